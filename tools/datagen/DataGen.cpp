@@ -82,6 +82,21 @@ bool DataGenContext::CopyFrom(std::string_view source, std::string_view rel) {
     return WriteBinary(rel, bytes);
 }
 
+void DataGenContext::AddToFile(std::string_view rel, std::string_view text) {
+    for (auto& [name, content] : m_shared)
+        if (name == rel) {
+            content += text;
+            return;
+        }
+    m_shared.emplace_back(std::string(rel), std::string(text));
+}
+
+bool DataGenContext::WriteSharedFiles() {
+    bool ok = true;
+    for (const auto& [name, content] : m_shared) ok = WriteText(name, content) && ok;
+    return ok;
+}
+
 void DataGenContext::Error(std::string_view message) {
     std::fprintf(stderr, "datagen: %.*s\n", static_cast<int>(message.size()), message.data());
     m_failed = true;
@@ -102,6 +117,7 @@ int main(int argc, char** argv) {
     for (const auto& e : entries) {
         if (!e.fn(ctx)) ctx.Error(std::string("generator failed: ") + e.name);
     }
+    ctx.WriteSharedFiles();
     if (ctx.HadError()) return 1;
     return ctx.WriteText(".datagen-stamp", "generated\n") ? 0 : 1;
 }

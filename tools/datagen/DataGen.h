@@ -23,6 +23,12 @@ public:
     bool WriteText(std::string_view rel, std::string_view text);
     bool WriteBinary(std::string_view rel, const std::vector<uint8_t>& bytes);
     bool MakeDir(std::string_view rel);
+    // Adds text to a file that several generators share (for example the
+    // sections of "scripts/default.ini"). Shared files are written after every
+    // generator ran, their parts in generator order.
+    void AddToFile(std::string_view rel, std::string_view text);
+    bool WriteSharedFiles();
+
     // Copies an outside file (a font from a Debian package) into the set.
     bool CopyFrom(std::string_view source, std::string_view rel);
 
@@ -32,6 +38,7 @@ public:
 private:
     std::string m_root;
     bool m_failed = false;
+    std::vector<std::pair<std::string, std::string>> m_shared;
 };
 
 using GeneratorFn = bool (*)(DataGenContext&);

@@ -1,0 +1,29 @@
+#pragma once
+// What the simulation asks of the screens: news lines, event pictures, letters
+// shown, fast time stopped for an event. The simulation never includes a
+// screen header; it calls this narrow interface. The default does nothing, so
+// the model runs headless; the game screen installs the real one and tests
+// install recorders.
+
+#include <cstdint>
+#include <string_view>
+
+namespace velmora {
+
+class IGameView {
+public:
+    virtual ~IGameView() = default;
+
+    // A line of news on the game screen (CP1252 text).
+    virtual void AddNews(std::string_view /*text*/) {}
+    virtual void AddTickerLine(std::string_view /*text*/) {}
+    // A merchant is concerned by an event: fast time stops for him.
+    virtual void InterruptForEvent(uint16_t /*merchant*/) {}
+};
+
+// The installed view; never null (a do-nothing view until one is installed).
+IGameView& GameView();
+// Installs a view (null restores the do-nothing one); returns the previous.
+IGameView* SetGameView(IGameView* view);
+
+} // namespace velmora
