@@ -1,0 +1,104 @@
+// The block compressor against zlib on a save-like image: every save, autosave
+// and join of a network game compresses or decompresses one such image.
+#include "session/Compressor.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A save image in the shape the game writes: fixed records of small integers,
+// floats that change slowly, names, zero padding and link words, with a little
+// noise. Deterministic, about 1.5 MB.
+std::vector<uint8_t> SaveLikeImage() {
+    std::vector<uint8_t> img;
+    uint32_t s = 12345;
+    auto rnd = [&] { s = s * 214013 + 2531011; return (s >> 16) & 0x7FFF; };
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) img.push_back(uint8_t(v >> (8 * i))); };
+    auto f32 = [&](float f) { uint32_t v; std::memcpy(&v, &f, 4); u32(v); };
+    const char* names[] = {"Lübeck", "Hamburg", "Bergen", "Visby", "Danzig", "Riga", "Reval", "Stockholm"};
+    for (int town = 0; town < 40; ++town) {  // towns: 2552 bytes each
+        for (int g = 0; g < 24; ++g) u32(1000 + rnd() % 5000);
+        for (int g = 0; g < 96; ++g) u32(200 + g * 10);
+        for (int i = 0; i < 1600; ++i) img.push_back(i % 7 == 0 ? uint8_t(rnd()) : 0);
+        const char* n = names[town % 8];
+        for (int i = 0; i < 32; ++i) img.push_back(i < int(std::strlen(n)) ? uint8_t(n[i]) : 0);
+    }
+    for (int m = 0; m < 60; ++m) {  // merchants: 1616 bytes each
+        u32(50000 + rnd() * 13);
+        for (int t = 0; t < 120; ++t) f32(0.5f + float(rnd() % 100) / 100.0f);
+        for (int i = 0; i < 1132; ++i) img.push_back(uint8_t(i % 40 == 0 ? rnd() % 8 : 0));
+    }
+    while (img.size() < 1500000) {  // ships: 384 bytes each, and the rest of the pools
+        u32(0xAFFE0000 | (rnd() % 256));
+        for (int i = 0; i < 95; ++i) u32(i % 5 == 0 ? rnd() % 200 : 0xFFFF);
+    }
+    return img;
+}
+
+const std::vector<uint8_t>& Image() {
+    static const std::vector<uint8_t> image = SaveLikeImage();
+    return image;
+}
+
+void BM_Compress(benchmark::State& state) {
+    const auto& raw = Image();
+    velmora::CCompressor c;
+    size_t size = 0;
+    for (auto _ : state) {
+        auto block = c.Compress(raw);
+        size = block.size();
+        benchmark::DoNotOptimize(block.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(raw.size()));
+    state.counters["ratio"] = double(size) / double(raw.size());
+}
+BENCHMARK(BM_Compress)->Unit(benchmark::kMillisecond);
+
+void BM_Decompress(benchmark::State& state) {
+    const auto& raw = Image();
+    velmora::CCompressor c;
+    const auto block = c.Compress(raw);
+    std::vector<uint8_t> out(raw.size());
+    for (auto _ : state) {
+        uint32_t produced = 0;
+        benchmark::DoNotOptimize(c.Decompress(block, std::span<uint8_t>(out), produced));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(raw.size()));
+}
+BENCHMARK(BM_Decompress)->Unit(benchmark::kMillisecond);
+
+void BM_ZlibCompress(benchmark::State& state) {
+    const auto& raw = Image();
+    std::vector<uint8_t> out(compressBound(raw.size()));
+    uLongf size = 0;
+    for (auto _ : state) {
+        size = out.size();
+        compress2(out.data(), &size, raw.data(), raw.size(), int(state.range(0)));
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(raw.size()));
+    state.counters["ratio"] = double(size) / double(raw.size());
+}
+BENCHMARK(BM_ZlibCompress)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
+
+void BM_ZlibDecompress(benchmark::State& state) {
+    const auto& raw = Image();
+    std::vector<uint8_t> packed(compressBound(raw.size()));
+    uLongf packedSize = packed.size();
+    compress2(packed.data(), &packedSize, raw.data(), raw.size(), int(state.range(0)));
+    std::vector<uint8_t> out(raw.size());
+    for (auto _ : state) {
+        uLongf size = out.size();
+        uncompress(out.data(), &size, packed.data(), packedSize);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(raw.size()));
+}
+BENCHMARK(BM_ZlibDecompress)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
+
+} // namespace
