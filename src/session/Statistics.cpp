@@ -1,0 +1,490 @@
+#include "session/Statistics.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+CStatistics g_Statistics;
+
+namespace {
+
+IStatisticsSource g_emptySource;
+
+// Days of the month that has just ended, by the month that begins (no leap years).
+constexpr uint32_t kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+// Bits that make no sense over a period (events of one day).
+constexpr uint32_t kPeriodFlagMask = 0xFBFFFFF9;
+constexpr uint32_t kWeekDays = 7;
+constexpr uint32_t kMonthsPerYear = 12;
+
+void WriteArray(ByteWriter& w, const std::array<int32_t, 24>& a) {
+    for (int32_t v : a) w.I32(v);
+}
+void ReadArray(ByteReader& r, std::array<int32_t, 24>& a) {
+    for (int32_t& v : a) v = r.I32();
+}
+
+int32_t WrapAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+// Rounded mean of a summed integer field.
+template <typename T>
+T RoundedMean(int64_t sum, uint32_t n) {
+    const int64_t half = n / 2;
+    return static_cast<T>((sum + half) / static_cast<int64_t>(n));
+}
+
+} // namespace
+
+void CTownSample::Write(ByteWriter& w) const {
+    WriteArray(w, consumption);
+    WriteArray(w, production);
+    WriteArray(w, stock);
+    WriteArray(w, tradeToday);
+    WriteArray(w, tradeTotal);
+    for (int32_t v : population) w.I32(v);
+    for (uint16_t v : groupA) w.U16(v);
+    for (uint16_t v : groupB) w.U16(v);
+    w.U32(dailyCounter);
+    w.U32(flags);
+}
+
+void CTownSample::Read(ByteReader& r) {
+    ReadArray(r, consumption);
+    ReadArray(r, production);
+    ReadArray(r, stock);
+    ReadArray(r, tradeToday);
+    ReadArray(r, tradeTotal);
+    for (int32_t& v : population) v = r.I32();
+    for (uint16_t& v : groupA) v = r.U16();
+    for (uint16_t& v : groupB) v = r.U16();
+    dailyCounter = r.U32();
+    flags = r.U32();
+}
+
+void CMerchantSample::Write(ByteWriter& w) const {
+    w.F32(companyValue);
+    w.F32(cash);
+    w.I32(wages1);
+    w.I32(wages2);
+    w.F32(debts);
+    w.F32(goodsSold);
+    w.F32(goodsBought);
+    for (int32_t v : {taxes, rentIncome, shipRepairs, buildingConstruction, shipBuilding, bonuses,
+                      otherIncome, otherExpenses1, autoTradeIncome, autoTradeExpenses, otherExpenses2})
+        w.I32(v);
+    w.F32(officeProduction);
+    w.F32(officeProductionValue);
+    w.I32(cargoCapacity);
+    w.U16(shipCount);
+    w.U16(factories);
+    w.U16(officeBuildings);
+    w.U16(officeCount);
+    w.U32(workers);
+    w.I32(extraWorkers);
+    w.F32(homeTownValue);
+    w.F32(totalReputation);
+}
+
+void CMerchantSample::Read(ByteReader& r) {
+    companyValue = r.F32();
+    cash = r.F32();
+    wages1 = r.I32();
+    wages2 = r.I32();
+    debts = r.F32();
+    goodsSold = r.F32();
+    goodsBought = r.F32();
+    for (int32_t* v : {&taxes, &rentIncome, &shipRepairs, &buildingConstruction, &shipBuilding, &bonuses,
+                       &otherIncome, &otherExpenses1, &autoTradeIncome, &autoTradeExpenses, &otherExpenses2})
+        *v = r.I32();
+    officeProduction = r.F32();
+    officeProductionValue = r.F32();
+    cargoCapacity = r.I32();
+    shipCount = r.U16();
+    factories = r.U16();
+    officeBuildings = r.U16();
+    officeCount = r.U16();
+    workers = r.U32();
+    extraWorkers = r.I32();
+    homeTownValue = r.F32();
+    totalReputation = r.F32();
+}
+
+void CStatistics::SetSource(IStatisticsSource* source) { m_source = source; }
+
+IStatisticsSource& CStatistics::Source() const { return m_source ? *m_source : g_emptySource; }
+
+// Adding adds every field, wrapping in the field's width: a period of large
+// money flows must not be undefined behaviour. The histories' own means sum
+// the integer levels wider (RingMean) so that they round correctly.
+void CStatistics::AddSample(CMerchantSample& a, const CMerchantSample& b) {
+    a.companyValue += b.companyValue;
+    a.cash += b.cash;
+    a.wages1 = WrapAdd(a.wages1, b.wages1);
+    a.wages2 = WrapAdd(a.wages2, b.wages2);
+    a.debts += b.debts;
+    a.goodsSold += b.goodsSold;
+    a.goodsBought += b.goodsBought;
+    a.taxes = WrapAdd(a.taxes, b.taxes);
+    a.rentIncome = WrapAdd(a.rentIncome, b.rentIncome);
+    a.shipRepairs = WrapAdd(a.shipRepairs, b.shipRepairs);
+    a.buildingConstruction = WrapAdd(a.buildingConstruction, b.buildingConstruction);
+    a.shipBuilding = WrapAdd(a.shipBuilding, b.shipBuilding);
+    a.bonuses = WrapAdd(a.bonuses, b.bonuses);
+    a.otherIncome = WrapAdd(a.otherIncome, b.otherIncome);
+    a.otherExpenses1 = WrapAdd(a.otherExpenses1, b.otherExpenses1);
+    a.autoTradeIncome = WrapAdd(a.autoTradeIncome, b.autoTradeIncome);
+    a.autoTradeExpenses = WrapAdd(a.autoTradeExpenses, b.autoTradeExpenses);
+    a.otherExpenses2 = WrapAdd(a.otherExpenses2, b.otherExpenses2);
+    a.officeProduction += b.officeProduction;
+    a.officeProductionValue += b.officeProductionValue;
+    a.cargoCapacity = WrapAdd(a.cargoCapacity, b.cargoCapacity);
+    a.shipCount = static_cast<uint16_t>(a.shipCount + b.shipCount);
+    a.factories = static_cast<uint16_t>(a.factories + b.factories);
+    a.officeBuildings = static_cast<uint16_t>(a.officeBuildings + b.officeBuildings);
+    a.officeCount = static_cast<uint16_t>(a.officeCount + b.officeCount);
+    a.workers += b.workers;
+    a.extraWorkers = WrapAdd(a.extraWorkers, b.extraWorkers);
+    a.homeTownValue += b.homeTownValue;
+    a.totalReputation += b.totalReputation;
+}
+
+void CStatistics::AverageSample(CMerchantSample& sum, uint32_t n) {
+    if (n == 0) return;
+    const float inv = 1.0f / static_cast<float>(n);
+    sum.cargoCapacity = RoundedMean<int32_t>(sum.cargoCapacity, n);
+    sum.shipCount = RoundedMean<uint16_t>(sum.shipCount, n);
+    sum.factories = RoundedMean<uint16_t>(sum.factories, n);
+    sum.officeBuildings = RoundedMean<uint16_t>(sum.officeBuildings, n);
+    sum.officeCount = RoundedMean<uint16_t>(sum.officeCount, n);
+    sum.workers = RoundedMean<uint32_t>(sum.workers, n);
+    sum.extraWorkers = RoundedMean<int32_t>(sum.extraWorkers, n);
+    sum.companyValue *= inv;
+    sum.cash *= inv;
+    sum.debts *= inv;
+    sum.officeProduction *= inv;
+    sum.officeProductionValue *= inv;
+    sum.homeTownValue *= inv;
+    sum.totalReputation *= inv;
+}
+
+namespace {
+
+// The mean over the newest `n` samples of a ring, walking back from `newest`.
+CMerchantSample RingMean(const CMerchantSample* ring, uint32_t ringSize, uint32_t newest, uint32_t n) {
+    CMerchantSample sum;
+    int64_t cargo = 0, ships = 0, factories = 0, buildings = 0, offices = 0, workers = 0, extra = 0;
+    uint32_t slot = newest;
+    for (uint32_t i = 0; i < n; ++i) {
+        const CMerchantSample& s = ring[slot];
+        CStatistics::AddSample(sum, s);
+        cargo += s.cargoCapacity;
+        ships += s.shipCount;
+        factories += s.factories;
+        buildings += s.officeBuildings;
+        offices += s.officeCount;
+        workers += s.workers;
+        extra += s.extraWorkers;
+        slot = slot == 0 ? ringSize - 1 : slot - 1;
+    }
+    CStatistics::AverageSample(sum, n);
+    sum.cargoCapacity = RoundedMean<int32_t>(cargo, n);
+    sum.shipCount = RoundedMean<uint16_t>(ships, n);
+    sum.factories = RoundedMean<uint16_t>(factories, n);
+    sum.officeBuildings = RoundedMean<uint16_t>(buildings, n);
+    sum.officeCount = RoundedMean<uint16_t>(offices, n);
+    sum.workers = RoundedMean<uint32_t>(workers, n);
+    sum.extraWorkers = RoundedMean<int32_t>(extra, n);
+    return sum;
+}
+
+} // namespace
+
+CTownSnapshot CStatistics::AverageSnapshots(const std::deque<CTownSnapshot>& list, size_t n) {
+    CTownSnapshot avg;
+    if (list.empty() || n == 0) return avg;
+    const size_t towns = list.front().towns.size();
+    const size_t m = std::min(n, list.size());
+    struct Sum {
+        std::array<std::array<int64_t, 24>, 5> goods{};
+        std::array<int64_t, 4> population{};
+        std::array<int64_t, 6> classes{};
+        uint32_t daily = 0;
+        uint32_t flags = 0;
+    };
+    std::vector<Sum> sums(towns);
+    for (size_t k = 0; k < m; ++k) {
+        const auto& snap = list[k].towns;
+        // A town founded during the period is missing from older snapshots.
+        const size_t count = std::min(towns, snap.size());
+        for (size_t t = 0; t < count; ++t) {
+            const CTownSample& s = snap[t];
+            Sum& sum = sums[t];
+            const std::array<int32_t, 24>* arrays[5] = {&s.consumption, &s.production, &s.stock,
+                                                         &s.tradeToday, &s.tradeTotal};
+            for (int a = 0; a < 5; ++a)
+                for (int g = 0; g < 24; ++g) sum.goods[a][g] += (*arrays[a])[g];
+            for (int i = 0; i < 4; ++i) sum.population[i] += s.population[i];
+            for (int i = 0; i < 3; ++i) {
+                sum.classes[i] += s.groupA[i];
+                sum.classes[3 + i] += s.groupB[i];
+            }
+            sum.daily += s.dailyCounter;
+            sum.flags |= s.flags;
+        }
+    }
+    const int64_t div = static_cast<int64_t>(m);
+    avg.towns.resize(towns);
+    for (size_t t = 0; t < towns; ++t) {
+        const Sum& sum = sums[t];
+        CTownSample& out = avg.towns[t];
+        std::array<int32_t, 24>* arrays[5] = {&out.consumption, &out.production, &out.stock,
+                                               &out.tradeToday, &out.tradeTotal};
+        for (int a = 0; a < 5; ++a)
+            for (int g = 0; g < 24; ++g) (*arrays[a])[g] = static_cast<int32_t>(sum.goods[a][g] / div);
+        for (int i = 0; i < 4; ++i) out.population[i] = static_cast<int32_t>(sum.population[i] / div);
+        for (int i = 0; i < 3; ++i) {
+            out.groupA[i] = static_cast<uint16_t>(sum.classes[i] / div);
+            out.groupB[i] = static_cast<uint16_t>(sum.classes[3 + i] / div);
+        }
+        out.dailyCounter = sum.daily;
+        out.flags = sum.flags & kPeriodFlagMask;
+    }
+    return avg;
+}
+
+CTownSnapshot CStatistics::TakeSnapshot() {
+    IStatisticsSource& src = Source();
+    CTownSnapshot snap;
+    const uint32_t count = std::min(src.GetTownCount(), kMaxTowns);
+    snap.towns.resize(count);
+    for (uint32_t t = 0; t < count; ++t) src.TakeTownSample(t, snap.towns[t]);
+    return snap;
+}
+
+void CStatistics::CreateHistory(CMerchantHistory& h, uint16_t merchant) {
+    h = CMerchantHistory{};
+    h.merchant = merchant;
+    Source().TakeMerchantSample(merchant, h.daily[0]);
+    CMerchantSample blank = h.daily[0];
+    blank.companyValue = 0;
+    for (uint32_t i = 1; i < CMerchantHistory::kDaily; ++i) h.daily[i] = blank;
+    h.weekly[0] = h.daily[0];
+    h.monthly[0] = h.daily[0];
+    for (uint32_t i = 1; i < CMerchantHistory::kWeekly; ++i) h.weekly[i] = blank;
+    for (uint32_t i = 1; i < CMerchantHistory::kMonthly; ++i) h.monthly[i] = blank;
+}
+
+void CStatistics::UpdateHistory(CMerchantHistory& h, bool weekly, bool monthly, bool yearly,
+                                uint32_t monthDays) {
+    h.dailyIndex = static_cast<uint16_t>((h.dailyIndex + 1) % CMerchantHistory::kDaily);
+    Source().TakeMerchantSample(h.merchant, h.daily[h.dailyIndex]);
+    if (weekly) {
+        h.weeklyIndex = static_cast<uint8_t>((h.weeklyIndex + 1) % CMerchantHistory::kWeekly);
+        h.weekly[h.weeklyIndex] = RingMean(h.daily.data(), CMerchantHistory::kDaily, h.dailyIndex, kWeekDays);
+    }
+    if (monthly) {
+        h.monthlyIndex = static_cast<uint8_t>((h.monthlyIndex + 1) % CMerchantHistory::kMonthly);
+        h.monthly[h.monthlyIndex] = RingMean(h.daily.data(), CMerchantHistory::kDaily, h.dailyIndex, monthDays);
+    }
+    if (yearly && h.yearly.size() < 0xFFFF)
+        h.yearly.push_front(RingMean(h.monthly.data(), CMerchantHistory::kMonthly, h.monthlyIndex, kMonthsPerYear));
+}
+
+void CStatistics::Sample() {
+    IStatisticsSource& src = Source();
+    const uint32_t d = (src.GetWorldTick() / 256) % 7;
+
+    m_daily.push_front(TakeSnapshot());
+    if (m_daily.size() > kMaxDaily) m_daily.resize(kMaxDaily);
+
+    bool monthly = false, yearly = false;
+    uint32_t monthDays = 0;
+    if (src.GetDayOfMonth() == 1) {
+        monthly = true;
+        const uint8_t month = src.GetMonth() % 12;
+        monthDays = kMonthDays[(month + 11) % 12];
+        m_monthly.push_front(AverageSnapshots(m_daily, monthDays));
+        if (m_monthly.size() > kMaxMonthly) m_monthly.resize(kMaxMonthly);
+        if (src.GetDayOfYear() == 0) {
+            yearly = true;
+            m_yearly.push_front(AverageSnapshots(m_monthly, kMonthsPerYear));
+            ++m_yearCount;
+        }
+        if (m_monthlyCount < kPeriodCountCap) ++m_monthlyCount;
+    }
+    if (d == 6) {
+        m_weekly.push_front(AverageSnapshots(m_daily, kWeekDays));
+        if (m_weekly.size() > kMaxWeekly) m_weekly.resize(kMaxWeekly);
+        if (m_weeklyCount < kPeriodCountCap) ++m_weeklyCount;
+    }
+    if (m_histories.empty()) {
+        for (uint32_t m = src.GetMerchantCount(); m-- > 0;) {
+            if (src.GetMerchantControl(static_cast<uint16_t>(m)) & kExcludedControlBit) continue;
+            m_histories.emplace_front();
+            CreateHistory(m_histories.front(), static_cast<uint16_t>(m));
+        }
+    }
+    for (CMerchantHistory& h : m_histories) UpdateHistory(h, d == 0, monthly, yearly, monthDays);
+
+    m_sampledFlag = true;
+    if (d == 0) m_weekFlag = true;
+    if (monthly) m_monthFlag = true;
+    if (yearly) m_yearFlag = true;
+    m_dayCounter = static_cast<uint16_t>((m_dayCounter + 1) % 4096);
+}
+
+CMerchantHistory& CStatistics::GetMerchantHistory(uint16_t merchant) {
+    for (CMerchantHistory& h : m_histories)
+        if (h.merchant == merchant) return h;
+    m_histories.emplace_front();
+    CreateHistory(m_histories.front(), merchant);
+    return m_histories.front();
+}
+
+const CMerchantHistory* CStatistics::FindMerchantHistory(uint16_t merchant) const {
+    for (const CMerchantHistory& h : m_histories)
+        if (h.merchant == merchant) return &h;
+    return nullptr;
+}
+
+void CStatistics::RemoveMerchant(uint16_t merchant) {
+    if (merchant >= Source().GetMerchantCount()) return;
+    auto it = std::find_if(m_histories.begin(), m_histories.end(),
+                           [&](const CMerchantHistory& h) { return h.merchant == merchant; });
+    if (it != m_histories.end()) m_histories.erase(it);
+}
+
+uint16_t CStatistics::CountYears() {
+    m_yearCount = static_cast<uint16_t>(m_yearly.size());
+    return m_yearCount;
+}
+
+void CStatistics::Clear() {
+    m_daily.clear();
+    m_weekly.clear();
+    m_monthly.clear();
+    m_yearly.clear();
+    m_histories.clear();
+    m_dayCounter = m_weeklyCount = m_monthlyCount = m_reserved = m_yearCount = 0;
+}
+
+uint32_t CStatistics::GetSaveSize() {
+    uint32_t size = 40;
+    for (const auto* list : {&m_daily, &m_weekly, &m_monthly, &m_yearly})
+        for (const CTownSnapshot& s : *list) size += static_cast<uint32_t>(CTownSample::kSize * s.towns.size() + 5);
+    for (const CMerchantHistory& h : m_histories)
+        size += static_cast<uint32_t>(8 + CMerchantSample::kSize * (80 + h.yearly.size()));
+    m_nodeCount = static_cast<uint16_t>(m_histories.size());
+    return size;
+}
+
+void CStatistics::WriteList(ByteWriter& w, const std::deque<CTownSnapshot>& list) {
+    w.U8(list.empty() ? 0 : 1);
+    for (size_t i = 0; i < list.size(); ++i) {
+        w.U32(static_cast<uint32_t>(list[i].towns.size()));
+        for (const CTownSample& t : list[i].towns) t.Write(w);
+        w.U8(i + 1 < list.size() ? 1 : 0);
+    }
+    w.U32(kSeparator);
+}
+
+void CStatistics::SaveHistory(const CMerchantHistory& h, ByteWriter& w) {
+    w.U16(h.merchant);
+    w.U16(h.dailyIndex);
+    w.U8(h.weeklyIndex);
+    w.U8(h.monthlyIndex);
+    w.U16(h.YearlyCount());
+    for (const auto& s : h.daily) s.Write(w);
+    for (const auto& s : h.weekly) s.Write(w);
+    for (const auto& s : h.monthly) s.Write(w);
+    for (const auto& s : h.yearly) s.Write(w);
+}
+
+void CStatistics::Save(ByteWriter& w) {
+    // The count written must be the number of histories that follow, even
+    // when the caller skipped GetSaveSize.
+    m_nodeCount = static_cast<uint16_t>(m_histories.size());
+    w.U32(kMagic);
+    for (uint16_t v : {m_dayCounter, m_weeklyCount, m_monthlyCount, m_reserved, m_yearCount, m_nodeCount})
+        w.U16(v);
+    WriteList(w, m_daily);
+    WriteList(w, m_weekly);
+    WriteList(w, m_monthly);
+    WriteList(w, m_yearly);
+    for (const CMerchantHistory& h : m_histories) SaveHistory(h, w);
+    w.U32(kSeparator);
+}
+
+bool CStatistics::ReadList(ByteReader& r, std::deque<CTownSnapshot>& list, size_t maxLength) {
+    list.clear();
+    const uint8_t present = r.U8();
+    if (present > 1) return false;
+    for (bool more = present == 1; more && r.Ok();) {
+        if (list.size() >= maxLength) return false;
+        const uint32_t towns = r.U32();
+        if (towns > kMaxTowns || towns * CTownSample::kSize > r.Remaining()) return false;
+        CTownSnapshot& snap = list.emplace_back();
+        snap.towns.resize(towns);
+        for (CTownSample& t : snap.towns) t.Read(r);
+        const uint8_t next = r.U8();
+        if (next > 1) return false;
+        more = next == 1;
+    }
+    return r.Ok() && r.U32() == kSeparator && r.Ok();
+}
+
+bool CStatistics::Load(ByteReader& r) {
+    const uint32_t magic = r.U32();
+    if (!r.Ok()) return false;
+    if (magic != kMagic) {
+        Clear();
+        return true;
+    }
+    uint16_t counters[6];
+    for (uint16_t& c : counters) c = r.U16();
+    std::deque<CTownSnapshot> daily, weekly, monthly, yearly;
+    // The yearly list has no limit of its own: the block's length bounds it.
+    if (!ReadList(r, daily, kMaxDaily) || !ReadList(r, weekly, kMaxWeekly) ||
+        !ReadList(r, monthly, kMaxMonthly) || !ReadList(r, yearly, r.Remaining()))
+        return false;
+    std::deque<CMerchantHistory> histories;
+    const size_t fixedPart = 8 + CMerchantSample::kSize * 80;
+    for (uint16_t i = 0; i < counters[5]; ++i) {
+        if (r.Remaining() < fixedPart) return false;
+        CMerchantHistory& h = histories.emplace_back();
+        h.merchant = r.U16();
+        h.dailyIndex = r.U16();
+        h.weeklyIndex = r.U8();
+        h.monthlyIndex = r.U8();
+        const uint16_t years = r.U16();
+        if (h.dailyIndex >= CMerchantHistory::kDaily || h.weeklyIndex >= CMerchantHistory::kWeekly ||
+            h.monthlyIndex >= CMerchantHistory::kMonthly)
+            return false;
+        for (auto& s : h.daily) s.Read(r);
+        for (auto& s : h.weekly) s.Read(r);
+        for (auto& s : h.monthly) s.Read(r);
+        if (static_cast<size_t>(years) * CMerchantSample::kSize > r.Remaining()) return false;
+        h.yearly.resize(years);
+        for (auto& s : h.yearly) s.Read(r);
+        for (size_t j = 0; j + 1 < histories.size(); ++j)
+            if (histories[j].merchant == h.merchant) return false;
+    }
+    if (!r.Ok() || r.U32() != kSeparator || !r.Ok()) return false;
+
+    m_dayCounter = counters[0];
+    m_weeklyCount = counters[1];
+    m_monthlyCount = counters[2];
+    m_reserved = counters[3];
+    m_yearCount = counters[4];
+    m_nodeCount = counters[5];
+    m_daily = std::move(daily);
+    m_weekly = std::move(weekly);
+    m_monthly = std::move(monthly);
+    m_yearly = std::move(yearly);
+    m_histories = std::move(histories);
+    return true;
+}
+
+} // namespace velmora
