@@ -68,8 +68,12 @@ void CResStrings::Add(int number, std::string_view text) {
 std::string LoadResString(int number) { return g_ResStrings.Get(number); }
 
 std::string ResolveTextValue(std::string_view value) {
+    // The digits right behind the sign are the number, as the scripts
+    // have always been read.
     if (value.size() >= 2 && value.front() == '#') {
-        int number = ParseNumber(value.substr(1));
+        size_t digits = 1;
+        while (digits < value.size() && IsDigit(value[digits])) ++digits;
+        int number = ParseNumber(value.substr(1, digits - 1));
         if (number >= 0) return LoadResString(number);
     }
     return std::string(value);

@@ -28,7 +28,8 @@ TEST(ResStringsTest, ReadsNumberedLines) {
     EXPECT_EQ(LoadResString(-1), "");
     EXPECT_EQ(ResolveTextValue("#101"), "Comprar barato");
     EXPECT_EQ(ResolveTextValue("#"), "#");
-    EXPECT_EQ(ResolveTextValue("#1a"), "#1a");
+    EXPECT_EQ(ResolveTextValue("#101a"), "Comprar barato");
+    EXPECT_EQ(ResolveTextValue("#a1"), "#a1");
     EXPECT_EQ(ResolveTextValue("Plain"), "Plain");
     g_ResStrings.Clear();
 }
