@@ -1,8 +1,9 @@
 #include "2DLib/ResStrings.h"
 
-#include "2DLib/ArchiveReader.h"
+#include "platform/base/DataFiles.h"
 
-#include <cstdlib>
+#include <cstdint>
+#include <vector>
 
 namespace velmora {
 
@@ -27,8 +28,9 @@ int ParseNumber(std::string_view s) {
 bool CResStrings::Load(std::string_view file) {
     Clear();
     m_loaded = true;
-    std::string text;
-    if (!ReadDataFile(file, text)) return false;
+    std::vector<uint8_t> bytes;
+    if (!ReadDataFile(file, bytes)) return false;
+    std::string text(bytes.begin(), bytes.end());
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);

@@ -1,7 +1,7 @@
 #include "2DLib/ScriptCache.h"
 
-#include "2DLib/ArchiveReader.h"
 #include "common/Cp1252.h"
+#include "platform/base/DataFiles.h"
 #include "platform/base/FilePath.h"
 
 #include <cctype>
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace velmora {
 
@@ -62,6 +63,18 @@ constexpr const char* kSectionKinds[] = {"anim",  "motion2d", "tex",    "texlist
                                          "listbox",    "slider",    "state",  "textbox", "listbox",  "slider"};
 constexpr unsigned kNoSectionKind = 18;
 
+// Scripts are read from the working folder first, so a loose file overrides
+// the one packed in the archives, whatever order the data-file reader keeps.
+bool ReadScriptFile(std::string_view file, std::string& out) {
+    out.clear();
+    if (file.empty()) return false;
+    if (ReadWholeFile(file, out)) return true;
+    std::vector<uint8_t> bytes;
+    if (!ReadDataFile(file, bytes)) return false;
+    out.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
 } // namespace
 
 std::string CScriptCache::CanonicalFileName(std::string_view file) { return Lower(NormalizePath(file)); }
@@ -111,7 +124,7 @@ void CScriptCache::ParseText(std::string_view text, std::string_view prefix,
 void CScriptCache::ParseFile(const std::string& canonical, std::string_view file) {
     m_parsed.emplace(canonical, static_cast<unsigned>(m_parsed.size()));
     std::string text;
-    if (!ReadDataFile(file, text)) return;
+    if (!ReadScriptFile(file, text)) return;
     ParseText(text, canonical + kKeySeparator, m_values);
 }
 
@@ -124,7 +137,7 @@ const std::string* CScriptCache::Find(std::string_view section, std::string_view
     }
     // Cache off: every question reads the file again, with the same rules.
     std::string text;
-    if (!ReadDataFile(file, text)) return nullptr;
+    if (!ReadScriptFile(file, text)) return nullptr;
     std::map<std::string, std::string> values;
     ParseText(text, canonical + kKeySeparator, values);
     auto it = values.find(MakeKey(file, section, key));

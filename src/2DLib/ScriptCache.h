@@ -2,7 +2,7 @@
 // The reader of the INI "scripts" that lay out every screen, control, sound
 // list and animation. Each file is parsed once, on first use, into one map
 // that answers every later question; files come from the working folder
-// first and from the data archives second.
+// first and from the data archives (through ReadDataFile) second.
 //
 // File format: "[Section]" lines start a section; "Key = Value" lines hold a
 // key when the '=' comes before any ';' (a ';' before it makes the line a

@@ -1,6 +1,6 @@
-#include "2DLib/ArchiveReader.h"
 #include "2DLib/ScriptCache.h"
 #include "kit/TempDir.h"
+#include "platform/base/DataFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -105,30 +105,25 @@ TEST_F(ScriptCacheTest, ParsesOnceWhileCachedAndAgainWhenOff) {
     EXPECT_EQ(cache.GetInt("S", "W", 0, "once.ini"), 3);
 }
 
-class FakeArchive : public IArchiveReader {
-public:
-    bool ReadFile(std::string_view name, std::string& out) override {
-        asked.emplace_back(name);
-        auto it = files.find(std::string(name));
-        if (it == files.end()) return false;
-        out = it->second;
-        return true;
-    }
-    std::map<std::string, std::string> files;
-    std::vector<std::string> asked;
-};
-
 TEST_F(ScriptCacheTest, DiskBeforeArchive) {
-    FakeArchive archive;
-    archive.files["scripts/test.ini"] = "[SCREEN0]\r\nSize = 1 1\r\n";
-    archive.files["scripts/packed.ini"] = "[S]\r\nA = packed\r\n[T]\rB = cr only\r";
-    SetArchiveReader(&archive);
+    // A data-file reader standing for the archives.
+    std::map<std::string, std::string> packed = {
+        {"./scripts/test.ini", "[SCREEN0]\r\nSize = 1 1\r\n"},
+        {"./scripts/packed.ini", "[S]\r\nA = packed\r\n[T]\rB = cr only\r"}};
+    std::vector<std::string> asked;
+    auto previous = SetDataFileReader([&](std::string_view name, std::vector<uint8_t>& out) {
+        asked.emplace_back(name);
+        auto it = packed.find(std::string(name));
+        if (it == packed.end()) return false;
+        out.assign(it->second.begin(), it->second.end());
+        return true;
+    });
     EXPECT_EQ(cache.GetString("SCREEN0", "Size", "", "./scripts/test.ini"), "640 480 ; big");
     EXPECT_EQ(cache.GetString("S", "A", "", "./scripts/packed.ini"), "packed");
     EXPECT_EQ(cache.GetString("T", "B", "", "./scripts/packed.ini"), "cr only");
-    SetArchiveReader(nullptr);
-    ASSERT_EQ(archive.asked.size(), 1u);
-    EXPECT_EQ(archive.asked[0], "scripts/packed.ini");
+    SetDataFileReader(previous);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "./scripts/packed.ini");
 }
 
 TEST(SplitTokenTest, SplitsWordsAndQuotes) {
