@@ -1,0 +1,7 @@
+#include "session/GameSession.h"
+
+namespace velmora {
+
+CGameSession g_Session;
+
+} // namespace velmora

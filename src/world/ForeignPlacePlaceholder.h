@@ -1,0 +1,24 @@
+#pragma once
+// Placeholder of a foreign trading place (`CForeignPlace`) until its own
+// header lands. The world holds sixteen; places 0..14 are stepped and saved.
+// What the world uses:
+//   calls   Clear, DailyStep, GetSaveSize, Save, Load(reader, version)
+// Placeholder save form: empty.
+
+#include "common/ByteStream.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace velmora {
+
+class CForeignPlace {
+public:
+    void Clear() {}
+    void DailyStep() {}
+    size_t GetSaveSize() const { return 0; }
+    void Save(ByteWriter&) const {}
+    bool Load(ByteReader& r, uint32_t /*version*/) { return r.Ok(); }
+};
+
+} // namespace velmora

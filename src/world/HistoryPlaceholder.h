@@ -1,0 +1,24 @@
+#pragma once
+// Placeholder of the town information history (`CTownInfoHistory`) until its
+// own header lands.
+// What the world uses:
+//   calls   Reset, DailyStep(tick), GetSaveSize, Save, Load(reader, version)
+// Placeholder save form: empty.
+
+#include "common/ByteStream.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace velmora {
+
+class CTownInfoHistory {
+public:
+    void Reset() {}
+    void DailyStep(uint32_t /*tick*/) {}
+    size_t GetSaveSize() const { return 0; }
+    void Save(ByteWriter&) const {}
+    bool Load(ByteReader& r, uint32_t /*version*/) { return r.Ok(); }
+};
+
+} // namespace velmora

@@ -1,0 +1,12 @@
+#include "world/Random.h"
+
+namespace velmora {
+
+CRand g_Rand;
+
+CRand& InterfaceRand() {
+    static CRand generator;
+    return generator;
+}
+
+} // namespace velmora

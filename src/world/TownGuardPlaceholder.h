@@ -1,0 +1,28 @@
+#pragma once
+// Placeholder of the town guard and siege record (`CTownGuard`) until the
+// battles' own header lands. One record per town, in a parallel array that
+// the world creates, grows, saves and loads with the towns.
+// What the world uses:
+//   fields  town
+//   calls   DailyStep, TickStep, GetSaveSize, Save, Load(reader, version)
+// Placeholder save form: empty.
+
+#include "common/ByteStream.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace velmora {
+
+class CTownGuard {
+public:
+    uint8_t town = 0;
+
+    void DailyStep() {}
+    void TickStep() {}
+    size_t GetSaveSize() const { return 0; }
+    void Save(ByteWriter&) const {}
+    bool Load(ByteReader& r, uint32_t /*version*/) { return r.Ok(); }
+};
+
+} // namespace velmora

@@ -1,0 +1,391 @@
+#include "world/World.h"
+
+#include "session/GameSession.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace velmora {
+
+CWorld g_World;
+
+namespace {
+
+// Pool growth steps.
+constexpr uint16_t kFirstMerchantCapacity = 45;
+constexpr uint16_t kMerchantStep = 5;
+constexpr uint16_t kFirstKontorCapacity = 64;
+constexpr uint16_t kKontorStep = 32;
+constexpr uint16_t kFirstBusinessCapacity = 128;
+constexpr uint16_t kBusinessStep = 64;
+constexpr size_t kMaxPoolSize = 0xFFFF; // 0xFFFF itself means "none"
+
+// Goods the prince's requests leave to the towns' own building, per town.
+struct BuildingReserve {
+    int good;
+    int32_t perTown;
+};
+constexpr BuildingReserve kBuildingReserves[] = {
+    {8, 800}, {11, 84000}, {12, 4000}, {15, 3600}, {17, 20000}, {19, 160000},
+};
+
+} // namespace
+
+CWorld::CWorld() : m_hooks(&DefaultWorldHooks()) {
+    for (TownRequest& r : townRequests) r.Clear();
+}
+
+void CWorld::SetHooks(WorldHooks* hooks) { m_hooks = hooks ? hooks : &DefaultWorldHooks(); }
+
+uint16_t CWorld::GetMerchantIndex(const CMerchant* m) const {
+    if (m_merchants.empty() || m < m_merchants.data() || m >= m_merchants.data() + m_merchants.size())
+        return kNoIndex;
+    return static_cast<uint16_t>(m - m_merchants.data());
+}
+
+uint16_t CWorld::GetKontorIndex(const CKontor* k) const {
+    if (m_kontors.empty() || k < m_kontors.data() || k >= m_kontors.data() + m_kontors.size())
+        return kNoIndex;
+    return static_cast<uint16_t>(k - m_kontors.data());
+}
+
+// --- Towns and distances ---
+
+uint8_t CWorld::AppendTown(uint8_t tableId, uint8_t layoutId) {
+    size_t n = m_towns.size();
+    if (n >= kMaxTowns) return 0xFF;
+    CTown town;
+    town.index = static_cast<uint8_t>(n);
+    town.tableId = tableId;
+    town.layoutId = layoutId;
+    m_towns.push_back(town);
+    CTownGuard guard;
+    guard.town = static_cast<uint8_t>(n);
+    m_guards.push_back(guard);
+    townTableIndex[n] = tableId;
+    townLayout[n] = layoutId;
+    // Keep the old rows; the new town's row and column start unknown.
+    std::vector<uint8_t> grown((n + 1) * (n + 1), 255);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j) grown[i * (n + 1) + j] = m_distances[i * n + j];
+    grown[n * (n + 1) + n] = 0;
+    m_distances = std::move(grown);
+    return static_cast<uint8_t>(n);
+}
+
+uint8_t CWorld::GetTownDistance(uint32_t a, uint32_t b) const {
+    size_t n = m_towns.size();
+    if (a >= n || b >= n || m_distances.size() != n * n) return 255;
+    return m_distances[a * n + b];
+}
+
+void CWorld::SetTownDistance(uint32_t a, uint32_t b, uint8_t distance) {
+    size_t n = m_towns.size();
+    if (a >= n || b >= n || a == b) return;
+    m_distances[a * n + b] = distance;
+    m_distances[b * n + a] = distance;
+}
+
+void CWorld::RebuildDistanceMatrix(DistanceFn distance) {
+    size_t n = m_towns.size();
+    m_distances.assign(n * n, 0);
+    if (!distance) return;
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < i; ++j)
+            SetTownDistance(static_cast<uint32_t>(i), static_cast<uint32_t>(j),
+                            distance(townTableIndex[i], townTableIndex[j]));
+}
+
+// --- Merchants ---
+
+uint16_t CWorld::AddMerchant(uint8_t homeTown, uint16_t kind, uint8_t traitA, uint8_t traitB) {
+    if (m_merchants.size() >= m_merchantCapacity) {
+        size_t grown = m_merchantCapacity < 40 ? kFirstMerchantCapacity : m_merchantCapacity + kMerchantStep;
+        if (grown > kMaxPoolSize) return kNoIndex;
+        m_merchants.reserve(grown);
+        m_merchantCapacity = static_cast<uint16_t>(grown);
+    }
+    uint16_t n = static_cast<uint16_t>(m_merchants.size());
+    m_merchants.emplace_back();
+    CMerchant& m = m_merchants.back();
+    m.homeTown = homeTown;
+    m.Init();
+    if (kind != 0) m.AddTownBit(homeTown);
+    m.SetupNew(kind, traitA, traitB);
+    m_hooks->MerchantAdded(*this, n, kind);
+    return n;
+}
+
+// --- Offices ---
+
+bool CWorld::GrowKontors() {
+    size_t old = m_kontors.size();
+    size_t grown = old == 0 ? kFirstKontorCapacity : old + kKontorStep;
+    if (grown > kMaxPoolSize) return false;
+    m_kontors.resize(grown);
+    for (size_t i = old; i < grown; ++i) {
+        m_kontors[i] = CKontor{};
+        m_kontors[i].owner = kNoIndex;
+        // The last new record links to the capacity, which ends the chain.
+        m_kontors[i].nextOfOwner = static_cast<uint16_t>(i + 1 < kMaxPoolSize ? i + 1 : kNoIndex);
+    }
+    m_kontorFreeHead = static_cast<uint16_t>(old);
+    return true;
+}
+
+CKontor* CWorld::FindKontor(uint16_t merchant, uint16_t town, bool create) {
+    if (town >= m_towns.size() || merchant >= m_merchants.size()) return nullptr;
+    CTown& t = m_towns[town];
+    size_t steps = 0;
+    for (uint16_t k = t.firstKontor; k < m_kontors.size() && steps <= m_kontors.size();
+         k = m_kontors[k].nextInTown, ++steps)
+        if (m_kontors[k].owner == merchant) return &m_kontors[k];
+    if (!create) return nullptr;
+
+    if (m_kontorFreeHead >= m_kontors.size() && !GrowKontors()) return nullptr;
+    uint16_t k = m_kontorFreeHead;
+    CKontor& office = m_kontors[k];
+    m_kontorFreeHead = office.nextOfOwner;
+    CMerchant& m = m_merchants[merchant];
+    bool ownedBefore = m.firstKontor < m_kontors.size();
+    office.Init(ownedBefore);
+    office.owner = merchant;
+    office.nextOfOwner = m.firstKontor;
+    m.firstKontor = k;
+    office.nextInTown = t.firstKontor;
+    t.firstKontor = k;
+    office.town = static_cast<uint8_t>(town);
+    office.foundingTick = tick;
+
+    // Home offices made while a game is set up come before any announcement;
+    // a human's office is announced only once the game runs.
+    bool announce = k >= m_merchants.size() && (m.IsComputer() || setupPhase == 0);
+    m_hooks->KontorFounded(*this, k, announce);
+    return &office;
+}
+
+void CWorld::CloseKontor(uint16_t merchant, uint16_t town) {
+    if (town >= m_towns.size() || merchant >= m_merchants.size()) return;
+    CTown& t = m_towns[town];
+    // Unlink from the town's chain.
+    uint16_t* link = &t.firstKontor;
+    size_t steps = 0;
+    while (*link < m_kontors.size() && m_kontors[*link].owner != merchant && steps++ <= m_kontors.size())
+        link = &m_kontors[*link].nextInTown;
+    if (*link >= m_kontors.size() || m_kontors[*link].owner != merchant) return;
+    uint16_t k = *link;
+    CKontor& office = m_kontors[k];
+    *link = office.nextInTown;
+    office.nextInTown = kNoIndex;
+    office.town = 255;
+    // Unlink from the merchant's chain.
+    CMerchant& m = m_merchants[merchant];
+    link = &m.firstKontor;
+    steps = 0;
+    while (*link < m_kontors.size() && *link != k && steps++ <= m_kontors.size())
+        link = &m_kontors[*link].nextOfOwner;
+    if (*link == k) *link = office.nextOfOwner;
+    office.owner = kNoIndex;
+    office.nextOfOwner = m_kontorFreeHead;
+    m_kontorFreeHead = k;
+    // Free its businesses; each free pushes the record on the free chain, so
+    // read its link first.
+    uint16_t b = office.firstBusiness;
+    office.firstBusiness = kNoIndex;
+    steps = 0;
+    while (b < m_businesses.size() && steps++ <= m_businesses.size()) {
+        uint16_t next = m_businesses[b].next;
+        FreeBusiness(b);
+        b = next;
+    }
+}
+
+// --- Businesses ---
+
+void CWorld::GrowBusinesses() {
+    size_t old = m_businesses.size();
+    size_t grown = old < 20 ? kFirstBusinessCapacity : old + kBusinessStep;
+    if (grown > kMaxPoolSize) grown = kMaxPoolSize;
+    if (grown <= old) return;
+    m_businesses.resize(grown);
+    for (size_t i = old; i < grown; ++i) {
+        m_businesses[i].FillFree();
+        m_businesses[i].next = static_cast<uint16_t>(i + 1 < kMaxPoolSize ? i + 1 : kNoIndex);
+    }
+    m_businessFreeHead = static_cast<uint16_t>(old);
+}
+
+uint16_t CWorld::AllocBusiness() {
+    if (m_businessFreeHead >= m_businesses.size()) GrowBusinesses();
+    if (m_businessFreeHead >= m_businesses.size()) return kNoIndex;
+    uint16_t i = m_businessFreeHead;
+    m_businessFreeHead = m_businesses[i].next;
+    m_businesses[i].next = kNoIndex;
+    return i;
+}
+
+void CWorld::FreeBusiness(uint16_t i) {
+    if (i >= m_businesses.size()) return;
+    size_t steps = 0;
+    for (uint16_t f = m_businessFreeHead; f < m_businesses.size() && steps <= m_businesses.size();
+         f = m_businesses[f].next, ++steps)
+        if (f == i) return;
+    CBusiness& b = m_businesses[i];
+    b.next = m_businessFreeHead;
+    m_businessFreeHead = i;
+    int32_t w = b.workers;
+    if (w > 0 && b.town < m_towns.size()) {
+        // The business's workers and their families leave the town: 2w poor
+        // and 2w of the middle class; what the poor lack, the middle class
+        // gives as well.
+        CTown& t = m_towns[b.town];
+        int32_t gone = 2 * w;
+        int32_t fromPoor = std::min(gone, std::max(t.citizens[2], 0));
+        t.citizens[2] -= fromPoor;
+        t.citizens[1] = std::max(0, t.citizens[1] - gone - (gone - fromPoor));
+        t.population = t.citizens[0] + t.citizens[1] + t.citizens[2] + t.citizens[3];
+    }
+}
+
+// --- Queries ---
+
+std::vector<KontorListEntry> CWorld::ListKontorsInTown(uint32_t town) const {
+    std::vector<KontorListEntry> list;
+    if (town >= m_towns.size()) return list;
+    size_t steps = 0;
+    for (uint16_t k = m_towns[town].firstKontor; k < m_kontors.size() && steps <= m_kontors.size();
+         k = m_kontors[k].nextInTown, ++steps) {
+        const CKontor& office = m_kontors[k];
+        if (office.owner >= m_merchants.size()) continue;
+        if (m_merchants[office.owner].IsOutOfGame() || office.owner == g_Session.localMerchant) continue;
+        list.push_back({office.owner, static_cast<uint16_t>(office.workerCount + office.workplaceCount)});
+    }
+    return list;
+}
+
+void CWorld::SumGoods(uint32_t townStock[kGoodsCount], uint32_t allStock[kGoodsCount]) const {
+    int64_t own[kGoodsCount] = {};
+    int64_t all[kGoodsCount] = {};
+    for (const CTown& t : m_towns) {
+        for (int g = 0; g < kGoodsCount; ++g) {
+            own[g] += t.stock[g];
+            all[g] += int64_t(t.stock[g]) + t.goodsReserve[g];
+        }
+        size_t steps = 0;
+        for (uint16_t k = t.firstKontor; k < m_kontors.size() && steps <= m_kontors.size();
+             k = m_kontors[k].nextInTown, ++steps)
+            for (int g = 0; g < kGoodsCount; ++g) all[g] += m_kontors[k].stock[g];
+    }
+    for (const BuildingReserve& r : kBuildingReserves) own[r.good] -= int64_t(r.perTown) * int64_t(m_towns.size());
+    for (int g = 0; g < kGoodsCount; ++g) {
+        townStock[g] = static_cast<uint32_t>(std::clamp<int64_t>(own[g], 0, UINT32_MAX));
+        allStock[g] = static_cast<uint32_t>(std::clamp<int64_t>(all[g], 0, UINT32_MAX));
+    }
+}
+
+void CWorld::SumDailyFlows(int32_t produced[kGoodsCount], int32_t consumed[kGoodsCount],
+                           int32_t expected[kGoodsCount]) const {
+    for (int g = 0; g < kGoodsCount; ++g) produced[g] = consumed[g] = expected[g] = 0;
+    for (const CTown& t : m_towns) {
+        for (int g = 0; g < kGoodsCount; ++g) {
+            produced[g] += t.producedToday[g];
+            consumed[g] += t.consumedToday[g] + t.demandToday[g];
+            expected[g] += t.expectedOutput[g];
+        }
+        size_t steps = 0;
+        for (uint16_t k = t.firstKontor; k < m_kontors.size() && steps <= m_kontors.size();
+             k = m_kontors[k].nextInTown, ++steps)
+            for (int g = 0; g < kGoodsCount; ++g) {
+                produced[g] += m_kontors[k].producedToday[g];
+                consumed[g] += m_kontors[k].consumedToday[g];
+            }
+        t.AddWorkshopFlows(produced, expected);
+    }
+}
+
+// --- Lifecycle ---
+
+void CWorld::Clear(uint32_t start) {
+    m_businesses.clear();
+    m_kontors.clear();
+    m_merchants.clear();
+    m_merchantCapacity = 0;
+    m_businessFreeHead = 0;
+    m_kontorFreeHead = 0;
+    offers.Clear();
+    m_towns.clear();
+    m_distances.clear();
+    m_guards.clear();
+
+    tick = startTick = start;
+    month = 0;
+    UpdateDate();
+    setupPhase = start != 0 ? 1 : 0;
+
+    std::fill(std::begin(townTableIndex), std::end(townTableIndex), 0);
+    std::fill(std::begin(townLayout), std::end(townLayout), 0);
+    aldermanMerchant = 0xFF;
+    aldermanTown = 0;
+    for (TownRequest& r : townRequests) r.Clear();
+    expeditionHonourGiven = 0;
+    startLevel = 0;
+    expeditionCalmDays = 90;
+    markedTown = 0xFF;
+    // Nothing of a previous game may leak into the next one: the history and
+    // the foreign places are emptied here as well as by their own set-up, and
+    // the host's festival draw starts unarmed.
+    history.Reset();
+    for (CForeignPlace& p : foreignPlaces) p.Clear();
+    festivalTown = 0xFF;
+    festivalDueTick = 0;
+}
+
+void CWorld::FinishSetup(int bonus) {
+    constexpr uint16_t kSetupMark = 0x8000;
+    constexpr uint16_t kRecomputedFactor = 0x8;
+    for (CMerchant& m : m_merchants) {
+        if (m.computerFlags & kSetupMark) m.computerFlags = (m.computerFlags & ~kSetupMark) | 1;
+        m.repFactor = 1.0f;
+    }
+    auto isLevelOne = [](const CMerchant& m) { return m.IsComputer() && (m.computerFlags & 7) == 1; };
+    auto promote = [&](CMerchant& m) {
+        m.repFactor = 2.0f;
+        m.computerFlags |= kRecomputedFactor;
+        --bonus;
+    };
+    // First a rival of level 1 in each human's home town...
+    for (size_t h = m_merchants.size(); h-- > 0 && bonus > 0;) {
+        if (m_merchants[h].IsComputer()) continue;
+        for (size_t c = m_merchants.size(); c-- > 0;) {
+            if (isLevelOne(m_merchants[c]) && m_merchants[c].homeTown == m_merchants[h].homeTown) {
+                promote(m_merchants[c]);
+                break;
+            }
+        }
+    }
+    // ...then any other rival of level 1, in index order.
+    for (CMerchant& m : m_merchants) {
+        if (bonus <= 0) break;
+        if (isLevelOne(m) && m.repFactor == 1.0f) promote(m);
+    }
+    // The league diet meets in the league town nearest table entry 14 that is
+    // no human's home.
+    aldermanTown = 0;
+    int best = -1;
+    for (size_t i = 0; i < m_towns.size(); ++i) {
+        if (!(m_towns[i].situation & 0x40)) continue;
+        bool humanHome = false;
+        for (const CMerchant& m : m_merchants)
+            if (!m.IsComputer() && m.homeTown == i) humanHome = true;
+        if (humanHome) continue;
+        int d = std::abs(int(townTableIndex[i]) - 14);
+        if (best < 0 || d < best) {
+            best = d;
+            aldermanTown = static_cast<uint8_t>(i);
+        }
+    }
+    setupPhase = 0;
+    startTick = tick;
+}
+
+} // namespace velmora

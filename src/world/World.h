@@ -1,0 +1,191 @@
+#pragma once
+// The one world object of the simulation: the calendar and the tick counter,
+// the towns with their guard records and distance matrix, the pools of
+// businesses, trading offices and merchants, the world-wide settings of the
+// running game, the town information history, the foreign trading places and
+// the pending offers between merchants.
+//
+// Records are addressed by 16-bit indices; 0xFFFF, or any value at or above a
+// pool's size, means none. Pools grow in fixed steps and keep their indices.
+// `AdvanceTime` (WorldTime.cpp) is the only place where the clock moves and
+// the only place that says what runs in a tick.
+
+#include "common/ByteStream.h"
+#include "world/WorldHooks.h"
+#include "world/WorldRecords.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// The game's fixed units of time.
+inline constexpr uint32_t kTicksPerDay = 256;
+inline constexpr uint32_t kTicksPerWeek = 7 * kTicksPerDay;
+inline constexpr uint32_t kDaysPerYear = 365;
+inline constexpr uint32_t kTicksPerYear = kDaysPerYear * kTicksPerDay;
+// No merchant holds more than this; the clock caps cash after every advance.
+inline constexpr int32_t kCashCap = 999999999;
+inline constexpr int kMaxTowns = 40;
+inline constexpr int kTownRequestCount = 7;
+inline constexpr int kForeignPlaceRecords = 16;
+inline constexpr int kForeignPlacesInPlay = 15;
+// The save version this build writes.
+inline constexpr uint32_t kSaveVersion = 133;
+
+// Free functions of the calendar. The month of TicksToDate is 1-based; the
+// month of DateToTicks is 0-based (as their callers use them).
+void TicksToDate(uint32_t tick, uint8_t* day, uint8_t* month, uint16_t* year);
+uint32_t DateToTicks(uint8_t day, uint8_t month, uint16_t year);
+// For estimates counted in town steps: `days` when the town's daily step has
+// already run today, else days - 1.
+int AdjustForTownStep(uint8_t town, int days);
+
+// What towns ask merchants to deliver; the layout of the 12 bytes belongs to
+// the town-requests event, the world only keeps and saves them.
+struct TownRequest {
+    uint8_t bytes[12];
+    void Clear() {
+        for (uint8_t& b : bytes) b = 0;
+        bytes[0] = 0xFF; // town
+        bytes[1] = 0xFF; // good
+    }
+};
+
+// One entry of CWorld::ListKontorsInTown.
+struct KontorListEntry {
+    uint16_t merchant;
+    uint16_t staff; // the office's two staff counters added
+};
+
+class CWorld {
+public:
+    CWorld();
+
+    // --- Calendar and state (read freely; changed only by the world) ---
+    uint8_t day = 0;        // 1-based
+    uint8_t month = 0;      // 0 = January
+    uint16_t year = 0;
+    uint16_t dayOfYear = 0; // 0..364
+    uint32_t startTick = 0;
+    uint32_t tick = 0;
+    uint8_t townTableIndex[kMaxTowns] = {};
+    uint8_t townLayout[kMaxTowns] = {};
+    // The host's festival draw; neither saved nor part of the shared model.
+    uint32_t festivalDueTick = 0;
+    uint8_t festivalTown = 0xFF;
+    uint8_t expeditionHonourGiven = 0;
+    uint8_t setupPhase = 0;
+    uint8_t expeditionCalmDays = 90;
+    uint8_t startLevel = 0;
+    uint8_t aldermanMerchant = 0xFF;
+    uint8_t aldermanTown = 0;
+    uint8_t markedTown = 0xFF;
+    std::array<TownRequest, kTownRequestCount> townRequests{};
+    CTownInfoHistory history;
+    std::array<CForeignPlace, kForeignPlaceRecords> foreignPlaces{};
+    CMerchantOfferList offers;
+
+    // --- Hooks ---
+    // The steps of other subsystems (null restores the defaults).
+    void SetHooks(WorldHooks* hooks);
+    WorldHooks& Hooks() { return *m_hooks; }
+
+    // --- Counts and accessors ---
+    uint32_t GetTownCount() const { return static_cast<uint32_t>(m_towns.size()); }
+    uint16_t GetMerchantCount() const { return static_cast<uint16_t>(m_merchants.size()); }
+    uint16_t GetMerchantCapacity() const { return m_merchantCapacity; }
+    uint16_t GetKontorCapacity() const { return static_cast<uint16_t>(m_kontors.size()); }
+    uint16_t GetBusinessCapacity() const { return static_cast<uint16_t>(m_businesses.size()); }
+    uint16_t GetKontorFreeHead() const { return m_kontorFreeHead; }
+    uint16_t GetBusinessFreeHead() const { return m_businessFreeHead; }
+
+    // Callers check the index against the count first (null when out of range).
+    CTown* GetTown(uint32_t i) { return i < m_towns.size() ? &m_towns[i] : nullptr; }
+    const CTown* GetTown(uint32_t i) const { return i < m_towns.size() ? &m_towns[i] : nullptr; }
+    CTownGuard* GetTownGuard(uint32_t i) { return i < m_guards.size() ? &m_guards[i] : nullptr; }
+    CMerchant* GetMerchant(uint16_t i) { return i < m_merchants.size() ? &m_merchants[i] : nullptr; }
+    const CMerchant* GetMerchant(uint16_t i) const {
+        return i < m_merchants.size() ? &m_merchants[i] : nullptr;
+    }
+    uint16_t GetMerchantIndex(const CMerchant* m) const;
+    CBusiness* GetBusiness(uint16_t i) { return i < m_businesses.size() ? &m_businesses[i] : nullptr; }
+    CKontor* GetKontor(uint16_t i) { return i < m_kontors.size() ? &m_kontors[i] : nullptr; }
+    const CKontor* GetKontor(uint16_t i) const { return i < m_kontors.size() ? &m_kontors[i] : nullptr; }
+    // 0xFFFF for a pointer outside the office array.
+    uint16_t GetKontorIndex(const CKontor* k) const;
+
+    // --- Towns and distances ---
+    // Appends a town (with its guard record); the distance matrix grows with
+    // the new row and column at 255 until RebuildDistanceMatrix or the
+    // founding code fills them. Returns the index, or 0xFF when 40 are in play.
+    uint8_t AppendTown(uint8_t tableId, uint8_t layoutId);
+    // The distance byte of two towns; 255 when either is out of range.
+    uint8_t GetTownDistance(uint32_t a, uint32_t b) const;
+    void SetTownDistance(uint32_t a, uint32_t b, uint8_t distance);
+    // Computes every pair anew through the distance function (the sea
+    // navigator's route length between the towns' approach points).
+    using DistanceFn = uint8_t (*)(uint8_t tableA, uint8_t tableB);
+    void RebuildDistanceMatrix(DistanceFn distance);
+
+    // --- Merchants, offices, businesses ---
+    uint16_t AddMerchant(uint8_t homeTown, uint16_t kind, uint8_t traitA, uint8_t traitB);
+    CKontor* FindKontor(uint16_t merchant, uint16_t town, bool create);
+    void CloseKontor(uint16_t merchant, uint16_t town);
+    uint16_t AllocBusiness();
+    void FreeBusiness(uint16_t i);
+    // The offices in a town of merchants in the game, the local player's
+    // excluded, in the town's chain order.
+    std::vector<KontorListEntry> ListKontorsInTown(uint32_t town) const;
+    void SumGoods(uint32_t townStock[kGoodsCount], uint32_t allStock[kGoodsCount]) const;
+    void SumDailyFlows(int32_t produced[kGoodsCount], int32_t consumed[kGoodsCount],
+                       int32_t expected[kGoodsCount]) const;
+
+    // --- Lifecycle ---
+    // Empties the world; a non-zero start tick begins a new game's set-up.
+    void Clear(uint32_t startTick);
+    // Ends the new game's set-up (`bonus` computer merchants of level 1 get
+    // the doubled reputation factor).
+    void FinishSetup(int bonus);
+
+    // --- Calendar and clock (WorldTime.cpp) ---
+    void AdvanceTime(uint32_t targetTick, uint32_t timeMode);
+    void UpdateDate();
+    void SetDate(uint16_t dayOfYear, uint16_t year);
+    void FestivalDraw();
+
+    // --- Save block (WorldSave.cpp) ---
+    size_t GetSaveSize() const;
+    void Save(ByteWriter& w) const;
+    // Reads a block of the given save version. On any fault the world is
+    // left as it was and `error` says why.
+    bool Load(ByteReader& r, uint32_t version, std::string* error = nullptr);
+
+private:
+    void DayStart();
+    void CapCash();
+    bool GrowKontors();
+    void GrowBusinesses();
+    bool LoadBody(ByteReader& r, uint32_t version, std::string* error);
+    bool CheckLinks(std::string* error) const;
+    std::vector<bool> KontorsOnFreeChain() const;
+    void TakeSavedState(CWorld& other);
+
+    WorldHooks* m_hooks;
+    std::vector<CTown> m_towns;
+    std::vector<CTownGuard> m_guards;
+    std::vector<uint8_t> m_distances;
+    std::vector<CBusiness> m_businesses;
+    std::vector<CKontor> m_kontors;
+    std::vector<CMerchant> m_merchants;
+    uint16_t m_merchantCapacity = 0;
+    uint16_t m_businessFreeHead = 0xFFFF;
+    uint16_t m_kontorFreeHead = 0xFFFF;
+};
+
+extern CWorld g_World;
+
+} // namespace velmora

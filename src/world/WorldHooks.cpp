@@ -1,0 +1,95 @@
+// The default hooks: the world's steps done by the real subsystems. A step
+// whose subsystem has not landed yet does nothing here; landing it means
+// filling its function below.
+
+#include "world/WorldHooks.h"
+
+#include "world/World.h"
+
+namespace velmora {
+
+// --- Day start ---
+
+void WorldHooks::TownMonthly(CWorld& world, uint8_t town) {
+    if (CTown* t = world.GetTown(town)) t->MonthlyStep();
+}
+
+void WorldHooks::KontorDaily(CWorld& world, uint16_t kontor) {
+    if (CKontor* k = world.GetKontor(kontor)) k->DailyUpdate(kontor);
+}
+
+void WorldHooks::KontorWeekly(CWorld& world, uint16_t kontor) {
+    if (CKontor* k = world.GetKontor(kontor)) k->WeeklyRollover();
+}
+
+void WorldHooks::TownWeeklyTax(CWorld& world, uint8_t town, int32_t amount) {
+    if (CTown* t = world.GetTown(town)) t->AddWeeklyTax(amount);
+}
+
+// The statistics' daily snapshot (and the weekly, monthly and yearly ones on
+// their days) goes here once the statistics land.
+void WorldHooks::StatisticsSample(CWorld&) {}
+
+void WorldHooks::HistoryDaily(CWorld& world) { world.history.DailyStep(world.tick); }
+
+// --- Phase work ---
+
+void WorldHooks::MerchantDaily(CWorld& world, uint16_t merchant) {
+    if (CMerchant* m = world.GetMerchant(merchant)) m->DailyUpdate(merchant);
+}
+
+void WorldHooks::TownDaily(CWorld& world, uint8_t town) {
+    if (CTown* t = world.GetTown(town)) t->DailyUpdate(world.dayOfYear);
+}
+
+void WorldHooks::TownGuardDaily(CWorld& world, uint8_t town) {
+    if (CTownGuard* g = world.GetTownGuard(town)) g->DailyStep();
+}
+
+void WorldHooks::ForeignPlaceDaily(CWorld& world, uint8_t place) {
+    if (place < kForeignPlacesInPlay) world.foreignPlaces[place].DailyStep();
+}
+
+// --- Every tick ---
+
+// The ship manager's tick goes here once the ship manager lands.
+void WorldHooks::ShipManagerTick(CWorld&, uint32_t) {}
+
+// The event queue's dispatch of due events goes here once the queue lands.
+void WorldHooks::EventQueueDispatch(CWorld&, uint32_t) {}
+
+// The harbour traffic of the shown town belongs to the town view, which
+// installs its own hooks (derived from these) when it exists.
+void WorldHooks::HarbourTrafficTick(CWorld&) {}
+
+// The battle list's time step (age 1) goes here once the battle list lands.
+void WorldHooks::BattleListTick(CWorld&) {}
+
+void WorldHooks::TownGuardTick(CWorld& world, uint8_t town) {
+    if (CTownGuard* g = world.GetTownGuard(town)) g->TickStep();
+}
+
+// --- Festival draw ---
+
+// Asks the event queue for a pending festival in the town once it lands.
+bool WorldHooks::FestivalPending(CWorld&, uint8_t) { return false; }
+
+// Queues command 97 (merchant, due tick, town, cost) once commands land.
+void WorldHooks::QueueFestival(CWorld&, uint16_t, uint32_t, uint8_t, int32_t) {}
+
+// --- Notices ---
+
+// Posts letter 14 (a human's change of residence) to the global list once
+// the letter pool lands.
+void WorldHooks::MerchantAdded(CWorld&, uint16_t, uint16_t) {}
+
+// Marks the local player's chart, posts letter 13 when `announce`, and has the
+// town view draw the office, once those land.
+void WorldHooks::KontorFounded(CWorld&, uint16_t, bool) {}
+
+WorldHooks& DefaultWorldHooks() {
+    static WorldHooks hooks;
+    return hooks;
+}
+
+} // namespace velmora

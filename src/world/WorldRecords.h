@@ -1,0 +1,21 @@
+#pragma once
+// The records that the world object embeds in its pools and its save block.
+//
+// Each record class is written by its own owner in its own file. Until that
+// file exists the world compiles against a placeholder form of the record:
+// the few fields and calls the world itself uses, and an empty save form, so
+// that the world block round-trips now and grows as the records land.
+//
+// To wire a real record in: replace its placeholder include below by the
+// record's own header, delete the placeholder file, and fill the matching
+// hook in world/WorldHooks.cpp. Every field and call that the world makes of a
+// record is listed in its placeholder file under "What the world uses".
+
+#include "world/TownPlaceholder.h"         // CTown        -> world/Town.h
+#include "world/MerchantPlaceholder.h"     // CMerchant    -> world/Merchant.h
+#include "world/KontorPlaceholder.h"       // CKontor      -> world/Kontor.h
+#include "world/BusinessPlaceholder.h"     // CBusiness    -> world/Business.h
+#include "world/TownGuardPlaceholder.h"    // CTownGuard   -> battles/TownGuard.h
+#include "world/HistoryPlaceholder.h"      // CTownInfoHistory -> world/TownInfoHistory.h
+#include "world/ForeignPlacePlaceholder.h" // CForeignPlace -> world/ForeignPlace.h
+#include "world/OfferPlaceholder.h"        // CMerchantOfferList -> world/MerchantOffer.h

@@ -1,0 +1,260 @@
+// The world's save block: the world's own fields, then every record it embeds
+// in a fixed order. Written field by field, little-endian.
+
+#include "world/World.h"
+
+#include <utility>
+
+namespace velmora {
+
+namespace {
+
+constexpr size_t kHeaderSize = 198;
+constexpr uint8_t kTownMarker[4] = {0xF1, 0xF2, 0xF3, 0xF4};
+constexpr uint8_t kSetupPhaseSaved = 127;
+// Versions at which the block's layout changed.
+constexpr uint32_t kVersionMarker = 90;       // marker after the distances
+constexpr uint32_t kVersionNoOldWord = 94;    // four old bytes after the counts dropped
+constexpr uint32_t kVersionMarkedTown = 109;  // trailing marked town
+constexpr uint32_t kVersionFifteenPlaces = 117; // sixteen foreign places before
+constexpr uint32_t kVersionNoSparePlaces = 129; // three spare places after the fifteen before
+
+bool Fail(std::string* error, const char* text) {
+    if (error) *error = text;
+    return false;
+}
+
+// Walks a chain of 16-bit links; false when it runs in a circle. Any index at
+// or above `size` ends a chain.
+template <typename NextFn>
+bool ChainEnds(uint16_t head, size_t size, NextFn next) {
+    size_t steps = 0;
+    for (uint16_t i = head; i < size; i = next(i))
+        if (++steps > size) return false;
+    return true;
+}
+
+// Offices on the free chain are written as free, whatever they still hold;
+// saving changes nothing in the running world.
+CKontor FreedCopy(const CKontor& k) {
+    CKontor freed = k;
+    freed.owner = kNoIndex;
+    return freed;
+}
+
+} // namespace
+
+std::vector<bool> CWorld::KontorsOnFreeChain() const {
+    std::vector<bool> onFreeChain(m_kontors.size(), false);
+    size_t steps = 0;
+    for (uint16_t k = m_kontorFreeHead; k < m_kontors.size() && steps++ < m_kontors.size();
+         k = m_kontors[k].nextOfOwner)
+        onFreeChain[k] = true;
+    return onFreeChain;
+}
+
+size_t CWorld::GetSaveSize() const {
+    size_t n = m_towns.size();
+    size_t size = kHeaderSize;
+    for (const CTown& t : m_towns) size += t.GetSaveSize();
+    size += n * n + sizeof(kTownMarker);
+    for (const CTownGuard& g : m_guards) size += g.GetSaveSize();
+    size += CBusiness::kSaveSize * m_businesses.size();
+    const std::vector<bool> onFreeChain = KontorsOnFreeChain();
+    for (size_t k = 0; k < m_kontors.size(); ++k)
+        size += onFreeChain[k] ? FreedCopy(m_kontors[k]).GetSaveSize() : m_kontors[k].GetSaveSize();
+    for (const CMerchant& m : m_merchants) size += m.GetSaveSize();
+    size += history.GetSaveSize();
+    for (int i = 0; i < kForeignPlacesInPlay; ++i) size += foreignPlaces[i].GetSaveSize();
+    size += offers.Empty() ? 0 : offers.GetSaveSize();
+    return size + 2;
+}
+
+void CWorld::Save(ByteWriter& w) const {
+    const size_t n = m_towns.size();
+    w.U8(day);
+    w.U8(month);
+    w.U16(year);
+    w.U16(dayOfYear);
+    w.U32(static_cast<uint32_t>(n));
+    w.U16(GetBusinessCapacity());
+    w.U16(GetKontorCapacity());
+    w.U16(GetMerchantCount());
+    w.U8(expeditionHonourGiven);
+    w.U8(startLevel);
+    w.U8(setupPhase ? kSetupPhaseSaved : 0);
+    w.U8(expeditionCalmDays);
+    w.U32(startTick);
+    w.U32(tick);
+    w.U16(m_businessFreeHead);
+    w.U16(m_kontorFreeHead);
+    w.Bytes(townTableIndex, kMaxTowns);
+    w.Bytes(townLayout, kMaxTowns);
+    w.U8(aldermanMerchant);
+    w.U8(aldermanTown);
+    for (const TownRequest& r : townRequests) w.Bytes(r.bytes, sizeof r.bytes);
+
+    for (const CTown& t : m_towns) t.Save(w);
+    w.Bytes(m_distances.data(), n * n);
+    w.Bytes(kTownMarker, sizeof kTownMarker);
+    for (const CTownGuard& g : m_guards) g.Save(w);
+    for (const CBusiness& b : m_businesses) b.Save(w);
+    const std::vector<bool> onFreeChain = KontorsOnFreeChain();
+    for (size_t k = 0; k < m_kontors.size(); ++k) {
+        if (onFreeChain[k])
+            FreedCopy(m_kontors[k]).Save(w);
+        else
+            m_kontors[k].Save(w);
+    }
+    for (const CMerchant& m : m_merchants) m.Save(w);
+    history.Save(w);
+    for (int i = 0; i < kForeignPlacesInPlay; ++i) foreignPlaces[i].Save(w);
+    w.U8(offers.Empty() ? 0 : 1);
+    if (!offers.Empty()) offers.Save(w);
+    w.U8(markedTown);
+}
+
+bool CWorld::Load(ByteReader& r, uint32_t version, std::string* error) {
+    if (version > kSaveVersion)
+        return Fail(error, "The saved world comes from a newer version of the game.");
+    CWorld loaded;
+    if (!loaded.LoadBody(r, version, error)) return false;
+    if (!loaded.CheckLinks(error)) return false;
+    TakeSavedState(loaded);
+    return true;
+}
+
+bool CWorld::LoadBody(ByteReader& r, uint32_t version, std::string* error) {
+    day = r.U8();
+    month = r.U8();
+    year = r.U16();
+    dayOfYear = r.U16();
+    const uint32_t n = r.U32();
+    const uint16_t b = r.U16();
+    const uint16_t k = r.U16();
+    const uint16_t m = r.U16();
+    if (version < kVersionNoOldWord) r.Skip(4);
+    expeditionHonourGiven = r.U8() != 0 ? 1 : 0;
+    startLevel = r.U8();
+    setupPhase = r.U8() == kSetupPhaseSaved ? 1 : 0;
+    expeditionCalmDays = r.U8();
+    startTick = r.U32();
+    tick = r.U32();
+    m_businessFreeHead = r.U16();
+    m_kontorFreeHead = r.U16();
+    r.Bytes(townTableIndex, kMaxTowns);
+    r.Bytes(townLayout, kMaxTowns);
+    aldermanMerchant = r.U8();
+    aldermanTown = r.U8();
+    for (TownRequest& q : townRequests) r.Bytes(q.bytes, sizeof q.bytes);
+    if (!r.Ok()) return Fail(error, "The saved world ends inside its header.");
+    if (n > kMaxTowns) return Fail(error, "The saved world holds more than 40 towns.");
+    if (month > 11 || dayOfYear >= kDaysPerYear) return Fail(error, "The saved world has an impossible date.");
+
+    // Records are appended one by one as they load, so a damaged count runs
+    // out of data instead of allocating for it.
+    for (uint32_t i = 0; i < n; ++i) {
+        CTown town;
+        if (!town.Load(r, version)) return Fail(error, "A saved town is damaged.");
+        town.index = static_cast<uint8_t>(i);
+        m_towns.push_back(town);
+    }
+    m_distances.resize(size_t(n) * n);
+    r.Bytes(m_distances.data(), m_distances.size());
+    if (version >= kVersionMarker) {
+        for (uint8_t marker : kTownMarker)
+            if (r.U8() != marker) return Fail(error, "The saved world is damaged after its towns.");
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        CTownGuard guard;
+        guard.town = static_cast<uint8_t>(i);
+        if (!guard.Load(r, version)) return Fail(error, "A saved town guard is damaged.");
+        m_guards.push_back(guard);
+    }
+    if (r.Remaining() < size_t(b) * CBusiness::kSaveSize)
+        return Fail(error, "The saved world ends inside its businesses.");
+    m_businesses.resize(b);
+    for (CBusiness& rec : m_businesses) rec.Load(r);
+    for (uint16_t i = 0; i < k; ++i) {
+        CKontor office;
+        if (!office.Load(r, version)) return Fail(error, "A saved trading office is damaged.");
+        m_kontors.push_back(office);
+    }
+    for (uint16_t i = 0; i < m; ++i) {
+        CMerchant merchant;
+        if (!merchant.Load(r, version)) return Fail(error, "A saved merchant is damaged.");
+        m_merchants.push_back(std::move(merchant));
+    }
+    m_merchantCapacity = m;
+    if (!history.Load(r, version)) return Fail(error, "The saved town history is damaged.");
+
+    const int places = version < kVersionFifteenPlaces ? kForeignPlaceRecords : kForeignPlacesInPlay;
+    for (int i = 0; i < places; ++i)
+        if (!foreignPlaces[i].Load(r, version)) return Fail(error, "A saved foreign place is damaged.");
+    if (version >= kVersionFifteenPlaces && version < kVersionNoSparePlaces) {
+        for (int i = 0; i < 3; ++i) {
+            CForeignPlace spare;
+            if (!spare.Load(r, version)) return Fail(error, "A saved foreign place is damaged.");
+        }
+    }
+    const uint8_t hasOffers = r.U8();
+    if (hasOffers > 1) return Fail(error, "The saved offers between merchants are damaged.");
+    if (hasOffers == 1 && !offers.Load(r, version)) return Fail(error, "The saved offers between merchants are damaged.");
+    markedTown = version >= kVersionMarkedTown ? r.U8() : 0xFF;
+    if (!r.Ok()) return Fail(error, "The saved world is cut short.");
+    return true;
+}
+
+// Chains threaded through the pools must end: a circle would hang every walk
+// over them.
+bool CWorld::CheckLinks(std::string* error) const {
+    const size_t k = m_kontors.size();
+    const size_t b = m_businesses.size();
+    auto nextInTown = [&](uint16_t i) { return m_kontors[i].nextInTown; };
+    auto nextOfOwner = [&](uint16_t i) { return m_kontors[i].nextOfOwner; };
+    auto nextBusiness = [&](uint16_t i) { return m_businesses[i].next; };
+    for (const CTown& t : m_towns)
+        if (!ChainEnds(t.firstKontor, k, nextInTown)) return Fail(error, "A town's chain of offices runs in a circle.");
+    for (const CMerchant& m : m_merchants)
+        if (!ChainEnds(m.firstKontor, k, nextOfOwner))
+            return Fail(error, "A merchant's chain of offices runs in a circle.");
+    if (!ChainEnds(m_kontorFreeHead, k, nextOfOwner)) return Fail(error, "The free offices run in a circle.");
+    for (const CKontor& office : m_kontors)
+        if (!office.IsFree() && !ChainEnds(office.firstBusiness, b, nextBusiness))
+            return Fail(error, "An office's chain of businesses runs in a circle.");
+    if (!ChainEnds(m_businessFreeHead, b, nextBusiness)) return Fail(error, "The free businesses run in a circle.");
+    return true;
+}
+
+void CWorld::TakeSavedState(CWorld& o) {
+    day = o.day;
+    month = o.month;
+    year = o.year;
+    dayOfYear = o.dayOfYear;
+    startTick = o.startTick;
+    tick = o.tick;
+    std::copy(std::begin(o.townTableIndex), std::end(o.townTableIndex), townTableIndex);
+    std::copy(std::begin(o.townLayout), std::end(o.townLayout), townLayout);
+    expeditionHonourGiven = o.expeditionHonourGiven;
+    setupPhase = o.setupPhase;
+    expeditionCalmDays = o.expeditionCalmDays;
+    startLevel = o.startLevel;
+    aldermanMerchant = o.aldermanMerchant;
+    aldermanTown = o.aldermanTown;
+    markedTown = o.markedTown;
+    townRequests = o.townRequests;
+    history = std::move(o.history);
+    foreignPlaces = std::move(o.foreignPlaces);
+    offers = std::move(o.offers);
+    m_towns = std::move(o.m_towns);
+    m_guards = std::move(o.m_guards);
+    m_distances = std::move(o.m_distances);
+    m_businesses = std::move(o.m_businesses);
+    m_kontors = std::move(o.m_kontors);
+    m_merchants = std::move(o.m_merchants);
+    m_merchantCapacity = o.m_merchantCapacity;
+    m_businessFreeHead = o.m_businessFreeHead;
+    m_kontorFreeHead = o.m_kontorFreeHead;
+}
+
+} // namespace velmora
