@@ -5,6 +5,7 @@
 #include "world/WorldHooks.h"
 
 #include "world/World.h"
+#include "world/WorldStatistics.h"
 
 namespace velmora {
 
@@ -26,9 +27,23 @@ void WorldHooks::TownWeeklyTax(CWorld& world, uint8_t town, int32_t amount) {
     if (CTown* t = world.GetTown(town)) t->AddWeeklyTax(amount);
 }
 
-// The statistics' daily snapshot (and the weekly, monthly and yearly ones on
-// their days) goes here once the statistics land.
-void WorldHooks::StatisticsSample(CWorld&) {}
+// The daily snapshot of the statistics (and the weekly, monthly and yearly
+// ones on their days), read from the world that runs the tick. The game's
+// world stays installed as the statistics' source, for the dialogs that read
+// merchant histories between samples.
+void WorldHooks::StatisticsSample(CWorld& world) {
+    if (&world == &g_World) {
+        static WorldStatisticsSource gameWorld(g_World);
+        g_Statistics.SetSource(&gameWorld);
+        g_Statistics.Sample();
+        return;
+    }
+    WorldStatisticsSource source(world);
+    IStatisticsSource* previous = &g_Statistics.Source();
+    g_Statistics.SetSource(&source);
+    g_Statistics.Sample();
+    g_Statistics.SetSource(previous);
+}
 
 void WorldHooks::HistoryDaily(CWorld& world) { world.history.DailyStep(world.tick); }
 

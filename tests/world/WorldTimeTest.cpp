@@ -1,5 +1,6 @@
 #include "WorldFixture.h"
 
+#include "session/Statistics.h"
 #include "world/Random.h"
 
 #include <gtest/gtest.h>
@@ -266,4 +267,17 @@ TEST_F(FestivalDraw, PendingFestivalAndClientsAndFarTowns) {
     ArmFor(17);
     world.FestivalDraw();
     EXPECT_TRUE(world.festivalTown != 17 || world.festivalDueTick > world.tick);
+}
+
+TEST(WorldHooksDefault, TheDayStartSamplesTheStatisticsFromTheTickingWorld) {
+    SessionReset session;
+    g_Statistics.Clear();
+    MakeWorld(g_World, 3, 2);
+    g_World.GetTown(1)->stock[5] = 4321;
+    g_World.AdvanceTime(g_World.tick + 2 * kTicksPerDay, 0);
+    ASSERT_FALSE(g_Statistics.GetDaily().empty());
+    EXPECT_EQ(g_Statistics.GetDaily().front().towns.size(), 3u);
+    EXPECT_EQ(g_Statistics.GetDaily().front().towns[1].stock[5], 4321);
+    g_World.Clear(0);
+    g_Statistics.Clear();
 }
