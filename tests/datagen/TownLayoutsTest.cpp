@@ -1,0 +1,50 @@
+// Every generated town layout loads and has what the game looks for in it.
+#include "world/TownGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace velmora;
+
+namespace {
+struct InDataFolder {
+    std::filesystem::path old = std::filesystem::current_path();
+    InDataFolder() { std::filesystem::current_path(VELMORA_DATA_DIR); }
+    ~InDataFolder() { std::filesystem::current_path(old); }
+};
+} // namespace
+
+TEST(GeneratedTownLayouts, LoadAndOfferWhatTheTownNeeds) {
+    InDataFolder here;
+    for (uint32_t layout : {0u, 1u, 3u, 17u, 39u}) {
+        SCOPED_TRACE(layout);
+        CTownGrid g;
+        ASSERT_TRUE(g.LoadTow(layout));
+        EXPECT_EQ(g.cols % 2, 0);
+        EXPECT_EQ(g.Cell(g.centre.row, g.centre.col), grid::kMarketCentre);
+        EXPECT_TRUE(g.InGrid(g.entry.row, g.entry.col));
+        for (unsigned a = 0; a < 4; ++a) {
+            EXPECT_TRUE(g.IsAnchorInside(a));
+            EXPECT_EQ(g.Cell(g.points[a].row, g.points[a].col), grid::kWallPlan);
+        }
+        std::vector<WallPiece> pieces;
+        g.PlanWallRing(0, pieces);
+        EXPECT_GT(pieces.size(), 10u);
+        g.ClearMarks();
+        uint8_t r = g.entry.row, c = g.entry.col;
+        EXPECT_TRUE(g.FindNearestSite(r, c, 6, 0, false)) << "room for a house or business";
+        uint8_t facing;
+        g.FindQuay(r, c, facing);
+        EXPECT_NE(r, grid::kNone) << "a quay by the water";
+        r = g.entry.row;
+        c = g.entry.col;
+        EXPECT_TRUE(g.FindNearestSite(r, c, 33, 0, false)) << "fixed sites of public buildings";
+        g.FloodFromEntry();
+        EXPECT_TRUE(g.Cell(g.centre.row + 2, g.centre.col + 2) & grid::kOccupied) << "the market is reachable";
+    }
+    for (uint32_t layout = 251; layout <= 254; ++layout) {
+        CTownGrid g;
+        EXPECT_TRUE(g.LoadTow(layout)) << layout;
+    }
+}

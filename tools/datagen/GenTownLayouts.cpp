@@ -1,0 +1,197 @@
+// Town layout files "iso/towns/stadtplatzNN.tow": the building ground of each
+// town. Layout 00 is also the fallback for a missing file; layouts 01..39 give
+// every town of the table its own ground; 251..254 are the pirate
+// settlements of four sizes (254 is the smallest).
+//
+// Each town lies on a coast at the bottom of its grid (some on a river too),
+// with a market square in the middle, streets from the entry to the market
+// and down to the harbour, a planned wall ring around the core with a gate on
+// the main street, house plots inside the ring, and free ground with its
+// site bits everywhere else.
+#include "DataGen.h"
+
+#include "common/ByteStream.h"
+#include "world/TownGrid.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace velmora;
+
+namespace {
+
+// A small deterministic generator so each layout is varied but fixed.
+struct Noise {
+    uint32_t state;
+    int Next(int n) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 16) % static_cast<uint32_t>(n));
+    }
+};
+
+void Paint(CTownGrid& g, int r, int c, uint8_t v) {
+    if (g.InGrid(r, c)) g.SetCell(r, c, v);
+}
+
+bool IsFree(const CTownGrid& g, int r, int c) { return g.InGrid(r, c) && (g.Cell(r, c) & grid::kFree); }
+
+GridPoint Point(int r, int c) { return {static_cast<uint8_t>(r), static_cast<uint8_t>(c)}; }
+
+// Places a fixed site code on the free cell nearest to (r, c) along its row.
+void PlaceSite(CTownGrid& g, int r, int c, uint8_t code) {
+    for (int d = 0; d < g.cols; ++d)
+        for (int cc : {c + d, c - d})
+            if (IsFree(g, r, cc)) {
+                g.SetCell(r, cc, code);
+                return;
+            }
+}
+
+CTownGrid MakeTown(uint32_t layout) {
+    Noise rnd{layout * 7919u + 17u};
+    CTownGrid g;
+    const int rows = 44 + rnd.Next(8), cols = 64;
+    g.Resize(rows, cols);
+    for (auto& c : g.cells) c = grid::kFree;
+
+    // The coast: open water below a wavy edge, with a river for some towns.
+    const int coast = rows - 7;
+    std::vector<int> edge(cols);
+    int wave = 0;
+    for (int c = 0; c < cols; ++c) {
+        // The shore bends every few columns, not at every one.
+        if (c % 6 == 0) wave = std::max(-2, std::min(2, wave + rnd.Next(3) - 1));
+        edge[c] = coast + wave;
+        for (int r = edge[c] + 1; r < rows; ++r) g.SetCell(r, c, grid::kWater);
+        g.SetCell(edge[c], c, grid::kWaterEdge);
+    }
+    if (layout % 3 == 0) {
+        int rc = 6 + rnd.Next(8);
+        for (int r = 0; r < edge[rc]; ++r) {
+            Paint(g, r, rc - 1, grid::kWaterEdge);
+            Paint(g, r, rc, grid::kWater);
+            Paint(g, r, rc + 1, grid::kWaterEdge);
+        }
+    }
+
+    // The market square, its centre and the fixed points around it.
+    const int cr = rows / 2 - 4 + rnd.Next(3), cc = cols / 2 + 2 * (rnd.Next(3) - 1);
+    for (int r = cr - 2; r <= cr + 2; ++r)
+        for (int c = cc - 2; c <= cc + 2; ++c) g.SetCell(r, c, grid::kMarketSquare);
+    g.SetCell(cr, cc, grid::kMarketCentre);
+    g.centre = Point(cr, cc);
+    g.viewPoint = Point(cr - 1, cc - 1);
+    g.site1 = Point(cr - 4, cc + 8);
+    Paint(g, cr + 3, cc + 3, grid::kStatueSite);
+
+    // Streets: the main street from the west edge to the market, and one
+    // from the market down to the harbour, with a quay street along it.
+    const int mainRow = cr + 2;
+    for (int c = 0; c < cc - 2; ++c) g.SetCell(mainRow, c, grid::kStreet);
+    for (int r = cr + 3; r < coast - 2; ++r) {
+        g.SetCell(r, cc, grid::kStreet);
+        g.SetCell(r, cc - 1, grid::kStreet);
+    }
+    const int quayRow = *std::min_element(edge.begin(), edge.end()) - 2;
+    for (int c = 4; c < cols - 4; ++c)
+        if (quayRow > cr + 3) g.SetCell(quayRow, c, grid::kStreet);
+    g.SetCell(mainRow, cc - 8, grid::kJunction);
+
+    // The planned wall ring: a diamond of wall-plan cells, walked in steps of
+    // one row and two columns, with a gate where the main street leaves.
+    const int k = 11;
+    const GridPoint top = Point(cr - k, cc), right = Point(cr, cc + 2 * k), bottom = Point(cr + k, cc),
+                    left = Point(cr, cc - 2 * k);
+    for (int i = 0; i < k; ++i) {
+        Paint(g, top.row + i, top.col + 2 * i, grid::kWallPlan);
+        Paint(g, right.row + i, right.col - 2 * i, grid::kWallPlan);
+        Paint(g, bottom.row - i, bottom.col - 2 * i, grid::kWallPlan);
+        Paint(g, left.row - i, left.col + 2 * i, grid::kWallPlan);
+    }
+    Paint(g, left.row + 1, left.col + 2, grid::kGateB);
+    Paint(g, left.row + 2, left.col + 4, grid::kGateB);
+    g.points[0] = top;
+    g.points[1] = right;
+    g.points[2] = bottom;
+    g.points[3] = left;
+    // The entry lies just inside the gate, on the main street.
+    g.entry = Point(mainRow, left.col + 8);
+    g.SetCell(g.entry.row, g.entry.col, grid::kStreet);
+
+    // Fixed sites of the town's public buildings and harbour.
+    const uint8_t fixedCodes[] = {20, 21, 22, 23, 24, 25, 26, 27, 29, 14};
+    for (size_t i = 0; i < sizeof fixedCodes; ++i) {
+        int r = cr - 6 + static_cast<int>(i % 5) * 3, c = (i < 5) ? cc - 14 : cc + 14;
+        PlaceSite(g, r, c, fixedCodes[i]);
+    }
+    for (int c = 8; c < cols - 8; c += 14) {
+        Paint(g, edge[c] - 1, c, 15);     // quay
+        Paint(g, edge[c] - 1, c + 6, 28); // harbour gun
+    }
+    g.spare2[0] = static_cast<uint8_t>(cr - 6);
+    g.spare2[1] = static_cast<uint8_t>(cc - 8);
+    g.spare2[2] = static_cast<uint8_t>(cr + 6);
+    g.spare2[3] = static_cast<uint8_t>(cc + 10);
+
+    // House plots and a few houses inside the ring, clear of the streets.
+    for (int r = cr - k + 3; r <= cr + k - 3; ++r)
+        for (int c = cc - 2 * k + 6; c <= cc + 2 * k - 6; ++c) {
+            if (!IsFree(g, r, c) || rnd.Next(4) != 0) continue;
+            if (std::abs(r - cr) <= 4 && std::abs(c - cc) <= 10) continue;
+            g.SetCell(r, c, rnd.Next(3) == 0 ? static_cast<uint8_t>(128 + rnd.Next(4)) : grid::kHousePlot);
+        }
+
+    // Site bits wherever a footprint of a class fits on free ground.
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            for (int cls = 0; cls < 5; ++cls)
+                if (g.FitsFootprint(r, c, cls)) g.SetCell(r, c, static_cast<uint8_t>(g.Cell(r, c) | (1 << cls)));
+    return g;
+}
+
+CTownGrid MakeSettlement(uint32_t layout) {
+    Noise rnd{layout * 104729u + 3u};
+    const int size = 254 - static_cast<int>(layout); // 0 smallest .. 3 largest
+    CTownGrid g;
+    const int rows = 20 + 4 * size, cols = 28 + 8 * size;
+    g.Resize(rows, cols);
+    for (auto& c : g.cells) c = grid::kFree;
+    for (int c = 0; c < cols; ++c) {
+        int e = rows - 5 - rnd.Next(2);
+        for (int r = e + 1; r < rows; ++r) g.SetCell(r, c, grid::kWater);
+        g.SetCell(e, c, grid::kWaterEdge);
+    }
+    const int cr = rows / 2 - 2, cc = cols / 2;
+    g.SetCell(cr, cc, grid::kMarketCentre);
+    g.centre = g.site1 = Point(cr, cc);
+    g.entry = g.viewPoint = Point(cr, 2);
+    for (int c = 0; c < cc; ++c) g.SetCell(cr, c, grid::kStreet);
+    Paint(g, rows - 7, cc - 4, 15);
+    Paint(g, rows - 7, cc + 4, 28);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            for (int cls = 0; cls < 5; ++cls)
+                if (g.FitsFootprint(r, c, cls)) g.SetCell(r, c, static_cast<uint8_t>(g.Cell(r, c) | (1 << cls)));
+    return g;
+}
+
+bool WriteLayout(datagen::DataGenContext& ctx, uint32_t layout, const CTownGrid& g) {
+    ByteWriter w;
+    g.Save(w);
+    char name[64];
+    std::snprintf(name, sizeof name, "iso/towns/stadtplatz%.2u.tow", layout);
+    return ctx.WriteBinary(name, w.Take());
+}
+
+bool GenerateTownLayouts(datagen::DataGenContext& ctx) {
+    for (uint32_t layout = 0; layout < 40; ++layout)
+        if (!WriteLayout(ctx, layout, MakeTown(layout))) return false;
+    for (uint32_t layout = 251; layout <= 254; ++layout)
+        if (!WriteLayout(ctx, layout, MakeSettlement(layout))) return false;
+    return true;
+}
+
+} // namespace
+
+VELMORA_DATAGEN("town layouts", 20, GenerateTownLayouts);
