@@ -1,0 +1,22 @@
+// The list of handler groups. Each group keeps its handlers beside the rules
+// they carry out and registers them here with one line, so that adding a
+// group never means editing a big switch:
+//
+//     void RegisterMarketCommands(CCommandTable& table);   // declaration
+//     ...
+//     RegisterMarketCommands(table);                       // in the list
+//
+// A group registers each id once; `CCommandTable::Register` refuses a second
+// claim, and the command-table test checks that every group's ids landed.
+
+#include "rules/GameCommand.h"
+
+namespace velmora {
+
+// Handler groups, in id order of their first command.
+
+void InstallGameCommandHandlers(CCommandTable& table) {
+    (void)table;
+}
+
+} // namespace velmora
