@@ -19,6 +19,14 @@ public:
     virtual void AddTickerLine(std::string_view /*text*/) {}
     // A merchant is concerned by an event: fast time stops for him.
     virtual void InterruptForEvent(uint16_t /*merchant*/) {}
+
+    // Ships: the side menu and ship list forget a removed ship (with the
+    // reason) or convoy; the sea chart sizes its per-ship route drawings and
+    // drops the drawing of one ship's route.
+    virtual void OnShipRemoved(uint16_t /*ship*/, int /*reason*/) {}
+    virtual void OnConvoyRemoved(uint16_t /*convoy*/) {}
+    virtual void ResizeShipRoutes(uint16_t /*shipCount*/) {}
+    virtual void FreeShipRoute(uint16_t /*ship*/) {}
 };
 
 // The installed view; never null (a do-nothing view until one is installed).

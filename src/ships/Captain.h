@@ -1,0 +1,43 @@
+#pragma once
+// A person record of the ship manager's pool: ship captains, pirate captains,
+// tavern guests, trading-office administrators and merchants' children. It is
+// 16 bytes in the save; its attributes are scrambled from a seed and the date
+// so that every machine makes the same person.
+
+#include <cstdint>
+
+namespace velmora {
+
+class ByteReader;
+class ByteWriter;
+
+class CCaptain {
+public:
+    static constexpr uint32_t kSaveSize = 16;
+
+    uint16_t next = 0xFFFF;   // next free record; 0xFFFF while in use
+    uint8_t firstName = 0;
+    uint8_t familyName = 0;
+    uint32_t birthTick = 0;
+    uint8_t kind = 0;         // above 32: a pirate captain
+    uint8_t skills[3] = {0, 0, 0};
+    uint16_t wage = 0;        // daily wage
+    uint8_t busy = 0;
+    uint8_t reservedFor = 255; // merchant the person is reserved for, 255 anyone
+
+    // Fills a new person from the seed (usually its index) and the date. With
+    // `noWage` the person asks for no wage (a child, an administrator).
+    void InitPerson(uint32_t seed, bool noWage);
+    uint16_t ComputeWage();
+    uint16_t SetPirateWage();
+    bool IsPirate() const { return kind > 32; }
+
+    // A record made of 0xFF bytes, as new pool records are.
+    void FillFree();
+
+    void Save(ByteWriter& w) const;
+    // `version` below 120 reads the older 20-byte layout.
+    void Load(ByteReader& r, uint32_t version);
+};
+
+} // namespace velmora

@@ -1,0 +1,56 @@
+#pragma once
+// A convoy: ships of one owner (or a public convoy taking others' ships for an
+// escort fee) sailing together under a lead ship. Members are chained through
+// CShip::next from `firstShip`; every member's `convoy` names the convoy.
+
+#include <cstdint>
+
+namespace velmora {
+
+class ByteReader;
+class ByteWriter;
+
+// `flags` bits.
+inline constexpr uint16_t kConvoyOwnersOnly = 0x02;  // every member is the owner's
+inline constexpr uint16_t kConvoySmallOnly = 0x04;   // only classes 0 and 1 may join
+inline constexpr uint16_t kConvoyNotIdle = 0x08;     // left out of the idle list
+inline constexpr uint16_t kConvoyDissolve = 0x10;    // to be dissolved
+inline constexpr uint16_t kConvoyRaid = 0x20;
+inline constexpr uint16_t kConvoyLookout = 0x40;     // pirate look-out due
+inline constexpr uint16_t kConvoyWarFleet = 0x80;
+
+class CConvoy {
+public:
+    static constexpr uint32_t kSaveSize = 58;
+    static constexpr int kOrderBytes = 22;
+
+    uint8_t owner = 255;
+    uint8_t classMask = 0;
+    uint16_t event = 0xFFFF;
+    int32_t capacity = 0;
+    uint16_t next = 0xFFFF;
+    uint16_t firstShip = 0xFFFF;
+    uint32_t minSpeed = 0xFFFFFFFF;
+    uint16_t lead = 0xFFFF;
+    uint16_t state = 0xFFFF;
+    uint16_t flags = 0;
+    uint16_t timer = 0;
+    uint32_t changeFlags = 0;
+    uint16_t town = 255;
+    uint8_t fromTown = 0, destTown = 0;
+    int32_t purse = 0;
+    uint8_t orders[kOrderBytes] = {};
+
+    bool IsUsed() const { return state != 0xFFFF && state != 255; }
+
+    void Init(uint16_t ship, uint16_t initFlags);
+    void UpdateTotals();
+    int CountShips() const;
+    uint16_t GetIndex() const;
+
+    void Save(ByteWriter& w) const;
+    // Reads one record; `version` below 115 reads the older 44-byte layout.
+    void Load(ByteReader& r, uint32_t version);
+};
+
+} // namespace velmora

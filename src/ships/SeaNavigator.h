@@ -1,0 +1,132 @@
+#pragma once
+// Where the sea is. The navigator loads a passability grid of the sea chart,
+// navigation points with a precomputed matrix of shortest connections, and
+// finds sea routes between chart positions: a straight line where the line of
+// sight is clear, otherwise a way over navigation points with rounded
+// corners. It keeps a route for every ordered pair of towns and a list of sea
+// spots near each town. All arithmetic gives the same result on every
+// machine (see RoundCorner for the one transcendental function).
+
+#include "ships/SeaRoute.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmora {
+
+inline constexpr uint32_t kMaxTowns = 40;
+// The grid's origin on the chart and its cell size (3.536 px, in 1/1000 px).
+inline constexpr int kNavOriginX = 68;
+inline constexpr int kNavOriginY = 68;
+inline constexpr int kNavCellMilli = 3536;
+
+struct NavCell {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const NavCell&, const NavCell&) = default;
+};
+
+struct NavMatrixEntry {
+    int32_t distance = 0;
+    int16_t next = 0;
+};
+
+// Chart position to grid cell and back.
+int ChartToCell(int v, int origin);
+int CellToChart(int cell, int origin);
+inline NavCell ChartToCell(ChartPoint p) { return {ChartToCell(p.x, kNavOriginX), ChartToCell(p.y, kNavOriginY)}; }
+inline ChartPoint CellToChart(NavCell c) {
+    return {static_cast<int16_t>(CellToChart(c.x, kNavOriginX)), static_cast<int16_t>(CellToChart(c.y, kNavOriginY))};
+}
+
+// The fixed obstacle segments in grid cells (x with its y range, y with its x
+// range) that line of sight may not cross, whatever the grid says.
+struct NavSegment {
+    int at;
+    int lo;
+    int hi;
+};
+extern const NavSegment kNavVerticalSegments[15];
+extern const NavSegment kNavHorizontalSegments[13];
+// The exclusion rectangles of the sea spots (the sheltered zones).
+struct ChartRect {
+    int x0, y0, x1, y1;
+};
+extern const ChartRect kShelteredZones[3];
+
+class CSeaNavigator {
+public:
+    CSeaNavigator() = default;
+    virtual ~CSeaNavigator() = default;
+
+    // Reads the three files named in "./scripts/scrollmaps.ini" section
+    // "Navmap0". False, with the reason in `error`, when a key or file is
+    // missing or a file is damaged; nothing is changed then.
+    bool Load(std::string* error = nullptr);
+    // Installs navigation data directly (tests, the data generator).
+    bool SetData(int width, int height, std::vector<uint8_t> cells, std::vector<NavCell> points,
+                 std::vector<NavMatrixEntry> matrix, std::string* error = nullptr);
+    bool IsLoaded() const { return m_loaded; }
+
+    void BuildTownRoutes();
+    void AddTownRoutes();
+    bool FindRoute(const std::vector<ChartPoint>& input, SeaRoutePtr& out) const;
+    bool FindRouteDirect(const std::vector<ChartPoint>& input, SeaRoutePtr& out) const;
+    bool IsLineClear(NavCell from, NavCell to) const;
+    bool FindNearestWater(NavCell& cell, int radius) const;
+    std::pair<int, int> ChooseNavPoints(NavCell from, NavCell to) const;
+    static void RoundCorner(ChartPoint previous, ChartPoint corner, ChartPoint next, std::vector<ChartPoint>& route,
+                            bool skipPrevious);
+    uint32_t FindNearestTown(const class CShip& ship) const;
+    bool DetourAround(SeaRoutePtr& route, ChartPoint centre, ChartPoint shipPos, int resumeIndex, int currentIndex,
+                      uint8_t& owned) const;
+    static bool IsPointOnRoute(const ChartPoint* points, int count, int x, int y, int startIndex, int cx, int cy);
+    bool IsPassable(int rx, int ry) const;
+    void ComputeSeaSpots(uint32_t town);
+    bool FindMarkedPlaceAtPosition(ChartPoint pos, ChartPoint* out) const;
+
+    // The shared route between two towns in play (null when none).
+    SeaRoutePtr TownRoute(uint32_t from, uint32_t to) const;
+    const std::vector<uint32_t>& SeaSpots(uint32_t town) const;
+    uint32_t TownRoutesSize() const { return m_townRoutesSize; }
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    bool IsWater(int cx, int cy) const {
+        return cx >= 0 && cy >= 0 && cx < m_width && cy < m_height && m_cells[static_cast<size_t>(cy) * m_width + cx] == 0;
+    }
+    int PointCount() const { return static_cast<int>(m_points.size()); }
+    const NavCell& Point(int i) const { return m_points[static_cast<size_t>(i)]; }
+    const NavMatrixEntry& Matrix(int from, int to) const {
+        return m_matrix[static_cast<size_t>(from) * m_points.size() + static_cast<size_t>(to)];
+    }
+
+    void Clear();
+
+private:
+    bool FindRouteImpl(const std::vector<ChartPoint>& input, SeaRoutePtr& out, bool useTownRoutes) const;
+    // Appends the chart positions of nav points a, then each next point on
+    // the shortest way to b. False when the matrix's chain does not end at b.
+    bool AppendNavWay(int a, int b, std::vector<ChartPoint>& out) const;
+
+    int m_width = 0, m_height = 0;
+    std::vector<uint8_t> m_cells;
+    std::vector<NavCell> m_points;
+    std::vector<NavMatrixEntry> m_matrix;
+    std::vector<SeaRoutePtr> m_townRoutes; // townRoutesSize x townRoutesSize
+    uint32_t m_townRoutesSize = 0;
+    std::vector<std::vector<uint32_t>> m_seaSpots;
+    bool m_loaded = false;
+};
+
+// The navigator of the running game (always present; empty until loaded).
+extern CSeaNavigator g_SeaNavigator;
+
+// Which town in play lies at a chart position: inside the town's 22 x 22
+// symbol box (open intervals) or on its approach point. Gives the town with
+// its approach point in `out`, or 40 with the position itself.
+uint32_t FindTownAtPosition(int x, int y, ChartPoint* out);
+
+} // namespace velmora

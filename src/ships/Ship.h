@@ -1,0 +1,190 @@
+#pragma once
+// One ship record of the ship manager's pool: owner, convoy, class and
+// upgrade level, hull, crew and captain, chart position and sea path, cargo
+// with average purchase prices, weapon slots, state and name. Indices are
+// 16-bit (0xFFFF none), towns and merchants bytes (255 none). The record's
+// derived values (load, used space, strength) are rebuilt by RecountCargo and
+// not saved.
+
+#include "common/Goods.h"
+#include "ships/SeaRoute.h"
+
+#include <cstdint>
+
+namespace velmora {
+
+// Ship states; how each behaves is the ship tick's business.
+enum ShipState : uint16_t {
+    kShipIdle = 0,
+    kShipWaiting = 1,
+    kShipLeaving = 2,
+    kShipEntering = 3,
+    kShipToYard = 4,
+    kShipLeavingYard = 5,
+    kShipInRepair = 6,
+    kShipUpgrading = 7,
+    kShipHoldingOff = 8,
+    kShipHoldingOff2 = 9,
+    kShipConvoyStandby = 10,
+    kShipUnused11 = 11,
+    kShipLaidUp = 12,
+    kShipOffered = 13,
+    kShipBuilding = 14,
+    kShipAtSea = 15,
+    kShipAtSeaHeld = 16,
+    kShipLost = 17,
+    kShipPirate = 18,
+    kShipExpedition = 19,
+    kShipInBattle = 20,
+    kShipHazard = 21,
+    kShipWarFleet = 22,
+    kShipFree = 255,
+};
+
+inline constexpr int kWeaponSlots = 24;
+// Weapon slot contents besides a weapon kind 0..5.
+inline constexpr uint8_t kSlotSecondHalf = 6;
+inline constexpr uint8_t kSlotNone = 7;
+inline constexpr uint8_t kSlotEmpty = 255;
+
+// `changeFlags` bits the screens read.
+inline constexpr uint16_t kShipChangedName = 0x01;
+inline constexpr uint16_t kShipChangedCargo = 0x04;
+inline constexpr uint16_t kShipChangedState = 0x20;
+inline constexpr uint16_t kShipChangedMove = 0x80;
+inline constexpr uint16_t kShipChangedPos = 0x2000;
+
+// Per-class values: speed factor, least crew to sail, crew per upgrade level,
+// crew carried without taking cargo space.
+struct ShipClassInfo {
+    int speedFactor;
+    int minCrew;
+    int crewPerLevel;
+    int freeCrew;
+};
+const ShipClassInfo& ShipClass(int shipClass);
+
+// Weapon kinds 0..5: space taken (internal units) and fighting strength.
+int WeaponSpace(int kind);
+int WeaponStrength(int kind);
+bool IsSmallWeapon(int kind);
+// Internal units of one trading unit of a good (10, 200 or 2000).
+int CargoUnit(int good);
+
+class CShip {
+public:
+    uint8_t owner = 255;
+    uint8_t heading = 0;
+    uint16_t replanIndex = 0;
+    uint16_t nextOfOwner = 0xFFFF;
+    uint16_t next = 0xFFFF;
+    uint16_t convoy = 0xFFFF;
+    uint16_t prevByX = 0xFFFF, nextByX = 0xFFFF;
+    uint8_t shipClass = 0;
+    uint8_t level = 0;
+    int32_t capacity = 0;
+    int32_t maxHull = 0;
+    int32_t hull = 0;
+    int32_t posX = 0, posY = 0; // 16.16 fixed point
+    SeaRoutePtr path;
+    int32_t stepX = 0, stepY = 0;
+    int32_t speed = 0;
+    uint16_t pathIndex = 0;
+    uint8_t ownPath = 0;
+    uint8_t fromTown = 0, destTown = 1, town = 255;
+    uint16_t chaseTarget = 0xFFFF;
+    uint16_t changeFlags = 0xFFFF;
+    int16_t supplies = 1000;
+    uint16_t crew = 0;
+    uint16_t captain = 0xFFFF;
+    uint32_t departureTick = 0;
+    int32_t arrivalTick = 0;
+    uint32_t builtTick = 0;
+    uint16_t contacts[2] = {0xFFFF, 0xFFFF};
+    int32_t cargo[kGoodsCount] = {};
+    float avgPrice[kGoodsCount] = {};
+    int32_t cargoValue = 0;
+    int32_t load = 0, usedSpace = 0, strength = 0;
+    int32_t routeRevenue = 0;
+    uint32_t spareAccount = 0;
+    float loadFactorSum = 0.0f;
+    int16_t voyages = 0;
+    uint16_t routeStop = 0xFFFF;
+    uint16_t state = kShipFree;
+    uint8_t autoFlags = 0;
+    uint8_t holdCount = 0;
+    uint16_t timer = 0;
+    uint8_t homeTown = 0;
+    uint8_t tradeTown = 0;
+    uint8_t weapons[kWeaponSlots] = {};
+    uint16_t armedSailors = 0;
+    uint8_t missionLoads = 0;
+    uint8_t travellers = 0;
+    uint8_t nest = 0;
+    uint8_t pirateHome = 255;
+    uint16_t spareWord = 0;
+    uint8_t hostile = 0;
+    uint8_t formerOwner = 255;
+    uint16_t nameIndex = 0xFFFF;
+    char name[32] = {};
+
+    // --- properties ---
+    void Init();
+    uint32_t GetSpeed() const;
+    uint32_t GetTravelTicks(const SeaRoute* route) const;
+    int GetTravelDays(uint32_t toTown) const;
+    int RecountCargo();
+    void AddCargo(int good, int32_t amount, int32_t totalPrice);
+    void AddCargoAtPrice(int good, int32_t amount, float unitPrice);
+    int GetCargoRoom(int unit) const;
+    void GetAveragePrices(int32_t out[kGoodsCount]) const;
+    int GetMaxCrew() const;
+    int GetHireableCrew();
+    int GetWageCost() const;
+    bool GetSailStatus() const;
+    bool CanLeadConvoy() const;
+    bool IsFreeAtSea() const;
+    void InitEquipment();
+    bool Upgrade(int levels);
+    void ArmToStrength(int target, int kind);
+    bool AddMissionLoads(int n);
+    void RemoveMissionLoads(int n);
+    void MarkConvoyGoods();
+    void ClearGoodMarks();
+    void SetChangedFlags(uint16_t bits);
+    uint16_t GetIndex() const;
+    uint8_t GetNestIndex() const;
+    void SetNestIndex(uint8_t slot);
+    void SetPirateHomeTown(uint32_t townIndex);
+    // Weapons of kinds 0..5 in the slots.
+    int CountWeapons() const;
+    bool HasCaptain() const;
+
+    // --- movement ---
+    void PlaceInTown(uint8_t townIndex);
+    void PlanRoute(uint32_t toTown, int x, int y, uint16_t shipIndex);
+    void SetOut();
+    void SetCourse(uint32_t speedValue, int x, int y);
+    bool Move(uint16_t shipIndex);
+    void ClearPath(uint16_t shipIndex);
+    uint8_t Halt(uint16_t shipIndex);
+    void PutAtTown();
+    void CopyCourse(const CShip& other);
+    void RestorePath(uint16_t shipIndex);
+    void RepathToNearestOpenTown(uint16_t shipIndex, uint32_t avoidTown);
+
+    int16_t ChartX() const { return static_cast<int16_t>(static_cast<uint32_t>(posX) >> 16); }
+    int16_t ChartY() const { return static_cast<int16_t>(static_cast<uint32_t>(posY) >> 16); }
+    void SetChartPos(int x, int y, uint16_t fraction = 0);
+    bool IsUsed() const { return state <= kShipWarFleet; }
+};
+
+// Heading code 0..15 of a leg with absolute steps ax, ay and the signs of its
+// x and y movement.
+uint8_t HeadingCode(int32_t dx, int32_t dy);
+// Town index (below 40) at a chart position, or -1.
+int TownIndexAtPosition(int x, int y);
+// Distance byte between a route's ends, for the world's distance matrix.
+uint8_t GetRouteDistanceByte(const SeaRoute* route);
+
+} // namespace velmora

@@ -1,0 +1,689 @@
+// The ship manager's pools, chains, naming and queries.
+
+#include "ships/ShipManager.h"
+
+#include "ships/ShipWorld.h"
+#include "world/GameView.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace velmora {
+
+CShipManager g_ShipManager;
+
+namespace {
+constexpr uint16_t kNone = 0xFFFF;
+constexpr int kMaxTownLists = 40;
+} // namespace
+
+void CShipManager::Clear(uint16_t startIndex, uint32_t seed) {
+    m_ships.clear();
+    m_convoys.clear();
+    m_persons.clear();
+    freePerson = freeShip = freeConvoy = 0;
+    portList = seaList = convoyList = heldShips = kNone;
+    oldNestCount = 0;
+    localInPort = localAtSea = localConvoysInPort = localConvoysAtSea = 0;
+    for (SeaHazard& h : hazards) h = SeaHazard{};
+    m_townBuilding.fill(kNone);
+    m_townRepair.fill(kNone);
+    m_townConvoyRepair.fill(kNone);
+    nameIndex = startIndex;
+    uint32_t c = seed & 0x1FF;
+    if (c > 285) c -= 285;
+    nameStep = static_cast<uint16_t>(c <= 14 ? c + 150 : c);
+}
+
+void CShipManager::SetSeaRanges(int setting) {
+    static constexpr uint16_t kRanges[3][3] = {{3600, 4900, 60}, {10000, 12100, 100}, {19600, 22500, 140}};
+    const auto& r = kRanges[std::clamp(setting, 0, 2)];
+    attackRange2 = r[0];
+    contactRange2 = r[1];
+    contactWindow = r[2];
+}
+
+uint16_t CShipManager::IndexOf(const CShip* ship) const {
+    if (!ship || m_ships.empty() || ship < m_ships.data() || ship >= m_ships.data() + m_ships.size()) return kNone;
+    return static_cast<uint16_t>(ship - m_ships.data());
+}
+
+uint16_t CShipManager::IndexOf(const CConvoy* convoy) const {
+    if (!convoy || m_convoys.empty() || convoy < m_convoys.data() || convoy >= m_convoys.data() + m_convoys.size())
+        return kNone;
+    return static_cast<uint16_t>(convoy - m_convoys.data());
+}
+
+// ---------------------------------------------------------------- chains
+
+bool CShipManager::UnlinkFromChain(uint16_t& head, uint16_t ship) {
+    uint16_t* link = &head;
+    for (size_t guard = 0; guard <= m_ships.size() && *link < m_ships.size(); ++guard) {
+        if (*link == ship) {
+            *link = m_ships[ship].next;
+            m_ships[ship].next = kNone;
+            return true;
+        }
+        link = &m_ships[*link].next;
+    }
+    return false;
+}
+
+void CShipManager::PushPortList(uint16_t ship) {
+    m_ships[ship].next = portList;
+    portList = ship;
+}
+
+void CShipManager::PushSeaList(uint16_t ship) {
+    m_ships[ship].next = seaList;
+    seaList = ship;
+}
+
+uint16_t& CShipManager::TownBuildingList(uint8_t town) {
+    if (uint16_t* head = ShipWorld().TownYardList(town, IShipWorld::YardList::Building)) return *head;
+    return town < kMaxTownLists ? m_townBuilding[town] : (m_scratchHead = kNone);
+}
+
+uint16_t& CShipManager::TownRepairList(uint16_t town) {
+    if (uint16_t* head = ShipWorld().TownYardList(town, IShipWorld::YardList::Repair)) return *head;
+    return town < kMaxTownLists ? m_townRepair[town] : (m_scratchHead = kNone);
+}
+
+uint16_t& CShipManager::TownConvoyRepairList(uint16_t town) {
+    if (uint16_t* head = ShipWorld().TownYardList(town, IShipWorld::YardList::ConvoyRepair)) return *head;
+    return town < kMaxTownLists ? m_townConvoyRepair[town] : (m_scratchHead = kNone);
+}
+
+// ---------------------------------------------------------------- pools
+
+void CShipManager::GrowShips() {
+    const size_t old = m_ships.size();
+    if (old + kShipStep > 0xFFFF) return;
+    m_ships.resize(old + kShipStep);
+    for (size_t i = old; i < m_ships.size(); ++i) {
+        m_ships[i] = CShip{};
+        m_ships[i].state = kShipFree;
+        m_ships[i].next = static_cast<uint16_t>(i + 1);
+    }
+    freeShip = static_cast<uint16_t>(old);
+    GameView().ResizeShipRoutes(ShipCount());
+}
+
+CShip* CShipManager::AllocShip(uint16_t* outIndex, uint8_t town, ShipKind kind) {
+    if (freeShip >= m_ships.size()) GrowShips();
+    if (freeShip >= m_ships.size()) {
+        if (outIndex) *outIndex = kNone;
+        return nullptr;
+    }
+    const uint16_t index = freeShip;
+    CShip& s = m_ships[index];
+    freeShip = s.next;
+    s.Init();
+    s.holdCount = 0;
+    const uint32_t now = ShipWorld().Tick();
+    switch (kind) {
+    case ShipKind::Building: {
+        s.state = kShipBuilding;
+        s.next = kNone;
+        uint16_t* link = &TownBuildingList(town);
+        for (size_t guard = 0; guard <= m_ships.size() && *link < m_ships.size(); ++guard)
+            link = &m_ships[*link].next;
+        *link = index;
+        break;
+    }
+    case ShipKind::InPort:
+        s.state = kShipIdle;
+        PushPortList(index);
+        break;
+    case ShipKind::LaidUp:
+        s.state = kShipLaidUp;
+        PushPortList(index);
+        s.builtTick = now - (s.builtTick & 0xFF) * 256 - static_cast<uint32_t>(index) * 256;
+        break;
+    case ShipKind::Pirate:
+        s.state = kShipPirate;
+        s.builtTick = now - (now & 0xFF) * 1024;
+        s.nextOfOwner = s.next = kNone;
+        break;
+    case ShipKind::HazardMarker:
+        s.state = kShipHazard;
+        s.convoy = s.nextOfOwner = s.next = kNone;
+        break;
+    }
+    s.PlaceInTown(town);
+    s.tradeTown = town;
+    if (outIndex) *outIndex = index;
+    return &s;
+}
+
+void CShipManager::DeleteShip(uint16_t index) {
+    if (index >= m_ships.size()) return;
+    CShip& s = m_ships[index];
+    GameView().OnShipRemoved(index, 23);
+    s.ClearPath(index);
+    ReleaseCaptain(s.captain);
+    DetachShipLinks(index);
+    if (s.routeStop != kNone) ShipWorld().ReleaseRouteStop(s.routeStop);
+    s.routeStop = kNone;
+    // A record already free (or already deleted and held by a mission) is in
+    // a chain of its own; deleting it again must not thread it twice.
+    if (s.state == kShipFree || s.state == 0xFFFF) return;
+
+    IShipWorld& world = ShipWorld();
+    s.state = kShipFree;
+    if (s.owner < world.MerchantCount()) {
+        const uint16_t merchant = s.owner;
+        uint16_t head = world.MerchantFirstShip(merchant);
+        uint16_t* link = &head;
+        for (size_t guard = 0; guard <= m_ships.size() && *link < m_ships.size(); ++guard) {
+            if (*link == index) {
+                *link = s.nextOfOwner;
+                break;
+            }
+            link = &m_ships[*link].nextOfOwner;
+        }
+        world.SetMerchantFirstShip(merchant, head);
+        s.owner = 255;
+        int count = 0;
+        for (uint16_t i = head; i < m_ships.size() && count <= static_cast<int>(m_ships.size()); i = m_ships[i].nextOfOwner)
+            ++count;
+        world.SetMerchantShipCount(merchant, count);
+    }
+    s.nextOfOwner = kNone;
+
+    // Out of whichever chain holds it. Every town's yard lists are searched:
+    // a ship left in one after its record was freed would corrupt the chain.
+    if (!UnlinkFromChain(portList, index) && !UnlinkFromChain(seaList, index)) {
+        bool found = false;
+        const uint32_t towns = std::min<uint32_t>(world.TownCount(), kMaxTownLists);
+        for (uint32_t t = 0; t < towns && !found; ++t)
+            found = UnlinkFromChain(TownBuildingList(static_cast<uint8_t>(t)), index) ||
+                    UnlinkFromChain(TownRepairList(static_cast<uint16_t>(t)), index);
+    }
+    if (CConvoy* c = GetConvoy(s.convoy); c && c->IsUsed()) {
+        if (UnlinkFromChain(c->firstShip, index)) c->UpdateTotals();
+    }
+    if (s.holdCount > 0) {
+        s.next = heldShips;
+        heldShips = index;
+    } else {
+        s.next = freeShip;
+        freeShip = index;
+    }
+}
+
+void CShipManager::GrowPersons() {
+    const size_t old = m_persons.size();
+    if (old + kPersonStep > 0xFFFF) return;
+    m_persons.resize(old + kPersonStep);
+    for (size_t i = old; i < m_persons.size(); ++i) {
+        m_persons[i].FillFree();
+        m_persons[i].next = static_cast<uint16_t>(i + 1);
+    }
+    freePerson = static_cast<uint16_t>(old);
+}
+
+uint16_t CShipManager::AllocCaptain(bool pirate) {
+    if (freePerson >= m_persons.size()) GrowPersons();
+    if (freePerson >= m_persons.size()) return kNone;
+    const uint16_t index = freePerson;
+    CCaptain& p = m_persons[index];
+    freePerson = p.next;
+    p.next = kNone;
+    // Only pirates come with a wage; other persons are paid once hired.
+    p.InitPerson(index, !pirate);
+    return index;
+}
+
+bool CShipManager::IsPersonFree(uint16_t index) const {
+    uint16_t i = freePerson;
+    for (size_t guard = 0; guard <= m_persons.size() && i < m_persons.size(); ++guard) {
+        if (i == index) return true;
+        i = m_persons[i].next;
+    }
+    return false;
+}
+
+void CShipManager::ReleaseCaptain(uint16_t& ref) {
+    const uint16_t index = ref;
+    ref = kNone;
+    if (index >= m_persons.size() || IsPersonFree(index)) return;
+    m_persons[index].next = freePerson;
+    freePerson = index;
+}
+
+void CShipManager::GrowConvoys() {
+    if (freeConvoy < m_convoys.size()) return;
+    const size_t old = m_convoys.size();
+    if (old + kConvoyStep > 0xFFFF) return;
+    m_convoys.resize(old + kConvoyStep);
+    for (size_t i = old; i < m_convoys.size(); ++i) {
+        m_convoys[i] = CConvoy{};
+        m_convoys[i].next = static_cast<uint16_t>(i + 1);
+        m_convoys[i].state = 0xFFFF;
+    }
+    freeConvoy = static_cast<uint16_t>(old);
+}
+
+uint16_t CShipManager::NewConvoy(uint16_t& listHead, uint16_t ship) {
+    GrowConvoys();
+    if (freeConvoy >= m_convoys.size() || ship >= m_ships.size()) return kNone;
+    const uint16_t index = freeConvoy;
+    CConvoy& c = m_convoys[index];
+    freeConvoy = c.next;
+    c.next = listHead;
+    listHead = index;
+    const CShip& s = m_ships[ship];
+    c.owner = s.owner;
+    c.classMask = s.shipClass;
+    c.town = s.town;
+    c.fromTown = s.fromTown;
+    c.destTown = s.destTown;
+    c.capacity = s.capacity;
+    c.changeFlags |= 0x400;
+    m_ships[ship].convoy = index;
+    c.Init(ship, kConvoyOwnersOnly);
+    c.timer = 256;
+    c.state = s.state;
+    return index;
+}
+
+void CShipManager::FreeConvoy(uint16_t index) {
+    if (index >= m_convoys.size()) return;
+    CConvoy& c = m_convoys[index];
+    GameView().OnConvoyRemoved(index);
+    if (!c.IsUsed()) return;
+    for (size_t guard = 0; guard <= m_ships.size() && c.firstShip < m_ships.size(); ++guard) {
+        const uint16_t ship = c.firstShip;
+        const uint16_t after = m_ships[ship].next;
+        // DeleteShip unlinks the member; a member it cannot unlink (already
+        // free, or naming another convoy) is cut off here.
+        DeleteShip(ship);
+        if (c.firstShip == ship) c.firstShip = after;
+    }
+    c.firstShip = kNone;
+    uint16_t* link = &convoyList;
+    for (size_t guard = 0; guard <= m_convoys.size() && *link < m_convoys.size(); ++guard) {
+        if (*link == index) {
+            *link = c.next;
+            break;
+        }
+        link = &m_convoys[*link].next;
+    }
+    c.next = freeConvoy;
+    freeConvoy = index;
+    c.state = 255;
+}
+
+void CShipManager::HoldShip(uint16_t index) {
+    if (index < m_ships.size() && m_ships[index].holdCount < 250) ++m_ships[index].holdCount;
+}
+
+void CShipManager::ReleaseShip(uint16_t index) {
+    if (index < m_ships.size() && m_ships[index].holdCount > 0) --m_ships[index].holdCount;
+    uint16_t* link = &heldShips;
+    for (size_t guard = 0; guard <= m_ships.size() && *link < m_ships.size(); ++guard) {
+        const uint16_t i = *link;
+        if (m_ships[i].holdCount == 0) {
+            *link = m_ships[i].next;
+            m_ships[i].next = freeShip;
+            freeShip = i;
+        } else {
+            link = &m_ships[i].next;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- naming
+
+uint16_t CShipManager::NextShipNameIndex() {
+    const uint32_t count = ShipWorld().ShipNameCount();
+    if (count == 0) return kNone;
+    // 307 is prime and the step is never a multiple of it, so the cycle
+    // reaches a valid name within 307 steps.
+    for (int i = 0; i < kNameCycle; ++i) {
+        nameIndex = static_cast<uint16_t>((nameIndex + nameStep) % kNameCycle);
+        if (nameIndex < count) return nameIndex;
+    }
+    return kNone;
+}
+
+void CShipManager::NameNewShip(CShip& ship) {
+    const uint16_t index = NextShipNameIndex();
+    if (index == kNone) return;
+    ship.nameIndex = index;
+    const std::string_view text = ShipWorld().ShipName(index);
+    std::memset(ship.name, 0, sizeof ship.name);
+    std::memcpy(ship.name, text.data(), std::min<size_t>(text.size(), sizeof ship.name - 1));
+    ship.changeFlags |= kShipChangedName;
+}
+
+// ---------------------------------------------------------------- queries
+
+void CShipManager::ResetChangeFlags() {
+    for (CShip& s : m_ships) s.changeFlags = 0;
+    for (CConvoy& c : m_convoys) c.changeFlags = 0;
+}
+
+namespace {
+template <typename Fn>
+void ForFleet(const std::vector<CShip>& ships, uint16_t first, Fn fn) {
+    for (size_t guard = 0; guard <= ships.size() && first < ships.size(); ++guard) {
+        const uint16_t next = ships[first].nextOfOwner;
+        fn(first, ships[first]);
+        first = next;
+    }
+}
+} // namespace
+
+void CShipManager::CountMerchantShips(uint16_t merchant) {
+    localInPort = localAtSea = localConvoysInPort = localConvoysAtSea = 0;
+    IShipWorld& world = ShipWorld();
+    if (merchant >= world.MerchantCount()) return;
+    ForFleet(m_ships, world.MerchantFirstShip(merchant), [&](uint16_t i, const CShip& s) {
+        const CConvoy* c = GetConvoy(s.convoy);
+        if (!c) {
+            if (s.state <= kShipToYard || s.state == kShipHoldingOff || s.state == kShipHoldingOff2) ++localInPort;
+            else if (s.state == kShipAtSea) ++localAtSea;
+        } else if (c->lead == i) {
+            if (s.state < 5) ++localConvoysInPort;
+            else if (s.state == kShipAtSea) ++localConvoysAtSea;
+        }
+    });
+}
+
+void CShipManager::CountShipsAndCaptains(int captained[2], int ships[2]) const {
+    captained[0] = captained[1] = ships[0] = ships[1] = 0;
+    IShipWorld& world = ShipWorld();
+    for (uint16_t m = 0; m < world.MerchantCount(); ++m) {
+        const int side = world.IsHumanMerchant(m) ? 0 : 1;
+        ForFleet(m_ships, world.MerchantFirstShip(m), [&](uint16_t, const CShip& s) {
+            if (s.state == kShipLost) return;
+            ++ships[side];
+            if (s.captain < m_persons.size()) ++captained[side];
+        });
+    }
+}
+
+int CShipManager::CountShipsInTown(uint8_t town) const {
+    int n = 0;
+    for (uint16_t i = portList, guard = 0; i < m_ships.size() && guard <= m_ships.size(); i = m_ships[i].next, ++guard)
+        if (m_ships[i].town == town) ++n;
+    return n;
+}
+
+int CShipManager::CountConvoyShips(uint16_t convoy) const {
+    const CConvoy* c = GetConvoy(convoy);
+    return c ? c->CountShips() : 0;
+}
+
+std::optional<std::vector<uint16_t>> CShipManager::ListShipsInTown(uint16_t merchant, uint8_t town, int filter,
+                                                                   int value) const {
+    IShipWorld& world = ShipWorld();
+    if (merchant >= world.MerchantCount()) return std::nullopt;
+    std::vector<uint16_t> out;
+    if (filter == 6 && !(world.MerchantGuildMask(merchant) & (1u << (town % 32)))) return out;
+
+    auto isFree = [](const CShip& s) { return (s.autoFlags & 1) == 0; };
+    auto isLead = [&](uint16_t i, const CShip& s) {
+        const CConvoy* c = GetConvoy(s.convoy);
+        return c && c->lead == i;
+    };
+    // Every member of a convoy that belongs to the merchant and passes `test`.
+    auto addMembers = [&](const CShip& lead, auto test) {
+        const CConvoy* c = GetConvoy(lead.convoy);
+        for (uint16_t m = c->firstShip, guard = 0; m < m_ships.size() && guard <= m_ships.size();
+             m = m_ships[m].next, ++guard)
+            if (m_ships[m].owner == merchant && test(m_ships[m])) out.push_back(m);
+    };
+    auto armed = [](const CShip& s) {
+        for (int g = kFirstWeaponGood; g < kGoodsCount; ++g)
+            if (s.cargo[g] > 10) return true;
+        return s.CountWeapons() > 10;
+    };
+
+    ForFleet(m_ships, world.MerchantFirstShip(merchant), [&](uint16_t i, const CShip& s) {
+        if (s.town != town) return;
+        const bool inConvoy = GetConvoy(s.convoy) != nullptr;
+        const bool damaged = s.hull < s.maxHull;
+        switch (filter) {
+        case 0:
+            if ((s.state == 0 || s.state == 1) && isFree(s)) out.push_back(i);
+            break;
+        case 1:
+            if (!isFree(s)) break;
+            if (isLead(i, s)) {
+                const CConvoy* c = GetConvoy(s.convoy);
+                if (!(c->flags & kConvoyOwnersOnly) || c->state >= 2) break;
+                bool anyDamaged = false;
+                for (uint16_t m = c->firstShip, guard = 0; m < m_ships.size() && guard <= m_ships.size();
+                     m = m_ships[m].next, ++guard)
+                    anyDamaged |= m_ships[m].hull < m_ships[m].maxHull;
+                if (anyDamaged) out.push_back(i);
+            } else if (!inConvoy && s.state < 2 && damaged) {
+                out.push_back(i);
+            }
+            break;
+        case 2:
+            if (!inConvoy && s.state < 2 && s.level < 2 && isFree(s)) out.push_back(i);
+            break;
+        case 3:
+            if (s.state >= 2) break;
+            if (isLead(i, s)) {
+                if (isFree(s)) addMembers(s, [&](const CShip& m) { return m.captain >= m_persons.size(); });
+            } else if (!inConvoy && s.captain >= m_persons.size()) {
+                out.push_back(i);
+            }
+            break;
+        case 4:
+            if (s.state < 2 && !(s.shipClass & 2)) out.push_back(i);
+            break;
+        case 5:
+            if (s.captain >= m_persons.size() && !inConvoy && s.hull > s.maxHull / 4 && s.state < 2)
+                out.push_back(i);
+            break;
+        case 6:
+        case 7:
+            if (!inConvoy && isFree(s) && (s.state == 0 || s.state == 1)) out.push_back(i);
+            break;
+        case 8:
+            if (s.state >= 2 || !isFree(s)) break;
+            if (isLead(i, s)) {
+                if (armed(s)) addMembers(s, [](const CShip&) { return true; });
+            } else if (!inConvoy && armed(s)) {
+                out.push_back(i);
+            }
+            break;
+        case 9:
+            if (!inConvoy && s.state < 2 && s.CanLeadConvoy() && s.strength >= value) out.push_back(i);
+            break;
+        default:
+            break;
+        }
+    });
+    return out;
+}
+
+FleetStatistics CShipManager::GetFleetStatistics(uint16_t firstShip) const {
+    FleetStatistics st;
+    int counted = 0;
+    float loadSum = 0.0f;
+    int64_t hull = 0, maxHull = 0;
+    ForFleet(m_ships, firstShip, [&](uint16_t, const CShip& s) {
+        if (s.state == kShipLost || s.state == kShipBuilding) return;
+        ++counted;
+        if (s.captain < m_persons.size()) ++st.captained;
+        // A ship that never sailed has no load figure yet.
+        if (s.voyages > 0) loadSum += s.loadFactorSum * 100.0f / static_cast<float>(s.voyages);
+        if (s.hull > 0) {
+            hull += s.hull;
+            maxHull += s.maxHull;
+        }
+        st.crew += s.crew;
+    });
+    if (counted > 0) {
+        st.loadPercent = static_cast<int>(loadSum / static_cast<float>(counted));
+        const int64_t per = maxHull / 100;
+        st.hullPercent = per > 0 ? static_cast<int>(hull * 100 / per) : 0;
+    }
+    return st;
+}
+
+void CShipManager::RemoveFromPortList(uint16_t index) {
+    if (index < m_ships.size()) UnlinkFromChain(portList, index);
+}
+
+void CShipManager::ReplaceRouteStop(uint16_t oldStop, uint16_t newStop) {
+    for (CShip& s : m_ships)
+        if (s.routeStop == oldStop) s.routeStop = newStop;
+}
+
+int CShipManager::SumLocalFreeRoom(uint16_t convoy, int unit) const {
+    const CConvoy* c = GetConvoy(convoy);
+    if (!c) return 0;
+    const uint16_t local = ShipWorld().LocalMerchant();
+    int sum = 0;
+    for (uint16_t m = c->firstShip, guard = 0; m < m_ships.size() && guard <= m_ships.size();
+         m = m_ships[m].next, ++guard)
+        if (m_ships[m].owner == local) sum += m_ships[m].GetCargoRoom(unit);
+    return sum;
+}
+
+void CShipManager::RecountIncomingGoods() {
+    IShipWorld& world = ShipWorld();
+    const uint32_t towns = world.TownCount();
+    for (uint32_t t = 0; t < towns; ++t)
+        if (int32_t* d = world.TownDeliveries(t)) std::fill(d, d + kGoodsCount, 0);
+    auto add = [&](const CShip& s, uint32_t town) {
+        if (int32_t* d = world.TownDeliveries(town))
+            for (int g = 0; g < kGoodsCount; ++g) d[g] += s.cargo[g];
+    };
+    for (uint16_t i = seaList, guard = 0; i < m_ships.size() && guard <= m_ships.size(); i = m_ships[i].next, ++guard)
+        if (m_ships[i].destTown < towns) add(m_ships[i], m_ships[i].destTown);
+    for (uint16_t ci = convoyList, guard = 0; ci < m_convoys.size() && guard <= m_convoys.size();
+         ci = m_convoys[ci].next, ++guard) {
+        const CConvoy& c = m_convoys[ci];
+        if (c.state != kShipAtSea || c.destTown >= towns) continue;
+        for (uint16_t m = c.firstShip, g2 = 0; m < m_ships.size() && g2 <= m_ships.size(); m = m_ships[m].next, ++g2)
+            add(m_ships[m], c.destTown);
+    }
+}
+
+bool CShipManager::IsInShelteredZone(int x, int y) {
+    static constexpr int kZones[3][4] = {{442, 1521, 658, 1691}, {2265, 147, 2332, 453}, {1497, 1263, 1578, 1444}};
+    for (const auto& z : kZones)
+        if (x >= z[0] && x <= z[2] && y >= z[1] && y <= z[3]) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- x chain
+
+void CShipManager::DetachShipLinks(uint16_t ship) {
+    if (ship >= m_ships.size()) return;
+    CShip& s = m_ships[ship];
+    if (s.prevByX < m_ships.size() && m_ships[s.prevByX].nextByX == ship) m_ships[s.prevByX].nextByX = s.nextByX;
+    if (s.nextByX < m_ships.size() && m_ships[s.nextByX].prevByX == ship) m_ships[s.nextByX].prevByX = s.prevByX;
+    s.prevByX = s.nextByX = kNone;
+}
+
+void CShipManager::SortByX(uint16_t ship) {
+    if (ship >= m_ships.size()) return;
+    CShip& s = m_ships[ship];
+    const int x = s.ChartX();
+    // Swaps s with its left neighbour l: ll <-> l <-> s <-> r becomes ll <-> s <-> l <-> r.
+    for (size_t guard = 0; guard <= m_ships.size() && s.prevByX < m_ships.size(); ++guard) {
+        const uint16_t l = s.prevByX;
+        CShip& L = m_ships[l];
+        if (L.nextByX != ship) {
+            s.prevByX = kNone;
+            break;
+        }
+        if (L.ChartX() < x) break;
+        const uint16_t ll = L.prevByX, r = s.nextByX;
+        if (ll < m_ships.size()) m_ships[ll].nextByX = ship;
+        if (r < m_ships.size()) m_ships[r].prevByX = l;
+        s.prevByX = ll;
+        s.nextByX = l;
+        L.prevByX = ship;
+        L.nextByX = r;
+    }
+    for (size_t guard = 0; guard <= m_ships.size() && s.nextByX < m_ships.size(); ++guard) {
+        const uint16_t r = s.nextByX;
+        CShip& R = m_ships[r];
+        if (R.prevByX != ship) {
+            s.nextByX = kNone;
+            break;
+        }
+        if (R.ChartX() >= x) break;
+        const uint16_t l = s.prevByX, rr = R.nextByX;
+        if (l < m_ships.size()) m_ships[l].nextByX = r;
+        if (rr < m_ships.size()) m_ships[rr].prevByX = ship;
+        R.prevByX = l;
+        R.nextByX = ship;
+        s.prevByX = r;
+        s.nextByX = rr;
+    }
+}
+
+void CShipManager::InsertByX(uint16_t ship, uint16_t nextTo) {
+    if (ship >= m_ships.size()) return;
+    CShip& s = m_ships[ship];
+    const bool linkedLeft = s.prevByX < m_ships.size() && m_ships[s.prevByX].nextByX == ship;
+    const bool linkedRight = s.nextByX < m_ships.size() && m_ships[s.nextByX].prevByX == ship;
+    if (linkedLeft || linkedRight) {
+        SortByX(ship);
+        return;
+    }
+    DetachShipLinks(ship);
+    uint16_t anchor = nextTo < m_ships.size() ? nextTo : seaList;
+    if (anchor >= m_ships.size() || anchor == ship) return;
+    CShip& a = m_ships[anchor];
+    s.prevByX = anchor;
+    s.nextByX = a.nextByX;
+    if (a.nextByX < m_ships.size()) m_ships[a.nextByX].prevByX = ship;
+    a.nextByX = ship;
+    SortByX(ship);
+}
+
+void CShipManager::RemoveFromSeaList(uint16_t ship) {
+    if (ship >= m_ships.size()) return;
+    DetachShipLinks(ship);
+    UnlinkFromChain(seaList, ship);
+    for (uint16_t i = seaList, guard = 0; i < m_ships.size() && guard <= m_ships.size(); i = m_ships[i].next, ++guard)
+        for (uint16_t& c : m_ships[i].contacts)
+            if (c == ship) c = kNone;
+    GameView().FreeShipRoute(ship);
+}
+
+void CShipManager::ReturnToSea(uint16_t ship) {
+    if (ship >= m_ships.size()) return;
+    InsertByX(ship, kNone);
+    m_ships[ship].RecountCargo();
+    PushSeaList(ship);
+    m_ships[ship].town = 255;
+}
+
+int CShipManager::CountChainsHolding(uint16_t ship) const {
+    int n = 0;
+    auto scan = [&](uint16_t head) {
+        for (size_t guard = 0; guard <= m_ships.size() && head < m_ships.size(); ++guard) {
+            if (head == ship) ++n;
+            head = m_ships[head].next;
+        }
+    };
+    scan(portList);
+    scan(seaList);
+    scan(freeShip);
+    scan(heldShips);
+    auto* self = const_cast<CShipManager*>(this);
+    const uint32_t towns = std::min<uint32_t>(ShipWorld().TownCount(), kMaxTownLists);
+    for (uint32_t t = 0; t < towns; ++t) {
+        scan(self->TownBuildingList(static_cast<uint8_t>(t)));
+        scan(self->TownRepairList(static_cast<uint16_t>(t)));
+    }
+    for (const CConvoy& c : m_convoys)
+        if (c.IsUsed()) scan(c.firstShip);
+    return n;
+}
+
+} // namespace velmora

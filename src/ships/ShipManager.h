@@ -1,0 +1,174 @@
+#pragma once
+// The one owner of every ship, convoy and person record of a game. Records
+// live in pools addressed by 16-bit indices that never move: the pools grow
+// in fixed steps (ships +64, persons +64, convoys +32) and recycle records
+// through free chains. Ships are threaded through CShip::next into exactly
+// one chain at a time: the port list, the sea list, a town's building or
+// repair list, a convoy's members, the free list or the held list.
+
+#include "ships/Captain.h"
+#include "ships/Convoy.h"
+#include "ships/Ship.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+class ByteReader;
+class ByteWriter;
+
+// A sea-hazard slot: the marker ship record, lifetime, position, kind and the
+// chart's redraw countdown.
+struct SeaHazard {
+    uint16_t ship = 0xFFFF;
+    uint16_t lifetime = 0;
+    uint16_t x = 0, y = 0;
+    uint16_t kind = 255;
+    uint16_t redraw = 0;
+};
+
+// What the ship list screens show of a fleet.
+struct FleetStatistics {
+    int captained = 0;
+    int loadPercent = 0;
+    int hullPercent = 0; // hundredths of a percent
+    int crew = 0;
+};
+
+// Allocation kinds of AllocShip.
+enum class ShipKind : int { Building = 0, InPort = 1, LaidUp = 2, Pirate = 3, HazardMarker = 4 };
+
+class CShipManager {
+public:
+    static constexpr uint16_t kShipStep = 64;
+    static constexpr uint16_t kPersonStep = 64;
+    static constexpr uint16_t kConvoyStep = 32;
+    static constexpr int kHazardSlots = 16;
+    static constexpr int kNestSlots = 5;
+    static constexpr uint16_t kSaveVersion = 133;
+    // Ship name indices step through a prime cycle so that any step visits
+    // every name.
+    static constexpr uint16_t kNameCycle = 307;
+
+    CShipManager() = default;
+
+    // Empties everything for a new game; the naming cycle starts at
+    // `startIndex` with a step drawn from `seed`.
+    void Clear(uint16_t startIndex = 0, uint32_t seed = 0);
+
+    // --- pools ---
+    CShip* AllocShip(uint16_t* outIndex, uint8_t town, ShipKind kind);
+    void DeleteShip(uint16_t index);
+    CShip* GetShip(uint16_t index) { return index < m_ships.size() ? &m_ships[index] : nullptr; }
+    const CShip* GetShip(uint16_t index) const { return index < m_ships.size() ? &m_ships[index] : nullptr; }
+    CConvoy* GetConvoy(uint16_t index) { return index < m_convoys.size() ? &m_convoys[index] : nullptr; }
+    const CConvoy* GetConvoy(uint16_t index) const { return index < m_convoys.size() ? &m_convoys[index] : nullptr; }
+    CCaptain* GetPerson(uint16_t index) { return index < m_persons.size() ? &m_persons[index] : nullptr; }
+    const CCaptain* GetPerson(uint16_t index) const { return index < m_persons.size() ? &m_persons[index] : nullptr; }
+    uint16_t ShipCount() const { return static_cast<uint16_t>(m_ships.size()); }
+    uint16_t ConvoyCount() const { return static_cast<uint16_t>(m_convoys.size()); }
+    uint16_t PersonCount() const { return static_cast<uint16_t>(m_persons.size()); }
+    uint16_t IndexOf(const CShip* ship) const;
+    uint16_t IndexOf(const CConvoy* convoy) const;
+
+    // A person record for a captain (`pirate` makes a pirate captain).
+    uint16_t AllocCaptain(bool pirate);
+    void ReleaseCaptain(uint16_t& ref);
+    bool IsPersonFree(uint16_t index) const;
+
+    void GrowConvoys();
+    // Takes a convoy for `ship` and puts it at the head of `listHead` (which
+    // may be a caller's local: then the convoy is in no list).
+    uint16_t NewConvoy(uint16_t& listHead, uint16_t ship);
+    void FreeConvoy(uint16_t index);
+
+    void HoldShip(uint16_t index);
+    void ReleaseShip(uint16_t index);
+
+    // --- naming ---
+    void NameNewShip(CShip& ship);
+    uint16_t NextShipNameIndex();
+
+    // --- queries ---
+    void ResetChangeFlags();
+    void CountMerchantShips(uint16_t merchant);
+    void CountShipsAndCaptains(int captained[2], int ships[2]) const;
+    int CountShipsInTown(uint8_t town) const;
+    int CountConvoyShips(uint16_t convoy) const;
+    std::optional<std::vector<uint16_t>> ListShipsInTown(uint16_t merchant, uint8_t town, int filter,
+                                                         int value = 0) const;
+    FleetStatistics GetFleetStatistics(uint16_t firstShip) const;
+    void RemoveFromPortList(uint16_t index);
+    void ReplaceRouteStop(uint16_t oldStop, uint16_t newStop);
+    int SumLocalFreeRoom(uint16_t convoy, int unit) const;
+    void RecountIncomingGoods();
+    static bool IsInShelteredZone(int x, int y);
+
+    // --- the x-ordered chain of ships at sea ---
+    void InsertByX(uint16_t ship, uint16_t nextTo);
+    void SortByX(uint16_t ship);
+    void DetachShipLinks(uint16_t ship);
+    void RemoveFromSeaList(uint16_t ship);
+    void ReturnToSea(uint16_t ship);
+
+    // --- chains ---
+    // Unlinks `ship` from the chain starting at `head`; true when found.
+    bool UnlinkFromChain(uint16_t& head, uint16_t ship);
+    void PushPortList(uint16_t ship);
+    void PushSeaList(uint16_t ship);
+    // Town building and repair lists (kept here: the town records do not own
+    // ship chains).
+    uint16_t& TownBuildingList(uint8_t town);
+    uint16_t& TownRepairList(uint16_t town);
+    uint16_t& TownConvoyRepairList(uint16_t town);
+    // Every chain head the manager knows, for checks and tests.
+    uint16_t portList = 0xFFFF;
+    uint16_t seaList = 0xFFFF;
+    uint16_t convoyList = 0xFFFF;
+    uint16_t heldShips = 0xFFFF;
+    uint16_t freePerson = 0, freeShip = 0, freeConvoy = 0;
+    uint16_t nameIndex = 0, nameStep = 150;
+    uint16_t oldNestCount = 0;
+    uint16_t attackRange2 = 3600, contactRange2 = 4900, contactWindow = 60;
+    uint16_t localInPort = 0, localAtSea = 0, localConvoysInPort = 0, localConvoysAtSea = 0;
+    std::array<SeaHazard, kHazardSlots> hazards{};
+
+    // Sets the sea ranges from the game setting (0, 1 or 2).
+    void SetSeaRanges(int setting);
+
+    // --- save block ---
+    uint32_t GetSaveSize() const;
+    void Save(ByteWriter& w) const;
+    // Reads the whole block into a fresh manager and swaps it in on success;
+    // on any fault the running records stay as they were and `error` says why.
+    bool Load(ByteReader& r, std::string* error = nullptr);
+    void RestorePaths();
+
+    // Number of chains holding a ship (for invariant checks).
+    int CountChainsHolding(uint16_t ship) const;
+
+    // Pirate settlements are not kept yet: every slot is empty.
+    bool NestExists(int /*slot*/) const { return false; }
+
+private:
+    void GrowShips();
+    void GrowPersons();
+    bool LoadInto(ByteReader& r, std::string& error);
+
+    std::vector<CShip> m_ships;
+    std::vector<CConvoy> m_convoys;
+    std::vector<CCaptain> m_persons;
+    // Per town (40 at most): building, repair and convoy repair lists.
+    std::array<uint16_t, 40> m_townBuilding{};
+    std::array<uint16_t, 40> m_townRepair{};
+    std::array<uint16_t, 40> m_townConvoyRepair{};
+    uint16_t m_scratchHead = 0xFFFF;
+};
+
+extern CShipManager g_ShipManager;
+
+} // namespace velmora

@@ -1,0 +1,330 @@
+// How a ship gets a sea path and follows it tick by tick: placing it in a
+// town, planning, setting out, steering along the path in 16.16 fixed point
+// with a compass heading, arriving, halting and restoring paths after a load.
+
+#include "ships/Ship.h"
+
+#include "ships/SeaNavigator.h"
+#include "ships/ShipManager.h"
+#include "ships/ShipWorld.h"
+#include "world/GameView.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+constexpr uint16_t kNone = 0xFFFF;
+constexpr int32_t kMidPixel = 0x7FFF;
+
+// The approach point of a town in play ((0, 0) for anything else).
+ChartPoint TownApproach(uint32_t town) {
+    IShipWorld& world = ShipWorld();
+    if (town >= world.TownCount()) return {};
+    const TownChartPlace p = world.TablePlace(world.TownTableIndex(town));
+    return {static_cast<int16_t>(p.approachX), static_cast<int16_t>(p.approachY)};
+}
+
+int32_t Fixed(int chart, int32_t fraction) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(chart)) << 16 |
+                                static_cast<uint32_t>(fraction & 0xFFFF));
+}
+
+bool IsLocal(const CShip& s) { return s.owner == ShipWorld().LocalMerchant(); }
+
+bool IsHumanMerchantShip(const CShip& s) {
+    IShipWorld& world = ShipWorld();
+    return s.owner < world.MerchantCount() && world.IsHumanMerchant(s.owner);
+}
+
+} // namespace
+
+void CShip::SetChartPos(int x, int y, uint16_t fraction) {
+    posX = Fixed(x, fraction);
+    posY = Fixed(y, fraction);
+}
+
+uint8_t HeadingCode(int32_t dx, int32_t dy) {
+    int base;
+    if (dx <= 0 && dy <= 0) base = 1;
+    else if (dx > 0 && dy <= 0) base = 5;
+    else if (dx > 0) base = 9;
+    else base = 13;
+    const int64_t ax = std::abs(static_cast<int64_t>(dx)), ay = std::abs(static_cast<int64_t>(dy));
+    const bool xFirst = base == 1 || base == 9;
+    const int64_t a = xFirst ? ax : ay, b = xFirst ? ay : ax;
+    int offset;
+    if (a > b)
+        offset = b * 65536 > a * 38604 ? 2 : (b * 65536 > a * 12868 ? 1 : 0);
+    else
+        offset = a * 65536 > b * 38604 ? 2 : (a * 65536 > b * 12868 ? 3 : 4);
+    return static_cast<uint8_t>((base + offset) & 15);
+}
+
+void CShip::PlaceInTown(uint8_t townIndex) {
+    convoy = prevByX = nextByX = kNone;
+    const ChartPoint a = TownApproach(townIndex);
+    SetChartPos(a.x, a.y, 0);
+    path.reset();
+    ownPath = 0;
+    stepX = stepY = speed = 0;
+    pathIndex = 0;
+    arrivalTick = 0;
+    fromTown = destTown = town = townIndex;
+    changeFlags = 0xFFFF;
+    chaseTarget = kNone;
+    crew = 0;
+    captain = kNone;
+    supplies = 0;
+    departureTick = ShipWorld().Tick();
+    contacts[0] = contacts[1] = kNone;
+}
+
+void CShip::PlanRoute(uint32_t toTown, int x, int y, uint16_t shipIndex) {
+    std::vector<ChartPoint> input{{ChartX(), ChartY()}, {}};
+    if (toTown < ShipWorld().TownCount()) {
+        input[1] = TownApproach(toTown);
+        destTown = static_cast<uint8_t>(toTown);
+    } else {
+        input[1] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
+        destTown = 255;
+    }
+    posX = Fixed(ChartX(), kMidPixel);
+    posY = Fixed(ChartY(), kMidPixel);
+    pathIndex = replanIndex = 0;
+    stepX = stepY = 0;
+    path.reset();
+    ownPath = 0;
+    SeaRoutePtr route;
+    ownPath = g_SeaNavigator.FindRoute(input, route) ? 1 : 0;
+    path = std::move(route);
+    arrivalTick = static_cast<int32_t>(ShipWorld().Tick() + GetTravelTicks(path.get()));
+    if (IsLocal(*this)) GameView().FreeShipRoute(shipIndex);
+}
+
+void CShip::SetOut() {
+    fromTown = town;
+    stepX = stepY = 0;
+    const ChartPoint a = TownApproach(town);
+    SetChartPos(a.x, a.y, 0);
+    if (!path) {
+        SeaRoutePtr route;
+        ownPath = g_SeaNavigator.FindRoute({a, TownApproach(destTown)}, route) ? 1 : 0;
+        path = std::move(route);
+        arrivalTick = static_cast<int32_t>(ShipWorld().Tick() + GetTravelTicks(path.get()));
+    }
+    pathIndex = replanIndex = 0;
+    heading = heading >= 8 ? 2 : static_cast<uint8_t>((heading - 4) & 7);
+}
+
+void CShip::SetCourse(uint32_t speedValue, int x, int y) {
+    const int64_t dx = x - ChartX();
+    const int64_t dy = y - ChartY();
+    const double len = std::sqrt(static_cast<double>(dx * dx + dy * dy));
+    // A stopped ship (speed 0) still gets a finite leg.
+    const int64_t n = 1 + static_cast<int64_t>(128.0 * len / static_cast<double>(speedValue ? speedValue : 1));
+    auto step = [n](int64_t d) -> int32_t {
+        if (d == 0) return 0;
+        return static_cast<int32_t>(d > 0 ? (d * 65536 + 0x8000) / n : (d * 65536 - 0x7FFF) / n);
+    };
+    stepX = step(dx);
+    stepY = step(dy);
+    heading = HeadingCode(stepX, stepY);
+}
+
+bool CShip::Move(uint16_t shipIndex) {
+    IShipWorld& world = ShipWorld();
+    const uint32_t tick = world.Tick();
+    if (owner < world.MerchantCount() && (tick & 3) == 0) --hull;
+    if (hull <= 0) return false;
+
+    if (!path) {
+        if (IsHumanMerchantShip(*this)) {
+            hostile = 0;
+            // A human's ship stranded at sea keeps asking for a route; only
+            // the host asks, and the command reaches every machine.
+            if (((shipIndex ^ tick) & 63) == 0 && world.SessionSlot() == 0) {
+                const uint8_t target = destTown < world.TownCount() ? destTown : world.MerchantHomeTown(owner);
+                const ChartPoint a = TownApproach(target);
+                world.QueueRouteCommand(shipIndex, target, a.x, a.y);
+            }
+        }
+        return true;
+    }
+
+    const int16_t oldX = ChartX(), oldY = ChartY();
+    posX = static_cast<int32_t>(static_cast<uint32_t>(posX) + static_cast<uint32_t>(stepX));
+    posY = static_cast<int32_t>(static_cast<uint32_t>(posY) + static_cast<uint32_t>(stepY));
+    if (ChartX() != oldX || ChartY() != oldY) changeFlags |= kShipChangedPos;
+
+    const int count = path->Count();
+    if (pathIndex >= count) return true;
+    if (replanIndex >= 1 && replanIndex <= count - 1) {
+        const ChartPoint& r = path->points[replanIndex];
+        if (std::abs(r.x - ChartX()) > 72 || std::abs(r.y - ChartY()) > 72) replanIndex = 0;
+    }
+    const ChartPoint target = path->points[pathIndex];
+    if (ChartX() != target.x || ChartY() != target.y) return true;
+
+    ++pathIndex;
+    if (pathIndex < count) {
+        posX = Fixed(ChartX(), kMidPixel);
+        posY = Fixed(ChartY(), kMidPixel);
+        const uint32_t s = GetSpeed();
+        const ChartPoint nextPoint = path->points[pathIndex];
+        SetCourse(s, nextPoint.x, nextPoint.y);
+        if ((s ^ static_cast<uint32_t>(speed)) & ~0xFu) changeFlags |= kShipChangedMove;
+        speed = static_cast<int32_t>(s * 64 / 115 + 4);
+        return true;
+    }
+
+    changeFlags |= kShipChangedMove;
+    stepX = stepY = speed = 0;
+    ChartPoint approach;
+    const uint32_t found = FindTownAtPosition(ChartX(), ChartY(), &approach);
+    if (found < kMaxTowns) {
+        changeFlags |= 0x28;
+        if (hostile) {
+            if (count > 1) {
+                state = kShipInBattle;
+                town = static_cast<uint8_t>(found);
+                return false;
+            }
+            town = destTown = 255;
+            return true;
+        }
+        SetChartPos(approach.x, approach.y, 0);
+        town = static_cast<uint8_t>(found);
+        return false;
+    }
+    path.reset();
+    ownPath = 0;
+    arrivalTick = 0;
+    if (IsLocal(*this)) GameView().FreeShipRoute(shipIndex);
+    changeFlags |= 0x08;
+    if (IsHumanMerchantShip(*this)) world.InterruptForEvent(owner, 0, ChartX(), ChartY(), 8, shipIndex);
+    return true;
+}
+
+void CShip::ClearPath(uint16_t shipIndex) {
+    path.reset();
+    ownPath = 0;
+    if (IsLocal(*this)) GameView().FreeShipRoute(shipIndex);
+    pathIndex = replanIndex = 0;
+}
+
+uint8_t CShip::Halt(uint16_t shipIndex) {
+    ClearPath(shipIndex);
+    arrivalTick = 0;
+    changeFlags |= 0xA8;
+    SetChartPos(ChartX(), ChartY(), 0);
+    stepX = stepY = speed = 0;
+    pathIndex = replanIndex = 0;
+    destTown = town;
+    return town;
+}
+
+void CShip::PutAtTown() {
+    const uint32_t towns = ShipWorld().TownCount();
+    uint32_t t = 0;
+    if (town < towns) t = town;
+    else if (fromTown < towns) t = fromTown;
+    else if (destTown < towns) t = destTown;
+    const ChartPoint a = TownApproach(t);
+    SetChartPos(a.x, a.y, 0);
+    changeFlags |= kShipChangedPos;
+}
+
+void CShip::CopyCourse(const CShip& other) {
+    if (path || !other.path) return;
+    posX = other.posX;
+    posY = other.posY;
+    stepX = other.stepX;
+    stepY = other.stepY;
+    speed = other.speed;
+    pathIndex = other.pathIndex;
+    replanIndex = other.replanIndex;
+    if (other.ownPath) {
+        path = std::make_shared<SeaRoute>(*other.path);
+        ownPath = 1;
+    } else {
+        path = other.path;
+        ownPath = 0;
+    }
+}
+
+namespace {
+// Whether a ship on its current leg reaches point P exactly.
+bool OnCourse(const CShip& s, ChartPoint p) {
+    const int64_t tx = static_cast<int64_t>(p.x) * 65536, ty = static_cast<int64_t>(p.y) * 65536;
+    const int64_t px = static_cast<int16_t>(static_cast<uint32_t>(s.posX) >> 16) * int64_t{65536} +
+                       (static_cast<uint32_t>(s.posX) & 0xFFFF);
+    const int64_t py = static_cast<int16_t>(static_cast<uint32_t>(s.posY) >> 16) * int64_t{65536} +
+                       (static_cast<uint32_t>(s.posY) & 0xFFFF);
+    auto chart = [](int64_t v) { return static_cast<int64_t>(std::floor(static_cast<double>(v) / 65536.0)); };
+    if (s.stepX != 0 && s.stepY != 0) {
+        const int64_t ix = (tx - px) / s.stepX, iy = (ty - py) / s.stepY;
+        const int64_t from = std::max<int64_t>(0, std::min(ix, iy));
+        const int64_t to = std::max(ix, iy) + 2;
+        // A leg never takes more ticks than this; a damaged record is off course.
+        if (to - from > 1 << 16) return false;
+        for (int64_t i = from; i <= to; ++i)
+            if (chart(px + i * s.stepX) == p.x && chart(py + i * s.stepY) == p.y) return true;
+        return false;
+    }
+    if (s.stepX != 0) return p.y == s.ChartY() && (s.stepX > 0 ? p.x >= s.ChartX() : p.x <= s.ChartX());
+    if (s.stepY != 0) return p.x == s.ChartX() && (s.stepY > 0 ? p.y >= s.ChartY() : p.y <= s.ChartY());
+    return p.x == s.ChartX() && p.y == s.ChartY();
+}
+} // namespace
+
+void CShip::RestorePath(uint16_t shipIndex) {
+    if (!path) return;
+    if (pathIndex < path->Count() && OnCourse(*this, path->points[pathIndex])) return;
+    if (static_cast<uint16_t>(ChartX()) > 2400 || static_cast<uint16_t>(ChartY()) > 1800) {
+        g_ShipManager.DetachShipLinks(shipIndex);
+        SetChartPos(100, 100, 0);
+        g_ShipManager.InsertByX(shipIndex, kNone);
+    }
+    const ChartPoint last = path->points.empty() ? ChartPoint{ChartX(), ChartY()} : path->points.back();
+    PlanRoute(destTown < ShipWorld().TownCount() ? destTown : 255, last.x, last.y, shipIndex);
+}
+
+void CShip::RepathToNearestOpenTown(uint16_t shipIndex, uint32_t avoidTown) {
+    IShipWorld& world = ShipWorld();
+    uint32_t closed = 0x4000E00;
+    const CConvoy* c = g_ShipManager.GetConvoy(convoy);
+    if ((shipClass & 3) < 2 || (c && c->classMask >= 2)) closed |= 0x1;
+    uint32_t best = 0;
+    int bestDistance = 1 << 30;
+    for (uint32_t t = 0; t < world.TownCount(); ++t) {
+        if (t == avoidTown || (world.TownSituation(t) & closed)) continue;
+        const int d = world.TownDistance(t, avoidTown);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = t;
+        }
+    }
+    PlanRoute(best, 0, 0, shipIndex);
+}
+
+int TownIndexAtPosition(int x, int y) {
+    ChartPoint out;
+    const uint32_t t = FindTownAtPosition(x, y, &out);
+    return t < kMaxTowns ? static_cast<int>(t) : -1;
+}
+
+uint8_t GetRouteDistanceByte(const SeaRoute* route) {
+    if (!route) return 0;
+    int64_t s = 0;
+    for (size_t i = 1; i < route->points.size(); ++i) {
+        const int dx = std::abs(route->points[i].x - route->points[i - 1].x);
+        const int dy = std::abs(route->points[i].y - route->points[i - 1].y);
+        s += 16 * std::max(dx, dy) + 7 * std::min(dx, dy);
+    }
+    return static_cast<uint8_t>(std::min<int64_t>(255, (32 * s / 520 + 288) >> 8));
+}
+
+} // namespace velmora
