@@ -423,7 +423,7 @@ const std::vector<uint32_t>& CSeaNavigator::SeaSpots(uint32_t town) const {
 }
 
 void CSeaNavigator::BuildTownRoutes() {
-    const uint32_t towns = std::min(ShipWorld().TownCount(), kMaxTowns);
+    const uint32_t towns = std::min(ShipWorld().TownCount(), kChartTowns);
     m_townRoutes.assign(static_cast<size_t>(towns) * towns, nullptr);
     m_townRoutesSize = towns;
     m_seaSpots.assign(towns, {});
@@ -437,7 +437,7 @@ void CSeaNavigator::BuildTownRoutes() {
 }
 
 void CSeaNavigator::AddTownRoutes() {
-    const uint32_t towns = std::min(ShipWorld().TownCount(), kMaxTowns);
+    const uint32_t towns = std::min(ShipWorld().TownCount(), kChartTowns);
     const uint32_t old = m_townRoutesSize;
     if (towns <= old) return;
     std::vector<SeaRoutePtr> routes(static_cast<size_t>(towns) * towns);
@@ -463,8 +463,8 @@ void CSeaNavigator::ComputeSeaSpots(uint32_t town) {
     if (!m_loaded) return;
     IShipWorld& world = ShipWorld();
     const ChartPoint A = TownApproach(town);
-    TownChartPlace places[kMaxTowns];
-    for (uint32_t e = 0; e < kMaxTowns; ++e) places[e] = world.TablePlace(e);
+    TownChartPlace places[kChartTowns];
+    for (uint32_t e = 0; e < kChartTowns; ++e) places[e] = world.TablePlace(e);
 
     struct Candidate {
         uint32_t packed;
@@ -636,7 +636,7 @@ bool CSeaNavigator::FindMarkedPlaceAtPosition(ChartPoint pos, ChartPoint* out) c
     const uint16_t local = world.LocalMerchant();
     if (local >= world.MerchantCount()) return false;
     const uint8_t site = world.MerchantMarkedSite(local);
-    if (site >= kMaxTowns) return false;
+    if (site >= kChartTowns) return false;
     const TownChartPlace p = world.TablePlace(site);
     if (!InPlace(p, pos.x, pos.y)) return false;
     if (out) *out = Pt(p.approachX, p.approachY);
@@ -645,7 +645,7 @@ bool CSeaNavigator::FindMarkedPlaceAtPosition(ChartPoint pos, ChartPoint* out) c
 
 uint32_t FindTownAtPosition(int x, int y, ChartPoint* out) {
     IShipWorld& world = ShipWorld();
-    const uint32_t towns = std::min(world.TownCount(), kMaxTowns);
+    const uint32_t towns = std::min(world.TownCount(), kChartTowns);
     for (uint32_t t = 0; t < towns; ++t) {
         const TownChartPlace p = world.TablePlace(world.TownTableIndex(t));
         if (InPlace(p, x, y)) {
@@ -654,7 +654,7 @@ uint32_t FindTownAtPosition(int x, int y, ChartPoint* out) {
         }
     }
     if (out) *out = Pt(x, y);
-    return kMaxTowns;
+    return kChartTowns;
 }
 
 } // namespace velmora

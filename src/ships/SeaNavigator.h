@@ -16,7 +16,8 @@
 
 namespace velmora {
 
-inline constexpr uint32_t kMaxTowns = 40;
+// Town number 40 means no town in the chart queries.
+inline constexpr uint32_t kChartTowns = 40;
 // The grid's origin on the chart and its cell size (3.536 px, in 1/1000 px).
 inline constexpr int kNavOriginX = 68;
 inline constexpr int kNavOriginY = 68;

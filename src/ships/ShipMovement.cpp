@@ -184,7 +184,7 @@ bool CShip::Move(uint16_t shipIndex) {
     stepX = stepY = speed = 0;
     ChartPoint approach;
     const uint32_t found = FindTownAtPosition(ChartX(), ChartY(), &approach);
-    if (found < kMaxTowns) {
+    if (found < kChartTowns) {
         changeFlags |= 0x28;
         if (hostile) {
             if (count > 1) {
@@ -313,7 +313,7 @@ void CShip::RepathToNearestOpenTown(uint16_t shipIndex, uint32_t avoidTown) {
 int TownIndexAtPosition(int x, int y) {
     ChartPoint out;
     const uint32_t t = FindTownAtPosition(x, y, &out);
-    return t < kMaxTowns ? static_cast<int>(t) : -1;
+    return t < kChartTowns ? static_cast<int>(t) : -1;
 }
 
 uint8_t GetRouteDistanceByte(const SeaRoute* route) {

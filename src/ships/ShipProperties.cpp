@@ -243,7 +243,7 @@ bool CShip::IsFreeAtSea() const {
         if (contacts[0] != 0xFFFF || contacts[1] != 0xFFFF || state != kShipAtSea) return false;
     }
     ChartPoint approach;
-    return FindTownAtPosition(ChartX(), ChartY(), &approach) >= kMaxTowns;
+    return FindTownAtPosition(ChartX(), ChartY(), &approach) >= kChartTowns;
 }
 
 void CShip::InitEquipment() {

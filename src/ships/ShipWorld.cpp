@@ -1,17 +1,18 @@
 #include "ships/ShipWorld.h"
 
+#include "ships/WorldShipLink.h"
+
 namespace velmora {
 
 namespace {
-IShipWorld g_emptyWorld;
-IShipWorld* g_link = &g_emptyWorld;
+IShipWorld* g_link = nullptr;
 } // namespace
 
-IShipWorld& ShipWorld() { return *g_link; }
+IShipWorld& ShipWorld() { return g_link ? *g_link : DefaultShipWorld(); }
 
 IShipWorld* SetShipWorld(IShipWorld* link) {
-    IShipWorld* old = g_link == &g_emptyWorld ? nullptr : g_link;
-    g_link = link ? link : &g_emptyWorld;
+    IShipWorld* old = g_link;
+    g_link = link;
     return old;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // What the ships need of the rest of the model: the clock, the towns, the
 // merchants, the town table, the name lists and the session. The ship code
-// asks through this one narrow link so that it builds and tests on its own;
-// the world installs a link over its real records, tests install a small fake.
-// The default link describes an empty world (no towns, no merchants, tick 0).
+// asks through this one narrow link so that it builds and tests on its own:
+// the default link reads g_World (WorldShipLink), tests install a small fake.
+// The base class describes an empty world (no towns, no merchants, tick 0).
 
 #include <cstdint>
 #include <string_view>
@@ -81,9 +81,10 @@ public:
                                    uint16_t /*ship*/) {}
 };
 
-// The installed link; never null (the empty world until one is installed).
+// The installed link; never null (the link over g_World until another is
+// installed).
 IShipWorld& ShipWorld();
-// Installs a link (null restores the empty one); returns the previous.
+// Installs a link (null restores the world link); returns the previous.
 IShipWorld* SetShipWorld(IShipWorld* link);
 
 } // namespace velmora

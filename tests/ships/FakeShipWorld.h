@@ -35,7 +35,7 @@ public:
         m_previous = SetShipWorld(this);
         g_ShipManager.Clear();
         g_SeaNavigator.Clear();
-        for (uint32_t e = 0; e < kMaxTowns; ++e) {
+        for (uint32_t e = 0; e < kChartTowns; ++e) {
             // Far away from everything unless a test places the town.
             places[e] = {30000, 30000, 30000, 30000};
         }
@@ -79,7 +79,7 @@ public:
     uint32_t TownSituation(uint32_t t) const override { return t < 40 ? situation[t] : 0; }
     int32_t TownCitizens(uint32_t, int) const override { return citizens; }
     int32_t* TownDeliveries(uint32_t t) override { return t < towns ? deliveries[t].data() : nullptr; }
-    TownChartPlace TablePlace(uint32_t e) const override { return e < kMaxTowns ? places[e] : TownChartPlace{}; }
+    TownChartPlace TablePlace(uint32_t e) const override { return e < kChartTowns ? places[e] : TownChartPlace{}; }
     uint16_t MerchantCount() const override { return static_cast<uint16_t>(merchants.size()); }
     uint16_t MerchantFirstShip(uint16_t m) const override { return merchants[m].firstShip; }
     void SetMerchantFirstShip(uint16_t m, uint16_t s) override { merchants[m].firstShip = s; }
@@ -110,7 +110,7 @@ public:
     uint8_t distance = 10;
     int32_t citizens = 0;
     std::array<uint32_t, 40> situation{};
-    std::array<TownChartPlace, kMaxTowns> places{};
+    std::array<TownChartPlace, kChartTowns> places{};
     std::array<std::array<int32_t, 24>, 40> deliveries{};
     std::vector<FakeMerchant> merchants;
     uint16_t local = 0xFFFF;
