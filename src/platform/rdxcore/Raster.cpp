@@ -1,0 +1,382 @@
+#include "platform/rdxcore/Raster.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace velmora::rdx {
+
+void Surface::Allocate(int w, int h, int bpp) {
+    width = std::max(0, w);
+    height = std::max(0, h);
+    bitsPerPixel = bpp == 8 ? 8 : 32;
+    size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (bitsPerPixel == 8) {
+        indexed.assign(n, 0);
+        argb.clear();
+        for (int i = 0; i < 256; ++i) palette[i] = 0xFF000000u | (uint32_t(i) * 0x010101u);
+    } else {
+        argb.assign(n, 0xFF000000u);
+        indexed.clear();
+    }
+}
+
+RdxRect Intersect(const RdxRect& a, const RdxRect& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+namespace {
+
+// Appends the parts of `r` outside `cut` (at most four).
+void AppendDifference(const RdxRect& r, const RdxRect& cut, std::vector<RdxRect>& out) {
+    RdxRect in = Intersect(r, cut);
+    if (IsEmpty(in)) {
+        out.push_back(r);
+        return;
+    }
+    if (r.top < in.top) out.push_back({r.left, r.top, r.right, in.top});
+    if (in.bottom < r.bottom) out.push_back({r.left, in.bottom, r.right, r.bottom});
+    if (r.left < in.left) out.push_back({r.left, in.top, in.left, in.bottom});
+    if (in.right < r.right) out.push_back({in.right, in.top, r.right, in.bottom});
+}
+
+inline uint32_t Mul8(uint32_t a, uint32_t b) {  // a * b / 255, rounded
+    uint32_t t = a * b + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+inline uint32_t Tint(uint32_t s, uint32_t t) {
+    return (Mul8(s >> 24, t >> 24) << 24) | (Mul8((s >> 16) & 0xFF, (t >> 16) & 0xFF) << 16) |
+           (Mul8((s >> 8) & 0xFF, (t >> 8) & 0xFF) << 8) | Mul8(s & 0xFF, t & 0xFF);
+}
+
+inline uint32_t Lerp(uint32_t d, uint32_t s, uint32_t a) {  // per channel, rgb only; alpha of d kept
+    uint32_t rb = ((s & 0xFF00FF) * a + (d & 0xFF00FF) * (255 - a) + 0x800080);
+    rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+    uint32_t g = ((s & 0xFF00) * a + (d & 0xFF00) * (255 - a) + 0x8000);
+    g = ((g + ((g >> 8) & 0xFF00)) >> 8) & 0xFF00;
+    return rb | g;
+}
+
+} // namespace
+
+uint32_t BlendPixel(uint32_t d, uint32_t s, int blend) {
+    uint32_t a = s >> 24;
+    if (a == 0) return d;
+    uint32_t da = d >> 24;
+    uint32_t outA = a + Mul8(da, 255 - a);
+    switch (blend) {
+    case kRdxBlendMultiply: {
+        uint32_t m = (Mul8((d >> 16) & 0xFF, (s >> 16) & 0xFF) << 16) | (Mul8((d >> 8) & 0xFF, (s >> 8) & 0xFF) << 8) |
+                     Mul8(d & 0xFF, s & 0xFF);
+        return (da << 24) | Lerp(d, m, a);
+    }
+    case kRdxBlendAdd: {
+        uint32_t r = std::min<uint32_t>(255, ((d >> 16) & 0xFF) + Mul8((s >> 16) & 0xFF, a));
+        uint32_t g = std::min<uint32_t>(255, ((d >> 8) & 0xFF) + Mul8((s >> 8) & 0xFF, a));
+        uint32_t b = std::min<uint32_t>(255, (d & 0xFF) + Mul8(s & 0xFF, a));
+        return (da << 24) | (r << 16) | (g << 8) | b;
+    }
+    case kRdxBlendAverage: {
+        uint32_t avg = (((d & 0xFEFEFE) >> 1) + ((s & 0xFEFEFE) >> 1));
+        return (outA << 24) | Lerp(d, avg, a);
+    }
+    default:
+        if (a == 255) return s;
+        return (outA << 24) | Lerp(d, s, a);
+    }
+}
+
+void Region::Add(const RdxRect& r) {
+    if (IsEmpty(r)) return;
+    std::vector<RdxRect> pieces{r};
+    std::vector<RdxRect> next;
+    for (const RdxRect& e : m_rects) {
+        if (pieces.empty()) return;  // wholly covered already
+        next.clear();
+        for (const RdxRect& p : pieces) AppendDifference(p, e, next);
+        pieces.swap(next);
+    }
+    if (m_rects.size() + pieces.size() > kMaxRects) {
+        RdxRect box = r;
+        for (const RdxRect& e : m_rects) {
+            box.left = std::min(box.left, e.left);
+            box.top = std::min(box.top, e.top);
+            box.right = std::max(box.right, e.right);
+            box.bottom = std::max(box.bottom, e.bottom);
+        }
+        m_rects.assign(1, box);
+        return;
+    }
+    m_rects.insert(m_rects.end(), pieces.begin(), pieces.end());
+}
+
+void Region::Subtract(const RdxRect& r) {
+    if (IsEmpty(r)) return;
+    std::vector<RdxRect> out;
+    out.reserve(m_rects.size() + 4);
+    for (const RdxRect& e : m_rects) AppendDifference(e, r, out);
+    m_rects.swap(out);
+}
+
+bool Region::Intersects(const RdxRect& r) const {
+    for (const RdxRect& e : m_rects)
+        if (rdx::Intersects(e, r)) return true;
+    return false;
+}
+
+namespace {
+
+// Source pixel as ARGB after palette, key and alpha rules; 0 = transparent.
+inline uint32_t Fetch32(uint32_t s, const PixelOp& op) {
+    if (op.keyed && ((s ^ op.key) & 0xFFFFFF) == 0) return 0;
+    return op.useAlpha ? s : (s | 0xFF000000u);
+}
+
+template <int Blend, bool Tinted, typename SrcAt>
+inline void ComposeRowFor(uint32_t* d, int n, SrcAt srcAt, uint32_t tint) {
+    for (int i = 0; i < n; ++i) {
+        uint32_t s = srcAt(i);
+        if constexpr (Tinted) s = Tint(s, tint);
+        const uint32_t a = s >> 24;
+        if (a == 0) continue;
+        if constexpr (Blend == kRdxBlendNormal) {
+            if (a == 255) {
+                d[i] = s;
+            } else {
+                const uint32_t dv = d[i];
+                d[i] = ((a + Mul8(dv >> 24, 255 - a)) << 24) | Lerp(dv, s, a);
+            }
+        } else {
+            d[i] = BlendPixel(d[i], s, Blend);
+        }
+    }
+}
+
+template <typename SrcAt>
+inline void ComposeRow(uint32_t* d, int n, SrcAt srcAt, const PixelOp& op, bool tinted) {
+    if (tinted) {
+        if (op.blend == kRdxBlendNormal) return ComposeRowFor<kRdxBlendNormal, true>(d, n, srcAt, op.tint);
+        if (op.blend == kRdxBlendAdd) return ComposeRowFor<kRdxBlendAdd, true>(d, n, srcAt, op.tint);
+        if (op.blend == kRdxBlendMultiply) return ComposeRowFor<kRdxBlendMultiply, true>(d, n, srcAt, op.tint);
+        return ComposeRowFor<kRdxBlendAverage, true>(d, n, srcAt, op.tint);
+    }
+    if (op.blend == kRdxBlendNormal) return ComposeRowFor<kRdxBlendNormal, false>(d, n, srcAt, op.tint);
+    if (op.blend == kRdxBlendAdd) return ComposeRowFor<kRdxBlendAdd, false>(d, n, srcAt, op.tint);
+    if (op.blend == kRdxBlendMultiply) return ComposeRowFor<kRdxBlendMultiply, false>(d, n, srcAt, op.tint);
+    return ComposeRowFor<kRdxBlendAverage, false>(d, n, srcAt, op.tint);
+}
+
+inline uint8_t MaskValue(const Surface* m, int x, int y) {
+    if (x < 0 || y < 0 || x >= m->width || y >= m->height) return 0;
+    size_t at = size_t(y) * size_t(m->width) + size_t(x);
+    if (m->bitsPerPixel == 8) return m->indexed[at];
+    uint32_t p = m->argb[at];
+    return (m->flags & kRdxFlagAlpha) ? uint8_t(p >> 24) : uint8_t(p >> 8);
+}
+
+} // namespace
+
+void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int w, int h, const PixelOp& op,
+          const std::vector<RdxRect>& clips, const Surface* mask) {
+    if (w <= 0 || h <= 0 || src.Empty() || dst.Empty()) return;
+    // Keep the source rectangle inside the source picture.
+    if (sx < 0) { dx -= sx; w += sx; sx = 0; }
+    if (sy < 0) { dy -= sy; h += sy; sy = 0; }
+    w = std::min(w, src.width - sx);
+    h = std::min(h, src.height - sy);
+    if (w <= 0 || h <= 0) return;
+    const RdxRect target{dx, dy, dx + w, dy + h};
+    const bool tinted = op.tint != 0xFFFFFFFF;
+    if (dst.bitsPerPixel == 8) {
+        // Only palette indices can go into an 8-bit picture: copied as they
+        // are, key respected.
+        if (src.bitsPerPixel != 8) return;
+        for (const RdxRect& c : clips) {
+            RdxRect r = Intersect(target, c);
+            if (IsEmpty(r)) continue;
+            for (int y = r.top; y < r.bottom; ++y) {
+                const uint8_t* s = &src.indexed[size_t(sy + y - dy) * src.width + size_t(sx + r.left - dx)];
+                uint8_t* d = &dst.indexed[size_t(y) * dst.width + size_t(r.left)];
+                for (int i = 0; i < r.right - r.left; ++i)
+                    if (!op.keyed || ((src.palette[s[i]] ^ op.key) & 0xFFFFFF) != 0) d[i] = s[i];
+            }
+        }
+        return;
+    }
+    const bool plain = !tinted && !op.keyed && !op.useAlpha && op.blend == kRdxBlendNormal && !mask &&
+                       src.bitsPerPixel == 32;
+    for (const RdxRect& c : clips) {
+        RdxRect r = Intersect(target, c);
+        if (IsEmpty(r)) continue;
+        const int n = r.right - r.left;
+        for (int y = r.top; y < r.bottom; ++y) {
+            const int srcY = sy + y - dy;
+            const int srcX = sx + r.left - dx;
+            uint32_t* d = &dst.argb[size_t(y) * dst.width + size_t(r.left)];
+            if (plain) {
+                const uint32_t* s = &src.argb[size_t(srcY) * src.width + size_t(srcX)];
+                for (int i = 0; i < n; ++i) d[i] = s[i] | 0xFF000000u;
+                continue;
+            }
+            if (src.bitsPerPixel == 8) {
+                const uint8_t* s = &src.indexed[size_t(srcY) * src.width + size_t(srcX)];
+                const auto& pal = src.palette;
+                if (mask)
+                    ComposeRow(d, n, [&](int i) {
+                        uint32_t p = Fetch32(pal[s[i]], op);
+                        uint32_t a = Mul8(p >> 24, MaskValue(mask, srcX + i, srcY));
+                        return (p & 0xFFFFFF) | (a << 24);
+                    }, op, tinted);
+                else
+                    ComposeRow(d, n, [&](int i) { return Fetch32(pal[s[i]], op); }, op, tinted);
+            } else {
+                const uint32_t* s = &src.argb[size_t(srcY) * src.width + size_t(srcX)];
+                if (mask)
+                    ComposeRow(d, n, [&](int i) {
+                        uint32_t p = Fetch32(s[i], op);
+                        uint32_t a = Mul8(p >> 24, MaskValue(mask, srcX + i, srcY));
+                        return (p & 0xFFFFFF) | (a << 24);
+                    }, op, tinted);
+                else
+                    ComposeRow(d, n, [&](int i) { return Fetch32(s[i], op); }, op, tinted);
+            }
+        }
+    }
+}
+
+void StretchBlit(Surface& dst, const Surface& src, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh,
+                 const PixelOp& op, const std::vector<RdxRect>& clips) {
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || src.Empty() || dst.Empty() || dst.bitsPerPixel != 32) return;
+    if (sx < 0 || sy < 0 || sx + sw > src.width || sy + sh > src.height) {
+        // A source rectangle reaching out of the picture is cut to it,
+        // shrinking the destination in proportion.
+        int nx = std::max(sx, 0), ny = std::max(sy, 0);
+        int nr = std::min(sx + sw, src.width), nb = std::min(sy + sh, src.height);
+        if (nr <= nx || nb <= ny) return;
+        int ndx = dx + int(int64_t(nx - sx) * dw / sw), ndy = dy + int(int64_t(ny - sy) * dh / sh);
+        int ndw = int(int64_t(nr - nx) * dw / sw), ndh = int(int64_t(nb - ny) * dh / sh);
+        sx = nx, sy = ny, sw = nr - nx, sh = nb - ny, dx = ndx, dy = ndy, dw = ndw, dh = ndh;
+        if (dw <= 0 || dh <= 0) return;
+    }
+    const int64_t stepX = (int64_t(sw) << 16) / dw;
+    const int64_t stepY = (int64_t(sh) << 16) / dh;
+    const RdxRect target{dx, dy, dx + dw, dy + dh};
+    const bool tinted = op.tint != 0xFFFFFFFF;
+    for (const RdxRect& c : clips) {
+        RdxRect r = Intersect(target, c);
+        if (IsEmpty(r)) continue;
+        for (int y = r.top; y < r.bottom; ++y) {
+            int srcY = sy + int(((int64_t(y - dy) * stepY) + (stepY >> 1)) >> 16);
+            srcY = std::min(srcY, sy + sh - 1);
+            uint32_t* d = &dst.argb[size_t(y) * dst.width + size_t(r.left)];
+            const int64_t x0 = int64_t(r.left - dx) * stepX + (stepX >> 1);
+            auto srcX = [&](int i) { return std::min(sx + int((x0 + i * stepX) >> 16), sx + sw - 1); };
+            if (src.bitsPerPixel == 8) {
+                const uint8_t* row = &src.indexed[size_t(srcY) * src.width];
+                ComposeRow(d, r.right - r.left, [&](int i) { return Fetch32(src.palette[row[srcX(i)]], op); }, op,
+                           tinted);
+            } else {
+                const uint32_t* row = &src.argb[size_t(srcY) * src.width];
+                ComposeRow(d, r.right - r.left, [&](int i) { return Fetch32(row[srcX(i)], op); }, op, tinted);
+            }
+        }
+    }
+}
+
+bool CopyRect(Surface& dst, const Surface& src, const RdxRect& source, int dx, int dy,
+              const std::vector<RdxRect>& clips) {
+    if (dst.bitsPerPixel != src.bitsPerPixel) return false;
+    RdxRect s = Intersect(source, {0, 0, src.width, src.height});
+    if (IsEmpty(s)) return false;
+    dx += s.left - source.left;
+    dy += s.top - source.top;
+    const RdxRect target{dx, dy, dx + (s.right - s.left), dy + (s.bottom - s.top)};
+    const size_t bytes = dst.bitsPerPixel == 8 ? 1 : 4;
+    auto rowPtr = [bytes](Surface& sf, int x, int y) {
+        size_t at = size_t(y) * size_t(sf.width) + size_t(x);
+        return bytes == 1 ? static_cast<uint8_t*>(sf.indexed.data()) + at
+                          : reinterpret_cast<uint8_t*>(sf.argb.data() + at);
+    };
+    Surface& srcMut = const_cast<Surface&>(src);
+    for (const RdxRect& c : clips) {
+        RdxRect r = Intersect(target, c);
+        if (IsEmpty(r)) continue;
+        const size_t n = size_t(r.right - r.left) * bytes;
+        // Walk rows away from the overlap so a move within one picture
+        // never reads a row it already wrote.
+        const bool upward = &dst == &src && dy > s.top;
+        for (int k = 0; k < r.bottom - r.top; ++k) {
+            int y = upward ? r.bottom - 1 - k : r.top + k;
+            std::memmove(rowPtr(dst, r.left, y), rowPtr(srcMut, r.left - dx + s.left, y - dy + s.top), n);
+        }
+    }
+    return true;
+}
+
+void Fill(Surface& dst, const RdxRect& rect, uint32_t argb, int blend, const std::vector<RdxRect>& clips) {
+    if (dst.bitsPerPixel != 32 || (argb >> 24) == 0) return;
+    const bool opaque = (argb >> 24) == 255 && blend == kRdxBlendNormal;
+    for (const RdxRect& c : clips) {
+        RdxRect r = Intersect(rect, c);
+        if (IsEmpty(r)) continue;
+        for (int y = r.top; y < r.bottom; ++y) {
+            uint32_t* d = &dst.argb[size_t(y) * dst.width + size_t(r.left)];
+            int n = r.right - r.left;
+            if (opaque) {
+                std::fill(d, d + n, argb);
+            } else if (blend == kRdxBlendNormal) {
+                const uint32_t a = argb >> 24;
+                for (int i = 0; i < n; ++i) d[i] = ((a + Mul8(d[i] >> 24, 255 - a)) << 24) | Lerp(d[i], argb, a);
+            } else {
+                for (int i = 0; i < n; ++i) d[i] = BlendPixel(d[i], argb, blend);
+            }
+        }
+    }
+}
+
+void Line(Surface& dst, int x1, int y1, int x2, int y2, uint32_t argb, int blend,
+          const std::vector<RdxRect>& clips) {
+    if (dst.bitsPerPixel != 32 || (argb >> 24) == 0 || clips.empty()) return;
+    RdxRect box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1};
+    bool any = false;
+    for (const RdxRect& c : clips) any = any || Intersects(box, c);
+    if (!any) return;
+    const int ddx = std::abs(x2 - x1), ddy = -std::abs(y2 - y1);
+    const int stepX = x1 < x2 ? 1 : -1, stepY = y1 < y2 ? 1 : -1;
+    int err = ddx + ddy;
+    for (;;) {
+        for (const RdxRect& c : clips)
+            if (x1 >= c.left && x1 < c.right && y1 >= c.top && y1 < c.bottom) {
+                uint32_t& d = dst.argb[size_t(y1) * dst.width + size_t(x1)];
+                d = BlendPixel(d, argb, blend);
+                break;
+            }
+        if (x1 == x2 && y1 == y2) break;
+        int e2 = 2 * err;
+        if (e2 >= ddy) { err += ddy; x1 += stepX; }
+        if (e2 <= ddx) { err += ddx; y1 += stepY; }
+    }
+}
+
+void Coverage(Surface& dst, const uint8_t* cov, int pitch, int w, int h, int dx, int dy, uint32_t argb, int blend,
+              const std::vector<RdxRect>& clips) {
+    if (dst.bitsPerPixel != 32 || (argb >> 24) == 0) return;
+    const RdxRect target{dx, dy, dx + w, dy + h};
+    const uint32_t alpha = argb >> 24, rgb = argb & 0xFFFFFF;
+    for (const RdxRect& c : clips) {
+        RdxRect r = Intersect(target, c);
+        if (IsEmpty(r)) continue;
+        for (int y = r.top; y < r.bottom; ++y) {
+            const uint8_t* s = cov + size_t(y - dy) * size_t(pitch) + size_t(r.left - dx);
+            uint32_t* d = &dst.argb[size_t(y) * dst.width + size_t(r.left)];
+            for (int i = 0; i < r.right - r.left; ++i) {
+                if (s[i] == 0) continue;
+                d[i] = BlendPixel(d[i], (Mul8(s[i], alpha) << 24) | rgb, blend);
+            }
+        }
+    }
+}
+
+} // namespace velmora::rdx

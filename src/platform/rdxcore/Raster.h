@@ -1,0 +1,82 @@
+#pragma once
+// The software renderer's pictures, clip regions and pixel operations.
+
+#include "platform/rdxcore/RdxApi.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace velmora::rdx {
+
+// A picture: 32-bit ARGB pixels, or 8-bit indices into a palette.
+struct Surface {
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 32;
+    uint32_t flags = 0;
+    uint32_t colorKey = 0;
+    bool locked = false;
+    std::vector<uint32_t> argb;
+    std::vector<uint8_t> indexed;
+    std::array<uint32_t, 256> palette{};
+
+    void Allocate(int w, int h, int bpp);
+    bool Empty() const { return width <= 0 || height <= 0; }
+    int Pitch() const { return bitsPerPixel == 8 ? width : width * 4; }
+    void* Pixels() { return bitsPerPixel == 8 ? static_cast<void*>(indexed.data()) : static_cast<void*>(argb.data()); }
+    int BlendMode() const { return static_cast<int>((flags & kRdxBlendBits) >> kRdxBlendShift); }
+};
+
+inline bool IsEmpty(const RdxRect& r) { return r.right <= r.left || r.bottom <= r.top; }
+RdxRect Intersect(const RdxRect& a, const RdxRect& b);
+inline bool Intersects(const RdxRect& a, const RdxRect& b) { return !IsEmpty(Intersect(a, b)); }
+
+// A set of disjoint rectangles: the redraw region of a clipper.
+class Region {
+public:
+    // Past this many rectangles an added rectangle is merged into the
+    // bounding box: the region then covers a little more than was asked,
+    // which only costs redraw, while the frame stays cheap to clip.
+    static constexpr size_t kMaxRects = 256;
+
+    void Clear() { m_rects.clear(); }
+    void Add(const RdxRect& r);
+    void Subtract(const RdxRect& r);
+    bool Intersects(const RdxRect& r) const;
+    const std::vector<RdxRect>& Rects() const { return m_rects; }
+
+private:
+    std::vector<RdxRect> m_rects;
+};
+
+// How source pixels are combined with the destination.
+struct PixelOp {
+    uint32_t tint = 0xFFFFFFFF;
+    int blend = kRdxBlendNormal;  // resolved: never kRdxBlendTexture
+    bool keyed = false;
+    uint32_t key = 0;
+    bool useAlpha = false;
+};
+
+// Rectangle copy with key, alpha, tint and blend, limited to each clip
+// rectangle in turn. `mask` (optional) scales the alpha by its value at the
+// same source position.
+void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int w, int h, const PixelOp& op,
+          const std::vector<RdxRect>& clips, const Surface* mask = nullptr);
+// Nearest-neighbour scaled copy of (sx, sy, sw, sh) to (dx, dy, dw, dh).
+void StretchBlit(Surface& dst, const Surface& src, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh,
+                 const PixelOp& op, const std::vector<RdxRect>& clips);
+// Plain copy (no key, no blend), overlapping areas of one surface allowed.
+bool CopyRect(Surface& dst, const Surface& src, const RdxRect& source, int dx, int dy,
+              const std::vector<RdxRect>& clips);
+void Fill(Surface& dst, const RdxRect& r, uint32_t argb, int blend, const std::vector<RdxRect>& clips);
+void Line(Surface& dst, int x1, int y1, int x2, int y2, uint32_t argb, int blend, const std::vector<RdxRect>& clips);
+// Draws an 8-bit coverage bitmap (a glyph) at (dx, dy) in the colour.
+void Coverage(Surface& dst, const uint8_t* cov, int pitch, int w, int h, int dx, int dy, uint32_t argb, int blend,
+              const std::vector<RdxRect>& clips);
+
+// One pixel through the op, for tests and slow paths.
+uint32_t BlendPixel(uint32_t dst, uint32_t src, int blend);
+
+} // namespace velmora::rdx
