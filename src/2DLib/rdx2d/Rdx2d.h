@@ -67,7 +67,10 @@ inline constexpr int kTextCentre = 3;
 // The faces of the six global fonts, so that rdx_SetFont knows their line
 // offsets (10, 10, 12, 14, 15 and 40 pixels). The font loader registers them.
 inline constexpr int kGlobalFontCount = 6;
-void SetGlobalFontFace(int index, int face);
+void SetGlobalFontFace(int index, int face, int lineHeight = 0);
+// The face and line height of global font `index` (0 when not registered).
+int GetGlobalFontFace(int index);
+int GetGlobalFontHeight(int index);
 
 int rdx_SetFont(int face);
 int rdx_SetTextMode(int mode);

@@ -15,6 +15,7 @@ namespace {
 constexpr std::array<int, kGlobalFontCount> kLineOffsets = {10, 10, 12, 14, 15, 40};
 
 std::array<int, kGlobalFontCount> g_globalFaces{};
+std::array<int, kGlobalFontCount> g_globalHeights{};
 int g_currentFace = 0;
 int g_textMode = kTextLeft;
 int g_lineOffset = 0;
@@ -54,8 +55,18 @@ bool StartX(const char16_t* text, int x, int y, int& out) {
 
 } // namespace
 
-void SetGlobalFontFace(int index, int face) {
-    if (index >= 0 && index < kGlobalFontCount) g_globalFaces[size_t(index)] = face;
+void SetGlobalFontFace(int index, int face, int lineHeight) {
+    if (index < 0 || index >= kGlobalFontCount) return;
+    g_globalFaces[size_t(index)] = face;
+    g_globalHeights[size_t(index)] = lineHeight;
+}
+
+int GetGlobalFontFace(int index) {
+    return index >= 0 && index < kGlobalFontCount ? g_globalFaces[size_t(index)] : 0;
+}
+
+int GetGlobalFontHeight(int index) {
+    return index >= 0 && index < kGlobalFontCount ? g_globalHeights[size_t(index)] : 0;
 }
 
 int rdx_SetFont(int face) {
