@@ -4,6 +4,7 @@
 
 #include "world/WorldHooks.h"
 
+#include "rules/EventQueue.h"
 #include "world/World.h"
 #include "world/WorldStatistics.h"
 
@@ -70,8 +71,7 @@ void WorldHooks::ForeignPlaceDaily(CWorld& world, uint8_t place) {
 // The ship manager's tick goes here once the ship manager lands.
 void WorldHooks::ShipManagerTick(CWorld&, uint32_t) {}
 
-// The event queue's dispatch of due events goes here once the queue lands.
-void WorldHooks::EventQueueDispatch(CWorld&, uint32_t) {}
+void WorldHooks::EventQueueDispatch(CWorld&, uint32_t tick) { g_EventQueue.Dispatch(tick); }
 
 // The harbour traffic of the shown town belongs to the town view, which
 // installs its own hooks (derived from these) when it exists.

@@ -1,0 +1,177 @@
+#pragma once
+// The event queue: every pending event of the world in one pool of 24-byte
+// records, threaded into a list ordered by due tick (equal ticks first in,
+// first run) and a free list. Every world tick `Dispatch` runs the due events
+// through the handler of their type, then keeps the record for its next run
+// or frees it, by the type's rule. Because every machine runs the same
+// ticks, the order rules are part of the lockstep contract.
+//
+// Handlers live with the rules they carry out and register per type (see
+// EventHandlers.cpp); the queue itself carries out the few types that need
+// no handler of their own and the keep-or-free rule of every type.
+//
+// Records never move: the pool grows by 128 in new chunks, so a handler may
+// hold its record while it schedules further events.
+
+#include "rules/Event.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+class ByteReader;
+class ByteWriter;
+class CEventQueue;
+
+// A handler runs the event at `index` (the head record, `ev`). Its result
+// decides types kept "by result": true keeps the record (re-sorted by the due
+// tick the handler set), false frees it.
+using EventHandler = bool (*)(CEventQueue& queue, uint16_t index, CEvent& ev);
+
+// What the queue asks of other subsystems. The defaults reach the game's
+// objects where they exist and do nothing otherwise; tests install fakes.
+class EventQueueServices {
+public:
+    virtual ~EventQueueServices() = default;
+    // Slot 0: the host or a single machine, where host-side decisions run.
+    virtual bool IsHost();
+    // The session has been switched to several players at one machine.
+    virtual bool SeveralPlayersMode();
+    // The fresh sailors of the taverns, for every merchant from the last to
+    // the first.
+    virtual void RefreshTavernSailors();
+    // Clears bit `bit` of the merchant's town-penalty mask.
+    virtual void ClearTownBan(uint32_t merchant, uint32_t bit);
+    // The computer merchants' new-business step, and their business building
+    // (host only; it acts through queued commands).
+    virtual void NewBusinessStep();
+    virtual void BuildBusinessesAI();
+    // Loading: the mission library reads its list of missions without
+    // scheduling anything, and hands out the script of a mission number as
+    // the handle kept in the record's script slot (0 none).
+    virtual void PrepareMissionsForLoad();
+    virtual uint32_t MissionScriptHandle(uint16_t missionNumber);
+    // The guild window learns that the auction state was reset.
+    virtual void AuctionStateReset();
+};
+
+class CEventQueue {
+public:
+    static constexpr uint16_t kGrowStep = 128;
+    // Saved mayor elections beyond this tick (year 12,000) are re-dated.
+    static constexpr uint32_t kElectionRepairTick = 1121279999u;
+
+    CEventQueue();
+    ~CEventQueue();
+    CEventQueue(const CEventQueue&) = delete;
+    CEventQueue& operator=(const CEventQueue&) = delete;
+
+    // --- Handlers and services ---
+    // Attaches the handler of a type; false when the type is out of range,
+    // has no handler of its own or already has one.
+    bool SetHandler(uint16_t type, EventHandler handler);
+    EventHandler ReplaceHandler(uint16_t type, EventHandler handler);
+    bool HasHandler(uint16_t type) const;
+    // Installs the services (null restores the defaults); returns the old.
+    EventQueueServices* SetServices(EventQueueServices* services);
+    EventQueueServices& Services() { return *m_services; }
+
+    // --- The queue ---
+    // Takes a free record (growing the pool when none is free), sets its due
+    // tick and sorts it in behind every record due at or before it. The
+    // caller sets the type and every parameter its handler reads (a reused
+    // record keeps the bytes it last held). Null only when the pool holds
+    // 65,535 records.
+    CEvent* Schedule(uint32_t dueTick);
+    // The same, returning the record's index (kNoEvent when full).
+    uint16_t ScheduleIndex(uint32_t dueTick);
+    // Moves the head record to its place after its due tick changed.
+    void Resort();
+    // The record at index; null at or above the capacity.
+    CEvent* GetEvent(uint32_t index);
+    const CEvent* GetEvent(uint32_t index) const;
+    // Runs every event due at or before `now`, in order.
+    void Dispatch(uint32_t now);
+    // Unlinks and frees every pending event of the type.
+    void RemoveAllOfType(uint16_t type);
+    // The land-wagon events whose owner is told and that stand in the town,
+    // for the town view's carriages (the walk stops at the first event of
+    // another type due later than now + 2).
+    std::vector<uint16_t> ListWagonsOfTown(uint8_t town, uint32_t now) const;
+    // Sets the last turn notice of the merchant's turn event to now.
+    void StampTurnReminder(uint16_t merchant, uint32_t now);
+    // Empties the queue and schedules the events of a new game.
+    void ScheduleInitialEvents(uint32_t startTick, uint16_t rnd);
+
+    uint16_t Head() const { return m_head; }
+    uint16_t FreeHead() const { return m_freeHead; }
+    uint16_t Capacity() const { return m_capacity; }
+    bool Dispatching() const { return m_dispatching != 0; }
+    void SetDispatching(bool on) { m_dispatching = on ? 1 : 0; }
+    // Pending events in run order.
+    std::vector<uint16_t> PendingIndices() const;
+    size_t PendingCount() const;
+
+    // --- Data attached to records ---
+    // A mission event's variables (null when it has none).
+    std::vector<int32_t>* MissionVariables(uint16_t index);
+    // Gives a mission event its variables (count at offset 18 follows).
+    void SetMissionVariables(uint16_t index, std::vector<int32_t> variables);
+    // A war fleet's results, newest first (null when it has no list).
+    const std::vector<CWarFleetResult>* WarFleetResults(uint16_t index) const;
+    void AddWarFleetResult(uint16_t index, const CWarFleetResult& result);
+    void ClearWarFleetResults(uint16_t index);
+
+    // --- Save block ---
+    size_t GetSaveSize() const;
+    void Save(ByteWriter& w) const;
+    // Reads a block of the given save version. On any fault the queue is
+    // left as it was and `error` says why.
+    bool Load(ByteReader& r, uint32_t version, std::string* error = nullptr);
+    // Frees every record and its attachments; the queue is empty.
+    void Clear();
+
+private:
+    static constexpr size_t kChunk = kGrowStep;
+    struct Attachment {
+        std::vector<int32_t> variables;
+        bool hasVariables = false;
+        std::vector<CWarFleetResult> results;
+        bool hasResults = false;
+    };
+
+    CEvent& Rec(uint16_t i) { return (*m_chunks[i / kChunk])[i % kChunk]; }
+    const CEvent& Rec(uint16_t i) const { return (*m_chunks[i / kChunk])[i % kChunk]; }
+    bool Grow();
+    void FreeHeadRecord();
+    bool SavesResultList(uint16_t index) const;
+    void MoveToHead(uint16_t index);
+    void DropAttachments(uint16_t index);
+    void RunHead(uint32_t now);
+    void RunBuiltIn(uint16_t index, CEvent& ev, uint32_t now);
+    void RepairElections();
+    bool LoadInto(ByteReader& r, uint32_t version, std::string* error);
+    void TakeFrom(CEventQueue& other);
+
+    std::vector<std::unique_ptr<std::array<CEvent, kChunk>>> m_chunks;
+    std::vector<Attachment> m_attach;
+    int m_dispatching = 0;
+    uint16_t m_head = kNoEvent;
+    uint16_t m_freeHead = 0;
+    uint16_t m_capacity = 0;
+    std::array<EventHandler, kEventTypeCount> m_handlers{};
+    EventQueueServices* m_services;
+};
+
+extern CEventQueue g_EventQueue;
+
+// Fills a queue's handler table with every handler group of the game
+// (EventHandlers.cpp).
+void InstallEventHandlers(CEventQueue& queue);
+
+} // namespace velmora

@@ -1,0 +1,213 @@
+// The event block of a saved game: head, free head and capacity, every record
+// as it stands (free ones included), then the data attached to records in
+// index order: a mission's variables and a war fleet's list of results.
+//
+// The records keep 4-byte slots where the data hang. They are saved as
+// tokens (non-zero while the data exist), never as addresses, so the same
+// game always saves to the same bytes.
+
+#include "rules/EventQueue.h"
+
+#include "common/ByteStream.h"
+#include "world/World.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+constexpr uint8_t kWarFleetStageWithList = 6;
+constexpr uint8_t kResultFollows = 127;
+constexpr size_t kResultSize = 5;
+
+bool HasSavedResultList(const CEvent& e) {
+    return e.type == EREIGNIS_KRIEGSFLOTTE && e.U8At(21) > kWarFleetStageWithList && e.U32At(8) != 0;
+}
+
+bool Fail(std::string* error, const std::string& text) {
+    if (error) *error = "event block: " + text;
+    return false;
+}
+} // namespace
+
+size_t CEventQueue::GetSaveSize() const {
+    size_t n = 6 + CEvent::kRecordSize * m_capacity;
+    for (uint16_t i = 0; i < m_capacity; ++i) {
+        const CEvent& e = Rec(i);
+        if (e.type == EREIGNIS_MISSION) n += 4 * static_cast<size_t>(e.U16At(18));
+        if (SavesResultList(i)) n += kResultSize * m_attach[i].results.size();
+    }
+    return n;
+}
+
+bool CEventQueue::SavesResultList(uint16_t i) const {
+    const CEvent& e = Rec(i);
+    return e.type == EREIGNIS_KRIEGSFLOTTE && e.U8At(21) > kWarFleetStageWithList && m_attach[i].hasResults &&
+           !m_attach[i].results.empty();
+}
+
+void CEventQueue::Save(ByteWriter& w) const {
+    w.U16(m_head);
+    w.U16(m_freeHead);
+    w.U16(m_capacity);
+    for (uint16_t i = 0; i < m_capacity; ++i) {
+        CEvent e = Rec(i);
+        // The result list's slot says whether a list follows, and nothing else.
+        if (e.type == EREIGNIS_KRIEGSFLOTTE) e.SetU32At(8, m_attach[i].hasResults ? 1u : 0u);
+        w.U32(e.dueTick);
+        w.U16(e.next);
+        w.U16(e.type);
+        w.Bytes(e.params.data(), e.params.size());
+    }
+    for (uint16_t i = 0; i < m_capacity; ++i) {
+        const CEvent& e = Rec(i);
+        const Attachment& a = m_attach[i];
+        if (e.type == EREIGNIS_MISSION) {
+            // As many variables as the record counts, whatever the array holds.
+            uint16_t count = e.U16At(18);
+            for (uint16_t k = 0; k < count; ++k) w.I32(k < a.variables.size() ? a.variables[k] : 0);
+        }
+        if (SavesResultList(i)) {
+            for (size_t k = 0; k < a.results.size(); ++k) {
+                const CWarFleetResult& res = a.results[k];
+                w.U8(res.kind);
+                w.U8(res.merchant);
+                w.U8(static_cast<uint8_t>(res.shipName >> 8));
+                w.U8(static_cast<uint8_t>(res.shipName));
+                w.U8(k + 1 < a.results.size() ? kResultFollows : 0);
+            }
+        }
+    }
+}
+
+bool CEventQueue::Load(ByteReader& r, uint32_t version, std::string* error) {
+    CEventQueue loaded;
+    loaded.m_handlers = m_handlers;
+    loaded.m_services = m_services;
+    if (!loaded.LoadInto(r, version, error)) return false;
+    Clear();
+    TakeFrom(loaded);
+    m_services->AuctionStateReset();
+    RepairElections();
+    return true;
+}
+
+bool CEventQueue::LoadInto(ByteReader& r, uint32_t /*version*/, std::string* error) {
+    uint16_t head = r.U16();
+    uint16_t freeHead = r.U16();
+    uint16_t capacity = r.U16();
+    if (!r.Ok()) return Fail(error, "truncated header");
+    if (capacity % kGrowStep != 0) return Fail(error, "capacity is not a whole number of steps");
+    if (static_cast<size_t>(capacity) * CEvent::kRecordSize > r.Remaining())
+        return Fail(error, "capacity larger than the block");
+    while (m_capacity < capacity) Grow();
+    for (uint16_t i = 0; i < capacity; ++i) {
+        CEvent& e = Rec(i);
+        e.dueTick = r.U32();
+        e.next = r.U16();
+        e.type = r.U16();
+        r.Bytes(e.params.data(), e.params.size());
+    }
+    if (!r.Ok()) return Fail(error, "truncated records");
+    m_head = head;
+    m_freeHead = freeHead;
+
+    // Both lists must be whole: every link in range or an end mark, no
+    // record met twice in either list.
+    std::vector<uint8_t> seen(capacity, 0);
+    size_t steps = 0;
+    for (uint16_t i = m_head; i < capacity; i = Rec(i).next) {
+        if (seen[i] || ++steps > capacity) return Fail(error, "time list runs in a circle");
+        seen[i] = 1;
+    }
+    for (uint16_t i = m_freeHead; i < capacity; i = Rec(i).next) {
+        if (seen[i]) return Fail(error, "free list crosses the time list or itself");
+        seen[i] = 2;
+        if (Rec(i).type != kFreeEventType) return Fail(error, "a free record holds an event");
+    }
+
+    // Attachments, in index order; the slots get fresh tokens.
+    m_services->PrepareMissionsForLoad();
+    for (uint16_t i = 0; i < capacity; ++i) {
+        CEvent& e = Rec(i);
+        if (e.type == EREIGNIS_MISSION) {
+            e.SetU32At(8, m_services->MissionScriptHandle(e.U16At(16)));
+            uint16_t count = e.U16At(18);
+            if (count == 0) {
+                e.SetU32At(12, 0);
+                continue;
+            }
+            if (static_cast<size_t>(count) * 4 > r.Remaining()) return Fail(error, "truncated mission variables");
+            std::vector<int32_t> vars(count);
+            for (int32_t& v : vars) v = r.I32();
+            SetMissionVariables(i, std::move(vars));
+        } else if (HasSavedResultList(e)) {
+            std::vector<CWarFleetResult> results;
+            for (;;) {
+                if (r.Remaining() < kResultSize) return Fail(error, "truncated war-fleet results");
+                CWarFleetResult res;
+                res.kind = r.U8();
+                res.merchant = r.U8();
+                uint8_t hi = r.U8();
+                uint8_t lo = r.U8();
+                res.shipName = static_cast<uint16_t>((hi << 8) | lo);
+                results.push_back(res);
+                if (r.U8() == 0) break;
+            }
+            m_attach[i].results = std::move(results);
+            m_attach[i].hasResults = true;
+            e.SetU32At(8, 1);
+        } else if (e.type == EREIGNIS_KRIEGSFLOTTE) {
+            e.SetU32At(8, 0);
+        }
+    }
+    if (!r.Ok()) return Fail(error, "truncated attachments");
+    return true;
+}
+
+void CEventQueue::TakeFrom(CEventQueue& other) {
+    m_chunks = std::move(other.m_chunks);
+    m_attach = std::move(other.m_attach);
+    m_head = other.m_head;
+    m_freeHead = other.m_freeHead;
+    m_capacity = other.m_capacity;
+    m_dispatching = 0;
+    other.Clear();
+}
+
+// Elections saved with a date beyond year 12,000 come back into the current
+// or the next year, at tick 250 of their day of the year.
+void CEventQueue::RepairElections() {
+    std::vector<uint16_t> broken;
+    for (uint16_t i : PendingIndices())
+        if (Rec(i).type == EREIGNIS_BM_WAHL && Rec(i).dueTick > kElectionRepairTick) broken.push_back(i);
+    for (uint16_t index : broken) {
+        // Take it out of the list.
+        uint16_t prev = kNoEvent;
+        for (uint16_t cur = m_head; cur < m_capacity; cur = Rec(cur).next) {
+            if (cur == index) break;
+            prev = cur;
+        }
+        CEvent& e = Rec(index);
+        if (prev == kNoEvent) m_head = e.next;
+        else Rec(prev).next = e.next;
+
+        uint16_t dayOfYear = static_cast<uint16_t>(e.U16At(8) % kDaysPerYear);
+        e.SetU16At(8, dayOfYear);
+        uint64_t headDue = m_head < m_capacity ? Rec(m_head).dueTick : 0;
+        uint64_t due = (dayOfYear + (headDue / kTicksPerYear) * kDaysPerYear) * kTicksPerDay + 250;
+        while (due <= headDue) due += kTicksPerYear;
+        e.dueTick = static_cast<uint32_t>(std::min<uint64_t>(due, 0xFFFFFFFFu));
+        uint8_t day = 0, month = 0;
+        uint16_t year = 0;
+        TicksToDate(e.dueTick, &day, &month, &year);
+        e.SetU8At(15, day);
+        e.SetU8At(16, month);
+
+        e.next = m_head < m_capacity ? m_head : kNoEvent;
+        m_head = index;
+        Resort();
+    }
+}
+
+} // namespace velmora
