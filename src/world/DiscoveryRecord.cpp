@@ -1,0 +1,46 @@
+#include "world/DiscoveryRecord.h"
+
+namespace velmora {
+
+void CDiscoveryRecord::Clear() {
+    seen.fill(0);
+    visited.fill(0);
+    regions = 0;
+}
+
+void CDiscoveryRecord::Save(ByteWriter& w) const {
+    w.U32(regions);
+    for (uint32_t v : seen) w.U32(v);
+    for (uint32_t v : visited) w.U32(v);
+}
+
+bool CDiscoveryRecord::Load(ByteReader& r, uint32_t version) {
+    CDiscoveryRecord tmp;
+    tmp.regions = r.U32();
+    for (uint32_t& v : tmp.seen) v = r.U32();
+    if (version > 115)
+        for (uint32_t& v : tmp.visited) v = r.U32();
+    if (!r.Ok()) return false;
+    *this = tmp;
+    return true;
+}
+
+void CDiscoveryRecord::Merge(const CDiscoveryRecord& other) {
+    for (size_t i = 0; i < seen.size(); ++i) {
+        seen[i] |= other.seen[i];
+        visited[i] |= other.visited[i];
+    }
+    regions |= other.regions;
+}
+
+void CDiscoveryRecord::AddRegionBit(int n) {
+    if (n >= 0 && n < 32) regions |= 1u << n;
+}
+
+void CDiscoveryRecord::MarkSeen(int point, bool alsoVisited) {
+    if (point < 0 || point >= kMaxPoints) return;
+    seen[point >> 5] |= 1u << (point & 31);
+    if (alsoVisited) visited[point >> 5] |= 1u << (point & 31);
+}
+
+} // namespace velmora

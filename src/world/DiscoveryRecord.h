@@ -1,0 +1,47 @@
+#pragma once
+// Which points of the expedition map a merchant has seen or visited, and which
+// far regions he has discovered. Every merchant carries one; a shared record
+// holds the union for the guild's view.
+
+#include <array>
+#include <cstdint>
+
+#include "common/ByteStream.h"
+
+namespace velmora {
+
+class CDiscoveryRecord {
+public:
+    static constexpr int kSaveSize = 100;
+    // The records have room for this many map points.
+    static constexpr int kMaxPoints = 12 * 32;
+
+    CDiscoveryRecord() { Clear(); }
+
+    void Clear();
+    // Saved as regions, seen, visited (100 bytes).
+    void Save(ByteWriter& w) const;
+    // Saves up to version 115 hold no visited bits (52 bytes).
+    bool Load(ByteReader& r, uint32_t version);
+    static int GetSaveSize() { return kSaveSize; }
+
+    void Merge(const CDiscoveryRecord& other);
+    void AddRegionBit(int n);
+
+    bool IsSeen(int point) const { return TestBit(seen, point); }
+    bool IsVisited(int point) const { return TestBit(visited, point); }
+    void MarkSeen(int point, bool alsoVisited);
+
+    bool operator==(const CDiscoveryRecord&) const = default;
+
+    std::array<uint32_t, 12> seen{};
+    std::array<uint32_t, 12> visited{};
+    uint32_t regions = 0;
+
+private:
+    static bool TestBit(const std::array<uint32_t, 12>& a, int i) {
+        return i >= 0 && i < kMaxPoints && ((a[i >> 5] >> (i & 31)) & 1u);
+    }
+};
+
+} // namespace velmora

@@ -1,0 +1,203 @@
+#pragma once
+// One merchant of the world: a human player or a computer merchant. The world
+// owns the array and addresses a merchant by its index. The record holds his
+// money, his person, his reputation and rank in every town, his fleet totals,
+// the running accounts the statistics read, the computer merchant's
+// personality, the price-limit presets of the trade dialogs and his eleven
+// ship groups (the digit keys of the game screen).
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "common/ByteStream.h"
+#include "common/Goods.h"
+#include "world/DiscoveryRecord.h"
+
+namespace velmora {
+
+inline constexpr int kMaxTowns = 40;
+inline constexpr int32_t kMerchantStartCash = 1000000;
+
+// The running totals in `accounts`.
+enum MerchantAccount : int {
+    kAccRunningCosts = 0,
+    kAccRunningCostsStat = 1,
+    kAccRentsReceived = 2,
+    kAccRentsReceivedStat = 3,
+    kAccWages = 4,
+    kAccWagesStat = 5,
+    kAccLoansOwed = 6,
+    kAccOwnSales = 7,
+    kAccOwnPurchases = 8,
+    kAccTaxesStat = 9,
+    kAccTaxes = 10,
+    kAccShipRepairs = 11,
+    kAccAutoSales = 12,
+    kAccAutoPurchases = 13,
+    kAccOtherIncome = 14,
+    kAccOtherPayments = 15,
+    kAccBuildingCosts = 16,
+    kAccNewShips = 17,
+    kAccOtherReceipts = 18,
+    kAccOverflowFeesStat = 19,
+    kAccRentsPaid = 20,
+    kAccTaxesNamed = 21,
+    kAccountCount = 22
+};
+
+// A command 191 packet: the 20 bytes of a ship-group command (id 191, then
+// merchant byte, group byte and seven ship indices).
+using ShipGroupPacket = std::array<uint8_t, 20>;
+
+class CMerchant {
+public:
+    static constexpr int kShipGroups = 11;
+    // Groups 0..9 are saved; group 10 lives for the session only.
+    static constexpr int kSavedShipGroups = 10;
+    static constexpr uint16_t kGroupFlag = 0x8000;
+    static constexpr int kPersonSize = 268;
+    static constexpr int kReputationSize = 1056;
+    static constexpr int kComputerSize = 228;
+    static constexpr uint8_t kShipGroupCommand = 191;
+    static constexpr int kShipsPerPacket = 7;
+
+    CMerchant();
+
+    // The defaults of the list heads, cash, letter keeping, tavern sailors,
+    // office permits and letter notification.
+    CMerchant& Init();
+    // Rank, reputation, fleet totals and accounts back to nothing.
+    void ClearStatistics();
+    // A new person: birth, family, spouse and the per-person counters.
+    void InitPerson(uint32_t tick, uint32_t age, uint16_t merchantIndex, bool exactAge, bool male);
+
+    int GetSaveSize() const;
+    void Save(ByteWriter& w) const;
+    // Loads one record of the given save version; on failure the record is
+    // left as it was.
+    bool Load(ByteReader& r, uint32_t version);
+
+    bool IsHuman() const { return computerFlags == 0; }
+    bool IsComputer() const { return computerFlags != 0; }
+
+    // Name indices into the name lists; the texts are looked up on demand.
+    std::string_view SetFirstName();
+    std::string_view SetFamilyName();
+    std::string_view GetFirstName() const;
+    std::string_view GetFamilyName() const;
+    std::string_view GetSpouseFirstName();
+
+    // The town's standing as a whole number (0 for a town outside the table).
+    int16_t GetTownReputation(int town) const;
+    // Sailors he may hire in a town's tavern, given the town's beggars.
+    uint8_t GetHireableSailors(int town, int32_t beggars) const;
+    void TakeTavernSailors(int town, int townCount, int32_t n);
+    // The new-sailors event: `beggars` holds the beggars of each town in play.
+    void RefreshTavernSailors(std::span<const int32_t> beggars);
+
+    // House picture level 0..4 from the rank in the home town.
+    int GetHouseLevel() const;
+    bool IsEligibleForOffice() const;
+    bool IsMayorCandidate();
+    void SetMayorCandidate(int32_t value);
+
+    // Ship groups. `owns` tells whether a ship index belongs to this merchant.
+    using OwnsShip = std::function<bool(uint16_t)>;
+    void SetShipGroup(int group, std::span<const uint16_t> ships, bool flag, const OwnsShip& owns);
+    void AppendShipGroup(int group, std::span<const uint16_t> ships, const OwnsShip& owns);
+    // The group's ships; `flag` receives bit 15 of its count.
+    std::span<const uint16_t> GetShipGroup(int group, bool* flag = nullptr) const;
+    void PruneShipGroups(const OwnsShip& owns);
+    // The command 191 packets that carry a group to the other machines: the
+    // list from its end backwards, seven ships a packet, padded with 0xFFFF.
+    static std::vector<ShipGroupPacket> BuildShipGroupPackets(uint16_t merchant, int group, bool flag,
+                                                              bool replace, std::span<const uint16_t> ships);
+
+    // The price-limit presets of a new merchant: the base price of a load or
+    // a barrel.
+    void ResetPriceLimits();
+
+    bool operator==(const CMerchant&) const = default;
+
+    // Person
+    int32_t cash = 0;
+    int32_t personSpare = 0;
+    uint16_t computerFlags = 0;
+    uint16_t letterHead = 0xFFFF;
+    uint16_t firstKontor = 0xFFFF;
+    uint16_t firstShip = 0xFFFF;
+    int32_t birthTick = 0;
+    uint16_t socialPoints = 0;
+    int16_t notoriety = 0;
+    uint8_t birthTown = 0xFF;
+    uint8_t homeTown = 0xFF;
+    uint8_t isMale = 1;
+    uint8_t titleScore = 0;
+    uint8_t firstNameIndex = 0;
+    uint8_t familyNameIndex = 0;
+    uint8_t penaltyWeeks = 0;
+    uint8_t sailorRate = 15;
+    int8_t convoyMerit = 0;
+    uint8_t personReserveByte = 0;
+    int16_t esteem = 1;
+    uint8_t officePermits = 0;
+    uint8_t weekFlag = 0;
+    uint8_t letterNotify = 63;
+    uint8_t spouseTraitA = 0xFF;
+    int32_t spouseBirthTick = -1;
+    int32_t marriageTick = -1;
+    uint8_t spouseFirstName = 0xFF;
+    uint8_t spouseTown = 0xFF;
+    uint8_t spouseStanding = 0;
+    uint8_t spouseTraitB = 0;
+    uint16_t firstChild = 0xFFFF;
+    uint8_t childCount = 0;
+    uint8_t aldermanCandidate = 0;
+    std::array<uint8_t, 8> letterKeep{};
+    std::array<uint32_t, kMaxTowns> producingTypes{};
+    uint8_t markedSiteAux = 0xFF;
+    uint8_t markedSite = 0xFF;
+    uint16_t personReserveWord = 0xFFFF;
+    std::array<uint8_t, kMaxTowns> tavernSailors{};
+
+    // Reputation and totals
+    int32_t mayorCandidate = 1;
+    std::array<std::array<float, 3>, kMaxTowns> reputation{};
+    std::array<float, kMaxTowns> standing{};
+    std::array<uint8_t, kMaxTowns> townRank{};
+    std::array<float, kMaxTowns> standingYesterday{};
+    float repFactor = 1.0f;
+    uint32_t guildMask = 0;
+    int32_t companyValue = 0;
+    int32_t fleetCapacity = 0;
+    int32_t fleetCrew = 0;
+    uint16_t activeShips = 0;
+    uint16_t fleetCondition = 0;
+    int32_t shipCount = 0; // not saved
+    std::array<int32_t, kAccountCount> accounts{};
+    CDiscoveryRecord discovery;
+
+    // Computer merchant
+    int32_t targetCapacity = 0;
+    float voyageLoadSum = 0.0f;
+    uint16_t voyageCount = 0;
+    uint8_t boldness = 0;
+    uint8_t decisionDelay = 0;
+    std::array<std::array<int16_t, 2>, kGoodsCount> priceLimits{};
+    std::array<std::array<int16_t, 2>, kGoodsCount> priceLimitsSecond{};
+    uint32_t banMask = 0;
+
+    // Count words of the groups: bits 0..14 the count, bit 15 the flag.
+    std::array<uint16_t, kShipGroups> shipGroupCount{};
+    std::array<std::vector<uint16_t>, kShipGroups> shipGroups{};
+
+private:
+    static bool ValidGroup(int group) { return group >= 0 && group < kShipGroups; }
+    void StoreGroup(int group, std::vector<uint16_t> ships, bool flag);
+};
+
+} // namespace velmora

@@ -1,0 +1,339 @@
+#include "world/PriceModel.h"
+
+#include <algorithm>
+
+#include "common/Goods.h"
+
+namespace velmora {
+
+CPriceModel g_PriceModel;
+
+namespace {
+
+// Factor values at the thresholds 0, T0, T1, T2, T3 (flat beyond T3).
+constexpr float kSaleAtT[4] = {1.4f, 1.0f, 0.7f, 0.5f};
+constexpr float kBuyAtZero = 4.0f;
+constexpr float kBuyAtT[4] = {1.5f, 1.0f, 0.8f, 0.6f};
+constexpr float kScarceFactor = 1.15f;
+
+float BasePrice(int good) { return IsValidGood(good) ? kGoodBasePrice[good] : 0.0f; }
+
+// Thresholds that coincide make a segment of zero width. A stock never lies
+// inside such a segment, but a walk may pass its ends; a zero divisor gives a
+// flat line there instead of a NaN that would poison the whole sum.
+float Slope(float rise, float width) { return width != 0.0f ? rise / width : 0.0f; }
+
+// The segment a stock lies in: 0 below T0, k below T(k), 4 from T3 on.
+int SegmentOf(const MarketGood& m, int32_t x) {
+    if (x < m.thresholds[0]) return 0;
+    for (int k = 1; k <= 3; ++k)
+        if (x < m.thresholds[k]) return k;
+    return 4;
+}
+
+int32_t Trunc(float v) {
+    // Truncation toward zero; out-of-range values saturate rather than
+    // invoke undefined behaviour.
+    if (!(v == v)) return 0;
+    if (v >= 2147483520.0f) return 0x7FFFFFFF;
+    if (v <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+} // namespace
+
+void CPriceModel::SetDifficulty(uint8_t level) {
+    m_topSaleFactor = level == 0 ? 2.2f : level == 1 ? 2.0f : 1.8f;
+}
+
+int32_t CPriceModel::GetSaleRevenue(int good, const MarketGood& m, int32_t amount) const {
+    if (!m.open || amount < 1 || !IsValidGood(good)) return 0;
+    const float base = BasePrice(good);
+    const int32_t start = std::max(m.stock, 0);
+    const int64_t end64 = int64_t(m.stock) + amount;
+    const int32_t end = static_cast<int32_t>(std::min<int64_t>(end64, INT32_MAX));
+    if (end <= start) return 0;
+    int seg = SegmentOf(m, start);
+    if (seg == 4) {
+        float units = static_cast<float>(end - start);
+        float money = units * 0.5f;
+        money = money * base;
+        return Trunc(money);
+    }
+    const float t0 = static_cast<float>(m.thresholds[0]), t1 = static_cast<float>(m.thresholds[1]),
+                t2 = static_cast<float>(m.thresholds[2]), t3 = static_cast<float>(m.thresholds[3]);
+    float sum = 0.0f;
+    int32_t d = start;
+    for (;;) {
+        float h, l;
+        switch (seg) {
+        case 0:
+            h = Slope(kSaleAtT[0] - m_topSaleFactor, t0);
+            l = m_topSaleFactor;
+            break;
+        case 1:
+            h = Slope(kSaleAtT[0] - kSaleAtT[1], t0 - t1);
+            l = kSaleAtT[0] - t0 * h;
+            break;
+        case 2:
+            h = Slope(kSaleAtT[1] - kSaleAtT[2], t1 - t2);
+            l = kSaleAtT[1] - t1 * h;
+            break;
+        case 3:
+            h = Slope(kSaleAtT[2] - kSaleAtT[3], t2 - t3);
+            l = kSaleAtT[2] - t2 * h;
+            break;
+        default:
+            h = 0.0f;
+            l = kSaleAtT[3];
+            break;
+        }
+        int32_t f = seg <= 3 ? std::min(m.thresholds[seg], end) : end;
+        if (f > d) {
+            const float fd = static_cast<float>(d), ff = static_cast<float>(f);
+            float width = ff - fd;
+            float mid = fd + ff;
+            mid = mid * h;
+            mid = mid * 0.5f;
+            mid = mid + l;
+            float piece = width * mid;
+            sum = sum + piece;
+            d = f;
+        }
+        if (d >= end) break;
+        ++seg;
+    }
+    float money = sum * base;
+    return Trunc(money);
+}
+
+int32_t CPriceModel::GetPurchaseCost(int good, const MarketGood& m, int32_t amount) const {
+    // A negative amount would price a sale as a purchase; nothing is bought.
+    if (!m.open || amount < 1 || !IsValidGood(good)) return 0;
+    if (m.stock < GoodTradeUnit(good)) return 0;
+    const float base = BasePrice(good);
+    int32_t n = static_cast<int32_t>(std::max<int64_t>(int64_t(m.stock) - amount, INT32_MIN));
+    float extra = 0.0f;
+    if (n < 0) {
+        // What the market does not hold is bought at the empty-stock factor.
+        extra = static_cast<float>(-static_cast<int64_t>(n)) * kBuyAtZero;
+        n = 0;
+    }
+    int seg = SegmentOf(m, n);
+    if (seg == 4) {
+        float money = static_cast<float>(m.stock - n) * base;
+        money = money * kBuyAtT[3];
+        return Trunc(money);
+    }
+    const float t0 = static_cast<float>(m.thresholds[0]), t1 = static_cast<float>(m.thresholds[1]),
+                t2 = static_cast<float>(m.thresholds[2]), t3 = static_cast<float>(m.thresholds[3]);
+    float sum = 0.0f;
+    int32_t f = n;
+    for (;;) {
+        float slope, intercept;
+        switch (seg) {
+        case 0:
+            slope = Slope(kBuyAtT[0] - kBuyAtZero, t0);
+            intercept = kBuyAtZero;
+            break;
+        case 1:
+            slope = Slope(kBuyAtT[1] - kBuyAtT[0], t1 - t0);
+            intercept = kBuyAtT[0] - t0 * slope;
+            break;
+        case 2:
+            slope = Slope(kBuyAtT[2] - kBuyAtT[1], t2 - t1);
+            intercept = kBuyAtT[1] - t1 * slope;
+            break;
+        case 3:
+            slope = Slope(kBuyAtT[3] - kBuyAtT[2], t3 - t2);
+            intercept = kBuyAtT[2] - t2 * slope;
+            break;
+        default:
+            slope = 0.0f;
+            intercept = kBuyAtT[3];
+            break;
+        }
+        int32_t g = seg <= 3 ? std::min(m.thresholds[seg], m.stock) : m.stock;
+        if (g > f) {
+            const float ff = static_cast<float>(f), fg = static_cast<float>(g);
+            float width = fg - ff;
+            float mid = ff + fg;
+            mid = mid * slope;
+            mid = mid * 0.5f;
+            mid = mid + intercept;
+            float piece = width * mid;
+            sum = sum + piece;
+            f = g;
+        }
+        if (f >= m.stock) break;
+        ++seg;
+    }
+    float money = sum + extra;
+    money = money * base;
+    if (m.scarce) money = money * kScarceFactor;
+    return Trunc(money);
+}
+
+float CPriceModel::GetUnitBuyPrice(int good, const MarketGood& m) const {
+    const float base = BasePrice(good);
+    const int32_t x = m.stock;
+    const auto& t = m.thresholds;
+    float factor;
+    if (x <= 0) {
+        factor = kBuyAtZero;
+    } else if (x <= t[0]) {
+        factor = kBuyAtZero - Slope(2.5f * static_cast<float>(x), static_cast<float>(t[0]));
+    } else if (x < t[1]) {
+        factor = 1.5f - Slope(0.5f * static_cast<float>(x - t[0]), static_cast<float>(t[1] - t[0]));
+    } else if (x < t[2]) {
+        factor = 1.0f - Slope(0.2f * static_cast<float>(x - t[1]), static_cast<float>(t[2] - t[1]));
+    } else if (x < t[3]) {
+        factor = 0.8f - Slope(0.2f * static_cast<float>(x - t[2]), static_cast<float>(t[3] - t[2]));
+    } else {
+        factor = 0.6f;
+    }
+    return factor * base;
+}
+
+float CPriceModel::GetSupplyLevel(const MarketGood& m) const {
+    const float x = static_cast<float>(m.stock);
+    const auto& t = m.thresholds;
+    const float t0 = static_cast<float>(t[0]), t1 = static_cast<float>(t[1]), t2 = static_cast<float>(t[2]),
+                t3 = static_cast<float>(t[3]);
+    if (m.stock < t[0]) return Slope(x, t0);
+    if (m.stock < t[1]) return 1.0f + Slope(x - t0, t1 - t0);
+    if (m.stock < t[2]) return 2.0f + Slope(x - t1, t2 - t1);
+    if (m.stock < t[3]) return 3.0f + Slope(x - t2, t3 - t2);
+    return 3.0f + Slope(x, t3);
+}
+
+int32_t CPriceModel::GetSellStockLimit(int good, const MarketGood& m, int32_t price) const {
+    if (!m.open) return price <= 0 ? kNoLimit : 0;
+    const float unit = static_cast<float>(GoodTradeUnit(good));
+    const float perUnit = BasePrice(good) * unit;
+    if (perUnit <= 0.0f) return kNoLimit;
+    const float d = (static_cast<float>(price) - 0.9f) / perUnit;
+    const auto& t = m.thresholds;
+    const float t0 = static_cast<float>(t[0]), t1 = static_cast<float>(t[1]), t2 = static_cast<float>(t[2]),
+                t3 = static_cast<float>(t[3]);
+    if (d <= 0.5f) return kNoLimit;
+    if (d < 0.7f) return Trunc(t2 + (0.7f - d) * (t3 - t2) / 0.2f);
+    if (d < 1.0f) return Trunc(t1 + (1.0f - d) * (t2 - t1) / 0.3f);
+    if (d < 1.4f) return Trunc(t0 + (1.4f - d) * (t1 - t0) / 0.4f);
+    if (d < m_topSaleFactor) return Trunc((m_topSaleFactor - d) * t0 / (m_topSaleFactor - 1.4f));
+    return 0;
+}
+
+int32_t CPriceModel::GetBuyStockLimit(int good, const MarketGood& m, int32_t price, uint8_t allowance) const {
+    if (!m.open) return m.stock;
+    const float unit = static_cast<float>(GoodTradeUnit(good));
+    const float perUnit = BasePrice(good) * unit;
+    if (perUnit <= 0.0f) return kNoLimit;
+    float d = (static_cast<float>(price) + 0.9f) / perUnit;
+    if (allowance > 0) d = 2560.0f / static_cast<float>(2560 - allowance) * d;
+    if (m.scarce) d = d * kScarceFactor;
+    const auto& t = m.thresholds;
+    const float t0 = static_cast<float>(t[0]), t1 = static_cast<float>(t[1]), t2 = static_cast<float>(t[2]),
+                t3 = static_cast<float>(t[3]);
+    if (d <= 0.6f) return kNoLimit;
+    if (d < 0.8f) return Trunc(t2 + (0.8f - d) * (t3 - t2) / 0.2f);
+    if (d < 1.0f) return Trunc(t1 + (1.0f - d) * (t2 - t1) / 0.2f);
+    if (d < 1.5f) return Trunc(t0 + (1.5f - d) * (t1 - t0) / 0.5f);
+    if (d < 4.0f) return Trunc((4.0f - d) * t0 / 2.5f);
+    return 0;
+}
+
+void CPriceModel::FitPurchaseToMoney(int good, const MarketGood& m, int32_t money, int32_t* cost,
+                                     int32_t* amount) const {
+    const int32_t wanted = *amount;
+    const int32_t entryCost = *cost;
+    const int32_t unit = GoodTradeUnit(good);
+    *cost = 0;
+    *amount = 0;
+    // Without money, a wish or a known price there is nothing to scale by.
+    if (money <= 0 || wanted < unit || entryCost <= 0) return;
+
+    int32_t a = wanted;
+    int32_t c;
+    for (bool first = true;; first = false) {
+        int64_t scaled = int64_t(a) * money / entryCost;
+        // The scaled amount never rises above the wish, and every further
+        // round must shrink it, or a caller's wrong entry cost would loop.
+        scaled = std::min<int64_t>(scaled, first ? wanted : a - unit);
+        int32_t next = static_cast<int32_t>(scaled - scaled % unit);
+        if (next <= 0) return;
+        a = next;
+        c = GetPurchaseCost(good, m, a);
+        if (c <= money) break;
+    }
+    // Grow by whole units while the next one stays strictly below the money.
+    while (a + unit <= wanted) {
+        int32_t more = GetPurchaseCost(good, m, a + unit);
+        if (more >= money) break;
+        a += unit;
+        c = more;
+    }
+    *cost = c;
+    *amount = a;
+}
+
+int32_t CPriceModel::GetCarryAmount(const MarketGood& from, const MarketGood& to, int32_t days,
+                                    float* margin) const {
+    *margin = 0.0f;
+    const auto& S = from.thresholds;
+    const auto& D = to.thresholds;
+    int64_t e = from.stock;
+    const int64_t h = (int64_t(S[0]) + S[1]) / 2;
+    if (e <= h) return 0;
+
+    int64_t l = int64_t(to.stock) + to.deliveries -
+                int64_t(days) * (int64_t(to.demandToday) + to.consumedToday - to.producedToday);
+    l = std::max<int64_t>(l, 0);
+    if (l > D[1]) return 0;
+
+    const float lf = static_cast<float>(l);
+    float v;
+    if (l < D[0])
+        v = m_topSaleFactor - Slope((m_topSaleFactor - 1.4f) * lf, static_cast<float>(D[0]));
+    else
+        v = 1.4f - Slope(0.4f * (lf - static_cast<float>(D[0])), static_cast<float>(D[1] - D[0]));
+
+    int64_t u = e - S[1];
+    if (u <= 0) {
+        float rise = Slope(0.5f * static_cast<float>(S[1] - e), static_cast<float>(S[1] - S[0]));
+        float m = v - (1.0f + rise);
+        if (!(m > 0.0f)) return 0;
+        *margin = m;
+        u = 0;
+    } else {
+        const float ef = static_cast<float>(e);
+        float a;
+        if (e < S[2])
+            a = 0.8f + Slope(0.2f * (static_cast<float>(S[2]) - ef), static_cast<float>(S[2] - S[1]));
+        else if (e < S[3])
+            a = 0.6f + Slope(0.2f * (static_cast<float>(S[3]) - ef), static_cast<float>(S[3] - S[2]));
+        else
+            a = 0.6f;
+        *margin = v - a;
+        if (D[1] - l < u) return static_cast<int32_t>(D[1] - l);
+        l += u;
+        e = S[1];
+    }
+
+    int64_t o = D[0] + 3 * ((int64_t(D[1]) - D[0]) / 8);
+    if (o - l >= 0) {
+        if (o - l >= e - h) return static_cast<int32_t>(u + (e - h));
+        e -= o - l;
+        u += o - l;
+        l = o;
+    }
+    // The products can pass 32 bits with large stocks; a zero divisor adds
+    // nothing.
+    const int64_t num = (l + e - o - h) * (int64_t(D[1]) - o);
+    const int64_t den = int64_t(D[1]) + S[1] - o - h;
+    if (den != 0) o += num / den;
+    const int64_t result = o < l ? u : o + u - l;
+    return static_cast<int32_t>(std::clamp<int64_t>(result, INT32_MIN, INT32_MAX));
+}
+
+} // namespace velmora

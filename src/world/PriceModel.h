@@ -1,0 +1,74 @@
+#pragma once
+// The market price functions. Every trade with a town market (a player's
+// command, a computer merchant, an automatic route, a captain) is priced here
+// from the good's base price, the town's stock and its four stock thresholds.
+// The money of a trade is the base price times the integral of a piecewise
+// linear factor over the stock interval the trade passes through, so one large
+// trade costs the same as many small ones.
+//
+// Every intermediate is a single-precision float and the final money is
+// truncated toward zero: peers in a network game must agree to the last unit,
+// so the arithmetic order below is part of the rules.
+
+#include <array>
+#include <cstdint>
+
+namespace velmora {
+
+// What the price model reads of one good in one town market.
+struct MarketGood {
+    int32_t stock = 0;
+    // T0 <= T1 <= T2 <= T3; a town's daily step recomputes them.
+    std::array<int32_t, 4> thresholds{};
+    bool open = true;    // the town's market is open (building flag 0x100)
+    bool scarce = false; // the good is the town's scarce good (bought dearer)
+    // Daily flows, read only by the carry estimate of captains.
+    int32_t deliveries = 0;
+    int32_t demandToday = 0;
+    int32_t consumedToday = 0;
+    int32_t producedToday = 0;
+};
+
+class CPriceModel {
+public:
+    // Stock limits that say "never" and "everything".
+    static constexpr int32_t kNoLimit = 0x7FFFFFFF;
+
+    CPriceModel() = default;
+
+    // The game level sets the sale factor at an empty stock.
+    void SetDifficulty(uint8_t level);
+    float GetTopSaleFactor() const { return m_topSaleFactor; }
+    // Back to the state before any game set a level.
+    void Clear() { m_topSaleFactor = kDefaultTopSaleFactor; }
+
+    // Money a town pays for `amount` units of `good` sold into its market.
+    int32_t GetSaleRevenue(int good, const MarketGood& m, int32_t amount) const;
+    // Money a town asks for `amount` units bought from its market.
+    int32_t GetPurchaseCost(int good, const MarketGood& m, int32_t amount) const;
+    // Price of one unit bought at the current stock (a negative stock counts
+    // as empty; the caller owning the town record puts it back to 0).
+    float GetUnitBuyPrice(int good, const MarketGood& m) const;
+    // Where the stock lies among the thresholds: 0..4 and beyond.
+    float GetSupplyLevel(const MarketGood& m) const;
+    // Stock at which the sale price per trade unit falls to `price`.
+    int32_t GetSellStockLimit(int good, const MarketGood& m, int32_t price) const;
+    // Stock down to which buying stays within `price` per trade unit;
+    // `allowance` (0..255) widens the price by 2560 / (2560 - allowance).
+    int32_t GetBuyStockLimit(int good, const MarketGood& m, int32_t price, uint8_t allowance) const;
+    // Lowers a purchase until it is affordable. On entry `amount` holds the
+    // wanted amount and `cost` its cost; on return the largest affordable
+    // amount in whole trade units (never above the wanted amount) and its cost.
+    void FitPurchaseToMoney(int good, const MarketGood& m, int32_t money, int32_t* cost, int32_t* amount) const;
+    // How much of a good is worth carrying from `from` to `to` when the
+    // voyage takes `days`; `margin` receives the expected price margin.
+    int32_t GetCarryAmount(const MarketGood& from, const MarketGood& to, int32_t days, float* margin) const;
+
+private:
+    static constexpr float kDefaultTopSaleFactor = 2.0f;
+    float m_topSaleFactor = kDefaultTopSaleFactor;
+};
+
+extern CPriceModel g_PriceModel;
+
+} // namespace velmora
