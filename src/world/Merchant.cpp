@@ -3,13 +3,11 @@
 #include <algorithm>
 
 #include "world/NameLists.h"
+#include "world/World.h"
 
 namespace velmora {
 
 namespace {
-constexpr uint32_t kTicksPerDay = 256;
-constexpr uint32_t kDaysPerYear = 365;
-constexpr uint32_t kTicksPerYear = kTicksPerDay * kDaysPerYear;
 constexpr uint8_t kTavernSailorsAtStart = 50;
 constexpr uint8_t kSailorRateAtBirth = 15;
 constexpr uint8_t kSailorRateCap = 20;
@@ -47,6 +45,17 @@ void CMerchant::ResetPriceLimits() {
         priceLimits[g] = {v, v};
         priceLimitsSecond[g] = {v, v};
     }
+}
+
+void CMerchant::SetupNew(uint16_t kind, uint8_t traitA, uint8_t traitB) {
+    targetCapacity = 0;
+    voyageLoadSum = 0.0f;
+    voyageCount = 0;
+    computerFlags = kind;
+    cash = kMerchantStartCash;
+    firstShip = 0xFFFF;
+    boldness = traitA;
+    decisionDelay = traitB;
 }
 
 void CMerchant::ClearStatistics() {

@@ -16,10 +16,10 @@
 #include "common/ByteStream.h"
 #include "common/Goods.h"
 #include "world/DiscoveryRecord.h"
+#include "world/WorldLimits.h"
 
 namespace velmora {
 
-inline constexpr int kMaxTowns = 40;
 inline constexpr int32_t kMerchantStartCash = 1000000;
 
 // The running totals in `accounts`.
@@ -81,8 +81,17 @@ public:
     // left as it was.
     bool Load(ByteReader& r, uint32_t version);
 
+    // What the world sets when it adds a merchant: the kind word (0 human,
+    // else a computer merchant), his start money, no ships, the voyage
+    // statistics cleared and the two personality bytes.
+    void SetupNew(uint16_t kind, uint8_t traitA, uint8_t traitB);
+    // Marks the town's guild as joined (bit town mod 32).
+    void AddTownBit(uint8_t town) { guildMask |= 1u << (town & 31); }
+
     bool IsHuman() const { return computerFlags == 0; }
     bool IsComputer() const { return computerFlags != 0; }
+    // Flag 0x4 keeps a special computer merchant out of lists and elections.
+    bool IsOutOfGame() const { return (computerFlags & 0x4) != 0; }
 
     // Name indices into the name lists; the texts are looked up on demand.
     std::string_view SetFirstName();

@@ -107,9 +107,11 @@ uint16_t CWorld::AddMerchant(uint8_t homeTown, uint16_t kind, uint8_t traitA, ui
     }
     uint16_t n = static_cast<uint16_t>(m_merchants.size());
     m_merchants.emplace_back();
+    // The new record is constructed with its defaults; it then gets its home
+    // town and clean statistics.
     CMerchant& m = m_merchants.back();
     m.homeTown = homeTown;
-    m.Init();
+    m.ClearStatistics();
     if (kind != 0) m.AddTownBit(homeTown);
     m.SetupNew(kind, traitA, traitB);
     m_hooks->MerchantAdded(*this, n, kind);

@@ -12,6 +12,7 @@
 
 #include "common/ByteStream.h"
 #include "world/WorldHooks.h"
+#include "world/WorldLimits.h"
 #include "world/WorldRecords.h"
 
 #include <array>
@@ -29,7 +30,6 @@ inline constexpr uint32_t kDaysPerYear = 365;
 inline constexpr uint32_t kTicksPerYear = kDaysPerYear * kTicksPerDay;
 // No merchant holds more than this; the clock caps cash after every advance.
 inline constexpr int32_t kCashCap = 999999999;
-inline constexpr int kMaxTowns = 40;
 inline constexpr int kTownRequestCount = 7;
 inline constexpr int kForeignPlaceRecords = 16;
 inline constexpr int kForeignPlacesInPlay = 15;

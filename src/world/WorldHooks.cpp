@@ -50,9 +50,9 @@ void WorldHooks::HistoryDaily(CWorld& world) { world.history.DailyStep(world.tic
 
 // --- Phase work ---
 
-void WorldHooks::MerchantDaily(CWorld& world, uint16_t merchant) {
-    if (CMerchant* m = world.GetMerchant(merchant)) m->DailyUpdate(merchant);
-}
+// The merchant's day (weekly bills, fleet recount, company value, career)
+// goes here once it lands.
+void WorldHooks::MerchantDaily(CWorld&, uint16_t) {}
 
 void WorldHooks::TownDaily(CWorld& world, uint8_t town) {
     if (CTown* t = world.GetTown(town)) t->DailyUpdate(world.dayOfYear);

@@ -12,7 +12,7 @@
 // record is listed in its placeholder file under "What the world uses".
 
 #include "world/TownPlaceholder.h"         // CTown        -> world/Town.h
-#include "world/MerchantPlaceholder.h"     // CMerchant    -> world/Merchant.h
+#include "world/Merchant.h"                // CMerchant
 #include "world/KontorPlaceholder.h"       // CKontor      -> world/Kontor.h
 #include "world/BusinessPlaceholder.h"     // CBusiness    -> world/Business.h
 #include "world/TownGuardPlaceholder.h"    // CTownGuard   -> battles/TownGuard.h

@@ -143,6 +143,13 @@ TEST_F(WorldSave, CircularChainsAreRefused) {
 }
 
 TEST_F(WorldSave, OlderLayoutsLoadByTheirVersionGates) {
+    // Merchant records have version gates of their own (tested with the
+    // merchant); a world without merchants isolates the world's gates.
+    CWorld world;
+    MakeWorld(world, 5, 0);
+    world.markedTown = 2;
+    world.AdvanceTime(world.tick + 17, 0);
+    const std::vector<uint8_t> image = WorldBytes(world);
     CWorld loaded;
     // Below 109 there is no trailing marked town.
     {
@@ -166,6 +173,6 @@ TEST_F(WorldSave, OlderLayoutsLoadByTheirVersionGates) {
         ASSERT_TRUE(loaded.Load(r, 89, &error)) << error;
         EXPECT_TRUE(r.AtEnd());
         EXPECT_EQ(loaded.tick, world.tick);
-        EXPECT_EQ(loaded.GetMerchant(4)->cash, 123456);
+        EXPECT_EQ(loaded.GetTownCount(), 5u);
     }
 }
