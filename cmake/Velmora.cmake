@@ -23,6 +23,7 @@ function(velmora_test_dir dir)
   target_compile_definitions(${name} PRIVATE
     VELMORA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     VELMORA_DATA_DIR="${VELMORA_DATA_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "RDX_VIDEO=null;SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+  # Tests run headless: tests/kit/HeadlessDefaults.cpp picks the null video
+  # and SDL's dummy drivers unless the environment names others.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
 endfunction()
