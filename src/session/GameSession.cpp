@@ -1,7 +1,290 @@
 #include "session/GameSession.h"
 
+#include "common/Cp1252.h"
+#include "platform/base/ProfileIni.h"
+#include "world/GameView.h"
+#include "world/World.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
 namespace velmora {
 
 CGameSession g_Session;
+
+namespace {
+
+constexpr uint16_t kBlockCapacity = CCommandBlock::kCapacity;
+constexpr uint32_t kSkippedSaveRetryMs = 60000;
+
+SessionServices& NoServices() {
+    static SessionServices none;
+    return none;
+}
+
+// "AUTO" and "NETZWERK" travel as save names in bytes 8..19 of message 194.
+CGameCommand SaveRequest(const char* name) {
+    CGameCommand save(kSaveGameMsg, -1);
+    save.SetTextPiece(8, name, 12);
+    return save;
+}
+
+} // namespace
+
+CGameSession::CGameSession() : m_services(&NoServices()) {}
+
+void CGameSession::Reset() {
+    {
+        std::lock_guard<std::mutex> lock(outgoingMutex);
+        outgoing.FreeChain();
+        outgoing.Reset();
+    }
+    {
+        std::lock_guard<std::mutex> lock(batchMutex);
+        incoming.FreeChain();
+        incoming.Reset();
+    }
+    modeFlags = 0;
+    ownSlot = -1;
+    localMerchant = 0xFFFF;
+    severalPlayersMode = 0;
+    timeMode = kTimeNormal;
+    timeRuns = 0;
+    inTimeStep = 1;
+    automaticSaves = 1;
+    saveOnEveryMachine = 1;
+    // A reset starts at the slowest regular speed.
+    msPerTick = kSpeedMsPerTick[0];
+    fastMsPerTick = 25;
+    previousMsPerTick = kSpeedMsPerTick[2];
+    lastScheduledTime = 0;
+    timeOutstanding = 0;
+    nextAutosave = 0xFFFFFFFFu;
+    syncRecord = CGameCommand();
+}
+
+void CGameSession::OpenLocalGame(uint32_t flags) {
+    modeFlags = flags & ~(kSessionNetwork | kSessionNetworkAlt);
+    ownSlot = 0;
+}
+
+void CGameSession::SetServices(SessionServices* services) { m_services = services ? services : &NoServices(); }
+
+// --- Commands ---
+
+void CGameSession::QueueCommand(const CGameCommand& cmd) {
+    CGameCommand copy = cmd;
+    copy.sender = ownSlot;
+    if (!IsNetwork()) {
+        std::lock_guard<std::mutex> lock(outgoingMutex);
+        outgoing.Append(copy);
+        return;
+    }
+    // The network thread drains the block; wait for room rather than let a
+    // client's queue grow beyond what one packet carries.
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(outgoingMutex);
+            if (outgoing.Count() < kBlockCapacity && outgoing.Overflow() == nullptr) {
+                outgoing.Append(copy);
+                return;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void CGameSession::IssueCommand(const CGameCommand& cmd) {
+    if (IsNetwork() || cmd.id > kLoadMissions) {
+        QueueCommand(cmd);
+        return;
+    }
+    CGameCommand now = cmd;
+    now.sender = ownSlot;
+    ExecuteCommand(now);
+}
+
+uint16_t CGameSession::OutgoingCount() {
+    std::lock_guard<std::mutex> lock(outgoingMutex);
+    return outgoing.Count();
+}
+
+void CGameSession::QueueIfRoom(const CGameCommand& cmd) {
+    if (OutgoingCount() < kBlockCapacity) QueueCommand(cmd);
+}
+
+// --- The session loop ---
+
+void CGameSession::ProcessCommands(uint32_t clock) {
+    if (ownSlot == 0) ScheduleTime(clock);
+
+    std::unique_lock<std::mutex> batch(batchMutex);
+    if (!IsNetwork()) {
+        // At most 52 commands a pass; the rest wait, in order, for the next.
+        std::lock_guard<std::mutex> lock(outgoingMutex);
+        incoming.TakeFrom(outgoing);
+        if (outgoing.Empty()) outgoing.PullFromOverflow();
+    }
+    // Commands queued while the batch runs go to the outgoing block and run
+    // in a later pass.
+    for (uint16_t i = 0; i < incoming.Count(); ++i) {
+        CGameCommand& cmd = incoming[i];
+        if (cmd.id >= 0 && cmd.id <= kLoadMissions)
+            ExecuteCommand(cmd);
+        else if (cmd.id >= kEnterSeveralPlayersMode && cmd.id <= kSyncReport)
+            HandleMessage(cmd, clock);
+    }
+    incoming.SetCount(0);
+    batch.unlock();
+
+    m_services->CommitRouteEdit();
+}
+
+void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {
+    switch (cmd.id) {
+    case kEnterSeveralPlayersMode: {
+        timeRuns = 1;
+        timeMode = kTimeFast;
+        severalPlayersMode = 1;
+        modeFlags = (modeFlags & ~(kSessionSingle | kSessionNetwork | kSessionNetworkAlt)) | kSessionHotseat |
+                    kSessionRunning;
+        m_services->ScheduleHotseatTurns();
+        localMerchant = 0xFFFF;
+        for (uint16_t m = g_World.GetMerchantCount(); m-- > 0;)
+            if (!g_World.GetMerchant(m)->IsComputer()) {
+                localMerchant = m;
+                break;
+            }
+        m_services->AfterTimeStep();
+        m_services->ShowOwnBattle();
+        break;
+    }
+    case kSaveGameMsg: {
+        bool saved = m_services->SaveGame(cmd);
+        nextAutosave = clock + (saved ? GetAutosaveInterval() : kSkippedSaveRetryMs);
+        break;
+    }
+    case kRequestLobbyInfo:
+        m_services->SendLobbyPlayerInfo();
+        break;
+    case kAdvanceTimeMsg: {
+        inTimeStep = 1;
+        g_World.AdvanceTime(static_cast<uint32_t>(cmd.a2), static_cast<uint32_t>(cmd.a3));
+        inTimeStep = 0;
+        m_services->AfterTimeStep();
+        if (severalPlayersMode) {
+            uint32_t remembered = localMerchant;
+            localMerchant = 0xFFFF;
+            if (!m_services->ShowNextPendingNotification()) localMerchant = remembered;
+        }
+        timeOutstanding = 0;
+        break;
+    }
+    case kTransferAck:
+        if (IsHost() && static_cast<uint32_t>(cmd.a1) < kSlotCount) m_services->TransferAck(static_cast<uint32_t>(cmd.a1));
+        break;
+    case kGameReady:
+        m_services->StopAcceptingPlayers();
+        if (IsNetwork()) m_services->LobbyStartGame();
+        modeFlags |= kSessionRunning;
+        nextAutosave = clock + GetAutosaveInterval();
+        m_services->ShowOwnBattle();
+        break;
+    case kPlayerLeft: {
+        const uint32_t slot = static_cast<uint32_t>(cmd.a1);
+        if (slot >= kSlotCount) break;
+        if (static_cast<uint32_t>(cmd.a2) < g_World.GetMerchantCount())
+            m_services->AnnouncePlayerLeft(slot, static_cast<uint32_t>(cmd.a2));
+        if (IsHost()) {
+            m_services->DropSlot(slot);
+            if (cmd.a3 == 1) m_services->ReserveSlot(slot);
+        } else if (ownSlot == cmd.a1) {
+            m_services->EndNetworkSession();
+        }
+        break;
+    }
+    case kSetTimeParams:
+        SetTimeParams(cmd, clock);
+        break;
+    case kStepSpeed:
+        StepSpeed(cmd);
+        break;
+    case kStopTime:
+        timeRuns = 0;
+        break;
+    case kMapSetupEntry:
+        m_services->MapSetupEntry(cmd);
+        break;
+    case kMapTownName:
+        m_services->MapTownName(cmd);
+        break;
+    case kChatLine:
+        m_services->ShowChatPiece(cmd);
+        break;
+    case kJoinRefused:
+        if (ownSlot != cmd.a1) break;
+        switch (cmd.a2) {
+        case 0:
+            m_services->ShowJoinRefused("¡El servidor tiene una versión"_cp, "diferente del juego!"_cp);
+            break;
+        case 1:
+            m_services->ShowJoinRefused("No hay más puestos libres"_cp, "disponibles.");
+            break;
+        case 2:
+            m_services->ShowJoinRefused("¡Contraseña incorrecta!"_cp, "");
+            break;
+        default:
+            break;
+        }
+        break;
+    case kRequestPlayerList:
+        QueueCommand(CGameCommand(kPlayerListEntry, ownSlot, static_cast<int32_t>(m_services->GetIPAddress()),
+                                  static_cast<int32_t>(localMerchant), cmd.a1));
+        break;
+    case kPlayerListEntry: {
+        if (ownSlot != cmd.a4) break;
+        const uint32_t ip = static_cast<uint32_t>(cmd.a2);
+        char line[256];
+        std::snprintf(line, sizeof line, "%s: %s, ID: %d, IP: %d.%d.%d.%d", "Jugadores en activo",
+                      m_services->MerchantName(static_cast<uint32_t>(cmd.a3)).c_str(), cmd.a1, int(ip & 0xFF),
+                      int((ip >> 8) & 0xFF), int((ip >> 16) & 0xFF), int(ip >> 24));
+        GameView().AddNews(line);
+        break;
+    }
+    case kPlayerDisconnected: {
+        char line[64];
+        std::snprintf(line, sizeof line, "Se ha desconectado el jugador %d", cmd.a1);
+        GameView().AddNews(line);
+        break;
+    }
+    case kSyncReport:
+        if (IsHost()) SyncReport(cmd);
+        break;
+    default: // 206 login pieces (judged by the transport), 207 keep-alive
+        break;
+    }
+}
+
+void CGameSession::SyncReport(CGameCommand& cmd) {
+    // Ticks are compared in 16 bits as serial numbers, so the check keeps
+    // working after the low half of the world tick wraps (every 256 days).
+    const int16_t age = static_cast<int16_t>(CGameCommand::Lo(cmd.a2) - CGameCommand::Lo(syncRecord.a2));
+    if (age > 0) {
+        syncRecord.a1 = cmd.a1;
+        syncRecord.a2 = cmd.a2;
+        syncRecord.a3 = cmd.a3;
+        syncRecord.a4 = cmd.a4;
+        return;
+    }
+    if (age < 0) return;
+    if (cmd.a1 == syncRecord.a1 && cmd.a2 == syncRecord.a2 && cmd.a3 == syncRecord.a3 && cmd.a4 == syncRecord.a4)
+        return;
+    // The machines disagree: later reports of this tick count as older.
+    syncRecord.a2 += 256;
+    if (IsRunning()) QueueIfRoom(SaveRequest("NETZWERK"));
+    QueueIfRoom(CGameCommand(kReportSyncFailure, 0, 0, 0, 0));
+}
 
 } // namespace velmora

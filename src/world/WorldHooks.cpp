@@ -5,6 +5,8 @@
 #include "world/WorldHooks.h"
 
 #include "rules/EventQueue.h"
+#include "rules/GameCommand.h"
+#include "session/GameSession.h"
 #include "world/World.h"
 #include "world/WorldStatistics.h"
 
@@ -89,8 +91,9 @@ void WorldHooks::TownGuardTick(CWorld& world, uint8_t town) {
 // Asks the event queue for a pending festival in the town once it lands.
 bool WorldHooks::FestivalPending(CWorld&, uint8_t) { return false; }
 
-// Queues command 97 (merchant, due tick, town, cost) once commands land.
-void WorldHooks::QueueFestival(CWorld&, uint16_t, uint32_t, uint8_t, int32_t) {}
+void WorldHooks::QueueFestival(CWorld&, uint16_t merchant, uint32_t dueTick, uint8_t town, int32_t cost) {
+    g_Session.QueueCommand(CGameCommand(kHoldFestival, merchant, static_cast<int32_t>(dueTick), town, cost));
+}
 
 // --- Notices ---
 

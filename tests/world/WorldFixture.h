@@ -82,9 +82,13 @@ inline std::vector<uint8_t> WorldBytes(const CWorld& w) {
 }
 
 // Restores the session state the world reads.
+// A one-player game at this machine, with no local merchant.
 struct SessionReset {
-    SessionReset() { g_Session = CGameSession{}; }
-    ~SessionReset() { g_Session = CGameSession{}; }
+    SessionReset() {
+        g_Session.Reset();
+        g_Session.OpenLocalGame(kSessionSingle);
+    }
+    ~SessionReset() { g_Session.Reset(); }
 };
 
 } // namespace velmora::test

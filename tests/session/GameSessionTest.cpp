@@ -1,0 +1,376 @@
+#include "session/GameSession.h"
+
+#include "common/Cp1252.h"
+#include "common/Hash.h"
+#include "kit/TempDir.h"
+#include "world/GameView.h"
+#include "world/World.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace velmora;
+
+namespace {
+
+// Records the commands of one id as they execute.
+std::vector<int32_t> g_executed;
+void Record(CGameCommand& cmd) { g_executed.push_back(cmd.a1); }
+
+class RecordingServices : public SessionServices {
+public:
+    std::vector<std::string> calls;
+    bool saveResult = true;
+    bool SaveGame(const CGameCommand& cmd) override {
+        calls.push_back("save:" + cmd.TextPiece(8, 12));
+        return saveResult;
+    }
+    void ScheduleHotseatTurns() override { calls.push_back("turns"); }
+    void BattleClock(uint32_t) override { calls.push_back("battleclock"); }
+    void DropSlot(uint32_t s) override { calls.push_back("drop:" + std::to_string(s)); }
+    void ReserveSlot(uint32_t s) override { calls.push_back("reserve:" + std::to_string(s)); }
+    void EndNetworkSession() override { calls.push_back("end"); }
+    void ShowJoinRefused(std::string_view caption, std::string_view) override {
+        calls.push_back("refused:" + std::string(caption));
+    }
+};
+
+class NewsRecorder : public IGameView {
+public:
+    std::vector<std::string> news;
+    void AddNews(std::string_view text) override { news.emplace_back(text); }
+};
+
+class Session : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_Session.Reset();
+        g_Session.OpenLocalGame(kSessionSingle);
+        g_Session.SetServices(&services);
+        g_World.Clear(1300 * kTicksPerYear);
+        g_executed.clear();
+        previous = GameCommandTable().Replace(kTakeBath, Record);
+    }
+    void TearDown() override {
+        GameCommandTable().Replace(kTakeBath, previous);
+        g_Session.SetServices(nullptr);
+        g_Session.Reset();
+        g_World.Clear(0);
+    }
+    // The commands waiting in the outgoing block.
+    std::vector<CGameCommand> Outgoing() {
+        std::vector<CGameCommand> out;
+        for (const CGameCommand& c : g_Session.outgoing.Commands()) out.push_back(c);
+        return out;
+    }
+    void Run(const CGameCommand& cmd, uint32_t clock = 0) {
+        CGameCommand c = cmd;
+        g_Session.HandleMessage(c, clock);
+    }
+
+    RecordingServices services;
+    CommandHandler previous = nullptr;
+};
+
+} // namespace
+
+TEST_F(Session, SixtyQueuedCommandsRun52ThenEightInOrder) {
+    for (int i = 0; i < 60; ++i) g_Session.QueueCommand(CGameCommand(kTakeBath, i));
+    g_Session.ProcessCommands(0);
+    ASSERT_EQ(g_executed.size(), 52u);
+    g_Session.ProcessCommands(0);
+    ASSERT_EQ(g_executed.size(), 60u);
+    for (int i = 0; i < 60; ++i) EXPECT_EQ(g_executed[i], i);
+    g_Session.ProcessCommands(0);
+    EXPECT_EQ(g_executed.size(), 60u);
+}
+
+TEST_F(Session, IssueExecutesAtOnceOnlyWithoutNetwork) {
+    g_Session.IssueCommand(CGameCommand(kTakeBath, 7));
+    EXPECT_EQ(g_executed, std::vector<int32_t>{7});
+    g_Session.IssueCommand(CGameCommand(kStopTime));
+    EXPECT_EQ(g_Session.OutgoingCount(), 1) << "session messages always travel in the stream";
+    g_Session.modeFlags |= kSessionNetworkAlt;
+    g_Session.outgoing.Reset();
+    g_Session.IssueCommand(CGameCommand(kTakeBath, 8));
+    EXPECT_EQ(g_executed.size(), 1u);
+    EXPECT_EQ(g_Session.OutgoingCount(), 1);
+}
+
+TEST_F(Session, SchedulerTurnsElapsedTimeIntoOneTimeStep) {
+    struct Case {
+        const char* what;
+        uint32_t mode, fastMs, elapsed;
+        uint32_t ticks, carried;
+    } cases[] = {
+        {"normal", kTimeNormal, 25, 1000, 4, 64},
+        {"long frame", kTimeNormal, 25, 5000, 8, 86},
+        {"fast", kTimeFast, 25, 10000, 256, 0},
+        {"slow", kTimeSlow, 25, 10000, 1, 3250},
+        {"too short", kTimeNormal, 25, 233, 0, 233},
+    };
+    for (const Case& c : cases) {
+        g_Session.outgoing.Reset();
+        g_Session.timeOutstanding = 0;
+        g_Session.timeRuns = 1;
+        g_Session.msPerTick = 234;
+        g_Session.fastMsPerTick = c.fastMs;
+        g_Session.timeMode = c.mode;
+        g_Session.lastScheduledTime = 100000;
+        const uint32_t now = g_World.tick;
+        g_Session.ScheduleTime(100000 + c.elapsed);
+        EXPECT_EQ(100000 + c.elapsed - g_Session.lastScheduledTime, c.carried) << c.what;
+        auto out = Outgoing();
+        if (c.ticks == 0) {
+            EXPECT_TRUE(out.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(out.size(), 1u) << c.what;
+        EXPECT_EQ(out[0], CGameCommand(kAdvanceTimeMsg, int32_t(now), int32_t(now + c.ticks), 0, 0)) << c.what;
+        EXPECT_EQ(g_Session.timeOutstanding, 1u);
+        // Nothing more while that step is outstanding.
+        g_Session.ScheduleTime(200000 + c.elapsed);
+        EXPECT_EQ(Outgoing().size(), 1u) << c.what;
+    }
+}
+
+TEST_F(Session, TimeStepsRunTheWorldAndStopWhenTheQueueIsFull) {
+    g_Session.timeRuns = 1;
+    g_Session.msPerTick = 234;
+    const uint32_t start = g_World.tick;
+    g_Session.ProcessCommands(1000); // schedules 4 ticks and runs them
+    EXPECT_EQ(g_World.tick, start + 4);
+    EXPECT_EQ(g_Session.timeOutstanding, 0u);
+    EXPECT_EQ(g_Session.inTimeStep, 0u);
+
+    // A client never schedules time.
+    g_Session.ownSlot = 1;
+    g_Session.ProcessCommands(5000);
+    EXPECT_EQ(g_World.tick, start + 4);
+    g_Session.ownSlot = 0;
+
+    // More than 50 waiting commands: no time step this pass, and the elapsed
+    // time it counted is lost.
+    for (int i = 0; i < 51; ++i) g_Session.QueueCommand(CGameCommand(kTakeBath, i));
+    g_Session.ScheduleTime(6000);
+    EXPECT_EQ(g_Session.timeOutstanding, 0u);
+    EXPECT_EQ(g_Session.lastScheduledTime, 6000u - (6000u - 936u) % 234u);
+}
+
+TEST_F(Session, SpeedMessages) {
+    struct Step {
+        int32_t a1;
+        uint32_t before;
+        uint32_t after, previous;
+    } steps[] = {
+        {1, 468, 3515, 468}, {3, 3515, 468, 468}, {0, 3515, 468, 468}, {0, 234, 117, 117},
+        {0, 78, 78, 117},    {1, 234, 351, 351},  {2, 117, 3515, 117},  {5, 234, 234, 117},
+    };
+    g_Session.previousMsPerTick = 468;
+    for (const Step& s : steps) {
+        g_Session.msPerTick = s.before;
+        Run(CGameCommand(kStepSpeed, s.a1));
+        EXPECT_EQ(g_Session.msPerTick, s.after) << s.a1 << " at " << s.before;
+        EXPECT_EQ(g_Session.previousMsPerTick, s.previous) << s.a1 << " at " << s.before;
+    }
+    // The toggle is rewritten in the record: to slow down, then to resume.
+    g_Session.msPerTick = 234;
+    CGameCommand toggle(kStepSpeed, 4);
+    g_Session.HandleMessage(toggle, 0);
+    EXPECT_EQ(toggle.a1, 2);
+    EXPECT_EQ(g_Session.msPerTick, 3515u);
+    toggle.a1 = 4;
+    g_Session.HandleMessage(toggle, 0);
+    EXPECT_EQ(toggle.a1, 3);
+    EXPECT_EQ(g_Session.msPerTick, 234u);
+
+    // 200 {-1, -1, 1, -1}: fast mode, counting starts anew.
+    g_Session.lastScheduledTime = 10;
+    Run(CGameCommand(kSetTimeParams, -1, -1, 1, -1), 777);
+    EXPECT_EQ(g_Session.timeMode, kTimeFast);
+    EXPECT_EQ(g_Session.timeRuns, 1u);
+    EXPECT_EQ(g_Session.lastScheduledTime, 777u);
+    Run(CGameCommand(kSetTimeParams, 3515, 40, -1, 0), 800);
+    EXPECT_EQ(g_Session.msPerTick, 3515u);
+    EXPECT_EQ(g_Session.previousMsPerTick, 234u) << "a pause speed is not a regular speed";
+    EXPECT_EQ(g_Session.fastMsPerTick, 40u);
+    EXPECT_EQ(g_Session.automaticSaves, 0u);
+    Run(CGameCommand(kStopTime));
+    EXPECT_EQ(g_Session.timeRuns, 0u);
+}
+
+TEST_F(Session, AutosavesOnlyWhileAGameRunsAndNotInSlowMode) {
+    g_Session.timeRuns = 1;
+    g_Session.autosaveInterval = 100000;
+    g_Session.nextAutosave = 1000;
+    g_Session.timeOutstanding = 1; // keep time steps out of the way
+    g_Session.ScheduleTime(5000);
+    EXPECT_TRUE(Outgoing().empty()) << "not before the game runs";
+
+    Run(CGameCommand(kGameReady), 5000);
+    EXPECT_TRUE(g_Session.IsRunning());
+    EXPECT_EQ(g_Session.nextAutosave, 105000u);
+    g_Session.timeMode = kTimeSlow;
+    g_Session.ScheduleTime(200000);
+    EXPECT_TRUE(Outgoing().empty()) << "never in slow mode";
+    g_Session.timeMode = kTimeNormal;
+    g_Session.ScheduleTime(200000);
+    auto out = Outgoing();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].id, kSaveGameMsg);
+    EXPECT_EQ(out[0].a1, -1);
+    EXPECT_EQ(out[0].TextPiece(8, 12), "AUTO");
+    EXPECT_EQ(g_Session.nextAutosave, 300000u);
+
+    // Executing the save: a skipped save is tried again in a minute.
+    services.saveResult = false;
+    g_Session.ProcessCommands(300000);
+    EXPECT_EQ(services.calls.back(), "save:AUTO");
+    EXPECT_EQ(g_Session.nextAutosave, 360000u);
+    services.saveResult = true;
+    Run(out[0], 400000);
+    EXPECT_EQ(g_Session.nextAutosave, 500000u);
+}
+
+TEST_F(Session, AutosaveIntervalFromTheScriptsFile) {
+    test::TempDir dir(true);
+    g_Session.autosaveInterval = 0;
+    EXPECT_EQ(g_Session.GetAutosaveInterval(), 15u * 60000);
+    g_Session.autosaveInterval = 0;
+    dir.Write("scripts.ini", "[TIME_BETWEEN_SAVES]\nminutes=1\n");
+    EXPECT_EQ(g_Session.GetAutosaveInterval(), 2u * 60000);
+    g_Session.SetAutosaveInterval(3);
+    EXPECT_EQ(g_Session.GetAutosaveInterval(), 600000u);
+    g_Session.SetAutosaveInterval(9);
+    EXPECT_EQ(g_Session.GetAutosaveInterval(), 1800000u);
+}
+
+TEST_F(Session, SyncReportMismatchSavesAndReportsOnce) {
+    Run(CGameCommand(kGameReady));
+    g_Session.outgoing.Reset();
+    Run(CGameCommand(kSyncReport, 11, 0x00050100, 13, 14));
+    EXPECT_EQ(g_Session.syncRecord.a1, 11) << "a newer report becomes the reference";
+    Run(CGameCommand(kSyncReport, 11, 0x00050100, 13, 14));
+    EXPECT_TRUE(Outgoing().empty()) << "a matching report changes nothing";
+    Run(CGameCommand(kSyncReport, 12, 0x00050100, 13, 14));
+    auto out = Outgoing();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].id, kSaveGameMsg);
+    EXPECT_EQ(out[0].TextPiece(8, 12), "NETZWERK");
+    EXPECT_EQ(out[1], CGameCommand(kReportSyncFailure, 0, 0, 0, 0));
+    Run(CGameCommand(kSyncReport, 99, 0x00050100, 13, 14));
+    EXPECT_EQ(Outgoing().size(), 2u) << "later reports of that tick are ignored";
+    // After the low 16 bits of the tick wrap, reports still count as newer.
+    g_Session.syncRecord.a2 = 0xFFF0;
+    Run(CGameCommand(kSyncReport, 1, 0x00010010, 3, 4));
+    EXPECT_EQ(g_Session.syncRecord.a2, 0x00010010);
+    // Clients ignore reports.
+    g_Session.ownSlot = 2;
+    Run(CGameCommand(kSyncReport, 5, 0x00020000, 3, 4));
+    EXPECT_EQ(g_Session.syncRecord.a1, 1);
+}
+
+TEST_F(Session, SeveralPlayersModeAndTheLocalMerchant) {
+    g_World.AddMerchant(0, 0, 0, 0);
+    g_World.AddMerchant(0, 1, 0, 0);
+    g_World.AddMerchant(0, 0, 0, 0);
+    Run(CGameCommand(kEnterSeveralPlayersMode));
+    EXPECT_EQ(g_Session.localMerchant, 2u);
+    EXPECT_EQ(g_Session.modeFlags, kSessionHotseat | kSessionRunning);
+    EXPECT_EQ(g_Session.timeMode, kTimeFast);
+    EXPECT_EQ(services.calls.front(), "turns");
+
+    // A whole day per time step, posted under the fast-mode token.
+    const uint32_t now = g_World.tick;
+    g_Session.ScheduleTime(0);
+    auto out = Outgoing();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], CGameCommand(kAdvanceTimeMsg, int32_t(now), int32_t(now + 256), 1, 0));
+    // An interruption (time mode 0) ends the day's advance at once.
+    g_Session.timeMode = kTimeNormal;
+    g_Session.ProcessCommands(0);
+    EXPECT_EQ(g_World.tick, now);
+    EXPECT_EQ(g_Session.timeOutstanding, 0u);
+    // 200 in this mode stops time.
+    Run(CGameCommand(kSetTimeParams, 100, -1, 1, -1));
+    EXPECT_EQ(g_Session.timeRuns, 0u);
+    EXPECT_EQ(g_Session.msPerTick, 468u);
+}
+
+TEST_F(Session, SlotMessagesConcernOnlyTheirSlot) {
+    NewsRecorder view;
+    IGameView* old = SetGameView(&view);
+    g_Session.ownSlot = 3;
+    Run(CGameCommand(kJoinRefused, 2, 2));
+    EXPECT_TRUE(services.calls.empty());
+    Run(CGameCommand(kJoinRefused, 3, 2));
+    EXPECT_EQ(services.calls.back(), std::string("refused:") + std::string("¡Contraseña incorrecta!"_cp));
+    Run(CGameCommand(kPlayerLeft, 3, 0xFFFF, 0));
+    EXPECT_EQ(services.calls.back(), "end");
+    g_Session.ownSlot = 0;
+    Run(CGameCommand(kPlayerLeft, 5, 0xFFFF, 1));
+    EXPECT_EQ(services.calls[services.calls.size() - 2], "drop:5");
+    EXPECT_EQ(services.calls.back(), "reserve:5");
+    Run(CGameCommand(kPlayerLeft, 9, 0xFFFF, 1));
+    EXPECT_EQ(services.calls.back(), "reserve:5") << "a slot beyond 7 is ignored";
+
+    Run(CGameCommand(kPlayerListEntry, 2, 0x0100A8C0, 0, 0));
+    ASSERT_EQ(view.news.size(), 1u);
+    EXPECT_NE(view.news[0].find("ID: 2, IP: 192.168.0.1"), std::string::npos) << view.news[0];
+    Run(CGameCommand(kPlayerListEntry, 2, 0, 0, 1));
+    EXPECT_EQ(view.news.size(), 1u);
+    Run(CGameCommand(kPlayerDisconnected, 4));
+    EXPECT_EQ(view.news.back(), "Se ha desconectado el jugador 4");
+    SetGameView(old);
+}
+
+TEST_F(Session, NetworkQueueWaitsUntilTheThreadTakesTheCommands) {
+    g_Session.modeFlags = kSessionNetwork | kSessionRunning;
+    for (int i = 0; i < 52; ++i) g_Session.QueueCommand(CGameCommand(kTakeBath, i));
+    std::atomic<bool> taken{false};
+    std::thread network([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::lock_guard<std::mutex> lock(g_Session.outgoingMutex);
+        g_Session.outgoing.Reset();
+        taken = true;
+    });
+    g_Session.QueueCommand(CGameCommand(kTakeBath, 52));
+    EXPECT_TRUE(taken.load());
+    EXPECT_EQ(g_Session.OutgoingCount(), 1);
+    network.join();
+}
+
+TEST_F(Session, AGameWeekFromQueuedCommandsIsDeterministic) {
+    auto runWeek = [this]() {
+        g_Session.Reset();
+        g_Session.OpenLocalGame(kSessionSingle);
+        g_Session.SetServices(&services);
+        g_World.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
+        for (int t = 0; t < 4; ++t) g_World.AppendTown(static_cast<uint8_t>(t), 0);
+        for (int m = 0; m < 3; ++m) g_World.AddMerchant(static_cast<uint8_t>(m), m == 0 ? 0 : 1, 1, 2);
+        g_World.FinishSetup(1);
+        g_Session.QueueCommand(CGameCommand(kSetTimeParams, 234, 25, int32_t(kTimeFast), 1));
+        g_Session.QueueCommand(CGameCommand(kGameReady));
+        uint32_t clock = 0;
+        const uint32_t end = g_World.tick + kTicksPerWeek;
+        for (int frame = 0; g_World.tick < end && frame < 1000; ++frame) {
+            if (frame % 7 == 0) g_Session.QueueCommand(CGameCommand(kTakeBath, frame));
+            g_Session.ProcessCommands(clock);
+            clock += 1000;
+        }
+        EXPECT_GE(g_World.tick, end);
+        ByteWriter w;
+        g_World.Save(w);
+        return HashBytes(w.Data());
+    };
+    const uint64_t first = runWeek();
+    const std::vector<int32_t> firstCommands = g_executed;
+    g_executed.clear();
+    EXPECT_EQ(runWeek(), first);
+    EXPECT_EQ(g_executed, firstCommands);
+}
