@@ -14,9 +14,10 @@
 namespace velmora {
 
 // Handler groups, in id order of their first command.
+void RegisterMerchantCommands(CCommandTable& table);
 
 void InstallGameCommandHandlers(CCommandTable& table) {
-    (void)table;
+    RegisterMerchantCommands(table);
 }
 
 } // namespace velmora

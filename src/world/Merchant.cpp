@@ -201,7 +201,7 @@ void CMerchant::StoreGroup(int group, std::vector<uint16_t> ships, bool flag) {
 namespace {
 // Removes the ships he does not own: a removed entry is replaced by the last
 // one, as the game has always done, so the order of the rest may change.
-void DropForeignShips(std::vector<uint16_t>& list, const CMerchant::OwnsShip& owns) {
+void DropForeignShips(std::vector<uint16_t>& list, const CMerchant::ShipFilter& owns) {
     size_t i = 0;
     while (i < list.size()) {
         if (owns && owns(list[i])) {
@@ -214,14 +214,14 @@ void DropForeignShips(std::vector<uint16_t>& list, const CMerchant::OwnsShip& ow
 }
 } // namespace
 
-void CMerchant::SetShipGroup(int group, std::span<const uint16_t> ships, bool flag, const OwnsShip& owns) {
+void CMerchant::FilterShipGroup(int group, std::span<const uint16_t> ships, bool flag, const ShipFilter& owns) {
     if (!ValidGroup(group)) return;
     std::vector<uint16_t> list(ships.begin(), ships.end());
     DropForeignShips(list, owns);
     StoreGroup(group, std::move(list), flag);
 }
 
-void CMerchant::AppendShipGroup(int group, std::span<const uint16_t> ships, const OwnsShip& owns) {
+void CMerchant::FilterAppendShipGroup(int group, std::span<const uint16_t> ships, const ShipFilter& owns) {
     if (!ValidGroup(group)) return;
     std::vector<uint16_t> list(ships.begin(), ships.end());
     DropForeignShips(list, owns);
@@ -241,7 +241,7 @@ std::span<const uint16_t> CMerchant::GetShipGroup(int group, bool* flag) const {
     return {shipGroups[group].data(), n};
 }
 
-void CMerchant::PruneShipGroups(const OwnsShip& owns) {
+void CMerchant::FilterShipGroups(const ShipFilter& owns) {
     for (int g = 0; g < kShipGroups; ++g) {
         std::vector<uint16_t> list = shipGroups[g];
         DropForeignShips(list, owns);

@@ -108,19 +108,37 @@ public:
     // The new-sailors event: `beggars` holds the beggars of each town in play.
     void RefreshTavernSailors(std::span<const int32_t> beggars);
 
+    // The same, reading the towns, offices and ships of the world
+    // (MerchantWorld.cpp).
+    uint8_t GetHireableSailors(int town) const;
+    void TakeTavernSailors(int town, int32_t n);
+    void RefreshTavernSailors();
+    // Bit (town mod 32) for the home town, every office's town and the town
+    // of every ship of his lying in a port.
+    uint32_t GetPresenceMask() const;
+    // His index in the world's array (0xFFFF when he is not in it).
+    uint16_t GetIndex() const;
+    bool OwnsShip(uint16_t ship) const;
+    // The ship groups of the game screen's digit keys: applied here at once;
+    // with `send`, also queued for the other machines as command 191.
+    void SetShipGroup(int group, std::span<const uint16_t> ships, bool flag, bool send);
+    void AppendShipGroup(int group, std::span<const uint16_t> ships, bool send);
+    void PruneShipGroups();
+
     // House picture level 0..4 from the rank in the home town.
     int GetHouseLevel() const;
     bool IsEligibleForOffice() const;
     bool IsMayorCandidate();
     void SetMayorCandidate(int32_t value);
 
-    // Ship groups. `owns` tells whether a ship index belongs to this merchant.
-    using OwnsShip = std::function<bool(uint16_t)>;
-    void SetShipGroup(int group, std::span<const uint16_t> ships, bool flag, const OwnsShip& owns);
-    void AppendShipGroup(int group, std::span<const uint16_t> ships, const OwnsShip& owns);
+    // Ship groups with the ownership test given: `owns` tells whether a ship
+    // index belongs to this merchant.
+    using ShipFilter = std::function<bool(uint16_t)>;
+    void FilterShipGroup(int group, std::span<const uint16_t> ships, bool flag, const ShipFilter& owns);
+    void FilterAppendShipGroup(int group, std::span<const uint16_t> ships, const ShipFilter& owns);
     // The group's ships; `flag` receives bit 15 of its count.
     std::span<const uint16_t> GetShipGroup(int group, bool* flag = nullptr) const;
-    void PruneShipGroups(const OwnsShip& owns);
+    void FilterShipGroups(const ShipFilter& owns);
     // The command 191 packets that carry a group to the other machines: the
     // list from its end backwards, seven ships a packet, padded with 0xFFFF.
     static std::vector<ShipGroupPacket> BuildShipGroupPackets(uint16_t merchant, int group, bool flag,

@@ -84,9 +84,9 @@ CMerchant SampleMerchant() {
     auto all = [](uint16_t) { return true; };
     const uint16_t three[] = {7, 8, 9};
     const uint16_t one[] = {42};
-    m.SetShipGroup(0, three, true, all);
-    m.SetShipGroup(4, one, false, all);
-    m.SetShipGroup(10, one, true, all); // not saved
+    m.FilterShipGroup(0, three, true, all);
+    m.FilterShipGroup(4, one, false, all);
+    m.FilterShipGroup(10, one, true, all); // not saved
     return m;
 }
 
@@ -230,7 +230,7 @@ TEST(MerchantTest, OldGroupSlotsHoldAtMostTwoShips) {
     CMerchant m;
     auto all = [](uint16_t) { return true; };
     const uint16_t ships[] = {11, 12, 13};
-    m.SetShipGroup(2, ships, true, all);
+    m.FilterShipGroup(2, ships, true, all);
     std::vector<uint8_t> bytes = OldImage(m, 122);
     CMerchant loaded;
     ByteReader r(bytes);
@@ -359,7 +359,7 @@ TEST(MerchantTest, ShipGroupsKeepOnlyOwnShips) {
     std::set<uint16_t> own = {2, 4, 6, 8};
     auto owns = [&own](uint16_t s) { return own.count(s) > 0; };
     const uint16_t none[] = {1, 3, 5};
-    m.SetShipGroup(1, none, true, owns);
+    m.FilterShipGroup(1, none, true, owns);
     bool flag = false;
     EXPECT_TRUE(m.GetShipGroup(1, &flag).empty());
     EXPECT_TRUE(m.shipGroups[1].empty());
@@ -368,20 +368,20 @@ TEST(MerchantTest, ShipGroupsKeepOnlyOwnShips) {
 
     // A removed entry is replaced by the list's last one.
     const uint16_t mixed[] = {2, 3, 4, 5, 6};
-    m.SetShipGroup(2, mixed, false, owns);
+    m.FilterShipGroup(2, mixed, false, owns);
     auto g = m.GetShipGroup(2);
     EXPECT_EQ(std::vector<uint16_t>(g.begin(), g.end()), (std::vector<uint16_t>{2, 6, 4}));
     const uint16_t more[] = {9, 8};
-    m.AppendShipGroup(2, more, owns);
+    m.FilterAppendShipGroup(2, more, owns);
     g = m.GetShipGroup(2);
     EXPECT_EQ(std::vector<uint16_t>(g.begin(), g.end()), (std::vector<uint16_t>{2, 6, 4, 8}));
 
     own.erase(6);
-    m.PruneShipGroups(owns);
+    m.FilterShipGroups(owns);
     g = m.GetShipGroup(2);
     EXPECT_EQ(std::vector<uint16_t>(g.begin(), g.end()), (std::vector<uint16_t>{2, 8, 4}));
     // Group numbers outside 0..10 are no group.
-    m.SetShipGroup(11, mixed, false, owns);
+    m.FilterShipGroup(11, mixed, false, owns);
     EXPECT_TRUE(m.GetShipGroup(11).empty());
 }
 

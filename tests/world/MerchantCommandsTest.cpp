@@ -1,0 +1,131 @@
+// Command 191 carries a merchant's ship groups between the machines; the
+// merchant's world-reading operations.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "WorldFixture.h"
+#include "rules/GameCommand.h"
+#include "ships/ShipManager.h"
+#include "world/MerchantCommands.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+class MerchantCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MakeWorld(g_World, 3, 3);
+        g_ShipManager.Clear();
+        // Ships 0..9 belong to merchant 1, ship 10 to merchant 2.
+        for (int i = 0; i < 11; ++i) {
+            uint16_t index = 0xFFFF;
+            CShip* s = g_ShipManager.AllocShip(&index, 1, ShipKind::InPort);
+            ASSERT_NE(s, nullptr);
+            s->owner = i < 10 ? 1 : 2;
+            s->town = 1;
+        }
+        SetMerchantCommandSink([this](const CGameCommand& c) { sent.push_back(c); });
+    }
+    void TearDown() override {
+        SetMerchantCommandSink(nullptr);
+        g_ShipManager.Clear();
+        g_World.Clear(0);
+    }
+    static std::vector<uint16_t> Group(uint16_t merchant, int group, bool* flag = nullptr) {
+        auto g = g_World.GetMerchant(merchant)->GetShipGroup(group, flag);
+        return {g.begin(), g.end()};
+    }
+
+    SessionReset session;
+    CCommandTable table;
+    std::vector<CGameCommand> sent;
+};
+
+TEST_F(MerchantCommands, AGroupOfTenTravelsAsTwoPacketsAndIsRebuilt) {
+    InstallGameCommandHandlers(table);
+    ASSERT_TRUE(table.HasHandler(kSetShipGroup));
+    std::vector<uint16_t> ships = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    g_Session.localMerchant = 1;
+    g_World.GetMerchant(1)->SetShipGroup(4, ships, true, true);
+    // Ship 10 is merchant 2's: dropped before sending.
+    EXPECT_EQ(Group(1, 4).size(), 10u);
+    ASSERT_EQ(sent.size(), 2u);
+
+    // Another machine: the group arrives in its two pieces.
+    g_Session.localMerchant = 0;
+    for (CGameCommand c : sent) table.Execute(c);
+    bool flag = false;
+    std::vector<uint16_t> rebuilt = Group(1, 4, &flag);
+    EXPECT_TRUE(flag);
+    std::vector<uint16_t> expected = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+    EXPECT_EQ(rebuilt, expected);
+}
+
+TEST_F(MerchantCommands, BadOrForeignPacketsChangeNothing) {
+    InstallGameCommandHandlers(table);
+    g_Session.localMerchant = 0;
+    auto packet = [](uint8_t merchantByte, uint8_t groupByte, std::vector<uint16_t> ships, int32_t sender = 0) {
+        std::array<uint8_t, 16> b{};
+        b[0] = merchantByte;
+        b[1] = groupByte;
+        for (size_t i = 0; i < 7; ++i) {
+            uint16_t s = i < ships.size() ? ships[i] : 0xFFFF;
+            b[2 + 2 * i] = static_cast<uint8_t>(s);
+            b[3 + 2 * i] = static_cast<uint8_t>(s >> 8);
+        }
+        CGameCommand c(kSetShipGroup);
+        c.SetArgBytes(b);
+        c.sender = sender;
+        return c;
+    };
+    const struct {
+        const char* what;
+        CGameCommand cmd;
+    } cases[] = {
+        {"group beyond 10", packet(0x81, 11, {1, 2})},
+        {"group 127", packet(0x81, 0x7F, {1, 2})},
+        {"merchant beyond the count", packet(0x85, 1, {1, 2})},
+        {"the local player's own group", packet(0x80, 1, {1, 2})},
+        {"a client acting for another", packet(0x81, 1, {1, 2}, 3)},
+    };
+    for (auto c : cases) {
+        CGameCommand cmd = c.cmd;
+        table.Execute(cmd);
+        for (uint16_t m = 0; m < 3; ++m)
+            for (int g = 0; g < CMerchant::kShipGroups; ++g) EXPECT_TRUE(Group(m, g).empty()) << c.what;
+    }
+    // Leading valid ships only; ships of other owners are dropped.
+    CGameCommand ok = packet(0x81, 2, {3, 10, 5, 0xFFFF, 6});
+    table.Execute(ok);
+    EXPECT_EQ(Group(1, 2), (std::vector<uint16_t>{3, 5}));
+}
+
+TEST_F(MerchantCommands, WorldFormsReadTownsOfficesAndShips) {
+    CMerchant* m = g_World.GetMerchant(1);
+    EXPECT_EQ(m->GetIndex(), 1);
+    EXPECT_TRUE(m->OwnsShip(3));
+    EXPECT_FALSE(m->OwnsShip(10));
+    EXPECT_FALSE(m->OwnsShip(999));
+    // Home town 1; an office in town 2; ships link from firstShip.
+    g_World.FindKontor(1, 2, true);
+    m->firstShip = 0;
+    g_ShipManager.GetShip(0)->town = 0;
+    g_ShipManager.GetShip(0)->nextOfOwner = 0xFFFF;
+    EXPECT_EQ(m->GetPresenceMask(), 0b111u);
+    g_ShipManager.GetShip(0)->state = kShipAtSea;
+    EXPECT_EQ(m->GetPresenceMask(), 0b110u);
+
+    g_World.GetTown(2)->citizens[3] = 30;
+    EXPECT_EQ(m->GetHireableSailors(2), 29);
+    EXPECT_EQ(m->GetHireableSailors(3), 0); // not a town in play
+    m->TakeTavernSailors(2, 45);
+    EXPECT_EQ(m->tavernSailors[2], 5);
+    m->RefreshTavernSailors();
+    EXPECT_EQ(m->tavernSailors[2], 8); // 5 + 15 / 4
+}
+
+} // namespace
