@@ -60,9 +60,13 @@ CommandSink SetMerchantCommandSink(CommandSink sink) {
 }
 
 void QueueShipGroup(uint16_t merchant, int group, bool flag, bool replace, std::span<const uint16_t> ships) {
-    if (!Sink() || merchant >= g_World.GetMerchantCount()) return;
-    for (const ShipGroupPacket& p : CMerchant::BuildShipGroupPackets(merchant, group, flag, replace, ships))
-        Sink()(FromPacket(p));
+    if (merchant >= g_World.GetMerchantCount()) return;
+    for (const ShipGroupPacket& p : CMerchant::BuildShipGroupPackets(merchant, group, flag, replace, ships)) {
+        if (Sink())
+            Sink()(FromPacket(p));
+        else
+            g_Session.QueueCommand(FromPacket(p));
+    }
 }
 
 } // namespace velmora

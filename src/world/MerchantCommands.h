@@ -13,8 +13,8 @@ class CGameCommand;
 
 void RegisterMerchantCommands(CCommandTable& table);
 
-// Where the ship-group packets go: the session's outgoing queue once the
-// session is running; tests put a recorder in. Without one nothing is sent.
+// Where the ship-group packets go: the session's outgoing queue unless a
+// recorder is put in (tests).
 using CommandSink = std::function<void(const CGameCommand&)>;
 CommandSink SetMerchantCommandSink(CommandSink sink);
 
