@@ -1,3 +1,5 @@
+#include "2DLib/Drawable.h"
+#include "2DLib/ScriptCache.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/DisplayModeList.h"
 #include "kit/TempDir.h"
@@ -140,6 +142,34 @@ TEST(DisplayModeList, ArrowsFollowTheUsableModes) {
     gap.Init(nullptr, nullptr, nullptr, nullptr, 0, 0);
     EXPECT_EQ(gap.NextResolution(), 2);
     EXPECT_EQ(gap.NextDepth(), 0);  // nothing usable at 32 bits
+}
+
+TEST(DisplayModeList, InitEnablesTheArrowButtons) {
+    CDrawable lowerRes, higherRes, lowerDepth, higherDepth;
+    CDisplayModeList list = WithUsable({0, 1, 3});
+    list.Init(&lowerRes, &higherRes, &lowerDepth, &higherDepth, 0, 0);
+    EXPECT_FALSE(lowerRes.IsEnabled());
+    EXPECT_TRUE(higherRes.IsEnabled());
+    EXPECT_FALSE(lowerDepth.IsEnabled());
+    EXPECT_TRUE(higherDepth.IsEnabled());
+    list.NextResolution();
+    EXPECT_TRUE(lowerRes.IsEnabled());
+    EXPECT_FALSE(higherRes.IsEnabled());
+    EXPECT_TRUE(higherDepth.IsEnabled());  // some 32-bit mode passed, if not this size
+}
+
+TEST(DisplayConfig, ScriptGetInt3KeepsWhatTheTextLacks) {
+    test::TempDir dir(true);
+    dir.Write("scripts/pos.ini", "[Win]\nPos = 10 20\nEmpty =\n");
+    g_ScriptCache.Clear();
+    int32_t v[3] = {1, 2, 3};
+    EXPECT_TRUE(ScriptGetInt3("scripts/pos.ini", "Win", "Pos", v));
+    EXPECT_EQ(v[0], 10);
+    EXPECT_EQ(v[1], 20);
+    EXPECT_EQ(v[2], 3);
+    EXPECT_FALSE(ScriptGetInt3("scripts/pos.ini", "Win", "Empty", v));
+    EXPECT_FALSE(ScriptGetInt3("scripts/pos.ini", "Win", "Missing", v));
+    g_ScriptCache.Clear();
 }
 
 TEST(DisplayModeList, ResultsComeFromTheRegistryStoreExactly) {

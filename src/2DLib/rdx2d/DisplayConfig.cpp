@@ -1,5 +1,6 @@
 #include "2DLib/rdx2d/DisplayConfig.h"
 
+#include "2DLib/ScriptCache.h"
 #include "platform/base/FilePath.h"
 #include "platform/base/ProfileIni.h"
 
@@ -182,5 +183,15 @@ void SetMouseConfineArea(int32_t x, int32_t y, int32_t width, int32_t height) {
 }
 
 void ClampMouseToConfine() { ClampToRect(); }
+
+bool ScriptGetInt3(std::string_view file, std::string_view section, std::string_view key, int32_t values[3]) {
+    char text[8192];
+    g_ScriptCache.GetString(section, key, "", text, sizeof text, file);
+    if (text[0] == 0) return false;
+    int v[3] = {values[0], values[1], values[2]};
+    std::sscanf(text, "%d %d %d", &v[0], &v[1], &v[2]);
+    for (int i = 0; i < 3; ++i) values[i] = v[i];
+    return true;
+}
 
 } // namespace velmora

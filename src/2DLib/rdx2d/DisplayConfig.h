@@ -68,4 +68,8 @@ void SetMouseConfineRect(int32_t left, int32_t top, int32_t right, int32_t botto
 void SetMouseConfineArea(int32_t x, int32_t y, int32_t width, int32_t height);
 void ClampMouseToConfine();
 
+// Reads a key of a script as "%d %d %d" into three integers; those the text
+// does not supply keep their values. True when the key has a non-empty text.
+bool ScriptGetInt3(std::string_view file, std::string_view section, std::string_view key, int32_t values[3]);
+
 } // namespace velmora

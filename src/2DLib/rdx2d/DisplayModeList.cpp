@@ -1,5 +1,6 @@
 #include "2DLib/rdx2d/DisplayModeList.h"
 
+#include "2DLib/Drawable.h"
 #include "platform/base/System.h"
 
 #include <algorithm>
@@ -135,7 +136,8 @@ void CDisplayModeList::UpdateControls() {
     m_controlFlags = {IsResolutionAvailable(m_resolution - 1) || IsResolutionAvailable(m_resolution - 2),
                       IsResolutionAvailable(m_resolution + 1) || IsResolutionAvailable(m_resolution + 2),
                       IsDepthAvailable(m_depth - 1), IsDepthAvailable(m_depth + 1)};
-    // The buttons themselves follow once the drawable base is in.
+    for (int i = 0; i < 4; ++i)
+        if (m_controls[i]) m_controls[i]->Enable(m_controlFlags[i]);
 }
 
 } // namespace velmora
