@@ -524,17 +524,17 @@ void CSoundManager::FadeOutMusic() {
     if (!m_music || m_faderRunning) return;
     if (m_fader.joinable()) m_fader.join();  // an earlier fade that has ended
     m_faderRunning = true;
-    m_fader = std::thread([this] { FaderThread(); });
+    const uint32_t start = m_timer();
+    m_fader = std::thread([this, start] { FaderThread(start); });
 }
 
-void CSoundManager::FaderThread() {
+void CSoundManager::FaderThread(uint32_t start) {
     int volume;
     {
         std::lock_guard lock(m_mutex);
         volume = m_musicVolume;
     }
     const uint32_t step = volume > 0 ? kFadeMs / static_cast<uint32_t>(volume) : 0;
-    const uint32_t start = m_timer();
     int g = 0, shown = -1;
     while (g < volume && !m_faderStop) {
         if (g != shown) {

@@ -129,7 +129,7 @@ private:
     void SetStreamFilter(HSTREAM s, bool on);
     void EndAllVoices();
     void StopFader();
-    void FaderThread();
+    void FaderThread(uint32_t start);
     uint32_t Now() const { return m_gameClock(); }
 
     HSTREAM m_ambience = nullptr, m_ambienceCopy = nullptr, m_music = nullptr, m_musicCopy = nullptr;

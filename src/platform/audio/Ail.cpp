@@ -514,8 +514,9 @@ void AIL_stream_ms_position(HSTREAM s, int* total, int* current) {
     if (!s) return;
     auto lock = Lock(s->driver);
     const uint64_t rate = static_cast<uint64_t>(s->decoder->Rate());
-    if (total) *total = static_cast<int>(s->decoder->TotalFrames() * 1000 / rate);
-    if (current) *current = static_cast<int>(s->sourcePos * 1000 / rate);
+    // Rounded to the nearest millisecond, so that a position set is read back.
+    if (total) *total = static_cast<int>((s->decoder->TotalFrames() * 1000 + rate / 2) / rate);
+    if (current) *current = static_cast<int>((s->sourcePos * 1000 + rate / 2) / rate);
 }
 
 void AIL_set_stream_ms_position(HSTREAM s, int ms) {

@@ -1,0 +1,7 @@
+#include "2DLib/FrameClock.h"
+
+namespace velmora {
+
+CFrameClock g_FrameClock;
+
+} // namespace velmora

@@ -1,0 +1,368 @@
+// The game's sounds and music, made by code: interface clicks, the letter
+// bell, the hawk over the sea chart, harbour noises, and short pieces of
+// music in a late-medieval manner (a drone on the fifth, a plucked lute and a
+// recorder playing in the Dorian mode). Samples are 16-bit WAV, music is Ogg
+// Vorbis. Every random draw comes from one seeded generator, so the output is
+// the same on every run.
+#include "DataGen.h"
+
+#include <vorbis/vorbisenc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSampleRate = 22050;
+constexpr float kPi = 3.14159265f;
+
+class Noise {
+public:
+    explicit Noise(uint32_t seed) : m_state(seed) {}
+    float Next() {  // -1..1
+        m_state = m_state * 1664525u + 1013904223u;
+        return static_cast<float>((m_state >> 8) & 0xFFFF) / 32768.0f - 1.0f;
+    }
+
+private:
+    uint32_t m_state;
+};
+
+using Buffer = std::vector<float>;
+
+Buffer Silence(float seconds) { return Buffer(static_cast<size_t>(seconds * kSampleRate), 0.0f); }
+
+float Envelope(size_t i, size_t n, float attack, float decayRate) {
+    const float t = static_cast<float>(i) / kSampleRate;
+    const float a = attack > 0 ? std::min(1.0f, t / attack) : 1.0f;
+    const float fade = std::min(1.0f, static_cast<float>(n - i) / (0.01f * kSampleRate));
+    return a * std::exp(-decayRate * t) * fade;
+}
+
+void Mix(Buffer& into, const Buffer& from, float at, float gain) {
+    const size_t start = static_cast<size_t>(at * kSampleRate);
+    if (into.size() < start + from.size()) into.resize(start + from.size(), 0.0f);
+    for (size_t i = 0; i < from.size(); ++i) into[start + i] += from[i] * gain;
+}
+
+void LowPass(Buffer& b, float cutoff) {
+    const float a = 1.0f - std::exp(-2.0f * kPi * cutoff / kSampleRate);
+    float y = 0;
+    for (float& x : b) x = y += a * (x - y);
+}
+
+void Normalise(Buffer& b, float peak) {
+    float m = 0;
+    for (float x : b) m = std::max(m, std::fabs(x));
+    if (m > 0)
+        for (float& x : b) x *= peak / m;
+}
+
+std::vector<uint8_t> ToWav(const Buffer& b) {
+    std::vector<uint8_t> v;
+    auto u32 = [&](uint32_t x) { for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i))); };
+    auto u16 = [&](uint16_t x) { v.push_back(uint8_t(x)); v.push_back(uint8_t(x >> 8)); };
+    const uint32_t bytes = static_cast<uint32_t>(b.size() * 2);
+    v.insert(v.end(), {'R', 'I', 'F', 'F'});
+    u32(36 + bytes);
+    v.insert(v.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(kSampleRate);
+    u32(kSampleRate * 2);
+    u16(2);
+    u16(16);
+    v.insert(v.end(), {'d', 'a', 't', 'a'});
+    u32(bytes);
+    for (float x : b) u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767.0f))));
+    return v;
+}
+
+// Ogg Vorbis, mono, with a fixed stream serial so that the bytes never change.
+bool ToOgg(const Buffer& b, std::vector<uint8_t>& out) {
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    if (vorbis_encode_init_vbr(&vi, 1, kSampleRate, 0.3f) != 0) return false;
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_comment_add_tag(&vc, "TITLE", "Velmora");
+    vorbis_dsp_state vd;
+    vorbis_block vb;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 0x56454C4D);
+    ogg_packet header, comments, codebooks;
+    vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
+    ogg_stream_packetin(&os, &header);
+    ogg_stream_packetin(&os, &comments);
+    ogg_stream_packetin(&os, &codebooks);
+    ogg_page page;
+    auto put = [&] { out.insert(out.end(), page.header, page.header + page.header_len);
+                     out.insert(out.end(), page.body, page.body + page.body_len); };
+    while (ogg_stream_flush(&os, &page)) put();
+    size_t pos = 0;
+    bool eos = false;
+    while (!eos) {
+        const size_t n = std::min<size_t>(1024, b.size() - pos);
+        if (n == 0) {
+            vorbis_analysis_wrote(&vd, 0);
+        } else {
+            float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
+            std::copy(b.begin() + static_cast<long>(pos), b.begin() + static_cast<long>(pos + n), buffer[0]);
+            vorbis_analysis_wrote(&vd, static_cast<int>(n));
+            pos += n;
+        }
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            ogg_packet op;
+            while (vorbis_bitrate_flushpacket(&vd, &op)) {
+                ogg_stream_packetin(&os, &op);
+                while (ogg_stream_pageout(&os, &page)) {
+                    put();
+                    if (ogg_page_eos(&page)) eos = true;
+                }
+            }
+        }
+        if (n == 0 && !eos) {
+            while (ogg_stream_flush(&os, &page)) {
+                put();
+                if (ogg_page_eos(&page)) eos = true;
+            }
+            eos = true;
+        }
+    }
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    return !out.empty();
+}
+
+// --- Instruments ---------------------------------------------------------
+
+// A plucked string (Karplus-Strong): the lute.
+Buffer Pluck(float freq, float seconds, uint32_t seed) {
+    Noise noise(seed);
+    const size_t period = std::max<size_t>(2, static_cast<size_t>(kSampleRate / freq));
+    std::vector<float> ring(period);
+    for (float& x : ring) x = noise.Next() * 0.6f;
+    Buffer b(static_cast<size_t>(seconds * kSampleRate));
+    size_t p = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        const size_t q = (p + 1) % period;
+        const float v = 0.498f * (ring[p] + ring[q]);
+        b[i] = ring[p];
+        ring[p] = v;
+        p = q;
+    }
+    for (size_t i = 0; i < b.size(); ++i) b[i] *= Envelope(i, b.size(), 0.002f, 1.2f);
+    return b;
+}
+
+// A recorder: a soft tone with a slow vibrato and a breath of noise.
+Buffer Recorder(float freq, float seconds, uint32_t seed) {
+    Noise noise(seed);
+    Buffer b(static_cast<size_t>(seconds * kSampleRate));
+    float phase = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        const float t = static_cast<float>(i) / kSampleRate;
+        const float f = freq * (1.0f + 0.004f * std::sin(2 * kPi * 5.0f * t));
+        phase += 2 * kPi * f / kSampleRate;
+        const float tone = std::sin(phase) + 0.25f * std::sin(2 * phase) + 0.1f * std::sin(3 * phase);
+        const float attack = std::min(1.0f, t / 0.06f);
+        const float release = std::min(1.0f, (seconds - t) / 0.08f);
+        b[i] = (tone + 0.04f * noise.Next()) * attack * std::max(0.0f, release) * 0.5f;
+    }
+    return b;
+}
+
+// A drone of root and fifth, like a hurdy-gurdy held under the tune.
+Buffer Drone(float root, float seconds) {
+    Buffer b(static_cast<size_t>(seconds * kSampleRate));
+    float p1 = 0, p2 = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        const float t = static_cast<float>(i) / kSampleRate;
+        p1 += 2 * kPi * root / kSampleRate;
+        p2 += 2 * kPi * root * 1.5f / kSampleRate;
+        float saw = 0;
+        for (int h = 1; h <= 6; ++h) saw += std::sin(h * p1) / h + 0.6f * std::sin(h * p2) / h;
+        const float swell = 0.8f + 0.2f * std::sin(2 * kPi * 0.25f * t);
+        b[i] = saw * swell * std::min(1.0f, t / 1.0f) * std::min(1.0f, (seconds - t) / 1.5f) * 0.12f;
+    }
+    LowPass(b, 900.0f);
+    return b;
+}
+
+float Dorian(int degree, float tonic) {
+    static const int steps[7] = {0, 2, 3, 5, 7, 9, 10};
+    const int octave = degree >= 0 ? degree / 7 : (degree - 6) / 7;
+    const int d = degree - octave * 7;
+    return tonic * std::pow(2.0f, (steps[d] + 12 * octave) / 12.0f);
+}
+
+// A tune: {scale degree, beats}; -100 is a rest.
+struct Note {
+    int degree;
+    float beats;
+};
+
+Buffer Piece(const std::vector<Note>& tune, float tonic, float beat, uint32_t seed, bool recorder) {
+    float length = 0;
+    for (const Note& n : tune) length += n.beats * beat;
+    Buffer out = Drone(tonic / 2, length + 2.0f);
+    float at = 0.5f;
+    uint32_t s = seed;
+    for (const Note& n : tune) {
+        if (n.degree != -100) {
+            const float f = Dorian(n.degree, tonic);
+            if (recorder)
+                Mix(out, Recorder(f * 2, n.beats * beat * 0.95f, ++s), at, 0.35f);
+            Mix(out, Pluck(f, std::max(0.6f, n.beats * beat * 1.5f), ++s), at, 0.5f);
+            // The lute doubles the first beat of each phrase an octave low.
+            if (n.beats >= 2) Mix(out, Pluck(f / 2, 1.5f, ++s), at, 0.3f);
+        }
+        at += n.beats * beat;
+    }
+    Normalise(out, 0.8f);
+    return out;
+}
+
+// --- Effects -------------------------------------------------------------
+
+Buffer Click(float pitch, uint32_t seed) {
+    Noise noise(seed);
+    Buffer b(static_cast<size_t>(0.06f * kSampleRate));
+    float phase = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        phase += 2 * kPi * pitch / kSampleRate;
+        b[i] = (0.7f * std::sin(phase) + 0.3f * noise.Next()) * Envelope(i, b.size(), 0.0f, 70.0f);
+    }
+    LowPass(b, 3000.0f);
+    Normalise(b, 0.7f);
+    return b;
+}
+
+Buffer Bell(float freq, float seconds) {
+    static const float partials[] = {0.5f, 1.0f, 1.19f, 1.5f, 2.0f, 2.74f, 3.0f, 4.07f};
+    Buffer b(static_cast<size_t>(seconds * kSampleRate));
+    for (size_t i = 0; i < b.size(); ++i) {
+        const float t = static_cast<float>(i) / kSampleRate;
+        float v = 0;
+        for (int k = 0; k < 8; ++k) v += std::sin(2 * kPi * freq * partials[k] * t) * std::exp(-t * (1.0f + k * 0.8f)) / (1 + k);
+        b[i] = v * std::min(1.0f, t / 0.002f);
+    }
+    Normalise(b, 0.7f);
+    return b;
+}
+
+Buffer Cry(float from, float to, float seconds, uint32_t seed) {
+    Noise noise(seed);
+    Buffer b(static_cast<size_t>(seconds * kSampleRate));
+    float phase = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        const float t = static_cast<float>(i) / seconds / kSampleRate;
+        const float f = from + (to - from) * t + 60.0f * std::sin(2 * kPi * 9.0f * t * seconds);
+        phase += 2 * kPi * f / kSampleRate;
+        b[i] = (std::sin(phase) + 0.3f * std::sin(2 * phase) + 0.05f * noise.Next()) * std::sin(kPi * t);
+    }
+    Normalise(b, 0.6f);
+    return b;
+}
+
+Buffer Surf(float seconds, uint32_t seed) {
+    Noise noise(seed);
+    Buffer b(static_cast<size_t>(seconds * kSampleRate));
+    for (size_t i = 0; i < b.size(); ++i) {
+        const float t = static_cast<float>(i) / kSampleRate;
+        b[i] = noise.Next() * (0.3f + 0.7f * std::pow(std::sin(kPi * t / seconds * 2), 2.0f));
+    }
+    LowPass(b, 600.0f);
+    Normalise(b, 0.6f);
+    return b;
+}
+
+Buffer Knock(int count, float pitch, uint32_t seed) {
+    Buffer b = Silence(0.2f * count + 0.2f);
+    for (int k = 0; k < count; ++k) Mix(b, Click(pitch, seed + k), 0.2f * k, 1.0f);
+    Normalise(b, 0.7f);
+    return b;
+}
+
+Buffer Coins(uint32_t seed) {
+    Noise noise(seed);
+    Buffer b = Silence(0.6f);
+    for (int k = 0; k < 6; ++k) Mix(b, Bell(1800.0f + 400.0f * noise.Next(), 0.15f), 0.07f * k, 0.5f);
+    Normalise(b, 0.6f);
+    return b;
+}
+
+bool Write(datagen::DataGenContext& ctx, const std::string& rel, const Buffer& b) { return ctx.WriteBinary(rel, ToWav(b)); }
+
+bool WriteOgg(datagen::DataGenContext& ctx, const std::string& rel, const Buffer& b) {
+    std::vector<uint8_t> bytes;
+    if (!ToOgg(b, bytes)) {
+        ctx.Error("cannot encode " + rel);
+        return false;
+    }
+    return ctx.WriteBinary(rel, bytes);
+}
+
+bool GenerateSound(datagen::DataGenContext& ctx) {
+    bool ok = true;
+    // The interface sounds, by the names the interface sound list uses.
+    ok &= Write(ctx, "musik/MenueSounds/okbottun_menu.WAV", Click(520.0f, 1));
+    ok &= Write(ctx, "musik/MenueSounds/alleButtons.WAV", Click(880.0f, 2));
+    ok &= Write(ctx, "musik/SeekarteWaves/hawk.wav", Cry(2600.0f, 1500.0f, 0.7f, 3));
+    const Buffer effects[13] = {
+        Knock(1, 300.0f, 10), Knock(2, 240.0f, 11), Coins(12),         Bell(660.0f, 1.2f),
+        Surf(2.0f, 13),       Cry(1400.0f, 900.0f, 0.5f, 14),  Knock(3, 180.0f, 15), Click(1200.0f, 16),
+        Bell(440.0f, 2.0f),   Knock(1, 140.0f, 17), Coins(18),  Cry(900.0f, 1300.0f, 0.4f, 19), Surf(1.2f, 20)};
+    for (int n = 2; n <= 14; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "sound/sound%02d.wav", n);
+        ok &= Write(ctx, name, effects[n - 2]);
+    }
+    // Samples of the sound lists: the menu click and the letter bell.
+    ok &= Write(ctx, "musik/samples/klick.wav", Click(640.0f, 30));
+    ok &= Write(ctx, "musik/samples/briefglocke.wav", Bell(988.0f, 1.6f));
+    ok &= Write(ctx, "musik/samples/moewe.wav", Cry(2000.0f, 1200.0f, 0.6f, 31));
+    ok &= Write(ctx, "musik/samples/wellen.wav", Surf(3.0f, 32));
+
+    // Music. The title: a dance in D Dorian; the game's end: slow and low;
+    // the building track: a quiet air.
+    const std::vector<Note> title = {{0, 2}, {2, 1}, {3, 1}, {4, 2}, {3, 1}, {2, 1}, {1, 1}, {0, 1}, {1, 2},
+                                     {-1, 2}, {0, 1}, {2, 1}, {4, 2}, {5, 1}, {4, 1}, {3, 1}, {2, 1}, {1, 1},
+                                     {2, 1}, {0, 4}, {4, 2}, {5, 1}, {6, 1}, {7, 2}, {6, 1}, {5, 1}, {4, 2},
+                                     {3, 1}, {2, 1}, {1, 2}, {0, 4}};
+    const std::vector<Note> ending = {{4, 2}, {3, 2}, {2, 3}, {1, 1}, {0, 4}, {-100, 1}, {2, 2},
+                                      {1, 2}, {0, 2}, {-1, 2}, {-3, 2}, {-2, 2}, {0, 6}};
+    const std::vector<Note> air = {{0, 3}, {2, 1}, {4, 2}, {2, 2}, {3, 3}, {1, 1}, {2, 4},
+                                   {4, 3}, {5, 1}, {4, 2}, {2, 2}, {1, 3}, {-1, 1}, {0, 4}};
+    ok &= WriteOgg(ctx, "musik/titel.ogg", Piece(title, 293.66f, 0.36f, 100, true));
+    ok &= WriteOgg(ctx, "musik/spielende.ogg", Piece(ending, 220.0f, 0.6f, 200, true));
+    ok &= WriteOgg(ctx, "musik/gebaeude0.ogg", Piece(air, 261.63f, 0.5f, 300, false));
+
+    ctx.AddToFile("scripts/sound.ini",
+                  "[SoundList8000]\r\nCount=1\r\nFiles=musik\\samples\r\nIDs=8000\r\n"
+                  "[SAMPLE8000]\r\nSampleFile=musik\\samples\\klick.wav\r\nLoudness=100\r\n"
+                  "[SoundList6000]\r\nCount=1\r\nFiles=musik\\samples\r\nIDs=6000\r\n"
+                  "[SAMPLE6000]\r\nSampleFile=musik\\samples\\briefglocke.wav\r\nLoudness=90\r\n"
+                  "[SoundList7000]\r\nCount=2\r\nFiles=musik\\samples\r\nIDs=7000 7100\r\n"
+                  "[SAMPLE7000]\r\nSampleFile=musik\\samples\\moewe.wav\r\nLoudness=70\r\n"
+                  "[SAMPLE7100]\r\nSampleFile=musik\\samples\\wellen.wav\r\nLoudness=60\r\n"
+                  "[Gebaeude]\r\nTitel=1\r\nTitel0=musik\\gebaeude0.ogg\r\nm_BMusicVolumeInBuildings=2\r\n"
+                  "[Hauptmenu]\r\nTitel0=musik\\titel.ogg\r\nTitel1=musik\\spielende.ogg\r\n");
+    return ok;
+}
+
+} // namespace
+
+VELMORA_DATAGEN("sound", 40, GenerateSound);
