@@ -1,0 +1,169 @@
+// The standard pictures of the interface and their sections in
+// "scripts/default.ini": the two pointers (a quill-feathered arrow and a
+// turning hourglass), the parchment and wood fills of the list controls, the
+// default button plank, the standard timer and the still motion that every
+// button without one of its own uses, and the "Invalid.tga" that a texture
+// section without a file falls back on.
+#include "DataGen.h"
+#include "Image.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using datagen::Image;
+using datagen::Rgba;
+
+constexpr Rgba kInk{46, 28, 16, 255};
+constexpr Rgba kGold{214, 172, 84, 255};
+constexpr Rgba kGoldLight{248, 224, 150, 255};
+constexpr Rgba kParchment{232, 214, 172, 255};
+constexpr Rgba kWood{104, 64, 34, 255};
+constexpr Rgba kSand{222, 184, 110, 255};
+constexpr Rgba kGlass{200, 226, 236, 120};
+
+constexpr int kPointerSize = 32;
+constexpr int kHourglassFrames = 4;
+
+void DrawArrow(Image& img, int ox) {
+    // A late-medieval pointer: a gilded arrowhead with an ink outline.
+    std::vector<std::pair<float, float>> outline = {{1, 1}, {1, 24}, {7, 18.5f}, {12, 29}, {16.5f, 27},
+                                                     {11.5f, 17}, {19.5f, 17}};
+    std::vector<std::pair<float, float>> inner = {{3, 5}, {3, 19.5f}, {7.5f, 15}, {12.8f, 26.2f}, {14.3f, 25.5f},
+                                                   {9, 14.8f}, {15, 14.8f}};
+    for (auto& p : outline) p.first += static_cast<float>(ox);
+    for (auto& p : inner) p.first += static_cast<float>(ox);
+    img.Polygon(outline, kInk);
+    img.Polygon(inner, kGold);
+    img.Line(static_cast<float>(ox) + 3.5f, 6, static_cast<float>(ox) + 3.5f, 17, 1.2f, kGoldLight);
+}
+
+void DrawHourglass(Image& img, int ox, int frame) {
+    float x = static_cast<float>(ox);
+    // Wooden caps.
+    img.Fill(ox + 6, 2, 20, 4, kWood);
+    img.Fill(ox + 6, 26, 20, 4, kWood);
+    img.Bevel(ox + 6, 2, 20, 4, 1, 1.4f, 0.6f);
+    img.Bevel(ox + 6, 26, 20, 4, 1, 1.4f, 0.6f);
+    // Glass bulbs.
+    std::vector<std::pair<float, float>> glass = {{x + 9, 6},  {x + 23, 6},  {x + 17, 16},
+                                                  {x + 23, 26}, {x + 9, 26}, {x + 15, 16}};
+    img.Polygon(glass, kGlass);
+    // Sand: the top empties and the bottom fills over the frames.
+    float t = static_cast<float>(frame) / static_cast<float>(kHourglassFrames);
+    float topLevel = 7 + 8 * t;
+    if (topLevel < 15) img.Polygon({{x + 9.5f + (topLevel - 6) * 0.6f, topLevel}, {x + 22.5f - (topLevel - 6) * 0.6f, topLevel},
+                                    {x + 16.5f, 15.5f}, {x + 15.5f, 15.5f}},
+                                   kSand);
+    float bottomLevel = 25.5f - 8 * (t + 0.25f);
+    img.Polygon({{x + 16, bottomLevel}, {x + 22.5f, 25.5f}, {x + 9.5f, 25.5f}}, kSand);
+    img.Line(x + 16, 15, x + 16, bottomLevel + 1, 1.0f, kSand);
+    // Posts.
+    img.Line(x + 7.5f, 6, x + 7.5f, 26, 1.5f, kInk);
+    img.Line(x + 24.5f, 6, x + 24.5f, 26, 1.5f, kInk);
+}
+
+Image MakePointers() {
+    Image img(kPointerSize * (1 + kHourglassFrames), kPointerSize);
+    DrawArrow(img, 0);
+    for (int f = 0; f < kHourglassFrames; ++f) DrawHourglass(img, kPointerSize * (1 + f), f);
+    return img;
+}
+
+Image MakeParchment() {
+    Image img(64, 64, kParchment);
+    img.Noise(0, 0, 64, 64, 0.08f, 11, 17);
+    img.Noise(0, 0, 64, 64, 0.04f, 3, 18);
+    return img;
+}
+
+Image MakeWood(int w, int h, uint32_t seed) {
+    Image img(w, h, kWood);
+    // Grain: long horizontal streaks of varying darkness.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float grain = datagen::ValueNoise(x / 23.0f, y / 2.5f, seed);
+            float knot = datagen::ValueNoise(x / 9.0f, y / 9.0f, seed + 7);
+            img.Set(x, y, datagen::Scale(kWood, 0.78f + grain * 0.38f + (knot > 0.8f ? -0.15f : 0.0f)));
+        }
+    return img;
+}
+
+Image MakeButton() {
+    Image img = MakeWood(128, 32, 31);
+    img.Bevel(0, 0, 128, 32, 2, 1.35f, 0.55f);
+    for (int x : {8, 120})
+        for (int y : {8, 24}) {
+            img.Disc(static_cast<float>(x), static_cast<float>(y), 2.6f, kInk);
+            img.Disc(static_cast<float>(x) - 0.4f, static_cast<float>(y) - 0.4f, 1.8f, kGold);
+        }
+    return img;
+}
+
+Image MakeInvalid() {
+    // A texture that could not be found shows as a loud checkerboard.
+    Image img(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            img.Set(x, y, ((x / 4 + y / 4) & 1) ? Rgba{255, 0, 255, 255} : Rgba{20, 20, 20, 255});
+    return img;
+}
+
+bool WritePng(datagen::DataGenContext& ctx, const char* rel, const Image& img) {
+    auto png = img.ToPng();
+    if (png.empty()) {
+        ctx.Error(std::string("cannot encode ") + rel);
+        return false;
+    }
+    return ctx.WriteBinary(rel, png);
+}
+
+std::string Texture(int id, const char* file, const std::vector<std::string>& frames, bool alpha) {
+    std::string s = "[TEX" + std::to_string(id) + "]\r\nTextureFile = " + file + "\r\nUseAlpha = " +
+                    (alpha ? "true" : "false") + "\r\nUseFiltering = false\r\nCount = " +
+                    std::to_string(frames.size()) + "\r\n";
+    for (size_t i = 0; i < frames.size(); ++i) s += "OffsetNSize" + std::to_string(i) + " = " + frames[i] + "\r\n";
+    return s + "\r\n";
+}
+
+bool GenerateInterfaceArt(datagen::DataGenContext& ctx) {
+    bool ok = WritePng(ctx, "textures/interface/pointers.png", MakePointers()) &&
+              WritePng(ctx, "textures/interface/parchment.png", MakeParchment()) &&
+              WritePng(ctx, "textures/interface/wood.png", MakeWood(64, 64, 5)) &&
+              WritePng(ctx, "textures/interface/button.png", MakeButton()) &&
+              ctx.WriteBinary("Invalid.tga", MakeInvalid().ToTga());
+    if (!ok) return false;
+
+    std::vector<std::string> pointerFrames;
+    for (int i = 0; i <= kHourglassFrames; ++i) pointerFrames.push_back(std::to_string(i * kPointerSize) + " 0 32 32");
+
+    std::string ini =
+        "; Standard resources: pointers, list fills, the default button.\r\n"
+        "[TEXLIST15000]\r\nCount = 4\r\nIDs = 15000 15001 15002 15003\r\nFiles = ./scripts/default.ini\r\n\r\n";
+    ini += Texture(15000, "textures/interface/pointers.png", pointerFrames, true);
+    ini += Texture(15001, "textures/interface/parchment.png", {"0 0 64 64"}, false);
+    ini += Texture(15002, "textures/interface/wood.png", {"0 0 64 64"}, false);
+    ini += Texture(15003, "textures/interface/button.png", {"0 0 128 32"}, true);
+    // Pointer 0: the arrow, still. Pointer 1: the hourglass, a frame every 250 ms.
+    ini += "[ANIM15000]\r\nCount = 1\r\nFrameCount0 = 1\r\nFrame0 = 15000 0 0 0 0 32 32 0\r\n"
+           "TimerCount = 1\r\nTimers = ./scripts/default.ini\r\nTimerIDs = 15000\r\n\r\n"
+           "[TIMER15000]\r\nCount = 1\r\nTimes = 1000\r\n\r\n";
+    ini += "[ANIM15001]\r\nCount = 4\r\n";
+    for (int f = 0; f < kHourglassFrames; ++f)
+        ini += "FrameCount" + std::to_string(f) + " = 1\r\nFrame" + std::to_string(f) + " = 15000 " +
+               std::to_string(f + 1) + " 0 0 0 32 32 0\r\n";
+    ini += "TimerCount = 1\r\nTimers = ./scripts/default.ini\r\nTimerIDs = 15001\r\n\r\n"
+           "[TIMER15001]\r\nCount = 3\r\nTimes = 250 500 750\r\n\r\n";
+    // The picture and the still motion of every button that names none.
+    ini += "[ANIM0]\r\nCount = 1\r\nFrameCount0 = 1\r\nFrame0 = 15003 0 0 0 0 128 32 0\r\n"
+           "TimerCount = 1\r\nTimers = ./scripts/default.ini\r\nTimerIDs = 0\r\n\r\n"
+           "[TIMER0]\r\nCount = 1\r\nTimes = 1000\r\n\r\n"
+           "[MOTION2D0]\r\nCount = 2\r\nWayPoints = 0 0 0 0 0 0\r\nTimer = 0\r\nTimerFile = ./scripts/default.ini\r\n\r\n";
+    ctx.AddToFile("scripts/default.ini", ini);
+    return true;
+}
+
+} // namespace
+
+VELMORA_DATAGEN("interface-art", 20, GenerateInterfaceArt);
