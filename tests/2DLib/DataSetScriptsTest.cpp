@@ -104,6 +104,20 @@ struct Required {
 
 // Sections and keys that loaders of the engine need from the data set.
 const std::vector<Required> kRequired = {
+    // The standard resources the screen list loads at start-up: the pointer
+    // pictures, the list fills, the default button picture and motion.
+    {"./scripts/default.ini", "TEXLIST15000", "Count", Kind::Int},
+    {"./scripts/default.ini", "TEXLIST15000", "IDs", Kind::Ints3},
+    {"./scripts/default.ini", "TEXLIST15000", "Files", Kind::Text},
+    {"./scripts/default.ini", "TEX15001", "TextureFile", Kind::Text},
+    {"./scripts/default.ini", "TEX15002", "TextureFile", Kind::Text},
+    {"./scripts/default.ini", "ANIM15000", "TimerCount", Kind::Int},
+    {"./scripts/default.ini", "ANIM15001", "TimerCount", Kind::Int},
+    {"./scripts/default.ini", "ANIM0", "TimerCount", Kind::Int},
+    {"./scripts/default.ini", "TIMER0", "Count", Kind::Int},
+    {"./scripts/default.ini", "MOTION2D0", "Count", Kind::Int},
+    {"./scripts/default.ini", "MOTION2D0", "WayPoints", Kind::Ints3},
+    {"./scripts/default.ini", "MOTION2D0", "Timer", Kind::Int},
 };
 
 bool HasInts(const std::string& value, int count) {

@@ -1,6 +1,7 @@
 #include "2DLib/2DAnimation.h"
 #include "2DLib/FilledRect.h"
 #include "2DLib/FrameClock.h"
+#include "2DLib/Motion2D.h"
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/TextureCollection.h"
@@ -228,7 +229,8 @@ TEST_F(AnimationTest, TimingRulePicksTheSequence) {
         g_FrameClock.gameClock = t;
         EXPECT_EQ(one.GetCurrentSequence(), 0);
     }
-    // A copy runs on its own timer.
+    // A copy keeps the timer's state: stopped on its last sequence.
+    g_FrameClock.gameClock = 1500;
     C2DAnimation copy;
     a.CopyTo(copy);
     EXPECT_EQ(copy.GetSequenceCount(), 4);
@@ -310,6 +312,33 @@ TEST_F(TextureTest, CollectionsShareTheirTextures) {
     CTextureCollection d;
     EXPECT_FALSE(d.Load("col.ini", 4)); // an empty mask ends the load
     EXPECT_EQ(d.GetFrameCount(0), 3);
+}
+
+TEST(DataSetTextures, StandardResourcesLoad) {
+    ASSERT_TRUE(test::OpenTestScreen(64, 64));
+    std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(VELMORA_DATA_DIR);
+    g_ScriptCache.Clear();
+    g_ResourceTable.Clear();
+    const char* file = "./scripts/default.ini";
+    EXPECT_TRUE(g_ResourceTable.LoadTexList(file, 15000));
+    for (int id : {15000, 15001, 15002, 15003}) EXPECT_NE(g_ResourceTable.FindByID(id), nullptr) << id;
+    C2DAnimation pointer0, pointer1, button;
+    EXPECT_TRUE(pointer0.Load(file, 15000));
+    EXPECT_TRUE(pointer1.Load(file, 15001));
+    EXPECT_EQ(pointer1.GetSequenceCount(), 4);
+    EXPECT_TRUE(button.Load(file, 0));
+    C2DMotion motion;
+    EXPECT_TRUE(motion.Load(file, 0));
+    EXPECT_EQ(motion.GetWaypoints().size(), 2u);
+    CPackedTexture invalid;
+    EXPECT_FALSE(invalid.Load(file, 12345)); // no section: Invalid.tga exists but has no frames
+    int fallback = LoadTextureFile("Invalid.tga", kLoadInterface);
+    EXPECT_NE(fallback, 0);
+    rdx_FreeMemoryTexture(fallback);
+    g_ResourceTable.Clear();
+    g_ScriptCache.Clear();
+    std::filesystem::current_path(old);
 }
 
 } // namespace
