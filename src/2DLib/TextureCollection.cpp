@@ -1,55 +1,13 @@
 #include "2DLib/TextureCollection.h"
 
+#include "2DLib/FileSearch.h"
 #include "2DLib/PackedTexture/PackedTexture.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "common/Cp1252.h"
-#include "platform/base/FilePath.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 namespace velmora {
-
-namespace {
-bool WildcardMatch(std::string_view pattern, std::string_view name) {
-    size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || Cp1252ToLower(pattern[p]) == Cp1252ToLower(name[n]))) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
-}
-} // namespace
-
-std::vector<std::string> FindDataFiles(std::string_view maskIn) {
-    std::string mask = NormalizePath(maskIn);
-    size_t slash = mask.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string() : mask.substr(0, slash);
-    std::string pattern = slash == std::string::npos ? mask : mask.substr(slash + 1);
-    std::vector<std::string> found;
-    std::error_code ec;
-    std::string onDisk = folder.empty() ? std::string(".") : ResolvePath(folder);
-    for (const auto& e : std::filesystem::directory_iterator(onDisk, ec)) {
-        if (!e.is_regular_file(ec)) continue;
-        std::string name = e.path().filename().string();
-        if (WildcardMatch(pattern, name)) found.push_back(folder.empty() ? name : folder + "/" + name);
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
 
 CTextureCollection::Sets::~Sets() {
     for (auto& set : textures)
@@ -86,7 +44,13 @@ bool CTextureCollection::Load(std::string_view file, int section) {
             ok = false;
             break;
         }
-        for (const auto& f : FindDataFiles(mask)) sets->textures[static_cast<size_t>(s)].push_back(LoadTextureFile(f, flags));
+        // Archive entries in name order, or the working folder's files.
+        CFileSearch search;
+        bool more = search.FindFile(mask.c_str());
+        while (more) {
+            more = search.FindNextFile();
+            sets->textures[static_cast<size_t>(s)].push_back(LoadTextureFile(search.GetFilePath(), flags));
+        }
     }
     if (colorKey) rdx_SetColorKey(oldKey);
     return ok;

@@ -41,8 +41,4 @@ private:
     int m_setCount = 0;
 };
 
-// The data files that match a mask with '*' and '?' in its last component
-// ("textures/ship*.png"), matched without regard to case, in name order.
-std::vector<std::string> FindDataFiles(std::string_view mask);
-
 } // namespace velmora
