@@ -123,7 +123,7 @@ bool LoadGlobalFonts(std::string_view file) {
     bool all = true;
     for (int i = 0; i < kFontCount; ++i) {
         bool ok = g_Fonts[i].Load(std::string(file), i);
-        SetGlobalFontFace(i, ok ? g_Fonts[i].GetHandle() : 0);
+        SetGlobalFontFace(i, ok ? g_Fonts[i].GetHandle() : 0, ok ? g_Fonts[i].GetHeight() : 0);
         all = all && ok;
     }
     return all;
