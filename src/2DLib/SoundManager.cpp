@@ -1,6 +1,7 @@
 #include "2DLib/SoundManager.h"
 
 #include "2DLib/ArchiveStream.h"
+#include "2DLib/FrameClock.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/SoundEffectList.h"
 #include "platform/base/System.h"
@@ -36,7 +37,7 @@ void ClearSoundSlots() {
 
 CSoundManager::CSoundManager() {
     m_voiceKeys.fill(0);
-    m_gameClock = [] { return timeGetTime(); };
+    m_gameClock = [] { return GetGameClock(); };
     m_timer = [] { return timeGetTime(); };
     m_sleep = [](uint32_t ms) { SleepMs(ms); };
 }

@@ -10,10 +10,12 @@
 // GetMusicRemainingMs (-1).
 //
 // Other parts of the game call: PlaySample (id, filtered, reserve, level, pan,
-// prepare only, force) for positioned sounds, GetSoundListCount for the size
-// of a list (the "find list sample" of other subsystems), PlayAmbience for
-// building and harbour ambience streams, PlayBuildingMusic / StopBuildingMusic
-// for building tracks and spoken tutorial texts.
+// prepare only, force) for positioned sounds (a caller that wants a random
+// sound of a list plays list id + a draw modulo FindListSample), FindListSample
+// (= GetSoundListCount) for the size of a list, PlayBuildingStream
+// (= PlayAmbience) for ambience streams, PlayTitleMusic / StopTitleMusic
+// (= PlayBuildingMusic / StopBuildingMusic) for building tracks and spoken
+// tutorial texts.
 
 #include "platform/audio/Ail.h"
 
@@ -72,6 +74,14 @@ public:
     bool HasMusic();
     int GetMusicRemainingMs();
     uint32_t GetStreamDurationMs(const char* file);
+
+    // The names other subsystems use for the same operations.
+    int FindListSample(int list) const { return GetSoundListCount(list); }
+    uint32_t PlayBuildingStream(const char* file, uint32_t startMs, uint8_t percent) {
+        return PlayAmbience(file, startMs, percent);
+    }
+    void PlayTitleMusic(uint16_t track, const char* file, int = 0) { PlayBuildingMusic(track, file); }
+    void StopTitleMusic() { StopBuildingMusic(); }
 
     void SetMusicVolume(int volume);
     void SetSoundVolume(int volume);

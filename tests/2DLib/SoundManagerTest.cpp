@@ -3,11 +3,13 @@
 #include "2DLib/SoundManager.h"
 #include "kit/FakeAudio.h"
 #include "kit/TempDir.h"
+#include "platform/base/DataFiles.h"
 #include "platform/base/FilePath.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <thread>
 
@@ -295,6 +297,51 @@ TEST(SoundEffectList, FourVoicesTenImagesAndVolume) {
     }
     EXPECT_EQ(GetUiSoundPlayer(), nullptr);
     AIL_waveOutClose(d);
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The generated data set: its sound script, samples and music work together.
+TEST(SoundDataSet, ListsSamplesAndMusicOfTheDataSet) {
+    namespace fs = std::filesystem;
+    if (!fs::is_directory(VELMORA_DATA_DIR)) GTEST_SKIP() << "no data set";
+    const fs::path old = fs::current_path();
+    fs::current_path(VELMORA_DATA_DIR);
+    g_ScriptCache.Clear();
+    {
+        test::ScopedFakeAudio fake;
+        CSoundManager sm;
+        sm.LoadConfig();
+        EXPECT_EQ(sm.GetBuildingMusicLevel(), 2);
+        sm.Startup();
+        ASSERT_TRUE(sm.IsSoundOn());
+        sm.LoadSoundList(CSoundManager::kSoundScript, 8000);
+        sm.LoadSoundList("./scripts/sound.ini", 6000);
+        EXPECT_EQ(sm.FindListSample(8000), 1);
+        EXPECT_EQ(sm.FindListSample(6000), 1);
+        EXPECT_NE(sm.PlaySample(8000, false, false, -1, 64, false, false), nullptr);
+        EXPECT_NE(sm.PlaySample(6000, false, false, -1, 64, false, false), nullptr);
+        const std::string title = g_ScriptCache.GetString("Hauptmenu", "Titel0", "", CSoundManager::kSoundScript);
+        const std::string ending = g_ScriptCache.GetString("Hauptmenu", "Titel1", "", CSoundManager::kSoundScript);
+        EXPECT_GT(sm.GetStreamDurationMs(title.c_str()), 10000u);
+        EXPECT_GT(sm.GetStreamDurationMs(ending.c_str()), 5000u);
+        sm.PlayMusic(title.c_str(), 100, true, true, false);
+        EXPECT_TRUE(sm.HasMusic());
+        sm.SetLowPassFilter(true, 0);  // the building track of the data set
+        EXPECT_NE(sm.GetBuildingStream(), nullptr);
+        for (int id = 0; id < CSoundEffectList::kSounds; ++id) {
+            std::vector<uint8_t> bytes;
+            std::string name = CSoundEffectList::GetName(id);
+            EXPECT_TRUE(ReadDataFile(name, bytes)) << name;
+        }
+        sm.Shutdown();
+    }
+    g_ScriptCache.Clear();
+    fs::current_path(old);
 }
 
 } // namespace

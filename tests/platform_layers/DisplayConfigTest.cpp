@@ -3,6 +3,7 @@
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/DisplayModeList.h"
 #include "kit/TempDir.h"
+#include "platform/base/FilePath.h"
 #include "platform/base/System.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +199,26 @@ TEST(DisplayModeList, ResultsComeFromTheRegistryStoreExactly) {
     EXPECT_EQ(all.GetAdapterName(), "");
     EXPECT_EQ(all.GetResolution(), 1);
     EXPECT_EQ(all.GetDepth(), 1);
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(DisplayDataSet, EveryModePassedAndTheFilesRead) {
+    const std::string data = VELMORA_DATA_DIR;
+    if (!FileExists(data + "/gl.cfg")) GTEST_SKIP() << "no data set";
+    CDisplayConfig cfg;
+    ReadDisplayConfigFiles(data + "/", cfg);
+    EXPECT_EQ(cfg.libraryName, "rdxcore.dll");
+    EXPECT_EQ(cfg.fullScreen, 0);
+    EXPECT_EQ(cfg.sampleRate, 44100);
+    CDisplayModeList list;
+    list.ReadTestResults(RegistryStore(data + "/registry.cfg"));
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(list.GetState(i), CDisplayModeList::Usable) << i;
+    EXPECT_EQ(list.GetAdapterName(), "rdxcore");
 }
 
 } // namespace
