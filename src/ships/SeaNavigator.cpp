@@ -61,6 +61,11 @@ double PortableAcos(double x) {
 
 int64_t Sq(int64_t v) { return v * v; }
 
+// Whether t lies between the two bounds, in whichever order they come. The
+// crossing test scales both bounds by the line's signed step: compared in a
+// fixed order, a segment would block only lines drawn in one direction.
+bool Between(int64_t t, int64_t a, int64_t b) { return std::min(a, b) <= t && t <= std::max(a, b); }
+
 ChartPoint Pt(int x, int y) { return {static_cast<int16_t>(x), static_cast<int16_t>(y)}; }
 
 ChartPoint TownApproach(uint32_t town) {
@@ -172,7 +177,7 @@ bool CSeaNavigator::IsLineClear(NavCell P, NavCell Q) const {
             if ((P.x < s.at && Q.x < s.at) || (P.x > s.at && Q.x > s.at)) continue;
             if ((P.y < s.lo && Q.y < s.lo) || (P.y > s.hi && Q.y > s.hi)) continue;
             const int64_t t = (s.at - Q.x) * dy + (dx >> 1);
-            if ((s.lo - Q.y) * dx <= t && t <= (s.hi - Q.y) * dx) return false;
+            if (Between(t, (s.lo - Q.y) * dx, (s.hi - Q.y) * dx)) return false;
         }
     }
     if (P.y != Q.y) {
@@ -180,7 +185,7 @@ bool CSeaNavigator::IsLineClear(NavCell P, NavCell Q) const {
             if ((P.y < s.at && Q.y < s.at) || (P.y > s.at && Q.y > s.at)) continue;
             if ((P.x < s.lo && Q.x < s.lo) || (P.x > s.hi && Q.x > s.hi)) continue;
             const int64_t t = (s.at - Q.y) * dx + (dy >> 1);
-            if ((s.lo - Q.x) * dy <= t && t <= (s.hi - Q.x) * dy) return false;
+            if (Between(t, (s.lo - Q.x) * dy, (s.hi - Q.x) * dy)) return false;
         }
     }
     // Walk the cells strictly between Q and P.
@@ -237,32 +242,35 @@ bool CSeaNavigator::FindNearestWater(NavCell& cell, int radius) const {
     return true;
 }
 
-namespace {
-struct Visible {
-    int d;
-    int point;
-};
-} // namespace
+const std::vector<CSeaNavigator::VisiblePoint>& CSeaNavigator::VisibleFrom(NavCell c,
+                                                                         std::vector<VisiblePoint>& scratch) const {
+    const int key = c.y * m_width + c.x;
+    if (m_caching) {
+        auto it = m_visibleCache.find(key);
+        if (it != m_visibleCache.end()) return it->second;
+    }
+    scratch.clear();
+    for (int i = 0; i < PointCount(); ++i) {
+        const NavCell& p = m_points[static_cast<size_t>(i)];
+        if (!IsLineClear(c, p)) continue;
+        const int64_t dx = p.x - c.x, dy = p.y - c.y;
+        const int d = static_cast<int>(std::sqrt(static_cast<double>(dx * dx + dy * dy)) + 0.5);
+        // Largest distance first; later points after earlier ones of equal distance.
+        auto at = std::find_if(scratch.begin(), scratch.end(), [d](const VisiblePoint& v) { return v.d < d; });
+        scratch.insert(at, VisiblePoint{d, i});
+    }
+    if (m_caching) return m_visibleCache[key] = scratch;
+    return scratch;
+}
 
 std::pair<int, int> CSeaNavigator::ChooseNavPoints(NavCell from, NavCell to) const {
-    auto build = [&](NavCell c) {
-        std::vector<Visible> list;
-        for (int i = 0; i < PointCount(); ++i) {
-            const NavCell& p = m_points[static_cast<size_t>(i)];
-            if (!IsLineClear(c, p)) continue;
-            const int64_t dx = p.x - c.x, dy = p.y - c.y;
-            const int d = static_cast<int>(std::sqrt(static_cast<double>(dx * dx + dy * dy)) + 0.5);
-            // Largest distance first; later points after earlier ones of equal distance.
-            auto at = std::find_if(list.begin(), list.end(), [d](const Visible& v) { return v.d < d; });
-            list.insert(at, Visible{d, i});
-        }
-        return list;
-    };
-    const std::vector<Visible> A = build(from), B = build(to);
+    std::vector<VisiblePoint> scratchA, scratchB;
+    const std::vector<VisiblePoint>& A = VisibleFrom(from, scratchA);
+    const std::vector<VisiblePoint>& B = VisibleFrom(to, scratchB);
     int64_t best = INT64_MAX, bestMatrix = INT64_MAX;
     std::pair<int, int> pick{0, 0};
-    for (const Visible& a : A) {
-        for (const Visible& b : B) {
+    for (const VisiblePoint& a : A) {
+        for (const VisiblePoint& b : B) {
             const int64_t m = Matrix(a.point, b.point).distance;
             const int64_t total = int64_t{a.d} + b.d + m;
             if (total < best || (total == best && m <= bestMatrix)) {
@@ -423,6 +431,7 @@ const std::vector<uint32_t>& CSeaNavigator::SeaSpots(uint32_t town) const {
 }
 
 void CSeaNavigator::BuildTownRoutes() {
+    m_caching = true;
     const uint32_t towns = std::min(ShipWorld().TownCount(), kChartTowns);
     m_townRoutes.assign(static_cast<size_t>(towns) * towns, nullptr);
     m_townRoutesSize = towns;
@@ -434,12 +443,15 @@ void CSeaNavigator::BuildTownRoutes() {
             m_townRoutes[static_cast<size_t>(i) * towns + j] = std::move(r);
         }
     for (uint32_t t = 0; t < towns; ++t) ComputeSeaSpots(t);
+    m_caching = false;
+    m_visibleCache.clear();
 }
 
 void CSeaNavigator::AddTownRoutes() {
     const uint32_t towns = std::min(ShipWorld().TownCount(), kChartTowns);
     const uint32_t old = m_townRoutesSize;
     if (towns <= old) return;
+    m_caching = true;
     std::vector<SeaRoutePtr> routes(static_cast<size_t>(towns) * towns);
     for (uint32_t i = 0; i < old; ++i)
         for (uint32_t j = 0; j < old; ++j) routes[static_cast<size_t>(i) * towns + j] = TownRoute(i, j);
@@ -454,6 +466,8 @@ void CSeaNavigator::AddTownRoutes() {
     m_townRoutesSize = towns;
     m_seaSpots.resize(towns);
     for (uint32_t t = old; t < towns; ++t) ComputeSeaSpots(t);
+    m_caching = false;
+    m_visibleCache.clear();
 }
 
 void CSeaNavigator::ComputeSeaSpots(uint32_t town) {

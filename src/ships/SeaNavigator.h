@@ -10,6 +10,7 @@
 #include "ships/SeaRoute.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,6 +108,12 @@ public:
     void Clear();
 
 private:
+    struct VisiblePoint {
+        int d;
+        int point;
+    };
+    // The navigation points visible from a cell, farthest first.
+    const std::vector<VisiblePoint>& VisibleFrom(NavCell c, std::vector<VisiblePoint>& scratch) const;
     bool FindRouteImpl(const std::vector<ChartPoint>& input, SeaRoutePtr& out, bool useTownRoutes) const;
     // Appends the chart positions of nav points a, then each next point on
     // the shortest way to b. False when the matrix's chain does not end at b.
@@ -120,6 +127,10 @@ private:
     uint32_t m_townRoutesSize = 0;
     std::vector<std::vector<uint32_t>> m_seaSpots;
     bool m_loaded = false;
+    // While the town routes are built, the visible points of each route end
+    // are kept: the same forty approach points start and end 1,600 routes.
+    mutable std::map<int, std::vector<VisiblePoint>> m_visibleCache;
+    mutable bool m_caching = false;
 };
 
 // The navigator of the running game (always present; empty until loaded).
