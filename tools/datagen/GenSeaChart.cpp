@@ -19,8 +19,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -361,12 +359,6 @@ bool GenerateSeaChart(datagen::DataGenContext& ctx) {
         const velmora::ChartPoint a = Approach(s);
         const NavCell c = velmora::ChartToCell(a);
         if (!nav.IsWater(c.x, c.y)) ctx.Error(std::string("sea chart: the approach point of ") + s.name + " lies on land");
-    }
-    if (const char* dump = std::getenv("VELMORA_CHART_DUMP")) {
-        if (FILE* f = std::fopen(dump, "wb")) {
-            std::fwrite(grid.data(), 1, grid.size(), f);
-            std::fclose(f);
-        }
     }
     std::vector<int> approach;
     NavGraph graph(nav);

@@ -1,0 +1,247 @@
+// Ship movement: headings, courses, sailing a path tick by tick, arriving,
+// wear, stranded ships asking for a route, and restoring paths after a load.
+
+#include "FakeShipWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "world/TownTable.h"
+
+using namespace velmora;
+using velmora::test::FakeShipWorld;
+
+namespace {
+
+TEST(ShipMovement, HeadingCodesRunClockwiseFromWest) {
+    const struct {
+        int dx, dy;
+        uint8_t code;
+    } cases[] = {{-10, 0, 1}, {-10, -10, 3}, {0, -10, 5},  {10, -10, 7}, {10, 0, 9},
+                 {10, 10, 11}, {0, 10, 13},  {-10, 10, 15}, {100, -30, 8}, {0, 0, 5}};
+    for (const auto& c : cases) EXPECT_EQ(HeadingCode(c.dx, c.dy), c.code) << c.dx << "," << c.dy;
+}
+
+TEST(ShipMovement, CourseStepsAndZeroLegs) {
+    FakeShipWorld world;
+    CShip s;
+    s.Init();
+    s.SetChartPos(100, 100);
+    s.SetCourse(158, 100, 100);
+    EXPECT_EQ(s.stepX, 0);
+    EXPECT_EQ(s.stepY, 0);
+    s.SetCourse(158, 130, 60); // length 50: n = 1 + 128 x 50 / 158 = 41
+    EXPECT_EQ(s.stepX, ((30 << 16) + 0x8000) / 41);
+    EXPECT_EQ(s.stepY, ((-40 * 65536) - 0x7FFF) / 41);
+    EXPECT_EQ(s.heading, HeadingCode(s.stepX, s.stepY));
+}
+
+TEST(ShipMovement, DistanceByteOfARoute) {
+    SeaRoute r;
+    r.points = {{0, 0}, {300, 100}};
+    // s = 16 x 300 + 7 x 100 = 5500; (32 x 5500 / 520 + 288) >> 8 = 2.
+    EXPECT_EQ(GetRouteDistanceByte(&r), (32 * 5500 / 520 + 288) >> 8);
+    EXPECT_EQ(GetRouteDistanceByte(nullptr), 0);
+}
+
+class SailingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Open water everywhere; towns far apart on it.
+        std::vector<uint8_t> cells(200u * 150u, 0);
+        ASSERT_TRUE(g_SeaNavigator.SetData(200, 150, cells, {{0, 0}}, {NavMatrixEntry{}}));
+        world.PlaceTown(0, 150, 150, 130, 139);
+        world.PlaceTown(1, 400, 300, 420, 289);
+        merchant = world.AddMerchant(true, 0);
+        world.tick = 1000;
+    }
+    CShip& NewShip(uint16_t* index) {
+        CShip& s = *g_ShipManager.AllocShip(index, 0, ShipKind::InPort);
+        s.capacity = 40000;
+        s.maxHull = s.hull = 10000;
+        world.AddToFleet(merchant, *index);
+        return s;
+    }
+    // Sails until Move reports the end; returns the ticks taken.
+    int Sail(CShip& s, uint16_t index, int limit) {
+        for (int t = 0; t < limit; ++t) {
+            ++world.tick;
+            if (!s.Move(index)) return t + 1;
+        }
+        return -1;
+    }
+    FakeShipWorld world;
+    uint16_t merchant = 0;
+};
+
+TEST_F(SailingTest, AShipSailsToAnotherTownAndArrives) {
+    uint16_t i;
+    CShip& s = NewShip(&i);
+    s.destTown = 1;
+    s.SetOut();
+    ASSERT_TRUE(s.path);
+    EXPECT_EQ(s.ChartX(), 150);
+    const uint32_t expected = s.GetTravelTicks(s.path.get());
+    EXPECT_EQ(s.arrivalTick, static_cast<int32_t>(1000 + expected));
+    s.state = kShipAtSea;
+    s.town = 255;
+    const int hullBefore = s.hull;
+    const int ticks = Sail(s, i, 5000);
+    ASSERT_GT(ticks, 0);
+    EXPECT_EQ(s.town, 1);
+    EXPECT_EQ(s.ChartX(), 400);
+    EXPECT_EQ(s.ChartY(), 300);
+    EXPECT_EQ(s.speed, 0);
+    // One hull point every fourth tick, whatever the speed.
+    EXPECT_EQ(hullBefore - s.hull, (1000 + ticks) / 4 - 1000 / 4);
+    EXPECT_NEAR(ticks, static_cast<int>(expected), static_cast<int>(expected) / 10 + 4);
+}
+
+TEST_F(SailingTest, PathsEndingInATownBoxMoveToTheApproachPoint) {
+    uint16_t i;
+    CShip& s = NewShip(&i);
+    s.SetChartPos(300, 300);
+    auto r = std::make_shared<SeaRoute>();
+    r->points = {{300, 300}, {421, 290}}; // 1 px inside town 1's box
+    s.path = r;
+    s.ownPath = 1;
+    s.state = kShipAtSea;
+    ASSERT_GT(Sail(s, i, 2000), 0);
+    EXPECT_EQ(s.town, 1);
+    EXPECT_EQ(s.ChartX(), 400);
+    EXPECT_EQ(s.ChartY(), 300);
+
+    // A hostile ship whose one-point path ends in a town stays at sea.
+    s.hostile = 1;
+    s.town = 9;
+    auto one = std::make_shared<SeaRoute>();
+    one->points = {{400, 300}};
+    s.path = one;
+    s.pathIndex = 0;
+    EXPECT_TRUE(s.Move(i));
+    EXPECT_EQ(s.town, 255);
+    EXPECT_EQ(s.destTown, 255);
+
+    // A path ending on open water: the ship stops and its owner is told.
+    s.hostile = 0;
+    auto open = std::make_shared<SeaRoute>();
+    open->points = {{400, 300}, {300, 200}};
+    s.path = open;
+    s.pathIndex = 0;
+    world.interrupts.clear();
+    EXPECT_EQ(Sail(s, i, 2000), -1); // never arrives
+    EXPECT_FALSE(s.path);
+    EXPECT_EQ(s.arrivalTick, 0);
+    ASSERT_FALSE(world.interrupts.empty());
+    EXPECT_EQ(world.interrupts[0].second, 8);
+}
+
+TEST_F(SailingTest, PiratesDoNotWearAndStrandedHumansAskForARoute) {
+    uint16_t i;
+    CShip& s = NewShip(&i);
+    s.owner = 255;
+    s.SetChartPos(300, 200);
+    s.stepX = 65536;
+    auto r = std::make_shared<SeaRoute>();
+    r->points = {{300, 200}, {900, 200}};
+    s.path = r;
+    s.pathIndex = 1;
+    for (int t = 0; t < 16; ++t) {
+        ++world.tick;
+        s.Move(i);
+    }
+    EXPECT_EQ(s.hull, 10000);
+
+    s.owner = static_cast<uint8_t>(merchant);
+    s.path.reset();
+    s.destTown = 1;
+    s.hostile = 1;
+    world.commands.clear();
+    for (int t = 0; t < 128; ++t) {
+        ++world.tick;
+        EXPECT_TRUE(s.Move(i));
+    }
+    EXPECT_EQ(s.hostile, 0);
+    ASSERT_EQ(world.commands.size(), 2u); // every 64 ticks
+    EXPECT_EQ(world.commands[0].town, 1);
+    EXPECT_EQ(world.commands[0].x, 400);
+    world.slot = 1; // not the host: nothing is asked
+    world.commands.clear();
+    for (int t = 0; t < 128; ++t) {
+        ++world.tick;
+        s.Move(i);
+    }
+    EXPECT_TRUE(world.commands.empty());
+}
+
+TEST_F(SailingTest, RestoringPathsKeepsShipsOnCourseAndRescuesStrays) {
+    uint16_t i;
+    CShip& s = NewShip(&i);
+    s.destTown = 1;
+    s.SetOut();
+    s.state = kShipAtSea;
+    for (int t = 0; t < 30; ++t) {
+        ++world.tick;
+        s.Move(i);
+    }
+    const SeaRoutePtr before = s.path;
+    const int32_t x = s.posX, sx = s.stepX;
+    s.RestorePath(i);
+    EXPECT_EQ(s.path, before);
+    EXPECT_EQ(s.posX, x);
+    EXPECT_EQ(s.stepX, sx);
+
+    // Off its course (moved sideways): planned again toward its destination.
+    s.posY += 20 << 16;
+    s.RestorePath(i);
+    EXPECT_NE(s.path, before);
+    EXPECT_EQ(s.path->points.back(), (ChartPoint{400, 300}));
+
+    // Off the chart: put at (100, 100) first.
+    s.SetChartPos(3000, 50);
+    s.RestorePath(i);
+    EXPECT_EQ(s.path->points.front(), (ChartPoint{100, 100}));
+}
+
+TEST_F(SailingTest, HaltingAndCopyingCourses) {
+    uint16_t a, b;
+    CShip& lead = NewShip(&a);
+    CShip& other = NewShip(&b);
+    lead.destTown = 1;
+    lead.SetOut();
+    for (int t = 0; t < 10; ++t) {
+        ++world.tick;
+        lead.Move(a);
+    }
+    other.path.reset();
+    other.CopyCourse(lead);
+    EXPECT_EQ(other.posX, lead.posX);
+    EXPECT_EQ(other.pathIndex, lead.pathIndex);
+    EXPECT_EQ(other.ownPath, 1);
+    EXPECT_NE(other.path, lead.path);
+    EXPECT_EQ(other.path->points, lead.path->points);
+
+    lead.town = 255;
+    EXPECT_EQ(lead.Halt(a), 255);
+    EXPECT_FALSE(lead.path);
+    EXPECT_EQ(lead.speed, 0);
+    EXPECT_EQ(lead.posX & 0xFFFF, 0);
+    EXPECT_EQ(lead.destTown, 255);
+}
+
+TEST_F(SailingTest, NearestOpenTownAvoidsClosedPorts) {
+    world.PlaceTown(2, 600, 500, 580, 489);
+    uint16_t i;
+    CShip& s = NewShip(&i);
+    s.SetChartPos(300, 300);
+    s.shipClass = 2;
+    world.situation[1] = 0x200; // closed
+    s.RepathToNearestOpenTown(i, 0);
+    EXPECT_EQ(s.destTown, 2);
+    world.situation[1] = 0;
+    s.RepathToNearestOpenTown(i, 0);
+    EXPECT_EQ(s.destTown, 1); // the first town on equal distances
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+// The ship manager's save block: round trips, paths stored or rebuilt, old
+// formats, and damaged blocks refused without touching the running game.
+
+#include "FakeShipWorld.h"
+
+#include "common/ByteStream.h"
+#include "common/Hash.h"
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using velmora::test::FakeShipWorld;
+
+namespace {
+
+class ShipSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<uint8_t> cells(200u * 150u, 0);
+        ASSERT_TRUE(g_SeaNavigator.SetData(200, 150, cells, {{0, 0}}, {NavMatrixEntry{}}));
+        world.PlaceTown(0, 150, 150, 130, 139);
+        world.PlaceTown(1, 400, 300, 420, 289);
+        g_SeaNavigator.BuildTownRoutes();
+        merchant = world.AddMerchant(true, 0);
+        world.tick = 777;
+    }
+
+    // A small fleet covering the record kinds: ships in port, at sea on a
+    // town route and on a free point, a convoy, a held and a free record,
+    // persons and a hazard.
+    void BuildFleet() {
+        CShipManager& sm = g_ShipManager;
+        uint16_t a, b, c, d;
+        CShip& sa = *sm.AllocShip(&a, 0, ShipKind::InPort);
+        sa.capacity = 40000;
+        sa.maxHull = sa.hull = 10000;
+        sa.captain = sm.AllocCaptain(false);
+        sa.cargo[3] = 600;
+        sa.avgPrice[3] = 2.75f;
+        std::snprintf(sa.name, sizeof sa.name, "Santa Clara");
+        sa.weapons[0] = 4;
+        world.AddToFleet(merchant, a);
+
+        CShip& sb = *sm.AllocShip(&b, 0, ShipKind::InPort);
+        sb.capacity = 60000;
+        sb.maxHull = sb.hull = 20000;
+        sm.RemoveFromPortList(b);
+        sb.destTown = 1;
+        sb.SetOut(); // the shared route 0 -> 1
+        sb.state = kShipAtSea;
+        sb.town = 255;
+        sm.ReturnToSea(b);
+        world.AddToFleet(merchant, b);
+
+        CShip& sc = *sm.AllocShip(&c, 1, ShipKind::InPort);
+        sc.capacity = 40000;
+        sc.maxHull = sc.hull = 10000;
+        sm.RemoveFromPortList(c);
+        sc.PlanRoute(255, 250, 120, c); // a free point: stored with the ship
+        sc.state = kShipAtSea;
+        sm.ReturnToSea(c);
+
+        CShip& sd = *sm.AllocShip(&d, 1, ShipKind::InPort);
+        sd.capacity = 40000;
+        sd.maxHull = sd.hull = 10000;
+        sm.RemoveFromPortList(d);
+        sm.NewConvoy(sm.convoyList, d);
+
+        uint16_t held;
+        sm.AllocShip(&held, 0, ShipKind::InPort);
+        sm.HoldShip(held);
+        sm.DeleteShip(held);
+        sm.hazards[3] = {5, 100, 300, 200, 2, 7};
+        for (uint16_t i = 0; i < sm.ShipCount(); ++i) sm.GetShip(i)->RecountCargo();
+    }
+
+    std::vector<uint8_t> SaveBytes() const {
+        ByteWriter w;
+        g_ShipManager.Save(w);
+        return w.Take();
+    }
+
+    FakeShipWorld world;
+    uint16_t merchant = 0;
+};
+
+TEST_F(ShipSaveTest, SaveLoadSaveGivesTheSameBytes) {
+    BuildFleet();
+    const std::vector<uint8_t> first = SaveBytes();
+    EXPECT_EQ(first.size(), g_ShipManager.GetSaveSize());
+    const SeaRoutePtr sharedBefore = g_ShipManager.GetShip(1)->path;
+    ASSERT_TRUE(sharedBefore);
+    EXPECT_EQ(g_ShipManager.GetShip(1)->ownPath, 0);
+
+    g_ShipManager.Clear();
+    ByteReader r(first);
+    std::string error;
+    ASSERT_TRUE(g_ShipManager.Load(r, &error)) << error;
+    EXPECT_TRUE(r.AtEnd());
+    // The hazard's redraw countdown is not kept.
+    EXPECT_EQ(g_ShipManager.hazards[3].redraw, 0);
+    g_ShipManager.hazards[3].redraw = 7;
+    const std::vector<uint8_t> second = SaveBytes();
+    EXPECT_EQ(HashBytes(first), HashBytes(second));
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t i = 0; i < first.size(); ++i) ASSERT_EQ(first[i], second[i]) << "at byte " << i;
+
+    const CShip& a = *g_ShipManager.GetShip(0);
+    EXPECT_STREQ(a.name, "Santa Clara");
+    EXPECT_FLOAT_EQ(a.avgPrice[3], 2.75f);
+    EXPECT_EQ(a.strength, 30); // derived values recounted
+    // The town route came back from the navigator, the free one from the file.
+    const CShip& b = *g_ShipManager.GetShip(1);
+    EXPECT_EQ(b.path, g_SeaNavigator.TownRoute(0, 1));
+    EXPECT_EQ(b.ownPath, 0);
+    const CShip& c = *g_ShipManager.GetShip(2);
+    EXPECT_EQ(c.ownPath, 1);
+    EXPECT_EQ(c.path->points.back(), (ChartPoint{250, 120}));
+    EXPECT_EQ(world.merchants[merchant].shipCount, 2);
+}
+
+TEST_F(ShipSaveTest, OldFormatsRenumberStates) {
+    // A format-111 block: no persons, two used ships in states 10 and 11,
+    // each with the older 282-byte part B; no convoys.
+    ByteWriter w;
+    w.U16(111);
+    for (uint16_t v : {0, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0, 150, 0, 2, 0, 0xFFFF, 3600, 4900, 60, 0}) w.U16(v);
+    for (uint16_t state : {10, 11}) {
+        w.U16(state);
+        w.Zeros(84);
+        w.Zeros(282);
+    }
+    w.Zeros(192);
+    w.Zeros(5);
+    ByteReader r(w.Data());
+    std::string error;
+    ASSERT_TRUE(g_ShipManager.Load(r, &error)) << error;
+    EXPECT_EQ(g_ShipManager.GetShip(0)->state, 12);
+    EXPECT_EQ(g_ShipManager.GetShip(1)->state, 13);
+    EXPECT_EQ(g_ShipManager.GetShip(0)->pirateHome, 255);
+    EXPECT_TRUE(r.AtEnd());
+}
+
+TEST_F(ShipSaveTest, DamagedBlocksAreRefusedAndChangeNothing) {
+    BuildFleet();
+    const std::vector<uint8_t> good = SaveBytes();
+    auto tryLoad = [&](std::vector<uint8_t> bytes, const char* expectWord) {
+        ByteReader r(bytes);
+        std::string error;
+        EXPECT_FALSE(g_ShipManager.Load(r, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_NE(error.find(expectWord), std::string::npos) << expectWord << ": " << error;
+        EXPECT_EQ(SaveBytes(), good) << "running records changed";
+    };
+    // Cut short anywhere.
+    for (size_t cut : {size_t{10}, good.size() / 2, good.size() - 1})
+        tryLoad(std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(cut)), "");
+    // A newer format says so.
+    std::vector<uint8_t> newer = good;
+    newer[0] = 200;
+    tryLoad(newer, "newer");
+    // A ship count far beyond the block.
+    std::vector<uint8_t> huge = good;
+    huge[20] = 0xFF;
+    huge[21] = 0xFF;
+    tryLoad(huge, "exceed");
+    // The port list running in a circle: ship 0's `next` names itself.
+    std::vector<uint8_t> loop = good;
+    const size_t ship0 = 34 + 16 * g_ShipManager.PersonCount();
+    loop[8] = 0;
+    loop[9] = 0;                          // port list head = 0
+    loop[ship0 + 2 + 16] = 0;             // part A offset 16: next
+    loop[ship0 + 2 + 17] = 0;
+    tryLoad(loop, "lists");
+    // A pirate settlement we cannot read.
+    std::vector<uint8_t> nest = good;
+    nest[nest.size() - 5] = 127;
+    tryLoad(nest, "settlements");
+}
+
+TEST_F(ShipSaveTest, ContactsToShipsNoLongerAtSeaAreDropped) {
+    BuildFleet();
+    CShip& b = *g_ShipManager.GetShip(1);
+    b.contacts[0] = 0; // a ship in port
+    b.contacts[1] = 2; // a ship at sea
+    const std::vector<uint8_t> bytes = SaveBytes();
+    ByteReader r(bytes);
+    ASSERT_TRUE(g_ShipManager.Load(r));
+    EXPECT_EQ(g_ShipManager.GetShip(1)->contacts[0], 0xFFFF);
+    EXPECT_EQ(g_ShipManager.GetShip(1)->contacts[1], 2);
+}
+
+} // namespace
