@@ -35,6 +35,8 @@ void ClearSoundSlots() {
 
 } // namespace
 
+CSoundEffectList* GetSoundEffectList() { return g_soundEffects; }
+
 CSoundManager::CSoundManager() {
     m_voiceKeys.fill(0);
     m_gameClock = [] { return GetGameClock(); };

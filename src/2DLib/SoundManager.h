@@ -175,5 +175,8 @@ private:
 };
 
 extern CSoundManager* g_SoundManager;
+// The interface sound list the manager made when its output opened (none
+// while sound is off); the options set its master volume through it.
+CSoundEffectList* GetSoundEffectList();
 
 } // namespace velmora

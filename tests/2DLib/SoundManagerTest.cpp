@@ -319,6 +319,8 @@ TEST(SoundDataSet, ListsSamplesAndMusicOfTheDataSet) {
         EXPECT_EQ(sm.GetBuildingMusicLevel(), 2);
         sm.Startup();
         ASSERT_TRUE(sm.IsSoundOn());
+        ASSERT_NE(GetSoundEffectList(), nullptr);
+        EXPECT_TRUE(GetSoundEffectList()->IsLoaded(0));  // the first ten interface sounds are in memory
         sm.LoadSoundList(CSoundManager::kSoundScript, 8000);
         sm.LoadSoundList("./scripts/sound.ini", 6000);
         EXPECT_EQ(sm.FindListSample(8000), 1);
@@ -339,6 +341,7 @@ TEST(SoundDataSet, ListsSamplesAndMusicOfTheDataSet) {
             EXPECT_TRUE(ReadDataFile(name, bytes)) << name;
         }
         sm.Shutdown();
+        EXPECT_EQ(GetSoundEffectList(), nullptr);
     }
     g_ScriptCache.Clear();
     fs::current_path(old);
