@@ -14,9 +14,11 @@
 namespace velmora {
 
 // Handler groups, in id order of their first command.
+void RegisterLetterCommands(CCommandTable& table);
 void RegisterMerchantCommands(CCommandTable& table);
 
 void InstallGameCommandHandlers(CCommandTable& table) {
+    RegisterLetterCommands(table);
     RegisterMerchantCommands(table);
 }
 

@@ -1,6 +1,7 @@
 #include "rules/EventQueue.h"
 
 #include "session/GameSession.h"
+#include "world/World.h"
 
 #include <algorithm>
 #include <cstring>
@@ -49,6 +50,9 @@ constexpr uint32_t kNewBusinessSpacing = 23808;
 
 EventQueueServices g_defaultServices;
 
+// The population class of the beggars, from whom taverns draw sailors.
+constexpr int kBeggarClass = 3;
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -56,10 +60,20 @@ EventQueueServices g_defaultServices;
 
 bool EventQueueServices::IsHost() { return g_Session.IsHost(); }
 bool EventQueueServices::SeveralPlayersMode() { return (g_Session.modeFlags & kSessionHotseat) != 0; }
-// The tavern sailors and town bans belong to the merchant records; their
-// steps are carried out here once those records offer them.
-void EventQueueServices::RefreshTavernSailors() {}
-void EventQueueServices::ClearTownBan(uint32_t, uint32_t) {}
+
+void EventQueueServices::RefreshTavernSailors() {
+    std::vector<int32_t> beggars(g_World.GetTownCount());
+    for (uint32_t t = 0; t < beggars.size(); ++t) beggars[t] = g_World.GetTown(t)->citizens[kBeggarClass];
+    for (uint16_t m = g_World.GetMerchantCount(); m-- > 0;) g_World.GetMerchant(m)->RefreshTavernSailors(beggars);
+}
+
+void EventQueueServices::ClearTownBan(uint32_t merchant, uint32_t bit) {
+    CMerchant* m = merchant <= 0xFFFF ? g_World.GetMerchant(static_cast<uint16_t>(merchant)) : nullptr;
+    if (m && bit < 32) m->banMask &= ~(1u << bit);
+}
+
+// The computer merchants' growth, the mission library and the guild window
+// install their own services; without them these steps have nothing to do.
 void EventQueueServices::NewBusinessStep() {}
 void EventQueueServices::BuildBusinessesAI() {}
 void EventQueueServices::PrepareMissionsForLoad() {}

@@ -133,7 +133,7 @@ void CLetter::Release() {
 size_t CLetter::GetSaveSize() const {
     switch (Payload()) {
     case LetterPayload::Text: return kRecordSize + m_block.size();
-    case LetterPayload::Mission: return kRecordSize + kMissionHeaderSize + m_block.size();
+    case LetterPayload::Mission: return 8 + kMissionHeaderSize + m_block.size();
     default: return kRecordSize;
     }
 }

@@ -20,6 +20,15 @@ public:
     // A merchant is concerned by an event: fast time stops for him.
     virtual void InterruptForEvent(uint16_t /*merchant*/) {}
 
+    // Letters: whether the game screen is up (letters are announced only
+    // then), whether a shown sea battle or its pending question holds the
+    // announcements back, the letter bell, and the news icon beside the
+    // ticker.
+    virtual bool GameScreenShown() const { return false; }
+    virtual bool LettersHeldBack() const { return false; }
+    virtual void PlayLetterBell() {}
+    virtual void ShowNewsIcon() {}
+
     // Ships: the side menu and ship list forget a removed ship (with the
     // reason) or convoy; the sea chart sizes its per-ship route drawings and
     // drops the drawing of one ship's route.

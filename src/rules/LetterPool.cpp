@@ -1,0 +1,415 @@
+#include "rules/LetterPool.h"
+
+#include "common/ByteStream.h"
+#include "common/Cp1252.h"
+#include "session/GameSession.h"
+#include "world/GameView.h"
+#include "world/World.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace velmora {
+
+CLetterPool g_LetterPool;
+
+namespace {
+
+struct TypeInfo {
+    uint8_t category;
+    std::string_view title;
+};
+
+// Category and ticker title of every letter type.
+constexpr TypeInfo kTypes[kLetterTypeCount] = {
+#include "rules/LetterTypes.inc"
+};
+
+// Days before each month (no leap years).
+constexpr uint32_t kDaysBeforeMonth[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+
+constexpr uint32_t kForever = 0xFFFFFFFFu;
+constexpr uint32_t kOneWeek = 1792;
+constexpr uint32_t kFourWeeks = 7168;
+
+LetterSessionView g_defaultSession;
+
+// The first tick of the day a letter was dated.
+uint32_t DateTick(const CLetter& l) {
+    uint32_t month = std::min<uint32_t>(l.month & CLetter::kMonthMask, 11);
+    int64_t days = int64_t(kDaysBeforeMonth[month]) + int64_t(l.year) * 365 + int64_t(l.day) - 1;
+    return days <= 0 ? 0 : static_cast<uint32_t>(std::min<int64_t>(days * 256, 0xFFFFFFFF));
+}
+
+} // namespace
+
+uint8_t LetterCategory(uint8_t type) { return type < kLetterTypeCount ? kTypes[type].category : 0; }
+
+std::string_view LetterTitle(uint8_t type) {
+    return type < kLetterTypeCount ? kTypes[type].title : std::string_view();
+}
+
+// ---------------------------------------------------------------------------
+
+bool LetterSessionView::SeveralPlayersMode() const { return (g_Session.modeFlags & kSessionHotseat) != 0; }
+bool LetterSessionView::InTimeStep() const { return false; }
+uint16_t LetterSessionView::LocalMerchant() const { return static_cast<uint16_t>(g_Session.localMerchant); }
+
+CLetterPool::CLetterPool() : m_world(&g_World), m_session(&g_defaultSession) {}
+
+void CLetterPool::SetWorld(CWorld* world) { m_world = world ? world : &g_World; }
+
+LetterSessionView* CLetterPool::SetSessionView(LetterSessionView* view) {
+    LetterSessionView* old = m_session == &g_defaultSession ? nullptr : m_session;
+    m_session = view ? view : &g_defaultSession;
+    return old;
+}
+
+CLetter* CLetterPool::GetLetter(uint32_t index) { return index < m_records.size() ? &m_records[index] : nullptr; }
+
+const CLetter* CLetterPool::GetLetter(uint32_t index) const {
+    return index < m_records.size() ? &m_records[index] : nullptr;
+}
+
+uint16_t* CLetterPool::HeadOf(int owner) {
+    if (owner < 0) return &m_globalHead;
+    CMerchant* m = m_world->GetMerchant(static_cast<uint16_t>(owner));
+    return owner <= 0xFFFF && m ? &m->letterHead : nullptr;
+}
+
+const uint16_t* CLetterPool::HeadOfConst(int owner) const { return const_cast<CLetterPool*>(this)->HeadOf(owner); }
+
+std::vector<uint16_t> CLetterPool::ListOf(int owner) const {
+    std::vector<uint16_t> out;
+    const uint16_t* head = HeadOfConst(owner);
+    if (!head) return out;
+    for (uint16_t i = *head; i < m_records.size() && out.size() < m_records.size(); i = m_records[i].next)
+        out.push_back(i);
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Records.
+
+bool CLetterPool::Grow() {
+    constexpr size_t kMaxCapacity = (0xFFFFu / kGrowStep) * kGrowStep;
+    size_t old = m_records.size();
+    if (old + kGrowStep > kMaxCapacity) return false;
+    if (m_freeHead > old) m_freeHead = static_cast<uint16_t>(old);
+    m_records.resize(old + kGrowStep);
+    for (size_t i = old; i < m_records.size(); ++i) {
+        m_records[i] = CLetter{};
+        m_records[i].next = static_cast<uint16_t>(i + 1);
+    }
+    return true;
+}
+
+uint16_t CLetterPool::TakeRecord() {
+    if (m_freeHead >= m_records.size() && !Grow()) return kNoLetter;
+    uint16_t i = m_freeHead;
+    m_freeHead = m_records[i].next;
+    return i;
+}
+
+void CLetterPool::FreeRecord(uint16_t index) {
+    CLetter& l = m_records[index];
+    l.Release();
+    l.next = m_freeHead;
+    m_freeHead = index;
+}
+
+bool CLetterPool::Unlink(uint16_t* head, uint16_t letter) {
+    if (!head || letter >= m_records.size()) return false;
+    uint16_t* link = head;
+    size_t steps = 0;
+    while (*link < m_records.size() && steps++ < m_records.size()) {
+        if (*link == letter) {
+            *link = m_records[letter].next;
+            return true;
+        }
+        link = &m_records[*link].next;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Posting.
+
+void CLetterPool::PostLetter(int target, const CLetter& letter) {
+    if (letter.type >= kLetterTypeCount) return;
+    if (target < kToOfficeHolders || target >= static_cast<int>(m_world->GetMerchantCount())) return;
+
+    CLetter dated;
+    dated.CopyFrom(letter);
+    dated.day = m_world->day;
+    dated.month = static_cast<uint8_t>((m_world->month & CLetter::kMonthMask) | CLetter::kUnread);
+    dated.year = m_world->year;
+
+    switch (target) {
+    case kToGlobalList: {
+        uint16_t i = TakeRecord();
+        if (i == kNoLetter) return;
+        m_records[i].CopyFrom(dated);
+        m_records[i].next = m_globalHead;
+        m_globalHead = i;
+        break;
+    }
+    case kToEveryMerchant:
+        for (uint16_t m = 0; m < m_world->GetMerchantCount(); ++m) Deliver(m, dated);
+        break;
+    case kToOfficeHolders: {
+        const CTown* town = m_world->GetTown(letter.key);
+        if (!town) return;
+        size_t steps = 0;
+        for (uint16_t k = town->firstKontor; steps++ < m_world->GetKontorCapacity();) {
+            const CKontor* office = m_world->GetKontor(k);
+            if (!office) break;
+            Deliver(office->owner, dated);
+            k = office->nextInTown;
+        }
+        break;
+    }
+    default:
+        Deliver(static_cast<uint16_t>(target), dated);
+        break;
+    }
+}
+
+void CLetterPool::Deliver(uint16_t merchant, const CLetter& letter) {
+    const CMerchant* m = m_world->GetMerchant(merchant);
+    if (!m || m->IsComputer()) return;
+    auto receives = [&](int category) {
+        uint8_t setting = std::min<uint8_t>(m->letterKeep[category - 1], kDoNotReceive);
+        return kKeepTicks[setting] > 0;
+    };
+    bool deliver;
+    switch (LetterCategory(letter.type)) {
+    case 1: deliver = receives(1); break;
+    case 2: deliver = letter.type == BRIEFSINN_MISSIONSKARTE || receives(2); break;
+    case 3: deliver = letter.type == BRIEFSINN_MONATSTEUERN || receives(3); break;
+    case 4: deliver = true; break;
+    default: deliver = false; break;
+    }
+    if (!deliver) return;
+
+    CLetter copy;
+    copy.CopyFrom(letter);
+    Announce(merchant, copy);
+    uint16_t i = TakeRecord();
+    if (i == kNoLetter) return;
+    CMerchant* owner = m_world->GetMerchant(merchant);
+    m_records[i].CopyFrom(copy);
+    m_records[i].next = owner->letterHead;
+    owner->letterHead = i;
+}
+
+std::string CLetterPool::TickerLine(uint8_t notify, const CLetter& letter, bool* bell) const {
+    uint8_t category = LetterCategory(letter.type);
+    *bell = false;
+    if (category < 1 || category > 3) return {};
+    *bell = (notify & (1u << (category - 1))) != 0;
+    if ((notify & (1u << (category + 2))) == 0) return {};
+    std::string title;
+    if (letter.type >= BRIEFSINN_MISSION_OEFFENTLICH && letter.type <= BRIEFSINN_MISSION_UNSICHTBARE) {
+        auto text = letter.MissionText();
+        title.assign(text.begin(), text.end());
+    } else {
+        title = std::string(LetterTitle(letter.type));
+    }
+    static constexpr std::string_view kFormats[3] = {
+        "Notificación oficial: "_cp, "Carta personal: "_cp, "Información comercial: "_cp};
+    return std::string(kFormats[category - 1]) + title;
+}
+
+void CLetterPool::Announce(uint16_t merchant, CLetter& letter) {
+    IGameView& view = GameView();
+    if (!view.GameScreenShown()) return;
+    if (m_session->SeveralPlayersMode()) {
+        // Held for the merchant's own turn.
+        if (m_session->InTimeStep() || merchant != m_session->LocalMerchant()) {
+            letter.month |= CLetter::kAnnounce;
+            return;
+        }
+    } else if (merchant != m_session->LocalMerchant()) {
+        return;
+    }
+    if (view.LettersHeldBack()) return;
+    const CMerchant* m = m_world->GetMerchant(merchant);
+    bool bell = false;
+    std::string line = TickerLine(m->letterNotify, letter, &bell);
+    if (bell) view.PlayLetterBell();
+    if (!line.empty()) {
+        view.AddTickerLine(line);
+        view.ShowNewsIcon();
+    }
+}
+
+void CLetterPool::ListForTurnScreen(uint16_t merchant) {
+    IGameView& view = GameView();
+    const CMerchant* m = m_world->GetMerchant(merchant);
+    if (!m || !view.GameScreenShown()) return;
+    std::vector<std::string> lines;
+    size_t steps = 0;
+    for (uint16_t i = m->letterHead; i < m_records.size() && steps++ < m_records.size(); i = m_records[i].next) {
+        CLetter& l = m_records[i];
+        if ((l.month & CLetter::kAnnounce) == 0) break;
+        bool bell = false;
+        std::string line = TickerLine(m->letterNotify, l, &bell);
+        if (bell) view.PlayLetterBell();
+        if (!line.empty()) lines.push_back(std::move(line));
+        l.month &= static_cast<uint8_t>(~CLetter::kAnnounce);
+    }
+    if (lines.empty()) return;
+    view.ShowNewsIcon();
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) view.AddTickerLine(*it);
+}
+
+// ---------------------------------------------------------------------------
+// Expiry and repair.
+
+uint32_t CLetterPool::KeepTime(uint16_t merchant, const CLetter& l, uint32_t now) const {
+    const CMerchant* m = m_world->GetMerchant(merchant);
+    uint8_t category = LetterCategory(l.type);
+    switch (category) {
+    case 1: case 2: case 3:
+        if (l.type == BRIEFSINN_MISSIONSKARTE) return kForever;
+        if (l.type == BRIEFSINN_MONATSTEUERN) return kOneWeek;
+        return kKeepTicks[std::min<uint8_t>(m->letterKeep[category - 1], kDoNotReceive)];
+    case 4:
+        if (l.type == BRIEFSINN_MONATSKOSTEN || l.type == BRIEFSINN_MONATSMIETEN) return kOneWeek;
+        if (l.type == BRIEFSINN_KAMPFINFO_MISSION) return kFourWeeks;
+        if (l.type == BRIEFSINN_MISSION_KNEIPENTYP) return now < l.HeaderU32(4) ? kForever : 0;
+        return kForever;
+    default:
+        return 0;
+    }
+}
+
+void CLetterPool::ExpireMerchantLetters(uint16_t merchant) {
+    CMerchant* m = m_world->GetMerchant(merchant);
+    if (!m) return;
+    uint32_t now = m_world->tick;
+    uint16_t* link = &m->letterHead;
+    size_t steps = 0;
+    while (*link < m_records.size() && steps++ < m_records.size()) {
+        uint16_t i = *link;
+        CLetter& l = m_records[i];
+        uint32_t dated = DateTick(l);
+        uint32_t age = now > dated ? now - dated : 0;
+        bool drop = l.type >= kLetterTypeCount || age > KeepTime(merchant, l, now);
+        if (drop) {
+            *link = l.next;
+            FreeRecord(i);
+        } else {
+            link = &l.next;
+        }
+    }
+}
+
+void CLetterPool::RepairLists() {
+    std::vector<uint8_t> seen(m_records.size(), 0);
+    auto walk = [&](uint16_t* head) {
+        uint16_t* link = head;
+        while (*link < m_records.size()) {
+            if (seen[*link]) {
+                *link = 0xFFFF;
+                return;
+            }
+            seen[*link] = 1;
+            link = &m_records[*link].next;
+        }
+    };
+    for (uint16_t m = 0; m < m_world->GetMerchantCount(); ++m) walk(&m_world->GetMerchant(m)->letterHead);
+    walk(&m_globalHead);
+    uint16_t capacity = Capacity();
+    if (m_freeHead > capacity) m_freeHead = capacity;
+    uint16_t* link = &m_freeHead;
+    while (*link < capacity) {
+        if (seen[*link]) {
+            *link = capacity;
+            return;
+        }
+        seen[*link] = 1;
+        link = &m_records[*link].next;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+void CLetterPool::Clear() {
+    m_records.clear();
+    m_records.shrink_to_fit();
+    m_freeHead = 0;
+    m_reserved = 0;
+    m_globalHead = 0xFFFF;
+    for (uint16_t m = 0; m < m_world->GetMerchantCount(); ++m) m_world->GetMerchant(m)->letterHead = 0xFFFF;
+}
+
+size_t CLetterPool::GetSaveSize() const {
+    size_t n = 12;
+    for (const CLetter& l : m_records) n += l.GetSaveSize();
+    return n;
+}
+
+void CLetterPool::Save(ByteWriter& w) const {
+    w.U32(kBlockMarker | kSaveFormat);
+    w.U16(Capacity());
+    w.U16(m_freeHead);
+    w.U16(m_globalHead);
+    w.U16(m_reserved);
+    for (const CLetter& l : m_records) l.Save(w);
+}
+
+bool CLetterPool::Load(ByteReader& r, std::string* error) {
+    auto fail = [&](const char* text) {
+        if (error) *error = std::string("letter block: ") + text;
+        return false;
+    };
+    uint32_t word = r.U32();
+    uint32_t format = word & 0xFFFF;
+    uint16_t capacity = r.U16();
+    uint16_t freeHead = r.U16();
+    uint16_t globalHead = r.U16();
+    uint16_t reserved = format >= 2 ? r.U16() : 0;
+    if (!r.Ok()) return fail("truncated header");
+    if (format > kSaveFormat) return fail("written by a newer version of the game");
+    if (format == 0) return fail("unknown format");
+    if (static_cast<size_t>(capacity) * CLetter::kRecordSize > r.Remaining()) return fail("capacity larger than the block");
+
+    CLetterPool loaded;
+    loaded.m_world = m_world;
+    loaded.m_records.resize(capacity);
+    for (CLetter& l : loaded.m_records) {
+        if (!l.Load(r)) return fail("a letter runs past the block");
+        if (l.type >= kLetterTypeCount && l.type != kNoLetterType) return fail("a letter of an unknown type");
+    }
+    loaded.m_freeHead = freeHead;
+    loaded.m_globalHead = globalHead;
+    loaded.m_reserved = reserved;
+    if (!loaded.CheckLists(error)) return false;
+
+    m_records = std::move(loaded.m_records);
+    m_freeHead = freeHead;
+    m_globalHead = globalHead;
+    m_reserved = reserved;
+    return true;
+}
+
+// Every list (the merchants', the global one, the free one) must end within
+// the pool and never meet a letter twice, so that walking it is safe.
+bool CLetterPool::CheckLists(std::string* error) const {
+    std::vector<uint8_t> seen(m_records.size(), 0);
+    auto walk = [&](uint16_t head) {
+        for (uint16_t i = head; i < m_records.size(); i = m_records[i].next) {
+            if (seen[i]) return false;
+            seen[i] = 1;
+        }
+        return true;
+    };
+    bool ok = walk(m_globalHead) && walk(m_freeHead);
+    for (uint16_t m = 0; ok && m < m_world->GetMerchantCount(); ++m) ok = walk(m_world->GetMerchant(m)->letterHead);
+    if (!ok && error) *error = "letter block: a letter list runs in a circle or crosses another";
+    return ok;
+}
+
+} // namespace velmora
