@@ -59,7 +59,7 @@ constexpr int kBeggarClass = 3;
 // Default services.
 
 bool EventQueueServices::IsHost() { return g_Session.IsHost(); }
-bool EventQueueServices::SeveralPlayersMode() { return (g_Session.modeFlags & kSessionHotseat) != 0; }
+bool EventQueueServices::SeveralPlayersMode() { return g_Session.severalPlayersMode != 0; }
 
 void EventQueueServices::RefreshTavernSailors() {
     std::vector<int32_t> beggars(g_World.GetTownCount());

@@ -6,7 +6,9 @@
 
 #include "rules/LetterPool.h"
 
+#include "session/GameSession.h"
 #include "ships/ShipManager.h"
+#include "world/Random.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -169,6 +171,11 @@ std::optional<CGameCommand> CLetterPool::BuildAnswer(uint16_t letter, int answer
     default:
         return std::nullopt;
     }
+}
+
+void CLetterPool::AnswerLetter(uint16_t letter, int answer) const {
+    auto draw = [] { return InterfaceRand().Next(); };
+    if (std::optional<CGameCommand> cmd = BuildAnswer(letter, answer, draw)) g_Session.QueueCommand(*cmd);
 }
 
 // ---------------------------------------------------------------------------

@@ -51,8 +51,8 @@ std::string_view LetterTitle(uint8_t type) {
 
 // ---------------------------------------------------------------------------
 
-bool LetterSessionView::SeveralPlayersMode() const { return (g_Session.modeFlags & kSessionHotseat) != 0; }
-bool LetterSessionView::InTimeStep() const { return false; }
+bool LetterSessionView::SeveralPlayersMode() const { return g_Session.severalPlayersMode != 0; }
+bool LetterSessionView::InTimeStep() const { return g_Session.inTimeStep != 0; }
 uint16_t LetterSessionView::LocalMerchant() const { return static_cast<uint16_t>(g_Session.localMerchant); }
 
 CLetterPool::CLetterPool() : m_world(&g_World), m_session(&g_defaultSession) {}

@@ -129,6 +129,9 @@ public:
     // minus 10; a negative answer does nothing.
     using DrawFn = int (*)();
     std::optional<CGameCommand> BuildAnswer(uint16_t letter, int answer, DrawFn draw) const;
+    // The close callback of a letter shown with buttons: queues the command
+    // the answer becomes, drawing from the screens' own generator.
+    void AnswerLetter(uint16_t letter, int answer) const;
 
     // --- Queries ---
     // The merchant's unfinished mission map and a piece it lacks (drawn with

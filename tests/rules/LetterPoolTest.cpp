@@ -2,6 +2,7 @@
 
 #include "common/ByteStream.h"
 #include "common/Cp1252.h"
+#include "session/GameSession.h"
 #include "ships/ShipManager.h"
 #include "world/GameView.h"
 #include "world/World.h"
@@ -500,4 +501,20 @@ TEST_F(LetterPoolTest, PirateKills) {
     pool.PostLetter(0, kill);
     EXPECT_EQ(pool.CheckPirateKill(0, identity), 2);
     g_ShipManager.Clear();
+}
+
+TEST_F(LetterPoolTest, AnAnswerIsQueuedStampedWithThisMachinesSlot) {
+    CLetter offer = Letter(BRIEFSINN_SPIELERANGEBOTAN);
+    offer.SetU32At(8, 321);
+    pool.PostLetter(0, offer);
+    g_Session.outgoing.FreeChain();
+    g_Session.outgoing.SetCount(0);
+    int32_t oldSlot = g_Session.ownSlot;
+    g_Session.ownSlot = 0;
+    pool.AnswerLetter(pool.ListOf(0).front(), 1);
+    pool.AnswerLetter(pool.ListOf(0).front(), -1); // closed without a button
+    ASSERT_EQ(g_Session.outgoing.Count(), 1);
+    EXPECT_EQ(g_Session.outgoing[0], CGameCommand(kCloseOffer, 321, 0, 0, 1));
+    g_Session.outgoing.SetCount(0);
+    g_Session.ownSlot = oldSlot;
 }
