@@ -412,3 +412,44 @@ TEST(EventQueueNames, DebugNames) {
     EXPECT_EQ(EventTypeName(57), "EREIGNIS_AUTO_MAUER_ERWEITERUNG");
     EXPECT_EQ(EventTypeName(58), "?");
 }
+
+namespace {
+// Each run schedules a follower a few ticks on, drawn from the record itself,
+// and keeps itself for a later day.
+bool Spawner(CEventQueue& queue, uint16_t, CEvent& ev) {
+    uint32_t seed = ev.U32At(8) * 1103515245u + 12345u;
+    ev.SetU32At(8, seed);
+    CEvent* follower = queue.Schedule(ev.dueTick + (seed >> 16) % 300);
+    follower->type = EREIGNIS_STADTFEST;
+    follower->params = {};
+    ev.dueTick += 97;
+    return true;
+}
+} // namespace
+
+TEST(EventQueueDeterminism, TwoQueuesRunTheSameTicksToTheSameImage) {
+    auto run = [] {
+        g_runs.clear();
+        g_result = true;
+        CEventQueue q;
+        FakeServices services;
+        q.SetServices(&services);
+        q.ReplaceHandler(EREIGNIS_KREDITE, Spawner);
+        q.ReplaceHandler(EREIGNIS_STADTFEST, Recorder);
+        q.ScheduleInitialEvents(4672100, 4711);
+        for (uint32_t k = 0; k < 4; ++k) {
+            CEvent* e = q.Schedule(4672100 + k * 13);
+            e->type = EREIGNIS_KREDITE;
+            e->params = {};
+            e->SetU32At(8, k);
+        }
+        for (uint32_t t = 4672100; t < 4672100 + 3000; ++t) q.Dispatch(t);
+        EXPECT_GT(g_runs.size(), 100u) << "the followers ran";
+        ByteWriter w;
+        q.Save(w);
+        return w.Take();
+    };
+    std::vector<uint8_t> a = run();
+    std::vector<uint8_t> b = run();
+    EXPECT_EQ(a, b);
+}
