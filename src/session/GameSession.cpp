@@ -2,6 +2,7 @@
 
 #include "common/Cp1252.h"
 #include "platform/base/ProfileIni.h"
+#include "session/MapSetup.h"
 #include "world/GameView.h"
 #include "world/World.h"
 
@@ -34,6 +35,7 @@ CGameCommand SaveRequest(const char* name) {
 } // namespace
 
 CGameSession::CGameSession() : m_services(&NoServices()) {}
+CGameSession::~CGameSession() = default;
 
 void CGameSession::Reset() {
     {
@@ -63,6 +65,7 @@ void CGameSession::Reset() {
     timeOutstanding = 0;
     nextAutosave = 0xFFFFFFFFu;
     syncRecord = CGameCommand();
+    mapSetup.reset();
 }
 
 void CGameSession::OpenLocalGame(uint32_t flags) {
@@ -162,8 +165,8 @@ void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {
         break;
     }
     case kSaveGameMsg: {
-        bool saved = m_services->SaveGame(cmd);
-        nextAutosave = clock + (saved ? GetAutosaveInterval() : kSkippedSaveRetryMs);
+        const bool skipped = SaveGame(cmd);
+        nextAutosave = clock + (skipped ? kSkippedSaveRetryMs : GetAutosaveInterval());
         break;
     }
     case kRequestLobbyInfo:
@@ -215,10 +218,11 @@ void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {
         timeRuns = 0;
         break;
     case kMapSetupEntry:
-        m_services->MapSetupEntry(cmd);
+        if (!mapSetup) mapSetup = std::make_unique<CMapSetup>();
+        if (mapSetup->ReceiveEntry(cmd)) m_services->MapSetupReceived();
         break;
     case kMapTownName:
-        m_services->MapTownName(cmd);
+        if (mapSetup && mapSetup->ReceiveTownName(cmd)) m_services->MapSetupReceived();
         break;
     case kChatLine:
         m_services->ShowChatPiece(cmd);

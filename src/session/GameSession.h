@@ -15,11 +15,16 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
+
+struct CGameSettings;
+class CMapSetup;
 
 // Mode flags.
 inline constexpr uint32_t kSessionSingle = 0x01;
@@ -52,9 +57,9 @@ class SessionServices {
 public:
     virtual ~SessionServices() = default;
 
-    // Message 194: writes the save the command names; false when this machine
-    // skipped it.
-    virtual bool SaveGame(const CGameCommand& /*cmd*/) { return false; }
+    // After a game was loaded: the screens drop what they showed of the old
+    // one (the sea chart's marks).
+    virtual void GameLoaded() {}
     // After the world's ticks of a time step: the ships' chart positions and
     // the contacts of the local player's ships.
     virtual void AfterTimeStep() {}
@@ -80,9 +85,9 @@ public:
     virtual void ShowChatPiece(const CGameCommand& /*cmd*/) {}
     // A merchant's first and family name (CP1252), for the player list.
     virtual std::string MerchantName(uint32_t /*merchant*/) { return {}; }
-    // Messages 203 and 204: the map setup received from the host.
-    virtual void MapSetupEntry(const CGameCommand& /*cmd*/) {}
-    virtual void MapTownName(const CGameCommand& /*cmd*/) {}
+    // The whole map setup of the game has arrived from the host (the lobby
+    // shows it).
+    virtual void MapSetupReceived() {}
     // A route edit waiting to be committed by the session loop.
     virtual void CommitRouteEdit() {}
 };
@@ -90,6 +95,7 @@ public:
 class CGameSession {
 public:
     CGameSession();
+    ~CGameSession();
 
     // --- State read by the whole game ---
     uint32_t modeFlags = 0;
@@ -150,6 +156,62 @@ public:
 
     uint32_t GetAutosaveInterval();
     void SetAutosaveInterval(uint32_t choice);
+
+    // --- Save games (SaveGame.cpp) ---
+    // Load types of the load screen.
+    static constexpr uint8_t kLoadSeveral = 0;
+    static constexpr uint8_t kLoadSingle = 3;
+    static constexpr uint8_t kLoadMission = 4;
+    static constexpr uint8_t kLoadCampaign = 5;
+    static constexpr uint8_t kLoadNothing = 255;
+    static constexpr uint32_t kImageMarker = 0xAFFE;
+    static constexpr uint32_t kSeparator = 0x0000AFFE;
+
+    // Message 194: writes the save and statistics files the command names.
+    // True when this machine skipped the save by the rules, false when it
+    // tried (whether or not the write succeeded).
+    bool SaveGame(const CGameCommand& cmd, std::string* error = nullptr);
+    size_t GetGameSaveSize();
+    // The save image: version word, settings header, speeds, then the blocks
+    // each followed by a separator.
+    void SaveGameState(ByteWriter& w);
+    // Reads an image into the emptied game objects.
+    bool LoadGameState(ByteReader& r, bool missionFlag, std::string* error);
+    // Loads a saved game and its statistics. On any fault the running game is
+    // kept as it was and `error` says why.
+    bool LoadGame(std::string_view name, uint32_t expectedTick, bool keepCopies, uint8_t loadType, uint32_t clock,
+                  std::string* error = nullptr);
+    // Reads only the settings header of a saved game, for the load list.
+    bool ReadSaveHeader(std::string_view name, CGameSettings& out, uint8_t loadType);
+    // Empties every game object before a load or a new game.
+    void ResetGameState();
+    // The record of the game the local merchant has just won.
+    void WriteLastWon();
+
+    // Save names become file names only through a safe set of characters:
+    // letters, digits, blank, '-' and '_' (others become '_'), at most 12.
+    // Empty when nothing usable is left.
+    static std::string SafeSaveName(std::string_view name);
+    static std::string SaveFolder(uint8_t gameType);
+    static std::string LoadFolder(uint8_t loadType);
+    // The file of a save name in a folder, with its extension (UTF-8 path).
+    static std::string SavePath(std::string_view folder, std::string_view name, std::string_view extension);
+
+    // --- New games (MapSetup.cpp, SessionNewGame.cpp) ---
+    // The map of the game being prepared; null when none.
+    std::unique_ptr<CMapSetup> mapSetup;
+    // Loads "maps/<name>.gmf" into the session's map setup (made when none).
+    bool LoadMapSetup(std::string_view name, std::string* error = nullptr);
+    // On the host: issues the game start from the map setup and frees it.
+    // The session's rand is seeded with `seed` first (the caller takes it from
+    // the clock; tests fix it).
+    void StartNewGame(uint32_t seed);
+    // Applies the settings to a loaded one-player game.
+    void ApplyGameSettings();
+
+    // The raw files of the last loaded game, kept for joining players.
+    std::vector<uint8_t> saveImage;
+    std::vector<uint8_t> statisticsImage;
 
     // --- Shared with the network thread ---
     // The outgoing block and the incoming batch, each under its own lock. The

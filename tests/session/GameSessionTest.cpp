@@ -3,6 +3,7 @@
 #include "common/Cp1252.h"
 #include "common/Hash.h"
 #include "kit/TempDir.h"
+#include "platform/base/FilePath.h"
 #include "world/GameView.h"
 #include "world/World.h"
 
@@ -25,11 +26,6 @@ void Record(CGameCommand& cmd) { g_executed.push_back(cmd.a1); }
 class RecordingServices : public SessionServices {
 public:
     std::vector<std::string> calls;
-    bool saveResult = true;
-    bool SaveGame(const CGameCommand& cmd) override {
-        calls.push_back("save:" + cmd.TextPiece(8, 12));
-        return saveResult;
-    }
     void ScheduleHotseatTurns() override { calls.push_back("turns"); }
     void BattleClock(uint32_t) override { calls.push_back("battleclock"); }
     void DropSlot(uint32_t s) override { calls.push_back("drop:" + std::to_string(s)); }
@@ -227,14 +223,15 @@ TEST_F(Session, AutosavesOnlyWhileAGameRunsAndNotInSlowMode) {
     EXPECT_EQ(out[0].TextPiece(8, 12), "AUTO");
     EXPECT_EQ(g_Session.nextAutosave, 300000u);
 
-    // Executing the save: a skipped save is tried again in a minute.
-    services.saveResult = false;
+    // Executing the save writes it; a skipped save is tried again in a minute.
+    test::TempDir dir(true);
     g_Session.ProcessCommands(300000);
-    EXPECT_EQ(services.calls.back(), "save:AUTO");
-    EXPECT_EQ(g_Session.nextAutosave, 360000u);
-    services.saveResult = true;
+    EXPECT_TRUE(FileExists("Save/Mehr/AUTO.vlm"));
+    EXPECT_TRUE(FileExists("Save/Mehr/AUTO.pst"));
+    EXPECT_EQ(g_Session.nextAutosave, 400000u);
+    g_Session.automaticSaves = 0;
     Run(out[0], 400000);
-    EXPECT_EQ(g_Session.nextAutosave, 500000u);
+    EXPECT_EQ(g_Session.nextAutosave, 460000u);
 }
 
 TEST_F(Session, AutosaveIntervalFromTheScriptsFile) {

@@ -1,0 +1,342 @@
+#include "session/MapSetup.h"
+
+#include "common/Cp1252.h"
+#include "platform/base/DataFiles.h"
+#include "platform/base/FilePath.h"
+#include "rules/GameCommand.h"
+#include "session/Compressor.h"
+#include "session/GameSession.h"
+#include "session/GameSettings.h"
+#include "world/NameLists.h"
+#include "world/Random.h"
+#include "world/TownTable.h"
+#include "world/World.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+constexpr uint16_t kOptionalHeader = 0xAFFE;
+constexpr uint32_t kMaxMapSize = 1u << 20;
+constexpr int kKinds = 21;
+constexpr int kTownTypes = 5;
+constexpr size_t kNamePiece = 13;
+
+// How many towns of each town type may still receive kind k at the full and
+// at the reduced level; kinds 0, 1, 2 and 16 have no quota.
+struct Quota {
+    uint8_t full[kTownTypes];
+    uint8_t reduced[kTownTypes];
+};
+constexpr Quota kQuota[kKinds] = {
+    {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}, // 0
+    {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}, // 1
+    {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}, // 2
+    {{4, 6, 5, 3, 3}, {0, 0, 0, 0, 0}}, // 3
+    {{0, 1, 0, 0, 2}, {0, 1, 0, 1, 1}}, // 4
+    {{2, 3, 0, 0, 0}, {2, 0, 2, 0, 0}}, // 5
+    {{0, 0, 3, 0, 0}, {0, 0, 2, 3, 0}}, // 6
+    {{3, 0, 2, 0, 0}, {0, 0, 0, 0, 0}}, // 7
+    {{0, 0, 0, 2, 0}, {0, 0, 2, 0, 1}}, // 8
+    {{0, 0, 2, 3, 0}, {0, 0, 3, 0, 3}}, // 9
+    {{1, 3, 0, 0, 1}, {0, 3, 1, 3, 0}}, // 10
+    {{0, 3, 0, 0, 3}, {2, 3, 3, 1, 0}}, // 11
+    {{4, 0, 1, 0, 0}, {0, 0, 0, 0, 0}}, // 12
+    {{3, 0, 3, 1, 0}, {0, 0, 0, 0, 0}}, // 13
+    {{0, 3, 0, 0, 0}, {1, 3, 0, 0, 0}}, // 14
+    {{1, 1, 0, 2, 0}, {1, 4, 0, 0, 1}}, // 15
+    {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}, // 16
+    {{0, 0, 2, 1, 1}, {0, 0, 3, 1, 0}}, // 17
+    {{1, 0, 2, 0, 0}, {1, 1, 4, 1, 1}}, // 18
+    {{0, 3, 0, 0, 1}, {0, 2, 0, 1, 2}}, // 19
+    {{1, 0, 1, 2, 1}, {2, 0, 2, 1, 2}}, // 20
+};
+
+uint16_t Rand16() { return static_cast<uint16_t>(Rand()); }
+int32_t TwoRand16() {
+    uint16_t lo = Rand16();
+    uint16_t hi = Rand16();
+    return CGameCommand::Pack16(lo, hi);
+}
+
+bool Fail(std::string* error, const char* text) {
+    if (error) *error = text;
+    return false;
+}
+
+} // namespace
+
+// --- File ---
+
+std::string CMapSetup::FilePath(std::string_view name) {
+    return "maps/" + Cp1252ToUtf8(CGameSession::SafeSaveName(name)) + ".gmf";
+}
+
+bool CMapSetup::Load(std::string_view name, std::string* error) {
+    std::vector<uint8_t> file, raw;
+    if (CGameSession::SafeSaveName(name).empty()) return Fail(error, "The map has no usable name.");
+    if (!ReadDataFile(FilePath(name), file)) return Fail(error, "The map file cannot be read.");
+    CCompressor compressor;
+    if (!compressor.Decompress(file, raw, kMaxMapSize, error)) return false;
+    return LoadRaw(raw, error);
+}
+
+bool CMapSetup::LoadRaw(std::span<const uint8_t> raw, std::string* error) {
+    ByteReader r(raw);
+    const int32_t n = r.I32();
+    if (!r.Ok() || n < 0 || n > kMaxEntries) return Fail(error, "The map holds no valid number of towns.");
+    if (r.Remaining() >= 4) {
+        size_t at = r.Pos();
+        if (r.U16() == kOptionalHeader) {
+            r.Skip(r.U16());
+        } else {
+            r.Seek(at);
+        }
+    }
+    CMapSetup loaded;
+    loaded.count = n;
+    for (int i = 0; i < n; ++i) loaded.fullTrades[i] = r.U32();
+    for (int i = 0; i < n; ++i) loaded.reducedTrades[i] = r.U32();
+    for (int i = 0; i < n; ++i) loaded.flags[i] = r.U8();
+    for (int i = 0; i < n; ++i) loaded.townIndex[i] = r.U8();
+    for (int i = 0; i < n; ++i) loaded.secondIndex[i] = r.U8();
+    if (!r.Ok()) return Fail(error, "The map file is cut short.");
+    for (int i = 0; i < n; ++i)
+        if (loaded.townIndex[i] >= kMaxEntries) return Fail(error, "The map names a town outside the town table.");
+    for (std::string& name : loaded.names) {
+        for (;;) {
+            uint8_t c = r.U8();
+            if (!r.Ok()) return Fail(error, "The map's town names are cut short.");
+            if (c == 0) break;
+            if (name.size() < kMaxNameLength) name.push_back(static_cast<char>(c));
+        }
+    }
+    *this = std::move(loaded);
+    return true;
+}
+
+std::vector<uint8_t> CMapSetup::SaveRaw() const {
+    const int n = std::clamp<int32_t>(count, 0, kMaxEntries);
+    ByteWriter w;
+    w.I32(n);
+    for (int i = 0; i < n; ++i) w.U32(fullTrades[i]);
+    for (int i = 0; i < n; ++i) w.U32(reducedTrades[i]);
+    for (int i = 0; i < n; ++i) w.U8(flags[i]);
+    for (int i = 0; i < n; ++i) w.U8(townIndex[i]);
+    for (int i = 0; i < n; ++i) w.U8(secondIndex[i]);
+    for (const std::string& name : names) {
+        w.Bytes(name.data(), name.size());
+        w.U8(0);
+    }
+    return w.Take();
+}
+
+bool CMapSetup::Save(std::string_view name) const {
+    if (CGameSession::SafeSaveName(name).empty()) return false;
+    if (!MakeDirectories(ResolvePath("maps"))) return false;
+    CCompressor compressor;
+    std::vector<uint8_t> block = compressor.Compress(SaveRaw());
+    return WriteFileAtomic(ResolvePath(FilePath(name)), block.data(), block.size());
+}
+
+// --- Queries ---
+
+std::string_view CMapSetup::GetTownName(int i) const {
+    if (i < 0 || i >= count) i = 0;
+    return names[townIndex[i] % kMaxEntries];
+}
+
+int CMapSetup::NextHomeTown(int i) const {
+    for (int step = 1; step <= count; ++step) {
+        int e = ((i + step) % count + count) % count;
+        if (flags[e] & kHomeTown) return e;
+    }
+    return -1;
+}
+
+int CMapSetup::PrevHomeTown(int i) const {
+    for (int step = 1; step <= count; ++step) {
+        int e = ((i - step) % count + count) % count;
+        if (flags[e] & kHomeTown) return e;
+    }
+    return -1;
+}
+
+// --- Random distribution ---
+
+void CMapSetup::GenerateRandom(int n, const std::function<uint8_t(uint8_t)>& regionOf) {
+    n = std::clamp(n, 1, int(kMaxEntries));
+    Quota counters[kKinds];
+    std::copy(std::begin(kQuota), std::end(kQuota), counters);
+    count = n;
+    for (int i = 0; i < kMaxEntries; ++i) {
+        const bool offered = i <= 8 || (i >= 16 && i <= 18);
+        const bool homeOfComputers = i == 9 || i == 12 || i == 14 || i == 15;
+        flags[i] = offered ? 0xE0 : homeOfComputers ? 0xA0 : 0x20;
+        if (i == 16) fullTrades[i] |= 1u << 16;
+        townIndex[i] = static_cast<uint8_t>(i);
+        secondIndex[i] = static_cast<uint8_t>(i % 20);
+        names[i].clear();
+    }
+    std::vector<bool> remaining(n, true);
+    int left = n;
+    int e = Rand() % n;
+    while (left > 0) {
+        int t = Rand() % kKinds;
+        const uint8_t region = regionOf ? regionOf(townIndex[e]) : g_TownTable.Get(townIndex[e]).region;
+        const int type = region % kTownTypes;
+        bool given = false;
+        for (int pass = 1; pass <= 2 && !given; ++pass) {
+            for (int k = pass == 1 ? t : 4; k < kKinds && !given; ++k) {
+                const uint32_t bit = 1u << ((k - 3) & 31);
+                if ((fullTrades[e] | reducedTrades[e]) & bit) continue;
+                if (counters[k].full[type] > 0) {
+                    --counters[k].full[type];
+                    fullTrades[e] |= bit;
+                    given = true;
+                } else if (counters[k].reduced[type] > 0) {
+                    --counters[k].reduced[type];
+                    reducedTrades[e] |= bit;
+                    given = true;
+                }
+            }
+        }
+        if (!given && remaining[e]) {
+            remaining[e] = false;
+            --left;
+        }
+        e = e > 0 ? e - 1 : n - 1;
+    }
+}
+
+// --- The game start as commands ---
+
+void CMapSetup::Issue(CGameSession& session, const CGameSettings& s) const {
+    const int n = std::clamp<int32_t>(count, 0, kMaxEntries);
+    const uint32_t startYear = static_cast<uint32_t>(std::max(s.startYear, 1250));
+    const uint32_t startTick = (startYear * kDaysPerYear + 59) * kTicksPerDay;
+
+    // 183: the new game, the random words its set-up draws from, the price level.
+    {
+        int32_t a2 = TwoRand16();
+        int32_t a3 = TwoRand16();
+        session.IssueCommand(CGameCommand(kNewGameStart, static_cast<int32_t>(startTick), a2, a3, s.tradeDifficulty));
+    }
+    // 175: the towns, the last entry first.
+    for (int i = n - 1; i >= 0; --i) {
+        uint8_t f = static_cast<uint8_t>(flags[i] | kInPlay | ((flags[i] & kHomeTown) ? kHumanHome : 0));
+        int32_t reduced = static_cast<int32_t>(reducedTrades[i] | (static_cast<uint32_t>(Rand()) << 22));
+        session.IssueCommand(CGameCommand(kFoundTown, f, static_cast<int32_t>(fullTrades[i]), reduced,
+                                          CGameCommand::Pack8(townIndex[i], secondIndex[i], static_cast<uint8_t>(i), 1)));
+    }
+    // 176: names that differ from the town table's, in pieces of 13.
+    for (int slot = 0; slot < kMaxEntries; ++slot) {
+        const std::string& name = names[slot];
+        if (name.empty() || name == g_NameLists.GetEntryName(slot)) continue;
+        for (size_t offset = 0; offset < name.size(); offset += kNamePiece) {
+            CGameCommand piece(kSetTownNames);
+            std::array<uint8_t, 16> bytes{};
+            for (size_t c = 0; c < kNamePiece && offset + c < name.size(); ++c)
+                bytes[c] = static_cast<uint8_t>(name[offset + c]);
+            bytes[13] = static_cast<uint8_t>(slot);
+            bytes[14] = static_cast<uint8_t>(name.size());
+            bytes[15] = static_cast<uint8_t>(offset);
+            piece.SetArgBytes(bytes);
+            session.IssueCommand(piece);
+        }
+    }
+    // 177: the computer merchants.
+    {
+        int32_t a3 = TwoRand16();
+        int32_t a4 = TwoRand16();
+        session.IssueCommand(CGameCommand(kCreateComputerMerchants, CGameCommand::Pack16(0, s.shipLevel), 750000, a3, a4));
+    }
+    // 172: the goal and its target.
+    session.IssueCommand(CGameCommand(kSetGameRules, CGameCommand::Pack16(s.goal, s.goalTarget), 2));
+    // 126: the town-logic event.
+    {
+        int32_t a[4];
+        for (int32_t& v : a) v = Rand();
+        session.IssueCommand(CGameCommand(kScheduleTownLogic, a[0], a[1], a[2], a[3]));
+    }
+    // 173: two expedition targets in each of the six regions of the far map...
+    for (int g = 0; g < 6; ++g) {
+        int first = -1;
+        for (int j = 0; j < 2; ++j) {
+            int entry = 5 * g + Rand() % 5;
+            while (entry == first) entry = 5 * g + Rand() % 5;
+            if (j == 0) first = entry;
+            uint8_t b5 = static_cast<uint8_t>(Rand() & 1);
+            uint8_t b6 = static_cast<uint8_t>(Rand() % 3);
+            uint8_t b7 = static_cast<uint8_t>(Rand() % 3);
+            if (b7 == b6) b7 = b7 == 0 ? 2 : static_cast<uint8_t>(b7 - 1);
+            session.IssueCommand(CGameCommand(kSetupExpeditionTarget,
+                                              CGameCommand::Pack8(static_cast<uint8_t>(entry), b5, b6, b7), 0, 0,
+                                              2 * g + j));
+        }
+    }
+    // ...and three more among entries 30..49, all different.
+    {
+        int drawn[3];
+        for (int j = 0; j < 3; ++j) {
+            int entry = 30 + Rand() % 20;
+            auto used = [&](int v) { return std::find(drawn, drawn + j, v) != drawn + j; };
+            while (used(entry)) entry = entry == 49 ? 30 : entry + 1;
+            drawn[j] = entry;
+            session.IssueCommand(CGameCommand(kSetupExpeditionTarget,
+                                              CGameCommand::Pack8(static_cast<uint8_t>(entry), 2, 0, 1), 0, 0, 12 + j));
+        }
+    }
+    // 180: the pirate settlements, more with more pirate activity.
+    const int nests = std::min(2 * s.pirateActivity + 1, 5);
+    for (int i = nests - 1; i >= 0; --i) {
+        int32_t a3 = Rand16();
+        int32_t a4 = Rand();
+        session.IssueCommand(CGameCommand(kCreatePirateNests, i, s.pirateActivity, a3, a4));
+    }
+    // 179: the merchants beyond the towns' own.
+    {
+        int32_t a3 = TwoRand16();
+        int32_t a4 = TwoRand16();
+        session.IssueCommand(CGameCommand(kCreateExtraMerchants,
+                                          CGameCommand::Pack16(s.computerMerchants, static_cast<uint16_t>(3 - s.shipLevel)),
+                                          10000, a3, a4));
+    }
+    // 196: the world runs 70 days, and a week more for every five years after
+    // 1300, before play begins; it always travels in the stream.
+    const uint32_t lead = s.startYear > 1300 ? kTicksPerWeek * static_cast<uint32_t>((s.startYear - 1300) / 5) : 0;
+    session.QueueCommand(CGameCommand(kAdvanceTimeMsg, static_cast<int32_t>(startTick),
+                                      static_cast<int32_t>(startTick + 70 * kTicksPerDay + lead), 0));
+    if (session.IsNetwork()) session.QueueCommand(CGameCommand(kRequestSyncCheck, 0, 0));
+}
+
+// --- Received from the host ---
+
+bool CMapSetup::ReceiveEntry(const CGameCommand& cmd) {
+    const int32_t n = cmd.a1;
+    const int i = CGameCommand::Byte(cmd.a2, 0);
+    if (n < 0 || n > kMaxEntries || i >= n) return false;
+    count = n;
+    townIndex[i] = static_cast<uint8_t>(CGameCommand::Byte(cmd.a2, 1) % kMaxEntries);
+    secondIndex[i] = CGameCommand::Byte(cmd.a2, 2);
+    flags[i] = CGameCommand::Byte(cmd.a2, 3);
+    fullTrades[i] = static_cast<uint32_t>(cmd.a3);
+    reducedTrades[i] = static_cast<uint32_t>(cmd.a4);
+    return i == n - 1;
+}
+
+bool CMapSetup::ReceiveTownName(const CGameCommand& cmd) {
+    const int8_t entry = static_cast<int8_t>(CGameCommand::Byte(cmd.a1, 0));
+    const uint8_t piece = CGameCommand::Byte(cmd.a1, 1);
+    if (entry < 0) return false;
+    if (entry >= kMaxEntries) return true;
+    std::string& name = names[static_cast<size_t>(entry)];
+    if (piece == 0) name.clear();
+    std::string text = cmd.TextPiece(6, 14);
+    name += text.substr(0, kMaxNameLength - std::min(name.size(), kMaxNameLength));
+    return false;
+}
+
+} // namespace velmora

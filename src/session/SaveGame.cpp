@@ -1,0 +1,363 @@
+// Save games: the image of every game object in one fixed order, compressed
+// into a ".vlm" file with the statistics in a ".pst" beside it; the header
+// read for the load list; the reset before every load and new game; the
+// record of a won game.
+
+#include "common/Cp1252.h"
+#include "platform/base/DataFiles.h"
+#include "platform/base/FilePath.h"
+#include "rules/EventQueue.h"
+#include "session/Compressor.h"
+#include "session/GameSession.h"
+#include "session/GameSettings.h"
+#include "session/SaveBlocks.h"
+#include "session/Statistics.h"
+#include "ships/ShipManager.h"
+#include "world/NameLists.h"
+#include "world/PriceModel.h"
+#include "world/World.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace velmora {
+
+namespace {
+
+constexpr size_t kSaveNameLength = 12;
+// The fixed part of an image: version word, settings, three speeds, and
+// eight separators.
+constexpr size_t kImageOverhead = 4 + CGameSettings::kSize + 12 + 4 * (1 + kSaveBlockCount);
+// Header layouts of older images.
+constexpr uint32_t kVersionShortHeader = 118; // 40 bytes before
+constexpr uint32_t kVersionFullHeader = 122;  // 60 bytes before
+constexpr size_t kShortHeader = 40;
+constexpr size_t kMiddleHeader = 60;
+constexpr uint32_t kVersionPreviousSpeed = 95;
+constexpr uint32_t kDefaultMsPerTick = 234;
+constexpr uint32_t kDefaultFastMsPerTick = 25;
+// No image of a real game comes near this; a block announcing more is
+// refused before anything is allocated.
+constexpr uint32_t kMaxImageSize = 256u << 20;
+// Humans from this index on were players of the game's set-up that nobody
+// plays after a load; the computer takes them over.
+constexpr uint16_t kFirstTakenOverMerchant = 20;
+constexpr uint16_t kComputerRun = 0x8001;
+
+bool Fail(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+    return false;
+}
+
+bool IsSafeNameByte(uint8_t c) {
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+    if (c == ' ' || c == '-' || c == '_') return true;
+    // The letters of CP1252 (accented capitals and small letters), not the
+    // multiplication and division signs among them.
+    return c >= 0xC0 && c != 0xD7 && c != 0xF7;
+}
+
+// Reads a whole file of ours and unpacks its block.
+bool ReadBlockFile(const std::string& path, std::vector<uint8_t>& raw, std::vector<uint8_t>* keep,
+                   std::string* error) {
+    std::vector<uint8_t> file;
+    if (!ReadDataFile(path, file)) return Fail(error, "The file " + path + " cannot be read.");
+    if (keep) *keep = file;
+    CCompressor compressor;
+    std::string why;
+    if (!compressor.Decompress(file, raw, kMaxImageSize, &why))
+        return Fail(error, "The file " + path + " is damaged: " + why);
+    return true;
+}
+
+bool WriteBlockFile(const std::string& path, const std::vector<uint8_t>& raw) {
+    CCompressor compressor;
+    std::vector<uint8_t> block = compressor.Compress(raw);
+    return WriteFileAtomic(ResolvePath(path), block.data(), block.size());
+}
+
+// Reads the settings header of an image whose version word was read.
+bool ReadHeader(ByteReader& r, uint32_t version, CGameSettings& out) {
+    const size_t length = version < kVersionShortHeader  ? kShortHeader
+                          : version < kVersionFullHeader ? kMiddleHeader
+                                                         : CGameSettings::kSize;
+    std::vector<uint8_t> bytes(length);
+    if (!r.Bytes(bytes.data(), length)) return false;
+    out.Read(bytes.data(), length);
+    if (version < kVersionShortHeader) {
+        out.homeTownName.fill(0);
+        std::memcpy(out.homeTownName.data(), "???", 3);
+    }
+    if (version < kVersionFullHeader) out.playerFlags = 0;
+    out.reserved60.fill(0);
+    if (out.goal != CGameSettings::kPopulationGoal && out.goalTarget > CGameSettings::kNoTimeLimit)
+        out.goalTarget = CGameSettings::kNoTimeLimit;
+    return true;
+}
+
+// Reads the version word; refuses what is not a save image of ours.
+bool ReadVersion(ByteReader& r, uint32_t& version, std::string* error) {
+    const uint32_t word = r.U32();
+    if (!r.Ok() || (word & 0xFFFF) != CGameSession::kImageMarker)
+        return Fail(error, "The file is not a saved game.");
+    version = word >> 16;
+    if (version > kSaveVersion) return Fail(error, "The game was saved by a newer version of the game.");
+    return true;
+}
+
+} // namespace
+
+// --- Names and folders ---
+
+std::string CGameSession::SafeSaveName(std::string_view name) {
+    std::string safe;
+    for (char ch : name) {
+        if (ch == 0 || safe.size() >= kSaveNameLength) break;
+        safe.push_back(IsSafeNameByte(static_cast<uint8_t>(ch)) ? ch : '_');
+    }
+    // A name of blanks and separators alone names nothing.
+    if (safe.find_first_not_of(" _-") == std::string::npos) return {};
+    return safe;
+}
+
+std::string CGameSession::SaveFolder(uint8_t gameType) {
+    switch (gameType) {
+    case CGameSettings::kCampaign: return "Save/Kam";
+    case CGameSettings::kHotseat:
+    case CGameSettings::kLanGame:
+    case CGameSettings::kInternetGame: return "Save/Mehr";
+    // One-player games, and any other kind (which has no folder of its own
+    // and must not write to the file system's root).
+    default: return "Save/Ein";
+    }
+}
+
+std::string CGameSession::LoadFolder(uint8_t loadType) {
+    switch (loadType) {
+    case kLoadCampaign: return "Save/Kam";
+    case kLoadSingle: return "Save/Ein";
+    case kLoadSeveral:
+    case 1:
+    case 2: return "Save/Mehr";
+    case kLoadMission: return "MISSAV";
+    default: return ".";
+    }
+}
+
+std::string CGameSession::SavePath(std::string_view folder, std::string_view name, std::string_view extension) {
+    return std::string(folder) + "/" + Cp1252ToUtf8(SafeSaveName(name)) + std::string(extension);
+}
+
+// --- The image ---
+
+size_t CGameSession::GetGameSaveSize() {
+    size_t size = kImageOverhead;
+    for (const SaveBlock& b : SaveBlocks()) size += b.size();
+    return size;
+}
+
+void CGameSession::SaveGameState(ByteWriter& w) {
+    w.U32((kSaveVersion << 16) | kImageMarker);
+    // The header tells the load list when and as whom the game was saved.
+    CGameSettings& s = g_GameSettings;
+    s.saveDay = g_World.day;
+    s.saveMonth = static_cast<uint8_t>(g_World.month + 1);
+    s.saveYear = g_World.year;
+    if (const CMerchant* m = g_World.GetMerchant(static_cast<uint16_t>(localMerchant))) {
+        s.homeTown = IsNetwork() ? 0 : m->homeTown;
+        s.homeTownName.fill(0);
+        std::string_view town = m->homeTown < g_World.GetTownCount() ? g_NameLists.GetTownName(m->homeTown) : "";
+        std::copy_n(town.begin(), std::min(town.size(), s.homeTownName.size() - 1), s.homeTownName.begin());
+        const uint8_t rank = m->homeTown < m->townRank.size() ? m->townRank[m->homeTown] : 0;
+        s.playerFlags = static_cast<uint8_t>((m->isMale ? 0x80 : 0) | (rank & 0x7F));
+    }
+    s.reserved60.fill(0);
+    s.Write(w);
+    w.U32(msPerTick);
+    w.U32(fastMsPerTick);
+    w.U32(previousMsPerTick);
+    w.U32(kSeparator);
+    for (const SaveBlock& b : SaveBlocks()) {
+        b.save(w);
+        w.U32(kSeparator);
+    }
+}
+
+bool CGameSession::LoadGameState(ByteReader& r, bool missionFlag, std::string* error) {
+    syncRecord = CGameCommand(0, 0, 0, 0, 0);
+    uint32_t version = 0;
+    if (!ReadVersion(r, version, error)) return false;
+    if (!ReadHeader(r, version, g_GameSettings)) return Fail(error, "The saved game ends inside its header.");
+    g_PriceModel.SetDifficulty(g_GameSettings.tradeDifficulty);
+
+    msPerTick = r.U32();
+    // The fast tick length comes back as it was saved (the old reader turned
+    // every value above 4 into 2, which made fast time after a load run twelve
+    // times faster than before it, and changed the next save).
+    fastMsPerTick = r.U32();
+    if (fastMsPerTick == 0) fastMsPerTick = kDefaultFastMsPerTick;
+    previousMsPerTick = version >= kVersionPreviousSpeed ? r.U32() : kDefaultMsPerTick;
+    if (!r.Ok()) return Fail(error, "The saved game ends inside its header.");
+
+    // The separators are checked: a block that read more or less than it
+    // wrote shows up at the next one.
+    auto separator = [&](const char* after) {
+        if (r.U32() == kSeparator && r.Ok()) return true;
+        return Fail(error, std::string("The saved game is damaged after its ") + after + ".");
+    };
+    if (!separator("header")) return false;
+    for (const SaveBlock& b : SaveBlocks()) {
+        std::string why;
+        if (!b.load(r, version, &why))
+            return Fail(error, std::string("The saved ") + b.name + " cannot be loaded: " + why);
+        if (!separator(b.name)) return false;
+    }
+    AfterLoadBlocks(missionFlag);
+    return true;
+}
+
+// --- Saving ---
+
+bool CGameSession::SaveGame(const CGameCommand& cmd, std::string* error) {
+    if (cmd.a1 < 0) {
+        if (!automaticSaves) return true;
+    } else if (!saveOnEveryMachine && cmd.a1 != ownSlot) {
+        return true;
+    }
+    // Letters that expired are dropped by the letter pool's own day, never by
+    // a save: a save runs on some machines only, and must not change the game.
+    const std::string name = SafeSaveName(cmd.TextPiece(8, kSaveNameLength));
+    if (name.empty()) {
+        Fail(error, "The save has no usable name.");
+        return false;
+    }
+    const std::string folder = SaveFolder(g_GameSettings.gameType);
+    if (!MakeDirectories(ResolvePath(folder))) return Fail(error, "The folder " + folder + " cannot be made.");
+
+    ByteWriter image;
+    SaveGameState(image);
+    if (!WriteBlockFile(SavePath(folder, name, ".vlm"), image.Data()))
+        return Fail(error, "The game cannot be written to " + SavePath(folder, name, ".vlm") + ".");
+    // The statistics follow only a good save; their own failure is ignored.
+    ByteWriter statistics;
+    g_Statistics.Save(statistics);
+    WriteBlockFile(SavePath(folder, name, ".pst"), statistics.Data());
+    return false;
+}
+
+void CGameSession::WriteLastWon() {
+    const CMerchant* m = g_World.GetMerchant(static_cast<uint16_t>(localMerchant));
+    if (!m) return;
+    ByteWriter w;
+    w.U32(g_World.tick - g_World.startTick);
+    m->Save(w);
+    if (const CMerchantHistory* h = g_Statistics.FindMerchantHistory(static_cast<uint16_t>(localMerchant)))
+        CStatistics::SaveHistory(*h, w);
+    WriteBlockFile("LastWon.eld", w.Data());
+}
+
+// --- Loading ---
+
+void CGameSession::ResetGameState() {
+    localMerchant = 0xFFFF;
+    timeRuns = 0;
+    severalPlayersMode = 0;
+    msPerTick = previousMsPerTick = kSpeedMsPerTick[0];
+    g_Statistics.Clear();
+    g_World.Clear(0);
+    g_ShipManager.Clear();
+    g_EventQueue.Clear();
+    m_services->EndNetworkSession();
+    {
+        std::lock_guard<std::mutex> lock(outgoingMutex);
+        outgoing.FreeChain();
+        outgoing.Reset();
+    }
+    {
+        std::lock_guard<std::mutex> lock(batchMutex);
+        incoming.SetCount(0);
+    }
+    g_NameLists.Load();
+    syncRecord.a1 = syncRecord.a2 = syncRecord.a3 = syncRecord.a4 = 0;
+}
+
+bool CGameSession::LoadGame(std::string_view name, uint32_t expectedTick, bool keepCopies, uint8_t loadType,
+                            uint32_t clock, std::string* error) {
+    if (loadType == kLoadNothing) return Fail(error, "This entry cannot be loaded.");
+    const std::string folder = LoadFolder(loadType);
+    std::vector<uint8_t> raw, file;
+    if (!ReadBlockFile(SavePath(folder, name, ".vlm"), raw, keepCopies ? &file : nullptr, error)) return false;
+
+    // Keep what runs now, so that a file that turns out damaged halfway
+    // leaves the running game as it was.
+    ByteWriter backup;
+    SaveGameState(backup);
+    ByteWriter backupStatistics;
+    g_Statistics.Save(backupStatistics);
+    const CGameSettings backupSettings = g_GameSettings;
+    struct Scalars {
+        uint32_t modeFlags, localMerchant, timeRuns, severalPlayersMode, timeMode, timeOutstanding;
+    } scalars{modeFlags, localMerchant, timeRuns, severalPlayersMode, timeMode, timeOutstanding};
+
+    timeRuns = 0;
+    severalPlayersMode = 0;
+    ResetGameState();
+    ByteReader r(raw);
+    std::string why;
+    bool ok = LoadGameState(r, loadType == kLoadMission, &why);
+    if (ok && expectedTick != 0 && expectedTick != g_World.tick) {
+        ok = false;
+        why = "The saved game is not the one expected (another tick).";
+    }
+    if (!ok) {
+        ResetGameState();
+        ByteReader back(backup.Data());
+        LoadGameState(back, false, nullptr);
+        ByteReader backStats(backupStatistics.Data());
+        g_Statistics.Load(backStats);
+        g_GameSettings = backupSettings;
+        modeFlags = scalars.modeFlags;
+        localMerchant = scalars.localMerchant;
+        timeRuns = scalars.timeRuns;
+        severalPlayersMode = scalars.severalPlayersMode;
+        timeMode = scalars.timeMode;
+        timeOutstanding = scalars.timeOutstanding;
+        return Fail(error, why);
+    }
+    timeOutstanding = 0;
+    if (keepCopies) saveImage = std::move(file);
+
+    for (uint16_t i = kFirstTakenOverMerchant; i < g_World.GetMerchantCount(); ++i) {
+        CMerchant* m = g_World.GetMerchant(i);
+        if (m->IsHuman()) m->computerFlags = kComputerRun;
+    }
+    m_services->GameLoaded();
+
+    // A missing or damaged statistics file only empties the statistics.
+    std::vector<uint8_t> statistics, statisticsFile;
+    g_Statistics.Clear();
+    if (ReadBlockFile(SavePath(folder, name, ".pst"), statistics, keepCopies ? &statisticsFile : nullptr, nullptr)) {
+        ByteReader sr(statistics);
+        if (!g_Statistics.Load(sr)) g_Statistics.Clear();
+    }
+    if (keepCopies) statisticsImage = std::move(statisticsFile);
+
+    modeFlags |= kSessionRunning;
+    nextAutosave = clock + GetAutosaveInterval();
+    return true;
+}
+
+bool CGameSession::ReadSaveHeader(std::string_view name, CGameSettings& out, uint8_t loadType) {
+    if (loadType == kLoadNothing) return false;
+    std::vector<uint8_t> raw;
+    if (!ReadBlockFile(SavePath(LoadFolder(loadType), name, ".vlm"), raw, nullptr, nullptr)) return false;
+    ByteReader r(raw);
+    uint32_t version = 0;
+    if (!ReadVersion(r, version, nullptr)) return false;
+    CGameSettings header = out;
+    if (!ReadHeader(r, version, header)) return false;
+    out = header;
+    return true;
+}
+
+} // namespace velmora

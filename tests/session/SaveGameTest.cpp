@@ -1,0 +1,280 @@
+#include "session/GameSession.h"
+
+#include "common/Hash.h"
+#include "kit/TempDir.h"
+#include "platform/base/FilePath.h"
+#include "rules/EventQueue.h"
+#include "session/Compressor.h"
+#include "session/GameSettings.h"
+#include "session/Statistics.h"
+#include "ships/ShipManager.h"
+#include "world/NameLists.h"
+#include "world/World.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace velmora;
+
+namespace {
+
+// A small game: towns, merchants with offices, ships, a pending event, some
+// statistics, saved as a one-player game.
+class SaveGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_Session.Reset();
+        g_Session.OpenLocalGame(kSessionSingle | kSessionRunning);
+        g_Session.ResetGameState();
+        g_GameSettings = CGameSettings{};
+        g_GameSettings.gameType = CGameSettings::kSinglePlayer;
+        g_World.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
+        for (int t = 0; t < 5; ++t) g_World.AppendTown(static_cast<uint8_t>(t), 1);
+        for (int m = 0; m < 4; ++m) g_World.AddMerchant(static_cast<uint8_t>(m), m == 0 ? 0 : 1, 2, 3);
+        g_World.FindKontor(0, 0, true);
+        g_World.FindKontor(2, 3, true);
+        g_World.GetMerchant(1)->cash = 4242;
+        g_World.FinishSetup(1);
+        uint16_t ship = 0;
+        ASSERT_NE(g_ShipManager.AllocShip(&ship, 1, ShipKind::InPort), nullptr);
+        ASSERT_NE(g_ShipManager.AllocShip(&ship, 2, ShipKind::InPort), nullptr);
+        if (CEvent* e = g_EventQueue.Schedule(g_World.tick + 5000)) e->type = 3;
+        g_Session.localMerchant = 0;
+        g_World.AdvanceTime(g_World.tick + 3 * kTicksPerDay, 0);
+    }
+    void TearDown() override {
+        g_Session.ResetGameState();
+        g_Session.Reset();
+        g_World.Clear(0);
+        g_Statistics.Clear();
+    }
+    static std::vector<uint8_t> Image() {
+        ByteWriter w;
+        g_Session.SaveGameState(w);
+        return w.Take();
+    }
+    static CGameCommand SaveCommand(const char* name, int32_t requester = 0) {
+        CGameCommand cmd(kSaveGameMsg, requester);
+        cmd.SetTextPiece(8, name, 12);
+        return cmd;
+    }
+    static void WriteRaw(const std::string& path, const std::vector<uint8_t>& raw) {
+        CCompressor c;
+        auto block = c.Compress(raw);
+        MakeDirectories("Save/Ein");
+        ASSERT_TRUE(WriteFileAtomic(path, block.data(), block.size()));
+    }
+
+    test::TempDir dir{true};
+};
+
+} // namespace
+
+TEST_F(SaveGame, SaveLoadSaveGivesTheSameImage) {
+    const std::vector<uint8_t> before = Image();
+    EXPECT_EQ(before.size(), g_Session.GetGameSaveSize());
+    EXPECT_FALSE(g_Session.SaveGame(SaveCommand("Partida uno")));
+    EXPECT_TRUE(FileExists("Save/Ein/Partida uno.vlm"));
+    EXPECT_TRUE(FileExists("Save/Ein/Partida uno.pst"));
+    const size_t statisticsDays = g_Statistics.GetDaily().size();
+
+    std::string error;
+    ASSERT_TRUE(g_Session.LoadGame("Partida uno", 0, true, CGameSession::kLoadSingle, 1000, &error)) << error;
+    EXPECT_EQ(Image(), before);
+    EXPECT_TRUE(g_Session.IsRunning());
+    EXPECT_EQ(g_Session.timeRuns, 0u);
+    EXPECT_EQ(g_World.GetMerchant(1)->cash, 4242);
+    EXPECT_EQ(g_Statistics.GetDaily().size(), statisticsDays);
+    EXPECT_FALSE(g_Session.saveImage.empty()) << "the host keeps the file for joining players";
+    EXPECT_EQ(g_Session.nextAutosave, 1000 + g_Session.GetAutosaveInterval());
+    // The header tells when the game was saved.
+    CGameSettings header;
+    ASSERT_TRUE(g_Session.ReadSaveHeader("Partida uno", header, CGameSession::kLoadSingle));
+    EXPECT_EQ(header.saveYear, g_World.year);
+    EXPECT_EQ(header.saveMonth, g_World.month + 1);
+    EXPECT_EQ(header.saveDay, g_World.day);
+    EXPECT_EQ(header.gameType, CGameSettings::kSinglePlayer);
+}
+
+TEST_F(SaveGame, ALoadedGameContinuesLikeTheUninterruptedOne) {
+    ASSERT_FALSE(g_Session.SaveGame(SaveCommand("cont")));
+    g_World.AdvanceTime(g_World.tick + 5 * kTicksPerDay + 77, 0);
+    const uint64_t straight = HashBytes(Image());
+    std::string error;
+    ASSERT_TRUE(g_Session.LoadGame("cont", 0, false, CGameSession::kLoadSingle, 0, &error)) << error;
+    g_Session.localMerchant = 0;
+    g_World.AdvanceTime(g_World.tick + 5 * kTicksPerDay + 77, 0);
+    EXPECT_EQ(HashBytes(Image()), straight);
+}
+
+TEST_F(SaveGame, DamagedFilesAreRefusedAndTheRunningGameIsKept) {
+    ASSERT_FALSE(g_Session.SaveGame(SaveCommand("good")));
+    std::vector<uint8_t> raw;
+    {
+        std::vector<uint8_t> file;
+        ASSERT_TRUE(ReadWholeFile("Save/Ein/good.vlm", file));
+        CCompressor c;
+        ASSERT_TRUE(c.Decompress(file, raw));
+    }
+    // The running game differs from the file, so a partial load would show.
+    g_World.AdvanceTime(g_World.tick + 2 * kTicksPerDay, 0);
+    g_World.GetMerchant(2)->cash = 777;
+    const std::vector<uint8_t> running = Image();
+    const uint32_t runningFlags = g_Session.modeFlags;
+
+    struct Damage {
+        const char* what;
+        std::vector<uint8_t> raw;
+        bool compressed = true;
+    };
+    std::vector<Damage> cases;
+    cases.push_back({"cut in the header", {raw.begin(), raw.begin() + 50}});
+    cases.push_back({"cut in the blocks", {raw.begin(), raw.begin() + long(raw.size() / 2)}});
+    cases.push_back({"cut before the last separator", {raw.begin(), raw.end() - 2}});
+    {
+        auto d = raw;
+        d[0] = 0x12; // not the marker
+        cases.push_back({"foreign file", d});
+    }
+    {
+        auto d = raw;
+        d[3] = 0x01; // version 0x0185
+        cases.push_back({"newer version", d});
+    }
+    {
+        auto d = raw;
+        d[96 + 6] = 41; // the world's town count
+        cases.push_back({"41 towns", d});
+    }
+    {
+        auto d = raw;
+        d[92] = 0; // the separator after the speeds
+        cases.push_back({"separator", d});
+    }
+    {
+        auto d = raw;
+        d.insert(d.begin() + 200, 7); // a block one byte longer than it says
+        cases.push_back({"shifted block", d});
+    }
+    cases.push_back({"not compressed at all", {1, 2, 3}, false});
+    for (const Damage& c : cases) {
+        if (c.compressed) {
+            WriteRaw("Save/Ein/bad.vlm", c.raw);
+        } else {
+            ASSERT_TRUE(WriteFileAtomic("Save/Ein/bad.vlm", c.raw.data(), c.raw.size()));
+        }
+        std::string error;
+        EXPECT_FALSE(g_Session.LoadGame("bad", 0, false, CGameSession::kLoadSingle, 0, &error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_EQ(Image(), running) << c.what;
+        EXPECT_EQ(g_Session.modeFlags, runningFlags) << c.what;
+    }
+    std::string error;
+    EXPECT_FALSE(g_Session.LoadGame("missing", 0, false, CGameSession::kLoadSingle, 0, &error));
+    // The right file of another tick (a network game's expected state).
+    EXPECT_FALSE(g_Session.LoadGame("good", 12345, false, CGameSession::kLoadSingle, 0, &error));
+    EXPECT_EQ(Image(), running);
+    EXPECT_EQ(g_World.GetMerchant(2)->cash, 777);
+}
+
+TEST_F(SaveGame, SaveNamesStayInsideTheSaveFolder) {
+    struct Case {
+        const char* name;
+        const char* safe;
+    } cases[] = {
+        {"../../etc/passwd", "______etc_pa"},
+        {"Sechzehn Zeiche", "Sechzehn Zei"},
+        {"a/b\\c:d", "a_b_c_d"},
+        {"..", ""},
+        {"", ""},
+        {"  __", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CGameSession::SafeSaveName(c.name), c.safe) << c.name;
+    EXPECT_FALSE(g_Session.SaveGame(SaveCommand("../../x")));
+    EXPECT_TRUE(FileExists("Save/Ein/______x.vlm"));
+    EXPECT_FALSE(FileExists("../../x.vlm"));
+    std::string error;
+    EXPECT_FALSE(g_Session.SaveGame(SaveCommand(".."), &error));
+    EXPECT_FALSE(error.empty());
+    // Game kinds without a folder of their own save with the one-player games.
+    EXPECT_EQ(CGameSession::SaveFolder(4), "Save/Ein");
+    EXPECT_EQ(CGameSession::SaveFolder(9), "Save/Ein");
+    EXPECT_EQ(CGameSession::SaveFolder(1), "Save/Mehr");
+    EXPECT_EQ(CGameSession::SaveFolder(5), "Save/Kam");
+}
+
+TEST_F(SaveGame, WhoSavesWhere) {
+    g_Session.ownSlot = 1;
+    g_Session.saveOnEveryMachine = 0;
+    EXPECT_TRUE(g_Session.SaveGame(SaveCommand("theirs", 2))) << "another player's save is skipped here";
+    EXPECT_FALSE(FileExists("Save/Ein/theirs.vlm"));
+    EXPECT_FALSE(g_Session.SaveGame(SaveCommand("mine", 1)));
+    EXPECT_TRUE(FileExists("Save/Ein/mine.vlm"));
+    g_Session.automaticSaves = 0;
+    EXPECT_TRUE(g_Session.SaveGame(SaveCommand("AUTO", -1)));
+}
+
+TEST_F(SaveGame, OldHeadersAndSpeedsLoadByTheirVersion) {
+    // Hand-made images carrying only a header.
+    auto header = [](uint32_t version, size_t length) {
+        CGameSettings s;
+        s.startYear = 1320;
+        s.goal = 2;
+        s.goalTarget = 17;
+        s.homeTownName = {'L', 'u', 'b', 'e', 'c', 'k'};
+        s.playerFlags = 0x83;
+        ByteWriter w;
+        w.U32((version << 16) | 0xAFFE);
+        auto bytes = s.Bytes();
+        w.Bytes(bytes.data(), length);
+        return w.Take();
+    };
+    WriteRaw("Save/Ein/v117.vlm", header(117, 40));
+    WriteRaw("Save/Ein/v120.vlm", header(120, 60));
+    WriteRaw("Save/Ein/v133.vlm", header(133, 76));
+    CGameSettings out;
+    ASSERT_TRUE(g_Session.ReadSaveHeader("v117", out, CGameSession::kLoadSingle));
+    EXPECT_EQ(out.startYear, 1320);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.homeTownName.data())), "???");
+    EXPECT_EQ(out.playerFlags, 0);
+    EXPECT_EQ(out.goalTarget, 14) << "a target beyond 14 only counts for the population goal";
+    ASSERT_TRUE(g_Session.ReadSaveHeader("v120", out, CGameSession::kLoadSingle));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.homeTownName.data())), "Lubeck");
+    EXPECT_EQ(out.playerFlags, 0);
+    ASSERT_TRUE(g_Session.ReadSaveHeader("v133", out, CGameSession::kLoadSingle));
+    EXPECT_EQ(out.playerFlags, 0x83);
+    EXPECT_FALSE(g_Session.ReadSaveHeader("v133", out, CGameSession::kLoadNothing));
+    EXPECT_FALSE(g_Session.ReadSaveHeader("none", out, CGameSession::kLoadSingle));
+
+    // The speeds come back as saved.
+    g_Session.fastMsPerTick = 25;
+    g_Session.msPerTick = 117;
+    g_Session.previousMsPerTick = 117;
+    ASSERT_FALSE(g_Session.SaveGame(SaveCommand("speeds")));
+    g_Session.fastMsPerTick = 40;
+    ASSERT_TRUE(g_Session.LoadGame("speeds", 0, false, CGameSession::kLoadSingle, 0));
+    EXPECT_EQ(g_Session.fastMsPerTick, 25u);
+    EXPECT_EQ(g_Session.msPerTick, 117u);
+}
+
+TEST_F(SaveGame, HumansBeyondTheSetUpAreComputerRunAfterALoad) {
+    while (g_World.GetMerchantCount() < 22) g_World.AddMerchant(1, 1, 0, 0);
+    g_World.GetMerchant(21)->computerFlags = 0;
+    ASSERT_FALSE(g_Session.SaveGame(SaveCommand("many")));
+    ASSERT_TRUE(g_Session.LoadGame("many", 0, false, CGameSession::kLoadSingle, 0));
+    EXPECT_EQ(g_World.GetMerchant(21)->computerFlags, 0x8001);
+    EXPECT_EQ(g_World.GetMerchant(0)->computerFlags, 0);
+}
+
+TEST_F(SaveGame, TheLastWonGameIsRecorded) {
+    g_Session.WriteLastWon();
+    std::vector<uint8_t> file, raw;
+    ASSERT_TRUE(ReadWholeFile("LastWon.eld", file));
+    CCompressor c;
+    ASSERT_TRUE(c.Decompress(file, raw));
+    ByteReader r(raw);
+    EXPECT_EQ(r.U32(), g_World.tick - g_World.startTick);
+    EXPECT_GE(raw.size(), 4u + static_cast<size_t>(g_World.GetMerchant(0)->GetSaveSize()));
+}
