@@ -1,0 +1,26 @@
+// "maps/Standard24.gmf": the standard map of a new game: the first 24 town
+// sites with a distribution of trades drawn once, from a fixed seed, by the
+// game's own random distribution (so the quotas of the town types hold).
+#include "DataGen.h"
+#include "TownSites.h"
+
+#include "session/Compressor.h"
+#include "session/MapSetup.h"
+#include "world/Random.h"
+
+namespace {
+
+constexpr int kStandardTowns = 24;
+constexpr uint32_t kStandardSeed = 1345;
+
+bool GenerateMaps(datagen::DataGenContext& ctx) {
+    velmora::CMapSetup map;
+    velmora::SeedRand(kStandardSeed);
+    map.GenerateRandom(kStandardTowns, [](uint8_t entry) { return datagen::kTownSites[entry % 40].region; });
+    velmora::CCompressor compressor;
+    return ctx.WriteBinary("maps/Standard24.gmf", compressor.Compress(map.SaveRaw()));
+}
+
+} // namespace
+
+VELMORA_DATAGEN("map setups", 40, GenerateMaps);
