@@ -360,7 +360,7 @@ void CLetterPool::Save(ByteWriter& w) const {
     for (const CLetter& l : m_records) l.Save(w);
 }
 
-bool CLetterPool::Load(ByteReader& r, std::string* error) {
+bool CLetterPool::Load(ByteReader& r, std::string* error, const CWorld* merchants) {
     auto fail = [&](const char* text) {
         if (error) *error = std::string("letter block: ") + text;
         return false;
@@ -386,7 +386,7 @@ bool CLetterPool::Load(ByteReader& r, std::string* error) {
     loaded.m_freeHead = freeHead;
     loaded.m_globalHead = globalHead;
     loaded.m_reserved = reserved;
-    if (!loaded.CheckLists(error)) return false;
+    if (!loaded.CheckLists(merchants ? *merchants : *m_world, error)) return false;
 
     m_records = std::move(loaded.m_records);
     m_freeHead = freeHead;
@@ -397,7 +397,7 @@ bool CLetterPool::Load(ByteReader& r, std::string* error) {
 
 // Every list (the merchants', the global one, the free one) must end within
 // the pool and never meet a letter twice, so that walking it is safe.
-bool CLetterPool::CheckLists(std::string* error) const {
+bool CLetterPool::CheckLists(const CWorld& merchants, std::string* error) const {
     std::vector<uint8_t> seen(m_records.size(), 0);
     auto walk = [&](uint16_t head) {
         for (uint16_t i = head; i < m_records.size(); i = m_records[i].next) {
@@ -407,7 +407,7 @@ bool CLetterPool::CheckLists(std::string* error) const {
         return true;
     };
     bool ok = walk(m_globalHead) && walk(m_freeHead);
-    for (uint16_t m = 0; ok && m < m_world->GetMerchantCount(); ++m) ok = walk(m_world->GetMerchant(m)->letterHead);
+    for (uint16_t m = 0; ok && m < merchants.GetMerchantCount(); ++m) ok = walk(merchants.GetMerchant(m)->letterHead);
     if (!ok && error) *error = "letter block: a letter list runs in a circle or crosses another";
     return ok;
 }

@@ -153,8 +153,10 @@ public:
     // --- Save block ---
     size_t GetSaveSize() const;
     void Save(ByteWriter& w) const;
-    // On any fault the pool is left as it was and `error` says why.
-    bool Load(ByteReader& r, std::string* error = nullptr);
+    // On any fault the pool is left as it was and `error` says why. The
+    // merchants' list heads are checked in `merchants` (a world loaded but
+    // not yet put in place), or in the pool's world.
+    bool Load(ByteReader& r, std::string* error = nullptr, const CWorld* merchants = nullptr);
     // Frees every letter; every merchant's list becomes empty.
     void Clear();
 
@@ -172,7 +174,7 @@ private:
     void Announce(uint16_t merchant, CLetter& letter);
     std::string TickerLine(uint8_t notify, const CLetter& letter, bool* bell) const;
     uint32_t KeepTime(uint16_t merchant, const CLetter& letter, uint32_t now) const;
-    bool CheckLists(std::string* error) const;
+    bool CheckLists(const CWorld& merchants, std::string* error) const;
 
     std::vector<CLetter> m_records;
     uint16_t m_freeHead = 0;
