@@ -1,6 +1,7 @@
 #include "session/SaveBlocks.h"
 
 #include "rules/EventQueue.h"
+#include "rules/LetterPool.h"
 #include "ships/ShipManager.h"
 #include "world/NameLists.h"
 #include "world/Random.h"
@@ -27,7 +28,12 @@ size_t ShipsSize() { return g_ShipManager.GetSaveSize(); }
 void ShipsSave(ByteWriter& w) { g_ShipManager.Save(w); }
 bool ShipsLoad(ByteReader& r, uint32_t, std::string* error) { return g_ShipManager.Load(r, error); }
 
-// --- letters, route stops, battles: empty until their pools land ---
+// --- letters ---
+size_t LettersSize() { return g_LetterPool.GetSaveSize(); }
+void LettersSave(ByteWriter& w) { g_LetterPool.Save(w); }
+bool LettersLoad(ByteReader& r, uint32_t, std::string* error) { return g_LetterPool.Load(r, error); }
+
+// --- route stops, battles: empty until their owners land ---
 size_t EmptySize() { return 0; }
 void EmptySave(ByteWriter&) {}
 bool EmptyLoad(ByteReader&, uint32_t, std::string*) { return true; }
@@ -50,7 +56,7 @@ const std::array<SaveBlock, kSaveBlockCount>& SaveBlocks() {
     static const std::array<SaveBlock, kSaveBlockCount> blocks = {{
         {"world", WorldSize, WorldSave, WorldLoad},
         {"ships", ShipsSize, ShipsSave, ShipsLoad},
-        {"letters", EmptySize, EmptySave, EmptyLoad},
+        {"letters", LettersSize, LettersSave, LettersLoad},
         {"route stops", EmptySize, EmptySave, EmptyLoad},
         {"events", EventsSize, EventsSave, EventsLoad},
         {"battles", EmptySize, EmptySave, EmptyLoad},

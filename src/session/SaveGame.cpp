@@ -7,6 +7,7 @@
 #include "platform/base/DataFiles.h"
 #include "platform/base/FilePath.h"
 #include "rules/EventQueue.h"
+#include "rules/LetterPool.h"
 #include "session/Compressor.h"
 #include "session/GameSession.h"
 #include "session/GameSettings.h"
@@ -266,6 +267,7 @@ void CGameSession::ResetGameState() {
     g_Statistics.Clear();
     g_World.Clear(0);
     g_ShipManager.Clear();
+    g_LetterPool.Clear();
     g_EventQueue.Clear();
     m_services->EndNetworkSession();
     {

@@ -4,6 +4,7 @@
 #include "kit/TempDir.h"
 #include "platform/base/FilePath.h"
 #include "rules/EventQueue.h"
+#include "rules/LetterPool.h"
 #include "session/Compressor.h"
 #include "session/GameSettings.h"
 #include "session/Statistics.h"
@@ -41,6 +42,11 @@ protected:
         ASSERT_NE(g_ShipManager.AllocShip(&ship, 1, ShipKind::InPort), nullptr);
         ASSERT_NE(g_ShipManager.AllocShip(&ship, 2, ShipKind::InPort), nullptr);
         if (CEvent* e = g_EventQueue.Schedule(g_World.tick + 5000)) e->type = 3;
+        CLetter letter;
+        letter.type = 14;
+        letter.key = 1;
+        g_LetterPool.PostLetter(0, letter);
+        g_LetterPool.PostLetter(kToGlobalList, letter);
         g_Session.localMerchant = 0;
         g_World.AdvanceTime(g_World.tick + 3 * kTicksPerDay, 0);
     }
@@ -86,6 +92,7 @@ TEST_F(SaveGame, SaveLoadSaveGivesTheSameImage) {
     EXPECT_TRUE(g_Session.IsRunning());
     EXPECT_EQ(g_Session.timeRuns, 0u);
     EXPECT_EQ(g_World.GetMerchant(1)->cash, 4242);
+    EXPECT_EQ(g_LetterPool.GetLetter(g_LetterPool.GlobalHead())->type, 14);
     EXPECT_EQ(g_Statistics.GetDaily().size(), statisticsDays);
     EXPECT_FALSE(g_Session.saveImage.empty()) << "the host keeps the file for joining players";
     EXPECT_EQ(g_Session.nextAutosave, 1000 + g_Session.GetAutosaveInterval());
