@@ -16,6 +16,10 @@
 
 namespace velmora {
 
+// The script of the standard resources; loaders given a file name shorter
+// than five characters read it.
+inline constexpr const char* kDefaultScriptFile = "./scripts/default.ini";
+
 class CScriptCache {
 public:
     CScriptCache() = default;

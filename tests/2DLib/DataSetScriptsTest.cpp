@@ -118,6 +118,14 @@ const std::vector<Required> kRequired = {
     {"./scripts/default.ini", "MOTION2D0", "Count", Kind::Int},
     {"./scripts/default.ini", "MOTION2D0", "WayPoints", Kind::Ints3},
     {"./scripts/default.ini", "MOTION2D0", "Timer", Kind::Int},
+    // The controls that name no section of their own.
+    {"./scripts/default.ini", "Button0", "Size", Kind::Ints2},
+    {"./scripts/default.ini", "Button0", "Hover", Kind::Int},
+    {"./scripts/default.ini", "ANIM15011", "TimerCount", Kind::Int},
+    {"./scripts/default.ini", "ANIM15012", "TimerCount", Kind::Int},
+    {"./scripts/default.ini", "ANIM15013", "TimerCount", Kind::Int},
+    {"./scripts/default.ini", "TextBox0", "Size", Kind::Ints2},
+    {"./scripts/default.ini", "TextBox0", "Decoration", Kind::Ints3},
 };
 
 bool HasInts(const std::string& value, int count) {

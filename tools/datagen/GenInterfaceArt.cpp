@@ -90,14 +90,49 @@ Image MakeWood(int w, int h, uint32_t seed) {
     return img;
 }
 
-Image MakeButton() {
-    Image img = MakeWood(128, 32, 31);
-    img.Bevel(0, 0, 128, 32, 2, 1.35f, 0.55f);
-    for (int x : {8, 120})
-        for (int y : {8, 24}) {
-            img.Disc(static_cast<float>(x), static_cast<float>(y), 2.6f, kInk);
-            img.Disc(static_cast<float>(x) - 0.4f, static_cast<float>(y) - 0.4f, 1.8f, kGold);
+// The default button in its four looks, one under the other: neutral,
+// hover (lighter, with a gilded rim), pressed (darker, sunk) and disabled
+// (greyed).
+constexpr int kButtonWidth = 128;
+constexpr int kButtonHeight = 32;
+
+Image MakeButtonFace(float brightness, bool sunk, bool gilded, bool grey) {
+    Image img = MakeWood(kButtonWidth, kButtonHeight, 31);
+    for (int y = 0; y < kButtonHeight; ++y)
+        for (int x = 0; x < kButtonWidth; ++x) {
+            Rgba c = datagen::Scale(img.Get(x, y), brightness);
+            if (grey) {
+                auto l = static_cast<uint8_t>((c.r * 3 + c.g * 5 + c.b * 2) / 10);
+                c = {l, l, l, 255};
+            }
+            img.Set(x, y, c);
         }
+    if (sunk) img.Bevel(0, 0, kButtonWidth, kButtonHeight, 2, 0.55f, 1.25f);
+    else img.Bevel(0, 0, kButtonWidth, kButtonHeight, 2, 1.35f, 0.55f);
+    if (gilded) {
+        for (int x = 2; x < kButtonWidth - 2; ++x) {
+            img.Blend(x, 2, kGold, 0.8f);
+            img.Blend(x, kButtonHeight - 3, kGold, 0.8f);
+        }
+        for (int y = 2; y < kButtonHeight - 2; ++y) {
+            img.Blend(2, y, kGold, 0.8f);
+            img.Blend(kButtonWidth - 3, y, kGold, 0.8f);
+        }
+    }
+    for (int x : {8, kButtonWidth - 8})
+        for (int y : {8, kButtonHeight - 8}) {
+            img.Disc(static_cast<float>(x), static_cast<float>(y), 2.6f, kInk);
+            img.Disc(static_cast<float>(x) - 0.4f, static_cast<float>(y) - 0.4f, 1.8f, grey ? Rgba{150, 150, 150, 255} : kGold);
+        }
+    return img;
+}
+
+Image MakeButton() {
+    Image img(kButtonWidth, kButtonHeight * 4);
+    img.Draw(MakeButtonFace(1.0f, false, false, false), 0, 0);
+    img.Draw(MakeButtonFace(1.2f, false, true, false), 0, kButtonHeight);
+    img.Draw(MakeButtonFace(0.8f, true, false, false), 0, kButtonHeight * 2);
+    img.Draw(MakeButtonFace(0.9f, false, false, true), 0, kButtonHeight * 3);
     return img;
 }
 
@@ -144,7 +179,8 @@ bool GenerateInterfaceArt(datagen::DataGenContext& ctx) {
     ini += Texture(15000, "textures/interface/pointers.png", pointerFrames, true);
     ini += Texture(15001, "textures/interface/parchment.png", {"0 0 64 64"}, false);
     ini += Texture(15002, "textures/interface/wood.png", {"0 0 64 64"}, false);
-    ini += Texture(15003, "textures/interface/button.png", {"0 0 128 32"}, true);
+    ini += Texture(15003, "textures/interface/button.png", {"0 0 128 32", "0 32 128 32", "0 64 128 32", "0 96 128 32"},
+                   true);
     // Pointer 0: the arrow, still. Pointer 1: the hourglass, a frame every 250 ms.
     ini += "[ANIM15000]\r\nCount = 1\r\nFrameCount0 = 1\r\nFrame0 = 15000 0 0 0 0 32 32 0\r\n"
            "TimerCount = 1\r\nTimers = ./scripts/default.ini\r\nTimerIDs = 15000\r\n\r\n"
@@ -160,6 +196,18 @@ bool GenerateInterfaceArt(datagen::DataGenContext& ctx) {
            "TimerCount = 1\r\nTimers = ./scripts/default.ini\r\nTimerIDs = 0\r\n\r\n"
            "[TIMER0]\r\nCount = 1\r\nTimes = 1000\r\n\r\n"
            "[MOTION2D0]\r\nCount = 2\r\nWayPoints = 0 0 0 0 0 0\r\nTimer = 0\r\nTimerFile = ./scripts/default.ini\r\n\r\n";
+    // The other looks of the default button: hover, pressed, disabled.
+    for (int look = 1; look <= 3; ++look)
+        ini += "[ANIM" + std::to_string(15010 + look) + "]\r\nCount = 1\r\nFrameCount0 = 1\r\nFrame0 = 15003 " +
+               std::to_string(look) + " 0 0 0 128 32 0\r\nTimerCount = 1\r\nTimers = ./scripts/default.ini\r\n"
+               "TimerIDs = 0\r\n\r\n";
+    // The controls that name no section of their own: a wooden button with
+    // parchment-coloured text, a dark text field framed light and dark.
+    ini += "[Button0]\r\nSize = 128 32\r\nNeutral = 0\r\nHover = 15011\r\nPressed = 15012\r\nDisable = 15013\r\n"
+           "FontID = 1\r\nTextCL = 0xFFE8D6AC\r\nTextHL = 0xFFFFE9A0\r\nTextDI = 0xFF8A8070\r\nTextOffs = 0 1\r\n\r\n"
+           "[TextBox0]\r\nSize = 200 24\r\nDecoration = 2 2 1 1\r\nBackground = 0xC0201408\r\n"
+           "TextColor = 0xFFE8D6AC\r\nTextHLColor = 0xFFFFFFFF\r\nFont = 1\r\nHAlign = left\r\nVAlign = vcenter\r\n"
+           "CursorCol = 0xFFF8E096\r\n\r\n";
     ctx.AddToFile("scripts/default.ini", ini);
     return true;
 }

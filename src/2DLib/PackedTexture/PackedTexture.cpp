@@ -1,6 +1,7 @@
 #include "2DLib/PackedTexture/PackedTexture.h"
 
 #include "2DLib/ScriptCache.h"
+#include "2DLib/rdx2d/GraphicsStartup.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "common/Cp1252.h"
 
@@ -24,11 +25,7 @@ bool IsYes(const std::string& value) {
 }
 } // namespace
 
-int LoadTextureFile(const std::string& file, uint32_t flags) {
-    // The graphics library reads through the archive container set with
-    // rdx_SetArchive and falls back to the working folder by itself.
-    return rdx_LoadMemoryTexture(file.c_str(), flags);
-}
+int LoadTextureFile(const std::string& file, uint32_t flags) { return LoadTextureFromArchive(file.c_str(), flags); }
 
 CPackedTexture::~CPackedTexture() { FreeTexture(); }
 
