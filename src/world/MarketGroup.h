@@ -1,0 +1,41 @@
+#pragma once
+// The market group: the stock, the day's consumption and production and the
+// weapon stores that begin both a town record and a trading office, so that
+// the production rules of the businesses run on a town or an office alike.
+// Its save form (704 bytes at the current version) is shared by both.
+
+#include "common/ByteStream.h"
+#include "common/Goods.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace velmora {
+
+inline constexpr int kWeaponKinds = 6;
+// Internal units of one piece of each kind of `weaponStock`.
+inline constexpr std::array<int32_t, kWeaponKinds> kWeaponPieceUnits = {1000, 1000, 2000, 2000, 2000, 1000};
+
+struct CMarketGroup {
+    static constexpr size_t kSaveSize = 704;
+    static constexpr size_t kReserveSize = 384;
+
+    uint32_t marketHeader = 0; // kept and saved; nothing reads it
+    std::array<int32_t, kGoodsCount> stock{};
+    std::array<int32_t, kGoodsCount> consumedToday{};
+    std::array<int32_t, kGoodsCount> producedToday{};
+    std::array<int32_t, kWeaponKinds> weaponStock{}; // ship weapons, in internal units
+    std::array<uint8_t, kReserveSize> marketReserve{}; // kept and saved; nothing reads it
+    int32_t cutlassStock = 0; // pieces
+
+    void Clear() { *this = CMarketGroup{}; }
+    void Save(ByteWriter& w) const;
+    // Older saves lack the weapon stores: up to version 90 a 12-byte field
+    // stands where `weaponStock` is (skipped, the stores stay empty), and
+    // below version 100 there is no `cutlassStock`.
+    bool Load(ByteReader& r, uint32_t version);
+    static size_t SaveSizeForVersion(uint32_t version);
+};
+
+} // namespace velmora

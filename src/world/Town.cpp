@@ -1,0 +1,119 @@
+#include "world/Town.h"
+
+#include "world/TownTable.h"
+
+namespace velmora {
+
+namespace {
+// The building array grows in steps of this many items, and never so far
+// that an index could reach the "none" value.
+constexpr size_t kBuildingGrowth = 128;
+constexpr size_t kMaxBuildings = 0xFFFF - kBuildingGrowth;
+} // namespace
+
+CTown::CTown() {
+    // The member initialisers give the empty record (lists empty, the tavern
+    // reset, one wall piece and one business counted so that no ratio divides
+    // by zero); what is left are the council's defaults and the units.
+    SetCouncilDefaults(0, 0xFF, 0);
+    for (int t = 0; t < kTownUnitCount; ++t) production[t].Init(0, static_cast<uint8_t>(t));
+}
+
+void CTown::SetCouncilDefaults(uint8_t aldermanTown, uint8_t aldermanMerchant, uint16_t merchantCount) {
+    councilRank = {5, 5, 4, 4};
+    councilFirstName.fill(0);
+    councilFamilyName.fill(0);
+    scarceGood = 0xFF;
+    mayor = 0xFF;
+    taxRateSpare = 0xFF;
+    mayorTerms = 0;
+    nextRequestTick = 0;
+    // Slot 0 holds the mayoralty while no merchant does; it ranks one higher
+    // when that councillor is also the league's alderman.
+    if (merchantCount <= 255) councilRank[0] = (index == aldermanTown && aldermanMerchant == 0) ? 7 : 6;
+}
+
+void CTown::ResetTavern() {
+    thief = 0;
+    armsDealer = 255;
+    trader = 255;
+    traveller = 0;
+    informantTown = 255;
+    informantDay = 0;
+    tavernPersons = 0xFFFF;
+    supplyEvents = {0xFFFF, 0xFFFF};
+    travellerTown = 255;
+    beerShortDays = 0;
+}
+
+void CTown::ClearMarket() {
+    market.Clear();
+    situation = 0;
+    lastFestivalTick = 0;
+    goodsReserve.fill(0);
+    stockMark.fill(0);
+    netOutflow.fill(0);
+    expectedOutput.fill(0);
+    for (auto& t : thresholds) t.fill(0);
+    deliveries.fill(0);
+    groupTail = 0;
+}
+
+void CTown::ClearBuildings() {
+    buildings.clear();
+    buildings.shrink_to_fit();
+    // Every head is reset, the wall plan and the fire list included: a head
+    // left pointing into the freed array would later name unrelated items
+    // once the array grows again.
+    freeHead = constructionHead = publicHead = wallPlanHead = defenceHead = fireHead = kNoBuilding;
+    firstKontor = 0xFFFF;
+    wallStrength = businessesInside = businessesTotal = 1;
+    facingBalance = 0;
+    buildingFlags = 0;
+    churches = churchesDone = hospitals = hospitalsDone = 0;
+    wells = guns = townByte = 0;
+    streets = streetLimit = 0;
+    grid.LoadTow(layoutId);
+}
+
+uint16_t CTown::AllocBuildingItem() {
+    if (freeHead >= buildings.size()) {
+        const size_t old = buildings.size();
+        if (old >= kMaxBuildings) return kNoBuilding;
+        // New items are all 0xFF bytes, chained in ascending order.
+        CTownBuilding blank;
+        blank.workLeft = 0xFF;
+        buildings.resize(old + kBuildingGrowth, blank);
+        for (size_t i = old; i < buildings.size(); ++i)
+            buildings[i].next = i + 1 < buildings.size() ? static_cast<uint16_t>(i + 1) : kNoBuilding;
+        freeHead = static_cast<uint16_t>(old);
+    }
+    const uint16_t i = freeHead;
+    freeHead = buildings[i].next;
+    buildings[i].next = kNoBuilding;
+    return i;
+}
+
+bool CTown::ListHasKind(uint16_t head, uint8_t kind) const {
+    // Lists were checked acyclic on load; the step bound guards the rest.
+    size_t steps = 0;
+    for (uint16_t i = head; i < buildings.size() && steps <= buildings.size(); i = buildings[i].next, ++steps)
+        if (buildings[i].kind == kind) return true;
+    return false;
+}
+
+int32_t CTown::GetWeaponStock(unsigned kind) const {
+    if (kind < kWeaponKinds) return market.weaponStock[kind] / kWeaponPieceUnits[kind];
+    return market.cutlassStock;
+}
+
+uint8_t CTown::GetLandTradePartner(const uint8_t* tableIds, uint32_t townCount) const {
+    if (!(buildingFlags & TownBuildings::kLandRouteOpen)) return 255;
+    const uint8_t partner = LandRoutePartner(tableId);
+    if (partner >= kTownTableSize) return 255;
+    for (uint32_t t = 0; t < townCount && t < 255; ++t)
+        if (tableIds[t] == partner) return static_cast<uint8_t>(t);
+    return 255;
+}
+
+} // namespace velmora

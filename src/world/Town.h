@@ -1,0 +1,281 @@
+#pragma once
+// A town in play: its market (stock of the 24 goods, the day's consumption and
+// production, four price thresholds per good), its population in four classes
+// with their satisfaction, situation flags, council and treasury, buildings
+// and building lists, building ground, shipyard, tavern, its 21 production
+// units, its own workshops and a handful of tail fields.
+//
+// The world owns an array of towns and saves them one after the other inside
+// its block. Operations are split by topic: Town.cpp (construction, clears,
+// queries), TownSave.cpp (the save block with its version gates).
+
+#include "common/ByteStream.h"
+#include "common/Goods.h"
+#include "world/MarketGroup.h"
+#include "world/TownGrid.h"
+#include "world/TownProject.h"
+#include "world/TownUnit.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+inline constexpr uint16_t kNoBuilding = 0xFFFF;
+inline constexpr uint8_t kTownOwner = 255; // a building or post that belongs to the town
+inline constexpr int kPopulationClasses = 4; // rich, middle, poor, beggars
+inline constexpr int kLedgerKinds = 11;
+inline constexpr int kGuardKinds = 4;
+
+// `situation` bits.
+namespace TownSituation {
+inline constexpr uint32_t kNoLargeShips = 0x1;
+inline constexpr uint32_t kWinter = 0x2;
+inline constexpr uint32_t kSummer = 0x4;
+inline constexpr uint32_t kEpidemic = 0x8;
+inline constexpr uint32_t kSiege = 0x10;
+inline constexpr uint32_t kKindMask = 0xE0; // the town's kind, given at its founding
+inline constexpr uint32_t kLeagueTown = 0x40;
+inline constexpr uint32_t kFamine = 0x1000;
+inline constexpr uint32_t kBadHarvest = 0x2000;
+inline constexpr uint32_t kGoodHarvest = 0x4000;
+inline constexpr uint32_t kFire = 0x8000;
+inline constexpr uint32_t kShortage = 0x20000;
+inline constexpr uint32_t kShortageGoodShift = 18;
+inline constexpr uint32_t kShortageMask = 0x7E0000; // the shortage flag and its good
+inline constexpr uint32_t kNoShortage = 0x7C0000;
+inline constexpr uint32_t kImmigrationWave = 0x800000;
+inline constexpr uint32_t kNoRoomForMines = 0x1000000;
+inline constexpr uint32_t kIce = 0x4000000;
+} // namespace TownSituation
+
+// `buildingFlags` bits.
+namespace TownBuildings {
+inline constexpr uint32_t kMarketHall = 0x1;
+inline constexpr uint32_t kTownHall = 0x2;
+inline constexpr uint32_t kWeaponsMaster = 0x4;
+inline constexpr uint32_t kArsenal = 0x8;
+inline constexpr uint32_t kTownWall = 0x10;
+inline constexpr uint32_t kTavern = 0x20;
+inline constexpr uint32_t kQuay = 0x40;
+inline constexpr uint32_t kShipyardWorking = 0x80;
+inline constexpr uint32_t kMarketOpen = 0x100;
+inline constexpr uint32_t kCathedral = 0x200;
+inline constexpr uint32_t kMint = 0x400;
+inline constexpr uint32_t kMoneyLender = 0x800;
+inline constexpr uint32_t kUniversity = 0x1000;
+inline constexpr uint32_t kGuild = 0x2000;
+inline constexpr uint32_t kBathHouse = 0x4000;
+inline constexpr uint32_t kLandRouteOpen = 0x8000;
+inline constexpr uint32_t kShipyardBuilding = 0x10000;
+inline constexpr uint32_t kShipOnSlipway = 0x20000;
+} // namespace TownBuildings
+
+// Building kinds the town record itself knows of.
+inline constexpr uint8_t kKindCathedral = 31;
+inline constexpr uint8_t kKindStatue = 45;
+inline constexpr uint8_t kKindFree = 255;
+
+// One building of a town, threaded into one of the town's lists or into an
+// office's business and house lists.
+struct CTownBuilding {
+    static constexpr size_t kSaveSize = 8;
+    uint8_t row = 0xFF;
+    uint8_t col = 0xFF;
+    uint8_t owner = 0xFF; // merchant; 255 the town; 252..255 as ~ring for planned wall pieces
+    uint8_t kind = kKindFree;
+    uint16_t next = kNoBuilding;
+    uint8_t workLeft = 0; // 0 when finished
+    uint8_t variant = 0xFF; // facing (32 or 224) or house variant
+
+    void MarkFree() {
+        row = col = owner = 0xFF;
+        kind = kKindFree;
+        workLeft = 0;
+        variant = 0xFF;
+    }
+};
+
+// A money-lender slot: loans offered to merchants, or citizens asking merchants
+// for one. The six bytes belong to the lender's code; the town keeps them.
+struct LenderSlot {
+    std::array<uint8_t, 6> bytes{};
+};
+
+class CTown {
+public:
+    CTown();
+
+    // ---- Market group ----
+    CMarketGroup market;
+
+    // ---- Town group ----
+    uint8_t index = 0;
+    uint8_t tableId = 0;
+    uint8_t layoutId = 0;
+    uint8_t famineDays = 0;
+    uint16_t offerMask = 0;
+    uint16_t localTax = 0;
+    uint32_t situation = 0;
+    int32_t fishingYield = 0;
+    uint32_t lastFestivalTick = 0;
+    int32_t population = 0;
+    std::array<int32_t, kPopulationClasses> citizens{};
+    std::array<int32_t, kPopulationClasses> citizensYesterday{};
+    std::array<uint16_t, kPopulationClasses> housingSpace{};
+    std::array<int16_t, kPopulationClasses> satisfaction{};
+    std::array<int16_t, kPopulationClasses> supplyScore{};
+    std::array<int32_t, kGoodsCount> demandToday{};
+    std::array<int32_t, kGoodsCount> goodsReserve{};
+    std::array<int32_t, kGoodsCount> stockMark{};
+    std::array<int32_t, kGoodsCount> netOutflow{};
+    std::array<int32_t, kGoodsCount> expectedOutput{};
+    std::array<std::array<int32_t, 4>, kGoodsCount> thresholds{};
+    std::array<int32_t, kGoodsCount> deliveries{};
+    int32_t groupTail = 0;
+
+    // ---- Council and finance group ----
+    std::array<uint8_t, 4> councilFirstName{};
+    std::array<uint8_t, 4> councilFamilyName{};
+    std::array<uint8_t, 4> councilMarks{};
+    std::array<uint8_t, 4> councilRankValue{};
+    std::array<uint8_t, 4> councilRank{};
+    std::array<uint8_t, 4> officialFirstName{};
+    std::array<uint8_t, 4> officialFamilyName{};
+    uint8_t scarceGood = 0xFF;
+    uint8_t mayor = 0xFF;
+    uint8_t taxRateSpare = 0xFF;
+    uint8_t mayorTerms = 0;
+    int32_t levyWindow = 0;
+    uint32_t taxRate = 0; // low byte the rate 0..20; upper 24 bits the tick of the last levy
+    uint32_t nextRequestTick = 0;
+    int32_t treasury = 0;
+    std::array<int32_t, kLedgerKinds> ledger{};
+    std::array<int32_t, kLedgerKinds> ledgerLast{};
+
+    // ---- Building group ----
+    std::vector<CTownBuilding> buildings; // `capacity` items
+    uint16_t freeHead = kNoBuilding;
+    uint16_t constructionHead = kNoBuilding;
+    uint16_t publicHead = kNoBuilding;
+    uint16_t wallPlanHead = kNoBuilding;
+    uint16_t defenceHead = kNoBuilding;
+    uint16_t fireHead = kNoBuilding;
+    uint32_t buildingFlags = 0;
+    uint8_t churches = 0;
+    uint8_t churchesDone = 0;
+    uint8_t hospitals = 0;
+    uint8_t hospitalsDone = 0;
+    int8_t facingBalance = 0;
+    uint8_t spareByte = 0;
+    std::array<uint16_t, 3> tenants{};
+    std::array<uint16_t, 3> houseRoom{};
+    uint16_t firstKontor = 0xFFFF;
+    uint16_t wallStrength = 1;
+    uint8_t guns = 0;
+    uint8_t wells = 0;
+    uint8_t townByte = 0;
+    uint8_t spareByte2 = 0;
+    uint16_t businessesInside = 1;
+    uint16_t businessesTotal = 1;
+    uint16_t streets = 0;
+    uint16_t streetLimit = 0;
+    CTownProject project;
+    CTownGrid grid;
+
+    // ---- Shipyard group ----
+    uint32_t shipyardQuality = 0;
+    uint32_t shipyardQualityTarget = 0;
+    float shipyardRate = 0.0f;
+    uint16_t shipyardOrderHead = 0xFFFF;
+    uint16_t shipyardRepairHead = 0xFFFF;
+    uint16_t shipyardSlipHead = 0xFFFF;
+    std::array<uint8_t, 8> shipyardBytes{};
+
+    // ---- Tavern group ----
+    uint8_t informantTown = 255;
+    uint8_t informantDay = 0;
+    uint16_t tavernPersons = 0xFFFF;
+    std::array<uint16_t, 2> supplyEvents{0xFFFF, 0xFFFF};
+    uint8_t travellerTown = 255;
+    uint8_t beerShortDays = 0;
+    uint16_t travellerFare = 0;
+    uint32_t travellerTick = 0;
+    uint8_t thief = 0;
+    uint8_t armsDealer = 255;
+    uint8_t trader = 255;
+    uint8_t traveller = 0;
+
+    // ---- Production units ----
+    std::array<CTownUnit, kTownUnitCount> production{};
+
+    // ---- Tail group ----
+    uint32_t hiredShipPay = 0;
+    uint16_t hiredShip = 0xFFFF;
+    uint16_t spiceDeliveries = 0;
+    std::array<uint8_t, kGuardKinds> guards{};
+    std::array<uint8_t, kGuardKinds> guardsOrdered{};
+    uint16_t guardLimit = 0;
+    uint16_t tailIndex = 0xFFFF;
+    std::array<int16_t, 8> growthHistory{};
+    // The town's own workshops, in list order (head first).
+    std::vector<CTownWorkshop> workshops;
+    uint32_t viewWord = 0;
+    uint8_t viewByte = 0;
+    uint8_t viewByte2 = 0;
+    uint32_t eventWord = 0;
+    uint8_t viewByte3 = 0;
+    std::array<LenderSlot, 3> creditOffers{};
+    std::array<LenderSlot, 3> borrowerRequests{};
+    std::array<uint32_t, 3> uiWords{}; // for the side menus; not saved
+
+    // ---- Clears ----
+    // The council's defaults: ranks 5, 5, 4, 4 with the mayor's slot (slot 0)
+    // at 6, or 7 when this town is the league's meeting town and its alderman
+    // is that slot; no scarce good, no mayor.
+    void SetCouncilDefaults(uint8_t aldermanTown, uint8_t aldermanMerchant, uint16_t merchantCount);
+    void ResetTavern();
+    // For a new game: the market group and the day's figures to nothing.
+    void ClearMarket();
+    // Frees the building items, empties the lists and resets the grid.
+    void ClearBuildings();
+
+    // ---- Building items ----
+    uint16_t Capacity() const { return static_cast<uint16_t>(buildings.size()); }
+    // Item i, or null when i is at or above the capacity.
+    CTownBuilding* GetBuilding(uint16_t i) { return i < buildings.size() ? &buildings[i] : nullptr; }
+    const CTownBuilding* GetBuilding(uint16_t i) const { return i < buildings.size() ? &buildings[i] : nullptr; }
+    // Takes an item from the free chain, growing the array by 128 items when
+    // the chain is empty; kNoBuilding when the array cannot grow further.
+    uint16_t AllocBuildingItem();
+    // True when a list holds an item of the kind.
+    bool ListHasKind(uint16_t head, uint8_t kind) const;
+
+    // ---- Queries ----
+    // The pieces of a weapon the town holds: kinds 0..5 from the ship-weapon
+    // stores, any higher kind the cutlasses.
+    int32_t GetWeaponStock(unsigned kind) const;
+    // For a town trading over land: the town in play at the other end of its
+    // land route; 255 when there is none. `tableIds` are the table numbers of
+    // the towns in play, in index order.
+    uint8_t GetLandTradePartner(const uint8_t* tableIds, uint32_t townCount) const;
+    uint8_t TaxRate() const { return static_cast<uint8_t>(taxRate & 0xFF); }
+
+    // ---- Save block (TownSave.cpp) ----
+    size_t GetSaveSize() const;
+    void Save(ByteWriter& w) const;
+    // Reads a town block of the given save version. Every count, size and
+    // list link is checked; on any fault nothing of this town changes and
+    // false is returned (the reader is marked failed).
+    bool Load(ByteReader& r, uint32_t version);
+
+private:
+    bool LoadBody(ByteReader& r, uint32_t version);
+    bool CheckBuildingLists() const;
+    void RepairStatue();
+};
+
+} // namespace velmora
