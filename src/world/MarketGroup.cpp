@@ -2,7 +2,7 @@
 
 namespace velmora {
 
-void CMarketGroup::Save(ByteWriter& w) const {
+void CMarketGroup::SaveMarket(ByteWriter& w) const {
     w.U32(marketHeader);
     for (int32_t v : stock) w.I32(v);
     for (int32_t v : consumedToday) w.I32(v);
@@ -12,7 +12,7 @@ void CMarketGroup::Save(ByteWriter& w) const {
     w.I32(cutlassStock);
 }
 
-bool CMarketGroup::Load(ByteReader& r, uint32_t version) {
+bool CMarketGroup::LoadMarket(ByteReader& r, uint32_t version) {
     CMarketGroup g;
     g.marketHeader = r.U32();
     for (int32_t& v : g.stock) v = r.I32();
@@ -26,11 +26,11 @@ bool CMarketGroup::Load(ByteReader& r, uint32_t version) {
     r.Bytes(g.marketReserve.data(), g.marketReserve.size());
     if (version >= 100) g.cutlassStock = r.I32();
     if (!r.Ok()) return false;
-    *this = g;
+    static_cast<CMarketGroup&>(*this) = g;
     return true;
 }
 
-size_t CMarketGroup::SaveSizeForVersion(uint32_t version) {
+size_t CMarketGroup::MarketSaveSize(uint32_t version) {
     size_t n = kSaveSize;
     if (version <= 90) n -= 12;
     if (version < 100) n -= 4;

@@ -2,7 +2,8 @@
 // The market group: the stock, the day's consumption and production and the
 // weapon stores that begin both a town record and a trading office, so that
 // the production rules of the businesses run on a town or an office alike.
-// Its save form (704 bytes at the current version) is shared by both.
+// Its save form (704 bytes at the current version) is shared by both; both
+// records derive from it, so a production rule takes either as its store.
 
 #include "common/ByteStream.h"
 #include "common/Goods.h"
@@ -29,13 +30,13 @@ struct CMarketGroup {
     std::array<uint8_t, kReserveSize> marketReserve{}; // kept and saved; nothing reads it
     int32_t cutlassStock = 0; // pieces
 
-    void Clear() { *this = CMarketGroup{}; }
-    void Save(ByteWriter& w) const;
+    void ClearMarketGroup() { *this = CMarketGroup{}; }
+    void SaveMarket(ByteWriter& w) const;
     // Older saves lack the weapon stores: up to version 90 a 12-byte field
     // stands where `weaponStock` is (skipped, the stores stay empty), and
     // below version 100 there is no `cutlassStock`.
-    bool Load(ByteReader& r, uint32_t version);
-    static size_t SaveSizeForVersion(uint32_t version);
+    bool LoadMarket(ByteReader& r, uint32_t version);
+    static size_t MarketSaveSize(uint32_t version);
 };
 
 } // namespace velmora

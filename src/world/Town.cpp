@@ -47,7 +47,7 @@ void CTown::ResetTavern() {
 }
 
 void CTown::ClearMarket() {
-    market.Clear();
+    ClearMarketGroup();
     situation = 0;
     lastFestivalTick = 0;
     goodsReserve.fill(0);
@@ -103,8 +103,8 @@ bool CTown::ListHasKind(uint16_t head, uint8_t kind) const {
 }
 
 int32_t CTown::GetWeaponStock(unsigned kind) const {
-    if (kind < kWeaponKinds) return market.weaponStock[kind] / kWeaponPieceUnits[kind];
-    return market.cutlassStock;
+    if (kind < kWeaponKinds) return weaponStock[kind] / kWeaponPieceUnits[kind];
+    return cutlassStock;
 }
 
 uint8_t CTown::GetLandTradePartner(const uint8_t* tableIds, uint32_t townCount) const {

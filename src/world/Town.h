@@ -24,6 +24,8 @@
 
 namespace velmora {
 
+class CWorld;
+
 inline constexpr uint16_t kNoBuilding = 0xFFFF;
 inline constexpr uint8_t kTownOwner = 255; // a building or post that belongs to the town
 inline constexpr int kPopulationClasses = 4; // rich, middle, poor, beggars
@@ -105,12 +107,9 @@ struct LenderSlot {
     std::array<uint8_t, 6> bytes{};
 };
 
-class CTown {
+class CTown : public CMarketGroup {
 public:
     CTown();
-
-    // ---- Market group ----
-    CMarketGroup market;
 
     // ---- Town group ----
     uint8_t index = 0;
@@ -263,6 +262,22 @@ public:
     // the towns in play, in index order.
     uint8_t GetLandTradePartner(const uint8_t* tableIds, uint32_t townCount) const;
     uint8_t TaxRate() const { return static_cast<uint8_t>(taxRate & 0xFF); }
+
+    // ---- The day's books and thresholds (TownDaily.cpp) ----
+    // The four stock thresholds of every good, read by the price model. A
+    // closed market gets the placeholders 1, 2, 3, 4. The month and the
+    // strength of a besieging army come from the world.
+    void ComputeThresholds(bool marketOpen, const CWorld& world);
+    void ComputeThresholds(bool marketOpen, uint8_t month, int32_t siegeArmyStrength);
+    // Books income (kinds 0..4, into the treasury) or expense (kinds 5..10,
+    // out of it) in this month's ledger; `tick` dates the levies of kind 2.
+    void AddIncome(int32_t amount, uint32_t kind, uint32_t tick);
+    // The monthly close: a merchant mayor who let fines pass loses civic
+    // reputation; this month's ledger becomes last month's.
+    void CloseAccounts(CWorld& world);
+    // Adds the workshops' output of the day and their expected output, per
+    // good, for the world's flow sums.
+    void AddWorkshopFlows(int32_t produced[kGoodsCount], int32_t expected[kGoodsCount]) const;
 
     // ---- Save block (TownSave.cpp) ----
     size_t GetSaveSize() const;

@@ -5,6 +5,8 @@
 // What the world uses:
 //   fields  town
 //   calls   DailyStep, TickStep, GetSaveSize, Save, Load(reader, version)
+// What the towns use:
+//   calls   GetArmyStrength (the besieging army's strength, 0 without one)
 // Placeholder save form: empty.
 
 #include "common/ByteStream.h"
@@ -20,6 +22,7 @@ public:
 
     void DailyStep() {}
     void TickStep() {}
+    int32_t GetArmyStrength() const { return 0; }
     size_t GetSaveSize() const { return 0; }
     void Save(ByteWriter&) const {}
     bool Load(ByteReader& r, uint32_t /*version*/) { return r.Ok(); }

@@ -57,7 +57,7 @@ size_t CTown::GetSaveSize() const {
 void CTown::Save(ByteWriter& w) const {
     // Market and town groups.
     w.U8(kSectionMarker);
-    market.Save(w);
+    SaveMarket(w);
     w.U8(index);
     w.U8(tableId);
     w.U8(layoutId);
@@ -209,7 +209,7 @@ bool CTown::Load(ByteReader& r, uint32_t version) {
 
 bool CTown::LoadBody(ByteReader& r, uint32_t version) {
     // Market and town groups.
-    if (!Marker(r) || !market.Load(r, version)) return false;
+    if (!Marker(r) || !LoadMarket(r, version)) return false;
     index = r.U8();
     tableId = r.U8();
     layoutId = r.U8();

@@ -1,5 +1,6 @@
 #include "world/TownTable.h"
 
+#include "platform/base/DataFiles.h"
 #include "platform/base/ProfileIni.h"
 
 #include <algorithm>
@@ -14,8 +15,73 @@ namespace {
 // Text keys are read into a buffer of this size, as the chart's code expects.
 constexpr size_t kTextBufferSize = 8192;
 
-bool HasKey(const std::vector<std::string>& keys, std::string_view key) {
-    return std::any_of(keys.begin(), keys.end(), [&](const std::string& k) { return IniNameEquals(k, key); });
+// One section of the table file, read with the private-profile rules
+// (names match case-insensitively, the first of two duplicate keys wins,
+// values are trimmed and lose one pair of quotes, ';' starts a comment).
+// The file is parsed once for all forty entries instead of once per key.
+class IniSection {
+public:
+    IniSection(const std::string& content, std::string_view section) {
+        bool inside = false;
+        size_t pos = 0;
+        while (pos < content.size()) {
+            size_t nl = content.find('\n', pos);
+            if (nl == std::string::npos) nl = content.size();
+            std::string_view line = TrimIni(std::string_view(content).substr(pos, nl - pos));
+            pos = nl + 1;
+            if (!line.empty() && line.front() == '[') {
+                const size_t close = line.find(']');
+                if (close == std::string_view::npos) continue;
+                if (inside) break; // the section ended
+                inside = IniNameEquals(TrimIni(line.substr(1, close - 1)), section);
+                continue;
+            }
+            if (!inside || line.empty() || line.front() == ';') continue;
+            const size_t eq = line.find('=');
+            if (eq == std::string_view::npos) continue;
+            std::string_view key = TrimIni(line.substr(0, eq));
+            std::string_view value = TrimIni(line.substr(eq + 1));
+            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+                value = value.substr(1, value.size() - 2);
+            if (!Find(key)) m_keys.emplace_back(std::string(key), std::string(value));
+        }
+    }
+
+    const std::string* Find(std::string_view key) const {
+        for (const auto& [k, v] : m_keys)
+            if (IniNameEquals(k, key)) return &v;
+        return nullptr;
+    }
+
+    // The leading decimal number of the value (sign allowed, 0 without
+    // digits, wrapped to 32 bits), or `def` when the key is missing.
+    int Int(std::string_view key, int def) const {
+        const std::string* value = Find(key);
+        if (!value) return def;
+        std::string_view v = *value;
+        size_t i = 0;
+        bool neg = false;
+        if (i < v.size() && (v[i] == '-' || v[i] == '+')) neg = v[i++] == '-';
+        long long n = 0;
+        for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) n = std::min(n * 10 + (v[i] - '0'), 0xFFFFFFFFll);
+        return static_cast<int>(static_cast<uint32_t>(neg ? -n : n));
+    }
+
+    // The text cut to the buffer size the game gives it.
+    std::string Text(std::string_view key) const {
+        const std::string* value = Find(key);
+        if (!value) return {};
+        return value->substr(0, kTextBufferSize - 1);
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_keys;
+};
+
+std::string ReadTable(const std::string& file) {
+    std::vector<uint8_t> bytes;
+    if (!ReadDataFile(file, bytes)) return {};
+    return std::string(bytes.begin(), bytes.end());
 }
 } // namespace
 
@@ -27,45 +93,41 @@ uint8_t LandRoutePartner(uint8_t entry) {
     return 255;
 }
 
-bool CTownTable::Load(uint8_t n, const std::string& file) {
+bool CTownTable::Load(uint8_t n, const std::string& file) { return LoadFrom(n, ReadTable(file)); }
+
+bool CTownTable::LoadFrom(uint8_t n, const std::string& content) {
     if (n >= kTownTableSize) return false;
-    const std::string section = "Stadt" + std::to_string(n);
-    auto getInt = [&](const char* key, int def) { return GetPrivateProfileInt(section, key, def, file); };
+    const IniSection ini(content, "Stadt" + std::to_string(n));
 
     TownTableEntry e;
-    e.approachX = getInt("AnfahrtXPos", 0);
-    e.approachY = getInt("AnfahrtYPos", 0);
-    e.nameX = getInt("NamenXPos", 0);
-    e.nameY = getInt("NamenYPos", 0);
-    e.symbolX = getInt("StadtSymbolXPos", 0);
-    e.symbolY = getInt("StadtSymbolYPos", 0);
-    e.eventX = getInt("EreignisSymbolXPos", 0);
-    e.eventY = getInt("EreignisSymbolYPos", 0);
-    e.landShipX = getInt("SchiffAufLandXPos", 0);
-    e.landShipY = getInt("SchiffAufLandYPos", 0);
-    e.riverPosition = static_cast<uint16_t>(getInt("SituationDerStadtAmFluss", 0));
-    e.landRoute = static_cast<uint8_t>(getInt("LandwegNach", 255));
-    e.onRiver = getInt("AmFluss", 0) == 1 ? 1 : 0;
-    e.region = static_cast<uint8_t>(getInt("Region", 0));
-    e.seaSide = static_cast<uint8_t>(getInt("AusrichtungDesMeeres", 0));
-
-    char buffer[kTextBufferSize];
-    GetPrivateProfileString(section, "NameLinksOderRechtsBuendig", "", buffer, sizeof buffer, file);
-    e.nameAlign = buffer[0];
-    GetPrivateProfileString(section, "NameDerStadtMusik", "", buffer, sizeof buffer, file);
-    e.music = buffer;
-    e.musicVolume = static_cast<uint8_t>(getInt("LautstaerkeDerMusik", 45));
-
+    e.approachX = ini.Int("AnfahrtXPos", 0);
+    e.approachY = ini.Int("AnfahrtYPos", 0);
+    e.nameX = ini.Int("NamenXPos", 0);
+    e.nameY = ini.Int("NamenYPos", 0);
+    e.symbolX = ini.Int("StadtSymbolXPos", 0);
+    e.symbolY = ini.Int("StadtSymbolYPos", 0);
+    e.eventX = ini.Int("EreignisSymbolXPos", 0);
+    e.eventY = ini.Int("EreignisSymbolYPos", 0);
+    e.landShipX = ini.Int("SchiffAufLandXPos", 0);
+    e.landShipY = ini.Int("SchiffAufLandYPos", 0);
+    e.riverPosition = static_cast<uint16_t>(ini.Int("SituationDerStadtAmFluss", 0));
+    e.landRoute = static_cast<uint8_t>(ini.Int("LandwegNach", 255));
+    e.onRiver = ini.Int("AmFluss", 0) == 1 ? 1 : 0;
+    e.region = static_cast<uint8_t>(ini.Int("Region", 0));
+    e.seaSide = static_cast<uint8_t>(ini.Int("AusrichtungDesMeeres", 0));
+    const std::string align = ini.Text("NameLinksOderRechtsBuendig");
+    e.nameAlign = align.empty() ? 0 : align[0];
+    e.music = ini.Text("NameDerStadtMusik");
+    e.musicVolume = static_cast<uint8_t>(ini.Int("LautstaerkeDerMusik", 45));
     m_entries[n] = std::move(e);
-
-    const std::vector<std::string> keys = GetPrivateProfileKeys(section, file);
-    return HasKey(keys, "NameLinksOderRechtsBuendig") && HasKey(keys, "NameDerStadtMusik");
+    return ini.Find("NameLinksOderRechtsBuendig") && ini.Find("NameDerStadtMusik");
 }
 
 bool CTownTable::LoadAll(const std::string& file) {
+    const std::string content = ReadTable(file);
     bool all = true;
     for (int n = 0; n < kTownTableSize; ++n)
-        if (!Load(static_cast<uint8_t>(n), file)) all = false;
+        if (!LoadFrom(static_cast<uint8_t>(n), content)) all = false;
     m_loaded = true;
     return all;
 }

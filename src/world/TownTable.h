@@ -77,6 +77,8 @@ public:
     TownTableEntry& Edit(uint8_t n) { return m_entries[n % kTownTableSize]; }
 
 private:
+    bool LoadFrom(uint8_t n, const std::string& content);
+
     std::array<TownTableEntry, kTownTableSize> m_entries{};
     bool m_loaded = false;
 };

@@ -7,11 +7,16 @@
 
 #include "common/ByteStream.h"
 
+#include <array>
 #include <cstdint>
 
 namespace velmora {
 
 inline constexpr int kTownUnitCount = 21;
+// The good each business type makes (types 0..2 make none: guard, quay,
+// streets; the weapon smith's item is chosen each day).
+inline constexpr std::array<int8_t, kTownUnitCount> kTypeGood = {-1, -1, -1, 20, 9, 2,  3,  12, 5,  0, 1,
+                                                                  11, 8,  4,  16, 14, 7, 18, 19, 15, 17};
 
 class CTownUnit {
 public:

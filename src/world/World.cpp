@@ -58,6 +58,7 @@ uint8_t CWorld::AppendTown(uint8_t tableId, uint8_t layoutId) {
     town.index = static_cast<uint8_t>(n);
     town.tableId = tableId;
     town.layoutId = layoutId;
+    town.SetCouncilDefaults(aldermanTown, aldermanMerchant, GetMerchantCount());
     m_towns.push_back(town);
     CTownGuard guard;
     guard.town = static_cast<uint8_t>(n);

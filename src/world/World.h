@@ -107,6 +107,7 @@ public:
     CTown* GetTown(uint32_t i) { return i < m_towns.size() ? &m_towns[i] : nullptr; }
     const CTown* GetTown(uint32_t i) const { return i < m_towns.size() ? &m_towns[i] : nullptr; }
     CTownGuard* GetTownGuard(uint32_t i) { return i < m_guards.size() ? &m_guards[i] : nullptr; }
+    const CTownGuard* GetTownGuard(uint32_t i) const { return i < m_guards.size() ? &m_guards[i] : nullptr; }
     CMerchant* GetMerchant(uint16_t i) { return i < m_merchants.size() ? &m_merchants[i] : nullptr; }
     const CMerchant* GetMerchant(uint16_t i) const {
         return i < m_merchants.size() ? &m_merchants[i] : nullptr;

@@ -15,7 +15,7 @@ namespace velmora {
 // --- Day start ---
 
 void WorldHooks::TownMonthly(CWorld& world, uint8_t town) {
-    if (CTown* t = world.GetTown(town)) t->MonthlyStep();
+    if (CTown* t = world.GetTown(town)) t->CloseAccounts(world);
 }
 
 void WorldHooks::KontorDaily(CWorld& world, uint16_t kontor) {
@@ -27,7 +27,8 @@ void WorldHooks::KontorWeekly(CWorld& world, uint16_t kontor) {
 }
 
 void WorldHooks::TownWeeklyTax(CWorld& world, uint8_t town, int32_t amount) {
-    if (CTown* t = world.GetTown(town)) t->AddWeeklyTax(amount);
+    // The citizens' tax is the town's income of kind 1.
+    if (CTown* t = world.GetTown(town)) t->AddIncome(amount, 1, world.tick);
 }
 
 // The daily snapshot of the statistics (and the weekly, monthly and yearly
@@ -56,9 +57,8 @@ void WorldHooks::HistoryDaily(CWorld& world) { world.history.DailyStep(world.tic
 // goes here once it lands.
 void WorldHooks::MerchantDaily(CWorld&, uint16_t) {}
 
-void WorldHooks::TownDaily(CWorld& world, uint8_t town) {
-    if (CTown* t = world.GetTown(town)) t->DailyUpdate(world.dayOfYear);
-}
+// The town's daily step goes here once it lands.
+void WorldHooks::TownDaily(CWorld&, uint8_t) {}
 
 void WorldHooks::TownGuardDaily(CWorld& world, uint8_t town) {
     if (CTownGuard* g = world.GetTownGuard(town)) g->DailyStep();

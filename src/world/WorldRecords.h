@@ -11,7 +11,7 @@
 // hook in world/WorldHooks.cpp. Every field and call that the world makes of a
 // record is listed in its placeholder file under "What the world uses".
 
-#include "world/TownPlaceholder.h"         // CTown        -> world/Town.h
+#include "world/Town.h"
 #include "world/Merchant.h"                // CMerchant
 #include "world/KontorPlaceholder.h"       // CKontor      -> world/Kontor.h
 #include "world/BusinessPlaceholder.h"     // CBusiness    -> world/Business.h

@@ -157,7 +157,9 @@ bool CWorld::LoadBody(ByteReader& r, uint32_t version, std::string* error) {
         CTown town;
         if (!town.Load(r, version)) return Fail(error, "A saved town is damaged.");
         town.index = static_cast<uint8_t>(i);
-        m_towns.push_back(town);
+        townTableIndex[i] = town.tableId;
+        townLayout[i] = town.layoutId;
+        m_towns.push_back(std::move(town));
     }
     m_distances.resize(size_t(n) * n);
     r.Bytes(m_distances.data(), m_distances.size());
@@ -202,6 +204,12 @@ bool CWorld::LoadBody(ByteReader& r, uint32_t version, std::string* error) {
     if (hasOffers == 1 && !offers.Load(r, version)) return Fail(error, "The saved offers between merchants are damaged.");
     markedTown = version >= kVersionMarkedTown ? r.U8() : 0xFF;
     if (!r.Ok()) return Fail(error, "The saved world is cut short.");
+    // Thresholds of older saves may follow older rules: they are computed
+    // anew (the market counts as open when the saved grain threshold says
+    // so). A save of this version keeps the thresholds its towns' day left,
+    // so that a loaded game goes on exactly as the saved one would have.
+    if (version < kSaveVersion)
+        for (CTown& t : m_towns) t.ComputeThresholds(t.thresholds[0][0] > 1, *this);
     return true;
 }
 

@@ -15,109 +15,6 @@ std::vector<uint8_t> SaveTown(const CTown& t) {
     return w.Take();
 }
 
-// A town block written the way an older version laid it out, from the
-// description of each version gate (independently of the loader).
-std::vector<uint8_t> SaveAsVersion(const CTown& t, uint32_t v) {
-    ByteWriter w;
-    std::vector<uint8_t> now = SaveTown(t);
-    // Market group: offset 1 .. 705 in the current block.
-    w.U8(0x7F);
-    w.Bytes(&now[1], 4 + 3 * 96);
-    if (v > 90) w.Bytes(&now[1 + 292], 24);
-    else w.Zeros(12);
-    w.Bytes(&now[1 + 316], 384);
-    if (v >= 100) w.Bytes(&now[1 + 700], 4);
-    // Town group: 1040 bytes, then the tail word or the old filler.
-    w.Bytes(&now[705], 1040);
-    if (v > 100) w.Bytes(&now[1745], 4);
-    else w.Zeros(v > 90 ? 16 : 24);
-    // Tavern.
-    w.Bytes(&now[1749], 21);
-    // Buildings.
-    ByteReader b(now.data() + 1770, now.size() - 1770);
-    w.U8(b.U8());
-    w.Bytes(b.View(14).data(), 14); // capacity and the six heads
-    w.I8(b.I8());                  // facingBalance
-    w.U8(b.U8());                  // churchesDone
-    const uint8_t churches = b.U8();
-    if (v > 122) w.U8(churches);
-    const uint32_t flags = b.U32();
-    if (v > 103) w.U32(flags);
-    else w.U16(static_cast<uint16_t>(flags));
-    w.U16(b.U16()); // firstKontor
-    w.U8(b.U8());   // hospitalsDone
-    const uint8_t hospitals = b.U8();
-    if (v > 122) w.U8(hospitals);
-    w.Bytes(b.View(13).data(), 13); // wells .. streetLimit
-    const uint16_t spares = b.U16();
-    if (v > 122) w.U16(spares);
-    w.Bytes(b.View(6).data(), 6); // tenants
-    auto room = b.View(6);
-    if (v > 103) w.Bytes(room.data(), 6);
-    auto project = b.View(16);
-    w.Bytes(project.data(), 12);
-    if (v >= 12 && v <= 48) w.Zeros(4);
-    w.Bytes(project.data() + 12, 4);
-    w.Bytes(b.View(8 * t.Capacity()).data(), 8u * t.Capacity());
-    if (v <= 87) w.Zeros(3);
-    // Grid block by its version.
-    const CTownGrid& g = t.grid;
-    auto point = [&](GridPoint p) {
-        w.U8(p.row);
-        w.U8(p.col);
-    };
-    w.I32(g.Rows());
-    w.I32(g.Cols());
-    for (int i = 0; i < 16; ++i) point(g.points[i]);
-    if (v >= 125) {
-        for (int i = 16; i < 38; ++i) point(g.points[i]);
-        w.Bytes(g.spare.data(), 4);
-        point(g.entry);
-        point(g.viewPoint);
-        w.Bytes(g.spare2.data(), 4);
-        point(g.centre);
-        point(g.site1);
-    } else if (v < 105) {
-        point(g.site1);
-        w.Zeros(10);
-        for (int i = 16; i < 24; ++i) point(g.points[i]);
-        point(g.entry);
-        point(g.viewPoint);
-        w.Bytes(g.spare2.data(), 4);
-    } else {
-        for (int i = 16; i < 24; ++i) point(g.points[i]);
-        if (v == 124)
-            for (int i = 32; i < 36; ++i) point(g.points[i]);
-        point(g.entry);
-        point(g.viewPoint);
-        w.Bytes(g.spare2.data(), 4);
-        point(g.centre);
-        point(g.site1);
-    }
-    w.Bytes(g.Cells().data(), g.Cells().size());
-    b.Skip(g.GetSaveSize());
-    // Shipyard, council, units.
-    w.Bytes(b.View(27 + 137 + 337).data(), 27 + 137 + 337);
-    // Tail.
-    w.Bytes(b.View(36).data(), 36);
-    auto views = b.View(10);
-    if (v > 107) w.Bytes(views.data(), 10);
-    else w.Zeros(4);
-    const uint8_t viewByte3 = b.U8();
-    if (v > 110) w.U8(viewByte3);
-    w.Bytes(b.View(36).data(), 36);
-    // Workshops.
-    w.U16(b.U16());
-    for (size_t i = 0; i < t.workshops.size(); ++i) {
-        auto ws = b.View(16);
-        w.Bytes(ws.data(), 4);
-        if (v >= 128) w.Bytes(ws.data() + 4, 4);
-        w.Bytes(ws.data() + 8, 8);
-    }
-    EXPECT_TRUE(b.Ok());
-    EXPECT_TRUE(b.AtEnd());
-    return w.Take();
-}
 } // namespace
 
 TEST(Town, ConstructionDefaults) {
@@ -199,7 +96,7 @@ TEST(Town, FullBlockRoundTripsByteForByte) {
     EXPECT_TRUE(r.AtEnd());
     EXPECT_EQ(SaveTown(back), bytes);
     // Spot checks that the fields land where they belong.
-    EXPECT_EQ(back.market.cutlassStock, t.market.cutlassStock);
+    EXPECT_EQ(back.cutlassStock, t.cutlassStock);
     EXPECT_EQ(back.thresholds[23][3], t.thresholds[23][3]);
     EXPECT_EQ(back.groupTail, t.groupTail);
     EXPECT_EQ(back.ledgerLast[10], t.ledgerLast[10]);
@@ -230,7 +127,7 @@ TEST(Town, OldVersionGates) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         const uint32_t v = c.version;
-        const std::vector<uint8_t> bytes = SaveAsVersion(t, v);
+        const std::vector<uint8_t> bytes = test::SaveTownAsVersion(t, v);
         CTown back;
         ByteReader r(bytes);
         ASSERT_TRUE(back.Load(r, v));
@@ -239,9 +136,9 @@ TEST(Town, OldVersionGates) {
         EXPECT_EQ(back.buildings[2].kind, c.kind42);
         EXPECT_EQ(back.buildings[4].kind, 251);
         EXPECT_EQ(back.buildings[5].kind, c.kind46);
-        EXPECT_EQ(back.market.weaponStock[5], v > 90 ? t.market.weaponStock[5] : 0);
-        EXPECT_EQ(back.market.cutlassStock, v >= 100 ? t.market.cutlassStock : 0);
-        EXPECT_EQ(back.market.marketReserve[383], t.market.marketReserve[383]);
+        EXPECT_EQ(back.weaponStock[5], v > 90 ? t.weaponStock[5] : 0);
+        EXPECT_EQ(back.cutlassStock, v >= 100 ? t.cutlassStock : 0);
+        EXPECT_EQ(back.marketReserve[383], t.marketReserve[383]);
         EXPECT_EQ(back.groupTail, v > 100 ? t.groupTail : 0);
         EXPECT_EQ(back.deliveries[23], t.deliveries[23]);
         EXPECT_EQ(back.churches, v > 122 ? t.churches : t.churchesDone);
@@ -360,8 +257,8 @@ TEST(Town, DamagedBlocksAreRefusedAndChangeNothing) {
 
 TEST(Town, WeaponStockInPieces) {
     CTown t;
-    t.market.weaponStock = {999, 1000, 4100, 2000, 1999, 30000};
-    t.market.cutlassStock = 17;
+    t.weaponStock = {999, 1000, 4100, 2000, 1999, 30000};
+    t.cutlassStock = 17;
     const int32_t expected[] = {0, 1, 2, 1, 0, 30, 17, 17};
     for (unsigned k = 0; k < 8; ++k) EXPECT_EQ(t.GetWeaponStock(k), expected[k]) << k;
 }

@@ -5,6 +5,7 @@
 #include "world/Town.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace velmora::test {
 
@@ -12,5 +13,9 @@ namespace velmora::test {
 // gives it `items` building items threaded into its lists, a grid of
 // `rows` x `cols` and `workshops` workshops.
 void FillTown(CTown& t, uint32_t seed, uint16_t items = 10, int rows = 6, int cols = 8, int workshops = 2);
+
+// The town's block as an older save version laid it out, written from the
+// description of each version gate (independently of the loader).
+std::vector<uint8_t> SaveTownAsVersion(const CTown& t, uint32_t version);
 
 } // namespace velmora::test

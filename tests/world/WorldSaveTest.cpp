@@ -1,3 +1,4 @@
+#include "TownTestKit.h"
 #include "WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,19 @@ protected:
 // Offsets of the header that the tests below patch.
 constexpr size_t kTownCountAt = 6;
 constexpr size_t kHeaderEnd = 198;
+
+// The image with its town blocks in the layout of an older version.
+std::vector<uint8_t> WithOldTowns(const CWorld& world, const std::vector<uint8_t>& image, uint32_t version) {
+    std::vector<uint8_t> old(image.begin(), image.begin() + long(kHeaderEnd));
+    size_t at = kHeaderEnd;
+    for (uint32_t i = 0; i < world.GetTownCount(); ++i) {
+        const std::vector<uint8_t> town = SaveTownAsVersion(*world.GetTown(i), version);
+        old.insert(old.end(), town.begin(), town.end());
+        at += world.GetTown(i)->GetSaveSize();
+    }
+    old.insert(old.end(), image.begin() + long(at), image.end());
+    return old;
+}
 
 } // namespace
 
@@ -153,7 +167,8 @@ TEST_F(WorldSave, OlderLayoutsLoadByTheirVersionGates) {
     CWorld loaded;
     // Below 109 there is no trailing marked town.
     {
-        std::vector<uint8_t> old(image.begin(), image.end() - 1);
+        std::vector<uint8_t> old = WithOldTowns(world, image, 108);
+        old.pop_back();
         ByteReader r(old);
         ASSERT_TRUE(loaded.Load(r, 108));
         EXPECT_TRUE(r.AtEnd());
@@ -162,9 +177,10 @@ TEST_F(WorldSave, OlderLayoutsLoadByTheirVersionGates) {
     // Below 94 four more bytes follow the merchant count; below 90 the towns'
     // marker is missing.
     {
-        std::vector<uint8_t> old(image.begin(), image.end() - 1);
+        std::vector<uint8_t> old = WithOldTowns(world, image, 89);
+        old.pop_back();
         size_t towns = 0;
-        for (uint32_t i = 0; i < world.GetTownCount(); ++i) towns += world.GetTown(i)->GetSaveSize();
+        for (uint32_t i = 0; i < world.GetTownCount(); ++i) towns += SaveTownAsVersion(*world.GetTown(i), 89).size();
         size_t marker = kHeaderEnd + towns + 25;
         old.erase(old.begin() + long(marker), old.begin() + long(marker) + 4);
         old.insert(old.begin() + 16, {9, 9, 9, 9});
