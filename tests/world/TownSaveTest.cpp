@@ -35,7 +35,7 @@ TEST(Town, ConstructionDefaults) {
     EXPECT_EQ(t.businessesTotal, 1);
     EXPECT_EQ(t.project.daysSinceStage, 255);
     EXPECT_EQ(t.project.stage, 0);
-    EXPECT_EQ(t.grid.Rows(), 0);
+    EXPECT_EQ(t.grid.rows, 0);
     EXPECT_EQ(t.grid.entry, GridPoint{});
     EXPECT_EQ(t.shipyardOrderHead, 0xFFFF);
     EXPECT_EQ(t.shipyardRepairHead, 0xFFFF);
@@ -102,7 +102,7 @@ TEST(Town, FullBlockRoundTripsByteForByte) {
     EXPECT_EQ(back.ledgerLast[10], t.ledgerLast[10]);
     EXPECT_EQ(back.production[20].releaseFraction, t.production[20].releaseFraction);
     EXPECT_EQ(back.borrowerRequests[2].bytes[5], t.borrowerRequests[2].bytes[5]);
-    EXPECT_EQ(back.grid.Cells(), t.grid.Cells());
+    EXPECT_EQ(back.grid.cells, t.grid.cells);
     ASSERT_EQ(back.workshops.size(), 3u);
     EXPECT_EQ(back.workshops[0].type, 4); // kept in list order
     EXPECT_EQ(back.workshops[2].capacity, t.workshops[2].capacity);
@@ -148,7 +148,7 @@ TEST(Town, OldVersionGates) {
         EXPECT_EQ(back.houseRoom, v > 103 ? t.houseRoom : t.tenants);
         EXPECT_EQ(back.project.stage, t.project.stage);
         EXPECT_EQ(back.project.fund, t.project.fund);
-        EXPECT_EQ(back.grid.Cells(), t.grid.Cells());
+        EXPECT_EQ(back.grid.cells, t.grid.cells);
         EXPECT_EQ(back.grid.entry, t.grid.entry);
         EXPECT_EQ(back.grid.centre, v < 105 ? t.grid.site1 : t.grid.centre);
         EXPECT_EQ(back.grid.points[23], t.grid.points[23]);

@@ -236,15 +236,15 @@ std::vector<uint8_t> SaveTownAsVersion(const CTown& t, uint32_t v) {
         w.U8(p.row);
         w.U8(p.col);
     };
-    w.I32(g.Rows());
-    w.I32(g.Cols());
+    w.I32(g.rows);
+    w.I32(g.cols);
     for (int i = 0; i < 16; ++i) point(g.points[i]);
     if (v >= 125) {
         for (int i = 16; i < 38; ++i) point(g.points[i]);
-        w.Bytes(g.spare.data(), 4);
+        w.Bytes(g.spare, 4);
         point(g.entry);
         point(g.viewPoint);
-        w.Bytes(g.spare2.data(), 4);
+        w.Bytes(g.spare2, 4);
         point(g.centre);
         point(g.site1);
     } else if (v < 105) {
@@ -253,18 +253,18 @@ std::vector<uint8_t> SaveTownAsVersion(const CTown& t, uint32_t v) {
         for (int i = 16; i < 24; ++i) point(g.points[i]);
         point(g.entry);
         point(g.viewPoint);
-        w.Bytes(g.spare2.data(), 4);
+        w.Bytes(g.spare2, 4);
     } else {
         for (int i = 16; i < 24; ++i) point(g.points[i]);
         if (v == 124)
             for (int i = 32; i < 36; ++i) point(g.points[i]);
         point(g.entry);
         point(g.viewPoint);
-        w.Bytes(g.spare2.data(), 4);
+        w.Bytes(g.spare2, 4);
         point(g.centre);
         point(g.site1);
     }
-    w.Bytes(g.Cells().data(), g.Cells().size());
+    w.Bytes(g.cells.data(), g.cells.size());
     b.Skip(g.GetSaveSize());
     // Shipyard, council, units.
     w.Bytes(b.View(27 + 137 + 337).data(), 27 + 137 + 337);
