@@ -11,6 +11,7 @@
 // the only place that says what runs in a tick.
 
 #include "common/ByteStream.h"
+#include "common/Pool.h"
 #include "world/WorldHooks.h"
 #include "world/WorldLimits.h"
 #include "world/WorldRecords.h"

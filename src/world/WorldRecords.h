@@ -13,8 +13,8 @@
 
 #include "world/Town.h"
 #include "world/Merchant.h"                // CMerchant
-#include "world/KontorPlaceholder.h"       // CKontor      -> world/Kontor.h
-#include "world/BusinessPlaceholder.h"     // CBusiness    -> world/Business.h
+#include "world/Kontor.h"                  // CKontor
+#include "world/Business.h"                // CBusiness
 #include "world/TownGuardPlaceholder.h"    // CTownGuard   -> battles/TownGuard.h
 #include "world/HistoryPlaceholder.h"      // CTownInfoHistory -> world/TownInfoHistory.h
 #include "world/ForeignPlacePlaceholder.h" // CForeignPlace -> world/ForeignPlace.h

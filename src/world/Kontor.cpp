@@ -1,0 +1,528 @@
+#include "world/Kontor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ships/ShipManager.h"
+#include "world/Business.h"
+#include "world/Merchant.h"
+#include "world/PriceModel.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+namespace velmora {
+
+namespace {
+
+// Save versions that changed the record.
+constexpr uint32_t kVersionExtraLoad = 102;
+constexpr uint32_t kVersionRentLevels = 104;
+constexpr uint32_t kVersionStaffBook = 120;
+constexpr uint32_t kVersionMinStockMask = 130;
+
+constexpr int kRentLevels = 5;
+constexpr std::array<int32_t, kRentLevels> kRentFactor = {0, 64, 128, 142, 166};
+constexpr std::array<int32_t, 3> kRentBase = {274, 141, 54};
+// The office building itself, counted away from the home town: 20 loads of
+// timber, 20 barrels of tools and 50 loads of bricks at base price, plus
+// 13,000.
+constexpr int32_t kOfficeBuildingValue = 23201;
+// Goods 0..7 that a festival's guests eat and drink, per guest.
+constexpr std::array<int32_t, 8> kFestivalFactor = {3, 2, 2, 2, 0, 1, 0, 2};
+constexpr uint32_t kFamineFlag = 0x1000;
+constexpr uint32_t kSiegeFlag = 0x10;
+constexpr int32_t kFireBudgetCap = 400000;
+constexpr int32_t kFireUnitsCap = 200;
+constexpr uint32_t kTicksPerDayHere = 256;
+
+// Building kinds the office counts.
+constexpr int kProductionKinds = 21;
+constexpr uint8_t kWarehouseKind = 30;
+
+int32_t Trunc(float v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483520.0f) return INT32_MAX;
+    if (v <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+MarketGood MarketOf(const CTown& t, int good) {
+    MarketGood m;
+    m.stock = t.stock[good];
+    m.thresholds = t.thresholds[good];
+    m.open = (t.buildingFlags & TownBuildings::kMarketOpen) != 0;
+    m.scarce = t.scarceGood == good;
+    return m;
+}
+
+// The sales and purchase accounts saturate instead of wrapping.
+void BookSaturating(int32_t& account, int32_t amount) {
+    if (account > 0)
+        account = static_cast<int32_t>(std::min<int64_t>(int64_t(account) + amount, INT32_MAX));
+    else
+        account = amount;
+}
+
+} // namespace
+
+void CKontor::Init(bool underConstruction) {
+    ClearMarketGroup();
+    owner = nextOfOwner = nextInTown = firstBusiness = firstBuilding = firstHouse = administrator = 0xFFFF;
+    town = 0xFF;
+    guards = 0;
+    buildingCount = houseCount = flags = 0;
+    extraLoad = 0;
+    houseCapacity.fill(0);
+    residents.fill(0);
+    priceLimit.fill(0);
+    minStock.fill(0);
+    minStockMask = 0;
+    avgPrice.fill(0.0f);
+    for (auto& b : weekBooks) b = {0, 0};
+    workerCount = workplaceCount = 0;
+    rentLevel = {2, 2, 2, 2};
+    foundingTick = 0;
+    buildDays = underConstruction ? kBuildDays : 0;
+    capacity = underConstruction ? 0 : kFoundingLoads;
+    capacityBuilding = underConstruction ? kFoundingLoads : 0;
+}
+
+// ---- Save ----
+
+void CKontor::Save(ByteWriter& w) const {
+    w.U16(owner);
+    if (IsFree()) {
+        w.U16(nextOfOwner);
+        w.U16(nextInTown);
+        return;
+    }
+    SaveMarket(w);
+    w.U32(foundingTick);
+    w.U16(nextOfOwner);
+    w.U8(town);
+    w.U8(guards);
+    w.U16(nextInTown);
+    w.U16(firstBusiness);
+    w.U16(buildingCount);
+    w.U16(houseCount);
+    w.U16(firstBuilding);
+    for (uint16_t v : residents) w.U16(v);
+    for (uint16_t v : houseCapacity) w.U16(v);
+    for (uint8_t v : rentLevel) w.U8(v);
+    w.U16(firstHouse);
+    w.U16(flags);
+    w.U16(capacity);
+    w.U16(capacityBuilding);
+    w.U16(buildDays);
+    w.U16(administrator);
+    for (int32_t v : priceLimit) w.I32(v);
+    for (int32_t v : minStock) w.I32(v);
+    for (float v : avgPrice) w.F32(v);
+    w.U32(minStockMask);
+    for (const auto& pair : weekBooks) {
+        w.I32(pair[0]);
+        w.I32(pair[1]);
+    }
+    w.U16(workerCount);
+    w.U16(workplaceCount);
+    w.I32(extraLoad);
+}
+
+bool CKontor::Load(ByteReader& r, uint32_t version) {
+    CKontor k;
+    k.owner = r.U16();
+    if (k.owner == 0xFFFF) {
+        k.nextOfOwner = r.U16();
+        k.nextInTown = r.U16();
+        if (!r.Ok()) return false;
+        *this = k;
+        return true;
+    }
+    if (!k.LoadMarket(r, version)) return false;
+    k.foundingTick = r.U32();
+    k.nextOfOwner = r.U16();
+    k.town = r.U8();
+    k.guards = r.U8();
+    k.nextInTown = r.U16();
+    k.firstBusiness = r.U16();
+    k.buildingCount = r.U16();
+    k.houseCount = r.U16();
+    k.firstBuilding = r.U16();
+    for (uint16_t& v : k.residents) v = r.U16();
+    for (uint16_t& v : k.houseCapacity) v = r.U16();
+    if (version >= kVersionRentLevels)
+        for (uint8_t& v : k.rentLevel) v = r.U8();
+    k.firstHouse = r.U16();
+    k.flags = r.U16();
+    k.capacity = r.U16();
+    k.capacityBuilding = r.U16();
+    k.buildDays = r.U16();
+    k.administrator = r.U16();
+    for (int32_t& v : k.priceLimit) v = r.I32();
+    for (int32_t& v : k.minStock) v = r.I32();
+    for (float& v : k.avgPrice) v = r.F32();
+    if (version >= kVersionMinStockMask) k.minStockMask = r.U32();
+    for (int b = 0; b < kBookCount; ++b) {
+        if (b == kBookWages && version < kVersionStaffBook) continue;
+        k.weekBooks[b][0] = r.I32();
+        k.weekBooks[b][1] = r.I32();
+    }
+    k.workerCount = r.U16();
+    k.workplaceCount = r.U16();
+    if (version >= kVersionExtraLoad) k.extraLoad = r.I32();
+    if (!r.Ok()) return false;
+    // A town byte or a rent level out of range would index past the tables.
+    if (k.town >= kMaxTowns) return false;
+    for (int c = 0; c < 3; ++c)
+        if (k.rentLevel[c] >= kRentLevels) return false;
+    *this = k;
+    return true;
+}
+
+// ---- Goods ----
+
+void CKontor::AddGoods(int good, int32_t amount, float unitPrice) {
+    if (!IsValidGood(good) || amount <= 0) return;
+    if (stock[good] <= 0) {
+        stock[good] = amount;
+        avgPrice[good] = unitPrice;
+        return;
+    }
+    const double old = stock[good];
+    const double sum = old * avgPrice[good] + double(amount) * unitPrice;
+    stock[good] += amount;
+    avgPrice[good] = static_cast<float>(sum / (old + amount));
+}
+
+void CKontor::AddGoodsForCost(int good, int32_t amount, int32_t totalCost) {
+    if (!IsValidGood(good)) return;
+    const int32_t old = stock[good];
+    stock[good] += amount;
+    if (stock[good] > 0)
+        avgPrice[good] = static_cast<float>((double(old) * avgPrice[good] + totalCost) / stock[good]);
+}
+
+bool CKontor::HasAdministrator() const { return administrator < g_ShipManager.PersonCount(); }
+
+int32_t CKontor::GetSellableStock(int good) const {
+    if (!IsValidGood(good)) return 0;
+    int32_t s = stock[good];
+    if (HasAdministrator() && (minStockMask >> good & 1u) && minStock[good] > 0) s -= minStock[good];
+    return std::max(s, 0);
+}
+
+void CKontor::GetAveragePrices(int32_t out[kGoodsCount]) const {
+    for (int g = 0; g < kGoodsCount; ++g) {
+        const float unit = static_cast<float>(IsWeaponGood(g) ? 10 : GoodTradeUnit(g));
+        out[g] = static_cast<int32_t>(std::floor(avgPrice[g] * unit + 0.5f));
+    }
+}
+
+void CKontor::GetWeeklyProduction(float out[kTradeGoodsCount]) const {
+    for (int g = 0; g < kTradeGoodsCount; ++g)
+        out[g] = static_cast<float>(producedToday[g] * 7) / static_cast<float>(GoodTradeUnit(g));
+}
+
+int32_t CKontor::GetStaffCost() const {
+    if (!HasAdministrator()) return 0;
+    return g_ShipManager.GetPerson(administrator)->wage + buildingCount;
+}
+
+int32_t CKontor::GetValue(uint8_t merchantHomeTown) const {
+    int64_t value = town != merchantHomeTown ? kOfficeBuildingValue : 0;
+    for (int g = 0; g < kGoodsCount; ++g)
+        if (stock[g] > 0) value += Trunc(static_cast<float>(stock[g]) * kGoodBasePrice[g]);
+    return static_cast<int32_t>(std::min<int64_t>(value, INT32_MAX));
+}
+
+int32_t CKontor::Rent(int houseClass, int level, int32_t people) {
+    if (houseClass < 0 || houseClass > 2 || level < 0 || level >= kRentLevels || people <= 0) return 0;
+    return static_cast<int32_t>((int64_t(kRentFactor[level]) * kRentBase[houseClass] * people + 15000) >> 15);
+}
+
+int32_t CKontor::TakeFestivalGoods(int32_t guests, const CTown& t) {
+    int64_t price = 0;
+    const int32_t perGuest = (t.situation & kFamineFlag) ? 4 : 2;
+    for (int g = 0; g < static_cast<int>(kFestivalFactor.size()); ++g) {
+        const int32_t unit = GoodTradeUnit(g);
+        int64_t amount = int64_t(std::max(guests, 0)) * kFestivalFactor[g] * perGuest;
+        amount = (amount + unit - 1) / unit * unit;
+        const int32_t given = static_cast<int32_t>(std::min<int64_t>(amount, std::max(stock[g], 0)));
+        if (given <= 0) continue;
+        stock[g] -= given;
+        price += g_PriceModel.GetPurchaseCost(g, MarketOf(t, g), given);
+    }
+    return static_cast<int32_t>(std::min<int64_t>(price, INT32_MAX));
+}
+
+bool CKontor::WarehouseFire(uint32_t tick, std::array<int32_t, 3>* lostGoods, std::array<int32_t, 3>* lostAmounts) {
+    int64_t total = 0;
+    for (int32_t s : stock) total += s;
+    const int64_t room = int64_t(capacity) * kLoadUnits;
+    int64_t budget;
+    // An office without capacity (still being built) has nothing to divide
+    // by: it loses at most the small budget.
+    if (total < room && capacity > 0) {
+        const int64_t r = (tick + residents[2]) & 63;
+        budget = (total * 200 / capacity) * r / 64;
+        if (room - kFireBudgetCap < total - budget) budget = kFireBudgetCap;
+    } else {
+        budget = 200;
+    }
+    int smallest = 0;
+    for (int g = 1; g < kGoodsCount; ++g)
+        if (stock[g] < stock[smallest]) smallest = g;
+    std::array<int, 3> top = {smallest, smallest, smallest};
+    for (int g = 0; g < kGoodsCount; ++g) {
+        for (int p = 0; p < 3; ++p) {
+            if (stock[g] > stock[top[p]]) {
+                for (int q = 2; q > p; --q) top[q] = top[q - 1];
+                top[p] = g;
+                break;
+            }
+        }
+    }
+    bool any = false;
+    for (int p = 2; p >= 0; --p) {
+        const int g = top[p];
+        const int32_t unit = GoodTradeUnit(g);
+        int64_t loss = std::min<int64_t>(budget / (p + 1), std::max(stock[g], 0));
+        const int64_t units = std::min<int64_t>(loss / unit, kFireUnitsCap);
+        if (lostGoods) (*lostGoods)[p] = g;
+        if (lostAmounts) (*lostAmounts)[p] = 0;
+        if (units <= 0) continue;
+        const int32_t burnt = static_cast<int32_t>(units * unit);
+        stock[g] -= burnt;
+        budget -= burnt;
+        if (lostAmounts) (*lostAmounts)[p] = burnt;
+        any = true;
+    }
+    return any;
+}
+
+// ---- The day and the week ----
+
+uint16_t CKontor::RecountBusinesses() {
+    CTown* t = g_World.GetTown(town);
+    if (!t) return 0;
+    const bool siege = (t->situation & kSiegeFlag) != 0;
+    std::array<std::array<uint16_t, 3>, kProductionKinds> counts{}; // all, finished, inside
+    buildingCount = 0;
+    size_t steps = 0;
+    for (uint16_t i = firstBuilding; i < t->Capacity() && steps++ <= t->Capacity();) {
+        const CTownBuilding& b = *t->GetBuilding(i);
+        const bool finished = b.workLeft == 0;
+        if (finished) ++buildingCount;
+        if (b.kind < kProductionKinds) {
+            ++counts[b.kind][0];
+            if (finished) {
+                ++counts[b.kind][1];
+                if (siege && (t->grid.Cell(b.row, b.col) & 0x80)) ++counts[b.kind][2];
+            }
+        }
+        i = b.next;
+    }
+    for (int kind = 4; kind < kProductionKinds; ++kind)
+        if (!siege || kind == 5) counts[kind][2] = counts[kind][1];
+    uint16_t ironWorkers = 0;
+    steps = 0;
+    for (uint16_t i = firstBusiness; i < g_World.GetBusinessCapacity() && steps++ <= g_World.GetBusinessCapacity();) {
+        CBusiness& b = *g_World.GetBusiness(i);
+        if (b.type < kProductionKinds) {
+            auto& c = counts[b.type];
+            b.SetWorkplaces(c[2], c[1], c[0]);
+            c = {0, 0, 0};
+        }
+        b.AdjustWorkers(i);
+        if (b.type == 14) ironWorkers = static_cast<uint16_t>(ironWorkers + b.workers);
+        i = b.next;
+    }
+    return ironWorkers;
+}
+
+void CKontor::DailyUpdate(uint16_t /*index*/) {
+    CMerchant* m = g_World.GetMerchant(owner);
+    CTown* t = g_World.GetTown(town);
+    if (!m || !t) return;
+    consumedToday.fill(0);
+    producedToday.fill(0);
+    m->producingTypes[town] = 0;
+
+    for (int c = 0; c < 3; ++c) {
+        const int32_t rent = Rent(c, rentLevel[c], residents[c]);
+        m->accounts[kAccRentsReceived] += rent;
+        m->accounts[kAccRentsReceivedStat] += rent;
+        weekBooks[kBookRents][0] += rent;
+    }
+
+    const uint32_t day = g_World.tick / kTicksPerDayHere;
+    for (int g = 0; g < kGoodsCount; ++g) {
+        const size_t at = (static_cast<size_t>(g) * 8 + (day & 7)) * 2;
+        marketReserve[at] = marketReserve[at + 1] = 0;
+    }
+
+    workerCount = 0;
+    workplaceCount = static_cast<uint16_t>(capacity / 200 + 2);
+
+    size_t steps = 0;
+    for (uint16_t i = firstBusiness; i < g_World.GetBusinessCapacity() && steps++ <= g_World.GetBusinessCapacity();) {
+        CBusiness& b = *g_World.GetBusiness(i);
+        b.town = town;
+        b.Produce(*this, *t, day, &m->producingTypes[town]);
+        b.PayWages(*m, *this);
+        i = b.next;
+    }
+
+    if (HasAdministrator()) {
+        const int32_t staff = GetStaffCost();
+        m->accounts[kAccRunningCosts] += staff;
+        m->accounts[kAccRunningCostsStat] += staff;
+        ++workerCount;
+        weekBooks[kBookStaff][0] += staff;
+    }
+    const int32_t guardPay = guards * kGuardPay;
+    m->accounts[kAccRunningCosts] += guardPay;
+    m->accounts[kAccRunningCostsStat] += guardPay;
+    workerCount = static_cast<uint16_t>(workerCount + guards);
+    weekBooks[kBookWages][0] += guardPay;
+
+    if (flags & kComputerTrading) {
+        if (m->IsComputer())
+            ComputerOfficeTrade(*m, *t);
+        else
+            flags &= static_cast<uint16_t>(~kComputerTrading);
+    } else {
+        if (flags & kBuyRawMaterials) BuyToMinimum(*m, *t);
+        if (flags & kTradeByLimits) AdministratorTrade(*m, *t);
+    }
+
+    int64_t load = extraLoad;
+    for (int32_t s : stock) load += s;
+    const int64_t over = load - int64_t(capacity) * kLoadUnits;
+    if (over > 0) {
+        const auto fee = static_cast<int32_t>((over + kLoadUnits - 1) / kLoadUnits);
+        m->accounts[kAccOverflowFeesStat] += fee;
+        m->accounts[kAccRentsPaid] += fee;
+    }
+
+    if (buildDays != 0) {
+        // The finished office's letter goes out through the letter pool.
+        if (--buildDays == 0) {
+            capacity = static_cast<uint16_t>(capacity + kFoundingLoads);
+            capacityBuilding = static_cast<uint16_t>(std::max(capacityBuilding - kFoundingLoads, 0));
+        }
+    }
+}
+
+void CKontor::AddDailyTaxes() {
+    CMerchant* m = g_World.GetMerchant(owner);
+    const CTown* t = g_World.GetTown(town);
+    if (!m || !t) return;
+    const int32_t tax = t->localTax * (buildingCount + houseCount + 1);
+    m->accounts[kAccTaxesStat] += tax;
+    m->accounts[kAccTaxes] += tax;
+    m->accounts[kAccTaxesNamed] += t->localTax * houseCount;
+    weekBooks[kBookTaxes][0] += tax;
+}
+
+void CKontor::WeeklyRollover() {
+    for (auto& pair : weekBooks) pair[1] = pair[0];
+    marketHeader = (marketHeader & 0xFFFFu) | (marketHeader << 16);
+    const int32_t half = weekBooks[kBookTaxes][0] / 2;
+    if (half > 0)
+        if (CTown* t = g_World.GetTown(town)) t->AddIncome(half, 0, g_World.tick);
+    for (auto& pair : weekBooks) pair[0] = 0;
+    marketHeader &= 0xFFFF0000u;
+}
+
+void CKontor::TakeFromTown(CTown& t, int good, int32_t amount) {
+    t.stock[good] -= amount;
+    stock[good] += amount;
+}
+
+void CKontor::AdministratorTrade(CMerchant& m, CTown& t) {
+    int32_t discount = 100;
+    if (HasAdministrator()) discount = 100 - 2 * (g_ShipManager.GetPerson(administrator)->kind / 43);
+    for (int g = kGoodsCount - 1; g >= 0; --g) {
+        const int32_t limit = priceLimit[g];
+        if (limit > 0) {
+            const int32_t surplus = stock[g] - minStock[g];
+            if (surplus <= 0) continue;
+            const MarketGood market = MarketOf(t, g);
+            int64_t amount = int64_t(g_PriceModel.GetSellStockLimit(g, market, limit)) - t.stock[g];
+            amount = std::min<int64_t>(amount, surplus);
+            if (amount <= 0) continue;
+            const auto n = static_cast<int32_t>(amount);
+            const int32_t revenue = g_PriceModel.GetSaleRevenue(g, market, n);
+            t.stock[g] += n;
+            stock[g] -= n;
+            m.cash += revenue;
+            weekBooks[kBookTrade][0] -= revenue;
+            BookSaturating(m.accounts[kAccAutoSales], revenue);
+        } else if (limit < 0) {
+            const int32_t shortfall = minStock[g] - stock[g];
+            if (shortfall <= 0) continue;
+            const MarketGood market = MarketOf(t, g);
+            const int64_t floor = g_PriceModel.GetBuyStockLimit(g, market, -limit, 0);
+            int64_t amount = int64_t(t.stock[g]) - floor;
+            amount = std::min<int64_t>({amount, shortfall, t.stock[g]});
+            if (amount <= 0) continue;
+            const auto n = static_cast<int32_t>(amount);
+            int64_t cost = g_PriceModel.GetPurchaseCost(g, market, n);
+            cost = cost >= 0x1000000 ? cost / 100 * discount : cost * discount / 100;
+            if (m.cash < cost) continue;
+            const auto c = static_cast<int32_t>(cost);
+            t.stock[g] -= n;
+            AddGoodsForCost(g, n, c);
+            weekBooks[kBookTrade][0] += c;
+            m.cash -= c;
+            BookSaturating(m.accounts[kAccAutoPurchases], c);
+        }
+    }
+}
+
+void CKontor::BuyToMinimum(CMerchant& m, CTown& t) {
+    for (int g = kGoodsCount - 1; g >= 0; --g) {
+        const int32_t need = consumedToday[g] - stock[g];
+        if (need <= 0) continue;
+        const int32_t cost = g_PriceModel.GetPurchaseCost(g, MarketOf(t, g), need);
+        // Only while the town's price is at most 30 % above the base price.
+        if (static_cast<float>(need) * kGoodBasePrice[g] * 1.3f < static_cast<float>(cost)) continue;
+        if (m.cash < cost) continue;
+        weekBooks[kBookTrade][0] += cost;
+        m.cash -= cost;
+        BookSaturating(m.accounts[kAccAutoPurchases], cost);
+        TakeFromTown(t, g, std::min(need, std::max(t.stock[g], 0)));
+    }
+}
+
+void CKontor::ComputerOfficeTrade(CMerchant& m, CTown& t) {
+    for (int g = 0; g < kTradeGoodsCount; ++g) {
+        const auto& th = t.thresholds[g];
+        if (stock[g] < minStock[g]) {
+            int32_t buy = minStock[g] - stock[g];
+            buy = std::min(buy, t.stock[g] - th[0]);
+            if (buy <= 0) continue;
+            const int32_t cost = g_PriceModel.GetPurchaseCost(g, MarketOf(t, g), buy);
+            weekBooks[kBookTrade][0] += cost;
+            m.cash -= cost; // a computer office buys whatever its cash says
+            BookSaturating(m.accounts[kAccAutoPurchases], cost);
+            TakeFromTown(t, g, buy);
+        } else {
+            const int32_t surplus = stock[g] - minStock[g];
+            if (surplus <= 0) continue;
+            const int32_t atMarket = std::clamp(th[1] - t.stock[g], 0, surplus);
+            int64_t revenue = atMarket > 0 ? g_PriceModel.GetSaleRevenue(g, MarketOf(t, g), atMarket) : 0;
+            revenue += Trunc(static_cast<float>(surplus - atMarket) * kGoodBasePrice[g]);
+            // What the market cannot hold beyond its top threshold is lost.
+            t.stock[g] = static_cast<int32_t>(
+                std::min<int64_t>(int64_t(t.stock[g]) + surplus, std::max(th[3], t.stock[g])));
+            stock[g] -= surplus;
+            const auto rev = static_cast<int32_t>(std::min<int64_t>(revenue, INT32_MAX));
+            m.cash += rev;
+            BookSaturating(m.accounts[kAccAutoSales], rev);
+        }
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,126 @@
+#pragma once
+// A merchant's trading office in one town: a store of goods with average
+// purchase prices, its storage, an administrator who may trade with the town
+// on his own, the merchant's businesses and rented houses in the town, and the
+// office's weekly books. The office begins with the same market group as a
+// town, so the production rules run on either.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "common/ByteStream.h"
+#include "common/Goods.h"
+#include "world/MarketGroup.h"
+
+namespace velmora {
+
+class CTown;
+class CMerchant;
+
+class CKontor : public CMarketGroup {
+public:
+    static constexpr size_t kUsedSaveSize = 1100;
+    static constexpr size_t kFreeSaveSize = 6;
+    static constexpr uint16_t kBuildDays = 40;
+    static constexpr uint16_t kFoundingLoads = 50;
+    static constexpr uint16_t kWarehouseLoads = 200;
+    static constexpr int32_t kGuardPay = 10;
+
+    // Accounts of `weekBooks`, each (this week, last week).
+    enum Book : int {
+        kBookRents = 0,
+        kBookTrade = 1,
+        kBookWages = 2,
+        kBookStaff = 3,
+        kBookTaxes = 4,
+        kBookSpare = 5,
+        kBookCount = 6
+    };
+    // Bits of `flags`.
+    static constexpr uint16_t kTradeByLimits = 0x1;
+    static constexpr uint16_t kBuyRawMaterials = 0x2;
+    static constexpr uint16_t kComputerTrading = 0x10;
+
+    CKontor() { Init(false); }
+
+    // Every field to its start value; an office founded later than the first
+    // is under construction for 40 days.
+    void Init(bool underConstruction);
+
+    bool IsFree() const { return owner == 0xFFFF; }
+    size_t GetSaveSize() const { return IsFree() ? kFreeSaveSize : kUsedSaveSize; }
+    void Save(ByteWriter& w) const;
+    // On failure the record is left as it was.
+    bool Load(ByteReader& r, uint32_t version);
+
+    // ---- Goods ----
+    void AddGoods(int good, int32_t amount, float unitPrice);
+    void AddGoodsForCost(int good, int32_t amount, int32_t totalCost);
+    // What may be sold: the stock less what the administrator keeps.
+    int32_t GetSellableStock(int good) const;
+    // Per load or barrel (goods 0..19), per 10 pieces (weapons), rounded.
+    void GetAveragePrices(int32_t out[kGoodsCount]) const;
+    // A week of today's production in loads or barrels.
+    void GetWeeklyProduction(float out[kTradeGoodsCount]) const;
+    int32_t GetStaffCost() const;
+    // Stock at base prices plus, away from home, the office building itself.
+    // (The buildings' value is added by the town's building table.)
+    int32_t GetValue(uint8_t merchantHomeTown) const;
+    // Goods for a festival's guests; returns their price in the town.
+    int32_t TakeFestivalGoods(int32_t guests, const CTown& town);
+    // A fire in the warehouse: the three largest stocks burn in part.
+    // Returns whether anything was lost (the caller posts the letter).
+    bool WarehouseFire(uint32_t tick, std::array<int32_t, 3>* lostGoods = nullptr,
+                       std::array<int32_t, 3>* lostAmounts = nullptr);
+
+    // ---- The day and the week ----
+    // Counts the buildings of each kind and sets the businesses' workplaces;
+    // returns the workers of the office's iron works.
+    uint16_t RecountBusinesses();
+    void DailyUpdate(uint16_t index);
+    void AddDailyTaxes();
+    void WeeklyRollover();
+    void AdministratorTrade(CMerchant& ownerRecord, CTown& t);
+    void BuyToMinimum(CMerchant& ownerRecord, CTown& t);
+    void ComputerOfficeTrade(CMerchant& ownerRecord, CTown& t);
+
+    // ---- Fields after the market group ----
+    // The founding tick, which the world stamps when it opens the office.
+    uint32_t foundingTick = 0;
+    uint16_t owner = 0xFFFF;
+    uint8_t town = 0xFF;
+    uint8_t guards = 0;
+    uint16_t nextOfOwner = 0xFFFF;
+    uint16_t nextInTown = 0xFFFF;
+    uint16_t firstBusiness = 0xFFFF;
+    uint16_t firstBuilding = 0xFFFF;
+    uint16_t firstHouse = 0xFFFF;
+    uint16_t buildingCount = 0;
+    uint16_t houseCount = 0;
+    uint16_t flags = 0;
+    std::array<uint16_t, 3> houseCapacity{};
+    std::array<uint16_t, 3> residents{};
+    std::array<uint8_t, 4> rentLevel{2, 2, 2, 2};
+    int32_t extraLoad = 0;
+    uint16_t capacity = 0;
+    uint16_t capacityBuilding = kFoundingLoads;
+    uint16_t buildDays = 0;
+    uint16_t administrator = 0xFFFF;
+    std::array<int32_t, kGoodsCount> priceLimit{};
+    std::array<int32_t, kGoodsCount> minStock{};
+    uint32_t minStockMask = 0;
+    std::array<float, kGoodsCount> avgPrice{};
+    std::array<std::array<int32_t, 2>, kBookCount> weekBooks{};
+    uint16_t workerCount = 0;
+    uint16_t workplaceCount = 0;
+
+    // The daily rent of a house class at a rent level for its residents.
+    static int32_t Rent(int houseClass, int level, int32_t residents);
+
+private:
+    bool HasAdministrator() const;
+    void TakeFromTown(CTown& t, int good, int32_t amount);
+};
+
+} // namespace velmora
