@@ -46,14 +46,7 @@ int32_t Trunc(float v) {
     return static_cast<int32_t>(v);
 }
 
-MarketGood MarketOf(const CTown& t, int good) {
-    MarketGood m;
-    m.stock = t.stock[good];
-    m.thresholds = t.thresholds[good];
-    m.open = (t.buildingFlags & TownBuildings::kMarketOpen) != 0;
-    m.scarce = t.scarceGood == good;
-    return m;
-}
+MarketGood MarketOf(const CTown& t, int good) { return CPriceModel::MarketOf(t, good); }
 
 // The sales and purchase accounts saturate instead of wrapping.
 void BookSaturating(int32_t& account, int32_t amount) {

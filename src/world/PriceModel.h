@@ -15,6 +15,8 @@
 
 namespace velmora {
 
+class CTown;
+
 // What the price model reads of one good in one town market.
 struct MarketGood {
     int32_t stock = 0;
@@ -63,6 +65,21 @@ public:
     // How much of a good is worth carrying from `from` to `to` when the
     // voyage takes `days`; `margin` receives the expected price margin.
     int32_t GetCarryAmount(const MarketGood& from, const MarketGood& to, int32_t days, float* margin) const;
+
+    // The same for a town in play, read from the world (PriceModelTown.cpp);
+    // a town or good out of range prices nothing.
+    int32_t GetSaleRevenue(int good, int town, int32_t amount) const;
+    int32_t GetPurchaseCost(int good, int town, int32_t amount) const;
+    // Puts a negative stock back to 0 in the town record.
+    float GetUnitBuyPrice(int town, int good) const;
+    float GetSupplyLevel(int good, int town) const;
+    int32_t GetSellStockLimit(int good, int town, int32_t price) const;
+    int32_t GetBuyStockLimit(int good, int town, int32_t price, uint8_t allowance) const;
+    void FitPurchaseToMoney(int good, int town, int32_t money, int32_t* cost, int32_t* amount) const;
+    int32_t GetCarryAmount(int fromTown, int toTown, int good, int32_t days, float* margin) const;
+
+    // One good of a town's market as the price model reads it.
+    static MarketGood MarketOf(const CTown& town, int good);
 
 private:
     static constexpr float kDefaultTopSaleFactor = 2.0f;
