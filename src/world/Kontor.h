@@ -74,6 +74,15 @@ public:
     bool WarehouseFire(uint32_t tick, std::array<int32_t, 3>* lostGoods = nullptr,
                        std::array<int32_t, 3>* lostAmounts = nullptr);
 
+    // Takes goods for a purchase or a transfer: first from the owner's ships
+    // lying in the town, then from the store. `amount` gets what could not be
+    // found.
+    void TakeGoods(int good, int32_t* amount);
+    // After a building of the office was finished, burnt, moved or sold:
+    // storage, building and house counts, neighbouring farms, and one
+    // business per building type (KontorBuildings.cpp).
+    void UpdateFromBuildings();
+
     // ---- The day and the week ----
     // Counts the buildings of each kind and sets the businesses' workplaces;
     // returns the workers of the office's iron works.

@@ -7,6 +7,7 @@
 #include "world/Kontor.h"
 #include "world/PriceModel.h"
 #include "world/Town.h"
+#include "ships/ShipManager.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -328,6 +329,79 @@ TEST_F(KontorDay, ComputerOfficeTradesTowardItsTargets) {
     EXPECT_EQ(k->stock[9], 0);
     EXPECT_EQ(t.stock[9], 4000); // capped at the top threshold
     EXPECT_NE(m.cash, cash);
+}
+
+} // namespace
+
+namespace {
+
+uint16_t AddBuilding(CTown& t, uint16_t& head, uint8_t kind, uint8_t row, uint8_t col, uint8_t workLeft = 0) {
+    uint16_t i = t.AllocBuildingItem();
+    CTownBuilding& b = *t.GetBuilding(i);
+    b.kind = kind;
+    b.row = row;
+    b.col = col;
+    b.owner = 0;
+    b.workLeft = workLeft;
+    b.next = head;
+    head = i;
+    return i;
+}
+
+TEST_F(KontorDay, BuildingsMakeStorageHousesAndBusinesses) {
+    CTown& t = *g_World.GetTown(1);
+    t.production[6].typeEfficiency = 1000;
+    office->buildDays = 0;
+    AddBuilding(t, office->firstBuilding, 6, 10, 10);
+    AddBuilding(t, office->firstBuilding, 6, 20, 10);
+    AddBuilding(t, office->firstBuilding, 30, 30, 10);
+    AddBuilding(t, office->firstHouse, 21, 5, 5);
+    AddBuilding(t, office->firstHouse, 27, 6, 5, 3); // still being built
+    AddBuilding(t, t.constructionHead, 30, 40, 10, 9);
+    office->UpdateFromBuildings();
+    EXPECT_EQ(office->capacity, 250);
+    EXPECT_EQ(office->capacityBuilding, 200);
+    EXPECT_EQ(office->buildingCount, 3);
+    EXPECT_EQ(office->houseCount, 1);
+    EXPECT_EQ(office->houseCapacity, (std::array<uint16_t, 3>{80, 0, 280}));
+    ASSERT_LT(office->firstBusiness, g_World.GetBusinessCapacity());
+    CBusiness& b = *g_World.GetBusiness(office->firstBusiness);
+    EXPECT_EQ(b.type, 6);
+    EXPECT_EQ(b.workplaces, 60);
+    EXPECT_EQ(b.efficiency, 1000);
+    EXPECT_EQ(b.next, 0xFFFF);
+
+    // The breweries are gone: so is the business.
+    office->firstBuilding = 0xFFFF;
+    const uint16_t freed = office->firstBusiness;
+    office->UpdateFromBuildings();
+    EXPECT_EQ(office->firstBusiness, 0xFFFF);
+    EXPECT_EQ(g_World.GetBusinessFreeHead(), freed);
+}
+
+TEST_F(KontorDay, TakeGoodsEmptiesTheShipsFirst) {
+    g_ShipManager.Clear();
+    uint16_t s = 0xFFFF;
+    CShip* ship = g_ShipManager.AllocShip(&s, 1, ShipKind::InPort);
+    ASSERT_NE(ship, nullptr);
+    ship->owner = 0;
+    ship->town = 1;
+    ship->capacity = 100000;
+    ship->cargo[3] = 1300; // beer, barrels
+    ship->nextOfOwner = 0xFFFF;
+    g_World.GetMerchant(0)->firstShip = s;
+    office->stock[3] = 500;
+    int32_t amount = 1000;
+    office->TakeGoods(3, &amount);
+    EXPECT_EQ(amount, 0);
+    // 500 came from the ship; its 800 left are whole barrels.
+    EXPECT_EQ(ship->cargo[3], 800);
+    EXPECT_EQ(office->stock[3], 0);
+    amount = 5000;
+    office->TakeGoods(3, &amount);
+    EXPECT_EQ(amount, 4200);
+    EXPECT_EQ(ship->cargo[3], 0);
+    g_ShipManager.Clear();
 }
 
 } // namespace
