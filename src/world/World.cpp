@@ -1,5 +1,7 @@
 #include "world/World.h"
 
+#include "world/NameLists.h"
+
 #include "session/GameSession.h"
 
 #include <algorithm>
@@ -65,6 +67,7 @@ uint8_t CWorld::AppendTown(uint8_t tableId, uint8_t layoutId) {
     m_guards.push_back(guard);
     townTableIndex[n] = tableId;
     townLayout[n] = layoutId;
+    g_NameLists.AssignTownName(static_cast<uint32_t>(n), tableId);
     // Keep the old rows; the new town's row and column start unknown.
     std::vector<uint8_t> grown((n + 1) * (n + 1), 255);
     for (size_t i = 0; i < n; ++i)

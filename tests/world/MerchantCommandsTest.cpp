@@ -9,6 +9,7 @@
 #include "rules/GameCommand.h"
 #include "ships/ShipManager.h"
 #include "world/MerchantCommands.h"
+#include "world/NameLists.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -126,6 +127,29 @@ TEST_F(MerchantCommands, WorldFormsReadTownsOfficesAndShips) {
     EXPECT_EQ(m->tavernSailors[2], 5);
     m->RefreshTavernSailors();
     EXPECT_EQ(m->tavernSailors[2], 8); // 5 + 15 / 4
+}
+
+} // namespace
+
+namespace {
+
+TEST(WorldNames, TownsTakeTheNamesOfTheirTableEntries) {
+    velmora::test::SessionReset session;
+    g_NameLists.Clear();
+    g_NameLists.SetTownName(5, "Visby");
+    g_World.Clear(1250 * kTicksPerYear);
+    g_World.AppendTown(2, 0);
+    g_World.AppendTown(5, 0);
+    EXPECT_EQ(g_NameLists.GetTownName(1), "Visby");
+    EXPECT_EQ(g_NameLists.FindTownOfEntry(5), 1);
+    ByteWriter w;
+    g_World.Save(w);
+    g_NameLists.AssignTownName(1, 2);
+    ByteReader r(w.Data());
+    ASSERT_TRUE(g_World.Load(r, kSaveVersion));
+    EXPECT_EQ(g_NameLists.GetTownName(1), "Visby");
+    g_World.Clear(0);
+    g_NameLists.Clear();
 }
 
 } // namespace
