@@ -14,10 +14,12 @@
 namespace velmora {
 
 // Handler groups, in id order of their first command.
+void RegisterMarketCommands(CCommandTable& table);
 void RegisterLetterCommands(CCommandTable& table);
 void RegisterMerchantCommands(CCommandTable& table);
 
 void InstallGameCommandHandlers(CCommandTable& table) {
+    RegisterMarketCommands(table);
     RegisterLetterCommands(table);
     RegisterMerchantCommands(table);
 }

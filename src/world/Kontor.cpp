@@ -48,14 +48,6 @@ int32_t Trunc(float v) {
 
 MarketGood MarketOf(const CTown& t, int good) { return CPriceModel::MarketOf(t, good); }
 
-// The sales and purchase accounts saturate instead of wrapping.
-void BookSaturating(int32_t& account, int32_t amount) {
-    if (account > 0)
-        account = static_cast<int32_t>(std::min<int64_t>(int64_t(account) + amount, INT32_MAX));
-    else
-        account = amount;
-}
-
 } // namespace
 
 void CKontor::Init(bool underConstruction) {
@@ -451,7 +443,7 @@ void CKontor::AdministratorTrade(CMerchant& m, CTown& t) {
             stock[g] -= n;
             m.cash += revenue;
             weekBooks[kBookTrade][0] -= revenue;
-            BookSaturating(m.accounts[kAccAutoSales], revenue);
+            m.BookSale(revenue, true);
         } else if (limit < 0) {
             const int32_t shortfall = minStock[g] - stock[g];
             if (shortfall <= 0) continue;
@@ -469,7 +461,7 @@ void CKontor::AdministratorTrade(CMerchant& m, CTown& t) {
             AddGoodsForCost(g, n, c);
             weekBooks[kBookTrade][0] += c;
             m.cash -= c;
-            BookSaturating(m.accounts[kAccAutoPurchases], c);
+            m.BookPurchase(c, true);
         }
     }
 }
@@ -484,7 +476,7 @@ void CKontor::BuyToMinimum(CMerchant& m, CTown& t) {
         if (m.cash < cost) continue;
         weekBooks[kBookTrade][0] += cost;
         m.cash -= cost;
-        BookSaturating(m.accounts[kAccAutoPurchases], cost);
+        m.BookPurchase(cost, true);
         TakeFromTown(t, g, std::min(need, std::max(t.stock[g], 0)));
     }
 }
@@ -499,7 +491,7 @@ void CKontor::ComputerOfficeTrade(CMerchant& m, CTown& t) {
             const int32_t cost = g_PriceModel.GetPurchaseCost(g, MarketOf(t, g), buy);
             weekBooks[kBookTrade][0] += cost;
             m.cash -= cost; // a computer office buys whatever its cash says
-            BookSaturating(m.accounts[kAccAutoPurchases], cost);
+            m.BookPurchase(cost, true);
             TakeFromTown(t, g, buy);
         } else {
             const int32_t surplus = stock[g] - minStock[g];
@@ -513,7 +505,7 @@ void CKontor::ComputerOfficeTrade(CMerchant& m, CTown& t) {
             stock[g] -= surplus;
             const auto rev = static_cast<int32_t>(std::min<int64_t>(revenue, INT32_MAX));
             m.cash += rev;
-            BookSaturating(m.accounts[kAccAutoSales], rev);
+            m.BookSale(rev, true);
         }
     }
 }

@@ -159,6 +159,23 @@ void CMerchant::RefreshTavernSailors(std::span<const int32_t> beggars) {
     }
 }
 
+namespace {
+void BookTurnover(int32_t& account, int32_t amount) {
+    if (account > 0)
+        account = static_cast<int32_t>(std::min<int64_t>(int64_t(account) + amount, INT32_MAX));
+    else
+        account = amount;
+}
+} // namespace
+
+void CMerchant::BookSale(int32_t revenue, bool automatic) {
+    BookTurnover(accounts[automatic ? kAccAutoSales : kAccOwnSales], revenue);
+}
+
+void CMerchant::BookPurchase(int32_t cost, bool automatic) {
+    BookTurnover(accounts[automatic ? kAccAutoPurchases : kAccOwnPurchases], cost);
+}
+
 int CMerchant::GetHouseLevel() const {
     if (homeTown >= kMaxTowns) return 0;
     const uint8_t rank = townRank[homeTown];

@@ -125,6 +125,12 @@ public:
     void AppendShipGroup(int group, std::span<const uint16_t> ships, bool send);
     void PruneShipGroups();
 
+    // Books the money of a sale to or a purchase from a town market in the
+    // turnover accounts (automatic trade: routes, administrators, computer
+    // offices). An account above 0 saturates; one at 0 or below restarts.
+    void BookSale(int32_t revenue, bool automatic);
+    void BookPurchase(int32_t cost, bool automatic);
+
     // House picture level 0..4 from the rank in the home town.
     int GetHouseLevel() const;
     bool IsEligibleForOffice() const;
