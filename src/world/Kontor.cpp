@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "rules/LetterPool.h"
 #include "ships/ShipManager.h"
 #include "world/Business.h"
 #include "world/Merchant.h"
@@ -34,6 +35,9 @@ constexpr uint32_t kSiegeFlag = 0x10;
 constexpr int32_t kFireBudgetCap = 400000;
 constexpr int32_t kFireUnitsCap = 200;
 constexpr uint32_t kTicksPerDayHere = 256;
+// Letter types: the office is finished; a fire in the warehouse.
+constexpr uint8_t kLetterOfficeBuilt = 96;
+constexpr uint8_t kLetterWarehouseFire = 117;
 
 // Building kinds the office counts.
 constexpr int kProductionKinds = 21;
@@ -268,6 +272,7 @@ bool CKontor::WarehouseFire(uint32_t tick, std::array<int32_t, 3>* lostGoods, st
         }
     }
     bool any = false;
+    std::array<uint16_t, 3> lost = {0xFFFF, 0xFFFF, 0xFFFF};
     for (int p = 2; p >= 0; --p) {
         const int g = top[p];
         const int32_t unit = GoodTradeUnit(g);
@@ -280,7 +285,20 @@ bool CKontor::WarehouseFire(uint32_t tick, std::array<int32_t, 3>* lostGoods, st
         stock[g] -= burnt;
         budget -= burnt;
         if (lostAmounts) (*lostAmounts)[p] = burnt;
+        lost[p] = static_cast<uint16_t>((g << 8) | static_cast<uint8_t>(units));
         any = true;
+    }
+    const CMerchant* m = g_World.GetMerchant(owner);
+    if (any && m) {
+        // Three goods slots (good in the high byte, loads or barrels in the
+        // low byte; 0xFFFF none), then the owner's family and first name.
+        CLetter letter;
+        letter.type = kLetterWarehouseFire;
+        letter.key = town;
+        for (int p = 0; p < 3; ++p) letter.SetU16At(8 + 2 * p, lost[p]);
+        letter.SetU8At(14, m->familyNameIndex);
+        letter.SetU8At(15, m->firstNameIndex);
+        g_LetterPool.PostLetter(owner, letter);
     }
     return any;
 }
@@ -391,8 +409,11 @@ void CKontor::DailyUpdate(uint16_t /*index*/) {
     }
 
     if (buildDays != 0) {
-        // The finished office's letter goes out through the letter pool.
         if (--buildDays == 0) {
+            CLetter letter;
+            letter.type = kLetterOfficeBuilt;
+            letter.key = town;
+            g_LetterPool.PostLetter(owner, letter);
             capacity = static_cast<uint16_t>(capacity + kFoundingLoads);
             capacityBuilding = static_cast<uint16_t>(std::max(capacityBuilding - kFoundingLoads, 0));
         }

@@ -405,3 +405,35 @@ TEST_F(KontorDay, TakeGoodsEmptiesTheShipsFirst) {
 }
 
 } // namespace
+
+#include "rules/LetterPool.h"
+
+namespace {
+
+TEST_F(KontorDay, FireAndFinishedOfficeSendLetters) {
+    g_LetterPool.Clear();
+    CMerchant& m = *g_World.GetMerchant(0);
+    m.firstNameIndex = 7;
+    m.familyNameIndex = 9;
+    office->capacity = 100;
+    office->stock[3] = 20000;
+    ASSERT_TRUE(office->WarehouseFire(63));
+    ASSERT_NE(m.letterHead, 0xFFFF);
+    const CLetter* fire = g_LetterPool.GetLetter(m.letterHead);
+    ASSERT_NE(fire, nullptr);
+    EXPECT_EQ(fire->type, 117);
+    EXPECT_EQ(fire->key, 1);
+    EXPECT_EQ(fire->U16At(8), (3 << 8) | 100);
+    EXPECT_EQ(fire->U16At(10), 0xFFFF);
+    EXPECT_EQ(fire->U8At(14), 9);
+    EXPECT_EQ(fire->U8At(15), 7);
+
+    office->buildDays = 1;
+    office->DailyUpdate(0);
+    const CLetter* built = g_LetterPool.GetLetter(m.letterHead);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->type, 96);
+    g_LetterPool.Clear();
+}
+
+} // namespace
