@@ -172,6 +172,8 @@ public:
     void CopyCourse(const CShip& other);
     void RestorePath(uint16_t shipIndex);
     void RepathToNearestOpenTown(uint16_t shipIndex, uint32_t avoidTown);
+    // The ship has finished entering port.
+    void FinishArrival(uint16_t shipIndex);
 
     int16_t ChartX() const { return static_cast<int16_t>(static_cast<uint32_t>(posX) >> 16); }
     int16_t ChartY() const { return static_cast<int16_t>(static_cast<uint32_t>(posY) >> 16); }

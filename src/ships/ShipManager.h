@@ -115,6 +115,26 @@ public:
     void RemoveFromSeaList(uint16_t ship);
     void ReturnToSea(uint16_t ship);
 
+    // --- the tick (ShipTick.cpp) ---
+    // Every ship and convoy through its state for one game tick.
+    void Tick(uint32_t tick);
+    // A single ship's departure ends: it is at sea.
+    void PutToSea(CShip& ship, uint16_t index);
+
+    // --- convoys (ConvoyOps.cpp) ---
+    uint16_t FormConvoy(uint16_t ship, bool keepHere, int days, uint8_t destination);
+    bool JoinConvoy(uint16_t shipInConvoy, uint16_t joining);
+    void LinkConvoy(uint16_t convoy);
+    void LinkConvoyInState(uint16_t convoy, uint16_t state);
+    void UnlinkConvoy(uint16_t convoy);
+    void RemoveFromConvoy(uint16_t ship);
+    void DissolveConvoy(uint16_t convoy);
+    void SetConvoyCourse(uint16_t convoy, int32_t arrivalTick, int32_t speed, uint8_t heading);
+    void NudgeConvoy(uint16_t convoy, uint8_t town);
+    std::vector<uint16_t> ListIdleConvoys() const;
+    // Unlinks a convoy from the convoy list; true when it was there.
+    bool UnlinkConvoyFromList(uint16_t& head, uint16_t convoy);
+
     // --- chains ---
     // Unlinks `ship` from the chain starting at `head`; true when found.
     bool UnlinkFromChain(uint16_t& head, uint16_t ship);
@@ -155,6 +175,16 @@ public:
     bool NestExists(int /*slot*/) const { return false; }
 
 private:
+    // The link that holds the record after `prev` (the list head for none).
+    uint16_t& ShipLink(uint16_t& head, uint16_t prev) { return prev == 0xFFFF ? head : m_ships[prev].next; }
+    uint16_t& ConvoyLink(uint16_t prev) { return prev == 0xFFFF ? convoyList : m_convoys[prev].next; }
+    void PortStep(uint16_t index, uint32_t tick);
+    void SeaStep(uint16_t index, uint32_t tick, bool flag32);
+    void ArriveAlone(uint16_t index);
+    void ConvoyStep(uint16_t convoy, uint32_t tick, bool flag32);
+    void ConvoyAtSeaStep(uint16_t convoy, bool flag32);
+    void SupplyRule(CShip& ship, uint32_t tick);
+    bool IsLocalOwner(uint8_t owner) const;
     void GrowShips();
     void GrowPersons();
     bool LoadInto(ByteReader& r, std::string& error);

@@ -68,8 +68,64 @@ public:
     // CP1252 text of ship name `index` (empty when out of range).
     virtual std::string_view ShipName(uint32_t /*index*/) const { return {}; }
 
-    // Automatic routes: frees a ship's current route stop.
+    // A town's goods promised to it by ships under way (`goodsReserve`).
+    virtual int32_t* TownGoodsReserve(uint32_t /*town*/) { return nullptr; }
+    // A ship has finished entering the town's port (`spiceDeliveries`).
+    virtual void CountShipArrival(uint32_t /*town*/) {}
+    // The merchant's town information: he has been in the town.
+    virtual void MarkTownVisited(uint32_t /*town*/, uint16_t /*merchant*/) {}
+    // A ship of the merchant put to sea with this share of its hold filled.
+    virtual void AddVoyageLoad(uint16_t /*merchant*/, float /*loadFactor*/) {}
+    // Money to or from a merchant, booked to one of his accounts (-1 none).
+    virtual void AddMerchantCash(uint16_t /*merchant*/, int32_t /*amount*/, int /*account*/) {}
+    virtual int32_t MerchantCash(uint16_t /*merchant*/) const { return 0; }
+    // Letters of the public convoys: 49 to the convoy's owner (fees taken),
+    // 50 to a merchant who paid a fee.
+    virtual void PostConvoyLetter(int /*type*/, uint16_t /*merchant*/, uint8_t /*town*/, uint16_t /*nameIndex*/,
+                                  int32_t /*amount*/, uint16_t /*convoyOwner*/) {}
+    // Escort credit of a convoy's owner for the foreign ships it took along.
+    virtual void RecordEscort(uint16_t /*merchant*/, int /*ships*/, bool /*success*/) {}
+
+    // Decisions and encounters made elsewhere. The defaults leave a ship as
+    // it is: a computer captain that decides nothing stays in port.
+    // The computer captain's port decision (may set state 2 to sail).
+    virtual void PortDecision(uint16_t /*ship*/) {}
+    // Puts a ship that decided to sail into a waiting public convoy; true
+    // when it took the ship out of the port list.
+    virtual bool JoinPublicConvoy(uint16_t /*ship*/) { return false; }
+    // The next leg of a computer ship travelling in a convoy.
+    virtual void ConvoyLegDecision(uint16_t /*ship*/) {}
+    // The letter telling a merchant that his ship sank.
+    virtual void PostLossLetter(uint16_t /*ship*/) {}
+    // Automatic routes: a ship's step in port, its next stop, a convoy
+    // following its lead's route, and freeing a route stop.
+    virtual void AutoRouteStep(uint16_t /*ship*/) {}
+    virtual void SailToNextStop(uint16_t /*ship*/) {}
+    virtual void AutoRouteDepart(uint16_t /*convoy*/) {}
     virtual void ReleaseRouteStop(uint16_t /*stop*/) {}
+    // Encounters at sea: a chase (true when a battle started and the ship
+    // left its list), a blockade battle at a town (true when one started),
+    // and joining or starting the harbour attack of a raid.
+    virtual bool Chase(uint16_t /*ship*/) { return false; }
+    virtual bool StartBlockadeBattle(uint16_t /*ship*/) { return false; }
+    virtual void JoinHarbourAttack(uint16_t /*ship*/, uint8_t /*town*/, uint8_t /*fromTown*/) {}
+    // Pirates and hazards: a pirate convoy's step (true when the convoy left
+    // the convoy list), the hazards' update every 8 ticks.
+    virtual bool PirateConvoyStep(uint16_t /*convoy*/) { return false; }
+    virtual void UpdateHazards() {}
+    // Expeditions: the host queues the orders of a computer convoy that may
+    // set out (commands 30 and 31); an expedition event for a convoy that
+    // left the chart.
+    virtual void QueueExpeditionOrders(uint16_t /*convoy*/) {}
+    virtual void ScheduleExpedition(uint16_t /*convoy*/) {}
+    // Whether the setup or the world's expedition pause holds expeditions back.
+    virtual bool ExpeditionsPaused() const { return true; }
+    // Events a convoy serves (war and blockade fleets): whether the ship may
+    // join the gathering fleet, and the fleet-service reward when it does.
+    virtual bool CanServeEvent(uint16_t /*convoy*/, uint16_t /*ship*/) { return false; }
+    virtual void RewardFleetService(uint16_t /*convoy*/, uint16_t /*ship*/) {}
+    // The side of the town (table entry) on which its sea lies, 0..7.
+    virtual uint8_t TableSeaSide(uint32_t /*entry*/) const { return 0; }
 
     // Session.
     // This machine's slot (0 on the host or a single machine).

@@ -70,6 +70,24 @@ void WorldShipLink::QueueRouteCommand(uint16_t ship, uint8_t town, int16_t x, in
     if (CShip* s = g_ShipManager.GetShip(ship)) s->PlanRoute(town, x, y, ship);
 }
 
+int32_t* WorldShipLink::TownGoodsReserve(uint32_t town) {
+    CTown* t = g_World.GetTown(town);
+    return t ? t->goodsReserve : nullptr;
+}
+
+void WorldShipLink::AddMerchantCash(uint16_t merchant, int32_t amount, int /*account*/) {
+    if (CMerchant* m = g_World.GetMerchant(merchant)) m->cash += amount;
+}
+
+int32_t WorldShipLink::MerchantCash(uint16_t merchant) const {
+    const CMerchant* m = g_World.GetMerchant(merchant);
+    return m ? m->cash : 0;
+}
+
+bool WorldShipLink::ExpeditionsPaused() const { return g_World.setupPhase != 0 || g_World.expeditionCalmDays != 0; }
+
+uint8_t WorldShipLink::TableSeaSide(uint32_t entry) const { return g_TownTable.Get(entry).seaSide; }
+
 void WorldShipLink::Reset() {
     m_firstShip.clear();
     m_shipCount.clear();

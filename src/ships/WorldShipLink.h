@@ -31,6 +31,11 @@ public:
     bool IsHumanMerchant(uint16_t merchant) const override;
     uint8_t MerchantHomeTown(uint16_t merchant) const override;
     void QueueRouteCommand(uint16_t ship, uint8_t town, int16_t x, int16_t y) override;
+    int32_t* TownGoodsReserve(uint32_t town) override;
+    void AddMerchantCash(uint16_t merchant, int32_t amount, int account) override;
+    int32_t MerchantCash(uint16_t merchant) const override;
+    bool ExpeditionsPaused() const override;
+    uint8_t TableSeaSide(uint32_t entry) const override;
 
     // Forgets the kept fleet heads and incoming goods (a new or loaded game).
     void Reset();

@@ -36,6 +36,11 @@ public:
     virtual void OnConvoyRemoved(uint16_t /*convoy*/) {}
     virtual void ResizeShipRoutes(uint16_t /*shipCount*/) {}
     virtual void FreeShipRoute(uint16_t /*ship*/) {}
+    // The harbour traffic of the shown town: a ship leaves, arrives, or is
+    // taken off the harbour.
+    virtual void ShipDeparts(uint16_t /*ship*/) {}
+    virtual void ShipArrives(uint16_t /*ship*/) {}
+    virtual void RemoveHarbourShip(uint16_t /*ship*/) {}
 };
 
 // The installed view; never null (a do-nothing view until one is installed).

@@ -7,6 +7,7 @@
 #include "rules/EventQueue.h"
 #include "rules/GameCommand.h"
 #include "session/GameSession.h"
+#include "ships/ShipManager.h"
 #include "world/World.h"
 #include "world/WorldStatistics.h"
 
@@ -70,8 +71,7 @@ void WorldHooks::ForeignPlaceDaily(CWorld& world, uint8_t place) {
 
 // --- Every tick ---
 
-// The ship manager's tick goes here once the ship manager lands.
-void WorldHooks::ShipManagerTick(CWorld&, uint32_t) {}
+void WorldHooks::ShipManagerTick(CWorld&, uint32_t tick) { g_ShipManager.Tick(tick); }
 
 void WorldHooks::EventQueueDispatch(CWorld&, uint32_t tick) { g_EventQueue.Dispatch(tick); }
 

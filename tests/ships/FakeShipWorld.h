@@ -9,12 +9,14 @@
 #include "ships/ShipWorld.h"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace velmora::test {
 
 struct FakeMerchant {
+    int32_t cash = 0;
     uint16_t firstShip = 0xFFFF;
     int32_t shipCount = 0;
     bool human = false;
@@ -102,6 +104,45 @@ public:
     void InterruptForEvent(uint16_t merchant, int, int, int, int kind, uint16_t) override {
         interrupts.push_back({merchant, kind});
     }
+
+    int32_t* TownGoodsReserve(uint32_t t) override { return t < towns ? reserve[t].data() : nullptr; }
+    void MarkTownVisited(uint32_t t, uint16_t m) override { visits.push_back({t, m}); }
+    void AddMerchantCash(uint16_t m, int32_t amount, int account) override {
+        merchants[m].cash += amount;
+        cashMoves.push_back({m, amount, account});
+    }
+    int32_t MerchantCash(uint16_t m) const override { return merchants[m].cash; }
+    void PostConvoyLetter(int type, uint16_t m, uint8_t, uint16_t, int32_t amount, uint16_t) override {
+        letters.push_back({type, m, amount});
+    }
+    void RecordEscort(uint16_t m, int ships, bool success) override { escorts.push_back({m, ships, success}); }
+    void PortDecision(uint16_t ship) override {
+        if (portDecision) portDecision(ship);
+    }
+    bool JoinPublicConvoy(uint16_t ship) override { return joinPublicConvoy ? joinPublicConvoy(ship) : false; }
+
+    struct CashMove {
+        uint16_t merchant;
+        int32_t amount;
+        int account;
+    };
+    struct Letter {
+        int type;
+        uint16_t merchant;
+        int32_t amount;
+    };
+    struct Escort {
+        uint16_t merchant;
+        int ships;
+        bool success;
+    };
+    std::array<std::array<int32_t, 24>, 40> reserve{};
+    std::vector<std::pair<uint32_t, uint16_t>> visits;
+    std::vector<CashMove> cashMoves;
+    std::vector<Letter> letters;
+    std::vector<Escort> escorts;
+    std::function<void(uint16_t)> portDecision;
+    std::function<bool(uint16_t)> joinPublicConvoy;
 
     uint32_t tick = 0;
     uint16_t dayOfYear = 0;

@@ -47,7 +47,9 @@ TEST_F(SeaChartTest, EveryTownReachesEveryOther) {
             const TownTableEntry& b = table.Get(j);
             EXPECT_EQ(r->points.front(), (ChartPoint{static_cast<int16_t>(a.approachX), static_cast<int16_t>(a.approachY)}));
             EXPECT_EQ(r->points.back(), (ChartPoint{static_cast<int16_t>(b.approachX), static_cast<int16_t>(b.approachY)}));
-            if (i == j) EXPECT_EQ(r->points.size(), 1u);
+            if (i == j) {
+                EXPECT_EQ(r->points.size(), 1u);
+            }
         }
     }
 

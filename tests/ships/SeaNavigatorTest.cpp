@@ -145,7 +145,9 @@ TEST_F(IslandChart, RoutesGoRoundTheIsland) {
     for (size_t i = 0; i < r->points.size(); ++i) {
         const NavCell c = ChartToCell(r->points[i]);
         EXPECT_TRUE(nav.IsWater(c.x, c.y)) << "point " << i;
-        if (i > 0) EXPECT_FALSE(r->points[i] == r->points[i - 1]);
+        if (i > 0) {
+            EXPECT_FALSE(r->points[i] == r->points[i - 1]);
+        }
     }
     // A way through given points.
     EXPECT_TRUE(nav.FindRouteDirect({from, Chart(20, 3), to}, r));

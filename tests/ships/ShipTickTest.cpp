@@ -1,0 +1,284 @@
+// The ship tick and convoys: a ship's voyage from port to port, closed ports,
+// supplies, the chain walk when a record leaves its chain, a public convoy
+// sailing together and dissolving with its escort fees, determinism.
+
+#include "FakeShipWorld.h"
+
+#include "common/ByteStream.h"
+#include "common/Hash.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace velmora;
+using velmora::test::FakeShipWorld;
+
+namespace {
+
+class ShipTickTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<uint8_t> cells(200u * 150u, 0);
+        ASSERT_TRUE(g_SeaNavigator.SetData(200, 150, cells, {{0, 0}}, {NavMatrixEntry{}}));
+        world.PlaceTown(0, 150, 150, 130, 139);
+        world.PlaceTown(1, 400, 300, 420, 289);
+        world.distance = 30;
+        human = world.AddMerchant(true, 0);
+        computer = world.AddMerchant(false, 0);
+        world.tick = 256 * 400;
+    }
+    CShip& NewShip(uint16_t* index, uint16_t owner, uint8_t town = 0) {
+        CShip& s = *g_ShipManager.AllocShip(index, town, ShipKind::InPort);
+        s.capacity = 40000;
+        s.maxHull = s.hull = 30000;
+        s.crew = 20;
+        s.supplies = 1000;
+        world.AddToFleet(owner, *index);
+        return s;
+    }
+    // An escort able to lead: captain, crew and guns.
+    CShip& NewLead(uint16_t* index, uint16_t owner) {
+        CShip& s = NewShip(index, owner);
+        s.shipClass = 2;
+        s.level = 2;
+        s.InitEquipment();
+        s.capacity = 160000;
+        s.RecountCargo();
+        s.ArmToStrength(80, 4);
+        s.captain = g_ShipManager.AllocCaptain(false);
+        return s;
+    }
+    void Tick() { g_ShipManager.Tick(++world.tick); }
+
+    FakeShipWorld world;
+    uint16_t human = 0, computer = 0;
+};
+
+TEST_F(ShipTickTest, AShipLeavesSailsAndEntersPort) {
+    uint16_t i;
+    CShip& s = NewShip(&i, human);
+    s.cargo[0] = 4000;
+    s.destTown = 1;
+    s.state = kShipLeaving;
+    s.timer = 0;
+    // Leaving port takes 64 ticks; on the next the ship is at sea and moves.
+    for (int t = 0; t < 64; ++t) {
+        Tick();
+        ASSERT_EQ(s.state, kShipLeaving) << t;
+    }
+    EXPECT_EQ(s.speed, static_cast<int32_t>(s.GetSpeed() / 2));
+    Tick();
+    ASSERT_EQ(s.state, kShipAtSea);
+    EXPECT_EQ(g_ShipManager.seaList, i);
+    EXPECT_EQ(g_ShipManager.portList, 0xFFFF);
+    EXPECT_EQ(s.town, 255);
+    EXPECT_EQ(world.deliveries[1][0], 4000);
+    EXPECT_EQ(world.reserve[1][0], 4000);
+    EXPECT_EQ(s.voyages, 1);
+    EXPECT_FLOAT_EQ(s.loadFactorSum, 0.1f);
+    const uint32_t leftAt = world.tick;
+
+    int guard = 0;
+    while (s.state == kShipAtSea && guard++ < 5000) Tick();
+    ASSERT_EQ(s.state, kShipEntering);
+    EXPECT_EQ(s.town, 1);
+    EXPECT_EQ(g_ShipManager.portList, i);
+    // The expected arrival is an estimate (16 x the long side + 7 x the short).
+    EXPECT_NEAR(static_cast<double>(world.tick - leftAt), static_cast<double>(s.arrivalTick) - leftAt,
+                0.1 * (static_cast<double>(s.arrivalTick) - leftAt));
+    for (int t = 0; t < 64; ++t) {
+        Tick();
+        ASSERT_EQ(s.state, kShipEntering);
+    }
+    world.interrupts.clear();
+    Tick();
+    EXPECT_EQ(s.state, kShipIdle);
+    EXPECT_EQ(world.deliveries[1][0], 0);
+    EXPECT_EQ(world.reserve[1][0], 0);
+    ASSERT_EQ(world.interrupts.size(), 1u);
+    EXPECT_EQ(world.interrupts[0].second, 5);
+    // The human's ship in port marks the town visited.
+    Tick();
+    EXPECT_FALSE(world.visits.empty());
+    EXPECT_EQ(world.visits.back().first, 1u);
+}
+
+TEST_F(ShipTickTest, AClosedPortMakesALeavingShipWaitADay) {
+    uint16_t i;
+    CShip& s = NewShip(&i, human);
+    s.destTown = 1;
+    s.state = kShipLeaving;
+    world.situation[0] = 0x200;
+    Tick();
+    EXPECT_EQ(s.state, kShipWaiting);
+    EXPECT_EQ(s.timer, 256);
+    for (int t = 0; t < 256; ++t) Tick();
+    EXPECT_EQ(s.state, kShipWaiting);
+    Tick();
+    EXPECT_EQ(s.state, kShipIdle);
+}
+
+TEST_F(ShipTickTest, SuppliesAtSeaRunDownToMinusOneDay) {
+    uint16_t i;
+    CShip& s = NewShip(&i, human);
+    g_ShipManager.RemoveFromPortList(i);
+    s.state = kShipAtSea;
+    s.town = 255;
+    g_ShipManager.ReturnToSea(i);
+    world.tick = 256 * 500 - 1; // the next tick is a 32-tick
+    const struct {
+        int16_t before, after;
+        bool flagged;
+    } cases[] = {{0, -1, true}, {-256, -1, true}, {300, 299, false}, {256, 255, true}};
+    for (const auto& c : cases) {
+        s.supplies = c.before;
+        s.changeFlags = 0;
+        world.tick = (world.tick | 31) + 0; // end on ...31 so the next tick is flagged
+        Tick();
+        EXPECT_EQ(s.supplies, c.after) << c.before;
+        EXPECT_EQ((s.changeFlags & 0x200) != 0, c.flagged) << c.before;
+    }
+}
+
+TEST_F(ShipTickTest, TheWalkGoesOnWhenAShipLeavesThePortList) {
+    // Port list: a (computer, decides to sail and is taken into a convoy),
+    // then b (waiting). Taking a out must not make the walk skip b.
+    uint16_t a, b;
+    CShip& sb = NewShip(&b, human);
+    sb.state = kShipWaiting;
+    sb.timer = 5;
+    CShip& sa = NewShip(&a, computer);
+    ASSERT_EQ(g_ShipManager.portList, a);
+    world.portDecision = [&](uint16_t ship) { g_ShipManager.GetShip(ship)->state = kShipLeaving; };
+    world.joinPublicConvoy = [&](uint16_t ship) {
+        g_ShipManager.RemoveFromPortList(ship);
+        g_ShipManager.GetShip(ship)->state = kShipLaidUp;
+        return true;
+    };
+    Tick();
+    EXPECT_EQ(g_ShipManager.portList, b);
+    EXPECT_EQ(sb.timer, 4);
+    EXPECT_EQ(sa.next, 0xFFFF);
+
+    // A lost computer ship is deleted in the walk; its neighbour still moves.
+    uint16_t c;
+    CShip& sc = NewShip(&c, computer);
+    sc.state = kShipLost;
+    Tick();
+    EXPECT_EQ(sc.state, kShipFree);
+    EXPECT_EQ(sb.timer, 3);
+}
+
+TEST_F(ShipTickTest, APublicConvoySailsTogetherAndDissolvesWithFees) {
+    uint16_t lead, x, y;
+    CShip& l = NewLead(&lead, computer);
+    CShip& sx = NewShip(&x, human);
+    CShip& sy = NewShip(&y, human);
+    sy.AddCargoAtPrice(3, 2000, 5.0f); // worth 10,000; the empty ship counts as 100
+    sy.RecountCargo();
+    const uint16_t ci = g_ShipManager.FormConvoy(lead, false, 1, 1);
+    ASSERT_NE(ci, 0xFFFF);
+    CConvoy& c = *g_ShipManager.GetConvoy(ci);
+    EXPECT_EQ(c.flags & kConvoyOwnersOnly, 0); // public
+    EXPECT_EQ(c.state, kShipWaiting);
+    ASSERT_TRUE(g_ShipManager.JoinConvoy(lead, x));
+    ASSERT_TRUE(g_ShipManager.JoinConvoy(lead, y));
+    EXPECT_EQ(c.CountShips(), 3);
+    EXPECT_EQ(c.minSpeed, std::min({l.GetSpeed(), sx.GetSpeed(), sy.GetSpeed()}));
+    // A ship elsewhere, or already in a convoy, cannot join.
+    uint16_t far;
+    NewShip(&far, human, 1);
+    EXPECT_FALSE(g_ShipManager.JoinConvoy(lead, far));
+    EXPECT_FALSE(g_ShipManager.JoinConvoy(lead, x));
+
+    int guard = 0;
+    while (c.state != kShipAtSea && guard++ < 1000) Tick();
+    ASSERT_EQ(c.state, kShipAtSea);
+    for (uint16_t m : {lead, x, y}) {
+        EXPECT_EQ(g_ShipManager.GetShip(m)->state, kShipAtSea);
+        EXPECT_EQ(g_ShipManager.GetShip(m)->speed, static_cast<int32_t>(c.minSpeed / 2));
+    }
+    // Together at sea: every member on the lead's position.
+    for (int t = 0; t < 50; ++t) Tick();
+    EXPECT_EQ(sx.posX, l.posX);
+    EXPECT_EQ(sy.posY, l.posY);
+
+    world.cashMoves.clear();
+    guard = 0;
+    while (g_ShipManager.GetConvoy(ci)->IsUsed() && guard++ < 8000) Tick();
+    ASSERT_FALSE(g_ShipManager.GetConvoy(ci)->IsUsed()) << "dissolved on arrival";
+    for (uint16_t m : {lead, x, y}) {
+        EXPECT_EQ(g_ShipManager.GetShip(m)->town, 1);
+        EXPECT_EQ(g_ShipManager.GetShip(m)->convoy, 0xFFFF);
+        EXPECT_EQ(g_ShipManager.CountChainsHolding(m), 1);
+    }
+    const int64_t R = static_cast<int64_t>(std::sqrt(30.0 * 20.0));
+    const int64_t W = 100 + 10000;
+    const int32_t fee = static_cast<int32_t>((static_cast<int64_t>(std::sqrt(static_cast<double>(W))) * R + 99) / 100 * 10);
+    EXPECT_EQ(world.merchants[human].cash, -fee);
+    EXPECT_EQ(world.merchants[computer].cash, fee);
+    ASSERT_EQ(world.escorts.size(), 1u);
+    EXPECT_EQ(world.escorts[0].ships, 2);
+    EXPECT_TRUE(world.escorts[0].success);
+    ASSERT_EQ(world.letters.size(), 1u); // the human payer; the computer owner gets none
+    EXPECT_EQ(world.letters[0].type, 50);
+    EXPECT_EQ(world.letters[0].amount, fee);
+}
+
+TEST_F(ShipTickTest, DissolvingBeforeTheDestinationChargesNothing) {
+    uint16_t lead, x;
+    NewLead(&lead, computer);
+    NewShip(&x, human);
+    const uint16_t ci = g_ShipManager.FormConvoy(lead, false, 1, 1);
+    ASSERT_TRUE(g_ShipManager.JoinConvoy(lead, x));
+    g_ShipManager.DissolveConvoy(ci);
+    EXPECT_EQ(world.merchants[human].cash, 0);
+    ASSERT_EQ(world.escorts.size(), 1u);
+    EXPECT_FALSE(world.escorts[0].success);
+    EXPECT_EQ(world.escorts[0].ships, 1);
+    EXPECT_EQ(g_ShipManager.portList == lead || g_ShipManager.portList == x, true);
+    EXPECT_EQ(g_ShipManager.CountChainsHolding(lead), 1);
+    EXPECT_EQ(g_ShipManager.CountChainsHolding(x), 1);
+}
+
+TEST_F(ShipTickTest, AMemberSinkingAtSeaSailsOnAlone) {
+    uint16_t lead, x;
+    NewLead(&lead, computer);
+    CShip& sx = NewShip(&x, computer);
+    const uint16_t ci = g_ShipManager.FormConvoy(lead, false, 0, 1);
+    ASSERT_TRUE(g_ShipManager.JoinConvoy(lead, x));
+    int guard = 0;
+    CConvoy& c = *g_ShipManager.GetConvoy(ci);
+    while (c.state != kShipAtSea && guard++ < 1000) Tick();
+    ASSERT_EQ(c.state, kShipAtSea);
+    sx.hull = 1;
+    while (sx.convoy == ci && guard++ < 2000) Tick();
+    EXPECT_EQ(sx.convoy, 0xFFFF);
+    EXPECT_EQ(sx.hull, 0);
+    EXPECT_EQ(sx.state, kShipAtSea);
+    EXPECT_EQ(c.CountShips(), 1);
+}
+
+TEST_F(ShipTickTest, RunningTwiceFromOneStartGivesTheSameState) {
+    auto run = [&] {
+        g_ShipManager.Clear(0, 77);
+        world.merchants[human].firstShip = world.merchants[computer].firstShip = 0xFFFF;
+        world.tick = 256 * 400;
+        uint16_t lead, a, b;
+        NewLead(&lead, computer);
+        NewShip(&a, human).destTown = 1;
+        g_ShipManager.GetShip(a)->state = kShipLeaving;
+        NewShip(&b, computer);
+        g_ShipManager.FormConvoy(lead, false, 0, 1);
+        g_ShipManager.JoinConvoy(lead, b);
+        for (int t = 0; t < 1500; ++t) Tick();
+        ByteWriter w;
+        g_ShipManager.Save(w);
+        return HashBytes(w.Data());
+    };
+    const uint64_t first = run();
+    EXPECT_EQ(run(), first);
+}
+
+} // namespace
