@@ -24,7 +24,23 @@ int32_t WorldShipLink::TownCitizens(uint32_t town, int cls) const {
 }
 
 int32_t* WorldShipLink::TownDeliveries(uint32_t town) {
-    return town < g_World.GetTownCount() && town < m_deliveries.size() ? m_deliveries[town].data() : nullptr;
+    CTown* t = g_World.GetTown(town);
+    return t ? t->deliveries.data() : nullptr;
+}
+
+uint16_t* WorldShipLink::TownYardList(uint32_t town, YardList which) {
+    CTown* t = g_World.GetTown(town);
+    if (!t) return nullptr;
+    switch (which) {
+    case YardList::Building: return &t->shipyardOrderHead;
+    case YardList::Repair: return &t->shipyardRepairHead;
+    case YardList::ConvoyRepair: return &t->shipyardSlipHead;
+    }
+    return nullptr;
+}
+
+void WorldShipLink::CountShipArrival(uint32_t town) {
+    if (CTown* t = g_World.GetTown(town)) ++t->spiceDeliveries;
 }
 
 uint8_t WorldShipLink::TownTableIndex(uint32_t town) const {
@@ -72,7 +88,7 @@ void WorldShipLink::QueueRouteCommand(uint16_t ship, uint8_t town, int16_t x, in
 
 int32_t* WorldShipLink::TownGoodsReserve(uint32_t town) {
     CTown* t = g_World.GetTown(town);
-    return t ? t->goodsReserve : nullptr;
+    return t ? t->goodsReserve.data() : nullptr;
 }
 
 void WorldShipLink::AddMerchantCash(uint16_t merchant, int32_t amount, int /*account*/) {
@@ -91,7 +107,6 @@ uint8_t WorldShipLink::TableSeaSide(uint32_t entry) const { return g_TownTable.G
 void WorldShipLink::Reset() {
     m_firstShip.clear();
     m_shipCount.clear();
-    for (auto& d : m_deliveries) d.fill(0);
 }
 
 WorldShipLink& DefaultShipWorld() {

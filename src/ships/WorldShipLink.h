@@ -2,12 +2,10 @@
 // The ships' link over the real world: the clock, towns and merchants of
 // g_World and the chart places of g_TownTable. It is the link installed by
 // default. What the world's records do not carry yet (a merchant's fleet-list
-// head and ship count, a town's incoming goods) is kept here, per index,
-// until the records hold it.
+// head and ship count) is kept here, per index, until the records hold it.
 
 #include "ships/ShipWorld.h"
 
-#include <array>
 #include <vector>
 
 namespace velmora {
@@ -22,6 +20,8 @@ public:
     uint32_t TownSituation(uint32_t town) const override;
     int32_t TownCitizens(uint32_t town, int cls) const override;
     int32_t* TownDeliveries(uint32_t town) override;
+    uint16_t* TownYardList(uint32_t town, YardList which) override;
+    void CountShipArrival(uint32_t town) override;
     uint8_t TownTableIndex(uint32_t town) const override;
     TownChartPlace TablePlace(uint32_t entry) const override;
     uint16_t MerchantCount() const override;
@@ -43,7 +43,6 @@ public:
 private:
     std::vector<uint16_t> m_firstShip;
     std::vector<int32_t> m_shipCount;
-    std::array<std::array<int32_t, 24>, 40> m_deliveries{};
 };
 
 WorldShipLink& DefaultShipWorld();
