@@ -15,11 +15,13 @@ namespace velmora {
 
 // Handler groups, in id order of their first command.
 void RegisterMarketCommands(CCommandTable& table);
+void RegisterCrewCommands(CCommandTable& table);
 void RegisterLetterCommands(CCommandTable& table);
 void RegisterMerchantCommands(CCommandTable& table);
 
 void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterMarketCommands(table);
+    RegisterCrewCommands(table);
     RegisterLetterCommands(table);
     RegisterMerchantCommands(table);
 }

@@ -1,0 +1,196 @@
+// The crew and captain commands: sailors hired from and dismissed into a
+// town's tavern or moved between ships, captains exchanged, trained and
+// leaving, hand weapons moved between ships. The tavern and crew-exchange
+// windows send the player's commands; training and leave-taking come from
+// the simulation and are host commands.
+//
+// Counts are clamped, never refused; a command whose sender does not play
+// the owner of every ship it touches, or whose index or count is out of
+// range, changes nothing, alike on every machine.
+
+#include "common/Goods.h"
+#include "rules/Event.h"
+#include "rules/EventQueue.h"
+#include "rules/GameCommand.h"
+#include "rules/Letter.h"
+#include "rules/LetterPool.h"
+#include "ships/Captain.h"
+#include "ships/Convoy.h"
+#include "ships/Ship.h"
+#include "ships/ShipManager.h"
+#include "world/Merchant.h"
+#include "world/World.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace velmora {
+
+namespace {
+
+constexpr uint16_t kCrewChanged = 0x02;
+constexpr uint16_t kWeaponsChanged = 0x10;
+constexpr uint16_t kFirstStateAway = 4;
+// Space one hand weapon takes in the hold.
+constexpr int32_t kHandWeaponSpace = 10;
+
+// Skill limits of a captain by the two bits his person index gives a skill.
+constexpr uint8_t kSkillLimits[4] = {250, 200, 250, 150};
+
+bool InHarbour(const CShip& ship) { return ship.state < kFirstStateAway; }
+
+CShip* OwnShip(const CGameCommand& cmd, int32_t index) {
+    if (index < 0 || index > 0xFFFF) return nullptr;
+    CShip* ship = g_ShipManager.GetShip(static_cast<uint16_t>(index));
+    if (!ship || ship->state == kShipFree || !SenderActsFor(cmd, ship->owner)) return nullptr;
+    return ship;
+}
+
+// The town a letter about a ship names: where it lies, or the owner's home
+// town while it is at sea.
+uint8_t LetterTown(const CShip& ship, const CMerchant& owner) {
+    return InHarbour(ship) && ship.town < g_World.GetTownCount() ? ship.town : owner.homeTown;
+}
+
+void OnHireSailors(CGameCommand& cmd) {
+    CShip* ship = OwnShip(cmd, cmd.a1);
+    if (!ship || cmd.a2 <= 0) return;
+    // Sailors sign on only in the harbour the ship lies in.
+    CTown* town = g_World.GetTown(ship->town);
+    if (!town || !InHarbour(*ship)) return;
+    int32_t n = std::min(cmd.a2, static_cast<int32_t>(ship->GetHireableCrew()));
+    CMerchant* owner = g_World.GetMerchant(ship->owner);
+    if (owner) {
+        n = std::min<int32_t>(n, owner->GetHireableSailors(ship->town));
+        if (n > 0) owner->TakeTavernSailors(ship->town, n);
+    }
+    if (n <= 0) return;
+    ship->crew = static_cast<uint16_t>(ship->crew + n);
+    ship->SetChangedFlags(kCrewChanged);
+    if (CConvoy* convoy = g_ShipManager.GetConvoy(ship->convoy)) convoy->changeFlags |= kCrewChanged;
+    int32_t& idle = town->citizens[3];
+    const int32_t leaving = std::max(std::min(n, idle), 0);
+    idle -= leaving;
+    town->population -= leaving;
+    ship->RecountCargo();
+}
+
+void OnDismissSailors(CGameCommand& cmd) {
+    CShip* ship = OwnShip(cmd, cmd.a1);
+    if (!ship || ship->crew == 0 || !InHarbour(*ship) || cmd.a2 <= 0) return;
+    CTown* town = g_World.GetTown(ship->town);
+    if (!town) return;
+    const int32_t n = std::min<int32_t>(cmd.a2, ship->crew);
+    town->citizens[3] += n;
+    town->population += n;
+    ship->crew = static_cast<uint16_t>(ship->crew - n);
+    ship->RecountCargo();
+    ship->SetChangedFlags(514);
+}
+
+void OnSwapCaptains(CGameCommand& cmd) {
+    CShip* a = OwnShip(cmd, cmd.a1);
+    CShip* b = OwnShip(cmd, cmd.a2);
+    if (!a || !b || a == b) return;
+    std::swap(a->captain, b->captain);
+    a->SetChangedFlags(kCrewChanged);
+    b->SetChangedFlags(kCrewChanged);
+}
+
+void OnMoveSailors(CGameCommand& cmd) {
+    CShip* from = OwnShip(cmd, cmd.a1);
+    CShip* to = OwnShip(cmd, cmd.a2);
+    if (!from || !to || from == to || cmd.a3 <= 0) return;
+    const int32_t n = std::min({cmd.a3, static_cast<int32_t>(from->crew), static_cast<int32_t>(to->GetHireableCrew())});
+    if (n <= 0) return;
+    from->crew = static_cast<uint16_t>(from->crew - n);
+    to->crew = static_cast<uint16_t>(to->crew + n);
+    from->SetChangedFlags(kCrewChanged);
+    to->SetChangedFlags(kCrewChanged);
+    from->RecountCargo();
+    to->RecountCargo();
+}
+
+void OnMoveWeapons(CGameCommand& cmd) {
+    CShip* from = OwnShip(cmd, cmd.a1);
+    CShip* to = OwnShip(cmd, cmd.a2);
+    if (!from || !to || from == to || cmd.a3 <= 0) return;
+    int32_t n = std::min<int32_t>(cmd.a3, from->armedSailors);
+    const int32_t room = std::max(to->RecountCargo(), 0);
+    if (room < n * kHandWeaponSpace) n = room / kHandWeaponSpace;
+    if (n <= 0) return;
+    from->armedSailors = static_cast<uint16_t>(from->armedSailors - n);
+    to->armedSailors = static_cast<uint16_t>(to->armedSailors + n);
+    from->SetChangedFlags(kWeaponsChanged | kShipChangedCargo);
+    to->SetChangedFlags(kWeaponsChanged | kShipChangedCargo);
+    from->RecountCargo();
+    to->RecountCargo();
+}
+
+void OnTrainCaptain(CGameCommand& cmd) {
+    CShip* ship = OwnShip(cmd, cmd.a1);
+    if (!ship) return;
+    CCaptain* captain = g_ShipManager.GetPerson(ship->captain);
+    if (!captain || g_ShipManager.IsPersonFree(ship->captain)) return;
+    const uint8_t gains[3] = {CGameCommand::Byte(cmd.a2, 0), CGameCommand::Byte(cmd.a3, 0),
+                              CGameCommand::Byte(cmd.a3, 0)};
+    for (int k = 0; k < 3; ++k) {
+        const uint8_t limit = kSkillLimits[(ship->captain >> (2 * k)) & 3];
+        const int sum = captain->skills[k] + gains[k];
+        captain->skills[k] = static_cast<uint8_t>(std::min<int>(sum, limit));
+    }
+    const uint16_t oldWage = captain->wage;
+    const uint16_t wage = captain->ComputeWage();
+    CMerchant* owner = g_World.GetMerchant(ship->owner);
+    if (wage > oldWage && owner && owner->IsHuman()) {
+        CLetter letter;
+        letter.type = BRIEFSINN_KAPITAENAUFSTIEG;
+        letter.key = LetterTown(*ship, *owner);
+        letter.SetU8At(8, captain->firstName);
+        letter.SetU8At(9, captain->familyName);
+        letter.SetU16At(10, ship->nameIndex);
+        letter.SetU16At(12, wage);
+        g_LetterPool.PostLetter(ship->owner, letter);
+    }
+}
+
+void OnCaptainLeaves(CGameCommand& cmd) {
+    CShip* ship = OwnShip(cmd, cmd.a1);
+    if (!ship || cmd.a2 < 0 || cmd.a2 > 0xFFFF) return;
+    const uint16_t person = static_cast<uint16_t>(cmd.a2);
+    CCaptain* captain = g_ShipManager.GetPerson(person);
+    if (!captain || g_ShipManager.IsPersonFree(person)) return;
+    CEvent* event = g_EventQueue.Schedule(g_World.tick + 1);
+    if (!event) return;
+    event->type = EREIGNIS_KAPITAEN_ABSCHIED;
+    event->params.fill(0);
+    event->SetU16At(8, static_cast<uint16_t>(cmd.a1));
+    event->SetU16At(10, person);
+    captain->busy = 1;
+    CMerchant* owner = g_World.GetMerchant(ship->owner);
+    if (owner && owner->IsHuman()) {
+        CLetter letter;
+        letter.type = BRIEFSINN_KAPITAEN_ALTER;
+        letter.key = LetterTown(*ship, *owner);
+        letter.SetU8At(8, captain->firstName);
+        letter.SetU8At(9, captain->familyName);
+        letter.SetU16At(10, ship->nameIndex);
+        letter.SetU16At(12, static_cast<uint16_t>(owner->firstNameIndex * 256 + owner->familyNameIndex));
+        g_LetterPool.PostLetter(ship->owner, letter);
+    }
+}
+
+} // namespace
+
+void RegisterCrewCommands(CCommandTable& table) {
+    table.Register(kHireSailors, OnHireSailors);
+    table.Register(kDismissSailors, OnDismissSailors);
+    table.Register(kSwapCaptains, OnSwapCaptains);
+    table.Register(kMoveSailors, OnMoveSailors);
+    table.Register(kMoveWeapons, OnMoveWeapons);
+    // Training and leave-taking are drawn inside the tick.
+    table.Register(kTrainCaptain, OnTrainCaptain, CommandOrigin::Host);
+    table.Register(kCaptainLeaves, OnCaptainLeaves, CommandOrigin::Host);
+}
+
+} // namespace velmora

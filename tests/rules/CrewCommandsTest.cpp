@@ -1,0 +1,166 @@
+// Crew, captain and hand-weapon commands on a small world: ships lying in
+// town 1, whose tavern holds idle sailors.
+
+#include <gtest/gtest.h>
+
+#include "../world/WorldFixture.h"
+#include "rules/EventQueue.h"
+#include "rules/GameCommand.h"
+#include "rules/LetterPool.h"
+#include "ships/ShipManager.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+constexpr uint8_t kTown = 1;
+
+class CrewCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MakeWorld(g_World, 3, 2);
+        g_ShipManager.Clear();
+        g_LetterPool.Clear();
+        g_EventQueue.Clear();
+        Town().citizens[3] = 10;
+        Town().population = 1000;
+        for (uint16_t m = 0; m < 2; ++m) g_World.GetMerchant(m)->tavernSailors.fill(50);
+    }
+    void TearDown() override {
+        SetSlotMerchants(nullptr);
+        g_LetterPool.Clear();
+        g_EventQueue.Clear();
+        g_ShipManager.Clear();
+        g_World.Clear(0);
+    }
+    uint16_t AddShip(uint8_t owner, uint16_t crew = 0) {
+        uint16_t index = 0xFFFF;
+        CShip* s = g_ShipManager.AllocShip(&index, kTown, ShipKind::InPort);
+        EXPECT_NE(s, nullptr);
+        s->owner = owner;
+        s->town = kTown;
+        s->state = kShipIdle;
+        s->capacity = 80000;
+        s->crew = crew;
+        return index;
+    }
+    static CShip& Ship(uint16_t i) { return *g_ShipManager.GetShip(i); }
+    static CTown& Town() { return *g_World.GetTown(kTown); }
+    static void Run(int32_t id, int32_t a1, int32_t a2, int32_t a3 = 0, int32_t sender = kHostSlot) {
+        CGameCommand c(id, a1, a2, a3, 0);
+        c.sender = sender;
+        ExecuteCommand(c);
+    }
+
+    SessionReset session;
+};
+
+TEST_F(CrewCommands, HiringIsLimitedByTheTavernAndTakesFromTheTown) {
+    uint16_t s = AddShip(0);
+    Run(kHireSailors, s, 30);
+    EXPECT_EQ(Ship(s).crew, 9) << "one idle sailor always stays";
+    EXPECT_EQ(Town().citizens[3], 1);
+    EXPECT_EQ(Town().population, 991);
+    EXPECT_EQ(g_World.GetMerchant(0)->tavernSailors[kTown], 41);
+
+    // Dismissing more than the crew sends them all back; then some.
+    Run(kDismissSailors, s, 100);
+    EXPECT_EQ(Ship(s).crew, 0);
+    EXPECT_EQ(Town().citizens[3], 10);
+    EXPECT_EQ(Town().population, 1000);
+}
+
+TEST_F(CrewCommands, BadCrewCommandsChangeNothing) {
+    uint16_t s = AddShip(0, 20);
+    uint16_t t = AddShip(0, 0);
+    uint16_t other = AddShip(1, 5);
+    uint16_t away = AddShip(0, 5);
+    Ship(away).state = kShipAtSea;
+    Ship(s).armedSailors = 30;
+    struct SlotRights : ISlotMerchants {
+        bool SlotPlaysMerchant(int32_t slot, uint32_t m) const override { return slot == 1 && m == 1; }
+    } rights;
+    SetSlotMerchants(&rights);
+    const uint64_t before = WorldHash(g_World);
+    struct Bad {
+        int32_t id, a1, a2, a3, sender;
+    } bad[] = {
+        {kHireSailors, s, -5, 0, 0},       // negative count
+        {kDismissSailors, s, -5, 0, 0},
+        {kMoveSailors, s, t, -5, 0},
+        {kMoveWeapons, s, t, -5, 0},
+        {kHireSailors, 999, 5, 0, 0},      // no such ship
+        {kHireSailors, away, 5, 0, 0},     // at sea: no tavern
+        {kDismissSailors, away, 5, 0, 0},
+        {kHireSailors, s, 5, 0, 1},        // slot 1 plays merchant 1 only
+        {kMoveSailors, other, s, 5, 1},    // not both ships his
+        {kSwapCaptains, other, s, 0, 1},
+        {kTrainCaptain, other, 10, 10, 1}, // drawn inside the tick only
+    };
+    for (const Bad& b : bad) {
+        Run(b.id, b.a1, b.a2, b.a3, b.sender);
+        EXPECT_EQ(WorldHash(g_World), before) << b.id;
+        EXPECT_EQ(Ship(s).crew, 20);
+        EXPECT_EQ(Ship(t).crew, 0);
+        EXPECT_EQ(Ship(s).armedSailors, 30);
+    }
+}
+
+TEST_F(CrewCommands, SailorsAndHandWeaponsMoveBetweenShips) {
+    uint16_t a = AddShip(0, 20);
+    uint16_t b = AddShip(0, 0);
+    Run(kMoveSailors, a, b, 15);
+    EXPECT_EQ(Ship(a).crew, 5);
+    EXPECT_EQ(Ship(b).crew, 15);
+    Ship(a).armedSailors = 30;
+    // Room for 12 hand weapons only.
+    Ship(b).capacity = 0;
+    Ship(b).capacity = Ship(b).RecountCargo() * -1 + 125;
+    ASSERT_EQ(Ship(b).RecountCargo(), 125);
+    Run(kMoveWeapons, a, b, 20);
+    EXPECT_EQ(Ship(a).armedSailors, 18);
+    EXPECT_EQ(Ship(b).armedSailors, 12);
+}
+
+TEST_F(CrewCommands, TrainingIsCappedByThePersonIndexAndAnnouncesARaise) {
+    struct Case {
+        uint16_t person;
+        uint8_t cap[3];
+    } cases[] = {{0, {250, 250, 250}}, {0x3F, {150, 150, 150}}, {0x1B, {150, 250, 200}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.person);
+        g_ShipManager.Clear();
+        g_LetterPool.Clear();
+        uint16_t s = AddShip(0, 10);
+        while (g_ShipManager.PersonCount() <= c.person) g_ShipManager.AllocCaptain(false);
+        for (uint16_t p = 0; p < g_ShipManager.PersonCount(); ++p)
+            if (g_ShipManager.IsPersonFree(p)) g_ShipManager.AllocCaptain(false);
+        ASSERT_FALSE(g_ShipManager.IsPersonFree(c.person));
+        CCaptain& captain = *g_ShipManager.GetPerson(c.person);
+        captain.skills[0] = captain.skills[1] = captain.skills[2] = 100;
+        captain.ComputeWage();
+        Ship(s).captain = c.person;
+        Run(kTrainCaptain, s, 200, 200);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(captain.skills[k], c.cap[k]) << k;
+        auto letters = g_LetterPool.ListOf(0);
+        ASSERT_EQ(letters.size(), 1u);
+        const CLetter* letter = g_LetterPool.GetLetter(letters[0]);
+        EXPECT_EQ(letter->type, BRIEFSINN_KAPITAENAUFSTIEG);
+        EXPECT_EQ(letter->key, kTown);
+        EXPECT_EQ(letter->U16At(12), captain.wage);
+    }
+}
+
+TEST_F(CrewCommands, ACaptainLeavingIsScheduledAndAnnounced) {
+    uint16_t s = AddShip(0, 10);
+    uint16_t p = g_ShipManager.AllocCaptain(false);
+    Ship(s).captain = p;
+    Run(kCaptainLeaves, s, p);
+    EXPECT_EQ(g_ShipManager.GetPerson(p)->busy, 1);
+    auto letters = g_LetterPool.ListOf(0);
+    ASSERT_EQ(letters.size(), 1u);
+    EXPECT_EQ(g_LetterPool.GetLetter(letters[0])->type, BRIEFSINN_KAPITAEN_ALTER);
+}
+
+} // namespace
