@@ -26,6 +26,8 @@ void SetFrameTimer(std::function<uint32_t()> timer, std::function<void(uint32_t)
     g_sleep = std::move(sleep);
 }
 
+uint32_t FrameTimerNow() { return Timer(); }
+
 void FrameBegin() {
     g_FrameClock.frameTime = Timer();
     g_FrameClock.frameDelta = 10;

@@ -35,6 +35,8 @@ void FrameEnd();
 // The millisecond timer and the sleep the pacing uses (tests install fakes;
 // empty restores the system's).
 void SetFrameTimer(std::function<uint32_t()> timer, std::function<void(uint32_t)> sleep);
+// A reading of that timer (the screen list times its grabs with it).
+uint32_t FrameTimerNow();
 
 // The one clipper the start-up creates (index 0 of a table of one).
 void SetScreenClipper(int clipper);

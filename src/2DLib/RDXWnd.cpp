@@ -1,0 +1,345 @@
+#include "2DLib/RDXWnd.h"
+
+#include "2DLib/Screen.h"
+#include "2DLib/rdx2d/DisplayConfig.h"
+#include "common/Cp1252.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace velmora {
+
+uint8_t g_KeyState[256] = {};
+
+namespace {
+
+CRDXWnd* s_mainWindow = nullptr;
+
+bool NullVideo() {
+    const char* v = std::getenv("RDX_VIDEO");
+    return v && (std::strcmp(v, "null") == 0 || std::strcmp(v, "none") == 0);
+}
+
+void KeyDown(int vk) {
+    if (vk > 0 && vk < 256) g_KeyState[vk] = kKeyPressed | kKeyHeld;
+}
+
+void KeyUp(int vk) {
+    if (vk > 0 && vk < 256) g_KeyState[vk] &= uint8_t(~kKeyHeld);
+}
+
+int ButtonFlags(uint32_t sdlState) {
+    return ((sdlState & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0) | ((sdlState & SDL_BUTTON_RMASK) ? MK_RBUTTON : 0);
+}
+
+bool IsMouseMessage(uint32_t m) { return m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK; }
+
+} // namespace
+
+bool QueryKey(int virtualKey) {
+    if (virtualKey <= 0 || virtualKey >= 256) return false;
+    uint8_t& entry = g_KeyState[virtualKey];
+    bool answer = entry != 0;
+    entry &= uint8_t(~kKeyPressed);
+    return answer;
+}
+
+CRDXWnd* GetMainWindow() { return s_mainWindow; }
+
+CRDXWnd::CRDXWnd() {
+    if (!s_mainWindow) s_mainWindow = this;
+}
+
+CRDXWnd::~CRDXWnd() {
+    Destroy();
+    if (GetMessagePump() == this) SetMessagePump(nullptr);
+    if (s_mainWindow == this) s_mainWindow = nullptr;
+}
+
+int CRDXWnd::VirtualKeyOf(int key) {
+    if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
+    if (key >= SDLK_F1 && key <= SDLK_F12) return kVkF1 + (key - SDLK_F1);
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return kVkNumpad0 + 1 + (key - SDLK_KP_1);
+    switch (key) {
+    case SDLK_KP_0: return kVkNumpad0;
+    case SDLK_BACKSPACE: return kVkBack;
+    case SDLK_TAB: return kVkTab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return kVkReturn;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return kVkShift;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return kVkControl;
+    case SDLK_LALT:
+    case SDLK_RALT: return kVkMenu;
+    case SDLK_PAUSE: return kVkPause;
+    case SDLK_ESCAPE: return kVkEscape;
+    case SDLK_SPACE: return kVkSpace;
+    case SDLK_PAGEUP: return kVkPrior;
+    case SDLK_PAGEDOWN: return kVkNext;
+    case SDLK_END: return kVkEnd;
+    case SDLK_HOME: return kVkHome;
+    case SDLK_LEFT: return kVkLeft;
+    case SDLK_UP: return kVkUp;
+    case SDLK_RIGHT: return kVkRight;
+    case SDLK_DOWN: return kVkDown;
+    case SDLK_INSERT: return kVkInsert;
+    case SDLK_DELETE: return kVkDelete;
+    case SDLK_KP_MULTIPLY: return kVkMultiply;
+    case SDLK_KP_PLUS: return kVkAdd;
+    case SDLK_KP_MINUS: return kVkSubtract;
+    case SDLK_KP_PERIOD: return kVkDecimal;
+    case SDLK_KP_DIVIDE: return kVkDivide;
+    case SDLK_PLUS:
+    case SDLK_EQUALS: return kVkOemPlus;
+    case SDLK_COMMA: return kVkOemComma;
+    case SDLK_MINUS: return kVkOemMinus;
+    case SDLK_PERIOD: return kVkOemPeriod;
+    default: return 0;
+    }
+}
+
+bool CRDXWnd::Create(CDisplayConfig& config, int width, int height, const std::string& title) {
+    if (m_created) return true;
+    m_config = &config;
+    g_ScreenWidth = width;
+    g_ScreenHeight = height;
+    m_fullScreen = config.fullScreen != 0;
+    if (!NullVideo()) {
+        // Closing the window must not end the game (it ends through its own
+        // quit); SDL's quit event then only comes from a signal.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        int w = width, h = height;
+        SDL_DisplayMode desktop;
+        if ((w == 0 || h == 0) && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+            w = desktop.w;
+            h = desktop.h;
+        }
+        m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(w, 1),
+                                    std::max(h, 1), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        if (!m_window) {
+            config.mainWindow = nullptr;
+            return false;
+        }
+        SDL_ShowCursor(SDL_DISABLE);
+        SDL_StartTextInput();
+        SDL_ShowWindow(m_window);
+        SDL_Window* window = m_window;
+        SetPointerWarp([window](int32_t x, int32_t y) {
+            int wx = x, wy = y;
+            if (SDL_Renderer* r = SDL_GetRenderer(window)) SDL_RenderLogicalToWindow(r, float(x), float(y), &wx, &wy);
+            SDL_WarpMouseInWindow(window, wx, wy);
+        });
+    }
+    config.mainWindow = m_window;
+    config.systemPointerShown = 0;
+    m_created = true;
+    SetMessagePump(this);
+    return true;
+}
+
+void CRDXWnd::Destroy() {
+    if (m_window) {
+        SetPointerWarp(nullptr);
+        SDL_StopTextInput();
+        SDL_DestroyWindow(m_window);
+        m_window = nullptr;
+        if (m_config) m_config->mainWindow = nullptr;
+    }
+    m_created = false;
+    m_captured = false;
+}
+
+void CRDXWnd::PostMessage(const WindowMessage& message) { m_queue.push_back(message); }
+
+void CRDXWnd::PostQuitMessage(int exitCode) {
+    m_exitCode = exitCode;
+    WindowMessage quit;
+    quit.message = WM_QUIT;
+    quit.delta = exitCode;
+    m_queue.push_back(quit);
+}
+
+void CRDXWnd::Translate(const SDL_Event& e) {
+    WindowMessage m;
+    switch (e.type) {
+    case SDL_QUIT:
+        m.message = WM_QUIT;
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+        const bool down = e.type == SDL_KEYDOWN;
+        m.message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+        m.key = VirtualKeyOf(e.key.keysym.sym);
+        m.flags = (int(e.key.keysym.scancode) & 0xFF) << 16 | (e.key.repeat ? (1 << 30) : 0);
+        if (m.key == 0) return;
+        break;
+    }
+    case SDL_TEXTINPUT: {
+        // The character typed belongs to the key that went down just before.
+        std::string cp = Utf8ToCp1252(e.text.text, 0);
+        char ch = cp.empty() ? 0 : cp[0];
+        for (auto it = m_queue.rbegin(); it != m_queue.rend(); ++it)
+            if (it->message == WM_KEYDOWN || it->message == WM_SYSKEYDOWN) {
+                if (it->ch == 0) it->ch = ch;
+                break;
+            }
+        return;
+    }
+    case SDL_MOUSEMOTION:
+        m.message = WM_MOUSEMOVE;
+        m.x = e.motion.x;
+        m.y = e.motion.y;
+        m.flags = ButtonFlags(e.motion.state);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        if (e.button.button == SDL_BUTTON_LEFT)
+            m.message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+        else if (e.button.button == SDL_BUTTON_RIGHT)
+            m.message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+        else
+            return;
+        m.x = e.button.x;
+        m.y = e.button.y;
+        m.flags = ButtonFlags(SDL_GetMouseState(nullptr, nullptr));
+        break;
+    }
+    case SDL_MOUSEWHEEL:
+        m.message = WM_MOUSEWHEEL;
+        m.delta = (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y) * kWheelDelta;
+        break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: m.message = WM_ACTIVATE; m.delta = 1; break;
+        case SDL_WINDOWEVENT_EXPOSED: m.message = WM_PAINT; break;
+        case SDL_WINDOWEVENT_CLOSE: m.message = WM_CLOSE; break;
+        case SDL_WINDOWEVENT_ENTER: m.message = WM_SETCURSOR; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: m.message = WM_CAPTURECHANGED; break;
+        default: return;
+        }
+        break;
+    default:
+        return;
+    }
+    m_queue.push_back(m);
+}
+
+bool CRDXWnd::PumpMessages() {
+    if (m_window) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) Translate(e);
+    }
+    while (!m_queue.empty()) {
+        WindowMessage m = m_queue.front();
+        m_queue.pop_front();
+        if (m.message == WM_QUIT) return false;
+        Dispatch(m);
+    }
+    return true;
+}
+
+void CRDXWnd::DropMouseMessages() {
+    if (m_window) {
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEBUTTONUP);
+    }
+    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
+                                 [](const WindowMessage& m) { return IsMouseMessage(m.message); }),
+                  m_queue.end());
+}
+
+int CRDXWnd::KeyToChar(int, int) const { return m_current ? static_cast<uint8_t>(m_current->ch) : 0; }
+
+void CRDXWnd::OnMouseMove(const WindowMessage& m) {
+    // Events arrive in the picture's own pixels (the renderer scales the
+    // window to the screen size), so the client point is the screen point.
+    if (g_ScreenWidth != 0 && g_ScreenHeight != 0) {
+        g_MouseX = m.x;
+        g_MouseY = m.y;
+    }
+    ClampMouseToConfine();
+    if (!m_captured && g_MouseX >= 0 && g_MouseY >= 0 && g_MouseX < g_ScreenWidth && g_MouseY < g_ScreenHeight) {
+        if (m_fullScreen && m_window) SDL_SetWindowGrab(m_window, SDL_TRUE);
+        m_captured = true;
+    }
+    if (m_config && m_config->systemPointerShown) {
+        if (m_window) SDL_ShowCursor(SDL_DISABLE);
+        m_config->systemPointerShown = 0;
+    }
+    g_ScreenList.OnMouseMove(m.flags, g_MouseX, g_MouseY);
+}
+
+void CRDXWnd::Dispatch(const WindowMessage& m) {
+    m_current = &m;
+    switch (m.message) {
+    case WM_KEYDOWN:
+        KeyDown(m.key);
+        g_ScreenList.OnKeyDown(m.key, m.repeat, m.flags);
+        break;
+    case WM_KEYUP:
+        KeyUp(m.key);
+        g_ScreenList.OnKeyUp(m.key, m.repeat, m.flags);
+        break;
+    case WM_SYSKEYDOWN:
+        KeyDown(m.key);
+        break;
+    case WM_SYSKEYUP:
+        // A key pressed with Alt reaches the screen when it is released.
+        KeyUp(m.key);
+        g_ScreenList.OnKeyDown(m.key, m.repeat, m.flags);
+        break;
+    case WM_LBUTTONDOWN:
+        KeyDown(kVkLButton);
+        g_ScreenList.OnLButtonDown(m.flags, g_MouseX, g_MouseY);
+        break;
+    case WM_RBUTTONDOWN:
+        KeyDown(kVkRButton);
+        g_ScreenList.OnRButtonDown(m.flags, g_MouseX, g_MouseY);
+        break;
+    case WM_LBUTTONUP:
+        KeyUp(kVkLButton);
+        g_ScreenList.OnLButtonUp(m.flags, g_MouseX, g_MouseY);
+        break;
+    case WM_RBUTTONUP:
+        KeyUp(kVkRButton);
+        g_ScreenList.OnRButtonUp(m.flags, g_MouseX, g_MouseY);
+        break;
+    case WM_MOUSEMOVE:
+        OnMouseMove(m);
+        break;
+    case WM_MOUSEWHEEL:
+        g_ScreenList.OnMouseWheel(m.flags, m.delta);
+        break;
+    case WM_SETCURSOR:
+        if (!m_captured) {
+            if (m_fullScreen && m_window) SDL_SetWindowGrab(m_window, SDL_TRUE);
+            m_captured = true;
+        }
+        if (m_window) SDL_ShowCursor(SDL_DISABLE);
+        break;
+    case WM_CAPTURECHANGED:
+        m_captured = false;
+        break;
+    case WM_ACTIVATE:
+        if (m.delta != 0)
+            if (CScreen* top = g_ScreenList.GetTopScreen()) top->Invalidate();
+        break;
+    case WM_PAINT:
+        if (CScreen* top = g_ScreenList.GetTopScreen()) top->Invalidate();
+        break;
+    case WM_CLOSE:  // the game ends only through its own quit
+    default:
+        break;
+    }
+    m_current = nullptr;
+}
+
+} // namespace velmora
