@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +18,7 @@ uint8_t g_KeyState[256] = {};
 namespace {
 
 CRDXWnd* s_mainWindow = nullptr;
+volatile std::sig_atomic_t s_quitSignal = 0;
 
 bool NullVideo() {
     const char* v = std::getenv("RDX_VIDEO");
@@ -232,7 +234,13 @@ void CRDXWnd::Translate(const SDL_Event& e) {
     m_queue.push_back(m);
 }
 
+void CRDXWnd::RequestQuitFromSignal() { s_quitSignal = 1; }
+
 bool CRDXWnd::PumpMessages() {
+    if (s_quitSignal) {
+        s_quitSignal = 0;
+        PostQuitMessage(0);
+    }
     if (m_window) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) Translate(e);

@@ -142,6 +142,8 @@ public:
 
     // SDL key code to virtual-key code (0 when the game has none for it).
     static int VirtualKeyOf(int sdlKey);
+    // Safe inside a signal handler: the next pump meets a quit message.
+    static void RequestQuitFromSignal();
 
 protected:
     void Translate(const SDL_Event& event);

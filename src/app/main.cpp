@@ -1,9 +1,13 @@
-// The program's entry point.
-#include "platform/base/System.h"
+// The program's entry point: the command line goes to the application.
+#include "app/VelmoraApp.h"
 
-#include <cstdio>
+#include <string>
 
-int main() {
-    velmora::ShowMessageBox("Velmora - Marvantia", "The game cannot start yet: its start-up is not built.");
-    return 1;
+int main(int argc, char** argv) {
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) commandLine += ' ';
+        commandLine += argv[i];
+    }
+    return velmora::theApp.Main(commandLine);
 }

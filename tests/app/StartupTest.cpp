@@ -1,0 +1,162 @@
+// Start-up and shutdown: every failing step gives its message and exit code
+// 1 after a safe shutdown; the real program starts and quits cleanly.
+#include "2DLib/rdx2d/Rdx2d.h"
+#include "app/GameWnd.h"
+#include "app/VelmoraApp.h"
+#include "common/Cp1252.h"
+#include "kit/TempDir.h"
+#include "platform/base/System.h"
+#include "session/GameSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+using namespace velmora;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A working folder that sees the data set's folders (through links),
+// optionally without some of its scripts.
+void LinkDataSet(const fs::path& to, const std::vector<std::string>& leaveOut = {}) {
+    const fs::path data = VELMORA_DATA_DIR;
+    for (const auto& entry : fs::directory_iterator(data)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "scripts") {
+            fs::create_directories(to / "scripts");
+            for (const auto& script : fs::directory_iterator(entry.path())) {
+                const std::string s = "scripts/" + script.path().filename().string();
+                if (std::find(leaveOut.begin(), leaveOut.end(), s) == leaveOut.end())
+                    fs::create_symlink(script.path(), to / s);
+            }
+        } else if (entry.is_directory() && name != "save" && name != "maps" && name != "grabs") {
+            // Folders of data only: the configuration files (gl.cfg,
+            // game.ini, the display-mode results) are each test's own.
+            fs::create_symlink(entry.path(), to / name);
+        }
+    }
+}
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("RDX_VIDEO", "null", 1);
+        SetGraphicsLibraryFolder(fs::path(RDXCORE_PATH).parent_path().string());
+        m_previous = SetMessageBoxHandler([this](std::string_view, std::string_view text, MessageBoxKind) {
+            m_boxes.emplace_back(text);
+            return 1;
+        });
+    }
+    void TearDown() override {
+        SetMessageBoxHandler(m_previous);
+        SetGraphicsLibraryFolder("");
+    }
+    std::string Expected(std::string_view utf8) { return "Velmora - Marvantia: " + Utf8ToCp1252(utf8); }
+
+    std::vector<std::string> m_boxes;
+    MessageBoxHandler m_previous;
+};
+
+} // namespace
+
+TEST_F(Startup, EachFailingStepReportsAndExitsWithOne) {
+    struct Case {
+        const char* commandLine;
+        std::vector<std::string> leaveOut;
+        const char* glCfg;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"/nointro", {}, nullptr,
+         "Por favor, accede a \"Inicio > Todos los programas > Velmora - Marvantia > Configuración gráfica\" para "
+         "comprobar el rendimiento de tu tarjeta de vídeo antes de iniciar el juego."},
+        {"/norescheck /nointro", {}, "DLL = nonexistent.dll\n", "Error al cargar los parámetros RDX."},
+        {"/norescheck /nointro", {"scripts/ttffonts.ini"}, nullptr, "Error al cargar la fuente."},
+        {"/norescheck /nointro", {"scripts/default.ini"}, nullptr, "Error al cargar los parámetros estándar."},
+    };
+    for (const Case& c : cases) {
+        velmora::test::TempDir dir(true);
+        LinkDataSet(dir.Path(), c.leaveOut);
+        if (c.glCfg) dir.Write("gl.cfg", c.glCfg);
+        m_boxes.clear();
+        // Should the start succeed after all, its frame loop ends at once.
+        theMainWindow.PostQuitMessage(0);
+        EXPECT_EQ(theApp.Main(c.commandLine), 1) << c.message;
+        theMainWindow.PumpMessages();  // takes the quit message if it is still waiting
+        ASSERT_EQ(m_boxes.size(), 1u) << c.message;
+        EXPECT_EQ(m_boxes[0], Expected(c.message));
+        EXPECT_EQ(theApp.GetErrorText(), Expected(c.message));
+        // Shutdown ran before the box: nothing is left running.
+        EXPECT_FALSE(IsGraphicsLibraryBound());
+    }
+}
+
+TEST_F(Startup, ComesUpWithItsRecordsAndShutsDown) {
+    velmora::test::TempDir dir(true);
+    g_GameSettings.startYear = 1390;  // left over from an earlier game
+    LinkDataSet(dir.Path());
+    ASSERT_TRUE(theMainWindow.Init("/norescheck /nointro")) << theApp.GetErrorText();
+    EXPECT_TRUE(fs::is_directory("save"));
+    EXPECT_TRUE(fs::is_directory("maps"));
+    // The settings record holds its start values before any screen ran.
+    EXPECT_EQ(g_GameSettings.startYear, 1345);
+    EXPECT_EQ(g_GameSettings.computerMerchants, 12);
+    EXPECT_EQ(g_GameSettings.populationDemand, 1);
+    EXPECT_NE(g_GameScreen, nullptr);
+    EXPECT_TRUE(IsGraphicsLibraryBound());
+    EXPECT_NE(GetGlobalFontFace(5), 0);
+    EXPECT_TRUE(theMainWindow.Shutdown());
+    EXPECT_FALSE(IsGraphicsLibraryBound());
+    EXPECT_TRUE(theMainWindow.Shutdown());  // twice is harmless
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+// The real program on the null video: it starts, runs its frame loop and
+// ends cleanly with exit code 0 when told to quit.
+TEST(Program, StartsAndQuitsCleanly) {
+    velmora::test::TempDir dir(true);
+    LinkDataSet(dir.Path());
+    const std::string program = VELMORA_PROGRAM;
+    std::vector<std::string> args = {program, "/norescheck", "/nointro"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    setenv("RDX_VIDEO", "null", 1);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    // The folders appear once start-up is under way; by then a quit request
+    // is taken in order.
+    int status = 0;
+    bool exited = false;
+    for (int i = 0; i < 500 && !fs::is_directory("maps"); ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            exited = true;
+            break;
+        }
+        SleepMs(10);
+    }
+    ASSERT_FALSE(exited) << "the program ended during start-up with " << WEXITSTATUS(status);
+    SleepMs(300);
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 1500 && !exited; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) exited = true;
+        else SleepMs(10);
+    }
+    if (!exited) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "the program did not quit";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
