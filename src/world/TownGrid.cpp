@@ -433,9 +433,7 @@ void CTownGrid::FloodFromEntry() {
     queue.push_back(entry.row * cols + entry.col);
     for (size_t head = 0; head < queue.size(); ++head) {
         int r = queue[head] / cols, c = queue[head] % cols;
-        int across = (c & 1) ? r + 1 : r - 1;
-        const int next[4][2] = {{r, c - 1}, {r, c + 1}, {across, c - 1}, {across, c + 1}};
-        for (auto [nr, nc] : next) {
+        for (auto [nr, nc] : Neighbours(r, c)) {
             if (!InGrid(nr, nc)) continue;
             uint8_t& cell = cells[Index(nr, nc)];
             if ((cell & kOccupied) || blocked(cell)) continue;

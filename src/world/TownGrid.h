@@ -17,8 +17,10 @@
 
 #include "common/ByteStream.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -137,6 +139,12 @@ public:
     // Lattice position: u cell steps and v line steps from (row, col);
     // negative counts step the other way.
     static void StepLattice(int& row, int& col, int u, int v);
+    // The four neighbours of a cell in the staggered layout: left, right,
+    // and the two across by the column's parity.
+    static std::array<std::pair<int, int>, 4> Neighbours(int row, int col) {
+        const int across = (col & 1) ? row + 1 : row - 1;
+        return {{{row, col - 1}, {row, col + 1}, {across, col - 1}, {across, col + 1}}};
+    }
 
     uint32_t changed = 1;
     int32_t rows = 0;

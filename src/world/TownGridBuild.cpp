@@ -167,10 +167,8 @@ void CTownGrid::JoinStreets(int row, int col, int footprintClass) {
         int r = row, c = col;
         StepLattice(r, c, s.u0 + s.du * s.length, s.v0 + s.dv * s.length);
         if (!InGrid(r, c) || !(cells[Index(r, c)] & kFree)) continue;
-        int across = (c & 1) ? r + 1 : r - 1;
-        const int next[4][2] = {{r, c - 1}, {r, c + 1}, {across, c - 1}, {across, c + 1}};
         bool freeNeighbour = false;
-        for (auto [nr, nc] : next) freeNeighbour = freeNeighbour || (InGrid(nr, nc) && (Cell(nr, nc) & kFree));
+        for (auto [nr, nc] : Neighbours(r, c)) freeNeighbour = freeNeighbour || (InGrid(nr, nc) && (Cell(nr, nc) & kFree));
         if (freeNeighbour) SearchStreet(r, c);
     }
 }
@@ -184,9 +182,7 @@ bool CTownGrid::SearchStreet(int startRow, int startCol) {
     int target = -1;
     for (size_t head = 0; head < queue.size() && target < 0; ++head) {
         int r = queue[head] / cols, c = queue[head] % cols;
-        int across = (c & 1) ? r + 1 : r - 1;
-        const int next[4][2] = {{r, c - 1}, {r, c + 1}, {across, c - 1}, {across, c + 1}};
-        for (auto [nr, nc] : next) {
+        for (auto [nr, nc] : Neighbours(r, c)) {
             if (!InGrid(nr, nc)) continue;
             int i = static_cast<int>(Index(nr, nc));
             uint8_t v = cells[i];
@@ -213,13 +209,9 @@ bool CTownGrid::SearchStreet(int startRow, int startCol) {
 // Lays a street piece (a cell, the two to its left and the one across) at
 // the best-connected of the cell and its neighbours.
 void CTownGrid::PaveStreetAt(int row, int col) {
-    auto neighbours = [](int r, int c) {
-        int across = (c & 1) ? r + 1 : r - 1;
-        return std::array<std::pair<int, int>, 4>{{{r, c - 1}, {r, c + 1}, {across, c - 1}, {across, c + 1}}};
-    };
     auto score = [&](int r, int c) {
         int s = 0;
-        for (auto [nr, nc] : neighbours(r, c)) {
+        for (auto [nr, nc] : Neighbours(r, c)) {
             if (!InGrid(nr, nc)) continue;
             int code = cells[Index(nr, nc)] & 0x3F;
             s += code >= 32 ? 1 : code < 5 ? 3 : -5;
@@ -227,7 +219,7 @@ void CTownGrid::PaveStreetAt(int row, int col) {
         return s;
     };
     int bestR = row, bestC = col, best = score(row, col);
-    for (auto [nr, nc] : neighbours(row, col)) {
+    for (auto [nr, nc] : Neighbours(row, col)) {
         if (!InGrid(nr, nc)) continue;
         int s = score(nr, nc);
         if (s > best) {
@@ -503,9 +495,7 @@ bool CTownGrid::FloodFromMarket() {
     cells[start] |= kMark;
     for (size_t head = 0; head < queue.size(); ++head) {
         int r = queue[head] / cols, c = queue[head] % cols;
-        int across = (c & 1) ? r + 1 : r - 1;
-        const int next[4][2] = {{r, c - 1}, {r, c + 1}, {across, c - 1}, {across, c + 1}};
-        for (auto [nr, nc] : next) {
+        for (auto [nr, nc] : Neighbours(r, c)) {
             if (!InGrid(nr, nc)) continue;
             uint8_t& v = cells[Index(nr, nc)];
             if (v & (kMark | kOccupied)) continue;
