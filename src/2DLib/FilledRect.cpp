@@ -64,7 +64,9 @@ void CFilledRect::Draw(RenderTarget frame, Point3 origin) {
     }
     uint32_t oldColor;
     if (texture) {
-        oldColor = rdx_SetConstantColor(0xFF000000);
+        // Blits are tinted by the constant colour, so an opaque black one
+        // would paint the texture black: opaque white draws it as it is.
+        oldColor = rdx_SetConstantColor(0xFFFFFFFF);
         RdxTextureInfo info{};
         rdx_GetTextureInfo(texture, &info);
         int oldSource = rdx_SetRenderSource(texture);

@@ -282,6 +282,21 @@ TEST_F(TextureTest, FilledRectDrawsFillAndBevel) {
     EXPECT_EQ(r.GetFillMode(), 1);
 }
 
+TEST_F(TextureTest, FilledRectShowsItsTextureUntinted) {
+    dir.Write("fill.ini", "[TEX15001]\nTextureFile = red.tga\nCount = 1\nOffsetNSize0 = 0 0 8 8\n");
+    ASSERT_TRUE(g_ResourceTable.LoadTexture("fill.ini", CFilledRect::kTextureId0));
+    CFilledRect r;
+    r.SetSize(10, 6, 0);
+    r.SetPos(4, 4);
+    r.SetFrameThickness(0);
+    rdx_SetRenderDest(kRdxBackBuffer);
+    rdx_SetConstantColor(0xFF000080);
+    rdx_FillSolidRect(0, 0, 64, 64);
+    r.Draw(kRdxBackBuffer);
+    EXPECT_EQ(test::PixelAt(9, 8), 0xFFC00000u); // the texture's red, not black
+    EXPECT_EQ(rdx_GetConstantColor(), 0xFF000080u);
+}
+
 TEST_F(TextureTest, CollectionsShareTheirTextures) {
     std::filesystem::create_directories(dir.File("pics"));
     WriteTga(dir.File("pics/ship_b.tga"), 2, 2, 0xFF0000FF);
