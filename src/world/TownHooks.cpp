@@ -21,6 +21,9 @@ TownHooks* SetTownHooks(TownHooks* hooks) {
 // The reputation rules land with the merchants' reputation.
 void TownHooks::PenaliseFine(CWorld&, uint16_t, uint8_t, int32_t) {}
 
+// The reputation rules land with the merchants' reputation.
+void TownHooks::AddTownDonation(CWorld&, uint16_t, uint8_t, int32_t) {}
+
 // The cathedral's stages land with the town's buildings and construction.
 void TownHooks::BuildCathedralStage(CWorld&, CTown&) {}
 

@@ -19,6 +19,9 @@ public:
     // A merchant's civic reputation in the town falls for fines he let pass
     // as mayor (`amount` is half the month's net fines).
     virtual void PenaliseFine(CWorld& world, uint16_t merchant, uint8_t town, int32_t amount);
+    // A merchant gave money or goods to the town's poor or its church; the
+    // part that counted raises his civic reputation there.
+    virtual void AddTownDonation(CWorld& world, uint16_t merchant, uint8_t town, int32_t amount);
     // A stage of the church project was completed: the town builds the next
     // stage of its cathedral.
     virtual void BuildCathedralStage(CWorld& world, CTown& town);

@@ -82,6 +82,20 @@ public:
     static size_t SaveSizeForVersion(uint32_t version) { return version >= 12 && version <= 48 ? 20 : 16; }
 };
 
+class CWorld;
+
+// The church commands as a merchant gives: command 50 fills the town's fund,
+// command 49 pays towards the church's current stage. The money comes from
+// the merchant's cash and is booked among his other payments; what counts
+// raises his reputation in the town. False, and nothing changes, when the
+// merchant or the town is not in the world.
+bool DonateToTownFund(CWorld& world, uint16_t merchant, uint8_t town, int32_t money);
+bool PayChurchStage(CWorld& world, uint16_t merchant, uint8_t town, int32_t money);
+// The project's day in a town: the fund shrinks, a paid stage takes its
+// materials from the market, and a completed stage has the town build the
+// next stage of its cathedral.
+void RunTownProjectDay(CWorld& world, uint8_t town);
+
 // Takes up to `wanted` trade units of a good from a store: exactly what is
 // asked when the store holds more, else all its whole units (a part unit
 // stays behind). Returns the internal units taken.

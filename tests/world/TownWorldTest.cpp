@@ -3,6 +3,7 @@
 
 #include "TownTestKit.h"
 #include "WorldFixture.h"
+#include "world/TownHooks.h"
 #include "world/TownTable.h"
 
 #include <gtest/gtest.h>
@@ -81,4 +82,46 @@ TEST(TownWorld, DamagedTownFailsTheWorldLoad) {
     EXPECT_FALSE(back.Load(r, kSaveVersion, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(back.GetTownCount(), 1u);
+}
+
+namespace {
+struct DonationRecorder : TownHooks {
+    std::vector<int32_t> counted;
+    int stagesBuilt = 0;
+    void AddTownDonation(CWorld&, uint16_t, uint8_t, int32_t amount) override { counted.push_back(amount); }
+    void BuildCathedralStage(CWorld&, CTown&) override { ++stagesBuilt; }
+};
+} // namespace
+
+TEST(TownWorld, ChurchCommandsOnTheWorld) {
+    CWorld world;
+    test::MakeWorld(world, 2, 2);
+    world.startLevel = 0;
+    DonationRecorder hooks;
+    TownHooks* previous = SetTownHooks(&hooks);
+    CMerchant& m = *world.GetMerchant(1);
+    m.cash = 500;
+    world.GetTown(1)->project.fund = 11950;
+    EXPECT_TRUE(DonateToTownFund(world, 1, 1, 200));
+    EXPECT_EQ(world.GetTown(1)->project.fund, 11999);
+    EXPECT_EQ(m.cash, 300);
+    EXPECT_EQ(m.accounts[kAccOtherPayments], 200);
+    EXPECT_EQ(hooks.counted, (std::vector<int32_t>{50}));
+    // Out-of-range merchants and towns change nothing.
+    EXPECT_FALSE(DonateToTownFund(world, 2, 1, 100));
+    EXPECT_FALSE(PayChurchStage(world, 1, 2, 100));
+    EXPECT_EQ(m.cash, 300);
+    EXPECT_TRUE(PayChurchStage(world, 1, 0, 1000)); // capped at his cash
+    EXPECT_EQ(world.GetTown(0)->project.stageMoney, 300);
+    EXPECT_EQ(m.cash, 0);
+
+    // A paid stage with the materials in the market completes and builds.
+    CTown& t = *world.GetTown(0);
+    t.project.stageMoney = CTownProject::StageMoney(0, 0);
+    t.stock[11] = t.stock[19] = 100 * 2000;
+    t.stock[12] = 100 * 200;
+    RunTownProjectDay(world, 0);
+    EXPECT_EQ(t.project.stage, 1);
+    EXPECT_EQ(hooks.stagesBuilt, 1);
+    SetTownHooks(previous);
 }
