@@ -16,12 +16,14 @@ namespace velmora {
 // Handler groups, in id order of their first command.
 void RegisterMarketCommands(CCommandTable& table);
 void RegisterCrewCommands(CCommandTable& table);
+void RegisterWeaponCommands(CCommandTable& table);
 void RegisterLetterCommands(CCommandTable& table);
 void RegisterMerchantCommands(CCommandTable& table);
 
 void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterMarketCommands(table);
     RegisterCrewCommands(table);
+    RegisterWeaponCommands(table);
     RegisterLetterCommands(table);
     RegisterMerchantCommands(table);
 }

@@ -1,8 +1,12 @@
 // The crew and captain commands: sailors hired from and dismissed into a
-// town's tavern or moved between ships, captains exchanged, trained and
-// leaving, hand weapons moved between ships. The tavern and crew-exchange
-// windows send the player's commands; training and leave-taking come from
-// the simulation and are host commands.
+// town's tavern or moved between ships, captains hired from the tavern,
+// dismissed, exchanged, trained and leaving, hand weapons moved between
+// ships. The tavern and crew-exchange windows send the player's commands;
+// training and leave-taking come from the simulation and are host commands.
+//
+// A ship's crew morale is its `supplies` word: the high byte is the level
+// the screens show and the ship needs to sail, so a new crew starts at a
+// whole level and every dismissal costs the rest of the crew some of it.
 //
 // Counts are clamped, never refused; a command whose sender does not play
 // the owner of every ship it touches, or whose index or count is out of
@@ -19,6 +23,7 @@
 #include "ships/Ship.h"
 #include "ships/ShipManager.h"
 #include "world/Merchant.h"
+#include "world/Town.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -30,6 +35,13 @@ namespace {
 
 constexpr uint16_t kCrewChanged = 0x02;
 constexpr uint16_t kWeaponsChanged = 0x10;
+constexpr uint16_t kMoraleChanged = 0x200;
+constexpr uint16_t kNewCrew = 0x400;
+// Morale levels of a crew that signs on a ship that had none.
+constexpr int kNewCrewMorale = 3;
+constexpr int kNewCrewMoraleWithCaptain = 4;
+// Morale a crew loses, spread over its men, when sailors or the captain go.
+constexpr int32_t kDismissalMorale = 2560;
 constexpr uint16_t kFirstStateAway = 4;
 // Space one hand weapon takes in the hold.
 constexpr int32_t kHandWeaponSpace = 10;
@@ -44,6 +56,17 @@ CShip* OwnShip(const CGameCommand& cmd, int32_t index) {
     CShip* ship = g_ShipManager.GetShip(static_cast<uint16_t>(index));
     if (!ship || ship->state == kShipFree || !SenderActsFor(cmd, ship->owner)) return nullptr;
     return ship;
+}
+
+// Lowers the crew's morale, never below 0.
+void LowerMorale(CShip& ship, int32_t by) {
+    if (ship.supplies > 0) ship.supplies = static_cast<int16_t>(std::max(ship.supplies - by, 0));
+}
+
+// A captain in use: a person record below the count, not on the free list.
+CCaptain* PersonInUse(uint16_t person) {
+    CCaptain* p = g_ShipManager.GetPerson(person);
+    return p && !g_ShipManager.IsPersonFree(person) ? p : nullptr;
 }
 
 // The town a letter about a ship names: where it lies, or the owner's home
@@ -65,7 +88,14 @@ void OnHireSailors(CGameCommand& cmd) {
         if (n > 0) owner->TakeTavernSailors(ship->town, n);
     }
     if (n <= 0) return;
-    ship->crew = static_cast<uint16_t>(ship->crew + n);
+    if (ship->crew > 0) {
+        ship->crew = static_cast<uint16_t>(ship->crew + n);
+    } else {
+        ship->crew = static_cast<uint16_t>(n);
+        const int level = ship->HasCaptain() ? kNewCrewMoraleWithCaptain : kNewCrewMorale;
+        ship->supplies = static_cast<int16_t>((ship->supplies & 0xFF) | (level << 8));
+        ship->changeFlags |= kNewCrew;
+    }
     ship->SetChangedFlags(kCrewChanged);
     if (CConvoy* convoy = g_ShipManager.GetConvoy(ship->convoy)) convoy->changeFlags |= kCrewChanged;
     int32_t& idle = town->citizens[3];
@@ -80,12 +110,60 @@ void OnDismissSailors(CGameCommand& cmd) {
     if (!ship || ship->crew == 0 || !InHarbour(*ship) || cmd.a2 <= 0) return;
     CTown* town = g_World.GetTown(ship->town);
     if (!town) return;
-    const int32_t n = std::min<int32_t>(cmd.a2, ship->crew);
+    const int32_t crew = ship->crew;
+    const int32_t n = std::min<int32_t>(cmd.a2, crew);
     town->citizens[3] += n;
     town->population += n;
-    ship->crew = static_cast<uint16_t>(ship->crew - n);
+    ship->crew = static_cast<uint16_t>(crew - n);
+    if (cmd.a2 > crew)
+        ship->supplies = 0;
+    else
+        LowerMorale(*ship, n * kDismissalMorale / (crew + 1));
     ship->RecountCargo();
-    ship->SetChangedFlags(514);
+    ship->SetChangedFlags(kMoraleChanged | kCrewChanged);
+}
+
+// A captain waiting in the tavern takes command of a ship lying in the town.
+// The tavern offers captains only to ships without one, and only those kept
+// for the owner or for anybody.
+void OnHireCaptain(CGameCommand& cmd) {
+    CShip* ship = OwnShip(cmd, cmd.a2);
+    const uint16_t person = CGameCommand::Lo(cmd.a1);
+    CCaptain* captain = PersonInUse(person);
+    CTown* town = cmd.a3 >= 0 ? g_World.GetTown(static_cast<uint32_t>(cmd.a3)) : nullptr;
+    if (!ship || !captain || !town || !InHarbour(*ship) || ship->town != cmd.a3 || ship->HasCaptain()) return;
+    if (captain->reservedFor != 255 && captain->reservedFor != ship->owner) return;
+    if (town->RemoveTavernPerson(person)) {
+        captain->next = ship->captain;
+        ship->captain = person;
+        CMerchant* owner = g_World.GetMerchant(ship->owner);
+        if (owner && owner->IsHuman()) {
+            CLetter letter;
+            letter.type = BRIEFSINN_KAPITAEN;
+            letter.key = ship->town;
+            letter.SetU16At(8, person);
+            letter.SetU16At(10, static_cast<uint16_t>(cmd.a2));
+            letter.SetU16At(12, 0xFFFF);
+            g_LetterPool.PostLetter(ship->owner, letter);
+        }
+    }
+    ship->SetChangedFlags(kCrewChanged);
+}
+
+// The captain goes back to the tavern of the town the ship lies in. The crew
+// takes it ill, and so do the sailors of the town.
+void OnDismissCaptain(CGameCommand& cmd) {
+    CShip* ship = OwnShip(cmd, cmd.a1);
+    if (!ship || !PersonInUse(ship->captain) || !InHarbour(*ship)) return;
+    CTown* town = g_World.GetTown(ship->town);
+    if (!town) return;
+    if (CMerchant* owner = g_World.GetMerchant(ship->owner)) owner->sailorRate = 0;
+    town->ReturnToTavern(ship->captain);
+    LowerMorale(*ship, kDismissalMorale / (ship->crew + 1));
+    ship->SetChangedFlags(kMoraleChanged | kCrewChanged);
+    CConvoy* convoy = g_ShipManager.GetConvoy(ship->convoy);
+    if (convoy && convoy->IsUsed() && convoy->lead == static_cast<uint16_t>(cmd.a1))
+        g_ShipManager.DissolveConvoy(ship->convoy);
 }
 
 void OnSwapCaptains(CGameCommand& cmd) {
@@ -130,8 +208,8 @@ void OnMoveWeapons(CGameCommand& cmd) {
 void OnTrainCaptain(CGameCommand& cmd) {
     CShip* ship = OwnShip(cmd, cmd.a1);
     if (!ship) return;
-    CCaptain* captain = g_ShipManager.GetPerson(ship->captain);
-    if (!captain || g_ShipManager.IsPersonFree(ship->captain)) return;
+    CCaptain* captain = PersonInUse(ship->captain);
+    if (!captain) return;
     const uint8_t gains[3] = {CGameCommand::Byte(cmd.a2, 0), CGameCommand::Byte(cmd.a3, 0),
                               CGameCommand::Byte(cmd.a3, 0)};
     for (int k = 0; k < 3; ++k) {
@@ -158,8 +236,8 @@ void OnCaptainLeaves(CGameCommand& cmd) {
     CShip* ship = OwnShip(cmd, cmd.a1);
     if (!ship || cmd.a2 < 0 || cmd.a2 > 0xFFFF) return;
     const uint16_t person = static_cast<uint16_t>(cmd.a2);
-    CCaptain* captain = g_ShipManager.GetPerson(person);
-    if (!captain || g_ShipManager.IsPersonFree(person)) return;
+    CCaptain* captain = PersonInUse(person);
+    if (!captain) return;
     CEvent* event = g_EventQueue.Schedule(g_World.tick + 1);
     if (!event) return;
     event->type = EREIGNIS_KAPITAEN_ABSCHIED;
@@ -185,6 +263,8 @@ void OnCaptainLeaves(CGameCommand& cmd) {
 void RegisterCrewCommands(CCommandTable& table) {
     table.Register(kHireSailors, OnHireSailors);
     table.Register(kDismissSailors, OnDismissSailors);
+    table.Register(kHireCaptain, OnHireCaptain);
+    table.Register(kDismissCaptain, OnDismissCaptain);
     table.Register(kSwapCaptains, OnSwapCaptains);
     table.Register(kMoveSailors, OnMoveSailors);
     table.Register(kMoveWeapons, OnMoveWeapons);

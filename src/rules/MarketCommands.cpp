@@ -147,7 +147,7 @@ bool CheckConvoyTrade(const Cmd& cmd, ConvoyTrade& out) {
     out.merchantIndex = Cmd::Lo(cmd.a3);
     out.town = Cmd::Hi(cmd.a3);
     out.merchant = g_World.GetMerchant(static_cast<uint16_t>(out.merchantIndex));
-    if (!out.convoy || !out.merchant || !IsValidGood(out.good)) return false;
+    if (!out.convoy || !out.convoy->IsUsed() || !out.merchant || !IsValidGood(out.good)) return false;
     if (out.town >= g_World.GetTownCount() || out.convoy->town != out.town) return false;
     return SenderActsFor(cmd, out.merchantIndex) && cmd.a1 > 0;
 }
@@ -223,7 +223,7 @@ void OnTransferConvoyGoods(Cmd& cmd) {
     const int good = Cmd::Hi(cmd.a2);
     const uint32_t merchant = Cmd::Lo(cmd.a3);
     const bool toShips = Cmd::Byte(cmd.a3, 2) != 0;
-    if (!convoy || !IsValidGood(good) || merchant >= g_World.GetMerchantCount()) return;
+    if (!convoy || !convoy->IsUsed() || !IsValidGood(good) || merchant >= g_World.GetMerchantCount()) return;
     if (!SenderActsFor(cmd, merchant)) return;
     CKontor* office = g_World.FindKontor(static_cast<uint16_t>(merchant), convoy->town, false);
     if (!office) return;

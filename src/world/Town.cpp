@@ -56,7 +56,7 @@ void CTown::ClearMarket() {
     expectedOutput.fill(0);
     for (auto& t : thresholds) t.fill(0);
     deliveries.fill(0);
-    groupTail = 0;
+    weaponPriority = 0;
 }
 
 void CTown::ClearBuildings() {

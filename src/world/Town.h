@@ -134,7 +134,9 @@ public:
     std::array<int32_t, kGoodsCount> expectedOutput{};
     std::array<std::array<int32_t, 4>, kGoodsCount> thresholds{};
     std::array<int32_t, kGoodsCount> deliveries{};
-    int32_t groupTail = 0;
+    // The weapon good (20..23) the town's weapon workshops make first, chosen
+    // by the mayor at the weapons master; 0 for none.
+    int32_t weaponPriority = 0;
 
     // ---- Council and finance group ----
     std::array<uint8_t, 4> councilFirstName{};
@@ -252,6 +254,13 @@ public:
     uint16_t AllocBuildingItem();
     // True when a list holds an item of the kind.
     bool ListHasKind(uint16_t head, uint8_t kind) const;
+
+    // ---- Persons waiting in the tavern (TownTavernPersons.cpp) ----
+    // Unlinks the person from the tavern's list; false when he is not in it.
+    bool RemoveTavernPerson(uint16_t person);
+    // The first person of the caller's list (a ship's captain, say) leaves it
+    // for the head of the tavern's list; the caller's head takes his link.
+    void ReturnToTavern(uint16_t& head);
 
     // ---- Queries ----
     // The pieces of a weapon the town holds: kinds 0..5 from the ship-weapon

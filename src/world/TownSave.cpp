@@ -80,7 +80,7 @@ void CTown::Save(ByteWriter& w) const {
     WriteI32s(w, expectedOutput);
     for (const auto& t : thresholds) WriteI32s(w, t);
     WriteI32s(w, deliveries);
-    w.I32(groupTail);
+    w.I32(weaponPriority);
 
     // Tavern.
     w.U8(kSectionMarker);
@@ -232,7 +232,7 @@ bool CTown::LoadBody(ByteReader& r, uint32_t version) {
     ReadI32s(r, expectedOutput);
     for (auto& th : thresholds) ReadI32s(r, th);
     ReadI32s(r, deliveries);
-    if (version > 100) groupTail = r.I32();
+    if (version > 100) weaponPriority = r.I32();
     else r.Skip(version > 90 ? 16 : 24);
     // The table number indexes the town table everywhere.
     if (!r.Ok() || tableId >= kTownTableSize) return false;

@@ -1,5 +1,5 @@
 // Crew, captain and hand-weapon commands on a small world: ships lying in
-// town 1, whose tavern holds idle sailors.
+// town 1, whose tavern holds idle sailors and captains looking for a ship.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include "rules/GameCommand.h"
 #include "rules/LetterPool.h"
 #include "ships/ShipManager.h"
+#include "world/Town.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -45,6 +46,20 @@ protected:
         s->crew = crew;
         return index;
     }
+    // A captain waiting in the tavern of the town (at the head of its list).
+    static uint16_t TavernCaptain(uint8_t town = kTown) {
+        const uint16_t p = g_ShipManager.AllocCaptain(false);
+        g_ShipManager.GetPerson(p)->next = g_World.GetTown(town)->tavernPersons;
+        g_World.GetTown(town)->tavernPersons = p;
+        return p;
+    }
+    static std::vector<uint16_t> Tavern(uint8_t town = kTown) {
+        std::vector<uint16_t> list;
+        for (uint16_t p = g_World.GetTown(town)->tavernPersons; p != 0xFFFF && list.size() < 100;
+             p = g_ShipManager.GetPerson(p)->next)
+            list.push_back(p);
+        return list;
+    }
     static CShip& Ship(uint16_t i) { return *g_ShipManager.GetShip(i); }
     static CTown& Town() { return *g_World.GetTown(kTown); }
     static void Run(int32_t id, int32_t a1, int32_t a2, int32_t a3 = 0, int32_t sender = kHostSlot) {
@@ -69,6 +84,133 @@ TEST_F(CrewCommands, HiringIsLimitedByTheTavernAndTakesFromTheTown) {
     EXPECT_EQ(Ship(s).crew, 0);
     EXPECT_EQ(Town().citizens[3], 10);
     EXPECT_EQ(Town().population, 1000);
+}
+
+TEST_F(CrewCommands, ANewCrewStartsAtAMoraleLevelByWhetherACaptainIsAboard) {
+    // A ship placed in a town has no crew and no morale.
+    const struct {
+        bool captain;
+        uint16_t crew;
+        int16_t before, after;
+    } cases[] = {
+        {false, 0, 0x0010, 0x0310},
+        {true, 0, 0x0010, 0x0410},
+        {true, 5, 0x0150, 0x0150}, // a crew that grows keeps its morale
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.captain * 10 + c.crew);
+        const uint16_t s = AddShip(0, c.crew);
+        if (c.captain) Ship(s).captain = g_ShipManager.AllocCaptain(false);
+        Ship(s).supplies = c.before;
+        Ship(s).changeFlags = 0;
+        Town().citizens[3] = 10;
+        Run(kHireSailors, s, 3);
+        EXPECT_EQ(Ship(s).crew, c.crew + 3);
+        EXPECT_EQ(Ship(s).supplies, c.after);
+        EXPECT_EQ((Ship(s).changeFlags & 0x400) != 0, c.crew == 0);
+    }
+}
+
+TEST_F(CrewCommands, DismissingSailorsCostsTheRestOfTheCrewMorale) {
+    const struct {
+        int32_t dismissed;
+        uint16_t crewAfter;
+        int16_t moraleAfter;
+    } cases[] = {
+        {4, 5, 3000 - 4 * 2560 / 10},
+        {9, 0, 3000 - 9 * 2560 / 10}, // exactly the crew
+        {10, 0, 0},                    // more than the crew
+        {1, 8, 3000 - 256},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dismissed);
+        const uint16_t s = AddShip(0, 9);
+        Ship(s).supplies = 3000; // a repair can lift it this high
+        Run(kDismissSailors, s, c.dismissed);
+        EXPECT_EQ(Ship(s).crew, c.crewAfter);
+        EXPECT_EQ(Ship(s).supplies, c.moraleAfter);
+    }
+    // Morale never goes below 0.
+    const uint16_t s = AddShip(0, 9);
+    Ship(s).supplies = 100;
+    Run(kDismissSailors, s, 8);
+    EXPECT_EQ(Ship(s).supplies, 0);
+}
+
+TEST_F(CrewCommands, ACaptainIsHiredFromTheTavernAndDismissedBackIntoIt) {
+    const uint16_t s = AddShip(0, 10);
+    const uint16_t first = TavernCaptain();
+    const uint16_t second = TavernCaptain();
+    ASSERT_EQ(Tavern(), (std::vector<uint16_t>{second, first}));
+    Run(kHireCaptain, first, s, kTown);
+    EXPECT_EQ(Ship(s).captain, first);
+    EXPECT_EQ(Tavern(), std::vector<uint16_t>{second});
+    EXPECT_EQ(g_ShipManager.GetPerson(first)->next, 0xFFFF);
+    auto letters = g_LetterPool.ListOf(0);
+    ASSERT_EQ(letters.size(), 1u);
+    const CLetter& letter = *g_LetterPool.GetLetter(letters[0]);
+    EXPECT_EQ(letter.type, BRIEFSINN_KAPITAEN);
+    EXPECT_EQ(letter.key, kTown);
+    EXPECT_EQ(letter.U16At(8), first);
+    EXPECT_EQ(letter.U16At(10), s);
+    EXPECT_EQ(letter.U16At(12), 0xFFFF);
+
+    // Leading a convoy: dismissing the captain breaks the convoy up.
+    const uint16_t convoy = g_ShipManager.NewConvoy(g_ShipManager.convoyList, s);
+    ASSERT_EQ(Ship(s).convoy, convoy);
+    g_World.GetMerchant(0)->sailorRate = 17;
+    Ship(s).supplies = 1024;
+    Run(kDismissCaptain, s, 0);
+    EXPECT_FALSE(Ship(s).HasCaptain());
+    EXPECT_EQ(Tavern(), (std::vector<uint16_t>{first, second}));
+    EXPECT_EQ(Ship(s).supplies, 1024 - 2560 / 11);
+    EXPECT_EQ(g_World.GetMerchant(0)->sailorRate, 0) << "the town's sailors hear of it";
+    EXPECT_EQ(Ship(s).convoy, 0xFFFF);
+}
+
+TEST_F(CrewCommands, ACaptainIsHiredOnlyFromThisTavernOntoAShipWithoutOne) {
+    const uint16_t s = AddShip(0, 10);
+    const uint16_t elsewhere = TavernCaptain(2);
+    const uint16_t kept = TavernCaptain();
+    g_ShipManager.GetPerson(kept)->reservedFor = 1;
+    const uint16_t free = TavernCaptain();
+    const uint16_t away = AddShip(0, 10);
+    Ship(away).state = kShipAtSea;
+    Ship(away).town = 255;
+    const uint16_t other = AddShip(1, 10);
+    struct Bad {
+        const char* what;
+        int32_t person, ship, town;
+    } bad[] = {
+        {"person in another tavern", elsewhere, s, kTown},
+        {"kept for another merchant", kept, s, kTown},
+        {"ship at sea", free, away, kTown},
+        {"town not the ship's", elsewhere, s, 2},
+        {"no such town", free, s, 7},
+        {"no such ship", free, 999, kTown},
+    };
+    for (const Bad& b : bad) {
+        Run(kHireCaptain, b.person, b.ship, b.town);
+        EXPECT_FALSE(Ship(s).HasCaptain()) << b.what;
+        EXPECT_FALSE(Ship(away).HasCaptain()) << b.what;
+    }
+    EXPECT_EQ(Tavern().size(), 2u);
+    EXPECT_EQ(Tavern(2).size(), 1u);
+    EXPECT_TRUE(g_LetterPool.ListOf(0).empty());
+    // A captain kept for a merchant goes to him; a ship with a captain takes
+    // no second one.
+    Run(kHireCaptain, kept, other, kTown);
+    EXPECT_EQ(Ship(other).captain, kept);
+    Run(kHireCaptain, free, other, kTown);
+    EXPECT_EQ(Ship(other).captain, kept);
+    EXPECT_EQ(Tavern(), std::vector<uint16_t>{free});
+    // Dismissing needs a captain and a harbour.
+    Ship(away).captain = free;
+    const uint64_t before = WorldHash(g_World);
+    Run(kDismissCaptain, s, 0);
+    Run(kDismissCaptain, away, 0);
+    EXPECT_EQ(WorldHash(g_World), before);
+    EXPECT_EQ(Ship(away).captain, free);
 }
 
 TEST_F(CrewCommands, BadCrewCommandsChangeNothing) {

@@ -5,6 +5,7 @@
 
 #include "WorldFixture.h"
 #include "rules/GameCommand.h"
+#include "session/GameSession.h"
 #include "ships/ShipManager.h"
 #include "world/Kontor.h"
 #include "world/PriceModel.h"
@@ -72,6 +73,21 @@ TEST_F(MarketCommands, SellingMoreThanTheCargoSellsAll) {
     EXPECT_EQ(Owner().cash - cash, expected);
     EXPECT_EQ(Town(1).stock[kBeer], 1000);
     EXPECT_EQ(Owner().accounts[kAccOwnSales], expected);
+}
+
+TEST_F(MarketCommands, ASaleQueuedByThePlayerRunsInTheSessionLoop) {
+    Ship(ship).cargo[kBeer] = 1000;
+    Town(1).stock[kBeer] = 500;
+    const int32_t cash = Owner().cash;
+    const int32_t revenue = g_PriceModel.GetSaleRevenue(kBeer, 1, 600);
+    ASSERT_GT(revenue, 0);
+    g_Session.QueueCommand(CGameCommand(kSellFromShip, 600, CGameCommand::Pack16(kBeer, ship), CGameCommand::Pack16(1, 1)));
+    EXPECT_EQ(Ship(ship).cargo[kBeer], 1000) << "nothing happens before the batch runs";
+    g_Session.ProcessCommands(0);
+    EXPECT_EQ(Ship(ship).cargo[kBeer], 400);
+    EXPECT_EQ(Owner().cash, cash + revenue);
+    EXPECT_EQ(Town(1).stock[kBeer], 1100);
+    EXPECT_NE(Ship(ship).changeFlags & kShipChangedCargo, 0);
 }
 
 TEST_F(MarketCommands, BuyingRoundsToWholeBarrelsOrLoads) {

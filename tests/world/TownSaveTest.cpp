@@ -98,7 +98,7 @@ TEST(Town, FullBlockRoundTripsByteForByte) {
     // Spot checks that the fields land where they belong.
     EXPECT_EQ(back.cutlassStock, t.cutlassStock);
     EXPECT_EQ(back.thresholds[23][3], t.thresholds[23][3]);
-    EXPECT_EQ(back.groupTail, t.groupTail);
+    EXPECT_EQ(back.weaponPriority, t.weaponPriority);
     EXPECT_EQ(back.ledgerLast[10], t.ledgerLast[10]);
     EXPECT_EQ(back.production[20].releaseFraction, t.production[20].releaseFraction);
     EXPECT_EQ(back.borrowerRequests[2].bytes[5], t.borrowerRequests[2].bytes[5]);
@@ -139,7 +139,7 @@ TEST(Town, OldVersionGates) {
         EXPECT_EQ(back.weaponStock[5], v > 90 ? t.weaponStock[5] : 0);
         EXPECT_EQ(back.cutlassStock, v >= 100 ? t.cutlassStock : 0);
         EXPECT_EQ(back.marketReserve[383], t.marketReserve[383]);
-        EXPECT_EQ(back.groupTail, v > 100 ? t.groupTail : 0);
+        EXPECT_EQ(back.weaponPriority, v > 100 ? t.weaponPriority : 0);
         EXPECT_EQ(back.deliveries[23], t.deliveries[23]);
         EXPECT_EQ(back.churches, v > 122 ? t.churches : t.churchesDone);
         EXPECT_EQ(back.hospitals, v > 122 ? t.hospitals : t.hospitalsDone);

@@ -53,7 +53,7 @@ void FillTown(CTown& t, uint32_t seed, uint16_t items, int rows, int cols, int w
     FillAll(t.expectedOutput, c);
     for (auto& th : t.thresholds) FillAll(th, c);
     FillAll(t.deliveries, c);
-    t.groupTail = c.I32();
+    t.weaponPriority = c.I32();
 
     FillAll(t.councilFirstName, c);
     FillAll(t.councilFamilyName, c);
