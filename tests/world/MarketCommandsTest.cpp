@@ -129,6 +129,9 @@ TEST_F(MarketCommands, BoycottBlocksSingleShipsButNotConvoys) {
     Run(kConvoyTradeSell, 400, CGameCommand::Pack16(kBeer, convoy), CGameCommand::Pack16(1, 1));
     EXPECT_EQ(Ship(ship).cargo[kBeer], 0);
     EXPECT_EQ(Town(1).stock[kBeer], 4400);
+    Run(kConvoyTradeBuy, 200, CGameCommand::Pack16(kBeer, convoy), CGameCommand::Pack16(1, 1));
+    EXPECT_EQ(Ship(ship).cargo[kBeer], 200);
+    EXPECT_EQ(Town(1).stock[kBeer], 4200);
 }
 
 TEST_F(MarketCommands, ConvoyPurchaseStopsWhenTheMoneyRunsOut) {
