@@ -31,6 +31,31 @@ int SegmentOf(const MarketGood& m, int32_t x) {
     return 4;
 }
 
+int64_t Ratio(int64_t num, int64_t den) { return den != 0 ? num / den : 0; }
+
+int32_t ClampI32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// The last steps of the carry estimate, shared by its float and integer
+// forms: with the source stock `e`, the expected destination stock `l`, the
+// surplus `u` already counted and the source midpoint `h`, fill the
+// destination to three eighths of its way from T0 to T1, then take a share of
+// what is left in proportion to the room on both sides.
+int32_t CarryShare(const MarketGood& from, const MarketGood& to, int64_t e, int64_t l, int64_t u, int64_t h) {
+    const auto& S = from.thresholds;
+    const auto& D = to.thresholds;
+    int64_t o = D[0] + 3 * ((int64_t(D[1]) - D[0]) / 8);
+    if (o - l >= 0) {
+        if (o - l >= e - h) return ClampI32(u + (e - h));
+        e -= o - l;
+        u += o - l;
+        l = o;
+    }
+    // The products can pass 32 bits with large stocks; a zero divisor adds
+    // nothing.
+    o += Ratio((l + e - o - h) * (int64_t(D[1]) - o), int64_t(D[1]) + S[1] - o - h);
+    return ClampI32(o < l ? u : o + u - l);
+}
+
 int32_t Trunc(float v) {
     // Truncation toward zero; out-of-range values saturate rather than
     // invoke undefined behaviour.
@@ -320,20 +345,49 @@ int32_t CPriceModel::GetCarryAmount(const MarketGood& from, const MarketGood& to
         e = S[1];
     }
 
-    int64_t o = D[0] + 3 * ((int64_t(D[1]) - D[0]) / 8);
-    if (o - l >= 0) {
-        if (o - l >= e - h) return static_cast<int32_t>(u + (e - h));
-        e -= o - l;
-        u += o - l;
-        l = o;
+    return CarryShare(from, to, e, l, u, h);
+}
+
+int32_t CPriceModel::EstimateTradeGain(const MarketGood& from, const MarketGood& to, int32_t days,
+                                       int32_t* margin) const {
+    // The carry estimate again, with the factors in thousandths, so the
+    // debug window can show it without floating point.
+    *margin = 0;
+    const auto& S = from.thresholds;
+    const auto& D = to.thresholds;
+    int64_t e = from.stock;
+    const int64_t h = (int64_t(S[0]) + S[1]) / 2;
+    if (e <= h) return 0;
+
+    int64_t l = int64_t(to.stock) + to.deliveries -
+                int64_t(days) * (int64_t(to.demandToday) + to.consumedToday - to.producedToday);
+    l = std::max<int64_t>(l, 0);
+    if (l > D[1]) return 0;
+
+    const int64_t top = static_cast<int64_t>(m_topSaleFactor * 1000.0f + 0.5f);
+    const int64_t v = l < D[0] ? top - Ratio((top - 1400) * l, D[0])
+                               : 1400 - Ratio(400 * (l - D[0]), int64_t(D[1]) - D[0]);
+
+    int64_t u = e - S[1];
+    if (u <= 0) {
+        const int64_t m = v - (1000 + Ratio(500 * (S[1] - e), int64_t(S[1]) - S[0]));
+        if (m <= 0) return 0;
+        *margin = ClampI32(m);
+        u = 0;
+    } else {
+        int64_t a;
+        if (e < S[2])
+            a = 800 + Ratio(200 * (S[2] - e), int64_t(S[2]) - S[1]);
+        else if (e < S[3])
+            a = 600 + Ratio(200 * (S[3] - e), int64_t(S[3]) - S[2]);
+        else
+            a = 600;
+        *margin = ClampI32(v - a);
+        if (D[1] - l < u) return static_cast<int32_t>(D[1] - l);
+        l += u;
+        e = S[1];
     }
-    // The products can pass 32 bits with large stocks; a zero divisor adds
-    // nothing.
-    const int64_t num = (l + e - o - h) * (int64_t(D[1]) - o);
-    const int64_t den = int64_t(D[1]) + S[1] - o - h;
-    if (den != 0) o += num / den;
-    const int64_t result = o < l ? u : o + u - l;
-    return static_cast<int32_t>(std::clamp<int64_t>(result, INT32_MIN, INT32_MAX));
+    return CarryShare(from, to, e, l, u, h);
 }
 
 } // namespace velmora

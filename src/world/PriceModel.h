@@ -65,6 +65,9 @@ public:
     // How much of a good is worth carrying from `from` to `to` when the
     // voyage takes `days`; `margin` receives the expected price margin.
     int32_t GetCarryAmount(const MarketGood& from, const MarketGood& to, int32_t days, float* margin) const;
+    // The carry estimate in whole numbers for the debug window: the same
+    // amount, with `margin` in thousandths of the base price.
+    int32_t EstimateTradeGain(const MarketGood& from, const MarketGood& to, int32_t days, int32_t* margin) const;
 
     // The same for a town in play, read from the world (PriceModelTown.cpp);
     // a town or good out of range prices nothing.
@@ -77,6 +80,7 @@ public:
     int32_t GetBuyStockLimit(int good, int town, int32_t price, uint8_t allowance) const;
     void FitPurchaseToMoney(int good, int town, int32_t money, int32_t* cost, int32_t* amount) const;
     int32_t GetCarryAmount(int fromTown, int toTown, int good, int32_t days, float* margin) const;
+    int32_t EstimateTradeGain(int fromTown, int toTown, int good, int32_t days, int32_t* margin) const;
 
     // One good of a town's market as the price model reads it.
     static MarketGood MarketOf(const CTown& town, int good);

@@ -78,4 +78,12 @@ int32_t CPriceModel::GetCarryAmount(int fromTown, int toTown, int good, int32_t 
     return GetCarryAmount(MarketOf(*from, good), MarketOf(*to, good), days, margin);
 }
 
+int32_t CPriceModel::EstimateTradeGain(int fromTown, int toTown, int good, int32_t days, int32_t* margin) const {
+    *margin = 0;
+    const CTown* from = TownAt(fromTown, good);
+    const CTown* to = TownAt(toTown, good);
+    if (!from || !to) return 0;
+    return EstimateTradeGain(MarketOf(*from, good), MarketOf(*to, good), days, margin);
+}
+
 } // namespace velmora

@@ -224,6 +224,8 @@ TEST_F(PriceModelTest, CarryAmountCases) {
         {"surplus fills to the eighth", 2500, {1000, 2000, 3000, 4000}, 0, 1000, 1.1f},
         {"surplus beyond the room", 10000, {1000, 2000, 3000, 4000}, 0, 2000, 1.4f},
         {"share of the rest", 9000, {1000, 9000, 10000, 11000}, 0, 1729, 1.0f},
+        {"between midpoint and T1", 1800, {1000, 2000, 3000, 4000}, 0, 300, 0.9f},
+        {"no margin between midpoint and T1", 1600, {1000, 2000, 3000, 4000}, 1900, 0, 0.0f},
     };
     for (const auto& c : cases) {
         float margin = -1.0f;
@@ -231,7 +233,25 @@ TEST_F(PriceModelTest, CarryAmountCases) {
         MarketGood to = Market(c.destStock, dest);
         EXPECT_EQ(pm.GetCarryAmount(from, to, 3, &margin), c.expected) << c.name;
         EXPECT_NEAR(margin, c.margin, 1e-5) << c.name;
+        // The debug window's whole-number estimate agrees, margin in 1/1000.
+        int32_t permille = -1;
+        EXPECT_EQ(pm.EstimateTradeGain(from, to, 3, &permille), c.expected) << c.name;
+        EXPECT_NEAR(permille, c.margin * 1000.0f, 1.0f) << c.name;
     }
+}
+
+TEST_F(PriceModelTest, TradeGainEstimateSurvivesCoincidingThresholds) {
+    // Zero-width segments on both sides: no division by zero, no loop.
+    const std::array<int32_t, 4> flat = {1000, 1000, 1000, 1000};
+    int32_t permille = 0;
+    float margin = 0.0f;
+    for (int32_t stock : {1001, 5000}) {
+        const int32_t amount = pm.EstimateTradeGain(Market(stock, flat), Market(0, flat), 2, &permille);
+        EXPECT_EQ(amount, pm.GetCarryAmount(Market(stock, flat), Market(0, flat), 2, &margin)) << stock;
+        EXPECT_GE(amount, 0) << stock;
+    }
+    EXPECT_EQ(pm.EstimateTradeGain(Market(0), Market(0), 2, &permille), 0);
+    EXPECT_EQ(permille, 0);
 }
 
 TEST_F(PriceModelTest, CarryAmountCountsTheDestinationsDailyFlows) {
@@ -270,6 +290,9 @@ TEST(PriceModelTown, ReadsTheTownRecord) {
     t.stock[kSwords] = -40;
     EXPECT_FLOAT_EQ(g_PriceModel.GetUnitBuyPrice(1, kSwords), 40.0f);
     EXPECT_EQ(t.stock[kSwords], 0);
+    int32_t permille = -1;
+    EXPECT_EQ(g_PriceModel.EstimateTradeGain(1, 2, kSwords, 1, &permille), 0); // no such town
+    EXPECT_EQ(permille, 0);
     t.buildingFlags &= ~TownBuildings::kMarketOpen;
     EXPECT_EQ(g_PriceModel.GetSaleRevenue(kSwords, 1, 200), 0);
     g_World.Clear(0);
