@@ -389,6 +389,8 @@ void CConvoy::LeaveOnExpedition() {
         s.SetChartPos(30000, 30000, 0);
         s.state = kShipExpedition;
     });
+    // Told once every member is off the chart, so the menu drops them all.
+    GameView().RefreshShipSelection();
 }
 
 void CConvoy::ReturnFromExpedition(uint32_t /*departureTick*/) {

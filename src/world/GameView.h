@@ -6,6 +6,7 @@
 // install recorders.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace velmora {
@@ -29,11 +30,26 @@ public:
     virtual void PlayLetterBell() {}
     virtual void ShowNewsIcon() {}
 
-    // Ships: the side menu and ship list forget a removed ship (with the
-    // reason) or convoy; the sea chart sizes its per-ship route drawings and
-    // drops the drawing of one ship's route.
+    // Ships: the ship side menu and the fleet list forget a removed ship
+    // (the side menu closes its page or takes the ship out of its group; the
+    // list drops it when the reason is 23, a deleted record), and the side
+    // menu closes the page of a removed convoy. The sea chart sizes its
+    // per-ship route drawings and drops the drawing of one ship's route.
     virtual void OnShipRemoved(uint16_t /*ship*/, int /*reason*/) {}
     virtual void OnConvoyRemoved(uint16_t /*convoy*/) {}
+    // The ships the local player has selected in the ship side menu (with
+    // `allMembers`, every member of a selected convoy, else its current one);
+    // `kind` receives the selection's kind byte. The list belongs to the menu
+    // and changes when the selection does.
+    virtual std::span<const uint16_t> GetSelectedShips(uint8_t* kind, bool /*allMembers*/) const {
+        if (kind) *kind = 0;
+        return {};
+    }
+    // Ships left the chart (a convoy set out on an expedition): the ship side
+    // menu reads its selection again when it shows ships.
+    virtual void RefreshShipSelection() {}
+    // Opens the messages side menu on the local player's first unread letter.
+    virtual void ShowFirstUnread() {}
     virtual void ResizeShipRoutes(uint16_t /*shipCount*/) {}
     virtual void FreeShipRoute(uint16_t /*ship*/) {}
     // The harbour traffic of the shown town: a ship leaves, arrives, or is

@@ -6,6 +6,7 @@
 
 #include "common/ByteStream.h"
 #include "common/Hash.h"
+#include "world/GameView.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,27 @@ TEST_F(ShipTickTest, DissolvingBeforeTheDestinationChargesNothing) {
     EXPECT_EQ(g_ShipManager.portList == lead || g_ShipManager.portList == x, true);
     EXPECT_EQ(g_ShipManager.CountChainsHolding(lead), 1);
     EXPECT_EQ(g_ShipManager.CountChainsHolding(x), 1);
+}
+
+TEST_F(ShipTickTest, LeavingOnAnExpeditionParksTheConvoyAndRefreshesTheSelection) {
+    struct SelectionView : IGameView {
+        void RefreshShipSelection() override { states.push_back(g_ShipManager.GetShip(member)->state); }
+        uint16_t member = 0;
+        std::vector<uint16_t> states;
+    } view;
+    IGameView* old = SetGameView(&view);
+    uint16_t lead, x;
+    NewLead(&lead, computer);
+    NewShip(&x, computer);
+    const uint16_t ci = g_ShipManager.FormConvoy(lead, false, 0, 1);
+    ASSERT_TRUE(g_ShipManager.JoinConvoy(lead, x));
+    view.member = x;
+    g_ShipManager.GetConvoy(ci)->LeaveOnExpedition();
+    SetGameView(old);
+    // Asked once, when the members are already away.
+    ASSERT_EQ(view.states.size(), 1u);
+    EXPECT_EQ(view.states[0], kShipExpedition);
+    EXPECT_EQ(g_ShipManager.GetConvoy(ci)->state, kShipExpedition);
 }
 
 TEST_F(ShipTickTest, AMemberSinkingAtSeaSailsOnAlone) {
