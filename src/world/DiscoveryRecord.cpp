@@ -1,5 +1,7 @@
 #include "world/DiscoveryRecord.h"
 
+#include "world/GameView.h"
+
 namespace velmora {
 
 void CDiscoveryRecord::Clear() {
@@ -37,10 +39,28 @@ void CDiscoveryRecord::AddRegionBit(int n) {
     if (n >= 0 && n < 32) regions |= 1u << n;
 }
 
+void CDiscoveryRecord::AddRegion(int n) {
+    AddRegionBit(n);
+    GameView().GuildMapChanged();
+}
+
 void CDiscoveryRecord::MarkSeen(int point, bool alsoVisited) {
     if (point < 0 || point >= kMaxPoints) return;
     seen[point >> 5] |= 1u << (point & 31);
     if (alsoVisited) visited[point >> 5] |= 1u << (point & 31);
+}
+
+namespace {
+IDiscoveryMap g_nullMap;
+IDiscoveryMap* g_map = &g_nullMap;
+} // namespace
+
+IDiscoveryMap& DiscoveryMap() { return *g_map; }
+
+IDiscoveryMap* SetDiscoveryMap(IDiscoveryMap* map) {
+    IDiscoveryMap* old = g_map == &g_nullMap ? nullptr : g_map;
+    g_map = map ? map : &g_nullMap;
+    return old;
 }
 
 } // namespace velmora

@@ -50,6 +50,10 @@ public:
     virtual void RefreshShipSelection() {}
     // Opens the messages side menu on the local player's first unread letter.
     virtual void ShowFirstUnread() {}
+
+    // The discovery chart changed: the guild window, when it is open, draws
+    // it again.
+    virtual void GuildMapChanged() {}
     virtual void ResizeShipRoutes(uint16_t /*shipCount*/) {}
     virtual void FreeShipRoute(uint16_t /*ship*/) {}
     // The harbour traffic of the shown town: a ship leaves, arrives, or is

@@ -131,6 +131,19 @@ public:
     void BookSale(int32_t revenue, bool automatic);
     void BookPurchase(int32_t cost, bool automatic);
 
+    // Discovery on expeditions: the map point nearest to (x, y) is marked in
+    // his record, and in the record the guild members share when he belongs
+    // to any guild; gives what the map reports for his own record (whether
+    // the point is one of the near coasts). A far region likewise.
+    bool DiscoverRegion(int x, int y, bool visited);
+    void DiscoverRegionBits(int region);
+    // What his discovery chart shows: his own record, joined with the shared
+    // one when he belongs to any guild.
+    CDiscoveryRecord GetDiscoveryView() const;
+    // That record drawn as the chart picture; gives whether the zoomed view
+    // was drawn and puts the discovered regions into `regions`.
+    bool RenderDiscoveryMap(std::vector<uint8_t>& pixels, uint32_t* regions) const;
+
     // House picture level 0..4 from the rank in the home town.
     int GetHouseLevel() const;
     bool IsEligibleForOffice() const;
