@@ -17,6 +17,7 @@ namespace velmora {
 void RegisterMarketCommands(CCommandTable& table);
 void RegisterCrewCommands(CCommandTable& table);
 void RegisterWeaponCommands(CCommandTable& table);
+void RegisterChurchCommands(CCommandTable& table);
 void RegisterLetterCommands(CCommandTable& table);
 void RegisterMerchantCommands(CCommandTable& table);
 
@@ -24,6 +25,7 @@ void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterMarketCommands(table);
     RegisterCrewCommands(table);
     RegisterWeaponCommands(table);
+    RegisterChurchCommands(table);
     RegisterLetterCommands(table);
     RegisterMerchantCommands(table);
 }

@@ -75,7 +75,7 @@ void OnSellFromShip(Cmd& cmd) {
     const int32_t revenue = g_PriceModel.GetSaleRevenue(good, static_cast<int>(town), amount);
     if (owner) {
         owner->cash += revenue;
-        owner->BookSale(revenue, false);
+        owner->RecordSaleToTown(town, good, revenue, amount, false);
     }
     g_World.GetTown(town)->stock[good] += amount;
 }
@@ -105,7 +105,7 @@ void OnBuyToShip(Cmd& cmd) {
     ship->RecountCargo();
     ship->SetChangedFlags(kCargoChanged);
     t.stock[good] -= amount;
-    owner->BookPurchase(cost, false);
+    owner->RecordPurchaseFromTown(town, good, cost, amount, false);
 }
 
 // 8: goods between a ship and the owner's office in its town.
@@ -169,7 +169,7 @@ void OnConvoySell(Cmd& cmd) {
         return true;
     });
     const int32_t revenue = g_PriceModel.GetSaleRevenue(x.good, static_cast<int>(x.town), sum);
-    x.merchant->BookSale(revenue, false);
+    x.merchant->RecordSaleToTown(x.town, x.good, revenue, sum, false);
     x.merchant->cash += revenue;
     g_World.GetTown(x.town)->stock[x.good] += sum;
     x.convoy->changeFlags |= kCargoChanged;
@@ -205,7 +205,7 @@ void OnConvoyBuy(Cmd& cmd) {
         part = RoundToUnit(part, x.good);
         const int32_t cost = g_PriceModel.GetPurchaseCost(x.good, static_cast<int>(x.town), part);
         if (part > 0) {
-            x.merchant->BookPurchase(cost, false);
+            x.merchant->RecordPurchaseFromTown(x.town, x.good, cost, part, false);
             x.merchant->cash -= cost;
             t.stock[x.good] -= part;
             s.AddCargo(x.good, part, cost);

@@ -464,7 +464,7 @@ void CKontor::AdministratorTrade(CMerchant& m, CTown& t) {
             stock[g] -= n;
             m.cash += revenue;
             weekBooks[kBookTrade][0] -= revenue;
-            m.BookSale(revenue, true);
+            m.RecordSaleToTown(town, g, revenue, n, true);
         } else if (limit < 0) {
             const int32_t shortfall = minStock[g] - stock[g];
             if (shortfall <= 0) continue;
@@ -482,7 +482,7 @@ void CKontor::AdministratorTrade(CMerchant& m, CTown& t) {
             AddGoodsForCost(g, n, c);
             weekBooks[kBookTrade][0] += c;
             m.cash -= c;
-            m.BookPurchase(c, true);
+            m.RecordPurchaseFromTown(town, g, c, n, true);
         }
     }
 }
@@ -497,7 +497,7 @@ void CKontor::BuyToMinimum(CMerchant& m, CTown& t) {
         if (m.cash < cost) continue;
         weekBooks[kBookTrade][0] += cost;
         m.cash -= cost;
-        m.BookPurchase(cost, true);
+        m.RecordPurchaseFromTown(town, g, cost, need, true);
         TakeFromTown(t, g, std::min(need, std::max(t.stock[g], 0)));
     }
 }
@@ -512,7 +512,7 @@ void CKontor::ComputerOfficeTrade(CMerchant& m, CTown& t) {
             const int32_t cost = g_PriceModel.GetPurchaseCost(g, MarketOf(t, g), buy);
             weekBooks[kBookTrade][0] += cost;
             m.cash -= cost; // a computer office buys whatever its cash says
-            m.BookPurchase(cost, true);
+            m.RecordPurchaseFromTown(town, g, cost, buy, true);
             TakeFromTown(t, g, buy);
         } else {
             const int32_t surplus = stock[g] - minStock[g];
@@ -526,7 +526,7 @@ void CKontor::ComputerOfficeTrade(CMerchant& m, CTown& t) {
             stock[g] -= surplus;
             const auto rev = static_cast<int32_t>(std::min<int64_t>(revenue, INT32_MAX));
             m.cash += rev;
-            m.BookSale(rev, true);
+            m.RecordSaleToTown(town, g, rev, surplus, true);
         }
     }
 }

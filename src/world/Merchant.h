@@ -144,6 +144,18 @@ public:
     // was drawn and puts the discovered regions into `regions`.
     bool RenderDiscoveryMap(std::vector<uint8_t>& pixels, uint32_t* regions) const;
 
+    // Reputation (MerchantReputation.cpp). A sale to or a purchase from a
+    // town's market, booked as BookSale and BookPurchase do; for goods 0..19
+    // it also moves his trade reputation in the town by how much of the
+    // town's need it met or took (read from the town's stock as it stands
+    // when called).
+    void RecordSaleToTown(uint32_t town, int good, int32_t revenue, int32_t amount, bool byOffice);
+    void RecordPurchaseFromTown(uint32_t town, int good, int32_t cost, int32_t amount, bool byOffice);
+    // Civic reputation: money given to the town's poor or its church (the
+    // part that counted), at the game's difficulty level; a fine let pass.
+    void AddTownDonation(uint32_t town, int32_t money, int difficulty);
+    void PenaliseFine(uint32_t town, int32_t money);
+
     // House picture level 0..4 from the rank in the home town.
     int GetHouseLevel() const;
     bool IsEligibleForOffice() const;

@@ -1,4 +1,9 @@
 // The church commands and the project's day, on the records of the world.
+#include <algorithm>
+
+#include "ships/ShipManager.h"
+#include "world/Kontor.h"
+#include "world/PriceModel.h"
 #include "world/TownHooks.h"
 #include "world/TownProject.h"
 #include "world/World.h"
@@ -24,6 +29,45 @@ bool DonateToTownFund(CWorld& world, uint16_t merchant, uint8_t town, int32_t mo
 
 bool PayChurchStage(CWorld& world, uint16_t merchant, uint8_t town, int32_t money) {
     return Give(world, merchant, town, money, &CTownProject::PayStage);
+}
+
+bool ContributeGoods(CWorld& world, uint16_t merchant, uint8_t town, uint8_t share,
+                     const std::array<uint16_t, CTownProject::kFoodGoods.size()>& amounts) {
+    CTown* t = world.GetTown(town);
+    CMerchant* m = world.GetMerchant(merchant);
+    if (!t || !m) return false;
+    CKontor* office = world.FindKontor(merchant, town, false);
+    bool everything = true;
+    int64_t value = 0;
+    for (size_t i = 0; i < amounts.size(); ++i) {
+        const int good = CTownProject::kFoodGoods[i];
+        const int32_t unit = GoodTradeUnit(good);
+        const int32_t wanted = amounts[i];
+        int32_t taken = office ? TakeWholeUnits(office->stock[good], wanted, unit) : 0;
+        // Then his ships in the town, whatever they are doing there; the
+        // chain is bounded by the pool so a damaged link cannot loop.
+        size_t steps = 0;
+        for (uint16_t s = m->firstShip; s < g_ShipManager.ShipCount() && steps++ <= g_ShipManager.ShipCount();) {
+            if (taken >= wanted * unit) break;
+            CShip& ship = *g_ShipManager.GetShip(s);
+            s = ship.nextOfOwner;
+            if (!ship.IsUsed() || ship.owner != merchant || ship.town != town) continue;
+            const int32_t fromShip = TakeWholeUnits(ship.cargo[good], wanted - taken / unit, unit);
+            if (fromShip <= 0) continue;
+            taken += fromShip;
+            ship.RecountCargo();
+            ship.SetChangedFlags(kShipChangedCargo);
+        }
+        if (taken < wanted * unit) everything = false;
+        if (taken > 0) value += g_PriceModel.GetSaleRevenue(good, CPriceModel::MarketOf(*t, good), taken);
+    }
+    // The screen weighs a gift as its value over at least 8, so no honest
+    // gift claims more; a command claiming more is held to what it gave.
+    const int64_t weight = std::min<int64_t>(share, value / 8);
+    const auto counted = static_cast<int32_t>(std::min<int64_t>(value, INT32_MAX));
+    if (weight >= 10 && counted > 0) GetTownHooks().AddTownDonation(world, merchant, town, counted);
+    if (weight >= 50) t->situation |= TownSituation::kImmigrationWave;
+    return everything;
 }
 
 void RunTownProjectDay(CWorld& world, uint8_t town) {

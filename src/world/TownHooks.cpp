@@ -1,5 +1,6 @@
 #include "world/TownHooks.h"
 
+#include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/World.h"
 
@@ -18,11 +19,13 @@ TownHooks* SetTownHooks(TownHooks* hooks) {
     return previous;
 }
 
-// The reputation rules land with the merchants' reputation.
-void TownHooks::PenaliseFine(CWorld&, uint16_t, uint8_t, int32_t) {}
+void TownHooks::PenaliseFine(CWorld& world, uint16_t merchant, uint8_t town, int32_t amount) {
+    if (CMerchant* m = world.GetMerchant(merchant)) m->PenaliseFine(town, amount);
+}
 
-// The reputation rules land with the merchants' reputation.
-void TownHooks::AddTownDonation(CWorld&, uint16_t, uint8_t, int32_t) {}
+void TownHooks::AddTownDonation(CWorld& world, uint16_t merchant, uint8_t town, int32_t amount) {
+    if (CMerchant* m = world.GetMerchant(merchant)) m->AddTownDonation(town, amount, world.startLevel);
+}
 
 // The cathedral's stages land with the town's buildings and construction.
 void TownHooks::BuildCathedralStage(CWorld&, CTown&) {}

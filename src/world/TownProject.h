@@ -91,6 +91,15 @@ class CWorld;
 // merchant or the town is not in the world.
 bool DonateToTownFund(CWorld& world, uint16_t merchant, uint8_t town, int32_t money);
 bool PayChurchStage(CWorld& world, uint16_t merchant, uint8_t town, int32_t money);
+// Command 48: food for the town's poor, in loads or barrels of grain, beer,
+// fish, meat and wine (the order of `kFoodGoods`). Taken from the merchant's
+// office in the town, then from his ships lying there, ship by ship, in whole
+// units; the goods leave the game. A gift of weight 10 or more raises his
+// reputation by its value at the town's sale prices; 50 or more draws a wave
+// of immigrants. The weight is held to the gift's value / 8. True when
+// everything asked was found.
+bool ContributeGoods(CWorld& world, uint16_t merchant, uint8_t town, uint8_t share,
+                     const std::array<uint16_t, CTownProject::kFoodGoods.size()>& amounts);
 // The project's day in a town: the fund shrinks, a paid stage takes its
 // materials from the market, and a completed stage has the town build the
 // next stage of its cathedral.
