@@ -61,6 +61,13 @@ public:
     virtual void ShipDeparts(uint16_t /*ship*/) {}
     virtual void ShipArrives(uint16_t /*ship*/) {}
     virtual void RemoveHarbourShip(uint16_t /*ship*/) {}
+
+    // The town view, when it shows the town: a building site was laid out
+    // (its object type, built 0 of 100), or a building changed its kind.
+    virtual void TownSitePlaced(uint8_t /*town*/, uint8_t /*row*/, uint8_t /*col*/, uint8_t /*objectType*/) {}
+    virtual void TownBuildingChanged(uint8_t /*town*/, uint16_t /*item*/) {}
+    // The event video window shows event picture `kind` about a town.
+    virtual void ShowEventPicture(int /*kind*/, uint8_t /*town*/) {}
 };
 
 // The installed view; never null (a do-nothing view until one is installed).

@@ -288,6 +288,27 @@ public:
     // good, for the world's flow sums.
     void AddWorkshopFlows(int32_t produced[kGoodsCount], int32_t expected[kGoodsCount]) const;
 
+    // ---- The town's day (TownDay.cpp) ----
+    // The daily step, run by the world's tick plan on the town's own tick.
+    void DailyUpdate(CWorld& world, uint16_t dayOfYear);
+    // The population's daily use of the goods, and famine.
+    void ConsumeGoods(CWorld& world);
+    // The scarcest good among those the town's own units make (31 none).
+    uint16_t FindScarceLocalGood() const;
+    // The good the population lacks most, as `situation` bits 17..22.
+    uint32_t FindShortage() const;
+    // Lays off `a` workers (waiting ones first, then the largest units and
+    // the offices' businesses); returns how many went.
+    int32_t LayOffWorkers(CWorld& world, int32_t a);
+    // The figures of the houses of one owner's list; sets each finished
+    // house's kind to its stage. `tenants` are the owner's three counts.
+    void UpdateHouseStages(uint16_t head, std::array<uint16_t, 3>& tenants);
+    // The shipyard's level 2..5.
+    int GetShipyardLevel() const;
+    // Guards of kind 0..3: hiring (1 when one was ordered) and dismissing.
+    uint8_t HireGuard(CWorld& world, uint32_t kind);
+    void DismissGuard(uint32_t kind);
+
     // ---- Save block (TownSave.cpp) ----
     size_t GetSaveSize() const;
     void Save(ByteWriter& w) const;
@@ -297,6 +318,20 @@ public:
     bool Load(ByteReader& r, uint32_t version);
 
 private:
+    void KeepWorkforce(CWorld& world);
+    void SmoothOutflow();
+    void MarkStock();
+    void PlanMines(CWorld& world, int32_t ironWorkers);
+    void UpdateSatisfaction(CWorld& world);
+    void HireBeggars(CWorld& world, uint16_t dayOfYear);
+    void MoveClasses(CWorld& world);
+    void UpdateHousing(CWorld& world);
+    void UpdateBeggars(const CWorld& world);
+    void SpoilSurplus();
+    void BoundTreasury(uint16_t dayOfYear);
+    void RunHiredShip(CWorld& world);
+    void RunOffices(CWorld& world, uint16_t dayOfYear);
+
     bool LoadBody(ByteReader& r, uint32_t version);
     bool CheckBuildingLists() const;
     void RepairStatue();

@@ -25,6 +25,27 @@ public:
     // A stage of the church project was completed: the town builds the next
     // stage of its cathedral.
     virtual void BuildCathedralStage(CWorld& world, CTown& town);
+
+    // ---- Steps of the town's day owned by other parts of the town ----
+    // The town's builders advance its construction queue by `work`.
+    virtual void AdvanceConstruction(CWorld& world, CTown& town, int32_t work);
+    // The quay's day of work goes to the ship being built, then to the ships
+    // under repair.
+    virtual void ShipyardWork(CWorld& world, CTown& town, int32_t work);
+    // Puts a new building item into the construction queue at its place.
+    // The default appends it at the queue's end.
+    virtual void InsertIntoQueue(CWorld& world, CTown& town, uint16_t item);
+    // The wall stage: 0 with the first ring standing, one more per ring;
+    // 255 without walls.
+    virtual uint8_t GetWallStage(CWorld& world, CTown& town);
+    // Recounts the walls, gates and guns (`wallStrength`, `guns`).
+    virtual void RecountDefences(CWorld& world, CTown& town);
+    // The tavern's day: guests come and go.
+    virtual void UpdateTavern(CWorld& world, CTown& town);
+    // On the host only: the town's requests to its council and its own
+    // building plans, both sent as commands.
+    virtual void PlanRequests(CWorld& world, CTown& town);
+    virtual void PlanBuildings(CWorld& world, CTown& town);
 };
 
 // The installed hooks; never null (the defaults until others are installed).

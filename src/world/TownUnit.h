@@ -12,7 +12,15 @@
 
 namespace velmora {
 
+class CTown;
+class CWorld;
+
 inline constexpr int kTownUnitCount = 21;
+// The weapon smith's items beyond the hand weapons 20..23: ship weapons of
+// kinds 0..5 are items 24..29, cutlasses item 30; nothing wanted is 255.
+inline constexpr uint8_t kFirstShipWeaponItem = 24;
+inline constexpr uint8_t kCutlassItem = 30;
+inline constexpr uint8_t kNoWeaponItem = 255;
 // The good each business type makes (types 0..2 make none: guard, quay,
 // streets; the weapon smith's item is chosen each day).
 inline constexpr std::array<int8_t, kTownUnitCount> kTypeGood = {-1, -1, -1, 20, 9, 2,  3,  12, 5,  0, 1,
@@ -37,6 +45,30 @@ public:
     }
     void Save(ByteWriter& w) const;
     void Load(ByteReader& r);
+
+    // ---- The day (TownUnit.cpp) ----
+    // Runs the unit's rule on the town's own market and moves its workforce
+    // toward what the rule wants; `day` is the world's day number.
+    void RunDay(CTown& town, CWorld& world, uint32_t day);
+    // For types 4..20: a few workers while the town is saturated with the
+    // unit's good, more the emptier its market is.
+    uint16_t GetWantedWorkers(const CTown& town) const;
+    // Takes up to `missing` workers from the town (beggars while the poor are
+    // content, then the other units' waiting pools); returns how many came.
+    int32_t TakeWorkers(CTown& town, int32_t missing);
+    // Lets n workers go: the town's own services dismiss them at once, the
+    // producing units keep them waiting and let them go a few a day.
+    void Release(CTown& town, int32_t n);
+    // The weapon smith's item for today (20..30), or 255 when the town lacks
+    // nothing it could make.
+    uint8_t ChooseWeapon(const CTown& town) const;
+    // Most workers of a type in this town.
+    static uint16_t MostWorkers(int type, const CTown& town);
+
+private:
+    void GuardUpkeep(CTown& town, CWorld& world, uint32_t day);
+    void RunWeaponSmith(CTown& town, uint32_t day);
+    void MoveWorkforce(CTown& town, int32_t wanted);
 };
 
 class CTownWorkshop {
@@ -53,6 +85,9 @@ public:
     uint16_t workshopSpare = 0;
 
     void Setup(uint16_t cap, uint8_t townIndex, uint8_t workshopType);
+    // Adds to the town's stock a share of the whole world's daily use of the
+    // good, at a rate that follows the town's stock (TownUnit.cpp).
+    void RunDay(CTown& town, const CWorld& world);
     // The output expected today: demand scaled by the rate.
     int32_t GetExpectedOutput() const;
 

@@ -19,8 +19,10 @@ void WorldHooks::TownMonthly(CWorld& world, uint8_t town) {
     if (CTown* t = world.GetTown(town)) t->CloseAccounts(world);
 }
 
+// The office's own day (production, wages, trade) runs inside its town's
+// day; the day start books its daily taxes.
 void WorldHooks::KontorDaily(CWorld& world, uint16_t kontor) {
-    if (CKontor* k = world.GetKontor(kontor)) k->DailyUpdate(kontor);
+    if (CKontor* k = world.GetKontor(kontor)) k->AddDailyTaxes();
 }
 
 void WorldHooks::KontorWeekly(CWorld& world, uint16_t kontor) {
@@ -58,8 +60,9 @@ void WorldHooks::HistoryDaily(CWorld& world) { world.history.DailyStep(world.tic
 // goes here once it lands.
 void WorldHooks::MerchantDaily(CWorld&, uint16_t) {}
 
-// The town's daily step goes here once it lands.
-void WorldHooks::TownDaily(CWorld&, uint8_t) {}
+void WorldHooks::TownDaily(CWorld& world, uint8_t town) {
+    if (CTown* t = world.GetTown(town)) t->DailyUpdate(world, world.dayOfYear);
+}
 
 void WorldHooks::TownGuardDaily(CWorld& world, uint8_t town) {
     if (CTownGuard* g = world.GetTownGuard(town)) g->DailyStep();

@@ -18,8 +18,9 @@ class WorldHooks {
 public:
     virtual ~WorldHooks() = default;
 
-    // Day start, in this order: monthly town steps, each town's offices (daily,
-    // then weekly) and weekly tax, statistics, history.
+    // Day start, in this order: monthly town steps, each town's offices (the
+    // day's taxes, then the weekly close) and weekly tax, statistics, history.
+    // The offices' own day runs inside their town's day.
     virtual void TownMonthly(CWorld& world, uint8_t town);
     virtual void KontorDaily(CWorld& world, uint16_t kontor);
     virtual void KontorWeekly(CWorld& world, uint16_t kontor);
