@@ -303,6 +303,20 @@ public:
     // The figures of the houses of one owner's list; sets each finished
     // house's kind to its stage. `tenants` are the owner's three counts.
     void UpdateHouseStages(uint16_t head, std::array<uint16_t, 3>& tenants);
+    // The steps of the day, in the order the day runs them.
+    void RunHiredShip(CWorld& world);
+    void KeepWorkforce(CWorld& world);
+    void SmoothOutflow();
+    void MarkStock();
+    void PlanMines(CWorld& world, int32_t ironWorkers);
+    void UpdateSatisfaction(CWorld& world);
+    void HireBeggars(CWorld& world, uint16_t dayOfYear);
+    void RunOffices(CWorld& world, uint16_t dayOfYear);
+    void MoveClasses(CWorld& world);
+    void UpdateHousing(CWorld& world);
+    void UpdateBeggars(const CWorld& world);
+    void SpoilSurplus();
+    void BoundTreasury(uint16_t dayOfYear);
     // The shipyard's level 2..5.
     int GetShipyardLevel() const;
     // Guards of kind 0..3: hiring (1 when one was ordered) and dismissing.
@@ -318,20 +332,6 @@ public:
     bool Load(ByteReader& r, uint32_t version);
 
 private:
-    void KeepWorkforce(CWorld& world);
-    void SmoothOutflow();
-    void MarkStock();
-    void PlanMines(CWorld& world, int32_t ironWorkers);
-    void UpdateSatisfaction(CWorld& world);
-    void HireBeggars(CWorld& world, uint16_t dayOfYear);
-    void MoveClasses(CWorld& world);
-    void UpdateHousing(CWorld& world);
-    void UpdateBeggars(const CWorld& world);
-    void SpoilSurplus();
-    void BoundTreasury(uint16_t dayOfYear);
-    void RunHiredShip(CWorld& world);
-    void RunOffices(CWorld& world, uint16_t dayOfYear);
-
     bool LoadBody(ByteReader& r, uint32_t version);
     bool CheckBuildingLists() const;
     void RepairStatue();

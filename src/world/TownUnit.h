@@ -62,13 +62,15 @@ public:
     // The weapon smith's item for today (20..30), or 255 when the town lacks
     // nothing it could make.
     uint8_t ChooseWeapon(const CTown& town) const;
+    // Moves the workforce toward `wanted`: the waiting pool first, then the
+    // town (up to 30 workers, 60 for the grain farms), then the hiring list.
+    void MoveWorkforce(CTown& town, int32_t wanted);
     // Most workers of a type in this town.
     static uint16_t MostWorkers(int type, const CTown& town);
 
 private:
     void GuardUpkeep(CTown& town, CWorld& world, uint32_t day);
     void RunWeaponSmith(CTown& town, uint32_t day);
-    void MoveWorkforce(CTown& town, int32_t wanted);
 };
 
 class CTownWorkshop {
