@@ -194,9 +194,7 @@ void CTown::DailyUpdate(CWorld& world, uint16_t dayOfYear) {
     ComputeThresholds((buildingFlags & TownBuildings::kMarketOpen) != 0, world);
     situation = (situation & ~kShortageMask) | FindShortage();
 
-    std::array<int32_t, kGoodsCount> firstThreshold{};
-    for (int g = 0; g < kGoodsCount; ++g) firstThreshold[g] = thresholds[g][0];
-    if (project.DailyUpdate(stock, firstThreshold, world.startLevel)) GetTownHooks().BuildCathedralStage(world, *this);
+    RunTownProjectDay(world, index);
 
     GetTownHooks().UpdateTavern(world, *this);
 
