@@ -73,6 +73,23 @@ struct CGameSettings {
     // A byte of the image by offset, for the readers that the formats name
     // by offset.
     uint8_t Byte(size_t offset) const;
+
+    // A record read from a save header or received from another machine
+    // indexes name tables and drives the game's set-up: every field is
+    // brought into its valid range (see the .cpp for the ranges), the home
+    // town's name is terminated and cleaned of control and markup
+    // characters, the reserved bytes are zeroed. True when nothing had to
+    // change.
+    bool Clamp();
+
+    static constexpr int32_t kFirstStartYear = 1300;
+    static constexpr int32_t kLastStartYear = 1400;
+    static constexpr int32_t kSpeedCount = 6;
+    static constexpr uint8_t kMaxPlayers = 8;
+    static constexpr uint8_t kComputerMerchants = 12;
+    static constexpr uint8_t kMaxHomeTown = 39;
+    static constexpr uint8_t kFirstPopulationTarget = 16;
+    static constexpr uint8_t kLastPopulationTarget = 18;
 };
 
 // The one settings record of the run.

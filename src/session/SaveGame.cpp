@@ -91,8 +91,9 @@ bool ReadHeader(ByteReader& r, uint32_t version, CGameSettings& out) {
     }
     if (version < kVersionFullHeader) out.playerFlags = 0;
     out.reserved60.fill(0);
-    if (out.goal != CGameSettings::kPopulationGoal && out.goalTarget > CGameSettings::kNoTimeLimit)
-        out.goalTarget = CGameSettings::kNoTimeLimit;
+    // The header comes from a file: every field into its range (a target
+    // beyond 14 only counts for the population goal).
+    out.Clamp();
     return true;
 }
 
