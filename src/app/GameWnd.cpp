@@ -11,11 +11,14 @@
 #include "2DLib/rdx2d/DisplayModeList.h"
 #include "2DLib/rdx2d/GraphicsStartup.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "2DLib/PackedTexture/PackedTexture.h"
+#include "app/FrontEnd.h"
 #include "app/VelmoraApp.h"
 #include "common/Cp1252.h"
 #include "common/Goods.h"
 #include "platform/base/FilePath.h"
 #include "platform/base/System.h"
+#include "session/GameSession.h"
 #include "session/GameSettings.h"
 #include "ships/SeaNavigator.h"
 
@@ -31,7 +34,7 @@
 namespace velmora {
 
 CGameWnd theMainWindow;
-std::unique_ptr<CScreen> g_GameScreen;
+std::unique_ptr<CGameScreenBase> g_GameScreen;
 std::array<uint8_t, 24> GoodsDisplayOrder = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
                                              12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
 
@@ -44,10 +47,6 @@ constexpr const char* kFirstModeUnusable =
     "No se ha podido inicializar el juego con la resolución seleccionada (800x600x16). Por favor, accede a "
     "\"Inicio > Todos los programas > Velmora - Marvantia > Configuración gráfica\" y comprueba que tu tarjeta de "
     "vídeo es compatible con el juego.";
-
-// The display-mode list belongs to the main menu; until the menu is built
-// the window keeps it.
-CDisplayModeList s_modeList;
 
 bool Fail(std::string_view utf8Message) {
     theApp.FatalError(Utf8ToCp1252(utf8Message));
@@ -112,7 +111,7 @@ void SortGoodsDisplayOrder() {
     sortGroup(kFirstWeaponGood, kGoodsCount);
 }
 
-std::unique_ptr<CScreen> CreateGameScreen() { return std::make_unique<CScreen>("CGameScreen"); }
+std::unique_ptr<CGameScreenBase> CreateGameScreen() { return std::make_unique<CGameScreenBase>(); }
 
 CGameWnd::CGameWnd() = default;
 CGameWnd::~CGameWnd() = default;
@@ -144,11 +143,13 @@ bool CGameWnd::Init(std::string_view commandLine) {
     std::signal(SIGTERM, OnQuitSignal);
     m_commandLine = ParseCommandLine(commandLine);
 
-    s_modeList = CDisplayModeList();
-    if (m_commandLine.noResCheck) s_modeList.SetAllStates(CDisplayModeList::Usable);
-    s_modeList.Init(nullptr, nullptr, nullptr, nullptr, 0, 0);
-    if (!s_modeList.HasTestResults()) return Fail(kNoTestResults);
-    if (!s_modeList.IsFirstModeOK()) return Fail(kFirstModeUnusable);
+    g_MainMenu = &m_mainMenu;
+    CDisplayModeList& modeList = m_mainMenu.GetDisplayModeList();
+    modeList = CDisplayModeList();
+    if (m_commandLine.noResCheck) modeList.SetAllStates(CDisplayModeList::Usable);
+    modeList.Init(nullptr, nullptr, nullptr, nullptr, 0, 0);
+    if (!modeList.HasTestResults()) return Fail(kNoTestResults);
+    if (!modeList.IsFirstModeOK()) return Fail(kFirstModeUnusable);
 
     MakeDirectories("save");
     MakeDirectories("maps");
@@ -156,7 +157,7 @@ bool CGameWnd::Init(std::string_view commandLine) {
     m_timerPeriod = true;
 
     CDisplayConfig& config = g_DisplayConfig;
-    config.adapterName = s_modeList.GetAdapterName();
+    config.adapterName = modeList.GetAdapterName();
     if (!ReadDisplayConfig("", config)) return Fail("Error al cargar los parámetros RDX.");
     config.fullScreen = 1;
     config.width = 800;
@@ -176,6 +177,7 @@ bool CGameWnd::Init(std::string_view commandLine) {
             return 1;
         });
     }
+    SetWindowIcon();
     PlayIntro();
     OpenDataArchives("vqarch%d_spa.cpr");
     SetScreenClipper(rdx_GetRectClipper());
@@ -200,6 +202,8 @@ bool CGameWnd::Init(std::string_view commandLine) {
 bool CGameWnd::Shutdown() {
     if (m_timerPeriod) timeEndPeriod(1);
     m_timerPeriod = false;
+    // The front-end screens go while the library that drew them is there.
+    m_mainMenu.Release();
     g_ScriptCache.EnableCache(false);
     ReleaseGlobalFonts();
     g_ScreenList.Clear();
@@ -223,12 +227,130 @@ bool CGameWnd::Shutdown() {
     return true;
 }
 
+void CGameWnd::SetWindowIcon() {
+    // The library reads the picture; the window system gets its pixels.
+    SDL_Window* window = GetSDLWindow();
+    if (!window) return;
+    const int texture = LoadTextureFile(kWindowIconFile, kLoadAlpha);
+    if (!texture) return;
+    RdxLockInfo info{};
+    if (rdx_LockTexture(texture, &info, kRdxLockRead)) {
+        if (info.pixels && info.bitsPerPixel == 32 && info.width > 0 && info.height > 0 && info.pitch >= info.width * 4) {
+            if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(info.pixels, info.width, info.height, 32,
+                                                                          info.pitch, SDL_PIXELFORMAT_ARGB8888)) {
+                SDL_SetWindowIcon(window, surface);
+                SDL_FreeSurface(surface);
+            }
+        }
+        rdx_UnlockTexture(texture);
+    }
+    rdx_FreeMemoryTexture(texture);
+}
+
 int CGameWnd::Run() {
-    // Until the main menu exists the game runs an empty frame loop that
-    // ends with the quit message, or with Escape (the window itself cannot
-    // be closed).
-    while (!CScreenList::QuitSeen() && !QueryKey(kVkEscape)) g_ScreenList.RunFrame();
+    if (!g_SoundManager) {
+        g_SoundManager = new CSoundManager;
+        g_SoundManager->LoadConfig();
+        g_SoundManager->Startup();
+    }
+    if (!m_mainMenu.Load("./scripts/options.ini", 0)) return 0;
+    while (RunPass()) {
+    }
+    // A game started by a matchmaking program would be told here that the
+    // program ends; the lobby that links to one is not built yet.
     return 0;
+}
+
+bool CGameWnd::RunPass() {
+    g_Session.ResetGameState();
+    m_mainMenu.Enter();
+    // A quit message seen by the frame loop makes every loop return -2 from
+    // then on: it means quit, like -5.
+    auto quits = [](int result) { return result == kScreenQuit || CScreenList::QuitSeen(); };
+    CScreen* lobby = GetFrontEndScreen(FrontEndScreen::Lobby);
+    const FrontEndScreenKind* lobbyKind = GetFrontEndScreenKind(FrontEndScreen::Lobby);
+    bool gameSetUp = false;
+    if (m_commandLine.networkMode != kNetworkNone && lobby && lobbyKind && lobbyKind->prepareNetwork) {
+        if (m_commandLine.networkMode == kNetworkHost) {
+            CScreen* newGame = GetFrontEndScreen(FrontEndScreen::NewGame);
+            const FrontEndScreenKind* newGameKind = GetFrontEndScreenKind(FrontEndScreen::NewGame);
+            if (newGame && newGameKind && newGameKind->setFirstName)
+                newGameKind->setFirstName(*newGame, m_commandLine.playerName);
+        }
+        lobbyKind->prepareNetwork(*lobby, m_commandLine.networkMode, m_commandLine.maxPlayers,
+                                  m_commandLine.serverAddress);
+        gameSetUp = lobby->RunModal() == kScreenLeave;
+    }
+    if (!gameSetUp) {
+        const int result = m_mainMenu.Loop();
+        if (quits(result)) {
+            m_mainMenu.Leave();
+            return false;
+        }
+        if (m_commandLine.networkMode == kNetworkNone)
+            if (CScreen* options = GetFrontEndScreen(FrontEndScreen::Options)) g_ScreenList.RemoveScreen(options);
+    }
+
+    ApplyOptions();
+    m_mainMenu.Leave();
+
+    CGameSettings& s = g_GameSettings;
+    const CGameOptions& o = g_GameOptions;
+    s.resolution = static_cast<uint8_t>(o.resolution);
+    s.colourDepth = static_cast<uint8_t>(o.colourDepth);
+    s.musicVolume = static_cast<uint8_t>(o.musicVolume);
+    s.videoVolume = static_cast<uint8_t>(o.videoVolume);
+    s.soundVolume = static_cast<uint8_t>(o.soundVolume);
+    s.graphicDetail = static_cast<uint8_t>(o.details);
+    s.tooltips = static_cast<uint8_t>(o.tooltips);
+    s.videos = static_cast<uint8_t>(o.videos);
+    if (g_SoundManager) {
+        g_SoundManager->SetMusicVolume(s.musicVolume);
+        g_SoundManager->SetSoundVolume(s.soundVolume);
+        g_SoundManager->m_swapSpeakers = o.swapSpeaker == 1;
+    }
+
+    int result = kScreenBack;
+    if (g_GameScreen) {
+        g_GameScreen->LoadAccelerators();
+        // Sized for the mode in force: the one asked for, or the one kept
+        // when the switch failed.
+        g_GameScreen->SetSize(g_ScreenWidth, g_ScreenHeight, 0);
+        g_GameScreen->Invalidate();
+        g_ScreenList.RemoveScreen(&m_mainMenu);
+        result = g_GameScreen->Loop();
+        g_GameScreen->EndGame();
+        g_ScreenList.RemoveScreen(g_GameScreen.get());
+    } else {
+        g_ScreenList.RemoveScreen(&m_mainMenu);
+    }
+    if (CScreen* options = GetFrontEndScreen(FrontEndScreen::Options)) g_ScreenList.RemoveScreen(options);
+    m_commandLine.networkMode = kNetworkNone;
+    return !quits(result);
+}
+
+void CGameWnd::ApplyOptions() {
+    CGameOptions& o = g_GameOptions;
+    if (o.resolution == 0 && o.colourDepth == 0) return;
+    CDisplayConfig mode = g_DisplayConfig;
+    static constexpr int32_t kModes[3][2] = {{800, 600}, {1024, 768}, {1920, 1080}};
+    if (o.resolution >= 0 && o.resolution < 3) {
+        mode.width = kModes[o.resolution][0];
+        mode.height = kModes[o.resolution][1];
+    }
+    if (o.colourDepth == 0) mode.colorDepth = 16;
+    else if (o.colourDepth == 1) mode.colorDepth = 32;
+    if (SwitchScreenMode(GetSDLWindow(), mode)) {
+        // The configuration follows the mode in force, so that the next
+        // switch starts from it.
+        g_DisplayConfig.width = mode.width;
+        g_DisplayConfig.height = mode.height;
+        g_DisplayConfig.colorDepth = mode.colorDepth;
+        return;
+    }
+    ShowMessageBox(kBadModeCaption, Utf8ToCp1252(kBadModeText), MessageBoxKind::Warning);
+    o.resolution = 0;
+    o.colourDepth = 0;
 }
 
 } // namespace velmora

@@ -3,6 +3,8 @@
 // loop, and shutdown in its fixed order (safe after any partial start).
 
 #include "2DLib/RDXWnd.h"
+#include "2DLib/Screen.h"
+#include "app/MainMenuScreen.h"
 #include "platform/base/System.h"
 
 #include <array>
@@ -12,8 +14,6 @@
 #include <string_view>
 
 namespace velmora {
-
-class CScreen;
 
 // Network start modes of the command line.
 inline constexpr int kNetworkNone = 0;
@@ -51,14 +51,22 @@ public:
     bool Init(std::string_view commandLine);
     bool Shutdown();
     bool LoadFonts();
+    // The outer loop between the menus and a running game; returns 0.
     int Run() override;
 
     const CommandLine& GetCommandLine() const { return m_commandLine; }
     int GetNetworkMode() const { return m_commandLine.networkMode; }
+    CMainMenuScreen& GetMainMenu() { return m_mainMenu; }
 
 private:
     void PlayIntro();
+    void SetWindowIcon();
+    // One pass of the outer loop; false when the program is to end.
+    bool RunPass();
+    // Puts the options in force for the game about to run.
+    void ApplyOptions();
 
+    CMainMenuScreen m_mainMenu;
     CommandLine m_commandLine;
     bool m_timerPeriod = false;
     bool m_boxHandlerInstalled = false;
@@ -67,10 +75,25 @@ private:
 
 extern CGameWnd theMainWindow;
 
+// What the outer loop asks of the game screen besides being a screen: fit
+// its panels to the screen width and read its key map before a game, and
+// tear the game down after it. The game screen derives from it; until it
+// is built a placeholder of that name stands in, doing nothing.
+class CGameScreenBase : public CScreen {
+public:
+    CGameScreenBase() : CScreen("CGameScreen") {}
+    virtual void LoadAccelerators() {}
+    virtual void EndGame() {}
+};
+
 // The one game screen (start-up to shutdown).
-extern std::unique_ptr<CScreen> g_GameScreen;
-// Makes the game screen; until the game screen is built a placeholder
-// screen of that name stands in for it.
-std::unique_ptr<CScreen> CreateGameScreen();
+extern std::unique_ptr<CGameScreenBase> g_GameScreen;
+std::unique_ptr<CGameScreenBase> CreateGameScreen();
+
+// The window's icon, a picture of the data set.
+inline constexpr const char* kWindowIconFile = "textures/interface/icon.png";
+// The mode switch that failed before a game.
+inline constexpr const char* kBadModeText = "Der eingestellte Grafikmodus ist ungültig. Bitte starten Sie RODEZIV erneut!";
+inline constexpr const char* kBadModeCaption = "Fehler beim Start von Velmora";
 
 } // namespace velmora

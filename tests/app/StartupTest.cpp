@@ -1,6 +1,7 @@
 // Start-up and shutdown: every failing step gives its message and exit code
 // 1 after a safe shutdown; the real program starts and quits cleanly.
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "app/DataSetLink.h"
 #include "app/GameWnd.h"
 #include "app/VelmoraApp.h"
 #include "common/Cp1252.h"
@@ -22,30 +23,10 @@
 extern char** environ;
 
 using namespace velmora;
+using velmora::test::LinkDataSet;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A working folder that sees the data set's folders (through links),
-// optionally without some of its scripts.
-void LinkDataSet(const fs::path& to, const std::vector<std::string>& leaveOut = {}) {
-    const fs::path data = VELMORA_DATA_DIR;
-    for (const auto& entry : fs::directory_iterator(data)) {
-        const std::string name = entry.path().filename().string();
-        if (name == "scripts") {
-            fs::create_directories(to / "scripts");
-            for (const auto& script : fs::directory_iterator(entry.path())) {
-                const std::string s = "scripts/" + script.path().filename().string();
-                if (std::find(leaveOut.begin(), leaveOut.end(), s) == leaveOut.end())
-                    fs::create_symlink(script.path(), to / s);
-            }
-        } else if (entry.is_directory() && name != "save" && name != "maps" && name != "grabs") {
-            // Folders of data only: the configuration files (gl.cfg,
-            // game.ini, the display-mode results) are each test's own.
-            fs::create_symlink(entry.path(), to / name);
-        }
-    }
-}
 
 class Startup : public ::testing::Test {
 protected:

@@ -1,0 +1,47 @@
+#include "app/FrontEnd.h"
+
+#include <array>
+
+namespace velmora {
+
+CGameOptions g_GameOptions;
+
+namespace {
+
+bool Valid(FrontEndScreen which) {
+    const int i = static_cast<int>(which);
+    return i >= 0 && i < kFrontEndScreenCount;
+}
+
+std::array<FrontEndScreenKind, kFrontEndScreenCount>& Kinds() {
+    static std::array<FrontEndScreenKind, kFrontEndScreenCount> kinds;
+    return kinds;
+}
+
+std::array<CScreen*, kFrontEndScreenCount> s_screens{};
+
+} // namespace
+
+void RegisterFrontEndScreen(FrontEndScreen which, FrontEndScreenKind kind) {
+    if (Valid(which)) Kinds()[static_cast<size_t>(which)] = std::move(kind);
+}
+
+void ClearFrontEndScreenKinds() {
+    for (auto& k : Kinds()) k = FrontEndScreenKind{};
+}
+
+const FrontEndScreenKind* GetFrontEndScreenKind(FrontEndScreen which) {
+    if (!Valid(which)) return nullptr;
+    const FrontEndScreenKind& k = Kinds()[static_cast<size_t>(which)];
+    return k.create ? &k : nullptr;
+}
+
+CScreen* GetFrontEndScreen(FrontEndScreen which) {
+    return Valid(which) ? s_screens[static_cast<size_t>(which)] : nullptr;
+}
+
+void SetFrontEndScreen(FrontEndScreen which, CScreen* screen) {
+    if (Valid(which)) s_screens[static_cast<size_t>(which)] = screen;
+}
+
+} // namespace velmora

@@ -1,0 +1,79 @@
+#pragma once
+// The front end's shared state: the screens the main menu makes and owns,
+// each reached through one global pointer, the way each of them is made and
+// prepared, and the program's current options.
+//
+// A front-end screen's own source registers its kind (how it is made, which
+// script section it loads, how the menu prepares it). A screen whose kind is
+// not registered is not made: its pointer stays null, and the menu entry
+// that would open it leads straight back to the menu.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace velmora {
+
+class CScreen;
+
+// In the order in which the main menu makes and loads them.
+enum class FrontEndScreen : int {
+    NewGame,
+    GameDetails,
+    HomeTown,
+    Lobby,
+    Options,
+    LoadSave,
+    Credits,
+    Tutorial,
+    Campaign,
+    GameOver,
+    MessageBox,
+};
+inline constexpr int kFrontEndScreenCount = 11;
+
+struct FrontEndScreenKind {
+    std::function<std::unique_ptr<CScreen>()> create;
+    // The script it loads its section 0 from; empty: the menu's own.
+    std::string scriptFile;
+    // Run by the main menu before the screen runs from its menu entry.
+    std::function<void(CScreen&)> prepare;
+    // The lobby only: prepared by the outer loop for a network start from
+    // the command line (network start mode, most players, server address).
+    std::function<void(CScreen&, int mode, int maxPlayers, uint32_t address)> prepareNetwork;
+    // The new-game screen only: puts the command line's player name into
+    // its first-name field before a hosted network start.
+    std::function<void(CScreen&, const std::string& name)> setFirstName;
+};
+
+void RegisterFrontEndScreen(FrontEndScreen which, FrontEndScreenKind kind);
+// Forgets every registered kind (tests).
+void ClearFrontEndScreenKinds();
+const FrontEndScreenKind* GetFrontEndScreenKind(FrontEndScreen which);
+
+// The screen's global pointer: null while the main menu has not made it.
+CScreen* GetFrontEndScreen(FrontEndScreen which);
+void SetFrontEndScreen(FrontEndScreen which, CScreen* screen);
+
+// The program's current options, the public values of the options screen,
+// which the outer loop puts in force before every game. The options screen
+// reads and writes them; until it is built they keep these start values.
+struct CGameOptions {
+    int colourDepth = 0;   // 0 16 bits, 1 32 bits
+    int resolution = 0;    // 0 800 x 600, 1 1024 x 768, 2 1920 x 1080
+    int details = 3;       // town view detail 0..3
+    int musicVolume = 80;  // 0..255 each
+    int soundVolume = 80;
+    int videoVolume = 80;
+    int gameSpeed = 0;
+    int videos = 1;
+    int tooltips = 1;
+    int swapSpeaker = 0;
+    int convoyDisplay = 0;
+    int weather = 1;
+    int autosave = 3;
+};
+extern CGameOptions g_GameOptions;
+
+} // namespace velmora

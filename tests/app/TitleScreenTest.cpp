@@ -1,0 +1,343 @@
+// The real program on a virtual X server, driven as a player would: it
+// opens its window with the game's icon, shows the title screen (checked in
+// a screen grab taken with Ctrl+S), and a click on "Salir" ends it with exit
+// code 0.
+#include "app/DataSetLink.h"
+#include "kit/TempDir.h"
+#include "platform/base/System.h"
+
+#include <gtest/gtest.h>
+
+#if VELMORA_HAVE_XTEST
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <png.h>
+#endif
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using velmora::SleepMs;
+
+#if VELMORA_HAVE_XTEST
+
+namespace {
+
+constexpr int kTitleWidth = 800;
+constexpr int kTitleHeight = 600;
+
+// A child process ended by its pid when the test is done with it.
+class Child {
+public:
+    ~Child() { Stop(); }
+    bool Spawn(const std::vector<std::string>& args, char** env, posix_spawn_file_actions_t* actions = nullptr) {
+        std::vector<char*> argv;
+        std::vector<std::string> copy = args;
+        for (auto& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        return posix_spawnp(&m_pid, argv[0], actions, nullptr, argv.data(), env) == 0;
+    }
+    // Waits up to `ms` for the child to end; its exit status, or none.
+    std::optional<int> Wait(int ms) {
+        for (int waited = 0; m_pid > 0; waited += 10) {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = 0;
+                return status;
+            }
+            if (waited >= ms) break;
+            SleepMs(10);
+        }
+        return std::nullopt;
+    }
+    bool Running() { return m_pid > 0 && !Wait(0); }
+    void Stop() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        if (!Wait(3000)) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        m_pid = 0;
+    }
+
+private:
+    pid_t m_pid = 0;
+};
+
+// Starts Xvfb on a free display; the display name, or empty.
+std::string StartXvfb(Child& server, std::string& why) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        why = "no pipe";
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const bool spawned =
+        // Bounded in time, so that a test run killed half-way leaves no
+        // server (and with it no game) behind for long.
+        server.Spawn({"timeout", "60", "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                      std::to_string(kTitleWidth) + "x" + std::to_string(kTitleHeight) + "x24", "-nolisten", "tcp"},
+                     environ, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    if (!spawned) {
+        why = "Xvfb is not installed";
+    } else {
+        // The server writes its display number once it accepts clients.
+        pollfd p{fds[0], POLLIN, 0};
+        char buffer[32];
+        while (number.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
+            const ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            number.append(buffer, size_t(n));
+        }
+        if (number.find('\n') == std::string::npos) why = "Xvfb did not start";
+    }
+    close(fds[0]);
+    if (!why.empty()) return {};
+    return ":" + number.substr(0, number.find('\n'));
+}
+
+std::optional<Window> FindWindow(Display* dpy, Window parent, const char* title) {
+    Window root, up, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, parent, &root, &up, &children, &count)) return std::nullopt;
+    std::optional<Window> found;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        XWindowAttributes a;
+        if (XFetchName(dpy, children[i], &name) && name && std::strcmp(name, title) == 0 &&
+            XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable)
+            found = children[i];
+        if (name) XFree(name);
+        if (!found) found = FindWindow(dpy, children[i], title);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// Width and height of the window's icon as the window system holds it.
+std::pair<unsigned long, unsigned long> IconSize(Display* dpy, Window w) {
+    Atom icon = XInternAtom(dpy, "_NET_WM_ICON", True);
+    if (icon == None) return {0, 0};
+    Atom type;
+    int format;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::pair<unsigned long, unsigned long> size{0, 0};
+    if (XGetWindowProperty(dpy, w, icon, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
+            Success &&
+        data && format == 32 && items >= 2) {
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        size = {values[0], values[1]};
+    }
+    if (data) XFree(data);
+    return size;
+}
+
+void Key(Display* dpy, KeySym sym, bool down) {
+    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, sym), down ? True : False, CurrentTime);
+    XFlush(dpy);
+}
+
+struct Grab {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    const uint8_t* At(int x, int y) const { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
+};
+
+std::optional<Grab> ReadGrab(const fs::path& file) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return std::nullopt;
+    image.format = PNG_FORMAT_RGB;
+    Grab g;
+    g.width = int(image.width);
+    g.height = int(image.height);
+    g.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, g.rgb.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    return g;
+}
+
+// The grabs in "grabs".
+std::set<fs::path> Grabs() {
+    std::set<fs::path> files;
+    std::error_code ec;
+    if (fs::is_directory("grabs", ec))
+        for (const auto& e : fs::directory_iterator("grabs", ec))
+            if (e.path().extension() == ".png") files.insert(e.path());
+    return files;
+}
+
+} // namespace
+
+TEST(TitleScreen, ShowsTheMenuOnAnXServerAndQuitsFromIt) {
+    Child server;
+    std::string why;
+    const std::string display = StartXvfb(server, why);
+    if (display.empty()) GTEST_SKIP() << "no virtual X server: " << why;
+    Display* dpy = XOpenDisplay(display.c_str());
+    if (!dpy) GTEST_SKIP() << "cannot connect to the virtual X server " << display;
+    // Windows come and go while the program starts (the window is remade
+    // for full screen): a request on one that just went is no failure.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    int eventBase, errorBase, major, minor;
+    if (!XTestQueryExtension(dpy, &eventBase, &errorBase, &major, &minor)) {
+        XCloseDisplay(dpy);
+        GTEST_SKIP() << "the virtual X server has no XTest";
+    }
+
+    velmora::test::TempDir dir(true);
+    velmora::test::LinkDataSet(dir.Path());
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        if (v.rfind("DISPLAY=", 0) != 0 && v.rfind("RDX_VIDEO=", 0) != 0 && v.rfind("SDL_VIDEODRIVER=", 0) != 0 &&
+            v.rfind("LSAN_OPTIONS=", 0) != 0)
+            env.push_back(v);
+    }
+    env.push_back("DISPLAY=" + display);
+    env.push_back("SDL_VIDEODRIVER=x11");
+    // The window system's client libraries keep allocations for the life of
+    // the process (some in modules unloaded before the leak check could
+    // name them). The program's own leaks are checked by the null-video
+    // run of the start-up tests.
+    env.push_back("LSAN_OPTIONS=detect_leaks=0");
+    std::vector<char*> envp;
+    for (auto& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+
+    // What the program says goes to a file, shown when something fails.
+    Child program;
+    posix_spawn_file_actions_t output;
+    posix_spawn_file_actions_init(&output);
+    posix_spawn_file_actions_addopen(&output, 2, "program.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_TRUE(program.Spawn({VELMORA_PROGRAM, "/norescheck", "/nointro"}, envp.data(), &output));
+    posix_spawn_file_actions_destroy(&output);
+    auto log = [&dir] { return "program's messages:\n" + dir.Read("program.log"); };
+
+    // The window appears once start-up is through.
+    std::optional<Window> window;
+    for (int i = 0; i < 300 && !window && program.Running(); ++i) {
+        window = FindWindow(dpy, DefaultRootWindow(dpy), "Velmora - Marvantia");
+        if (!window) SleepMs(20);
+    }
+    ASSERT_TRUE(window) << "no game window; " << log();
+
+    // Ctrl+S until the menu's first frames are through and a grab is there.
+    // (One press may give more than one grab: only grabs made after the
+    // press are looked at, the newest of them once they stop coming.)
+    auto takeGrab = [&]() -> std::optional<Grab> {
+        const std::set<fs::path> before = Grabs();
+        std::set<fs::path> now = before;
+        for (int tries = 0; tries < 40 && now == before && program.Running(); ++tries) {
+            Key(dpy, XK_Control_L, true);
+            Key(dpy, XK_s, true);
+            SleepMs(40);
+            Key(dpy, XK_s, false);
+            Key(dpy, XK_Control_L, false);
+            for (int i = 0; i < 10 && now == before; ++i) {
+                SleepMs(25);
+                now = Grabs();
+            }
+        }
+        if (now == before) return std::nullopt;
+        SleepMs(150);  // any grab still being written is complete by now
+        return ReadGrab(*Grabs().rbegin());
+    };
+    std::optional<Grab> grab = takeGrab();
+    ASSERT_TRUE(grab) << "no readable screen grab in grabs/; " << log();
+    ASSERT_EQ(grab->width, kTitleWidth);
+    ASSERT_EQ(grab->height, kTitleHeight);
+    // Not blank: the dusk scene has many colours, and the quit entry's
+    // parchment lies where the menu says it is.
+    std::set<uint32_t> colours;
+    for (int y = 0; y < grab->height; y += 7)
+        for (int x = 0; x < grab->width; x += 7) {
+            const uint8_t* p = grab->At(x, y);
+            colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+        }
+    EXPECT_GT(colours.size(), 500u);
+    const uint8_t* parchment = grab->At(30, 424);
+    EXPECT_GT(parchment[0], 150) << "no parchment under the quit entry";
+    EXPECT_GT(parchment[1], 120);
+    const uint8_t* sky = grab->At(400, 20);
+    EXPECT_LT(sky[0], 100) << "no evening sky";
+    // Start-up is through: the window wears the game's icon.
+    window = FindWindow(dpy, DefaultRootWindow(dpy), "Velmora - Marvantia");
+    ASSERT_TRUE(window);
+    const auto icon = IconSize(dpy, *window);
+    EXPECT_GT(icon.first, 0u) << "the window has no icon";
+    EXPECT_EQ(icon.first, icon.second);
+
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(dpy, *window, &a));
+    int rootX = 0, rootY = 0;
+    Window child;
+    XTranslateCoordinates(dpy, *window, DefaultRootWindow(dpy), 0, 0, &rootX, &rootY, &child);
+    // A point of the title screen in root-window coordinates (the game
+    // scales its 800 x 600 picture to the window).
+    auto toRoot = [&](int x, int y) {
+        return std::pair{rootX + x * a.width / kTitleWidth, rootY + y * a.height / kTitleHeight};
+    };
+
+    // The mouse on "Multijugador" lights its strip.
+    auto [hx, hy] = toRoot(200, 280);
+    XTestFakeMotionEvent(dpy, -1, hx, hy, CurrentTime);
+    XFlush(dpy);
+    SleepMs(100);
+    std::optional<Grab> lit = takeGrab();
+    ASSERT_TRUE(lit) << "no second grab; " << log();
+    auto brightness = [](const Grab& g, int x, int y) { return g.At(x, y)[0] + g.At(x, y)[1] + g.At(x, y)[2]; };
+    EXPECT_GT(brightness(*lit, 160, 272), brightness(*grab, 160, 272) + 30) << "the entry under the mouse is not lit";
+    EXPECT_EQ(brightness(*lit, 60, 424), brightness(*grab, 60, 424)) << "another entry changed";
+
+    // A click on "Salir" ends the program with exit code 0.
+    auto [qx, qy] = toRoot(60, 424);
+    XTestFakeMotionEvent(dpy, -1, qx, qy, CurrentTime);
+    XFlush(dpy);
+    SleepMs(60);
+    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+    XFlush(dpy);
+    SleepMs(60);
+    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+    XFlush(dpy);
+    std::optional<int> status = program.Wait(10000);
+    XCloseDisplay(dpy);
+    ASSERT_TRUE(status) << "the program did not end after the click on quit; " << log();
+    ASSERT_TRUE(WIFEXITED(*status)) << log();
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << log();
+}
+
+#else
+
+TEST(TitleScreen, ShowsTheMenuOnAnXServerAndQuitsFromIt) {
+    GTEST_SKIP() << "built without the X11 and XTest development files";
+}
+
+#endif
