@@ -61,7 +61,8 @@ inline void SeedTown(CWorld& world, CTown& t, uint32_t seed) {
         for (int h = 0; h < houses; ++h) AddTownItem(t, t.publicHead, kFirstKind[k], kTownOwner);
         t.tenants[k] = static_cast<uint16_t>(t.citizens[k]);
     }
-    AddTownItem(t, t.publicHead, 40, kTownOwner); // a well
+    AddTownItem(t, t.publicHead, 40, kTownOwner);           // a well
+    AddTownItem(t, t.publicHead, kKindStatue, kTownOwner); // the market hall's statue
     for (int g = 0; g < 20; ++g) {
         const bool loads = g == 0 || g == 1 || g == 2 || g == 11 || g == 14 || g == 16 || g == 17 || g == 19;
         t.stock[g] = (5 + f.Next(40)) * (loads ? 2000 : 200);

@@ -6,6 +6,7 @@
 #include "WorldFixture.h"
 #include "rules/LetterPool.h"
 #include "session/GameSettings.h"
+#include "ships/ShipManager.h"
 #include "world/GameView.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,10 @@ namespace {
 class RecordingView : public IGameView {
 public:
     std::vector<uint16_t> interrupted;
+    std::vector<std::array<uint8_t, 4>> sites;
+    void TownSitePlaced(uint8_t town, uint8_t row, uint8_t col, uint8_t type) override {
+        sites.push_back({town, row, col, type});
+    }
     std::vector<std::pair<int, uint8_t>> pictures;
     void InterruptForEvent(uint16_t merchant) override { interrupted.push_back(merchant); }
     void ShowEventPicture(int kind, uint8_t town) override { pictures.push_back({kind, town}); }
@@ -269,6 +274,67 @@ TEST_F(TownDay, SatisfactionSurvivesEmptyCountsAndAnUnknownNeedsLevel) {
     EXPECT_EQ(town->satisfaction[0], -39);
 }
 
+TEST_F(TownDay, TheHiredShipIsPaidWeeklyUntilTheTreasuryFails) {
+    g_ShipManager.Clear();
+    uint16_t index = 0;
+    CShip& ship = *g_ShipManager.AllocShip(&index, 0, ShipKind::InPort);
+    ship.owner = 1;
+    town->hiredShip = index;
+    town->hiredShipPay = 700;
+    town->treasury = 1000;
+    CMerchant& owner = *g_World.GetMerchant(1);
+    const int32_t cash = owner.cash;
+    g_World.tick = (g_World.tick / kTicksPerWeek + 1) * kTicksPerWeek; // a weekly day
+    town->RunHiredShip(g_World);
+    EXPECT_EQ(owner.cash, cash + 700);
+    EXPECT_EQ(owner.accounts[kAccOtherReceipts], 700);
+    EXPECT_EQ(town->ledger[7], 700);
+    EXPECT_EQ(town->treasury, 300);
+    g_World.tick += kTicksPerDay; // not a weekly day
+    town->RunHiredShip(g_World);
+    EXPECT_EQ(town->treasury, 300);
+    g_World.tick += 6 * kTicksPerDay;
+    town->RunHiredShip(g_World);
+    EXPECT_EQ(town->hiredShip, 0xFFFF);
+    EXPECT_EQ(ship.state, 3);
+    EXPECT_EQ(owner.cash, cash + 700);
+    g_ShipManager.Clear();
+}
+
+TEST_F(TownDay, IronWorksGetAMineWhenTheMinesAreTooFew) {
+    CTown& t = *g_World.GetTown(1);
+    t.grid.rows = t.grid.cols = 12;
+    t.grid.cells.assign(144, 0);
+    t.grid.SetCell(6, 5, 15); // a mine site
+    t.grid.centre = {6, 6};
+    t.stock[11] = 30000;
+    t.stock[12] = 3000;
+    t.PlanMines(g_World, 10);
+    ASSERT_LT(t.constructionHead, t.Capacity());
+    const CTownBuilding& mine = *t.GetBuilding(t.constructionHead);
+    EXPECT_EQ(mine.kind, 47);
+    EXPECT_EQ(mine.owner, 255);
+    EXPECT_EQ(mine.workLeft, 50);
+    EXPECT_EQ(mine.row, 6);
+    EXPECT_EQ(mine.col, 5);
+    for (auto [r, c] : {std::pair{6, 5}, {6, 4}, {6, 3}, {7, 4}}) EXPECT_EQ(t.grid.Cell(r, c), 11) << r << "," << c;
+    EXPECT_EQ(view.sites, (std::vector<std::array<uint8_t, 4>>{{1, 6, 5, 95}}));
+
+    // One finished mine serves 30 miners; short of timber the town waits.
+    const uint16_t queued = t.constructionHead;
+    AddTownItem(t, t.publicHead, 47, kTownOwner);
+    t.PlanMines(g_World, 30);
+    EXPECT_EQ(t.constructionHead, queued);
+    t.stock[11] = 19999;
+    t.PlanMines(g_World, 31);
+    EXPECT_FALSE(t.situation & TownSituation::kNoRoomForMines);
+    // No site left: the town stops planning mines.
+    t.stock[11] = 30000;
+    t.PlanMines(g_World, 31);
+    EXPECT_TRUE(t.situation & TownSituation::kNoRoomForMines);
+    EXPECT_EQ(t.GetBuilding(queued)->next, kNoBuilding);
+}
+
 uint64_t RunWorld(int towns, int days) {
     MakeTownWorld(g_World, towns, 8);
     g_JobRequests.Clear();
@@ -286,6 +352,13 @@ TEST_F(TownDay, FortyTownsRunSixtyDaysTheSameWayTwice) {
     EXPECT_GT(population, 0);
     EXPECT_GT(g_World.GetMerchant(1)->accounts[kAccTaxes], 0);
     EXPECT_NE(g_World.GetTown(5)->ledgerLast, (std::array<int32_t, kLedgerKinds>{}));
+
+    // What the days left saves and loads to the same bytes.
+    const std::vector<uint8_t> image = WorldBytes(g_World);
+    CWorld loaded;
+    ByteReader r(image);
+    ASSERT_TRUE(loaded.Load(r, kSaveVersion));
+    EXPECT_EQ(WorldBytes(loaded), image);
 
     const uint64_t second = RunWorld(40, 60);
     EXPECT_EQ(first, second);
