@@ -350,6 +350,9 @@ TEST_F(MainMenu, OuterLoopRunsPassesUntilQuit) {
         g_GameOptions = CGameOptions{};
         g_GameOptions.musicVolume = 33;
         g_GameOptions.tooltips = 0;
+        // The second run asks for 1024 x 768: the mode switches before the
+        // games, and the game screen takes its size.
+        if (secondGameResult == kScreenQuit) g_GameOptions.resolution = 1;
         EXPECT_EQ(theMainWindow.Run(), 0);
         SetMessagePump(previous);
 
@@ -363,6 +366,8 @@ TEST_F(MainMenu, OuterLoopRunsPassesUntilQuit) {
         Point3 size;
         g->GetSize3(size);
         EXPECT_EQ(size.x, g_ScreenWidth);
+        EXPECT_EQ(g_ScreenWidth, secondGameResult == kScreenQuit ? 1024 : 800);
+        EXPECT_EQ(g_GameSettings.resolution, secondGameResult == kScreenQuit ? 1 : 0);
         EXPECT_FALSE(g_ScreenList.Contains(g));
         g_ScreenList.Clear();
         menu.Release();
