@@ -35,7 +35,8 @@ inline constexpr int kFrontEndScreenCount = 11;
 
 struct FrontEndScreenKind {
     std::function<std::unique_ptr<CScreen>()> create;
-    // The script it loads its section 0 from; empty: the menu's own.
+    // The script it loads its section 0 from; empty: the menu's own
+    // ("./scripts/Stadtauswahl.ini" for the home-town screen).
     std::string scriptFile;
     // Run by the main menu before the screen runs from its menu entry.
     std::function<void(CScreen&)> prepare;

@@ -90,7 +90,11 @@ void CMainMenuScreen::MakeFrontEndScreens(const std::string& file, bool& options
         owned = kind->create();
         if (!owned) continue;  // a screen that cannot be made stays away
         SetFrontEndScreen(which, owned.get());
-        const bool ok = owned->Load(kind->scriptFile.empty() ? file : kind->scriptFile, 0);
+        // The home-town screen has a script of its own; the others share
+        // the menu's unless their kind names one.
+        std::string script = kind->scriptFile;
+        if (script.empty()) script = which == FrontEndScreen::HomeTown ? kHomeTownScript : file;
+        const bool ok = owned->Load(script, 0);
         if (which == FrontEndScreen::Options) optionsLoaded = ok;
     }
 }
