@@ -250,24 +250,34 @@ TEST(TitleScreen, ShowsTheMenuOnAnXServerAndQuitsFromIt) {
     ASSERT_TRUE(window) << "no game window; " << log();
 
     // Ctrl+S until the menu's first frames are through and a grab is there.
-    // (One press may give more than one grab: only grabs made after the
-    // press are looked at, the newest of them once they stop coming.)
+    // A press the program has not taken yet may still give a grab later: the
+    // grabs must have stopped coming before and after each new one.
+    auto settle = [&] {
+        std::set<fs::path> last = Grabs();
+        for (int quiet = 0, i = 0; quiet < 3 && i < 50; ++i) {
+            SleepMs(100);
+            const std::set<fs::path> now = Grabs();
+            quiet = now == last ? quiet + 1 : 0;
+            last = now;
+        }
+    };
     auto takeGrab = [&]() -> std::optional<Grab> {
+        settle();
         const std::set<fs::path> before = Grabs();
         std::set<fs::path> now = before;
-        for (int tries = 0; tries < 40 && now == before && program.Running(); ++tries) {
+        for (int tries = 0; tries < 15 && now == before && program.Running(); ++tries) {
             Key(dpy, XK_Control_L, true);
             Key(dpy, XK_s, true);
             SleepMs(40);
             Key(dpy, XK_s, false);
             Key(dpy, XK_Control_L, false);
-            for (int i = 0; i < 10 && now == before; ++i) {
+            for (int i = 0; i < 40 && now == before; ++i) {
                 SleepMs(25);
                 now = Grabs();
             }
         }
         if (now == before) return std::nullopt;
-        SleepMs(150);  // any grab still being written is complete by now
+        settle();
         return ReadGrab(*Grabs().rbegin());
     };
     std::optional<Grab> grab = takeGrab();
