@@ -18,6 +18,7 @@ namespace velmora {
 class CTown;
 class CKontor;
 class CMerchant;
+struct BuildingInfo;
 
 inline constexpr int kBusinessTypes = 21;
 
@@ -117,6 +118,11 @@ public:
     void Produce(CKontor& office, CTown& town, uint32_t day, uint32_t* producingBits);
     void CostProduction(CKontor& office, const CTown& town, const ProductionResult& result) const;
     uint16_t GetSize() const;
+    // The building panel's figures (BusinessInfo.cpp): workforce, a week's
+    // products and inputs at today's workforce, short inputs in the office,
+    // the weekly cost and the output against a full workforce with every
+    // input at hand. Changes nothing.
+    void GetInfo(BuildingInfo& out, const CKontor& office) const;
     int32_t WagePerDay(bool computerOwner, const CTown& town) const;
 
     void Save(ByteWriter& w) const;

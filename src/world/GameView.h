@@ -68,6 +68,11 @@ public:
     virtual void TownBuildingChanged(uint8_t /*town*/, uint16_t /*item*/) {}
     // The event video window shows event picture `kind` about a town.
     virtual void ShowEventPicture(int /*kind*/, uint8_t /*town*/) {}
+
+    // A trading office is being built: `daysDone` of its 40 days have passed.
+    // The town view shows the progress when it shows the town and the office
+    // is its player's.
+    virtual void OfficeConstructionProgress(uint16_t /*owner*/, uint8_t /*town*/, int /*daysDone*/) {}
 };
 
 // The installed view; never null (a do-nothing view until one is installed).

@@ -6,6 +6,7 @@
 #include "rules/LetterPool.h"
 #include "ships/ShipManager.h"
 #include "world/Business.h"
+#include "world/GameView.h"
 #include "world/Merchant.h"
 #include "world/PriceModel.h"
 #include "world/Town.h"
@@ -219,6 +220,13 @@ int32_t CKontor::GetStaffCost() const {
 
 int32_t CKontor::GetValue(uint8_t merchantHomeTown) const {
     int64_t value = town != merchantHomeTown ? kOfficeBuildingValue : 0;
+    if (const CTown* t = g_World.GetTown(town)) {
+        for (uint16_t head : {firstBuilding, firstHouse}) {
+            size_t steps = 0;
+            for (uint16_t i = head; i < t->Capacity() && steps++ <= t->Capacity(); i = t->GetBuilding(i)->next)
+                value += t->GetBuildingValue(i);
+        }
+    }
     for (int g = 0; g < kGoodsCount; ++g)
         if (stock[g] > 0) value += Trunc(static_cast<float>(stock[g]) * kGoodBasePrice[g]);
     return static_cast<int32_t>(std::min<int64_t>(value, INT32_MAX));
@@ -409,7 +417,10 @@ void CKontor::DailyUpdate(uint16_t /*index*/) {
     }
 
     if (buildDays != 0) {
-        if (--buildDays == 0) {
+        --buildDays;
+        // The town view shows the office rising (its owner's, in this town).
+        GameView().OfficeConstructionProgress(owner, town, kBuildDays - std::min<uint16_t>(buildDays, kBuildDays));
+        if (buildDays == 0) {
             CLetter letter;
             letter.type = kLetterOfficeBuilt;
             letter.key = town;

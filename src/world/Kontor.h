@@ -17,6 +17,7 @@ namespace velmora {
 
 class CTown;
 class CMerchant;
+struct BuildingInfo;
 
 class CKontor : public CMarketGroup {
 public:
@@ -64,8 +65,8 @@ public:
     // A week of today's production in loads or barrels.
     void GetWeeklyProduction(float out[kTradeGoodsCount]) const;
     int32_t GetStaffCost() const;
-    // Stock at base prices plus, away from home, the office building itself.
-    // (The buildings' value is added by the town's building table.)
+    // Stock at base prices, the office's buildings and houses at their
+    // value and, away from home, the office building itself.
     int32_t GetValue(uint8_t merchantHomeTown) const;
     // Goods for a festival's guests; returns their price in the town.
     int32_t TakeFestivalGoods(int32_t guests, const CTown& town);
@@ -82,6 +83,20 @@ public:
     // storage, building and house counts, neighbouring farms, and one
     // business per building type (KontorBuildings.cpp).
     void UpdateFromBuildings();
+    // The office's building at a grid cell, among its buildings and then
+    // among its buildings under construction: owner, kind, how many of the
+    // kind the office has, and the construction status or, for a finished
+    // production building, its business's figures. False when the office
+    // has no building there.
+    bool GetBuildingInfo(BuildingInfo& out, uint8_t row, uint8_t col) const;
+    // Moves a proposed building position to a site for another building of
+    // `kind`: for a house, the n-th house of that kind; for a business, a
+    // free site beside the office's buildings of the kind (the n-th found,
+    // or the last found when there are fewer), else beside a town gate.
+    // True when it found a free site; when it found none but a building of
+    // the kind with no room around it, the position moves there and the
+    // answer is false; with neither, the position stays.
+    bool FindBusinessSite(uint8_t& row, uint8_t& col, int n, uint8_t kind) const;
 
     // ---- The day and the week ----
     // Counts the buildings of each kind and sets the businesses' workplaces;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ships/ShipManager.h"
+#include "world/BuildingInfo.h"
 #include "world/Business.h"
 #include "world/Kontor.h"
 #include "world/Town.h"
@@ -22,9 +23,9 @@ constexpr std::array<uint8_t, 6> kFieldKinds = {4, 9, 10, 15, 16, 20};
 // Ships in these states lie in the town's port.
 constexpr uint16_t kFirstStateAway = 4;
 
-// The 20 cells around a farm (column x, row y): four anchors, then each cell
-// one row above the one four places earlier, its column nudged on the
-// staggered rows.
+// The 20 cells around a farm at (row x, column y): four anchors, then each
+// cell one column to the left of the one four places earlier, its row nudged
+// by the column's parity (the grid staggers its columns).
 std::array<std::pair<int, int>, 20> NeighbourCells(int x, int y) {
     std::array<std::pair<int, int>, 20> c{};
     c[0] = {x + 1, y + 6};
@@ -52,7 +53,129 @@ void ForEachInList(CTown& t, uint16_t head, F fn) {
     }
 }
 
+// Walks a building list; `fn` returns true to stop. Gives the item it
+// stopped at, or kNoBuilding.
+template <typename F>
+uint16_t FindInList(const CTown& t, uint16_t head, F fn) {
+    size_t steps = 0;
+    for (uint16_t i = head; i < t.Capacity() && steps++ <= t.Capacity();) {
+        const CTownBuilding& b = *t.GetBuilding(i);
+        if (fn(i, b)) return i;
+        i = b.next;
+    }
+    return kNoBuilding;
+}
+
+constexpr uint8_t kLastProductionKind = 20;
+
+// The four sites beside a business at (row x, column y), where another of
+// its kind may stand.
+std::array<std::pair<int, int>, 4> BesideBusiness(int x, int y) {
+    return {{{x + 2, y + 4}, {x + (y & 1) + 2, y - 5}, {x - 2, y - 4}, {x + (y & 1) - 3, y + 5}}};
+}
+
+// The four sites beside a town gate of either orientation.
+std::array<std::pair<int, int>, 4> BesideGate(const CTownBuilding& g) {
+    const int x = g.row, y = g.col;
+    if (g.kind == 52 || g.kind == 55) return {{{x + 5, y}, {x + 1, y - 8}, {x + (y & 1) - 4, y + 1}, {x + (y & 1), y + 9}}};
+    return {{{x + 3, y}, {x - 1, y - 8}, {x + (y & 1) - 2, y + 9}, {x + (y & 1) - 6, y + 1}}};
+}
+
 } // namespace
+
+bool CKontor::GetBuildingInfo(BuildingInfo& out, uint8_t row, uint8_t col) const {
+    const CTown* t = g_World.GetTown(town);
+    if (!t) return false;
+    auto here = [&](uint16_t, const CTownBuilding& b) { return b.row == row && b.col == col; };
+    uint16_t item = FindInList(*t, firstBuilding, here);
+    if (item == kNoBuilding)
+        item = FindInList(*t, t->constructionHead,
+                          [&](uint16_t i, const CTownBuilding& b) { return b.owner == owner && here(i, b); });
+    if (item == kNoBuilding) return false;
+    const CTownBuilding& b = *t->GetBuilding(item);
+    out = BuildingInfo{};
+    out.owner = static_cast<uint8_t>(owner);
+    out.kind = b.kind;
+    FindInList(*t, firstBuilding, [&](uint16_t, const CTownBuilding& o) {
+        if (o.kind == b.kind) ++out.count;
+        return false;
+    });
+    if (b.workLeft != 0) {
+        out.construction = t->GetConstructionQueuePos(item, g_World.tick);
+        return true;
+    }
+    if (b.kind > kLastProductionKind) return true;
+    size_t steps = 0;
+    for (uint16_t i = firstBusiness; i < g_World.GetBusinessCapacity() && steps++ <= g_World.GetBusinessCapacity();) {
+        const CBusiness& business = *g_World.GetBusiness(i);
+        if (business.type == b.kind) {
+            business.GetInfo(out, *this);
+            break;
+        }
+        i = business.next;
+    }
+    return true;
+}
+
+bool CKontor::FindBusinessSite(uint8_t& row, uint8_t& col, int n, uint8_t kind) const {
+    const CTown* t = g_World.GetTown(town);
+    if (!t) return false;
+    if (kind > kLastProductionKind) {
+        // A house: the n-th of the kind (the first for n below 1).
+        const uint16_t item = FindInList(*t, firstHouse, [&](uint16_t, const CTownBuilding& b) {
+            return b.kind == kind && n-- < 1;
+        });
+        if (item == kNoBuilding) return false;
+        row = t->GetBuilding(item)->row;
+        col = t->GetBuilding(item)->col;
+        return true;
+    }
+    auto free = [&](std::pair<int, int> p) {
+        return t->grid.InGrid(p.first, p.second) && t->grid.IsSiteOf(p.first, p.second, kind, 0);
+    };
+    bool keptSite = false, keptBuilding = false;
+    std::pair<int, int> site{}, building{};
+    bool done = false;
+    FindInList(*t, firstBuilding, [&](uint16_t, const CTownBuilding& b) {
+        if (b.kind != kind) return false;
+        const auto beside = BesideBusiness(b.row, b.col);
+        const uint32_t first = (g_World.tick + b.row) & 3;
+        for (uint32_t k = 0; k < 4; ++k) {
+            const auto p = beside[(first + k) & 3];
+            if (!free(p)) continue;
+            site = p;
+            keptSite = true;
+            if (n < 1) done = true;
+            --n;
+            return done;
+        }
+        building = {b.row, b.col};
+        keptBuilding = true;
+        return false;
+    });
+    if (!keptSite) {
+        // Beside the town's gates.
+        FindInList(*t, t->defenceHead, [&](uint16_t, const CTownBuilding& g) {
+            if (g.kind != 52 && g.kind != 53 && g.kind != 55 && g.kind != 56) return false;
+            for (const auto p : BesideGate(g)) {
+                if (free(p)) {
+                    site = p;
+                    keptSite = true;
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+    // Without a free site, the position of a building of the kind whose
+    // surroundings are full lets the caller search outward from there; with
+    // neither, the proposed position stays as it was.
+    const std::pair<int, int>* answer = keptSite ? &site : keptBuilding ? &building : nullptr;
+    if (!answer) return false;
+    row = static_cast<uint8_t>(answer->first);
+    col = static_cast<uint8_t>(answer->second);
+    return keptSite;
+}
 
 void CKontor::TakeGoods(int good, int32_t* amount) {
     if (!IsValidGood(good) || *amount <= 0) return;
@@ -111,12 +234,12 @@ void CKontor::UpdateFromBuildings() {
         CTownBuilding& b = *t->GetBuilding(entries[e]);
         if (std::find(kFieldKinds.begin(), kFieldKinds.end(), b.kind) == kFieldKinds.end()) continue;
         b.variant = 0xFF;
-        const auto cells = NeighbourCells(b.col, b.row);
+        const auto cells = NeighbourCells(b.row, b.col);
         for (size_t later = e + 1; later < entries.size() && b.variant == 0xFF; ++later) {
             const CTownBuilding& o = *t->GetBuilding(entries[later]);
             if (o.kind != b.kind) continue;
             for (auto [cx, cy] : cells) {
-                if (o.col == cx && o.row == cy) {
+                if (o.row == cx && o.col == cy) {
                     b.variant = static_cast<uint8_t>(entries[later] & 0x7F);
                     break;
                 }

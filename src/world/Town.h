@@ -272,6 +272,18 @@ public:
     uint8_t GetLandTradePartner(const uint8_t* tableIds, uint32_t townCount) const;
     uint8_t TaxRate() const { return static_cast<uint8_t>(taxRate & 0xFF); }
 
+    // ---- Building queries (TownBuildingInfo.cpp) ----
+    // The value of a building at base prices: its money part and its
+    // materials; 0 for an index outside the item array or a free item.
+    int32_t GetBuildingValue(uint16_t item) const;
+    // For the building windows: 0 when the building is finished; the days
+    // until it is finished (the builders' work spread along the queue, as of
+    // `tick`); or, while it waits, -1 (it starts soon, or the siege keeps the
+    // builders from it) or -(its place among the waiting buildings).
+    // 0x10000000 for an index outside the item array; -1000 for an
+    // unfinished building that is not in the queue.
+    int32_t GetConstructionQueuePos(uint16_t item, uint32_t tick) const;
+
     // ---- The day's books and thresholds (TownDaily.cpp) ----
     // The four stock thresholds of every good, read by the price model. A
     // closed market gets the placeholders 1, 2, 3, 4. The month and the
