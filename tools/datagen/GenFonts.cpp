@@ -17,7 +17,6 @@ struct FontFile {
 constexpr FontFile kFiles[] = {
     {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "fonts/DejaVuSans.ttf"},
     {"/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf", "fonts/EBGaramond12-Regular.otf"},
-    {"/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Bold.otf", "fonts/EBGaramond12-Bold.otf"},
 };
 
 struct FontSection {
@@ -27,11 +26,12 @@ struct FontSection {
 };
 
 // The line offsets of the text layer (10, 10, 12, 14, 15, 40 pixels from the
-// top of a line to its baseline) fit these sizes.
+// top of a line to its baseline) fit these sizes. The captions keep the
+// regular cut: Debian's bold cut has no accented letters at all.
 constexpr FontSection kFonts[6] = {
     {12, "fonts/DejaVuSans.ttf", 4},          {14, "fonts/EBGaramond12-Regular.otf", 4},
-    {16, "fonts/EBGaramond12-Regular.otf", 4}, {18, "fonts/EBGaramond12-Bold.otf", 5},
-    {20, "fonts/EBGaramond12-Bold.otf", 5},    {48, "fonts/EBGaramond12-Regular.otf", 12},
+    {16, "fonts/EBGaramond12-Regular.otf", 4}, {18, "fonts/EBGaramond12-Regular.otf", 5},
+    {20, "fonts/EBGaramond12-Regular.otf", 5},    {48, "fonts/EBGaramond12-Regular.otf", 12},
 };
 
 bool GenerateFonts(datagen::DataGenContext& ctx) {
