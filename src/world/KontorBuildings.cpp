@@ -157,7 +157,7 @@ bool CKontor::FindBusinessSite(uint8_t& row, uint8_t& col, int n, uint8_t kind) 
         // Beside the town's gates.
         FindInList(*t, t->defenceHead, [&](uint16_t, const CTownBuilding& g) {
             if (g.kind != 52 && g.kind != 53 && g.kind != 55 && g.kind != 56) return false;
-            for (const auto p : BesideGate(g)) {
+            for (const auto& p : BesideGate(g)) {
                 if (free(p)) {
                     site = p;
                     keptSite = true;

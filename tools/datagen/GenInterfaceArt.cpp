@@ -14,6 +14,8 @@ namespace {
 
 using datagen::Image;
 using datagen::Rgba;
+using datagen::TextureSection;
+using datagen::WritePng;
 
 constexpr Rgba kInk{46, 28, 16, 255};
 constexpr Rgba kGold{214, 172, 84, 255};
@@ -145,23 +147,6 @@ Image MakeInvalid() {
     return img;
 }
 
-bool WritePng(datagen::DataGenContext& ctx, const char* rel, const Image& img) {
-    auto png = img.ToPng();
-    if (png.empty()) {
-        ctx.Error(std::string("cannot encode ") + rel);
-        return false;
-    }
-    return ctx.WriteBinary(rel, png);
-}
-
-std::string Texture(int id, const char* file, const std::vector<std::string>& frames, bool alpha) {
-    std::string s = "[TEX" + std::to_string(id) + "]\r\nTextureFile = " + file + "\r\nUseAlpha = " +
-                    (alpha ? "true" : "false") + "\r\nUseFiltering = false\r\nCount = " +
-                    std::to_string(frames.size()) + "\r\n";
-    for (size_t i = 0; i < frames.size(); ++i) s += "OffsetNSize" + std::to_string(i) + " = " + frames[i] + "\r\n";
-    return s + "\r\n";
-}
-
 bool GenerateInterfaceArt(datagen::DataGenContext& ctx) {
     bool ok = WritePng(ctx, "textures/interface/pointers.png", MakePointers()) &&
               WritePng(ctx, "textures/interface/parchment.png", MakeParchment()) &&
@@ -176,10 +161,10 @@ bool GenerateInterfaceArt(datagen::DataGenContext& ctx) {
     std::string ini =
         "; Standard resources: pointers, list fills, the default button.\r\n"
         "[TEXLIST15000]\r\nCount = 4\r\nIDs = 15000 15001 15002 15003\r\nFiles = ./scripts/default.ini\r\n\r\n";
-    ini += Texture(15000, "textures/interface/pointers.png", pointerFrames, true);
-    ini += Texture(15001, "textures/interface/parchment.png", {"0 0 64 64"}, false);
-    ini += Texture(15002, "textures/interface/wood.png", {"0 0 64 64"}, false);
-    ini += Texture(15003, "textures/interface/button.png", {"0 0 128 32", "0 32 128 32", "0 64 128 32", "0 96 128 32"},
+    ini += TextureSection(15000, "textures/interface/pointers.png", pointerFrames, true);
+    ini += TextureSection(15001, "textures/interface/parchment.png", {"0 0 64 64"}, false);
+    ini += TextureSection(15002, "textures/interface/wood.png", {"0 0 64 64"}, false);
+    ini += TextureSection(15003, "textures/interface/button.png", {"0 0 128 32", "0 32 128 32", "0 64 128 32", "0 96 128 32"},
                    true);
     // Pointer 0: the arrow, still. Pointer 1: the hourglass, a frame every 250 ms.
     ini += "[ANIM15000]\r\nCount = 1\r\nFrameCount0 = 1\r\nFrame0 = 15000 0 0 0 0 32 32 0\r\n"

@@ -27,6 +27,8 @@ namespace {
 using datagen::Image;
 using datagen::Mix;
 using datagen::Rgba;
+using datagen::TextureSection;
+using datagen::WritePng;
 using datagen::Scale;
 using datagen::ValueNoise;
 
@@ -464,23 +466,6 @@ std::vector<uint8_t> MappedTga(int w, int h, const std::vector<uint8_t>& indices
     }
     out.insert(out.end(), indices.begin(), indices.end());
     return out;
-}
-
-bool WritePng(datagen::DataGenContext& ctx, const char* rel, const Image& img) {
-    auto png = img.ToPng();
-    if (png.empty()) {
-        ctx.Error(std::string("cannot encode ") + rel);
-        return false;
-    }
-    return ctx.WriteBinary(rel, png);
-}
-
-std::string TextureSection(int id, const char* file, const std::vector<std::string>& frames, bool alpha) {
-    std::string s = "[TEX" + std::to_string(id) + "]\r\nTextureFile = " + file + "\r\nUseAlpha = " +
-                    (alpha ? "true" : "false") + "\r\nUseFiltering = false\r\nCount = " +
-                    std::to_string(frames.size()) + "\r\n";
-    for (size_t i = 0; i < frames.size(); ++i) s += "OffsetNSize" + std::to_string(i) + " = " + frames[i] + "\r\n";
-    return s + "\r\n";
 }
 
 std::string Rect(int x, int y, int w, int h) {

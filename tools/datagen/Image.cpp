@@ -1,5 +1,7 @@
 #include "Image.h"
 
+#include "DataGen.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -212,6 +214,23 @@ std::vector<uint8_t> Image::ToTga() const {
         out.push_back(p.a);
     }
     return out;
+}
+
+bool WritePng(DataGenContext& ctx, const char* rel, const Image& img) {
+    auto png = img.ToPng();
+    if (png.empty()) {
+        ctx.Error(std::string("cannot encode ") + rel);
+        return false;
+    }
+    return ctx.WriteBinary(rel, png);
+}
+
+std::string TextureSection(int id, const char* file, const std::vector<std::string>& frames, bool alpha) {
+    std::string s = "[TEX" + std::to_string(id) + "]\r\nTextureFile = " + file + "\r\nUseAlpha = " +
+                    (alpha ? "true" : "false") + "\r\nUseFiltering = false\r\nCount = " +
+                    std::to_string(frames.size()) + "\r\n";
+    for (size_t i = 0; i < frames.size(); ++i) s += "OffsetNSize" + std::to_string(i) + " = " + frames[i] + "\r\n";
+    return s + "\r\n";
 }
 
 } // namespace datagen

@@ -54,4 +54,14 @@ private:
 // Smooth value noise in 0..1.
 float ValueNoise(float x, float y, uint32_t seed);
 
+class DataGenContext;
+
+// Writes the picture as a PNG into the data set; a picture that cannot be
+// encoded is reported as the generator's error.
+bool WritePng(DataGenContext& ctx, const char* rel, const Image& img);
+
+// The "[TEX<id>]" section that names a picture file and its frames ("x y w h"
+// each), for the interface's texture scripts.
+std::string TextureSection(int id, const char* file, const std::vector<std::string>& frames, bool alpha);
+
 } // namespace datagen
