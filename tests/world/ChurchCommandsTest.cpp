@@ -26,18 +26,14 @@ protected:
         g_PriceModel.Clear();
         g_ShipManager.Clear();
         InstallGameCommandHandlers(table);
-        for (uint32_t i = 0; i < 2; ++i) {
-            CTown& t = *g_World.GetTown(i);
-            t.buildingFlags |= TownBuildings::kMarketOpen;
-            for (auto& th : t.thresholds) th = {10000, 20000, 30000, 40000};
-        }
+        OpenMarkets(g_World);
         office = g_World.FindKontor(1, 0, true);
         ASSERT_NE(office, nullptr);
         // Two ships of merchant 1 in town 0, chained as his fleet, and one
         // in town 1.
-        ships[0] = NewShip(0);
-        ships[1] = NewShip(0);
-        ships[2] = NewShip(1);
+        ships[0] = NewShipInPort(1, 0);
+        ships[1] = NewShipInPort(1, 0);
+        ships[2] = NewShipInPort(1, 1);
         M().firstShip = ships[0];
         Ship(0).nextOfOwner = ships[1];
         Ship(1).nextOfOwner = ships[2];
@@ -45,17 +41,6 @@ protected:
     void TearDown() override {
         g_ShipManager.Clear();
         g_World.Clear(0);
-    }
-    uint16_t NewShip(uint8_t town) {
-        uint16_t index = 0xFFFF;
-        CShip* s = g_ShipManager.AllocShip(&index, town, ShipKind::InPort);
-        EXPECT_NE(s, nullptr);
-        s->owner = 1;
-        s->town = town;
-        s->state = 0;
-        s->capacity = 40000;
-        s->RecountCargo();
-        return index;
     }
     CShip& Ship(int i) { return *g_ShipManager.GetShip(ships[i]); }
     CMerchant& M() { return *g_World.GetMerchant(1); }

@@ -27,28 +27,12 @@ protected:
         g_PriceModel.Clear();
         g_ShipManager.Clear();
         InstallGameCommandHandlers(table);
-        for (uint32_t i = 0; i < 3; ++i) {
-            CTown& t = *g_World.GetTown(i);
-            t.buildingFlags |= TownBuildings::kMarketOpen;
-            for (auto& th : t.thresholds) th = {10000, 20000, 30000, 40000};
-        }
-        ship = NewShip(1);
+        OpenMarkets(g_World);
+        ship = NewShipInPort(1, 1);
     }
     void TearDown() override {
         g_ShipManager.Clear();
         g_World.Clear(0);
-    }
-    uint16_t NewShip(uint8_t town) {
-        uint16_t index = 0xFFFF;
-        CShip* s = g_ShipManager.AllocShip(&index, town, ShipKind::InPort);
-        EXPECT_NE(s, nullptr);
-        s->owner = 1;
-        s->town = town;
-        s->state = 0;
-        s->capacity = 40000;
-        s->maxHull = s->hull = 10000;
-        s->RecountCargo();
-        return index;
     }
     CShip& Ship(uint16_t i) { return *g_ShipManager.GetShip(i); }
     CTown& Town(uint32_t i) { return *g_World.GetTown(i); }
@@ -135,7 +119,7 @@ TEST_F(MarketCommands, BoycottBlocksSingleShipsButNotConvoys) {
 }
 
 TEST_F(MarketCommands, ConvoyPurchaseStopsWhenTheMoneyRunsOut) {
-    const uint16_t second = NewShip(1);
+    const uint16_t second = NewShipInPort(1, 1);
     uint16_t head = 0xFFFF;
     const uint16_t convoy = g_ShipManager.NewConvoy(head, ship);
     CConvoy& c = *g_ShipManager.GetConvoy(convoy);

@@ -3,6 +3,7 @@
 
 #include "common/Hash.h"
 #include "session/GameSession.h"
+#include "ships/ShipManager.h"
 #include "world/World.h"
 
 #include <string>
@@ -67,6 +68,31 @@ inline void MakeWorld(CWorld& w, int towns, int merchants, uint32_t start = 1250
     for (int i = 0; i < towns; ++i) w.AppendTown(static_cast<uint8_t>(i), static_cast<uint8_t>(i % 7));
     for (int i = 0; i < merchants; ++i)
         w.AddMerchant(static_cast<uint8_t>(i % (towns ? towns : 1)), i == 0 ? 0 : 1, 3, 4);
+}
+
+// Opens every town's market with stock thresholds 10,000 / 20,000 / 30,000 /
+// 40,000 for every good, so trading tests read round prices.
+inline void OpenMarkets(CWorld& w) {
+    for (uint32_t i = 0; i < w.GetTownCount(); ++i) {
+        CTown& t = *w.GetTown(i);
+        t.buildingFlags |= TownBuildings::kMarketOpen;
+        for (auto& th : t.thresholds) th = {10000, 20000, 30000, 40000};
+    }
+}
+
+// An empty, sound ship of merchant `owner` lying in `town`, with room for
+// 40,000; its index.
+inline uint16_t NewShipInPort(uint16_t owner, uint8_t town) {
+    uint16_t index = 0xFFFF;
+    CShip* s = g_ShipManager.AllocShip(&index, town, ShipKind::InPort);
+    if (!s) return index;
+    s->owner = owner;
+    s->town = town;
+    s->state = 0;
+    s->capacity = 40000;
+    s->maxHull = s->hull = 10000;
+    s->RecountCargo();
+    return index;
 }
 
 inline uint64_t WorldHash(const CWorld& w) {
