@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace velmora;
 using velmora::test::FakeShipWorld;
 
@@ -88,6 +90,8 @@ TEST_F(ShipSaveTest, SaveLoadSaveGivesTheSameBytes) {
     BuildFleet();
     const std::vector<uint8_t> first = SaveBytes();
     EXPECT_EQ(first.size(), g_ShipManager.GetSaveSize());
+    // Recorded from a run: the image's bytes as the format lays them out.
+    EXPECT_EQ(HashBytes(first), 0x2d15b2e5c0756685ull);
     const SeaRoutePtr sharedBefore = g_ShipManager.GetShip(1)->path;
     ASSERT_TRUE(sharedBefore);
     EXPECT_EQ(g_ShipManager.GetShip(1)->ownPath, 0);

@@ -6,7 +6,7 @@
 
 #include "common/ByteStream.h"
 #include "common/Hash.h"
-#include "world/GameView.h"
+#include "sim/GameView.h"
 
 #include <gtest/gtest.h>
 
@@ -301,6 +301,8 @@ TEST_F(ShipTickTest, RunningTwiceFromOneStartGivesTheSameState) {
     };
     const uint64_t first = run();
     EXPECT_EQ(run(), first);
+    // Recorded from a run: a change that drifts both runs alike still shows.
+    EXPECT_EQ(first, 0x12bdbfc3e30800d5ull);
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "TownTestKit.h"
 #include "WorldFixture.h"
 
+#include "common/Hash.h"
+
 #include <gtest/gtest.h>
+
 
 using namespace velmora;
 using namespace velmora::test;
@@ -54,6 +57,8 @@ std::vector<uint8_t> WithOldTowns(const CWorld& world, const std::vector<uint8_t
 
 TEST_F(WorldSave, SaveLoadSaveGivesTheSameBytes) {
     EXPECT_EQ(image.size(), world.GetSaveSize());
+    // Recorded from a run: the image's bytes as the format lays them out.
+    EXPECT_EQ(HashBytes(image), 0xfcd6ab19ade26708ull);
     CWorld loaded;
     ByteReader r(image);
     std::string error;

@@ -1,0 +1,13 @@
+#pragma once
+// The whole game's state as one number, for determinism guards: the save
+// image's blocks, the statistics and the session's rand. Two runs from one
+// start must give the same hash; a recorded hash pins today's results so a
+// change that drifts the same way in both runs is still caught.
+
+#include <cstdint>
+
+namespace velmora::test {
+
+uint64_t HashState();
+
+} // namespace velmora::test
