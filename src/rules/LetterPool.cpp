@@ -3,7 +3,7 @@
 #include "common/ByteStream.h"
 #include "common/Cp1252.h"
 #include "session/GameSession.h"
-#include "world/GameView.h"
+#include "sim/GameView.h"
 #include "world/World.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "common/Cp1252.h"
 #include "platform/base/ProfileIni.h"
 #include "session/MapSetup.h"
-#include "world/GameView.h"
+#include "sim/GameView.h"
 #include "world/World.h"
 
 #include <algorithm>

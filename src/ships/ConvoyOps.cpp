@@ -5,7 +5,7 @@
 #include "ships/ShipManager.h"
 
 #include "ships/ShipWorld.h"
-#include "world/GameView.h"
+#include "sim/GameView.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "ships/SeaNavigator.h"
 #include "ships/ShipManager.h"
 #include "ships/ShipWorld.h"
-#include "world/GameView.h"
+#include "sim/GameView.h"
 
 #include <cstring>
 #include <memory>

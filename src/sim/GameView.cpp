@@ -1,4 +1,4 @@
-#include "world/GameView.h"
+#include "sim/GameView.h"
 
 namespace velmora {
 

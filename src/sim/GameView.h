@@ -20,6 +20,12 @@ public:
     virtual void AddTickerLine(std::string_view /*text*/) {}
     // A merchant is concerned by an event: fast time stops for him.
     virtual void InterruptForEvent(uint16_t /*merchant*/) {}
+    // The same for a happening at sea or in a town: `kind` says what (8: a
+    // ship stopped at sea), (x, y) where on the chart, `ship` which ship.
+    virtual void InterruptForEvent(uint16_t merchant, int /*a*/, int /*x*/, int /*y*/, int /*kind*/,
+                                   uint16_t /*ship*/) {
+        InterruptForEvent(merchant);
+    }
 
     // Letters: whether the game screen is up (letters are announced only
     // then), whether a shown sea battle or its pending question holds the
@@ -73,6 +79,25 @@ public:
     // The town view shows the progress when it shows the town and the office
     // is its player's.
     virtual void OfficeConstructionProgress(uint16_t /*owner*/, uint8_t /*town*/, int /*daysDone*/) {}
+    // A trading office was founded: the local player's chart marks the town
+    // and the town view draws the office when it shows the town.
+    virtual void KontorFounded(uint16_t /*kontor*/) {}
+    // The harbour traffic of the shown town, every tick.
+    virtual void HarbourTrafficTick() {}
+
+    // The session: a game was loaded (the screens drop what they showed of
+    // the old one, such as the sea chart's marks); a time step's ticks ran
+    // (the ships' chart positions and the local player's contacts); the next
+    // pending notice of several players at one machine (true when it gave
+    // the turn to a merchant); the local merchant's running battle is shown;
+    // a route edit waits to be committed.
+    virtual void GameLoaded() {}
+    virtual void AfterTimeStep() {}
+    virtual bool ShowNextPendingNotification() { return false; }
+    virtual void ShowOwnBattle() {}
+    virtual void CommitRouteEdit() {}
+    // The guild window learns that the auction state was reset.
+    virtual void AuctionStateReset() {}
 };
 
 // The installed view; never null (a do-nothing view until one is installed).

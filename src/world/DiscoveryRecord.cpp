@@ -1,6 +1,6 @@
 #include "world/DiscoveryRecord.h"
 
-#include "world/GameView.h"
+#include "sim/GameView.h"
 
 namespace velmora {
 

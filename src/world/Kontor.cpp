@@ -6,7 +6,7 @@
 #include "rules/LetterPool.h"
 #include "ships/ShipManager.h"
 #include "world/Business.h"
-#include "world/GameView.h"
+#include "sim/GameView.h"
 #include "world/Merchant.h"
 #include "world/PriceModel.h"
 #include "world/Town.h"

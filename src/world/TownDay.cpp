@@ -11,7 +11,7 @@
 #include "session/GameSettings.h"
 #include "ships/ShipManager.h"
 #include "world/Business.h"
-#include "world/GameView.h"
+#include "sim/GameView.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/TownHooks.h"

@@ -4,7 +4,7 @@
 #include "common/Cp1252.h"
 #include "session/GameSession.h"
 #include "ships/ShipManager.h"
-#include "world/GameView.h"
+#include "sim/GameView.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "common/Hash.h"
 #include "kit/TempDir.h"
 #include "platform/base/FilePath.h"
-#include "world/GameView.h"
+#include "sim/GameView.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>

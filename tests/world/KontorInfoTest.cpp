@@ -7,7 +7,7 @@
 #include "WorldFixture.h"
 #include "world/BuildingInfo.h"
 #include "world/Business.h"
-#include "world/GameView.h"
+#include "sim/GameView.h"
 #include "world/Kontor.h"
 #include "world/PriceModel.h"
 #include "world/Town.h"

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "common/Goods.h"
-#include "world/GameView.h"
+#include "sim/GameView.h"
 #include "world/Merchant.h"
 
 using namespace velmora;

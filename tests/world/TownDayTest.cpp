@@ -7,7 +7,7 @@
 #include "rules/LetterPool.h"
 #include "session/GameSettings.h"
 #include "ships/ShipManager.h"
-#include "world/GameView.h"
+#include "sim/GameView.h"
 
 #include <gtest/gtest.h>
 
