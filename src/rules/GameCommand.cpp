@@ -1,6 +1,7 @@
 #include "rules/GameCommand.h"
 
 #include "common/ByteStream.h"
+#include "sim/GameState.h"
 
 #include <algorithm>
 
@@ -83,20 +84,11 @@ void ExecuteCommand(CGameCommand& cmd) { GameCommandTable().Execute(cmd); }
 // ---------------------------------------------------------------------------
 // Sender rights.
 
-namespace {
-ISlotMerchants* g_slotMerchants = nullptr;
-} // namespace
-
-ISlotMerchants* SetSlotMerchants(ISlotMerchants* rights) {
-    ISlotMerchants* old = g_slotMerchants;
-    g_slotMerchants = rights;
-    return old;
-}
-
 bool SenderActsFor(const CGameCommand& cmd, uint32_t merchant) {
     if (cmd.sender == kHostSlot) return true;
     if (cmd.sender < 0 || cmd.sender >= kSlotCount) return false;
-    return g_slotMerchants != nullptr && g_slotMerchants->SlotPlaysMerchant(cmd.sender, merchant);
+    const uint16_t played = TheGameState().slotMerchant[static_cast<size_t>(cmd.sender)];
+    return played != kNoSlotMerchant && played == merchant;
 }
 
 // ---------------------------------------------------------------------------

@@ -70,19 +70,10 @@ void ExecuteCommand(CGameCommand& cmd);
 // diagnostics ("?" for an unknown id).
 std::string_view GameCommandName(int32_t id);
 
-// Which merchants the players of the slots play; the session installs the
-// real one from its lobby records. Without one, the client slots play no
-// merchant (nothing outside a network game sends from them).
-class ISlotMerchants {
-public:
-    virtual ~ISlotMerchants() = default;
-    virtual bool SlotPlaysMerchant(int32_t slot, uint32_t merchant) const = 0;
-};
-ISlotMerchants* SetSlotMerchants(ISlotMerchants* rights);
-
 // Whether the sender of a command may act for the merchant: the host slot may
 // (its commands carry the tick's actors, who act for everyone); a client slot
-// only for the merchant its player plays; nothing else may.
+// only for the merchant its player plays (the game state's `slotMerchant`);
+// nothing else may.
 bool SenderActsFor(const CGameCommand& cmd, uint32_t merchant);
 
 } // namespace velmora

@@ -6,6 +6,7 @@
 #include "../world/WorldFixture.h"
 #include "rules/EventQueue.h"
 #include "rules/GameCommand.h"
+#include "sim/GameState.h"
 #include "rules/LetterPool.h"
 #include "ships/ShipManager.h"
 #include "world/Town.h"
@@ -29,7 +30,7 @@ protected:
         for (uint16_t m = 0; m < 2; ++m) g_World.GetMerchant(m)->tavernSailors.fill(50);
     }
     void TearDown() override {
-        SetSlotMerchants(nullptr);
+        TheGameState().slotMerchant.fill(kNoSlotMerchant);
         g_LetterPool.Clear();
         g_EventQueue.Clear();
         g_ShipManager.Clear();
@@ -220,10 +221,7 @@ TEST_F(CrewCommands, BadCrewCommandsChangeNothing) {
     uint16_t away = AddShip(0, 5);
     Ship(away).state = kShipAtSea;
     Ship(s).armedSailors = 30;
-    struct SlotRights : ISlotMerchants {
-        bool SlotPlaysMerchant(int32_t slot, uint32_t m) const override { return slot == 1 && m == 1; }
-    } rights;
-    SetSlotMerchants(&rights);
+    TheGameState().slotMerchant[1] = 1; // slot 1 plays merchant 1
     const uint64_t before = WorldHash(g_World);
     struct Bad {
         int32_t id, a1, a2, a3, sender;

@@ -1,4 +1,5 @@
 #include "rules/GameCommand.h"
+#include "sim/GameState.h"
 
 #include "common/ByteStream.h"
 
@@ -135,15 +136,13 @@ TEST(CommandTableOfTheGame, EveryGroupRegistersWithoutConflict) {
 }
 
 TEST(SenderRights, ClientsActOnlyForTheirOwnMerchant) {
-    struct Slots : ISlotMerchants {
-        bool SlotPlaysMerchant(int32_t slot, uint32_t merchant) const override {
-            return slot == 3 && merchant == 7;
-        }
-    } slots;
+    CGameState& state = TheGameState();
     CGameCommand cmd(kSellFromShip);
     cmd.sender = 3;
-    EXPECT_FALSE(SenderActsFor(cmd, 7)) << "without the session's table a client plays nobody";
-    ISlotMerchants* old = SetSlotMerchants(&slots);
+    EXPECT_FALSE(SenderActsFor(cmd, 7)) << "a slot whose player plays nobody acts for nobody";
+    EXPECT_FALSE(SenderActsFor(cmd, kNoSlotMerchant)) << "the empty mark is no merchant";
+    state.slotMerchant[3] = 7;
+    state.slotMerchant[4] = 8;
     EXPECT_TRUE(SenderActsFor(cmd, 7));
     EXPECT_FALSE(SenderActsFor(cmd, 8));
     cmd.sender = kHostSlot;
@@ -152,7 +151,7 @@ TEST(SenderRights, ClientsActOnlyForTheirOwnMerchant) {
         cmd.sender = bad;
         EXPECT_FALSE(SenderActsFor(cmd, 7));
     }
-    SetSlotMerchants(old);
+    state.slotMerchant.fill(kNoSlotMerchant);
 }
 
 TEST(GameCommand, NamesForTheDebugWindow) {

@@ -6,6 +6,7 @@
 
 #include "../world/WorldFixture.h"
 #include "rules/GameCommand.h"
+#include "sim/GameState.h"
 #include "ships/ShipManager.h"
 #include "world/Kontor.h"
 #include "world/Town.h"
@@ -51,7 +52,7 @@ protected:
         ASSERT_NE(office, nullptr);
     }
     void TearDown() override {
-        SetSlotMerchants(nullptr);
+        TheGameState().slotMerchant.fill(kNoSlotMerchant);
         g_ShipManager.Clear();
         g_World.Clear(0);
     }
@@ -80,11 +81,8 @@ protected:
     CKontor* office = nullptr;
 };
 
-struct OneSlot : ISlotMerchants {
-    uint32_t merchant;
-    explicit OneSlot(uint32_t m) : merchant(m) {}
-    bool SlotPlaysMerchant(int32_t slot, uint32_t m) const override { return slot == 1 && m == merchant; }
-};
+// The player of slot 1 plays the merchant.
+void SlotOnePlays(uint16_t merchant) { TheGameState().slotMerchant[1] = merchant; }
 
 TEST_F(WeaponCommands, WeaponsFromTheOfficeTakeTheSlotsTheirSizeNeeds) {
     const struct {
@@ -169,8 +167,7 @@ TEST_F(WeaponCommands, BadWeaponTransfersChangeNothing) {
     office->cutlassStock = 10;
     Ship().armedSailors = 10;
     g_World.FindKontor(0, 2, true)->cutlassStock = 10;
-    OneSlot rights(1);
-    SetSlotMerchants(&rights);
+    SlotOnePlays(1);
     const auto bytes = WorldBytes(g_World);
     const Slots slots = GetSlots();
     const struct {
@@ -233,8 +230,7 @@ TEST_F(WeaponCommands, BadWeaponsMasterTradesChangeNothing) {
     office->weaponStock[kCatapult] = 1000;
     g_World.FindKontor(1, kTown, true)->weaponStock[kCatapult] = 1000;
     Merchant().cash = 2000;
-    OneSlot rights(1);
-    SetSlotMerchants(&rights);
+    SlotOnePlays(1);
     const auto bytes = WorldBytes(g_World);
     const struct {
         const char* what;
@@ -265,8 +261,7 @@ TEST_F(WeaponCommands, OnlyTheMayorChoosesTheWeaponMadeFirst) {
         Run(kSetSmithyPriority, kTown, good, 0, 0);
         EXPECT_EQ(Town().weaponPriority, expected) << good;
     }
-    OneSlot rights(1);
-    SetSlotMerchants(&rights);
+    SlotOnePlays(1);
     Town().mayor = 0;
     Run(kSetSmithyPriority, kTown, 22, 0, 0, 1);
     EXPECT_EQ(Town().weaponPriority, 0) << "merchant 1 is not the mayor";
