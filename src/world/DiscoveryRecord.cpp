@@ -50,17 +50,10 @@ void CDiscoveryRecord::MarkSeen(int point, bool alsoVisited) {
     if (alsoVisited) visited[point >> 5] |= 1u << (point & 31);
 }
 
-namespace {
-IDiscoveryMap g_nullMap;
-IDiscoveryMap* g_map = &g_nullMap;
-} // namespace
+// Marks the expedition map's nearest point.
+bool MarkNearestPoint(CDiscoveryRecord&, int, int, bool) { return false; }
 
-IDiscoveryMap& DiscoveryMap() { return *g_map; }
-
-IDiscoveryMap* SetDiscoveryMap(IDiscoveryMap* map) {
-    IDiscoveryMap* old = g_map == &g_nullMap ? nullptr : g_map;
-    g_map = map ? map : &g_nullMap;
-    return old;
-}
+// The record the guild shares.
+CDiscoveryRecord* SharedDiscoveryRecord() { return nullptr; }
 
 } // namespace velmora

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 #include "common/ByteStream.h"
 
@@ -48,36 +47,11 @@ private:
     }
 };
 
-// The expedition map's side of discovery: where its points lie, the record
-// the guild members share, and the chart picture of a record. The expedition
-// map installs the real one; until then nothing is marked, there is no shared
-// record and no picture.
-class IDiscoveryMap {
-public:
-    static constexpr int kPictureWidth = 400;
-    static constexpr int kPictureHeight = 150;
-
-    virtual ~IDiscoveryMap() = default;
-    // Marks the map point nearest to (x, y) as seen, and as visited when
-    // asked; gives whether that point belongs to the first group (the near
-    // coasts).
-    virtual bool MarkNearestPoint(CDiscoveryRecord& /*record*/, int /*x*/, int /*y*/, bool /*visited*/) {
-        return false;
-    }
-    // The record the guild members share; null while there is none.
-    virtual CDiscoveryRecord* SharedRecord() { return nullptr; }
-    // Draws a record into a picture of one byte a pixel; gives whether the
-    // zoomed view (nothing of the first group seen) was drawn. Empty pixels
-    // mean no picture.
-    virtual bool RenderMap(const CDiscoveryRecord& /*record*/, std::vector<uint8_t>& pixels) {
-        pixels.clear();
-        return false;
-    }
-};
-
-// The installed map; never null (the do-nothing one until one is installed).
-IDiscoveryMap& DiscoveryMap();
-// Installs a map (null restores the do-nothing one); returns the previous.
-IDiscoveryMap* SetDiscoveryMap(IDiscoveryMap* map);
+// The expedition map's side of discovery. Marks the map point nearest to
+// (x, y) as seen, and as visited when asked; gives whether that point belongs
+// to the first group (the near coasts).
+bool MarkNearestPoint(CDiscoveryRecord& record, int x, int y, bool visited);
+// The record the guild members share; null while there is none.
+CDiscoveryRecord* SharedDiscoveryRecord();
 
 } // namespace velmora

@@ -177,31 +177,24 @@ void CMerchant::BookPurchase(int32_t cost, bool automatic) {
 }
 
 bool CMerchant::DiscoverRegion(int x, int y, bool visited) {
-    IDiscoveryMap& map = DiscoveryMap();
-    const bool result = map.MarkNearestPoint(discovery, x, y, visited);
+    const bool result = MarkNearestPoint(discovery, x, y, visited);
     if (guildMask != 0)
-        if (CDiscoveryRecord* shared = map.SharedRecord()) map.MarkNearestPoint(*shared, x, y, visited);
+        if (CDiscoveryRecord* shared = SharedDiscoveryRecord()) MarkNearestPoint(*shared, x, y, visited);
     return result;
 }
 
 void CMerchant::DiscoverRegionBits(int region) {
     discovery.AddRegion(region);
     if (guildMask != 0)
-        if (CDiscoveryRecord* shared = DiscoveryMap().SharedRecord()) shared->AddRegion(region);
+        if (CDiscoveryRecord* shared = SharedDiscoveryRecord()) shared->AddRegion(region);
 }
 
 CDiscoveryRecord CMerchant::GetDiscoveryView() const {
     CDiscoveryRecord view;
     view.Merge(discovery);
     if (guildMask != 0)
-        if (const CDiscoveryRecord* shared = DiscoveryMap().SharedRecord()) view.Merge(*shared);
+        if (const CDiscoveryRecord* shared = SharedDiscoveryRecord()) view.Merge(*shared);
     return view;
-}
-
-bool CMerchant::RenderDiscoveryMap(std::vector<uint8_t>& pixels, uint32_t* regions) const {
-    const CDiscoveryRecord view = GetDiscoveryView();
-    if (regions) *regions = view.regions;
-    return DiscoveryMap().RenderMap(view, pixels);
 }
 
 int CMerchant::GetHouseLevel() const {

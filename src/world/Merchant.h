@@ -140,9 +140,6 @@ public:
     // What his discovery chart shows: his own record, joined with the shared
     // one when he belongs to any guild.
     CDiscoveryRecord GetDiscoveryView() const;
-    // That record drawn as the chart picture; gives whether the zoomed view
-    // was drawn and puts the discovered regions into `regions`.
-    bool RenderDiscoveryMap(std::vector<uint8_t>& pixels, uint32_t* regions) const;
 
     // Reputation (MerchantReputation.cpp). A sale to or a purchase from a
     // town's market, booked as BookSale and BookPurchase do; for goods 0..19

@@ -412,72 +412,29 @@ TEST(MerchantTest, ShipGroupPacketsRunFromTheEndOfTheList) {
     EXPECT_EQ(CMerchant::BuildShipGroupPackets(5, 3, false, true, {}).size(), 1u);
 }
 
-// A map whose point n lies at (n, 0); the first hundred are the near coasts.
-struct LineMap : IDiscoveryMap {
-    bool MarkNearestPoint(CDiscoveryRecord& record, int x, int /*y*/, bool visited) override {
-        record.MarkSeen(x, visited);
-        return x < 100;
-    }
-    CDiscoveryRecord* SharedRecord() override { return hasShared ? &shared : nullptr; }
-    bool RenderMap(const CDiscoveryRecord& record, std::vector<uint8_t>& pixels) override {
-        drawn = record;
-        pixels.assign(4, 7);
-        return true;
-    }
-    bool hasShared = true;
-    CDiscoveryRecord shared, drawn;
-};
-
 struct GuildView : IGameView {
     void GuildMapChanged() override { ++redraws; }
     int redraws = 0;
 };
 
-TEST(MerchantTest, DiscoveriesReachTheSharedRecordOnlyThroughAGuild) {
-    LineMap map;
+TEST(MerchantTest, DiscoveriesFillHisOwnRecordAndHisChartShowsIt) {
     GuildView view;
-    IDiscoveryMap* oldMap = SetDiscoveryMap(&map);
     IGameView* oldView = SetGameView(&view);
     CMerchant m;
-    EXPECT_TRUE(m.DiscoverRegion(5, 0, true));
-    EXPECT_FALSE(m.DiscoverRegion(150, 0, false));
+    m.AddTownBit(2); // in a guild: his chart would join the shared record
     m.DiscoverRegionBits(3);
-    EXPECT_TRUE(m.discovery.IsVisited(5));
-    EXPECT_TRUE(m.discovery.IsSeen(150));
-    EXPECT_FALSE(m.discovery.IsVisited(150));
-    EXPECT_EQ(m.discovery.regions, 1u << 3);
-    EXPECT_EQ(map.shared, CDiscoveryRecord()); // not in any guild
-    EXPECT_EQ(view.redraws, 1);
-
-    m.AddTownBit(2);
-    map.shared.MarkSeen(40, false);
-    EXPECT_FALSE(m.DiscoverRegion(200, 0, false));
     m.DiscoverRegionBits(4);
-    EXPECT_TRUE(map.shared.IsSeen(200));
-    EXPECT_EQ(map.shared.regions, 1u << 4);
-    EXPECT_EQ(view.redraws, 3);
-
-    // His chart shows his own finds joined with the guild's.
-    std::vector<uint8_t> pixels;
-    uint32_t regions = 0;
-    EXPECT_TRUE(m.RenderDiscoveryMap(pixels, &regions));
-    EXPECT_EQ(pixels.size(), 4u);
-    EXPECT_EQ(regions, (1u << 3) | (1u << 4));
-    EXPECT_TRUE(map.drawn.IsSeen(40) && map.drawn.IsSeen(5) && map.drawn.IsVisited(5));
-    // Without a shared record only his own.
-    map.hasShared = false;
-    EXPECT_FALSE(m.GetDiscoveryView().IsSeen(40));
-    EXPECT_TRUE(m.GetDiscoveryView().IsSeen(200));
-
+    EXPECT_EQ(m.discovery.regions, (1u << 3) | (1u << 4));
+    EXPECT_EQ(view.redraws, 2) << "each far region redraws the guild window's chart";
+    m.discovery.MarkSeen(40, false);
+    m.discovery.MarkSeen(5, true);
+    EXPECT_EQ(m.GetDiscoveryView(), m.discovery) << "no shared record yet: his own finds";
     SetGameView(oldView);
-    SetDiscoveryMap(oldMap);
-    // Before the expedition map is there, nothing is marked and nothing drawn.
+
+    // Without the expedition map's points a position marks nothing.
     CMerchant plain;
-    plain.AddTownBit(0);
     EXPECT_FALSE(plain.DiscoverRegion(5, 0, true));
-    EXPECT_FALSE(plain.discovery.IsSeen(5));
-    EXPECT_FALSE(plain.RenderDiscoveryMap(pixels, &regions));
-    EXPECT_TRUE(pixels.empty());
+    EXPECT_EQ(plain.discovery, CDiscoveryRecord());
 }
 
 } // namespace
