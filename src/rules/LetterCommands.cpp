@@ -126,12 +126,13 @@ bool CLetterPool::RemoveTavernMissionLetter(int owner, uint16_t key, uint8_t key
 // ---------------------------------------------------------------------------
 // Answers.
 
-std::optional<CGameCommand> CLetterPool::BuildAnswer(uint16_t letter, int answer, DrawFn draw) const {
+std::optional<CGameCommand> CLetterPool::BuildAnswer(uint16_t letter, int answer, uint16_t localMerchant,
+                                                     DrawFn draw) const {
     if (answer < 0 || letter >= m_records.size()) return std::nullopt;
     const CLetter& l = m_records[letter];
     const uint32_t now = m_world->tick;
     const uint32_t towns = m_world->GetTownCount();
-    const uint8_t local = static_cast<uint8_t>(m_session->LocalMerchant());
+    const uint8_t local = static_cast<uint8_t>(localMerchant);
     auto rand16 = [&] { return static_cast<uint16_t>(draw()); };
     using C = CGameCommand;
 
@@ -175,7 +176,8 @@ std::optional<CGameCommand> CLetterPool::BuildAnswer(uint16_t letter, int answer
 
 void CLetterPool::AnswerLetter(uint16_t letter, int answer) const {
     auto draw = [] { return InterfaceRand().Next(); };
-    if (std::optional<CGameCommand> cmd = BuildAnswer(letter, answer, draw)) g_Session.QueueCommand(*cmd);
+    const uint16_t local = static_cast<uint16_t>(g_Session.localMerchant);
+    if (std::optional<CGameCommand> cmd = BuildAnswer(letter, answer, local, draw)) g_Session.QueueCommand(*cmd);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 
 #include "common/ByteStream.h"
 #include "common/Cp1252.h"
-#include "session/GameSession.h"
+#include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "world/World.h"
 
@@ -32,8 +32,6 @@ constexpr uint32_t kForever = 0xFFFFFFFFu;
 constexpr uint32_t kOneWeek = 1792;
 constexpr uint32_t kFourWeeks = 7168;
 
-LetterSessionView g_defaultSession;
-
 // The first tick of the day a letter was dated.
 uint32_t DateTick(const CLetter& l) {
     uint32_t month = std::min<uint32_t>(l.month & CLetter::kMonthMask, 11);
@@ -51,19 +49,9 @@ std::string_view LetterTitle(uint8_t type) {
 
 // ---------------------------------------------------------------------------
 
-bool LetterSessionView::SeveralPlayersMode() const { return g_Session.severalPlayersMode != 0; }
-bool LetterSessionView::InTimeStep() const { return g_Session.inTimeStep != 0; }
-uint16_t LetterSessionView::LocalMerchant() const { return static_cast<uint16_t>(g_Session.localMerchant); }
-
-CLetterPool::CLetterPool() : m_world(&g_World), m_session(&g_defaultSession) {}
+CLetterPool::CLetterPool() : m_world(&g_World) {}
 
 void CLetterPool::SetWorld(CWorld* world) { m_world = world ? world : &g_World; }
-
-LetterSessionView* CLetterPool::SetSessionView(LetterSessionView* view) {
-    LetterSessionView* old = m_session == &g_defaultSession ? nullptr : m_session;
-    m_session = view ? view : &g_defaultSession;
-    return old;
-}
 
 CLetter* CLetterPool::GetLetter(uint32_t index) { return index < m_records.size() ? &m_records[index] : nullptr; }
 
@@ -224,13 +212,15 @@ std::string CLetterPool::TickerLine(uint8_t notify, const CLetter& letter, bool*
 void CLetterPool::Announce(uint16_t merchant, CLetter& letter) {
     IGameView& view = GameView();
     if (!view.GameScreenShown()) return;
-    if (m_session->SeveralPlayersMode()) {
+    const CSeat& seat = TheGameState().seat;
+    const uint16_t local = static_cast<uint16_t>(seat.localMerchant);
+    if (seat.severalPlayers != 0) {
         // Held for the merchant's own turn.
-        if (m_session->InTimeStep() || merchant != m_session->LocalMerchant()) {
+        if (seat.inTimeStep != 0 || merchant != local) {
             letter.month |= CLetter::kAnnounce;
             return;
         }
-    } else if (merchant != m_session->LocalMerchant()) {
+    } else if (merchant != local) {
         return;
     }
     if (view.LettersHeldBack()) return;

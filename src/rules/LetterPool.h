@@ -36,17 +36,6 @@ inline constexpr int kToEveryMerchant = -1;
 inline constexpr int kToGlobalList = -2;
 inline constexpr int kToOfficeHolders = -3;
 
-// What the pool asks of the session. The defaults read the game's session;
-// tests install fakes.
-class LetterSessionView {
-public:
-    virtual ~LetterSessionView() = default;
-    virtual bool SeveralPlayersMode() const;
-    // True while a time-step message runs the world's ticks.
-    virtual bool InTimeStep() const;
-    virtual uint16_t LocalMerchant() const;
-};
-
 class CLetterPool {
 public:
     static constexpr uint16_t kGrowStep = 200;
@@ -64,12 +53,12 @@ public:
     // default; tests give their own).
     void SetWorld(CWorld* world);
     CWorld& World() { return *m_world; }
-    LetterSessionView* SetSessionView(LetterSessionView* view);
 
     // --- Posting ---
     // Target: a merchant index, or kToEveryMerchant, kToGlobalList,
     // kToOfficeHolders (every merchant with an office in the letter's town,
-    // the key). Types of 134 and above and unknown targets are ignored.
+    // the key). Types of 134 and above and unknown targets are ignored. The
+    // bell and the ticker follow this machine's seat at the running game.
     void PostLetter(int target, const CLetter& letter);
 
     // --- Lists ---
@@ -123,12 +112,12 @@ public:
     }
 
     // --- Answers ---
-    // What the player's answer to a letter becomes: the command that carries
-    // it (with the random values drawn here by `draw`, which returns 0..32767
-    // from a local generator), or nothing. `answer` is the button number
-    // minus 10; a negative answer does nothing.
+    // What the player of `localMerchant` answering a letter becomes: the
+    // command that carries it (with the random values drawn here by `draw`,
+    // which returns 0..32767 from a local generator), or nothing. `answer` is
+    // the button number minus 10; a negative answer does nothing.
     using DrawFn = int (*)();
-    std::optional<CGameCommand> BuildAnswer(uint16_t letter, int answer, DrawFn draw) const;
+    std::optional<CGameCommand> BuildAnswer(uint16_t letter, int answer, uint16_t localMerchant, DrawFn draw) const;
     // The close callback of a letter shown with buttons: queues the command
     // the answer becomes, drawing from the screens' own generator.
     void AnswerLetter(uint16_t letter, int answer) const;
@@ -181,7 +170,6 @@ private:
     uint16_t m_globalHead = 0xFFFF;
     uint16_t m_reserved = 0;
     CWorld* m_world;
-    LetterSessionView* m_session;
 };
 
 inline constexpr uint16_t kNoLetter = 0xFFFF;

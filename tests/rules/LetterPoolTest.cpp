@@ -4,6 +4,7 @@
 #include "common/Cp1252.h"
 #include "session/GameSession.h"
 #include "ships/ShipManager.h"
+#include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "world/World.h"
 
@@ -29,15 +30,6 @@ struct RecordingView : IGameView {
     void AddTickerLine(std::string_view text) override { ticker.emplace_back(text); }
 };
 
-struct FakeSession : LetterSessionView {
-    bool severalPlayers = false;
-    bool inTimeStep = false;
-    uint16_t local = 0;
-    bool SeveralPlayersMode() const override { return severalPlayers; }
-    bool InTimeStep() const override { return inTimeStep; }
-    uint16_t LocalMerchant() const override { return local; }
-};
-
 // Humans 0, 1 and 3, a computer merchant 2; merchants 0 and 2 have an office
 // in town 1.
 struct LetterPoolTest : ::testing::Test {
@@ -45,7 +37,9 @@ struct LetterPoolTest : ::testing::Test {
     CWorld world;
     CLetterPool& pool = g_LetterPool;
     RecordingView view;
-    FakeSession session;
+    // This machine's seat: one player, at merchant 0, between time steps.
+    CSeat& seat = TheGameState().seat;
+    const uint32_t oldSeat[3] = {seat.severalPlayers, seat.inTimeStep, seat.localMerchant};
     IGameView* oldView = nullptr;
 
     void SetUp() override {
@@ -61,7 +55,9 @@ struct LetterPoolTest : ::testing::Test {
         world.FindKontor(2, 1, true);
         world.SetDate(100, 1360);
         pool.SetWorld(&world);
-        pool.SetSessionView(&session);
+        seat.severalPlayers = 0;
+        seat.inTimeStep = 0;
+        seat.localMerchant = 0;
         pool.Clear();
         oldView = SetGameView(&view);
     }
@@ -69,7 +65,9 @@ struct LetterPoolTest : ::testing::Test {
         SetGameView(oldView);
         pool.Clear();
         pool.SetWorld(nullptr);
-        pool.SetSessionView(nullptr);
+        seat.severalPlayers = oldSeat[0];
+        seat.inTimeStep = oldSeat[1];
+        seat.localMerchant = oldSeat[2];
     }
     CMerchant& M(uint16_t i) { return *world.GetMerchant(i); }
     static CLetter Letter(uint8_t type, uint8_t key = 1) {
@@ -187,8 +185,8 @@ TEST_F(LetterPoolTest, TheLocalPlayerHearsTheBellAndReadsTheTicker) {
 }
 
 TEST_F(LetterPoolTest, SeveralPlayersHearTheirLettersWhenTheirTurnComes) {
-    session.severalPlayers = true;
-    session.local = 0;
+    seat.severalPlayers = 1;
+    seat.localMerchant = 0;
     CLetter a = Letter(0);
     CLetter b = Letter(1); // trade information: "Astillero"
     pool.PostLetter(1, a);
@@ -203,7 +201,7 @@ TEST_F(LetterPoolTest, SeveralPlayersHearTheirLettersWhenTheirTurnComes) {
     for (uint16_t i : pool.ListOf(1)) EXPECT_FALSE(pool.GetLetter(i)->month & CLetter::kAnnounce);
 
     // While the world advances time even the local player's letters wait.
-    session.inTimeStep = true;
+    seat.inTimeStep = 1;
     pool.PostLetter(0, Letter(0));
     EXPECT_TRUE(pool.GetLetter(pool.ListOf(0).front())->month & CLetter::kAnnounce);
 }
@@ -346,13 +344,13 @@ TEST_F(LetterPoolTest, AnswersBecomeCommands) {
     offer.SetU16At(12, 7);
     offer.SetU16At(14, 9);
     uint16_t o = post(offer);
-    EXPECT_FALSE(pool.BuildAnswer(o, 1, DrawZero).has_value());
-    EXPECT_FALSE(pool.BuildAnswer(o, -1, DrawZero).has_value());
-    EXPECT_EQ(*pool.BuildAnswer(o, 0, DrawZero), CGameCommand(kCloseOffer, 500, 7, 9, -1));
+    EXPECT_FALSE(pool.BuildAnswer(o, 1, 0, DrawZero).has_value());
+    EXPECT_FALSE(pool.BuildAnswer(o, -1, 0, DrawZero).has_value());
+    EXPECT_EQ(*pool.BuildAnswer(o, 0, 0, DrawZero), CGameCommand(kCloseOffer, 500, 7, 9, -1));
 
     CLetter to = Letter(BRIEFSINN_SPIELERANGEBOTAN);
     to.SetU32At(8, 1);
-    EXPECT_EQ(*pool.BuildAnswer(post(to), 2, DrawZero), CGameCommand(kCloseOffer, 1, 0, 0, 2));
+    EXPECT_EQ(*pool.BuildAnswer(post(to), 2, 0, DrawZero), CGameCommand(kCloseOffer, 1, 0, 0, 2));
 
     CLetter mission = Letter(BRIEFSINN_MISSION_PERSOENLICH);
     std::array<uint8_t, 16> header{};
@@ -361,18 +359,18 @@ TEST_F(LetterPoolTest, AnswersBecomeCommands) {
     header[10] = 3;
     mission.SetMission(header, "Texto");
     uint16_t m = post(mission);
-    EXPECT_EQ(*pool.BuildAnswer(m, 1, DrawZero), CGameCommand(kSetMissionVariable, 0x121, 3, 1, m));
+    EXPECT_EQ(*pool.BuildAnswer(m, 1, 0, DrawZero), CGameCommand(kSetMissionVariable, 0x121, 3, 1, m));
 
     CLetter prince = Letter(BRIEFSINN_FUERST_KREDIT_FRAGE, 1);
     prince.SetU8At(15, 4);
-    session.local = 0;
     uint16_t p = post(prince);
-    EXPECT_EQ(*pool.BuildAnswer(p, 0, DrawZero), CGameCommand(kAcceptContract, 1, 0, 4, p));
+    EXPECT_EQ(*pool.BuildAnswer(p, 0, 3, DrawZero), CGameCommand(kAcceptContract, 1, 3, 4, p))
+        << "the answering player's merchant goes with the command";
 
     CLetter loan = Letter(BRIEFSINN_KREDIT_PFAENDEN);
     loan.SetU16At(10, 77);
     uint16_t l = post(loan);
-    EXPECT_EQ(*pool.BuildAnswer(l, 1, DrawZero), CGameCommand(kSettleTownsmanLoan, 77, l, 1));
+    EXPECT_EQ(*pool.BuildAnswer(l, 1, 0, DrawZero), CGameCommand(kSettleTownsmanLoan, 77, l, 1));
 
     // The matchmaker's second letter: draws travel inside the command.
     CLetter second = Letter(BRIEFSINN_WERBER_2NDBRIEF);
@@ -381,7 +379,7 @@ TEST_F(LetterPoolTest, AnswersBecomeCommands) {
     g_drawAt = 0;
     int draws[8] = {3, 100, 0x1AB, 6, 0, 0, 0, 0};
     std::copy(draws, draws + 8, g_draws);
-    CGameCommand wedding = *pool.BuildAnswer(s, 0, DrawScripted);
+    CGameCommand wedding = *pool.BuildAnswer(s, 0, 0, DrawScripted);
     EXPECT_EQ(wedding.id, kFixWeddingDate);
     EXPECT_EQ(static_cast<uint32_t>(wedding.a1), world.tick + (14 + 3) * 256);
     EXPECT_EQ(CGameCommand::Lo(wedding.a2), 5110 + 100);
@@ -390,7 +388,7 @@ TEST_F(LetterPoolTest, AnswersBecomeCommands) {
     EXPECT_EQ(wedding.a3, CGameCommand::Pack8(12, 13, 11 % 2, 10));
     EXPECT_EQ(wedding.a4, CGameCommand::Pack8(6 % 4, 0, 0, 0));
 
-    EXPECT_FALSE(pool.BuildAnswer(post(Letter(0)), 0, DrawZero).has_value());
+    EXPECT_FALSE(pool.BuildAnswer(post(Letter(0)), 0, 0, DrawZero).has_value());
 }
 
 TEST_F(LetterPoolTest, MapPiecesAreChargedOnlyWhenTheyReachAMap) {
