@@ -1,8 +1,164 @@
 #include "rules/EventDispatch.h"
 
+#include "rules/EventQueue.h"
+#include "rules/MerchantDay.h"
 #include "sim/GameState.h"
+#include "world/World.h"
+
+#include <vector>
 
 namespace velmora {
+
+namespace {
+
+// What happens to a record after its type's handler ran.
+enum class After : uint8_t {
+    ByResult, // kept when the handler reports true, else freed
+    Kept,     // always kept; the handler sets the next due tick
+    Freed,    // always freed
+};
+
+struct TypeRule {
+    After after;
+    // Added to the due tick after the run (kept types that repeat on a
+    // fixed rhythm of their own).
+    uint32_t repeat = 0;
+};
+
+constexpr std::array<TypeRule, kEventTypeCount> kRules = [] {
+    std::array<TypeRule, kEventTypeCount> r{};
+    for (auto& t : r) t.after = After::ByResult;
+    for (uint16_t t : {2, 8, 13, 22, 25, 32, 34, 42, 43}) r[t].after = After::Kept;
+    r[EREIGNIS_CONTROL] = {After::Kept, 2560};         // every 10 days
+    r[EREIGNIS_WERFTQUALITAET] = {After::Kept, 1792};  // every week
+    for (uint16_t t : {7, 15, 23, 49, 51, 53}) r[t].after = After::Freed;
+    return r;
+}();
+
+// Types the dispatcher carries out itself, with no handler of their own.
+bool IsBuiltIn(uint16_t type) {
+    return type == EREIGNIS_NEUESEELEUTE || type == EREIGNIS_STADTSTRAFE_ENDE ||
+           type == EREIGNIS_NEUES_GEWERBE;
+}
+
+// An event whose handler has not been built into this program waits a day
+// at a time, so that it is neither lost nor run again and again in one tick.
+constexpr uint32_t kUnhandledDelay = 256;
+
+// The population class of the beggars, from whom taverns draw sailors.
+constexpr int kBeggarClass = 3;
+
+// The fresh sailors of the taverns, for every merchant from the last to the
+// first.
+void RefreshTavernSailors(CWorld& world) {
+    std::vector<int32_t> beggars(world.GetTownCount());
+    for (uint32_t t = 0; t < beggars.size(); ++t) beggars[t] = world.GetTown(t)->citizens[kBeggarClass];
+    for (uint16_t m = world.GetMerchantCount(); m-- > 0;) world.GetMerchant(m)->RefreshTavernSailors(beggars);
+}
+
+// The end of a town's penalty: bit `bit` of the merchant's ban mask clears.
+void ClearTownBan(CWorld& world, uint32_t merchant, uint32_t bit) {
+    CMerchant* m = merchant <= 0xFFFF ? world.GetMerchant(static_cast<uint16_t>(merchant)) : nullptr;
+    if (m && bit < 32) m->banMask &= ~(1u << bit);
+}
+
+void RunBuiltIn(CGameState& state, CEvent& ev, uint32_t now) {
+    switch (ev.type) {
+    case EREIGNIS_NEUESEELEUTE:
+        RefreshTavernSailors(state.world);
+        // From tick 255 of a day on, the event runs at ticks 48, 112, 176
+        // and 240 of every day.
+        ev.dueTick = (ev.dueTick + 64) & ~0xFu;
+        break;
+    case EREIGNIS_STADTSTRAFE_ENDE:
+        ClearTownBan(state.world, ev.U32At(12), ev.U32At(8));
+        break;
+    case EREIGNIS_NEUES_GEWERBE:
+        if (now - ev.U32At(16) >= CEventQueue::kNewBusinessSpacing) {
+            NewBusinessStep(state);
+            ev.SetU32At(16, now);
+        }
+        // Only the host decides for the computer merchants.
+        if (state.seat.IsHost()) BuildBusinessesAI(state);
+        ev.dueTick += ev.U32At(12);
+        break;
+    default:
+        break;
+    }
+}
+
+void RunHead(CGameState& state, const CEventHandlerTable& handlers, uint32_t now) {
+    CEventQueue& queue = state.events;
+    const uint16_t index = queue.Head();
+    CEvent& ev = *queue.GetEvent(index);
+    const uint32_t wasDue = ev.dueTick;
+    const uint16_t type = ev.type;
+
+    bool keep;
+    if (type >= kEventTypeCount) {
+        keep = false;
+    } else if (IsBuiltIn(type)) {
+        RunBuiltIn(state, ev, now);
+        keep = type != EREIGNIS_STADTSTRAFE_ENDE;
+    } else if (EventHandler handler = handlers.Handler(type); handler == nullptr) {
+        ev.dueTick = wasDue + kUnhandledDelay;
+        keep = true;
+    } else {
+        if (type == EREIGNIS_HANDLER) queue.SetDispatching(false);
+        const bool result = handler(state, index, ev);
+        queue.SetDispatching(true);
+        const TypeRule& rule = kRules[type];
+        switch (rule.after) {
+        case After::Kept: keep = true; break;
+        case After::Freed: keep = false; break;
+        default: keep = result; break;
+        }
+        if (type == EREIGNIS_HOTSEATSPIELER) keep = result && state.seat.severalPlayers != 0;
+        if (keep) ev.dueTick += rule.repeat;
+    }
+    queue.SettleRun(index, keep, wasDue, now);
+}
+
+} // namespace
+
+bool CEventHandlerTable::SetHandler(uint16_t type, EventHandler handler) {
+    if (type >= kEventTypeCount || IsBuiltIn(type) || handler == nullptr || m_handlers[type] != nullptr)
+        return false;
+    m_handlers[type] = handler;
+    return true;
+}
+
+EventHandler CEventHandlerTable::ReplaceHandler(uint16_t type, EventHandler handler) {
+    if (type >= kEventTypeCount || IsBuiltIn(type)) return nullptr;
+    EventHandler old = m_handlers[type];
+    m_handlers[type] = handler;
+    return old;
+}
+
+bool CEventHandlerTable::HasHandler(uint16_t type) const {
+    return type < kEventTypeCount && m_handlers[type] != nullptr;
+}
+
+const CEventHandlerTable& GameEventHandlers() {
+    static const CEventHandlerTable table = [] {
+        CEventHandlerTable t;
+        InstallEventHandlers(t);
+        return t;
+    }();
+    return table;
+}
+
+void DispatchEvents(CGameState& state, uint32_t now) { DispatchEvents(state, GameEventHandlers(), now); }
+
+void DispatchEvents(CGameState& state, const CEventHandlerTable& handlers, uint32_t now) {
+    CEventQueue& queue = state.events;
+    if (!queue.HeadDueBy(now)) return;
+    queue.SetDispatching(true);
+    while (queue.HeadDueBy(now)) RunHead(state, handlers, now);
+    queue.SetDispatching(false);
+}
+
+void CEventQueue::Dispatch(uint32_t now) { DispatchEvents(TheGameState(), now); }
 
 // An expedition event for a convoy that left the chart.
 void ScheduleExpedition(CGameState&, uint16_t) {}

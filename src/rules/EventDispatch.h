@@ -1,11 +1,47 @@
 #pragma once
 // Running the due events, and what the events ask of the ships.
+//
+// Handlers live with the rules they carry out and register per type (see
+// EventHandlers.cpp); the dispatcher itself carries out the few types that
+// need no handler of their own and the keep-or-free rule of every type.
 
+#include "rules/Event.h"
+
+#include <array>
 #include <cstdint>
 
 namespace velmora {
 
 class CGameState;
+
+// A handler runs the event at `index` (the head record, `ev`). Its result
+// decides types kept "by result": true keeps the record (re-sorted by the due
+// tick the handler set), false frees it.
+using EventHandler = bool (*)(CGameState& state, uint16_t index, CEvent& ev);
+
+class CEventHandlerTable {
+public:
+    // Attaches the handler of a type; false when the type is out of range,
+    // has no handler of its own or already has one.
+    bool SetHandler(uint16_t type, EventHandler handler);
+    // Replaces a handler (tests put recorders in); returns the previous one.
+    EventHandler ReplaceHandler(uint16_t type, EventHandler handler);
+    bool HasHandler(uint16_t type) const;
+    EventHandler Handler(uint16_t type) const { return type < kEventTypeCount ? m_handlers[type] : nullptr; }
+
+private:
+    std::array<EventHandler, kEventTypeCount> m_handlers{};
+};
+
+// The one handler table of the game, filled on first use.
+const CEventHandlerTable& GameEventHandlers();
+// Fills a table with every handler group of the game (EventHandlers.cpp).
+void InstallEventHandlers(CEventHandlerTable& table);
+
+// Runs every event of the state's queue due at or before `now`, in order,
+// through the game's handlers (or the given table).
+void DispatchEvents(CGameState& state, uint32_t now);
+void DispatchEvents(CGameState& state, const CEventHandlerTable& handlers, uint32_t now);
 
 void ScheduleExpedition(CGameState& state, uint16_t convoy);
 bool CanServeEvent(CGameState& state, uint16_t convoy, uint16_t ship);

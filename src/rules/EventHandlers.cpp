@@ -1,22 +1,22 @@
 // The list of event handler groups. Each group keeps its handlers beside the
 // rules they carry out and registers them here with one line:
 //
-//     void RegisterLoanEvents(CEventQueue& queue);   // declaration
+//     void RegisterLoanEvents(CEventHandlerTable& table);   // declaration
 //     ...
-//     RegisterLoanEvents(queue);                     // in the list
+//     RegisterLoanEvents(table);                            // in the list
 //
 // A type whose handler is not registered waits a day at a time in the queue
-// (see CEventQueue::Dispatch); the queue carries out the types that need no
+// (see DispatchEvents); the dispatcher carries out the types that need no
 // handler of their own (new sailors, the end of a town ban, new businesses).
 
-#include "rules/EventQueue.h"
+#include "rules/EventDispatch.h"
 
 namespace velmora {
 
 // Handler groups, in the order of their first event type.
 
-void InstallEventHandlers(CEventQueue& queue) {
-    (void)queue;
+void InstallEventHandlers(CEventHandlerTable& table) {
+    (void)table;
 }
 
 } // namespace velmora

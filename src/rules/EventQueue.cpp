@@ -1,6 +1,5 @@
 #include "rules/EventQueue.h"
 
-#include "session/GameSession.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -10,103 +9,9 @@ namespace velmora {
 
 CEventQueue g_EventQueue;
 
-namespace {
-
-// What happens to a record after its type's handler ran.
-enum class After : uint8_t {
-    ByResult, // kept when the handler reports true, else freed
-    Kept,     // always kept; the handler sets the next due tick
-    Freed,    // always freed
-};
-
-struct TypeRule {
-    After after;
-    // Added to the due tick after the run (kept types that repeat on a
-    // fixed rhythm of their own).
-    uint32_t repeat = 0;
-};
-
-constexpr std::array<TypeRule, kEventTypeCount> kRules = [] {
-    std::array<TypeRule, kEventTypeCount> r{};
-    for (auto& t : r) t.after = After::ByResult;
-    for (uint16_t t : {2, 8, 13, 22, 25, 32, 34, 42, 43}) r[t].after = After::Kept;
-    r[EREIGNIS_CONTROL] = {After::Kept, 2560};         // every 10 days
-    r[EREIGNIS_WERFTQUALITAET] = {After::Kept, 1792};  // every week
-    for (uint16_t t : {7, 15, 23, 49, 51, 53}) r[t].after = After::Freed;
-    return r;
-}();
-
-// Types the queue carries out itself, with no handler of their own.
-bool IsBuiltIn(uint16_t type) {
-    return type == EREIGNIS_NEUESEELEUTE || type == EREIGNIS_STADTSTRAFE_ENDE ||
-           type == EREIGNIS_NEUES_GEWERBE;
-}
-
-// An event whose handler has not been built into this program waits a day
-// at a time, so that it is neither lost nor run again and again in one tick.
-constexpr uint32_t kUnhandledDelay = 256;
-// New-business steps run at most this often.
-constexpr uint32_t kNewBusinessSpacing = 23808;
-
-EventQueueServices g_defaultServices;
-
-// The population class of the beggars, from whom taverns draw sailors.
-constexpr int kBeggarClass = 3;
-
-} // namespace
-
-// ---------------------------------------------------------------------------
-// Default services.
-
-bool EventQueueServices::IsHost() { return g_Session.IsHost(); }
-bool EventQueueServices::SeveralPlayersMode() { return g_Session.severalPlayersMode != 0; }
-
-void EventQueueServices::RefreshTavernSailors() {
-    std::vector<int32_t> beggars(g_World.GetTownCount());
-    for (uint32_t t = 0; t < beggars.size(); ++t) beggars[t] = g_World.GetTown(t)->citizens[kBeggarClass];
-    for (uint16_t m = g_World.GetMerchantCount(); m-- > 0;) g_World.GetMerchant(m)->RefreshTavernSailors(beggars);
-}
-
-void EventQueueServices::ClearTownBan(uint32_t merchant, uint32_t bit) {
-    CMerchant* m = merchant <= 0xFFFF ? g_World.GetMerchant(static_cast<uint16_t>(merchant)) : nullptr;
-    if (m && bit < 32) m->banMask &= ~(1u << bit);
-}
-
-// The computer merchants' growth, the mission library and the guild window
-// install their own services; without them these steps have nothing to do.
-void EventQueueServices::NewBusinessStep() {}
-void EventQueueServices::BuildBusinessesAI() {}
-void EventQueueServices::PrepareMissionsForLoad() {}
-uint32_t EventQueueServices::MissionScriptHandle(uint16_t) { return 0; }
-void EventQueueServices::AuctionStateReset() {}
-
-// ---------------------------------------------------------------------------
-
-CEventQueue::CEventQueue() : m_services(&g_defaultServices) { InstallEventHandlers(*this); }
+CEventQueue::CEventQueue() = default;
 
 CEventQueue::~CEventQueue() = default;
-
-bool CEventQueue::SetHandler(uint16_t type, EventHandler handler) {
-    if (type >= kEventTypeCount || IsBuiltIn(type) || handler == nullptr || m_handlers[type] != nullptr)
-        return false;
-    m_handlers[type] = handler;
-    return true;
-}
-
-EventHandler CEventQueue::ReplaceHandler(uint16_t type, EventHandler handler) {
-    if (type >= kEventTypeCount || IsBuiltIn(type)) return nullptr;
-    EventHandler old = m_handlers[type];
-    m_handlers[type] = handler;
-    return old;
-}
-
-bool CEventQueue::HasHandler(uint16_t type) const { return type < kEventTypeCount && m_handlers[type] != nullptr; }
-
-EventQueueServices* CEventQueue::SetServices(EventQueueServices* services) {
-    EventQueueServices* old = m_services == &g_defaultServices ? nullptr : m_services;
-    m_services = services ? services : &g_defaultServices;
-    return old;
-}
 
 bool CEventQueue::Grow() {
     // The largest pool whose indices all stay below the "none" value.
@@ -199,42 +104,8 @@ void CEventQueue::MoveToHead(uint16_t index) {
     }
 }
 
-void CEventQueue::Dispatch(uint32_t now) {
-    if (m_head >= m_capacity) return;
-    m_dispatching = 1;
-    while (m_head < m_capacity && Rec(m_head).dueTick <= now) RunHead(now);
-    m_dispatching = 0;
-}
-
-void CEventQueue::RunHead(uint32_t now) {
-    uint16_t index = m_head;
-    CEvent& ev = Rec(index);
-    uint32_t wasDue = ev.dueTick;
-    uint16_t type = ev.type;
-
-    bool keep;
-    if (type >= kEventTypeCount) {
-        keep = false;
-    } else if (IsBuiltIn(type)) {
-        RunBuiltIn(index, ev, now);
-        keep = type != EREIGNIS_STADTSTRAFE_ENDE;
-    } else if (m_handlers[type] == nullptr) {
-        ev.dueTick = wasDue + kUnhandledDelay;
-        keep = true;
-    } else {
-        if (type == EREIGNIS_HANDLER) m_dispatching = 0;
-        bool result = m_handlers[type](*this, index, ev);
-        m_dispatching = 1;
-        const TypeRule& rule = kRules[type];
-        switch (rule.after) {
-        case After::Kept: keep = true; break;
-        case After::Freed: keep = false; break;
-        default: keep = result; break;
-        }
-        if (type == EREIGNIS_HOTSEATSPIELER) keep = result && m_services->SeveralPlayersMode();
-        if (keep) ev.dueTick += rule.repeat;
-    }
-
+void CEventQueue::SettleRun(uint16_t index, bool keep, uint32_t wasDue, uint32_t now) {
+    if (index >= m_capacity) return;
     // Keeping and freeing act on the head record. Handlers never schedule
     // before the running event, so it is still there; should one break that
     // rule, the record is brought back to the head so it is not run twice.
@@ -243,34 +114,9 @@ void CEventQueue::RunHead(uint32_t now) {
         FreeHeadRecord();
         return;
     }
-    // A record kept without a later due tick would run again and again in
-    // this same call; it waits for the next tick instead.
+    CEvent& ev = Rec(index);
     if (ev.dueTick <= wasDue) ev.dueTick = now + 1;
     Resort();
-}
-
-void CEventQueue::RunBuiltIn(uint16_t /*index*/, CEvent& ev, uint32_t now) {
-    switch (ev.type) {
-    case EREIGNIS_NEUESEELEUTE:
-        m_services->RefreshTavernSailors();
-        // From tick 255 of a day on, the event runs at ticks 48, 112, 176
-        // and 240 of every day.
-        ev.dueTick = (ev.dueTick + 64) & ~0xFu;
-        break;
-    case EREIGNIS_STADTSTRAFE_ENDE:
-        m_services->ClearTownBan(ev.U32At(12), ev.U32At(8));
-        break;
-    case EREIGNIS_NEUES_GEWERBE:
-        if (now - ev.U32At(16) >= kNewBusinessSpacing) {
-            m_services->NewBusinessStep();
-            ev.SetU32At(16, now);
-        }
-        if (m_services->IsHost()) m_services->BuildBusinessesAI();
-        ev.dueTick += ev.U32At(12);
-        break;
-    default:
-        break;
-    }
 }
 
 void CEventQueue::RemoveAllOfType(uint16_t type) {

@@ -1,14 +1,11 @@
 #pragma once
 // The event queue: every pending event of the world in one pool of 24-byte
 // records, threaded into a list ordered by due tick (equal ticks first in,
-// first run) and a free list. Every world tick `Dispatch` runs the due events
-// through the handler of their type, then keeps the record for its next run
-// or frees it, by the type's rule. Because every machine runs the same
-// ticks, the order rules are part of the lockstep contract.
-//
-// Handlers live with the rules they carry out and register per type (see
-// EventHandlers.cpp); the queue itself carries out the few types that need
-// no handler of their own and the keep-or-free rule of every type.
+// first run) and a free list. Every world tick `DispatchEvents`
+// (EventDispatch.cpp) runs the due events through the handler of their type,
+// then the queue keeps the record for its next run or frees it. Because
+// every machine runs the same ticks, the order rules are part of the
+// lockstep contract.
 //
 // Records never move: the pool grows by 128 in new chunks, so a handler may
 // hold its record while it schedules further events.
@@ -28,58 +25,18 @@ class ByteReader;
 class ByteWriter;
 class CEventQueue;
 
-// A handler runs the event at `index` (the head record, `ev`). Its result
-// decides types kept "by result": true keeps the record (re-sorted by the due
-// tick the handler set), false frees it.
-using EventHandler = bool (*)(CEventQueue& queue, uint16_t index, CEvent& ev);
-
-// What the queue asks of other subsystems. The defaults reach the game's
-// objects where they exist and do nothing otherwise; tests install fakes.
-class EventQueueServices {
-public:
-    virtual ~EventQueueServices() = default;
-    // Slot 0: the host or a single machine, where host-side decisions run.
-    virtual bool IsHost();
-    // The session has been switched to several players at one machine.
-    virtual bool SeveralPlayersMode();
-    // The fresh sailors of the taverns, for every merchant from the last to
-    // the first.
-    virtual void RefreshTavernSailors();
-    // Clears bit `bit` of the merchant's town-penalty mask.
-    virtual void ClearTownBan(uint32_t merchant, uint32_t bit);
-    // The computer merchants' new-business step, and their business building
-    // (host only; it acts through queued commands).
-    virtual void NewBusinessStep();
-    virtual void BuildBusinessesAI();
-    // Loading: the mission library reads its list of missions without
-    // scheduling anything, and hands out the script of a mission number as
-    // the handle kept in the record's script slot (0 none).
-    virtual void PrepareMissionsForLoad();
-    virtual uint32_t MissionScriptHandle(uint16_t missionNumber);
-    // The guild window learns that the auction state was reset.
-    virtual void AuctionStateReset();
-};
-
 class CEventQueue {
 public:
     static constexpr uint16_t kGrowStep = 128;
     // Saved mayor elections beyond this tick (year 12,000) are re-dated.
     static constexpr uint32_t kElectionRepairTick = 1121279999u;
+    // The computer merchants' new-business steps run at most this often.
+    static constexpr uint32_t kNewBusinessSpacing = 23808;
 
     CEventQueue();
     ~CEventQueue();
     CEventQueue(const CEventQueue&) = delete;
     CEventQueue& operator=(const CEventQueue&) = delete;
-
-    // --- Handlers and services ---
-    // Attaches the handler of a type; false when the type is out of range,
-    // has no handler of its own or already has one.
-    bool SetHandler(uint16_t type, EventHandler handler);
-    EventHandler ReplaceHandler(uint16_t type, EventHandler handler);
-    bool HasHandler(uint16_t type) const;
-    // Installs the services (null restores the defaults); returns the old.
-    EventQueueServices* SetServices(EventQueueServices* services);
-    EventQueueServices& Services() { return *m_services; }
 
     // --- The queue ---
     // Takes a free record (growing the pool when none is free), sets its due
@@ -95,7 +52,15 @@ public:
     // The record at index; null at or above the capacity.
     CEvent* GetEvent(uint32_t index);
     const CEvent* GetEvent(uint32_t index) const;
-    // Runs every event due at or before `now`, in order.
+    // Whether the head record is due at or before `now`.
+    bool HeadDueBy(uint32_t now) const { return m_head < m_capacity && Rec(m_head).dueTick <= now; }
+    // After the record at `index`, due at `wasDue`, has run at `now`: frees
+    // it, or sorts it in again by the due tick it holds now. A record kept
+    // without a later due tick waits for the next tick, so that it cannot run
+    // again and again in one dispatch.
+    void SettleRun(uint16_t index, bool keep, uint32_t wasDue, uint32_t now);
+    // The running game's events due by `now` (DispatchEvents on the game
+    // state, whose queue this is).
     void Dispatch(uint32_t now);
     // Unlinks and frees every pending event of the type.
     void RemoveAllOfType(uint16_t type);
@@ -152,8 +117,6 @@ private:
     bool SavesResultList(uint16_t index) const;
     void MoveToHead(uint16_t index);
     void DropAttachments(uint16_t index);
-    void RunHead(uint32_t now);
-    void RunBuiltIn(uint16_t index, CEvent& ev, uint32_t now);
     void RepairElections();
     bool LoadInto(ByteReader& r, uint32_t version, std::string* error);
     void TakeFrom(CEventQueue& other);
@@ -164,14 +127,8 @@ private:
     uint16_t m_head = kNoEvent;
     uint16_t m_freeHead = 0;
     uint16_t m_capacity = 0;
-    std::array<EventHandler, kEventTypeCount> m_handlers{};
-    EventQueueServices* m_services;
 };
 
 extern CEventQueue g_EventQueue;
-
-// Fills a queue's handler table with every handler group of the game
-// (EventHandlers.cpp).
-void InstallEventHandlers(CEventQueue& queue);
 
 } // namespace velmora

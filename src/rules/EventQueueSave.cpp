@@ -9,6 +9,7 @@
 #include "rules/EventQueue.h"
 
 #include "common/ByteStream.h"
+#include "sim/GameView.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -28,6 +29,12 @@ bool Fail(std::string* error, const std::string& text) {
     if (error) *error = "event block: " + text;
     return false;
 }
+
+// The mission library reads its list.
+void PrepareMissionsForLoad() {}
+
+// Script handle of a mission number (0 none).
+uint32_t MissionScriptHandle(uint16_t) { return 0; }
 } // namespace
 
 size_t CEventQueue::GetSaveSize() const {
@@ -82,12 +89,10 @@ void CEventQueue::Save(ByteWriter& w) const {
 
 bool CEventQueue::Load(ByteReader& r, uint32_t version, std::string* error) {
     CEventQueue loaded;
-    loaded.m_handlers = m_handlers;
-    loaded.m_services = m_services;
     if (!loaded.LoadInto(r, version, error)) return false;
     Clear();
     TakeFrom(loaded);
-    m_services->AuctionStateReset();
+    GameView().AuctionStateReset();
     RepairElections();
     return true;
 }
@@ -127,11 +132,11 @@ bool CEventQueue::LoadInto(ByteReader& r, uint32_t /*version*/, std::string* err
     }
 
     // Attachments, in index order; the slots get fresh tokens.
-    m_services->PrepareMissionsForLoad();
+    PrepareMissionsForLoad();
     for (uint16_t i = 0; i < capacity; ++i) {
         CEvent& e = Rec(i);
         if (e.type == EREIGNIS_MISSION) {
-            e.SetU32At(8, m_services->MissionScriptHandle(e.U16At(16)));
+            e.SetU32At(8, MissionScriptHandle(e.U16At(16)));
             uint16_t count = e.U16At(18);
             if (count == 0) {
                 e.SetU32At(12, 0);

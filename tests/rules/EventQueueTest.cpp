@@ -1,6 +1,10 @@
 #include "rules/EventQueue.h"
 
+#include "../world/WorldFixture.h"
 #include "common/ByteStream.h"
+#include "rules/EventDispatch.h"
+#include "sim/GameState.h"
+#include "sim/GameView.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>
@@ -20,38 +24,34 @@ struct EventRun {
 std::vector<EventRun> g_runs;
 bool g_result = true;
 
-bool Recorder(CEventQueue&, uint16_t index, CEvent& ev) {
+bool Recorder(CGameState&, uint16_t index, CEvent& ev) {
     g_runs.push_back({index, ev.type, ev.dueTick, ev.U32At(8)});
     return g_result;
 }
 
-struct FakeServices : EventQueueServices {
-    bool host = true;
-    bool severalPlayers = false;
-    int sailorRefreshes = 0;
-    int businessSteps = 0;
-    int businessAI = 0;
-    int auctionResets = 0;
-    std::vector<std::pair<uint32_t, uint32_t>> bans;
-    bool IsHost() override { return host; }
-    bool SeveralPlayersMode() override { return severalPlayers; }
-    void RefreshTavernSailors() override { ++sailorRefreshes; }
-    void ClearTownBan(uint32_t m, uint32_t bit) override { bans.push_back({m, bit}); }
-    void NewBusinessStep() override { ++businessSteps; }
-    void BuildBusinessesAI() override { ++businessAI; }
-    uint32_t MissionScriptHandle(uint16_t number) override { return 1000u + number; }
+struct AuctionView : IGameView {
     void AuctionStateReset() override { ++auctionResets; }
+    int auctionResets = 0;
 };
 
+// The running game's queue, with a recorder as the handler of every type
+// and a one-player game at this machine.
 struct EventQueueTest : ::testing::Test {
-    CEventQueue q;
-    FakeServices services;
+    CGameState& state = TheGameState();
+    CEventQueue& q = state.events;
+    CEventHandlerTable handlers;
+    test::SessionReset session;
     void SetUp() override {
         g_runs.clear();
         g_result = true;
-        q.SetServices(&services);
-        for (uint16_t t = 0; t < kEventTypeCount; ++t) q.ReplaceHandler(t, Recorder);
+        q.Clear();
+        for (uint16_t t = 0; t < kEventTypeCount; ++t) handlers.ReplaceHandler(t, Recorder);
     }
+    void TearDown() override {
+        q.Clear();
+        state.world.Clear(0);
+    }
+    void Dispatch(uint32_t now) { DispatchEvents(state, handlers, now); }
     uint16_t Add(uint16_t type, uint32_t due, uint32_t tag = 0) {
         uint16_t i = q.ScheduleIndex(due);
         CEvent* e = q.GetEvent(i);
@@ -81,7 +81,7 @@ TEST_F(EventQueueTest, EqualTicksRunInTheOrderScheduled) {
     Add(EREIGNIS_STADTFEST, 10, 3);
     Add(EREIGNIS_STADTFEST, 10, 4);
     Add(EREIGNIS_STADTFEST, 11, 5);
-    q.Dispatch(10);
+    Dispatch(10);
     EXPECT_EQ(Tags(), (std::vector<uint32_t>{2, 1, 3, 4}));
     EXPECT_EQ(q.PendingCount(), 1u);
     EXPECT_FALSE(q.Dispatching());
@@ -89,7 +89,7 @@ TEST_F(EventQueueTest, EqualTicksRunInTheOrderScheduled) {
 
 namespace {
 // Re-arms itself once to the tick of a waiting record.
-bool RearmOnce(CEventQueue&, uint16_t, CEvent& ev) {
+bool RearmOnce(CGameState&, uint16_t, CEvent& ev) {
     g_runs.push_back({0, ev.type, ev.dueTick, ev.U32At(8)});
     if (ev.U32At(12) == 0) {
         ev.SetU32At(12, 1);
@@ -101,10 +101,10 @@ bool RearmOnce(CEventQueue&, uint16_t, CEvent& ev) {
 } // namespace
 
 TEST_F(EventQueueTest, ARearmedEventRunsAfterOneAlreadyWaitingOnThatTick) {
-    q.ReplaceHandler(EREIGNIS_KREDITE, RearmOnce);
+    handlers.ReplaceHandler(EREIGNIS_KREDITE, RearmOnce);
     Add(EREIGNIS_KREDITE, 10, 1);
     Add(EREIGNIS_STADTFEST, 20, 2);
-    q.Dispatch(20);
+    Dispatch(20);
     EXPECT_EQ(Tags(), (std::vector<uint32_t>{1, 2, 1}));
     EXPECT_EQ(q.PendingCount(), 0u);
 }
@@ -119,16 +119,16 @@ TEST_F(EventQueueTest, PoolGrowsBy128KeepingIndicesAndTheFreeList) {
     EXPECT_EQ(q.GetEvent(255)->next, 256) << "the free list ends at the capacity";
     EXPECT_EQ(q.GetEvent(256), nullptr);
     // Freed records go to the front of the free list and are taken first.
-    q.Dispatch(1000);
+    Dispatch(1000);
     EXPECT_EQ(Add(EREIGNIS_STADTFEST, 5000), 0);
 }
 
 namespace {
-bool SchedulesNow(CEventQueue& queue, uint16_t, CEvent& ev) {
+bool SchedulesNow(CGameState& state, uint16_t, CEvent& ev) {
     g_runs.push_back({0, ev.type, ev.dueTick, ev.U32At(8)});
     if (ev.U32At(8) == 1) {
         uint32_t due = ev.dueTick;
-        CEvent* e = queue.Schedule(due);
+        CEvent* e = state.events.Schedule(due);
         e->type = EREIGNIS_STADTFEST;
         e->SetU32At(8, 2);
     }
@@ -137,10 +137,10 @@ bool SchedulesNow(CEventQueue& queue, uint16_t, CEvent& ev) {
 } // namespace
 
 TEST_F(EventQueueTest, AnEventScheduledNowRunsInTheSameDispatchAfterItsMaker) {
-    q.ReplaceHandler(EREIGNIS_KREDITE, SchedulesNow);
+    handlers.ReplaceHandler(EREIGNIS_KREDITE, SchedulesNow);
     Add(EREIGNIS_KREDITE, 50, 1);
     Add(EREIGNIS_STADTFEST, 50, 3);
-    q.Dispatch(50);
+    Dispatch(50);
     EXPECT_EQ(Tags(), (std::vector<uint32_t>{1, 3, 2}));
 }
 
@@ -169,10 +169,10 @@ TEST_F(EventQueueTest, KeepAndFreeRulesOfTheTypes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         q.Clear();
-        services.severalPlayers = c.severalPlayers;
+        state.seat.severalPlayers = c.severalPlayers ? 1 : 0;
         g_result = c.result;
         uint16_t i = Add(c.type, 100);
-        q.Dispatch(100);
+        Dispatch(100);
         EXPECT_EQ(q.PendingCount(), c.kept ? 1u : 0u);
         if (c.kept) EXPECT_EQ(q.GetEvent(i)->dueTick, c.nextDue);
         else EXPECT_TRUE(q.GetEvent(i)->IsFree());
@@ -180,55 +180,82 @@ TEST_F(EventQueueTest, KeepAndFreeRulesOfTheTypes) {
 }
 
 TEST_F(EventQueueTest, AnEventWithoutItsHandlerWaitsADayAtATime) {
-    q.ReplaceHandler(EREIGNIS_KAPITAENUPDATE, nullptr);
+    handlers.ReplaceHandler(EREIGNIS_KAPITAENUPDATE, nullptr);
     uint16_t i = Add(EREIGNIS_KAPITAENUPDATE, 100);
-    q.Dispatch(100);
+    Dispatch(100);
     EXPECT_EQ(q.GetEvent(i)->dueTick, 356u);
     EXPECT_TRUE(g_runs.empty());
 }
 
 TEST_F(EventQueueTest, NewSailorsRunAtFixedTicksOfEveryDay) {
     const uint32_t day = 4000;
-    Add(EREIGNIS_NEUESEELEUTE, day * 256 + 255);
+    const uint16_t i = Add(EREIGNIS_NEUESEELEUTE, day * 256 + 255);
     std::vector<uint32_t> ran;
     for (uint32_t t = day * 256; t < (day + 2) * 256 + 100; ++t) {
-        int before = services.sailorRefreshes;
-        q.Dispatch(t);
-        if (services.sailorRefreshes != before) ran.push_back(t);
+        const uint32_t due = q.GetEvent(i)->dueTick;
+        Dispatch(t);
+        if (q.GetEvent(i)->dueTick != due) ran.push_back(t);
     }
     const uint32_t d1 = (day + 1) * 256, d2 = (day + 2) * 256;
     EXPECT_EQ(ran, (std::vector<uint32_t>{day * 256 + 255, d1 + 48, d1 + 112, d1 + 176, d1 + 240, d2 + 48}));
+    EXPECT_TRUE(g_runs.empty()) << "the dispatcher carries the type out itself";
 }
 
-TEST_F(EventQueueTest, NewBusinessStepsAreSpacedWhileTheHostBuildsEveryRun) {
+TEST_F(EventQueueTest, NewSailorsFillEveryMerchantsTaverns) {
+    test::MakeWorld(state.world, 2, 2);
+    state.world.GetTown(0)->citizens[3] = 50; // beggars, from whom sailors come
+    state.world.GetTown(1)->citizens[3] = 0;
+    for (uint16_t m = 0; m < 2; ++m) {
+        CMerchant& merchant = *state.world.GetMerchant(m);
+        merchant.sailorRate = 8;
+        merchant.tavernSailors.fill(0);
+    }
+    Add(EREIGNIS_NEUESEELEUTE, 100);
+    Dispatch(100);
+    for (uint16_t m = 0; m < 2; ++m) {
+        SCOPED_TRACE(m);
+        EXPECT_EQ(state.world.GetMerchant(m)->tavernSailors[0], 2) << "a quarter of the rate";
+        EXPECT_EQ(state.world.GetMerchant(m)->tavernSailors[1], 0) << "no beggars, no sailors";
+    }
+}
+
+TEST_F(EventQueueTest, NewBusinessStepsAreSpacedAndTheEventRepeats) {
     q.ScheduleInitialEvents(1000000, 0);
     q.Clear();
     uint16_t i = Add(EREIGNIS_NEUES_GEWERBE, 1000000);
     q.GetEvent(i)->SetU32At(12, 10000);
     q.GetEvent(i)->SetU32At(16, 0);
-    for (uint32_t t = 1000000; t < 1000000 + 60000; t += 1000) q.Dispatch(t);
+    std::vector<uint32_t> steps;
+    for (uint32_t t = 1000000; t < 1000000 + 60000; t += 1000) {
+        const uint32_t last = q.GetEvent(i)->U32At(16);
+        Dispatch(t);
+        if (q.GetEvent(i)->U32At(16) != last) steps.push_back(t);
+    }
     // Runs at +0, +10000, ... +50000: steps at +0, +30000 (23808 apart at least).
-    EXPECT_EQ(services.businessAI, 6);
-    EXPECT_EQ(services.businessSteps, 2);
-
-    services.host = false;
-    q.Dispatch(1000000 + 60000);
-    EXPECT_EQ(services.businessAI, 6) << "only the host decides for the computer merchants";
+    EXPECT_EQ(steps, (std::vector<uint32_t>{1000000, 1030000}));
+    EXPECT_EQ(q.GetEvent(i)->dueTick, 1060000u);
+    EXPECT_TRUE(g_runs.empty());
 }
 
 TEST_F(EventQueueTest, TheEndOfATownBanClearsTheMerchantsBit) {
+    test::MakeWorld(state.world, 2, 4);
+    state.world.GetMerchant(3)->banMask = (1u << 12) | (1u << 2);
+    state.world.GetMerchant(2)->banMask = 1u << 12;
     uint16_t i = Add(EREIGNIS_STADTSTRAFE_ENDE, 7, 12);
     q.GetEvent(i)->SetU32At(12, 3);
-    q.Dispatch(7);
-    EXPECT_EQ(services.bans, (std::vector<std::pair<uint32_t, uint32_t>>{{3, 12}}));
+    uint16_t bad = Add(EREIGNIS_STADTSTRAFE_ENDE, 7, 40); // no such bit
+    q.GetEvent(bad)->SetU32At(12, 2);
+    Dispatch(7);
+    EXPECT_EQ(state.world.GetMerchant(3)->banMask, 1u << 2);
+    EXPECT_EQ(state.world.GetMerchant(2)->banMask, 1u << 12);
     EXPECT_EQ(q.PendingCount(), 0u);
 }
 
 namespace {
-bool SchedulesBeforeItself(CEventQueue& queue, uint16_t, CEvent& ev) {
+bool SchedulesBeforeItself(CGameState& state, uint16_t, CEvent& ev) {
     g_runs.push_back({0, ev.type, ev.dueTick, ev.U32At(8)});
     if (ev.U32At(8) == 1) {
-        CEvent* e = queue.Schedule(ev.dueTick - 5);
+        CEvent* e = state.events.Schedule(ev.dueTick - 5);
         e->type = EREIGNIS_STADTFEST;
         e->SetU32At(8, 2);
     }
@@ -237,9 +264,9 @@ bool SchedulesBeforeItself(CEventQueue& queue, uint16_t, CEvent& ev) {
 } // namespace
 
 TEST_F(EventQueueTest, AHandlerSchedulingBeforeItselfDoesNotRunTwice) {
-    q.ReplaceHandler(EREIGNIS_KREDITE, SchedulesBeforeItself);
+    handlers.ReplaceHandler(EREIGNIS_KREDITE, SchedulesBeforeItself);
     Add(EREIGNIS_KREDITE, 100, 1);
-    q.Dispatch(100);
+    Dispatch(100);
     EXPECT_EQ(Tags(), (std::vector<uint32_t>{1, 2}));
     EXPECT_EQ(q.PendingCount(), 0u);
 }
@@ -284,11 +311,12 @@ TEST_F(EventQueueTest, SaveLoadKeepsMissionVariablesAndWarFleetResults) {
     uint16_t young = Add(EREIGNIS_KRIEGSFLOTTE, 4800001);
     q.GetEvent(young)->SetU8At(21, 3);
     Add(EREIGNIS_STADTFEST, 4672200);
-    q.Dispatch(4672200); // frees a few, so the free list is not trivial
+    Dispatch(4672200); // frees a few, so the free list is not trivial
 
     std::vector<uint8_t> image = SaveBytes();
+    AuctionView view;
+    IGameView* oldView = SetGameView(&view);
     CEventQueue back;
-    back.SetServices(&services);
     ByteReader r(image);
     std::string error;
     ASSERT_TRUE(back.Load(r, 133, &error)) << error;
@@ -296,18 +324,19 @@ TEST_F(EventQueueTest, SaveLoadKeepsMissionVariablesAndWarFleetResults) {
     ASSERT_NE(back.MissionVariables(mission), nullptr);
     EXPECT_EQ(*back.MissionVariables(mission), (std::vector<int32_t>{5, -6, 7}));
     EXPECT_EQ(back.MissionVariables(bare), nullptr);
-    EXPECT_EQ(back.GetEvent(mission)->U32At(8), 1042u) << "the script comes back by mission number";
+    EXPECT_EQ(back.GetEvent(mission)->U32At(8), 0u) << "no mission library hands out a script";
     ASSERT_NE(back.WarFleetResults(fleet), nullptr);
     EXPECT_EQ(*back.WarFleetResults(fleet),
               (std::vector<CWarFleetResult>{{3, 1, 0x0102}, {0, 2, 0x1234}}));
     EXPECT_EQ(back.WarFleetResults(young), nullptr);
     EXPECT_EQ(back.PendingIndices(), q.PendingIndices());
-    EXPECT_EQ(services.auctionResets, 1);
+    EXPECT_EQ(view.auctionResets, 1) << "the guild window hears of the reset";
+    SetGameView(oldView);
 
     // The script handle of this run is replaced on load; apart from that
     // slot the image is the same after a second save.
-    q.GetEvent(mission)->SetU32At(8, 1042);
-    q.GetEvent(bare)->SetU32At(8, 1043);
+    q.GetEvent(mission)->SetU32At(8, 0);
+    q.GetEvent(bare)->SetU32At(8, 0);
     ByteWriter again;
     back.Save(again);
     EXPECT_EQ(again.Data(), SaveBytes());
@@ -378,7 +407,7 @@ TEST_F(EventQueueTest, RemoveAllOfTypeFreesRecordsAndTheirData) {
     EXPECT_EQ(q.PendingCount(), 1u);
     EXPECT_EQ(q.MissionVariables(a), nullptr);
     EXPECT_TRUE(q.GetEvent(a)->IsFree());
-    q.Dispatch(20);
+    Dispatch(20);
     EXPECT_EQ(Tags(), (std::vector<uint32_t>{5}));
 }
 
@@ -416,10 +445,10 @@ TEST(EventQueueNames, DebugNames) {
 namespace {
 // Each run schedules a follower a few ticks on, drawn from the record itself,
 // and keeps itself for a later day.
-bool Spawner(CEventQueue& queue, uint16_t, CEvent& ev) {
+bool Spawner(CGameState& state, uint16_t, CEvent& ev) {
     uint32_t seed = ev.U32At(8) * 1103515245u + 12345u;
     ev.SetU32At(8, seed);
-    CEvent* follower = queue.Schedule(ev.dueTick + (seed >> 16) % 300);
+    CEvent* follower = state.events.Schedule(ev.dueTick + (seed >> 16) % 300);
     follower->type = EREIGNIS_STADTFEST;
     follower->params = {};
     ev.dueTick += 97;
@@ -431,11 +460,12 @@ TEST(EventQueueDeterminism, TwoQueuesRunTheSameTicksToTheSameImage) {
     auto run = [] {
         g_runs.clear();
         g_result = true;
-        CEventQueue q;
-        FakeServices services;
-        q.SetServices(&services);
-        q.ReplaceHandler(EREIGNIS_KREDITE, Spawner);
-        q.ReplaceHandler(EREIGNIS_STADTFEST, Recorder);
+        CGameState& state = TheGameState();
+        CEventQueue& q = state.events;
+        q.Clear();
+        CEventHandlerTable handlers;
+        handlers.ReplaceHandler(EREIGNIS_KREDITE, Spawner);
+        handlers.ReplaceHandler(EREIGNIS_STADTFEST, Recorder);
         q.ScheduleInitialEvents(4672100, 4711);
         for (uint32_t k = 0; k < 4; ++k) {
             CEvent* e = q.Schedule(4672100 + k * 13);
@@ -443,10 +473,11 @@ TEST(EventQueueDeterminism, TwoQueuesRunTheSameTicksToTheSameImage) {
             e->params = {};
             e->SetU32At(8, k);
         }
-        for (uint32_t t = 4672100; t < 4672100 + 3000; ++t) q.Dispatch(t);
+        for (uint32_t t = 4672100; t < 4672100 + 3000; ++t) DispatchEvents(state, handlers, t);
         EXPECT_GT(g_runs.size(), 100u) << "the followers ran";
         ByteWriter w;
         q.Save(w);
+        q.Clear();
         return w.Take();
     };
     std::vector<uint8_t> a = run();
