@@ -16,6 +16,7 @@
 #include "rules/Event.h"
 #include "rules/EventQueue.h"
 #include "rules/GameCommand.h"
+#include "sim/GameState.h"
 #include "rules/Letter.h"
 #include "rules/LetterPool.h"
 #include "ships/Captain.h"
@@ -51,10 +52,10 @@ constexpr uint8_t kSkillLimits[4] = {250, 200, 250, 150};
 
 bool InHarbour(const CShip& ship) { return ship.state < kFirstStateAway; }
 
-CShip* OwnShip(const CGameCommand& cmd, int32_t index) {
+CShip* OwnShip(CGameState& state, const CGameCommand& cmd, int32_t index) {
     if (index < 0 || index > 0xFFFF) return nullptr;
-    CShip* ship = g_ShipManager.GetShip(static_cast<uint16_t>(index));
-    if (!ship || ship->state == kShipFree || !SenderActsFor(cmd, ship->owner)) return nullptr;
+    CShip* ship = state.ships.GetShip(static_cast<uint16_t>(index));
+    if (!ship || ship->state == kShipFree || !SenderActsFor(state, cmd, ship->owner)) return nullptr;
     return ship;
 }
 
@@ -64,25 +65,25 @@ void LowerMorale(CShip& ship, int32_t by) {
 }
 
 // A captain in use: a person record below the count, not on the free list.
-CCaptain* PersonInUse(uint16_t person) {
-    CCaptain* p = g_ShipManager.GetPerson(person);
-    return p && !g_ShipManager.IsPersonFree(person) ? p : nullptr;
+CCaptain* PersonInUse(CGameState& state, uint16_t person) {
+    CCaptain* p = state.ships.GetPerson(person);
+    return p && !state.ships.IsPersonFree(person) ? p : nullptr;
 }
 
 // The town a letter about a ship names: where it lies, or the owner's home
 // town while it is at sea.
-uint8_t LetterTown(const CShip& ship, const CMerchant& owner) {
-    return InHarbour(ship) && ship.town < g_World.GetTownCount() ? ship.town : owner.homeTown;
+uint8_t LetterTown(CGameState& state, const CShip& ship, const CMerchant& owner) {
+    return InHarbour(ship) && ship.town < state.world.GetTownCount() ? ship.town : owner.homeTown;
 }
 
-void OnHireSailors(CGameCommand& cmd) {
-    CShip* ship = OwnShip(cmd, cmd.a1);
+void OnHireSailors(CGameState& state, CGameCommand& cmd) {
+    CShip* ship = OwnShip(state, cmd, cmd.a1);
     if (!ship || cmd.a2 <= 0) return;
     // Sailors sign on only in the harbour the ship lies in.
-    CTown* town = g_World.GetTown(ship->town);
+    CTown* town = state.world.GetTown(ship->town);
     if (!town || !InHarbour(*ship)) return;
     int32_t n = std::min(cmd.a2, static_cast<int32_t>(ship->GetHireableCrew()));
-    CMerchant* owner = g_World.GetMerchant(ship->owner);
+    CMerchant* owner = state.world.GetMerchant(ship->owner);
     if (owner) {
         n = std::min<int32_t>(n, owner->GetHireableSailors(ship->town));
         if (n > 0) owner->TakeTavernSailors(ship->town, n);
@@ -97,7 +98,7 @@ void OnHireSailors(CGameCommand& cmd) {
         ship->changeFlags |= kNewCrew;
     }
     ship->SetChangedFlags(kCrewChanged);
-    if (CConvoy* convoy = g_ShipManager.GetConvoy(ship->convoy)) convoy->changeFlags |= kCrewChanged;
+    if (CConvoy* convoy = state.ships.GetConvoy(ship->convoy)) convoy->changeFlags |= kCrewChanged;
     int32_t& idle = town->citizens[3];
     const int32_t leaving = std::max(std::min(n, idle), 0);
     idle -= leaving;
@@ -105,10 +106,10 @@ void OnHireSailors(CGameCommand& cmd) {
     ship->RecountCargo();
 }
 
-void OnDismissSailors(CGameCommand& cmd) {
-    CShip* ship = OwnShip(cmd, cmd.a1);
+void OnDismissSailors(CGameState& state, CGameCommand& cmd) {
+    CShip* ship = OwnShip(state, cmd, cmd.a1);
     if (!ship || ship->crew == 0 || !InHarbour(*ship) || cmd.a2 <= 0) return;
-    CTown* town = g_World.GetTown(ship->town);
+    CTown* town = state.world.GetTown(ship->town);
     if (!town) return;
     const int32_t crew = ship->crew;
     const int32_t n = std::min<int32_t>(cmd.a2, crew);
@@ -126,17 +127,17 @@ void OnDismissSailors(CGameCommand& cmd) {
 // A captain waiting in the tavern takes command of a ship lying in the town.
 // The tavern offers captains only to ships without one, and only those kept
 // for the owner or for anybody.
-void OnHireCaptain(CGameCommand& cmd) {
-    CShip* ship = OwnShip(cmd, cmd.a2);
+void OnHireCaptain(CGameState& state, CGameCommand& cmd) {
+    CShip* ship = OwnShip(state, cmd, cmd.a2);
     const uint16_t person = CGameCommand::Lo(cmd.a1);
-    CCaptain* captain = PersonInUse(person);
-    CTown* town = cmd.a3 >= 0 ? g_World.GetTown(static_cast<uint32_t>(cmd.a3)) : nullptr;
+    CCaptain* captain = PersonInUse(state, person);
+    CTown* town = cmd.a3 >= 0 ? state.world.GetTown(static_cast<uint32_t>(cmd.a3)) : nullptr;
     if (!ship || !captain || !town || !InHarbour(*ship) || ship->town != cmd.a3 || ship->HasCaptain()) return;
     if (captain->reservedFor != 255 && captain->reservedFor != ship->owner) return;
     if (town->RemoveTavernPerson(person)) {
         captain->next = ship->captain;
         ship->captain = person;
-        CMerchant* owner = g_World.GetMerchant(ship->owner);
+        CMerchant* owner = state.world.GetMerchant(ship->owner);
         if (owner && owner->IsHuman()) {
             CLetter letter;
             letter.type = BRIEFSINN_KAPITAEN;
@@ -144,7 +145,7 @@ void OnHireCaptain(CGameCommand& cmd) {
             letter.SetU16At(8, person);
             letter.SetU16At(10, static_cast<uint16_t>(cmd.a2));
             letter.SetU16At(12, 0xFFFF);
-            g_LetterPool.PostLetter(ship->owner, letter);
+            state.letters.PostLetter(ship->owner, letter);
         }
     }
     ship->SetChangedFlags(kCrewChanged);
@@ -152,32 +153,32 @@ void OnHireCaptain(CGameCommand& cmd) {
 
 // The captain goes back to the tavern of the town the ship lies in. The crew
 // takes it ill, and so do the sailors of the town.
-void OnDismissCaptain(CGameCommand& cmd) {
-    CShip* ship = OwnShip(cmd, cmd.a1);
-    if (!ship || !PersonInUse(ship->captain) || !InHarbour(*ship)) return;
-    CTown* town = g_World.GetTown(ship->town);
+void OnDismissCaptain(CGameState& state, CGameCommand& cmd) {
+    CShip* ship = OwnShip(state, cmd, cmd.a1);
+    if (!ship || !PersonInUse(state, ship->captain) || !InHarbour(*ship)) return;
+    CTown* town = state.world.GetTown(ship->town);
     if (!town) return;
-    if (CMerchant* owner = g_World.GetMerchant(ship->owner)) owner->sailorRate = 0;
+    if (CMerchant* owner = state.world.GetMerchant(ship->owner)) owner->sailorRate = 0;
     town->ReturnToTavern(ship->captain);
     LowerMorale(*ship, kDismissalMorale / (ship->crew + 1));
     ship->SetChangedFlags(kMoraleChanged | kCrewChanged);
-    CConvoy* convoy = g_ShipManager.GetConvoy(ship->convoy);
+    CConvoy* convoy = state.ships.GetConvoy(ship->convoy);
     if (convoy && convoy->IsUsed() && convoy->lead == static_cast<uint16_t>(cmd.a1))
-        g_ShipManager.DissolveConvoy(ship->convoy);
+        state.ships.DissolveConvoy(ship->convoy);
 }
 
-void OnSwapCaptains(CGameCommand& cmd) {
-    CShip* a = OwnShip(cmd, cmd.a1);
-    CShip* b = OwnShip(cmd, cmd.a2);
+void OnSwapCaptains(CGameState& state, CGameCommand& cmd) {
+    CShip* a = OwnShip(state, cmd, cmd.a1);
+    CShip* b = OwnShip(state, cmd, cmd.a2);
     if (!a || !b || a == b) return;
     std::swap(a->captain, b->captain);
     a->SetChangedFlags(kCrewChanged);
     b->SetChangedFlags(kCrewChanged);
 }
 
-void OnMoveSailors(CGameCommand& cmd) {
-    CShip* from = OwnShip(cmd, cmd.a1);
-    CShip* to = OwnShip(cmd, cmd.a2);
+void OnMoveSailors(CGameState& state, CGameCommand& cmd) {
+    CShip* from = OwnShip(state, cmd, cmd.a1);
+    CShip* to = OwnShip(state, cmd, cmd.a2);
     if (!from || !to || from == to || cmd.a3 <= 0) return;
     const int32_t n = std::min({cmd.a3, static_cast<int32_t>(from->crew), static_cast<int32_t>(to->GetHireableCrew())});
     if (n <= 0) return;
@@ -189,9 +190,9 @@ void OnMoveSailors(CGameCommand& cmd) {
     to->RecountCargo();
 }
 
-void OnMoveWeapons(CGameCommand& cmd) {
-    CShip* from = OwnShip(cmd, cmd.a1);
-    CShip* to = OwnShip(cmd, cmd.a2);
+void OnMoveWeapons(CGameState& state, CGameCommand& cmd) {
+    CShip* from = OwnShip(state, cmd, cmd.a1);
+    CShip* to = OwnShip(state, cmd, cmd.a2);
     if (!from || !to || from == to || cmd.a3 <= 0) return;
     int32_t n = std::min<int32_t>(cmd.a3, from->armedSailors);
     const int32_t room = std::max(to->RecountCargo(), 0);
@@ -205,10 +206,10 @@ void OnMoveWeapons(CGameCommand& cmd) {
     to->RecountCargo();
 }
 
-void OnTrainCaptain(CGameCommand& cmd) {
-    CShip* ship = OwnShip(cmd, cmd.a1);
+void OnTrainCaptain(CGameState& state, CGameCommand& cmd) {
+    CShip* ship = OwnShip(state, cmd, cmd.a1);
     if (!ship) return;
-    CCaptain* captain = PersonInUse(ship->captain);
+    CCaptain* captain = PersonInUse(state, ship->captain);
     if (!captain) return;
     const uint8_t gains[3] = {CGameCommand::Byte(cmd.a2, 0), CGameCommand::Byte(cmd.a3, 0),
                               CGameCommand::Byte(cmd.a3, 0)};
@@ -219,42 +220,42 @@ void OnTrainCaptain(CGameCommand& cmd) {
     }
     const uint16_t oldWage = captain->wage;
     const uint16_t wage = captain->ComputeWage();
-    CMerchant* owner = g_World.GetMerchant(ship->owner);
+    CMerchant* owner = state.world.GetMerchant(ship->owner);
     if (wage > oldWage && owner && owner->IsHuman()) {
         CLetter letter;
         letter.type = BRIEFSINN_KAPITAENAUFSTIEG;
-        letter.key = LetterTown(*ship, *owner);
+        letter.key = LetterTown(state, *ship, *owner);
         letter.SetU8At(8, captain->firstName);
         letter.SetU8At(9, captain->familyName);
         letter.SetU16At(10, ship->nameIndex);
         letter.SetU16At(12, wage);
-        g_LetterPool.PostLetter(ship->owner, letter);
+        state.letters.PostLetter(ship->owner, letter);
     }
 }
 
-void OnCaptainLeaves(CGameCommand& cmd) {
-    CShip* ship = OwnShip(cmd, cmd.a1);
+void OnCaptainLeaves(CGameState& state, CGameCommand& cmd) {
+    CShip* ship = OwnShip(state, cmd, cmd.a1);
     if (!ship || cmd.a2 < 0 || cmd.a2 > 0xFFFF) return;
     const uint16_t person = static_cast<uint16_t>(cmd.a2);
-    CCaptain* captain = PersonInUse(person);
+    CCaptain* captain = PersonInUse(state, person);
     if (!captain) return;
-    CEvent* event = g_EventQueue.Schedule(g_World.tick + 1);
+    CEvent* event = state.events.Schedule(state.world.tick + 1);
     if (!event) return;
     event->type = EREIGNIS_KAPITAEN_ABSCHIED;
     event->params.fill(0);
     event->SetU16At(8, static_cast<uint16_t>(cmd.a1));
     event->SetU16At(10, person);
     captain->busy = 1;
-    CMerchant* owner = g_World.GetMerchant(ship->owner);
+    CMerchant* owner = state.world.GetMerchant(ship->owner);
     if (owner && owner->IsHuman()) {
         CLetter letter;
         letter.type = BRIEFSINN_KAPITAEN_ALTER;
-        letter.key = LetterTown(*ship, *owner);
+        letter.key = LetterTown(state, *ship, *owner);
         letter.SetU8At(8, captain->firstName);
         letter.SetU8At(9, captain->familyName);
         letter.SetU16At(10, ship->nameIndex);
         letter.SetU16At(12, static_cast<uint16_t>(owner->firstNameIndex * 256 + owner->familyNameIndex));
-        g_LetterPool.PostLetter(ship->owner, letter);
+        state.letters.PostLetter(ship->owner, letter);
     }
 }
 

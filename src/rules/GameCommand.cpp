@@ -7,7 +7,7 @@
 
 namespace velmora {
 
-void CGameCommand::Execute() { ExecuteCommand(*this); }
+void CGameCommand::Execute(CGameState& state) { ExecuteCommand(state, *this); }
 
 // ---------------------------------------------------------------------------
 // The command table.
@@ -47,14 +47,14 @@ CommandHandler CCommandTable::Replace(int32_t id, CommandHandler handler, Comman
     return old;
 }
 
-void CCommandTable::Execute(CGameCommand& cmd) const {
+void CCommandTable::Execute(CGameState& state, CGameCommand& cmd) const {
     // Read the id as unsigned: negative ids are as meaningless as large ones.
     if (static_cast<uint32_t>(cmd.id) >= static_cast<uint32_t>(kGameCommandCount)) return;
     if (IsNoOpCommand(cmd.id)) return;
     const Entry& e = m_entries[static_cast<size_t>(cmd.id)];
     if (e.handler == nullptr) return;
     if (e.origin == CommandOrigin::Host && cmd.sender != kHostSlot) return;
-    e.handler(cmd);
+    e.handler(state, cmd);
 }
 
 bool CCommandTable::HasHandler(int32_t id) const {
@@ -79,15 +79,15 @@ CCommandTable& GameCommandTable() {
     return table;
 }
 
-void ExecuteCommand(CGameCommand& cmd) { GameCommandTable().Execute(cmd); }
+void ExecuteCommand(CGameState& state, CGameCommand& cmd) { GameCommandTable().Execute(state, cmd); }
 
 // ---------------------------------------------------------------------------
 // Sender rights.
 
-bool SenderActsFor(const CGameCommand& cmd, uint32_t merchant) {
+bool SenderActsFor(const CGameState& state, const CGameCommand& cmd, uint32_t merchant) {
     if (cmd.sender == kHostSlot) return true;
     if (cmd.sender < 0 || cmd.sender >= kSlotCount) return false;
-    const uint16_t played = TheGameState().slotMerchant[static_cast<size_t>(cmd.sender)];
+    const uint16_t played = state.slotMerchant[static_cast<size_t>(cmd.sender)];
     return played != kNoSlotMerchant && played == merchant;
 }
 

@@ -22,7 +22,9 @@ namespace velmora {
 // dispatcher when another slot sent them.
 enum class CommandOrigin : uint8_t { Player, Host };
 
-using CommandHandler = void (*)(CGameCommand& cmd);
+class CGameState;
+
+using CommandHandler = void (*)(CGameState& state, CGameCommand& cmd);
 
 class CCommandTable {
 public:
@@ -35,7 +37,7 @@ public:
     // Replaces a handler (tests put recorders in); returns the previous one.
     CommandHandler Replace(int32_t id, CommandHandler handler, CommandOrigin origin = CommandOrigin::Player);
 
-    void Execute(CGameCommand& cmd) const;
+    void Execute(CGameState& state, CGameCommand& cmd) const;
 
     bool HasHandler(int32_t id) const;
     CommandOrigin Origin(int32_t id) const;
@@ -64,7 +66,7 @@ void InstallGameCommandHandlers(CCommandTable& table);
 // Executes one game command: ids above 192 and the no-op ids are ignored; a
 // host command from a client slot is dropped; every other id goes to its
 // handler. The handler may use the record's arguments as scratch.
-void ExecuteCommand(CGameCommand& cmd);
+void ExecuteCommand(CGameState& state, CGameCommand& cmd);
 
 // The name of a command or session message, for the debug window and
 // diagnostics ("?" for an unknown id).
@@ -74,6 +76,6 @@ std::string_view GameCommandName(int32_t id);
 // (its commands carry the tick's actors, who act for everyone); a client slot
 // only for the merchant its player plays (the game state's `slotMerchant`);
 // nothing else may.
-bool SenderActsFor(const CGameCommand& cmd, uint32_t merchant);
+bool SenderActsFor(const CGameState& state, const CGameCommand& cmd, uint32_t merchant);
 
 } // namespace velmora

@@ -8,6 +8,7 @@
 
 #include "session/GameSession.h"
 #include "ships/ShipManager.h"
+#include "sim/GameState.h"
 #include "world/Random.h"
 #include "world/World.h"
 
@@ -260,38 +261,38 @@ bool CLetterPool::HasNoPromotionLetter(uint16_t fromLetter, uint16_t value) cons
 
 namespace {
 
-bool ValidMerchant(int32_t merchant) {
-    return merchant >= 0 && merchant < static_cast<int32_t>(g_LetterPool.World().GetMerchantCount());
+bool ValidMerchant(CGameState& state, int32_t merchant) {
+    return merchant >= 0 && merchant < static_cast<int32_t>(state.letters.World().GetMerchantCount());
 }
 
-void OnMarkLetterRead(CGameCommand& cmd) {
-    if (!ValidMerchant(cmd.a1) || !SenderActsFor(cmd, static_cast<uint32_t>(cmd.a1))) return;
-    if (cmd.a2 < 0 || cmd.a2 >= g_LetterPool.Capacity()) return;
-    g_LetterPool.MarkRead(static_cast<uint16_t>(cmd.a1), static_cast<uint16_t>(cmd.a2));
+void OnMarkLetterRead(CGameState& state, CGameCommand& cmd) {
+    if (!ValidMerchant(state, cmd.a1) || !SenderActsFor(state, cmd, static_cast<uint32_t>(cmd.a1))) return;
+    if (cmd.a2 < 0 || cmd.a2 >= state.letters.Capacity()) return;
+    state.letters.MarkRead(static_cast<uint16_t>(cmd.a1), static_cast<uint16_t>(cmd.a2));
 }
 
-void OnDeleteLetter(CGameCommand& cmd) {
-    if (cmd.a2 < 0 || cmd.a2 >= g_LetterPool.Capacity()) return;
-    if (cmd.a1 >= 0 && (!ValidMerchant(cmd.a1) || !SenderActsFor(cmd, static_cast<uint32_t>(cmd.a1)))) return;
-    g_LetterPool.DeleteLetter(cmd.a1 < 0 ? kToGlobalList : cmd.a1, static_cast<uint16_t>(cmd.a2));
+void OnDeleteLetter(CGameState& state, CGameCommand& cmd) {
+    if (cmd.a2 < 0 || cmd.a2 >= state.letters.Capacity()) return;
+    if (cmd.a1 >= 0 && (!ValidMerchant(state, cmd.a1) || !SenderActsFor(state, cmd, static_cast<uint32_t>(cmd.a1)))) return;
+    state.letters.DeleteLetter(cmd.a1 < 0 ? kToGlobalList : cmd.a1, static_cast<uint16_t>(cmd.a2));
 }
 
-void OnSetLetterSettings(CGameCommand& cmd) {
+void OnSetLetterSettings(CGameState& state, CGameCommand& cmd) {
     uint16_t merchant = CGameCommand::Lo(cmd.a1);
-    if (!ValidMerchant(merchant) || !SenderActsFor(cmd, merchant)) return;
+    if (!ValidMerchant(state, merchant) || !SenderActsFor(state, cmd, merchant)) return;
     auto bytes = cmd.ArgBytes(); // record offsets 4..19
     std::array<uint8_t, 8> keep{};
     for (size_t k = 0; k < keep.size(); ++k) keep[k] = bytes[2 + k];
     // The keeping choices index a table of six entries.
     for (size_t k = 0; k < 3; ++k)
         if (keep[k] > CLetterPool::kDoNotReceive) return;
-    g_LetterPool.SetLetterSettings(merchant, keep, bytes[10]);
+    state.letters.SetLetterSettings(merchant, keep, bytes[10]);
 }
 
-void OnApplyLetterSettings(CGameCommand& cmd) {
-    if (!ValidMerchant(cmd.a1) || !SenderActsFor(cmd, static_cast<uint32_t>(cmd.a1))) return;
-    if (cmd.a2 != 0) g_LetterPool.RepairLists();
-    g_LetterPool.ExpireMerchantLetters(static_cast<uint16_t>(cmd.a1));
+void OnApplyLetterSettings(CGameState& state, CGameCommand& cmd) {
+    if (!ValidMerchant(state, cmd.a1) || !SenderActsFor(state, cmd, static_cast<uint32_t>(cmd.a1))) return;
+    if (cmd.a2 != 0) state.letters.RepairLists();
+    state.letters.ExpireMerchantLetters(static_cast<uint16_t>(cmd.a1));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "common/Goods.h"
 #include "rules/GameCommand.h"
+#include "sim/GameState.h"
 #include "ships/ShipManager.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
@@ -34,17 +35,17 @@ int32_t RoundToUnit(int64_t amount, int good) {
 
 bool Boycotted(const CMerchant* m, uint32_t town) { return m && ((m->banMask >> (town & 31)) & 1u); }
 
-CShip* ShipInPort(uint16_t ship) {
-    CShip* s = g_ShipManager.GetShip(ship);
+CShip* ShipInPort(CGameState& state, uint16_t ship) {
+    CShip* s = state.ships.GetShip(ship);
     return s && s->IsUsed() && s->state < kFirstStateAway ? s : nullptr;
 }
 
 // The ships of a merchant in a convoy, in convoy order.
 template <typename F>
-void ForEachOwnShip(const CConvoy& c, uint32_t merchant, F fn) {
+void ForEachOwnShip(CGameState& state, const CConvoy& c, uint32_t merchant, F fn) {
     size_t steps = 0;
-    for (uint16_t i = c.firstShip; i < g_ShipManager.ShipCount() && steps++ <= g_ShipManager.ShipCount();) {
-        CShip& s = *g_ShipManager.GetShip(i);
+    for (uint16_t i = c.firstShip; i < state.ships.ShipCount() && steps++ <= state.ships.ShipCount();) {
+        CShip& s = *state.ships.GetShip(i);
         const uint16_t next = s.next;
         if (s.IsUsed() && s.owner == merchant && !fn(s)) return;
         i = next;
@@ -52,17 +53,17 @@ void ForEachOwnShip(const CConvoy& c, uint32_t merchant, F fn) {
 }
 
 // 1: sell from a ship.
-void OnSellFromShip(Cmd& cmd) {
+void OnSellFromShip(CGameState& state, Cmd& cmd) {
     const int good = Cmd::Lo(cmd.a2);
     const uint16_t shipIndex = Cmd::Hi(cmd.a2);
     const uint32_t town = Cmd::Hi(cmd.a3);
     int32_t amount = cmd.a1;
-    CShip* ship = ShipInPort(shipIndex);
+    CShip* ship = ShipInPort(state, shipIndex);
     // The ship must lie in the town it sells to, and a negative amount would
     // turn a sale into a free purchase.
-    if (!ship || !IsValidGood(good) || town >= g_World.GetTownCount() || ship->town != town || amount <= 0) return;
-    if (!SenderActsFor(cmd, ship->owner)) return;
-    CMerchant* owner = g_World.GetMerchant(ship->owner);
+    if (!ship || !IsValidGood(good) || town >= state.world.GetTownCount() || ship->town != town || amount <= 0) return;
+    if (!SenderActsFor(state, cmd, ship->owner)) return;
+    CMerchant* owner = state.world.GetMerchant(ship->owner);
     if (Boycotted(owner, town)) return;
     if (ship->cargo[good] < amount) {
         amount = std::max(ship->cargo[good], 0);
@@ -72,33 +73,33 @@ void OnSellFromShip(Cmd& cmd) {
     }
     ship->RecountCargo();
     ship->SetChangedFlags(kCargoChanged);
-    const int32_t revenue = g_PriceModel.GetSaleRevenue(good, static_cast<int>(town), amount);
+    const int32_t revenue = state.prices.GetSaleRevenue(good, static_cast<int>(town), amount);
     if (owner) {
         owner->cash += revenue;
         owner->RecordSaleToTown(town, good, revenue, amount, false);
     }
-    g_World.GetTown(town)->stock[good] += amount;
+    state.world.GetTown(town)->stock[good] += amount;
 }
 
 // 2: buy onto a ship.
-void OnBuyToShip(Cmd& cmd) {
+void OnBuyToShip(CGameState& state, Cmd& cmd) {
     const int good = Cmd::Lo(cmd.a2);
     const uint16_t shipIndex = Cmd::Hi(cmd.a2);
     const uint32_t town = Cmd::Hi(cmd.a3);
     int32_t amount = cmd.a1;
-    CShip* ship = ShipInPort(shipIndex);
-    if (!ship || !IsValidGood(good) || town >= g_World.GetTownCount() || ship->town != town || amount <= 0) return;
-    CMerchant* owner = g_World.GetMerchant(ship->owner);
-    if (!owner || !SenderActsFor(cmd, ship->owner)) return;
+    CShip* ship = ShipInPort(state, shipIndex);
+    if (!ship || !IsValidGood(good) || town >= state.world.GetTownCount() || ship->town != town || amount <= 0) return;
+    CMerchant* owner = state.world.GetMerchant(ship->owner);
+    if (!owner || !SenderActsFor(state, cmd, ship->owner)) return;
     if (Boycotted(owner, town)) return;
-    CTown& t = *g_World.GetTown(town);
+    CTown& t = *state.world.GetTown(town);
     const int32_t available = std::min(ship->RecountCargo(), t.stock[good]);
     if (available < amount) {
         if (available < 0) return;
         amount = RoundToUnit(available, good);
     }
-    int32_t cost = g_PriceModel.GetPurchaseCost(good, static_cast<int>(town), amount);
-    if (owner->cash < cost) g_PriceModel.FitPurchaseToMoney(good, static_cast<int>(town), owner->cash, &cost, &amount);
+    int32_t cost = state.prices.GetPurchaseCost(good, static_cast<int>(town), amount);
+    if (owner->cash < cost) state.prices.FitPurchaseToMoney(good, static_cast<int>(town), owner->cash, &cost, &amount);
     if (amount <= 0) return;
     owner->cash -= cost;
     ship->AddCargo(good, amount, cost);
@@ -109,14 +110,14 @@ void OnBuyToShip(Cmd& cmd) {
 }
 
 // 8: goods between a ship and the owner's office in its town.
-void OnTransferOfficeGoods(Cmd& cmd) {
+void OnTransferOfficeGoods(CGameState& state, Cmd& cmd) {
     const uint16_t shipIndex = Cmd::Lo(cmd.a2);
     const int good = Cmd::Hi(cmd.a2);
     const bool toShip = Cmd::Byte(cmd.a3, 2) != 0;
-    CShip* ship = ShipInPort(shipIndex);
-    if (!ship || !IsValidGood(good) || ship->owner >= g_World.GetMerchantCount()) return;
-    if (!SenderActsFor(cmd, ship->owner)) return;
-    CKontor* office = g_World.FindKontor(ship->owner, ship->town, false);
+    CShip* ship = ShipInPort(state, shipIndex);
+    if (!ship || !IsValidGood(good) || ship->owner >= state.world.GetMerchantCount()) return;
+    if (!SenderActsFor(state, cmd, ship->owner)) return;
+    CKontor* office = state.world.FindKontor(ship->owner, ship->town, false);
     if (!office) return;
     int64_t amount = cmd.a1 < 0 ? -int64_t(cmd.a1) : cmd.a1;
     if (toShip) {
@@ -141,24 +142,24 @@ struct ConvoyTrade {
 };
 
 // The checks shared by 25 and 26.
-bool CheckConvoyTrade(const Cmd& cmd, ConvoyTrade& out) {
+bool CheckConvoyTrade(CGameState& state, const Cmd& cmd, ConvoyTrade& out) {
     out.good = Cmd::Lo(cmd.a2);
-    out.convoy = g_ShipManager.GetConvoy(Cmd::Hi(cmd.a2));
+    out.convoy = state.ships.GetConvoy(Cmd::Hi(cmd.a2));
     out.merchantIndex = Cmd::Lo(cmd.a3);
     out.town = Cmd::Hi(cmd.a3);
-    out.merchant = g_World.GetMerchant(static_cast<uint16_t>(out.merchantIndex));
+    out.merchant = state.world.GetMerchant(static_cast<uint16_t>(out.merchantIndex));
     if (!out.convoy || !out.convoy->IsUsed() || !out.merchant || !IsValidGood(out.good)) return false;
-    if (out.town >= g_World.GetTownCount() || out.convoy->town != out.town) return false;
-    return SenderActsFor(cmd, out.merchantIndex) && cmd.a1 > 0;
+    if (out.town >= state.world.GetTownCount() || out.convoy->town != out.town) return false;
+    return SenderActsFor(state, cmd, out.merchantIndex) && cmd.a1 > 0;
 }
 
 // 25: sell from a convoy.
-void OnConvoySell(Cmd& cmd) {
+void OnConvoySell(CGameState& state, Cmd& cmd) {
     ConvoyTrade x;
-    if (!CheckConvoyTrade(cmd, x)) return;
+    if (!CheckConvoyTrade(state, cmd, x)) return;
     int32_t remainder = cmd.a1;
     int32_t sum = 0;
-    ForEachOwnShip(*x.convoy, x.merchantIndex, [&](CShip& s) {
+    ForEachOwnShip(state, *x.convoy, x.merchantIndex, [&](CShip& s) {
         if (remainder <= 0) return false;
         const int32_t part = std::min(remainder, std::max(s.cargo[x.good], 0));
         s.cargo[x.good] -= part;
@@ -168,26 +169,26 @@ void OnConvoySell(Cmd& cmd) {
         s.SetChangedFlags(kCargoChanged);
         return true;
     });
-    const int32_t revenue = g_PriceModel.GetSaleRevenue(x.good, static_cast<int>(x.town), sum);
+    const int32_t revenue = state.prices.GetSaleRevenue(x.good, static_cast<int>(x.town), sum);
     x.merchant->RecordSaleToTown(x.town, x.good, revenue, sum, false);
     x.merchant->cash += revenue;
-    g_World.GetTown(x.town)->stock[x.good] += sum;
+    state.world.GetTown(x.town)->stock[x.good] += sum;
     x.convoy->changeFlags |= kCargoChanged;
 }
 
 // 26: buy onto a convoy; the buying stops at the ship where the money ran out.
-void OnConvoyBuy(Cmd& cmd) {
+void OnConvoyBuy(CGameState& state, Cmd& cmd) {
     ConvoyTrade x;
-    if (!CheckConvoyTrade(cmd, x) || x.merchant->cash < 1) return;
-    CTown& t = *g_World.GetTown(x.town);
+    if (!CheckConvoyTrade(state, cmd, x) || x.merchant->cash < 1) return;
+    CTown& t = *state.world.GetTown(x.town);
     int64_t room = 0;
-    ForEachOwnShip(*x.convoy, x.merchantIndex, [&](CShip& s) {
+    ForEachOwnShip(state, *x.convoy, x.merchantIndex, [&](CShip& s) {
         room += std::max(s.RecountCargo(), 0);
         return true;
     });
     int32_t remainder = static_cast<int32_t>(std::min<int64_t>({cmd.a1, room, std::max(t.stock[x.good], 0)}));
     bool walking = true;
-    ForEachOwnShip(*x.convoy, x.merchantIndex, [&](CShip& s) {
+    ForEachOwnShip(state, *x.convoy, x.merchantIndex, [&](CShip& s) {
         if (!walking || remainder <= 0) return false;
         int32_t part = std::max(s.RecountCargo(), 0);
         if (remainder < part) {
@@ -195,15 +196,15 @@ void OnConvoyBuy(Cmd& cmd) {
             walking = false;
         }
         if (part > 0) {
-            int32_t cost = g_PriceModel.GetPurchaseCost(x.good, static_cast<int>(x.town), part);
+            int32_t cost = state.prices.GetPurchaseCost(x.good, static_cast<int>(x.town), part);
             while (cost > x.merchant->cash && part > 0) {
                 part = RoundToUnit(int64_t(x.merchant->cash) * part / cost, x.good);
-                cost = g_PriceModel.GetPurchaseCost(x.good, static_cast<int>(x.town), part);
+                cost = state.prices.GetPurchaseCost(x.good, static_cast<int>(x.town), part);
                 walking = false;
             }
         }
         part = RoundToUnit(part, x.good);
-        const int32_t cost = g_PriceModel.GetPurchaseCost(x.good, static_cast<int>(x.town), part);
+        const int32_t cost = state.prices.GetPurchaseCost(x.good, static_cast<int>(x.town), part);
         if (part > 0) {
             x.merchant->RecordPurchaseFromTown(x.town, x.good, cost, part, false);
             x.merchant->cash -= cost;
@@ -218,19 +219,19 @@ void OnConvoyBuy(Cmd& cmd) {
 }
 
 // 27: goods between a convoy and the merchant's office in its town.
-void OnTransferConvoyGoods(Cmd& cmd) {
-    CConvoy* convoy = g_ShipManager.GetConvoy(Cmd::Lo(cmd.a2));
+void OnTransferConvoyGoods(CGameState& state, Cmd& cmd) {
+    CConvoy* convoy = state.ships.GetConvoy(Cmd::Lo(cmd.a2));
     const int good = Cmd::Hi(cmd.a2);
     const uint32_t merchant = Cmd::Lo(cmd.a3);
     const bool toShips = Cmd::Byte(cmd.a3, 2) != 0;
-    if (!convoy || !convoy->IsUsed() || !IsValidGood(good) || merchant >= g_World.GetMerchantCount()) return;
-    if (!SenderActsFor(cmd, merchant)) return;
-    CKontor* office = g_World.FindKontor(static_cast<uint16_t>(merchant), convoy->town, false);
+    if (!convoy || !convoy->IsUsed() || !IsValidGood(good) || merchant >= state.world.GetMerchantCount()) return;
+    if (!SenderActsFor(state, cmd, merchant)) return;
+    CKontor* office = state.world.FindKontor(static_cast<uint16_t>(merchant), convoy->town, false);
     if (!office) return;
     int64_t amount = cmd.a1 < 0 ? -int64_t(cmd.a1) : cmd.a1;
     if (!toShips) {
         int64_t remainder = amount;
-        ForEachOwnShip(*convoy, merchant, [&](CShip& s) {
+        ForEachOwnShip(state, *convoy, merchant, [&](CShip& s) {
             if (remainder <= 0) return false;
             const int32_t part = static_cast<int32_t>(std::min<int64_t>(remainder, std::max(s.cargo[good], 0)));
             s.cargo[good] -= part;
@@ -245,7 +246,7 @@ void OnTransferConvoyGoods(Cmd& cmd) {
     if (office->stock[good] <= 0) return;
     int64_t remainder = std::min<int64_t>(amount, office->stock[good]);
     const int32_t unit = GoodTradeUnit(good);
-    ForEachOwnShip(*convoy, merchant, [&](CShip& s) {
+    ForEachOwnShip(state, *convoy, merchant, [&](CShip& s) {
         if (remainder <= 0) return false;
         const int32_t room = std::max(s.RecountCargo(), 0);
         if (room < unit) return true;

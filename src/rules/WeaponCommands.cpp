@@ -16,6 +16,7 @@
 
 #include "common/Goods.h"
 #include "rules/GameCommand.h"
+#include "sim/GameState.h"
 #include "ships/Convoy.h"
 #include "ships/Ship.h"
 #include "ships/ShipManager.h"
@@ -111,22 +112,22 @@ int32_t LoadWeapons(CShip& ship, int kind, int32_t n) {
 }
 
 // 9: weapons between a ship and its owner's office in the town it lies in.
-void OnTransferOfficeWeapons(Cmd& cmd) {
+void OnTransferOfficeWeapons(CGameState& state, Cmd& cmd) {
     const uint32_t kind = static_cast<uint32_t>(cmd.a1);
     const uint8_t townIndex = Cmd::Byte(cmd.a2, 0);
     const bool toOffice = cmd.a2 < 0;
     const int32_t count = cmd.a4;
-    if (cmd.a3 < 0 || cmd.a3 > 0xFFFF || count <= 0 || townIndex >= g_World.GetTownCount()) return;
+    if (cmd.a3 < 0 || cmd.a3 > 0xFFFF || count <= 0 || townIndex >= state.world.GetTownCount()) return;
     const uint16_t shipIndex = static_cast<uint16_t>(cmd.a3);
-    CShip* ship = g_ShipManager.GetShip(shipIndex);
+    CShip* ship = state.ships.GetShip(shipIndex);
     if (!ship || !ship->IsUsed() || ship->state >= kFirstStateAway || ship->town != townIndex) return;
-    if (ship->owner >= g_World.GetMerchantCount() || !SenderActsFor(cmd, ship->owner)) return;
-    CKontor* office = g_World.FindKontor(ship->owner, townIndex, false);
+    if (ship->owner >= state.world.GetMerchantCount() || !SenderActsFor(state, cmd, ship->owner)) return;
+    CKontor* office = state.world.FindKontor(ship->owner, townIndex, false);
     if (!office) return;
 
     if (toOffice) {
         // The lead ship of a public convoy keeps its arms for the escort.
-        const CConvoy* convoy = g_ShipManager.GetConvoy(ship->convoy);
+        const CConvoy* convoy = state.ships.GetConvoy(ship->convoy);
         if (convoy && convoy->IsUsed() && convoy->lead == shipIndex && !(convoy->flags & kConvoyOwnersOnly)) return;
         if (IsShipWeapon(kind)) {
             const int k = static_cast<int>(kind);
@@ -155,17 +156,17 @@ void OnTransferOfficeWeapons(Cmd& cmd) {
 }
 
 // 86: one piece between a merchant's office and the town's weapons master.
-void OnSmithyTrade(Cmd& cmd) {
+void OnSmithyTrade(CGameState& state, Cmd& cmd) {
     const uint32_t kind = static_cast<uint32_t>(cmd.a2);
     const int32_t price = cmd.a3;
     const uint8_t townIndex = Cmd::Byte(cmd.a4, 0);
     const bool sells = cmd.a4 >= 256;
-    if (cmd.a1 < 0 || cmd.a1 >= g_World.GetMerchantCount()) return;
+    if (cmd.a1 < 0 || cmd.a1 >= state.world.GetMerchantCount()) return;
     const uint16_t merchantIndex = static_cast<uint16_t>(cmd.a1);
-    CMerchant* merchant = g_World.GetMerchant(merchantIndex);
-    CTown* town = g_World.GetTown(townIndex);
-    if (!merchant || !town || !SenderActsFor(cmd, merchantIndex) || !PriceFits(kind, price, sells)) return;
-    CKontor* office = g_World.FindKontor(merchantIndex, townIndex, false);
+    CMerchant* merchant = state.world.GetMerchant(merchantIndex);
+    CTown* town = state.world.GetTown(townIndex);
+    if (!merchant || !town || !SenderActsFor(state, cmd, merchantIndex) || !PriceFits(kind, price, sells)) return;
+    CKontor* office = state.world.FindKontor(merchantIndex, townIndex, false);
     if (!office) return;
     if (!sells && merchant->cash < price) return;
 
@@ -191,9 +192,9 @@ void OnSmithyTrade(Cmd& cmd) {
 }
 
 // 87: the weapon the town's workshops make first; only the mayor chooses it.
-void OnSetSmithyPriority(Cmd& cmd) {
-    CTown* town = cmd.a1 >= 0 ? g_World.GetTown(static_cast<uint32_t>(cmd.a1)) : nullptr;
-    if (!town || !SenderActsFor(cmd, town->mayor)) return;
+void OnSetSmithyPriority(CGameState& state, Cmd& cmd) {
+    CTown* town = cmd.a1 >= 0 ? state.world.GetTown(static_cast<uint32_t>(cmd.a1)) : nullptr;
+    if (!town || !SenderActsFor(state, cmd, town->mayor)) return;
     town->weaponPriority = IsWeaponGood(cmd.a2) ? cmd.a2 : 0;
 }
 

@@ -3,6 +3,7 @@
 #include "common/Cp1252.h"
 #include "platform/base/ProfileIni.h"
 #include "session/MapSetup.h"
+#include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "world/World.h"
 
@@ -106,7 +107,7 @@ void CGameSession::IssueCommand(const CGameCommand& cmd) {
     }
     CGameCommand now = cmd;
     now.sender = ownSlot;
-    ExecuteCommand(now);
+    ExecuteCommand(TheGameState(), now);
 }
 
 uint16_t CGameSession::OutgoingCount() {
@@ -135,7 +136,7 @@ void CGameSession::ProcessCommands(uint32_t clock) {
     for (uint16_t i = 0; i < incoming.Count(); ++i) {
         CGameCommand& cmd = incoming[i];
         if (cmd.id >= 0 && cmd.id <= kLoadMissions)
-            ExecuteCommand(cmd);
+            ExecuteCommand(TheGameState(), cmd);
         else if (cmd.id >= kEnterSeveralPlayersMode && cmd.id <= kSyncReport)
             HandleMessage(cmd, clock);
     }

@@ -15,6 +15,7 @@ namespace velmora {
 
 class ByteReader;
 class ByteWriter;
+class CGameState;
 
 // Ids of the game commands (0..192) and of the session messages (193..212).
 // Where one name serves two ids, the suffix tells them apart.
@@ -301,8 +302,8 @@ public:
     // Reads the 20-byte record; the sender is left as it is.
     bool Read(ByteReader& r);
 
-    // Executes the command on this machine's copy of the world.
-    void Execute();
+    // Executes the command on this machine's copy of the game.
+    void Execute(CGameState& state);
 };
 
 } // namespace velmora

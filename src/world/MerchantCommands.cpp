@@ -1,6 +1,7 @@
 #include "world/MerchantCommands.h"
 
 #include "rules/GameCommand.h"
+#include "sim/GameState.h"
 #include "session/GameSession.h"
 #include "ships/ShipManager.h"
 #include "world/World.h"
@@ -23,7 +24,7 @@ CGameCommand FromPacket(const ShipGroupPacket& p) {
 }
 
 // Command 191: a piece of a merchant's ship group from another machine.
-void OnSetShipGroup(CGameCommand& cmd) {
+void OnSetShipGroup(CGameState& state, CGameCommand& cmd) {
     const std::array<uint8_t, 16> b = cmd.ArgBytes();
     const uint16_t merchant = b[0] & 0x7F;
     const bool first = (b[0] & 0x80) != 0;
@@ -31,18 +32,18 @@ void OnSetShipGroup(CGameCommand& cmd) {
     const bool flag = (b[1] & 0x80) != 0;
     // The group and merchant bytes come from a peer: both are checked before
     // they index anything.
-    if (group >= CMerchant::kShipGroups || merchant >= g_World.GetMerchantCount()) return;
+    if (group >= CMerchant::kShipGroups || merchant >= state.world.GetMerchantCount()) return;
     // The local player's machine applied his own group when he made it.
-    if (merchant == g_Session.localMerchant) return;
-    if (!SenderActsFor(cmd, merchant)) return;
+    if (merchant == state.seat.localMerchant) return;
+    if (!SenderActsFor(state, cmd, merchant)) return;
     uint16_t ships[CMerchant::kShipsPerPacket];
     size_t n = 0;
     for (; n < CMerchant::kShipsPerPacket; ++n) {
         const uint16_t s = static_cast<uint16_t>(b[2 + 2 * n] | (b[3 + 2 * n] << 8));
-        if (s >= g_ShipManager.ShipCount()) break;
+        if (s >= state.ships.ShipCount()) break;
         ships[n] = s;
     }
-    CMerchant* m = g_World.GetMerchant(merchant);
+    CMerchant* m = state.world.GetMerchant(merchant);
     if (first)
         m->SetShipGroup(group, std::span<const uint16_t>(ships, n), flag, false);
     else

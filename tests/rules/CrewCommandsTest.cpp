@@ -66,7 +66,7 @@ protected:
     static void Run(int32_t id, int32_t a1, int32_t a2, int32_t a3 = 0, int32_t sender = kHostSlot) {
         CGameCommand c(id, a1, a2, a3, 0);
         c.sender = sender;
-        ExecuteCommand(c);
+        ExecuteCommand(TheGameState(), c);
     }
 
     SessionReset session;

@@ -12,7 +12,7 @@ using namespace velmora;
 namespace {
 
 std::vector<CGameCommand> g_seen;
-void Record(CGameCommand& cmd) { g_seen.push_back(cmd); }
+void Record(CGameState&, CGameCommand& cmd) { g_seen.push_back(cmd); }
 
 struct Fixture : ::testing::Test {
     void SetUp() override { g_seen.clear(); }
@@ -77,19 +77,19 @@ TEST_F(CommandTable, IgnoresSessionIdsNoOpIdsAndIdsWithoutHandler) {
     for (int id = 0; id < kGameCommandCount; ++id) table.Replace(id, Record);
     for (int32_t id : {193, 196, 212, 100000, -1, -7, 20, 115, 156, 157, 158, 161, 185, 186, 187, 188, 190}) {
         CGameCommand cmd(id, 1, 2, 3, 4);
-        table.Execute(cmd);
+        table.Execute(TheGameState(), cmd);
         EXPECT_EQ(cmd, CGameCommand(id, 1, 2, 3, 4));
     }
     EXPECT_TRUE(g_seen.empty());
 
     CCommandTable empty;
     CGameCommand cmd(kSellFromShip, 5);
-    empty.Execute(cmd);
+    empty.Execute(TheGameState(), cmd);
     EXPECT_TRUE(g_seen.empty());
 
     for (int32_t id : {0, 1, 184, 189, 192}) {
         CGameCommand c(id, id);
-        table.Execute(c);
+        table.Execute(TheGameState(), c);
     }
     ASSERT_EQ(g_seen.size(), 5u);
     EXPECT_EQ(g_seen.back().id, 192);
@@ -113,14 +113,14 @@ TEST_F(CommandTable, HostCommandsFromAClientSlotAreDropped) {
 
     CGameCommand fromClient(kBattleTimeStep, 3);
     fromClient.sender = 2;
-    table.Execute(fromClient);
+    table.Execute(TheGameState(), fromClient);
     EXPECT_TRUE(g_seen.empty());
 
     CGameCommand fromHost(kBattleTimeStep, 3);
-    table.Execute(fromHost);
+    table.Execute(TheGameState(), fromHost);
     CGameCommand sale(kSellFromShip, 1);
     sale.sender = 2;
-    table.Execute(sale);
+    table.Execute(TheGameState(), sale);
     ASSERT_EQ(g_seen.size(), 2u);
     EXPECT_EQ(g_seen[1].sender, 2);
 }
@@ -139,17 +139,17 @@ TEST(SenderRights, ClientsActOnlyForTheirOwnMerchant) {
     CGameState& state = TheGameState();
     CGameCommand cmd(kSellFromShip);
     cmd.sender = 3;
-    EXPECT_FALSE(SenderActsFor(cmd, 7)) << "a slot whose player plays nobody acts for nobody";
-    EXPECT_FALSE(SenderActsFor(cmd, kNoSlotMerchant)) << "the empty mark is no merchant";
+    EXPECT_FALSE(SenderActsFor(state, cmd, 7)) << "a slot whose player plays nobody acts for nobody";
+    EXPECT_FALSE(SenderActsFor(state, cmd, kNoSlotMerchant)) << "the empty mark is no merchant";
     state.slotMerchant[3] = 7;
     state.slotMerchant[4] = 8;
-    EXPECT_TRUE(SenderActsFor(cmd, 7));
-    EXPECT_FALSE(SenderActsFor(cmd, 8));
+    EXPECT_TRUE(SenderActsFor(state, cmd, 7));
+    EXPECT_FALSE(SenderActsFor(state, cmd, 8));
     cmd.sender = kHostSlot;
-    EXPECT_TRUE(SenderActsFor(cmd, 8)) << "the host's commands carry the tick's actors";
+    EXPECT_TRUE(SenderActsFor(state, cmd, 8)) << "the host's commands carry the tick's actors";
     for (int32_t bad : {-1, 8, 200}) {
         cmd.sender = bad;
-        EXPECT_FALSE(SenderActsFor(cmd, 7));
+        EXPECT_FALSE(SenderActsFor(state, cmd, 7));
     }
     state.slotMerchant.fill(kNoSlotMerchant);
 }

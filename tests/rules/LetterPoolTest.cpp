@@ -293,22 +293,22 @@ TEST_F(LetterPoolTest, LetterCommandsActOnlyForTheSendersOwnMerchant) {
     uint16_t his = pool.ListOf(1).front();
 
     CGameCommand read(kMarkLetterRead, 0, his);
-    ExecuteCommand(read);
+    ExecuteCommand(TheGameState(), read);
     EXPECT_TRUE(pool.GetLetter(his)->IsUnread()) << "not in merchant 0's list";
     CGameCommand readMine(kMarkLetterRead, 0, mine);
-    ExecuteCommand(readMine);
+    ExecuteCommand(TheGameState(), readMine);
     EXPECT_FALSE(pool.GetLetter(mine)->IsUnread());
 
     // A client slot that plays nobody may not delete merchant 1's letter.
     CGameCommand del(kDeleteLetter, 1, his);
     del.sender = 3;
-    ExecuteCommand(del);
+    ExecuteCommand(TheGameState(), del);
     EXPECT_EQ(Count(1), 1u);
     del.sender = kHostSlot;
-    ExecuteCommand(del);
+    ExecuteCommand(TheGameState(), del);
     EXPECT_EQ(Count(1), 0u);
     CGameCommand delGlobal(kDeleteLetter, -1, pool.ListOf(kToGlobalList).front());
-    ExecuteCommand(delGlobal);
+    ExecuteCommand(TheGameState(), delGlobal);
     EXPECT_EQ(Count(kToGlobalList), 0u);
 
     // Settings: merchant in a1.lo, eight bytes from record byte 6, flags at 14.
@@ -318,19 +318,19 @@ TEST_F(LetterPoolTest, LetterCommandsActOnlyForTheSendersOwnMerchant) {
     for (int k = 0; k < 8; ++k) bytes[2 + k] = static_cast<uint8_t>(k < 3 ? 2 + k : 9);
     bytes[10] = 0x15;
     settings.SetArgBytes(bytes);
-    ExecuteCommand(settings);
+    ExecuteCommand(TheGameState(), settings);
     EXPECT_EQ(M(1).letterKeep, (std::array<uint8_t, 8>{2, 3, 4, 9, 9, 9, 9, 9}));
     EXPECT_EQ(M(1).letterNotify, 0x15);
     bytes[2] = 6; // beyond the keeping table
     settings.SetArgBytes(bytes);
-    ExecuteCommand(settings);
+    ExecuteCommand(TheGameState(), settings);
     EXPECT_EQ(M(1).letterKeep[0], 2) << "a choice beyond the table is refused";
 
     pool.PostLetter(1, Letter(0));
     M(1).letterKeep[1] = 5;
     world.tick += 1;
     CGameCommand apply(kApplyLetterSettings, 1, 1);
-    ExecuteCommand(apply);
+    ExecuteCommand(TheGameState(), apply);
     EXPECT_EQ(Count(1), 0u);
 }
 

@@ -68,7 +68,7 @@ protected:
     static void Run(int32_t id, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t sender = kHostSlot) {
         CGameCommand c(id, a1, a2, a3, a4);
         c.sender = sender;
-        ExecuteCommand(c);
+        ExecuteCommand(TheGameState(), c);
     }
     // Command 9: weapons to the ship from the office, or back.
     void ToShip(int32_t kind, int32_t count) { Run(kTransferOfficeWeapons, kind, kTown, ship, count); }

@@ -4,6 +4,7 @@
 #include "common/Hash.h"
 #include "kit/TempDir.h"
 #include "platform/base/FilePath.h"
+#include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "world/World.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 // Records the commands of one id as they execute.
 std::vector<int32_t> g_executed;
-void Record(CGameCommand& cmd) { g_executed.push_back(cmd.a1); }
+void Record(CGameState&, CGameCommand& cmd) { g_executed.push_back(cmd.a1); }
 
 class RecordingServices : public SessionServices {
 public:

@@ -6,6 +6,7 @@
 #include "WorldFixture.h"
 #include "rules/GameCommand.h"
 #include "ships/ShipManager.h"
+#include "sim/GameState.h"
 #include "world/Kontor.h"
 #include "world/PriceModel.h"
 #include "world/Town.h"
@@ -48,7 +49,7 @@ protected:
     void Run(int32_t id, int32_t a1, int32_t a2, int32_t a3, int32_t a4 = 0, int32_t sender = 0) {
         CGameCommand cmd(id, a1, a2, a3, a4);
         cmd.sender = sender;
-        table.Execute(cmd);
+        table.Execute(TheGameState(), cmd);
     }
     // Command 48 for merchant 1 with amounts grain, beer, fish, meat, wine.
     void Give(uint8_t town, uint8_t weight, uint16_t grain, uint16_t beer, uint16_t wine, int32_t sender = 0) {

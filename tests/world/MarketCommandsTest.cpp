@@ -7,6 +7,7 @@
 #include "rules/GameCommand.h"
 #include "session/GameSession.h"
 #include "ships/ShipManager.h"
+#include "sim/GameState.h"
 #include "world/Kontor.h"
 #include "world/PriceModel.h"
 #include "world/Town.h"
@@ -40,7 +41,7 @@ protected:
     void Run(int32_t id, int32_t a1, int32_t a2, int32_t a3, int32_t sender = 0) {
         CGameCommand cmd(id, a1, a2, a3, 0);
         cmd.sender = sender;
-        table.Execute(cmd);
+        table.Execute(TheGameState(), cmd);
     }
 
     SessionReset session;

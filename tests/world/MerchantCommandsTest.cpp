@@ -8,6 +8,7 @@
 #include "WorldFixture.h"
 #include "rules/GameCommand.h"
 #include "ships/ShipManager.h"
+#include "sim/GameState.h"
 #include "world/MerchantCommands.h"
 #include "world/NameLists.h"
 
@@ -58,7 +59,7 @@ TEST_F(MerchantCommands, AGroupOfTenTravelsAsTwoPacketsAndIsRebuilt) {
 
     // Another machine: the group arrives in its two pieces.
     g_Session.localMerchant = 0;
-    for (CGameCommand c : sent) table.Execute(c);
+    for (CGameCommand c : sent) table.Execute(TheGameState(), c);
     bool flag = false;
     std::vector<uint16_t> rebuilt = Group(1, 4, &flag);
     EXPECT_TRUE(flag);
@@ -95,13 +96,13 @@ TEST_F(MerchantCommands, BadOrForeignPacketsChangeNothing) {
     };
     for (auto c : cases) {
         CGameCommand cmd = c.cmd;
-        table.Execute(cmd);
+        table.Execute(TheGameState(), cmd);
         for (uint16_t m = 0; m < 3; ++m)
             for (int g = 0; g < CMerchant::kShipGroups; ++g) EXPECT_TRUE(Group(m, g).empty()) << c.what;
     }
     // Leading valid ships only; ships of other owners are dropped.
     CGameCommand ok = packet(0x81, 2, {3, 10, 5, 0xFFFF, 6});
-    table.Execute(ok);
+    table.Execute(TheGameState(), ok);
     EXPECT_EQ(Group(1, 2), (std::vector<uint16_t>{3, 5}));
 }
 
