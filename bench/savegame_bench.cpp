@@ -1,6 +1,6 @@
 // Save and load time of a full world: every save, autosave and join of a
 // network game writes or reads one such image.
-#include "rules/EventQueue.h"
+#include "world/EventQueue.h"
 #include "session/Compressor.h"
 #include "session/GameSession.h"
 #include "ships/ShipManager.h"

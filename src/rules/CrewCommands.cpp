@@ -13,12 +13,12 @@
 // range, changes nothing, alike on every machine.
 
 #include "common/Goods.h"
-#include "rules/Event.h"
-#include "rules/EventQueue.h"
+#include "world/Event.h"
+#include "world/EventQueue.h"
 #include "rules/GameCommand.h"
 #include "sim/GameState.h"
-#include "rules/Letter.h"
-#include "rules/LetterPool.h"
+#include "world/Letter.h"
+#include "world/LetterPool.h"
 #include "ships/Captain.h"
 #include "ships/Convoy.h"
 #include "ships/Ship.h"

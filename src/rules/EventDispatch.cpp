@@ -1,6 +1,6 @@
 #include "rules/EventDispatch.h"
 
-#include "rules/EventQueue.h"
+#include "world/EventQueue.h"
 #include "rules/MerchantDay.h"
 #include "sim/GameState.h"
 #include "world/World.h"

@@ -5,7 +5,7 @@
 // EventHandlers.cpp); the dispatcher itself carries out the few types that
 // need no handler of their own and the keep-or-free rule of every type.
 
-#include "rules/Event.h"
+#include "world/Event.h"
 
 #include <array>
 #include <cstdint>

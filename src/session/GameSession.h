@@ -10,7 +10,7 @@
 // The game clock (milliseconds of real time, advanced by the frame loop) is
 // handed in by the caller, so tests drive it and the frame loop feeds it.
 
-#include "rules/CommandBlock.h"
+#include "session/CommandBlock.h"
 #include "rules/GameCommand.h"
 
 #include <array>

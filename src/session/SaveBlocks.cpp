@@ -1,7 +1,7 @@
 #include "session/SaveBlocks.h"
 
-#include "rules/EventQueue.h"
-#include "rules/LetterPool.h"
+#include "world/EventQueue.h"
+#include "world/LetterPool.h"
 #include "ships/ShipManager.h"
 #include "world/NameLists.h"
 #include "world/Random.h"

@@ -1,7 +1,7 @@
 #include "sim/GameState.h"
 
-#include "rules/EventQueue.h"
-#include "rules/LetterPool.h"
+#include "world/EventQueue.h"
+#include "world/LetterPool.h"
 #include "session/GameSession.h"
 #include "session/GameSettings.h"
 #include "session/Statistics.h"

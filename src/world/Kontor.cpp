@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "rules/LetterPool.h"
+#include "world/LetterPool.h"
 #include "ships/ShipManager.h"
 #include "world/Business.h"
 #include "sim/GameView.h"

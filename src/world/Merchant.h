@@ -119,10 +119,11 @@ public:
     // His index in the world's array (0xFFFF when he is not in it).
     uint16_t GetIndex() const;
     bool OwnsShip(uint16_t ship) const;
-    // The ship groups of the game screen's digit keys: applied here at once;
-    // with `send`, also queued for the other machines as command 191.
-    void SetShipGroup(int group, std::span<const uint16_t> ships, bool flag, bool send);
-    void AppendShipGroup(int group, std::span<const uint16_t> ships, bool send);
+    // The ship groups of the game screen's digit keys, of his own ships only
+    // (the session sends the player's groups to the other machines as
+    // command 191: session/ShipGroups.h).
+    void SetShipGroup(int group, std::span<const uint16_t> ships, bool flag);
+    void AppendShipGroup(int group, std::span<const uint16_t> ships);
     void PruneShipGroups();
 
     // Books the money of a sale to or a purchase from a town market in the

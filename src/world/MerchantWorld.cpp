@@ -5,9 +5,7 @@
 
 #include <vector>
 
-#include "rules/GameCommand.h"
 #include "ships/ShipManager.h"
-#include "world/MerchantCommands.h"
 #include "world/World.h"
 
 namespace velmora {
@@ -64,17 +62,15 @@ bool CMerchant::OwnsShip(uint16_t ship) const {
     return s && s->IsUsed() && self != 0xFFFF && s->owner == self;
 }
 
-void CMerchant::SetShipGroup(int group, std::span<const uint16_t> ships, bool flag, bool send) {
+void CMerchant::SetShipGroup(int group, std::span<const uint16_t> ships, bool flag) {
     FilterShipGroup(group, ships, flag, [this](uint16_t s) { return OwnsShip(s); });
-    if (send && ValidGroup(group)) QueueShipGroup(GetIndex(), group, flag, true, GetShipGroup(group));
 }
 
-void CMerchant::AppendShipGroup(int group, std::span<const uint16_t> ships, bool send) {
+void CMerchant::AppendShipGroup(int group, std::span<const uint16_t> ships) {
     if (!ValidGroup(group)) return;
     std::vector<uint16_t> own;
     for (uint16_t s : ships)
         if (OwnsShip(s)) own.push_back(s);
-    if (send) QueueShipGroup(GetIndex(), group, (shipGroupCount[group] & kGroupFlag) != 0, false, own);
     FilterAppendShipGroup(group, own, [](uint16_t) { return true; });
 }
 

@@ -6,7 +6,7 @@
 // no random numbers.
 #include "world/Town.h"
 
-#include "rules/LetterPool.h"
+#include "world/LetterPool.h"
 #include "session/GameSession.h"
 #include "session/GameSettings.h"
 #include "ships/ShipManager.h"

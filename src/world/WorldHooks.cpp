@@ -4,7 +4,7 @@
 
 #include "world/WorldHooks.h"
 
-#include "rules/EventQueue.h"
+#include "world/EventQueue.h"
 #include "rules/GameCommand.h"
 #include "session/GameSession.h"
 #include "ships/ShipManager.h"

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "../world/WorldFixture.h"
-#include "rules/EventQueue.h"
+#include "world/EventQueue.h"
 #include "rules/GameCommand.h"
 #include "sim/GameState.h"
-#include "rules/LetterPool.h"
+#include "world/LetterPool.h"
 #include "ships/ShipManager.h"
 #include "world/Town.h"
 

@@ -1,8 +1,10 @@
-#include "rules/LetterPool.h"
+#include "world/LetterPool.h"
 
 #include "common/ByteStream.h"
 #include "common/Cp1252.h"
+#include "rules/LetterCommands.h"
 #include "session/GameSession.h"
+#include "session/LetterAnswer.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
@@ -344,13 +346,13 @@ TEST_F(LetterPoolTest, AnswersBecomeCommands) {
     offer.SetU16At(12, 7);
     offer.SetU16At(14, 9);
     uint16_t o = post(offer);
-    EXPECT_FALSE(pool.BuildAnswer(o, 1, 0, DrawZero).has_value());
-    EXPECT_FALSE(pool.BuildAnswer(o, -1, 0, DrawZero).has_value());
-    EXPECT_EQ(*pool.BuildAnswer(o, 0, 0, DrawZero), CGameCommand(kCloseOffer, 500, 7, 9, -1));
+    EXPECT_FALSE(BuildAnswer(pool, o, 1, 0, DrawZero).has_value());
+    EXPECT_FALSE(BuildAnswer(pool, o, -1, 0, DrawZero).has_value());
+    EXPECT_EQ(*BuildAnswer(pool, o, 0, 0, DrawZero), CGameCommand(kCloseOffer, 500, 7, 9, -1));
 
     CLetter to = Letter(BRIEFSINN_SPIELERANGEBOTAN);
     to.SetU32At(8, 1);
-    EXPECT_EQ(*pool.BuildAnswer(post(to), 2, 0, DrawZero), CGameCommand(kCloseOffer, 1, 0, 0, 2));
+    EXPECT_EQ(*BuildAnswer(pool, post(to), 2, 0, DrawZero), CGameCommand(kCloseOffer, 1, 0, 0, 2));
 
     CLetter mission = Letter(BRIEFSINN_MISSION_PERSOENLICH);
     std::array<uint8_t, 16> header{};
@@ -359,18 +361,18 @@ TEST_F(LetterPoolTest, AnswersBecomeCommands) {
     header[10] = 3;
     mission.SetMission(header, "Texto");
     uint16_t m = post(mission);
-    EXPECT_EQ(*pool.BuildAnswer(m, 1, 0, DrawZero), CGameCommand(kSetMissionVariable, 0x121, 3, 1, m));
+    EXPECT_EQ(*BuildAnswer(pool, m, 1, 0, DrawZero), CGameCommand(kSetMissionVariable, 0x121, 3, 1, m));
 
     CLetter prince = Letter(BRIEFSINN_FUERST_KREDIT_FRAGE, 1);
     prince.SetU8At(15, 4);
     uint16_t p = post(prince);
-    EXPECT_EQ(*pool.BuildAnswer(p, 0, 3, DrawZero), CGameCommand(kAcceptContract, 1, 3, 4, p))
+    EXPECT_EQ(*BuildAnswer(pool, p, 0, 3, DrawZero), CGameCommand(kAcceptContract, 1, 3, 4, p))
         << "the answering player's merchant goes with the command";
 
     CLetter loan = Letter(BRIEFSINN_KREDIT_PFAENDEN);
     loan.SetU16At(10, 77);
     uint16_t l = post(loan);
-    EXPECT_EQ(*pool.BuildAnswer(l, 1, 0, DrawZero), CGameCommand(kSettleTownsmanLoan, 77, l, 1));
+    EXPECT_EQ(*BuildAnswer(pool, l, 1, 0, DrawZero), CGameCommand(kSettleTownsmanLoan, 77, l, 1));
 
     // The matchmaker's second letter: draws travel inside the command.
     CLetter second = Letter(BRIEFSINN_WERBER_2NDBRIEF);
@@ -379,7 +381,7 @@ TEST_F(LetterPoolTest, AnswersBecomeCommands) {
     g_drawAt = 0;
     int draws[8] = {3, 100, 0x1AB, 6, 0, 0, 0, 0};
     std::copy(draws, draws + 8, g_draws);
-    CGameCommand wedding = *pool.BuildAnswer(s, 0, 0, DrawScripted);
+    CGameCommand wedding = *BuildAnswer(pool, s, 0, 0, DrawScripted);
     EXPECT_EQ(wedding.id, kFixWeddingDate);
     EXPECT_EQ(static_cast<uint32_t>(wedding.a1), world.tick + (14 + 3) * 256);
     EXPECT_EQ(CGameCommand::Lo(wedding.a2), 5110 + 100);
@@ -388,7 +390,7 @@ TEST_F(LetterPoolTest, AnswersBecomeCommands) {
     EXPECT_EQ(wedding.a3, CGameCommand::Pack8(12, 13, 11 % 2, 10));
     EXPECT_EQ(wedding.a4, CGameCommand::Pack8(6 % 4, 0, 0, 0));
 
-    EXPECT_FALSE(pool.BuildAnswer(post(Letter(0)), 0, 0, DrawZero).has_value());
+    EXPECT_FALSE(BuildAnswer(pool, post(Letter(0)), 0, 0, DrawZero).has_value());
 }
 
 TEST_F(LetterPoolTest, MapPiecesAreChargedOnlyWhenTheyReachAMap) {
@@ -509,8 +511,8 @@ TEST_F(LetterPoolTest, AnAnswerIsQueuedStampedWithThisMachinesSlot) {
     g_Session.outgoing.SetCount(0);
     int32_t oldSlot = g_Session.ownSlot;
     g_Session.ownSlot = 0;
-    pool.AnswerLetter(pool.ListOf(0).front(), 1);
-    pool.AnswerLetter(pool.ListOf(0).front(), -1); // closed without a button
+    AnswerLetter(TheGameState(), pool.ListOf(0).front(), 1);
+    AnswerLetter(TheGameState(), pool.ListOf(0).front(), -1); // closed without a button
     ASSERT_EQ(g_Session.outgoing.Count(), 1);
     EXPECT_EQ(g_Session.outgoing[0], CGameCommand(kCloseOffer, 321, 0, 0, 1));
     g_Session.outgoing.SetCount(0);

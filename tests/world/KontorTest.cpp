@@ -406,7 +406,7 @@ TEST_F(KontorDay, TakeGoodsEmptiesTheShipsFirst) {
 
 } // namespace
 
-#include "rules/LetterPool.h"
+#include "world/LetterPool.h"
 
 namespace {
 

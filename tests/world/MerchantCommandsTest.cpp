@@ -7,9 +7,9 @@
 
 #include "WorldFixture.h"
 #include "rules/GameCommand.h"
+#include "session/ShipGroups.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
-#include "world/MerchantCommands.h"
 #include "world/NameLists.h"
 
 using namespace velmora;
@@ -30,10 +30,10 @@ protected:
             s->owner = i < 10 ? 1 : 2;
             s->town = 1;
         }
-        SetMerchantCommandSink([this](const CGameCommand& c) { sent.push_back(c); });
+        g_Session.outgoing.FreeChain();
+        g_Session.outgoing.SetCount(0);
     }
     void TearDown() override {
-        SetMerchantCommandSink(nullptr);
         g_ShipManager.Clear();
         g_World.Clear(0);
     }
@@ -42,9 +42,15 @@ protected:
         return {g.begin(), g.end()};
     }
 
+    // The packets the session queued for the other machines.
+    static std::vector<CGameCommand> Sent() {
+        std::vector<CGameCommand> out;
+        for (int i = 0; i < g_Session.outgoing.Count(); ++i) out.push_back(g_Session.outgoing[i]);
+        return out;
+    }
+
     SessionReset session;
     CCommandTable table;
-    std::vector<CGameCommand> sent;
 };
 
 TEST_F(MerchantCommands, AGroupOfTenTravelsAsTwoPacketsAndIsRebuilt) {
@@ -52,9 +58,10 @@ TEST_F(MerchantCommands, AGroupOfTenTravelsAsTwoPacketsAndIsRebuilt) {
     ASSERT_TRUE(table.HasHandler(kSetShipGroup));
     std::vector<uint16_t> ships = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     g_Session.localMerchant = 1;
-    g_World.GetMerchant(1)->SetShipGroup(4, ships, true, true);
+    SendShipGroup(TheGameState(), 1, 4, ships, true);
     // Ship 10 is merchant 2's: dropped before sending.
     EXPECT_EQ(Group(1, 4).size(), 10u);
+    const std::vector<CGameCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 2u);
 
     // Another machine: the group arrives in its two pieces.

@@ -8,8 +8,8 @@
 
 #include "common/Hash.h"
 #include "kit/StateHash.h"
-#include "rules/EventQueue.h"
-#include "rules/LetterPool.h"
+#include "world/EventQueue.h"
+#include "world/LetterPool.h"
 #include "session/GameSession.h"
 #include "session/GameSettings.h"
 #include "session/Statistics.h"

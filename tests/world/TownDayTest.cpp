@@ -4,7 +4,7 @@
 
 #include "TownDayKit.h"
 #include "WorldFixture.h"
-#include "rules/LetterPool.h"
+#include "world/LetterPool.h"
 #include "session/GameSettings.h"
 #include "ships/ShipManager.h"
 #include "sim/GameView.h"

@@ -7,13 +7,11 @@
 // only on saved records, so it is the same on every machine; the bell and the
 // ticker line concern the local player alone and change nothing in the model.
 
-#include "rules/GameCommand.h"
-#include "rules/Letter.h"
+#include "world/Letter.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,12 +51,14 @@ public:
     // default; tests give their own).
     void SetWorld(CWorld* world);
     CWorld& World() { return *m_world; }
+    const CWorld& World() const { return *m_world; }
 
     // --- Posting ---
     // Target: a merchant index, or kToEveryMerchant, kToGlobalList,
     // kToOfficeHolders (every merchant with an office in the letter's town,
     // the key). Types of 134 and above and unknown targets are ignored. The
-    // bell and the ticker follow this machine's seat at the running game.
+    // bell and the ticker follow this machine's seat at the running game
+    // (rules/LetterPost.cpp).
     void PostLetter(int target, const CLetter& letter);
 
     // --- Lists ---
@@ -111,18 +111,9 @@ public:
         return RemoveTavernMissionLetter(owner, key, key2);
     }
 
-    // --- Answers ---
-    // What the player of `localMerchant` answering a letter becomes: the
-    // command that carries it (with the random values drawn here by `draw`,
-    // which returns 0..32767 from a local generator), or nothing. `answer` is
-    // the button number minus 10; a negative answer does nothing.
-    using DrawFn = int (*)();
-    std::optional<CGameCommand> BuildAnswer(uint16_t letter, int answer, uint16_t localMerchant, DrawFn draw) const;
-    // The close callback of a letter shown with buttons: queues the command
-    // the answer becomes, drawing from the screens' own generator.
-    void AnswerLetter(uint16_t letter, int answer) const;
-
     // --- Queries ---
+    // A local generator's draw, 0..32767.
+    using DrawFn = int (*)();
     // The merchant's unfinished mission map and a piece it lacks (drawn with
     // `draw` when several are missing): (0xFFFF, 0) when there is none.
     std::pair<uint16_t, uint16_t> FindMissionMap(uint16_t merchant, DrawFn draw) const;

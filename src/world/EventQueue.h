@@ -10,7 +10,7 @@
 // Records never move: the pool grows by 128 in new chunks, so a handler may
 // hold its record while it schedules further events.
 
-#include "rules/Event.h"
+#include "world/Event.h"
 
 #include <array>
 #include <cstddef>

@@ -1,8 +1,7 @@
-#include "rules/LetterPool.h"
+#include "world/LetterPool.h"
 
 #include "common/ByteStream.h"
 #include "common/Cp1252.h"
-#include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "world/World.h"
 
@@ -22,7 +21,7 @@ struct TypeInfo {
 
 // Category and ticker title of every letter type.
 constexpr TypeInfo kTypes[kLetterTypeCount] = {
-#include "rules/LetterTypes.inc"
+#include "world/LetterTypes.inc"
 };
 
 // Days before each month (no leap years).
@@ -120,77 +119,6 @@ bool CLetterPool::Unlink(uint16_t* head, uint16_t letter) {
     return false;
 }
 
-// ---------------------------------------------------------------------------
-// Posting.
-
-void CLetterPool::PostLetter(int target, const CLetter& letter) {
-    if (letter.type >= kLetterTypeCount) return;
-    if (target < kToOfficeHolders || target >= static_cast<int>(m_world->GetMerchantCount())) return;
-
-    CLetter dated;
-    dated.CopyFrom(letter);
-    dated.day = m_world->day;
-    dated.month = static_cast<uint8_t>((m_world->month & CLetter::kMonthMask) | CLetter::kUnread);
-    dated.year = m_world->year;
-
-    switch (target) {
-    case kToGlobalList: {
-        uint16_t i = TakeRecord();
-        if (i == kNoLetter) return;
-        m_records[i].CopyFrom(dated);
-        m_records[i].next = m_globalHead;
-        m_globalHead = i;
-        break;
-    }
-    case kToEveryMerchant:
-        for (uint16_t m = 0; m < m_world->GetMerchantCount(); ++m) Deliver(m, dated);
-        break;
-    case kToOfficeHolders: {
-        const CTown* town = m_world->GetTown(letter.key);
-        if (!town) return;
-        size_t steps = 0;
-        for (uint16_t k = town->firstKontor; steps++ < m_world->GetKontorCapacity();) {
-            const CKontor* office = m_world->GetKontor(k);
-            if (!office) break;
-            Deliver(office->owner, dated);
-            k = office->nextInTown;
-        }
-        break;
-    }
-    default:
-        Deliver(static_cast<uint16_t>(target), dated);
-        break;
-    }
-}
-
-void CLetterPool::Deliver(uint16_t merchant, const CLetter& letter) {
-    const CMerchant* m = m_world->GetMerchant(merchant);
-    if (!m || m->IsComputer()) return;
-    auto receives = [&](int category) {
-        uint8_t setting = std::min<uint8_t>(m->letterKeep[category - 1], kDoNotReceive);
-        return kKeepTicks[setting] > 0;
-    };
-    bool deliver;
-    switch (LetterCategory(letter.type)) {
-    case 1: deliver = receives(1); break;
-    case 2: deliver = letter.type == BRIEFSINN_MISSIONSKARTE || receives(2); break;
-    case 3: deliver = letter.type == BRIEFSINN_MONATSTEUERN || receives(3); break;
-    case 4: deliver = true; break;
-    default: deliver = false; break;
-    }
-    if (!deliver) return;
-
-    CLetter copy;
-    copy.CopyFrom(letter);
-    Announce(merchant, copy);
-    uint16_t i = TakeRecord();
-    if (i == kNoLetter) return;
-    CMerchant* owner = m_world->GetMerchant(merchant);
-    m_records[i].CopyFrom(copy);
-    m_records[i].next = owner->letterHead;
-    owner->letterHead = i;
-}
-
 std::string CLetterPool::TickerLine(uint8_t notify, const CLetter& letter, bool* bell) const {
     uint8_t category = LetterCategory(letter.type);
     *bell = false;
@@ -207,31 +135,6 @@ std::string CLetterPool::TickerLine(uint8_t notify, const CLetter& letter, bool*
     static constexpr std::string_view kFormats[3] = {
         "Notificación oficial: "_cp, "Carta personal: "_cp, "Información comercial: "_cp};
     return std::string(kFormats[category - 1]) + title;
-}
-
-void CLetterPool::Announce(uint16_t merchant, CLetter& letter) {
-    IGameView& view = GameView();
-    if (!view.GameScreenShown()) return;
-    const CSeat& seat = TheGameState().seat;
-    const uint16_t local = static_cast<uint16_t>(seat.localMerchant);
-    if (seat.severalPlayers != 0) {
-        // Held for the merchant's own turn.
-        if (seat.inTimeStep != 0 || merchant != local) {
-            letter.month |= CLetter::kAnnounce;
-            return;
-        }
-    } else if (merchant != local) {
-        return;
-    }
-    if (view.LettersHeldBack()) return;
-    const CMerchant* m = m_world->GetMerchant(merchant);
-    bool bell = false;
-    std::string line = TickerLine(m->letterNotify, letter, &bell);
-    if (bell) view.PlayLetterBell();
-    if (!line.empty()) {
-        view.AddTickerLine(line);
-        view.ShowNewsIcon();
-    }
 }
 
 void CLetterPool::ListForTurnScreen(uint16_t merchant) {

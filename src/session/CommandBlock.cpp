@@ -1,4 +1,4 @@
-#include "rules/CommandBlock.h"
+#include "session/CommandBlock.h"
 
 #include "common/ByteStream.h"
 

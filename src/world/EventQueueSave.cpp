@@ -6,7 +6,7 @@
 // tokens (non-zero while the data exist), never as addresses, so the same
 // game always saves to the same bytes.
 
-#include "rules/EventQueue.h"
+#include "world/EventQueue.h"
 
 #include "common/ByteStream.h"
 #include "sim/GameView.h"

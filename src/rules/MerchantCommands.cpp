@@ -1,27 +1,14 @@
-#include "world/MerchantCommands.h"
+// The merchant's commands: the ship groups travel between the machines of a
+// network game as command 191.
 
 #include "rules/GameCommand.h"
-#include "sim/GameState.h"
-#include "session/GameSession.h"
 #include "ships/ShipManager.h"
+#include "sim/GameState.h"
 #include "world/World.h"
 
 namespace velmora {
 
 namespace {
-
-CommandSink& Sink() {
-    static CommandSink sink;
-    return sink;
-}
-
-CGameCommand FromPacket(const ShipGroupPacket& p) {
-    CGameCommand cmd(CMerchant::kShipGroupCommand);
-    std::array<uint8_t, 16> args{};
-    for (size_t i = 0; i < args.size(); ++i) args[i] = p[4 + i];
-    cmd.SetArgBytes(args);
-    return cmd;
-}
 
 // Command 191: a piece of a merchant's ship group from another machine.
 void OnSetShipGroup(CGameState& state, CGameCommand& cmd) {
@@ -45,29 +32,13 @@ void OnSetShipGroup(CGameState& state, CGameCommand& cmd) {
     }
     CMerchant* m = state.world.GetMerchant(merchant);
     if (first)
-        m->SetShipGroup(group, std::span<const uint16_t>(ships, n), flag, false);
+        m->SetShipGroup(group, std::span<const uint16_t>(ships, n), flag);
     else
-        m->AppendShipGroup(group, std::span<const uint16_t>(ships, n), false);
+        m->AppendShipGroup(group, std::span<const uint16_t>(ships, n));
 }
 
 } // namespace
 
 void RegisterMerchantCommands(CCommandTable& table) { table.Register(kSetShipGroup, OnSetShipGroup); }
-
-CommandSink SetMerchantCommandSink(CommandSink sink) {
-    CommandSink old = std::move(Sink());
-    Sink() = std::move(sink);
-    return old;
-}
-
-void QueueShipGroup(uint16_t merchant, int group, bool flag, bool replace, std::span<const uint16_t> ships) {
-    if (merchant >= g_World.GetMerchantCount()) return;
-    for (const ShipGroupPacket& p : CMerchant::BuildShipGroupPackets(merchant, group, flag, replace, ships)) {
-        if (Sink())
-            Sink()(FromPacket(p));
-        else
-            g_Session.QueueCommand(FromPacket(p));
-    }
-}
 
 } // namespace velmora

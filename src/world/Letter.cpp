@@ -1,4 +1,4 @@
-#include "rules/Letter.h"
+#include "world/Letter.h"
 
 #include "common/ByteStream.h"
 

@@ -1,4 +1,4 @@
-#include "rules/EventQueue.h"
+#include "world/EventQueue.h"
 
 #include "world/World.h"
 

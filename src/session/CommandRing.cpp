@@ -1,6 +1,6 @@
-#include "rules/CommandRing.h"
+#include "session/CommandRing.h"
 
-#include "rules/CommandBlock.h"
+#include "session/CommandBlock.h"
 
 #include <algorithm>
 

@@ -1,0 +1,14 @@
+#pragma once
+// The close callback of a letter shown with buttons.
+
+#include <cstdint>
+
+namespace velmora {
+
+class CGameState;
+
+// Queues the command the local player's answer to a letter becomes, drawing
+// from the screens' own generator.
+void AnswerLetter(CGameState& state, uint16_t letter, int answer);
+
+} // namespace velmora

@@ -1,0 +1,51 @@
+#include "session/ShipGroups.h"
+
+#include "session/GameSession.h"
+#include "sim/GameState.h"
+#include "world/World.h"
+
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+bool IsGroup(int group) { return group >= 0 && group < CMerchant::kShipGroups; }
+
+CGameCommand FromPacket(const ShipGroupPacket& p) {
+    CGameCommand cmd(CMerchant::kShipGroupCommand);
+    std::array<uint8_t, 16> args{};
+    for (size_t i = 0; i < args.size(); ++i) args[i] = p[4 + i];
+    cmd.SetArgBytes(args);
+    return cmd;
+}
+
+} // namespace
+
+void SendShipGroup(CGameState& state, uint16_t merchant, int group, std::span<const uint16_t> ships, bool flag) {
+    CMerchant* m = state.world.GetMerchant(merchant);
+    if (!m) return;
+    m->SetShipGroup(group, ships, flag);
+    if (IsGroup(group)) QueueShipGroup(state, merchant, group, flag, true, m->GetShipGroup(group));
+}
+
+void SendShipGroupAppend(CGameState& state, uint16_t merchant, int group, std::span<const uint16_t> ships) {
+    CMerchant* m = state.world.GetMerchant(merchant);
+    if (!m || !IsGroup(group)) return;
+    std::vector<uint16_t> own;
+    for (uint16_t s : ships)
+        if (m->OwnsShip(s)) own.push_back(s);
+    bool flag = false;
+    m->GetShipGroup(group, &flag);
+    QueueShipGroup(state, merchant, group, flag, false, own);
+    m->AppendShipGroup(group, own);
+}
+
+void QueueShipGroup(const CGameState& state, uint16_t merchant, int group, bool flag, bool replace,
+                    std::span<const uint16_t> ships) {
+    if (merchant >= state.world.GetMerchantCount()) return;
+    for (const ShipGroupPacket& p : CMerchant::BuildShipGroupPackets(merchant, group, flag, replace, ships))
+        g_Session.QueueCommand(FromPacket(p));
+}
+
+} // namespace velmora
