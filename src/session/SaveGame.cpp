@@ -13,7 +13,9 @@
 #include "session/GameSettings.h"
 #include "session/SaveBlocks.h"
 #include "session/Statistics.h"
+#include "session/Transport.h"
 #include "ships/ShipManager.h"
+#include "sim/GameView.h"
 #include "world/NameLists.h"
 #include "world/PriceModel.h"
 #include "world/World.h"
@@ -270,7 +272,7 @@ void CGameSession::ResetGameState() {
     g_ShipManager.Clear();
     g_LetterPool.Clear();
     g_EventQueue.Clear();
-    m_services->EndNetworkSession();
+    Transport().EndNetworkSession();
     {
         std::lock_guard<std::mutex> lock(outgoingMutex);
         outgoing.FreeChain();
@@ -334,7 +336,7 @@ bool CGameSession::LoadGame(std::string_view name, uint32_t expectedTick, bool k
         CMerchant* m = g_World.GetMerchant(i);
         if (m->IsHuman()) m->computerFlags = kComputerRun;
     }
-    m_services->GameLoaded();
+    GameView().GameLoaded();
 
     // A missing or damaged statistics file only empties the statistics.
     std::vector<uint8_t> statistics, statisticsFile;
