@@ -24,6 +24,7 @@
 namespace velmora {
 
 struct CGameSettings;
+class CGameState;
 class CMapSetup;
 
 // Mode flags.
@@ -124,12 +125,13 @@ public:
     // True when this machine skipped the save by the rules, false when it
     // tried (whether or not the write succeeded).
     bool SaveGame(const CGameCommand& cmd, std::string* error = nullptr);
-    size_t GetGameSaveSize();
-    // The save image: version word, settings header, speeds, then the blocks
-    // each followed by a separator.
-    void SaveGameState(ByteWriter& w);
-    // Reads an image into the emptied game objects.
-    bool LoadGameState(ByteReader& r, bool missionFlag, std::string* error);
+    size_t GetGameSaveSize(const CGameState& state);
+    // The save image of the state: version word, settings header (which
+    // records when and as whom it was saved), speeds, then the blocks each
+    // followed by a separator.
+    void SaveGameState(CGameState& state, ByteWriter& w);
+    // Reads an image into the emptied state.
+    bool LoadGameState(CGameState& state, ByteReader& r, bool missionFlag, std::string* error);
     // Loads a saved game and its statistics. On any fault the running game is
     // kept as it was and `error` says why.
     bool LoadGame(std::string_view name, uint32_t expectedTick, bool keepCopies, uint8_t loadType, uint32_t clock,

@@ -9,6 +9,7 @@
 #include "session/GameSettings.h"
 #include "session/Statistics.h"
 #include "ships/ShipManager.h"
+#include "sim/GameState.h"
 #include "world/NameLists.h"
 #include "world/World.h"
 
@@ -58,7 +59,7 @@ protected:
     }
     static std::vector<uint8_t> Image() {
         ByteWriter w;
-        g_Session.SaveGameState(w);
+        g_Session.SaveGameState(TheGameState(), w);
         return w.Take();
     }
     static CGameCommand SaveCommand(const char* name, int32_t requester = 0) {
@@ -80,7 +81,7 @@ protected:
 
 TEST_F(SaveGame, SaveLoadSaveGivesTheSameImage) {
     const std::vector<uint8_t> before = Image();
-    EXPECT_EQ(before.size(), g_Session.GetGameSaveSize());
+    EXPECT_EQ(before.size(), g_Session.GetGameSaveSize(TheGameState()));
     EXPECT_FALSE(g_Session.SaveGame(SaveCommand("Partida uno")));
     EXPECT_TRUE(FileExists("Save/Ein/Partida uno.vlm"));
     EXPECT_TRUE(FileExists("Save/Ein/Partida uno.pst"));

@@ -14,6 +14,7 @@
 #include "session/GameSettings.h"
 #include "session/Statistics.h"
 #include "ships/ShipManager.h"
+#include "sim/GameState.h"
 #include "world/Business.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ uint64_t SaveImage() {
     g_Session.localMerchant = 0;
     g_World.AdvanceTime(g_World.tick + 3 * kTicksPerDay, 0);
     ByteWriter w;
-    g_Session.SaveGameState(w);
+    g_Session.SaveGameState(TheGameState(), w);
     return HashBytes(w.Data()) ^ HashState();
 }
 
