@@ -1,7 +1,9 @@
 #include "session/SaveBlocks.h"
 
+#include "common/Hash.h"
 #include "rules/EventQueue.h"
 #include "rules/LetterPool.h"
+#include "session/Statistics.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "world/NameLists.h"
@@ -100,6 +102,14 @@ void AfterLoadBlocks(CGameState& state, bool assignNames) {
         }
     }
     state.ships.RestorePaths();
+}
+
+uint64_t HashGameState(const CGameState& state) {
+    ByteWriter w;
+    for (const SaveBlock& b : SaveBlocks()) b.save(state, w);
+    state.statistics.Save(w);
+    w.U32(state.rand.State());
+    return HashBytes(w.Data());
 }
 
 } // namespace velmora

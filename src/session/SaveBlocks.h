@@ -30,4 +30,9 @@ const std::array<SaveBlock, kSaveBlockCount>& SaveBlocks();
 // (`assignNames` for mission saves), ship routes restored.
 void AfterLoadBlocks(CGameState& state, bool assignNames);
 
+// The whole game's state as one number: the save image's blocks, the
+// statistics and the session's rand. Two runs from one start give the same
+// hash, on every machine; the headless runner prints it.
+uint64_t HashGameState(const CGameState& state);
+
 } // namespace velmora
