@@ -136,6 +136,10 @@ public:
     // kept as it was and `error` says why.
     bool LoadGame(std::string_view name, uint32_t expectedTick, bool keepCopies, uint8_t loadType, uint32_t clock,
                   std::string* error = nullptr);
+    // The same for the save file `path` (a ".vlm" file, UTF-8), with the
+    // statistics of the ".pst" file beside it.
+    bool LoadGameFile(const std::string& path, uint32_t expectedTick, bool keepCopies, bool missionFlag,
+                      uint32_t clock, std::string* error = nullptr);
     // Reads only the settings header of a saved game, for the load list.
     bool ReadSaveHeader(std::string_view name, CGameSettings& out, uint8_t loadType);
     // Empties every game object before a load or a new game.

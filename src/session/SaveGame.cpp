@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace velmora {
 
@@ -294,9 +295,14 @@ void CGameSession::ResetGameState() {
 bool CGameSession::LoadGame(std::string_view name, uint32_t expectedTick, bool keepCopies, uint8_t loadType,
                             uint32_t clock, std::string* error) {
     if (loadType == kLoadNothing) return Fail(error, "This entry cannot be loaded.");
-    const std::string folder = LoadFolder(loadType);
+    return LoadGameFile(SavePath(LoadFolder(loadType), name, ".vlm"), expectedTick, keepCopies,
+                        loadType == kLoadMission, clock, error);
+}
+
+bool CGameSession::LoadGameFile(const std::string& path, uint32_t expectedTick, bool keepCopies, bool missionFlag,
+                                uint32_t clock, std::string* error) {
     std::vector<uint8_t> raw, file;
-    if (!ReadBlockFile(SavePath(folder, name, ".vlm"), raw, keepCopies ? &file : nullptr, error)) return false;
+    if (!ReadBlockFile(path, raw, keepCopies ? &file : nullptr, error)) return false;
 
     // Keep what runs now, so that a file that turns out damaged halfway
     // leaves the running game as it was.
@@ -315,7 +321,7 @@ bool CGameSession::LoadGame(std::string_view name, uint32_t expectedTick, bool k
     ResetGameState();
     ByteReader r(raw);
     std::string why;
-    bool ok = LoadGameState(state, r, loadType == kLoadMission, &why);
+    bool ok = LoadGameState(state, r, missionFlag, &why);
     if (ok && expectedTick != 0 && expectedTick != state.world.tick) {
         ok = false;
         why = "The saved game is not the one expected (another tick).";
@@ -347,7 +353,8 @@ bool CGameSession::LoadGame(std::string_view name, uint32_t expectedTick, bool k
     // A missing or damaged statistics file only empties the statistics.
     std::vector<uint8_t> statistics, statisticsFile;
     state.statistics.Clear();
-    if (ReadBlockFile(SavePath(folder, name, ".pst"), statistics, keepCopies ? &statisticsFile : nullptr, nullptr)) {
+    const std::string statisticsPath = std::filesystem::path(path).replace_extension(".pst").string();
+    if (ReadBlockFile(statisticsPath, statistics, keepCopies ? &statisticsFile : nullptr, nullptr)) {
         ByteReader sr(statistics);
         if (!state.statistics.Load(sr)) state.statistics.Clear();
     }
