@@ -19,6 +19,7 @@
 #include "sim/GameView.h"
 #include "world/NameLists.h"
 #include "world/PriceModel.h"
+#include "world/Random.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -312,6 +313,9 @@ bool CGameSession::LoadGameFile(const std::string& path, uint32_t expectedTick, 
     ByteWriter backupStatistics;
     state.statistics.Save(backupStatistics);
     const CGameSettings backupSettings = state.settings;
+    // Reading the backup seeds the session's rand anew; the running game's
+    // sequence goes on where it was.
+    const CRand backupRand = state.rand;
     struct Scalars {
         uint32_t modeFlags, localMerchant, timeRuns, severalPlayersMode, timeMode, timeOutstanding;
     } scalars{modeFlags, localMerchant, timeRuns, severalPlayersMode, timeMode, timeOutstanding};
@@ -333,6 +337,7 @@ bool CGameSession::LoadGameFile(const std::string& path, uint32_t expectedTick, 
         ByteReader backStats(backupStatistics.Data());
         state.statistics.Load(backStats);
         state.settings = backupSettings;
+        state.rand = backupRand;
         modeFlags = scalars.modeFlags;
         localMerchant = scalars.localMerchant;
         timeRuns = scalars.timeRuns;
