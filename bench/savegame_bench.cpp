@@ -4,6 +4,7 @@
 #include "session/Compressor.h"
 #include "session/GameSession.h"
 #include "ships/ShipManager.h"
+#include "sim/GameState.h"
 #include "world/World.h"
 
 #include <benchmark/benchmark.h>
@@ -40,7 +41,7 @@ void BM_SaveImage(benchmark::State& state) {
     MakeFullGame();
     for (auto _ : state) {
         ByteWriter w;
-        g_Session.SaveGameState(w);
+        g_Session.SaveGameState(TheGameState(), w);
         CCompressor c;
         auto block = c.Compress(w.Data());
         benchmark::DoNotOptimize(block.data());
@@ -52,7 +53,7 @@ BENCHMARK(BM_SaveImage)->Unit(benchmark::kMillisecond);
 void BM_LoadImage(benchmark::State& state) {
     MakeFullGame();
     ByteWriter w;
-    g_Session.SaveGameState(w);
+    g_Session.SaveGameState(TheGameState(), w);
     CCompressor c;
     const std::vector<uint8_t> block = c.Compress(w.Data());
     for (auto _ : state) {
@@ -60,7 +61,7 @@ void BM_LoadImage(benchmark::State& state) {
         c.Decompress(block, raw);
         g_Session.ResetGameState();
         ByteReader r(raw);
-        bool ok = g_Session.LoadGameState(r, false, nullptr);
+        bool ok = g_Session.LoadGameState(TheGameState(), r, false, nullptr);
         benchmark::DoNotOptimize(ok);
         state.SetBytesProcessed(state.bytes_processed() + static_cast<int64_t>(raw.size()));
     }

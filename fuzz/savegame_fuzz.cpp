@@ -5,6 +5,7 @@
 #include "common/ByteStream.h"
 #include "session/GameSession.h"
 #include "session/MapSetup.h"
+#include "sim/GameState.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,15 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     g_Session.ResetGameState();
+    CGameState& state = TheGameState();
     ByteReader r(data, size);
     std::string error;
-    if (g_Session.LoadGameState(r, false, &error)) {
+    if (g_Session.LoadGameState(state, r, false, &error)) {
         // An image that loads saves and loads again.
         ByteWriter w;
-        g_Session.SaveGameState(w);
+        g_Session.SaveGameState(state, w);
         g_Session.ResetGameState();
         ByteReader again(w.Data());
-        if (!g_Session.LoadGameState(again, false, &error)) std::abort();
+        if (!g_Session.LoadGameState(state, again, false, &error)) std::abort();
     }
     return 0;
 }

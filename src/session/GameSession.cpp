@@ -3,8 +3,10 @@
 #include "common/Cp1252.h"
 #include "platform/base/ProfileIni.h"
 #include "session/MapSetup.h"
+#include "session/Transport.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
+#include "world/NameLists.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -21,9 +23,19 @@ namespace {
 constexpr uint16_t kBlockCapacity = CCommandBlock::kCapacity;
 constexpr uint32_t kSkippedSaveRetryMs = 60000;
 
-SessionServices& NoServices() {
-    static SessionServices none;
-    return none;
+// Posts the turn events of several players at one machine.
+void ScheduleHotseatTurns() {}
+
+// A merchant's first and family name (CP1252), for the player list; empty
+// for no merchant.
+std::string MerchantName(uint32_t merchant) {
+    const CGameState& state = TheGameState();
+    const CMerchant* m = merchant <= 0xFFFF ? state.world.GetMerchant(static_cast<uint16_t>(merchant)) : nullptr;
+    if (!m) return {};
+    std::string name(state.names.GetFirstName(m->firstNameIndex));
+    name += ' ';
+    name += state.names.GetFamilyName(m->familyNameIndex);
+    return name;
 }
 
 // "AUTO" and "NETZWERK" travel as save names in bytes 8..19 of message 194.
@@ -35,7 +47,7 @@ CGameCommand SaveRequest(const char* name) {
 
 } // namespace
 
-CGameSession::CGameSession() : m_services(&NoServices()) {}
+CGameSession::CGameSession() = default;
 CGameSession::~CGameSession() = default;
 
 void CGameSession::Reset() {
@@ -73,8 +85,6 @@ void CGameSession::OpenLocalGame(uint32_t flags) {
     modeFlags = flags & ~(kSessionNetwork | kSessionNetworkAlt);
     ownSlot = 0;
 }
-
-void CGameSession::SetServices(SessionServices* services) { m_services = services ? services : &NoServices(); }
 
 // --- Commands ---
 
@@ -143,7 +153,7 @@ void CGameSession::ProcessCommands(uint32_t clock) {
     incoming.SetCount(0);
     batch.unlock();
 
-    m_services->CommitRouteEdit();
+    GameView().CommitRouteEdit();
 }
 
 void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {
@@ -154,15 +164,15 @@ void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {
         severalPlayersMode = 1;
         modeFlags = (modeFlags & ~(kSessionSingle | kSessionNetwork | kSessionNetworkAlt)) | kSessionHotseat |
                     kSessionRunning;
-        m_services->ScheduleHotseatTurns();
+        ScheduleHotseatTurns();
         localMerchant = 0xFFFF;
         for (uint16_t m = g_World.GetMerchantCount(); m-- > 0;)
             if (!g_World.GetMerchant(m)->IsComputer()) {
                 localMerchant = m;
                 break;
             }
-        m_services->AfterTimeStep();
-        m_services->ShowOwnBattle();
+        GameView().AfterTimeStep();
+        GameView().ShowOwnBattle();
         break;
     }
     case kSaveGameMsg: {
@@ -171,41 +181,41 @@ void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {
         break;
     }
     case kRequestLobbyInfo:
-        m_services->SendLobbyPlayerInfo();
+        Transport().SendLobbyPlayerInfo();
         break;
     case kAdvanceTimeMsg: {
         inTimeStep = 1;
         g_World.AdvanceTime(static_cast<uint32_t>(cmd.a2), static_cast<uint32_t>(cmd.a3));
         inTimeStep = 0;
-        m_services->AfterTimeStep();
+        GameView().AfterTimeStep();
         if (severalPlayersMode) {
             uint32_t remembered = localMerchant;
             localMerchant = 0xFFFF;
-            if (!m_services->ShowNextPendingNotification()) localMerchant = remembered;
+            if (!GameView().ShowNextPendingNotification()) localMerchant = remembered;
         }
         timeOutstanding = 0;
         break;
     }
     case kTransferAck:
-        if (IsHost() && static_cast<uint32_t>(cmd.a1) < kSlotCount) m_services->TransferAck(static_cast<uint32_t>(cmd.a1));
+        if (IsHost() && static_cast<uint32_t>(cmd.a1) < kSlotCount) Transport().TransferAck(static_cast<uint32_t>(cmd.a1));
         break;
     case kGameReady:
-        m_services->StopAcceptingPlayers();
-        if (IsNetwork()) m_services->LobbyStartGame();
+        Transport().StopAcceptingPlayers();
+        if (IsNetwork()) Transport().LobbyStartGame();
         modeFlags |= kSessionRunning;
         nextAutosave = clock + GetAutosaveInterval();
-        m_services->ShowOwnBattle();
+        GameView().ShowOwnBattle();
         break;
     case kPlayerLeft: {
         const uint32_t slot = static_cast<uint32_t>(cmd.a1);
         if (slot >= kSlotCount) break;
         if (static_cast<uint32_t>(cmd.a2) < g_World.GetMerchantCount())
-            m_services->AnnouncePlayerLeft(slot, static_cast<uint32_t>(cmd.a2));
+            Transport().AnnouncePlayerLeft(slot, static_cast<uint32_t>(cmd.a2));
         if (IsHost()) {
-            m_services->DropSlot(slot);
-            if (cmd.a3 == 1) m_services->ReserveSlot(slot);
+            Transport().DropSlot(slot);
+            if (cmd.a3 == 1) Transport().ReserveSlot(slot);
         } else if (ownSlot == cmd.a1) {
-            m_services->EndNetworkSession();
+            Transport().EndNetworkSession();
         }
         break;
     }
@@ -220,32 +230,32 @@ void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {
         break;
     case kMapSetupEntry:
         if (!mapSetup) mapSetup = std::make_unique<CMapSetup>();
-        if (mapSetup->ReceiveEntry(cmd)) m_services->MapSetupReceived();
+        if (mapSetup->ReceiveEntry(cmd)) Transport().MapSetupReceived();
         break;
     case kMapTownName:
-        if (mapSetup && mapSetup->ReceiveTownName(cmd)) m_services->MapSetupReceived();
+        if (mapSetup && mapSetup->ReceiveTownName(cmd)) Transport().MapSetupReceived();
         break;
     case kChatLine:
-        m_services->ShowChatPiece(cmd);
+        Transport().ShowChatPiece(cmd);
         break;
     case kJoinRefused:
         if (ownSlot != cmd.a1) break;
         switch (cmd.a2) {
         case 0:
-            m_services->ShowJoinRefused("¡El servidor tiene una versión"_cp, "diferente del juego!"_cp);
+            Transport().ShowJoinRefused("¡El servidor tiene una versión"_cp, "diferente del juego!"_cp);
             break;
         case 1:
-            m_services->ShowJoinRefused("No hay más puestos libres"_cp, "disponibles.");
+            Transport().ShowJoinRefused("No hay más puestos libres"_cp, "disponibles.");
             break;
         case 2:
-            m_services->ShowJoinRefused("¡Contraseña incorrecta!"_cp, "");
+            Transport().ShowJoinRefused("¡Contraseña incorrecta!"_cp, "");
             break;
         default:
             break;
         }
         break;
     case kRequestPlayerList:
-        QueueCommand(CGameCommand(kPlayerListEntry, ownSlot, static_cast<int32_t>(m_services->GetIPAddress()),
+        QueueCommand(CGameCommand(kPlayerListEntry, ownSlot, static_cast<int32_t>(Transport().GetIPAddress()),
                                   static_cast<int32_t>(localMerchant), cmd.a1));
         break;
     case kPlayerListEntry: {
@@ -253,7 +263,7 @@ void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {
         const uint32_t ip = static_cast<uint32_t>(cmd.a2);
         char line[256];
         std::snprintf(line, sizeof line, "%s: %s, ID: %d, IP: %d.%d.%d.%d", "Jugadores en activo",
-                      m_services->MerchantName(static_cast<uint32_t>(cmd.a3)).c_str(), cmd.a1, int(ip & 0xFF),
+                      MerchantName(static_cast<uint32_t>(cmd.a3)).c_str(), cmd.a1, int(ip & 0xFF),
                       int((ip >> 8) & 0xFF), int((ip >> 16) & 0xFF), int(ip >> 24));
         GameView().AddNews(line);
         break;

@@ -24,6 +24,7 @@
 namespace velmora {
 
 struct CGameSettings;
+class CGameState;
 class CMapSetup;
 
 // Mode flags.
@@ -48,49 +49,6 @@ inline constexpr uint32_t kSlowModeMsPerTick = 3375;
 inline constexpr uint32_t kMaxTicksNormal = 8;
 inline constexpr uint32_t kMaxTicksFast = 256;
 inline constexpr uint32_t kMaxTicksSlow = 1;
-
-// What the session loop asks of other parts of the game: saves, the network
-// side, the hotseat turns, the ships' chart, the battles, the lobby and the
-// screens. Every default does nothing (or reports nothing done); the owners
-// install the real ones, tests install recorders.
-class SessionServices {
-public:
-    virtual ~SessionServices() = default;
-
-    // After a game was loaded: the screens drop what they showed of the old
-    // one (the sea chart's marks).
-    virtual void GameLoaded() {}
-    // After the world's ticks of a time step: the ships' chart positions and
-    // the contacts of the local player's ships.
-    virtual void AfterTimeStep() {}
-    // Several-players mode: the turn events, and the next pending notice
-    // (true when it gave the turn to a merchant).
-    virtual void ScheduleHotseatTurns() {}
-    virtual bool ShowNextPendingNotification() { return false; }
-    // The local merchant's running battle is shown, if any.
-    virtual void ShowOwnBattle() {}
-    // The battle clock (command 148) of the sea battles.
-    virtual void BattleClock(uint32_t /*clock*/) {}
-    // Lobby and network side.
-    virtual void SendLobbyPlayerInfo() {}
-    virtual void TransferAck(uint32_t /*connection*/) {}
-    virtual void StopAcceptingPlayers() {}
-    virtual void LobbyStartGame() {}
-    virtual void AnnouncePlayerLeft(uint32_t /*slot*/, uint32_t /*merchant*/) {}
-    virtual void DropSlot(uint32_t /*slot*/) {}
-    virtual void ReserveSlot(uint32_t /*slot*/) {}
-    virtual void EndNetworkSession() {}
-    virtual uint32_t GetIPAddress() { return 0; }
-    virtual void ShowJoinRefused(std::string_view /*caption*/, std::string_view /*text*/) {}
-    virtual void ShowChatPiece(const CGameCommand& /*cmd*/) {}
-    // A merchant's first and family name (CP1252), for the player list.
-    virtual std::string MerchantName(uint32_t /*merchant*/) { return {}; }
-    // The whole map setup of the game has arrived from the host (the lobby
-    // shows it).
-    virtual void MapSetupReceived() {}
-    // A route edit waiting to be committed by the session loop.
-    virtual void CommitRouteEdit() {}
-};
 
 class CGameSession {
 public:
@@ -133,10 +91,6 @@ public:
     // Opens a game at this machine alone (one player, or several in turn).
     void OpenLocalGame(uint32_t flags);
 
-    // Services of other parts (null restores the do-nothing ones).
-    void SetServices(SessionServices* services);
-    SessionServices& Services() { return *m_services; }
-
     // --- Commands ---
     // Appends a copy of the command, stamped with this machine's slot, to the
     // outgoing block. In a network game it waits while 52 commands wait for
@@ -171,16 +125,21 @@ public:
     // True when this machine skipped the save by the rules, false when it
     // tried (whether or not the write succeeded).
     bool SaveGame(const CGameCommand& cmd, std::string* error = nullptr);
-    size_t GetGameSaveSize();
-    // The save image: version word, settings header, speeds, then the blocks
-    // each followed by a separator.
-    void SaveGameState(ByteWriter& w);
-    // Reads an image into the emptied game objects.
-    bool LoadGameState(ByteReader& r, bool missionFlag, std::string* error);
+    size_t GetGameSaveSize(const CGameState& state);
+    // The save image of the state: version word, settings header (which
+    // records when and as whom it was saved), speeds, then the blocks each
+    // followed by a separator.
+    void SaveGameState(CGameState& state, ByteWriter& w);
+    // Reads an image into the emptied state.
+    bool LoadGameState(CGameState& state, ByteReader& r, bool missionFlag, std::string* error);
     // Loads a saved game and its statistics. On any fault the running game is
     // kept as it was and `error` says why.
     bool LoadGame(std::string_view name, uint32_t expectedTick, bool keepCopies, uint8_t loadType, uint32_t clock,
                   std::string* error = nullptr);
+    // The same for the save file `path` (a ".vlm" file, UTF-8), with the
+    // statistics of the ".pst" file beside it.
+    bool LoadGameFile(const std::string& path, uint32_t expectedTick, bool keepCopies, bool missionFlag,
+                      uint32_t clock, std::string* error = nullptr);
     // Reads only the settings header of a saved game, for the load list.
     bool ReadSaveHeader(std::string_view name, CGameSettings& out, uint8_t loadType);
     // Empties every game object before a load or a new game.
@@ -228,8 +187,6 @@ private:
     void SyncReport(CGameCommand& cmd);
     void AutosaveCheck(uint32_t clock);
     void QueueIfRoom(const CGameCommand& cmd);
-
-    SessionServices* m_services;
 };
 
 extern CGameSession g_Session;

@@ -1,8 +1,11 @@
 #include "session/SaveBlocks.h"
 
+#include "common/Hash.h"
+#include "session/Statistics.h"
 #include "world/EventQueue.h"
 #include "world/LetterPool.h"
 #include "ships/ShipManager.h"
+#include "sim/GameState.h"
 #include "world/NameLists.h"
 #include "world/Random.h"
 #include "world/World.h"
@@ -19,35 +22,46 @@ bool Refuse(std::string* error, const std::string& text) {
 }
 
 // --- world ---
-size_t WorldSize() { return g_World.GetSaveSize(); }
-void WorldSave(ByteWriter& w) { g_World.Save(w); }
-bool WorldLoad(ByteReader& r, uint32_t version, std::string* error) { return g_World.Load(r, version, error); }
+size_t WorldSize(const CGameState& state) { return state.world.GetSaveSize(); }
+void WorldSave(const CGameState& state, ByteWriter& w) { state.world.Save(w); }
+bool WorldLoad(CGameState& state, ByteReader& r, uint32_t version, std::string* error) {
+    return state.world.Load(r, version, error);
+}
 
 // --- ships ---
-size_t ShipsSize() { return g_ShipManager.GetSaveSize(); }
-void ShipsSave(ByteWriter& w) { g_ShipManager.Save(w); }
-bool ShipsLoad(ByteReader& r, uint32_t, std::string* error) { return g_ShipManager.Load(r, error); }
+size_t ShipsSize(const CGameState& state) { return state.ships.GetSaveSize(); }
+void ShipsSave(const CGameState& state, ByteWriter& w) { state.ships.Save(w); }
+bool ShipsLoad(CGameState& state, ByteReader& r, uint32_t, std::string* error) { return state.ships.Load(r, error); }
 
 // --- letters ---
-size_t LettersSize() { return g_LetterPool.GetSaveSize(); }
-void LettersSave(ByteWriter& w) { g_LetterPool.Save(w); }
-bool LettersLoad(ByteReader& r, uint32_t, std::string* error) { return g_LetterPool.Load(r, error); }
+size_t LettersSize(const CGameState& state) { return state.letters.GetSaveSize(); }
+void LettersSave(const CGameState& state, ByteWriter& w) { state.letters.Save(w); }
+bool LettersLoad(CGameState& state, ByteReader& r, uint32_t, std::string* error) {
+    return state.letters.Load(r, error);
+}
 
-// --- route stops, battles: empty until their owners land ---
-size_t EmptySize() { return 0; }
-void EmptySave(ByteWriter&) {}
-bool EmptyLoad(ByteReader&, uint32_t, std::string*) { return true; }
+// --- route stops: the stops of the automatic trade routes ---
+size_t RouteStopsSize(const CGameState&) { return 0; }
+void RouteStopsSave(const CGameState&, ByteWriter&) {}
+bool RouteStopsLoad(CGameState&, ByteReader&, uint32_t, std::string*) { return true; }
 
 // --- events ---
-size_t EventsSize() { return g_EventQueue.GetSaveSize(); }
-void EventsSave(ByteWriter& w) { g_EventQueue.Save(w); }
-bool EventsLoad(ByteReader& r, uint32_t version, std::string* error) { return g_EventQueue.Load(r, version, error); }
+size_t EventsSize(const CGameState& state) { return state.events.GetSaveSize(); }
+void EventsSave(const CGameState& state, ByteWriter& w) { state.events.Save(w); }
+bool EventsLoad(CGameState& state, ByteReader& r, uint32_t version, std::string* error) {
+    return state.events.Load(r, version, error);
+}
+
+// --- battles: the sea battles under way ---
+size_t BattlesSize(const CGameState&) { return 0; }
+void BattlesSave(const CGameState&, ByteWriter&) {}
+bool BattlesLoad(CGameState&, ByteReader&, uint32_t, std::string*) { return true; }
 
 // --- names ---
-size_t NamesSize() { return static_cast<size_t>(g_NameLists.GetSaveSize()); }
-void NamesSave(ByteWriter& w) { g_NameLists.Save(w); }
-bool NamesLoad(ByteReader& r, uint32_t, std::string* error) {
-    return g_NameLists.LoadBlock(r) || Refuse(error, "The saved name lists are damaged.");
+size_t NamesSize(const CGameState& state) { return static_cast<size_t>(state.names.GetSaveSize()); }
+void NamesSave(const CGameState& state, ByteWriter& w) { state.names.Save(w); }
+bool NamesLoad(CGameState& state, ByteReader& r, uint32_t, std::string* error) {
+    return state.names.LoadBlock(r) || Refuse(error, "The saved name lists are damaged.");
 }
 
 } // namespace
@@ -57,36 +71,45 @@ const std::array<SaveBlock, kSaveBlockCount>& SaveBlocks() {
         {"world", WorldSize, WorldSave, WorldLoad},
         {"ships", ShipsSize, ShipsSave, ShipsLoad},
         {"letters", LettersSize, LettersSave, LettersLoad},
-        {"route stops", EmptySize, EmptySave, EmptyLoad},
+        {"route stops", RouteStopsSize, RouteStopsSave, RouteStopsLoad},
         {"events", EventsSize, EventsSave, EventsLoad},
-        {"battles", EmptySize, EmptySave, EmptyLoad},
+        {"battles", BattlesSize, BattlesSave, BattlesLoad},
         {"names", NamesSize, NamesSave, NamesLoad},
     }};
     return blocks;
 }
 
-void AfterLoadBlocks(bool assignNames) {
+void AfterLoadBlocks(CGameState& state, bool assignNames) {
     // Ship names are matched with the lists loaded just before. The session's
     // rand is drawn only for an unknown preset name of a mission save; it is
     // seeded from the loaded world, so every machine that loads the same
     // image draws the same.
-    SeedRand(g_World.tick);
+    state.rand.Seed(state.world.tick);
     auto resolve = [&](CShip& ship) {
         std::string name(ship.name, strnlen(ship.name, sizeof ship.name));
-        g_NameLists.ResolveShipName(&ship.nameIndex, name, ship.shipClass, assignNames, [] { return Rand(); });
+        state.names.ResolveShipName(&ship.nameIndex, name, ship.shipClass, assignNames,
+                                    [&state] { return state.rand.Next(); });
         std::memset(ship.name, 0, sizeof ship.name);
         std::memcpy(ship.name, name.data(), std::min(name.size(), sizeof ship.name - 1));
     };
-    for (uint16_t m = g_World.GetMerchantCount(); m-- > 0;) {
+    for (uint16_t m = state.world.GetMerchantCount(); m-- > 0;) {
         size_t steps = 0;
-        for (uint16_t s = g_World.GetMerchant(m)->firstShip; steps++ < 0xFFFF;) {
-            CShip* ship = g_ShipManager.GetShip(s);
+        for (uint16_t s = state.world.GetMerchant(m)->firstShip; steps++ < 0xFFFF;) {
+            CShip* ship = state.ships.GetShip(s);
             if (!ship) break;
             resolve(*ship);
             s = ship->nextOfOwner;
         }
     }
-    g_ShipManager.RestorePaths();
+    state.ships.RestorePaths();
+}
+
+uint64_t HashGameState(const CGameState& state) {
+    ByteWriter w;
+    for (const SaveBlock& b : SaveBlocks()) b.save(state, w);
+    state.statistics.Save(w);
+    w.U32(state.rand.State());
+    return HashBytes(w.Data());
 }
 
 } // namespace velmora

@@ -1,9 +1,7 @@
 #pragma once
 // The blocks of a save image, in their fixed order: world, ships, letters,
 // route stops, events, battles, names. Each block is one saved object's
-// size, save and load routines. A block whose object has not landed yet is
-// written in its empty form (no bytes) until its owner fills its entry in
-// SaveBlocks.cpp.
+// size, save and load routines over the game state.
 
 #include "common/ByteStream.h"
 
@@ -14,13 +12,15 @@
 
 namespace velmora {
 
+class CGameState;
+
 struct SaveBlock {
     const char* name;
-    size_t (*size)();
-    void (*save)(ByteWriter& w);
+    size_t (*size)(const CGameState& state);
+    void (*save)(const CGameState& state, ByteWriter& w);
     // Reads the block of the given save version; false (and `error`) on a
     // damaged block.
-    bool (*load)(ByteReader& r, uint32_t version, std::string* error);
+    bool (*load)(CGameState& state, ByteReader& r, uint32_t version, std::string* error);
 };
 
 inline constexpr size_t kSaveBlockCount = 7;
@@ -28,6 +28,11 @@ const std::array<SaveBlock, kSaveBlockCount>& SaveBlocks();
 
 // Steps after every block has loaded: ship names matched with the name lists
 // (`assignNames` for mission saves), ship routes restored.
-void AfterLoadBlocks(bool assignNames);
+void AfterLoadBlocks(CGameState& state, bool assignNames);
+
+// The whole game's state as one number: the save image's blocks, the
+// statistics and the session's rand. Two runs from one start give the same
+// hash, on every machine; the headless runner prints it.
+uint64_t HashGameState(const CGameState& state);
 
 } // namespace velmora

@@ -13,13 +13,18 @@
 #include "session/GameSettings.h"
 #include "session/SaveBlocks.h"
 #include "session/Statistics.h"
+#include "session/Transport.h"
 #include "ships/ShipManager.h"
+#include "sim/GameState.h"
+#include "sim/GameView.h"
 #include "world/NameLists.h"
 #include "world/PriceModel.h"
+#include "world/Random.h"
 #include "world/World.h"
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace velmora {
 
@@ -152,23 +157,24 @@ std::string CGameSession::SavePath(std::string_view folder, std::string_view nam
 
 // --- The image ---
 
-size_t CGameSession::GetGameSaveSize() {
+size_t CGameSession::GetGameSaveSize(const CGameState& state) {
     size_t size = kImageOverhead;
-    for (const SaveBlock& b : SaveBlocks()) size += b.size();
+    for (const SaveBlock& b : SaveBlocks()) size += b.size(state);
     return size;
 }
 
-void CGameSession::SaveGameState(ByteWriter& w) {
+void CGameSession::SaveGameState(CGameState& state, ByteWriter& w) {
     w.U32((kSaveVersion << 16) | kImageMarker);
     // The header tells the load list when and as whom the game was saved.
-    CGameSettings& s = g_GameSettings;
-    s.saveDay = g_World.day;
-    s.saveMonth = static_cast<uint8_t>(g_World.month + 1);
-    s.saveYear = g_World.year;
-    if (const CMerchant* m = g_World.GetMerchant(static_cast<uint16_t>(localMerchant))) {
+    CGameSettings& s = state.settings;
+    s.saveDay = state.world.day;
+    s.saveMonth = static_cast<uint8_t>(state.world.month + 1);
+    s.saveYear = state.world.year;
+    if (const CMerchant* m = state.world.GetMerchant(static_cast<uint16_t>(localMerchant))) {
         s.homeTown = IsNetwork() ? 0 : m->homeTown;
         s.homeTownName.fill(0);
-        std::string_view town = m->homeTown < g_World.GetTownCount() ? g_NameLists.GetTownName(m->homeTown) : "";
+        std::string_view town =
+            m->homeTown < state.world.GetTownCount() ? state.names.GetTownName(m->homeTown) : "";
         std::copy_n(town.begin(), std::min(town.size(), s.homeTownName.size() - 1), s.homeTownName.begin());
         const uint8_t rank = m->homeTown < m->townRank.size() ? m->townRank[m->homeTown] : 0;
         s.playerFlags = static_cast<uint8_t>((m->isMale ? 0x80 : 0) | (rank & 0x7F));
@@ -180,17 +186,17 @@ void CGameSession::SaveGameState(ByteWriter& w) {
     w.U32(previousMsPerTick);
     w.U32(kSeparator);
     for (const SaveBlock& b : SaveBlocks()) {
-        b.save(w);
+        b.save(state, w);
         w.U32(kSeparator);
     }
 }
 
-bool CGameSession::LoadGameState(ByteReader& r, bool missionFlag, std::string* error) {
+bool CGameSession::LoadGameState(CGameState& state, ByteReader& r, bool missionFlag, std::string* error) {
     syncRecord = CGameCommand(0, 0, 0, 0, 0);
     uint32_t version = 0;
     if (!ReadVersion(r, version, error)) return false;
-    if (!ReadHeader(r, version, g_GameSettings)) return Fail(error, "The saved game ends inside its header.");
-    g_PriceModel.SetDifficulty(g_GameSettings.tradeDifficulty);
+    if (!ReadHeader(r, version, state.settings)) return Fail(error, "The saved game ends inside its header.");
+    state.prices.SetDifficulty(state.settings.tradeDifficulty);
 
     msPerTick = r.U32();
     // The fast tick length comes back as it was saved (the old reader turned
@@ -210,11 +216,11 @@ bool CGameSession::LoadGameState(ByteReader& r, bool missionFlag, std::string* e
     if (!separator("header")) return false;
     for (const SaveBlock& b : SaveBlocks()) {
         std::string why;
-        if (!b.load(r, version, &why))
+        if (!b.load(state, r, version, &why))
             return Fail(error, std::string("The saved ") + b.name + " cannot be loaded: " + why);
         if (!separator(b.name)) return false;
     }
-    AfterLoadBlocks(missionFlag);
+    AfterLoadBlocks(state, missionFlag);
     return true;
 }
 
@@ -233,27 +239,29 @@ bool CGameSession::SaveGame(const CGameCommand& cmd, std::string* error) {
         Fail(error, "The save has no usable name.");
         return false;
     }
-    const std::string folder = SaveFolder(g_GameSettings.gameType);
+    CGameState& state = TheGameState();
+    const std::string folder = SaveFolder(state.settings.gameType);
     if (!MakeDirectories(ResolvePath(folder))) return Fail(error, "The folder " + folder + " cannot be made.");
 
     ByteWriter image;
-    SaveGameState(image);
+    SaveGameState(state, image);
     if (!WriteBlockFile(SavePath(folder, name, ".vlm"), image.Data()))
         return Fail(error, "The game cannot be written to " + SavePath(folder, name, ".vlm") + ".");
     // The statistics follow only a good save; their own failure is ignored.
     ByteWriter statistics;
-    g_Statistics.Save(statistics);
+    state.statistics.Save(statistics);
     WriteBlockFile(SavePath(folder, name, ".pst"), statistics.Data());
     return false;
 }
 
 void CGameSession::WriteLastWon() {
-    const CMerchant* m = g_World.GetMerchant(static_cast<uint16_t>(localMerchant));
+    CGameState& state = TheGameState();
+    const CMerchant* m = state.world.GetMerchant(static_cast<uint16_t>(localMerchant));
     if (!m) return;
     ByteWriter w;
-    w.U32(g_World.tick - g_World.startTick);
+    w.U32(state.world.tick - state.world.startTick);
     m->Save(w);
-    if (const CMerchantHistory* h = g_Statistics.FindMerchantHistory(static_cast<uint16_t>(localMerchant)))
+    if (const CMerchantHistory* h = state.statistics.FindMerchantHistory(static_cast<uint16_t>(localMerchant)))
         CStatistics::SaveHistory(*h, w);
     WriteBlockFile("LastWon.eld", w.Data());
 }
@@ -265,12 +273,13 @@ void CGameSession::ResetGameState() {
     timeRuns = 0;
     severalPlayersMode = 0;
     msPerTick = previousMsPerTick = kSpeedMsPerTick[0];
-    g_Statistics.Clear();
-    g_World.Clear(0);
-    g_ShipManager.Clear();
-    g_LetterPool.Clear();
-    g_EventQueue.Clear();
-    m_services->EndNetworkSession();
+    CGameState& state = TheGameState();
+    state.statistics.Clear();
+    state.world.Clear(0);
+    state.ships.Clear();
+    state.letters.Clear();
+    state.events.Clear();
+    Transport().EndNetworkSession();
     {
         std::lock_guard<std::mutex> lock(outgoingMutex);
         outgoing.FreeChain();
@@ -280,24 +289,33 @@ void CGameSession::ResetGameState() {
         std::lock_guard<std::mutex> lock(batchMutex);
         incoming.SetCount(0);
     }
-    g_NameLists.Load();
+    state.names.Load();
     syncRecord.a1 = syncRecord.a2 = syncRecord.a3 = syncRecord.a4 = 0;
 }
 
 bool CGameSession::LoadGame(std::string_view name, uint32_t expectedTick, bool keepCopies, uint8_t loadType,
                             uint32_t clock, std::string* error) {
     if (loadType == kLoadNothing) return Fail(error, "This entry cannot be loaded.");
-    const std::string folder = LoadFolder(loadType);
+    return LoadGameFile(SavePath(LoadFolder(loadType), name, ".vlm"), expectedTick, keepCopies,
+                        loadType == kLoadMission, clock, error);
+}
+
+bool CGameSession::LoadGameFile(const std::string& path, uint32_t expectedTick, bool keepCopies, bool missionFlag,
+                                uint32_t clock, std::string* error) {
     std::vector<uint8_t> raw, file;
-    if (!ReadBlockFile(SavePath(folder, name, ".vlm"), raw, keepCopies ? &file : nullptr, error)) return false;
+    if (!ReadBlockFile(path, raw, keepCopies ? &file : nullptr, error)) return false;
 
     // Keep what runs now, so that a file that turns out damaged halfway
     // leaves the running game as it was.
+    CGameState& state = TheGameState();
     ByteWriter backup;
-    SaveGameState(backup);
+    SaveGameState(state, backup);
     ByteWriter backupStatistics;
-    g_Statistics.Save(backupStatistics);
-    const CGameSettings backupSettings = g_GameSettings;
+    state.statistics.Save(backupStatistics);
+    const CGameSettings backupSettings = state.settings;
+    // Reading the backup seeds the session's rand anew; the running game's
+    // sequence goes on where it was.
+    const CRand backupRand = state.rand;
     struct Scalars {
         uint32_t modeFlags, localMerchant, timeRuns, severalPlayersMode, timeMode, timeOutstanding;
     } scalars{modeFlags, localMerchant, timeRuns, severalPlayersMode, timeMode, timeOutstanding};
@@ -307,18 +325,19 @@ bool CGameSession::LoadGame(std::string_view name, uint32_t expectedTick, bool k
     ResetGameState();
     ByteReader r(raw);
     std::string why;
-    bool ok = LoadGameState(r, loadType == kLoadMission, &why);
-    if (ok && expectedTick != 0 && expectedTick != g_World.tick) {
+    bool ok = LoadGameState(state, r, missionFlag, &why);
+    if (ok && expectedTick != 0 && expectedTick != state.world.tick) {
         ok = false;
         why = "The saved game is not the one expected (another tick).";
     }
     if (!ok) {
         ResetGameState();
         ByteReader back(backup.Data());
-        LoadGameState(back, false, nullptr);
+        LoadGameState(state, back, false, nullptr);
         ByteReader backStats(backupStatistics.Data());
-        g_Statistics.Load(backStats);
-        g_GameSettings = backupSettings;
+        state.statistics.Load(backStats);
+        state.settings = backupSettings;
+        state.rand = backupRand;
         modeFlags = scalars.modeFlags;
         localMerchant = scalars.localMerchant;
         timeRuns = scalars.timeRuns;
@@ -330,18 +349,19 @@ bool CGameSession::LoadGame(std::string_view name, uint32_t expectedTick, bool k
     timeOutstanding = 0;
     if (keepCopies) saveImage = std::move(file);
 
-    for (uint16_t i = kFirstTakenOverMerchant; i < g_World.GetMerchantCount(); ++i) {
-        CMerchant* m = g_World.GetMerchant(i);
+    for (uint16_t i = kFirstTakenOverMerchant; i < state.world.GetMerchantCount(); ++i) {
+        CMerchant* m = state.world.GetMerchant(i);
         if (m->IsHuman()) m->computerFlags = kComputerRun;
     }
-    m_services->GameLoaded();
+    GameView().GameLoaded();
 
     // A missing or damaged statistics file only empties the statistics.
     std::vector<uint8_t> statistics, statisticsFile;
-    g_Statistics.Clear();
-    if (ReadBlockFile(SavePath(folder, name, ".pst"), statistics, keepCopies ? &statisticsFile : nullptr, nullptr)) {
+    state.statistics.Clear();
+    const std::string statisticsPath = std::filesystem::path(path).replace_extension(".pst").string();
+    if (ReadBlockFile(statisticsPath, statistics, keepCopies ? &statisticsFile : nullptr, nullptr)) {
         ByteReader sr(statistics);
-        if (!g_Statistics.Load(sr)) g_Statistics.Clear();
+        if (!state.statistics.Load(sr)) state.statistics.Clear();
     }
     if (keepCopies) statisticsImage = std::move(statisticsFile);
 

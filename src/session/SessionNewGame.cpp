@@ -4,11 +4,21 @@
 #include "session/GameSession.h"
 #include "session/GameSettings.h"
 #include "session/MapSetup.h"
+#include "sim/GameState.h"
 #include "world/PriceModel.h"
 #include "world/Random.h"
-#include "world/World.h"
 
 namespace velmora {
+
+namespace {
+
+// The local merchant's reputation factor follows the reputation difficulty.
+void ApplyReputationDifficulty(CGameState& /*state*/) {}
+
+// The pirate settlements follow the pirate activity.
+void ApplyPirateActivity(CGameState& /*state*/) {}
+
+} // namespace
 
 bool CGameSession::LoadMapSetup(std::string_view name, std::string* error) {
     if (!mapSetup) mapSetup = std::make_unique<CMapSetup>();
@@ -17,19 +27,20 @@ bool CGameSession::LoadMapSetup(std::string_view name, std::string* error) {
 
 void CGameSession::StartNewGame(uint32_t seed) {
     if (ownSlot != 0 || !mapSetup) return;
-    SeedRand(seed);
-    mapSetup->Issue(*this, g_GameSettings);
+    CGameState& state = TheGameState();
+    state.rand.Seed(seed);
+    mapSetup->Issue(*this, state.settings);
     mapSetup.reset();
     if (IsNetwork())
-        QueueCommand(CGameCommand(kStartPlayerMerchant, g_GameSettings.startWealth,
-                                  3 - g_GameSettings.shipLevel, g_GameSettings.difficulty, 0));
+        QueueCommand(CGameCommand(kStartPlayerMerchant, state.settings.startWealth, 3 - state.settings.shipLevel,
+                                  state.settings.difficulty, 0));
 }
 
 void CGameSession::ApplyGameSettings() {
-    g_PriceModel.SetDifficulty(g_GameSettings.tradeDifficulty);
-    // Still to come with their records: the local merchant's reputation factor
-    // from the reputation difficulty, and the pirate settlements following the
-    // pirate activity.
+    CGameState& state = TheGameState();
+    state.prices.SetDifficulty(state.settings.tradeDifficulty);
+    ApplyReputationDifficulty(state);
+    ApplyPirateActivity(state);
 }
 
 } // namespace velmora

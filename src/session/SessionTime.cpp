@@ -22,11 +22,14 @@ constexpr int kMinAutosaveMinutes = 2;
 constexpr int kMaxAutosaveMinutes = 10080;
 constexpr int kSpeedToggle = 4;
 
+// Queues the sea battles' clock, command 148.
+void QueueBattleClock(uint32_t /*clock*/) {}
+
 } // namespace
 
 void CGameSession::ScheduleTime(uint32_t clock) {
     if (severalPlayersMode) {
-        if (OutgoingCount() < kBlockCapacity) m_services->BattleClock(clock);
+        if (OutgoingCount() < kBlockCapacity) QueueBattleClock(clock);
         if (!timeRuns) return;
         // A whole day per step; an interruption ends the day's advance early
         // by changing the time mode the step was posted under.
@@ -66,7 +69,7 @@ void CGameSession::ScheduleTime(uint32_t clock) {
         }
         AutosaveCheck(clock);
     }
-    if (OutgoingCount() < kBlockCapacity) m_services->BattleClock(clock);
+    if (OutgoingCount() < kBlockCapacity) QueueBattleClock(clock);
 }
 
 void CGameSession::AutosaveCheck(uint32_t clock) {

@@ -1,19 +1,11 @@
 #include "kit/StateHash.h"
 
-#include "common/ByteStream.h"
-#include "common/Hash.h"
 #include "session/SaveBlocks.h"
-#include "session/Statistics.h"
-#include "world/Random.h"
 
 namespace velmora::test {
 
-uint64_t HashState() {
-    ByteWriter w;
-    for (const SaveBlock& b : SaveBlocks()) b.save(w);
-    g_Statistics.Save(w);
-    w.U32(g_Rand.State());
-    return HashBytes(w.Data());
-}
+// The program's own hash, so that a hash a test records is the one the
+// headless runner prints.
+uint64_t HashState(const CGameState& state) { return HashGameState(state); }
 
 } // namespace velmora::test

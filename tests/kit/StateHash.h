@@ -6,8 +6,12 @@
 
 #include <cstdint>
 
+namespace velmora {
+class CGameState;
+}
+
 namespace velmora::test {
 
-uint64_t HashState();
+uint64_t HashState(const CGameState& state);
 
 } // namespace velmora::test

@@ -1,4 +1,5 @@
 #include "session/GameSession.h"
+#include "session/Transport.h"
 
 #include "common/Cp1252.h"
 #include "common/Hash.h"
@@ -6,6 +7,7 @@
 #include "platform/base/FilePath.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
+#include "world/NameLists.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +26,10 @@ namespace {
 std::vector<int32_t> g_executed;
 void Record(CGameState&, CGameCommand& cmd) { g_executed.push_back(cmd.a1); }
 
-class RecordingServices : public SessionServices {
+// What the network side was asked to do, in order.
+class RecordingTransport : public ITransport {
 public:
     std::vector<std::string> calls;
-    void ScheduleHotseatTurns() override { calls.push_back("turns"); }
-    void BattleClock(uint32_t) override { calls.push_back("battleclock"); }
     void DropSlot(uint32_t s) override { calls.push_back("drop:" + std::to_string(s)); }
     void ReserveSlot(uint32_t s) override { calls.push_back("reserve:" + std::to_string(s)); }
     void EndNetworkSession() override { calls.push_back("end"); }
@@ -37,10 +38,20 @@ public:
     }
 };
 
-class NewsRecorder : public IGameView {
+// What the screens were told: news lines and the session's notices.
+class RecordingView : public IGameView {
 public:
     std::vector<std::string> news;
+    std::vector<std::string> calls;
+    bool givesTurn = false;
     void AddNews(std::string_view text) override { news.emplace_back(text); }
+    void AfterTimeStep() override { calls.push_back("step"); }
+    void ShowOwnBattle() override { calls.push_back("battle"); }
+    bool ShowNextPendingNotification() override {
+        calls.push_back("notice");
+        return givesTurn;
+    }
+    void CommitRouteEdit() override { calls.push_back("route"); }
 };
 
 class Session : public ::testing::Test {
@@ -48,14 +59,16 @@ protected:
     void SetUp() override {
         g_Session.Reset();
         g_Session.OpenLocalGame(kSessionSingle);
-        g_Session.SetServices(&services);
+        previousTransport = SetTransport(&transport);
+        previousView = SetGameView(&view);
         g_World.Clear(1300 * kTicksPerYear);
         g_executed.clear();
         previous = GameCommandTable().Replace(kTakeBath, Record);
     }
     void TearDown() override {
         GameCommandTable().Replace(kTakeBath, previous);
-        g_Session.SetServices(nullptr);
+        SetTransport(previousTransport);
+        SetGameView(previousView);
         g_Session.Reset();
         g_World.Clear(0);
     }
@@ -70,7 +83,10 @@ protected:
         g_Session.HandleMessage(c, clock);
     }
 
-    RecordingServices services;
+    RecordingTransport transport;
+    RecordingView view;
+    ITransport* previousTransport = nullptr;
+    IGameView* previousView = nullptr;
     CommandHandler previous = nullptr;
 };
 
@@ -281,7 +297,8 @@ TEST_F(Session, SeveralPlayersModeAndTheLocalMerchant) {
     EXPECT_EQ(g_Session.localMerchant, 2u);
     EXPECT_EQ(g_Session.modeFlags, kSessionHotseat | kSessionRunning);
     EXPECT_EQ(g_Session.timeMode, kTimeFast);
-    EXPECT_EQ(services.calls.front(), "turns");
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"step", "battle"}));
+    view.calls.clear();
 
     // A whole day per time step, posted under the fast-mode token.
     const uint32_t now = g_World.tick;
@@ -289,11 +306,18 @@ TEST_F(Session, SeveralPlayersModeAndTheLocalMerchant) {
     auto out = Outgoing();
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0], CGameCommand(kAdvanceTimeMsg, int32_t(now), int32_t(now + 256), 1, 0));
-    // An interruption (time mode 0) ends the day's advance at once.
+    // An interruption (time mode 0) ends the day's advance at once. The
+    // next pending notice that gives no turn keeps the local merchant.
     g_Session.timeMode = kTimeNormal;
     g_Session.ProcessCommands(0);
     EXPECT_EQ(g_World.tick, now);
     EXPECT_EQ(g_Session.timeOutstanding, 0u);
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"step", "notice", "route"}));
+    EXPECT_EQ(g_Session.localMerchant, 2u);
+    // A notice that gives the turn to a merchant leaves the choice to it.
+    view.givesTurn = true;
+    Run(CGameCommand(kAdvanceTimeMsg, int32_t(now), int32_t(now), 1, 0));
+    EXPECT_EQ(g_Session.localMerchant, 0xFFFFu);
     // 200 in this mode stops time.
     Run(CGameCommand(kSetTimeParams, 100, -1, 1, -1));
     EXPECT_EQ(g_Session.timeRuns, 0u);
@@ -301,30 +325,35 @@ TEST_F(Session, SeveralPlayersModeAndTheLocalMerchant) {
 }
 
 TEST_F(Session, SlotMessagesConcernOnlyTheirSlot) {
-    NewsRecorder view;
-    IGameView* old = SetGameView(&view);
     g_Session.ownSlot = 3;
     Run(CGameCommand(kJoinRefused, 2, 2));
-    EXPECT_TRUE(services.calls.empty());
+    EXPECT_TRUE(transport.calls.empty());
     Run(CGameCommand(kJoinRefused, 3, 2));
-    EXPECT_EQ(services.calls.back(), std::string("refused:") + std::string("¡Contraseña incorrecta!"_cp));
+    EXPECT_EQ(transport.calls.back(), std::string("refused:") + std::string("¡Contraseña incorrecta!"_cp));
     Run(CGameCommand(kPlayerLeft, 3, 0xFFFF, 0));
-    EXPECT_EQ(services.calls.back(), "end");
+    EXPECT_EQ(transport.calls.back(), "end");
     g_Session.ownSlot = 0;
     Run(CGameCommand(kPlayerLeft, 5, 0xFFFF, 1));
-    EXPECT_EQ(services.calls[services.calls.size() - 2], "drop:5");
-    EXPECT_EQ(services.calls.back(), "reserve:5");
+    EXPECT_EQ(transport.calls[transport.calls.size() - 2], "drop:5");
+    EXPECT_EQ(transport.calls.back(), "reserve:5");
     Run(CGameCommand(kPlayerLeft, 9, 0xFFFF, 1));
-    EXPECT_EQ(services.calls.back(), "reserve:5") << "a slot beyond 7 is ignored";
+    EXPECT_EQ(transport.calls.back(), "reserve:5") << "a slot beyond 7 is ignored";
 
+    // The player list names the merchant from the name lists.
+    g_NameLists.Clear();
+    g_World.AddMerchant(0, 0, 0, 0);
+    CMerchant& played = *g_World.GetMerchant(0);
+    ASSERT_TRUE(g_NameLists.AddCustomName(&played.firstNameIndex, &played.familyNameIndex, 0, true));
+    g_NameLists.SetCustomName(0, played.firstNameIndex, "Juan");
+    g_NameLists.SetCustomName(2, played.familyNameIndex, "Garcia");
     Run(CGameCommand(kPlayerListEntry, 2, 0x0100A8C0, 0, 0));
+    g_NameLists.Clear();
     ASSERT_EQ(view.news.size(), 1u);
-    EXPECT_NE(view.news[0].find("ID: 2, IP: 192.168.0.1"), std::string::npos) << view.news[0];
+    EXPECT_NE(view.news[0].find("Juan Garcia, ID: 2, IP: 192.168.0.1"), std::string::npos) << view.news[0];
     Run(CGameCommand(kPlayerListEntry, 2, 0, 0, 1));
     EXPECT_EQ(view.news.size(), 1u);
     Run(CGameCommand(kPlayerDisconnected, 4));
     EXPECT_EQ(view.news.back(), "Se ha desconectado el jugador 4");
-    SetGameView(old);
 }
 
 TEST_F(Session, NetworkQueueWaitsUntilTheThreadTakesTheCommands) {
@@ -347,7 +376,6 @@ TEST_F(Session, AGameWeekFromQueuedCommandsIsDeterministic) {
     auto runWeek = [this]() {
         g_Session.Reset();
         g_Session.OpenLocalGame(kSessionSingle);
-        g_Session.SetServices(&services);
         g_World.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
         for (int t = 0; t < 4; ++t) g_World.AppendTown(static_cast<uint8_t>(t), 0);
         for (int m = 0; m < 3; ++m) g_World.AddMerchant(static_cast<uint8_t>(m), m == 0 ? 0 : 1, 1, 2);

@@ -1,6 +1,7 @@
 #include "session/GameSession.h"
 
 #include "common/Hash.h"
+#include "kit/StateHash.h"
 #include "kit/TempDir.h"
 #include "platform/base/FilePath.h"
 #include "world/EventQueue.h"
@@ -9,7 +10,9 @@
 #include "session/GameSettings.h"
 #include "session/Statistics.h"
 #include "ships/ShipManager.h"
+#include "sim/GameState.h"
 #include "world/NameLists.h"
+#include "world/Random.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +61,7 @@ protected:
     }
     static std::vector<uint8_t> Image() {
         ByteWriter w;
-        g_Session.SaveGameState(w);
+        g_Session.SaveGameState(TheGameState(), w);
         return w.Take();
     }
     static CGameCommand SaveCommand(const char* name, int32_t requester = 0) {
@@ -80,7 +83,7 @@ protected:
 
 TEST_F(SaveGame, SaveLoadSaveGivesTheSameImage) {
     const std::vector<uint8_t> before = Image();
-    EXPECT_EQ(before.size(), g_Session.GetGameSaveSize());
+    EXPECT_EQ(before.size(), g_Session.GetGameSaveSize(TheGameState()));
     EXPECT_FALSE(g_Session.SaveGame(SaveCommand("Partida uno")));
     EXPECT_TRUE(FileExists("Save/Ein/Partida uno.vlm"));
     EXPECT_TRUE(FileExists("Save/Ein/Partida uno.pst"));
@@ -128,7 +131,10 @@ TEST_F(SaveGame, DamagedFilesAreRefusedAndTheRunningGameIsKept) {
     // The running game differs from the file, so a partial load would show.
     g_World.AdvanceTime(g_World.tick + 2 * kTicksPerDay, 0);
     g_World.GetMerchant(2)->cash = 777;
+    TheGameState().rand.Seed(0x5EED);
     const std::vector<uint8_t> running = Image();
+    // The whole state, the statistics and the session's rand included.
+    const uint64_t runningHash = test::HashState(TheGameState());
     const uint32_t runningFlags = g_Session.modeFlags;
 
     struct Damage {
@@ -176,6 +182,7 @@ TEST_F(SaveGame, DamagedFilesAreRefusedAndTheRunningGameIsKept) {
         EXPECT_FALSE(g_Session.LoadGame("bad", 0, false, CGameSession::kLoadSingle, 0, &error)) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
         EXPECT_EQ(Image(), running) << c.what;
+        EXPECT_EQ(test::HashState(TheGameState()), runningHash) << c.what;
         EXPECT_EQ(g_Session.modeFlags, runningFlags) << c.what;
     }
     std::string error;
@@ -183,6 +190,7 @@ TEST_F(SaveGame, DamagedFilesAreRefusedAndTheRunningGameIsKept) {
     // The right file of another tick (a network game's expected state).
     EXPECT_FALSE(g_Session.LoadGame("good", 12345, false, CGameSession::kLoadSingle, 0, &error));
     EXPECT_EQ(Image(), running);
+    EXPECT_EQ(test::HashState(TheGameState()), runningHash);
     EXPECT_EQ(g_World.GetMerchant(2)->cash, 777);
 }
 

@@ -14,6 +14,7 @@
 #include "session/GameSettings.h"
 #include "session/Statistics.h"
 #include "ships/ShipManager.h"
+#include "sim/GameState.h"
 #include "world/Business.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ uint64_t FortyTowns() {
     FreshGame();
     MakeTownWorld(g_World, 40, 8);
     g_World.AdvanceTime(g_World.tick + 60 * kTicksPerDay, 0);
-    return HashState();
+    return HashState(TheGameState());
 }
 
 // A week of a one-player game driven by the session loop from queued commands.
@@ -57,7 +58,7 @@ uint64_t SessionWeek() {
         g_Session.ProcessCommands(clock);
         clock += 1000;
     }
-    return HashState();
+    return HashState(TheGameState());
 }
 
 // The save image of a small game with offices, ships, an event and letters.
@@ -84,8 +85,8 @@ uint64_t SaveImage() {
     g_Session.localMerchant = 0;
     g_World.AdvanceTime(g_World.tick + 3 * kTicksPerDay, 0);
     ByteWriter w;
-    g_Session.SaveGameState(w);
-    return HashBytes(w.Data()) ^ HashState();
+    g_Session.SaveGameState(TheGameState(), w);
+    return HashBytes(w.Data()) ^ HashState(TheGameState());
 }
 
 struct RecordedRun {
