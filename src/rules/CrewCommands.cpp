@@ -13,6 +13,7 @@
 // range, changes nothing, alike on every machine.
 
 #include "common/Goods.h"
+#include "rules/ConvoyMoves.h"
 #include "rules/Event.h"
 #include "rules/EventQueue.h"
 #include "rules/GameCommand.h"
@@ -22,6 +23,7 @@
 #include "ships/Convoy.h"
 #include "ships/Ship.h"
 #include "ships/ShipManager.h"
+#include "sim/GameState.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -163,7 +165,7 @@ void OnDismissCaptain(CGameCommand& cmd) {
     ship->SetChangedFlags(kMoraleChanged | kCrewChanged);
     CConvoy* convoy = g_ShipManager.GetConvoy(ship->convoy);
     if (convoy && convoy->IsUsed() && convoy->lead == static_cast<uint16_t>(cmd.a1))
-        g_ShipManager.DissolveConvoy(ship->convoy);
+        DissolveConvoy(TheGameState(), ship->convoy);
 }
 
 void OnSwapCaptains(CGameCommand& cmd) {

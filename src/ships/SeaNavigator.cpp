@@ -6,7 +6,10 @@
 #include "platform/base/FilePath.h"
 #include "platform/base/ProfileIni.h"
 #include "ships/Ship.h"
-#include "ships/ShipWorld.h"
+#include "sim/GameState.h"
+#include "world/Merchant.h"
+#include "world/TownTable.h"
+#include "world/World.h"
 
 #include <algorithm>
 #include <climits>
@@ -69,16 +72,19 @@ bool Between(int64_t t, int64_t a, int64_t b) { return std::min(a, b) <= t && t 
 ChartPoint Pt(int x, int y) { return {static_cast<int16_t>(x), static_cast<int16_t>(y)}; }
 
 ChartPoint TownApproach(uint32_t town) {
-    IShipWorld& world = ShipWorld();
-    if (town >= world.TownCount()) return {};
-    const TownChartPlace p = world.TablePlace(world.TownTableIndex(town));
+    const CGameState& state = TheGameState();
+    if (town >= state.world.GetTownCount()) return {};
+    const TownTableEntry& p = state.townTable.Get(state.world.townTableIndex[town]);
     return Pt(p.approachX, p.approachY);
 }
 
-bool InPlace(const TownChartPlace& p, int x, int y) {
+bool InPlace(const TownTableEntry& p, int x, int y) {
     return (p.symbolX < x && x < p.symbolX + 22 && p.symbolY < y && y < p.symbolY + 22) ||
            (x == p.approachX && y == p.approachY);
 }
+
+// The pirate site the merchant has marked on his chart: none is read yet.
+uint8_t MarkedSite(const CMerchant&) { return 255; }
 
 // The length measure of sea spots and the nearest town.
 int64_t RouteLength(const SeaRoute& r, int major, int minor) {
@@ -432,7 +438,7 @@ const std::vector<uint32_t>& CSeaNavigator::SeaSpots(uint32_t town) const {
 
 void CSeaNavigator::BuildTownRoutes() {
     m_caching = true;
-    const uint32_t towns = std::min(ShipWorld().TownCount(), kChartTowns);
+    const uint32_t towns = std::min(TheGameState().world.GetTownCount(), kChartTowns);
     m_townRoutes.assign(static_cast<size_t>(towns) * towns, nullptr);
     m_townRoutesSize = towns;
     m_seaSpots.assign(towns, {});
@@ -448,7 +454,7 @@ void CSeaNavigator::BuildTownRoutes() {
 }
 
 void CSeaNavigator::AddTownRoutes() {
-    const uint32_t towns = std::min(ShipWorld().TownCount(), kChartTowns);
+    const uint32_t towns = std::min(TheGameState().world.GetTownCount(), kChartTowns);
     const uint32_t old = m_townRoutesSize;
     if (towns <= old) return;
     m_caching = true;
@@ -475,10 +481,8 @@ void CSeaNavigator::ComputeSeaSpots(uint32_t town) {
     std::vector<uint32_t>& accepted = m_seaSpots[town];
     accepted.clear();
     if (!m_loaded) return;
-    IShipWorld& world = ShipWorld();
+    const CTownTable& table = TheGameState().townTable;
     const ChartPoint A = TownApproach(town);
-    TownChartPlace places[kChartTowns];
-    for (uint32_t e = 0; e < kChartTowns; ++e) places[e] = world.TablePlace(e);
 
     struct Candidate {
         uint32_t packed;
@@ -510,7 +514,7 @@ void CSeaNavigator::ComputeSeaSpots(uint32_t town) {
                     bool excluded = false;
                     for (const ChartRect& z : kShelteredZones)
                         excluded |= z.x0 < V.x && V.x < z.x1 && z.y0 < V.y && V.y < z.y1;
-                    for (const TownChartPlace& p : places) excluded |= InPlace(p, V.x, V.y);
+                    for (uint32_t e = 0; e < kChartTowns; ++e) excluded |= InPlace(table.Get(e), V.x, V.y);
                     if (excluded) continue;
                     SeaRoutePtr r;
                     FindRoute({V, A}, r);
@@ -531,7 +535,7 @@ void CSeaNavigator::ComputeSeaSpots(uint32_t town) {
 }
 
 uint32_t CSeaNavigator::FindNearestTown(const CShip& ship) const {
-    const uint32_t towns = ShipWorld().TownCount();
+    const uint32_t towns = TheGameState().world.GetTownCount();
     uint32_t best = 0;
     int64_t bestLength = INT64_MAX;
     for (uint32_t t = 0; t < towns; ++t) {
@@ -646,22 +650,22 @@ bool CSeaNavigator::IsPassable(int rx, int ry) const {
 }
 
 bool CSeaNavigator::FindMarkedPlaceAtPosition(ChartPoint pos, ChartPoint* out) const {
-    IShipWorld& world = ShipWorld();
-    const uint16_t local = world.LocalMerchant();
-    if (local >= world.MerchantCount()) return false;
-    const uint8_t site = world.MerchantMarkedSite(local);
+    const CGameState& state = TheGameState();
+    const CMerchant* local = state.world.GetMerchant(static_cast<uint16_t>(state.seat.localMerchant));
+    if (!local) return false;
+    const uint8_t site = MarkedSite(*local);
     if (site >= kChartTowns) return false;
-    const TownChartPlace p = world.TablePlace(site);
+    const TownTableEntry& p = state.townTable.Get(site);
     if (!InPlace(p, pos.x, pos.y)) return false;
     if (out) *out = Pt(p.approachX, p.approachY);
     return true;
 }
 
 uint32_t FindTownAtPosition(int x, int y, ChartPoint* out) {
-    IShipWorld& world = ShipWorld();
-    const uint32_t towns = std::min(world.TownCount(), kChartTowns);
+    const CGameState& state = TheGameState();
+    const uint32_t towns = std::min(state.world.GetTownCount(), kChartTowns);
     for (uint32_t t = 0; t < towns; ++t) {
-        const TownChartPlace p = world.TablePlace(world.TownTableIndex(t));
+        const TownTableEntry& p = state.townTable.Get(state.world.townTableIndex[t]);
         if (InPlace(p, x, y)) {
             if (out) *out = Pt(p.approachX, p.approachY);
             return t;
