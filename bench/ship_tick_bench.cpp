@@ -68,8 +68,9 @@ void BM_YearWith200Ships(benchmark::State& state) {
             s->crew = 20;
             const uint16_t merchant = static_cast<uint16_t>(i % 10);
             s->owner = static_cast<uint8_t>(merchant);
-            s->nextOfOwner = ships.FleetHead(merchant);
-            ships.SetFleetHead(merchant, index);
+            CMerchant& owner = *world.GetMerchant(merchant);
+            s->nextOfOwner = owner.firstShip;
+            owner.firstShip = index;
         }
         state.ResumeTiming();
         for (uint32_t day = 0; day < kDaysPerYear; ++day) {

@@ -83,9 +83,6 @@ bool InPlace(const TownTableEntry& p, int x, int y) {
            (x == p.approachX && y == p.approachY);
 }
 
-// The pirate site the merchant has marked on his chart: none is read yet.
-uint8_t MarkedSite(const CMerchant&) { return 255; }
-
 // The length measure of sea spots and the nearest town.
 int64_t RouteLength(const SeaRoute& r, int major, int minor) {
     int64_t sum = 0;
@@ -653,7 +650,7 @@ bool CSeaNavigator::FindMarkedPlaceAtPosition(ChartPoint pos, ChartPoint* out) c
     const CGameState& state = TheGameState();
     const CMerchant* local = state.world.GetMerchant(static_cast<uint16_t>(state.seat.localMerchant));
     if (!local) return false;
-    const uint8_t site = MarkedSite(*local);
+    const uint8_t site = local->markedSite;
     if (site >= kChartTowns) return false;
     const TownTableEntry& p = state.townTable.Get(site);
     if (!InPlace(p, pos.x, pos.y)) return false;

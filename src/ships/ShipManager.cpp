@@ -16,9 +16,6 @@ CShipManager g_ShipManager;
 namespace {
 constexpr uint16_t kNone = 0xFFFF;
 constexpr int kMaxTownLists = 40;
-
-// The towns of guilds the merchant belongs to: none is read yet.
-uint32_t GuildMask(const CMerchant&) { return 0; }
 } // namespace
 
 // Frees a route stop.
@@ -37,7 +34,6 @@ void CShipManager::Clear(uint16_t startIndex, uint32_t seed) {
     oldNestCount = 0;
     localInPort = localAtSea = localConvoysInPort = localConvoysAtSea = 0;
     for (SeaHazard& h : hazards) h = SeaHazard{};
-    m_fleetHeads.clear();
     nameIndex = startIndex;
     uint32_t c = seed & 0x1FF;
     if (c > 285) c -= 285;
@@ -104,14 +100,12 @@ uint16_t& CShipManager::TownConvoyRepairList(uint16_t town) {
     return m_scratchHead = kNone;
 }
 
-uint16_t CShipManager::FleetHead(uint16_t merchant) const {
-    return merchant < m_fleetHeads.size() ? m_fleetHeads[merchant] : kNone;
-}
-
-void CShipManager::SetFleetHead(uint16_t merchant, uint16_t ship) {
-    if (merchant >= TheGameState().world.GetMerchantCount()) return;
-    if (m_fleetHeads.size() <= merchant) m_fleetHeads.resize(merchant + 1u, kNone);
-    m_fleetHeads[merchant] = ship;
+int CShipManager::CountFleet(uint16_t firstShip) const {
+    int count = 0;
+    for (uint16_t i = firstShip; i < m_ships.size() && count <= static_cast<int>(m_ships.size());
+         i = m_ships[i].nextOfOwner)
+        ++count;
+    return count;
 }
 
 // ---------------------------------------------------------------- pools
@@ -189,12 +183,10 @@ void CShipManager::DeleteShip(uint16_t index) {
     // a chain of its own; deleting it again must not thread it twice.
     if (s.state == kShipFree || s.state == 0xFFFF) return;
 
-    const CWorld& world = TheGameState().world;
+    CWorld& world = TheGameState().world;
     s.state = kShipFree;
-    if (s.owner < world.GetMerchantCount()) {
-        const uint16_t merchant = s.owner;
-        uint16_t head = FleetHead(merchant);
-        uint16_t* link = &head;
+    if (CMerchant* owner = world.GetMerchant(s.owner)) {
+        uint16_t* link = &owner->firstShip;
         for (size_t guard = 0; guard <= m_ships.size() && *link < m_ships.size(); ++guard) {
             if (*link == index) {
                 *link = s.nextOfOwner;
@@ -202,7 +194,7 @@ void CShipManager::DeleteShip(uint16_t index) {
             }
             link = &m_ships[*link].nextOfOwner;
         }
-        SetFleetHead(merchant, head);
+        owner->shipCount = CountFleet(owner->firstShip);
         s.owner = 255;
     }
     s.nextOfOwner = kNone;
@@ -394,8 +386,9 @@ void ForFleet(const std::vector<CShip>& ships, uint16_t first, Fn fn) {
 
 void CShipManager::CountMerchantShips(uint16_t merchant) {
     localInPort = localAtSea = localConvoysInPort = localConvoysAtSea = 0;
-    if (merchant >= TheGameState().world.GetMerchantCount()) return;
-    ForFleet(m_ships, FleetHead(merchant), [&](uint16_t i, const CShip& s) {
+    const CMerchant* owner = TheGameState().world.GetMerchant(merchant);
+    if (!owner) return;
+    ForFleet(m_ships, owner->firstShip, [&](uint16_t i, const CShip& s) {
         const CConvoy* c = GetConvoy(s.convoy);
         if (!c) {
             if (s.state <= kShipToYard || s.state == kShipHoldingOff || s.state == kShipHoldingOff2) ++localInPort;
@@ -411,8 +404,9 @@ void CShipManager::CountShipsAndCaptains(int captained[2], int ships[2]) const {
     captained[0] = captained[1] = ships[0] = ships[1] = 0;
     const CWorld& world = TheGameState().world;
     for (uint16_t m = 0; m < world.GetMerchantCount(); ++m) {
-        const int side = world.GetMerchant(m)->IsHuman() ? 0 : 1;
-        ForFleet(m_ships, FleetHead(m), [&](uint16_t, const CShip& s) {
+        const CMerchant& owner = *world.GetMerchant(m);
+        const int side = owner.IsHuman() ? 0 : 1;
+        ForFleet(m_ships, owner.firstShip, [&](uint16_t, const CShip& s) {
             if (s.state == kShipLost) return;
             ++ships[side];
             if (s.captain < m_persons.size()) ++captained[side];
@@ -437,7 +431,7 @@ std::optional<std::vector<uint16_t>> CShipManager::ListShipsInTown(uint16_t merc
     const CMerchant* owner = TheGameState().world.GetMerchant(merchant);
     if (!owner) return std::nullopt;
     std::vector<uint16_t> out;
-    if (filter == 6 && !(GuildMask(*owner) & (1u << (town % 32)))) return out;
+    if (filter == 6 && !(owner->guildMask & (1u << (town % 32)))) return out;
 
     auto isFree = [](const CShip& s) { return (s.autoFlags & 1) == 0; };
     auto isLead = [&](uint16_t i, const CShip& s) {
@@ -457,7 +451,7 @@ std::optional<std::vector<uint16_t>> CShipManager::ListShipsInTown(uint16_t merc
         return s.CountWeapons() > 10;
     };
 
-    ForFleet(m_ships, FleetHead(merchant), [&](uint16_t i, const CShip& s) {
+    ForFleet(m_ships, owner->firstShip, [&](uint16_t i, const CShip& s) {
         if (s.town != town) return;
         const bool inConvoy = GetConvoy(s.convoy) != nullptr;
         const bool damaged = s.hull < s.maxHull;

@@ -141,10 +141,9 @@ public:
     // The link that holds the record after `prev` (the list head for none).
     uint16_t& ShipLink(uint16_t& head, uint16_t prev) { return prev == 0xFFFF ? head : m_ships[prev].next; }
     uint16_t& ConvoyLink(uint16_t prev) { return prev == 0xFFFF ? convoyList : m_convoys[prev].next; }
-    // A merchant's fleet list: the first of his ships, chained through
-    // CShip::nextOfOwner.
-    uint16_t FleetHead(uint16_t merchant) const;
-    void SetFleetHead(uint16_t merchant, uint16_t ship);
+    // The ships of a fleet list (CMerchant::firstShip, chained through
+    // CShip::nextOfOwner).
+    int CountFleet(uint16_t firstShip) const;
     // Every chain head the manager knows, for checks and tests.
     uint16_t portList = 0xFFFF;
     uint16_t seaList = 0xFFFF;
@@ -183,9 +182,6 @@ private:
     std::vector<CConvoy> m_convoys;
     std::vector<CCaptain> m_persons;
     uint16_t m_scratchHead = 0xFFFF;
-    // Fleet list heads per merchant index, kept beside the merchant records
-    // and never saved; CMerchant::firstShip takes their place.
-    std::vector<uint16_t> m_fleetHeads;
 };
 
 // Frees a route stop.

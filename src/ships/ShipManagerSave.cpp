@@ -414,9 +414,14 @@ bool CShipManager::Load(ByteReader& r, std::string* error) {
         r.Fail();
         return false;
     }
-    // The fleet heads kept beside the merchants are not part of the block.
-    fresh->m_fleetHeads = std::move(m_fleetHeads);
     *this = std::move(*fresh);
+
+    // The merchants' ship counts are not saved: counted from their fleet lists.
+    CWorld& world = TheGameState().world;
+    for (uint16_t m = world.GetMerchantCount(); m-- > 0;) {
+        CMerchant& merchant = *world.GetMerchant(m);
+        merchant.shipCount = CountFleet(merchant.firstShip);
+    }
     GameView().ResizeShipRoutes(ShipCount());
     for (CShip& s : m_ships) {
         if (s.state != kShipAtSea) continue;

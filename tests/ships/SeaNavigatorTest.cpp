@@ -198,6 +198,19 @@ TEST_F(IslandChart, TownsAtPositions) {
     EXPECT_EQ(TownIndexAtPosition(p.symbolX + 22, p.symbolY + 5), -1);
 }
 
+TEST_F(IslandChart, TheLocalMerchantsMarkedSite) {
+    const uint16_t m = sea.AddMerchant(true);
+    g_Session.localMerchant = m;
+    const TownTableEntry& p = sea.state.townTable.Get(1);
+    const ChartPoint inBox{static_cast<int16_t>(p.symbolX + 1), static_cast<int16_t>(p.symbolY + 1)};
+    ChartPoint out{};
+    EXPECT_FALSE(g_SeaNavigator.FindMarkedPlaceAtPosition(inBox, &out)); // nothing marked
+    sea.Merchant(m).markedSite = 1;
+    ASSERT_TRUE(g_SeaNavigator.FindMarkedPlaceAtPosition(inBox, &out));
+    EXPECT_EQ(out, (ChartPoint{static_cast<int16_t>(p.approachX), static_cast<int16_t>(p.approachY)}));
+    EXPECT_FALSE(g_SeaNavigator.FindMarkedPlaceAtPosition({static_cast<int16_t>(p.symbolX), inBox.y}, &out));
+}
+
 TEST(SeaNavigatorGeometry, DetourGoesRoundTheOctagonOnWater) {
     SeaWorld sea;
     SmallChart open(120, 100);

@@ -61,9 +61,10 @@ public:
     // Puts the ship at the head of the merchant's fleet list.
     void AddToFleet(uint16_t merchant, uint16_t ship) {
         CShip* s = state.ships.GetShip(ship);
+        CMerchant& m = Merchant(merchant);
         s->owner = static_cast<uint8_t>(merchant);
-        s->nextOfOwner = state.ships.FleetHead(merchant);
-        state.ships.SetFleetHead(merchant, ship);
+        s->nextOfOwner = m.firstShip;
+        m.firstShip = ship;
     }
 
     void InterruptForEvent(uint16_t merchant, int, int, int, int kind, uint16_t) override {

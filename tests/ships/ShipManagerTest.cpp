@@ -105,8 +105,10 @@ TEST_F(ShipManagerTest, DeleteShipUnlinksEverywhereAndKeepsHeldRecords) {
     EXPECT_EQ(sb.captain, 0xFFFF);
     EXPECT_TRUE(sm.IsPersonFree(captain));
     EXPECT_EQ(sb.path, nullptr);
-    EXPECT_EQ(sm.FleetHead(m), c);
+    // The merchant's own fleet list lets go of the freed ship.
+    EXPECT_EQ(sea.Merchant(m).firstShip, c);
     EXPECT_EQ(sm.GetShip(c)->nextOfOwner, a);
+    EXPECT_EQ(sea.Merchant(m).shipCount, 2);
     EXPECT_EQ(sm.heldShips, b);
     EXPECT_EQ(sm.CountChainsHolding(b), 1);
 
@@ -197,6 +199,8 @@ TEST_F(ShipManagerTest, ListShipsInTownFilters) {
     EXPECT_EQ(list(3), (std::set<uint16_t>{idle, damaged, routed}));
     EXPECT_EQ(list(5), (std::set<uint16_t>{idle, damaged, routed}));
     EXPECT_TRUE(list(6).empty()); // not a guild member there
+    sea.Merchant(m).guildMask = 1u << 1;
+    EXPECT_EQ(list(6), list(7));
     EXPECT_FALSE(sm.ListShipsInTown(7, 1, 0).has_value());
     EXPECT_TRUE(sm.ListShipsInTown(m, 0, 0)->empty());
 }
@@ -236,7 +240,7 @@ TEST_F(ShipManagerTest, FleetStatisticsSkipLostAndBuildingShips) {
     sa.loadFactorSum = 1.0f;
     sb.crew = 7;
     sb.captain = sm.AllocCaptain(false);
-    const FleetStatistics st = sm.GetFleetStatistics(sm.FleetHead(m));
+    const FleetStatistics st = sm.GetFleetStatistics(sea.Merchant(m).firstShip);
     EXPECT_EQ(st.captained, 1);
     EXPECT_EQ(st.crew, 17);
     EXPECT_EQ(st.loadPercent, 25); // (50 + 0) / 2

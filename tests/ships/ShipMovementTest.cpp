@@ -163,7 +163,9 @@ TEST_F(SailingTest, PiratesDoNotWearAndStrandedHumansAskForARoute) {
         ++world.tick;
         EXPECT_TRUE(s.Move(i));
         EXPECT_EQ(s.hostile, 0);
-        if (!s.path) EXPECT_NE((i ^ world.tick) & 63, 0u);
+        if (!s.path) {
+            EXPECT_NE((i ^ world.tick) & 63, 0u);
+        }
     }
     ASSERT_TRUE(s.path);
     EXPECT_EQ((i ^ world.tick) & 63, 0u);

@@ -98,10 +98,13 @@ TEST_F(ShipSaveTest, SaveLoadSaveGivesTheSameBytes) {
     EXPECT_EQ(g_ShipManager.GetShip(1)->ownPath, 0);
 
     g_ShipManager.Clear();
+    sea.Merchant(merchant).shipCount = 0;
     ByteReader r(first);
     std::string error;
     ASSERT_TRUE(g_ShipManager.Load(r, &error)) << error;
     EXPECT_TRUE(r.AtEnd());
+    // The merchant's two ships are counted from his fleet list.
+    EXPECT_EQ(sea.Merchant(merchant).shipCount, 2);
     // The hazard's redraw countdown is not kept.
     EXPECT_EQ(g_ShipManager.hazards[3].redraw, 0);
     g_ShipManager.hazards[3].redraw = 7;

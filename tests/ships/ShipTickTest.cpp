@@ -281,8 +281,7 @@ TEST_F(ShipTickTest, AMemberSinkingAtSeaSailsOnAlone) {
 TEST_F(ShipTickTest, RunningTwiceFromOneStartGivesTheSameState) {
     auto run = [&] {
         g_ShipManager.Clear(0, 77);
-        g_ShipManager.SetFleetHead(human, 0xFFFF);
-        g_ShipManager.SetFleetHead(computer, 0xFFFF);
+        sea.Merchant(human).firstShip = sea.Merchant(computer).firstShip = 0xFFFF;
         world.tick = 256 * 400;
         uint16_t lead, a, b;
         NewLead(&lead, computer);
