@@ -18,8 +18,8 @@ namespace {
 constexpr uint16_t kNone = 0xFFFF;
 constexpr uint32_t kClosedPort = 0x4000200;
 constexpr uint32_t kIceCover = 0x4000000;
-constexpr int kFeeAccount = 15;    // what a merchant paid
-constexpr int kEscortAccount = 18; // what a convoy's owner earned
+constexpr int kFeeAccount = kAccOtherPayments;    // what a merchant paid
+constexpr int kEscortAccount = kAccOtherReceipts; // what a convoy's owner earned
 
 bool IsMerchant(const CWorld& world, uint8_t owner) { return owner < world.GetMerchantCount(); }
 bool IsHuman(const CWorld& world, uint8_t owner) {
@@ -31,9 +31,8 @@ uint32_t Situation(const CWorld& world, uint32_t town) {
     return t ? t->situation : 0;
 }
 
-// Money to or from a merchant; the account it belongs to is not booked yet.
-void AddMerchantCash(CWorld& world, uint16_t merchant, int32_t amount, int /*account*/) {
-    if (CMerchant* m = world.GetMerchant(merchant)) m->cash += amount;
+void AddMerchantCash(CWorld& world, uint16_t merchant, int32_t amount, int account) {
+    if (CMerchant* m = world.GetMerchant(merchant)) m->AddCash(amount, account);
 }
 
 // Calls fn(index, ship) for every member; fn may take the member out.

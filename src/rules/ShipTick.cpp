@@ -500,7 +500,7 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
             c.state = kShipIdle;
             members([&](uint16_t m, CShip&) { FinishArrival(state, m); });
             if (CMerchant* owner = state.world.GetMerchant(c.owner)) {
-                if (c.purse > 0) owner->cash += c.purse;
+                if (c.purse > 0) owner->AddCash(c.purse, -1);
                 if (owner->IsHuman() && !(sm.GetShip(c.lead)->autoFlags & 1))
                     GameView().InterruptForEvent(c.owner, 0, 0, c.town, 3, c.lead);
             }

@@ -223,6 +223,9 @@ TEST_F(ShipTickTest, APublicConvoySailsTogetherAndDissolvesWithFees) {
     const int32_t fee = static_cast<int32_t>((static_cast<int64_t>(std::sqrt(static_cast<double>(W))) * R + 99) / 100 * 10);
     EXPECT_EQ(sea.Merchant(human).cash, -fee);
     EXPECT_EQ(sea.Merchant(computer).cash, fee);
+    // Booked to the payer's other payments and the owner's other receipts.
+    EXPECT_EQ(sea.Merchant(human).accounts[kAccOtherPayments], -fee);
+    EXPECT_EQ(sea.Merchant(computer).accounts[kAccOtherReceipts], fee);
 }
 
 TEST_F(ShipTickTest, DissolvingBeforeTheDestinationChargesNothing) {
