@@ -37,7 +37,7 @@ void BM_BuildTownRoutes(benchmark::State& state) {
     game.world.Clear(0);
     for (int t = 0; t < 40; ++t) game.world.AppendTown(static_cast<uint8_t>(t), 0);
     for (auto _ : state) {
-        game.navigator.BuildTownRoutes();
+        game.navigator.BuildTownRoutes(game.world, game.townTable);
         benchmark::DoNotOptimize(game.navigator.TownRoute(0, 39));
     }
 }

@@ -57,7 +57,7 @@ void BM_YearWith200Ships(benchmark::State& state) {
         for (int t = 0; t < 40; ++t) world.AppendTown(static_cast<uint8_t>(t), static_cast<uint8_t>(t));
         for (int m = 0; m < 10; ++m) world.AddMerchant(static_cast<uint8_t>(m * 4), 1, 1, 2);
         world.FinishSetup(0);
-        game.navigator.BuildTownRoutes();
+        game.navigator.BuildTownRoutes(world, game.townTable);
         ships.Clear(0, 1);
         for (int i = 0; i < 200; ++i) {
             uint16_t index = 0;

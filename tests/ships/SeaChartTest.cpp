@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(SeaChartTest, EveryTownReachesEveryOther) {
-    g_SeaNavigator.BuildTownRoutes();
+    g_SeaNavigator.BuildTownRoutes(sea.world, sea.state.townTable);
     ASSERT_EQ(g_SeaNavigator.TownRoutesSize(), 40u);
     for (uint32_t i = 0; i < 40; ++i) {
         EXPECT_GE(g_SeaNavigator.SeaSpots(i).size(), 10u) << i;

@@ -166,7 +166,7 @@ TEST_F(IslandChart, RoutesGoRoundTheIsland) {
 }
 
 TEST_F(IslandChart, TownRoutesAreSharedAndStayAsBuilt) {
-    nav.BuildTownRoutes();
+    nav.BuildTownRoutes(sea.world, sea.state.townTable);
     ASSERT_EQ(nav.TownRoutesSize(), 2u);
     EXPECT_EQ(nav.TownRoute(0, 0)->points.size(), 1u);
     const SeaRoutePtr shared = nav.TownRoute(0, 1);
@@ -198,17 +198,21 @@ TEST_F(IslandChart, TownsAtPositions) {
     EXPECT_EQ(TownIndexAtPosition(p.symbolX + 22, p.symbolY + 5), -1);
 }
 
-TEST_F(IslandChart, TheLocalMerchantsMarkedSite) {
+TEST_F(IslandChart, TheMerchantsMarkedSite) {
     const uint16_t m = sea.AddMerchant(true);
-    g_Session.localMerchant = m;
     const TownTableEntry& p = sea.state.townTable.Get(1);
     const ChartPoint inBox{static_cast<int16_t>(p.symbolX + 1), static_cast<int16_t>(p.symbolY + 1)};
+    const ChartPoint edge{static_cast<int16_t>(p.symbolX), inBox.y};
+    auto marked = [&](ChartPoint pos, ChartPoint* out) {
+        return nav.FindMarkedPlaceAtPosition(sea.world, sea.state.townTable, m, pos, out);
+    };
     ChartPoint out{};
-    EXPECT_FALSE(g_SeaNavigator.FindMarkedPlaceAtPosition(inBox, &out)); // nothing marked
+    EXPECT_FALSE(marked(inBox, &out)); // nothing marked
     sea.Merchant(m).markedSite = 1;
-    ASSERT_TRUE(g_SeaNavigator.FindMarkedPlaceAtPosition(inBox, &out));
+    ASSERT_TRUE(marked(inBox, &out));
     EXPECT_EQ(out, (ChartPoint{static_cast<int16_t>(p.approachX), static_cast<int16_t>(p.approachY)}));
-    EXPECT_FALSE(g_SeaNavigator.FindMarkedPlaceAtPosition({static_cast<int16_t>(p.symbolX), inBox.y}, &out));
+    EXPECT_FALSE(marked(edge, &out));
+    EXPECT_FALSE(nav.FindMarkedPlaceAtPosition(sea.world, sea.state.townTable, 0xFFFF, inBox, &out)); // no merchant
 }
 
 TEST(SeaNavigatorGeometry, DetourGoesRoundTheOctagonOnWater) {
@@ -285,7 +289,7 @@ TEST(SeaNavigatorGeometry, SeaSpotsEndOnASparseChart) {
     ASSERT_TRUE(chart.Install(g_SeaNavigator));
     const ChartPoint a = Chart(12, 15);
     sea.PlaceTown(0, a.x, a.y, a.x - 11, a.y - 30);
-    g_SeaNavigator.BuildTownRoutes();
+    g_SeaNavigator.BuildTownRoutes(sea.world, sea.state.townTable);
     EXPECT_LT(g_SeaNavigator.SeaSpots(0).size(), 10u);
 }
 

@@ -22,7 +22,7 @@ protected:
         ASSERT_TRUE(g_SeaNavigator.SetData(200, 150, cells, {{0, 0}}, {NavMatrixEntry{}}));
         sea.PlaceTown(0, 150, 150, 130, 139);
         sea.PlaceTown(1, 400, 300, 420, 289);
-        g_SeaNavigator.BuildTownRoutes();
+        g_SeaNavigator.BuildTownRoutes(sea.world, sea.state.townTable);
         merchant = sea.AddMerchant(true, 0);
         world.tick = 777;
     }
