@@ -7,8 +7,7 @@ namespace velmora {
 // A ship on an automatic route trades at its stop and sets out for the next.
 void AutoRouteStep(CGameState&, uint16_t) {}
 
-// A ship on an automatic route turned away from a closed port heads for its
-// next stop.
+// A ship on an automatic route turned away from a closed port sails to its next stop.
 void SailToNextStop(CGameState&, uint16_t) {}
 
 // A convoy follows its lead's automatic route out of port.

@@ -47,8 +47,7 @@ void ForMembers(CShipManager& sm, const CConvoy& c, Fn fn) {
 }
 } // namespace
 
-// Letter 49 to a public convoy's owner (the fees taken) or 50 to a merchant
-// who paid a fee.
+// Letter 49 or 50 of a public convoy: the fees taken, or a fee paid.
 void PostConvoyLetter(CGameState&, int, uint16_t, uint8_t, uint16_t, int32_t, uint16_t) {}
 
 // The letter telling a merchant that his ship sank.

@@ -4,12 +4,10 @@
 
 namespace velmora {
 
-// A ship closes on the ship it chases; true when a battle started and the
-// ship left its list.
+// A ship closes on its quarry (true: a battle started and the ship left its list).
 bool Chase(CGameState&, uint16_t) { return false; }
 
-// A hostile ship before a blockaded town starts the battle; true when one
-// started.
+// A hostile ship before a blockaded town starts the battle (true: it started).
 bool StartBlockadeBattle(CGameState&, uint16_t) { return false; }
 
 // A raiding ship joins or starts the attack on the town's harbour.
