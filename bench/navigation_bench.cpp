@@ -3,8 +3,9 @@
 // Run from the build folder (the data set in ./data) or set VELMORA_DATA_DIR.
 
 #include "ships/SeaNavigator.h"
-#include "ships/ShipWorld.h"
+#include "sim/GameState.h"
 #include "world/TownTable.h"
+#include "world/World.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,19 +16,6 @@
 namespace {
 
 using namespace velmora;
-
-class TableTowns : public IShipWorld {
-public:
-    explicit TableTowns(const CTownTable& table) : m_table(table) {}
-    uint32_t TownCount() const override { return 40; }
-    TownChartPlace TablePlace(uint32_t e) const override {
-        const TownTableEntry& t = m_table.Get(e);
-        return {t.approachX, t.approachY, t.symbolX, t.symbolY};
-    }
-
-private:
-    const CTownTable& m_table;
-};
 
 bool EnterDataSet() {
     static const bool entered = [] {
@@ -40,18 +28,18 @@ bool EnterDataSet() {
 }
 
 void BM_BuildTownRoutes(benchmark::State& state) {
-    CTownTable table;
-    if (!EnterDataSet() || !table.LoadAll() || !g_SeaNavigator.Load()) {
+    CGameState& game = TheGameState();
+    if (!EnterDataSet() || !game.townTable.LoadAll() || !game.navigator.Load()) {
         state.SkipWithError("the data set was not found (run from the build folder)");
         return;
     }
-    TableTowns towns(table);
-    IShipWorld* previous = SetShipWorld(&towns);
+    // The 40 towns of the table in play, each at its own entry.
+    game.world.Clear(0);
+    for (int t = 0; t < 40; ++t) game.world.AppendTown(static_cast<uint8_t>(t), 0);
     for (auto _ : state) {
-        g_SeaNavigator.BuildTownRoutes();
-        benchmark::DoNotOptimize(g_SeaNavigator.TownRoute(0, 39));
+        game.navigator.BuildTownRoutes(game.world, game.townTable);
+        benchmark::DoNotOptimize(game.navigator.TownRoute(0, 39));
     }
-    SetShipWorld(previous);
 }
 BENCHMARK(BM_BuildTownRoutes)->Unit(benchmark::kMillisecond);
 

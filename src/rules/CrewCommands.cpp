@@ -13,6 +13,7 @@
 // range, changes nothing, alike on every machine.
 
 #include "common/Goods.h"
+#include "rules/ConvoyMoves.h"
 #include "world/Event.h"
 #include "world/EventQueue.h"
 #include "rules/GameCommand.h"
@@ -23,6 +24,7 @@
 #include "ships/Convoy.h"
 #include "ships/Ship.h"
 #include "ships/ShipManager.h"
+#include "sim/GameState.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -164,7 +166,7 @@ void OnDismissCaptain(CGameState& state, CGameCommand& cmd) {
     ship->SetChangedFlags(kMoraleChanged | kCrewChanged);
     CConvoy* convoy = state.ships.GetConvoy(ship->convoy);
     if (convoy && convoy->IsUsed() && convoy->lead == static_cast<uint16_t>(cmd.a1))
-        state.ships.DissolveConvoy(ship->convoy);
+        DissolveConvoy(state, ship->convoy);
 }
 
 void OnSwapCaptains(CGameState& state, CGameCommand& cmd) {

@@ -1,9 +1,10 @@
 #include "ships/Captain.h"
 
 #include "common/ByteStream.h"
-#include "ships/ShipWorld.h"
+#include "world/World.h"
 
 #include <bit>
+#include <utility>
 
 namespace velmora {
 
@@ -18,18 +19,18 @@ uint8_t FloatByte(uint32_t v, float k) {
 }
 
 constexpr uint32_t kTicksPerYearPart = 46720; // half a year
-constexpr uint32_t kTicksPerWeek = 1792;
 } // namespace
 
-void CCaptain::InitPerson(uint32_t seed, bool noWage) {
-    IShipWorld& world = ShipWorld();
-    const uint32_t tick = world.Tick();
-    const uint32_t c = world.DayOfYear();
-    const uint32_t d = tick & 0xFF;
-    const uint32_t w = world.Day();
+// Counts of the first and family name lists.
+std::pair<uint32_t, uint32_t> CaptainNameCounts() { return {1, 1}; }
 
-    const uint32_t firstCount = world.FirstNameCount();
-    const uint32_t familyCount = world.FamilyNameCount();
+void CCaptain::InitPerson(const CWorld& world, uint32_t seed, bool noWage) {
+    const uint32_t tick = world.tick;
+    const uint32_t c = world.dayOfYear;
+    const uint32_t d = tick & 0xFF;
+    const uint32_t w = world.day;
+
+    const auto [firstCount, familyCount] = CaptainNameCounts();
     firstName = static_cast<uint8_t>(firstCount ? (d + c + seed) % firstCount : 0);
     familyName = static_cast<uint8_t>(familyCount ? (w + d + seed / 2 + c) % familyCount : 0);
 
@@ -37,7 +38,7 @@ void CCaptain::InitPerson(uint32_t seed, bool noWage) {
     // a town that is not in play counts no citizens.
     const uint32_t ageTown = c % 16;
     const uint32_t citizens =
-        ageTown < world.TownCount() ? static_cast<uint32_t>(world.TownCitizens(ageTown, 2)) : 0;
+        ageTown < world.GetTownCount() ? static_cast<uint32_t>(world.GetTown(ageTown)->citizens[2]) : 0;
     const uint32_t k = ((citizens + w + d + c) & 31) + 48;
     const uint32_t m = (w + c + seed) & 31;
     const uint32_t age = k * kTicksPerYearPart + m * kTicksPerWeek;

@@ -5,11 +5,17 @@
 // so that every machine makes the same person.
 
 #include <cstdint>
+#include <utility>
 
 namespace velmora {
 
 class ByteReader;
 class ByteWriter;
+class CWorld;
+
+// The sizes of the first and family name lists a new person's names are
+// drawn from.
+std::pair<uint32_t, uint32_t> CaptainNameCounts();
 
 class CCaptain {
 public:
@@ -27,7 +33,7 @@ public:
 
     // Fills a new person from the seed (usually its index) and the date. With
     // `noWage` the person asks for no wage (a child, an administrator).
-    void InitPerson(uint32_t seed, bool noWage);
+    void InitPerson(const CWorld& world, uint32_t seed, bool noWage);
     uint16_t ComputeWage();
     uint16_t SetPirateWage();
     bool IsPirate() const { return kind > 32; }

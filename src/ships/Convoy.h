@@ -46,13 +46,8 @@ public:
     void Init(uint16_t ship, uint16_t initFlags);
     void UpdateTotals();
     bool PickLead();
-    bool Depart();
-    bool Move(bool flag32);
     void ApplySpeed();
     void HoldPosition();
-    void ConsiderExpedition();
-    void LeaveOnExpedition();
-    void ReturnFromExpedition(uint32_t departureTick);
     int CountShips() const;
     uint16_t GetIndex() const;
 

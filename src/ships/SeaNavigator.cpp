@@ -6,7 +6,10 @@
 #include "platform/base/FilePath.h"
 #include "platform/base/ProfileIni.h"
 #include "ships/Ship.h"
-#include "ships/ShipWorld.h"
+#include "sim/GameState.h"
+#include "world/Merchant.h"
+#include "world/TownTable.h"
+#include "world/World.h"
 
 #include <algorithm>
 #include <climits>
@@ -68,14 +71,13 @@ bool Between(int64_t t, int64_t a, int64_t b) { return std::min(a, b) <= t && t 
 
 ChartPoint Pt(int x, int y) { return {static_cast<int16_t>(x), static_cast<int16_t>(y)}; }
 
-ChartPoint TownApproach(uint32_t town) {
-    IShipWorld& world = ShipWorld();
-    if (town >= world.TownCount()) return {};
-    const TownChartPlace p = world.TablePlace(world.TownTableIndex(town));
+ChartPoint TownApproach(const CWorld& world, const CTownTable& table, uint32_t town) {
+    if (town >= world.GetTownCount()) return {};
+    const TownTableEntry& p = table.Get(world.townTableIndex[town]);
     return Pt(p.approachX, p.approachY);
 }
 
-bool InPlace(const TownChartPlace& p, int x, int y) {
+bool InPlace(const TownTableEntry& p, int x, int y) {
     return (p.symbolX < x && x < p.symbolX + 22 && p.symbolY < y && y < p.symbolY + 22) ||
            (x == p.approachX && y == p.approachY);
 }
@@ -430,25 +432,25 @@ const std::vector<uint32_t>& CSeaNavigator::SeaSpots(uint32_t town) const {
     return town < m_seaSpots.size() ? m_seaSpots[town] : kNone;
 }
 
-void CSeaNavigator::BuildTownRoutes() {
+void CSeaNavigator::BuildTownRoutes(const CWorld& world, const CTownTable& table) {
     m_caching = true;
-    const uint32_t towns = std::min(ShipWorld().TownCount(), kChartTowns);
+    const uint32_t towns = std::min(world.GetTownCount(), kChartTowns);
     m_townRoutes.assign(static_cast<size_t>(towns) * towns, nullptr);
     m_townRoutesSize = towns;
     m_seaSpots.assign(towns, {});
     for (uint32_t i = 0; i < towns; ++i)
         for (uint32_t j = 0; j < towns; ++j) {
             SeaRoutePtr r;
-            FindRouteDirect({TownApproach(i), TownApproach(j)}, r);
+            FindRouteDirect({TownApproach(world, table, i), TownApproach(world, table, j)}, r);
             m_townRoutes[static_cast<size_t>(i) * towns + j] = std::move(r);
         }
-    for (uint32_t t = 0; t < towns; ++t) ComputeSeaSpots(t);
+    for (uint32_t t = 0; t < towns; ++t) ComputeSeaSpots(world, table, t);
     m_caching = false;
     m_visibleCache.clear();
 }
 
-void CSeaNavigator::AddTownRoutes() {
-    const uint32_t towns = std::min(ShipWorld().TownCount(), kChartTowns);
+void CSeaNavigator::AddTownRoutes(const CWorld& world, const CTownTable& table) {
+    const uint32_t towns = std::min(world.GetTownCount(), kChartTowns);
     const uint32_t old = m_townRoutesSize;
     if (towns <= old) return;
     m_caching = true;
@@ -459,26 +461,23 @@ void CSeaNavigator::AddTownRoutes() {
         for (uint32_t j = 0; j < towns; ++j) {
             if (i < old && j < old) continue;
             SeaRoutePtr r;
-            FindRouteDirect({TownApproach(i), TownApproach(j)}, r);
+            FindRouteDirect({TownApproach(world, table, i), TownApproach(world, table, j)}, r);
             routes[static_cast<size_t>(i) * towns + j] = std::move(r);
         }
     m_townRoutes = std::move(routes);
     m_townRoutesSize = towns;
     m_seaSpots.resize(towns);
-    for (uint32_t t = old; t < towns; ++t) ComputeSeaSpots(t);
+    for (uint32_t t = old; t < towns; ++t) ComputeSeaSpots(world, table, t);
     m_caching = false;
     m_visibleCache.clear();
 }
 
-void CSeaNavigator::ComputeSeaSpots(uint32_t town) {
+void CSeaNavigator::ComputeSeaSpots(const CWorld& world, const CTownTable& table, uint32_t town) {
     if (town >= m_seaSpots.size()) m_seaSpots.resize(town + 1);
     std::vector<uint32_t>& accepted = m_seaSpots[town];
     accepted.clear();
     if (!m_loaded) return;
-    IShipWorld& world = ShipWorld();
-    const ChartPoint A = TownApproach(town);
-    TownChartPlace places[kChartTowns];
-    for (uint32_t e = 0; e < kChartTowns; ++e) places[e] = world.TablePlace(e);
+    const ChartPoint A = TownApproach(world, table, town);
 
     struct Candidate {
         uint32_t packed;
@@ -510,7 +509,7 @@ void CSeaNavigator::ComputeSeaSpots(uint32_t town) {
                     bool excluded = false;
                     for (const ChartRect& z : kShelteredZones)
                         excluded |= z.x0 < V.x && V.x < z.x1 && z.y0 < V.y && V.y < z.y1;
-                    for (const TownChartPlace& p : places) excluded |= InPlace(p, V.x, V.y);
+                    for (uint32_t e = 0; e < kChartTowns; ++e) excluded |= InPlace(table.Get(e), V.x, V.y);
                     if (excluded) continue;
                     SeaRoutePtr r;
                     FindRoute({V, A}, r);
@@ -530,13 +529,13 @@ void CSeaNavigator::ComputeSeaSpots(uint32_t town) {
     }
 }
 
-uint32_t CSeaNavigator::FindNearestTown(const CShip& ship) const {
-    const uint32_t towns = ShipWorld().TownCount();
+uint32_t CSeaNavigator::FindNearestTown(const CWorld& world, const CTownTable& table, const CShip& ship) const {
+    const uint32_t towns = world.GetTownCount();
     uint32_t best = 0;
     int64_t bestLength = INT64_MAX;
     for (uint32_t t = 0; t < towns; ++t) {
         SeaRoutePtr r;
-        FindRoute({{ship.ChartX(), ship.ChartY()}, TownApproach(t)}, r);
+        FindRoute({{ship.ChartX(), ship.ChartY()}, TownApproach(world, table, t)}, r);
         if (!r) continue;
         int64_t dySum = 0;
         for (size_t i = 1; i < r->points.size(); ++i) dySum += std::abs(r->points[i].y - r->points[i - 1].y);
@@ -645,23 +644,23 @@ bool CSeaNavigator::IsPassable(int rx, int ry) const {
     return IsWater(cx, cy);
 }
 
-bool CSeaNavigator::FindMarkedPlaceAtPosition(ChartPoint pos, ChartPoint* out) const {
-    IShipWorld& world = ShipWorld();
-    const uint16_t local = world.LocalMerchant();
-    if (local >= world.MerchantCount()) return false;
-    const uint8_t site = world.MerchantMarkedSite(local);
+bool CSeaNavigator::FindMarkedPlaceAtPosition(const CWorld& world, const CTownTable& table, uint32_t merchant,
+                                              ChartPoint pos, ChartPoint* out) const {
+    const CMerchant* m = merchant < world.GetMerchantCount() ? world.GetMerchant(static_cast<uint16_t>(merchant)) : nullptr;
+    if (!m) return false;
+    const uint8_t site = m->markedSite;
     if (site >= kChartTowns) return false;
-    const TownChartPlace p = world.TablePlace(site);
+    const TownTableEntry& p = table.Get(site);
     if (!InPlace(p, pos.x, pos.y)) return false;
     if (out) *out = Pt(p.approachX, p.approachY);
     return true;
 }
 
 uint32_t FindTownAtPosition(int x, int y, ChartPoint* out) {
-    IShipWorld& world = ShipWorld();
-    const uint32_t towns = std::min(world.TownCount(), kChartTowns);
+    const CGameState& state = TheGameState();
+    const uint32_t towns = std::min(state.world.GetTownCount(), kChartTowns);
     for (uint32_t t = 0; t < towns; ++t) {
-        const TownChartPlace p = world.TablePlace(world.TownTableIndex(t));
+        const TownTableEntry& p = state.townTable.Get(state.world.townTableIndex[t]);
         if (InPlace(p, x, y)) {
             if (out) *out = Pt(p.approachX, p.approachY);
             return t;

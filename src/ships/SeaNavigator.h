@@ -58,6 +58,10 @@ struct ChartRect {
 };
 extern const ChartRect kShelteredZones[3];
 
+class CShip;
+class CTownTable;
+class CWorld;
+
 class CSeaNavigator {
 public:
     CSeaNavigator() = default;
@@ -72,8 +76,10 @@ public:
                  std::vector<NavMatrixEntry> matrix, std::string* error = nullptr);
     bool IsLoaded() const { return m_loaded; }
 
-    void BuildTownRoutes();
-    void AddTownRoutes();
+    // The routes between the towns in play and their sea spots; AddTownRoutes
+    // adds those of towns that came into play since.
+    void BuildTownRoutes(const CWorld& world, const CTownTable& table);
+    void AddTownRoutes(const CWorld& world, const CTownTable& table);
     bool FindRoute(const std::vector<ChartPoint>& input, SeaRoutePtr& out) const;
     bool FindRouteDirect(const std::vector<ChartPoint>& input, SeaRoutePtr& out) const;
     bool IsLineClear(NavCell from, NavCell to) const;
@@ -81,13 +87,16 @@ public:
     std::pair<int, int> ChooseNavPoints(NavCell from, NavCell to) const;
     static void RoundCorner(ChartPoint previous, ChartPoint corner, ChartPoint next, std::vector<ChartPoint>& route,
                             bool skipPrevious);
-    uint32_t FindNearestTown(const class CShip& ship) const;
+    uint32_t FindNearestTown(const CWorld& world, const CTownTable& table, const CShip& ship) const;
     bool DetourAround(SeaRoutePtr& route, ChartPoint centre, ChartPoint shipPos, int resumeIndex, int currentIndex,
                       uint8_t& owned) const;
     static bool IsPointOnRoute(const ChartPoint* points, int count, int x, int y, int startIndex, int cx, int cy);
     bool IsPassable(int rx, int ry) const;
-    void ComputeSeaSpots(uint32_t town);
-    bool FindMarkedPlaceAtPosition(ChartPoint pos, ChartPoint* out) const;
+    void ComputeSeaSpots(const CWorld& world, const CTownTable& table, uint32_t town);
+    // Whether the pos lies on the pirate site the merchant has marked; `out`
+    // receives the site's approach point.
+    bool FindMarkedPlaceAtPosition(const CWorld& world, const CTownTable& table, uint32_t merchant, ChartPoint pos,
+                                   ChartPoint* out) const;
 
     // The shared route between two towns in play (null when none).
     SeaRoutePtr TownRoute(uint32_t from, uint32_t to) const;

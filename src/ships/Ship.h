@@ -13,6 +13,8 @@
 
 namespace velmora {
 
+class CWorld;
+
 // Ship states; how each behaves is the ship tick's business.
 enum ShipState : uint16_t {
     kShipIdle = 0,
@@ -129,10 +131,10 @@ public:
     char name[32] = {};
 
     // --- properties ---
-    void Init();
+    void Init(uint32_t tick);
     uint32_t GetSpeed() const;
     uint32_t GetTravelTicks(const SeaRoute* route) const;
-    int GetTravelDays(uint32_t toTown) const;
+    int GetTravelDays(const CWorld& world, uint32_t toTown) const;
     int RecountCargo();
     void AddCargo(int good, int32_t amount, int32_t totalPrice);
     void AddCargoAtPrice(int good, int32_t amount, float unitPrice);
@@ -141,7 +143,7 @@ public:
     int GetMaxCrew() const;
     int GetHireableCrew();
     int GetWageCost() const;
-    bool GetSailStatus() const;
+    bool GetSailStatus(const CWorld& world) const;
     bool CanLeadConvoy() const;
     bool IsFreeAtSea() const;
     void InitEquipment();
@@ -155,7 +157,7 @@ public:
     uint16_t GetIndex() const;
     uint8_t GetNestIndex() const;
     void SetNestIndex(uint8_t slot);
-    void SetPirateHomeTown(uint32_t townIndex);
+    void SetPirateHomeTown(const CWorld& world, uint32_t townIndex);
     // Weapons of kinds 0..5 in the slots.
     int CountWeapons() const;
     bool HasCaptain() const;
@@ -172,8 +174,6 @@ public:
     void CopyCourse(const CShip& other);
     void RestorePath(uint16_t shipIndex);
     void RepathToNearestOpenTown(uint16_t shipIndex, uint32_t avoidTown);
-    // The ship has finished entering port.
-    void FinishArrival(uint16_t shipIndex);
 
     int16_t ChartX() const { return static_cast<int16_t>(static_cast<uint32_t>(posX) >> 16); }
     int16_t ChartY() const { return static_cast<int16_t>(static_cast<uint32_t>(posY) >> 16); }

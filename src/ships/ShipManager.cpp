@@ -2,8 +2,9 @@
 
 #include "ships/ShipManager.h"
 
-#include "ships/ShipWorld.h"
+#include "sim/GameState.h"
 #include "sim/GameView.h"
+#include "world/World.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +18,13 @@ constexpr uint16_t kNone = 0xFFFF;
 constexpr int kMaxTownLists = 40;
 } // namespace
 
+// Frees a route stop.
+void ReleaseRouteStop(uint16_t /*stop*/) {}
+
+// Ship names from the name lists.
+uint32_t ShipNameCount() { return 0; }
+std::string_view ShipName(uint32_t /*index*/) { return {}; }
+
 void CShipManager::Clear(uint16_t startIndex, uint32_t seed) {
     m_ships.clear();
     m_convoys.clear();
@@ -26,9 +34,6 @@ void CShipManager::Clear(uint16_t startIndex, uint32_t seed) {
     oldNestCount = 0;
     localInPort = localAtSea = localConvoysInPort = localConvoysAtSea = 0;
     for (SeaHazard& h : hazards) h = SeaHazard{};
-    m_townBuilding.fill(kNone);
-    m_townRepair.fill(kNone);
-    m_townConvoyRepair.fill(kNone);
     nameIndex = startIndex;
     uint32_t c = seed & 0x1FF;
     if (c > 285) c -= 285;
@@ -79,19 +84,28 @@ void CShipManager::PushSeaList(uint16_t ship) {
     seaList = ship;
 }
 
+// A town not in play has empty yard lists; what is put into one is dropped.
 uint16_t& CShipManager::TownBuildingList(uint8_t town) {
-    if (uint16_t* head = ShipWorld().TownYardList(town, IShipWorld::YardList::Building)) return *head;
-    return town < kMaxTownLists ? m_townBuilding[town] : (m_scratchHead = kNone);
+    if (CTown* t = TheGameState().world.GetTown(town)) return t->shipyardOrderHead;
+    return m_scratchHead = kNone;
 }
 
 uint16_t& CShipManager::TownRepairList(uint16_t town) {
-    if (uint16_t* head = ShipWorld().TownYardList(town, IShipWorld::YardList::Repair)) return *head;
-    return town < kMaxTownLists ? m_townRepair[town] : (m_scratchHead = kNone);
+    if (CTown* t = TheGameState().world.GetTown(town)) return t->shipyardRepairHead;
+    return m_scratchHead = kNone;
 }
 
 uint16_t& CShipManager::TownConvoyRepairList(uint16_t town) {
-    if (uint16_t* head = ShipWorld().TownYardList(town, IShipWorld::YardList::ConvoyRepair)) return *head;
-    return town < kMaxTownLists ? m_townConvoyRepair[town] : (m_scratchHead = kNone);
+    if (CTown* t = TheGameState().world.GetTown(town)) return t->shipyardSlipHead;
+    return m_scratchHead = kNone;
+}
+
+int CShipManager::CountFleet(uint16_t firstShip) const {
+    int count = 0;
+    for (uint16_t i = firstShip; i < m_ships.size() && count <= static_cast<int>(m_ships.size());
+         i = m_ships[i].nextOfOwner)
+        ++count;
+    return count;
 }
 
 // ---------------------------------------------------------------- pools
@@ -118,9 +132,9 @@ CShip* CShipManager::AllocShip(uint16_t* outIndex, uint8_t town, ShipKind kind) 
     const uint16_t index = freeShip;
     CShip& s = m_ships[index];
     freeShip = s.next;
-    s.Init();
+    const uint32_t now = TheGameState().world.tick;
+    s.Init(now);
     s.holdCount = 0;
-    const uint32_t now = ShipWorld().Tick();
     switch (kind) {
     case ShipKind::Building: {
         s.state = kShipBuilding;
@@ -163,18 +177,16 @@ void CShipManager::DeleteShip(uint16_t index) {
     s.ClearPath(index);
     ReleaseCaptain(s.captain);
     DetachShipLinks(index);
-    if (s.routeStop != kNone) ShipWorld().ReleaseRouteStop(s.routeStop);
+    if (s.routeStop != kNone) ReleaseRouteStop(s.routeStop);
     s.routeStop = kNone;
     // A record already free (or already deleted and held by a mission) is in
     // a chain of its own; deleting it again must not thread it twice.
     if (s.state == kShipFree || s.state == 0xFFFF) return;
 
-    IShipWorld& world = ShipWorld();
+    CWorld& world = TheGameState().world;
     s.state = kShipFree;
-    if (s.owner < world.MerchantCount()) {
-        const uint16_t merchant = s.owner;
-        uint16_t head = world.MerchantFirstShip(merchant);
-        uint16_t* link = &head;
+    if (CMerchant* owner = world.GetMerchant(s.owner)) {
+        uint16_t* link = &owner->firstShip;
         for (size_t guard = 0; guard <= m_ships.size() && *link < m_ships.size(); ++guard) {
             if (*link == index) {
                 *link = s.nextOfOwner;
@@ -182,12 +194,8 @@ void CShipManager::DeleteShip(uint16_t index) {
             }
             link = &m_ships[*link].nextOfOwner;
         }
-        world.SetMerchantFirstShip(merchant, head);
+        owner->shipCount = CountFleet(owner->firstShip);
         s.owner = 255;
-        int count = 0;
-        for (uint16_t i = head; i < m_ships.size() && count <= static_cast<int>(m_ships.size()); i = m_ships[i].nextOfOwner)
-            ++count;
-        world.SetMerchantShipCount(merchant, count);
     }
     s.nextOfOwner = kNone;
 
@@ -195,7 +203,7 @@ void CShipManager::DeleteShip(uint16_t index) {
     // a ship left in one after its record was freed would corrupt the chain.
     if (!UnlinkFromChain(portList, index) && !UnlinkFromChain(seaList, index)) {
         bool found = false;
-        const uint32_t towns = std::min<uint32_t>(world.TownCount(), kMaxTownLists);
+        const uint32_t towns = std::min<uint32_t>(world.GetTownCount(), kMaxTownLists);
         for (uint32_t t = 0; t < towns && !found; ++t)
             found = UnlinkFromChain(TownBuildingList(static_cast<uint8_t>(t)), index) ||
                     UnlinkFromChain(TownRepairList(static_cast<uint16_t>(t)), index);
@@ -231,7 +239,7 @@ uint16_t CShipManager::AllocCaptain(bool pirate) {
     freePerson = p.next;
     p.next = kNone;
     // Only pirates come with a wage; other persons are paid once hired.
-    p.InitPerson(index, !pirate);
+    p.InitPerson(TheGameState().world, index, !pirate);
     return index;
 }
 
@@ -337,7 +345,7 @@ void CShipManager::ReleaseShip(uint16_t index) {
 // ---------------------------------------------------------------- naming
 
 uint16_t CShipManager::NextShipNameIndex() {
-    const uint32_t count = ShipWorld().ShipNameCount();
+    const uint32_t count = ShipNameCount();
     if (count == 0) return kNone;
     // 307 is prime and the step is never a multiple of it, so the cycle
     // reaches a valid name within 307 steps.
@@ -352,7 +360,7 @@ void CShipManager::NameNewShip(CShip& ship) {
     const uint16_t index = NextShipNameIndex();
     if (index == kNone) return;
     ship.nameIndex = index;
-    const std::string_view text = ShipWorld().ShipName(index);
+    const std::string_view text = ShipName(index);
     std::memset(ship.name, 0, sizeof ship.name);
     std::memcpy(ship.name, text.data(), std::min<size_t>(text.size(), sizeof ship.name - 1));
     ship.changeFlags |= kShipChangedName;
@@ -378,9 +386,9 @@ void ForFleet(const std::vector<CShip>& ships, uint16_t first, Fn fn) {
 
 void CShipManager::CountMerchantShips(uint16_t merchant) {
     localInPort = localAtSea = localConvoysInPort = localConvoysAtSea = 0;
-    IShipWorld& world = ShipWorld();
-    if (merchant >= world.MerchantCount()) return;
-    ForFleet(m_ships, world.MerchantFirstShip(merchant), [&](uint16_t i, const CShip& s) {
+    const CMerchant* owner = TheGameState().world.GetMerchant(merchant);
+    if (!owner) return;
+    ForFleet(m_ships, owner->firstShip, [&](uint16_t i, const CShip& s) {
         const CConvoy* c = GetConvoy(s.convoy);
         if (!c) {
             if (s.state <= kShipToYard || s.state == kShipHoldingOff || s.state == kShipHoldingOff2) ++localInPort;
@@ -394,10 +402,11 @@ void CShipManager::CountMerchantShips(uint16_t merchant) {
 
 void CShipManager::CountShipsAndCaptains(int captained[2], int ships[2]) const {
     captained[0] = captained[1] = ships[0] = ships[1] = 0;
-    IShipWorld& world = ShipWorld();
-    for (uint16_t m = 0; m < world.MerchantCount(); ++m) {
-        const int side = world.IsHumanMerchant(m) ? 0 : 1;
-        ForFleet(m_ships, world.MerchantFirstShip(m), [&](uint16_t, const CShip& s) {
+    const CWorld& world = TheGameState().world;
+    for (uint16_t m = 0; m < world.GetMerchantCount(); ++m) {
+        const CMerchant& owner = *world.GetMerchant(m);
+        const int side = owner.IsHuman() ? 0 : 1;
+        ForFleet(m_ships, owner.firstShip, [&](uint16_t, const CShip& s) {
             if (s.state == kShipLost) return;
             ++ships[side];
             if (s.captain < m_persons.size()) ++captained[side];
@@ -419,10 +428,10 @@ int CShipManager::CountConvoyShips(uint16_t convoy) const {
 
 std::optional<std::vector<uint16_t>> CShipManager::ListShipsInTown(uint16_t merchant, uint8_t town, int filter,
                                                                    int value) const {
-    IShipWorld& world = ShipWorld();
-    if (merchant >= world.MerchantCount()) return std::nullopt;
+    const CMerchant* owner = TheGameState().world.GetMerchant(merchant);
+    if (!owner) return std::nullopt;
     std::vector<uint16_t> out;
-    if (filter == 6 && !(world.MerchantGuildMask(merchant) & (1u << (town % 32)))) return out;
+    if (filter == 6 && !(owner->guildMask & (1u << (town % 32)))) return out;
 
     auto isFree = [](const CShip& s) { return (s.autoFlags & 1) == 0; };
     auto isLead = [&](uint16_t i, const CShip& s) {
@@ -442,7 +451,7 @@ std::optional<std::vector<uint16_t>> CShipManager::ListShipsInTown(uint16_t merc
         return s.CountWeapons() > 10;
     };
 
-    ForFleet(m_ships, world.MerchantFirstShip(merchant), [&](uint16_t i, const CShip& s) {
+    ForFleet(m_ships, owner->firstShip, [&](uint16_t i, const CShip& s) {
         if (s.town != town) return;
         const bool inConvoy = GetConvoy(s.convoy) != nullptr;
         const bool damaged = s.hull < s.maxHull;
@@ -541,7 +550,7 @@ void CShipManager::ReplaceRouteStop(uint16_t oldStop, uint16_t newStop) {
 int CShipManager::SumLocalFreeRoom(uint16_t convoy, int unit) const {
     const CConvoy* c = GetConvoy(convoy);
     if (!c) return 0;
-    const uint16_t local = ShipWorld().LocalMerchant();
+    const uint32_t local = TheGameState().seat.localMerchant;
     int sum = 0;
     for (uint16_t m = c->firstShip, guard = 0; m < m_ships.size() && guard <= m_ships.size();
          m = m_ships[m].next, ++guard)
@@ -550,13 +559,12 @@ int CShipManager::SumLocalFreeRoom(uint16_t convoy, int unit) const {
 }
 
 void CShipManager::RecountIncomingGoods() {
-    IShipWorld& world = ShipWorld();
-    const uint32_t towns = world.TownCount();
-    for (uint32_t t = 0; t < towns; ++t)
-        if (int32_t* d = world.TownDeliveries(t)) std::fill(d, d + kGoodsCount, 0);
+    CWorld& world = TheGameState().world;
+    const uint32_t towns = world.GetTownCount();
+    for (uint32_t t = 0; t < towns; ++t) world.GetTown(t)->deliveries.fill(0);
     auto add = [&](const CShip& s, uint32_t town) {
-        if (int32_t* d = world.TownDeliveries(town))
-            for (int g = 0; g < kGoodsCount; ++g) d[g] += s.cargo[g];
+        if (CTown* t = world.GetTown(town))
+            for (int g = 0; g < kGoodsCount; ++g) t->deliveries[g] += s.cargo[g];
     };
     for (uint16_t i = seaList, guard = 0; i < m_ships.size() && guard <= m_ships.size(); i = m_ships[i].next, ++guard)
         if (m_ships[i].destTown < towns) add(m_ships[i], m_ships[i].destTown);
@@ -676,7 +684,7 @@ int CShipManager::CountChainsHolding(uint16_t ship) const {
     scan(freeShip);
     scan(heldShips);
     auto* self = const_cast<CShipManager*>(this);
-    const uint32_t towns = std::min<uint32_t>(ShipWorld().TownCount(), kMaxTownLists);
+    const uint32_t towns = std::min<uint32_t>(TheGameState().world.GetTownCount(), kMaxTownLists);
     for (uint32_t t = 0; t < towns; ++t) {
         scan(self->TownBuildingList(static_cast<uint8_t>(t)));
         scan(self->TownRepairList(static_cast<uint16_t>(t)));

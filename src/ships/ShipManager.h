@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmora {
@@ -115,20 +116,12 @@ public:
     void RemoveFromSeaList(uint16_t ship);
     void ReturnToSea(uint16_t ship);
 
-    // --- the tick (ShipTick.cpp) ---
-    // Every ship and convoy through its state for one game tick.
-    void Tick(uint32_t tick);
-    // A single ship's departure ends: it is at sea.
-    void PutToSea(CShip& ship, uint16_t index);
-
-    // --- convoys (ConvoyOps.cpp) ---
+    // --- convoys (ConvoyOps.cpp; joining and dissolving are rules/ConvoyMoves) ---
     uint16_t FormConvoy(uint16_t ship, bool keepHere, int days, uint8_t destination);
-    bool JoinConvoy(uint16_t shipInConvoy, uint16_t joining);
     void LinkConvoy(uint16_t convoy);
     void LinkConvoyInState(uint16_t convoy, uint16_t state);
     void UnlinkConvoy(uint16_t convoy);
     void RemoveFromConvoy(uint16_t ship);
-    void DissolveConvoy(uint16_t convoy);
     void SetConvoyCourse(uint16_t convoy, int32_t arrivalTick, int32_t speed, uint8_t heading);
     void NudgeConvoy(uint16_t convoy, uint8_t town);
     std::vector<uint16_t> ListIdleConvoys() const;
@@ -140,11 +133,17 @@ public:
     bool UnlinkFromChain(uint16_t& head, uint16_t ship);
     void PushPortList(uint16_t ship);
     void PushSeaList(uint16_t ship);
-    // Town building and repair lists (kept here: the town records do not own
-    // ship chains).
+    // A town's shipyard lists, whose heads the town record keeps: ships being
+    // built, ships under repair, convoys under repair.
     uint16_t& TownBuildingList(uint8_t town);
     uint16_t& TownRepairList(uint16_t town);
     uint16_t& TownConvoyRepairList(uint16_t town);
+    // The link that holds the record after `prev` (the list head for none).
+    uint16_t& ShipLink(uint16_t& head, uint16_t prev) { return prev == 0xFFFF ? head : m_ships[prev].next; }
+    uint16_t& ConvoyLink(uint16_t prev) { return prev == 0xFFFF ? convoyList : m_convoys[prev].next; }
+    // The ships of a fleet list (CMerchant::firstShip, chained through
+    // CShip::nextOfOwner).
+    int CountFleet(uint16_t firstShip) const;
     // Every chain head the manager knows, for checks and tests.
     uint16_t portList = 0xFFFF;
     uint16_t seaList = 0xFFFF;
@@ -175,16 +174,6 @@ public:
     bool NestExists(int /*slot*/) const { return false; }
 
 private:
-    // The link that holds the record after `prev` (the list head for none).
-    uint16_t& ShipLink(uint16_t& head, uint16_t prev) { return prev == 0xFFFF ? head : m_ships[prev].next; }
-    uint16_t& ConvoyLink(uint16_t prev) { return prev == 0xFFFF ? convoyList : m_convoys[prev].next; }
-    void PortStep(uint16_t index, uint32_t tick);
-    void SeaStep(uint16_t index, uint32_t tick, bool flag32);
-    void ArriveAlone(uint16_t index);
-    void ConvoyStep(uint16_t convoy, uint32_t tick, bool flag32);
-    void ConvoyAtSeaStep(uint16_t convoy, bool flag32);
-    void SupplyRule(CShip& ship, uint32_t tick);
-    bool IsLocalOwner(uint8_t owner) const;
     void GrowShips();
     void GrowPersons();
     bool LoadInto(ByteReader& r, std::string& error);
@@ -192,12 +181,15 @@ private:
     std::vector<CShip> m_ships;
     std::vector<CConvoy> m_convoys;
     std::vector<CCaptain> m_persons;
-    // Per town (40 at most): building, repair and convoy repair lists.
-    std::array<uint16_t, 40> m_townBuilding{};
-    std::array<uint16_t, 40> m_townRepair{};
-    std::array<uint16_t, 40> m_townConvoyRepair{};
     uint16_t m_scratchHead = 0xFFFF;
 };
+
+// Frees a route stop.
+void ReleaseRouteStop(uint16_t stop);
+// Ship names from the name lists: how many, and the CP1252 text of one
+// (empty when out of range).
+uint32_t ShipNameCount();
+std::string_view ShipName(uint32_t index);
 
 extern CShipManager g_ShipManager;
 

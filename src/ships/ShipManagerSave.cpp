@@ -5,8 +5,10 @@
 #include "common/ByteStream.h"
 #include "ships/SeaNavigator.h"
 #include "ships/ShipManager.h"
-#include "ships/ShipWorld.h"
+#include "sim/GameState.h"
 #include "sim/GameView.h"
+#include "world/TownTable.h"
+#include "world/World.h"
 
 #include <cstring>
 #include <memory>
@@ -23,7 +25,14 @@ constexpr uint32_t kHazardTableSize = 192;
 constexpr uint16_t kOldestFormat = 98;
 constexpr uint8_t kNestMarker = 127;
 
-bool ValidTown(uint8_t t) { return t < ShipWorld().TownCount(); }
+bool ValidTown(uint8_t t) { return t < TheGameState().world.GetTownCount(); }
+
+// The approach point of a town's table entry.
+ChartPoint Approach(uint8_t town) {
+    const CGameState& state = TheGameState();
+    const TownTableEntry& e = state.townTable.Get(town < kMaxTowns ? state.world.townTableIndex[town] : 255);
+    return {static_cast<int16_t>(e.approachX), static_cast<int16_t>(e.approachY)};
+}
 
 // Whether the ship's path is written with the ship, or rebuilt from the
 // navigator's town route on load.
@@ -178,12 +187,7 @@ void LoadShip(ByteReader& r, CShip& s, uint32_t version) {
     } else if (hadPath) {
         // A town-to-town path: the navigator's route between the two towns.
         SeaRoutePtr route;
-        const bool owned = g_SeaNavigator.FindRoute(
-            {{static_cast<int16_t>(ShipWorld().TablePlace(ShipWorld().TownTableIndex(s.fromTown)).approachX),
-              static_cast<int16_t>(ShipWorld().TablePlace(ShipWorld().TownTableIndex(s.fromTown)).approachY)},
-             {static_cast<int16_t>(ShipWorld().TablePlace(ShipWorld().TownTableIndex(s.destTown)).approachX),
-              static_cast<int16_t>(ShipWorld().TablePlace(ShipWorld().TownTableIndex(s.destTown)).approachY)}},
-            route);
+        const bool owned = g_SeaNavigator.FindRoute({Approach(s.fromTown), Approach(s.destTown)}, route);
         s.path = std::move(route);
         s.ownPath = s.path && owned ? 1 : 0;
     }
@@ -410,20 +414,13 @@ bool CShipManager::Load(ByteReader& r, std::string* error) {
         r.Fail();
         return false;
     }
-    // The town yard lists live in the town records; those kept here (for a
-    // world without them) survive a load.
-    fresh->m_townBuilding = m_townBuilding;
-    fresh->m_townRepair = m_townRepair;
-    fresh->m_townConvoyRepair = m_townConvoyRepair;
     *this = std::move(*fresh);
 
-    IShipWorld& world = ShipWorld();
-    for (uint16_t m = world.MerchantCount(); m-- > 0;) {
-        int count = 0;
-        for (uint16_t i = world.MerchantFirstShip(m); i < m_ships.size() && count <= static_cast<int>(m_ships.size());
-             i = m_ships[i].nextOfOwner)
-            ++count;
-        world.SetMerchantShipCount(m, count);
+    // The merchants' ship counts are not saved: counted from their fleet lists.
+    CWorld& world = TheGameState().world;
+    for (uint16_t m = world.GetMerchantCount(); m-- > 0;) {
+        CMerchant& merchant = *world.GetMerchant(m);
+        merchant.shipCount = CountFleet(merchant.firstShip);
     }
     GameView().ResizeShipRoutes(ShipCount());
     for (CShip& s : m_ships) {

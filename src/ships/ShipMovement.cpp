@@ -6,8 +6,10 @@
 
 #include "ships/SeaNavigator.h"
 #include "ships/ShipManager.h"
-#include "ships/ShipWorld.h"
+#include "sim/GameState.h"
 #include "sim/GameView.h"
+#include "world/TownTable.h"
+#include "world/World.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,9 +23,9 @@ constexpr int32_t kMidPixel = 0x7FFF;
 
 // The approach point of a town in play ((0, 0) for anything else).
 ChartPoint TownApproach(uint32_t town) {
-    IShipWorld& world = ShipWorld();
-    if (town >= world.TownCount()) return {};
-    const TownChartPlace p = world.TablePlace(world.TownTableIndex(town));
+    const CGameState& state = TheGameState();
+    if (town >= state.world.GetTownCount()) return {};
+    const TownTableEntry& p = state.townTable.Get(state.world.townTableIndex[town]);
     return {static_cast<int16_t>(p.approachX), static_cast<int16_t>(p.approachY)};
 }
 
@@ -32,11 +34,12 @@ int32_t Fixed(int chart, int32_t fraction) {
                                 static_cast<uint32_t>(fraction & 0xFFFF));
 }
 
-bool IsLocal(const CShip& s) { return s.owner == ShipWorld().LocalMerchant(); }
+// The local player's own ships tell the chart to redraw their routes.
+bool IsLocal(const CShip& s) { return s.owner == TheGameState().seat.localMerchant; }
 
 bool IsHumanMerchantShip(const CShip& s) {
-    IShipWorld& world = ShipWorld();
-    return s.owner < world.MerchantCount() && world.IsHumanMerchant(s.owner);
+    const CMerchant* m = TheGameState().world.GetMerchant(s.owner);
+    return m && m->IsHuman();
 }
 
 } // namespace
@@ -78,13 +81,13 @@ void CShip::PlaceInTown(uint8_t townIndex) {
     crew = 0;
     captain = kNone;
     supplies = 0;
-    departureTick = ShipWorld().Tick();
+    departureTick = TheGameState().world.tick;
     contacts[0] = contacts[1] = kNone;
 }
 
 void CShip::PlanRoute(uint32_t toTown, int x, int y, uint16_t shipIndex) {
     std::vector<ChartPoint> input{{ChartX(), ChartY()}, {}};
-    if (toTown < ShipWorld().TownCount()) {
+    if (toTown < TheGameState().world.GetTownCount()) {
         input[1] = TownApproach(toTown);
         destTown = static_cast<uint8_t>(toTown);
     } else {
@@ -100,7 +103,7 @@ void CShip::PlanRoute(uint32_t toTown, int x, int y, uint16_t shipIndex) {
     SeaRoutePtr route;
     ownPath = g_SeaNavigator.FindRoute(input, route) ? 1 : 0;
     path = std::move(route);
-    arrivalTick = static_cast<int32_t>(ShipWorld().Tick() + GetTravelTicks(path.get()));
+    arrivalTick = static_cast<int32_t>(TheGameState().world.tick + GetTravelTicks(path.get()));
     if (IsLocal(*this)) GameView().FreeShipRoute(shipIndex);
 }
 
@@ -113,7 +116,7 @@ void CShip::SetOut() {
         SeaRoutePtr route;
         ownPath = g_SeaNavigator.FindRoute({a, TownApproach(destTown)}, route) ? 1 : 0;
         path = std::move(route);
-        arrivalTick = static_cast<int32_t>(ShipWorld().Tick() + GetTravelTicks(path.get()));
+        arrivalTick = static_cast<int32_t>(TheGameState().world.tick + GetTravelTicks(path.get()));
     }
     pathIndex = replanIndex = 0;
     heading = heading >= 8 ? 2 : static_cast<uint8_t>((heading - 4) & 7);
@@ -135,20 +138,20 @@ void CShip::SetCourse(uint32_t speedValue, int x, int y) {
 }
 
 bool CShip::Move(uint16_t shipIndex) {
-    IShipWorld& world = ShipWorld();
-    const uint32_t tick = world.Tick();
-    if (owner < world.MerchantCount() && (tick & 3) == 0) --hull;
+    const CWorld& world = TheGameState().world;
+    const uint32_t tick = world.tick;
+    if (owner < world.GetMerchantCount() && (tick & 3) == 0) --hull;
     if (hull <= 0) return false;
 
     if (!path) {
         if (IsHumanMerchantShip(*this)) {
             hostile = 0;
-            // A human's ship stranded at sea keeps asking for a route; only
-            // the host asks, and the command reaches every machine.
-            if (((shipIndex ^ tick) & 63) == 0 && world.SessionSlot() == 0) {
-                const uint8_t target = destTown < world.TownCount() ? destTown : world.MerchantHomeTown(owner);
+            // A human's ship stranded at sea keeps asking for a route; every
+            // machine plans it at the same tick.
+            if (((shipIndex ^ tick) & 63) == 0) {
+                const uint8_t target = destTown < world.GetTownCount() ? destTown : world.GetMerchant(owner)->homeTown;
                 const ChartPoint a = TownApproach(target);
-                world.QueueRouteCommand(shipIndex, target, a.x, a.y);
+                PlanRoute(target, a.x, a.y, shipIndex);
             }
         }
         return true;
@@ -204,7 +207,7 @@ bool CShip::Move(uint16_t shipIndex) {
     arrivalTick = 0;
     if (IsLocal(*this)) GameView().FreeShipRoute(shipIndex);
     changeFlags |= 0x08;
-    if (IsHumanMerchantShip(*this)) world.InterruptForEvent(owner, 0, ChartX(), ChartY(), 8, shipIndex);
+    if (IsHumanMerchantShip(*this)) GameView().InterruptForEvent(owner, 0, ChartX(), ChartY(), 8, shipIndex);
     return true;
 }
 
@@ -227,7 +230,7 @@ uint8_t CShip::Halt(uint16_t shipIndex) {
 }
 
 void CShip::PutAtTown() {
-    const uint32_t towns = ShipWorld().TownCount();
+    const uint32_t towns = TheGameState().world.GetTownCount();
     uint32_t t = 0;
     if (town < towns) t = town;
     else if (fromTown < towns) t = fromTown;
@@ -289,19 +292,19 @@ void CShip::RestorePath(uint16_t shipIndex) {
         g_ShipManager.InsertByX(shipIndex, kNone);
     }
     const ChartPoint last = path->points.empty() ? ChartPoint{ChartX(), ChartY()} : path->points.back();
-    PlanRoute(destTown < ShipWorld().TownCount() ? destTown : 255, last.x, last.y, shipIndex);
+    PlanRoute(destTown < TheGameState().world.GetTownCount() ? destTown : 255, last.x, last.y, shipIndex);
 }
 
 void CShip::RepathToNearestOpenTown(uint16_t shipIndex, uint32_t avoidTown) {
-    IShipWorld& world = ShipWorld();
+    const CWorld& world = TheGameState().world;
     uint32_t closed = 0x4000E00;
     const CConvoy* c = g_ShipManager.GetConvoy(convoy);
     if ((shipClass & 3) < 2 || (c && c->classMask >= 2)) closed |= 0x1;
     uint32_t best = 0;
     int bestDistance = 1 << 30;
-    for (uint32_t t = 0; t < world.TownCount(); ++t) {
-        if (t == avoidTown || (world.TownSituation(t) & closed)) continue;
-        const int d = world.TownDistance(t, avoidTown);
+    for (uint32_t t = 0; t < world.GetTownCount(); ++t) {
+        if (t == avoidTown || (world.GetTown(t)->situation & closed)) continue;
+        const int d = world.GetTownDistance(t, avoidTown);
         if (d < bestDistance) {
             bestDistance = d;
             best = t;

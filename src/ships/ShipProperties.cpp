@@ -8,7 +8,7 @@
 
 #include "ships/SeaNavigator.h"
 #include "ships/ShipManager.h"
-#include "ships/ShipWorld.h"
+#include "world/World.h"
 
 #include <algorithm>
 #include <cstring>
@@ -79,8 +79,7 @@ int CargoUnit(int good) {
     return IsBarrelGood(good) ? 200 : kLoadUnit;
 }
 
-void CShip::Init() {
-    const uint32_t now = ShipWorld().Tick();
+void CShip::Init(uint32_t now) {
     *this = CShip{};
     owner = 255;
     destTown = 1;
@@ -120,8 +119,8 @@ uint32_t CShip::GetTravelTicks(const SeaRoute* route) const {
     return s ? sum * 8 / s : sum * 8;
 }
 
-int CShip::GetTravelDays(uint32_t toTown) const {
-    const int d = ShipWorld().TownDistance(town, toTown);
+int CShip::GetTravelDays(const CWorld& world, uint32_t toTown) const {
+    const int d = world.GetTownDistance(town, toTown);
     int t = d * 16;
     if ((shipClass & 3) != 0) t = d * 16 * 635 / ShipClass(shipClass).speedFactor;
     return t <= 0 ? 1 : (t + 255) >> 8;
@@ -214,15 +213,14 @@ int CShip::GetWageCost() const {
 
 bool CShip::HasCaptain() const { return captain < g_ShipManager.PersonCount(); }
 
-bool CShip::GetSailStatus() const {
+bool CShip::GetSailStatus(const CWorld& world) const {
     if (crew < ShipClass(shipClass).minCrew || supplies < kMinSupplies) return false;
     if (load > capacity) return false;
     if (HasCaptain() && static_cast<int64_t>(hull) * 5 < maxHull) return false;
     if (state == kShipUpgrading || state == kShipHoldingOff2 || (state >= kShipLaidUp && state <= kShipBuilding) ||
         state >= kShipLost)
         return false;
-    IShipWorld& world = ShipWorld();
-    if (town < world.TownCount() && (world.TownSituation(town) & kIceOrClosed) != 0) return false;
+    if (town < world.GetTownCount() && (world.GetTown(town)->situation & kIceOrClosed) != 0) return false;
     return true;
 }
 
@@ -391,10 +389,9 @@ void CShip::SetNestIndex(uint8_t slot) {
     if (slot < CShipManager::kNestSlots && g_ShipManager.NestExists(slot)) nest = slot;
 }
 
-void CShip::SetPirateHomeTown(uint32_t townIndex) {
-    IShipWorld& world = ShipWorld();
-    if (townIndex < world.TownCount())
-        pirateHome = owner >= world.MerchantCount() ? static_cast<uint8_t>(townIndex) : 255;
+void CShip::SetPirateHomeTown(const CWorld& world, uint32_t townIndex) {
+    if (townIndex < world.GetTownCount())
+        pirateHome = owner >= world.GetMerchantCount() ? static_cast<uint8_t>(townIndex) : 255;
     else
         pirateHome = 255;
 }

@@ -88,6 +88,13 @@ public:
     // Marks the town's guild as joined (bit town mod 32).
     void AddTownBit(uint8_t town) { guildMask |= 1u << (town & 31); }
 
+    // Money to or from the merchant, booked to one of his running accounts
+    // as well (to none when `account` is negative).
+    void AddCash(int32_t amount, int account) {
+        cash += amount;
+        if (account >= 0 && account < kAccountCount) accounts[static_cast<size_t>(account)] += amount;
+    }
+
     bool IsHuman() const { return computerFlags == 0; }
     bool IsComputer() const { return computerFlags != 0; }
     // Flag 0x4 keeps a special computer merchant out of lists and elections.

@@ -6,8 +6,10 @@
 
 #include "world/EventQueue.h"
 #include "rules/GameCommand.h"
+#include "rules/ShipTick.h"
 #include "session/GameSession.h"
 #include "ships/ShipManager.h"
+#include "sim/GameState.h"
 #include "world/World.h"
 #include "world/WorldStatistics.h"
 
@@ -74,7 +76,7 @@ void WorldHooks::ForeignPlaceDaily(CWorld& world, uint8_t place) {
 
 // --- Every tick ---
 
-void WorldHooks::ShipManagerTick(CWorld&, uint32_t tick) { g_ShipManager.Tick(tick); }
+void WorldHooks::ShipManagerTick(CWorld&, uint32_t tick) { ShipTick(TheGameState(), tick); }
 
 void WorldHooks::EventQueueDispatch(CWorld&, uint32_t tick) { g_EventQueue.Dispatch(tick); }
 

@@ -1,7 +1,7 @@
 // The generated sea chart: the navigator loads it, every town reaches every
 // other, and a ship sails between two towns and arrives.
 
-#include "FakeShipWorld.h"
+#include "SeaWorld.h"
 
 #include "world/TownTable.h"
 
@@ -11,7 +11,7 @@
 #include <filesystem>
 
 using namespace velmora;
-using velmora::test::FakeShipWorld;
+using velmora::test::SeaWorld;
 
 namespace {
 
@@ -23,20 +23,20 @@ protected:
         ASSERT_TRUE(table.LoadAll("./scripts/StadtDaten.ini"));
         for (uint32_t e = 0; e < 40; ++e) {
             const TownTableEntry& t = table.Get(e);
-            world.PlaceTown(e, t.approachX, t.approachY, t.symbolX, t.symbolY);
+            sea.PlaceTown(e, t.approachX, t.approachY, t.symbolX, t.symbolY);
         }
         std::string error;
         ASSERT_TRUE(g_SeaNavigator.Load(&error)) << error;
     }
     void TearDown() override { std::filesystem::current_path(m_oldCwd); }
 
-    FakeShipWorld world;
+    SeaWorld sea;
     CTownTable table;
     std::filesystem::path m_oldCwd;
 };
 
 TEST_F(SeaChartTest, EveryTownReachesEveryOther) {
-    g_SeaNavigator.BuildTownRoutes();
+    g_SeaNavigator.BuildTownRoutes(sea.world, sea.state.townTable);
     ASSERT_EQ(g_SeaNavigator.TownRoutesSize(), 40u);
     for (uint32_t i = 0; i < 40; ++i) {
         EXPECT_GE(g_SeaNavigator.SeaSpots(i).size(), 10u) << i;

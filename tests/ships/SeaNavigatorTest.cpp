@@ -1,7 +1,7 @@
 // The sea navigator on small hand-made charts: line of sight, nearest water,
 // routes round land, town routes, detours and the loading of its files.
 
-#include "FakeShipWorld.h"
+#include "SeaWorld.h"
 #include "kit/TempDir.h"
 
 #include "common/ByteStream.h"
@@ -13,7 +13,7 @@
 #include <fstream>
 
 using namespace velmora;
-using velmora::test::FakeShipWorld;
+using velmora::test::SeaWorld;
 
 namespace {
 
@@ -67,10 +67,10 @@ protected:
         chart.points = {{12, 5}, {27, 5}, {12, 24}, {27, 24}};
         ASSERT_TRUE(chart.Install(g_SeaNavigator));
         const ChartPoint a = Chart(5, 15), b = Chart(35, 15);
-        world.PlaceTown(0, a.x, a.y, a.x - 30, a.y - 11);
-        world.PlaceTown(1, b.x, b.y, b.x + 8, b.y - 11);
+        sea.PlaceTown(0, a.x, a.y, a.x - 30, a.y - 11);
+        sea.PlaceTown(1, b.x, b.y, b.x + 8, b.y - 11);
     }
-    FakeShipWorld world;
+    SeaWorld sea;
     SmallChart chart{40, 30};
     CSeaNavigator& nav = g_SeaNavigator;
 };
@@ -83,7 +83,7 @@ TEST(SeaNavigatorGeometry, CellsAndChartConvert) {
 }
 
 TEST(SeaNavigatorGeometry, FixedSegmentsBlockInBothDirections) {
-    FakeShipWorld world;
+    SeaWorld sea;
     SmallChart open(650, 480);
     open.points = {{0, 0}};
     ASSERT_TRUE(open.Install(g_SeaNavigator));
@@ -166,7 +166,7 @@ TEST_F(IslandChart, RoutesGoRoundTheIsland) {
 }
 
 TEST_F(IslandChart, TownRoutesAreSharedAndStayAsBuilt) {
-    nav.BuildTownRoutes();
+    nav.BuildTownRoutes(sea.world, sea.state.townTable);
     ASSERT_EQ(nav.TownRoutesSize(), 2u);
     EXPECT_EQ(nav.TownRoute(0, 0)->points.size(), 1u);
     const SeaRoutePtr shared = nav.TownRoute(0, 1);
@@ -178,7 +178,7 @@ TEST_F(IslandChart, TownRoutesAreSharedAndStayAsBuilt) {
     EXPECT_EQ(r, shared);
     // From elsewhere in the town's box: an owned copy starting there; the
     // shared route is left as it was.
-    const TownChartPlace p = world.TablePlace(0);
+    const TownTableEntry& p = sea.state.townTable.Get(0);
     const ChartPoint inBox{static_cast<int16_t>(p.symbolX + 5), static_cast<int16_t>(p.symbolY + 5)};
     EXPECT_TRUE(nav.FindRoute({inBox, Chart(35, 15)}, r));
     EXPECT_EQ(r->points.front(), inBox);
@@ -186,7 +186,7 @@ TEST_F(IslandChart, TownRoutesAreSharedAndStayAsBuilt) {
 }
 
 TEST_F(IslandChart, TownsAtPositions) {
-    const TownChartPlace p = world.TablePlace(1);
+    const TownTableEntry& p = sea.state.townTable.Get(1);
     ChartPoint out;
     EXPECT_EQ(FindTownAtPosition(p.approachX, p.approachY, &out), 1u);
     EXPECT_EQ(FindTownAtPosition(p.symbolX + 1, p.symbolY + 1, &out), 1u);
@@ -198,8 +198,25 @@ TEST_F(IslandChart, TownsAtPositions) {
     EXPECT_EQ(TownIndexAtPosition(p.symbolX + 22, p.symbolY + 5), -1);
 }
 
+TEST_F(IslandChart, TheMerchantsMarkedSite) {
+    const uint16_t m = sea.AddMerchant(true);
+    const TownTableEntry& p = sea.state.townTable.Get(1);
+    const ChartPoint inBox{static_cast<int16_t>(p.symbolX + 1), static_cast<int16_t>(p.symbolY + 1)};
+    const ChartPoint edge{static_cast<int16_t>(p.symbolX), inBox.y};
+    auto marked = [&](ChartPoint pos, ChartPoint* out) {
+        return nav.FindMarkedPlaceAtPosition(sea.world, sea.state.townTable, m, pos, out);
+    };
+    ChartPoint out{};
+    EXPECT_FALSE(marked(inBox, &out)); // nothing marked
+    sea.Merchant(m).markedSite = 1;
+    ASSERT_TRUE(marked(inBox, &out));
+    EXPECT_EQ(out, (ChartPoint{static_cast<int16_t>(p.approachX), static_cast<int16_t>(p.approachY)}));
+    EXPECT_FALSE(marked(edge, &out));
+    EXPECT_FALSE(nav.FindMarkedPlaceAtPosition(sea.world, sea.state.townTable, 0xFFFF, inBox, &out)); // no merchant
+}
+
 TEST(SeaNavigatorGeometry, DetourGoesRoundTheOctagonOnWater) {
-    FakeShipWorld world;
+    SeaWorld sea;
     SmallChart open(120, 100);
     open.points = {{0, 0}};
     ASSERT_TRUE(open.Install(g_SeaNavigator));
@@ -264,15 +281,15 @@ TEST(SeaNavigatorGeometry, PointOnRoute) {
 
 TEST(SeaNavigatorGeometry, SeaSpotsEndOnASparseChart) {
     // Five water cells: ten spots can never be found; the search stops.
-    FakeShipWorld world;
+    SeaWorld sea;
     SmallChart chart(30, 30);
     chart.Land(0, 0, 29, 29);
     for (int x = 10; x < 15; ++x) chart.cells[15 * 30 + x] = 0;
     chart.points = {{12, 15}};
     ASSERT_TRUE(chart.Install(g_SeaNavigator));
     const ChartPoint a = Chart(12, 15);
-    world.PlaceTown(0, a.x, a.y, a.x - 11, a.y - 30);
-    g_SeaNavigator.BuildTownRoutes();
+    sea.PlaceTown(0, a.x, a.y, a.x - 11, a.y - 30);
+    g_SeaNavigator.BuildTownRoutes(sea.world, sea.state.townTable);
     EXPECT_LT(g_SeaNavigator.SeaSpots(0).size(), 10u);
 }
 
@@ -304,7 +321,7 @@ void WriteNavFiles(const velmora::test::TempDir& dir, int n, int16_t badNext = -
 }
 
 TEST(SeaNavigatorLoad, ReadsTheFilesNamedInScrollmaps) {
-    FakeShipWorld world;
+    SeaWorld sea;
     velmora::test::TempDir dir(true);
     CSeaNavigator nav;
     std::string error;

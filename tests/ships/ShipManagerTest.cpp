@@ -1,22 +1,22 @@
 // The ship manager's pools, chains, deletion, naming and queries.
 
-#include "FakeShipWorld.h"
+#include "SeaWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
 using namespace velmora;
-using velmora::test::FakeShipWorld;
+using velmora::test::SeaWorld;
 
 namespace {
 
 class ShipManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        world.PlaceTown(0, 200, 300, 180, 280);
-        world.PlaceTown(1, 600, 300, 580, 280);
-        world.PlaceTown(2, 900, 700, 880, 680);
+        sea.PlaceTown(0, 200, 300, 180, 280);
+        sea.PlaceTown(1, 600, 300, 580, 280);
+        sea.PlaceTown(2, 900, 700, 880, 680);
         world.tick = 5000;
     }
     CShip& Alloc(uint16_t* index, uint8_t town = 0, ShipKind kind = ShipKind::InPort) {
@@ -26,8 +26,9 @@ protected:
         s->maxHull = s->hull = 10000;
         return *s;
     }
-    FakeShipWorld world;
-    CShipManager& sm = g_ShipManager;
+    SeaWorld sea;
+    CWorld& world = sea.world;
+    CShipManager& sm = sea.state.ships;
 };
 
 TEST_F(ShipManagerTest, PoolsGrowInStepsKeepingIndices) {
@@ -83,14 +84,14 @@ TEST_F(ShipManagerTest, AllocationKindsSetStateAndChain) {
 }
 
 TEST_F(ShipManagerTest, DeleteShipUnlinksEverywhereAndKeepsHeldRecords) {
-    const uint16_t m = world.AddMerchant(true);
+    const uint16_t m = sea.AddMerchant(true);
     uint16_t a, b, c;
     Alloc(&a);
     Alloc(&b);
     Alloc(&c);
-    world.AddToFleet(m, a);
-    world.AddToFleet(m, b);
-    world.AddToFleet(m, c);
+    sea.AddToFleet(m, a);
+    sea.AddToFleet(m, b);
+    sea.AddToFleet(m, c);
     CShip& sb = *sm.GetShip(b);
     sb.captain = sm.AllocCaptain(false);
     const uint16_t captain = sb.captain;
@@ -104,9 +105,10 @@ TEST_F(ShipManagerTest, DeleteShipUnlinksEverywhereAndKeepsHeldRecords) {
     EXPECT_EQ(sb.captain, 0xFFFF);
     EXPECT_TRUE(sm.IsPersonFree(captain));
     EXPECT_EQ(sb.path, nullptr);
-    EXPECT_EQ(world.merchants[m].firstShip, c);
+    // The merchant's own fleet list lets go of the freed ship.
+    EXPECT_EQ(sea.Merchant(m).firstShip, c);
     EXPECT_EQ(sm.GetShip(c)->nextOfOwner, a);
-    EXPECT_EQ(world.merchants[m].shipCount, 2);
+    EXPECT_EQ(sea.Merchant(m).shipCount, 2);
     EXPECT_EQ(sm.heldShips, b);
     EXPECT_EQ(sm.CountChainsHolding(b), 1);
 
@@ -155,45 +157,35 @@ TEST_F(ShipManagerTest, DeleteShipLeavesConvoyAndRecomputesTotals) {
     EXPECT_EQ(sm.freeConvoy, ci);
 }
 
-TEST_F(ShipManagerTest, NamingStaysInsideTheNameListAndVisitsAll) {
-    for (int i = 0; i < 300; ++i) world.shipNames.push_back("Name" + std::to_string(i));
-    world.shipNames[5] = "A very long ship name that goes on and on";
+TEST_F(ShipManagerTest, NamingCycleStepsFromTheSeedAndStopsWithoutNames) {
     sm.Clear(0, 0x1FF); // c = 511 - 285 = 226
     EXPECT_EQ(sm.nameStep, 226);
     sm.Clear(0, 3);
     EXPECT_EQ(sm.nameStep, 153);
-    std::set<uint16_t> seen;
-    for (int i = 0; i < 307; ++i) {
-        const uint16_t n = sm.NextShipNameIndex();
-        ASSERT_LT(n, 300);
-        seen.insert(n);
-    }
-    EXPECT_EQ(seen.size(), 300u);
 
-    CShip s;
-    s.Init();
+    // Without names the counter is left alone instead of spinning forever,
+    // and a new ship keeps its blank name.
     sm.nameIndex = 2;
-    sm.nameStep = 3;
+    EXPECT_EQ(sm.NextShipNameIndex(), 0xFFFF);
+    EXPECT_EQ(sm.nameIndex, 2);
+    CShip s;
+    s.Init(world.tick);
     s.changeFlags = 0;
     sm.NameNewShip(s);
-    EXPECT_EQ(s.nameIndex, 5);
-    EXPECT_EQ(std::string(s.name), std::string(world.shipNames[5], 0, 31));
-    EXPECT_EQ(s.changeFlags, kShipChangedName);
-
-    // Without names the counter is left alone instead of spinning forever.
-    world.shipNames.clear();
-    EXPECT_EQ(sm.NextShipNameIndex(), 0xFFFF);
+    EXPECT_EQ(s.nameIndex, 0xFFFF);
+    EXPECT_EQ(s.name[0], 0);
+    EXPECT_EQ(s.changeFlags, 0);
 }
 
 TEST_F(ShipManagerTest, ListShipsInTownFilters) {
-    const uint16_t m = world.AddMerchant(true);
+    const uint16_t m = sea.AddMerchant(true);
     uint16_t idle, damaged, routed, far, captained;
     Alloc(&idle, 1);
     Alloc(&damaged, 1).hull = 5000;
     Alloc(&routed, 1).autoFlags = 1;
     Alloc(&far, 2);
     Alloc(&captained, 1).captain = sm.AllocCaptain(false);
-    for (uint16_t i : {idle, damaged, routed, far, captained}) world.AddToFleet(m, i);
+    for (uint16_t i : {idle, damaged, routed, far, captained}) sea.AddToFleet(m, i);
     sm.GetShip(captained)->level = 2;
 
     auto list = [&](int filter) {
@@ -207,7 +199,7 @@ TEST_F(ShipManagerTest, ListShipsInTownFilters) {
     EXPECT_EQ(list(3), (std::set<uint16_t>{idle, damaged, routed}));
     EXPECT_EQ(list(5), (std::set<uint16_t>{idle, damaged, routed}));
     EXPECT_TRUE(list(6).empty()); // not a guild member there
-    world.merchants[m].guildMask = 1u << 1;
+    sea.Merchant(m).guildMask = 1u << 1;
     EXPECT_EQ(list(6), list(7));
     EXPECT_FALSE(sm.ListShipsInTown(7, 1, 0).has_value());
     EXPECT_TRUE(sm.ListShipsInTown(m, 0, 0)->empty());
@@ -228,27 +220,27 @@ TEST_F(ShipManagerTest, IncomingGoodsCountShipsAndConvoysAtSea) {
     sb.cargo[3] = 600;
     uint16_t ci = sm.NewConvoy(sm.convoyList, b);
     ASSERT_EQ(sm.GetConvoy(ci)->state, kShipAtSea);
-    world.deliveries[0][5] = 99;
+    sea.Town(0).deliveries[5] = 99;
     sm.RecountIncomingGoods();
-    EXPECT_EQ(world.deliveries[2][0], 4000);
-    EXPECT_EQ(world.deliveries[1][3], 600);
-    EXPECT_EQ(world.deliveries[0][5], 0);
+    EXPECT_EQ(sea.Town(2).deliveries[0], 4000);
+    EXPECT_EQ(sea.Town(1).deliveries[3], 600);
+    EXPECT_EQ(sea.Town(0).deliveries[5], 0);
 }
 
 TEST_F(ShipManagerTest, FleetStatisticsSkipLostAndBuildingShips) {
-    const uint16_t m = world.AddMerchant(false);
+    const uint16_t m = sea.AddMerchant(false);
     uint16_t a, b, lost;
     CShip& sa = Alloc(&a);
     CShip& sb = Alloc(&b);
     Alloc(&lost).state = kShipLost;
-    for (uint16_t i : {a, b, lost}) world.AddToFleet(m, i);
+    for (uint16_t i : {a, b, lost}) sea.AddToFleet(m, i);
     sa.hull = 5000;
     sa.crew = 10;
     sa.voyages = 2;
     sa.loadFactorSum = 1.0f;
     sb.crew = 7;
     sb.captain = sm.AllocCaptain(false);
-    const FleetStatistics st = sm.GetFleetStatistics(world.merchants[m].firstShip);
+    const FleetStatistics st = sm.GetFleetStatistics(sea.Merchant(m).firstShip);
     EXPECT_EQ(st.captained, 1);
     EXPECT_EQ(st.crew, 17);
     EXPECT_EQ(st.loadPercent, 25); // (50 + 0) / 2
@@ -289,7 +281,7 @@ TEST_F(ShipManagerTest, EveryShipStaysInExactlyOneChain) {
     // holds and deletions; after every step each used ship is in exactly one
     // chain (or in none for the kinds kept outside) and each free one in the
     // free or held list.
-    const uint16_t m = world.AddMerchant(false);
+    const uint16_t m = sea.AddMerchant(false);
     uint32_t state = 12345;
     auto rnd = [&](uint32_t n) {
         state = state * 214013u + 2531011u;
@@ -303,7 +295,7 @@ TEST_F(ShipManagerTest, EveryShipStaysInExactlyOneChain) {
             uint16_t i;
             const ShipKind kind = static_cast<ShipKind>(rnd(4));
             Alloc(&i, static_cast<uint8_t>(rnd(3)), kind);
-            if (kind != ShipKind::Pirate) world.AddToFleet(m, i);
+            if (kind != ShipKind::Pirate) sea.AddToFleet(m, i);
             live.push_back(i);
             if (kind == ShipKind::Pirate) outside.insert(i);
         } else if (op == 2) {

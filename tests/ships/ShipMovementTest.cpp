@@ -1,16 +1,12 @@
 // Ship movement: headings, courses, sailing a path tick by tick, arriving,
 // wear, stranded ships asking for a route, and restoring paths after a load.
 
-#include "FakeShipWorld.h"
+#include "SeaWorld.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "world/TownTable.h"
-
 using namespace velmora;
-using velmora::test::FakeShipWorld;
+using velmora::test::SeaWorld;
 
 namespace {
 
@@ -24,9 +20,8 @@ TEST(ShipMovement, HeadingCodesRunClockwiseFromWest) {
 }
 
 TEST(ShipMovement, CourseStepsAndZeroLegs) {
-    FakeShipWorld world;
     CShip s;
-    s.Init();
+    s.Init(0);
     s.SetChartPos(100, 100);
     s.SetCourse(158, 100, 100);
     EXPECT_EQ(s.stepX, 0);
@@ -51,16 +46,16 @@ protected:
         // Open water everywhere; towns far apart on it.
         std::vector<uint8_t> cells(200u * 150u, 0);
         ASSERT_TRUE(g_SeaNavigator.SetData(200, 150, cells, {{0, 0}}, {NavMatrixEntry{}}));
-        world.PlaceTown(0, 150, 150, 130, 139);
-        world.PlaceTown(1, 400, 300, 420, 289);
-        merchant = world.AddMerchant(true, 0);
+        sea.PlaceTown(0, 150, 150, 130, 139);
+        sea.PlaceTown(1, 400, 300, 420, 289);
+        merchant = sea.AddMerchant(true, 0);
         world.tick = 1000;
     }
     CShip& NewShip(uint16_t* index) {
         CShip& s = *g_ShipManager.AllocShip(index, 0, ShipKind::InPort);
         s.capacity = 40000;
         s.maxHull = s.hull = 10000;
-        world.AddToFleet(merchant, *index);
+        sea.AddToFleet(merchant, *index);
         return s;
     }
     // Sails until Move reports the end; returns the ticks taken.
@@ -71,7 +66,8 @@ protected:
         }
         return -1;
     }
-    FakeShipWorld world;
+    SeaWorld sea;
+    CWorld& world = sea.world;
     uint16_t merchant = 0;
 };
 
@@ -129,12 +125,15 @@ TEST_F(SailingTest, PathsEndingInATownBoxMoveToTheApproachPoint) {
     open->points = {{400, 300}, {300, 200}};
     s.path = open;
     s.pathIndex = 0;
-    world.interrupts.clear();
-    EXPECT_EQ(Sail(s, i, 2000), -1); // never arrives
+    sea.interrupts.clear();
+    for (int t = 0; t < 2000 && s.path; ++t) {
+        ++world.tick;
+        ASSERT_TRUE(s.Move(i)); // never arrives
+    }
     EXPECT_FALSE(s.path);
     EXPECT_EQ(s.arrivalTick, 0);
-    ASSERT_FALSE(world.interrupts.empty());
-    EXPECT_EQ(world.interrupts[0].second, 8);
+    ASSERT_FALSE(sea.interrupts.empty());
+    EXPECT_EQ(sea.interrupts[0].second, 8);
 }
 
 TEST_F(SailingTest, PiratesDoNotWearAndStrandedHumansAskForARoute) {
@@ -157,22 +156,30 @@ TEST_F(SailingTest, PiratesDoNotWearAndStrandedHumansAskForARoute) {
     s.path.reset();
     s.destTown = 1;
     s.hostile = 1;
-    world.commands.clear();
-    for (int t = 0; t < 128; ++t) {
+    s.destTown = 255;
+    // Stranded: the route home is planned at the ship's turn of every 64
+    // ticks, at once and on every machine.
+    for (int t = 0; t < 64 && !s.path; ++t) {
         ++world.tick;
         EXPECT_TRUE(s.Move(i));
+        EXPECT_EQ(s.hostile, 0);
+        if (!s.path) {
+            EXPECT_NE((i ^ world.tick) & 63, 0u);
+        }
     }
-    EXPECT_EQ(s.hostile, 0);
-    ASSERT_EQ(world.commands.size(), 2u); // every 64 ticks
-    EXPECT_EQ(world.commands[0].town, 1);
-    EXPECT_EQ(world.commands[0].x, 400);
-    world.slot = 1; // not the host: nothing is asked
-    world.commands.clear();
-    for (int t = 0; t < 128; ++t) {
+    ASSERT_TRUE(s.path);
+    EXPECT_EQ((i ^ world.tick) & 63, 0u);
+    EXPECT_EQ(s.destTown, 0); // the merchant's home town
+    EXPECT_EQ(s.path->points.back(), (ChartPoint{150, 150}));
+    s.path.reset();
+    s.destTown = 1;
+    for (int t = 0; t < 64 && !s.path; ++t) {
         ++world.tick;
         s.Move(i);
     }
-    EXPECT_TRUE(world.commands.empty());
+    ASSERT_TRUE(s.path);
+    EXPECT_EQ(s.destTown, 1);
+    EXPECT_EQ(s.path->points.back(), (ChartPoint{400, 300}));
 }
 
 TEST_F(SailingTest, RestoringPathsKeepsShipsOnCourseAndRescuesStrays) {
@@ -231,15 +238,15 @@ TEST_F(SailingTest, HaltingAndCopyingCourses) {
 }
 
 TEST_F(SailingTest, NearestOpenTownAvoidsClosedPorts) {
-    world.PlaceTown(2, 600, 500, 580, 489);
+    sea.PlaceTown(2, 600, 500, 580, 489);
     uint16_t i;
     CShip& s = NewShip(&i);
     s.SetChartPos(300, 300);
     s.shipClass = 2;
-    world.situation[1] = 0x200; // closed
+    sea.Town(1).situation = 0x200; // closed
     s.RepathToNearestOpenTown(i, 0);
     EXPECT_EQ(s.destTown, 2);
-    world.situation[1] = 0;
+    sea.Town(1).situation = 0;
     s.RepathToNearestOpenTown(i, 0);
     EXPECT_EQ(s.destTown, 1); // the first town on equal distances
 }

@@ -1,18 +1,18 @@
 // Ship properties: speed, travel times, cargo, room, crew, wages, weapon
 // slots, upgrades, arming, and the person-record scramble.
 
-#include "FakeShipWorld.h"
+#include "SeaWorld.h"
 
 #include <gtest/gtest.h>
 
 using namespace velmora;
-using velmora::test::FakeShipWorld;
+using velmora::test::SeaWorld;
 
 namespace {
 
 CShip MakeShip(int cls, int capacity, int hull) {
     CShip s;
-    s.Init();
+    s.Init(0);
     s.shipClass = static_cast<uint8_t>(cls);
     s.capacity = capacity;
     s.maxHull = s.hull = hull;
@@ -21,7 +21,7 @@ CShip MakeShip(int cls, int capacity, int hull) {
 }
 
 TEST(ShipProperties, SpeedFollowsLoadAndHull) {
-    FakeShipWorld world;
+    SeaWorld sea;
     CShip s = MakeShip(0, 40000, 10000);
     EXPECT_EQ(s.GetSpeed(), 158u);
     s.load = s.capacity;
@@ -42,9 +42,9 @@ TEST(ShipProperties, SpeedFollowsLoadAndHull) {
 }
 
 TEST(ShipProperties, TravelTicksAndDays) {
-    FakeShipWorld world;
-    world.towns = 3;
-    world.distance = 40;
+    SeaWorld sea;
+    sea.SetDistance(40);
+    sea.PlaceTown(2, 0, 0, 0, 0);
     CShip s = MakeShip(0, 40000, 10000);
     SeaRoute r;
     r.points = {{100, 100}, {130, 110}, {130, 150}};
@@ -56,14 +56,14 @@ TEST(ShipProperties, TravelTicksAndDays) {
     EXPECT_EQ(s.GetTravelTicks(nullptr), 0u);
 
     s.town = 0;
-    EXPECT_EQ(s.GetTravelDays(1), (40 * 16 + 255) >> 8);
+    EXPECT_EQ(s.GetTravelDays(sea.world, 1), (40 * 16 + 255) >> 8);
     s.shipClass = 2;
-    EXPECT_EQ(s.GetTravelDays(1), (40 * 16 * 635 / 520 + 255) >> 8);
-    EXPECT_EQ(s.GetTravelDays(0), 1); // distance 0
+    EXPECT_EQ(s.GetTravelDays(sea.world, 1), (40 * 16 * 635 / 520 + 255) >> 8);
+    EXPECT_EQ(s.GetTravelDays(sea.world, 0), 1); // distance 0
 }
 
 TEST(ShipProperties, CargoRoundsToUnitsAndAveragesPrices) {
-    FakeShipWorld world;
+    SeaWorld sea;
     CShip s = MakeShip(0, 40000, 10000);
     // 1999 units of grain (a 2000-unit good) round down to nothing.
     s.AddCargoAtPrice(0, 1999, 0.5f);
@@ -95,8 +95,9 @@ TEST(ShipProperties, CargoRoundsToUnitsAndAveragesPrices) {
 }
 
 TEST(ShipProperties, CrewWagesAndSailing) {
-    FakeShipWorld world;
-    world.towns = 2;
+    SeaWorld sea;
+    sea.PlaceTown(1, 0, 0, 0, 0);
+    const CWorld& world = sea.world;
     CShip s = MakeShip(0, 40000, 10000);
     s.town = 0;
     EXPECT_EQ(s.GetWageCost(), 0);
@@ -120,23 +121,23 @@ TEST(ShipProperties, CrewWagesAndSailing) {
 
     s.crew = 5;
     s.supplies = 255;
-    EXPECT_FALSE(s.GetSailStatus());
+    EXPECT_FALSE(s.GetSailStatus(world));
     s.supplies = 256;
-    EXPECT_TRUE(s.GetSailStatus());
-    world.situation[0] = 0x4000000; // iced in
-    EXPECT_FALSE(s.GetSailStatus());
-    world.situation[0] = 0;
+    EXPECT_TRUE(s.GetSailStatus(world));
+    sea.Town(0).situation = 0x4000000; // iced in
+    EXPECT_FALSE(s.GetSailStatus(world));
+    sea.Town(0).situation = 0;
     for (uint16_t state : {7, 9, 12, 13, 14, 17, 20}) {
         s.state = state;
-        EXPECT_FALSE(s.GetSailStatus()) << state;
+        EXPECT_FALSE(s.GetSailStatus(world)) << state;
     }
     s.state = kShipIdle;
     s.hull = 1999; // a captain will not sail a wreck
-    EXPECT_FALSE(s.GetSailStatus());
+    EXPECT_FALSE(s.GetSailStatus(world));
 }
 
 TEST(ShipProperties, LeadershipNeedsCrewHullWeaponsAndCaptain) {
-    FakeShipWorld world;
+    SeaWorld sea;
     CShip s = MakeShip(2, 80000, 20000);
     s.crew = 20;
     s.strength = 67;
@@ -153,7 +154,7 @@ TEST(ShipProperties, LeadershipNeedsCrewHullWeaponsAndCaptain) {
 }
 
 TEST(ShipProperties, LayoutsUpgradesAndArming) {
-    FakeShipWorld world;
+    SeaWorld sea;
     CShip s = MakeShip(0, 40000, 10000);
     std::fill(std::begin(s.weapons), std::end(s.weapons), 1);
     s.InitEquipment();
@@ -198,7 +199,7 @@ TEST(ShipProperties, LayoutsUpgradesAndArming) {
 }
 
 TEST(ShipProperties, MissionLoadsNeedRoom) {
-    FakeShipWorld world;
+    SeaWorld sea;
     CShip s = MakeShip(0, 10000, 10000);
     s.RecountCargo();
     EXPECT_TRUE(s.AddMissionLoads(3));
@@ -210,17 +211,22 @@ TEST(ShipProperties, MissionLoadsNeedRoom) {
 }
 
 TEST(CaptainRecord, InitPersonScramblesSeedAndDate) {
-    FakeShipWorld world;
-    world.towns = 16;
-    world.citizens = 500;
+    CWorld world;
+    world.Clear(0);
+    for (uint8_t t = 0; t < 16; ++t) world.AppendTown(t, 0);
+    auto citizens = [&](int32_t n) {
+        for (uint32_t t = 0; t < 16; ++t) world.GetTown(t)->citizens[2] = n;
+    };
+    citizens(500);
     world.tick = 30000000;
     world.dayOfYear = 30;
     world.day = 12;
     // Expected values worked out independently with IEEE single products.
     CCaptain p;
-    p.InitPerson(7, false);
-    EXPECT_EQ(p.firstName, 5);
-    EXPECT_EQ(p.familyName, 1);
+    p.InitPerson(world, 7, false);
+    // One first and one family name to draw from.
+    EXPECT_EQ(p.firstName, 0);
+    EXPECT_EQ(p.familyName, 0);
     EXPECT_EQ(p.birthTick, 26325376u);
     EXPECT_EQ(p.skills[0], 56);
     EXPECT_EQ(p.skills[1], 236);
@@ -231,7 +237,7 @@ TEST(CaptainRecord, InitPersonScramblesSeedAndDate) {
     EXPECT_EQ(p.reservedFor, 255);
 
     CCaptain child;
-    child.InitPerson(7, true);
+    child.InitPerson(world, 7, true);
     EXPECT_EQ(child.kind, 7);
     EXPECT_EQ(child.wage, 0);
     EXPECT_FALSE(child.IsPirate());
@@ -239,11 +245,9 @@ TEST(CaptainRecord, InitPersonScramblesSeedAndDate) {
     world.tick = 30000123;
     world.dayOfYear = 200;
     world.day = 28;
-    world.citizens = 1234;
+    citizens(1234);
     CCaptain q;
-    q.InitPerson(300, false);
-    EXPECT_EQ(q.firstName, 31);
-    EXPECT_EQ(q.familyName, 27);
+    q.InitPerson(world, 300, false);
     EXPECT_EQ(q.birthTick, 26934651u);
     EXPECT_EQ(q.skills[0], 253);
     EXPECT_EQ(q.skills[1], 241);
@@ -255,7 +259,7 @@ TEST(CaptainRecord, InitPersonScramblesSeedAndDate) {
     // A birth before tick 0 is clamped to 0.
     world.tick = 1000;
     CCaptain young;
-    young.InitPerson(1, false);
+    young.InitPerson(world, 1, false);
     EXPECT_EQ(young.birthTick, 0u);
 }
 

@@ -1,7 +1,7 @@
 // The ship manager's save block: round trips, paths stored or rebuilt, old
 // formats, and damaged blocks refused without touching the running game.
 
-#include "FakeShipWorld.h"
+#include "SeaWorld.h"
 
 #include "common/ByteStream.h"
 #include "common/Hash.h"
@@ -11,7 +11,7 @@
 #include <cstdio>
 
 using namespace velmora;
-using velmora::test::FakeShipWorld;
+using velmora::test::SeaWorld;
 
 namespace {
 
@@ -20,10 +20,10 @@ protected:
     void SetUp() override {
         std::vector<uint8_t> cells(200u * 150u, 0);
         ASSERT_TRUE(g_SeaNavigator.SetData(200, 150, cells, {{0, 0}}, {NavMatrixEntry{}}));
-        world.PlaceTown(0, 150, 150, 130, 139);
-        world.PlaceTown(1, 400, 300, 420, 289);
-        g_SeaNavigator.BuildTownRoutes();
-        merchant = world.AddMerchant(true, 0);
+        sea.PlaceTown(0, 150, 150, 130, 139);
+        sea.PlaceTown(1, 400, 300, 420, 289);
+        g_SeaNavigator.BuildTownRoutes(sea.world, sea.state.townTable);
+        merchant = sea.AddMerchant(true, 0);
         world.tick = 777;
     }
 
@@ -41,7 +41,7 @@ protected:
         sa.avgPrice[3] = 2.75f;
         std::snprintf(sa.name, sizeof sa.name, "Santa Clara");
         sa.weapons[0] = 4;
-        world.AddToFleet(merchant, a);
+        sea.AddToFleet(merchant, a);
 
         CShip& sb = *sm.AllocShip(&b, 0, ShipKind::InPort);
         sb.capacity = 60000;
@@ -52,7 +52,7 @@ protected:
         sb.state = kShipAtSea;
         sb.town = 255;
         sm.ReturnToSea(b);
-        world.AddToFleet(merchant, b);
+        sea.AddToFleet(merchant, b);
 
         CShip& sc = *sm.AllocShip(&c, 1, ShipKind::InPort);
         sc.capacity = 40000;
@@ -82,7 +82,8 @@ protected:
         return w.Take();
     }
 
-    FakeShipWorld world;
+    SeaWorld sea;
+    CWorld& world = sea.world;
     uint16_t merchant = 0;
 };
 
@@ -91,16 +92,19 @@ TEST_F(ShipSaveTest, SaveLoadSaveGivesTheSameBytes) {
     const std::vector<uint8_t> first = SaveBytes();
     EXPECT_EQ(first.size(), g_ShipManager.GetSaveSize());
     // Recorded from a run: the image's bytes as the format lays them out.
-    EXPECT_EQ(HashBytes(first), 0x2d15b2e5c0756685ull);
+    EXPECT_EQ(HashBytes(first), 0x475eb3f74ded7dacull);
     const SeaRoutePtr sharedBefore = g_ShipManager.GetShip(1)->path;
     ASSERT_TRUE(sharedBefore);
     EXPECT_EQ(g_ShipManager.GetShip(1)->ownPath, 0);
 
     g_ShipManager.Clear();
+    sea.Merchant(merchant).shipCount = 0;
     ByteReader r(first);
     std::string error;
     ASSERT_TRUE(g_ShipManager.Load(r, &error)) << error;
     EXPECT_TRUE(r.AtEnd());
+    // The merchant's two ships are counted from his fleet list.
+    EXPECT_EQ(sea.Merchant(merchant).shipCount, 2);
     // The hazard's redraw countdown is not kept.
     EXPECT_EQ(g_ShipManager.hazards[3].redraw, 0);
     g_ShipManager.hazards[3].redraw = 7;
@@ -120,7 +124,6 @@ TEST_F(ShipSaveTest, SaveLoadSaveGivesTheSameBytes) {
     const CShip& c = *g_ShipManager.GetShip(2);
     EXPECT_EQ(c.ownPath, 1);
     EXPECT_EQ(c.path->points.back(), (ChartPoint{250, 120}));
-    EXPECT_EQ(world.merchants[merchant].shipCount, 2);
 }
 
 TEST_F(ShipSaveTest, OldFormatsRenumberStates) {

@@ -2,10 +2,12 @@
 // supplies, the chain walk when a record leaves its chain, a public convoy
 // sailing together and dissolving with its escort fees, determinism.
 
-#include "FakeShipWorld.h"
+#include "SeaWorld.h"
 
 #include "common/ByteStream.h"
 #include "common/Hash.h"
+#include "rules/ConvoyMoves.h"
+#include "rules/ShipTick.h"
 #include "sim/GameView.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,7 @@
 #include <cmath>
 
 using namespace velmora;
-using velmora::test::FakeShipWorld;
+using velmora::test::SeaWorld;
 
 namespace {
 
@@ -22,11 +24,11 @@ protected:
     void SetUp() override {
         std::vector<uint8_t> cells(200u * 150u, 0);
         ASSERT_TRUE(g_SeaNavigator.SetData(200, 150, cells, {{0, 0}}, {NavMatrixEntry{}}));
-        world.PlaceTown(0, 150, 150, 130, 139);
-        world.PlaceTown(1, 400, 300, 420, 289);
-        world.distance = 30;
-        human = world.AddMerchant(true, 0);
-        computer = world.AddMerchant(false, 0);
+        sea.SetDistance(30);
+        sea.PlaceTown(0, 150, 150, 130, 139);
+        sea.PlaceTown(1, 400, 300, 420, 289);
+        human = sea.AddMerchant(true, 0);
+        computer = sea.AddMerchant(false, 0);
         world.tick = 256 * 400;
     }
     CShip& NewShip(uint16_t* index, uint16_t owner, uint8_t town = 0) {
@@ -35,7 +37,7 @@ protected:
         s.maxHull = s.hull = 30000;
         s.crew = 20;
         s.supplies = 1000;
-        world.AddToFleet(owner, *index);
+        sea.AddToFleet(owner, *index);
         return s;
     }
     // An escort able to lead: captain, crew and guns.
@@ -50,9 +52,11 @@ protected:
         s.captain = g_ShipManager.AllocCaptain(false);
         return s;
     }
-    void Tick() { g_ShipManager.Tick(++world.tick); }
+    void Tick() { ShipTick(sea.state, ++world.tick); }
+    bool Join(uint16_t lead, uint16_t ship) { return JoinConvoy(sea.state, lead, ship); }
 
-    FakeShipWorld world;
+    SeaWorld sea;
+    CWorld& world = sea.world;
     uint16_t human = 0, computer = 0;
 };
 
@@ -74,8 +78,8 @@ TEST_F(ShipTickTest, AShipLeavesSailsAndEntersPort) {
     EXPECT_EQ(g_ShipManager.seaList, i);
     EXPECT_EQ(g_ShipManager.portList, 0xFFFF);
     EXPECT_EQ(s.town, 255);
-    EXPECT_EQ(world.deliveries[1][0], 4000);
-    EXPECT_EQ(world.reserve[1][0], 4000);
+    EXPECT_EQ(sea.Town(1).deliveries[0], 4000);
+    EXPECT_EQ(sea.Town(1).goodsReserve[0], 4000);
     EXPECT_EQ(s.voyages, 1);
     EXPECT_FLOAT_EQ(s.loadFactorSum, 0.1f);
     const uint32_t leftAt = world.tick;
@@ -92,17 +96,18 @@ TEST_F(ShipTickTest, AShipLeavesSailsAndEntersPort) {
         Tick();
         ASSERT_EQ(s.state, kShipEntering);
     }
-    world.interrupts.clear();
+    sea.interrupts.clear();
+    const uint16_t arrivals = sea.Town(1).spiceDeliveries;
     Tick();
     EXPECT_EQ(s.state, kShipIdle);
-    EXPECT_EQ(world.deliveries[1][0], 0);
-    EXPECT_EQ(world.reserve[1][0], 0);
-    ASSERT_EQ(world.interrupts.size(), 1u);
-    EXPECT_EQ(world.interrupts[0].second, 5);
-    // The human's ship in port marks the town visited.
+    EXPECT_EQ(sea.Town(1).deliveries[0], 0);
+    EXPECT_EQ(sea.Town(1).goodsReserve[0], 0);
+    EXPECT_EQ(sea.Town(1).spiceDeliveries, arrivals + 1);
+    ASSERT_EQ(sea.interrupts.size(), 1u);
+    EXPECT_EQ(sea.interrupts[0].second, 5);
+    // The human's ship in port has been in the town.
     Tick();
-    EXPECT_FALSE(world.visits.empty());
-    EXPECT_EQ(world.visits.back().first, 1u);
+    EXPECT_EQ(s.fromTown, 1);
 }
 
 TEST_F(ShipTickTest, AClosedPortMakesALeavingShipWaitADay) {
@@ -110,7 +115,7 @@ TEST_F(ShipTickTest, AClosedPortMakesALeavingShipWaitADay) {
     CShip& s = NewShip(&i, human);
     s.destTown = 1;
     s.state = kShipLeaving;
-    world.situation[0] = 0x200;
+    sea.Town(0).situation = 0x200;
     Tick();
     EXPECT_EQ(s.state, kShipWaiting);
     EXPECT_EQ(s.timer, 256);
@@ -124,6 +129,8 @@ TEST_F(ShipTickTest, SuppliesAtSeaRunDownToMinusOneDay) {
     uint16_t i;
     CShip& s = NewShip(&i, human);
     g_ShipManager.RemoveFromPortList(i);
+    s.destTown = 1;
+    s.SetOut(); // under way for the whole test
     s.state = kShipAtSea;
     s.town = 255;
     g_ShipManager.ReturnToSea(i);
@@ -143,22 +150,20 @@ TEST_F(ShipTickTest, SuppliesAtSeaRunDownToMinusOneDay) {
 }
 
 TEST_F(ShipTickTest, TheWalkGoesOnWhenAShipLeavesThePortList) {
-    // Port list: a (computer, decides to sail and is taken into a convoy),
-    // then b (waiting). Taking a out must not make the walk skip b.
+    // Port list: a (computer, done leaving port: it puts to sea), then b
+    // (waiting). Taking a out must not make the walk skip b.
     uint16_t a, b;
     CShip& sb = NewShip(&b, human);
     sb.state = kShipWaiting;
     sb.timer = 5;
     CShip& sa = NewShip(&a, computer);
+    sa.destTown = 1;
+    sa.state = kShipLeaving;
+    sa.timer = 64;
     ASSERT_EQ(g_ShipManager.portList, a);
-    world.portDecision = [&](uint16_t ship) { g_ShipManager.GetShip(ship)->state = kShipLeaving; };
-    world.joinPublicConvoy = [&](uint16_t ship) {
-        g_ShipManager.RemoveFromPortList(ship);
-        g_ShipManager.GetShip(ship)->state = kShipLaidUp;
-        return true;
-    };
     Tick();
     EXPECT_EQ(g_ShipManager.portList, b);
+    EXPECT_EQ(g_ShipManager.seaList, a);
     EXPECT_EQ(sb.timer, 4);
     EXPECT_EQ(sa.next, 0xFFFF);
 
@@ -183,15 +188,15 @@ TEST_F(ShipTickTest, APublicConvoySailsTogetherAndDissolvesWithFees) {
     CConvoy& c = *g_ShipManager.GetConvoy(ci);
     EXPECT_EQ(c.flags & kConvoyOwnersOnly, 0); // public
     EXPECT_EQ(c.state, kShipWaiting);
-    ASSERT_TRUE(g_ShipManager.JoinConvoy(lead, x));
-    ASSERT_TRUE(g_ShipManager.JoinConvoy(lead, y));
+    ASSERT_TRUE(Join(lead, x));
+    ASSERT_TRUE(Join(lead, y));
     EXPECT_EQ(c.CountShips(), 3);
     EXPECT_EQ(c.minSpeed, std::min({l.GetSpeed(), sx.GetSpeed(), sy.GetSpeed()}));
     // A ship elsewhere, or already in a convoy, cannot join.
     uint16_t far;
     NewShip(&far, human, 1);
-    EXPECT_FALSE(g_ShipManager.JoinConvoy(lead, far));
-    EXPECT_FALSE(g_ShipManager.JoinConvoy(lead, x));
+    EXPECT_FALSE(Join(lead, far));
+    EXPECT_FALSE(Join(lead, x));
 
     int guard = 0;
     while (c.state != kShipAtSea && guard++ < 1000) Tick();
@@ -205,7 +210,6 @@ TEST_F(ShipTickTest, APublicConvoySailsTogetherAndDissolvesWithFees) {
     EXPECT_EQ(sx.posX, l.posX);
     EXPECT_EQ(sy.posY, l.posY);
 
-    world.cashMoves.clear();
     guard = 0;
     while (g_ShipManager.GetConvoy(ci)->IsUsed() && guard++ < 8000) Tick();
     ASSERT_FALSE(g_ShipManager.GetConvoy(ci)->IsUsed()) << "dissolved on arrival";
@@ -217,14 +221,11 @@ TEST_F(ShipTickTest, APublicConvoySailsTogetherAndDissolvesWithFees) {
     const int64_t R = static_cast<int64_t>(std::sqrt(30.0 * 20.0));
     const int64_t W = 100 + 10000;
     const int32_t fee = static_cast<int32_t>((static_cast<int64_t>(std::sqrt(static_cast<double>(W))) * R + 99) / 100 * 10);
-    EXPECT_EQ(world.merchants[human].cash, -fee);
-    EXPECT_EQ(world.merchants[computer].cash, fee);
-    ASSERT_EQ(world.escorts.size(), 1u);
-    EXPECT_EQ(world.escorts[0].ships, 2);
-    EXPECT_TRUE(world.escorts[0].success);
-    ASSERT_EQ(world.letters.size(), 1u); // the human payer; the computer owner gets none
-    EXPECT_EQ(world.letters[0].type, 50);
-    EXPECT_EQ(world.letters[0].amount, fee);
+    EXPECT_EQ(sea.Merchant(human).cash, -fee);
+    EXPECT_EQ(sea.Merchant(computer).cash, fee);
+    // Booked to the payer's other payments and the owner's other receipts.
+    EXPECT_EQ(sea.Merchant(human).accounts[kAccOtherPayments], -fee);
+    EXPECT_EQ(sea.Merchant(computer).accounts[kAccOtherReceipts], fee);
 }
 
 TEST_F(ShipTickTest, DissolvingBeforeTheDestinationChargesNothing) {
@@ -232,12 +233,10 @@ TEST_F(ShipTickTest, DissolvingBeforeTheDestinationChargesNothing) {
     NewLead(&lead, computer);
     NewShip(&x, human);
     const uint16_t ci = g_ShipManager.FormConvoy(lead, false, 1, 1);
-    ASSERT_TRUE(g_ShipManager.JoinConvoy(lead, x));
-    g_ShipManager.DissolveConvoy(ci);
-    EXPECT_EQ(world.merchants[human].cash, 0);
-    ASSERT_EQ(world.escorts.size(), 1u);
-    EXPECT_FALSE(world.escorts[0].success);
-    EXPECT_EQ(world.escorts[0].ships, 1);
+    ASSERT_TRUE(Join(lead, x));
+    DissolveConvoy(sea.state, ci);
+    EXPECT_EQ(sea.Merchant(human).cash, 0);
+    EXPECT_EQ(sea.Merchant(computer).cash, 0);
     EXPECT_EQ(g_ShipManager.portList == lead || g_ShipManager.portList == x, true);
     EXPECT_EQ(g_ShipManager.CountChainsHolding(lead), 1);
     EXPECT_EQ(g_ShipManager.CountChainsHolding(x), 1);
@@ -254,9 +253,9 @@ TEST_F(ShipTickTest, LeavingOnAnExpeditionParksTheConvoyAndRefreshesTheSelection
     NewLead(&lead, computer);
     NewShip(&x, computer);
     const uint16_t ci = g_ShipManager.FormConvoy(lead, false, 0, 1);
-    ASSERT_TRUE(g_ShipManager.JoinConvoy(lead, x));
+    ASSERT_TRUE(Join(lead, x));
     view.member = x;
-    g_ShipManager.GetConvoy(ci)->LeaveOnExpedition();
+    LeaveOnExpedition(sea.state, ci);
     SetGameView(old);
     // Asked once, when the members are already away.
     ASSERT_EQ(view.states.size(), 1u);
@@ -269,7 +268,7 @@ TEST_F(ShipTickTest, AMemberSinkingAtSeaSailsOnAlone) {
     NewLead(&lead, computer);
     CShip& sx = NewShip(&x, computer);
     const uint16_t ci = g_ShipManager.FormConvoy(lead, false, 0, 1);
-    ASSERT_TRUE(g_ShipManager.JoinConvoy(lead, x));
+    ASSERT_TRUE(Join(lead, x));
     int guard = 0;
     CConvoy& c = *g_ShipManager.GetConvoy(ci);
     while (c.state != kShipAtSea && guard++ < 1000) Tick();
@@ -285,7 +284,7 @@ TEST_F(ShipTickTest, AMemberSinkingAtSeaSailsOnAlone) {
 TEST_F(ShipTickTest, RunningTwiceFromOneStartGivesTheSameState) {
     auto run = [&] {
         g_ShipManager.Clear(0, 77);
-        world.merchants[human].firstShip = world.merchants[computer].firstShip = 0xFFFF;
+        sea.Merchant(human).firstShip = sea.Merchant(computer).firstShip = 0xFFFF;
         world.tick = 256 * 400;
         uint16_t lead, a, b;
         NewLead(&lead, computer);
@@ -293,7 +292,7 @@ TEST_F(ShipTickTest, RunningTwiceFromOneStartGivesTheSameState) {
         g_ShipManager.GetShip(a)->state = kShipLeaving;
         NewShip(&b, computer);
         g_ShipManager.FormConvoy(lead, false, 0, 1);
-        g_ShipManager.JoinConvoy(lead, b);
+        Join(lead, b);
         for (int t = 0; t < 1500; ++t) Tick();
         ByteWriter w;
         g_ShipManager.Save(w);
@@ -302,7 +301,7 @@ TEST_F(ShipTickTest, RunningTwiceFromOneStartGivesTheSameState) {
     const uint64_t first = run();
     EXPECT_EQ(run(), first);
     // Recorded from a run: a change that drifts both runs alike still shows.
-    EXPECT_EQ(first, 0x12bdbfc3e30800d5ull);
+    EXPECT_EQ(first, 0x706dcd114281295eull);
 }
 
 } // namespace

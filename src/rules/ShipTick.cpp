@@ -1,0 +1,600 @@
+// The ship tick. Three chains are walked in a fixed order (port list, sea list,
+// convoys); a record leaving its chain during its step is unlinked at the link
+// the walk holds, and the walk goes on from that link so that the next record
+// is not skipped. The same on every machine: no random draws, no clock.
+
+#include "rules/ShipTick.h"
+
+#include "rules/AutoRoutes.h"
+#include "rules/ComputerCaptain.h"
+#include "rules/ConvoyMoves.h"
+#include "rules/Encounters.h"
+#include "rules/MerchantDay.h"
+#include "ships/ShipManager.h"
+#include "sim/GameState.h"
+#include "sim/GameView.h"
+#include "world/World.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+constexpr uint16_t kNone = 0xFFFF;
+constexpr uint16_t kPortTicks = 64; // to leave or enter port
+constexpr uint16_t kHeaveToTicks = 32;
+constexpr uint16_t kClosedPortWait = 256;
+constexpr int16_t kSupplyCap = 1792;
+constexpr uint16_t kComputerConvoyWait = 512;
+constexpr uint32_t kClosedPort = 0x4000200;
+constexpr uint32_t kIceCover = 0x4000000;
+constexpr uint32_t kAutoRouteClosed = 0x400;
+
+bool IsComputerMerchant(const CWorld& w, uint8_t owner) { const CMerchant* m = w.GetMerchant(owner); return m && !m->IsHuman(); }
+bool IsHumanMerchant(const CWorld& w, uint8_t owner) { const CMerchant* m = w.GetMerchant(owner); return m && m->IsHuman(); }
+uint32_t Situation(const CWorld& w, uint32_t town) { const CTown* t = w.GetTown(town); return t ? t->situation : 0; }
+// The local player's ships and convoys are counted for the ship list.
+bool IsLocalOwner(const CGameState& state, uint8_t owner) { return owner == state.seat.localMerchant; }
+
+// Supplies are taken aboard in port after the first day there.
+void SupplyRule(CShip& s, uint32_t tick) {
+    if (s.departureTick + 256 >= tick) return;
+    s.supplies = static_cast<int16_t>(s.supplies + 1);
+    if (s.supplies >= kSupplyCap)
+        s.supplies = kSupplyCap;
+    else if ((s.supplies & 0xFF) == 0)
+        s.changeFlags |= 0x200;
+}
+
+// The ship has finished entering port.
+void FinishArrival(CGameState& state, uint16_t shipIndex) {
+    CWorld& world = state.world;
+    CShip& s = *state.ships.GetShip(shipIndex);
+    s.changeFlags |= kShipChangedState;
+    s.state = kShipIdle;
+    s.speed = 0;
+    s.departureTick = world.tick;
+    if (CTown* t = world.GetTown(s.town)) ++t->spiceDeliveries;
+    // The cargo is no longer on its way to the destination.
+    if (CTown* dest = world.GetTown(s.destTown)) {
+        for (int g = 0; g < kGoodsCount; ++g) {
+            dest->deliveries[g] = std::max(0, dest->deliveries[g] - s.cargo[g]);
+            dest->goodsReserve[g] -= s.cargo[g];
+        }
+    }
+    if (IsHumanMerchant(world, s.owner) && !(s.autoFlags & 1) && s.convoy >= state.ships.ConvoyCount())
+        GameView().InterruptForEvent(s.owner, 0, 0, s.town, 5, shipIndex);
+    s.timer = 0;
+}
+
+// A single ship's departure ends: it is at sea.
+void PutToSea(CGameState& state, CShip& s, uint16_t index) {
+    CWorld& world = state.world;
+    s.departureTick = world.tick;
+    s.RecountCargo();
+    s.SetOut();
+    s.changeFlags |= 0x28;
+    s.state = kShipAtSea;
+    s.timer = 0;
+    s.town = 255;
+    int64_t sum = 0;
+    if (CTown* dest = world.GetTown(s.destTown)) {
+        for (int g = 0; g < kGoodsCount; ++g) {
+            if (s.cargo[g] <= 0) continue;
+            dest->goodsReserve[g] += s.cargo[g];
+            dest->deliveries[g] += s.cargo[g];
+            sum += s.cargo[g];
+        }
+    }
+    state.ships.InsertByX(index, kNone);
+    if (s.owner >= world.GetMerchantCount()) {
+        s.state = kShipPirate;
+        return;
+    }
+    const float load = s.capacity > 0 ? static_cast<float>(sum) / static_cast<float>(s.capacity) : 0.0f;
+    AddVoyageLoad(state, s.owner, load);
+    s.loadFactorSum += load;
+    ++s.voyages;
+    if (IsLocalOwner(state, s.owner)) GameView().FreeShipRoute(index);
+}
+
+void PortStep(CGameState& state, uint16_t i, uint32_t tick) {
+    CShipManager& sm = state.ships;
+    const CWorld& world = state.world;
+    CShip& s = *sm.GetShip(i);
+    const bool local = IsLocalOwner(state, s.owner);
+    if (s.state == kShipConvoyStandby) s.state = kShipIdle;
+    switch (s.state) {
+    case kShipIdle:
+        if (local) ++sm.localInPort;
+        SupplyRule(s, tick);
+        if (IsComputerMerchant(world, s.owner)) {
+            PortDecision(state, i);
+            if (sm.GetShip(i)->state == kShipLeaving) JoinPublicConvoy(state, i);
+        } else if (IsHumanMerchant(world, s.owner)) {
+            if (s.autoFlags & 1) {
+                AutoRouteStep(state, i);
+            } else if (s.town != s.fromTown) {
+                MarkTownVisited(state, s.town, s.owner);
+                s.fromTown = s.town;
+            } else if ((tick & 255) == 0) {
+                MarkTownVisited(state, s.town, s.owner);
+            }
+        }
+        break;
+    case kShipWaiting:
+        if (local) ++sm.localInPort;
+        SupplyRule(s, tick);
+        if (s.timer > 0) {
+            --s.timer;
+        } else {
+            s.changeFlags |= kShipChangedState;
+            s.state = kShipIdle;
+        }
+        break;
+    case kShipLeaving:
+        if (local) ++sm.localInPort;
+        if (s.timer >= kPortTicks) {
+            PutToSea(state, s, i);
+            sm.UnlinkFromChain(sm.portList, i);
+            sm.PushSeaList(i);
+        } else if (s.timer++ == 0) {
+            if (Situation(world, s.town) & kClosedPort) {
+                s.changeFlags |= kShipChangedState;
+                s.state = kShipWaiting;
+                s.timer = kClosedPortWait;
+                s.ClearPath(i);
+            } else {
+                GameView().ShipDeparts(i);
+                s.changeFlags |= kShipChangedMove;
+                s.speed = static_cast<int32_t>(s.GetSpeed() / 2);
+            }
+        }
+        break;
+    case kShipEntering:
+        if (local) ++sm.localInPort;
+        if (s.timer >= kPortTicks) {
+            FinishArrival(state, i);
+        } else if (s.timer++ == 0) {
+            s.speed = static_cast<int32_t>(s.GetSpeed() / 2);
+            s.changeFlags |= 0x1000;
+            s.hostile = 0;
+            GameView().ShipArrives(i);
+        }
+        break;
+    case kShipToYard: {
+        if (local) ++sm.localInPort;
+        sm.UnlinkFromChain(sm.portList, i);
+        s.timer = 0;
+        s.state = kShipInRepair;
+        if (s.autoFlags == 1) s.autoFlags = 2;
+        s.changeFlags |= kShipChangedState;
+        uint16_t* link = &sm.TownRepairList(s.town);
+        bool there = false;
+        for (size_t g = 0; g <= sm.ShipCount() && *link < sm.ShipCount(); ++g) {
+            if (*link == i) there = true;
+            link = &sm.GetShip(*link)->next;
+        }
+        if (!there) {
+            *link = i;
+            s.next = kNone;
+        }
+        break;
+    }
+    case kShipLeavingYard:
+        GameView().RemoveHarbourShip(i);
+        s.changeFlags |= kShipChangedState;
+        s.timer = 0;
+        s.state = kShipIdle;
+        break;
+    case kShipHoldingOff:
+    case kShipHoldingOff2:
+        if (s.timer < kHeaveToTicks) {
+            if (s.timer++ == 0) {
+                GameView().ShipDeparts(i);
+                s.changeFlags |= kShipChangedMove;
+                s.speed = static_cast<int32_t>(s.GetSpeed() / 2);
+            } else if (s.timer == kHeaveToTicks) {
+                s.changeFlags |= kShipChangedMove;
+                s.speed = 0;
+            }
+        }
+        break;
+    case kShipLaidUp:
+        break;
+    case kShipLost:
+        sm.UnlinkFromChain(sm.portList, i);
+        s.next = s.convoy = kNone;
+        if (IsHumanMerchant(world, s.owner)) {
+            // A human keeps the record of his lost ship in his fleet list.
+            GameView().FreeShipRoute(i);
+            s.PutAtTown();
+            s.contacts[0] = s.contacts[1] = kNone;
+            s.hull = 0;
+            s.crew = 0;
+        } else {
+            sm.DeleteShip(i);
+        }
+        break;
+    default:
+        sm.DeleteShip(i);
+        break;
+    }
+}
+
+void ArriveAlone(CGameState& state, uint16_t i) {
+    CShipManager& sm = state.ships;
+    const CWorld& world = state.world;
+    CShip& s = *sm.GetShip(i);
+    if (s.hull <= 0) {
+        // Sunk on arrival.
+        s.ClearPath(i);
+        sm.DetachShipLinks(i);
+        sm.UnlinkFromChain(sm.seaList, i);
+        s.changeFlags |= kShipChangedState;
+        s.state = kShipLost;
+        s.hull = 0;
+        if (s.owner < world.GetMerchantCount()) {
+            s.contacts[0] = s.contacts[1] = kNone;
+            PostLossLetter(state, i);
+            if (IsHumanMerchant(world, s.owner))
+                GameView().InterruptForEvent(s.owner, 0, s.ChartX(), s.ChartY(), 22, s.nameIndex);
+            else
+                sm.DeleteShip(i);
+        }
+        return;
+    }
+    const uint32_t F = Situation(world, s.town);
+    const bool closed =
+        (F & kClosedPort) || ((F & kAutoRouteClosed) && s.owner < world.GetMerchantCount() && (s.autoFlags & 1));
+    s.ClearPath(i);
+    if (closed) {
+        if (s.hostile && !(F & kIceCover)) {
+            sm.DetachShipLinks(i);
+            sm.UnlinkFromChain(sm.seaList, i);
+            if (!StartBlockadeBattle(state, i)) {
+                sm.InsertByX(i, kNone);
+                sm.PushSeaList(i);
+            }
+            s.town = 255;
+        } else {
+            s.fromTown = s.town;
+            s.town = 255;
+            s.state = kShipAtSea;
+            if (IsComputerMerchant(world, s.owner))
+                s.RepathToNearestOpenTown(i, s.fromTown);
+            else if (IsHumanMerchant(world, s.owner) && s.autoFlags)
+                SailToNextStop(state, i);
+        }
+        return;
+    }
+    sm.DetachShipLinks(i);
+    sm.UnlinkFromChain(sm.seaList, i);
+    if (s.hostile && s.state == kShipInBattle) {
+        // A raid on this town.
+        uint16_t none = kNone;
+        const uint16_t c = sm.NewConvoy(none, i);
+        MarkTownVisited(state, s.town, s.owner);
+        sm.DetachShipLinks(i);
+        if (CConvoy* cv = sm.GetConvoy(c)) cv->flags = 0x12;
+        JoinHarbourAttack(state, i, s.town, s.fromTown);
+        return;
+    }
+    s.changeFlags |= kShipChangedState;
+    s.state = kShipEntering;
+    s.timer = 0;
+    sm.PushPortList(i);
+}
+
+void SeaStep(CGameState& state, uint16_t i, bool flag32) {
+    CShipManager& sm = state.ships;
+    CShip& s = *sm.GetShip(i);
+    switch (s.state) {
+    case kShipAtSea: {
+        if (IsLocalOwner(state, s.owner)) ++sm.localAtSea;
+        if (flag32) {
+            s.supplies = static_cast<int16_t>(s.supplies - 1);
+            if ((s.supplies & 0xFF) == 0xFF) {
+                s.changeFlags |= 0x200;
+                // Days without supplies are counted down to -1, no further.
+                if (static_cast<int8_t>(static_cast<uint16_t>(s.supplies) >> 8) < -1)
+                    s.supplies = static_cast<int16_t>(static_cast<uint16_t>(s.supplies) | 0xFF00);
+            }
+        }
+        if (s.Move(i)) {
+            if (s.chaseTarget != kNone && Chase(state, i)) break;
+            sm.SortByX(i);
+        } else {
+            ArriveAlone(state, i);
+        }
+        break;
+    }
+    case kShipConvoyStandby:
+    case kShipUnused11:
+    case kShipWarFleet:
+        s.changeFlags |= 0x100;
+        s.state = kShipLost;
+        s.hull = 0;
+        break;
+    case kShipLost:
+        sm.UnlinkFromChain(sm.seaList, i);
+        sm.DetachShipLinks(i);
+        s.contacts[0] = s.contacts[1] = kNone;
+        if (!IsHumanMerchant(state.world, s.owner)) sm.DeleteShip(i); // DeleteShip tells the side menu (reason 23)
+        break;
+    case kShipPirate:
+        sm.UnlinkFromChain(sm.seaList, i);
+        if (s.hull <= 0) {
+            sm.DetachShipLinks(i);
+            sm.DeleteShip(i);
+        } else {
+            sm.NewConvoy(sm.convoyList, i);
+        }
+        break;
+    default:
+        sm.DeleteShip(i);
+        break;
+    }
+}
+
+void ConvoyAtSeaStep(CGameState& state, uint16_t ci, bool flag32) {
+    CShipManager& sm = state.ships;
+    // A lead replaced under way runs the step again (once) with its new lead.
+    for (int pass = 0; pass < 2; ++pass) {
+        CConvoy& c = *sm.GetConvoy(ci);
+        if (IsLocalOwner(state, static_cast<uint8_t>(c.owner)) && pass == 0) ++sm.localConvoysAtSea;
+        if (ConvoyMove(state, ci, flag32)) {
+            if (c.lead >= sm.ShipCount()) return;
+            CShip& lead = *sm.GetShip(c.lead);
+            if (lead.convoy != ci) {
+                c.PickLead();
+                continue;
+            }
+            if (lead.chaseTarget != kNone) {
+                if (Chase(state, c.lead)) return;
+                if (!lead.path || lead.chaseTarget >= sm.ShipCount()) lead.stepX = lead.stepY = 0;
+            }
+            sm.SortByX(c.lead);
+            return;
+        }
+        // Arrived.
+        if (c.lead >= sm.ShipCount()) return;
+        if (c.state == kShipInBattle) {
+            sm.UnlinkConvoyFromList(sm.convoyList, ci);
+            sm.DetachShipLinks(c.lead);
+            if (!StartBlockadeBattle(state, c.lead)) {
+                MarkTownVisited(state, sm.GetShip(c.lead)->town, c.owner);
+                JoinHarbourAttack(state, c.lead, sm.GetShip(c.lead)->town, c.fromTown);
+            }
+            return;
+        }
+        for (uint16_t m = c.firstShip, g = 0; m < sm.ShipCount() && g <= sm.ShipCount(); m = sm.GetShip(m)->next, ++g)
+            sm.DetachShipLinks(m);
+        sm.DetachShipLinks(c.lead);
+        return;
+    }
+}
+
+void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
+    CShipManager& sm = state.ships;
+    const CWorld& world = state.world;
+    CConvoy& c = *sm.GetConvoy(ci);
+    if (c.firstShip >= sm.ShipCount()) {
+        sm.UnlinkConvoyFromList(sm.convoyList, ci);
+        sm.FreeConvoy(ci);
+        return;
+    }
+    if (c.lead >= sm.ShipCount()) {
+        DissolveConvoy(state, ci);
+        return;
+    }
+    auto members = [&](auto fn) {
+        for (uint16_t m = c.firstShip, g = 0; m < sm.ShipCount() && g <= sm.ShipCount(); ++g) {
+            const uint16_t next = sm.GetShip(m)->next;
+            fn(m, *sm.GetShip(m));
+            m = next;
+        }
+    };
+    CShip& lead = *sm.GetShip(c.lead);
+    const bool local = IsLocalOwner(state, lead.owner);
+    switch (c.state) {
+    case kShipIdle: {
+        if (local) ++sm.localConvoysInPort;
+        if (c.flags & kConvoyDissolve) {
+            DissolveConvoy(state, ci);
+            return;
+        }
+        if (IsComputerMerchant(world, lead.owner)) {
+            PortDecision(state, c.lead);
+            CShip& l = *sm.GetShip(c.lead);
+            l.timer = std::max<uint16_t>(l.timer, kComputerConvoyWait);
+        } else if (IsHumanMerchant(world, lead.owner) && (lead.autoFlags & 1)) {
+            if (lead.routeStop != kNone && lead.CanLeadConvoy() && lead.GetSailStatus(world)) {
+                AutoRouteDepart(state, ci);
+            } else {
+                lead.autoFlags &= ~3;
+                lead.changeFlags |= 0x800;
+                GameView().InterruptForEvent(lead.owner, 0, 0, lead.town, 34, c.lead);
+            }
+        }
+        CShip& l = *sm.GetShip(c.lead);
+        if (l.town != l.destTown) {
+            l.fromTown = l.town;
+            l.state = kShipWaiting;
+            members([&](uint16_t m, CShip& s) {
+                if (IsLocalOwner(state, s.owner)) ++sm.localInPort;
+                if (IsComputerMerchant(world, s.owner)) {
+                    s.destTown = c.destTown;
+                    if (s.destTown == s.town)
+                        sm.RemoveFromConvoy(m);
+                    else
+                        ConvoyLegDecision(state, m);
+                } else if (IsHumanMerchant(world, s.owner)) {
+                    MarkTownVisited(state, s.town, s.owner);
+                }
+            });
+            c.UpdateTotals();
+        } else {
+            members([&](uint16_t, CShip& s) { SupplyRule(s, tick); });
+        }
+        break;
+    }
+    case kShipWaiting: {
+        if (local) ++sm.localConvoysInPort;
+        c.timer = 0;
+        uint16_t largest = 0;
+        members([&](uint16_t, CShip& s) {
+            s.changeFlags |= kShipChangedState;
+            s.state = kShipWaiting;
+            if (s.timer > 0) --s.timer;
+            if (s.supplies < kSupplyCap) {
+                s.supplies = static_cast<int16_t>(s.supplies + 1);
+                if ((s.supplies & 0xFF) == 0) s.changeFlags |= 0x200;
+            } else {
+                s.supplies = kSupplyCap;
+            }
+            largest = std::max(largest, s.timer);
+        });
+        c.timer = largest;
+        if (c.timer == 0) {
+            c.fromTown = static_cast<uint8_t>(c.town);
+            const uint16_t next = c.destTown != c.town ? kShipLeaving : kShipIdle;
+            c.state = next;
+            members([&](uint16_t, CShip& s) { s.state = next; });
+        }
+        break;
+    }
+    case kShipLeaving:
+        if (local) ++sm.localConvoysInPort;
+        if (c.timer == 0) {
+            if (ConvoyDepart(state, ci)) {
+                GameView().ShipDeparts(c.lead);
+                c.ApplySpeed();
+                c.changeFlags = 0x20;
+            }
+        } else {
+            const uint16_t old = c.timer++;
+            if (old < kPortTicks) {
+                sm.GetShip(c.lead)->timer = c.timer;
+            } else {
+                c.state = kShipAtSea;
+                c.timer = 0;
+                c.town = 255;
+                c.changeFlags = 0xFFFFFFFF;
+                sm.InsertByX(c.lead, kNone);
+                c.flags |= kConvoyOwnersOnly;
+                members([&](uint16_t, CShip& s) {
+                    s.RecountCargo();
+                    s.changeFlags |= 0x28;
+                    s.state = kShipAtSea;
+                    s.town = 255;
+                    if (s.owner != c.owner) c.flags &= ~kConvoyOwnersOnly;
+                });
+                if (c.flags & kConvoyOwnersOnly) ConsiderExpedition(state, ci);
+            }
+        }
+        break;
+    case kShipEntering:
+        if (local) ++sm.localConvoysInPort;
+        if (c.timer >= kPortTicks) {
+            c.state = kShipIdle;
+            members([&](uint16_t m, CShip&) { FinishArrival(state, m); });
+            if (CMerchant* owner = state.world.GetMerchant(c.owner)) {
+                if (c.purse > 0) owner->AddCash(c.purse, -1);
+                if (owner->IsHuman() && !(sm.GetShip(c.lead)->autoFlags & 1))
+                    GameView().InterruptForEvent(c.owner, 0, 0, c.town, 3, c.lead);
+            }
+            c.purse = 0;
+            sm.GetShip(c.lead)->timer = 0;
+            c.timer = 0;
+            const bool found = c.PickLead();
+            if (!(found && (c.flags & kConvoyOwnersOnly) && !(c.flags & kConvoyDissolve))) DissolveConvoy(state, ci);
+        } else {
+            if (c.timer++ == 0) {
+                GameView().ShipArrives(c.lead);
+                members([&](uint16_t, CShip& s) {
+                    s.changeFlags |= 0x1000;
+                    s.hostile = 0;
+                });
+            }
+            sm.GetShip(c.lead)->timer = c.timer;
+        }
+        break;
+    case kShipToYard:
+        if (c.town >= world.GetTownCount()) {
+            c.state = kShipAtSea;
+        } else {
+            c.state = kShipInRepair;
+            members([&](uint16_t, CShip& s) {
+                s.state = kShipInRepair;
+                s.changeFlags |= kShipChangedState;
+            });
+            sm.UnlinkConvoyFromList(sm.convoyList, ci);
+            uint16_t& yard = sm.TownConvoyRepairList(c.town);
+            c.next = yard;
+            yard = ci;
+        }
+        break;
+    case kShipHoldingOff2:
+        c.HoldPosition();
+        break;
+    case kShipConvoyStandby:
+        if (c.timer > 0) --c.timer;
+        break;
+    case kShipUnused11:
+    case kShipExpedition:
+        break;
+    case kShipAtSea:
+    case kShipWarFleet:
+        ConvoyAtSeaStep(state, ci, flag32);
+        break;
+    case kShipPirate:
+        PirateConvoyStep(state, ci);
+        break;
+    default: {
+        // A convoy in a state the list does not hold: its members are taken
+        // out, and what cannot be taken out goes with the convoy.
+        std::vector<uint16_t> list;
+        members([&](uint16_t m, CShip&) { list.push_back(m); });
+        for (uint16_t m : list) sm.RemoveFromConvoy(m);
+        sm.UnlinkConvoyFromList(sm.convoyList, ci);
+        sm.FreeConvoy(ci);
+        break;
+    }
+    }
+}
+} // namespace
+
+void ShipTick(CGameState& state, uint32_t tick) {
+    CShipManager& sm = state.ships;
+    sm.localInPort = sm.localAtSea = sm.localConvoysInPort = sm.localConvoysAtSea = 0;
+    const bool flag32 = (tick & 31) == 0;
+    // The pirate settlements' daily step (tick & 255 == 111) will run here.
+    // Each walk ends: a record either advances the walk or leaves the chain,
+    // and a chain holds at most every record once; the bound only guards
+    // against a damaged chain.
+    size_t guard = 4u * sm.ShipCount() + 16;
+    for (uint16_t prev = kNone; guard-- > 0;) {
+        const uint16_t i = sm.ShipLink(sm.portList, prev);
+        if (i >= sm.ShipCount()) break;
+        PortStep(state, i, tick);
+        if (sm.ShipLink(sm.portList, prev) == i) prev = i;
+    }
+    guard = 4u * sm.ShipCount() + 16;
+    for (uint16_t prev = kNone; guard-- > 0;) {
+        const uint16_t i = sm.ShipLink(sm.seaList, prev);
+        if (i >= sm.ShipCount()) break;
+        SeaStep(state, i, flag32);
+        if (sm.ShipLink(sm.seaList, prev) == i) prev = i;
+    }
+    guard = 4u * sm.ConvoyCount() + 16;
+    for (uint16_t prev = kNone; guard-- > 0;) {
+        const uint16_t c = sm.ConvoyLink(prev);
+        if (c >= sm.ConvoyCount()) break;
+        ConvoyStep(state, c, tick, flag32);
+        if (sm.ConvoyLink(prev) == c) prev = c;
+    }
+    if ((tick & 7) == 0) UpdateHazards(state);
+}
+
+} // namespace velmora
