@@ -178,7 +178,7 @@ TEST_F(ShipSaveTest, DamagedBlocksAreRefusedAndChangeNothing) {
     tryLoad(loop, "lists");
     // A pirate settlement we cannot read.
     std::vector<uint8_t> nest = good;
-    nest[nest.size() - 5] = 127;
+    nest.at(nest.size() - 5) = 127;
     tryLoad(nest, "settlements");
 }
 
