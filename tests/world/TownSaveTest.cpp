@@ -66,7 +66,7 @@ TEST(Town, ConstructionDefaults) {
     EXPECT_EQ(t.councilRank[0], 6);
 }
 
-TEST(Town, EmptyTownBlockHasTheSpecifiedSize) {
+TEST(Town, EmptyTownBlockHasItsFixedSizeAndMarkers) {
     CTown t;
     const std::vector<uint8_t> bytes = SaveTown(t);
     // 6 markers, 1748, 20, 52 + 16 + a 100-byte empty grid, 26, 136, 336, 83, 2.
