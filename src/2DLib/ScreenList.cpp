@@ -214,7 +214,7 @@ void CScreenList::PresentFrame() {
     const uint8_t ctrlWas = ctrl;
     ctrl &= uint8_t(~kKeyPressed);
     if (ctrlWas) {
-        uint8_t& s = g_KeyState['S'];
+        uint8_t& s = g_KeyState[int{'S'}];
         const uint8_t sWas = s;
         s &= uint8_t(~kKeyPressed);
         if (sWas) {

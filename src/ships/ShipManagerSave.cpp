@@ -19,7 +19,7 @@ namespace {
 
 constexpr uint16_t kNone = 0xFFFF;
 constexpr uint32_t kHeaderSize = 34;
-constexpr uint32_t kUsedShipSize = 372; // state + part A without path + part B
+constexpr uint32_t kUsedShipSize = 372; // state + the ship at sea without its path + hold and trade
 constexpr uint32_t kFreeShipSize = 5;
 constexpr uint32_t kHazardTableSize = 192;
 constexpr uint16_t kOldestFormat = 98;
@@ -55,7 +55,7 @@ void SaveShip(ByteWriter& w, const CShip& s) {
         w.U8(s.holdCount);
         return;
     }
-    // Part A.
+    // The ship at sea: lists, position, course, hull and crew.
     w.U16(s.nextOfOwner);
     w.U8(s.owner);
     w.U8(s.shipClass);
@@ -98,7 +98,7 @@ void SaveShip(ByteWriter& w, const CShip& s) {
             w.I16(p.y);
         }
     }
-    // Part B.
+    // Its hold and trade: cargo, prices paid, route, weapons and name.
     for (int32_t c : s.cargo) w.I32(c);
     for (float a : s.avgPrice) w.F32(a);
     w.I32(s.cargoValue);

@@ -42,7 +42,6 @@ constexpr uint8_t kLetterWarehouseFire = 117;
 
 // Building kinds the office counts.
 constexpr int kProductionKinds = 21;
-constexpr uint8_t kWarehouseKind = 30;
 
 int32_t Trunc(float v) {
     if (!(v == v)) return 0;

@@ -186,7 +186,7 @@ int RunRealWindow(const std::string& display) {
 TEST(RealWindow, RunsFramesUnderXvfb) {
     const char* xvfb = "/usr/bin/Xvfb";
     if (access(xvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-    const std::string display = ":" + std::to_string(90 + getpid() % 500);
+    const std::string display = std::string(":").append(std::to_string(90 + getpid() % 500));
     std::vector<std::string> args = {xvfb, display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

@@ -305,7 +305,7 @@ TEST_F(RdxRaster, TexturesComeFromTheArchiveFirst) {
     };
     std::vector<uint8_t> tga(18, 0);
     tga[2] = 2, tga[12] = 1, tga[14] = 1, tga[16] = 24;
-    tga.insert(tga.end(), {0x30, 0x20, 0x10});
+    for (uint8_t c : {0x30, 0x20, 0x10}) tga.push_back(c);
     RdxFileSource source{&tga, &Archive::Read, &Archive::Free};
     EXPECT_EQ(rdx_SetArchive(&source), nullptr);
     int tex = rdx_LoadMemoryTexture("textures\\one.tga", 0);

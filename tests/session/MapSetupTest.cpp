@@ -188,7 +188,9 @@ TEST_F(MapStart, IssueEmitsTheStartSeriesInOrder) {
         if (a4 < 12) {
             EXPECT_EQ(entry / 5, a4 / 2);
             EXPECT_NE(CGameCommand::Byte(cmds[i].a1, 2), CGameCommand::Byte(cmds[i].a1, 3));
-            if (a4 % 2 == 1) EXPECT_NE(entry, CGameCommand::Byte(cmds[i - 1].a1, 0));
+            if (a4 % 2 == 1) {
+                EXPECT_NE(entry, CGameCommand::Byte(cmds[i - 1].a1, 0));
+            }
         } else {
             EXPECT_GE(entry, 30);
             EXPECT_LT(entry, 50);
@@ -264,5 +266,7 @@ TEST_F(MapStart, AClientReceivesTheSetupPieceByPiece) {
     name = CGameCommand(kMapTownName, CGameCommand::Pack8(0xF0, 0, 'x', 0));
     run(name); // a negative entry is ignored
     for (const std::string& n : g_Session.mapSetup->names)
-        if (&n != &g_Session.mapSetup->names[3]) EXPECT_TRUE(n.empty());
+        if (&n != &g_Session.mapSetup->names[3]) {
+            EXPECT_TRUE(n.empty());
+        }
 }

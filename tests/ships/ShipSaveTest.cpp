@@ -128,7 +128,7 @@ TEST_F(ShipSaveTest, SaveLoadSaveGivesTheSameBytes) {
 
 TEST_F(ShipSaveTest, OldFormatsRenumberStates) {
     // A format-111 block: no persons, two used ships in states 10 and 11,
-    // each with the older 282-byte part B; no convoys.
+    // each with the older 282-byte hold and trade; no convoys.
     ByteWriter w;
     w.U16(111);
     for (uint16_t v : {0, 0xFFFF, 0, 0xFFFF, 0xFFFF, 0xFFFF, 0, 150, 0, 2, 0, 0xFFFF, 3600, 4900, 60, 0}) w.U16(v);
@@ -176,12 +176,12 @@ TEST_F(ShipSaveTest, DamagedBlocksAreRefusedAndChangeNothing) {
     const size_t ship0 = 34 + 16 * g_ShipManager.PersonCount();
     loop[8] = 0;
     loop[9] = 0;                          // port list head = 0
-    loop[ship0 + 2 + 16] = 0;             // part A offset 16: next
+    loop[ship0 + 2 + 16] = 0;             // offset 16 after the state: next
     loop[ship0 + 2 + 17] = 0;
     tryLoad(loop, "lists");
     // A pirate settlement we cannot read.
     std::vector<uint8_t> nest = good;
-    nest[nest.size() - 5] = 127;
+    nest.at(nest.size() - 5) = 127;
     tryLoad(nest, "settlements");
 }
 

@@ -305,8 +305,9 @@ TEST(TownGrid, MarkingABuildingCoversItsFootprintAndClearsOverlappingSites) {
     for (int cls = 0; cls < 5; ++cls)
         for (int r = 0; r < g.rows; ++r)
             for (int c = 0; c < g.cols; ++c)
-                if ((g.Cell(r, c) & 0x20) && (g.Cell(r, c) & (1 << cls)))
+                if ((g.Cell(r, c) & 0x20) && (g.Cell(r, c) & (1 << cls))) {
                     EXPECT_TRUE(g.FitsFootprint(r, c, cls)) << cls << " at " << r << "," << c;
+                }
     // A cell that does not pass the site mask is left alone.
     CTownGrid bare = Open(8, 8);
     bare.MarkBuilding(4, 4, 6, 0);

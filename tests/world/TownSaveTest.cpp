@@ -66,7 +66,7 @@ TEST(Town, ConstructionDefaults) {
     EXPECT_EQ(t.councilRank[0], 6);
 }
 
-TEST(Town, EmptyTownBlockHasTheSpecifiedSize) {
+TEST(Town, EmptyTownBlockHasItsFixedSizeAndMarkers) {
     CTown t;
     const std::vector<uint8_t> bytes = SaveTown(t);
     // 6 markers, 1748, 20, 52 + 16 + a 100-byte empty grid, 26, 136, 336, 83, 2.
@@ -231,7 +231,7 @@ TEST(Town, DamagedBlocksAreRefusedAndChangeNothing) {
     const size_t items = buildingSection + 1 + 52 + 16;
     auto patched = [&](size_t at, std::initializer_list<uint8_t> v) {
         std::vector<uint8_t> b = good;
-        std::copy(v.begin(), v.end(), b.begin() + at);
+        for (uint8_t x : v) b.at(at++) = x;
         return b;
     };
     refused(patched(0, {0x00}), "market marker");

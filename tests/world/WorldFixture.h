@@ -26,7 +26,7 @@ public:
 
     void Add(const CWorld& w, const char* what, int record = -1) {
         std::string s = std::to_string(w.tick) + ":" + what;
-        if (record >= 0) s += ":" + std::to_string(record);
+        if (record >= 0) s.append(":").append(std::to_string(record));
         log.push_back(s);
     }
     void TownMonthly(CWorld& w, uint8_t t) override { Add(w, "month", t); }

@@ -66,10 +66,13 @@ std::vector<uint8_t> ToWav(const Buffer& b) {
     std::vector<uint8_t> v;
     auto u32 = [&](uint32_t x) { for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i))); };
     auto u16 = [&](uint16_t x) { v.push_back(uint8_t(x)); v.push_back(uint8_t(x >> 8)); };
+    auto tag = [&](const char (&t)[5]) { for (int i = 0; i < 4; ++i) v.push_back(uint8_t(t[i])); };
     const uint32_t bytes = static_cast<uint32_t>(b.size() * 2);
-    v.insert(v.end(), {'R', 'I', 'F', 'F'});
+    v.reserve(44 + bytes);
+    tag("RIFF");
     u32(36 + bytes);
-    v.insert(v.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    tag("WAVE");
+    tag("fmt ");
     u32(16);
     u16(1);
     u16(1);
@@ -77,7 +80,7 @@ std::vector<uint8_t> ToWav(const Buffer& b) {
     u32(kSampleRate * 2);
     u16(2);
     u16(16);
-    v.insert(v.end(), {'d', 'a', 't', 'a'});
+    tag("data");
     u32(bytes);
     for (float x : b) u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767.0f))));
     return v;

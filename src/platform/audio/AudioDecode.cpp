@@ -194,10 +194,13 @@ std::vector<uint8_t> EncodeWav16(const std::vector<int16_t>& pcm, int rate, int 
     std::vector<uint8_t> v;
     auto u32 = [&](uint32_t x) { for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i))); };
     auto u16 = [&](uint16_t x) { v.push_back(static_cast<uint8_t>(x)); v.push_back(static_cast<uint8_t>(x >> 8)); };
+    auto tag = [&](const char (&t)[5]) { for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(t[i])); };
     const uint32_t bytes = static_cast<uint32_t>(pcm.size() * 2);
-    v.insert(v.end(), {'R', 'I', 'F', 'F'});
+    v.reserve(44 + bytes);
+    tag("RIFF");
     u32(36 + bytes);
-    v.insert(v.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    tag("WAVE");
+    tag("fmt ");
     u32(16);
     u16(1);
     u16(static_cast<uint16_t>(channels));
@@ -205,7 +208,7 @@ std::vector<uint8_t> EncodeWav16(const std::vector<int16_t>& pcm, int rate, int 
     u32(static_cast<uint32_t>(rate * channels * 2));
     u16(static_cast<uint16_t>(channels * 2));
     u16(16);
-    v.insert(v.end(), {'d', 'a', 't', 'a'});
+    tag("data");
     u32(bytes);
     for (int16_t s : pcm) u16(static_cast<uint16_t>(s));
     return v;

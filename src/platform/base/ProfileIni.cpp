@@ -157,7 +157,9 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
     size_t header, end;
     if (!FindSection(lines, section, header, end)) {
         if (!lines.empty() && !TrimIni(lines.back()).empty()) lines.emplace_back();
-        lines.push_back("[" + std::string(section) + "]");
+        std::string header = "[";
+        header.append(section).append("]");
+        lines.push_back(std::move(header));
         lines.push_back(entry);
         return WriteLines(file, lines);
     }

@@ -119,7 +119,7 @@ struct RdxFileSource {
 
 // Every entry: X(kind, return type, name, parameters, arguments).
 // kind: IMPL — the library does it, the program calls it through a wrapper;
-//       STUB — no piece calls it: returns its failure value (0, none);
+//       STUB — nothing in the game calls it: returns its failure value (0, none);
 //       BOUND — bound but never called by the program (no wrapper): the
 //               library's text entries, which the program's own text
 //               operations replace, and two diagnostics.
