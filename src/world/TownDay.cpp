@@ -8,7 +8,7 @@
 
 #include "rules/LetterPool.h"
 #include "session/GameSession.h"
-#include "session/GameSettings.h"
+#include "world/GameSettings.h"
 #include "ships/ShipManager.h"
 #include "world/Business.h"
 #include "sim/GameView.h"

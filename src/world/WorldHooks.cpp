@@ -9,7 +9,7 @@
 #include "session/GameSession.h"
 #include "ships/ShipManager.h"
 #include "world/World.h"
-#include "world/WorldStatistics.h"
+#include "world/Statistics.h"
 
 namespace velmora {
 
@@ -35,22 +35,8 @@ void WorldHooks::TownWeeklyTax(CWorld& world, uint8_t town, int32_t amount) {
 }
 
 // The daily snapshot of the statistics (and the weekly, monthly and yearly
-// ones on their days), read from the world that runs the tick. The game's
-// world stays installed as the statistics' source, for the dialogs that read
-// merchant histories between samples.
-void WorldHooks::StatisticsSample(CWorld& world) {
-    if (&world == &g_World) {
-        static WorldStatisticsSource gameWorld(g_World);
-        g_Statistics.SetSource(&gameWorld);
-        g_Statistics.Sample();
-        return;
-    }
-    WorldStatisticsSource source(world);
-    IStatisticsSource* previous = &g_Statistics.Source();
-    g_Statistics.SetSource(&source);
-    g_Statistics.Sample();
-    g_Statistics.SetSource(previous);
-}
+// ones on their days), read from the world that runs the tick.
+void WorldHooks::StatisticsSample(CWorld& world) { g_Statistics.Sample(world); }
 
 void WorldHooks::HistoryDaily(CWorld& world) { world.history.DailyStep(world.tick); }
 

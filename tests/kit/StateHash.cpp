@@ -3,7 +3,7 @@
 #include "common/ByteStream.h"
 #include "common/Hash.h"
 #include "session/SaveBlocks.h"
-#include "session/Statistics.h"
+#include "world/Statistics.h"
 #include "world/Random.h"
 
 namespace velmora::test {

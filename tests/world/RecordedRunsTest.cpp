@@ -11,8 +11,8 @@
 #include "rules/EventQueue.h"
 #include "rules/LetterPool.h"
 #include "session/GameSession.h"
-#include "session/GameSettings.h"
-#include "session/Statistics.h"
+#include "world/GameSettings.h"
+#include "world/Statistics.h"
 #include "ships/ShipManager.h"
 #include "world/Business.h"
 

@@ -5,7 +5,7 @@
 #include "TownDayKit.h"
 #include "WorldFixture.h"
 #include "rules/LetterPool.h"
-#include "session/GameSettings.h"
+#include "world/GameSettings.h"
 #include "ships/ShipManager.h"
 #include "sim/GameView.h"
 

@@ -1,6 +1,6 @@
 #include "WorldFixture.h"
 
-#include "session/Statistics.h"
+#include "world/Statistics.h"
 #include "world/Random.h"
 
 #include <gtest/gtest.h>
