@@ -1,6 +1,8 @@
 // Save and load time of a full world: every save, autosave and join of a
 // network game writes or reads one such image.
 #include "rules/EventQueue.h"
+#include "rules/Tick.h"
+#include "sim/GameState.h"
 #include "session/Compressor.h"
 #include "session/GameSession.h"
 #include "ships/ShipManager.h"
@@ -33,7 +35,7 @@ void MakeFullGame() {
     }
     for (int e = 0; e < 400; ++e)
         if (CEvent* ev = g_EventQueue.Schedule(g_World.tick + 1000 + e * 37)) ev->type = 3;
-    g_World.AdvanceTime(g_World.tick + kTicksPerWeek, 0);
+    AdvanceTime(TheGameState(), g_World.tick + kTicksPerWeek);
 }
 
 void BM_SaveImage(benchmark::State& state) {

@@ -6,6 +6,8 @@
 // Run from the build folder (the data set in ./data) or set VELMORA_DATA_DIR.
 
 #include "ships/SeaNavigator.h"
+#include "rules/Tick.h"
+#include "sim/GameState.h"
 #include "ships/ShipManager.h"
 #include "ships/WorldShipLink.h"
 #include "world/TownTable.h"
@@ -72,7 +74,7 @@ void BM_YearWith200Ships(benchmark::State& state) {
             link.SetMerchantFirstShip(merchant, index);
         }
         state.ResumeTiming();
-        g_World.AdvanceTime(g_World.tick + kTicksPerYear, 0);
+        AdvanceTime(TheGameState(), g_World.tick + kTicksPerYear);
         ticks += kTicksPerYear;
     }
     int64_t voyages = 0;

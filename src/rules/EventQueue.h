@@ -105,6 +105,8 @@ public:
     std::vector<uint16_t> ListWagonsOfTown(uint8_t town, uint32_t now) const;
     // Sets the last turn notice of the merchant's turn event to now.
     void StampTurnReminder(uint16_t merchant, uint32_t now);
+    // Whether a festival event for the town is queued.
+    bool HasFestivalIn(uint8_t town) const;
     // Empties the queue and schedules the events of a new game.
     void ScheduleInitialEvents(uint32_t startTick, uint16_t rnd);
 

@@ -15,6 +15,7 @@ namespace velmora {
 class CForeignPlace {
 public:
     void Clear() {}
+    // The foreign place's market day.
     void DailyStep() {}
     size_t GetSaveSize() const { return 0; }
     void Save(ByteWriter&) const {}

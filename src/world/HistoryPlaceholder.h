@@ -15,6 +15,7 @@ namespace velmora {
 class CTownInfoHistory {
 public:
     void Reset() {}
+    // Records the towns' information of the day.
     void DailyStep(uint32_t /*tick*/) {}
     size_t GetSaveSize() const { return 0; }
     void Save(ByteWriter&) const {}

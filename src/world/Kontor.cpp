@@ -431,9 +431,9 @@ void CKontor::DailyUpdate(uint16_t /*index*/) {
     }
 }
 
-void CKontor::AddDailyTaxes() {
-    CMerchant* m = g_World.GetMerchant(owner);
-    const CTown* t = g_World.GetTown(town);
+void CKontor::AddDailyTaxes(CWorld& world) {
+    CMerchant* m = world.GetMerchant(owner);
+    const CTown* t = world.GetTown(town);
     if (!m || !t) return;
     const int32_t tax = t->localTax * (buildingCount + houseCount + 1);
     m->accounts[kAccTaxesStat] += tax;
@@ -442,12 +442,12 @@ void CKontor::AddDailyTaxes() {
     weekBooks[kBookTaxes][0] += tax;
 }
 
-void CKontor::WeeklyRollover() {
+void CKontor::WeeklyRollover(CWorld& world) {
     for (auto& pair : weekBooks) pair[1] = pair[0];
     marketHeader = (marketHeader & 0xFFFFu) | (marketHeader << 16);
     const int32_t half = weekBooks[kBookTaxes][0] / 2;
     if (half > 0)
-        if (CTown* t = g_World.GetTown(town)) t->AddIncome(half, 0, g_World.tick);
+        if (CTown* t = world.GetTown(town)) t->AddIncome(half, 0, world.tick);
     for (auto& pair : weekBooks) pair[0] = 0;
     marketHeader &= 0xFFFF0000u;
 }

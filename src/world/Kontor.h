@@ -16,6 +16,7 @@
 namespace velmora {
 
 class CTown;
+class CWorld;
 class CMerchant;
 struct BuildingInfo;
 
@@ -103,8 +104,8 @@ public:
     // returns the workers of the office's iron works.
     uint16_t RecountBusinesses();
     void DailyUpdate(uint16_t index);
-    void AddDailyTaxes();
-    void WeeklyRollover();
+    void AddDailyTaxes(CWorld& world);
+    void WeeklyRollover(CWorld& world);
     void AdministratorTrade(CMerchant& ownerRecord, CTown& t);
     void BuyToMinimum(CMerchant& ownerRecord, CTown& t);
     void ComputerOfficeTrade(CMerchant& ownerRecord, CTown& t);

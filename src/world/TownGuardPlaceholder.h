@@ -20,7 +20,9 @@ class CTownGuard {
 public:
     uint8_t town = 0;
 
+    // The guards' daily pay and training.
     void DailyStep() {}
+    // The siege's and the guards' tick.
     void TickStep() {}
     int32_t GetArmyStrength() const { return 0; }
     size_t GetSaveSize() const { return 0; }

@@ -7,9 +7,10 @@
 // that the world block round-trips now and grows as the records land.
 //
 // To wire a real record in: replace its placeholder include below by the
-// record's own header, delete the placeholder file, and fill the matching
-// hook in world/WorldHooks.cpp. Every field and call that the world makes of a
-// record is listed in its placeholder file under "What the world uses".
+// record's own header and delete the placeholder file; the tick
+// (rules/Tick.cpp) already calls the record's steps. Every field and call that
+// the world makes of a record is listed in its placeholder file under "What
+// the world uses".
 
 #include "world/Town.h"
 #include "world/Merchant.h"                // CMerchant

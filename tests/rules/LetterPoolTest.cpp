@@ -13,11 +13,6 @@ using namespace velmora;
 
 namespace {
 
-struct QuietHooks : WorldHooks {
-    void MerchantAdded(CWorld&, uint16_t, uint16_t) override {}
-    void KontorFounded(CWorld&, uint16_t, bool) override {}
-};
-
 struct RecordingView : IGameView {
     bool shown = true;
     int bells = 0;
@@ -41,7 +36,6 @@ struct FakeSession : LetterSessionView {
 // Humans 0, 1 and 3, a computer merchant 2; merchants 0 and 2 have an office
 // in town 1.
 struct LetterPoolTest : ::testing::Test {
-    QuietHooks hooks;
     CWorld world;
     CLetterPool& pool = g_LetterPool;
     RecordingView view;
@@ -49,7 +43,6 @@ struct LetterPoolTest : ::testing::Test {
     IGameView* oldView = nullptr;
 
     void SetUp() override {
-        world.SetHooks(&hooks);
         world.Clear(0);
         world.AppendTown(0, 0);
         world.AppendTown(1, 1);

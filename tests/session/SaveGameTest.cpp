@@ -1,4 +1,6 @@
 #include "session/GameSession.h"
+#include "rules/Tick.h"
+#include "sim/GameState.h"
 
 #include "common/Hash.h"
 #include "kit/TempDir.h"
@@ -48,7 +50,7 @@ protected:
         g_LetterPool.PostLetter(0, letter);
         g_LetterPool.PostLetter(kToGlobalList, letter);
         g_Session.localMerchant = 0;
-        g_World.AdvanceTime(g_World.tick + 3 * kTicksPerDay, 0);
+        AdvanceTime(TheGameState(), g_World.tick + 3 * kTicksPerDay);
     }
     void TearDown() override {
         g_Session.ResetGameState();
@@ -107,12 +109,12 @@ TEST_F(SaveGame, SaveLoadSaveGivesTheSameImage) {
 
 TEST_F(SaveGame, ALoadedGameContinuesLikeTheUninterruptedOne) {
     ASSERT_FALSE(g_Session.SaveGame(SaveCommand("cont")));
-    g_World.AdvanceTime(g_World.tick + 5 * kTicksPerDay + 77, 0);
+    AdvanceTime(TheGameState(), g_World.tick + 5 * kTicksPerDay + 77);
     const uint64_t straight = HashBytes(Image());
     std::string error;
     ASSERT_TRUE(g_Session.LoadGame("cont", 0, false, CGameSession::kLoadSingle, 0, &error)) << error;
     g_Session.localMerchant = 0;
-    g_World.AdvanceTime(g_World.tick + 5 * kTicksPerDay + 77, 0);
+    AdvanceTime(TheGameState(), g_World.tick + 5 * kTicksPerDay + 77);
     EXPECT_EQ(HashBytes(Image()), straight);
 }
 
@@ -126,7 +128,7 @@ TEST_F(SaveGame, DamagedFilesAreRefusedAndTheRunningGameIsKept) {
         ASSERT_TRUE(c.Decompress(file, raw));
     }
     // The running game differs from the file, so a partial load would show.
-    g_World.AdvanceTime(g_World.tick + 2 * kTicksPerDay, 0);
+    AdvanceTime(TheGameState(), g_World.tick + 2 * kTicksPerDay);
     g_World.GetMerchant(2)->cash = 777;
     const std::vector<uint8_t> running = Image();
     const uint32_t runningFlags = g_Session.modeFlags;

@@ -283,13 +283,13 @@ TEST_F(KontorDay, TaxesAndTheWeeklyRollover) {
     CTown& t = *g_World.GetTown(1);
     office->buildingCount = 1;
     office->houseCount = 1;
-    office->AddDailyTaxes();
+    office->AddDailyTaxes(g_World);
     EXPECT_EQ(m.accounts[kAccTaxes], 9);
     EXPECT_EQ(m.accounts[kAccTaxesNamed], 3);
     EXPECT_EQ(office->weekBooks[CKontor::kBookTaxes][0], 9);
     const int32_t treasury = t.treasury;
     office->marketHeader = 1;
-    office->WeeklyRollover();
+    office->WeeklyRollover(g_World);
     EXPECT_EQ(t.treasury - treasury, 4); // half of 9, toward zero
     EXPECT_EQ(office->weekBooks[CKontor::kBookTaxes][1], 9);
     EXPECT_EQ(office->weekBooks[CKontor::kBookTaxes][0], 0);

@@ -4,6 +4,8 @@
 // commit and records the new value.
 
 #include "TownDayKit.h"
+#include "rules/Tick.h"
+#include "sim/GameState.h"
 #include "WorldFixture.h"
 
 #include "common/Hash.h"
@@ -38,7 +40,7 @@ void FreshGame() {
 uint64_t FortyTowns() {
     FreshGame();
     MakeTownWorld(g_World, 40, 8);
-    g_World.AdvanceTime(g_World.tick + 60 * kTicksPerDay, 0);
+    AdvanceTime(TheGameState(), g_World.tick + 60 * kTicksPerDay);
     return HashState();
 }
 
@@ -82,7 +84,7 @@ uint64_t SaveImage() {
     g_LetterPool.PostLetter(0, letter);
     g_LetterPool.PostLetter(kToGlobalList, letter);
     g_Session.localMerchant = 0;
-    g_World.AdvanceTime(g_World.tick + 3 * kTicksPerDay, 0);
+    AdvanceTime(TheGameState(), g_World.tick + 3 * kTicksPerDay);
     ByteWriter w;
     g_Session.SaveGameState(w);
     return HashBytes(w.Data()) ^ HashState();

@@ -3,6 +3,8 @@
 // forty towns running for two months.
 
 #include "TownDayKit.h"
+#include "rules/Tick.h"
+#include "sim/GameState.h"
 #include "WorldFixture.h"
 #include "rules/LetterPool.h"
 #include "world/GameSettings.h"
@@ -339,7 +341,7 @@ uint64_t RunWorld(int towns, int days) {
     MakeTownWorld(g_World, towns, 8);
     g_JobRequests.Clear();
     g_LetterPool.Clear();
-    g_World.AdvanceTime(g_World.tick + static_cast<uint32_t>(days) * kTicksPerDay, 0);
+    AdvanceTime(TheGameState(), g_World.tick + static_cast<uint32_t>(days) * kTicksPerDay);
     return WorldHash(g_World);
 }
 

@@ -128,13 +128,12 @@ TEST_F(World, ListsOfficesOfMerchantsInTheGameButNotTheLocalPlayer) {
     for (uint16_t m = 0; m < 4; ++m) world.FindKontor(m, 1, true);
     world.FindKontor(3, 1, false)->workerCount = 5;
     world.FindKontor(3, 1, false)->workplaceCount = 7;
-    g_Session.localMerchant = 0;
-    auto list = world.ListKontorsInTown(1);
+    auto list = world.ListKontorsInTown(1, 0);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].merchant, 3);
     EXPECT_EQ(list[0].staff, 12);
     EXPECT_EQ(list[1].merchant, 1);
-    EXPECT_TRUE(world.ListKontorsInTown(2).empty());
+    EXPECT_TRUE(world.ListKontorsInTown(2, 0).empty());
 }
 
 TEST_F(World, SumGoodsKeepsTheTownsBuildingReserve) {
