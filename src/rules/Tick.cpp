@@ -5,6 +5,7 @@
 #include "battles/BattleList.h"
 #include "rules/EventQueue.h"
 #include "rules/MerchantDay.h"
+#include "rules/TownDay.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
@@ -55,10 +56,7 @@ void DayStart(CGameState& state) {
     if (world.expeditionCalmDays > 0) --world.expeditionCalmDays;
 }
 
-void TownDaily(CGameState& state, uint8_t town) {
-    CWorld& world = state.world;
-    world.GetTown(town)->DailyUpdate(world, world.dayOfYear);
-}
+void TownDaily(CGameState& state, uint8_t town) { TownDay(state, *state.world.GetTown(town)); }
 
 } // namespace
 

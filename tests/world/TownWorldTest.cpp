@@ -3,7 +3,6 @@
 
 #include "TownTestKit.h"
 #include "WorldFixture.h"
-#include "world/TownHooks.h"
 #include "world/TownTable.h"
 
 #include <gtest/gtest.h>
@@ -84,29 +83,20 @@ TEST(TownWorld, DamagedTownFailsTheWorldLoad) {
     EXPECT_EQ(back.GetTownCount(), 1u);
 }
 
-namespace {
-struct DonationRecorder : TownHooks {
-    std::vector<int32_t> counted;
-    int stagesBuilt = 0;
-    void AddTownDonation(CWorld&, uint16_t, uint8_t, int32_t amount) override { counted.push_back(amount); }
-    void BuildCathedralStage(CWorld&, CTown&) override { ++stagesBuilt; }
-};
-} // namespace
-
 TEST(TownWorld, ChurchCommandsOnTheWorld) {
     CWorld world;
     test::MakeWorld(world, 2, 2);
     world.startLevel = 0;
-    DonationRecorder hooks;
-    TownHooks* previous = SetTownHooks(&hooks);
     CMerchant& m = *world.GetMerchant(1);
+    const float civic = m.reputation[1][1];
     m.cash = 500;
     world.GetTown(1)->project.fund = 11950;
     EXPECT_TRUE(DonateToTownFund(world, 1, 1, 200));
     EXPECT_EQ(world.GetTown(1)->project.fund, 11999);
     EXPECT_EQ(m.cash, 300);
     EXPECT_EQ(m.accounts[kAccOtherPayments], 200);
-    EXPECT_EQ(hooks.counted, (std::vector<int32_t>{50}));
+    // Only the 50 that filled the fund count for his civic reputation (part 1).
+    EXPECT_FLOAT_EQ(m.reputation[1][1] - civic, 50 * 0.0003f * m.repFactor);
     // Out-of-range merchants and towns change nothing.
     EXPECT_FALSE(DonateToTownFund(world, 2, 1, 100));
     EXPECT_FALSE(PayChurchStage(world, 1, 2, 100));
@@ -122,6 +112,4 @@ TEST(TownWorld, ChurchCommandsOnTheWorld) {
     t.stock[12] = 100 * 200;
     RunTownProjectDay(world, 0);
     EXPECT_EQ(t.project.stage, 1);
-    EXPECT_EQ(hooks.stagesBuilt, 1);
-    SetTownHooks(previous);
 }
