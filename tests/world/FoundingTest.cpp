@@ -2,6 +2,8 @@
 
 #include "rules/Founding.h"
 #include "rules/LetterPool.h"
+#include "sim/GameView.h"
+#include "world/Kontor.h"
 #include "world/Merchant.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +28,57 @@ protected:
     CGameState& state = TheGameState();
 };
 
+struct OfficeView : IGameView {
+    std::vector<uint16_t> founded;
+    void KontorFounded(uint16_t kontor) override { founded.push_back(kontor); }
+};
+
 } // namespace
+
+TEST_F(Founding, ANewOfficeIsToldToTheViewAndAnnouncedOnceTheGameRuns) {
+    OfficeView view;
+    IGameView* previous = SetGameView(&view);
+    struct Step {
+        const char* what;
+        uint8_t setupPhase;
+        uint16_t merchant, town;
+        bool announced;
+        uint16_t ownerOffices, townOffices;
+    };
+    // Merchant 0 is human, merchant 1 a computer merchant.
+    const Step steps[] = {
+        {"the home offices of a new game", 0, 0, 0, false, 0, 0},
+        {"", 0, 1, 0, false, 0, 0},
+        {"a human's office while the game is set up", 1, 0, 1, false, 0, 0},
+        {"a computer merchant's office while set up", 1, 1, 1, true, 2, 2},
+        {"a human's office in the running game", 0, 0, 2, true, 3, 1},
+    };
+    size_t letters = 0;
+    for (const Step& s : steps) {
+        g_World.setupPhase = s.setupPhase;
+        CKontor* office = FoundKontor(state, s.merchant, s.town);
+        ASSERT_NE(office, nullptr) << s.what;
+        EXPECT_EQ(view.founded.back(), g_World.GetKontorIndex(office)) << s.what;
+        const auto list = Chronicle();
+        ASSERT_EQ(list.size(), letters + (s.announced ? 1 : 0)) << s.what;
+        if (!s.announced) continue;
+        ++letters;
+        const CLetter& letter = *g_LetterPool.GetLetter(list.front());
+        const CMerchant& m = *g_World.GetMerchant(s.merchant);
+        EXPECT_EQ(letter.type, 13) << s.what;
+        EXPECT_EQ(letter.key, s.town) << s.what;
+        EXPECT_EQ(letter.U16At(8), s.merchant) << s.what;
+        EXPECT_EQ(letter.U16At(10), s.ownerOffices) << s.what;
+        EXPECT_EQ(letter.U16At(12), s.townOffices) << s.what;
+        EXPECT_EQ(letter.U16At(14), m.townRank[m.homeTown] * 16 + (m.GetRankValue() & 15)) << s.what;
+    }
+    // An office he has already is found, not founded again.
+    CKontor* again = FoundKontor(state, 0, 2);
+    EXPECT_EQ(again, g_World.FindKontor(0, 2, false));
+    EXPECT_EQ(view.founded.size(), 5u);
+    EXPECT_EQ(Chronicle().size(), 2u);
+    SetGameView(previous);
+}
 
 TEST_F(Founding, AHumanMerchantIsAnnouncedToEverybody) {
     // A computer merchant comes without news.
