@@ -108,8 +108,9 @@ const NeedsLevel& CurrentNeedsLevel() {
     return kNeedsLevels[level];
 }
 
-// The offices of the town, in chain order. The offices reach the world
-// through the game's world object, so only that world runs them.
+// The offices of the town, in chain order. Only the game's world runs
+// them: the worlds that tests build by hand hold office and business
+// records that no game makes, and their pinned images expect them idle.
 template <typename F>
 void ForEachKontor(CWorld& world, const CTown& town, F fn) {
     if (&world != &g_World) return;
@@ -146,6 +147,26 @@ void ForEachItem(CTown& town, uint16_t head, F fn) {
 
 bool IsHouse(uint8_t kind) { return kind >= kFirstHouseKind && kind <= kLastHouseKind; }
 int HouseClass(uint8_t kind) { return (kind - kFirstHouseKind) / 3; }
+
+// Each office's day, in chain order.
+void RunOffices(CGameState& state, CTown& town) {
+    CWorld& world = state.world;
+    uint16_t last = 0xFFFF, beforeLast = 0xFFFF;
+    int count = 0;
+    ForEachKontor(world, town, [&](uint16_t k, CKontor& office) {
+        office.DailyUpdate(state);
+        beforeLast = last;
+        last = k;
+        ++count;
+    });
+    // The last office moves to the head, so that the order turns by one
+    // each day and no office always trades first.
+    if (count > 1 && beforeLast < world.GetKontorCapacity() && last < world.GetKontorCapacity()) {
+        world.GetKontor(beforeLast)->nextInTown = 0xFFFF;
+        world.GetKontor(last)->nextInTown = town.firstKontor;
+        town.firstKontor = last;
+    }
+}
 
 // A famine began: letter 53 to everyone, and every human merchant who lives
 // in the town hears of it at once.
@@ -200,14 +221,14 @@ void TownDay(CGameState& state, CTown& town) {
     // The offices' recount sets their businesses' workplaces and asks for
     // workers before the beggars are hired below.
     int32_t ironWorkers = town.production[14].workers;
-    ForEachKontor(world, town, [&](uint16_t, CKontor& office) { ironWorkers += office.RecountBusinesses(); });
+    ForEachKontor(world, town, [&](uint16_t, CKontor& office) { ironWorkers += office.RecountBusinesses(world); });
     if (ironWorkers > 0) town.PlanMines(ironWorkers);
 
     if ((world.dayOfYear & 15) == (town.index & 15)) town.grid.CountHouses(town.streetLimit, town.streets);
 
     town.UpdateSatisfaction(world);
     town.HireBeggars(world, dayOfYear);
-    town.RunOffices(world, dayOfYear);
+    RunOffices(state, town);
 
     if (!(town.situation & kSiege))
         for (CTownWorkshop& w : town.workshops) w.RunDay(town, world);
@@ -441,23 +462,6 @@ void CTown::HireBeggars(CWorld& world, uint16_t dayOfYear) {
     citizens[kPoor] += Clamp32(4 * hired);
 }
 
-void CTown::RunOffices(CWorld& world, uint16_t dayOfYear) {
-    uint16_t last = 0xFFFF, beforeLast = 0xFFFF;
-    int count = 0;
-    ForEachKontor(world, *this, [&](uint16_t k, CKontor& office) {
-        office.DailyUpdate(dayOfYear);
-        beforeLast = last;
-        last = k;
-        ++count;
-    });
-    // The last office moves to the head, so that the order turns by one
-    // each day and no office always trades first.
-    if (count > 1 && beforeLast < world.GetKontorCapacity() && last < world.GetKontorCapacity()) {
-        world.GetKontor(beforeLast)->nextInTown = 0xFFFF;
-        world.GetKontor(last)->nextInTown = firstKontor;
-        firstKontor = last;
-    }
-}
 
 void CTown::MoveClasses(CWorld& world) {
     auto& c = citizens;

@@ -334,7 +334,6 @@ public:
     void PlanMines(int32_t ironWorkers);
     void UpdateSatisfaction(CWorld& world);
     void HireBeggars(CWorld& world, uint16_t dayOfYear);
-    void RunOffices(CWorld& world, uint16_t dayOfYear);
     void MoveClasses(CWorld& world);
     void UpdateHousing(CWorld& world);
     void UpdateBeggars(const CWorld& world);
