@@ -6,6 +6,7 @@
 // Run from the build folder (the data set in ./data) or set VELMORA_DATA_DIR.
 
 #include "ships/SeaNavigator.h"
+#include "world/NameLists.h"
 #include "rules/Tick.h"
 #include "sim/GameState.h"
 #include "ships/ShipManager.h"
@@ -55,7 +56,7 @@ void BM_YearWith200Ships(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         g_World.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
-        for (int t = 0; t < 40; ++t) g_World.AppendTown(static_cast<uint8_t>(t), static_cast<uint8_t>(t));
+        for (int t = 0; t < 40; ++t) g_World.AppendTown(static_cast<uint8_t>(t), static_cast<uint8_t>(t), g_NameLists);
         for (int m = 0; m < 10; ++m) g_World.AddMerchant(static_cast<uint8_t>(m * 4), 1, 1, 2);
         g_World.FinishSetup(0);
         link.Reset();

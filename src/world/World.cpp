@@ -49,7 +49,7 @@ uint16_t CWorld::GetKontorIndex(const CKontor* k) const {
 
 // --- Towns and distances ---
 
-uint8_t CWorld::AppendTown(uint8_t tableId, uint8_t layoutId) {
+uint8_t CWorld::AppendTown(uint8_t tableId, uint8_t layoutId, CNameLists& names) {
     size_t n = m_towns.size();
     if (n >= kMaxTowns) return 0xFF;
     CTown town;
@@ -63,7 +63,7 @@ uint8_t CWorld::AppendTown(uint8_t tableId, uint8_t layoutId) {
     m_guards.push_back(guard);
     townTableIndex[n] = tableId;
     townLayout[n] = layoutId;
-    g_NameLists.AssignTownName(static_cast<uint32_t>(n), tableId);
+    names.AssignTownName(static_cast<uint32_t>(n), tableId);
     // Keep the old rows; the new town's row and column start unknown.
     std::vector<uint8_t> grown((n + 1) * (n + 1), 255);
     for (size_t i = 0; i < n; ++i)

@@ -63,6 +63,8 @@ struct TownRequest {
 };
 
 // One entry of CWorld::ListKontorsInTown.
+class CNameLists;
+
 struct KontorListEntry {
     uint16_t merchant;
     uint16_t staff; // the office's two staff counters added
@@ -125,7 +127,8 @@ public:
     // Appends a town (with its guard record); the distance matrix grows with
     // the new row and column at 255 until RebuildDistanceMatrix or the
     // founding code fills them. Returns the index, or 0xFF when 40 are in play.
-    uint8_t AppendTown(uint8_t tableId, uint8_t layoutId);
+    // The town's name is drawn from `names` by its table entry.
+    uint8_t AppendTown(uint8_t tableId, uint8_t layoutId, CNameLists& names);
     // The distance byte of two towns; 255 when either is out of range.
     uint8_t GetTownDistance(uint32_t a, uint32_t b) const;
     void SetTownDistance(uint32_t a, uint32_t b, uint8_t distance);

@@ -1,4 +1,5 @@
 #include "rules/LetterPool.h"
+#include "world/NameLists.h"
 
 #include "common/ByteStream.h"
 #include "common/Cp1252.h"
@@ -44,8 +45,8 @@ struct LetterPoolTest : ::testing::Test {
 
     void SetUp() override {
         world.Clear(0);
-        world.AppendTown(0, 0);
-        world.AppendTown(1, 1);
+        world.AppendTown(0, 0, g_NameLists);
+        world.AppendTown(1, 1, g_NameLists);
         world.AddMerchant(0, 0, 0, 0);
         world.AddMerchant(0, 0, 0, 0);
         world.AddMerchant(1, 1, 0, 0);

@@ -34,7 +34,7 @@ protected:
         g_GameSettings = CGameSettings{};
         g_GameSettings.gameType = CGameSettings::kSinglePlayer;
         g_World.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
-        for (int t = 0; t < 5; ++t) g_World.AppendTown(static_cast<uint8_t>(t), 1);
+        for (int t = 0; t < 5; ++t) g_World.AppendTown(static_cast<uint8_t>(t), 1, g_NameLists);
         for (int m = 0; m < 4; ++m) g_World.AddMerchant(static_cast<uint8_t>(m), m == 0 ? 0 : 1, 2, 3);
         g_World.FindKontor(0, 0, true);
         g_World.FindKontor(2, 3, true);

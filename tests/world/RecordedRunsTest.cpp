@@ -4,6 +4,7 @@
 // commit and records the new value.
 
 #include "TownDayKit.h"
+#include "world/NameLists.h"
 #include "rules/Tick.h"
 #include "sim/GameState.h"
 #include "WorldFixture.h"
@@ -48,7 +49,7 @@ uint64_t FortyTowns() {
 uint64_t SessionWeek() {
     FreshGame();
     g_World.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
-    for (int t = 0; t < 4; ++t) g_World.AppendTown(static_cast<uint8_t>(t), 0);
+    for (int t = 0; t < 4; ++t) g_World.AppendTown(static_cast<uint8_t>(t), 0, g_NameLists);
     for (int m = 0; m < 3; ++m) g_World.AddMerchant(static_cast<uint8_t>(m), m == 0 ? 0 : 1, 1, 2);
     g_World.FinishSetup(1);
     g_Session.QueueCommand(CGameCommand(kSetTimeParams, 234, 25, int32_t(kTimeFast), 1));
@@ -68,7 +69,7 @@ uint64_t SaveImage() {
     g_Session.OpenLocalGame(kSessionSingle | kSessionRunning);
     g_GameSettings.gameType = CGameSettings::kSinglePlayer;
     g_World.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
-    for (int t = 0; t < 5; ++t) g_World.AppendTown(static_cast<uint8_t>(t), 1);
+    for (int t = 0; t < 5; ++t) g_World.AppendTown(static_cast<uint8_t>(t), 1, g_NameLists);
     for (int m = 0; m < 4; ++m) g_World.AddMerchant(static_cast<uint8_t>(m), m == 0 ? 0 : 1, 2, 3);
     g_World.FindKontor(0, 0, true);
     g_World.FindKontor(2, 3, true);

@@ -2,6 +2,7 @@
 // A small world for the world's tests, and the helpers that run it.
 
 #include "common/Hash.h"
+#include "world/NameLists.h"
 #include "rules/Tick.h"
 #include "session/GameSession.h"
 #include "ships/ShipManager.h"
@@ -24,7 +25,7 @@ inline void RunWorld(CWorld& w, uint32_t target) {
 // starting at the first tick of a day.
 inline void MakeWorld(CWorld& w, int towns, int merchants, uint32_t start = 1250 * kTicksPerYear) {
     w.Clear(start);
-    for (int i = 0; i < towns; ++i) w.AppendTown(static_cast<uint8_t>(i), static_cast<uint8_t>(i % 7));
+    for (int i = 0; i < towns; ++i) w.AppendTown(static_cast<uint8_t>(i), static_cast<uint8_t>(i % 7), g_NameLists);
     for (int i = 0; i < merchants; ++i)
         w.AddMerchant(static_cast<uint8_t>(i % (towns ? towns : 1)), i == 0 ? 0 : 1, 3, 4);
 }
