@@ -1,6 +1,7 @@
 #pragma once
-// Placeholder of a foreign trading place (`CForeignPlace`) until its own
-// header lands. The world holds sixteen; places 0..14 are stepped and saved.
+// A foreign trading place (`CForeignPlace`) in its short form: the calls the
+// world makes and an empty save form. The world holds sixteen; places 0..14
+// are stepped and saved.
 // What the world uses:
 //   calls   Clear, DailyStep, GetSaveSize, Save, Load(reader, version)
 // Placeholder save form: empty.

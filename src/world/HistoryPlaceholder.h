@@ -1,6 +1,6 @@
 #pragma once
-// Placeholder of the town information history (`CTownInfoHistory`) until its
-// own header lands.
+// The town information history (`CTownInfoHistory`) in its short form: the
+// calls the world makes and an empty save form.
 // What the world uses:
 //   calls   Reset, DailyStep(tick), GetSaveSize, Save, Load(reader, version)
 // Placeholder save form: empty.

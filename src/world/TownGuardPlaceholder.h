@@ -1,7 +1,8 @@
 #pragma once
-// Placeholder of the town guard and siege record (`CTownGuard`) until the
-// battles' own header lands. One record per town, in a parallel array that
-// the world creates, grows, saves and loads with the towns.
+// The town guard and siege record (`CTownGuard`) in its short form: the
+// calls the world and the towns make and an empty save form. One record per
+// town, in a parallel array that the world creates, grows, saves and loads
+// with the towns.
 // What the world uses:
 //   fields  town
 //   calls   DailyStep, TickStep, GetSaveSize, Save, Load(reader, version)

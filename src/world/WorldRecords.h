@@ -1,10 +1,10 @@
 #pragma once
 // The records that the world object embeds in its pools and its save block.
 //
-// Each record class is written by its own owner in its own file. Until that
-// file exists the world compiles against a placeholder form of the record:
-// the few fields and calls the world itself uses, and an empty save form, so
-// that the world block round-trips now and grows as the records land.
+// Each record class is written by its own owner in its own file. A record
+// without its own file yet has a short form here: the few fields and calls
+// the world itself uses, and an empty save form, so that the world block
+// round-trips and grows with each full record.
 //
 // To wire a real record in: replace its placeholder include below by the
 // record's own header and delete the placeholder file; the tick
