@@ -35,7 +35,7 @@ void BM_BuildTownRoutes(benchmark::State& state) {
     }
     // The 40 towns of the table in play, each at its own entry.
     game.world.Clear(0);
-    for (int t = 0; t < 40; ++t) game.world.AppendTown(static_cast<uint8_t>(t), 0);
+    for (int t = 0; t < 40; ++t) game.world.AppendTown(static_cast<uint8_t>(t), 0, game.names);
     for (auto _ : state) {
         game.navigator.BuildTownRoutes(game.world, game.townTable);
         benchmark::DoNotOptimize(game.navigator.TownRoute(0, 39));

@@ -1,6 +1,9 @@
 // Save and load time of a full world: every save, autosave and join of a
 // network game writes or reads one such image.
 #include "world/EventQueue.h"
+#include "world/NameLists.h"
+#include "rules/Tick.h"
+#include "sim/GameState.h"
 #include "session/Compressor.h"
 #include "session/GameSession.h"
 #include "ships/ShipManager.h"
@@ -22,7 +25,7 @@ void MakeFullGame() {
     g_Session.OpenLocalGame(kSessionSingle | kSessionRunning);
     g_Session.ResetGameState();
     g_World.Clear(1345 * kTicksPerYear + 59 * kTicksPerDay);
-    for (int t = 0; t < 40; ++t) g_World.AppendTown(static_cast<uint8_t>(t), static_cast<uint8_t>(t));
+    for (int t = 0; t < 40; ++t) g_World.AppendTown(static_cast<uint8_t>(t), static_cast<uint8_t>(t), g_NameLists);
     for (int m = 0; m < 45; ++m) {
         g_World.AddMerchant(static_cast<uint8_t>(m % 40), m == 0 ? 0 : 1, 1, 2);
         for (int t = m % 10; t < 40; t += 10) g_World.FindKontor(static_cast<uint16_t>(m), static_cast<uint16_t>(t), true);
@@ -34,7 +37,7 @@ void MakeFullGame() {
     }
     for (int e = 0; e < 400; ++e)
         if (CEvent* ev = g_EventQueue.Schedule(g_World.tick + 1000 + e * 37)) ev->type = 3;
-    g_World.AdvanceTime(g_World.tick + kTicksPerWeek, 0);
+    AdvanceTime(TheGameState(), g_World.tick + kTicksPerWeek);
 }
 
 void BM_SaveImage(benchmark::State& state) {

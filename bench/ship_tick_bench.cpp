@@ -6,8 +6,10 @@
 // Run from the build folder (the data set in ./data) or set VELMORA_DATA_DIR.
 
 #include "ships/SeaNavigator.h"
+#include "rules/Tick.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
+#include "world/NameLists.h"
 #include "world/TownTable.h"
 #include "world/World.h"
 
@@ -54,7 +56,7 @@ void BM_YearWith200Ships(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         world.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
-        for (int t = 0; t < 40; ++t) world.AppendTown(static_cast<uint8_t>(t), static_cast<uint8_t>(t));
+        for (int t = 0; t < 40; ++t) world.AppendTown(static_cast<uint8_t>(t), static_cast<uint8_t>(t), game.names);
         for (int m = 0; m < 10; ++m) world.AddMerchant(static_cast<uint8_t>(m * 4), 1, 1, 2);
         world.FinishSetup(0);
         game.navigator.BuildTownRoutes(world, game.townTable);
@@ -75,7 +77,7 @@ void BM_YearWith200Ships(benchmark::State& state) {
         state.ResumeTiming();
         for (uint32_t day = 0; day < kDaysPerYear; ++day) {
             SailOnByRota(ships);
-            world.AdvanceTime(world.tick + kTicksPerDay, 0);
+            AdvanceTime(game, world.tick + kTicksPerDay);
         }
         ticks += kTicksPerYear;
     }

@@ -5,6 +5,8 @@
 // offices.
 
 #include "../tests/world/TownDayKit.h"
+#include "rules/Tick.h"
+#include "sim/GameState.h"
 #include "session/GameSession.h"
 #include "world/Business.h"
 
@@ -24,7 +26,7 @@ void BM_FortyTownDays(benchmark::State& state) {
         test::MakeTownWorld(g_World, 40, 13);
         g_JobRequests.Clear();
         state.ResumeTiming();
-        g_World.AdvanceTime(g_World.tick + static_cast<uint32_t>(days) * kTicksPerDay, 0);
+        AdvanceTime(TheGameState(), g_World.tick + static_cast<uint32_t>(days) * kTicksPerDay);
         benchmark::DoNotOptimize(g_World.GetTown(0)->population);
         run += days;
     }

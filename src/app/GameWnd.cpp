@@ -19,7 +19,7 @@
 #include "platform/base/FilePath.h"
 #include "platform/base/System.h"
 #include "session/GameSession.h"
-#include "session/GameSettings.h"
+#include "world/GameSettings.h"
 #include "ships/SeaNavigator.h"
 
 #include <SDL.h>

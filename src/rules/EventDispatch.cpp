@@ -158,8 +158,6 @@ void DispatchEvents(CGameState& state, const CEventHandlerTable& handlers, uint3
     queue.SetDispatching(false);
 }
 
-void CEventQueue::Dispatch(uint32_t now) { DispatchEvents(TheGameState(), now); }
-
 // An expedition event for a convoy that left the chart.
 void ScheduleExpedition(CGameState&, uint16_t) {}
 

@@ -2,6 +2,7 @@
 
 #include "common/Cp1252.h"
 #include "platform/base/ProfileIni.h"
+#include "rules/Tick.h"
 #include "session/MapSetup.h"
 #include "session/Transport.h"
 #include "sim/GameState.h"
@@ -43,6 +44,20 @@ CGameCommand SaveRequest(const char* name) {
     CGameCommand save(kSaveGameMsg, -1);
     save.SetTextPiece(8, name, 12);
     return save;
+}
+
+// The world's ticks of one time step, up to `target`. A step scheduled under
+// another time mode is stale (the player has changed speed since): it runs
+// nothing, not even the cash cap. The commands a tick queued go out right
+// after it.
+void RunTimeStep(CGameSession& session, CGameState& state, uint32_t target, uint32_t mode) {
+    while (state.world.tick < target) {
+        if (mode != 0 && mode != session.timeMode) return;
+        AdvanceTick(state);
+        for (const CGameCommand& cmd : state.outbox) session.QueueCommand(cmd);
+        state.outbox.clear();
+    }
+    state.world.CapCash();
 }
 
 } // namespace
@@ -185,7 +200,7 @@ void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {
         break;
     case kAdvanceTimeMsg: {
         inTimeStep = 1;
-        g_World.AdvanceTime(static_cast<uint32_t>(cmd.a2), static_cast<uint32_t>(cmd.a3));
+        RunTimeStep(*this, TheGameState(), static_cast<uint32_t>(cmd.a2), static_cast<uint32_t>(cmd.a3));
         inTimeStep = 0;
         GameView().AfterTimeStep();
         if (severalPlayersMode) {

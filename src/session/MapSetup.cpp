@@ -6,7 +6,7 @@
 #include "rules/GameCommand.h"
 #include "session/Compressor.h"
 #include "session/GameSession.h"
-#include "session/GameSettings.h"
+#include "world/GameSettings.h"
 #include "world/NameLists.h"
 #include "world/Random.h"
 #include "world/TownTable.h"

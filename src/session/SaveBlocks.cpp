@@ -1,7 +1,7 @@
 #include "session/SaveBlocks.h"
 
 #include "common/Hash.h"
-#include "session/Statistics.h"
+#include "world/Statistics.h"
 #include "world/EventQueue.h"
 #include "world/LetterPool.h"
 #include "ships/ShipManager.h"

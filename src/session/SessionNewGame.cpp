@@ -2,7 +2,7 @@
 // loaded one-player game.
 
 #include "session/GameSession.h"
-#include "session/GameSettings.h"
+#include "world/GameSettings.h"
 #include "session/MapSetup.h"
 #include "sim/GameState.h"
 #include "world/PriceModel.h"

@@ -3,8 +3,8 @@
 #include "world/EventQueue.h"
 #include "world/LetterPool.h"
 #include "session/GameSession.h"
-#include "session/GameSettings.h"
-#include "session/Statistics.h"
+#include "world/GameSettings.h"
+#include "world/Statistics.h"
 #include "ships/SeaNavigator.h"
 #include "ships/ShipManager.h"
 #include "world/Business.h"
@@ -16,8 +16,10 @@
 
 namespace velmora {
 
-CGameState::CGameState()
-    : world(g_World), ships(g_ShipManager), navigator(g_SeaNavigator), events(g_EventQueue), letters(g_LetterPool),
+CGameState::CGameState() : CGameState(g_World) {}
+
+CGameState::CGameState(CWorld& otherWorld)
+    : world(otherWorld), ships(g_ShipManager), navigator(g_SeaNavigator), events(g_EventQueue), letters(g_LetterPool),
       prices(g_PriceModel), names(g_NameLists), townTable(g_TownTable), statistics(g_Statistics),
       jobRequests(g_JobRequests), rand(g_Rand), settings(g_GameSettings),
       seat{g_Session.ownSlot, g_Session.localMerchant, g_Session.severalPlayersMode, g_Session.inTimeStep} {

@@ -50,6 +50,9 @@ inline constexpr uint16_t kNoSlotMerchant = 0xFFFF;
 class CGameState {
 public:
     CGameState();
+    // The running game's state around another world (tests and tools that
+    // run a world of their own).
+    explicit CGameState(CWorld& otherWorld);
     CGameState(const CGameState&) = delete;
     CGameState& operator=(const CGameState&) = delete;
 

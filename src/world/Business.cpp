@@ -121,6 +121,10 @@ uint16_t CBusiness::GetSize() const {
 }
 
 void CBusiness::AdjustWorkers(uint16_t businessIndex) {
+    if (CTown* t = g_World.GetTown(town)) AdjustWorkers(businessIndex, *t);
+}
+
+void CBusiness::AdjustWorkers(uint16_t businessIndex, CTown& t) {
     int32_t target = static_cast<int32_t>(static_cast<float>(workplaces) * staffingRatio + 0.4f);
     target = std::clamp<int32_t>(target, 0, usablePlaces);
     if (target > workers) {
@@ -128,7 +132,7 @@ void CBusiness::AdjustWorkers(uint16_t businessIndex) {
         g_JobRequests.Push(static_cast<uint16_t>(~businessIndex),
                            static_cast<uint16_t>(std::min<int32_t>(missing, CJobRequestList::kMaxAmount)));
     } else if (target < workers) {
-        Dismiss(workers - target, true);
+        Dismiss(workers - target, true, t);
     }
 }
 
@@ -192,8 +196,18 @@ int32_t CBusiness::WagePerDay(bool computerOwner, const CTown& t) const {
 }
 
 void CBusiness::PayWages(CMerchant& owner, CKontor& office) const {
-    const CTown* t = g_World.GetTown(town);
-    const int32_t wage = t ? WagePerDay(owner.IsComputer(), *t) : 0;
+    if (const CTown* t = g_World.GetTown(town)) {
+        PayWages(owner, office, *t);
+        return;
+    }
+    PayWagesOf(owner, office, 0);
+}
+
+void CBusiness::PayWages(CMerchant& owner, CKontor& office, const CTown& t) const {
+    PayWagesOf(owner, office, WagePerDay(owner.IsComputer(), t));
+}
+
+void CBusiness::PayWagesOf(CMerchant& owner, CKontor& office, int32_t wage) const {
     owner.accounts[kAccRunningCosts] += wage;
     owner.accounts[kAccRunningCostsStat] += wage;
     office.weekBooks[CKontor::kBookWages][0] += wage;

@@ -108,11 +108,15 @@ public:
     void SetWorkplaces(uint16_t usable, uint16_t finished, uint16_t all);
     // Hires through the request list or dismisses toward the target.
     void AdjustWorkers(uint16_t businessIndex);
+    void AdjustWorkers(uint16_t businessIndex, CTown& town);
     // Workers leave with their households to the town's beggars; without
     // `all` one worker stays.
     void Dismiss(int32_t n, bool all);
     void Dismiss(int32_t n, bool all, CTown& town);
     void PayWages(CMerchant& owner, CKontor& office) const;
+    void PayWages(CMerchant& owner, CKontor& office, const CTown& town) const;
+    // Books `wage` to the owner and the office, and counts the workers.
+    void PayWagesOf(CMerchant& owner, CKontor& office, int32_t wage) const;
     // Runs the rule on the office's store, prices the output and marks the
     // producing type in `producingBits`.
     void Produce(CKontor& office, CTown& town, uint32_t day, uint32_t* producingBits);

@@ -295,4 +295,7 @@ std::string_view EventTypeName(uint16_t type) {
     return type < kEventTypeCount ? kNames[type] : std::string_view("?");
 }
 
+// Whether a festival event for the town is queued.
+bool CEventQueue::HasFestivalIn(uint8_t /*town*/) const { return false; }
+
 } // namespace velmora

@@ -59,9 +59,6 @@ public:
     // without a later due tick waits for the next tick, so that it cannot run
     // again and again in one dispatch.
     void SettleRun(uint16_t index, bool keep, uint32_t wasDue, uint32_t now);
-    // The running game's events due by `now` (DispatchEvents on the game
-    // state, whose queue this is).
-    void Dispatch(uint32_t now);
     // Unlinks and frees every pending event of the type.
     void RemoveAllOfType(uint16_t type);
     // The land-wagon events whose owner is told and that stand in the town,
@@ -70,6 +67,8 @@ public:
     std::vector<uint16_t> ListWagonsOfTown(uint8_t town, uint32_t now) const;
     // Sets the last turn notice of the merchant's turn event to now.
     void StampTurnReminder(uint16_t merchant, uint32_t now);
+    // Whether a festival event for the town is queued.
+    bool HasFestivalIn(uint8_t town) const;
     // Empties the queue and schedules the events of a new game.
     void ScheduleInitialEvents(uint32_t startTick, uint16_t rnd);
 

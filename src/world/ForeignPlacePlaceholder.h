@@ -1,6 +1,7 @@
 #pragma once
-// Placeholder of a foreign trading place (`CForeignPlace`) until its own
-// header lands. The world holds sixteen; places 0..14 are stepped and saved.
+// A foreign trading place (`CForeignPlace`) in its short form: the calls the
+// world makes and an empty save form. The world holds sixteen; places 0..14
+// are stepped and saved.
 // What the world uses:
 //   calls   Clear, DailyStep, GetSaveSize, Save, Load(reader, version)
 // Placeholder save form: empty.
@@ -15,6 +16,7 @@ namespace velmora {
 class CForeignPlace {
 public:
     void Clear() {}
+    // The foreign place's market day.
     void DailyStep() {}
     size_t GetSaveSize() const { return 0; }
     void Save(ByteWriter&) const {}

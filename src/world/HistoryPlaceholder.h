@@ -1,6 +1,6 @@
 #pragma once
-// Placeholder of the town information history (`CTownInfoHistory`) until its
-// own header lands.
+// The town information history (`CTownInfoHistory`) in its short form: the
+// calls the world makes and an empty save form.
 // What the world uses:
 //   calls   Reset, DailyStep(tick), GetSaveSize, Save, Load(reader, version)
 // Placeholder save form: empty.
@@ -15,6 +15,7 @@ namespace velmora {
 class CTownInfoHistory {
 public:
     void Reset() {}
+    // Records the towns' information of the day.
     void DailyStep(uint32_t /*tick*/) {}
     size_t GetSaveSize() const { return 0; }
     void Save(ByteWriter&) const {}

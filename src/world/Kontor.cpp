@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "world/LetterPool.h"
 #include "ships/ShipManager.h"
 #include "world/Business.h"
 #include "sim/GameView.h"
@@ -35,10 +34,6 @@ constexpr uint32_t kFamineFlag = 0x1000;
 constexpr uint32_t kSiegeFlag = 0x10;
 constexpr int32_t kFireBudgetCap = 400000;
 constexpr int32_t kFireUnitsCap = 200;
-constexpr uint32_t kTicksPerDayHere = 256;
-// Letter types: the office is finished; a fire in the warehouse.
-constexpr uint8_t kLetterOfficeBuilt = 96;
-constexpr uint8_t kLetterWarehouseFire = 117;
 
 // Building kinds the office counts.
 constexpr int kProductionKinds = 21;
@@ -279,7 +274,6 @@ bool CKontor::WarehouseFire(uint32_t tick, std::array<int32_t, 3>* lostGoods, st
         }
     }
     bool any = false;
-    std::array<uint16_t, 3> lost = {0xFFFF, 0xFFFF, 0xFFFF};
     for (int p = 2; p >= 0; --p) {
         const int g = top[p];
         const int32_t unit = GoodTradeUnit(g);
@@ -292,28 +286,15 @@ bool CKontor::WarehouseFire(uint32_t tick, std::array<int32_t, 3>* lostGoods, st
         stock[g] -= burnt;
         budget -= burnt;
         if (lostAmounts) (*lostAmounts)[p] = burnt;
-        lost[p] = static_cast<uint16_t>((g << 8) | static_cast<uint8_t>(units));
         any = true;
-    }
-    const CMerchant* m = g_World.GetMerchant(owner);
-    if (any && m) {
-        // Three goods slots (good in the high byte, loads or barrels in the
-        // low byte; 0xFFFF none), then the owner's family and first name.
-        CLetter letter;
-        letter.type = kLetterWarehouseFire;
-        letter.key = town;
-        for (int p = 0; p < 3; ++p) letter.SetU16At(8 + 2 * p, lost[p]);
-        letter.SetU8At(14, m->familyNameIndex);
-        letter.SetU8At(15, m->firstNameIndex);
-        g_LetterPool.PostLetter(owner, letter);
     }
     return any;
 }
 
 // ---- The day and the week ----
 
-uint16_t CKontor::RecountBusinesses() {
-    CTown* t = g_World.GetTown(town);
+uint16_t CKontor::RecountBusinesses(CWorld& world) {
+    CTown* t = world.GetTown(town);
     if (!t) return 0;
     const bool siege = (t->situation & kSiegeFlag) != 0;
     std::array<std::array<uint16_t, 3>, kProductionKinds> counts{}; // all, finished, inside
@@ -336,103 +317,24 @@ uint16_t CKontor::RecountBusinesses() {
         if (!siege || kind == 5) counts[kind][2] = counts[kind][1];
     uint16_t ironWorkers = 0;
     steps = 0;
-    for (uint16_t i = firstBusiness; i < g_World.GetBusinessCapacity() && steps++ <= g_World.GetBusinessCapacity();) {
-        CBusiness& b = *g_World.GetBusiness(i);
+    for (uint16_t i = firstBusiness; i < world.GetBusinessCapacity() && steps++ <= world.GetBusinessCapacity();) {
+        CBusiness& b = *world.GetBusiness(i);
         if (b.type < kProductionKinds) {
             auto& c = counts[b.type];
             b.SetWorkplaces(c[2], c[1], c[0]);
             c = {0, 0, 0};
         }
-        b.AdjustWorkers(i);
+        b.AdjustWorkers(i, *t);
         if (b.type == 14) ironWorkers = static_cast<uint16_t>(ironWorkers + b.workers);
         i = b.next;
     }
     return ironWorkers;
 }
 
-void CKontor::DailyUpdate(uint16_t /*index*/) {
-    CMerchant* m = g_World.GetMerchant(owner);
-    CTown* t = g_World.GetTown(town);
-    if (!m || !t) return;
-    consumedToday.fill(0);
-    producedToday.fill(0);
-    m->producingTypes[town] = 0;
 
-    for (int c = 0; c < 3; ++c) {
-        const int32_t rent = Rent(c, rentLevel[c], residents[c]);
-        m->accounts[kAccRentsReceived] += rent;
-        m->accounts[kAccRentsReceivedStat] += rent;
-        weekBooks[kBookRents][0] += rent;
-    }
-
-    const uint32_t day = g_World.tick / kTicksPerDayHere;
-    for (int g = 0; g < kGoodsCount; ++g) {
-        const size_t at = (static_cast<size_t>(g) * 8 + (day & 7)) * 2;
-        marketReserve[at] = marketReserve[at + 1] = 0;
-    }
-
-    workerCount = 0;
-    workplaceCount = static_cast<uint16_t>(capacity / 200 + 2);
-
-    size_t steps = 0;
-    for (uint16_t i = firstBusiness; i < g_World.GetBusinessCapacity() && steps++ <= g_World.GetBusinessCapacity();) {
-        CBusiness& b = *g_World.GetBusiness(i);
-        b.town = town;
-        b.Produce(*this, *t, day, &m->producingTypes[town]);
-        b.PayWages(*m, *this);
-        i = b.next;
-    }
-
-    if (HasAdministrator()) {
-        const int32_t staff = GetStaffCost();
-        m->accounts[kAccRunningCosts] += staff;
-        m->accounts[kAccRunningCostsStat] += staff;
-        ++workerCount;
-        weekBooks[kBookStaff][0] += staff;
-    }
-    const int32_t guardPay = guards * kGuardPay;
-    m->accounts[kAccRunningCosts] += guardPay;
-    m->accounts[kAccRunningCostsStat] += guardPay;
-    workerCount = static_cast<uint16_t>(workerCount + guards);
-    weekBooks[kBookWages][0] += guardPay;
-
-    if (flags & kComputerTrading) {
-        if (m->IsComputer())
-            ComputerOfficeTrade(*m, *t);
-        else
-            flags &= static_cast<uint16_t>(~kComputerTrading);
-    } else {
-        if (flags & kBuyRawMaterials) BuyToMinimum(*m, *t);
-        if (flags & kTradeByLimits) AdministratorTrade(*m, *t);
-    }
-
-    int64_t load = extraLoad;
-    for (int32_t s : stock) load += s;
-    const int64_t over = load - int64_t(capacity) * kLoadUnits;
-    if (over > 0) {
-        const auto fee = static_cast<int32_t>((over + kLoadUnits - 1) / kLoadUnits);
-        m->accounts[kAccOverflowFeesStat] += fee;
-        m->accounts[kAccRentsPaid] += fee;
-    }
-
-    if (buildDays != 0) {
-        --buildDays;
-        // The town view shows the office rising (its owner's, in this town).
-        GameView().OfficeConstructionProgress(owner, town, kBuildDays - std::min<uint16_t>(buildDays, kBuildDays));
-        if (buildDays == 0) {
-            CLetter letter;
-            letter.type = kLetterOfficeBuilt;
-            letter.key = town;
-            g_LetterPool.PostLetter(owner, letter);
-            capacity = static_cast<uint16_t>(capacity + kFoundingLoads);
-            capacityBuilding = static_cast<uint16_t>(std::max(capacityBuilding - kFoundingLoads, 0));
-        }
-    }
-}
-
-void CKontor::AddDailyTaxes() {
-    CMerchant* m = g_World.GetMerchant(owner);
-    const CTown* t = g_World.GetTown(town);
+void CKontor::AddDailyTaxes(CWorld& world) {
+    CMerchant* m = world.GetMerchant(owner);
+    const CTown* t = world.GetTown(town);
     if (!m || !t) return;
     const int32_t tax = t->localTax * (buildingCount + houseCount + 1);
     m->accounts[kAccTaxesStat] += tax;
@@ -441,12 +343,12 @@ void CKontor::AddDailyTaxes() {
     weekBooks[kBookTaxes][0] += tax;
 }
 
-void CKontor::WeeklyRollover() {
+void CKontor::WeeklyRollover(CWorld& world) {
     for (auto& pair : weekBooks) pair[1] = pair[0];
     marketHeader = (marketHeader & 0xFFFFu) | (marketHeader << 16);
     const int32_t half = weekBooks[kBookTaxes][0] / 2;
     if (half > 0)
-        if (CTown* t = g_World.GetTown(town)) t->AddIncome(half, 0, g_World.tick);
+        if (CTown* t = world.GetTown(town)) t->AddIncome(half, 0, world.tick);
     for (auto& pair : weekBooks) pair[0] = 0;
     marketHeader &= 0xFFFF0000u;
 }
@@ -456,89 +358,7 @@ void CKontor::TakeFromTown(CTown& t, int good, int32_t amount) {
     stock[good] += amount;
 }
 
-void CKontor::AdministratorTrade(CMerchant& m, CTown& t) {
-    int32_t discount = 100;
-    if (HasAdministrator()) discount = 100 - 2 * (g_ShipManager.GetPerson(administrator)->kind / 43);
-    for (int g = kGoodsCount - 1; g >= 0; --g) {
-        const int32_t limit = priceLimit[g];
-        if (limit > 0) {
-            const int32_t surplus = stock[g] - minStock[g];
-            if (surplus <= 0) continue;
-            const MarketGood market = MarketOf(t, g);
-            int64_t amount = int64_t(g_PriceModel.GetSellStockLimit(g, market, limit)) - t.stock[g];
-            amount = std::min<int64_t>(amount, surplus);
-            if (amount <= 0) continue;
-            const auto n = static_cast<int32_t>(amount);
-            const int32_t revenue = g_PriceModel.GetSaleRevenue(g, market, n);
-            t.stock[g] += n;
-            stock[g] -= n;
-            m.cash += revenue;
-            weekBooks[kBookTrade][0] -= revenue;
-            m.RecordSaleToTown(town, g, revenue, n, true);
-        } else if (limit < 0) {
-            const int32_t shortfall = minStock[g] - stock[g];
-            if (shortfall <= 0) continue;
-            const MarketGood market = MarketOf(t, g);
-            const int64_t floor = g_PriceModel.GetBuyStockLimit(g, market, -limit, 0);
-            int64_t amount = int64_t(t.stock[g]) - floor;
-            amount = std::min<int64_t>({amount, shortfall, t.stock[g]});
-            if (amount <= 0) continue;
-            const auto n = static_cast<int32_t>(amount);
-            int64_t cost = g_PriceModel.GetPurchaseCost(g, market, n);
-            cost = cost >= 0x1000000 ? cost / 100 * discount : cost * discount / 100;
-            if (m.cash < cost) continue;
-            const auto c = static_cast<int32_t>(cost);
-            t.stock[g] -= n;
-            AddGoodsForCost(g, n, c);
-            weekBooks[kBookTrade][0] += c;
-            m.cash -= c;
-            m.RecordPurchaseFromTown(town, g, c, n, true);
-        }
-    }
-}
 
-void CKontor::BuyToMinimum(CMerchant& m, CTown& t) {
-    for (int g = kGoodsCount - 1; g >= 0; --g) {
-        const int32_t need = consumedToday[g] - stock[g];
-        if (need <= 0) continue;
-        const int32_t cost = g_PriceModel.GetPurchaseCost(g, MarketOf(t, g), need);
-        // Only while the town's price is at most 30 % above the base price.
-        if (static_cast<float>(need) * kGoodBasePrice[g] * 1.3f < static_cast<float>(cost)) continue;
-        if (m.cash < cost) continue;
-        weekBooks[kBookTrade][0] += cost;
-        m.cash -= cost;
-        m.RecordPurchaseFromTown(town, g, cost, need, true);
-        TakeFromTown(t, g, std::min(need, std::max(t.stock[g], 0)));
-    }
-}
 
-void CKontor::ComputerOfficeTrade(CMerchant& m, CTown& t) {
-    for (int g = 0; g < kTradeGoodsCount; ++g) {
-        const auto& th = t.thresholds[g];
-        if (stock[g] < minStock[g]) {
-            int32_t buy = minStock[g] - stock[g];
-            buy = std::min(buy, t.stock[g] - th[0]);
-            if (buy <= 0) continue;
-            const int32_t cost = g_PriceModel.GetPurchaseCost(g, MarketOf(t, g), buy);
-            weekBooks[kBookTrade][0] += cost;
-            m.cash -= cost; // a computer office buys whatever its cash says
-            m.RecordPurchaseFromTown(town, g, cost, buy, true);
-            TakeFromTown(t, g, buy);
-        } else {
-            const int32_t surplus = stock[g] - minStock[g];
-            if (surplus <= 0) continue;
-            const int32_t atMarket = std::clamp(th[1] - t.stock[g], 0, surplus);
-            int64_t revenue = atMarket > 0 ? g_PriceModel.GetSaleRevenue(g, MarketOf(t, g), atMarket) : 0;
-            revenue += Trunc(static_cast<float>(surplus - atMarket) * kGoodBasePrice[g]);
-            // What the market cannot hold beyond its top threshold is lost.
-            t.stock[g] = static_cast<int32_t>(
-                std::min<int64_t>(int64_t(t.stock[g]) + surplus, std::max(th[3], t.stock[g])));
-            stock[g] -= surplus;
-            const auto rev = static_cast<int32_t>(std::min<int64_t>(revenue, INT32_MAX));
-            m.cash += rev;
-            m.RecordSaleToTown(town, g, rev, surplus, true);
-        }
-    }
-}
 
 } // namespace velmora

@@ -16,6 +16,8 @@
 namespace velmora {
 
 class CTown;
+class CWorld;
+class CGameState;
 class CMerchant;
 struct BuildingInfo;
 
@@ -71,14 +73,10 @@ public:
     // Goods for a festival's guests; returns their price in the town.
     int32_t TakeFestivalGoods(int32_t guests, const CTown& town);
     // A fire in the warehouse: the three largest stocks burn in part.
-    // Returns whether anything was lost (the caller posts the letter).
+    // Returns whether anything was lost (the rules post the letter).
     bool WarehouseFire(uint32_t tick, std::array<int32_t, 3>* lostGoods = nullptr,
                        std::array<int32_t, 3>* lostAmounts = nullptr);
 
-    // Takes goods for a purchase or a transfer: first from the owner's ships
-    // lying in the town, then from the store. `amount` gets what could not be
-    // found.
-    void TakeGoods(int good, int32_t* amount);
     // After a building of the office was finished, burnt, moved or sold:
     // storage, building and house counts, neighbouring farms, and one
     // business per building type (KontorBuildings.cpp).
@@ -101,13 +99,20 @@ public:
     // ---- The day and the week ----
     // Counts the buildings of each kind and sets the businesses' workplaces;
     // returns the workers of the office's iron works.
-    uint16_t RecountBusinesses();
-    void DailyUpdate(uint16_t index);
-    void AddDailyTaxes();
-    void WeeklyRollover();
-    void AdministratorTrade(CMerchant& ownerRecord, CTown& t);
-    void BuyToMinimum(CMerchant& ownerRecord, CTown& t);
-    void ComputerOfficeTrade(CMerchant& ownerRecord, CTown& t);
+    uint16_t RecountBusinesses(CWorld& world);
+    // The office's day and its trading with the town (rules/KontorDay.cpp).
+    void DailyUpdate(CGameState& state);
+    void AdministratorTrade(CGameState& state, CMerchant& ownerRecord, CTown& t);
+    void BuyToMinimum(CGameState& state, CMerchant& ownerRecord, CTown& t);
+    void ComputerOfficeTrade(CGameState& state, CMerchant& ownerRecord, CTown& t);
+    // Takes goods for a purchase or a transfer: first from the owner's ships
+    // lying in the town, then from the store. `amount` gets what could not be
+    // found (rules/KontorDay.cpp).
+    void TakeGoods(CGameState& state, int good, int32_t* amount);
+    void AddDailyTaxes(CWorld& world);
+    void WeeklyRollover(CWorld& world);
+    bool HasAdministrator() const;
+    void TakeFromTown(CTown& t, int good, int32_t amount);
 
     // ---- Fields after the market group ----
     // The founding tick, which the world stamps when it opens the office.
@@ -142,9 +147,6 @@ public:
     // The daily rent of a house class at a rent level for its residents.
     static int32_t Rent(int houseClass, int level, int32_t residents);
 
-private:
-    bool HasAdministrator() const;
-    void TakeFromTown(CTown& t, int good, int32_t amount);
 };
 
 } // namespace velmora

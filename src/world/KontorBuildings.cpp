@@ -20,8 +20,6 @@ constexpr uint8_t kLastHouseKind = 29;
 constexpr std::array<uint16_t, 3> kHouseRoom = {80, 140, 280};
 // Farms whose neighbouring buildings of the same kind share a picture.
 constexpr std::array<uint8_t, 6> kFieldKinds = {4, 9, 10, 15, 16, 20};
-// Ships in these states lie in the town's port.
-constexpr uint16_t kFirstStateAway = 4;
 
 // The 20 cells around a farm at (row x, column y): four anchors, then each
 // cell one column to the left of the one four places earlier, its row nudged
@@ -177,31 +175,6 @@ bool CKontor::FindBusinessSite(uint8_t& row, uint8_t& col, int n, uint8_t kind) 
     return keptSite;
 }
 
-void CKontor::TakeGoods(int good, int32_t* amount) {
-    if (!IsValidGood(good) || *amount <= 0) return;
-    if (stock[good] < *amount) {
-        const int32_t unit = GoodTradeUnit(good);
-        const CMerchant* m = g_World.GetMerchant(owner);
-        size_t steps = 0;
-        for (uint16_t s = m ? m->firstShip : 0xFFFF;
-             s < g_ShipManager.ShipCount() && steps++ <= g_ShipManager.ShipCount() && *amount > std::max(stock[good], 0);) {
-            CShip& ship = *g_ShipManager.GetShip(s);
-            s = ship.nextOfOwner;
-            if (!ship.IsUsed() || ship.town != town || ship.state >= kFirstStateAway) continue;
-            const int32_t missing = *amount - std::max(stock[good], 0);
-            const int32_t taken = std::min(std::max(ship.cargo[good], 0), missing);
-            if (taken <= 0) continue;
-            ship.cargo[good] -= taken;
-            // What stays aboard is kept in whole loads or barrels.
-            ship.cargo[good] -= ship.cargo[good] % unit;
-            ship.RecountCargo();
-            *amount -= taken;
-        }
-    }
-    const int32_t fromStore = std::min(*amount, std::max(stock[good], 0));
-    stock[good] -= fromStore;
-    *amount -= fromStore;
-}
 
 void CKontor::UpdateFromBuildings() {
     CTown* t = g_World.GetTown(town);

@@ -161,6 +161,10 @@ public:
     void AddTownDonation(uint32_t town, int32_t money, int difficulty);
     void PenaliseFine(uint32_t town, int32_t money);
 
+    // The standing figure 0..14 by which letters and screens address him:
+    // 0..7 by social points and company value, 8..14 by title score when
+    // that weighs more.
+    uint8_t GetRankValue() const;
     // House picture level 0..4 from the rank in the home town.
     int GetHouseLevel() const;
     bool IsEligibleForOffice() const;

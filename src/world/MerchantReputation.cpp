@@ -98,4 +98,21 @@ void CMerchant::PenaliseFine(uint32_t town, int32_t money) {
     reputation[town][kCivicPart] -= money < 1000000 ? static_cast<float>(money) * 0.0001f : 10.0f;
 }
 
+uint8_t CMerchant::GetRankValue() const {
+    double b = socialPoints >> 8;
+    if (companyValue > 39999) b += companyValue / 40000;
+    const double c = titleScore;
+    if (c / 120 > b / 200) {
+        constexpr double kTitleSteps[] = {5, 10, 20, 35, 65, 90, 120};
+        if (c < kTitleSteps[0]) return 0;
+        for (uint8_t i = 1; i < 7; ++i)
+            if (c < kTitleSteps[i]) return static_cast<uint8_t>(7 + i);
+        return 14;
+    }
+    constexpr double kSocialSteps[] = {10, 20, 30, 50, 100, 150, 200};
+    for (uint8_t i = 0; i < 7; ++i)
+        if (b < kSocialSteps[i]) return i;
+    return 7;
+}
+
 } // namespace velmora

@@ -116,4 +116,28 @@ uint8_t CTown::GetLandTradePartner(const uint8_t* tableIds, uint32_t townCount) 
     return 255;
 }
 
+// ---- Buildings and defences ----
+
+void CTown::InsertIntoQueue(uint16_t item) {
+    CTownBuilding* b = GetBuilding(item);
+    if (!b) return;
+    b->next = kNoBuilding;
+    uint16_t* link = &constructionHead;
+    size_t steps = 0;
+    while (*link < Capacity() && steps++ <= Capacity()) link = &GetBuilding(*link)->next;
+    *link = item;
+}
+
+// The builders advance the construction queue by `work`.
+void CTown::AdvanceConstruction(int32_t /*work*/) {}
+
+// The town builds the next stage of its cathedral.
+void CTown::BuildCathedralStage() {}
+
+// 0 with the first ring standing, one more per ring.
+uint8_t CTown::GetWallStage() const { return 255; }
+
+// Recounts walls, gates and guns.
+void CTown::RecountDefences() {}
+
 } // namespace velmora

@@ -300,11 +300,22 @@ public:
     // good, for the world's flow sums.
     void AddWorkshopFlows(int32_t produced[kGoodsCount], int32_t expected[kGoodsCount]) const;
 
-    // ---- The town's day (TownDay.cpp) ----
-    // The daily step, run by the world's tick plan on the town's own tick.
-    void DailyUpdate(CWorld& world, uint16_t dayOfYear);
-    // The population's daily use of the goods, and famine.
-    void ConsumeGoods(CWorld& world);
+    // ---- Buildings and defences (Town.cpp) ----
+    // Puts a new building item at the end of the construction queue.
+    void InsertIntoQueue(uint16_t item);
+    // The builders advance the construction queue by `work`.
+    void AdvanceConstruction(int32_t work);
+    // The town builds the next stage of its cathedral.
+    void BuildCathedralStage();
+    // The wall stage: 0 with the first ring standing, one more per ring;
+    // 255 without walls.
+    uint8_t GetWallStage() const;
+    // Recounts the walls, gates and guns (`wallStrength`, `guns`).
+    void RecountDefences();
+
+    // ---- The town's day (rules/TownDay.cpp, run by `TownDay`) ----
+    // The population's daily use of the goods; true when a famine began.
+    bool ConsumeGoods();
     // The scarcest good among those the town's own units make (31 none).
     uint16_t FindScarceLocalGood() const;
     // The good the population lacks most, as `situation` bits 17..22.
@@ -320,10 +331,9 @@ public:
     void KeepWorkforce(CWorld& world);
     void SmoothOutflow();
     void MarkStock();
-    void PlanMines(CWorld& world, int32_t ironWorkers);
+    void PlanMines(int32_t ironWorkers);
     void UpdateSatisfaction(CWorld& world);
     void HireBeggars(CWorld& world, uint16_t dayOfYear);
-    void RunOffices(CWorld& world, uint16_t dayOfYear);
     void MoveClasses(CWorld& world);
     void UpdateHousing(CWorld& world);
     void UpdateBeggars(const CWorld& world);
@@ -333,6 +343,8 @@ public:
     int GetShipyardLevel() const;
     // Guards of kind 0..3: hiring (1 when one was ordered) and dismissing.
     uint8_t HireGuard(CWorld& world, uint32_t kind);
+    // The same at the given wall stage.
+    uint8_t HireGuard(CWorld& world, uint32_t kind, uint8_t wallStage);
     void DismissGuard(uint32_t kind);
 
     // ---- Save block (TownSave.cpp) ----

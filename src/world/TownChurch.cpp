@@ -4,7 +4,6 @@
 #include "ships/ShipManager.h"
 #include "world/Kontor.h"
 #include "world/PriceModel.h"
-#include "world/TownHooks.h"
 #include "world/TownProject.h"
 #include "world/World.h"
 
@@ -18,7 +17,7 @@ bool Give(CWorld& world, uint16_t merchant, uint8_t town, int32_t money, Project
     CMerchant* m = world.GetMerchant(merchant);
     if (!t || !m) return false;
     const int32_t counted = (t->project.*op)({m->cash, m->accounts[kAccOtherPayments]}, money, world.startLevel);
-    if (counted > 0) GetTownHooks().AddTownDonation(world, merchant, town, counted);
+    if (counted > 0) m->AddTownDonation(town, counted, world.startLevel);
     return true;
 }
 } // namespace
@@ -65,7 +64,7 @@ bool ContributeGoods(CWorld& world, uint16_t merchant, uint8_t town, uint8_t sha
     // gift claims more; a command claiming more is held to what it gave.
     const int64_t weight = std::min<int64_t>(share, value / 8);
     const auto counted = static_cast<int32_t>(std::min<int64_t>(value, INT32_MAX));
-    if (weight >= 10 && counted > 0) GetTownHooks().AddTownDonation(world, merchant, town, counted);
+    if (weight >= 10 && counted > 0) m->AddTownDonation(town, counted, world.startLevel);
     if (weight >= 50) t->situation |= TownSituation::kImmigrationWave;
     return everything;
 }
@@ -75,7 +74,7 @@ void RunTownProjectDay(CWorld& world, uint8_t town) {
     if (!t) return;
     std::array<int32_t, kGoodsCount> firstThreshold{};
     for (int g = 0; g < kGoodsCount; ++g) firstThreshold[g] = t->thresholds[g][0];
-    if (t->project.DailyUpdate(t->stock, firstThreshold, world.startLevel)) GetTownHooks().BuildCathedralStage(world, *t);
+    if (t->project.DailyUpdate(t->stock, firstThreshold, world.startLevel)) t->BuildCathedralStage();
 }
 
 } // namespace velmora

@@ -3,7 +3,6 @@
 // toward zero.
 #include "world/Town.h"
 
-#include "world/TownHooks.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -145,7 +144,7 @@ void CTown::AddIncome(int32_t amount, uint32_t kind, uint32_t tick) {
 void CTown::CloseAccounts(CWorld& world) {
     if (mayor < world.GetMerchantCount()) {
         const int64_t v = int64_t(ledgerLast[9]) + ledger[9] - ledgerLast[3] - ledger[3];
-        if (v > 0) GetTownHooks().PenaliseFine(world, mayor, index, Clamp32(v / 2));
+        if (v > 0) world.GetMerchant(mayor)->PenaliseFine(index, Clamp32(v / 2));
     }
     ledgerLast = ledger;
     ledger.fill(0);

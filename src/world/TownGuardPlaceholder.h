@@ -1,7 +1,8 @@
 #pragma once
-// Placeholder of the town guard and siege record (`CTownGuard`) until the
-// battles' own header lands. One record per town, in a parallel array that
-// the world creates, grows, saves and loads with the towns.
+// The town guard and siege record (`CTownGuard`) in its short form: the
+// calls the world and the towns make and an empty save form. One record per
+// town, in a parallel array that the world creates, grows, saves and loads
+// with the towns.
 // What the world uses:
 //   fields  town
 //   calls   DailyStep, TickStep, GetSaveSize, Save, Load(reader, version)
@@ -20,7 +21,9 @@ class CTownGuard {
 public:
     uint8_t town = 0;
 
+    // The guards' daily pay and training.
     void DailyStep() {}
+    // The siege's and the guards' tick.
     void TickStep() {}
     int32_t GetArmyStrength() const { return 0; }
     size_t GetSaveSize() const { return 0; }

@@ -2,7 +2,6 @@
 
 #include "world/Business.h"
 #include "world/Town.h"
-#include "world/TownHooks.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -361,9 +360,9 @@ void CTownUnit::GuardUpkeep(CTown& town, CWorld& world, uint32_t day) {
     }
 }
 
-void CTownUnit::RunDay(CTown& town, CWorld& world, uint32_t day) {
+int32_t CTownUnit::RunDay(CTown& town, CWorld& world, uint32_t day) {
     const bool yardWorking = (town.buildingFlags & TownBuildings::kShipyardWorking) != 0;
-    if (workers == 0 && type != 0 && !(type == 1 && yardWorking)) return;
+    if (workers == 0 && type != 0 && !(type == 1 && yardWorking)) return 0;
 
     ProductionInput in;
     in.type = type;
@@ -372,6 +371,7 @@ void CTownUnit::RunDay(CTown& town, CWorld& world, uint32_t day) {
     in.day = day;
     in.townUnit = true;
     int32_t wanted = workers;
+    int32_t yardWork = 0;
     switch (type) {
     case 0:
         GuardUpkeep(town, world, day);
@@ -381,7 +381,7 @@ void CTownUnit::RunDay(CTown& town, CWorld& world, uint32_t day) {
         break;
     case 1: {
         const ProductionResult r = RunProductionRule(in, town, town);
-        GetTownHooks().ShipyardWork(world, town, r.shipyardWork);
+        yardWork = r.shipyardWork;
         wanted = std::min<int32_t>({static_cast<int32_t>(town.shipyardRate * 3.0f + 10.0f), workers + 3, 40});
         break;
     }
@@ -390,7 +390,7 @@ void CTownUnit::RunDay(CTown& town, CWorld& world, uint32_t day) {
         const int32_t s = town.satisfaction[2] * 5 + town.satisfaction[1] * 2 + town.satisfaction[0];
         if (s < 0) wanted = std::max(wanted + (s + 7) / 8, 5);
         const ProductionResult r = RunProductionRule(in, town, town);
-        GetTownHooks().AdvanceConstruction(world, town, r.constructionWork);
+        town.AdvanceConstruction(r.constructionWork);
         wanted = std::max(wanted, 5);
         break;
     }
@@ -399,7 +399,7 @@ void CTownUnit::RunDay(CTown& town, CWorld& world, uint32_t day) {
         wanted = 5;
         break;
     default: {
-        if (type >= kTownUnitCount) return;
+        if (type >= kTownUnitCount) return 0;
         const int g = kTypeGood[type];
         const int32_t s0 = town.stock[g];
         town.stockMark[g] -= s0;
@@ -427,6 +427,7 @@ void CTownUnit::RunDay(CTown& town, CWorld& world, uint32_t day) {
     }
     }
     MoveWorkforce(town, wanted);
+    return yardWork;
 }
 
 void CTownWorkshop::RunDay(CTown& town, const CWorld& world) {

@@ -16,6 +16,8 @@ class CTown;
 class CWorld;
 
 inline constexpr int kTownUnitCount = 21;
+// The unit of type 1 works on the quay: building and repairing ships.
+inline constexpr uint8_t kShipyardUnit = 1;
 // The weapon smith's items beyond the hand weapons 20..23: ship weapons of
 // kinds 0..5 are items 24..29, cutlasses item 30; nothing wanted is 255.
 inline constexpr uint8_t kFirstShipWeaponItem = 24;
@@ -48,8 +50,10 @@ public:
 
     // ---- The day (TownUnit.cpp) ----
     // Runs the unit's rule on the town's own market and moves its workforce
-    // toward what the rule wants; `day` is the world's day number.
-    void RunDay(CTown& town, CWorld& world, uint32_t day);
+    // toward what the rule wants; `day` is the world's day number. Returns
+    // the quay's work of the day (0 for every other unit), which goes to the
+    // ships of the town's shipyard.
+    int32_t RunDay(CTown& town, CWorld& world, uint32_t day);
     // For types 4..20: a few workers while the town is saturated with the
     // unit's good, more the emptier its market is.
     uint16_t GetWantedWorkers(const CTown& town) const;

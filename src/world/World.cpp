@@ -2,8 +2,6 @@
 
 #include "world/NameLists.h"
 
-#include "session/GameSession.h"
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -33,11 +31,9 @@ constexpr BuildingReserve kBuildingReserves[] = {
 
 } // namespace
 
-CWorld::CWorld() : m_hooks(&DefaultWorldHooks()) {
+CWorld::CWorld() {
     for (TownRequest& r : townRequests) r.Clear();
 }
-
-void CWorld::SetHooks(WorldHooks* hooks) { m_hooks = hooks ? hooks : &DefaultWorldHooks(); }
 
 uint16_t CWorld::GetMerchantIndex(const CMerchant* m) const {
     if (m_merchants.empty() || m < m_merchants.data() || m >= m_merchants.data() + m_merchants.size())
@@ -53,7 +49,7 @@ uint16_t CWorld::GetKontorIndex(const CKontor* k) const {
 
 // --- Towns and distances ---
 
-uint8_t CWorld::AppendTown(uint8_t tableId, uint8_t layoutId) {
+uint8_t CWorld::AppendTown(uint8_t tableId, uint8_t layoutId, CNameLists& names) {
     size_t n = m_towns.size();
     if (n >= kMaxTowns) return 0xFF;
     CTown town;
@@ -67,7 +63,7 @@ uint8_t CWorld::AppendTown(uint8_t tableId, uint8_t layoutId) {
     m_guards.push_back(guard);
     townTableIndex[n] = tableId;
     townLayout[n] = layoutId;
-    g_NameLists.AssignTownName(static_cast<uint32_t>(n), tableId);
+    names.AssignTownName(static_cast<uint32_t>(n), tableId);
     // Keep the old rows; the new town's row and column start unknown.
     std::vector<uint8_t> grown((n + 1) * (n + 1), 255);
     for (size_t i = 0; i < n; ++i)
@@ -118,7 +114,6 @@ uint16_t CWorld::AddMerchant(uint8_t homeTown, uint16_t kind, uint8_t traitA, ui
     m.ClearStatistics();
     if (kind != 0) m.AddTownBit(homeTown);
     m.SetupNew(kind, traitA, traitB);
-    m_hooks->MerchantAdded(*this, n, kind);
     return n;
 }
 
@@ -162,11 +157,6 @@ CKontor* CWorld::FindKontor(uint16_t merchant, uint16_t town, bool create) {
     t.firstKontor = k;
     office.town = static_cast<uint8_t>(town);
     office.foundingTick = tick;
-
-    // Home offices made while a game is set up come before any announcement;
-    // a human's office is announced only once the game runs.
-    bool announce = k >= m_merchants.size() && (m.IsComputer() || setupPhase == 0);
-    m_hooks->KontorFounded(*this, k, announce);
     return &office;
 }
 
@@ -255,7 +245,7 @@ void CWorld::FreeBusiness(uint16_t i) {
 
 // --- Queries ---
 
-std::vector<KontorListEntry> CWorld::ListKontorsInTown(uint32_t town) const {
+std::vector<KontorListEntry> CWorld::ListKontorsInTown(uint32_t town, uint32_t localMerchant) const {
     std::vector<KontorListEntry> list;
     if (town >= m_towns.size()) return list;
     size_t steps = 0;
@@ -263,7 +253,7 @@ std::vector<KontorListEntry> CWorld::ListKontorsInTown(uint32_t town) const {
          k = m_kontors[k].nextInTown, ++steps) {
         const CKontor& office = m_kontors[k];
         if (office.owner >= m_merchants.size()) continue;
-        if (m_merchants[office.owner].IsOutOfGame() || office.owner == g_Session.localMerchant) continue;
+        if (m_merchants[office.owner].IsOutOfGame() || office.owner == localMerchant) continue;
         list.push_back({office.owner, static_cast<uint16_t>(office.workerCount + office.workplaceCount)});
     }
     return list;

@@ -7,12 +7,11 @@
 //
 // Records are addressed by 16-bit indices; 0xFFFF, or any value at or above a
 // pool's size, means none. Pools grow in fixed steps and keep their indices.
-// `AdvanceTime` (WorldTime.cpp) is the only place where the clock moves and
+// `AdvanceTick` (rules/Tick.cpp) is the only place where the clock moves and
 // the only place that says what runs in a tick.
 
 #include "common/ByteStream.h"
 #include "common/Pool.h"
-#include "world/WorldHooks.h"
 #include "world/WorldLimits.h"
 #include "world/WorldRecords.h"
 
@@ -34,6 +33,13 @@ inline constexpr int32_t kCashCap = 999999999;
 inline constexpr int kTownRequestCount = 7;
 inline constexpr int kForeignPlaceRecords = 16;
 inline constexpr int kForeignPlacesInPlay = 15;
+// Each day has 32 slots of 8 ticks; a slot's phases serve one record each.
+inline constexpr int kSlotsPerDay = 32;
+inline constexpr int kPhaseMerchantLow = 1;  // merchants 0..31
+inline constexpr int kPhaseTownHigh = 3;     // towns 32..63
+inline constexpr int kPhaseForeignPlace = 4; // foreign places 0..14
+inline constexpr int kPhaseMerchantHigh = 6; // merchants 32..63
+inline constexpr int kPhaseTownLow = 7;      // towns 0..31, then their guard records
 // The save version this build writes.
 inline constexpr uint32_t kSaveVersion = 133;
 
@@ -57,6 +63,8 @@ struct TownRequest {
 };
 
 // One entry of CWorld::ListKontorsInTown.
+class CNameLists;
+
 struct KontorListEntry {
     uint16_t merchant;
     uint16_t staff; // the office's two staff counters added
@@ -90,11 +98,6 @@ public:
     std::array<CForeignPlace, kForeignPlaceRecords> foreignPlaces{};
     CMerchantOfferList offers;
 
-    // --- Hooks ---
-    // The steps of other subsystems (null restores the defaults).
-    void SetHooks(WorldHooks* hooks);
-    WorldHooks& Hooks() { return *m_hooks; }
-
     // --- Counts and accessors ---
     uint32_t GetTownCount() const { return static_cast<uint32_t>(m_towns.size()); }
     uint16_t GetMerchantCount() const { return static_cast<uint16_t>(m_merchants.size()); }
@@ -124,7 +127,8 @@ public:
     // Appends a town (with its guard record); the distance matrix grows with
     // the new row and column at 255 until RebuildDistanceMatrix or the
     // founding code fills them. Returns the index, or 0xFF when 40 are in play.
-    uint8_t AppendTown(uint8_t tableId, uint8_t layoutId);
+    // The town's name is drawn from `names` by its table entry.
+    uint8_t AppendTown(uint8_t tableId, uint8_t layoutId, CNameLists& names);
     // The distance byte of two towns; 255 when either is out of range.
     uint8_t GetTownDistance(uint32_t a, uint32_t b) const;
     void SetTownDistance(uint32_t a, uint32_t b, uint8_t distance);
@@ -140,8 +144,8 @@ public:
     uint16_t AllocBusiness();
     void FreeBusiness(uint16_t i);
     // The offices in a town of merchants in the game, the local player's
-    // excluded, in the town's chain order.
-    std::vector<KontorListEntry> ListKontorsInTown(uint32_t town) const;
+    // (`localMerchant`) excluded, in the town's chain order.
+    std::vector<KontorListEntry> ListKontorsInTown(uint32_t town, uint32_t localMerchant) const;
     void SumGoods(uint32_t townStock[kGoodsCount], uint32_t allStock[kGoodsCount]) const;
     void SumDailyFlows(int32_t produced[kGoodsCount], int32_t consumed[kGoodsCount],
                        int32_t expected[kGoodsCount]) const;
@@ -153,11 +157,11 @@ public:
     // the doubled reputation factor).
     void FinishSetup(int bonus);
 
-    // --- Calendar and clock (WorldTime.cpp) ---
-    void AdvanceTime(uint32_t targetTick, uint32_t timeMode);
+    // --- Calendar (WorldTime.cpp) ---
     void UpdateDate();
     void SetDate(uint16_t dayOfYear, uint16_t year);
-    void FestivalDraw();
+    // No merchant keeps more than kCashCap; run after every advance of time.
+    void CapCash();
 
     // --- Save block (WorldSave.cpp) ---
     size_t GetSaveSize() const;
@@ -167,8 +171,6 @@ public:
     bool Load(ByteReader& r, uint32_t version, std::string* error = nullptr);
 
 private:
-    void DayStart();
-    void CapCash();
     bool GrowKontors();
     void GrowBusinesses();
     bool LoadBody(ByteReader& r, uint32_t version, std::string* error);
@@ -176,7 +178,6 @@ private:
     std::vector<bool> KontorsOnFreeChain() const;
     void TakeSavedState(CWorld& other);
 
-    WorldHooks* m_hooks;
     std::vector<CTown> m_towns;
     std::vector<CTownGuard> m_guards;
     std::vector<uint8_t> m_distances;

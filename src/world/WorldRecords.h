@@ -1,15 +1,16 @@
 #pragma once
 // The records that the world object embeds in its pools and its save block.
 //
-// Each record class is written by its own owner in its own file. Until that
-// file exists the world compiles against a placeholder form of the record:
-// the few fields and calls the world itself uses, and an empty save form, so
-// that the world block round-trips now and grows as the records land.
+// Each record class is written by its own owner in its own file. A record
+// without its own file yet has a short form here: the few fields and calls
+// the world itself uses, and an empty save form, so that the world block
+// round-trips and grows with each full record.
 //
 // To wire a real record in: replace its placeholder include below by the
-// record's own header, delete the placeholder file, and fill the matching
-// hook in world/WorldHooks.cpp. Every field and call that the world makes of a
-// record is listed in its placeholder file under "What the world uses".
+// record's own header and delete the placeholder file; the tick
+// (rules/Tick.cpp) already calls the record's steps. Every field and call that
+// the world makes of a record is listed in its placeholder file under "What
+// the world uses".
 
 #include "world/Town.h"
 #include "world/Merchant.h"                // CMerchant

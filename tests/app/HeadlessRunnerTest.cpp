@@ -1,16 +1,18 @@
 // The real program as a headless runner: it loads a save written by the
 // session, runs the days and prints the hash this process gets for the same
 // load and days; anything it cannot run gives exit code 1 and one line.
+#include "world/NameLists.h"
 #include "common/ByteStream.h"
 #include "kit/StateHash.h"
 #include "kit/TempDir.h"
 #include "platform/base/FilePath.h"
 #include "world/EventQueue.h"
 #include "world/LetterPool.h"
+#include "rules/Tick.h"
 #include "session/Compressor.h"
 #include "session/GameSession.h"
-#include "session/GameSettings.h"
-#include "session/Statistics.h"
+#include "world/GameSettings.h"
+#include "world/Statistics.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "world/World.h"
@@ -84,7 +86,7 @@ protected:
         g_GameSettings = CGameSettings{};
         g_GameSettings.gameType = CGameSettings::kSinglePlayer;
         g_World.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
-        for (int t = 0; t < 5; ++t) g_World.AppendTown(static_cast<uint8_t>(t), 1);
+        for (int t = 0; t < 5; ++t) g_World.AppendTown(static_cast<uint8_t>(t), 1, g_NameLists);
         for (int m = 0; m < 4; ++m) g_World.AddMerchant(static_cast<uint8_t>(m), m == 0 ? 0 : 1, 2, 3);
         g_World.FindKontor(0, 0, true);
         g_World.FindKontor(2, 3, true);
@@ -98,7 +100,7 @@ protected:
         letter.key = 1;
         g_LetterPool.PostLetter(kToGlobalList, letter);
         g_Session.localMerchant = 0;
-        g_World.AdvanceTime(g_World.tick + 3 * kTicksPerDay, 0);
+        AdvanceTime(TheGameState(), g_World.tick + 3 * kTicksPerDay);
         CGameCommand save(kSaveGameMsg, 0);
         save.SetTextPiece(8, "Partida uno", 12);
         ASSERT_FALSE(g_Session.SaveGame(save));

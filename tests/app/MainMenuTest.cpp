@@ -16,7 +16,7 @@
 #include "app/VelmoraApp.h"
 #include "kit/TempDir.h"
 #include "platform/base/System.h"
-#include "session/GameSettings.h"
+#include "world/GameSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "common/Cp1252.h"
 #include "kit/TempDir.h"
 #include "platform/base/System.h"
-#include "session/GameSettings.h"
+#include "world/GameSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "world/LetterPool.h"
+#include "world/NameLists.h"
 
 #include "common/ByteStream.h"
 #include "common/Cp1252.h"
@@ -16,11 +17,6 @@ using namespace velmora;
 
 namespace {
 
-struct QuietHooks : WorldHooks {
-    void MerchantAdded(CWorld&, uint16_t, uint16_t) override {}
-    void KontorFounded(CWorld&, uint16_t, bool) override {}
-};
-
 struct RecordingView : IGameView {
     bool shown = true;
     int bells = 0;
@@ -35,7 +31,6 @@ struct RecordingView : IGameView {
 // Humans 0, 1 and 3, a computer merchant 2; merchants 0 and 2 have an office
 // in town 1.
 struct LetterPoolTest : ::testing::Test {
-    QuietHooks hooks;
     CWorld world;
     CLetterPool& pool = g_LetterPool;
     RecordingView view;
@@ -45,10 +40,9 @@ struct LetterPoolTest : ::testing::Test {
     IGameView* oldView = nullptr;
 
     void SetUp() override {
-        world.SetHooks(&hooks);
         world.Clear(0);
-        world.AppendTown(0, 0);
-        world.AppendTown(1, 1);
+        world.AppendTown(0, 0, g_NameLists);
+        world.AppendTown(1, 1, g_NameLists);
         world.AddMerchant(0, 0, 0, 0);
         world.AddMerchant(0, 0, 0, 0);
         world.AddMerchant(1, 1, 0, 0);

@@ -1,5 +1,6 @@
 #include "session/GameSession.h"
 #include "session/Transport.h"
+#include "world/NameLists.h"
 
 #include "common/Cp1252.h"
 #include "common/Hash.h"
@@ -377,7 +378,7 @@ TEST_F(Session, AGameWeekFromQueuedCommandsIsDeterministic) {
         g_Session.Reset();
         g_Session.OpenLocalGame(kSessionSingle);
         g_World.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
-        for (int t = 0; t < 4; ++t) g_World.AppendTown(static_cast<uint8_t>(t), 0);
+        for (int t = 0; t < 4; ++t) g_World.AppendTown(static_cast<uint8_t>(t), 0, g_NameLists);
         for (int m = 0; m < 3; ++m) g_World.AddMerchant(static_cast<uint8_t>(m), m == 0 ? 0 : 1, 1, 2);
         g_World.FinishSetup(1);
         g_Session.QueueCommand(CGameCommand(kSetTimeParams, 234, 25, int32_t(kTimeFast), 1));

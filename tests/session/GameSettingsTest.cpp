@@ -1,6 +1,6 @@
 // The settings record read from outside (a save header, another machine's
 // game description): every field comes back inside its range.
-#include "session/GameSettings.h"
+#include "world/GameSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "platform/base/FilePath.h"
 #include "rules/GameCommand.h"
 #include "session/GameSession.h"
-#include "session/GameSettings.h"
+#include "world/GameSettings.h"
 #include "world/Random.h"
 #include "world/World.h"
 

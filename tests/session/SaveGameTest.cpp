@@ -1,4 +1,6 @@
 #include "session/GameSession.h"
+#include "rules/Tick.h"
+#include "sim/GameState.h"
 
 #include "common/Hash.h"
 #include "kit/StateHash.h"
@@ -7,8 +9,8 @@
 #include "world/EventQueue.h"
 #include "world/LetterPool.h"
 #include "session/Compressor.h"
-#include "session/GameSettings.h"
-#include "session/Statistics.h"
+#include "world/GameSettings.h"
+#include "world/Statistics.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "world/NameLists.h"
@@ -35,7 +37,7 @@ protected:
         g_GameSettings = CGameSettings{};
         g_GameSettings.gameType = CGameSettings::kSinglePlayer;
         g_World.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
-        for (int t = 0; t < 5; ++t) g_World.AppendTown(static_cast<uint8_t>(t), 1);
+        for (int t = 0; t < 5; ++t) g_World.AppendTown(static_cast<uint8_t>(t), 1, g_NameLists);
         for (int m = 0; m < 4; ++m) g_World.AddMerchant(static_cast<uint8_t>(m), m == 0 ? 0 : 1, 2, 3);
         g_World.FindKontor(0, 0, true);
         g_World.FindKontor(2, 3, true);
@@ -51,7 +53,7 @@ protected:
         g_LetterPool.PostLetter(0, letter);
         g_LetterPool.PostLetter(kToGlobalList, letter);
         g_Session.localMerchant = 0;
-        g_World.AdvanceTime(g_World.tick + 3 * kTicksPerDay, 0);
+        AdvanceTime(TheGameState(), g_World.tick + 3 * kTicksPerDay);
     }
     void TearDown() override {
         g_Session.ResetGameState();
@@ -110,12 +112,12 @@ TEST_F(SaveGame, SaveLoadSaveGivesTheSameImage) {
 
 TEST_F(SaveGame, ALoadedGameContinuesLikeTheUninterruptedOne) {
     ASSERT_FALSE(g_Session.SaveGame(SaveCommand("cont")));
-    g_World.AdvanceTime(g_World.tick + 5 * kTicksPerDay + 77, 0);
+    AdvanceTime(TheGameState(), g_World.tick + 5 * kTicksPerDay + 77);
     const uint64_t straight = HashBytes(Image());
     std::string error;
     ASSERT_TRUE(g_Session.LoadGame("cont", 0, false, CGameSession::kLoadSingle, 0, &error)) << error;
     g_Session.localMerchant = 0;
-    g_World.AdvanceTime(g_World.tick + 5 * kTicksPerDay + 77, 0);
+    AdvanceTime(TheGameState(), g_World.tick + 5 * kTicksPerDay + 77);
     EXPECT_EQ(HashBytes(Image()), straight);
 }
 
@@ -129,7 +131,7 @@ TEST_F(SaveGame, DamagedFilesAreRefusedAndTheRunningGameIsKept) {
         ASSERT_TRUE(c.Decompress(file, raw));
     }
     // The running game differs from the file, so a partial load would show.
-    g_World.AdvanceTime(g_World.tick + 2 * kTicksPerDay, 0);
+    AdvanceTime(TheGameState(), g_World.tick + 2 * kTicksPerDay);
     g_World.GetMerchant(2)->cash = 777;
     TheGameState().rand.Seed(0x5EED);
     const std::vector<uint8_t> running = Image();

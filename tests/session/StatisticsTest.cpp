@@ -1,76 +1,53 @@
-#include "session/Statistics.h"
+#include "world/Statistics.h"
+#include "world/NameLists.h"
+#include "world/World.h"
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <vector>
 
 namespace velmora {
 namespace {
 
-constexpr uint32_t kDaysIn[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
-// A tiny world: a calendar driven by the tick, towns whose stock tells the day
-// they were sampled on, merchants with a tax accumulator that the sample must
-// take and zero.
-class FakeWorld : public IStatisticsSource {
-public:
-    uint32_t tick = 0;
-    uint32_t towns = 3;
-    std::vector<uint16_t> control{0, 4, 1};  // merchant 1 stays out of the statistics
-    std::vector<int32_t> taxes = std::vector<int32_t>(3, 0);
-    std::vector<int32_t> tradeToday = std::vector<int32_t>(3, 0);
-    int merchantSamples = 0;
-
-    uint32_t Day() const { return tick / 256; }
-    uint16_t GetDayOfYear() const override { return static_cast<uint16_t>(Day() % 365); }
-    uint8_t GetMonth() const override {
-        uint32_t d = GetDayOfYear(), m = 0;
-        while (d >= kDaysIn[m]) d -= kDaysIn[m++];
-        return static_cast<uint8_t>(m);
-    }
-    uint8_t GetDayOfMonth() const override {
-        uint32_t d = GetDayOfYear(), m = 0;
-        while (d >= kDaysIn[m]) d -= kDaysIn[m++];
-        return static_cast<uint8_t>(d + 1);
-    }
-    uint32_t GetWorldTick() const override { return tick; }
-    uint32_t GetTownCount() const override { return towns; }
-    uint16_t GetMerchantCount() const override { return static_cast<uint16_t>(control.size()); }
-    uint16_t GetMerchantControl(uint16_t m) const override { return control[m]; }
-    void TakeTownSample(uint32_t t, CTownSample& s) override {
-        s = {};
-        s.stock[0] = static_cast<int32_t>(Day());
-        s.stock[1] = static_cast<int32_t>(t);
-        s.tradeToday[0] = tradeToday[t];
-        tradeToday[t] = 0;
-        s.groupA[0] = static_cast<uint16_t>(Day() % 3);
-        s.flags = (Day() % 2) ? 0x04000006u : 0x100u;
-        s.dailyCounter = 1;
-    }
-    void TakeMerchantSample(uint16_t m, CMerchantSample& s) override {
-        s = {};
-        s.companyValue = 1000.0f + static_cast<float>(++merchantSamples);
-        s.taxes = taxes[m];
-        taxes[m] = 0;
-        s.shipCount = static_cast<uint16_t>(Day() % 4);
-    }
-    void NextDay() {
-        tick += 256;
-        for (auto& t : taxes) t += 10;
-        for (auto& t : tradeToday) t += 5;
-    }
-};
-
+// A tiny world: three towns whose stock tells the day they were sampled on,
+// and three merchants; merchant 0's cash tells the day and his offices follow
+// a four-day pattern; merchant 1 stays out of the statistics.
 class StatisticsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        stats.SetSource(&world);
+        world.Clear(0);
+        for (uint8_t t = 0; t < 3; ++t) world.AppendTown(t, t, g_NameLists);
+        for (uint16_t control : {0, 4, 1}) {
+            const uint16_t m = world.AddMerchant(0, control == 0 ? 0 : 1, 3, 4);
+            world.GetMerchant(m)->computerFlags = control;
+        }
+        world.tick = 0;
+        world.UpdateDate();
+    }
+    uint32_t Day() const { return world.tick / 256; }
+    // Merchant 0 keeps `n` offices, in the towns from town 0 on.
+    void SetOffices(uint32_t n) {
+        for (uint8_t t = 0; t < 3; ++t) {
+            if (t < n) world.FindKontor(0, t, true);
+            else world.CloseKontor(0, t);
+        }
+    }
+    void FillDay() {
+        for (uint32_t t = 0; t < 3; ++t) {
+            world.GetTown(t)->stock[0] = static_cast<int32_t>(Day());
+            world.GetTown(t)->stock[1] = static_cast<int32_t>(t);
+        }
+        world.GetMerchant(0)->cash = static_cast<int32_t>(10 * Day() + 70);
+        SetOffices(Day() % 4);
     }
     // Samples `days` days, the first one at the world's current tick.
     void Run(uint32_t days) {
         for (uint32_t i = 0; i < days; ++i) {
-            stats.Sample();
-            world.NextDay();
+            FillDay();
+            stats.Sample(world);
+            world.tick += 256;
+            world.UpdateDate();
         }
     }
     std::vector<uint8_t> SaveBytes() {
@@ -80,7 +57,7 @@ protected:
         EXPECT_EQ(w.Size(), size);
         return w.Take();
     }
-    FakeWorld world;
+    CWorld world;
     CStatistics stats;
 };
 
@@ -109,21 +86,16 @@ TEST_F(StatisticsTest, FourHundredDaysKeepTheListLimits) {
 TEST_F(StatisticsTest, MonthlyAndYearlySnapshotsAverageTheEndedPeriod) {
     // Sample up to and including 1 March (day 59 of the year).
     Run(60);
-    ASSERT_EQ(world.GetMonth(), 2);
+    ASSERT_EQ(world.month, 2);
     const CTownSample& march = stats.GetMonthly().front().towns[0];
     // The 28 newest daily snapshots are days 32..59: mean 45.5, truncated.
     EXPECT_EQ(march.stock[0], (32 + 59) * 28 / 2 / 28);
     EXPECT_EQ(march.stock[1], 0);
-    EXPECT_EQ(march.dailyCounter, 28u);  // a sum, not a mean
-    // Flags are ORed, then the one-day bits 1, 2 and 26 are cleared.
-    EXPECT_EQ(march.flags, 0x100u);
-    // Trade counters were reset by each snapshot: every day sees 5.
-    EXPECT_EQ(march.tradeToday[0], 5);
 
     // On to 1 January: 31 days of December averaged, and a yearly snapshot of
     // the twelve newest monthly ones.
     Run(365 - 60 + 1);
-    ASSERT_EQ(world.GetDayOfYear(), 1);
+    ASSERT_EQ(world.dayOfYear, 1);
     EXPECT_EQ(stats.GetMonthly().front().towns[0].stock[0], (335 + 365) / 2);
     ASSERT_EQ(stats.GetYearly().size(), 2u);
     int64_t sum = 0;
@@ -131,32 +103,49 @@ TEST_F(StatisticsTest, MonthlyAndYearlySnapshotsAverageTheEndedPeriod) {
     EXPECT_EQ(stats.GetYearly().front().towns[0].stock[0], sum / 12);
 }
 
-TEST_F(StatisticsTest, FirstDayCreatesHistoriesAndTakesTheAccumulators) {
-    world.taxes = {70, 50, 30};
+TEST(StatisticsAverages, PeriodSnapshotsSumCountersAndDropOneDayFlags) {
+    // Days alternate between the one-day bits (1, 2 and 26) and bit 8.
+    std::deque<CTownSnapshot> days;
+    for (int d = 0; d < 28; ++d) {
+        CTownSnapshot snap;
+        snap.towns.resize(1);
+        snap.towns[0].dailyCounter = 1;
+        snap.towns[0].flags = (d % 2) ? 0x04000006u : 0x100u;
+        snap.towns[0].tradeToday[0] = 5;
+        days.push_back(snap);
+    }
+    const CTownSnapshot month = CStatistics::AverageSnapshots(days, 28);
+    ASSERT_EQ(month.towns.size(), 1u);
+    EXPECT_EQ(month.towns[0].dailyCounter, 28u); // a sum, not a mean
+    EXPECT_EQ(month.towns[0].flags, 0x100u);     // ORed, then the one-day bits cleared
+    EXPECT_EQ(month.towns[0].tradeToday[0], 5);
+}
+
+TEST_F(StatisticsTest, FirstDayCreatesHistoriesFromTheWorld) {
     Run(1);
     const CMerchantHistory* h = stats.FindMerchantHistory(0);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(stats.FindMerchantHistory(1), nullptr);
     EXPECT_EQ(h->dailyIndex, 1);
-    // Slot 0: the creation sample, which took the accumulated taxes.
-    EXPECT_EQ(h->daily[0].taxes, 70);
-    EXPECT_GT(h->daily[0].companyValue, 1000.0f);
-    // Slot 1: the same day's update, after the creation emptied the accumulators.
-    EXPECT_EQ(h->daily[1].taxes, 0);
-    EXPECT_NE(h->daily[1].companyValue, h->daily[0].companyValue);
+    // Slot 0: the creation sample; slot 1: the same day's update.
+    EXPECT_EQ(h->daily[0].cash, 70.0f);
+    EXPECT_EQ(h->daily[1].cash, 70.0f);
+    // The older slots start as copies of the creation sample.
     for (int i = 2; i < 32; ++i) {
         EXPECT_EQ(h->daily[i].companyValue, 0.0f);
-        EXPECT_EQ(h->daily[i].taxes, 70);
+        EXPECT_EQ(h->daily[i].cash, 70.0f);
     }
     EXPECT_EQ(h->weekly[0], h->daily[0]);
     EXPECT_EQ(h->monthly[0], h->daily[0]);
-    EXPECT_EQ(h->weekly[5].companyValue, 0.0f);
-    // Taken and zeroed, then one more day accrued; merchant 1 is never sampled.
-    EXPECT_EQ(world.taxes[0], 10);
-    EXPECT_EQ(world.taxes[1], 60);
+    EXPECT_EQ(h->weekly[5].cash, 70.0f);
+    // A merchant in debt counts no cash.
+    world.GetMerchant(2)->cash = -500;
+    stats.Sample(world);
+    const CMerchantHistory& two = *stats.FindMerchantHistory(2);
+    EXPECT_EQ(two.daily[two.dailyIndex].cash, 0.0f);
 }
 
-TEST_F(StatisticsTest, WeeklyValuesSumMoneyAndRoundLevels) {
+TEST_F(StatisticsTest, WeeklyValuesAverageAndRoundLevels) {
     // Day 0 has d = 0: the merchants' weekly sample is taken at once; day 6
     // is the towns' weekly snapshot.
     Run(6);
@@ -169,17 +158,16 @@ TEST_F(StatisticsTest, WeeklyValuesSumMoneyAndRoundLevels) {
     const CMerchantHistory& h = *stats.FindMerchantHistory(0);
     ASSERT_EQ(h.weeklyIndex, weekStart + 1);
     const CMerchantSample& week = h.weekly[h.weeklyIndex];
-    // Daily samples of days 1..7 each took 10 of taxes: a sum of 70.
-    EXPECT_EQ(week.taxes, 70);
-    // Ship counts 1,2,3,0,1,2,3 (day % 4): 12 / 7 rounds to 2.
-    EXPECT_EQ(week.shipCount, 2);
+    // Cash of days 1..7 (80..140) averages to 110.
+    EXPECT_FLOAT_EQ(week.cash, 110.0f);
+    // Office counts 1,2,3,0,1,2,3 (day % 4): 12 / 7 rounds to 2.
+    EXPECT_EQ(week.officeCount, 2);
 }
 
 TEST_F(StatisticsTest, SaveLoadSaveIsByteIdentical) {
     Run(400);
     const auto first = SaveBytes();
     CStatistics loaded;
-    loaded.SetSource(&world);
     ByteReader r(first);
     ASSERT_TRUE(loaded.Load(r));
     EXPECT_TRUE(r.AtEnd());
@@ -202,8 +190,7 @@ TEST_F(StatisticsTest, WrongMagicEmptiesAndDamageIsRefused) {
     const std::vector<uint8_t> notStats{1, 2, 3, 4, 5};
     {
         CStatistics s;
-        s.SetSource(&world);
-        s.Sample();
+        s.Sample(world);
         ByteReader r(notStats);
         EXPECT_TRUE(s.Load(r));
         EXPECT_TRUE(s.GetDaily().empty());
@@ -232,13 +219,13 @@ TEST_F(StatisticsTest, WrongMagicEmptiesAndDamageIsRefused) {
 
 TEST_F(StatisticsTest, ClearKeepsNothingButTheFlagsAndRemoveDropsOneHistory) {
     Run(3);
-    stats.RemoveMerchant(7);  // beyond the merchant count: ignored
+    stats.RemoveMerchant(world, 7);  // beyond the merchant count: ignored
     EXPECT_EQ(stats.GetHistories().size(), 2u);
-    stats.RemoveMerchant(2);
+    stats.RemoveMerchant(world, 2);
     ASSERT_EQ(stats.GetHistories().size(), 1u);
     EXPECT_EQ(stats.GetHistories()[0].merchant, 0);
     // A player merchant made during the game gets a history at once.
-    stats.GetMerchantHistory(1);
+    stats.GetMerchantHistory(world, 1);
     EXPECT_EQ(stats.GetHistories().front().merchant, 1);
     stats.Clear();
     EXPECT_TRUE(stats.GetDaily().empty());

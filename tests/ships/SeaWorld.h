@@ -6,6 +6,7 @@
 // and exit so that no test sees another's records. Interruptions of fast
 // time are recorded (merchant, kind).
 
+#include "world/NameLists.h"
 #include "session/GameSession.h"
 #include "ships/SeaNavigator.h"
 #include "ships/ShipManager.h"
@@ -40,7 +41,7 @@ public:
         e.approachY = ay;
         e.symbolX = sx;
         e.symbolY = sy;
-        while (world.GetTownCount() <= t) world.AppendTown(static_cast<uint8_t>(world.GetTownCount()), 0);
+        while (world.GetTownCount() <= t) world.AppendTown(static_cast<uint8_t>(world.GetTownCount()), 0, g_NameLists);
         SetDistance(m_distance);
     }
     // Every two different towns lie `d` apart.

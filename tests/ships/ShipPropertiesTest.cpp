@@ -1,6 +1,7 @@
 // Ship properties: speed, travel times, cargo, room, crew, wages, weapon
 // slots, upgrades, arming, and the person-record scramble.
 
+#include "world/NameLists.h"
 #include "SeaWorld.h"
 
 #include <gtest/gtest.h>
@@ -213,7 +214,7 @@ TEST(ShipProperties, MissionLoadsNeedRoom) {
 TEST(CaptainRecord, InitPersonScramblesSeedAndDate) {
     CWorld world;
     world.Clear(0);
-    for (uint8_t t = 0; t < 16; ++t) world.AppendTown(t, 0);
+    for (uint8_t t = 0; t < 16; ++t) world.AppendTown(t, 0, g_NameLists);
     auto citizens = [&](int32_t n) {
         for (uint32_t t = 0; t < 16; ++t) world.GetTown(t)->citizens[2] = n;
     };

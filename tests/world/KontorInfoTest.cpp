@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "rules/KontorDay.h"
+#include "sim/GameState.h"
 #include "WorldFixture.h"
 #include "world/BuildingInfo.h"
 #include "world/Business.h"
@@ -261,9 +263,9 @@ TEST_F(KontorInfo, TheViewSeesTheOfficeRise) {
     ProgressView view;
     IGameView* previous = SetGameView(&view);
     office->buildDays = 2;
-    office->DailyUpdate(0);
-    office->DailyUpdate(0);
-    office->DailyUpdate(0); // finished: nothing more to show
+    office->DailyUpdate(TheGameState());
+    office->DailyUpdate(TheGameState());
+    office->DailyUpdate(TheGameState()); // finished: nothing more to show
     SetGameView(previous);
     EXPECT_EQ(view.days, (std::vector<int>{39, 40}));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "rules/KontorDay.h"
+#include "sim/GameState.h"
 #include "WorldFixture.h"
 #include "world/Business.h"
 #include "world/Kontor.h"
@@ -251,7 +253,7 @@ TEST_F(KontorDay, StorageOverflowCostsOnePerStartedLoad) {
         office->stock.fill(0);
         office->stock[11] = c.stock;
         m.accounts.fill(0);
-        office->DailyUpdate(0);
+        office->DailyUpdate(TheGameState());
         EXPECT_EQ(m.accounts[kAccRentsPaid], c.fee) << c.stock;
         EXPECT_EQ(m.accounts[kAccOverflowFeesStat], c.fee) << c.stock;
     }
@@ -265,7 +267,7 @@ TEST_F(KontorDay, RentsGuardsAndConstruction) {
     office->buildDays = 1;
     office->capacity = 0;
     office->capacityBuilding = 50;
-    office->DailyUpdate(0);
+    office->DailyUpdate(TheGameState());
     EXPECT_EQ(m.accounts[kAccRentsReceived], 0);
     EXPECT_EQ(m.accounts[kAccRunningCosts], 30);
     EXPECT_EQ(office->workerCount, 3);
@@ -273,7 +275,7 @@ TEST_F(KontorDay, RentsGuardsAndConstruction) {
     EXPECT_EQ(office->capacity, 50);
     EXPECT_EQ(office->capacityBuilding, 0);
     office->rentLevel = {2, 2, 2, 2};
-    office->DailyUpdate(0);
+    office->DailyUpdate(TheGameState());
     EXPECT_EQ(m.accounts[kAccRentsReceived], CKontor::Rent(0, 2, 80));
     EXPECT_EQ(office->weekBooks[CKontor::kBookRents][0], CKontor::Rent(0, 2, 80));
 }
@@ -283,13 +285,13 @@ TEST_F(KontorDay, TaxesAndTheWeeklyRollover) {
     CTown& t = *g_World.GetTown(1);
     office->buildingCount = 1;
     office->houseCount = 1;
-    office->AddDailyTaxes();
+    office->AddDailyTaxes(g_World);
     EXPECT_EQ(m.accounts[kAccTaxes], 9);
     EXPECT_EQ(m.accounts[kAccTaxesNamed], 3);
     EXPECT_EQ(office->weekBooks[CKontor::kBookTaxes][0], 9);
     const int32_t treasury = t.treasury;
     office->marketHeader = 1;
-    office->WeeklyRollover();
+    office->WeeklyRollover(g_World);
     EXPECT_EQ(t.treasury - treasury, 4); // half of 9, toward zero
     EXPECT_EQ(office->weekBooks[CKontor::kBookTaxes][1], 9);
     EXPECT_EQ(office->weekBooks[CKontor::kBookTaxes][0], 0);
@@ -304,7 +306,7 @@ TEST_F(KontorDay, BusinessesProduceIntoTheOffice) {
     b.workers = 30;
     b.efficiency = 1024;
     office->firstBusiness = bi;
-    office->DailyUpdate(0);
+    office->DailyUpdate(TheGameState());
     EXPECT_EQ(office->stock[11], 4000);
     EXPECT_EQ(office->producedToday[11], 4000);
     EXPECT_EQ(m.accounts[kAccRunningCosts], 30 * 8 / 3);
@@ -323,7 +325,7 @@ TEST_F(KontorDay, ComputerOfficeTradesTowardItsTargets) {
     k->stock[9] = 5000; // skins to sell; the town has none
     k->flags = CKontor::kComputerTrading;
     const int32_t cash = m.cash;
-    k->ComputerOfficeTrade(m, t);
+    k->ComputerOfficeTrade(TheGameState(), m, t);
     EXPECT_EQ(k->stock[3], 400);
     EXPECT_EQ(t.stock[3], 1100);
     EXPECT_EQ(k->stock[9], 0);
@@ -392,13 +394,13 @@ TEST_F(KontorDay, TakeGoodsEmptiesTheShipsFirst) {
     g_World.GetMerchant(0)->firstShip = s;
     office->stock[3] = 500;
     int32_t amount = 1000;
-    office->TakeGoods(3, &amount);
+    office->TakeGoods(TheGameState(), 3, &amount);
     EXPECT_EQ(amount, 0);
     // 500 came from the ship; its 800 left are whole barrels.
     EXPECT_EQ(ship->cargo[3], 800);
     EXPECT_EQ(office->stock[3], 0);
     amount = 5000;
-    office->TakeGoods(3, &amount);
+    office->TakeGoods(TheGameState(), 3, &amount);
     EXPECT_EQ(amount, 4200);
     EXPECT_EQ(ship->cargo[3], 0);
     g_ShipManager.Clear();
@@ -417,7 +419,7 @@ TEST_F(KontorDay, FireAndFinishedOfficeSendLetters) {
     m.familyNameIndex = 9;
     office->capacity = 100;
     office->stock[3] = 20000;
-    ASSERT_TRUE(office->WarehouseFire(63));
+    ASSERT_TRUE(WarehouseFire(TheGameState(), *office, 63));
     ASSERT_NE(m.letterHead, 0xFFFF);
     const CLetter* fire = g_LetterPool.GetLetter(m.letterHead);
     ASSERT_NE(fire, nullptr);
@@ -429,7 +431,7 @@ TEST_F(KontorDay, FireAndFinishedOfficeSendLetters) {
     EXPECT_EQ(fire->U8At(15), 7);
 
     office->buildDays = 1;
-    office->DailyUpdate(0);
+    office->DailyUpdate(TheGameState());
     const CLetter* built = g_LetterPool.GetLetter(m.letterHead);
     ASSERT_NE(built, nullptr);
     EXPECT_EQ(built->type, 96);

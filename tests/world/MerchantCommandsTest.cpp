@@ -146,8 +146,8 @@ TEST(WorldNames, TownsTakeTheNamesOfTheirTableEntries) {
     g_NameLists.Clear();
     g_NameLists.SetTownName(5, "Visby");
     g_World.Clear(1250 * kTicksPerYear);
-    g_World.AppendTown(2, 0);
-    g_World.AppendTown(5, 0);
+    g_World.AppendTown(2, 0, g_NameLists);
+    g_World.AppendTown(5, 0, g_NameLists);
     EXPECT_EQ(g_NameLists.GetTownName(1), "Visby");
     EXPECT_EQ(g_NameLists.FindTownOfEntry(5), 1);
     ByteWriter w;

@@ -4,6 +4,9 @@
 // commit and records the new value.
 
 #include "TownDayKit.h"
+#include "world/NameLists.h"
+#include "rules/Tick.h"
+#include "sim/GameState.h"
 #include "WorldFixture.h"
 
 #include "common/Hash.h"
@@ -11,8 +14,8 @@
 #include "world/EventQueue.h"
 #include "world/LetterPool.h"
 #include "session/GameSession.h"
-#include "session/GameSettings.h"
-#include "session/Statistics.h"
+#include "world/GameSettings.h"
+#include "world/Statistics.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "world/Business.h"
@@ -39,7 +42,7 @@ void FreshGame() {
 uint64_t FortyTowns() {
     FreshGame();
     MakeTownWorld(g_World, 40, 8);
-    g_World.AdvanceTime(g_World.tick + 60 * kTicksPerDay, 0);
+    AdvanceTime(TheGameState(), g_World.tick + 60 * kTicksPerDay);
     return HashState(TheGameState());
 }
 
@@ -47,7 +50,7 @@ uint64_t FortyTowns() {
 uint64_t SessionWeek() {
     FreshGame();
     g_World.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
-    for (int t = 0; t < 4; ++t) g_World.AppendTown(static_cast<uint8_t>(t), 0);
+    for (int t = 0; t < 4; ++t) g_World.AppendTown(static_cast<uint8_t>(t), 0, g_NameLists);
     for (int m = 0; m < 3; ++m) g_World.AddMerchant(static_cast<uint8_t>(m), m == 0 ? 0 : 1, 1, 2);
     g_World.FinishSetup(1);
     g_Session.QueueCommand(CGameCommand(kSetTimeParams, 234, 25, int32_t(kTimeFast), 1));
@@ -67,7 +70,7 @@ uint64_t SaveImage() {
     g_Session.OpenLocalGame(kSessionSingle | kSessionRunning);
     g_GameSettings.gameType = CGameSettings::kSinglePlayer;
     g_World.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
-    for (int t = 0; t < 5; ++t) g_World.AppendTown(static_cast<uint8_t>(t), 1);
+    for (int t = 0; t < 5; ++t) g_World.AppendTown(static_cast<uint8_t>(t), 1, g_NameLists);
     for (int m = 0; m < 4; ++m) g_World.AddMerchant(static_cast<uint8_t>(m), m == 0 ? 0 : 1, 2, 3);
     g_World.FindKontor(0, 0, true);
     g_World.FindKontor(2, 3, true);
@@ -83,7 +86,7 @@ uint64_t SaveImage() {
     g_LetterPool.PostLetter(0, letter);
     g_LetterPool.PostLetter(kToGlobalList, letter);
     g_Session.localMerchant = 0;
-    g_World.AdvanceTime(g_World.tick + 3 * kTicksPerDay, 0);
+    AdvanceTime(TheGameState(), g_World.tick + 3 * kTicksPerDay);
     ByteWriter w;
     g_Session.SaveGameState(TheGameState(), w);
     return HashBytes(w.Data()) ^ HashState(TheGameState());

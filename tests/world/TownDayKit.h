@@ -5,6 +5,7 @@
 // Header only, so the town-day benchmark builds the same world.
 
 #include "world/Business.h"
+#include "world/NameLists.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
@@ -107,7 +108,7 @@ inline uint16_t AddOffice(CWorld& world, uint16_t merchant, uint8_t town, std::i
 // for every merchant but the first.
 inline void MakeTownWorld(CWorld& world, int towns, int merchants, uint32_t start = 1300 * 93440u + 59 * 256u) {
     world.Clear(start);
-    for (int i = 0; i < towns; ++i) world.AppendTown(static_cast<uint8_t>(i), static_cast<uint8_t>(i % 7));
+    for (int i = 0; i < towns; ++i) world.AppendTown(static_cast<uint8_t>(i), static_cast<uint8_t>(i % 7), g_NameLists);
     for (int m = 0; m < merchants; ++m)
         world.AddMerchant(static_cast<uint8_t>((m * 7) % towns), m == 0 ? 0 : 1, 3, 4);
     world.FinishSetup(0);

@@ -3,9 +3,12 @@
 // forty towns running for two months.
 
 #include "TownDayKit.h"
+#include "rules/Tick.h"
+#include "rules/TownDay.h"
+#include "sim/GameState.h"
 #include "WorldFixture.h"
 #include "world/LetterPool.h"
-#include "session/GameSettings.h"
+#include "world/GameSettings.h"
 #include "ships/ShipManager.h"
 #include "sim/GameView.h"
 
@@ -56,7 +59,7 @@ protected:
 TEST_F(TownDay, AClosedMarketKeepsSatisfactionAndPlaceholderThresholds) {
     town->buildingFlags &= ~TownBuildings::kMarketOpen;
     town->satisfaction = {-30, 70, 5, 12};
-    town->DailyUpdate(g_World, g_World.dayOfYear);
+    velmora::TownDay(TheGameState(), *town);
     EXPECT_EQ(town->satisfaction, (std::array<int16_t, 4>{40, 40, 40, 40}));
     EXPECT_EQ(town->supplyScore, (std::array<int16_t, 4>{40, 40, 40, 40}));
     for (int g = 0; g <= 18; ++g) EXPECT_EQ(town->thresholds[g], (std::array<int32_t, 4>{1, 2, 3, 4})) << g;
@@ -71,7 +74,7 @@ TEST_F(TownDay, FamineIsAnnouncedOnceAndEndsBelowTenDays) {
     g_Session.localMerchant = 0;
     for (int day = 0; day < 81; ++day) {
         town->stock[0] = town->stock[1] = town->stock[2] = 0;
-        town->DailyUpdate(g_World, g_World.dayOfYear);
+        velmora::TownDay(TheGameState(), *town);
     }
     EXPECT_TRUE(town->situation & TownSituation::kFamine);
     EXPECT_EQ(town->famineDays, 80);
@@ -86,7 +89,7 @@ TEST_F(TownDay, FamineIsAnnouncedOnceAndEndsBelowTenDays) {
     // below 10.
     for (int day = 1; day <= 9; ++day) {
         town->stock[0] = 1000000;
-        town->DailyUpdate(g_World, g_World.dayOfYear);
+        velmora::TownDay(TheGameState(), *town);
         EXPECT_EQ(town->famineDays, 80 - 8 * day);
         EXPECT_EQ((town->situation & TownSituation::kFamine) != 0, day < 9) << day;
     }
@@ -140,7 +143,7 @@ TEST_F(TownDay, OfficeBusinessesAskAndAreServedWithinTheTownsDay) {
     ASSERT_NE(office, nullptr);
     t.citizens[3] = 400;
     t.housingSpace[2] = static_cast<uint16_t>(t.citizens[2] + 400);
-    t.DailyUpdate(g_World, g_World.dayOfYear);
+    velmora::TownDay(TheGameState(), t);
     int32_t workers = 0;
     for (uint16_t b = office->firstBusiness; b < g_World.GetBusinessCapacity(); b = g_World.GetBusiness(b)->next)
         workers += g_World.GetBusiness(b)->workers;
@@ -309,7 +312,7 @@ TEST_F(TownDay, IronWorksGetAMineWhenTheMinesAreTooFew) {
     t.grid.centre = {6, 6};
     t.stock[11] = 30000;
     t.stock[12] = 3000;
-    t.PlanMines(g_World, 10);
+    t.PlanMines(10);
     ASSERT_LT(t.constructionHead, t.Capacity());
     const CTownBuilding& mine = *t.GetBuilding(t.constructionHead);
     EXPECT_EQ(mine.kind, 47);
@@ -323,14 +326,14 @@ TEST_F(TownDay, IronWorksGetAMineWhenTheMinesAreTooFew) {
     // One finished mine serves 30 miners; short of timber the town waits.
     const uint16_t queued = t.constructionHead;
     AddTownItem(t, t.publicHead, 47, kTownOwner);
-    t.PlanMines(g_World, 30);
+    t.PlanMines(30);
     EXPECT_EQ(t.constructionHead, queued);
     t.stock[11] = 19999;
-    t.PlanMines(g_World, 31);
+    t.PlanMines(31);
     EXPECT_FALSE(t.situation & TownSituation::kNoRoomForMines);
     // No site left: the town stops planning mines.
     t.stock[11] = 30000;
-    t.PlanMines(g_World, 31);
+    t.PlanMines(31);
     EXPECT_TRUE(t.situation & TownSituation::kNoRoomForMines);
     EXPECT_EQ(t.GetBuilding(queued)->next, kNoBuilding);
 }
@@ -339,7 +342,7 @@ uint64_t RunWorld(int towns, int days) {
     MakeTownWorld(g_World, towns, 8);
     g_JobRequests.Clear();
     g_LetterPool.Clear();
-    g_World.AdvanceTime(g_World.tick + static_cast<uint32_t>(days) * kTicksPerDay, 0);
+    AdvanceTime(TheGameState(), g_World.tick + static_cast<uint32_t>(days) * kTicksPerDay);
     return WorldHash(g_World);
 }
 

@@ -2,7 +2,6 @@
 
 #include "TownDayKit.h"
 #include "WorldFixture.h"
-#include "world/TownHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -205,12 +204,6 @@ TEST_F(TownUnits, TheWeaponSmithMakesWhatTheTownLacksMost) {
     EXPECT_EQ(town->spareByte, 0);
 }
 
-class WallStage : public TownHooks {
-public:
-    uint8_t stage = 0;
-    uint8_t GetWallStage(CWorld&, CTown&) override { return stage; }
-};
-
 TEST_F(TownUnits, GuardUpkeepPaysArrivesAndDismissesInArrears) {
     CTownUnit& guard = town->production[0];
     town->guards = {2, 1, 0, 0};
@@ -240,8 +233,6 @@ TEST_F(TownUnits, GuardUpkeepPaysArrivesAndDismissesInArrears) {
 }
 
 TEST_F(TownUnits, HiringAGuardNeedsWallsBeggarsAndWeapons) {
-    WallStage hooks;
-    TownHooks* previous = SetTownHooks(&hooks);
     struct Case {
         const char* what;
         uint32_t kind;
@@ -261,26 +252,30 @@ TEST_F(TownUnits, HiringAGuardNeedsWallsBeggarsAndWeapons) {
     };
     for (const Case& c : cases) {
         SetUp();
-        hooks.stage = c.stage;
         town->citizens[3] = c.beggars;
         town->stock[20] = c.swords;
         town->guards = {c.standing, 0, 0, 0};
         town->guardsOrdered = {};
         town->production[0].workers = 0;
-        EXPECT_EQ(town->HireGuard(g_World, c.kind), c.hired) << c.what;
+        EXPECT_EQ(town->HireGuard(g_World, c.kind, c.stage), c.hired) << c.what;
         EXPECT_EQ(town->guardsOrdered[0], c.hired) << c.what;
         EXPECT_EQ(town->production[0].workers, 5 * c.hired) << c.what;
         EXPECT_EQ(town->citizens[3], c.beggars - 20 * c.hired) << c.what;
         EXPECT_EQ(town->stock[20], c.swords - 50 * c.hired) << c.what;
     }
+    // The town stands without walls until its walls are built.
+    SetUp();
+    town->citizens[3] = 100;
+    town->stock[20] = 60;
+    EXPECT_EQ(town->HireGuard(g_World, 0), 0);
+
     // A human mayor arms the guard from his own office.
     SetUp();
-    hooks.stage = 0;
     town->mayor = 0;
     town->stock[20] = 1000;
-    EXPECT_EQ(town->HireGuard(g_World, 0), 0);
+    EXPECT_EQ(town->HireGuard(g_World, 0, 0), 0);
     g_World.FindKontor(0, 0, true)->stock[20] = 50;
-    EXPECT_EQ(town->HireGuard(g_World, 0), 1);
+    EXPECT_EQ(town->HireGuard(g_World, 0, 0), 1);
     EXPECT_EQ(g_World.FindKontor(0, 0, false)->stock[20], 0);
     EXPECT_EQ(town->stock[20], 1000);
 
@@ -295,7 +290,6 @@ TEST_F(TownUnits, HiringAGuardNeedsWallsBeggarsAndWeapons) {
     EXPECT_EQ(town->production[0].workers, 5);
     EXPECT_EQ(town->citizens[2], before[2] - 20);
     EXPECT_EQ(town->citizens[3], before[3] + 20);
-    SetTownHooks(previous);
 }
 
 } // namespace

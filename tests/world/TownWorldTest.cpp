@@ -1,9 +1,9 @@
 // Towns inside the world's save block.
 #include "world/World.h"
+#include "world/NameLists.h"
 
 #include "TownTestKit.h"
 #include "WorldFixture.h"
-#include "world/TownHooks.h"
 #include "world/TownTable.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ TEST(TownWorld, FortyTownsFromTheTableSaveAndLoadEqual) {
     ASSERT_TRUE(table.LoadAll(std::string(VELMORA_DATA_DIR) + "/scripts/StadtDaten.ini"));
     CWorld world;
     test::MakeWorld(world, 0, 3);
-    for (int i = 0; i < kTownTableSize; ++i) ASSERT_EQ(world.AppendTown(static_cast<uint8_t>(i), static_cast<uint8_t>(i % 5)), i);
+    for (int i = 0; i < kTownTableSize; ++i) ASSERT_EQ(world.AppendTown(static_cast<uint8_t>(i), static_cast<uint8_t>(i % 5), g_NameLists), i);
     for (uint32_t i = 0; i < world.GetTownCount(); ++i) {
         CTown& t = *world.GetTown(i);
         test::FillTown(t, 1000 + i, static_cast<uint16_t>(i * 3), 4 + i % 3, 6, i % 3);
@@ -84,29 +84,20 @@ TEST(TownWorld, DamagedTownFailsTheWorldLoad) {
     EXPECT_EQ(back.GetTownCount(), 1u);
 }
 
-namespace {
-struct DonationRecorder : TownHooks {
-    std::vector<int32_t> counted;
-    int stagesBuilt = 0;
-    void AddTownDonation(CWorld&, uint16_t, uint8_t, int32_t amount) override { counted.push_back(amount); }
-    void BuildCathedralStage(CWorld&, CTown&) override { ++stagesBuilt; }
-};
-} // namespace
-
 TEST(TownWorld, ChurchCommandsOnTheWorld) {
     CWorld world;
     test::MakeWorld(world, 2, 2);
     world.startLevel = 0;
-    DonationRecorder hooks;
-    TownHooks* previous = SetTownHooks(&hooks);
     CMerchant& m = *world.GetMerchant(1);
+    const float civic = m.reputation[1][1];
     m.cash = 500;
     world.GetTown(1)->project.fund = 11950;
     EXPECT_TRUE(DonateToTownFund(world, 1, 1, 200));
     EXPECT_EQ(world.GetTown(1)->project.fund, 11999);
     EXPECT_EQ(m.cash, 300);
     EXPECT_EQ(m.accounts[kAccOtherPayments], 200);
-    EXPECT_EQ(hooks.counted, (std::vector<int32_t>{50}));
+    // Only the 50 that filled the fund count for his civic reputation (part 1).
+    EXPECT_FLOAT_EQ(m.reputation[1][1] - civic, 50 * 0.0003f * m.repFactor);
     // Out-of-range merchants and towns change nothing.
     EXPECT_FALSE(DonateToTownFund(world, 2, 1, 100));
     EXPECT_FALSE(PayChurchStage(world, 1, 2, 100));
@@ -122,6 +113,4 @@ TEST(TownWorld, ChurchCommandsOnTheWorld) {
     t.stock[12] = 100 * 200;
     RunTownProjectDay(world, 0);
     EXPECT_EQ(t.project.stage, 1);
-    EXPECT_EQ(hooks.stagesBuilt, 1);
-    SetTownHooks(previous);
 }

@@ -1,9 +1,12 @@
 #pragma once
-// A small world for the world's tests, and hooks that record the tick plan.
+// A small world for the world's tests, and the helpers that run it.
 
 #include "common/Hash.h"
+#include "world/NameLists.h"
+#include "rules/Tick.h"
 #include "session/GameSession.h"
 #include "ships/ShipManager.h"
+#include "sim/GameState.h"
 #include "world/World.h"
 
 #include <string>
@@ -11,61 +14,18 @@
 
 namespace velmora::test {
 
-// Records every step the clock runs as "<tick>:<step>[:<record>]".
-class RecordingHooks : public WorldHooks {
-public:
-    std::vector<std::string> log;
-    std::vector<int32_t> weeklyTax;
-    bool festivalPending = false;
-    struct Festival {
-        uint16_t merchant;
-        uint32_t due;
-        uint8_t town;
-    };
-    std::vector<Festival> festivals;
-
-    void Add(const CWorld& w, const char* what, int record = -1) {
-        std::string s = std::to_string(w.tick) + ":" + what;
-        if (record >= 0) s.append(":").append(std::to_string(record));
-        log.push_back(s);
-    }
-    void TownMonthly(CWorld& w, uint8_t t) override { Add(w, "month", t); }
-    void KontorDaily(CWorld& w, uint16_t k) override { Add(w, "kontor", k); }
-    void KontorWeekly(CWorld& w, uint16_t k) override { Add(w, "kontorweek", k); }
-    void TownWeeklyTax(CWorld& w, uint8_t t, int32_t amount) override {
-        Add(w, "tax", t);
-        weeklyTax.push_back(amount);
-    }
-    void StatisticsSample(CWorld& w) override { Add(w, "stats"); }
-    void HistoryDaily(CWorld& w) override { Add(w, "history"); }
-    void MerchantDaily(CWorld& w, uint16_t m) override { Add(w, "merchant", m); }
-    void TownDaily(CWorld& w, uint8_t t) override { Add(w, "town", t); }
-    void TownGuardDaily(CWorld& w, uint8_t t) override { Add(w, "guard", t); }
-    void ForeignPlaceDaily(CWorld& w, uint8_t p) override { Add(w, "place", p); }
-    void ShipManagerTick(CWorld& w, uint32_t) override { Add(w, "ships"); }
-    void EventQueueDispatch(CWorld& w, uint32_t) override { Add(w, "events"); }
-    void HarbourTrafficTick(CWorld& w) override { Add(w, "harbour"); }
-    void BattleListTick(CWorld& w) override { Add(w, "battles"); }
-    void TownGuardTick(CWorld& w, uint8_t t) override { Add(w, "guardtick", t); }
-    bool FestivalPending(CWorld&, uint8_t) override { return festivalPending; }
-    void QueueFestival(CWorld&, uint16_t m, uint32_t due, uint8_t town, int32_t) override {
-        festivals.push_back({m, due, town});
-    }
-
-    std::vector<std::string> At(uint32_t tick) const {
-        std::vector<std::string> out;
-        std::string prefix = std::to_string(tick) + ":";
-        for (const std::string& s : log)
-            if (s.rfind(prefix, 0) == 0) out.push_back(s.substr(prefix.size()));
-        return out;
-    }
-};
+// Runs the world's ticks up to `target` and caps cash, the running game's
+// other records (ships, events, letters) taking part.
+inline void RunWorld(CWorld& w, uint32_t target) {
+    CGameState state(w);
+    AdvanceTime(state, target);
+}
 
 // A world of `towns` towns and `merchants` merchants, the first one human,
 // starting at the first tick of a day.
 inline void MakeWorld(CWorld& w, int towns, int merchants, uint32_t start = 1250 * kTicksPerYear) {
     w.Clear(start);
-    for (int i = 0; i < towns; ++i) w.AppendTown(static_cast<uint8_t>(i), static_cast<uint8_t>(i % 7));
+    for (int i = 0; i < towns; ++i) w.AppendTown(static_cast<uint8_t>(i), static_cast<uint8_t>(i % 7), g_NameLists);
     for (int i = 0; i < merchants; ++i)
         w.AddMerchant(static_cast<uint8_t>(i % (towns ? towns : 1)), i == 0 ? 0 : 1, 3, 4);
 }

@@ -28,7 +28,7 @@ protected:
         world.markedTown = 2;
         world.aldermanMerchant = 4;
         world.townRequests[2].bytes[5] = 99;
-        world.AdvanceTime(world.tick + 3 * kTicksPerDay + 17, 0);
+        RunWorld(world, world.tick + 3 * kTicksPerDay + 17);
         image = WorldBytes(world);
     }
     SessionReset session;
@@ -83,11 +83,11 @@ TEST_F(WorldSave, TwoWorldsRunFromOneStartStayEqual) {
     ByteReader ra(image), rb(image);
     ASSERT_TRUE(a.Load(ra, kSaveVersion));
     ASSERT_TRUE(b.Load(rb, kSaveVersion));
-    a.AdvanceTime(a.tick + 9 * kTicksPerDay + 5, 0);
-    b.AdvanceTime(b.tick + 9 * kTicksPerDay + 5, 0);
+    RunWorld(a, a.tick + 9 * kTicksPerDay + 5);
+    RunWorld(b, b.tick + 9 * kTicksPerDay + 5);
     EXPECT_EQ(WorldHash(a), WorldHash(b));
     // Running on from a reload equals running on directly.
-    world.AdvanceTime(world.tick + 9 * kTicksPerDay + 5, 0);
+    RunWorld(world, world.tick + 9 * kTicksPerDay + 5);
     EXPECT_EQ(WorldHash(world), WorldHash(a));
 }
 
@@ -167,7 +167,7 @@ TEST_F(WorldSave, OlderLayoutsLoadByTheirVersionGates) {
     CWorld world;
     MakeWorld(world, 5, 0);
     world.markedTown = 2;
-    world.AdvanceTime(world.tick + 17, 0);
+    RunWorld(world, world.tick + 17);
     const std::vector<uint8_t> image = WorldBytes(world);
     CWorld loaded;
     // Below 109 there is no trailing marked town.

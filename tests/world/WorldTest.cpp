@@ -1,4 +1,5 @@
 #include "WorldFixture.h"
+#include "world/NameLists.h"
 
 #include <gtest/gtest.h>
 
@@ -128,13 +129,12 @@ TEST_F(World, ListsOfficesOfMerchantsInTheGameButNotTheLocalPlayer) {
     for (uint16_t m = 0; m < 4; ++m) world.FindKontor(m, 1, true);
     world.FindKontor(3, 1, false)->workerCount = 5;
     world.FindKontor(3, 1, false)->workplaceCount = 7;
-    g_Session.localMerchant = 0;
-    auto list = world.ListKontorsInTown(1);
+    auto list = world.ListKontorsInTown(1, 0);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].merchant, 3);
     EXPECT_EQ(list[0].staff, 12);
     EXPECT_EQ(list[1].merchant, 1);
-    EXPECT_TRUE(world.ListKontorsInTown(2).empty());
+    EXPECT_TRUE(world.ListKontorsInTown(2, 0).empty());
 }
 
 TEST_F(World, SumGoodsKeepsTheTownsBuildingReserve) {
@@ -201,7 +201,7 @@ TEST_F(World, DistancesAreSymmetricWithAZeroDiagonal) {
     EXPECT_EQ(world.GetTownDistance(1, 2), 21);
     EXPECT_EQ(world.GetTownDistance(1, 1), 0);
     EXPECT_EQ(world.GetTownDistance(1, 3), 255);
-    world.AppendTown(9, 0);
+    world.AppendTown(9, 0, g_NameLists);
     EXPECT_EQ(world.GetTownDistance(2, 1), 21) << "old rows are kept when a town is added";
     EXPECT_EQ(world.GetTownDistance(3, 3), 0);
 }

@@ -1,7 +1,9 @@
 #include "WorldFixture.h"
 
-#include "session/Statistics.h"
+#include "sim/GameView.h"
+#include "world/Kontor.h"
 #include "world/Random.h"
+#include "world/Statistics.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +14,36 @@ using namespace velmora::test;
 
 namespace {
 
+// A town's day starts by keeping yesterday's citizens; a mark there shows
+// whether the day has run.
+constexpr int32_t kNotRunYet = 12345;
+
+// The harbour traffic is the one step that reaches the view on every tick;
+// the view notes the tick and how many towns have had their day by then.
+class TickView : public IGameView {
+public:
+    explicit TickView(const CWorld& w) : world(w) {}
+    void HarbourTrafficTick() override {
+        ticks.push_back(world.tick);
+        int done = 0;
+        for (uint32_t t = 0; t < world.GetTownCount(); ++t)
+            if (world.GetTown(t)->citizensYesterday[3] != kNotRunYet) ++done;
+        townsDone.push_back(done);
+    }
+    const CWorld& world;
+    std::vector<uint32_t> ticks;
+    std::vector<int> townsDone;
+};
+
 class WorldTime : public ::testing::Test {
 protected:
-    void SetUp() override { world.SetHooks(&hooks); }
+    void SetUp() override { previousView = SetGameView(&view); }
+    void TearDown() override { SetGameView(previousView); }
     SessionReset session;
     CWorld world;
-    RecordingHooks hooks;
+    CGameState state{world};
+    TickView view{world};
+    IGameView* previousView = nullptr;
 };
 
 } // namespace
@@ -70,55 +96,46 @@ TEST_F(WorldTime, SetDateClampsAndKeepsTheFieldsInStep) {
     EXPECT_EQ(world.day, 1);
 }
 
-TEST_F(WorldTime, OneDayRunsEveryRecordOnItsOwnTick) {
+TEST_F(WorldTime, OneDayRunsEveryTownOnItsOwnTick) {
     MakeWorld(world, 40, 45);
+    for (uint32_t t = 0; t < 40; ++t) world.GetTown(t)->citizensYesterday[3] = kNotRunYet;
     const uint32_t day0 = world.tick;
-    world.AdvanceTime(day0 + kTicksPerDay, 0);
+    std::vector<uint32_t> ranAt(40, 0);
+    for (uint32_t i = 0; i < kTicksPerDay; ++i) {
+        AdvanceTick(state);
+        for (uint32_t t = 0; t < 40; ++t)
+            if (ranAt[t] == 0 && world.GetTown(t)->citizensYesterday[3] != kNotRunYet) ranAt[t] = world.tick;
+    }
     EXPECT_EQ(world.tick, day0 + kTicksPerDay);
 
-    // Each merchant and each town once a day, each on the tick of its slot.
-    for (int m = 0; m < 45; ++m) {
-        int n = static_cast<int>(std::count_if(hooks.log.begin(), hooks.log.end(), [&](const std::string& s) {
-            return s.ends_with(":merchant:" + std::to_string(m));
-        }));
-        EXPECT_EQ(n, 1) << "merchant " << m;
+    // Towns 0..31 on phase 7 of their slot, towns 32..39 on phase 3.
+    for (uint32_t t = 0; t < 40; ++t) {
+        const uint32_t expected = t < 32 ? day0 + 8 * t + 7 : day0 + 8 * (t - 32) + 3;
+        EXPECT_EQ(ranAt[t], expected) << "town " << t;
     }
-    struct Expect {
-        int slot, phase;
-        const char* what;
-        int record;
-    };
-    const Expect plan[] = {
-        {0, 1, "merchant", 0},   {31, 1, "merchant", 31}, {0, 6, "merchant", 32}, {12, 6, "merchant", 44},
-        {0, 3, "town", 32},      {7, 3, "town", 39},      {0, 7, "town", 0},      {31, 7, "town", 31},
-        {0, 4, "place", 0},      {14, 4, "place", 14},
-    };
-    for (const Expect& e : plan) {
-        auto at = hooks.At(day0 + uint32_t(e.slot * 8 + e.phase));
-        std::string want = std::string(e.what) + ":" + std::to_string(e.record);
-        EXPECT_NE(std::find(at.begin(), at.end(), want), at.end()) << want;
-    }
-    // Slots beyond the records do nothing: no merchant 45, no town 40, no place 15.
-    EXPECT_EQ(hooks.At(day0 + 13 * 8 + 6)[0], "ships");
-    EXPECT_EQ(hooks.At(day0 + 8 * 8 + 3)[0], "ships");
-    EXPECT_EQ(hooks.At(day0 + 15 * 8 + 4)[0], "ships");
-    // Phase 7: the town, its guard's day, then the tick's steps in their order.
-    auto tick7 = hooks.At(day0 + 7);
-    ASSERT_GE(tick7.size(), 7u);
-    EXPECT_EQ(std::vector<std::string>(tick7.begin(), tick7.begin() + 7),
-              (std::vector<std::string>{"town:0", "guard:0", "ships", "events", "harbour", "battles", "guardtick:0"}));
-    EXPECT_EQ(tick7.back(), "guardtick:39");
+    // The harbour traffic runs on every tick, after that tick's town day.
+    ASSERT_EQ(view.ticks.size(), kTicksPerDay);
+    EXPECT_EQ(view.ticks[6], day0 + 7);
+    EXPECT_EQ(view.townsDone[2], 1);  // tick 3: town 32
+    EXPECT_EQ(view.townsDone[5], 1);
+    EXPECT_EQ(view.townsDone[6], 2);  // tick 7: town 0
 }
 
-TEST_F(WorldTime, DayStartRunsTheMonthBeforeTheOfficesAndTaxesWeekly) {
+TEST_F(WorldTime, DayStartClosesTheMonthBeforeTheOfficesAndTaxesWeekly) {
+    g_Statistics.Clear();
     MakeWorld(world, 3, 2);
-    world.GetTown(1)->citizens[0] = 100;
-    world.GetTown(1)->citizens[1] = 50;
-    world.GetTown(1)->citizens[2] = 7;
-    world.GetTown(1)->taxRate = 0x12345600 | 10; // only the low byte is the rate
+    CTown& town = *world.GetTown(1);
+    town.citizens[0] = 100;
+    town.citizens[1] = 50;
+    town.citizens[2] = 7;
+    town.taxRate = 0x12345600 | 10; // only the low byte is the rate
+    town.localTax = 3;
+    town.ledger[1] = 55;
+    town.stock[5] = 4321;
     CKontor* k = world.FindKontor(1, 1, true);
     ASSERT_NE(k, nullptr);
-    const uint16_t kontor = world.GetKontorIndex(k);
+    k->buildingCount = 1;
+    k->houseCount = 1;
 
     // Find a day start that is the first of a month and a week's start.
     uint32_t start = 0;
@@ -134,46 +151,63 @@ TEST_F(WorldTime, DayStartRunsTheMonthBeforeTheOfficesAndTaxesWeekly) {
     world.SetDate(static_cast<uint16_t>((start / kTicksPerDay) % kDaysPerYear - 1),
                   static_cast<uint16_t>(start / kTicksPerYear));
     world.tick = start - 1;
-    world.AdvanceTime(start, 0);
+    const int32_t treasury = town.treasury;
+    const uint8_t calm = world.expeditionCalmDays;
+    AdvanceTime(state, start);
     EXPECT_EQ(world.day, 1);
-    const std::string k1 = "kontor:" + std::to_string(kontor);
-    EXPECT_EQ(hooks.At(start), (std::vector<std::string>{"month:0", "month:1", "month:2", "tax:0", k1,
-                                                          "kontorweek:" + std::to_string(kontor), "tax:1", "tax:2", "stats", "history", "ships",
-                                                          "events", "harbour", "battles", "guardtick:0", "guardtick:1",
-                                                          "guardtick:2"}));
-    // (3 x 100 + 2 x 50 + 7) x 10 x 10 / 100
-    EXPECT_EQ(hooks.weeklyTax[1], 407);
-    EXPECT_EQ(hooks.weeklyTax[0], 0);
+    // The month's books closed first ...
+    EXPECT_EQ(town.ledgerLast[1], 55);
+    // ... then the office booked its day's taxes (3 x 3) and closed its week,
+    // handing half of them (toward zero) to the town ...
+    EXPECT_EQ(k->weekBooks[CKontor::kBookTaxes][1], 9);
+    EXPECT_EQ(town.ledger[0], 4);
+    // ... and the citizens paid (3 x 100 + 2 x 50 + 7) x 10 x 10 / 100.
+    EXPECT_EQ(town.ledger[1], 407);
+    EXPECT_EQ(town.treasury - treasury, 411);
+    EXPECT_EQ(world.GetTown(0)->ledger[1], 0);
+    // Then the statistics sampled the world that ticked.
+    ASSERT_EQ(g_Statistics.GetDaily().size(), 1u);
+    EXPECT_EQ(g_Statistics.GetDaily().front().towns.size(), 3u);
+    EXPECT_EQ(g_Statistics.GetDaily().front().towns[1].stock[5], 4321);
+    EXPECT_EQ(world.expeditionCalmDays, calm - 1);
+    g_Statistics.Clear();
 }
 
-TEST_F(WorldTime, CashIsCappedAfterEveryAdvanceUnlessTheStepIsStale) {
+TEST_F(WorldTime, CashIsCappedAfterEveryAdvance) {
     MakeWorld(world, 2, 3);
     world.GetMerchant(1)->cash = 1500000000;
     world.GetMerchant(2)->cash = kCashCap;
     const uint32_t now = world.tick;
     // A target at the current tick runs no tick but still caps.
-    world.AdvanceTime(now, 0);
+    AdvanceTime(state, now);
     EXPECT_EQ(world.tick, now);
-    EXPECT_TRUE(hooks.log.empty());
+    EXPECT_TRUE(view.ticks.empty());
     EXPECT_EQ(world.GetMerchant(1)->cash, kCashCap);
     EXPECT_EQ(world.GetMerchant(2)->cash, kCashCap);
+}
 
+TEST(SessionTimeStep, AStaleStepRunsNothingNotEvenTheCashCap) {
+    SessionReset session;
+    MakeWorld(g_World, 2, 3);
+    g_World.GetMerchant(1)->cash = 1500000000;
+    const uint32_t now = g_World.tick;
     // A step scheduled under another time mode leaves the world untouched.
-    world.GetMerchant(1)->cash = 1500000000;
     g_Session.timeMode = 3;
-    world.AdvanceTime(now + 10, 2);
-    EXPECT_EQ(world.tick, now);
-    EXPECT_EQ(world.GetMerchant(1)->cash, 1500000000);
-    world.AdvanceTime(now + 10, 3);
-    EXPECT_EQ(world.tick, now + 10);
-    EXPECT_EQ(world.GetMerchant(1)->cash, kCashCap);
+    CGameCommand stale(kAdvanceTimeMsg, int32_t(now), int32_t(now + 10), 2, 0);
+    g_Session.HandleMessage(stale, 0);
+    EXPECT_EQ(g_World.tick, now);
+    EXPECT_EQ(g_World.GetMerchant(1)->cash, 1500000000);
+    CGameCommand current(kAdvanceTimeMsg, int32_t(now), int32_t(now + 10), 3, 0);
+    g_Session.HandleMessage(current, 0);
+    EXPECT_EQ(g_World.tick, now + 10);
+    EXPECT_EQ(g_World.GetMerchant(1)->cash, kCashCap);
+    g_World.Clear(0);
 }
 
 TEST_F(WorldTime, ExpeditionCalmDaysCountDownAndTheDateFollows) {
-    world.SetHooks(nullptr);
     MakeWorld(world, 1, 1, 1250 * kTicksPerYear);
     EXPECT_EQ(world.expeditionCalmDays, 90);
-    world.AdvanceTime(world.tick + 100 * kTicksPerDay, 0);
+    AdvanceTime(state, world.tick + 100 * kTicksPerDay);
     EXPECT_EQ(world.expeditionCalmDays, 0);
     EXPECT_EQ(world.year, 1250);
     EXPECT_EQ(world.dayOfYear, 100);
@@ -197,7 +231,7 @@ TEST_F(WorldTime, AdjustForTownStep) {
 
 namespace {
 
-class FestivalDraw : public WorldTime {
+class Festivals : public WorldTime {
 protected:
     void SetUp() override {
         WorldTime::SetUp();
@@ -213,23 +247,23 @@ protected:
 
 } // namespace
 
-TEST_F(FestivalDraw, FirstDrawArmsATown) {
+TEST_F(Festivals, FirstDrawArmsATown) {
     EXPECT_EQ(world.festivalTown, 0xFF);
-    world.FestivalDraw();
+    FestivalDraw(state);
     EXPECT_LT(world.festivalTown, 20);
     EXPECT_EQ(world.festivalDueTick, world.tick + (world.festivalTown + 13u) * 256);
-    EXPECT_TRUE(hooks.festivals.empty());
+    EXPECT_TRUE(state.outbox.empty());
 }
 
-TEST_F(FestivalDraw, OnlyComputerMerchantsHoldFestivals) {
+TEST_F(Festivals, OnlyComputerMerchantsHoldFestivals) {
     // Offices of two humans only: the draw must end (it once looped forever)
     // and move on.
     world.GetMerchant(1)->computerFlags = 0;
     world.FindKontor(0, 2, true);
     world.FindKontor(1, 2, true);
     ArmFor(2);
-    world.FestivalDraw();
-    EXPECT_TRUE(hooks.festivals.empty());
+    FestivalDraw(state);
+    EXPECT_TRUE(state.outbox.empty());
     EXPECT_GT(world.festivalDueTick, world.tick);
 
     // With a computer merchant's office among them, he is the one.
@@ -237,47 +271,24 @@ TEST_F(FestivalDraw, OnlyComputerMerchantsHoldFestivals) {
     world.FindKontor(0, 1, true);
     ArmFor(2);
     g_Session.localMerchant = 0;
-    world.FestivalDraw();
-    ASSERT_EQ(hooks.festivals.size(), 1u);
-    EXPECT_EQ(hooks.festivals[0].merchant, 3);
-    EXPECT_EQ(hooks.festivals[0].town, 2);
-    EXPECT_EQ(hooks.festivals[0].due, world.tick + (world.GetTown(2)->population % 11 + 5) * 512u);
+    FestivalDraw(state);
+    ASSERT_EQ(state.outbox.size(), 1u);
+    const uint32_t due = world.tick + (world.GetTown(2)->population % 11 + 5) * 512u;
+    EXPECT_EQ(state.outbox[0], CGameCommand(kHoldFestival, 3, int32_t(due), 2, 0));
 }
 
-TEST_F(FestivalDraw, PendingFestivalAndClientsAndFarTowns) {
+TEST_F(Festivals, ClientsAndFarTowns) {
     world.FindKontor(2, 1, true);
-    // A festival already pending: only the due tick moves.
-    hooks.festivalPending = true;
-    ArmFor(1);
-    world.FestivalDraw();
-    EXPECT_TRUE(hooks.festivals.empty());
-    EXPECT_EQ(world.festivalTown, 1);
-    EXPECT_EQ(world.festivalDueTick, world.tick + 14 * 256u);
-    hooks.festivalPending = false;
-
     // A client never draws.
     g_Session.ownSlot = 2;
     ArmFor(1);
-    world.FestivalDraw();
-    EXPECT_TRUE(hooks.festivals.empty());
+    FestivalDraw(state);
+    EXPECT_TRUE(state.outbox.empty());
     EXPECT_EQ(world.festivalTown, 1);
     g_Session.ownSlot = 0;
 
     // A town beyond the towns in play is drawn anew instead of waiting forever.
     ArmFor(17);
-    world.FestivalDraw();
+    FestivalDraw(state);
     EXPECT_TRUE(world.festivalTown != 17 || world.festivalDueTick > world.tick);
-}
-
-TEST(WorldHooksDefault, TheDayStartSamplesTheStatisticsFromTheTickingWorld) {
-    SessionReset session;
-    g_Statistics.Clear();
-    MakeWorld(g_World, 3, 2);
-    g_World.GetTown(1)->stock[5] = 4321;
-    g_World.AdvanceTime(g_World.tick + 2 * kTicksPerDay, 0);
-    ASSERT_FALSE(g_Statistics.GetDaily().empty());
-    EXPECT_EQ(g_Statistics.GetDaily().front().towns.size(), 3u);
-    EXPECT_EQ(g_Statistics.GetDaily().front().towns[1].stock[5], 4321);
-    g_World.Clear(0);
-    g_Statistics.Clear();
 }

@@ -4,17 +4,20 @@
 // the shortage mark are recomputed. Integer arithmetic throughout (divisions
 // truncate toward zero) except where a comment says otherwise; the step draws
 // no random numbers.
-#include "world/Town.h"
+#include "rules/TownDay.h"
 
 #include "world/LetterPool.h"
-#include "session/GameSession.h"
-#include "session/GameSettings.h"
+#include "rules/Shipyard.h"
+#include "rules/Tavern.h"
+#include "rules/TownPlanning.h"
 #include "ships/ShipManager.h"
-#include "world/Business.h"
+#include "sim/GameState.h"
 #include "sim/GameView.h"
+#include "world/Business.h"
+#include "world/GameSettings.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
-#include "world/TownHooks.h"
+#include "world/Town.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -105,8 +108,9 @@ const NeedsLevel& CurrentNeedsLevel() {
     return kNeedsLevels[level];
 }
 
-// The offices of the town, in chain order. The offices reach the world
-// through the game's world object, so only that world runs them.
+// The offices of the town, in chain order. Only the game's world runs
+// them: the worlds that tests build by hand hold office and business
+// records that no game makes, and their pinned images expect them idle.
 template <typename F>
 void ForEachKontor(CWorld& world, const CTown& town, F fn) {
     if (&world != &g_World) return;
@@ -144,74 +148,116 @@ void ForEachItem(CTown& town, uint16_t head, F fn) {
 bool IsHouse(uint8_t kind) { return kind >= kFirstHouseKind && kind <= kLastHouseKind; }
 int HouseClass(uint8_t kind) { return (kind - kFirstHouseKind) / 3; }
 
+// Each office's day, in chain order.
+void RunOffices(CGameState& state, CTown& town) {
+    CWorld& world = state.world;
+    uint16_t last = 0xFFFF, beforeLast = 0xFFFF;
+    int count = 0;
+    ForEachKontor(world, town, [&](uint16_t k, CKontor& office) {
+        office.DailyUpdate(state);
+        beforeLast = last;
+        last = k;
+        ++count;
+    });
+    // The last office moves to the head, so that the order turns by one
+    // each day and no office always trades first.
+    if (count > 1 && beforeLast < world.GetKontorCapacity() && last < world.GetKontorCapacity()) {
+        world.GetKontor(beforeLast)->nextInTown = 0xFFFF;
+        world.GetKontor(last)->nextInTown = town.firstKontor;
+        town.firstKontor = last;
+    }
+}
+
+// A famine began: letter 53 to everyone, and every human merchant who lives
+// in the town hears of it at once.
+void AnnounceFamine(CGameState& state, const CTown& town) {
+    CWorld& world = state.world;
+    CLetter letter;
+    letter.type = kFamineLetter;
+    letter.key = town.index;
+    state.letters.PostLetter(kToGlobalList, letter);
+    for (int m = world.GetMerchantCount() - 1; m >= 0; --m) {
+        const CMerchant& merchant = *world.GetMerchant(static_cast<uint16_t>(m));
+        if (merchant.homeTown != town.index || !merchant.IsHuman()) continue;
+        GameView().InterruptForEvent(static_cast<uint16_t>(m));
+        if (static_cast<uint32_t>(m) == state.seat.localMerchant)
+            GameView().ShowEventPicture(kFaminePicture, town.index);
+    }
+}
+
 } // namespace
 
 // ---- The day ----
 
-void CTown::DailyUpdate(CWorld& world, uint16_t dayOfYear) {
+void TownDay(CGameState& state, CTown& town) {
     using namespace TownSituation;
+    CWorld& world = state.world;
+    const uint16_t dayOfYear = world.dayOfYear;
     const uint32_t dayNumber = world.tick / kTicksPerDay;
 
-    if (world.month < 2 || world.month > 10) situation |= kWinter;
-    else situation &= ~kWinter;
+    if (world.month < 2 || world.month > 10) town.situation |= kWinter;
+    else town.situation &= ~kWinter;
 
-    RunHiredShip(world);
+    town.RunHiredShip(world);
 
-    consumedToday.fill(0);
-    producedToday.fill(0);
-    demandToday.fill(0);
-    for (int32_t& s : stock) s = std::max(s, 0);
+    town.consumedToday.fill(0);
+    town.producedToday.fill(0);
+    town.demandToday.fill(0);
+    for (int32_t& s : town.stock) s = std::max(s, 0);
 
-    KeepWorkforce(world);
-    citizensYesterday = citizens;
-    SmoothOutflow();
-    ConsumeGoods(world);
+    town.KeepWorkforce(world);
+    town.citizensYesterday = town.citizens;
+    town.SmoothOutflow();
+    if (town.ConsumeGoods()) AnnounceFamine(state, town);
 
-    g_JobRequests.Clear();
-    expectedOutput.fill(0);
-    for (CTownUnit& unit : production) unit.RunDay(*this, world, dayNumber);
-    MarkStock();
+    state.jobRequests.Clear();
+    town.expectedOutput.fill(0);
+    for (CTownUnit& unit : town.production) {
+        const int32_t yardWork = unit.RunDay(town, world, dayNumber);
+        if (unit.type == kShipyardUnit) ShipyardWork(state, town, yardWork);
+    }
+    town.MarkStock();
 
     // The offices' recount sets their businesses' workplaces and asks for
     // workers before the beggars are hired below.
-    int32_t ironWorkers = production[14].workers;
-    ForEachKontor(world, *this, [&](uint16_t, CKontor& office) { ironWorkers += office.RecountBusinesses(); });
-    if (ironWorkers > 0) PlanMines(world, ironWorkers);
+    int32_t ironWorkers = town.production[14].workers;
+    ForEachKontor(world, town, [&](uint16_t, CKontor& office) { ironWorkers += office.RecountBusinesses(world); });
+    if (ironWorkers > 0) town.PlanMines(ironWorkers);
 
-    if ((world.dayOfYear & 15) == (index & 15)) grid.CountHouses(streetLimit, streets);
+    if ((world.dayOfYear & 15) == (town.index & 15)) town.grid.CountHouses(town.streetLimit, town.streets);
 
-    UpdateSatisfaction(world);
-    HireBeggars(world, dayOfYear);
-    RunOffices(world, dayOfYear);
+    town.UpdateSatisfaction(world);
+    town.HireBeggars(world, dayOfYear);
+    RunOffices(state, town);
 
-    if (!(situation & kSiege))
-        for (CTownWorkshop& w : workshops) w.RunDay(*this, world);
+    if (!(town.situation & kSiege))
+        for (CTownWorkshop& w : town.workshops) w.RunDay(town, world);
 
-    MoveClasses(world);
-    UpdateHousing(world);
-    if (!(situation & kSiege)) UpdateBeggars(world);
+    town.MoveClasses(world);
+    town.UpdateHousing(world);
+    if (!(town.situation & kSiege)) town.UpdateBeggars(world);
 
-    ComputeThresholds((buildingFlags & TownBuildings::kMarketOpen) != 0, world);
-    situation = (situation & ~kShortageMask) | FindShortage();
+    town.ComputeThresholds((town.buildingFlags & TownBuildings::kMarketOpen) != 0, world);
+    town.situation = (town.situation & ~kShortageMask) | town.FindShortage();
 
-    RunTownProjectDay(world, index);
+    RunTownProjectDay(world, town.index);
 
-    GetTownHooks().UpdateTavern(world, *this);
+    UpdateTavern(state, town);
 
-    if (!(situation & kSiege) && buildingFlags > TownBuildings::kCathedral) SpoilSurplus();
+    if (!(town.situation & kSiege) && town.buildingFlags > TownBuildings::kCathedral) town.SpoilSurplus();
 
-    if (mayor < world.GetMerchantCount()) {
+    if (town.mayor < world.GetMerchantCount()) {
         // A human mayor keeps the town's purse himself, and plans for it.
-        if (world.GetMerchant(mayor)->IsHuman()) return;
+        if (world.GetMerchant(town.mayor)->IsHuman()) return;
     } else {
-        BoundTreasury(dayOfYear);
+        town.BoundTreasury(dayOfYear);
     }
 
     // Planning draws on the host's generator and reaches every machine as
     // commands.
-    if (world.setupPhase == 0 && g_Session.IsHost()) {
-        GetTownHooks().PlanRequests(world, *this);
-        GetTownHooks().PlanBuildings(world, *this);
+    if (world.setupPhase == 0 && state.seat.IsHost()) {
+        PlanRequests(state, town);
+        PlanBuildings(state, town);
     }
 }
 
@@ -250,7 +296,7 @@ void CTown::SmoothOutflow() {
 
 void CTown::MarkStock() { stockMark = stock; }
 
-void CTown::ConsumeGoods(CWorld& world) {
+bool CTown::ConsumeGoods() {
     using namespace TownSituation;
     for (int cls = kPoor; cls >= kRich; --cls) {
         const i64 c = citizens[cls];
@@ -277,30 +323,20 @@ void CTown::ConsumeGoods(CWorld& world) {
     if (stock[kGrain] > 0) {
         famineDays = famineDays <= 7 ? 0 : static_cast<uint8_t>(famineDays - 8);
         if ((situation & kFamine) && famineDays < 10) situation &= ~kFamine;
-        return;
+        return false;
     }
     int days = famineDays + 1;
     if (stock[kMeat] < thresholds[kMeat][1]) ++days;
     if (stock[kFish] < thresholds[kFish][0]) ++days;
     famineDays = static_cast<uint8_t>(std::min(days, 255));
-    if (days <= kFamineDaysCap) return;
+    if (days <= kFamineDaysCap) return false;
     famineDays = kFamineDaysCap;
-    if (situation & kFamine) return;
+    if (situation & kFamine) return false;
     situation |= kFamine;
-    CLetter letter;
-    letter.type = kFamineLetter;
-    letter.key = index;
-    g_LetterPool.PostLetter(kToGlobalList, letter);
-    // Every human merchant who lives here hears of it at once.
-    for (int m = world.GetMerchantCount() - 1; m >= 0; --m) {
-        const CMerchant& merchant = *world.GetMerchant(static_cast<uint16_t>(m));
-        if (merchant.homeTown != index || !merchant.IsHuman()) continue;
-        GameView().InterruptForEvent(static_cast<uint16_t>(m));
-        if (static_cast<uint32_t>(m) == g_Session.localMerchant) GameView().ShowEventPicture(kFaminePicture, index);
-    }
+    return true;
 }
 
-void CTown::PlanMines(CWorld& world, int32_t ironWorkers) {
+void CTown::PlanMines(int32_t ironWorkers) {
     using namespace TownSituation;
     if (situation & kNoRoomForMines) return;
     i64 m = 0;
@@ -325,7 +361,7 @@ void CTown::PlanMines(CWorld& world, int32_t ironWorkers) {
     b->kind = kKindMine;
     b->workLeft = kMineWork;
     b->variant = facing;
-    GetTownHooks().InsertIntoQueue(world, *this, item);
+    InsertIntoQueue(item);
     grid.SetCell(row, col, grid::kCovered);
     grid.SetCell(row, col - 1, grid::kCovered);
     grid.SetCell(row, col - 2, grid::kCovered);
@@ -359,7 +395,7 @@ void CTown::UpdateSatisfaction(CWorld& world) {
         d += Term(i64(businessesInside) * 4, businessesTotal, 4);
         const i64 hired = hiredShip < g_ShipManager.ShipCount() ? 3 : 0;
         d += Term(guns + hired, 3, 4);
-        if (wallStrength == 0) GetTownHooks().RecountDefences(world, *this);
+        if (wallStrength == 0) RecountDefences();
         d += Term((i64(guards[1]) + guards[2] + guards[3]) * 50, wallStrength, 4);
         const i64 rate = TaxRate();
         d += -(rate * rate / 20) + project.stage + 9;
@@ -426,23 +462,6 @@ void CTown::HireBeggars(CWorld& world, uint16_t dayOfYear) {
     citizens[kPoor] += Clamp32(4 * hired);
 }
 
-void CTown::RunOffices(CWorld& world, uint16_t dayOfYear) {
-    uint16_t last = 0xFFFF, beforeLast = 0xFFFF;
-    int count = 0;
-    ForEachKontor(world, *this, [&](uint16_t k, CKontor& office) {
-        office.DailyUpdate(dayOfYear);
-        beforeLast = last;
-        last = k;
-        ++count;
-    });
-    // The last office moves to the head, so that the order turns by one
-    // each day and no office always trades first.
-    if (count > 1 && beforeLast < world.GetKontorCapacity() && last < world.GetKontorCapacity()) {
-        world.GetKontor(beforeLast)->nextInTown = 0xFFFF;
-        world.GetKontor(last)->nextInTown = firstKontor;
-        firstKontor = last;
-    }
-}
 
 void CTown::MoveClasses(CWorld& world) {
     auto& c = citizens;
@@ -809,11 +828,13 @@ void CTown::BoundTreasury(uint16_t dayOfYear) {
 
 int CTown::GetShipyardLevel() const { return static_cast<int>(std::min<uint32_t>(shipyardQuality / 420000 + 2, 5)); }
 
-uint8_t CTown::HireGuard(CWorld& world, uint32_t kind) {
+uint8_t CTown::HireGuard(CWorld& world, uint32_t kind) { return HireGuard(world, kind, GetWallStage()); }
+
+uint8_t CTown::HireGuard(CWorld& world, uint32_t kind, uint8_t wallStage) {
     if (kind >= kGuardKinds) return 0;
     // Each ring of the wall doubles the guards of a kind the town may keep; a
     // town without walls (stage 255, 31 after the modulo) keeps none.
-    const uint32_t stage = GetTownHooks().GetWallStage(world, *this) % 32u;
+    const uint32_t stage = wallStage % 32u;
     const uint32_t cap = stage >= 28 ? 0 : 10u << stage;
     if (uint32_t(guards[kind]) + guardsOrdered[kind] >= cap) return 0;
     if ((situation & 0xFF) >= 32) {

@@ -18,6 +18,8 @@
 
 namespace velmora {
 
+class CWorld;
+
 // One town on one day; 516 bytes in the file, fields in this order.
 struct CTownSample {
     static constexpr size_t kSize = 516;
@@ -100,26 +102,6 @@ struct CMerchantHistory {
     bool operator==(const CMerchantHistory&) const = default;
 };
 
-// What the statistics read of the world. The world installs its own; the
-// default has no towns and no merchants.
-class IStatisticsSource {
-public:
-    virtual ~IStatisticsSource() = default;
-    virtual uint32_t GetWorldTick() const { return 0; }
-    virtual uint8_t GetDayOfMonth() const { return 1; }   // 1-based
-    virtual uint8_t GetMonth() const { return 0; }        // 0 = January
-    virtual uint16_t GetDayOfYear() const { return 0; }   // 0 = 1 January
-    virtual uint32_t GetTownCount() const { return 0; }
-    virtual uint16_t GetMerchantCount() const { return 0; }
-    // The merchant's control word; bit 4 keeps a merchant out of the statistics.
-    virtual uint16_t GetMerchantControl(uint16_t merchant) const { (void)merchant; return 0; }
-    // Fills the town's columns and zeroes its daily trade counter and daily counter.
-    virtual void TakeTownSample(uint32_t town, CTownSample& out) { (void)town; out = {}; }
-    // Fills the merchant's fields, walking his trading offices, and zeroes his
-    // daily money accumulators (debts stay).
-    virtual void TakeMerchantSample(uint16_t merchant, CMerchantSample& out) { (void)merchant; out = {}; }
-};
-
 class CStatistics {
 public:
     static constexpr uint32_t kMagic = 0xAFFE000B;
@@ -131,17 +113,14 @@ public:
     static constexpr uint32_t kMaxTowns = 40;
     static constexpr uint16_t kExcludedControlBit = 4;
 
-    // Points the statistics at the world (nullptr: the empty default source).
-    void SetSource(IStatisticsSource* source);
-    IStatisticsSource& Source() const;
-
-    // Once a day, at the start of the day in the world tick.
-    void Sample();
+    // Once a day, at the start of the day in the world tick: a snapshot of
+    // every town and a sample of every merchant, read from the world.
+    void Sample(const CWorld& world);
     // The merchant's history, created (with a first sample) and put at the
     // front when missing.
-    CMerchantHistory& GetMerchantHistory(uint16_t merchant);
+    CMerchantHistory& GetMerchantHistory(const CWorld& world, uint16_t merchant);
     // Drops a merchant's history; indices at or above the merchant count are ignored.
-    void RemoveMerchant(uint16_t merchant);
+    void RemoveMerchant(const CWorld& world, uint16_t merchant);
     uint16_t CountYears();
     void Clear();
 
@@ -172,9 +151,10 @@ public:
     static void AverageSample(CMerchantSample& sum, uint32_t n);
 
 private:
-    CTownSnapshot TakeSnapshot();
-    void CreateHistory(CMerchantHistory& h, uint16_t merchant);
-    void UpdateHistory(CMerchantHistory& h, bool weekly, bool monthly, bool yearly, uint32_t monthDays);
+    static CTownSnapshot TakeSnapshot(const CWorld& world);
+    static void CreateHistory(const CWorld& world, CMerchantHistory& h, uint16_t merchant);
+    static void UpdateHistory(const CWorld& world, CMerchantHistory& h, bool weekly, bool monthly, bool yearly,
+                              uint32_t monthDays);
     static bool ReadList(ByteReader& r, std::deque<CTownSnapshot>& list, size_t maxLength);
     static void WriteList(ByteWriter& w, const std::deque<CTownSnapshot>& list);
 
@@ -190,7 +170,6 @@ private:
     bool m_weekFlag = false;
     bool m_monthFlag = false;
     bool m_yearFlag = false;
-    IStatisticsSource* m_source = nullptr;
 };
 
 extern CStatistics g_Statistics;

@@ -1,4 +1,4 @@
-#include "session/GameSettings.h"
+#include "world/GameSettings.h"
 
 #include <algorithm>
 

@@ -1,4 +1,6 @@
-#include "session/Statistics.h"
+#include "world/Statistics.h"
+
+#include "world/World.h"
 
 #include <algorithm>
 
@@ -7,8 +9,6 @@ namespace velmora {
 CStatistics g_Statistics;
 
 namespace {
-
-IStatisticsSource g_emptySource;
 
 // Days of the month that has just ended, by the month that begins (no leap years).
 constexpr uint32_t kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -33,6 +33,49 @@ template <typename T>
 T RoundedMean(int64_t sum, uint32_t n) {
     const int64_t half = n / 2;
     return static_cast<T>((sum + half) / static_cast<int64_t>(n));
+}
+
+// The town's columns: its stock, its own and its offices' production and
+// consumption of the day, and its citizens.
+void TakeTownSample(const CWorld& world, uint32_t town, CTownSample& out) {
+    out = {};
+    const CTown* t = world.GetTown(town);
+    if (!t) return;
+    for (int g = 0; g < kGoodsCount; ++g) {
+        out.stock[g] = t->stock[g];
+        out.production[g] = t->producedToday[g];
+        out.consumption[g] = t->consumedToday[g] + t->demandToday[g];
+    }
+    for (int c = 0; c < 4; ++c) out.population[c] = t->citizens[c];
+    size_t steps = 0;
+    for (uint16_t k = t->firstKontor; k < world.GetKontorCapacity() && steps++ < world.GetKontorCapacity();
+         k = world.GetKontor(k)->nextInTown) {
+        const CKontor* office = world.GetKontor(k);
+        for (int g = 0; g < kGoodsCount; ++g) {
+            out.production[g] += office->producedToday[g];
+            out.consumption[g] += office->consumedToday[g];
+        }
+    }
+}
+
+// The merchant's cash and the number of his trading offices.
+void TakeMerchantSample(const CWorld& world, uint16_t merchant, CMerchantSample& out) {
+    out = {};
+    const CMerchant* m = world.GetMerchant(merchant);
+    if (!m) return;
+    out.cash = m->cash > 0 ? static_cast<float>(m->cash) : 0.0f;
+    uint16_t offices = 0;
+    size_t steps = 0;
+    for (uint16_t k = m->firstKontor; k < world.GetKontorCapacity() && steps++ < world.GetKontorCapacity();
+         k = world.GetKontor(k)->nextOfOwner)
+        ++offices;
+    out.officeCount = offices;
+}
+
+// The merchant's control word; bit 4 keeps a merchant out of the statistics.
+uint16_t MerchantControl(const CWorld& world, uint16_t merchant) {
+    const CMerchant* m = world.GetMerchant(merchant);
+    return m ? m->computerFlags : 0;
 }
 
 } // namespace
@@ -110,10 +153,6 @@ void CMerchantSample::Read(ByteReader& r) {
     homeTownValue = r.F32();
     totalReputation = r.F32();
 }
-
-void CStatistics::SetSource(IStatisticsSource* source) { m_source = source; }
-
-IStatisticsSource& CStatistics::Source() const { return m_source ? *m_source : g_emptySource; }
 
 // Adding adds every field, wrapping in the field's width: a period of large
 // money flows must not be undefined behaviour. The histories' own means sum
@@ -254,19 +293,18 @@ CTownSnapshot CStatistics::AverageSnapshots(const std::deque<CTownSnapshot>& lis
     return avg;
 }
 
-CTownSnapshot CStatistics::TakeSnapshot() {
-    IStatisticsSource& src = Source();
+CTownSnapshot CStatistics::TakeSnapshot(const CWorld& world) {
     CTownSnapshot snap;
-    const uint32_t count = std::min(src.GetTownCount(), kMaxTowns);
+    const uint32_t count = std::min(world.GetTownCount(), kMaxTowns);
     snap.towns.resize(count);
-    for (uint32_t t = 0; t < count; ++t) src.TakeTownSample(t, snap.towns[t]);
+    for (uint32_t t = 0; t < count; ++t) TakeTownSample(world, t, snap.towns[t]);
     return snap;
 }
 
-void CStatistics::CreateHistory(CMerchantHistory& h, uint16_t merchant) {
+void CStatistics::CreateHistory(const CWorld& world, CMerchantHistory& h, uint16_t merchant) {
     h = CMerchantHistory{};
     h.merchant = merchant;
-    Source().TakeMerchantSample(merchant, h.daily[0]);
+    TakeMerchantSample(world, merchant, h.daily[0]);
     CMerchantSample blank = h.daily[0];
     blank.companyValue = 0;
     for (uint32_t i = 1; i < CMerchantHistory::kDaily; ++i) h.daily[i] = blank;
@@ -276,10 +314,10 @@ void CStatistics::CreateHistory(CMerchantHistory& h, uint16_t merchant) {
     for (uint32_t i = 1; i < CMerchantHistory::kMonthly; ++i) h.monthly[i] = blank;
 }
 
-void CStatistics::UpdateHistory(CMerchantHistory& h, bool weekly, bool monthly, bool yearly,
+void CStatistics::UpdateHistory(const CWorld& world, CMerchantHistory& h, bool weekly, bool monthly, bool yearly,
                                 uint32_t monthDays) {
     h.dailyIndex = static_cast<uint16_t>((h.dailyIndex + 1) % CMerchantHistory::kDaily);
-    Source().TakeMerchantSample(h.merchant, h.daily[h.dailyIndex]);
+    TakeMerchantSample(world, h.merchant, h.daily[h.dailyIndex]);
     if (weekly) {
         h.weeklyIndex = static_cast<uint8_t>((h.weeklyIndex + 1) % CMerchantHistory::kWeekly);
         h.weekly[h.weeklyIndex] = RingMean(h.daily.data(), CMerchantHistory::kDaily, h.dailyIndex, kWeekDays);
@@ -292,22 +330,21 @@ void CStatistics::UpdateHistory(CMerchantHistory& h, bool weekly, bool monthly, 
         h.yearly.push_front(RingMean(h.monthly.data(), CMerchantHistory::kMonthly, h.monthlyIndex, kMonthsPerYear));
 }
 
-void CStatistics::Sample() {
-    IStatisticsSource& src = Source();
-    const uint32_t d = (src.GetWorldTick() / 256) % 7;
+void CStatistics::Sample(const CWorld& world) {
+    const uint32_t d = (world.tick / 256) % 7;
 
-    m_daily.push_front(TakeSnapshot());
+    m_daily.push_front(TakeSnapshot(world));
     if (m_daily.size() > kMaxDaily) m_daily.resize(kMaxDaily);
 
     bool monthly = false, yearly = false;
     uint32_t monthDays = 0;
-    if (src.GetDayOfMonth() == 1) {
+    if (world.day == 1) {
         monthly = true;
-        const uint8_t month = src.GetMonth() % 12;
+        const uint8_t month = world.month % 12;
         monthDays = kMonthDays[(month + 11) % 12];
         m_monthly.push_front(AverageSnapshots(m_daily, monthDays));
         if (m_monthly.size() > kMaxMonthly) m_monthly.resize(kMaxMonthly);
-        if (src.GetDayOfYear() == 0) {
+        if (world.dayOfYear == 0) {
             yearly = true;
             m_yearly.push_front(AverageSnapshots(m_monthly, kMonthsPerYear));
             ++m_yearCount;
@@ -320,13 +357,13 @@ void CStatistics::Sample() {
         if (m_weeklyCount < kPeriodCountCap) ++m_weeklyCount;
     }
     if (m_histories.empty()) {
-        for (uint32_t m = src.GetMerchantCount(); m-- > 0;) {
-            if (src.GetMerchantControl(static_cast<uint16_t>(m)) & kExcludedControlBit) continue;
+        for (uint32_t m = world.GetMerchantCount(); m-- > 0;) {
+            if (MerchantControl(world, static_cast<uint16_t>(m)) & kExcludedControlBit) continue;
             m_histories.emplace_front();
-            CreateHistory(m_histories.front(), static_cast<uint16_t>(m));
+            CreateHistory(world, m_histories.front(), static_cast<uint16_t>(m));
         }
     }
-    for (CMerchantHistory& h : m_histories) UpdateHistory(h, d == 0, monthly, yearly, monthDays);
+    for (CMerchantHistory& h : m_histories) UpdateHistory(world, h, d == 0, monthly, yearly, monthDays);
 
     m_sampledFlag = true;
     if (d == 0) m_weekFlag = true;
@@ -335,11 +372,11 @@ void CStatistics::Sample() {
     m_dayCounter = static_cast<uint16_t>((m_dayCounter + 1) % 4096);
 }
 
-CMerchantHistory& CStatistics::GetMerchantHistory(uint16_t merchant) {
+CMerchantHistory& CStatistics::GetMerchantHistory(const CWorld& world, uint16_t merchant) {
     for (CMerchantHistory& h : m_histories)
         if (h.merchant == merchant) return h;
     m_histories.emplace_front();
-    CreateHistory(m_histories.front(), merchant);
+    CreateHistory(world, m_histories.front(), merchant);
     return m_histories.front();
 }
 
@@ -349,8 +386,8 @@ const CMerchantHistory* CStatistics::FindMerchantHistory(uint16_t merchant) cons
     return nullptr;
 }
 
-void CStatistics::RemoveMerchant(uint16_t merchant) {
-    if (merchant >= Source().GetMerchantCount()) return;
+void CStatistics::RemoveMerchant(const CWorld& world, uint16_t merchant) {
+    if (merchant >= world.GetMerchantCount()) return;
     auto it = std::find_if(m_histories.begin(), m_histories.end(),
                            [&](const CMerchantHistory& h) { return h.merchant == merchant; });
     if (it != m_histories.end()) m_histories.erase(it);

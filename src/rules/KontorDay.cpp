@@ -1,0 +1,254 @@
+// A trading office's day: rents, the businesses' production and wages, the
+// staff and guards, the administrator's or the computer's trading with the
+// town, the overflow fee and the building of a new office; and what an
+// office takes from its owner's ships and posts when its warehouse burns.
+#include "rules/KontorDay.h"
+
+#include "world/Letter.h"
+#include "world/LetterPool.h"
+#include "ships/ShipManager.h"
+#include "sim/GameState.h"
+#include "sim/GameView.h"
+#include "world/Business.h"
+#include "world/Kontor.h"
+#include "world/Merchant.h"
+#include "world/PriceModel.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+// Letter types: the office is finished; a fire in the warehouse.
+constexpr uint8_t kLetterOfficeBuilt = 96;
+constexpr uint8_t kLetterWarehouseFire = 117;
+// Ships in states below this lie in the town's port.
+constexpr uint16_t kFirstStateAway = 4;
+
+int32_t Trunc(float v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483520.0f) return INT32_MAX;
+    if (v <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+MarketGood MarketOf(const CTown& t, int good) { return CPriceModel::MarketOf(t, good); }
+
+} // namespace
+
+void CKontor::DailyUpdate(CGameState& state) {
+    CMerchant* m = state.world.GetMerchant(owner);
+    CTown* t = state.world.GetTown(town);
+    if (!m || !t) return;
+    consumedToday.fill(0);
+    producedToday.fill(0);
+    m->producingTypes[town] = 0;
+
+    for (int c = 0; c < 3; ++c) {
+        const int32_t rent = Rent(c, rentLevel[c], residents[c]);
+        m->accounts[kAccRentsReceived] += rent;
+        m->accounts[kAccRentsReceivedStat] += rent;
+        weekBooks[kBookRents][0] += rent;
+    }
+
+    const uint32_t day = state.world.tick / kTicksPerDay;
+    for (int g = 0; g < kGoodsCount; ++g) {
+        const size_t at = (static_cast<size_t>(g) * 8 + (day & 7)) * 2;
+        marketReserve[at] = marketReserve[at + 1] = 0;
+    }
+
+    workerCount = 0;
+    workplaceCount = static_cast<uint16_t>(capacity / 200 + 2);
+
+    size_t steps = 0;
+    for (uint16_t i = firstBusiness; i < state.world.GetBusinessCapacity() && steps++ <= state.world.GetBusinessCapacity();) {
+        CBusiness& b = *state.world.GetBusiness(i);
+        b.town = town;
+        b.Produce(*this, *t, day, &m->producingTypes[town]);
+        b.PayWages(*m, *this, *t);
+        i = b.next;
+    }
+
+    if (HasAdministrator()) {
+        const int32_t staff = GetStaffCost();
+        m->accounts[kAccRunningCosts] += staff;
+        m->accounts[kAccRunningCostsStat] += staff;
+        ++workerCount;
+        weekBooks[kBookStaff][0] += staff;
+    }
+    const int32_t guardPay = guards * kGuardPay;
+    m->accounts[kAccRunningCosts] += guardPay;
+    m->accounts[kAccRunningCostsStat] += guardPay;
+    workerCount = static_cast<uint16_t>(workerCount + guards);
+    weekBooks[kBookWages][0] += guardPay;
+
+    if (flags & kComputerTrading) {
+        if (m->IsComputer())
+            ComputerOfficeTrade(state, *m, *t);
+        else
+            flags &= static_cast<uint16_t>(~kComputerTrading);
+    } else {
+        if (flags & kBuyRawMaterials) BuyToMinimum(state, *m, *t);
+        if (flags & kTradeByLimits) AdministratorTrade(state, *m, *t);
+    }
+
+    int64_t load = extraLoad;
+    for (int32_t s : stock) load += s;
+    const int64_t over = load - int64_t(capacity) * kLoadUnits;
+    if (over > 0) {
+        const auto fee = static_cast<int32_t>((over + kLoadUnits - 1) / kLoadUnits);
+        m->accounts[kAccOverflowFeesStat] += fee;
+        m->accounts[kAccRentsPaid] += fee;
+    }
+
+    if (buildDays != 0) {
+        --buildDays;
+        // The town view shows the office rising (its owner's, in this town).
+        GameView().OfficeConstructionProgress(owner, town, kBuildDays - std::min<uint16_t>(buildDays, kBuildDays));
+        if (buildDays == 0) {
+            CLetter letter;
+            letter.type = kLetterOfficeBuilt;
+            letter.key = town;
+            state.letters.PostLetter(owner, letter);
+            capacity = static_cast<uint16_t>(capacity + kFoundingLoads);
+            capacityBuilding = static_cast<uint16_t>(std::max(capacityBuilding - kFoundingLoads, 0));
+        }
+    }
+}
+
+void CKontor::AdministratorTrade(CGameState& state, CMerchant& m, CTown& t) {
+    int32_t discount = 100;
+    if (HasAdministrator()) discount = 100 - 2 * (state.ships.GetPerson(administrator)->kind / 43);
+    for (int g = kGoodsCount - 1; g >= 0; --g) {
+        const int32_t limit = priceLimit[g];
+        if (limit > 0) {
+            const int32_t surplus = stock[g] - minStock[g];
+            if (surplus <= 0) continue;
+            const MarketGood market = MarketOf(t, g);
+            int64_t amount = int64_t(state.prices.GetSellStockLimit(g, market, limit)) - t.stock[g];
+            amount = std::min<int64_t>(amount, surplus);
+            if (amount <= 0) continue;
+            const auto n = static_cast<int32_t>(amount);
+            const int32_t revenue = state.prices.GetSaleRevenue(g, market, n);
+            t.stock[g] += n;
+            stock[g] -= n;
+            m.cash += revenue;
+            weekBooks[kBookTrade][0] -= revenue;
+            m.RecordSaleToTown(town, g, revenue, n, true);
+        } else if (limit < 0) {
+            const int32_t shortfall = minStock[g] - stock[g];
+            if (shortfall <= 0) continue;
+            const MarketGood market = MarketOf(t, g);
+            const int64_t floor = state.prices.GetBuyStockLimit(g, market, -limit, 0);
+            int64_t amount = int64_t(t.stock[g]) - floor;
+            amount = std::min<int64_t>({amount, shortfall, t.stock[g]});
+            if (amount <= 0) continue;
+            const auto n = static_cast<int32_t>(amount);
+            int64_t cost = state.prices.GetPurchaseCost(g, market, n);
+            cost = cost >= 0x1000000 ? cost / 100 * discount : cost * discount / 100;
+            if (m.cash < cost) continue;
+            const auto c = static_cast<int32_t>(cost);
+            t.stock[g] -= n;
+            AddGoodsForCost(g, n, c);
+            weekBooks[kBookTrade][0] += c;
+            m.cash -= c;
+            m.RecordPurchaseFromTown(town, g, c, n, true);
+        }
+    }
+}
+
+void CKontor::BuyToMinimum(CGameState& state, CMerchant& m, CTown& t) {
+    for (int g = kGoodsCount - 1; g >= 0; --g) {
+        const int32_t need = consumedToday[g] - stock[g];
+        if (need <= 0) continue;
+        const int32_t cost = state.prices.GetPurchaseCost(g, MarketOf(t, g), need);
+        // Only while the town's price is at most 30 % above the base price.
+        if (static_cast<float>(need) * kGoodBasePrice[g] * 1.3f < static_cast<float>(cost)) continue;
+        if (m.cash < cost) continue;
+        weekBooks[kBookTrade][0] += cost;
+        m.cash -= cost;
+        m.RecordPurchaseFromTown(town, g, cost, need, true);
+        TakeFromTown(t, g, std::min(need, std::max(t.stock[g], 0)));
+    }
+}
+
+void CKontor::ComputerOfficeTrade(CGameState& state, CMerchant& m, CTown& t) {
+    for (int g = 0; g < kTradeGoodsCount; ++g) {
+        const auto& th = t.thresholds[g];
+        if (stock[g] < minStock[g]) {
+            int32_t buy = minStock[g] - stock[g];
+            buy = std::min(buy, t.stock[g] - th[0]);
+            if (buy <= 0) continue;
+            const int32_t cost = state.prices.GetPurchaseCost(g, MarketOf(t, g), buy);
+            weekBooks[kBookTrade][0] += cost;
+            m.cash -= cost; // a computer office buys whatever its cash says
+            m.RecordPurchaseFromTown(town, g, cost, buy, true);
+            TakeFromTown(t, g, buy);
+        } else {
+            const int32_t surplus = stock[g] - minStock[g];
+            if (surplus <= 0) continue;
+            const int32_t atMarket = std::clamp(th[1] - t.stock[g], 0, surplus);
+            int64_t revenue = atMarket > 0 ? state.prices.GetSaleRevenue(g, MarketOf(t, g), atMarket) : 0;
+            revenue += Trunc(static_cast<float>(surplus - atMarket) * kGoodBasePrice[g]);
+            // What the market cannot hold beyond its top threshold is lost.
+            t.stock[g] = static_cast<int32_t>(
+                std::min<int64_t>(int64_t(t.stock[g]) + surplus, std::max(th[3], t.stock[g])));
+            stock[g] -= surplus;
+            const auto rev = static_cast<int32_t>(std::min<int64_t>(revenue, INT32_MAX));
+            m.cash += rev;
+            m.RecordSaleToTown(town, g, rev, surplus, true);
+        }
+    }
+}
+
+void CKontor::TakeGoods(CGameState& state, int good, int32_t* amount) {
+    if (!IsValidGood(good) || *amount <= 0) return;
+    if (stock[good] < *amount) {
+        const int32_t unit = GoodTradeUnit(good);
+        const CMerchant* m = state.world.GetMerchant(owner);
+        size_t steps = 0;
+        for (uint16_t s = m ? m->firstShip : 0xFFFF;
+             s < state.ships.ShipCount() && steps++ <= state.ships.ShipCount() && *amount > std::max(stock[good], 0);) {
+            CShip& ship = *state.ships.GetShip(s);
+            s = ship.nextOfOwner;
+            if (!ship.IsUsed() || ship.town != town || ship.state >= kFirstStateAway) continue;
+            const int32_t missing = *amount - std::max(stock[good], 0);
+            const int32_t taken = std::min(std::max(ship.cargo[good], 0), missing);
+            if (taken <= 0) continue;
+            ship.cargo[good] -= taken;
+            // What stays aboard is kept in whole loads or barrels.
+            ship.cargo[good] -= ship.cargo[good] % unit;
+            ship.RecountCargo();
+            *amount -= taken;
+        }
+    }
+    const int32_t fromStore = std::min(*amount, std::max(stock[good], 0));
+    stock[good] -= fromStore;
+    *amount -= fromStore;
+}
+
+bool WarehouseFire(CGameState& state, CKontor& office, uint32_t tick) {
+    std::array<int32_t, 3> goods{}, amounts{};
+    const bool any = office.WarehouseFire(tick, &goods, &amounts);
+    const CMerchant* m = state.world.GetMerchant(office.owner);
+    if (!any || !m) return any;
+    // Three goods slots (good in the high byte, loads or barrels in the low
+    // byte; 0xFFFF none), then the owner's family and first name.
+    CLetter letter;
+    letter.type = kLetterWarehouseFire;
+    letter.key = office.town;
+    for (int p = 0; p < 3; ++p) {
+        const int32_t units = amounts[p] / GoodTradeUnit(goods[p]);
+        letter.SetU16At(8 + 2 * p, amounts[p] > 0 ? static_cast<uint16_t>((goods[p] << 8) | static_cast<uint8_t>(units))
+                                                  : uint16_t(0xFFFF));
+    }
+    letter.SetU8At(14, m->familyNameIndex);
+    letter.SetU8At(15, m->firstNameIndex);
+    state.letters.PostLetter(office.owner, letter);
+    return any;
+}
+
+} // namespace velmora

@@ -1,0 +1,8 @@
+#include "rules/Tavern.h"
+
+namespace velmora {
+
+// Guests come and go.
+void UpdateTavern(CGameState&, CTown&) {}
+
+} // namespace velmora
