@@ -407,13 +407,12 @@ void CStatistics::Clear() {
     m_dayCounter = m_weeklyCount = m_monthlyCount = m_reserved = m_yearCount = 0;
 }
 
-uint32_t CStatistics::GetSaveSize() {
+uint32_t CStatistics::GetSaveSize() const {
     uint32_t size = 40;
     for (const auto* list : {&m_daily, &m_weekly, &m_monthly, &m_yearly})
         for (const CTownSnapshot& s : *list) size += static_cast<uint32_t>(CTownSample::kSize * s.towns.size() + 5);
     for (const CMerchantHistory& h : m_histories)
         size += static_cast<uint32_t>(8 + CMerchantSample::kSize * (80 + h.yearly.size()));
-    m_nodeCount = static_cast<uint16_t>(m_histories.size());
     return size;
 }
 
@@ -439,12 +438,11 @@ void CStatistics::SaveHistory(const CMerchantHistory& h, ByteWriter& w) {
     for (const auto& s : h.yearly) s.Write(w);
 }
 
-void CStatistics::Save(ByteWriter& w) {
-    // The count written must be the number of histories that follow, even
-    // when the caller skipped GetSaveSize.
-    m_nodeCount = static_cast<uint16_t>(m_histories.size());
+void CStatistics::Save(ByteWriter& w) const {
+    // The count written is always the number of histories that follow.
+    const uint16_t histories = static_cast<uint16_t>(m_histories.size());
     w.U32(kMagic);
-    for (uint16_t v : {m_dayCounter, m_weeklyCount, m_monthlyCount, m_reserved, m_yearCount, m_nodeCount})
+    for (uint16_t v : {m_dayCounter, m_weeklyCount, m_monthlyCount, m_reserved, m_yearCount, histories})
         w.U16(v);
     WriteList(w, m_daily);
     WriteList(w, m_weekly);
@@ -515,7 +513,6 @@ bool CStatistics::Load(ByteReader& r) {
     m_monthlyCount = counters[2];
     m_reserved = counters[3];
     m_yearCount = counters[4];
-    m_nodeCount = counters[5];
     m_daily = std::move(daily);
     m_weekly = std::move(weekly);
     m_monthly = std::move(monthly);

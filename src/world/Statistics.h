@@ -124,8 +124,8 @@ public:
     uint16_t CountYears();
     void Clear();
 
-    uint32_t GetSaveSize();
-    void Save(ByteWriter& w);
+    uint32_t GetSaveSize() const;
+    void Save(ByteWriter& w) const;
     // A block that does not start with the magic leaves the statistics empty
     // and is not an error (old saves had none). A damaged block is refused and
     // leaves the statistics as they were.
@@ -163,7 +163,6 @@ private:
     uint16_t m_monthlyCount = 0;
     uint16_t m_reserved = 0;
     uint16_t m_yearCount = 0;
-    uint16_t m_nodeCount = 0;
     std::deque<CTownSnapshot> m_daily, m_weekly, m_monthly, m_yearly;  // newest first
     std::deque<CMerchantHistory> m_histories;
     bool m_sampledFlag = false;
