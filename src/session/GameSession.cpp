@@ -29,8 +29,7 @@ void ScheduleHotseatTurns() {}
 
 // A merchant's first and family name (CP1252), for the player list; empty
 // for no merchant.
-std::string MerchantName(uint32_t merchant) {
-    const CGameState& state = TheGameState();
+std::string MerchantName(const CGameState& state, uint32_t merchant) {
     const CMerchant* m = merchant <= 0xFFFF ? state.world.GetMerchant(static_cast<uint16_t>(merchant)) : nullptr;
     if (!m) return {};
     std::string name(state.names.GetFirstName(m->firstNameIndex));
@@ -64,6 +63,8 @@ void RunTimeStep(CGameSession& session, CGameState& state, uint32_t target, uint
 
 CGameSession::CGameSession() = default;
 CGameSession::~CGameSession() = default;
+
+CGameState& CGameSession::State() { return TheGameState(); }
 
 void CGameSession::Reset() {
     {
@@ -132,7 +133,7 @@ void CGameSession::IssueCommand(const CGameCommand& cmd) {
     }
     CGameCommand now = cmd;
     now.sender = ownSlot;
-    ExecuteCommand(TheGameState(), now);
+    ExecuteCommand(State(), now);
 }
 
 uint16_t CGameSession::OutgoingCount() {
@@ -161,7 +162,7 @@ void CGameSession::ProcessCommands(uint32_t clock) {
     for (uint16_t i = 0; i < incoming.Count(); ++i) {
         CGameCommand& cmd = incoming[i];
         if (cmd.id >= 0 && cmd.id <= kLoadMissions)
-            ExecuteCommand(TheGameState(), cmd);
+            ExecuteCommand(State(), cmd);
         else if (cmd.id >= kEnterSeveralPlayersMode && cmd.id <= kSyncReport)
             HandleMessage(cmd, clock);
     }
@@ -181,8 +182,9 @@ void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {
                     kSessionRunning;
         ScheduleHotseatTurns();
         localMerchant = 0xFFFF;
-        for (uint16_t m = g_World.GetMerchantCount(); m-- > 0;)
-            if (!g_World.GetMerchant(m)->IsComputer()) {
+        const CWorld& world = State().world;
+        for (uint16_t m = world.GetMerchantCount(); m-- > 0;)
+            if (!world.GetMerchant(m)->IsComputer()) {
                 localMerchant = m;
                 break;
             }
@@ -200,7 +202,7 @@ void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {
         break;
     case kAdvanceTimeMsg: {
         inTimeStep = 1;
-        RunTimeStep(*this, TheGameState(), static_cast<uint32_t>(cmd.a2), static_cast<uint32_t>(cmd.a3));
+        RunTimeStep(*this, State(), static_cast<uint32_t>(cmd.a2), static_cast<uint32_t>(cmd.a3));
         inTimeStep = 0;
         GameView().AfterTimeStep();
         if (severalPlayersMode) {
@@ -224,7 +226,7 @@ void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {
     case kPlayerLeft: {
         const uint32_t slot = static_cast<uint32_t>(cmd.a1);
         if (slot >= kSlotCount) break;
-        if (static_cast<uint32_t>(cmd.a2) < g_World.GetMerchantCount())
+        if (static_cast<uint32_t>(cmd.a2) < State().world.GetMerchantCount())
             Transport().AnnouncePlayerLeft(slot, static_cast<uint32_t>(cmd.a2));
         if (IsHost()) {
             Transport().DropSlot(slot);
@@ -278,7 +280,7 @@ void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {
         const uint32_t ip = static_cast<uint32_t>(cmd.a2);
         char line[256];
         std::snprintf(line, sizeof line, "%s: %s, ID: %d, IP: %d.%d.%d.%d", "Jugadores en activo",
-                      MerchantName(static_cast<uint32_t>(cmd.a3)).c_str(), cmd.a1, int(ip & 0xFF),
+                      MerchantName(State(), static_cast<uint32_t>(cmd.a3)).c_str(), cmd.a1, int(ip & 0xFF),
                       int((ip >> 8) & 0xFF), int((ip >> 16) & 0xFF), int(ip >> 24));
         GameView().AddNews(line);
         break;

@@ -55,6 +55,10 @@ public:
     CGameSession();
     ~CGameSession();
 
+    // The running game's state. Everything the session does to the game goes
+    // through it.
+    CGameState& State();
+
     // --- State read by the whole game ---
     uint32_t modeFlags = 0;
     // 0 on the host and in every game that is not a network game; 1..7 on a

@@ -6,6 +6,7 @@
 #include "rules/GameCommand.h"
 #include "session/Compressor.h"
 #include "session/GameSession.h"
+#include "sim/GameState.h"
 #include "world/GameSettings.h"
 #include "world/NameLists.h"
 #include "world/Random.h"
@@ -54,10 +55,10 @@ constexpr Quota kQuota[kKinds] = {
     {{1, 0, 1, 2, 1}, {2, 0, 2, 1, 2}}, // 20
 };
 
-uint16_t Rand16() { return static_cast<uint16_t>(Rand()); }
-int32_t TwoRand16() {
-    uint16_t lo = Rand16();
-    uint16_t hi = Rand16();
+uint16_t Rand16(CRand& rand) { return static_cast<uint16_t>(rand.Next()); }
+int32_t TwoRand16(CRand& rand) {
+    uint16_t lo = Rand16(rand);
+    uint16_t hi = Rand16(rand);
     return CGameCommand::Pack16(lo, hi);
 }
 
@@ -166,7 +167,7 @@ int CMapSetup::PrevHomeTown(int i) const {
 
 // --- Random distribution ---
 
-void CMapSetup::GenerateRandom(int n, const std::function<uint8_t(uint8_t)>& regionOf) {
+void CMapSetup::GenerateRandom(CGameState& state, int n, const std::function<uint8_t(uint8_t)>& regionOf) {
     n = std::clamp(n, 1, int(kMaxEntries));
     Quota counters[kKinds];
     std::copy(std::begin(kQuota), std::end(kQuota), counters);
@@ -182,10 +183,10 @@ void CMapSetup::GenerateRandom(int n, const std::function<uint8_t(uint8_t)>& reg
     }
     std::vector<bool> remaining(n, true);
     int left = n;
-    int e = Rand() % n;
+    int e = state.rand.Next() % n;
     while (left > 0) {
-        int t = Rand() % kKinds;
-        const uint8_t region = regionOf ? regionOf(townIndex[e]) : g_TownTable.Get(townIndex[e]).region;
+        int t = state.rand.Next() % kKinds;
+        const uint8_t region = regionOf ? regionOf(townIndex[e]) : state.townTable.Get(townIndex[e]).region;
         const int type = region % kTownTypes;
         bool given = false;
         for (int pass = 1; pass <= 2 && !given; ++pass) {
@@ -217,24 +218,26 @@ void CMapSetup::Issue(CGameSession& session, const CGameSettings& s) const {
     const int n = std::clamp<int32_t>(count, 0, kMaxEntries);
     const uint32_t startYear = static_cast<uint32_t>(std::max(s.startYear, 1250));
     const uint32_t startTick = (startYear * kDaysPerYear + 59) * kTicksPerDay;
+    CGameState& state = session.State();
+    CRand& rand = state.rand;
 
     // 183: the new game, the random words its set-up draws from, the price level.
     {
-        int32_t a2 = TwoRand16();
-        int32_t a3 = TwoRand16();
+        int32_t a2 = TwoRand16(rand);
+        int32_t a3 = TwoRand16(rand);
         session.IssueCommand(CGameCommand(kNewGameStart, static_cast<int32_t>(startTick), a2, a3, s.tradeDifficulty));
     }
     // 175: the towns, the last entry first.
     for (int i = n - 1; i >= 0; --i) {
         uint8_t f = static_cast<uint8_t>(flags[i] | kInPlay | ((flags[i] & kHomeTown) ? kHumanHome : 0));
-        int32_t reduced = static_cast<int32_t>(reducedTrades[i] | (static_cast<uint32_t>(Rand()) << 22));
+        int32_t reduced = static_cast<int32_t>(reducedTrades[i] | (static_cast<uint32_t>(rand.Next()) << 22));
         session.IssueCommand(CGameCommand(kFoundTown, f, static_cast<int32_t>(fullTrades[i]), reduced,
                                           CGameCommand::Pack8(townIndex[i], secondIndex[i], static_cast<uint8_t>(i), 1)));
     }
     // 176: names that differ from the town table's, in pieces of 13.
     for (int slot = 0; slot < kMaxEntries; ++slot) {
         const std::string& name = names[slot];
-        if (name.empty() || name == g_NameLists.GetEntryName(slot)) continue;
+        if (name.empty() || name == state.names.GetEntryName(slot)) continue;
         for (size_t offset = 0; offset < name.size(); offset += kNamePiece) {
             CGameCommand piece(kSetTownNames);
             std::array<uint8_t, 16> bytes{};
@@ -249,8 +252,8 @@ void CMapSetup::Issue(CGameSession& session, const CGameSettings& s) const {
     }
     // 177: the computer merchants.
     {
-        int32_t a3 = TwoRand16();
-        int32_t a4 = TwoRand16();
+        int32_t a3 = TwoRand16(rand);
+        int32_t a4 = TwoRand16(rand);
         session.IssueCommand(CGameCommand(kCreateComputerMerchants, CGameCommand::Pack16(0, s.shipLevel), 750000, a3, a4));
     }
     // 172: the goal and its target.
@@ -258,19 +261,19 @@ void CMapSetup::Issue(CGameSession& session, const CGameSettings& s) const {
     // 126: the town-logic event.
     {
         int32_t a[4];
-        for (int32_t& v : a) v = Rand();
+        for (int32_t& v : a) v = rand.Next();
         session.IssueCommand(CGameCommand(kScheduleTownLogic, a[0], a[1], a[2], a[3]));
     }
     // 173: two expedition targets in each of the six regions of the far map...
     for (int g = 0; g < 6; ++g) {
         int first = -1;
         for (int j = 0; j < 2; ++j) {
-            int entry = 5 * g + Rand() % 5;
-            while (entry == first) entry = 5 * g + Rand() % 5;
+            int entry = 5 * g + rand.Next() % 5;
+            while (entry == first) entry = 5 * g + rand.Next() % 5;
             if (j == 0) first = entry;
-            uint8_t b5 = static_cast<uint8_t>(Rand() & 1);
-            uint8_t b6 = static_cast<uint8_t>(Rand() % 3);
-            uint8_t b7 = static_cast<uint8_t>(Rand() % 3);
+            uint8_t b5 = static_cast<uint8_t>(rand.Next() & 1);
+            uint8_t b6 = static_cast<uint8_t>(rand.Next() % 3);
+            uint8_t b7 = static_cast<uint8_t>(rand.Next() % 3);
             if (b7 == b6) b7 = b7 == 0 ? 2 : static_cast<uint8_t>(b7 - 1);
             session.IssueCommand(CGameCommand(kSetupExpeditionTarget,
                                               CGameCommand::Pack8(static_cast<uint8_t>(entry), b5, b6, b7), 0, 0,
@@ -281,7 +284,7 @@ void CMapSetup::Issue(CGameSession& session, const CGameSettings& s) const {
     {
         int drawn[3];
         for (int j = 0; j < 3; ++j) {
-            int entry = 30 + Rand() % 20;
+            int entry = 30 + rand.Next() % 20;
             auto used = [&](int v) { return std::find(drawn, drawn + j, v) != drawn + j; };
             while (used(entry)) entry = entry == 49 ? 30 : entry + 1;
             drawn[j] = entry;
@@ -292,14 +295,14 @@ void CMapSetup::Issue(CGameSession& session, const CGameSettings& s) const {
     // 180: the pirate settlements, more with more pirate activity.
     const int nests = std::min(2 * s.pirateActivity + 1, 5);
     for (int i = nests - 1; i >= 0; --i) {
-        int32_t a3 = Rand16();
-        int32_t a4 = Rand();
+        int32_t a3 = Rand16(rand);
+        int32_t a4 = rand.Next();
         session.IssueCommand(CGameCommand(kCreatePirateNests, i, s.pirateActivity, a3, a4));
     }
     // 179: the merchants beyond the towns' own.
     {
-        int32_t a3 = TwoRand16();
-        int32_t a4 = TwoRand16();
+        int32_t a3 = TwoRand16(rand);
+        int32_t a4 = TwoRand16(rand);
         session.IssueCommand(CGameCommand(kCreateExtraMerchants,
                                           CGameCommand::Pack16(s.computerMerchants, static_cast<uint16_t>(3 - s.shipLevel)),
                                           10000, a3, a4));

@@ -19,6 +19,7 @@ namespace velmora {
 
 class CGameCommand;
 class CGameSession;
+class CGameState;
 struct CGameSettings;
 
 class CMapSetup {
@@ -55,10 +56,10 @@ public:
     int NextHomeTown(int i) const;
     int PrevHomeTown(int i) const;
 
-    // A random distribution of trades over n entries, drawn from the
-    // session's rand (seeded by the caller). `regionOf` gives a town-table
-    // entry's region (the town table's by default).
-    void GenerateRandom(int n, const std::function<uint8_t(uint8_t)>& regionOf = {});
+    // A random distribution of trades over n entries, drawn from the state's
+    // rand (seeded by the caller). `regionOf` gives a town-table entry's
+    // region (the state's town table's by default).
+    void GenerateRandom(CGameState& state, int n, const std::function<uint8_t(uint8_t)>& regionOf = {});
 
     // Issues the start of the game as commands, on the host.
     void Issue(CGameSession& session, const CGameSettings& settings) const;

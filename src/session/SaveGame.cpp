@@ -239,7 +239,7 @@ bool CGameSession::SaveGame(const CGameCommand& cmd, std::string* error) {
         Fail(error, "The save has no usable name.");
         return false;
     }
-    CGameState& state = TheGameState();
+    CGameState& state = State();
     const std::string folder = SaveFolder(state.settings.gameType);
     if (!MakeDirectories(ResolvePath(folder))) return Fail(error, "The folder " + folder + " cannot be made.");
 
@@ -255,7 +255,7 @@ bool CGameSession::SaveGame(const CGameCommand& cmd, std::string* error) {
 }
 
 void CGameSession::WriteLastWon() {
-    CGameState& state = TheGameState();
+    CGameState& state = State();
     const CMerchant* m = state.world.GetMerchant(static_cast<uint16_t>(localMerchant));
     if (!m) return;
     ByteWriter w;
@@ -273,7 +273,7 @@ void CGameSession::ResetGameState() {
     timeRuns = 0;
     severalPlayersMode = 0;
     msPerTick = previousMsPerTick = kSpeedMsPerTick[0];
-    CGameState& state = TheGameState();
+    CGameState& state = State();
     state.statistics.Clear();
     state.world.Clear(0);
     state.ships.Clear();
@@ -307,7 +307,7 @@ bool CGameSession::LoadGameFile(const std::string& path, uint32_t expectedTick, 
 
     // Keep what runs now, so that a file that turns out damaged halfway
     // leaves the running game as it was.
-    CGameState& state = TheGameState();
+    CGameState& state = State();
     ByteWriter backup;
     SaveGameState(state, backup);
     ByteWriter backupStatistics;

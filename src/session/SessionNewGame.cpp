@@ -27,7 +27,7 @@ bool CGameSession::LoadMapSetup(std::string_view name, std::string* error) {
 
 void CGameSession::StartNewGame(uint32_t seed) {
     if (ownSlot != 0 || !mapSetup) return;
-    CGameState& state = TheGameState();
+    CGameState& state = State();
     state.rand.Seed(seed);
     mapSetup->Issue(*this, state.settings);
     mapSetup.reset();
@@ -37,7 +37,7 @@ void CGameSession::StartNewGame(uint32_t seed) {
 }
 
 void CGameSession::ApplyGameSettings() {
-    CGameState& state = TheGameState();
+    CGameState& state = State();
     state.prices.SetDifficulty(state.settings.tradeDifficulty);
     ApplyReputationDifficulty(state);
     ApplyPirateActivity(state);

@@ -5,6 +5,7 @@
 
 #include "platform/base/ProfileIni.h"
 #include "session/GameSession.h"
+#include "sim/GameState.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ void CGameSession::ScheduleTime(uint32_t clock) {
         // A whole day per step; an interruption ends the day's advance early
         // by changing the time mode the step was posted under.
         if (!timeOutstanding && OutgoingCount() < kBlockCapacity) {
-            const uint32_t now = g_World.tick;
+            const uint32_t now = State().world.tick;
             QueueCommand(CGameCommand(kAdvanceTimeMsg, static_cast<int32_t>(now),
                                       static_cast<int32_t>(now + kTicksPerDay), 1, 0));
             timeOutstanding = 1;
@@ -62,7 +63,7 @@ void CGameSession::ScheduleTime(uint32_t clock) {
             // Time beyond the cap is dropped, not carried into the next pass.
             lastScheduledTime = clock - remainder;
             if (n > 0 && OutgoingCount() <= kTimeStepRoom) {
-                const uint32_t now = g_World.tick;
+                const uint32_t now = State().world.tick;
                 QueueCommand(CGameCommand(kAdvanceTimeMsg, static_cast<int32_t>(now), static_cast<int32_t>(now + n), 0, 0));
                 timeOutstanding = 1;
             }

@@ -4,6 +4,7 @@
 #include "platform/base/FilePath.h"
 #include "rules/GameCommand.h"
 #include "session/GameSession.h"
+#include "sim/GameState.h"
 #include "world/GameSettings.h"
 #include "world/Random.h"
 #include "world/World.h"
@@ -125,9 +126,9 @@ TEST(MapSetup, TownNamesAndHomeTowns) {
 TEST(MapSetup, RandomTradesKeepTheQuotasAndRepeatFromOneSeed) {
     CMapSetup a, b;
     SeedRand(99);
-    a.GenerateRandom(24, RegionOf);
+    a.GenerateRandom(TheGameState(), 24, RegionOf);
     SeedRand(99);
-    b.GenerateRandom(24, RegionOf);
+    b.GenerateRandom(TheGameState(), 24, RegionOf);
     EXPECT_EQ(a.SaveRaw(), b.SaveRaw());
     EXPECT_EQ(a.count, 24);
     EXPECT_EQ(a.flags[0], 0xE0);

@@ -6,6 +6,7 @@
 
 #include "session/Compressor.h"
 #include "session/MapSetup.h"
+#include "sim/GameState.h"
 #include "world/Random.h"
 
 namespace {
@@ -15,8 +16,9 @@ constexpr uint32_t kStandardSeed = 1345;
 
 bool GenerateMaps(datagen::DataGenContext& ctx) {
     velmora::CMapSetup map;
-    velmora::SeedRand(kStandardSeed);
-    map.GenerateRandom(kStandardTowns, [](uint8_t entry) { return datagen::kTownSites[entry % 40].region; });
+    velmora::CGameState& state = velmora::TheGameState();
+    state.rand.Seed(kStandardSeed);
+    map.GenerateRandom(state, kStandardTowns, [](uint8_t entry) { return datagen::kTownSites[entry % 40].region; });
     velmora::CCompressor compressor;
     return ctx.WriteBinary("maps/Standard24.gmf", compressor.Compress(map.SaveRaw()));
 }
