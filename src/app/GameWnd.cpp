@@ -19,6 +19,7 @@
 #include "platform/base/FilePath.h"
 #include "platform/base/System.h"
 #include "session/GameSession.h"
+#include "sim/GameState.h"
 #include "world/GameSettings.h"
 #include "ships/SeaNavigator.h"
 
@@ -193,7 +194,7 @@ bool CGameWnd::Init(std::string_view commandLine) {
     std::srand(now);
     g_GameScreen = CreateGameScreen();
     g_ScreenList.SetGameScreen(g_GameScreen.get());
-    g_GameSettings = CGameSettings{};
+    g_Session.State().settings = CGameSettings{};
     SortGoodsDisplayOrder();
     g_ScriptCache.EnableCache(true);
     return true;
@@ -211,8 +212,8 @@ bool CGameWnd::Shutdown() {
     g_ResourceTable.Clear();
     g_ScreenList.SetGameScreen(nullptr);
     g_GameScreen.reset();
-    g_GameSettings = CGameSettings{};
-    g_SeaNavigator.Clear();
+    g_Session.State().settings = CGameSettings{};
+    g_Session.State().navigator.Clear();
     if (g_SoundManager) {
         g_SoundManager->Shutdown();
         delete g_SoundManager;
@@ -294,7 +295,7 @@ bool CGameWnd::RunPass() {
     ApplyOptions();
     m_mainMenu.Leave();
 
-    CGameSettings& s = g_GameSettings;
+    CGameSettings& s = g_Session.State().settings;
     const CGameOptions& o = g_GameOptions;
     s.resolution = static_cast<uint8_t>(o.resolution);
     s.colourDepth = static_cast<uint8_t>(o.colourDepth);

@@ -7,11 +7,11 @@
 
 namespace velmora {
 
-void AnswerLetter(CGameState& state, uint16_t letter, int answer) {
+void AnswerLetter(CGameSession& session, uint16_t letter, int answer) {
     auto draw = [] { return InterfaceRand().Next(); };
-    const uint16_t local = static_cast<uint16_t>(state.seat.localMerchant);
-    if (std::optional<CGameCommand> cmd = BuildAnswer(state.letters, letter, answer, local, draw))
-        g_Session.QueueCommand(*cmd);
+    const uint16_t local = static_cast<uint16_t>(session.localMerchant);
+    if (std::optional<CGameCommand> cmd = BuildAnswer(session.State().letters, letter, answer, local, draw))
+        session.QueueCommand(*cmd);
 }
 
 } // namespace velmora

@@ -5,10 +5,10 @@
 
 namespace velmora {
 
-class CGameState;
+class CGameSession;
 
 // Queues the command the local player's answer to a letter becomes, drawing
 // from the screens' own generator.
-void AnswerLetter(CGameState& state, uint16_t letter, int answer);
+void AnswerLetter(CGameSession& session, uint16_t letter, int answer);
 
 } // namespace velmora

@@ -22,30 +22,30 @@ CGameCommand FromPacket(const ShipGroupPacket& p) {
 
 } // namespace
 
-void SendShipGroup(CGameState& state, uint16_t merchant, int group, std::span<const uint16_t> ships, bool flag) {
-    CMerchant* m = state.world.GetMerchant(merchant);
+void SendShipGroup(CGameSession& session, uint16_t merchant, int group, std::span<const uint16_t> ships, bool flag) {
+    CMerchant* m = session.State().world.GetMerchant(merchant);
     if (!m) return;
     m->SetShipGroup(group, ships, flag);
-    if (IsGroup(group)) QueueShipGroup(state, merchant, group, flag, true, m->GetShipGroup(group));
+    if (IsGroup(group)) QueueShipGroup(session, merchant, group, flag, true, m->GetShipGroup(group));
 }
 
-void SendShipGroupAppend(CGameState& state, uint16_t merchant, int group, std::span<const uint16_t> ships) {
-    CMerchant* m = state.world.GetMerchant(merchant);
+void SendShipGroupAppend(CGameSession& session, uint16_t merchant, int group, std::span<const uint16_t> ships) {
+    CMerchant* m = session.State().world.GetMerchant(merchant);
     if (!m || !IsGroup(group)) return;
     std::vector<uint16_t> own;
     for (uint16_t s : ships)
         if (m->OwnsShip(s)) own.push_back(s);
     bool flag = false;
     m->GetShipGroup(group, &flag);
-    QueueShipGroup(state, merchant, group, flag, false, own);
+    QueueShipGroup(session, merchant, group, flag, false, own);
     m->AppendShipGroup(group, own);
 }
 
-void QueueShipGroup(const CGameState& state, uint16_t merchant, int group, bool flag, bool replace,
+void QueueShipGroup(CGameSession& session, uint16_t merchant, int group, bool flag, bool replace,
                     std::span<const uint16_t> ships) {
-    if (merchant >= state.world.GetMerchantCount()) return;
+    if (merchant >= session.State().world.GetMerchantCount()) return;
     for (const ShipGroupPacket& p : CMerchant::BuildShipGroupPackets(merchant, group, flag, replace, ships))
-        g_Session.QueueCommand(FromPacket(p));
+        session.QueueCommand(FromPacket(p));
 }
 
 } // namespace velmora

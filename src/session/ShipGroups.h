@@ -7,16 +7,16 @@
 
 namespace velmora {
 
-class CGameState;
+class CGameSession;
 
 // Sets a group of the merchant's own ships and sends it.
-void SendShipGroup(CGameState& state, uint16_t merchant, int group, std::span<const uint16_t> ships, bool flag);
+void SendShipGroup(CGameSession& session, uint16_t merchant, int group, std::span<const uint16_t> ships, bool flag);
 // Appends his own ships among `ships` to a group and sends them.
-void SendShipGroupAppend(CGameState& state, uint16_t merchant, int group, std::span<const uint16_t> ships);
+void SendShipGroupAppend(CGameSession& session, uint16_t merchant, int group, std::span<const uint16_t> ships);
 
 // Queues a group (replace) or a list of ships to append, as command 191
 // packets.
-void QueueShipGroup(const CGameState& state, uint16_t merchant, int group, bool flag, bool replace,
+void QueueShipGroup(CGameSession& session, uint16_t merchant, int group, bool flag, bool replace,
                     std::span<const uint16_t> ships);
 
 } // namespace velmora

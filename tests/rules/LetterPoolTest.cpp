@@ -505,8 +505,8 @@ TEST_F(LetterPoolTest, AnAnswerIsQueuedStampedWithThisMachinesSlot) {
     g_Session.outgoing.SetCount(0);
     int32_t oldSlot = g_Session.ownSlot;
     g_Session.ownSlot = 0;
-    AnswerLetter(TheGameState(), pool.ListOf(0).front(), 1);
-    AnswerLetter(TheGameState(), pool.ListOf(0).front(), -1); // closed without a button
+    AnswerLetter(g_Session, pool.ListOf(0).front(), 1);
+    AnswerLetter(g_Session, pool.ListOf(0).front(), -1); // closed without a button
     ASSERT_EQ(g_Session.outgoing.Count(), 1);
     EXPECT_EQ(g_Session.outgoing[0], CGameCommand(kCloseOffer, 321, 0, 0, 1));
     g_Session.outgoing.SetCount(0);

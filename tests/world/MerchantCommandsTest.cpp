@@ -58,7 +58,7 @@ TEST_F(MerchantCommands, AGroupOfTenTravelsAsTwoPacketsAndIsRebuilt) {
     ASSERT_TRUE(table.HasHandler(kSetShipGroup));
     std::vector<uint16_t> ships = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     g_Session.localMerchant = 1;
-    SendShipGroup(TheGameState(), 1, 4, ships, true);
+    SendShipGroup(g_Session, 1, 4, ships, true);
     // Ship 10 is merchant 2's: dropped before sending.
     EXPECT_EQ(Group(1, 4).size(), 10u);
     const std::vector<CGameCommand> sent = Sent();
