@@ -4,6 +4,7 @@
 #include "world/NameLists.h"
 #include "common/ByteStream.h"
 #include "kit/StateHash.h"
+#include "kit/SmallGame.h"
 #include "kit/TempDir.h"
 #include "platform/base/FilePath.h"
 #include "world/EventQueue.h"
@@ -77,30 +78,9 @@ std::string Hex(uint64_t hash) {
 
 class HeadlessRunner : public ::testing::Test {
 protected:
-    // A small one-player game with offices, ships, an event, letters and a
-    // few days of statistics, saved by the session as "Partida uno".
+    // The small game, saved by the session as "Partida uno".
     void SetUp() override {
-        g_Session.Reset();
-        g_Session.OpenLocalGame(kSessionSingle | kSessionRunning);
-        g_Session.ResetGameState();
-        g_GameSettings = CGameSettings{};
-        g_GameSettings.gameType = CGameSettings::kSinglePlayer;
-        g_World.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
-        for (int t = 0; t < 5; ++t) g_World.AppendTown(static_cast<uint8_t>(t), 1, g_NameLists);
-        for (int m = 0; m < 4; ++m) g_World.AddMerchant(static_cast<uint8_t>(m), m == 0 ? 0 : 1, 2, 3);
-        g_World.FindKontor(0, 0, true);
-        g_World.FindKontor(2, 3, true);
-        g_World.FinishSetup(1);
-        uint16_t ship = 0;
-        ASSERT_NE(g_ShipManager.AllocShip(&ship, 1, ShipKind::InPort), nullptr);
-        ASSERT_NE(g_ShipManager.AllocShip(&ship, 2, ShipKind::InPort), nullptr);
-        if (CEvent* e = g_EventQueue.Schedule(g_World.tick + 2 * kTicksPerDay)) e->type = 3;
-        CLetter letter;
-        letter.type = 14;
-        letter.key = 1;
-        g_LetterPool.PostLetter(kToGlobalList, letter);
-        g_Session.localMerchant = 0;
-        AdvanceTime(TheGameState(), g_World.tick + 3 * kTicksPerDay);
+        test::MakeSmallGame(g_Session);
         CGameCommand save(kSaveGameMsg, 0);
         save.SetTextPiece(8, "Partida uno", 12);
         ASSERT_FALSE(g_Session.SaveGame(save));

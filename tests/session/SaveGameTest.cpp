@@ -4,6 +4,7 @@
 
 #include "common/Hash.h"
 #include "kit/StateHash.h"
+#include "kit/SmallGame.h"
 #include "kit/TempDir.h"
 #include "platform/base/FilePath.h"
 #include "world/EventQueue.h"
@@ -30,31 +31,7 @@ namespace {
 // statistics, saved as a one-player game.
 class SaveGame : public ::testing::Test {
 protected:
-    void SetUp() override {
-        g_Session.Reset();
-        g_Session.OpenLocalGame(kSessionSingle | kSessionRunning);
-        g_Session.ResetGameState();
-        g_GameSettings = CGameSettings{};
-        g_GameSettings.gameType = CGameSettings::kSinglePlayer;
-        g_World.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
-        for (int t = 0; t < 5; ++t) g_World.AppendTown(static_cast<uint8_t>(t), 1, g_NameLists);
-        for (int m = 0; m < 4; ++m) g_World.AddMerchant(static_cast<uint8_t>(m), m == 0 ? 0 : 1, 2, 3);
-        g_World.FindKontor(0, 0, true);
-        g_World.FindKontor(2, 3, true);
-        g_World.GetMerchant(1)->cash = 4242;
-        g_World.FinishSetup(1);
-        uint16_t ship = 0;
-        ASSERT_NE(g_ShipManager.AllocShip(&ship, 1, ShipKind::InPort), nullptr);
-        ASSERT_NE(g_ShipManager.AllocShip(&ship, 2, ShipKind::InPort), nullptr);
-        if (CEvent* e = g_EventQueue.Schedule(g_World.tick + 5000)) e->type = 3;
-        CLetter letter;
-        letter.type = 14;
-        letter.key = 1;
-        g_LetterPool.PostLetter(0, letter);
-        g_LetterPool.PostLetter(kToGlobalList, letter);
-        g_Session.localMerchant = 0;
-        AdvanceTime(TheGameState(), g_World.tick + 3 * kTicksPerDay);
-    }
+    void SetUp() override { test::MakeSmallGame(g_Session); }
     void TearDown() override {
         g_Session.ResetGameState();
         g_Session.Reset();

@@ -10,6 +10,7 @@
 #include "WorldFixture.h"
 
 #include "common/Hash.h"
+#include "kit/SmallGame.h"
 #include "kit/StateHash.h"
 #include "world/EventQueue.h"
 #include "world/LetterPool.h"
@@ -67,26 +68,7 @@ uint64_t SessionWeek() {
 // The save image of a small game with offices, ships, an event and letters.
 uint64_t SaveImage() {
     FreshGame();
-    g_Session.OpenLocalGame(kSessionSingle | kSessionRunning);
-    g_GameSettings.gameType = CGameSettings::kSinglePlayer;
-    g_World.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
-    for (int t = 0; t < 5; ++t) g_World.AppendTown(static_cast<uint8_t>(t), 1, g_NameLists);
-    for (int m = 0; m < 4; ++m) g_World.AddMerchant(static_cast<uint8_t>(m), m == 0 ? 0 : 1, 2, 3);
-    g_World.FindKontor(0, 0, true);
-    g_World.FindKontor(2, 3, true);
-    g_World.GetMerchant(1)->cash = 4242;
-    g_World.FinishSetup(1);
-    uint16_t ship = 0;
-    g_ShipManager.AllocShip(&ship, 1, ShipKind::InPort);
-    g_ShipManager.AllocShip(&ship, 2, ShipKind::InPort);
-    if (CEvent* e = g_EventQueue.Schedule(g_World.tick + 5000)) e->type = 3;
-    CLetter letter;
-    letter.type = 14;
-    letter.key = 1;
-    g_LetterPool.PostLetter(0, letter);
-    g_LetterPool.PostLetter(kToGlobalList, letter);
-    g_Session.localMerchant = 0;
-    AdvanceTime(TheGameState(), g_World.tick + 3 * kTicksPerDay);
+    MakeSmallGame(g_Session);
     ByteWriter w;
     g_Session.SaveGameState(TheGameState(), w);
     return HashBytes(w.Data()) ^ HashState(TheGameState());

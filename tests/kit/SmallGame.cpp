@@ -1,0 +1,45 @@
+#include "kit/SmallGame.h"
+
+#include "rules/Tick.h"
+#include "session/GameSession.h"
+#include "ships/ShipManager.h"
+#include "sim/GameState.h"
+#include "world/EventQueue.h"
+#include "world/GameSettings.h"
+#include "world/LetterPool.h"
+#include "world/NameLists.h"
+#include "world/World.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+
+void MakeSmallGame(CGameSession& session) {
+    session.Reset();
+    session.OpenLocalGame(kSessionSingle | kSessionRunning);
+    session.ResetGameState();
+    CGameState& state = session.State();
+    CWorld& world = state.world;
+    state.settings = CGameSettings{};
+    state.settings.gameType = CGameSettings::kSinglePlayer;
+    world.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
+    for (int t = 0; t < 5; ++t) world.AppendTown(static_cast<uint8_t>(t), 1, state.names);
+    for (int m = 0; m < 4; ++m) world.AddMerchant(static_cast<uint8_t>(m), m == 0 ? 0 : 1, 2, 3);
+    world.FindKontor(0, 0, true);
+    world.FindKontor(2, 3, true);
+    world.GetMerchant(1)->cash = 4242;
+    world.FinishSetup(1);
+    uint16_t ship = 0;
+    ASSERT_NE(state.ships.AllocShip(&ship, 1, ShipKind::InPort), nullptr);
+    ASSERT_NE(state.ships.AllocShip(&ship, 2, ShipKind::InPort), nullptr);
+    if (CEvent* e = state.events.Schedule(world.tick + 5000)) e->type = 3;
+    CLetter letter;
+    letter.type = 14;
+    letter.key = 1;
+    state.letters.PostLetter(0, letter);
+    state.letters.PostLetter(kToGlobalList, letter);
+    session.localMerchant = 0;
+    AdvanceTime(state, world.tick + 3 * kTicksPerDay);
+}
+
+} // namespace velmora::test
