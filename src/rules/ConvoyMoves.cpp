@@ -62,7 +62,7 @@ bool ConvoyDepart(CGameState& state, uint16_t convoy) {
         c.state = kShipIdle;
         return false;
     }
-    if (!l->CanLeadConvoy() || !l->GetSailStatus(world)) {
+    if (!l->CanLeadConvoy(state.ships) || !l->GetSailStatus(world, state.ships)) {
         c.changeFlags |= 0x20;
         c.state = kShipIdle;
         l->destTown = l->town;
@@ -87,11 +87,11 @@ bool ConvoyDepart(CGameState& state, uint16_t convoy) {
     CTown* to = world.GetTown(c.destTown);
     CTown* from = world.GetTown(c.town);
     ForMembers(sm, c, [&](uint16_t m, CShip& s) {
-        if (!s.GetSailStatus(world)) {
+        if (!s.GetSailStatus(world, state.ships)) {
             s.changeFlags |= 0x40;
             s.destTown = s.town;
             c.changeFlags |= 0x4020;
-            sm.RemoveFromConvoy(m);
+            sm.RemoveFromConvoy(state.world, m);
             s.state = kShipIdle;
             return;
         }
@@ -107,7 +107,7 @@ bool ConvoyDepart(CGameState& state, uint16_t convoy) {
         if (s.owner != c.owner) c.flags &= ~kConvoyOwnersOnly;
     });
     c.fromTown = static_cast<uint8_t>(c.town);
-    c.UpdateTotals();
+    c.UpdateTotals(state.ships);
     c.state = kShipLeaving;
     c.timer = 1;
     return true;
@@ -123,7 +123,7 @@ bool ConvoyMove(CGameState& state, uint16_t self, bool flag32) {
     const uint32_t t127 = tick & 127;
     const int wearB = (t127 == 40 || t127 == 80 || t127 == 120) ? 1 : 0;
 
-    if (CShip* l = sm.GetShip(c.lead); l && l->hull <= 0) c.PickLead();
+    if (CShip* l = sm.GetShip(c.lead); l && l->hull <= 0) c.PickLead(state.ships, state.world);
     CShip* l = sm.GetShip(c.lead);
     uint16_t moved = 0;
     if (l) {
@@ -184,7 +184,7 @@ bool ConvoyMove(CGameState& state, uint16_t self, bool flag32) {
         l->SetChartPos(l->ChartX(), l->ChartY(), 0x7FFF);
         ++l->pathIndex;
         if (l->pathIndex < count) {
-            c.UpdateTotals();
+            c.UpdateTotals(state.ships);
             const ChartPoint next = l->path->points[l->pathIndex];
             l->SetCourse(c.minSpeed, next.x, next.y);
             sm.SetConvoyCourse(self, l->arrivalTick, static_cast<int32_t>(c.minSpeed * 64 / 115 + 4), l->heading);
@@ -347,8 +347,8 @@ void ReturnFromExpedition(CGameState& state, uint16_t self, uint32_t /*departure
         sm.FreeConvoy(self);
         return;
     }
-    if (c.lead >= sm.ShipCount()) c.PickLead();
-    if (CShip* l = sm.GetShip(c.lead); l && !l->HasCaptain() && heldCaptain != kNone) {
+    if (c.lead >= sm.ShipCount()) c.PickLead(state.ships, state.world);
+    if (CShip* l = sm.GetShip(c.lead); l && !l->HasCaptain(state.ships) && heldCaptain != kNone) {
         l->captain = heldCaptain;
     } else {
         sm.ReleaseCaptain(heldCaptain);
@@ -361,7 +361,7 @@ void ReturnFromExpedition(CGameState& state, uint16_t self, uint32_t /*departure
     if (CShip* l = sm.GetShip(c.lead); l && world.GetTownCount() > 0) {
         l->PlanRoute(c.fromTown % world.GetTownCount(), 0, 0, c.lead);
         c.destTown = l->destTown;
-        c.UpdateTotals();
+        c.UpdateTotals(state.ships);
         sm.InsertByX(c.lead, kNone);
     }
     if (IsHuman(world, c.owner)) GameView().InterruptForEvent(c.owner, 0, 118, 1600, 4, c.lead);
@@ -394,7 +394,7 @@ bool JoinConvoy(CGameState& state, uint16_t shipInConvoy, uint16_t joining) {
     s->autoFlags &= ~3;
     s->ClearPath(joining);
     sm.DetachShipLinks(joining);
-    c.UpdateTotals();
+    c.UpdateTotals(state.ships);
     c.changeFlags = 0xFFFFFFFF;
     if (c.state == kShipHoldingOff2 || c.state == kShipConvoyStandby) {
         s->timer = 0;
@@ -427,7 +427,7 @@ void DissolveConvoy(CGameState& state, uint16_t convoy) {
         ForMembers(sm, c, [&](uint16_t m, CShip& s) {
             if (keep(s)) list.push_back(m);
         });
-        for (uint16_t m : list) sm.RemoveFromConvoy(m);
+        for (uint16_t m : list) sm.RemoveFromConvoy(state.world, m);
         return list;
     };
     const uint32_t towns = world.GetTownCount();

@@ -347,7 +347,7 @@ void ConvoyAtSeaStep(CGameState& state, uint16_t ci, bool flag32) {
             if (c.lead >= sm.ShipCount()) return;
             CShip& lead = *sm.GetShip(c.lead);
             if (lead.convoy != ci) {
-                c.PickLead();
+                c.PickLead(state.ships, state.world);
                 continue;
             }
             if (lead.chaseTarget != kNone) {
@@ -409,7 +409,7 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
             CShip& l = *sm.GetShip(c.lead);
             l.timer = std::max<uint16_t>(l.timer, kComputerConvoyWait);
         } else if (IsHumanMerchant(world, lead.owner) && (lead.autoFlags & 1)) {
-            if (lead.routeStop != kNone && lead.CanLeadConvoy() && lead.GetSailStatus(world)) {
+            if (lead.routeStop != kNone && lead.CanLeadConvoy(state.ships) && lead.GetSailStatus(world, state.ships)) {
                 AutoRouteDepart(state, ci);
             } else {
                 lead.autoFlags &= ~3;
@@ -426,14 +426,14 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
                 if (IsComputerMerchant(world, s.owner)) {
                     s.destTown = c.destTown;
                     if (s.destTown == s.town)
-                        sm.RemoveFromConvoy(m);
+                        sm.RemoveFromConvoy(state.world, m);
                     else
                         ConvoyLegDecision(state, m);
                 } else if (IsHumanMerchant(world, s.owner)) {
                     MarkTownVisited(state, s.town, s.owner);
                 }
             });
-            c.UpdateTotals();
+            c.UpdateTotals(state.ships);
         } else {
             members([&](uint16_t, CShip& s) { SupplyRule(s, tick); });
         }
@@ -469,7 +469,7 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
         if (c.timer == 0) {
             if (ConvoyDepart(state, ci)) {
                 GameView().ShipDeparts(c.lead);
-                c.ApplySpeed();
+                c.ApplySpeed(state.ships);
                 c.changeFlags = 0x20;
             }
         } else {
@@ -507,7 +507,7 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
             c.purse = 0;
             sm.GetShip(c.lead)->timer = 0;
             c.timer = 0;
-            const bool found = c.PickLead();
+            const bool found = c.PickLead(state.ships, state.world);
             if (!(found && (c.flags & kConvoyOwnersOnly) && !(c.flags & kConvoyDissolve))) DissolveConvoy(state, ci);
         } else {
             if (c.timer++ == 0) {
@@ -536,7 +536,7 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
         }
         break;
     case kShipHoldingOff2:
-        c.HoldPosition();
+        c.HoldPosition(state.ships);
         break;
     case kShipConvoyStandby:
         if (c.timer > 0) --c.timer;
@@ -556,7 +556,7 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
         // out, and what cannot be taken out goes with the convoy.
         std::vector<uint16_t> list;
         members([&](uint16_t m, CShip&) { list.push_back(m); });
-        for (uint16_t m : list) sm.RemoveFromConvoy(m);
+        for (uint16_t m : list) sm.RemoveFromConvoy(state.world, m);
         sm.UnlinkConvoyFromList(sm.convoyList, ci);
         sm.FreeConvoy(ci);
         break;

@@ -13,6 +13,7 @@
 
 namespace velmora {
 
+class CShipManager;
 class CWorld;
 
 // Ship states; how each behaves is the ship tick's business.
@@ -136,31 +137,31 @@ public:
     uint32_t GetTravelTicks(const SeaRoute* route) const;
     int GetTravelDays(const CWorld& world, uint32_t toTown) const;
     int RecountCargo();
-    void AddCargo(int good, int32_t amount, int32_t totalPrice);
-    void AddCargoAtPrice(int good, int32_t amount, float unitPrice);
+    void AddCargo(CShipManager& ships, int good, int32_t amount, int32_t totalPrice);
+    void AddCargoAtPrice(CShipManager& ships, int good, int32_t amount, float unitPrice);
     int GetCargoRoom(int unit) const;
     void GetAveragePrices(int32_t out[kGoodsCount]) const;
     int GetMaxCrew() const;
     int GetHireableCrew();
-    int GetWageCost() const;
-    bool GetSailStatus(const CWorld& world) const;
-    bool CanLeadConvoy() const;
-    bool IsFreeAtSea() const;
+    int GetWageCost(const CShipManager& ships) const;
+    bool GetSailStatus(const CWorld& world, const CShipManager& ships) const;
+    bool CanLeadConvoy(const CShipManager& ships) const;
+    bool IsFreeAtSea(const CShipManager& ships) const;
     void InitEquipment();
     bool Upgrade(int levels);
-    void ArmToStrength(int target, int kind);
-    bool AddMissionLoads(int n);
-    void RemoveMissionLoads(int n);
-    void MarkConvoyGoods();
+    void ArmToStrength(CShipManager& ships, int target, int kind);
+    bool AddMissionLoads(CShipManager& ships, int n);
+    void RemoveMissionLoads(CShipManager& ships, int n);
+    void MarkConvoyGoods(const CShipManager& ships);
     void ClearGoodMarks();
-    void SetChangedFlags(uint16_t bits);
-    uint16_t GetIndex() const;
-    uint8_t GetNestIndex() const;
-    void SetNestIndex(uint8_t slot);
+    // Marks the ship and the convoy it sails in.
+    void SetChangedFlags(CShipManager& ships, uint16_t bits);
+    uint8_t GetNestIndex(const CShipManager& ships) const;
+    void SetNestIndex(const CShipManager& ships, uint8_t slot);
     void SetPirateHomeTown(const CWorld& world, uint32_t townIndex);
     // Weapons of kinds 0..5 in the slots.
     int CountWeapons() const;
-    bool HasCaptain() const;
+    bool HasCaptain(const CShipManager& ships) const;
 
     // --- movement ---
     void PlaceInTown(uint8_t townIndex);

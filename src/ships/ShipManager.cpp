@@ -209,7 +209,7 @@ void CShipManager::DeleteShip(uint16_t index) {
                     UnlinkFromChain(TownRepairList(static_cast<uint16_t>(t)), index);
     }
     if (CConvoy* c = GetConvoy(s.convoy); c && c->IsUsed()) {
-        if (UnlinkFromChain(c->firstShip, index)) c->UpdateTotals();
+        if (UnlinkFromChain(c->firstShip, index)) c->UpdateTotals(*this);
     }
     if (s.holdCount > 0) {
         s.next = heldShips;
@@ -231,7 +231,7 @@ void CShipManager::GrowPersons() {
     freePerson = static_cast<uint16_t>(old);
 }
 
-uint16_t CShipManager::AllocCaptain(bool pirate) {
+uint16_t CShipManager::AllocCaptain(const CWorld& world, bool pirate) {
     if (freePerson >= m_persons.size()) GrowPersons();
     if (freePerson >= m_persons.size()) return kNone;
     const uint16_t index = freePerson;
@@ -239,7 +239,7 @@ uint16_t CShipManager::AllocCaptain(bool pirate) {
     freePerson = p.next;
     p.next = kNone;
     // Only pirates come with a wage; other persons are paid once hired.
-    p.InitPerson(TheGameState().world, index, !pirate);
+    p.InitPerson(world, index, !pirate);
     return index;
 }
 
@@ -290,7 +290,7 @@ uint16_t CShipManager::NewConvoy(uint16_t& listHead, uint16_t ship) {
     c.capacity = s.capacity;
     c.changeFlags |= 0x400;
     m_ships[ship].convoy = index;
-    c.Init(ship, kConvoyOwnersOnly);
+    c.Init(*this, ship, kConvoyOwnersOnly);
     c.timer = 256;
     c.state = s.state;
     return index;
@@ -423,7 +423,7 @@ int CShipManager::CountShipsInTown(uint8_t town) const {
 
 int CShipManager::CountConvoyShips(uint16_t convoy) const {
     const CConvoy* c = GetConvoy(convoy);
-    return c ? c->CountShips() : 0;
+    return c ? c->CountShips(*this) : 0;
 }
 
 std::optional<std::vector<uint16_t>> CShipManager::ListShipsInTown(uint16_t merchant, uint8_t town, int filter,
@@ -504,7 +504,7 @@ std::optional<std::vector<uint16_t>> CShipManager::ListShipsInTown(uint16_t merc
             }
             break;
         case 9:
-            if (!inConvoy && s.state < 2 && s.CanLeadConvoy() && s.strength >= value) out.push_back(i);
+            if (!inConvoy && s.state < 2 && s.CanLeadConvoy(*this) && s.strength >= value) out.push_back(i);
             break;
         default:
             break;

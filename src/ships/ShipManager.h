@@ -21,6 +21,8 @@ namespace velmora {
 
 class ByteReader;
 class ByteWriter;
+class CTownTable;
+class CWorld;
 
 // A sea-hazard slot: the marker ship record, lifetime, position, kind and the
 // chart's redraw countdown.
@@ -77,7 +79,7 @@ public:
     uint16_t IndexOf(const CConvoy* convoy) const;
 
     // A person record for a captain (`pirate` makes a pirate captain).
-    uint16_t AllocCaptain(bool pirate);
+    uint16_t AllocCaptain(const CWorld& world, bool pirate);
     void ReleaseCaptain(uint16_t& ref);
     bool IsPersonFree(uint16_t index) const;
 
@@ -117,14 +119,14 @@ public:
     void ReturnToSea(uint16_t ship);
 
     // --- convoys (ConvoyOps.cpp; joining and dissolving are rules/ConvoyMoves) ---
-    uint16_t FormConvoy(uint16_t ship, bool keepHere, int days, uint8_t destination);
-    void LinkConvoy(uint16_t convoy);
+    uint16_t FormConvoy(const CWorld& world, uint16_t ship, bool keepHere, int days, uint8_t destination);
+    void LinkConvoy(const CWorld& world, uint16_t convoy);
     void LinkConvoyInState(uint16_t convoy, uint16_t state);
     void UnlinkConvoy(uint16_t convoy);
-    void RemoveFromConvoy(uint16_t ship);
+    void RemoveFromConvoy(const CWorld& world, uint16_t ship);
     void SetConvoyCourse(uint16_t convoy, int32_t arrivalTick, int32_t speed, uint8_t heading);
-    void NudgeConvoy(uint16_t convoy, uint8_t town);
-    std::vector<uint16_t> ListIdleConvoys() const;
+    void NudgeConvoy(const CWorld& world, const CTownTable& towns, uint16_t convoy, uint8_t town);
+    std::vector<uint16_t> ListIdleConvoys(const CWorld& world) const;
     // Unlinks a convoy from the convoy list; true when it was there.
     bool UnlinkConvoyFromList(uint16_t& head, uint16_t convoy);
 

@@ -45,7 +45,7 @@ TEST_F(ShipManagerTest, PoolsGrowInStepsKeepingIndices) {
     EXPECT_EQ(sm.GetShip(0)->crew, 77);
     EXPECT_EQ(sm.GetShip(0)->state, kShipIdle);
 
-    EXPECT_EQ(sm.AllocCaptain(false), 0);
+    EXPECT_EQ(sm.AllocCaptain(g_World, false), 0);
     EXPECT_EQ(sm.PersonCount(), 64);
     uint16_t convoyHead = 0xFFFF;
     EXPECT_EQ(sm.NewConvoy(convoyHead, 0), 0);
@@ -93,7 +93,7 @@ TEST_F(ShipManagerTest, DeleteShipUnlinksEverywhereAndKeepsHeldRecords) {
     sea.AddToFleet(m, b);
     sea.AddToFleet(m, c);
     CShip& sb = *sm.GetShip(b);
-    sb.captain = sm.AllocCaptain(false);
+    sb.captain = sm.AllocCaptain(g_World, false);
     const uint16_t captain = sb.captain;
     sb.path = std::make_shared<SeaRoute>();
     sb.ownPath = 1;
@@ -140,11 +140,11 @@ TEST_F(ShipManagerTest, DeleteShipLeavesConvoyAndRecomputesTotals) {
     other.convoy = ci;
     other.next = c.firstShip;
     c.firstShip = b;
-    c.UpdateTotals();
+    c.UpdateTotals(sm);
     EXPECT_EQ(c.capacity, 50000);
-    EXPECT_EQ(c.CountShips(), 2);
+    EXPECT_EQ(c.CountShips(sm), 2);
     sm.DeleteShip(b);
-    EXPECT_EQ(c.CountShips(), 1);
+    EXPECT_EQ(c.CountShips(sm), 1);
     EXPECT_EQ(c.capacity, 40000);
     EXPECT_EQ(c.lead, a);
     EXPECT_EQ(lead.convoy, ci);
@@ -184,7 +184,7 @@ TEST_F(ShipManagerTest, ListShipsInTownFilters) {
     Alloc(&damaged, 1).hull = 5000;
     Alloc(&routed, 1).autoFlags = 1;
     Alloc(&far, 2);
-    Alloc(&captained, 1).captain = sm.AllocCaptain(false);
+    Alloc(&captained, 1).captain = sm.AllocCaptain(g_World, false);
     for (uint16_t i : {idle, damaged, routed, far, captained}) sea.AddToFleet(m, i);
     sm.GetShip(captained)->level = 2;
 
@@ -239,7 +239,7 @@ TEST_F(ShipManagerTest, FleetStatisticsSkipLostAndBuildingShips) {
     sa.voyages = 2;
     sa.loadFactorSum = 1.0f;
     sb.crew = 7;
-    sb.captain = sm.AllocCaptain(false);
+    sb.captain = sm.AllocCaptain(g_World, false);
     const FleetStatistics st = sm.GetFleetStatistics(sea.Merchant(m).firstShip);
     EXPECT_EQ(st.captained, 1);
     EXPECT_EQ(st.crew, 17);

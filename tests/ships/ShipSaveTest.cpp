@@ -36,7 +36,7 @@ protected:
         CShip& sa = *sm.AllocShip(&a, 0, ShipKind::InPort);
         sa.capacity = 40000;
         sa.maxHull = sa.hull = 10000;
-        sa.captain = sm.AllocCaptain(false);
+        sa.captain = sm.AllocCaptain(g_World, false);
         sa.cargo[3] = 600;
         sa.avgPrice[3] = 2.75f;
         std::snprintf(sa.name, sizeof sa.name, "Santa Clara");

@@ -48,8 +48,8 @@ protected:
         s.InitEquipment();
         s.capacity = 160000;
         s.RecountCargo();
-        s.ArmToStrength(80, 4);
-        s.captain = g_ShipManager.AllocCaptain(false);
+        s.ArmToStrength(g_ShipManager, 80, 4);
+        s.captain = g_ShipManager.AllocCaptain(g_World, false);
         return s;
     }
     void Tick() { ShipTick(sea.state, ++world.tick); }
@@ -181,16 +181,16 @@ TEST_F(ShipTickTest, APublicConvoySailsTogetherAndDissolvesWithFees) {
     CShip& l = NewLead(&lead, computer);
     CShip& sx = NewShip(&x, human);
     CShip& sy = NewShip(&y, human);
-    sy.AddCargoAtPrice(3, 2000, 5.0f); // worth 10,000; the empty ship counts as 100
+    sy.AddCargoAtPrice(g_ShipManager, 3, 2000, 5.0f); // worth 10,000; the empty ship counts as 100
     sy.RecountCargo();
-    const uint16_t ci = g_ShipManager.FormConvoy(lead, false, 1, 1);
+    const uint16_t ci = g_ShipManager.FormConvoy(g_World, lead, false, 1, 1);
     ASSERT_NE(ci, 0xFFFF);
     CConvoy& c = *g_ShipManager.GetConvoy(ci);
     EXPECT_EQ(c.flags & kConvoyOwnersOnly, 0); // public
     EXPECT_EQ(c.state, kShipWaiting);
     ASSERT_TRUE(Join(lead, x));
     ASSERT_TRUE(Join(lead, y));
-    EXPECT_EQ(c.CountShips(), 3);
+    EXPECT_EQ(c.CountShips(g_ShipManager), 3);
     EXPECT_EQ(c.minSpeed, std::min({l.GetSpeed(), sx.GetSpeed(), sy.GetSpeed()}));
     // A ship elsewhere, or already in a convoy, cannot join.
     uint16_t far;
@@ -232,7 +232,7 @@ TEST_F(ShipTickTest, DissolvingBeforeTheDestinationChargesNothing) {
     uint16_t lead, x;
     NewLead(&lead, computer);
     NewShip(&x, human);
-    const uint16_t ci = g_ShipManager.FormConvoy(lead, false, 1, 1);
+    const uint16_t ci = g_ShipManager.FormConvoy(g_World, lead, false, 1, 1);
     ASSERT_TRUE(Join(lead, x));
     DissolveConvoy(sea.state, ci);
     EXPECT_EQ(sea.Merchant(human).cash, 0);
@@ -252,7 +252,7 @@ TEST_F(ShipTickTest, LeavingOnAnExpeditionParksTheConvoyAndRefreshesTheSelection
     uint16_t lead, x;
     NewLead(&lead, computer);
     NewShip(&x, computer);
-    const uint16_t ci = g_ShipManager.FormConvoy(lead, false, 0, 1);
+    const uint16_t ci = g_ShipManager.FormConvoy(g_World, lead, false, 0, 1);
     ASSERT_TRUE(Join(lead, x));
     view.member = x;
     LeaveOnExpedition(sea.state, ci);
@@ -267,7 +267,7 @@ TEST_F(ShipTickTest, AMemberSinkingAtSeaSailsOnAlone) {
     uint16_t lead, x;
     NewLead(&lead, computer);
     CShip& sx = NewShip(&x, computer);
-    const uint16_t ci = g_ShipManager.FormConvoy(lead, false, 0, 1);
+    const uint16_t ci = g_ShipManager.FormConvoy(g_World, lead, false, 0, 1);
     ASSERT_TRUE(Join(lead, x));
     int guard = 0;
     CConvoy& c = *g_ShipManager.GetConvoy(ci);
@@ -278,7 +278,7 @@ TEST_F(ShipTickTest, AMemberSinkingAtSeaSailsOnAlone) {
     EXPECT_EQ(sx.convoy, 0xFFFF);
     EXPECT_EQ(sx.hull, 0);
     EXPECT_EQ(sx.state, kShipAtSea);
-    EXPECT_EQ(c.CountShips(), 1);
+    EXPECT_EQ(c.CountShips(g_ShipManager), 1);
 }
 
 TEST_F(ShipTickTest, RunningTwiceFromOneStartGivesTheSameState) {
@@ -291,7 +291,7 @@ TEST_F(ShipTickTest, RunningTwiceFromOneStartGivesTheSameState) {
         NewShip(&a, human).destTown = 1;
         g_ShipManager.GetShip(a)->state = kShipLeaving;
         NewShip(&b, computer);
-        g_ShipManager.FormConvoy(lead, false, 0, 1);
+        g_ShipManager.FormConvoy(g_World, lead, false, 0, 1);
         Join(lead, b);
         for (int t = 0; t < 1500; ++t) Tick();
         ByteWriter w;
