@@ -344,7 +344,7 @@ void ReturnFromExpedition(CGameState& state, uint16_t self, uint32_t /*departure
     if (c.firstShip >= sm.ShipCount()) {
         sm.ReleaseCaptain(heldCaptain);
         sm.UnlinkConvoyFromList(sm.convoyList, self);
-        sm.FreeConvoy(self);
+        sm.FreeConvoy(state.world, self);
         return;
     }
     if (c.lead >= sm.ShipCount()) c.PickLead(state.ships, state.world);
@@ -411,7 +411,7 @@ void DissolveConvoy(CGameState& state, uint16_t convoy) {
     CConvoy& c = *cp;
     GameView().OnConvoyRemoved(convoy);
     if (c.state == kShipInRepair) {
-        sm.UnlinkConvoyFromList(sm.TownConvoyRepairList(c.town), convoy);
+        sm.UnlinkConvoyFromList(sm.TownConvoyRepairList(state.world, c.town), convoy);
         c.next = sm.convoyList;
         sm.convoyList = convoy;
         c.state = kShipIdle;
@@ -480,7 +480,7 @@ void DissolveConvoy(CGameState& state, uint16_t convoy) {
         }
     }
     sm.UnlinkConvoyFromList(sm.convoyList, convoy);
-    sm.FreeConvoy(convoy);
+    sm.FreeConvoy(state.world, convoy);
 }
 
 } // namespace velmora

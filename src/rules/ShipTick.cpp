@@ -169,7 +169,7 @@ void PortStep(CGameState& state, uint16_t i, uint32_t tick) {
         s.state = kShipInRepair;
         if (s.autoFlags == 1) s.autoFlags = 2;
         s.changeFlags |= kShipChangedState;
-        uint16_t* link = &sm.TownRepairList(s.town);
+        uint16_t* link = &sm.TownRepairList(state.world, s.town);
         bool there = false;
         for (size_t g = 0; g <= sm.ShipCount() && *link < sm.ShipCount(); ++g) {
             if (*link == i) there = true;
@@ -213,11 +213,11 @@ void PortStep(CGameState& state, uint16_t i, uint32_t tick) {
             s.hull = 0;
             s.crew = 0;
         } else {
-            sm.DeleteShip(i);
+            sm.DeleteShip(state.world, i);
         }
         break;
     default:
-        sm.DeleteShip(i);
+        sm.DeleteShip(state.world, i);
         break;
     }
 }
@@ -240,7 +240,7 @@ void ArriveAlone(CGameState& state, uint16_t i) {
             if (IsHumanMerchant(world, s.owner))
                 GameView().InterruptForEvent(s.owner, 0, s.ChartX(), s.ChartY(), 22, s.nameIndex);
             else
-                sm.DeleteShip(i);
+                sm.DeleteShip(state.world, i);
         }
         return;
     }
@@ -320,19 +320,19 @@ void SeaStep(CGameState& state, uint16_t i, bool flag32) {
         sm.UnlinkFromChain(sm.seaList, i);
         sm.DetachShipLinks(i);
         s.contacts[0] = s.contacts[1] = kNone;
-        if (!IsHumanMerchant(state.world, s.owner)) sm.DeleteShip(i); // DeleteShip tells the side menu (reason 23)
+        if (!IsHumanMerchant(state.world, s.owner)) sm.DeleteShip(state.world, i); // DeleteShip tells the side menu (reason 23)
         break;
     case kShipPirate:
         sm.UnlinkFromChain(sm.seaList, i);
         if (s.hull <= 0) {
             sm.DetachShipLinks(i);
-            sm.DeleteShip(i);
+            sm.DeleteShip(state.world, i);
         } else {
             sm.NewConvoy(sm.convoyList, i);
         }
         break;
     default:
-        sm.DeleteShip(i);
+        sm.DeleteShip(state.world, i);
         break;
     }
 }
@@ -381,7 +381,7 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
     CConvoy& c = *sm.GetConvoy(ci);
     if (c.firstShip >= sm.ShipCount()) {
         sm.UnlinkConvoyFromList(sm.convoyList, ci);
-        sm.FreeConvoy(ci);
+        sm.FreeConvoy(state.world, ci);
         return;
     }
     if (c.lead >= sm.ShipCount()) {
@@ -530,7 +530,7 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
                 s.changeFlags |= kShipChangedState;
             });
             sm.UnlinkConvoyFromList(sm.convoyList, ci);
-            uint16_t& yard = sm.TownConvoyRepairList(c.town);
+            uint16_t& yard = sm.TownConvoyRepairList(state.world, c.town);
             c.next = yard;
             yard = ci;
         }
@@ -558,7 +558,7 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
         members([&](uint16_t m, CShip&) { list.push_back(m); });
         for (uint16_t m : list) sm.RemoveFromConvoy(state.world, m);
         sm.UnlinkConvoyFromList(sm.convoyList, ci);
-        sm.FreeConvoy(ci);
+        sm.FreeConvoy(state.world, ci);
         break;
     }
     }

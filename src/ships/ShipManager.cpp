@@ -2,7 +2,6 @@
 
 #include "ships/ShipManager.h"
 
-#include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "world/World.h"
 
@@ -85,18 +84,18 @@ void CShipManager::PushSeaList(uint16_t ship) {
 }
 
 // A town not in play has empty yard lists; what is put into one is dropped.
-uint16_t& CShipManager::TownBuildingList(uint8_t town) {
-    if (CTown* t = TheGameState().world.GetTown(town)) return t->shipyardOrderHead;
+uint16_t& CShipManager::TownBuildingList(CWorld& world, uint8_t town) {
+    if (CTown* t = world.GetTown(town)) return t->shipyardOrderHead;
     return m_scratchHead = kNone;
 }
 
-uint16_t& CShipManager::TownRepairList(uint16_t town) {
-    if (CTown* t = TheGameState().world.GetTown(town)) return t->shipyardRepairHead;
+uint16_t& CShipManager::TownRepairList(CWorld& world, uint16_t town) {
+    if (CTown* t = world.GetTown(town)) return t->shipyardRepairHead;
     return m_scratchHead = kNone;
 }
 
-uint16_t& CShipManager::TownConvoyRepairList(uint16_t town) {
-    if (CTown* t = TheGameState().world.GetTown(town)) return t->shipyardSlipHead;
+uint16_t& CShipManager::TownConvoyRepairList(CWorld& world, uint16_t town) {
+    if (CTown* t = world.GetTown(town)) return t->shipyardSlipHead;
     return m_scratchHead = kNone;
 }
 
@@ -123,7 +122,7 @@ void CShipManager::GrowShips() {
     GameView().ResizeShipRoutes(ShipCount());
 }
 
-CShip* CShipManager::AllocShip(uint16_t* outIndex, uint8_t town, ShipKind kind) {
+CShip* CShipManager::AllocShip(CWorld& world, uint16_t* outIndex, uint8_t town, ShipKind kind) {
     if (freeShip >= m_ships.size()) GrowShips();
     if (freeShip >= m_ships.size()) {
         if (outIndex) *outIndex = kNone;
@@ -132,14 +131,14 @@ CShip* CShipManager::AllocShip(uint16_t* outIndex, uint8_t town, ShipKind kind) 
     const uint16_t index = freeShip;
     CShip& s = m_ships[index];
     freeShip = s.next;
-    const uint32_t now = TheGameState().world.tick;
+    const uint32_t now = world.tick;
     s.Init(now);
     s.holdCount = 0;
     switch (kind) {
     case ShipKind::Building: {
         s.state = kShipBuilding;
         s.next = kNone;
-        uint16_t* link = &TownBuildingList(town);
+        uint16_t* link = &TownBuildingList(world, town);
         for (size_t guard = 0; guard <= m_ships.size() && *link < m_ships.size(); ++guard)
             link = &m_ships[*link].next;
         *link = index;
@@ -170,7 +169,7 @@ CShip* CShipManager::AllocShip(uint16_t* outIndex, uint8_t town, ShipKind kind) 
     return &s;
 }
 
-void CShipManager::DeleteShip(uint16_t index) {
+void CShipManager::DeleteShip(CWorld& world, uint16_t index) {
     if (index >= m_ships.size()) return;
     CShip& s = m_ships[index];
     GameView().OnShipRemoved(index, 23);
@@ -183,7 +182,6 @@ void CShipManager::DeleteShip(uint16_t index) {
     // a chain of its own; deleting it again must not thread it twice.
     if (s.state == kShipFree || s.state == 0xFFFF) return;
 
-    CWorld& world = TheGameState().world;
     s.state = kShipFree;
     if (CMerchant* owner = world.GetMerchant(s.owner)) {
         uint16_t* link = &owner->firstShip;
@@ -205,8 +203,8 @@ void CShipManager::DeleteShip(uint16_t index) {
         bool found = false;
         const uint32_t towns = std::min<uint32_t>(world.GetTownCount(), kMaxTownLists);
         for (uint32_t t = 0; t < towns && !found; ++t)
-            found = UnlinkFromChain(TownBuildingList(static_cast<uint8_t>(t)), index) ||
-                    UnlinkFromChain(TownRepairList(static_cast<uint16_t>(t)), index);
+            found = UnlinkFromChain(TownBuildingList(world, static_cast<uint8_t>(t)), index) ||
+                    UnlinkFromChain(TownRepairList(world, static_cast<uint16_t>(t)), index);
     }
     if (CConvoy* c = GetConvoy(s.convoy); c && c->IsUsed()) {
         if (UnlinkFromChain(c->firstShip, index)) c->UpdateTotals(*this);
@@ -296,7 +294,7 @@ uint16_t CShipManager::NewConvoy(uint16_t& listHead, uint16_t ship) {
     return index;
 }
 
-void CShipManager::FreeConvoy(uint16_t index) {
+void CShipManager::FreeConvoy(CWorld& world, uint16_t index) {
     if (index >= m_convoys.size()) return;
     CConvoy& c = m_convoys[index];
     GameView().OnConvoyRemoved(index);
@@ -306,7 +304,7 @@ void CShipManager::FreeConvoy(uint16_t index) {
         const uint16_t after = m_ships[ship].next;
         // DeleteShip unlinks the member; a member it cannot unlink (already
         // free, or naming another convoy) is cut off here.
-        DeleteShip(ship);
+        DeleteShip(world, ship);
         if (c.firstShip == ship) c.firstShip = after;
     }
     c.firstShip = kNone;
@@ -384,9 +382,9 @@ void ForFleet(const std::vector<CShip>& ships, uint16_t first, Fn fn) {
 }
 } // namespace
 
-void CShipManager::CountMerchantShips(uint16_t merchant) {
+void CShipManager::CountMerchantShips(const CWorld& world, uint16_t merchant) {
     localInPort = localAtSea = localConvoysInPort = localConvoysAtSea = 0;
-    const CMerchant* owner = TheGameState().world.GetMerchant(merchant);
+    const CMerchant* owner = world.GetMerchant(merchant);
     if (!owner) return;
     ForFleet(m_ships, owner->firstShip, [&](uint16_t i, const CShip& s) {
         const CConvoy* c = GetConvoy(s.convoy);
@@ -400,9 +398,8 @@ void CShipManager::CountMerchantShips(uint16_t merchant) {
     });
 }
 
-void CShipManager::CountShipsAndCaptains(int captained[2], int ships[2]) const {
+void CShipManager::CountShipsAndCaptains(const CWorld& world, int captained[2], int ships[2]) const {
     captained[0] = captained[1] = ships[0] = ships[1] = 0;
-    const CWorld& world = TheGameState().world;
     for (uint16_t m = 0; m < world.GetMerchantCount(); ++m) {
         const CMerchant& owner = *world.GetMerchant(m);
         const int side = owner.IsHuman() ? 0 : 1;
@@ -426,9 +423,9 @@ int CShipManager::CountConvoyShips(uint16_t convoy) const {
     return c ? c->CountShips(*this) : 0;
 }
 
-std::optional<std::vector<uint16_t>> CShipManager::ListShipsInTown(uint16_t merchant, uint8_t town, int filter,
+std::optional<std::vector<uint16_t>> CShipManager::ListShipsInTown(const CWorld& world, uint16_t merchant, uint8_t town, int filter,
                                                                    int value) const {
-    const CMerchant* owner = TheGameState().world.GetMerchant(merchant);
+    const CMerchant* owner = world.GetMerchant(merchant);
     if (!owner) return std::nullopt;
     std::vector<uint16_t> out;
     if (filter == 6 && !(owner->guildMask & (1u << (town % 32)))) return out;
@@ -547,19 +544,17 @@ void CShipManager::ReplaceRouteStop(uint16_t oldStop, uint16_t newStop) {
         if (s.routeStop == oldStop) s.routeStop = newStop;
 }
 
-int CShipManager::SumLocalFreeRoom(uint16_t convoy, int unit) const {
+int CShipManager::SumLocalFreeRoom(uint32_t localMerchant, uint16_t convoy, int unit) const {
     const CConvoy* c = GetConvoy(convoy);
     if (!c) return 0;
-    const uint32_t local = TheGameState().seat.localMerchant;
     int sum = 0;
     for (uint16_t m = c->firstShip, guard = 0; m < m_ships.size() && guard <= m_ships.size();
          m = m_ships[m].next, ++guard)
-        if (m_ships[m].owner == local) sum += m_ships[m].GetCargoRoom(unit);
+        if (m_ships[m].owner == localMerchant) sum += m_ships[m].GetCargoRoom(unit);
     return sum;
 }
 
-void CShipManager::RecountIncomingGoods() {
-    CWorld& world = TheGameState().world;
+void CShipManager::RecountIncomingGoods(CWorld& world) {
     const uint32_t towns = world.GetTownCount();
     for (uint32_t t = 0; t < towns; ++t) world.GetTown(t)->deliveries.fill(0);
     auto add = [&](const CShip& s, uint32_t town) {
@@ -671,7 +666,7 @@ void CShipManager::ReturnToSea(uint16_t ship) {
     m_ships[ship].town = 255;
 }
 
-int CShipManager::CountChainsHolding(uint16_t ship) const {
+int CShipManager::CountChainsHolding(const CWorld& world, uint16_t ship) const {
     int n = 0;
     auto scan = [&](uint16_t head) {
         for (size_t guard = 0; guard <= m_ships.size() && head < m_ships.size(); ++guard) {
@@ -683,11 +678,10 @@ int CShipManager::CountChainsHolding(uint16_t ship) const {
     scan(seaList);
     scan(freeShip);
     scan(heldShips);
-    auto* self = const_cast<CShipManager*>(this);
-    const uint32_t towns = std::min<uint32_t>(TheGameState().world.GetTownCount(), kMaxTownLists);
+    const uint32_t towns = std::min<uint32_t>(world.GetTownCount(), kMaxTownLists);
     for (uint32_t t = 0; t < towns; ++t) {
-        scan(self->TownBuildingList(static_cast<uint8_t>(t)));
-        scan(self->TownRepairList(static_cast<uint16_t>(t)));
+        scan(world.GetTown(t)->shipyardOrderHead);
+        scan(world.GetTown(t)->shipyardRepairHead);
     }
     for (const CConvoy& c : m_convoys)
         if (c.IsUsed()) scan(c.firstShip);

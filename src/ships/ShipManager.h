@@ -64,8 +64,8 @@ public:
     void Clear(uint16_t startIndex = 0, uint32_t seed = 0);
 
     // --- pools ---
-    CShip* AllocShip(uint16_t* outIndex, uint8_t town, ShipKind kind);
-    void DeleteShip(uint16_t index);
+    CShip* AllocShip(CWorld& world, uint16_t* outIndex, uint8_t town, ShipKind kind);
+    void DeleteShip(CWorld& world, uint16_t index);
     CShip* GetShip(uint16_t index) { return index < m_ships.size() ? &m_ships[index] : nullptr; }
     const CShip* GetShip(uint16_t index) const { return index < m_ships.size() ? &m_ships[index] : nullptr; }
     CConvoy* GetConvoy(uint16_t index) { return index < m_convoys.size() ? &m_convoys[index] : nullptr; }
@@ -87,7 +87,7 @@ public:
     // Takes a convoy for `ship` and puts it at the head of `listHead` (which
     // may be a caller's local: then the convoy is in no list).
     uint16_t NewConvoy(uint16_t& listHead, uint16_t ship);
-    void FreeConvoy(uint16_t index);
+    void FreeConvoy(CWorld& world, uint16_t index);
 
     void HoldShip(uint16_t index);
     void ReleaseShip(uint16_t index);
@@ -98,17 +98,18 @@ public:
 
     // --- queries ---
     void ResetChangeFlags();
-    void CountMerchantShips(uint16_t merchant);
-    void CountShipsAndCaptains(int captained[2], int ships[2]) const;
+    void CountMerchantShips(const CWorld& world, uint16_t merchant);
+    void CountShipsAndCaptains(const CWorld& world, int captained[2], int ships[2]) const;
     int CountShipsInTown(uint8_t town) const;
     int CountConvoyShips(uint16_t convoy) const;
-    std::optional<std::vector<uint16_t>> ListShipsInTown(uint16_t merchant, uint8_t town, int filter,
+    std::optional<std::vector<uint16_t>> ListShipsInTown(const CWorld& world, uint16_t merchant, uint8_t town, int filter,
                                                          int value = 0) const;
     FleetStatistics GetFleetStatistics(uint16_t firstShip) const;
     void RemoveFromPortList(uint16_t index);
     void ReplaceRouteStop(uint16_t oldStop, uint16_t newStop);
-    int SumLocalFreeRoom(uint16_t convoy, int unit) const;
-    void RecountIncomingGoods();
+    // Free room of the convoy members that `localMerchant` owns.
+    int SumLocalFreeRoom(uint32_t localMerchant, uint16_t convoy, int unit) const;
+    void RecountIncomingGoods(CWorld& world);
     static bool IsInShelteredZone(int x, int y);
 
     // --- the x-ordered chain of ships at sea ---
@@ -137,9 +138,9 @@ public:
     void PushSeaList(uint16_t ship);
     // A town's shipyard lists, whose heads the town record keeps: ships being
     // built, ships under repair, convoys under repair.
-    uint16_t& TownBuildingList(uint8_t town);
-    uint16_t& TownRepairList(uint16_t town);
-    uint16_t& TownConvoyRepairList(uint16_t town);
+    uint16_t& TownBuildingList(CWorld& world, uint8_t town);
+    uint16_t& TownRepairList(CWorld& world, uint16_t town);
+    uint16_t& TownConvoyRepairList(CWorld& world, uint16_t town);
     // The link that holds the record after `prev` (the list head for none).
     uint16_t& ShipLink(uint16_t& head, uint16_t prev) { return prev == 0xFFFF ? head : m_ships[prev].next; }
     uint16_t& ConvoyLink(uint16_t prev) { return prev == 0xFFFF ? convoyList : m_convoys[prev].next; }
@@ -170,7 +171,7 @@ public:
     void RestorePaths();
 
     // Number of chains holding a ship (for invariant checks).
-    int CountChainsHolding(uint16_t ship) const;
+    int CountChainsHolding(const CWorld& world, uint16_t ship) const;
 
     // Pirate settlements are not kept yet: every slot is empty.
     bool NestExists(int /*slot*/) const { return false; }

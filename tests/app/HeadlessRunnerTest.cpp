@@ -92,8 +92,8 @@ protected:
         g_World.FindKontor(2, 3, true);
         g_World.FinishSetup(1);
         uint16_t ship = 0;
-        ASSERT_NE(g_ShipManager.AllocShip(&ship, 1, ShipKind::InPort), nullptr);
-        ASSERT_NE(g_ShipManager.AllocShip(&ship, 2, ShipKind::InPort), nullptr);
+        ASSERT_NE(g_ShipManager.AllocShip(g_World, &ship, 1, ShipKind::InPort), nullptr);
+        ASSERT_NE(g_ShipManager.AllocShip(g_World, &ship, 2, ShipKind::InPort), nullptr);
         if (CEvent* e = g_EventQueue.Schedule(g_World.tick + 2 * kTicksPerDay)) e->type = 3;
         CLetter letter;
         letter.type = 14;

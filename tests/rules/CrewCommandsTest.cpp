@@ -38,7 +38,7 @@ protected:
     }
     uint16_t AddShip(uint8_t owner, uint16_t crew = 0) {
         uint16_t index = 0xFFFF;
-        CShip* s = g_ShipManager.AllocShip(&index, kTown, ShipKind::InPort);
+        CShip* s = g_ShipManager.AllocShip(g_World, &index, kTown, ShipKind::InPort);
         EXPECT_NE(s, nullptr);
         s->owner = owner;
         s->town = kTown;

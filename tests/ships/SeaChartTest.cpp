@@ -55,7 +55,7 @@ TEST_F(SeaChartTest, EveryTownReachesEveryOther) {
 
     // A ship from London sails the shared route to Reval and arrives.
     uint16_t index;
-    CShip& s = *g_ShipManager.AllocShip(&index, 0, ShipKind::InPort);
+    CShip& s = *g_ShipManager.AllocShip(g_World, &index, 0, ShipKind::InPort);
     s.capacity = 40000;
     s.maxHull = s.hull = 100000;
     s.destTown = 38;

@@ -52,7 +52,7 @@ protected:
         world.tick = 1000;
     }
     CShip& NewShip(uint16_t* index) {
-        CShip& s = *g_ShipManager.AllocShip(index, 0, ShipKind::InPort);
+        CShip& s = *g_ShipManager.AllocShip(g_World, index, 0, ShipKind::InPort);
         s.capacity = 40000;
         s.maxHull = s.hull = 10000;
         sea.AddToFleet(merchant, *index);

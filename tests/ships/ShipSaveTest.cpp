@@ -33,7 +33,7 @@ protected:
     void BuildFleet() {
         CShipManager& sm = g_ShipManager;
         uint16_t a, b, c, d;
-        CShip& sa = *sm.AllocShip(&a, 0, ShipKind::InPort);
+        CShip& sa = *sm.AllocShip(g_World, &a, 0, ShipKind::InPort);
         sa.capacity = 40000;
         sa.maxHull = sa.hull = 10000;
         sa.captain = sm.AllocCaptain(g_World, false);
@@ -43,7 +43,7 @@ protected:
         sa.weapons[0] = 4;
         sea.AddToFleet(merchant, a);
 
-        CShip& sb = *sm.AllocShip(&b, 0, ShipKind::InPort);
+        CShip& sb = *sm.AllocShip(g_World, &b, 0, ShipKind::InPort);
         sb.capacity = 60000;
         sb.maxHull = sb.hull = 20000;
         sm.RemoveFromPortList(b);
@@ -54,7 +54,7 @@ protected:
         sm.ReturnToSea(b);
         sea.AddToFleet(merchant, b);
 
-        CShip& sc = *sm.AllocShip(&c, 1, ShipKind::InPort);
+        CShip& sc = *sm.AllocShip(g_World, &c, 1, ShipKind::InPort);
         sc.capacity = 40000;
         sc.maxHull = sc.hull = 10000;
         sm.RemoveFromPortList(c);
@@ -62,16 +62,16 @@ protected:
         sc.state = kShipAtSea;
         sm.ReturnToSea(c);
 
-        CShip& sd = *sm.AllocShip(&d, 1, ShipKind::InPort);
+        CShip& sd = *sm.AllocShip(g_World, &d, 1, ShipKind::InPort);
         sd.capacity = 40000;
         sd.maxHull = sd.hull = 10000;
         sm.RemoveFromPortList(d);
         sm.NewConvoy(sm.convoyList, d);
 
         uint16_t held;
-        sm.AllocShip(&held, 0, ShipKind::InPort);
+        sm.AllocShip(g_World, &held, 0, ShipKind::InPort);
         sm.HoldShip(held);
-        sm.DeleteShip(held);
+        sm.DeleteShip(g_World, held);
         sm.hazards[3] = {5, 100, 300, 200, 2, 7};
         for (uint16_t i = 0; i < sm.ShipCount(); ++i) sm.GetShip(i)->RecountCargo();
     }

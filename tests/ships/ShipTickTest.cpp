@@ -32,7 +32,7 @@ protected:
         world.tick = 256 * 400;
     }
     CShip& NewShip(uint16_t* index, uint16_t owner, uint8_t town = 0) {
-        CShip& s = *g_ShipManager.AllocShip(index, town, ShipKind::InPort);
+        CShip& s = *g_ShipManager.AllocShip(g_World, index, town, ShipKind::InPort);
         s.capacity = 40000;
         s.maxHull = s.hull = 30000;
         s.crew = 20;
@@ -216,7 +216,7 @@ TEST_F(ShipTickTest, APublicConvoySailsTogetherAndDissolvesWithFees) {
     for (uint16_t m : {lead, x, y}) {
         EXPECT_EQ(g_ShipManager.GetShip(m)->town, 1);
         EXPECT_EQ(g_ShipManager.GetShip(m)->convoy, 0xFFFF);
-        EXPECT_EQ(g_ShipManager.CountChainsHolding(m), 1);
+        EXPECT_EQ(g_ShipManager.CountChainsHolding(g_World, m), 1);
     }
     const int64_t R = static_cast<int64_t>(std::sqrt(30.0 * 20.0));
     const int64_t W = 100 + 10000;
@@ -238,8 +238,8 @@ TEST_F(ShipTickTest, DissolvingBeforeTheDestinationChargesNothing) {
     EXPECT_EQ(sea.Merchant(human).cash, 0);
     EXPECT_EQ(sea.Merchant(computer).cash, 0);
     EXPECT_EQ(g_ShipManager.portList == lead || g_ShipManager.portList == x, true);
-    EXPECT_EQ(g_ShipManager.CountChainsHolding(lead), 1);
-    EXPECT_EQ(g_ShipManager.CountChainsHolding(x), 1);
+    EXPECT_EQ(g_ShipManager.CountChainsHolding(g_World, lead), 1);
+    EXPECT_EQ(g_ShipManager.CountChainsHolding(g_World, x), 1);
 }
 
 TEST_F(ShipTickTest, LeavingOnAnExpeditionParksTheConvoyAndRefreshesTheSelection) {

@@ -384,7 +384,7 @@ TEST_F(KontorDay, BuildingsMakeStorageHousesAndBusinesses) {
 TEST_F(KontorDay, TakeGoodsEmptiesTheShipsFirst) {
     g_ShipManager.Clear();
     uint16_t s = 0xFFFF;
-    CShip* ship = g_ShipManager.AllocShip(&s, 1, ShipKind::InPort);
+    CShip* ship = g_ShipManager.AllocShip(g_World, &s, 1, ShipKind::InPort);
     ASSERT_NE(ship, nullptr);
     ship->owner = 0;
     ship->town = 1;

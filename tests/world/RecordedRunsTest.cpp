@@ -77,8 +77,8 @@ uint64_t SaveImage() {
     g_World.GetMerchant(1)->cash = 4242;
     g_World.FinishSetup(1);
     uint16_t ship = 0;
-    g_ShipManager.AllocShip(&ship, 1, ShipKind::InPort);
-    g_ShipManager.AllocShip(&ship, 2, ShipKind::InPort);
+    g_ShipManager.AllocShip(g_World, &ship, 1, ShipKind::InPort);
+    g_ShipManager.AllocShip(g_World, &ship, 2, ShipKind::InPort);
     if (CEvent* e = g_EventQueue.Schedule(g_World.tick + 5000)) e->type = 3;
     CLetter letter;
     letter.type = 14;

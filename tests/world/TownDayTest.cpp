@@ -280,7 +280,7 @@ TEST_F(TownDay, SatisfactionSurvivesEmptyCountsAndAnUnknownNeedsLevel) {
 TEST_F(TownDay, TheHiredShipIsPaidWeeklyUntilTheTreasuryFails) {
     g_ShipManager.Clear();
     uint16_t index = 0;
-    CShip& ship = *g_ShipManager.AllocShip(&index, 0, ShipKind::InPort);
+    CShip& ship = *g_ShipManager.AllocShip(g_World, &index, 0, ShipKind::InPort);
     ship.owner = 1;
     town->hiredShip = index;
     town->hiredShipPay = 700;
