@@ -78,10 +78,10 @@ bool ConvoyDepart(CGameState& state, uint16_t convoy) {
         l->state = kShipWaiting;
         l->changeFlags = 0xA0;
         l->timer = 256;
-        l->ClearPath(c.lead);
+        l->ClearPath(state.seat.localMerchant, c.lead);
         return false;
     }
-    l->SetOut();
+    l->SetOut(state.world, state.townTable, state.navigator);
     if (l->owner == state.seat.localMerchant) GameView().FreeShipRoute(c.lead);
     c.flags &= ~kConvoyDissolve;
     CTown* to = world.GetTown(c.destTown);
@@ -168,7 +168,7 @@ bool ConvoyMove(CGameState& state, uint16_t self, bool flag32) {
 
     if (!l->path) {
         if (IsMerchant(world, l->owner) && !IsHuman(world, l->owner) && towns > 0)
-            l->RepathToNearestOpenTown(c.lead, l->fromTown % towns);
+            l->RepathToNearestOpenTown(SeaWay{state.world, state.townTable, state.navigator, state.seat.localMerchant}, state.ships, c.lead, l->fromTown % towns);
         l->changeFlags |= kShipChangedMove;
         ForMembers(sm, c, [&](uint16_t, CShip& s) {
             s.changeFlags |= kShipChangedMove;
@@ -193,10 +193,10 @@ bool ConvoyMove(CGameState& state, uint16_t self, bool flag32) {
     }
 
     // The end of the path.
-    const int t = TownIndexAtPosition(l->ChartX(), l->ChartY());
+    const int t = TownIndexAtPosition(state.world, state.townTable, l->ChartX(), l->ChartY());
     const bool atTown = t >= 0 && static_cast<uint32_t>(t) < towns;
     if (!IsMerchant(world, c.owner)) {
-        l->ClearPath(c.lead);
+        l->ClearPath(state.seat.localMerchant, c.lead);
         l->state = c.state = kShipPirate;
         if (atTown && t != c.fromTown) {
             c.town = static_cast<uint16_t>(t);
@@ -208,7 +208,7 @@ bool ConvoyMove(CGameState& state, uint16_t self, bool flag32) {
     if (atTown) {
         const uint8_t tt = static_cast<uint8_t>(t);
         const uint32_t F = Situation(world, tt);
-        l->ClearPath(c.lead);
+        l->ClearPath(state.seat.localMerchant, c.lead);
         sm.SetConvoyCourse(self, 0, 0, l->heading);
         bool result;
         if (l->hostile && (F & kIceCover)) {
@@ -235,7 +235,7 @@ bool ConvoyMove(CGameState& state, uint16_t self, bool flag32) {
                     l->autoFlags &= ~3;
                 }
             } else {
-                l->RepathToNearestOpenTown(c.lead, tt);
+                l->RepathToNearestOpenTown(SeaWay{state.world, state.townTable, state.navigator, state.seat.localMerchant}, state.ships, c.lead, tt);
             }
             c.fromTown = tt;
             c.town = 255;
@@ -260,7 +260,7 @@ bool ConvoyMove(CGameState& state, uint16_t self, bool flag32) {
         if (l->owner == state.seat.localMerchant) GameView().FreeShipRoute(c.lead);
         return result;
     }
-    l->ClearPath(c.lead);
+    l->ClearPath(state.seat.localMerchant, c.lead);
     const uint16_t firstOrder = static_cast<uint16_t>(c.orders[0] | c.orders[1] << 8);
     if (firstOrder < 0x7FFF && l->ChartX() < 130 && l->ChartY() > 1400 && l->ChartY() < 1800) {
         LeaveOnExpedition(state, self);
@@ -344,7 +344,7 @@ void ReturnFromExpedition(CGameState& state, uint16_t self, uint32_t /*departure
     if (c.firstShip >= sm.ShipCount()) {
         sm.ReleaseCaptain(heldCaptain);
         sm.UnlinkConvoyFromList(sm.convoyList, self);
-        sm.FreeConvoy(state.world, self);
+        sm.FreeConvoy(state.world, state.seat.localMerchant, self);
         return;
     }
     if (c.lead >= sm.ShipCount()) c.PickLead(state.ships, state.world);
@@ -359,7 +359,7 @@ void ReturnFromExpedition(CGameState& state, uint16_t self, uint32_t /*departure
     if (IsMerchant(world, c.owner) && c.purse != 0) AddMerchantCash(world, c.owner, c.purse, -1);
     c.purse = 0;
     if (CShip* l = sm.GetShip(c.lead); l && world.GetTownCount() > 0) {
-        l->PlanRoute(c.fromTown % world.GetTownCount(), 0, 0, c.lead);
+        l->PlanRoute(SeaWay{state.world, state.townTable, state.navigator, state.seat.localMerchant}, c.fromTown % world.GetTownCount(), 0, 0, c.lead);
         c.destTown = l->destTown;
         c.UpdateTotals(state.ships);
         sm.InsertByX(c.lead, kNone);
@@ -392,7 +392,7 @@ bool JoinConvoy(CGameState& state, uint16_t shipInConvoy, uint16_t joining) {
     s->changeFlags |= 0x60;
     s->convoy = ci;
     s->autoFlags &= ~3;
-    s->ClearPath(joining);
+    s->ClearPath(state.seat.localMerchant, joining);
     sm.DetachShipLinks(joining);
     c.UpdateTotals(state.ships);
     c.changeFlags = 0xFFFFFFFF;
@@ -480,7 +480,7 @@ void DissolveConvoy(CGameState& state, uint16_t convoy) {
         }
     }
     sm.UnlinkConvoyFromList(sm.convoyList, convoy);
-    sm.FreeConvoy(state.world, convoy);
+    sm.FreeConvoy(state.world, state.seat.localMerchant, convoy);
 }
 
 } // namespace velmora

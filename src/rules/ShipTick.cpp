@@ -72,7 +72,7 @@ void PutToSea(CGameState& state, CShip& s, uint16_t index) {
     CWorld& world = state.world;
     s.departureTick = world.tick;
     s.RecountCargo();
-    s.SetOut();
+    s.SetOut(state.world, state.townTable, state.navigator);
     s.changeFlags |= 0x28;
     s.state = kShipAtSea;
     s.timer = 0;
@@ -143,7 +143,7 @@ void PortStep(CGameState& state, uint16_t i, uint32_t tick) {
                 s.changeFlags |= kShipChangedState;
                 s.state = kShipWaiting;
                 s.timer = kClosedPortWait;
-                s.ClearPath(i);
+                s.ClearPath(state.seat.localMerchant, i);
             } else {
                 GameView().ShipDeparts(i);
                 s.changeFlags |= kShipChangedMove;
@@ -208,16 +208,16 @@ void PortStep(CGameState& state, uint16_t i, uint32_t tick) {
         if (IsHumanMerchant(world, s.owner)) {
             // A human keeps the record of his lost ship in his fleet list.
             GameView().FreeShipRoute(i);
-            s.PutAtTown();
+            s.PutAtTown(state.world, state.townTable);
             s.contacts[0] = s.contacts[1] = kNone;
             s.hull = 0;
             s.crew = 0;
         } else {
-            sm.DeleteShip(state.world, i);
+            sm.DeleteShip(state.world, state.seat.localMerchant, i);
         }
         break;
     default:
-        sm.DeleteShip(state.world, i);
+        sm.DeleteShip(state.world, state.seat.localMerchant, i);
         break;
     }
 }
@@ -228,7 +228,7 @@ void ArriveAlone(CGameState& state, uint16_t i) {
     CShip& s = *sm.GetShip(i);
     if (s.hull <= 0) {
         // Sunk on arrival.
-        s.ClearPath(i);
+        s.ClearPath(state.seat.localMerchant, i);
         sm.DetachShipLinks(i);
         sm.UnlinkFromChain(sm.seaList, i);
         s.changeFlags |= kShipChangedState;
@@ -240,14 +240,14 @@ void ArriveAlone(CGameState& state, uint16_t i) {
             if (IsHumanMerchant(world, s.owner))
                 GameView().InterruptForEvent(s.owner, 0, s.ChartX(), s.ChartY(), 22, s.nameIndex);
             else
-                sm.DeleteShip(state.world, i);
+                sm.DeleteShip(state.world, state.seat.localMerchant, i);
         }
         return;
     }
     const uint32_t F = Situation(world, s.town);
     const bool closed =
         (F & kClosedPort) || ((F & kAutoRouteClosed) && s.owner < world.GetMerchantCount() && (s.autoFlags & 1));
-    s.ClearPath(i);
+    s.ClearPath(state.seat.localMerchant, i);
     if (closed) {
         if (s.hostile && !(F & kIceCover)) {
             sm.DetachShipLinks(i);
@@ -262,7 +262,7 @@ void ArriveAlone(CGameState& state, uint16_t i) {
             s.town = 255;
             s.state = kShipAtSea;
             if (IsComputerMerchant(world, s.owner))
-                s.RepathToNearestOpenTown(i, s.fromTown);
+                s.RepathToNearestOpenTown(SeaWay{state.world, state.townTable, state.navigator, state.seat.localMerchant}, state.ships, i, s.fromTown);
             else if (IsHumanMerchant(world, s.owner) && s.autoFlags)
                 SailToNextStop(state, i);
         }
@@ -301,7 +301,7 @@ void SeaStep(CGameState& state, uint16_t i, bool flag32) {
                     s.supplies = static_cast<int16_t>(static_cast<uint16_t>(s.supplies) | 0xFF00);
             }
         }
-        if (s.Move(i)) {
+        if (s.Move(SeaWay{state.world, state.townTable, state.navigator, state.seat.localMerchant}, i)) {
             if (s.chaseTarget != kNone && Chase(state, i)) break;
             sm.SortByX(i);
         } else {
@@ -320,19 +320,19 @@ void SeaStep(CGameState& state, uint16_t i, bool flag32) {
         sm.UnlinkFromChain(sm.seaList, i);
         sm.DetachShipLinks(i);
         s.contacts[0] = s.contacts[1] = kNone;
-        if (!IsHumanMerchant(state.world, s.owner)) sm.DeleteShip(state.world, i); // DeleteShip tells the side menu (reason 23)
+        if (!IsHumanMerchant(state.world, s.owner)) sm.DeleteShip(state.world, state.seat.localMerchant, i); // DeleteShip tells the side menu (reason 23)
         break;
     case kShipPirate:
         sm.UnlinkFromChain(sm.seaList, i);
         if (s.hull <= 0) {
             sm.DetachShipLinks(i);
-            sm.DeleteShip(state.world, i);
+            sm.DeleteShip(state.world, state.seat.localMerchant, i);
         } else {
             sm.NewConvoy(sm.convoyList, i);
         }
         break;
     default:
-        sm.DeleteShip(state.world, i);
+        sm.DeleteShip(state.world, state.seat.localMerchant, i);
         break;
     }
 }
@@ -381,7 +381,7 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
     CConvoy& c = *sm.GetConvoy(ci);
     if (c.firstShip >= sm.ShipCount()) {
         sm.UnlinkConvoyFromList(sm.convoyList, ci);
-        sm.FreeConvoy(state.world, ci);
+        sm.FreeConvoy(state.world, state.seat.localMerchant, ci);
         return;
     }
     if (c.lead >= sm.ShipCount()) {
@@ -558,7 +558,7 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
         members([&](uint16_t m, CShip&) { list.push_back(m); });
         for (uint16_t m : list) sm.RemoveFromConvoy(state.world, m);
         sm.UnlinkConvoyFromList(sm.convoyList, ci);
-        sm.FreeConvoy(state.world, ci);
+        sm.FreeConvoy(state.world, state.seat.localMerchant, ci);
         break;
     }
     }

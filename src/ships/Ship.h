@@ -13,8 +13,19 @@
 
 namespace velmora {
 
+class CSeaNavigator;
 class CShipManager;
+class CTownTable;
 class CWorld;
+
+// What a ship reads to find its way: the towns in play, their chart places,
+// the navigator's routes, and whose ships tell the chart to redraw.
+struct SeaWay {
+    const CWorld& world;
+    const CTownTable& towns;
+    const CSeaNavigator& navigator;
+    uint32_t localMerchant;
+};
 
 // Ship states; how each behaves is the ship tick's business.
 enum ShipState : uint16_t {
@@ -146,7 +157,7 @@ public:
     int GetWageCost(const CShipManager& ships) const;
     bool GetSailStatus(const CWorld& world, const CShipManager& ships) const;
     bool CanLeadConvoy(const CShipManager& ships) const;
-    bool IsFreeAtSea(const CShipManager& ships) const;
+    bool IsFreeAtSea(const CWorld& world, const CTownTable& towns, const CShipManager& ships) const;
     void InitEquipment();
     bool Upgrade(int levels);
     void ArmToStrength(CShipManager& ships, int target, int kind);
@@ -164,17 +175,17 @@ public:
     bool HasCaptain(const CShipManager& ships) const;
 
     // --- movement ---
-    void PlaceInTown(uint8_t townIndex);
-    void PlanRoute(uint32_t toTown, int x, int y, uint16_t shipIndex);
-    void SetOut();
+    void PlaceInTown(const CWorld& world, const CTownTable& towns, uint8_t townIndex);
+    void PlanRoute(const SeaWay& sea, uint32_t toTown, int x, int y, uint16_t shipIndex);
+    void SetOut(const CWorld& world, const CTownTable& towns, const CSeaNavigator& navigator);
     void SetCourse(uint32_t speedValue, int x, int y);
-    bool Move(uint16_t shipIndex);
-    void ClearPath(uint16_t shipIndex);
-    uint8_t Halt(uint16_t shipIndex);
-    void PutAtTown();
+    bool Move(const SeaWay& sea, uint16_t shipIndex);
+    void ClearPath(uint32_t localMerchant, uint16_t shipIndex);
+    uint8_t Halt(uint32_t localMerchant, uint16_t shipIndex);
+    void PutAtTown(const CWorld& world, const CTownTable& towns);
     void CopyCourse(const CShip& other);
-    void RestorePath(uint16_t shipIndex);
-    void RepathToNearestOpenTown(uint16_t shipIndex, uint32_t avoidTown);
+    void RestorePath(const SeaWay& sea, CShipManager& ships, uint16_t shipIndex);
+    void RepathToNearestOpenTown(const SeaWay& sea, const CShipManager& ships, uint16_t shipIndex, uint32_t avoidTown);
 
     int16_t ChartX() const { return static_cast<int16_t>(static_cast<uint32_t>(posX) >> 16); }
     int16_t ChartY() const { return static_cast<int16_t>(static_cast<uint32_t>(posY) >> 16); }
@@ -186,7 +197,7 @@ public:
 // x and y movement.
 uint8_t HeadingCode(int32_t dx, int32_t dy);
 // Town index (below 40) at a chart position, or -1.
-int TownIndexAtPosition(int x, int y);
+int TownIndexAtPosition(const CWorld& world, const CTownTable& towns, int x, int y);
 // Distance byte between a route's ends, for the world's distance matrix.
 uint8_t GetRouteDistanceByte(const SeaRoute* route);
 

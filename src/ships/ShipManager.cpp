@@ -122,7 +122,7 @@ void CShipManager::GrowShips() {
     GameView().ResizeShipRoutes(ShipCount());
 }
 
-CShip* CShipManager::AllocShip(CWorld& world, uint16_t* outIndex, uint8_t town, ShipKind kind) {
+CShip* CShipManager::AllocShip(CWorld& world, const CTownTable& towns, uint16_t* outIndex, uint8_t town, ShipKind kind) {
     if (freeShip >= m_ships.size()) GrowShips();
     if (freeShip >= m_ships.size()) {
         if (outIndex) *outIndex = kNone;
@@ -163,17 +163,17 @@ CShip* CShipManager::AllocShip(CWorld& world, uint16_t* outIndex, uint8_t town, 
         s.convoy = s.nextOfOwner = s.next = kNone;
         break;
     }
-    s.PlaceInTown(town);
+    s.PlaceInTown(world, towns, town);
     s.tradeTown = town;
     if (outIndex) *outIndex = index;
     return &s;
 }
 
-void CShipManager::DeleteShip(CWorld& world, uint16_t index) {
+void CShipManager::DeleteShip(CWorld& world, uint32_t localMerchant, uint16_t index) {
     if (index >= m_ships.size()) return;
     CShip& s = m_ships[index];
     GameView().OnShipRemoved(index, 23);
-    s.ClearPath(index);
+    s.ClearPath(localMerchant, index);
     ReleaseCaptain(s.captain);
     DetachShipLinks(index);
     if (s.routeStop != kNone) ReleaseRouteStop(s.routeStop);
@@ -294,7 +294,7 @@ uint16_t CShipManager::NewConvoy(uint16_t& listHead, uint16_t ship) {
     return index;
 }
 
-void CShipManager::FreeConvoy(CWorld& world, uint16_t index) {
+void CShipManager::FreeConvoy(CWorld& world, uint32_t localMerchant, uint16_t index) {
     if (index >= m_convoys.size()) return;
     CConvoy& c = m_convoys[index];
     GameView().OnConvoyRemoved(index);
@@ -304,7 +304,7 @@ void CShipManager::FreeConvoy(CWorld& world, uint16_t index) {
         const uint16_t after = m_ships[ship].next;
         // DeleteShip unlinks the member; a member it cannot unlink (already
         // free, or naming another convoy) is cut off here.
-        DeleteShip(world, ship);
+        DeleteShip(world, localMerchant, ship);
         if (c.firstShip == ship) c.firstShip = after;
     }
     c.firstShip = kNone;

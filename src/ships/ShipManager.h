@@ -21,6 +21,7 @@ namespace velmora {
 
 class ByteReader;
 class ByteWriter;
+class CSeaNavigator;
 class CTownTable;
 class CWorld;
 
@@ -64,8 +65,8 @@ public:
     void Clear(uint16_t startIndex = 0, uint32_t seed = 0);
 
     // --- pools ---
-    CShip* AllocShip(CWorld& world, uint16_t* outIndex, uint8_t town, ShipKind kind);
-    void DeleteShip(CWorld& world, uint16_t index);
+    CShip* AllocShip(CWorld& world, const CTownTable& towns, uint16_t* outIndex, uint8_t town, ShipKind kind);
+    void DeleteShip(CWorld& world, uint32_t localMerchant, uint16_t index);
     CShip* GetShip(uint16_t index) { return index < m_ships.size() ? &m_ships[index] : nullptr; }
     const CShip* GetShip(uint16_t index) const { return index < m_ships.size() ? &m_ships[index] : nullptr; }
     CConvoy* GetConvoy(uint16_t index) { return index < m_convoys.size() ? &m_convoys[index] : nullptr; }
@@ -87,7 +88,7 @@ public:
     // Takes a convoy for `ship` and puts it at the head of `listHead` (which
     // may be a caller's local: then the convoy is in no list).
     uint16_t NewConvoy(uint16_t& listHead, uint16_t ship);
-    void FreeConvoy(CWorld& world, uint16_t index);
+    void FreeConvoy(CWorld& world, uint32_t localMerchant, uint16_t index);
 
     void HoldShip(uint16_t index);
     void ReleaseShip(uint16_t index);
@@ -163,12 +164,13 @@ public:
     void SetSeaRanges(int setting);
 
     // --- save block ---
-    uint32_t GetSaveSize() const;
-    void Save(ByteWriter& w) const;
+    uint32_t GetSaveSize(const CWorld& world) const;
+    void Save(const CWorld& world, ByteWriter& w) const;
     // Reads the whole block into a fresh manager and swaps it in on success;
     // on any fault the running records stay as they were and `error` says why.
-    bool Load(ByteReader& r, std::string* error = nullptr);
-    void RestorePaths();
+    bool Load(CWorld& world, const CTownTable& towns, const CSeaNavigator& navigator, ByteReader& r,
+              std::string* error = nullptr);
+    void RestorePaths(const SeaWay& sea);
 
     // Number of chains holding a ship (for invariant checks).
     int CountChainsHolding(const CWorld& world, uint16_t ship) const;
@@ -179,7 +181,8 @@ public:
 private:
     void GrowShips();
     void GrowPersons();
-    bool LoadInto(ByteReader& r, std::string& error);
+    bool LoadInto(ByteReader& r, std::string& error, const CWorld& world, const CTownTable& towns,
+                  const CSeaNavigator& navigator);
 
     std::vector<CShip> m_ships;
     std::vector<CConvoy> m_convoys;

@@ -232,7 +232,7 @@ bool CShip::CanLeadConvoy(const CShipManager& ships) const {
     return hostile == 0;
 }
 
-bool CShip::IsFreeAtSea(const CShipManager& ships) const {
+bool CShip::IsFreeAtSea(const CWorld& world, const CTownTable& towns, const CShipManager& ships) const {
     if (const CConvoy* c = ships.GetConvoy(convoy)) {
         const CShip* lead = ships.GetShip(c->lead);
         if (!lead || lead->contacts[0] != 0xFFFF || lead->contacts[1] != 0xFFFF) return false;
@@ -241,7 +241,7 @@ bool CShip::IsFreeAtSea(const CShipManager& ships) const {
         if (contacts[0] != 0xFFFF || contacts[1] != 0xFFFF || state != kShipAtSea) return false;
     }
     ChartPoint approach;
-    return FindTownAtPosition(ChartX(), ChartY(), &approach) >= kChartTowns;
+    return FindTownAtPosition(world, towns, ChartX(), ChartY(), &approach) >= kChartTowns;
 }
 
 void CShip::InitEquipment() {

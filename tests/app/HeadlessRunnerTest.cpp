@@ -1,6 +1,7 @@
 // The real program as a headless runner: it loads a save written by the
 // session, runs the days and prints the hash this process gets for the same
 // load and days; anything it cannot run gives exit code 1 and one line.
+#include "world/TownTable.h"
 #include "world/NameLists.h"
 #include "common/ByteStream.h"
 #include "kit/StateHash.h"
@@ -92,8 +93,8 @@ protected:
         g_World.FindKontor(2, 3, true);
         g_World.FinishSetup(1);
         uint16_t ship = 0;
-        ASSERT_NE(g_ShipManager.AllocShip(g_World, &ship, 1, ShipKind::InPort), nullptr);
-        ASSERT_NE(g_ShipManager.AllocShip(g_World, &ship, 2, ShipKind::InPort), nullptr);
+        ASSERT_NE(g_ShipManager.AllocShip(g_World, g_TownTable, &ship, 1, ShipKind::InPort), nullptr);
+        ASSERT_NE(g_ShipManager.AllocShip(g_World, g_TownTable, &ship, 2, ShipKind::InPort), nullptr);
         if (CEvent* e = g_EventQueue.Schedule(g_World.tick + 2 * kTicksPerDay)) e->type = 3;
         CLetter letter;
         letter.type = 14;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "world/TownTable.h"
 #include "../world/WorldFixture.h"
 #include "world/EventQueue.h"
 #include "rules/GameCommand.h"
@@ -38,7 +39,7 @@ protected:
     }
     uint16_t AddShip(uint8_t owner, uint16_t crew = 0) {
         uint16_t index = 0xFFFF;
-        CShip* s = g_ShipManager.AllocShip(g_World, &index, kTown, ShipKind::InPort);
+        CShip* s = g_ShipManager.AllocShip(g_World, g_TownTable, &index, kTown, ShipKind::InPort);
         EXPECT_NE(s, nullptr);
         s->owner = owner;
         s->town = kTown;

@@ -1,3 +1,4 @@
+#include "world/TownTable.h"
 #include "session/GameSession.h"
 #include "rules/Tick.h"
 #include "sim/GameState.h"
@@ -44,8 +45,8 @@ protected:
         g_World.GetMerchant(1)->cash = 4242;
         g_World.FinishSetup(1);
         uint16_t ship = 0;
-        ASSERT_NE(g_ShipManager.AllocShip(g_World, &ship, 1, ShipKind::InPort), nullptr);
-        ASSERT_NE(g_ShipManager.AllocShip(g_World, &ship, 2, ShipKind::InPort), nullptr);
+        ASSERT_NE(g_ShipManager.AllocShip(g_World, g_TownTable, &ship, 1, ShipKind::InPort), nullptr);
+        ASSERT_NE(g_ShipManager.AllocShip(g_World, g_TownTable, &ship, 2, ShipKind::InPort), nullptr);
         if (CEvent* e = g_EventQueue.Schedule(g_World.tick + 5000)) e->type = 3;
         CLetter letter;
         letter.type = 14;

@@ -1,5 +1,6 @@
 // The ship manager's pools, chains, deletion, naming and queries.
 
+#include "world/TownTable.h"
 #include "SeaWorld.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ protected:
         world.tick = 5000;
     }
     CShip& Alloc(uint16_t* index, uint8_t town = 0, ShipKind kind = ShipKind::InPort) {
-        CShip* s = sm.AllocShip(g_World, index, town, kind);
+        CShip* s = sm.AllocShip(g_World, g_TownTable, index, town, kind);
         EXPECT_NE(s, nullptr);
         s->capacity = 40000;
         s->maxHull = s->hull = 10000;
@@ -99,7 +100,7 @@ TEST_F(ShipManagerTest, DeleteShipUnlinksEverywhereAndKeepsHeldRecords) {
     sb.ownPath = 1;
 
     sm.HoldShip(b);
-    sm.DeleteShip(g_World, b);
+    sm.DeleteShip(g_World, TheGameState().seat.localMerchant, b);
     EXPECT_EQ(sb.state, kShipFree);
     EXPECT_EQ(sb.owner, 255);
     EXPECT_EQ(sb.captain, 0xFFFF);
@@ -113,7 +114,7 @@ TEST_F(ShipManagerTest, DeleteShipUnlinksEverywhereAndKeepsHeldRecords) {
     EXPECT_EQ(sm.CountChainsHolding(g_World, b), 1);
 
     // Deleting it again changes nothing; it is not reused while held.
-    sm.DeleteShip(g_World, b);
+    sm.DeleteShip(g_World, TheGameState().seat.localMerchant, b);
     EXPECT_EQ(sm.CountChainsHolding(g_World, b), 1);
     uint16_t reused = 0;
     for (int i = 0; i < 61; ++i) {
@@ -143,17 +144,17 @@ TEST_F(ShipManagerTest, DeleteShipLeavesConvoyAndRecomputesTotals) {
     c.UpdateTotals(sm);
     EXPECT_EQ(c.capacity, 50000);
     EXPECT_EQ(c.CountShips(sm), 2);
-    sm.DeleteShip(g_World, b);
+    sm.DeleteShip(g_World, TheGameState().seat.localMerchant, b);
     EXPECT_EQ(c.CountShips(sm), 1);
     EXPECT_EQ(c.capacity, 40000);
     EXPECT_EQ(c.lead, a);
     EXPECT_EQ(lead.convoy, ci);
 
-    sm.FreeConvoy(g_World, ci);
+    sm.FreeConvoy(g_World, TheGameState().seat.localMerchant, ci);
     EXPECT_EQ(c.state, 255);
     EXPECT_EQ(lead.state, kShipFree);
     EXPECT_EQ(sm.freeConvoy, ci);
-    sm.FreeConvoy(g_World, ci); // already free: nothing
+    sm.FreeConvoy(g_World, TheGameState().seat.localMerchant, ci); // already free: nothing
     EXPECT_EQ(sm.freeConvoy, ci);
 }
 
@@ -302,7 +303,7 @@ TEST_F(ShipManagerTest, EveryShipStaysInExactlyOneChain) {
             const size_t k = rnd(static_cast<uint32_t>(live.size()));
             const uint16_t i = live[k];
             if (rnd(3) == 0) sm.HoldShip(i);
-            sm.DeleteShip(g_World, i);
+            sm.DeleteShip(g_World, TheGameState().seat.localMerchant, i);
             live.erase(live.begin() + static_cast<long>(k));
             outside.erase(i);
         } else if (op == 3) {

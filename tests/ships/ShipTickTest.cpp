@@ -2,6 +2,7 @@
 // supplies, the chain walk when a record leaves its chain, a public convoy
 // sailing together and dissolving with its escort fees, determinism.
 
+#include "world/TownTable.h"
 #include "SeaWorld.h"
 
 #include "common/ByteStream.h"
@@ -32,7 +33,7 @@ protected:
         world.tick = 256 * 400;
     }
     CShip& NewShip(uint16_t* index, uint16_t owner, uint8_t town = 0) {
-        CShip& s = *g_ShipManager.AllocShip(g_World, index, town, ShipKind::InPort);
+        CShip& s = *g_ShipManager.AllocShip(g_World, g_TownTable, index, town, ShipKind::InPort);
         s.capacity = 40000;
         s.maxHull = s.hull = 30000;
         s.crew = 20;
@@ -130,7 +131,7 @@ TEST_F(ShipTickTest, SuppliesAtSeaRunDownToMinusOneDay) {
     CShip& s = NewShip(&i, human);
     g_ShipManager.RemoveFromPortList(i);
     s.destTown = 1;
-    s.SetOut(); // under way for the whole test
+    s.SetOut(g_World, g_TownTable, g_SeaNavigator); // under way for the whole test
     s.state = kShipAtSea;
     s.town = 255;
     g_ShipManager.ReturnToSea(i);
@@ -295,7 +296,7 @@ TEST_F(ShipTickTest, RunningTwiceFromOneStartGivesTheSameState) {
         Join(lead, b);
         for (int t = 0; t < 1500; ++t) Tick();
         ByteWriter w;
-        g_ShipManager.Save(w);
+        g_ShipManager.Save(g_World, w);
         return HashBytes(w.Data());
     };
     const uint64_t first = run();

@@ -3,6 +3,7 @@
 // can. A change to the game's rules that moves one of them says so in its
 // commit and records the new value.
 
+#include "world/TownTable.h"
 #include "TownDayKit.h"
 #include "world/NameLists.h"
 #include "rules/Tick.h"
@@ -77,8 +78,8 @@ uint64_t SaveImage() {
     g_World.GetMerchant(1)->cash = 4242;
     g_World.FinishSetup(1);
     uint16_t ship = 0;
-    g_ShipManager.AllocShip(g_World, &ship, 1, ShipKind::InPort);
-    g_ShipManager.AllocShip(g_World, &ship, 2, ShipKind::InPort);
+    g_ShipManager.AllocShip(g_World, g_TownTable, &ship, 1, ShipKind::InPort);
+    g_ShipManager.AllocShip(g_World, g_TownTable, &ship, 2, ShipKind::InPort);
     if (CEvent* e = g_EventQueue.Schedule(g_World.tick + 5000)) e->type = 3;
     CLetter letter;
     letter.type = 14;
