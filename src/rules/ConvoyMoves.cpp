@@ -15,6 +15,11 @@
 namespace velmora {
 
 namespace {
+
+// What a ship reads to find its way in this game.
+SeaWay SeaOf(const CGameState& state) {
+    return SeaWay{state.world, state.townTable, state.navigator, state.seat.localMerchant};
+}
 constexpr uint16_t kNone = 0xFFFF;
 constexpr uint32_t kClosedPort = 0x4000200;
 constexpr uint32_t kIceCover = 0x4000000;
@@ -168,7 +173,7 @@ bool ConvoyMove(CGameState& state, uint16_t self, bool flag32) {
 
     if (!l->path) {
         if (IsMerchant(world, l->owner) && !IsHuman(world, l->owner) && towns > 0)
-            l->RepathToNearestOpenTown(SeaWay{state.world, state.townTable, state.navigator, state.seat.localMerchant}, state.ships, c.lead, l->fromTown % towns);
+            l->RepathToNearestOpenTown(SeaOf(state), state.ships, c.lead, l->fromTown % towns);
         l->changeFlags |= kShipChangedMove;
         ForMembers(sm, c, [&](uint16_t, CShip& s) {
             s.changeFlags |= kShipChangedMove;
@@ -235,7 +240,7 @@ bool ConvoyMove(CGameState& state, uint16_t self, bool flag32) {
                     l->autoFlags &= ~3;
                 }
             } else {
-                l->RepathToNearestOpenTown(SeaWay{state.world, state.townTable, state.navigator, state.seat.localMerchant}, state.ships, c.lead, tt);
+                l->RepathToNearestOpenTown(SeaOf(state), state.ships, c.lead, tt);
             }
             c.fromTown = tt;
             c.town = 255;
@@ -359,7 +364,7 @@ void ReturnFromExpedition(CGameState& state, uint16_t self, uint32_t /*departure
     if (IsMerchant(world, c.owner) && c.purse != 0) AddMerchantCash(world, c.owner, c.purse, -1);
     c.purse = 0;
     if (CShip* l = sm.GetShip(c.lead); l && world.GetTownCount() > 0) {
-        l->PlanRoute(SeaWay{state.world, state.townTable, state.navigator, state.seat.localMerchant}, c.fromTown % world.GetTownCount(), 0, 0, c.lead);
+        l->PlanRoute(SeaOf(state), c.fromTown % world.GetTownCount(), 0, 0, c.lead);
         c.destTown = l->destTown;
         c.UpdateTotals(state.ships);
         sm.InsertByX(c.lead, kNone);

@@ -134,7 +134,8 @@ void OnHireCaptain(CGameState& state, CGameCommand& cmd) {
     const uint16_t person = CGameCommand::Lo(cmd.a1);
     CCaptain* captain = PersonInUse(state, person);
     CTown* town = cmd.a3 >= 0 ? state.world.GetTown(static_cast<uint32_t>(cmd.a3)) : nullptr;
-    if (!ship || !captain || !town || !InHarbour(*ship) || ship->town != cmd.a3 || ship->HasCaptain(state.ships)) return;
+    if (!ship || !captain || !town || !InHarbour(*ship) || ship->town != cmd.a3 || ship->HasCaptain(state.ships))
+        return;
     if (captain->reservedFor != 255 && captain->reservedFor != ship->owner) return;
     if (town->RemoveTavernPerson(person)) {
         captain->next = ship->captain;

@@ -20,6 +20,11 @@
 namespace velmora {
 
 namespace {
+
+// What a ship reads to find its way in this game.
+SeaWay SeaOf(const CGameState& state) {
+    return SeaWay{state.world, state.townTable, state.navigator, state.seat.localMerchant};
+}
 constexpr uint16_t kNone = 0xFFFF;
 constexpr uint16_t kPortTicks = 64; // to leave or enter port
 constexpr uint16_t kHeaveToTicks = 32;
@@ -262,7 +267,7 @@ void ArriveAlone(CGameState& state, uint16_t i) {
             s.town = 255;
             s.state = kShipAtSea;
             if (IsComputerMerchant(world, s.owner))
-                s.RepathToNearestOpenTown(SeaWay{state.world, state.townTable, state.navigator, state.seat.localMerchant}, state.ships, i, s.fromTown);
+                s.RepathToNearestOpenTown(SeaOf(state), state.ships, i, s.fromTown);
             else if (IsHumanMerchant(world, s.owner) && s.autoFlags)
                 SailToNextStop(state, i);
         }
@@ -301,7 +306,7 @@ void SeaStep(CGameState& state, uint16_t i, bool flag32) {
                     s.supplies = static_cast<int16_t>(static_cast<uint16_t>(s.supplies) | 0xFF00);
             }
         }
-        if (s.Move(SeaWay{state.world, state.townTable, state.navigator, state.seat.localMerchant}, i)) {
+        if (s.Move(SeaOf(state), i)) {
             if (s.chaseTarget != kNone && Chase(state, i)) break;
             sm.SortByX(i);
         } else {
@@ -320,7 +325,8 @@ void SeaStep(CGameState& state, uint16_t i, bool flag32) {
         sm.UnlinkFromChain(sm.seaList, i);
         sm.DetachShipLinks(i);
         s.contacts[0] = s.contacts[1] = kNone;
-        if (!IsHumanMerchant(state.world, s.owner)) sm.DeleteShip(state.world, state.seat.localMerchant, i); // DeleteShip tells the side menu (reason 23)
+        // DeleteShip tells the side menu (reason 23)
+        if (!IsHumanMerchant(state.world, s.owner)) sm.DeleteShip(state.world, state.seat.localMerchant, i);
         break;
     case kShipPirate:
         sm.UnlinkFromChain(sm.seaList, i);

@@ -31,7 +31,9 @@ bool WorldLoad(CGameState& state, ByteReader& r, uint32_t version, std::string* 
 // --- ships ---
 size_t ShipsSize(const CGameState& state) { return state.ships.GetSaveSize(state.world); }
 void ShipsSave(const CGameState& state, ByteWriter& w) { state.ships.Save(state.world, w); }
-bool ShipsLoad(CGameState& state, ByteReader& r, uint32_t, std::string* error) { return state.ships.Load(state.world, state.townTable, state.navigator, r, error); }
+bool ShipsLoad(CGameState& state, ByteReader& r, uint32_t, std::string* error) {
+    return state.ships.Load(state.world, state.townTable, state.navigator, r, error);
+}
 
 // --- letters ---
 size_t LettersSize(const CGameState& state) { return state.letters.GetSaveSize(); }

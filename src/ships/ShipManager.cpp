@@ -122,7 +122,8 @@ void CShipManager::GrowShips() {
     GameView().ResizeShipRoutes(ShipCount());
 }
 
-CShip* CShipManager::AllocShip(CWorld& world, const CTownTable& towns, uint16_t* outIndex, uint8_t town, ShipKind kind) {
+CShip* CShipManager::AllocShip(CWorld& world, const CTownTable& towns, uint16_t* outIndex, uint8_t town,
+                               ShipKind kind) {
     if (freeShip >= m_ships.size()) GrowShips();
     if (freeShip >= m_ships.size()) {
         if (outIndex) *outIndex = kNone;
@@ -423,8 +424,8 @@ int CShipManager::CountConvoyShips(uint16_t convoy) const {
     return c ? c->CountShips(*this) : 0;
 }
 
-std::optional<std::vector<uint16_t>> CShipManager::ListShipsInTown(const CWorld& world, uint16_t merchant, uint8_t town, int filter,
-                                                                   int value) const {
+std::optional<std::vector<uint16_t>> CShipManager::ListShipsInTown(const CWorld& world, uint16_t merchant,
+                                                                   uint8_t town, int filter, int value) const {
     const CMerchant* owner = world.GetMerchant(merchant);
     if (!owner) return std::nullopt;
     std::vector<uint16_t> out;

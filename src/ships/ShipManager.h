@@ -103,8 +103,8 @@ public:
     void CountShipsAndCaptains(const CWorld& world, int captained[2], int ships[2]) const;
     int CountShipsInTown(uint8_t town) const;
     int CountConvoyShips(uint16_t convoy) const;
-    std::optional<std::vector<uint16_t>> ListShipsInTown(const CWorld& world, uint16_t merchant, uint8_t town, int filter,
-                                                         int value = 0) const;
+    std::optional<std::vector<uint16_t>> ListShipsInTown(const CWorld& world, uint16_t merchant, uint8_t town,
+                                                         int filter, int value = 0) const;
     FleetStatistics GetFleetStatistics(uint16_t firstShip) const;
     void RemoveFromPortList(uint16_t index);
     void ReplaceRouteStop(uint16_t oldStop, uint16_t newStop);
