@@ -1,5 +1,6 @@
 // Save and load time of a full world: every save, autosave and join of a
 // network game writes or reads one such image.
+#include "world/TownTable.h"
 #include "world/EventQueue.h"
 #include "world/NameLists.h"
 #include "rules/Tick.h"
@@ -33,7 +34,7 @@ void MakeFullGame() {
     g_World.FinishSetup(3);
     for (int s = 0; s < 300; ++s) {
         uint16_t index = 0;
-        g_ShipManager.AllocShip(&index, static_cast<uint8_t>(s % 40), ShipKind::InPort);
+        g_ShipManager.AllocShip(g_World, g_TownTable, &index, static_cast<uint8_t>(s % 40), ShipKind::InPort);
     }
     for (int e = 0; e < 400; ++e)
         if (CEvent* ev = g_EventQueue.Schedule(g_World.tick + 1000 + e * 37)) ev->type = 3;

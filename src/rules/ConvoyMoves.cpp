@@ -15,6 +15,11 @@
 namespace velmora {
 
 namespace {
+
+// What a ship reads to find its way in this game.
+SeaWay SeaOf(const CGameState& state) {
+    return SeaWay{state.world, state.townTable, state.navigator, state.seat.localMerchant};
+}
 constexpr uint16_t kNone = 0xFFFF;
 constexpr uint32_t kClosedPort = 0x4000200;
 constexpr uint32_t kIceCover = 0x4000000;
@@ -62,7 +67,7 @@ bool ConvoyDepart(CGameState& state, uint16_t convoy) {
         c.state = kShipIdle;
         return false;
     }
-    if (!l->CanLeadConvoy() || !l->GetSailStatus(world)) {
+    if (!l->CanLeadConvoy(state.ships) || !l->GetSailStatus(world, state.ships)) {
         c.changeFlags |= 0x20;
         c.state = kShipIdle;
         l->destTown = l->town;
@@ -78,20 +83,20 @@ bool ConvoyDepart(CGameState& state, uint16_t convoy) {
         l->state = kShipWaiting;
         l->changeFlags = 0xA0;
         l->timer = 256;
-        l->ClearPath(c.lead);
+        l->ClearPath(state.seat.localMerchant, c.lead);
         return false;
     }
-    l->SetOut();
+    l->SetOut(state.world, state.townTable, state.navigator);
     if (l->owner == state.seat.localMerchant) GameView().FreeShipRoute(c.lead);
     c.flags &= ~kConvoyDissolve;
     CTown* to = world.GetTown(c.destTown);
     CTown* from = world.GetTown(c.town);
     ForMembers(sm, c, [&](uint16_t m, CShip& s) {
-        if (!s.GetSailStatus(world)) {
+        if (!s.GetSailStatus(world, state.ships)) {
             s.changeFlags |= 0x40;
             s.destTown = s.town;
             c.changeFlags |= 0x4020;
-            sm.RemoveFromConvoy(m);
+            sm.RemoveFromConvoy(state.world, m);
             s.state = kShipIdle;
             return;
         }
@@ -107,7 +112,7 @@ bool ConvoyDepart(CGameState& state, uint16_t convoy) {
         if (s.owner != c.owner) c.flags &= ~kConvoyOwnersOnly;
     });
     c.fromTown = static_cast<uint8_t>(c.town);
-    c.UpdateTotals();
+    c.UpdateTotals(state.ships);
     c.state = kShipLeaving;
     c.timer = 1;
     return true;
@@ -123,7 +128,7 @@ bool ConvoyMove(CGameState& state, uint16_t self, bool flag32) {
     const uint32_t t127 = tick & 127;
     const int wearB = (t127 == 40 || t127 == 80 || t127 == 120) ? 1 : 0;
 
-    if (CShip* l = sm.GetShip(c.lead); l && l->hull <= 0) c.PickLead();
+    if (CShip* l = sm.GetShip(c.lead); l && l->hull <= 0) c.PickLead(state.ships, state.world);
     CShip* l = sm.GetShip(c.lead);
     uint16_t moved = 0;
     if (l) {
@@ -168,7 +173,7 @@ bool ConvoyMove(CGameState& state, uint16_t self, bool flag32) {
 
     if (!l->path) {
         if (IsMerchant(world, l->owner) && !IsHuman(world, l->owner) && towns > 0)
-            l->RepathToNearestOpenTown(c.lead, l->fromTown % towns);
+            l->RepathToNearestOpenTown(SeaOf(state), state.ships, c.lead, l->fromTown % towns);
         l->changeFlags |= kShipChangedMove;
         ForMembers(sm, c, [&](uint16_t, CShip& s) {
             s.changeFlags |= kShipChangedMove;
@@ -184,7 +189,7 @@ bool ConvoyMove(CGameState& state, uint16_t self, bool flag32) {
         l->SetChartPos(l->ChartX(), l->ChartY(), 0x7FFF);
         ++l->pathIndex;
         if (l->pathIndex < count) {
-            c.UpdateTotals();
+            c.UpdateTotals(state.ships);
             const ChartPoint next = l->path->points[l->pathIndex];
             l->SetCourse(c.minSpeed, next.x, next.y);
             sm.SetConvoyCourse(self, l->arrivalTick, static_cast<int32_t>(c.minSpeed * 64 / 115 + 4), l->heading);
@@ -193,10 +198,10 @@ bool ConvoyMove(CGameState& state, uint16_t self, bool flag32) {
     }
 
     // The end of the path.
-    const int t = TownIndexAtPosition(l->ChartX(), l->ChartY());
+    const int t = TownIndexAtPosition(state.world, state.townTable, l->ChartX(), l->ChartY());
     const bool atTown = t >= 0 && static_cast<uint32_t>(t) < towns;
     if (!IsMerchant(world, c.owner)) {
-        l->ClearPath(c.lead);
+        l->ClearPath(state.seat.localMerchant, c.lead);
         l->state = c.state = kShipPirate;
         if (atTown && t != c.fromTown) {
             c.town = static_cast<uint16_t>(t);
@@ -208,7 +213,7 @@ bool ConvoyMove(CGameState& state, uint16_t self, bool flag32) {
     if (atTown) {
         const uint8_t tt = static_cast<uint8_t>(t);
         const uint32_t F = Situation(world, tt);
-        l->ClearPath(c.lead);
+        l->ClearPath(state.seat.localMerchant, c.lead);
         sm.SetConvoyCourse(self, 0, 0, l->heading);
         bool result;
         if (l->hostile && (F & kIceCover)) {
@@ -235,7 +240,7 @@ bool ConvoyMove(CGameState& state, uint16_t self, bool flag32) {
                     l->autoFlags &= ~3;
                 }
             } else {
-                l->RepathToNearestOpenTown(c.lead, tt);
+                l->RepathToNearestOpenTown(SeaOf(state), state.ships, c.lead, tt);
             }
             c.fromTown = tt;
             c.town = 255;
@@ -260,7 +265,7 @@ bool ConvoyMove(CGameState& state, uint16_t self, bool flag32) {
         if (l->owner == state.seat.localMerchant) GameView().FreeShipRoute(c.lead);
         return result;
     }
-    l->ClearPath(c.lead);
+    l->ClearPath(state.seat.localMerchant, c.lead);
     const uint16_t firstOrder = static_cast<uint16_t>(c.orders[0] | c.orders[1] << 8);
     if (firstOrder < 0x7FFF && l->ChartX() < 130 && l->ChartY() > 1400 && l->ChartY() < 1800) {
         LeaveOnExpedition(state, self);
@@ -344,11 +349,11 @@ void ReturnFromExpedition(CGameState& state, uint16_t self, uint32_t /*departure
     if (c.firstShip >= sm.ShipCount()) {
         sm.ReleaseCaptain(heldCaptain);
         sm.UnlinkConvoyFromList(sm.convoyList, self);
-        sm.FreeConvoy(self);
+        sm.FreeConvoy(state.world, state.seat.localMerchant, self);
         return;
     }
-    if (c.lead >= sm.ShipCount()) c.PickLead();
-    if (CShip* l = sm.GetShip(c.lead); l && !l->HasCaptain() && heldCaptain != kNone) {
+    if (c.lead >= sm.ShipCount()) c.PickLead(state.ships, state.world);
+    if (CShip* l = sm.GetShip(c.lead); l && !l->HasCaptain(state.ships) && heldCaptain != kNone) {
         l->captain = heldCaptain;
     } else {
         sm.ReleaseCaptain(heldCaptain);
@@ -359,9 +364,9 @@ void ReturnFromExpedition(CGameState& state, uint16_t self, uint32_t /*departure
     if (IsMerchant(world, c.owner) && c.purse != 0) AddMerchantCash(world, c.owner, c.purse, -1);
     c.purse = 0;
     if (CShip* l = sm.GetShip(c.lead); l && world.GetTownCount() > 0) {
-        l->PlanRoute(c.fromTown % world.GetTownCount(), 0, 0, c.lead);
+        l->PlanRoute(SeaOf(state), c.fromTown % world.GetTownCount(), 0, 0, c.lead);
         c.destTown = l->destTown;
-        c.UpdateTotals();
+        c.UpdateTotals(state.ships);
         sm.InsertByX(c.lead, kNone);
     }
     if (IsHuman(world, c.owner)) GameView().InterruptForEvent(c.owner, 0, 118, 1600, 4, c.lead);
@@ -392,9 +397,9 @@ bool JoinConvoy(CGameState& state, uint16_t shipInConvoy, uint16_t joining) {
     s->changeFlags |= 0x60;
     s->convoy = ci;
     s->autoFlags &= ~3;
-    s->ClearPath(joining);
+    s->ClearPath(state.seat.localMerchant, joining);
     sm.DetachShipLinks(joining);
-    c.UpdateTotals();
+    c.UpdateTotals(state.ships);
     c.changeFlags = 0xFFFFFFFF;
     if (c.state == kShipHoldingOff2 || c.state == kShipConvoyStandby) {
         s->timer = 0;
@@ -411,7 +416,7 @@ void DissolveConvoy(CGameState& state, uint16_t convoy) {
     CConvoy& c = *cp;
     GameView().OnConvoyRemoved(convoy);
     if (c.state == kShipInRepair) {
-        sm.UnlinkConvoyFromList(sm.TownConvoyRepairList(c.town), convoy);
+        sm.UnlinkConvoyFromList(sm.TownConvoyRepairList(state.world, c.town), convoy);
         c.next = sm.convoyList;
         sm.convoyList = convoy;
         c.state = kShipIdle;
@@ -427,7 +432,7 @@ void DissolveConvoy(CGameState& state, uint16_t convoy) {
         ForMembers(sm, c, [&](uint16_t m, CShip& s) {
             if (keep(s)) list.push_back(m);
         });
-        for (uint16_t m : list) sm.RemoveFromConvoy(m);
+        for (uint16_t m : list) sm.RemoveFromConvoy(state.world, m);
         return list;
     };
     const uint32_t towns = world.GetTownCount();
@@ -480,7 +485,7 @@ void DissolveConvoy(CGameState& state, uint16_t convoy) {
         }
     }
     sm.UnlinkConvoyFromList(sm.convoyList, convoy);
-    sm.FreeConvoy(convoy);
+    sm.FreeConvoy(state.world, state.seat.localMerchant, convoy);
 }
 
 } // namespace velmora

@@ -95,11 +95,11 @@ void OnHireSailors(CGameState& state, CGameCommand& cmd) {
         ship->crew = static_cast<uint16_t>(ship->crew + n);
     } else {
         ship->crew = static_cast<uint16_t>(n);
-        const int level = ship->HasCaptain() ? kNewCrewMoraleWithCaptain : kNewCrewMorale;
+        const int level = ship->HasCaptain(state.ships) ? kNewCrewMoraleWithCaptain : kNewCrewMorale;
         ship->supplies = static_cast<int16_t>((ship->supplies & 0xFF) | (level << 8));
         ship->changeFlags |= kNewCrew;
     }
-    ship->SetChangedFlags(kCrewChanged);
+    ship->SetChangedFlags(state.ships, kCrewChanged);
     if (CConvoy* convoy = state.ships.GetConvoy(ship->convoy)) convoy->changeFlags |= kCrewChanged;
     int32_t& idle = town->citizens[3];
     const int32_t leaving = std::max(std::min(n, idle), 0);
@@ -123,7 +123,7 @@ void OnDismissSailors(CGameState& state, CGameCommand& cmd) {
     else
         LowerMorale(*ship, n * kDismissalMorale / (crew + 1));
     ship->RecountCargo();
-    ship->SetChangedFlags(kMoraleChanged | kCrewChanged);
+    ship->SetChangedFlags(state.ships, kMoraleChanged | kCrewChanged);
 }
 
 // A captain waiting in the tavern takes command of a ship lying in the town.
@@ -134,7 +134,8 @@ void OnHireCaptain(CGameState& state, CGameCommand& cmd) {
     const uint16_t person = CGameCommand::Lo(cmd.a1);
     CCaptain* captain = PersonInUse(state, person);
     CTown* town = cmd.a3 >= 0 ? state.world.GetTown(static_cast<uint32_t>(cmd.a3)) : nullptr;
-    if (!ship || !captain || !town || !InHarbour(*ship) || ship->town != cmd.a3 || ship->HasCaptain()) return;
+    if (!ship || !captain || !town || !InHarbour(*ship) || ship->town != cmd.a3 || ship->HasCaptain(state.ships))
+        return;
     if (captain->reservedFor != 255 && captain->reservedFor != ship->owner) return;
     if (town->RemoveTavernPerson(person)) {
         captain->next = ship->captain;
@@ -150,7 +151,7 @@ void OnHireCaptain(CGameState& state, CGameCommand& cmd) {
             state.letters.PostLetter(ship->owner, letter);
         }
     }
-    ship->SetChangedFlags(kCrewChanged);
+    ship->SetChangedFlags(state.ships, kCrewChanged);
 }
 
 // The captain goes back to the tavern of the town the ship lies in. The crew
@@ -163,7 +164,7 @@ void OnDismissCaptain(CGameState& state, CGameCommand& cmd) {
     if (CMerchant* owner = state.world.GetMerchant(ship->owner)) owner->sailorRate = 0;
     town->ReturnToTavern(ship->captain);
     LowerMorale(*ship, kDismissalMorale / (ship->crew + 1));
-    ship->SetChangedFlags(kMoraleChanged | kCrewChanged);
+    ship->SetChangedFlags(state.ships, kMoraleChanged | kCrewChanged);
     CConvoy* convoy = state.ships.GetConvoy(ship->convoy);
     if (convoy && convoy->IsUsed() && convoy->lead == static_cast<uint16_t>(cmd.a1))
         DissolveConvoy(state, ship->convoy);
@@ -174,8 +175,8 @@ void OnSwapCaptains(CGameState& state, CGameCommand& cmd) {
     CShip* b = OwnShip(state, cmd, cmd.a2);
     if (!a || !b || a == b) return;
     std::swap(a->captain, b->captain);
-    a->SetChangedFlags(kCrewChanged);
-    b->SetChangedFlags(kCrewChanged);
+    a->SetChangedFlags(state.ships, kCrewChanged);
+    b->SetChangedFlags(state.ships, kCrewChanged);
 }
 
 void OnMoveSailors(CGameState& state, CGameCommand& cmd) {
@@ -186,8 +187,8 @@ void OnMoveSailors(CGameState& state, CGameCommand& cmd) {
     if (n <= 0) return;
     from->crew = static_cast<uint16_t>(from->crew - n);
     to->crew = static_cast<uint16_t>(to->crew + n);
-    from->SetChangedFlags(kCrewChanged);
-    to->SetChangedFlags(kCrewChanged);
+    from->SetChangedFlags(state.ships, kCrewChanged);
+    to->SetChangedFlags(state.ships, kCrewChanged);
     from->RecountCargo();
     to->RecountCargo();
 }
@@ -202,8 +203,8 @@ void OnMoveWeapons(CGameState& state, CGameCommand& cmd) {
     if (n <= 0) return;
     from->armedSailors = static_cast<uint16_t>(from->armedSailors - n);
     to->armedSailors = static_cast<uint16_t>(to->armedSailors + n);
-    from->SetChangedFlags(kWeaponsChanged | kShipChangedCargo);
-    to->SetChangedFlags(kWeaponsChanged | kShipChangedCargo);
+    from->SetChangedFlags(state.ships, kWeaponsChanged | kShipChangedCargo);
+    to->SetChangedFlags(state.ships, kWeaponsChanged | kShipChangedCargo);
     from->RecountCargo();
     to->RecountCargo();
 }

@@ -72,7 +72,7 @@ void OnSellFromShip(CGameState& state, Cmd& cmd) {
         ship->cargo[good] -= amount;
     }
     ship->RecountCargo();
-    ship->SetChangedFlags(kCargoChanged);
+    ship->SetChangedFlags(state.ships, kCargoChanged);
     const int32_t revenue = state.prices.GetSaleRevenue(good, static_cast<int>(town), amount);
     if (owner) {
         owner->cash += revenue;
@@ -102,9 +102,9 @@ void OnBuyToShip(CGameState& state, Cmd& cmd) {
     if (owner->cash < cost) state.prices.FitPurchaseToMoney(good, static_cast<int>(town), owner->cash, &cost, &amount);
     if (amount <= 0) return;
     owner->cash -= cost;
-    ship->AddCargo(good, amount, cost);
+    ship->AddCargo(state.ships, good, amount, cost);
     ship->RecountCargo();
-    ship->SetChangedFlags(kCargoChanged);
+    ship->SetChangedFlags(state.ships, kCargoChanged);
     t.stock[good] -= amount;
     owner->RecordPurchaseFromTown(town, good, cost, amount, false);
 }
@@ -122,7 +122,7 @@ void OnTransferOfficeGoods(CGameState& state, Cmd& cmd) {
     int64_t amount = cmd.a1 < 0 ? -int64_t(cmd.a1) : cmd.a1;
     if (toShip) {
         amount = std::min<int64_t>({amount, std::max(ship->RecountCargo(), 0), std::max(office->stock[good], 0)});
-        ship->AddCargoAtPrice(good, static_cast<int32_t>(amount), office->avgPrice[good]);
+        ship->AddCargoAtPrice(state.ships, good, static_cast<int32_t>(amount), office->avgPrice[good]);
         office->stock[good] -= static_cast<int32_t>(amount);
     } else {
         amount = std::min<int64_t>(amount, std::max(ship->cargo[good], 0));
@@ -130,7 +130,7 @@ void OnTransferOfficeGoods(CGameState& state, Cmd& cmd) {
         office->AddGoods(good, static_cast<int32_t>(amount), ship->avgPrice[good]);
     }
     ship->RecountCargo();
-    ship->SetChangedFlags(kCargoChanged);
+    ship->SetChangedFlags(state.ships, kCargoChanged);
 }
 
 struct ConvoyTrade {
@@ -166,7 +166,7 @@ void OnConvoySell(CGameState& state, Cmd& cmd) {
         sum += part;
         remainder -= part;
         s.RecountCargo();
-        s.SetChangedFlags(kCargoChanged);
+        s.SetChangedFlags(state.ships, kCargoChanged);
         return true;
     });
     const int32_t revenue = state.prices.GetSaleRevenue(x.good, static_cast<int>(x.town), sum);
@@ -209,7 +209,7 @@ void OnConvoyBuy(CGameState& state, Cmd& cmd) {
             x.merchant->RecordPurchaseFromTown(x.town, x.good, cost, part, false);
             x.merchant->cash -= cost;
             t.stock[x.good] -= part;
-            s.AddCargo(x.good, part, cost);
+            s.AddCargo(state.ships, x.good, part, cost);
             s.RecountCargo();
             x.convoy->changeFlags |= kCargoChanged;
             remainder -= part;
@@ -238,7 +238,7 @@ void OnTransferConvoyGoods(CGameState& state, Cmd& cmd) {
             office->AddGoods(good, part, s.avgPrice[good]);
             remainder -= part;
             s.RecountCargo();
-            s.SetChangedFlags(kCargoChanged);
+            s.SetChangedFlags(state.ships, kCargoChanged);
             return remainder > 0;
         });
         return;
@@ -258,11 +258,11 @@ void OnTransferConvoyGoods(CGameState& state, Cmd& cmd) {
         } else {
             part = RoundToUnit(room, good);
         }
-        s.AddCargoAtPrice(good, part, office->avgPrice[good]);
+        s.AddCargoAtPrice(state.ships, good, part, office->avgPrice[good]);
         office->stock[good] -= part;
         remainder -= part;
         s.RecountCargo();
-        s.SetChangedFlags(kCargoChanged);
+        s.SetChangedFlags(state.ships, kCargoChanged);
         return !last;
     });
 }

@@ -20,6 +20,11 @@
 namespace velmora {
 
 namespace {
+
+// What a ship reads to find its way in this game.
+SeaWay SeaOf(const CGameState& state) {
+    return SeaWay{state.world, state.townTable, state.navigator, state.seat.localMerchant};
+}
 constexpr uint16_t kNone = 0xFFFF;
 constexpr uint16_t kPortTicks = 64; // to leave or enter port
 constexpr uint16_t kHeaveToTicks = 32;
@@ -72,7 +77,7 @@ void PutToSea(CGameState& state, CShip& s, uint16_t index) {
     CWorld& world = state.world;
     s.departureTick = world.tick;
     s.RecountCargo();
-    s.SetOut();
+    s.SetOut(state.world, state.townTable, state.navigator);
     s.changeFlags |= 0x28;
     s.state = kShipAtSea;
     s.timer = 0;
@@ -143,7 +148,7 @@ void PortStep(CGameState& state, uint16_t i, uint32_t tick) {
                 s.changeFlags |= kShipChangedState;
                 s.state = kShipWaiting;
                 s.timer = kClosedPortWait;
-                s.ClearPath(i);
+                s.ClearPath(state.seat.localMerchant, i);
             } else {
                 GameView().ShipDeparts(i);
                 s.changeFlags |= kShipChangedMove;
@@ -169,7 +174,7 @@ void PortStep(CGameState& state, uint16_t i, uint32_t tick) {
         s.state = kShipInRepair;
         if (s.autoFlags == 1) s.autoFlags = 2;
         s.changeFlags |= kShipChangedState;
-        uint16_t* link = &sm.TownRepairList(s.town);
+        uint16_t* link = &sm.TownRepairList(state.world, s.town);
         bool there = false;
         for (size_t g = 0; g <= sm.ShipCount() && *link < sm.ShipCount(); ++g) {
             if (*link == i) there = true;
@@ -208,16 +213,16 @@ void PortStep(CGameState& state, uint16_t i, uint32_t tick) {
         if (IsHumanMerchant(world, s.owner)) {
             // A human keeps the record of his lost ship in his fleet list.
             GameView().FreeShipRoute(i);
-            s.PutAtTown();
+            s.PutAtTown(state.world, state.townTable);
             s.contacts[0] = s.contacts[1] = kNone;
             s.hull = 0;
             s.crew = 0;
         } else {
-            sm.DeleteShip(i);
+            sm.DeleteShip(state.world, state.seat.localMerchant, i);
         }
         break;
     default:
-        sm.DeleteShip(i);
+        sm.DeleteShip(state.world, state.seat.localMerchant, i);
         break;
     }
 }
@@ -228,7 +233,7 @@ void ArriveAlone(CGameState& state, uint16_t i) {
     CShip& s = *sm.GetShip(i);
     if (s.hull <= 0) {
         // Sunk on arrival.
-        s.ClearPath(i);
+        s.ClearPath(state.seat.localMerchant, i);
         sm.DetachShipLinks(i);
         sm.UnlinkFromChain(sm.seaList, i);
         s.changeFlags |= kShipChangedState;
@@ -240,14 +245,14 @@ void ArriveAlone(CGameState& state, uint16_t i) {
             if (IsHumanMerchant(world, s.owner))
                 GameView().InterruptForEvent(s.owner, 0, s.ChartX(), s.ChartY(), 22, s.nameIndex);
             else
-                sm.DeleteShip(i);
+                sm.DeleteShip(state.world, state.seat.localMerchant, i);
         }
         return;
     }
     const uint32_t F = Situation(world, s.town);
     const bool closed =
         (F & kClosedPort) || ((F & kAutoRouteClosed) && s.owner < world.GetMerchantCount() && (s.autoFlags & 1));
-    s.ClearPath(i);
+    s.ClearPath(state.seat.localMerchant, i);
     if (closed) {
         if (s.hostile && !(F & kIceCover)) {
             sm.DetachShipLinks(i);
@@ -262,7 +267,7 @@ void ArriveAlone(CGameState& state, uint16_t i) {
             s.town = 255;
             s.state = kShipAtSea;
             if (IsComputerMerchant(world, s.owner))
-                s.RepathToNearestOpenTown(i, s.fromTown);
+                s.RepathToNearestOpenTown(SeaOf(state), state.ships, i, s.fromTown);
             else if (IsHumanMerchant(world, s.owner) && s.autoFlags)
                 SailToNextStop(state, i);
         }
@@ -301,7 +306,7 @@ void SeaStep(CGameState& state, uint16_t i, bool flag32) {
                     s.supplies = static_cast<int16_t>(static_cast<uint16_t>(s.supplies) | 0xFF00);
             }
         }
-        if (s.Move(i)) {
+        if (s.Move(SeaOf(state), i)) {
             if (s.chaseTarget != kNone && Chase(state, i)) break;
             sm.SortByX(i);
         } else {
@@ -320,19 +325,20 @@ void SeaStep(CGameState& state, uint16_t i, bool flag32) {
         sm.UnlinkFromChain(sm.seaList, i);
         sm.DetachShipLinks(i);
         s.contacts[0] = s.contacts[1] = kNone;
-        if (!IsHumanMerchant(state.world, s.owner)) sm.DeleteShip(i); // DeleteShip tells the side menu (reason 23)
+        // DeleteShip tells the side menu (reason 23)
+        if (!IsHumanMerchant(state.world, s.owner)) sm.DeleteShip(state.world, state.seat.localMerchant, i);
         break;
     case kShipPirate:
         sm.UnlinkFromChain(sm.seaList, i);
         if (s.hull <= 0) {
             sm.DetachShipLinks(i);
-            sm.DeleteShip(i);
+            sm.DeleteShip(state.world, state.seat.localMerchant, i);
         } else {
             sm.NewConvoy(sm.convoyList, i);
         }
         break;
     default:
-        sm.DeleteShip(i);
+        sm.DeleteShip(state.world, state.seat.localMerchant, i);
         break;
     }
 }
@@ -347,7 +353,7 @@ void ConvoyAtSeaStep(CGameState& state, uint16_t ci, bool flag32) {
             if (c.lead >= sm.ShipCount()) return;
             CShip& lead = *sm.GetShip(c.lead);
             if (lead.convoy != ci) {
-                c.PickLead();
+                c.PickLead(state.ships, state.world);
                 continue;
             }
             if (lead.chaseTarget != kNone) {
@@ -381,7 +387,7 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
     CConvoy& c = *sm.GetConvoy(ci);
     if (c.firstShip >= sm.ShipCount()) {
         sm.UnlinkConvoyFromList(sm.convoyList, ci);
-        sm.FreeConvoy(ci);
+        sm.FreeConvoy(state.world, state.seat.localMerchant, ci);
         return;
     }
     if (c.lead >= sm.ShipCount()) {
@@ -409,7 +415,7 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
             CShip& l = *sm.GetShip(c.lead);
             l.timer = std::max<uint16_t>(l.timer, kComputerConvoyWait);
         } else if (IsHumanMerchant(world, lead.owner) && (lead.autoFlags & 1)) {
-            if (lead.routeStop != kNone && lead.CanLeadConvoy() && lead.GetSailStatus(world)) {
+            if (lead.routeStop != kNone && lead.CanLeadConvoy(state.ships) && lead.GetSailStatus(world, state.ships)) {
                 AutoRouteDepart(state, ci);
             } else {
                 lead.autoFlags &= ~3;
@@ -426,14 +432,14 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
                 if (IsComputerMerchant(world, s.owner)) {
                     s.destTown = c.destTown;
                     if (s.destTown == s.town)
-                        sm.RemoveFromConvoy(m);
+                        sm.RemoveFromConvoy(state.world, m);
                     else
                         ConvoyLegDecision(state, m);
                 } else if (IsHumanMerchant(world, s.owner)) {
                     MarkTownVisited(state, s.town, s.owner);
                 }
             });
-            c.UpdateTotals();
+            c.UpdateTotals(state.ships);
         } else {
             members([&](uint16_t, CShip& s) { SupplyRule(s, tick); });
         }
@@ -469,7 +475,7 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
         if (c.timer == 0) {
             if (ConvoyDepart(state, ci)) {
                 GameView().ShipDeparts(c.lead);
-                c.ApplySpeed();
+                c.ApplySpeed(state.ships);
                 c.changeFlags = 0x20;
             }
         } else {
@@ -507,7 +513,7 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
             c.purse = 0;
             sm.GetShip(c.lead)->timer = 0;
             c.timer = 0;
-            const bool found = c.PickLead();
+            const bool found = c.PickLead(state.ships, state.world);
             if (!(found && (c.flags & kConvoyOwnersOnly) && !(c.flags & kConvoyDissolve))) DissolveConvoy(state, ci);
         } else {
             if (c.timer++ == 0) {
@@ -530,13 +536,13 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
                 s.changeFlags |= kShipChangedState;
             });
             sm.UnlinkConvoyFromList(sm.convoyList, ci);
-            uint16_t& yard = sm.TownConvoyRepairList(c.town);
+            uint16_t& yard = sm.TownConvoyRepairList(state.world, c.town);
             c.next = yard;
             yard = ci;
         }
         break;
     case kShipHoldingOff2:
-        c.HoldPosition();
+        c.HoldPosition(state.ships);
         break;
     case kShipConvoyStandby:
         if (c.timer > 0) --c.timer;
@@ -556,9 +562,9 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
         // out, and what cannot be taken out goes with the convoy.
         std::vector<uint16_t> list;
         members([&](uint16_t m, CShip&) { list.push_back(m); });
-        for (uint16_t m : list) sm.RemoveFromConvoy(m);
+        for (uint16_t m : list) sm.RemoveFromConvoy(state.world, m);
         sm.UnlinkConvoyFromList(sm.convoyList, ci);
-        sm.FreeConvoy(ci);
+        sm.FreeConvoy(state.world, state.seat.localMerchant, ci);
         break;
     }
     }

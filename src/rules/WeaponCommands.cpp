@@ -151,7 +151,7 @@ void OnTransferOfficeWeapons(CGameState& state, Cmd& cmd) {
             office->cutlassStock -= n;
         }
     }
-    ship->SetChangedFlags(kWeaponsChanged);
+    ship->SetChangedFlags(state.ships, kWeaponsChanged);
     ship->RecountCargo();
 }
 

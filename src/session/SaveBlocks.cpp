@@ -29,9 +29,11 @@ bool WorldLoad(CGameState& state, ByteReader& r, uint32_t version, std::string* 
 }
 
 // --- ships ---
-size_t ShipsSize(const CGameState& state) { return state.ships.GetSaveSize(); }
-void ShipsSave(const CGameState& state, ByteWriter& w) { state.ships.Save(w); }
-bool ShipsLoad(CGameState& state, ByteReader& r, uint32_t, std::string* error) { return state.ships.Load(r, error); }
+size_t ShipsSize(const CGameState& state) { return state.ships.GetSaveSize(state.world); }
+void ShipsSave(const CGameState& state, ByteWriter& w) { state.ships.Save(state.world, w); }
+bool ShipsLoad(CGameState& state, ByteReader& r, uint32_t, std::string* error) {
+    return state.ships.Load(state.world, state.townTable, state.navigator, r, error);
+}
 
 // --- letters ---
 size_t LettersSize(const CGameState& state) { return state.letters.GetSaveSize(); }
@@ -101,7 +103,7 @@ void AfterLoadBlocks(CGameState& state, bool assignNames) {
             s = ship->nextOfOwner;
         }
     }
-    state.ships.RestorePaths();
+    state.ships.RestorePaths(SeaWay{state.world, state.townTable, state.navigator, state.seat.localMerchant});
 }
 
 uint64_t HashGameState(const CGameState& state) {

@@ -14,18 +14,18 @@ namespace {
 constexpr uint16_t kNone = 0xFFFF;
 }
 
-void CConvoy::Init(uint16_t ship, uint16_t initFlags) {
+void CConvoy::Init(CShipManager& ships, uint16_t ship, uint16_t initFlags) {
     firstShip = lead = ship;
     flags = initFlags;
-    UpdateTotals();
+    UpdateTotals(ships);
     purse = 0;
     std::memset(orders, 0xFF, sizeof orders);
     event = kNone;
     changeFlags |= 0x4401;
 }
 
-void CConvoy::UpdateTotals() {
-    CShipManager& sm = g_ShipManager;
+void CConvoy::UpdateTotals(CShipManager& ships) {
+    CShipManager& sm = ships;
     const size_t count = sm.ShipCount();
     classMask = 0;
     capacity = 0;
@@ -116,14 +116,12 @@ void CConvoy::UpdateTotals() {
     if (state == kShipWaiting) timer = largestTimer;
 }
 
-int CConvoy::CountShips() const {
-    const CShipManager& sm = g_ShipManager;
+int CConvoy::CountShips(const CShipManager& ships) const {
+    const CShipManager& sm = ships;
     int n = 0;
     for (uint16_t i = firstShip; i < sm.ShipCount() && n <= sm.ShipCount(); i = sm.GetShip(i)->next) ++n;
     return n;
 }
-
-uint16_t CConvoy::GetIndex() const { return g_ShipManager.IndexOf(this); }
 
 void CConvoy::Save(ByteWriter& w) const {
     w.U8(owner);

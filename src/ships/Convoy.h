@@ -9,6 +9,8 @@ namespace velmora {
 
 class ByteReader;
 class ByteWriter;
+class CShipManager;
+class CWorld;
 
 // `flags` bits.
 inline constexpr uint16_t kConvoyOwnersOnly = 0x02;  // every member is the owner's
@@ -43,13 +45,12 @@ public:
 
     bool IsUsed() const { return state != 0xFFFF && state != 255; }
 
-    void Init(uint16_t ship, uint16_t initFlags);
-    void UpdateTotals();
-    bool PickLead();
-    void ApplySpeed();
-    void HoldPosition();
-    int CountShips() const;
-    uint16_t GetIndex() const;
+    void Init(CShipManager& ships, uint16_t ship, uint16_t initFlags);
+    void UpdateTotals(CShipManager& ships);
+    bool PickLead(CShipManager& ships, const CWorld& world);
+    void ApplySpeed(CShipManager& ships);
+    void HoldPosition(CShipManager& ships);
+    int CountShips(const CShipManager& ships) const;
 
     void Save(ByteWriter& w) const;
     // Reads one record; `version` below 115 reads the older 44-byte layout.

@@ -3,7 +3,6 @@
 
 #include "ships/ShipManager.h"
 
-#include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "world/TownTable.h"
 #include "world/World.h"
@@ -16,37 +15,35 @@ namespace velmora {
 namespace {
 constexpr uint16_t kNone = 0xFFFF;
 
-CShipManager& SM() { return g_ShipManager; }
-bool IsMerchant(uint8_t owner) { return owner < TheGameState().world.GetMerchantCount(); }
+bool IsMerchant(const CWorld& world, uint8_t owner) { return owner < world.GetMerchantCount(); }
 
 // Calls fn(index, ship) for every member; fn may take the member out.
 template <typename Fn>
-void ForMembers(const CConvoy& c, Fn fn) {
-    const uint16_t count = SM().ShipCount();
+void ForMembers(CShipManager& sm, const CConvoy& c, Fn fn) {
+    const uint16_t count = sm.ShipCount();
     for (uint16_t m = c.firstShip, g = 0; m < count && g <= count; ++g) {
-        const uint16_t next = SM().GetShip(m)->next;
-        fn(m, *SM().GetShip(m));
+        const uint16_t next = sm.GetShip(m)->next;
+        fn(m, *sm.GetShip(m));
         m = next;
     }
 }
 
-bool IsMember(const CConvoy& c, uint16_t ship) {
+bool IsMember(CShipManager& sm, const CConvoy& c, uint16_t ship) {
     bool found = false;
-    ForMembers(c, [&](uint16_t m, CShip&) { found |= m == ship; });
+    ForMembers(sm, c, [&](uint16_t m, CShip&) { found |= m == ship; });
     return found;
 }
 
 bool InXChain(const CShip& s) { return s.prevByX != kNone || s.nextByX != kNone; }
 } // namespace
 
-bool CConvoy::PickLead() {
-    CShipManager& sm = SM();
+bool CConvoy::PickLead(CShipManager& sm, const CWorld& world) {
     if (firstShip >= sm.ShipCount()) {
         lead = kNone;
         return false;
     }
     const uint16_t old = lead;
-    if (CShip* l = sm.GetShip(old); l && l->hull > 0 && l->crew > 0 && IsMember(*this, old)) return true;
+    if (CShip* l = sm.GetShip(old); l && l->hull > 0 && l->crew > 0 && IsMember(sm, *this, old)) return true;
     bool wasInChain = false;
     if (CShip* l = sm.GetShip(old);
         l && (l->state == kShipAtSea || l->state == kShipAtSeaHeld || l->state == kShipPirate)) {
@@ -58,12 +55,12 @@ bool CConvoy::PickLead() {
         if (wasInChain) sm.InsertByX(ship, kNone);
     };
 
-    if (!IsMerchant(owner)) {
+    if (!IsMerchant(world, owner)) {
         uint16_t withCaptain = kNone, afloat = kNone;
-        ForMembers(*this, [&](uint16_t m, CShip& s) {
+        ForMembers(sm, *this, [&](uint16_t m, CShip& s) {
             if (s.hull <= 0) return;
             if (afloat == kNone) afloat = m;
-            if (withCaptain == kNone && s.HasCaptain()) withCaptain = m;
+            if (withCaptain == kNone && s.HasCaptain(sm)) withCaptain = m;
         });
         if (withCaptain == kNone && afloat == kNone) {
             lead = kNone;
@@ -71,7 +68,7 @@ bool CConvoy::PickLead() {
         }
         if (withCaptain == kNone) {
             withCaptain = afloat;
-            sm.GetShip(afloat)->captain = sm.AllocCaptain(true);
+            sm.GetShip(afloat)->captain = sm.AllocCaptain(world, true);
         }
         flags &= ~kConvoyDissolve;
         take(withCaptain);
@@ -79,8 +76,8 @@ bool CConvoy::PickLead() {
     }
 
     uint16_t able = kNone;
-    ForMembers(*this, [&](uint16_t m, CShip& s) {
-        if (able == kNone && m != old && s.owner == owner && s.CanLeadConvoy()) able = m;
+    ForMembers(sm, *this, [&](uint16_t m, CShip& s) {
+        if (able == kNone && m != old && s.owner == owner && s.CanLeadConvoy(sm)) able = m;
     });
     if (able != kNone) {
         if (CShip* o = sm.GetShip(old)) {
@@ -95,10 +92,10 @@ bool CConvoy::PickLead() {
     }
     flags |= kConvoyDissolve;
     uint16_t captained = kNone, own = kNone;
-    ForMembers(*this, [&](uint16_t m, CShip& s) {
+    ForMembers(sm, *this, [&](uint16_t m, CShip& s) {
         if (s.owner != owner) return;
         if (own == kNone) own = m;
-        if (captained == kNone && s.HasCaptain()) captained = m;
+        if (captained == kNone && s.HasCaptain(sm)) captained = m;
     });
     if (captained != kNone) {
         take(captained);
@@ -114,12 +111,12 @@ bool CConvoy::PickLead() {
     return false;
 }
 
-void CConvoy::ApplySpeed() {
-    ForMembers(*this, [&](uint16_t, CShip& s) { s.speed = static_cast<int32_t>(minSpeed / 2); });
+void CConvoy::ApplySpeed(CShipManager& ships) {
+    ForMembers(ships, *this, [&](uint16_t, CShip& s) { s.speed = static_cast<int32_t>(minSpeed / 2); });
 }
 
-void CConvoy::HoldPosition() {
-    ForMembers(*this, [&](uint16_t, CShip& s) {
+void CConvoy::HoldPosition(CShipManager& ships) {
+    ForMembers(ships, *this, [&](uint16_t, CShip& s) {
         if (s.state != kShipHoldingOff2) {
             s.changeFlags |= kShipChangedState;
             s.state = kShipHoldingOff2;
@@ -147,10 +144,10 @@ bool CShipManager::UnlinkConvoyFromList(uint16_t& head, uint16_t convoy) {
     return false;
 }
 
-uint16_t CShipManager::FormConvoy(uint16_t ship, bool keepHere, int days, uint8_t destination) {
+uint16_t CShipManager::FormConvoy(const CWorld& world, uint16_t ship, bool keepHere, int days, uint8_t destination) {
     CShip* s = GetShip(ship);
-    if (!s || !s->CanLeadConvoy() || (s->state != kShipIdle && s->state != kShipWaiting) ||
-        s->town >= TheGameState().world.GetTownCount() || GetConvoy(s->convoy))
+    if (!s || !s->CanLeadConvoy(*this) || (s->state != kShipIdle && s->state != kShipWaiting) ||
+        s->town >= world.GetTownCount() || GetConvoy(s->convoy))
         return kNone;
     if (!UnlinkFromChain(portList, ship)) return kNone;
     if (keepHere) {
@@ -174,16 +171,16 @@ uint16_t CShipManager::FormConvoy(uint16_t ship, bool keepHere, int days, uint8_
     convoyList = ci;
     s->convoy = ci;
     s->next = kNone;
-    c.Init(ship, (keepHere || destination == s->town) ? 3 : 0);
+    c.Init(*this, ship, (keepHere || destination == s->town) ? 3 : 0);
     return ci;
 }
 
-void CShipManager::LinkConvoy(uint16_t convoy) {
+void CShipManager::LinkConvoy(const CWorld& world, uint16_t convoy) {
     CConvoy* c = GetConvoy(convoy);
     if (!c) return;
     c->next = convoyList;
     convoyList = convoy;
-    if (c->lead >= m_ships.size()) c->PickLead();
+    if (c->lead >= m_ships.size()) c->PickLead(*this, world);
     if (c->lead < m_ships.size()) InsertByX(c->lead, kNone);
 }
 
@@ -194,7 +191,7 @@ void CShipManager::LinkConvoyInState(uint16_t convoy, uint16_t state) {
     convoyList = convoy;
     c->state = state;
     c->timer = 0;
-    ForMembers(*c, [&](uint16_t, CShip& s) {
+    ForMembers(*this, *c, [&](uint16_t, CShip& s) {
         s.changeFlags |= kShipChangedState;
         s.state = state;
         s.timer = 0;
@@ -212,7 +209,7 @@ void CShipManager::UnlinkConvoy(uint16_t convoy) {
     }
 }
 
-void CShipManager::RemoveFromConvoy(uint16_t ship) {
+void CShipManager::RemoveFromConvoy(const CWorld& world, uint16_t ship) {
     CShip* s = GetShip(ship);
     if (!s) return;
     CConvoy* cp = GetConvoy(s->convoy);
@@ -224,7 +221,7 @@ void CShipManager::RemoveFromConvoy(uint16_t ship) {
     const bool wasLead = c.lead == ship;
     s->changeFlags |= 0x1068;
     s->convoy = kNone;
-    if (!s->HasCaptain()) s->hostile = 0;
+    if (!s->HasCaptain(*this)) s->hostile = 0;
     const uint8_t town = static_cast<uint8_t>(c.town);
     switch (cs) {
     case 0:
@@ -266,7 +263,7 @@ void CShipManager::RemoveFromConvoy(uint16_t ship) {
         s->town = 255;
         break;
     default: // 18, a pirate convoy
-        c.PickLead();
+        c.PickLead(*this, world);
         s->next = kNone;
         break;
     }
@@ -274,38 +271,37 @@ void CShipManager::RemoveFromConvoy(uint16_t ship) {
     if (wasLead) {
         if (c.lead == ship) c.lead = kNone;
         std::vector<uint16_t> rest;
-        ForMembers(c, [&](uint16_t m, CShip&) { rest.push_back(m); });
-        for (uint16_t m : rest) RemoveFromConvoy(m);
+        ForMembers(*this, c, [&](uint16_t m, CShip&) { rest.push_back(m); });
+        for (uint16_t m : rest) RemoveFromConvoy(world, m);
     }
 }
 
 void CShipManager::SetConvoyCourse(uint16_t convoy, int32_t arrivalTick, int32_t speed, uint8_t heading) {
     if (const CConvoy* c = GetConvoy(convoy))
-        ForMembers(*c, [&](uint16_t, CShip& s) {
+        ForMembers(*this, *c, [&](uint16_t, CShip& s) {
             s.speed = speed;
             s.arrivalTick = arrivalTick;
             s.heading = heading;
         });
 }
 
-void CShipManager::NudgeConvoy(uint16_t convoy, uint8_t town) {
+void CShipManager::NudgeConvoy(const CWorld& world, const CTownTable& towns, uint16_t convoy, uint8_t town) {
     const CConvoy* c = GetConvoy(convoy);
     if (!c) return;
-    const CGameState& state = TheGameState();
-    const uint8_t d = state.townTable.Get(town < kMaxTowns ? state.world.townTableIndex[town] : 255).seaSide;
+    const uint8_t d = towns.Get(town < kMaxTowns ? world.townTableIndex[town] : 255).seaSide;
     const int dx = (d >= 1 && d <= 3) ? 1 : (d >= 5 && d <= 7 ? -1 : 0);
     const int dy = (d == 0 || d == 1 || d == 7) ? -1 : (d >= 3 && d <= 5 ? 1 : 0);
-    ForMembers(*c, [&](uint16_t, CShip& s) {
+    ForMembers(*this, *c, [&](uint16_t, CShip& s) {
         s.posX = static_cast<int32_t>(static_cast<uint32_t>(s.posX) + static_cast<uint32_t>(dx * 65536));
         s.posY = static_cast<int32_t>(static_cast<uint32_t>(s.posY) + static_cast<uint32_t>(dy * 65536));
     });
 }
 
-std::vector<uint16_t> CShipManager::ListIdleConvoys() const {
+std::vector<uint16_t> CShipManager::ListIdleConvoys(const CWorld& world) const {
     std::vector<uint16_t> out;
     for (uint16_t ci = convoyList, g = 0; ci < m_convoys.size() && g <= m_convoys.size(); ci = m_convoys[ci].next, ++g) {
         const CConvoy& c = m_convoys[ci];
-        if (!IsMerchant(c.owner) || (c.flags & (kConvoyOwnersOnly | kConvoyNotIdle))) continue;
+        if (!IsMerchant(world, c.owner) || (c.flags & (kConvoyOwnersOnly | kConvoyNotIdle))) continue;
         if (c.state < 4 || c.state == kShipAtSea) out.push_back(ci);
     }
     return out;

@@ -6,7 +6,6 @@
 #include "platform/base/FilePath.h"
 #include "platform/base/ProfileIni.h"
 #include "ships/Ship.h"
-#include "sim/GameState.h"
 #include "world/Merchant.h"
 #include "world/TownTable.h"
 #include "world/World.h"
@@ -344,15 +343,17 @@ bool CSeaNavigator::AppendNavWay(int a, int b, std::vector<ChartPoint>& out) con
     return true;
 }
 
-bool CSeaNavigator::FindRoute(const std::vector<ChartPoint>& input, SeaRoutePtr& out) const {
-    return FindRouteImpl(input, out, true);
+bool CSeaNavigator::FindRoute(const CWorld& world, const CTownTable& table, const std::vector<ChartPoint>& input,
+                              SeaRoutePtr& out) const {
+    return FindRouteImpl(input, out, &world, &table);
 }
 
 bool CSeaNavigator::FindRouteDirect(const std::vector<ChartPoint>& input, SeaRoutePtr& out) const {
-    return FindRouteImpl(input, out, false);
+    return FindRouteImpl(input, out, nullptr, nullptr);
 }
 
-bool CSeaNavigator::FindRouteImpl(const std::vector<ChartPoint>& input, SeaRoutePtr& out, bool useTownRoutes) const {
+bool CSeaNavigator::FindRouteImpl(const std::vector<ChartPoint>& input, SeaRoutePtr& out, const CWorld* world,
+                                  const CTownTable* table) const {
     out.reset();
     if (input.size() < 2 || !m_loaded) return false;
     std::vector<ChartPoint> route;
@@ -365,10 +366,10 @@ bool CSeaNavigator::FindRouteImpl(const std::vector<ChartPoint>& input, SeaRoute
 
     if (input.size() == 2) {
         const ChartPoint S = input[0], E = input[1];
-        if (useTownRoutes) {
+        if (world && table) {
             ChartPoint ignored;
-            const uint32_t from = FindTownAtPosition(S.x, S.y, &ignored);
-            const uint32_t to = FindTownAtPosition(E.x, E.y, &ignored);
+            const uint32_t from = FindTownAtPosition(*world, *table, S.x, S.y, &ignored);
+            const uint32_t to = FindTownAtPosition(*world, *table, E.x, E.y, &ignored);
             if (from < m_townRoutesSize && to < m_townRoutesSize) {
                 if (SeaRoutePtr shared = TownRoute(from, to)) {
                     if (!shared->points.empty() && shared->points.front() == S) {
@@ -512,7 +513,7 @@ void CSeaNavigator::ComputeSeaSpots(const CWorld& world, const CTownTable& table
                     for (uint32_t e = 0; e < kChartTowns; ++e) excluded |= InPlace(table.Get(e), V.x, V.y);
                     if (excluded) continue;
                     SeaRoutePtr r;
-                    FindRoute({V, A}, r);
+                    FindRoute(world, table, {V, A}, r);
                     if (!r) continue;
                     const int64_t length = RouteLength(*r, 29, 12);
                     const uint32_t packed = static_cast<uint32_t>(c.x & 0xFFFF) | static_cast<uint32_t>(c.y) << 16;
@@ -535,7 +536,7 @@ uint32_t CSeaNavigator::FindNearestTown(const CWorld& world, const CTownTable& t
     int64_t bestLength = INT64_MAX;
     for (uint32_t t = 0; t < towns; ++t) {
         SeaRoutePtr r;
-        FindRoute({{ship.ChartX(), ship.ChartY()}, TownApproach(world, table, t)}, r);
+        FindRoute(world, table, {{ship.ChartX(), ship.ChartY()}, TownApproach(world, table, t)}, r);
         if (!r) continue;
         int64_t dySum = 0;
         for (size_t i = 1; i < r->points.size(); ++i) dySum += std::abs(r->points[i].y - r->points[i - 1].y);
@@ -656,11 +657,10 @@ bool CSeaNavigator::FindMarkedPlaceAtPosition(const CWorld& world, const CTownTa
     return true;
 }
 
-uint32_t FindTownAtPosition(int x, int y, ChartPoint* out) {
-    const CGameState& state = TheGameState();
-    const uint32_t towns = std::min(state.world.GetTownCount(), kChartTowns);
+uint32_t FindTownAtPosition(const CWorld& world, const CTownTable& table, int x, int y, ChartPoint* out) {
+    const uint32_t towns = std::min(world.GetTownCount(), kChartTowns);
     for (uint32_t t = 0; t < towns; ++t) {
-        const TownTableEntry& p = state.townTable.Get(state.world.townTableIndex[t]);
+        const TownTableEntry& p = table.Get(world.townTableIndex[t]);
         if (InPlace(p, x, y)) {
             if (out) *out = Pt(p.approachX, p.approachY);
             return t;

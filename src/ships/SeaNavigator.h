@@ -80,7 +80,9 @@ public:
     // adds those of towns that came into play since.
     void BuildTownRoutes(const CWorld& world, const CTownTable& table);
     void AddTownRoutes(const CWorld& world, const CTownTable& table);
-    bool FindRoute(const std::vector<ChartPoint>& input, SeaRoutePtr& out) const;
+    // Ends at towns in play take the towns' shared routes.
+    bool FindRoute(const CWorld& world, const CTownTable& table, const std::vector<ChartPoint>& input,
+                   SeaRoutePtr& out) const;
     bool FindRouteDirect(const std::vector<ChartPoint>& input, SeaRoutePtr& out) const;
     bool IsLineClear(NavCell from, NavCell to) const;
     bool FindNearestWater(NavCell& cell, int radius) const;
@@ -123,7 +125,9 @@ private:
     };
     // The navigation points visible from a cell, farthest first.
     const std::vector<VisiblePoint>& VisibleFrom(NavCell c, std::vector<VisiblePoint>& scratch) const;
-    bool FindRouteImpl(const std::vector<ChartPoint>& input, SeaRoutePtr& out, bool useTownRoutes) const;
+    // `world` and `table` are null when the towns' shared routes are not used.
+    bool FindRouteImpl(const std::vector<ChartPoint>& input, SeaRoutePtr& out, const CWorld* world,
+                       const CTownTable* table) const;
     // Appends the chart positions of nav points a, then each next point on
     // the shortest way to b. False when the matrix's chain does not end at b.
     bool AppendNavWay(int a, int b, std::vector<ChartPoint>& out) const;
@@ -148,6 +152,6 @@ extern CSeaNavigator g_SeaNavigator;
 // Which town in play lies at a chart position: inside the town's 22 x 22
 // symbol box (open intervals) or on its approach point. Gives the town with
 // its approach point in `out`, or 40 with the position itself.
-uint32_t FindTownAtPosition(int x, int y, ChartPoint* out);
+uint32_t FindTownAtPosition(const CWorld& world, const CTownTable& table, int x, int y, ChartPoint* out);
 
 } // namespace velmora

@@ -13,7 +13,19 @@
 
 namespace velmora {
 
+class CSeaNavigator;
+class CShipManager;
+class CTownTable;
 class CWorld;
+
+// What a ship reads to find its way: the towns in play, their chart places,
+// the navigator's routes, and whose ships tell the chart to redraw.
+struct SeaWay {
+    const CWorld& world;
+    const CTownTable& towns;
+    const CSeaNavigator& navigator;
+    uint32_t localMerchant;
+};
 
 // Ship states; how each behaves is the ship tick's business.
 enum ShipState : uint16_t {
@@ -136,44 +148,44 @@ public:
     uint32_t GetTravelTicks(const SeaRoute* route) const;
     int GetTravelDays(const CWorld& world, uint32_t toTown) const;
     int RecountCargo();
-    void AddCargo(int good, int32_t amount, int32_t totalPrice);
-    void AddCargoAtPrice(int good, int32_t amount, float unitPrice);
+    void AddCargo(CShipManager& ships, int good, int32_t amount, int32_t totalPrice);
+    void AddCargoAtPrice(CShipManager& ships, int good, int32_t amount, float unitPrice);
     int GetCargoRoom(int unit) const;
     void GetAveragePrices(int32_t out[kGoodsCount]) const;
     int GetMaxCrew() const;
     int GetHireableCrew();
-    int GetWageCost() const;
-    bool GetSailStatus(const CWorld& world) const;
-    bool CanLeadConvoy() const;
-    bool IsFreeAtSea() const;
+    int GetWageCost(const CShipManager& ships) const;
+    bool GetSailStatus(const CWorld& world, const CShipManager& ships) const;
+    bool CanLeadConvoy(const CShipManager& ships) const;
+    bool IsFreeAtSea(const CWorld& world, const CTownTable& towns, const CShipManager& ships) const;
     void InitEquipment();
     bool Upgrade(int levels);
-    void ArmToStrength(int target, int kind);
-    bool AddMissionLoads(int n);
-    void RemoveMissionLoads(int n);
-    void MarkConvoyGoods();
+    void ArmToStrength(CShipManager& ships, int target, int kind);
+    bool AddMissionLoads(CShipManager& ships, int n);
+    void RemoveMissionLoads(CShipManager& ships, int n);
+    void MarkConvoyGoods(const CShipManager& ships);
     void ClearGoodMarks();
-    void SetChangedFlags(uint16_t bits);
-    uint16_t GetIndex() const;
-    uint8_t GetNestIndex() const;
-    void SetNestIndex(uint8_t slot);
+    // Marks the ship and the convoy it sails in.
+    void SetChangedFlags(CShipManager& ships, uint16_t bits);
+    uint8_t GetNestIndex(const CShipManager& ships) const;
+    void SetNestIndex(const CShipManager& ships, uint8_t slot);
     void SetPirateHomeTown(const CWorld& world, uint32_t townIndex);
     // Weapons of kinds 0..5 in the slots.
     int CountWeapons() const;
-    bool HasCaptain() const;
+    bool HasCaptain(const CShipManager& ships) const;
 
     // --- movement ---
-    void PlaceInTown(uint8_t townIndex);
-    void PlanRoute(uint32_t toTown, int x, int y, uint16_t shipIndex);
-    void SetOut();
+    void PlaceInTown(const CWorld& world, const CTownTable& towns, uint8_t townIndex);
+    void PlanRoute(const SeaWay& sea, uint32_t toTown, int x, int y, uint16_t shipIndex);
+    void SetOut(const CWorld& world, const CTownTable& towns, const CSeaNavigator& navigator);
     void SetCourse(uint32_t speedValue, int x, int y);
-    bool Move(uint16_t shipIndex);
-    void ClearPath(uint16_t shipIndex);
-    uint8_t Halt(uint16_t shipIndex);
-    void PutAtTown();
+    bool Move(const SeaWay& sea, uint16_t shipIndex);
+    void ClearPath(uint32_t localMerchant, uint16_t shipIndex);
+    uint8_t Halt(uint32_t localMerchant, uint16_t shipIndex);
+    void PutAtTown(const CWorld& world, const CTownTable& towns);
     void CopyCourse(const CShip& other);
-    void RestorePath(uint16_t shipIndex);
-    void RepathToNearestOpenTown(uint16_t shipIndex, uint32_t avoidTown);
+    void RestorePath(const SeaWay& sea, CShipManager& ships, uint16_t shipIndex);
+    void RepathToNearestOpenTown(const SeaWay& sea, const CShipManager& ships, uint16_t shipIndex, uint32_t avoidTown);
 
     int16_t ChartX() const { return static_cast<int16_t>(static_cast<uint32_t>(posX) >> 16); }
     int16_t ChartY() const { return static_cast<int16_t>(static_cast<uint32_t>(posY) >> 16); }
@@ -185,7 +197,7 @@ public:
 // x and y movement.
 uint8_t HeadingCode(int32_t dx, int32_t dy);
 // Town index (below 40) at a chart position, or -1.
-int TownIndexAtPosition(int x, int y);
+int TownIndexAtPosition(const CWorld& world, const CTownTable& towns, int x, int y);
 // Distance byte between a route's ends, for the world's distance matrix.
 uint8_t GetRouteDistanceByte(const SeaRoute* route);
 

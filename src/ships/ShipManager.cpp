@@ -2,7 +2,6 @@
 
 #include "ships/ShipManager.h"
 
-#include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "world/World.h"
 
@@ -85,18 +84,18 @@ void CShipManager::PushSeaList(uint16_t ship) {
 }
 
 // A town not in play has empty yard lists; what is put into one is dropped.
-uint16_t& CShipManager::TownBuildingList(uint8_t town) {
-    if (CTown* t = TheGameState().world.GetTown(town)) return t->shipyardOrderHead;
+uint16_t& CShipManager::TownBuildingList(CWorld& world, uint8_t town) {
+    if (CTown* t = world.GetTown(town)) return t->shipyardOrderHead;
     return m_scratchHead = kNone;
 }
 
-uint16_t& CShipManager::TownRepairList(uint16_t town) {
-    if (CTown* t = TheGameState().world.GetTown(town)) return t->shipyardRepairHead;
+uint16_t& CShipManager::TownRepairList(CWorld& world, uint16_t town) {
+    if (CTown* t = world.GetTown(town)) return t->shipyardRepairHead;
     return m_scratchHead = kNone;
 }
 
-uint16_t& CShipManager::TownConvoyRepairList(uint16_t town) {
-    if (CTown* t = TheGameState().world.GetTown(town)) return t->shipyardSlipHead;
+uint16_t& CShipManager::TownConvoyRepairList(CWorld& world, uint16_t town) {
+    if (CTown* t = world.GetTown(town)) return t->shipyardSlipHead;
     return m_scratchHead = kNone;
 }
 
@@ -123,7 +122,8 @@ void CShipManager::GrowShips() {
     GameView().ResizeShipRoutes(ShipCount());
 }
 
-CShip* CShipManager::AllocShip(uint16_t* outIndex, uint8_t town, ShipKind kind) {
+CShip* CShipManager::AllocShip(CWorld& world, const CTownTable& towns, uint16_t* outIndex, uint8_t town,
+                               ShipKind kind) {
     if (freeShip >= m_ships.size()) GrowShips();
     if (freeShip >= m_ships.size()) {
         if (outIndex) *outIndex = kNone;
@@ -132,14 +132,14 @@ CShip* CShipManager::AllocShip(uint16_t* outIndex, uint8_t town, ShipKind kind) 
     const uint16_t index = freeShip;
     CShip& s = m_ships[index];
     freeShip = s.next;
-    const uint32_t now = TheGameState().world.tick;
+    const uint32_t now = world.tick;
     s.Init(now);
     s.holdCount = 0;
     switch (kind) {
     case ShipKind::Building: {
         s.state = kShipBuilding;
         s.next = kNone;
-        uint16_t* link = &TownBuildingList(town);
+        uint16_t* link = &TownBuildingList(world, town);
         for (size_t guard = 0; guard <= m_ships.size() && *link < m_ships.size(); ++guard)
             link = &m_ships[*link].next;
         *link = index;
@@ -164,17 +164,17 @@ CShip* CShipManager::AllocShip(uint16_t* outIndex, uint8_t town, ShipKind kind) 
         s.convoy = s.nextOfOwner = s.next = kNone;
         break;
     }
-    s.PlaceInTown(town);
+    s.PlaceInTown(world, towns, town);
     s.tradeTown = town;
     if (outIndex) *outIndex = index;
     return &s;
 }
 
-void CShipManager::DeleteShip(uint16_t index) {
+void CShipManager::DeleteShip(CWorld& world, uint32_t localMerchant, uint16_t index) {
     if (index >= m_ships.size()) return;
     CShip& s = m_ships[index];
     GameView().OnShipRemoved(index, 23);
-    s.ClearPath(index);
+    s.ClearPath(localMerchant, index);
     ReleaseCaptain(s.captain);
     DetachShipLinks(index);
     if (s.routeStop != kNone) ReleaseRouteStop(s.routeStop);
@@ -183,7 +183,6 @@ void CShipManager::DeleteShip(uint16_t index) {
     // a chain of its own; deleting it again must not thread it twice.
     if (s.state == kShipFree || s.state == 0xFFFF) return;
 
-    CWorld& world = TheGameState().world;
     s.state = kShipFree;
     if (CMerchant* owner = world.GetMerchant(s.owner)) {
         uint16_t* link = &owner->firstShip;
@@ -205,11 +204,11 @@ void CShipManager::DeleteShip(uint16_t index) {
         bool found = false;
         const uint32_t towns = std::min<uint32_t>(world.GetTownCount(), kMaxTownLists);
         for (uint32_t t = 0; t < towns && !found; ++t)
-            found = UnlinkFromChain(TownBuildingList(static_cast<uint8_t>(t)), index) ||
-                    UnlinkFromChain(TownRepairList(static_cast<uint16_t>(t)), index);
+            found = UnlinkFromChain(TownBuildingList(world, static_cast<uint8_t>(t)), index) ||
+                    UnlinkFromChain(TownRepairList(world, static_cast<uint16_t>(t)), index);
     }
     if (CConvoy* c = GetConvoy(s.convoy); c && c->IsUsed()) {
-        if (UnlinkFromChain(c->firstShip, index)) c->UpdateTotals();
+        if (UnlinkFromChain(c->firstShip, index)) c->UpdateTotals(*this);
     }
     if (s.holdCount > 0) {
         s.next = heldShips;
@@ -231,7 +230,7 @@ void CShipManager::GrowPersons() {
     freePerson = static_cast<uint16_t>(old);
 }
 
-uint16_t CShipManager::AllocCaptain(bool pirate) {
+uint16_t CShipManager::AllocCaptain(const CWorld& world, bool pirate) {
     if (freePerson >= m_persons.size()) GrowPersons();
     if (freePerson >= m_persons.size()) return kNone;
     const uint16_t index = freePerson;
@@ -239,7 +238,7 @@ uint16_t CShipManager::AllocCaptain(bool pirate) {
     freePerson = p.next;
     p.next = kNone;
     // Only pirates come with a wage; other persons are paid once hired.
-    p.InitPerson(TheGameState().world, index, !pirate);
+    p.InitPerson(world, index, !pirate);
     return index;
 }
 
@@ -290,13 +289,13 @@ uint16_t CShipManager::NewConvoy(uint16_t& listHead, uint16_t ship) {
     c.capacity = s.capacity;
     c.changeFlags |= 0x400;
     m_ships[ship].convoy = index;
-    c.Init(ship, kConvoyOwnersOnly);
+    c.Init(*this, ship, kConvoyOwnersOnly);
     c.timer = 256;
     c.state = s.state;
     return index;
 }
 
-void CShipManager::FreeConvoy(uint16_t index) {
+void CShipManager::FreeConvoy(CWorld& world, uint32_t localMerchant, uint16_t index) {
     if (index >= m_convoys.size()) return;
     CConvoy& c = m_convoys[index];
     GameView().OnConvoyRemoved(index);
@@ -306,7 +305,7 @@ void CShipManager::FreeConvoy(uint16_t index) {
         const uint16_t after = m_ships[ship].next;
         // DeleteShip unlinks the member; a member it cannot unlink (already
         // free, or naming another convoy) is cut off here.
-        DeleteShip(ship);
+        DeleteShip(world, localMerchant, ship);
         if (c.firstShip == ship) c.firstShip = after;
     }
     c.firstShip = kNone;
@@ -384,9 +383,9 @@ void ForFleet(const std::vector<CShip>& ships, uint16_t first, Fn fn) {
 }
 } // namespace
 
-void CShipManager::CountMerchantShips(uint16_t merchant) {
+void CShipManager::CountMerchantShips(const CWorld& world, uint16_t merchant) {
     localInPort = localAtSea = localConvoysInPort = localConvoysAtSea = 0;
-    const CMerchant* owner = TheGameState().world.GetMerchant(merchant);
+    const CMerchant* owner = world.GetMerchant(merchant);
     if (!owner) return;
     ForFleet(m_ships, owner->firstShip, [&](uint16_t i, const CShip& s) {
         const CConvoy* c = GetConvoy(s.convoy);
@@ -400,9 +399,8 @@ void CShipManager::CountMerchantShips(uint16_t merchant) {
     });
 }
 
-void CShipManager::CountShipsAndCaptains(int captained[2], int ships[2]) const {
+void CShipManager::CountShipsAndCaptains(const CWorld& world, int captained[2], int ships[2]) const {
     captained[0] = captained[1] = ships[0] = ships[1] = 0;
-    const CWorld& world = TheGameState().world;
     for (uint16_t m = 0; m < world.GetMerchantCount(); ++m) {
         const CMerchant& owner = *world.GetMerchant(m);
         const int side = owner.IsHuman() ? 0 : 1;
@@ -423,12 +421,12 @@ int CShipManager::CountShipsInTown(uint8_t town) const {
 
 int CShipManager::CountConvoyShips(uint16_t convoy) const {
     const CConvoy* c = GetConvoy(convoy);
-    return c ? c->CountShips() : 0;
+    return c ? c->CountShips(*this) : 0;
 }
 
-std::optional<std::vector<uint16_t>> CShipManager::ListShipsInTown(uint16_t merchant, uint8_t town, int filter,
-                                                                   int value) const {
-    const CMerchant* owner = TheGameState().world.GetMerchant(merchant);
+std::optional<std::vector<uint16_t>> CShipManager::ListShipsInTown(const CWorld& world, uint16_t merchant,
+                                                                   uint8_t town, int filter, int value) const {
+    const CMerchant* owner = world.GetMerchant(merchant);
     if (!owner) return std::nullopt;
     std::vector<uint16_t> out;
     if (filter == 6 && !(owner->guildMask & (1u << (town % 32)))) return out;
@@ -504,7 +502,7 @@ std::optional<std::vector<uint16_t>> CShipManager::ListShipsInTown(uint16_t merc
             }
             break;
         case 9:
-            if (!inConvoy && s.state < 2 && s.CanLeadConvoy() && s.strength >= value) out.push_back(i);
+            if (!inConvoy && s.state < 2 && s.CanLeadConvoy(*this) && s.strength >= value) out.push_back(i);
             break;
         default:
             break;
@@ -547,19 +545,17 @@ void CShipManager::ReplaceRouteStop(uint16_t oldStop, uint16_t newStop) {
         if (s.routeStop == oldStop) s.routeStop = newStop;
 }
 
-int CShipManager::SumLocalFreeRoom(uint16_t convoy, int unit) const {
+int CShipManager::SumLocalFreeRoom(uint32_t localMerchant, uint16_t convoy, int unit) const {
     const CConvoy* c = GetConvoy(convoy);
     if (!c) return 0;
-    const uint32_t local = TheGameState().seat.localMerchant;
     int sum = 0;
     for (uint16_t m = c->firstShip, guard = 0; m < m_ships.size() && guard <= m_ships.size();
          m = m_ships[m].next, ++guard)
-        if (m_ships[m].owner == local) sum += m_ships[m].GetCargoRoom(unit);
+        if (m_ships[m].owner == localMerchant) sum += m_ships[m].GetCargoRoom(unit);
     return sum;
 }
 
-void CShipManager::RecountIncomingGoods() {
-    CWorld& world = TheGameState().world;
+void CShipManager::RecountIncomingGoods(CWorld& world) {
     const uint32_t towns = world.GetTownCount();
     for (uint32_t t = 0; t < towns; ++t) world.GetTown(t)->deliveries.fill(0);
     auto add = [&](const CShip& s, uint32_t town) {
@@ -671,7 +667,7 @@ void CShipManager::ReturnToSea(uint16_t ship) {
     m_ships[ship].town = 255;
 }
 
-int CShipManager::CountChainsHolding(uint16_t ship) const {
+int CShipManager::CountChainsHolding(const CWorld& world, uint16_t ship) const {
     int n = 0;
     auto scan = [&](uint16_t head) {
         for (size_t guard = 0; guard <= m_ships.size() && head < m_ships.size(); ++guard) {
@@ -683,11 +679,10 @@ int CShipManager::CountChainsHolding(uint16_t ship) const {
     scan(seaList);
     scan(freeShip);
     scan(heldShips);
-    auto* self = const_cast<CShipManager*>(this);
-    const uint32_t towns = std::min<uint32_t>(TheGameState().world.GetTownCount(), kMaxTownLists);
+    const uint32_t towns = std::min<uint32_t>(world.GetTownCount(), kMaxTownLists);
     for (uint32_t t = 0; t < towns; ++t) {
-        scan(self->TownBuildingList(static_cast<uint8_t>(t)));
-        scan(self->TownRepairList(static_cast<uint16_t>(t)));
+        scan(world.GetTown(t)->shipyardOrderHead);
+        scan(world.GetTown(t)->shipyardRepairHead);
     }
     for (const CConvoy& c : m_convoys)
         if (c.IsUsed()) scan(c.firstShip);

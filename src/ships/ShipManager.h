@@ -21,6 +21,9 @@ namespace velmora {
 
 class ByteReader;
 class ByteWriter;
+class CSeaNavigator;
+class CTownTable;
+class CWorld;
 
 // A sea-hazard slot: the marker ship record, lifetime, position, kind and the
 // chart's redraw countdown.
@@ -62,8 +65,8 @@ public:
     void Clear(uint16_t startIndex = 0, uint32_t seed = 0);
 
     // --- pools ---
-    CShip* AllocShip(uint16_t* outIndex, uint8_t town, ShipKind kind);
-    void DeleteShip(uint16_t index);
+    CShip* AllocShip(CWorld& world, const CTownTable& towns, uint16_t* outIndex, uint8_t town, ShipKind kind);
+    void DeleteShip(CWorld& world, uint32_t localMerchant, uint16_t index);
     CShip* GetShip(uint16_t index) { return index < m_ships.size() ? &m_ships[index] : nullptr; }
     const CShip* GetShip(uint16_t index) const { return index < m_ships.size() ? &m_ships[index] : nullptr; }
     CConvoy* GetConvoy(uint16_t index) { return index < m_convoys.size() ? &m_convoys[index] : nullptr; }
@@ -77,7 +80,7 @@ public:
     uint16_t IndexOf(const CConvoy* convoy) const;
 
     // A person record for a captain (`pirate` makes a pirate captain).
-    uint16_t AllocCaptain(bool pirate);
+    uint16_t AllocCaptain(const CWorld& world, bool pirate);
     void ReleaseCaptain(uint16_t& ref);
     bool IsPersonFree(uint16_t index) const;
 
@@ -85,7 +88,7 @@ public:
     // Takes a convoy for `ship` and puts it at the head of `listHead` (which
     // may be a caller's local: then the convoy is in no list).
     uint16_t NewConvoy(uint16_t& listHead, uint16_t ship);
-    void FreeConvoy(uint16_t index);
+    void FreeConvoy(CWorld& world, uint32_t localMerchant, uint16_t index);
 
     void HoldShip(uint16_t index);
     void ReleaseShip(uint16_t index);
@@ -96,17 +99,18 @@ public:
 
     // --- queries ---
     void ResetChangeFlags();
-    void CountMerchantShips(uint16_t merchant);
-    void CountShipsAndCaptains(int captained[2], int ships[2]) const;
+    void CountMerchantShips(const CWorld& world, uint16_t merchant);
+    void CountShipsAndCaptains(const CWorld& world, int captained[2], int ships[2]) const;
     int CountShipsInTown(uint8_t town) const;
     int CountConvoyShips(uint16_t convoy) const;
-    std::optional<std::vector<uint16_t>> ListShipsInTown(uint16_t merchant, uint8_t town, int filter,
-                                                         int value = 0) const;
+    std::optional<std::vector<uint16_t>> ListShipsInTown(const CWorld& world, uint16_t merchant, uint8_t town,
+                                                         int filter, int value = 0) const;
     FleetStatistics GetFleetStatistics(uint16_t firstShip) const;
     void RemoveFromPortList(uint16_t index);
     void ReplaceRouteStop(uint16_t oldStop, uint16_t newStop);
-    int SumLocalFreeRoom(uint16_t convoy, int unit) const;
-    void RecountIncomingGoods();
+    // Free room of the convoy members that `localMerchant` owns.
+    int SumLocalFreeRoom(uint32_t localMerchant, uint16_t convoy, int unit) const;
+    void RecountIncomingGoods(CWorld& world);
     static bool IsInShelteredZone(int x, int y);
 
     // --- the x-ordered chain of ships at sea ---
@@ -117,14 +121,14 @@ public:
     void ReturnToSea(uint16_t ship);
 
     // --- convoys (ConvoyOps.cpp; joining and dissolving are rules/ConvoyMoves) ---
-    uint16_t FormConvoy(uint16_t ship, bool keepHere, int days, uint8_t destination);
-    void LinkConvoy(uint16_t convoy);
+    uint16_t FormConvoy(const CWorld& world, uint16_t ship, bool keepHere, int days, uint8_t destination);
+    void LinkConvoy(const CWorld& world, uint16_t convoy);
     void LinkConvoyInState(uint16_t convoy, uint16_t state);
     void UnlinkConvoy(uint16_t convoy);
-    void RemoveFromConvoy(uint16_t ship);
+    void RemoveFromConvoy(const CWorld& world, uint16_t ship);
     void SetConvoyCourse(uint16_t convoy, int32_t arrivalTick, int32_t speed, uint8_t heading);
-    void NudgeConvoy(uint16_t convoy, uint8_t town);
-    std::vector<uint16_t> ListIdleConvoys() const;
+    void NudgeConvoy(const CWorld& world, const CTownTable& towns, uint16_t convoy, uint8_t town);
+    std::vector<uint16_t> ListIdleConvoys(const CWorld& world) const;
     // Unlinks a convoy from the convoy list; true when it was there.
     bool UnlinkConvoyFromList(uint16_t& head, uint16_t convoy);
 
@@ -135,9 +139,9 @@ public:
     void PushSeaList(uint16_t ship);
     // A town's shipyard lists, whose heads the town record keeps: ships being
     // built, ships under repair, convoys under repair.
-    uint16_t& TownBuildingList(uint8_t town);
-    uint16_t& TownRepairList(uint16_t town);
-    uint16_t& TownConvoyRepairList(uint16_t town);
+    uint16_t& TownBuildingList(CWorld& world, uint8_t town);
+    uint16_t& TownRepairList(CWorld& world, uint16_t town);
+    uint16_t& TownConvoyRepairList(CWorld& world, uint16_t town);
     // The link that holds the record after `prev` (the list head for none).
     uint16_t& ShipLink(uint16_t& head, uint16_t prev) { return prev == 0xFFFF ? head : m_ships[prev].next; }
     uint16_t& ConvoyLink(uint16_t prev) { return prev == 0xFFFF ? convoyList : m_convoys[prev].next; }
@@ -160,15 +164,16 @@ public:
     void SetSeaRanges(int setting);
 
     // --- save block ---
-    uint32_t GetSaveSize() const;
-    void Save(ByteWriter& w) const;
+    uint32_t GetSaveSize(const CWorld& world) const;
+    void Save(const CWorld& world, ByteWriter& w) const;
     // Reads the whole block into a fresh manager and swaps it in on success;
     // on any fault the running records stay as they were and `error` says why.
-    bool Load(ByteReader& r, std::string* error = nullptr);
-    void RestorePaths();
+    bool Load(CWorld& world, const CTownTable& towns, const CSeaNavigator& navigator, ByteReader& r,
+              std::string* error = nullptr);
+    void RestorePaths(const SeaWay& sea);
 
     // Number of chains holding a ship (for invariant checks).
-    int CountChainsHolding(uint16_t ship) const;
+    int CountChainsHolding(const CWorld& world, uint16_t ship) const;
 
     // Pirate settlements are not kept yet: every slot is empty.
     bool NestExists(int /*slot*/) const { return false; }
@@ -176,7 +181,8 @@ public:
 private:
     void GrowShips();
     void GrowPersons();
-    bool LoadInto(ByteReader& r, std::string& error);
+    bool LoadInto(ByteReader& r, std::string& error, const CWorld& world, const CTownTable& towns,
+                  const CSeaNavigator& navigator);
 
     std::vector<CShip> m_ships;
     std::vector<CConvoy> m_convoys;

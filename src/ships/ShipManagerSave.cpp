@@ -5,7 +5,6 @@
 #include "common/ByteStream.h"
 #include "ships/SeaNavigator.h"
 #include "ships/ShipManager.h"
-#include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "world/TownTable.h"
 #include "world/World.h"
@@ -25,20 +24,19 @@ constexpr uint32_t kHazardTableSize = 192;
 constexpr uint16_t kOldestFormat = 98;
 constexpr uint8_t kNestMarker = 127;
 
-bool ValidTown(uint8_t t) { return t < TheGameState().world.GetTownCount(); }
+bool ValidTown(const CWorld& world, uint8_t t) { return t < world.GetTownCount(); }
 
 // The approach point of a town's table entry.
-ChartPoint Approach(uint8_t town) {
-    const CGameState& state = TheGameState();
-    const TownTableEntry& e = state.townTable.Get(town < kMaxTowns ? state.world.townTableIndex[town] : 255);
+ChartPoint Approach(const CWorld& world, const CTownTable& towns, uint8_t town) {
+    const TownTableEntry& e = towns.Get(town < kMaxTowns ? world.townTableIndex[town] : 255);
     return {static_cast<int16_t>(e.approachX), static_cast<int16_t>(e.approachY)};
 }
 
 // Whether the ship's path is written with the ship, or rebuilt from the
 // navigator's town route on load.
-uint8_t PathStored(const CShip& s) {
+uint8_t PathStored(const CWorld& world, const CShip& s) {
     if (!s.path) return 0;
-    if (!ValidTown(s.fromTown) || !ValidTown(s.destTown)) return 1;
+    if (!ValidTown(world, s.fromTown) || !ValidTown(world, s.destTown)) return 1;
     return s.ownPath;
 }
 
@@ -48,7 +46,7 @@ uint16_t RenumberState(uint16_t state, uint32_t version) {
     return state;
 }
 
-void SaveShip(ByteWriter& w, const CShip& s) {
+void SaveShip(ByteWriter& w, const CWorld& world, const CShip& s) {
     w.U16(s.state);
     if (!s.IsUsed()) {
         w.U16(s.next);
@@ -76,7 +74,7 @@ void SaveShip(ByteWriter& w, const CShip& s) {
     w.I32(s.stepY);
     w.I32(s.speed);
     w.U16(s.pathIndex);
-    const uint8_t stored = PathStored(s);
+    const uint8_t stored = PathStored(world, s);
     w.U8(stored);
     w.U8(s.fromTown);
     w.U8(s.destTown);
@@ -125,7 +123,8 @@ void SaveShip(ByteWriter& w, const CShip& s) {
     w.Bytes(s.name, sizeof s.name);
 }
 
-void LoadShip(ByteReader& r, CShip& s, uint32_t version) {
+void LoadShip(ByteReader& r, CShip& s, uint32_t version, const CWorld& world, const CTownTable& towns,
+              const CSeaNavigator& navigator) {
     s = CShip{};
     s.state = RenumberState(r.U16(), version);
     if (!s.IsUsed()) {
@@ -187,7 +186,8 @@ void LoadShip(ByteReader& r, CShip& s, uint32_t version) {
     } else if (hadPath) {
         // A town-to-town path: the navigator's route between the two towns.
         SeaRoutePtr route;
-        const bool owned = g_SeaNavigator.FindRoute({Approach(s.fromTown), Approach(s.destTown)}, route);
+        const bool owned = navigator.FindRoute(world, towns,
+            {Approach(world, towns, s.fromTown), Approach(world, towns, s.destTown)}, route);
         s.path = std::move(route);
         s.ownPath = s.path && owned ? 1 : 0;
     }
@@ -227,7 +227,7 @@ void LoadShip(ByteReader& r, CShip& s, uint32_t version) {
 
 } // namespace
 
-uint32_t CShipManager::GetSaveSize() const {
+uint32_t CShipManager::GetSaveSize(const CWorld& world) const {
     uint32_t size = kHeaderSize + kNestSlots + CCaptain::kSaveSize * PersonCount() +
                     CConvoy::kSaveSize * ConvoyCount() + kHazardTableSize;
     for (const CShip& s : m_ships) {
@@ -236,12 +236,12 @@ uint32_t CShipManager::GetSaveSize() const {
             continue;
         }
         size += kUsedShipSize;
-        if (PathStored(s)) size += 2 + 4 * static_cast<uint32_t>(s.path->points.size());
+        if (PathStored(world, s)) size += 2 + 4 * static_cast<uint32_t>(s.path->points.size());
     }
     return size;
 }
 
-void CShipManager::Save(ByteWriter& w) const {
+void CShipManager::Save(const CWorld& world, ByteWriter& w) const {
     w.U16(kSaveVersion);
     w.U16(freePerson);
     w.U16(freeShip);
@@ -260,7 +260,7 @@ void CShipManager::Save(ByteWriter& w) const {
     w.U16(contactWindow);
     w.U16(oldNestCount);
     for (const CCaptain& p : m_persons) p.Save(w);
-    for (const CShip& s : m_ships) SaveShip(w, s);
+    for (const CShip& s : m_ships) SaveShip(w, world, s);
     for (const CConvoy& c : m_convoys) c.Save(w);
     for (const SeaHazard& h : hazards) {
         w.U16(h.ship);
@@ -304,7 +304,8 @@ bool ConvoyChainEnds(const std::vector<CConvoy>& convoys, uint16_t head, std::ve
 
 } // namespace
 
-bool CShipManager::LoadInto(ByteReader& r, std::string& error) {
+bool CShipManager::LoadInto(ByteReader& r, std::string& error, const CWorld& world, const CTownTable& towns,
+                            const CSeaNavigator& navigator) {
     const uint16_t version = r.U16();
     if (!r.Ok()) {
         error = "the ship block is cut short";
@@ -347,7 +348,7 @@ bool CShipManager::LoadInto(ByteReader& r, std::string& error) {
     for (CCaptain& p : m_persons) p.Load(r, version);
     m_ships.assign(ships, CShip{});
     for (CShip& s : m_ships) {
-        LoadShip(r, s, version);
+        LoadShip(r, s, version, world, towns, navigator);
         if (!r.Ok()) break;
     }
     m_convoys.assign(convoys, CConvoy{});
@@ -405,11 +406,12 @@ bool CShipManager::LoadInto(ByteReader& r, std::string& error) {
     return true;
 }
 
-bool CShipManager::Load(ByteReader& r, std::string* error) {
+bool CShipManager::Load(CWorld& world, const CTownTable& towns, const CSeaNavigator& navigator, ByteReader& r,
+                        std::string* error) {
     auto fresh = std::make_unique<CShipManager>();
     fresh->Clear();
     std::string why;
-    if (!fresh->LoadInto(r, why)) {
+    if (!fresh->LoadInto(r, why, world, towns, navigator)) {
         if (error) *error = why;
         r.Fail();
         return false;
@@ -417,7 +419,6 @@ bool CShipManager::Load(ByteReader& r, std::string* error) {
     *this = std::move(*fresh);
 
     // The merchants' ship counts are not saved: counted from their fleet lists.
-    CWorld& world = TheGameState().world;
     for (uint16_t m = world.GetMerchantCount(); m-- > 0;) {
         CMerchant& merchant = *world.GetMerchant(m);
         merchant.shipCount = CountFleet(merchant.firstShip);
@@ -433,8 +434,8 @@ bool CShipManager::Load(ByteReader& r, std::string* error) {
     return true;
 }
 
-void CShipManager::RestorePaths() {
-    for (size_t i = m_ships.size(); i-- > 0;) m_ships[i].RestorePath(static_cast<uint16_t>(i));
+void CShipManager::RestorePaths(const SeaWay& sea) {
+    for (size_t i = m_ships.size(); i-- > 0;) m_ships[i].RestorePath(sea, *this, static_cast<uint16_t>(i));
 }
 
 } // namespace velmora

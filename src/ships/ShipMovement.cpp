@@ -6,7 +6,6 @@
 
 #include "ships/SeaNavigator.h"
 #include "ships/ShipManager.h"
-#include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "world/TownTable.h"
 #include "world/World.h"
@@ -22,10 +21,9 @@ constexpr uint16_t kNone = 0xFFFF;
 constexpr int32_t kMidPixel = 0x7FFF;
 
 // The approach point of a town in play ((0, 0) for anything else).
-ChartPoint TownApproach(uint32_t town) {
-    const CGameState& state = TheGameState();
-    if (town >= state.world.GetTownCount()) return {};
-    const TownTableEntry& p = state.townTable.Get(state.world.townTableIndex[town]);
+ChartPoint TownApproach(const CWorld& world, const CTownTable& towns, uint32_t town) {
+    if (town >= world.GetTownCount()) return {};
+    const TownTableEntry& p = towns.Get(world.townTableIndex[town]);
     return {static_cast<int16_t>(p.approachX), static_cast<int16_t>(p.approachY)};
 }
 
@@ -35,10 +33,10 @@ int32_t Fixed(int chart, int32_t fraction) {
 }
 
 // The local player's own ships tell the chart to redraw their routes.
-bool IsLocal(const CShip& s) { return s.owner == TheGameState().seat.localMerchant; }
+bool IsLocal(const CShip& s, uint32_t localMerchant) { return s.owner == localMerchant; }
 
-bool IsHumanMerchantShip(const CShip& s) {
-    const CMerchant* m = TheGameState().world.GetMerchant(s.owner);
+bool IsHumanMerchantShip(const CWorld& world, const CShip& s) {
+    const CMerchant* m = world.GetMerchant(s.owner);
     return m && m->IsHuman();
 }
 
@@ -66,9 +64,9 @@ uint8_t HeadingCode(int32_t dx, int32_t dy) {
     return static_cast<uint8_t>((base + offset) & 15);
 }
 
-void CShip::PlaceInTown(uint8_t townIndex) {
+void CShip::PlaceInTown(const CWorld& world, const CTownTable& towns, uint8_t townIndex) {
     convoy = prevByX = nextByX = kNone;
-    const ChartPoint a = TownApproach(townIndex);
+    const ChartPoint a = TownApproach(world, towns, townIndex);
     SetChartPos(a.x, a.y, 0);
     path.reset();
     ownPath = 0;
@@ -81,14 +79,14 @@ void CShip::PlaceInTown(uint8_t townIndex) {
     crew = 0;
     captain = kNone;
     supplies = 0;
-    departureTick = TheGameState().world.tick;
+    departureTick = world.tick;
     contacts[0] = contacts[1] = kNone;
 }
 
-void CShip::PlanRoute(uint32_t toTown, int x, int y, uint16_t shipIndex) {
+void CShip::PlanRoute(const SeaWay& sea, uint32_t toTown, int x, int y, uint16_t shipIndex) {
     std::vector<ChartPoint> input{{ChartX(), ChartY()}, {}};
-    if (toTown < TheGameState().world.GetTownCount()) {
-        input[1] = TownApproach(toTown);
+    if (toTown < sea.world.GetTownCount()) {
+        input[1] = TownApproach(sea.world, sea.towns, toTown);
         destTown = static_cast<uint8_t>(toTown);
     } else {
         input[1] = {static_cast<int16_t>(x), static_cast<int16_t>(y)};
@@ -101,22 +99,22 @@ void CShip::PlanRoute(uint32_t toTown, int x, int y, uint16_t shipIndex) {
     path.reset();
     ownPath = 0;
     SeaRoutePtr route;
-    ownPath = g_SeaNavigator.FindRoute(input, route) ? 1 : 0;
+    ownPath = sea.navigator.FindRoute(sea.world, sea.towns, input, route) ? 1 : 0;
     path = std::move(route);
-    arrivalTick = static_cast<int32_t>(TheGameState().world.tick + GetTravelTicks(path.get()));
-    if (IsLocal(*this)) GameView().FreeShipRoute(shipIndex);
+    arrivalTick = static_cast<int32_t>(sea.world.tick + GetTravelTicks(path.get()));
+    if (IsLocal(*this, sea.localMerchant)) GameView().FreeShipRoute(shipIndex);
 }
 
-void CShip::SetOut() {
+void CShip::SetOut(const CWorld& world, const CTownTable& towns, const CSeaNavigator& navigator) {
     fromTown = town;
     stepX = stepY = 0;
-    const ChartPoint a = TownApproach(town);
+    const ChartPoint a = TownApproach(world, towns, town);
     SetChartPos(a.x, a.y, 0);
     if (!path) {
         SeaRoutePtr route;
-        ownPath = g_SeaNavigator.FindRoute({a, TownApproach(destTown)}, route) ? 1 : 0;
+        ownPath = navigator.FindRoute(world, towns, {a, TownApproach(world, towns, destTown)}, route) ? 1 : 0;
         path = std::move(route);
-        arrivalTick = static_cast<int32_t>(TheGameState().world.tick + GetTravelTicks(path.get()));
+        arrivalTick = static_cast<int32_t>(world.tick + GetTravelTicks(path.get()));
     }
     pathIndex = replanIndex = 0;
     heading = heading >= 8 ? 2 : static_cast<uint8_t>((heading - 4) & 7);
@@ -137,21 +135,21 @@ void CShip::SetCourse(uint32_t speedValue, int x, int y) {
     heading = HeadingCode(stepX, stepY);
 }
 
-bool CShip::Move(uint16_t shipIndex) {
-    const CWorld& world = TheGameState().world;
+bool CShip::Move(const SeaWay& sea, uint16_t shipIndex) {
+    const CWorld& world = sea.world;
     const uint32_t tick = world.tick;
     if (owner < world.GetMerchantCount() && (tick & 3) == 0) --hull;
     if (hull <= 0) return false;
 
     if (!path) {
-        if (IsHumanMerchantShip(*this)) {
+        if (IsHumanMerchantShip(world, *this)) {
             hostile = 0;
             // A human's ship stranded at sea keeps asking for a route; every
             // machine plans it at the same tick.
             if (((shipIndex ^ tick) & 63) == 0) {
                 const uint8_t target = destTown < world.GetTownCount() ? destTown : world.GetMerchant(owner)->homeTown;
-                const ChartPoint a = TownApproach(target);
-                PlanRoute(target, a.x, a.y, shipIndex);
+                const ChartPoint a = TownApproach(world, sea.towns, target);
+                PlanRoute(sea, target, a.x, a.y, shipIndex);
             }
         }
         return true;
@@ -186,7 +184,7 @@ bool CShip::Move(uint16_t shipIndex) {
     changeFlags |= kShipChangedMove;
     stepX = stepY = speed = 0;
     ChartPoint approach;
-    const uint32_t found = FindTownAtPosition(ChartX(), ChartY(), &approach);
+    const uint32_t found = FindTownAtPosition(world, sea.towns, ChartX(), ChartY(), &approach);
     if (found < kChartTowns) {
         changeFlags |= 0x28;
         if (hostile) {
@@ -205,21 +203,21 @@ bool CShip::Move(uint16_t shipIndex) {
     path.reset();
     ownPath = 0;
     arrivalTick = 0;
-    if (IsLocal(*this)) GameView().FreeShipRoute(shipIndex);
+    if (IsLocal(*this, sea.localMerchant)) GameView().FreeShipRoute(shipIndex);
     changeFlags |= 0x08;
-    if (IsHumanMerchantShip(*this)) GameView().InterruptForEvent(owner, 0, ChartX(), ChartY(), 8, shipIndex);
+    if (IsHumanMerchantShip(world, *this)) GameView().InterruptForEvent(owner, 0, ChartX(), ChartY(), 8, shipIndex);
     return true;
 }
 
-void CShip::ClearPath(uint16_t shipIndex) {
+void CShip::ClearPath(uint32_t localMerchant, uint16_t shipIndex) {
     path.reset();
     ownPath = 0;
-    if (IsLocal(*this)) GameView().FreeShipRoute(shipIndex);
+    if (IsLocal(*this, localMerchant)) GameView().FreeShipRoute(shipIndex);
     pathIndex = replanIndex = 0;
 }
 
-uint8_t CShip::Halt(uint16_t shipIndex) {
-    ClearPath(shipIndex);
+uint8_t CShip::Halt(uint32_t localMerchant, uint16_t shipIndex) {
+    ClearPath(localMerchant, shipIndex);
     arrivalTick = 0;
     changeFlags |= 0xA8;
     SetChartPos(ChartX(), ChartY(), 0);
@@ -229,13 +227,13 @@ uint8_t CShip::Halt(uint16_t shipIndex) {
     return town;
 }
 
-void CShip::PutAtTown() {
-    const uint32_t towns = TheGameState().world.GetTownCount();
+void CShip::PutAtTown(const CWorld& world, const CTownTable& towns) {
+    const uint32_t count = world.GetTownCount();
     uint32_t t = 0;
-    if (town < towns) t = town;
-    else if (fromTown < towns) t = fromTown;
-    else if (destTown < towns) t = destTown;
-    const ChartPoint a = TownApproach(t);
+    if (town < count) t = town;
+    else if (fromTown < count) t = fromTown;
+    else if (destTown < count) t = destTown;
+    const ChartPoint a = TownApproach(world, towns, t);
     SetChartPos(a.x, a.y, 0);
     changeFlags |= kShipChangedPos;
 }
@@ -283,22 +281,23 @@ bool OnCourse(const CShip& s, ChartPoint p) {
 }
 } // namespace
 
-void CShip::RestorePath(uint16_t shipIndex) {
+void CShip::RestorePath(const SeaWay& sea, CShipManager& ships, uint16_t shipIndex) {
     if (!path) return;
     if (pathIndex < path->Count() && OnCourse(*this, path->points[pathIndex])) return;
     if (static_cast<uint16_t>(ChartX()) > 2400 || static_cast<uint16_t>(ChartY()) > 1800) {
-        g_ShipManager.DetachShipLinks(shipIndex);
+        ships.DetachShipLinks(shipIndex);
         SetChartPos(100, 100, 0);
-        g_ShipManager.InsertByX(shipIndex, kNone);
+        ships.InsertByX(shipIndex, kNone);
     }
     const ChartPoint last = path->points.empty() ? ChartPoint{ChartX(), ChartY()} : path->points.back();
-    PlanRoute(destTown < TheGameState().world.GetTownCount() ? destTown : 255, last.x, last.y, shipIndex);
+    PlanRoute(sea, destTown < sea.world.GetTownCount() ? destTown : 255, last.x, last.y, shipIndex);
 }
 
-void CShip::RepathToNearestOpenTown(uint16_t shipIndex, uint32_t avoidTown) {
-    const CWorld& world = TheGameState().world;
+void CShip::RepathToNearestOpenTown(const SeaWay& sea, const CShipManager& ships, uint16_t shipIndex,
+                                    uint32_t avoidTown) {
+    const CWorld& world = sea.world;
     uint32_t closed = 0x4000E00;
-    const CConvoy* c = g_ShipManager.GetConvoy(convoy);
+    const CConvoy* c = ships.GetConvoy(convoy);
     if ((shipClass & 3) < 2 || (c && c->classMask >= 2)) closed |= 0x1;
     uint32_t best = 0;
     int bestDistance = 1 << 30;
@@ -310,12 +309,12 @@ void CShip::RepathToNearestOpenTown(uint16_t shipIndex, uint32_t avoidTown) {
             best = t;
         }
     }
-    PlanRoute(best, 0, 0, shipIndex);
+    PlanRoute(sea, best, 0, 0, shipIndex);
 }
 
-int TownIndexAtPosition(int x, int y) {
+int TownIndexAtPosition(const CWorld& world, const CTownTable& towns, int x, int y) {
     ChartPoint out;
-    const uint32_t t = FindTownAtPosition(x, y, &out);
+    const uint32_t t = FindTownAtPosition(world, towns, x, y, &out);
     return t < kChartTowns ? static_cast<int>(t) : -1;
 }
 

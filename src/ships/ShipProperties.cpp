@@ -152,7 +152,7 @@ int CShip::RecountCargo() {
     return result;
 }
 
-void CShip::AddCargo(int good, int32_t amount, int32_t totalPrice) {
+void CShip::AddCargo(CShipManager& ships, int good, int32_t amount, int32_t totalPrice) {
     if (!IsValidGood(good) || amount <= 0) return;
     const int32_t old = cargo[good];
     const double priceSum = static_cast<double>(totalPrice) + static_cast<double>(avgPrice[good]) * old;
@@ -161,10 +161,10 @@ void CShip::AddCargo(int good, int32_t amount, int32_t totalPrice) {
     cargo[good] = now;
     // Nothing left after rounding carries no value; its average is moot.
     avgPrice[good] = now > 0 ? static_cast<float>(priceSum / now) : 0.0f;
-    SetChangedFlags(kShipChangedCargo);
+    SetChangedFlags(ships, kShipChangedCargo);
 }
 
-void CShip::AddCargoAtPrice(int good, int32_t amount, float unitPrice) {
+void CShip::AddCargoAtPrice(CShipManager& ships, int good, int32_t amount, float unitPrice) {
     if (!IsValidGood(good) || amount < 1) return;
     const int32_t old = cargo[good];
     if (old < 1) {
@@ -177,7 +177,7 @@ void CShip::AddCargoAtPrice(int good, int32_t amount, float unitPrice) {
         cargo[good] = total;
     }
     cargo[good] -= cargo[good] % CargoUnit(good);
-    SetChangedFlags(kShipChangedCargo);
+    SetChangedFlags(ships, kShipChangedCargo);
 }
 
 int CShip::GetCargoRoom(int unit) const {
@@ -206,17 +206,17 @@ int CShip::GetHireableCrew() {
     return std::min(room, GetMaxCrew() - crew);
 }
 
-int CShip::GetWageCost() const {
-    if (const CCaptain* c = HasCaptain() ? g_ShipManager.GetPerson(captain) : nullptr) return c->wage + 2 * crew;
+int CShip::GetWageCost(const CShipManager& ships) const {
+    if (const CCaptain* c = HasCaptain(ships) ? ships.GetPerson(captain) : nullptr) return c->wage + 2 * crew;
     return 2 * crew + (crew > 0 ? 2 : 0);
 }
 
-bool CShip::HasCaptain() const { return captain < g_ShipManager.PersonCount(); }
+bool CShip::HasCaptain(const CShipManager& ships) const { return captain < ships.PersonCount(); }
 
-bool CShip::GetSailStatus(const CWorld& world) const {
+bool CShip::GetSailStatus(const CWorld& world, const CShipManager& ships) const {
     if (crew < ShipClass(shipClass).minCrew || supplies < kMinSupplies) return false;
     if (load > capacity) return false;
-    if (HasCaptain() && static_cast<int64_t>(hull) * 5 < maxHull) return false;
+    if (HasCaptain(ships) && static_cast<int64_t>(hull) * 5 < maxHull) return false;
     if (state == kShipUpgrading || state == kShipHoldingOff2 || (state >= kShipLaidUp && state <= kShipBuilding) ||
         state >= kShipLost)
         return false;
@@ -224,24 +224,24 @@ bool CShip::GetSailStatus(const CWorld& world) const {
     return true;
 }
 
-bool CShip::CanLeadConvoy() const {
+bool CShip::CanLeadConvoy(const CShipManager& ships) const {
     if (crew < 20) return false;
-    if (convoy >= g_ShipManager.ConvoyCount() && hull < (maxHull >> 1)) return false;
+    if (convoy >= ships.ConvoyCount() && hull < (maxHull >> 1)) return false;
     if (strength < 67) return false;
-    if (!HasCaptain()) return false;
+    if (!HasCaptain(ships)) return false;
     return hostile == 0;
 }
 
-bool CShip::IsFreeAtSea() const {
-    if (const CConvoy* c = g_ShipManager.GetConvoy(convoy)) {
-        const CShip* lead = g_ShipManager.GetShip(c->lead);
+bool CShip::IsFreeAtSea(const CWorld& world, const CTownTable& towns, const CShipManager& ships) const {
+    if (const CConvoy* c = ships.GetConvoy(convoy)) {
+        const CShip* lead = ships.GetShip(c->lead);
         if (!lead || lead->contacts[0] != 0xFFFF || lead->contacts[1] != 0xFFFF) return false;
         if (c->owner != owner || c->state != kShipAtSea || !(c->flags & kConvoyOwnersOnly)) return false;
     } else {
         if (contacts[0] != 0xFFFF || contacts[1] != 0xFFFF || state != kShipAtSea) return false;
     }
     ChartPoint approach;
-    return FindTownAtPosition(ChartX(), ChartY(), &approach) >= kChartTowns;
+    return FindTownAtPosition(world, towns, ChartX(), ChartY(), &approach) >= kChartTowns;
 }
 
 void CShip::InitEquipment() {
@@ -283,7 +283,7 @@ bool CShip::Upgrade(int levels) {
     return true;
 }
 
-void CShip::ArmToStrength(int target, int kind) {
+void CShip::ArmToStrength(CShipManager& ships, int target, int kind) {
     int freeSpace = capacity - load - usedSpace;
     if (strength >= target || freeSpace < 1000 || kind < 2) return;
     bool changed = false;
@@ -297,7 +297,7 @@ void CShip::ArmToStrength(int target, int kind) {
         return strength >= target;
     };
     auto done = [&] {
-        if (changed) SetChangedFlags(kShipChangedCargo);
+        if (changed) SetChangedFlags(ships, kShipChangedCargo);
     };
 
     kind = std::min(kind, 4);
@@ -330,15 +330,15 @@ void CShip::ArmToStrength(int target, int kind) {
     done();
 }
 
-bool CShip::AddMissionLoads(int n) {
+bool CShip::AddMissionLoads(CShipManager& ships, int n) {
     if (n < 0 || capacity - usedSpace - load < n * kLoadUnit) return false;
     missionLoads = static_cast<uint8_t>(missionLoads + n);
     load += n * kLoadUnit;
-    SetChangedFlags(kShipChangedCargo);
+    SetChangedFlags(ships, kShipChangedCargo);
     return true;
 }
 
-void CShip::RemoveMissionLoads(int n) {
+void CShip::RemoveMissionLoads(CShipManager& ships, int n) {
     if (n < 0) return;
     if (missionLoads < n) {
         missionLoads = 0;
@@ -350,15 +350,15 @@ void CShip::RemoveMissionLoads(int n) {
         else
             RecountCargo();
     }
-    SetChangedFlags(kShipChangedCargo);
+    SetChangedFlags(ships, kShipChangedCargo);
 }
 
-void CShip::MarkConvoyGoods() {
-    const CConvoy* c = g_ShipManager.GetConvoy(convoy);
+void CShip::MarkConvoyGoods(const CShipManager& ships) {
+    const CConvoy* c = ships.GetConvoy(convoy);
     if (!c) return;
-    int guard = g_ShipManager.ShipCount();
+    int guard = ships.ShipCount();
     for (uint16_t i = c->firstShip; guard-- > 0;) {
-        const CShip* s = g_ShipManager.GetShip(i);
+        const CShip* s = ships.GetShip(i);
         if (!s) break;
         for (int g = 0; g < kGoodsCount; ++g)
             if (s->cargo[g] > 0 && cargo[g] == 0) cargo[g] = 1;
@@ -371,22 +371,20 @@ void CShip::ClearGoodMarks() {
         if (c == 1) c = 0;
 }
 
-void CShip::SetChangedFlags(uint16_t bits) {
+void CShip::SetChangedFlags(CShipManager& ships, uint16_t bits) {
     changeFlags |= bits;
-    if (CConvoy* c = g_ShipManager.GetConvoy(convoy)) c->changeFlags |= bits;
+    if (CConvoy* c = ships.GetConvoy(convoy)) c->changeFlags |= bits;
 }
 
-uint16_t CShip::GetIndex() const { return g_ShipManager.IndexOf(this); }
-
-uint8_t CShip::GetNestIndex() const {
-    if (nest < CShipManager::kNestSlots && g_ShipManager.NestExists(nest)) return nest;
+uint8_t CShip::GetNestIndex(const CShipManager& ships) const {
+    if (nest < CShipManager::kNestSlots && ships.NestExists(nest)) return nest;
     for (int i = 0; i < CShipManager::kNestSlots; ++i)
-        if (g_ShipManager.NestExists(i)) return static_cast<uint8_t>(i);
+        if (ships.NestExists(i)) return static_cast<uint8_t>(i);
     return 0;
 }
 
-void CShip::SetNestIndex(uint8_t slot) {
-    if (slot < CShipManager::kNestSlots && g_ShipManager.NestExists(slot)) nest = slot;
+void CShip::SetNestIndex(const CShipManager& ships, uint8_t slot) {
+    if (slot < CShipManager::kNestSlots && ships.NestExists(slot)) nest = slot;
 }
 
 void CShip::SetPirateHomeTown(const CWorld& world, uint32_t townIndex) {

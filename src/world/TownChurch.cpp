@@ -55,7 +55,7 @@ bool ContributeGoods(CWorld& world, uint16_t merchant, uint8_t town, uint8_t sha
             if (fromShip <= 0) continue;
             taken += fromShip;
             ship.RecountCargo();
-            ship.SetChangedFlags(kShipChangedCargo);
+            ship.SetChangedFlags(g_ShipManager, kShipChangedCargo);
         }
         if (taken < wanted * unit) everything = false;
         if (taken > 0) value += g_PriceModel.GetSaleRevenue(good, CPriceModel::MarketOf(*t, good), taken);

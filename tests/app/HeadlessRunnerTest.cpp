@@ -1,6 +1,7 @@
 // The real program as a headless runner: it loads a save written by the
 // session, runs the days and prints the hash this process gets for the same
 // load and days; anything it cannot run gives exit code 1 and one line.
+#include "world/TownTable.h"
 #include "world/NameLists.h"
 #include "common/ByteStream.h"
 #include "kit/StateHash.h"

@@ -8,6 +8,7 @@
 #include "world/GameSettings.h"
 #include "world/LetterPool.h"
 #include "world/NameLists.h"
+#include "world/TownTable.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +31,8 @@ void MakeSmallGame(CGameSession& session) {
     world.GetMerchant(1)->cash = 4242;
     world.FinishSetup(1);
     uint16_t ship = 0;
-    ASSERT_NE(state.ships.AllocShip(&ship, 1, ShipKind::InPort), nullptr);
-    ASSERT_NE(state.ships.AllocShip(&ship, 2, ShipKind::InPort), nullptr);
+    ASSERT_NE(state.ships.AllocShip(world, state.townTable, &ship, 1, ShipKind::InPort), nullptr);
+    ASSERT_NE(state.ships.AllocShip(world, state.townTable, &ship, 2, ShipKind::InPort), nullptr);
     if (CEvent* e = state.events.Schedule(world.tick + 5000)) e->type = 3;
     CLetter letter;
     letter.type = 14;

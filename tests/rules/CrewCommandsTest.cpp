@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "world/TownTable.h"
 #include "../world/WorldFixture.h"
 #include "world/EventQueue.h"
 #include "rules/GameCommand.h"
@@ -38,7 +39,7 @@ protected:
     }
     uint16_t AddShip(uint8_t owner, uint16_t crew = 0) {
         uint16_t index = 0xFFFF;
-        CShip* s = g_ShipManager.AllocShip(&index, kTown, ShipKind::InPort);
+        CShip* s = g_ShipManager.AllocShip(g_World, g_TownTable, &index, kTown, ShipKind::InPort);
         EXPECT_NE(s, nullptr);
         s->owner = owner;
         s->town = kTown;
@@ -49,7 +50,7 @@ protected:
     }
     // A captain waiting in the tavern of the town (at the head of its list).
     static uint16_t TavernCaptain(uint8_t town = kTown) {
-        const uint16_t p = g_ShipManager.AllocCaptain(false);
+        const uint16_t p = g_ShipManager.AllocCaptain(g_World, false);
         g_ShipManager.GetPerson(p)->next = g_World.GetTown(town)->tavernPersons;
         g_World.GetTown(town)->tavernPersons = p;
         return p;
@@ -101,7 +102,7 @@ TEST_F(CrewCommands, ANewCrewStartsAtAMoraleLevelByWhetherACaptainIsAboard) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.captain * 10 + c.crew);
         const uint16_t s = AddShip(0, c.crew);
-        if (c.captain) Ship(s).captain = g_ShipManager.AllocCaptain(false);
+        if (c.captain) Ship(s).captain = g_ShipManager.AllocCaptain(g_World, false);
         Ship(s).supplies = c.before;
         Ship(s).changeFlags = 0;
         Town().citizens[3] = 10;
@@ -162,7 +163,7 @@ TEST_F(CrewCommands, ACaptainIsHiredFromTheTavernAndDismissedBackIntoIt) {
     g_World.GetMerchant(0)->sailorRate = 17;
     Ship(s).supplies = 1024;
     Run(kDismissCaptain, s, 0);
-    EXPECT_FALSE(Ship(s).HasCaptain());
+    EXPECT_FALSE(Ship(s).HasCaptain(g_ShipManager));
     EXPECT_EQ(Tavern(), (std::vector<uint16_t>{first, second}));
     EXPECT_EQ(Ship(s).supplies, 1024 - 2560 / 11);
     EXPECT_EQ(g_World.GetMerchant(0)->sailorRate, 0) << "the town's sailors hear of it";
@@ -192,8 +193,8 @@ TEST_F(CrewCommands, ACaptainIsHiredOnlyFromThisTavernOntoAShipWithoutOne) {
     };
     for (const Bad& b : bad) {
         Run(kHireCaptain, b.person, b.ship, b.town);
-        EXPECT_FALSE(Ship(s).HasCaptain()) << b.what;
-        EXPECT_FALSE(Ship(away).HasCaptain()) << b.what;
+        EXPECT_FALSE(Ship(s).HasCaptain(g_ShipManager)) << b.what;
+        EXPECT_FALSE(Ship(away).HasCaptain(g_ShipManager)) << b.what;
     }
     EXPECT_EQ(Tavern().size(), 2u);
     EXPECT_EQ(Tavern(2).size(), 1u);
@@ -273,9 +274,9 @@ TEST_F(CrewCommands, TrainingIsCappedByThePersonIndexAndAnnouncesARaise) {
         g_ShipManager.Clear();
         g_LetterPool.Clear();
         uint16_t s = AddShip(0, 10);
-        while (g_ShipManager.PersonCount() <= c.person) g_ShipManager.AllocCaptain(false);
+        while (g_ShipManager.PersonCount() <= c.person) g_ShipManager.AllocCaptain(g_World, false);
         for (uint16_t p = 0; p < g_ShipManager.PersonCount(); ++p)
-            if (g_ShipManager.IsPersonFree(p)) g_ShipManager.AllocCaptain(false);
+            if (g_ShipManager.IsPersonFree(p)) g_ShipManager.AllocCaptain(g_World, false);
         ASSERT_FALSE(g_ShipManager.IsPersonFree(c.person));
         CCaptain& captain = *g_ShipManager.GetPerson(c.person);
         captain.skills[0] = captain.skills[1] = captain.skills[2] = 100;
@@ -294,7 +295,7 @@ TEST_F(CrewCommands, TrainingIsCappedByThePersonIndexAndAnnouncesARaise) {
 
 TEST_F(CrewCommands, ACaptainLeavingIsScheduledAndAnnounced) {
     uint16_t s = AddShip(0, 10);
-    uint16_t p = g_ShipManager.AllocCaptain(false);
+    uint16_t p = g_ShipManager.AllocCaptain(g_World, false);
     Ship(s).captain = p;
     Run(kCaptainLeaves, s, p);
     EXPECT_EQ(g_ShipManager.GetPerson(p)->busy, 1);

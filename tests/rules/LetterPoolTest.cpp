@@ -480,7 +480,7 @@ TEST_F(LetterPoolTest, TavernTravellerAndRecruiterLetters) {
 
 TEST_F(LetterPoolTest, PirateKills) {
     g_ShipManager.Clear();
-    uint16_t person = g_ShipManager.AllocCaptain(true);
+    uint16_t person = g_ShipManager.AllocCaptain(g_World, true);
     ASSERT_NE(person, 0xFFFF);
     CCaptain* p = g_ShipManager.GetPerson(person);
     p->firstName = 0x12;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "world/TownTable.h"
 #include "../world/WorldFixture.h"
 #include "rules/GameCommand.h"
 #include "sim/GameState.h"
@@ -40,7 +41,7 @@ protected:
         MakeWorld(g_World, 3, 2);
         g_ShipManager.Clear();
         uint16_t index = 0xFFFF;
-        CShip* s = g_ShipManager.AllocShip(&index, kTown, ShipKind::InPort);
+        CShip* s = g_ShipManager.AllocShip(g_World, g_TownTable, &index, kTown, ShipKind::InPort);
         ASSERT_NE(s, nullptr);
         ship = index;
         s->owner = 0;

@@ -1,3 +1,4 @@
+#include "world/TownTable.h"
 #include "session/GameSession.h"
 #include "rules/Tick.h"
 #include "sim/GameState.h"

@@ -55,16 +55,16 @@ TEST_F(SeaChartTest, EveryTownReachesEveryOther) {
 
     // A ship from London sails the shared route to Reval and arrives.
     uint16_t index;
-    CShip& s = *g_ShipManager.AllocShip(&index, 0, ShipKind::InPort);
+    CShip& s = *g_ShipManager.AllocShip(g_World, g_TownTable, &index, 0, ShipKind::InPort);
     s.capacity = 40000;
     s.maxHull = s.hull = 100000;
     s.destTown = 38;
-    s.SetOut();
+    s.SetOut(g_World, g_TownTable, g_SeaNavigator);
     ASSERT_TRUE(s.path);
     EXPECT_EQ(s.ownPath, 0);
     s.town = 255;
     int ticks = 0;
-    while (s.Move(index) && ticks < 40000) ++ticks;
+    while (s.Move(RunningSea(), index) && ticks < 40000) ++ticks;
     EXPECT_EQ(s.town, 38);
     EXPECT_EQ(s.ChartX(), table.Get(38).approachX);
     EXPECT_EQ(s.ChartY(), table.Get(38).approachY);

@@ -1,6 +1,7 @@
 // The sea navigator on small hand-made charts: line of sight, nearest water,
 // routes round land, town routes, detours and the loading of its files.
 
+#include "world/TownTable.h"
 #include "SeaWorld.h"
 #include "kit/TempDir.h"
 
@@ -174,13 +175,13 @@ TEST_F(IslandChart, TownRoutesAreSharedAndStayAsBuilt) {
     const std::vector<ChartPoint> built = shared->points;
 
     SeaRoutePtr r;
-    EXPECT_FALSE(nav.FindRoute({Chart(5, 15), Chart(35, 15)}, r)); // not owned
+    EXPECT_FALSE(nav.FindRoute(g_World, g_TownTable, {Chart(5, 15), Chart(35, 15)}, r)); // not owned
     EXPECT_EQ(r, shared);
     // From elsewhere in the town's box: an owned copy starting there; the
     // shared route is left as it was.
     const TownTableEntry& p = sea.state.townTable.Get(0);
     const ChartPoint inBox{static_cast<int16_t>(p.symbolX + 5), static_cast<int16_t>(p.symbolY + 5)};
-    EXPECT_TRUE(nav.FindRoute({inBox, Chart(35, 15)}, r));
+    EXPECT_TRUE(nav.FindRoute(g_World, g_TownTable, {inBox, Chart(35, 15)}, r));
     EXPECT_EQ(r->points.front(), inBox);
     EXPECT_EQ(shared->points, built);
 }
@@ -188,14 +189,14 @@ TEST_F(IslandChart, TownRoutesAreSharedAndStayAsBuilt) {
 TEST_F(IslandChart, TownsAtPositions) {
     const TownTableEntry& p = sea.state.townTable.Get(1);
     ChartPoint out;
-    EXPECT_EQ(FindTownAtPosition(p.approachX, p.approachY, &out), 1u);
-    EXPECT_EQ(FindTownAtPosition(p.symbolX + 1, p.symbolY + 1, &out), 1u);
+    EXPECT_EQ(FindTownAtPosition(g_World, g_TownTable, p.approachX, p.approachY, &out), 1u);
+    EXPECT_EQ(FindTownAtPosition(g_World, g_TownTable, p.symbolX + 1, p.symbolY + 1, &out), 1u);
     EXPECT_EQ(out, (ChartPoint{static_cast<int16_t>(p.approachX), static_cast<int16_t>(p.approachY)}));
     // The box edges are outside (open intervals).
-    EXPECT_EQ(FindTownAtPosition(p.symbolX, p.symbolY + 5, &out), kChartTowns);
-    EXPECT_EQ(FindTownAtPosition(p.symbolX + 22, p.symbolY + 5, &out), kChartTowns);
+    EXPECT_EQ(FindTownAtPosition(g_World, g_TownTable, p.symbolX, p.symbolY + 5, &out), kChartTowns);
+    EXPECT_EQ(FindTownAtPosition(g_World, g_TownTable, p.symbolX + 22, p.symbolY + 5, &out), kChartTowns);
     EXPECT_EQ(out, (ChartPoint{static_cast<int16_t>(p.symbolX + 22), static_cast<int16_t>(p.symbolY + 5)}));
-    EXPECT_EQ(TownIndexAtPosition(p.symbolX + 22, p.symbolY + 5), -1);
+    EXPECT_EQ(TownIndexAtPosition(g_World, g_TownTable, p.symbolX + 22, p.symbolY + 5), -1);
 }
 
 TEST_F(IslandChart, TheMerchantsMarkedSite) {

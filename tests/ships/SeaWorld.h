@@ -18,6 +18,14 @@
 #include <utility>
 #include <vector>
 
+namespace velmora {
+// The running game's way at sea, for ship movement calls.
+inline SeaWay RunningSea() {
+    CGameState& state = TheGameState();
+    return SeaWay{state.world, state.townTable, state.navigator, state.seat.localMerchant};
+}
+} // namespace velmora
+
 namespace velmora::test {
 
 class SeaWorld : public IGameView {

@@ -1,5 +1,6 @@
 // The ship manager's pools, chains, deletion, naming and queries.
 
+#include "world/TownTable.h"
 #include "SeaWorld.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ protected:
         world.tick = 5000;
     }
     CShip& Alloc(uint16_t* index, uint8_t town = 0, ShipKind kind = ShipKind::InPort) {
-        CShip* s = sm.AllocShip(index, town, kind);
+        CShip* s = sm.AllocShip(g_World, g_TownTable, index, town, kind);
         EXPECT_NE(s, nullptr);
         s->capacity = 40000;
         s->maxHull = s->hull = 10000;
@@ -45,7 +46,7 @@ TEST_F(ShipManagerTest, PoolsGrowInStepsKeepingIndices) {
     EXPECT_EQ(sm.GetShip(0)->crew, 77);
     EXPECT_EQ(sm.GetShip(0)->state, kShipIdle);
 
-    EXPECT_EQ(sm.AllocCaptain(false), 0);
+    EXPECT_EQ(sm.AllocCaptain(g_World, false), 0);
     EXPECT_EQ(sm.PersonCount(), 64);
     uint16_t convoyHead = 0xFFFF;
     EXPECT_EQ(sm.NewConvoy(convoyHead, 0), 0);
@@ -63,7 +64,7 @@ TEST_F(ShipManagerTest, AllocationKindsSetStateAndChain) {
     Alloc(&hazard, 0, ShipKind::HazardMarker);
     EXPECT_EQ(sm.GetShip(b1)->state, kShipBuilding);
     // New orders are appended: the first ordered is worked on first.
-    EXPECT_EQ(sm.TownBuildingList(1), b1);
+    EXPECT_EQ(sm.TownBuildingList(g_World, 1), b1);
     EXPECT_EQ(sm.GetShip(b1)->next, b2);
     EXPECT_EQ(sm.portList, laid);
     EXPECT_EQ(sm.GetShip(laid)->next, port);
@@ -72,7 +73,7 @@ TEST_F(ShipManagerTest, AllocationKindsSetStateAndChain) {
     EXPECT_EQ(sm.GetShip(pirate)->state, kShipPirate);
     EXPECT_EQ(sm.GetShip(pirate)->builtTick, world.tick - 7 * 1024u);
     EXPECT_EQ(sm.GetShip(hazard)->state, kShipHazard);
-    for (uint16_t i : {pirate, hazard}) EXPECT_EQ(sm.CountChainsHolding(i), 0);
+    for (uint16_t i : {pirate, hazard}) EXPECT_EQ(sm.CountChainsHolding(g_World, i), 0);
     // Placed at the town's approach point with no crew, captain or supplies.
     const CShip& p = *sm.GetShip(port);
     EXPECT_EQ(p.ChartX(), 900);
@@ -93,13 +94,13 @@ TEST_F(ShipManagerTest, DeleteShipUnlinksEverywhereAndKeepsHeldRecords) {
     sea.AddToFleet(m, b);
     sea.AddToFleet(m, c);
     CShip& sb = *sm.GetShip(b);
-    sb.captain = sm.AllocCaptain(false);
+    sb.captain = sm.AllocCaptain(g_World, false);
     const uint16_t captain = sb.captain;
     sb.path = std::make_shared<SeaRoute>();
     sb.ownPath = 1;
 
     sm.HoldShip(b);
-    sm.DeleteShip(b);
+    sm.DeleteShip(g_World, TheGameState().seat.localMerchant, b);
     EXPECT_EQ(sb.state, kShipFree);
     EXPECT_EQ(sb.owner, 255);
     EXPECT_EQ(sb.captain, 0xFFFF);
@@ -110,11 +111,11 @@ TEST_F(ShipManagerTest, DeleteShipUnlinksEverywhereAndKeepsHeldRecords) {
     EXPECT_EQ(sm.GetShip(c)->nextOfOwner, a);
     EXPECT_EQ(sea.Merchant(m).shipCount, 2);
     EXPECT_EQ(sm.heldShips, b);
-    EXPECT_EQ(sm.CountChainsHolding(b), 1);
+    EXPECT_EQ(sm.CountChainsHolding(g_World, b), 1);
 
     // Deleting it again changes nothing; it is not reused while held.
-    sm.DeleteShip(b);
-    EXPECT_EQ(sm.CountChainsHolding(b), 1);
+    sm.DeleteShip(g_World, TheGameState().seat.localMerchant, b);
+    EXPECT_EQ(sm.CountChainsHolding(g_World, b), 1);
     uint16_t reused = 0;
     for (int i = 0; i < 61; ++i) {
         Alloc(&reused);
@@ -140,20 +141,20 @@ TEST_F(ShipManagerTest, DeleteShipLeavesConvoyAndRecomputesTotals) {
     other.convoy = ci;
     other.next = c.firstShip;
     c.firstShip = b;
-    c.UpdateTotals();
+    c.UpdateTotals(sm);
     EXPECT_EQ(c.capacity, 50000);
-    EXPECT_EQ(c.CountShips(), 2);
-    sm.DeleteShip(b);
-    EXPECT_EQ(c.CountShips(), 1);
+    EXPECT_EQ(c.CountShips(sm), 2);
+    sm.DeleteShip(g_World, TheGameState().seat.localMerchant, b);
+    EXPECT_EQ(c.CountShips(sm), 1);
     EXPECT_EQ(c.capacity, 40000);
     EXPECT_EQ(c.lead, a);
     EXPECT_EQ(lead.convoy, ci);
 
-    sm.FreeConvoy(ci);
+    sm.FreeConvoy(g_World, TheGameState().seat.localMerchant, ci);
     EXPECT_EQ(c.state, 255);
     EXPECT_EQ(lead.state, kShipFree);
     EXPECT_EQ(sm.freeConvoy, ci);
-    sm.FreeConvoy(ci); // already free: nothing
+    sm.FreeConvoy(g_World, TheGameState().seat.localMerchant, ci); // already free: nothing
     EXPECT_EQ(sm.freeConvoy, ci);
 }
 
@@ -184,12 +185,12 @@ TEST_F(ShipManagerTest, ListShipsInTownFilters) {
     Alloc(&damaged, 1).hull = 5000;
     Alloc(&routed, 1).autoFlags = 1;
     Alloc(&far, 2);
-    Alloc(&captained, 1).captain = sm.AllocCaptain(false);
+    Alloc(&captained, 1).captain = sm.AllocCaptain(g_World, false);
     for (uint16_t i : {idle, damaged, routed, far, captained}) sea.AddToFleet(m, i);
     sm.GetShip(captained)->level = 2;
 
     auto list = [&](int filter) {
-        auto l = sm.ListShipsInTown(m, 1, filter);
+        auto l = sm.ListShipsInTown(g_World, m, 1, filter);
         EXPECT_TRUE(l.has_value());
         return std::set<uint16_t>(l->begin(), l->end());
     };
@@ -201,8 +202,8 @@ TEST_F(ShipManagerTest, ListShipsInTownFilters) {
     EXPECT_TRUE(list(6).empty()); // not a guild member there
     sea.Merchant(m).guildMask = 1u << 1;
     EXPECT_EQ(list(6), list(7));
-    EXPECT_FALSE(sm.ListShipsInTown(7, 1, 0).has_value());
-    EXPECT_TRUE(sm.ListShipsInTown(m, 0, 0)->empty());
+    EXPECT_FALSE(sm.ListShipsInTown(g_World, 7, 1, 0).has_value());
+    EXPECT_TRUE(sm.ListShipsInTown(g_World, m, 0, 0)->empty());
 }
 
 TEST_F(ShipManagerTest, IncomingGoodsCountShipsAndConvoysAtSea) {
@@ -221,7 +222,7 @@ TEST_F(ShipManagerTest, IncomingGoodsCountShipsAndConvoysAtSea) {
     uint16_t ci = sm.NewConvoy(sm.convoyList, b);
     ASSERT_EQ(sm.GetConvoy(ci)->state, kShipAtSea);
     sea.Town(0).deliveries[5] = 99;
-    sm.RecountIncomingGoods();
+    sm.RecountIncomingGoods(g_World);
     EXPECT_EQ(sea.Town(2).deliveries[0], 4000);
     EXPECT_EQ(sea.Town(1).deliveries[3], 600);
     EXPECT_EQ(sea.Town(0).deliveries[5], 0);
@@ -239,7 +240,7 @@ TEST_F(ShipManagerTest, FleetStatisticsSkipLostAndBuildingShips) {
     sa.voyages = 2;
     sa.loadFactorSum = 1.0f;
     sb.crew = 7;
-    sb.captain = sm.AllocCaptain(false);
+    sb.captain = sm.AllocCaptain(g_World, false);
     const FleetStatistics st = sm.GetFleetStatistics(sea.Merchant(m).firstShip);
     EXPECT_EQ(st.captained, 1);
     EXPECT_EQ(st.crew, 17);
@@ -273,7 +274,7 @@ TEST_F(ShipManagerTest, XChainStaysSorted) {
     EXPECT_EQ(order(), (std::vector<int>{300, 300, 500, 700, 800, 900}));
     sm.RemoveFromSeaList(ids[2]);
     EXPECT_EQ(order(), (std::vector<int>{300, 300, 500, 700, 800}));
-    EXPECT_EQ(sm.CountChainsHolding(ids[2]), 0);
+    EXPECT_EQ(sm.CountChainsHolding(g_World, ids[2]), 0);
 }
 
 TEST_F(ShipManagerTest, EveryShipStaysInExactlyOneChain) {
@@ -302,7 +303,7 @@ TEST_F(ShipManagerTest, EveryShipStaysInExactlyOneChain) {
             const size_t k = rnd(static_cast<uint32_t>(live.size()));
             const uint16_t i = live[k];
             if (rnd(3) == 0) sm.HoldShip(i);
-            sm.DeleteShip(i);
+            sm.DeleteShip(g_World, TheGameState().seat.localMerchant, i);
             live.erase(live.begin() + static_cast<long>(k));
             outside.erase(i);
         } else if (op == 3) {
@@ -325,7 +326,7 @@ TEST_F(ShipManagerTest, EveryShipStaysInExactlyOneChain) {
         for (uint16_t i = 0; i < sm.ShipCount(); ++i) {
             const CShip& s = *sm.GetShip(i);
             const int expected = s.IsUsed() && outside.count(i) ? 0 : 1;
-            ASSERT_EQ(sm.CountChainsHolding(i), expected) << "ship " << i << " after step " << step;
+            ASSERT_EQ(sm.CountChainsHolding(g_World, i), expected) << "ship " << i << " after step " << step;
         }
     }
 }

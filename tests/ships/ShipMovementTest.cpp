@@ -1,6 +1,7 @@
 // Ship movement: headings, courses, sailing a path tick by tick, arriving,
 // wear, stranded ships asking for a route, and restoring paths after a load.
 
+#include "world/TownTable.h"
 #include "SeaWorld.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ protected:
         world.tick = 1000;
     }
     CShip& NewShip(uint16_t* index) {
-        CShip& s = *g_ShipManager.AllocShip(index, 0, ShipKind::InPort);
+        CShip& s = *g_ShipManager.AllocShip(g_World, g_TownTable, index, 0, ShipKind::InPort);
         s.capacity = 40000;
         s.maxHull = s.hull = 10000;
         sea.AddToFleet(merchant, *index);
@@ -62,7 +63,7 @@ protected:
     int Sail(CShip& s, uint16_t index, int limit) {
         for (int t = 0; t < limit; ++t) {
             ++world.tick;
-            if (!s.Move(index)) return t + 1;
+            if (!s.Move(RunningSea(), index)) return t + 1;
         }
         return -1;
     }
@@ -75,7 +76,7 @@ TEST_F(SailingTest, AShipSailsToAnotherTownAndArrives) {
     uint16_t i;
     CShip& s = NewShip(&i);
     s.destTown = 1;
-    s.SetOut();
+    s.SetOut(g_World, g_TownTable, g_SeaNavigator);
     ASSERT_TRUE(s.path);
     EXPECT_EQ(s.ChartX(), 150);
     const uint32_t expected = s.GetTravelTicks(s.path.get());
@@ -115,7 +116,7 @@ TEST_F(SailingTest, PathsEndingInATownBoxMoveToTheApproachPoint) {
     one->points = {{400, 300}};
     s.path = one;
     s.pathIndex = 0;
-    EXPECT_TRUE(s.Move(i));
+    EXPECT_TRUE(s.Move(RunningSea(), i));
     EXPECT_EQ(s.town, 255);
     EXPECT_EQ(s.destTown, 255);
 
@@ -128,7 +129,7 @@ TEST_F(SailingTest, PathsEndingInATownBoxMoveToTheApproachPoint) {
     sea.interrupts.clear();
     for (int t = 0; t < 2000 && s.path; ++t) {
         ++world.tick;
-        ASSERT_TRUE(s.Move(i)); // never arrives
+        ASSERT_TRUE(s.Move(RunningSea(), i)); // never arrives
     }
     EXPECT_FALSE(s.path);
     EXPECT_EQ(s.arrivalTick, 0);
@@ -148,7 +149,7 @@ TEST_F(SailingTest, PiratesDoNotWearAndStrandedHumansAskForARoute) {
     s.pathIndex = 1;
     for (int t = 0; t < 16; ++t) {
         ++world.tick;
-        s.Move(i);
+        s.Move(RunningSea(), i);
     }
     EXPECT_EQ(s.hull, 10000);
 
@@ -161,7 +162,7 @@ TEST_F(SailingTest, PiratesDoNotWearAndStrandedHumansAskForARoute) {
     // ticks, at once and on every machine.
     for (int t = 0; t < 64 && !s.path; ++t) {
         ++world.tick;
-        EXPECT_TRUE(s.Move(i));
+        EXPECT_TRUE(s.Move(RunningSea(), i));
         EXPECT_EQ(s.hostile, 0);
         if (!s.path) {
             EXPECT_NE((i ^ world.tick) & 63, 0u);
@@ -175,7 +176,7 @@ TEST_F(SailingTest, PiratesDoNotWearAndStrandedHumansAskForARoute) {
     s.destTown = 1;
     for (int t = 0; t < 64 && !s.path; ++t) {
         ++world.tick;
-        s.Move(i);
+        s.Move(RunningSea(), i);
     }
     ASSERT_TRUE(s.path);
     EXPECT_EQ(s.destTown, 1);
@@ -186,28 +187,28 @@ TEST_F(SailingTest, RestoringPathsKeepsShipsOnCourseAndRescuesStrays) {
     uint16_t i;
     CShip& s = NewShip(&i);
     s.destTown = 1;
-    s.SetOut();
+    s.SetOut(g_World, g_TownTable, g_SeaNavigator);
     s.state = kShipAtSea;
     for (int t = 0; t < 30; ++t) {
         ++world.tick;
-        s.Move(i);
+        s.Move(RunningSea(), i);
     }
     const SeaRoutePtr before = s.path;
     const int32_t x = s.posX, sx = s.stepX;
-    s.RestorePath(i);
+    s.RestorePath(RunningSea(), g_ShipManager, i);
     EXPECT_EQ(s.path, before);
     EXPECT_EQ(s.posX, x);
     EXPECT_EQ(s.stepX, sx);
 
     // Off its course (moved sideways): planned again toward its destination.
     s.posY += 20 << 16;
-    s.RestorePath(i);
+    s.RestorePath(RunningSea(), g_ShipManager, i);
     EXPECT_NE(s.path, before);
     EXPECT_EQ(s.path->points.back(), (ChartPoint{400, 300}));
 
     // Off the chart: put at (100, 100) first.
     s.SetChartPos(3000, 50);
-    s.RestorePath(i);
+    s.RestorePath(RunningSea(), g_ShipManager, i);
     EXPECT_EQ(s.path->points.front(), (ChartPoint{100, 100}));
 }
 
@@ -216,10 +217,10 @@ TEST_F(SailingTest, HaltingAndCopyingCourses) {
     CShip& lead = NewShip(&a);
     CShip& other = NewShip(&b);
     lead.destTown = 1;
-    lead.SetOut();
+    lead.SetOut(g_World, g_TownTable, g_SeaNavigator);
     for (int t = 0; t < 10; ++t) {
         ++world.tick;
-        lead.Move(a);
+        lead.Move(RunningSea(), a);
     }
     other.path.reset();
     other.CopyCourse(lead);
@@ -230,7 +231,7 @@ TEST_F(SailingTest, HaltingAndCopyingCourses) {
     EXPECT_EQ(other.path->points, lead.path->points);
 
     lead.town = 255;
-    EXPECT_EQ(lead.Halt(a), 255);
+    EXPECT_EQ(lead.Halt(TheGameState().seat.localMerchant, a), 255);
     EXPECT_FALSE(lead.path);
     EXPECT_EQ(lead.speed, 0);
     EXPECT_EQ(lead.posX & 0xFFFF, 0);
@@ -244,10 +245,10 @@ TEST_F(SailingTest, NearestOpenTownAvoidsClosedPorts) {
     s.SetChartPos(300, 300);
     s.shipClass = 2;
     sea.Town(1).situation = 0x200; // closed
-    s.RepathToNearestOpenTown(i, 0);
+    s.RepathToNearestOpenTown(RunningSea(), g_ShipManager, i, 0);
     EXPECT_EQ(s.destTown, 2);
     sea.Town(1).situation = 0;
-    s.RepathToNearestOpenTown(i, 0);
+    s.RepathToNearestOpenTown(RunningSea(), g_ShipManager, i, 0);
     EXPECT_EQ(s.destTown, 1); // the first town on equal distances
 }
 

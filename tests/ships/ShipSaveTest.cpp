@@ -1,6 +1,7 @@
 // The ship manager's save block: round trips, paths stored or rebuilt, old
 // formats, and damaged blocks refused without touching the running game.
 
+#include "world/TownTable.h"
 #include "SeaWorld.h"
 
 #include "common/ByteStream.h"
@@ -33,52 +34,52 @@ protected:
     void BuildFleet() {
         CShipManager& sm = g_ShipManager;
         uint16_t a, b, c, d;
-        CShip& sa = *sm.AllocShip(&a, 0, ShipKind::InPort);
+        CShip& sa = *sm.AllocShip(g_World, g_TownTable, &a, 0, ShipKind::InPort);
         sa.capacity = 40000;
         sa.maxHull = sa.hull = 10000;
-        sa.captain = sm.AllocCaptain(false);
+        sa.captain = sm.AllocCaptain(g_World, false);
         sa.cargo[3] = 600;
         sa.avgPrice[3] = 2.75f;
         std::snprintf(sa.name, sizeof sa.name, "Santa Clara");
         sa.weapons[0] = 4;
         sea.AddToFleet(merchant, a);
 
-        CShip& sb = *sm.AllocShip(&b, 0, ShipKind::InPort);
+        CShip& sb = *sm.AllocShip(g_World, g_TownTable, &b, 0, ShipKind::InPort);
         sb.capacity = 60000;
         sb.maxHull = sb.hull = 20000;
         sm.RemoveFromPortList(b);
         sb.destTown = 1;
-        sb.SetOut(); // the shared route 0 -> 1
+        sb.SetOut(g_World, g_TownTable, g_SeaNavigator); // the shared route 0 -> 1
         sb.state = kShipAtSea;
         sb.town = 255;
         sm.ReturnToSea(b);
         sea.AddToFleet(merchant, b);
 
-        CShip& sc = *sm.AllocShip(&c, 1, ShipKind::InPort);
+        CShip& sc = *sm.AllocShip(g_World, g_TownTable, &c, 1, ShipKind::InPort);
         sc.capacity = 40000;
         sc.maxHull = sc.hull = 10000;
         sm.RemoveFromPortList(c);
-        sc.PlanRoute(255, 250, 120, c); // a free point: stored with the ship
+        sc.PlanRoute(RunningSea(), 255, 250, 120, c); // a free point: stored with the ship
         sc.state = kShipAtSea;
         sm.ReturnToSea(c);
 
-        CShip& sd = *sm.AllocShip(&d, 1, ShipKind::InPort);
+        CShip& sd = *sm.AllocShip(g_World, g_TownTable, &d, 1, ShipKind::InPort);
         sd.capacity = 40000;
         sd.maxHull = sd.hull = 10000;
         sm.RemoveFromPortList(d);
         sm.NewConvoy(sm.convoyList, d);
 
         uint16_t held;
-        sm.AllocShip(&held, 0, ShipKind::InPort);
+        sm.AllocShip(g_World, g_TownTable, &held, 0, ShipKind::InPort);
         sm.HoldShip(held);
-        sm.DeleteShip(held);
+        sm.DeleteShip(g_World, TheGameState().seat.localMerchant, held);
         sm.hazards[3] = {5, 100, 300, 200, 2, 7};
         for (uint16_t i = 0; i < sm.ShipCount(); ++i) sm.GetShip(i)->RecountCargo();
     }
 
     std::vector<uint8_t> SaveBytes() const {
         ByteWriter w;
-        g_ShipManager.Save(w);
+        g_ShipManager.Save(g_World, w);
         return w.Take();
     }
 
@@ -90,7 +91,7 @@ protected:
 TEST_F(ShipSaveTest, SaveLoadSaveGivesTheSameBytes) {
     BuildFleet();
     const std::vector<uint8_t> first = SaveBytes();
-    EXPECT_EQ(first.size(), g_ShipManager.GetSaveSize());
+    EXPECT_EQ(first.size(), g_ShipManager.GetSaveSize(g_World));
     // Recorded from a run: the image's bytes as the format lays them out.
     EXPECT_EQ(HashBytes(first), 0x475eb3f74ded7dacull);
     const SeaRoutePtr sharedBefore = g_ShipManager.GetShip(1)->path;
@@ -101,7 +102,7 @@ TEST_F(ShipSaveTest, SaveLoadSaveGivesTheSameBytes) {
     sea.Merchant(merchant).shipCount = 0;
     ByteReader r(first);
     std::string error;
-    ASSERT_TRUE(g_ShipManager.Load(r, &error)) << error;
+    ASSERT_TRUE(g_ShipManager.Load(g_World, g_TownTable, g_SeaNavigator, r, &error)) << error;
     EXPECT_TRUE(r.AtEnd());
     // The merchant's two ships are counted from his fleet list.
     EXPECT_EQ(sea.Merchant(merchant).shipCount, 2);
@@ -141,7 +142,7 @@ TEST_F(ShipSaveTest, OldFormatsRenumberStates) {
     w.Zeros(5);
     ByteReader r(w.Data());
     std::string error;
-    ASSERT_TRUE(g_ShipManager.Load(r, &error)) << error;
+    ASSERT_TRUE(g_ShipManager.Load(g_World, g_TownTable, g_SeaNavigator, r, &error)) << error;
     EXPECT_EQ(g_ShipManager.GetShip(0)->state, 12);
     EXPECT_EQ(g_ShipManager.GetShip(1)->state, 13);
     EXPECT_EQ(g_ShipManager.GetShip(0)->pirateHome, 255);
@@ -154,7 +155,7 @@ TEST_F(ShipSaveTest, DamagedBlocksAreRefusedAndChangeNothing) {
     auto tryLoad = [&](std::vector<uint8_t> bytes, const char* expectWord) {
         ByteReader r(bytes);
         std::string error;
-        EXPECT_FALSE(g_ShipManager.Load(r, &error));
+        EXPECT_FALSE(g_ShipManager.Load(g_World, g_TownTable, g_SeaNavigator, r, &error));
         EXPECT_FALSE(error.empty());
         EXPECT_NE(error.find(expectWord), std::string::npos) << expectWord << ": " << error;
         EXPECT_EQ(SaveBytes(), good) << "running records changed";
@@ -192,7 +193,7 @@ TEST_F(ShipSaveTest, ContactsToShipsNoLongerAtSeaAreDropped) {
     b.contacts[1] = 2; // a ship at sea
     const std::vector<uint8_t> bytes = SaveBytes();
     ByteReader r(bytes);
-    ASSERT_TRUE(g_ShipManager.Load(r));
+    ASSERT_TRUE(g_ShipManager.Load(g_World, g_TownTable, g_SeaNavigator, r));
     EXPECT_EQ(g_ShipManager.GetShip(1)->contacts[0], 0xFFFF);
     EXPECT_EQ(g_ShipManager.GetShip(1)->contacts[1], 2);
 }

@@ -2,6 +2,7 @@
 // supplies, the chain walk when a record leaves its chain, a public convoy
 // sailing together and dissolving with its escort fees, determinism.
 
+#include "world/TownTable.h"
 #include "SeaWorld.h"
 
 #include "common/ByteStream.h"
@@ -32,7 +33,7 @@ protected:
         world.tick = 256 * 400;
     }
     CShip& NewShip(uint16_t* index, uint16_t owner, uint8_t town = 0) {
-        CShip& s = *g_ShipManager.AllocShip(index, town, ShipKind::InPort);
+        CShip& s = *g_ShipManager.AllocShip(g_World, g_TownTable, index, town, ShipKind::InPort);
         s.capacity = 40000;
         s.maxHull = s.hull = 30000;
         s.crew = 20;
@@ -48,8 +49,8 @@ protected:
         s.InitEquipment();
         s.capacity = 160000;
         s.RecountCargo();
-        s.ArmToStrength(80, 4);
-        s.captain = g_ShipManager.AllocCaptain(false);
+        s.ArmToStrength(g_ShipManager, 80, 4);
+        s.captain = g_ShipManager.AllocCaptain(g_World, false);
         return s;
     }
     void Tick() { ShipTick(sea.state, ++world.tick); }
@@ -130,7 +131,7 @@ TEST_F(ShipTickTest, SuppliesAtSeaRunDownToMinusOneDay) {
     CShip& s = NewShip(&i, human);
     g_ShipManager.RemoveFromPortList(i);
     s.destTown = 1;
-    s.SetOut(); // under way for the whole test
+    s.SetOut(g_World, g_TownTable, g_SeaNavigator); // under way for the whole test
     s.state = kShipAtSea;
     s.town = 255;
     g_ShipManager.ReturnToSea(i);
@@ -181,16 +182,16 @@ TEST_F(ShipTickTest, APublicConvoySailsTogetherAndDissolvesWithFees) {
     CShip& l = NewLead(&lead, computer);
     CShip& sx = NewShip(&x, human);
     CShip& sy = NewShip(&y, human);
-    sy.AddCargoAtPrice(3, 2000, 5.0f); // worth 10,000; the empty ship counts as 100
+    sy.AddCargoAtPrice(g_ShipManager, 3, 2000, 5.0f); // worth 10,000; the empty ship counts as 100
     sy.RecountCargo();
-    const uint16_t ci = g_ShipManager.FormConvoy(lead, false, 1, 1);
+    const uint16_t ci = g_ShipManager.FormConvoy(g_World, lead, false, 1, 1);
     ASSERT_NE(ci, 0xFFFF);
     CConvoy& c = *g_ShipManager.GetConvoy(ci);
     EXPECT_EQ(c.flags & kConvoyOwnersOnly, 0); // public
     EXPECT_EQ(c.state, kShipWaiting);
     ASSERT_TRUE(Join(lead, x));
     ASSERT_TRUE(Join(lead, y));
-    EXPECT_EQ(c.CountShips(), 3);
+    EXPECT_EQ(c.CountShips(g_ShipManager), 3);
     EXPECT_EQ(c.minSpeed, std::min({l.GetSpeed(), sx.GetSpeed(), sy.GetSpeed()}));
     // A ship elsewhere, or already in a convoy, cannot join.
     uint16_t far;
@@ -216,7 +217,7 @@ TEST_F(ShipTickTest, APublicConvoySailsTogetherAndDissolvesWithFees) {
     for (uint16_t m : {lead, x, y}) {
         EXPECT_EQ(g_ShipManager.GetShip(m)->town, 1);
         EXPECT_EQ(g_ShipManager.GetShip(m)->convoy, 0xFFFF);
-        EXPECT_EQ(g_ShipManager.CountChainsHolding(m), 1);
+        EXPECT_EQ(g_ShipManager.CountChainsHolding(g_World, m), 1);
     }
     const int64_t R = static_cast<int64_t>(std::sqrt(30.0 * 20.0));
     const int64_t W = 100 + 10000;
@@ -232,14 +233,14 @@ TEST_F(ShipTickTest, DissolvingBeforeTheDestinationChargesNothing) {
     uint16_t lead, x;
     NewLead(&lead, computer);
     NewShip(&x, human);
-    const uint16_t ci = g_ShipManager.FormConvoy(lead, false, 1, 1);
+    const uint16_t ci = g_ShipManager.FormConvoy(g_World, lead, false, 1, 1);
     ASSERT_TRUE(Join(lead, x));
     DissolveConvoy(sea.state, ci);
     EXPECT_EQ(sea.Merchant(human).cash, 0);
     EXPECT_EQ(sea.Merchant(computer).cash, 0);
     EXPECT_EQ(g_ShipManager.portList == lead || g_ShipManager.portList == x, true);
-    EXPECT_EQ(g_ShipManager.CountChainsHolding(lead), 1);
-    EXPECT_EQ(g_ShipManager.CountChainsHolding(x), 1);
+    EXPECT_EQ(g_ShipManager.CountChainsHolding(g_World, lead), 1);
+    EXPECT_EQ(g_ShipManager.CountChainsHolding(g_World, x), 1);
 }
 
 TEST_F(ShipTickTest, LeavingOnAnExpeditionParksTheConvoyAndRefreshesTheSelection) {
@@ -252,7 +253,7 @@ TEST_F(ShipTickTest, LeavingOnAnExpeditionParksTheConvoyAndRefreshesTheSelection
     uint16_t lead, x;
     NewLead(&lead, computer);
     NewShip(&x, computer);
-    const uint16_t ci = g_ShipManager.FormConvoy(lead, false, 0, 1);
+    const uint16_t ci = g_ShipManager.FormConvoy(g_World, lead, false, 0, 1);
     ASSERT_TRUE(Join(lead, x));
     view.member = x;
     LeaveOnExpedition(sea.state, ci);
@@ -267,7 +268,7 @@ TEST_F(ShipTickTest, AMemberSinkingAtSeaSailsOnAlone) {
     uint16_t lead, x;
     NewLead(&lead, computer);
     CShip& sx = NewShip(&x, computer);
-    const uint16_t ci = g_ShipManager.FormConvoy(lead, false, 0, 1);
+    const uint16_t ci = g_ShipManager.FormConvoy(g_World, lead, false, 0, 1);
     ASSERT_TRUE(Join(lead, x));
     int guard = 0;
     CConvoy& c = *g_ShipManager.GetConvoy(ci);
@@ -278,7 +279,7 @@ TEST_F(ShipTickTest, AMemberSinkingAtSeaSailsOnAlone) {
     EXPECT_EQ(sx.convoy, 0xFFFF);
     EXPECT_EQ(sx.hull, 0);
     EXPECT_EQ(sx.state, kShipAtSea);
-    EXPECT_EQ(c.CountShips(), 1);
+    EXPECT_EQ(c.CountShips(g_ShipManager), 1);
 }
 
 TEST_F(ShipTickTest, RunningTwiceFromOneStartGivesTheSameState) {
@@ -291,11 +292,11 @@ TEST_F(ShipTickTest, RunningTwiceFromOneStartGivesTheSameState) {
         NewShip(&a, human).destTown = 1;
         g_ShipManager.GetShip(a)->state = kShipLeaving;
         NewShip(&b, computer);
-        g_ShipManager.FormConvoy(lead, false, 0, 1);
+        g_ShipManager.FormConvoy(g_World, lead, false, 0, 1);
         Join(lead, b);
         for (int t = 0; t < 1500; ++t) Tick();
         ByteWriter w;
-        g_ShipManager.Save(w);
+        g_ShipManager.Save(g_World, w);
         return HashBytes(w.Data());
     };
     const uint64_t first = run();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "world/TownTable.h"
 #include "rules/KontorDay.h"
 #include "sim/GameState.h"
 #include "WorldFixture.h"
@@ -384,7 +385,7 @@ TEST_F(KontorDay, BuildingsMakeStorageHousesAndBusinesses) {
 TEST_F(KontorDay, TakeGoodsEmptiesTheShipsFirst) {
     g_ShipManager.Clear();
     uint16_t s = 0xFFFF;
-    CShip* ship = g_ShipManager.AllocShip(&s, 1, ShipKind::InPort);
+    CShip* ship = g_ShipManager.AllocShip(g_World, g_TownTable, &s, 1, ShipKind::InPort);
     ASSERT_NE(ship, nullptr);
     ship->owner = 0;
     ship->town = 1;

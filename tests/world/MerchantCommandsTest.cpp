@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "world/TownTable.h"
 #include "WorldFixture.h"
 #include "rules/GameCommand.h"
 #include "session/ShipGroups.h"
@@ -25,7 +26,7 @@ protected:
         // Ships 0..9 belong to merchant 1, ship 10 to merchant 2.
         for (int i = 0; i < 11; ++i) {
             uint16_t index = 0xFFFF;
-            CShip* s = g_ShipManager.AllocShip(&index, 1, ShipKind::InPort);
+            CShip* s = g_ShipManager.AllocShip(g_World, g_TownTable, &index, 1, ShipKind::InPort);
             ASSERT_NE(s, nullptr);
             s->owner = i < 10 ? 1 : 2;
             s->town = 1;

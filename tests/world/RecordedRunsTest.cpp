@@ -3,6 +3,7 @@
 // can. A change to the game's rules that moves one of them says so in its
 // commit and records the new value.
 
+#include "world/TownTable.h"
 #include "TownDayKit.h"
 #include "world/NameLists.h"
 #include "rules/Tick.h"

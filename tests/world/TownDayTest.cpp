@@ -2,6 +2,7 @@
 // housing, beggars, shortage, spoilage and the treasury; and a world of the
 // forty towns running for two months.
 
+#include "world/TownTable.h"
 #include "TownDayKit.h"
 #include "rules/Tick.h"
 #include "rules/TownDay.h"
@@ -280,7 +281,7 @@ TEST_F(TownDay, SatisfactionSurvivesEmptyCountsAndAnUnknownNeedsLevel) {
 TEST_F(TownDay, TheHiredShipIsPaidWeeklyUntilTheTreasuryFails) {
     g_ShipManager.Clear();
     uint16_t index = 0;
-    CShip& ship = *g_ShipManager.AllocShip(&index, 0, ShipKind::InPort);
+    CShip& ship = *g_ShipManager.AllocShip(g_World, g_TownTable, &index, 0, ShipKind::InPort);
     ship.owner = 1;
     town->hiredShip = index;
     town->hiredShipPay = 700;

@@ -1,6 +1,7 @@
 #pragma once
 // A small world for the world's tests, and the helpers that run it.
 
+#include "world/TownTable.h"
 #include "common/Hash.h"
 #include "world/NameLists.h"
 #include "rules/Tick.h"
@@ -44,7 +45,7 @@ inline void OpenMarkets(CWorld& w) {
 // 40,000; its index.
 inline uint16_t NewShipInPort(uint16_t owner, uint8_t town) {
     uint16_t index = 0xFFFF;
-    CShip* s = g_ShipManager.AllocShip(&index, town, ShipKind::InPort);
+    CShip* s = g_ShipManager.AllocShip(g_World, g_TownTable, &index, town, ShipKind::InPort);
     if (!s) return index;
     s->owner = owner;
     s->town = town;
