@@ -108,12 +108,9 @@ const NeedsLevel& CurrentNeedsLevel() {
     return kNeedsLevels[level];
 }
 
-// The offices of the town, in chain order. Only the game's world runs
-// them: the worlds that tests build by hand hold office and business
-// records that no game makes, and their pinned images expect them idle.
+// The offices of the town, in chain order.
 template <typename F>
 void ForEachKontor(CWorld& world, const CTown& town, F fn) {
-    if (&world != &g_World) return;
     size_t steps = 0;
     for (uint16_t k = town.firstKontor; k < world.GetKontorCapacity() && steps++ <= world.GetKontorCapacity();) {
         CKontor& office = *world.GetKontor(k);

@@ -216,6 +216,9 @@ void CBusiness::PayWagesOf(CMerchant& owner, CKontor& office, int32_t wage) cons
 }
 
 void CBusiness::Produce(CKontor& office, CTown& t, uint32_t day, uint32_t* producingBits) {
+    // A business of a type the game does not know (a damaged save) makes
+    // nothing and marks no producing bit.
+    if (type >= kBusinessTypes) return;
     if (type == 3 && efficiency == 0) efficiency = 1024;
     ProductionInput in;
     in.type = type;
