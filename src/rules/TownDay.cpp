@@ -218,7 +218,7 @@ void TownDay(CGameState& state, CTown& town) {
     // The offices' recount sets their businesses' workplaces and asks for
     // workers before the beggars are hired below.
     int32_t ironWorkers = town.production[14].workers;
-    ForEachKontor(world, town, [&](uint16_t, CKontor& office) { ironWorkers += office.RecountBusinesses(world); });
+    ForEachKontor(world, town, [&](uint16_t, CKontor& office) { ironWorkers += office.RecountBusinesses(world, state.jobRequests); });
     if (ironWorkers > 0) town.PlanMines(ironWorkers);
 
     if ((world.dayOfYear & 15) == (town.index & 15)) town.grid.CountHouses(town.streetLimit, town.streets);

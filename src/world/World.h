@@ -118,6 +118,7 @@ public:
     }
     uint16_t GetMerchantIndex(const CMerchant* m) const;
     CBusiness* GetBusiness(uint16_t i) { return i < m_businesses.size() ? &m_businesses[i] : nullptr; }
+    const CBusiness* GetBusiness(uint16_t i) const { return i < m_businesses.size() ? &m_businesses[i] : nullptr; }
     CKontor* GetKontor(uint16_t i) { return i < m_kontors.size() ? &m_kontors[i] : nullptr; }
     const CKontor* GetKontor(uint16_t i) const { return i < m_kontors.size() ? &m_kontors[i] : nullptr; }
     // 0xFFFF for a pointer outside the office array.
