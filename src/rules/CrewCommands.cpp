@@ -136,7 +136,7 @@ void OnHireCaptain(CGameState& state, CGameCommand& cmd) {
     CTown* town = cmd.a3 >= 0 ? state.world.GetTown(static_cast<uint32_t>(cmd.a3)) : nullptr;
     if (!ship || !captain || !town || !InHarbour(*ship) || ship->town != cmd.a3 || ship->HasCaptain()) return;
     if (captain->reservedFor != 255 && captain->reservedFor != ship->owner) return;
-    if (town->RemoveTavernPerson(person)) {
+    if (town->RemoveTavernPerson(state.ships, person)) {
         captain->next = ship->captain;
         ship->captain = person;
         CMerchant* owner = state.world.GetMerchant(ship->owner);
@@ -161,7 +161,7 @@ void OnDismissCaptain(CGameState& state, CGameCommand& cmd) {
     CTown* town = state.world.GetTown(ship->town);
     if (!town) return;
     if (CMerchant* owner = state.world.GetMerchant(ship->owner)) owner->sailorRate = 0;
-    town->ReturnToTavern(ship->captain);
+    town->ReturnToTavern(state.ships, ship->captain);
     LowerMorale(*ship, kDismissalMorale / (ship->crew + 1));
     ship->SetChangedFlags(kMoraleChanged | kCrewChanged);
     CConvoy* convoy = state.ships.GetConvoy(ship->convoy);

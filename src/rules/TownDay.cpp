@@ -210,7 +210,7 @@ void TownDay(CGameState& state, CTown& town) {
     state.jobRequests.Clear();
     town.expectedOutput.fill(0);
     for (CTownUnit& unit : town.production) {
-        const int32_t yardWork = unit.RunDay(town, world, dayNumber);
+        const int32_t yardWork = unit.RunDay(town, world, state.jobRequests, dayNumber);
         if (unit.type == kShipyardUnit) ShipyardWork(state, town, yardWork);
     }
     town.MarkStock();

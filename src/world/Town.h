@@ -260,10 +260,10 @@ public:
 
     // ---- Persons waiting in the tavern (TownTavernPersons.cpp) ----
     // Unlinks the person from the tavern's list; false when he is not in it.
-    bool RemoveTavernPerson(uint16_t person);
+    bool RemoveTavernPerson(CShipManager& ships, uint16_t person);
     // The first person of the caller's list (a ship's captain, say) leaves it
     // for the head of the tavern's list; the caller's head takes his link.
-    void ReturnToTavern(uint16_t& head);
+    void ReturnToTavern(CShipManager& ships, uint16_t& head);
 
     // ---- Queries ----
     // The pieces of a weapon the town holds: kinds 0..5 from the ship-weapon
