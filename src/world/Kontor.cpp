@@ -186,12 +186,12 @@ void CKontor::AddGoodsForCost(int good, int32_t amount, int32_t totalCost) {
         avgPrice[good] = static_cast<float>((double(old) * avgPrice[good] + totalCost) / stock[good]);
 }
 
-bool CKontor::HasAdministrator() const { return administrator < g_ShipManager.PersonCount(); }
+bool CKontor::HasAdministrator(const CShipManager& ships) const { return administrator < ships.PersonCount(); }
 
-int32_t CKontor::GetSellableStock(int good) const {
+int32_t CKontor::GetSellableStock(const CShipManager& ships, int good) const {
     if (!IsValidGood(good)) return 0;
     int32_t s = stock[good];
-    if (HasAdministrator() && (minStockMask >> good & 1u) && minStock[good] > 0) s -= minStock[good];
+    if (HasAdministrator(ships) && (minStockMask >> good & 1u) && minStock[good] > 0) s -= minStock[good];
     return std::max(s, 0);
 }
 
@@ -207,9 +207,9 @@ void CKontor::GetWeeklyProduction(float out[kTradeGoodsCount]) const {
         out[g] = static_cast<float>(producedToday[g] * 7) / static_cast<float>(GoodTradeUnit(g));
 }
 
-int32_t CKontor::GetStaffCost() const {
-    if (!HasAdministrator()) return 0;
-    return g_ShipManager.GetPerson(administrator)->wage + buildingCount;
+int32_t CKontor::GetStaffCost(const CShipManager& ships) const {
+    if (!HasAdministrator(ships)) return 0;
+    return ships.GetPerson(administrator)->wage + buildingCount;
 }
 
 int32_t CKontor::GetValue(const CWorld& world, uint8_t merchantHomeTown) const {

@@ -17,6 +17,7 @@ namespace velmora {
 
 class CTown;
 class CWorld;
+class CShipManager;
 class CPriceModel;
 class CJobRequestList;
 class CGameState;
@@ -63,12 +64,12 @@ public:
     void AddGoods(int good, int32_t amount, float unitPrice);
     void AddGoodsForCost(int good, int32_t amount, int32_t totalCost);
     // What may be sold: the stock less what the administrator keeps.
-    int32_t GetSellableStock(int good) const;
+    int32_t GetSellableStock(const CShipManager& ships, int good) const;
     // Per load or barrel (goods 0..19), per 10 pieces (weapons), rounded.
     void GetAveragePrices(int32_t out[kGoodsCount]) const;
     // A week of today's production in loads or barrels.
     void GetWeeklyProduction(float out[kTradeGoodsCount]) const;
-    int32_t GetStaffCost() const;
+    int32_t GetStaffCost(const CShipManager& ships) const;
     // Stock at base prices, the office's buildings and houses at their
     // value and, away from home, the office building itself.
     int32_t GetValue(const CWorld& world, uint8_t merchantHomeTown) const;
@@ -113,7 +114,7 @@ public:
     void TakeGoods(CGameState& state, int good, int32_t* amount);
     void AddDailyTaxes(CWorld& world);
     void WeeklyRollover(CWorld& world);
-    bool HasAdministrator() const;
+    bool HasAdministrator(const CShipManager& ships) const;
     void TakeFromTown(CTown& t, int good, int32_t amount);
 
     // ---- Fields after the market group ----

@@ -162,7 +162,7 @@ TEST(Kontor, GoodsAndAverages) {
     // Without an administrator nothing is kept back.
     k.minStock[3] = 500;
     k.minStockMask = 1u << 3;
-    EXPECT_EQ(k.GetSellableStock(3), 2000);
+    EXPECT_EQ(k.GetSellableStock(g_ShipManager, 3), 2000);
     // Away from home the office building counts.
     CKontor v;
     v.town = 4;
