@@ -87,8 +87,8 @@ void OnHireSailors(CGameState& state, CGameCommand& cmd) {
     int32_t n = std::min(cmd.a2, static_cast<int32_t>(ship->GetHireableCrew()));
     CMerchant* owner = state.world.GetMerchant(ship->owner);
     if (owner) {
-        n = std::min<int32_t>(n, owner->GetHireableSailors(ship->town));
-        if (n > 0) owner->TakeTavernSailors(ship->town, n);
+        n = std::min<int32_t>(n, owner->GetHireableSailors(state.world, ship->town));
+        if (n > 0) owner->TakeTavernSailors(state.world, ship->town, n);
     }
     if (n <= 0) return;
     if (ship->crew > 0) {

@@ -25,7 +25,7 @@ CGameCommand FromPacket(const ShipGroupPacket& p) {
 void SendShipGroup(CGameState& state, uint16_t merchant, int group, std::span<const uint16_t> ships, bool flag) {
     CMerchant* m = state.world.GetMerchant(merchant);
     if (!m) return;
-    m->SetShipGroup(group, ships, flag);
+    m->SetShipGroup(state.world, state.ships, group, ships, flag);
     if (IsGroup(group)) QueueShipGroup(state, merchant, group, flag, true, m->GetShipGroup(group));
 }
 
@@ -34,11 +34,11 @@ void SendShipGroupAppend(CGameState& state, uint16_t merchant, int group, std::s
     if (!m || !IsGroup(group)) return;
     std::vector<uint16_t> own;
     for (uint16_t s : ships)
-        if (m->OwnsShip(s)) own.push_back(s);
+        if (m->OwnsShip(state.world, state.ships, s)) own.push_back(s);
     bool flag = false;
     m->GetShipGroup(group, &flag);
     QueueShipGroup(state, merchant, group, flag, false, own);
-    m->AppendShipGroup(group, own);
+    m->AppendShipGroup(state.world, state.ships, group, own);
 }
 
 void QueueShipGroup(const CGameState& state, uint16_t merchant, int group, bool flag, bool replace,
