@@ -28,7 +28,7 @@ void OnDonateGoods(CGameState& state, Cmd& cmd) {
     if (!Valid(state, cmd, merchant, town)) return;
     const std::array<uint16_t, 5> amounts = {Cmd::Lo(cmd.a2), Cmd::Hi(cmd.a2), Cmd::Lo(cmd.a3), Cmd::Hi(cmd.a3),
                                              Cmd::Lo(cmd.a4)};
-    ContributeGoods(state.world, merchant, town, Cmd::Byte(cmd.a1, 2), amounts);
+    ContributeGoods(state.world, state.ships, state.prices, merchant, town, Cmd::Byte(cmd.a1, 2), amounts);
 }
 
 // 49: merchant a1, town a2, money a3.

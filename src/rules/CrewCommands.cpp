@@ -87,8 +87,8 @@ void OnHireSailors(CGameState& state, CGameCommand& cmd) {
     int32_t n = std::min(cmd.a2, static_cast<int32_t>(ship->GetHireableCrew()));
     CMerchant* owner = state.world.GetMerchant(ship->owner);
     if (owner) {
-        n = std::min<int32_t>(n, owner->GetHireableSailors(ship->town));
-        if (n > 0) owner->TakeTavernSailors(ship->town, n);
+        n = std::min<int32_t>(n, owner->GetHireableSailors(state.world, ship->town));
+        if (n > 0) owner->TakeTavernSailors(state.world, ship->town, n);
     }
     if (n <= 0) return;
     if (ship->crew > 0) {
@@ -137,7 +137,7 @@ void OnHireCaptain(CGameState& state, CGameCommand& cmd) {
     if (!ship || !captain || !town || !InHarbour(*ship) || ship->town != cmd.a3 || ship->HasCaptain(state.ships))
         return;
     if (captain->reservedFor != 255 && captain->reservedFor != ship->owner) return;
-    if (town->RemoveTavernPerson(person)) {
+    if (town->RemoveTavernPerson(state.ships, person)) {
         captain->next = ship->captain;
         ship->captain = person;
         CMerchant* owner = state.world.GetMerchant(ship->owner);
@@ -162,7 +162,7 @@ void OnDismissCaptain(CGameState& state, CGameCommand& cmd) {
     CTown* town = state.world.GetTown(ship->town);
     if (!town) return;
     if (CMerchant* owner = state.world.GetMerchant(ship->owner)) owner->sailorRate = 0;
-    town->ReturnToTavern(ship->captain);
+    town->ReturnToTavern(state.ships, ship->captain);
     LowerMorale(*ship, kDismissalMorale / (ship->crew + 1));
     ship->SetChangedFlags(state.ships, kMoraleChanged | kCrewChanged);
     CConvoy* convoy = state.ships.GetConvoy(ship->convoy);

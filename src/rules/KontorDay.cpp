@@ -72,8 +72,8 @@ void CKontor::DailyUpdate(CGameState& state) {
         i = b.next;
     }
 
-    if (HasAdministrator()) {
-        const int32_t staff = GetStaffCost();
+    if (HasAdministrator(state.ships)) {
+        const int32_t staff = GetStaffCost(state.ships);
         m->accounts[kAccRunningCosts] += staff;
         m->accounts[kAccRunningCostsStat] += staff;
         ++workerCount;
@@ -121,7 +121,7 @@ void CKontor::DailyUpdate(CGameState& state) {
 
 void CKontor::AdministratorTrade(CGameState& state, CMerchant& m, CTown& t) {
     int32_t discount = 100;
-    if (HasAdministrator()) discount = 100 - 2 * (state.ships.GetPerson(administrator)->kind / 43);
+    if (HasAdministrator(state.ships)) discount = 100 - 2 * (state.ships.GetPerson(administrator)->kind / 43);
     for (int g = kGoodsCount - 1; g >= 0; --g) {
         const int32_t limit = priceLimit[g];
         if (limit > 0) {

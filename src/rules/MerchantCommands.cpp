@@ -32,9 +32,9 @@ void OnSetShipGroup(CGameState& state, CGameCommand& cmd) {
     }
     CMerchant* m = state.world.GetMerchant(merchant);
     if (first)
-        m->SetShipGroup(group, std::span<const uint16_t>(ships, n), flag);
+        m->SetShipGroup(state.world, state.ships, group, std::span<const uint16_t>(ships, n), flag);
     else
-        m->AppendShipGroup(group, std::span<const uint16_t>(ships, n));
+        m->AppendShipGroup(state.world, state.ships, group, std::span<const uint16_t>(ships, n));
 }
 
 } // namespace

@@ -100,20 +100,17 @@ int32_t Term(i64 a, i64 b, int32_t cap) {
     return static_cast<int32_t>(std::min<i64>(a / b, cap));
 }
 
-const NeedsLevel& CurrentNeedsLevel() {
+const NeedsLevel& CurrentNeedsLevel(const CGameSettings& settings) {
     // The settings screen offers levels 0..2; a record with level 3 (the byte
     // is read modulo 4) takes the hardest row rather than a row that is not
     // there.
-    const int level = std::min(g_GameSettings.populationDemand % 4, 2);
+    const int level = std::min(settings.populationDemand % 4, 2);
     return kNeedsLevels[level];
 }
 
-// The offices of the town, in chain order. Only the game's world runs
-// them: the worlds that tests build by hand hold office and business
-// records that no game makes, and their pinned images expect them idle.
+// The offices of the town, in chain order.
 template <typename F>
 void ForEachKontor(CWorld& world, const CTown& town, F fn) {
-    if (&world != &g_World) return;
     size_t steps = 0;
     for (uint16_t k = town.firstKontor; k < world.GetKontorCapacity() && steps++ <= world.GetKontorCapacity();) {
         CKontor& office = *world.GetKontor(k);
@@ -198,7 +195,7 @@ void TownDay(CGameState& state, CTown& town) {
     if (world.month < 2 || world.month > 10) town.situation |= kWinter;
     else town.situation &= ~kWinter;
 
-    town.RunHiredShip(world);
+    town.RunHiredShip(world, state.ships);
 
     town.consumedToday.fill(0);
     town.producedToday.fill(0);
@@ -213,7 +210,7 @@ void TownDay(CGameState& state, CTown& town) {
     state.jobRequests.Clear();
     town.expectedOutput.fill(0);
     for (CTownUnit& unit : town.production) {
-        const int32_t yardWork = unit.RunDay(town, world, dayNumber);
+        const int32_t yardWork = unit.RunDay(town, world, state.jobRequests, dayNumber);
         if (unit.type == kShipyardUnit) ShipyardWork(state, town, yardWork);
     }
     town.MarkStock();
@@ -221,13 +218,13 @@ void TownDay(CGameState& state, CTown& town) {
     // The offices' recount sets their businesses' workplaces and asks for
     // workers before the beggars are hired below.
     int32_t ironWorkers = town.production[14].workers;
-    ForEachKontor(world, town, [&](uint16_t, CKontor& office) { ironWorkers += office.RecountBusinesses(world); });
+    ForEachKontor(world, town, [&](uint16_t, CKontor& office) { ironWorkers += office.RecountBusinesses(world, state.jobRequests); });
     if (ironWorkers > 0) town.PlanMines(ironWorkers);
 
     if ((world.dayOfYear & 15) == (town.index & 15)) town.grid.CountHouses(town.streetLimit, town.streets);
 
-    town.UpdateSatisfaction(world);
-    town.HireBeggars(world, dayOfYear);
+    town.UpdateSatisfaction(world, state.ships, state.settings);
+    town.HireBeggars(world, state.jobRequests, dayOfYear);
     RunOffices(state, town);
 
     if (!(town.situation & kSiege))
@@ -261,10 +258,10 @@ void TownDay(CGameState& state, CTown& town) {
     }
 }
 
-void CTown::RunHiredShip(CWorld& world) {
-    if (hiredShip >= g_ShipManager.ShipCount() || (world.tick / kTicksPerDay) % 7 != 0) return;
+void CTown::RunHiredShip(CWorld& world, CShipManager& ships) {
+    if (hiredShip >= ships.ShipCount() || (world.tick / kTicksPerDay) % 7 != 0) return;
     const int32_t pay = static_cast<int32_t>(std::min<uint32_t>(hiredShipPay, INT32_MAX));
-    CShip& ship = *g_ShipManager.GetShip(hiredShip);
+    CShip& ship = *ships.GetShip(hiredShip);
     if (pay > treasury) {
         // The town cannot pay: the hire ends and the ship comes into port.
         ship.state = kShipEntering;
@@ -369,7 +366,7 @@ void CTown::PlanMines(int32_t ironWorkers) {
     GameView().TownSitePlaced(index, row, col, kMineObject);
 }
 
-void CTown::UpdateSatisfaction(CWorld& world) {
+void CTown::UpdateSatisfaction(CWorld& world, const CShipManager& ships, const CGameSettings& settings) {
     using namespace TownSituation;
     if (!(buildingFlags & TownBuildings::kMarketOpen)) {
         satisfaction.fill(40);
@@ -393,14 +390,14 @@ void CTown::UpdateSatisfaction(CWorld& world) {
         if (weeks < 4) d += 4 - weeks;
         d += Term(i64(guards[0]) * 2000, p, 4);
         d += Term(i64(businessesInside) * 4, businessesTotal, 4);
-        const i64 hired = hiredShip < g_ShipManager.ShipCount() ? 3 : 0;
+        const i64 hired = hiredShip < ships.ShipCount() ? 3 : 0;
         d += Term(guns + hired, 3, 4);
         if (wallStrength == 0) RecountDefences();
         d += Term((i64(guards[1]) + guards[2] + guards[3]) * 50, wallStrength, 4);
         const i64 rate = TaxRate();
         d += -(rate * rate / 20) + project.stage + 9;
     }
-    const NeedsLevel& level = CurrentNeedsLevel();
+    const NeedsLevel& level = CurrentNeedsLevel(settings);
     for (int k = kRich; k <= kPoor; ++k) {
         i64 s = level.base[k];
         for (int g = 0; g < kGoodsCount; ++g) {
@@ -420,7 +417,7 @@ void CTown::UpdateSatisfaction(CWorld& world) {
     }
 }
 
-void CTown::HireBeggars(CWorld& world, uint16_t dayOfYear) {
+void CTown::HireBeggars(CWorld& world, const CJobRequestList& jobRequests, uint16_t dayOfYear) {
     const int32_t beggars = citizens[kBeggars];
     if (beggars <= 4) return;
     i64 n = beggars - 1;
@@ -434,12 +431,12 @@ void CTown::HireBeggars(CWorld& world, uint16_t dayOfYear) {
     }
     n /= 4; // families of four
     if (n <= 0) return;
-    const i64 vacancies = g_JobRequests.GetTotal();
+    const i64 vacancies = jobRequests.GetTotal();
     const i64 step = vacancies <= n ? 1 : vacancies / n;
     i64 acc = dayOfYear & step;
     i64 hired = 0;
-    for (int i = g_JobRequests.Count() - 1; i >= 0 && n > 0; --i) {
-        const CJobRequestList::Request& r = g_JobRequests.Get(i);
+    for (int i = jobRequests.Count() - 1; i >= 0 && n > 0; --i) {
+        const CJobRequestList::Request& r = jobRequests.Get(i);
         acc += r.amount;
         if (acc < step) continue;
         const i64 take = std::min({acc / step, n, i64(r.amount)});

@@ -23,22 +23,24 @@ CGameCommand FromPacket(const ShipGroupPacket& p) {
 } // namespace
 
 void SendShipGroup(CGameSession& session, uint16_t merchant, int group, std::span<const uint16_t> ships, bool flag) {
-    CMerchant* m = session.State().world.GetMerchant(merchant);
+    CGameState& state = session.State();
+    CMerchant* m = state.world.GetMerchant(merchant);
     if (!m) return;
-    m->SetShipGroup(group, ships, flag);
+    m->SetShipGroup(state.world, state.ships, group, ships, flag);
     if (IsGroup(group)) QueueShipGroup(session, merchant, group, flag, true, m->GetShipGroup(group));
 }
 
 void SendShipGroupAppend(CGameSession& session, uint16_t merchant, int group, std::span<const uint16_t> ships) {
-    CMerchant* m = session.State().world.GetMerchant(merchant);
+    CGameState& state = session.State();
+    CMerchant* m = state.world.GetMerchant(merchant);
     if (!m || !IsGroup(group)) return;
     std::vector<uint16_t> own;
     for (uint16_t s : ships)
-        if (m->OwnsShip(s)) own.push_back(s);
+        if (m->OwnsShip(state.world, state.ships, s)) own.push_back(s);
     bool flag = false;
     m->GetShipGroup(group, &flag);
     QueueShipGroup(session, merchant, group, flag, false, own);
-    m->AppendShipGroup(group, own);
+    m->AppendShipGroup(state.world, state.ships, group, own);
 }
 
 void QueueShipGroup(CGameSession& session, uint16_t merchant, int group, bool flag, bool replace,

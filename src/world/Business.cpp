@@ -79,7 +79,7 @@ void CBusiness::FillFree() {
     std::memcpy(&staffingRatio, &bits, 4);
 }
 
-void CBusiness::Init(uint8_t townIndex, uint8_t businessType, uint16_t buildingCount) {
+void CBusiness::Init(const CWorld& world, uint8_t townIndex, uint8_t businessType, uint16_t buildingCount) {
     *this = CBusiness{};
     town = townIndex;
     type = businessType;
@@ -87,7 +87,7 @@ void CBusiness::Init(uint8_t townIndex, uint8_t businessType, uint16_t buildingC
     staffingRatio = 1.0f;
     usablePlaces = 0;
     allPlaces = 0;
-    SetEfficiency(buildingCount);
+    SetEfficiency(world, buildingCount);
 }
 
 void CBusiness::SetEfficiencyFrom(int32_t e, uint16_t buildingCount) {
@@ -102,8 +102,8 @@ void CBusiness::SetEfficiencyFrom(int32_t e, uint16_t buildingCount) {
     workplaces = static_cast<uint16_t>(BusinessType(type).places * buildingCount);
 }
 
-void CBusiness::SetEfficiency(uint16_t buildingCount) {
-    const CTown* t = g_World.GetTown(town);
+void CBusiness::SetEfficiency(const CWorld& world, uint16_t buildingCount) {
+    const CTown* t = world.GetTown(town);
     const int32_t e = t && type < kTownUnitCount ? t->production[type].typeEfficiency : 0;
     SetEfficiencyFrom(e, buildingCount);
 }
@@ -120,24 +120,24 @@ uint16_t CBusiness::GetSize() const {
     return places ? static_cast<uint16_t>(workplaces / places) : 0;
 }
 
-void CBusiness::AdjustWorkers(uint16_t businessIndex) {
-    if (CTown* t = g_World.GetTown(town)) AdjustWorkers(businessIndex, *t);
+void CBusiness::AdjustWorkers(CWorld& world, CJobRequestList& jobRequests, uint16_t businessIndex) {
+    if (CTown* t = world.GetTown(town)) AdjustWorkers(businessIndex, *t, jobRequests);
 }
 
-void CBusiness::AdjustWorkers(uint16_t businessIndex, CTown& t) {
+void CBusiness::AdjustWorkers(uint16_t businessIndex, CTown& t, CJobRequestList& jobRequests) {
     int32_t target = static_cast<int32_t>(static_cast<float>(workplaces) * staffingRatio + 0.4f);
     target = std::clamp<int32_t>(target, 0, usablePlaces);
     if (target > workers) {
         const int32_t missing = target - workers;
-        g_JobRequests.Push(static_cast<uint16_t>(~businessIndex),
+        jobRequests.Push(static_cast<uint16_t>(~businessIndex),
                            static_cast<uint16_t>(std::min<int32_t>(missing, CJobRequestList::kMaxAmount)));
     } else if (target < workers) {
         Dismiss(workers - target, true, t);
     }
 }
 
-void CBusiness::Dismiss(int32_t n, bool all) {
-    if (CTown* t = g_World.GetTown(town)) Dismiss(n, all, *t);
+void CBusiness::Dismiss(CWorld& world, int32_t n, bool all) {
+    if (CTown* t = world.GetTown(town)) Dismiss(n, all, *t);
 }
 
 void CBusiness::Dismiss(int32_t n, bool all, CTown& t) {
@@ -195,8 +195,8 @@ int32_t CBusiness::WagePerDay(bool computerOwner, const CTown& t) const {
     return wage;
 }
 
-void CBusiness::PayWages(CMerchant& owner, CKontor& office) const {
-    if (const CTown* t = g_World.GetTown(town)) {
+void CBusiness::PayWages(const CWorld& world, CMerchant& owner, CKontor& office) const {
+    if (const CTown* t = world.GetTown(town)) {
         PayWages(owner, office, *t);
         return;
     }
@@ -216,6 +216,9 @@ void CBusiness::PayWagesOf(CMerchant& owner, CKontor& office, int32_t wage) cons
 }
 
 void CBusiness::Produce(CKontor& office, CTown& t, uint32_t day, uint32_t* producingBits) {
+    // A business of a type the game does not know (a damaged save) makes
+    // nothing and marks no producing bit.
+    if (type >= kBusinessTypes) return;
     if (type == 3 && efficiency == 0) efficiency = 1024;
     ProductionInput in;
     in.type = type;

@@ -18,6 +18,7 @@ namespace velmora {
 class CTown;
 class CKontor;
 class CMerchant;
+class CWorld;
 struct BuildingInfo;
 
 inline constexpr int kBusinessTypes = 21;
@@ -99,21 +100,21 @@ public:
 
     // A record of a freshly grown pool: every byte 0xFF.
     void FillFree();
-    void Init(uint8_t townIndex, uint8_t businessType, uint16_t buildingCount);
+    void Init(const CWorld& world, uint8_t townIndex, uint8_t businessType, uint16_t buildingCount);
     // The efficiency of the town's unit of this type, scaled by the number of
     // buildings; also sets the workplaces.
-    void SetEfficiency(uint16_t buildingCount);
+    void SetEfficiency(const CWorld& world, uint16_t buildingCount);
     void SetEfficiencyFrom(int32_t townEfficiency, uint16_t buildingCount);
     // Finished and usable, finished, all buildings of the type.
     void SetWorkplaces(uint16_t usable, uint16_t finished, uint16_t all);
     // Hires through the request list or dismisses toward the target.
-    void AdjustWorkers(uint16_t businessIndex);
-    void AdjustWorkers(uint16_t businessIndex, CTown& town);
+    void AdjustWorkers(CWorld& world, CJobRequestList& jobRequests, uint16_t businessIndex);
+    void AdjustWorkers(uint16_t businessIndex, CTown& town, CJobRequestList& jobRequests);
     // Workers leave with their households to the town's beggars; without
     // `all` one worker stays.
-    void Dismiss(int32_t n, bool all);
+    void Dismiss(CWorld& world, int32_t n, bool all);
     void Dismiss(int32_t n, bool all, CTown& town);
-    void PayWages(CMerchant& owner, CKontor& office) const;
+    void PayWages(const CWorld& world, CMerchant& owner, CKontor& office) const;
     void PayWages(CMerchant& owner, CKontor& office, const CTown& town) const;
     // Books `wage` to the owner and the office, and counts the workers.
     void PayWagesOf(CMerchant& owner, CKontor& office, int32_t wage) const;
@@ -126,7 +127,7 @@ public:
     // products and inputs at today's workforce, short inputs in the office,
     // the weekly cost and the output against a full workforce with every
     // input at hand. Changes nothing.
-    void GetInfo(BuildingInfo& out, const CKontor& office) const;
+    void GetInfo(BuildingInfo& out, const CKontor& office, const CWorld& world) const;
     int32_t WagePerDay(bool computerOwner, const CTown& town) const;
 
     void Save(ByteWriter& w) const;

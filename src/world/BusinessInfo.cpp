@@ -79,12 +79,12 @@ int32_t WeeklyTenths(int32_t perDay, int good) {
 
 } // namespace
 
-void CBusiness::GetInfo(BuildingInfo& out, const CKontor& office) const {
+void CBusiness::GetInfo(BuildingInfo& out, const CKontor& office, const CWorld& world) const {
     const BusinessTypeInfo& info = BusinessType(type);
     out.workers = workers;
     out.maxWorkers = workplaces;
     out.staffing = staffingRatio >= 0.0f ? static_cast<uint8_t>(std::min(staffingRatio * 100.0f + 0.5f, 100.0f)) : 0;
-    const CTown* t = g_World.GetTown(town);
+    const CTown* t = world.GetTown(town);
     const int64_t tax = t ? t->localTax : 0;
     out.weeklyCost = static_cast<int32_t>(
         std::min<int64_t>(GetSize() * tax * 7 + int64_t(workers) * info.wageHuman * 7 / 3, INT32_MAX));

@@ -186,12 +186,12 @@ void CKontor::AddGoodsForCost(int good, int32_t amount, int32_t totalCost) {
         avgPrice[good] = static_cast<float>((double(old) * avgPrice[good] + totalCost) / stock[good]);
 }
 
-bool CKontor::HasAdministrator() const { return administrator < g_ShipManager.PersonCount(); }
+bool CKontor::HasAdministrator(const CShipManager& ships) const { return administrator < ships.PersonCount(); }
 
-int32_t CKontor::GetSellableStock(int good) const {
+int32_t CKontor::GetSellableStock(const CShipManager& ships, int good) const {
     if (!IsValidGood(good)) return 0;
     int32_t s = stock[good];
-    if (HasAdministrator() && (minStockMask >> good & 1u) && minStock[good] > 0) s -= minStock[good];
+    if (HasAdministrator(ships) && (minStockMask >> good & 1u) && minStock[good] > 0) s -= minStock[good];
     return std::max(s, 0);
 }
 
@@ -207,14 +207,14 @@ void CKontor::GetWeeklyProduction(float out[kTradeGoodsCount]) const {
         out[g] = static_cast<float>(producedToday[g] * 7) / static_cast<float>(GoodTradeUnit(g));
 }
 
-int32_t CKontor::GetStaffCost() const {
-    if (!HasAdministrator()) return 0;
-    return g_ShipManager.GetPerson(administrator)->wage + buildingCount;
+int32_t CKontor::GetStaffCost(const CShipManager& ships) const {
+    if (!HasAdministrator(ships)) return 0;
+    return ships.GetPerson(administrator)->wage + buildingCount;
 }
 
-int32_t CKontor::GetValue(uint8_t merchantHomeTown) const {
+int32_t CKontor::GetValue(const CWorld& world, uint8_t merchantHomeTown) const {
     int64_t value = town != merchantHomeTown ? kOfficeBuildingValue : 0;
-    if (const CTown* t = g_World.GetTown(town)) {
+    if (const CTown* t = world.GetTown(town)) {
         for (uint16_t head : {firstBuilding, firstHouse}) {
             size_t steps = 0;
             for (uint16_t i = head; i < t->Capacity() && steps++ <= t->Capacity(); i = t->GetBuilding(i)->next)
@@ -231,7 +231,7 @@ int32_t CKontor::Rent(int houseClass, int level, int32_t people) {
     return static_cast<int32_t>((int64_t(kRentFactor[level]) * kRentBase[houseClass] * people + 15000) >> 15);
 }
 
-int32_t CKontor::TakeFestivalGoods(int32_t guests, const CTown& t) {
+int32_t CKontor::TakeFestivalGoods(int32_t guests, const CTown& t, const CPriceModel& prices) {
     int64_t price = 0;
     const int32_t perGuest = (t.situation & kFamineFlag) ? 4 : 2;
     for (int g = 0; g < static_cast<int>(kFestivalFactor.size()); ++g) {
@@ -241,7 +241,7 @@ int32_t CKontor::TakeFestivalGoods(int32_t guests, const CTown& t) {
         const int32_t given = static_cast<int32_t>(std::min<int64_t>(amount, std::max(stock[g], 0)));
         if (given <= 0) continue;
         stock[g] -= given;
-        price += g_PriceModel.GetPurchaseCost(g, MarketOf(t, g), given);
+        price += prices.GetPurchaseCost(g, MarketOf(t, g), given);
     }
     return static_cast<int32_t>(std::min<int64_t>(price, INT32_MAX));
 }
@@ -293,7 +293,7 @@ bool CKontor::WarehouseFire(uint32_t tick, std::array<int32_t, 3>* lostGoods, st
 
 // ---- The day and the week ----
 
-uint16_t CKontor::RecountBusinesses(CWorld& world) {
+uint16_t CKontor::RecountBusinesses(CWorld& world, CJobRequestList& jobRequests) {
     CTown* t = world.GetTown(town);
     if (!t) return 0;
     const bool siege = (t->situation & kSiegeFlag) != 0;
@@ -324,7 +324,7 @@ uint16_t CKontor::RecountBusinesses(CWorld& world) {
             b.SetWorkplaces(c[2], c[1], c[0]);
             c = {0, 0, 0};
         }
-        b.AdjustWorkers(i, *t);
+        b.AdjustWorkers(i, *t, jobRequests);
         if (b.type == 14) ironWorkers = static_cast<uint16_t>(ironWorkers + b.workers);
         i = b.next;
     }

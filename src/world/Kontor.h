@@ -17,6 +17,9 @@ namespace velmora {
 
 class CTown;
 class CWorld;
+class CShipManager;
+class CPriceModel;
+class CJobRequestList;
 class CGameState;
 class CMerchant;
 struct BuildingInfo;
@@ -61,17 +64,17 @@ public:
     void AddGoods(int good, int32_t amount, float unitPrice);
     void AddGoodsForCost(int good, int32_t amount, int32_t totalCost);
     // What may be sold: the stock less what the administrator keeps.
-    int32_t GetSellableStock(int good) const;
+    int32_t GetSellableStock(const CShipManager& ships, int good) const;
     // Per load or barrel (goods 0..19), per 10 pieces (weapons), rounded.
     void GetAveragePrices(int32_t out[kGoodsCount]) const;
     // A week of today's production in loads or barrels.
     void GetWeeklyProduction(float out[kTradeGoodsCount]) const;
-    int32_t GetStaffCost() const;
+    int32_t GetStaffCost(const CShipManager& ships) const;
     // Stock at base prices, the office's buildings and houses at their
     // value and, away from home, the office building itself.
-    int32_t GetValue(uint8_t merchantHomeTown) const;
+    int32_t GetValue(const CWorld& world, uint8_t merchantHomeTown) const;
     // Goods for a festival's guests; returns their price in the town.
-    int32_t TakeFestivalGoods(int32_t guests, const CTown& town);
+    int32_t TakeFestivalGoods(int32_t guests, const CTown& town, const CPriceModel& prices);
     // A fire in the warehouse: the three largest stocks burn in part.
     // Returns whether anything was lost (the rules post the letter).
     bool WarehouseFire(uint32_t tick, std::array<int32_t, 3>* lostGoods = nullptr,
@@ -80,13 +83,13 @@ public:
     // After a building of the office was finished, burnt, moved or sold:
     // storage, building and house counts, neighbouring farms, and one
     // business per building type (KontorBuildings.cpp).
-    void UpdateFromBuildings();
+    void UpdateFromBuildings(CWorld& world);
     // The office's building at a grid cell, among its buildings and then
     // among its buildings under construction: owner, kind, how many of the
     // kind the office has, and the construction status or, for a finished
     // production building, its business's figures. False when the office
     // has no building there.
-    bool GetBuildingInfo(BuildingInfo& out, uint8_t row, uint8_t col) const;
+    bool GetBuildingInfo(const CWorld& world, BuildingInfo& out, uint8_t row, uint8_t col) const;
     // Moves a proposed building position to a site for another building of
     // `kind`: for a house, the n-th house of that kind; for a business, a
     // free site beside the office's buildings of the kind (the n-th found,
@@ -94,12 +97,12 @@ public:
     // True when it found a free site; when it found none but a building of
     // the kind with no room around it, the position moves there and the
     // answer is false; with neither, the position stays.
-    bool FindBusinessSite(uint8_t& row, uint8_t& col, int n, uint8_t kind) const;
+    bool FindBusinessSite(const CWorld& world, uint8_t& row, uint8_t& col, int n, uint8_t kind) const;
 
     // ---- The day and the week ----
     // Counts the buildings of each kind and sets the businesses' workplaces;
     // returns the workers of the office's iron works.
-    uint16_t RecountBusinesses(CWorld& world);
+    uint16_t RecountBusinesses(CWorld& world, CJobRequestList& jobRequests);
     // The office's day and its trading with the town (rules/KontorDay.cpp).
     void DailyUpdate(CGameState& state);
     void AdministratorTrade(CGameState& state, CMerchant& ownerRecord, CTown& t);
@@ -111,7 +114,7 @@ public:
     void TakeGoods(CGameState& state, int good, int32_t* amount);
     void AddDailyTaxes(CWorld& world);
     void WeeklyRollover(CWorld& world);
-    bool HasAdministrator() const;
+    bool HasAdministrator(const CShipManager& ships) const;
     void TakeFromTown(CTown& t, int good, int32_t amount);
 
     // ---- Fields after the market group ----

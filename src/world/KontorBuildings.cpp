@@ -81,8 +81,8 @@ std::array<std::pair<int, int>, 4> BesideGate(const CTownBuilding& g) {
 
 } // namespace
 
-bool CKontor::GetBuildingInfo(BuildingInfo& out, uint8_t row, uint8_t col) const {
-    const CTown* t = g_World.GetTown(town);
+bool CKontor::GetBuildingInfo(const CWorld& world, BuildingInfo& out, uint8_t row, uint8_t col) const {
+    const CTown* t = world.GetTown(town);
     if (!t) return false;
     auto here = [&](uint16_t, const CTownBuilding& b) { return b.row == row && b.col == col; };
     uint16_t item = FindInList(*t, firstBuilding, here);
@@ -99,15 +99,15 @@ bool CKontor::GetBuildingInfo(BuildingInfo& out, uint8_t row, uint8_t col) const
         return false;
     });
     if (b.workLeft != 0) {
-        out.construction = t->GetConstructionQueuePos(item, g_World.tick);
+        out.construction = t->GetConstructionQueuePos(item, world.tick);
         return true;
     }
     if (b.kind > kLastProductionKind) return true;
     size_t steps = 0;
-    for (uint16_t i = firstBusiness; i < g_World.GetBusinessCapacity() && steps++ <= g_World.GetBusinessCapacity();) {
-        const CBusiness& business = *g_World.GetBusiness(i);
+    for (uint16_t i = firstBusiness; i < world.GetBusinessCapacity() && steps++ <= world.GetBusinessCapacity();) {
+        const CBusiness& business = *world.GetBusiness(i);
         if (business.type == b.kind) {
-            business.GetInfo(out, *this);
+            business.GetInfo(out, *this, world);
             break;
         }
         i = business.next;
@@ -115,8 +115,8 @@ bool CKontor::GetBuildingInfo(BuildingInfo& out, uint8_t row, uint8_t col) const
     return true;
 }
 
-bool CKontor::FindBusinessSite(uint8_t& row, uint8_t& col, int n, uint8_t kind) const {
-    const CTown* t = g_World.GetTown(town);
+bool CKontor::FindBusinessSite(const CWorld& world, uint8_t& row, uint8_t& col, int n, uint8_t kind) const {
+    const CTown* t = world.GetTown(town);
     if (!t) return false;
     if (kind > kLastProductionKind) {
         // A house: the n-th of the kind (the first for n below 1).
@@ -137,7 +137,7 @@ bool CKontor::FindBusinessSite(uint8_t& row, uint8_t& col, int n, uint8_t kind) 
     FindInList(*t, firstBuilding, [&](uint16_t, const CTownBuilding& b) {
         if (b.kind != kind) return false;
         const auto beside = BesideBusiness(b.row, b.col);
-        const uint32_t first = (g_World.tick + b.row) & 3;
+        const uint32_t first = (world.tick + b.row) & 3;
         for (uint32_t k = 0; k < 4; ++k) {
             const auto p = beside[(first + k) & 3];
             if (!free(p)) continue;
@@ -176,8 +176,8 @@ bool CKontor::FindBusinessSite(uint8_t& row, uint8_t& col, int n, uint8_t kind) 
 }
 
 
-void CKontor::UpdateFromBuildings() {
-    CTown* t = g_World.GetTown(town);
+void CKontor::UpdateFromBuildings(CWorld& world) {
+    CTown* t = world.GetTown(town);
     if (!t) return;
     if (buildDays != 0) {
         capacity = 0;
@@ -236,25 +236,25 @@ void CKontor::UpdateFromBuildings() {
     std::array<bool, kProductionKinds> done{};
     uint16_t* link = &firstBusiness;
     size_t steps = 0;
-    while (*link < g_World.GetBusinessCapacity() && steps++ <= g_World.GetBusinessCapacity()) {
+    while (*link < world.GetBusinessCapacity() && steps++ <= world.GetBusinessCapacity()) {
         const uint16_t i = *link;
-        CBusiness& b = *g_World.GetBusiness(i);
+        CBusiness& b = *world.GetBusiness(i);
         if (b.type >= kProductionKinds || perKind[b.type] == 0) {
-            b.Dismiss(b.workers, true);
+            b.Dismiss(world, b.workers, true);
             *link = b.next;
-            g_World.FreeBusiness(i);
+            world.FreeBusiness(i);
             continue;
         }
-        b.SetEfficiency(perKind[b.type]);
+        b.SetEfficiency(world, perKind[b.type]);
         done[b.type] = true;
         link = &b.next;
     }
     for (int type = kProductionKinds - 1; type >= 1; --type) {
         if (perKind[type] == 0 || done[type]) continue;
-        const uint16_t i = g_World.AllocBusiness();
+        const uint16_t i = world.AllocBusiness();
         if (i == 0xFFFF) break;
-        CBusiness& b = *g_World.GetBusiness(i);
-        b.Init(town, static_cast<uint8_t>(type), perKind[type]);
+        CBusiness& b = *world.GetBusiness(i);
+        b.Init(world, town, static_cast<uint8_t>(type), perKind[type]);
         b.next = firstBusiness;
         firstBusiness = i;
     }

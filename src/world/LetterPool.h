@@ -22,6 +22,7 @@ namespace velmora {
 class ByteReader;
 class ByteWriter;
 class CWorld;
+class CShipManager;
 
 // Letter categories: 1 official, 2 personal, 3 trade information, 4 always
 // delivered (not subject to the settings); 0 never delivered.
@@ -124,7 +125,7 @@ public:
     static std::pair<int32_t, int32_t> MapTarget(uint32_t position);
     // 0 the pirate is still free to be caught, 1 no such pirate (or not at
     // sea), 2 already reported killed.
-    int CheckPirateKill(uint16_t merchant, int32_t identity) const;
+    int CheckPirateKill(const CShipManager& ships, uint16_t merchant, int32_t identity) const;
     // The first tavern-mission letter from `fromLetter` on for the town whose
     // offer is still open; 0xFFFF when there is none.
     uint16_t FindTavernMission(uint16_t fromLetter, uint8_t town) const;

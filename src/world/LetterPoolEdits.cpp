@@ -160,18 +160,18 @@ void CLetterPool::MarkMapFound(uint16_t merchant, uint32_t position) {
     }
 }
 
-int CLetterPool::CheckPirateKill(uint16_t merchant, int32_t identity) const {
+int CLetterPool::CheckPirateKill(const CShipManager& ships, uint16_t merchant, int32_t identity) const {
     if (identity == -1) return 0;
     uint32_t id = static_cast<uint32_t>(identity);
     uint16_t person = static_cast<uint16_t>(id);
-    const CCaptain* p = g_ShipManager.GetPerson(person);
+    const CCaptain* p = ships.GetPerson(person);
     if (!p || ((id >> 16) & 0xFF) != p->familyName || ((id >> 24) & 0xFF) != p->firstName) return 1;
     for (uint16_t i : ListOf(merchant)) {
         const CLetter& l = m_records[i];
         if (l.type == BRIEFSINN_PIRATENKILL && l.U16At(10) == person && l.U16At(8) == (id >> 16)) return 2;
     }
-    for (uint16_t s = 0; s < g_ShipManager.ShipCount(); ++s) {
-        const CShip* ship = g_ShipManager.GetShip(s);
+    for (uint16_t s = 0; s < ships.ShipCount(); ++s) {
+        const CShip* ship = ships.GetShip(s);
         if (ship->captain == person && ship->state == kShipPirate) return 0;
     }
     return 1;

@@ -20,6 +20,9 @@
 
 namespace velmora {
 
+class CWorld;
+class CShipManager;
+
 inline constexpr int32_t kMerchantStartCash = 1000000;
 
 // The running totals in `accounts`.
@@ -117,21 +120,21 @@ public:
 
     // The same, reading the towns, offices and ships of the world
     // (MerchantWorld.cpp).
-    uint8_t GetHireableSailors(int town) const;
-    void TakeTavernSailors(int town, int32_t n);
-    void RefreshTavernSailors();
+    uint8_t GetHireableSailors(const CWorld& world, int town) const;
+    void TakeTavernSailors(const CWorld& world, int town, int32_t n);
+    void RefreshTavernSailors(const CWorld& world);
     // Bit (town mod 32) for the home town, every office's town and the town
     // of every ship of his lying in a port.
-    uint32_t GetPresenceMask() const;
+    uint32_t GetPresenceMask(const CWorld& world, const CShipManager& ships) const;
     // His index in the world's array (0xFFFF when he is not in it).
-    uint16_t GetIndex() const;
-    bool OwnsShip(uint16_t ship) const;
+    uint16_t GetIndex(const CWorld& world) const;
+    bool OwnsShip(const CWorld& world, const CShipManager& ships, uint16_t ship) const;
     // The ship groups of the game screen's digit keys, of his own ships only
     // (the session sends the player's groups to the other machines as
     // command 191: session/ShipGroups.h).
-    void SetShipGroup(int group, std::span<const uint16_t> ships, bool flag);
-    void AppendShipGroup(int group, std::span<const uint16_t> ships);
-    void PruneShipGroups();
+    void SetShipGroup(const CWorld& world, const CShipManager& fleet, int group, std::span<const uint16_t> ships, bool flag);
+    void AppendShipGroup(const CWorld& world, const CShipManager& fleet, int group, std::span<const uint16_t> ships);
+    void PruneShipGroups(const CWorld& world, const CShipManager& fleet);
 
     // Books the money of a sale to or a purchase from a town market in the
     // turnover accounts (automatic trade: routes, administrators, computer

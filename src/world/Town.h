@@ -25,6 +25,9 @@
 namespace velmora {
 
 class CWorld;
+class CShipManager;
+class CJobRequestList;
+struct CGameSettings;
 
 inline constexpr uint16_t kNoBuilding = 0xFFFF;
 inline constexpr uint8_t kTownOwner = 255; // a building or post that belongs to the town
@@ -257,10 +260,10 @@ public:
 
     // ---- Persons waiting in the tavern (TownTavernPersons.cpp) ----
     // Unlinks the person from the tavern's list; false when he is not in it.
-    bool RemoveTavernPerson(uint16_t person);
+    bool RemoveTavernPerson(CShipManager& ships, uint16_t person);
     // The first person of the caller's list (a ship's captain, say) leaves it
     // for the head of the tavern's list; the caller's head takes his link.
-    void ReturnToTavern(uint16_t& head);
+    void ReturnToTavern(CShipManager& ships, uint16_t& head);
 
     // ---- Queries ----
     // The pieces of a weapon the town holds: kinds 0..5 from the ship-weapon
@@ -327,13 +330,13 @@ public:
     // house's kind to its stage. `tenants` are the owner's three counts.
     void UpdateHouseStages(uint16_t head, std::array<uint16_t, 3>& tenants);
     // The steps of the day, in the order the day runs them.
-    void RunHiredShip(CWorld& world);
+    void RunHiredShip(CWorld& world, CShipManager& ships);
     void KeepWorkforce(CWorld& world);
     void SmoothOutflow();
     void MarkStock();
     void PlanMines(int32_t ironWorkers);
-    void UpdateSatisfaction(CWorld& world);
-    void HireBeggars(CWorld& world, uint16_t dayOfYear);
+    void UpdateSatisfaction(CWorld& world, const CShipManager& ships, const CGameSettings& settings);
+    void HireBeggars(CWorld& world, const CJobRequestList& jobRequests, uint16_t dayOfYear);
     void MoveClasses(CWorld& world);
     void UpdateHousing(CWorld& world);
     void UpdateBeggars(const CWorld& world);

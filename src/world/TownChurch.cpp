@@ -30,8 +30,8 @@ bool PayChurchStage(CWorld& world, uint16_t merchant, uint8_t town, int32_t mone
     return Give(world, merchant, town, money, &CTownProject::PayStage);
 }
 
-bool ContributeGoods(CWorld& world, uint16_t merchant, uint8_t town, uint8_t share,
-                     const std::array<uint16_t, CTownProject::kFoodGoods.size()>& amounts) {
+bool ContributeGoods(CWorld& world, CShipManager& ships, const CPriceModel& prices, uint16_t merchant, uint8_t town,
+                     uint8_t share, const std::array<uint16_t, CTownProject::kFoodGoods.size()>& amounts) {
     CTown* t = world.GetTown(town);
     CMerchant* m = world.GetMerchant(merchant);
     if (!t || !m) return false;
@@ -46,9 +46,9 @@ bool ContributeGoods(CWorld& world, uint16_t merchant, uint8_t town, uint8_t sha
         // Then his ships in the town, whatever they are doing there; the
         // chain is bounded by the pool so a damaged link cannot loop.
         size_t steps = 0;
-        for (uint16_t s = m->firstShip; s < g_ShipManager.ShipCount() && steps++ <= g_ShipManager.ShipCount();) {
+        for (uint16_t s = m->firstShip; s < ships.ShipCount() && steps++ <= ships.ShipCount();) {
             if (taken >= wanted * unit) break;
-            CShip& ship = *g_ShipManager.GetShip(s);
+            CShip& ship = *ships.GetShip(s);
             s = ship.nextOfOwner;
             if (!ship.IsUsed() || ship.owner != merchant || ship.town != town) continue;
             const int32_t fromShip = TakeWholeUnits(ship.cargo[good], wanted - taken / unit, unit);
@@ -58,7 +58,7 @@ bool ContributeGoods(CWorld& world, uint16_t merchant, uint8_t town, uint8_t sha
             ship.SetChangedFlags(g_ShipManager, kShipChangedCargo);
         }
         if (taken < wanted * unit) everything = false;
-        if (taken > 0) value += g_PriceModel.GetSaleRevenue(good, CPriceModel::MarketOf(*t, good), taken);
+        if (taken > 0) value += prices.GetSaleRevenue(good, CPriceModel::MarketOf(*t, good), taken);
     }
     // The screen weighs a gift as its value over at least 8, so no honest
     // gift claims more; a command claiming more is held to what it gave.

@@ -83,6 +83,8 @@ public:
 };
 
 class CWorld;
+class CShipManager;
+class CPriceModel;
 
 // The church commands as a merchant gives: command 50 fills the town's fund,
 // command 49 pays towards the church's current stage. The money comes from
@@ -98,8 +100,8 @@ bool PayChurchStage(CWorld& world, uint16_t merchant, uint8_t town, int32_t mone
 // reputation by its value at the town's sale prices; 50 or more draws a wave
 // of immigrants. The weight is held to the gift's value / 8. True when
 // everything asked was found.
-bool ContributeGoods(CWorld& world, uint16_t merchant, uint8_t town, uint8_t share,
-                     const std::array<uint16_t, CTownProject::kFoodGoods.size()>& amounts);
+bool ContributeGoods(CWorld& world, CShipManager& ships, const CPriceModel& prices, uint16_t merchant, uint8_t town,
+                     uint8_t share, const std::array<uint16_t, CTownProject::kFoodGoods.size()>& amounts);
 // The project's day in a town: the fund shrinks, a paid stage takes its
 // materials from the market, and a completed stage has the town build the
 // next stage of its cathedral.

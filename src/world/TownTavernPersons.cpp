@@ -7,12 +7,12 @@
 
 namespace velmora {
 
-bool CTown::RemoveTavernPerson(uint16_t person) {
+bool CTown::RemoveTavernPerson(CShipManager& ships, uint16_t person) {
     uint16_t* link = &tavernPersons;
     // A damaged chain (a loop) must not hold the game: a list never holds
     // more persons than the pool.
-    for (size_t steps = 0; steps <= g_ShipManager.PersonCount(); ++steps) {
-        CCaptain* p = g_ShipManager.GetPerson(*link);
+    for (size_t steps = 0; steps <= ships.PersonCount(); ++steps) {
+        CCaptain* p = ships.GetPerson(*link);
         if (!p) return false;
         if (*link == person) {
             *link = p->next;
@@ -24,12 +24,12 @@ bool CTown::RemoveTavernPerson(uint16_t person) {
     return false;
 }
 
-void CTown::ReturnToTavern(uint16_t& head) {
+void CTown::ReturnToTavern(CShipManager& ships, uint16_t& head) {
     const uint16_t person = head;
-    CCaptain* p = g_ShipManager.GetPerson(person);
+    CCaptain* p = ships.GetPerson(person);
     // A free record belongs to the free list; threading it here would tie
     // the two lists together.
-    if (!p || g_ShipManager.IsPersonFree(person)) return;
+    if (!p || ships.IsPersonFree(person)) return;
     head = p->next;
     p->next = tavernPersons;
     tavernPersons = person;

@@ -174,7 +174,7 @@ void CTownUnit::Release(CTown& town, int32_t n) {
     waiting = DismissKeepingOne(town, type, waiting, a);
 }
 
-void CTownUnit::MoveWorkforce(CTown& town, int32_t wanted) {
+void CTownUnit::MoveWorkforce(CTown& town, CJobRequestList& jobRequests, int32_t wanted) {
     if (wanted < workers) {
         Release(town, workers - wanted);
         return;
@@ -188,7 +188,7 @@ void CTownUnit::MoveWorkforce(CTown& town, int32_t wanted) {
     if (missing <= 0) return;
     const int32_t limit = type == kGrainUnit ? kGrainTakeLimit : kTakeLimit;
     if (workers < limit) missing -= TakeWorkers(town, std::min(missing, limit - workers));
-    if (missing > 0) g_JobRequests.Push(type, static_cast<uint16_t>(std::min<int32_t>(missing, 0xFFFF)));
+    if (missing > 0) jobRequests.Push(type, static_cast<uint16_t>(std::min<int32_t>(missing, 0xFFFF)));
 }
 
 uint8_t CTownUnit::ChooseWeapon(const CTown& town) const {
@@ -360,7 +360,7 @@ void CTownUnit::GuardUpkeep(CTown& town, CWorld& world, uint32_t day) {
     }
 }
 
-int32_t CTownUnit::RunDay(CTown& town, CWorld& world, uint32_t day) {
+int32_t CTownUnit::RunDay(CTown& town, CWorld& world, CJobRequestList& jobRequests, uint32_t day) {
     const bool yardWorking = (town.buildingFlags & TownBuildings::kShipyardWorking) != 0;
     if (workers == 0 && type != 0 && !(type == 1 && yardWorking)) return 0;
 
@@ -426,7 +426,7 @@ int32_t CTownUnit::RunDay(CTown& town, CWorld& world, uint32_t day) {
         break;
     }
     }
-    MoveWorkforce(town, wanted);
+    MoveWorkforce(town, jobRequests, wanted);
     return yardWork;
 }
 

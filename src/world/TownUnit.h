@@ -14,6 +14,7 @@ namespace velmora {
 
 class CTown;
 class CWorld;
+class CJobRequestList;
 
 inline constexpr int kTownUnitCount = 21;
 // The unit of type 1 works on the quay: building and repairing ships.
@@ -53,7 +54,7 @@ public:
     // toward what the rule wants; `day` is the world's day number. Returns
     // the quay's work of the day (0 for every other unit), which goes to the
     // ships of the town's shipyard.
-    int32_t RunDay(CTown& town, CWorld& world, uint32_t day);
+    int32_t RunDay(CTown& town, CWorld& world, CJobRequestList& jobRequests, uint32_t day);
     // For types 4..20: a few workers while the town is saturated with the
     // unit's good, more the emptier its market is.
     uint16_t GetWantedWorkers(const CTown& town) const;
@@ -68,7 +69,7 @@ public:
     uint8_t ChooseWeapon(const CTown& town) const;
     // Moves the workforce toward `wanted`: the waiting pool first, then the
     // town (up to 30 workers, 60 for the grain farms), then the hiring list.
-    void MoveWorkforce(CTown& town, int32_t wanted);
+    void MoveWorkforce(CTown& town, CJobRequestList& jobRequests, int32_t wanted);
     // Most workers of a type in this town.
     static uint16_t MostWorkers(int type, const CTown& town);
 

@@ -43,13 +43,15 @@ inline constexpr int kPhaseTownLow = 7;      // towns 0..31, then their guard re
 // The save version this build writes.
 inline constexpr uint32_t kSaveVersion = 133;
 
+class CWorld;
+
 // Free functions of the calendar. The month of TicksToDate is 1-based; the
 // month of DateToTicks is 0-based (as their callers use them).
 void TicksToDate(uint32_t tick, uint8_t* day, uint8_t* month, uint16_t* year);
 uint32_t DateToTicks(uint8_t day, uint8_t month, uint16_t year);
 // For estimates counted in town steps: `days` when the town's daily step has
 // already run today, else days - 1.
-int AdjustForTownStep(uint8_t town, int days);
+int AdjustForTownStep(const CWorld& world, uint8_t town, int days);
 
 // What towns ask merchants to deliver; the layout of the 12 bytes belongs to
 // the town-requests event, the world only keeps and saves them.
@@ -118,6 +120,7 @@ public:
     }
     uint16_t GetMerchantIndex(const CMerchant* m) const;
     CBusiness* GetBusiness(uint16_t i) { return i < m_businesses.size() ? &m_businesses[i] : nullptr; }
+    const CBusiness* GetBusiness(uint16_t i) const { return i < m_businesses.size() ? &m_businesses[i] : nullptr; }
     CKontor* GetKontor(uint16_t i) { return i < m_kontors.size() ? &m_kontors[i] : nullptr; }
     const CKontor* GetKontor(uint16_t i) const { return i < m_kontors.size() ? &m_kontors[i] : nullptr; }
     // 0xFFFF for a pointer outside the office array.

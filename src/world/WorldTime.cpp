@@ -36,10 +36,10 @@ uint32_t DateToTicks(uint8_t day, uint8_t month, uint16_t year) {
     return (uint32_t(year) * kDaysPerYear + kMonthStart[month] + d) * kTicksPerDay;
 }
 
-int AdjustForTownStep(uint8_t town, int days) {
+int AdjustForTownStep(const CWorld& world, uint8_t town, int days) {
     // The tick within the day on which the town's daily step runs.
     int stepTick = town < 32 ? 8 * town + kPhaseTownLow : 8 * town - 253;
-    return stepTick < int(g_World.tick & 0xFF) ? days : days - 1;
+    return stepTick < int(world.tick & 0xFF) ? days : days - 1;
 }
 
 void CWorld::UpdateDate() {

@@ -486,14 +486,14 @@ TEST_F(LetterPoolTest, PirateKills) {
     p->firstName = 0x12;
     p->familyName = 0x34;
     int32_t identity = static_cast<int32_t>((0x12u << 24) | (0x34u << 16) | person);
-    EXPECT_EQ(pool.CheckPirateKill(0, -1), 0);
-    EXPECT_EQ(pool.CheckPirateKill(0, identity ^ 0x00010000), 1) << "name bytes do not match";
-    EXPECT_EQ(pool.CheckPirateKill(0, identity), 1) << "no pirate ship under him";
+    EXPECT_EQ(pool.CheckPirateKill(g_ShipManager, 0, -1), 0);
+    EXPECT_EQ(pool.CheckPirateKill(g_ShipManager, 0, identity ^ 0x00010000), 1) << "name bytes do not match";
+    EXPECT_EQ(pool.CheckPirateKill(g_ShipManager, 0, identity), 1) << "no pirate ship under him";
     CLetter kill = Letter(BRIEFSINN_PIRATENKILL);
     kill.SetU16At(8, static_cast<uint16_t>(static_cast<uint32_t>(identity) >> 16));
     kill.SetU16At(10, person);
     pool.PostLetter(0, kill);
-    EXPECT_EQ(pool.CheckPirateKill(0, identity), 2);
+    EXPECT_EQ(pool.CheckPirateKill(g_ShipManager, 0, identity), 2);
     g_ShipManager.Clear();
 }
 

@@ -170,7 +170,7 @@ protected:
 TEST_F(BusinessWorld, EfficiencyGrowsWithTheBuildings) {
     g_World.GetTown(1)->production[6].typeEfficiency = 1000;
     CBusiness b;
-    b.Init(1, 6, 4);
+    b.Init(g_World, 1, 6, 4);
     EXPECT_EQ(b.efficiency, 1030);
     EXPECT_EQ(b.workplaces, 120);
     const struct {
@@ -178,17 +178,17 @@ TEST_F(BusinessWorld, EfficiencyGrowsWithTheBuildings) {
         int32_t e;
     } steps[] = {{1, 1000}, {2, 1000}, {3, 1030}, {5, 1030}, {6, 1060}, {8, 1060}, {9, 1100}, {20, 1100}};
     for (auto s : steps) {
-        b.SetEfficiency(s.buildings);
+        b.SetEfficiency(g_World, s.buildings);
         EXPECT_EQ(b.efficiency, s.e) << s.buildings;
     }
 }
 
 TEST_F(BusinessWorld, HiringGoesThroughTheCappedRequestList) {
     CBusiness b;
-    b.Init(1, 6, 1);
+    b.Init(g_World, 1, 6, 1);
     b.SetWorkplaces(1, 1, 1);
     b.staffingRatio = 0.5f; // 30 x 0.5 + 0.4 gives 15
-    b.AdjustWorkers(7);
+    b.AdjustWorkers(g_World, g_JobRequests, 7);
     ASSERT_EQ(g_JobRequests.Count(), 1);
     EXPECT_EQ(g_JobRequests.Get(0).key, static_cast<uint16_t>(~7));
     EXPECT_EQ(g_JobRequests.Get(0).amount, 12);
@@ -202,24 +202,24 @@ TEST_F(BusinessWorld, DismissalMovesHouseholdsToTheBeggars) {
     t.citizens = {1000, 1000, 1000, 0};
     t.satisfaction = {0, 0, 0, 0};
     CBusiness b;
-    b.Init(1, 6, 1);
+    b.Init(g_World, 1, 6, 1);
     b.workers = 10;
-    b.Dismiss(3, true);
+    b.Dismiss(g_World, 3, true);
     EXPECT_EQ(b.workers, 7);
     EXPECT_EQ(t.citizens[3], 12);
     EXPECT_EQ(t.citizens[0] + t.citizens[1] + t.citizens[2], 3000 - 12);
 
     // Without all, the last worker stays.
     b.workers = 1;
-    b.Dismiss(1, false);
+    b.Dismiss(g_World, 1, false);
     EXPECT_EQ(b.workers, 1);
-    b.Dismiss(5, true);
+    b.Dismiss(g_World, 5, true);
     EXPECT_EQ(b.workers, 0);
 
     // No working household to leave: the workers stay where they are.
     t.citizens = {1, 1, 0, 0};
     b.workers = 4;
-    b.Dismiss(2, true);
+    b.Dismiss(g_World, 2, true);
     EXPECT_EQ(b.workers, 4);
     EXPECT_EQ(t.citizens[3], 0);
 }
@@ -232,7 +232,7 @@ TEST_F(BusinessWorld, WagesAndCosting) {
     office.avgPrice[11] = 0.02f;
     office.avgPrice[0] = 0.05f;
     CBusiness b;
-    b.Init(1, 6, 1);
+    b.Init(g_World, 1, 6, 1);
     b.workers = 30;
     b.efficiency = 1024;
     uint32_t bits = 0;
@@ -241,7 +241,7 @@ TEST_F(BusinessWorld, WagesAndCosting) {
     // 30 x 22 / 3 = 220 plus one building x 5 tax, plus the inputs.
     const float cost = 225.0f + 1410.0f * (0.02f / 10.0f + 0.05f / 4.0f);
     EXPECT_NEAR(office.avgPrice[3], cost / 1001410.0f, 1e-9);
-    b.PayWages(owner, office);
+    b.PayWages(g_World, owner, office);
     EXPECT_EQ(owner.accounts[kAccRunningCosts], 220);
     EXPECT_EQ(office.weekBooks[CKontor::kBookWages][0], 220);
     EXPECT_EQ(office.workerCount, 30);

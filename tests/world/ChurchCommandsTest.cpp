@@ -75,7 +75,7 @@ TEST_F(ChurchCommands, FoodComesFromTheOfficeThenTheShipsInWholeUnits) {
                           g_PriceModel.GetSaleRevenue(kWine, 0, 2 * 200);
     ASSERT_GE(value / 8, 10);
 
-    EXPECT_TRUE(ContributeGoods(g_World, 1, 0, 10, {5, 2, 0, 0, 2}));
+    EXPECT_TRUE(ContributeGoods(g_World, g_ShipManager, g_PriceModel, 1, 0, 10, {5, 2, 0, 0, 2}));
     EXPECT_EQ(office->stock[kGrain], 500);  // the part load stays
     EXPECT_EQ(Ship(0).cargo[kGrain], 1000); // the first ship had no whole load
     EXPECT_EQ(Ship(1).cargo[kGrain], 2000);
@@ -87,7 +87,7 @@ TEST_F(ChurchCommands, FoodComesFromTheOfficeThenTheShipsInWholeUnits) {
     EXPECT_EQ(T(0).situation & TownSituation::kImmigrationWave, 0u);
 
     // Asking more than there is takes what there is and says so.
-    EXPECT_FALSE(ContributeGoods(g_World, 1, 0, 0, {0, 10, 0, 0, 0}));
+    EXPECT_FALSE(ContributeGoods(g_World, g_ShipManager, g_PriceModel, 1, 0, 0, {0, 10, 0, 0, 0}));
     EXPECT_EQ(office->stock[kBeer], 0);
 }
 

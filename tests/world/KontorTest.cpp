@@ -163,14 +163,14 @@ TEST(Kontor, GoodsAndAverages) {
     // Without an administrator nothing is kept back.
     k.minStock[3] = 500;
     k.minStockMask = 1u << 3;
-    EXPECT_EQ(k.GetSellableStock(3), 2000);
+    EXPECT_EQ(k.GetSellableStock(g_ShipManager, 3), 2000);
     // Away from home the office building counts.
     CKontor v;
     v.town = 4;
     v.stock[20] = 200;  // 200 x 10.0
     v.stock[11] = -500; // negative stocks count nothing
-    EXPECT_EQ(v.GetValue(4), 2000);
-    EXPECT_EQ(v.GetValue(5), 2000 + 23201);
+    EXPECT_EQ(v.GetValue(g_World, 4), 2000);
+    EXPECT_EQ(v.GetValue(g_World, 5), 2000 + 23201);
 }
 
 TEST(Kontor, RentsByLevel) {
@@ -303,7 +303,7 @@ TEST_F(KontorDay, BusinessesProduceIntoTheOffice) {
     CMerchant& m = *g_World.GetMerchant(0);
     uint16_t bi = g_World.AllocBusiness();
     CBusiness& b = *g_World.GetBusiness(bi);
-    b.Init(1, 11, 1); // a sawmill
+    b.Init(g_World, 1, 11, 1); // a sawmill
     b.workers = 30;
     b.efficiency = 1024;
     office->firstBusiness = bi;
@@ -361,7 +361,7 @@ TEST_F(KontorDay, BuildingsMakeStorageHousesAndBusinesses) {
     AddBuilding(t, office->firstHouse, 21, 5, 5);
     AddBuilding(t, office->firstHouse, 27, 6, 5, 3); // still being built
     AddBuilding(t, t.constructionHead, 30, 40, 10, 9);
-    office->UpdateFromBuildings();
+    office->UpdateFromBuildings(g_World);
     EXPECT_EQ(office->capacity, 250);
     EXPECT_EQ(office->capacityBuilding, 200);
     EXPECT_EQ(office->buildingCount, 3);
@@ -377,7 +377,7 @@ TEST_F(KontorDay, BuildingsMakeStorageHousesAndBusinesses) {
     // The breweries are gone: so is the business.
     office->firstBuilding = 0xFFFF;
     const uint16_t freed = office->firstBusiness;
-    office->UpdateFromBuildings();
+    office->UpdateFromBuildings(g_World);
     EXPECT_EQ(office->firstBusiness, 0xFFFF);
     EXPECT_EQ(g_World.GetBusinessFreeHead(), freed);
 }

@@ -116,25 +116,25 @@ TEST_F(MerchantCommands, BadOrForeignPacketsChangeNothing) {
 
 TEST_F(MerchantCommands, WorldFormsReadTownsOfficesAndShips) {
     CMerchant* m = g_World.GetMerchant(1);
-    EXPECT_EQ(m->GetIndex(), 1);
-    EXPECT_TRUE(m->OwnsShip(3));
-    EXPECT_FALSE(m->OwnsShip(10));
-    EXPECT_FALSE(m->OwnsShip(999));
+    EXPECT_EQ(m->GetIndex(g_World), 1);
+    EXPECT_TRUE(m->OwnsShip(g_World, g_ShipManager, 3));
+    EXPECT_FALSE(m->OwnsShip(g_World, g_ShipManager, 10));
+    EXPECT_FALSE(m->OwnsShip(g_World, g_ShipManager, 999));
     // Home town 1; an office in town 2; ships link from firstShip.
     g_World.FindKontor(1, 2, true);
     m->firstShip = 0;
     g_ShipManager.GetShip(0)->town = 0;
     g_ShipManager.GetShip(0)->nextOfOwner = 0xFFFF;
-    EXPECT_EQ(m->GetPresenceMask(), 0b111u);
+    EXPECT_EQ(m->GetPresenceMask(g_World, g_ShipManager), 0b111u);
     g_ShipManager.GetShip(0)->state = kShipAtSea;
-    EXPECT_EQ(m->GetPresenceMask(), 0b110u);
+    EXPECT_EQ(m->GetPresenceMask(g_World, g_ShipManager), 0b110u);
 
     g_World.GetTown(2)->citizens[3] = 30;
-    EXPECT_EQ(m->GetHireableSailors(2), 29);
-    EXPECT_EQ(m->GetHireableSailors(3), 0); // not a town in play
-    m->TakeTavernSailors(2, 45);
+    EXPECT_EQ(m->GetHireableSailors(g_World, 2), 29);
+    EXPECT_EQ(m->GetHireableSailors(g_World, 3), 0); // not a town in play
+    m->TakeTavernSailors(g_World, 2, 45);
     EXPECT_EQ(m->tavernSailors[2], 5);
-    m->RefreshTavernSailors();
+    m->RefreshTavernSailors(g_World);
     EXPECT_EQ(m->tavernSailors[2], 8); // 5 + 15 / 4
 }
 

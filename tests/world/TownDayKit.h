@@ -99,7 +99,7 @@ inline uint16_t AddOffice(CWorld& world, uint16_t merchant, uint8_t town, std::i
     office->capacity = 200;
     for (uint8_t kind : kinds) AddTownItem(t, office->firstBuilding, kind, static_cast<uint8_t>(merchant));
     AddTownItem(t, office->firstHouse, 27, static_cast<uint8_t>(merchant));
-    office->UpdateFromBuildings();
+    office->UpdateFromBuildings(g_World);
     return world.GetKontorIndex(office);
 }
 

@@ -129,7 +129,7 @@ TEST_F(TownDay, BeggarsAreHiredOnlyForVacanciesAndRoom) {
         town->housingSpace[2] = static_cast<uint16_t>(500 + c.room);
         town->production[4].workers = 10;
         if (c.request) g_JobRequests.Push(4, c.request);
-        town->HireBeggars(g_World, 0);
+        town->HireBeggars(g_World, g_JobRequests, 0);
         EXPECT_EQ(town->production[4].workers, 10 + c.expectHired) << c.what;
         EXPECT_EQ(town->citizens[3], 100 - 4 * c.expectHired) << c.what;
         EXPECT_EQ(town->citizens[2], 500 + 4 * c.expectHired) << c.what;
@@ -264,7 +264,7 @@ TEST_F(TownDay, SatisfactionSurvivesEmptyCountsAndAnUnknownNeedsLevel) {
         g_GameSettings.populationDemand = c.level;
         c.set(*town);
         town->satisfaction = {0, 0, 0, 0};
-        town->UpdateSatisfaction(g_World);
+        town->UpdateSatisfaction(g_World, g_ShipManager, g_GameSettings);
         for (int k = 0; k < 3; ++k) {
             EXPECT_GE(town->satisfaction[k], -2) << c.what;
             EXPECT_LE(town->satisfaction[k], 3) << c.what;
@@ -274,7 +274,7 @@ TEST_F(TownDay, SatisfactionSurvivesEmptyCountsAndAnUnknownNeedsLevel) {
     g_GameSettings.populationDemand = 3;
     town->satisfaction = {-40, -40, -40, 0};
     for (int g = 0; g < kGoodsCount; ++g) town->stock[g] = 100000000;
-    town->UpdateSatisfaction(g_World);
+    town->UpdateSatisfaction(g_World, g_ShipManager, g_GameSettings);
     EXPECT_EQ(town->satisfaction[0], -39);
 }
 
@@ -289,16 +289,16 @@ TEST_F(TownDay, TheHiredShipIsPaidWeeklyUntilTheTreasuryFails) {
     CMerchant& owner = *g_World.GetMerchant(1);
     const int32_t cash = owner.cash;
     g_World.tick = (g_World.tick / kTicksPerWeek + 1) * kTicksPerWeek; // a weekly day
-    town->RunHiredShip(g_World);
+    town->RunHiredShip(g_World, g_ShipManager);
     EXPECT_EQ(owner.cash, cash + 700);
     EXPECT_EQ(owner.accounts[kAccOtherReceipts], 700);
     EXPECT_EQ(town->ledger[7], 700);
     EXPECT_EQ(town->treasury, 300);
     g_World.tick += kTicksPerDay; // not a weekly day
-    town->RunHiredShip(g_World);
+    town->RunHiredShip(g_World, g_ShipManager);
     EXPECT_EQ(town->treasury, 300);
     g_World.tick += 6 * kTicksPerDay;
-    town->RunHiredShip(g_World);
+    town->RunHiredShip(g_World, g_ShipManager);
     EXPECT_EQ(town->hiredShip, 0xFFFF);
     EXPECT_EQ(ship.state, 3);
     EXPECT_EQ(owner.cash, cash + 700);

@@ -55,7 +55,7 @@ TEST_F(TownUnits, WorkforceComesFromTheWaitingPoolTheTownAndTheHiringList) {
         unit.waiting = c.ownWaiting;
         town->production[7].waiting = c.otherWaiting;
         town->satisfaction[2] = c.poorSatisfaction;
-        unit.MoveWorkforce(*town, c.wanted);
+        unit.MoveWorkforce(*town, g_JobRequests, c.wanted);
         EXPECT_EQ(unit.workers, c.expectWorkers) << c.what;
         EXPECT_EQ(town->citizens[3], c.expectBeggars) << c.what;
         EXPECT_EQ(town->citizens[2], 1000 + 1000 - c.expectBeggars) << c.what;
@@ -103,7 +103,7 @@ TEST_F(TownUnits, ASaturatedTownMakesNothingAndShrinksTheUnit) {
     CTownUnit& hunters = town->production[4];
     hunters.workers = 25;
     hunters.efficiency = 1024;
-    hunters.RunDay(*town, g_World, 0);
+    hunters.RunDay(*town, g_World, g_JobRequests, 0);
     EXPECT_EQ(town->stock[kSkins], 5000);
     EXPECT_LT(town->stock[12], 100000); // the tools were still used
     EXPECT_GT(town->expectedOutput[kSkins], 0);
@@ -115,7 +115,7 @@ TEST_F(TownUnits, ASaturatedTownMakesNothingAndShrinksTheUnit) {
     town->stock[kSkins] = 500;
     hunters.workers = 25;
     hunters.waiting = 0;
-    hunters.RunDay(*town, g_World, 1);
+    hunters.RunDay(*town, g_World, g_JobRequests, 1);
     EXPECT_GT(town->stock[kSkins], 500);
     EXPECT_EQ(hunters.workers, 30);
 }
@@ -189,7 +189,7 @@ TEST_F(TownUnits, TheWeaponSmithMakesWhatTheTownLacksMost) {
     reset();
     CTownUnit& smith = town->production[3];
     smith.workers = 5;
-    smith.RunDay(*town, g_World, 0);
+    smith.RunDay(*town, g_World, g_JobRequests, 0);
     EXPECT_EQ(town->spareByte, 0x10);
     EXPECT_EQ(smith.efficiency, 1024);
 
@@ -197,7 +197,7 @@ TEST_F(TownUnits, TheWeaponSmithMakesWhatTheTownLacksMost) {
     reset();
     town->weaponStock[0] = 0;
     for (int g : {11, 12, 13, 17}) town->stock[g] = 10000;
-    smith.RunDay(*town, g_World, 0);
+    smith.RunDay(*town, g_World, g_JobRequests, 0);
     EXPECT_EQ(town->weaponStock[0], 710);
     EXPECT_EQ(town->stock[11], 10000 - 355);
     EXPECT_EQ(town->stock[13], 10000 - 71);
@@ -211,7 +211,7 @@ TEST_F(TownUnits, GuardUpkeepPaysArrivesAndDismissesInArrears) {
     guard.workers = 15;
     town->treasury = 1000;
     town->mayor = 0; // a human mayor keeps the guard himself
-    guard.RunDay(*town, g_World, 7);
+    guard.RunDay(*town, g_World, g_JobRequests, 7);
     EXPECT_EQ(town->guards[0], 3);
     EXPECT_EQ(town->guardsOrdered[0], 0);
     EXPECT_EQ(guard.workers, 20);
@@ -223,10 +223,10 @@ TEST_F(TownUnits, GuardUpkeepPaysArrivesAndDismissesInArrears) {
     // kind leaves.
     town->treasury = 0;
     town->beerShortDays = 6;
-    guard.RunDay(*town, g_World, 8);
+    guard.RunDay(*town, g_World, g_JobRequests, 8);
     EXPECT_EQ(town->beerShortDays, 8);
     EXPECT_EQ(town->guards[0], 3);
-    guard.RunDay(*town, g_World, 9);
+    guard.RunDay(*town, g_World, g_JobRequests, 9);
     EXPECT_EQ(town->beerShortDays, 0);
     EXPECT_EQ(town->guards[0], 2);
     EXPECT_EQ(guard.workers, 15);

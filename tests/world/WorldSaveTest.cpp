@@ -22,6 +22,7 @@ protected:
         world.CloseKontor(2, 2);
         uint16_t b = world.AllocBusiness();
         world.FindKontor(1, 3, false)->firstBusiness = b;
+        world.GetBusiness(b)->type = 9; // a grain farm
         world.GetBusiness(b)->workers = 12;
         world.GetBusiness(b)->town = 3;
         world.GetMerchant(4)->cash = 123456;
@@ -58,7 +59,7 @@ std::vector<uint8_t> WithOldTowns(const CWorld& world, const std::vector<uint8_t
 TEST_F(WorldSave, SaveLoadSaveGivesTheSameBytes) {
     EXPECT_EQ(image.size(), world.GetSaveSize());
     // Recorded from a run: the image's bytes as the format lays them out.
-    EXPECT_EQ(HashBytes(image), 0xfcd6ab19ade26708ull);
+    EXPECT_EQ(HashBytes(image), 0x3ac7c68c3136d6c7ull);
     CWorld loaded;
     ByteReader r(image);
     std::string error;

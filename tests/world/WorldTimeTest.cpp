@@ -218,12 +218,12 @@ TEST_F(WorldTime, ExpeditionCalmDaysCountDownAndTheDateFollows) {
 TEST_F(WorldTime, AdjustForTownStep) {
     g_World.Clear(1000 * kTicksPerYear);
     g_World.tick += 8; // tick 8 of the day: town 0 (tick 7) has run, town 1 (15) not
-    EXPECT_EQ(AdjustForTownStep(0, 5), 5);
-    EXPECT_EQ(AdjustForTownStep(1, 5), 4);
-    EXPECT_EQ(AdjustForTownStep(32, 5), 5); // towns 32.. run on phase 3: tick 3
-    EXPECT_EQ(AdjustForTownStep(33, 5), 4); // tick 11
+    EXPECT_EQ(AdjustForTownStep(g_World, 0, 5), 5);
+    EXPECT_EQ(AdjustForTownStep(g_World, 1, 5), 4);
+    EXPECT_EQ(AdjustForTownStep(g_World, 32, 5), 5); // towns 32.. run on phase 3: tick 3
+    EXPECT_EQ(AdjustForTownStep(g_World, 33, 5), 4); // tick 11
     g_World.tick += 4;
-    EXPECT_EQ(AdjustForTownStep(33, 5), 5);
+    EXPECT_EQ(AdjustForTownStep(g_World, 33, 5), 5);
     g_World.Clear(0);
 }
 
