@@ -4,6 +4,8 @@
 // office takes from its owner's ships and posts when its warehouse burns.
 #include "rules/KontorDay.h"
 
+#include "common/FloatToInt.h"
+
 #include "world/Letter.h"
 #include "world/LetterPool.h"
 #include "ships/ShipManager.h"
@@ -27,15 +29,6 @@ constexpr uint8_t kLetterOfficeBuilt = 96;
 constexpr uint8_t kLetterWarehouseFire = 117;
 // Ships in states below this lie in the town's port.
 constexpr uint16_t kFirstStateAway = 4;
-
-int32_t Trunc(float v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483520.0f) return INT32_MAX;
-    if (v <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
-MarketGood MarketOf(const CTown& t, int good) { return CPriceModel::MarketOf(t, good); }
 
 } // namespace
 
@@ -127,7 +120,7 @@ void CKontor::AdministratorTrade(CGameState& state, CMerchant& m, CTown& t) {
         if (limit > 0) {
             const int32_t surplus = stock[g] - minStock[g];
             if (surplus <= 0) continue;
-            const MarketGood market = MarketOf(t, g);
+            const MarketGood market = CPriceModel::MarketOf(t, g);
             int64_t amount = int64_t(state.prices.GetSellStockLimit(g, market, limit)) - t.stock[g];
             amount = std::min<int64_t>(amount, surplus);
             if (amount <= 0) continue;
@@ -141,7 +134,7 @@ void CKontor::AdministratorTrade(CGameState& state, CMerchant& m, CTown& t) {
         } else if (limit < 0) {
             const int32_t shortfall = minStock[g] - stock[g];
             if (shortfall <= 0) continue;
-            const MarketGood market = MarketOf(t, g);
+            const MarketGood market = CPriceModel::MarketOf(t, g);
             const int64_t floor = state.prices.GetBuyStockLimit(g, market, -limit, 0);
             int64_t amount = int64_t(t.stock[g]) - floor;
             amount = std::min<int64_t>({amount, shortfall, t.stock[g]});
@@ -164,7 +157,7 @@ void CKontor::BuyToMinimum(CGameState& state, CMerchant& m, CTown& t) {
     for (int g = kGoodsCount - 1; g >= 0; --g) {
         const int32_t need = consumedToday[g] - stock[g];
         if (need <= 0) continue;
-        const int32_t cost = state.prices.GetPurchaseCost(g, MarketOf(t, g), need);
+        const int32_t cost = state.prices.GetPurchaseCost(g, CPriceModel::MarketOf(t, g), need);
         // Only while the town's price is at most 30 % above the base price.
         if (static_cast<float>(need) * kGoodBasePrice[g] * 1.3f < static_cast<float>(cost)) continue;
         if (m.cash < cost) continue;
@@ -182,7 +175,7 @@ void CKontor::ComputerOfficeTrade(CGameState& state, CMerchant& m, CTown& t) {
             int32_t buy = minStock[g] - stock[g];
             buy = std::min(buy, t.stock[g] - th[0]);
             if (buy <= 0) continue;
-            const int32_t cost = state.prices.GetPurchaseCost(g, MarketOf(t, g), buy);
+            const int32_t cost = state.prices.GetPurchaseCost(g, CPriceModel::MarketOf(t, g), buy);
             weekBooks[kBookTrade][0] += cost;
             m.cash -= cost; // a computer office buys whatever its cash says
             m.RecordPurchaseFromTown(town, g, cost, buy, true);
@@ -191,8 +184,8 @@ void CKontor::ComputerOfficeTrade(CGameState& state, CMerchant& m, CTown& t) {
             const int32_t surplus = stock[g] - minStock[g];
             if (surplus <= 0) continue;
             const int32_t atMarket = std::clamp(th[1] - t.stock[g], 0, surplus);
-            int64_t revenue = atMarket > 0 ? state.prices.GetSaleRevenue(g, MarketOf(t, g), atMarket) : 0;
-            revenue += Trunc(static_cast<float>(surplus - atMarket) * kGoodBasePrice[g]);
+            int64_t revenue = atMarket > 0 ? state.prices.GetSaleRevenue(g, CPriceModel::MarketOf(t, g), atMarket) : 0;
+            revenue += TruncSaturated(static_cast<float>(surplus - atMarket) * kGoodBasePrice[g]);
             // What the market cannot hold beyond its top threshold is lost.
             t.stock[g] = static_cast<int32_t>(
                 std::min<int64_t>(int64_t(t.stock[g]) + surplus, std::max(th[3], t.stock[g])));

@@ -1,5 +1,7 @@
 #include "world/Kontor.h"
 
+#include "common/FloatToInt.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -37,15 +39,6 @@ constexpr int32_t kFireUnitsCap = 200;
 
 // Building kinds the office counts.
 constexpr int kProductionKinds = 21;
-
-int32_t Trunc(float v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483520.0f) return INT32_MAX;
-    if (v <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
-MarketGood MarketOf(const CTown& t, int good) { return CPriceModel::MarketOf(t, good); }
 
 } // namespace
 
@@ -222,7 +215,7 @@ int32_t CKontor::GetValue(const CWorld& world, uint8_t merchantHomeTown) const {
         }
     }
     for (int g = 0; g < kGoodsCount; ++g)
-        if (stock[g] > 0) value += Trunc(static_cast<float>(stock[g]) * kGoodBasePrice[g]);
+        if (stock[g] > 0) value += TruncSaturated(static_cast<float>(stock[g]) * kGoodBasePrice[g]);
     return static_cast<int32_t>(std::min<int64_t>(value, INT32_MAX));
 }
 
@@ -241,7 +234,7 @@ int32_t CKontor::TakeFestivalGoods(int32_t guests, const CTown& t, const CPriceM
         const int32_t given = static_cast<int32_t>(std::min<int64_t>(amount, std::max(stock[g], 0)));
         if (given <= 0) continue;
         stock[g] -= given;
-        price += prices.GetPurchaseCost(g, MarketOf(t, g), given);
+        price += prices.GetPurchaseCost(g, CPriceModel::MarketOf(t, g), given);
     }
     return static_cast<int32_t>(std::min<int64_t>(price, INT32_MAX));
 }
@@ -331,7 +324,6 @@ uint16_t CKontor::RecountBusinesses(CWorld& world, CJobRequestList& jobRequests)
     return ironWorkers;
 }
 
-
 void CKontor::AddDailyTaxes(CWorld& world) {
     CMerchant* m = world.GetMerchant(owner);
     const CTown* t = world.GetTown(town);
@@ -357,8 +349,5 @@ void CKontor::TakeFromTown(CTown& t, int good, int32_t amount) {
     t.stock[good] -= amount;
     stock[good] += amount;
 }
-
-
-
 
 } // namespace velmora

@@ -1,8 +1,9 @@
 #include "world/PriceModel.h"
 
-#include <algorithm>
-
+#include "common/FloatToInt.h"
 #include "common/Goods.h"
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -56,15 +57,6 @@ int32_t CarryShare(const MarketGood& from, const MarketGood& to, int64_t e, int6
     return ClampI32(o < l ? u : o + u - l);
 }
 
-int32_t Trunc(float v) {
-    // Truncation toward zero; out-of-range values saturate rather than
-    // invoke undefined behaviour.
-    if (!(v == v)) return 0;
-    if (v >= 2147483520.0f) return 0x7FFFFFFF;
-    if (v <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
 } // namespace
 
 void CPriceModel::SetDifficulty(uint8_t level) {
@@ -83,7 +75,7 @@ int32_t CPriceModel::GetSaleRevenue(int good, const MarketGood& m, int32_t amoun
         float units = static_cast<float>(end - start);
         float money = units * 0.5f;
         money = money * base;
-        return Trunc(money);
+        return TruncSaturated(money);
     }
     const float t0 = static_cast<float>(m.thresholds[0]), t1 = static_cast<float>(m.thresholds[1]),
                 t2 = static_cast<float>(m.thresholds[2]), t3 = static_cast<float>(m.thresholds[3]);
@@ -129,7 +121,7 @@ int32_t CPriceModel::GetSaleRevenue(int good, const MarketGood& m, int32_t amoun
         ++seg;
     }
     float money = sum * base;
-    return Trunc(money);
+    return TruncSaturated(money);
 }
 
 int32_t CPriceModel::GetPurchaseCost(int good, const MarketGood& m, int32_t amount) const {
@@ -148,7 +140,7 @@ int32_t CPriceModel::GetPurchaseCost(int good, const MarketGood& m, int32_t amou
     if (seg == 4) {
         float money = static_cast<float>(m.stock - n) * base;
         money = money * kBuyAtT[3];
-        return Trunc(money);
+        return TruncSaturated(money);
     }
     const float t0 = static_cast<float>(m.thresholds[0]), t1 = static_cast<float>(m.thresholds[1]),
                 t2 = static_cast<float>(m.thresholds[2]), t3 = static_cast<float>(m.thresholds[3]);
@@ -196,7 +188,7 @@ int32_t CPriceModel::GetPurchaseCost(int good, const MarketGood& m, int32_t amou
     float money = sum + extra;
     money = money * base;
     if (m.scarce) money = money * kScarceFactor;
-    return Trunc(money);
+    return TruncSaturated(money);
 }
 
 float CPriceModel::GetUnitBuyPrice(int good, const MarketGood& m) const {
@@ -242,10 +234,10 @@ int32_t CPriceModel::GetSellStockLimit(int good, const MarketGood& m, int32_t pr
     const float t0 = static_cast<float>(t[0]), t1 = static_cast<float>(t[1]), t2 = static_cast<float>(t[2]),
                 t3 = static_cast<float>(t[3]);
     if (d <= 0.5f) return kNoLimit;
-    if (d < 0.7f) return Trunc(t2 + (0.7f - d) * (t3 - t2) / 0.2f);
-    if (d < 1.0f) return Trunc(t1 + (1.0f - d) * (t2 - t1) / 0.3f);
-    if (d < 1.4f) return Trunc(t0 + (1.4f - d) * (t1 - t0) / 0.4f);
-    if (d < m_topSaleFactor) return Trunc((m_topSaleFactor - d) * t0 / (m_topSaleFactor - 1.4f));
+    if (d < 0.7f) return TruncSaturated(t2 + (0.7f - d) * (t3 - t2) / 0.2f);
+    if (d < 1.0f) return TruncSaturated(t1 + (1.0f - d) * (t2 - t1) / 0.3f);
+    if (d < 1.4f) return TruncSaturated(t0 + (1.4f - d) * (t1 - t0) / 0.4f);
+    if (d < m_topSaleFactor) return TruncSaturated((m_topSaleFactor - d) * t0 / (m_topSaleFactor - 1.4f));
     return 0;
 }
 
@@ -261,10 +253,10 @@ int32_t CPriceModel::GetBuyStockLimit(int good, const MarketGood& m, int32_t pri
     const float t0 = static_cast<float>(t[0]), t1 = static_cast<float>(t[1]), t2 = static_cast<float>(t[2]),
                 t3 = static_cast<float>(t[3]);
     if (d <= 0.6f) return kNoLimit;
-    if (d < 0.8f) return Trunc(t2 + (0.8f - d) * (t3 - t2) / 0.2f);
-    if (d < 1.0f) return Trunc(t1 + (1.0f - d) * (t2 - t1) / 0.2f);
-    if (d < 1.5f) return Trunc(t0 + (1.5f - d) * (t1 - t0) / 0.5f);
-    if (d < 4.0f) return Trunc((4.0f - d) * t0 / 2.5f);
+    if (d < 0.8f) return TruncSaturated(t2 + (0.8f - d) * (t3 - t2) / 0.2f);
+    if (d < 1.0f) return TruncSaturated(t1 + (1.0f - d) * (t2 - t1) / 0.2f);
+    if (d < 1.5f) return TruncSaturated(t0 + (1.5f - d) * (t1 - t0) / 0.5f);
+    if (d < 4.0f) return TruncSaturated((4.0f - d) * t0 / 2.5f);
     return 0;
 }
 
