@@ -40,16 +40,6 @@ void AddMerchantCash(CWorld& world, uint16_t merchant, int32_t amount, int accou
     if (CMerchant* m = world.GetMerchant(merchant)) m->AddCash(amount, account);
 }
 
-// Calls fn(index, ship) for every member; fn may take the member out.
-template <typename Fn>
-void ForMembers(CShipManager& sm, const CConvoy& c, Fn fn) {
-    const uint16_t count = sm.ShipCount();
-    for (uint16_t m = c.firstShip, g = 0; m < count && g <= count; ++g) {
-        const uint16_t next = sm.GetShip(m)->next;
-        fn(m, *sm.GetShip(m));
-        m = next;
-    }
-}
 } // namespace
 
 // Letter 49 or 50 of a public convoy: the fees taken, or a fee paid.

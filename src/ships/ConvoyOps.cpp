@@ -17,17 +17,6 @@ constexpr uint16_t kNone = 0xFFFF;
 
 bool IsMerchant(const CWorld& world, uint8_t owner) { return owner < world.GetMerchantCount(); }
 
-// Calls fn(index, ship) for every member; fn may take the member out.
-template <typename Fn>
-void ForMembers(CShipManager& sm, const CConvoy& c, Fn fn) {
-    const uint16_t count = sm.ShipCount();
-    for (uint16_t m = c.firstShip, g = 0; m < count && g <= count; ++g) {
-        const uint16_t next = sm.GetShip(m)->next;
-        fn(m, *sm.GetShip(m));
-        m = next;
-    }
-}
-
 bool IsMember(CShipManager& sm, const CConvoy& c, uint16_t ship) {
     bool found = false;
     ForMembers(sm, c, [&](uint16_t m, CShip&) { found |= m == ship; });

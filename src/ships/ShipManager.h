@@ -197,6 +197,19 @@ void ReleaseRouteStop(uint16_t stop);
 uint32_t ShipNameCount();
 std::string_view ShipName(uint32_t index);
 
+// Calls fn(index, ship) for every member of the convoy, reading each link
+// before the call so that fn may take the member out; the walk is bounded by
+// the pool, so a damaged chain cannot loop.
+template <typename Fn>
+void ForMembers(CShipManager& sm, const CConvoy& c, Fn fn) {
+    const uint16_t count = sm.ShipCount();
+    for (uint16_t m = c.firstShip, g = 0; m < count && g <= count; ++g) {
+        const uint16_t next = sm.GetShip(m)->next;
+        fn(m, *sm.GetShip(m));
+        m = next;
+    }
+}
+
 extern CShipManager g_ShipManager;
 
 } // namespace velmora
