@@ -4,6 +4,7 @@
 #include "rules/ComputerCaptain.h"
 #include "rules/EventDispatch.h"
 #include "rules/MerchantDay.h"
+#include "rules/ShipTick.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
@@ -16,10 +17,6 @@ namespace velmora {
 
 namespace {
 
-// What a ship reads to find its way in this game.
-SeaWay SeaOf(const CGameState& state) {
-    return SeaWay{state.world, state.townTable, state.navigator, state.seat.localMerchant};
-}
 constexpr uint16_t kNone = 0xFFFF;
 constexpr uint32_t kClosedPort = 0x4000200;
 constexpr uint32_t kIceCover = 0x4000000;

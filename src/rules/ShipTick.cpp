@@ -19,12 +19,12 @@
 
 namespace velmora {
 
-namespace {
-
-// What a ship reads to find its way in this game.
 SeaWay SeaOf(const CGameState& state) {
     return SeaWay{state.world, state.townTable, state.navigator, state.seat.localMerchant};
 }
+
+namespace {
+
 constexpr uint16_t kNone = 0xFFFF;
 constexpr uint16_t kPortTicks = 64; // to leave or enter port
 constexpr uint16_t kHeaveToTicks = 32;
