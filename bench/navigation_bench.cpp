@@ -28,7 +28,7 @@ bool EnterDataSet() {
 }
 
 void BM_BuildTownRoutes(benchmark::State& state) {
-    CGameState& game = TheGameState();
+    CGameState game;
     if (!EnterDataSet() || !game.townTable.LoadAll() || !game.navigator.Load()) {
         state.SkipWithError("the data set was not found (run from the build folder)");
         return;
@@ -45,7 +45,8 @@ BENCHMARK(BM_BuildTownRoutes)->Unit(benchmark::kMillisecond);
 
 void BM_FindRouteAcrossTheChart(benchmark::State& state) {
     CTownTable table;
-    if (!EnterDataSet() || !table.LoadAll() || !g_SeaNavigator.Load()) {
+    CSeaNavigator navigator;
+    if (!EnterDataSet() || !table.LoadAll() || !navigator.Load()) {
         state.SkipWithError("the data set was not found (run from the build folder)");
         return;
     }
@@ -53,9 +54,9 @@ void BM_FindRouteAcrossTheChart(benchmark::State& state) {
     const TownTableEntry& b = table.Get(38); // Reval
     for (auto _ : state) {
         SeaRoutePtr r;
-        g_SeaNavigator.FindRouteDirect({{static_cast<int16_t>(a.approachX + 3), static_cast<int16_t>(a.approachY)},
+        navigator.FindRouteDirect({{static_cast<int16_t>(a.approachX + 3), static_cast<int16_t>(a.approachY)},
                                         {static_cast<int16_t>(b.approachX), static_cast<int16_t>(b.approachY)}},
-                                       r);
+                                   r);
         benchmark::DoNotOptimize(r);
     }
 }

@@ -45,7 +45,7 @@ bool EnterDataSet() {
 }
 
 void BM_YearWith200Ships(benchmark::State& state) {
-    CGameState& game = TheGameState();
+    CGameState game;
     if (!EnterDataSet() || !game.townTable.LoadAll() || !game.navigator.Load()) {
         state.SkipWithError("the data set was not found (run from the build folder)");
         return;
@@ -63,7 +63,7 @@ void BM_YearWith200Ships(benchmark::State& state) {
         ships.Clear(0, 1);
         for (int i = 0; i < 200; ++i) {
             uint16_t index = 0;
-            CShip* s = ships.AllocShip(g_World, g_TownTable, &index, static_cast<uint8_t>(i % 40), ShipKind::InPort);
+            CShip* s = ships.AllocShip(world, game.townTable, &index, static_cast<uint8_t>(i % 40), ShipKind::InPort);
             s->shipClass = static_cast<uint8_t>(i % 4);
             s->capacity = 40000;
             s->maxHull = s->hull = 2000000;

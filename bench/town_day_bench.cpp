@@ -17,22 +17,22 @@ namespace {
 using namespace velmora;
 
 void BM_FortyTownDays(benchmark::State& state) {
-    g_Session.Reset();
-    g_Session.OpenLocalGame(kSessionSingle);
+    CGameSession session;
+    session.Reset();
+    session.OpenLocalGame(kSessionSingle);
+    CGameState& game = session.State();
     const int days = static_cast<int>(state.range(0));
     int64_t run = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        test::MakeTownWorld(g_World, 40, 13);
-        g_JobRequests.Clear();
+        test::MakeTownWorld(game, 40, 13);
+        game.jobRequests.Clear();
         state.ResumeTiming();
-        AdvanceTime(TheGameState(), g_World.tick + static_cast<uint32_t>(days) * kTicksPerDay);
-        benchmark::DoNotOptimize(g_World.GetTown(0)->population);
+        AdvanceTime(game, game.world.tick + static_cast<uint32_t>(days) * kTicksPerDay);
+        benchmark::DoNotOptimize(game.world.GetTown(0)->population);
         run += days;
     }
     state.counters["days/s"] = benchmark::Counter(static_cast<double>(run), benchmark::Counter::kIsRate);
-    g_World.Clear(0);
-    g_Session.Reset();
 }
 BENCHMARK(BM_FortyTownDays)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond);
 

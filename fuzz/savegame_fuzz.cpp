@@ -25,17 +25,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         return 0;
     }
-    g_Session.ResetGameState();
-    CGameState& state = TheGameState();
+    static CGameSession session;
+    session.ResetGameState();
+    CGameState& state = session.State();
     ByteReader r(data, size);
     std::string error;
-    if (g_Session.LoadGameState(state, r, false, &error)) {
+    if (session.LoadGameState(state, r, false, &error)) {
         // An image that loads saves and loads again.
         ByteWriter w;
-        g_Session.SaveGameState(state, w);
-        g_Session.ResetGameState();
+        session.SaveGameState(state, w);
+        session.ResetGameState();
         ByteReader again(w.Data());
-        if (!g_Session.LoadGameState(state, again, false, &error)) std::abort();
+        if (!session.LoadGameState(state, again, false, &error)) std::abort();
     }
     return 0;
 }

@@ -194,7 +194,7 @@ bool CGameWnd::Init(std::string_view commandLine) {
     std::srand(now);
     g_GameScreen = CreateGameScreen();
     g_ScreenList.SetGameScreen(g_GameScreen.get());
-    g_Session.State().settings = CGameSettings{};
+    TheSession().State().settings = CGameSettings{};
     SortGoodsDisplayOrder();
     g_ScriptCache.EnableCache(true);
     return true;
@@ -212,8 +212,8 @@ bool CGameWnd::Shutdown() {
     g_ResourceTable.Clear();
     g_ScreenList.SetGameScreen(nullptr);
     g_GameScreen.reset();
-    g_Session.State().settings = CGameSettings{};
-    g_Session.State().navigator.Clear();
+    TheSession().State().settings = CGameSettings{};
+    TheSession().State().navigator.Clear();
     if (g_SoundManager) {
         g_SoundManager->Shutdown();
         delete g_SoundManager;
@@ -263,7 +263,7 @@ int CGameWnd::Run() {
 }
 
 bool CGameWnd::RunPass() {
-    g_Session.ResetGameState();
+    TheSession().ResetGameState();
     m_mainMenu.Enter();
     // A quit message seen by the frame loop makes every loop return -2 from
     // then on: it means quit, like -5.
@@ -295,7 +295,7 @@ bool CGameWnd::RunPass() {
     ApplyOptions();
     m_mainMenu.Leave();
 
-    CGameSettings& s = g_Session.State().settings;
+    CGameSettings& s = TheSession().State().settings;
     const CGameOptions& o = g_GameOptions;
     s.resolution = static_cast<uint8_t>(o.resolution);
     s.colourDepth = static_cast<uint8_t>(o.colourDepth);

@@ -40,7 +40,7 @@ int RunSimulation(std::span<const std::string_view> args, std::FILE* out, std::F
         return refuse("The number of days must be a whole number from 0 to " + std::to_string(kMaxSimulatedDays) +
                       ", not \"" + std::string(args[1]) + "\".");
 
-    CGameSession& session = g_Session;
+    CGameSession session;
     session.Reset();
     session.OpenLocalGame(kSessionSingle);
     std::string error;

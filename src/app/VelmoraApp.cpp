@@ -3,6 +3,7 @@
 #include "app/GameWnd.h"
 #include "platform/base/FilePath.h"
 #include "platform/base/System.h"
+#include "session/GameSession.h"
 
 #include <cstdio>
 
@@ -55,6 +56,11 @@ bool CVelmoraApp::FindMediaFile(std::string_view name, std::string& path) {
     if (!FileExists(found)) return false;
     path = found;
     return true;
+}
+
+CGameSession& TheSession() {
+    static CGameSession session;
+    return session;
 }
 
 } // namespace velmora

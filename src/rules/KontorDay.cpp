@@ -130,7 +130,7 @@ void CKontor::AdministratorTrade(CGameState& state, CMerchant& m, CTown& t) {
             stock[g] -= n;
             m.cash += revenue;
             weekBooks[kBookTrade][0] -= revenue;
-            m.RecordSaleToTown(town, g, revenue, n, true);
+            m.RecordSaleToTown(state.world, town, g, revenue, n, true);
         } else if (limit < 0) {
             const int32_t shortfall = minStock[g] - stock[g];
             if (shortfall <= 0) continue;
@@ -148,7 +148,7 @@ void CKontor::AdministratorTrade(CGameState& state, CMerchant& m, CTown& t) {
             AddGoodsForCost(g, n, c);
             weekBooks[kBookTrade][0] += c;
             m.cash -= c;
-            m.RecordPurchaseFromTown(town, g, c, n, true);
+            m.RecordPurchaseFromTown(state.world, town, g, c, n, true);
         }
     }
 }
@@ -163,7 +163,7 @@ void CKontor::BuyToMinimum(CGameState& state, CMerchant& m, CTown& t) {
         if (m.cash < cost) continue;
         weekBooks[kBookTrade][0] += cost;
         m.cash -= cost;
-        m.RecordPurchaseFromTown(town, g, cost, need, true);
+        m.RecordPurchaseFromTown(state.world, town, g, cost, need, true);
         TakeFromTown(t, g, std::min(need, std::max(t.stock[g], 0)));
     }
 }
@@ -178,7 +178,7 @@ void CKontor::ComputerOfficeTrade(CGameState& state, CMerchant& m, CTown& t) {
             const int32_t cost = state.prices.GetPurchaseCost(g, CPriceModel::MarketOf(t, g), buy);
             weekBooks[kBookTrade][0] += cost;
             m.cash -= cost; // a computer office buys whatever its cash says
-            m.RecordPurchaseFromTown(town, g, cost, buy, true);
+            m.RecordPurchaseFromTown(state.world, town, g, cost, buy, true);
             TakeFromTown(t, g, buy);
         } else {
             const int32_t surplus = stock[g] - minStock[g];
@@ -192,7 +192,7 @@ void CKontor::ComputerOfficeTrade(CGameState& state, CMerchant& m, CTown& t) {
             stock[g] -= surplus;
             const auto rev = static_cast<int32_t>(std::min<int64_t>(revenue, INT32_MAX));
             m.cash += rev;
-            m.RecordSaleToTown(town, g, rev, surplus, true);
+            m.RecordSaleToTown(state.world, town, g, rev, surplus, true);
         }
     }
 }

@@ -84,7 +84,7 @@ void CLetterPool::Deliver(uint16_t merchant, const CLetter& letter) {
 void CLetterPool::Announce(uint16_t merchant, CLetter& letter) {
     IGameView& view = GameView();
     if (!view.GameScreenShown()) return;
-    const CSeat& seat = TheGameState().seat;
+    const CSeat& seat = *m_seat;
     const uint16_t local = static_cast<uint16_t>(seat.localMerchant);
     if (seat.severalPlayers != 0) {
         // Held for the merchant's own turn.

@@ -73,10 +73,10 @@ void OnSellFromShip(CGameState& state, Cmd& cmd) {
     }
     ship->RecountCargo();
     ship->SetChangedFlags(state.ships, kCargoChanged);
-    const int32_t revenue = state.prices.GetSaleRevenue(good, static_cast<int>(town), amount);
+    const int32_t revenue = state.prices.GetSaleRevenue(state.world, good, static_cast<int>(town), amount);
     if (owner) {
         owner->cash += revenue;
-        owner->RecordSaleToTown(town, good, revenue, amount, false);
+        owner->RecordSaleToTown(state.world, town, good, revenue, amount, false);
     }
     state.world.GetTown(town)->stock[good] += amount;
 }
@@ -98,15 +98,15 @@ void OnBuyToShip(CGameState& state, Cmd& cmd) {
         if (available < 0) return;
         amount = RoundToUnit(available, good);
     }
-    int32_t cost = state.prices.GetPurchaseCost(good, static_cast<int>(town), amount);
-    if (owner->cash < cost) state.prices.FitPurchaseToMoney(good, static_cast<int>(town), owner->cash, &cost, &amount);
+    int32_t cost = state.prices.GetPurchaseCost(state.world, good, static_cast<int>(town), amount);
+    if (owner->cash < cost) state.prices.FitPurchaseToMoney(state.world, good, static_cast<int>(town), owner->cash, &cost, &amount);
     if (amount <= 0) return;
     owner->cash -= cost;
     ship->AddCargo(state.ships, good, amount, cost);
     ship->RecountCargo();
     ship->SetChangedFlags(state.ships, kCargoChanged);
     t.stock[good] -= amount;
-    owner->RecordPurchaseFromTown(town, good, cost, amount, false);
+    owner->RecordPurchaseFromTown(state.world, town, good, cost, amount, false);
 }
 
 // 8: goods between a ship and the owner's office in its town.
@@ -169,8 +169,8 @@ void OnConvoySell(CGameState& state, Cmd& cmd) {
         s.SetChangedFlags(state.ships, kCargoChanged);
         return true;
     });
-    const int32_t revenue = state.prices.GetSaleRevenue(x.good, static_cast<int>(x.town), sum);
-    x.merchant->RecordSaleToTown(x.town, x.good, revenue, sum, false);
+    const int32_t revenue = state.prices.GetSaleRevenue(state.world, x.good, static_cast<int>(x.town), sum);
+    x.merchant->RecordSaleToTown(state.world, x.town, x.good, revenue, sum, false);
     x.merchant->cash += revenue;
     state.world.GetTown(x.town)->stock[x.good] += sum;
     x.convoy->changeFlags |= kCargoChanged;
@@ -196,17 +196,17 @@ void OnConvoyBuy(CGameState& state, Cmd& cmd) {
             walking = false;
         }
         if (part > 0) {
-            int32_t cost = state.prices.GetPurchaseCost(x.good, static_cast<int>(x.town), part);
+            int32_t cost = state.prices.GetPurchaseCost(state.world, x.good, static_cast<int>(x.town), part);
             while (cost > x.merchant->cash && part > 0) {
                 part = RoundToUnit(int64_t(x.merchant->cash) * part / cost, x.good);
-                cost = state.prices.GetPurchaseCost(x.good, static_cast<int>(x.town), part);
+                cost = state.prices.GetPurchaseCost(state.world, x.good, static_cast<int>(x.town), part);
                 walking = false;
             }
         }
         part = RoundToUnit(part, x.good);
-        const int32_t cost = state.prices.GetPurchaseCost(x.good, static_cast<int>(x.town), part);
+        const int32_t cost = state.prices.GetPurchaseCost(state.world, x.good, static_cast<int>(x.town), part);
         if (part > 0) {
-            x.merchant->RecordPurchaseFromTown(x.town, x.good, cost, part, false);
+            x.merchant->RecordPurchaseFromTown(state.world, x.town, x.good, cost, part, false);
             x.merchant->cash -= cost;
             t.stock[x.good] -= part;
             s.AddCargo(state.ships, x.good, part, cost);

@@ -17,8 +17,6 @@
 
 namespace velmora {
 
-CGameSession g_Session;
-
 namespace {
 
 constexpr uint16_t kBlockCapacity = CCommandBlock::kCapacity;
@@ -61,10 +59,12 @@ void RunTimeStep(CGameSession& session, CGameState& state, uint32_t target, uint
 
 } // namespace
 
-CGameSession::CGameSession() = default;
+CGameSession::CGameSession() : m_state(NewState()) {}
 CGameSession::~CGameSession() = default;
 
-CGameState& CGameSession::State() { return TheGameState(); }
+std::unique_ptr<CGameState> CGameSession::NewState() {
+    return std::make_unique<CGameState>(CSeat{ownSlot, localMerchant, severalPlayersMode, inTimeStep});
+}
 
 void CGameSession::Reset() {
     {

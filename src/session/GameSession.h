@@ -56,8 +56,10 @@ public:
     ~CGameSession();
 
     // The running game's state. Everything the session does to the game goes
-    // through it.
-    CGameState& State();
+    // through it. A load replaces it whole: references taken before a load
+    // do not survive it.
+    CGameState& State() { return *m_state; }
+    const CGameState& State() const { return *m_state; }
 
     // --- State read by the whole game ---
     uint32_t modeFlags = 0;
@@ -186,13 +188,23 @@ public:
     CCommandBlock incoming;
 
 private:
+    // A new, empty state played at this session's seat.
+    std::unique_ptr<CGameState> NewState();
+    // A new state for a game about to be read from a save.
+    std::unique_ptr<CGameState> StateForLoad();
+    // The session's part of emptying a game: no local merchant, no turns,
+    // the slowest speed, no sync report.
+    void ResetSeatAndSpeeds();
+    // Ends the network session and drops every command in flight.
+    void EndCommandTraffic();
+
+    std::unique_ptr<CGameState> m_state;
+
     void SetTimeParams(const CGameCommand& cmd, uint32_t clock);
     void StepSpeed(CGameCommand& cmd);
     void SyncReport(CGameCommand& cmd);
     void AutosaveCheck(uint32_t clock);
     void QueueIfRoom(const CGameCommand& cmd);
 };
-
-extern CGameSession g_Session;
 
 } // namespace velmora

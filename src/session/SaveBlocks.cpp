@@ -25,7 +25,11 @@ bool Refuse(std::string* error, const std::string& text) {
 size_t WorldSize(const CGameState& state) { return state.world.GetSaveSize(); }
 void WorldSave(const CGameState& state, ByteWriter& w) { state.world.Save(w); }
 bool WorldLoad(CGameState& state, ByteReader& r, uint32_t version, std::string* error) {
-    return state.world.Load(r, version, error);
+    if (!state.world.Load(r, version, error)) return false;
+    // Each town takes its names again from its town-table entry.
+    for (uint32_t t = 0; t < state.world.GetTownCount(); ++t)
+        state.names.AssignTownName(t, state.world.townTableIndex[t]);
+    return true;
 }
 
 // --- ships ---

@@ -268,17 +268,29 @@ void CGameSession::WriteLastWon() {
 
 // --- Loading ---
 
-void CGameSession::ResetGameState() {
-    localMerchant = 0xFFFF;
-    timeRuns = 0;
-    severalPlayersMode = 0;
-    msPerTick = previousMsPerTick = kSpeedMsPerTick[0];
-    CGameState& state = State();
+namespace {
+
+// Empties the game objects a save fills; the chart and the tables stay.
+void ClearGame(CGameState& state) {
     state.statistics.Clear();
     state.world.Clear(0);
     state.ships.Clear();
     state.letters.Clear();
     state.events.Clear();
+    state.names.Load();
+}
+
+} // namespace
+
+void CGameSession::ResetSeatAndSpeeds() {
+    localMerchant = 0xFFFF;
+    timeRuns = 0;
+    severalPlayersMode = 0;
+    msPerTick = previousMsPerTick = kSpeedMsPerTick[0];
+    syncRecord.a1 = syncRecord.a2 = syncRecord.a3 = syncRecord.a4 = 0;
+}
+
+void CGameSession::EndCommandTraffic() {
     Transport().EndNetworkSession();
     {
         std::lock_guard<std::mutex> lock(outgoingMutex);
@@ -289,8 +301,28 @@ void CGameSession::ResetGameState() {
         std::lock_guard<std::mutex> lock(batchMutex);
         incoming.SetCount(0);
     }
-    state.names.Load();
-    syncRecord.a1 = syncRecord.a2 = syncRecord.a3 = syncRecord.a4 = 0;
+}
+
+void CGameSession::ResetGameState() {
+    ResetSeatAndSpeeds();
+    EndCommandTraffic();
+    ClearGame(State());
+}
+
+std::unique_ptr<CGameState> CGameSession::StateForLoad() {
+    const CGameState& running = State();
+    std::unique_ptr<CGameState> state = NewState();
+    // The chart and the tables come with the program, not with a save; the
+    // settings header is read over the settings in force.
+    state->navigator = running.navigator;
+    state->townTable = running.townTable;
+    state->prices = running.prices;
+    state->settings = running.settings;
+    state->rand = running.rand;
+    state->slotMerchant = running.slotMerchant;
+    state->names = running.names;
+    ClearGame(*state);
+    return state;
 }
 
 bool CGameSession::LoadGame(std::string_view name, uint32_t expectedTick, bool keepCopies, uint8_t loadType,
@@ -305,47 +337,41 @@ bool CGameSession::LoadGameFile(const std::string& path, uint32_t expectedTick, 
     std::vector<uint8_t> raw, file;
     if (!ReadBlockFile(path, raw, keepCopies ? &file : nullptr, error)) return false;
 
-    // Keep what runs now, so that a file that turns out damaged halfway
-    // leaves the running game as it was.
-    CGameState& state = State();
-    ByteWriter backup;
-    SaveGameState(state, backup);
-    ByteWriter backupStatistics;
-    state.statistics.Save(backupStatistics);
-    const CGameSettings backupSettings = state.settings;
-    // Reading the backup seeds the session's rand anew; the running game's
-    // sequence goes on where it was.
-    const CRand backupRand = state.rand;
+    // The file is read into a new state, which replaces the running one only
+    // when all of it is good: a damaged file leaves the running game as it
+    // was. The seat and the speeds are the session's own and read by the
+    // load, so they are kept aside instead.
     struct Scalars {
         uint32_t modeFlags, localMerchant, timeRuns, severalPlayersMode, timeMode, timeOutstanding;
-    } scalars{modeFlags, localMerchant, timeRuns, severalPlayersMode, timeMode, timeOutstanding};
-
-    timeRuns = 0;
-    severalPlayersMode = 0;
-    ResetGameState();
+        uint32_t msPerTick, fastMsPerTick, previousMsPerTick;
+        CGameCommand syncRecord;
+    } const kept{modeFlags, localMerchant, timeRuns, severalPlayersMode, timeMode, timeOutstanding,
+                 msPerTick, fastMsPerTick, previousMsPerTick, syncRecord};
+    ResetSeatAndSpeeds();
+    std::unique_ptr<CGameState> loaded = StateForLoad();
     ByteReader r(raw);
     std::string why;
-    bool ok = LoadGameState(state, r, missionFlag, &why);
-    if (ok && expectedTick != 0 && expectedTick != state.world.tick) {
+    bool ok = LoadGameState(*loaded, r, missionFlag, &why);
+    if (ok && expectedTick != 0 && expectedTick != loaded->world.tick) {
         ok = false;
         why = "The saved game is not the one expected (another tick).";
     }
     if (!ok) {
-        ResetGameState();
-        ByteReader back(backup.Data());
-        LoadGameState(state, back, false, nullptr);
-        ByteReader backStats(backupStatistics.Data());
-        state.statistics.Load(backStats);
-        state.settings = backupSettings;
-        state.rand = backupRand;
-        modeFlags = scalars.modeFlags;
-        localMerchant = scalars.localMerchant;
-        timeRuns = scalars.timeRuns;
-        severalPlayersMode = scalars.severalPlayersMode;
-        timeMode = scalars.timeMode;
-        timeOutstanding = scalars.timeOutstanding;
+        modeFlags = kept.modeFlags;
+        localMerchant = kept.localMerchant;
+        timeRuns = kept.timeRuns;
+        severalPlayersMode = kept.severalPlayersMode;
+        timeMode = kept.timeMode;
+        timeOutstanding = kept.timeOutstanding;
+        msPerTick = kept.msPerTick;
+        fastMsPerTick = kept.fastMsPerTick;
+        previousMsPerTick = kept.previousMsPerTick;
+        syncRecord = kept.syncRecord;
         return Fail(error, why);
     }
+    EndCommandTraffic();
+    m_state = std::move(loaded);
+    CGameState& state = State();
     timeOutstanding = 0;
     if (keepCopies) saveImage = std::move(file);
 

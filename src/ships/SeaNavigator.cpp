@@ -17,7 +17,6 @@
 
 namespace velmora {
 
-CSeaNavigator g_SeaNavigator;
 
 const NavSegment kNavVerticalSegments[15] = {
     {187, 357, 471}, {214, 0, 132},   {232, 316, 471}, {221, 200, 354}, {281, 249, 296},

@@ -147,7 +147,6 @@ private:
 };
 
 // The navigator of the running game (always present; empty until loaded).
-extern CSeaNavigator g_SeaNavigator;
 
 // Which town in play lies at a chart position: inside the town's 22 x 22
 // symbol box (open intervals) or on its approach point. Gives the town with

@@ -10,7 +10,6 @@
 
 namespace velmora {
 
-CShipManager g_ShipManager;
 
 namespace {
 constexpr uint16_t kNone = 0xFFFF;

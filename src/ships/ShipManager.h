@@ -210,6 +210,5 @@ void ForMembers(CShipManager& sm, const CConvoy& c, Fn fn) {
     }
 }
 
-extern CShipManager g_ShipManager;
 
 } // namespace velmora

@@ -2,7 +2,7 @@
 // The game state: everything a save image holds, the chart and tables the
 // rules read, and the session's rand. The tick, the command handlers, the
 // event handlers and the save blocks receive it as a parameter; the session
-// owns the running one.
+// owns the running one and swaps in a new one whole when a game is loaded.
 //
 // `seat`, `slotMerchant` and `outbox` belong to this machine's session rather
 // than to the game: who plays here, which merchant each slot plays, and the
@@ -10,6 +10,19 @@
 // saved or hashed.
 
 #include "sim/GameCommand.h"
+#include "ships/SeaNavigator.h"
+#include "ships/ShipManager.h"
+#include "world/Business.h"
+#include "world/EventQueue.h"
+#include "world/GameSettings.h"
+#include "world/LetterPool.h"
+#include "world/NameLists.h"
+#include "world/PriceModel.h"
+#include "world/Random.h"
+#include "world/Seat.h"
+#include "world/Statistics.h"
+#include "world/TownTable.h"
+#include "world/World.h"
 
 #include <array>
 #include <cstdint>
@@ -17,59 +30,41 @@
 
 namespace velmora {
 
-class CWorld;
-class CShipManager;
-class CSeaNavigator;
-class CEventQueue;
-class CLetterPool;
-class CPriceModel;
-class CNameLists;
-class CTownTable;
-class CStatistics;
-class CJobRequestList;
-class CRand;
-struct CGameSettings;
-
-// This machine's seat at the game.
-struct CSeat {
-    // 0 on the host and in every game that is not a network game; 1..7 on a
-    // client; negative while a client is not connected.
-    int32_t& ownSlot;
-    // The merchant played at this machine, 0xFFFF none.
-    uint32_t& localMerchant;
-    // Several players take turns at this machine.
-    uint32_t& severalPlayers;
-    // 1 while the session's time step runs the world's ticks.
-    uint32_t& inTimeStep;
-
-    bool IsHost() const { return ownSlot == 0; }
-};
-
 inline constexpr uint16_t kNoSlotMerchant = 0xFFFF;
 
 class CGameState {
+    // The seat of a state no session plays (tests and tools): a game not
+    // yet opened at this machine.
+    struct OwnSeat {
+        int32_t ownSlot = -1;
+        uint32_t localMerchant = 0xFFFF;
+        uint32_t severalPlayers = 0;
+        uint32_t inTimeStep = 1;
+    } m_ownSeat;
+
 public:
+    // A state with a seat of its own.
     CGameState();
-    // The running game's state around another world (tests and tools that
-    // run a world of their own).
-    explicit CGameState(CWorld& otherWorld);
+    // A state played at a session's seat.
+    explicit CGameState(const CSeat& sessionSeat);
     CGameState(const CGameState&) = delete;
     CGameState& operator=(const CGameState&) = delete;
 
-    CWorld& world;
-    CShipManager& ships;
-    CSeaNavigator& navigator;
-    CEventQueue& events;
-    CLetterPool& letters;
-    CPriceModel& prices;
-    CNameLists& names;
-    CTownTable& townTable;
-    CStatistics& statistics;
-    CJobRequestList& jobRequests;
-    CRand& rand;
-    CGameSettings& settings;
-
     CSeat seat;
+
+    CWorld world;
+    CShipManager ships;
+    CSeaNavigator navigator;
+    CEventQueue events;
+    CLetterPool letters;
+    CPriceModel prices;
+    CNameLists names;
+    CTownTable townTable;
+    CStatistics statistics;
+    CJobRequestList jobRequests;
+    CRand rand;
+    CGameSettings settings;
+
     // The merchant each slot's player plays (kNoSlotMerchant none); the same
     // on every machine.
     std::array<uint16_t, kSlotCount> slotMerchant;
@@ -77,8 +72,5 @@ public:
     // that step.
     std::vector<CGameCommand> outbox;
 };
-
-// The running game's state.
-CGameState& TheGameState();
 
 } // namespace velmora

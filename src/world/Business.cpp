@@ -11,7 +11,6 @@
 
 namespace velmora {
 
-CJobRequestList g_JobRequests;
 
 namespace {
 

@@ -82,7 +82,6 @@ private:
     int32_t m_count = 0;
     std::array<Request, kMaxRequests> m_requests{};
 };
-extern CJobRequestList g_JobRequests;
 
 class CBusiness {
 public:

@@ -7,7 +7,6 @@
 
 namespace velmora {
 
-CEventQueue g_EventQueue;
 
 CEventQueue::CEventQueue() = default;
 

@@ -128,6 +128,5 @@ private:
     uint16_t m_capacity = 0;
 };
 
-extern CEventQueue g_EventQueue;
 
 } // namespace velmora

@@ -4,7 +4,6 @@
 
 namespace velmora {
 
-CGameSettings g_GameSettings;
 
 void CGameSettings::Write(ByteWriter& w) const {
     w.I32(startYear);

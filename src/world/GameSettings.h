@@ -93,6 +93,5 @@ struct CGameSettings {
 };
 
 // The one settings record of the run.
-extern CGameSettings g_GameSettings;
 
 } // namespace velmora

@@ -10,7 +10,6 @@
 
 namespace velmora {
 
-CLetterPool g_LetterPool;
 
 namespace {
 
@@ -47,10 +46,6 @@ std::string_view LetterTitle(uint8_t type) {
 }
 
 // ---------------------------------------------------------------------------
-
-CLetterPool::CLetterPool() : m_world(&g_World) {}
-
-void CLetterPool::SetWorld(CWorld* world) { m_world = world ? world : &g_World; }
 
 CLetter* CLetterPool::GetLetter(uint32_t index) { return index < m_records.size() ? &m_records[index] : nullptr; }
 
@@ -269,8 +264,7 @@ bool CLetterPool::Load(ByteReader& r, std::string* error, const CWorld* merchant
     if (format == 0) return fail("unknown format");
     if (static_cast<size_t>(capacity) * CLetter::kRecordSize > r.Remaining()) return fail("capacity larger than the block");
 
-    CLetterPool loaded;
-    loaded.m_world = m_world;
+    CLetterPool loaded(*m_world, *m_seat);
     loaded.m_records.resize(capacity);
     for (CLetter& l : loaded.m_records) {
         if (!l.Load(r)) return fail("a letter runs past the block");

@@ -8,6 +8,7 @@
 // ticker line concern the local player alone and change nothing in the model.
 
 #include "world/Letter.h"
+#include "world/Seat.h"
 
 #include <array>
 #include <cstddef>
@@ -46,11 +47,12 @@ public:
     // Sea-chart targets of mission maps.
     static constexpr int kMapTargetCount = 100;
 
-    CLetterPool();
+    // The pool of the game whose merchants and offices it serves, played at
+    // `seat` (which decides who hears of a new letter).
+    CLetterPool(CWorld& world, const CSeat& seat) : m_world(&world), m_seat(&seat) {}
+    CLetterPool(const CLetterPool&) = delete;
+    CLetterPool& operator=(const CLetterPool&) = delete;
 
-    // The world whose merchants and offices the pool serves (the game's by
-    // default; tests give their own).
-    void SetWorld(CWorld* world);
     CWorld& World() { return *m_world; }
     const CWorld& World() const { return *m_world; }
 
@@ -162,10 +164,9 @@ private:
     uint16_t m_globalHead = 0xFFFF;
     uint16_t m_reserved = 0;
     CWorld* m_world;
+    const CSeat* m_seat;
 };
 
 inline constexpr uint16_t kNoLetter = 0xFFFF;
-
-extern CLetterPool g_LetterPool;
 
 } // namespace velmora

@@ -110,20 +110,24 @@ void CMerchant::InitPerson(uint32_t tick, uint32_t age, uint16_t /*merchantIndex
     esteem = 1;
 }
 
-std::string_view CMerchant::SetFirstName() {
+std::string_view CMerchant::SetFirstName(const CNameLists& names) {
     firstNameIndex = isMale ? (firstNameIndex & 0x7F) : (firstNameIndex | 0x80);
-    return GetFirstName();
+    return GetFirstName(names);
 }
 
-std::string_view CMerchant::SetFamilyName() { return GetFamilyName(); }
+std::string_view CMerchant::SetFamilyName(const CNameLists& names) { return GetFamilyName(names); }
 
-std::string_view CMerchant::GetFirstName() const { return g_NameLists.GetFirstName(firstNameIndex); }
+std::string_view CMerchant::GetFirstName(const CNameLists& names) const {
+    return names.GetFirstName(firstNameIndex);
+}
 
-std::string_view CMerchant::GetFamilyName() const { return g_NameLists.GetFamilyName(familyNameIndex); }
+std::string_view CMerchant::GetFamilyName(const CNameLists& names) const {
+    return names.GetFamilyName(familyNameIndex);
+}
 
-std::string_view CMerchant::GetSpouseFirstName() {
+std::string_view CMerchant::GetSpouseFirstName(const CNameLists& names) {
     spouseFirstName = isMale ? (spouseFirstName | 0x80) : (spouseFirstName & 0x7F);
-    return g_NameLists.GetFirstName(spouseFirstName);
+    return names.GetFirstName(spouseFirstName);
 }
 
 int16_t CMerchant::GetTownReputation(int town) const {

@@ -22,6 +22,7 @@ namespace velmora {
 
 class CWorld;
 class CShipManager;
+class CNameLists;
 
 inline constexpr int32_t kMerchantStartCash = 1000000;
 
@@ -104,11 +105,11 @@ public:
     bool IsOutOfGame() const { return (computerFlags & 0x4) != 0; }
 
     // Name indices into the name lists; the texts are looked up on demand.
-    std::string_view SetFirstName();
-    std::string_view SetFamilyName();
-    std::string_view GetFirstName() const;
-    std::string_view GetFamilyName() const;
-    std::string_view GetSpouseFirstName();
+    std::string_view SetFirstName(const CNameLists& names);
+    std::string_view SetFamilyName(const CNameLists& names);
+    std::string_view GetFirstName(const CNameLists& names) const;
+    std::string_view GetFamilyName(const CNameLists& names) const;
+    std::string_view GetSpouseFirstName(const CNameLists& names);
 
     // The town's standing as a whole number (0 for a town outside the table).
     int16_t GetTownReputation(int town) const;
@@ -157,8 +158,8 @@ public:
     // it also moves his trade reputation in the town by how much of the
     // town's need it met or took (read from the town's stock as it stands
     // when called).
-    void RecordSaleToTown(uint32_t town, int good, int32_t revenue, int32_t amount, bool byOffice);
-    void RecordPurchaseFromTown(uint32_t town, int good, int32_t cost, int32_t amount, bool byOffice);
+    void RecordSaleToTown(const CWorld& world, uint32_t town, int good, int32_t revenue, int32_t amount, bool byOffice);
+    void RecordPurchaseFromTown(const CWorld& world, uint32_t town, int good, int32_t cost, int32_t amount, bool byOffice);
     // Civic reputation: money given to the town's poor or its church (the
     // part that counted), at the game's difficulty level; a fine let pass.
     void AddTownDonation(uint32_t town, int32_t money, int difficulty);

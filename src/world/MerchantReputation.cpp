@@ -65,9 +65,9 @@ float NeedShare(const CTown& t, int good, int32_t amount, int32_t level, float f
 
 } // namespace
 
-void CMerchant::RecordSaleToTown(uint32_t town, int good, int32_t revenue, int32_t amount, bool byOffice) {
+void CMerchant::RecordSaleToTown(const CWorld& world, uint32_t town, int good, int32_t revenue, int32_t amount, bool byOffice) {
     BookSale(revenue, byOffice);
-    const CTown* t = g_World.GetTown(town);
+    const CTown* t = world.GetTown(town);
     if (!t || town >= kMaxTowns || good < 0 || good >= kTradeGoodsCount) return;
     float x = NeedShare(*t, good, amount, t->thresholds[good][1], repFactor);
     if (x == 0.0f) return;
@@ -76,9 +76,9 @@ void CMerchant::RecordSaleToTown(uint32_t town, int good, int32_t revenue, int32
     reputation[town][kTradePart] += x * WeightedClasses(*t, good);
 }
 
-void CMerchant::RecordPurchaseFromTown(uint32_t town, int good, int32_t cost, int32_t amount, bool byOffice) {
+void CMerchant::RecordPurchaseFromTown(const CWorld& world, uint32_t town, int good, int32_t cost, int32_t amount, bool byOffice) {
     BookPurchase(cost, byOffice);
-    const CTown* t = g_World.GetTown(town);
+    const CTown* t = world.GetTown(town);
     if (!t || town >= kMaxTowns || good < 0 || good >= kTradeGoodsCount) return;
     float x = NeedShare(*t, good, amount, t->thresholds[good][1] / 2, repFactor);
     if (x == 0.0f) return;

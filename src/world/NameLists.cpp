@@ -8,7 +8,6 @@
 
 namespace velmora {
 
-CNameLists g_NameLists;
 
 namespace {
 

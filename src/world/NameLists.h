@@ -119,6 +119,5 @@ private:
     std::array<uint8_t, kTownEntries> m_townEntry{};
 };
 
-extern CNameLists g_NameLists;
 
 } // namespace velmora

@@ -7,7 +7,6 @@
 
 namespace velmora {
 
-CPriceModel g_PriceModel;
 
 namespace {
 

@@ -16,6 +16,7 @@
 namespace velmora {
 
 class CTown;
+class CWorld;
 
 // What the price model reads of one good in one town market.
 struct MarketGood {
@@ -69,18 +70,18 @@ public:
     // amount, with `margin` in thousandths of the base price.
     int32_t EstimateTradeGain(const MarketGood& from, const MarketGood& to, int32_t days, int32_t* margin) const;
 
-    // The same for a town in play, read from the world (PriceModelTown.cpp);
+    // The same for a town in play, read from `world` (PriceModelTown.cpp);
     // a town or good out of range prices nothing.
-    int32_t GetSaleRevenue(int good, int town, int32_t amount) const;
-    int32_t GetPurchaseCost(int good, int town, int32_t amount) const;
+    int32_t GetSaleRevenue(CWorld& world, int good, int town, int32_t amount) const;
+    int32_t GetPurchaseCost(CWorld& world, int good, int town, int32_t amount) const;
     // Puts a negative stock back to 0 in the town record.
-    float GetUnitBuyPrice(int town, int good) const;
-    float GetSupplyLevel(int good, int town) const;
-    int32_t GetSellStockLimit(int good, int town, int32_t price) const;
-    int32_t GetBuyStockLimit(int good, int town, int32_t price, uint8_t allowance) const;
-    void FitPurchaseToMoney(int good, int town, int32_t money, int32_t* cost, int32_t* amount) const;
-    int32_t GetCarryAmount(int fromTown, int toTown, int good, int32_t days, float* margin) const;
-    int32_t EstimateTradeGain(int fromTown, int toTown, int good, int32_t days, int32_t* margin) const;
+    float GetUnitBuyPrice(CWorld& world, int town, int good) const;
+    float GetSupplyLevel(CWorld& world, int good, int town) const;
+    int32_t GetSellStockLimit(CWorld& world, int good, int town, int32_t price) const;
+    int32_t GetBuyStockLimit(CWorld& world, int good, int town, int32_t price, uint8_t allowance) const;
+    void FitPurchaseToMoney(CWorld& world, int good, int town, int32_t money, int32_t* cost, int32_t* amount) const;
+    int32_t GetCarryAmount(CWorld& world, int fromTown, int toTown, int good, int32_t days, float* margin) const;
+    int32_t EstimateTradeGain(CWorld& world, int fromTown, int toTown, int good, int32_t days, int32_t* margin) const;
 
     // One good of a town's market as the price model reads it.
     static MarketGood MarketOf(const CTown& town, int good);
@@ -90,6 +91,5 @@ private:
     float m_topSaleFactor = kDefaultTopSaleFactor;
 };
 
-extern CPriceModel g_PriceModel;
 
 } // namespace velmora

@@ -2,7 +2,6 @@
 
 namespace velmora {
 
-CRand g_Rand;
 
 CRand& InterfaceRand() {
     static CRand generator;

@@ -70,11 +70,6 @@ private:
     uint32_t m_state = 1;
 };
 
-// The session's generator (seeded by the session at game start and load).
-extern CRand g_Rand;
-inline int Rand() { return g_Rand.Next(); }
-inline void SeedRand(uint32_t seed) { g_Rand.Seed(seed); }
-
 // The screens' decoration generator; never read by the model.
 CRand& InterfaceRand();
 

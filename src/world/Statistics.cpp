@@ -6,7 +6,6 @@
 
 namespace velmora {
 
-CStatistics g_Statistics;
 
 namespace {
 

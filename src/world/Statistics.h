@@ -171,6 +171,5 @@ private:
     bool m_yearFlag = false;
 };
 
-extern CStatistics g_Statistics;
 
 } // namespace velmora

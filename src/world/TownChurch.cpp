@@ -55,7 +55,7 @@ bool ContributeGoods(CWorld& world, CShipManager& ships, const CPriceModel& pric
             if (fromShip <= 0) continue;
             taken += fromShip;
             ship.RecountCargo();
-            ship.SetChangedFlags(g_ShipManager, kShipChangedCargo);
+            ship.SetChangedFlags(ships, kShipChangedCargo);
         }
         if (taken < wanted * unit) everything = false;
         if (taken > 0) value += prices.GetSaleRevenue(good, CPriceModel::MarketOf(*t, good), taken);

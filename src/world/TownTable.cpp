@@ -9,7 +9,6 @@
 
 namespace velmora {
 
-CTownTable g_TownTable;
 
 namespace {
 // Text keys are read into a buffer of this size, as the chart's code expects.

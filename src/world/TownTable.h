@@ -83,6 +83,5 @@ private:
     bool m_loaded = false;
 };
 
-extern CTownTable g_TownTable;
 
 } // namespace velmora

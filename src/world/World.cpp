@@ -7,7 +7,6 @@
 
 namespace velmora {
 
-CWorld g_World;
 
 namespace {
 

@@ -192,6 +192,5 @@ private:
     uint16_t m_kontorFreeHead = 0xFFFF;
 };
 
-extern CWorld g_World;
 
 } // namespace velmora

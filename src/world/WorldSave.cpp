@@ -123,8 +123,6 @@ bool CWorld::Load(ByteReader& r, uint32_t version, std::string* error) {
     if (!loaded.LoadBody(r, version, error)) return false;
     if (!loaded.CheckLinks(error)) return false;
     TakeSavedState(loaded);
-    // Each town takes its names again from its town-table entry.
-    for (uint32_t t = 0; t < GetTownCount(); ++t) g_NameLists.AssignTownName(t, townTableIndex[t]);
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "world/World.h"
+#include "kit/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -81,30 +82,30 @@ class HeadlessRunner : public ::testing::Test {
 protected:
     // The small game, saved by the session as "Partida uno".
     void SetUp() override {
-        test::MakeSmallGame(g_Session);
+        test::MakeSmallGame(TestSession());
         CGameCommand save(kSaveGameMsg, 0);
         save.SetTextPiece(8, "Partida uno", 12);
-        ASSERT_FALSE(g_Session.SaveGame(save));
+        ASSERT_FALSE(TestSession().SaveGame(save));
     }
     void TearDown() override {
-        g_Session.ResetGameState();
-        g_Session.Reset();
-        g_World.Clear(0);
-        g_Statistics.Clear();
+        TestSession().ResetGameState();
+        TestSession().Reset();
+        TestState().world.Clear(0);
+        TestState().statistics.Clear();
     }
 
     // The same load and days in this process, through the session.
     static uint64_t RunInProcess(uint32_t days) {
-        g_Session.Reset();
-        g_Session.OpenLocalGame(kSessionSingle);
+        TestSession().Reset();
+        TestSession().OpenLocalGame(kSessionSingle);
         std::string error;
-        EXPECT_TRUE(g_Session.LoadGame("Partida uno", 0, false, CGameSession::kLoadSingle, 0, &error)) << error;
+        EXPECT_TRUE(TestSession().LoadGame("Partida uno", 0, false, CGameSession::kLoadSingle, 0, &error)) << error;
         for (uint32_t d = 0; d < days; ++d) {
-            const int32_t now = static_cast<int32_t>(g_World.tick);
-            g_Session.QueueCommand(CGameCommand(kAdvanceTimeMsg, now, now + int32_t(kTicksPerDay), 0, 0));
-            g_Session.ProcessCommands(0);
+            const int32_t now = static_cast<int32_t>(TestState().world.tick);
+            TestSession().QueueCommand(CGameCommand(kAdvanceTimeMsg, now, now + int32_t(kTicksPerDay), 0, 0));
+            TestSession().ProcessCommands(0);
         }
-        return test::HashState(TheGameState());
+        return test::HashState(TestState());
     }
 
     static constexpr const char* kSave = "Save/Ein/Partida uno.vlm";

@@ -16,7 +16,8 @@
 #include "app/VelmoraApp.h"
 #include "kit/TempDir.h"
 #include "platform/base/System.h"
-#include "world/GameSettings.h"
+#include "session/GameSession.h"
+#include "sim/GameState.h"
 
 #include <gtest/gtest.h>
 
@@ -361,13 +362,13 @@ TEST_F(MainMenu, OuterLoopRunsPassesUntilQuit) {
         EXPECT_EQ(g->calls, (std::vector<std::string>{"LoadAccelerators", "Frame", "EndGame", "LoadAccelerators",
                                                       "Frame", "EndGame"}));
         // The options went into the settings record before each game.
-        EXPECT_EQ(g_GameSettings.musicVolume, 33);
-        EXPECT_EQ(g_GameSettings.tooltips, 0);
+        EXPECT_EQ(TheSession().State().settings.musicVolume, 33);
+        EXPECT_EQ(TheSession().State().settings.tooltips, 0);
         Point3 size;
         g->GetSize3(size);
         EXPECT_EQ(size.x, g_ScreenWidth);
         EXPECT_EQ(g_ScreenWidth, secondGameResult == kScreenQuit ? 1024 : 800);
-        EXPECT_EQ(g_GameSettings.resolution, secondGameResult == kScreenQuit ? 1 : 0);
+        EXPECT_EQ(TheSession().State().settings.resolution, secondGameResult == kScreenQuit ? 1 : 0);
         EXPECT_FALSE(g_ScreenList.Contains(g));
         g_ScreenList.Clear();
         menu.Release();

@@ -7,7 +7,8 @@
 #include "common/Cp1252.h"
 #include "kit/TempDir.h"
 #include "platform/base/System.h"
-#include "world/GameSettings.h"
+#include "session/GameSession.h"
+#include "sim/GameState.h"
 
 #include <gtest/gtest.h>
 
@@ -84,15 +85,15 @@ TEST_F(Startup, EachFailingStepReportsAndExitsWithOne) {
 
 TEST_F(Startup, ComesUpWithItsRecordsAndShutsDown) {
     velmora::test::TempDir dir(true);
-    g_GameSettings.startYear = 1390;  // left over from an earlier game
+    TheSession().State().settings.startYear = 1390;  // left over from an earlier game
     LinkDataSet(dir.Path());
     ASSERT_TRUE(theMainWindow.Init("/norescheck /nointro")) << theApp.GetErrorText();
     EXPECT_TRUE(fs::is_directory("save"));
     EXPECT_TRUE(fs::is_directory("maps"));
     // The settings record holds its start values before any screen ran.
-    EXPECT_EQ(g_GameSettings.startYear, 1345);
-    EXPECT_EQ(g_GameSettings.computerMerchants, 12);
-    EXPECT_EQ(g_GameSettings.populationDemand, 1);
+    EXPECT_EQ(TheSession().State().settings.startYear, 1345);
+    EXPECT_EQ(TheSession().State().settings.computerMerchants, 12);
+    EXPECT_EQ(TheSession().State().settings.populationDemand, 1);
     EXPECT_NE(g_GameScreen, nullptr);
     EXPECT_TRUE(IsGraphicsLibraryBound());
     EXPECT_NE(GetGlobalFontFace(5), 0);

@@ -11,6 +11,7 @@
 #include "world/LetterPool.h"
 #include "ships/ShipManager.h"
 #include "world/Town.h"
+#include "kit/TestSession.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -22,24 +23,24 @@ constexpr uint8_t kTown = 1;
 class CrewCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        MakeWorld(g_World, 3, 2);
-        g_ShipManager.Clear();
-        g_LetterPool.Clear();
-        g_EventQueue.Clear();
+        MakeWorld(TestState().world, 3, 2);
+        TestState().ships.Clear();
+        TestState().letters.Clear();
+        TestState().events.Clear();
         Town().citizens[3] = 10;
         Town().population = 1000;
-        for (uint16_t m = 0; m < 2; ++m) g_World.GetMerchant(m)->tavernSailors.fill(50);
+        for (uint16_t m = 0; m < 2; ++m) TestState().world.GetMerchant(m)->tavernSailors.fill(50);
     }
     void TearDown() override {
-        TheGameState().slotMerchant.fill(kNoSlotMerchant);
-        g_LetterPool.Clear();
-        g_EventQueue.Clear();
-        g_ShipManager.Clear();
-        g_World.Clear(0);
+        TestState().slotMerchant.fill(kNoSlotMerchant);
+        TestState().letters.Clear();
+        TestState().events.Clear();
+        TestState().ships.Clear();
+        TestState().world.Clear(0);
     }
     uint16_t AddShip(uint8_t owner, uint16_t crew = 0) {
         uint16_t index = 0xFFFF;
-        CShip* s = g_ShipManager.AllocShip(g_World, g_TownTable, &index, kTown, ShipKind::InPort);
+        CShip* s = TestState().ships.AllocShip(TestState().world, TestState().townTable, &index, kTown, ShipKind::InPort);
         EXPECT_NE(s, nullptr);
         s->owner = owner;
         s->town = kTown;
@@ -50,24 +51,24 @@ protected:
     }
     // A captain waiting in the tavern of the town (at the head of its list).
     static uint16_t TavernCaptain(uint8_t town = kTown) {
-        const uint16_t p = g_ShipManager.AllocCaptain(g_World, false);
-        g_ShipManager.GetPerson(p)->next = g_World.GetTown(town)->tavernPersons;
-        g_World.GetTown(town)->tavernPersons = p;
+        const uint16_t p = TestState().ships.AllocCaptain(TestState().world, false);
+        TestState().ships.GetPerson(p)->next = TestState().world.GetTown(town)->tavernPersons;
+        TestState().world.GetTown(town)->tavernPersons = p;
         return p;
     }
     static std::vector<uint16_t> Tavern(uint8_t town = kTown) {
         std::vector<uint16_t> list;
-        for (uint16_t p = g_World.GetTown(town)->tavernPersons; p != 0xFFFF && list.size() < 100;
-             p = g_ShipManager.GetPerson(p)->next)
+        for (uint16_t p = TestState().world.GetTown(town)->tavernPersons; p != 0xFFFF && list.size() < 100;
+             p = TestState().ships.GetPerson(p)->next)
             list.push_back(p);
         return list;
     }
-    static CShip& Ship(uint16_t i) { return *g_ShipManager.GetShip(i); }
-    static CTown& Town() { return *g_World.GetTown(kTown); }
+    static CShip& Ship(uint16_t i) { return *TestState().ships.GetShip(i); }
+    static CTown& Town() { return *TestState().world.GetTown(kTown); }
     static void Run(int32_t id, int32_t a1, int32_t a2, int32_t a3 = 0, int32_t sender = kHostSlot) {
         CGameCommand c(id, a1, a2, a3, 0);
         c.sender = sender;
-        ExecuteCommand(TheGameState(), c);
+        ExecuteCommand(TestState(), c);
     }
 
     SessionReset session;
@@ -79,7 +80,7 @@ TEST_F(CrewCommands, HiringIsLimitedByTheTavernAndTakesFromTheTown) {
     EXPECT_EQ(Ship(s).crew, 9) << "one idle sailor always stays";
     EXPECT_EQ(Town().citizens[3], 1);
     EXPECT_EQ(Town().population, 991);
-    EXPECT_EQ(g_World.GetMerchant(0)->tavernSailors[kTown], 41);
+    EXPECT_EQ(TestState().world.GetMerchant(0)->tavernSailors[kTown], 41);
 
     // Dismissing more than the crew sends them all back; then some.
     Run(kDismissSailors, s, 100);
@@ -102,7 +103,7 @@ TEST_F(CrewCommands, ANewCrewStartsAtAMoraleLevelByWhetherACaptainIsAboard) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.captain * 10 + c.crew);
         const uint16_t s = AddShip(0, c.crew);
-        if (c.captain) Ship(s).captain = g_ShipManager.AllocCaptain(g_World, false);
+        if (c.captain) Ship(s).captain = TestState().ships.AllocCaptain(TestState().world, false);
         Ship(s).supplies = c.before;
         Ship(s).changeFlags = 0;
         Town().citizens[3] = 10;
@@ -147,10 +148,10 @@ TEST_F(CrewCommands, ACaptainIsHiredFromTheTavernAndDismissedBackIntoIt) {
     Run(kHireCaptain, first, s, kTown);
     EXPECT_EQ(Ship(s).captain, first);
     EXPECT_EQ(Tavern(), std::vector<uint16_t>{second});
-    EXPECT_EQ(g_ShipManager.GetPerson(first)->next, 0xFFFF);
-    auto letters = g_LetterPool.ListOf(0);
+    EXPECT_EQ(TestState().ships.GetPerson(first)->next, 0xFFFF);
+    auto letters = TestState().letters.ListOf(0);
     ASSERT_EQ(letters.size(), 1u);
-    const CLetter& letter = *g_LetterPool.GetLetter(letters[0]);
+    const CLetter& letter = *TestState().letters.GetLetter(letters[0]);
     EXPECT_EQ(letter.type, BRIEFSINN_KAPITAEN);
     EXPECT_EQ(letter.key, kTown);
     EXPECT_EQ(letter.U16At(8), first);
@@ -158,15 +159,15 @@ TEST_F(CrewCommands, ACaptainIsHiredFromTheTavernAndDismissedBackIntoIt) {
     EXPECT_EQ(letter.U16At(12), 0xFFFF);
 
     // Leading a convoy: dismissing the captain breaks the convoy up.
-    const uint16_t convoy = g_ShipManager.NewConvoy(g_ShipManager.convoyList, s);
+    const uint16_t convoy = TestState().ships.NewConvoy(TestState().ships.convoyList, s);
     ASSERT_EQ(Ship(s).convoy, convoy);
-    g_World.GetMerchant(0)->sailorRate = 17;
+    TestState().world.GetMerchant(0)->sailorRate = 17;
     Ship(s).supplies = 1024;
     Run(kDismissCaptain, s, 0);
-    EXPECT_FALSE(Ship(s).HasCaptain(g_ShipManager));
+    EXPECT_FALSE(Ship(s).HasCaptain(TestState().ships));
     EXPECT_EQ(Tavern(), (std::vector<uint16_t>{first, second}));
     EXPECT_EQ(Ship(s).supplies, 1024 - 2560 / 11);
-    EXPECT_EQ(g_World.GetMerchant(0)->sailorRate, 0) << "the town's sailors hear of it";
+    EXPECT_EQ(TestState().world.GetMerchant(0)->sailorRate, 0) << "the town's sailors hear of it";
     EXPECT_EQ(Ship(s).convoy, 0xFFFF);
 }
 
@@ -174,7 +175,7 @@ TEST_F(CrewCommands, ACaptainIsHiredOnlyFromThisTavernOntoAShipWithoutOne) {
     const uint16_t s = AddShip(0, 10);
     const uint16_t elsewhere = TavernCaptain(2);
     const uint16_t kept = TavernCaptain();
-    g_ShipManager.GetPerson(kept)->reservedFor = 1;
+    TestState().ships.GetPerson(kept)->reservedFor = 1;
     const uint16_t free = TavernCaptain();
     const uint16_t away = AddShip(0, 10);
     Ship(away).state = kShipAtSea;
@@ -193,12 +194,12 @@ TEST_F(CrewCommands, ACaptainIsHiredOnlyFromThisTavernOntoAShipWithoutOne) {
     };
     for (const Bad& b : bad) {
         Run(kHireCaptain, b.person, b.ship, b.town);
-        EXPECT_FALSE(Ship(s).HasCaptain(g_ShipManager)) << b.what;
-        EXPECT_FALSE(Ship(away).HasCaptain(g_ShipManager)) << b.what;
+        EXPECT_FALSE(Ship(s).HasCaptain(TestState().ships)) << b.what;
+        EXPECT_FALSE(Ship(away).HasCaptain(TestState().ships)) << b.what;
     }
     EXPECT_EQ(Tavern().size(), 2u);
     EXPECT_EQ(Tavern(2).size(), 1u);
-    EXPECT_TRUE(g_LetterPool.ListOf(0).empty());
+    EXPECT_TRUE(TestState().letters.ListOf(0).empty());
     // A captain kept for a merchant goes to him; a ship with a captain takes
     // no second one.
     Run(kHireCaptain, kept, other, kTown);
@@ -208,10 +209,10 @@ TEST_F(CrewCommands, ACaptainIsHiredOnlyFromThisTavernOntoAShipWithoutOne) {
     EXPECT_EQ(Tavern(), std::vector<uint16_t>{free});
     // Dismissing needs a captain and a harbour.
     Ship(away).captain = free;
-    const uint64_t before = WorldHash(g_World);
+    const uint64_t before = WorldHash(TestState().world);
     Run(kDismissCaptain, s, 0);
     Run(kDismissCaptain, away, 0);
-    EXPECT_EQ(WorldHash(g_World), before);
+    EXPECT_EQ(WorldHash(TestState().world), before);
     EXPECT_EQ(Ship(away).captain, free);
 }
 
@@ -222,8 +223,8 @@ TEST_F(CrewCommands, BadCrewCommandsChangeNothing) {
     uint16_t away = AddShip(0, 5);
     Ship(away).state = kShipAtSea;
     Ship(s).armedSailors = 30;
-    TheGameState().slotMerchant[1] = 1; // slot 1 plays merchant 1
-    const uint64_t before = WorldHash(g_World);
+    TestState().slotMerchant[1] = 1; // slot 1 plays merchant 1
+    const uint64_t before = WorldHash(TestState().world);
     struct Bad {
         int32_t id, a1, a2, a3, sender;
     } bad[] = {
@@ -241,7 +242,7 @@ TEST_F(CrewCommands, BadCrewCommandsChangeNothing) {
     };
     for (const Bad& b : bad) {
         Run(b.id, b.a1, b.a2, b.a3, b.sender);
-        EXPECT_EQ(WorldHash(g_World), before) << b.id;
+        EXPECT_EQ(WorldHash(TestState().world), before) << b.id;
         EXPECT_EQ(Ship(s).crew, 20);
         EXPECT_EQ(Ship(t).crew, 0);
         EXPECT_EQ(Ship(s).armedSailors, 30);
@@ -271,22 +272,22 @@ TEST_F(CrewCommands, TrainingIsCappedByThePersonIndexAndAnnouncesARaise) {
     } cases[] = {{0, {250, 250, 250}}, {0x3F, {150, 150, 150}}, {0x1B, {150, 250, 200}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.person);
-        g_ShipManager.Clear();
-        g_LetterPool.Clear();
+        TestState().ships.Clear();
+        TestState().letters.Clear();
         uint16_t s = AddShip(0, 10);
-        while (g_ShipManager.PersonCount() <= c.person) g_ShipManager.AllocCaptain(g_World, false);
-        for (uint16_t p = 0; p < g_ShipManager.PersonCount(); ++p)
-            if (g_ShipManager.IsPersonFree(p)) g_ShipManager.AllocCaptain(g_World, false);
-        ASSERT_FALSE(g_ShipManager.IsPersonFree(c.person));
-        CCaptain& captain = *g_ShipManager.GetPerson(c.person);
+        while (TestState().ships.PersonCount() <= c.person) TestState().ships.AllocCaptain(TestState().world, false);
+        for (uint16_t p = 0; p < TestState().ships.PersonCount(); ++p)
+            if (TestState().ships.IsPersonFree(p)) TestState().ships.AllocCaptain(TestState().world, false);
+        ASSERT_FALSE(TestState().ships.IsPersonFree(c.person));
+        CCaptain& captain = *TestState().ships.GetPerson(c.person);
         captain.skills[0] = captain.skills[1] = captain.skills[2] = 100;
         captain.ComputeWage();
         Ship(s).captain = c.person;
         Run(kTrainCaptain, s, 200, 200);
         for (int k = 0; k < 3; ++k) EXPECT_EQ(captain.skills[k], c.cap[k]) << k;
-        auto letters = g_LetterPool.ListOf(0);
+        auto letters = TestState().letters.ListOf(0);
         ASSERT_EQ(letters.size(), 1u);
-        const CLetter* letter = g_LetterPool.GetLetter(letters[0]);
+        const CLetter* letter = TestState().letters.GetLetter(letters[0]);
         EXPECT_EQ(letter->type, BRIEFSINN_KAPITAENAUFSTIEG);
         EXPECT_EQ(letter->key, kTown);
         EXPECT_EQ(letter->U16At(12), captain.wage);
@@ -295,13 +296,13 @@ TEST_F(CrewCommands, TrainingIsCappedByThePersonIndexAndAnnouncesARaise) {
 
 TEST_F(CrewCommands, ACaptainLeavingIsScheduledAndAnnounced) {
     uint16_t s = AddShip(0, 10);
-    uint16_t p = g_ShipManager.AllocCaptain(g_World, false);
+    uint16_t p = TestState().ships.AllocCaptain(TestState().world, false);
     Ship(s).captain = p;
     Run(kCaptainLeaves, s, p);
-    EXPECT_EQ(g_ShipManager.GetPerson(p)->busy, 1);
-    auto letters = g_LetterPool.ListOf(0);
+    EXPECT_EQ(TestState().ships.GetPerson(p)->busy, 1);
+    auto letters = TestState().letters.ListOf(0);
     ASSERT_EQ(letters.size(), 1u);
-    EXPECT_EQ(g_LetterPool.GetLetter(letters[0])->type, BRIEFSINN_KAPITAEN_ALTER);
+    EXPECT_EQ(TestState().letters.GetLetter(letters[0])->type, BRIEFSINN_KAPITAEN_ALTER);
 }
 
 } // namespace

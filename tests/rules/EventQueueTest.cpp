@@ -6,6 +6,7 @@
 #include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "world/World.h"
+#include "kit/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ struct AuctionView : IGameView {
 // The running game's queue, with a recorder as the handler of every type
 // and a one-player game at this machine.
 struct EventQueueTest : ::testing::Test {
-    CGameState& state = TheGameState();
+    CGameState& state = TestState();
     CEventQueue& q = state.events;
     CEventHandlerTable handlers;
     test::SessionReset session;
@@ -460,7 +461,7 @@ TEST(EventQueueDeterminism, TwoQueuesRunTheSameTicksToTheSameImage) {
     auto run = [] {
         g_runs.clear();
         g_result = true;
-        CGameState& state = TheGameState();
+        CGameState& state = TestState();
         CEventQueue& q = state.events;
         q.Clear();
         CEventHandlerTable handlers;

@@ -2,6 +2,7 @@
 #include "sim/GameState.h"
 
 #include "common/ByteStream.h"
+#include "kit/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -77,19 +78,19 @@ TEST_F(CommandTable, IgnoresSessionIdsNoOpIdsAndIdsWithoutHandler) {
     for (int id = 0; id < kGameCommandCount; ++id) table.Replace(id, Record);
     for (int32_t id : {193, 196, 212, 100000, -1, -7, 20, 115, 156, 157, 158, 161, 185, 186, 187, 188, 190}) {
         CGameCommand cmd(id, 1, 2, 3, 4);
-        table.Execute(TheGameState(), cmd);
+        table.Execute(TestState(), cmd);
         EXPECT_EQ(cmd, CGameCommand(id, 1, 2, 3, 4));
     }
     EXPECT_TRUE(g_seen.empty());
 
     CCommandTable empty;
     CGameCommand cmd(kSellFromShip, 5);
-    empty.Execute(TheGameState(), cmd);
+    empty.Execute(TestState(), cmd);
     EXPECT_TRUE(g_seen.empty());
 
     for (int32_t id : {0, 1, 184, 189, 192}) {
         CGameCommand c(id, id);
-        table.Execute(TheGameState(), c);
+        table.Execute(TestState(), c);
     }
     ASSERT_EQ(g_seen.size(), 5u);
     EXPECT_EQ(g_seen.back().id, 192);
@@ -113,14 +114,14 @@ TEST_F(CommandTable, HostCommandsFromAClientSlotAreDropped) {
 
     CGameCommand fromClient(kBattleTimeStep, 3);
     fromClient.sender = 2;
-    table.Execute(TheGameState(), fromClient);
+    table.Execute(TestState(), fromClient);
     EXPECT_TRUE(g_seen.empty());
 
     CGameCommand fromHost(kBattleTimeStep, 3);
-    table.Execute(TheGameState(), fromHost);
+    table.Execute(TestState(), fromHost);
     CGameCommand sale(kSellFromShip, 1);
     sale.sender = 2;
-    table.Execute(TheGameState(), sale);
+    table.Execute(TestState(), sale);
     ASSERT_EQ(g_seen.size(), 2u);
     EXPECT_EQ(g_seen[1].sender, 2);
 }
@@ -136,7 +137,7 @@ TEST(CommandTableOfTheGame, EveryGroupRegistersWithoutConflict) {
 }
 
 TEST(SenderRights, ClientsActOnlyForTheirOwnMerchant) {
-    CGameState& state = TheGameState();
+    CGameState& state = TestState();
     CGameCommand cmd(kSellFromShip);
     cmd.sender = 3;
     EXPECT_FALSE(SenderActsFor(state, cmd, 7)) << "a slot whose player plays nobody acts for nobody";

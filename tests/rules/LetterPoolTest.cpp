@@ -10,6 +10,7 @@
 #include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "world/World.h"
+#include "kit/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -31,18 +32,18 @@ struct RecordingView : IGameView {
 // Humans 0, 1 and 3, a computer merchant 2; merchants 0 and 2 have an office
 // in town 1.
 struct LetterPoolTest : ::testing::Test {
-    CWorld world;
-    CLetterPool& pool = g_LetterPool;
+    CWorld& world = TestState().world;
+    CLetterPool& pool = TestState().letters;
     RecordingView view;
     // This machine's seat: one player, at merchant 0, between time steps.
-    CSeat& seat = TheGameState().seat;
+    CSeat& seat = TestState().seat;
     const uint32_t oldSeat[3] = {seat.severalPlayers, seat.inTimeStep, seat.localMerchant};
     IGameView* oldView = nullptr;
 
     void SetUp() override {
         world.Clear(0);
-        world.AppendTown(0, 0, g_NameLists);
-        world.AppendTown(1, 1, g_NameLists);
+        world.AppendTown(0, 0, TestState().names);
+        world.AppendTown(1, 1, TestState().names);
         world.AddMerchant(0, 0, 0, 0);
         world.AddMerchant(0, 0, 0, 0);
         world.AddMerchant(1, 1, 0, 0);
@@ -50,7 +51,6 @@ struct LetterPoolTest : ::testing::Test {
         world.FindKontor(0, 1, true);
         world.FindKontor(2, 1, true);
         world.SetDate(100, 1360);
-        pool.SetWorld(&world);
         seat.severalPlayers = 0;
         seat.inTimeStep = 0;
         seat.localMerchant = 0;
@@ -60,7 +60,6 @@ struct LetterPoolTest : ::testing::Test {
     void TearDown() override {
         SetGameView(oldView);
         pool.Clear();
-        pool.SetWorld(nullptr);
         seat.severalPlayers = oldSeat[0];
         seat.inTimeStep = oldSeat[1];
         seat.localMerchant = oldSeat[2];
@@ -289,22 +288,22 @@ TEST_F(LetterPoolTest, LetterCommandsActOnlyForTheSendersOwnMerchant) {
     uint16_t his = pool.ListOf(1).front();
 
     CGameCommand read(kMarkLetterRead, 0, his);
-    ExecuteCommand(TheGameState(), read);
+    ExecuteCommand(TestState(), read);
     EXPECT_TRUE(pool.GetLetter(his)->IsUnread()) << "not in merchant 0's list";
     CGameCommand readMine(kMarkLetterRead, 0, mine);
-    ExecuteCommand(TheGameState(), readMine);
+    ExecuteCommand(TestState(), readMine);
     EXPECT_FALSE(pool.GetLetter(mine)->IsUnread());
 
     // A client slot that plays nobody may not delete merchant 1's letter.
     CGameCommand del(kDeleteLetter, 1, his);
     del.sender = 3;
-    ExecuteCommand(TheGameState(), del);
+    ExecuteCommand(TestState(), del);
     EXPECT_EQ(Count(1), 1u);
     del.sender = kHostSlot;
-    ExecuteCommand(TheGameState(), del);
+    ExecuteCommand(TestState(), del);
     EXPECT_EQ(Count(1), 0u);
     CGameCommand delGlobal(kDeleteLetter, -1, pool.ListOf(kToGlobalList).front());
-    ExecuteCommand(TheGameState(), delGlobal);
+    ExecuteCommand(TestState(), delGlobal);
     EXPECT_EQ(Count(kToGlobalList), 0u);
 
     // Settings: merchant in a1.lo, eight bytes from record byte 6, flags at 14.
@@ -314,19 +313,19 @@ TEST_F(LetterPoolTest, LetterCommandsActOnlyForTheSendersOwnMerchant) {
     for (int k = 0; k < 8; ++k) bytes[2 + k] = static_cast<uint8_t>(k < 3 ? 2 + k : 9);
     bytes[10] = 0x15;
     settings.SetArgBytes(bytes);
-    ExecuteCommand(TheGameState(), settings);
+    ExecuteCommand(TestState(), settings);
     EXPECT_EQ(M(1).letterKeep, (std::array<uint8_t, 8>{2, 3, 4, 9, 9, 9, 9, 9}));
     EXPECT_EQ(M(1).letterNotify, 0x15);
     bytes[2] = 6; // beyond the keeping table
     settings.SetArgBytes(bytes);
-    ExecuteCommand(TheGameState(), settings);
+    ExecuteCommand(TestState(), settings);
     EXPECT_EQ(M(1).letterKeep[0], 2) << "a choice beyond the table is refused";
 
     pool.PostLetter(1, Letter(0));
     M(1).letterKeep[1] = 5;
     world.tick += 1;
     CGameCommand apply(kApplyLetterSettings, 1, 1);
-    ExecuteCommand(TheGameState(), apply);
+    ExecuteCommand(TestState(), apply);
     EXPECT_EQ(Count(1), 0u);
 }
 
@@ -479,36 +478,36 @@ TEST_F(LetterPoolTest, TavernTravellerAndRecruiterLetters) {
 }
 
 TEST_F(LetterPoolTest, PirateKills) {
-    g_ShipManager.Clear();
-    uint16_t person = g_ShipManager.AllocCaptain(g_World, true);
+    TestState().ships.Clear();
+    uint16_t person = TestState().ships.AllocCaptain(TestState().world, true);
     ASSERT_NE(person, 0xFFFF);
-    CCaptain* p = g_ShipManager.GetPerson(person);
+    CCaptain* p = TestState().ships.GetPerson(person);
     p->firstName = 0x12;
     p->familyName = 0x34;
     int32_t identity = static_cast<int32_t>((0x12u << 24) | (0x34u << 16) | person);
-    EXPECT_EQ(pool.CheckPirateKill(g_ShipManager, 0, -1), 0);
-    EXPECT_EQ(pool.CheckPirateKill(g_ShipManager, 0, identity ^ 0x00010000), 1) << "name bytes do not match";
-    EXPECT_EQ(pool.CheckPirateKill(g_ShipManager, 0, identity), 1) << "no pirate ship under him";
+    EXPECT_EQ(pool.CheckPirateKill(TestState().ships, 0, -1), 0);
+    EXPECT_EQ(pool.CheckPirateKill(TestState().ships, 0, identity ^ 0x00010000), 1) << "name bytes do not match";
+    EXPECT_EQ(pool.CheckPirateKill(TestState().ships, 0, identity), 1) << "no pirate ship under him";
     CLetter kill = Letter(BRIEFSINN_PIRATENKILL);
     kill.SetU16At(8, static_cast<uint16_t>(static_cast<uint32_t>(identity) >> 16));
     kill.SetU16At(10, person);
     pool.PostLetter(0, kill);
-    EXPECT_EQ(pool.CheckPirateKill(g_ShipManager, 0, identity), 2);
-    g_ShipManager.Clear();
+    EXPECT_EQ(pool.CheckPirateKill(TestState().ships, 0, identity), 2);
+    TestState().ships.Clear();
 }
 
 TEST_F(LetterPoolTest, AnAnswerIsQueuedStampedWithThisMachinesSlot) {
     CLetter offer = Letter(BRIEFSINN_SPIELERANGEBOTAN);
     offer.SetU32At(8, 321);
     pool.PostLetter(0, offer);
-    g_Session.outgoing.FreeChain();
-    g_Session.outgoing.SetCount(0);
-    int32_t oldSlot = g_Session.ownSlot;
-    g_Session.ownSlot = 0;
-    AnswerLetter(g_Session, pool.ListOf(0).front(), 1);
-    AnswerLetter(g_Session, pool.ListOf(0).front(), -1); // closed without a button
-    ASSERT_EQ(g_Session.outgoing.Count(), 1);
-    EXPECT_EQ(g_Session.outgoing[0], CGameCommand(kCloseOffer, 321, 0, 0, 1));
-    g_Session.outgoing.SetCount(0);
-    g_Session.ownSlot = oldSlot;
+    TestSession().outgoing.FreeChain();
+    TestSession().outgoing.SetCount(0);
+    int32_t oldSlot = TestSession().ownSlot;
+    TestSession().ownSlot = 0;
+    AnswerLetter(TestSession(), pool.ListOf(0).front(), 1);
+    AnswerLetter(TestSession(), pool.ListOf(0).front(), -1); // closed without a button
+    ASSERT_EQ(TestSession().outgoing.Count(), 1);
+    EXPECT_EQ(TestSession().outgoing[0], CGameCommand(kCloseOffer, 321, 0, 0, 1));
+    TestSession().outgoing.SetCount(0);
+    TestSession().ownSlot = oldSlot;
 }

@@ -11,6 +11,7 @@
 #include "ships/ShipManager.h"
 #include "world/Kontor.h"
 #include "world/Town.h"
+#include "kit/TestSession.h"
 
 #include <array>
 #include <vector>
@@ -38,10 +39,10 @@ Slots SlotsWith(std::vector<std::pair<int, uint8_t>> set) {
 class WeaponCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        MakeWorld(g_World, 3, 2);
-        g_ShipManager.Clear();
+        MakeWorld(TestState().world, 3, 2);
+        TestState().ships.Clear();
         uint16_t index = 0xFFFF;
-        CShip* s = g_ShipManager.AllocShip(g_World, g_TownTable, &index, kTown, ShipKind::InPort);
+        CShip* s = TestState().ships.AllocShip(TestState().world, TestState().townTable, &index, kTown, ShipKind::InPort);
         ASSERT_NE(s, nullptr);
         ship = index;
         s->owner = 0;
@@ -49,27 +50,27 @@ protected:
         s->state = kShipIdle;
         s->capacity = 100000;
         SetSlots(SlotsWith({}));
-        office = g_World.FindKontor(0, kTown, true);
+        office = TestState().world.FindKontor(0, kTown, true);
         ASSERT_NE(office, nullptr);
     }
     void TearDown() override {
-        TheGameState().slotMerchant.fill(kNoSlotMerchant);
-        g_ShipManager.Clear();
-        g_World.Clear(0);
+        TestState().slotMerchant.fill(kNoSlotMerchant);
+        TestState().ships.Clear();
+        TestState().world.Clear(0);
     }
-    CShip& Ship() { return *g_ShipManager.GetShip(ship); }
+    CShip& Ship() { return *TestState().ships.GetShip(ship); }
     Slots GetSlots() {
         Slots s;
         std::copy(std::begin(Ship().weapons), std::end(Ship().weapons), s.begin());
         return s;
     }
     void SetSlots(const Slots& s) { std::copy(s.begin(), s.end(), Ship().weapons); }
-    CTown& Town() { return *g_World.GetTown(kTown); }
-    CMerchant& Merchant() { return *g_World.GetMerchant(0); }
+    CTown& Town() { return *TestState().world.GetTown(kTown); }
+    CMerchant& Merchant() { return *TestState().world.GetMerchant(0); }
     static void Run(int32_t id, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t sender = kHostSlot) {
         CGameCommand c(id, a1, a2, a3, a4);
         c.sender = sender;
-        ExecuteCommand(TheGameState(), c);
+        ExecuteCommand(TestState(), c);
     }
     // Command 9: weapons to the ship from the office, or back.
     void ToShip(int32_t kind, int32_t count) { Run(kTransferOfficeWeapons, kind, kTown, ship, count); }
@@ -83,7 +84,7 @@ protected:
 };
 
 // The player of slot 1 plays the merchant.
-void SlotOnePlays(uint16_t merchant) { TheGameState().slotMerchant[1] = merchant; }
+void SlotOnePlays(uint16_t merchant) { TestState().slotMerchant[1] = merchant; }
 
 TEST_F(WeaponCommands, WeaponsFromTheOfficeTakeTheSlotsTheirSizeNeeds) {
     const struct {
@@ -152,12 +153,12 @@ TEST_F(WeaponCommands, HandWeaponsMoveWithinTheHoldAndTheStores) {
 
 TEST_F(WeaponCommands, ThePublicConvoysLeadKeepsItsWeapons) {
     Ship().armedSailors = 10;
-    const uint16_t convoy = g_ShipManager.NewConvoy(g_ShipManager.convoyList, ship);
+    const uint16_t convoy = TestState().ships.NewConvoy(TestState().ships.convoyList, ship);
     ASSERT_EQ(Ship().convoy, convoy);
-    g_ShipManager.GetConvoy(convoy)->flags &= ~kConvoyOwnersOnly;
+    TestState().ships.GetConvoy(convoy)->flags &= ~kConvoyOwnersOnly;
     ToOffice(kDaggers, 4);
     EXPECT_EQ(Ship().armedSailors, 10);
-    g_ShipManager.GetConvoy(convoy)->flags |= kConvoyOwnersOnly;
+    TestState().ships.GetConvoy(convoy)->flags |= kConvoyOwnersOnly;
     ToOffice(kDaggers, 4);
     EXPECT_EQ(Ship().armedSailors, 6);
 }
@@ -167,9 +168,9 @@ TEST_F(WeaponCommands, BadWeaponTransfersChangeNothing) {
     office->weaponStock[kCatapult] = 3000;
     office->cutlassStock = 10;
     Ship().armedSailors = 10;
-    g_World.FindKontor(0, 2, true)->cutlassStock = 10;
+    TestState().world.FindKontor(0, 2, true)->cutlassStock = 10;
     SlotOnePlays(1);
-    const auto bytes = WorldBytes(g_World);
+    const auto bytes = WorldBytes(TestState().world);
     const Slots slots = GetSlots();
     const struct {
         const char* what;
@@ -185,7 +186,7 @@ TEST_F(WeaponCommands, BadWeaponTransfersChangeNothing) {
     };
     for (const auto& c : cases) {
         Run(kTransferOfficeWeapons, c.a1, c.a2, c.a3, c.a4, c.sender);
-        EXPECT_EQ(WorldBytes(g_World), bytes) << c.what;
+        EXPECT_EQ(WorldBytes(TestState().world), bytes) << c.what;
         EXPECT_EQ(GetSlots(), slots) << c.what;
         EXPECT_EQ(Ship().armedSailors, 10) << c.what;
     }
@@ -229,10 +230,10 @@ TEST_F(WeaponCommands, TheWeaponsMasterTradesOnePieceForItsPrice) {
 TEST_F(WeaponCommands, BadWeaponsMasterTradesChangeNothing) {
     Town().weaponStock[kLargeBallista] = 2000;
     office->weaponStock[kCatapult] = 1000;
-    g_World.FindKontor(1, kTown, true)->weaponStock[kCatapult] = 1000;
+    TestState().world.FindKontor(1, kTown, true)->weaponStock[kCatapult] = 1000;
     Merchant().cash = 2000;
     SlotOnePlays(1);
-    const auto bytes = WorldBytes(g_World);
+    const auto bytes = WorldBytes(TestState().world);
     const struct {
         const char* what;
         int32_t a1, a2, a3, a4, sender;
@@ -249,7 +250,7 @@ TEST_F(WeaponCommands, BadWeaponsMasterTradesChangeNothing) {
     };
     for (const auto& c : cases) {
         Run(kSmithyTrade, c.a1, c.a2, c.a3, c.a4, c.sender);
-        EXPECT_EQ(WorldBytes(g_World), bytes) << c.what;
+        EXPECT_EQ(WorldBytes(TestState().world), bytes) << c.what;
     }
     // The player of merchant 1 trades for himself.
     Run(kSmithyTrade, 1, kCatapult, 163, kTown + 256, 1);
@@ -269,10 +270,10 @@ TEST_F(WeaponCommands, OnlyTheMayorChoosesTheWeaponMadeFirst) {
     Town().mayor = 1;
     Run(kSetSmithyPriority, kTown, 22, 0, 0, 1);
     EXPECT_EQ(Town().weaponPriority, 22);
-    const auto bytes = WorldBytes(g_World);
+    const auto bytes = WorldBytes(TestState().world);
     Run(kSetSmithyPriority, 9, 20, 0, 0);
     Run(kSetSmithyPriority, -1, 20, 0, 0);
-    EXPECT_EQ(WorldBytes(g_World), bytes) << "no such town";
+    EXPECT_EQ(WorldBytes(TestState().world), bytes) << "no such town";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "sim/GameView.h"
 #include "world/NameLists.h"
 #include "world/World.h"
+#include "kit/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -58,11 +59,11 @@ public:
 class Session : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_Session.Reset();
-        g_Session.OpenLocalGame(kSessionSingle);
+        TestSession().Reset();
+        TestSession().OpenLocalGame(kSessionSingle);
         previousTransport = SetTransport(&transport);
         previousView = SetGameView(&view);
-        g_World.Clear(1300 * kTicksPerYear);
+        TestState().world.Clear(1300 * kTicksPerYear);
         g_executed.clear();
         previous = GameCommandTable().Replace(kTakeBath, Record);
     }
@@ -70,18 +71,18 @@ protected:
         GameCommandTable().Replace(kTakeBath, previous);
         SetTransport(previousTransport);
         SetGameView(previousView);
-        g_Session.Reset();
-        g_World.Clear(0);
+        TestSession().Reset();
+        TestState().world.Clear(0);
     }
     // The commands waiting in the outgoing block.
     std::vector<CGameCommand> Outgoing() {
         std::vector<CGameCommand> out;
-        for (const CGameCommand& c : g_Session.outgoing.Commands()) out.push_back(c);
+        for (const CGameCommand& c : TestSession().outgoing.Commands()) out.push_back(c);
         return out;
     }
     void Run(const CGameCommand& cmd, uint32_t clock = 0) {
         CGameCommand c = cmd;
-        g_Session.HandleMessage(c, clock);
+        TestSession().HandleMessage(c, clock);
     }
 
     RecordingTransport transport;
@@ -94,26 +95,26 @@ protected:
 } // namespace
 
 TEST_F(Session, SixtyQueuedCommandsRun52ThenEightInOrder) {
-    for (int i = 0; i < 60; ++i) g_Session.QueueCommand(CGameCommand(kTakeBath, i));
-    g_Session.ProcessCommands(0);
+    for (int i = 0; i < 60; ++i) TestSession().QueueCommand(CGameCommand(kTakeBath, i));
+    TestSession().ProcessCommands(0);
     ASSERT_EQ(g_executed.size(), 52u);
-    g_Session.ProcessCommands(0);
+    TestSession().ProcessCommands(0);
     ASSERT_EQ(g_executed.size(), 60u);
     for (int i = 0; i < 60; ++i) EXPECT_EQ(g_executed[i], i);
-    g_Session.ProcessCommands(0);
+    TestSession().ProcessCommands(0);
     EXPECT_EQ(g_executed.size(), 60u);
 }
 
 TEST_F(Session, IssueExecutesAtOnceOnlyWithoutNetwork) {
-    g_Session.IssueCommand(CGameCommand(kTakeBath, 7));
+    TestSession().IssueCommand(CGameCommand(kTakeBath, 7));
     EXPECT_EQ(g_executed, std::vector<int32_t>{7});
-    g_Session.IssueCommand(CGameCommand(kStopTime));
-    EXPECT_EQ(g_Session.OutgoingCount(), 1) << "session messages always travel in the stream";
-    g_Session.modeFlags |= kSessionNetworkAlt;
-    g_Session.outgoing.Reset();
-    g_Session.IssueCommand(CGameCommand(kTakeBath, 8));
+    TestSession().IssueCommand(CGameCommand(kStopTime));
+    EXPECT_EQ(TestSession().OutgoingCount(), 1) << "session messages always travel in the stream";
+    TestSession().modeFlags |= kSessionNetworkAlt;
+    TestSession().outgoing.Reset();
+    TestSession().IssueCommand(CGameCommand(kTakeBath, 8));
     EXPECT_EQ(g_executed.size(), 1u);
-    EXPECT_EQ(g_Session.OutgoingCount(), 1);
+    EXPECT_EQ(TestSession().OutgoingCount(), 1);
 }
 
 TEST_F(Session, SchedulerTurnsElapsedTimeIntoOneTimeStep) {
@@ -129,16 +130,16 @@ TEST_F(Session, SchedulerTurnsElapsedTimeIntoOneTimeStep) {
         {"too short", kTimeNormal, 25, 233, 0, 233},
     };
     for (const Case& c : cases) {
-        g_Session.outgoing.Reset();
-        g_Session.timeOutstanding = 0;
-        g_Session.timeRuns = 1;
-        g_Session.msPerTick = 234;
-        g_Session.fastMsPerTick = c.fastMs;
-        g_Session.timeMode = c.mode;
-        g_Session.lastScheduledTime = 100000;
-        const uint32_t now = g_World.tick;
-        g_Session.ScheduleTime(100000 + c.elapsed);
-        EXPECT_EQ(100000 + c.elapsed - g_Session.lastScheduledTime, c.carried) << c.what;
+        TestSession().outgoing.Reset();
+        TestSession().timeOutstanding = 0;
+        TestSession().timeRuns = 1;
+        TestSession().msPerTick = 234;
+        TestSession().fastMsPerTick = c.fastMs;
+        TestSession().timeMode = c.mode;
+        TestSession().lastScheduledTime = 100000;
+        const uint32_t now = TestState().world.tick;
+        TestSession().ScheduleTime(100000 + c.elapsed);
+        EXPECT_EQ(100000 + c.elapsed - TestSession().lastScheduledTime, c.carried) << c.what;
         auto out = Outgoing();
         if (c.ticks == 0) {
             EXPECT_TRUE(out.empty()) << c.what;
@@ -146,34 +147,34 @@ TEST_F(Session, SchedulerTurnsElapsedTimeIntoOneTimeStep) {
         }
         ASSERT_EQ(out.size(), 1u) << c.what;
         EXPECT_EQ(out[0], CGameCommand(kAdvanceTimeMsg, int32_t(now), int32_t(now + c.ticks), 0, 0)) << c.what;
-        EXPECT_EQ(g_Session.timeOutstanding, 1u);
+        EXPECT_EQ(TestSession().timeOutstanding, 1u);
         // Nothing more while that step is outstanding.
-        g_Session.ScheduleTime(200000 + c.elapsed);
+        TestSession().ScheduleTime(200000 + c.elapsed);
         EXPECT_EQ(Outgoing().size(), 1u) << c.what;
     }
 }
 
 TEST_F(Session, TimeStepsRunTheWorldAndStopWhenTheQueueIsFull) {
-    g_Session.timeRuns = 1;
-    g_Session.msPerTick = 234;
-    const uint32_t start = g_World.tick;
-    g_Session.ProcessCommands(1000); // schedules 4 ticks and runs them
-    EXPECT_EQ(g_World.tick, start + 4);
-    EXPECT_EQ(g_Session.timeOutstanding, 0u);
-    EXPECT_EQ(g_Session.inTimeStep, 0u);
+    TestSession().timeRuns = 1;
+    TestSession().msPerTick = 234;
+    const uint32_t start = TestState().world.tick;
+    TestSession().ProcessCommands(1000); // schedules 4 ticks and runs them
+    EXPECT_EQ(TestState().world.tick, start + 4);
+    EXPECT_EQ(TestSession().timeOutstanding, 0u);
+    EXPECT_EQ(TestSession().inTimeStep, 0u);
 
     // A client never schedules time.
-    g_Session.ownSlot = 1;
-    g_Session.ProcessCommands(5000);
-    EXPECT_EQ(g_World.tick, start + 4);
-    g_Session.ownSlot = 0;
+    TestSession().ownSlot = 1;
+    TestSession().ProcessCommands(5000);
+    EXPECT_EQ(TestState().world.tick, start + 4);
+    TestSession().ownSlot = 0;
 
     // More than 50 waiting commands: no time step this pass, and the elapsed
     // time it counted is lost.
-    for (int i = 0; i < 51; ++i) g_Session.QueueCommand(CGameCommand(kTakeBath, i));
-    g_Session.ScheduleTime(6000);
-    EXPECT_EQ(g_Session.timeOutstanding, 0u);
-    EXPECT_EQ(g_Session.lastScheduledTime, 6000u - (6000u - 936u) % 234u);
+    for (int i = 0; i < 51; ++i) TestSession().QueueCommand(CGameCommand(kTakeBath, i));
+    TestSession().ScheduleTime(6000);
+    EXPECT_EQ(TestSession().timeOutstanding, 0u);
+    EXPECT_EQ(TestSession().lastScheduledTime, 6000u - (6000u - 936u) % 234u);
 }
 
 TEST_F(Session, SpeedMessages) {
@@ -185,91 +186,91 @@ TEST_F(Session, SpeedMessages) {
         {1, 468, 3515, 468}, {3, 3515, 468, 468}, {0, 3515, 468, 468}, {0, 234, 117, 117},
         {0, 78, 78, 117},    {1, 234, 351, 351},  {2, 117, 3515, 117},  {5, 234, 234, 117},
     };
-    g_Session.previousMsPerTick = 468;
+    TestSession().previousMsPerTick = 468;
     for (const Step& s : steps) {
-        g_Session.msPerTick = s.before;
+        TestSession().msPerTick = s.before;
         Run(CGameCommand(kStepSpeed, s.a1));
-        EXPECT_EQ(g_Session.msPerTick, s.after) << s.a1 << " at " << s.before;
-        EXPECT_EQ(g_Session.previousMsPerTick, s.previous) << s.a1 << " at " << s.before;
+        EXPECT_EQ(TestSession().msPerTick, s.after) << s.a1 << " at " << s.before;
+        EXPECT_EQ(TestSession().previousMsPerTick, s.previous) << s.a1 << " at " << s.before;
     }
     // The toggle is rewritten in the record: to slow down, then to resume.
-    g_Session.msPerTick = 234;
+    TestSession().msPerTick = 234;
     CGameCommand toggle(kStepSpeed, 4);
-    g_Session.HandleMessage(toggle, 0);
+    TestSession().HandleMessage(toggle, 0);
     EXPECT_EQ(toggle.a1, 2);
-    EXPECT_EQ(g_Session.msPerTick, 3515u);
+    EXPECT_EQ(TestSession().msPerTick, 3515u);
     toggle.a1 = 4;
-    g_Session.HandleMessage(toggle, 0);
+    TestSession().HandleMessage(toggle, 0);
     EXPECT_EQ(toggle.a1, 3);
-    EXPECT_EQ(g_Session.msPerTick, 234u);
+    EXPECT_EQ(TestSession().msPerTick, 234u);
 
     // 200 {-1, -1, 1, -1}: fast mode, counting starts anew.
-    g_Session.lastScheduledTime = 10;
+    TestSession().lastScheduledTime = 10;
     Run(CGameCommand(kSetTimeParams, -1, -1, 1, -1), 777);
-    EXPECT_EQ(g_Session.timeMode, kTimeFast);
-    EXPECT_EQ(g_Session.timeRuns, 1u);
-    EXPECT_EQ(g_Session.lastScheduledTime, 777u);
+    EXPECT_EQ(TestSession().timeMode, kTimeFast);
+    EXPECT_EQ(TestSession().timeRuns, 1u);
+    EXPECT_EQ(TestSession().lastScheduledTime, 777u);
     Run(CGameCommand(kSetTimeParams, 3515, 40, -1, 0), 800);
-    EXPECT_EQ(g_Session.msPerTick, 3515u);
-    EXPECT_EQ(g_Session.previousMsPerTick, 234u) << "a pause speed is not a regular speed";
-    EXPECT_EQ(g_Session.fastMsPerTick, 40u);
-    EXPECT_EQ(g_Session.automaticSaves, 0u);
+    EXPECT_EQ(TestSession().msPerTick, 3515u);
+    EXPECT_EQ(TestSession().previousMsPerTick, 234u) << "a pause speed is not a regular speed";
+    EXPECT_EQ(TestSession().fastMsPerTick, 40u);
+    EXPECT_EQ(TestSession().automaticSaves, 0u);
     Run(CGameCommand(kStopTime));
-    EXPECT_EQ(g_Session.timeRuns, 0u);
+    EXPECT_EQ(TestSession().timeRuns, 0u);
 }
 
 TEST_F(Session, AutosavesOnlyWhileAGameRunsAndNotInSlowMode) {
-    g_Session.timeRuns = 1;
-    g_Session.autosaveInterval = 100000;
-    g_Session.nextAutosave = 1000;
-    g_Session.timeOutstanding = 1; // keep time steps out of the way
-    g_Session.ScheduleTime(5000);
+    TestSession().timeRuns = 1;
+    TestSession().autosaveInterval = 100000;
+    TestSession().nextAutosave = 1000;
+    TestSession().timeOutstanding = 1; // keep time steps out of the way
+    TestSession().ScheduleTime(5000);
     EXPECT_TRUE(Outgoing().empty()) << "not before the game runs";
 
     Run(CGameCommand(kGameReady), 5000);
-    EXPECT_TRUE(g_Session.IsRunning());
-    EXPECT_EQ(g_Session.nextAutosave, 105000u);
-    g_Session.timeMode = kTimeSlow;
-    g_Session.ScheduleTime(200000);
+    EXPECT_TRUE(TestSession().IsRunning());
+    EXPECT_EQ(TestSession().nextAutosave, 105000u);
+    TestSession().timeMode = kTimeSlow;
+    TestSession().ScheduleTime(200000);
     EXPECT_TRUE(Outgoing().empty()) << "never in slow mode";
-    g_Session.timeMode = kTimeNormal;
-    g_Session.ScheduleTime(200000);
+    TestSession().timeMode = kTimeNormal;
+    TestSession().ScheduleTime(200000);
     auto out = Outgoing();
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].id, kSaveGameMsg);
     EXPECT_EQ(out[0].a1, -1);
     EXPECT_EQ(out[0].TextPiece(8, 12), "AUTO");
-    EXPECT_EQ(g_Session.nextAutosave, 300000u);
+    EXPECT_EQ(TestSession().nextAutosave, 300000u);
 
     // Executing the save writes it; a skipped save is tried again in a minute.
     test::TempDir dir(true);
-    g_Session.ProcessCommands(300000);
+    TestSession().ProcessCommands(300000);
     EXPECT_TRUE(FileExists("Save/Mehr/AUTO.vlm"));
     EXPECT_TRUE(FileExists("Save/Mehr/AUTO.pst"));
-    EXPECT_EQ(g_Session.nextAutosave, 400000u);
-    g_Session.automaticSaves = 0;
+    EXPECT_EQ(TestSession().nextAutosave, 400000u);
+    TestSession().automaticSaves = 0;
     Run(out[0], 400000);
-    EXPECT_EQ(g_Session.nextAutosave, 460000u);
+    EXPECT_EQ(TestSession().nextAutosave, 460000u);
 }
 
 TEST_F(Session, AutosaveIntervalFromTheScriptsFile) {
     test::TempDir dir(true);
-    g_Session.autosaveInterval = 0;
-    EXPECT_EQ(g_Session.GetAutosaveInterval(), 15u * 60000);
-    g_Session.autosaveInterval = 0;
+    TestSession().autosaveInterval = 0;
+    EXPECT_EQ(TestSession().GetAutosaveInterval(), 15u * 60000);
+    TestSession().autosaveInterval = 0;
     dir.Write("scripts.ini", "[TIME_BETWEEN_SAVES]\nminutes=1\n");
-    EXPECT_EQ(g_Session.GetAutosaveInterval(), 2u * 60000);
-    g_Session.SetAutosaveInterval(3);
-    EXPECT_EQ(g_Session.GetAutosaveInterval(), 600000u);
-    g_Session.SetAutosaveInterval(9);
-    EXPECT_EQ(g_Session.GetAutosaveInterval(), 1800000u);
+    EXPECT_EQ(TestSession().GetAutosaveInterval(), 2u * 60000);
+    TestSession().SetAutosaveInterval(3);
+    EXPECT_EQ(TestSession().GetAutosaveInterval(), 600000u);
+    TestSession().SetAutosaveInterval(9);
+    EXPECT_EQ(TestSession().GetAutosaveInterval(), 1800000u);
 }
 
 TEST_F(Session, SyncReportMismatchSavesAndReportsOnce) {
     Run(CGameCommand(kGameReady));
-    g_Session.outgoing.Reset();
+    TestSession().outgoing.Reset();
     Run(CGameCommand(kSyncReport, 11, 0x00050100, 13, 14));
-    EXPECT_EQ(g_Session.syncRecord.a1, 11) << "a newer report becomes the reference";
+    EXPECT_EQ(TestSession().syncRecord.a1, 11) << "a newer report becomes the reference";
     Run(CGameCommand(kSyncReport, 11, 0x00050100, 13, 14));
     EXPECT_TRUE(Outgoing().empty()) << "a matching report changes nothing";
     Run(CGameCommand(kSyncReport, 12, 0x00050100, 13, 14));
@@ -281,59 +282,59 @@ TEST_F(Session, SyncReportMismatchSavesAndReportsOnce) {
     Run(CGameCommand(kSyncReport, 99, 0x00050100, 13, 14));
     EXPECT_EQ(Outgoing().size(), 2u) << "later reports of that tick are ignored";
     // After the low 16 bits of the tick wrap, reports still count as newer.
-    g_Session.syncRecord.a2 = 0xFFF0;
+    TestSession().syncRecord.a2 = 0xFFF0;
     Run(CGameCommand(kSyncReport, 1, 0x00010010, 3, 4));
-    EXPECT_EQ(g_Session.syncRecord.a2, 0x00010010);
+    EXPECT_EQ(TestSession().syncRecord.a2, 0x00010010);
     // Clients ignore reports.
-    g_Session.ownSlot = 2;
+    TestSession().ownSlot = 2;
     Run(CGameCommand(kSyncReport, 5, 0x00020000, 3, 4));
-    EXPECT_EQ(g_Session.syncRecord.a1, 1);
+    EXPECT_EQ(TestSession().syncRecord.a1, 1);
 }
 
 TEST_F(Session, SeveralPlayersModeAndTheLocalMerchant) {
-    g_World.AddMerchant(0, 0, 0, 0);
-    g_World.AddMerchant(0, 1, 0, 0);
-    g_World.AddMerchant(0, 0, 0, 0);
+    TestState().world.AddMerchant(0, 0, 0, 0);
+    TestState().world.AddMerchant(0, 1, 0, 0);
+    TestState().world.AddMerchant(0, 0, 0, 0);
     Run(CGameCommand(kEnterSeveralPlayersMode));
-    EXPECT_EQ(g_Session.localMerchant, 2u);
-    EXPECT_EQ(g_Session.modeFlags, kSessionHotseat | kSessionRunning);
-    EXPECT_EQ(g_Session.timeMode, kTimeFast);
+    EXPECT_EQ(TestSession().localMerchant, 2u);
+    EXPECT_EQ(TestSession().modeFlags, kSessionHotseat | kSessionRunning);
+    EXPECT_EQ(TestSession().timeMode, kTimeFast);
     EXPECT_EQ(view.calls, (std::vector<std::string>{"step", "battle"}));
     view.calls.clear();
 
     // A whole day per time step, posted under the fast-mode token.
-    const uint32_t now = g_World.tick;
-    g_Session.ScheduleTime(0);
+    const uint32_t now = TestState().world.tick;
+    TestSession().ScheduleTime(0);
     auto out = Outgoing();
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0], CGameCommand(kAdvanceTimeMsg, int32_t(now), int32_t(now + 256), 1, 0));
     // An interruption (time mode 0) ends the day's advance at once. The
     // next pending notice that gives no turn keeps the local merchant.
-    g_Session.timeMode = kTimeNormal;
-    g_Session.ProcessCommands(0);
-    EXPECT_EQ(g_World.tick, now);
-    EXPECT_EQ(g_Session.timeOutstanding, 0u);
+    TestSession().timeMode = kTimeNormal;
+    TestSession().ProcessCommands(0);
+    EXPECT_EQ(TestState().world.tick, now);
+    EXPECT_EQ(TestSession().timeOutstanding, 0u);
     EXPECT_EQ(view.calls, (std::vector<std::string>{"step", "notice", "route"}));
-    EXPECT_EQ(g_Session.localMerchant, 2u);
+    EXPECT_EQ(TestSession().localMerchant, 2u);
     // A notice that gives the turn to a merchant leaves the choice to it.
     view.givesTurn = true;
     Run(CGameCommand(kAdvanceTimeMsg, int32_t(now), int32_t(now), 1, 0));
-    EXPECT_EQ(g_Session.localMerchant, 0xFFFFu);
+    EXPECT_EQ(TestSession().localMerchant, 0xFFFFu);
     // 200 in this mode stops time.
     Run(CGameCommand(kSetTimeParams, 100, -1, 1, -1));
-    EXPECT_EQ(g_Session.timeRuns, 0u);
-    EXPECT_EQ(g_Session.msPerTick, 468u);
+    EXPECT_EQ(TestSession().timeRuns, 0u);
+    EXPECT_EQ(TestSession().msPerTick, 468u);
 }
 
 TEST_F(Session, SlotMessagesConcernOnlyTheirSlot) {
-    g_Session.ownSlot = 3;
+    TestSession().ownSlot = 3;
     Run(CGameCommand(kJoinRefused, 2, 2));
     EXPECT_TRUE(transport.calls.empty());
     Run(CGameCommand(kJoinRefused, 3, 2));
     EXPECT_EQ(transport.calls.back(), std::string("refused:") + std::string("¡Contraseña incorrecta!"_cp));
     Run(CGameCommand(kPlayerLeft, 3, 0xFFFF, 0));
     EXPECT_EQ(transport.calls.back(), "end");
-    g_Session.ownSlot = 0;
+    TestSession().ownSlot = 0;
     Run(CGameCommand(kPlayerLeft, 5, 0xFFFF, 1));
     EXPECT_EQ(transport.calls[transport.calls.size() - 2], "drop:5");
     EXPECT_EQ(transport.calls.back(), "reserve:5");
@@ -341,14 +342,14 @@ TEST_F(Session, SlotMessagesConcernOnlyTheirSlot) {
     EXPECT_EQ(transport.calls.back(), "reserve:5") << "a slot beyond 7 is ignored";
 
     // The player list names the merchant from the name lists.
-    g_NameLists.Clear();
-    g_World.AddMerchant(0, 0, 0, 0);
-    CMerchant& played = *g_World.GetMerchant(0);
-    ASSERT_TRUE(g_NameLists.AddCustomName(&played.firstNameIndex, &played.familyNameIndex, 0, true));
-    g_NameLists.SetCustomName(0, played.firstNameIndex, "Juan");
-    g_NameLists.SetCustomName(2, played.familyNameIndex, "Garcia");
+    TestState().names.Clear();
+    TestState().world.AddMerchant(0, 0, 0, 0);
+    CMerchant& played = *TestState().world.GetMerchant(0);
+    ASSERT_TRUE(TestState().names.AddCustomName(&played.firstNameIndex, &played.familyNameIndex, 0, true));
+    TestState().names.SetCustomName(0, played.firstNameIndex, "Juan");
+    TestState().names.SetCustomName(2, played.familyNameIndex, "Garcia");
     Run(CGameCommand(kPlayerListEntry, 2, 0x0100A8C0, 0, 0));
-    g_NameLists.Clear();
+    TestState().names.Clear();
     ASSERT_EQ(view.news.size(), 1u);
     EXPECT_NE(view.news[0].find("Juan Garcia, ID: 2, IP: 192.168.0.1"), std::string::npos) << view.news[0];
     Run(CGameCommand(kPlayerListEntry, 2, 0, 0, 1));
@@ -358,41 +359,41 @@ TEST_F(Session, SlotMessagesConcernOnlyTheirSlot) {
 }
 
 TEST_F(Session, NetworkQueueWaitsUntilTheThreadTakesTheCommands) {
-    g_Session.modeFlags = kSessionNetwork | kSessionRunning;
-    for (int i = 0; i < 52; ++i) g_Session.QueueCommand(CGameCommand(kTakeBath, i));
+    TestSession().modeFlags = kSessionNetwork | kSessionRunning;
+    for (int i = 0; i < 52; ++i) TestSession().QueueCommand(CGameCommand(kTakeBath, i));
     std::atomic<bool> taken{false};
     std::thread network([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::lock_guard<std::mutex> lock(g_Session.outgoingMutex);
-        g_Session.outgoing.Reset();
+        std::lock_guard<std::mutex> lock(TestSession().outgoingMutex);
+        TestSession().outgoing.Reset();
         taken = true;
     });
-    g_Session.QueueCommand(CGameCommand(kTakeBath, 52));
+    TestSession().QueueCommand(CGameCommand(kTakeBath, 52));
     EXPECT_TRUE(taken.load());
-    EXPECT_EQ(g_Session.OutgoingCount(), 1);
+    EXPECT_EQ(TestSession().OutgoingCount(), 1);
     network.join();
 }
 
 TEST_F(Session, AGameWeekFromQueuedCommandsIsDeterministic) {
     auto runWeek = [this]() {
-        g_Session.Reset();
-        g_Session.OpenLocalGame(kSessionSingle);
-        g_World.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
-        for (int t = 0; t < 4; ++t) g_World.AppendTown(static_cast<uint8_t>(t), 0, g_NameLists);
-        for (int m = 0; m < 3; ++m) g_World.AddMerchant(static_cast<uint8_t>(m), m == 0 ? 0 : 1, 1, 2);
-        g_World.FinishSetup(1);
-        g_Session.QueueCommand(CGameCommand(kSetTimeParams, 234, 25, int32_t(kTimeFast), 1));
-        g_Session.QueueCommand(CGameCommand(kGameReady));
+        TestSession().Reset();
+        TestSession().OpenLocalGame(kSessionSingle);
+        TestState().world.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
+        for (int t = 0; t < 4; ++t) TestState().world.AppendTown(static_cast<uint8_t>(t), 0, TestState().names);
+        for (int m = 0; m < 3; ++m) TestState().world.AddMerchant(static_cast<uint8_t>(m), m == 0 ? 0 : 1, 1, 2);
+        TestState().world.FinishSetup(1);
+        TestSession().QueueCommand(CGameCommand(kSetTimeParams, 234, 25, int32_t(kTimeFast), 1));
+        TestSession().QueueCommand(CGameCommand(kGameReady));
         uint32_t clock = 0;
-        const uint32_t end = g_World.tick + kTicksPerWeek;
-        for (int frame = 0; g_World.tick < end && frame < 1000; ++frame) {
-            if (frame % 7 == 0) g_Session.QueueCommand(CGameCommand(kTakeBath, frame));
-            g_Session.ProcessCommands(clock);
+        const uint32_t end = TestState().world.tick + kTicksPerWeek;
+        for (int frame = 0; TestState().world.tick < end && frame < 1000; ++frame) {
+            if (frame % 7 == 0) TestSession().QueueCommand(CGameCommand(kTakeBath, frame));
+            TestSession().ProcessCommands(clock);
             clock += 1000;
         }
-        EXPECT_GE(g_World.tick, end);
+        EXPECT_GE(TestState().world.tick, end);
         ByteWriter w;
-        g_World.Save(w);
+        TestState().world.Save(w);
         return HashBytes(w.Data());
     };
     const uint64_t first = runWeek();

@@ -8,6 +8,7 @@
 #include "world/GameSettings.h"
 #include "world/Random.h"
 #include "world/World.h"
+#include "kit/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -37,22 +38,22 @@ uint8_t RegionOf(uint8_t entry) { return entry % 5; }
 class MapStart : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_Session.Reset();
+        TestSession().Reset();
         // A network host: every command of the start travels in the stream,
         // so the test sees the whole series.
-        g_Session.modeFlags = kSessionNetwork;
-        g_Session.ownSlot = 0;
+        TestSession().modeFlags = kSessionNetwork;
+        TestSession().ownSlot = 0;
         settings = CGameSettings{};
         settings.startYear = 1345;
         settings.pirateActivity = 1;
         settings.goal = 2;
         settings.goalTarget = 5;
-        SeedRand(4711);
+        TestState().rand.Seed(4711);
     }
-    void TearDown() override { g_Session.Reset(); }
+    void TearDown() override { TestSession().Reset(); }
     std::vector<CGameCommand> Issued() {
         std::vector<CGameCommand> out;
-        const CCommandBlock* block = &g_Session.outgoing;
+        const CCommandBlock* block = &TestSession().outgoing;
         while (block) {
             for (const CGameCommand& c : block->Commands()) out.push_back(c);
             block = block->Overflow();
@@ -125,10 +126,10 @@ TEST(MapSetup, TownNamesAndHomeTowns) {
 
 TEST(MapSetup, RandomTradesKeepTheQuotasAndRepeatFromOneSeed) {
     CMapSetup a, b;
-    SeedRand(99);
-    a.GenerateRandom(TheGameState(), 24, RegionOf);
-    SeedRand(99);
-    b.GenerateRandom(TheGameState(), 24, RegionOf);
+    TestState().rand.Seed(99);
+    a.GenerateRandom(TestState(), 24, RegionOf);
+    TestState().rand.Seed(99);
+    b.GenerateRandom(TestState(), 24, RegionOf);
     EXPECT_EQ(a.SaveRaw(), b.SaveRaw());
     EXPECT_EQ(a.count, 24);
     EXPECT_EQ(a.flags[0], 0xE0);
@@ -152,7 +153,7 @@ TEST(MapSetup, RandomTradesKeepTheQuotasAndRepeatFromOneSeed) {
 TEST_F(MapStart, IssueEmitsTheStartSeriesInOrder) {
     CMapSetup m = ThreeTowns();
     m.names[30] = std::string(30, 'x'); // three pieces
-    m.Issue(g_Session, settings);
+    m.Issue(TestSession(), settings);
     std::vector<int32_t> ids;
     for (const CGameCommand& c : Issued()) ids.push_back(c.id);
     std::vector<int32_t> expected = {kNewGameStart, kFoundTown, kFoundTown, kFoundTown};
@@ -212,10 +213,10 @@ TEST_F(MapStart, PirateSettlementsFollowThePirateActivity) {
         size_t nests;
     } cases[] = {{0, 1}, {1, 3}, {2, 5}, {3, 5}};
     for (auto c : cases) {
-        g_Session.outgoing.FreeChain();
-        g_Session.outgoing.Reset();
+        TestSession().outgoing.FreeChain();
+        TestSession().outgoing.Reset();
         settings.pirateActivity = c.activity;
-        ThreeTowns().Issue(g_Session, settings);
+        ThreeTowns().Issue(TestSession(), settings);
         std::vector<int32_t> slots;
         for (const CGameCommand& cmd : Issued())
             if (cmd.id == kCreatePirateNests) slots.push_back(cmd.a1);
@@ -226,48 +227,48 @@ TEST_F(MapStart, PirateSettlementsFollowThePirateActivity) {
 }
 
 TEST_F(MapStart, WithoutANetworkOnlyTheTimeStepWaitsForTheLoop) {
-    g_Session.modeFlags = kSessionSingle;
-    g_Session.mapSetup = std::make_unique<CMapSetup>(ThreeTowns());
-    g_Session.StartNewGame(123);
-    EXPECT_EQ(g_Session.mapSetup, nullptr);
+    TestSession().modeFlags = kSessionSingle;
+    TestSession().mapSetup = std::make_unique<CMapSetup>(ThreeTowns());
+    TestSession().StartNewGame(123);
+    EXPECT_EQ(TestSession().mapSetup, nullptr);
     auto cmds = Issued();
     ASSERT_EQ(cmds.size(), 1u);
     EXPECT_EQ(cmds[0].id, kAdvanceTimeMsg);
     // A client never starts a game.
-    g_Session.outgoing.Reset();
-    g_Session.ownSlot = 1;
-    g_Session.mapSetup = std::make_unique<CMapSetup>(ThreeTowns());
-    g_Session.StartNewGame(123);
-    EXPECT_NE(g_Session.mapSetup, nullptr);
+    TestSession().outgoing.Reset();
+    TestSession().ownSlot = 1;
+    TestSession().mapSetup = std::make_unique<CMapSetup>(ThreeTowns());
+    TestSession().StartNewGame(123);
+    EXPECT_NE(TestSession().mapSetup, nullptr);
     EXPECT_TRUE(Issued().empty());
 }
 
 TEST_F(MapStart, AClientReceivesTheSetupPieceByPiece) {
-    auto run = [](CGameCommand cmd) { g_Session.HandleMessage(cmd, 0); };
+    auto run = [](CGameCommand cmd) { TestSession().HandleMessage(cmd, 0); };
     run(CGameCommand(kMapSetupEntry, 2, CGameCommand::Pack8(0, 9, 4, 0x40), 0x5, 0x6));
-    ASSERT_NE(g_Session.mapSetup, nullptr);
-    EXPECT_EQ(g_Session.mapSetup->count, 2);
-    EXPECT_EQ(g_Session.mapSetup->townIndex[0], 9);
-    EXPECT_EQ(g_Session.mapSetup->fullTrades[0], 5u);
+    ASSERT_NE(TestSession().mapSetup, nullptr);
+    EXPECT_EQ(TestSession().mapSetup->count, 2);
+    EXPECT_EQ(TestSession().mapSetup->townIndex[0], 9);
+    EXPECT_EQ(TestSession().mapSetup->fullTrades[0], 5u);
     // Entries outside the setup are ignored.
     run(CGameCommand(kMapSetupEntry, 2, CGameCommand::Pack8(7, 1, 1, 1), 1, 1));
     run(CGameCommand(kMapSetupEntry, 41, CGameCommand::Pack8(0, 1, 1, 1), 1, 1));
-    EXPECT_EQ(g_Session.mapSetup->count, 2);
-    EXPECT_EQ(g_Session.mapSetup->fullTrades[7], 0u);
+    EXPECT_EQ(TestSession().mapSetup->count, 2);
+    EXPECT_EQ(TestSession().mapSetup->fullTrades[7], 0u);
 
     CGameCommand name(kMapTownName);
     name.SetTextPiece(4, "\x03", 1);
     name.SetTextPiece(6, "Novgorod", 14);
     run(name);
-    EXPECT_EQ(g_Session.mapSetup->names[3], "Novgorod");
+    EXPECT_EQ(TestSession().mapSetup->names[3], "Novgorod");
     name.SetTextPiece(5, "\x01", 1);
     name.SetTextPiece(6, " Grande", 14);
     run(name);
-    EXPECT_EQ(g_Session.mapSetup->names[3], "Novgorod Grande");
+    EXPECT_EQ(TestSession().mapSetup->names[3], "Novgorod Grande");
     name = CGameCommand(kMapTownName, CGameCommand::Pack8(0xF0, 0, 'x', 0));
     run(name); // a negative entry is ignored
-    for (const std::string& n : g_Session.mapSetup->names)
-        if (&n != &g_Session.mapSetup->names[3]) {
+    for (const std::string& n : TestSession().mapSetup->names)
+        if (&n != &TestSession().mapSetup->names[3]) {
             EXPECT_TRUE(n.empty());
         }
 }

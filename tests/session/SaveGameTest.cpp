@@ -18,6 +18,7 @@
 #include "world/NameLists.h"
 #include "world/Random.h"
 #include "world/World.h"
+#include "kit/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -32,16 +33,16 @@ namespace {
 // statistics, saved as a one-player game.
 class SaveGame : public ::testing::Test {
 protected:
-    void SetUp() override { test::MakeSmallGame(g_Session); }
+    void SetUp() override { test::MakeSmallGame(TestSession()); }
     void TearDown() override {
-        g_Session.ResetGameState();
-        g_Session.Reset();
-        g_World.Clear(0);
-        g_Statistics.Clear();
+        TestSession().ResetGameState();
+        TestSession().Reset();
+        TestState().world.Clear(0);
+        TestState().statistics.Clear();
     }
     static std::vector<uint8_t> Image() {
         ByteWriter w;
-        g_Session.SaveGameState(TheGameState(), w);
+        TestSession().SaveGameState(TestState(), w);
         return w.Take();
     }
     static CGameCommand SaveCommand(const char* name, int32_t requester = 0) {
@@ -63,44 +64,44 @@ protected:
 
 TEST_F(SaveGame, SaveLoadSaveGivesTheSameImage) {
     const std::vector<uint8_t> before = Image();
-    EXPECT_EQ(before.size(), g_Session.GetGameSaveSize(TheGameState()));
-    EXPECT_FALSE(g_Session.SaveGame(SaveCommand("Partida uno")));
+    EXPECT_EQ(before.size(), TestSession().GetGameSaveSize(TestState()));
+    EXPECT_FALSE(TestSession().SaveGame(SaveCommand("Partida uno")));
     EXPECT_TRUE(FileExists("Save/Ein/Partida uno.vlm"));
     EXPECT_TRUE(FileExists("Save/Ein/Partida uno.pst"));
-    const size_t statisticsDays = g_Statistics.GetDaily().size();
+    const size_t statisticsDays = TestState().statistics.GetDaily().size();
 
     std::string error;
-    ASSERT_TRUE(g_Session.LoadGame("Partida uno", 0, true, CGameSession::kLoadSingle, 1000, &error)) << error;
+    ASSERT_TRUE(TestSession().LoadGame("Partida uno", 0, true, CGameSession::kLoadSingle, 1000, &error)) << error;
     EXPECT_EQ(Image(), before);
-    EXPECT_TRUE(g_Session.IsRunning());
-    EXPECT_EQ(g_Session.timeRuns, 0u);
-    EXPECT_EQ(g_World.GetMerchant(1)->cash, 4242);
-    EXPECT_EQ(g_LetterPool.GetLetter(g_LetterPool.GlobalHead())->type, 14);
-    EXPECT_EQ(g_Statistics.GetDaily().size(), statisticsDays);
-    EXPECT_FALSE(g_Session.saveImage.empty()) << "the host keeps the file for joining players";
-    EXPECT_EQ(g_Session.nextAutosave, 1000 + g_Session.GetAutosaveInterval());
+    EXPECT_TRUE(TestSession().IsRunning());
+    EXPECT_EQ(TestSession().timeRuns, 0u);
+    EXPECT_EQ(TestState().world.GetMerchant(1)->cash, 4242);
+    EXPECT_EQ(TestState().letters.GetLetter(TestState().letters.GlobalHead())->type, 14);
+    EXPECT_EQ(TestState().statistics.GetDaily().size(), statisticsDays);
+    EXPECT_FALSE(TestSession().saveImage.empty()) << "the host keeps the file for joining players";
+    EXPECT_EQ(TestSession().nextAutosave, 1000 + TestSession().GetAutosaveInterval());
     // The header tells when the game was saved.
     CGameSettings header;
-    ASSERT_TRUE(g_Session.ReadSaveHeader("Partida uno", header, CGameSession::kLoadSingle));
-    EXPECT_EQ(header.saveYear, g_World.year);
-    EXPECT_EQ(header.saveMonth, g_World.month + 1);
-    EXPECT_EQ(header.saveDay, g_World.day);
+    ASSERT_TRUE(TestSession().ReadSaveHeader("Partida uno", header, CGameSession::kLoadSingle));
+    EXPECT_EQ(header.saveYear, TestState().world.year);
+    EXPECT_EQ(header.saveMonth, TestState().world.month + 1);
+    EXPECT_EQ(header.saveDay, TestState().world.day);
     EXPECT_EQ(header.gameType, CGameSettings::kSinglePlayer);
 }
 
 TEST_F(SaveGame, ALoadedGameContinuesLikeTheUninterruptedOne) {
-    ASSERT_FALSE(g_Session.SaveGame(SaveCommand("cont")));
-    AdvanceTime(TheGameState(), g_World.tick + 5 * kTicksPerDay + 77);
+    ASSERT_FALSE(TestSession().SaveGame(SaveCommand("cont")));
+    AdvanceTime(TestState(), TestState().world.tick + 5 * kTicksPerDay + 77);
     const uint64_t straight = HashBytes(Image());
     std::string error;
-    ASSERT_TRUE(g_Session.LoadGame("cont", 0, false, CGameSession::kLoadSingle, 0, &error)) << error;
-    g_Session.localMerchant = 0;
-    AdvanceTime(TheGameState(), g_World.tick + 5 * kTicksPerDay + 77);
+    ASSERT_TRUE(TestSession().LoadGame("cont", 0, false, CGameSession::kLoadSingle, 0, &error)) << error;
+    TestSession().localMerchant = 0;
+    AdvanceTime(TestState(), TestState().world.tick + 5 * kTicksPerDay + 77);
     EXPECT_EQ(HashBytes(Image()), straight);
 }
 
 TEST_F(SaveGame, DamagedFilesAreRefusedAndTheRunningGameIsKept) {
-    ASSERT_FALSE(g_Session.SaveGame(SaveCommand("good")));
+    ASSERT_FALSE(TestSession().SaveGame(SaveCommand("good")));
     std::vector<uint8_t> raw;
     {
         std::vector<uint8_t> file;
@@ -109,13 +110,13 @@ TEST_F(SaveGame, DamagedFilesAreRefusedAndTheRunningGameIsKept) {
         ASSERT_TRUE(c.Decompress(file, raw));
     }
     // The running game differs from the file, so a partial load would show.
-    AdvanceTime(TheGameState(), g_World.tick + 2 * kTicksPerDay);
-    g_World.GetMerchant(2)->cash = 777;
-    TheGameState().rand.Seed(0x5EED);
+    AdvanceTime(TestState(), TestState().world.tick + 2 * kTicksPerDay);
+    TestState().world.GetMerchant(2)->cash = 777;
+    TestState().rand.Seed(0x5EED);
     const std::vector<uint8_t> running = Image();
     // The whole state, the statistics and the session's rand included.
-    const uint64_t runningHash = test::HashState(TheGameState());
-    const uint32_t runningFlags = g_Session.modeFlags;
+    const uint64_t runningHash = test::HashState(TestState());
+    const uint32_t runningFlags = TestSession().modeFlags;
 
     struct Damage {
         const char* what;
@@ -159,19 +160,19 @@ TEST_F(SaveGame, DamagedFilesAreRefusedAndTheRunningGameIsKept) {
             ASSERT_TRUE(WriteFileAtomic("Save/Ein/bad.vlm", c.raw.data(), c.raw.size()));
         }
         std::string error;
-        EXPECT_FALSE(g_Session.LoadGame("bad", 0, false, CGameSession::kLoadSingle, 0, &error)) << c.what;
+        EXPECT_FALSE(TestSession().LoadGame("bad", 0, false, CGameSession::kLoadSingle, 0, &error)) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
         EXPECT_EQ(Image(), running) << c.what;
-        EXPECT_EQ(test::HashState(TheGameState()), runningHash) << c.what;
-        EXPECT_EQ(g_Session.modeFlags, runningFlags) << c.what;
+        EXPECT_EQ(test::HashState(TestState()), runningHash) << c.what;
+        EXPECT_EQ(TestSession().modeFlags, runningFlags) << c.what;
     }
     std::string error;
-    EXPECT_FALSE(g_Session.LoadGame("missing", 0, false, CGameSession::kLoadSingle, 0, &error));
+    EXPECT_FALSE(TestSession().LoadGame("missing", 0, false, CGameSession::kLoadSingle, 0, &error));
     // The right file of another tick (a network game's expected state).
-    EXPECT_FALSE(g_Session.LoadGame("good", 12345, false, CGameSession::kLoadSingle, 0, &error));
+    EXPECT_FALSE(TestSession().LoadGame("good", 12345, false, CGameSession::kLoadSingle, 0, &error));
     EXPECT_EQ(Image(), running);
-    EXPECT_EQ(test::HashState(TheGameState()), runningHash);
-    EXPECT_EQ(g_World.GetMerchant(2)->cash, 777);
+    EXPECT_EQ(test::HashState(TestState()), runningHash);
+    EXPECT_EQ(TestState().world.GetMerchant(2)->cash, 777);
 }
 
 TEST_F(SaveGame, SaveNamesStayInsideTheSaveFolder) {
@@ -187,11 +188,11 @@ TEST_F(SaveGame, SaveNamesStayInsideTheSaveFolder) {
         {"  __", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(CGameSession::SafeSaveName(c.name), c.safe) << c.name;
-    EXPECT_FALSE(g_Session.SaveGame(SaveCommand("../../x")));
+    EXPECT_FALSE(TestSession().SaveGame(SaveCommand("../../x")));
     EXPECT_TRUE(FileExists("Save/Ein/______x.vlm"));
     EXPECT_FALSE(FileExists("../../x.vlm"));
     std::string error;
-    EXPECT_FALSE(g_Session.SaveGame(SaveCommand(".."), &error));
+    EXPECT_FALSE(TestSession().SaveGame(SaveCommand(".."), &error));
     EXPECT_FALSE(error.empty());
     // Game kinds without a folder of their own save with the one-player games.
     EXPECT_EQ(CGameSession::SaveFolder(4), "Save/Ein");
@@ -201,14 +202,14 @@ TEST_F(SaveGame, SaveNamesStayInsideTheSaveFolder) {
 }
 
 TEST_F(SaveGame, WhoSavesWhere) {
-    g_Session.ownSlot = 1;
-    g_Session.saveOnEveryMachine = 0;
-    EXPECT_TRUE(g_Session.SaveGame(SaveCommand("theirs", 2))) << "another player's save is skipped here";
+    TestSession().ownSlot = 1;
+    TestSession().saveOnEveryMachine = 0;
+    EXPECT_TRUE(TestSession().SaveGame(SaveCommand("theirs", 2))) << "another player's save is skipped here";
     EXPECT_FALSE(FileExists("Save/Ein/theirs.vlm"));
-    EXPECT_FALSE(g_Session.SaveGame(SaveCommand("mine", 1)));
+    EXPECT_FALSE(TestSession().SaveGame(SaveCommand("mine", 1)));
     EXPECT_TRUE(FileExists("Save/Ein/mine.vlm"));
-    g_Session.automaticSaves = 0;
-    EXPECT_TRUE(g_Session.SaveGame(SaveCommand("AUTO", -1)));
+    TestSession().automaticSaves = 0;
+    EXPECT_TRUE(TestSession().SaveGame(SaveCommand("AUTO", -1)));
 }
 
 TEST_F(SaveGame, OldHeadersAndSpeedsLoadByTheirVersion) {
@@ -230,46 +231,46 @@ TEST_F(SaveGame, OldHeadersAndSpeedsLoadByTheirVersion) {
     WriteRaw("Save/Ein/v120.vlm", header(120, 60));
     WriteRaw("Save/Ein/v133.vlm", header(133, 76));
     CGameSettings out;
-    ASSERT_TRUE(g_Session.ReadSaveHeader("v117", out, CGameSession::kLoadSingle));
+    ASSERT_TRUE(TestSession().ReadSaveHeader("v117", out, CGameSession::kLoadSingle));
     EXPECT_EQ(out.startYear, 1320);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.homeTownName.data())), "???");
     EXPECT_EQ(out.playerFlags, 0);
     EXPECT_EQ(out.goalTarget, 14) << "a target beyond 14 only counts for the population goal";
-    ASSERT_TRUE(g_Session.ReadSaveHeader("v120", out, CGameSession::kLoadSingle));
+    ASSERT_TRUE(TestSession().ReadSaveHeader("v120", out, CGameSession::kLoadSingle));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.homeTownName.data())), "Lubeck");
     EXPECT_EQ(out.playerFlags, 0);
-    ASSERT_TRUE(g_Session.ReadSaveHeader("v133", out, CGameSession::kLoadSingle));
+    ASSERT_TRUE(TestSession().ReadSaveHeader("v133", out, CGameSession::kLoadSingle));
     EXPECT_EQ(out.playerFlags, 0x83);
-    EXPECT_FALSE(g_Session.ReadSaveHeader("v133", out, CGameSession::kLoadNothing));
-    EXPECT_FALSE(g_Session.ReadSaveHeader("none", out, CGameSession::kLoadSingle));
+    EXPECT_FALSE(TestSession().ReadSaveHeader("v133", out, CGameSession::kLoadNothing));
+    EXPECT_FALSE(TestSession().ReadSaveHeader("none", out, CGameSession::kLoadSingle));
 
     // The speeds come back as saved.
-    g_Session.fastMsPerTick = 25;
-    g_Session.msPerTick = 117;
-    g_Session.previousMsPerTick = 117;
-    ASSERT_FALSE(g_Session.SaveGame(SaveCommand("speeds")));
-    g_Session.fastMsPerTick = 40;
-    ASSERT_TRUE(g_Session.LoadGame("speeds", 0, false, CGameSession::kLoadSingle, 0));
-    EXPECT_EQ(g_Session.fastMsPerTick, 25u);
-    EXPECT_EQ(g_Session.msPerTick, 117u);
+    TestSession().fastMsPerTick = 25;
+    TestSession().msPerTick = 117;
+    TestSession().previousMsPerTick = 117;
+    ASSERT_FALSE(TestSession().SaveGame(SaveCommand("speeds")));
+    TestSession().fastMsPerTick = 40;
+    ASSERT_TRUE(TestSession().LoadGame("speeds", 0, false, CGameSession::kLoadSingle, 0));
+    EXPECT_EQ(TestSession().fastMsPerTick, 25u);
+    EXPECT_EQ(TestSession().msPerTick, 117u);
 }
 
 TEST_F(SaveGame, HumansBeyondTheSetUpAreComputerRunAfterALoad) {
-    while (g_World.GetMerchantCount() < 22) g_World.AddMerchant(1, 1, 0, 0);
-    g_World.GetMerchant(21)->computerFlags = 0;
-    ASSERT_FALSE(g_Session.SaveGame(SaveCommand("many")));
-    ASSERT_TRUE(g_Session.LoadGame("many", 0, false, CGameSession::kLoadSingle, 0));
-    EXPECT_EQ(g_World.GetMerchant(21)->computerFlags, 0x8001);
-    EXPECT_EQ(g_World.GetMerchant(0)->computerFlags, 0);
+    while (TestState().world.GetMerchantCount() < 22) TestState().world.AddMerchant(1, 1, 0, 0);
+    TestState().world.GetMerchant(21)->computerFlags = 0;
+    ASSERT_FALSE(TestSession().SaveGame(SaveCommand("many")));
+    ASSERT_TRUE(TestSession().LoadGame("many", 0, false, CGameSession::kLoadSingle, 0));
+    EXPECT_EQ(TestState().world.GetMerchant(21)->computerFlags, 0x8001);
+    EXPECT_EQ(TestState().world.GetMerchant(0)->computerFlags, 0);
 }
 
 TEST_F(SaveGame, TheLastWonGameIsRecorded) {
-    g_Session.WriteLastWon();
+    TestSession().WriteLastWon();
     std::vector<uint8_t> file, raw;
     ASSERT_TRUE(ReadWholeFile("LastWon.eld", file));
     CCompressor c;
     ASSERT_TRUE(c.Decompress(file, raw));
     ByteReader r(raw);
-    EXPECT_EQ(r.U32(), g_World.tick - g_World.startTick);
-    EXPECT_GE(raw.size(), 4u + static_cast<size_t>(g_World.GetMerchant(0)->GetSaveSize()));
+    EXPECT_EQ(r.U32(), TestState().world.tick - TestState().world.startTick);
+    EXPECT_GE(raw.size(), 4u + static_cast<size_t>(TestState().world.GetMerchant(0)->GetSaveSize()));
 }

@@ -1,6 +1,8 @@
 #include "world/Statistics.h"
 #include "world/NameLists.h"
 #include "world/World.h"
+#include "kit/TestSession.h"
+#include "sim/GameState.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +19,7 @@ class StatisticsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         world.Clear(0);
-        for (uint8_t t = 0; t < 3; ++t) world.AppendTown(t, t, g_NameLists);
+        for (uint8_t t = 0; t < 3; ++t) world.AppendTown(t, t, TestState().names);
         for (uint16_t control : {0, 4, 1}) {
             const uint16_t m = world.AddMerchant(0, control == 0 ? 0 : 1, 3, 4);
             world.GetMerchant(m)->computerFlags = control;

@@ -4,6 +4,7 @@
 #include "SeaWorld.h"
 
 #include "world/TownTable.h"
+#include "kit/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ protected:
             sea.PlaceTown(e, t.approachX, t.approachY, t.symbolX, t.symbolY);
         }
         std::string error;
-        ASSERT_TRUE(g_SeaNavigator.Load(&error)) << error;
+        ASSERT_TRUE(TestState().navigator.Load(&error)) << error;
     }
     void TearDown() override { std::filesystem::current_path(m_oldCwd); }
 
@@ -36,12 +37,12 @@ protected:
 };
 
 TEST_F(SeaChartTest, EveryTownReachesEveryOther) {
-    g_SeaNavigator.BuildTownRoutes(sea.world, sea.state.townTable);
-    ASSERT_EQ(g_SeaNavigator.TownRoutesSize(), 40u);
+    TestState().navigator.BuildTownRoutes(sea.world, sea.state.townTable);
+    ASSERT_EQ(TestState().navigator.TownRoutesSize(), 40u);
     for (uint32_t i = 0; i < 40; ++i) {
-        EXPECT_GE(g_SeaNavigator.SeaSpots(i).size(), 10u) << i;
+        EXPECT_GE(TestState().navigator.SeaSpots(i).size(), 10u) << i;
         for (uint32_t j = 0; j < 40; ++j) {
-            const SeaRoutePtr r = g_SeaNavigator.TownRoute(i, j);
+            const SeaRoutePtr r = TestState().navigator.TownRoute(i, j);
             ASSERT_TRUE(r) << i << " -> " << j;
             const TownTableEntry& a = table.Get(i);
             const TownTableEntry& b = table.Get(j);
@@ -55,11 +56,11 @@ TEST_F(SeaChartTest, EveryTownReachesEveryOther) {
 
     // A ship from London sails the shared route to Reval and arrives.
     uint16_t index;
-    CShip& s = *g_ShipManager.AllocShip(g_World, g_TownTable, &index, 0, ShipKind::InPort);
+    CShip& s = *TestState().ships.AllocShip(TestState().world, TestState().townTable, &index, 0, ShipKind::InPort);
     s.capacity = 40000;
     s.maxHull = s.hull = 100000;
     s.destTown = 38;
-    s.SetOut(g_World, g_TownTable, g_SeaNavigator);
+    s.SetOut(TestState().world, TestState().townTable, TestState().navigator);
     ASSERT_TRUE(s.path);
     EXPECT_EQ(s.ownPath, 0);
     s.town = 255;

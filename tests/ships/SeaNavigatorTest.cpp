@@ -6,6 +6,7 @@
 #include "kit/TempDir.h"
 
 #include "common/ByteStream.h"
+#include "kit/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -66,14 +67,14 @@ protected:
     void SetUp() override {
         chart.Land(15, 8, 23, 21);
         chart.points = {{12, 5}, {27, 5}, {12, 24}, {27, 24}};
-        ASSERT_TRUE(chart.Install(g_SeaNavigator));
+        ASSERT_TRUE(chart.Install(TestState().navigator));
         const ChartPoint a = Chart(5, 15), b = Chart(35, 15);
         sea.PlaceTown(0, a.x, a.y, a.x - 30, a.y - 11);
         sea.PlaceTown(1, b.x, b.y, b.x + 8, b.y - 11);
     }
     SeaWorld sea;
     SmallChart chart{40, 30};
-    CSeaNavigator& nav = g_SeaNavigator;
+    CSeaNavigator& nav = TestState().navigator;
 };
 
 TEST(SeaNavigatorGeometry, CellsAndChartConvert) {
@@ -87,7 +88,7 @@ TEST(SeaNavigatorGeometry, FixedSegmentsBlockInBothDirections) {
     SeaWorld sea;
     SmallChart open(650, 480);
     open.points = {{0, 0}};
-    ASSERT_TRUE(open.Install(g_SeaNavigator));
+    ASSERT_TRUE(open.Install(TestState().navigator));
     const struct {
         NavCell a, b;
         bool clear;
@@ -101,8 +102,8 @@ TEST(SeaNavigatorGeometry, FixedSegmentsBlockInBothDirections) {
         {{600, 20}, {630, 10}, true},    // above its upper end
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(g_SeaNavigator.IsLineClear(c.a, c.b), c.clear) << c.a.x << "," << c.a.y << " -> " << c.b.x << "," << c.b.y;
-        EXPECT_EQ(g_SeaNavigator.IsLineClear(c.b, c.a), c.clear) << "reversed";
+        EXPECT_EQ(TestState().navigator.IsLineClear(c.a, c.b), c.clear) << c.a.x << "," << c.a.y << " -> " << c.b.x << "," << c.b.y;
+        EXPECT_EQ(TestState().navigator.IsLineClear(c.b, c.a), c.clear) << "reversed";
     }
 }
 
@@ -175,13 +176,13 @@ TEST_F(IslandChart, TownRoutesAreSharedAndStayAsBuilt) {
     const std::vector<ChartPoint> built = shared->points;
 
     SeaRoutePtr r;
-    EXPECT_FALSE(nav.FindRoute(g_World, g_TownTable, {Chart(5, 15), Chart(35, 15)}, r)); // not owned
+    EXPECT_FALSE(nav.FindRoute(TestState().world, TestState().townTable, {Chart(5, 15), Chart(35, 15)}, r)); // not owned
     EXPECT_EQ(r, shared);
     // From elsewhere in the town's box: an owned copy starting there; the
     // shared route is left as it was.
     const TownTableEntry& p = sea.state.townTable.Get(0);
     const ChartPoint inBox{static_cast<int16_t>(p.symbolX + 5), static_cast<int16_t>(p.symbolY + 5)};
-    EXPECT_TRUE(nav.FindRoute(g_World, g_TownTable, {inBox, Chart(35, 15)}, r));
+    EXPECT_TRUE(nav.FindRoute(TestState().world, TestState().townTable, {inBox, Chart(35, 15)}, r));
     EXPECT_EQ(r->points.front(), inBox);
     EXPECT_EQ(shared->points, built);
 }
@@ -189,14 +190,14 @@ TEST_F(IslandChart, TownRoutesAreSharedAndStayAsBuilt) {
 TEST_F(IslandChart, TownsAtPositions) {
     const TownTableEntry& p = sea.state.townTable.Get(1);
     ChartPoint out;
-    EXPECT_EQ(FindTownAtPosition(g_World, g_TownTable, p.approachX, p.approachY, &out), 1u);
-    EXPECT_EQ(FindTownAtPosition(g_World, g_TownTable, p.symbolX + 1, p.symbolY + 1, &out), 1u);
+    EXPECT_EQ(FindTownAtPosition(TestState().world, TestState().townTable, p.approachX, p.approachY, &out), 1u);
+    EXPECT_EQ(FindTownAtPosition(TestState().world, TestState().townTable, p.symbolX + 1, p.symbolY + 1, &out), 1u);
     EXPECT_EQ(out, (ChartPoint{static_cast<int16_t>(p.approachX), static_cast<int16_t>(p.approachY)}));
     // The box edges are outside (open intervals).
-    EXPECT_EQ(FindTownAtPosition(g_World, g_TownTable, p.symbolX, p.symbolY + 5, &out), kChartTowns);
-    EXPECT_EQ(FindTownAtPosition(g_World, g_TownTable, p.symbolX + 22, p.symbolY + 5, &out), kChartTowns);
+    EXPECT_EQ(FindTownAtPosition(TestState().world, TestState().townTable, p.symbolX, p.symbolY + 5, &out), kChartTowns);
+    EXPECT_EQ(FindTownAtPosition(TestState().world, TestState().townTable, p.symbolX + 22, p.symbolY + 5, &out), kChartTowns);
     EXPECT_EQ(out, (ChartPoint{static_cast<int16_t>(p.symbolX + 22), static_cast<int16_t>(p.symbolY + 5)}));
-    EXPECT_EQ(TownIndexAtPosition(g_World, g_TownTable, p.symbolX + 22, p.symbolY + 5), -1);
+    EXPECT_EQ(TownIndexAtPosition(TestState().world, TestState().townTable, p.symbolX + 22, p.symbolY + 5), -1);
 }
 
 TEST_F(IslandChart, TheMerchantsMarkedSite) {
@@ -220,14 +221,14 @@ TEST(SeaNavigatorGeometry, DetourGoesRoundTheOctagonOnWater) {
     SeaWorld sea;
     SmallChart open(120, 100);
     open.points = {{0, 0}};
-    ASSERT_TRUE(open.Install(g_SeaNavigator));
+    ASSERT_TRUE(open.Install(TestState().navigator));
     // A path due east through the centre (200, 200); the ship stands west.
     auto route = std::make_shared<SeaRoute>();
     route->points = {{100, 200}, {300, 200}, {350, 200}};
     auto detour = [&](const SeaRoutePtr& in, ChartPoint ship) {
         SeaRoutePtr path = in;
         uint8_t owned = 0;
-        EXPECT_TRUE(g_SeaNavigator.DetourAround(path, {200, 200}, ship, 1, 1, owned));
+        EXPECT_TRUE(TestState().navigator.DetourAround(path, {200, 200}, ship, 1, 1, owned));
         EXPECT_EQ(owned, 1);
         EXPECT_NE(path, in);
         return path->points;
@@ -238,7 +239,7 @@ TEST(SeaNavigatorGeometry, DetourGoesRoundTheOctagonOnWater) {
     // Land under the top corner: the other way round.
     const NavCell top = ChartToCell(ChartPoint{200, 160});
     open.Land(top.x, top.y, top.x, top.y);
-    ASSERT_TRUE(open.Install(g_SeaNavigator));
+    ASSERT_TRUE(open.Install(TestState().navigator));
     EXPECT_EQ(detour(route, {150, 200}), (std::vector<ChartPoint>{{100, 200}, {150, 200}, {174, 226}, {200, 240},
                                                                   {226, 226}, {240, 200}, {300, 200}, {350, 200}}));
     // Ship and resume point by the same side: only the ship's position goes in.
@@ -287,11 +288,11 @@ TEST(SeaNavigatorGeometry, SeaSpotsEndOnASparseChart) {
     chart.Land(0, 0, 29, 29);
     for (int x = 10; x < 15; ++x) chart.cells[15 * 30 + x] = 0;
     chart.points = {{12, 15}};
-    ASSERT_TRUE(chart.Install(g_SeaNavigator));
+    ASSERT_TRUE(chart.Install(TestState().navigator));
     const ChartPoint a = Chart(12, 15);
     sea.PlaceTown(0, a.x, a.y, a.x - 11, a.y - 30);
-    g_SeaNavigator.BuildTownRoutes(sea.world, sea.state.townTable);
-    EXPECT_LT(g_SeaNavigator.SeaSpots(0).size(), 10u);
+    TestState().navigator.BuildTownRoutes(sea.world, sea.state.townTable);
+    EXPECT_LT(TestState().navigator.SeaSpots(0).size(), 10u);
 }
 
 // --- loading ---

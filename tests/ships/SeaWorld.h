@@ -14,6 +14,7 @@
 #include "sim/GameView.h"
 #include "world/TownTable.h"
 #include "world/World.h"
+#include "kit/TestSession.h"
 
 #include <utility>
 #include <vector>
@@ -21,7 +22,7 @@
 namespace velmora {
 // The running game's way at sea, for ship movement calls.
 inline SeaWay RunningSea() {
-    CGameState& state = TheGameState();
+    CGameState& state = TestState();
     return SeaWay{state.world, state.townTable, state.navigator, state.seat.localMerchant};
 }
 } // namespace velmora
@@ -30,7 +31,7 @@ namespace velmora::test {
 
 class SeaWorld : public IGameView {
 public:
-    SeaWorld() : state(TheGameState()), world(state.world) {
+    SeaWorld() : state(TestState()), world(state.world) {
         Empty();
         m_previousView = SetGameView(this);
     }
@@ -49,7 +50,7 @@ public:
         e.approachY = ay;
         e.symbolX = sx;
         e.symbolY = sy;
-        while (world.GetTownCount() <= t) world.AppendTown(static_cast<uint8_t>(world.GetTownCount()), 0, g_NameLists);
+        while (world.GetTownCount() <= t) world.AppendTown(static_cast<uint8_t>(world.GetTownCount()), 0, TestState().names);
         SetDistance(m_distance);
     }
     // Every two different towns lie `d` apart.
@@ -94,7 +95,7 @@ private:
             TownTableEntry& t = state.townTable.Edit(e);
             t.approachX = t.approachY = t.symbolX = t.symbolY = 30000;
         }
-        g_Session.localMerchant = 0xFFFF;
+        TestSession().localMerchant = 0xFFFF;
     }
 
     IGameView* m_previousView = nullptr;

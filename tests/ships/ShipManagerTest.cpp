@@ -2,6 +2,7 @@
 
 #include "world/TownTable.h"
 #include "SeaWorld.h"
+#include "kit/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ protected:
         world.tick = 5000;
     }
     CShip& Alloc(uint16_t* index, uint8_t town = 0, ShipKind kind = ShipKind::InPort) {
-        CShip* s = sm.AllocShip(g_World, g_TownTable, index, town, kind);
+        CShip* s = sm.AllocShip(TestState().world, TestState().townTable, index, town, kind);
         EXPECT_NE(s, nullptr);
         s->capacity = 40000;
         s->maxHull = s->hull = 10000;
@@ -46,7 +47,7 @@ TEST_F(ShipManagerTest, PoolsGrowInStepsKeepingIndices) {
     EXPECT_EQ(sm.GetShip(0)->crew, 77);
     EXPECT_EQ(sm.GetShip(0)->state, kShipIdle);
 
-    EXPECT_EQ(sm.AllocCaptain(g_World, false), 0);
+    EXPECT_EQ(sm.AllocCaptain(TestState().world, false), 0);
     EXPECT_EQ(sm.PersonCount(), 64);
     uint16_t convoyHead = 0xFFFF;
     EXPECT_EQ(sm.NewConvoy(convoyHead, 0), 0);
@@ -64,7 +65,7 @@ TEST_F(ShipManagerTest, AllocationKindsSetStateAndChain) {
     Alloc(&hazard, 0, ShipKind::HazardMarker);
     EXPECT_EQ(sm.GetShip(b1)->state, kShipBuilding);
     // New orders are appended: the first ordered is worked on first.
-    EXPECT_EQ(sm.TownBuildingList(g_World, 1), b1);
+    EXPECT_EQ(sm.TownBuildingList(TestState().world, 1), b1);
     EXPECT_EQ(sm.GetShip(b1)->next, b2);
     EXPECT_EQ(sm.portList, laid);
     EXPECT_EQ(sm.GetShip(laid)->next, port);
@@ -73,7 +74,7 @@ TEST_F(ShipManagerTest, AllocationKindsSetStateAndChain) {
     EXPECT_EQ(sm.GetShip(pirate)->state, kShipPirate);
     EXPECT_EQ(sm.GetShip(pirate)->builtTick, world.tick - 7 * 1024u);
     EXPECT_EQ(sm.GetShip(hazard)->state, kShipHazard);
-    for (uint16_t i : {pirate, hazard}) EXPECT_EQ(sm.CountChainsHolding(g_World, i), 0);
+    for (uint16_t i : {pirate, hazard}) EXPECT_EQ(sm.CountChainsHolding(TestState().world, i), 0);
     // Placed at the town's approach point with no crew, captain or supplies.
     const CShip& p = *sm.GetShip(port);
     EXPECT_EQ(p.ChartX(), 900);
@@ -94,13 +95,13 @@ TEST_F(ShipManagerTest, DeleteShipUnlinksEverywhereAndKeepsHeldRecords) {
     sea.AddToFleet(m, b);
     sea.AddToFleet(m, c);
     CShip& sb = *sm.GetShip(b);
-    sb.captain = sm.AllocCaptain(g_World, false);
+    sb.captain = sm.AllocCaptain(TestState().world, false);
     const uint16_t captain = sb.captain;
     sb.path = std::make_shared<SeaRoute>();
     sb.ownPath = 1;
 
     sm.HoldShip(b);
-    sm.DeleteShip(g_World, TheGameState().seat.localMerchant, b);
+    sm.DeleteShip(TestState().world, TestState().seat.localMerchant, b);
     EXPECT_EQ(sb.state, kShipFree);
     EXPECT_EQ(sb.owner, 255);
     EXPECT_EQ(sb.captain, 0xFFFF);
@@ -111,11 +112,11 @@ TEST_F(ShipManagerTest, DeleteShipUnlinksEverywhereAndKeepsHeldRecords) {
     EXPECT_EQ(sm.GetShip(c)->nextOfOwner, a);
     EXPECT_EQ(sea.Merchant(m).shipCount, 2);
     EXPECT_EQ(sm.heldShips, b);
-    EXPECT_EQ(sm.CountChainsHolding(g_World, b), 1);
+    EXPECT_EQ(sm.CountChainsHolding(TestState().world, b), 1);
 
     // Deleting it again changes nothing; it is not reused while held.
-    sm.DeleteShip(g_World, TheGameState().seat.localMerchant, b);
-    EXPECT_EQ(sm.CountChainsHolding(g_World, b), 1);
+    sm.DeleteShip(TestState().world, TestState().seat.localMerchant, b);
+    EXPECT_EQ(sm.CountChainsHolding(TestState().world, b), 1);
     uint16_t reused = 0;
     for (int i = 0; i < 61; ++i) {
         Alloc(&reused);
@@ -144,17 +145,17 @@ TEST_F(ShipManagerTest, DeleteShipLeavesConvoyAndRecomputesTotals) {
     c.UpdateTotals(sm);
     EXPECT_EQ(c.capacity, 50000);
     EXPECT_EQ(c.CountShips(sm), 2);
-    sm.DeleteShip(g_World, TheGameState().seat.localMerchant, b);
+    sm.DeleteShip(TestState().world, TestState().seat.localMerchant, b);
     EXPECT_EQ(c.CountShips(sm), 1);
     EXPECT_EQ(c.capacity, 40000);
     EXPECT_EQ(c.lead, a);
     EXPECT_EQ(lead.convoy, ci);
 
-    sm.FreeConvoy(g_World, TheGameState().seat.localMerchant, ci);
+    sm.FreeConvoy(TestState().world, TestState().seat.localMerchant, ci);
     EXPECT_EQ(c.state, 255);
     EXPECT_EQ(lead.state, kShipFree);
     EXPECT_EQ(sm.freeConvoy, ci);
-    sm.FreeConvoy(g_World, TheGameState().seat.localMerchant, ci); // already free: nothing
+    sm.FreeConvoy(TestState().world, TestState().seat.localMerchant, ci); // already free: nothing
     EXPECT_EQ(sm.freeConvoy, ci);
 }
 
@@ -185,12 +186,12 @@ TEST_F(ShipManagerTest, ListShipsInTownFilters) {
     Alloc(&damaged, 1).hull = 5000;
     Alloc(&routed, 1).autoFlags = 1;
     Alloc(&far, 2);
-    Alloc(&captained, 1).captain = sm.AllocCaptain(g_World, false);
+    Alloc(&captained, 1).captain = sm.AllocCaptain(TestState().world, false);
     for (uint16_t i : {idle, damaged, routed, far, captained}) sea.AddToFleet(m, i);
     sm.GetShip(captained)->level = 2;
 
     auto list = [&](int filter) {
-        auto l = sm.ListShipsInTown(g_World, m, 1, filter);
+        auto l = sm.ListShipsInTown(TestState().world, m, 1, filter);
         EXPECT_TRUE(l.has_value());
         return std::set<uint16_t>(l->begin(), l->end());
     };
@@ -202,8 +203,8 @@ TEST_F(ShipManagerTest, ListShipsInTownFilters) {
     EXPECT_TRUE(list(6).empty()); // not a guild member there
     sea.Merchant(m).guildMask = 1u << 1;
     EXPECT_EQ(list(6), list(7));
-    EXPECT_FALSE(sm.ListShipsInTown(g_World, 7, 1, 0).has_value());
-    EXPECT_TRUE(sm.ListShipsInTown(g_World, m, 0, 0)->empty());
+    EXPECT_FALSE(sm.ListShipsInTown(TestState().world, 7, 1, 0).has_value());
+    EXPECT_TRUE(sm.ListShipsInTown(TestState().world, m, 0, 0)->empty());
 }
 
 TEST_F(ShipManagerTest, IncomingGoodsCountShipsAndConvoysAtSea) {
@@ -222,7 +223,7 @@ TEST_F(ShipManagerTest, IncomingGoodsCountShipsAndConvoysAtSea) {
     uint16_t ci = sm.NewConvoy(sm.convoyList, b);
     ASSERT_EQ(sm.GetConvoy(ci)->state, kShipAtSea);
     sea.Town(0).deliveries[5] = 99;
-    sm.RecountIncomingGoods(g_World);
+    sm.RecountIncomingGoods(TestState().world);
     EXPECT_EQ(sea.Town(2).deliveries[0], 4000);
     EXPECT_EQ(sea.Town(1).deliveries[3], 600);
     EXPECT_EQ(sea.Town(0).deliveries[5], 0);
@@ -240,7 +241,7 @@ TEST_F(ShipManagerTest, FleetStatisticsSkipLostAndBuildingShips) {
     sa.voyages = 2;
     sa.loadFactorSum = 1.0f;
     sb.crew = 7;
-    sb.captain = sm.AllocCaptain(g_World, false);
+    sb.captain = sm.AllocCaptain(TestState().world, false);
     const FleetStatistics st = sm.GetFleetStatistics(sea.Merchant(m).firstShip);
     EXPECT_EQ(st.captained, 1);
     EXPECT_EQ(st.crew, 17);
@@ -274,7 +275,7 @@ TEST_F(ShipManagerTest, XChainStaysSorted) {
     EXPECT_EQ(order(), (std::vector<int>{300, 300, 500, 700, 800, 900}));
     sm.RemoveFromSeaList(ids[2]);
     EXPECT_EQ(order(), (std::vector<int>{300, 300, 500, 700, 800}));
-    EXPECT_EQ(sm.CountChainsHolding(g_World, ids[2]), 0);
+    EXPECT_EQ(sm.CountChainsHolding(TestState().world, ids[2]), 0);
 }
 
 TEST_F(ShipManagerTest, EveryShipStaysInExactlyOneChain) {
@@ -303,7 +304,7 @@ TEST_F(ShipManagerTest, EveryShipStaysInExactlyOneChain) {
             const size_t k = rnd(static_cast<uint32_t>(live.size()));
             const uint16_t i = live[k];
             if (rnd(3) == 0) sm.HoldShip(i);
-            sm.DeleteShip(g_World, TheGameState().seat.localMerchant, i);
+            sm.DeleteShip(TestState().world, TestState().seat.localMerchant, i);
             live.erase(live.begin() + static_cast<long>(k));
             outside.erase(i);
         } else if (op == 3) {
@@ -326,7 +327,7 @@ TEST_F(ShipManagerTest, EveryShipStaysInExactlyOneChain) {
         for (uint16_t i = 0; i < sm.ShipCount(); ++i) {
             const CShip& s = *sm.GetShip(i);
             const int expected = s.IsUsed() && outside.count(i) ? 0 : 1;
-            ASSERT_EQ(sm.CountChainsHolding(g_World, i), expected) << "ship " << i << " after step " << step;
+            ASSERT_EQ(sm.CountChainsHolding(TestState().world, i), expected) << "ship " << i << " after step " << step;
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include "world/TownTable.h"
 #include "SeaWorld.h"
+#include "kit/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -46,14 +47,14 @@ protected:
     void SetUp() override {
         // Open water everywhere; towns far apart on it.
         std::vector<uint8_t> cells(200u * 150u, 0);
-        ASSERT_TRUE(g_SeaNavigator.SetData(200, 150, cells, {{0, 0}}, {NavMatrixEntry{}}));
+        ASSERT_TRUE(TestState().navigator.SetData(200, 150, cells, {{0, 0}}, {NavMatrixEntry{}}));
         sea.PlaceTown(0, 150, 150, 130, 139);
         sea.PlaceTown(1, 400, 300, 420, 289);
         merchant = sea.AddMerchant(true, 0);
         world.tick = 1000;
     }
     CShip& NewShip(uint16_t* index) {
-        CShip& s = *g_ShipManager.AllocShip(g_World, g_TownTable, index, 0, ShipKind::InPort);
+        CShip& s = *TestState().ships.AllocShip(TestState().world, TestState().townTable, index, 0, ShipKind::InPort);
         s.capacity = 40000;
         s.maxHull = s.hull = 10000;
         sea.AddToFleet(merchant, *index);
@@ -76,7 +77,7 @@ TEST_F(SailingTest, AShipSailsToAnotherTownAndArrives) {
     uint16_t i;
     CShip& s = NewShip(&i);
     s.destTown = 1;
-    s.SetOut(g_World, g_TownTable, g_SeaNavigator);
+    s.SetOut(TestState().world, TestState().townTable, TestState().navigator);
     ASSERT_TRUE(s.path);
     EXPECT_EQ(s.ChartX(), 150);
     const uint32_t expected = s.GetTravelTicks(s.path.get());
@@ -187,7 +188,7 @@ TEST_F(SailingTest, RestoringPathsKeepsShipsOnCourseAndRescuesStrays) {
     uint16_t i;
     CShip& s = NewShip(&i);
     s.destTown = 1;
-    s.SetOut(g_World, g_TownTable, g_SeaNavigator);
+    s.SetOut(TestState().world, TestState().townTable, TestState().navigator);
     s.state = kShipAtSea;
     for (int t = 0; t < 30; ++t) {
         ++world.tick;
@@ -195,20 +196,20 @@ TEST_F(SailingTest, RestoringPathsKeepsShipsOnCourseAndRescuesStrays) {
     }
     const SeaRoutePtr before = s.path;
     const int32_t x = s.posX, sx = s.stepX;
-    s.RestorePath(RunningSea(), g_ShipManager, i);
+    s.RestorePath(RunningSea(), TestState().ships, i);
     EXPECT_EQ(s.path, before);
     EXPECT_EQ(s.posX, x);
     EXPECT_EQ(s.stepX, sx);
 
     // Off its course (moved sideways): planned again toward its destination.
     s.posY += 20 << 16;
-    s.RestorePath(RunningSea(), g_ShipManager, i);
+    s.RestorePath(RunningSea(), TestState().ships, i);
     EXPECT_NE(s.path, before);
     EXPECT_EQ(s.path->points.back(), (ChartPoint{400, 300}));
 
     // Off the chart: put at (100, 100) first.
     s.SetChartPos(3000, 50);
-    s.RestorePath(RunningSea(), g_ShipManager, i);
+    s.RestorePath(RunningSea(), TestState().ships, i);
     EXPECT_EQ(s.path->points.front(), (ChartPoint{100, 100}));
 }
 
@@ -217,7 +218,7 @@ TEST_F(SailingTest, HaltingAndCopyingCourses) {
     CShip& lead = NewShip(&a);
     CShip& other = NewShip(&b);
     lead.destTown = 1;
-    lead.SetOut(g_World, g_TownTable, g_SeaNavigator);
+    lead.SetOut(TestState().world, TestState().townTable, TestState().navigator);
     for (int t = 0; t < 10; ++t) {
         ++world.tick;
         lead.Move(RunningSea(), a);
@@ -231,7 +232,7 @@ TEST_F(SailingTest, HaltingAndCopyingCourses) {
     EXPECT_EQ(other.path->points, lead.path->points);
 
     lead.town = 255;
-    EXPECT_EQ(lead.Halt(TheGameState().seat.localMerchant, a), 255);
+    EXPECT_EQ(lead.Halt(TestState().seat.localMerchant, a), 255);
     EXPECT_FALSE(lead.path);
     EXPECT_EQ(lead.speed, 0);
     EXPECT_EQ(lead.posX & 0xFFFF, 0);
@@ -245,10 +246,10 @@ TEST_F(SailingTest, NearestOpenTownAvoidsClosedPorts) {
     s.SetChartPos(300, 300);
     s.shipClass = 2;
     sea.Town(1).situation = 0x200; // closed
-    s.RepathToNearestOpenTown(RunningSea(), g_ShipManager, i, 0);
+    s.RepathToNearestOpenTown(RunningSea(), TestState().ships, i, 0);
     EXPECT_EQ(s.destTown, 2);
     sea.Town(1).situation = 0;
-    s.RepathToNearestOpenTown(RunningSea(), g_ShipManager, i, 0);
+    s.RepathToNearestOpenTown(RunningSea(), TestState().ships, i, 0);
     EXPECT_EQ(s.destTown, 1); // the first town on equal distances
 }
 

@@ -3,6 +3,7 @@
 
 #include "world/NameLists.h"
 #include "SeaWorld.h"
+#include "kit/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -67,17 +68,17 @@ TEST(ShipProperties, CargoRoundsToUnitsAndAveragesPrices) {
     SeaWorld sea;
     CShip s = MakeShip(0, 40000, 10000);
     // 1999 units of grain (a 2000-unit good) round down to nothing.
-    s.AddCargoAtPrice(g_ShipManager, 0, 1999, 0.5f);
+    s.AddCargoAtPrice(TestState().ships, 0, 1999, 0.5f);
     EXPECT_EQ(s.cargo[0], 0);
     EXPECT_FLOAT_EQ(s.avgPrice[0], 0.5f);
-    s.AddCargo(g_ShipManager, 0, 1999, 900);
+    s.AddCargo(TestState().ships, 0, 1999, 900);
     EXPECT_EQ(s.cargo[0], 0);
 
-    s.AddCargo(g_ShipManager, 3, 400, 1000);   // beer, barrels of 200: 2.5 per unit
-    s.AddCargo(g_ShipManager, 3, 200, 800);    // (800 + 2.5 * 400) / 600
+    s.AddCargo(TestState().ships, 3, 400, 1000);   // beer, barrels of 200: 2.5 per unit
+    s.AddCargo(TestState().ships, 3, 200, 800);    // (800 + 2.5 * 400) / 600
     EXPECT_EQ(s.cargo[3], 600);
     EXPECT_FLOAT_EQ(s.avgPrice[3], 3.0f);
-    s.AddCargoAtPrice(g_ShipManager, 20, 25, 3.0f); // swords in tens: 20 kept
+    s.AddCargoAtPrice(TestState().ships, 20, 25, 3.0f); // swords in tens: 20 kept
     EXPECT_EQ(s.cargo[20], 20);
 
     int32_t prices[kGoodsCount];
@@ -101,12 +102,12 @@ TEST(ShipProperties, CrewWagesAndSailing) {
     const CWorld& world = sea.world;
     CShip s = MakeShip(0, 40000, 10000);
     s.town = 0;
-    EXPECT_EQ(s.GetWageCost(g_ShipManager), 0);
+    EXPECT_EQ(s.GetWageCost(TestState().ships), 0);
     s.crew = 1;
-    EXPECT_EQ(s.GetWageCost(g_ShipManager), 4);
-    s.captain = g_ShipManager.AllocCaptain(g_World, true);
-    const uint16_t wage = g_ShipManager.GetPerson(s.captain)->wage;
-    EXPECT_EQ(s.GetWageCost(g_ShipManager), wage + 2);
+    EXPECT_EQ(s.GetWageCost(TestState().ships), 4);
+    s.captain = TestState().ships.AllocCaptain(TestState().world, true);
+    const uint16_t wage = TestState().ships.GetPerson(s.captain)->wage;
+    EXPECT_EQ(s.GetWageCost(TestState().ships), wage + 2);
 
     EXPECT_EQ(s.GetMaxCrew(), 20);
     s.level = 2;
@@ -122,19 +123,19 @@ TEST(ShipProperties, CrewWagesAndSailing) {
 
     s.crew = 5;
     s.supplies = 255;
-    EXPECT_FALSE(s.GetSailStatus(world, g_ShipManager));
+    EXPECT_FALSE(s.GetSailStatus(world, TestState().ships));
     s.supplies = 256;
-    EXPECT_TRUE(s.GetSailStatus(world, g_ShipManager));
+    EXPECT_TRUE(s.GetSailStatus(world, TestState().ships));
     sea.Town(0).situation = 0x4000000; // iced in
-    EXPECT_FALSE(s.GetSailStatus(world, g_ShipManager));
+    EXPECT_FALSE(s.GetSailStatus(world, TestState().ships));
     sea.Town(0).situation = 0;
     for (uint16_t state : {7, 9, 12, 13, 14, 17, 20}) {
         s.state = state;
-        EXPECT_FALSE(s.GetSailStatus(world, g_ShipManager)) << state;
+        EXPECT_FALSE(s.GetSailStatus(world, TestState().ships)) << state;
     }
     s.state = kShipIdle;
     s.hull = 1999; // a captain will not sail a wreck
-    EXPECT_FALSE(s.GetSailStatus(world, g_ShipManager));
+    EXPECT_FALSE(s.GetSailStatus(world, TestState().ships));
 }
 
 TEST(ShipProperties, LeadershipNeedsCrewHullWeaponsAndCaptain) {
@@ -142,16 +143,16 @@ TEST(ShipProperties, LeadershipNeedsCrewHullWeaponsAndCaptain) {
     CShip s = MakeShip(2, 80000, 20000);
     s.crew = 20;
     s.strength = 67;
-    s.captain = g_ShipManager.AllocCaptain(g_World, false);
-    EXPECT_TRUE(s.CanLeadConvoy(g_ShipManager));
+    s.captain = TestState().ships.AllocCaptain(TestState().world, false);
+    EXPECT_TRUE(s.CanLeadConvoy(TestState().ships));
     s.hull = 9999;
-    EXPECT_FALSE(s.CanLeadConvoy(g_ShipManager));
+    EXPECT_FALSE(s.CanLeadConvoy(TestState().ships));
     s.hull = 10000;
     s.hostile = 1;
-    EXPECT_FALSE(s.CanLeadConvoy(g_ShipManager));
+    EXPECT_FALSE(s.CanLeadConvoy(TestState().ships));
     s.hostile = 0;
     s.strength = 66;
-    EXPECT_FALSE(s.CanLeadConvoy(g_ShipManager));
+    EXPECT_FALSE(s.CanLeadConvoy(TestState().ships));
 }
 
 TEST(ShipProperties, LayoutsUpgradesAndArming) {
@@ -182,7 +183,7 @@ TEST(ShipProperties, LayoutsUpgradesAndArming) {
 
     // Arming: large weapons into empty pairs until the target is met.
     big.RecountCargo();
-    big.ArmToStrength(g_ShipManager, 70, 4);
+    big.ArmToStrength(TestState().ships, 70, 4);
     EXPECT_GE(big.strength, 70);
     int bombards = 0;
     for (int i = 0; i < kWeaponSlots; ++i)
@@ -195,7 +196,7 @@ TEST(ShipProperties, LayoutsUpgradesAndArming) {
     big.RecountCargo();
     EXPECT_EQ(big.strength, armedStrength);
     // Nothing happens below kind 2 or once the target is reached.
-    big.ArmToStrength(g_ShipManager, 500, 1);
+    big.ArmToStrength(TestState().ships, 500, 1);
     EXPECT_EQ(big.strength, armedStrength);
 }
 
@@ -203,10 +204,10 @@ TEST(ShipProperties, MissionLoadsNeedRoom) {
     SeaWorld sea;
     CShip s = MakeShip(0, 10000, 10000);
     s.RecountCargo();
-    EXPECT_TRUE(s.AddMissionLoads(g_ShipManager, 3));
+    EXPECT_TRUE(s.AddMissionLoads(TestState().ships, 3));
     EXPECT_EQ(s.load, 6000);
-    EXPECT_FALSE(s.AddMissionLoads(g_ShipManager, 3));
-    s.RemoveMissionLoads(g_ShipManager, 5);
+    EXPECT_FALSE(s.AddMissionLoads(TestState().ships, 3));
+    s.RemoveMissionLoads(TestState().ships, 5);
     EXPECT_EQ(s.missionLoads, 0);
     EXPECT_EQ(s.load, 0);
 }
@@ -214,7 +215,7 @@ TEST(ShipProperties, MissionLoadsNeedRoom) {
 TEST(CaptainRecord, InitPersonScramblesSeedAndDate) {
     CWorld world;
     world.Clear(0);
-    for (uint8_t t = 0; t < 16; ++t) world.AppendTown(t, 0, g_NameLists);
+    for (uint8_t t = 0; t < 16; ++t) world.AppendTown(t, 0, TestState().names);
     auto citizens = [&](int32_t n) {
         for (uint32_t t = 0; t < 16; ++t) world.GetTown(t)->citizens[2] = n;
     };

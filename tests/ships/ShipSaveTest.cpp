@@ -6,6 +6,7 @@
 
 #include "common/ByteStream.h"
 #include "common/Hash.h"
+#include "kit/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,10 @@ class ShipSaveTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::vector<uint8_t> cells(200u * 150u, 0);
-        ASSERT_TRUE(g_SeaNavigator.SetData(200, 150, cells, {{0, 0}}, {NavMatrixEntry{}}));
+        ASSERT_TRUE(TestState().navigator.SetData(200, 150, cells, {{0, 0}}, {NavMatrixEntry{}}));
         sea.PlaceTown(0, 150, 150, 130, 139);
         sea.PlaceTown(1, 400, 300, 420, 289);
-        g_SeaNavigator.BuildTownRoutes(sea.world, sea.state.townTable);
+        TestState().navigator.BuildTownRoutes(sea.world, sea.state.townTable);
         merchant = sea.AddMerchant(true, 0);
         world.tick = 777;
     }
@@ -32,30 +33,30 @@ protected:
     // town route and on a free point, a convoy, a held and a free record,
     // persons and a hazard.
     void BuildFleet() {
-        CShipManager& sm = g_ShipManager;
+        CShipManager& sm = TestState().ships;
         uint16_t a, b, c, d;
-        CShip& sa = *sm.AllocShip(g_World, g_TownTable, &a, 0, ShipKind::InPort);
+        CShip& sa = *sm.AllocShip(TestState().world, TestState().townTable, &a, 0, ShipKind::InPort);
         sa.capacity = 40000;
         sa.maxHull = sa.hull = 10000;
-        sa.captain = sm.AllocCaptain(g_World, false);
+        sa.captain = sm.AllocCaptain(TestState().world, false);
         sa.cargo[3] = 600;
         sa.avgPrice[3] = 2.75f;
         std::snprintf(sa.name, sizeof sa.name, "Santa Clara");
         sa.weapons[0] = 4;
         sea.AddToFleet(merchant, a);
 
-        CShip& sb = *sm.AllocShip(g_World, g_TownTable, &b, 0, ShipKind::InPort);
+        CShip& sb = *sm.AllocShip(TestState().world, TestState().townTable, &b, 0, ShipKind::InPort);
         sb.capacity = 60000;
         sb.maxHull = sb.hull = 20000;
         sm.RemoveFromPortList(b);
         sb.destTown = 1;
-        sb.SetOut(g_World, g_TownTable, g_SeaNavigator); // the shared route 0 -> 1
+        sb.SetOut(TestState().world, TestState().townTable, TestState().navigator); // the shared route 0 -> 1
         sb.state = kShipAtSea;
         sb.town = 255;
         sm.ReturnToSea(b);
         sea.AddToFleet(merchant, b);
 
-        CShip& sc = *sm.AllocShip(g_World, g_TownTable, &c, 1, ShipKind::InPort);
+        CShip& sc = *sm.AllocShip(TestState().world, TestState().townTable, &c, 1, ShipKind::InPort);
         sc.capacity = 40000;
         sc.maxHull = sc.hull = 10000;
         sm.RemoveFromPortList(c);
@@ -63,23 +64,23 @@ protected:
         sc.state = kShipAtSea;
         sm.ReturnToSea(c);
 
-        CShip& sd = *sm.AllocShip(g_World, g_TownTable, &d, 1, ShipKind::InPort);
+        CShip& sd = *sm.AllocShip(TestState().world, TestState().townTable, &d, 1, ShipKind::InPort);
         sd.capacity = 40000;
         sd.maxHull = sd.hull = 10000;
         sm.RemoveFromPortList(d);
         sm.NewConvoy(sm.convoyList, d);
 
         uint16_t held;
-        sm.AllocShip(g_World, g_TownTable, &held, 0, ShipKind::InPort);
+        sm.AllocShip(TestState().world, TestState().townTable, &held, 0, ShipKind::InPort);
         sm.HoldShip(held);
-        sm.DeleteShip(g_World, TheGameState().seat.localMerchant, held);
+        sm.DeleteShip(TestState().world, TestState().seat.localMerchant, held);
         sm.hazards[3] = {5, 100, 300, 200, 2, 7};
         for (uint16_t i = 0; i < sm.ShipCount(); ++i) sm.GetShip(i)->RecountCargo();
     }
 
     std::vector<uint8_t> SaveBytes() const {
         ByteWriter w;
-        g_ShipManager.Save(g_World, w);
+        TestState().ships.Save(TestState().world, w);
         return w.Take();
     }
 
@@ -91,38 +92,38 @@ protected:
 TEST_F(ShipSaveTest, SaveLoadSaveGivesTheSameBytes) {
     BuildFleet();
     const std::vector<uint8_t> first = SaveBytes();
-    EXPECT_EQ(first.size(), g_ShipManager.GetSaveSize(g_World));
+    EXPECT_EQ(first.size(), TestState().ships.GetSaveSize(TestState().world));
     // Recorded from a run: the image's bytes as the format lays them out.
     EXPECT_EQ(HashBytes(first), 0x475eb3f74ded7dacull);
-    const SeaRoutePtr sharedBefore = g_ShipManager.GetShip(1)->path;
+    const SeaRoutePtr sharedBefore = TestState().ships.GetShip(1)->path;
     ASSERT_TRUE(sharedBefore);
-    EXPECT_EQ(g_ShipManager.GetShip(1)->ownPath, 0);
+    EXPECT_EQ(TestState().ships.GetShip(1)->ownPath, 0);
 
-    g_ShipManager.Clear();
+    TestState().ships.Clear();
     sea.Merchant(merchant).shipCount = 0;
     ByteReader r(first);
     std::string error;
-    ASSERT_TRUE(g_ShipManager.Load(g_World, g_TownTable, g_SeaNavigator, r, &error)) << error;
+    ASSERT_TRUE(TestState().ships.Load(TestState().world, TestState().townTable, TestState().navigator, r, &error)) << error;
     EXPECT_TRUE(r.AtEnd());
     // The merchant's two ships are counted from his fleet list.
     EXPECT_EQ(sea.Merchant(merchant).shipCount, 2);
     // The hazard's redraw countdown is not kept.
-    EXPECT_EQ(g_ShipManager.hazards[3].redraw, 0);
-    g_ShipManager.hazards[3].redraw = 7;
+    EXPECT_EQ(TestState().ships.hazards[3].redraw, 0);
+    TestState().ships.hazards[3].redraw = 7;
     const std::vector<uint8_t> second = SaveBytes();
     EXPECT_EQ(HashBytes(first), HashBytes(second));
     ASSERT_EQ(first.size(), second.size());
     for (size_t i = 0; i < first.size(); ++i) ASSERT_EQ(first[i], second[i]) << "at byte " << i;
 
-    const CShip& a = *g_ShipManager.GetShip(0);
+    const CShip& a = *TestState().ships.GetShip(0);
     EXPECT_STREQ(a.name, "Santa Clara");
     EXPECT_FLOAT_EQ(a.avgPrice[3], 2.75f);
     EXPECT_EQ(a.strength, 30); // derived values recounted
     // The town route came back from the navigator, the free one from the file.
-    const CShip& b = *g_ShipManager.GetShip(1);
-    EXPECT_EQ(b.path, g_SeaNavigator.TownRoute(0, 1));
+    const CShip& b = *TestState().ships.GetShip(1);
+    EXPECT_EQ(b.path, TestState().navigator.TownRoute(0, 1));
     EXPECT_EQ(b.ownPath, 0);
-    const CShip& c = *g_ShipManager.GetShip(2);
+    const CShip& c = *TestState().ships.GetShip(2);
     EXPECT_EQ(c.ownPath, 1);
     EXPECT_EQ(c.path->points.back(), (ChartPoint{250, 120}));
 }
@@ -142,10 +143,10 @@ TEST_F(ShipSaveTest, OldFormatsRenumberStates) {
     w.Zeros(5);
     ByteReader r(w.Data());
     std::string error;
-    ASSERT_TRUE(g_ShipManager.Load(g_World, g_TownTable, g_SeaNavigator, r, &error)) << error;
-    EXPECT_EQ(g_ShipManager.GetShip(0)->state, 12);
-    EXPECT_EQ(g_ShipManager.GetShip(1)->state, 13);
-    EXPECT_EQ(g_ShipManager.GetShip(0)->pirateHome, 255);
+    ASSERT_TRUE(TestState().ships.Load(TestState().world, TestState().townTable, TestState().navigator, r, &error)) << error;
+    EXPECT_EQ(TestState().ships.GetShip(0)->state, 12);
+    EXPECT_EQ(TestState().ships.GetShip(1)->state, 13);
+    EXPECT_EQ(TestState().ships.GetShip(0)->pirateHome, 255);
     EXPECT_TRUE(r.AtEnd());
 }
 
@@ -155,7 +156,7 @@ TEST_F(ShipSaveTest, DamagedBlocksAreRefusedAndChangeNothing) {
     auto tryLoad = [&](std::vector<uint8_t> bytes, const char* expectWord) {
         ByteReader r(bytes);
         std::string error;
-        EXPECT_FALSE(g_ShipManager.Load(g_World, g_TownTable, g_SeaNavigator, r, &error));
+        EXPECT_FALSE(TestState().ships.Load(TestState().world, TestState().townTable, TestState().navigator, r, &error));
         EXPECT_FALSE(error.empty());
         EXPECT_NE(error.find(expectWord), std::string::npos) << expectWord << ": " << error;
         EXPECT_EQ(SaveBytes(), good) << "running records changed";
@@ -174,7 +175,7 @@ TEST_F(ShipSaveTest, DamagedBlocksAreRefusedAndChangeNothing) {
     tryLoad(huge, "exceed");
     // The port list running in a circle: ship 0's `next` names itself.
     std::vector<uint8_t> loop = good;
-    const size_t ship0 = 34 + 16 * g_ShipManager.PersonCount();
+    const size_t ship0 = 34 + 16 * TestState().ships.PersonCount();
     loop[8] = 0;
     loop[9] = 0;                          // port list head = 0
     loop[ship0 + 2 + 16] = 0;             // offset 16 after the state: next
@@ -188,14 +189,14 @@ TEST_F(ShipSaveTest, DamagedBlocksAreRefusedAndChangeNothing) {
 
 TEST_F(ShipSaveTest, ContactsToShipsNoLongerAtSeaAreDropped) {
     BuildFleet();
-    CShip& b = *g_ShipManager.GetShip(1);
+    CShip& b = *TestState().ships.GetShip(1);
     b.contacts[0] = 0; // a ship in port
     b.contacts[1] = 2; // a ship at sea
     const std::vector<uint8_t> bytes = SaveBytes();
     ByteReader r(bytes);
-    ASSERT_TRUE(g_ShipManager.Load(g_World, g_TownTable, g_SeaNavigator, r));
-    EXPECT_EQ(g_ShipManager.GetShip(1)->contacts[0], 0xFFFF);
-    EXPECT_EQ(g_ShipManager.GetShip(1)->contacts[1], 2);
+    ASSERT_TRUE(TestState().ships.Load(TestState().world, TestState().townTable, TestState().navigator, r));
+    EXPECT_EQ(TestState().ships.GetShip(1)->contacts[0], 0xFFFF);
+    EXPECT_EQ(TestState().ships.GetShip(1)->contacts[1], 2);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "rules/ConvoyMoves.h"
 #include "rules/ShipTick.h"
 #include "sim/GameView.h"
+#include "kit/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ class ShipTickTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::vector<uint8_t> cells(200u * 150u, 0);
-        ASSERT_TRUE(g_SeaNavigator.SetData(200, 150, cells, {{0, 0}}, {NavMatrixEntry{}}));
+        ASSERT_TRUE(TestState().navigator.SetData(200, 150, cells, {{0, 0}}, {NavMatrixEntry{}}));
         sea.SetDistance(30);
         sea.PlaceTown(0, 150, 150, 130, 139);
         sea.PlaceTown(1, 400, 300, 420, 289);
@@ -33,7 +34,7 @@ protected:
         world.tick = 256 * 400;
     }
     CShip& NewShip(uint16_t* index, uint16_t owner, uint8_t town = 0) {
-        CShip& s = *g_ShipManager.AllocShip(g_World, g_TownTable, index, town, ShipKind::InPort);
+        CShip& s = *TestState().ships.AllocShip(TestState().world, TestState().townTable, index, town, ShipKind::InPort);
         s.capacity = 40000;
         s.maxHull = s.hull = 30000;
         s.crew = 20;
@@ -49,8 +50,8 @@ protected:
         s.InitEquipment();
         s.capacity = 160000;
         s.RecountCargo();
-        s.ArmToStrength(g_ShipManager, 80, 4);
-        s.captain = g_ShipManager.AllocCaptain(g_World, false);
+        s.ArmToStrength(TestState().ships, 80, 4);
+        s.captain = TestState().ships.AllocCaptain(TestState().world, false);
         return s;
     }
     void Tick() { ShipTick(sea.state, ++world.tick); }
@@ -76,8 +77,8 @@ TEST_F(ShipTickTest, AShipLeavesSailsAndEntersPort) {
     EXPECT_EQ(s.speed, static_cast<int32_t>(s.GetSpeed() / 2));
     Tick();
     ASSERT_EQ(s.state, kShipAtSea);
-    EXPECT_EQ(g_ShipManager.seaList, i);
-    EXPECT_EQ(g_ShipManager.portList, 0xFFFF);
+    EXPECT_EQ(TestState().ships.seaList, i);
+    EXPECT_EQ(TestState().ships.portList, 0xFFFF);
     EXPECT_EQ(s.town, 255);
     EXPECT_EQ(sea.Town(1).deliveries[0], 4000);
     EXPECT_EQ(sea.Town(1).goodsReserve[0], 4000);
@@ -89,7 +90,7 @@ TEST_F(ShipTickTest, AShipLeavesSailsAndEntersPort) {
     while (s.state == kShipAtSea && guard++ < 5000) Tick();
     ASSERT_EQ(s.state, kShipEntering);
     EXPECT_EQ(s.town, 1);
-    EXPECT_EQ(g_ShipManager.portList, i);
+    EXPECT_EQ(TestState().ships.portList, i);
     // The expected arrival is an estimate (16 x the long side + 7 x the short).
     EXPECT_NEAR(static_cast<double>(world.tick - leftAt), static_cast<double>(s.arrivalTick) - leftAt,
                 0.1 * (static_cast<double>(s.arrivalTick) - leftAt));
@@ -129,12 +130,12 @@ TEST_F(ShipTickTest, AClosedPortMakesALeavingShipWaitADay) {
 TEST_F(ShipTickTest, SuppliesAtSeaRunDownToMinusOneDay) {
     uint16_t i;
     CShip& s = NewShip(&i, human);
-    g_ShipManager.RemoveFromPortList(i);
+    TestState().ships.RemoveFromPortList(i);
     s.destTown = 1;
-    s.SetOut(g_World, g_TownTable, g_SeaNavigator); // under way for the whole test
+    s.SetOut(TestState().world, TestState().townTable, TestState().navigator); // under way for the whole test
     s.state = kShipAtSea;
     s.town = 255;
-    g_ShipManager.ReturnToSea(i);
+    TestState().ships.ReturnToSea(i);
     world.tick = 256 * 500 - 1; // the next tick is a 32-tick
     const struct {
         int16_t before, after;
@@ -161,10 +162,10 @@ TEST_F(ShipTickTest, TheWalkGoesOnWhenAShipLeavesThePortList) {
     sa.destTown = 1;
     sa.state = kShipLeaving;
     sa.timer = 64;
-    ASSERT_EQ(g_ShipManager.portList, a);
+    ASSERT_EQ(TestState().ships.portList, a);
     Tick();
-    EXPECT_EQ(g_ShipManager.portList, b);
-    EXPECT_EQ(g_ShipManager.seaList, a);
+    EXPECT_EQ(TestState().ships.portList, b);
+    EXPECT_EQ(TestState().ships.seaList, a);
     EXPECT_EQ(sb.timer, 4);
     EXPECT_EQ(sa.next, 0xFFFF);
 
@@ -182,16 +183,16 @@ TEST_F(ShipTickTest, APublicConvoySailsTogetherAndDissolvesWithFees) {
     CShip& l = NewLead(&lead, computer);
     CShip& sx = NewShip(&x, human);
     CShip& sy = NewShip(&y, human);
-    sy.AddCargoAtPrice(g_ShipManager, 3, 2000, 5.0f); // worth 10,000; the empty ship counts as 100
+    sy.AddCargoAtPrice(TestState().ships, 3, 2000, 5.0f); // worth 10,000; the empty ship counts as 100
     sy.RecountCargo();
-    const uint16_t ci = g_ShipManager.FormConvoy(g_World, lead, false, 1, 1);
+    const uint16_t ci = TestState().ships.FormConvoy(TestState().world, lead, false, 1, 1);
     ASSERT_NE(ci, 0xFFFF);
-    CConvoy& c = *g_ShipManager.GetConvoy(ci);
+    CConvoy& c = *TestState().ships.GetConvoy(ci);
     EXPECT_EQ(c.flags & kConvoyOwnersOnly, 0); // public
     EXPECT_EQ(c.state, kShipWaiting);
     ASSERT_TRUE(Join(lead, x));
     ASSERT_TRUE(Join(lead, y));
-    EXPECT_EQ(c.CountShips(g_ShipManager), 3);
+    EXPECT_EQ(c.CountShips(TestState().ships), 3);
     EXPECT_EQ(c.minSpeed, std::min({l.GetSpeed(), sx.GetSpeed(), sy.GetSpeed()}));
     // A ship elsewhere, or already in a convoy, cannot join.
     uint16_t far;
@@ -203,8 +204,8 @@ TEST_F(ShipTickTest, APublicConvoySailsTogetherAndDissolvesWithFees) {
     while (c.state != kShipAtSea && guard++ < 1000) Tick();
     ASSERT_EQ(c.state, kShipAtSea);
     for (uint16_t m : {lead, x, y}) {
-        EXPECT_EQ(g_ShipManager.GetShip(m)->state, kShipAtSea);
-        EXPECT_EQ(g_ShipManager.GetShip(m)->speed, static_cast<int32_t>(c.minSpeed / 2));
+        EXPECT_EQ(TestState().ships.GetShip(m)->state, kShipAtSea);
+        EXPECT_EQ(TestState().ships.GetShip(m)->speed, static_cast<int32_t>(c.minSpeed / 2));
     }
     // Together at sea: every member on the lead's position.
     for (int t = 0; t < 50; ++t) Tick();
@@ -212,12 +213,12 @@ TEST_F(ShipTickTest, APublicConvoySailsTogetherAndDissolvesWithFees) {
     EXPECT_EQ(sy.posY, l.posY);
 
     guard = 0;
-    while (g_ShipManager.GetConvoy(ci)->IsUsed() && guard++ < 8000) Tick();
-    ASSERT_FALSE(g_ShipManager.GetConvoy(ci)->IsUsed()) << "dissolved on arrival";
+    while (TestState().ships.GetConvoy(ci)->IsUsed() && guard++ < 8000) Tick();
+    ASSERT_FALSE(TestState().ships.GetConvoy(ci)->IsUsed()) << "dissolved on arrival";
     for (uint16_t m : {lead, x, y}) {
-        EXPECT_EQ(g_ShipManager.GetShip(m)->town, 1);
-        EXPECT_EQ(g_ShipManager.GetShip(m)->convoy, 0xFFFF);
-        EXPECT_EQ(g_ShipManager.CountChainsHolding(g_World, m), 1);
+        EXPECT_EQ(TestState().ships.GetShip(m)->town, 1);
+        EXPECT_EQ(TestState().ships.GetShip(m)->convoy, 0xFFFF);
+        EXPECT_EQ(TestState().ships.CountChainsHolding(TestState().world, m), 1);
     }
     const int64_t R = static_cast<int64_t>(std::sqrt(30.0 * 20.0));
     const int64_t W = 100 + 10000;
@@ -233,19 +234,19 @@ TEST_F(ShipTickTest, DissolvingBeforeTheDestinationChargesNothing) {
     uint16_t lead, x;
     NewLead(&lead, computer);
     NewShip(&x, human);
-    const uint16_t ci = g_ShipManager.FormConvoy(g_World, lead, false, 1, 1);
+    const uint16_t ci = TestState().ships.FormConvoy(TestState().world, lead, false, 1, 1);
     ASSERT_TRUE(Join(lead, x));
     DissolveConvoy(sea.state, ci);
     EXPECT_EQ(sea.Merchant(human).cash, 0);
     EXPECT_EQ(sea.Merchant(computer).cash, 0);
-    EXPECT_EQ(g_ShipManager.portList == lead || g_ShipManager.portList == x, true);
-    EXPECT_EQ(g_ShipManager.CountChainsHolding(g_World, lead), 1);
-    EXPECT_EQ(g_ShipManager.CountChainsHolding(g_World, x), 1);
+    EXPECT_EQ(TestState().ships.portList == lead || TestState().ships.portList == x, true);
+    EXPECT_EQ(TestState().ships.CountChainsHolding(TestState().world, lead), 1);
+    EXPECT_EQ(TestState().ships.CountChainsHolding(TestState().world, x), 1);
 }
 
 TEST_F(ShipTickTest, LeavingOnAnExpeditionParksTheConvoyAndRefreshesTheSelection) {
     struct SelectionView : IGameView {
-        void RefreshShipSelection() override { states.push_back(g_ShipManager.GetShip(member)->state); }
+        void RefreshShipSelection() override { states.push_back(TestState().ships.GetShip(member)->state); }
         uint16_t member = 0;
         std::vector<uint16_t> states;
     } view;
@@ -253,7 +254,7 @@ TEST_F(ShipTickTest, LeavingOnAnExpeditionParksTheConvoyAndRefreshesTheSelection
     uint16_t lead, x;
     NewLead(&lead, computer);
     NewShip(&x, computer);
-    const uint16_t ci = g_ShipManager.FormConvoy(g_World, lead, false, 0, 1);
+    const uint16_t ci = TestState().ships.FormConvoy(TestState().world, lead, false, 0, 1);
     ASSERT_TRUE(Join(lead, x));
     view.member = x;
     LeaveOnExpedition(sea.state, ci);
@@ -261,17 +262,17 @@ TEST_F(ShipTickTest, LeavingOnAnExpeditionParksTheConvoyAndRefreshesTheSelection
     // Asked once, when the members are already away.
     ASSERT_EQ(view.states.size(), 1u);
     EXPECT_EQ(view.states[0], kShipExpedition);
-    EXPECT_EQ(g_ShipManager.GetConvoy(ci)->state, kShipExpedition);
+    EXPECT_EQ(TestState().ships.GetConvoy(ci)->state, kShipExpedition);
 }
 
 TEST_F(ShipTickTest, AMemberSinkingAtSeaSailsOnAlone) {
     uint16_t lead, x;
     NewLead(&lead, computer);
     CShip& sx = NewShip(&x, computer);
-    const uint16_t ci = g_ShipManager.FormConvoy(g_World, lead, false, 0, 1);
+    const uint16_t ci = TestState().ships.FormConvoy(TestState().world, lead, false, 0, 1);
     ASSERT_TRUE(Join(lead, x));
     int guard = 0;
-    CConvoy& c = *g_ShipManager.GetConvoy(ci);
+    CConvoy& c = *TestState().ships.GetConvoy(ci);
     while (c.state != kShipAtSea && guard++ < 1000) Tick();
     ASSERT_EQ(c.state, kShipAtSea);
     sx.hull = 1;
@@ -279,24 +280,24 @@ TEST_F(ShipTickTest, AMemberSinkingAtSeaSailsOnAlone) {
     EXPECT_EQ(sx.convoy, 0xFFFF);
     EXPECT_EQ(sx.hull, 0);
     EXPECT_EQ(sx.state, kShipAtSea);
-    EXPECT_EQ(c.CountShips(g_ShipManager), 1);
+    EXPECT_EQ(c.CountShips(TestState().ships), 1);
 }
 
 TEST_F(ShipTickTest, RunningTwiceFromOneStartGivesTheSameState) {
     auto run = [&] {
-        g_ShipManager.Clear(0, 77);
+        TestState().ships.Clear(0, 77);
         sea.Merchant(human).firstShip = sea.Merchant(computer).firstShip = 0xFFFF;
         world.tick = 256 * 400;
         uint16_t lead, a, b;
         NewLead(&lead, computer);
         NewShip(&a, human).destTown = 1;
-        g_ShipManager.GetShip(a)->state = kShipLeaving;
+        TestState().ships.GetShip(a)->state = kShipLeaving;
         NewShip(&b, computer);
-        g_ShipManager.FormConvoy(g_World, lead, false, 0, 1);
+        TestState().ships.FormConvoy(TestState().world, lead, false, 0, 1);
         Join(lead, b);
         for (int t = 0; t < 1500; ++t) Tick();
         ByteWriter w;
-        g_ShipManager.Save(g_World, w);
+        TestState().ships.Save(TestState().world, w);
         return HashBytes(w.Data());
     };
     const uint64_t first = run();

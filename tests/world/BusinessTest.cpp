@@ -6,6 +6,7 @@
 #include "world/Business.h"
 #include "world/Kontor.h"
 #include "world/Town.h"
+#include "kit/TestSession.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -157,20 +158,20 @@ TEST(BusinessRules, WeaponSmithScalesByTheScarcestInput) {
 class BusinessWorld : public ::testing::Test {
 protected:
     void SetUp() override {
-        MakeWorld(g_World, 2, 2);
-        g_JobRequests.Clear();
+        MakeWorld(TestState().world, 2, 2);
+        TestState().jobRequests.Clear();
     }
     void TearDown() override {
-        g_World.Clear(0);
-        g_JobRequests.Clear();
+        TestState().world.Clear(0);
+        TestState().jobRequests.Clear();
     }
     SessionReset session;
 };
 
 TEST_F(BusinessWorld, EfficiencyGrowsWithTheBuildings) {
-    g_World.GetTown(1)->production[6].typeEfficiency = 1000;
+    TestState().world.GetTown(1)->production[6].typeEfficiency = 1000;
     CBusiness b;
-    b.Init(g_World, 1, 6, 4);
+    b.Init(TestState().world, 1, 6, 4);
     EXPECT_EQ(b.efficiency, 1030);
     EXPECT_EQ(b.workplaces, 120);
     const struct {
@@ -178,61 +179,61 @@ TEST_F(BusinessWorld, EfficiencyGrowsWithTheBuildings) {
         int32_t e;
     } steps[] = {{1, 1000}, {2, 1000}, {3, 1030}, {5, 1030}, {6, 1060}, {8, 1060}, {9, 1100}, {20, 1100}};
     for (auto s : steps) {
-        b.SetEfficiency(g_World, s.buildings);
+        b.SetEfficiency(TestState().world, s.buildings);
         EXPECT_EQ(b.efficiency, s.e) << s.buildings;
     }
 }
 
 TEST_F(BusinessWorld, HiringGoesThroughTheCappedRequestList) {
     CBusiness b;
-    b.Init(g_World, 1, 6, 1);
+    b.Init(TestState().world, 1, 6, 1);
     b.SetWorkplaces(1, 1, 1);
     b.staffingRatio = 0.5f; // 30 x 0.5 + 0.4 gives 15
-    b.AdjustWorkers(g_World, g_JobRequests, 7);
-    ASSERT_EQ(g_JobRequests.Count(), 1);
-    EXPECT_EQ(g_JobRequests.Get(0).key, static_cast<uint16_t>(~7));
-    EXPECT_EQ(g_JobRequests.Get(0).amount, 12);
-    for (int i = 0; i < 100; ++i) g_JobRequests.Push(1, 5);
-    EXPECT_EQ(g_JobRequests.Count(), 63);
-    EXPECT_EQ(g_JobRequests.GetTotal(), 12 + 62 * 5);
+    b.AdjustWorkers(TestState().world, TestState().jobRequests, 7);
+    ASSERT_EQ(TestState().jobRequests.Count(), 1);
+    EXPECT_EQ(TestState().jobRequests.Get(0).key, static_cast<uint16_t>(~7));
+    EXPECT_EQ(TestState().jobRequests.Get(0).amount, 12);
+    for (int i = 0; i < 100; ++i) TestState().jobRequests.Push(1, 5);
+    EXPECT_EQ(TestState().jobRequests.Count(), 63);
+    EXPECT_EQ(TestState().jobRequests.GetTotal(), 12 + 62 * 5);
 }
 
 TEST_F(BusinessWorld, DismissalMovesHouseholdsToTheBeggars) {
-    CTown& t = *g_World.GetTown(1);
+    CTown& t = *TestState().world.GetTown(1);
     t.citizens = {1000, 1000, 1000, 0};
     t.satisfaction = {0, 0, 0, 0};
     CBusiness b;
-    b.Init(g_World, 1, 6, 1);
+    b.Init(TestState().world, 1, 6, 1);
     b.workers = 10;
-    b.Dismiss(g_World, 3, true);
+    b.Dismiss(TestState().world, 3, true);
     EXPECT_EQ(b.workers, 7);
     EXPECT_EQ(t.citizens[3], 12);
     EXPECT_EQ(t.citizens[0] + t.citizens[1] + t.citizens[2], 3000 - 12);
 
     // Without all, the last worker stays.
     b.workers = 1;
-    b.Dismiss(g_World, 1, false);
+    b.Dismiss(TestState().world, 1, false);
     EXPECT_EQ(b.workers, 1);
-    b.Dismiss(g_World, 5, true);
+    b.Dismiss(TestState().world, 5, true);
     EXPECT_EQ(b.workers, 0);
 
     // No working household to leave: the workers stay where they are.
     t.citizens = {1, 1, 0, 0};
     b.workers = 4;
-    b.Dismiss(g_World, 2, true);
+    b.Dismiss(TestState().world, 2, true);
     EXPECT_EQ(b.workers, 4);
     EXPECT_EQ(t.citizens[3], 0);
 }
 
 TEST_F(BusinessWorld, WagesAndCosting) {
-    CMerchant& owner = *g_World.GetMerchant(0); // human
-    CTown& t = *g_World.GetTown(1);
+    CMerchant& owner = *TestState().world.GetMerchant(0); // human
+    CTown& t = *TestState().world.GetTown(1);
     t.localTax = 5;
     CKontor office = FullStore();
     office.avgPrice[11] = 0.02f;
     office.avgPrice[0] = 0.05f;
     CBusiness b;
-    b.Init(g_World, 1, 6, 1);
+    b.Init(TestState().world, 1, 6, 1);
     b.workers = 30;
     b.efficiency = 1024;
     uint32_t bits = 0;
@@ -241,7 +242,7 @@ TEST_F(BusinessWorld, WagesAndCosting) {
     // 30 x 22 / 3 = 220 plus one building x 5 tax, plus the inputs.
     const float cost = 225.0f + 1410.0f * (0.02f / 10.0f + 0.05f / 4.0f);
     EXPECT_NEAR(office.avgPrice[3], cost / 1001410.0f, 1e-9);
-    b.PayWages(g_World, owner, office);
+    b.PayWages(TestState().world, owner, office);
     EXPECT_EQ(owner.accounts[kAccRunningCosts], 220);
     EXPECT_EQ(office.weekBooks[CKontor::kBookWages][0], 220);
     EXPECT_EQ(office.workerCount, 30);

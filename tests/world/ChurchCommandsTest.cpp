@@ -10,6 +10,7 @@
 #include "world/Kontor.h"
 #include "world/PriceModel.h"
 #include "world/Town.h"
+#include "kit/TestSession.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -23,12 +24,12 @@ constexpr int kWine = 7;  // barrels
 class ChurchCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        MakeWorld(g_World, 2, 2);
-        g_PriceModel.Clear();
-        g_ShipManager.Clear();
+        MakeWorld(TestState().world, 2, 2);
+        TestState().prices.Clear();
+        TestState().ships.Clear();
         InstallGameCommandHandlers(table);
-        OpenMarkets(g_World);
-        office = g_World.FindKontor(1, 0, true);
+        OpenMarkets(TestState().world);
+        office = TestState().world.FindKontor(1, 0, true);
         ASSERT_NE(office, nullptr);
         // Two ships of merchant 1 in town 0, chained as his fleet, and one
         // in town 1.
@@ -40,16 +41,16 @@ protected:
         Ship(1).nextOfOwner = ships[2];
     }
     void TearDown() override {
-        g_ShipManager.Clear();
-        g_World.Clear(0);
+        TestState().ships.Clear();
+        TestState().world.Clear(0);
     }
-    CShip& Ship(int i) { return *g_ShipManager.GetShip(ships[i]); }
-    CMerchant& M() { return *g_World.GetMerchant(1); }
-    CTown& T(uint32_t i) { return *g_World.GetTown(i); }
+    CShip& Ship(int i) { return *TestState().ships.GetShip(ships[i]); }
+    CMerchant& M() { return *TestState().world.GetMerchant(1); }
+    CTown& T(uint32_t i) { return *TestState().world.GetTown(i); }
     void Run(int32_t id, int32_t a1, int32_t a2, int32_t a3, int32_t a4 = 0, int32_t sender = 0) {
         CGameCommand cmd(id, a1, a2, a3, a4);
         cmd.sender = sender;
-        table.Execute(TheGameState(), cmd);
+        table.Execute(TestState(), cmd);
     }
     // Command 48 for merchant 1 with amounts grain, beer, fish, meat, wine.
     void Give(uint8_t town, uint8_t weight, uint16_t grain, uint16_t beer, uint16_t wine, int32_t sender = 0) {
@@ -70,12 +71,12 @@ TEST_F(ChurchCommands, FoodComesFromTheOfficeThenTheShipsInWholeUnits) {
     Ship(2).cargo[kGrain] = 10 * 2000; // in another town
     office->stock[kBeer] = 5 * 200;
     Ship(1).cargo[kWine] = 2 * 200;
-    const int32_t value = g_PriceModel.GetSaleRevenue(kGrain, 0, 5 * 2000) +
-                          g_PriceModel.GetSaleRevenue(kBeer, 0, 2 * 200) +
-                          g_PriceModel.GetSaleRevenue(kWine, 0, 2 * 200);
+    const int32_t value = TestState().prices.GetSaleRevenue(TestState().world, kGrain, 0, 5 * 2000) +
+                          TestState().prices.GetSaleRevenue(TestState().world, kBeer, 0, 2 * 200) +
+                          TestState().prices.GetSaleRevenue(TestState().world, kWine, 0, 2 * 200);
     ASSERT_GE(value / 8, 10);
 
-    EXPECT_TRUE(ContributeGoods(g_World, g_ShipManager, g_PriceModel, 1, 0, 10, {5, 2, 0, 0, 2}));
+    EXPECT_TRUE(ContributeGoods(TestState().world, TestState().ships, TestState().prices, 1, 0, 10, {5, 2, 0, 0, 2}));
     EXPECT_EQ(office->stock[kGrain], 500);  // the part load stays
     EXPECT_EQ(Ship(0).cargo[kGrain], 1000); // the first ship had no whole load
     EXPECT_EQ(Ship(1).cargo[kGrain], 2000);
@@ -87,14 +88,14 @@ TEST_F(ChurchCommands, FoodComesFromTheOfficeThenTheShipsInWholeUnits) {
     EXPECT_EQ(T(0).situation & TownSituation::kImmigrationWave, 0u);
 
     // Asking more than there is takes what there is and says so.
-    EXPECT_FALSE(ContributeGoods(g_World, g_ShipManager, g_PriceModel, 1, 0, 0, {0, 10, 0, 0, 0}));
+    EXPECT_FALSE(ContributeGoods(TestState().world, TestState().ships, TestState().prices, 1, 0, 0, {0, 10, 0, 0, 0}));
     EXPECT_EQ(office->stock[kBeer], 0);
 }
 
 TEST_F(ChurchCommands, TheGiftsWeightIsHeldToItsValue) {
     office->stock[kGrain] = 2000;
     T(0).stock[kGrain] = 40000; // a full market pays little
-    const int32_t value = g_PriceModel.GetSaleRevenue(kGrain, 0, 2000);
+    const int32_t value = TestState().prices.GetSaleRevenue(TestState().world, kGrain, 0, 2000);
     ASSERT_LT(value / 8, 10);
     // A claimed weight of 255 for one load of grain earns nothing.
     Give(0, 255, 1, 0, 0);
@@ -104,7 +105,7 @@ TEST_F(ChurchCommands, TheGiftsWeightIsHeldToItsValue) {
 
     // A generous gift draws immigrants.
     office->stock[kWine] = 400 * 200;
-    ASSERT_GE(g_PriceModel.GetSaleRevenue(kWine, 0, 400 * 200) / 8, 50);
+    ASSERT_GE(TestState().prices.GetSaleRevenue(TestState().world, kWine, 0, 400 * 200) / 8, 50);
     Give(0, 60, 0, 0, 400);
     EXPECT_NE(T(0).situation & TownSituation::kImmigrationWave, 0u);
     EXPECT_GT(M().reputation[0][1], 0.0f);
@@ -127,7 +128,7 @@ TEST_F(ChurchCommands, ChecksComeFirst) {
 }
 
 TEST_F(ChurchCommands, MoneyForTheFundAndTheChurch) {
-    g_World.startLevel = 1;
+    TestState().world.startLevel = 1;
     M().cash = 50000;
     Run(kFundProject, 1, 0, 2000);
     EXPECT_EQ(T(0).project.fund, 2000);

@@ -5,6 +5,7 @@
 #include "sim/GameView.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
+#include "kit/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,16 @@ namespace {
 class Founding : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_LetterPool.Clear();
-        MakeWorld(g_World, 3, 2);
+        TestState().letters.Clear();
+        MakeWorld(TestState().world, 3, 2);
     }
     void TearDown() override {
-        g_LetterPool.Clear();
-        g_World.Clear(0);
+        TestState().letters.Clear();
+        TestState().world.Clear(0);
     }
-    std::vector<uint16_t> Chronicle() const { return g_LetterPool.ListOf(kToGlobalList); }
+    std::vector<uint16_t> Chronicle() const { return TestState().letters.ListOf(kToGlobalList); }
     SessionReset session;
-    CGameState& state = TheGameState();
+    CGameState& state = TestState();
 };
 
 struct OfficeView : IGameView {
@@ -55,16 +56,16 @@ TEST_F(Founding, ANewOfficeIsToldToTheViewAndAnnouncedOnceTheGameRuns) {
     };
     size_t letters = 0;
     for (const Step& s : steps) {
-        g_World.setupPhase = s.setupPhase;
+        TestState().world.setupPhase = s.setupPhase;
         CKontor* office = FoundKontor(state, s.merchant, s.town);
         ASSERT_NE(office, nullptr) << s.what;
-        EXPECT_EQ(view.founded.back(), g_World.GetKontorIndex(office)) << s.what;
+        EXPECT_EQ(view.founded.back(), TestState().world.GetKontorIndex(office)) << s.what;
         const auto list = Chronicle();
         ASSERT_EQ(list.size(), letters + (s.announced ? 1 : 0)) << s.what;
         if (!s.announced) continue;
         ++letters;
-        const CLetter& letter = *g_LetterPool.GetLetter(list.front());
-        const CMerchant& m = *g_World.GetMerchant(s.merchant);
+        const CLetter& letter = *TestState().letters.GetLetter(list.front());
+        const CMerchant& m = *TestState().world.GetMerchant(s.merchant);
         EXPECT_EQ(letter.type, 13) << s.what;
         EXPECT_EQ(letter.key, s.town) << s.what;
         EXPECT_EQ(letter.U16At(8), s.merchant) << s.what;
@@ -74,7 +75,7 @@ TEST_F(Founding, ANewOfficeIsToldToTheViewAndAnnouncedOnceTheGameRuns) {
     }
     // An office he has already is found, not founded again.
     CKontor* again = FoundKontor(state, 0, 2);
-    EXPECT_EQ(again, g_World.FindKontor(0, 2, false));
+    EXPECT_EQ(again, TestState().world.FindKontor(0, 2, false));
     EXPECT_EQ(view.founded.size(), 5u);
     EXPECT_EQ(Chronicle().size(), 2u);
     SetGameView(previous);
@@ -89,16 +90,16 @@ TEST_F(Founding, AHumanMerchantIsAnnouncedToEverybody) {
     ASSERT_EQ(human, 3);
     const auto list = Chronicle();
     ASSERT_EQ(list.size(), 1u);
-    const CLetter& letter = *g_LetterPool.GetLetter(list[0]);
-    const CMerchant& m = *g_World.GetMerchant(human);
+    const CLetter& letter = *TestState().letters.GetLetter(list[0]);
+    const CMerchant& m = *TestState().world.GetMerchant(human);
     EXPECT_EQ(letter.type, 14);
     EXPECT_EQ(letter.key, 2);
     EXPECT_EQ(letter.U16At(8), human);
     EXPECT_EQ(letter.U16At(10), 0xFFFF); // no old home: a family founds its company
     EXPECT_EQ(letter.U16At(12), m.GetRankValue() * 8 + (m.townRank[2] & 7));
     EXPECT_EQ(letter.U16At(14), 1);
-    EXPECT_EQ(letter.day, g_World.day);
-    EXPECT_EQ(letter.year, g_World.year);
+    EXPECT_EQ(letter.day, TestState().world.day);
+    EXPECT_EQ(letter.year, TestState().world.year);
 }
 
 TEST(MerchantStanding, SocialPointsCompanyValueAndTitle) {

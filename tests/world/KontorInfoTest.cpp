@@ -13,6 +13,7 @@
 #include "world/Kontor.h"
 #include "world/PriceModel.h"
 #include "world/Town.h"
+#include "kit/TestSession.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -27,20 +28,20 @@ constexpr int kGrain = 0, kTimber = 11;
 class KontorInfo : public ::testing::Test {
 protected:
     void SetUp() override {
-        MakeWorld(g_World, 3, 2);
-        g_PriceModel.Clear();
-        g_JobRequests.Clear();
-        office = g_World.FindKontor(0, 1, true);
+        MakeWorld(TestState().world, 3, 2);
+        TestState().prices.Clear();
+        TestState().jobRequests.Clear();
+        office = TestState().world.FindKontor(0, 1, true);
         ASSERT_NE(office, nullptr);
         office->buildDays = 0;
         T().localTax = 3;
         T().production[kBrewery].typeEfficiency = 1024;
     }
     void TearDown() override {
-        g_World.Clear(0);
-        g_JobRequests.Clear();
+        TestState().world.Clear(0);
+        TestState().jobRequests.Clear();
     }
-    CTown& T() { return *g_World.GetTown(1); }
+    CTown& T() { return *TestState().world.GetTown(1); }
     uint16_t Add(uint16_t& head, uint8_t kind, uint8_t row, uint8_t col, uint8_t workLeft = 0, uint8_t owner = 0) {
         const uint16_t i = T().AllocBuildingItem();
         CTownBuilding& b = *T().GetBuilding(i);
@@ -77,7 +78,7 @@ TEST_F(KontorInfo, NeighbouringFarmsFollowTheStaggeredColumns) {
     const uint16_t e = Add(office->firstBuilding, kGrainFarm, 19, 18);
     const uint16_t c = Add(office->firstBuilding, kGrainFarm, 20, 11);
     const uint16_t lone = Add(office->firstBuilding, kGrainFarm, 17, 8); // B's row and column swapped
-    office->UpdateFromBuildings(g_World);
+    office->UpdateFromBuildings(TestState().world);
     EXPECT_EQ(T().GetBuilding(a)->variant, b & 0x7F);
     EXPECT_EQ(T().GetBuilding(c)->variant, e & 0x7F);
     EXPECT_EQ(T().GetBuilding(lone)->variant, 0xFF);
@@ -107,8 +108,8 @@ TEST_F(KontorInfo, BuildingValuesAtBasePrices) {
     Add(office->firstHouse, 27, 6, 6);
     office->stock[kTimber] = 2000;
     const int32_t goods = static_cast<int32_t>(2000.0f * kGoodBasePrice[kTimber]);
-    EXPECT_EQ(office->GetValue(g_World, 1), 19404 + (5000 + 1995 + 110 + 511) + goods);
-    EXPECT_EQ(office->GetValue(g_World, 0), 23201 + 19404 + (5000 + 1995 + 110 + 511) + goods);
+    EXPECT_EQ(office->GetValue(TestState().world, 1), 19404 + (5000 + 1995 + 110 + 511) + goods);
+    EXPECT_EQ(office->GetValue(TestState().world, 0), 23201 + 19404 + (5000 + 1995 + 110 + 511) + goods);
 }
 
 TEST_F(KontorInfo, ConstructionQueuePositions) {
@@ -146,16 +147,16 @@ TEST_F(KontorInfo, ConstructionQueuePositions) {
 
 TEST_F(KontorInfo, BuildingInfoOfABusinessAndOfAConstructionSite) {
     const uint16_t brewery = Add(office->firstBuilding, kBrewery, 10, 10);
-    office->UpdateFromBuildings(g_World);
-    ASSERT_LT(office->firstBusiness, g_World.GetBusinessCapacity());
-    CBusiness& b = *g_World.GetBusiness(office->firstBusiness);
+    office->UpdateFromBuildings(TestState().world);
+    ASSERT_LT(office->firstBusiness, TestState().world.GetBusinessCapacity());
+    CBusiness& b = *TestState().world.GetBusiness(office->firstBusiness);
     b.workers = 15;
     b.staffingRatio = 0.5f;
     office->stock[kGrain] = 100000;
     office->stock[kTimber] = 100000;
 
     BuildingInfo info;
-    ASSERT_TRUE(office->GetBuildingInfo(g_World, info, 10, 10));
+    ASSERT_TRUE(office->GetBuildingInfo(TestState().world, info, 10, 10));
     EXPECT_EQ(info.kind, kBrewery);
     EXPECT_EQ(info.owner, 0);
     EXPECT_EQ(info.count, 1);
@@ -182,21 +183,21 @@ TEST_F(KontorInfo, BuildingInfoOfABusinessAndOfAConstructionSite) {
 
     // Without grain the brewery stands still.
     office->stock[kGrain] = 0;
-    ASSERT_TRUE(office->GetBuildingInfo(g_World, info, 10, 10));
+    ASSERT_TRUE(office->GetBuildingInfo(TestState().world, info, 10, 10));
     EXPECT_EQ(info.production, 0);
     EXPECT_EQ(info.inputShort[0], 1);
 
     // A building of his in the construction queue gives its queue position.
     T().production[2].workers = 10;
     Queue(kBrewery, 12, 12, 20, 0);
-    ASSERT_TRUE(office->GetBuildingInfo(g_World, info, 12, 12));
+    ASSERT_TRUE(office->GetBuildingInfo(TestState().world, info, 12, 12));
     EXPECT_EQ(info.count, 1);
-    EXPECT_EQ(info.construction, T().GetConstructionQueuePos(T().constructionHead, g_World.tick));
+    EXPECT_EQ(info.construction, T().GetConstructionQueuePos(T().constructionHead, TestState().world.tick));
     EXPECT_NE(info.construction, 0);
     // Another merchant's building site, or an empty cell, is not his.
     Queue(kBrewery, 14, 14, 20, 1);
-    EXPECT_FALSE(office->GetBuildingInfo(g_World, info, 14, 14));
-    EXPECT_FALSE(office->GetBuildingInfo(g_World, info, 0, 0));
+    EXPECT_FALSE(office->GetBuildingInfo(TestState().world, info, 14, 14));
+    EXPECT_FALSE(office->GetBuildingInfo(TestState().world, info, 0, 0));
     (void)brewery;
 }
 
@@ -208,13 +209,13 @@ TEST_F(KontorInfo, BusinessSitesBesideTheOfficesBuildingsOrTheGates) {
     const auto site = static_cast<uint8_t>((1 << CTownGrid::FootprintClassOf(kBrewery)) | grid::kFree);
     uint8_t row = 1, col = 2;
     // Nothing of the kind and no gate: the proposal stays.
-    EXPECT_FALSE(office->FindBusinessSite(g_World, row, col, 0, kBrewery));
+    EXPECT_FALSE(office->FindBusinessSite(TestState().world, row, col, 0, kBrewery));
     EXPECT_EQ(row, 1);
     EXPECT_EQ(col, 2);
 
     // A brewery at (10, 10) with no room beside it: its own position.
     Add(office->firstBuilding, kBrewery, 10, 10);
-    EXPECT_FALSE(office->FindBusinessSite(g_World, row, col, 0, kBrewery));
+    EXPECT_FALSE(office->FindBusinessSite(TestState().world, row, col, 0, kBrewery));
     EXPECT_EQ(row, 10);
     EXPECT_EQ(col, 10);
 
@@ -223,19 +224,19 @@ TEST_F(KontorInfo, BusinessSitesBesideTheOfficesBuildingsOrTheGates) {
     Add(defence, 55, 20, 20, 0, 255);
     T().defenceHead = defence;
     grid.SetCell(25, 20, site);
-    EXPECT_TRUE(office->FindBusinessSite(g_World, row, col, 0, kBrewery));
+    EXPECT_TRUE(office->FindBusinessSite(TestState().world, row, col, 0, kBrewery));
     EXPECT_EQ(row, 25);
     EXPECT_EQ(col, 20);
 
     // Free sites beside the brewery come first, tried from (tick + row) & 3.
-    g_World.tick = (g_World.tick & ~3u) + 2; // with row 10: start at site 0
+    TestState().world.tick = (TestState().world.tick & ~3u) + 2; // with row 10: start at site 0
     grid.SetCell(8, 6, site);   // site 2: (row - 2, column - 4)
     grid.SetCell(7, 15, site);  // site 3: (row + 0 - 3, column + 5)
-    EXPECT_TRUE(office->FindBusinessSite(g_World, row, col, 0, kBrewery));
+    EXPECT_TRUE(office->FindBusinessSite(TestState().world, row, col, 0, kBrewery));
     EXPECT_EQ(row, 8);
     EXPECT_EQ(col, 6);
     // Asked for the second when there is one: the one found is kept.
-    EXPECT_TRUE(office->FindBusinessSite(g_World, row, col, 1, kBrewery));
+    EXPECT_TRUE(office->FindBusinessSite(TestState().world, row, col, 1, kBrewery));
     EXPECT_EQ(row, 8);
     EXPECT_EQ(col, 6);
 
@@ -243,11 +244,11 @@ TEST_F(KontorInfo, BusinessSitesBesideTheOfficesBuildingsOrTheGates) {
     Add(office->firstHouse, 27, 30, 1);
     Add(office->firstHouse, 24, 31, 2);
     Add(office->firstHouse, 27, 32, 3);
-    EXPECT_TRUE(office->FindBusinessSite(g_World, row, col, 0, 27));
+    EXPECT_TRUE(office->FindBusinessSite(TestState().world, row, col, 0, 27));
     EXPECT_EQ(row, 32);
-    EXPECT_TRUE(office->FindBusinessSite(g_World, row, col, 1, 27));
+    EXPECT_TRUE(office->FindBusinessSite(TestState().world, row, col, 1, 27));
     EXPECT_EQ(row, 30);
-    EXPECT_FALSE(office->FindBusinessSite(g_World, row, col, 2, 27));
+    EXPECT_FALSE(office->FindBusinessSite(TestState().world, row, col, 2, 27));
 }
 
 struct ProgressView : IGameView {
@@ -263,9 +264,9 @@ TEST_F(KontorInfo, TheViewSeesTheOfficeRise) {
     ProgressView view;
     IGameView* previous = SetGameView(&view);
     office->buildDays = 2;
-    office->DailyUpdate(TheGameState());
-    office->DailyUpdate(TheGameState());
-    office->DailyUpdate(TheGameState()); // finished: nothing more to show
+    office->DailyUpdate(TestState());
+    office->DailyUpdate(TestState());
+    office->DailyUpdate(TestState()); // finished: nothing more to show
     SetGameView(previous);
     EXPECT_EQ(view.days, (std::vector<int>{39, 40}));
 }

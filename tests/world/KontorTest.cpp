@@ -163,14 +163,14 @@ TEST(Kontor, GoodsAndAverages) {
     // Without an administrator nothing is kept back.
     k.minStock[3] = 500;
     k.minStockMask = 1u << 3;
-    EXPECT_EQ(k.GetSellableStock(g_ShipManager, 3), 2000);
+    EXPECT_EQ(k.GetSellableStock(TestState().ships, 3), 2000);
     // Away from home the office building counts.
     CKontor v;
     v.town = 4;
     v.stock[20] = 200;  // 200 x 10.0
     v.stock[11] = -500; // negative stocks count nothing
-    EXPECT_EQ(v.GetValue(g_World, 4), 2000);
-    EXPECT_EQ(v.GetValue(g_World, 5), 2000 + 23201);
+    EXPECT_EQ(v.GetValue(TestState().world, 4), 2000);
+    EXPECT_EQ(v.GetValue(TestState().world, 5), 2000 + 23201);
 }
 
 TEST(Kontor, RentsByLevel) {
@@ -226,17 +226,17 @@ TEST(Kontor, WarehouseFire) {
 class KontorDay : public ::testing::Test {
 protected:
     void SetUp() override {
-        MakeWorld(g_World, 3, 2);
-        g_PriceModel.Clear();
-        g_JobRequests.Clear();
-        CTown& t = *g_World.GetTown(1);
+        MakeWorld(TestState().world, 3, 2);
+        TestState().prices.Clear();
+        TestState().jobRequests.Clear();
+        CTown& t = *TestState().world.GetTown(1);
         t.localTax = 3;
-        office = g_World.FindKontor(0, 1, true);
+        office = TestState().world.FindKontor(0, 1, true);
         ASSERT_NE(office, nullptr);
     }
     void TearDown() override {
-        g_World.Clear(0);
-        g_JobRequests.Clear();
+        TestState().world.Clear(0);
+        TestState().jobRequests.Clear();
     }
     SessionReset session;
     CKontor* office = nullptr;
@@ -245,7 +245,7 @@ protected:
 TEST_F(KontorDay, StorageOverflowCostsOnePerStartedLoad) {
     office->capacity = 50;
     office->buildDays = 0;
-    CMerchant& m = *g_World.GetMerchant(0);
+    CMerchant& m = *TestState().world.GetMerchant(0);
     const struct {
         int32_t stock;
         int32_t fee;
@@ -254,21 +254,21 @@ TEST_F(KontorDay, StorageOverflowCostsOnePerStartedLoad) {
         office->stock.fill(0);
         office->stock[11] = c.stock;
         m.accounts.fill(0);
-        office->DailyUpdate(TheGameState());
+        office->DailyUpdate(TestState());
         EXPECT_EQ(m.accounts[kAccRentsPaid], c.fee) << c.stock;
         EXPECT_EQ(m.accounts[kAccOverflowFeesStat], c.fee) << c.stock;
     }
 }
 
 TEST_F(KontorDay, RentsGuardsAndConstruction) {
-    CMerchant& m = *g_World.GetMerchant(0);
+    CMerchant& m = *TestState().world.GetMerchant(0);
     office->residents = {80, 0, 0};
     office->rentLevel = {0, 0, 0, 0};
     office->guards = 3;
     office->buildDays = 1;
     office->capacity = 0;
     office->capacityBuilding = 50;
-    office->DailyUpdate(TheGameState());
+    office->DailyUpdate(TestState());
     EXPECT_EQ(m.accounts[kAccRentsReceived], 0);
     EXPECT_EQ(m.accounts[kAccRunningCosts], 30);
     EXPECT_EQ(office->workerCount, 3);
@@ -276,23 +276,23 @@ TEST_F(KontorDay, RentsGuardsAndConstruction) {
     EXPECT_EQ(office->capacity, 50);
     EXPECT_EQ(office->capacityBuilding, 0);
     office->rentLevel = {2, 2, 2, 2};
-    office->DailyUpdate(TheGameState());
+    office->DailyUpdate(TestState());
     EXPECT_EQ(m.accounts[kAccRentsReceived], CKontor::Rent(0, 2, 80));
     EXPECT_EQ(office->weekBooks[CKontor::kBookRents][0], CKontor::Rent(0, 2, 80));
 }
 
 TEST_F(KontorDay, TaxesAndTheWeeklyRollover) {
-    CMerchant& m = *g_World.GetMerchant(0);
-    CTown& t = *g_World.GetTown(1);
+    CMerchant& m = *TestState().world.GetMerchant(0);
+    CTown& t = *TestState().world.GetTown(1);
     office->buildingCount = 1;
     office->houseCount = 1;
-    office->AddDailyTaxes(g_World);
+    office->AddDailyTaxes(TestState().world);
     EXPECT_EQ(m.accounts[kAccTaxes], 9);
     EXPECT_EQ(m.accounts[kAccTaxesNamed], 3);
     EXPECT_EQ(office->weekBooks[CKontor::kBookTaxes][0], 9);
     const int32_t treasury = t.treasury;
     office->marketHeader = 1;
-    office->WeeklyRollover(g_World);
+    office->WeeklyRollover(TestState().world);
     EXPECT_EQ(t.treasury - treasury, 4); // half of 9, toward zero
     EXPECT_EQ(office->weekBooks[CKontor::kBookTaxes][1], 9);
     EXPECT_EQ(office->weekBooks[CKontor::kBookTaxes][0], 0);
@@ -300,14 +300,14 @@ TEST_F(KontorDay, TaxesAndTheWeeklyRollover) {
 }
 
 TEST_F(KontorDay, BusinessesProduceIntoTheOffice) {
-    CMerchant& m = *g_World.GetMerchant(0);
-    uint16_t bi = g_World.AllocBusiness();
-    CBusiness& b = *g_World.GetBusiness(bi);
-    b.Init(g_World, 1, 11, 1); // a sawmill
+    CMerchant& m = *TestState().world.GetMerchant(0);
+    uint16_t bi = TestState().world.AllocBusiness();
+    CBusiness& b = *TestState().world.GetBusiness(bi);
+    b.Init(TestState().world, 1, 11, 1); // a sawmill
     b.workers = 30;
     b.efficiency = 1024;
     office->firstBusiness = bi;
-    office->DailyUpdate(TheGameState());
+    office->DailyUpdate(TestState());
     EXPECT_EQ(office->stock[11], 4000);
     EXPECT_EQ(office->producedToday[11], 4000);
     EXPECT_EQ(m.accounts[kAccRunningCosts], 30 * 8 / 3);
@@ -316,9 +316,9 @@ TEST_F(KontorDay, BusinessesProduceIntoTheOffice) {
 }
 
 TEST_F(KontorDay, ComputerOfficeTradesTowardItsTargets) {
-    CMerchant& m = *g_World.GetMerchant(1); // a computer merchant
-    CKontor* k = g_World.FindKontor(1, 1, true);
-    CTown& t = *g_World.GetTown(1);
+    CMerchant& m = *TestState().world.GetMerchant(1); // a computer merchant
+    CKontor* k = TestState().world.FindKontor(1, 1, true);
+    CTown& t = *TestState().world.GetTown(1);
     t.buildingFlags |= TownBuildings::kMarketOpen;
     for (int g = 0; g < kGoodsCount; ++g) t.thresholds[g] = {1000, 2000, 3000, 4000};
     t.stock[3] = 1500; // beer
@@ -326,7 +326,7 @@ TEST_F(KontorDay, ComputerOfficeTradesTowardItsTargets) {
     k->stock[9] = 5000; // skins to sell; the town has none
     k->flags = CKontor::kComputerTrading;
     const int32_t cash = m.cash;
-    k->ComputerOfficeTrade(TheGameState(), m, t);
+    k->ComputerOfficeTrade(TestState(), m, t);
     EXPECT_EQ(k->stock[3], 400);
     EXPECT_EQ(t.stock[3], 1100);
     EXPECT_EQ(k->stock[9], 0);
@@ -352,7 +352,7 @@ uint16_t AddBuilding(CTown& t, uint16_t& head, uint8_t kind, uint8_t row, uint8_
 }
 
 TEST_F(KontorDay, BuildingsMakeStorageHousesAndBusinesses) {
-    CTown& t = *g_World.GetTown(1);
+    CTown& t = *TestState().world.GetTown(1);
     t.production[6].typeEfficiency = 1000;
     office->buildDays = 0;
     AddBuilding(t, office->firstBuilding, 6, 10, 10);
@@ -361,14 +361,14 @@ TEST_F(KontorDay, BuildingsMakeStorageHousesAndBusinesses) {
     AddBuilding(t, office->firstHouse, 21, 5, 5);
     AddBuilding(t, office->firstHouse, 27, 6, 5, 3); // still being built
     AddBuilding(t, t.constructionHead, 30, 40, 10, 9);
-    office->UpdateFromBuildings(g_World);
+    office->UpdateFromBuildings(TestState().world);
     EXPECT_EQ(office->capacity, 250);
     EXPECT_EQ(office->capacityBuilding, 200);
     EXPECT_EQ(office->buildingCount, 3);
     EXPECT_EQ(office->houseCount, 1);
     EXPECT_EQ(office->houseCapacity, (std::array<uint16_t, 3>{80, 0, 280}));
-    ASSERT_LT(office->firstBusiness, g_World.GetBusinessCapacity());
-    CBusiness& b = *g_World.GetBusiness(office->firstBusiness);
+    ASSERT_LT(office->firstBusiness, TestState().world.GetBusinessCapacity());
+    CBusiness& b = *TestState().world.GetBusiness(office->firstBusiness);
     EXPECT_EQ(b.type, 6);
     EXPECT_EQ(b.workplaces, 60);
     EXPECT_EQ(b.efficiency, 1000);
@@ -377,52 +377,53 @@ TEST_F(KontorDay, BuildingsMakeStorageHousesAndBusinesses) {
     // The breweries are gone: so is the business.
     office->firstBuilding = 0xFFFF;
     const uint16_t freed = office->firstBusiness;
-    office->UpdateFromBuildings(g_World);
+    office->UpdateFromBuildings(TestState().world);
     EXPECT_EQ(office->firstBusiness, 0xFFFF);
-    EXPECT_EQ(g_World.GetBusinessFreeHead(), freed);
+    EXPECT_EQ(TestState().world.GetBusinessFreeHead(), freed);
 }
 
 TEST_F(KontorDay, TakeGoodsEmptiesTheShipsFirst) {
-    g_ShipManager.Clear();
+    TestState().ships.Clear();
     uint16_t s = 0xFFFF;
-    CShip* ship = g_ShipManager.AllocShip(g_World, g_TownTable, &s, 1, ShipKind::InPort);
+    CShip* ship = TestState().ships.AllocShip(TestState().world, TestState().townTable, &s, 1, ShipKind::InPort);
     ASSERT_NE(ship, nullptr);
     ship->owner = 0;
     ship->town = 1;
     ship->capacity = 100000;
     ship->cargo[3] = 1300; // beer, barrels
     ship->nextOfOwner = 0xFFFF;
-    g_World.GetMerchant(0)->firstShip = s;
+    TestState().world.GetMerchant(0)->firstShip = s;
     office->stock[3] = 500;
     int32_t amount = 1000;
-    office->TakeGoods(TheGameState(), 3, &amount);
+    office->TakeGoods(TestState(), 3, &amount);
     EXPECT_EQ(amount, 0);
     // 500 came from the ship; its 800 left are whole barrels.
     EXPECT_EQ(ship->cargo[3], 800);
     EXPECT_EQ(office->stock[3], 0);
     amount = 5000;
-    office->TakeGoods(TheGameState(), 3, &amount);
+    office->TakeGoods(TestState(), 3, &amount);
     EXPECT_EQ(amount, 4200);
     EXPECT_EQ(ship->cargo[3], 0);
-    g_ShipManager.Clear();
+    TestState().ships.Clear();
 }
 
 } // namespace
 
 #include "world/LetterPool.h"
+#include "kit/TestSession.h"
 
 namespace {
 
 TEST_F(KontorDay, FireAndFinishedOfficeSendLetters) {
-    g_LetterPool.Clear();
-    CMerchant& m = *g_World.GetMerchant(0);
+    TestState().letters.Clear();
+    CMerchant& m = *TestState().world.GetMerchant(0);
     m.firstNameIndex = 7;
     m.familyNameIndex = 9;
     office->capacity = 100;
     office->stock[3] = 20000;
-    ASSERT_TRUE(WarehouseFire(TheGameState(), *office, 63));
+    ASSERT_TRUE(WarehouseFire(TestState(), *office, 63));
     ASSERT_NE(m.letterHead, 0xFFFF);
-    const CLetter* fire = g_LetterPool.GetLetter(m.letterHead);
+    const CLetter* fire = TestState().letters.GetLetter(m.letterHead);
     ASSERT_NE(fire, nullptr);
     EXPECT_EQ(fire->type, 117);
     EXPECT_EQ(fire->key, 1);
@@ -432,11 +433,11 @@ TEST_F(KontorDay, FireAndFinishedOfficeSendLetters) {
     EXPECT_EQ(fire->U8At(15), 7);
 
     office->buildDays = 1;
-    office->DailyUpdate(TheGameState());
-    const CLetter* built = g_LetterPool.GetLetter(m.letterHead);
+    office->DailyUpdate(TestState());
+    const CLetter* built = TestState().letters.GetLetter(m.letterHead);
     ASSERT_NE(built, nullptr);
     EXPECT_EQ(built->type, 96);
-    g_LetterPool.Clear();
+    TestState().letters.Clear();
 }
 
 } // namespace

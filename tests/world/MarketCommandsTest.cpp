@@ -11,6 +11,7 @@
 #include "world/Kontor.h"
 #include "world/PriceModel.h"
 #include "world/Town.h"
+#include "kit/TestSession.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -24,24 +25,24 @@ constexpr int kSkins = 9;  // barrels
 class MarketCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        MakeWorld(g_World, 3, 2);
-        g_PriceModel.Clear();
-        g_ShipManager.Clear();
+        MakeWorld(TestState().world, 3, 2);
+        TestState().prices.Clear();
+        TestState().ships.Clear();
         InstallGameCommandHandlers(table);
-        OpenMarkets(g_World);
+        OpenMarkets(TestState().world);
         ship = NewShipInPort(1, 1);
     }
     void TearDown() override {
-        g_ShipManager.Clear();
-        g_World.Clear(0);
+        TestState().ships.Clear();
+        TestState().world.Clear(0);
     }
-    CShip& Ship(uint16_t i) { return *g_ShipManager.GetShip(i); }
-    CTown& Town(uint32_t i) { return *g_World.GetTown(i); }
-    CMerchant& Owner() { return *g_World.GetMerchant(1); }
+    CShip& Ship(uint16_t i) { return *TestState().ships.GetShip(i); }
+    CTown& Town(uint32_t i) { return *TestState().world.GetTown(i); }
+    CMerchant& Owner() { return *TestState().world.GetMerchant(1); }
     void Run(int32_t id, int32_t a1, int32_t a2, int32_t a3, int32_t sender = 0) {
         CGameCommand cmd(id, a1, a2, a3, 0);
         cmd.sender = sender;
-        table.Execute(TheGameState(), cmd);
+        table.Execute(TestState(), cmd);
     }
 
     SessionReset session;
@@ -52,7 +53,7 @@ protected:
 TEST_F(MarketCommands, SellingMoreThanTheCargoSellsAll) {
     Ship(ship).cargo[kBeer] = 1000;
     const int32_t cash = Owner().cash;
-    const int32_t expected = g_PriceModel.GetSaleRevenue(kBeer, 1, 1000);
+    const int32_t expected = TestState().prices.GetSaleRevenue(TestState().world, kBeer, 1, 1000);
     Run(kSellFromShip, 5000, CGameCommand::Pack16(kBeer, ship), CGameCommand::Pack16(1, 1));
     EXPECT_EQ(Ship(ship).cargo[kBeer], 0);
     EXPECT_EQ(Owner().cash - cash, expected);
@@ -64,11 +65,11 @@ TEST_F(MarketCommands, ASaleQueuedByThePlayerRunsInTheSessionLoop) {
     Ship(ship).cargo[kBeer] = 1000;
     Town(1).stock[kBeer] = 500;
     const int32_t cash = Owner().cash;
-    const int32_t revenue = g_PriceModel.GetSaleRevenue(kBeer, 1, 600);
+    const int32_t revenue = TestState().prices.GetSaleRevenue(TestState().world, kBeer, 1, 600);
     ASSERT_GT(revenue, 0);
-    g_Session.QueueCommand(CGameCommand(kSellFromShip, 600, CGameCommand::Pack16(kBeer, ship), CGameCommand::Pack16(1, 1)));
+    TestSession().QueueCommand(CGameCommand(kSellFromShip, 600, CGameCommand::Pack16(kBeer, ship), CGameCommand::Pack16(1, 1)));
     EXPECT_EQ(Ship(ship).cargo[kBeer], 1000) << "nothing happens before the batch runs";
-    g_Session.ProcessCommands(0);
+    TestSession().ProcessCommands(0);
     EXPECT_EQ(Ship(ship).cargo[kBeer], 400);
     EXPECT_EQ(Owner().cash, cash + revenue);
     EXPECT_EQ(Town(1).stock[kBeer], 1100);
@@ -105,9 +106,9 @@ TEST_F(MarketCommands, BoycottBlocksSingleShipsButNotConvoys) {
     EXPECT_EQ(Town(1).stock[kBeer], 4000);
 
     uint16_t head = 0xFFFF;
-    const uint16_t convoy = g_ShipManager.NewConvoy(head, ship);
+    const uint16_t convoy = TestState().ships.NewConvoy(head, ship);
     ASSERT_NE(convoy, 0xFFFF);
-    CConvoy& c = *g_ShipManager.GetConvoy(convoy);
+    CConvoy& c = *TestState().ships.GetConvoy(convoy);
     c.firstShip = ship;
     c.town = 1;
     Ship(ship).next = 0xFFFF;
@@ -122,15 +123,15 @@ TEST_F(MarketCommands, BoycottBlocksSingleShipsButNotConvoys) {
 TEST_F(MarketCommands, ConvoyPurchaseStopsWhenTheMoneyRunsOut) {
     const uint16_t second = NewShipInPort(1, 1);
     uint16_t head = 0xFFFF;
-    const uint16_t convoy = g_ShipManager.NewConvoy(head, ship);
-    CConvoy& c = *g_ShipManager.GetConvoy(convoy);
+    const uint16_t convoy = TestState().ships.NewConvoy(head, ship);
+    CConvoy& c = *TestState().ships.GetConvoy(convoy);
     c.firstShip = ship;
     c.town = 1;
     Ship(ship).next = second;
     Ship(second).next = 0xFFFF;
     Town(1).stock[kSkins] = 100000;
     // Enough for part of the first ship only.
-    Owner().cash = g_PriceModel.GetPurchaseCost(kSkins, 1, 10000);
+    Owner().cash = TestState().prices.GetPurchaseCost(TestState().world, kSkins, 1, 10000);
     Run(kConvoyTradeBuy, 80000, CGameCommand::Pack16(kSkins, convoy), CGameCommand::Pack16(1, 1));
     EXPECT_GT(Ship(ship).cargo[kSkins], 0);
     EXPECT_EQ(Ship(second).cargo[kSkins], 0);
@@ -139,7 +140,7 @@ TEST_F(MarketCommands, ConvoyPurchaseStopsWhenTheMoneyRunsOut) {
 }
 
 TEST_F(MarketCommands, GoodsMoveBetweenShipAndOffice) {
-    CKontor* office = g_World.FindKontor(1, 1, true);
+    CKontor* office = TestState().world.FindKontor(1, 1, true);
     ASSERT_NE(office, nullptr);
     office->AddGoods(kBeer, 1000, 0.5f);
     Run(kTransferOfficeGoods, -600, CGameCommand::Pack16(ship, kBeer), CGameCommand::Pack8(0, 0, 1, 0));

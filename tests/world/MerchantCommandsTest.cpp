@@ -12,6 +12,8 @@
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "world/NameLists.h"
+#include "kit/TestSession.h"
+#include "session/SaveBlocks.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -21,32 +23,32 @@ namespace {
 class MerchantCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        MakeWorld(g_World, 3, 3);
-        g_ShipManager.Clear();
+        MakeWorld(TestState().world, 3, 3);
+        TestState().ships.Clear();
         // Ships 0..9 belong to merchant 1, ship 10 to merchant 2.
         for (int i = 0; i < 11; ++i) {
             uint16_t index = 0xFFFF;
-            CShip* s = g_ShipManager.AllocShip(g_World, g_TownTable, &index, 1, ShipKind::InPort);
+            CShip* s = TestState().ships.AllocShip(TestState().world, TestState().townTable, &index, 1, ShipKind::InPort);
             ASSERT_NE(s, nullptr);
             s->owner = i < 10 ? 1 : 2;
             s->town = 1;
         }
-        g_Session.outgoing.FreeChain();
-        g_Session.outgoing.SetCount(0);
+        TestSession().outgoing.FreeChain();
+        TestSession().outgoing.SetCount(0);
     }
     void TearDown() override {
-        g_ShipManager.Clear();
-        g_World.Clear(0);
+        TestState().ships.Clear();
+        TestState().world.Clear(0);
     }
     static std::vector<uint16_t> Group(uint16_t merchant, int group, bool* flag = nullptr) {
-        auto g = g_World.GetMerchant(merchant)->GetShipGroup(group, flag);
+        auto g = TestState().world.GetMerchant(merchant)->GetShipGroup(group, flag);
         return {g.begin(), g.end()};
     }
 
     // The packets the session queued for the other machines.
     static std::vector<CGameCommand> Sent() {
         std::vector<CGameCommand> out;
-        for (int i = 0; i < g_Session.outgoing.Count(); ++i) out.push_back(g_Session.outgoing[i]);
+        for (int i = 0; i < TestSession().outgoing.Count(); ++i) out.push_back(TestSession().outgoing[i]);
         return out;
     }
 
@@ -58,16 +60,16 @@ TEST_F(MerchantCommands, AGroupOfTenTravelsAsTwoPacketsAndIsRebuilt) {
     InstallGameCommandHandlers(table);
     ASSERT_TRUE(table.HasHandler(kSetShipGroup));
     std::vector<uint16_t> ships = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    g_Session.localMerchant = 1;
-    SendShipGroup(g_Session, 1, 4, ships, true);
+    TestSession().localMerchant = 1;
+    SendShipGroup(TestSession(), 1, 4, ships, true);
     // Ship 10 is merchant 2's: dropped before sending.
     EXPECT_EQ(Group(1, 4).size(), 10u);
     const std::vector<CGameCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 2u);
 
     // Another machine: the group arrives in its two pieces.
-    g_Session.localMerchant = 0;
-    for (CGameCommand c : sent) table.Execute(TheGameState(), c);
+    TestSession().localMerchant = 0;
+    for (CGameCommand c : sent) table.Execute(TestState(), c);
     bool flag = false;
     std::vector<uint16_t> rebuilt = Group(1, 4, &flag);
     EXPECT_TRUE(flag);
@@ -77,7 +79,7 @@ TEST_F(MerchantCommands, AGroupOfTenTravelsAsTwoPacketsAndIsRebuilt) {
 
 TEST_F(MerchantCommands, BadOrForeignPacketsChangeNothing) {
     InstallGameCommandHandlers(table);
-    g_Session.localMerchant = 0;
+    TestSession().localMerchant = 0;
     auto packet = [](uint8_t merchantByte, uint8_t groupByte, std::vector<uint16_t> ships, int32_t sender = 0) {
         std::array<uint8_t, 16> b{};
         b[0] = merchantByte;
@@ -104,37 +106,37 @@ TEST_F(MerchantCommands, BadOrForeignPacketsChangeNothing) {
     };
     for (auto c : cases) {
         CGameCommand cmd = c.cmd;
-        table.Execute(TheGameState(), cmd);
+        table.Execute(TestState(), cmd);
         for (uint16_t m = 0; m < 3; ++m)
             for (int g = 0; g < CMerchant::kShipGroups; ++g) EXPECT_TRUE(Group(m, g).empty()) << c.what;
     }
     // Leading valid ships only; ships of other owners are dropped.
     CGameCommand ok = packet(0x81, 2, {3, 10, 5, 0xFFFF, 6});
-    table.Execute(TheGameState(), ok);
+    table.Execute(TestState(), ok);
     EXPECT_EQ(Group(1, 2), (std::vector<uint16_t>{3, 5}));
 }
 
 TEST_F(MerchantCommands, WorldFormsReadTownsOfficesAndShips) {
-    CMerchant* m = g_World.GetMerchant(1);
-    EXPECT_EQ(m->GetIndex(g_World), 1);
-    EXPECT_TRUE(m->OwnsShip(g_World, g_ShipManager, 3));
-    EXPECT_FALSE(m->OwnsShip(g_World, g_ShipManager, 10));
-    EXPECT_FALSE(m->OwnsShip(g_World, g_ShipManager, 999));
+    CMerchant* m = TestState().world.GetMerchant(1);
+    EXPECT_EQ(m->GetIndex(TestState().world), 1);
+    EXPECT_TRUE(m->OwnsShip(TestState().world, TestState().ships, 3));
+    EXPECT_FALSE(m->OwnsShip(TestState().world, TestState().ships, 10));
+    EXPECT_FALSE(m->OwnsShip(TestState().world, TestState().ships, 999));
     // Home town 1; an office in town 2; ships link from firstShip.
-    g_World.FindKontor(1, 2, true);
+    TestState().world.FindKontor(1, 2, true);
     m->firstShip = 0;
-    g_ShipManager.GetShip(0)->town = 0;
-    g_ShipManager.GetShip(0)->nextOfOwner = 0xFFFF;
-    EXPECT_EQ(m->GetPresenceMask(g_World, g_ShipManager), 0b111u);
-    g_ShipManager.GetShip(0)->state = kShipAtSea;
-    EXPECT_EQ(m->GetPresenceMask(g_World, g_ShipManager), 0b110u);
+    TestState().ships.GetShip(0)->town = 0;
+    TestState().ships.GetShip(0)->nextOfOwner = 0xFFFF;
+    EXPECT_EQ(m->GetPresenceMask(TestState().world, TestState().ships), 0b111u);
+    TestState().ships.GetShip(0)->state = kShipAtSea;
+    EXPECT_EQ(m->GetPresenceMask(TestState().world, TestState().ships), 0b110u);
 
-    g_World.GetTown(2)->citizens[3] = 30;
-    EXPECT_EQ(m->GetHireableSailors(g_World, 2), 29);
-    EXPECT_EQ(m->GetHireableSailors(g_World, 3), 0); // not a town in play
-    m->TakeTavernSailors(g_World, 2, 45);
+    TestState().world.GetTown(2)->citizens[3] = 30;
+    EXPECT_EQ(m->GetHireableSailors(TestState().world, 2), 29);
+    EXPECT_EQ(m->GetHireableSailors(TestState().world, 3), 0); // not a town in play
+    m->TakeTavernSailors(TestState().world, 2, 45);
     EXPECT_EQ(m->tavernSailors[2], 5);
-    m->RefreshTavernSailors(g_World);
+    m->RefreshTavernSailors(TestState().world);
     EXPECT_EQ(m->tavernSailors[2], 8); // 5 + 15 / 4
 }
 
@@ -144,21 +146,22 @@ namespace {
 
 TEST(WorldNames, TownsTakeTheNamesOfTheirTableEntries) {
     velmora::test::SessionReset session;
-    g_NameLists.Clear();
-    g_NameLists.SetTownName(5, "Visby");
-    g_World.Clear(1250 * kTicksPerYear);
-    g_World.AppendTown(2, 0, g_NameLists);
-    g_World.AppendTown(5, 0, g_NameLists);
-    EXPECT_EQ(g_NameLists.GetTownName(1), "Visby");
-    EXPECT_EQ(g_NameLists.FindTownOfEntry(5), 1);
+    TestState().names.Clear();
+    TestState().names.SetTownName(5, "Visby");
+    TestState().world.Clear(1250 * kTicksPerYear);
+    TestState().world.AppendTown(2, 0, TestState().names);
+    TestState().world.AppendTown(5, 0, TestState().names);
+    EXPECT_EQ(TestState().names.GetTownName(1), "Visby");
+    EXPECT_EQ(TestState().names.FindTownOfEntry(5), 1);
     ByteWriter w;
-    g_World.Save(w);
-    g_NameLists.AssignTownName(1, 2);
+    TestState().world.Save(w);
+    TestState().names.AssignTownName(1, 2);
     ByteReader r(w.Data());
-    ASSERT_TRUE(g_World.Load(r, kSaveVersion));
-    EXPECT_EQ(g_NameLists.GetTownName(1), "Visby");
-    g_World.Clear(0);
-    g_NameLists.Clear();
+    // The world block of a save gives each town its names again.
+    ASSERT_TRUE(SaveBlocks()[0].load(TestState(), r, kSaveVersion, nullptr));
+    EXPECT_EQ(TestState().names.GetTownName(1), "Visby");
+    TestState().world.Clear(0);
+    TestState().names.Clear();
 }
 
 } // namespace

@@ -269,33 +269,34 @@ TEST_F(PriceModelTest, CarryAmountCountsTheDestinationsDailyFlows) {
 #include "WorldFixture.h"
 #include "world/Town.h"
 #include "world/World.h"
+#include "kit/TestSession.h"
 
 namespace {
 
 TEST(PriceModelTown, ReadsTheTownRecord) {
     velmora::test::SessionReset session;
-    velmora::test::MakeWorld(g_World, 2, 0);
-    CTown& t = *g_World.GetTown(1);
+    velmora::test::MakeWorld(TestState().world, 2, 0);
+    CTown& t = *TestState().world.GetTown(1);
     t.buildingFlags |= TownBuildings::kMarketOpen;
     t.thresholds[kSwords] = {1000, 2000, 3000, 4000};
     t.stock[kSwords] = 4000;
-    EXPECT_EQ(g_PriceModel.GetSaleRevenue(kSwords, 1, 200), 1000);
+    EXPECT_EQ(TestState().prices.GetSaleRevenue(TestState().world, kSwords, 1, 200), 1000);
     t.stock[kSwords] = 5000;
-    EXPECT_EQ(g_PriceModel.GetPurchaseCost(kSwords, 1, 200), static_cast<int32_t>(200.0f * 10.0f * 0.6f));
+    EXPECT_EQ(TestState().prices.GetPurchaseCost(TestState().world, kSwords, 1, 200), static_cast<int32_t>(200.0f * 10.0f * 0.6f));
     t.stock[kSwords] = 4000;
     t.scarceGood = kSwords; // 3800..4000 at 0.64 down to 0.6, then 15 % more
-    EXPECT_EQ(g_PriceModel.GetPurchaseCost(kSwords, 1, 200), 1426);
-    EXPECT_EQ(g_PriceModel.GetSaleRevenue(kSwords, 2, 200), 0);  // no such town
-    EXPECT_EQ(g_PriceModel.GetSaleRevenue(24, 1, 200), 0);       // no such good
+    EXPECT_EQ(TestState().prices.GetPurchaseCost(TestState().world, kSwords, 1, 200), 1426);
+    EXPECT_EQ(TestState().prices.GetSaleRevenue(TestState().world, kSwords, 2, 200), 0);  // no such town
+    EXPECT_EQ(TestState().prices.GetSaleRevenue(TestState().world, 24, 1, 200), 0);       // no such good
     t.stock[kSwords] = -40;
-    EXPECT_FLOAT_EQ(g_PriceModel.GetUnitBuyPrice(1, kSwords), 40.0f);
+    EXPECT_FLOAT_EQ(TestState().prices.GetUnitBuyPrice(TestState().world, 1, kSwords), 40.0f);
     EXPECT_EQ(t.stock[kSwords], 0);
     int32_t permille = -1;
-    EXPECT_EQ(g_PriceModel.EstimateTradeGain(1, 2, kSwords, 1, &permille), 0); // no such town
+    EXPECT_EQ(TestState().prices.EstimateTradeGain(TestState().world, 1, 2, kSwords, 1, &permille), 0); // no such town
     EXPECT_EQ(permille, 0);
     t.buildingFlags &= ~TownBuildings::kMarketOpen;
-    EXPECT_EQ(g_PriceModel.GetSaleRevenue(kSwords, 1, 200), 0);
-    g_World.Clear(0);
+    EXPECT_EQ(TestState().prices.GetSaleRevenue(TestState().world, kSwords, 1, 200), 0);
+    TestState().world.Clear(0);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "world/Random.h"
+#include "kit/TestSession.h"
+#include "sim/GameState.h"
 
 #include <gtest/gtest.h>
 
@@ -55,12 +57,12 @@ TEST(CRand, IsTheRuntimeSequenceOnEveryPlatform) {
 }
 
 TEST(CRand, InterfaceDrawsLeaveTheSessionSequenceAlone) {
-    SeedRand(99);
+    TestState().rand.Seed(99);
     int expected[2];
-    expected[0] = Rand();
-    expected[1] = Rand();
-    SeedRand(99);
-    EXPECT_EQ(Rand(), expected[0]);
+    expected[0] = TestState().rand.Next();
+    expected[1] = TestState().rand.Next();
+    TestState().rand.Seed(99);
+    EXPECT_EQ(TestState().rand.Next(), expected[0]);
     for (int i = 0; i < 10; ++i) InterfaceRand().Next();
-    EXPECT_EQ(Rand(), expected[1]);
+    EXPECT_EQ(TestState().rand.Next(), expected[1]);
 }

@@ -21,6 +21,7 @@
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "world/Business.h"
+#include "kit/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -32,47 +33,47 @@ using namespace velmora::test;
 namespace {
 
 void FreshGame() {
-    g_Session.Reset();
-    g_Session.OpenLocalGame(kSessionSingle);
-    g_Session.ResetGameState();
-    g_GameSettings = CGameSettings{};
-    g_Statistics.Clear();
-    g_JobRequests.Clear();
+    TestSession().Reset();
+    TestSession().OpenLocalGame(kSessionSingle);
+    TestSession().ResetGameState();
+    TestState().settings = CGameSettings{};
+    TestState().statistics.Clear();
+    TestState().jobRequests.Clear();
 }
 
 // Forty towns with offices live sixty days.
 uint64_t FortyTowns() {
     FreshGame();
-    MakeTownWorld(g_World, 40, 8);
-    AdvanceTime(TheGameState(), g_World.tick + 60 * kTicksPerDay);
-    return HashState(TheGameState());
+    MakeTownWorld(TestState(), 40, 8);
+    AdvanceTime(TestState(), TestState().world.tick + 60 * kTicksPerDay);
+    return HashState(TestState());
 }
 
 // A week of a one-player game driven by the session loop from queued commands.
 uint64_t SessionWeek() {
     FreshGame();
-    g_World.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
-    for (int t = 0; t < 4; ++t) g_World.AppendTown(static_cast<uint8_t>(t), 0, g_NameLists);
-    for (int m = 0; m < 3; ++m) g_World.AddMerchant(static_cast<uint8_t>(m), m == 0 ? 0 : 1, 1, 2);
-    g_World.FinishSetup(1);
-    g_Session.QueueCommand(CGameCommand(kSetTimeParams, 234, 25, int32_t(kTimeFast), 1));
-    g_Session.QueueCommand(CGameCommand(kGameReady));
+    TestState().world.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
+    for (int t = 0; t < 4; ++t) TestState().world.AppendTown(static_cast<uint8_t>(t), 0, TestState().names);
+    for (int m = 0; m < 3; ++m) TestState().world.AddMerchant(static_cast<uint8_t>(m), m == 0 ? 0 : 1, 1, 2);
+    TestState().world.FinishSetup(1);
+    TestSession().QueueCommand(CGameCommand(kSetTimeParams, 234, 25, int32_t(kTimeFast), 1));
+    TestSession().QueueCommand(CGameCommand(kGameReady));
     uint32_t clock = 0;
-    const uint32_t end = g_World.tick + kTicksPerWeek;
-    for (int frame = 0; g_World.tick < end && frame < 1000; ++frame) {
-        g_Session.ProcessCommands(clock);
+    const uint32_t end = TestState().world.tick + kTicksPerWeek;
+    for (int frame = 0; TestState().world.tick < end && frame < 1000; ++frame) {
+        TestSession().ProcessCommands(clock);
         clock += 1000;
     }
-    return HashState(TheGameState());
+    return HashState(TestState());
 }
 
 // The save image of a small game with offices, ships, an event and letters.
 uint64_t SaveImage() {
     FreshGame();
-    MakeSmallGame(g_Session);
+    MakeSmallGame(TestSession());
     ByteWriter w;
-    g_Session.SaveGameState(TheGameState(), w);
-    return HashBytes(w.Data()) ^ HashState(TheGameState());
+    TestSession().SaveGameState(TestState(), w);
+    return HashBytes(w.Data()) ^ HashState(TestState());
 }
 
 struct RecordedRun {
@@ -91,7 +92,7 @@ TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
         EXPECT_EQ(r.run(), r.recorded) << r.name;
     }
     FreshGame();
-    g_World.Clear(0);
+    TestState().world.Clear(0);
 }
 
 } // namespace

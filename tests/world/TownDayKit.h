@@ -10,6 +10,7 @@
 #include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/World.h"
+#include "sim/GameState.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -99,16 +100,17 @@ inline uint16_t AddOffice(CWorld& world, uint16_t merchant, uint8_t town, std::i
     office->capacity = 200;
     for (uint8_t kind : kinds) AddTownItem(t, office->firstBuilding, kind, static_cast<uint8_t>(merchant));
     AddTownItem(t, office->firstHouse, 27, static_cast<uint8_t>(merchant));
-    office->UpdateFromBuildings(g_World);
+    office->UpdateFromBuildings(world);
     return world.GetKontorIndex(office);
 }
 
 // The towns of the town table (up to 40) seeded as above, `merchants`
 // merchants (the first human), and an office with a grain farm and a brewery
 // for every merchant but the first.
-inline void MakeTownWorld(CWorld& world, int towns, int merchants, uint32_t start = 1300 * 93440u + 59 * 256u) {
+inline void MakeTownWorld(CGameState& state, int towns, int merchants, uint32_t start = 1300 * 93440u + 59 * 256u) {
+    CWorld& world = state.world;
     world.Clear(start);
-    for (int i = 0; i < towns; ++i) world.AppendTown(static_cast<uint8_t>(i), static_cast<uint8_t>(i % 7), g_NameLists);
+    for (int i = 0; i < towns; ++i) world.AppendTown(static_cast<uint8_t>(i), static_cast<uint8_t>(i % 7), state.names);
     for (int m = 0; m < merchants; ++m)
         world.AddMerchant(static_cast<uint8_t>((m * 7) % towns), m == 0 ? 0 : 1, 3, 4);
     world.FinishSetup(0);

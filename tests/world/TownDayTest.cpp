@@ -12,6 +12,7 @@
 #include "world/GameSettings.h"
 #include "ships/ShipManager.h"
 #include "sim/GameView.h"
+#include "kit/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -39,17 +40,17 @@ protected:
         Reset();
     }
     void Reset() {
-        MakeTownWorld(g_World, 3, 3);
-        g_JobRequests.Clear();
-        g_LetterPool.Clear();
-        town = g_World.GetTown(0);
+        MakeTownWorld(TestState(), 3, 3);
+        TestState().jobRequests.Clear();
+        TestState().letters.Clear();
+        town = TestState().world.GetTown(0);
     }
     void TearDown() override {
         SetGameView(previousView);
-        g_World.Clear(0);
-        g_JobRequests.Clear();
-        g_LetterPool.Clear();
-        g_GameSettings = CGameSettings{};
+        TestState().world.Clear(0);
+        TestState().jobRequests.Clear();
+        TestState().letters.Clear();
+        TestState().settings = CGameSettings{};
     }
     SessionReset session;
     RecordingView view;
@@ -60,7 +61,7 @@ protected:
 TEST_F(TownDay, AClosedMarketKeepsSatisfactionAndPlaceholderThresholds) {
     town->buildingFlags &= ~TownBuildings::kMarketOpen;
     town->satisfaction = {-30, 70, 5, 12};
-    velmora::TownDay(TheGameState(), *town);
+    velmora::TownDay(TestState(), *town);
     EXPECT_EQ(town->satisfaction, (std::array<int16_t, 4>{40, 40, 40, 40}));
     EXPECT_EQ(town->supplyScore, (std::array<int16_t, 4>{40, 40, 40, 40}));
     for (int g = 0; g <= 18; ++g) EXPECT_EQ(town->thresholds[g], (std::array<int32_t, 4>{1, 2, 3, 4})) << g;
@@ -69,20 +70,20 @@ TEST_F(TownDay, AClosedMarketKeepsSatisfactionAndPlaceholderThresholds) {
 TEST_F(TownDay, FamineIsAnnouncedOnceAndEndsBelowTenDays) {
     // Merchant 0 (human, the local player) lives here; so does a second
     // human, merchant 3, and computer merchant 1 does not count.
-    ASSERT_EQ(g_World.GetMerchant(0)->homeTown, 0);
-    g_World.AddMerchant(0, 0, 3, 4);
-    g_World.GetMerchant(1)->homeTown = 0;
-    g_Session.localMerchant = 0;
+    ASSERT_EQ(TestState().world.GetMerchant(0)->homeTown, 0);
+    TestState().world.AddMerchant(0, 0, 3, 4);
+    TestState().world.GetMerchant(1)->homeTown = 0;
+    TestSession().localMerchant = 0;
     for (int day = 0; day < 81; ++day) {
         town->stock[0] = town->stock[1] = town->stock[2] = 0;
-        velmora::TownDay(TheGameState(), *town);
+        velmora::TownDay(TestState(), *town);
     }
     EXPECT_TRUE(town->situation & TownSituation::kFamine);
     EXPECT_EQ(town->famineDays, 80);
-    const std::vector<uint16_t> global = g_LetterPool.ListOf(-1);
+    const std::vector<uint16_t> global = TestState().letters.ListOf(-1);
     ASSERT_EQ(global.size(), 1u);
-    EXPECT_EQ(g_LetterPool.GetLetter(global[0])->type, 53);
-    EXPECT_EQ(g_LetterPool.GetLetter(global[0])->key, 0);
+    EXPECT_EQ(TestState().letters.GetLetter(global[0])->type, 53);
+    EXPECT_EQ(TestState().letters.GetLetter(global[0])->key, 0);
     EXPECT_EQ(view.interrupted, (std::vector<uint16_t>{3, 0})); // last merchant first
     EXPECT_EQ(view.pictures, (std::vector<std::pair<int, uint8_t>>{{17, 0}}));
 
@@ -90,7 +91,7 @@ TEST_F(TownDay, FamineIsAnnouncedOnceAndEndsBelowTenDays) {
     // below 10.
     for (int day = 1; day <= 9; ++day) {
         town->stock[0] = 1000000;
-        velmora::TownDay(TheGameState(), *town);
+        velmora::TownDay(TestState(), *town);
         EXPECT_EQ(town->famineDays, 80 - 8 * day);
         EXPECT_EQ((town->situation & TownSituation::kFamine) != 0, day < 9) << day;
     }
@@ -99,12 +100,12 @@ TEST_F(TownDay, FamineIsAnnouncedOnceAndEndsBelowTenDays) {
 TEST_F(TownDay, ATownWithoutATownHallKeepsToFourHundred) {
     town->buildingFlags &= ~TownBuildings::kTownHall;
     town->citizens = {40, 100, 200, 300};
-    town->UpdateBeggars(g_World);
+    town->UpdateBeggars(TestState().world);
     EXPECT_EQ(town->population, 400);
     EXPECT_EQ(town->citizens[3], 60);
     // The beggars alone cannot make room: one always stays.
     town->citizens = {100, 150, 300, 50};
-    town->UpdateBeggars(g_World);
+    town->UpdateBeggars(TestState().world);
     EXPECT_EQ(town->citizens[3], 1);
     EXPECT_EQ(town->population, 551);
 }
@@ -123,13 +124,13 @@ TEST_F(TownDay, BeggarsAreHiredOnlyForVacanciesAndRoom) {
         {"room for a few families", 8, 12, 3},
     };
     for (const Case& c : cases) {
-        g_JobRequests.Clear();
+        TestState().jobRequests.Clear();
         town->buildingFlags |= TownBuildings::kCathedral; // no reserve of room
         town->citizens = {100, 200, 500, 100};
         town->housingSpace[2] = static_cast<uint16_t>(500 + c.room);
         town->production[4].workers = 10;
-        if (c.request) g_JobRequests.Push(4, c.request);
-        town->HireBeggars(g_World, g_JobRequests, 0);
+        if (c.request) TestState().jobRequests.Push(4, c.request);
+        town->HireBeggars(TestState().world, TestState().jobRequests, 0);
         EXPECT_EQ(town->production[4].workers, 10 + c.expectHired) << c.what;
         EXPECT_EQ(town->citizens[3], 100 - 4 * c.expectHired) << c.what;
         EXPECT_EQ(town->citizens[2], 500 + 4 * c.expectHired) << c.what;
@@ -139,24 +140,24 @@ TEST_F(TownDay, BeggarsAreHiredOnlyForVacanciesAndRoom) {
 TEST_F(TownDay, OfficeBusinessesAskAndAreServedWithinTheTownsDay) {
     // Merchant 1's office stands in town 11 % 3 = 2; its businesses start
     // without workers and hire beggars on the town's day.
-    CTown& t = *g_World.GetTown(2);
-    const CKontor* office = g_World.FindKontor(1, 2, false);
+    CTown& t = *TestState().world.GetTown(2);
+    const CKontor* office = TestState().world.FindKontor(1, 2, false);
     ASSERT_NE(office, nullptr);
     t.citizens[3] = 400;
     t.housingSpace[2] = static_cast<uint16_t>(t.citizens[2] + 400);
-    velmora::TownDay(TheGameState(), t);
+    velmora::TownDay(TestState(), t);
     int32_t workers = 0;
-    for (uint16_t b = office->firstBusiness; b < g_World.GetBusinessCapacity(); b = g_World.GetBusiness(b)->next)
-        workers += g_World.GetBusiness(b)->workers;
+    for (uint16_t b = office->firstBusiness; b < TestState().world.GetBusinessCapacity(); b = TestState().world.GetBusiness(b)->next)
+        workers += TestState().world.GetBusiness(b)->workers;
     EXPECT_GT(workers, 0);
 }
 
 TEST_F(TownDay, DearRentDrivesFourTenantsOutADay) {
     // Merchant 2's office here has an empty house of the poor at level 2;
     // merchant 0 opens one with a house at rent level 4.
-    CKontor* office = g_World.FindKontor(0, 1, true);
+    CKontor* office = TestState().world.FindKontor(0, 1, true);
     ASSERT_NE(office, nullptr);
-    CTown& t = *g_World.GetTown(1);
+    CTown& t = *TestState().world.GetTown(1);
     t.publicHead = kNoBuilding; // no houses of the town
     t.tenants = {};
     AddTownItem(t, office->firstHouse, 27, 2);
@@ -164,14 +165,14 @@ TEST_F(TownDay, DearRentDrivesFourTenantsOutADay) {
     office->residents[2] = 100;
     // Exactly the office's tenants are poor, so nobody moves in or out.
     t.citizens[2] = 96;
-    t.UpdateHousing(g_World);
+    t.UpdateHousing(TestState().world);
     EXPECT_EQ(office->residents[2], 96);
     EXPECT_EQ(office->houseCapacity[2], 280);
     EXPECT_EQ(t.housingSpace[2], 560);
 }
 
 TEST_F(TownDay, HouseStagesFollowTheTenants) {
-    CTown& t = *g_World.GetTown(1);
+    CTown& t = *TestState().world.GetTown(1);
     uint16_t head = kNoBuilding;
     const uint16_t a = AddTownItem(t, head, 27, kTownOwner);
     const uint16_t b = AddTownItem(t, head, 27, kTownOwner);
@@ -233,7 +234,7 @@ TEST_F(TownDay, SurplusSpoilsAndTheTreasuryStaysInBounds) {
     town->SpoilSurplus();
     EXPECT_EQ(town->stock[3], 8400);
 
-    CTown& t = *g_World.GetTown(2);
+    CTown& t = *TestState().world.GetTown(2);
     t.population = 1600;
     t.demandToday[3] = 0;
     const struct {
@@ -261,52 +262,52 @@ TEST_F(TownDay, SatisfactionSurvivesEmptyCountsAndAnUnknownNeedsLevel) {
     };
     for (const Case& c : cases) {
         Reset();
-        g_GameSettings.populationDemand = c.level;
+        TestState().settings.populationDemand = c.level;
         c.set(*town);
         town->satisfaction = {0, 0, 0, 0};
-        town->UpdateSatisfaction(g_World, g_ShipManager, g_GameSettings);
+        town->UpdateSatisfaction(TestState().world, TestState().ships, TestState().settings);
         for (int k = 0; k < 3; ++k) {
             EXPECT_GE(town->satisfaction[k], -2) << c.what;
             EXPECT_LE(town->satisfaction[k], 3) << c.what;
         }
     }
     // Level 3 moves like level 2: one up a day.
-    g_GameSettings.populationDemand = 3;
+    TestState().settings.populationDemand = 3;
     town->satisfaction = {-40, -40, -40, 0};
     for (int g = 0; g < kGoodsCount; ++g) town->stock[g] = 100000000;
-    town->UpdateSatisfaction(g_World, g_ShipManager, g_GameSettings);
+    town->UpdateSatisfaction(TestState().world, TestState().ships, TestState().settings);
     EXPECT_EQ(town->satisfaction[0], -39);
 }
 
 TEST_F(TownDay, TheHiredShipIsPaidWeeklyUntilTheTreasuryFails) {
-    g_ShipManager.Clear();
+    TestState().ships.Clear();
     uint16_t index = 0;
-    CShip& ship = *g_ShipManager.AllocShip(g_World, g_TownTable, &index, 0, ShipKind::InPort);
+    CShip& ship = *TestState().ships.AllocShip(TestState().world, TestState().townTable, &index, 0, ShipKind::InPort);
     ship.owner = 1;
     town->hiredShip = index;
     town->hiredShipPay = 700;
     town->treasury = 1000;
-    CMerchant& owner = *g_World.GetMerchant(1);
+    CMerchant& owner = *TestState().world.GetMerchant(1);
     const int32_t cash = owner.cash;
-    g_World.tick = (g_World.tick / kTicksPerWeek + 1) * kTicksPerWeek; // a weekly day
-    town->RunHiredShip(g_World, g_ShipManager);
+    TestState().world.tick = (TestState().world.tick / kTicksPerWeek + 1) * kTicksPerWeek; // a weekly day
+    town->RunHiredShip(TestState().world, TestState().ships);
     EXPECT_EQ(owner.cash, cash + 700);
     EXPECT_EQ(owner.accounts[kAccOtherReceipts], 700);
     EXPECT_EQ(town->ledger[7], 700);
     EXPECT_EQ(town->treasury, 300);
-    g_World.tick += kTicksPerDay; // not a weekly day
-    town->RunHiredShip(g_World, g_ShipManager);
+    TestState().world.tick += kTicksPerDay; // not a weekly day
+    town->RunHiredShip(TestState().world, TestState().ships);
     EXPECT_EQ(town->treasury, 300);
-    g_World.tick += 6 * kTicksPerDay;
-    town->RunHiredShip(g_World, g_ShipManager);
+    TestState().world.tick += 6 * kTicksPerDay;
+    town->RunHiredShip(TestState().world, TestState().ships);
     EXPECT_EQ(town->hiredShip, 0xFFFF);
     EXPECT_EQ(ship.state, 3);
     EXPECT_EQ(owner.cash, cash + 700);
-    g_ShipManager.Clear();
+    TestState().ships.Clear();
 }
 
 TEST_F(TownDay, IronWorksGetAMineWhenTheMinesAreTooFew) {
-    CTown& t = *g_World.GetTown(1);
+    CTown& t = *TestState().world.GetTown(1);
     t.grid.rows = t.grid.cols = 12;
     t.grid.cells.assign(144, 0);
     t.grid.SetCell(6, 5, 15); // a mine site
@@ -340,11 +341,11 @@ TEST_F(TownDay, IronWorksGetAMineWhenTheMinesAreTooFew) {
 }
 
 uint64_t RunWorld(int towns, int days) {
-    MakeTownWorld(g_World, towns, 8);
-    g_JobRequests.Clear();
-    g_LetterPool.Clear();
-    AdvanceTime(TheGameState(), g_World.tick + static_cast<uint32_t>(days) * kTicksPerDay);
-    return WorldHash(g_World);
+    MakeTownWorld(TestState(), towns, 8);
+    TestState().jobRequests.Clear();
+    TestState().letters.Clear();
+    AdvanceTime(TestState(), TestState().world.tick + static_cast<uint32_t>(days) * kTicksPerDay);
+    return WorldHash(TestState().world);
 }
 
 TEST_F(TownDay, FortyTownsRunSixtyDaysTheSameWayTwice) {
@@ -352,13 +353,13 @@ TEST_F(TownDay, FortyTownsRunSixtyDaysTheSameWayTwice) {
     // Something happened: people lived there, the offices paid their taxes,
     // and the towns' books were closed at the turn of the month.
     int32_t population = 0;
-    for (uint32_t i = 0; i < g_World.GetTownCount(); ++i) population += g_World.GetTown(i)->population;
+    for (uint32_t i = 0; i < TestState().world.GetTownCount(); ++i) population += TestState().world.GetTown(i)->population;
     EXPECT_GT(population, 0);
-    EXPECT_GT(g_World.GetMerchant(1)->accounts[kAccTaxes], 0);
-    EXPECT_NE(g_World.GetTown(5)->ledgerLast, (std::array<int32_t, kLedgerKinds>{}));
+    EXPECT_GT(TestState().world.GetMerchant(1)->accounts[kAccTaxes], 0);
+    EXPECT_NE(TestState().world.GetTown(5)->ledgerLast, (std::array<int32_t, kLedgerKinds>{}));
 
     // What the days left saves and loads to the same bytes.
-    const std::vector<uint8_t> image = WorldBytes(g_World);
+    const std::vector<uint8_t> image = WorldBytes(TestState().world);
     CWorld loaded;
     ByteReader r(image);
     ASSERT_TRUE(loaded.Load(r, kSaveVersion));

@@ -2,6 +2,7 @@
 
 #include "TownDayKit.h"
 #include "WorldFixture.h"
+#include "kit/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,16 @@ constexpr int kSkins = 9;
 class TownUnits : public ::testing::Test {
 protected:
     void SetUp() override {
-        MakeWorld(g_World, 2, 2);
-        g_JobRequests.Clear();
-        town = g_World.GetTown(0);
+        MakeWorld(TestState().world, 2, 2);
+        TestState().jobRequests.Clear();
+        town = TestState().world.GetTown(0);
         town->citizens = {100, 300, 1000, 1000};
         town->population = 2400;
         town->satisfaction = {10, 10, 10, 10};
     }
     void TearDown() override {
-        g_World.Clear(0);
-        g_JobRequests.Clear();
+        TestState().world.Clear(0);
+        TestState().jobRequests.Clear();
     }
     SessionReset session;
     CTown* town = nullptr;
@@ -55,16 +56,16 @@ TEST_F(TownUnits, WorkforceComesFromTheWaitingPoolTheTownAndTheHiringList) {
         unit.waiting = c.ownWaiting;
         town->production[7].waiting = c.otherWaiting;
         town->satisfaction[2] = c.poorSatisfaction;
-        unit.MoveWorkforce(*town, g_JobRequests, c.wanted);
+        unit.MoveWorkforce(*town, TestState().jobRequests, c.wanted);
         EXPECT_EQ(unit.workers, c.expectWorkers) << c.what;
         EXPECT_EQ(town->citizens[3], c.expectBeggars) << c.what;
         EXPECT_EQ(town->citizens[2], 1000 + 1000 - c.expectBeggars) << c.what;
         if (c.expectRequest < 0) {
-            EXPECT_EQ(g_JobRequests.Count(), 0) << c.what;
+            EXPECT_EQ(TestState().jobRequests.Count(), 0) << c.what;
         } else {
-            ASSERT_EQ(g_JobRequests.Count(), 1) << c.what;
-            EXPECT_EQ(g_JobRequests.Get(0).key, c.type) << c.what;
-            EXPECT_EQ(g_JobRequests.Get(0).amount, c.expectRequest) << c.what;
+            ASSERT_EQ(TestState().jobRequests.Count(), 1) << c.what;
+            EXPECT_EQ(TestState().jobRequests.Get(0).key, c.type) << c.what;
+            EXPECT_EQ(TestState().jobRequests.Get(0).amount, c.expectRequest) << c.what;
         }
     }
 }
@@ -103,7 +104,7 @@ TEST_F(TownUnits, ASaturatedTownMakesNothingAndShrinksTheUnit) {
     CTownUnit& hunters = town->production[4];
     hunters.workers = 25;
     hunters.efficiency = 1024;
-    hunters.RunDay(*town, g_World, g_JobRequests, 0);
+    hunters.RunDay(*town, TestState().world, TestState().jobRequests, 0);
     EXPECT_EQ(town->stock[kSkins], 5000);
     EXPECT_LT(town->stock[12], 100000); // the tools were still used
     EXPECT_GT(town->expectedOutput[kSkins], 0);
@@ -115,14 +116,14 @@ TEST_F(TownUnits, ASaturatedTownMakesNothingAndShrinksTheUnit) {
     town->stock[kSkins] = 500;
     hunters.workers = 25;
     hunters.waiting = 0;
-    hunters.RunDay(*town, g_World, g_JobRequests, 1);
+    hunters.RunDay(*town, TestState().world, TestState().jobRequests, 1);
     EXPECT_GT(town->stock[kSkins], 500);
     EXPECT_EQ(hunters.workers, 30);
 }
 
 TEST_F(TownUnits, WorkshopRateFollowsTheStock) {
     constexpr int kType = 4; // skins
-    CTown& other = *g_World.GetTown(1);
+    CTown& other = *TestState().world.GetTown(1);
     town->consumedToday[kSkins] = 300;
     town->demandToday[kSkins] = 700;
     other.consumedToday[kSkins] = 1000;
@@ -146,7 +147,7 @@ TEST_F(TownUnits, WorkshopRateFollowsTheStock) {
         w.Setup(c.capacity, 0, kType);
         w.rate = c.rate;
         town->stock[kSkins] = c.stock;
-        w.RunDay(*town, g_World);
+        w.RunDay(*town, TestState().world);
         EXPECT_EQ(w.rate, c.expectRate) << c.stock << " " << c.rate;
         EXPECT_EQ(w.demand, 2000);
         EXPECT_EQ(w.lastOutput, 2000 * c.expectToday >> 10) << c.stock << " " << c.rate;
@@ -189,7 +190,7 @@ TEST_F(TownUnits, TheWeaponSmithMakesWhatTheTownLacksMost) {
     reset();
     CTownUnit& smith = town->production[3];
     smith.workers = 5;
-    smith.RunDay(*town, g_World, g_JobRequests, 0);
+    smith.RunDay(*town, TestState().world, TestState().jobRequests, 0);
     EXPECT_EQ(town->spareByte, 0x10);
     EXPECT_EQ(smith.efficiency, 1024);
 
@@ -197,7 +198,7 @@ TEST_F(TownUnits, TheWeaponSmithMakesWhatTheTownLacksMost) {
     reset();
     town->weaponStock[0] = 0;
     for (int g : {11, 12, 13, 17}) town->stock[g] = 10000;
-    smith.RunDay(*town, g_World, g_JobRequests, 0);
+    smith.RunDay(*town, TestState().world, TestState().jobRequests, 0);
     EXPECT_EQ(town->weaponStock[0], 710);
     EXPECT_EQ(town->stock[11], 10000 - 355);
     EXPECT_EQ(town->stock[13], 10000 - 71);
@@ -211,7 +212,7 @@ TEST_F(TownUnits, GuardUpkeepPaysArrivesAndDismissesInArrears) {
     guard.workers = 15;
     town->treasury = 1000;
     town->mayor = 0; // a human mayor keeps the guard himself
-    guard.RunDay(*town, g_World, g_JobRequests, 7);
+    guard.RunDay(*town, TestState().world, TestState().jobRequests, 7);
     EXPECT_EQ(town->guards[0], 3);
     EXPECT_EQ(town->guardsOrdered[0], 0);
     EXPECT_EQ(guard.workers, 20);
@@ -223,10 +224,10 @@ TEST_F(TownUnits, GuardUpkeepPaysArrivesAndDismissesInArrears) {
     // kind leaves.
     town->treasury = 0;
     town->beerShortDays = 6;
-    guard.RunDay(*town, g_World, g_JobRequests, 8);
+    guard.RunDay(*town, TestState().world, TestState().jobRequests, 8);
     EXPECT_EQ(town->beerShortDays, 8);
     EXPECT_EQ(town->guards[0], 3);
-    guard.RunDay(*town, g_World, g_JobRequests, 9);
+    guard.RunDay(*town, TestState().world, TestState().jobRequests, 9);
     EXPECT_EQ(town->beerShortDays, 0);
     EXPECT_EQ(town->guards[0], 2);
     EXPECT_EQ(guard.workers, 15);
@@ -257,7 +258,7 @@ TEST_F(TownUnits, HiringAGuardNeedsWallsBeggarsAndWeapons) {
         town->guards = {c.standing, 0, 0, 0};
         town->guardsOrdered = {};
         town->production[0].workers = 0;
-        EXPECT_EQ(town->HireGuard(g_World, c.kind, c.stage), c.hired) << c.what;
+        EXPECT_EQ(town->HireGuard(TestState().world, c.kind, c.stage), c.hired) << c.what;
         EXPECT_EQ(town->guardsOrdered[0], c.hired) << c.what;
         EXPECT_EQ(town->production[0].workers, 5 * c.hired) << c.what;
         EXPECT_EQ(town->citizens[3], c.beggars - 20 * c.hired) << c.what;
@@ -267,16 +268,16 @@ TEST_F(TownUnits, HiringAGuardNeedsWallsBeggarsAndWeapons) {
     SetUp();
     town->citizens[3] = 100;
     town->stock[20] = 60;
-    EXPECT_EQ(town->HireGuard(g_World, 0), 0);
+    EXPECT_EQ(town->HireGuard(TestState().world, 0), 0);
 
     // A human mayor arms the guard from his own office.
     SetUp();
     town->mayor = 0;
     town->stock[20] = 1000;
-    EXPECT_EQ(town->HireGuard(g_World, 0, 0), 0);
-    g_World.FindKontor(0, 0, true)->stock[20] = 50;
-    EXPECT_EQ(town->HireGuard(g_World, 0, 0), 1);
-    EXPECT_EQ(g_World.FindKontor(0, 0, false)->stock[20], 0);
+    EXPECT_EQ(town->HireGuard(TestState().world, 0, 0), 0);
+    TestState().world.FindKontor(0, 0, true)->stock[20] = 50;
+    EXPECT_EQ(town->HireGuard(TestState().world, 0, 0), 1);
+    EXPECT_EQ(TestState().world.FindKontor(0, 0, false)->stock[20], 0);
     EXPECT_EQ(town->stock[20], 1000);
 
     // Dismissing: the ordered guard goes first, twenty people leave the

@@ -5,6 +5,7 @@
 #include "TownTestKit.h"
 #include "WorldFixture.h"
 #include "world/TownTable.h"
+#include "kit/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ TEST(TownWorld, FortyTownsFromTheTableSaveAndLoadEqual) {
     ASSERT_TRUE(table.LoadAll(std::string(VELMORA_DATA_DIR) + "/scripts/StadtDaten.ini"));
     CWorld world;
     test::MakeWorld(world, 0, 3);
-    for (int i = 0; i < kTownTableSize; ++i) ASSERT_EQ(world.AppendTown(static_cast<uint8_t>(i), static_cast<uint8_t>(i % 5), g_NameLists), i);
+    for (int i = 0; i < kTownTableSize; ++i) ASSERT_EQ(world.AppendTown(static_cast<uint8_t>(i), static_cast<uint8_t>(i % 5), TestState().names), i);
     for (uint32_t i = 0; i < world.GetTownCount(); ++i) {
         CTown& t = *world.GetTown(i);
         test::FillTown(t, 1000 + i, static_cast<uint16_t>(i * 3), 4 + i % 3, 6, i % 3);

@@ -9,24 +9,28 @@
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "world/World.h"
+#include "kit/TestSession.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora::test {
 
-// Runs the world's ticks up to `target` and caps cash, the running game's
-// other records (ships, events, letters) taking part.
+// Runs the world's ticks up to `target` and caps cash, in the test
+// session's game: its other records (ships, events, letters) take part.
 inline void RunWorld(CWorld& w, uint32_t target) {
-    CGameState state(w);
+    CGameState& state = TestState();
+    std::swap(state.world, w);
     AdvanceTime(state, target);
+    std::swap(state.world, w);
 }
 
 // A world of `towns` towns and `merchants` merchants, the first one human,
 // starting at the first tick of a day.
 inline void MakeWorld(CWorld& w, int towns, int merchants, uint32_t start = 1250 * kTicksPerYear) {
     w.Clear(start);
-    for (int i = 0; i < towns; ++i) w.AppendTown(static_cast<uint8_t>(i), static_cast<uint8_t>(i % 7), g_NameLists);
+    for (int i = 0; i < towns; ++i) w.AppendTown(static_cast<uint8_t>(i), static_cast<uint8_t>(i % 7), TestState().names);
     for (int i = 0; i < merchants; ++i)
         w.AddMerchant(static_cast<uint8_t>(i % (towns ? towns : 1)), i == 0 ? 0 : 1, 3, 4);
 }
@@ -45,7 +49,7 @@ inline void OpenMarkets(CWorld& w) {
 // 40,000; its index.
 inline uint16_t NewShipInPort(uint16_t owner, uint8_t town) {
     uint16_t index = 0xFFFF;
-    CShip* s = g_ShipManager.AllocShip(g_World, g_TownTable, &index, town, ShipKind::InPort);
+    CShip* s = TestState().ships.AllocShip(TestState().world, TestState().townTable, &index, town, ShipKind::InPort);
     if (!s) return index;
     s->owner = owner;
     s->town = town;
@@ -72,10 +76,10 @@ inline std::vector<uint8_t> WorldBytes(const CWorld& w) {
 // A one-player game at this machine, with no local merchant.
 struct SessionReset {
     SessionReset() {
-        g_Session.Reset();
-        g_Session.OpenLocalGame(kSessionSingle);
+        TestSession().Reset();
+        TestSession().OpenLocalGame(kSessionSingle);
     }
-    ~SessionReset() { g_Session.Reset(); }
+    ~SessionReset() { TestSession().Reset(); }
 };
 
 } // namespace velmora::test

@@ -1,5 +1,6 @@
 #include "WorldFixture.h"
 #include "world/NameLists.h"
+#include "kit/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -201,7 +202,7 @@ TEST_F(World, DistancesAreSymmetricWithAZeroDiagonal) {
     EXPECT_EQ(world.GetTownDistance(1, 2), 21);
     EXPECT_EQ(world.GetTownDistance(1, 1), 0);
     EXPECT_EQ(world.GetTownDistance(1, 3), 255);
-    world.AppendTown(9, 0, g_NameLists);
+    world.AppendTown(9, 0, TestState().names);
     EXPECT_EQ(world.GetTownDistance(2, 1), 21) << "old rows are kept when a town is added";
     EXPECT_EQ(world.GetTownDistance(3, 3), 0);
 }

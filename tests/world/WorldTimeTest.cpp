@@ -4,6 +4,7 @@
 #include "world/Kontor.h"
 #include "world/Random.h"
 #include "world/Statistics.h"
+#include "kit/TestSession.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +41,8 @@ protected:
     void SetUp() override { previousView = SetGameView(&view); }
     void TearDown() override { SetGameView(previousView); }
     SessionReset session;
-    CWorld world;
-    CGameState state{world};
+    CGameState& state = TestState();
+    CWorld& world = state.world;
     TickView view{world};
     IGameView* previousView = nullptr;
 };
@@ -122,7 +123,7 @@ TEST_F(WorldTime, OneDayRunsEveryTownOnItsOwnTick) {
 }
 
 TEST_F(WorldTime, DayStartClosesTheMonthBeforeTheOfficesAndTaxesWeekly) {
-    g_Statistics.Clear();
+    TestState().statistics.Clear();
     MakeWorld(world, 3, 2);
     CTown& town = *world.GetTown(1);
     town.citizens[0] = 100;
@@ -166,11 +167,11 @@ TEST_F(WorldTime, DayStartClosesTheMonthBeforeTheOfficesAndTaxesWeekly) {
     EXPECT_EQ(town.treasury - treasury, 411);
     EXPECT_EQ(world.GetTown(0)->ledger[1], 0);
     // Then the statistics sampled the world that ticked.
-    ASSERT_EQ(g_Statistics.GetDaily().size(), 1u);
-    EXPECT_EQ(g_Statistics.GetDaily().front().towns.size(), 3u);
-    EXPECT_EQ(g_Statistics.GetDaily().front().towns[1].stock[5], 4321);
+    ASSERT_EQ(TestState().statistics.GetDaily().size(), 1u);
+    EXPECT_EQ(TestState().statistics.GetDaily().front().towns.size(), 3u);
+    EXPECT_EQ(TestState().statistics.GetDaily().front().towns[1].stock[5], 4321);
     EXPECT_EQ(world.expeditionCalmDays, calm - 1);
-    g_Statistics.Clear();
+    TestState().statistics.Clear();
 }
 
 TEST_F(WorldTime, CashIsCappedAfterEveryAdvance) {
@@ -188,20 +189,20 @@ TEST_F(WorldTime, CashIsCappedAfterEveryAdvance) {
 
 TEST(SessionTimeStep, AStaleStepRunsNothingNotEvenTheCashCap) {
     SessionReset session;
-    MakeWorld(g_World, 2, 3);
-    g_World.GetMerchant(1)->cash = 1500000000;
-    const uint32_t now = g_World.tick;
+    MakeWorld(TestState().world, 2, 3);
+    TestState().world.GetMerchant(1)->cash = 1500000000;
+    const uint32_t now = TestState().world.tick;
     // A step scheduled under another time mode leaves the world untouched.
-    g_Session.timeMode = 3;
+    TestSession().timeMode = 3;
     CGameCommand stale(kAdvanceTimeMsg, int32_t(now), int32_t(now + 10), 2, 0);
-    g_Session.HandleMessage(stale, 0);
-    EXPECT_EQ(g_World.tick, now);
-    EXPECT_EQ(g_World.GetMerchant(1)->cash, 1500000000);
+    TestSession().HandleMessage(stale, 0);
+    EXPECT_EQ(TestState().world.tick, now);
+    EXPECT_EQ(TestState().world.GetMerchant(1)->cash, 1500000000);
     CGameCommand current(kAdvanceTimeMsg, int32_t(now), int32_t(now + 10), 3, 0);
-    g_Session.HandleMessage(current, 0);
-    EXPECT_EQ(g_World.tick, now + 10);
-    EXPECT_EQ(g_World.GetMerchant(1)->cash, kCashCap);
-    g_World.Clear(0);
+    TestSession().HandleMessage(current, 0);
+    EXPECT_EQ(TestState().world.tick, now + 10);
+    EXPECT_EQ(TestState().world.GetMerchant(1)->cash, kCashCap);
+    TestState().world.Clear(0);
 }
 
 TEST_F(WorldTime, ExpeditionCalmDaysCountDownAndTheDateFollows) {
@@ -216,15 +217,15 @@ TEST_F(WorldTime, ExpeditionCalmDaysCountDownAndTheDateFollows) {
 }
 
 TEST_F(WorldTime, AdjustForTownStep) {
-    g_World.Clear(1000 * kTicksPerYear);
-    g_World.tick += 8; // tick 8 of the day: town 0 (tick 7) has run, town 1 (15) not
-    EXPECT_EQ(AdjustForTownStep(g_World, 0, 5), 5);
-    EXPECT_EQ(AdjustForTownStep(g_World, 1, 5), 4);
-    EXPECT_EQ(AdjustForTownStep(g_World, 32, 5), 5); // towns 32.. run on phase 3: tick 3
-    EXPECT_EQ(AdjustForTownStep(g_World, 33, 5), 4); // tick 11
-    g_World.tick += 4;
-    EXPECT_EQ(AdjustForTownStep(g_World, 33, 5), 5);
-    g_World.Clear(0);
+    TestState().world.Clear(1000 * kTicksPerYear);
+    TestState().world.tick += 8; // tick 8 of the day: town 0 (tick 7) has run, town 1 (15) not
+    EXPECT_EQ(AdjustForTownStep(TestState().world, 0, 5), 5);
+    EXPECT_EQ(AdjustForTownStep(TestState().world, 1, 5), 4);
+    EXPECT_EQ(AdjustForTownStep(TestState().world, 32, 5), 5); // towns 32.. run on phase 3: tick 3
+    EXPECT_EQ(AdjustForTownStep(TestState().world, 33, 5), 4); // tick 11
+    TestState().world.tick += 4;
+    EXPECT_EQ(AdjustForTownStep(TestState().world, 33, 5), 5);
+    TestState().world.Clear(0);
 }
 
 // --- The festival draw ---
@@ -236,7 +237,7 @@ protected:
     void SetUp() override {
         WorldTime::SetUp();
         MakeWorld(world, 4, 4);
-        SeedRand(2024);
+        TestState().rand.Seed(2024);
     }
     // Arms the draw for town `town`, due now.
     void ArmFor(uint8_t town) {
@@ -270,7 +271,7 @@ TEST_F(Festivals, OnlyComputerMerchantsHoldFestivals) {
     world.FindKontor(3, 2, true);
     world.FindKontor(0, 1, true);
     ArmFor(2);
-    g_Session.localMerchant = 0;
+    TestSession().localMerchant = 0;
     FestivalDraw(state);
     ASSERT_EQ(state.outbox.size(), 1u);
     const uint32_t due = world.tick + (world.GetTown(2)->population % 11 + 5) * 512u;
@@ -280,12 +281,12 @@ TEST_F(Festivals, OnlyComputerMerchantsHoldFestivals) {
 TEST_F(Festivals, ClientsAndFarTowns) {
     world.FindKontor(2, 1, true);
     // A client never draws.
-    g_Session.ownSlot = 2;
+    TestSession().ownSlot = 2;
     ArmFor(1);
     FestivalDraw(state);
     EXPECT_TRUE(state.outbox.empty());
     EXPECT_EQ(world.festivalTown, 1);
-    g_Session.ownSlot = 0;
+    TestSession().ownSlot = 0;
 
     // A town beyond the towns in play is drawn anew instead of waiting forever.
     ArmFor(17);

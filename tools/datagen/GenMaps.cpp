@@ -16,7 +16,7 @@ constexpr uint32_t kStandardSeed = 1345;
 
 bool GenerateMaps(datagen::DataGenContext& ctx) {
     velmora::CMapSetup map;
-    velmora::CGameState& state = velmora::TheGameState();
+    velmora::CGameState state;
     state.rand.Seed(kStandardSeed);
     map.GenerateRandom(state, kStandardTowns, [](uint8_t entry) { return datagen::kTownSites[entry % 40].region; });
     velmora::CCompressor compressor;

@@ -1,0 +1,24 @@
+#pragma once
+// This machine's seat at a game: who plays here, and whether the session's
+// time step is running. The session owns the values; the game state and the
+// letter pool read them through these references.
+
+#include <cstdint>
+
+namespace velmora {
+
+struct CSeat {
+    // 0 on the host and in every game that is not a network game; 1..7 on a
+    // client; negative while a client is not connected.
+    int32_t& ownSlot;
+    // The merchant played at this machine, 0xFFFF none.
+    uint32_t& localMerchant;
+    // Several players take turns at this machine.
+    uint32_t& severalPlayers;
+    // 1 while the session's time step runs the world's ticks.
+    uint32_t& inTimeStep;
+
+    bool IsHost() const { return ownSlot == 0; }
+};
+
+} // namespace velmora

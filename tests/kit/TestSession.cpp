@@ -1,0 +1,15 @@
+#include "kit/TestSession.h"
+
+#include "session/GameSession.h"
+#include "sim/GameState.h"
+
+namespace velmora {
+
+CGameSession& TestSession() {
+    static CGameSession session;
+    return session;
+}
+
+CGameState& TestState() { return TestSession().State(); }
+
+} // namespace velmora
