@@ -148,7 +148,8 @@ public:
                       uint32_t clock, std::string* error = nullptr);
     // Reads only the settings header of a saved game, for the load list.
     bool ReadSaveHeader(std::string_view name, CGameSettings& out, uint8_t loadType);
-    // Empties every game object before a load or a new game.
+    // Empties every game object before a new game (a load reads into a new
+    // state instead).
     void ResetGameState();
     // The record of the game the local merchant has just won.
     void WriteLastWon();
