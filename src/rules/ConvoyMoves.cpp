@@ -55,20 +55,20 @@ bool ConvoyDepart(CGameState& state, uint16_t convoy) {
         return false;
     }
     if (!l->CanLeadConvoy(state.ships) || !l->GetSailStatus(world, state.ships)) {
-        c.changeFlags |= 0x20;
+        c.changeFlags |= kShipChangedState;
         c.state = kShipIdle;
         l->destTown = l->town;
         l->state = kShipIdle;
-        l->changeFlags = 0xA0;
+        l->changeFlags = kShipChangedMove | kShipChangedState;
         return false;
     }
     if (Situation(world, c.town) & kClosedPort) {
-        c.changeFlags |= 0x20;
+        c.changeFlags |= kShipChangedState;
         c.state = kShipWaiting;
         c.timer = 256;
         l->destTown = static_cast<uint8_t>(c.town);
         l->state = kShipWaiting;
-        l->changeFlags = 0xA0;
+        l->changeFlags = kShipChangedMove | kShipChangedState;
         l->timer = 256;
         l->ClearPath(state.seat.localMerchant, c.lead);
         return false;
@@ -80,9 +80,9 @@ bool ConvoyDepart(CGameState& state, uint16_t convoy) {
     CTown* from = world.GetTown(c.town);
     ForMembers(sm, c, [&](uint16_t m, CShip& s) {
         if (!s.GetSailStatus(world, state.ships)) {
-            s.changeFlags |= 0x40;
+            s.changeFlags |= kShipChangedConvoy;
             s.destTown = s.town;
-            c.changeFlags |= 0x4020;
+            c.changeFlags |= kConvoyChangedMembers | kShipChangedState;
             sm.RemoveFromConvoy(state.world, m);
             s.state = kShipIdle;
             return;
@@ -93,7 +93,7 @@ bool ConvoyDepart(CGameState& state, uint16_t convoy) {
         }
         s.state = kShipLeaving;
         s.fromTown = static_cast<uint8_t>(c.town);
-        s.changeFlags |= 0x20;
+        s.changeFlags |= kShipChangedState;
         s.destTown = c.destTown;
         s.arrivalTick = l->arrivalTick;
         if (s.owner != c.owner) c.flags &= ~kConvoyOwnersOnly;
@@ -141,7 +141,7 @@ bool ConvoyMove(CGameState& state, uint16_t self, bool flag32) {
             }
             if (s.state != kShipPirate) s.state = kShipAtSea;
             s.hull = 0;
-            s.changeFlags |= 0x160;
+            s.changeFlags |= kShipChangedHull | kShipChangedConvoy | kShipChangedState;
             s.convoy = kNone;
             sm.ReturnToSea(m);
             return;
@@ -149,7 +149,7 @@ bool ConvoyMove(CGameState& state, uint16_t self, bool flag32) {
         if (flag32) {
             s.supplies = static_cast<int16_t>(s.supplies - 1);
             if ((s.supplies & 0xFF) == 0xFF) {
-                s.changeFlags |= 0x200;
+                s.changeFlags |= kShipChangedSupplies;
                 if (static_cast<int8_t>(static_cast<uint16_t>(s.supplies) >> 8) < -1)
                     s.supplies = static_cast<int16_t>(static_cast<uint16_t>(s.supplies) | 0xFF00);
             }
@@ -212,7 +212,7 @@ bool ConvoyMove(CGameState& state, uint16_t self, bool flag32) {
             c.destTown = 255;
             c.town = (F & 0x200) ? tt : 255;
             ForMembers(sm, c, [&](uint16_t, CShip& s) {
-                s.changeFlags |= 0x28;
+                s.changeFlags |= kShipChangedState | kShipChangedTown;
                 s.town = static_cast<uint8_t>(c.town);
                 s.destTown = 255;
                 s.timer = 0;
@@ -241,12 +241,12 @@ bool ConvoyMove(CGameState& state, uint16_t self, bool flag32) {
             c.state = kShipEntering;
             c.timer = 0;
             ForMembers(sm, c, [&](uint16_t, CShip& s) {
-                s.changeFlags |= 0x28;
+                s.changeFlags |= kShipChangedState | kShipChangedTown;
                 s.town = s.destTown = tt;
                 s.timer = 0;
                 s.state = kShipEntering;
             });
-            c.changeFlags |= 0x08;
+            c.changeFlags |= kShipChangedTown;
             result = false;
         }
         if (l->owner == state.seat.localMerchant) GameView().FreeShipRoute(c.lead);
@@ -381,13 +381,13 @@ bool JoinConvoy(CGameState& state, uint16_t shipInConvoy, uint16_t joining) {
     if (!sm.UnlinkFromChain(sm.portList, joining)) return false;
     s->next = c.firstShip;
     c.firstShip = joining;
-    s->changeFlags |= 0x60;
+    s->changeFlags |= kShipChangedConvoy | kShipChangedState;
     s->convoy = ci;
     s->autoFlags &= ~3;
     s->ClearPath(state.seat.localMerchant, joining);
     sm.DetachShipLinks(joining);
     c.UpdateTotals(state.ships);
-    c.changeFlags = 0xFFFFFFFF;
+    c.changeFlags = kConvoyChangedAll;
     if (c.state == kShipHoldingOff2 || c.state == kShipConvoyStandby) {
         s->timer = 0;
         RewardFleetService(state, ci, joining);

@@ -36,10 +36,6 @@ namespace velmora {
 
 namespace {
 
-constexpr uint16_t kCrewChanged = 0x02;
-constexpr uint16_t kWeaponsChanged = 0x10;
-constexpr uint16_t kMoraleChanged = 0x200;
-constexpr uint16_t kNewCrew = 0x400;
 // Morale levels of a crew that signs on a ship that had none.
 constexpr int kNewCrewMorale = 3;
 constexpr int kNewCrewMoraleWithCaptain = 4;
@@ -97,10 +93,10 @@ void OnHireSailors(CGameState& state, CGameCommand& cmd) {
         ship->crew = static_cast<uint16_t>(n);
         const int level = ship->HasCaptain(state.ships) ? kNewCrewMoraleWithCaptain : kNewCrewMorale;
         ship->supplies = static_cast<int16_t>((ship->supplies & 0xFF) | (level << 8));
-        ship->changeFlags |= kNewCrew;
+        ship->changeFlags |= kShipChangedHands;
     }
-    ship->SetChangedFlags(state.ships, kCrewChanged);
-    if (CConvoy* convoy = state.ships.GetConvoy(ship->convoy)) convoy->changeFlags |= kCrewChanged;
+    ship->SetChangedFlags(state.ships, kShipChangedCrew);
+    if (CConvoy* convoy = state.ships.GetConvoy(ship->convoy)) convoy->changeFlags |= kShipChangedCrew;
     int32_t& idle = town->citizens[3];
     const int32_t leaving = std::max(std::min(n, idle), 0);
     idle -= leaving;
@@ -123,7 +119,7 @@ void OnDismissSailors(CGameState& state, CGameCommand& cmd) {
     else
         LowerMorale(*ship, n * kDismissalMorale / (crew + 1));
     ship->RecountCargo();
-    ship->SetChangedFlags(state.ships, kMoraleChanged | kCrewChanged);
+    ship->SetChangedFlags(state.ships, kShipChangedSupplies | kShipChangedCrew);
 }
 
 // A captain waiting in the tavern takes command of a ship lying in the town.
@@ -151,7 +147,7 @@ void OnHireCaptain(CGameState& state, CGameCommand& cmd) {
             state.letters.PostLetter(ship->owner, letter);
         }
     }
-    ship->SetChangedFlags(state.ships, kCrewChanged);
+    ship->SetChangedFlags(state.ships, kShipChangedCrew);
 }
 
 // The captain goes back to the tavern of the town the ship lies in. The crew
@@ -164,7 +160,7 @@ void OnDismissCaptain(CGameState& state, CGameCommand& cmd) {
     if (CMerchant* owner = state.world.GetMerchant(ship->owner)) owner->sailorRate = 0;
     town->ReturnToTavern(state.ships, ship->captain);
     LowerMorale(*ship, kDismissalMorale / (ship->crew + 1));
-    ship->SetChangedFlags(state.ships, kMoraleChanged | kCrewChanged);
+    ship->SetChangedFlags(state.ships, kShipChangedSupplies | kShipChangedCrew);
     CConvoy* convoy = state.ships.GetConvoy(ship->convoy);
     if (convoy && convoy->IsUsed() && convoy->lead == static_cast<uint16_t>(cmd.a1))
         DissolveConvoy(state, ship->convoy);
@@ -175,8 +171,8 @@ void OnSwapCaptains(CGameState& state, CGameCommand& cmd) {
     CShip* b = OwnShip(state, cmd, cmd.a2);
     if (!a || !b || a == b) return;
     std::swap(a->captain, b->captain);
-    a->SetChangedFlags(state.ships, kCrewChanged);
-    b->SetChangedFlags(state.ships, kCrewChanged);
+    a->SetChangedFlags(state.ships, kShipChangedCrew);
+    b->SetChangedFlags(state.ships, kShipChangedCrew);
 }
 
 void OnMoveSailors(CGameState& state, CGameCommand& cmd) {
@@ -187,8 +183,8 @@ void OnMoveSailors(CGameState& state, CGameCommand& cmd) {
     if (n <= 0) return;
     from->crew = static_cast<uint16_t>(from->crew - n);
     to->crew = static_cast<uint16_t>(to->crew + n);
-    from->SetChangedFlags(state.ships, kCrewChanged);
-    to->SetChangedFlags(state.ships, kCrewChanged);
+    from->SetChangedFlags(state.ships, kShipChangedCrew);
+    to->SetChangedFlags(state.ships, kShipChangedCrew);
     from->RecountCargo();
     to->RecountCargo();
 }
@@ -203,8 +199,8 @@ void OnMoveWeapons(CGameState& state, CGameCommand& cmd) {
     if (n <= 0) return;
     from->armedSailors = static_cast<uint16_t>(from->armedSailors - n);
     to->armedSailors = static_cast<uint16_t>(to->armedSailors + n);
-    from->SetChangedFlags(state.ships, kWeaponsChanged | kShipChangedCargo);
-    to->SetChangedFlags(state.ships, kWeaponsChanged | kShipChangedCargo);
+    from->SetChangedFlags(state.ships, kShipChangedWeapons | kShipChangedCargo);
+    to->SetChangedFlags(state.ships, kShipChangedWeapons | kShipChangedCargo);
     from->RecountCargo();
     to->RecountCargo();
 }

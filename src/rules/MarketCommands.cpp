@@ -24,7 +24,6 @@ namespace {
 
 // Ships in these states lie in a harbour.
 constexpr uint16_t kFirstStateAway = 4;
-constexpr uint16_t kCargoChanged = 0x4;
 
 using Cmd = CGameCommand;
 
@@ -72,7 +71,7 @@ void OnSellFromShip(CGameState& state, Cmd& cmd) {
         ship->cargo[good] -= amount;
     }
     ship->RecountCargo();
-    ship->SetChangedFlags(state.ships, kCargoChanged);
+    ship->SetChangedFlags(state.ships, kShipChangedCargo);
     const int32_t revenue = state.prices.GetSaleRevenue(state.world, good, static_cast<int>(town), amount);
     if (owner) {
         owner->cash += revenue;
@@ -104,7 +103,7 @@ void OnBuyToShip(CGameState& state, Cmd& cmd) {
     owner->cash -= cost;
     ship->AddCargo(state.ships, good, amount, cost);
     ship->RecountCargo();
-    ship->SetChangedFlags(state.ships, kCargoChanged);
+    ship->SetChangedFlags(state.ships, kShipChangedCargo);
     t.stock[good] -= amount;
     owner->RecordPurchaseFromTown(state.world, town, good, cost, amount, false);
 }
@@ -130,7 +129,7 @@ void OnTransferOfficeGoods(CGameState& state, Cmd& cmd) {
         office->AddGoods(good, static_cast<int32_t>(amount), ship->avgPrice[good]);
     }
     ship->RecountCargo();
-    ship->SetChangedFlags(state.ships, kCargoChanged);
+    ship->SetChangedFlags(state.ships, kShipChangedCargo);
 }
 
 struct ConvoyTrade {
@@ -166,14 +165,14 @@ void OnConvoySell(CGameState& state, Cmd& cmd) {
         sum += part;
         remainder -= part;
         s.RecountCargo();
-        s.SetChangedFlags(state.ships, kCargoChanged);
+        s.SetChangedFlags(state.ships, kShipChangedCargo);
         return true;
     });
     const int32_t revenue = state.prices.GetSaleRevenue(state.world, x.good, static_cast<int>(x.town), sum);
     x.merchant->RecordSaleToTown(state.world, x.town, x.good, revenue, sum, false);
     x.merchant->cash += revenue;
     state.world.GetTown(x.town)->stock[x.good] += sum;
-    x.convoy->changeFlags |= kCargoChanged;
+    x.convoy->changeFlags |= kShipChangedCargo;
 }
 
 // 26: buy onto a convoy; the buying stops at the ship where the money ran out.
@@ -211,7 +210,7 @@ void OnConvoyBuy(CGameState& state, Cmd& cmd) {
             t.stock[x.good] -= part;
             s.AddCargo(state.ships, x.good, part, cost);
             s.RecountCargo();
-            x.convoy->changeFlags |= kCargoChanged;
+            x.convoy->changeFlags |= kShipChangedCargo;
             remainder -= part;
         }
         return walking;
@@ -238,7 +237,7 @@ void OnTransferConvoyGoods(CGameState& state, Cmd& cmd) {
             office->AddGoods(good, part, s.avgPrice[good]);
             remainder -= part;
             s.RecountCargo();
-            s.SetChangedFlags(state.ships, kCargoChanged);
+            s.SetChangedFlags(state.ships, kShipChangedCargo);
             return remainder > 0;
         });
         return;
@@ -262,7 +261,7 @@ void OnTransferConvoyGoods(CGameState& state, Cmd& cmd) {
         office->stock[good] -= part;
         remainder -= part;
         s.RecountCargo();
-        s.SetChangedFlags(state.ships, kCargoChanged);
+        s.SetChangedFlags(state.ships, kShipChangedCargo);
         return !last;
     });
 }

@@ -48,7 +48,7 @@ void SupplyRule(CShip& s, uint32_t tick) {
     if (s.supplies >= kSupplyCap)
         s.supplies = kSupplyCap;
     else if ((s.supplies & 0xFF) == 0)
-        s.changeFlags |= 0x200;
+        s.changeFlags |= kShipChangedSupplies;
 }
 
 // The ship has finished entering port.
@@ -78,7 +78,7 @@ void PutToSea(CGameState& state, CShip& s, uint16_t index) {
     s.departureTick = world.tick;
     s.RecountCargo();
     s.SetOut(state.world, state.townTable, state.navigator);
-    s.changeFlags |= 0x28;
+    s.changeFlags |= kShipChangedState | kShipChangedTown;
     s.state = kShipAtSea;
     s.timer = 0;
     s.town = 255;
@@ -162,7 +162,7 @@ void PortStep(CGameState& state, uint16_t i, uint32_t tick) {
             FinishArrival(state, i);
         } else if (s.timer++ == 0) {
             s.speed = static_cast<int32_t>(s.GetSpeed() / 2);
-            s.changeFlags |= 0x1000;
+            s.changeFlags |= kShipChangedHarbour;
             s.hostile = 0;
             GameView().ShipArrives(i);
         }
@@ -300,7 +300,7 @@ void SeaStep(CGameState& state, uint16_t i, bool flag32) {
         if (flag32) {
             s.supplies = static_cast<int16_t>(s.supplies - 1);
             if ((s.supplies & 0xFF) == 0xFF) {
-                s.changeFlags |= 0x200;
+                s.changeFlags |= kShipChangedSupplies;
                 // Days without supplies are counted down to -1, no further.
                 if (static_cast<int8_t>(static_cast<uint16_t>(s.supplies) >> 8) < -1)
                     s.supplies = static_cast<int16_t>(static_cast<uint16_t>(s.supplies) | 0xFF00);
@@ -317,7 +317,7 @@ void SeaStep(CGameState& state, uint16_t i, bool flag32) {
     case kShipConvoyStandby:
     case kShipUnused11:
     case kShipWarFleet:
-        s.changeFlags |= 0x100;
+        s.changeFlags |= kShipChangedHull;
         s.state = kShipLost;
         s.hull = 0;
         break;
@@ -419,7 +419,7 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
                 AutoRouteDepart(state, ci);
             } else {
                 lead.autoFlags &= ~3;
-                lead.changeFlags |= 0x800;
+                lead.changeFlags |= kShipChangedRoute;
                 GameView().InterruptForEvent(lead.owner, 0, 0, lead.town, 34, c.lead);
             }
         }
@@ -455,7 +455,7 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
             if (s.timer > 0) --s.timer;
             if (s.supplies < kSupplyCap) {
                 s.supplies = static_cast<int16_t>(s.supplies + 1);
-                if ((s.supplies & 0xFF) == 0) s.changeFlags |= 0x200;
+                if ((s.supplies & 0xFF) == 0) s.changeFlags |= kShipChangedSupplies;
             } else {
                 s.supplies = kSupplyCap;
             }
@@ -476,7 +476,7 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
             if (ConvoyDepart(state, ci)) {
                 GameView().ShipDeparts(c.lead);
                 c.ApplySpeed(state.ships);
-                c.changeFlags = 0x20;
+                c.changeFlags = kShipChangedState;
             }
         } else {
             const uint16_t old = c.timer++;
@@ -486,12 +486,12 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
                 c.state = kShipAtSea;
                 c.timer = 0;
                 c.town = 255;
-                c.changeFlags = 0xFFFFFFFF;
+                c.changeFlags = kConvoyChangedAll;
                 sm.InsertByX(c.lead, kNone);
                 c.flags |= kConvoyOwnersOnly;
                 members([&](uint16_t, CShip& s) {
                     s.RecountCargo();
-                    s.changeFlags |= 0x28;
+                    s.changeFlags |= kShipChangedState | kShipChangedTown;
                     s.state = kShipAtSea;
                     s.town = 255;
                     if (s.owner != c.owner) c.flags &= ~kConvoyOwnersOnly;
@@ -519,7 +519,7 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
             if (c.timer++ == 0) {
                 GameView().ShipArrives(c.lead);
                 members([&](uint16_t, CShip& s) {
-                    s.changeFlags |= 0x1000;
+                    s.changeFlags |= kShipChangedHarbour;
                     s.hostile = 0;
                 });
             }

@@ -35,7 +35,6 @@ namespace {
 
 using Cmd = CGameCommand;
 
-constexpr uint16_t kWeaponsChanged = 0x10;
 constexpr uint16_t kFirstStateAway = 4;
 // Hold space of one hand weapon.
 constexpr int32_t kHandWeaponSpace = 10;
@@ -151,7 +150,7 @@ void OnTransferOfficeWeapons(CGameState& state, Cmd& cmd) {
             office->cutlassStock -= n;
         }
     }
-    ship->SetChangedFlags(state.ships, kWeaponsChanged);
+    ship->SetChangedFlags(state.ships, kShipChangedWeapons);
     ship->RecountCargo();
 }
 

@@ -21,7 +21,7 @@ void CConvoy::Init(CShipManager& ships, uint16_t ship, uint16_t initFlags) {
     purse = 0;
     std::memset(orders, 0xFF, sizeof orders);
     event = kNone;
-    changeFlags |= 0x4401;
+    changeFlags |= kConvoyChangedMembers | kShipChangedHands | kShipChangedName;
 }
 
 void CConvoy::UpdateTotals(CShipManager& ships) {
@@ -42,7 +42,7 @@ void CConvoy::UpdateTotals(CShipManager& ships) {
             link = &s.next;
             continue;
         }
-        changeFlags |= 0x20;
+        changeFlags |= kShipChangedState;
         bool keep = true;
         switch (s.state) {
         case 0: case 1: case 2: case 3: case 4: case 5: case 6:
@@ -53,7 +53,7 @@ void CConvoy::UpdateTotals(CShipManager& ships) {
         case kShipAtSeaHeld:
             state = kShipAtSea;
             s.state = kShipAtSea;
-            s.changeFlags |= 0x20;
+            s.changeFlags |= kShipChangedState;
             break;
         case kShipUpgrading: case kShipHoldingOff: case kShipLaidUp: case kShipOffered: case kShipBuilding:
             state = 0;
@@ -102,7 +102,7 @@ void CConvoy::UpdateTotals(CShipManager& ships) {
             flags &= ~kConvoyOwnersOnly;
         if (s.town != town) {
             s.town = static_cast<uint8_t>(town);
-            s.changeFlags |= 0x08;
+            s.changeFlags |= kShipChangedTown;
         }
         if (state == kShipWaiting)
             largestTimer = std::max(largestTimer, s.timer);

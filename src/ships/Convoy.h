@@ -21,6 +21,11 @@ inline constexpr uint16_t kConvoyRaid = 0x20;
 inline constexpr uint16_t kConvoyLookout = 0x40;     // pirate look-out due
 inline constexpr uint16_t kConvoyWarFleet = 0x80;
 
+// `changeFlags` bits of a convoy besides the `kShipChanged` bits it shares
+// with its members.
+inline constexpr uint32_t kConvoyChangedMembers = 0x4000; // a ship joined or left
+inline constexpr uint32_t kConvoyChangedAll = 0xFFFFFFFF;
+
 class CConvoy {
 public:
     static constexpr uint32_t kSaveSize = 58;

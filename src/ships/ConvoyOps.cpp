@@ -96,7 +96,7 @@ bool CConvoy::PickLead(CShipManager& sm, const CWorld& world) {
     }
     lead = firstShip;
     owner = sm.GetShip(firstShip)->owner;
-    changeFlags |= 0x400;
+    changeFlags |= kShipChangedHands;
     return false;
 }
 
@@ -208,7 +208,7 @@ void CShipManager::RemoveFromConvoy(const CWorld& world, uint16_t ship) {
     if (!(cs <= 5 || cs == kShipAtSea || cs == kShipPirate)) return;
     if (!UnlinkFromChain(c.firstShip, ship)) return;
     const bool wasLead = c.lead == ship;
-    s->changeFlags |= 0x1068;
+    s->changeFlags |= kShipChangedHarbour | kShipChangedConvoy | kShipChangedState | kShipChangedTown;
     s->convoy = kNone;
     if (!s->HasCaptain(*this)) s->hostile = 0;
     const uint8_t town = static_cast<uint8_t>(c.town);
@@ -256,7 +256,7 @@ void CShipManager::RemoveFromConvoy(const CWorld& world, uint16_t ship) {
         s->next = kNone;
         break;
     }
-    c.changeFlags |= 0x4000;
+    c.changeFlags |= kConvoyChangedMembers;
     if (wasLead) {
         if (c.lead == ship) c.lead = kNone;
         std::vector<uint16_t> rest;

@@ -61,12 +61,26 @@ inline constexpr uint8_t kSlotSecondHalf = 6;
 inline constexpr uint8_t kSlotNone = 7;
 inline constexpr uint8_t kSlotEmpty = 255;
 
-// `changeFlags` bits the screens read.
+// `changeFlags` bits the screens read and clear after drawing. A convoy's
+// word carries the same bits for its members (`CShip::SetChangedFlags`).
 inline constexpr uint16_t kShipChangedName = 0x01;
+inline constexpr uint16_t kShipChangedCrew = 0x02;    // sailors or captain
 inline constexpr uint16_t kShipChangedCargo = 0x04;
+inline constexpr uint16_t kShipChangedTown = 0x08;    // the town it lies at or sails for, or its way there
+inline constexpr uint16_t kShipChangedWeapons = 0x10; // guns or hand weapons
 inline constexpr uint16_t kShipChangedState = 0x20;
+inline constexpr uint16_t kShipChangedConvoy = 0x40;  // joined or left a convoy
 inline constexpr uint16_t kShipChangedMove = 0x80;
+inline constexpr uint16_t kShipChangedHull = 0x100;   // damage, repair, building work
+// The high byte of `supplies`: the days of supplies aboard, which the crew's
+// morale is measured in.
+inline constexpr uint16_t kShipChangedSupplies = 0x200;
+// New hands: a new owner, or a crew on a ship that had none.
+inline constexpr uint16_t kShipChangedHands = 0x400;
+inline constexpr uint16_t kShipChangedRoute = 0x800;  // its automatic route was switched off
+inline constexpr uint16_t kShipChangedHarbour = 0x1000; // began to enter a harbour
 inline constexpr uint16_t kShipChangedPos = 0x2000;
+inline constexpr uint16_t kShipChangedAll = 0xFFFF;
 
 // Per-class values: speed factor, least crew to sail, crew per upgrade level,
 // crew carried without taking cargo space.
@@ -107,7 +121,7 @@ public:
     uint8_t ownPath = 0;
     uint8_t fromTown = 0, destTown = 1, town = 255;
     uint16_t chaseTarget = 0xFFFF;
-    uint16_t changeFlags = 0xFFFF;
+    uint16_t changeFlags = kShipChangedAll;
     int16_t supplies = 1000;
     uint16_t crew = 0;
     uint16_t captain = 0xFFFF;

@@ -286,7 +286,7 @@ uint16_t CShipManager::NewConvoy(uint16_t& listHead, uint16_t ship) {
     c.fromTown = s.fromTown;
     c.destTown = s.destTown;
     c.capacity = s.capacity;
-    c.changeFlags |= 0x400;
+    c.changeFlags |= kShipChangedHands;
     m_ships[ship].convoy = index;
     c.Init(*this, ship, kConvoyOwnersOnly);
     c.timer = 256;

@@ -74,7 +74,7 @@ void CShip::PlaceInTown(const CWorld& world, const CTownTable& towns, uint8_t to
     pathIndex = 0;
     arrivalTick = 0;
     fromTown = destTown = town = townIndex;
-    changeFlags = 0xFFFF;
+    changeFlags = kShipChangedAll;
     chaseTarget = kNone;
     crew = 0;
     captain = kNone;
@@ -186,7 +186,7 @@ bool CShip::Move(const SeaWay& sea, uint16_t shipIndex) {
     ChartPoint approach;
     const uint32_t found = FindTownAtPosition(world, sea.towns, ChartX(), ChartY(), &approach);
     if (found < kChartTowns) {
-        changeFlags |= 0x28;
+        changeFlags |= kShipChangedState | kShipChangedTown;
         if (hostile) {
             if (count > 1) {
                 state = kShipInBattle;
@@ -204,7 +204,7 @@ bool CShip::Move(const SeaWay& sea, uint16_t shipIndex) {
     ownPath = 0;
     arrivalTick = 0;
     if (IsLocal(*this, sea.localMerchant)) GameView().FreeShipRoute(shipIndex);
-    changeFlags |= 0x08;
+    changeFlags |= kShipChangedTown;
     if (IsHumanMerchantShip(world, *this)) GameView().InterruptForEvent(owner, 0, ChartX(), ChartY(), 8, shipIndex);
     return true;
 }
@@ -219,7 +219,7 @@ void CShip::ClearPath(uint32_t localMerchant, uint16_t shipIndex) {
 uint8_t CShip::Halt(uint32_t localMerchant, uint16_t shipIndex) {
     ClearPath(localMerchant, shipIndex);
     arrivalTick = 0;
-    changeFlags |= 0xA8;
+    changeFlags |= kShipChangedMove | kShipChangedState | kShipChangedTown;
     SetChartPos(ChartX(), ChartY(), 0);
     stepX = stepY = speed = 0;
     pathIndex = replanIndex = 0;

@@ -84,7 +84,7 @@ void CShip::Init(uint32_t now) {
     owner = 255;
     destTown = 1;
     town = 255;
-    changeFlags = 0xFFFF;
+    changeFlags = kShipChangedAll;
     supplies = 1000;
     departureTick = builtTick = now;
     state = kShipFree;
@@ -275,7 +275,7 @@ bool CShip::Upgrade(int levels) {
     if (n <= 0) return false;
     const int k = ShipClass(shipClass).crewPerLevel;
     level = static_cast<uint8_t>(level + n);
-    changeFlags |= 0x104;
+    changeFlags |= kShipChangedHull | kShipChangedCargo;
     maxHull += n * k * 2800;
     capacity -= n * k * 2000;
     InitEquipment();

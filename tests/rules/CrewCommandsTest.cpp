@@ -110,7 +110,7 @@ TEST_F(CrewCommands, ANewCrewStartsAtAMoraleLevelByWhetherACaptainIsAboard) {
         Run(kHireSailors, s, 3);
         EXPECT_EQ(Ship(s).crew, c.crew + 3);
         EXPECT_EQ(Ship(s).supplies, c.after);
-        EXPECT_EQ((Ship(s).changeFlags & 0x400) != 0, c.crew == 0);
+        EXPECT_EQ((Ship(s).changeFlags & kShipChangedHands) != 0, c.crew == 0);
     }
 }
 

@@ -147,7 +147,7 @@ TEST_F(ShipTickTest, SuppliesAtSeaRunDownToMinusOneDay) {
         world.tick = (world.tick | 31) + 0; // end on ...31 so the next tick is flagged
         Tick();
         EXPECT_EQ(s.supplies, c.after) << c.before;
-        EXPECT_EQ((s.changeFlags & 0x200) != 0, c.flagged) << c.before;
+        EXPECT_EQ((s.changeFlags & kShipChangedSupplies) != 0, c.flagged) << c.before;
     }
 }
 
