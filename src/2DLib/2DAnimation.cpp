@@ -2,6 +2,7 @@
 
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScriptCache.h"
+#include "2DLib/ScriptText.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 
 #include <cstdio>
@@ -14,17 +15,6 @@ namespace {
 // dark on the right and bottom.
 constexpr uint32_t kOutlineLight = 0xFFAAAAAA;
 constexpr uint32_t kOutlineDark = 0xFF000000;
-
-std::string FirstWord(const std::string& value) {
-    size_t begin = value.find_first_not_of(" \t");
-    if (begin == std::string::npos) return {};
-    if (value[begin] == '"') {
-        size_t end = value.find('"', begin + 1);
-        return value.substr(begin + 1, end == std::string::npos ? std::string::npos : end - begin - 1);
-    }
-    size_t end = value.find_first_of(" \t", begin);
-    return value.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-}
 } // namespace
 
 C2DAnimation::C2DAnimation() : CDrawable("C2DAnimation") { Clear(); }

@@ -4,22 +4,14 @@
 #include "2DLib/RDXFont.h"
 #include "2DLib/ResStrings.h"
 #include "2DLib/ScriptCache.h"
+#include "2DLib/ScriptText.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "common/Cp1252.h"
 
 #include <cstdio>
 
 namespace velmora {
 
 namespace {
-std::string LowerTrimmed(std::string s) {
-    size_t b = s.find_first_not_of(" \t");
-    size_t e = s.find_last_not_of(" \t");
-    s = b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-    for (char& c : s) c = Cp1252ToLower(c);
-    return s;
-}
-
 // Picture key and file key of each state, in state order.
 constexpr const char* kPictureKeys[4][2] = {
     {"Disable", "DFile"}, {"Neutral", "NFile"}, {"Pressed", "PFile"}, {"Hover", "HFile"}};
@@ -305,5 +297,4 @@ void CKestrelButton::CopyTo(CKestrelButton& other) const {
     other.m_nextFire = 0;
     other.m_repeatCount = 0;
 }
-
 } // namespace velmora

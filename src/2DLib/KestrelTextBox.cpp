@@ -4,22 +4,14 @@
 #include "2DLib/RDXFont.h"
 #include "2DLib/ResStrings.h"
 #include "2DLib/ScriptCache.h"
+#include "2DLib/ScriptText.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "common/Cp1252.h"
 
 #include <cstdio>
 
 namespace velmora {
 
 namespace {
-std::string LowerTrimmed(std::string s) {
-    size_t b = s.find_first_not_of(" \t");
-    size_t e = s.find_last_not_of(" \t");
-    s = b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-    for (char& c : s) c = Cp1252ToLower(c);
-    return s;
-}
-
 // The decoration palette: fields 4 to 7 have no colour and draw nothing.
 uint32_t DecorationColor(uint32_t index) { return index < 4 ? kFixedColors[index] : 0; }
 
@@ -223,5 +215,4 @@ void CKestrelTextBox::Draw(RenderTarget frame, Point3 origin) {
     rdx_SetBlendMode(oldBlend);
     rdx_SetRenderDest(oldDest);
 }
-
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/ScriptCache.h"
+#include "2DLib/ScriptText.h"
 #include "platform/base/ProfileIni.h"
 
 #include <cmath>
@@ -18,18 +19,6 @@ std::string SectionName(int number) {
     char name[32];
     std::snprintf(name, sizeof name, "MOTION2D%d", number);
     return name;
-}
-
-// The first word of a file-name value; double quotes may hold blanks.
-std::string FirstFileName(const std::string& value) {
-    size_t begin = value.find_first_not_of(" \t");
-    if (begin == std::string::npos) return {};
-    if (value[begin] == '"') {
-        size_t end = value.find('"', begin + 1);
-        return value.substr(begin + 1, end == std::string::npos ? std::string::npos : end - begin - 1);
-    }
-    size_t end = value.find_first_of(" \t", begin);
-    return value.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 } // namespace
 
@@ -85,7 +74,7 @@ bool C2DMotion::Load(std::string_view fileIn, int section) {
         m_waypoints.push_back(Point3{numbers[i], numbers[i + 1], numbers[i + 2]});
 
     m_timer = std::make_unique<CFrameTimer>();
-    m_timer->Load(FirstFileName(timerFile), timerSection);
+    m_timer->Load(FirstWord(timerFile), timerSection);
     m_section = section;
     m_autoStart = reader.GetInt(name, "AutoStart", 0, file) != 0;
     m_loop = reader.GetInt(name, "Loop", 0, file) != 0;

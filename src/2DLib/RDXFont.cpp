@@ -1,6 +1,7 @@
 #include "2DLib/RDXFont.h"
 
 #include "2DLib/ScriptCache.h"
+#include "2DLib/ScriptText.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 
 #include <cstdio>
@@ -15,17 +16,6 @@ namespace {
 constexpr int kSmallFaceHeight = 12;
 constexpr unsigned kFaceFlagsSmall = 0x200;
 constexpr unsigned kFaceFlagsLarge = 0x202;
-
-std::string FirstWord(const std::string& value) {
-    size_t begin = value.find_first_not_of(" \t");
-    if (begin == std::string::npos) return {};
-    if (value[begin] == '"') {
-        size_t end = value.find('"', begin + 1);
-        return value.substr(begin + 1, end == std::string::npos ? std::string::npos : end - begin - 1);
-    }
-    size_t end = value.find_first_of(" \t", begin);
-    return value.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-}
 } // namespace
 
 CRDXFont::CRDXFont() : CDrawable("CRDXFont") {}

@@ -1,6 +1,7 @@
 #include "world/TownTable.h"
 
 #include "platform/base/DataFiles.h"
+#include "platform/base/FilePath.h"
 #include "platform/base/ProfileIni.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ public:
                 const size_t close = line.find(']');
                 if (close == std::string_view::npos) continue;
                 if (inside) break; // the section ended
-                inside = IniNameEquals(TrimIni(line.substr(1, close - 1)), section);
+                inside = EqualsNoCase(TrimIni(line.substr(1, close - 1)), section);
                 continue;
             }
             if (!inside || line.empty() || line.front() == ';') continue;
@@ -48,7 +49,7 @@ public:
 
     const std::string* Find(std::string_view key) const {
         for (const auto& [k, v] : m_keys)
-            if (IniNameEquals(k, key)) return &v;
+            if (EqualsNoCase(k, key)) return &v;
         return nullptr;
     }
 

@@ -17,6 +17,27 @@ TEST(FilePath, NormalizesSeparatorsAndDotPrefixes) {
     for (auto [in, out] : cases) EXPECT_EQ(NormalizePath(in), out) << in;
 }
 
+// Only A-Z fold: the bytes next to them (@ and `, [ and {) and accented
+// CP1252 letters stay apart, or a data file could answer to a wrong name.
+TEST(FilePath, NamesEqualWithoutCaseOnlyForAsciiLetters) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool equal;
+    } cases[] = {
+        {"Scripts\\Default.INI", "scripts\\default.ini", true},
+        {"", "", true},
+        {"Town", "Towns", false},
+        {"@", "`", false},
+        {"[", "{", false},
+        {"\xC1", "\xE1", false}, // Á and á
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EqualsNoCase(c.a, c.b), c.equal) << c.a << " " << c.b;
+        EXPECT_EQ(EqualsNoCase(c.b, c.a), c.equal) << c.b << " " << c.a;
+    }
+}
+
 TEST(FilePath, ResolvesEveryComponentIgnoringCase) {
     test::TempDir dir(true);
     dir.Write("scripts/default.ini", "[x]\n");

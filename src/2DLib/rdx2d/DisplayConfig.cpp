@@ -27,15 +27,6 @@ constexpr size_t kMaxLine = 8192;
 
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '=' || c == '\r' || c == '\n'; }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
-
 std::string Join(std::string_view prefix, std::string_view file) {
     std::string path(prefix);
     path += file;

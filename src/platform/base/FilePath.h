@@ -10,6 +10,10 @@
 
 namespace velmora {
 
+// Names the game matches without case (file names, INI sections and keys,
+// configuration words) are plain ASCII: only A-Z fold.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
 // Turns "\\" into "/", drops "./" and ".\\" prefixes and repeated separators.
 std::string NormalizePath(std::string_view path);
 

@@ -66,7 +66,7 @@ std::string_view Unquote(std::string_view v) {
 bool FindSection(const std::vector<std::string>& lines, std::string_view section, size_t& header, size_t& end) {
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string_view name;
-        if (SectionName(lines[i], name) && IniNameEquals(name, section)) {
+        if (SectionName(lines[i], name) && EqualsNoCase(name, section)) {
             header = i;
             end = i + 1;
             while (end < lines.size()) {
@@ -86,7 +86,7 @@ bool FindValue(std::string_view section, std::string_view key, std::string_view 
     if (!FindSection(lines, section, header, end)) return false;
     for (size_t i = header + 1; i < end; ++i) {
         std::string_view k, v;
-        if (KeyValue(lines[i], k, v) && IniNameEquals(k, key)) {
+        if (KeyValue(lines[i], k, v) && EqualsNoCase(k, key)) {
             value = std::string(Unquote(v));
             return true;
         }
@@ -102,18 +102,6 @@ std::string_view TrimIni(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
         s.remove_suffix(1);
     return s;
-}
-
-bool IniNameEquals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
 }
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view def,
@@ -165,7 +153,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
     }
     for (size_t i = header + 1; i < end; ++i) {
         std::string_view k, v;
-        if (KeyValue(lines[i], k, v) && IniNameEquals(k, key)) {
+        if (KeyValue(lines[i], k, v) && EqualsNoCase(k, key)) {
             // The key keeps the spelling it already has in the file.
             lines[i] = std::string(k) + "=" + std::string(value);
             return WriteLines(file, lines);
@@ -190,7 +178,7 @@ bool DeletePrivateProfileKey(std::string_view section, std::string_view key, std
     if (!FindSection(lines, section, header, end)) return true;
     for (size_t i = header + 1; i < end; ++i) {
         std::string_view k, v;
-        if (KeyValue(lines[i], k, v) && IniNameEquals(k, key)) {
+        if (KeyValue(lines[i], k, v) && EqualsNoCase(k, key)) {
             lines.erase(lines.begin() + static_cast<long>(i));
             return WriteLines(file, lines);
         }
@@ -212,7 +200,7 @@ std::vector<std::string> GetPrivateProfileSectionNames(std::string_view file) {
         std::string_view name;
         if (!SectionName(l, name)) continue;
         bool dup = false;
-        for (const auto& n : names) dup = dup || IniNameEquals(n, name);
+        for (const auto& n : names) dup = dup || EqualsNoCase(n, name);
         if (!dup) names.emplace_back(name);
     }
     return names;
@@ -227,7 +215,7 @@ std::vector<std::string> GetPrivateProfileKeys(std::string_view section, std::st
         std::string_view k, v;
         if (!KeyValue(lines[i], k, v)) continue;
         bool dup = false;
-        for (const auto& n : keys) dup = dup || IniNameEquals(n, k);
+        for (const auto& n : keys) dup = dup || EqualsNoCase(n, k);
         if (!dup) keys.emplace_back(k);
     }
     return keys;

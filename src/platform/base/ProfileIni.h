@@ -41,6 +41,5 @@ std::vector<std::string> GetPrivateProfileKeys(std::string_view section, std::st
 
 // Parsing helpers shared with the script reader.
 std::string_view TrimIni(std::string_view s);
-bool IniNameEquals(std::string_view a, std::string_view b);
 
 } // namespace velmora
