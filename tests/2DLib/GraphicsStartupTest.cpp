@@ -3,6 +3,7 @@
 #include "2DLib/rdx2d/GraphicsStartup.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "kit/GraphicsLibrary.h"
+#include "kit/MessageBoxes.h"
 #include "kit/TempDir.h"
 #include "platform/archive/Archive.h"
 #include "platform/base/System.h"
@@ -47,23 +48,17 @@ protected:
         setenv("RDX_VIDEO", "null", 0);
         const std::string path = RDXCORE_PATH;
         SetGraphicsLibraryFolder(path.substr(0, path.rfind('/')));
-        m_oldBox = SetMessageBoxHandler([this](std::string_view, std::string_view text, MessageBoxKind) {
-            messages.emplace_back(text);
-            return 0;
-        });
         SetPointerWarp([this](int32_t x, int32_t y) { warps.push_back({x, y}); });
     }
     void TearDown() override {
         CloseDataArchives();
         Shutdown2DLayer(config);
         SetPointerWarp({});
-        SetMessageBoxHandler(m_oldBox);
         SetGraphicsLibraryFolder("");
     }
     CDisplayConfig config;
-    std::vector<std::string> messages;
+    test::MessageBoxRecorder messages{0};
     std::vector<std::pair<int32_t, int32_t>> warps;
-    MessageBoxHandler m_oldBox;
 };
 
 TEST_F(GraphicsStartup, TrialStartThenModesAndTheMouse) {

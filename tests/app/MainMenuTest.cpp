@@ -9,6 +9,7 @@
 #include "2DLib/TextLayout.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "app/AppStart.h"
 #include "app/DataSetLink.h"
 #include "app/FrontEnd.h"
 #include "app/GameWnd.h"
@@ -112,15 +113,10 @@ public:
     void DropMouseMessages() override { theMainWindow.DropMouseMessages(); }
 };
 
-class MainMenu : public ::testing::Test {
+class MainMenu : public test::AppStart {
 protected:
     void SetUp() override {
-        setenv("RDX_VIDEO", "null", 1);
-        SetGraphicsLibraryFolder(fs::path(RDXCORE_PATH).parent_path().string());
-        m_previous = SetMessageBoxHandler([this](std::string_view, std::string_view text, MessageBoxKind) {
-            m_boxes.emplace_back(text);
-            return 1;
-        });
+        AppStart::SetUp();
         velmora::test::LinkDataSet(m_dir.Path());
         ClearFrontEndScreenKinds();
         theApp.Reset();
@@ -132,13 +128,10 @@ protected:
         theMainWindow.Shutdown();
         ClearFrontEndScreenKinds();
         CScreenList::SetQuitSeen(false);
-        SetMessageBoxHandler(m_previous);
-        SetGraphicsLibraryFolder("");
+        AppStart::TearDown();
     }
 
     velmora::test::TempDir m_dir{true};
-    std::vector<std::string> m_boxes;
-    MessageBoxHandler m_previous;
 };
 
 } // namespace
@@ -147,7 +140,7 @@ TEST_F(MainMenu, MaskHighlightsAndClicks) {
     CountingMenu menu;
     ASSERT_TRUE(menu.Load("./scripts/options.ini", 0));
     EXPECT_FALSE(menu.GetTitleMusic().empty());
-    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front();
+    EXPECT_TRUE(m_boxes.texts.empty()) << m_boxes.texts.front();
     menu.Enter();
     EXPECT_TRUE(g_ScreenList.Contains(&menu));
     EXPECT_EQ(menu.GetSelected(), CMainMenuScreen::kNoEntry);

@@ -1,6 +1,7 @@
 // Start-up and shutdown: every failing step gives its message and exit code
 // 1 after a safe shutdown; the real program starts and quits cleanly.
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "app/AppStart.h"
 #include "app/DataSetLink.h"
 #include "app/GameWnd.h"
 #include "app/VelmoraApp.h"
@@ -29,24 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Startup : public ::testing::Test {
+class Startup : public test::AppStart {
 protected:
-    void SetUp() override {
-        setenv("RDX_VIDEO", "null", 1);
-        SetGraphicsLibraryFolder(fs::path(RDXCORE_PATH).parent_path().string());
-        m_previous = SetMessageBoxHandler([this](std::string_view, std::string_view text, MessageBoxKind) {
-            m_boxes.emplace_back(text);
-            return 1;
-        });
-    }
-    void TearDown() override {
-        SetMessageBoxHandler(m_previous);
-        SetGraphicsLibraryFolder("");
-    }
     std::string Expected(std::string_view utf8) { return "Velmora - Marvantia: " + Utf8ToCp1252(utf8); }
-
-    std::vector<std::string> m_boxes;
-    MessageBoxHandler m_previous;
 };
 
 } // namespace
@@ -70,13 +56,13 @@ TEST_F(Startup, EachFailingStepReportsAndExitsWithOne) {
         velmora::test::TempDir dir(true);
         LinkDataSet(dir.Path(), c.leaveOut);
         if (c.glCfg) dir.Write("gl.cfg", c.glCfg);
-        m_boxes.clear();
+        m_boxes.texts.clear();
         // Should the start succeed after all, its frame loop ends at once.
         theMainWindow.PostQuitMessage(0);
         EXPECT_EQ(theApp.Main(c.commandLine), 1) << c.message;
         theMainWindow.PumpMessages();  // takes the quit message if it is still waiting
-        ASSERT_EQ(m_boxes.size(), 1u) << c.message;
-        EXPECT_EQ(m_boxes[0], Expected(c.message));
+        ASSERT_EQ(m_boxes.texts.size(), 1u) << c.message;
+        EXPECT_EQ(m_boxes.texts[0], Expected(c.message));
         EXPECT_EQ(theApp.GetErrorText(), Expected(c.message));
         // Shutdown ran before the box: nothing is left running.
         EXPECT_FALSE(IsGraphicsLibraryBound());
@@ -100,7 +86,7 @@ TEST_F(Startup, ComesUpWithItsRecordsAndShutsDown) {
     EXPECT_TRUE(theMainWindow.Shutdown());
     EXPECT_FALSE(IsGraphicsLibraryBound());
     EXPECT_TRUE(theMainWindow.Shutdown());  // twice is harmless
-    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_TRUE(m_boxes.texts.empty());
 }
 
 // The real program on the null video: it starts, runs its frame loop and

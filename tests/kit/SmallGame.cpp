@@ -3,6 +3,7 @@
 #include "rules/Tick.h"
 #include "session/GameSession.h"
 #include "ships/ShipManager.h"
+#include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "world/EventQueue.h"
 #include "world/GameSettings.h"
@@ -41,6 +42,24 @@ void MakeSmallGame(CGameSession& session) {
     state.letters.PostLetter(kToGlobalList, letter);
     session.localMerchant = 0;
     AdvanceTime(state, world.tick + 3 * kTicksPerDay);
+}
+
+bool PlaySessionWeek(CGameSession& session, const std::function<void(int frame)>& beforeFrame) {
+    CWorld& world = session.State().world;
+    world.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
+    for (int t = 0; t < 4; ++t) world.AppendTown(static_cast<uint8_t>(t), 0, session.State().names);
+    for (int m = 0; m < 3; ++m) world.AddMerchant(static_cast<uint8_t>(m), m == 0 ? 0 : 1, 1, 2);
+    world.FinishSetup(1);
+    session.QueueCommand(CGameCommand(kSetTimeParams, 234, 25, int32_t(kTimeFast), 1));
+    session.QueueCommand(CGameCommand(kGameReady));
+    uint32_t clock = 0;
+    const uint32_t end = world.tick + kTicksPerWeek;
+    for (int frame = 0; session.State().world.tick < end && frame < 1000; ++frame) {
+        if (beforeFrame) beforeFrame(frame);
+        session.ProcessCommands(clock);
+        clock += 1000;
+    }
+    return session.State().world.tick >= end;
 }
 
 } // namespace velmora::test

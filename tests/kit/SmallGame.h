@@ -4,6 +4,8 @@
 // port, a pending event, two letters, three days run so the statistics hold
 // something. The save, load and runner tests all start from it.
 
+#include <functional>
+
 namespace velmora {
 class CGameSession;
 }
@@ -11,5 +13,12 @@ class CGameSession;
 namespace velmora::test {
 
 void MakeSmallGame(CGameSession& session);
+
+// A week of a one-player game of four towns and three merchants (the first
+// human) from day 59 of 1300, driven by the session loop from queued
+// commands: fast time, game ready, then a frame a second of clock until a
+// week has passed or 1000 frames have run. `beforeFrame` may queue a
+// frame's commands. True when the week was reached.
+bool PlaySessionWeek(CGameSession& session, const std::function<void(int frame)>& beforeFrame = {});
 
 } // namespace velmora::test

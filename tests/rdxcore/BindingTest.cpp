@@ -1,5 +1,6 @@
 // Loading and binding the graphics library, and the 2D layer's helpers.
 #include "kit/GraphicsLibrary.h"
+#include "kit/MessageBoxes.h"
 
 #include "platform/base/System.h"
 
@@ -14,18 +15,6 @@ using namespace velmora;
 namespace {
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
-
-struct MessageRecorder {
-    std::vector<std::string> texts;
-    MessageBoxHandler previous;
-    MessageRecorder() {
-        previous = SetMessageBoxHandler([this](std::string_view, std::string_view text, MessageBoxKind) {
-            texts.emplace_back(text);
-            return 1;
-        });
-    }
-    ~MessageRecorder() { SetMessageBoxHandler(previous); }
-};
 
 } // namespace
 
@@ -72,7 +61,7 @@ TEST(RdxBinding, LoadsByNameAndCallsThrough) {
 }
 
 TEST(RdxBinding, MissingEntriesAreEachReportedAndTheLoadFails) {
-    MessageRecorder messages;
+    test::MessageBoxRecorder messages;
     UnloadGraphicsLibrary();
     EXPECT_EQ(LoadGraphicsLibraryFile(RDXCORE_PARTIAL_PATH), nullptr);
     EXPECT_EQ(messages.texts,
@@ -83,7 +72,7 @@ TEST(RdxBinding, MissingEntriesAreEachReportedAndTheLoadFails) {
 }
 
 TEST(RdxBinding, AFileThatIsNoLibraryFailsWithoutMessage) {
-    MessageRecorder messages;
+    test::MessageBoxRecorder messages;
     EXPECT_EQ(LoadGraphicsLibraryFile("/nonexistent/librdxcore.so"), nullptr);
     EXPECT_TRUE(messages.texts.empty());
 }

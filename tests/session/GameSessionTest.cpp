@@ -4,6 +4,7 @@
 
 #include "common/Cp1252.h"
 #include "common/Hash.h"
+#include "kit/SmallGame.h"
 #include "kit/TempDir.h"
 #include "platform/base/FilePath.h"
 #include "sim/GameState.h"
@@ -378,20 +379,9 @@ TEST_F(Session, AGameWeekFromQueuedCommandsIsDeterministic) {
     auto runWeek = [this]() {
         TestSession().Reset();
         TestSession().OpenLocalGame(kSessionSingle);
-        TestState().world.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
-        for (int t = 0; t < 4; ++t) TestState().world.AppendTown(static_cast<uint8_t>(t), 0, TestState().names);
-        for (int m = 0; m < 3; ++m) TestState().world.AddMerchant(static_cast<uint8_t>(m), m == 0 ? 0 : 1, 1, 2);
-        TestState().world.FinishSetup(1);
-        TestSession().QueueCommand(CGameCommand(kSetTimeParams, 234, 25, int32_t(kTimeFast), 1));
-        TestSession().QueueCommand(CGameCommand(kGameReady));
-        uint32_t clock = 0;
-        const uint32_t end = TestState().world.tick + kTicksPerWeek;
-        for (int frame = 0; TestState().world.tick < end && frame < 1000; ++frame) {
+        EXPECT_TRUE(test::PlaySessionWeek(TestSession(), [](int frame) {
             if (frame % 7 == 0) TestSession().QueueCommand(CGameCommand(kTakeBath, frame));
-            TestSession().ProcessCommands(clock);
-            clock += 1000;
-        }
-        EXPECT_GE(TestState().world.tick, end);
+        }));
         ByteWriter w;
         TestState().world.Save(w);
         return HashBytes(w.Data());

@@ -61,6 +61,17 @@ public:
     }
     CTown& Town(uint32_t t) { return *world.GetTown(t); }
 
+    // Open water over a chart of 200 x 150 cells, with town 0 at (150, 150)
+    // and town 1 at (400, 300): a voyage of a few days. False when the
+    // navigator refuses the chart.
+    bool OpenSeaTwoTowns() {
+        std::vector<uint8_t> cells(200u * 150u, 0);
+        if (!state.navigator.SetData(200, 150, cells, {{0, 0}}, {NavMatrixEntry{}})) return false;
+        PlaceTown(0, 150, 150, 130, 139);
+        PlaceTown(1, 400, 300, 420, 289);
+        return true;
+    }
+
     // A merchant with no money.
     uint16_t AddMerchant(bool human, uint8_t home = 0) {
         const uint16_t m = world.AddMerchant(home, human ? 0 : 1, 3, 4);

@@ -45,11 +45,7 @@ TEST(ShipMovement, DistanceByteOfARoute) {
 class SailingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Open water everywhere; towns far apart on it.
-        std::vector<uint8_t> cells(200u * 150u, 0);
-        ASSERT_TRUE(TestState().navigator.SetData(200, 150, cells, {{0, 0}}, {NavMatrixEntry{}}));
-        sea.PlaceTown(0, 150, 150, 130, 139);
-        sea.PlaceTown(1, 400, 300, 420, 289);
+        ASSERT_TRUE(sea.OpenSeaTwoTowns());
         merchant = sea.AddMerchant(true, 0);
         world.tick = 1000;
     }

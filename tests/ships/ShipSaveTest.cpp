@@ -20,10 +20,7 @@ namespace {
 class ShipSaveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::vector<uint8_t> cells(200u * 150u, 0);
-        ASSERT_TRUE(TestState().navigator.SetData(200, 150, cells, {{0, 0}}, {NavMatrixEntry{}}));
-        sea.PlaceTown(0, 150, 150, 130, 139);
-        sea.PlaceTown(1, 400, 300, 420, 289);
+        ASSERT_TRUE(sea.OpenSeaTwoTowns());
         TestState().navigator.BuildTownRoutes(sea.world, sea.state.townTable);
         merchant = sea.AddMerchant(true, 0);
         world.tick = 777;

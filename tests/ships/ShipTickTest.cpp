@@ -24,11 +24,8 @@ namespace {
 class ShipTickTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::vector<uint8_t> cells(200u * 150u, 0);
-        ASSERT_TRUE(TestState().navigator.SetData(200, 150, cells, {{0, 0}}, {NavMatrixEntry{}}));
+        ASSERT_TRUE(sea.OpenSeaTwoTowns());
         sea.SetDistance(30);
-        sea.PlaceTown(0, 150, 150, 130, 139);
-        sea.PlaceTown(1, 400, 300, 420, 289);
         human = sea.AddMerchant(true, 0);
         computer = sea.AddMerchant(false, 0);
         world.tick = 256 * 400;

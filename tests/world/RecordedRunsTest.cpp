@@ -52,18 +52,7 @@ uint64_t FortyTowns() {
 // A week of a one-player game driven by the session loop from queued commands.
 uint64_t SessionWeek() {
     FreshGame();
-    TestState().world.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
-    for (int t = 0; t < 4; ++t) TestState().world.AppendTown(static_cast<uint8_t>(t), 0, TestState().names);
-    for (int m = 0; m < 3; ++m) TestState().world.AddMerchant(static_cast<uint8_t>(m), m == 0 ? 0 : 1, 1, 2);
-    TestState().world.FinishSetup(1);
-    TestSession().QueueCommand(CGameCommand(kSetTimeParams, 234, 25, int32_t(kTimeFast), 1));
-    TestSession().QueueCommand(CGameCommand(kGameReady));
-    uint32_t clock = 0;
-    const uint32_t end = TestState().world.tick + kTicksPerWeek;
-    for (int frame = 0; TestState().world.tick < end && frame < 1000; ++frame) {
-        TestSession().ProcessCommands(clock);
-        clock += 1000;
-    }
+    PlaySessionWeek(TestSession());
     return HashState(TestState());
 }
 
