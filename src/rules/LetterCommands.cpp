@@ -7,6 +7,9 @@
 #include "sim/GameState.h"
 #include "world/World.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace velmora {
 
 // ---------------------------------------------------------------------------
@@ -75,10 +78,15 @@ bool OwnMerchant(const CGameState& state, int32_t slot, int32_t merchant) {
     return ValidMerchant(state, merchant) && SenderActsFor(state, slot, static_cast<uint32_t>(merchant));
 }
 
-bool ValidLetter(const CGameState& state, int32_t letter) { return letter >= 0 && letter < state.letters.Capacity(); }
+// A letter of the list: a merchant's or, for a negative owner, the global one.
+bool InList(const CGameState& state, int owner, int32_t letter) {
+    if (letter < 0 || letter >= state.letters.Capacity()) return false;
+    const std::vector<uint16_t> list = state.letters.ListOf(owner);
+    return std::find(list.begin(), list.end(), static_cast<uint16_t>(letter)) != list.end();
+}
 
 bool CheckMarkLetterRead(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
-    return OwnMerchant(state, slot, cmd.a1) && ValidLetter(state, cmd.a2);
+    return OwnMerchant(state, slot, cmd.a1) && InList(state, cmd.a1, cmd.a2);
 }
 
 void MarkLetterRead(CGameState& state, const CGameCommand& cmd) {
@@ -87,7 +95,7 @@ void MarkLetterRead(CGameState& state, const CGameCommand& cmd) {
 
 // A negative merchant names the global list.
 bool CheckDeleteLetter(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
-    return ValidLetter(state, cmd.a2) && (cmd.a1 < 0 || OwnMerchant(state, slot, cmd.a1));
+    return (cmd.a1 < 0 || OwnMerchant(state, slot, cmd.a1)) && InList(state, cmd.a1 < 0 ? kToGlobalList : cmd.a1, cmd.a2);
 }
 
 void DeleteLetter(CGameState& state, const CGameCommand& cmd) {

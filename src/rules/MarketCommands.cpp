@@ -52,6 +52,16 @@ void ForEachOwnShip(State& state, const CConvoy& c, uint32_t merchant, F fn) {
     }
 }
 
+// A merchant trades with a convoy only where he has a ship in it.
+bool HasShipIn(const CGameState& state, const CConvoy& convoy, uint32_t merchant) {
+    bool found = false;
+    ForEachOwnShip(state, convoy, merchant, [&](const CShip&) {
+        found = true;
+        return false;
+    });
+    return found;
+}
+
 // The ship of a trade with the town: in port in the given town.
 const CShip* TradingShip(const CGameState& state, const Cmd& cmd) {
     const CShip* ship = ShipInPort(state, Cmd::Hi(cmd.a2));
@@ -165,7 +175,7 @@ bool CheckConvoyTrade(const CGameState& state, const Cmd& cmd, int32_t slot) {
     const uint32_t town = Cmd::Hi(cmd.a3);
     if (!convoy || !convoy->IsUsed() || !state.world.GetMerchant(static_cast<uint16_t>(merchant))) return false;
     if (!IsValidGood(Cmd::Lo(cmd.a2)) || town >= state.world.GetTownCount() || convoy->town != town) return false;
-    return SenderActsFor(state, slot, merchant) && SaneAmount(cmd.a1);
+    return SenderActsFor(state, slot, merchant) && SaneAmount(cmd.a1) && HasShipIn(state, *convoy, merchant);
 }
 
 ConvoyTrade ConvoyTradeOf(CGameState& state, const Cmd& cmd) {
@@ -252,7 +262,7 @@ bool CheckTransferConvoyGoods(const CGameState& state, const Cmd& cmd, int32_t s
     const uint32_t merchant = Cmd::Lo(cmd.a3);
     if (!convoy || !convoy->IsUsed() || !IsValidGood(Cmd::Hi(cmd.a2)) || merchant >= state.world.GetMerchantCount())
         return false;
-    return SenderActsFor(state, slot, merchant) && SaneMagnitude(cmd.a1);
+    return SenderActsFor(state, slot, merchant) && SaneMagnitude(cmd.a1) && HasShipIn(state, *convoy, merchant);
 }
 
 void TransferConvoyGoods(CGameState& state, const Cmd& cmd) {
