@@ -8,9 +8,10 @@
 // the screens show and the ship needs to sail, so a new crew starts at a
 // whole level and every dismissal costs the rest of the crew some of it.
 //
-// Counts are clamped, never refused; a command whose sender does not play
-// the owner of every ship it touches, or whose index or count is out of
-// range, changes nothing, alike on every machine.
+// Counts within reason are clamped, never refused; a command whose sender
+// does not play the owner of every ship it touches, or whose index or count
+// is out of range, is refused by its check and changes nothing, alike on
+// every machine.
 
 #include "common/Goods.h"
 #include "rules/ConvoyMoves.h"
@@ -50,12 +51,16 @@ constexpr uint8_t kSkillLimits[4] = {250, 200, 250, 150};
 
 bool InHarbour(const CShip& ship) { return ship.state < kFirstStateAway; }
 
-CShip* OwnShip(CGameState& state, const CGameCommand& cmd, int32_t index) {
+// A ship in use whose owner the slot plays.
+const CShip* OwnShip(const CGameState& state, int32_t slot, int32_t index) {
     if (index < 0 || index > 0xFFFF) return nullptr;
-    CShip* ship = state.ships.GetShip(static_cast<uint16_t>(index));
-    if (!ship || ship->state == kShipFree || !SenderActsFor(state, cmd, ship->owner)) return nullptr;
+    const CShip* ship = state.ships.GetShip(static_cast<uint16_t>(index));
+    if (!ship || ship->state == kShipFree || !SenderActsFor(state, slot, ship->owner)) return nullptr;
     return ship;
 }
+
+// The ship an argument names, for a command whose check passed.
+CShip& ShipOf(CGameState& state, int32_t index) { return *state.ships.GetShip(static_cast<uint16_t>(index)); }
 
 // Lowers the crew's morale, never below 0.
 void LowerMorale(CShip& ship, int32_t by) {
@@ -63,23 +68,26 @@ void LowerMorale(CShip& ship, int32_t by) {
 }
 
 // A captain in use: a person record below the count, not on the free list.
-CCaptain* PersonInUse(CGameState& state, uint16_t person) {
-    CCaptain* p = state.ships.GetPerson(person);
+const CCaptain* PersonInUse(const CGameState& state, uint16_t person) {
+    const CCaptain* p = state.ships.GetPerson(person);
     return p && !state.ships.IsPersonFree(person) ? p : nullptr;
 }
 
 // The town a letter about a ship names: where it lies, or the owner's home
 // town while it is at sea.
-uint8_t LetterTown(CGameState& state, const CShip& ship, const CMerchant& owner) {
+uint8_t LetterTown(const CGameState& state, const CShip& ship, const CMerchant& owner) {
     return InHarbour(ship) && ship.town < state.world.GetTownCount() ? ship.town : owner.homeTown;
 }
 
-void OnHireSailors(CGameState& state, CGameCommand& cmd) {
-    CShip* ship = OwnShip(state, cmd, cmd.a1);
-    if (!ship || cmd.a2 <= 0) return;
+bool CheckHireSailors(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
+    const CShip* ship = OwnShip(state, slot, cmd.a1);
     // Sailors sign on only in the harbour the ship lies in.
+    return ship && SaneAmount(cmd.a2) && state.world.GetTown(ship->town) && InHarbour(*ship);
+}
+
+void HireSailors(CGameState& state, const CGameCommand& cmd) {
+    CShip* ship = &ShipOf(state, cmd.a1);
     CTown* town = state.world.GetTown(ship->town);
-    if (!town || !InHarbour(*ship)) return;
     int32_t n = std::min(cmd.a2, static_cast<int32_t>(ship->GetHireableCrew()));
     CMerchant* owner = state.world.GetMerchant(ship->owner);
     if (owner) {
@@ -104,11 +112,14 @@ void OnHireSailors(CGameState& state, CGameCommand& cmd) {
     ship->RecountCargo();
 }
 
-void OnDismissSailors(CGameState& state, CGameCommand& cmd) {
-    CShip* ship = OwnShip(state, cmd, cmd.a1);
-    if (!ship || ship->crew == 0 || !InHarbour(*ship) || cmd.a2 <= 0) return;
+bool CheckDismissSailors(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
+    const CShip* ship = OwnShip(state, slot, cmd.a1);
+    return ship && ship->crew != 0 && InHarbour(*ship) && SaneAmount(cmd.a2) && state.world.GetTown(ship->town);
+}
+
+void DismissSailors(CGameState& state, const CGameCommand& cmd) {
+    CShip* ship = &ShipOf(state, cmd.a1);
     CTown* town = state.world.GetTown(ship->town);
-    if (!town) return;
     const int32_t crew = ship->crew;
     const int32_t n = std::min<int32_t>(cmd.a2, crew);
     town->citizens[3] += n;
@@ -125,14 +136,20 @@ void OnDismissSailors(CGameState& state, CGameCommand& cmd) {
 // A captain waiting in the tavern takes command of a ship lying in the town.
 // The tavern offers captains only to ships without one, and only those kept
 // for the owner or for anybody.
-void OnHireCaptain(CGameState& state, CGameCommand& cmd) {
-    CShip* ship = OwnShip(state, cmd, cmd.a2);
-    const uint16_t person = CGameCommand::Lo(cmd.a1);
-    CCaptain* captain = PersonInUse(state, person);
-    CTown* town = cmd.a3 >= 0 ? state.world.GetTown(static_cast<uint32_t>(cmd.a3)) : nullptr;
+bool CheckHireCaptain(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
+    const CShip* ship = OwnShip(state, slot, cmd.a2);
+    const CCaptain* captain = PersonInUse(state, CGameCommand::Lo(cmd.a1));
+    const CTown* town = cmd.a3 >= 0 ? state.world.GetTown(static_cast<uint32_t>(cmd.a3)) : nullptr;
     if (!ship || !captain || !town || !InHarbour(*ship) || ship->town != cmd.a3 || ship->HasCaptain(state.ships))
-        return;
-    if (captain->reservedFor != 255 && captain->reservedFor != ship->owner) return;
+        return false;
+    return captain->reservedFor == 255 || captain->reservedFor == ship->owner;
+}
+
+void HireCaptain(CGameState& state, const CGameCommand& cmd) {
+    CShip* ship = &ShipOf(state, cmd.a2);
+    const uint16_t person = CGameCommand::Lo(cmd.a1);
+    CCaptain* captain = state.ships.GetPerson(person);
+    CTown* town = state.world.GetTown(static_cast<uint32_t>(cmd.a3));
     if (town->RemoveTavernPerson(state.ships, person)) {
         captain->next = ship->captain;
         ship->captain = person;
@@ -152,11 +169,14 @@ void OnHireCaptain(CGameState& state, CGameCommand& cmd) {
 
 // The captain goes back to the tavern of the town the ship lies in. The crew
 // takes it ill, and so do the sailors of the town.
-void OnDismissCaptain(CGameState& state, CGameCommand& cmd) {
-    CShip* ship = OwnShip(state, cmd, cmd.a1);
-    if (!ship || !PersonInUse(state, ship->captain) || !InHarbour(*ship)) return;
+bool CheckDismissCaptain(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
+    const CShip* ship = OwnShip(state, slot, cmd.a1);
+    return ship && PersonInUse(state, ship->captain) && InHarbour(*ship) && state.world.GetTown(ship->town);
+}
+
+void DismissCaptain(CGameState& state, const CGameCommand& cmd) {
+    CShip* ship = &ShipOf(state, cmd.a1);
     CTown* town = state.world.GetTown(ship->town);
-    if (!town) return;
     if (CMerchant* owner = state.world.GetMerchant(ship->owner)) owner->sailorRate = 0;
     town->ReturnToTavern(state.ships, ship->captain);
     LowerMorale(*ship, kDismissalMorale / (ship->crew + 1));
@@ -166,19 +186,29 @@ void OnDismissCaptain(CGameState& state, CGameCommand& cmd) {
         DissolveConvoy(state, ship->convoy);
 }
 
-void OnSwapCaptains(CGameState& state, CGameCommand& cmd) {
-    CShip* a = OwnShip(state, cmd, cmd.a1);
-    CShip* b = OwnShip(state, cmd, cmd.a2);
-    if (!a || !b || a == b) return;
+// Two different ships, both played by the sender.
+bool CheckTwoShips(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
+    const CShip* a = OwnShip(state, slot, cmd.a1);
+    const CShip* b = OwnShip(state, slot, cmd.a2);
+    return a && b && a != b;
+}
+
+void SwapCaptains(CGameState& state, const CGameCommand& cmd) {
+    CShip* a = &ShipOf(state, cmd.a1);
+    CShip* b = &ShipOf(state, cmd.a2);
     std::swap(a->captain, b->captain);
     a->SetChangedFlags(state.ships, kShipChangedCrew);
     b->SetChangedFlags(state.ships, kShipChangedCrew);
 }
 
-void OnMoveSailors(CGameState& state, CGameCommand& cmd) {
-    CShip* from = OwnShip(state, cmd, cmd.a1);
-    CShip* to = OwnShip(state, cmd, cmd.a2);
-    if (!from || !to || from == to || cmd.a3 <= 0) return;
+// Men or weapons moved between two ships of the sender.
+bool CheckMoveBetweenShips(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
+    return CheckTwoShips(state, cmd, slot) && SaneAmount(cmd.a3);
+}
+
+void MoveSailors(CGameState& state, const CGameCommand& cmd) {
+    CShip* from = &ShipOf(state, cmd.a1);
+    CShip* to = &ShipOf(state, cmd.a2);
     const int32_t n = std::min({cmd.a3, static_cast<int32_t>(from->crew), static_cast<int32_t>(to->GetHireableCrew())});
     if (n <= 0) return;
     from->crew = static_cast<uint16_t>(from->crew - n);
@@ -189,10 +219,9 @@ void OnMoveSailors(CGameState& state, CGameCommand& cmd) {
     to->RecountCargo();
 }
 
-void OnMoveWeapons(CGameState& state, CGameCommand& cmd) {
-    CShip* from = OwnShip(state, cmd, cmd.a1);
-    CShip* to = OwnShip(state, cmd, cmd.a2);
-    if (!from || !to || from == to || cmd.a3 <= 0) return;
+void MoveWeapons(CGameState& state, const CGameCommand& cmd) {
+    CShip* from = &ShipOf(state, cmd.a1);
+    CShip* to = &ShipOf(state, cmd.a2);
     int32_t n = std::min<int32_t>(cmd.a3, from->armedSailors);
     const int32_t room = std::max(to->RecountCargo(), 0);
     if (room < n * kHandWeaponSpace) n = room / kHandWeaponSpace;
@@ -205,11 +234,14 @@ void OnMoveWeapons(CGameState& state, CGameCommand& cmd) {
     to->RecountCargo();
 }
 
-void OnTrainCaptain(CGameState& state, CGameCommand& cmd) {
-    CShip* ship = OwnShip(state, cmd, cmd.a1);
-    if (!ship) return;
-    CCaptain* captain = PersonInUse(state, ship->captain);
-    if (!captain) return;
+bool CheckTrainCaptain(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
+    const CShip* ship = OwnShip(state, slot, cmd.a1);
+    return ship && PersonInUse(state, ship->captain);
+}
+
+void TrainCaptain(CGameState& state, const CGameCommand& cmd) {
+    CShip* ship = &ShipOf(state, cmd.a1);
+    CCaptain* captain = state.ships.GetPerson(ship->captain);
     const uint8_t gains[3] = {CGameCommand::Byte(cmd.a2, 0), CGameCommand::Byte(cmd.a3, 0),
                               CGameCommand::Byte(cmd.a3, 0)};
     for (int k = 0; k < 3; ++k) {
@@ -232,12 +264,15 @@ void OnTrainCaptain(CGameState& state, CGameCommand& cmd) {
     }
 }
 
-void OnCaptainLeaves(CGameState& state, CGameCommand& cmd) {
-    CShip* ship = OwnShip(state, cmd, cmd.a1);
-    if (!ship || cmd.a2 < 0 || cmd.a2 > 0xFFFF) return;
+bool CheckCaptainLeaves(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
+    return OwnShip(state, slot, cmd.a1) && cmd.a2 >= 0 && cmd.a2 <= 0xFFFF &&
+           PersonInUse(state, static_cast<uint16_t>(cmd.a2));
+}
+
+void CaptainLeaves(CGameState& state, const CGameCommand& cmd) {
+    CShip* ship = &ShipOf(state, cmd.a1);
     const uint16_t person = static_cast<uint16_t>(cmd.a2);
-    CCaptain* captain = PersonInUse(state, person);
-    if (!captain) return;
+    CCaptain* captain = state.ships.GetPerson(person);
     CEvent* event = state.events.Schedule(state.world.tick + 1);
     if (!event) return;
     event->type = EREIGNIS_KAPITAEN_ABSCHIED;
@@ -258,19 +293,21 @@ void OnCaptainLeaves(CGameState& state, CGameCommand& cmd) {
     }
 }
 
+// Training and leave-taking are drawn inside the tick.
+constexpr CommandEntry kCrewCommands[] = {
+    {kHireSailors, CommandOrigin::Player, CheckHireSailors, HireSailors},
+    {kDismissSailors, CommandOrigin::Player, CheckDismissSailors, DismissSailors},
+    {kHireCaptain, CommandOrigin::Player, CheckHireCaptain, HireCaptain},
+    {kDismissCaptain, CommandOrigin::Player, CheckDismissCaptain, DismissCaptain},
+    {kSwapCaptains, CommandOrigin::Player, CheckTwoShips, SwapCaptains},
+    {kMoveSailors, CommandOrigin::Player, CheckMoveBetweenShips, MoveSailors},
+    {kMoveWeapons, CommandOrigin::Player, CheckMoveBetweenShips, MoveWeapons},
+    {kTrainCaptain, CommandOrigin::Host, CheckTrainCaptain, TrainCaptain},
+    {kCaptainLeaves, CommandOrigin::Host, CheckCaptainLeaves, CaptainLeaves},
+};
+
 } // namespace
 
-void RegisterCrewCommands(CCommandTable& table) {
-    table.Register(kHireSailors, OnHireSailors);
-    table.Register(kDismissSailors, OnDismissSailors);
-    table.Register(kHireCaptain, OnHireCaptain);
-    table.Register(kDismissCaptain, OnDismissCaptain);
-    table.Register(kSwapCaptains, OnSwapCaptains);
-    table.Register(kMoveSailors, OnMoveSailors);
-    table.Register(kMoveWeapons, OnMoveWeapons);
-    // Training and leave-taking are drawn inside the tick.
-    table.Register(kTrainCaptain, OnTrainCaptain, CommandOrigin::Host);
-    table.Register(kCaptainLeaves, OnCaptainLeaves, CommandOrigin::Host);
-}
+void RegisterCrewCommands(CCommandTable& table) { table.Register(kCrewCommands); }
 
 } // namespace velmora

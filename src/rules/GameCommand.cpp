@@ -3,7 +3,6 @@
 #include "common/ByteStream.h"
 #include "sim/GameState.h"
 
-#include <algorithm>
 
 namespace velmora {
 
@@ -26,48 +25,60 @@ namespace {
 bool IsGameCommandId(int32_t id) { return id >= 0 && id < kGameCommandCount; }
 } // namespace
 
-bool CCommandTable::Register(int32_t id, CommandHandler handler, CommandOrigin origin) {
-    if (!IsGameCommandId(id) || IsNoOpCommand(id) || handler == nullptr ||
-        m_entries[static_cast<size_t>(id)].handler != nullptr) {
-        m_refused.push_back(id);
+bool CCommandTable::Register(const CommandEntry& entry) {
+    if (!IsGameCommandId(entry.id) || IsNoOpCommand(entry.id) || entry.check == nullptr ||
+        entry.execute == nullptr || m_entries[static_cast<size_t>(entry.id)].execute != nullptr) {
+        m_refused.push_back(entry.id);
         return false;
     }
-    Entry& e = m_entries[static_cast<size_t>(id)];
-    e.handler = handler;
-    e.origin = origin;
+    m_entries[static_cast<size_t>(entry.id)] = Entry{entry.origin, entry.check, entry.execute};
     return true;
 }
 
-CommandHandler CCommandTable::Replace(int32_t id, CommandHandler handler, CommandOrigin origin) {
-    if (!IsGameCommandId(id) || IsNoOpCommand(id)) return nullptr;
-    Entry& e = m_entries[static_cast<size_t>(id)];
-    CommandHandler old = e.handler;
-    e.handler = handler;
-    e.origin = origin;
+void CCommandTable::Register(std::span<const CommandEntry> group) {
+    for (const CommandEntry& entry : group) Register(entry);
+}
+
+CommandEntry CCommandTable::Replace(const CommandEntry& entry) {
+    if (!IsGameCommandId(entry.id) || IsNoOpCommand(entry.id)) return CommandEntry{entry.id};
+    Entry& e = m_entries[static_cast<size_t>(entry.id)];
+    const CommandEntry old{entry.id, e.origin, e.check, e.execute};
+    e = Entry{entry.origin, entry.check, entry.execute};
     return old;
 }
 
-void CCommandTable::Execute(CGameState& state, CGameCommand& cmd) const {
+const CCommandTable::Entry* CCommandTable::Find(int32_t id) const {
     // Read the id as unsigned: negative ids are as meaningless as large ones.
-    if (static_cast<uint32_t>(cmd.id) >= static_cast<uint32_t>(kGameCommandCount)) return;
-    if (IsNoOpCommand(cmd.id)) return;
-    const Entry& e = m_entries[static_cast<size_t>(cmd.id)];
-    if (e.handler == nullptr) return;
-    if (e.origin == CommandOrigin::Host && cmd.sender != kHostSlot) return;
-    e.handler(state, cmd);
+    if (static_cast<uint32_t>(id) >= static_cast<uint32_t>(kGameCommandCount) || IsNoOpCommand(id)) return nullptr;
+    const Entry& e = m_entries[static_cast<size_t>(id)];
+    return e.execute != nullptr ? &e : nullptr;
 }
 
-bool CCommandTable::HasHandler(int32_t id) const {
-    return IsGameCommandId(id) && m_entries[static_cast<size_t>(id)].handler != nullptr;
+bool CCommandTable::Accepts(const CGameState& state, const CGameCommand& cmd) const {
+    const Entry* e = Find(cmd.id);
+    if (e == nullptr) return false;
+    if (e->origin == CommandOrigin::Host && cmd.sender != kHostSlot) return false;
+    return e->check == nullptr || e->check(state, cmd, cmd.sender);
 }
+
+void CCommandTable::Execute(CGameState& state, const CGameCommand& cmd) const {
+    if (Accepts(state, cmd)) Find(cmd.id)->execute(state, cmd);
+}
+
+bool CCommandTable::HasHandler(int32_t id) const { return Find(id) != nullptr; }
 
 CommandOrigin CCommandTable::Origin(int32_t id) const {
-    return IsGameCommandId(id) ? m_entries[static_cast<size_t>(id)].origin : CommandOrigin::Player;
+    const Entry* e = Find(id);
+    return e ? e->origin : CommandOrigin::Player;
 }
 
-int CCommandTable::HandlerCount() const {
-    return static_cast<int>(std::count_if(m_entries.begin(), m_entries.end(),
-                                          [](const Entry& e) { return e.handler != nullptr; }));
+int CCommandTable::HandlerCount() const { return static_cast<int>(Ids().size()); }
+
+std::vector<int32_t> CCommandTable::Ids() const {
+    std::vector<int32_t> ids;
+    for (int32_t id = 0; id < kGameCommandCount; ++id)
+        if (Find(id)) ids.push_back(id);
+    return ids;
 }
 
 CCommandTable& GameCommandTable() {
@@ -79,16 +90,20 @@ CCommandTable& GameCommandTable() {
     return table;
 }
 
-void ExecuteCommand(CGameState& state, CGameCommand& cmd) { GameCommandTable().Execute(state, cmd); }
+void ExecuteCommand(CGameState& state, const CGameCommand& cmd) { GameCommandTable().Execute(state, cmd); }
 
 // ---------------------------------------------------------------------------
 // Sender rights.
 
-bool SenderActsFor(const CGameState& state, const CGameCommand& cmd, uint32_t merchant) {
-    if (cmd.sender == kHostSlot) return true;
-    if (cmd.sender < 0 || cmd.sender >= kSlotCount) return false;
-    const uint16_t played = state.slotMerchant[static_cast<size_t>(cmd.sender)];
+bool SenderActsFor(const CGameState& state, int32_t slot, uint32_t merchant) {
+    if (slot == kHostSlot) return true;
+    if (slot < 0 || slot >= kSlotCount) return false;
+    const uint16_t played = state.slotMerchant[static_cast<size_t>(slot)];
     return played != kNoSlotMerchant && played == merchant;
+}
+
+bool SenderActsFor(const CGameState& state, const CGameCommand& cmd, uint32_t merchant) {
+    return SenderActsFor(state, cmd.sender, merchant);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,13 +3,15 @@
 //
 // Handlers live with the rules they carry out, in their own files; each group
 // registers its handlers into the one command table (see CommandHandlers.cpp).
-// A handler checks first (the sender, every index, every rule) and only then
-// changes the model; a dropped command changes nothing, alike on every machine.
+// Every id has a check (the sender, every index, every amount) that only
+// reads the game, and an execute that changes the model and runs only when
+// the check passed; a refused command changes nothing, alike on every machine.
 
 #include "sim/GameCommand.h"
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,42 +19,78 @@
 namespace velmora {
 
 // Which player may issue a command. Player commands come from any slot and
-// their handlers check the merchant; host commands (world building, time,
-// the battle clock, happenings drawn inside the tick) are dropped by the
-// dispatcher when another slot sent them.
+// their checks ask whether the sender plays the merchant; host commands
+// (world building, time, the battle clock, happenings drawn inside the tick)
+// are dropped by the dispatcher when another slot sent them.
 enum class CommandOrigin : uint8_t { Player, Host };
 
 class CGameState;
 
-using CommandHandler = void (*)(CGameState& state, CGameCommand& cmd);
+// Whether a command may run as sent from `slot`: the merchant it acts for is
+// played from that slot, every index lies in range and every amount is sane.
+// Reads the game only.
+using CommandCheck = bool (*)(const CGameState& state, const CGameCommand& cmd, int32_t slot);
+// Carries out a command whose check passed, the same way on every machine.
+using CommandExecute = void (*)(CGameState& state, const CGameCommand& cmd);
+
+// One line of a handler group's table.
+struct CommandEntry {
+    int32_t id = kCmdNone;
+    CommandOrigin origin = CommandOrigin::Player;
+    CommandCheck check = nullptr;
+    CommandExecute execute = nullptr;
+};
 
 class CCommandTable {
 public:
     CCommandTable() = default;
 
-    // Attaches the handler of one id. Refuses ids outside 0..192, the ids
-    // that have no effect, and an id that already has a handler (two groups
-    // claiming one id is a mistake worth hearing of at once).
-    bool Register(int32_t id, CommandHandler handler, CommandOrigin origin = CommandOrigin::Player);
-    // Replaces a handler (tests put recorders in); returns the previous one.
-    CommandHandler Replace(int32_t id, CommandHandler handler, CommandOrigin origin = CommandOrigin::Player);
+    // Attaches one entry. Refuses ids outside 0..192, the ids that have no
+    // effect, an entry without check or execute, and an id that already has
+    // one (two groups claiming one id is a mistake worth hearing of at once).
+    bool Register(const CommandEntry& entry);
+    // Attaches every entry of a handler group's table.
+    void Register(std::span<const CommandEntry> group);
+    // Replaces the entry of `entry.id` (tests put recorders in; a recorder
+    // without a check takes every command); returns the previous one, its id
+    // filled in, so that it can be put back.
+    CommandEntry Replace(const CommandEntry& entry);
 
-    void Execute(CGameState& state, CGameCommand& cmd) const;
+    // Whether the command would run: a game command id with an entry, from
+    // the host when the id is a host command, and passing its check.
+    bool Accepts(const CGameState& state, const CGameCommand& cmd) const;
+    // Runs the command's execute when it is accepted; otherwise nothing.
+    void Execute(CGameState& state, const CGameCommand& cmd) const;
 
     bool HasHandler(int32_t id) const;
     CommandOrigin Origin(int32_t id) const;
     int HandlerCount() const;
+    // The ids that have an entry, in id order.
+    std::vector<int32_t> Ids() const;
     // Ids whose registration was refused, in the order tried.
     const std::vector<int32_t>& Refused() const { return m_refused; }
 
 private:
     struct Entry {
-        CommandHandler handler = nullptr;
         CommandOrigin origin = CommandOrigin::Player;
+        CommandCheck check = nullptr;
+        CommandExecute execute = nullptr;
     };
+    const Entry* Find(int32_t id) const;
+
     std::array<Entry, kGameCommandCount> m_entries{};
     std::vector<int32_t> m_refused;
 };
+
+// The most goods, men, weapons or money one command moves. Holds, stocks and
+// purses stay far below it, so a larger amount can only come from a forged
+// or damaged record and is refused rather than clamped.
+inline constexpr int32_t kMaxCommandAmount = 1 << 28;
+
+// An amount to trade, hire or give: at least 1 and at most the limit.
+constexpr bool SaneAmount(int32_t amount) { return amount > 0 && amount <= kMaxCommandAmount; }
+// An amount whose sign only gives a direction (or is not read).
+constexpr bool SaneMagnitude(int32_t amount) { return amount >= -kMaxCommandAmount && amount <= kMaxCommandAmount; }
 
 // Ids that are defined to do nothing (unused ids and the sync-check detail
 // reports that nothing reads).
@@ -64,9 +102,9 @@ CCommandTable& GameCommandTable();
 void InstallGameCommandHandlers(CCommandTable& table);
 
 // Executes one game command: ids above 192 and the no-op ids are ignored; a
-// host command from a client slot is dropped; every other id goes to its
-// handler. The handler may use the record's arguments as scratch.
-void ExecuteCommand(CGameState& state, CGameCommand& cmd);
+// host command from a client slot is dropped; every other id runs when its
+// check passes for the sending slot.
+void ExecuteCommand(CGameState& state, const CGameCommand& cmd);
 
 // The name of a command or session message, for the debug window and
 // diagnostics ("?" for an unknown id).
@@ -76,6 +114,7 @@ std::string_view GameCommandName(int32_t id);
 // (its commands carry the tick's actors, who act for everyone); a client slot
 // only for the merchant its player plays (the game state's `slotMerchant`);
 // nothing else may.
+bool SenderActsFor(const CGameState& state, int32_t slot, uint32_t merchant);
 bool SenderActsFor(const CGameState& state, const CGameCommand& cmd, uint32_t merchant);
 
 } // namespace velmora

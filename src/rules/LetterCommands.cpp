@@ -7,6 +7,9 @@
 #include "sim/GameState.h"
 #include "world/World.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace velmora {
 
 // ---------------------------------------------------------------------------
@@ -67,47 +70,72 @@ std::optional<CGameCommand> BuildAnswer(const CLetterPool& pool, uint16_t letter
 
 namespace {
 
-bool ValidMerchant(CGameState& state, int32_t merchant) {
+bool ValidMerchant(const CGameState& state, int32_t merchant) {
     return merchant >= 0 && merchant < static_cast<int32_t>(state.letters.World().GetMerchantCount());
 }
 
-void OnMarkLetterRead(CGameState& state, CGameCommand& cmd) {
-    if (!ValidMerchant(state, cmd.a1) || !SenderActsFor(state, cmd, static_cast<uint32_t>(cmd.a1))) return;
-    if (cmd.a2 < 0 || cmd.a2 >= state.letters.Capacity()) return;
+bool OwnMerchant(const CGameState& state, int32_t slot, int32_t merchant) {
+    return ValidMerchant(state, merchant) && SenderActsFor(state, slot, static_cast<uint32_t>(merchant));
+}
+
+// A letter of the list: a merchant's or, for a negative owner, the global one.
+bool InList(const CGameState& state, int owner, int32_t letter) {
+    if (letter < 0 || letter >= state.letters.Capacity()) return false;
+    const std::vector<uint16_t> list = state.letters.ListOf(owner);
+    return std::find(list.begin(), list.end(), static_cast<uint16_t>(letter)) != list.end();
+}
+
+bool CheckMarkLetterRead(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
+    return OwnMerchant(state, slot, cmd.a1) && InList(state, cmd.a1, cmd.a2);
+}
+
+void MarkLetterRead(CGameState& state, const CGameCommand& cmd) {
     state.letters.MarkRead(static_cast<uint16_t>(cmd.a1), static_cast<uint16_t>(cmd.a2));
 }
 
-void OnDeleteLetter(CGameState& state, CGameCommand& cmd) {
-    if (cmd.a2 < 0 || cmd.a2 >= state.letters.Capacity()) return;
-    if (cmd.a1 >= 0 && (!ValidMerchant(state, cmd.a1) || !SenderActsFor(state, cmd, static_cast<uint32_t>(cmd.a1)))) return;
+// A negative merchant names the global list.
+bool CheckDeleteLetter(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
+    return (cmd.a1 < 0 || OwnMerchant(state, slot, cmd.a1)) && InList(state, cmd.a1 < 0 ? kToGlobalList : cmd.a1, cmd.a2);
+}
+
+void DeleteLetter(CGameState& state, const CGameCommand& cmd) {
     state.letters.DeleteLetter(cmd.a1 < 0 ? kToGlobalList : cmd.a1, static_cast<uint16_t>(cmd.a2));
 }
 
-void OnSetLetterSettings(CGameState& state, CGameCommand& cmd) {
-    uint16_t merchant = CGameCommand::Lo(cmd.a1);
-    if (!ValidMerchant(state, merchant) || !SenderActsFor(state, cmd, merchant)) return;
-    auto bytes = cmd.ArgBytes(); // record offsets 4..19
-    std::array<uint8_t, 8> keep{};
-    for (size_t k = 0; k < keep.size(); ++k) keep[k] = bytes[2 + k];
-    // The keeping choices index a table of six entries.
+bool CheckSetLetterSettings(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
+    if (!OwnMerchant(state, slot, CGameCommand::Lo(cmd.a1))) return false;
+    // The keeping choices (record offsets 6..8) index a table of six entries.
+    const auto bytes = cmd.ArgBytes();
     for (size_t k = 0; k < 3; ++k)
-        if (keep[k] > CLetterPool::kDoNotReceive) return;
-    state.letters.SetLetterSettings(merchant, keep, bytes[10]);
+        if (bytes[2 + k] > CLetterPool::kDoNotReceive) return false;
+    return true;
 }
 
-void OnApplyLetterSettings(CGameState& state, CGameCommand& cmd) {
-    if (!ValidMerchant(state, cmd.a1) || !SenderActsFor(state, cmd, static_cast<uint32_t>(cmd.a1))) return;
+void SetLetterSettings(CGameState& state, const CGameCommand& cmd) {
+    const auto bytes = cmd.ArgBytes(); // record offsets 4..19
+    std::array<uint8_t, 8> keep{};
+    for (size_t k = 0; k < keep.size(); ++k) keep[k] = bytes[2 + k];
+    state.letters.SetLetterSettings(CGameCommand::Lo(cmd.a1), keep, bytes[10]);
+}
+
+bool CheckApplyLetterSettings(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
+    return OwnMerchant(state, slot, cmd.a1);
+}
+
+void ApplyLetterSettings(CGameState& state, const CGameCommand& cmd) {
     if (cmd.a2 != 0) state.letters.RepairLists();
     state.letters.ExpireMerchantLetters(static_cast<uint16_t>(cmd.a1));
 }
 
+constexpr CommandEntry kLetterCommands[] = {
+    {kMarkLetterRead, CommandOrigin::Player, CheckMarkLetterRead, MarkLetterRead},
+    {kDeleteLetter, CommandOrigin::Player, CheckDeleteLetter, DeleteLetter},
+    {kSetLetterSettings, CommandOrigin::Player, CheckSetLetterSettings, SetLetterSettings},
+    {kApplyLetterSettings, CommandOrigin::Player, CheckApplyLetterSettings, ApplyLetterSettings},
+};
+
 } // namespace
 
-void RegisterLetterCommands(CCommandTable& table) {
-    table.Register(kMarkLetterRead, OnMarkLetterRead);
-    table.Register(kDeleteLetter, OnDeleteLetter);
-    table.Register(kSetLetterSettings, OnSetLetterSettings);
-    table.Register(kApplyLetterSettings, OnApplyLetterSettings);
-}
+void RegisterLetterCommands(CCommandTable& table) { table.Register(kLetterCommands); }
 
 } // namespace velmora

@@ -3,9 +3,9 @@
 // with one ship (1, 2) or with a merchant's ships in a convoy (25, 26), and
 // moving goods between ships and the office (8, 27).
 //
-// Each handler checks the sender, every index and the amount first; a failed
-// check changes nothing, alike on every machine. Amounts are clamped to
-// cargo, stock, room and cash, never refused.
+// Each command's check asks for the sender, every index and the amount; a
+// refused command changes nothing, alike on every machine. Amounts within
+// reason are clamped to cargo, stock, room and cash, never refused.
 #include <algorithm>
 
 #include "common/Goods.h"
@@ -34,36 +34,54 @@ int32_t RoundToUnit(int64_t amount, int good) {
 
 bool Boycotted(const CMerchant* m, uint32_t town) { return m && ((m->banMask >> (town & 31)) & 1u); }
 
-CShip* ShipInPort(CGameState& state, uint16_t ship) {
-    CShip* s = state.ships.GetShip(ship);
+const CShip* ShipInPort(const CGameState& state, uint16_t ship) {
+    const CShip* s = state.ships.GetShip(ship);
     return s && s->IsUsed() && s->state < kFirstStateAway ? s : nullptr;
 }
 
 // The ships of a merchant in a convoy, in convoy order.
-template <typename F>
-void ForEachOwnShip(CGameState& state, const CConvoy& c, uint32_t merchant, F fn) {
+template <typename State, typename F>
+void ForEachOwnShip(State& state, const CConvoy& c, uint32_t merchant, F fn) {
     size_t steps = 0;
     for (uint16_t i = c.firstShip; i < state.ships.ShipCount() && steps++ <= state.ships.ShipCount();) {
-        CShip& s = *state.ships.GetShip(i);
+        auto& s = *state.ships.GetShip(i);
         const uint16_t next = s.next;
         if (s.IsUsed() && s.owner == merchant && !fn(s)) return;
         i = next;
     }
 }
 
+// A merchant trades with a convoy only where he has a ship in it.
+bool HasShipIn(const CGameState& state, const CConvoy& convoy, uint32_t merchant) {
+    bool found = false;
+    ForEachOwnShip(state, convoy, merchant, [&](const CShip&) {
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+// The ship of a trade with the town: in port in the given town.
+const CShip* TradingShip(const CGameState& state, const Cmd& cmd) {
+    const CShip* ship = ShipInPort(state, Cmd::Hi(cmd.a2));
+    const uint32_t town = Cmd::Hi(cmd.a3);
+    return ship && town < state.world.GetTownCount() && ship->town == town ? ship : nullptr;
+}
+
 // 1: sell from a ship.
-void OnSellFromShip(CGameState& state, Cmd& cmd) {
+bool CheckSellFromShip(const CGameState& state, const Cmd& cmd, int32_t slot) {
+    const CShip* ship = TradingShip(state, cmd);
+    // A negative amount would turn a sale into a free purchase.
+    if (!ship || !IsValidGood(Cmd::Lo(cmd.a2)) || !SaneAmount(cmd.a1)) return false;
+    return SenderActsFor(state, slot, ship->owner) && !Boycotted(state.world.GetMerchant(ship->owner), ship->town);
+}
+
+void SellFromShip(CGameState& state, const Cmd& cmd) {
     const int good = Cmd::Lo(cmd.a2);
-    const uint16_t shipIndex = Cmd::Hi(cmd.a2);
     const uint32_t town = Cmd::Hi(cmd.a3);
     int32_t amount = cmd.a1;
-    CShip* ship = ShipInPort(state, shipIndex);
-    // The ship must lie in the town it sells to, and a negative amount would
-    // turn a sale into a free purchase.
-    if (!ship || !IsValidGood(good) || town >= state.world.GetTownCount() || ship->town != town || amount <= 0) return;
-    if (!SenderActsFor(state, cmd, ship->owner)) return;
+    CShip* ship = state.ships.GetShip(Cmd::Hi(cmd.a2));
     CMerchant* owner = state.world.GetMerchant(ship->owner);
-    if (Boycotted(owner, town)) return;
     if (ship->cargo[good] < amount) {
         amount = std::max(ship->cargo[good], 0);
         ship->cargo[good] = 0;
@@ -80,17 +98,20 @@ void OnSellFromShip(CGameState& state, Cmd& cmd) {
     state.world.GetTown(town)->stock[good] += amount;
 }
 
-// 2: buy onto a ship.
-void OnBuyToShip(CGameState& state, Cmd& cmd) {
+// 2: buy onto a ship; only a merchant buys.
+bool CheckBuyToShip(const CGameState& state, const Cmd& cmd, int32_t slot) {
+    const CShip* ship = TradingShip(state, cmd);
+    if (!ship || !IsValidGood(Cmd::Lo(cmd.a2)) || !SaneAmount(cmd.a1)) return false;
+    const CMerchant* owner = state.world.GetMerchant(ship->owner);
+    return owner && SenderActsFor(state, slot, ship->owner) && !Boycotted(owner, ship->town);
+}
+
+void BuyToShip(CGameState& state, const Cmd& cmd) {
     const int good = Cmd::Lo(cmd.a2);
-    const uint16_t shipIndex = Cmd::Hi(cmd.a2);
     const uint32_t town = Cmd::Hi(cmd.a3);
     int32_t amount = cmd.a1;
-    CShip* ship = ShipInPort(state, shipIndex);
-    if (!ship || !IsValidGood(good) || town >= state.world.GetTownCount() || ship->town != town || amount <= 0) return;
+    CShip* ship = state.ships.GetShip(Cmd::Hi(cmd.a2));
     CMerchant* owner = state.world.GetMerchant(ship->owner);
-    if (!owner || !SenderActsFor(state, cmd, ship->owner)) return;
-    if (Boycotted(owner, town)) return;
     CTown& t = *state.world.GetTown(town);
     const int32_t available = std::min(ship->RecountCargo(), t.stock[good]);
     if (available < amount) {
@@ -108,14 +129,20 @@ void OnBuyToShip(CGameState& state, Cmd& cmd) {
     owner->RecordPurchaseFromTown(state.world, town, good, cost, amount, false);
 }
 
-// 8: goods between a ship and the owner's office in its town.
-void OnTransferOfficeGoods(CGameState& state, Cmd& cmd) {
-    const uint16_t shipIndex = Cmd::Lo(cmd.a2);
+// 8: goods between a ship and the owner's office in its town; the amount's
+// sign is not read.
+bool CheckTransferOfficeGoods(const CGameState& state, const Cmd& cmd, int32_t slot) {
+    const CShip* ship = ShipInPort(state, Cmd::Lo(cmd.a2));
+    if (!ship || !IsValidGood(Cmd::Hi(cmd.a2)) || ship->owner >= state.world.GetMerchantCount()) return false;
+    if (!SaneMagnitude(cmd.a1)) return false;
+    return SenderActsFor(state, slot, ship->owner);
+}
+
+void TransferOfficeGoods(CGameState& state, const Cmd& cmd) {
     const int good = Cmd::Hi(cmd.a2);
     const bool toShip = Cmd::Byte(cmd.a3, 2) != 0;
-    CShip* ship = ShipInPort(state, shipIndex);
-    if (!ship || !IsValidGood(good) || ship->owner >= state.world.GetMerchantCount()) return;
-    if (!SenderActsFor(state, cmd, ship->owner)) return;
+    CShip* ship = state.ships.GetShip(Cmd::Lo(cmd.a2));
+    // Without an office in the town nothing moves.
     CKontor* office = state.world.FindKontor(ship->owner, ship->town, false);
     if (!office) return;
     int64_t amount = cmd.a1 < 0 ? -int64_t(cmd.a1) : cmd.a1;
@@ -141,21 +168,28 @@ struct ConvoyTrade {
 };
 
 // The checks shared by 25 and 26.
-bool CheckConvoyTrade(CGameState& state, const Cmd& cmd, ConvoyTrade& out) {
-    out.good = Cmd::Lo(cmd.a2);
-    out.convoy = state.ships.GetConvoy(Cmd::Hi(cmd.a2));
-    out.merchantIndex = Cmd::Lo(cmd.a3);
-    out.town = Cmd::Hi(cmd.a3);
-    out.merchant = state.world.GetMerchant(static_cast<uint16_t>(out.merchantIndex));
-    if (!out.convoy || !out.convoy->IsUsed() || !out.merchant || !IsValidGood(out.good)) return false;
-    if (out.town >= state.world.GetTownCount() || out.convoy->town != out.town) return false;
-    return SenderActsFor(state, cmd, out.merchantIndex) && cmd.a1 > 0;
+bool CheckConvoyTrade(const CGameState& state, const Cmd& cmd, int32_t slot) {
+    const CConvoy* convoy = state.ships.GetConvoy(Cmd::Hi(cmd.a2));
+    const uint32_t merchant = Cmd::Lo(cmd.a3);
+    const uint32_t town = Cmd::Hi(cmd.a3);
+    if (!convoy || !convoy->IsUsed() || !state.world.GetMerchant(static_cast<uint16_t>(merchant))) return false;
+    if (!IsValidGood(Cmd::Lo(cmd.a2)) || town >= state.world.GetTownCount() || convoy->town != town) return false;
+    return SenderActsFor(state, slot, merchant) && SaneAmount(cmd.a1) && HasShipIn(state, *convoy, merchant);
+}
+
+ConvoyTrade ConvoyTradeOf(CGameState& state, const Cmd& cmd) {
+    ConvoyTrade x;
+    x.good = Cmd::Lo(cmd.a2);
+    x.convoy = state.ships.GetConvoy(Cmd::Hi(cmd.a2));
+    x.merchantIndex = Cmd::Lo(cmd.a3);
+    x.town = Cmd::Hi(cmd.a3);
+    x.merchant = state.world.GetMerchant(static_cast<uint16_t>(x.merchantIndex));
+    return x;
 }
 
 // 25: sell from a convoy.
-void OnConvoySell(CGameState& state, Cmd& cmd) {
-    ConvoyTrade x;
-    if (!CheckConvoyTrade(state, cmd, x)) return;
+void ConvoySell(CGameState& state, const Cmd& cmd) {
+    const ConvoyTrade x = ConvoyTradeOf(state, cmd);
     int32_t remainder = cmd.a1;
     int32_t sum = 0;
     ForEachOwnShip(state, *x.convoy, x.merchantIndex, [&](CShip& s) {
@@ -176,9 +210,12 @@ void OnConvoySell(CGameState& state, Cmd& cmd) {
 }
 
 // 26: buy onto a convoy; the buying stops at the ship where the money ran out.
-void OnConvoyBuy(CGameState& state, Cmd& cmd) {
-    ConvoyTrade x;
-    if (!CheckConvoyTrade(state, cmd, x) || x.merchant->cash < 1) return;
+bool CheckConvoyBuy(const CGameState& state, const Cmd& cmd, int32_t slot) {
+    return CheckConvoyTrade(state, cmd, slot) && state.world.GetMerchant(Cmd::Lo(cmd.a3))->cash >= 1;
+}
+
+void ConvoyBuy(CGameState& state, const Cmd& cmd) {
+    const ConvoyTrade x = ConvoyTradeOf(state, cmd);
     CTown& t = *state.world.GetTown(x.town);
     int64_t room = 0;
     ForEachOwnShip(state, *x.convoy, x.merchantIndex, [&](CShip& s) {
@@ -217,14 +254,21 @@ void OnConvoyBuy(CGameState& state, Cmd& cmd) {
     });
 }
 
-// 27: goods between a convoy and the merchant's office in its town.
-void OnTransferConvoyGoods(CGameState& state, Cmd& cmd) {
+// 27: goods between a convoy and the merchant's office in its town; the
+// amount's sign is not read.
+bool CheckTransferConvoyGoods(const CGameState& state, const Cmd& cmd, int32_t slot) {
+    const CConvoy* convoy = state.ships.GetConvoy(Cmd::Lo(cmd.a2));
+    const uint32_t merchant = Cmd::Lo(cmd.a3);
+    if (!convoy || !convoy->IsUsed() || !IsValidGood(Cmd::Hi(cmd.a2)) || merchant >= state.world.GetMerchantCount())
+        return false;
+    return SenderActsFor(state, slot, merchant) && SaneMagnitude(cmd.a1) && HasShipIn(state, *convoy, merchant);
+}
+
+void TransferConvoyGoods(CGameState& state, const Cmd& cmd) {
     CConvoy* convoy = state.ships.GetConvoy(Cmd::Lo(cmd.a2));
     const int good = Cmd::Hi(cmd.a2);
     const uint32_t merchant = Cmd::Lo(cmd.a3);
     const bool toShips = Cmd::Byte(cmd.a3, 2) != 0;
-    if (!convoy || !convoy->IsUsed() || !IsValidGood(good) || merchant >= state.world.GetMerchantCount()) return;
-    if (!SenderActsFor(state, cmd, merchant)) return;
     CKontor* office = state.world.FindKontor(static_cast<uint16_t>(merchant), convoy->town, false);
     if (!office) return;
     int64_t amount = cmd.a1 < 0 ? -int64_t(cmd.a1) : cmd.a1;
@@ -266,15 +310,17 @@ void OnTransferConvoyGoods(CGameState& state, Cmd& cmd) {
     });
 }
 
+constexpr CommandEntry kMarketCommands[] = {
+    {kSellFromShip, CommandOrigin::Player, CheckSellFromShip, SellFromShip},
+    {kBuyToShip, CommandOrigin::Player, CheckBuyToShip, BuyToShip},
+    {kTransferOfficeGoods, CommandOrigin::Player, CheckTransferOfficeGoods, TransferOfficeGoods},
+    {kConvoyTradeSell, CommandOrigin::Player, CheckConvoyTrade, ConvoySell},
+    {kConvoyTradeBuy, CommandOrigin::Player, CheckConvoyBuy, ConvoyBuy},
+    {kTransferConvoyGoods, CommandOrigin::Player, CheckTransferConvoyGoods, TransferConvoyGoods},
+};
+
 } // namespace
 
-void RegisterMarketCommands(CCommandTable& table) {
-    table.Register(kSellFromShip, OnSellFromShip);
-    table.Register(kBuyToShip, OnBuyToShip);
-    table.Register(kTransferOfficeGoods, OnTransferOfficeGoods);
-    table.Register(kConvoyTradeSell, OnConvoySell);
-    table.Register(kConvoyTradeBuy, OnConvoyBuy);
-    table.Register(kTransferConvoyGoods, OnTransferConvoyGoods);
-}
+void RegisterMarketCommands(CCommandTable& table) { table.Register(kMarketCommands); }
 
 } // namespace velmora

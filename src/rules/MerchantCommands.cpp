@@ -10,19 +10,25 @@ namespace velmora {
 
 namespace {
 
-// Command 191: a piece of a merchant's ship group from another machine.
-void OnSetShipGroup(CGameState& state, CGameCommand& cmd) {
+// Command 191: a piece of a merchant's ship group from another machine. The
+// group and merchant bytes come from a peer: both are checked before they
+// index anything.
+bool CheckSetShipGroup(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
+    const std::array<uint8_t, 16> b = cmd.ArgBytes();
+    const uint16_t merchant = b[0] & 0x7F;
+    const int group = b[1] & 0x7F;
+    if (group >= CMerchant::kShipGroups || merchant >= state.world.GetMerchantCount()) return false;
+    // The local player's machine applied his own group when he made it.
+    if (merchant == state.seat.localMerchant) return false;
+    return SenderActsFor(state, slot, merchant);
+}
+
+void SetShipGroup(CGameState& state, const CGameCommand& cmd) {
     const std::array<uint8_t, 16> b = cmd.ArgBytes();
     const uint16_t merchant = b[0] & 0x7F;
     const bool first = (b[0] & 0x80) != 0;
     const int group = b[1] & 0x7F;
     const bool flag = (b[1] & 0x80) != 0;
-    // The group and merchant bytes come from a peer: both are checked before
-    // they index anything.
-    if (group >= CMerchant::kShipGroups || merchant >= state.world.GetMerchantCount()) return;
-    // The local player's machine applied his own group when he made it.
-    if (merchant == state.seat.localMerchant) return;
-    if (!SenderActsFor(state, cmd, merchant)) return;
     uint16_t ships[CMerchant::kShipsPerPacket];
     size_t n = 0;
     for (; n < CMerchant::kShipsPerPacket; ++n) {
@@ -37,8 +43,12 @@ void OnSetShipGroup(CGameState& state, CGameCommand& cmd) {
         m->AppendShipGroup(state.world, state.ships, group, std::span<const uint16_t>(ships, n));
 }
 
+constexpr CommandEntry kMerchantCommands[] = {
+    {kSetShipGroup, CommandOrigin::Player, CheckSetShipGroup, SetShipGroup},
+};
+
 } // namespace
 
-void RegisterMerchantCommands(CCommandTable& table) { table.Register(kSetShipGroup, OnSetShipGroup); }
+void RegisterMerchantCommands(CCommandTable& table) { table.Register(kMerchantCommands); }
 
 } // namespace velmora

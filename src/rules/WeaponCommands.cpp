@@ -10,9 +10,9 @@
 // Offices and the weapons master count ship weapons in weight units and hand
 // weapons in pieces.
 //
-// Counts are clamped, never refused; a command whose sender does not play
-// the merchant it acts for, or whose index or count is out of range, changes
-// nothing, alike on every machine.
+// Counts within reason are clamped, never refused; a command whose sender
+// does not play the merchant it acts for, or whose index or count is out of
+// range, is refused by its check and changes nothing, alike on every machine.
 
 #include "common/Goods.h"
 #include "rules/GameCommand.h"
@@ -111,16 +111,22 @@ int32_t LoadWeapons(CShip& ship, int kind, int32_t n) {
 }
 
 // 9: weapons between a ship and its owner's office in the town it lies in.
-void OnTransferOfficeWeapons(CGameState& state, Cmd& cmd) {
+bool CheckTransferOfficeWeapons(const CGameState& state, const Cmd& cmd, int32_t slot) {
+    const uint8_t townIndex = Cmd::Byte(cmd.a2, 0);
+    if (cmd.a3 < 0 || cmd.a3 > 0xFFFF || !SaneAmount(cmd.a4) || townIndex >= state.world.GetTownCount()) return false;
+    const CShip* ship = state.ships.GetShip(static_cast<uint16_t>(cmd.a3));
+    if (!ship || !ship->IsUsed() || ship->state >= kFirstStateAway || ship->town != townIndex) return false;
+    return ship->owner < state.world.GetMerchantCount() && SenderActsFor(state, slot, ship->owner);
+}
+
+void TransferOfficeWeapons(CGameState& state, const Cmd& cmd) {
     const uint32_t kind = static_cast<uint32_t>(cmd.a1);
     const uint8_t townIndex = Cmd::Byte(cmd.a2, 0);
     const bool toOffice = cmd.a2 < 0;
     const int32_t count = cmd.a4;
-    if (cmd.a3 < 0 || cmd.a3 > 0xFFFF || count <= 0 || townIndex >= state.world.GetTownCount()) return;
     const uint16_t shipIndex = static_cast<uint16_t>(cmd.a3);
     CShip* ship = state.ships.GetShip(shipIndex);
-    if (!ship || !ship->IsUsed() || ship->state >= kFirstStateAway || ship->town != townIndex) return;
-    if (ship->owner >= state.world.GetMerchantCount() || !SenderActsFor(state, cmd, ship->owner)) return;
+    // Without an office in the town nothing moves.
     CKontor* office = state.world.FindKontor(ship->owner, townIndex, false);
     if (!office) return;
 
@@ -155,16 +161,25 @@ void OnTransferOfficeWeapons(CGameState& state, Cmd& cmd) {
 }
 
 // 86: one piece between a merchant's office and the town's weapons master.
-void OnSmithyTrade(CGameState& state, Cmd& cmd) {
+bool CheckSmithyTrade(const CGameState& state, const Cmd& cmd, int32_t slot) {
+    const uint32_t kind = static_cast<uint32_t>(cmd.a2);
+    const bool sells = cmd.a4 >= 256;
+    if (cmd.a1 < 0 || cmd.a1 >= state.world.GetMerchantCount()) return false;
+    const uint16_t merchantIndex = static_cast<uint16_t>(cmd.a1);
+    const CMerchant* merchant = state.world.GetMerchant(merchantIndex);
+    const CTown* town = state.world.GetTown(Cmd::Byte(cmd.a4, 0));
+    return merchant && town && SenderActsFor(state, slot, merchantIndex) && PriceFits(kind, cmd.a3, sells);
+}
+
+void SmithyTrade(CGameState& state, const Cmd& cmd) {
     const uint32_t kind = static_cast<uint32_t>(cmd.a2);
     const int32_t price = cmd.a3;
     const uint8_t townIndex = Cmd::Byte(cmd.a4, 0);
     const bool sells = cmd.a4 >= 256;
-    if (cmd.a1 < 0 || cmd.a1 >= state.world.GetMerchantCount()) return;
     const uint16_t merchantIndex = static_cast<uint16_t>(cmd.a1);
     CMerchant* merchant = state.world.GetMerchant(merchantIndex);
     CTown* town = state.world.GetTown(townIndex);
-    if (!merchant || !town || !SenderActsFor(state, cmd, merchantIndex) || !PriceFits(kind, price, sells)) return;
+    // Without an office in the town, or the money to pay, nothing changes hands.
     CKontor* office = state.world.FindKontor(merchantIndex, townIndex, false);
     if (!office) return;
     if (!sells && merchant->cash < price) return;
@@ -191,18 +206,24 @@ void OnSmithyTrade(CGameState& state, Cmd& cmd) {
 }
 
 // 87: the weapon the town's workshops make first; only the mayor chooses it.
-void OnSetSmithyPriority(CGameState& state, Cmd& cmd) {
-    CTown* town = cmd.a1 >= 0 ? state.world.GetTown(static_cast<uint32_t>(cmd.a1)) : nullptr;
-    if (!town || !SenderActsFor(state, cmd, town->mayor)) return;
+bool CheckSetSmithyPriority(const CGameState& state, const Cmd& cmd, int32_t slot) {
+    const CTown* town = cmd.a1 >= 0 ? state.world.GetTown(static_cast<uint32_t>(cmd.a1)) : nullptr;
+    return town && SenderActsFor(state, slot, town->mayor);
+}
+
+void SetSmithyPriority(CGameState& state, const Cmd& cmd) {
+    CTown* town = state.world.GetTown(static_cast<uint32_t>(cmd.a1));
     town->weaponPriority = IsWeaponGood(cmd.a2) ? cmd.a2 : 0;
 }
 
+constexpr CommandEntry kWeaponCommands[] = {
+    {kTransferOfficeWeapons, CommandOrigin::Player, CheckTransferOfficeWeapons, TransferOfficeWeapons},
+    {kSmithyTrade, CommandOrigin::Player, CheckSmithyTrade, SmithyTrade},
+    {kSetSmithyPriority, CommandOrigin::Player, CheckSetSmithyPriority, SetSmithyPriority},
+};
+
 } // namespace
 
-void RegisterWeaponCommands(CCommandTable& table) {
-    table.Register(kTransferOfficeWeapons, OnTransferOfficeWeapons);
-    table.Register(kSmithyTrade, OnSmithyTrade);
-    table.Register(kSetSmithyPriority, OnSetSmithyPriority);
-}
+void RegisterWeaponCommands(CCommandTable& table) { table.Register(kWeaponCommands); }
 
 } // namespace velmora

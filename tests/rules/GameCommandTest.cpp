@@ -13,7 +13,9 @@ using namespace velmora;
 namespace {
 
 std::vector<CGameCommand> g_seen;
-void Record(CGameState&, CGameCommand& cmd) { g_seen.push_back(cmd); }
+void Record(CGameState&, const CGameCommand& cmd) { g_seen.push_back(cmd); }
+bool Pass(const CGameState&, const CGameCommand&, int32_t) { return true; }
+CommandEntry Recorder(int32_t id, CommandOrigin origin = CommandOrigin::Player) { return {id, origin, Pass, Record}; }
 
 struct Fixture : ::testing::Test {
     void SetUp() override { g_seen.clear(); }
@@ -75,7 +77,7 @@ TEST(GameCommand, TextPiecesTravelInTheArguments) {
 
 TEST_F(CommandTable, IgnoresSessionIdsNoOpIdsAndIdsWithoutHandler) {
     CCommandTable table;
-    for (int id = 0; id < kGameCommandCount; ++id) table.Replace(id, Record);
+    for (int id = 0; id < kGameCommandCount; ++id) table.Replace(Recorder(id));
     for (int32_t id : {193, 196, 212, 100000, -1, -7, 20, 115, 156, 157, 158, 161, 185, 186, 187, 188, 190}) {
         CGameCommand cmd(id, 1, 2, 3, 4);
         table.Execute(TestState(), cmd);
@@ -98,19 +100,21 @@ TEST_F(CommandTable, IgnoresSessionIdsNoOpIdsAndIdsWithoutHandler) {
 
 TEST_F(CommandTable, RefusesSecondClaimsAndNoOpIds) {
     CCommandTable table;
-    EXPECT_TRUE(table.Register(kSellFromShip, Record));
-    EXPECT_FALSE(table.Register(kSellFromShip, Record));
-    EXPECT_FALSE(table.Register(20, Record));
-    EXPECT_FALSE(table.Register(193, Record));
-    EXPECT_FALSE(table.Register(-1, Record));
-    EXPECT_EQ(table.Refused(), (std::vector<int32_t>{kSellFromShip, 20, 193, -1}));
+    EXPECT_TRUE(table.Register(Recorder(kSellFromShip)));
+    EXPECT_FALSE(table.Register(Recorder(kSellFromShip)));
+    EXPECT_FALSE(table.Register(Recorder(20)));
+    EXPECT_FALSE(table.Register(Recorder(193)));
+    EXPECT_FALSE(table.Register(Recorder(-1)));
+    EXPECT_FALSE(table.Register(CommandEntry{kBuyToShip, CommandOrigin::Player, nullptr, Record}))
+        << "every id of the game is checked before it runs";
+    EXPECT_EQ(table.Refused(), (std::vector<int32_t>{kSellFromShip, 20, 193, -1, kBuyToShip}));
     EXPECT_EQ(table.HandlerCount(), 1);
 }
 
 TEST_F(CommandTable, HostCommandsFromAClientSlotAreDropped) {
     CCommandTable table;
-    table.Register(kBattleTimeStep, Record, CommandOrigin::Host);
-    table.Register(kSellFromShip, Record, CommandOrigin::Player);
+    table.Register(Recorder(kBattleTimeStep, CommandOrigin::Host));
+    table.Register(Recorder(kSellFromShip));
 
     CGameCommand fromClient(kBattleTimeStep, 3);
     fromClient.sender = 2;

@@ -27,7 +27,7 @@ namespace {
 
 // Records the commands of one id as they execute.
 std::vector<int32_t> g_executed;
-void Record(CGameState&, CGameCommand& cmd) { g_executed.push_back(cmd.a1); }
+void Record(CGameState&, const CGameCommand& cmd) { g_executed.push_back(cmd.a1); }
 
 // What the network side was asked to do, in order.
 class RecordingTransport : public ITransport {
@@ -66,10 +66,10 @@ protected:
         previousView = SetGameView(&view);
         TestState().world.Clear(1300 * kTicksPerYear);
         g_executed.clear();
-        previous = GameCommandTable().Replace(kTakeBath, Record);
+        previous = GameCommandTable().Replace({kTakeBath, CommandOrigin::Player, nullptr, Record});
     }
     void TearDown() override {
-        GameCommandTable().Replace(kTakeBath, previous);
+        GameCommandTable().Replace(previous);
         SetTransport(previousTransport);
         SetGameView(previousView);
         TestSession().Reset();
@@ -90,7 +90,7 @@ protected:
     RecordingView view;
     ITransport* previousTransport = nullptr;
     IGameView* previousView = nullptr;
-    CommandHandler previous = nullptr;
+    CommandEntry previous;
 };
 
 } // namespace

@@ -1,0 +1,319 @@
+// Every command of the game's table against forged orders: another
+// merchant's ship, convoy or office, indices -1, 0xFFFF and one past the end,
+// negative and huge amounts, a host command from a client slot. A forged
+// order is refused by its check and leaves the whole game as it was.
+//
+// The orders are real ones of the player on client slot 1 (merchant 1) in a
+// small game where merchant 2 has ships, a convoy and an office as well.
+
+#include "kit/SmallGame.h"
+#include "kit/StateHash.h"
+#include "rules/GameCommand.h"
+#include "session/GameSession.h"
+#include "ships/Captain.h"
+#include "ships/ShipManager.h"
+#include "sim/GameState.h"
+#include "world/Kontor.h"
+#include "world/LetterPool.h"
+#include "world/Town.h"
+#include "world/TownTable.h"
+#include "world/World.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+using Cmd = CGameCommand;
+
+constexpr int32_t kSlot = 1;
+constexpr uint16_t kMine = 1;
+constexpr uint16_t kOther = 2;
+constexpr uint8_t kMyTown = 1;
+constexpr uint8_t kOtherTown = 3;
+constexpr int kBeer = 3;
+constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+
+// A part of a command's arguments: argument 1..4, its bit offset and width.
+struct Field {
+    int arg;
+    int shift;
+    int width;
+};
+constexpr Field A(int arg) { return {arg, 0, 32}; }
+constexpr Field Lo(int arg) { return {arg, 0, 16}; }
+constexpr Field Hi(int arg) { return {arg, 16, 16}; }
+constexpr Field B(int arg, int n) { return {arg, 8 * n, 8}; }
+
+void Put(Cmd& cmd, Field f, int32_t value) {
+    int32_t& a = cmd.Arg(f.arg);
+    if (f.width == 32) {
+        a = value;
+        return;
+    }
+    const uint32_t mask = ((1u << f.width) - 1u) << f.shift;
+    a = static_cast<int32_t>((static_cast<uint32_t>(a) & ~mask) | ((static_cast<uint32_t>(value) << f.shift) & mask));
+}
+
+// What a field holds, and so how it is forged.
+enum class Kind {
+    Index,     // -1, 0xFFFF, one past the end, and `other` when set
+    Amount,    // negative and huge
+    Magnitude, // only huge (the sign gives a direction)
+};
+
+struct Part {
+    const char* name;
+    Field field;
+    Kind kind;
+    int32_t end = 0;    // one past the last index
+    int32_t other = -1; // another merchant's ship, convoy, office or merchant; -1 none
+};
+
+struct Order {
+    Cmd cmd;
+    int32_t slot;
+    std::vector<Part> parts;
+};
+
+struct Forgery {
+    std::string what;
+    Cmd cmd;
+    int32_t slot;
+};
+
+class ForgedCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MakeSmallGame(*session);
+        CGameState& s = State();
+        CWorld& world = s.world;
+        world.FindKontor(kMine, kMyTown, true)->stock[kBeer] = 4000;
+        world.FindKontor(kMine, kMyTown, false)->weaponStock[0] = 8000;
+        world.FindKontor(kOther, kOtherTown, false)->stock[kBeer] = 4000;
+        world.GetTown(kMyTown)->mayor = kMine;
+        world.GetTown(kOtherTown)->mayor = kOther;
+        // Two players on the network: both merchants are human.
+        for (uint16_t m : {kMine, kOther}) {
+            world.GetMerchant(m)->computerFlags = 0;
+            world.GetMerchant(m)->cash = 100000;
+        }
+        for (CTown* t : {world.GetTown(kMyTown), world.GetTown(kOtherTown)}) {
+            t->stock[kBeer] = 10000;
+            t->citizens[3] = 50;
+        }
+        mine = NewShip(kMine, kMyTown, true);
+        mine2 = NewShip(kMine, kMyTown, false);
+        other = NewShip(kOther, kOtherTown, true);
+        other2 = NewShip(kOther, kOtherTown, false);
+        myConvoy = s.ships.FormConvoy(world, mine, true, 0, kMyTown);
+        otherConvoy = s.ships.FormConvoy(world, other, true, 0, kOtherTown);
+        ASSERT_NE(myConvoy, 0xFFFF);
+        ASSERT_NE(otherConvoy, 0xFFFF);
+        tavernCaptain = s.ships.AllocCaptain(world, false);
+        s.ships.GetPerson(tavernCaptain)->next = world.GetTown(kMyTown)->tavernPersons;
+        world.GetTown(kMyTown)->tavernPersons = tavernCaptain;
+        CLetter letter;
+        letter.type = 14;
+        letter.key = kMyTown;
+        s.letters.PostLetter(kMine, letter);
+        myLetter = world.GetMerchant(kMine)->letterHead;
+        s.letters.PostLetter(kOther, letter);
+        otherLetter = world.GetMerchant(kOther)->letterHead;
+        ASSERT_NE(myLetter, 0xFFFF);
+        ASSERT_NE(otherLetter, 0xFFFF);
+        s.slotMerchant.fill(kNoSlotMerchant);
+        s.slotMerchant[kSlot] = kMine;
+    }
+
+    CGameState& State() { return session->State(); }
+
+    uint16_t NewShip(uint16_t owner, uint8_t town, bool captain) {
+        CGameState& s = State();
+        uint16_t index = 0xFFFF;
+        CShip* ship = s.ships.AllocShip(s.world, s.townTable, &index, town, ShipKind::InPort);
+        EXPECT_NE(ship, nullptr);
+        ship->owner = owner;
+        ship->town = town;
+        ship->state = kShipIdle;
+        ship->capacity = 80000;
+        ship->maxHull = ship->hull = 10000;
+        ship->crew = 30;
+        ship->armedSailors = 4;
+        ship->cargo[kBeer] = 2000;
+        if (captain) ship->captain = s.ships.AllocCaptain(s.world, false);
+        ship->RecountCargo();
+        ship->strength = 100; // strong enough to lead a convoy
+        return index;
+    }
+
+    // Real orders of the player on slot 1, and of the host for the host
+    // commands, with the parts a forger would change.
+    std::vector<Order> Orders() {
+        const CGameState& s = State();
+        const int32_t ships = s.ships.ShipCount();
+        const int32_t convoys = s.ships.ConvoyCount();
+        const int32_t merchants = s.world.GetMerchantCount();
+        const int32_t towns = static_cast<int32_t>(s.world.GetTownCount());
+        const int32_t persons = s.ships.PersonCount();
+        const int32_t letters = s.letters.Capacity();
+        const int32_t myCaptain = s.ships.GetShip(mine)->captain;
+        const Part good{"good", Lo(2), Kind::Index, kGoodsCount};
+        auto ship = [&](const char* name, Field f) { return Part{name, f, Kind::Index, ships, other}; };
+        auto town = [&](Field f, int32_t otherTown = -1) { return Part{"town", f, Kind::Index, towns, otherTown}; };
+        auto merchant = [&](Field f) { return Part{"merchant", f, Kind::Index, merchants, kOther}; };
+        auto amount = [](Field f) { return Part{"amount", f, Kind::Amount}; };
+        auto magnitude = [](Field f) { return Part{"amount", f, Kind::Magnitude}; };
+        const Part convoyHi{"convoy", Hi(2), Kind::Index, convoys, otherConvoy};
+        const Part convoyLo{"convoy", Lo(2), Kind::Index, convoys, otherConvoy};
+        const Part letter{"letter", A(2), Kind::Index, letters, otherLetter};
+
+        return {
+            {Cmd(kSellFromShip, 500, Cmd::Pack16(kBeer, mine2), Cmd::Pack16(kMine, kMyTown)), kSlot,
+             {amount(A(1)), good, ship("ship", Hi(2)), town(Hi(3), kOtherTown)}},
+            {Cmd(kBuyToShip, 500, Cmd::Pack16(kBeer, mine2), Cmd::Pack16(kMine, kMyTown)), kSlot,
+             {amount(A(1)), good, ship("ship", Hi(2)), town(Hi(3), kOtherTown)}},
+            {Cmd(kTransferOfficeGoods, 500, Cmd::Pack16(mine2, kBeer), Cmd::Pack8(0, 0, 1, 0)), kSlot,
+             {magnitude(A(1)), ship("ship", Lo(2)), Part{"good", Hi(2), Kind::Index, kGoodsCount}}},
+            {Cmd(kConvoyTradeSell, 500, Cmd::Pack16(kBeer, myConvoy), Cmd::Pack16(kMine, kMyTown)), kSlot,
+             {amount(A(1)), good, convoyHi, merchant(Lo(3)), town(Hi(3), kOtherTown)}},
+            {Cmd(kConvoyTradeBuy, 500, Cmd::Pack16(kBeer, myConvoy), Cmd::Pack16(kMine, kMyTown)), kSlot,
+             {amount(A(1)), good, convoyHi, merchant(Lo(3)), town(Hi(3), kOtherTown)}},
+            {Cmd(kTransferConvoyGoods, 500, Cmd::Pack16(myConvoy, kBeer), Cmd::Pack16(kMine, 1)), kSlot,
+             {magnitude(A(1)), convoyLo, Part{"good", Hi(2), Kind::Index, kGoodsCount}, merchant(Lo(3))}},
+            {Cmd(kHireSailors, mine2, 5), kSlot, {ship("ship", A(1)), amount(A(2))}},
+            {Cmd(kDismissSailors, mine2, 5), kSlot, {ship("ship", A(1)), amount(A(2))}},
+            {Cmd(kHireCaptain, tavernCaptain, mine2, kMyTown), kSlot,
+             {Part{"person", Lo(1), Kind::Index, persons}, ship("ship", A(2)), town(A(3), kOtherTown)}},
+            {Cmd(kDismissCaptain, mine), kSlot, {ship("ship", A(1))}},
+            {Cmd(kSwapCaptains, mine, mine2), kSlot, {ship("first ship", A(1)), ship("second ship", A(2))}},
+            {Cmd(kMoveSailors, mine, mine2, 3), kSlot,
+             {ship("from", A(1)), ship("to", A(2)), amount(A(3))}},
+            {Cmd(kMoveWeapons, mine, mine2, 2), kSlot,
+             {ship("from", A(1)), ship("to", A(2)), amount(A(3))}},
+            {Cmd(kTrainCaptain, mine, 3, 3), kHostSlot, {ship("ship", A(1))}},
+            {Cmd(kCaptainLeaves, mine, myCaptain), kHostSlot,
+             {ship("ship", A(1)), Part{"person", A(2), Kind::Index, persons}}},
+            {Cmd(kTransferOfficeWeapons, 0, kMyTown, mine2, 2), kSlot,
+             {town(B(2, 0), kOtherTown), ship("ship", A(3)), amount(A(4))}},
+            {Cmd(kSmithyTrade, kMine, 0, 400, kMyTown), kSlot, {merchant(A(1)), town(B(4, 0))}},
+            {Cmd(kSetSmithyPriority, kMyTown, 1), kSlot, {town(A(1), kOtherTown)}},
+            {Cmd(kDonateGoods, Cmd::Pack8(kMine, kMyTown, 20, 0), Cmd::Pack16(0, 10)), kSlot,
+             {merchant(B(1, 0)), town(B(1, 1))}},
+            {Cmd(kDonateMoney, kMine, kMyTown, 500), kSlot, {merchant(A(1)), town(A(2)), amount(A(3))}},
+            {Cmd(kFundProject, kMine, kMyTown, 500), kSlot, {merchant(A(1)), town(A(2)), amount(A(3))}},
+            {Cmd(kMarkLetterRead, kMine, myLetter), kSlot, {merchant(A(1)), letter}},
+            {Cmd(kDeleteLetter, kMine, myLetter), kSlot, {merchant(A(1)), letter}},
+            {Cmd(kSetLetterSettings, Cmd::Pack8(kMine, 0, 1, 2), Cmd::Pack8(3, 0, 0, 0)), kSlot,
+             {merchant(Lo(1)), Part{"keeping choice", B(1, 2), Kind::Index, CLetterPool::kDoNotReceive + 1}}},
+            {Cmd(kApplyLetterSettings, kMine, 0), kSlot, {merchant(A(1))}},
+            {Cmd(kSetShipGroup, Cmd::Pack8(0x80 | kMine, 1, static_cast<uint8_t>(mine), 0)), kSlot,
+             {Part{"merchant", B(1, 0), Kind::Index, 0x80 | merchants, 0x80 | kOther},
+              Part{"group", B(1, 1), Kind::Index, CMerchant::kShipGroups}}},
+        };
+    }
+
+    // Every forged variant of an order.
+    static std::vector<Forgery> Forge(const Order& order) {
+        std::vector<Forgery> out;
+        const std::string id = std::string(GameCommandName(order.cmd.id)) + " ";
+        auto add = [&](const Part& p, int32_t value, const char* what) {
+            Cmd c = order.cmd;
+            Put(c, p.field, value);
+            c.sender = order.slot;
+            out.push_back({id + p.name + " " + what, c, order.slot});
+        };
+        for (const Part& p : order.parts) {
+            switch (p.kind) {
+            case Kind::Index:
+                add(p, -1, "-1");
+                add(p, 0xFFFF, "0xFFFF");
+                add(p, p.end, "one past the end");
+                if (p.other >= 0 && order.slot != kHostSlot) add(p, p.other, "of another merchant");
+                break;
+            case Kind::Amount:
+                add(p, 0, "zero");
+                add(p, -1, "negative");
+                add(p, kMin, "most negative");
+                add(p, kMaxCommandAmount + 1, "huge");
+                add(p, kMax, "largest");
+                break;
+            case Kind::Magnitude:
+                add(p, kMin, "most negative");
+                add(p, -kMaxCommandAmount - 1, "huge negative");
+                add(p, kMaxCommandAmount + 1, "huge");
+                add(p, kMax, "largest");
+                break;
+            }
+        }
+        return out;
+    }
+
+    // Runs the forged command through the game's table: it must be refused
+    // and leave the game as it was.
+    void ExpectRefused(const Forgery& f) {
+        const uint64_t before = HashState(State());
+        EXPECT_FALSE(GameCommandTable().Accepts(State(), f.cmd)) << f.what;
+        GameCommandTable().Execute(State(), f.cmd);
+        EXPECT_EQ(HashState(State()), before) << f.what << " changed the game";
+    }
+
+    std::unique_ptr<CGameSession> session = std::make_unique<CGameSession>();
+    uint16_t mine = 0xFFFF, mine2 = 0xFFFF, other = 0xFFFF, other2 = 0xFFFF;
+    uint16_t myConvoy = 0xFFFF, otherConvoy = 0xFFFF;
+    uint16_t tavernCaptain = 0xFFFF, myLetter = 0xFFFF, otherLetter = 0xFFFF;
+};
+
+} // namespace
+
+TEST_F(ForgedCommands, EveryOrderIsAcceptedAsSentAndRefusedForged) {
+    const std::vector<Order> orders = Orders();
+    for (const Order& order : orders) {
+        Cmd real = order.cmd;
+        real.sender = order.slot;
+        EXPECT_TRUE(GameCommandTable().Accepts(State(), real)) << GameCommandName(real.id) << " as the player sends it";
+        for (const Forgery& f : Forge(order)) ExpectRefused(f);
+    }
+}
+
+TEST_F(ForgedCommands, EveryIdRefusesRubbishFromEverySlot) {
+    const CCommandTable& table = GameCommandTable();
+    for (int32_t id : table.Ids()) {
+        for (int32_t slot : {kHostSlot, kSlot, 7}) {
+            for (int32_t v : {-1, 0xFFFF, kMax}) {
+                Cmd c(id, v, v, v, v);
+                c.sender = slot;
+                ExpectRefused({std::string(GameCommandName(id)) + " all " + std::to_string(v) + " from slot " +
+                                   std::to_string(slot),
+                               c, slot});
+            }
+        }
+    }
+}
+
+TEST_F(ForgedCommands, HostCommandsFromAClientSlotAreRefused) {
+    // The orders the host sends for the tick's actors, as if a client sent
+    // them; each client slot plays some other merchant.
+    const CCommandTable& table = GameCommandTable();
+    std::vector<Cmd> hostOrders;
+    for (const Order& order : Orders())
+        if (order.slot == kHostSlot) hostOrders.push_back(order.cmd);
+    for (int32_t id : table.Ids())
+        if (table.Origin(id) == CommandOrigin::Host) hostOrders.push_back(Cmd(id, kMine, 0, 0, 0));
+    ASSERT_FALSE(hostOrders.empty());
+    for (int32_t slot = 1; slot < kSlotCount; ++slot) {
+        State().slotMerchant[static_cast<size_t>(slot)] = static_cast<uint16_t>(slot % 2 == 0 ? kOther : kMine);
+        for (Cmd c : hostOrders) {
+            c.sender = slot;
+            ExpectRefused({std::string(GameCommandName(c.id)) + " from slot " + std::to_string(slot), c, slot});
+        }
+    }
+}
