@@ -279,30 +279,9 @@ void CBusiness::CostProduction(CKontor& office, const CTown& t, const Production
     }
 }
 
-void CBusiness::Save(ByteWriter& w) const {
-    w.I32(efficiency);
-    w.U16(workers);
-    w.U8(type);
-    w.U8(town);
-    w.U16(next);
-    w.U16(usablePlaces);
-    w.U16(workplaces);
-    w.U16(allPlaces);
-    w.F32(staffingRatio);
-}
-
 bool CBusiness::Load(ByteReader& r) {
     CBusiness b;
-    b.efficiency = r.I32();
-    b.workers = r.U16();
-    b.type = r.U8();
-    b.town = r.U8();
-    b.next = r.U16();
-    b.usablePlaces = r.U16();
-    b.workplaces = r.U16();
-    b.allPlaces = r.U16();
-    b.staffingRatio = r.F32();
-    if (!r.Ok()) return false;
+    if (!LoadFields(b, r, kSaveVersion)) return false;
     *this = b;
     return true;
 }

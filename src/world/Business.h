@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/Archive.h"
 #include "common/ByteStream.h"
 #include "world/MarketGroup.h"
+#include "world/WorldLimits.h"
 
 namespace velmora {
 
@@ -129,7 +131,21 @@ public:
     void GetInfo(BuildingInfo& out, const CKontor& office, const CWorld& world) const;
     int32_t WagePerDay(bool computerOwner, const CTown& town) const;
 
-    void Save(ByteWriter& w) const;
+    template <class Archive> void ReadWrite(Archive& ar) {
+        ar.I32(efficiency);
+        ar.U16(workers);
+        ar.U8(type);
+        ar.U8(town);
+        ar.U16(next);
+        ar.U16(usablePlaces);
+        ar.U16(workplaces);
+        ar.U16(allPlaces);
+        ar.F32(staffingRatio);
+    }
+    size_t GetSaveSize() const { return FieldsSize(*this, kSaveVersion); }
+    void Save(ByteWriter& w) const { SaveFields(*this, w, kSaveVersion); }
+    // The record has one form in every save version. On failure the record
+    // is left as it was.
     bool Load(ByteReader& r);
     bool operator==(const CBusiness&) const = default;
 };

@@ -10,19 +10,9 @@ void CDiscoveryRecord::Clear() {
     regions = 0;
 }
 
-void CDiscoveryRecord::Save(ByteWriter& w) const {
-    w.U32(regions);
-    for (uint32_t v : seen) w.U32(v);
-    for (uint32_t v : visited) w.U32(v);
-}
-
 bool CDiscoveryRecord::Load(ByteReader& r, uint32_t version) {
     CDiscoveryRecord tmp;
-    tmp.regions = r.U32();
-    for (uint32_t& v : tmp.seen) v = r.U32();
-    if (version > 115)
-        for (uint32_t& v : tmp.visited) v = r.U32();
-    if (!r.Ok()) return false;
+    if (!LoadFields(tmp, r, version)) return false;
     *this = tmp;
     return true;
 }

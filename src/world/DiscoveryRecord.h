@@ -4,26 +4,37 @@
 // holds the union for the guild's view.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
+#include "common/Archive.h"
 #include "common/ByteStream.h"
+#include "world/WorldLimits.h"
 
 namespace velmora {
 
 class CDiscoveryRecord {
 public:
-    static constexpr int kSaveSize = 100;
+    static constexpr size_t kSaveSize = 100;
+    static constexpr uint32_t kVersionVisited = 116;
     // The records have room for this many map points.
     static constexpr int kMaxPoints = 12 * 32;
 
     CDiscoveryRecord() { Clear(); }
 
     void Clear();
-    // Saved as regions, seen, visited (100 bytes).
-    void Save(ByteWriter& w) const;
-    // Saves up to version 115 hold no visited bits (52 bytes).
+    // Saved as regions, seen, visited (100 bytes); saves up to version 115
+    // hold no visited bits (52 bytes).
+    template <class Archive> void ReadWrite(Archive& ar) {
+        ar.U32(regions);
+        for (uint32_t& v : seen) ar.U32(v);
+        if (ar.version >= kVersionVisited)
+            for (uint32_t& v : visited) ar.U32(v);
+    }
+    size_t GetSaveSize() const { return FieldsSize(*this, kSaveVersion); }
+    void Save(ByteWriter& w) const { SaveFields(*this, w, kSaveVersion); }
+    // On failure the record is left as it was.
     bool Load(ByteReader& r, uint32_t version);
-    static int GetSaveSize() { return kSaveSize; }
 
     void Merge(const CDiscoveryRecord& other);
     void AddRegionBit(int n);

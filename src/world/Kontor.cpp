@@ -17,14 +17,7 @@ namespace velmora {
 
 namespace {
 
-// Save versions that changed the record.
-constexpr uint32_t kVersionExtraLoad = 102;
-constexpr uint32_t kVersionRentLevels = 104;
-constexpr uint32_t kVersionStaffBook = 120;
-constexpr uint32_t kVersionMinStockMask = 130;
-
-constexpr int kRentLevels = 5;
-constexpr std::array<int32_t, kRentLevels> kRentFactor = {0, 64, 128, 142, 166};
+constexpr std::array<int32_t, CKontor::kRentLevels> kRentFactor = {0, 64, 128, 142, 166};
 constexpr std::array<int32_t, 3> kRentBase = {274, 141, 54};
 // The office building itself, counted away from the home town: 20 loads of
 // timber, 20 barrels of tools and 50 loads of bricks at base price, plus
@@ -66,92 +59,9 @@ void CKontor::Init(bool underConstruction) {
 
 // ---- Save ----
 
-void CKontor::Save(ByteWriter& w) const {
-    w.U16(owner);
-    if (IsFree()) {
-        w.U16(nextOfOwner);
-        w.U16(nextInTown);
-        return;
-    }
-    SaveMarket(w);
-    w.U32(foundingTick);
-    w.U16(nextOfOwner);
-    w.U8(town);
-    w.U8(guards);
-    w.U16(nextInTown);
-    w.U16(firstBusiness);
-    w.U16(buildingCount);
-    w.U16(houseCount);
-    w.U16(firstBuilding);
-    for (uint16_t v : residents) w.U16(v);
-    for (uint16_t v : houseCapacity) w.U16(v);
-    for (uint8_t v : rentLevel) w.U8(v);
-    w.U16(firstHouse);
-    w.U16(flags);
-    w.U16(capacity);
-    w.U16(capacityBuilding);
-    w.U16(buildDays);
-    w.U16(administrator);
-    for (int32_t v : priceLimit) w.I32(v);
-    for (int32_t v : minStock) w.I32(v);
-    for (float v : avgPrice) w.F32(v);
-    w.U32(minStockMask);
-    for (const auto& pair : weekBooks) {
-        w.I32(pair[0]);
-        w.I32(pair[1]);
-    }
-    w.U16(workerCount);
-    w.U16(workplaceCount);
-    w.I32(extraLoad);
-}
-
 bool CKontor::Load(ByteReader& r, uint32_t version) {
     CKontor k;
-    k.owner = r.U16();
-    if (k.owner == 0xFFFF) {
-        k.nextOfOwner = r.U16();
-        k.nextInTown = r.U16();
-        if (!r.Ok()) return false;
-        *this = k;
-        return true;
-    }
-    if (!k.LoadMarket(r, version)) return false;
-    k.foundingTick = r.U32();
-    k.nextOfOwner = r.U16();
-    k.town = r.U8();
-    k.guards = r.U8();
-    k.nextInTown = r.U16();
-    k.firstBusiness = r.U16();
-    k.buildingCount = r.U16();
-    k.houseCount = r.U16();
-    k.firstBuilding = r.U16();
-    for (uint16_t& v : k.residents) v = r.U16();
-    for (uint16_t& v : k.houseCapacity) v = r.U16();
-    if (version >= kVersionRentLevels)
-        for (uint8_t& v : k.rentLevel) v = r.U8();
-    k.firstHouse = r.U16();
-    k.flags = r.U16();
-    k.capacity = r.U16();
-    k.capacityBuilding = r.U16();
-    k.buildDays = r.U16();
-    k.administrator = r.U16();
-    for (int32_t& v : k.priceLimit) v = r.I32();
-    for (int32_t& v : k.minStock) v = r.I32();
-    for (float& v : k.avgPrice) v = r.F32();
-    if (version >= kVersionMinStockMask) k.minStockMask = r.U32();
-    for (int b = 0; b < kBookCount; ++b) {
-        if (b == kBookWages && version < kVersionStaffBook) continue;
-        k.weekBooks[b][0] = r.I32();
-        k.weekBooks[b][1] = r.I32();
-    }
-    k.workerCount = r.U16();
-    k.workplaceCount = r.U16();
-    if (version >= kVersionExtraLoad) k.extraLoad = r.I32();
-    if (!r.Ok()) return false;
-    // A town byte or a rent level out of range would index past the tables.
-    if (k.town >= kMaxTowns) return false;
-    for (int c = 0; c < 3; ++c)
-        if (k.rentLevel[c] >= kRentLevels) return false;
+    if (!LoadFields(k, r, version)) return false;
     *this = k;
     return true;
 }

@@ -9,9 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/Archive.h"
 #include "common/ByteStream.h"
 #include "common/Goods.h"
 #include "world/MarketGroup.h"
+#include "world/WorldLimits.h"
 
 namespace velmora {
 
@@ -32,6 +34,12 @@ public:
     static constexpr uint16_t kFoundingLoads = 50;
     static constexpr uint16_t kWarehouseLoads = 200;
     static constexpr int32_t kGuardPay = 10;
+    static constexpr int kRentLevels = 5;
+    // Save versions that changed the record.
+    static constexpr uint32_t kVersionExtraLoad = 102;
+    static constexpr uint32_t kVersionRentLevels = 104;
+    static constexpr uint32_t kVersionStaffBook = 120;
+    static constexpr uint32_t kVersionMinStockMask = 130;
 
     // Accounts of `weekBooks`, each (this week, last week).
     enum Book : int {
@@ -55,8 +63,11 @@ public:
     void Init(bool underConstruction);
 
     bool IsFree() const { return owner == 0xFFFF; }
-    size_t GetSaveSize() const { return IsFree() ? kFreeSaveSize : kUsedSaveSize; }
-    void Save(ByteWriter& w) const;
+    // A free record keeps only its two links. Reading expects a fresh record
+    // and fails on a town or rent level out of range.
+    template <class Archive> void ReadWrite(Archive& ar);
+    size_t GetSaveSize() const { return FieldsSize(*this, kSaveVersion); }
+    void Save(ByteWriter& w) const { SaveFields(*this, w, kSaveVersion); }
     // On failure the record is left as it was.
     bool Load(ByteReader& r, uint32_t version);
 
@@ -149,7 +160,53 @@ public:
 
     // The daily rent of a house class at a rent level for its residents.
     static int32_t Rent(int houseClass, int level, int32_t residents);
-
 };
+
+template <class Archive> void CKontor::ReadWrite(Archive& ar) {
+    ar.U16(owner);
+    if (IsFree()) {
+        ar.U16(nextOfOwner);
+        ar.U16(nextInTown);
+        return;
+    }
+    ReadWriteMarket(ar);
+    ar.U32(foundingTick);
+    ar.U16(nextOfOwner);
+    ar.U8(town);
+    ar.U8(guards);
+    ar.U16(nextInTown);
+    ar.U16(firstBusiness);
+    ar.U16(buildingCount);
+    ar.U16(houseCount);
+    ar.U16(firstBuilding);
+    for (uint16_t& v : residents) ar.U16(v);
+    for (uint16_t& v : houseCapacity) ar.U16(v);
+    if (ar.version >= kVersionRentLevels)
+        for (uint8_t& v : rentLevel) ar.U8(v);
+    ar.U16(firstHouse);
+    ar.U16(flags);
+    ar.U16(capacity);
+    ar.U16(capacityBuilding);
+    ar.U16(buildDays);
+    ar.U16(administrator);
+    for (int32_t& v : priceLimit) ar.I32(v);
+    for (int32_t& v : minStock) ar.I32(v);
+    for (float& v : avgPrice) ar.F32(v);
+    if (ar.version >= kVersionMinStockMask) ar.U32(minStockMask);
+    for (int b = 0; b < kBookCount; ++b) {
+        if (b == kBookWages && ar.version < kVersionStaffBook) continue;
+        ar.I32(weekBooks[b][0]);
+        ar.I32(weekBooks[b][1]);
+    }
+    ar.U16(workerCount);
+    ar.U16(workplaceCount);
+    if (ar.version >= kVersionExtraLoad) ar.I32(extraLoad);
+    if constexpr (Archive::kReading) {
+        // A town byte or a rent level out of range would index past the tables.
+        if (town >= kMaxTowns) ar.Fail();
+        for (int c = 0; c < 3; ++c)
+            if (rentLevel[c] >= kRentLevels) ar.Fail();
+    }
+}
 
 } // namespace velmora

@@ -5,6 +5,7 @@
 // Its save form (704 bytes at the current version) is shared by both; both
 // records derive from it, so a production rule takes either as its store.
 
+#include "common/Archive.h"
 #include "common/ByteStream.h"
 #include "common/Goods.h"
 
@@ -30,13 +31,27 @@ struct CMarketGroup {
     std::array<uint8_t, kReserveSize> marketReserve{}; // kept and saved; nothing reads it
     int32_t cutlassStock = 0; // pieces
 
+    // Save versions that changed the group.
+    static constexpr uint32_t kVersionWeaponStores = 91;
+    static constexpr uint32_t kVersionCutlasses = 100;
+
     void ClearMarketGroup() { *this = CMarketGroup{}; }
-    void SaveMarket(ByteWriter& w) const;
-    // Older saves lack the weapon stores: up to version 90 a 12-byte field
-    // stands where `weaponStock` is (skipped, the stores stay empty), and
-    // below version 100 there is no `cutlassStock`.
-    bool LoadMarket(ByteReader& r, uint32_t version);
-    static size_t MarketSaveSize(uint32_t version);
+    // The group's fields, run by the records that begin with it. Older saves
+    // lack the weapon stores: up to version 90 a 12-byte field stands where
+    // `weaponStock` is (skipped, the stores stay empty), and below version
+    // 100 there is no `cutlassStock`.
+    template <class Archive> void ReadWriteMarket(Archive& ar) {
+        ar.U32(marketHeader);
+        for (int32_t& v : stock) ar.I32(v);
+        for (int32_t& v : consumedToday) ar.I32(v);
+        for (int32_t& v : producedToday) ar.I32(v);
+        if (ar.version >= kVersionWeaponStores)
+            for (int32_t& v : weaponStock) ar.I32(v);
+        else
+            ar.Reserved(12);
+        ar.Bytes(marketReserve.data(), marketReserve.size());
+        if (ar.version >= kVersionCutlasses) ar.I32(cutlassStock);
+    }
 };
 
 } // namespace velmora

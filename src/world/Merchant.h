@@ -6,13 +6,16 @@
 // personality, the price-limit presets of the trade dialogs and his eleven
 // ship groups (the digit keys of the game screen).
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "common/Archive.h"
 #include "common/ByteStream.h"
 #include "common/Goods.h"
 #include "world/DiscoveryRecord.h"
@@ -79,8 +82,11 @@ public:
     // A new person: birth, family, spouse and the per-person counters.
     void InitPerson(uint32_t tick, uint32_t age, uint16_t merchantIndex, bool exactAge, bool male);
 
-    int GetSaveSize() const;
-    void Save(ByteWriter& w) const;
+    // Three fixed pieces (person, reputation and totals, computer merchant
+    // and group counts) and the group lists. Reading expects a fresh record.
+    template <class Archive> void ReadWrite(Archive& ar);
+    size_t GetSaveSize() const { return FieldsSize(*this, kSaveVersion); }
+    void Save(ByteWriter& w) const { SaveFields(*this, w, kSaveVersion); }
     // Loads one record of the given save version; on failure the record is
     // left as it was.
     bool Load(ByteReader& r, uint32_t version);
@@ -270,5 +276,148 @@ private:
     static bool ValidGroup(int group) { return group >= 0 && group < kShipGroups; }
     void StoreGroup(int group, std::vector<uint16_t> ships, bool flag);
 };
+
+template <class Archive> void CMerchant::ReadWrite(Archive& ar) {
+    // Save versions that changed the record.
+    constexpr uint32_t kVersionReputationArrays = 93;
+    constexpr uint32_t kVersionRepFactor = 94;
+    constexpr uint32_t kVersionPriceLimits = 107;
+    constexpr uint32_t kVersionStandingYesterday = 110;
+    constexpr uint32_t kVersionGroupLists = 123;
+    constexpr uint32_t kVersionSecondPriceLimits = 126;
+    // Before the reputation arrays took their present shape, 960 bytes stood
+    // in place of `reputation` and `standing`.
+    constexpr size_t kOldReputationBytes = 960;
+    constexpr bool kReading = Archive::kReading;
+
+    // Piece 1: the person (268 bytes).
+    ar.I32(cash);
+    ar.I32(personSpare);
+    ar.U16(computerFlags);
+    ar.U16(letterHead);
+    ar.U16(firstKontor);
+    ar.U16(firstShip);
+    ar.I32(birthTick);
+    ar.U16(socialPoints);
+    ar.I16(notoriety);
+    ar.U8(birthTown);
+    ar.U8(homeTown);
+    ar.U8(isMale);
+    ar.U8(titleScore);
+    ar.U8(firstNameIndex);
+    ar.U8(familyNameIndex);
+    ar.U8(penaltyWeeks);
+    ar.U8(sailorRate);
+    ar.I8(convoyMerit);
+    ar.U8(personReserveByte);
+    // The one field this record keeps high byte first.
+    ar.U16BE(esteem);
+    ar.U8(officePermits);
+    ar.U8(weekFlag);
+    if constexpr (kReading) weekFlag = weekFlag ? 1 : 0;
+    ar.U8(letterNotify);
+    ar.U8(spouseTraitA);
+    ar.I32(spouseBirthTick);
+    ar.I32(marriageTick);
+    ar.U8(spouseFirstName);
+    ar.U8(spouseTown);
+    ar.U8(spouseStanding);
+    ar.U8(aldermanCandidate);
+    ar.U8(spouseTraitB);
+    ar.U8(childCount);
+    ar.U16(firstChild);
+    for (uint8_t& b : letterKeep) ar.U8(b);
+    for (uint8_t& b : tavernSailors) ar.U8(b);
+    for (uint32_t& v : producingTypes) ar.U32(v);
+    ar.U8(markedSiteAux);
+    ar.U8(markedSite);
+    ar.U16(personReserveWord);
+
+    // Piece 2: reputation and totals (1056 bytes).
+    ar.I32(mayorCandidate);
+    if (ar.version >= kVersionReputationArrays) {
+        for (auto& parts : reputation)
+            for (float& v : parts) ar.F32(v);
+        for (float& v : standing) ar.F32(v);
+    } else {
+        ar.Reserved(kOldReputationBytes);
+        if constexpr (kReading) {
+            for (auto& parts : reputation) parts.fill(0.0f);
+            standing.fill(0.0f);
+        }
+    }
+    if (ar.version >= kVersionStandingYesterday)
+        for (float& v : standingYesterday) ar.F32(v);
+    else if constexpr (kReading)
+        standingYesterday = standing;
+    if (ar.version >= kVersionRepFactor) ar.F32(repFactor);
+    else if constexpr (kReading) repFactor = 1.0f;
+    for (uint8_t& v : townRank) ar.U8(v);
+    ar.U32(guildMask);
+    ar.I32(companyValue);
+    ar.I32(fleetCapacity);
+    ar.I32(fleetCrew);
+    ar.U16(activeShips);
+    ar.U16(fleetCondition);
+    for (int32_t& a : accounts) ar.I32(a);
+    discovery.ReadWrite(ar);
+
+    // Piece 3: the computer merchant and the group counts (228 bytes).
+    ar.I32(targetCapacity);
+    ar.F32(voyageLoadSum);
+    ar.U16(voyageCount);
+    ar.U8(boldness);
+    ar.U8(decisionDelay);
+    if (ar.version >= kVersionPriceLimits) {
+        ar.U32(banMask);
+        for (auto& pair : priceLimits)
+            for (int16_t& v : pair) ar.I16(v);
+    } else if constexpr (kReading) {
+        banMask = 0;
+        ResetPriceLimits();
+    }
+    if (ar.version >= kVersionSecondPriceLimits)
+        for (auto& pair : priceLimitsSecond)
+            for (int16_t& v : pair) ar.I16(v);
+    else if constexpr (kReading)
+        priceLimitsSecond = priceLimits;
+
+    for (int g = 0; g < kSavedShipGroups; ++g) ar.U16(shipGroupCount[g]);
+    for (int g = 0; g < kSavedShipGroups; ++g) {
+        size_t n = shipGroupCount[g] & 0x7FFF;
+        if (n == 0) continue;
+        std::vector<uint16_t>& list = shipGroups[g];
+        if (ar.version < kVersionGroupLists) {
+            // Old saves held a 4-byte slot per non-empty group instead of its
+            // list. The slot holds at most two indices; a longer count
+            // pointed past it, so only what the slot holds is taken.
+            n = std::min<size_t>(n, 2);
+            std::array<uint16_t, 2> slot{0xFFFF, 0xFFFF};
+            for (size_t i = 0; i < n && i < list.size(); ++i) slot[i] = list[i];
+            for (uint16_t& v : slot) ar.U16(v);
+            if constexpr (kReading) {
+                list.assign(slot.begin(), slot.begin() + static_cast<std::ptrdiff_t>(n));
+                shipGroupCount[g] = static_cast<uint16_t>((shipGroupCount[g] & kGroupFlag) | n);
+            }
+            continue;
+        }
+        if constexpr (kReading) {
+            // Checked against what is left before reserving, so a damaged
+            // count cannot ask for a huge allocation.
+            if (!ar.Ok() || ar.Reader().Remaining() < 2 * n) return ar.Fail();
+            list.assign(n, 0);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            uint16_t ship = i < list.size() ? list[i] : 0xFFFF;
+            ar.U16(ship);
+            if constexpr (kReading) list[i] = ship;
+        }
+    }
+    if constexpr (kReading) {
+        // Group 10 is the session's own.
+        shipGroupCount[10] = 0;
+        shipGroups[10].clear();
+    }
+}
 
 } // namespace velmora

@@ -7,13 +7,16 @@
 //
 // The world owns an array of towns and saves them one after the other inside
 // its block. Operations are split by topic: Town.cpp (construction, clears,
-// queries), TownSave.cpp (the save block with its version gates).
+// queries), TownSave.cpp (loading and the old building numbers); the save
+// block's field list with its version gates closes this header.
 
+#include "common/Archive.h"
 #include "common/ByteStream.h"
 #include "common/Goods.h"
 #include "world/MarketGroup.h"
 #include "world/TownGrid.h"
 #include "world/TownProject.h"
+#include "world/TownTable.h"
 #include "world/TownUnit.h"
 
 #include <array>
@@ -102,6 +105,20 @@ struct CTownBuilding {
         workLeft = 0;
         variant = 0xFF;
     }
+
+    template <class Archive> void ReadWrite(Archive& ar) {
+        ar.U8(row);
+        ar.U8(col);
+        ar.U8(owner);
+        ar.U8(kind);
+        if constexpr (Archive::kReading) kind = RenumberedKind(kind, ar.version);
+        ar.U16(next);
+        ar.U8(workLeft);
+        ar.U8(variant);
+    }
+    // Old saves numbered the building kinds differently: the kind of today
+    // for a kind stored by a save of `version`.
+    static uint8_t RenumberedKind(uint8_t kind, uint32_t version);
 };
 
 // A money-lender slot: loans offered to merchants, or citizens asking merchants
@@ -350,18 +367,212 @@ public:
     uint8_t HireGuard(CWorld& world, uint32_t kind, uint8_t wallStage);
     void DismissGuard(uint32_t kind);
 
-    // ---- Save block (TownSave.cpp) ----
-    size_t GetSaveSize() const;
-    void Save(ByteWriter& w) const;
-    // Reads a town block of the given save version. Every count, size and
-    // list link is checked; on any fault nothing of this town changes and
-    // false is returned (the reader is marked failed).
+    // ---- Save block ----
+    // Six sections, each after a 0x7F marker byte, then the tail and the
+    // workshops. Reading expects a fresh town; every count, size and list
+    // link is checked and a fault fails the archive.
+    template <class Archive> void ReadWrite(Archive& ar);
+    size_t GetSaveSize() const { return FieldsSize(*this, kSaveVersion); }
+    void Save(ByteWriter& w) const { SaveFields(*this, w, kSaveVersion); }
+    // Reads a town block of the given save version; on any fault nothing of
+    // this town changes and false is returned (the reader is marked failed).
     bool Load(ByteReader& r, uint32_t version);
 
 private:
-    bool LoadBody(ByteReader& r, uint32_t version);
     bool CheckBuildingLists() const;
+    // Free items lose their coordinates; a market hall without its statue
+    // gets one.
+    void TidyLoadedBuildings();
     void RepairStatue();
 };
+
+template <class Archive> void CTown::ReadWrite(Archive& ar) {
+    // Save versions that changed the block.
+    constexpr uint32_t kVersionOldBuildingFiller = 88; // before it, 3 bytes after the items
+    constexpr uint32_t kVersionTownFiller16 = 91;      // before it, 24 bytes stand for the weapon word
+    constexpr uint32_t kVersionWeaponPriority = 101;   // before it, 16 bytes
+    constexpr uint32_t kVersionHouseRoom = 104;        // and 32-bit building flags
+    constexpr uint32_t kVersionViewWords = 108;
+    constexpr uint32_t kVersionViewByte3 = 111;
+    constexpr uint32_t kVersionChurchCounts = 123;     // churches, hospitals and the spare bytes
+    constexpr uint8_t kSectionMarker = 0x7F;
+    auto section = [&] {
+        uint8_t marker = kSectionMarker;
+        ar.U8(marker);
+        if (marker != kSectionMarker) ar.Fail();
+        return ar.Ok();
+    };
+    auto i32s = [&](auto& values) {
+        for (auto& v : values) ar.I32(v);
+    };
+    auto bytes = [&](auto& values) { ar.Bytes(values.data(), values.size()); };
+
+    // Market and town groups.
+    if (!section()) return;
+    ReadWriteMarket(ar);
+    ar.U8(index);
+    ar.U8(tableId);
+    ar.U8(layoutId);
+    ar.U8(famineDays);
+    ar.U16(offerMask);
+    ar.U16(localTax);
+    ar.U32(situation);
+    ar.I32(fishingYield);
+    ar.U32(lastFestivalTick);
+    ar.I32(population);
+    i32s(citizens);
+    i32s(citizensYesterday);
+    for (uint16_t& v : housingSpace) ar.U16(v);
+    for (int16_t& v : satisfaction) ar.I16(v);
+    for (int16_t& v : supplyScore) ar.I16(v);
+    i32s(demandToday);
+    i32s(goodsReserve);
+    i32s(stockMark);
+    i32s(netOutflow);
+    i32s(expectedOutput);
+    for (auto& th : thresholds) i32s(th);
+    i32s(deliveries);
+    if (ar.version >= kVersionWeaponPriority)
+        ar.I32(weaponPriority);
+    else
+        ar.Reserved(ar.version >= kVersionTownFiller16 ? 16 : 24);
+    // The table number indexes the town table everywhere.
+    if (tableId >= kTownTableSize) ar.Fail();
+
+    // Tavern.
+    if (!section()) return;
+    ar.U8(informantTown);
+    ar.U8(informantDay);
+    ar.U16(tavernPersons);
+    for (uint16_t& v : supplyEvents) ar.U16(v);
+    ar.U8(travellerTown);
+    ar.U8(beerShortDays);
+    ar.U16(travellerFare);
+    ar.U32(travellerTick);
+    ar.U8(thief);
+    ar.U8(armsDealer);
+    ar.U8(trader);
+    ar.U8(traveller);
+
+    // Buildings.
+    if (!section()) return;
+    uint16_t capacity = Capacity();
+    ar.U16(capacity);
+    ar.U16(freeHead);
+    ar.U16(constructionHead);
+    ar.U16(publicHead);
+    ar.U16(fireHead);
+    ar.U16(defenceHead);
+    ar.U16(wallPlanHead);
+    ar.I8(facingBalance);
+    ar.U8(churchesDone);
+    if (ar.version >= kVersionChurchCounts) ar.U8(churches);
+    else if constexpr (Archive::kReading) churches = churchesDone;
+    if (ar.version >= kVersionHouseRoom) ar.U32(buildingFlags);
+    else ar.U16(buildingFlags);
+    ar.U16(firstKontor);
+    ar.U8(hospitalsDone);
+    if (ar.version >= kVersionChurchCounts) ar.U8(hospitals);
+    else if constexpr (Archive::kReading) hospitals = hospitalsDone;
+    ar.U8(wells);
+    ar.U8(guns);
+    ar.U8(townByte);
+    ar.U16(businessesInside);
+    ar.U16(businessesTotal);
+    ar.U16(wallStrength);
+    ar.U16(streets);
+    ar.U16(streetLimit);
+    if (ar.version >= kVersionChurchCounts) {
+        ar.U8(spareByte);
+        ar.U8(spareByte2);
+    }
+    for (uint16_t& v : tenants) ar.U16(v);
+    if (ar.version >= kVersionHouseRoom)
+        for (uint16_t& v : houseRoom) ar.U16(v);
+    else if constexpr (Archive::kReading)
+        houseRoom = tenants;
+    project.ReadWrite(ar);
+    if constexpr (Archive::kReading) {
+        if (!ar.Ok() || size_t{capacity} * CTownBuilding::kSaveSize > ar.Reader().Remaining()) return ar.Fail();
+        buildings.assign(capacity, CTownBuilding{});
+    }
+    for (CTownBuilding& b : buildings) b.ReadWrite(ar);
+    if (ar.version < kVersionOldBuildingFiller) ar.Reserved(3);
+    grid.ReadWrite(ar);
+    if constexpr (Archive::kReading) {
+        if (!ar.Ok() || !CheckBuildingLists()) return ar.Fail();
+        TidyLoadedBuildings();
+    }
+
+    // Shipyard.
+    if (!section()) return;
+    ar.U32(shipyardQuality);
+    ar.U32(shipyardQualityTarget);
+    ar.F32(shipyardRate);
+    ar.U16(shipyardOrderHead);
+    ar.U16(shipyardRepairHead);
+    ar.U16(shipyardSlipHead);
+    bytes(shipyardBytes);
+
+    // Council and finance.
+    if (!section()) return;
+    bytes(councilFirstName);
+    bytes(councilFamilyName);
+    bytes(councilMarks);
+    bytes(councilRankValue);
+    bytes(councilRank);
+    bytes(officialFirstName);
+    bytes(officialFamilyName);
+    ar.U8(scarceGood);
+    ar.U8(mayor);
+    ar.U8(taxRateSpare);
+    ar.U8(mayorTerms);
+    ar.I32(levyWindow);
+    ar.U32(taxRate);
+    ar.U32(nextRequestTick);
+    ar.I32(treasury);
+    i32s(ledger);
+    i32s(ledgerLast);
+
+    // Production units.
+    if (!section()) return;
+    for (CTownUnit& u : production) u.ReadWrite(ar);
+
+    // Tail.
+    for (int16_t& v : growthHistory) ar.I16(v);
+    ar.U32(hiredShipPay);
+    ar.U16(hiredShip);
+    ar.U16(spiceDeliveries);
+    for (int k = 0; k < kGuardKinds; ++k) {
+        ar.U8(guards[k]);
+        ar.U8(guardsOrdered[k]);
+    }
+    ar.U16(guardLimit);
+    ar.U16(tailIndex);
+    if (ar.version >= kVersionViewWords) {
+        ar.U32(viewWord);
+        ar.U8(viewByte);
+        ar.U8(viewByte2);
+        ar.U32(eventWord);
+    } else {
+        ar.Reserved(4);
+    }
+    if (ar.version >= kVersionViewByte3) ar.U8(viewByte3);
+    for (LenderSlot& slot : creditOffers) bytes(slot.bytes);
+    for (LenderSlot& slot : borrowerRequests) bytes(slot.bytes);
+
+    // Workshops, kept in the order they were saved in. (Putting each one at
+    // the head of the list, as the list's own insert does, would reverse the
+    // list on every load and no save could be written back byte for byte;
+    // the order carries no meaning for play.)
+    uint16_t count = static_cast<uint16_t>(workshops.size());
+    ar.U16(count);
+    if constexpr (Archive::kReading) {
+        if (!ar.Ok() || size_t{count} * FieldsSize(CTownWorkshop{}, ar.version) > ar.Reader().Remaining())
+            return ar.Fail();
+        workshops.assign(count, CTownWorkshop{});
+    }
+    for (CTownWorkshop& ws : workshops) ws.ReadWrite(ar);
+}
 
 } // namespace velmora

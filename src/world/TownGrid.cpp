@@ -43,16 +43,6 @@ int FixedSiteCode(int kind) {
     }
 }
 
-void ReadPoint(ByteReader& r, GridPoint& p) {
-    p.row = r.U8();
-    p.col = r.U8();
-}
-
-void WritePoint(ByteWriter& w, const GridPoint& p) {
-    w.U8(p.row);
-    w.U8(p.col);
-}
-
 } // namespace
 
 int CTownGrid::FootprintClassOf(int kind) { return kind >= 0 && kind < kKindCount ? kKindClass[kind] : 5; }
@@ -80,77 +70,12 @@ void CTownGrid::FreeCells() {
     rows = cols = 0;
 }
 
-void CTownGrid::Save(ByteWriter& w) const {
-    w.I32(rows);
-    w.I32(cols);
-    for (const auto& p : points) WritePoint(w, p);
-    w.Bytes(spare, sizeof spare);
-    WritePoint(w, entry);
-    WritePoint(w, viewPoint);
-    w.Bytes(spare2, sizeof spare2);
-    WritePoint(w, centre);
-    WritePoint(w, site1);
-    w.Bytes(cells.data(), cells.size());
-}
-
 bool CTownGrid::Load(ByteReader& r, uint32_t version) {
     CTownGrid g;
-    g.rows = r.I32();
-    g.cols = r.I32();
-    for (int i = 0; i < 16; ++i) ReadPoint(r, g.points[i]);
-    for (int i = 24; i < 32; ++i) g.points[i] = GridPoint{};
-    if (version >= 125) {
-        for (int i = 16; i < kPointCount; ++i) ReadPoint(r, g.points[i]);
-        r.Bytes(g.spare, sizeof g.spare);
-        ReadPoint(r, g.entry);
-        ReadPoint(r, g.viewPoint);
-        r.Bytes(g.spare2, sizeof g.spare2);
-        ReadPoint(r, g.centre);
-        ReadPoint(r, g.site1);
-    } else if (version == 124) {
-        for (int i = 16; i < 24; ++i) ReadPoint(r, g.points[i]);
-        for (int i = 32; i < 36; ++i) ReadPoint(r, g.points[i]);
-        ReadPoint(r, g.entry);
-        ReadPoint(r, g.viewPoint);
-        r.Bytes(g.spare2, sizeof g.spare2);
-        ReadPoint(r, g.centre);
-        ReadPoint(r, g.site1);
-    } else if (version >= 105) {
-        for (int i = 16; i < 24; ++i) ReadPoint(r, g.points[i]);
-        ReadPoint(r, g.entry);
-        ReadPoint(r, g.viewPoint);
-        r.Bytes(g.spare2, sizeof g.spare2);
-        ReadPoint(r, g.centre);
-        ReadPoint(r, g.site1);
-    } else {
-        // The oldest blocks keep one point for both the market centre and
-        // the fixed site of kind 1.
-        ReadPoint(r, g.centre);
-        g.site1 = g.centre;
-        r.Skip(10);
-        for (int i = 16; i < 24; ++i) ReadPoint(r, g.points[i]);
-        ReadPoint(r, g.entry);
-        ReadPoint(r, g.viewPoint);
-        r.Bytes(g.spare2, sizeof g.spare2);
-    }
-    // A size out of range or larger than what follows is a damaged block:
-    // refuse it instead of reading past its end.
-    if (!r.Ok() || g.rows < 0 || g.cols < 0 || g.rows > kMaxSide || g.cols > kMaxSide) {
+    if (!LoadFields(g, r, version)) {
         r.Fail();
         return false;
     }
-    size_t n = static_cast<size_t>(g.rows) * static_cast<size_t>(g.cols);
-    if (n > r.Remaining()) {
-        r.Fail();
-        return false;
-    }
-    if (n == 0) {
-        g.rows = g.cols = 0;
-    } else {
-        g.cells.resize(n);
-        r.Bytes(g.cells.data(), n);
-    }
-    g.changed = 1;
     *this = std::move(g);
     return true;
 }

@@ -15,7 +15,9 @@
 // step"). Both steps move one column left and commute, so a cell can be named
 // by how many cell steps (u) and line steps (v) lead to it from an anchor.
 
+#include "common/Archive.h"
 #include "common/ByteStream.h"
+#include "world/WorldLimits.h"
 
 #include <array>
 #include <cstdint>
@@ -74,7 +76,7 @@ public:
     static constexpr int kFixedSize = 100;
     static constexpr int kMaxSide = 255;
     static constexpr int kKindCount = 57;
-    static constexpr uint32_t kCurrentVersion = 133;
+    static constexpr uint32_t kCurrentVersion = kSaveVersion;
     // Orientation argument that selects the second orientation of kinds 21..30.
     static constexpr uint8_t kOtherOrientation = 0xE0;
 
@@ -83,11 +85,14 @@ public:
     void Reset();
     void FreeCells();
 
-    size_t GetSaveSize() const { return kFixedSize + static_cast<size_t>(rows) * static_cast<size_t>(cols); }
-    void Save(ByteWriter& w) const;
-    // Loads a grid block of the given save version. A block whose size is out
-    // of range or longer than the data fails the reader and leaves this grid
-    // untouched.
+    // The grid block. Reading expects a fresh grid: the points an older
+    // block lacks keep their start values. A size out of range or larger
+    // than what follows is a damaged block and fails the archive.
+    template <class Archive> void ReadWrite(Archive& ar);
+    size_t GetSaveSize() const { return FieldsSize(*this, kCurrentVersion); }
+    void Save(ByteWriter& w) const { SaveFields(*this, w, kCurrentVersion); }
+    // Loads a grid block of the given save version. A damaged block fails
+    // the reader and leaves this grid untouched.
     bool Load(ByteReader& r, uint32_t version);
     // Loads "iso/towns/stadtplatzNN.tow", falling back to layout 00; a missing,
     // short or malformed file gives an empty grid. True when a layout loaded.
@@ -175,6 +180,51 @@ private:
     void RepairWaterEdge(int row, int col);
     bool FloodFromMarket();
 };
+
+template <class Archive> void CTownGrid::ReadWrite(Archive& ar) {
+    // Save versions that changed the block.
+    constexpr uint32_t kVersionOwnCentre = 105; // the market centre apart from the site of kind 1
+    constexpr uint32_t kVersionFourAnchors = 124; // only this version: four more anchors, no spare
+    constexpr uint32_t kVersionAllPoints = 125;
+    auto point = [&](GridPoint& p) {
+        ar.U8(p.row);
+        ar.U8(p.col);
+    };
+    ar.I32(rows);
+    ar.I32(cols);
+    for (int i = 0; i < 16; ++i) point(points[i]);
+    if (ar.version >= kVersionAllPoints) {
+        for (int i = 16; i < kPointCount; ++i) point(points[i]);
+        ar.Bytes(spare, sizeof spare);
+    } else if (ar.version >= kVersionOwnCentre) {
+        for (int i = 16; i < 24; ++i) point(points[i]);
+        if (ar.version == kVersionFourAnchors)
+            for (int i = 32; i < 36; ++i) point(points[i]);
+    } else {
+        // The oldest blocks keep one point for both the market centre and
+        // the fixed site of kind 1.
+        point(centre);
+        if constexpr (Archive::kReading) site1 = centre;
+        ar.Reserved(10);
+        for (int i = 16; i < 24; ++i) point(points[i]);
+    }
+    point(entry);
+    point(viewPoint);
+    ar.Bytes(spare2, sizeof spare2);
+    if (ar.version >= kVersionOwnCentre) {
+        point(centre);
+        point(site1);
+    }
+    if constexpr (Archive::kReading) {
+        if (!ar.Ok() || rows < 0 || cols < 0 || rows > kMaxSide || cols > kMaxSide) return ar.Fail();
+        const size_t n = static_cast<size_t>(rows) * static_cast<size_t>(cols);
+        if (n > ar.Reader().Remaining()) return ar.Fail();
+        if (n == 0) rows = cols = 0;
+        cells.assign(n, 0);
+        changed = 1;
+    }
+    ar.Bytes(cells.data(), cells.size());
+}
 
 // The neighbour-site table used when a building is marked: for each class of
 // the new building, entries (target class, first-diagonal steps,

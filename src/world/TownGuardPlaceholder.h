@@ -10,7 +10,9 @@
 //   calls   GetArmyStrength (the besieging army's strength, 0 without one)
 // Placeholder save form: empty.
 
+#include "common/Archive.h"
 #include "common/ByteStream.h"
+#include "world/WorldLimits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,9 +28,11 @@ public:
     // The siege's and the guards' tick.
     void TickStep() {}
     int32_t GetArmyStrength() const { return 0; }
-    size_t GetSaveSize() const { return 0; }
-    void Save(ByteWriter&) const {}
-    bool Load(ByteReader& r, uint32_t /*version*/) { return r.Ok(); }
+    // The record's fields, none yet.
+    template <class Archive> void ReadWrite(Archive&) {}
+    size_t GetSaveSize() const { return FieldsSize(*this, kSaveVersion); }
+    void Save(ByteWriter& w) const { SaveFields(*this, w, kSaveVersion); }
+    bool Load(ByteReader& r, uint32_t version) { return LoadFields(*this, r, version); }
 };
 
 } // namespace velmora

@@ -109,21 +109,4 @@ bool CTownProject::DailyUpdate(std::array<int32_t, kGoodsCount>& townStock,
     return true;
 }
 
-void CTownProject::Save(ByteWriter& w) const {
-    w.I32(fund);
-    w.I32(stageMoney);
-    w.I32(daysSinceStage);
-    w.Bytes(delivered.data(), delivered.size());
-    w.U8(stage);
-}
-
-void CTownProject::Load(ByteReader& r, uint32_t version) {
-    fund = r.I32();
-    stageMoney = r.I32();
-    daysSinceStage = r.I32();
-    if (version >= 12 && version <= 48) r.Skip(4);
-    r.Bytes(delivered.data(), delivered.size());
-    stage = r.U8();
-}
-
 } // namespace velmora

@@ -9,8 +9,10 @@
 // and the giver's purse explicitly, so that the rules read the same from a
 // command handler, a test or the church screen.
 
+#include "common/Archive.h"
 #include "common/ByteStream.h"
 #include "common/Goods.h"
+#include "world/WorldLimits.h"
 
 #include <array>
 #include <cstdint>
@@ -76,10 +78,17 @@ public:
     bool DailyUpdate(std::array<int32_t, kGoodsCount>& townStock, const std::array<int32_t, kGoodsCount>& firstThreshold,
                      int difficulty);
 
-    void Save(ByteWriter& w) const;
     // Saves of versions 12 to 48 hold four more bytes before the last four.
-    void Load(ByteReader& r, uint32_t version);
-    static size_t SaveSizeForVersion(uint32_t version) { return version >= 12 && version <= 48 ? 20 : 16; }
+    template <class Archive> void ReadWrite(Archive& ar) {
+        ar.I32(fund);
+        ar.I32(stageMoney);
+        ar.I32(daysSinceStage);
+        if (ar.version >= 12 && ar.version <= 48) ar.Reserved(4);
+        for (uint8_t& v : delivered) ar.U8(v);
+        ar.U8(stage);
+    }
+    void Save(ByteWriter& w) const { SaveFields(*this, w, kSaveVersion); }
+    void Load(ByteReader& r, uint32_t version) { LoadFields(*this, r, version); }
 };
 
 class CWorld;

@@ -5,6 +5,7 @@
 // simpler demand-driven supply that adds a share of the whole world's daily
 // consumption of one good.
 
+#include "common/Archive.h"
 #include "common/ByteStream.h"
 
 #include <array>
@@ -46,8 +47,15 @@ public:
         town = townIndex;
         type = unitType;
     }
-    void Save(ByteWriter& w) const;
-    void Load(ByteReader& r);
+    template <class Archive> void ReadWrite(Archive& ar) {
+        ar.I32(efficiency);
+        ar.U16(workers);
+        ar.U8(type);
+        ar.U8(town);
+        ar.U16(typeEfficiency);
+        ar.U16(waiting);
+        ar.F32(releaseFraction);
+    }
 
     // ---- The day (TownUnit.cpp) ----
     // Runs the unit's rule on the town's own market and moves its workforce
@@ -98,11 +106,19 @@ public:
     // The output expected today: demand scaled by the rate.
     int32_t GetExpectedOutput() const;
 
+    static constexpr uint32_t kVersionDemand = 128;
+
     // The rates and the spare word are stored high byte first; saves before
     // version 128 have no `demand`.
-    void Save(ByteWriter& w) const;
-    void Load(ByteReader& r, uint32_t version);
-    static size_t SaveSizeForVersion(uint32_t version) { return version >= 128 ? 16 : 12; }
+    template <class Archive> void ReadWrite(Archive& ar) {
+        ar.I32(lastOutput);
+        if (ar.version >= kVersionDemand) ar.I32(demand);
+        ar.U16BE(capacity);
+        ar.U16BE(rate);
+        ar.U8(type);
+        ar.U8(town);
+        ar.U16BE(workshopSpare);
+    }
 };
 
 } // namespace velmora

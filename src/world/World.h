@@ -10,6 +10,7 @@
 // `AdvanceTick` (rules/Tick.cpp) is the only place where the clock moves and
 // the only place that says what runs in a tick.
 
+#include "common/Archive.h"
 #include "common/ByteStream.h"
 #include "common/Pool.h"
 #include "world/WorldLimits.h"
@@ -40,8 +41,6 @@ inline constexpr int kPhaseTownHigh = 3;     // towns 32..63
 inline constexpr int kPhaseForeignPlace = 4; // foreign places 0..14
 inline constexpr int kPhaseMerchantHigh = 6; // merchants 32..63
 inline constexpr int kPhaseTownLow = 7;      // towns 0..31, then their guard records
-// The save version this build writes.
-inline constexpr uint32_t kSaveVersion = 133;
 
 class CWorld;
 
@@ -167,6 +166,16 @@ public:
     void CapCash();
 
     // --- Save block (WorldSave.cpp) ---
+    // The numbers of records the block's header announces.
+    struct SavedCounts {
+        uint32_t towns = 0;
+        uint16_t businesses = 0;
+        uint16_t kontors = 0;
+        uint16_t merchants = 0;
+    };
+    // The block's header: the world's own fields and the counts of the
+    // records after it. Reading expects a fresh world.
+    template <class Archive> void ReadWriteHeader(Archive& ar, SavedCounts& counts);
     size_t GetSaveSize() const;
     void Save(ByteWriter& w) const;
     // Reads a block of the given save version. On any fault the world is
@@ -191,6 +200,39 @@ private:
     uint16_t m_businessFreeHead = 0xFFFF;
     uint16_t m_kontorFreeHead = 0xFFFF;
 };
+
+template <class Archive> void CWorld::ReadWriteHeader(Archive& ar, SavedCounts& counts) {
+    constexpr uint32_t kVersionNoOldWord = 94; // four old bytes after the counts dropped
+    // The set-up phase is saved as this byte.
+    constexpr uint8_t kSetupPhaseSaved = 127;
+    ar.U8(day);
+    ar.U8(month);
+    ar.U16(year);
+    ar.U16(dayOfYear);
+    ar.U32(counts.towns);
+    ar.U16(counts.businesses);
+    ar.U16(counts.kontors);
+    ar.U16(counts.merchants);
+    if (ar.version < kVersionNoOldWord) ar.Reserved(4);
+    ar.U8(expeditionHonourGiven);
+    ar.U8(startLevel);
+    uint8_t phase = setupPhase ? kSetupPhaseSaved : 0;
+    ar.U8(phase);
+    ar.U8(expeditionCalmDays);
+    ar.U32(startTick);
+    ar.U32(tick);
+    ar.U16(m_businessFreeHead);
+    ar.U16(m_kontorFreeHead);
+    ar.Bytes(townTableIndex, kMaxTowns);
+    ar.Bytes(townLayout, kMaxTowns);
+    ar.U8(aldermanMerchant);
+    ar.U8(aldermanTown);
+    for (TownRequest& q : townRequests) ar.Bytes(q.bytes, sizeof q.bytes);
+    if constexpr (Archive::kReading) {
+        expeditionHonourGiven = expeditionHonourGiven != 0 ? 1 : 0;
+        setupPhase = phase == kSetupPhaseSaved ? 1 : 0;
+    }
+}
 
 
 } // namespace velmora

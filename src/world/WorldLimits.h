@@ -1,7 +1,13 @@
 #pragma once
-// Limits of the world that records of every subsystem size their arrays by.
+// Limits of the world that records of every subsystem size their arrays by,
+// and the save version their blocks are written in.
+
+#include <cstdint>
 
 namespace velmora {
+
+// The save version this build writes.
+inline constexpr uint32_t kSaveVersion = 133;
 
 // Towns in play at most; per-town arrays of merchants and offices have this
 // many entries even when fewer towns are in play.

@@ -11,12 +11,9 @@ namespace velmora {
 
 namespace {
 
-constexpr size_t kHeaderSize = 198;
 constexpr uint8_t kTownMarker[4] = {0xF1, 0xF2, 0xF3, 0xF4};
-constexpr uint8_t kSetupPhaseSaved = 127;
 // Versions at which the block's layout changed.
 constexpr uint32_t kVersionMarker = 90;       // marker after the distances
-constexpr uint32_t kVersionNoOldWord = 94;    // four old bytes after the counts dropped
 constexpr uint32_t kVersionMarkedTown = 109;  // trailing marked town
 constexpr uint32_t kVersionFifteenPlaces = 117; // sixteen foreign places before
 constexpr uint32_t kVersionNoSparePlaces = 129; // three spare places after the fifteen before
@@ -57,7 +54,10 @@ std::vector<bool> CWorld::KontorsOnFreeChain() const {
 
 size_t CWorld::GetSaveSize() const {
     size_t n = m_towns.size();
-    size_t size = kHeaderSize;
+    SizeArchive header(kSaveVersion);
+    SavedCounts counts;
+    const_cast<CWorld&>(*this).ReadWriteHeader(header, counts);
+    size_t size = header.size;
     for (const CTown& t : m_towns) size += t.GetSaveSize();
     size += n * n + sizeof(kTownMarker);
     for (const CTownGuard& g : m_guards) size += g.GetSaveSize();
@@ -74,27 +74,9 @@ size_t CWorld::GetSaveSize() const {
 
 void CWorld::Save(ByteWriter& w) const {
     const size_t n = m_towns.size();
-    w.U8(day);
-    w.U8(month);
-    w.U16(year);
-    w.U16(dayOfYear);
-    w.U32(static_cast<uint32_t>(n));
-    w.U16(GetBusinessCapacity());
-    w.U16(GetKontorCapacity());
-    w.U16(GetMerchantCount());
-    w.U8(expeditionHonourGiven);
-    w.U8(startLevel);
-    w.U8(setupPhase ? kSetupPhaseSaved : 0);
-    w.U8(expeditionCalmDays);
-    w.U32(startTick);
-    w.U32(tick);
-    w.U16(m_businessFreeHead);
-    w.U16(m_kontorFreeHead);
-    w.Bytes(townTableIndex, kMaxTowns);
-    w.Bytes(townLayout, kMaxTowns);
-    w.U8(aldermanMerchant);
-    w.U8(aldermanTown);
-    for (const TownRequest& r : townRequests) w.Bytes(r.bytes, sizeof r.bytes);
+    SavedCounts counts{static_cast<uint32_t>(n), GetBusinessCapacity(), GetKontorCapacity(), GetMerchantCount()};
+    WriteArchive header(w, kSaveVersion);
+    const_cast<CWorld&>(*this).ReadWriteHeader(header, counts);
 
     for (const CTown& t : m_towns) t.Save(w);
     w.Bytes(m_distances.data(), n * n);
@@ -127,28 +109,13 @@ bool CWorld::Load(ByteReader& r, uint32_t version, std::string* error) {
 }
 
 bool CWorld::LoadBody(ByteReader& r, uint32_t version, std::string* error) {
-    day = r.U8();
-    month = r.U8();
-    year = r.U16();
-    dayOfYear = r.U16();
-    const uint32_t n = r.U32();
-    const uint16_t b = r.U16();
-    const uint16_t k = r.U16();
-    const uint16_t m = r.U16();
-    if (version < kVersionNoOldWord) r.Skip(4);
-    expeditionHonourGiven = r.U8() != 0 ? 1 : 0;
-    startLevel = r.U8();
-    setupPhase = r.U8() == kSetupPhaseSaved ? 1 : 0;
-    expeditionCalmDays = r.U8();
-    startTick = r.U32();
-    tick = r.U32();
-    m_businessFreeHead = r.U16();
-    m_kontorFreeHead = r.U16();
-    r.Bytes(townTableIndex, kMaxTowns);
-    r.Bytes(townLayout, kMaxTowns);
-    aldermanMerchant = r.U8();
-    aldermanTown = r.U8();
-    for (TownRequest& q : townRequests) r.Bytes(q.bytes, sizeof q.bytes);
+    SavedCounts counts;
+    ReadArchive header(r, version);
+    ReadWriteHeader(header, counts);
+    const uint32_t n = counts.towns;
+    const uint16_t b = counts.businesses;
+    const uint16_t k = counts.kontors;
+    const uint16_t m = counts.merchants;
     if (!r.Ok()) return Fail(error, "The saved world ends inside its header.");
     if (n > kMaxTowns) return Fail(error, "The saved world holds more than 40 towns.");
     if (month > 11 || dayOfYear >= kDaysPerYear) return Fail(error, "The saved world has an impossible date.");

@@ -18,6 +18,7 @@ struct Sample {
     bool open = false;
     std::string name;
     uint32_t late = 7; // from version 5 on
+    int16_t bigEndian = 0;
     template <class Archive> void ReadWrite(Archive& ar) {
         ar.U16(owner);
         ar.I16(narrow);
@@ -26,6 +27,7 @@ struct Sample {
         ar.Reserved(3);
         ar.FixedString(name, 8);
         if (ar.version >= 5) ar.U32(late);
+        ar.U16BE(bigEndian);
     }
 };
 
@@ -37,6 +39,7 @@ Sample Filled() {
     s.open = true;
     s.name = "Visby";
     s.late = 0xDEADBEEF;
+    s.bigEndian = -2;
     return s;
 }
 
@@ -58,6 +61,9 @@ TEST(Archive, OneListWritesReadsAndCountsAlike) {
         EXPECT_TRUE(back.open);
         EXPECT_EQ(back.name, "Visby");
         EXPECT_EQ(back.late, version >= 5 ? s.late : 7u) << "an older image keeps the default";
+        EXPECT_EQ(back.bigEndian, -2);
+        EXPECT_EQ(w.Data()[w.Size() - 2], 0xFF) << "high byte first";
+        EXPECT_EQ(w.Data()[w.Size() - 1], 0xFE);
     }
 }
 
