@@ -1,125 +1,275 @@
 #pragma once
-// A pool of fixed-size records addressed by 16-bit indices. Records are never
-// moved to other indices: growth appends slots in fixed steps, so an index
-// held by a save file, a command or another record stays valid. Each slot has
-// a `next` link for threading lists through the pool; free slots are chained
-// through the same link, lowest index first after a growth step.
+// A pool of records addressed by 16-bit indices, threaded through the
+// records' own saved links. The record keeps its link in a member of its own
+// (the save format stores it there); the pool is told which member, and its
+// free slots are chained through that same member. Other lists through other
+// members of the record (an office's next of its owner and next in its town)
+// are walked with `ForEachInChain` over the member they use.
+//
+// Records never move: growth appends slots in fixed steps in chunks of their
+// own, so an index held by a save file, a command or another record stays
+// valid, and so does a reference held while a record is taken.
+//
+// Any index at or above the pool's size ends a chain. The last slot of a
+// growth step links to the size it leaves, which ends the free chain until
+// the next step makes it the first new slot.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace velmora {
 
 inline constexpr uint16_t kNoIndex = 0xFFFF;
 
-template <typename T>
+// The pool's size after its first growth, and what every later one adds.
+struct PoolGrowth {
+    uint16_t first = 64;
+    uint16_t step = 64;
+};
+
+// What a chain walk's callback returns to go on or to stop; a callback that
+// returns nothing walks the whole chain.
+enum class Walk { Next, Stop };
+
+template <typename T, uint16_t T::*Link>
 class Pool {
 public:
-    // A pool may hold at most 0xFFFF records; 0xFFFF itself means "none".
+    // A pool holds at most 0xFFFF records; 0xFFFF itself means "none".
     static constexpr size_t kMaxSlots = 0xFFFF;
+    // How a slot looks when growth adds it (before its link is set).
+    using BlankFn = void (*)(T&);
 
-    Pool(std::size_t initial, size_t step) : m_initial(initial), m_step(step ? step : 1) { Reset(); }
+    explicit Pool(PoolGrowth growth, BlankFn blank = nullptr) : m_growth(growth), m_blank(blank) {}
+    Pool(const Pool& o) : m_growth(o.m_growth), m_blank(o.m_blank) { CopyFrom(o); }
+    Pool& operator=(const Pool& o) {
+        if (this != &o) {
+            m_growth = o.m_growth;
+            m_blank = o.m_blank;
+            CopyFrom(o);
+        }
+        return *this;
+    }
+    Pool(Pool&&) noexcept = default;
+    Pool& operator=(Pool&&) noexcept = default;
 
-    // Drops every record and returns to the initial capacity.
-    void Reset() {
-        m_items.clear();
-        m_next.clear();
-        m_used.clear();
-        m_free = kNoIndex;
-        m_count = 0;
-        Grow(m_initial);
+    // --- Slots ---
+    uint16_t Size() const { return m_size; }
+    bool Contains(size_t i) const { return i < m_size; }
+    T& operator[](uint16_t i) { return (*m_chunks[i / kChunk])[i % kChunk]; }
+    const T& operator[](uint16_t i) const { return (*m_chunks[i / kChunk])[i % kChunk]; }
+    // Null at or above the size.
+    T* Get(size_t i) { return i < m_size ? &(*this)[static_cast<uint16_t>(i)] : nullptr; }
+    const T* Get(size_t i) const { return i < m_size ? &(*this)[static_cast<uint16_t>(i)] : nullptr; }
+    // kNoIndex for a pointer to no slot of this pool.
+    uint16_t IndexOf(const T* rec) const {
+        if (!rec) return kNoIndex;
+        for (size_t c = 0; c < m_chunks.size(); ++c) {
+            const T* first = m_chunks[c]->data();
+            if (rec >= first && rec < first + kChunk) {
+                const size_t i = c * kChunk + static_cast<size_t>(rec - first);
+                return i < m_size ? static_cast<uint16_t>(i) : kNoIndex;
+            }
+        }
+        return kNoIndex;
     }
 
-    // Takes a free slot (growing the pool when none is left) and returns its
-    // index with a default-constructed record, or kNoIndex when full.
+    // --- Growth and the free chain ---
+    uint16_t FreeHead() const { return m_free; }
+    // For loaders, which read the saved free head and then check it.
+    void SetFreeHead(uint16_t head) { m_free = head; }
+
+    // Adds one growth step of blank slots, chained in ascending order; they
+    // head the free chain when it was empty. False when the pool is full.
+    bool Grow() {
+        const size_t old = m_size;
+        size_t grown = old == 0 ? m_growth.first : old + m_growth.step;
+        if (grown > kMaxSlots) grown = kMaxSlots;
+        if (grown <= old) return false;
+        AddSlots(grown);
+        if (m_free >= old) m_free = static_cast<uint16_t>(old);
+        return true;
+    }
+
+    // Takes the head of the free chain, growing the pool when it is empty;
+    // the record keeps what it last held, its link says none. kNoIndex when
+    // the pool is full.
     uint16_t Alloc() {
-        if (m_free == kNoIndex && !Grow(m_step)) return kNoIndex;
-        uint16_t i = m_free;
-        m_free = m_next[i];
-        m_next[i] = kNoIndex;
-        m_used[i] = true;
-        m_items[i] = T{};
-        ++m_count;
+        if (m_free >= m_size && !Grow()) return kNoIndex;
+        const uint16_t i = m_free;
+        T& rec = (*this)[i];
+        m_free = rec.*Link;
+        rec.*Link = kNoIndex;
         return i;
     }
 
-    // Returns a slot to the free chain; a bad or already free index is ignored.
+    // Puts a slot at the head of the free chain. The caller has taken it out
+    // of every list and knows it is not free already (see IsFree).
     void Free(uint16_t i) {
-        if (!IsUsed(i)) return;
-        m_used[i] = false;
-        m_items[i] = T{};
-        m_next[i] = m_free;
+        if (i >= m_size) return;
+        (*this)[i].*Link = m_free;
         m_free = i;
-        --m_count;
     }
 
-    // Grows the pool to hold at least n slots (used by loaders, which then
-    // mark slots used one by one with `Claim`).
-    bool Reserve(size_t n) {
-        while (m_items.size() < n)
-            if (!Grow(m_step)) return false;
+    // Whether the slot is on the free chain (a bounded walk).
+    bool IsFree(uint16_t i) const {
+        return i < m_size && ForEachInChain(m_free, Link, [&](uint16_t f, const T&) {
+                                 return f == i ? Walk::Stop : Walk::Next;
+                             }) == i;
+    }
+
+    // One flag per slot: on the free chain or not.
+    std::vector<bool> FreeSlots() const {
+        std::vector<bool> free(m_size, false);
+        ForEachInChain(m_free, Link, [&](uint16_t f, const T&) { free[f] = true; });
+        return free;
+    }
+
+    // Empties the pool; the next allocation grows it from nothing.
+    void Clear() {
+        m_chunks.clear();
+        m_size = 0;
+        m_free = 0;
+    }
+
+    // Makes the pool exactly `n` blank slots chained as growth chains them
+    // (for loaders, which then read every record in place). False above the
+    // limit.
+    bool Resize(size_t n) {
+        if (n > kMaxSlots) return false;
+        Clear();
+        AddSlots(n);
         return true;
     }
 
-    // Marks a specific free slot used (for loading records at saved indices).
-    bool Claim(uint16_t i) {
-        if (i >= m_items.size() || m_used[i]) return false;
-        // Unlink i from the free chain.
-        uint16_t* link = &m_free;
-        while (*link != kNoIndex && *link != i) link = &m_next[*link];
-        if (*link != i) return false;
-        *link = m_next[i];
-        m_next[i] = kNoIndex;
-        m_used[i] = true;
-        m_items[i] = T{};
-        ++m_count;
+    // Adds one slot holding `rec` (for loaders that read record by record,
+    // so that a damaged count runs out of data before it takes memory).
+    // False when the pool is full.
+    bool Append(T rec) {
+        if (m_size >= kMaxSlots) return false;
+        if (m_chunks.size() * kChunk <= m_size) m_chunks.push_back(std::make_unique<Chunk>(kChunk));
+        (*this)[m_size] = std::move(rec);
+        ++m_size;
         return true;
     }
 
-    bool IsUsed(uint16_t i) const { return i < m_items.size() && m_used[i]; }
-    bool InRange(uint16_t i) const { return i < m_items.size(); }
-
-    T& operator[](uint16_t i) { return m_items[i]; }
-    const T& operator[](uint16_t i) const { return m_items[i]; }
-    // Null for an index out of range or not in use.
-    T* Get(uint16_t i) { return IsUsed(i) ? &m_items[i] : nullptr; }
-    const T* Get(uint16_t i) const { return IsUsed(i) ? &m_items[i] : nullptr; }
-
-    uint16_t Next(uint16_t i) const { return i < m_next.size() ? m_next[i] : kNoIndex; }
-    void SetNext(uint16_t i, uint16_t next) {
-        if (i < m_next.size()) m_next[i] = next;
+    // --- Chains ---
+    // Calls fn(index, record) for each record of the chain from `head`
+    // through the `next` member, reading each link before the call so that
+    // fn may take the record out or free it. Stops at an index outside the
+    // pool, when fn returns Walk::Stop, or after as many steps as the pool
+    // has slots, so a damaged chain cannot loop. Returns the index fn
+    // stopped at, else kNoIndex.
+    template <typename Fn>
+    uint16_t ForEachInChain(uint16_t head, uint16_t T::*next, Fn&& fn) {
+        return Walker<Pool&, T&>(*this, head, next, fn);
+    }
+    template <typename Fn>
+    uint16_t ForEachInChain(uint16_t head, uint16_t T::*next, Fn&& fn) const {
+        return Walker<const Pool&, const T&>(*this, head, next, fn);
     }
 
-    size_t Capacity() const { return m_items.size(); }
-    size_t Count() const { return m_count; }
-    size_t Step() const { return m_step; }
-    uint16_t FreeHead() const { return m_free; }
+    // The first link of the chain (the head itself or a record's `next`)
+    // that holds a record for which pred(index, record) is true; else the
+    // link that ends the chain. Unlinking and appending both start here.
+    template <typename Pred>
+    uint16_t& LinkWhere(uint16_t& head, uint16_t T::*next, Pred&& pred) {
+        uint16_t* link = &head;
+        for (size_t steps = 0; *link < m_size && steps < m_size; ++steps) {
+            T& rec = (*this)[*link];
+            if (pred(*link, static_cast<const T&>(rec))) break;
+            link = &(rec.*next);
+        }
+        return *link;
+    }
+
+    // Takes `index` out of the chain from `head` through `next`; its own
+    // link says none afterwards. False when the chain does not hold it.
+    bool Unlink(uint16_t& head, uint16_t T::*next, uint16_t index) {
+        if (index >= m_size) return false;
+        uint16_t& link = LinkWhere(head, next, [&](uint16_t i, const T&) { return i == index; });
+        if (link != index) return false;
+        link = (*this)[index].*next;
+        (*this)[index].*next = kNoIndex;
+        return true;
+    }
+
+    // Whether the chain from `head` ends (reaches an index outside the pool)
+    // without meeting a record twice. Loaders check every saved chain.
+    bool ChainIsSound(uint16_t head, uint16_t T::*next = Link) const {
+        size_t steps = 0;
+        for (uint16_t i = head; i < m_size; i = (*this)[i].*next)
+            if (++steps > m_size) return false;
+        return true;
+    }
+
+    // --- Every slot in index order, used or free ---
+    template <typename P, typename R>
+    class Iter {
+    public:
+        Iter(P pool, uint16_t i) : m_pool(pool), m_i(i) {}
+        R operator*() const { return (*m_pool)[m_i]; }
+        Iter& operator++() {
+            ++m_i;
+            return *this;
+        }
+        bool operator!=(const Iter& o) const { return m_i != o.m_i; }
+
+    private:
+        P m_pool;
+        uint16_t m_i;
+    };
+    Iter<Pool*, T&> begin() { return {this, 0}; }
+    Iter<Pool*, T&> end() { return {this, m_size}; }
+    Iter<const Pool*, const T&> begin() const { return {this, 0}; }
+    Iter<const Pool*, const T&> end() const { return {this, m_size}; }
 
 private:
-    bool Grow(size_t by) {
-        size_t old = m_items.size();
-        size_t grown = old + by;
-        if (grown > kMaxSlots) grown = kMaxSlots;
-        if (grown == old) return false;
-        m_items.resize(grown);
-        m_next.resize(grown, kNoIndex);
-        m_used.resize(grown, false);
-        // Chain the new slots in ascending order in front of the free list.
-        for (size_t i = grown; i-- > old;) {
-            m_next[i] = m_free;
-            m_free = static_cast<uint16_t>(i);
+    static constexpr size_t kChunk = 64;
+    using Chunk = std::vector<T>;
+
+    template <typename P, typename R, typename Fn>
+    static uint16_t Walker(P pool, uint16_t head, uint16_t T::*next, Fn& fn) {
+        const size_t size = pool.m_size;
+        size_t steps = 0;
+        for (uint16_t i = head; i < size && steps < size; ++steps) {
+            R rec = pool[i];
+            const uint16_t after = rec.*next;
+            if constexpr (std::is_same_v<std::invoke_result_t<Fn&, uint16_t, R>, Walk>) {
+                if (fn(i, rec) == Walk::Stop) return i;
+            } else {
+                fn(i, rec);
+            }
+            i = after;
         }
-        return true;
+        return kNoIndex;
     }
 
-    size_t m_initial;
-    size_t m_step;
-    std::vector<T> m_items;
-    std::vector<uint16_t> m_next;
-    std::vector<bool> m_used;
-    uint16_t m_free = kNoIndex;
-    size_t m_count = 0;
+    void AddSlots(size_t grown) {
+        while (m_chunks.size() * kChunk < grown) m_chunks.push_back(std::make_unique<Chunk>(kChunk));
+        for (size_t i = m_size; i < grown; ++i) {
+            T& rec = (*m_chunks[i / kChunk])[i % kChunk];
+            rec = T{};
+            if (m_blank) m_blank(rec);
+            rec.*Link = static_cast<uint16_t>(i + 1 < kMaxSlots ? i + 1 : kNoIndex);
+        }
+        m_size = static_cast<uint16_t>(grown);
+    }
+
+    void CopyFrom(const Pool& o) {
+        m_chunks.clear();
+        for (const auto& c : o.m_chunks) m_chunks.push_back(std::make_unique<Chunk>(*c));
+        m_size = o.m_size;
+        m_free = o.m_free;
+    }
+
+    PoolGrowth m_growth;
+    BlankFn m_blank;
+    std::vector<std::unique_ptr<Chunk>> m_chunks;
+    uint16_t m_size = 0;
+    uint16_t m_free = 0;
 };
 
 } // namespace velmora
