@@ -14,6 +14,7 @@
 namespace velmora {
 
 // Handler groups, in id order of their first command.
+void RegisterSailCommands(CCommandTable& table);
 void RegisterMarketCommands(CCommandTable& table);
 void RegisterCrewCommands(CCommandTable& table);
 void RegisterWeaponCommands(CCommandTable& table);
@@ -22,6 +23,7 @@ void RegisterLetterCommands(CCommandTable& table);
 void RegisterMerchantCommands(CCommandTable& table);
 
 void InstallGameCommandHandlers(CCommandTable& table) {
+    RegisterSailCommands(table);
     RegisterMarketCommands(table);
     RegisterCrewCommands(table);
     RegisterWeaponCommands(table);

@@ -306,7 +306,11 @@ void SeaStep(CGameState& state, uint16_t i, bool flag32) {
                     s.supplies = static_cast<int16_t>(static_cast<uint16_t>(s.supplies) | 0xFF00);
             }
         }
-        if (s.Move(SeaOf(state), i)) {
+        // The host asks for a stranded ship's route with its sail order.
+        RouteRequest ask;
+        const bool sailing = s.Move(SeaOf(state), i, state.seat.IsHost() ? &ask : nullptr);
+        if (ask.ship != kNone) state.outbox.push_back(CGameCommand(kSailShip, ask.ship, ask.town, ask.x, ask.y));
+        if (sailing) {
             if (s.chaseTarget != kNone && Chase(state, i)) break;
             sm.SortByX(i);
         } else {

@@ -27,6 +27,16 @@ struct SeaWay {
     uint32_t localMerchant;
 };
 
+// A stranded ship's request for its route: the town to sail to and its
+// approach point. Only the host asks; the request travels to every machine as
+// the ship's sail order (command 0), which plans the route everywhere at once.
+struct RouteRequest {
+    uint16_t ship = 0xFFFF; // 0xFFFF: nothing asked
+    uint8_t town = 0;
+    int16_t x = 0;
+    int16_t y = 0;
+};
+
 // Ship states; how each behaves is the ship tick's business.
 enum ShipState : uint16_t {
     kShipIdle = 0,
@@ -193,7 +203,9 @@ public:
     void PlanRoute(const SeaWay& sea, uint32_t toTown, int x, int y, uint16_t shipIndex);
     void SetOut(const CWorld& world, const CTownTable& towns, const CSeaNavigator& navigator);
     void SetCourse(uint32_t speedValue, int x, int y);
-    bool Move(const SeaWay& sea, uint16_t shipIndex);
+    // One tick of sailing. A human's ship without a path asks for its route
+    // through `ask` on its turn; a machine that does not ask passes null.
+    bool Move(const SeaWay& sea, uint16_t shipIndex, RouteRequest* ask = nullptr);
     void ClearPath(uint32_t localMerchant, uint16_t shipIndex);
     uint8_t Halt(uint32_t localMerchant, uint16_t shipIndex);
     void PutAtTown(const CWorld& world, const CTownTable& towns);

@@ -135,7 +135,7 @@ void CShip::SetCourse(uint32_t speedValue, int x, int y) {
     heading = HeadingCode(stepX, stepY);
 }
 
-bool CShip::Move(const SeaWay& sea, uint16_t shipIndex) {
+bool CShip::Move(const SeaWay& sea, uint16_t shipIndex, RouteRequest* ask) {
     const CWorld& world = sea.world;
     const uint32_t tick = world.tick;
     if (owner < world.GetMerchantCount() && (tick & 3) == 0) --hull;
@@ -144,12 +144,13 @@ bool CShip::Move(const SeaWay& sea, uint16_t shipIndex) {
     if (!path) {
         if (IsHumanMerchantShip(world, *this)) {
             hostile = 0;
-            // A human's ship stranded at sea keeps asking for a route; every
-            // machine plans it at the same tick.
-            if (((shipIndex ^ tick) & 63) == 0) {
+            // A human's ship stranded at sea keeps asking for a route home
+            // or to its goal; the route is planned when the answer arrives,
+            // on every machine alike.
+            if (ask && ((shipIndex ^ tick) & 63) == 0) {
                 const uint8_t target = destTown < world.GetTownCount() ? destTown : world.GetMerchant(owner)->homeTown;
                 const ChartPoint a = TownApproach(world, sea.towns, target);
-                PlanRoute(sea, target, a.x, a.y, shipIndex);
+                *ask = RouteRequest{shipIndex, target, a.x, a.y};
             }
         }
         return true;

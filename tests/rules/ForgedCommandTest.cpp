@@ -4,7 +4,8 @@
 // order is refused by its check and leaves the whole game as it was.
 //
 // The orders are real ones of the player on client slot 1 (merchant 1) in a
-// small game where merchant 2 has ships, a convoy and an office as well.
+// small game where merchant 2 has ships (one stranded at sea), a convoy and
+// an office as well.
 
 #include "kit/SmallGame.h"
 #include "kit/StateHash.h"
@@ -114,6 +115,9 @@ protected:
         mine2 = NewShip(kMine, kMyTown, false);
         other = NewShip(kOther, kOtherTown, true);
         other2 = NewShip(kOther, kOtherTown, false);
+        stranded = NewShip(kMine, kMyTown, true);
+        otherStranded = NewShip(kOther, kOtherTown, true);
+        for (uint16_t i : {stranded, otherStranded}) s.ships.GetShip(i)->state = kShipAtSea;
         myConvoy = s.ships.FormConvoy(world, mine, true, 0, kMyTown);
         otherConvoy = s.ships.FormConvoy(world, other, true, 0, kOtherTown);
         ASSERT_NE(myConvoy, 0xFFFF);
@@ -177,6 +181,8 @@ protected:
         const Part letter{"letter", A(2), Kind::Index, letters, otherLetter};
 
         return {
+            {Cmd(kSailShip, stranded, kMyTown, 0, 0), kSlot,
+             {Part{"ship", A(1), Kind::Index, ships, otherStranded}, town(A(2))}},
             {Cmd(kSellFromShip, 500, Cmd::Pack16(kBeer, mine2), Cmd::Pack16(kMine, kMyTown)), kSlot,
              {amount(A(1)), good, ship("ship", Hi(2)), town(Hi(3), kOtherTown)}},
             {Cmd(kBuyToShip, 500, Cmd::Pack16(kBeer, mine2), Cmd::Pack16(kMine, kMyTown)), kSlot,
@@ -268,6 +274,7 @@ protected:
 
     std::unique_ptr<CGameSession> session = std::make_unique<CGameSession>();
     uint16_t mine = 0xFFFF, mine2 = 0xFFFF, other = 0xFFFF, other2 = 0xFFFF;
+    uint16_t stranded = 0xFFFF, otherStranded = 0xFFFF; // at sea without a path
     uint16_t myConvoy = 0xFFFF, otherConvoy = 0xFFFF;
     uint16_t tavernCaptain = 0xFFFF, myLetter = 0xFFFF, otherLetter = 0xFFFF;
 };

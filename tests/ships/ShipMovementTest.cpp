@@ -155,29 +155,35 @@ TEST_F(SailingTest, PiratesDoNotWearAndStrandedHumansAskForARoute) {
     s.destTown = 1;
     s.hostile = 1;
     s.destTown = 255;
-    // Stranded: the route home is planned at the ship's turn of every 64
-    // ticks, at once and on every machine.
-    for (int t = 0; t < 64 && !s.path; ++t) {
+    // Stranded: at the ship's turn of every 64 ticks the machine that asks
+    // gets the request for the route home; the ship plans nothing itself.
+    RouteRequest ask;
+    for (int t = 0; t < 64 && ask.ship == 0xFFFF; ++t) {
         ++world.tick;
-        EXPECT_TRUE(s.Move(RunningSea(), i));
+        EXPECT_TRUE(s.Move(RunningSea(), i, &ask));
         EXPECT_EQ(s.hostile, 0);
-        if (!s.path) {
+        if (ask.ship == 0xFFFF) {
             EXPECT_NE((i ^ world.tick) & 63, 0u);
         }
     }
-    ASSERT_TRUE(s.path);
+    ASSERT_EQ(ask.ship, i);
     EXPECT_EQ((i ^ world.tick) & 63, 0u);
-    EXPECT_EQ(s.destTown, 0); // the merchant's home town
-    EXPECT_EQ(s.path->points.back(), (ChartPoint{150, 150}));
-    s.path.reset();
+    EXPECT_FALSE(s.path) << "the route is planned when the request comes back as the sail order";
+    EXPECT_EQ(ask.town, 0); // the merchant's home town
+    EXPECT_EQ(ask.x, 150);
+    EXPECT_EQ(ask.y, 150);
     s.destTown = 1;
-    for (int t = 0; t < 64 && !s.path; ++t) {
+    for (int t = 0; t < 64; ++t) {
         ++world.tick;
-        s.Move(RunningSea(), i);
+        RouteRequest none;
+        s.Move(RunningSea(), i, &none);
+        if (none.ship != 0xFFFF) ask = none;
+        s.Move(RunningSea(), i); // a machine that does not ask
     }
-    ASSERT_TRUE(s.path);
-    EXPECT_EQ(s.destTown, 1);
-    EXPECT_EQ(s.path->points.back(), (ChartPoint{400, 300}));
+    EXPECT_FALSE(s.path);
+    EXPECT_EQ(ask.town, 1);
+    EXPECT_EQ(ask.x, 400);
+    EXPECT_EQ(ask.y, 300);
 }
 
 TEST_F(SailingTest, RestoringPathsKeepsShipsOnCourseAndRescuesStrays) {
