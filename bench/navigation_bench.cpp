@@ -7,29 +7,19 @@
 #include "world/TownTable.h"
 #include "world/World.h"
 
+#include "SeaData.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
 
 using namespace velmora;
 
-bool EnterDataSet() {
-    static const bool entered = [] {
-        const char* dir = std::getenv("VELMORA_DATA_DIR");
-        std::error_code ec;
-        std::filesystem::current_path(dir ? dir : "data", ec);
-        return !ec;
-    }();
-    return entered;
-}
-
 void BM_BuildTownRoutes(benchmark::State& state) {
     CGameState game;
-    if (!EnterDataSet() || !game.townTable.LoadAll() || !game.navigator.Load()) {
+    if (!bench::LoadSeaData(game)) {
         state.SkipWithError("the data set was not found (run from the build folder)");
         return;
     }
@@ -44,12 +34,13 @@ void BM_BuildTownRoutes(benchmark::State& state) {
 BENCHMARK(BM_BuildTownRoutes)->Unit(benchmark::kMillisecond);
 
 void BM_FindRouteAcrossTheChart(benchmark::State& state) {
-    CTownTable table;
-    CSeaNavigator navigator;
-    if (!EnterDataSet() || !table.LoadAll() || !navigator.Load()) {
+    CGameState game;
+    if (!bench::LoadSeaData(game)) {
         state.SkipWithError("the data set was not found (run from the build folder)");
         return;
     }
+    const CTownTable& table = game.townTable;
+    CSeaNavigator& navigator = game.navigator;
     const TownTableEntry& a = table.Get(0);  // London
     const TownTableEntry& b = table.Get(38); // Reval
     for (auto _ : state) {

@@ -53,9 +53,10 @@ void Present() {
     rdx_SwapBuffer(2);
 }
 
-void BM_FullScreenOpaqueBlit(benchmark::State& state) {
+// One picture as large as the screen, drawn and presented every frame.
+void FullScreenBlit(benchmark::State& state, unsigned flags) {
     if (!OpenScreen()) return state.SkipWithError("no graphics library");
-    int tex = MakeSprite(kW, kH, 0);
+    int tex = MakeSprite(kW, kH, flags);
     rdx_SetRenderDest(kRdxBackBuffer);
     rdx_Set2dClippingMode(kRdxClipRect);
     for (auto _ : state) {
@@ -66,20 +67,11 @@ void BM_FullScreenOpaqueBlit(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     rdx_FreeMemoryTexture(tex);
 }
+
+void BM_FullScreenOpaqueBlit(benchmark::State& state) { FullScreenBlit(state, 0); }
 BENCHMARK(BM_FullScreenOpaqueBlit)->Unit(benchmark::kMillisecond);
 
-void BM_FullScreenAlphaBlit(benchmark::State& state) {
-    if (!OpenScreen()) return state.SkipWithError("no graphics library");
-    int tex = MakeSprite(kW, kH, kRdxFlagAlpha);
-    rdx_SetRenderDest(kRdxBackBuffer);
-    for (auto _ : state) {
-        rdx_SetRenderSource(tex);
-        rdx_DrawBitmapRect(0, 0, 0, 0, kW, kH);
-        Present();
-    }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    rdx_FreeMemoryTexture(tex);
-}
+void BM_FullScreenAlphaBlit(benchmark::State& state) { FullScreenBlit(state, kRdxFlagAlpha); }
 BENCHMARK(BM_FullScreenAlphaBlit)->Unit(benchmark::kMillisecond);
 
 // A busy frame: a background, 400 sprites with alpha (some tinted, some

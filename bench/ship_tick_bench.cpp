@@ -13,10 +13,9 @@
 #include "world/TownTable.h"
 #include "world/World.h"
 
-#include <benchmark/benchmark.h>
+#include "SeaData.h"
 
-#include <cstdlib>
-#include <filesystem>
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -34,19 +33,9 @@ void SailOnByRota(CShipManager& ships) {
     }
 }
 
-bool EnterDataSet() {
-    static const bool entered = [] {
-        const char* dir = std::getenv("VELMORA_DATA_DIR");
-        std::error_code ec;
-        std::filesystem::current_path(dir ? dir : "data", ec);
-        return !ec;
-    }();
-    return entered;
-}
-
 void BM_YearWith200Ships(benchmark::State& state) {
     CGameState game;
-    if (!EnterDataSet() || !game.townTable.LoadAll() || !game.navigator.Load()) {
+    if (!bench::LoadSeaData(game)) {
         state.SkipWithError("the data set was not found (run from the build folder)");
         return;
     }

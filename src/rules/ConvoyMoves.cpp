@@ -146,14 +146,7 @@ bool ConvoyMove(CGameState& state, uint16_t self, bool flag32) {
             sm.ReturnToSea(m);
             return;
         }
-        if (flag32) {
-            s.supplies = static_cast<int16_t>(s.supplies - 1);
-            if ((s.supplies & 0xFF) == 0xFF) {
-                s.changeFlags |= kShipChangedSupplies;
-                if (static_cast<int8_t>(static_cast<uint16_t>(s.supplies) >> 8) < -1)
-                    s.supplies = static_cast<int16_t>(static_cast<uint16_t>(s.supplies) | 0xFF00);
-            }
-        }
+        if (flag32) EatSupplies(s);
     });
     l = sm.GetShip(c.lead);
     if (!l) return false;

@@ -23,6 +23,14 @@ SeaWay SeaOf(const CGameState& state) {
     return SeaWay{state.world, state.townTable, state.navigator, state.seat.localMerchant};
 }
 
+void EatSupplies(CShip& s) {
+    s.supplies = static_cast<int16_t>(s.supplies - 1);
+    if ((s.supplies & 0xFF) != 0xFF) return;
+    s.changeFlags |= kShipChangedSupplies;
+    if (static_cast<int8_t>(static_cast<uint16_t>(s.supplies) >> 8) < -1)
+        s.supplies = static_cast<int16_t>(static_cast<uint16_t>(s.supplies) | 0xFF00);
+}
+
 namespace {
 
 constexpr uint16_t kNone = 0xFFFF;
@@ -297,15 +305,7 @@ void SeaStep(CGameState& state, uint16_t i, bool flag32) {
     switch (s.state) {
     case kShipAtSea: {
         if (IsLocalOwner(state, s.owner)) ++sm.localAtSea;
-        if (flag32) {
-            s.supplies = static_cast<int16_t>(s.supplies - 1);
-            if ((s.supplies & 0xFF) == 0xFF) {
-                s.changeFlags |= kShipChangedSupplies;
-                // Days without supplies are counted down to -1, no further.
-                if (static_cast<int8_t>(static_cast<uint16_t>(s.supplies) >> 8) < -1)
-                    s.supplies = static_cast<int16_t>(static_cast<uint16_t>(s.supplies) | 0xFF00);
-            }
-        }
+        if (flag32) EatSupplies(s);
         // The host asks for a stranded ship's route with its sail order.
         RouteRequest ask;
         const bool sailing = s.Move(SeaOf(state), i, state.seat.IsHost() ? &ask : nullptr);

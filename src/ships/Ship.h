@@ -82,8 +82,8 @@ inline constexpr uint16_t kShipChangedState = 0x20;
 inline constexpr uint16_t kShipChangedConvoy = 0x40;  // joined or left a convoy
 inline constexpr uint16_t kShipChangedMove = 0x80;
 inline constexpr uint16_t kShipChangedHull = 0x100;   // damage, repair, building work
-// The high byte of `supplies`: the days of supplies aboard, which the crew's
-// morale is measured in.
+// The high byte of `supplies`: the level of supplies aboard, which the
+// crew's morale is measured in.
 inline constexpr uint16_t kShipChangedSupplies = 0x200;
 // New hands: a new owner, or a crew on a ship that had none.
 inline constexpr uint16_t kShipChangedHands = 0x400;

@@ -45,6 +45,17 @@ public:
     void Plan(int good, int32_t amount) { s_.producedToday[good] += amount; }
     void Need(int good, int32_t amount) { s_.consumedToday[good] += amount; }
     void Short() { s_.marketHeader = (s_.marketHeader & 0xFFFF0000u) | 1u; }
+    // An input whose stock is below the `need`: the business is short, the
+    // other amounts shrink in proportion (rounded up) and the need becomes
+    // the stock.
+    template <class... Amounts>
+    void CutToStock(int good, int32_t& need, Amounts&... others) {
+        if (Stock(good) >= need) return;
+        Short();
+        const int32_t have = Stock(good);
+        ((others = ScaleUp(others, have, need)), ...);
+        need = have;
+    }
     void Tally(int good, int32_t amount) { t_.expectedOutput[good] += amount; }
     void Take(int good, int32_t amount) {
         s_.stock[good] -= amount;
@@ -149,22 +160,8 @@ void Fishery(Rule& x) {
     int32_t salt = fish / 5, hemp = fish / 10;
     x.Need(kSalt, salt);
     x.Need(kHemp, hemp);
-    if (x.Stock(kSalt) < salt) {
-        x.Short();
-        const int32_t have = x.Stock(kSalt);
-        hemp = ScaleUp(hemp, have, salt);
-        oil = ScaleUp(oil, have, salt);
-        fish = ScaleUp(fish, have, salt);
-        salt = have;
-    }
-    if (x.Stock(kHemp) < hemp) {
-        x.Short();
-        const int32_t have = x.Stock(kHemp);
-        salt = ScaleUp(salt, have, hemp);
-        oil = ScaleUp(oil, have, hemp);
-        fish = ScaleUp(fish, have, hemp);
-        hemp = have;
-    }
+    x.CutToStock(kSalt, salt, hemp, oil, fish);
+    x.CutToStock(kHemp, hemp, salt, oil, fish);
     salt = std::min(salt, x.Stock(kSalt));
     x.Take(kSalt, salt);
     x.Take(kHemp, hemp);
@@ -243,22 +240,8 @@ void Cattle(Rule& x) {
     int32_t salt = leather / 10 + meat / 4, timber = leather / 5;
     x.Need(kSalt, salt);
     x.Need(kTimber, timber);
-    if (x.Stock(kSalt) < salt) {
-        x.Short();
-        const int32_t have = x.Stock(kSalt);
-        leather = ScaleUp(leather, have, salt);
-        timber = ScaleUp(timber, have, salt);
-        meat = ScaleUp(meat, have, salt);
-        salt = have;
-    }
-    if (x.Stock(kTimber) < timber) {
-        x.Short();
-        const int32_t have = x.Stock(kTimber);
-        leather = ScaleUp(leather, have, timber);
-        meat = ScaleUp(meat, have, timber);
-        salt = ScaleUp(salt, have, timber);
-        timber = have;
-    }
+    x.CutToStock(kSalt, salt, leather, timber, meat);
+    x.CutToStock(kTimber, timber, leather, meat, salt);
     x.Take(kSalt, std::min(salt, x.Stock(kSalt)));
     x.Take(kTimber, std::min(timber, x.Stock(kTimber)));
     x.Make(kMeat, meat);

@@ -31,9 +31,60 @@ int SegmentOf(const MarketGood& m, int32_t x) {
     return 4;
 }
 
+// The area under a factor curve, from stock `from` (in segment `seg`) to
+// stock `to`: the curve runs straight from `atZero` at 0 through `atT` at the
+// four thresholds and stays flat beyond T3. The float steps keep their order:
+// the game's prices depend on every rounding.
+float CurveArea(const MarketGood& m, int seg, int32_t from, int32_t to, float atZero, const float (&atT)[4]) {
+    const float t[4] = {static_cast<float>(m.thresholds[0]), static_cast<float>(m.thresholds[1]),
+                        static_cast<float>(m.thresholds[2]), static_cast<float>(m.thresholds[3])};
+    float sum = 0.0f;
+    int32_t d = from;
+    for (;;) {
+        float h, l;
+        if (seg == 0) {
+            h = Slope(atT[0] - atZero, t[0]);
+            l = atZero;
+        } else if (seg <= 3) {
+            h = Slope(atT[seg] - atT[seg - 1], t[seg] - t[seg - 1]);
+            l = atT[seg - 1] - t[seg - 1] * h;
+        } else {
+            h = 0.0f;
+            l = atT[3];
+        }
+        int32_t f = seg <= 3 ? std::min(m.thresholds[seg], to) : to;
+        if (f > d) {
+            const float fd = static_cast<float>(d), ff = static_cast<float>(f);
+            float width = ff - fd;
+            float mid = fd + ff;
+            mid = mid * h;
+            mid = mid * 0.5f;
+            mid = mid + l;
+            float piece = width * mid;
+            sum = sum + piece;
+            d = f;
+        }
+        if (d >= to) break;
+        ++seg;
+    }
+    return sum;
+}
+
 int64_t Ratio(int64_t num, int64_t den) { return den != 0 ? num / den : 0; }
 
 int32_t ClampI32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// The two ends of a carry: the source stock must lie above the midpoint `h`
+// of its T0 and T1, and the destination's stock `l` expected after `days` of
+// its trade (never below 0) must not pass its T1.
+bool CarryEnds(const MarketGood& from, const MarketGood& to, int32_t days, int64_t& h, int64_t& l) {
+    h = (int64_t(from.thresholds[0]) + from.thresholds[1]) / 2;
+    if (from.stock <= h) return false;
+    l = int64_t(to.stock) + to.deliveries -
+        int64_t(days) * (int64_t(to.demandToday) + to.consumedToday - to.producedToday);
+    l = std::max<int64_t>(l, 0);
+    return l <= to.thresholds[1];
+}
 
 // The last steps of the carry estimate, shared by its float and integer
 // forms: with the source stock `e`, the expected destination stock `l`, the
@@ -76,49 +127,7 @@ int32_t CPriceModel::GetSaleRevenue(int good, const MarketGood& m, int32_t amoun
         money = money * base;
         return TruncSaturated(money);
     }
-    const float t0 = static_cast<float>(m.thresholds[0]), t1 = static_cast<float>(m.thresholds[1]),
-                t2 = static_cast<float>(m.thresholds[2]), t3 = static_cast<float>(m.thresholds[3]);
-    float sum = 0.0f;
-    int32_t d = start;
-    for (;;) {
-        float h, l;
-        switch (seg) {
-        case 0:
-            h = Slope(kSaleAtT[0] - m_topSaleFactor, t0);
-            l = m_topSaleFactor;
-            break;
-        case 1:
-            h = Slope(kSaleAtT[0] - kSaleAtT[1], t0 - t1);
-            l = kSaleAtT[0] - t0 * h;
-            break;
-        case 2:
-            h = Slope(kSaleAtT[1] - kSaleAtT[2], t1 - t2);
-            l = kSaleAtT[1] - t1 * h;
-            break;
-        case 3:
-            h = Slope(kSaleAtT[2] - kSaleAtT[3], t2 - t3);
-            l = kSaleAtT[2] - t2 * h;
-            break;
-        default:
-            h = 0.0f;
-            l = kSaleAtT[3];
-            break;
-        }
-        int32_t f = seg <= 3 ? std::min(m.thresholds[seg], end) : end;
-        if (f > d) {
-            const float fd = static_cast<float>(d), ff = static_cast<float>(f);
-            float width = ff - fd;
-            float mid = fd + ff;
-            mid = mid * h;
-            mid = mid * 0.5f;
-            mid = mid + l;
-            float piece = width * mid;
-            sum = sum + piece;
-            d = f;
-        }
-        if (d >= end) break;
-        ++seg;
-    }
+    const float sum = CurveArea(m, seg, start, end, m_topSaleFactor, kSaleAtT);
     float money = sum * base;
     return TruncSaturated(money);
 }
@@ -141,49 +150,7 @@ int32_t CPriceModel::GetPurchaseCost(int good, const MarketGood& m, int32_t amou
         money = money * kBuyAtT[3];
         return TruncSaturated(money);
     }
-    const float t0 = static_cast<float>(m.thresholds[0]), t1 = static_cast<float>(m.thresholds[1]),
-                t2 = static_cast<float>(m.thresholds[2]), t3 = static_cast<float>(m.thresholds[3]);
-    float sum = 0.0f;
-    int32_t f = n;
-    for (;;) {
-        float slope, intercept;
-        switch (seg) {
-        case 0:
-            slope = Slope(kBuyAtT[0] - kBuyAtZero, t0);
-            intercept = kBuyAtZero;
-            break;
-        case 1:
-            slope = Slope(kBuyAtT[1] - kBuyAtT[0], t1 - t0);
-            intercept = kBuyAtT[0] - t0 * slope;
-            break;
-        case 2:
-            slope = Slope(kBuyAtT[2] - kBuyAtT[1], t2 - t1);
-            intercept = kBuyAtT[1] - t1 * slope;
-            break;
-        case 3:
-            slope = Slope(kBuyAtT[3] - kBuyAtT[2], t3 - t2);
-            intercept = kBuyAtT[2] - t2 * slope;
-            break;
-        default:
-            slope = 0.0f;
-            intercept = kBuyAtT[3];
-            break;
-        }
-        int32_t g = seg <= 3 ? std::min(m.thresholds[seg], m.stock) : m.stock;
-        if (g > f) {
-            const float ff = static_cast<float>(f), fg = static_cast<float>(g);
-            float width = fg - ff;
-            float mid = ff + fg;
-            mid = mid * slope;
-            mid = mid * 0.5f;
-            mid = mid + intercept;
-            float piece = width * mid;
-            sum = sum + piece;
-            f = g;
-        }
-        if (f >= m.stock) break;
-        ++seg;
-    }
+    const float sum = CurveArea(m, seg, n, m.stock, kBuyAtZero, kBuyAtT);
     float money = sum + extra;
     money = money * base;
     if (m.scarce) money = money * kScarceFactor;
@@ -298,14 +265,8 @@ int32_t CPriceModel::GetCarryAmount(const MarketGood& from, const MarketGood& to
     *margin = 0.0f;
     const auto& S = from.thresholds;
     const auto& D = to.thresholds;
-    int64_t e = from.stock;
-    const int64_t h = (int64_t(S[0]) + S[1]) / 2;
-    if (e <= h) return 0;
-
-    int64_t l = int64_t(to.stock) + to.deliveries -
-                int64_t(days) * (int64_t(to.demandToday) + to.consumedToday - to.producedToday);
-    l = std::max<int64_t>(l, 0);
-    if (l > D[1]) return 0;
+    int64_t e = from.stock, h = 0, l = 0;
+    if (!CarryEnds(from, to, days, h, l)) return 0;
 
     const float lf = static_cast<float>(l);
     float v;
@@ -346,14 +307,8 @@ int32_t CPriceModel::EstimateTradeGain(const MarketGood& from, const MarketGood&
     *margin = 0;
     const auto& S = from.thresholds;
     const auto& D = to.thresholds;
-    int64_t e = from.stock;
-    const int64_t h = (int64_t(S[0]) + S[1]) / 2;
-    if (e <= h) return 0;
-
-    int64_t l = int64_t(to.stock) + to.deliveries -
-                int64_t(days) * (int64_t(to.demandToday) + to.consumedToday - to.producedToday);
-    l = std::max<int64_t>(l, 0);
-    if (l > D[1]) return 0;
+    int64_t e = from.stock, h = 0, l = 0;
+    if (!CarryEnds(from, to, days, h, l)) return 0;
 
     const int64_t top = static_cast<int64_t>(m_topSaleFactor * 1000.0f + 0.5f);
     const int64_t v = l < D[0] ? top - Ratio((top - 1400) * l, D[0])

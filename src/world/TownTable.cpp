@@ -30,20 +30,15 @@ public:
             std::string_view line = TrimIni(std::string_view(content).substr(pos, nl - pos));
             pos = nl + 1;
             if (!line.empty() && line.front() == '[') {
-                const size_t close = line.find(']');
-                if (close == std::string_view::npos) continue;
+                std::string_view name;
+                if (!IniSectionName(line, name)) continue;
                 if (inside) break; // the section ended
-                inside = EqualsNoCase(TrimIni(line.substr(1, close - 1)), section);
+                inside = EqualsNoCase(name, section);
                 continue;
             }
-            if (!inside || line.empty() || line.front() == ';') continue;
-            const size_t eq = line.find('=');
-            if (eq == std::string_view::npos) continue;
-            std::string_view key = TrimIni(line.substr(0, eq));
-            std::string_view value = TrimIni(line.substr(eq + 1));
-            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-                value = value.substr(1, value.size() - 2);
-            if (!Find(key)) m_keys.emplace_back(std::string(key), std::string(value));
+            std::string_view key, value;
+            if (!inside || !IniKeyValue(line, key, value)) continue;
+            if (!Find(key)) m_keys.emplace_back(std::string(key), std::string(IniUnquote(value)));
         }
     }
 
@@ -57,14 +52,7 @@ public:
     // digits, wrapped to 32 bits), or `def` when the key is missing.
     int Int(std::string_view key, int def) const {
         const std::string* value = Find(key);
-        if (!value) return def;
-        std::string_view v = *value;
-        size_t i = 0;
-        bool neg = false;
-        if (i < v.size() && (v[i] == '-' || v[i] == '+')) neg = v[i++] == '-';
-        long long n = 0;
-        for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) n = std::min(n * 10 + (v[i] - '0'), 0xFFFFFFFFll);
-        return static_cast<int>(static_cast<uint32_t>(neg ? -n : n));
+        return value ? IniLeadingInt(*value) : def;
     }
 
     // The text cut to the buffer size the game gives it.

@@ -87,12 +87,7 @@ protected:
         save.SetTextPiece(8, "Partida uno", 12);
         ASSERT_FALSE(TestSession().SaveGame(save));
     }
-    void TearDown() override {
-        TestSession().ResetGameState();
-        TestSession().Reset();
-        TestState().world.Clear(0);
-        TestState().statistics.Clear();
-    }
+    void TearDown() override { test::EndSmallGame(TestSession()); }
 
     // The same load and days in this process, through the session.
     static uint64_t RunInProcess(uint32_t days) {

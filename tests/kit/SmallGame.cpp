@@ -9,6 +9,7 @@
 #include "world/GameSettings.h"
 #include "world/LetterPool.h"
 #include "world/NameLists.h"
+#include "world/Statistics.h"
 #include "world/TownTable.h"
 #include "world/World.h"
 
@@ -42,6 +43,13 @@ void MakeSmallGame(CGameSession& session) {
     state.letters.PostLetter(kToGlobalList, letter);
     session.localMerchant = 0;
     AdvanceTime(state, world.tick + 3 * kTicksPerDay);
+}
+
+void EndSmallGame(CGameSession& session) {
+    session.ResetGameState();
+    session.Reset();
+    session.State().world.Clear(0);
+    session.State().statistics.Clear();
 }
 
 bool PlaySessionWeek(CGameSession& session, const std::function<void(int frame)>& beforeFrame) {

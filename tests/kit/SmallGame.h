@@ -13,6 +13,8 @@ class CGameSession;
 namespace velmora::test {
 
 void MakeSmallGame(CGameSession& session);
+// Empties the session's game again, so the next test starts from nothing.
+void EndSmallGame(CGameSession& session);
 
 // A week of a one-player game of four towns and three merchants (the first
 // human) from day 59 of 1300, driven by the session loop from queued

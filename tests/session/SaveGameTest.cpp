@@ -34,12 +34,7 @@ namespace {
 class SaveGame : public ::testing::Test {
 protected:
     void SetUp() override { test::MakeSmallGame(TestSession()); }
-    void TearDown() override {
-        TestSession().ResetGameState();
-        TestSession().Reset();
-        TestState().world.Clear(0);
-        TestState().statistics.Clear();
-    }
+    void TearDown() override { test::EndSmallGame(TestSession()); }
     static std::vector<uint8_t> Image() {
         ByteWriter w;
         TestSession().SaveGameState(TestState(), w);

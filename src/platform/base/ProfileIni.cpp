@@ -34,44 +34,17 @@ bool WriteLines(std::string_view file, const std::vector<std::string>& lines) {
     return WriteFileAtomic(file, content.data(), content.size());
 }
 
-// "[name]" → name; empty when the line is not a section header.
-bool SectionName(std::string_view line, std::string_view& name) {
-    line = TrimIni(line);
-    if (line.size() < 2 || line.front() != '[') return false;
-    size_t close = line.find(']');
-    if (close == std::string_view::npos) return false;
-    name = TrimIni(line.substr(1, close - 1));
-    return true;
-}
-
-// "key = value" → key, value; false for comments and lines without '='.
-bool KeyValue(std::string_view line, std::string_view& key, std::string_view& value) {
-    std::string_view t = TrimIni(line);
-    if (t.empty() || t.front() == ';') return false;
-    size_t eq = t.find('=');
-    if (eq == std::string_view::npos) return false;
-    key = TrimIni(t.substr(0, eq));
-    value = TrimIni(t.substr(eq + 1));
-    return true;
-}
-
-std::string_view Unquote(std::string_view v) {
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-        return v.substr(1, v.size() - 2);
-    return v;
-}
-
 // Index range [begin, end) of the body of a section, begin pointing at the
 // header line; false when absent.
 bool FindSection(const std::vector<std::string>& lines, std::string_view section, size_t& header, size_t& end) {
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string_view name;
-        if (SectionName(lines[i], name) && EqualsNoCase(name, section)) {
+        if (IniSectionName(lines[i], name) && EqualsNoCase(name, section)) {
             header = i;
             end = i + 1;
             while (end < lines.size()) {
                 std::string_view other;
-                if (SectionName(lines[end], other)) break;
+                if (IniSectionName(lines[end], other)) break;
                 ++end;
             }
             return true;
@@ -86,8 +59,8 @@ bool FindValue(std::string_view section, std::string_view key, std::string_view 
     if (!FindSection(lines, section, header, end)) return false;
     for (size_t i = header + 1; i < end; ++i) {
         std::string_view k, v;
-        if (KeyValue(lines[i], k, v) && EqualsNoCase(k, key)) {
-            value = std::string(Unquote(v));
+        if (IniKeyValue(lines[i], k, v) && EqualsNoCase(k, key)) {
+            value = std::string(IniUnquote(v));
             return true;
         }
     }
@@ -102,6 +75,44 @@ std::string_view TrimIni(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
         s.remove_suffix(1);
     return s;
+}
+
+bool IniSectionName(std::string_view line, std::string_view& name) {
+    line = TrimIni(line);
+    if (line.size() < 2 || line.front() != '[') return false;
+    size_t close = line.find(']');
+    if (close == std::string_view::npos) return false;
+    name = TrimIni(line.substr(1, close - 1));
+    return true;
+}
+
+bool IniKeyValue(std::string_view line, std::string_view& key, std::string_view& value) {
+    std::string_view t = TrimIni(line);
+    if (t.empty() || t.front() == ';') return false;
+    size_t eq = t.find('=');
+    if (eq == std::string_view::npos) return false;
+    key = TrimIni(t.substr(0, eq));
+    value = TrimIni(t.substr(eq + 1));
+    return true;
+}
+
+std::string_view IniUnquote(std::string_view v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+int IniLeadingInt(std::string_view v) {
+    bool neg = false;
+    size_t i = 0;
+    if (i < v.size() && (v[i] == '-' || v[i] == '+')) neg = v[i++] == '-';
+    long long n = 0;
+    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) {
+        n = n * 10 + (v[i] - '0');
+        if (n > 0xFFFFFFFFll) n = 0xFFFFFFFFll;
+    }
+    // Values wrap to 32 bits as the Windows call does.
+    return static_cast<int>(static_cast<uint32_t>(neg ? -n : n));
 }
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view def,
@@ -124,17 +135,7 @@ size_t GetPrivateProfileString(std::string_view section, std::string_view key, s
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int def, std::string_view file) {
     std::string value;
     if (!FindValue(section, key, file, value)) return def;
-    std::string_view v = TrimIni(value);
-    bool neg = false;
-    size_t i = 0;
-    if (i < v.size() && (v[i] == '-' || v[i] == '+')) neg = v[i++] == '-';
-    long long n = 0;
-    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) {
-        n = n * 10 + (v[i] - '0');
-        if (n > 0xFFFFFFFFll) n = 0xFFFFFFFFll;
-    }
-    // Values wrap to 32 bits as the Windows call does.
-    return static_cast<int>(static_cast<uint32_t>(neg ? -n : n));
+    return IniLeadingInt(TrimIni(value));
 }
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
@@ -153,7 +154,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key, s
     }
     for (size_t i = header + 1; i < end; ++i) {
         std::string_view k, v;
-        if (KeyValue(lines[i], k, v) && EqualsNoCase(k, key)) {
+        if (IniKeyValue(lines[i], k, v) && EqualsNoCase(k, key)) {
             // The key keeps the spelling it already has in the file.
             lines[i] = std::string(k) + "=" + std::string(value);
             return WriteLines(file, lines);
@@ -178,7 +179,7 @@ bool DeletePrivateProfileKey(std::string_view section, std::string_view key, std
     if (!FindSection(lines, section, header, end)) return true;
     for (size_t i = header + 1; i < end; ++i) {
         std::string_view k, v;
-        if (KeyValue(lines[i], k, v) && EqualsNoCase(k, key)) {
+        if (IniKeyValue(lines[i], k, v) && EqualsNoCase(k, key)) {
             lines.erase(lines.begin() + static_cast<long>(i));
             return WriteLines(file, lines);
         }
@@ -198,7 +199,7 @@ std::vector<std::string> GetPrivateProfileSectionNames(std::string_view file) {
     std::vector<std::string> names;
     for (const auto& l : ReadLines(file)) {
         std::string_view name;
-        if (!SectionName(l, name)) continue;
+        if (!IniSectionName(l, name)) continue;
         bool dup = false;
         for (const auto& n : names) dup = dup || EqualsNoCase(n, name);
         if (!dup) names.emplace_back(name);
@@ -213,7 +214,7 @@ std::vector<std::string> GetPrivateProfileKeys(std::string_view section, std::st
     if (!FindSection(lines, section, header, end)) return keys;
     for (size_t i = header + 1; i < end; ++i) {
         std::string_view k, v;
-        if (!KeyValue(lines[i], k, v)) continue;
+        if (!IniKeyValue(lines[i], k, v)) continue;
         bool dup = false;
         for (const auto& n : keys) dup = dup || EqualsNoCase(n, k);
         if (!dup) keys.emplace_back(k);

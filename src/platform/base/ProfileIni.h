@@ -39,7 +39,17 @@ bool DeletePrivateProfileSection(std::string_view section, std::string_view file
 std::vector<std::string> GetPrivateProfileSectionNames(std::string_view file);
 std::vector<std::string> GetPrivateProfileKeys(std::string_view section, std::string_view file);
 
-// Parsing helpers shared with the script reader.
+// Parsing helpers shared with the script reader and the town table.
 std::string_view TrimIni(std::string_view s);
+// "[name]" → name; false when the line is not a section header.
+bool IniSectionName(std::string_view line, std::string_view& name);
+// "key = value" → key, value (both trimmed); false for comments and lines
+// without '='.
+bool IniKeyValue(std::string_view line, std::string_view& key, std::string_view& value);
+// The value without one pair of surrounding double or single quotes.
+std::string_view IniUnquote(std::string_view v);
+// The leading decimal number (sign allowed, 0 without digits), wrapped to 32
+// bits.
+int IniLeadingInt(std::string_view v);
 
 } // namespace velmora
