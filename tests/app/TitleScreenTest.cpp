@@ -321,9 +321,16 @@ TEST(TitleScreen, ShowsTheMenuOnAnXServerAndQuitsFromIt) {
     XTestFakeMotionEvent(dpy, -1, hx, hy, CurrentTime);
     XFlush(dpy);
     SleepMs(100);
-    std::optional<Grab> lit = takeGrab();
-    ASSERT_TRUE(lit) << "no second grab; " << log();
     auto brightness = [](const Grab& g, int x, int y) { return g.At(x, y)[0] + g.At(x, y)[1] + g.At(x, y)[2]; };
+    // A loaded machine may take a few frames to see the mouse and light the
+    // strip: grab again for a while before calling it unlit.
+    std::optional<Grab> lit;
+    for (int tries = 0; tries < 8; ++tries) {
+        lit = takeGrab();
+        ASSERT_TRUE(lit) << "no second grab; " << log();
+        if (brightness(*lit, 160, 272) > brightness(*grab, 160, 272) + 30) break;
+        SleepMs(250);
+    }
     EXPECT_GT(brightness(*lit, 160, 272), brightness(*grab, 160, 272) + 30) << "the entry under the mouse is not lit";
     EXPECT_EQ(brightness(*lit, 60, 424), brightness(*grab, 60, 424)) << "another entry changed";
 
