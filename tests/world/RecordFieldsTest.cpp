@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace velmora;
@@ -154,6 +155,18 @@ const std::vector<Case>& Cases() {
 TEST(RecordFields, FilledRecordsRoundTripByteForByte) {
     for (const Case& c : Cases())
         for (uint64_t seed : {1u, 2u, 77u}) EXPECT_EQ(c.check(seed), "") << c.record << " seed " << seed;
+}
+
+TEST(RecordFields, TheMarketGroupKeepsItsSizeInEveryLayout) {
+    // 704 bytes now; 12 bytes stood for the weapon stores up to version 90,
+    // and the cutlasses came with version 100.
+    const std::pair<uint32_t, size_t> cases[] = {{kSaveVersion, CMarketGroup::kSaveSize}, {100, 704}, {99, 700}, {90, 688}};
+    for (const auto& [version, size] : cases) {
+        SizeArchive counter(version);
+        CMarketGroup market;
+        market.ReadWriteMarket(counter);
+        EXPECT_EQ(counter.size, size) << version;
+    }
 }
 
 TEST(RecordFields, PlaceholdersHaveAnEmptyForm) {
