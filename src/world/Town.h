@@ -399,7 +399,8 @@ template <class Archive> void CTown::ReadWrite(Archive& ar) {
     auto section = [&] {
         uint8_t marker = kSectionMarker;
         ar.U8(marker);
-        if (marker != kSectionMarker) ar.Fail();
+        if constexpr (Archive::kReading)
+            if (marker != kSectionMarker) ar.Fail();
         return ar.Ok();
     };
     auto i32s = [&](auto& values) {
@@ -437,7 +438,8 @@ template <class Archive> void CTown::ReadWrite(Archive& ar) {
     else
         ar.Reserved(ar.version >= kVersionTownFiller16 ? 16 : 24);
     // The table number indexes the town table everywhere.
-    if (tableId >= kTownTableSize) ar.Fail();
+    if constexpr (Archive::kReading)
+        if (tableId >= kTownTableSize) ar.Fail();
 
     // Tavern.
     if (!section()) return;

@@ -88,7 +88,7 @@ public:
         ar.U8(stage);
     }
     void Save(ByteWriter& w) const { SaveFields(*this, w, kSaveVersion); }
-    void Load(ByteReader& r, uint32_t version) { LoadFields(*this, r, version); }
+    bool Load(ByteReader& r, uint32_t version) { return LoadFields(*this, r, version); }
 };
 
 class CWorld;
