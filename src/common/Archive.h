@@ -49,6 +49,8 @@ public:
     void Reserved(size_t n) { m_w.Zeros(n); }
     // A fixed-size text field (cut to size - 1 bytes, zero padded).
     void FixedString(const std::string& s, size_t size) { m_w.FixedString(s, size); }
+    // A 16-bit field the format stores high byte first.
+    template <class T> void U16BE(const T& v) { m_w.U16BE(static_cast<uint16_t>(v)); }
 
     bool Ok() const { return true; }
     void Fail() {}
@@ -77,6 +79,7 @@ public:
     void Bytes(void* p, size_t n) { m_r.Bytes(p, n); }
     void Reserved(size_t n) { m_r.Skip(n); }
     void FixedString(std::string& s, size_t size) { s = m_r.FixedString(size); }
+    template <class T> void U16BE(T& v) { v = static_cast<T>(m_r.U16BE()); }
 
     bool Ok() const { return m_r.Ok(); }
     // Marks the image damaged, for a list that found a bad value.
@@ -107,6 +110,7 @@ public:
     void Bytes(const void*, size_t n) { size += n; }
     void Reserved(size_t n) { size += n; }
     void FixedString(const std::string&, size_t n) { size += n; }
+    template <class T> void U16BE(const T&) { size += 2; }
 
     bool Ok() const { return true; }
     void Fail() {}
