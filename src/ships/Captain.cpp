@@ -1,6 +1,5 @@
 #include "ships/Captain.h"
 
-#include "common/ByteStream.h"
 #include "world/World.h"
 
 #include <bit>
@@ -83,37 +82,6 @@ void CCaptain::FillFree() {
     wage = 0xFFFF;
     busy = 0xFF;
     reservedFor = 0xFF;
-}
-
-void CCaptain::Save(ByteWriter& w) const {
-    w.U16(next);
-    w.U8(firstName);
-    w.U8(familyName);
-    w.U32(birthTick);
-    w.U16(wage);
-    w.U8(kind);
-    w.Bytes(skills, 3);
-    w.U8(busy ? 1 : 0);
-    w.U8(reservedFor);
-}
-
-void CCaptain::Load(ByteReader& r, uint32_t version) {
-    next = r.U16();
-    firstName = r.U8();
-    familyName = r.U8();
-    birthTick = r.U32();
-    wage = r.U16();
-    if (version < 120) {
-        r.Skip(2);
-        kind = r.U8();
-        r.Bytes(skills, 3);
-        r.Skip(2);
-    } else {
-        kind = r.U8();
-        r.Bytes(skills, 3);
-    }
-    busy = r.U8() ? 1 : 0;
-    reservedFor = r.U8();
 }
 
 } // namespace velmora

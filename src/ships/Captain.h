@@ -4,14 +4,17 @@
 // 16 bytes in the save; its attributes are scrambled from a seed and the date
 // so that every machine makes the same person.
 
+#include "common/Archive.h"
+
 #include <cstdint>
 #include <utility>
 
 namespace velmora {
 
-class ByteReader;
-class ByteWriter;
 class CWorld;
+
+// From this ship-block format on a person takes 16 bytes; before it, 20.
+inline constexpr uint32_t kVersionShortPersons = 120;
 
 // The sizes of the first and family name lists a new person's names are
 // drawn from.
@@ -19,8 +22,6 @@ std::pair<uint32_t, uint32_t> CaptainNameCounts();
 
 class CCaptain {
 public:
-    static constexpr uint32_t kSaveSize = 16;
-
     uint16_t next = 0xFFFF;   // next free record; 0xFFFF while in use
     uint8_t firstName = 0;
     uint8_t familyName = 0;
@@ -41,9 +42,22 @@ public:
     // A record made of 0xFF bytes, as new pool records are.
     void FillFree();
 
-    void Save(ByteWriter& w) const;
-    // `version` below 120 reads the older 20-byte layout.
-    void Load(ByteReader& r, uint32_t version);
+    // The saved record; `busy` is kept as 0 or 1.
+    template <class Archive> void ReadWrite(Archive& ar) {
+        ar.U16(next);
+        ar.U8(firstName);
+        ar.U8(familyName);
+        ar.U32(birthTick);
+        ar.U16(wage);
+        if (ar.version < kVersionShortPersons) ar.Reserved(2);
+        ar.U8(kind);
+        ar.Bytes(skills, sizeof skills);
+        if (ar.version < kVersionShortPersons) ar.Reserved(2);
+        bool isBusy = busy != 0;
+        ar.Bool8(isBusy);
+        if constexpr (Archive::kReading) busy = isBusy ? 1 : 0;
+        ar.U8(reservedFor);
+    }
 };
 
 } // namespace velmora

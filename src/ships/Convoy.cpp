@@ -2,7 +2,6 @@
 
 #include "ships/Convoy.h"
 
-#include "common/ByteStream.h"
 #include "ships/ShipManager.h"
 
 #include <algorithm>
@@ -121,53 +120,6 @@ int CConvoy::CountShips(const CShipManager& ships) const {
     int n = 0;
     for (uint16_t i = firstShip; i < sm.ShipCount() && n <= sm.ShipCount(); i = sm.GetShip(i)->next) ++n;
     return n;
-}
-
-void CConvoy::Save(ByteWriter& w) const {
-    w.U8(owner);
-    w.U8(classMask);
-    w.U16(event);
-    w.I32(capacity);
-    w.U16(next);
-    w.U16(firstShip);
-    w.U32(minSpeed);
-    w.U16(lead);
-    w.U16(state);
-    w.U16(flags);
-    w.U16(timer);
-    w.U32(changeFlags);
-    w.U16(town);
-    w.U8(fromTown);
-    w.U8(destTown);
-    w.I32(purse);
-    w.Bytes(orders, sizeof orders);
-}
-
-void CConvoy::Load(ByteReader& r, uint32_t version) {
-    owner = r.U8();
-    classMask = r.U8();
-    event = r.U16();
-    capacity = r.I32();
-    next = r.U16();
-    firstShip = r.U16();
-    minSpeed = r.U32();
-    lead = r.U16();
-    state = r.U16();
-    flags = r.U16();
-    timer = r.U16();
-    changeFlags = r.U32();
-    town = r.U16();
-    fromTown = r.U8();
-    destTown = r.U8();
-    if (version < 115) {
-        event = r.U16();
-        r.Skip(6);
-        purse = r.I32();
-        std::memset(orders, 0xFF, sizeof orders);
-    } else {
-        purse = r.I32();
-        r.Bytes(orders, sizeof orders);
-    }
 }
 
 } // namespace velmora

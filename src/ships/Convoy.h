@@ -3,12 +3,15 @@
 // escort fee) sailing together under a lead ship. Members are chained through
 // CShip::next from `firstShip`; every member's `convoy` names the convoy.
 
+#include "common/Archive.h"
+#include "ships/Ship.h"
+
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace velmora {
 
-class ByteReader;
-class ByteWriter;
 class CShipManager;
 class CWorld;
 
@@ -26,9 +29,12 @@ inline constexpr uint16_t kConvoyWarFleet = 0x80;
 inline constexpr uint32_t kConvoyChangedMembers = 0x4000; // a ship joined or left
 inline constexpr uint32_t kConvoyChangedAll = 0xFFFFFFFF;
 
+// From this ship-block format on a convoy keeps its orders (58 bytes); before
+// it, 44 bytes without them.
+inline constexpr uint32_t kVersionConvoyOrders = 115;
+
 class CConvoy {
 public:
-    static constexpr uint32_t kSaveSize = 58;
     static constexpr int kOrderBytes = 22;
 
     uint8_t owner = 255;
@@ -57,9 +63,33 @@ public:
     void HoldPosition(CShipManager& ships);
     int CountShips(const CShipManager& ships) const;
 
-    void Save(ByteWriter& w) const;
-    // Reads one record; `version` below 115 reads the older 44-byte layout.
-    void Load(ByteReader& r, uint32_t version);
+    template <class Archive> void ReadWrite(Archive& ar) {
+        ar.U8(owner);
+        ar.U8(classMask);
+        ar.U16(event);
+        ar.I32(capacity);
+        ar.U16(next);
+        ar.U16(firstShip);
+        ar.U32(minSpeed);
+        ar.U16(lead);
+        ar.U16(state);
+        if constexpr (Archive::kReading) state = RenumberedState(state, ar.version);
+        ar.U16(flags);
+        ar.U16(timer);
+        ar.U32(changeFlags);
+        ar.U16(town);
+        ar.U8(fromTown);
+        ar.U8(destTown);
+        if (ar.version >= kVersionConvoyOrders) {
+            ar.I32(purse);
+            ar.Bytes(orders, sizeof orders);
+        } else {
+            ar.U16(event);
+            ar.Reserved(6);
+            ar.I32(purse);
+            if constexpr (Archive::kReading) std::fill(std::begin(orders), std::end(orders), uint8_t{0xFF});
+        }
+    }
 };
 
 } // namespace velmora

@@ -6,10 +6,12 @@
 // derived values (load, used space, strength) are rebuilt by RecountCargo and
 // not saved.
 
+#include "common/Archive.h"
 #include "common/Goods.h"
 #include "ships/SeaRoute.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace velmora {
 
@@ -63,6 +65,30 @@ enum ShipState : uint16_t {
     kShipHazard = 21,
     kShipWarFleet = 22,
     kShipFree = 255,
+};
+
+// Formats of the ship block that changed a ship's record. States from 10 on
+// moved up by one when the convoy standby (10) came in, and again from 11 on
+// when state 11 did; the pirate settlement fields came with 121, a free
+// record's hold count with 131.
+inline constexpr uint32_t kVersionStandbyState = 112;
+inline constexpr uint32_t kVersionState11 = 113;
+inline constexpr uint32_t kVersionPirateNests = 121;
+inline constexpr uint32_t kVersionFreeShipHold = 131;
+
+// A ship or convoy state as a block of an older format numbered it.
+inline uint16_t RenumberedState(uint16_t state, uint32_t version) {
+    if (version < kVersionStandbyState && state >= 10 && state <= 254) ++state;
+    if (version < kVersionState11 && state >= 11 && state <= 254) ++state;
+    return state;
+}
+
+// How a saved ship keeps its path: its points after the record (`stored`),
+// or, for a town-to-town path, only the mark that it had one (`had`): that
+// one is the navigator's and is taken from it again on load.
+struct SavedPath {
+    uint8_t stored = 0;
+    bool had = false;
 };
 
 inline constexpr int kWeaponSlots = 24;
@@ -217,6 +243,104 @@ public:
     int16_t ChartY() const { return static_cast<int16_t>(static_cast<uint32_t>(posY) >> 16); }
     void SetChartPos(int x, int y, uint16_t fraction = 0);
     bool IsUsed() const { return state <= kShipWarFleet; }
+
+    // The saved record: a free one keeps only its state, link and hold
+    // count; a used one the ship at sea (with its path's points when
+    // `path.stored`), then its hold and trade. The writer says in `path`
+    // whether the points follow; the reader learns it there, makes the
+    // stored path the ship's own, and leaves a town-to-town path to the
+    // caller.
+    template <class Archive> void ReadWrite(Archive& ar, SavedPath& saved) {
+        ar.U16(state);
+        if constexpr (Archive::kReading) state = RenumberedState(state, ar.version);
+        if (!IsUsed()) {
+            ar.U16(next);
+            if (ar.version >= kVersionFreeShipHold) ar.U8(holdCount);
+            return;
+        }
+        // The ship at sea: lists, position, course, hull and crew.
+        ar.U16(nextOfOwner);
+        ar.U8(owner);
+        ar.U8(shipClass);
+        ar.U8(level);
+        ar.U8(heading);
+        ar.U16BE(replanIndex);
+        ar.I32(capacity);
+        ar.I32(maxHull);
+        ar.U16(next);
+        ar.U16(convoy);
+        ar.U16(prevByX);
+        ar.U16(nextByX);
+        ar.I32(hull);
+        ar.I32(posX);
+        ar.I32(posY);
+        // A 4-byte slot where the path hangs: only whether there is one.
+        uint32_t hadPath = path ? 1 : 0;
+        ar.U32(hadPath);
+        saved.had = hadPath != 0;
+        ar.I32(stepX);
+        ar.I32(stepY);
+        ar.I32(speed);
+        ar.U16(pathIndex);
+        ar.U8(saved.stored);
+        ar.U8(fromTown);
+        ar.U8(destTown);
+        ar.U8(town);
+        ar.U16BE(chaseTarget);
+        ar.U16(changeFlags);
+        ar.I16(supplies);
+        ar.U16(crew);
+        ar.U16(captain);
+        ar.U32(departureTick);
+        ar.I32(arrivalTick);
+        ar.U32(builtTick);
+        for (uint16_t& c : contacts) ar.U16(c);
+        if (saved.stored) {
+            uint16_t count = path ? static_cast<uint16_t>(path->points.size()) : 0;
+            ar.U16(count);
+            if constexpr (Archive::kReading) {
+                path = std::make_shared<SeaRoute>();
+                ownPath = 1;
+                if (static_cast<size_t>(count) * 4 <= ar.Reader().Remaining()) path->points.resize(count);
+                else ar.Fail();
+            }
+            for (ChartPoint& p : path->points) {
+                ar.I16(p.x);
+                ar.I16(p.y);
+            }
+        }
+        // Its hold and trade: cargo, prices paid, route, weapons and name.
+        for (int32_t& c : cargo) ar.I32(c);
+        for (float& a : avgPrice) ar.F32(a);
+        ar.I32(cargoValue);
+        ar.I32(routeRevenue);
+        ar.U32(spareAccount);
+        ar.F32(loadFactorSum);
+        ar.I16(voyages);
+        ar.U16(routeStop);
+        ar.U8(autoFlags);
+        ar.U8(holdCount);
+        ar.U8(homeTown);
+        ar.U8(tradeTown);
+        ar.U16(timer);
+        ar.Bytes(weapons, sizeof weapons);
+        ar.U16(armedSailors);
+        ar.U8(missionLoads);
+        ar.U8(travellers);
+        if (ar.version >= kVersionPirateNests) {
+            ar.U8(nest);
+            ar.U8(pirateHome);
+            ar.U16(spareWord);
+        }
+        ar.U8(hostile);
+        ar.U8(formerOwner);
+        ar.U16BE(nameIndex);
+        ar.Bytes(name, sizeof name);
+        if constexpr (Archive::kReading) {
+            hostile = hostile ? 1 : 0;
+            name[sizeof name - 1] = 0;
+        }
+    }
 };
 
 // Heading code 0..15 of a leg with absolute steps ax, ay and the signs of its

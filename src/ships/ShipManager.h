@@ -11,6 +11,7 @@
 #include "ships/Ship.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +34,17 @@ struct SeaHazard {
     uint16_t x = 0, y = 0;
     uint16_t kind = 255;
     uint16_t redraw = 0;
+
+    // The countdown is the chart's business: a loaded slot starts at 0.
+    template <class Archive> void ReadWrite(Archive& ar) {
+        ar.U16(ship);
+        ar.U16(lifetime);
+        ar.U16(x);
+        ar.U16(y);
+        ar.U16(kind);
+        ar.U16(redraw);
+        if constexpr (Archive::kReading) redraw = 0;
+    }
 };
 
 // What the ship list screens show of a fleet.
@@ -164,7 +176,7 @@ public:
     void SetSeaRanges(int setting);
 
     // --- save block ---
-    uint32_t GetSaveSize(const CWorld& world) const;
+    size_t GetSaveSize(const CWorld& world) const;
     void Save(const CWorld& world, ByteWriter& w) const;
     // Reads the whole block into a fresh manager and swaps it in on success;
     // on any fault the running records stay as they were and `error` says why.

@@ -17,10 +17,6 @@ namespace velmora {
 namespace {
 
 constexpr uint16_t kNone = 0xFFFF;
-constexpr uint32_t kHeaderSize = 34;
-constexpr uint32_t kUsedShipSize = 372; // state + the ship at sea without its path + hold and trade
-constexpr uint32_t kFreeShipSize = 5;
-constexpr uint32_t kHazardTableSize = 192;
 constexpr uint16_t kOldestFormat = 98;
 constexpr uint8_t kNestMarker = 127;
 
@@ -40,150 +36,58 @@ uint8_t PathStored(const CWorld& world, const CShip& s) {
     return s.ownPath;
 }
 
-uint16_t RenumberState(uint16_t state, uint32_t version) {
-    if (version < 112 && state >= 10 && state <= 254) ++state;
-    if (version <= 112 && state >= 11 && state <= 254) ++state;
-    return state;
+// The pool sizes the block header gives.
+struct PoolCounts {
+    uint16_t persons = 0, ships = 0, convoys = 0;
+};
+
+// The block header after its format word: chain heads, the naming cycle,
+// pool sizes and the sea ranges.
+template <class Archive> void ReadWriteHeader(Archive& ar, CShipManager& sm, PoolCounts& counts) {
+    ar.U16(sm.freePerson);
+    ar.U16(sm.freeShip);
+    ar.U16(sm.freeConvoy);
+    ar.U16(sm.portList);
+    ar.U16(sm.seaList);
+    ar.U16(sm.convoyList);
+    ar.U16(sm.nameIndex);
+    ar.U16(sm.nameStep);
+    ar.U16(counts.persons);
+    ar.U16(counts.ships);
+    ar.U16(counts.convoys);
+    ar.U16(sm.heldShips);
+    ar.U16(sm.attackRange2);
+    ar.U16(sm.contactRange2);
+    ar.U16(sm.contactWindow);
+    ar.U16(sm.oldNestCount);
 }
 
-void SaveShip(ByteWriter& w, const CWorld& world, const CShip& s) {
-    w.U16(s.state);
-    if (!s.IsUsed()) {
-        w.U16(s.next);
-        w.U8(s.holdCount);
-        return;
+// The whole block as the writer and the counter see it; the reader checks
+// as it goes and has its own steps (LoadInto).
+template <class Archive> void WriteBlock(Archive& ar, CShipManager& sm, const CWorld& world) {
+    uint16_t version = CShipManager::kSaveVersion;
+    ar.U16(version);
+    PoolCounts counts{sm.PersonCount(), sm.ShipCount(), sm.ConvoyCount()};
+    ReadWriteHeader(ar, sm, counts);
+    for (uint16_t i = 0; i < counts.persons; ++i) sm.GetPerson(i)->ReadWrite(ar);
+    for (uint16_t i = 0; i < counts.ships; ++i) {
+        CShip& s = *sm.GetShip(i);
+        SavedPath saved{PathStored(world, s)};
+        s.ReadWrite(ar, saved);
     }
-    // The ship at sea: lists, position, course, hull and crew.
-    w.U16(s.nextOfOwner);
-    w.U8(s.owner);
-    w.U8(s.shipClass);
-    w.U8(s.level);
-    w.U8(s.heading);
-    w.U16BE(s.replanIndex);
-    w.I32(s.capacity);
-    w.I32(s.maxHull);
-    w.U16(s.next);
-    w.U16(s.convoy);
-    w.U16(s.prevByX);
-    w.U16(s.nextByX);
-    w.I32(s.hull);
-    w.I32(s.posX);
-    w.I32(s.posY);
-    w.U32(s.path ? 1 : 0);
-    w.I32(s.stepX);
-    w.I32(s.stepY);
-    w.I32(s.speed);
-    w.U16(s.pathIndex);
-    const uint8_t stored = PathStored(world, s);
-    w.U8(stored);
-    w.U8(s.fromTown);
-    w.U8(s.destTown);
-    w.U8(s.town);
-    w.U16BE(s.chaseTarget);
-    w.U16(s.changeFlags);
-    w.I16(s.supplies);
-    w.U16(s.crew);
-    w.U16(s.captain);
-    w.U32(s.departureTick);
-    w.I32(s.arrivalTick);
-    w.U32(s.builtTick);
-    w.U16(s.contacts[0]);
-    w.U16(s.contacts[1]);
-    if (stored) {
-        w.U16(static_cast<uint16_t>(s.path->points.size()));
-        for (const ChartPoint& p : s.path->points) {
-            w.I16(p.x);
-            w.I16(p.y);
-        }
-    }
-    // Its hold and trade: cargo, prices paid, route, weapons and name.
-    for (int32_t c : s.cargo) w.I32(c);
-    for (float a : s.avgPrice) w.F32(a);
-    w.I32(s.cargoValue);
-    w.I32(s.routeRevenue);
-    w.U32(s.spareAccount);
-    w.F32(s.loadFactorSum);
-    w.I16(s.voyages);
-    w.U16(s.routeStop);
-    w.U8(s.autoFlags);
-    w.U8(s.holdCount);
-    w.U8(s.homeTown);
-    w.U8(s.tradeTown);
-    w.U16(s.timer);
-    w.Bytes(s.weapons, sizeof s.weapons);
-    w.U16(s.armedSailors);
-    w.U8(s.missionLoads);
-    w.U8(s.travellers);
-    w.U8(s.nest);
-    w.U8(s.pirateHome);
-    w.U16(s.spareWord);
-    w.U8(s.hostile);
-    w.U8(s.formerOwner);
-    w.U16BE(s.nameIndex);
-    w.Bytes(s.name, sizeof s.name);
+    for (uint16_t i = 0; i < counts.convoys; ++i) sm.GetConvoy(i)->ReadWrite(ar);
+    for (SeaHazard& h : sm.hazards) h.ReadWrite(ar);
+    // The pirate settlements' slots: none is kept, every slot empty.
+    ar.Reserved(CShipManager::kNestSlots);
 }
 
-void LoadShip(ByteReader& r, CShip& s, uint32_t version, const CWorld& world, const CTownTable& towns,
+void LoadShip(ReadArchive& ar, CShip& s, const CWorld& world, const CTownTable& towns,
               const CSeaNavigator& navigator) {
     s = CShip{};
-    s.state = RenumberState(r.U16(), version);
-    if (!s.IsUsed()) {
-        s.next = r.U16();
-        s.holdCount = version > 130 ? r.U8() : 0;
-        s.owner = 255;
-        s.nextOfOwner = s.prevByX = s.nextByX = kNone;
-        s.ownPath = 0;
-        return;
-    }
-    s.nextOfOwner = r.U16();
-    s.owner = r.U8();
-    s.shipClass = r.U8();
-    s.level = r.U8();
-    s.heading = r.U8();
-    s.replanIndex = r.U16BE();
-    s.capacity = r.I32();
-    s.maxHull = r.I32();
-    s.next = r.U16();
-    s.convoy = r.U16();
-    s.prevByX = r.U16();
-    s.nextByX = r.U16();
-    s.hull = r.I32();
-    s.posX = r.I32();
-    s.posY = r.I32();
-    const bool hadPath = r.U32() != 0;
-    s.stepX = r.I32();
-    s.stepY = r.I32();
-    s.speed = r.I32();
-    s.pathIndex = r.U16();
-    const uint8_t stored = r.U8();
-    s.fromTown = r.U8();
-    s.destTown = r.U8();
-    s.town = r.U8();
-    s.chaseTarget = r.U16BE();
-    s.changeFlags = r.U16();
-    s.supplies = r.I16();
-    s.crew = r.U16();
-    s.captain = r.U16();
-    s.departureTick = r.U32();
-    s.arrivalTick = r.I32();
-    s.builtTick = r.U32();
-    s.contacts[0] = r.U16();
-    s.contacts[1] = r.U16();
-    if (stored) {
-        const uint16_t n = r.U16();
-        auto route = std::make_shared<SeaRoute>();
-        if (static_cast<size_t>(n) * 4 <= r.Remaining()) {
-            route->points.resize(n);
-            for (ChartPoint& p : route->points) {
-                p.x = r.I16();
-                p.y = r.I16();
-            }
-        } else {
-            r.Fail();
-        }
-        s.path = std::move(route);
-        s.ownPath = 1;
-    } else if (hadPath) {
+    SavedPath saved;
+    s.ReadWrite(ar, saved);
+    if (!s.IsUsed()) return;
+    if (!saved.stored && saved.had) {
         // A town-to-town path: the navigator's route between the two towns.
         SeaRoutePtr route;
         const bool owned = navigator.FindRoute(world, towns,
@@ -191,86 +95,20 @@ void LoadShip(ByteReader& r, CShip& s, uint32_t version, const CWorld& world, co
         s.path = std::move(route);
         s.ownPath = s.path && owned ? 1 : 0;
     }
-    for (int32_t& c : s.cargo) c = r.I32();
-    for (float& a : s.avgPrice) a = r.F32();
-    s.cargoValue = r.I32();
-    s.routeRevenue = r.I32();
-    s.spareAccount = r.U32();
-    s.loadFactorSum = r.F32();
-    s.voyages = r.I16();
-    s.routeStop = r.U16();
-    s.autoFlags = r.U8();
-    s.holdCount = r.U8();
-    s.homeTown = r.U8();
-    s.tradeTown = r.U8();
-    s.timer = r.U16();
-    r.Bytes(s.weapons, sizeof s.weapons);
-    s.armedSailors = r.U16();
-    s.missionLoads = r.U8();
-    s.travellers = r.U8();
-    if (version > 120) {
-        s.nest = r.U8();
-        s.pirateHome = r.U8();
-        s.spareWord = r.U16();
-    } else {
-        s.nest = 0;
-        s.pirateHome = 255;
-        s.spareWord = 0;
-    }
-    s.hostile = r.U8() ? 1 : 0;
-    s.formerOwner = r.U8();
-    s.nameIndex = r.U16BE();
-    r.Bytes(s.name, sizeof s.name);
-    s.name[sizeof s.name - 1] = 0;
     s.RecountCargo();
 }
 
 } // namespace
 
-uint32_t CShipManager::GetSaveSize(const CWorld& world) const {
-    uint32_t size = kHeaderSize + kNestSlots + CCaptain::kSaveSize * PersonCount() +
-                    CConvoy::kSaveSize * ConvoyCount() + kHazardTableSize;
-    for (const CShip& s : m_ships) {
-        if (!s.IsUsed()) {
-            size += kFreeShipSize;
-            continue;
-        }
-        size += kUsedShipSize;
-        if (PathStored(world, s)) size += 2 + 4 * static_cast<uint32_t>(s.path->points.size());
-    }
-    return size;
+size_t CShipManager::GetSaveSize(const CWorld& world) const {
+    SizeArchive ar(kSaveVersion);
+    WriteBlock(ar, const_cast<CShipManager&>(*this), world);
+    return ar.size;
 }
 
 void CShipManager::Save(const CWorld& world, ByteWriter& w) const {
-    w.U16(kSaveVersion);
-    w.U16(freePerson);
-    w.U16(freeShip);
-    w.U16(freeConvoy);
-    w.U16(portList);
-    w.U16(seaList);
-    w.U16(convoyList);
-    w.U16(nameIndex);
-    w.U16(nameStep);
-    w.U16(PersonCount());
-    w.U16(ShipCount());
-    w.U16(ConvoyCount());
-    w.U16(heldShips);
-    w.U16(attackRange2);
-    w.U16(contactRange2);
-    w.U16(contactWindow);
-    w.U16(oldNestCount);
-    for (const CCaptain& p : m_persons) p.Save(w);
-    for (const CShip& s : m_ships) SaveShip(w, world, s);
-    for (const CConvoy& c : m_convoys) c.Save(w);
-    for (const SeaHazard& h : hazards) {
-        w.U16(h.ship);
-        w.U16(h.lifetime);
-        w.U16(h.x);
-        w.U16(h.y);
-        w.U16(h.kind);
-        w.U16(h.redraw);
-    }
-    for (int i = 0; i < kNestSlots; ++i) w.U8(0);
+    WriteArchive ar(w, kSaveVersion);
+    WriteBlock(ar, const_cast<CShipManager&>(*this), world);
 }
 
 namespace {
@@ -319,52 +157,30 @@ bool CShipManager::LoadInto(ByteReader& r, std::string& error, const CWorld& wor
         error = "the ships were saved in a format too old to read (" + std::to_string(version) + ")";
         return false;
     }
-    freePerson = r.U16();
-    freeShip = r.U16();
-    freeConvoy = r.U16();
-    portList = r.U16();
-    seaList = r.U16();
-    convoyList = r.U16();
-    nameIndex = r.U16();
-    nameStep = r.U16();
-    const uint16_t persons = r.U16(), ships = r.U16(), convoys = r.U16();
-    heldShips = r.U16();
-    attackRange2 = r.U16();
-    contactRange2 = r.U16();
-    contactWindow = r.U16();
-    oldNestCount = r.U16();
+    ReadArchive ar(r, version);
+    PoolCounts counts;
+    ReadWriteHeader(ar, *this, counts);
     if (!r.Ok()) {
         error = "the ship block header is cut short";
         return false;
     }
-    // Every record takes at least 4 bytes: a count beyond what is left is a
-    // damaged block, not a reason to allocate.
-    if (static_cast<size_t>(persons) * (version < 120 ? 20 : 16) + static_cast<size_t>(ships) * 4 +
-            static_cast<size_t>(convoys) * 44 > r.Remaining()) {
+    // Every ship record takes at least 4 bytes: a count beyond what is left
+    // is a damaged block, not a reason to allocate.
+    if (counts.persons * FieldsSize(CCaptain{}, version) + counts.ships * size_t{4} +
+            counts.convoys * FieldsSize(CConvoy{}, version) > r.Remaining()) {
         error = "the ship block's record counts exceed its size";
         return false;
     }
-    m_persons.assign(persons, CCaptain{});
-    for (CCaptain& p : m_persons) p.Load(r, version);
-    m_ships.assign(ships, CShip{});
+    m_persons.assign(counts.persons, CCaptain{});
+    for (CCaptain& p : m_persons) p.ReadWrite(ar);
+    m_ships.assign(counts.ships, CShip{});
     for (CShip& s : m_ships) {
-        LoadShip(r, s, version, world, towns, navigator);
+        LoadShip(ar, s, world, towns, navigator);
         if (!r.Ok()) break;
     }
-    m_convoys.assign(convoys, CConvoy{});
-    for (CConvoy& c : m_convoys) {
-        c.Load(r, version);
-        c.state = RenumberState(c.state, version);
-    }
-    for (SeaHazard& h : hazards) {
-        h.ship = r.U16();
-        h.lifetime = r.U16();
-        h.x = r.U16();
-        h.y = r.U16();
-        h.kind = r.U16();
-        h.redraw = r.U16();
-        h.redraw = 0;
-    }
+    m_convoys.assign(counts.convoys, CConvoy{});
+    for (CConvoy& c : m_convoys) c.ReadWrite(ar);
+    for (SeaHazard& h : hazards) h.ReadWrite(ar);
     if (version > kOldestFormat) {
         for (int i = 0; i < kNestSlots; ++i) {
             const uint8_t marker = r.U8();

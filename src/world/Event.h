@@ -3,6 +3,8 @@
 // or again and again, is a 24-byte `CEvent` with a due tick, a type and 16
 // parameter bytes that its type's handler reads.
 
+#include "common/Archive.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -115,6 +117,13 @@ public:
     }
     void SetI32At(size_t offset, int32_t v) { SetU32At(offset, static_cast<uint32_t>(v)); }
     void SetF32At(size_t offset, float v);
+
+    template <class Archive> void ReadWrite(Archive& ar) {
+        ar.U32(dueTick);
+        ar.U16(next);
+        ar.U16(type);
+        ar.Bytes(params.data(), params.size());
+    }
 };
 
 // One entry of a war fleet's list of results: what befell a ship of a
@@ -127,6 +136,11 @@ struct CWarFleetResult {
     uint16_t shipName = 0xFFFF;
 
     bool operator==(const CWarFleetResult&) const = default;
+    template <class Archive> void ReadWrite(Archive& ar) {
+        ar.U8(kind);
+        ar.U8(merchant);
+        ar.U16BE(shipName);
+    }
 };
 
 } // namespace velmora

@@ -118,6 +118,8 @@ private:
     void DropAttachments(uint16_t index);
     void RepairElections();
     bool LoadInto(ByteReader& r, uint32_t version, std::string* error);
+    // The block as the writer and the counter see it.
+    template <class Archive> void WriteBlock(Archive& ar) const;
     void TakeFrom(CEventQueue& other);
 
     std::vector<std::unique_ptr<std::array<CEvent, kChunk>>> m_chunks;

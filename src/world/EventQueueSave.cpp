@@ -35,16 +35,19 @@ void PrepareMissionsForLoad() {}
 
 // Script handle of a mission number (0 none).
 uint32_t MissionScriptHandle(uint16_t) { return 0; }
+
+// The block header: the time list's head, the free list's head, the capacity.
+template <class Archive> void ReadWriteHeader(Archive& ar, uint16_t& head, uint16_t& freeHead, uint16_t& capacity) {
+    ar.U16(head);
+    ar.U16(freeHead);
+    ar.U16(capacity);
+}
 } // namespace
 
 size_t CEventQueue::GetSaveSize() const {
-    size_t n = 6 + CEvent::kRecordSize * m_capacity;
-    for (uint16_t i = 0; i < m_capacity; ++i) {
-        const CEvent& e = Rec(i);
-        if (e.type == EREIGNIS_MISSION) n += 4 * static_cast<size_t>(e.U16At(18));
-        if (SavesResultList(i)) n += kResultSize * m_attach[i].results.size();
-    }
-    return n;
+    SizeArchive ar(kSaveVersion);
+    WriteBlock(ar);
+    return ar.size;
 }
 
 bool CEventQueue::SavesResultList(uint16_t i) const {
@@ -54,17 +57,18 @@ bool CEventQueue::SavesResultList(uint16_t i) const {
 }
 
 void CEventQueue::Save(ByteWriter& w) const {
-    w.U16(m_head);
-    w.U16(m_freeHead);
-    w.U16(m_capacity);
+    WriteArchive ar(w, kSaveVersion);
+    WriteBlock(ar);
+}
+
+template <class Archive> void CEventQueue::WriteBlock(Archive& ar) const {
+    uint16_t head = m_head, freeHead = m_freeHead, capacity = m_capacity;
+    ReadWriteHeader(ar, head, freeHead, capacity);
     for (uint16_t i = 0; i < m_capacity; ++i) {
         CEvent e = Rec(i);
         // The result list's slot says whether a list follows, and nothing else.
         if (e.type == EREIGNIS_KRIEGSFLOTTE) e.SetU32At(8, m_attach[i].hasResults ? 1u : 0u);
-        w.U32(e.dueTick);
-        w.U16(e.next);
-        w.U16(e.type);
-        w.Bytes(e.params.data(), e.params.size());
+        e.ReadWrite(ar);
     }
     for (uint16_t i = 0; i < m_capacity; ++i) {
         const CEvent& e = Rec(i);
@@ -72,16 +76,17 @@ void CEventQueue::Save(ByteWriter& w) const {
         if (e.type == EREIGNIS_MISSION) {
             // As many variables as the record counts, whatever the array holds.
             uint16_t count = e.U16At(18);
-            for (uint16_t k = 0; k < count; ++k) w.I32(k < a.variables.size() ? a.variables[k] : 0);
+            for (uint16_t k = 0; k < count; ++k) {
+                int32_t v = k < a.variables.size() ? a.variables[k] : 0;
+                ar.I32(v);
+            }
         }
         if (SavesResultList(i)) {
             for (size_t k = 0; k < a.results.size(); ++k) {
-                const CWarFleetResult& res = a.results[k];
-                w.U8(res.kind);
-                w.U8(res.merchant);
-                w.U8(static_cast<uint8_t>(res.shipName >> 8));
-                w.U8(static_cast<uint8_t>(res.shipName));
-                w.U8(k + 1 < a.results.size() ? kResultFollows : 0);
+                CWarFleetResult res = a.results[k];
+                res.ReadWrite(ar);
+                uint8_t follows = k + 1 < a.results.size() ? kResultFollows : 0;
+                ar.U8(follows);
             }
         }
     }
@@ -97,22 +102,16 @@ bool CEventQueue::Load(ByteReader& r, uint32_t version, std::string* error) {
     return true;
 }
 
-bool CEventQueue::LoadInto(ByteReader& r, uint32_t /*version*/, std::string* error) {
-    uint16_t head = r.U16();
-    uint16_t freeHead = r.U16();
-    uint16_t capacity = r.U16();
+bool CEventQueue::LoadInto(ByteReader& r, uint32_t version, std::string* error) {
+    ReadArchive ar(r, version);
+    uint16_t head = 0, freeHead = 0, capacity = 0;
+    ReadWriteHeader(ar, head, freeHead, capacity);
     if (!r.Ok()) return Fail(error, "truncated header");
     if (capacity % kGrowStep != 0) return Fail(error, "capacity is not a whole number of steps");
     if (static_cast<size_t>(capacity) * CEvent::kRecordSize > r.Remaining())
         return Fail(error, "capacity larger than the block");
     while (m_capacity < capacity) Grow();
-    for (uint16_t i = 0; i < capacity; ++i) {
-        CEvent& e = Rec(i);
-        e.dueTick = r.U32();
-        e.next = r.U16();
-        e.type = r.U16();
-        r.Bytes(e.params.data(), e.params.size());
-    }
+    for (uint16_t i = 0; i < capacity; ++i) Rec(i).ReadWrite(ar);
     if (!r.Ok()) return Fail(error, "truncated records");
     m_head = head;
     m_freeHead = freeHead;
@@ -144,20 +143,18 @@ bool CEventQueue::LoadInto(ByteReader& r, uint32_t /*version*/, std::string* err
             }
             if (static_cast<size_t>(count) * 4 > r.Remaining()) return Fail(error, "truncated mission variables");
             std::vector<int32_t> vars(count);
-            for (int32_t& v : vars) v = r.I32();
+            for (int32_t& v : vars) ar.I32(v);
             SetMissionVariables(i, std::move(vars));
         } else if (HasSavedResultList(e)) {
             std::vector<CWarFleetResult> results;
             for (;;) {
                 if (r.Remaining() < kResultSize) return Fail(error, "truncated war-fleet results");
                 CWarFleetResult res;
-                res.kind = r.U8();
-                res.merchant = r.U8();
-                uint8_t hi = r.U8();
-                uint8_t lo = r.U8();
-                res.shipName = static_cast<uint16_t>((hi << 8) | lo);
+                res.ReadWrite(ar);
                 results.push_back(res);
-                if (r.U8() == 0) break;
+                uint8_t follows = 0;
+                ar.U8(follows);
+                if (follows == 0) break;
             }
             m_attach[i].results = std::move(results);
             m_attach[i].hasResults = true;

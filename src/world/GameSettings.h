@@ -6,7 +6,7 @@
 // every save game and the description of a network game, so every offset and
 // reserved byte is part of those formats.
 
-#include "common/ByteStream.h"
+#include "common/Archive.h"
 
 #include <array>
 #include <cstddef>
@@ -64,7 +64,23 @@ struct CGameSettings {
     uint8_t playerFlags = 0;                // bit 7 male; bits 0..6 his rank at home
     std::array<uint8_t, 16> reserved60{};   // zero in every record saved or sent
 
-    // The 76-byte image.
+    // The 76-byte image, in this order.
+    template <class Archive> void ReadWrite(Archive& ar) {
+        ar.I32(startYear);
+        ar.I32(gameSpeed);
+        for (uint8_t* b : {&goalTarget, &startWealth, &shipLevel, &computerMerchants, &humanPlayers, &gameType,
+                           &difficulty, &goal, &tradeDifficulty, &reputationDifficulty, &battleDifficulty,
+                           &pirateActivity, &campaign, &reserved21, &princeActivity, &populationDemand, &reserved24,
+                           &standardProduction, &saveDay, &saveMonth})
+            ar.U8(*b);
+        ar.U16(saveYear);
+        for (uint8_t* b : {&homeTown, &resolution, &colourDepth, &musicVolume, &videoVolume, &soundVolume,
+                           &graphicDetail, &tooltips, &videos})
+            ar.U8(*b);
+        ar.Bytes(homeTownName.data(), homeTownName.size());
+        ar.U8(playerFlags);
+        ar.Bytes(reserved60.data(), reserved60.size());
+    }
     void Write(ByteWriter& w) const;
     std::array<uint8_t, kSize> Bytes() const;
     // Reads the first `length` bytes of an image (older save games hold 40 or

@@ -1,6 +1,6 @@
 #include "world/Letter.h"
 
-#include "common/ByteStream.h"
+#include <utility>
 
 namespace velmora {
 
@@ -9,10 +9,6 @@ namespace {
 // the text exist: a stable token in place of the addresses.
 constexpr uint32_t kPresentToken = 1;
 
-uint32_t ReadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 void WriteU32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
@@ -67,6 +63,10 @@ void CLetter::SetMission(const std::array<uint8_t, kMissionHeaderSize>& header, 
     m_header = header;
     m_block.assign(text.begin(), text.end());
     WriteU32(m_header.data(), static_cast<uint32_t>(m_block.size()));
+    MarkMissionPresent();
+}
+
+void CLetter::MarkMissionPresent() {
     SetU32At(8, kPresentToken);
     SetU32At(12, kPresentToken);
 }
@@ -130,76 +130,13 @@ void CLetter::Release() {
     params = {};
 }
 
-size_t CLetter::GetSaveSize() const {
-    switch (Payload()) {
-    case LetterPayload::Text: return kRecordSize + m_block.size();
-    case LetterPayload::Mission: return 8 + kMissionHeaderSize + m_block.size();
-    default: return kRecordSize;
-    }
-}
+size_t CLetter::GetSaveSize() const { return FieldsSize(*this, kBlockFormat); }
 
-void CLetter::Save(ByteWriter& w) const {
-    w.U8(day);
-    w.U8(month);
-    w.U16(year);
-    w.U8(type);
-    w.U8(key);
-    w.U16(next);
-    switch (Payload()) {
-    case LetterPayload::Text:
-        w.U32(0);
-        w.U32(static_cast<uint32_t>(m_block.size()));
-        w.Bytes(m_block.data(), m_block.size());
-        break;
-    case LetterPayload::Mission:
-        w.Bytes(m_header.data(), m_header.size());
-        w.Bytes(m_block.data(), m_block.size());
-        break;
-    default:
-        w.Bytes(params.data(), params.size());
-        break;
-    }
-}
+void CLetter::Save(ByteWriter& w) const { SaveFields(*this, w, kBlockFormat); }
 
 bool CLetter::Load(ByteReader& r) {
     CLetter l;
-    l.day = r.U8();
-    l.month = r.U8();
-    l.year = r.U16();
-    l.type = r.U8();
-    l.key = r.U8();
-    l.next = r.U16();
-    switch (l.Payload()) {
-    case LetterPayload::Text: {
-        r.U32(); // the block's old address: meaningless here
-        uint32_t n = r.U32();
-        if (!r.Ok() || n > r.Remaining()) {
-            r.Fail();
-            return false;
-        }
-        auto bytes = r.View(n);
-        l.m_block.assign(bytes.begin(), bytes.end());
-        l.SetU32At(12, n);
-        break;
-    }
-    case LetterPayload::Mission: {
-        r.Bytes(l.m_header.data(), l.m_header.size());
-        uint32_t n = ReadU32(l.m_header.data());
-        if (!r.Ok() || n > r.Remaining()) {
-            r.Fail();
-            return false;
-        }
-        auto bytes = r.View(n);
-        l.m_block.assign(bytes.begin(), bytes.end());
-        l.SetU32At(8, kPresentToken);
-        l.SetU32At(12, kPresentToken);
-        break;
-    }
-    default:
-        r.Bytes(l.params.data(), l.params.size());
-        break;
-    }
-    if (!r.Ok()) return false;
+    if (!LoadFields(l, r, kBlockFormat)) return false;
     *this = std::move(l);
     return true;
 }

@@ -11,6 +11,8 @@
 // memory the payloads are owned members, and the slots hold only what the
 // format needs (the text block's length) or a token that says "present".
 
+#include "common/Archive.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -19,9 +21,6 @@
 #include <vector>
 
 namespace velmora {
-
-class ByteReader;
-class ByteWriter;
 
 // Letter types 0..133; the pool refuses higher ones. 255 marks an empty record.
 inline constexpr uint8_t kLetterTypeCount = 134;
@@ -63,6 +62,8 @@ enum class LetterPayload : uint8_t { Plain, Text, Mission };
 
 class CLetter {
 public:
+    // The letter block's format these records are written in.
+    static constexpr uint32_t kBlockFormat = 5;
     static constexpr size_t kRecordSize = 16;
     static constexpr size_t kMissionHeaderSize = 16;
     // Month byte: bit 7 unread, bit 6 waiting to be announced (several
@@ -131,9 +132,55 @@ public:
     // reader; the record is then left as it was.
     bool Load(ByteReader& r);
 
+    // The saved record: date, type, key and link, then by the payload kind
+    // the eight parameter bytes, the text block (its old address, its
+    // length, its bytes), or the mission header (whose first u32 is the
+    // text's length) and the text. The slots where a payload hangs come
+    // back as the payload says.
+    template <class Archive> void ReadWrite(Archive& ar) {
+        ar.U8(day);
+        ar.U8(month);
+        ar.U16(year);
+        ar.U8(type);
+        ar.U8(key);
+        ar.U16(next);
+        switch (Payload()) {
+        case LetterPayload::Text: {
+            ar.Reserved(4); // the block's old address: meaningless here
+            uint32_t length = static_cast<uint32_t>(m_block.size());
+            ar.U32(length);
+            ReadWriteBlock(ar, length);
+            if constexpr (Archive::kReading) SetU32At(12, length);
+            break;
+        }
+        case LetterPayload::Mission:
+            ar.Bytes(m_header.data(), m_header.size());
+            ReadWriteBlock(ar, HeaderU32(0));
+            if constexpr (Archive::kReading) MarkMissionPresent();
+            break;
+        default:
+            ar.Bytes(params.data(), params.size());
+            break;
+        }
+    }
+
     bool operator==(const CLetter& other) const;
 
 private:
+    // The payload's bytes; the reader takes `length` of them, when the block
+    // holds that many.
+    template <class Archive> void ReadWriteBlock(Archive& ar, uint32_t length) {
+        if constexpr (Archive::kReading) {
+            if (!ar.Ok() || length > ar.Reader().Remaining()) {
+                ar.Fail();
+                return;
+            }
+            m_block.resize(length);
+        }
+        ar.Bytes(m_block.data(), m_block.size());
+    }
+    void MarkMissionPresent();
+
     std::array<uint8_t, kMissionHeaderSize> m_header{};
     // The text block, or the mission text.
     std::vector<uint8_t> m_block;

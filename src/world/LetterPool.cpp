@@ -30,6 +30,23 @@ constexpr uint32_t kForever = 0xFFFFFFFFu;
 constexpr uint32_t kOneWeek = 1792;
 constexpr uint32_t kFourWeeks = 7168;
 
+// From this format on the block header keeps a reserved word.
+constexpr uint32_t kFormatReservedWord = 2;
+
+// The block header after its marker word.
+struct LetterBlockHeader {
+    uint16_t capacity = 0;
+    uint16_t freeHead = 0;
+    uint16_t globalHead = 0xFFFF;
+    uint16_t reserved = 0;
+    template <class Archive> void ReadWrite(Archive& ar) {
+        ar.U16(capacity);
+        ar.U16(freeHead);
+        ar.U16(globalHead);
+        if (ar.version >= kFormatReservedWord) ar.U16(reserved);
+    }
+};
+
 // The first tick of the day a letter was dated.
 uint32_t DateTick(const CLetter& l) {
     uint32_t month = std::min<uint32_t>(l.month & CLetter::kMonthMask, 11);
@@ -234,17 +251,14 @@ void CLetterPool::Clear() {
 }
 
 size_t CLetterPool::GetSaveSize() const {
-    size_t n = 12;
+    size_t n = 4 + FieldsSize(LetterBlockHeader{Capacity(), m_freeHead, m_globalHead, m_reserved}, kSaveFormat);
     for (const CLetter& l : m_records) n += l.GetSaveSize();
     return n;
 }
 
 void CLetterPool::Save(ByteWriter& w) const {
     w.U32(kBlockMarker | kSaveFormat);
-    w.U16(Capacity());
-    w.U16(m_freeHead);
-    w.U16(m_globalHead);
-    w.U16(m_reserved);
+    SaveFields(LetterBlockHeader{Capacity(), m_freeHead, m_globalHead, m_reserved}, w, kSaveFormat);
     for (const CLetter& l : m_records) l.Save(w);
 }
 
@@ -255,10 +269,11 @@ bool CLetterPool::Load(ByteReader& r, std::string* error, const CWorld* merchant
     };
     uint32_t word = r.U32();
     uint32_t format = word & 0xFFFF;
-    uint16_t capacity = r.U16();
-    uint16_t freeHead = r.U16();
-    uint16_t globalHead = r.U16();
-    uint16_t reserved = format >= 2 ? r.U16() : 0;
+    ReadArchive ar(r, format);
+    LetterBlockHeader header;
+    header.ReadWrite(ar);
+    const uint16_t capacity = header.capacity, freeHead = header.freeHead, globalHead = header.globalHead,
+                   reserved = header.reserved;
     if (!r.Ok()) return fail("truncated header");
     if (format > kSaveFormat) return fail("written by a newer version of the game");
     if (format == 0) return fail("unknown format");
@@ -267,7 +282,8 @@ bool CLetterPool::Load(ByteReader& r, std::string* error, const CWorld* merchant
     CLetterPool loaded(*m_world, *m_seat);
     loaded.m_records.resize(capacity);
     for (CLetter& l : loaded.m_records) {
-        if (!l.Load(r)) return fail("a letter runs past the block");
+        l.ReadWrite(ar);
+        if (!r.Ok()) return fail("a letter runs past the block");
         if (l.type >= kLetterTypeCount && l.type != kNoLetterType) return fail("a letter of an unknown type");
     }
     loaded.m_freeHead = freeHead;

@@ -39,7 +39,7 @@ inline constexpr int kToOfficeHolders = -3;
 class CLetterPool {
 public:
     static constexpr uint16_t kGrowStep = 200;
-    static constexpr uint32_t kSaveFormat = 5;
+    static constexpr uint32_t kSaveFormat = CLetter::kBlockFormat;
     static constexpr uint32_t kBlockMarker = 0xAFFE0000u;
     // Keeping times by setting 0..5, in ticks.
     static constexpr std::array<uint32_t, 6> kKeepTicks = {0xFFFFFFFFu, 10240, 5120, 2560, 1280, 0};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/Cp1252.h"
+#include "world/World.h"
 #include "platform/base/FilePath.h"
 #include "platform/base/ProfileIni.h"
 
@@ -306,13 +307,27 @@ void CNameLists::ResolveShipName(uint16_t* index, std::string& name, uint32_t sh
 
 // ---- Save block ------------------------------------------------------------
 
-int CNameLists::GetSaveSize() const {
-    size_t size = 7;
+namespace {
+// The header of the added ship names: how many, and the bytes their texts
+// take.
+struct AddedNamesHeader {
+    uint16_t count = 0;
+    uint16_t bytes = 0;
+    template <class Archive> void ReadWrite(Archive& ar) {
+        ar.U16(count);
+        ar.U16(bytes);
+    }
+};
+} // namespace
+
+size_t CNameLists::GetSaveSize() const {
+    // The user lists' three end markers and the added names' header.
+    size_t size = 3 + FieldsSize(AddedNamesHeader{}, kSaveVersion);
     for (int t = 0; t < kTownEntries; ++t) size += GetTownName(t).size() + 1;
     for (const auto* slots : {&m_maleUser, &m_femaleUser, &m_familyUser})
         for (const auto& s : *slots) size += std::min(s.size(), kUserNameMax) + 1;
     for (const auto& s : m_addedShips) size += s.size() + 1;
-    return static_cast<int>(size);
+    return size;
 }
 
 void CNameLists::Save(ByteWriter& w) const {
@@ -327,8 +342,8 @@ void CNameLists::Save(ByteWriter& w) const {
     }
     size_t bytes = 0;
     for (const auto& s : m_addedShips) bytes += s.size() + 1;
-    w.U16(static_cast<uint16_t>(m_addedShips.size()));
-    w.U16(static_cast<uint16_t>(bytes));
+    SaveFields(AddedNamesHeader{static_cast<uint16_t>(m_addedShips.size()), static_cast<uint16_t>(bytes)}, w,
+               kSaveVersion);
     for (const auto& s : m_addedShips) text(s);
 }
 
@@ -362,9 +377,9 @@ bool CNameLists::LoadBlock(ByteReader& r) {
         }
     }
 
-    const uint16_t n = r.U16();
-    const uint16_t size = r.U16();
-    if (!r.Ok()) return false;
+    AddedNamesHeader header;
+    if (!LoadFields(header, r, kSaveVersion)) return false;
+    const uint16_t n = header.count, size = header.bytes;
     if (n > 0 && size == 0) return false;
     if (size_t(n) + m_ships.size() > kMaxShipNames) return false;
     std::span<const uint8_t> texts = r.View(size);

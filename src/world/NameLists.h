@@ -9,13 +9,14 @@
 // All texts are CP1252.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "common/ByteStream.h"
+#include "common/Archive.h"
 
 namespace velmora {
 
@@ -81,7 +82,7 @@ public:
     void ResolveShipName(uint16_t* index, std::string& name, uint32_t shipClass, bool assign,
                          const std::function<int()>& drawRand);
 
-    int GetSaveSize() const;
+    size_t GetSaveSize() const;
     void Save(ByteWriter& w) const;
     // On failure nothing changes.
     bool LoadBlock(ByteReader& r);

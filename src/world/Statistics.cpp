@@ -16,13 +16,6 @@ constexpr uint32_t kPeriodFlagMask = 0xFBFFFFF9;
 constexpr uint32_t kWeekDays = 7;
 constexpr uint32_t kMonthsPerYear = 12;
 
-void WriteArray(ByteWriter& w, const std::array<int32_t, 24>& a) {
-    for (int32_t v : a) w.I32(v);
-}
-void ReadArray(ByteReader& r, std::array<int32_t, 24>& a) {
-    for (int32_t& v : a) v = r.I32();
-}
-
 int32_t WrapAdd(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
@@ -78,80 +71,6 @@ uint16_t MerchantControl(const CWorld& world, uint16_t merchant) {
 }
 
 } // namespace
-
-void CTownSample::Write(ByteWriter& w) const {
-    WriteArray(w, consumption);
-    WriteArray(w, production);
-    WriteArray(w, stock);
-    WriteArray(w, tradeToday);
-    WriteArray(w, tradeTotal);
-    for (int32_t v : population) w.I32(v);
-    for (uint16_t v : groupA) w.U16(v);
-    for (uint16_t v : groupB) w.U16(v);
-    w.U32(dailyCounter);
-    w.U32(flags);
-}
-
-void CTownSample::Read(ByteReader& r) {
-    ReadArray(r, consumption);
-    ReadArray(r, production);
-    ReadArray(r, stock);
-    ReadArray(r, tradeToday);
-    ReadArray(r, tradeTotal);
-    for (int32_t& v : population) v = r.I32();
-    for (uint16_t& v : groupA) v = r.U16();
-    for (uint16_t& v : groupB) v = r.U16();
-    dailyCounter = r.U32();
-    flags = r.U32();
-}
-
-void CMerchantSample::Write(ByteWriter& w) const {
-    w.F32(companyValue);
-    w.F32(cash);
-    w.I32(wages1);
-    w.I32(wages2);
-    w.F32(debts);
-    w.F32(goodsSold);
-    w.F32(goodsBought);
-    for (int32_t v : {taxes, rentIncome, shipRepairs, buildingConstruction, shipBuilding, bonuses,
-                      otherIncome, otherExpenses1, autoTradeIncome, autoTradeExpenses, otherExpenses2})
-        w.I32(v);
-    w.F32(officeProduction);
-    w.F32(officeProductionValue);
-    w.I32(cargoCapacity);
-    w.U16(shipCount);
-    w.U16(factories);
-    w.U16(officeBuildings);
-    w.U16(officeCount);
-    w.U32(workers);
-    w.I32(extraWorkers);
-    w.F32(homeTownValue);
-    w.F32(totalReputation);
-}
-
-void CMerchantSample::Read(ByteReader& r) {
-    companyValue = r.F32();
-    cash = r.F32();
-    wages1 = r.I32();
-    wages2 = r.I32();
-    debts = r.F32();
-    goodsSold = r.F32();
-    goodsBought = r.F32();
-    for (int32_t* v : {&taxes, &rentIncome, &shipRepairs, &buildingConstruction, &shipBuilding, &bonuses,
-                       &otherIncome, &otherExpenses1, &autoTradeIncome, &autoTradeExpenses, &otherExpenses2})
-        *v = r.I32();
-    officeProduction = r.F32();
-    officeProductionValue = r.F32();
-    cargoCapacity = r.I32();
-    shipCount = r.U16();
-    factories = r.U16();
-    officeBuildings = r.U16();
-    officeCount = r.U16();
-    workers = r.U32();
-    extraWorkers = r.I32();
-    homeTownValue = r.F32();
-    totalReputation = r.F32();
-}
 
 // Adding adds every field, wrapping in the field's width: a period of large
 // money flows must not be undefined behaviour. The histories' own means sum
@@ -406,52 +325,42 @@ void CStatistics::Clear() {
     m_dayCounter = m_weeklyCount = m_monthlyCount = m_reserved = m_yearCount = 0;
 }
 
-uint32_t CStatistics::GetSaveSize() const {
-    uint32_t size = 40;
-    for (const auto* list : {&m_daily, &m_weekly, &m_monthly, &m_yearly})
-        for (const CTownSnapshot& s : *list) size += static_cast<uint32_t>(CTownSample::kSize * s.towns.size() + 5);
-    for (const CMerchantHistory& h : m_histories)
-        size += static_cast<uint32_t>(8 + CMerchantSample::kSize * (80 + h.yearly.size()));
-    return size;
-}
-
-void CStatistics::WriteList(ByteWriter& w, const std::deque<CTownSnapshot>& list) {
-    w.U8(list.empty() ? 0 : 1);
-    for (size_t i = 0; i < list.size(); ++i) {
-        w.U32(static_cast<uint32_t>(list[i].towns.size()));
-        for (const CTownSample& t : list[i].towns) t.Write(w);
-        w.U8(i + 1 < list.size() ? 1 : 0);
-    }
-    w.U32(kSeparator);
-}
-
-void CStatistics::SaveHistory(const CMerchantHistory& h, ByteWriter& w) {
-    w.U16(h.merchant);
-    w.U16(h.dailyIndex);
-    w.U8(h.weeklyIndex);
-    w.U8(h.monthlyIndex);
-    w.U16(h.YearlyCount());
-    for (const auto& s : h.daily) s.Write(w);
-    for (const auto& s : h.weekly) s.Write(w);
-    for (const auto& s : h.monthly) s.Write(w);
-    for (const auto& s : h.yearly) s.Write(w);
+size_t CStatistics::GetSaveSize() const {
+    SizeArchive ar(kFormat);
+    const_cast<CStatistics&>(*this).WriteBlock(ar);
+    return ar.size;
 }
 
 void CStatistics::Save(ByteWriter& w) const {
-    // The count written is always the number of histories that follow.
-    const uint16_t histories = static_cast<uint16_t>(m_histories.size());
-    w.U32(kMagic);
-    for (uint16_t v : {m_dayCounter, m_weeklyCount, m_monthlyCount, m_reserved, m_yearCount, histories})
-        w.U16(v);
-    WriteList(w, m_daily);
-    WriteList(w, m_weekly);
-    WriteList(w, m_monthly);
-    WriteList(w, m_yearly);
-    for (const CMerchantHistory& h : m_histories) SaveHistory(h, w);
-    w.U32(kSeparator);
+    WriteArchive ar(w, kFormat);
+    const_cast<CStatistics&>(*this).WriteBlock(ar);
 }
 
-bool CStatistics::ReadList(ByteReader& r, std::deque<CTownSnapshot>& list, size_t maxLength) {
+void CStatistics::SaveHistory(const CMerchantHistory& h, ByteWriter& w) { SaveFields(h, w, kFormat); }
+
+template <class Archive> void CStatistics::WriteList(Archive& ar, std::deque<CTownSnapshot>& list) {
+    ar.U8(list.empty() ? 0 : 1);
+    for (size_t i = 0; i < list.size(); ++i) {
+        ar.U32(list[i].towns.size());
+        for (CTownSample& t : list[i].towns) t.ReadWrite(ar);
+        ar.U8(i + 1 < list.size() ? 1 : 0);
+    }
+    ar.U32(kSeparator);
+}
+
+template <class Archive> void CStatistics::WriteBlock(Archive& ar) {
+    ar.U32(kMagic);
+    // The count written is always the number of histories that follow.
+    for (uint16_t v : {m_dayCounter, m_weeklyCount, m_monthlyCount, m_reserved, m_yearCount,
+                       static_cast<uint16_t>(m_histories.size())})
+        ar.U16(v);
+    for (auto* list : {&m_daily, &m_weekly, &m_monthly, &m_yearly}) WriteList(ar, *list);
+    for (CMerchantHistory& h : m_histories) h.ReadWrite(ar);
+    ar.U32(kSeparator);
+}
+
+bool CStatistics::ReadList(ReadArchive& ar, std::deque<CTownSnapshot>& list, size_t maxLength) {
+    ByteReader& r = ar.Reader();
     list.clear();
     const uint8_t present = r.U8();
     if (present > 1) return false;
@@ -461,7 +370,7 @@ bool CStatistics::ReadList(ByteReader& r, std::deque<CTownSnapshot>& list, size_
         if (towns > kMaxTowns || towns * CTownSample::kSize > r.Remaining()) return false;
         CTownSnapshot& snap = list.emplace_back();
         snap.towns.resize(towns);
-        for (CTownSample& t : snap.towns) t.Read(r);
+        for (CTownSample& t : snap.towns) t.ReadWrite(ar);
         const uint8_t next = r.U8();
         if (next > 1) return false;
         more = next == 1;
@@ -478,30 +387,23 @@ bool CStatistics::Load(ByteReader& r) {
     }
     uint16_t counters[6];
     for (uint16_t& c : counters) c = r.U16();
+    ReadArchive ar(r, kFormat);
     std::deque<CTownSnapshot> daily, weekly, monthly, yearly;
     // The yearly list has no limit of its own: the block's length bounds it.
-    if (!ReadList(r, daily, kMaxDaily) || !ReadList(r, weekly, kMaxWeekly) ||
-        !ReadList(r, monthly, kMaxMonthly) || !ReadList(r, yearly, r.Remaining()))
+    if (!ReadList(ar, daily, kMaxDaily) || !ReadList(ar, weekly, kMaxWeekly) ||
+        !ReadList(ar, monthly, kMaxMonthly) || !ReadList(ar, yearly, r.Remaining()))
         return false;
     std::deque<CMerchantHistory> histories;
-    const size_t fixedPart = 8 + CMerchantSample::kSize * 80;
+    // A history without yearly samples: the least one takes.
+    const size_t fixedPart = FieldsSize(CMerchantHistory{}, kFormat);
     for (uint16_t i = 0; i < counters[5]; ++i) {
         if (r.Remaining() < fixedPart) return false;
         CMerchantHistory& h = histories.emplace_back();
-        h.merchant = r.U16();
-        h.dailyIndex = r.U16();
-        h.weeklyIndex = r.U8();
-        h.monthlyIndex = r.U8();
-        const uint16_t years = r.U16();
+        h.ReadWrite(ar);
+        if (!r.Ok()) return false;
         if (h.dailyIndex >= CMerchantHistory::kDaily || h.weeklyIndex >= CMerchantHistory::kWeekly ||
             h.monthlyIndex >= CMerchantHistory::kMonthly)
             return false;
-        for (auto& s : h.daily) s.Read(r);
-        for (auto& s : h.weekly) s.Read(r);
-        for (auto& s : h.monthly) s.Read(r);
-        if (static_cast<size_t>(years) * CMerchantSample::kSize > r.Remaining()) return false;
-        h.yearly.resize(years);
-        for (auto& s : h.yearly) s.Read(r);
         for (size_t j = 0; j + 1 < histories.size(); ++j)
             if (histories[j].merchant == h.merchant) return false;
     }

@@ -8,7 +8,7 @@
 // daily money accumulators into the history and zeroes them, so `Sample` runs
 // inside the world tick on every machine alike.
 
-#include "common/ByteStream.h"
+#include "common/Archive.h"
 
 #include <array>
 #include <cstdint>
@@ -34,8 +34,15 @@ struct CTownSample {
     uint32_t dailyCounter = 0;               // reset by the snapshot
     uint32_t flags = 0;
 
-    void Write(ByteWriter& w) const;
-    void Read(ByteReader& r);
+    template <class Archive> void ReadWrite(Archive& ar) {
+        for (auto* column : {&consumption, &production, &stock, &tradeToday, &tradeTotal})
+            for (int32_t& v : *column) ar.I32(v);
+        for (int32_t& v : population) ar.I32(v);
+        for (uint16_t& v : groupA) ar.U16(v);
+        for (uint16_t& v : groupB) ar.U16(v);
+        ar.U32(dailyCounter);
+        ar.U32(flags);
+    }
     bool operator==(const CTownSample&) const = default;
 };
 
@@ -73,8 +80,29 @@ struct CMerchantSample {
     float homeTownValue = 0;
     float totalReputation = 0;
 
-    void Write(ByteWriter& w) const;
-    void Read(ByteReader& r);
+    template <class Archive> void ReadWrite(Archive& ar) {
+        ar.F32(companyValue);
+        ar.F32(cash);
+        ar.I32(wages1);
+        ar.I32(wages2);
+        ar.F32(debts);
+        ar.F32(goodsSold);
+        ar.F32(goodsBought);
+        for (int32_t* v : {&taxes, &rentIncome, &shipRepairs, &buildingConstruction, &shipBuilding, &bonuses,
+                           &otherIncome, &otherExpenses1, &autoTradeIncome, &autoTradeExpenses, &otherExpenses2})
+            ar.I32(*v);
+        ar.F32(officeProduction);
+        ar.F32(officeProductionValue);
+        ar.I32(cargoCapacity);
+        ar.U16(shipCount);
+        ar.U16(factories);
+        ar.U16(officeBuildings);
+        ar.U16(officeCount);
+        ar.U32(workers);
+        ar.I32(extraWorkers);
+        ar.F32(homeTownValue);
+        ar.F32(totalReputation);
+    }
     bool operator==(const CMerchantSample&) const = default;
 };
 
@@ -100,11 +128,35 @@ struct CMerchantHistory {
 
     uint16_t YearlyCount() const { return static_cast<uint16_t>(yearly.size()); }
     bool operator==(const CMerchantHistory&) const = default;
+
+    // The saved history: indices and the yearly count, then every sample.
+    // The reader checks the indices afterwards.
+    template <class Archive> void ReadWrite(Archive& ar) {
+        ar.U16(merchant);
+        ar.U16(dailyIndex);
+        ar.U8(weeklyIndex);
+        ar.U8(monthlyIndex);
+        uint16_t years = YearlyCount();
+        ar.U16(years);
+        for (CMerchantSample& s : daily) s.ReadWrite(ar);
+        for (CMerchantSample& s : weekly) s.ReadWrite(ar);
+        for (CMerchantSample& s : monthly) s.ReadWrite(ar);
+        if constexpr (Archive::kReading) {
+            if (static_cast<size_t>(years) * CMerchantSample::kSize > ar.Reader().Remaining()) {
+                ar.Fail();
+                return;
+            }
+            yearly.resize(years);
+        }
+        for (CMerchantSample& s : yearly) s.ReadWrite(ar);
+    }
 };
 
 class CStatistics {
 public:
     static constexpr uint32_t kMagic = 0xAFFE000B;
+    // The magic's low word is the block's format.
+    static constexpr uint32_t kFormat = kMagic & 0xFFFF;
     static constexpr uint32_t kSeparator = 0xAFFEAFFE;
     static constexpr size_t kMaxDaily = 32;
     static constexpr size_t kMaxWeekly = 25;
@@ -124,7 +176,7 @@ public:
     uint16_t CountYears();
     void Clear();
 
-    uint32_t GetSaveSize() const;
+    size_t GetSaveSize() const;
     void Save(ByteWriter& w) const;
     // A block that does not start with the magic leaves the statistics empty
     // and is not an error (old saves had none). A damaged block is refused and
@@ -155,8 +207,10 @@ private:
     static void CreateHistory(const CWorld& world, CMerchantHistory& h, uint16_t merchant);
     static void UpdateHistory(const CWorld& world, CMerchantHistory& h, bool weekly, bool monthly, bool yearly,
                               uint32_t monthDays);
-    static bool ReadList(ByteReader& r, std::deque<CTownSnapshot>& list, size_t maxLength);
-    static void WriteList(ByteWriter& w, const std::deque<CTownSnapshot>& list);
+    static bool ReadList(ReadArchive& ar, std::deque<CTownSnapshot>& list, size_t maxLength);
+    // The block as the writer and the counter see it.
+    template <class Archive> void WriteBlock(Archive& ar);
+    template <class Archive> static void WriteList(Archive& ar, std::deque<CTownSnapshot>& list);
 
     uint16_t m_dayCounter = 0;
     uint16_t m_weeklyCount = 0;

@@ -77,3 +77,23 @@ TEST(Archive, AShortImageFailsTheRead) {
         EXPECT_FALSE(LoadFields(back, r, 5)) << cut;
     }
 }
+
+namespace {
+// A ship's name index, which the format stores high byte first.
+struct NamedShip {
+    uint16_t name = 0;
+    template <class Archive> void ReadWrite(Archive& ar) { ar.U16BE(name); }
+};
+} // namespace
+
+TEST(Archive, AHighByteFirstFieldKeepsItsByteOrder) {
+    const NamedShip named{0x1234};
+    ByteWriter w;
+    SaveFields(named, w, 5);
+    EXPECT_EQ(w.Data(), (std::vector<uint8_t>{0x12, 0x34}));
+    EXPECT_EQ(FieldsSize(named, 5), 2u);
+    NamedShip back;
+    ByteReader r(w.Data());
+    ASSERT_TRUE(LoadFields(back, r, 5));
+    EXPECT_EQ(back.name, 0x1234);
+}

@@ -184,6 +184,35 @@ TEST_F(ShipSaveTest, DamagedBlocksAreRefusedAndChangeNothing) {
     tryLoad(nest, "settlements");
 }
 
+// The record sizes each format gives: the loader's bounds and the older
+// layouts rest on them.
+TEST(ShipRecordSizes, EachFormatsLayout) {
+    struct Case {
+        uint32_t version;
+        size_t person, convoy, freeShip, usedShip;
+    } cases[] = {
+        {98, 20, 44, 4, 368},
+        {114, 20, 44, 4, 368},
+        {115, 20, 58, 4, 368},
+        {120, 16, 58, 4, 368},
+        {121, 16, 58, 4, 372},
+        {131, 16, 58, 5, 372},
+    };
+    CShip used;
+    used.state = kShipAtSea;
+    CShip unused;
+    for (const Case& c : cases) {
+        EXPECT_EQ(FieldsSize(CCaptain{}, c.version), c.person) << c.version;
+        EXPECT_EQ(FieldsSize(CConvoy{}, c.version), c.convoy) << c.version;
+        SizeArchive freeSize(c.version), usedSize(c.version);
+        SavedPath none;
+        unused.ReadWrite(freeSize, none);
+        used.ReadWrite(usedSize, none);
+        EXPECT_EQ(freeSize.size, c.freeShip) << c.version;
+        EXPECT_EQ(usedSize.size, c.usedShip) << c.version;
+    }
+}
+
 TEST_F(ShipSaveTest, ContactsToShipsNoLongerAtSeaAreDropped) {
     BuildFleet();
     CShip& b = *TestState().ships.GetShip(1);
