@@ -67,6 +67,11 @@ struct TownRequest {
 // One entry of CWorld::ListKontorsInTown.
 class CNameLists;
 
+// The offices' pool runs its free chain through the owner link, the
+// businesses' through their one link.
+using KontorPool = Pool<CKontor, &CKontor::nextOfOwner>;
+using BusinessPool = Pool<CBusiness, &CBusiness::next>;
+
 struct KontorListEntry {
     uint16_t merchant;
     uint16_t staff; // the office's two staff counters added
@@ -104,10 +109,17 @@ public:
     uint32_t GetTownCount() const { return static_cast<uint32_t>(m_towns.size()); }
     uint16_t GetMerchantCount() const { return static_cast<uint16_t>(m_merchants.size()); }
     uint16_t GetMerchantCapacity() const { return m_merchantCapacity; }
-    uint16_t GetKontorCapacity() const { return static_cast<uint16_t>(m_kontors.size()); }
-    uint16_t GetBusinessCapacity() const { return static_cast<uint16_t>(m_businesses.size()); }
-    uint16_t GetKontorFreeHead() const { return m_kontorFreeHead; }
-    uint16_t GetBusinessFreeHead() const { return m_businessFreeHead; }
+    uint16_t GetKontorCapacity() const { return m_kontors.Size(); }
+    uint16_t GetBusinessCapacity() const { return m_businesses.Size(); }
+    uint16_t GetKontorFreeHead() const { return m_kontors.FreeHead(); }
+    uint16_t GetBusinessFreeHead() const { return m_businesses.FreeHead(); }
+    // The pools themselves, for walks along their chains (a town's offices
+    // through nextInTown, a merchant's through nextOfOwner, an office's
+    // businesses through next).
+    KontorPool& Kontors() { return m_kontors; }
+    const KontorPool& Kontors() const { return m_kontors; }
+    BusinessPool& Businesses() { return m_businesses; }
+    const BusinessPool& Businesses() const { return m_businesses; }
 
     // Callers check the index against the count first (null when out of range).
     CTown* GetTown(uint32_t i) { return i < m_towns.size() ? &m_towns[i] : nullptr; }
@@ -119,12 +131,12 @@ public:
         return i < m_merchants.size() ? &m_merchants[i] : nullptr;
     }
     uint16_t GetMerchantIndex(const CMerchant* m) const;
-    CBusiness* GetBusiness(uint16_t i) { return i < m_businesses.size() ? &m_businesses[i] : nullptr; }
-    const CBusiness* GetBusiness(uint16_t i) const { return i < m_businesses.size() ? &m_businesses[i] : nullptr; }
-    CKontor* GetKontor(uint16_t i) { return i < m_kontors.size() ? &m_kontors[i] : nullptr; }
-    const CKontor* GetKontor(uint16_t i) const { return i < m_kontors.size() ? &m_kontors[i] : nullptr; }
-    // 0xFFFF for a pointer outside the office array.
-    uint16_t GetKontorIndex(const CKontor* k) const;
+    CBusiness* GetBusiness(uint16_t i) { return m_businesses.Get(i); }
+    const CBusiness* GetBusiness(uint16_t i) const { return m_businesses.Get(i); }
+    CKontor* GetKontor(uint16_t i) { return m_kontors.Get(i); }
+    const CKontor* GetKontor(uint16_t i) const { return m_kontors.Get(i); }
+    // 0xFFFF for a pointer to no office of the pool.
+    uint16_t GetKontorIndex(const CKontor* k) const { return m_kontors.IndexOf(k); }
 
     // --- Towns and distances ---
     // Appends a town (with its guard record); the distance matrix grows with
@@ -174,22 +186,17 @@ public:
     bool Load(ByteReader& r, uint32_t version, std::string* error = nullptr);
 
 private:
-    bool GrowKontors();
-    void GrowBusinesses();
     bool LoadBody(ByteReader& r, uint32_t version, std::string* error);
     bool CheckLinks(std::string* error) const;
-    std::vector<bool> KontorsOnFreeChain() const;
     void TakeSavedState(CWorld& other);
 
     std::vector<CTown> m_towns;
     std::vector<CTownGuard> m_guards;
     std::vector<uint8_t> m_distances;
-    std::vector<CBusiness> m_businesses;
-    std::vector<CKontor> m_kontors;
+    BusinessPool m_businesses;
+    KontorPool m_kontors;
     std::vector<CMerchant> m_merchants;
     uint16_t m_merchantCapacity = 0;
-    uint16_t m_businessFreeHead = 0xFFFF;
-    uint16_t m_kontorFreeHead = 0xFFFF;
 };
 
 
