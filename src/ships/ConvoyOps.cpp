@@ -122,7 +122,7 @@ void CConvoy::HoldPosition(CShipManager& ships) {
 
 bool CShipManager::UnlinkConvoyFromList(uint16_t& head, uint16_t convoy) {
     uint16_t* link = &head;
-    for (size_t g = 0; g <= m_convoys.size() && *link < m_convoys.size(); ++g) {
+    for (size_t g = 0; g <= m_convoys.Size() && *link < m_convoys.Size(); ++g) {
         if (*link == convoy) {
             *link = m_convoys[convoy].next;
             m_convoys[convoy].next = kNone;
@@ -150,10 +150,9 @@ uint16_t CShipManager::FormConvoy(const CWorld& world, uint16_t ship, bool keepH
     s->changeFlags |= kShipChangedState;
     s->state = kShipWaiting;
     GrowConvoys();
-    if (freeConvoy >= m_convoys.size()) return kNone;
-    const uint16_t ci = freeConvoy;
+    const uint16_t ci = m_convoys.FreeHead() < m_convoys.Size() ? m_convoys.Alloc() : kNone;
+    if (ci == kNone) return kNone;
     CConvoy& c = m_convoys[ci];
-    freeConvoy = c.next;
     c = CConvoy{};
     c.owner = s->owner;
     c.next = convoyList;
@@ -169,8 +168,8 @@ void CShipManager::LinkConvoy(const CWorld& world, uint16_t convoy) {
     if (!c) return;
     c->next = convoyList;
     convoyList = convoy;
-    if (c->lead >= m_ships.size()) c->PickLead(*this, world);
-    if (c->lead < m_ships.size()) InsertByX(c->lead, kNone);
+    if (c->lead >= m_ships.Size()) c->PickLead(*this, world);
+    if (c->lead < m_ships.Size()) InsertByX(c->lead, kNone);
 }
 
 void CShipManager::LinkConvoyInState(uint16_t convoy, uint16_t state) {
@@ -192,7 +191,7 @@ void CShipManager::UnlinkConvoy(uint16_t convoy) {
     if (!c) return;
     UnlinkConvoyFromList(convoyList, convoy);
     c->next = kNone;
-    if (c->lead < m_ships.size()) {
+    if (c->lead < m_ships.Size()) {
         DetachShipLinks(c->lead);
         GameView().FreeShipRoute(c->lead);
     }
@@ -288,7 +287,7 @@ void CShipManager::NudgeConvoy(const CWorld& world, const CTownTable& towns, uin
 
 std::vector<uint16_t> CShipManager::ListIdleConvoys(const CWorld& world) const {
     std::vector<uint16_t> out;
-    for (uint16_t ci = convoyList, g = 0; ci < m_convoys.size() && g <= m_convoys.size(); ci = m_convoys[ci].next, ++g) {
+    for (uint16_t ci = convoyList, g = 0; ci < m_convoys.Size() && g <= m_convoys.Size(); ci = m_convoys[ci].next, ++g) {
         const CConvoy& c = m_convoys[ci];
         if (!IsMerchant(world, c.owner) || (c.flags & (kConvoyOwnersOnly | kConvoyNotIdle))) continue;
         if (c.state < 4 || c.state == kShipAtSea) out.push_back(ci);

@@ -243,9 +243,9 @@ uint32_t CShipManager::GetSaveSize(const CWorld& world) const {
 
 void CShipManager::Save(const CWorld& world, ByteWriter& w) const {
     w.U16(kSaveVersion);
-    w.U16(freePerson);
-    w.U16(freeShip);
-    w.U16(freeConvoy);
+    w.U16(m_persons.FreeHead());
+    w.U16(m_ships.FreeHead());
+    w.U16(m_convoys.FreeHead());
     w.U16(portList);
     w.U16(seaList);
     w.U16(convoyList);
@@ -280,8 +280,8 @@ namespace {
 class ChainCheck {
 public:
     explicit ChainCheck(size_t count) : m_seen(count, false) {}
-    bool Walk(const std::vector<CShip>& ships, uint16_t head) {
-        for (size_t steps = 0; head < ships.size(); ++steps) {
+    bool Walk(const ShipPool& ships, uint16_t head) {
+        for (size_t steps = 0; head < ships.Size(); ++steps) {
             if (m_seen[head]) return false;
             m_seen[head] = true;
             head = ships[head].next;
@@ -293,8 +293,8 @@ private:
     std::vector<bool> m_seen;
 };
 
-bool ConvoyChainEnds(const std::vector<CConvoy>& convoys, uint16_t head, std::vector<bool>& seen) {
-    while (head < convoys.size()) {
+bool ConvoyChainEnds(const ConvoyPool& convoys, uint16_t head, std::vector<bool>& seen) {
+    while (head < convoys.Size()) {
         if (seen[head]) return false;
         seen[head] = true;
         head = convoys[head].next;
@@ -319,9 +319,9 @@ bool CShipManager::LoadInto(ByteReader& r, std::string& error, const CWorld& wor
         error = "the ships were saved in a format too old to read (" + std::to_string(version) + ")";
         return false;
     }
-    freePerson = r.U16();
-    freeShip = r.U16();
-    freeConvoy = r.U16();
+    m_persons.SetFreeHead(r.U16());
+    m_ships.SetFreeHead(r.U16());
+    m_convoys.SetFreeHead(r.U16());
     portList = r.U16();
     seaList = r.U16();
     convoyList = r.U16();
@@ -344,14 +344,14 @@ bool CShipManager::LoadInto(ByteReader& r, std::string& error, const CWorld& wor
         error = "the ship block's record counts exceed its size";
         return false;
     }
-    m_persons.assign(persons, CCaptain{});
+    m_persons.Resize(persons);
     for (CCaptain& p : m_persons) p.Load(r, version);
-    m_ships.assign(ships, CShip{});
+    m_ships.Resize(ships);
     for (CShip& s : m_ships) {
         LoadShip(r, s, version, world, towns, navigator);
         if (!r.Ok()) break;
     }
-    m_convoys.assign(convoys, CConvoy{});
+    m_convoys.Resize(convoys);
     for (CConvoy& c : m_convoys) {
         c.Load(r, version);
         c.state = RenumberState(c.state, version);
@@ -386,16 +386,16 @@ bool CShipManager::LoadInto(ByteReader& r, std::string& error, const CWorld& wor
         return false;
     }
 
-    ChainCheck check(m_ships.size());
-    bool chainsOk = check.Walk(m_ships, portList) && check.Walk(m_ships, seaList) && check.Walk(m_ships, freeShip) &&
+    ChainCheck check(m_ships.Size());
+    bool chainsOk = check.Walk(m_ships, portList) && check.Walk(m_ships, seaList) && check.Walk(m_ships, m_ships.FreeHead()) &&
                     check.Walk(m_ships, heldShips);
-    std::vector<bool> convoySeen(m_convoys.size(), false);
+    std::vector<bool> convoySeen(m_convoys.Size(), false);
     chainsOk = chainsOk && ConvoyChainEnds(m_convoys, convoyList, convoySeen) &&
-               ConvoyChainEnds(m_convoys, freeConvoy, convoySeen);
+               ConvoyChainEnds(m_convoys, m_convoys.FreeHead(), convoySeen);
     for (const CConvoy& c : m_convoys)
         if (chainsOk && c.IsUsed()) chainsOk = check.Walk(m_ships, c.firstShip);
-    std::vector<bool> personSeen(m_persons.size(), false);
-    for (uint16_t p = freePerson; chainsOk && p < m_persons.size(); p = m_persons[p].next) {
+    std::vector<bool> personSeen(m_persons.Size(), false);
+    for (uint16_t p = m_persons.FreeHead(); chainsOk && p < m_persons.Size(); p = m_persons[p].next) {
         if (personSeen[p]) chainsOk = false;
         personSeen[p] = true;
     }
@@ -435,7 +435,7 @@ bool CShipManager::Load(CWorld& world, const CTownTable& towns, const CSeaNaviga
 }
 
 void CShipManager::RestorePaths(const SeaWay& sea) {
-    for (size_t i = m_ships.size(); i-- > 0;) m_ships[i].RestorePath(sea, *this, static_cast<uint16_t>(i));
+    for (size_t i = m_ships.Size(); i-- > 0;) m_ships[i].RestorePath(sea, *this, static_cast<uint16_t>(i));
 }
 
 } // namespace velmora
