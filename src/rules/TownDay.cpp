@@ -111,13 +111,7 @@ const NeedsLevel& CurrentNeedsLevel(const CGameSettings& settings) {
 // The offices of the town, in chain order.
 template <typename F>
 void ForEachKontor(CWorld& world, const CTown& town, F fn) {
-    size_t steps = 0;
-    for (uint16_t k = town.firstKontor; k < world.GetKontorCapacity() && steps++ <= world.GetKontorCapacity();) {
-        CKontor& office = *world.GetKontor(k);
-        const uint16_t next = office.nextInTown;
-        fn(k, office);
-        k = next;
-    }
+    world.Kontors().ForEachInChain(town.firstKontor, &CKontor::nextInTown, fn);
 }
 
 template <typename F>

@@ -16,7 +16,6 @@ namespace velmora {
 
 namespace {
 
-constexpr uint16_t kNone = 0xFFFF;
 constexpr uint32_t kHeaderSize = 34;
 constexpr uint32_t kUsedShipSize = 372; // state + the ship at sea without its path + hold and trade
 constexpr uint32_t kFreeShipSize = 5;
@@ -131,7 +130,7 @@ void LoadShip(ByteReader& r, CShip& s, uint32_t version, const CWorld& world, co
         s.next = r.U16();
         s.holdCount = version > 130 ? r.U8() : 0;
         s.owner = 255;
-        s.nextOfOwner = s.prevByX = s.nextByX = kNone;
+        s.nextOfOwner = s.prevByX = s.nextByX = kNoIndex;
         s.ownPath = 0;
         return;
     }
@@ -428,7 +427,7 @@ bool CShipManager::Load(CWorld& world, const CTownTable& towns, const CSeaNaviga
         if (s.state != kShipAtSea) continue;
         for (uint16_t& c : s.contacts) {
             const CShip* other = GetShip(c);
-            if (other && other->state != kShipAtSea && other->state != kShipPirate) c = kNone;
+            if (other && other->state != kShipAtSea && other->state != kShipPirate) c = kNoIndex;
         }
     }
     return true;
