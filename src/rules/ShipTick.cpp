@@ -393,13 +393,7 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
         DissolveConvoy(state, ci);
         return;
     }
-    auto members = [&](auto fn) {
-        for (uint16_t m = c.firstShip, g = 0; m < sm.ShipCount() && g <= sm.ShipCount(); ++g) {
-            const uint16_t next = sm.GetShip(m)->next;
-            fn(m, *sm.GetShip(m));
-            m = next;
-        }
-    };
+    auto members = [&](auto fn) { sm.Ships().ForEachInChain(c.firstShip, &CShip::next, fn); };
     CShip& lead = *sm.GetShip(c.lead);
     const bool local = IsLocalOwner(state, lead.owner);
     switch (c.state) {
