@@ -116,13 +116,8 @@ void ForEachKontor(CWorld& world, const CTown& town, F fn) {
 
 template <typename F>
 void ForEachBusiness(CWorld& world, const CKontor& office, F fn) {
-    size_t steps = 0;
-    for (uint16_t b = office.firstBusiness; b < world.GetBusinessCapacity() && steps++ <= world.GetBusinessCapacity();) {
-        CBusiness& business = *world.GetBusiness(b);
-        const uint16_t next = business.next;
-        fn(business);
-        b = next;
-    }
+    world.Businesses().ForEachInChain(office.firstBusiness, &CBusiness::next,
+                                      [&](uint16_t, CBusiness& business) { fn(business); });
 }
 
 template <typename F>
