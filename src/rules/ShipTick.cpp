@@ -173,14 +173,11 @@ void PortStep(CGameState& state, uint16_t i, uint32_t tick) {
         s.state = kShipInRepair;
         if (s.autoFlags == 1) s.autoFlags = 2;
         s.changeFlags |= kShipChangedState;
-        uint16_t* link = &sm.TownRepairList(state.world, s.town);
-        bool there = false;
-        for (size_t g = 0; g <= sm.ShipCount() && *link < sm.ShipCount(); ++g) {
-            if (*link == i) there = true;
-            link = &sm.GetShip(*link)->next;
-        }
-        if (!there) {
-            *link = i;
+        // At the end of the town's repair list, unless it is there already.
+        uint16_t& link = sm.Ships().LinkWhere(sm.TownRepairList(state.world, s.town), &CShip::next,
+                                              [&](uint16_t k, const CShip&) { return k == i; });
+        if (link != i) {
+            link = i;
             s.next = kNoIndex;
         }
         break;
