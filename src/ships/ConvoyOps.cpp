@@ -286,11 +286,10 @@ void CShipManager::NudgeConvoy(const CWorld& world, const CTownTable& towns, uin
 
 std::vector<uint16_t> CShipManager::ListIdleConvoys(const CWorld& world) const {
     std::vector<uint16_t> out;
-    for (uint16_t ci = convoyList, g = 0; ci < m_convoys.Size() && g <= m_convoys.Size(); ci = m_convoys[ci].next, ++g) {
-        const CConvoy& c = m_convoys[ci];
-        if (!IsMerchant(world, c.owner) || (c.flags & (kConvoyOwnersOnly | kConvoyNotIdle))) continue;
+    m_convoys.ForEachInChain(convoyList, &CConvoy::next, [&](uint16_t ci, const CConvoy& c) {
+        if (!IsMerchant(world, c.owner) || (c.flags & (kConvoyOwnersOnly | kConvoyNotIdle))) return;
         if (c.state < 4 || c.state == kShipAtSea) out.push_back(ci);
-    }
+    });
     return out;
 }
 
