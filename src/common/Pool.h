@@ -134,13 +134,14 @@ public:
         m_free = 0;
     }
 
-    // Makes the pool exactly `n` blank slots chained as growth chains them
-    // (for loaders, which then read every record in place). False above the
-    // limit.
+    // Makes the pool exactly `n` default records (for loaders, which then
+    // read every record in place, its saved link included); the free head
+    // stays as set. False above the limit.
     bool Resize(size_t n) {
         if (n > kMaxSlots) return false;
-        Clear();
-        AddSlots(n);
+        m_chunks.clear();
+        while (m_chunks.size() * kChunk < n) m_chunks.push_back(std::make_unique<Chunk>(kChunk));
+        m_size = static_cast<uint16_t>(n);
         return true;
     }
 

@@ -17,7 +17,6 @@ namespace velmora {
 
 namespace {
 
-constexpr uint16_t kNone = 0xFFFF;
 constexpr uint32_t kClosedPort = 0x4000200;
 constexpr uint32_t kIceCover = 0x4000000;
 constexpr int kFeeAccount = kAccOtherPayments;    // what a merchant paid
@@ -136,13 +135,13 @@ bool ConvoyMove(CGameState& state, uint16_t self, bool flag32) {
             sm.UnlinkFromChain(c.firstShip, m);
             if (m == c.lead) {
                 sm.DetachShipLinks(m);
-                c.lead = kNone;
+                c.lead = kNoIndex;
                 l = nullptr;
             }
             if (s.state != kShipPirate) s.state = kShipAtSea;
             s.hull = 0;
             s.changeFlags |= kShipChangedHull | kShipChangedConvoy | kShipChangedState;
-            s.convoy = kNone;
+            s.convoy = kNoIndex;
             sm.ReturnToSea(m);
             return;
         }
@@ -303,7 +302,7 @@ void ReturnFromExpedition(CGameState& state, uint16_t self, uint32_t /*departure
     CShipManager& sm = state.ships;
     CWorld& world = state.world;
     CConvoy& c = *sm.GetConvoy(self);
-    uint16_t heldCaptain = kNone;
+    uint16_t heldCaptain = kNoIndex;
     int losses = 0;
     ForMembers(sm, c, [&](uint16_t m, CShip& s) {
         if (s.hull > 0) {
@@ -313,13 +312,13 @@ void ReturnFromExpedition(CGameState& state, uint16_t self, uint32_t /*departure
             return;
         }
         if (m == c.lead) {
-            c.lead = kNone;
+            c.lead = kNoIndex;
             heldCaptain = s.captain;
-            s.captain = kNone;
+            s.captain = kNoIndex;
         }
         sm.UnlinkFromChain(c.firstShip, m);
-        s.next = s.convoy = kNone;
-        s.contacts[0] = s.contacts[1] = kNone;
+        s.next = s.convoy = kNoIndex;
+        s.contacts[0] = s.contacts[1] = kNoIndex;
         s.state = kShipLost;
         PostLossLetter(state, m);
         ++losses;
@@ -333,7 +332,7 @@ void ReturnFromExpedition(CGameState& state, uint16_t self, uint32_t /*departure
         return;
     }
     if (c.lead >= sm.ShipCount()) c.PickLead(state.ships, state.world);
-    if (CShip* l = sm.GetShip(c.lead); l && !l->HasCaptain(state.ships) && heldCaptain != kNone) {
+    if (CShip* l = sm.GetShip(c.lead); l && !l->HasCaptain(state.ships) && heldCaptain != kNoIndex) {
         l->captain = heldCaptain;
     } else {
         sm.ReleaseCaptain(heldCaptain);
@@ -347,7 +346,7 @@ void ReturnFromExpedition(CGameState& state, uint16_t self, uint32_t /*departure
         l->PlanRoute(SeaOf(state), c.fromTown % world.GetTownCount(), 0, 0, c.lead);
         c.destTown = l->destTown;
         c.UpdateTotals(state.ships);
-        sm.InsertByX(c.lead, kNone);
+        sm.InsertByX(c.lead, kNoIndex);
     }
     if (IsHuman(world, c.owner)) GameView().InterruptForEvent(c.owner, 0, 118, 1600, 4, c.lead);
 }
@@ -426,7 +425,7 @@ void DissolveConvoy(CGameState& state, uint16_t convoy) {
             const double distance = world.GetTownDistance(c.fromTown, c.town);
             const int64_t R = static_cast<int64_t>(std::sqrt(distance * 20.0));
             const CShip* lead = sm.GetShip(c.lead);
-            const uint16_t leadName = lead ? lead->nameIndex : kNone;
+            const uint16_t leadName = lead ? lead->nameIndex : kNoIndex;
             int64_t fees = 0;
             // One merchant at a time, in member order.
             for (int guard = 0; guard <= sm.ShipCount(); ++guard) {

@@ -38,13 +38,8 @@ void CLetterPool::PostLetter(int target, const CLetter& letter) {
     case kToOfficeHolders: {
         const CTown* town = m_world->GetTown(letter.key);
         if (!town) return;
-        size_t steps = 0;
-        for (uint16_t k = town->firstKontor; steps++ < m_world->GetKontorCapacity();) {
-            const CKontor* office = m_world->GetKontor(k);
-            if (!office) break;
-            Deliver(office->owner, dated);
-            k = office->nextInTown;
-        }
+        m_world->Kontors().ForEachInChain(town->firstKontor, &CKontor::nextInTown,
+                                          [&](uint16_t, const CKontor& office) { Deliver(office.owner, dated); });
         break;
     }
     default:

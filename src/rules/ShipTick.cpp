@@ -33,7 +33,6 @@ void EatSupplies(CShip& s) {
 
 namespace {
 
-constexpr uint16_t kNone = 0xFFFF;
 constexpr uint16_t kPortTicks = 64; // to leave or enter port
 constexpr uint16_t kHeaveToTicks = 32;
 constexpr uint16_t kClosedPortWait = 256;
@@ -99,7 +98,7 @@ void PutToSea(CGameState& state, CShip& s, uint16_t index) {
             sum += s.cargo[g];
         }
     }
-    state.ships.InsertByX(index, kNone);
+    state.ships.InsertByX(index, kNoIndex);
     if (s.owner >= world.GetMerchantCount()) {
         s.state = kShipPirate;
         return;
@@ -182,15 +181,12 @@ void PortStep(CGameState& state, uint16_t i, uint32_t tick) {
         s.state = kShipInRepair;
         if (s.autoFlags == 1) s.autoFlags = 2;
         s.changeFlags |= kShipChangedState;
-        uint16_t* link = &sm.TownRepairList(state.world, s.town);
-        bool there = false;
-        for (size_t g = 0; g <= sm.ShipCount() && *link < sm.ShipCount(); ++g) {
-            if (*link == i) there = true;
-            link = &sm.GetShip(*link)->next;
-        }
-        if (!there) {
-            *link = i;
-            s.next = kNone;
+        // At the end of the town's repair list, unless it is there already.
+        uint16_t& link = sm.Ships().LinkWhere(sm.TownRepairList(state.world, s.town), &CShip::next,
+                                              [&](uint16_t k, const CShip&) { return k == i; });
+        if (link != i) {
+            link = i;
+            s.next = kNoIndex;
         }
         break;
     }
@@ -217,12 +213,12 @@ void PortStep(CGameState& state, uint16_t i, uint32_t tick) {
         break;
     case kShipLost:
         sm.UnlinkFromChain(sm.portList, i);
-        s.next = s.convoy = kNone;
+        s.next = s.convoy = kNoIndex;
         if (IsHumanMerchant(world, s.owner)) {
             // A human keeps the record of his lost ship in his fleet list.
             GameView().FreeShipRoute(i);
             s.PutAtTown(state.world, state.townTable);
-            s.contacts[0] = s.contacts[1] = kNone;
+            s.contacts[0] = s.contacts[1] = kNoIndex;
             s.hull = 0;
             s.crew = 0;
         } else {
@@ -248,7 +244,7 @@ void ArriveAlone(CGameState& state, uint16_t i) {
         s.state = kShipLost;
         s.hull = 0;
         if (s.owner < world.GetMerchantCount()) {
-            s.contacts[0] = s.contacts[1] = kNone;
+            s.contacts[0] = s.contacts[1] = kNoIndex;
             PostLossLetter(state, i);
             if (IsHumanMerchant(world, s.owner))
                 GameView().InterruptForEvent(s.owner, 0, s.ChartX(), s.ChartY(), 22, s.nameIndex);
@@ -266,7 +262,7 @@ void ArriveAlone(CGameState& state, uint16_t i) {
             sm.DetachShipLinks(i);
             sm.UnlinkFromChain(sm.seaList, i);
             if (!StartBlockadeBattle(state, i)) {
-                sm.InsertByX(i, kNone);
+                sm.InsertByX(i, kNoIndex);
                 sm.PushSeaList(i);
             }
             s.town = 255;
@@ -285,7 +281,7 @@ void ArriveAlone(CGameState& state, uint16_t i) {
     sm.UnlinkFromChain(sm.seaList, i);
     if (s.hostile && s.state == kShipInBattle) {
         // A raid on this town.
-        uint16_t none = kNone;
+        uint16_t none = kNoIndex;
         const uint16_t c = sm.NewConvoy(none, i);
         MarkTownVisited(state, s.town, s.owner);
         sm.DetachShipLinks(i);
@@ -309,9 +305,9 @@ void SeaStep(CGameState& state, uint16_t i, bool flag32) {
         // The host asks for a stranded ship's route with its sail order.
         RouteRequest ask;
         const bool sailing = s.Move(SeaOf(state), i, state.seat.IsHost() ? &ask : nullptr);
-        if (ask.ship != kNone) state.outbox.push_back(CGameCommand(kSailShip, ask.ship, ask.town, ask.x, ask.y));
+        if (ask.ship != kNoIndex) state.outbox.push_back(CGameCommand(kSailShip, ask.ship, ask.town, ask.x, ask.y));
         if (sailing) {
-            if (s.chaseTarget != kNone && Chase(state, i)) break;
+            if (s.chaseTarget != kNoIndex && Chase(state, i)) break;
             sm.SortByX(i);
         } else {
             ArriveAlone(state, i);
@@ -328,7 +324,7 @@ void SeaStep(CGameState& state, uint16_t i, bool flag32) {
     case kShipLost:
         sm.UnlinkFromChain(sm.seaList, i);
         sm.DetachShipLinks(i);
-        s.contacts[0] = s.contacts[1] = kNone;
+        s.contacts[0] = s.contacts[1] = kNoIndex;
         // DeleteShip tells the side menu (reason 23)
         if (!IsHumanMerchant(state.world, s.owner)) sm.DeleteShip(state.world, state.seat.localMerchant, i);
         break;
@@ -360,7 +356,7 @@ void ConvoyAtSeaStep(CGameState& state, uint16_t ci, bool flag32) {
                 c.PickLead(state.ships, state.world);
                 continue;
             }
-            if (lead.chaseTarget != kNone) {
+            if (lead.chaseTarget != kNoIndex) {
                 if (Chase(state, c.lead)) return;
                 if (!lead.path || lead.chaseTarget >= sm.ShipCount()) lead.stepX = lead.stepY = 0;
             }
@@ -398,13 +394,7 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
         DissolveConvoy(state, ci);
         return;
     }
-    auto members = [&](auto fn) {
-        for (uint16_t m = c.firstShip, g = 0; m < sm.ShipCount() && g <= sm.ShipCount(); ++g) {
-            const uint16_t next = sm.GetShip(m)->next;
-            fn(m, *sm.GetShip(m));
-            m = next;
-        }
-    };
+    auto members = [&](auto fn) { sm.Ships().ForEachInChain(c.firstShip, &CShip::next, fn); };
     CShip& lead = *sm.GetShip(c.lead);
     const bool local = IsLocalOwner(state, lead.owner);
     switch (c.state) {
@@ -419,7 +409,7 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
             CShip& l = *sm.GetShip(c.lead);
             l.timer = std::max<uint16_t>(l.timer, kComputerConvoyWait);
         } else if (IsHumanMerchant(world, lead.owner) && (lead.autoFlags & 1)) {
-            if (lead.routeStop != kNone && lead.CanLeadConvoy(state.ships) && lead.GetSailStatus(world, state.ships)) {
+            if (lead.routeStop != kNoIndex && lead.CanLeadConvoy(state.ships) && lead.GetSailStatus(world, state.ships)) {
                 AutoRouteDepart(state, ci);
             } else {
                 lead.autoFlags &= ~3;
@@ -491,7 +481,7 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
                 c.timer = 0;
                 c.town = 255;
                 c.changeFlags = kConvoyChangedAll;
-                sm.InsertByX(c.lead, kNone);
+                sm.InsertByX(c.lead, kNoIndex);
                 c.flags |= kConvoyOwnersOnly;
                 members([&](uint16_t, CShip& s) {
                     s.RecountCargo();
@@ -584,21 +574,21 @@ void ShipTick(CGameState& state, uint32_t tick) {
     // and a chain holds at most every record once; the bound only guards
     // against a damaged chain.
     size_t guard = 4u * sm.ShipCount() + 16;
-    for (uint16_t prev = kNone; guard-- > 0;) {
+    for (uint16_t prev = kNoIndex; guard-- > 0;) {
         const uint16_t i = sm.ShipLink(sm.portList, prev);
         if (i >= sm.ShipCount()) break;
         PortStep(state, i, tick);
         if (sm.ShipLink(sm.portList, prev) == i) prev = i;
     }
     guard = 4u * sm.ShipCount() + 16;
-    for (uint16_t prev = kNone; guard-- > 0;) {
+    for (uint16_t prev = kNoIndex; guard-- > 0;) {
         const uint16_t i = sm.ShipLink(sm.seaList, prev);
         if (i >= sm.ShipCount()) break;
         SeaStep(state, i, flag32);
         if (sm.ShipLink(sm.seaList, prev) == i) prev = i;
     }
     guard = 4u * sm.ConvoyCount() + 16;
-    for (uint16_t prev = kNone; guard-- > 0;) {
+    for (uint16_t prev = kNoIndex; guard-- > 0;) {
         const uint16_t c = sm.ConvoyLink(prev);
         if (c >= sm.ConvoyCount()) break;
         ConvoyStep(state, c, tick, flag32);

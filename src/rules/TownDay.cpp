@@ -111,24 +111,13 @@ const NeedsLevel& CurrentNeedsLevel(const CGameSettings& settings) {
 // The offices of the town, in chain order.
 template <typename F>
 void ForEachKontor(CWorld& world, const CTown& town, F fn) {
-    size_t steps = 0;
-    for (uint16_t k = town.firstKontor; k < world.GetKontorCapacity() && steps++ <= world.GetKontorCapacity();) {
-        CKontor& office = *world.GetKontor(k);
-        const uint16_t next = office.nextInTown;
-        fn(k, office);
-        k = next;
-    }
+    world.Kontors().ForEachInChain(town.firstKontor, &CKontor::nextInTown, fn);
 }
 
 template <typename F>
 void ForEachBusiness(CWorld& world, const CKontor& office, F fn) {
-    size_t steps = 0;
-    for (uint16_t b = office.firstBusiness; b < world.GetBusinessCapacity() && steps++ <= world.GetBusinessCapacity();) {
-        CBusiness& business = *world.GetBusiness(b);
-        const uint16_t next = business.next;
-        fn(business);
-        b = next;
-    }
+    world.Businesses().ForEachInChain(office.firstBusiness, &CBusiness::next,
+                                      [&](uint16_t, CBusiness& business) { fn(business); });
 }
 
 template <typename F>

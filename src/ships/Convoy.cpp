@@ -9,17 +9,13 @@
 
 namespace velmora {
 
-namespace {
-constexpr uint16_t kNone = 0xFFFF;
-}
-
 void CConvoy::Init(CShipManager& ships, uint16_t ship, uint16_t initFlags) {
     firstShip = lead = ship;
     flags = initFlags;
     UpdateTotals(ships);
     purse = 0;
     std::memset(orders, 0xFF, sizeof orders);
-    event = kNone;
+    event = kNoIndex;
     changeFlags |= kConvoyChangedMembers | kShipChangedHands | kShipChangedName;
 }
 
@@ -56,24 +52,24 @@ void CConvoy::UpdateTotals(CShipManager& ships) {
             break;
         case kShipUpgrading: case kShipHoldingOff: case kShipLaidUp: case kShipOffered: case kShipBuilding:
             state = 0;
-            lead = kNone;
+            lead = kNoIndex;
             keep = false;
             break;
         case kShipLost:
             state = kShipAtSea;
-            lead = kNone;
+            lead = kNoIndex;
             keep = false;
             break;
         case kShipHazard:
             // A hazard marker is no member: out of the list.
             *link = s.next;
-            s.next = kNone;
-            lead = kNone;
+            s.next = kNoIndex;
+            lead = kNoIndex;
             continue;
         default:
             // An unknown state: the list ends before the lead.
-            *link = kNone;
-            lead = kNone;
+            *link = kNoIndex;
+            lead = kNoIndex;
             continue;
         }
         if (keep) {
@@ -88,7 +84,7 @@ void CConvoy::UpdateTotals(CShipManager& ships) {
         // A dropped lead is visited again as an ordinary member.
     }
     if (!leadKept || lead >= count) {
-        lead = kNone;
+        lead = kNoIndex;
         return;
     }
 

@@ -13,7 +13,6 @@
 namespace velmora {
 
 namespace {
-constexpr uint16_t kNone = 0xFFFF;
 
 bool IsMerchant(const CWorld& world, uint8_t owner) { return owner < world.GetMerchantCount(); }
 
@@ -23,12 +22,12 @@ bool IsMember(CShipManager& sm, const CConvoy& c, uint16_t ship) {
     return found;
 }
 
-bool InXChain(const CShip& s) { return s.prevByX != kNone || s.nextByX != kNone; }
+bool InXChain(const CShip& s) { return s.prevByX != kNoIndex || s.nextByX != kNoIndex; }
 } // namespace
 
 bool CConvoy::PickLead(CShipManager& sm, const CWorld& world) {
     if (firstShip >= sm.ShipCount()) {
-        lead = kNone;
+        lead = kNoIndex;
         return false;
     }
     const uint16_t old = lead;
@@ -41,21 +40,21 @@ bool CConvoy::PickLead(CShipManager& sm, const CWorld& world) {
     }
     auto take = [&](uint16_t ship) {
         lead = ship;
-        if (wasInChain) sm.InsertByX(ship, kNone);
+        if (wasInChain) sm.InsertByX(ship, kNoIndex);
     };
 
     if (!IsMerchant(world, owner)) {
-        uint16_t withCaptain = kNone, afloat = kNone;
+        uint16_t withCaptain = kNoIndex, afloat = kNoIndex;
         ForMembers(sm, *this, [&](uint16_t m, CShip& s) {
             if (s.hull <= 0) return;
-            if (afloat == kNone) afloat = m;
-            if (withCaptain == kNone && s.HasCaptain(sm)) withCaptain = m;
+            if (afloat == kNoIndex) afloat = m;
+            if (withCaptain == kNoIndex && s.HasCaptain(sm)) withCaptain = m;
         });
-        if (withCaptain == kNone && afloat == kNone) {
-            lead = kNone;
+        if (withCaptain == kNoIndex && afloat == kNoIndex) {
+            lead = kNoIndex;
             return false;
         }
-        if (withCaptain == kNone) {
+        if (withCaptain == kNoIndex) {
             withCaptain = afloat;
             sm.GetShip(afloat)->captain = sm.AllocCaptain(world, true);
         }
@@ -64,33 +63,33 @@ bool CConvoy::PickLead(CShipManager& sm, const CWorld& world) {
         return true;
     }
 
-    uint16_t able = kNone;
+    uint16_t able = kNoIndex;
     ForMembers(sm, *this, [&](uint16_t m, CShip& s) {
-        if (able == kNone && m != old && s.owner == owner && s.CanLeadConvoy(sm)) able = m;
+        if (able == kNoIndex && m != old && s.owner == owner && s.CanLeadConvoy(sm)) able = m;
     });
-    if (able != kNone) {
+    if (able != kNoIndex) {
         if (CShip* o = sm.GetShip(old)) {
             // The new lead takes over the old one's automatic route.
             CShip& n = *sm.GetShip(able);
-            if (n.routeStop != kNone) ReleaseRouteStop(n.routeStop);
+            if (n.routeStop != kNoIndex) ReleaseRouteStop(n.routeStop);
             n.routeStop = o->routeStop;
-            o->routeStop = kNone;
+            o->routeStop = kNoIndex;
         }
         take(able);
         return true;
     }
     flags |= kConvoyDissolve;
-    uint16_t captained = kNone, own = kNone;
+    uint16_t captained = kNoIndex, own = kNoIndex;
     ForMembers(sm, *this, [&](uint16_t m, CShip& s) {
         if (s.owner != owner) return;
-        if (own == kNone) own = m;
-        if (captained == kNone && s.HasCaptain(sm)) captained = m;
+        if (own == kNoIndex) own = m;
+        if (captained == kNoIndex && s.HasCaptain(sm)) captained = m;
     });
-    if (captained != kNone) {
+    if (captained != kNoIndex) {
         take(captained);
         return true;
     }
-    if (own != kNone) {
+    if (own != kNoIndex) {
         lead = own;
         return false;
     }
@@ -122,10 +121,10 @@ void CConvoy::HoldPosition(CShipManager& ships) {
 
 bool CShipManager::UnlinkConvoyFromList(uint16_t& head, uint16_t convoy) {
     uint16_t* link = &head;
-    for (size_t g = 0; g <= m_convoys.size() && *link < m_convoys.size(); ++g) {
+    for (size_t g = 0; g <= m_convoys.Size() && *link < m_convoys.Size(); ++g) {
         if (*link == convoy) {
             *link = m_convoys[convoy].next;
-            m_convoys[convoy].next = kNone;
+            m_convoys[convoy].next = kNoIndex;
             return true;
         }
         link = &m_convoys[*link].next;
@@ -137,8 +136,8 @@ uint16_t CShipManager::FormConvoy(const CWorld& world, uint16_t ship, bool keepH
     CShip* s = GetShip(ship);
     if (!s || !s->CanLeadConvoy(*this) || (s->state != kShipIdle && s->state != kShipWaiting) ||
         s->town >= world.GetTownCount() || GetConvoy(s->convoy))
-        return kNone;
-    if (!UnlinkFromChain(portList, ship)) return kNone;
+        return kNoIndex;
+    if (!UnlinkFromChain(portList, ship)) return kNoIndex;
     if (keepHere) {
         s->timer = 0;
         s->destTown = s->town;
@@ -150,16 +149,15 @@ uint16_t CShipManager::FormConvoy(const CWorld& world, uint16_t ship, bool keepH
     s->changeFlags |= kShipChangedState;
     s->state = kShipWaiting;
     GrowConvoys();
-    if (freeConvoy >= m_convoys.size()) return kNone;
-    const uint16_t ci = freeConvoy;
+    const uint16_t ci = m_convoys.FreeHead() < m_convoys.Size() ? m_convoys.Alloc() : kNoIndex;
+    if (ci == kNoIndex) return kNoIndex;
     CConvoy& c = m_convoys[ci];
-    freeConvoy = c.next;
     c = CConvoy{};
     c.owner = s->owner;
     c.next = convoyList;
     convoyList = ci;
     s->convoy = ci;
-    s->next = kNone;
+    s->next = kNoIndex;
     c.Init(*this, ship, (keepHere || destination == s->town) ? 3 : 0);
     return ci;
 }
@@ -169,8 +167,8 @@ void CShipManager::LinkConvoy(const CWorld& world, uint16_t convoy) {
     if (!c) return;
     c->next = convoyList;
     convoyList = convoy;
-    if (c->lead >= m_ships.size()) c->PickLead(*this, world);
-    if (c->lead < m_ships.size()) InsertByX(c->lead, kNone);
+    if (c->lead >= m_ships.Size()) c->PickLead(*this, world);
+    if (c->lead < m_ships.Size()) InsertByX(c->lead, kNoIndex);
 }
 
 void CShipManager::LinkConvoyInState(uint16_t convoy, uint16_t state) {
@@ -191,8 +189,8 @@ void CShipManager::UnlinkConvoy(uint16_t convoy) {
     CConvoy* c = GetConvoy(convoy);
     if (!c) return;
     UnlinkConvoyFromList(convoyList, convoy);
-    c->next = kNone;
-    if (c->lead < m_ships.size()) {
+    c->next = kNoIndex;
+    if (c->lead < m_ships.Size()) {
         DetachShipLinks(c->lead);
         GameView().FreeShipRoute(c->lead);
     }
@@ -209,7 +207,7 @@ void CShipManager::RemoveFromConvoy(const CWorld& world, uint16_t ship) {
     if (!UnlinkFromChain(c.firstShip, ship)) return;
     const bool wasLead = c.lead == ship;
     s->changeFlags |= kShipChangedHarbour | kShipChangedConvoy | kShipChangedState | kShipChangedTown;
-    s->convoy = kNone;
+    s->convoy = kNoIndex;
     if (!s->HasCaptain(*this)) s->hostile = 0;
     const uint8_t town = static_cast<uint8_t>(c.town);
     switch (cs) {
@@ -220,14 +218,14 @@ void CShipManager::RemoveFromConvoy(const CWorld& world, uint16_t ship) {
         s->timer = 0;
         s->fromTown = s->town = s->destTown = town;
         PushPortList(ship);
-        if (wasLead) c.lead = kNone;
+        if (wasLead) c.lead = kNoIndex;
         return;
     case 5:
         s->state = kShipIdle;
         s->timer = 0;
         s->fromTown = s->town = s->destTown = town;
         PushPortList(ship);
-        if (wasLead) c.lead = kNone;
+        if (wasLead) c.lead = kNoIndex;
         return;
     case 2:
     case 3:
@@ -253,12 +251,12 @@ void CShipManager::RemoveFromConvoy(const CWorld& world, uint16_t ship) {
         break;
     default: // 18, a pirate convoy
         c.PickLead(*this, world);
-        s->next = kNone;
+        s->next = kNoIndex;
         break;
     }
     c.changeFlags |= kConvoyChangedMembers;
     if (wasLead) {
-        if (c.lead == ship) c.lead = kNone;
+        if (c.lead == ship) c.lead = kNoIndex;
         std::vector<uint16_t> rest;
         ForMembers(*this, c, [&](uint16_t m, CShip&) { rest.push_back(m); });
         for (uint16_t m : rest) RemoveFromConvoy(world, m);
@@ -288,11 +286,10 @@ void CShipManager::NudgeConvoy(const CWorld& world, const CTownTable& towns, uin
 
 std::vector<uint16_t> CShipManager::ListIdleConvoys(const CWorld& world) const {
     std::vector<uint16_t> out;
-    for (uint16_t ci = convoyList, g = 0; ci < m_convoys.size() && g <= m_convoys.size(); ci = m_convoys[ci].next, ++g) {
-        const CConvoy& c = m_convoys[ci];
-        if (!IsMerchant(world, c.owner) || (c.flags & (kConvoyOwnersOnly | kConvoyNotIdle))) continue;
+    m_convoys.ForEachInChain(convoyList, &CConvoy::next, [&](uint16_t ci, const CConvoy& c) {
+        if (!IsMerchant(world, c.owner) || (c.flags & (kConvoyOwnersOnly | kConvoyNotIdle))) return;
         if (c.state < 4 || c.state == kShipAtSea) out.push_back(ci);
-    }
+    });
     return out;
 }
 

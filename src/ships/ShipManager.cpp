@@ -12,9 +12,18 @@ namespace velmora {
 
 
 namespace {
-constexpr uint16_t kNone = 0xFFFF;
 constexpr int kMaxTownLists = 40;
+
+// A free ship, person or convoy says so in the field its lists read.
+void BlankShip(CShip& s) { s.state = kShipFree; }
+void BlankPerson(CCaptain& p) { p.FillFree(); }
+void BlankConvoy(CConvoy& c) { c.state = 0xFFFF; }
 } // namespace
+
+CShipManager::CShipManager()
+    : m_ships({kShipStep, kShipStep}, BlankShip),
+      m_convoys({kConvoyStep, kConvoyStep}, BlankConvoy),
+      m_persons({kPersonStep, kPersonStep}, BlankPerson) {}
 
 // Frees a route stop.
 void ReleaseRouteStop(uint16_t /*stop*/) {}
@@ -24,11 +33,10 @@ uint32_t ShipNameCount() { return 0; }
 std::string_view ShipName(uint32_t /*index*/) { return {}; }
 
 void CShipManager::Clear(uint16_t startIndex, uint32_t seed) {
-    m_ships.clear();
-    m_convoys.clear();
-    m_persons.clear();
-    freePerson = freeShip = freeConvoy = 0;
-    portList = seaList = convoyList = heldShips = kNone;
+    m_ships.Clear();
+    m_convoys.Clear();
+    m_persons.Clear();
+    portList = seaList = convoyList = heldShips = kNoIndex;
     oldNestCount = 0;
     localInPort = localAtSea = localConvoysInPort = localConvoysAtSea = 0;
     for (SeaHazard& h : hazards) h = SeaHazard{};
@@ -46,31 +54,9 @@ void CShipManager::SetSeaRanges(int setting) {
     contactWindow = r[2];
 }
 
-uint16_t CShipManager::IndexOf(const CShip* ship) const {
-    if (!ship || m_ships.empty() || ship < m_ships.data() || ship >= m_ships.data() + m_ships.size()) return kNone;
-    return static_cast<uint16_t>(ship - m_ships.data());
-}
-
-uint16_t CShipManager::IndexOf(const CConvoy* convoy) const {
-    if (!convoy || m_convoys.empty() || convoy < m_convoys.data() || convoy >= m_convoys.data() + m_convoys.size())
-        return kNone;
-    return static_cast<uint16_t>(convoy - m_convoys.data());
-}
-
 // ---------------------------------------------------------------- chains
 
-bool CShipManager::UnlinkFromChain(uint16_t& head, uint16_t ship) {
-    uint16_t* link = &head;
-    for (size_t guard = 0; guard <= m_ships.size() && *link < m_ships.size(); ++guard) {
-        if (*link == ship) {
-            *link = m_ships[ship].next;
-            m_ships[ship].next = kNone;
-            return true;
-        }
-        link = &m_ships[*link].next;
-    }
-    return false;
-}
+bool CShipManager::UnlinkFromChain(uint16_t& head, uint16_t ship) { return m_ships.Unlink(head, &CShip::next, ship); }
 
 void CShipManager::PushPortList(uint16_t ship) {
     m_ships[ship].next = portList;
@@ -85,63 +71,48 @@ void CShipManager::PushSeaList(uint16_t ship) {
 // A town not in play has empty yard lists; what is put into one is dropped.
 uint16_t& CShipManager::TownBuildingList(CWorld& world, uint8_t town) {
     if (CTown* t = world.GetTown(town)) return t->shipyardOrderHead;
-    return m_scratchHead = kNone;
+    return m_scratchHead = kNoIndex;
 }
 
 uint16_t& CShipManager::TownRepairList(CWorld& world, uint16_t town) {
     if (CTown* t = world.GetTown(town)) return t->shipyardRepairHead;
-    return m_scratchHead = kNone;
+    return m_scratchHead = kNoIndex;
 }
 
 uint16_t& CShipManager::TownConvoyRepairList(CWorld& world, uint16_t town) {
     if (CTown* t = world.GetTown(town)) return t->shipyardSlipHead;
-    return m_scratchHead = kNone;
+    return m_scratchHead = kNoIndex;
 }
 
 int CShipManager::CountFleet(uint16_t firstShip) const {
     int count = 0;
-    for (uint16_t i = firstShip; i < m_ships.size() && count <= static_cast<int>(m_ships.size());
-         i = m_ships[i].nextOfOwner)
-        ++count;
+    m_ships.ForEachInChain(firstShip, &CShip::nextOfOwner, [&](uint16_t, const CShip&) { ++count; });
     return count;
 }
 
 // ---------------------------------------------------------------- pools
 
-void CShipManager::GrowShips() {
-    const size_t old = m_ships.size();
-    if (old + kShipStep > 0xFFFF) return;
-    m_ships.resize(old + kShipStep);
-    for (size_t i = old; i < m_ships.size(); ++i) {
-        m_ships[i] = CShip{};
-        m_ships[i].state = kShipFree;
-        m_ships[i].next = static_cast<uint16_t>(i + 1);
-    }
-    freeShip = static_cast<uint16_t>(old);
-    GameView().ResizeShipRoutes(ShipCount());
-}
-
 CShip* CShipManager::AllocShip(CWorld& world, const CTownTable& towns, uint16_t* outIndex, uint8_t town,
                                ShipKind kind) {
-    if (freeShip >= m_ships.size()) GrowShips();
-    if (freeShip >= m_ships.size()) {
-        if (outIndex) *outIndex = kNone;
+    const uint16_t before = m_ships.Size();
+    const uint16_t index = m_ships.Alloc();
+    // The screens keep a drawn route per ship record.
+    if (m_ships.Size() != before) GameView().ResizeShipRoutes(ShipCount());
+    if (index == kNoIndex) {
+        if (outIndex) *outIndex = kNoIndex;
         return nullptr;
     }
-    const uint16_t index = freeShip;
     CShip& s = m_ships[index];
-    freeShip = s.next;
     const uint32_t now = world.tick;
     s.Init(now);
     s.holdCount = 0;
     switch (kind) {
     case ShipKind::Building: {
         s.state = kShipBuilding;
-        s.next = kNone;
-        uint16_t* link = &TownBuildingList(world, town);
-        for (size_t guard = 0; guard <= m_ships.size() && *link < m_ships.size(); ++guard)
-            link = &m_ships[*link].next;
-        *link = index;
+        s.next = kNoIndex;
+        // Ships are built in order: the new one goes at the end of the list.
+        m_ships.LinkWhere(TownBuildingList(world, town), &CShip::next, [](uint16_t, const CShip&) { return false; }) =
+            index;
         break;
     }
     case ShipKind::InPort:
@@ -156,11 +127,11 @@ CShip* CShipManager::AllocShip(CWorld& world, const CTownTable& towns, uint16_t*
     case ShipKind::Pirate:
         s.state = kShipPirate;
         s.builtTick = now - (now & 0xFF) * 1024;
-        s.nextOfOwner = s.next = kNone;
+        s.nextOfOwner = s.next = kNoIndex;
         break;
     case ShipKind::HazardMarker:
         s.state = kShipHazard;
-        s.convoy = s.nextOfOwner = s.next = kNone;
+        s.convoy = s.nextOfOwner = s.next = kNoIndex;
         break;
     }
     s.PlaceInTown(world, towns, town);
@@ -170,32 +141,25 @@ CShip* CShipManager::AllocShip(CWorld& world, const CTownTable& towns, uint16_t*
 }
 
 void CShipManager::DeleteShip(CWorld& world, uint32_t localMerchant, uint16_t index) {
-    if (index >= m_ships.size()) return;
+    if (index >= m_ships.Size()) return;
     CShip& s = m_ships[index];
     GameView().OnShipRemoved(index, 23);
     s.ClearPath(localMerchant, index);
     ReleaseCaptain(s.captain);
     DetachShipLinks(index);
-    if (s.routeStop != kNone) ReleaseRouteStop(s.routeStop);
-    s.routeStop = kNone;
+    if (s.routeStop != kNoIndex) ReleaseRouteStop(s.routeStop);
+    s.routeStop = kNoIndex;
     // A record already free (or already deleted and held by a mission) is in
     // a chain of its own; deleting it again must not thread it twice.
     if (s.state == kShipFree || s.state == 0xFFFF) return;
 
     s.state = kShipFree;
     if (CMerchant* owner = world.GetMerchant(s.owner)) {
-        uint16_t* link = &owner->firstShip;
-        for (size_t guard = 0; guard <= m_ships.size() && *link < m_ships.size(); ++guard) {
-            if (*link == index) {
-                *link = s.nextOfOwner;
-                break;
-            }
-            link = &m_ships[*link].nextOfOwner;
-        }
+        m_ships.Unlink(owner->firstShip, &CShip::nextOfOwner, index);
         owner->shipCount = CountFleet(owner->firstShip);
         s.owner = 255;
     }
-    s.nextOfOwner = kNone;
+    s.nextOfOwner = kNoIndex;
 
     // Out of whichever chain holds it. Every town's yard lists are searched:
     // a ship left in one after its record was freed would corrupt the chain.
@@ -213,70 +177,38 @@ void CShipManager::DeleteShip(CWorld& world, uint32_t localMerchant, uint16_t in
         s.next = heldShips;
         heldShips = index;
     } else {
-        s.next = freeShip;
-        freeShip = index;
+        m_ships.Free(index);
     }
-}
-
-void CShipManager::GrowPersons() {
-    const size_t old = m_persons.size();
-    if (old + kPersonStep > 0xFFFF) return;
-    m_persons.resize(old + kPersonStep);
-    for (size_t i = old; i < m_persons.size(); ++i) {
-        m_persons[i].FillFree();
-        m_persons[i].next = static_cast<uint16_t>(i + 1);
-    }
-    freePerson = static_cast<uint16_t>(old);
 }
 
 uint16_t CShipManager::AllocCaptain(const CWorld& world, bool pirate) {
-    if (freePerson >= m_persons.size()) GrowPersons();
-    if (freePerson >= m_persons.size()) return kNone;
-    const uint16_t index = freePerson;
+    const uint16_t index = m_persons.Alloc();
+    if (index == kNoIndex) return kNoIndex;
     CCaptain& p = m_persons[index];
-    freePerson = p.next;
-    p.next = kNone;
     // Only pirates come with a wage; other persons are paid once hired.
     p.InitPerson(world, index, !pirate);
     return index;
 }
 
-bool CShipManager::IsPersonFree(uint16_t index) const {
-    uint16_t i = freePerson;
-    for (size_t guard = 0; guard <= m_persons.size() && i < m_persons.size(); ++guard) {
-        if (i == index) return true;
-        i = m_persons[i].next;
-    }
-    return false;
-}
+bool CShipManager::IsPersonFree(uint16_t index) const { return m_persons.IsFree(index); }
 
 void CShipManager::ReleaseCaptain(uint16_t& ref) {
     const uint16_t index = ref;
-    ref = kNone;
-    if (index >= m_persons.size() || IsPersonFree(index)) return;
-    m_persons[index].next = freePerson;
-    freePerson = index;
+    ref = kNoIndex;
+    if (index >= m_persons.Size() || IsPersonFree(index)) return;
+    m_persons.Free(index);
 }
 
 void CShipManager::GrowConvoys() {
-    if (freeConvoy < m_convoys.size()) return;
-    const size_t old = m_convoys.size();
-    if (old + kConvoyStep > 0xFFFF) return;
-    m_convoys.resize(old + kConvoyStep);
-    for (size_t i = old; i < m_convoys.size(); ++i) {
-        m_convoys[i] = CConvoy{};
-        m_convoys[i].next = static_cast<uint16_t>(i + 1);
-        m_convoys[i].state = 0xFFFF;
-    }
-    freeConvoy = static_cast<uint16_t>(old);
+    if (m_convoys.FreeHead() < m_convoys.Size()) return;
+    m_convoys.Grow();
 }
 
 uint16_t CShipManager::NewConvoy(uint16_t& listHead, uint16_t ship) {
     GrowConvoys();
-    if (freeConvoy >= m_convoys.size() || ship >= m_ships.size()) return kNone;
-    const uint16_t index = freeConvoy;
+    if (m_convoys.FreeHead() >= m_convoys.Size() || ship >= m_ships.Size()) return kNoIndex;
+    const uint16_t index = m_convoys.Alloc();
     CConvoy& c = m_convoys[index];
-    freeConvoy = c.next;
     c.next = listHead;
     listHead = index;
     const CShip& s = m_ships[ship];
@@ -295,11 +227,11 @@ uint16_t CShipManager::NewConvoy(uint16_t& listHead, uint16_t ship) {
 }
 
 void CShipManager::FreeConvoy(CWorld& world, uint32_t localMerchant, uint16_t index) {
-    if (index >= m_convoys.size()) return;
+    if (index >= m_convoys.Size()) return;
     CConvoy& c = m_convoys[index];
     GameView().OnConvoyRemoved(index);
     if (!c.IsUsed()) return;
-    for (size_t guard = 0; guard <= m_ships.size() && c.firstShip < m_ships.size(); ++guard) {
+    for (size_t guard = 0; guard <= m_ships.Size() && c.firstShip < m_ships.Size(); ++guard) {
         const uint16_t ship = c.firstShip;
         const uint16_t after = m_ships[ship].next;
         // DeleteShip unlinks the member; a member it cannot unlink (already
@@ -307,56 +239,43 @@ void CShipManager::FreeConvoy(CWorld& world, uint32_t localMerchant, uint16_t in
         DeleteShip(world, localMerchant, ship);
         if (c.firstShip == ship) c.firstShip = after;
     }
-    c.firstShip = kNone;
-    uint16_t* link = &convoyList;
-    for (size_t guard = 0; guard <= m_convoys.size() && *link < m_convoys.size(); ++guard) {
-        if (*link == index) {
-            *link = c.next;
-            break;
-        }
-        link = &m_convoys[*link].next;
-    }
-    c.next = freeConvoy;
-    freeConvoy = index;
+    c.firstShip = kNoIndex;
+    m_convoys.Unlink(convoyList, &CConvoy::next, index);
+    m_convoys.Free(index);
     c.state = 255;
 }
 
 void CShipManager::HoldShip(uint16_t index) {
-    if (index < m_ships.size() && m_ships[index].holdCount < 250) ++m_ships[index].holdCount;
+    if (index < m_ships.Size() && m_ships[index].holdCount < 250) ++m_ships[index].holdCount;
 }
 
 void CShipManager::ReleaseShip(uint16_t index) {
-    if (index < m_ships.size() && m_ships[index].holdCount > 0) --m_ships[index].holdCount;
-    uint16_t* link = &heldShips;
-    for (size_t guard = 0; guard <= m_ships.size() && *link < m_ships.size(); ++guard) {
-        const uint16_t i = *link;
-        if (m_ships[i].holdCount == 0) {
-            *link = m_ships[i].next;
-            m_ships[i].next = freeShip;
-            freeShip = i;
-        } else {
-            link = &m_ships[i].next;
-        }
-    }
+    if (index < m_ships.Size() && m_ships[index].holdCount > 0) --m_ships[index].holdCount;
+    // Every held ship no mission holds any more goes back to the free list.
+    m_ships.ForEachInChain(heldShips, &CShip::next, [&](uint16_t i, const CShip& s) {
+        if (s.holdCount != 0) return;
+        m_ships.Unlink(heldShips, &CShip::next, i);
+        m_ships.Free(i);
+    });
 }
 
 // ---------------------------------------------------------------- naming
 
 uint16_t CShipManager::NextShipNameIndex() {
     const uint32_t count = ShipNameCount();
-    if (count == 0) return kNone;
+    if (count == 0) return kNoIndex;
     // 307 is prime and the step is never a multiple of it, so the cycle
     // reaches a valid name within 307 steps.
     for (int i = 0; i < kNameCycle; ++i) {
         nameIndex = static_cast<uint16_t>((nameIndex + nameStep) % kNameCycle);
         if (nameIndex < count) return nameIndex;
     }
-    return kNone;
+    return kNoIndex;
 }
 
 void CShipManager::NameNewShip(CShip& ship) {
     const uint16_t index = NextShipNameIndex();
-    if (index == kNone) return;
+    if (index == kNoIndex) return;
     ship.nameIndex = index;
     const std::string_view text = ShipName(index);
     std::memset(ship.name, 0, sizeof ship.name);
@@ -373,12 +292,8 @@ void CShipManager::ResetChangeFlags() {
 
 namespace {
 template <typename Fn>
-void ForFleet(const std::vector<CShip>& ships, uint16_t first, Fn fn) {
-    for (size_t guard = 0; guard <= ships.size() && first < ships.size(); ++guard) {
-        const uint16_t next = ships[first].nextOfOwner;
-        fn(first, ships[first]);
-        first = next;
-    }
+void ForFleet(const ShipPool& ships, uint16_t first, Fn fn) {
+    ships.ForEachInChain(first, &CShip::nextOfOwner, fn);
 }
 } // namespace
 
@@ -406,14 +321,14 @@ void CShipManager::CountShipsAndCaptains(const CWorld& world, int captained[2], 
         ForFleet(m_ships, owner.firstShip, [&](uint16_t, const CShip& s) {
             if (s.state == kShipLost) return;
             ++ships[side];
-            if (s.captain < m_persons.size()) ++captained[side];
+            if (s.captain < m_persons.Size()) ++captained[side];
         });
     }
 }
 
 int CShipManager::CountShipsInTown(uint8_t town) const {
     int n = 0;
-    for (uint16_t i = portList, guard = 0; i < m_ships.size() && guard <= m_ships.size(); i = m_ships[i].next, ++guard)
+    for (uint16_t i = portList, guard = 0; i < m_ships.Size() && guard <= m_ships.Size(); i = m_ships[i].next, ++guard)
         if (m_ships[i].town == town) ++n;
     return n;
 }
@@ -438,7 +353,7 @@ std::optional<std::vector<uint16_t>> CShipManager::ListShipsInTown(const CWorld&
     // Every member of a convoy that belongs to the merchant and passes `test`.
     auto addMembers = [&](const CShip& lead, auto test) {
         const CConvoy* c = GetConvoy(lead.convoy);
-        for (uint16_t m = c->firstShip, guard = 0; m < m_ships.size() && guard <= m_ships.size();
+        for (uint16_t m = c->firstShip, guard = 0; m < m_ships.Size() && guard <= m_ships.Size();
              m = m_ships[m].next, ++guard)
             if (m_ships[m].owner == merchant && test(m_ships[m])) out.push_back(m);
     };
@@ -462,7 +377,7 @@ std::optional<std::vector<uint16_t>> CShipManager::ListShipsInTown(const CWorld&
                 const CConvoy* c = GetConvoy(s.convoy);
                 if (!(c->flags & kConvoyOwnersOnly) || c->state >= 2) break;
                 bool anyDamaged = false;
-                for (uint16_t m = c->firstShip, guard = 0; m < m_ships.size() && guard <= m_ships.size();
+                for (uint16_t m = c->firstShip, guard = 0; m < m_ships.Size() && guard <= m_ships.Size();
                      m = m_ships[m].next, ++guard)
                     anyDamaged |= m_ships[m].hull < m_ships[m].maxHull;
                 if (anyDamaged) out.push_back(i);
@@ -476,8 +391,8 @@ std::optional<std::vector<uint16_t>> CShipManager::ListShipsInTown(const CWorld&
         case 3:
             if (s.state >= 2) break;
             if (isLead(i, s)) {
-                if (isFree(s)) addMembers(s, [&](const CShip& m) { return m.captain >= m_persons.size(); });
-            } else if (!inConvoy && s.captain >= m_persons.size()) {
+                if (isFree(s)) addMembers(s, [&](const CShip& m) { return m.captain >= m_persons.Size(); });
+            } else if (!inConvoy && s.captain >= m_persons.Size()) {
                 out.push_back(i);
             }
             break;
@@ -485,7 +400,7 @@ std::optional<std::vector<uint16_t>> CShipManager::ListShipsInTown(const CWorld&
             if (s.state < 2 && !(s.shipClass & 2)) out.push_back(i);
             break;
         case 5:
-            if (s.captain >= m_persons.size() && !inConvoy && s.hull > s.maxHull / 4 && s.state < 2)
+            if (s.captain >= m_persons.Size() && !inConvoy && s.hull > s.maxHull / 4 && s.state < 2)
                 out.push_back(i);
             break;
         case 6:
@@ -518,7 +433,7 @@ FleetStatistics CShipManager::GetFleetStatistics(uint16_t firstShip) const {
     ForFleet(m_ships, firstShip, [&](uint16_t, const CShip& s) {
         if (s.state == kShipLost || s.state == kShipBuilding) return;
         ++counted;
-        if (s.captain < m_persons.size()) ++st.captained;
+        if (s.captain < m_persons.Size()) ++st.captained;
         // A ship that never sailed has no load figure yet.
         if (s.voyages > 0) loadSum += s.loadFactorSum * 100.0f / static_cast<float>(s.voyages);
         if (s.hull > 0) {
@@ -536,7 +451,7 @@ FleetStatistics CShipManager::GetFleetStatistics(uint16_t firstShip) const {
 }
 
 void CShipManager::RemoveFromPortList(uint16_t index) {
-    if (index < m_ships.size()) UnlinkFromChain(portList, index);
+    if (index < m_ships.Size()) UnlinkFromChain(portList, index);
 }
 
 void CShipManager::ReplaceRouteStop(uint16_t oldStop, uint16_t newStop) {
@@ -548,7 +463,7 @@ int CShipManager::SumLocalFreeRoom(uint32_t localMerchant, uint16_t convoy, int 
     const CConvoy* c = GetConvoy(convoy);
     if (!c) return 0;
     int sum = 0;
-    for (uint16_t m = c->firstShip, guard = 0; m < m_ships.size() && guard <= m_ships.size();
+    for (uint16_t m = c->firstShip, guard = 0; m < m_ships.Size() && guard <= m_ships.Size();
          m = m_ships[m].next, ++guard)
         if (m_ships[m].owner == localMerchant) sum += m_ships[m].GetCargoRoom(unit);
     return sum;
@@ -561,13 +476,13 @@ void CShipManager::RecountIncomingGoods(CWorld& world) {
         if (CTown* t = world.GetTown(town))
             for (int g = 0; g < kGoodsCount; ++g) t->deliveries[g] += s.cargo[g];
     };
-    for (uint16_t i = seaList, guard = 0; i < m_ships.size() && guard <= m_ships.size(); i = m_ships[i].next, ++guard)
+    for (uint16_t i = seaList, guard = 0; i < m_ships.Size() && guard <= m_ships.Size(); i = m_ships[i].next, ++guard)
         if (m_ships[i].destTown < towns) add(m_ships[i], m_ships[i].destTown);
-    for (uint16_t ci = convoyList, guard = 0; ci < m_convoys.size() && guard <= m_convoys.size();
+    for (uint16_t ci = convoyList, guard = 0; ci < m_convoys.Size() && guard <= m_convoys.Size();
          ci = m_convoys[ci].next, ++guard) {
         const CConvoy& c = m_convoys[ci];
         if (c.state != kShipAtSea || c.destTown >= towns) continue;
-        for (uint16_t m = c.firstShip, g2 = 0; m < m_ships.size() && g2 <= m_ships.size(); m = m_ships[m].next, ++g2)
+        for (uint16_t m = c.firstShip, g2 = 0; m < m_ships.Size() && g2 <= m_ships.Size(); m = m_ships[m].next, ++g2)
             add(m_ships[m], c.destTown);
     }
 }
@@ -582,45 +497,45 @@ bool CShipManager::IsInShelteredZone(int x, int y) {
 // ---------------------------------------------------------------- x chain
 
 void CShipManager::DetachShipLinks(uint16_t ship) {
-    if (ship >= m_ships.size()) return;
+    if (ship >= m_ships.Size()) return;
     CShip& s = m_ships[ship];
-    if (s.prevByX < m_ships.size() && m_ships[s.prevByX].nextByX == ship) m_ships[s.prevByX].nextByX = s.nextByX;
-    if (s.nextByX < m_ships.size() && m_ships[s.nextByX].prevByX == ship) m_ships[s.nextByX].prevByX = s.prevByX;
-    s.prevByX = s.nextByX = kNone;
+    if (s.prevByX < m_ships.Size() && m_ships[s.prevByX].nextByX == ship) m_ships[s.prevByX].nextByX = s.nextByX;
+    if (s.nextByX < m_ships.Size() && m_ships[s.nextByX].prevByX == ship) m_ships[s.nextByX].prevByX = s.prevByX;
+    s.prevByX = s.nextByX = kNoIndex;
 }
 
 void CShipManager::SortByX(uint16_t ship) {
-    if (ship >= m_ships.size()) return;
+    if (ship >= m_ships.Size()) return;
     CShip& s = m_ships[ship];
     const int x = s.ChartX();
     // Swaps s with its left neighbour l: ll <-> l <-> s <-> r becomes ll <-> s <-> l <-> r.
-    for (size_t guard = 0; guard <= m_ships.size() && s.prevByX < m_ships.size(); ++guard) {
+    for (size_t guard = 0; guard <= m_ships.Size() && s.prevByX < m_ships.Size(); ++guard) {
         const uint16_t l = s.prevByX;
         CShip& L = m_ships[l];
         if (L.nextByX != ship) {
-            s.prevByX = kNone;
+            s.prevByX = kNoIndex;
             break;
         }
         if (L.ChartX() < x) break;
         const uint16_t ll = L.prevByX, r = s.nextByX;
-        if (ll < m_ships.size()) m_ships[ll].nextByX = ship;
-        if (r < m_ships.size()) m_ships[r].prevByX = l;
+        if (ll < m_ships.Size()) m_ships[ll].nextByX = ship;
+        if (r < m_ships.Size()) m_ships[r].prevByX = l;
         s.prevByX = ll;
         s.nextByX = l;
         L.prevByX = ship;
         L.nextByX = r;
     }
-    for (size_t guard = 0; guard <= m_ships.size() && s.nextByX < m_ships.size(); ++guard) {
+    for (size_t guard = 0; guard <= m_ships.Size() && s.nextByX < m_ships.Size(); ++guard) {
         const uint16_t r = s.nextByX;
         CShip& R = m_ships[r];
         if (R.prevByX != ship) {
-            s.nextByX = kNone;
+            s.nextByX = kNoIndex;
             break;
         }
         if (R.ChartX() >= x) break;
         const uint16_t l = s.prevByX, rr = R.nextByX;
-        if (l < m_ships.size()) m_ships[l].nextByX = r;
-        if (rr < m_ships.size()) m_ships[rr].prevByX = ship;
+        if (l < m_ships.Size()) m_ships[l].nextByX = r;
+        if (rr < m_ships.Size()) m_ships[rr].prevByX = ship;
         R.prevByX = l;
         R.nextByX = ship;
         s.prevByX = r;
@@ -629,38 +544,38 @@ void CShipManager::SortByX(uint16_t ship) {
 }
 
 void CShipManager::InsertByX(uint16_t ship, uint16_t nextTo) {
-    if (ship >= m_ships.size()) return;
+    if (ship >= m_ships.Size()) return;
     CShip& s = m_ships[ship];
-    const bool linkedLeft = s.prevByX < m_ships.size() && m_ships[s.prevByX].nextByX == ship;
-    const bool linkedRight = s.nextByX < m_ships.size() && m_ships[s.nextByX].prevByX == ship;
+    const bool linkedLeft = s.prevByX < m_ships.Size() && m_ships[s.prevByX].nextByX == ship;
+    const bool linkedRight = s.nextByX < m_ships.Size() && m_ships[s.nextByX].prevByX == ship;
     if (linkedLeft || linkedRight) {
         SortByX(ship);
         return;
     }
     DetachShipLinks(ship);
-    uint16_t anchor = nextTo < m_ships.size() ? nextTo : seaList;
-    if (anchor >= m_ships.size() || anchor == ship) return;
+    uint16_t anchor = nextTo < m_ships.Size() ? nextTo : seaList;
+    if (anchor >= m_ships.Size() || anchor == ship) return;
     CShip& a = m_ships[anchor];
     s.prevByX = anchor;
     s.nextByX = a.nextByX;
-    if (a.nextByX < m_ships.size()) m_ships[a.nextByX].prevByX = ship;
+    if (a.nextByX < m_ships.Size()) m_ships[a.nextByX].prevByX = ship;
     a.nextByX = ship;
     SortByX(ship);
 }
 
 void CShipManager::RemoveFromSeaList(uint16_t ship) {
-    if (ship >= m_ships.size()) return;
+    if (ship >= m_ships.Size()) return;
     DetachShipLinks(ship);
     UnlinkFromChain(seaList, ship);
-    for (uint16_t i = seaList, guard = 0; i < m_ships.size() && guard <= m_ships.size(); i = m_ships[i].next, ++guard)
+    for (uint16_t i = seaList, guard = 0; i < m_ships.Size() && guard <= m_ships.Size(); i = m_ships[i].next, ++guard)
         for (uint16_t& c : m_ships[i].contacts)
-            if (c == ship) c = kNone;
+            if (c == ship) c = kNoIndex;
     GameView().FreeShipRoute(ship);
 }
 
 void CShipManager::ReturnToSea(uint16_t ship) {
-    if (ship >= m_ships.size()) return;
-    InsertByX(ship, kNone);
+    if (ship >= m_ships.Size()) return;
+    InsertByX(ship, kNoIndex);
     m_ships[ship].RecountCargo();
     PushSeaList(ship);
     m_ships[ship].town = 255;
@@ -669,14 +584,11 @@ void CShipManager::ReturnToSea(uint16_t ship) {
 int CShipManager::CountChainsHolding(const CWorld& world, uint16_t ship) const {
     int n = 0;
     auto scan = [&](uint16_t head) {
-        for (size_t guard = 0; guard <= m_ships.size() && head < m_ships.size(); ++guard) {
-            if (head == ship) ++n;
-            head = m_ships[head].next;
-        }
+        m_ships.ForEachInChain(head, &CShip::next, [&](uint16_t i, const CShip&) { n += i == ship; });
     };
     scan(portList);
     scan(seaList);
-    scan(freeShip);
+    scan(m_ships.FreeHead());
     scan(heldShips);
     const uint32_t towns = std::min<uint32_t>(world.GetTownCount(), kMaxTownLists);
     for (uint32_t t = 0; t < towns; ++t) {

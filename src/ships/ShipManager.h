@@ -9,6 +9,7 @@
 #include "ships/Captain.h"
 #include "ships/Convoy.h"
 #include "ships/Ship.h"
+#include "common/Pool.h"
 
 #include <array>
 #include <cstddef>
@@ -58,6 +59,11 @@ struct FleetStatistics {
 // Allocation kinds of AllocShip.
 enum class ShipKind : int { Building = 0, InPort = 1, LaidUp = 2, Pirate = 3, HazardMarker = 4 };
 
+// Every pool chains its free records through the record's `next`.
+using ShipPool = Pool<CShip, &CShip::next>;
+using PersonPool = Pool<CCaptain, &CCaptain::next>;
+using ConvoyPool = Pool<CConvoy, &CConvoy::next>;
+
 class CShipManager {
 public:
     static constexpr uint16_t kShipStep = 64;
@@ -70,7 +76,7 @@ public:
     // every name.
     static constexpr uint16_t kNameCycle = 307;
 
-    CShipManager() = default;
+    CShipManager();
 
     // Empties everything for a new game; the naming cycle starts at
     // `startIndex` with a step drawn from `seed`.
@@ -79,17 +85,25 @@ public:
     // --- pools ---
     CShip* AllocShip(CWorld& world, const CTownTable& towns, uint16_t* outIndex, uint8_t town, ShipKind kind);
     void DeleteShip(CWorld& world, uint32_t localMerchant, uint16_t index);
-    CShip* GetShip(uint16_t index) { return index < m_ships.size() ? &m_ships[index] : nullptr; }
-    const CShip* GetShip(uint16_t index) const { return index < m_ships.size() ? &m_ships[index] : nullptr; }
-    CConvoy* GetConvoy(uint16_t index) { return index < m_convoys.size() ? &m_convoys[index] : nullptr; }
-    const CConvoy* GetConvoy(uint16_t index) const { return index < m_convoys.size() ? &m_convoys[index] : nullptr; }
-    CCaptain* GetPerson(uint16_t index) { return index < m_persons.size() ? &m_persons[index] : nullptr; }
-    const CCaptain* GetPerson(uint16_t index) const { return index < m_persons.size() ? &m_persons[index] : nullptr; }
-    uint16_t ShipCount() const { return static_cast<uint16_t>(m_ships.size()); }
-    uint16_t ConvoyCount() const { return static_cast<uint16_t>(m_convoys.size()); }
-    uint16_t PersonCount() const { return static_cast<uint16_t>(m_persons.size()); }
-    uint16_t IndexOf(const CShip* ship) const;
-    uint16_t IndexOf(const CConvoy* convoy) const;
+    CShip* GetShip(uint16_t index) { return m_ships.Get(index); }
+    const CShip* GetShip(uint16_t index) const { return m_ships.Get(index); }
+    CConvoy* GetConvoy(uint16_t index) { return m_convoys.Get(index); }
+    const CConvoy* GetConvoy(uint16_t index) const { return m_convoys.Get(index); }
+    CCaptain* GetPerson(uint16_t index) { return m_persons.Get(index); }
+    const CCaptain* GetPerson(uint16_t index) const { return m_persons.Get(index); }
+    uint16_t ShipCount() const { return m_ships.Size(); }
+    uint16_t ConvoyCount() const { return m_convoys.Size(); }
+    uint16_t PersonCount() const { return m_persons.Size(); }
+    uint16_t IndexOf(const CShip* ship) const { return m_ships.IndexOf(ship); }
+    uint16_t IndexOf(const CConvoy* convoy) const { return m_convoys.IndexOf(convoy); }
+    // The pools themselves, for walks along their chains (a fleet through
+    // CShip::nextOfOwner, a list or a convoy's members through CShip::next).
+    ShipPool& Ships() { return m_ships; }
+    const ShipPool& Ships() const { return m_ships; }
+    ConvoyPool& Convoys() { return m_convoys; }
+    const ConvoyPool& Convoys() const { return m_convoys; }
+    PersonPool& Persons() { return m_persons; }
+    const PersonPool& Persons() const { return m_persons; }
 
     // A person record for a captain (`pirate` makes a pirate captain).
     uint16_t AllocCaptain(const CWorld& world, bool pirate);
@@ -165,7 +179,6 @@ public:
     uint16_t seaList = 0xFFFF;
     uint16_t convoyList = 0xFFFF;
     uint16_t heldShips = 0xFFFF;
-    uint16_t freePerson = 0, freeShip = 0, freeConvoy = 0;
     uint16_t nameIndex = 0, nameStep = 150;
     uint16_t oldNestCount = 0;
     uint16_t attackRange2 = 3600, contactRange2 = 4900, contactWindow = 60;
@@ -191,14 +204,12 @@ public:
     bool NestExists(int /*slot*/) const { return false; }
 
 private:
-    void GrowShips();
-    void GrowPersons();
     bool LoadInto(ByteReader& r, std::string& error, const CWorld& world, const CTownTable& towns,
                   const CSeaNavigator& navigator);
 
-    std::vector<CShip> m_ships;
-    std::vector<CConvoy> m_convoys;
-    std::vector<CCaptain> m_persons;
+    ShipPool m_ships;
+    ConvoyPool m_convoys;
+    PersonPool m_persons;
     uint16_t m_scratchHead = 0xFFFF;
 };
 
@@ -214,12 +225,7 @@ std::string_view ShipName(uint32_t index);
 // the pool, so a damaged chain cannot loop.
 template <typename Fn>
 void ForMembers(CShipManager& sm, const CConvoy& c, Fn fn) {
-    const uint16_t count = sm.ShipCount();
-    for (uint16_t m = c.firstShip, g = 0; m < count && g <= count; ++g) {
-        const uint16_t next = sm.GetShip(m)->next;
-        fn(m, *sm.GetShip(m));
-        m = next;
-    }
+    sm.Ships().ForEachInChain(c.firstShip, &CShip::next, fn);
 }
 
 

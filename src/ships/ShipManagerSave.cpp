@@ -16,7 +16,6 @@ namespace velmora {
 
 namespace {
 
-constexpr uint16_t kNone = 0xFFFF;
 constexpr uint16_t kOldestFormat = 98;
 constexpr uint8_t kNestMarker = 127;
 
@@ -36,17 +35,18 @@ uint8_t PathStored(const CWorld& world, const CShip& s) {
     return s.ownPath;
 }
 
-// The pool sizes the block header gives.
+// The pool sizes and free heads the block header gives.
 struct PoolCounts {
     uint16_t persons = 0, ships = 0, convoys = 0;
+    uint16_t freePerson = kNoIndex, freeShip = kNoIndex, freeConvoy = kNoIndex;
 };
 
 // The block header after its format word: chain heads, the naming cycle,
 // pool sizes and the sea ranges.
 template <class Archive> void ReadWriteHeader(Archive& ar, CShipManager& sm, PoolCounts& counts) {
-    ar.U16(sm.freePerson);
-    ar.U16(sm.freeShip);
-    ar.U16(sm.freeConvoy);
+    ar.U16(counts.freePerson);
+    ar.U16(counts.freeShip);
+    ar.U16(counts.freeConvoy);
     ar.U16(sm.portList);
     ar.U16(sm.seaList);
     ar.U16(sm.convoyList);
@@ -67,7 +67,8 @@ template <class Archive> void ReadWriteHeader(Archive& ar, CShipManager& sm, Poo
 template <class Archive> void WriteBlock(Archive& ar, CShipManager& sm, const CWorld& world) {
     uint16_t version = CShipManager::kSaveVersion;
     ar.U16(version);
-    PoolCounts counts{sm.PersonCount(), sm.ShipCount(), sm.ConvoyCount()};
+    PoolCounts counts{sm.PersonCount(),           sm.ShipCount(),           sm.ConvoyCount(),
+                      sm.Persons().FreeHead(), sm.Ships().FreeHead(), sm.Convoys().FreeHead()};
     ReadWriteHeader(ar, sm, counts);
     for (uint16_t i = 0; i < counts.persons; ++i) sm.GetPerson(i)->ReadWrite(ar);
     for (uint16_t i = 0; i < counts.ships; ++i) {
@@ -118,8 +119,8 @@ namespace {
 class ChainCheck {
 public:
     explicit ChainCheck(size_t count) : m_seen(count, false) {}
-    bool Walk(const std::vector<CShip>& ships, uint16_t head) {
-        for (size_t steps = 0; head < ships.size(); ++steps) {
+    bool Walk(const ShipPool& ships, uint16_t head) {
+        for (size_t steps = 0; head < ships.Size(); ++steps) {
             if (m_seen[head]) return false;
             m_seen[head] = true;
             head = ships[head].next;
@@ -131,8 +132,8 @@ private:
     std::vector<bool> m_seen;
 };
 
-bool ConvoyChainEnds(const std::vector<CConvoy>& convoys, uint16_t head, std::vector<bool>& seen) {
-    while (head < convoys.size()) {
+bool ConvoyChainEnds(const ConvoyPool& convoys, uint16_t head, std::vector<bool>& seen) {
+    while (head < convoys.Size()) {
         if (seen[head]) return false;
         seen[head] = true;
         head = convoys[head].next;
@@ -160,6 +161,9 @@ bool CShipManager::LoadInto(ByteReader& r, std::string& error, const CWorld& wor
     ReadArchive ar(r, version);
     PoolCounts counts;
     ReadWriteHeader(ar, *this, counts);
+    m_persons.SetFreeHead(counts.freePerson);
+    m_ships.SetFreeHead(counts.freeShip);
+    m_convoys.SetFreeHead(counts.freeConvoy);
     if (!r.Ok()) {
         error = "the ship block header is cut short";
         return false;
@@ -171,14 +175,14 @@ bool CShipManager::LoadInto(ByteReader& r, std::string& error, const CWorld& wor
         error = "the ship block's record counts exceed its size";
         return false;
     }
-    m_persons.assign(counts.persons, CCaptain{});
+    m_persons.Resize(counts.persons);
     for (CCaptain& p : m_persons) p.ReadWrite(ar);
-    m_ships.assign(counts.ships, CShip{});
+    m_ships.Resize(counts.ships);
     for (CShip& s : m_ships) {
         LoadShip(ar, s, world, towns, navigator);
         if (!r.Ok()) break;
     }
-    m_convoys.assign(counts.convoys, CConvoy{});
+    m_convoys.Resize(counts.convoys);
     for (CConvoy& c : m_convoys) c.ReadWrite(ar);
     for (SeaHazard& h : hazards) h.ReadWrite(ar);
     if (version > kOldestFormat) {
@@ -202,16 +206,16 @@ bool CShipManager::LoadInto(ByteReader& r, std::string& error, const CWorld& wor
         return false;
     }
 
-    ChainCheck check(m_ships.size());
-    bool chainsOk = check.Walk(m_ships, portList) && check.Walk(m_ships, seaList) && check.Walk(m_ships, freeShip) &&
+    ChainCheck check(m_ships.Size());
+    bool chainsOk = check.Walk(m_ships, portList) && check.Walk(m_ships, seaList) && check.Walk(m_ships, m_ships.FreeHead()) &&
                     check.Walk(m_ships, heldShips);
-    std::vector<bool> convoySeen(m_convoys.size(), false);
+    std::vector<bool> convoySeen(m_convoys.Size(), false);
     chainsOk = chainsOk && ConvoyChainEnds(m_convoys, convoyList, convoySeen) &&
-               ConvoyChainEnds(m_convoys, freeConvoy, convoySeen);
+               ConvoyChainEnds(m_convoys, m_convoys.FreeHead(), convoySeen);
     for (const CConvoy& c : m_convoys)
         if (chainsOk && c.IsUsed()) chainsOk = check.Walk(m_ships, c.firstShip);
-    std::vector<bool> personSeen(m_persons.size(), false);
-    for (uint16_t p = freePerson; chainsOk && p < m_persons.size(); p = m_persons[p].next) {
+    std::vector<bool> personSeen(m_persons.Size(), false);
+    for (uint16_t p = m_persons.FreeHead(); chainsOk && p < m_persons.Size(); p = m_persons[p].next) {
         if (personSeen[p]) chainsOk = false;
         personSeen[p] = true;
     }
@@ -244,14 +248,14 @@ bool CShipManager::Load(CWorld& world, const CTownTable& towns, const CSeaNaviga
         if (s.state != kShipAtSea) continue;
         for (uint16_t& c : s.contacts) {
             const CShip* other = GetShip(c);
-            if (other && other->state != kShipAtSea && other->state != kShipPirate) c = kNone;
+            if (other && other->state != kShipAtSea && other->state != kShipPirate) c = kNoIndex;
         }
     }
     return true;
 }
 
 void CShipManager::RestorePaths(const SeaWay& sea) {
-    for (size_t i = m_ships.size(); i-- > 0;) m_ships[i].RestorePath(sea, *this, static_cast<uint16_t>(i));
+    for (size_t i = m_ships.Size(); i-- > 0;) m_ships[i].RestorePath(sea, *this, static_cast<uint16_t>(i));
 }
 
 } // namespace velmora

@@ -17,7 +17,6 @@ namespace velmora {
 
 namespace {
 
-constexpr uint16_t kNone = 0xFFFF;
 constexpr int32_t kMidPixel = 0x7FFF;
 
 // The approach point of a town in play ((0, 0) for anything else).
@@ -65,7 +64,7 @@ uint8_t HeadingCode(int32_t dx, int32_t dy) {
 }
 
 void CShip::PlaceInTown(const CWorld& world, const CTownTable& towns, uint8_t townIndex) {
-    convoy = prevByX = nextByX = kNone;
+    convoy = prevByX = nextByX = kNoIndex;
     const ChartPoint a = TownApproach(world, towns, townIndex);
     SetChartPos(a.x, a.y, 0);
     path.reset();
@@ -75,12 +74,12 @@ void CShip::PlaceInTown(const CWorld& world, const CTownTable& towns, uint8_t to
     arrivalTick = 0;
     fromTown = destTown = town = townIndex;
     changeFlags = kShipChangedAll;
-    chaseTarget = kNone;
+    chaseTarget = kNoIndex;
     crew = 0;
-    captain = kNone;
+    captain = kNoIndex;
     supplies = 0;
     departureTick = world.tick;
-    contacts[0] = contacts[1] = kNone;
+    contacts[0] = contacts[1] = kNoIndex;
 }
 
 void CShip::PlanRoute(const SeaWay& sea, uint32_t toTown, int x, int y, uint16_t shipIndex) {
@@ -288,7 +287,7 @@ void CShip::RestorePath(const SeaWay& sea, CShipManager& ships, uint16_t shipInd
     if (static_cast<uint16_t>(ChartX()) > 2400 || static_cast<uint16_t>(ChartY()) > 1800) {
         ships.DetachShipLinks(shipIndex);
         SetChartPos(100, 100, 0);
-        ships.InsertByX(shipIndex, kNone);
+        ships.InsertByX(shipIndex, kNoIndex);
     }
     const ChartPoint last = path->points.empty() ? ChartPoint{ChartX(), ChartY()} : path->points.back();
     PlanRoute(sea, destTown < sea.world.GetTownCount() ? destTown : 255, last.x, last.y, shipIndex);

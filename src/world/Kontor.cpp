@@ -219,9 +219,7 @@ uint16_t CKontor::RecountBusinesses(CWorld& world, CJobRequestList& jobRequests)
     for (int kind = 4; kind < kProductionKinds; ++kind)
         if (!siege || kind == 5) counts[kind][2] = counts[kind][1];
     uint16_t ironWorkers = 0;
-    steps = 0;
-    for (uint16_t i = firstBusiness; i < world.GetBusinessCapacity() && steps++ <= world.GetBusinessCapacity();) {
-        CBusiness& b = *world.GetBusiness(i);
+    world.Businesses().ForEachInChain(firstBusiness, &CBusiness::next, [&](uint16_t i, CBusiness& b) {
         if (b.type < kProductionKinds) {
             auto& c = counts[b.type];
             b.SetWorkplaces(c[2], c[1], c[0]);
@@ -229,8 +227,7 @@ uint16_t CKontor::RecountBusinesses(CWorld& world, CJobRequestList& jobRequests)
         }
         b.AdjustWorkers(i, *t, jobRequests);
         if (b.type == 14) ironWorkers = static_cast<uint16_t>(ironWorkers + b.workers);
-        i = b.next;
-    }
+    });
     return ironWorkers;
 }
 

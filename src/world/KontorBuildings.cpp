@@ -103,15 +103,11 @@ bool CKontor::GetBuildingInfo(const CWorld& world, BuildingInfo& out, uint8_t ro
         return true;
     }
     if (b.kind > kLastProductionKind) return true;
-    size_t steps = 0;
-    for (uint16_t i = firstBusiness; i < world.GetBusinessCapacity() && steps++ <= world.GetBusinessCapacity();) {
-        const CBusiness& business = *world.GetBusiness(i);
-        if (business.type == b.kind) {
-            business.GetInfo(out, *this, world);
-            break;
-        }
-        i = business.next;
-    }
+    world.Businesses().ForEachInChain(firstBusiness, &CBusiness::next, [&](uint16_t, const CBusiness& business) {
+        if (business.type != b.kind) return Walk::Next;
+        business.GetInfo(out, *this, world);
+        return Walk::Stop;
+    });
     return true;
 }
 

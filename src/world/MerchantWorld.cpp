@@ -38,19 +38,12 @@ void CMerchant::RefreshTavernSailors(const CWorld& world) {
 uint32_t CMerchant::GetPresenceMask(const CWorld& world, const CShipManager& ships) const {
     uint32_t mask = 0;
     if (homeTown != 0xFF) mask |= 1u << (homeTown & 31);
-    // The chains are bounded by their pools, so a damaged link cannot loop.
-    size_t steps = 0;
-    for (uint16_t k = firstKontor; k < world.GetKontorCapacity() && steps++ <= world.GetKontorCapacity();) {
-        const CKontor* office = world.GetKontor(k);
-        if (office->town != 0xFF) mask |= 1u << (office->town & 31);
-        k = office->nextOfOwner;
-    }
-    steps = 0;
-    for (uint16_t s = firstShip; s < ships.ShipCount() && steps++ <= ships.ShipCount();) {
-        const CShip* ship = ships.GetShip(s);
-        if (ship->state < kFirstStateAway && ship->town != 0xFF) mask |= 1u << (ship->town & 31);
-        s = ship->nextOfOwner;
-    }
+    world.Kontors().ForEachInChain(firstKontor, &CKontor::nextOfOwner, [&](uint16_t, const CKontor& office) {
+        if (office.town != 0xFF) mask |= 1u << (office.town & 31);
+    });
+    ships.Ships().ForEachInChain(firstShip, &CShip::nextOfOwner, [&](uint16_t, const CShip& ship) {
+        if (ship.state < kFirstStateAway && ship.town != 0xFF) mask |= 1u << (ship.town & 31);
+    });
     return mask;
 }
 

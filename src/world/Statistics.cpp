@@ -39,15 +39,12 @@ void TakeTownSample(const CWorld& world, uint32_t town, CTownSample& out) {
         out.consumption[g] = t->consumedToday[g] + t->demandToday[g];
     }
     for (int c = 0; c < 4; ++c) out.population[c] = t->citizens[c];
-    size_t steps = 0;
-    for (uint16_t k = t->firstKontor; k < world.GetKontorCapacity() && steps++ < world.GetKontorCapacity();
-         k = world.GetKontor(k)->nextInTown) {
-        const CKontor* office = world.GetKontor(k);
+    world.Kontors().ForEachInChain(t->firstKontor, &CKontor::nextInTown, [&](uint16_t, const CKontor& office) {
         for (int g = 0; g < kGoodsCount; ++g) {
-            out.production[g] += office->producedToday[g];
-            out.consumption[g] += office->consumedToday[g];
+            out.production[g] += office.producedToday[g];
+            out.consumption[g] += office.consumedToday[g];
         }
-    }
+    });
 }
 
 // The merchant's cash and the number of his trading offices.
@@ -57,10 +54,7 @@ void TakeMerchantSample(const CWorld& world, uint16_t merchant, CMerchantSample&
     if (!m) return;
     out.cash = m->cash > 0 ? static_cast<float>(m->cash) : 0.0f;
     uint16_t offices = 0;
-    size_t steps = 0;
-    for (uint16_t k = m->firstKontor; k < world.GetKontorCapacity() && steps++ < world.GetKontorCapacity();
-         k = world.GetKontor(k)->nextOfOwner)
-        ++offices;
+    world.Kontors().ForEachInChain(m->firstKontor, &CKontor::nextOfOwner, [&](uint16_t, const CKontor&) { ++offices; });
     out.officeCount = offices;
 }
 

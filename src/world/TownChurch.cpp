@@ -43,20 +43,17 @@ bool ContributeGoods(CWorld& world, CShipManager& ships, const CPriceModel& pric
         const int32_t unit = GoodTradeUnit(good);
         const int32_t wanted = amounts[i];
         int32_t taken = office ? TakeWholeUnits(office->stock[good], wanted, unit) : 0;
-        // Then his ships in the town, whatever they are doing there; the
-        // chain is bounded by the pool so a damaged link cannot loop.
-        size_t steps = 0;
-        for (uint16_t s = m->firstShip; s < ships.ShipCount() && steps++ <= ships.ShipCount();) {
-            if (taken >= wanted * unit) break;
-            CShip& ship = *ships.GetShip(s);
-            s = ship.nextOfOwner;
-            if (!ship.IsUsed() || ship.owner != merchant || ship.town != town) continue;
+        // Then his ships in the town, whatever they are doing there.
+        ships.Ships().ForEachInChain(m->firstShip, &CShip::nextOfOwner, [&](uint16_t, CShip& ship) {
+            if (taken >= wanted * unit) return Walk::Stop;
+            if (!ship.IsUsed() || ship.owner != merchant || ship.town != town) return Walk::Next;
             const int32_t fromShip = TakeWholeUnits(ship.cargo[good], wanted - taken / unit, unit);
-            if (fromShip <= 0) continue;
+            if (fromShip <= 0) return Walk::Next;
             taken += fromShip;
             ship.RecountCargo();
             ship.SetChangedFlags(ships, kShipChangedCargo);
-        }
+            return Walk::Next;
+        });
         if (taken < wanted * unit) everything = false;
         if (taken > 0) value += prices.GetSaleRevenue(good, CPriceModel::MarketOf(*t, good), taken);
     }

@@ -19,6 +19,11 @@ constexpr uint16_t kFirstBusinessCapacity = 128;
 constexpr uint16_t kBusinessStep = 64;
 constexpr size_t kMaxPoolSize = 0xFFFF; // 0xFFFF itself means "none"
 
+// A free office belongs to no merchant; a free business says so in every
+// field its list screens read.
+void BlankKontor(CKontor& k) { k.owner = kNoIndex; }
+void BlankBusiness(CBusiness& b) { b.FillFree(); }
+
 // Goods the prince's requests leave to the towns' own building, per town.
 struct BuildingReserve {
     int good;
@@ -30,20 +35,19 @@ constexpr BuildingReserve kBuildingReserves[] = {
 
 } // namespace
 
-CWorld::CWorld() {
+CWorld::CWorld()
+    : m_businesses({kFirstBusinessCapacity, kBusinessStep}, BlankBusiness),
+      m_kontors({kFirstKontorCapacity, kKontorStep}, BlankKontor) {
     for (TownRequest& r : townRequests) r.Clear();
+    // Before its first game the world has no pools and no free records.
+    m_businesses.SetFreeHead(kNoIndex);
+    m_kontors.SetFreeHead(kNoIndex);
 }
 
 uint16_t CWorld::GetMerchantIndex(const CMerchant* m) const {
     if (m_merchants.empty() || m < m_merchants.data() || m >= m_merchants.data() + m_merchants.size())
         return kNoIndex;
     return static_cast<uint16_t>(m - m_merchants.data());
-}
-
-uint16_t CWorld::GetKontorIndex(const CKontor* k) const {
-    if (m_kontors.empty() || k < m_kontors.data() || k >= m_kontors.data() + m_kontors.size())
-        return kNoIndex;
-    return static_cast<uint16_t>(k - m_kontors.data());
 }
 
 // --- Towns and distances ---
@@ -118,36 +122,20 @@ uint16_t CWorld::AddMerchant(uint8_t homeTown, uint16_t kind, uint8_t traitA, ui
 
 // --- Offices ---
 
-bool CWorld::GrowKontors() {
-    size_t old = m_kontors.size();
-    size_t grown = old == 0 ? kFirstKontorCapacity : old + kKontorStep;
-    if (grown > kMaxPoolSize) return false;
-    m_kontors.resize(grown);
-    for (size_t i = old; i < grown; ++i) {
-        m_kontors[i] = CKontor{};
-        m_kontors[i].owner = kNoIndex;
-        // The last new record links to the capacity, which ends the chain.
-        m_kontors[i].nextOfOwner = static_cast<uint16_t>(i + 1 < kMaxPoolSize ? i + 1 : kNoIndex);
-    }
-    m_kontorFreeHead = static_cast<uint16_t>(old);
-    return true;
-}
-
 CKontor* CWorld::FindKontor(uint16_t merchant, uint16_t town, bool create) {
     if (town >= m_towns.size() || merchant >= m_merchants.size()) return nullptr;
     CTown& t = m_towns[town];
-    size_t steps = 0;
-    for (uint16_t k = t.firstKontor; k < m_kontors.size() && steps <= m_kontors.size();
-         k = m_kontors[k].nextInTown, ++steps)
-        if (m_kontors[k].owner == merchant) return &m_kontors[k];
+    const uint16_t found = m_kontors.ForEachInChain(t.firstKontor, &CKontor::nextInTown, [&](uint16_t, CKontor& k) {
+        return k.owner == merchant ? Walk::Stop : Walk::Next;
+    });
+    if (found != kNoIndex) return &m_kontors[found];
     if (!create) return nullptr;
 
-    if (m_kontorFreeHead >= m_kontors.size() && !GrowKontors()) return nullptr;
-    uint16_t k = m_kontorFreeHead;
+    const uint16_t k = m_kontors.Alloc();
+    if (k == kNoIndex) return nullptr;
     CKontor& office = m_kontors[k];
-    m_kontorFreeHead = office.nextOfOwner;
     CMerchant& m = m_merchants[merchant];
-    bool ownedBefore = m.firstKontor < m_kontors.size();
+    bool ownedBefore = m.firstKontor < m_kontors.Size();
     office.Init(ownedBefore);
     office.owner = merchant;
     office.nextOfOwner = m.firstKontor;
@@ -162,72 +150,37 @@ CKontor* CWorld::FindKontor(uint16_t merchant, uint16_t town, bool create) {
 void CWorld::CloseKontor(uint16_t merchant, uint16_t town) {
     if (town >= m_towns.size() || merchant >= m_merchants.size()) return;
     CTown& t = m_towns[town];
-    // Unlink from the town's chain.
-    uint16_t* link = &t.firstKontor;
-    size_t steps = 0;
-    while (*link < m_kontors.size() && m_kontors[*link].owner != merchant && steps++ <= m_kontors.size())
-        link = &m_kontors[*link].nextInTown;
-    if (*link >= m_kontors.size() || m_kontors[*link].owner != merchant) return;
-    uint16_t k = *link;
+    // Out of the town's chain.
+    uint16_t& link = m_kontors.LinkWhere(t.firstKontor, &CKontor::nextInTown,
+                                         [&](uint16_t, const CKontor& k) { return k.owner == merchant; });
+    if (link >= m_kontors.Size() || m_kontors[link].owner != merchant) return;
+    const uint16_t k = link;
     CKontor& office = m_kontors[k];
-    *link = office.nextInTown;
+    link = office.nextInTown;
     office.nextInTown = kNoIndex;
     office.town = 255;
-    // Unlink from the merchant's chain.
+    // Out of the merchant's chain.
     CMerchant& m = m_merchants[merchant];
-    link = &m.firstKontor;
-    steps = 0;
-    while (*link < m_kontors.size() && *link != k && steps++ <= m_kontors.size())
-        link = &m_kontors[*link].nextOfOwner;
-    if (*link == k) *link = office.nextOfOwner;
+    uint16_t& own = m_kontors.LinkWhere(m.firstKontor, &CKontor::nextOfOwner,
+                                        [&](uint16_t i, const CKontor&) { return i == k; });
+    if (own == k) own = office.nextOfOwner;
     office.owner = kNoIndex;
-    office.nextOfOwner = m_kontorFreeHead;
-    m_kontorFreeHead = k;
-    // Free its businesses; each free pushes the record on the free chain, so
-    // read its link first.
-    uint16_t b = office.firstBusiness;
+    m_kontors.Free(k);
+    // Free its businesses; each free pushes the record on the free chain,
+    // which the walk allows for.
+    const uint16_t first = office.firstBusiness;
     office.firstBusiness = kNoIndex;
-    steps = 0;
-    while (b < m_businesses.size() && steps++ <= m_businesses.size()) {
-        uint16_t next = m_businesses[b].next;
-        FreeBusiness(b);
-        b = next;
-    }
+    m_businesses.ForEachInChain(first, &CBusiness::next, [&](uint16_t b, CBusiness&) { FreeBusiness(b); });
 }
 
 // --- Businesses ---
 
-void CWorld::GrowBusinesses() {
-    size_t old = m_businesses.size();
-    size_t grown = old < 20 ? kFirstBusinessCapacity : old + kBusinessStep;
-    if (grown > kMaxPoolSize) grown = kMaxPoolSize;
-    if (grown <= old) return;
-    m_businesses.resize(grown);
-    for (size_t i = old; i < grown; ++i) {
-        m_businesses[i].FillFree();
-        m_businesses[i].next = static_cast<uint16_t>(i + 1 < kMaxPoolSize ? i + 1 : kNoIndex);
-    }
-    m_businessFreeHead = static_cast<uint16_t>(old);
-}
-
-uint16_t CWorld::AllocBusiness() {
-    if (m_businessFreeHead >= m_businesses.size()) GrowBusinesses();
-    if (m_businessFreeHead >= m_businesses.size()) return kNoIndex;
-    uint16_t i = m_businessFreeHead;
-    m_businessFreeHead = m_businesses[i].next;
-    m_businesses[i].next = kNoIndex;
-    return i;
-}
+uint16_t CWorld::AllocBusiness() { return m_businesses.Alloc(); }
 
 void CWorld::FreeBusiness(uint16_t i) {
-    if (i >= m_businesses.size()) return;
-    size_t steps = 0;
-    for (uint16_t f = m_businessFreeHead; f < m_businesses.size() && steps <= m_businesses.size();
-         f = m_businesses[f].next, ++steps)
-        if (f == i) return;
+    if (i >= m_businesses.Size() || m_businesses.IsFree(i)) return;
+    m_businesses.Free(i);
     CBusiness& b = m_businesses[i];
-    b.next = m_businessFreeHead;
-    m_businessFreeHead = i;
     int32_t w = b.workers;
     if (w > 0 && b.town < m_towns.size()) {
         // The business's workers and their families leave the town: 2w poor
@@ -247,14 +200,11 @@ void CWorld::FreeBusiness(uint16_t i) {
 std::vector<KontorListEntry> CWorld::ListKontorsInTown(uint32_t town, uint32_t localMerchant) const {
     std::vector<KontorListEntry> list;
     if (town >= m_towns.size()) return list;
-    size_t steps = 0;
-    for (uint16_t k = m_towns[town].firstKontor; k < m_kontors.size() && steps <= m_kontors.size();
-         k = m_kontors[k].nextInTown, ++steps) {
-        const CKontor& office = m_kontors[k];
-        if (office.owner >= m_merchants.size()) continue;
-        if (m_merchants[office.owner].IsOutOfGame() || office.owner == localMerchant) continue;
+    m_kontors.ForEachInChain(m_towns[town].firstKontor, &CKontor::nextInTown, [&](uint16_t, const CKontor& office) {
+        if (office.owner >= m_merchants.size()) return;
+        if (m_merchants[office.owner].IsOutOfGame() || office.owner == localMerchant) return;
         list.push_back({office.owner, static_cast<uint16_t>(office.workerCount + office.workplaceCount)});
-    }
+    });
     return list;
 }
 
@@ -266,10 +216,9 @@ void CWorld::SumGoods(uint32_t townStock[kGoodsCount], uint32_t allStock[kGoodsC
             own[g] += t.stock[g];
             all[g] += int64_t(t.stock[g]) + t.goodsReserve[g];
         }
-        size_t steps = 0;
-        for (uint16_t k = t.firstKontor; k < m_kontors.size() && steps <= m_kontors.size();
-             k = m_kontors[k].nextInTown, ++steps)
-            for (int g = 0; g < kGoodsCount; ++g) all[g] += m_kontors[k].stock[g];
+        m_kontors.ForEachInChain(t.firstKontor, &CKontor::nextInTown, [&](uint16_t, const CKontor& k) {
+            for (int g = 0; g < kGoodsCount; ++g) all[g] += k.stock[g];
+        });
     }
     for (const BuildingReserve& r : kBuildingReserves) own[r.good] -= int64_t(r.perTown) * int64_t(m_towns.size());
     for (int g = 0; g < kGoodsCount; ++g) {
@@ -287,13 +236,12 @@ void CWorld::SumDailyFlows(int32_t produced[kGoodsCount], int32_t consumed[kGood
             consumed[g] += t.consumedToday[g] + t.demandToday[g];
             expected[g] += t.expectedOutput[g];
         }
-        size_t steps = 0;
-        for (uint16_t k = t.firstKontor; k < m_kontors.size() && steps <= m_kontors.size();
-             k = m_kontors[k].nextInTown, ++steps)
+        m_kontors.ForEachInChain(t.firstKontor, &CKontor::nextInTown, [&](uint16_t, const CKontor& k) {
             for (int g = 0; g < kGoodsCount; ++g) {
-                produced[g] += m_kontors[k].producedToday[g];
-                consumed[g] += m_kontors[k].consumedToday[g];
+                produced[g] += k.producedToday[g];
+                consumed[g] += k.consumedToday[g];
             }
+        });
         t.AddWorkshopFlows(produced, expected);
     }
 }
@@ -301,12 +249,10 @@ void CWorld::SumDailyFlows(int32_t produced[kGoodsCount], int32_t consumed[kGood
 // --- Lifecycle ---
 
 void CWorld::Clear(uint32_t start) {
-    m_businesses.clear();
-    m_kontors.clear();
+    m_businesses.Clear();
+    m_kontors.Clear();
     m_merchants.clear();
     m_merchantCapacity = 0;
-    m_businessFreeHead = 0;
-    m_kontorFreeHead = 0;
     offers.Clear();
     m_towns.clear();
     m_distances.clear();

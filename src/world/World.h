@@ -66,6 +66,11 @@ struct TownRequest {
 // One entry of CWorld::ListKontorsInTown.
 class CNameLists;
 
+// The offices' pool runs its free chain through the owner link, the
+// businesses' through their one link.
+using KontorPool = Pool<CKontor, &CKontor::nextOfOwner>;
+using BusinessPool = Pool<CBusiness, &CBusiness::next>;
+
 struct KontorListEntry {
     uint16_t merchant;
     uint16_t staff; // the office's two staff counters added
@@ -103,10 +108,17 @@ public:
     uint32_t GetTownCount() const { return static_cast<uint32_t>(m_towns.size()); }
     uint16_t GetMerchantCount() const { return static_cast<uint16_t>(m_merchants.size()); }
     uint16_t GetMerchantCapacity() const { return m_merchantCapacity; }
-    uint16_t GetKontorCapacity() const { return static_cast<uint16_t>(m_kontors.size()); }
-    uint16_t GetBusinessCapacity() const { return static_cast<uint16_t>(m_businesses.size()); }
-    uint16_t GetKontorFreeHead() const { return m_kontorFreeHead; }
-    uint16_t GetBusinessFreeHead() const { return m_businessFreeHead; }
+    uint16_t GetKontorCapacity() const { return m_kontors.Size(); }
+    uint16_t GetBusinessCapacity() const { return m_businesses.Size(); }
+    uint16_t GetKontorFreeHead() const { return m_kontors.FreeHead(); }
+    uint16_t GetBusinessFreeHead() const { return m_businesses.FreeHead(); }
+    // The pools themselves, for walks along their chains (a town's offices
+    // through nextInTown, a merchant's through nextOfOwner, an office's
+    // businesses through next).
+    KontorPool& Kontors() { return m_kontors; }
+    const KontorPool& Kontors() const { return m_kontors; }
+    BusinessPool& Businesses() { return m_businesses; }
+    const BusinessPool& Businesses() const { return m_businesses; }
 
     // Callers check the index against the count first (null when out of range).
     CTown* GetTown(uint32_t i) { return i < m_towns.size() ? &m_towns[i] : nullptr; }
@@ -118,12 +130,12 @@ public:
         return i < m_merchants.size() ? &m_merchants[i] : nullptr;
     }
     uint16_t GetMerchantIndex(const CMerchant* m) const;
-    CBusiness* GetBusiness(uint16_t i) { return i < m_businesses.size() ? &m_businesses[i] : nullptr; }
-    const CBusiness* GetBusiness(uint16_t i) const { return i < m_businesses.size() ? &m_businesses[i] : nullptr; }
-    CKontor* GetKontor(uint16_t i) { return i < m_kontors.size() ? &m_kontors[i] : nullptr; }
-    const CKontor* GetKontor(uint16_t i) const { return i < m_kontors.size() ? &m_kontors[i] : nullptr; }
-    // 0xFFFF for a pointer outside the office array.
-    uint16_t GetKontorIndex(const CKontor* k) const;
+    CBusiness* GetBusiness(uint16_t i) { return m_businesses.Get(i); }
+    const CBusiness* GetBusiness(uint16_t i) const { return m_businesses.Get(i); }
+    CKontor* GetKontor(uint16_t i) { return m_kontors.Get(i); }
+    const CKontor* GetKontor(uint16_t i) const { return m_kontors.Get(i); }
+    // 0xFFFF for a pointer to no office of the pool.
+    uint16_t GetKontorIndex(const CKontor* k) const { return m_kontors.IndexOf(k); }
 
     // --- Towns and distances ---
     // Appends a town (with its guard record); the distance matrix grows with
@@ -172,6 +184,9 @@ public:
         uint16_t businesses = 0;
         uint16_t kontors = 0;
         uint16_t merchants = 0;
+        // The heads of the free business and office slots.
+        uint16_t freeBusiness = 0;
+        uint16_t freeKontor = 0;
     };
     // The block's header: the world's own fields and the counts of the
     // records after it. Reading expects a fresh world.
@@ -183,22 +198,17 @@ public:
     bool Load(ByteReader& r, uint32_t version, std::string* error = nullptr);
 
 private:
-    bool GrowKontors();
-    void GrowBusinesses();
     bool LoadBody(ByteReader& r, uint32_t version, std::string* error);
     bool CheckLinks(std::string* error) const;
-    std::vector<bool> KontorsOnFreeChain() const;
     void TakeSavedState(CWorld& other);
 
     std::vector<CTown> m_towns;
     std::vector<CTownGuard> m_guards;
     std::vector<uint8_t> m_distances;
-    std::vector<CBusiness> m_businesses;
-    std::vector<CKontor> m_kontors;
+    BusinessPool m_businesses;
+    KontorPool m_kontors;
     std::vector<CMerchant> m_merchants;
     uint16_t m_merchantCapacity = 0;
-    uint16_t m_businessFreeHead = 0xFFFF;
-    uint16_t m_kontorFreeHead = 0xFFFF;
 };
 
 template <class Archive> void CWorld::ReadWriteHeader(Archive& ar, SavedCounts& counts) {
@@ -221,8 +231,8 @@ template <class Archive> void CWorld::ReadWriteHeader(Archive& ar, SavedCounts& 
     ar.U8(expeditionCalmDays);
     ar.U32(startTick);
     ar.U32(tick);
-    ar.U16(m_businessFreeHead);
-    ar.U16(m_kontorFreeHead);
+    ar.U16(counts.freeBusiness);
+    ar.U16(counts.freeKontor);
     ar.Bytes(townTableIndex, kMaxTowns);
     ar.Bytes(townLayout, kMaxTowns);
     ar.U8(aldermanMerchant);

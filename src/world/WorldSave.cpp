@@ -23,16 +23,6 @@ bool Fail(std::string* error, const char* text) {
     return false;
 }
 
-// Walks a chain of 16-bit links; false when it runs in a circle. Any index at
-// or above `size` ends a chain.
-template <typename NextFn>
-bool ChainEnds(uint16_t head, size_t size, NextFn next) {
-    size_t steps = 0;
-    for (uint16_t i = head; i < size; i = next(i))
-        if (++steps > size) return false;
-    return true;
-}
-
 // Offices on the free chain are written as free, whatever they still hold;
 // saving changes nothing in the running world.
 CKontor FreedCopy(const CKontor& k) {
@@ -43,15 +33,6 @@ CKontor FreedCopy(const CKontor& k) {
 
 } // namespace
 
-std::vector<bool> CWorld::KontorsOnFreeChain() const {
-    std::vector<bool> onFreeChain(m_kontors.size(), false);
-    size_t steps = 0;
-    for (uint16_t k = m_kontorFreeHead; k < m_kontors.size() && steps++ < m_kontors.size();
-         k = m_kontors[k].nextOfOwner)
-        onFreeChain[k] = true;
-    return onFreeChain;
-}
-
 size_t CWorld::GetSaveSize() const {
     size_t n = m_towns.size();
     SizeArchive header(kSaveVersion);
@@ -61,9 +42,9 @@ size_t CWorld::GetSaveSize() const {
     for (const CTown& t : m_towns) size += t.GetSaveSize();
     size += n * n + sizeof(kTownMarker);
     for (const CTownGuard& g : m_guards) size += g.GetSaveSize();
-    size += CBusiness::kSaveSize * m_businesses.size();
-    const std::vector<bool> onFreeChain = KontorsOnFreeChain();
-    for (size_t k = 0; k < m_kontors.size(); ++k)
+    size += CBusiness::kSaveSize * m_businesses.Size();
+    const std::vector<bool> onFreeChain = m_kontors.FreeSlots();
+    for (uint16_t k = 0; k < m_kontors.Size(); ++k)
         size += onFreeChain[k] ? FreedCopy(m_kontors[k]).GetSaveSize() : m_kontors[k].GetSaveSize();
     for (const CMerchant& m : m_merchants) size += m.GetSaveSize();
     size += history.GetSaveSize();
@@ -74,7 +55,8 @@ size_t CWorld::GetSaveSize() const {
 
 void CWorld::Save(ByteWriter& w) const {
     const size_t n = m_towns.size();
-    SavedCounts counts{static_cast<uint32_t>(n), GetBusinessCapacity(), GetKontorCapacity(), GetMerchantCount()};
+    SavedCounts counts{static_cast<uint32_t>(n), GetBusinessCapacity(), GetKontorCapacity(), GetMerchantCount(),
+                       m_businesses.FreeHead(), m_kontors.FreeHead()};
     WriteArchive header(w, kSaveVersion);
     const_cast<CWorld&>(*this).ReadWriteHeader(header, counts);
 
@@ -83,8 +65,8 @@ void CWorld::Save(ByteWriter& w) const {
     w.Bytes(kTownMarker, sizeof kTownMarker);
     for (const CTownGuard& g : m_guards) g.Save(w);
     for (const CBusiness& b : m_businesses) b.Save(w);
-    const std::vector<bool> onFreeChain = KontorsOnFreeChain();
-    for (size_t k = 0; k < m_kontors.size(); ++k) {
+    const std::vector<bool> onFreeChain = m_kontors.FreeSlots();
+    for (uint16_t k = 0; k < m_kontors.Size(); ++k) {
         if (onFreeChain[k])
             FreedCopy(m_kontors[k]).Save(w);
         else
@@ -116,6 +98,8 @@ bool CWorld::LoadBody(ByteReader& r, uint32_t version, std::string* error) {
     const uint16_t b = counts.businesses;
     const uint16_t k = counts.kontors;
     const uint16_t m = counts.merchants;
+    m_businesses.SetFreeHead(counts.freeBusiness);
+    m_kontors.SetFreeHead(counts.freeKontor);
     if (!r.Ok()) return Fail(error, "The saved world ends inside its header.");
     if (n > kMaxTowns) return Fail(error, "The saved world holds more than 40 towns.");
     if (month > 11 || dayOfYear >= kDaysPerYear) return Fail(error, "The saved world has an impossible date.");
@@ -144,12 +128,12 @@ bool CWorld::LoadBody(ByteReader& r, uint32_t version, std::string* error) {
     }
     if (r.Remaining() < size_t(b) * CBusiness::kSaveSize)
         return Fail(error, "The saved world ends inside its businesses.");
-    m_businesses.resize(b);
+    m_businesses.Resize(b);
     for (CBusiness& rec : m_businesses) rec.Load(r);
     for (uint16_t i = 0; i < k; ++i) {
         CKontor office;
         if (!office.Load(r, version)) return Fail(error, "A saved trading office is damaged.");
-        m_kontors.push_back(office);
+        m_kontors.Append(office);
     }
     for (uint16_t i = 0; i < m; ++i) {
         CMerchant merchant;
@@ -185,21 +169,18 @@ bool CWorld::LoadBody(ByteReader& r, uint32_t version, std::string* error) {
 // Chains threaded through the pools must end: a circle would hang every walk
 // over them.
 bool CWorld::CheckLinks(std::string* error) const {
-    const size_t k = m_kontors.size();
-    const size_t b = m_businesses.size();
-    auto nextInTown = [&](uint16_t i) { return m_kontors[i].nextInTown; };
-    auto nextOfOwner = [&](uint16_t i) { return m_kontors[i].nextOfOwner; };
-    auto nextBusiness = [&](uint16_t i) { return m_businesses[i].next; };
     for (const CTown& t : m_towns)
-        if (!ChainEnds(t.firstKontor, k, nextInTown)) return Fail(error, "A town's chain of offices runs in a circle.");
+        if (!m_kontors.ChainIsSound(t.firstKontor, &CKontor::nextInTown))
+            return Fail(error, "A town's chain of offices runs in a circle.");
     for (const CMerchant& m : m_merchants)
-        if (!ChainEnds(m.firstKontor, k, nextOfOwner))
+        if (!m_kontors.ChainIsSound(m.firstKontor, &CKontor::nextOfOwner))
             return Fail(error, "A merchant's chain of offices runs in a circle.");
-    if (!ChainEnds(m_kontorFreeHead, k, nextOfOwner)) return Fail(error, "The free offices run in a circle.");
+    if (!m_kontors.ChainIsSound(m_kontors.FreeHead())) return Fail(error, "The free offices run in a circle.");
     for (const CKontor& office : m_kontors)
-        if (!office.IsFree() && !ChainEnds(office.firstBusiness, b, nextBusiness))
+        if (!office.IsFree() && !m_businesses.ChainIsSound(office.firstBusiness))
             return Fail(error, "An office's chain of businesses runs in a circle.");
-    if (!ChainEnds(m_businessFreeHead, b, nextBusiness)) return Fail(error, "The free businesses run in a circle.");
+    if (!m_businesses.ChainIsSound(m_businesses.FreeHead()))
+        return Fail(error, "The free businesses run in a circle.");
     return true;
 }
 
@@ -230,8 +211,6 @@ void CWorld::TakeSavedState(CWorld& o) {
     m_kontors = std::move(o.m_kontors);
     m_merchants = std::move(o.m_merchants);
     m_merchantCapacity = o.m_merchantCapacity;
-    m_businessFreeHead = o.m_businessFreeHead;
-    m_kontorFreeHead = o.m_kontorFreeHead;
 }
 
 } // namespace velmora

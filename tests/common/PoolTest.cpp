@@ -73,11 +73,19 @@ TEST(Pool, FreedSlotsAreTakenLastFreedFirstBeforeGrowing) {
     EXPECT_EQ(pool.Size(), 4u);
     EXPECT_EQ(pool.Alloc(), 4) << "then the pool grows";
 
-    // A loader sizes the pool as growth would have and keeps the saved head.
+    // A loader sizes the pool, reads the records with their links in place
+    // and keeps the saved head; growth then goes on from the saved size.
     RecPool loaded({4, 4});
     ASSERT_TRUE(loaded.Resize(6));
+    EXPECT_EQ(loaded[5].next, kNoIndex);
+    loaded[2].next = 5;
+    loaded[5].next = 6;
     loaded.SetFreeHead(2);
-    EXPECT_EQ(Chain(loaded, loaded.FreeHead(), &Rec::next), (std::vector<uint16_t>{2, 3, 4, 5}));
+    EXPECT_EQ(Chain(loaded, loaded.FreeHead(), &Rec::next), (std::vector<uint16_t>{2, 5}));
+    EXPECT_EQ(loaded.Alloc(), 2);
+    EXPECT_EQ(loaded.Alloc(), 5);
+    EXPECT_EQ(loaded.Alloc(), 6);
+    EXPECT_EQ(loaded.Size(), 10u);
     EXPECT_FALSE(loaded.Resize(0x10000));
 }
 

@@ -124,7 +124,7 @@ TEST_F(ShipManagerTest, DeleteShipUnlinksEverywhereAndKeepsHeldRecords) {
     }
     sm.ReleaseShip(b);
     EXPECT_EQ(sm.heldShips, 0xFFFF);
-    EXPECT_EQ(sm.freeShip, b);
+    EXPECT_EQ(sm.Ships().FreeHead(), b);
     Alloc(&reused);
     EXPECT_EQ(reused, b);
 }
@@ -154,9 +154,9 @@ TEST_F(ShipManagerTest, DeleteShipLeavesConvoyAndRecomputesTotals) {
     sm.FreeConvoy(TestState().world, TestState().seat.localMerchant, ci);
     EXPECT_EQ(c.state, 255);
     EXPECT_EQ(lead.state, kShipFree);
-    EXPECT_EQ(sm.freeConvoy, ci);
+    EXPECT_EQ(sm.Convoys().FreeHead(), ci);
     sm.FreeConvoy(TestState().world, TestState().seat.localMerchant, ci); // already free: nothing
-    EXPECT_EQ(sm.freeConvoy, ci);
+    EXPECT_EQ(sm.Convoys().FreeHead(), ci);
 }
 
 TEST_F(ShipManagerTest, NamingCycleStepsFromTheSeedAndStopsWithoutNames) {
