@@ -12,29 +12,14 @@ CEventQueue::CEventQueue() = default;
 
 CEventQueue::~CEventQueue() = default;
 
-bool CEventQueue::Grow() {
-    // The largest pool whose indices all stay below the "none" value.
-    constexpr uint32_t kMaxCapacity = (0xFFFFu / kGrowStep) * kGrowStep;
-    if (m_capacity + static_cast<uint32_t>(kGrowStep) > kMaxCapacity) return false;
-    uint16_t first = m_capacity;
-    m_chunks.push_back(std::make_unique<std::array<CEvent, kChunk>>());
-    m_attach.resize(m_attach.size() + kChunk);
-    m_capacity = static_cast<uint16_t>(m_capacity + kGrowStep);
-    for (uint16_t i = first; i < m_capacity; ++i) {
-        CEvent& e = Rec(i);
-        e = CEvent{};
-        e.next = static_cast<uint16_t>(i + 1);
-    }
-    // The free list ended at the old capacity, which is the first new record.
-    if (m_freeHead > first) m_freeHead = first;
-    return true;
-}
-
 uint16_t CEventQueue::ScheduleIndex(uint32_t dueTick) {
-    if (m_freeHead >= m_capacity && !Grow()) return kNoEvent;
-    uint16_t i = m_freeHead;
+    // Growth stops at a whole number of steps, as the saved capacity must be.
+    if (m_pool.FreeHead() >= m_pool.Size() && m_pool.Size() + static_cast<uint32_t>(kGrowStep) > kMaxCapacity)
+        return kNoEvent;
+    const uint16_t i = m_pool.Alloc();
+    if (i == kNoIndex) return kNoEvent;
+    if (m_attach.size() < m_pool.Size()) m_attach.resize(m_pool.Size());
     CEvent& e = Rec(i);
-    m_freeHead = e.next;
     e.next = m_head;
     m_head = i;
     e.dueTick = dueTick;
@@ -48,27 +33,21 @@ CEvent* CEventQueue::Schedule(uint32_t dueTick) {
 }
 
 void CEventQueue::Resort() {
-    if (m_head >= m_capacity) return;
-    uint16_t p = m_head;
+    if (m_head >= m_pool.Size()) return;
+    const uint16_t p = m_head;
     CEvent& rec = Rec(p);
-    if (rec.next >= m_capacity || rec.dueTick < Rec(rec.next).dueTick) return;
+    if (rec.next >= m_pool.Size() || rec.dueTick < Rec(rec.next).dueTick) return;
     m_head = rec.next;
     // Insert p before the first record due strictly later (after every equal).
-    uint16_t prev = m_head;
-    uint16_t cur = Rec(prev).next;
-    while (cur < m_capacity && Rec(cur).dueTick <= rec.dueTick) {
-        prev = cur;
-        cur = Rec(cur).next;
-    }
-    rec.next = cur < m_capacity ? cur : kNoEvent;
-    Rec(prev).next = p;
+    uint16_t& link =
+        m_pool.LinkWhere(m_head, &CEvent::next, [&](uint16_t, const CEvent& e) { return e.dueTick > rec.dueTick; });
+    rec.next = link < m_pool.Size() ? link : kNoEvent;
+    link = p;
 }
 
-CEvent* CEventQueue::GetEvent(uint32_t index) { return index < m_capacity ? &Rec(static_cast<uint16_t>(index)) : nullptr; }
+CEvent* CEventQueue::GetEvent(uint32_t index) { return m_pool.Get(index); }
 
-const CEvent* CEventQueue::GetEvent(uint32_t index) const {
-    return index < m_capacity ? &Rec(static_cast<uint16_t>(index)) : nullptr;
-}
+const CEvent* CEventQueue::GetEvent(uint32_t index) const { return m_pool.Get(index); }
 
 void CEventQueue::DropAttachments(uint16_t index) {
     if (index >= m_attach.size()) return;
@@ -82,29 +61,18 @@ void CEventQueue::FreeHeadRecord() {
     if (e.type == EREIGNIS_KRIEGSFLOTTE) e.SetU32At(8, 0);
     DropAttachments(i);
     m_head = e.next;
-    e.next = m_freeHead;
     e.type = kFreeEventType;
-    m_freeHead = i;
+    m_pool.Free(i);
 }
 
 void CEventQueue::MoveToHead(uint16_t index) {
-    uint16_t prev = kNoEvent;
-    size_t steps = 0;
-    for (uint16_t cur = m_head; cur < m_capacity && steps++ < m_capacity; cur = Rec(cur).next) {
-        if (cur == index) {
-            if (prev != kNoEvent) {
-                Rec(prev).next = Rec(cur).next;
-                Rec(cur).next = m_head;
-                m_head = cur;
-            }
-            return;
-        }
-        prev = cur;
-    }
+    if (!m_pool.Unlink(m_head, &CEvent::next, index)) return;
+    Rec(index).next = m_head;
+    m_head = index;
 }
 
 void CEventQueue::SettleRun(uint16_t index, bool keep, uint32_t wasDue, uint32_t now) {
-    if (index >= m_capacity) return;
+    if (index >= m_pool.Size()) return;
     // Keeping and freeing act on the head record. Handlers never schedule
     // before the running event, so it is still there; should one break that
     // rule, the record is brought back to the head so it is not run twice.
@@ -119,59 +87,45 @@ void CEventQueue::SettleRun(uint16_t index, bool keep, uint32_t wasDue, uint32_t
 }
 
 void CEventQueue::RemoveAllOfType(uint16_t type) {
-    // Walk with a link pointer so that any record can be unlinked.
-    uint16_t prev = kNoEvent;
-    uint16_t cur = m_head;
-    size_t steps = 0;
-    while (cur < m_capacity && steps++ < m_capacity) {
-        CEvent& e = Rec(cur);
-        uint16_t nxt = e.next;
-        if (e.type == type) {
-            if (prev == kNoEvent) m_head = nxt;
-            else Rec(prev).next = nxt;
-            if (e.type == EREIGNIS_MISSION) e.SetU32At(12, 0);
-            if (e.type == EREIGNIS_KRIEGSFLOTTE) e.SetU32At(8, 0);
-            DropAttachments(cur);
-            e.type = kFreeEventType;
-            e.next = m_freeHead;
-            m_freeHead = cur;
-        } else {
-            prev = cur;
+    // The link that leads to the record walked, so that it can be unlinked.
+    uint16_t* link = &m_head;
+    m_pool.ForEachInChain(m_head, &CEvent::next, [&](uint16_t i, CEvent& e) {
+        if (e.type != type) {
+            link = &e.next;
+            return;
         }
-        cur = nxt;
-    }
+        *link = e.next;
+        if (e.type == EREIGNIS_MISSION) e.SetU32At(12, 0);
+        if (e.type == EREIGNIS_KRIEGSFLOTTE) e.SetU32At(8, 0);
+        DropAttachments(i);
+        e.type = kFreeEventType;
+        m_pool.Free(i);
+    });
 }
 
 std::vector<uint16_t> CEventQueue::ListWagonsOfTown(uint8_t town, uint32_t now) const {
     std::vector<uint16_t> out;
-    size_t steps = 0;
-    for (uint16_t i = m_head; i < m_capacity && steps++ < m_capacity; i = Rec(i).next) {
-        const CEvent& e = Rec(i);
-        if (e.type != EREIGNIS_GEBURTSTAG) {
-            if (e.dueTick > now + 2) break;
-            continue;
-        }
-        if ((e.U8At(11) & 1) == 0) continue;
-        uint8_t stage = e.U8At(21);
+    m_pool.ForEachInChain(m_head, &CEvent::next, [&](uint16_t i, const CEvent& e) {
+        if (e.type != EREIGNIS_GEBURTSTAG) return e.dueTick > now + 2 ? Walk::Stop : Walk::Next;
+        if ((e.U8At(11) & 1) == 0) return Walk::Next;
+        const uint8_t stage = e.U8At(21);
         if ((stage == 1 && e.U8At(8) == town) || (stage == 6 && e.U8At(9) == town)) out.push_back(i);
-    }
+        return Walk::Next;
+    });
     return out;
 }
 
 void CEventQueue::StampTurnReminder(uint16_t merchant, uint32_t now) {
-    size_t steps = 0;
-    for (uint16_t i = m_head; i < m_capacity && steps++ < m_capacity; i = Rec(i).next) {
-        CEvent& e = Rec(i);
-        if (e.type == EREIGNIS_HOTSEATSPIELER && e.U16At(12) == merchant) {
-            e.SetU32At(8, now);
-            return;
-        }
-    }
+    m_pool.ForEachInChain(m_head, &CEvent::next, [&](uint16_t, CEvent& e) {
+        if (e.type != EREIGNIS_HOTSEATSPIELER || e.U16At(12) != merchant) return Walk::Next;
+        e.SetU32At(8, now);
+        return Walk::Stop;
+    });
 }
 
 std::vector<uint16_t> CEventQueue::PendingIndices() const {
     std::vector<uint16_t> out;
-    for (uint16_t i = m_head; i < m_capacity && out.size() < m_capacity; i = Rec(i).next) out.push_back(i);
+    m_pool.ForEachInChain(m_head, &CEvent::next, [&](uint16_t i, const CEvent&) { out.push_back(i); });
     return out;
 }
 
@@ -212,12 +166,12 @@ void CEventQueue::ScheduleInitialEvents(uint32_t startTick, uint16_t rnd) {
 // Attachments.
 
 std::vector<int32_t>* CEventQueue::MissionVariables(uint16_t index) {
-    if (index >= m_capacity || !m_attach[index].hasVariables) return nullptr;
+    if (index >= m_pool.Size() || !m_attach[index].hasVariables) return nullptr;
     return &m_attach[index].variables;
 }
 
 void CEventQueue::SetMissionVariables(uint16_t index, std::vector<int32_t> variables) {
-    if (index >= m_capacity) return;
+    if (index >= m_pool.Size()) return;
     Attachment& a = m_attach[index];
     a.variables = std::move(variables);
     a.hasVariables = !a.variables.empty();
@@ -227,12 +181,12 @@ void CEventQueue::SetMissionVariables(uint16_t index, std::vector<int32_t> varia
 }
 
 const std::vector<CWarFleetResult>* CEventQueue::WarFleetResults(uint16_t index) const {
-    if (index >= m_capacity || !m_attach[index].hasResults) return nullptr;
+    if (index >= m_pool.Size() || !m_attach[index].hasResults) return nullptr;
     return &m_attach[index].results;
 }
 
 void CEventQueue::AddWarFleetResult(uint16_t index, const CWarFleetResult& result) {
-    if (index >= m_capacity) return;
+    if (index >= m_pool.Size()) return;
     Attachment& a = m_attach[index];
     a.results.insert(a.results.begin(), result);
     a.hasResults = true;
@@ -240,18 +194,16 @@ void CEventQueue::AddWarFleetResult(uint16_t index, const CWarFleetResult& resul
 }
 
 void CEventQueue::ClearWarFleetResults(uint16_t index) {
-    if (index >= m_capacity) return;
+    if (index >= m_pool.Size()) return;
     m_attach[index].results.clear();
     m_attach[index].hasResults = false;
     Rec(index).SetU32At(8, 0);
 }
 
 void CEventQueue::Clear() {
-    m_chunks.clear();
+    m_pool.Clear();
     m_attach.clear();
     m_head = kNoEvent;
-    m_freeHead = 0;
-    m_capacity = 0;
     m_dispatching = 0;
 }
 

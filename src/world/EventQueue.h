@@ -10,6 +10,7 @@
 // Records never move: the pool grows by 128 in new chunks, so a handler may
 // hold its record while it schedules further events.
 
+#include "common/Pool.h"
 #include "world/Event.h"
 
 #include <array>
@@ -53,7 +54,7 @@ public:
     CEvent* GetEvent(uint32_t index);
     const CEvent* GetEvent(uint32_t index) const;
     // Whether the head record is due at or before `now`.
-    bool HeadDueBy(uint32_t now) const { return m_head < m_capacity && Rec(m_head).dueTick <= now; }
+    bool HeadDueBy(uint32_t now) const { return m_head < m_pool.Size() && m_pool[m_head].dueTick <= now; }
     // After the record at `index`, due at `wasDue`, has run at `now`: frees
     // it, or sorts it in again by the due tick it holds now. A record kept
     // without a later due tick waits for the next tick, so that it cannot run
@@ -73,8 +74,8 @@ public:
     void ScheduleInitialEvents(uint32_t startTick, uint16_t rnd);
 
     uint16_t Head() const { return m_head; }
-    uint16_t FreeHead() const { return m_freeHead; }
-    uint16_t Capacity() const { return m_capacity; }
+    uint16_t FreeHead() const { return m_pool.FreeHead(); }
+    uint16_t Capacity() const { return m_pool.Size(); }
     bool Dispatching() const { return m_dispatching != 0; }
     void SetDispatching(bool on) { m_dispatching = on ? 1 : 0; }
     // Pending events in run order.
@@ -101,7 +102,9 @@ public:
     void Clear();
 
 private:
-    static constexpr size_t kChunk = kGrowStep;
+    // The largest pool whose indices all stay below the "none" value and
+    // that is a whole number of steps.
+    static constexpr uint32_t kMaxCapacity = (0xFFFFu / kGrowStep) * kGrowStep;
     struct Attachment {
         std::vector<int32_t> variables;
         bool hasVariables = false;
@@ -109,9 +112,9 @@ private:
         bool hasResults = false;
     };
 
-    CEvent& Rec(uint16_t i) { return (*m_chunks[i / kChunk])[i % kChunk]; }
-    const CEvent& Rec(uint16_t i) const { return (*m_chunks[i / kChunk])[i % kChunk]; }
-    bool Grow();
+    using EventPool = Pool<CEvent, &CEvent::next>;
+    CEvent& Rec(uint16_t i) { return m_pool[i]; }
+    const CEvent& Rec(uint16_t i) const { return m_pool[i]; }
     void FreeHeadRecord();
     bool SavesResultList(uint16_t index) const;
     void MoveToHead(uint16_t index);
@@ -122,12 +125,12 @@ private:
     template <class Archive> void WriteBlock(Archive& ar) const;
     void TakeFrom(CEventQueue& other);
 
-    std::vector<std::unique_ptr<std::array<CEvent, kChunk>>> m_chunks;
+    // The records; the free chain runs through the same link as the time list.
+    EventPool m_pool{PoolGrowth{kGrowStep, kGrowStep}};
+    // One entry per record, as many as the pool has slots.
     std::vector<Attachment> m_attach;
     int m_dispatching = 0;
     uint16_t m_head = kNoEvent;
-    uint16_t m_freeHead = 0;
-    uint16_t m_capacity = 0;
 };
 
 

@@ -62,15 +62,16 @@ void CEventQueue::Save(ByteWriter& w) const {
 }
 
 template <class Archive> void CEventQueue::WriteBlock(Archive& ar) const {
-    uint16_t head = m_head, freeHead = m_freeHead, capacity = m_capacity;
-    ReadWriteHeader(ar, head, freeHead, capacity);
-    for (uint16_t i = 0; i < m_capacity; ++i) {
+    const uint16_t capacity = m_pool.Size();
+    uint16_t head = m_head, freeHead = m_pool.FreeHead(), savedCapacity = capacity;
+    ReadWriteHeader(ar, head, freeHead, savedCapacity);
+    for (uint16_t i = 0; i < capacity; ++i) {
         CEvent e = Rec(i);
         // The result list's slot says whether a list follows, and nothing else.
         if (e.type == EREIGNIS_KRIEGSFLOTTE) e.SetU32At(8, m_attach[i].hasResults ? 1u : 0u);
         e.ReadWrite(ar);
     }
-    for (uint16_t i = 0; i < m_capacity; ++i) {
+    for (uint16_t i = 0; i < capacity; ++i) {
         const CEvent& e = Rec(i);
         const Attachment& a = m_attach[i];
         if (e.type == EREIGNIS_MISSION) {
@@ -110,25 +111,28 @@ bool CEventQueue::LoadInto(ByteReader& r, uint32_t version, std::string* error) 
     if (capacity % kGrowStep != 0) return Fail(error, "capacity is not a whole number of steps");
     if (static_cast<size_t>(capacity) * CEvent::kRecordSize > r.Remaining())
         return Fail(error, "capacity larger than the block");
-    while (m_capacity < capacity) Grow();
+    m_pool.Resize(capacity);
+    m_attach.resize(capacity);
     for (uint16_t i = 0; i < capacity; ++i) Rec(i).ReadWrite(ar);
     if (!r.Ok()) return Fail(error, "truncated records");
     m_head = head;
-    m_freeHead = freeHead;
+    m_pool.SetFreeHead(freeHead);
 
     // Both lists must be whole: every link in range or an end mark, no
     // record met twice in either list.
+    if (!m_pool.ChainIsSound(m_head)) return Fail(error, "time list runs in a circle");
     std::vector<uint8_t> seen(capacity, 0);
-    size_t steps = 0;
-    for (uint16_t i = m_head; i < capacity; i = Rec(i).next) {
-        if (seen[i] || ++steps > capacity) return Fail(error, "time list runs in a circle");
-        seen[i] = 1;
-    }
-    for (uint16_t i = m_freeHead; i < capacity; i = Rec(i).next) {
-        if (seen[i]) return Fail(error, "free list crosses the time list or itself");
+    m_pool.ForEachInChain(m_head, &CEvent::next, [&](uint16_t i, const CEvent&) { seen[i] = 1; });
+    const char* freeFault = nullptr;
+    m_pool.ForEachInChain(freeHead, &CEvent::next, [&](uint16_t i, const CEvent& e) {
+        if (seen[i]) freeFault = "free list crosses the time list or itself";
+        else if (e.type != kFreeEventType) freeFault = "a free record holds an event";
         seen[i] = 2;
-        if (Rec(i).type != kFreeEventType) return Fail(error, "a free record holds an event");
-    }
+        return freeFault ? Walk::Stop : Walk::Next;
+    });
+    if (freeFault) return Fail(error, freeFault);
+    // A free list through every record that then turns back on itself.
+    if (!m_pool.ChainIsSound(freeHead)) return Fail(error, "free list crosses the time list or itself");
 
     // Attachments, in index order; the slots get fresh tokens.
     PrepareMissionsForLoad();
@@ -168,11 +172,9 @@ bool CEventQueue::LoadInto(ByteReader& r, uint32_t version, std::string* error) 
 }
 
 void CEventQueue::TakeFrom(CEventQueue& other) {
-    m_chunks = std::move(other.m_chunks);
+    m_pool = std::move(other.m_pool);
     m_attach = std::move(other.m_attach);
     m_head = other.m_head;
-    m_freeHead = other.m_freeHead;
-    m_capacity = other.m_capacity;
     m_dispatching = 0;
     other.Clear();
 }
@@ -185,18 +187,12 @@ void CEventQueue::RepairElections() {
         if (Rec(i).type == EREIGNIS_BM_WAHL && Rec(i).dueTick > kElectionRepairTick) broken.push_back(i);
     for (uint16_t index : broken) {
         // Take it out of the list.
-        uint16_t prev = kNoEvent;
-        for (uint16_t cur = m_head; cur < m_capacity; cur = Rec(cur).next) {
-            if (cur == index) break;
-            prev = cur;
-        }
+        m_pool.Unlink(m_head, &CEvent::next, index);
         CEvent& e = Rec(index);
-        if (prev == kNoEvent) m_head = e.next;
-        else Rec(prev).next = e.next;
 
         uint16_t dayOfYear = static_cast<uint16_t>(e.U16At(8) % kDaysPerYear);
         e.SetU16At(8, dayOfYear);
-        uint64_t headDue = m_head < m_capacity ? Rec(m_head).dueTick : 0;
+        uint64_t headDue = m_head < m_pool.Size() ? Rec(m_head).dueTick : 0;
         uint64_t due = (dayOfYear + (headDue / kTicksPerYear) * kDaysPerYear) * kTicksPerDay + 250;
         while (due <= headDue) due += kTicksPerYear;
         e.dueTick = static_cast<uint32_t>(std::min<uint64_t>(due, 0xFFFFFFFFu));
@@ -206,7 +202,7 @@ void CEventQueue::RepairElections() {
         e.SetU8At(15, day);
         e.SetU8At(16, month);
 
-        e.next = m_head < m_capacity ? m_head : kNoEvent;
+        e.next = m_head < m_pool.Size() ? m_head : kNoEvent;
         m_head = index;
         Resort();
     }
