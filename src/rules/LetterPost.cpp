@@ -27,8 +27,8 @@ void CLetterPool::PostLetter(int target, const CLetter& letter) {
     case kToGlobalList: {
         uint16_t i = TakeRecord();
         if (i == kNoLetter) return;
-        m_records[i].CopyFrom(dated);
-        m_records[i].next = m_globalHead;
+        m_pool[i].CopyFrom(dated);
+        m_pool[i].next = m_globalHead;
         m_globalHead = i;
         break;
     }
@@ -71,8 +71,8 @@ void CLetterPool::Deliver(uint16_t merchant, const CLetter& letter) {
     uint16_t i = TakeRecord();
     if (i == kNoLetter) return;
     CMerchant* owner = m_world->GetMerchant(merchant);
-    m_records[i].CopyFrom(copy);
-    m_records[i].next = owner->letterHead;
+    m_pool[i].CopyFrom(copy);
+    m_pool[i].next = owner->letterHead;
     owner->letterHead = i;
 }
 

@@ -64,11 +64,9 @@ std::string_view LetterTitle(uint8_t type) {
 
 // ---------------------------------------------------------------------------
 
-CLetter* CLetterPool::GetLetter(uint32_t index) { return index < m_records.size() ? &m_records[index] : nullptr; }
+CLetter* CLetterPool::GetLetter(uint32_t index) { return m_pool.Get(index); }
 
-const CLetter* CLetterPool::GetLetter(uint32_t index) const {
-    return index < m_records.size() ? &m_records[index] : nullptr;
-}
+const CLetter* CLetterPool::GetLetter(uint32_t index) const { return m_pool.Get(index); }
 
 uint16_t* CLetterPool::HeadOf(int owner) {
     if (owner < 0) return &m_globalHead;
@@ -82,53 +80,27 @@ std::vector<uint16_t> CLetterPool::ListOf(int owner) const {
     std::vector<uint16_t> out;
     const uint16_t* head = HeadOfConst(owner);
     if (!head) return out;
-    for (uint16_t i = *head; i < m_records.size() && out.size() < m_records.size(); i = m_records[i].next)
-        out.push_back(i);
+    m_pool.ForEachInChain(*head, &CLetter::next, [&](uint16_t i, const CLetter&) { out.push_back(i); });
     return out;
 }
 
 // ---------------------------------------------------------------------------
 // Records.
 
-bool CLetterPool::Grow() {
-    constexpr size_t kMaxCapacity = (0xFFFFu / kGrowStep) * kGrowStep;
-    size_t old = m_records.size();
-    if (old + kGrowStep > kMaxCapacity) return false;
-    if (m_freeHead > old) m_freeHead = static_cast<uint16_t>(old);
-    m_records.resize(old + kGrowStep);
-    for (size_t i = old; i < m_records.size(); ++i) {
-        m_records[i] = CLetter{};
-        m_records[i].next = static_cast<uint16_t>(i + 1);
-    }
-    return true;
-}
-
 uint16_t CLetterPool::TakeRecord() {
-    if (m_freeHead >= m_records.size() && !Grow()) return kNoLetter;
-    uint16_t i = m_freeHead;
-    m_freeHead = m_records[i].next;
-    return i;
+    if (m_pool.FreeHead() >= m_pool.Size() && m_pool.Size() + static_cast<uint32_t>(kGrowStep) > kMaxCapacity)
+        return kNoLetter;
+    const uint16_t i = m_pool.Alloc();
+    return i == kNoIndex ? kNoLetter : i;
 }
 
 void CLetterPool::FreeRecord(uint16_t index) {
-    CLetter& l = m_records[index];
-    l.Release();
-    l.next = m_freeHead;
-    m_freeHead = index;
+    m_pool[index].Release();
+    m_pool.Free(index);
 }
 
 bool CLetterPool::Unlink(uint16_t* head, uint16_t letter) {
-    if (!head || letter >= m_records.size()) return false;
-    uint16_t* link = head;
-    size_t steps = 0;
-    while (*link < m_records.size() && steps++ < m_records.size()) {
-        if (*link == letter) {
-            *link = m_records[letter].next;
-            return true;
-        }
-        link = &m_records[*link].next;
-    }
-    return false;
+    return head && m_pool.Unlink(*head, &CLetter::next, letter);
 }
 
 std::string CLetterPool::TickerLine(uint8_t notify, const CLetter& letter, bool* bell) const {
@@ -154,16 +126,15 @@ void CLetterPool::ListForTurnScreen(uint16_t merchant) {
     const CMerchant* m = m_world->GetMerchant(merchant);
     if (!m || !view.GameScreenShown()) return;
     std::vector<std::string> lines;
-    size_t steps = 0;
-    for (uint16_t i = m->letterHead; i < m_records.size() && steps++ < m_records.size(); i = m_records[i].next) {
-        CLetter& l = m_records[i];
-        if ((l.month & CLetter::kAnnounce) == 0) break;
+    m_pool.ForEachInChain(m->letterHead, &CLetter::next, [&](uint16_t, CLetter& l) {
+        if ((l.month & CLetter::kAnnounce) == 0) return Walk::Stop;
         bool bell = false;
         std::string line = TickerLine(m->letterNotify, l, &bell);
         if (bell) view.PlayLetterBell();
         if (!line.empty()) lines.push_back(std::move(line));
         l.month &= static_cast<uint8_t>(~CLetter::kAnnounce);
-    }
+        return Walk::Next;
+    });
     if (lines.empty()) return;
     view.ShowNewsIcon();
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) view.AddTickerLine(*it);
@@ -194,11 +165,9 @@ void CLetterPool::ExpireMerchantLetters(uint16_t merchant) {
     CMerchant* m = m_world->GetMerchant(merchant);
     if (!m) return;
     uint32_t now = m_world->tick;
+    // The link that leads to the letter walked, so that it can be unlinked.
     uint16_t* link = &m->letterHead;
-    size_t steps = 0;
-    while (*link < m_records.size() && steps++ < m_records.size()) {
-        uint16_t i = *link;
-        CLetter& l = m_records[i];
+    m_pool.ForEachInChain(m->letterHead, &CLetter::next, [&](uint16_t i, CLetter& l) {
         uint32_t dated = DateTick(l);
         uint32_t age = now > dated ? now - dated : 0;
         bool drop = l.type >= kLetterTypeCount || age > KeepTime(merchant, l, now);
@@ -208,58 +177,57 @@ void CLetterPool::ExpireMerchantLetters(uint16_t merchant) {
         } else {
             link = &l.next;
         }
-    }
+    });
 }
 
 void CLetterPool::RepairLists() {
-    std::vector<uint8_t> seen(m_records.size(), 0);
+    std::vector<uint8_t> seen(m_pool.Size(), 0);
     auto walk = [&](uint16_t* head) {
         uint16_t* link = head;
-        while (*link < m_records.size()) {
+        while (*link < m_pool.Size()) {
             if (seen[*link]) {
                 *link = 0xFFFF;
                 return;
             }
             seen[*link] = 1;
-            link = &m_records[*link].next;
+            link = &m_pool[*link].next;
         }
     };
     for (uint16_t m = 0; m < m_world->GetMerchantCount(); ++m) walk(&m_world->GetMerchant(m)->letterHead);
     walk(&m_globalHead);
     uint16_t capacity = Capacity();
-    if (m_freeHead > capacity) m_freeHead = capacity;
-    uint16_t* link = &m_freeHead;
+    uint16_t freeHead = std::min(m_pool.FreeHead(), capacity);
+    uint16_t* link = &freeHead;
     while (*link < capacity) {
         if (seen[*link]) {
             *link = capacity;
-            return;
+            break;
         }
         seen[*link] = 1;
-        link = &m_records[*link].next;
+        link = &m_pool[*link].next;
     }
+    m_pool.SetFreeHead(freeHead);
 }
 
 // ---------------------------------------------------------------------------
 
 void CLetterPool::Clear() {
-    m_records.clear();
-    m_records.shrink_to_fit();
-    m_freeHead = 0;
+    m_pool.Clear();
     m_reserved = 0;
     m_globalHead = 0xFFFF;
     for (uint16_t m = 0; m < m_world->GetMerchantCount(); ++m) m_world->GetMerchant(m)->letterHead = 0xFFFF;
 }
 
 size_t CLetterPool::GetSaveSize() const {
-    size_t n = 4 + FieldsSize(LetterBlockHeader{Capacity(), m_freeHead, m_globalHead, m_reserved}, kSaveFormat);
-    for (const CLetter& l : m_records) n += l.GetSaveSize();
+    size_t n = 4 + FieldsSize(LetterBlockHeader{Capacity(), m_pool.FreeHead(), m_globalHead, m_reserved}, kSaveFormat);
+    for (const CLetter& l : m_pool) n += l.GetSaveSize();
     return n;
 }
 
 void CLetterPool::Save(ByteWriter& w) const {
     w.U32(kBlockMarker | kSaveFormat);
-    SaveFields(LetterBlockHeader{Capacity(), m_freeHead, m_globalHead, m_reserved}, w, kSaveFormat);
-    for (const CLetter& l : m_records) l.Save(w);
+    SaveFields(LetterBlockHeader{Capacity(), m_pool.FreeHead(), m_globalHead, m_reserved}, w, kSaveFormat);
+    for (const CLetter& l : m_pool) l.Save(w);
 }
 
 bool CLetterPool::Load(ByteReader& r, std::string* error, const CWorld* merchants) {
@@ -280,36 +248,39 @@ bool CLetterPool::Load(ByteReader& r, std::string* error, const CWorld* merchant
     if (static_cast<size_t>(capacity) * CLetter::kRecordSize > r.Remaining()) return fail("capacity larger than the block");
 
     CLetterPool loaded(*m_world, *m_seat);
-    loaded.m_records.resize(capacity);
-    for (CLetter& l : loaded.m_records) {
+    loaded.m_pool.Resize(capacity);
+    for (CLetter& l : loaded.m_pool) {
         l.ReadWrite(ar);
         if (!r.Ok()) return fail("a letter runs past the block");
         if (l.type >= kLetterTypeCount && l.type != kNoLetterType) return fail("a letter of an unknown type");
     }
-    loaded.m_freeHead = freeHead;
+    loaded.m_pool.SetFreeHead(freeHead);
     loaded.m_globalHead = globalHead;
     loaded.m_reserved = reserved;
     if (!loaded.CheckLists(merchants ? *merchants : *m_world, error)) return false;
 
-    m_records = std::move(loaded.m_records);
-    m_freeHead = freeHead;
+    m_pool = std::move(loaded.m_pool);
     m_globalHead = globalHead;
     m_reserved = reserved;
     return true;
 }
 
 // Every list (the merchants', the global one, the free one) must end within
-// the pool and never meet a letter twice, so that walking it is safe.
+// the pool and never meet a letter twice, so that walking it is safe; no
+// letter may sit in two lists, so that taking it out of one leaves the
+// others whole.
 bool CLetterPool::CheckLists(const CWorld& merchants, std::string* error) const {
-    std::vector<uint8_t> seen(m_records.size(), 0);
+    std::vector<uint8_t> seen(m_pool.Size(), 0);
     auto walk = [&](uint16_t head) {
-        for (uint16_t i = head; i < m_records.size(); i = m_records[i].next) {
-            if (seen[i]) return false;
+        if (!m_pool.ChainIsSound(head)) return false;
+        const uint16_t shared = m_pool.ForEachInChain(head, &CLetter::next, [&](uint16_t i, const CLetter&) {
+            if (seen[i]) return Walk::Stop;
             seen[i] = 1;
-        }
-        return true;
+            return Walk::Next;
+        });
+        return shared == kNoIndex;
     };
-    bool ok = walk(m_globalHead) && walk(m_freeHead);
+    bool ok = walk(m_globalHead) && walk(m_pool.FreeHead());
     for (uint16_t m = 0; ok && m < merchants.GetMerchantCount(); ++m) ok = walk(merchants.GetMerchant(m)->letterHead);
     if (!ok && error) *error = "letter block: a letter list runs in a circle or crosses another";
     return ok;

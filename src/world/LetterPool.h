@@ -7,6 +7,7 @@
 // only on saved records, so it is the same on every machine; the bell and the
 // ticker line concern the local player alone and change nothing in the model.
 
+#include "common/Pool.h"
 #include "world/Letter.h"
 #include "world/Seat.h"
 
@@ -67,8 +68,8 @@ public:
     // --- Lists ---
     CLetter* GetLetter(uint32_t index);
     const CLetter* GetLetter(uint32_t index) const;
-    uint16_t Capacity() const { return static_cast<uint16_t>(m_records.size()); }
-    uint16_t FreeHead() const { return m_freeHead; }
+    uint16_t Capacity() const { return m_pool.Size(); }
+    uint16_t FreeHead() const { return m_pool.FreeHead(); }
     uint16_t GlobalHead() const { return m_globalHead; }
     // The letters of a merchant's list (or the global list for a negative
     // owner), newest first.
@@ -144,11 +145,14 @@ public:
     void Clear();
 
 private:
+    // Growth stops where another step would reach the "none" index.
+    static constexpr uint32_t kMaxCapacity = (0xFFFFu / kGrowStep) * kGrowStep;
+    using LetterRecords = Pool<CLetter, &CLetter::next>;
+
     uint16_t* HeadOf(int owner);
     const uint16_t* HeadOfConst(int owner) const;
     // Takes a free record (growing when none is left); kNoLetter when full.
     uint16_t TakeRecord();
-    bool Grow();
     void FreeRecord(uint16_t index);
     // Unlinks a letter from the list at `head`; false when it is not there.
     bool Unlink(uint16_t* head, uint16_t letter);
@@ -159,8 +163,8 @@ private:
     uint32_t KeepTime(uint16_t merchant, const CLetter& letter, uint32_t now) const;
     bool CheckLists(const CWorld& merchants, std::string* error) const;
 
-    std::vector<CLetter> m_records;
-    uint16_t m_freeHead = 0;
+    // Every list and the free chain run through the letters' one link.
+    LetterRecords m_pool{PoolGrowth{kGrowStep, kGrowStep}};
     uint16_t m_globalHead = 0xFFFF;
     uint16_t m_reserved = 0;
     CWorld* m_world;

@@ -49,7 +49,7 @@ std::pair<int32_t, int32_t> CLetterPool::MapTarget(uint32_t position) {
 bool CLetterPool::MarkRead(uint16_t merchant, uint16_t letter) {
     for (uint16_t i : ListOf(merchant)) {
         if (i == letter) {
-            m_records[i].month &= static_cast<uint8_t>(~CLetter::kUnread);
+            m_pool[i].month &= static_cast<uint8_t>(~CLetter::kUnread);
             return true;
         }
     }
@@ -75,7 +75,7 @@ bool CLetterPool::BuyMapPiece(uint16_t merchant, uint16_t letter, int32_t price,
     if (!m || price < 0) return false;
     std::vector<uint16_t> list = ListOf(merchant);
     if (std::find(list.begin(), list.end(), letter) == list.end()) return false;
-    CLetter& l = m_records[letter];
+    CLetter& l = m_pool[letter];
     if (l.type != BRIEFSINN_MISSIONSKARTENEU && l.type != BRIEFSINN_MISSIONSKARTE) return false;
     // Paid only for a piece that reaches a map.
     m->cash -= price;
@@ -91,17 +91,15 @@ bool CLetterPool::BuyMapPiece(uint16_t merchant, uint16_t letter, int32_t price,
 }
 
 void CLetterPool::ResetRecruiterAnswers(uint16_t letter) {
-    size_t steps = 0;
-    for (uint16_t i = letter; i < m_records.size() && steps++ < m_records.size(); i = m_records[i].next) {
-        CLetter& l = m_records[i];
+    m_pool.ForEachInChain(letter, &CLetter::next, [](uint16_t, CLetter& l) {
         if (l.type == BRIEFSINN_WERBER_1STBRIEF) l.SetU16At(14, 0);
         if (l.type == BRIEFSINN_WERBER_2NDBRIEF) l.SetU8At(15, 0);
-    }
+    });
 }
 
 uint16_t CLetterPool::RemoveTravellerLetter(uint16_t merchant, uint8_t town, uint16_t key) {
     for (uint16_t i : ListOf(merchant)) {
-        const CLetter& l = m_records[i];
+        const CLetter& l = m_pool[i];
         if (l.type == BRIEFSINN_MISSIONSREISENDER && l.key == town && l.U16At(8) == key) {
             uint16_t value = l.U16At(12);
             DeleteLetter(merchant, i);
@@ -113,7 +111,7 @@ uint16_t CLetterPool::RemoveTravellerLetter(uint16_t merchant, uint8_t town, uin
 
 bool CLetterPool::RemoveTavernMissionLetter(int owner, uint16_t key, uint8_t key2) {
     for (uint16_t i : ListOf(owner)) {
-        const CLetter& l = m_records[i];
+        const CLetter& l = m_pool[i];
         if (l.type == BRIEFSINN_MISSION_KNEIPENTYP && l.HeaderU16(8) == key && l.HeaderU8(10) == key2)
             return DeleteLetter(owner, i);
     }
@@ -125,7 +123,7 @@ bool CLetterPool::RemoveTavernMissionLetter(int owner, uint16_t key, uint8_t key
 
 std::pair<uint16_t, uint16_t> CLetterPool::FindMissionMap(uint16_t merchant, DrawFn draw) const {
     for (uint16_t i : ListOf(merchant)) {
-        const CLetter& l = m_records[i];
+        const CLetter& l = m_pool[i];
         uint16_t mask = l.U16At(10);
         bool open = l.type == BRIEFSINN_MISSIONSKARTENEU || (l.type == BRIEFSINN_MISSIONSKARTE && mask <= 510);
         if (!open) continue;
@@ -141,19 +139,17 @@ std::pair<uint16_t, uint16_t> CLetterPool::FindMissionMap(uint16_t merchant, Dra
 }
 
 bool CLetterPool::HasMapLetter(uint16_t fromLetter) const {
-    size_t steps = 0;
-    for (uint16_t i = fromLetter; i < m_records.size() && steps++ < m_records.size(); i = m_records[i].next) {
-        uint8_t t = m_records[i].type;
-        if (t == BRIEFSINN_MISSIONSKARTENEU || t == BRIEFSINN_MISSIONSKARTE) return true;
-    }
-    return false;
+    return m_pool.ForEachInChain(fromLetter, &CLetter::next, [](uint16_t, const CLetter& l) {
+        const bool map = l.type == BRIEFSINN_MISSIONSKARTENEU || l.type == BRIEFSINN_MISSIONSKARTE;
+        return map ? Walk::Stop : Walk::Next;
+    }) != kNoIndex;
 }
 
 void CLetterPool::MarkMapFound(uint16_t merchant, uint32_t position) {
     if (position >= kMapTargets.size()) return;
     auto [x, y] = kMapTargets[position];
     for (uint16_t i : ListOf(merchant)) {
-        CLetter& l = m_records[i];
+        CLetter& l = m_pool[i];
         if (static_cast<int16_t>(l.U16At(12)) != x || static_cast<int16_t>(l.U16At(14)) != y) continue;
         if (l.type == BRIEFSINN_MISSIONSKARTENEU) DeleteLetter(merchant, i);
         else if (l.type == BRIEFSINN_MISSIONSKARTE) l.SetU16At(10, static_cast<uint16_t>(l.U16At(10) | kMapFoundBits));
@@ -167,7 +163,7 @@ int CLetterPool::CheckPirateKill(const CShipManager& ships, uint16_t merchant, i
     const CCaptain* p = ships.GetPerson(person);
     if (!p || ((id >> 16) & 0xFF) != p->familyName || ((id >> 24) & 0xFF) != p->firstName) return 1;
     for (uint16_t i : ListOf(merchant)) {
-        const CLetter& l = m_records[i];
+        const CLetter& l = m_pool[i];
         if (l.type == BRIEFSINN_PIRATENKILL && l.U16At(10) == person && l.U16At(8) == (id >> 16)) return 2;
     }
     for (uint16_t s = 0; s < ships.ShipCount(); ++s) {
@@ -178,21 +174,16 @@ int CLetterPool::CheckPirateKill(const CShipManager& ships, uint16_t merchant, i
 }
 
 uint16_t CLetterPool::FindTavernMission(uint16_t fromLetter, uint8_t town) const {
-    size_t steps = 0;
-    for (uint16_t i = fromLetter; i < m_records.size() && steps++ < m_records.size(); i = m_records[i].next) {
-        const CLetter& l = m_records[i];
-        if (l.type == BRIEFSINN_MISSION_KNEIPENTYP && l.key == town && l.HeaderU32(4) > m_world->tick) return i;
-    }
-    return kNoLetter;
+    return m_pool.ForEachInChain(fromLetter, &CLetter::next, [&](uint16_t, const CLetter& l) {
+        const bool open = l.type == BRIEFSINN_MISSION_KNEIPENTYP && l.key == town && l.HeaderU32(4) > m_world->tick;
+        return open ? Walk::Stop : Walk::Next;
+    });
 }
 
 bool CLetterPool::HasNoPromotionLetter(uint16_t fromLetter, uint16_t value) const {
-    size_t steps = 0;
-    for (uint16_t i = fromLetter; i < m_records.size() && steps++ < m_records.size(); i = m_records[i].next) {
-        const CLetter& l = m_records[i];
-        if (l.type == BRIEFSINN_KEINAUFSTIEG_B && l.U16At(10) == value) return true;
-    }
-    return false;
+    return m_pool.ForEachInChain(fromLetter, &CLetter::next, [&](uint16_t, const CLetter& l) {
+        return l.type == BRIEFSINN_KEINAUFSTIEG_B && l.U16At(10) == value ? Walk::Stop : Walk::Next;
+    }) != kNoIndex;
 }
 
 } // namespace velmora
