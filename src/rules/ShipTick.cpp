@@ -374,8 +374,8 @@ void ConvoyAtSeaStep(CGameState& state, uint16_t ci, bool flag32) {
             }
             return;
         }
-        for (uint16_t m = c.firstShip, g = 0; m < sm.ShipCount() && g <= sm.ShipCount(); m = sm.GetShip(m)->next, ++g)
-            sm.DetachShipLinks(m);
+        // Detaching leaves the member link alone.
+        sm.Ships().ForEachInChain(c.firstShip, &CShip::next, [&](uint16_t m, CShip&) { sm.DetachShipLinks(m); });
         sm.DetachShipLinks(c.lead);
         return;
     }

@@ -230,21 +230,19 @@ void CKontor::UpdateFromBuildings(CWorld& world) {
     // One business per type with buildings; a type without buildings loses
     // its business and its workers.
     std::array<bool, kProductionKinds> done{};
+    // The link that leads to the business walked, so that it can be unlinked.
     uint16_t* link = &firstBusiness;
-    size_t steps = 0;
-    while (*link < world.GetBusinessCapacity() && steps++ <= world.GetBusinessCapacity()) {
-        const uint16_t i = *link;
-        CBusiness& b = *world.GetBusiness(i);
+    world.Businesses().ForEachInChain(firstBusiness, &CBusiness::next, [&](uint16_t i, CBusiness& b) {
         if (b.type >= kProductionKinds || perKind[b.type] == 0) {
             b.Dismiss(world, b.workers, true);
             *link = b.next;
             world.FreeBusiness(i);
-            continue;
+            return;
         }
         b.SetEfficiency(world, perKind[b.type]);
         done[b.type] = true;
         link = &b.next;
-    }
+    });
     for (int type = kProductionKinds - 1; type >= 1; --type) {
         if (perKind[type] == 0 || done[type]) continue;
         const uint16_t i = world.AllocBusiness();

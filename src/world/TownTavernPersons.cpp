@@ -8,20 +8,9 @@
 namespace velmora {
 
 bool CTown::RemoveTavernPerson(CShipManager& ships, uint16_t person) {
-    uint16_t* link = &tavernPersons;
-    // A damaged chain (a loop) must not hold the game: a list never holds
-    // more persons than the pool.
-    for (size_t steps = 0; steps <= ships.PersonCount(); ++steps) {
-        CCaptain* p = ships.GetPerson(*link);
-        if (!p) return false;
-        if (*link == person) {
-            *link = p->next;
-            p->next = 0xFFFF;
-            return true;
-        }
-        link = &p->next;
-    }
-    return false;
+    // The pool's walk is bounded, so a damaged chain (a loop) cannot hold
+    // the game.
+    return ships.Persons().Unlink(tavernPersons, &CCaptain::next, person);
 }
 
 void CTown::ReturnToTavern(CShipManager& ships, uint16_t& head) {
