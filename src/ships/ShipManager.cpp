@@ -231,14 +231,11 @@ void CShipManager::FreeConvoy(CWorld& world, uint32_t localMerchant, uint16_t in
     CConvoy& c = m_convoys[index];
     GameView().OnConvoyRemoved(index);
     if (!c.IsUsed()) return;
-    for (size_t guard = 0; guard <= m_ships.Size() && c.firstShip < m_ships.Size(); ++guard) {
-        const uint16_t ship = c.firstShip;
-        const uint16_t after = m_ships[ship].next;
-        // DeleteShip unlinks the member; a member it cannot unlink (already
-        // free, or naming another convoy) is cut off here.
-        DeleteShip(world, localMerchant, ship);
-        if (c.firstShip == ship) c.firstShip = after;
-    }
+    // DeleteShip unlinks the member; a member it cannot unlink (already
+    // free, or naming another convoy) is passed over and cut off below. The
+    // walk has read each member's link before the ship is deleted.
+    m_ships.ForEachInChain(c.firstShip, &CShip::next,
+                           [&](uint16_t ship, CShip&) { DeleteShip(world, localMerchant, ship); });
     c.firstShip = kNoIndex;
     m_convoys.Unlink(convoyList, &CConvoy::next, index);
     m_convoys.Free(index);
