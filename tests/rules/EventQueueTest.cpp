@@ -124,6 +124,37 @@ TEST_F(EventQueueTest, PoolGrowsBy128KeepingIndicesAndTheFreeList) {
     EXPECT_EQ(Add(EREIGNIS_STADTFEST, 5000), 0);
 }
 
+// Growth stops at the last whole step below the "none" index: a fuller
+// queue would save a capacity its own loader refuses.
+TEST(EventQueueFull, AFullQueueRefusesEventsAndStillLoads) {
+    CEventQueue full;
+    constexpr uint32_t kWholeSteps = (0xFFFFu / CEventQueue::kGrowStep) * CEventQueue::kGrowStep;
+    // Each event due before the last goes to the head, so scheduling is quick.
+    for (uint32_t i = 0; i < kWholeSteps; ++i) {
+        CEvent* e = full.Schedule(kWholeSteps - i);
+        ASSERT_NE(e, nullptr) << i;
+        e->type = EREIGNIS_STADTFEST;
+    }
+    EXPECT_EQ(full.Capacity(), kWholeSteps);
+    EXPECT_EQ(full.Schedule(1), nullptr);
+    EXPECT_EQ(full.ScheduleIndex(1), kNoEvent);
+    EXPECT_EQ(full.Capacity(), kWholeSteps);
+    EXPECT_EQ(full.PendingCount(), kWholeSteps);
+
+    ByteWriter w;
+    full.Save(w);
+    const std::vector<uint8_t> image = w.Take();
+    AuctionView view;
+    IGameView* oldView = SetGameView(&view);
+    CEventQueue back;
+    ByteReader r(image);
+    std::string error;
+    EXPECT_TRUE(back.Load(r, 133, &error)) << error;
+    SetGameView(oldView);
+    EXPECT_EQ(back.Capacity(), kWholeSteps);
+    EXPECT_EQ(back.PendingCount(), kWholeSteps);
+}
+
 namespace {
 bool SchedulesNow(CGameState& state, uint16_t, CEvent& ev) {
     g_runs.push_back({0, ev.type, ev.dueTick, ev.U32At(8)});
