@@ -81,6 +81,24 @@ int DrawScripted() { return g_draws[g_drawAt++ % 8]; }
 
 } // namespace
 
+// The pool stops growing at its last whole step; a letter beyond it is
+// dropped and the lists stay as they were.
+TEST_F(LetterPoolTest, AFullPoolDropsFurtherLetters) {
+    constexpr uint32_t kWholeSteps = (0xFFFFu / CLetterPool::kGrowStep) * CLetterPool::kGrowStep;
+    for (uint32_t i = 0; i < kWholeSteps; ++i) pool.PostLetter(kToGlobalList, Letter(85));
+    EXPECT_EQ(pool.Capacity(), kWholeSteps);
+    EXPECT_GE(pool.FreeHead(), pool.Capacity());
+    pool.PostLetter(kToGlobalList, Letter(85));
+    pool.PostLetter(0, Letter(6));
+    EXPECT_EQ(pool.Capacity(), kWholeSteps);
+    EXPECT_EQ(Count(kToGlobalList), kWholeSteps);
+    EXPECT_EQ(Count(0), 0u);
+    // A freed letter is taken again.
+    ASSERT_TRUE(pool.DeleteLetter(kToGlobalList, pool.GlobalHead()));
+    pool.PostLetter(0, Letter(6));
+    EXPECT_EQ(Count(0), 1u);
+}
+
 TEST_F(LetterPoolTest, TargetsAndSettings) {
     M(1).letterKeep[1] = CLetterPool::kDoNotReceive;  // no personal letters
     M(3).letterKeep[0] = CLetterPool::kDoNotReceive;  // no official ones
