@@ -1,5 +1,5 @@
 #pragma once
-// The letter pool: every letter of the game in one growing array, threaded
+// The letter pool: every letter of the game in one pool of fixed chunks, threaded
 // into one list per merchant (newest first; the head lives in the merchant
 // record), one global list (the chronicle's source) and a free list.
 // `PostLetter` is the one way in: it stamps the date and delivers a copy per
