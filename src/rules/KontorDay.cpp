@@ -56,14 +56,11 @@ void CKontor::DailyUpdate(CGameState& state) {
     workerCount = 0;
     workplaceCount = static_cast<uint16_t>(capacity / 200 + 2);
 
-    size_t steps = 0;
-    for (uint16_t i = firstBusiness; i < state.world.GetBusinessCapacity() && steps++ <= state.world.GetBusinessCapacity();) {
-        CBusiness& b = *state.world.GetBusiness(i);
+    state.world.Businesses().ForEachInChain(firstBusiness, &CBusiness::next, [&](uint16_t, CBusiness& b) {
         b.town = town;
         b.Produce(*this, *t, day, &m->producingTypes[town]);
         b.PayWages(*m, *this, *t);
-        i = b.next;
-    }
+    });
 
     if (HasAdministrator(state.ships)) {
         const int32_t staff = GetStaffCost(state.ships);
@@ -202,21 +199,20 @@ void CKontor::TakeGoods(CGameState& state, int good, int32_t* amount) {
     if (stock[good] < *amount) {
         const int32_t unit = GoodTradeUnit(good);
         const CMerchant* m = state.world.GetMerchant(owner);
-        size_t steps = 0;
-        for (uint16_t s = m ? m->firstShip : 0xFFFF;
-             s < state.ships.ShipCount() && steps++ <= state.ships.ShipCount() && *amount > std::max(stock[good], 0);) {
-            CShip& ship = *state.ships.GetShip(s);
-            s = ship.nextOfOwner;
-            if (!ship.IsUsed() || ship.town != town || ship.state >= kFirstStateAway) continue;
+        const uint16_t first = m ? m->firstShip : kNoIndex;
+        state.ships.Ships().ForEachInChain(first, &CShip::nextOfOwner, [&](uint16_t, CShip& ship) {
+            if (*amount <= std::max(stock[good], 0)) return Walk::Stop;
+            if (!ship.IsUsed() || ship.town != town || ship.state >= kFirstStateAway) return Walk::Next;
             const int32_t missing = *amount - std::max(stock[good], 0);
             const int32_t taken = std::min(std::max(ship.cargo[good], 0), missing);
-            if (taken <= 0) continue;
+            if (taken <= 0) return Walk::Next;
             ship.cargo[good] -= taken;
             // What stays aboard is kept in whole loads or barrels.
             ship.cargo[good] -= ship.cargo[good] % unit;
             ship.RecountCargo();
             *amount -= taken;
-        }
+            return Walk::Next;
+        });
     }
     const int32_t fromStore = std::min(*amount, std::max(stock[good], 0));
     stock[good] -= fromStore;

@@ -42,13 +42,9 @@ const CShip* ShipInPort(const CGameState& state, uint16_t ship) {
 // The ships of a merchant in a convoy, in convoy order.
 template <typename State, typename F>
 void ForEachOwnShip(State& state, const CConvoy& c, uint32_t merchant, F fn) {
-    size_t steps = 0;
-    for (uint16_t i = c.firstShip; i < state.ships.ShipCount() && steps++ <= state.ships.ShipCount();) {
-        auto& s = *state.ships.GetShip(i);
-        const uint16_t next = s.next;
-        if (s.IsUsed() && s.owner == merchant && !fn(s)) return;
-        i = next;
-    }
+    state.ships.Ships().ForEachInChain(c.firstShip, &CShip::next, [&](uint16_t, auto& s) {
+        return s.IsUsed() && s.owner == merchant && !fn(s) ? Walk::Stop : Walk::Next;
+    });
 }
 
 // A merchant trades with a convoy only where he has a ship in it.

@@ -36,16 +36,11 @@ void DayStart(CGameState& state) {
         for (uint32_t town = 0; town < world.GetTownCount(); ++town) world.GetTown(town)->CloseAccounts(world);
     for (uint32_t town = 0; town < world.GetTownCount(); ++town) {
         CTown& t = *world.GetTown(town);
-        size_t steps = 0;
-        const uint16_t capacity = world.GetKontorCapacity();
-        for (uint16_t k = t.firstKontor; k < capacity && steps <= capacity; ++steps) {
-            // Read the link first: an office's day may close it.
-            CKontor& office = *world.GetKontor(k);
-            const uint16_t next = office.nextInTown;
+        // The walk reads each link before the office's day, which may close it.
+        world.Kontors().ForEachInChain(t.firstKontor, &CKontor::nextInTown, [&](uint16_t, CKontor& office) {
             office.AddDailyTaxes(world);
             if (weekly) office.WeeklyRollover(world);
-            k = next;
-        }
+        });
         if (weekly) {
             // The citizens' tax is the town's income of kind 1.
             int64_t base = 3 * int64_t(t.citizens[0]) + 2 * int64_t(t.citizens[1]) + t.citizens[2];

@@ -98,15 +98,9 @@ void AfterLoadBlocks(CGameState& state, bool assignNames) {
         std::memset(ship.name, 0, sizeof ship.name);
         std::memcpy(ship.name, name.data(), std::min(name.size(), sizeof ship.name - 1));
     };
-    for (uint16_t m = state.world.GetMerchantCount(); m-- > 0;) {
-        size_t steps = 0;
-        for (uint16_t s = state.world.GetMerchant(m)->firstShip; steps++ < 0xFFFF;) {
-            CShip* ship = state.ships.GetShip(s);
-            if (!ship) break;
-            resolve(*ship);
-            s = ship->nextOfOwner;
-        }
-    }
+    for (uint16_t m = state.world.GetMerchantCount(); m-- > 0;)
+        state.ships.Ships().ForEachInChain(state.world.GetMerchant(m)->firstShip, &CShip::nextOfOwner,
+                                           [&](uint16_t, CShip& ship) { resolve(ship); });
     state.ships.RestorePaths(SeaWay{state.world, state.townTable, state.navigator, state.seat.localMerchant});
 }
 
