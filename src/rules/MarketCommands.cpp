@@ -131,16 +131,15 @@ bool CheckTransferOfficeGoods(const CGameState& state, const Cmd& cmd, int32_t s
     const CShip* ship = ShipInPort(state, Cmd::Lo(cmd.a2));
     if (!ship || !IsValidGood(Cmd::Hi(cmd.a2)) || ship->owner >= state.world.GetMerchantCount()) return false;
     if (!SaneMagnitude(cmd.a1)) return false;
-    return SenderActsFor(state, slot, ship->owner);
+    // Without an office in the town nothing moves.
+    return SenderActsFor(state, slot, ship->owner) && state.world.FindKontor(ship->owner, ship->town);
 }
 
 void TransferOfficeGoods(CGameState& state, const Cmd& cmd) {
     const int good = Cmd::Hi(cmd.a2);
     const bool toShip = Cmd::Byte(cmd.a3, 2) != 0;
     CShip* ship = state.ships.GetShip(Cmd::Lo(cmd.a2));
-    // Without an office in the town nothing moves.
     CKontor* office = state.world.FindKontor(ship->owner, ship->town, false);
-    if (!office) return;
     int64_t amount = cmd.a1 < 0 ? -int64_t(cmd.a1) : cmd.a1;
     if (toShip) {
         amount = std::min<int64_t>({amount, std::max(ship->RecountCargo(), 0), std::max(office->stock[good], 0)});
@@ -257,7 +256,8 @@ bool CheckTransferConvoyGoods(const CGameState& state, const Cmd& cmd, int32_t s
     const uint32_t merchant = Cmd::Lo(cmd.a3);
     if (!convoy || !convoy->IsUsed() || !IsValidGood(Cmd::Hi(cmd.a2)) || merchant >= state.world.GetMerchantCount())
         return false;
-    return SenderActsFor(state, slot, merchant) && SaneMagnitude(cmd.a1) && HasShipIn(state, *convoy, merchant);
+    return SenderActsFor(state, slot, merchant) && SaneMagnitude(cmd.a1) && HasShipIn(state, *convoy, merchant) &&
+           state.world.FindKontor(static_cast<uint16_t>(merchant), convoy->town);
 }
 
 void TransferConvoyGoods(CGameState& state, const Cmd& cmd) {
@@ -266,7 +266,6 @@ void TransferConvoyGoods(CGameState& state, const Cmd& cmd) {
     const uint32_t merchant = Cmd::Lo(cmd.a3);
     const bool toShips = Cmd::Byte(cmd.a3, 2) != 0;
     CKontor* office = state.world.FindKontor(static_cast<uint16_t>(merchant), convoy->town, false);
-    if (!office) return;
     int64_t amount = cmd.a1 < 0 ? -int64_t(cmd.a1) : cmd.a1;
     if (!toShips) {
         int64_t remainder = amount;

@@ -116,7 +116,9 @@ bool CheckTransferOfficeWeapons(const CGameState& state, const Cmd& cmd, int32_t
     if (cmd.a3 < 0 || cmd.a3 > 0xFFFF || !SaneAmount(cmd.a4) || townIndex >= state.world.GetTownCount()) return false;
     const CShip* ship = state.ships.GetShip(static_cast<uint16_t>(cmd.a3));
     if (!ship || !ship->IsUsed() || ship->state >= kFirstStateAway || ship->town != townIndex) return false;
-    return ship->owner < state.world.GetMerchantCount() && SenderActsFor(state, slot, ship->owner);
+    // Without an office in the town nothing moves.
+    return ship->owner < state.world.GetMerchantCount() && SenderActsFor(state, slot, ship->owner) &&
+           state.world.FindKontor(ship->owner, townIndex);
 }
 
 void TransferOfficeWeapons(CGameState& state, const Cmd& cmd) {
@@ -126,9 +128,7 @@ void TransferOfficeWeapons(CGameState& state, const Cmd& cmd) {
     const int32_t count = cmd.a4;
     const uint16_t shipIndex = static_cast<uint16_t>(cmd.a3);
     CShip* ship = state.ships.GetShip(shipIndex);
-    // Without an office in the town nothing moves.
     CKontor* office = state.world.FindKontor(ship->owner, townIndex, false);
-    if (!office) return;
 
     if (toOffice) {
         // The lead ship of a public convoy keeps its arms for the escort.
@@ -168,7 +168,9 @@ bool CheckSmithyTrade(const CGameState& state, const Cmd& cmd, int32_t slot) {
     const uint16_t merchantIndex = static_cast<uint16_t>(cmd.a1);
     const CMerchant* merchant = state.world.GetMerchant(merchantIndex);
     const CTown* town = state.world.GetTown(Cmd::Byte(cmd.a4, 0));
-    return merchant && town && SenderActsFor(state, slot, merchantIndex) && PriceFits(kind, cmd.a3, sells);
+    // Without an office in the town nothing changes hands.
+    return merchant && town && SenderActsFor(state, slot, merchantIndex) && PriceFits(kind, cmd.a3, sells) &&
+           state.world.FindKontor(merchantIndex, Cmd::Byte(cmd.a4, 0));
 }
 
 void SmithyTrade(CGameState& state, const Cmd& cmd) {
@@ -179,9 +181,8 @@ void SmithyTrade(CGameState& state, const Cmd& cmd) {
     const uint16_t merchantIndex = static_cast<uint16_t>(cmd.a1);
     CMerchant* merchant = state.world.GetMerchant(merchantIndex);
     CTown* town = state.world.GetTown(townIndex);
-    // Without an office in the town, or the money to pay, nothing changes hands.
+    // Without the money to pay nothing changes hands.
     CKontor* office = state.world.FindKontor(merchantIndex, townIndex, false);
-    if (!office) return;
     if (!sells && merchant->cash < price) return;
 
     CMarketGroup& from = sells ? static_cast<CMarketGroup&>(*office) : static_cast<CMarketGroup&>(*town);

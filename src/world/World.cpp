@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace velmora {
 
@@ -122,14 +123,19 @@ uint16_t CWorld::AddMerchant(uint8_t homeTown, uint16_t kind, uint8_t traitA, ui
 
 // --- Offices ---
 
-CKontor* CWorld::FindKontor(uint16_t merchant, uint16_t town, bool create) {
+const CKontor* CWorld::FindKontor(uint16_t merchant, uint16_t town) const {
     if (town >= m_towns.size() || merchant >= m_merchants.size()) return nullptr;
+    const uint16_t found =
+        m_kontors.ForEachInChain(m_towns[town].firstKontor, &CKontor::nextInTown, [&](uint16_t, const CKontor& k) {
+            return k.owner == merchant ? Walk::Stop : Walk::Next;
+        });
+    return found != kNoIndex ? &m_kontors[found] : nullptr;
+}
+
+CKontor* CWorld::FindKontor(uint16_t merchant, uint16_t town, bool create) {
+    if (const CKontor* found = std::as_const(*this).FindKontor(merchant, town)) return const_cast<CKontor*>(found);
+    if (!create || town >= m_towns.size() || merchant >= m_merchants.size()) return nullptr;
     CTown& t = m_towns[town];
-    const uint16_t found = m_kontors.ForEachInChain(t.firstKontor, &CKontor::nextInTown, [&](uint16_t, CKontor& k) {
-        return k.owner == merchant ? Walk::Stop : Walk::Next;
-    });
-    if (found != kNoIndex) return &m_kontors[found];
-    if (!create) return nullptr;
 
     const uint16_t k = m_kontors.Alloc();
     if (k == kNoIndex) return nullptr;

@@ -154,6 +154,8 @@ public:
     // --- Merchants, offices, businesses ---
     uint16_t AddMerchant(uint8_t homeTown, uint16_t kind, uint8_t traitA, uint8_t traitB);
     CKontor* FindKontor(uint16_t merchant, uint16_t town, bool create);
+    // The merchant's office in the town, null when he has none.
+    const CKontor* FindKontor(uint16_t merchant, uint16_t town) const;
     void CloseKontor(uint16_t merchant, uint16_t town);
     uint16_t AllocBusiness();
     void FreeBusiness(uint16_t i);
