@@ -94,8 +94,11 @@ void MarkLetterRead(CGameState& state, const CGameCommand& cmd) {
 }
 
 // A negative merchant names the global list.
+// The global list is every player's chronicle: only the host, who acts for
+// everyone, deletes from it.
 bool CheckDeleteLetter(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
-    return (cmd.a1 < 0 || OwnMerchant(state, slot, cmd.a1)) && InList(state, cmd.a1 < 0 ? kToGlobalList : cmd.a1, cmd.a2);
+    const bool mayDelete = cmd.a1 < 0 ? slot == kHostSlot : OwnMerchant(state, slot, cmd.a1);
+    return mayDelete && InList(state, cmd.a1 < 0 ? kToGlobalList : cmd.a1, cmd.a2);
 }
 
 void DeleteLetter(CGameState& state, const CGameCommand& cmd) {

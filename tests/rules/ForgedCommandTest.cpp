@@ -324,3 +324,16 @@ TEST_F(ForgedCommands, HostCommandsFromAClientSlotAreRefused) {
         }
     }
 }
+
+TEST_F(ForgedCommands, OnlyTheHostDeletesFromTheGlobalList) {
+    const std::vector<uint16_t> global = State().letters.ListOf(kToGlobalList);
+    ASSERT_FALSE(global.empty());
+    for (int32_t slot = 1; slot < kSlotCount; ++slot) {
+        Cmd c(kDeleteLetter, -1, global.front());
+        c.sender = slot;
+        ExpectRefused({"a global letter deleted from slot " + std::to_string(slot), c, slot});
+    }
+    Cmd host(kDeleteLetter, -1, global.front());
+    host.sender = kHostSlot;
+    EXPECT_TRUE(GameCommandTable().Accepts(State(), host));
+}
