@@ -142,7 +142,14 @@ bool CheckHireCaptain(const CGameState& state, const CGameCommand& cmd, int32_t 
     const CTown* town = cmd.a3 >= 0 ? state.world.GetTown(static_cast<uint32_t>(cmd.a3)) : nullptr;
     if (!ship || !captain || !town || !InHarbour(*ship) || ship->town != cmd.a3 || ship->HasCaptain(state.ships))
         return false;
-    return captain->reservedFor == 255 || captain->reservedFor == ship->owner;
+    // He must still sit in that town's tavern: another player may have
+    // hired him first.
+    const uint16_t person = CGameCommand::Lo(cmd.a1);
+    const bool inTavern =
+        state.ships.Persons().ForEachInChain(town->tavernPersons, &CCaptain::next, [&](uint16_t i, const CCaptain&) {
+            return i == person ? Walk::Stop : Walk::Next;
+        }) == person;
+    return inTavern && (captain->reservedFor == 255 || captain->reservedFor == ship->owner);
 }
 
 void HireCaptain(CGameState& state, const CGameCommand& cmd) {
@@ -163,8 +170,8 @@ void HireCaptain(CGameState& state, const CGameCommand& cmd) {
             letter.SetU16At(12, 0xFFFF);
             state.letters.PostLetter(ship->owner, letter);
         }
+        ship->SetChangedFlags(state.ships, kShipChangedCrew);
     }
-    ship->SetChangedFlags(state.ships, kShipChangedCrew);
 }
 
 // The captain goes back to the tavern of the town the ship lies in. The crew

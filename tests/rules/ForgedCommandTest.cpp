@@ -337,3 +337,11 @@ TEST_F(ForgedCommands, OnlyTheHostDeletesFromTheGlobalList) {
     host.sender = kHostSlot;
     EXPECT_TRUE(GameCommandTable().Accepts(State(), host));
 }
+
+TEST_F(ForgedCommands, ACaptainNoLongerInTheTavernIsNotHired) {
+    // Another captain, in use but never in the tavern.
+    const uint16_t elsewhere = State().ships.AllocCaptain(State().world, false);
+    Cmd c(kHireCaptain, elsewhere, mine2, kMyTown);
+    c.sender = kSlot;
+    ExpectRefused({"a captain who is not in the tavern", c, kSlot});
+}
