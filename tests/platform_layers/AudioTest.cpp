@@ -133,6 +133,10 @@ TEST(AudioLayer, DamagedFilesAreRefused) {
         {"format chunk huge", patch(16, 0xFF)},
         {"no data", {good.begin(), good.begin() + 36}},
         {"Ogg header only", {'O', 'g', 'g', 'S', 0, 2, 0, 0}},
+        // An odd-length last chunk ending exactly at the end of the file,
+        // without its pad byte.
+        {"odd chunk at the end",
+         {'R', 'I', 'F', 'F', 15, 0, 0, 0, 'W', 'A', 'V', 'E', 'j', 'u', 'n', 'k', 3, 0, 0, 0, 1, 2, 3}},
     };
     for (const auto& c : cases) {
         PcmClip clip;

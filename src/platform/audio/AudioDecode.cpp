@@ -50,8 +50,11 @@ bool ParseWav(const uint8_t* p, size_t size, WavInfo& info, std::string* error) 
             info.bytes -= info.bytes % static_cast<size_t>(info.channels * info.bits / 8);
             return true;
         }
-        if (len > avail) break;
-        pos += 8 + len + (len & 1);
+        // An odd chunk's pad byte may be missing at the very end of the
+        // file: stop there rather than step past it.
+        const size_t step = 8 + size_t{len} + (len & 1);
+        if (len > avail || step > size - pos) break;
+        pos += step;
     }
     return Refuse(error, "WAV without data");
 }
