@@ -113,12 +113,16 @@ public:
         m_free = i;
     }
 
-    // Whether the slot is on the free chain (a bounded walk).
-    bool IsFree(uint16_t i) const {
-        return i < m_size && ForEachInChain(m_free, Link, [&](uint16_t f, const T&) {
+    // Whether record `i` is on the chain from `head` through `next` (a
+    // bounded walk).
+    bool InChain(uint16_t head, uint16_t T::*next, uint16_t i) const {
+        return i < m_size && ForEachInChain(head, next, [&](uint16_t f, const T&) {
                                  return f == i ? Walk::Stop : Walk::Next;
                              }) == i;
     }
+
+    // Whether the slot is on the free chain.
+    bool IsFree(uint16_t i) const { return InChain(m_free, Link, i); }
 
     // One flag per slot: on the free chain or not.
     std::vector<bool> FreeSlots() const {

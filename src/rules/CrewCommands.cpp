@@ -144,11 +144,8 @@ bool CheckHireCaptain(const CGameState& state, const CGameCommand& cmd, int32_t 
         return false;
     // He must still sit in that town's tavern: another player may have
     // hired him first.
-    const uint16_t person = CGameCommand::Lo(cmd.a1);
     const bool inTavern =
-        state.ships.Persons().ForEachInChain(town->tavernPersons, &CCaptain::next, [&](uint16_t i, const CCaptain&) {
-            return i == person ? Walk::Stop : Walk::Next;
-        }) == person;
+        state.ships.Persons().InChain(town->tavernPersons, &CCaptain::next, CGameCommand::Lo(cmd.a1));
     return inTavern && (captain->reservedFor == 255 || captain->reservedFor == ship->owner);
 }
 
