@@ -313,12 +313,11 @@ std::unique_ptr<CGameState> CGameSession::StateForLoad() {
     const CGameState& running = State();
     std::unique_ptr<CGameState> state = NewState();
     // The chart and the tables come with the program, not with a save; the
-    // settings header is read over the settings in force.
+    // settings header is read over the settings in force. The price model's
+    // difficulty and the rand are set by the load itself.
     state->navigator = running.navigator;
     state->townTable = running.townTable;
-    state->prices = running.prices;
     state->settings = running.settings;
-    state->rand = running.rand;
     state->slotMerchant = running.slotMerchant;
     state->names = running.names;
     ClearGame(*state);
