@@ -34,6 +34,11 @@ namespace {
 constexpr int kWaterRadius = 50;      // how far a route's end may be moved onto water
 constexpr int kSpotWaterRadius = 7;
 constexpr int kMaxGridSide = 16384;
+// A matrix entry names the next point in 16 signed bits, so no more points
+// than that can be reached.
+constexpr size_t kMaxNavPoints = 0x8000;
+constexpr size_t kNavPointBytes = 4;        // x, y: i16 each
+constexpr size_t kNavMatrixEntryBytes = 6;  // distance i32, next i16
 constexpr char kScrollMaps[] = "./scripts/scrollmaps.ini";
 
 // Octagon around a point that a ship sails round, corners clockwise on the
@@ -141,23 +146,34 @@ bool CSeaNavigator::Load(std::string* error) {
         if (name.empty()) return fail(std::string("scrollmaps.ini names no file for ") + keys[i]);
         if (!ReadWholeFile(name, files[i])) return fail("cannot read navigation file " + name);
     }
+    // Every size a file announces is held against the bytes it has and the
+    // limits the chart can use before anything is made of it: a few damaged
+    // header bytes must not ask for gigabytes.
     ByteReader grid(files[0]);
     const int width = grid.U16(), height = grid.U16();
+    if (!grid.Ok()) return fail("navigation grid is damaged");
+    if (width == 0 || height == 0 || width >= kMaxGridSide || height >= kMaxGridSide)
+        return fail("navigation grid has an impossible size");
     const size_t cellCount = static_cast<size_t>(width) * height;
+    if (cellCount > grid.Remaining()) return fail("navigation grid is shorter than its size says");
     std::vector<uint8_t> cells(cellCount);
-    if (!grid.Ok() || !grid.Bytes(cells.data(), cellCount)) return fail("navigation grid is damaged");
+    grid.Bytes(cells.data(), cellCount);
 
     ByteReader vec(files[1]);
     const size_t n = vec.U16();
     vec.Skip(2);
+    if (!vec.Ok() || n == 0) return fail("navigation points missing");
+    if (n > kMaxNavPoints) return fail("more navigation points than the matrix can name");
+    if (n * kNavPointBytes > vec.Remaining()) return fail("navigation points are fewer than their count says");
     std::vector<NavCell> points(n);
     for (NavCell& p : points) {
         p.x = vec.I16();
         p.y = vec.I16();
     }
-    if (!vec.Ok()) return fail("navigation points are damaged");
 
     ByteReader mat(files[2]);
+    if (n * n * kNavMatrixEntryBytes > mat.Remaining())
+        return fail("navigation matrix is shorter than its points need");
     std::vector<NavMatrixEntry> matrix(n * n);
     for (NavMatrixEntry& e : matrix) {
         e.distance = mat.I32();

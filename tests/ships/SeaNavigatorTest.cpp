@@ -350,4 +350,52 @@ TEST(SeaNavigatorLoad, ReadsTheFilesNamedInScrollmaps) {
     EXPECT_EQ(nav.PointCount(), 2);
 }
 
+// Damaged headers announce sizes the files cannot hold: each is refused by
+// its size check, before anything is allocated for it (the smallest of them
+// once asked for gigabytes), with a message saying which size was wrong.
+TEST(SeaNavigatorLoad, SizesBeyondTheFilesAreRefusedBeforeAllocating) {
+    SeaWorld sea;
+    velmora::test::TempDir dir(true);
+    dir.Write("scripts/scrollmaps.ini", "[Navmap0]\nNavigationsmatrix=scripts\\g.nav\nNavigationsvektor=scripts\\v.nav\n"
+                                        "Navpointmatrix=scripts\\m.nav\n");
+    auto header = [](uint16_t a, uint16_t b, size_t zeros) {
+        ByteWriter w;
+        w.U16(a);
+        w.U16(b);
+        w.Zeros(zeros);
+        return w.Take();
+    };
+    const std::vector<uint8_t> grid = header(4, 3, 12), points = header(2, 0, 8), matrix(2 * 2 * 6, 0);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> grid, points, matrix;
+        const char* message;
+    } const cases[] = {
+        {"8-byte grid of 65535 x 65535 cells", header(0xFFFF, 0xFFFF, 4), points, matrix, "impossible size"},
+        {"grid of 16383 x 16383 cells with 4", header(16383, 16383, 4), points, matrix, "shorter than its size"},
+        {"grid of no cells", header(0, 3, 12), points, matrix, "impossible size"},
+        {"65535 points, more than a matrix can name", grid, header(0xFFFF, 0, 4 * 0xFFFF), matrix,
+         "more navigation points"},
+        {"32768 points in 8 bytes", grid, header(0x8000, 0, 4), matrix, "fewer than their count"},
+        {"32768 points with a matrix for 2", grid, header(0x8000, 0, 4 * 0x8000), matrix,
+         "matrix is shorter than its points need"},
+        {"no points", grid, header(0, 0, 0), matrix, "points missing"},
+    };
+    CSeaNavigator nav;
+    std::string error;
+    for (const Case& c : cases) {
+        auto put = [&](const char* name, const std::vector<uint8_t>& bytes) {
+            std::ofstream(dir.File(name), std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        };
+        put("scripts/g.nav", c.grid);
+        put("scripts/v.nav", c.points);
+        put("scripts/m.nav", c.matrix);
+        error.clear();
+        EXPECT_FALSE(nav.Load(&error)) << c.name;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+        EXPECT_FALSE(nav.IsLoaded()) << c.name;
+    }
+}
+
 } // namespace
