@@ -353,28 +353,40 @@ template <class Archive> void CStatistics::WriteBlock(Archive& ar) {
     ar.U32(kSeparator);
 }
 
-bool CStatistics::ReadList(ReadArchive& ar, std::deque<CTownSnapshot>& list, size_t maxLength) {
+namespace {
+
+bool Refuse(std::string* error, const char* why) {
+    if (error) *error = why;
+    return false;
+}
+
+} // namespace
+
+bool CStatistics::ReadList(ReadArchive& ar, std::deque<CTownSnapshot>& list, size_t maxLength, std::string* error) {
     ByteReader& r = ar.Reader();
     list.clear();
     const uint8_t present = r.U8();
-    if (present > 1) return false;
+    if (present > 1) return Refuse(error, "a list's presence byte is damaged");
     for (bool more = present == 1; more && r.Ok();) {
-        if (list.size() >= maxLength) return false;
+        if (list.size() >= maxLength) return Refuse(error, "a list is longer than the game keeps");
         const uint32_t towns = r.U32();
-        if (towns > kMaxTowns || towns * CTownSample::kSize > r.Remaining()) return false;
+        if (towns > kMaxTowns) return Refuse(error, "a snapshot holds more than 40 towns");
+        if (towns * CTownSample::kSize > r.Remaining()) return Refuse(error, "a snapshot runs past the block");
         CTownSnapshot& snap = list.emplace_back();
         snap.towns.resize(towns);
         for (CTownSample& t : snap.towns) t.ReadWrite(ar);
         const uint8_t next = r.U8();
-        if (next > 1) return false;
+        if (next > 1) return Refuse(error, "a list's continuation byte is damaged");
         more = next == 1;
     }
-    return r.Ok() && r.U32() == kSeparator && r.Ok();
+    if (!r.Ok() || r.U32() != kSeparator || !r.Ok()) return Refuse(error, "a list does not end in its separator");
+    return true;
 }
 
-bool CStatistics::Load(ByteReader& r) {
+bool CStatistics::Load(ByteReader& r, std::string* error) {
+    static_assert(CMerchantHistory::kMaxYears == (uint64_t{1} << 32) / kTicksPerYear + 1);
     const uint32_t magic = r.U32();
-    if (!r.Ok()) return false;
+    if (!r.Ok()) return Refuse(error, "the block is too short for its header");
     if (magic != kMagic) {
         Clear();
         return true;
@@ -383,25 +395,24 @@ bool CStatistics::Load(ByteReader& r) {
     for (uint16_t& c : counters) c = r.U16();
     ReadArchive ar(r, kFormat);
     std::deque<CTownSnapshot> daily, weekly, monthly, yearly;
-    // The yearly list has no limit of its own: the block's length bounds it.
-    if (!ReadList(ar, daily, kMaxDaily) || !ReadList(ar, weekly, kMaxWeekly) ||
-        !ReadList(ar, monthly, kMaxMonthly) || !ReadList(ar, yearly, r.Remaining()))
+    if (!ReadList(ar, daily, kMaxDaily, error) || !ReadList(ar, weekly, kMaxWeekly, error) ||
+        !ReadList(ar, monthly, kMaxMonthly, error) || !ReadList(ar, yearly, CMerchantHistory::kMaxYears, error))
         return false;
     std::deque<CMerchantHistory> histories;
     // A history without yearly samples: the least one takes.
     const size_t fixedPart = FieldsSize(CMerchantHistory{}, kFormat);
     for (uint16_t i = 0; i < counters[5]; ++i) {
-        if (r.Remaining() < fixedPart) return false;
+        if (r.Remaining() < fixedPart) return Refuse(error, "the merchant histories run past the block");
         CMerchantHistory& h = histories.emplace_back();
         h.ReadWrite(ar);
-        if (!r.Ok()) return false;
+        if (!r.Ok()) return Refuse(error, "a merchant history is damaged or longer than the game keeps");
         if (h.dailyIndex >= CMerchantHistory::kDaily || h.weeklyIndex >= CMerchantHistory::kWeekly ||
             h.monthlyIndex >= CMerchantHistory::kMonthly)
-            return false;
+            return Refuse(error, "a merchant history's index is out of range");
         for (size_t j = 0; j + 1 < histories.size(); ++j)
-            if (histories[j].merchant == h.merchant) return false;
+            if (histories[j].merchant == h.merchant) return Refuse(error, "a merchant has two histories");
     }
-    if (!r.Ok() || r.U32() != kSeparator || !r.Ok()) return false;
+    if (!r.Ok() || r.U32() != kSeparator || !r.Ok()) return Refuse(error, "the block does not end in its separator");
 
     m_dayCounter = counters[0];
     m_weeklyCount = counters[1];

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace velmora {
@@ -116,6 +117,10 @@ struct CMerchantHistory {
     static constexpr uint32_t kDaily = 32;
     static constexpr uint32_t kWeekly = 24;
     static constexpr uint32_t kMonthly = 24;
+    // One yearly value comes each new year, and the calendar is a 32-bit
+    // count of 256-tick days, 365 to the year: it holds 2^32 / 93,440 + 1 =
+    // 45,965 years, so no game makes a longer yearly list than that.
+    static constexpr uint32_t kMaxYears = 45965;
 
     uint16_t merchant = 0;
     uint16_t dailyIndex = 0;   // slot of the newest daily sample
@@ -142,7 +147,7 @@ struct CMerchantHistory {
         for (CMerchantSample& s : weekly) s.ReadWrite(ar);
         for (CMerchantSample& s : monthly) s.ReadWrite(ar);
         if constexpr (Archive::kReading) {
-            if (static_cast<size_t>(years) * CMerchantSample::kSize > ar.Reader().Remaining()) {
+            if (years > kMaxYears || static_cast<size_t>(years) * CMerchantSample::kSize > ar.Reader().Remaining()) {
                 ar.Fail();
                 return;
             }
@@ -179,9 +184,10 @@ public:
     size_t GetSaveSize() const;
     void Save(ByteWriter& w) const;
     // A block that does not start with the magic leaves the statistics empty
-    // and is not an error (old saves had none). A damaged block is refused and
-    // leaves the statistics as they were.
-    bool Load(ByteReader& r);
+    // and is not an error (old saves had none). A damaged block is refused,
+    // with the reason in `error` when given, and leaves the statistics as
+    // they were.
+    bool Load(ByteReader& r, std::string* error = nullptr);
     // One merchant history on its own: 8 + 108 x (80 + yearly count) bytes.
     static void SaveHistory(const CMerchantHistory& history, ByteWriter& w);
 
@@ -207,7 +213,7 @@ private:
     static void CreateHistory(const CWorld& world, CMerchantHistory& h, uint16_t merchant);
     static void UpdateHistory(const CWorld& world, CMerchantHistory& h, bool weekly, bool monthly, bool yearly,
                               uint32_t monthDays);
-    static bool ReadList(ReadArchive& ar, std::deque<CTownSnapshot>& list, size_t maxLength);
+    static bool ReadList(ReadArchive& ar, std::deque<CTownSnapshot>& list, size_t maxLength, std::string* error);
     // The block as the writer and the counter see it.
     template <class Archive> void WriteBlock(Archive& ar);
     template <class Archive> static void WriteList(Archive& ar, std::deque<CTownSnapshot>& list);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <string>
 #include <vector>
 
 namespace velmora {
@@ -217,6 +218,46 @@ TEST_F(StatisticsTest, WrongMagicEmptiesAndDamageIsRefused) {
         EXPECT_FALSE(stats.Load(r)) << tc.name;
         EXPECT_EQ(SaveBytes(), good) << tc.name << ": the statistics changed";
     }
+}
+
+// A block of `years` yearly snapshots of no towns and nothing else: five
+// bytes a year, so a small file could once ask for millions of them.
+std::vector<uint8_t> YearsBlock(uint32_t years) {
+    ByteWriter w;
+    w.U32(CStatistics::kMagic);
+    w.Zeros(12);
+    for (int list = 0; list < 3; ++list) {
+        w.U8(0);
+        w.U32(CStatistics::kSeparator);
+    }
+    w.U8(1);
+    for (uint32_t y = 0; y < years; ++y) {
+        w.U32(0);
+        w.U8(y + 1 < years ? 1 : 0);
+    }
+    w.U32(CStatistics::kSeparator);
+    w.U32(CStatistics::kSeparator);
+    return w.Take();
+}
+
+TEST_F(StatisticsTest, NoLongerYearlyListThanTheCalendarHoldsIsRead) {
+    Run(40);
+    const auto good = SaveBytes();
+    const uint32_t most = CMerchantHistory::kMaxYears;
+    {
+        const auto block = YearsBlock(most);
+        CStatistics longest;
+        ByteReader r(block);
+        std::string error;
+        ASSERT_TRUE(longest.Load(r, &error)) << error;
+        EXPECT_EQ(longest.GetYearly().size(), most);
+    }
+    const auto block = YearsBlock(most + 1);
+    ByteReader r(block);
+    std::string error;
+    EXPECT_FALSE(stats.Load(r, &error));
+    EXPECT_NE(error.find("longer than the game keeps"), std::string::npos) << error;
+    EXPECT_EQ(SaveBytes(), good);
 }
 
 TEST_F(StatisticsTest, ClearKeepsNothingButTheFlagsAndRemoveDropsOneHistory) {
