@@ -42,9 +42,14 @@ constexpr size_t kMiddleHeader = 60;
 constexpr uint32_t kVersionPreviousSpeed = 95;
 constexpr uint32_t kDefaultMsPerTick = 234;
 constexpr uint32_t kDefaultFastMsPerTick = 25;
-// No image of a real game comes near this; a block announcing more is
-// refused before anything is allocated.
-constexpr uint32_t kMaxImageSize = 256u << 20;
+// A full game's image (40 towns, 45 merchants with their offices, 300 ships,
+// 400 events) unpacks to under 1 MB. A block announcing more than eight times
+// that is damaged, and is refused before anything is allocated or unpacked.
+constexpr uint32_t kMaxImageSize = 8u << 20;
+// The statistics of a full world take about 2 MB for their daily, weekly and
+// monthly lists and 25 KB for every year played; 16 MB holds more than five
+// centuries of play.
+constexpr uint32_t kMaxStatisticsSize = 16u << 20;
 // Humans from this index on were players of the game's set-up that nobody
 // plays after a load; the computer takes them over.
 constexpr uint16_t kFirstTakenOverMerchant = 20;
@@ -63,15 +68,16 @@ bool IsSafeNameByte(uint8_t c) {
     return c >= 0xC0 && c != 0xD7 && c != 0xF7;
 }
 
-// Reads a whole file of ours and unpacks its block.
-bool ReadBlockFile(const std::string& path, std::vector<uint8_t>& raw, std::vector<uint8_t>* keep,
+// Reads a whole file of ours and unpacks its block, which may hold at most
+// `maxRaw` bytes.
+bool ReadBlockFile(const std::string& path, uint32_t maxRaw, std::vector<uint8_t>& raw, std::vector<uint8_t>* keep,
                    std::string* error) {
     std::vector<uint8_t> file;
     if (!ReadDataFile(path, file)) return Fail(error, "The file " + path + " cannot be read.");
     if (keep) *keep = file;
     CCompressor compressor;
     std::string why;
-    if (!compressor.Decompress(file, raw, kMaxImageSize, &why))
+    if (!compressor.Decompress(file, raw, maxRaw, &why))
         return Fail(error, "The file " + path + " is damaged: " + why);
     return true;
 }
@@ -334,7 +340,7 @@ bool CGameSession::LoadGame(std::string_view name, uint32_t expectedTick, bool k
 bool CGameSession::LoadGameFile(const std::string& path, uint32_t expectedTick, bool keepCopies, bool missionFlag,
                                 uint32_t clock, std::string* error) {
     std::vector<uint8_t> raw, file;
-    if (!ReadBlockFile(path, raw, keepCopies ? &file : nullptr, error)) return false;
+    if (!ReadBlockFile(path, kMaxImageSize, raw, keepCopies ? &file : nullptr, error)) return false;
 
     // The file is read into a new state, which replaces the running one only
     // when all of it is good: a damaged file leaves the running game as it
@@ -384,7 +390,8 @@ bool CGameSession::LoadGameFile(const std::string& path, uint32_t expectedTick, 
     std::vector<uint8_t> statistics, statisticsFile;
     state.statistics.Clear();
     const std::string statisticsPath = std::filesystem::path(path).replace_extension(".pst").string();
-    if (ReadBlockFile(statisticsPath, statistics, keepCopies ? &statisticsFile : nullptr, nullptr)) {
+    if (ReadBlockFile(statisticsPath, kMaxStatisticsSize, statistics, keepCopies ? &statisticsFile : nullptr,
+                      nullptr)) {
         ByteReader sr(statistics);
         if (!state.statistics.Load(sr)) state.statistics.Clear();
     }
@@ -398,7 +405,8 @@ bool CGameSession::LoadGameFile(const std::string& path, uint32_t expectedTick, 
 bool CGameSession::ReadSaveHeader(std::string_view name, CGameSettings& out, uint8_t loadType) {
     if (loadType == kLoadNothing) return false;
     std::vector<uint8_t> raw;
-    if (!ReadBlockFile(SavePath(LoadFolder(loadType), name, ".vlm"), raw, nullptr, nullptr)) return false;
+    if (!ReadBlockFile(SavePath(LoadFolder(loadType), name, ".vlm"), kMaxImageSize, raw, nullptr, nullptr))
+        return false;
     ByteReader r(raw);
     uint32_t version = 0;
     if (!ReadVersion(r, version, nullptr)) return false;

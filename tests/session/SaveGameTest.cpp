@@ -4,6 +4,7 @@
 #include "sim/GameState.h"
 
 #include "common/Hash.h"
+#include "kit/BlockBuilder.h"
 #include "kit/StateHash.h"
 #include "kit/SmallGame.h"
 #include "kit/TempDir.h"
@@ -117,6 +118,7 @@ TEST_F(SaveGame, DamagedFilesAreRefusedAndTheRunningGameIsKept) {
         const char* what;
         std::vector<uint8_t> raw;
         bool compressed = true;
+        const char* message = nullptr; // a part of the refusal, where it tells which check refused
     };
     std::vector<Damage> cases;
     cases.push_back({"cut in the header", {raw.begin(), raw.begin() + 50}});
@@ -148,6 +150,14 @@ TEST_F(SaveGame, DamagedFilesAreRefusedAndTheRunningGameIsKept) {
         cases.push_back({"shifted block", d});
     }
     cases.push_back({"not compressed at all", {1, 2, 3}, false});
+    {
+        // 60 bytes that unpack to 256 MB of zeros: refused by the length the
+        // block announces, before anything is allocated or unpacked.
+        const uint32_t length = 256u << 20;
+        auto block = test::BlockBuilder(length).Literal({0}).Match(1, length - 1).Finish();
+        EXPECT_EQ(block.size(), 60u);
+        cases.push_back({"60 bytes announcing 256 MB", block, false, "announces too many bytes"});
+    }
     for (const Damage& c : cases) {
         if (c.compressed) {
             WriteRaw("Save/Ein/bad.vlm", c.raw);
@@ -157,6 +167,9 @@ TEST_F(SaveGame, DamagedFilesAreRefusedAndTheRunningGameIsKept) {
         std::string error;
         EXPECT_FALSE(TestSession().LoadGame("bad", 0, false, CGameSession::kLoadSingle, 0, &error)) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
+        if (c.message) {
+            EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+        }
         EXPECT_EQ(Image(), running) << c.what;
         EXPECT_EQ(test::HashState(TestState()), runningHash) << c.what;
         EXPECT_EQ(TestSession().modeFlags, runningFlags) << c.what;
@@ -168,6 +181,69 @@ TEST_F(SaveGame, DamagedFilesAreRefusedAndTheRunningGameIsKept) {
     EXPECT_EQ(Image(), running);
     EXPECT_EQ(test::HashState(TestState()), runningHash);
     EXPECT_EQ(TestState().world.GetMerchant(2)->cash, 777);
+}
+
+namespace {
+
+// A statistics file of `years` yearly snapshots of no towns, five bytes a
+// year, packed into a few dozen bytes.
+std::vector<uint8_t> YearsStatisticsFile(uint32_t years) {
+    ByteWriter head;
+    head.U32(CStatistics::kMagic);
+    head.Zeros(12);
+    for (int list = 0; list < 3; ++list) {
+        head.U8(0);
+        head.U32(CStatistics::kSeparator);
+    }
+    head.U8(1);
+    head.Zeros(4);
+    head.U8(1);
+    ByteWriter tail;
+    tail.Zeros(5);
+    tail.U32(CStatistics::kSeparator);
+    tail.U32(CStatistics::kSeparator);
+    const uint32_t repeated = 5 * (years - 2);
+    return test::BlockBuilder(static_cast<uint32_t>(head.Size() + repeated + tail.Size()))
+        .Literal(head.Data())
+        .Match(5, repeated)
+        .Literal(tail.Data())
+        .Finish();
+}
+
+} // namespace
+
+TEST_F(SaveGame, ADamagedStatisticsFileOnlyEmptiesTheStatistics) {
+    ASSERT_FALSE(TestSession().SaveGame(SaveCommand("stats")));
+    const std::vector<uint8_t> saved = Image();
+    ASSERT_FALSE(TestState().statistics.GetDaily().empty());
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+    } const cases[] = {
+        // Once unpacked to 256 MB and 53.7 million snapshots, and accepted.
+        {"a block announcing 256 MB", YearsStatisticsFile(53'687'083)},
+        // Small enough to unpack; one more year than the calendar holds.
+        {"one year too many", YearsStatisticsFile(CMerchantHistory::kMaxYears + 1)},
+    };
+    {
+        // The second unpacks, and the statistics' own check refuses it.
+        std::vector<uint8_t> raw;
+        ASSERT_TRUE(CCompressor().Decompress(cases[1].file, raw));
+        ByteReader r(raw);
+        CStatistics statistics;
+        std::string why;
+        EXPECT_FALSE(statistics.Load(r, &why));
+        EXPECT_NE(why.find("longer than the game keeps"), std::string::npos) << why;
+    }
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteFileAtomic("Save/Ein/stats.pst", c.file.data(), c.file.size()));
+        std::string error;
+        ASSERT_TRUE(TestSession().LoadGame("stats", 0, false, CGameSession::kLoadSingle, 0, &error))
+            << c.what << ": " << error;
+        EXPECT_EQ(Image(), saved) << c.what;
+        EXPECT_TRUE(TestState().statistics.GetDaily().empty()) << c.what;
+        EXPECT_TRUE(TestState().statistics.GetYearly().empty()) << c.what;
+    }
 }
 
 TEST_F(SaveGame, SaveNamesStayInsideTheSaveFolder) {
