@@ -126,7 +126,7 @@ void CAnimButton::Update() {
         // A late update skips the frames it missed; the step time keeps the
         // film's own pace rather than the moment of the update.
         const uint32_t steps = elapsed / m_frameDuration;
-        m_frame = static_cast<int>(std::min<uint32_t>(uint32_t(m_frame) + steps, uint32_t(m_frameCount)));
+        m_frame = static_cast<int>(std::min<uint64_t>(uint64_t(m_frame) + steps, uint64_t(m_frameCount)));
         m_lastStep += steps * m_frameDuration;
     }
     if (m_frame >= m_frameCount) EndOfRun();

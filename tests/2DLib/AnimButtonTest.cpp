@@ -2,6 +2,7 @@
 // clock, the waiting request, clicks, and the frame it draws in each state.
 #include "2DLib/AnimButton.h"
 #include "2DLib/FrameClock.h"
+#include "2DLib/Screen.h"
 #include "2DLib/ScriptCache.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/TempDir.h"
@@ -237,6 +238,26 @@ TEST_F(AnimButtonTest, HoverAndPressedSetsDrawTheirFirstFrame) {
         EXPECT_EQ(test::PixelAt(17, 18), 0xFF000000u); // 4 by 4
         EXPECT_EQ(b.GetLastDrawn(), b.GetDisplayedTexture());
     }
+}
+
+TEST_F(AnimButtonTest, ClicksThroughItsScreen) {
+    CScreen screen;
+    screen.SetSize(64, 64, 1);
+    screen.SetPos3({0, 0, 800});
+    screen.AddChildAt(&button, Point3{20, 20, 0});
+    screen.OnMouseMove(0, 22, 22);
+    screen.OnLButtonDown(1, 22, 22);
+    screen.OnLButtonUp(0, 22, 22);
+    EXPECT_TRUE(button.WasClicked());
+    EXPECT_FALSE(button.WasClicked());
+    // Pressed on it, released beside it: the screen still hands the release
+    // to the pressed button, which must not take it as a click.
+    screen.OnMouseMove(0, 22, 22);
+    screen.OnLButtonDown(1, 22, 22);
+    screen.OnMouseMove(1, 40, 40);
+    screen.OnLButtonUp(0, 40, 40);
+    EXPECT_FALSE(button.WasClicked());
+    screen.RemoveChild(&button);
 }
 
 class ClipRecorder : public IDrawableHost {
