@@ -206,26 +206,20 @@ protected:
     uint32_t Next() { return uint32_t(m_rand()); }
     int Between(int lo, int hi) { return lo + int(Next() % uint32_t(hi - lo + 1)); }
 
-    // An alpha as the game's pictures have them: runs of clear and solid
-    // pixels with soft edges between, so that whole groups of pixels take
-    // every path.
-    uint8_t NextAlpha(int& run, uint8_t& current) {
-        if (run-- <= 0) {
-            run = Between(0, 12);
-            uint32_t pick = Next() % 4;
-            current = pick == 0 ? 0 : pick == 1 ? 255 : 1;
-        }
-        if (current == 1) return uint8_t(Next());
-        return current;
-    }
-
+    // Pixels as the game's pictures have them: runs of clear, solid,
+    // soft-edged and key-coloured pixels (the key with any alpha), so that
+    // whole groups of pixels take every path.
     void RandomArgb(std::vector<uint32_t>& px, size_t n, uint32_t key) {
         px.resize(n);
         int run = 0;
-        uint8_t current = 0;
+        uint32_t kind = 0;
         for (auto& p : px) {
-            p = (uint32_t(NextAlpha(run, current)) << 24) | (Next() & 0xFFFFFF);
-            if (Next() % 8 == 0) p = (p & 0xFF000000) | (key & 0xFFFFFF);  // the key colour, any alpha
+            if (run-- <= 0) {
+                run = Between(0, 12);
+                kind = Next() % 5;
+            }
+            const uint32_t alpha = kind == 0 ? 0 : kind == 1 ? 255 : Next() & 0xFF;
+            p = (alpha << 24) | ((kind == 4 ? key : Next()) & 0xFFFFFF);
         }
     }
 
@@ -285,8 +279,10 @@ protected:
         return op;
     }
 
-    uint32_t RandomTint() {
-        switch (Next() % 4) {
+    // Tint kinds: none (white), an opaque colour, a fade, anything.
+    static constexpr int kTintKinds = 4;
+    uint32_t TintOfKind(int kind) {
+        switch (kind) {
         case 0: return 0xFFFFFFFF;
         case 1: return 0xFF000000 | Next();
         case 2: return 0x00FFFFFF | (Next() << 24);
@@ -294,10 +290,11 @@ protected:
         }
     }
 
-    unsigned RandomFlags() {
-        unsigned flags = 0;
-        if (Next() % 2) flags |= kRdxFlagAlpha;
-        if (Next() % 2) flags |= kRdxFlagColorKey;
+    // Flag kinds: none, alpha, key, both; sometimes with the picture's own
+    // blend mode (any of the bits' values).
+    static constexpr int kFlagKinds = 4;
+    unsigned FlagsOfKind(int kind) {
+        unsigned flags = (kind & 1 ? kRdxFlagAlpha : 0) | (kind & 2 ? kRdxFlagColorKey : 0);
         if (Next() % 3 == 0) flags |= (Next() % 6) << kRdxBlendShift;
         return flags;
     }
@@ -336,16 +333,23 @@ protected:
 } // namespace
 
 TEST_F(CompositeReference, BlitsOfEverySourceKindMatchPixelForPixel) {
-    for (int round = 0; round < 400 && !HasFailure(); ++round) {
+    // Every combination of source size, flags, mode, tint and mask, twice.
+    constexpr int kMaskKinds = 4;  // none, 8-bit, 32-bit by alpha, 32-bit by green
+    constexpr int kCombinations = 2 * kFlagKinds * 5 * kTintKinds * kMaskKinds;
+    for (int round = 0; round < 2 * kCombinations && !HasFailure(); ++round) {
+        int k = round % kCombinations;
+        const int bpp = k % 2 ? 8 : 32;
+        const int flagKind = (k /= 2) % kFlagKinds;
+        const int mode = kModes[(k /= kFlagKinds) % 5];
+        const int tintKind = (k /= 5) % kTintKinds;
+        const int maskKind = (k / kTintKinds) % kMaskKinds;
         RandomScreen();
-        const int bpp = round % 4 == 3 ? 8 : 32;
         // Widths from a single pixel to rows longer than any working buffer.
-        const int w = round % 5 == 0 ? Between(260, 700) : Between(1, 70);
+        const int w = round % 7 == 0 ? Between(260, 700) : Between(1, 70);
         const int h = Between(1, 20);
         Picture pic;
-        const int tex = MakePicture(pic, w, h, bpp, RandomFlags());
-        const int mode = kModes[Next() % 5];
-        const uint32_t tint = RandomTint();
+        const int tex = MakePicture(pic, w, h, bpp, FlagsOfKind(flagKind));
+        const uint32_t tint = TintOfKind(tintKind);
         const RdxRect clip = RandomClip();
         const int sx = Between(-4, w / 2), sy = Between(-2, h / 2);
         const int dx = Between(-w / 2, kW - 1), dy = Between(-h / 2, kH - 1);
@@ -356,7 +360,6 @@ TEST_F(CompositeReference, BlitsOfEverySourceKindMatchPixelForPixel) {
         rdx_SetBlendMode(mode);
 
         Picture mask;
-        const int maskKind = Next() % 4;  // none, 8-bit, 32-bit by alpha, 32-bit by green
         if (maskKind == 0) {
             rdx_DrawBitmapRect(sx, sy, dx, dy, bw, bh);
             RefBlit(m_screen, pic, sx, sy, dx, dy, bw, bh, op, clip, nullptr);
@@ -374,13 +377,17 @@ TEST_F(CompositeReference, BlitsOfEverySourceKindMatchPixelForPixel) {
 }
 
 TEST_F(CompositeReference, StretchedBlitsMatchPixelForPixel) {
-    for (int round = 0; round < 150 && !HasFailure(); ++round) {
+    constexpr int kCombinations = 2 * kFlagKinds * 5 * kTintKinds;
+    for (int round = 0; round < kCombinations && !HasFailure(); ++round) {
+        int k = round;
+        const int bpp = k % 2 ? 8 : 32;
+        const int flagKind = (k /= 2) % kFlagKinds;
+        const int mode = kModes[(k /= kFlagKinds) % 5];
+        const uint32_t tint = TintOfKind((k / 5) % kTintKinds);
         RandomScreen();
         const int w = Between(1, 40), h = Between(1, 12);
         Picture pic;
-        const int tex = MakePicture(pic, w, h, round % 3 == 2 ? 8 : 32, RandomFlags());
-        const int mode = kModes[Next() % 5];
-        const uint32_t tint = RandomTint();
+        const int tex = MakePicture(pic, w, h, bpp, FlagsOfKind(flagKind));
         const RdxRect clip = RandomClip();
         const int sx = Between(-3, w - 1), sy = Between(-2, h - 1);
         const int sw = Between(1, w + 3), sh = Between(1, h + 2);
@@ -399,10 +406,10 @@ TEST_F(CompositeReference, StretchedBlitsMatchPixelForPixel) {
 TEST_F(CompositeReference, FillsMatchPixelForPixel) {
     for (int round = 0; round < 200 && !HasFailure(); ++round) {
         RandomScreen();
-        const int mode = kModes[Next() % 5];
-        uint32_t colour = Next();
-        if (round % 4 == 0) colour |= 0xFF000000;
-        if (round % 9 == 0) colour &= 0xFFFFFF;
+        const int mode = kModes[round % 5];
+        uint32_t colour = Next();  // solid, clear or anything, in every mode
+        if ((round / 5) % 3 == 0) colour |= 0xFF000000;
+        if ((round / 5) % 3 == 1) colour &= 0xFFFFFF;
         const RdxRect clip = RandomClip();
         const int w = round % 5 == 0 ? Between(200, kW + 20) : Between(1, 60);
         const RdxRect r{Between(-20, kW - 1), Between(-5, kH - 1), 0, 0};
