@@ -28,18 +28,27 @@ inline uint32_t Lerp(uint32_t d, uint32_t s, uint32_t a) {  // per channel, rgb 
     return rb | g;
 }
 
+// How a row's stored source pixels become the pixels blended: a pixel of the
+// key colour turns clear (0), the others take `force` into their alpha (all
+// ones for a picture without alpha), then the tint scales every channel.
+struct SourceRules {
+    bool keyed = false;
+    uint32_t key = 0;
+    uint32_t force = 0;
+    bool tinted = false;
+    uint32_t tint = 0xFFFFFFFF;
+};
+
 // d[i] = s[i], made opaque.
 void CopyRowOpaque(uint32_t* d, const uint32_t* s, int n);
 // As CopyRowOpaque, but the pixels whose colour (not alpha) is the key's
 // leave the destination as it is.
 void CopyRowKeyed(uint32_t* d, const uint32_t* s, int n, uint32_t key);
-// A source's own rules: a pixel of the key colour becomes clear (0); without
-// `useAlpha` every other pixel is opaque. `out` may be `s`.
-void KeyAndAlphaRow(uint32_t* out, const uint32_t* s, int n, bool keyed, uint32_t key, bool useAlpha);
-// TintPixel on every pixel. `out` may be `s`.
-void TintRow(uint32_t* out, const uint32_t* s, int n, uint32_t tint);
-// d[i] = BlendPixel(d[i], s[i], blend) (Raster.h); the rows must not overlap.
-void ComposeRow(uint32_t* d, const uint32_t* s, int n, int blend);
+// The key and alpha rules alone (no tint). `out` may be `s`.
+void KeyAndAlphaRow(uint32_t* out, const uint32_t* s, int n, bool keyed, uint32_t key, uint32_t force);
+// d[i] = BlendPixel(d[i], s[i] after the rules, blend) (Raster.h); the rows
+// must not overlap.
+void ComposeRow(uint32_t* d, const uint32_t* s, int n, int blend, const SourceRules& rules);
 // d[i] = BlendPixel(d[i], argb, blend).
 void FillRow(uint32_t* d, int n, uint32_t argb, int blend);
 

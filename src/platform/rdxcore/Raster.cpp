@@ -129,26 +129,27 @@ inline uint8_t MaskValue(const Surface* m, int x, int y) {
 template <typename Fetch>
 void DrawSourceRow(uint32_t* d, int n, const PixelOp& op, Fetch fetch, const Surface* mask = nullptr, int maskX = 0,
                    int maskY = 0) {
-    const bool tinted = op.tint != 0xFFFFFFFF;
-    const bool rules = op.keyed || !op.useAlpha;
+    SourceRules rules;
+    rules.keyed = op.keyed;
+    rules.key = op.key;
+    rules.force = op.useAlpha ? 0 : 0xFF000000u;
+    rules.tinted = op.tint != 0xFFFFFFFF;
+    rules.tint = op.tint;
+    SourceRules afterMask = rules;
+    afterMask.keyed = false;
+    afterMask.force = 0;
     uint32_t buf[kRowChunk];
     for (int at = 0; at < n; at += kRowChunk) {
         const int count = std::min(kRowChunk, n - at);
         const uint32_t* s = fetch(at, count, buf);
-        if (rules) {
-            KeyAndAlphaRow(buf, s, count, op.keyed, op.key, op.useAlpha);
-            s = buf;
+        if (!mask) {
+            ComposeRow(d + at, s, count, op.blend, rules);
+            continue;
         }
-        if (mask) {
-            for (int i = 0; i < count; ++i)
-                buf[i] = (s[i] & 0xFFFFFF) | (Mul8(s[i] >> 24, MaskValue(mask, maskX + at + i, maskY)) << 24);
-            s = buf;
-        }
-        if (tinted) {
-            TintRow(buf, s, count, op.tint);
-            s = buf;
-        }
-        ComposeRow(d + at, s, count, op.blend);
+        KeyAndAlphaRow(buf, s, count, rules.keyed, rules.key, rules.force);
+        for (int i = 0; i < count; ++i)
+            buf[i] = (buf[i] & 0xFFFFFF) | (Mul8(buf[i] >> 24, MaskValue(mask, maskX + at + i, maskY)) << 24);
+        ComposeRow(d + at, buf, count, op.blend, afterMask);
     }
 }
 
