@@ -123,33 +123,44 @@ inline uint8_t MaskValue(const Surface* m, int x, int y) {
     return (m->flags & kRdxFlagAlpha) ? uint8_t(p >> 24) : uint8_t(p >> 8);
 }
 
+// A draw's source rules, worked out once for all its rows.
+struct RowRules {
+    int blend = kRdxBlendNormal;
+    SourceRules rules;
+    SourceRules afterMask;  // the tint alone, for pixels already keyed and masked
+};
+
+RowRules RowRulesFor(const PixelOp& op) {
+    RowRules r;
+    r.blend = op.blend;
+    r.rules.keyed = op.keyed;
+    r.rules.key = op.key;
+    r.rules.force = op.useAlpha ? 0 : 0xFF000000u;
+    r.rules.tinted = op.tint != 0xFFFFFFFF;
+    r.rules.tint = op.tint;
+    r.afterMask.tinted = r.rules.tinted;
+    r.afterMask.tint = op.tint;
+    return r;
+}
+
 // Composes n source pixels onto d. `fetch(at, count, buf)` gives the source
 // pixels at..at+count as stored, in `buf` or in place; then come the key and
 // alpha rules, the mask (read at maskX + i, maskY) and the tint, in that order.
 template <typename Fetch>
-void DrawSourceRow(uint32_t* d, int n, const PixelOp& op, Fetch fetch, const Surface* mask = nullptr, int maskX = 0,
+void DrawSourceRow(uint32_t* d, int n, const RowRules& r, Fetch fetch, const Surface* mask = nullptr, int maskX = 0,
                    int maskY = 0) {
-    SourceRules rules;
-    rules.keyed = op.keyed;
-    rules.key = op.key;
-    rules.force = op.useAlpha ? 0 : 0xFF000000u;
-    rules.tinted = op.tint != 0xFFFFFFFF;
-    rules.tint = op.tint;
-    SourceRules afterMask = rules;
-    afterMask.keyed = false;
-    afterMask.force = 0;
     uint32_t buf[kRowChunk];
     for (int at = 0; at < n; at += kRowChunk) {
         const int count = std::min(kRowChunk, n - at);
         const uint32_t* s = fetch(at, count, buf);
         if (!mask) {
-            ComposeRow(d + at, s, count, op.blend, rules);
+            ComposeRow(d + at, s, count, r.blend, r.rules);
             continue;
         }
-        KeyAndAlphaRow(buf, s, count, rules.keyed, rules.key, rules.force);
+        KeyAndAlphaRow(buf, s, count, r.rules.keyed, r.rules.key, r.rules.force);
         for (int i = 0; i < count; ++i)
             buf[i] = (buf[i] & 0xFFFFFF) | (Mul8(buf[i] >> 24, MaskValue(mask, maskX + at + i, maskY)) << 24);
-        ComposeRow(d + at, buf, count, op.blend, afterMask);
+        ComposeRow(d + at, buf, count, r.blend, r.afterMask);
     }
 }
 
@@ -188,6 +199,7 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
     }
     // Opaque pictures, keyed or not, are row copies.
     const bool opaque = !tinted && !op.useAlpha && op.blend == kRdxBlendNormal && !mask && src.bitsPerPixel == 32;
+    const RowRules rules = RowRulesFor(op);
     for (const RdxRect& c : clips) {
         RdxRect r = Intersect(target, c);
         if (IsEmpty(r)) continue;
@@ -199,7 +211,7 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
             if (src.bitsPerPixel == 8) {
                 const uint8_t* s = &src.indexed[size_t(srcY) * src.width + size_t(srcX)];
                 const auto& pal = src.palette;
-                DrawSourceRow(d, n, op, [&](int at, int count, uint32_t* buf) {
+                DrawSourceRow(d, n, rules, [&](int at, int count, uint32_t* buf) {
                     for (int i = 0; i < count; ++i) buf[i] = pal[s[at + i]];
                     return static_cast<const uint32_t*>(buf);
                 }, mask, srcX, srcY);
@@ -211,7 +223,7 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
             else if (opaque)
                 CopyRowOpaque(d, s, n);
             else
-                DrawSourceRow(d, n, op, [&](int at, int, uint32_t*) { return s + at; }, mask, srcX, srcY);
+                DrawSourceRow(d, n, rules, [&](int at, int, uint32_t*) { return s + at; }, mask, srcX, srcY);
         }
     }
 }
@@ -233,6 +245,7 @@ void StretchBlit(Surface& dst, const Surface& src, int sx, int sy, int sw, int s
     const int64_t stepX = (int64_t(sw) << 16) / dw;
     const int64_t stepY = (int64_t(sh) << 16) / dh;
     const RdxRect target{dx, dy, dx + dw, dy + dh};
+    const RowRules rules = RowRulesFor(op);
     for (const RdxRect& c : clips) {
         RdxRect r = Intersect(target, c);
         if (IsEmpty(r)) continue;
@@ -244,13 +257,13 @@ void StretchBlit(Surface& dst, const Surface& src, int sx, int sy, int sw, int s
             auto srcX = [&](int i) { return std::min(sx + int((x0 + i * stepX) >> 16), sx + sw - 1); };
             if (src.bitsPerPixel == 8) {
                 const uint8_t* row = &src.indexed[size_t(srcY) * src.width];
-                DrawSourceRow(d, r.right - r.left, op, [&](int at, int count, uint32_t* buf) {
+                DrawSourceRow(d, r.right - r.left, rules, [&](int at, int count, uint32_t* buf) {
                     for (int i = 0; i < count; ++i) buf[i] = src.palette[row[srcX(at + i)]];
                     return static_cast<const uint32_t*>(buf);
                 });
             } else {
                 const uint32_t* row = &src.argb[size_t(srcY) * src.width];
-                DrawSourceRow(d, r.right - r.left, op, [&](int at, int count, uint32_t* buf) {
+                DrawSourceRow(d, r.right - r.left, rules, [&](int at, int count, uint32_t* buf) {
                     for (int i = 0; i < count; ++i) buf[i] = row[srcX(at + i)];
                     return static_cast<const uint32_t*>(buf);
                 });
