@@ -1,4 +1,4 @@
-// The renderer's blits, stretched blits and fills on random pictures, pixel
+// The renderer's blits, stretched blits, fills and glyphs on random pictures, pixel
 // for pixel against a plain one-pixel-at-a-time reference: the arithmetic the
 // pictures of the game were drawn with, which faster paths must reproduce
 // exactly (every channel, every alpha, every blend mode, key and tint).
@@ -453,5 +453,57 @@ TEST_F(CompositeReference, PalettisedTargetsTakeIndicesAsTheyAre) {
             << "flags " << pic.flags << ", at " << dx << ", " << dy;
         rdx_UnlockTexture(dst);
         rdx_FreeMemoryTexture(tex);
+    }
+}
+
+TEST_F(CompositeReference, GlyphsMatchPixelForPixel) {
+    constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const int font = rdx_CreateTrueTypeFont(kFontFile, 0);
+    if (font == 0) GTEST_SKIP() << "no DejaVu font installed";
+    const int face = rdx_CreateTrueTypeFontFace(font, 24, 24, 0x202);
+    ASSERT_NE(face, 0);
+    // One glyph per draw, far apart, so that no two glyphs cover one pixel.
+    const std::u16string glyphs = u"W@g&%Qjy";
+    auto drawGlyphs = [&] {
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            const char16_t one[2] = {glyphs[i], 0};
+            rdx_DrawTrueTypeTextUnicode(face, 8 + int(i) * 40, 40, one, nullptr, kRdxTextDraw);
+        }
+    };
+    // White on opaque black leaves each pixel's coverage in its channels.
+    const RdxRect all{0, 0, kW, kH};
+    rdx_SetClipRect_r(&all);
+    rdx_SetConstantColor(0xFF000000);
+    rdx_FillSolidRect(0, 0, kW, kH);
+    rdx_SetConstantColor(0xFFFFFFFF);
+    drawGlyphs();
+    std::vector<uint8_t> coverage(size_t(kW) * kH);
+    int covered = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const uint32_t p = velmora::test::PixelAt(x, y);
+            coverage[size_t(y) * kW + x] = uint8_t(p);
+            covered += (p & 0xFF) != 0;
+        }
+    ASSERT_GT(covered, 200) << "the glyphs were not drawn";
+
+    for (int round = 0; round < 40 && !HasFailure(); ++round) {
+        RandomScreen();
+        const int mode = kModes[round % 5];
+        const uint32_t colour = round % 3 == 0 ? (Next() | 0xFF000000) : Next() | 0x01000000;
+        const RdxRect clip = RandomClip();
+        rdx_SetConstantColor(colour);
+        rdx_SetBlendMode(mode);
+        drawGlyphs();
+        const int blend = mode == kRdxBlendTexture ? kRdxBlendNormal : mode;
+        for (int y = clip.top; y < clip.bottom; ++y)
+            for (int x = clip.left; x < clip.right; ++x) {
+                uint32_t& d = m_screen.argb[size_t(y) * kW + x];
+                d = BlendPixel(d, (Mul8(coverage[size_t(y) * kW + x], colour >> 24) << 24) | (colour & 0xFFFFFF),
+                               blend);
+            }
+        char what[64];
+        std::snprintf(what, sizeof what, "glyphs in %08x, mode %d", colour, mode);
+        ExpectScreen(what);
     }
 }

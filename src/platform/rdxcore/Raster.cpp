@@ -351,16 +351,22 @@ void Coverage(Surface& dst, const uint8_t* cov, int pitch, int w, int h, int dx,
     if (dst.bitsPerPixel != 32 || (argb >> 24) == 0) return;
     const RdxRect target{dx, dy, dx + w, dy + h};
     const uint32_t alpha = argb >> 24, rgb = argb & 0xFFFFFF;
+    PixelOp op;
+    op.blend = blend;
+    op.useAlpha = true;
+    const RowRules rules = RowRulesFor(op);
     for (const RdxRect& c : clips) {
         RdxRect r = Intersect(target, c);
         if (IsEmpty(r)) continue;
         for (int y = r.top; y < r.bottom; ++y) {
             const uint8_t* s = cov + size_t(y - dy) * size_t(pitch) + size_t(r.left - dx);
             uint32_t* d = &dst.argb[size_t(y) * dst.width + size_t(r.left)];
-            for (int i = 0; i < r.right - r.left; ++i) {
-                if (s[i] == 0) continue;
-                d[i] = BlendPixel(d[i], (Mul8(s[i], alpha) << 24) | rgb, blend);
-            }
+            // The colour with the coverage as its alpha; where there is none
+            // the pixel is clear and leaves the destination alone.
+            DrawSourceRow(d, r.right - r.left, rules, [&](int at, int count, uint32_t* buf) {
+                for (int i = 0; i < count; ++i) buf[i] = (Mul8(s[at + i], alpha) << 24) | rgb;
+                return static_cast<const uint32_t*>(buf);
+            });
         }
     }
 }
