@@ -14,6 +14,7 @@ using namespace velmora;
 namespace {
 
 constexpr int kW = 1920, kH = 1080;
+constexpr uint32_t kKey = 0x00FF00FF;
 
 bool OpenScreen() {
     static bool open = [] {
@@ -37,6 +38,7 @@ int MakeSprite(int w, int h, unsigned flags) {
             int d = dx * dx + dy * dy, r = (w / 2) * (w / 2);
             uint32_t a = d >= r ? 0 : d > r * 3 / 4 ? 128 : 255;
             row[x] = (a << 24) | uint32_t((x * 255 / w) << 16) | uint32_t((y * 255 / h) << 8) | 0x40;
+            if (a == 0) row[x] = kKey;  // clear by alpha, and by key where the key is set
         }
     }
     rdx_UnlockTexture(tex);
@@ -73,6 +75,41 @@ BENCHMARK(BM_FullScreenOpaqueBlit)->Unit(benchmark::kMillisecond);
 
 void BM_FullScreenAlphaBlit(benchmark::State& state) { FullScreenBlit(state, kRdxFlagAlpha); }
 BENCHMARK(BM_FullScreenAlphaBlit)->Unit(benchmark::kMillisecond);
+
+// The yardstick for the blits below: one copy of a screen's bytes.
+void BM_ScreenMemcpy(benchmark::State& state) {
+    std::vector<uint32_t> from(size_t(kW) * kH, 0xFF102030u), to(size_t(kW) * kH, 0);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(from.size() * sizeof(uint32_t)));
+}
+BENCHMARK(BM_ScreenMemcpy)->Unit(benchmark::kMillisecond);
+
+// One screen-sized picture into the back buffer, nothing presented, so that
+// the time compares with the copy above.
+void ScreenBlit(benchmark::State& state, unsigned flags) {
+    if (!OpenScreen()) return state.SkipWithError("no graphics library");
+    rdx_SetColorKey(kKey);
+    int tex = MakeSprite(kW, kH, flags);
+    rdx_SetColorKey(0);
+    rdx_SetRenderDest(kRdxBackBuffer);
+    rdx_SetRenderSource(tex);
+    for (auto _ : state) rdx_DrawBitmapRect(0, 0, 0, 0, kW, kH);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH * 4);
+    rdx_FreeMemoryTexture(tex);
+}
+
+void BM_ScreenBlitOpaque(benchmark::State& state) { ScreenBlit(state, 0); }
+BENCHMARK(BM_ScreenBlitOpaque)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenBlitKeyed(benchmark::State& state) { ScreenBlit(state, kRdxFlagColorKey); }
+BENCHMARK(BM_ScreenBlitKeyed)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenBlitAlpha(benchmark::State& state) { ScreenBlit(state, kRdxFlagAlpha); }
+BENCHMARK(BM_ScreenBlitAlpha)->Unit(benchmark::kMillisecond);
 
 // A busy frame: a background, 400 sprites with alpha (some tinted, some
 // additive), 40 translucent panels and outlines, redrawn in full.

@@ -1,5 +1,7 @@
 #include "platform/rdxcore/Raster.h"
 
+#include "platform/rdxcore/PixelRows.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -39,24 +41,6 @@ void AppendDifference(const RdxRect& r, const RdxRect& cut, std::vector<RdxRect>
     if (in.bottom < r.bottom) out.push_back({r.left, in.bottom, r.right, r.bottom});
     if (r.left < in.left) out.push_back({r.left, in.top, in.left, in.bottom});
     if (in.right < r.right) out.push_back({in.right, in.top, r.right, in.bottom});
-}
-
-inline uint32_t Mul8(uint32_t a, uint32_t b) {  // a * b / 255, rounded
-    uint32_t t = a * b + 128;
-    return (t + (t >> 8)) >> 8;
-}
-
-inline uint32_t Tint(uint32_t s, uint32_t t) {
-    return (Mul8(s >> 24, t >> 24) << 24) | (Mul8((s >> 16) & 0xFF, (t >> 16) & 0xFF) << 16) |
-           (Mul8((s >> 8) & 0xFF, (t >> 8) & 0xFF) << 8) | Mul8(s & 0xFF, t & 0xFF);
-}
-
-inline uint32_t Lerp(uint32_t d, uint32_t s, uint32_t a) {  // per channel, rgb only; alpha of d kept
-    uint32_t rb = ((s & 0xFF00FF) * a + (d & 0xFF00FF) * (255 - a) + 0x800080);
-    rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
-    uint32_t g = ((s & 0xFF00) * a + (d & 0xFF00) * (255 - a) + 0x8000);
-    g = ((g + ((g >> 8) & 0xFF00)) >> 8) & 0xFF00;
-    return rb | g;
 }
 
 } // namespace
@@ -128,45 +112,8 @@ bool Region::Intersects(const RdxRect& r) const {
 
 namespace {
 
-// Source pixel as ARGB after palette, key and alpha rules; 0 = transparent.
-inline uint32_t Fetch32(uint32_t s, const PixelOp& op) {
-    if (op.keyed && ((s ^ op.key) & 0xFFFFFF) == 0) return 0;
-    return op.useAlpha ? s : (s | 0xFF000000u);
-}
-
-template <int Blend, bool Tinted, typename SrcAt>
-inline void ComposeRowFor(uint32_t* d, int n, SrcAt srcAt, uint32_t tint) {
-    for (int i = 0; i < n; ++i) {
-        uint32_t s = srcAt(i);
-        if constexpr (Tinted) s = Tint(s, tint);
-        const uint32_t a = s >> 24;
-        if (a == 0) continue;
-        if constexpr (Blend == kRdxBlendNormal) {
-            if (a == 255) {
-                d[i] = s;
-            } else {
-                const uint32_t dv = d[i];
-                d[i] = ((a + Mul8(dv >> 24, 255 - a)) << 24) | Lerp(dv, s, a);
-            }
-        } else {
-            d[i] = BlendPixel(d[i], s, Blend);
-        }
-    }
-}
-
-template <typename SrcAt>
-inline void ComposeRow(uint32_t* d, int n, SrcAt srcAt, const PixelOp& op, bool tinted) {
-    if (tinted) {
-        if (op.blend == kRdxBlendNormal) return ComposeRowFor<kRdxBlendNormal, true>(d, n, srcAt, op.tint);
-        if (op.blend == kRdxBlendAdd) return ComposeRowFor<kRdxBlendAdd, true>(d, n, srcAt, op.tint);
-        if (op.blend == kRdxBlendMultiply) return ComposeRowFor<kRdxBlendMultiply, true>(d, n, srcAt, op.tint);
-        return ComposeRowFor<kRdxBlendAverage, true>(d, n, srcAt, op.tint);
-    }
-    if (op.blend == kRdxBlendNormal) return ComposeRowFor<kRdxBlendNormal, false>(d, n, srcAt, op.tint);
-    if (op.blend == kRdxBlendAdd) return ComposeRowFor<kRdxBlendAdd, false>(d, n, srcAt, op.tint);
-    if (op.blend == kRdxBlendMultiply) return ComposeRowFor<kRdxBlendMultiply, false>(d, n, srcAt, op.tint);
-    return ComposeRowFor<kRdxBlendAverage, false>(d, n, srcAt, op.tint);
-}
+// Rows are drawn through a buffer of this many pixels on the stack.
+constexpr int kRowChunk = 256;
 
 inline uint8_t MaskValue(const Surface* m, int x, int y) {
     if (x < 0 || y < 0 || x >= m->width || y >= m->height) return 0;
@@ -174,6 +121,47 @@ inline uint8_t MaskValue(const Surface* m, int x, int y) {
     if (m->bitsPerPixel == 8) return m->indexed[at];
     uint32_t p = m->argb[at];
     return (m->flags & kRdxFlagAlpha) ? uint8_t(p >> 24) : uint8_t(p >> 8);
+}
+
+// A draw's source rules, worked out once for all its rows.
+struct RowRules {
+    int blend = kRdxBlendNormal;
+    SourceRules rules;
+    SourceRules afterMask;  // the tint alone, for pixels already keyed and masked
+};
+
+RowRules RowRulesFor(const PixelOp& op) {
+    RowRules r;
+    r.blend = op.blend;
+    r.rules.keyed = op.keyed;
+    r.rules.key = op.key;
+    r.rules.force = op.useAlpha ? 0 : 0xFF000000u;
+    r.rules.tinted = op.tint != 0xFFFFFFFF;
+    r.rules.tint = op.tint;
+    r.afterMask.tinted = r.rules.tinted;
+    r.afterMask.tint = op.tint;
+    return r;
+}
+
+// Composes n source pixels onto d. `fetch(at, count, buf)` gives the source
+// pixels at..at+count as stored, in `buf` or in place; then come the key and
+// alpha rules, the mask (read at maskX + i, maskY) and the tint, in that order.
+template <typename Fetch>
+void DrawSourceRow(uint32_t* d, int n, const RowRules& r, Fetch fetch, const Surface* mask = nullptr, int maskX = 0,
+                   int maskY = 0) {
+    uint32_t buf[kRowChunk];
+    for (int at = 0; at < n; at += kRowChunk) {
+        const int count = std::min(kRowChunk, n - at);
+        const uint32_t* s = fetch(at, count, buf);
+        if (!mask) {
+            ComposeRow(d + at, s, count, r.blend, r.rules);
+            continue;
+        }
+        KeyAndAlphaRow(buf, s, count, r.rules.keyed, r.rules.key, r.rules.force);
+        for (int i = 0; i < count; ++i)
+            buf[i] = (buf[i] & 0xFFFFFF) | (Mul8(buf[i] >> 24, MaskValue(mask, maskX + at + i, maskY)) << 24);
+        ComposeRow(d + at, buf, count, r.blend, r.afterMask);
+    }
 }
 
 } // namespace
@@ -199,14 +187,19 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
             for (int y = r.top; y < r.bottom; ++y) {
                 const uint8_t* s = &src.indexed[size_t(sy + y - dy) * src.width + size_t(sx + r.left - dx)];
                 uint8_t* d = &dst.indexed[size_t(y) * dst.width + size_t(r.left)];
+                if (!op.keyed) {
+                    std::memcpy(d, s, size_t(r.right - r.left));
+                    continue;
+                }
                 for (int i = 0; i < r.right - r.left; ++i)
-                    if (!op.keyed || ((src.palette[s[i]] ^ op.key) & 0xFFFFFF) != 0) d[i] = s[i];
+                    if (((src.palette[s[i]] ^ op.key) & 0xFFFFFF) != 0) d[i] = s[i];
             }
         }
         return;
     }
-    const bool plain = !tinted && !op.keyed && !op.useAlpha && op.blend == kRdxBlendNormal && !mask &&
-                       src.bitsPerPixel == 32;
+    // Opaque pictures, keyed or not, are row copies.
+    const bool opaque = !tinted && !op.useAlpha && op.blend == kRdxBlendNormal && !mask && src.bitsPerPixel == 32;
+    const RowRules rules = RowRulesFor(op);
     for (const RdxRect& c : clips) {
         RdxRect r = Intersect(target, c);
         if (IsEmpty(r)) continue;
@@ -215,33 +208,22 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
             const int srcY = sy + y - dy;
             const int srcX = sx + r.left - dx;
             uint32_t* d = &dst.argb[size_t(y) * dst.width + size_t(r.left)];
-            if (plain) {
-                const uint32_t* s = &src.argb[size_t(srcY) * src.width + size_t(srcX)];
-                for (int i = 0; i < n; ++i) d[i] = s[i] | 0xFF000000u;
-                continue;
-            }
             if (src.bitsPerPixel == 8) {
                 const uint8_t* s = &src.indexed[size_t(srcY) * src.width + size_t(srcX)];
                 const auto& pal = src.palette;
-                if (mask)
-                    ComposeRow(d, n, [&](int i) {
-                        uint32_t p = Fetch32(pal[s[i]], op);
-                        uint32_t a = Mul8(p >> 24, MaskValue(mask, srcX + i, srcY));
-                        return (p & 0xFFFFFF) | (a << 24);
-                    }, op, tinted);
-                else
-                    ComposeRow(d, n, [&](int i) { return Fetch32(pal[s[i]], op); }, op, tinted);
-            } else {
-                const uint32_t* s = &src.argb[size_t(srcY) * src.width + size_t(srcX)];
-                if (mask)
-                    ComposeRow(d, n, [&](int i) {
-                        uint32_t p = Fetch32(s[i], op);
-                        uint32_t a = Mul8(p >> 24, MaskValue(mask, srcX + i, srcY));
-                        return (p & 0xFFFFFF) | (a << 24);
-                    }, op, tinted);
-                else
-                    ComposeRow(d, n, [&](int i) { return Fetch32(s[i], op); }, op, tinted);
+                DrawSourceRow(d, n, rules, [&](int at, int count, uint32_t* buf) {
+                    for (int i = 0; i < count; ++i) buf[i] = pal[s[at + i]];
+                    return static_cast<const uint32_t*>(buf);
+                }, mask, srcX, srcY);
+                continue;
             }
+            const uint32_t* s = &src.argb[size_t(srcY) * src.width + size_t(srcX)];
+            if (opaque && op.keyed)
+                CopyRowKeyed(d, s, n, op.key);
+            else if (opaque)
+                CopyRowOpaque(d, s, n);
+            else
+                DrawSourceRow(d, n, rules, [&](int at, int, uint32_t*) { return s + at; }, mask, srcX, srcY);
         }
     }
 }
@@ -263,7 +245,7 @@ void StretchBlit(Surface& dst, const Surface& src, int sx, int sy, int sw, int s
     const int64_t stepX = (int64_t(sw) << 16) / dw;
     const int64_t stepY = (int64_t(sh) << 16) / dh;
     const RdxRect target{dx, dy, dx + dw, dy + dh};
-    const bool tinted = op.tint != 0xFFFFFFFF;
+    const RowRules rules = RowRulesFor(op);
     for (const RdxRect& c : clips) {
         RdxRect r = Intersect(target, c);
         if (IsEmpty(r)) continue;
@@ -275,11 +257,16 @@ void StretchBlit(Surface& dst, const Surface& src, int sx, int sy, int sw, int s
             auto srcX = [&](int i) { return std::min(sx + int((x0 + i * stepX) >> 16), sx + sw - 1); };
             if (src.bitsPerPixel == 8) {
                 const uint8_t* row = &src.indexed[size_t(srcY) * src.width];
-                ComposeRow(d, r.right - r.left, [&](int i) { return Fetch32(src.palette[row[srcX(i)]], op); }, op,
-                           tinted);
+                DrawSourceRow(d, r.right - r.left, rules, [&](int at, int count, uint32_t* buf) {
+                    for (int i = 0; i < count; ++i) buf[i] = src.palette[row[srcX(at + i)]];
+                    return static_cast<const uint32_t*>(buf);
+                });
             } else {
                 const uint32_t* row = &src.argb[size_t(srcY) * src.width];
-                ComposeRow(d, r.right - r.left, [&](int i) { return Fetch32(row[srcX(i)], op); }, op, tinted);
+                DrawSourceRow(d, r.right - r.left, rules, [&](int at, int count, uint32_t* buf) {
+                    for (int i = 0; i < count; ++i) buf[i] = row[srcX(at + i)];
+                    return static_cast<const uint32_t*>(buf);
+                });
             }
         }
     }
@@ -321,17 +308,16 @@ void Fill(Surface& dst, const RdxRect& rect, uint32_t argb, int blend, const std
     for (const RdxRect& c : clips) {
         RdxRect r = Intersect(rect, c);
         if (IsEmpty(r)) continue;
+        const int n = r.right - r.left;
+        const uint32_t* first = &dst.argb[size_t(r.top) * dst.width + size_t(r.left)];
         for (int y = r.top; y < r.bottom; ++y) {
             uint32_t* d = &dst.argb[size_t(y) * dst.width + size_t(r.left)];
-            int n = r.right - r.left;
-            if (opaque) {
+            if (!opaque)
+                FillRow(d, n, argb, blend);
+            else if (y == r.top)
                 std::fill(d, d + n, argb);
-            } else if (blend == kRdxBlendNormal) {
-                const uint32_t a = argb >> 24;
-                for (int i = 0; i < n; ++i) d[i] = ((a + Mul8(d[i] >> 24, 255 - a)) << 24) | Lerp(d[i], argb, a);
-            } else {
-                for (int i = 0; i < n; ++i) d[i] = BlendPixel(d[i], argb, blend);
-            }
+            else
+                std::memcpy(d, first, size_t(n) * sizeof(uint32_t));
         }
     }
 }
@@ -365,16 +351,22 @@ void Coverage(Surface& dst, const uint8_t* cov, int pitch, int w, int h, int dx,
     if (dst.bitsPerPixel != 32 || (argb >> 24) == 0) return;
     const RdxRect target{dx, dy, dx + w, dy + h};
     const uint32_t alpha = argb >> 24, rgb = argb & 0xFFFFFF;
+    PixelOp op;
+    op.blend = blend;
+    op.useAlpha = true;
+    const RowRules rules = RowRulesFor(op);
     for (const RdxRect& c : clips) {
         RdxRect r = Intersect(target, c);
         if (IsEmpty(r)) continue;
         for (int y = r.top; y < r.bottom; ++y) {
             const uint8_t* s = cov + size_t(y - dy) * size_t(pitch) + size_t(r.left - dx);
             uint32_t* d = &dst.argb[size_t(y) * dst.width + size_t(r.left)];
-            for (int i = 0; i < r.right - r.left; ++i) {
-                if (s[i] == 0) continue;
-                d[i] = BlendPixel(d[i], (Mul8(s[i], alpha) << 24) | rgb, blend);
-            }
+            // The colour with the coverage as its alpha; where there is none
+            // the pixel is clear and leaves the destination alone.
+            DrawSourceRow(d, r.right - r.left, rules, [&](int at, int count, uint32_t* buf) {
+                for (int i = 0; i < count; ++i) buf[i] = (Mul8(s[at + i], alpha) << 24) | rgb;
+                return static_cast<const uint32_t*>(buf);
+            });
         }
     }
 }

@@ -1,0 +1,129 @@
+// The row kernels of PixelRows.cpp, written once over a register of kWidth
+// pixels. PixelRows.cpp includes this file once per instruction set, inside a
+// namespace that first defines the register type V and its operations (Load,
+// Store, Splat, Or, And, AndNot, Xor, CmpEq32, MoveMask, Srl32, Add32, the
+// 8/16-bit widening and narrowing Lo8, Hi8, Pack16, Add16, Mul16, Srl16,
+// Splat16, AlphaLanes and AddSat8), kWidth and kAllLanes.
+//
+// The blends work on 16-bit lanes: a product of two channels plus a rounding
+// term stays below 65536, so the one-pixel formulas hold lane by lane. Every
+// kernel handles whole registers only and returns how many pixels it did;
+// the caller finishes the row.
+
+// (v + 128) / 255 rounded as Mul8 does: (t + (t >> 8)) >> 8.
+inline V Div255(V v) {
+    const V t = Add16(v, Splat16(128));
+    return Srl16(Add16(t, Srl16(t, 8)), 8);
+}
+
+// Per lane (s * a + d * (255 - a)) / 255, rounded.
+inline V Lerp16(V d, V s, V a) {
+    const V ia = Xor(a, Splat16(0xFF));
+    return Div255(Add16(Mul16(s, a), Mul16(d, ia)));
+}
+
+// Each channel of d, alpha included, toward `target` by the alpha of the same
+// pixel of `alphaOf`. With the target's alpha at 255 the alpha lane gives
+// a + da * (255 - a) / 255, the alpha of a pixel laid over another.
+inline V LerpPixels(V d, V target, V alphaOf) {
+    return Pack16(Lerp16(Lo8(d), Lo8(target), AlphaLanes(Lo8(alphaOf))),
+                  Lerp16(Hi8(d), Hi8(target), AlphaLanes(Hi8(alphaOf))));
+}
+
+// Mul8 on every channel.
+inline V MulPixels(V x, V y) {
+    return Pack16(Div255(Mul16(Lo8(x), Lo8(y))), Div255(Mul16(Hi8(x), Hi8(y))));
+}
+
+// Each pixel's colour scaled by its own alpha; the alpha channel becomes 0.
+inline V Premultiplied(V s) {
+    const V rgb = And(s, Splat(0xFFFFFF));
+    return Pack16(Div255(Mul16(Lo8(rgb), AlphaLanes(Lo8(s)))), Div255(Mul16(Hi8(rgb), AlphaLanes(Hi8(s)))));
+}
+
+// BlendPixel on a register. Its shortcuts (nothing for a clear pixel, the
+// source for a solid one) are what these formulas give at alpha 0 and 255.
+template <int Blend>
+inline V BlendPixels(V d, V s) {
+    const V opaque = Splat(kOpaque);
+    if constexpr (Blend == kRdxBlendAdd) {
+        return AddSat8(d, Premultiplied(s));
+    } else if constexpr (Blend == kRdxBlendMultiply) {
+        // The product keeps the destination's alpha (da * 255 / 255).
+        return LerpPixels(d, MulPixels(d, Or(s, opaque)), s);
+    } else if constexpr (Blend == kRdxBlendAverage) {
+        const V even = Splat(0xFEFEFE);
+        const V avg = Add32(Srl32(And(d, even), 1), Srl32(And(s, even), 1));
+        return LerpPixels(d, Or(avg, opaque), s);
+    } else {
+        return LerpPixels(d, Or(s, opaque), s);
+    }
+}
+
+// Lanes whose alpha is 0, and those whose alpha is 255, as MoveMask bits.
+inline int ClearLanes(V s) { return MoveMask(CmpEq32(And(s, Splat(kOpaque)), Splat(0))); }
+inline int SolidLanes(V s) { return MoveMask(CmpEq32(And(s, Splat(kOpaque)), Splat(kOpaque))); }
+
+inline V KeyLanes(V s, V key) { return CmpEq32(And(Xor(s, key), Splat(0xFFFFFF)), Splat(0)); }
+
+template <int Blend, bool Keyed, bool Tinted>
+int ComposeRowFor(uint32_t* d, const uint32_t* s, int n, const SourceRules& rules) {
+    const V force = Splat(rules.force), key = Splat(rules.key), tint = Splat(rules.tint);
+    int i = 0;
+    for (; i + kWidth <= n; i += kWidth) {
+        V sv = Or(Load(s + i), force);
+        if constexpr (Keyed) sv = AndNot(KeyLanes(sv, key), sv);
+        if constexpr (Tinted) sv = MulPixels(sv, tint);
+        if (ClearLanes(sv) == kAllLanes) continue;
+        if (Blend == kRdxBlendNormal && SolidLanes(sv) == kAllLanes) {
+            Store(d + i, sv);
+            continue;
+        }
+        Store(d + i, BlendPixels<Blend>(Load(d + i), sv));
+    }
+    return i;
+}
+
+template <int Blend>
+int FillRowFor(uint32_t* d, int n, uint32_t argb) {
+    const V sv = Splat(argb);
+    int i = 0;
+    for (; i + kWidth <= n; i += kWidth) Store(d + i, BlendPixels<Blend>(Load(d + i), sv));
+    return i;
+}
+
+inline int CopyOpaque(uint32_t* d, const uint32_t* s, int n) {
+    const V opaque = Splat(kOpaque);
+    int i = 0;
+    for (; i + kWidth <= n; i += kWidth) Store(d + i, Or(Load(s + i), opaque));
+    return i;
+}
+
+inline int CopyKeyed(uint32_t* d, const uint32_t* s, int n, uint32_t key) {
+    const V opaque = Splat(kOpaque), keyv = Splat(key);
+    int i = 0;
+    for (; i + kWidth <= n; i += kWidth) {
+        const V sv = Load(s + i);
+        const V keyed = KeyLanes(sv, keyv);
+        const int bits = MoveMask(keyed);
+        if (bits == kAllLanes) continue;
+        V out = Or(sv, opaque);
+        if (bits != 0) out = Or(And(keyed, Load(d + i)), AndNot(keyed, out));
+        Store(d + i, out);
+    }
+    return i;
+}
+
+inline int KeyAndAlpha(uint32_t* out, const uint32_t* s, int n, bool keyed, uint32_t key, uint32_t force) {
+    const V forcev = Splat(force), keyv = Splat(key);
+    int i = 0;
+    if (keyed) {
+        for (; i + kWidth <= n; i += kWidth) {
+            const V sv = Load(s + i);
+            Store(out + i, AndNot(KeyLanes(sv, keyv), Or(sv, forcev)));
+        }
+    } else {
+        for (; i + kWidth <= n; i += kWidth) Store(out + i, Or(Load(s + i), forcev));
+    }
+    return i;
+}

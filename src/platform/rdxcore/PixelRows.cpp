@@ -1,0 +1,198 @@
+#include "platform/rdxcore/PixelRows.h"
+
+#include "platform/rdxcore/Raster.h"
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+namespace velmora::rdx {
+
+namespace {
+
+constexpr uint32_t kOpaque = 0xFF000000u;
+
+inline bool IsKey(uint32_t s, uint32_t key) { return ((s ^ key) & 0xFFFFFF) == 0; }
+
+inline uint32_t SourcePixel(uint32_t s, const SourceRules& r) {
+    if (r.keyed && IsKey(s, r.key)) return 0;
+    s |= r.force;
+    return r.tinted ? TintPixel(s, r.tint) : s;
+}
+
+} // namespace
+
+#if defined(__SSE2__)
+// Four pixels to a register: every x86-64 has these.
+namespace sse2 {
+namespace {
+using V = __m128i;
+constexpr int kWidth = 4;
+constexpr int kAllLanes = 0xFFFF;
+inline V Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
+inline void Store(uint32_t* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
+inline V Splat(uint32_t v) { return _mm_set1_epi32(int(v)); }
+inline V Splat16(int v) { return _mm_set1_epi16(short(v)); }
+inline V Or(V a, V b) { return _mm_or_si128(a, b); }
+inline V And(V a, V b) { return _mm_and_si128(a, b); }
+inline V AndNot(V a, V b) { return _mm_andnot_si128(a, b); }
+inline V Xor(V a, V b) { return _mm_xor_si128(a, b); }
+inline V CmpEq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
+inline int MoveMask(V a) { return _mm_movemask_epi8(a); }
+inline V Srl32(V a, int n) { return _mm_srli_epi32(a, n); }
+inline V Add32(V a, V b) { return _mm_add_epi32(a, b); }
+inline V Lo8(V a) { return _mm_unpacklo_epi8(a, _mm_setzero_si128()); }
+inline V Hi8(V a) { return _mm_unpackhi_epi8(a, _mm_setzero_si128()); }
+inline V Pack16(V lo, V hi) { return _mm_packus_epi16(lo, hi); }
+inline V Add16(V a, V b) { return _mm_add_epi16(a, b); }
+inline V Mul16(V a, V b) { return _mm_mullo_epi16(a, b); }
+inline V Srl16(V a, int n) { return _mm_srli_epi16(a, n); }
+inline V AlphaLanes(V w) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(w, 0xFF), 0xFF); }
+inline V AddSat8(V a, V b) { return _mm_adds_epu8(a, b); }
+#include "platform/rdxcore/PixelKernels.h"
+} // namespace
+} // namespace sse2
+#endif
+
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Eight pixels to a register, where the processor has AVX2.
+#define VELMORA_RDX_AVX2 1
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+namespace {
+using V = __m256i;
+constexpr int kWidth = 8;
+constexpr int kAllLanes = -1;
+inline V Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
+inline void Store(uint32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
+inline V Splat(uint32_t v) { return _mm256_set1_epi32(int(v)); }
+inline V Splat16(int v) { return _mm256_set1_epi16(short(v)); }
+inline V Or(V a, V b) { return _mm256_or_si256(a, b); }
+inline V And(V a, V b) { return _mm256_and_si256(a, b); }
+inline V AndNot(V a, V b) { return _mm256_andnot_si256(a, b); }
+inline V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
+inline V CmpEq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+inline int MoveMask(V a) { return _mm256_movemask_epi8(a); }
+inline V Srl32(V a, int n) { return _mm256_srli_epi32(a, n); }
+inline V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
+// Widening and narrowing stay inside each 128-bit half, which is all the
+// per-pixel arithmetic needs.
+inline V Lo8(V a) { return _mm256_unpacklo_epi8(a, _mm256_setzero_si256()); }
+inline V Hi8(V a) { return _mm256_unpackhi_epi8(a, _mm256_setzero_si256()); }
+inline V Pack16(V lo, V hi) { return _mm256_packus_epi16(lo, hi); }
+inline V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
+inline V Mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+inline V Srl16(V a, int n) { return _mm256_srli_epi16(a, n); }
+inline V AlphaLanes(V w) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(w, 0xFF), 0xFF); }
+inline V AddSat8(V a, V b) { return _mm256_adds_epu8(a, b); }
+#include "platform/rdxcore/PixelKernels.h"
+} // namespace
+} // namespace avx2
+#pragma GCC pop_options
+#endif
+
+#if defined(VELMORA_RDX_AVX2)
+namespace {
+bool HasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+} // namespace
+#endif
+
+void CopyRowOpaque(uint32_t* d, const uint32_t* s, int n) {
+    int i = 0;
+#if defined(VELMORA_RDX_AVX2)
+    if (HasAvx2()) i = avx2::CopyOpaque(d, s, n);
+#endif
+#if defined(__SSE2__)
+    i += sse2::CopyOpaque(d + i, s + i, n - i);
+#endif
+    for (; i < n; ++i) d[i] = s[i] | kOpaque;
+}
+
+void CopyRowKeyed(uint32_t* d, const uint32_t* s, int n, uint32_t key) {
+    int i = 0;
+#if defined(VELMORA_RDX_AVX2)
+    if (HasAvx2()) i = avx2::CopyKeyed(d, s, n, key);
+#endif
+#if defined(__SSE2__)
+    i += sse2::CopyKeyed(d + i, s + i, n - i, key);
+#endif
+    for (; i < n; ++i)
+        if (!IsKey(s[i], key)) d[i] = s[i] | kOpaque;
+}
+
+void KeyAndAlphaRow(uint32_t* out, const uint32_t* s, int n, bool keyed, uint32_t key, uint32_t force) {
+    int i = 0;
+#if defined(VELMORA_RDX_AVX2)
+    if (HasAvx2()) i = avx2::KeyAndAlpha(out, s, n, keyed, key, force);
+#endif
+#if defined(__SSE2__)
+    i += sse2::KeyAndAlpha(out + i, s + i, n - i, keyed, key, force);
+#endif
+    for (; i < n; ++i) out[i] = keyed && IsKey(s[i], key) ? 0 : s[i] | force;
+}
+
+namespace {
+
+template <int Blend, bool Keyed, bool Tinted>
+void ComposeRowWith(uint32_t* d, const uint32_t* s, int n, const SourceRules& rules) {
+    int i = 0;
+#if defined(VELMORA_RDX_AVX2)
+    if (HasAvx2()) i = avx2::ComposeRowFor<Blend, Keyed, Tinted>(d, s, n, rules);
+#endif
+#if defined(__SSE2__)
+    i += sse2::ComposeRowFor<Blend, Keyed, Tinted>(d + i, s + i, n - i, rules);
+#endif
+    for (; i < n; ++i) d[i] = BlendPixel(d[i], SourcePixel(s[i], rules), Blend);
+}
+
+template <int Blend>
+void ComposeRowBy(uint32_t* d, const uint32_t* s, int n, const SourceRules& rules) {
+    if (rules.keyed)
+        rules.tinted ? ComposeRowWith<Blend, true, true>(d, s, n, rules)
+                     : ComposeRowWith<Blend, true, false>(d, s, n, rules);
+    else
+        rules.tinted ? ComposeRowWith<Blend, false, true>(d, s, n, rules)
+                     : ComposeRowWith<Blend, false, false>(d, s, n, rules);
+}
+
+template <int Blend>
+void FillRowWith(uint32_t* d, int n, uint32_t argb) {
+    int i = 0;
+#if defined(VELMORA_RDX_AVX2)
+    if (HasAvx2()) i = avx2::FillRowFor<Blend>(d, n, argb);
+#endif
+#if defined(__SSE2__)
+    i += sse2::FillRowFor<Blend>(d + i, n - i, argb);
+#endif
+    for (; i < n; ++i) d[i] = BlendPixel(d[i], argb, Blend);
+}
+
+} // namespace
+
+void ComposeRow(uint32_t* d, const uint32_t* s, int n, int blend, const SourceRules& rules) {
+    switch (blend) {
+    case kRdxBlendMultiply: return ComposeRowBy<kRdxBlendMultiply>(d, s, n, rules);
+    case kRdxBlendAdd: return ComposeRowBy<kRdxBlendAdd>(d, s, n, rules);
+    case kRdxBlendAverage: return ComposeRowBy<kRdxBlendAverage>(d, s, n, rules);
+    default: return ComposeRowBy<kRdxBlendNormal>(d, s, n, rules);
+    }
+}
+
+void FillRow(uint32_t* d, int n, uint32_t argb, int blend) {
+    if ((argb >> 24) == 0) return;
+    switch (blend) {
+    case kRdxBlendMultiply: return FillRowWith<kRdxBlendMultiply>(d, n, argb);
+    case kRdxBlendAdd: return FillRowWith<kRdxBlendAdd>(d, n, argb);
+    case kRdxBlendAverage: return FillRowWith<kRdxBlendAverage>(d, n, argb);
+    default: return FillRowWith<kRdxBlendNormal>(d, n, argb);
+    }
+}
+
+} // namespace velmora::rdx
