@@ -3,6 +3,9 @@
 // the file-name resolver, so each fuzzing process works in a folder of its
 // own: the fuzzed bytes are written under the name the loader reads, and the
 // files it reads beside them are copied in from the generated data set.
+// libFuzzer reads corpus files after the first input ran, from the folder
+// the target entered: name corpus folders by absolute path (scripts/fuzz
+// does).
 
 #include <unistd.h>
 
