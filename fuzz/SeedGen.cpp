@@ -217,6 +217,9 @@ void GameSeeds() {
         ByteWriter w;
         packet.WritePacket(w);
         Write("command_fuzz", "id" + std::to_string(id), Prefixed(1, w.Data()));
+        ByteWriter record;
+        cmd.Write(record);
+        Write("command_fuzz", "record" + std::to_string(id), Prefixed(0x81, record.Data()));
     }
 }
 

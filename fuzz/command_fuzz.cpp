@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the command packets a network game receives: the
 // first byte picks the connection (a client slot, or the host's packet with
-// its sender tag), the rest is the packet. Every command decoded is checked
+// its sender tag), the rest is the packet; with its top bit set, the rest is
+// only the 20-byte records, so that mutations reach the checks rather than
+// the packet's length test. Every command decoded is checked
 // by the command table against a small two-player game; those it accepts
 // are then executed, in order, on a fresh copy of that game loaded from its
 // save image. A packet must never reach past what the game holds.
@@ -51,9 +53,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CGameSession* scratch = new CGameSession;
     CCommandBlock block;
     const std::span<const uint8_t> packet(data + 1, size - 1);
-    const int32_t slot = data[0] % (kSlotCount + 1);
-    const bool read = slot == kSlotCount ? block.ReadHostPacket(packet) : block.ReadClientPacket(packet, slot);
-    if (!read) return 0;
+    const int32_t slot = (data[0] & 0x7F) % (kSlotCount + 1);
+    if (data[0] & 0x80) {
+        ByteReader r(packet);
+        for (size_t i = 0; i < CCommandBlock::kCapacity && r.Remaining() >= CGameCommand::kWireSize; ++i) {
+            CGameCommand cmd;
+            if (!cmd.Read(r)) std::abort();
+            cmd.sender = slot % kSlotCount;
+            block.Append(cmd);
+        }
+    } else if (!(slot == kSlotCount ? block.ReadHostPacket(packet) : block.ReadClientPacket(packet, slot))) {
+        return 0;
+    }
     const CCommandTable& table = GameCommandTable();
     bool any = false;
     for (const CGameCommand& cmd : block.Commands()) any |= table.Accepts(game->session.State(), cmd);
