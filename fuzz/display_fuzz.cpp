@@ -19,17 +19,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     constexpr const char* kFiles[] = {"gl.cfg", "game.ini", "registry.cfg"};
     fuzz::EnterWorkFolder({"gl.cfg", "game.ini", "registry.cfg"});
+    const size_t pick = data[0] % 3;
     static std::string original[3];
     static const bool folder = (SetGraphicsLibraryFolder("/velmora/lib"), true);
     (void)folder;
-    const size_t pick = data[0] % 3;
-    for (size_t i = 0; i < 3; ++i) {
+    // Only the picked file changes; the one picked last time is put back.
+    static size_t last = 0;
+    for (size_t i = 0; i < 3; ++i)
         if (original[i].empty()) ReadWholeFile(kFiles[i], original[i]);
-        if (i == pick)
-            fuzz::WriteFile(kFiles[i], {data + 1, size - 1});
-        else
-            fuzz::WriteFile(kFiles[i], {reinterpret_cast<const uint8_t*>(original[i].data()), original[i].size()});
-    }
+    if (last != pick && last < 3)
+        fuzz::WriteFile(kFiles[last], {reinterpret_cast<const uint8_t*>(original[last].data()), original[last].size()});
+    if (pick < 3) fuzz::WriteFile(kFiles[pick], {data + 1, size - 1});
+    last = pick;
     CDisplayConfig config;
     ReadDisplayConfigFiles("", config);
     const std::string library = ResolveGraphicsLibraryName(config.libraryName);

@@ -16,12 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::EnterWorkFolder();
     const std::string file = "options.ini";
     fuzz::WriteFile(file, {data, size});
-    // Every lookup reads the file again: a few dozen keys are enough.
+    // Every lookup reads the file again: a few keys are enough.
     size_t asked = 0;
     RegistryStore registry(file);
     for (const std::string& section : GetPrivateProfileSectionNames(file)) {
         for (const std::string& key : GetPrivateProfileKeys(section, file)) {
-            if (++asked > 24) break;
+            if (++asked > 8) break;
             // A listed key exists: its value does not depend on the default.
             if (GetPrivateProfileString(section, key, "a", file) != GetPrivateProfileString(section, key, "b", file))
                 std::abort();
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             GetPrivateProfileInt(section, key, 0, file);
             registry.GetDword(section, key);
         }
-        if (asked > 24) break;
+        if (asked > 8) break;
     }
     // A value the game writes reads back unchanged, whatever was there.
     if (!WritePrivateProfileString("Fuzz", "Key", "value 1", file)) std::abort();

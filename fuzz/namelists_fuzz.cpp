@@ -24,13 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            CNameLists::kFemaleFile, CNameLists::kFamilyFile, CNameLists::kShipFile});
     const size_t pick = data[0] % 7;
     static std::string original[6];
-    for (size_t i = 0; i < 6; ++i) {
+    // Only the picked file changes; the one picked last time is put back.
+    static size_t last = 0;
+    for (size_t i = 0; i < 6; ++i)
         if (original[i].empty()) ReadWholeFile(kFiles[i], original[i]);
-        if (i == pick)
-            fuzz::WriteFile(kFiles[i], {data + 1, size - 1});
-        else
-            fuzz::WriteFile(kFiles[i], {reinterpret_cast<const uint8_t*>(original[i].data()), original[i].size()});
-    }
+    if (last != pick && last < 6)
+        fuzz::WriteFile(kFiles[last], {reinterpret_cast<const uint8_t*>(original[last].data()), original[last].size()});
+    if (pick < 6) fuzz::WriteFile(kFiles[pick], {data + 1, size - 1});
+    last = pick;
     CNameLists names;
     names.Load();
     if (pick == 6) {

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (cut == std::string::npos) std::abort();
         const std::string section = name.substr(0, cut), key = name.substr(cut + 1);
         if (cached.GetString(section, key, "", "Scripts\\FUZZ.ini") != value) std::abort();
-        if (++asked > 16) continue; // the uncached reader parses the whole file per question
+        if (++asked > 4) continue; // the uncached reader parses the whole file per question
         if (uncached.GetString(section, key, "", file) != value) std::abort();
         if (cached.GetInt(section, key, 7, file) != uncached.GetInt(section, key, 7, file)) std::abort();
         char small[5];

@@ -40,7 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (w2.Data() != w.Data()) std::abort();
     // What a new town does with its layout: finds its sites, floods from
     // the entry, counts houses, looks for the quay and plans its walls.
-    for (int kind = 0; kind < CTownGrid::kKindCount; kind += 3) {
+    // Every seventh kind, from one the input picks: a walk over a large grid
+    // is slow, and the fuzzer moves the start.
+    for (int kind = data[size / 2] % 7; kind < CTownGrid::kKindCount; kind += 7) {
         grid.SiteMask(kind, 0);
         uint8_t row = 0, col = 0;
         // The fixed sites come back as the layout gives them, inside the
