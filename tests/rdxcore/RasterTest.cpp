@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstring>
 #include <vector>
 
@@ -289,6 +291,52 @@ TEST_F(RdxRaster, LoadsTgaFilesAndRefusesDamagedOnes) {
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0};
     EXPECT_EQ(rdx_LoadTextureFromMem(png.data(), int(png.size()), 0), 0);
     EXPECT_EQ(rdx_LoadMemoryTexture("no/such/file.tga", 0), 0);
+}
+
+namespace {
+
+// A PNG chunk: length, type, data and the CRC over type and data.
+void AppendPngChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
+    auto u32 = [&](uint32_t v) {
+        for (int s = 24; s >= 0; s -= 8) png.push_back(uint8_t(v >> s));
+    };
+    u32(uint32_t(data.size()));
+    const size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = start; i < png.size(); ++i) {
+        crc ^= png[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    u32(~crc);
+}
+
+long PeakResidentKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+TEST_F(RdxRaster, PicturesLargerThanTheirFileAreRefusedBeforeTheyAreMade) {
+    // Headers of 16384 x 16384 pictures (a gigabyte each) with nothing
+    // behind them: an uncompressed and a run-length TGA, and a PNG whose
+    // picture data is an empty stream.
+    std::vector<uint8_t> tga(18, 0);
+    tga[2] = 2, tga[13] = 0x40, tga[15] = 0x40, tga[16] = 32;
+    std::vector<uint8_t> rle = tga;
+    rle[2] = 10;
+    rle.insert(rle.end(), {0xFF, 1, 2, 3, 4});
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    AppendPngChunk(png, "IHDR", {0, 0, 0x40, 0, 0, 0, 0x40, 0, 8, 6, 0, 0, 0});
+    AppendPngChunk(png, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+    AppendPngChunk(png, "IEND", {});
+    const long before = PeakResidentKb();
+    for (const auto* file : {&tga, &rle, &png})
+        EXPECT_EQ(rdx_LoadTextureFromMem(file->data(), int(file->size()), 0), 0);
+    EXPECT_LT(PeakResidentKb() - before, 256 * 1024);
 }
 
 TEST_F(RdxRaster, TexturesComeFromTheArchiveFirst) {

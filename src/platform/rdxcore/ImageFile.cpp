@@ -6,6 +6,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace velmora::rdx {
@@ -13,13 +14,18 @@ namespace velmora::rdx {
 namespace {
 
 constexpr uint32_t kMaxSide = 16384;
+// Deflate never turns one byte of its stream into more than 1032 bytes, and a
+// PNG pixel takes at least one bit: a file can hold at most this many pixels
+// per byte. A header promising more is refused before its picture is made.
+constexpr uint64_t kMaxPngPixelsPerByte = 8 * 1032;
 
 bool DecodePng(const std::vector<uint8_t>& bytes, Surface& out) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
-    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide ||
+        uint64_t{image.width} * image.height > bytes.size() * kMaxPngPixelsPerByte) {
         png_image_free(&image);
         return false;
     }
@@ -79,11 +85,16 @@ bool DecodeTga(const std::vector<uint8_t>& b, Surface& out) {
             for (int i = 0; i < mapLength; ++i) out.palette[size_t(mapFirst + i)] = TgaColor(&b[at + size_t(i) * mapBytes], mapBytes);
         at += size_t(mapLength) * mapBytes;
     }
+    const int px = bits / 8;
+    const size_t count = size_t(width) * size_t(height);
+    // The pixels must fit in what the file holds before the picture is made:
+    // as they are, or in run-length packets of a count byte and at most one
+    // pixel's bytes for up to 128 pixels each.
+    const size_t left = b.size() - std::min(b.size(), at);
+    if (rle ? (count + 127) / 128 * size_t(1 + px) > left : count * px > left) return false;
     std::array<uint32_t, 256> palette = out.palette;
     out.Allocate(width, height, mapped ? 8 : 32);
     if (mapped) out.palette = palette;
-    const int px = bits / 8;
-    const size_t count = size_t(width) * size_t(height);
     std::vector<uint8_t> raw(count * px);
     if (!rle) {
         if (at + raw.size() > b.size()) return false;

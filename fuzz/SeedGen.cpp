@@ -1,0 +1,240 @@
+// Writes the seed corpora of the fuzz targets: velmora_fuzz_seeds DATA OUT
+// fills OUT/<target>/ from the generated data set in DATA and from what the
+// game's own code makes (a saved small game, its statistics and names, map
+// setups, command packets). Small pictures, sounds and a small sea chart are
+// made here, so that no target starts from a file too large to mutate well.
+#include "common/ByteStream.h"
+#include "kit/SmallGame.h"
+#include "platform/audio/AudioDecode.h"
+#include "rules/GameCommand.h"
+#include "session/CommandBlock.h"
+#include "session/Compressor.h"
+#include "session/GameSession.h"
+#include "session/MapSetup.h"
+#include "sim/GameState.h"
+#include "world/NameLists.h"
+#include "world/Statistics.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace velmora;
+using Bytes = std::vector<uint8_t>;
+
+fs::path g_data, g_out;
+
+void Write(const std::string& target, const std::string& name, const Bytes& bytes) {
+    const fs::path dir = g_out / target;
+    fs::create_directories(dir);
+    std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        std::fprintf(stderr, "cannot write seed %s/%s\n", target.c_str(), name.c_str());
+        std::exit(1);
+    }
+}
+
+Bytes ReadData(const std::string& file) {
+    std::ifstream in(g_data / file, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "the data set lacks %s\n", file.c_str());
+        std::exit(1);
+    }
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+Bytes Prefixed(uint8_t first, const Bytes& rest) {
+    Bytes out{first};
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+// Data files copied as they are, named by their file name.
+void CopyData(const std::string& target, std::initializer_list<const char*> files) {
+    for (const char* file : files) Write(target, fs::path(file).filename().string(), ReadData(file));
+}
+
+// The split form of SplitInput: each part but the last behind its length.
+Bytes Joined(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    size_t i = 0;
+    for (const Bytes& p : parts) {
+        if (++i < parts.size()) {
+            out.push_back(static_cast<uint8_t>(p.size()));
+            out.push_back(static_cast<uint8_t>(p.size() >> 8));
+        }
+        out.insert(out.end(), p.begin(), p.end());
+    }
+    return out;
+}
+
+// A 24 x 16 chart with an island in the middle and a navigation point in
+// each corner of the sea; every point reaches every other straight.
+Bytes SmallChart() {
+    constexpr int kWidth = 24, kHeight = 16;
+    ByteWriter grid;
+    grid.U16(kWidth);
+    grid.U16(kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) grid.U8(x >= 9 && x < 15 && y >= 5 && y < 11 ? 1 : 0);
+    const int points[4][2] = {{2, 2}, {21, 2}, {21, 13}, {2, 13}};
+    ByteWriter vec;
+    vec.U16(4);
+    vec.U16(0);
+    for (const auto& p : points) {
+        vec.I16(static_cast<int16_t>(p[0]));
+        vec.I16(static_cast<int16_t>(p[1]));
+    }
+    ByteWriter matrix;
+    for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b) {
+            const double dx = points[a][0] - points[b][0], dy = points[a][1] - points[b][1];
+            matrix.I32(static_cast<int32_t>(std::lround(std::sqrt(dx * dx + dy * dy) * 1000)));
+            matrix.I16(static_cast<int16_t>(b));
+        }
+    return Joined({grid.Data(), vec.Data(), matrix.Data()});
+}
+
+// Small TGA pictures of each kind the decoder reads.
+Bytes Tga(int type, int bits, int width, int height, const Bytes& map, int mapBits, const Bytes& pixels) {
+    Bytes b(18, 0);
+    b[1] = map.empty() ? 0 : 1;
+    b[2] = static_cast<uint8_t>(type);
+    const int entries = map.empty() ? 0 : static_cast<int>(map.size()) / ((mapBits + 7) / 8);
+    b[5] = static_cast<uint8_t>(entries);
+    b[6] = static_cast<uint8_t>(entries >> 8);
+    b[7] = static_cast<uint8_t>(map.empty() ? 0 : mapBits);
+    b[12] = static_cast<uint8_t>(width);
+    b[14] = static_cast<uint8_t>(height);
+    b[16] = static_cast<uint8_t>(bits);
+    b[17] = 0x20;
+    b.insert(b.end(), map.begin(), map.end());
+    b.insert(b.end(), pixels.begin(), pixels.end());
+    return b;
+}
+
+void PictureSeeds() {
+    Bytes rgb;
+    for (int i = 0; i < 4 * 3; ++i)
+        for (int c = 0; c < 3; ++c) rgb.push_back(static_cast<uint8_t>(i * 20 + c * 70));
+    Write("tga_fuzz", "rgb24.tga", Tga(2, 24, 4, 3, {}, 0, rgb));
+    // Run-length, 32 bits: a run of five, then seven literal pixels.
+    Bytes rle{0x84, 10, 20, 30, 255, 0x06};
+    for (int i = 0; i < 7 * 4; ++i) rle.push_back(static_cast<uint8_t>(i * 9));
+    Write("tga_fuzz", "rle32.tga", Tga(10, 32, 4, 3, {}, 0, rle));
+    Bytes map, indices;
+    for (int i = 0; i < 16; ++i) map.insert(map.end(), {uint8_t(i * 16), uint8_t(255 - i * 16), uint8_t(i * 8)});
+    for (int i = 0; i < 12; ++i) indices.push_back(static_cast<uint8_t>(i));
+    Write("tga_fuzz", "mapped.tga", Tga(1, 8, 4, 3, map, 24, indices));
+    Write("tga_fuzz", "grey.tga", Tga(3, 8, 4, 3, {}, 0, indices));
+    CopyData("tga_fuzz", {"Invalid.tga"});
+    CopyData("png_fuzz", {"textures/interface/symbols.png", "textures/interface/icon.png",
+                          "textures/interface/pointers.png"});
+}
+
+void SoundSeeds() {
+    std::vector<int16_t> clip;
+    for (int i = 0; i < 32; ++i) clip.push_back(static_cast<int16_t>(i * 1000 - 16000));
+    Write("wav_fuzz", "tiny_stereo.wav", EncodeWav16(clip, 22050, 2));
+    Write("wav_fuzz", "tiny_mono.wav", EncodeWav16(clip, 11025, 1));
+    CopyData("wav_fuzz", {"sound/sound09.wav", "musik/MenueSounds/alleButtons.WAV"});
+    CopyData("ogg_fuzz", {"musik/gebaeude0.ogg"});
+}
+
+void TextSeeds() {
+    CopyData("ini_fuzz", {"scripts/options.ini", "registry.cfg", "game.ini"});
+    CopyData("script_fuzz", {"scripts/default.ini", "scripts/sound.ini", "scripts/ttffonts.ini"});
+    CopyData("texlist_fuzz", {"scripts/default.ini", "scripts/options.ini"});
+    CopyData("towntable_fuzz", {"scripts/StadtDaten.ini"});
+    CopyData("resstrings_fuzz", {"scripts/textos_spa.txt"});
+    CopyData("tow_fuzz", {"iso/towns/stadtplatz00.tow", "iso/towns/stadtplatz01.tow"});
+    const char* display[] = {"gl.cfg", "game.ini", "registry.cfg"};
+    for (uint8_t i = 0; i < 3; ++i) Write("display_fuzz", display[i], Prefixed(i, ReadData(display[i])));
+    const char* names[] = {CNameLists::kIniFile,    CNameLists::kTownFile,   CNameLists::kMaleFile,
+                           CNameLists::kFemaleFile, CNameLists::kFamilyFile, CNameLists::kShipFile};
+    for (uint8_t i = 0; i < 6; ++i)
+        Write("namelists_fuzz", fs::path(names[i]).filename().string(), Prefixed(i, ReadData(names[i])));
+    Write("navigation_fuzz", "small_chart", SmallChart());
+}
+
+// A small game as the tests play it: its save image, statistics and names,
+// its map setups, and packets of one command of every id from a player.
+void GameSeeds() {
+    CGameSession session;
+    test::MakeSmallGame(session);
+    CGameState& state = session.State();
+    CNameLists& names = state.names;
+    const std::string added = "Santa Fuzz";
+    uint16_t index = 0;
+    names.AddShipName(added, &index);
+
+    ByteWriter image;
+    session.SaveGameState(state, image);
+    // An even first byte sends the input to the save loader; the image's own
+    // first byte (of its marker) is even.
+    Write("savegame_fuzz", "small_game", image.Data());
+    CCompressor compressor;
+    Write("compressor_fuzz", "small_game.vlm", compressor.Compress(image.Data()));
+    ByteWriter statistics;
+    state.statistics.Save(statistics);
+    Write("statistics_fuzz", "small_game.pst", statistics.Data());
+    Write("compressor_fuzz", "small_game.pst", compressor.Compress(statistics.Data()));
+    ByteWriter block;
+    names.Save(block);
+    Write("namelists_fuzz", "save_block", Prefixed(6, block.Data()));
+
+    CMapSetup random;
+    random.GenerateRandom(state, 24);
+    Write("savegame_fuzz", "random_map", Prefixed(1, random.SaveRaw()));
+    const fs::path here = fs::current_path();
+    fs::current_path(g_data);
+    CMapSetup standard;
+    std::string error;
+    if (!standard.Load("Standard24", &error)) {
+        std::fprintf(stderr, "the data set's map does not load: %s\n", error.c_str());
+        std::exit(1);
+    }
+    fs::current_path(here);
+    Write("savegame_fuzz", "standard_map", Prefixed(1, standard.SaveRaw()));
+    CopyData("compressor_fuzz", {"maps/Standard24.gmf"});
+
+    // Client slot 1 plays merchant 1 in the command target's game.
+    for (int32_t id : GameCommandTable().Ids()) {
+        CCommandBlock packet;
+        CGameCommand cmd(id, 1, CGameCommand::Pack16(1, 3), 10, 0);
+        cmd.sender = 1;
+        packet.Append(cmd);
+        ByteWriter w;
+        packet.WritePacket(w);
+        Write("command_fuzz", "id" + std::to_string(id), Prefixed(1, w.Data()));
+        ByteWriter record;
+        cmd.Write(record);
+        Write("command_fuzz", "record" + std::to_string(id), Prefixed(0x81, record.Data()));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: velmora_fuzz_seeds DATA-FOLDER SEED-FOLDER\n");
+        return 2;
+    }
+    g_data = fs::absolute(argv[1]);
+    g_out = fs::absolute(argv[2]);
+    PictureSeeds();
+    SoundSeeds();
+    TextSeeds();
+    GameSeeds();
+    return 0;
+}
