@@ -126,9 +126,13 @@ bool CRDXWnd::Create(CDisplayConfig& config, int width, int height, const std::s
         }
         // Made for GL from the start when the accelerated renderer will
         // present into it: SDL would otherwise remake the window for it.
-        const Uint32 gl = WantsGlWindow() ? SDL_WINDOW_OPENGL : 0;
-        m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(w, 1),
-                                    std::max(h, 1), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | gl);
+        // Without a GL library no such window can be made; a plain one is
+        // then presented by the software renderer.
+        const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+        const int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+        if (WantsGlWindow())
+            m_window = SDL_CreateWindow(title.c_str(), x, y, std::max(w, 1), std::max(h, 1), flags | SDL_WINDOW_OPENGL);
+        if (!m_window) m_window = SDL_CreateWindow(title.c_str(), x, y, std::max(w, 1), std::max(h, 1), flags);
         if (!m_window) {
             config.mainWindow = nullptr;
             return false;

@@ -75,8 +75,10 @@ bool DeviceOpenScreen(void* window, bool fullScreen, int width, int height) {
     DestroyPresenter();
     d.window = static_cast<SDL_Window*>(window);
     if (!d.window) {
-        d.window = SDL_CreateWindow("Velmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                    SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
+        const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+        const int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+        d.window = SDL_CreateWindow("Velmora", x, y, width, height, flags | SDL_WINDOW_OPENGL);
+        if (!d.window) d.window = SDL_CreateWindow("Velmora", x, y, width, height, flags);  // no GL library
         d.ownWindow = d.window != nullptr;
     }
     if (!d.window) return false;
