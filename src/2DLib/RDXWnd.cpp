@@ -1,6 +1,7 @@
 #include "2DLib/RDXWnd.h"
 
 #include "2DLib/Screen.h"
+#include "2DLib/VideoDriver.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "common/Cp1252.h"
 
@@ -115,15 +116,23 @@ bool CRDXWnd::Create(CDisplayConfig& config, int width, int height, const std::s
         // Closing the window must not end the game (it ends through its own
         // quit); SDL's quit event then only comes from a signal.
         SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-        if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        std::string why;
+        if (!StartVideoDriver(why)) return false;
         int w = width, h = height;
         SDL_DisplayMode desktop;
         if ((w == 0 || h == 0) && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
             w = desktop.w;
             h = desktop.h;
         }
-        m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(w, 1),
-                                    std::max(h, 1), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        // Made for GL from the start when the accelerated renderer will
+        // present into it: SDL would otherwise remake the window for it.
+        // Without a GL library no such window can be made; a plain one is
+        // then presented by the software renderer.
+        const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+        const int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+        if (WantsGlWindow())
+            m_window = SDL_CreateWindow(title.c_str(), x, y, std::max(w, 1), std::max(h, 1), flags | SDL_WINDOW_OPENGL);
+        if (!m_window) m_window = SDL_CreateWindow(title.c_str(), x, y, std::max(w, 1), std::max(h, 1), flags);
         if (!m_window) {
             config.mainWindow = nullptr;
             return false;

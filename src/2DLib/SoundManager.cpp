@@ -7,6 +7,7 @@
 #include "platform/base/System.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -79,7 +80,9 @@ void CSoundManager::Startup() {
         fmt.blockAlign = static_cast<uint16_t>(fmt.channels * fmt.bits / 8);
         fmt.bytesPerSecond = fmt.blockAlign * fmt.rate;
         HDIGDRIVER driver = nullptr;
-        if (AIL_waveOutOpen(&driver, nullptr, -1, &fmt) == 0 && driver) {
+        const int opened = AIL_waveOutOpen(&driver, nullptr, -1, &fmt);
+        if (opened == kAilNoOutput) break;  // no sound card: no other format will do
+        if (opened == 0 && driver) {
             char text[128] = {};
             AIL_digital_configuration(driver, nullptr, nullptr, text);
             if (AIL_get_preference(DIG_USE_WAVEOUT) == 0 && std::strstr(text, "Emulated")) {
@@ -100,7 +103,11 @@ void CSoundManager::Startup() {
             fmt.rate = 44100;
         }
     }
-    if (!m_driver) return;
+    if (!m_driver) {
+        // One line for the player; the game runs on without sound.
+        std::fprintf(stderr, "Sound off: %s.\n", AIL_last_error());
+        return;
+    }
     for (HSAMPLE& v : m_voices) v = AIL_allocate_sample_handle(m_driver);
     if (!g_soundEffects) g_soundEffects = new CSoundEffectList(m_driver);
     uint32_t next = 0;

@@ -7,6 +7,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/SoundManager.h"
+#include "2DLib/VideoDriver.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/DisplayModeList.h"
 #include "2DLib/rdx2d/GraphicsStartup.h"
@@ -159,6 +160,8 @@ bool CGameWnd::Init(std::string_view commandLine) {
 
     CDisplayConfig& config = g_DisplayConfig;
     config.adapterName = modeList.GetAdapterName();
+    // SDL's video starts once here, for the graphics library and the window.
+    if (std::string why; !StartVideoDriver(why)) return Fail(why);
     if (!ReadDisplayConfig("", config)) return Fail("Error al cargar los parámetros RDX.");
     config.fullScreen = 1;
     config.width = 800;
@@ -221,8 +224,10 @@ bool CGameWnd::Shutdown() {
     }
     CloseDataArchives();
     Shutdown2DLayer(g_DisplayConfig);
-    // The window goes after the library that drew into it.
+    // The window goes after the library that drew into it, and the video
+    // after the window.
     Destroy();
+    StopVideoDriver();
     if (m_boxHandlerInstalled) SetMessageBoxHandler(std::move(m_previousBoxHandler));
     m_boxHandlerInstalled = false;
     return true;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <chrono>
 #include <thread>
@@ -94,6 +95,44 @@ TEST_F(SoundManagerTest, FormatLadderThenSoundOff) {
     sm.UpdateFades();
     sm.FadeOutMusic();
     EXPECT_FALSE(sm.IsFaderRunning());
+}
+
+// Without any output (no sound card, no sound server) the first try says so:
+// no other format is tried, and the player reads one "sound off" line.
+TEST_F(SoundManagerTest, NoOutputAtAllIsOneTryAndOneLine) {
+    struct Case {
+        const char* name;
+        bool realSdl;  // SDL's own output, with an audio driver that is not there
+    };
+    for (const Case& c : {Case{"fake output without a card", false}, Case{"SDL without a driver", true}}) {
+        fake.log.attempts.clear();
+        fake.log.accept = [](const AilPcmFormat&, bool) { return false; };
+        fake.log.noOutput = true;
+        std::string driver = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
+        AudioOutputFactory previous;
+        if (c.realSdl) {
+            setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+            previous = AilSetOutputFactory({});
+            HDIGDRIVER none = nullptr;
+            const AilPcmFormat format;
+            EXPECT_EQ(AIL_waveOutOpen(&none, nullptr, -1, &format), kAilNoOutput);
+            EXPECT_EQ(none, nullptr);
+        }
+        testing::internal::CaptureStderr();
+        CSoundManager manager;
+        manager.Startup();
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (c.realSdl) {
+            AilSetOutputFactory(previous);
+            setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+        } else {
+            EXPECT_EQ(fake.log.attempts.size(), 1u) << c.name;
+        }
+        EXPECT_FALSE(manager.IsSoundOn()) << c.name;
+        EXPECT_EQ(said.rfind("Sound off: no audio output", 0), 0u) << c.name << ": " << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << c.name << ": " << said;
+        manager.Shutdown();
+    }
 }
 
 TEST_F(SoundManagerTest, AnEmulatedPrimaryOutputFallsBack) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -127,4 +128,57 @@ TEST(Program, StartsAndQuitsCleanly) {
     }
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Without any display, SDL falls back to a driver that shows nothing; the
+// program says so in one line naming the ways out and ends with 1 instead of
+// running unseen. (Without a runtime folder either, as in a bare container,
+// Wayland's library is not tried, so it adds no complaint of its own.)
+TEST(Program, WithoutADisplaySaysSoInOneLine) {
+    velmora::test::TempDir dir(true);
+    LinkDataSet(dir.Path());
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        bool keep = true;
+        for (const char* name : {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "RDX_VIDEO=", "XDG_RUNTIME_DIR=",
+                                 "LSAN_OPTIONS="})
+            keep = keep && v.rfind(name, 0) != 0;
+        if (keep) env.push_back(v);
+    }
+    // The window system's libraries keep allocations for the life of the
+    // process; the program's own leaks are checked by the null-video runs.
+    env.push_back("LSAN_OPTIONS=detect_leaks=0");
+    std::vector<char*> envp;
+    for (auto& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    const std::string program = VELMORA_PROGRAM;
+    std::vector<std::string> args = {program, "/norescheck", "/nointro"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t output;
+    posix_spawn_file_actions_init(&output);
+    posix_spawn_file_actions_addopen(&output, 2, "program.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &output, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&output);
+    int status = 0;
+    bool exited = false;
+    for (int i = 0; i < 2000 && !exited; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) exited = true;
+        else SleepMs(10);
+    }
+    if (!exited) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        GTEST_SKIP() << "SDL found a display here after all (a console with KMS?)";
+    }
+    const std::string said = dir.Read("program.log");
+    ASSERT_TRUE(WIFEXITED(status)) << said;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "more than one line:\n" << said;
+    for (const char* part : {"No display", "xvfb-run scripts/play", "RDX_VIDEO=null"})
+        EXPECT_NE(said.find(part), std::string::npos) << part << " missing from: " << said;
 }

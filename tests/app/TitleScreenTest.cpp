@@ -203,8 +203,8 @@ TEST(TitleScreen, ShowsTheMenuOnAnXServerAndQuitsFromIt) {
     if (display.empty()) GTEST_SKIP() << "no virtual X server: " << why;
     Display* dpy = XOpenDisplay(display.c_str());
     if (!dpy) GTEST_SKIP() << "cannot connect to the virtual X server " << display;
-    // Windows come and go while the program starts (the window is remade
-    // for full screen): a request on one that just went is no failure.
+    // Windows of other programs may come and go: a request on one that just
+    // went is no failure.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     int eventBase, errorBase, major, minor;
     if (!XTestQueryExtension(dpy, &eventBase, &errorBase, &major, &minor)) {
@@ -248,6 +248,9 @@ TEST(TitleScreen, ShowsTheMenuOnAnXServerAndQuitsFromIt) {
         if (!window) SleepMs(20);
     }
     ASSERT_TRUE(window) << "no game window; " << log();
+    // The window is made once for the whole run: it must not be remade when
+    // the renderer comes (nor later).
+    const Window first = *window;
 
     // Ctrl+S until the menu's first frames are through and a grab is there.
     // A press the program has not taken yet may still give a grab later: the
@@ -301,6 +304,7 @@ TEST(TitleScreen, ShowsTheMenuOnAnXServerAndQuitsFromIt) {
     // Start-up is through: the window wears the game's icon.
     window = FindWindow(dpy, DefaultRootWindow(dpy), "Velmora - Marvantia");
     ASSERT_TRUE(window);
+    EXPECT_EQ(*window, first) << "the window was made again";
     const auto icon = IconSize(dpy, *window);
     EXPECT_GT(icon.first, 0u) << "the window has no icon";
     EXPECT_EQ(icon.first, icon.second);

@@ -22,6 +22,7 @@ struct FakeAudioLog {
     std::vector<Attempt> attempts;
     std::function<bool(const AilPcmFormat&, bool primary)> accept = [](const AilPcmFormat&, bool) { return true; };
     std::string description = "Fake output";
+    bool noOutput = false;  // a refusal means there is no output at all
 };
 
 class FakeAudioOutput : public IAudioOutput {
@@ -35,6 +36,10 @@ public:
         return true;
     }
     void Close() override {}
+    bool NoOutput(std::string& why) const override {
+        why = "no sound card";
+        return m_log.noOutput;
+    }
 
 private:
     FakeAudioLog& m_log;

@@ -5,6 +5,7 @@
 #include "platform/base/FilePath.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,12 +30,37 @@ std::string g_lastError;
 int g_preferences[64] = {};
 AudioOutputFactory g_outputFactory;
 
-// The output through SDL2: one device, our mixer in its callback.
+// ALSA's library writes its own errors to the terminal, a block for every
+// device it fails to open; the one "sound off" line says it all. Its
+// handler is set through the loaded library, so that no ALSA is needed to
+// build or run the game.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsaLibrary() {
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (!alsa) return true;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+            set(&IgnoreAlsaError);
+        return true;  // the library stays loaded, and with it the handler
+    }();
+    (void)done;
+}
+
+// The output through SDL2: one device, our mixer in its callback. SDL
+// converts whatever format the game asks for, so a refusal is never about the
+// format: it means there is no output.
 class SdlOutput : public IAudioOutput {
 public:
     bool Open(const AilPcmFormat& format, bool primary, std::function<void(int16_t*, size_t)> mix,
               std::string& description) override {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        QuietAlsaLibrary();
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            m_failure = SDL_GetError();
+            return false;
+        }
         m_sdlStarted = true;
         SDL_AudioSpec want{}, have{};
         want.freq = static_cast<int>(format.rate);
@@ -47,6 +73,7 @@ public:
         m_channels = format.channels;
         m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (m_device == 0) {
+            m_failure = SDL_GetError();
             Close();
             return false;
         }
@@ -62,6 +89,10 @@ public:
         m_sdlStarted = false;
     }
     ~SdlOutput() override { Close(); }
+    bool NoOutput(std::string& why) const override {
+        why = m_failure;
+        return true;
+    }
 
 private:
     static void Callback(void* user, Uint8* stream, int len) {
@@ -71,6 +102,7 @@ private:
     }
     SDL_AudioDeviceID m_device = 0;
     bool m_sdlStarted = false;
+    std::string m_failure;
     int m_channels = 2;
     std::function<void(int16_t*, size_t)> m_mix;
 };
@@ -280,9 +312,12 @@ int AIL_waveOutOpen(HDIGDRIVER* driver, void*, int, const AilPcmFormat* format) 
     const bool primary = AIL_get_preference(DIG_USE_WAVEOUT) == 0;
     if (!d->output || !d->output->Open(*format, primary, [raw](int16_t* out, size_t n) { AilMix(raw, out, n); },
                                        description)) {
+        std::string why;
+        const bool none = !d->output || d->output->NoOutput(why);
         std::lock_guard lock(g_globalMutex);
-        g_lastError = "no audio output for this format";
-        return -1;
+        g_lastError = none ? "no audio output" + (why.empty() ? std::string() : " (" + why + ")")
+                           : "no audio output for this format";
+        return none ? kAilNoOutput : -1;
     }
     *driver = d.release();
     (*driver)->format.blockAlign = static_cast<uint16_t>(format->channels * 2);

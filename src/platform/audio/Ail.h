@@ -53,7 +53,10 @@ const char* AIL_last_error();
 int AIL_set_preference(unsigned number, int value);  // returns the previous value
 int AIL_get_preference(unsigned number);
 
-// Output. AIL_waveOutOpen returns 0 on success.
+// Output. AIL_waveOutOpen returns 0 on success, kAilNoOutput when there is
+// no audio output at all (no sound card, no sound server: no other format
+// will open either), and another non-zero value when the format is refused.
+inline constexpr int kAilNoOutput = 6;
 int AIL_waveOutOpen(HDIGDRIVER* driver, void* reserved, int device, const AilPcmFormat* format);
 void AIL_waveOutClose(HDIGDRIVER driver);
 // Writes a description of the output ("Device: ...") into `text` (at least 128 bytes).
@@ -119,6 +122,12 @@ public:
     virtual bool Open(const AilPcmFormat& format, bool primary,
                       std::function<void(int16_t* frames, size_t count)> mix, std::string& description) = 0;
     virtual void Close() = 0;
+    // After a failed Open: whether there is no output at all, rather than
+    // one that refused this format; `why` says what the system answered.
+    virtual bool NoOutput(std::string& why) const {
+        (void)why;
+        return false;
+    }
 };
 using AudioOutputFactory = std::function<std::unique_ptr<IAudioOutput>()>;
 // Installs a factory (empty: SDL2); returns the previous one.

@@ -4,7 +4,9 @@
 // The renderer draws into a software back buffer; presenting copies the
 // redrawn region to the screen surface, which is uploaded into one streaming
 // SDL texture and scaled to the window. With RDX_VIDEO=null no window is
-// opened and everything else works the same (tests, headless runs).
+// opened and everything else works the same (tests, headless runs). A window
+// of its own is made for the accelerated renderer; a window handed in is
+// presented as it was made (for GL or not).
 #include "platform/base/FilePath.h"
 #include "platform/rdxcore/Core.h"
 #include "platform/rdxcore/Exports.h"
@@ -73,8 +75,10 @@ bool DeviceOpenScreen(void* window, bool fullScreen, int width, int height) {
     DestroyPresenter();
     d.window = static_cast<SDL_Window*>(window);
     if (!d.window) {
-        d.window = SDL_CreateWindow("Velmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                    SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+        const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+        const int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+        d.window = SDL_CreateWindow("Velmora", x, y, width, height, flags | SDL_WINDOW_OPENGL);
+        if (!d.window) d.window = SDL_CreateWindow("Velmora", x, y, width, height, flags);  // no GL library
         d.ownWindow = d.window != nullptr;
     }
     if (!d.window) return false;
@@ -87,7 +91,14 @@ bool DeviceOpenScreen(void* window, bool fullScreen, int width, int height) {
         SDL_SetWindowSize(d.window, width, height);
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_ACCELERATED);
+    // A window made for GL is presented by the accelerated renderer; any
+    // other by SDL's software renderer, which leaves the window as it is (the
+    // accelerated one would remake it for GL) and whose window surface must
+    // then not be a GL texture either, so that no GL stack is loaded at all.
+    if (SDL_GetWindowFlags(d.window) & SDL_WINDOW_OPENGL)
+        d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_ACCELERATED);
+    else
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (!d.renderer) d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
     if (!d.renderer) {
         DestroyPresenter();
