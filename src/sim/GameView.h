@@ -98,6 +98,11 @@ public:
     virtual void CommitRouteEdit() {}
     // The guild window learns that the auction state was reset.
     virtual void AuctionStateReset() {}
+
+    // A parchment closed: the town view redraws the whole of itself and the
+    // sea chart forgets a drag that began under the parchment.
+    virtual void RedrawTownView() {}
+    virtual void ClearChartDrag() {}
 };
 
 // The installed view; never null (a do-nothing view until one is installed).
