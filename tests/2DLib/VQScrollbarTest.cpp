@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -426,6 +427,30 @@ TEST_F(VQScrollbarTest, AListOfThirtyRowsScrollsUnderTheWheelAndTheThumb) {
     EXPECT_EQ(test::PixelAt(50, 0), RowScreen::RowColor(7));
     EXPECT_EQ(test::PixelAt(50, 199), RowScreen::RowColor(16));
     rows.list.m_scrollbar.RemoveFromScreen();
+}
+
+// The data set's bar: its pictures come with texture list 16000, and it
+// draws its groove, caps and thumb.
+TEST_F(VQScrollbarTest, TheDataSetsBarLoadsAndDraws) {
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(VELMORA_DATA_DIR);
+    g_ScriptCache.Clear();
+    ASSERT_TRUE(g_ResourceTable.LoadTexList("./scripts/parchment.ini", 16000));
+    CVQScrollbar bar;
+    const bool loaded = bar.Load("./scripts/parchment.ini", 1);
+    std::filesystem::current_path(old);
+    ASSERT_TRUE(loaded);
+    bar.SetRange(kTrack, 1000, 20, &screen);
+    const int w = bar.GetWidth();
+    EXPECT_GT(w, 0);
+    EXPECT_GT(bar.GetThumb().GetHeight(), 0);
+    EXPECT_GT(bar.GetThumb().GetTrackLength(), 0);
+    Fill(kBackground);
+    screen.Draw(kRdxBackBuffer);
+    const int mid = 116 - w / 2;
+    for (int y : {4, 100, 195}) EXPECT_NE(test::PixelAt(mid, y), kBackground) << y;
+    EXPECT_EQ(test::PixelAt(50, 100), kBackground);
+    bar.RemoveFromScreen();
 }
 
 } // namespace
