@@ -27,6 +27,8 @@ constexpr int kMaxBlink = 2000;
 
 void SetEditKeyboard(IEditKeyboard* keyboard) { s_keyboard = keyboard ? keyboard : &s_noKeyboard; }
 
+IEditKeyboard& CKestrelEditBox::Keyboard() { return *s_keyboard; }
+
 CKestrelEditBox::CKestrelEditBox() : CKestrelTextBox("CKestrelEditBox") { Reset(); }
 
 void CKestrelEditBox::Reset() {

@@ -79,6 +79,12 @@ public:
     // shortcuts stay off while the player types.
     static bool s_hasFocus;
 
+protected:
+    // The keyboard the main window installed (a silent one without).
+    static IEditKeyboard& Keyboard();
+    void SetCursorIndex(int index) { m_cursorIndex = index; }
+    const CListValue& GetUndo() const { return m_undo; }
+
 private:
     int TextWidth(const std::string& text) const;
     bool Accepts(char c) const;

@@ -25,7 +25,8 @@ public:
     virtual bool IsWheelVisible() const = 0;
     // Whether the absolute point lies in the area where the wheel scrolls it.
     virtual bool WheelAreaContains(int x, int y) const = 0;
-    // Scrolls by whole wheel steps: backward for negative, forward for positive.
+    // Scrolls by whole wheel steps: positive ones (the wheel turned away from
+    // the player) scroll back towards the top, negative ones forward.
     virtual void ScrollWheelSteps(int steps) = 0;
 };
 

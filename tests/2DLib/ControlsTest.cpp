@@ -2,6 +2,7 @@
 #include "2DLib/KestrelButton.h"
 #include "2DLib/KestrelEditBox.h"
 #include "2DLib/KestrelTextBox.h"
+#include "2DLib/NumericEditBox.h"
 #include "2DLib/RDXFont.h"
 #include "2DLib/ResStrings.h"
 #include "2DLib/ScriptCache.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -417,6 +419,137 @@ TEST_F(EditBoxTest, CursorShapeAndBlink) {
     uint8_t before = edit.GetCursorAlpha();
     edit.Draw(kRdxBackBuffer);
     EXPECT_EQ(edit.GetCursorAlpha(), before - (100 * 255 / 1000 + 1));
+}
+
+// The numeric box bound to a value, limits 1..500 unless a case says.
+class NumericEditBoxTest : public ControlsTest {
+protected:
+    void SetUp() override {
+        ControlsTest::SetUp();
+        SetEditKeyboard(&keys);
+        box.SetValue(&value);
+        box.m_minimum = 1;
+        box.SetMaximum(500);
+    }
+    void TearDown() override {
+        SetEditKeyboard(nullptr);
+        CKestrelEditBox::s_hasFocus = false;
+        ControlsTest::TearDown();
+    }
+    // Starts an edit of `text` with the cursor at the end.
+    void Start(const std::string& text) {
+        box.SetText(text);
+        box.SetKeyFocus();
+        box.m_changed = false;
+    }
+    void Type(const std::string& text) {
+        for (char c : text) {
+            keys.chars[0x1000 + static_cast<unsigned char>(c)] = static_cast<unsigned char>(c);
+            box.OnKeyDown(0x1000 + static_cast<unsigned char>(c), 1, 0);
+        }
+    }
+    void Held(int key) {
+        keys.held = {key};
+        box.OnKeyDown(0x7777, 1, 0);
+        keys.held.clear();
+    }
+    FakeKeyboard keys;
+    CListValue value;
+    CNumericEditBox box;
+};
+
+TEST_F(NumericEditBoxTest, KeepsItsNumberWithinTheLimitsWhileTyping) {
+    Start("12");
+    struct Step {
+        int key; // a digit character, or a virtual key
+        const char* text;
+    } steps[] = {{'5', "125"}, {'0', "500"}, {kEditKeyBack, "50"}, {kEditKeyBack, "5"}, {kEditKeyBack, "1"}};
+    for (const Step& s : steps) {
+        if (s.key >= '0' && s.key <= '9') Type(std::string(1, char(s.key)));
+        else box.OnKeyDown(s.key, 1, 0);
+        EXPECT_EQ(value.GetText(), s.text);
+        EXPECT_EQ(box.m_value, std::atoi(s.text));
+        EXPECT_EQ(box.GetCursorIndex(), int(std::string(s.text).size()));
+    }
+    EXPECT_TRUE(box.m_changed);
+
+    // Deleting the only digit shows 0, then the minimum.
+    box.m_minimum = 5;
+    Start("7");
+    box.OnKeyDown(kEditKeyBack, 1, 0);
+    EXPECT_EQ(value.GetText(), "5");
+    box.m_minimum = 0;
+    Start("7");
+    Held(kEditKeyHome);
+    box.OnKeyDown(kEditKeyDelete, 1, 0);
+    EXPECT_EQ(value.GetText(), "0");
+    EXPECT_EQ(box.m_value, 0);
+}
+
+TEST_F(NumericEditBoxTest, ALeadingZeroGoesAndOnlyDigitsGoIn) {
+    box.m_minimum = 0;
+    Start("0");
+    Type("7");
+    EXPECT_EQ(value.GetText(), "7");
+    Start("0");
+    Held(kEditKeyHome);
+    Type("7");
+    EXPECT_EQ(value.GetText(), "70");
+    EXPECT_EQ(box.m_value, 70);
+
+    Start("12");
+    Type("a-\xF1 ");
+    EXPECT_EQ(value.GetText(), "12");
+    EXPECT_TRUE(box.m_changed); // every handled key sets it
+
+    // A row of digits longer than an int reads is the maximum, not a wrap.
+    box.SetMaximum(INT_MAX);
+    Start("9");
+    Type("99999999999");
+    EXPECT_EQ(box.m_value, INT_MAX);
+    EXPECT_EQ(value.GetText(), std::to_string(INT_MAX));
+}
+
+TEST_F(NumericEditBoxTest, EscapeAndLeavingTheBox) {
+    Start("007");
+    Type("5");
+    EXPECT_EQ(value.GetText(), "0075");
+    box.OnKeyDown(kEditKeyEscape, 1, 0);
+    EXPECT_EQ(value.GetText(), "007");
+    EXPECT_TRUE(box.HasKeyFocus()); // unlike the plain edit box
+    EXPECT_EQ(box.m_value, 7);
+    box.ClearKeyFocus();
+    EXPECT_EQ(value.GetText(), "7");
+    EXPECT_FALSE(CKestrelEditBox::s_hasFocus);
+    // Return leaves the box the same way.
+    Start("0042");
+    Held(kEditKeyReturn);
+    EXPECT_FALSE(box.HasKeyFocus());
+    EXPECT_EQ(value.GetText(), "42");
+    // Without the focus keys do nothing.
+    Type("1");
+    EXPECT_EQ(value.GetText(), "42");
+}
+
+TEST_F(NumericEditBoxTest, SetValueKeepsTheLimits) {
+    struct Case {
+        int set;
+        const char* text;
+    } cases[] = {{900, "500"}, {0, "1"}, {250, "250"}, {-7, "1"}};
+    for (const Case& c : cases) {
+        box.m_changed = false;
+        box.SetValue(c.set);
+        EXPECT_EQ(value.GetText(), c.text) << c.set;
+        EXPECT_EQ(box.m_value, std::atoi(c.text));
+        EXPECT_TRUE(box.m_changed) << c.set;
+        box.m_changed = false;
+        box.SetValue(c.set); // the same value again
+        EXPECT_FALSE(box.m_changed) << c.set;
+    }
+    box.Reset();
+    EXPECT_EQ(box.m_value, -1);
+    EXPECT_EQ(box.m_maximum, 0);
+    EXPECT_FALSE(box.m_changed);
 }
 
 } // namespace

@@ -126,6 +126,20 @@ const std::vector<Required> kRequired = {
     {"./scripts/default.ini", "ANIM15013", "TimerCount", Kind::Int},
     {"./scripts/default.ini", "TextBox0", "Size", Kind::Ints2},
     {"./scripts/default.ini", "TextBox0", "Decoration", Kind::Ints3},
+    // The game scroll bar of the parchments and lists: its section, the
+    // three buttons it names, their pictures and the groove in list 16000.
+    {"./scripts/parchment.ini", "TEXLIST16000", "Count", Kind::Int},
+    {"./scripts/parchment.ini", "TEXLIST16000", "IDs", Kind::Ints3},
+    {"./scripts/parchment.ini", "TEXLIST16000", "Files", Kind::Text},
+    {"./scripts/parchment.ini", "VQSCROLLBAR1", "UpButtonID", Kind::Int},
+    {"./scripts/parchment.ini", "VQSCROLLBAR1", "DownButtonID", Kind::Int},
+    {"./scripts/parchment.ini", "VQSCROLLBAR1", "ScrollButtonID", Kind::Int},
+    {"./scripts/parchment.ini", "VQSCROLLBAR1", "Files", Kind::Text},
+    {"./scripts/parchment.ini", "VQSCROLLBAR1", "BackgroundTexID", Kind::Int},
+    {"./scripts/parchment.ini", "Button16060", "Size", Kind::Ints2},
+    {"./scripts/parchment.ini", "Button16061", "Size", Kind::Ints2},
+    {"./scripts/parchment.ini", "Button16062", "Size", Kind::Ints2},
+    {"./scripts/parchment.ini", "TEX16063", "TextureFile", Kind::Text},
 };
 
 bool HasInts(const std::string& value, int count) {
