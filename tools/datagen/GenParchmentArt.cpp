@@ -443,7 +443,9 @@ bool GenerateParchmentArt(datagen::DataGenContext& ctx) {
     std::string ini =
         "; The parchment dialogs: the paper background and its settings, the\r\n"
         "; shadows, the corner ornament, the title ribbon and the ticker strip.\r\n"
-        "[TEXLIST16000]\r\nCount = 6\r\nIDs = 16000 16001 16002 16003 16090 31006\r\n"
+        "; The list also loads the game scroll bar's pictures (16060-16063), which\r\n"
+        "; the scroll bar's own generator adds to this file.\r\n"
+        "[TEXLIST16000]\r\nCount = 10\r\nIDs = 16000 16001 16002 16003 16060 16061 16062 16063 16090 31006\r\n"
         "Files = ./scripts/parchment.ini\r\n\r\n";
     ini += TextureSection(kBackgroundId, "textures/parchment/background.png", frames, true);
     ini += TextureSection(kShadowRightId, "textures/parchment/shadowright.png", {Rect(0, 0, kShadowDepth, kShadowLength)},

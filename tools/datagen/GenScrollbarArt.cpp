@@ -146,15 +146,10 @@ std::string Button(int id, int hover, int pressed, int w, int h) {
 
 // The scroll bar's entry of texture list 16000 (the groove and the three
 // buttons' pictures).
-std::string ScrollbarTexList() {
-    return "[TEXLIST16000]\r\nCount = 4\r\nIDs = 16060 16061 16062 16063\r\nFiles = ./scripts/parchment.ini\r\n\r\n";
-}
-
 bool GenerateScrollbarArt(datagen::DataGenContext& ctx) {
     if (!WritePng(ctx, kPicture, MakeButtons()) || !WritePng(ctx, kGroovePicture, MakeGroove())) return false;
 
     std::string ini = "; The game scroll bar: brass arrow caps, a leather thumb, a wooden groove.\r\n";
-    ini += ScrollbarTexList();
     ini += "[VQSCROLLBAR1]\r\nUpButtonID = " + std::to_string(kUpId) + "\r\nDownButtonID = " + std::to_string(kDownId) +
            "\r\nScrollButtonID = " + std::to_string(kThumbId) + "\r\nFiles = " + kScript +
            "\r\nBackgroundTexID = " + std::to_string(kGrooveId) + "\r\n\r\n";
