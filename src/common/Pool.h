@@ -14,6 +14,7 @@
 // growth step links to the size it leaves, which ends the free chain until
 // the next step makes it the first new slot.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -58,8 +59,8 @@ public:
     // --- Slots ---
     uint16_t Size() const { return m_size; }
     bool Contains(size_t i) const { return i < m_size; }
-    T& operator[](uint16_t i) { return (*m_chunks[i / kChunk])[i % kChunk]; }
-    const T& operator[](uint16_t i) const { return (*m_chunks[i / kChunk])[i % kChunk]; }
+    T& operator[](uint16_t i) { return m_chunks[i / kChunk][i % kChunk]; }
+    const T& operator[](uint16_t i) const { return m_chunks[i / kChunk][i % kChunk]; }
     // Null at or above the size.
     T* Get(size_t i) { return i < m_size ? &(*this)[static_cast<uint16_t>(i)] : nullptr; }
     const T* Get(size_t i) const { return i < m_size ? &(*this)[static_cast<uint16_t>(i)] : nullptr; }
@@ -67,7 +68,7 @@ public:
     uint16_t IndexOf(const T* rec) const {
         if (!rec) return kNoIndex;
         for (size_t c = 0; c < m_chunks.size(); ++c) {
-            const T* first = m_chunks[c]->data();
+            const T* first = m_chunks[c].get();
             if (rec >= first && rec < first + kChunk) {
                 const size_t i = c * kChunk + static_cast<size_t>(rec - first);
                 return i < m_size ? static_cast<uint16_t>(i) : kNoIndex;
@@ -144,7 +145,7 @@ public:
     bool Resize(size_t n) {
         if (n > kMaxSlots) return false;
         m_chunks.clear();
-        while (m_chunks.size() * kChunk < n) m_chunks.push_back(std::make_unique<Chunk>(kChunk));
+        while (m_chunks.size() * kChunk < n) m_chunks.push_back(NewChunk());
         m_size = static_cast<uint16_t>(n);
         return true;
     }
@@ -154,7 +155,7 @@ public:
     // False when the pool is full.
     bool Append(T rec) {
         if (m_size >= kMaxSlots) return false;
-        if (m_chunks.size() * kChunk <= m_size) m_chunks.push_back(std::make_unique<Chunk>(kChunk));
+        if (m_chunks.size() * kChunk <= m_size) m_chunks.push_back(NewChunk());
         (*this)[m_size] = std::move(rec);
         ++m_size;
         return true;
@@ -233,7 +234,10 @@ public:
 
 private:
     static constexpr size_t kChunk = 64;
-    using Chunk = std::vector<T>;
+    // A bare array per chunk: a record is one step from the chunk table, which
+    // the tick's walks feel on every record they visit.
+    using Chunk = std::unique_ptr<T[]>;
+    static Chunk NewChunk() { return std::make_unique<T[]>(kChunk); }
 
     template <typename P, typename R, typename Fn>
     static uint16_t Walker(P pool, uint16_t head, uint16_t T::*next, Fn& fn) {
@@ -253,9 +257,9 @@ private:
     }
 
     void AddSlots(size_t grown) {
-        while (m_chunks.size() * kChunk < grown) m_chunks.push_back(std::make_unique<Chunk>(kChunk));
+        while (m_chunks.size() * kChunk < grown) m_chunks.push_back(NewChunk());
         for (size_t i = m_size; i < grown; ++i) {
-            T& rec = (*m_chunks[i / kChunk])[i % kChunk];
+            T& rec = m_chunks[i / kChunk][i % kChunk];
             rec = T{};
             if (m_blank) m_blank(rec);
             rec.*Link = static_cast<uint16_t>(i + 1 < kMaxSlots ? i + 1 : kNoIndex);
@@ -265,14 +269,17 @@ private:
 
     void CopyFrom(const Pool& o) {
         m_chunks.clear();
-        for (const auto& c : o.m_chunks) m_chunks.push_back(std::make_unique<Chunk>(*c));
+        for (const Chunk& c : o.m_chunks) {
+            m_chunks.push_back(NewChunk());
+            std::copy(c.get(), c.get() + kChunk, m_chunks.back().get());
+        }
         m_size = o.m_size;
         m_free = o.m_free;
     }
 
     PoolGrowth m_growth;
     BlankFn m_blank;
-    std::vector<std::unique_ptr<Chunk>> m_chunks;
+    std::vector<Chunk> m_chunks;
     uint16_t m_size = 0;
     uint16_t m_free = 0;
 };

@@ -110,7 +110,8 @@ void PutToSea(CGameState& state, CShip& s, uint16_t index) {
     if (IsLocalOwner(state, s.owner)) GameView().FreeShipRoute(index);
 }
 
-void PortStep(CGameState& state, uint16_t i, uint32_t tick) {
+// `prev` is the record before this one in the port list (0xFFFF: none).
+void PortStep(CGameState& state, uint16_t i, uint16_t prev, uint32_t tick) {
     CShipManager& sm = state.ships;
     const CWorld& world = state.world;
     CShip& s = *sm.GetShip(i);
@@ -148,7 +149,7 @@ void PortStep(CGameState& state, uint16_t i, uint32_t tick) {
         if (local) ++sm.localInPort;
         if (s.timer >= kPortTicks) {
             PutToSea(state, s, i);
-            sm.UnlinkFromChain(sm.portList, i);
+            sm.UnlinkFromChain(sm.portList, prev, i);
             sm.PushSeaList(i);
         } else if (s.timer++ == 0) {
             if (Situation(world, s.town) & kClosedPort) {
@@ -176,7 +177,7 @@ void PortStep(CGameState& state, uint16_t i, uint32_t tick) {
         break;
     case kShipToYard: {
         if (local) ++sm.localInPort;
-        sm.UnlinkFromChain(sm.portList, i);
+        sm.UnlinkFromChain(sm.portList, prev, i);
         s.timer = 0;
         s.state = kShipInRepair;
         if (s.autoFlags == 1) s.autoFlags = 2;
@@ -212,7 +213,7 @@ void PortStep(CGameState& state, uint16_t i, uint32_t tick) {
     case kShipLaidUp:
         break;
     case kShipLost:
-        sm.UnlinkFromChain(sm.portList, i);
+        sm.UnlinkFromChain(sm.portList, prev, i);
         s.next = s.convoy = kNoIndex;
         if (IsHumanMerchant(world, s.owner)) {
             // A human keeps the record of his lost ship in his fleet list.
@@ -231,7 +232,7 @@ void PortStep(CGameState& state, uint16_t i, uint32_t tick) {
     }
 }
 
-void ArriveAlone(CGameState& state, uint16_t i) {
+void ArriveAlone(CGameState& state, uint16_t i, uint16_t prev) {
     CShipManager& sm = state.ships;
     const CWorld& world = state.world;
     CShip& s = *sm.GetShip(i);
@@ -239,7 +240,7 @@ void ArriveAlone(CGameState& state, uint16_t i) {
         // Sunk on arrival.
         s.ClearPath(state.seat.localMerchant, i);
         sm.DetachShipLinks(i);
-        sm.UnlinkFromChain(sm.seaList, i);
+        sm.UnlinkFromChain(sm.seaList, prev, i);
         s.changeFlags |= kShipChangedState;
         s.state = kShipLost;
         s.hull = 0;
@@ -260,7 +261,7 @@ void ArriveAlone(CGameState& state, uint16_t i) {
     if (closed) {
         if (s.hostile && !(F & kIceCover)) {
             sm.DetachShipLinks(i);
-            sm.UnlinkFromChain(sm.seaList, i);
+            sm.UnlinkFromChain(sm.seaList, prev, i);
             if (!StartBlockadeBattle(state, i)) {
                 sm.InsertByX(i, kNoIndex);
                 sm.PushSeaList(i);
@@ -278,7 +279,7 @@ void ArriveAlone(CGameState& state, uint16_t i) {
         return;
     }
     sm.DetachShipLinks(i);
-    sm.UnlinkFromChain(sm.seaList, i);
+    sm.UnlinkFromChain(sm.seaList, prev, i);
     if (s.hostile && s.state == kShipInBattle) {
         // A raid on this town.
         uint16_t none = kNoIndex;
@@ -295,7 +296,8 @@ void ArriveAlone(CGameState& state, uint16_t i) {
     sm.PushPortList(i);
 }
 
-void SeaStep(CGameState& state, uint16_t i, bool flag32) {
+// `prev` is the record before this one in the sea list (0xFFFF: none).
+void SeaStep(CGameState& state, uint16_t i, uint16_t prev, bool flag32) {
     CShipManager& sm = state.ships;
     CShip& s = *sm.GetShip(i);
     switch (s.state) {
@@ -310,7 +312,7 @@ void SeaStep(CGameState& state, uint16_t i, bool flag32) {
             if (s.chaseTarget != kNoIndex && Chase(state, i)) break;
             sm.SortByX(i);
         } else {
-            ArriveAlone(state, i);
+            ArriveAlone(state, i, prev);
         }
         break;
     }
@@ -322,14 +324,14 @@ void SeaStep(CGameState& state, uint16_t i, bool flag32) {
         s.hull = 0;
         break;
     case kShipLost:
-        sm.UnlinkFromChain(sm.seaList, i);
+        sm.UnlinkFromChain(sm.seaList, prev, i);
         sm.DetachShipLinks(i);
         s.contacts[0] = s.contacts[1] = kNoIndex;
         // DeleteShip tells the side menu (reason 23)
         if (!IsHumanMerchant(state.world, s.owner)) sm.DeleteShip(state.world, state.seat.localMerchant, i);
         break;
     case kShipPirate:
-        sm.UnlinkFromChain(sm.seaList, i);
+        sm.UnlinkFromChain(sm.seaList, prev, i);
         if (s.hull <= 0) {
             sm.DetachShipLinks(i);
             sm.DeleteShip(state.world, state.seat.localMerchant, i);
@@ -577,14 +579,14 @@ void ShipTick(CGameState& state, uint32_t tick) {
     for (uint16_t prev = kNoIndex; guard-- > 0;) {
         const uint16_t i = sm.ShipLink(sm.portList, prev);
         if (i >= sm.ShipCount()) break;
-        PortStep(state, i, tick);
+        PortStep(state, i, prev, tick);
         if (sm.ShipLink(sm.portList, prev) == i) prev = i;
     }
     guard = 4u * sm.ShipCount() + 16;
     for (uint16_t prev = kNoIndex; guard-- > 0;) {
         const uint16_t i = sm.ShipLink(sm.seaList, prev);
         if (i >= sm.ShipCount()) break;
-        SeaStep(state, i, flag32);
+        SeaStep(state, i, prev, flag32);
         if (sm.ShipLink(sm.seaList, prev) == i) prev = i;
     }
     guard = 4u * sm.ConvoyCount() + 16;

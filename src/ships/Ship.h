@@ -146,13 +146,17 @@ public:
     uint16_t prevByX = 0xFFFF, nextByX = 0xFFFF;
     uint8_t shipClass = 0;
     uint8_t level = 0;
-    int32_t capacity = 0;
-    int32_t maxHull = 0;
+    // What the tick reads of every ship at sea (its state, course and
+    // position, its neighbours in x) shares the record's first cache line.
+    uint16_t state = kShipFree;
+    uint16_t timer = 0;
     int32_t hull = 0;
     int32_t posX = 0, posY = 0; // 16.16 fixed point
     SeaRoutePtr path;
     int32_t stepX = 0, stepY = 0;
     int32_t speed = 0;
+    int32_t capacity = 0;
+    int32_t maxHull = 0;
     uint16_t pathIndex = 0;
     uint8_t ownPath = 0;
     uint8_t fromTown = 0, destTown = 1, town = 255;
@@ -174,10 +178,8 @@ public:
     float loadFactorSum = 0.0f;
     int16_t voyages = 0;
     uint16_t routeStop = 0xFFFF;
-    uint16_t state = kShipFree;
     uint8_t autoFlags = 0;
     uint8_t holdCount = 0;
-    uint16_t timer = 0;
     uint8_t homeTown = 0;
     uint8_t tradeTown = 0;
     uint8_t weapons[kWeaponSlots] = {};

@@ -58,6 +58,20 @@ void CShipManager::SetSeaRanges(int setting) {
 
 bool CShipManager::UnlinkFromChain(uint16_t& head, uint16_t ship) { return m_ships.Unlink(head, &CShip::next, ship); }
 
+bool CShipManager::UnlinkFromChain(uint16_t& head, uint16_t prev, uint16_t ship) {
+    // A chain holds a record once, so the link the walk came through is the
+    // one a walk from the head would find.
+    if (ship < m_ships.Size() && (prev == kNoIndex || prev < m_ships.Size())) {
+        uint16_t& link = ShipLink(head, prev);
+        if (link == ship) {
+            link = m_ships[ship].next;
+            m_ships[ship].next = kNoIndex;
+            return true;
+        }
+    }
+    return UnlinkFromChain(head, ship);
+}
+
 void CShipManager::PushPortList(uint16_t ship) {
     m_ships[ship].next = portList;
     portList = ship;
@@ -505,6 +519,7 @@ void CShipManager::SortByX(uint16_t ship) {
     if (ship >= m_ships.Size()) return;
     CShip& s = m_ships[ship];
     const int x = s.ChartX();
+    bool movedLeft = false;
     // Swaps s with its left neighbour l: ll <-> l <-> s <-> r becomes ll <-> s <-> l <-> r.
     for (size_t guard = 0; guard <= m_ships.Size() && s.prevByX < m_ships.Size(); ++guard) {
         const uint16_t l = s.prevByX;
@@ -521,7 +536,10 @@ void CShipManager::SortByX(uint16_t ship) {
         s.nextByX = l;
         L.prevByX = ship;
         L.nextByX = r;
+        movedLeft = true;
     }
+    // Its right neighbour is now the last one it passed, at or right of it.
+    if (movedLeft) return;
     for (size_t guard = 0; guard <= m_ships.Size() && s.nextByX < m_ships.Size(); ++guard) {
         const uint16_t r = s.nextByX;
         CShip& R = m_ships[r];

@@ -161,6 +161,10 @@ public:
     // --- chains ---
     // Unlinks `ship` from the chain starting at `head`; true when found.
     bool UnlinkFromChain(uint16_t& head, uint16_t ship);
+    // The same for a walk that reached `ship` through `prev` (0xFFFF: the
+    // head): while that link still holds the ship it is cut there, without a
+    // walk from the head.
+    bool UnlinkFromChain(uint16_t& head, uint16_t prev, uint16_t ship);
     void PushPortList(uint16_t ship);
     void PushSeaList(uint16_t ship);
     // A town's shipyard lists, whose heads the town record keeps: ships being

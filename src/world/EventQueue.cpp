@@ -3,7 +3,9 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 
 namespace velmora {
 
@@ -23,7 +25,8 @@ uint16_t CEventQueue::ScheduleIndex(uint32_t dueTick) {
     e.next = m_head;
     m_head = i;
     e.dueTick = dueTick;
-    Resort();
+    if (m_ordered) PlaceHead(false);
+    else Resort();
     return i;
 }
 
@@ -34,6 +37,52 @@ CEvent* CEventQueue::Schedule(uint32_t dueTick) {
 
 void CEventQueue::Resort() {
     if (m_head >= m_pool.Size()) return;
+    const bool placed = m_ordered && m_firstPlaced < m_placed.size() && m_placed[m_firstPlaced].index == m_head;
+    if (placed || RebuildOrder()) PlaceHead(true);
+    else WalkHeadIn();
+}
+
+void CEventQueue::PlaceHead(bool placed) {
+    const uint16_t size = m_pool.Size();
+    const uint16_t p = m_head;
+    CEvent& rec = Rec(p);
+    // The array must hold the list as it stands: the record after the head
+    // at its front (or after the head's own entry).
+    const size_t after = m_firstPlaced + (placed ? 1 : 0);
+    const bool alone = rec.next >= size;
+    if (alone ? after != m_placed.size() : after >= m_placed.size() || m_placed[after].index != rec.next) {
+        if (RebuildOrder()) PlaceHead(true);
+        else WalkHeadIn();
+        return;
+    }
+    if (alone || rec.dueTick < Rec(rec.next).dueTick) {
+        // It stays at the head.
+        if (placed) {
+            m_placed[m_firstPlaced].due = rec.dueTick;
+            return;
+        }
+        PushFrontPlaced({rec.dueTick, p});
+        // The record it went before heads the list no more, so its tick must
+        // be in order with the records after it.
+        if (alone) return;
+        Placed& second = m_placed[m_firstPlaced + 1];
+        second.due = Rec(second.index).dueTick;
+        if (m_firstPlaced + 2 < m_placed.size() && m_placed[m_firstPlaced + 2].due < second.due) DropOrder();
+        return;
+    }
+    if (placed) PopFrontPlaced();
+    m_head = rec.next;
+    // Behind every record due at or before it; the new head is one of them.
+    const auto first = m_placed.begin() + static_cast<std::ptrdiff_t>(m_firstPlaced + 1);
+    const auto at = std::upper_bound(first, m_placed.end(), rec.dueTick,
+                                     [](uint32_t due, const Placed& q) { return due < q.due; });
+    CEvent& before = Rec(std::prev(at)->index);
+    rec.next = before.next < size ? before.next : kNoEvent;
+    before.next = p;
+    m_placed.insert(at, Placed{rec.dueTick, p});
+}
+
+void CEventQueue::WalkHeadIn() {
     const uint16_t p = m_head;
     CEvent& rec = Rec(p);
     if (rec.next >= m_pool.Size() || rec.dueTick < Rec(rec.next).dueTick) return;
@@ -43,6 +92,52 @@ void CEventQueue::Resort() {
         m_pool.LinkWhere(m_head, &CEvent::next, [&](uint16_t, const CEvent& e) { return e.dueTick > rec.dueTick; });
     rec.next = link < m_pool.Size() ? link : kNoEvent;
     link = p;
+}
+
+bool CEventQueue::RebuildOrder() {
+    DropOrder();
+    bool inOrder = true;
+    m_pool.ForEachInChain(m_head, &CEvent::next, [&](uint16_t i, const CEvent& e) {
+        // The head's tick may be changing while it runs; from the second
+        // record on the list must be in order.
+        if (m_placed.size() >= 2 && e.dueTick < m_placed.back().due) inOrder = false;
+        m_placed.push_back({e.dueTick, i});
+    });
+    if (!inOrder) {
+        DropOrder();
+        return false;
+    }
+    m_ordered = true;
+    return true;
+}
+
+void CEventQueue::DropOrder() {
+    m_placed.clear();
+    m_firstPlaced = 0;
+    m_ordered = false;
+}
+
+void CEventQueue::PushFrontPlaced(Placed p) {
+    // Room before the front, as much as the array holds, so that events
+    // scheduled before all others cost no more than those behind.
+    if (m_firstPlaced == 0) {
+        const size_t room = std::max<size_t>(16, m_placed.size());
+        m_placed.insert(m_placed.begin(), room, Placed{});
+        m_firstPlaced = room;
+    }
+    m_placed[--m_firstPlaced] = p;
+}
+
+void CEventQueue::PopFrontPlaced() {
+    ++m_firstPlaced;
+    const size_t live = m_placed.size() - m_firstPlaced;
+    if (live == 0) {
+        m_placed.clear();
+        m_firstPlaced = 0;
+    } else if (m_firstPlaced > 64 && m_firstPlaced > live) {
+        m_placed.erase(m_placed.begin(), m_placed.begin() + static_cast<std::ptrdiff_t>(m_firstPlaced));
+        m_firstPlaced = 0;
+    }
 }
 
 CEvent* CEventQueue::GetEvent(uint32_t index) { return m_pool.Get(index); }
@@ -63,12 +158,18 @@ void CEventQueue::FreeHeadRecord() {
     m_head = e.next;
     e.type = kFreeEventType;
     m_pool.Free(i);
+    if (m_ordered) {
+        if (m_firstPlaced < m_placed.size() && m_placed[m_firstPlaced].index == i) PopFrontPlaced();
+        else DropOrder();
+    }
 }
 
 void CEventQueue::MoveToHead(uint16_t index) {
     if (!m_pool.Unlink(m_head, &CEvent::next, index)) return;
     Rec(index).next = m_head;
     m_head = index;
+    // Rare (a handler broke the rules): the array is rebuilt when next used.
+    DropOrder();
 }
 
 void CEventQueue::SettleRun(uint16_t index, bool keep, uint32_t wasDue, uint32_t now) {
@@ -87,6 +188,7 @@ void CEventQueue::SettleRun(uint16_t index, bool keep, uint32_t wasDue, uint32_t
 }
 
 void CEventQueue::RemoveAllOfType(uint16_t type) {
+    DropOrder();
     // The link that leads to the record walked, so that it can be unlinked.
     uint16_t* link = &m_head;
     m_pool.ForEachInChain(m_head, &CEvent::next, [&](uint16_t i, CEvent& e) {
@@ -205,6 +307,9 @@ void CEventQueue::Clear() {
     m_attach.clear();
     m_head = kNoEvent;
     m_dispatching = 0;
+    m_placed.clear();
+    m_firstPlaced = 0;
+    m_ordered = true;
 }
 
 // ---------------------------------------------------------------------------

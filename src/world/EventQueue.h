@@ -9,6 +9,14 @@
 //
 // Records never move: the pool grows by 128 in new chunks, so a handler may
 // hold its record while it schedules further events.
+//
+// Beside the saved list the queue keeps the same list as an array of due
+// ticks in run order, so that a record finds its place by binary search
+// instead of a walk past every waiting record. A record's due tick changes
+// only while it heads the list (the running event); every other record is
+// due at the tick the array holds. The array is rebuilt from the list after a
+// load, and the walk takes over while the list is out of order (which only a
+// damaged save or a handler breaking the rules can cause).
 
 #include "common/Pool.h"
 #include "world/Event.h"
@@ -113,11 +121,27 @@ private:
     };
 
     using EventPool = Pool<CEvent, &CEvent::next>;
+    // A record of the time list and the due tick it was sorted in by.
+    struct Placed {
+        uint32_t due;
+        uint16_t index;
+    };
     CEvent& Rec(uint16_t i) { return m_pool[i]; }
     const CEvent& Rec(uint16_t i) const { return m_pool[i]; }
     void FreeHeadRecord();
     bool SavesResultList(uint16_t index) const;
     void MoveToHead(uint16_t index);
+    // Sorts the head record in by binary search; `placed` says whether the
+    // array holds it already (at its front).
+    void PlaceHead(bool placed);
+    // The walk along the list, while the array is not in use.
+    void WalkHeadIn();
+    // Rebuilds the array from the list; false (the array unused) when the
+    // records after the head are out of order.
+    bool RebuildOrder();
+    void DropOrder();
+    void PushFrontPlaced(Placed p);
+    void PopFrontPlaced();
     void DropAttachments(uint16_t index);
     void RepairElections();
     bool LoadInto(ByteReader& r, uint32_t version, std::string* error);
@@ -131,6 +155,11 @@ private:
     std::vector<Attachment> m_attach;
     int m_dispatching = 0;
     uint16_t m_head = kNoEvent;
+    // The time list in run order from m_firstPlaced on (the head first), while
+    // m_ordered; the slots before m_firstPlaced are spent.
+    std::vector<Placed> m_placed;
+    size_t m_firstPlaced = 0;
+    bool m_ordered = true;
 };
 
 

@@ -100,6 +100,7 @@ bool CEventQueue::Load(ByteReader& r, uint32_t version, std::string* error) {
     TakeFrom(loaded);
     GameView().AuctionStateReset();
     RepairElections();
+    RebuildOrder();
     return true;
 }
 
@@ -176,6 +177,7 @@ void CEventQueue::TakeFrom(CEventQueue& other) {
     m_attach = std::move(other.m_attach);
     m_head = other.m_head;
     m_dispatching = 0;
+    DropOrder();
     other.Clear();
 }
 

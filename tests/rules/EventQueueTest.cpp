@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 using namespace velmora;
@@ -515,4 +517,92 @@ TEST(EventQueueDeterminism, TwoQueuesRunTheSameTicksToTheSameImage) {
     std::vector<uint8_t> a = run();
     std::vector<uint8_t> b = run();
     EXPECT_EQ(a, b);
+}
+
+namespace {
+// The queue's order rule, walked the plain way over a list of indices: a
+// record sorted in goes behind every record due at or before it, looked for
+// from the record after the head; a record due before the head stays in front.
+struct WalkedOrder {
+    const CEventQueue& q;
+    std::vector<uint16_t> list;
+
+    uint32_t Due(uint16_t i) const { return q.GetEvent(i)->dueTick; }
+    void Resort() {
+        if (list.size() < 2 || Due(list[0]) < Due(list[1])) return;
+        const uint16_t p = list.front();
+        list.erase(list.begin());
+        size_t at = 0;
+        while (at < list.size() && Due(list[at]) <= Due(p)) ++at;
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), p);
+    }
+    void Schedule(uint16_t i) {
+        list.insert(list.begin(), i);
+        Resort();
+    }
+    void Settle(uint16_t i, bool keep) {
+        const auto it = std::find(list.begin(), list.end(), i);
+        if (it != list.end()) {
+            list.erase(it);
+            list.insert(list.begin(), i);
+        }
+        if (!keep) list.erase(list.begin());
+        else Resort();
+    }
+    void RemoveType(uint16_t type) {
+        std::erase_if(list, [&](uint16_t i) { return q.GetEvent(i)->type == type; });
+    }
+};
+} // namespace
+
+// Records rescheduled, run, dropped and scheduled from inside a run (also
+// before the running record, and after it changed its own tick) keep the
+// order of the walk, through a save and load too.
+TEST(EventQueueOrder, RunsInTheOrderOfTheWalk) {
+    CEventQueue q;
+    WalkedOrder walked{q, {}};
+    struct {
+        uint32_t state = 7;
+        uint32_t Next(uint32_t below) {
+            state = state * 1103515245u + 12345u;
+            return (state >> 8) % below;
+        }
+    } f;
+    uint32_t now = 1000;
+    auto schedule = [&](uint32_t due) {
+        const uint16_t i = q.ScheduleIndex(due);
+        CEvent* e = q.GetEvent(i);
+        e->type = f.Next(3) == 0 ? EREIGNIS_STADTFEST : EREIGNIS_KREDITE;
+        e->params = {};
+        walked.Schedule(i);
+    };
+    for (int k = 0; k < 300; ++k) schedule(now + f.Next(600));
+    for (int step = 0; step < 6000; ++step) {
+        SCOPED_TRACE(step);
+        const uint32_t what = f.Next(100);
+        if (what < 15) {
+            schedule(now + f.Next(f.Next(2) ? 8 : 800));
+        } else if (what < 96 && q.Head() < q.Capacity()) {
+            // The head runs: it may move its own tick, schedule others
+            // meanwhile, and then is kept or freed.
+            const uint16_t head = q.Head();
+            CEvent& ev = *q.GetEvent(head);
+            const uint32_t wasDue = ev.dueTick;
+            now = std::max(now, wasDue);
+            if (f.Next(2)) ev.dueTick = wasDue + f.Next(400);
+            if (f.Next(10) == 0) schedule(f.Next(4) == 0 ? ev.dueTick - std::min<uint32_t>(ev.dueTick, 3) : now);
+            const bool keep = f.Next(5) != 0;
+            q.SettleRun(head, keep, wasDue, now);
+            walked.Settle(head, keep);
+        } else if (what < 97) {
+            walked.RemoveType(EREIGNIS_STADTFEST);
+            q.RemoveAllOfType(EREIGNIS_STADTFEST);
+        } else {
+            ByteWriter w;
+            q.Save(w);
+            ByteReader r(w.Data());
+            ASSERT_TRUE(q.Load(r, 133));
+        }
+        ASSERT_EQ(q.PendingIndices(), walked.list);
+    }
 }

@@ -4,6 +4,7 @@
 // commit and records the new value.
 
 #include "world/TownTable.h"
+#include "FullWorldKit.h"
 #include "TownDayKit.h"
 #include "world/NameLists.h"
 #include "rules/Tick.h"
@@ -25,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -65,6 +68,27 @@ uint64_t SaveImage() {
     return HashBytes(w.Data()) ^ HashState(TestState());
 }
 
+// A state of its own with the data set's town table and sea chart.
+std::unique_ptr<CGameState> StateWithChart() {
+    auto state = std::make_unique<CGameState>();
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(VELMORA_DATA_DIR);
+    std::string error;
+    const bool loaded = state->townTable.LoadAll("./scripts/StadtDaten.ini") && state->navigator.Load(&error);
+    std::filesystem::current_path(cwd);
+    if (!loaded) ADD_FAILURE() << "the data set's town table and chart: " << error;
+    return state;
+}
+
+// The benchmark's full world (forty towns, 26 merchants, 100 offices, 300
+// ships, the events of a new game and 400 waiting), run for four months.
+uint64_t FullWorld() {
+    auto state = StateWithChart();
+    MakeFullWorld(*state);
+    RunFullWorldDays(*state, 120);
+    return HashState(*state);
+}
+
 struct RecordedRun {
     const char* name;
     std::function<uint64_t()> run;
@@ -84,4 +108,10 @@ TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
     TestState().world.Clear(0);
 }
 
+// The full world twice from the same start: each run gives the recorded hash.
+TEST(RecordedRuns, AFullWorldGivesItsRecordedHashOnEveryRun) {
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(FullWorld(), 0xb549ce37f311777dull) << "run " << run;
+}
+
 } // namespace
+

@@ -1,0 +1,126 @@
+// A game year of the full world: the towns of the town table, one human and
+// 25 computer merchants with 100 offices, ships sailing between the towns
+// (a rota stands in for the computer captains), the 13 events of a new game
+// and events waiting in the queue (tests/world/FullWorldKit.h). Reports game
+// ticks per second, and the ships at sea on the average tick.
+//
+// BM_WorldYear runs the year through the world's clock (AdvanceTime on the
+// game state); BM_SessionYear through the session's fast-forward steps of
+// 256 ticks, as a game at full speed runs. Arguments: ships, towns, waiting
+// events. Run from the build folder (the data set in ./data) or set
+// VELMORA_DATA_DIR.
+
+#include "../tests/world/FullWorldKit.h"
+#include "rules/Tick.h"
+#include "session/GameSession.h"
+#include "session/SaveBlocks.h"
+#include "sim/GameCommand.h"
+#include "sim/GameState.h"
+
+#include "SeaData.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace velmora;
+
+test::FullWorldSize SizeOf(const benchmark::State& state) {
+    return test::FullWorldSize{static_cast<int>(state.range(1)), static_cast<int>(state.range(0)),
+                               static_cast<int>(state.range(2))};
+}
+
+// Ships at sea now, for the cost of a ship-tick.
+int ShipsAtSea(const CGameState& game) {
+    int n = 0;
+    for (uint16_t i = 0; i < game.ships.ShipCount(); ++i) n += game.ships.GetShip(i)->state == kShipAtSea;
+    return n;
+}
+
+// The cost of a ship-tick is the year's time less that of the same world
+// without ships (ships=0), over the ship-ticks at sea.
+void Report(benchmark::State& state, int64_t ticks, int64_t shipTicks) {
+    state.counters["ticks/s"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+    state.counters["at_sea"] = ticks > 0 ? static_cast<double>(shipTicks) / static_cast<double>(ticks) : 0.0;
+}
+
+// Ship-ticks at sea in a year, sampled once a day.
+struct SeaSample {
+    int64_t shipTicks = 0;
+    void Day(const CGameState& game) { shipTicks += int64_t{ShipsAtSea(game)} * kTicksPerDay; }
+};
+
+void BM_WorldYear(benchmark::State& state) {
+    auto game = std::make_unique<CGameState>();
+    if (!bench::LoadSeaData(*game)) {
+        state.SkipWithError("the data set was not found (run from the build folder)");
+        return;
+    }
+    int64_t ticks = 0, shipTicks = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        test::MakeFullWorld(*game, SizeOf(state));
+        SeaSample sea;
+        state.ResumeTiming();
+        for (uint32_t day = 0; day < kDaysPerYear; ++day) {
+            test::SailIdleShipsOn(*game);
+            AdvanceTime(*game, game->world.tick + kTicksPerDay);
+            state.PauseTiming();
+            sea.Day(*game);
+            state.ResumeTiming();
+        }
+        ticks += kTicksPerYear;
+        shipTicks += sea.shipTicks;
+    }
+    benchmark::DoNotOptimize(HashGameState(*game));
+    Report(state, ticks, shipTicks);
+}
+
+void BM_SessionYear(benchmark::State& state) {
+    CGameSession session;
+    session.Reset();
+    session.OpenLocalGame(kSessionSingle);
+    if (!bench::LoadSeaData(session.State())) {
+        state.SkipWithError("the data set was not found (run from the build folder)");
+        return;
+    }
+    int64_t ticks = 0, shipTicks = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CGameState& game = session.State();
+        test::MakeFullWorld(game, SizeOf(state));
+        SeaSample sea;
+        state.ResumeTiming();
+        // A day per step of 256 ticks: the session runs what the step before
+        // queued, then the step's ticks.
+        for (uint32_t day = 0; day < kDaysPerYear; ++day) {
+            test::SailIdleShipsOn(game);
+            const uint32_t now = game.world.tick;
+            session.QueueCommand(CGameCommand(kAdvanceTimeMsg, static_cast<int32_t>(now),
+                                              static_cast<int32_t>(now + kMaxTicksFast), 0, 0));
+            session.ProcessCommands(0);
+            state.PauseTiming();
+            sea.Day(game);
+            state.ResumeTiming();
+        }
+        ticks += kTicksPerYear;
+        shipTicks += sea.shipTicks;
+    }
+    Report(state, ticks, shipTicks);
+}
+
+// ships, towns, waiting events
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"ships", "towns", "waiting"});
+    for (int ships : {0, 50, 100, 300, 800}) b->Args({ships, 40, 400});
+    for (int towns : {10, 20}) b->Args({300, towns, 400});
+    for (int waiting : {0, 1600}) b->Args({300, 40, waiting});
+}
+
+BENCHMARK(BM_WorldYear)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_SessionYear)->Args({300, 40, 400})->ArgNames({"ships", "towns", "waiting"})
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+} // namespace
