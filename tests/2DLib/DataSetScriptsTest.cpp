@@ -126,6 +126,18 @@ const std::vector<Required> kRequired = {
     {"./scripts/default.ini", "ANIM15013", "TimerCount", Kind::Int},
     {"./scripts/default.ini", "TextBox0", "Size", Kind::Ints2},
     {"./scripts/default.ini", "TextBox0", "Decoration", Kind::Ints3},
+    // The parchments' texture list and paper background, and the strip of
+    // the game screen's ticker lines.
+    {"./scripts/parchment.ini", "TEXLIST16000", "Count", Kind::Int},
+    {"./scripts/parchment.ini", "TEXLIST16000", "IDs", Kind::Ints3},
+    {"./scripts/parchment.ini", "TEXLIST16000", "Files", Kind::Text},
+    {"./scripts/parchment.ini", "DialogBG0", "TexID", Kind::Int},
+    {"./scripts/parchment.ini", "DialogBG0", "ShadowRightTexID", Kind::Int},
+    {"./scripts/parchment.ini", "DialogBG0", "ShadowBottomTexID", Kind::Int},
+    {"./scripts/parchment.ini", "DialogBG0", "DrawingTexID", Kind::Int},
+    {"./scripts/parchment.ini", "DialogBG0", "AlphaPixels", Kind::Int},
+    {"./scripts/parchment.ini", "DialogBG0", "TileSize", Kind::Int},
+    {"./scripts/screengame.ini", "DYNGFXTEXTBOX0", "TexID", Kind::Int},
 };
 
 bool HasInts(const std::string& value, int count) {
