@@ -245,6 +245,9 @@ bool CLetterPool::Load(ByteReader& r, std::string* error, const CWorld* merchant
     if (!r.Ok()) return fail("truncated header");
     if (format > kSaveFormat) return fail("written by a newer version of the game");
     if (format == 0) return fail("unknown format");
+    // The pool stops growing at its last whole step below the "none" index:
+    // a larger pool was never written by the game.
+    if (capacity > kMaxCapacity) return fail("more letters than the pool can ever hold");
     if (static_cast<size_t>(capacity) * CLetter::kRecordSize > r.Remaining()) return fail("capacity larger than the block");
 
     CLetterPool loaded(*m_world, *m_seat);

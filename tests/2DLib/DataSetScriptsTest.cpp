@@ -126,8 +126,8 @@ const std::vector<Required> kRequired = {
     {"./scripts/default.ini", "ANIM15013", "TimerCount", Kind::Int},
     {"./scripts/default.ini", "TextBox0", "Size", Kind::Ints2},
     {"./scripts/default.ini", "TextBox0", "Decoration", Kind::Ints3},
-    // The game scroll bar of the parchments and lists: its section, the
-    // three buttons it names, their pictures and the groove in list 16000.
+    // List 16000 of the parchments and the game scroll bar; the bar's section,
+    // the three buttons it names, their pictures and the groove.
     {"./scripts/parchment.ini", "TEXLIST16000", "Count", Kind::Int},
     {"./scripts/parchment.ini", "TEXLIST16000", "IDs", Kind::Ints3},
     {"./scripts/parchment.ini", "TEXLIST16000", "Files", Kind::Text},
@@ -140,6 +140,15 @@ const std::vector<Required> kRequired = {
     {"./scripts/parchment.ini", "Button16061", "Size", Kind::Ints2},
     {"./scripts/parchment.ini", "Button16062", "Size", Kind::Ints2},
     {"./scripts/parchment.ini", "TEX16063", "TextureFile", Kind::Text},
+    // The parchments' paper background, and the strip of the game screen's
+    // ticker lines.
+    {"./scripts/parchment.ini", "DialogBG0", "TexID", Kind::Int},
+    {"./scripts/parchment.ini", "DialogBG0", "ShadowRightTexID", Kind::Int},
+    {"./scripts/parchment.ini", "DialogBG0", "ShadowBottomTexID", Kind::Int},
+    {"./scripts/parchment.ini", "DialogBG0", "DrawingTexID", Kind::Int},
+    {"./scripts/parchment.ini", "DialogBG0", "AlphaPixels", Kind::Int},
+    {"./scripts/parchment.ini", "DialogBG0", "TileSize", Kind::Int},
+    {"./scripts/screengame.ini", "DYNGFXTEXTBOX0", "TexID", Kind::Int},
 };
 
 bool HasInts(const std::string& value, int count) {

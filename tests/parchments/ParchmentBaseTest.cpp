@@ -1,5 +1,7 @@
 // The open-parchment list: which parchments Escape, the right button and a
 // close-all close, the refused sound, and the order of the clip exclusion.
+#include "2DLib/Screen.h"
+#include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/SoundManager.h"
 #include "kit/FakeAudio.h"
@@ -162,6 +164,63 @@ TEST_F(ParchmentBaseTest, OpeningTwiceListsOnceAndDestroyingLeavesTheList) {
     EXPECT_EQ(CParchmentBase::GetTop(), b.get());
     EXPECT_TRUE(CParchmentBase::CloseTop());
     EXPECT_EQ(CParchmentBase::GetTop(), a.get());
+}
+
+// A child of the game screen with a tooltip, and the screen it sits on.
+class TipChild : public CDrawable {
+public:
+    TipChild() {
+        SetSize(40, 40, 0);
+        SetState(kStateNeutral);
+    }
+    std::string GetToolTipText() override { return "Mercado"; }
+};
+
+TEST_F(ParchmentBaseTest, OpeningOverAShownTooltipHidesItOnlyWhereTheyOverlap) {
+    CScreen game;
+    game.SetSize(800, 600, 1);
+    game.SetVisible(true);
+    TipChild child;
+    game.AddChildAt(&child, {300, 300, 0});
+    g_ScreenList.SetGameScreen(&game);
+
+    // A parchment of 30 x 30 placed against the tooltip's rectangle (right
+    // and bottom edges outside it): edges that only touch do not overlap.
+    constexpr int kSide = 30;
+    struct Case {
+        const char* what;
+        Point3 (*place)(const Rect& tip);
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"on the tooltip", [](const Rect& t) { return Point3{t.left, t.top, 0}; }, true},
+        {"one pixel over its bottom-right corner",
+         [](const Rect& t) { return Point3{t.right - 1, t.bottom - 1, 0}; }, true},
+        {"one pixel over its top-left corner",
+         [](const Rect& t) { return Point3{t.left - kSide + 1, t.top - kSide + 1, 0}; }, true},
+        {"touching its right edge", [](const Rect& t) { return Point3{t.right, t.top, 0}; }, false},
+        {"touching its bottom edge", [](const Rect& t) { return Point3{t.left, t.bottom, 0}; }, false},
+        {"touching its left edge", [](const Rect& t) { return Point3{t.left - kSide, t.top, 0}; }, false},
+        {"touching its top edge", [](const Rect& t) { return Point3{t.left, t.top - kSide, 0}; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.OnMouseMove(0, 310, 310);
+        game.UpdateToolTip(true);
+        ASSERT_TRUE(game.IsToolTipShown());
+        const Rect tip = game.GetToolTipRect();
+        ASSERT_LT(tip.left, tip.right);
+        ASSERT_LT(tip.top, tip.bottom);
+        FakeParchment parchment("p", log);
+        parchment.SetSize(kSide, kSide, 0);
+        const Point3 at = c.place(tip);
+        parchment.SetPos(at.x, at.y);
+        parchment.Open();
+        EXPECT_EQ(game.IsToolTipShown(), !c.hidden);
+        parchment.Close();
+        game.UpdateToolTip(false);
+    }
+    g_ScreenList.SetGameScreen(nullptr);
 }
 
 } // namespace

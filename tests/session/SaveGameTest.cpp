@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,8 @@ TEST_F(SaveGame, ALoadedGameContinuesLikeTheUninterruptedOne) {
 
 TEST_F(SaveGame, DamagedFilesAreRefusedAndTheRunningGameIsKept) {
     ASSERT_FALSE(TestSession().SaveGame(SaveCommand("good")));
+    const size_t letterBlockSize = TestState().letters.GetSaveSize();
+    const uint16_t letterCapacity = TestState().letters.Capacity();
     std::vector<uint8_t> raw;
     {
         std::vector<uint8_t> file;
@@ -148,6 +151,32 @@ TEST_F(SaveGame, DamagedFilesAreRefusedAndTheRunningGameIsKept) {
         auto d = raw;
         d.insert(d.begin() + 200, 7); // a block one byte longer than it says
         cases.push_back({"shifted block", d});
+    }
+    {
+        // A letter pool of 65,401 records: in the block, free and unlinked,
+        // but more than the pool can ever grow to.
+        const uint32_t marker = CLetterPool::kBlockMarker | CLetterPool::kSaveFormat;
+        const uint8_t markerBytes[4] = {uint8_t(marker), uint8_t(marker >> 8), uint8_t(marker >> 16),
+                                        uint8_t(marker >> 24)};
+        const auto at = std::search(raw.begin(), raw.end(), std::begin(markerBytes), std::end(markerBytes));
+        ASSERT_NE(at, raw.end());
+        const size_t block = size_t(at - raw.begin());
+        ASSERT_LE(block + letterBlockSize + 4, raw.size());
+        ASSERT_EQ(ByteReader(raw.data() + block + letterBlockSize, 4).U32(), CGameSession::kSeparator);
+        const uint16_t capacity = 65401;
+        ByteWriter freeLetters;
+        for (uint32_t i = letterCapacity; i < capacity; ++i) {
+            freeLetters.Zeros(4);
+            freeLetters.U8(kNoLetterType);
+            freeLetters.U8(0);
+            freeLetters.U16(kNoLetter);
+            freeLetters.Zeros(8);
+        }
+        auto d = raw;
+        d.insert(d.begin() + long(block + letterBlockSize), freeLetters.Data().begin(), freeLetters.Data().end());
+        d[block + 4] = uint8_t(capacity);
+        d[block + 5] = uint8_t(capacity >> 8);
+        cases.push_back({"65,401 letters", d, true, "more letters than"});
     }
     cases.push_back({"not compressed at all", {1, 2, 3}, false});
     {
