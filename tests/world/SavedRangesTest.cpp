@@ -65,7 +65,7 @@ public:
     template <class T> void F64(T&& v) { Float<double>(v); }
     template <class T> void Bool8(T&&) { Hit(); }
     void Bytes(void* p, size_t n) {
-        if (!Hit() || m_extreme == Extreme::Huge || m_extreme == Extreme::Low) return;
+        if (!Hit() || n == 0 || m_extreme == Extreme::Huge || m_extreme == Extreme::Low) return;
         std::memset(p, m_extreme == Extreme::High ? 0xFF : 0x80, n);
         poked = true;
     }
