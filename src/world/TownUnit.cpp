@@ -346,7 +346,7 @@ int32_t CTownUnit::RunDay(CTown& town, CWorld& world, CJobRequestList& jobReques
     case 1: {
         const ProductionResult r = RunProductionRule(in, town, town);
         yardWork = r.shipyardWork;
-        wanted = std::min<int32_t>({TruncSaturated(town.shipyardRate * 3.0f + 10.0f), workers + 3, 40});
+        wanted = std::min<int32_t>({std::max(TruncSaturated(town.shipyardRate * 3.0f + 10.0f), 0), workers + 3, 40});
         break;
     }
     case 2: {

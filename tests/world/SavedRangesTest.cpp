@@ -386,6 +386,13 @@ TEST_F(SavedRanges, SpoiledFiguresAreBroughtIntoRangeAndTheDaysRunClean) {
          },
          [](const CGameState& s) { EXPECT_EQ(Town(s).citizens[1], -kMaxMarketAmount); }},
         {"a town's shipyard rate not a number", [](CGameState& s) { Town(s).shipyardRate = kInf; }, {}},
+        {"a town's shipyard rate below nothing", [](CGameState& s) { Town(s).shipyardRate = -kInf; }, {}},
+        {"a town's treasury and books at the ends",
+         [](CGameState& s) {
+             Town(s).treasury = kLow;
+             for (int32_t& v : Town(s).ledger) v = kHigh;
+         },
+         {}},
         {"a town unit's efficiency and workers at the top",
          [](CGameState& s) {
              for (CTownUnit& u : Town(s).production) {
