@@ -5,6 +5,7 @@
 #include "rules/KontorDay.h"
 
 #include "common/FloatToInt.h"
+#include "common/Saturating.h"
 
 #include "world/Letter.h"
 #include "world/LetterPool.h"
@@ -42,9 +43,9 @@ void CKontor::DailyUpdate(CGameState& state) {
 
     for (int c = 0; c < 3; ++c) {
         const int32_t rent = Rent(c, rentLevel[c], residents[c]);
-        m->accounts[kAccRentsReceived] += rent;
-        m->accounts[kAccRentsReceivedStat] += rent;
-        weekBooks[kBookRents][0] += rent;
+        AddSaturated(m->accounts[kAccRentsReceived], rent);
+        AddSaturated(m->accounts[kAccRentsReceivedStat], rent);
+        AddSaturated(weekBooks[kBookRents][0], rent);
     }
 
     const uint32_t day = state.world.tick / kTicksPerDay;

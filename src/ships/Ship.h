@@ -118,6 +118,13 @@ inline constexpr uint16_t kShipChangedHarbour = 0x1000; // began to enter a harb
 inline constexpr uint16_t kShipChangedPos = 0x2000;
 inline constexpr uint16_t kShipChangedAll = 0xFFFF;
 
+// The most internal units a ship's capacity, hull or hold of one good comes
+// to: far above the largest class, and low enough that the sums over a whole
+// hold and their values stay within 32 bits. A saved ship is brought inside.
+inline constexpr int32_t kMaxShipUnits = 1 << 24;
+// The most a ship's average purchase price per internal unit comes to.
+inline constexpr float kMaxShipUnitPrice = 100000.0f;
+
 // Per-class values: speed factor, least crew to sail, crew per upgrade level,
 // crew carried without taking cargo space.
 struct ShipClassInfo {
@@ -200,6 +207,9 @@ public:
     uint32_t GetTravelTicks(const SeaRoute* route) const;
     int GetTravelDays(const CWorld& world, uint32_t toTown) const;
     int RecountCargo();
+    // Brings the quantities a save gives into their ranges (cargo, prices
+    // paid, capacity and hull); a good game's values are never changed.
+    void KeepSavedValuesInRange();
     void AddCargo(CShipManager& ships, int good, int32_t amount, int32_t totalPrice);
     void AddCargoAtPrice(CShipManager& ships, int good, int32_t amount, float unitPrice);
     int GetCargoRoom(int unit) const;
@@ -341,6 +351,7 @@ public:
         if constexpr (Archive::kReading) {
             hostile = hostile ? 1 : 0;
             name[sizeof name - 1] = 0;
+            KeepSavedValuesInRange();
         }
     }
 };

@@ -6,6 +6,8 @@
 
 #include "ships/Ship.h"
 
+#include "common/FloatToInt.h"
+#include "common/Saturating.h"
 #include "ships/SeaNavigator.h"
 #include "ships/ShipManager.h"
 #include "world/World.h"
@@ -54,6 +56,8 @@ bool IsBarrelGood(int good) {
         return false;
     }
 }
+
+constexpr float kMaxLoadFactorSum = 1000000.0f;
 
 int ExtraCrewSpace(const CShip& s) {
     const int freeCrew = ShipClass(s.shipClass).freeCrew;
@@ -126,19 +130,21 @@ int CShip::GetTravelDays(const CWorld& world, uint32_t toTown) const {
     return t <= 0 ? 1 : (t + 255) >> 8;
 }
 
+// Sums over the hold are taken in 64 bits and saturate where they are kept:
+// the same results as 32-bit sums for every hold that fits in them.
 int CShip::RecountCargo() {
-    int32_t sum = 0;
-    int32_t value = 0;
+    int64_t sum = 0;
+    int64_t value = 0;
     for (int g = kGoodsCount - 1; g >= 0; --g) {
         const int unit = CargoUnit(g);
         cargo[g] -= cargo[g] % unit;
         sum += cargo[g];
-        value += static_cast<int32_t>(static_cast<float>(cargo[g]) * avgPrice[g]);
+        value += TruncSaturated(static_cast<float>(cargo[g]) * avgPrice[g]);
     }
-    cargoValue = value;
+    cargoValue = Saturate32(value);
     strength = 0;
-    int32_t rawLoad = sum + kLoadUnit * missionLoads;
-    int32_t space = ExtraCrewSpace(*this);
+    const int64_t rawLoad = sum + kLoadUnit * missionLoads;
+    int64_t space = ExtraCrewSpace(*this);
     for (uint8_t w : weapons) {
         if (w < 6) {
             space += kWeaponSpace[w];
@@ -146,10 +152,25 @@ int CShip::RecountCargo() {
         }
     }
     space += kArmedSailorSpace * armedSailors;
-    usedSpace = space;
-    const int result = capacity - space - rawLoad;
-    load = (rawLoad + 199) / 200 * 200;
+    usedSpace = Saturate32(space);
+    const int result = Saturate32(capacity - space - rawLoad);
+    load = Saturate32((rawLoad + 199) / 200 * 200);
     return result;
+}
+
+void CShip::KeepSavedValuesInRange() {
+    for (int32_t& c : cargo) c = std::clamp(c, 0, kMaxShipUnits);
+    // NaN fails every comparison and becomes 0, as does a negative price.
+    for (float& a : avgPrice) {
+        if (!(a >= 0.0f)) a = 0.0f;
+        else if (a > kMaxShipUnitPrice) a = kMaxShipUnitPrice;
+    }
+    // The load factors of its voyages, each about 1, summed.
+    if (!(loadFactorSum >= 0.0f)) loadFactorSum = 0.0f;
+    else if (loadFactorSum > kMaxLoadFactorSum) loadFactorSum = kMaxLoadFactorSum;
+    capacity = std::clamp(capacity, 0, kMaxShipUnits);
+    maxHull = std::clamp(maxHull, 0, kMaxShipUnits);
+    hull = std::clamp(hull, -kMaxShipUnits, kMaxShipUnits);
 }
 
 void CShip::AddCargo(CShipManager& ships, int good, int32_t amount, int32_t totalPrice) {

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "common/Cp1252.h"
+#include "common/FloatToInt.h"
+#include "common/Saturating.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
@@ -124,7 +126,7 @@ void CBusiness::AdjustWorkers(CWorld& world, CJobRequestList& jobRequests, uint1
 }
 
 void CBusiness::AdjustWorkers(uint16_t businessIndex, CTown& t, CJobRequestList& jobRequests) {
-    int32_t target = static_cast<int32_t>(static_cast<float>(workplaces) * staffingRatio + 0.4f);
+    int32_t target = TruncSaturated(static_cast<float>(workplaces) * staffingRatio + 0.4f);
     target = std::clamp<int32_t>(target, 0, usablePlaces);
     if (target > workers) {
         const int32_t missing = target - workers;
@@ -207,9 +209,9 @@ void CBusiness::PayWages(CMerchant& owner, CKontor& office, const CTown& t) cons
 }
 
 void CBusiness::PayWagesOf(CMerchant& owner, CKontor& office, int32_t wage) const {
-    owner.accounts[kAccRunningCosts] += wage;
-    owner.accounts[kAccRunningCostsStat] += wage;
-    office.weekBooks[CKontor::kBookWages][0] += wage;
+    AddSaturated(owner.accounts[kAccRunningCosts], wage);
+    AddSaturated(owner.accounts[kAccRunningCostsStat], wage);
+    AddSaturated(office.weekBooks[CKontor::kBookWages][0], wage);
     office.workerCount = static_cast<uint16_t>(office.workerCount + workers);
     office.workplaceCount = static_cast<uint16_t>(office.workplaceCount + workplaces);
 }

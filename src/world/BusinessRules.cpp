@@ -10,6 +10,8 @@
 // result that fits in 32 bits.
 #include <algorithm>
 
+#include "common/FloatToInt.h"
+#include "common/Saturating.h"
 #include "world/Business.h"
 #include "world/Town.h"
 
@@ -42,8 +44,8 @@ public:
     Rule(const ProductionInput& in, CMarketGroup& store, CTown& town)
         : W(in.workers), E(in.efficiency), A(in.tally), in_(in), s_(store), t_(town) {}
 
-    void Plan(int good, int32_t amount) { s_.producedToday[good] += amount; }
-    void Need(int good, int32_t amount) { s_.consumedToday[good] += amount; }
+    void Plan(int good, int32_t amount) { AddSaturated(s_.producedToday[good], amount); }
+    void Need(int good, int32_t amount) { AddSaturated(s_.consumedToday[good], amount); }
     void Short() { s_.marketHeader = (s_.marketHeader & 0xFFFF0000u) | 1u; }
     // An input whose stock is below the `need`: the business is short, the
     // other amounts shrink in proportion (rounded up) and the need becomes
@@ -56,26 +58,26 @@ public:
         ((others = ScaleUp(others, have, need)), ...);
         need = have;
     }
-    void Tally(int good, int32_t amount) { t_.expectedOutput[good] += amount; }
+    void Tally(int good, int32_t amount) { AddSaturated(t_.expectedOutput[good], amount); }
     void Take(int good, int32_t amount) {
-        s_.stock[good] -= amount;
+        AddSaturated(s_.stock[good], -i64(amount));
         AddInput(good, amount);
     }
     // Takes at most what is there (the arsenal and quay floor at 0).
     void TakeFloored(int good, int32_t amount) {
         int32_t before = s_.stock[good];
-        s_.stock[good] = std::max(before - amount, 0);
+        s_.stock[good] = Clamp32(std::max<i64>(i64(before) - amount, 0));
         AddInput(good, std::max(before, 0) - s_.stock[good]);
     }
     void Make(int good, int32_t amount) {
         for (size_t i = 0; i < r.goods.size(); ++i) {
             if (r.goods[i] == -1 || r.goods[i] == good) {
                 r.goods[i] = good;
-                r.made[i] += amount;
+                AddSaturated(r.made[i], amount);
                 break;
             }
         }
-        s_.stock[good] += amount;
+        AddSaturated(s_.stock[good], amount);
         if (amount > 0) r.stockRose = true;
         const size_t at = (static_cast<size_t>(good) * 8 + (in_.day & 7)) * 2;
         const auto v = static_cast<uint16_t>(amount);
@@ -96,7 +98,7 @@ private:
         for (size_t i = 0; i < r.inputGoods.size(); ++i) {
             if (r.inputGoods[i] == -1 || r.inputGoods[i] == good) {
                 r.inputGoods[i] = good;
-                r.inputsTaken[i] += amount;
+                AddSaturated(r.inputsTaken[i], amount);
                 return;
             }
         }
@@ -144,8 +146,8 @@ void WeaponSmith(Rule& x) {
         if (have < needs[i]) x.t_.spareByte |= static_cast<uint8_t>(1u << i);
     }
     if (ratio < 1.0f) x.Short();
-    const int32_t out = static_cast<int32_t>(static_cast<float>(s) * ratio);
-    for (int i = 0; i < 4; ++i) x.Take(inputs[i], static_cast<int32_t>(static_cast<float>(needs[i]) * ratio));
+    const int32_t out = TruncSaturated(static_cast<float>(s) * ratio);
+    for (int i = 0; i < 4; ++i) x.Take(inputs[i], TruncSaturated(static_cast<float>(needs[i]) * ratio));
     const int good = x.in_.weaponGood >= 20 && x.in_.weaponGood <= 23 ? x.in_.weaponGood : 20;
     x.Make(good, out);
     x.Tally(good, TallyShift(i64(32) * x.A * E, 14));
@@ -179,13 +181,13 @@ void Brewery(Rule& x) {
     x.Need(kGrain, grain);
     if (x.Stock(kGrain) < grain) {
         x.Short();
-        beer = x.Stock(kGrain) * 4;
+        beer = Clamp32(i64(x.Stock(kGrain)) * 4);
         grain = x.Stock(kGrain);
         timber = beer / 10;
     }
     if (x.Stock(kTimber) < timber) {
         x.Short();
-        beer = x.Stock(kTimber) * 10;
+        beer = Clamp32(i64(x.Stock(kTimber)) * 10);
         grain = beer / 4;
         timber = x.Stock(kTimber);
     }
@@ -209,7 +211,7 @@ void Workshop(Rule& x) {
 }
 
 void Hunters(Rule& x) {
-    const int32_t k = x.E * 20 / 3;
+    const i64 k = i64(x.E) * 20 / 3;
     int32_t skins = Clamp32((i64(k) * x.W + (2 * i64(x.W)) / 3) >> 10);
     x.Plan(kSkins, skins);
     int32_t tools = skins / 20, hemp = tools;
@@ -217,12 +219,12 @@ void Hunters(Rule& x) {
     x.Need(kHemp, hemp);
     if (x.Stock(kTools) < tools) {
         x.Short();
-        skins = 20 * x.Stock(kTools);
+        skins = Clamp32(20 * i64(x.Stock(kTools)));
         tools = hemp = skins / 20;
     }
     if (x.Stock(kHemp) < hemp) {
         x.Short();
-        skins = 20 * x.Stock(kHemp);
+        skins = Clamp32(20 * i64(x.Stock(kHemp)));
         tools = hemp = skins / 20;
     }
     x.Take(kTools, tools);
@@ -276,7 +278,7 @@ ProductionResult RunProductionRule(const ProductionInput& in, CMarketGroup& stor
     }
     case 1: {
         int32_t pitch = Clamp32((i64(x.W) * 71 >> 5) + 67);
-        if (flags & kSiege) pitch *= 2;
+        if (flags & kSiege) pitch = Clamp32(i64(pitch) * 2);
         x.Need(kPitch, pitch);
         x.TakeFloored(kPitch, pitch);
         x.r.shipyardWork = Clamp32(i64(x.W) * 100);
@@ -311,7 +313,7 @@ ProductionResult RunProductionRule(const ProductionInput& in, CMarketGroup& stor
     case 12: SingleInput(x, kCloth, kWool, Clamp32((i64(x.W) * E * 20) >> 10), false, 1, 1,
                          TallyShift(i64(x.A) * E * 20, 10)); break;
     case 13: {
-        int32_t salt = Clamp32((i64(E * 167 / 5) * x.W) >> 10);
+        int32_t salt = Clamp32((i64(E) * 167 / 5 * x.W) >> 10);
         x.Plan(kSalt, salt);
         int32_t timber = Clamp32(i64(salt) * 8 / 10);
         x.Need(kTimber, timber);
@@ -322,10 +324,10 @@ ProductionResult RunProductionRule(const ProductionInput& in, CMarketGroup& stor
         }
         x.Take(kTimber, timber);
         x.Make(kSalt, salt);
-        x.Tally(kSalt, TallyShift(i64(E * 167 / 5) * x.A, 10));
+        x.Tally(kSalt, TallyShift(i64(E) * 167 / 5 * x.A, 10));
         break;
     }
-    case 14: NoInput(x, kIron, [&](int32_t w) { return TallyShift(i64(E * 100 / 3) * w, 10); }); break;
+    case 14: NoInput(x, kIron, [&](int32_t w) { return TallyShift(i64(E) * 100 / 3 * w, 10); }); break;
     case 15: NoInput(x, kWool, [&](int32_t w) { return TallyShift(i64(w) * E * 167 / 5, 10); }); break;
     case 16: {
         int32_t v = (flags & kWinter) ? 2 : 4;
@@ -334,12 +336,12 @@ ProductionResult RunProductionRule(const ProductionInput& in, CMarketGroup& stor
         NoInput(x, kWine, [&](int32_t w) { return TallyShift(i64(w) * E * v * 67 / 5, 12); });
         break;
     }
-    case 17: SingleInput(x, kPottery, kTimber, Clamp32((i64(E * 67 / 5) * x.W) >> 10), true, 1, 2,
-                         TallyShift(i64(E * 67 / 5) * x.A, 10)); break;
+    case 17: SingleInput(x, kPottery, kTimber, Clamp32((i64(E) * 67 / 5 * x.W) >> 10), true, 1, 2,
+                         TallyShift(i64(E) * 67 / 5 * x.A, 10)); break;
     case 18: SingleInput(x, kBricks, kTimber, Clamp32((i64(x.W) * E * 134) >> 10), false, 1, 2,
                          TallyShift(i64(x.A) * E * 134, 10)); break;
-    case 19: SingleInput(x, kPitch, kTimber, Clamp32((i64(E * 67 / 5) * x.W) >> 10), true, 1, 1,
-                         TallyShift(i64(E * 67 / 5) * x.A, 10)); break;
+    case 19: SingleInput(x, kPitch, kTimber, Clamp32((i64(E) * 67 / 5 * x.W) >> 10), true, 1, 1,
+                         TallyShift(i64(E) * 67 / 5 * x.A, 10)); break;
     case 20: {
         int32_t d = 6;
         if (flags & kWinter) d = 3;

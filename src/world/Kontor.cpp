@@ -1,6 +1,7 @@
 #include "world/Kontor.h"
 
 #include "common/FloatToInt.h"
+#include "common/Saturating.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,7 +102,7 @@ int32_t CKontor::GetSellableStock(const CShipManager& ships, int good) const {
 void CKontor::GetAveragePrices(int32_t out[kGoodsCount]) const {
     for (int g = 0; g < kGoodsCount; ++g) {
         const float unit = static_cast<float>(IsWeaponGood(g) ? 10 : GoodTradeUnit(g));
-        out[g] = static_cast<int32_t>(std::floor(avgPrice[g] * unit + 0.5f));
+        out[g] = TruncSaturated(std::floor(avgPrice[g] * unit + 0.5f));
     }
 }
 
@@ -236,10 +237,10 @@ void CKontor::AddDailyTaxes(CWorld& world) {
     const CTown* t = world.GetTown(town);
     if (!m || !t) return;
     const int32_t tax = t->localTax * (buildingCount + houseCount + 1);
-    m->accounts[kAccTaxesStat] += tax;
-    m->accounts[kAccTaxes] += tax;
-    m->accounts[kAccTaxesNamed] += t->localTax * houseCount;
-    weekBooks[kBookTaxes][0] += tax;
+    AddSaturated(m->accounts[kAccTaxesStat], tax);
+    AddSaturated(m->accounts[kAccTaxes], tax);
+    AddSaturated(m->accounts[kAccTaxesNamed], t->localTax * houseCount);
+    AddSaturated(weekBooks[kBookTaxes][0], tax);
 }
 
 void CKontor::WeeklyRollover(CWorld& world) {

@@ -9,6 +9,7 @@
 #include "common/ByteStream.h"
 #include "common/Goods.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,12 @@
 namespace velmora {
 
 inline constexpr int kWeaponKinds = 6;
+// The most any stock, flow or head count of a town or an office comes to,
+// either way: far beyond what a game reaches, and low enough that sums and
+// differences of a few of them stay within 32 bits. A save's figures are
+// brought inside on load.
+inline constexpr int32_t kMaxMarketAmount = 1 << 28;
+inline int32_t InMarketRange(int32_t v) { return std::clamp(v, -kMaxMarketAmount, kMaxMarketAmount); }
 // Internal units of one piece of each kind of `weaponStock`.
 inline constexpr std::array<int32_t, kWeaponKinds> kWeaponPieceUnits = {1000, 1000, 2000, 2000, 2000, 1000};
 
@@ -51,6 +58,15 @@ struct CMarketGroup {
             ar.Reserved(12);
         ar.Bytes(marketReserve.data(), marketReserve.size());
         if (ar.version >= kVersionCutlasses) ar.I32(cutlassStock);
+        if constexpr (Archive::kReading) KeepAmountsInRange();
+    }
+    // Brings the stocks and the day's flows into the market's range; a good
+    // game's figures are never changed.
+    void KeepAmountsInRange() {
+        for (auto* figures : {&stock, &consumedToday, &producedToday})
+            for (int32_t& v : *figures) v = InMarketRange(v);
+        for (int32_t& v : weaponStock) v = InMarketRange(v);
+        cutlassStock = InMarketRange(cutlassStock);
     }
 };
 

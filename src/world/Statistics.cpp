@@ -2,6 +2,8 @@
 
 #include "world/World.h"
 
+#include "common/Saturating.h"
+
 #include <algorithm>
 
 namespace velmora {
@@ -36,7 +38,7 @@ void TakeTownSample(const CWorld& world, uint32_t town, CTownSample& out) {
     for (int g = 0; g < kGoodsCount; ++g) {
         out.stock[g] = t->stock[g];
         out.production[g] = t->producedToday[g];
-        out.consumption[g] = t->consumedToday[g] + t->demandToday[g];
+        out.consumption[g] = Saturate32(int64_t{t->consumedToday[g]} + t->demandToday[g]);
     }
     for (int c = 0; c < 4; ++c) out.population[c] = t->citizens[c];
     world.Kontors().ForEachInChain(t->firstKontor, &CKontor::nextInTown, [&](uint16_t, const CKontor& office) {

@@ -378,6 +378,10 @@ public:
     // this town changes and false is returned (the reader is marked failed).
     bool Load(ByteReader& r, uint32_t version);
 
+    // Brings a saved town's head counts and goods figures into the market's
+    // range; a good game's figures are never changed.
+    void KeepFiguresInRange();
+
 private:
     bool CheckBuildingLists() const;
     // Free items lose their coordinates; a market hall without its statue
@@ -438,8 +442,10 @@ template <class Archive> void CTown::ReadWrite(Archive& ar) {
     else
         ar.Reserved(ar.version >= kVersionTownFiller16 ? 16 : 24);
     // The table number indexes the town table everywhere.
-    if constexpr (Archive::kReading)
+    if constexpr (Archive::kReading) {
         if (tableId >= kTownTableSize) ar.Fail();
+        KeepFiguresInRange();
+    }
 
     // Tavern.
     if (!section()) return;

@@ -5,6 +5,8 @@
 
 #include "world/World.h"
 
+#include "common/Saturating.h"
+
 #include <algorithm>
 
 namespace velmora {
@@ -130,9 +132,8 @@ void CTown::ComputeThresholds(bool marketOpen, uint8_t month, int32_t siegeArmyS
 
 void CTown::AddIncome(int32_t amount, uint32_t kind, uint32_t tick) {
     if (kind >= kLedgerKinds) return;
-    ledger[kind] += amount;
-    if (kind <= 4) treasury += amount;
-    else treasury -= amount;
+    AddSaturated(ledger[kind], amount);
+    AddSaturated(treasury, kind <= 4 ? int64_t{amount} : -int64_t{amount});
     if (kind == kLevyKind) {
         const uint32_t last = taxRate & 0xFFFFFF00u;
         if (last + kLevyWindowTicks < tick) levyWindow = amount;

@@ -14,6 +14,7 @@
 #include "common/Goods.h"
 #include "world/WorldLimits.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -86,6 +87,16 @@ public:
         if (ar.version >= 12 && ar.version <= 48) ar.Reserved(4);
         for (uint8_t& v : delivered) ar.U8(v);
         ar.U8(stage);
+        if constexpr (Archive::kReading) KeepInRange();
+    }
+    // The game keeps the money and the days at or above 0 and far below
+    // this; a save's are brought inside, so that the day's counts cannot run
+    // over.
+    void KeepInRange() {
+        constexpr int32_t kMost = 1 << 28;
+        fund = std::clamp(fund, 0, kMost);
+        stageMoney = std::clamp(stageMoney, 0, kMost);
+        daysSinceStage = std::clamp(daysSinceStage, 0, kMost);
     }
     void Save(ByteWriter& w) const { SaveFields(*this, w, kSaveVersion); }
     bool Load(ByteReader& r, uint32_t version) { return LoadFields(*this, r, version); }

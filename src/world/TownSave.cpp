@@ -29,6 +29,16 @@ bool CTown::Load(ByteReader& r, uint32_t version) {
     return true;
 }
 
+void CTown::KeepFiguresInRange() {
+    population = InMarketRange(population);
+    for (auto* figures : {&citizens, &citizensYesterday})
+        for (int32_t& v : *figures) v = InMarketRange(v);
+    for (auto* figures : {&demandToday, &goodsReserve, &stockMark, &netOutflow, &expectedOutput, &deliveries})
+        for (int32_t& v : *figures) v = InMarketRange(v);
+    for (auto& t : thresholds)
+        for (int32_t& v : t) v = InMarketRange(v);
+}
+
 bool CTown::CheckBuildingLists() const {
     // Every list must end, and no item may sit in two lists (or twice in
     // one): a loop or a shared tail would hang or corrupt every walk.

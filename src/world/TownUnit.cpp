@@ -1,5 +1,7 @@
 #include "world/TownUnit.h"
 
+#include "common/FloatToInt.h"
+#include "common/Saturating.h"
 #include "world/Business.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -100,7 +102,7 @@ int32_t CTownUnit::TakeWorkers(CTown& town, int32_t missing) {
         const int32_t n = std::max(std::min(missing, town.citizens[3] / kHousehold), 0);
         workers = static_cast<uint16_t>(workers + n);
         town.citizens[3] -= kHousehold * n;
-        town.citizens[2] += kHousehold * n;
+        AddSaturated(town.citizens[2], kHousehold * i64(n));
         taken += n;
     }
     for (int u = 1; u < kTownUnitCount && taken < missing; ++u) {
@@ -126,7 +128,7 @@ void CTownUnit::Release(CTown& town, int32_t n) {
     // A fiftieth of the waiting pool leaves for good each day; the fraction
     // carries over so that small pools drain too.
     releaseFraction = releaseFraction + static_cast<float>(waiting) * 0.02f;
-    int32_t a = static_cast<int32_t>(releaseFraction);
+    int32_t a = TruncSaturated(releaseFraction);
     releaseFraction = releaseFraction - static_cast<float>(a);
     const int32_t attached = workers + waiting;
     if (attached + a > kTakeLimit) a = kTakeLimit - attached;
@@ -177,7 +179,7 @@ uint8_t CTownUnit::ChooseWeapon(const CTown& town) const {
         consider(Clamp32(i64(town.weaponStock[static_cast<size_t>(j)]) * 512 / den), kFirstShipWeaponItem + j);
     }
     int32_t e = 0;
-    if (town.shipyardRate > 0.0f) e = std::clamp(static_cast<int32_t>(town.shipyardRate / 4.0f), 0, 15);
+    if (town.shipyardRate > 0.0f) e = std::clamp(TruncSaturated(town.shipyardRate / 4.0f), 0, 15);
     const i64 den = e + i64(town.shipyardBytes[0]) * 5 + 10;
     consider(Clamp32(i64(town.cutlassStock) * 512 / den), kCutlassItem);
     return item;
@@ -206,7 +208,7 @@ void CTownUnit::RunWeaponSmith(CTown& town, uint32_t day) {
     // Ship weapons and cutlasses: the planned hand weapons are booked as for
     // any smithy, whatever the item made.
     constexpr int32_t kPlanned[4] = {32, 40, 26, 20};
-    for (int g = 0; g < 4; ++g) town.producedToday[20 + g] += Clamp32((i64(kPlanned[g]) * W * E) >> 16);
+    for (int g = 0; g < 4; ++g) AddSaturated(town.producedToday[20 + g], (i64(kPlanned[g]) * W * E) >> 16);
     int32_t made;
     std::array<int32_t, 4> needs;
     const int kind = item - kFirstShipWeaponItem;
@@ -226,18 +228,20 @@ void CTownUnit::RunWeaponSmith(CTown& town, uint32_t day) {
     town.spareByte = 0;
     for (int i = 0; i < 4; ++i) {
         const int32_t need = needs[static_cast<size_t>(i)];
-        town.consumedToday[kInputs[i]] += need;
+        AddSaturated(town.consumedToday[kInputs[i]], need);
         const int32_t have = town.stock[kInputs[i]];
         if (have <= 0 && need > 0) ratio = 0.0f;
         else if (have < need) ratio = std::min(ratio, static_cast<float>(have) / static_cast<float>(need));
         if (have < need) town.spareByte = static_cast<uint8_t>(town.spareByte | (1u << i));
     }
     if (ratio < 1.0f) town.marketHeader = (town.marketHeader & 0xFFFF0000u) | 1u;
-    for (int i = 0; i < 4; ++i)
-        town.stock[kInputs[i]] -= static_cast<int32_t>(static_cast<float>(needs[static_cast<size_t>(i)]) * ratio);
-    const int32_t out = static_cast<int32_t>(static_cast<float>(made) * ratio);
-    if (item == kCutlassItem) town.cutlassStock += out / 10;
-    else town.weaponStock[static_cast<size_t>(kind)] += out;
+    for (int i = 0; i < 4; ++i) {
+        const int32_t taken = TruncSaturated(static_cast<float>(needs[static_cast<size_t>(i)]) * ratio);
+        AddSaturated(town.stock[kInputs[i]], -i64(taken));
+    }
+    const int32_t out = TruncSaturated(static_cast<float>(made) * ratio);
+    if (item == kCutlassItem) AddSaturated(town.cutlassStock, out / 10);
+    else AddSaturated(town.weaponStock[static_cast<size_t>(kind)], out);
 }
 
 void CTownUnit::GuardUpkeep(CTown& town, CWorld& world, uint32_t day) {
@@ -263,17 +267,17 @@ void CTownUnit::GuardUpkeep(CTown& town, CWorld& world, uint32_t day) {
     workers = static_cast<uint16_t>(kWorkersPerGuard * all);
     if (delta != 0) {
         auto& c = town.citizens;
-        c[3] -= kHousehold * delta;
-        c[2] += kHousehold * delta;
+        AddSaturated(c[3], -kHousehold * i64(delta));
+        AddSaturated(c[2], kHousehold * i64(delta));
         if (c[3] < 0) {
-            town.population -= c[3];
+            AddSaturated(town.population, -i64(c[3]));
             c[3] = 0;
         }
         if (c[2] < 0) {
             for (int k = 0; k < 2; ++k) {
                 const int32_t give = std::max(c[k] - 1, 0);
                 c[k] -= give;
-                c[2] += give;
+                AddSaturated(c[2], give);
             }
         }
     }
@@ -342,7 +346,7 @@ int32_t CTownUnit::RunDay(CTown& town, CWorld& world, CJobRequestList& jobReques
     case 1: {
         const ProductionResult r = RunProductionRule(in, town, town);
         yardWork = r.shipyardWork;
-        wanted = std::min<int32_t>({static_cast<int32_t>(town.shipyardRate * 3.0f + 10.0f), workers + 3, 40});
+        wanted = std::min<int32_t>({std::max(TruncSaturated(town.shipyardRate * 3.0f + 10.0f), 0), workers + 3, 40});
         break;
     }
     case 2: {
@@ -362,25 +366,25 @@ int32_t CTownUnit::RunDay(CTown& town, CWorld& world, CJobRequestList& jobReques
         if (type >= kTownUnitCount) return 0;
         const int g = kTypeGood[type];
         const int32_t s0 = town.stock[g];
-        town.stockMark[g] -= s0;
+        AddSaturated(town.stockMark[g], -i64(s0));
         in.tally = type == 5 && town.fishingYield > 0 ? kFishingMostWorkers : kMostWorkers[type];
         RunProductionRule(in, town, town);
         // A saturated town makes nothing of the good.
         if (s0 > town.thresholds[g][3]) town.stock[g] = s0;
-        town.stockMark[g] += town.stock[g];
+        AddSaturated(town.stockMark[g], town.stock[g]);
         // The waiting workers of these units still count in the day's use
         // of the inputs, as if they worked.
         const i64 E = efficiency, W = workers, wait = waiting;
         if (type == 6 && wait > 0) {
             const i64 p = (wait * E * 47) >> 10;
-            town.consumedToday[kTimber] += Clamp32(p / 10);
-            town.consumedToday[0] += Clamp32(p / 4);
+            AddSaturated(town.consumedToday[kTimber], p / 10);
+            AddSaturated(town.consumedToday[0], p / 4);
         } else if (type == 13 && wait > 0) {
             const i64 k = E * 167 / 5;
-            town.consumedToday[kTimber] += Clamp32(((W + wait) * k >> 10) * 8 / 10 - ((W * k) >> 10) * 8 / 10);
+            AddSaturated(town.consumedToday[kTimber], ((W + wait) * k >> 10) * 8 / 10 - ((W * k) >> 10) * 8 / 10);
         } else if (type == 19 && wait > 0) {
             const i64 k = E * 67 / 5;
-            town.consumedToday[kTimber] += Clamp32(((W + wait) * k >> 10) - ((W * k) >> 10));
+            AddSaturated(town.consumedToday[kTimber], ((W + wait) * k >> 10) - ((W * k) >> 10));
         }
         wanted = GetWantedWorkers(town);
         break;
@@ -418,7 +422,7 @@ void CTownWorkshop::RunDay(CTown& town, const CWorld& world) {
     }
     demand = static_cast<int32_t>(all & 0x7FFFFFFF);
     lastOutput = Clamp32((i64(demand) * today) >> 10);
-    town.stock[g] += lastOutput;
+    AddSaturated(town.stock[g], lastOutput);
 }
 
 } // namespace velmora

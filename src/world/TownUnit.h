@@ -55,6 +55,12 @@ public:
         ar.U16(typeEfficiency);
         ar.U16(waiting);
         ar.F32(releaseFraction);
+        if constexpr (Archive::kReading) KeepInRange();
+    }
+    // The fraction carried from day to day lies in [0, 1); a save's that
+    // does not (NaN among them) starts again from 0.
+    void KeepInRange() {
+        if (!(releaseFraction >= 0.0f && releaseFraction < 1.0f)) releaseFraction = 0.0f;
     }
 
     // ---- The day (TownUnit.cpp) ----

@@ -81,6 +81,7 @@ void MendKontor(CKontor& k) {
     if (k.IsFree()) k.owner = 3;
     k.town %= kMaxTowns;
     for (uint8_t& level : k.rentLevel) level %= CKontor::kRentLevels;
+    k.KeepAmountsInRange();
 }
 
 // Groups 0..9 hold 0, 1, 2, ... ships; group 10 is not saved.
@@ -112,8 +113,9 @@ const std::vector<Case>& Cases() {
                                   g.rows = 5;
                                   g.cols = 7;
                               }),
-        RecordCase<CTownProject>("CTownProject", CTownProject::kSaveSize),
-        RecordCase<CTownUnit>("CTownUnit", CTownUnit::kSaveSize),
+        RecordCase<CTownProject>("CTownProject", CTownProject::kSaveSize, {},
+                                 [](CTownProject& p) { p.KeepInRange(); }),
+        RecordCase<CTownUnit>("CTownUnit", CTownUnit::kSaveSize, {}, [](CTownUnit& u) { u.KeepInRange(); }),
         RecordCase<CTownWorkshop>("CTownWorkshop", CTownWorkshop::kSaveSize),
         RecordCase<CTownBuilding>("CTownBuilding", CTownBuilding::kSaveSize),
         RecordCase<CKontor>("CKontor", CKontor::kUsedSaveSize, {}, MendKontor),

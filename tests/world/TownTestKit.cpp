@@ -11,6 +11,10 @@ void FillTown(CTown& t, uint32_t seed, uint16_t items, int rows, int cols, int w
     t.workshops.assign(static_cast<size_t>(workshops), CTownWorkshop{});
     const int32_t gridRows = t.grid.rows, gridCols = t.grid.cols;
     FillFields(t, seed);
+    t.KeepAmountsInRange();
+    t.KeepFiguresInRange();
+    t.project.KeepInRange();
+    for (CTownUnit& u : t.production) u.KeepInRange();
 
     // What the loader checks and the tests count on.
     t.index = 7;

@@ -26,6 +26,8 @@ TEST(TownWorld, FortyTownsFromTheTableSaveAndLoadEqual) {
         // Thresholds as the town's day leaves them (a load recomputes them).
         t.ComputeThresholds((t.buildingFlags & TownBuildings::kMarketOpen) != 0, world);
         if (!(t.buildingFlags & TownBuildings::kMarketOpen)) t.thresholds[0][0] = 1;
+        // Thresholds of the filled head counts may lie beyond what a load keeps.
+        t.KeepFiguresInRange();
     }
     const std::vector<uint8_t> bytes = test::WorldBytes(world);
 
