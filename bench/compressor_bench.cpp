@@ -1,6 +1,10 @@
-// The block compressor against zlib on a save-like image: every save, autosave
-// and join of a network game compresses or decompresses one such image.
+// The block compressor against zlib, side by side in one run, on the save
+// image of a full world (argument 0) and on a denser, save-like image of
+// records with more noise (argument 1): every save, autosave and join of a
+// network game compresses or decompresses one such image.
 #include "session/Compressor.h"
+
+#include "FullGame.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -40,13 +44,14 @@ std::vector<uint8_t> SaveLikeImage() {
     return img;
 }
 
-const std::vector<uint8_t>& Image() {
-    static const std::vector<uint8_t> image = SaveLikeImage();
-    return image;
+const std::vector<uint8_t>& Image(int64_t which) {
+    static const std::vector<uint8_t> real = velmora::bench::FullGameImage();
+    static const std::vector<uint8_t> dense = SaveLikeImage();
+    return which == 0 ? real : dense;
 }
 
 void BM_Compress(benchmark::State& state) {
-    const auto& raw = Image();
+    const auto& raw = Image(state.range(0));
     velmora::CCompressor c;
     size_t size = 0;
     for (auto _ : state) {
@@ -57,10 +62,10 @@ void BM_Compress(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(raw.size()));
     state.counters["ratio"] = double(size) / double(raw.size());
 }
-BENCHMARK(BM_Compress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_Decompress(benchmark::State& state) {
-    const auto& raw = Image();
+    const auto& raw = Image(state.range(0));
     velmora::CCompressor c;
     const auto block = c.Compress(raw);
     std::vector<uint8_t> out(raw.size());
@@ -70,27 +75,27 @@ void BM_Decompress(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(raw.size()));
 }
-BENCHMARK(BM_Decompress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decompress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ZlibCompress(benchmark::State& state) {
-    const auto& raw = Image();
+    const auto& raw = Image(state.range(0));
     std::vector<uint8_t> out(compressBound(raw.size()));
     uLongf size = 0;
     for (auto _ : state) {
         size = out.size();
-        compress2(out.data(), &size, raw.data(), raw.size(), int(state.range(0)));
+        compress2(out.data(), &size, raw.data(), raw.size(), int(state.range(1)));
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(raw.size()));
     state.counters["ratio"] = double(size) / double(raw.size());
 }
-BENCHMARK(BM_ZlibCompress)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibCompress)->ArgsProduct({{0, 1}, {1, 6}})->Unit(benchmark::kMillisecond);
 
 void BM_ZlibDecompress(benchmark::State& state) {
-    const auto& raw = Image();
+    const auto& raw = Image(state.range(0));
     std::vector<uint8_t> packed(compressBound(raw.size()));
     uLongf packedSize = packed.size();
-    compress2(packed.data(), &packedSize, raw.data(), raw.size(), int(state.range(0)));
+    compress2(packed.data(), &packedSize, raw.data(), raw.size(), int(state.range(1)));
     std::vector<uint8_t> out(raw.size());
     for (auto _ : state) {
         uLongf size = out.size();
@@ -99,6 +104,6 @@ void BM_ZlibDecompress(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(raw.size()));
 }
-BENCHMARK(BM_ZlibDecompress)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibDecompress)->ArgsProduct({{0, 1}, {1, 6}})->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,14 +1,11 @@
 // Save and load time of a full world: every save, autosave and join of a
-// network game writes or reads one such image.
-#include "world/TownTable.h"
-#include "world/EventQueue.h"
-#include "world/NameLists.h"
-#include "rules/Tick.h"
+// network game writes or reads one such image. The round trip with sea
+// routes runs from the build folder (the data set in ./data) or with
+// VELMORA_DATA_DIR set.
 #include "session/Compressor.h"
-#include "session/GameSession.h"
-#include "ships/ShipManager.h"
-#include "sim/GameState.h"
-#include "world/World.h"
+
+#include "FullGame.h"
+#include "SeaData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,30 +14,7 @@
 namespace {
 
 using namespace velmora;
-
-// 40 towns, 45 merchants with an office in every tenth town, a fleet and a
-// queue of events, run for a week.
-void MakeFullGame(CGameSession& session) {
-    session.Reset();
-    session.OpenLocalGame(kSessionSingle | kSessionRunning);
-    session.ResetGameState();
-    CGameState& game = session.State();
-    CWorld& world = game.world;
-    world.Clear(1345 * kTicksPerYear + 59 * kTicksPerDay);
-    for (int t = 0; t < 40; ++t) world.AppendTown(static_cast<uint8_t>(t), static_cast<uint8_t>(t), game.names);
-    for (int m = 0; m < 45; ++m) {
-        world.AddMerchant(static_cast<uint8_t>(m % 40), m == 0 ? 0 : 1, 1, 2);
-        for (int t = m % 10; t < 40; t += 10) world.FindKontor(static_cast<uint16_t>(m), static_cast<uint16_t>(t), true);
-    }
-    world.FinishSetup(3);
-    for (int s = 0; s < 300; ++s) {
-        uint16_t index = 0;
-        game.ships.AllocShip(world, game.townTable, &index, static_cast<uint8_t>(s % 40), ShipKind::InPort);
-    }
-    for (int e = 0; e < 400; ++e)
-        if (CEvent* ev = game.events.Schedule(world.tick + 1000 + e * 37)) ev->type = 3;
-    AdvanceTime(game, world.tick + kTicksPerWeek);
-}
+using bench::MakeFullGame;
 
 void BM_SaveImage(benchmark::State& state) {
     CGameSession session;
@@ -74,5 +48,44 @@ void BM_LoadImage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadImage)->Unit(benchmark::kMillisecond);
+
+// The full world on the generated chart with its ships under way: save
+// (image and block) and load (block, image and the towns' sea routes) as a
+// player's save and load do, on a chart that has built its routes before.
+void BM_SaveAndLoadWithRoutes(benchmark::State& state) {
+    CGameSession session;
+    if (!bench::LoadSeaData(session.State())) {
+        state.SkipWithError("the data set was not found (run from the build folder)");
+        return;
+    }
+    MakeFullGame(session);
+    CGameState& game = session.State();
+    game.navigator.BuildTownRoutes(game.world, game.townTable);
+    for (uint16_t i = 0; i < game.ships.ShipCount(); ++i) {
+        CShip& s = *game.ships.GetShip(i);
+        if (s.state != kShipIdle) continue;
+        s.destTown = static_cast<uint8_t>((s.town + 1u + i % 39u) % 40u);
+        s.state = kShipLeaving;
+        s.timer = 0;
+        s.supplies = 1792;
+    }
+    AdvanceTime(game, game.world.tick + kTicksPerDay);
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        ByteWriter w;
+        session.SaveGameState(session.State(), w);
+        CCompressor c;
+        const std::vector<uint8_t> block = c.Compress(w.Data());
+        std::vector<uint8_t> raw;
+        c.Decompress(block, raw);
+        session.ResetGameState();
+        ByteReader r(raw);
+        bool ok = session.LoadGameState(session.State(), r, false, nullptr);
+        benchmark::DoNotOptimize(ok);
+        bytes += static_cast<int64_t>(raw.size());
+    }
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_SaveAndLoadWithRoutes)->Unit(benchmark::kMillisecond);
 
 } // namespace

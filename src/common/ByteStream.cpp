@@ -8,8 +8,7 @@ void ByteWriter::F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
 void ByteWriter::F64(double v) { U64(std::bit_cast<uint64_t>(v)); }
 
 void ByteWriter::Bytes(const void* p, size_t n) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    m_data.insert(m_data.end(), b, b + n);
+    if (n) std::memcpy(Grow(n), p, n);
 }
 
 void ByteWriter::FixedString(std::string_view s, size_t size) {

@@ -7,6 +7,7 @@
 // failed flag, returns zero and leaves the position where it was, so a loader
 // may read a whole record and check `Ok()` once at the end.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -20,7 +21,7 @@ class ByteWriter {
 public:
     ByteWriter() = default;
 
-    void U8(uint8_t v) { m_data.push_back(v); }
+    void U8(uint8_t v) { *Grow(1) = v; }
     void I8(int8_t v) { U8(static_cast<uint8_t>(v)); }
     void U16(uint16_t v) { PutLE(v, 2); }
     void I16(int16_t v) { PutLE(static_cast<uint16_t>(v), 2); }
@@ -36,7 +37,7 @@ public:
 
     void Bytes(const void* p, size_t n);
     void Bytes(std::span<const uint8_t> s) { Bytes(s.data(), s.size()); }
-    void Zeros(size_t n) { m_data.insert(m_data.end(), n, 0); }
+    void Zeros(size_t n) { Grow(n); }
     // A fixed-size text field: the text cut to `size - 1` bytes, zero padded.
     void FixedString(std::string_view s, size_t size);
 
@@ -48,11 +49,22 @@ public:
     std::vector<uint8_t> Take() { return std::move(m_data); }
 
 private:
+    // Appends `n` zero bytes and returns where they start: one room check
+    // per field, not per byte. The buffer at least doubles when it grows, so
+    // a long image is moved only a few times.
+    uint8_t* Grow(size_t n) {
+        const size_t at = m_data.size();
+        if (m_data.capacity() - at < n) m_data.reserve(std::max({at * 2, at + n, size_t{256}}));
+        m_data.resize(at + n);
+        return m_data.data() + at;
+    }
     void PutLE(uint64_t v, int n) {
-        for (int i = 0; i < n; ++i) m_data.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        uint8_t* p = Grow(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
     }
     void PutBE(uint64_t v, int n) {
-        for (int i = n - 1; i >= 0; --i) m_data.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        uint8_t* p = Grow(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(v >> (8 * (n - 1 - i)));
     }
     std::vector<uint8_t> m_data;
 };

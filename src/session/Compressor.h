@@ -18,10 +18,11 @@
 // The encoder always closes with one more word holding the bits left over,
 // padded with zeros, even when none are left over.
 //
-// The compressor is an LZ77 with a 510-byte window, exact chains on the first
-// two bytes of a match and a shortcut for runs of one byte. All working state
-// lives in the call, so a network thread may decode an image while the game
-// thread saves.
+// The compressor is an LZ77 with a 510-byte window that chooses its tokens by
+// their exact cost in bits; the same bytes always give the same block. Files
+// of earlier versions of the game chose other tokens and decode alike. All
+// working state lives in the call, so a network thread may decode an image
+// while the game thread saves.
 
 #include <cstddef>
 #include <cstdint>

@@ -29,6 +29,9 @@ bool WorldLoad(CGameState& state, ByteReader& r, uint32_t version, std::string* 
     // Each town takes its names again from its town-table entry.
     for (uint32_t t = 0; t < state.world.GetTownCount(); ++t)
         state.names.AssignTownName(t, state.world.townTableIndex[t]);
+    // The ships' town paths, read next, are the routes between the loaded
+    // world's towns, not the running game's (the chart keeps them all).
+    state.navigator.BuildTownRoutes(state.world, state.townTable);
     return true;
 }
 

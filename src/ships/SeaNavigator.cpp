@@ -74,6 +74,8 @@ bool Between(int64_t t, int64_t a, int64_t b) { return std::min(a, b) <= t && t 
 
 ChartPoint Pt(int x, int y) { return {static_cast<int16_t>(x), static_cast<int16_t>(y)}; }
 
+uint32_t PackPoint(ChartPoint p) { return static_cast<uint16_t>(p.x) | static_cast<uint32_t>(static_cast<uint16_t>(p.y)) << 16; }
+
 ChartPoint TownApproach(const CWorld& world, const CTownTable& table, uint32_t town) {
     if (town >= world.GetTownCount()) return {};
     const TownTableEntry& p = table.Get(world.townTableIndex[town]);
@@ -129,6 +131,9 @@ bool CSeaNavigator::SetData(int width, int height, std::vector<uint8_t> cells, s
     m_townRoutes.clear();
     m_townRoutesSize = 0;
     m_seaSpots.clear();
+    m_chartRoutes.clear();
+    m_chartSeaSpots.clear();
+    m_chartTablePlaces.clear();
     m_loaded = true;
     return true;
 }
@@ -448,27 +453,56 @@ const std::vector<uint32_t>& CSeaNavigator::SeaSpots(uint32_t town) const {
     return town < m_seaSpots.size() ? m_seaSpots[town] : kNone;
 }
 
-void CSeaNavigator::BuildTownRoutes(const CWorld& world, const CTownTable& table) {
-    m_caching = true;
-    const uint32_t towns = std::min(world.GetTownCount(), kChartTowns);
-    m_townRoutes.assign(static_cast<size_t>(towns) * towns, nullptr);
-    m_townRoutesSize = towns;
-    m_seaSpots.assign(towns, {});
-    for (uint32_t i = 0; i < towns; ++i)
-        for (uint32_t j = 0; j < towns; ++j) {
-            SeaRoutePtr r;
-            FindRouteDirect({TownApproach(world, table, i), TownApproach(world, table, j)}, r);
-            m_townRoutes[static_cast<size_t>(i) * towns + j] = std::move(r);
+void CSeaNavigator::CheckChartStore(const CTownTable& table) {
+    std::vector<int32_t> places;
+    places.reserve(4 * kChartTowns);
+    for (uint32_t e = 0; e < kChartTowns; ++e) {
+        const TownTableEntry& p = table.Get(e);
+        places.insert(places.end(), {p.symbolX, p.symbolY, p.approachX, p.approachY});
+    }
+    if (places == m_chartTablePlaces) return;
+    m_chartSeaSpots.clear();
+    m_chartTablePlaces = std::move(places);
+}
+
+SeaRoutePtr CSeaNavigator::ChartRoute(ChartPoint from, ChartPoint to) {
+    const uint64_t key = static_cast<uint64_t>(PackPoint(from)) << 32 | PackPoint(to);
+    auto it = m_chartRoutes.find(key);
+    if (it != m_chartRoutes.end()) return it->second;
+    SeaRoutePtr r;
+    FindRouteDirect({from, to}, r);
+    m_chartRoutes.emplace(key, r);
+    return r;
+}
+
+std::vector<uint32_t> CSeaNavigator::ChartSeaSpots(const CWorld& world, const CTownTable& table, uint32_t town) {
+    // A town in play beyond the table's entries is not one of the chart's
+    // towns: its spots are searched every time.
+    for (uint32_t t = 0; t < std::min(world.GetTownCount(), kChartTowns); ++t)
+        if (world.townTableIndex[t] >= kChartTowns) {
+            ComputeSeaSpots(world, table, town);
+            return m_seaSpots[town];
         }
-    for (uint32_t t = 0; t < towns; ++t) ComputeSeaSpots(world, table, t);
-    m_caching = false;
-    m_visibleCache.clear();
+    const uint32_t key = PackPoint(TownApproach(world, table, town));
+    auto it = m_chartSeaSpots.find(key);
+    if (it != m_chartSeaSpots.end()) return it->second;
+    ComputeSeaSpots(world, table, town);
+    m_chartSeaSpots.emplace(key, m_seaSpots[town]);
+    return m_seaSpots[town];
+}
+
+void CSeaNavigator::BuildTownRoutes(const CWorld& world, const CTownTable& table) {
+    m_townRoutes.clear();
+    m_townRoutesSize = 0;
+    m_seaSpots.clear();
+    AddTownRoutes(world, table);
 }
 
 void CSeaNavigator::AddTownRoutes(const CWorld& world, const CTownTable& table) {
     const uint32_t towns = std::min(world.GetTownCount(), kChartTowns);
     const uint32_t old = m_townRoutesSize;
     if (towns <= old) return;
+    CheckChartStore(table);
     m_caching = true;
     std::vector<SeaRoutePtr> routes(static_cast<size_t>(towns) * towns);
     for (uint32_t i = 0; i < old; ++i)
@@ -476,14 +510,13 @@ void CSeaNavigator::AddTownRoutes(const CWorld& world, const CTownTable& table) 
     for (uint32_t i = 0; i < towns; ++i)
         for (uint32_t j = 0; j < towns; ++j) {
             if (i < old && j < old) continue;
-            SeaRoutePtr r;
-            FindRouteDirect({TownApproach(world, table, i), TownApproach(world, table, j)}, r);
-            routes[static_cast<size_t>(i) * towns + j] = std::move(r);
+            routes[static_cast<size_t>(i) * towns + j] =
+                ChartRoute(TownApproach(world, table, i), TownApproach(world, table, j));
         }
     m_townRoutes = std::move(routes);
     m_townRoutesSize = towns;
     m_seaSpots.resize(towns);
-    for (uint32_t t = old; t < towns; ++t) ComputeSeaSpots(world, table, t);
+    for (uint32_t t = old; t < towns; ++t) m_seaSpots[t] = ChartSeaSpots(world, table, t);
     m_caching = false;
     m_visibleCache.clear();
 }

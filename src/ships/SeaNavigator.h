@@ -77,7 +77,9 @@ public:
     bool IsLoaded() const { return m_loaded; }
 
     // The routes between the towns in play and their sea spots; AddTownRoutes
-    // adds those of towns that came into play since.
+    // adds those of towns that came into play since. Both take what the
+    // chart gave before for the same approach points (see m_chartRoutes), so
+    // a new game or a load on the same chart searches nothing again.
     void BuildTownRoutes(const CWorld& world, const CTownTable& table);
     void AddTownRoutes(const CWorld& world, const CTownTable& table);
     // Ends at towns in play take the towns' shared routes.
@@ -125,6 +127,13 @@ private:
     };
     // The navigation points visible from a cell, farthest first.
     const std::vector<VisiblePoint>& VisibleFrom(NavCell c, std::vector<VisiblePoint>& scratch) const;
+    // The route between two approach points and the sea spots of a town,
+    // from the chart's store or searched and then stored.
+    SeaRoutePtr ChartRoute(ChartPoint from, ChartPoint to);
+    std::vector<uint32_t> ChartSeaSpots(const CWorld& world, const CTownTable& table, uint32_t town);
+    // Empties the chart's store when the town table differs from the one it
+    // was filled with.
+    void CheckChartStore(const CTownTable& table);
     // `world` and `table` are null when the towns' shared routes are not used.
     bool FindRouteImpl(const std::vector<ChartPoint>& input, SeaRoutePtr& out, const CWorld* world,
                        const CTownTable* table) const;
@@ -140,6 +149,15 @@ private:
     uint32_t m_townRoutesSize = 0;
     std::vector<std::vector<uint32_t>> m_seaSpots;
     bool m_loaded = false;
+    // What the chart gave, kept until the chart changes: the route between
+    // two approach points (keyed by both, packed) and a town's sea spots
+    // (keyed by its approach point). Routes depend on the chart alone; sea
+    // spots also on where the table's towns lie, so the store keeps the
+    // table's places it was filled with. Copies of the navigator share the
+    // routes, which no one changes once built.
+    std::map<uint64_t, SeaRoutePtr> m_chartRoutes;
+    std::map<uint32_t, std::vector<uint32_t>> m_chartSeaSpots;
+    std::vector<int32_t> m_chartTablePlaces;
     // While the town routes are built, the visible points of each route end
     // are kept: the same forty approach points start and end 1,600 routes.
     mutable std::map<int, std::vector<VisiblePoint>> m_visibleCache;

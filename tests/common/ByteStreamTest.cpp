@@ -33,6 +33,29 @@ TEST(ByteStream, RoundTripsEveryFieldKind) {
     EXPECT_TRUE(r.AtEnd());
 }
 
+TEST(ByteStream, LongImagesKeepEveryField) {
+    // Far beyond the writer's first buffer, so it grows many times between
+    // and inside fields.
+    ByteWriter w;
+    const uint8_t bytes[5] = {1, 2, 3, 4, 5};
+    for (uint32_t i = 0; i < 20000; ++i) {
+        w.U8(static_cast<uint8_t>(i));
+        w.U32BE(i * 2654435761u);
+        w.Zeros(i % 7);
+        w.Bytes(bytes, i % 6);
+        w.U64(uint64_t{i} << 33 | i);
+    }
+    ByteReader r(w.Data());
+    for (uint32_t i = 0; i < 20000; ++i) {
+        ASSERT_EQ(r.U8(), static_cast<uint8_t>(i)) << i;
+        ASSERT_EQ(r.U32BE(), i * 2654435761u) << i;
+        for (uint32_t z = 0; z < i % 7; ++z) ASSERT_EQ(r.U8(), 0) << i;
+        for (uint32_t b = 0; b < i % 6; ++b) ASSERT_EQ(r.U8(), bytes[b]) << i;
+        ASSERT_EQ(r.U64(), uint64_t{i} << 33 | i) << i;
+    }
+    EXPECT_TRUE(r.AtEnd() && r.Ok());
+}
+
 TEST(ByteStream, FixedStringIsCutAndTerminated) {
     ByteWriter w;
     w.FixedString("Stralsund", 4);

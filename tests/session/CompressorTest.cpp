@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -90,9 +91,37 @@ std::vector<uint8_t> Corpus(uint32_t seed, size_t size, int kind) {
 
 TEST(Compressor, WorkedExamples) {
     EXPECT_EQ(Pack(Bytes("abc")), (std::vector<uint8_t>{0xFD, 0xFF, 0xFF, 0xFF, 'a', 'b', 'c'}));
-    EXPECT_EQ(Pack(Bytes(std::string(16, 'a'))),
-              (std::vector<uint8_t>{0x10, 0, 0, 0, 0xC2, 0x84, 0x85, 0x2F, 0, 0, 0, 0}));
+    // A literal, then 15 copies at distance 1: 23 bits in the closing word.
+    EXPECT_EQ(Pack(Bytes(std::string(16, 'a'))), (std::vector<uint8_t>{0x10, 0, 0, 0, 0xC2, 0xC2, 0x1F, 0}));
     EXPECT_EQ(Pack({}), (std::vector<uint8_t>{0, 0, 0, 0}));
+}
+
+TEST(Compressor, BlocksOfEarlierSavesStillDecode) {
+    // Written by the game's first encoder, which spent two literals on a run
+    // and took the longest match on the first two bytes: files on players'
+    // disks hold such blocks. Each must give back its bytes exactly.
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> raw;
+        std::vector<uint8_t> block;
+    };
+    const std::vector<Case> cases = {
+        {"a run, ending on a full word and an empty closing word", Bytes(std::string(16, 'a')),
+         {0x10, 0, 0, 0, 0xC2, 0x84, 0x85, 0x2F, 0, 0, 0, 0}},
+        {"a long run", std::vector<uint8_t>(1000, 0x5A),
+         {0xE8, 0x03, 0x00, 0x00, 0xB4, 0x68, 0x85, 0xFF, 0xFF, 0xFF, 0xFF, 0xBF, 0x07, 0x00, 0x00, 0x00}},
+        {"records of small numbers", Corpus(9, 300, 2),
+         {0x2C, 0x01, 0x00, 0x00, 0x04, 0x00, 0x18, 0x18, 0x00, 0x10, 0x7E, 0x5C, 0xFC, 0xC8, 0xF0, 0x49,
+          0x80, 0x80, 0x84, 0x5F, 0x08, 0xA4, 0x08, 0x40, 0xD8, 0x06, 0x0C, 0xA4, 0xF8, 0x42, 0x40, 0x40,
+          0x82, 0x1F, 0x29, 0xCD, 0xF0, 0xE5, 0xE0, 0xCB, 0x49, 0x3B, 0x00, 0x20, 0xEC, 0x72, 0x1D, 0xF8,
+          0xB2, 0xD0, 0xA7, 0x96, 0xFC, 0xA9, 0x73, 0xF1, 0xA5, 0x7F, 0x6C, 0xF4, 0x27, 0x65, 0x00, 0xC2,
+          0x07, 0x03, 0x01, 0x00, 0x61, 0x97, 0xD9, 0xF1, 0xCF, 0x86, 0x1B, 0x00}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Unpack(c.block), c.raw) << c.name;
+        // Today's encoder is never larger on the same bytes.
+        EXPECT_LE(Pack(c.raw).size(), c.block.size()) << c.name;
+    }
 }
 
 TEST(Compressor, ShortAndIncompressibleInputsAreStored) {
@@ -110,11 +139,11 @@ TEST(Compressor, ShortAndIncompressibleInputsAreStored) {
     EXPECT_EQ(Unpack(block), noise);
 }
 
-TEST(Compressor, RunOfOneByteIsTwoLiteralsAndOneMatch) {
+TEST(Compressor, RunOfOneByteIsALiteralAndOneMatch) {
     const std::vector<uint8_t> raw(1000, 0x5A);
     const auto block = Pack(raw);
-    EXPECT_EQ(block.size(), 16u);
-    EXPECT_EQ(Tokens(block), (std::vector<Token>{{false, 0x5A, 1}, {false, 0x5A, 1}, {true, 1, 998}}));
+    EXPECT_EQ(block.size(), 12u);
+    EXPECT_EQ(Tokens(block), (std::vector<Token>{{false, 0x5A, 1}, {true, 1, 999}}));
     EXPECT_EQ(Unpack(block), raw);
 }
 
@@ -141,6 +170,22 @@ TEST(Compressor, RoundTripsAGeneratedCorpus) {
     // Structured data must actually shrink.
     const auto records = Corpus(3, 30000, 2);
     EXPECT_LT(Pack(records).size(), records.size() / 3);
+}
+
+TEST(Compressor, DecodingWritesNothingPastTheRawSize) {
+    // Matches are copied a word at a time: the bytes after the image in a
+    // larger buffer belong to the caller and stay as they were.
+    for (int kind : {2, 3, 4}) {
+        const auto raw = Corpus(4, 5000, kind);
+        const auto block = Pack(raw);
+        std::vector<uint8_t> out(raw.size() + 64, 0xEE);
+        uint32_t produced = 0;
+        CCompressor c;
+        ASSERT_TRUE(c.Decompress(block, std::span<uint8_t>(out), produced)) << kind;
+        ASSERT_EQ(produced, raw.size());
+        EXPECT_TRUE(std::equal(raw.begin(), raw.end(), out.begin())) << kind;
+        EXPECT_EQ(std::count(out.begin() + long(raw.size()), out.end(), 0xEE), 64) << kind;
+    }
 }
 
 TEST(Compressor, DamagedBlocksAreRefused) {

@@ -187,6 +187,47 @@ TEST_F(IslandChart, TownRoutesAreSharedAndStayAsBuilt) {
     EXPECT_EQ(shared->points, built);
 }
 
+TEST_F(IslandChart, LaterBuildsGiveWhatAFreshSearchGives) {
+    // The chart keeps what it found: a second build hands out the same
+    // routes, and whatever changed in between (towns swapped, a town moved,
+    // another chart), every route and sea spot is what a navigator that
+    // never built before finds.
+    nav.BuildTownRoutes(sea.world, sea.state.townTable);
+    const SeaRoutePtr first = nav.TownRoute(0, 1);
+    ASSERT_TRUE(first);
+    nav.BuildTownRoutes(sea.world, sea.state.townTable);
+    EXPECT_EQ(nav.TownRoute(0, 1), first) << "searched again";
+
+    auto expectFresh = [&](const char* what) {
+        CSeaNavigator fresh;
+        ASSERT_TRUE(chart.Install(fresh));
+        fresh.BuildTownRoutes(sea.world, sea.state.townTable);
+        nav.BuildTownRoutes(sea.world, sea.state.townTable);
+        ASSERT_EQ(nav.TownRoutesSize(), fresh.TownRoutesSize()) << what;
+        for (uint32_t i = 0; i < fresh.TownRoutesSize(); ++i) {
+            EXPECT_EQ(nav.SeaSpots(i), fresh.SeaSpots(i)) << what << " town " << i;
+            for (uint32_t j = 0; j < fresh.TownRoutesSize(); ++j) {
+                const SeaRoutePtr a = nav.TownRoute(i, j), b = fresh.TownRoute(i, j);
+                ASSERT_EQ(!a, !b) << what << " " << i << "-" << j;
+                if (a) {
+                    EXPECT_EQ(a->points, b->points) << what << " " << i << "-" << j;
+                }
+            }
+        }
+    };
+    const ChartPoint a = Chart(5, 15), b = Chart(35, 15);
+    sea.PlaceTown(0, b.x, b.y, b.x + 8, b.y - 11);
+    sea.PlaceTown(1, a.x, a.y, a.x - 30, a.y - 11);
+    expectFresh("towns swapped");
+    // The symbol moves over the water near the approach: other spots are
+    // left out.
+    sea.PlaceTown(0, b.x, b.y, b.x - 20, b.y - 11);
+    expectFresh("symbol moved");
+    chart.Land(2, 2, 8, 6);
+    ASSERT_TRUE(chart.Install(nav));
+    expectFresh("another chart");
+}
+
 TEST_F(IslandChart, TownsAtPositions) {
     const TownTableEntry& p = sea.state.townTable.Get(1);
     ChartPoint out;
