@@ -14,7 +14,9 @@ void MarkTownVisited(CGameState&, uint32_t, uint16_t) {}
 void AddVoyageLoad(CGameState&, uint16_t, float) {}
 
 // Escort credit of a convoy's owner for the foreign ships it took along.
-void RecordEscort(CGameState&, uint16_t, int, bool) {}
+void RecordEscort(CGameState& state, uint16_t merchant, int ships, bool success) {
+    if (CMerchant* m = state.world.GetMerchant(merchant)) m->RecordEscort(state.world, ships, success);
+}
 
 // Computer merchants' new businesses (host, by command).
 void NewBusinessStep(CGameState&) {}
