@@ -164,7 +164,12 @@ void ScheduleExpedition(CGameState&, uint16_t) {}
 // May the ship join the fleet gathering for an event (war and blockade fleets).
 bool CanServeEvent(CGameState&, uint16_t, uint16_t) { return false; }
 
-// The fleet-service reward of a ship that joined an event's fleet.
-void RewardFleetService(CGameState&, uint16_t, uint16_t) {}
+// The fleet-service reward of a ship that joined an event's fleet: its owner
+// gains civic standing in the league towns.
+void RewardFleetService(CGameState& state, uint16_t, uint16_t ship) {
+    const CShip* s = state.ships.GetShip(ship);
+    if (!s) return;
+    if (CMerchant* m = state.world.GetMerchant(s->owner)) m->RewardFleetService(state.world);
+}
 
 } // namespace velmora

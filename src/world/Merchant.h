@@ -171,6 +171,47 @@ public:
     void AddTownDonation(uint32_t town, int32_t money, int difficulty);
     void PenaliseFine(uint32_t town, int32_t money);
 
+    // Building reputation: public works he paid for in a town. A well counts
+    // only where wells are scarce, a hospital or church only where the care
+    // buildings do not yet serve everyone; a street is a small public work.
+    void CreditWell(const CWorld& world, uint32_t town);
+    void CreditPublicWork(const CWorld& world, uint32_t town, bool isCareBuilding);
+    void CreditSchoolBuilding(uint32_t town);
+    void CreditLeagueServiceAll();
+    void LoseBuildingReputation(const CWorld& world);
+
+    // Civic reputation: his deeds for a town and for the league.
+    void CreditLeagueHonour();
+    void PenaliseTownAttack(const CWorld& world, uint32_t town);
+    void RewardFleetService(const CWorld& world);
+    void LoseTownFavour(uint32_t town);
+    void RewardPirateVictory(const CWorld& world, bool allTowns);
+    void CreditTownGift(uint32_t town, int32_t money);
+    void LoseTownTrust(uint32_t town);
+    void CreditFestival(uint32_t town, int guests);
+    void PenaliseAccusation(uint32_t town, int charge);
+    void LendMoney(uint32_t town, int term, int32_t money);
+    void RecordEscort(const CWorld& world, int count, bool success);
+    void AddTownReputation(uint32_t town, int32_t amount);
+    void LoseLeagueReputation(const CWorld& world);
+    void CreditTownSupport(uint32_t town, int32_t money);
+
+    // His ships able to escort a boycott or blockade of the town, in fives:
+    // afloat and at hand (states 0..3, 15, 16), no large ship where the town
+    // takes none, only armed ones when asked.
+    uint16_t CountEscortShips(const CWorld& world, const CShipManager& ships, uint32_t town, bool armedOnly) const;
+    // The reputation factor a computer merchant starts with (1.3, 1.0, 0.7
+    // by his number); a human keeps his.
+    void InitReputationFactor(int n);
+    // A computer merchant of flag 0x8 keeps pace with the best human: his
+    // factor follows the ratio of `best` (the humans' total reputation) to
+    // his own, within bounds that rise with the difficulty.
+    void UpdateReputationFactor(const CWorld& world, int32_t best);
+    // The reputation elections and rankings weigh: the trade part of every
+    // town, the building and civic parts of league and home-kind towns, and
+    // twice the day's other contributions in town 0.
+    int16_t GetTotalReputation(const CWorld& world) const;
+
     // The standing figure 0..14 by which letters and screens address him:
     // 0..7 by social points and company value, 8..14 by title score when
     // that weighs more.

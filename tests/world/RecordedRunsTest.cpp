@@ -97,9 +97,9 @@ struct RecordedRun {
 
 TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
     const RecordedRun runs[] = {
-        {"forty towns, sixty days", FortyTowns, 0x4248a888667dcc97ull},
-        {"a session week", SessionWeek, 0xe4761d00daff8da0ull},
-        {"a small game's save image", SaveImage, 0xec426c8193376960ull},
+        {"forty towns, sixty days", FortyTowns, 0xe37ca017d0174c5eull},
+        {"a session week", SessionWeek, 0xfde6a9702f68b235ull},
+        {"a small game's save image", SaveImage, 0x87080aaf07b8cd60ull},
     };
     for (const RecordedRun& r : runs) {
         EXPECT_EQ(r.run(), r.recorded) << r.name;

@@ -1,0 +1,175 @@
+// A merchant's day: the weekly bills, his standing and company value, and
+// the career checks that follow from them.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "WorldFixture.h"
+#include "kit/TestSession.h"
+#include "rules/MerchantDay.h"
+#include "world/Letter.h"
+#include "world/Merchant.h"
+#include "world/Town.h"
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+constexpr uint32_t kDay = 256;
+
+class MerchantDay : public ::testing::Test {
+protected:
+    void Build(int towns) {
+        MakeWorld(TestState().world, towns, 2);
+        // A day that is neither the first of a month nor a settling day.
+        TestState().world.tick = 1250 * kTicksPerYear + 4 * kDay;
+        TestState().world.day = 5;
+    }
+    void SetUp() override { Build(4); }
+    void TearDown() override { TestState().world.Clear(0); }
+    CMerchant& Human() { return *TestState().world.GetMerchant(0); }
+    CMerchant& Computer() { return *TestState().world.GetMerchant(1); }
+    std::vector<uint8_t> LetterTypes(uint16_t merchant) {
+        std::vector<uint8_t> types;
+        for (uint16_t i : TestState().letters.ListOf(merchant)) types.push_back(TestState().letters.GetLetter(i)->type);
+        return types;
+    }
+
+    SessionReset session;
+};
+
+TEST_F(MerchantDay, NoPromotionLettersOnlyWhenTheStandingIsThere) {
+    CMerchant& m = Human();
+    const uint8_t home = m.homeTown;
+    m.companyValue = 99999;
+    m.standing[home] = 6.9f;
+    UpdateCareerRank(TestState(), 0, home);
+    EXPECT_TRUE(LetterTypes(0).empty());
+
+    m.standing[home] = 7.0f;
+    UpdateCareerRank(TestState(), 0, home);
+    EXPECT_EQ(LetterTypes(0), (std::vector<uint8_t>{95, 94}));
+    EXPECT_EQ(m.townRank[home], 0);
+    // Not again while the letter of that level is kept.
+    UpdateCareerRank(TestState(), 0, home);
+    EXPECT_EQ(LetterTypes(0).size(), 2u);
+    // Another town is no business of these letters.
+    const uint8_t other = static_cast<uint8_t>((home + 1) % 4);
+    m.standing[other] = 7.0f;
+    UpdateCareerRank(TestState(), 0, other);
+    EXPECT_EQ(LetterTypes(0).size(), 2u);
+
+    // Enough money: the step up, and the office permit abroad.
+    m.companyValue = 100000;
+    UpdateCareerRank(TestState(), 0, other);
+    EXPECT_EQ(m.townRank[other], 1);
+    EXPECT_EQ(m.officePermits, 1);
+    EXPECT_EQ(LetterTypes(0).front(), 130);
+}
+
+TEST_F(MerchantDay, HigherRanksNeedTheGuild) {
+    CMerchant& m = Computer();
+    m.townRank[2] = 2;
+    m.standing[2] = 25.0f;
+    m.companyValue = 400000;
+    UpdateCareerRank(TestState(), 1, 2);
+    EXPECT_EQ(m.townRank[2], 2);
+    m.AddTownBit(2);
+    UpdateCareerRank(TestState(), 1, 2);
+    EXPECT_EQ(m.townRank[2], 3);
+    // Offices lost: a former mayor is a prominent man, a former alderman
+    // keeps what his guild gives him.
+    m.townRank[2] = 6;
+    m.townRank[3] = 7;
+    UpdateCareerRank(TestState(), 1, 2);
+    UpdateCareerRank(TestState(), 1, 3);
+    EXPECT_EQ(m.townRank[2], 5);
+    EXPECT_EQ(m.townRank[3], 2);
+}
+
+TEST_F(MerchantDay, MayorWithTotalOf120StandsForAlderman) {
+    CMerchant& m = Computer();
+    TestState().world.GetTown(0)->mayor = 1;
+    m.standing[0] = 59.5f; // total 119
+    UpdateCareerRank(TestState(), 1, 0);
+    EXPECT_EQ(m.townRank[0], 6);
+    EXPECT_EQ(m.aldermanCandidate, 0);
+    m.standing[0] = 60.0f; // total 120
+    UpdateCareerRank(TestState(), 1, 0);
+    EXPECT_EQ(m.aldermanCandidate, 1);
+    // The alderman ranks 7 everywhere.
+    TestState().world.aldermanMerchant = 1;
+    UpdateCareerRank(TestState(), 1, 3);
+    EXPECT_EQ(m.townRank[1], 7);
+}
+
+// Which towns a computer merchant's day checks: every town gives rank 1 at
+// once, so the towns that rose are the towns checked.
+std::vector<uint32_t> TownsChecked(CMerchant& m, uint16_t index, uint32_t towns) {
+    for (uint32_t t = 0; t < towns; ++t) m.reputation[t][0] = 10.0f;
+    MerchantDaily(TestState(), index);
+    std::vector<uint32_t> rose;
+    for (uint32_t t = 0; t < towns; ++t)
+        if (m.townRank[t] == 1) rose.push_back(t);
+    return rose;
+}
+
+TEST_F(MerchantDay, TwoTownsAreCheckedEachDayHalfTheTableApart) {
+    struct Case {
+        int towns;
+        uint16_t dayOfYear;
+        std::vector<uint32_t> checked;
+    };
+    // The computer merchant (index 1) lives in town 1 and is never checked
+    // at home outside the first of a month.
+    const Case cases[] = {{40, 10, {11, 31}}, {40, 29, {10, 30}}, {3, 0, {2}}, {3, 1, {0, 2}}, {3, 2, {0}}};
+    for (const Case& c : cases) {
+        Build(c.towns);
+        TestState().world.dayOfYear = c.dayOfYear;
+        ASSERT_EQ(Computer().homeTown, 1);
+        EXPECT_EQ(TownsChecked(Computer(), 1, static_cast<uint32_t>(c.towns)), c.checked)
+            << c.towns << " towns, day " << c.dayOfYear;
+    }
+}
+
+TEST_F(MerchantDay, EsteemSwingsByOneAroundItsTarget) {
+    CMerchant& m = Computer();
+    m.esteem = -2;
+    std::vector<int16_t> seen;
+    for (int i = 0; i < 6; ++i) {
+        MerchantDaily(TestState(), 1);
+        seen.push_back(m.esteem);
+    }
+    EXPECT_EQ(seen, (std::vector<int16_t>{-1, 0, 1, 0, 1, 0}));
+}
+
+TEST_F(MerchantDay, TheSeventhDaySettlesTheBills) {
+    CWorld& w = TestState().world;
+    w.tick = (1250 * kTicksPerYear / kDay / 7 + 1) * 7 * kDay; // a settling day
+    ASSERT_EQ((w.tick / kDay) % 7, 0u);
+    CMerchant& m = Human();
+    m.cash = 10000;
+    m.accounts[kAccRunningCosts] = 300;
+    m.accounts[kAccRentsReceived] = 1000;
+    m.accounts[kAccTaxes] = 0;
+    m.accounts[kAccRentsPaid] = 200;
+    MerchantDaily(TestState(), 0);
+    EXPECT_EQ(m.cash, 10000 + 1000 - 300 - 200);
+    // Running costs and rents were due; no taxes, so no tax letter.
+    EXPECT_EQ(LetterTypes(0), (std::vector<uint8_t>{16, 15}));
+    for (int a : {kAccRunningCosts, kAccRentsReceived, kAccWages, kAccTaxes, kAccRentsPaid, kAccTaxesNamed})
+        EXPECT_EQ(m.accounts[static_cast<size_t>(a)], 0) << "account " << a;
+    // Company value is the cash (no ships, no offices, no loans); the
+    // standing everywhere is the wealth's share.
+    EXPECT_EQ(m.companyValue, m.cash);
+    EXPECT_FLOAT_EQ(m.standing[2], static_cast<float>(m.cash) * 0.00001f);
+
+    // A week with nothing due writes nothing.
+    w.tick += 7 * kDay;
+    MerchantDaily(TestState(), 0);
+    EXPECT_EQ(LetterTypes(0).size(), 2u);
+}
+
+} // namespace
