@@ -110,7 +110,24 @@ TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
 
 // The full world twice from the same start: each run gives the recorded hash.
 TEST(RecordedRuns, AFullWorldGivesItsRecordedHashOnEveryRun) {
-    for (int run = 0; run < 2; ++run) EXPECT_EQ(FullWorld(), 0xb549ce37f311777dull) << "run " << run;
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(FullWorld(), 0x4a306b87ae0ed5e2ull) << "run " << run;
+}
+
+// Save, load, save: the same bytes. The full world has ships whose names
+// are not given yet, which a load must leave unnamed, not name.
+TEST(RecordedRuns, AFullWorldSavesLoadsAndSavesTheSameBytes) {
+    auto state = StateWithChart();
+    MakeFullWorld(*state);
+    RunFullWorldDays(*state, 10);
+    ByteWriter first;
+    TestSession().SaveGameState(*state, first);
+    auto loaded = StateWithChart();
+    ByteReader r(first.Data());
+    std::string error;
+    ASSERT_TRUE(TestSession().LoadGameState(*loaded, r, false, &error)) << error;
+    ByteWriter second;
+    TestSession().SaveGameState(*loaded, second);
+    EXPECT_TRUE(first.Data() == second.Data());
 }
 
 } // namespace
