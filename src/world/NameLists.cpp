@@ -288,6 +288,9 @@ void CNameLists::ResolveShipName(uint16_t* index, std::string& name, uint32_t sh
             name = m_ships[chosen];
         }
     }
+    // A ship not named yet has nothing to match: naming it here would change
+    // its index and add an empty name to the list on every load.
+    if (name.empty()) return;
     if (GetShipName(*index) == name) return;
     if (int found = FindShipName(name); found >= 0) {
         *index = static_cast<uint16_t>(found);
