@@ -1,5 +1,7 @@
 #include "rules/MerchantDay.h"
 
+#include "common/Saturating.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -94,8 +96,8 @@ void RecountFleet(CGameState& state, CMerchant& m, int64_t& value) {
         for (int g = 0; g < kGoodsCount; ++g) value += TruncSaturated(static_cast<float>(s.cargo[g]) * kGoodBasePrice[g]);
         value += GetShipValue(state, m.homeTown, s);
         const int32_t wage = s.GetWageCost(state.ships);
-        m.accounts[kAccWages] += wage;
-        m.accounts[kAccWagesStat] += wage;
+        AddSaturated(m.accounts[kAccWages], wage);
+        AddSaturated(m.accounts[kAccWagesStat], wage);
         hull += s.hull;
         maxHull += s.maxHull;
     });
