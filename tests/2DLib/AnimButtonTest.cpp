@@ -4,6 +4,7 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/Screen.h"
 #include "2DLib/ScriptCache.h"
+#include "kit/TgaFile.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/TempDir.h"
 
@@ -16,18 +17,7 @@
 namespace velmora {
 namespace {
 
-// A small uncompressed TGA of one colour.
-void WriteTga(const std::string& path, int w, int h, uint32_t argb) {
-    std::vector<uint8_t> b(18, 0);
-    b[2] = 2;
-    b[12] = static_cast<uint8_t>(w);
-    b[14] = static_cast<uint8_t>(h);
-    b[16] = 32;
-    b[17] = 0x28;
-    for (int i = 0; i < w * h; ++i)
-        for (int shift : {0, 8, 16, 24}) b.push_back(static_cast<uint8_t>(argb >> shift));
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<long>(b.size()));
-}
+using test::WriteTga;
 
 // The colour of frame f of set s in the fixture's collection.
 uint32_t FrameColor(int set, int frame) { return 0xFF000000u | uint32_t(set * 40) << 16 | uint32_t(frame * 20 + 10); }

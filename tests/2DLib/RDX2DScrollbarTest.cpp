@@ -5,6 +5,7 @@
 #include "2DLib/RDXWnd.h"
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScriptCache.h"
+#include "kit/TgaFile.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/TempDir.h"
 
@@ -15,6 +16,8 @@
 
 namespace velmora {
 namespace {
+
+using test::WriteTga;
 
 class Listener : public IScrollBarListener {
 public:
@@ -198,18 +201,6 @@ protected:
     }
     static constexpr uint32_t kBackground = 0xFF102030;
 };
-
-void WriteTga(const std::string& path, int w, int h, uint32_t argb) {
-    std::vector<uint8_t> b(18, 0);
-    b[2] = 2;
-    b[12] = static_cast<uint8_t>(w);
-    b[14] = static_cast<uint8_t>(h);
-    b[16] = 32;
-    b[17] = 0x28;
-    for (int i = 0; i < w * h; ++i)
-        for (int shift : {0, 8, 16, 24}) b.push_back(static_cast<uint8_t>(argb >> shift));
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<long>(b.size()));
-}
 
 TEST_F(ScrollbarDrawTest, LinesAndAFilledThumb) {
     bar.SetSize(16, 100, 0);

@@ -10,6 +10,7 @@
 #include "2DLib/ScrollList.h"
 #include "2DLib/VQScrollbar.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
+#include "kit/TgaFile.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/TempDir.h"
 
@@ -23,17 +24,7 @@
 namespace velmora {
 namespace {
 
-void WriteTga(const std::string& path, int w, int h, uint32_t argb) {
-    std::vector<uint8_t> b(18, 0);
-    b[2] = 2;
-    b[12] = static_cast<uint8_t>(w);
-    b[14] = static_cast<uint8_t>(h);
-    b[16] = 32;
-    b[17] = 0x28;
-    for (int i = 0; i < w * h; ++i)
-        for (int shift : {0, 8, 16, 24}) b.push_back(static_cast<uint8_t>(argb >> shift));
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<long>(b.size()));
-}
+using test::WriteTga;
 
 constexpr uint32_t kBackground = 0xFF102030;
 constexpr uint32_t kTile = 0xFF8B5A2B;

@@ -3,6 +3,7 @@
 // and text went, text metrics of fixed widths, and small pictures written
 // as TGA files for the texture scripts of a test.
 
+#include "kit/TgaFile.h"
 #include "2DLib/TextLayout.h"
 #include "parchments/ParchmentPainter.h"
 
@@ -64,21 +65,6 @@ public:
 private:
     int m_charWidth;
 };
-
-// An uncompressed 32-bit TGA of one colour.
-inline void WriteTga(const std::string& path, int w, int h, uint32_t argb) {
-    std::vector<uint8_t> b(18, 0);
-    b[2] = 2;
-    b[12] = static_cast<uint8_t>(w & 0xFF);
-    b[13] = static_cast<uint8_t>(w >> 8);
-    b[14] = static_cast<uint8_t>(h & 0xFF);
-    b[15] = static_cast<uint8_t>(h >> 8);
-    b[16] = 32;
-    b[17] = 0x28;
-    for (int i = 0; i < w * h; ++i)
-        for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(argb >> (8 * k)));
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<long>(b.size()));
-}
 
 // A "[TEX<id>]" section of a picture file with the given frames ("x y w h").
 inline std::string TexSection(int id, const std::string& file, const std::vector<std::string>& frames) {
