@@ -22,6 +22,7 @@
 
 namespace {
 
+using datagen::Hash;
 using datagen::Image;
 using datagen::Mix;
 using datagen::Rgba;
@@ -80,16 +81,6 @@ constexpr Rgba kGoldLight{250, 226, 150, 255};
 constexpr Rgba kRibbon{238, 220, 178, 255};
 
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-
-uint32_t Hash(int x, int y, uint32_t seed) {
-    uint32_t h = seed * 0x9E3779B1u ^ static_cast<uint32_t>(x) * 0x85EBCA77u ^ static_cast<uint32_t>(y) * 0xC2B2AE3Du;
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    h ^= h >> 12;
-    h *= 0x297A2D39u;
-    h ^= h >> 15;
-    return h;
-}
 
 float Unit(uint32_t h) { return static_cast<float>(h & 0xFFFF) / 65535.0f; }
 

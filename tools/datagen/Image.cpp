@@ -15,6 +15,9 @@ namespace datagen {
 namespace {
 uint8_t Clamp8(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f); }
 
+float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
+} // namespace
+
 uint32_t Hash(int x, int y, uint32_t seed) {
     uint32_t h = seed * 0x9E3779B1u ^ static_cast<uint32_t>(x) * 0x85EBCA77u ^ static_cast<uint32_t>(y) * 0xC2B2AE3Du;
     h ^= h >> 15;
@@ -24,9 +27,6 @@ uint32_t Hash(int x, int y, uint32_t seed) {
     h ^= h >> 15;
     return h;
 }
-
-float Smooth(float t) { return t * t * (3.0f - 2.0f * t); }
-} // namespace
 
 Rgba Mix(Rgba a, Rgba b, float t) {
     return {Clamp8(a.r + (b.r - a.r) * t), Clamp8(a.g + (b.g - a.g) * t), Clamp8(a.b + (b.b - a.b) * t),

@@ -16,6 +16,8 @@ struct Rgba {
 };
 
 Rgba Mix(Rgba a, Rgba b, float t);
+// A well-mixed hash of a pixel and a seed: the grain of noise and texture.
+uint32_t Hash(int x, int y, uint32_t seed);
 Rgba Scale(Rgba c, float k); // brightness, alpha kept
 
 class Image {
