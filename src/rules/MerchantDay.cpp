@@ -29,8 +29,6 @@ constexpr int64_t kHullSumLimit = 2147483;
 // Rent level 0 (cheap) pleases the town most; 4 (dear) not at all.
 constexpr float kRentGoodwill[CKontor::kRentLevels] = {1.0f, 0.62f, 0.42f, 0.23f, 0.0f};
 
-int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
 uint32_t TownsInPlay(const CWorld& world) { return std::min<uint32_t>(world.GetTownCount(), kMaxTowns); }
 
 // Walks a merchant's fleet list, bounded by the pool.
@@ -63,7 +61,7 @@ void SettleWeek(CGameState& state, uint16_t index, CMerchant& m) {
     m.weekFlag = 0;
     if ((m.socialPoints >> 8) > 200) m.socialPoints = static_cast<uint16_t>((200 << 8) | (m.socialPoints & 0xFF));
     auto& a = m.accounts;
-    m.cash = Clamp32(int64_t(m.cash) + a[kAccRentsReceived] - a[kAccRunningCosts] - a[kAccWages] - a[kAccTaxes] -
+    m.cash = Saturate32(int64_t(m.cash) + a[kAccRentsReceived] - a[kAccRunningCosts] - a[kAccWages] - a[kAccTaxes] -
                      a[kAccRentsPaid]);
     if (m.IsHuman()) {
         auto post = [&](uint8_t type, int32_t first, int32_t second) {
@@ -91,7 +89,7 @@ void RecountFleet(CGameState& state, CMerchant& m, int64_t& value) {
         ++m.shipCount;
         if (!IsActiveShip(s)) return;
         ++m.activeShips;
-        m.fleetCapacity = Clamp32(int64_t(m.fleetCapacity) + s.capacity);
+        m.fleetCapacity = Saturate32(int64_t(m.fleetCapacity) + s.capacity);
         m.fleetCrew += s.crew;
         for (int g = 0; g < kGoodsCount; ++g) value += TruncSaturated(static_cast<float>(s.cargo[g]) * kGoodBasePrice[g]);
         value += GetShipValue(state, m.homeTown, s);
@@ -173,7 +171,7 @@ void MerchantDaily(CGameState& state, uint16_t index) {
     }
     CountOffices(world, m, value);
     value += m.cash;
-    m.companyValue = Clamp32(value);
+    m.companyValue = Saturate32(value);
     if (weekly && m.penaltyWeeks > 0) --m.penaltyWeeks;
 
     const float g = std::min(static_cast<float>(m.fleetCapacity) / 100000.0f, 5.0f) +

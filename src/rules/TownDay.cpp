@@ -4,6 +4,7 @@
 // the shortage mark are recomputed. Integer arithmetic throughout (divisions
 // truncate toward zero) except where a comment says otherwise; the step draws
 // no random numbers.
+#include "common/Saturating.h"
 #include "rules/TownDay.h"
 
 #include "world/LetterPool.h"
@@ -73,8 +74,6 @@ constexpr uint32_t kHiredShipKind = 7;
 constexpr bool TradedInLoads(int g) {
     return g == 0 || g == 1 || g == 2 || g == 11 || g == 14 || g == 16 || g == 17 || g == 19;
 }
-
-int32_t Clamp32(i64 v) { return static_cast<int32_t>(std::clamp<i64>(v, INT32_MIN, INT32_MAX)); }
 
 // Whole square root, exact for every 64-bit input.
 i64 ISqrt(i64 v) {
@@ -272,12 +271,12 @@ void CTown::KeepWorkforce(CWorld& world) {
         ForEachBusiness(world, office, [&](CBusiness& b) { businessWorkers += b.workers; });
     });
     const i64 w = 4 * unitWorkers - 4 * businessWorkers - citizens[kRich] - citizens[kMiddle];
-    if (citizens[kPoor] < w) citizens[kPoor] = Clamp32(w);
+    if (citizens[kPoor] < w) citizens[kPoor] = Saturate32(w);
 }
 
 void CTown::SmoothOutflow() {
     for (int g = 0; g < kGoodsCount; ++g)
-        netOutflow[g] = Clamp32((13 * i64(netOutflow[g]) + stockMark[g] - stock[g]) / 14);
+        netOutflow[g] = Saturate32((13 * i64(netOutflow[g]) + stockMark[g] - stock[g]) / 14);
 }
 
 void CTown::MarkStock() { stockMark = stock; }
@@ -299,8 +298,8 @@ bool CTown::ConsumeGoods() {
         for (int g = 0; g < kGoodsCount; ++g) {
             if (need[g] <= 0) continue;
             const i64 amount = need[g] / 100;
-            demandToday[g] = Clamp32(demandToday[g] + amount);
-            const int32_t taken = Clamp32(std::min<i64>(amount, std::max(stock[g], 0)));
+            demandToday[g] = Saturate32(demandToday[g] + amount);
+            const int32_t taken = Saturate32(std::min<i64>(amount, std::max(stock[g], 0)));
             stock[g] -= taken;
             stockMark[g] -= taken;
         }
@@ -444,8 +443,8 @@ void CTown::HireBeggars(CWorld& world, const CJobRequestList& jobRequests, uint1
         acc -= take * step;
         hired += take;
     }
-    citizens[kBeggars] -= Clamp32(4 * hired);
-    citizens[kPoor] += Clamp32(4 * hired);
+    citizens[kBeggars] -= Saturate32(4 * hired);
+    citizens[kPoor] += Saturate32(4 * hired);
 }
 
 
@@ -478,7 +477,7 @@ void CTown::MoveClasses(CWorld& world) {
     if (c[kPoor] > housingSpace[kPoor]) x = std::max(x, ((i64(c[kPoor]) - housingSpace[kPoor]) >> 2) + 1);
     x = std::min<i64>(x, c[kPoor] - 1);
     if (x >= 4) c[kPoor] -= 4 * LayOffWorkers(world, static_cast<int32_t>(x / 4));
-    population = Clamp32(i64(c[0]) + c[1] + c[2] + c[3]);
+    population = Saturate32(i64(c[0]) + c[1] + c[2] + c[3]);
 }
 
 int32_t CTown::LayOffWorkers(CWorld& world, int32_t a) {
@@ -739,7 +738,7 @@ void CTown::UpdateBeggars(const CWorld& world) {
         if (b > 50 && 4 * (b + add) > p) add = std::max<i64>(p / 4 - b, 0);
         b += add;
     }
-    citizens[kBeggars] = Clamp32(b);
+    citizens[kBeggars] = Saturate32(b);
     i64 total = i64(citizens[0]) + citizens[1] + citizens[2] + citizens[3];
     i64 cap;
     if (buildingFlags & TownBuildings::kCathedral) {
@@ -756,7 +755,7 @@ void CTown::UpdateBeggars(const CWorld& world) {
         citizens[kBeggars] -= static_cast<int32_t>(leave);
         total -= leave;
     }
-    population = Clamp32(total);
+    population = Saturate32(total);
     growthHistory[(world.tick / kTicksPerDay) & 7] = static_cast<int16_t>(citizens[kBeggars] - start);
 }
 
@@ -799,15 +798,15 @@ void CTown::SpoilSurplus() {
         const i64 t1 = thresholds[g][1], t3 = thresholds[g][3];
         if (producedToday[g] != 0 || stock[g] <= t1 || t3 <= 0) continue;
         const i64 loss = (stock[g] - t1) * 16 * (i64(consumedToday[g]) + demandToday[g]) / 10 / t3;
-        stock[g] = Clamp32(std::max<i64>(stock[g] - loss, t1));
+        stock[g] = Saturate32(std::max<i64>(stock[g] - loss, t1));
     }
 }
 
 void CTown::BoundTreasury(uint16_t dayOfYear) {
     const i64 ceiling = 1000000 - 50 * i64(index) - 10 * i64(dayOfYear) - (demandToday[kBeer] & 1023);
     const i64 floor = i64(dayOfYear) + 16 * i64(index) + (population >> 4);
-    if (treasury > ceiling) treasury = Clamp32(ceiling);
-    else if (treasury < floor) treasury = Clamp32(floor);
+    if (treasury > ceiling) treasury = Saturate32(ceiling);
+    else if (treasury < floor) treasury = Saturate32(floor);
 }
 
 // ---- Shipyard level and guards ----

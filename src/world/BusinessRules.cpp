@@ -28,7 +28,6 @@ enum : int {
 
 using i64 = int64_t;
 
-int32_t Clamp32(i64 v) { return static_cast<int32_t>(std::clamp<i64>(v, INT32_MIN, INT32_MAX)); }
 // The tally's products are unsigned before the shift.
 int32_t TallyShift(i64 v, int shift) { return static_cast<int32_t>(static_cast<uint32_t>(v) >> shift); }
 int32_t Have(const CMarketGroup& s, int good) { return std::max(s.stock[good], 0); }
@@ -36,7 +35,7 @@ int32_t Have(const CMarketGroup& s, int good) { return std::max(s.stock[good], 0
 int32_t ScaleUp(int32_t x, int32_t have, int32_t need) {
     if (need <= 0) return x;
     if (have <= 0 || x <= 0) return 0;
-    return Clamp32((i64(x) * have + need - 1) / need);
+    return Saturate32((i64(x) * have + need - 1) / need);
 }
 
 class Rule {
@@ -66,7 +65,7 @@ public:
     // Takes at most what is there (the arsenal and quay floor at 0).
     void TakeFloored(int good, int32_t amount) {
         int32_t before = s_.stock[good];
-        s_.stock[good] = Clamp32(std::max<i64>(i64(before) - amount, 0));
+        s_.stock[good] = Saturate32(std::max<i64>(i64(before) - amount, 0));
         AddInput(good, std::max(before, 0) - s_.stock[good]);
     }
     void Make(int good, int32_t amount) {
@@ -112,12 +111,12 @@ constexpr uint32_t kWinter = 0x2, kSiege = 0x10, kBadHarvest = 0x2000, kGoodHarv
 void SingleInput(Rule& x, int product, int input, int32_t planned, bool countAfterCut, int32_t inputPer,
                  int32_t outputPer, int32_t tally) {
     int32_t out = planned;
-    int32_t need = Clamp32(i64(out) * inputPer / outputPer);
+    int32_t need = Saturate32(i64(out) * inputPer / outputPer);
     x.Need(input, need);
     if (!countAfterCut) x.Plan(product, planned);
     if (x.Stock(input) < need) {
         x.Short();
-        out = Clamp32(i64(x.Stock(input)) * outputPer / inputPer);
+        out = Saturate32(i64(x.Stock(input)) * outputPer / inputPer);
         need = x.Stock(input);
     }
     if (countAfterCut) x.Plan(product, out);
@@ -128,11 +127,11 @@ void SingleInput(Rule& x, int product, int input, int32_t planned, bool countAft
 
 void WeaponSmith(Rule& x) {
     const int32_t W = x.W, E = x.E ? x.E : 1024;
-    const int32_t s = Clamp32((i64(32) * W * E) >> 14);
+    const int32_t s = Saturate32((i64(32) * W * E) >> 14);
     const int32_t perGood[4] = {32, 40, 26, 20};
-    for (int g = 0; g < 4; ++g) x.Plan(20 + g, Clamp32((i64(perGood[g]) * W * E) >> 16));
+    for (int g = 0; g < 4; ++g) x.Plan(20 + g, Saturate32((i64(perGood[g]) * W * E) >> 16));
     const int inputs[4] = {kTimber, kLeather, kHemp, kTools};
-    const int32_t needs[4] = {Clamp32(i64(s) * 10), s, s, s};
+    const int32_t needs[4] = {Saturate32(i64(s) * 10), s, s, s};
     float ratio = 1.0f;
     x.t_.spareByte = 0;
     for (int i = 0; i < 4; ++i) {
@@ -155,8 +154,8 @@ void WeaponSmith(Rule& x) {
 
 void Fishery(Rule& x) {
     const int32_t W = x.W, E = x.E;
-    int32_t fish = Clamp32((i64(W) * E * 200 / 3) >> 10);
-    int32_t oil = Clamp32((i64(W) * x.t_.fishingYield * 27) >> 10);
+    int32_t fish = Saturate32((i64(W) * E * 200 / 3) >> 10);
+    int32_t oil = Saturate32((i64(W) * x.t_.fishingYield * 27) >> 10);
     x.Plan(kFish, fish);
     x.Plan(kOil, oil);
     int32_t salt = fish / 5, hemp = fish / 10;
@@ -174,20 +173,20 @@ void Fishery(Rule& x) {
 }
 
 void Brewery(Rule& x) {
-    int32_t beer = Clamp32((i64(x.E) * x.W * 47) >> 10);
+    int32_t beer = Saturate32((i64(x.E) * x.W * 47) >> 10);
     x.Plan(kBeer, beer);
     int32_t timber = beer / 10, grain = beer / 4;
     x.Need(kTimber, timber);
     x.Need(kGrain, grain);
     if (x.Stock(kGrain) < grain) {
         x.Short();
-        beer = Clamp32(i64(x.Stock(kGrain)) * 4);
+        beer = Saturate32(i64(x.Stock(kGrain)) * 4);
         grain = x.Stock(kGrain);
         timber = beer / 10;
     }
     if (x.Stock(kTimber) < timber) {
         x.Short();
-        beer = Clamp32(i64(x.Stock(kTimber)) * 10);
+        beer = Saturate32(i64(x.Stock(kTimber)) * 10);
         grain = beer / 4;
         timber = x.Stock(kTimber);
     }
@@ -198,7 +197,7 @@ void Brewery(Rule& x) {
 }
 
 void Workshop(Rule& x) {
-    const int32_t g = Clamp32((i64(x.E) * x.W * 20) >> 10);
+    const int32_t g = Saturate32((i64(x.E) * x.W * 20) >> 10);
     x.Plan(kTools, g);
     x.Need(kTimber, g);
     x.Need(kIron, g);
@@ -212,19 +211,19 @@ void Workshop(Rule& x) {
 
 void Hunters(Rule& x) {
     const i64 k = i64(x.E) * 20 / 3;
-    int32_t skins = Clamp32((i64(k) * x.W + (2 * i64(x.W)) / 3) >> 10);
+    int32_t skins = Saturate32((i64(k) * x.W + (2 * i64(x.W)) / 3) >> 10);
     x.Plan(kSkins, skins);
     int32_t tools = skins / 20, hemp = tools;
     x.Need(kTools, tools);
     x.Need(kHemp, hemp);
     if (x.Stock(kTools) < tools) {
         x.Short();
-        skins = Clamp32(20 * i64(x.Stock(kTools)));
+        skins = Saturate32(20 * i64(x.Stock(kTools)));
         tools = hemp = skins / 20;
     }
     if (x.Stock(kHemp) < hemp) {
         x.Short();
-        skins = Clamp32(20 * i64(x.Stock(kHemp)));
+        skins = Saturate32(20 * i64(x.Stock(kHemp)));
         tools = hemp = skins / 20;
     }
     x.Take(kTools, tools);
@@ -235,8 +234,8 @@ void Hunters(Rule& x) {
 
 void Cattle(Rule& x) {
     const i64 meatRaw = i64(x.W) * x.E * 50 / 3;
-    int32_t meat = Clamp32(meatRaw >> 10);
-    int32_t leather = Clamp32(i64(meat) * 40 / 100);
+    int32_t meat = Saturate32(meatRaw >> 10);
+    int32_t leather = Saturate32(i64(meat) * 40 / 100);
     x.Plan(kMeat, meat);
     x.Plan(kLeather, leather);
     int32_t salt = leather / 10 + meat / 4, timber = leather / 5;
@@ -271,17 +270,17 @@ ProductionResult RunProductionRule(const ProductionInput& in, CMarketGroup& stor
     switch (in.type) {
     case 0: {
         if (flags & kSiege) break;
-        const int32_t beer = Clamp32((i64(x.W) * E * 60 / 100) >> 10);
+        const int32_t beer = Saturate32((i64(x.W) * E * 60 / 100) >> 10);
         x.Need(kBeer, beer);
         x.TakeFloored(kBeer, beer);
         break;
     }
     case 1: {
-        int32_t pitch = Clamp32((i64(x.W) * 71 >> 5) + 67);
-        if (flags & kSiege) pitch = Clamp32(i64(pitch) * 2);
+        int32_t pitch = Saturate32((i64(x.W) * 71 >> 5) + 67);
+        if (flags & kSiege) pitch = Saturate32(i64(pitch) * 2);
         x.Need(kPitch, pitch);
         x.TakeFloored(kPitch, pitch);
-        x.r.shipyardWork = Clamp32(i64(x.W) * 100);
+        x.r.shipyardWork = Saturate32(i64(x.W) * 100);
         break;
     }
     case 2: x.r.constructionWork = x.W; break;
@@ -304,23 +303,23 @@ ProductionResult RunProductionRule(const ProductionInput& in, CMarketGroup& stor
         if (flags & kGoodHarvest) c *= 2;
         NoInput(x, kGrain, [&](int32_t w) {
             const i64 p = i64(c) * w * E;
-            return Clamp32(p > 0x800000 ? p / 6144 * 200 / 3 : p * 200 / 18432);
+            return Saturate32(p > 0x800000 ? p / 6144 * 200 / 3 : p * 200 / 18432);
         });
         break;
     }
     case 10: Cattle(x); break;
     case 11: NoInput(x, kTimber, [&](int32_t w) { return TallyShift(i64(E) * w * 400 / 3, 10); }); break;
-    case 12: SingleInput(x, kCloth, kWool, Clamp32((i64(x.W) * E * 20) >> 10), false, 1, 1,
+    case 12: SingleInput(x, kCloth, kWool, Saturate32((i64(x.W) * E * 20) >> 10), false, 1, 1,
                          TallyShift(i64(x.A) * E * 20, 10)); break;
     case 13: {
-        int32_t salt = Clamp32((i64(E) * 167 / 5 * x.W) >> 10);
+        int32_t salt = Saturate32((i64(E) * 167 / 5 * x.W) >> 10);
         x.Plan(kSalt, salt);
-        int32_t timber = Clamp32(i64(salt) * 8 / 10);
+        int32_t timber = Saturate32(i64(salt) * 8 / 10);
         x.Need(kTimber, timber);
         if (x.Stock(kTimber) < timber) {
             x.Short();
             timber = x.Stock(kTimber);
-            salt = Clamp32((i64(timber) * 10) >> 3);
+            salt = Saturate32((i64(timber) * 10) >> 3);
         }
         x.Take(kTimber, timber);
         x.Make(kSalt, salt);
@@ -336,18 +335,18 @@ ProductionResult RunProductionRule(const ProductionInput& in, CMarketGroup& stor
         NoInput(x, kWine, [&](int32_t w) { return TallyShift(i64(w) * E * v * 67 / 5, 12); });
         break;
     }
-    case 17: SingleInput(x, kPottery, kTimber, Clamp32((i64(E) * 67 / 5 * x.W) >> 10), true, 1, 2,
+    case 17: SingleInput(x, kPottery, kTimber, Saturate32((i64(E) * 67 / 5 * x.W) >> 10), true, 1, 2,
                          TallyShift(i64(E) * 67 / 5 * x.A, 10)); break;
-    case 18: SingleInput(x, kBricks, kTimber, Clamp32((i64(x.W) * E * 134) >> 10), false, 1, 2,
+    case 18: SingleInput(x, kBricks, kTimber, Saturate32((i64(x.W) * E * 134) >> 10), false, 1, 2,
                          TallyShift(i64(x.A) * E * 134, 10)); break;
-    case 19: SingleInput(x, kPitch, kTimber, Clamp32((i64(E) * 67 / 5 * x.W) >> 10), true, 1, 1,
+    case 19: SingleInput(x, kPitch, kTimber, Saturate32((i64(E) * 67 / 5 * x.W) >> 10), true, 1, 1,
                          TallyShift(i64(E) * 67 / 5 * x.A, 10)); break;
     case 20: {
         int32_t d = 6;
         if (flags & kWinter) d = 3;
         else if (flags & kBadHarvest) d = 4;
         else if (flags & kGoodHarvest) d = 9;
-        NoInput(x, kHemp, [&](int32_t w) { return Clamp32(i64(d) * E * w * 50 / 18432); });
+        NoInput(x, kHemp, [&](int32_t w) { return Saturate32(i64(d) * E * w * 50 / 18432); });
         break;
     }
     default: break;

@@ -1,12 +1,12 @@
 #include "world/PriceModel.h"
 
+#include "common/Saturating.h"
 #include "common/FloatToInt.h"
 #include "common/Goods.h"
 
 #include <algorithm>
 
 namespace velmora {
-
 
 namespace {
 
@@ -72,7 +72,6 @@ float CurveArea(const MarketGood& m, int seg, int32_t from, int32_t to, float at
 
 int64_t Ratio(int64_t num, int64_t den) { return den != 0 ? num / den : 0; }
 
-int32_t ClampI32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // The two ends of a carry: the source stock must lie above the midpoint `h`
 // of its T0 and T1, and the destination's stock `l` expected after `days` of
@@ -96,7 +95,7 @@ int32_t CarryShare(const MarketGood& from, const MarketGood& to, int64_t e, int6
     const auto& D = to.thresholds;
     int64_t o = D[0] + 3 * ((int64_t(D[1]) - D[0]) / 8);
     if (o - l >= 0) {
-        if (o - l >= e - h) return ClampI32(u + (e - h));
+        if (o - l >= e - h) return Saturate32(u + (e - h));
         e -= o - l;
         u += o - l;
         l = o;
@@ -104,7 +103,7 @@ int32_t CarryShare(const MarketGood& from, const MarketGood& to, int64_t e, int6
     // The products can pass 32 bits with large stocks; a zero divisor adds
     // nothing.
     o += Ratio((l + e - o - h) * (int64_t(D[1]) - o), int64_t(D[1]) + S[1] - o - h);
-    return ClampI32(o < l ? u : o + u - l);
+    return Saturate32(o < l ? u : o + u - l);
 }
 
 } // namespace
@@ -318,7 +317,7 @@ int32_t CPriceModel::EstimateTradeGain(const MarketGood& from, const MarketGood&
     if (u <= 0) {
         const int64_t m = v - (1000 + Ratio(500 * (S[1] - e), int64_t(S[1]) - S[0]));
         if (m <= 0) return 0;
-        *margin = ClampI32(m);
+        *margin = Saturate32(m);
         u = 0;
     } else {
         int64_t a;
@@ -328,7 +327,7 @@ int32_t CPriceModel::EstimateTradeGain(const MarketGood& from, const MarketGood&
             a = 600 + Ratio(200 * (S[3] - e), int64_t(S[3]) - S[2]);
         else
             a = 600;
-        *margin = ClampI32(v - a);
+        *margin = Saturate32(v - a);
         if (D[1] - l < u) return static_cast<int32_t>(D[1] - l);
         l += u;
         e = S[1];

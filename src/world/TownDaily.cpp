@@ -22,9 +22,6 @@ constexpr bool TradedInLoads(int g) {
     return g == 0 || g == 1 || g == 2 || g == 11 || g == 14 || g == 16 || g == 17 || g == 19;
 }
 
-// i32 arithmetic that the thresholds would overflow in a town of absurd
-// figures is done in 64 bits and held at the i32 range.
-int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 } // namespace
 
 void CTown::ComputeThresholds(bool marketOpen, const CWorld& world) {
@@ -126,7 +123,7 @@ void CTown::ComputeThresholds(bool marketOpen, uint8_t month, int32_t siegeArmyS
             t[k] = std::max(t[k], (k + 1) * u);
             if (t[k] <= t[k - 1]) t[k] = t[k - 1] + u;
         }
-        for (int k = 0; k < 4; ++k) T[g][k] = Clamp32(t[k]);
+        for (int k = 0; k < 4; ++k) T[g][k] = Saturate32(t[k]);
     }
 }
 
@@ -145,7 +142,7 @@ void CTown::AddIncome(int32_t amount, uint32_t kind, uint32_t tick) {
 void CTown::CloseAccounts(CWorld& world) {
     if (mayor < world.GetMerchantCount()) {
         const int64_t v = int64_t(ledgerLast[9]) + ledger[9] - ledgerLast[3] - ledger[3];
-        if (v > 0) world.GetMerchant(mayor)->PenaliseFine(index, Clamp32(v / 2));
+        if (v > 0) world.GetMerchant(mayor)->PenaliseFine(index, Saturate32(v / 2));
     }
     ledgerLast = ledger;
     ledger.fill(0);

@@ -55,8 +55,6 @@ constexpr uint32_t kGuardCostKind = 5;
 
 constexpr int kIron = 16, kTimber = 11, kLeather = 13, kHemp = 17, kTools = 12;
 
-int32_t Clamp32(i64 v) { return static_cast<int32_t>(std::clamp<i64>(v, INT32_MIN, INT32_MAX)); }
-
 // Workers let go through the businesses' rule: households move to the
 // beggars, one worker always stays.
 uint16_t DismissKeepingOne(CTown& town, uint8_t type, uint16_t workers, int32_t n) {
@@ -170,18 +168,18 @@ uint8_t CTownUnit::ChooseWeapon(const CTown& town) const {
         const int32_t t2 = town.thresholds[g][2];
         // Thresholds not yet computed give no ratio rather than a division by 0.
         if (t2 <= 0 || town.stock[g] > t2) continue;
-        consider(Clamp32(i64(town.stock[g]) * 1024 / t2), g);
+        consider(Saturate32(i64(town.stock[g]) * 1024 / t2), g);
     }
     const i64 size = ((-int32_t(town.index) - 2) & 3) + town.population / 512 + 5;
     for (int j = 0; j <= level && j < kWeaponKinds; ++j) {
         const i64 den = size * kWeaponPieceUnits[static_cast<size_t>(j)];
         if (den <= 0) continue;
-        consider(Clamp32(i64(town.weaponStock[static_cast<size_t>(j)]) * 512 / den), kFirstShipWeaponItem + j);
+        consider(Saturate32(i64(town.weaponStock[static_cast<size_t>(j)]) * 512 / den), kFirstShipWeaponItem + j);
     }
     int32_t e = 0;
     if (town.shipyardRate > 0.0f) e = std::clamp(TruncSaturated(town.shipyardRate / 4.0f), 0, 15);
     const i64 den = e + i64(town.shipyardBytes[0]) * 5 + 10;
-    consider(Clamp32(i64(town.cutlassStock) * 512 / den), kCutlassItem);
+    consider(Saturate32(i64(town.cutlassStock) * 512 / den), kCutlassItem);
     return item;
 }
 
@@ -213,15 +211,15 @@ void CTownUnit::RunWeaponSmith(CTown& town, uint32_t day) {
     std::array<int32_t, 4> needs;
     const int kind = item - kFirstShipWeaponItem;
     if (item == kCutlassItem) {
-        made = Clamp32((i64(32) * W * E) >> 14);
-        needs = {Clamp32(i64(made) * 10), made, made, made};
+        made = Saturate32((i64(32) * W * E) >> 14);
+        needs = {Saturate32(i64(made) * 10), made, made, made};
     } else {
         // A town well stocked with this kind makes none today.
         if (town.weaponStock[static_cast<size_t>(kind)] > 20 * kWeaponPieceUnits[static_cast<size_t>(kind)]) return;
-        made = Clamp32(((kind == 5 ? i64(W) * 71 : i64(W) * 142) * E) >> 10);
+        made = Saturate32(((kind == 5 ? i64(W) * 71 : i64(W) * 142) * E) >> 10);
         static constexpr int32_t kPercent[3][4] = {{50, 10, 10, 10}, {25, 5, 5, 30}, {50, 10, 10, 60}};
         const int row = kind <= 3 ? 0 : kind - 3;
-        for (int i = 0; i < 4; ++i) needs[static_cast<size_t>(i)] = Clamp32(i64(made) * kPercent[row][i] / 100);
+        for (int i = 0; i < 4; ++i) needs[static_cast<size_t>(i)] = Saturate32(i64(made) * kPercent[row][i] / 100);
     }
     constexpr int kInputs[4] = {kTimber, kLeather, kHemp, kTools};
     float ratio = 1.0f;
@@ -297,7 +295,7 @@ void CTownUnit::GuardUpkeep(CTown& town, CWorld& world, uint32_t day) {
             }
         }
     }
-    town.AddIncome(Clamp32(cost), kGuardCostKind, world.tick);
+    town.AddIncome(Saturate32(cost), kGuardCostKind, world.tick);
 
     // A human mayor keeps the guard himself.
     if (HumanMayor(town, world)) return;
@@ -421,7 +419,7 @@ void CTownWorkshop::RunDay(CTown& town, const CWorld& world) {
         today = rate;
     }
     demand = static_cast<int32_t>(all & 0x7FFFFFFF);
-    lastOutput = Clamp32((i64(demand) * today) >> 10);
+    lastOutput = Saturate32((i64(demand) * today) >> 10);
     AddSaturated(town.stock[g], lastOutput);
 }
 
