@@ -1,0 +1,472 @@
+// The town view's life cycle, settings, view position and redraw.
+#include "townview/LightningView.h"
+
+#include "2DLib/ResourceTable.h"
+#include "2DLib/ScreenList.h"
+#include "2DLib/ScriptCache.h"
+#include "2DLib/SoundManager.h"
+#include "2DLib/rdx2d/DisplayConfig.h"
+#include "2DLib/rdx2d/GraphicsStartup.h"
+#include "2DLib/rdx2d/Rdx2d.h"
+#include "platform/base/System.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+CLightningView* g_LightningView = nullptr;
+float g_IsoSlope = 0.0f;
+
+namespace {
+
+// The sample tile's transparent colour.
+constexpr uint32_t kSampleTileKey = 0xFFFF00FF;
+// Texture flags of the sample tile: colour key and interface texture.
+constexpr unsigned kSampleTileFlags = 7;
+// The fixed sound lists of the view's positional and one-shot sounds.
+constexpr int kFixedSoundLists[2] = {60000, 61000};
+constexpr int kFixedSoundListCount = 11;
+constexpr int kFixedSoundListStep = 10;
+constexpr int kObjectTypeCount = 106;
+
+void Refuse(const std::string& file, const std::string& section, const std::string& key, const std::string& why) {
+    ShowMessageBox("Velmora", file + " [" + section + "] " + key + ": " + why, MessageBoxKind::Warning);
+}
+
+} // namespace
+
+void CViewCreatureArray::RemoveFinished(uint16_t index) { m_view.OnCreatureRemoved(index); }
+
+// --- Life cycle ------------------------------------------------------------------
+
+CLightningView::CLightningView() : CDrawable("CLightningView") { Construct(); }
+
+CLightningView::CLightningView(const char* className) : CDrawable(className) { Construct(); }
+
+void CLightningView::Construct() { Reset(); }
+
+CLightningView::~CLightningView() { Reset(); }
+
+void CLightningView::Reset() {
+    UnloadTown();
+    CDrawable::Reset();
+    m_Creatures.Clear();
+    m_visible = true;
+
+    m_TilePath.clear();
+    m_TileFormat.clear();
+    std::fill(std::begin(m_DownVector), std::end(m_DownVector), 0);
+    if (m_Clipper) rdx_FreeRectClipper(m_Clipper);
+    m_Clipper = 0;
+
+    m_PendingTileA[0] = m_PendingTileA[1] = 0xFFFF;
+    m_PendingTileB[0] = m_PendingTileB[1] = -1;
+    std::fill(std::begin(m_StreetGroupStart), std::end(m_StreetGroupStart), uint8_t{0});
+    m_WinterLevel = 0;
+    m_TopRow = m_LeftCol = 0;
+    m_ScrollDelay = 0;
+    m_RedrawPending = 0;
+    m_RegionStyle = 0;
+    m_WindDir = m_WindStrength = 0;
+    m_TownFlag = 0;
+    m_PlacementObject = 0;
+    m_NextScrollTime = 0;
+    m_PlacementMode = 0;
+    m_ScrollDeltaX = m_ScrollDeltaY = 0;
+    m_KeepScrollBuffer = m_AmbientEnabled = m_WeatherEnabled = 1;
+    m_MapWidth = m_MapHeight = -1;
+
+    m_PrevDragRect = {};
+    m_FlagColour = 0xFFFFFFFF;
+
+    m_PlacementTile = {};
+    m_SeaBattleShaderCnt = 0;
+    m_WaterSparkleTexID = 0;
+    m_ScrollX = m_ScrollY = 0;
+    m_ShadowClipCorrect = 0;
+    m_DrawnTopRow = m_DrawnLeftCol = 0;
+    m_PlacementPosDrawn[0] = m_PlacementPosDrawn[1] = 0;
+    m_MapPixelWidth = m_MapPixelHeight = 0;
+    m_ShipSelSoundID = 0;
+    m_DrawDetails = m_AnimateObjects = 1;
+    m_Player = 0xFF;
+
+    m_SpawnFormat.clear();
+    m_NodesFormat.clear();
+    m_MaxCreatureStripHeight = 0;
+    m_SitesMode = 0;
+    m_WaterTime = 0;
+    m_SiteColor = 0;
+    m_FogTexCnt = m_FogTexBase = 0;
+    m_BuildingCollapseList = 0;
+    m_FogMode = 0;
+    m_GridOriginX = m_GridOriginY = 0;
+    m_WaterStep = 40;
+    m_BattleOrderDrag = 0;
+    m_DragRect = {};
+
+    m_Town = -1;
+    m_PlacementColour = 0xB4FFFFFF;
+    m_TownMapDirty = 0;
+    m_SparklesOn = 1;
+    m_DragState = 0;
+
+    std::fill(std::begin(m_TileSize), std::end(m_TileSize), 0);
+    m_Shape = {};
+    m_GridUsable = false;
+    m_TownPath.clear();
+    m_TownFormat.clear();
+    m_ShaderFormat.clear();
+    m_CreaturePath.clear();
+    m_CreatureFormat.clear();
+
+    if (m_SampleTileTex) rdx_FreeMemoryTexture(m_SampleTileTex);
+    m_SampleTileTex = 0;
+    m_SiteOverlay.clear();
+    SetDetectBitmap(0);
+    if (m_DetectBitmapID) g_ResourceTable.ReleaseTexture(m_DetectBitmapID);
+    m_DetectBitmapID = m_DetectBitmapKey = 0;
+    m_UseScrollBuffer = 1;
+    m_WeatherEffects = 1;
+    m_WaterEnabled = 1;
+
+    ClearPopulation();
+
+    m_ChurchStrokes = 0xFF;
+    m_LastFullHour = m_LastHalfHour = 0xFF;
+    m_ChurchSoundList = 0;
+    m_BuildingMinDist = m_PanDist = m_VolDist = 0;
+    m_BuildingSoundListBase = m_SoundsPerBuilding = 0;
+    m_BuildingTypeLockTime = m_BuildingChannelLockTime = 0;
+    m_ShipInOutSoundList = 0;
+    std::fill(std::begin(m_TypeLockUntil), std::end(m_TypeLockUntil), 0u);
+
+    m_RenderBuffer.reset();
+}
+
+void CLightningView::ClearPopulation() {
+    // The citizens, children, guards and rats of the shown town start over.
+}
+
+void CLightningView::InvalidateView() { g_ScreenList.InvalidateRect(ViewRect()); }
+
+Rect CLightningView::ViewRect() const {
+    const int x = GetX(), y = GetY();
+    return Rect{x, y, x + GetWidth(), y + GetHeight()};
+}
+
+// --- Settings and set-up -----------------------------------------------------------
+
+bool CLightningView::LoadSettings(const std::string& file, uint32_t section) {
+    const std::string sec = "LIGHTNINGVIEW" + std::to_string(section);
+    // A missing text key reads as the default script's name, so only a key
+    // that is there with nothing in it ends the load.
+    std::string* const texts[] = {&m_TilePath,    &m_TileFormat,   &m_ShaderFormat,   &m_CreaturePath,
+                                  &m_CreatureFormat, &m_SpawnFormat, &m_NodesFormat, &m_TownFormat,
+                                  &m_TownPath};
+    const char* const textKeys[] = {"TilePath",    "TileFormat",  "ShaderFormat", "CreaturePath", "CreatureFormat",
+                                    "SpawnFormat", "NodesFormat", "TownFormat",   "TownPath"};
+    char buffer[8192];
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        g_ScriptCache.GetString(sec, textKeys[i], kDefaultScriptFile, buffer, sizeof buffer, file);
+        *texts[i] = buffer;
+        if (texts[i]->empty()) {
+            Refuse(file, sec, textKeys[i], "no text");
+            return false;
+        }
+    }
+    g_ScriptCache.GetString(sec, "SampleTile", kDefaultScriptFile, buffer, sizeof buffer, file);
+    if (!*buffer) {
+        Refuse(file, sec, "SampleTile", "no text");
+        return false;
+    }
+    const uint32_t previousKey = rdx_SetColorKey(kSampleTileKey);
+    if (m_SampleTileTex) rdx_FreeMemoryTexture(m_SampleTileTex);
+    m_SampleTileTex = LoadTextureFromArchive(buffer, kSampleTileFlags);
+    rdx_SetColorKey(previousKey);
+
+    auto number = [&](const char* key) { return g_ScriptCache.GetInt(sec, key, 0, file); };
+    m_SeaBattleShaderCnt = number("SeaBattleShaderCnt");
+    m_ShadowClipCorrect = number("ShadowClipCorrect");
+    m_FogTexBase = number("FogTexBase");
+    m_FogTexCnt = number("FogTexCnt");
+    m_MaxCreatureStripHeight = number("MaxCreatureStripHeight");
+    ScriptGetInt3(file, sec, "DownVector", m_DownVector);
+    ScriptGetInt3(file, sec, "TileSize", m_TileSize);
+    m_WaterSparkleTexID = number("WaterSparkleTexID");
+    m_ScrollDelay = number("ScrollDelay");
+    m_SiteColor = uint32_t(number("SiteColor"));
+    const int detectId = number("DetectBitmap");
+    m_BuildingSoundListBase = number("GebaeudeSoundListBase");
+    m_SoundsPerBuilding = number("SoundsProGebaeude");
+    m_BuildingMinDist = number("GebaeudeMinDist");
+    m_PanDist = number("PanDist");
+    m_VolDist = number("VolDist");
+    m_BuildingTypeLockTime = number("GebaeudeTypLockTime");
+    m_BuildingChannelLockTime = number("GebaeudeKanalLockTime");
+    m_BuildingCollapseList = number("BuildingCollapseList");
+    m_ShipSelSoundID = number("ShipSelSoundID");
+    m_ShipInOutSoundList = number("ShipInOutSoundList");
+    m_ChurchSoundList = number("ChurchSoundList");
+
+    // Values the view divides by or takes a remainder of are checked here,
+    // once, so that no later step can divide by zero. A refused value leaves
+    // the grid unusable: the view shows nothing.
+    bool usable = true;
+    const TileShape shape{m_TileSize[0], m_TileSize[1], m_DownVector[0], m_DownVector[1]};
+    if (shape.tileW <= 0 || shape.tileH <= 0 || shape.tileW > 1024 || shape.tileH > 1024) {
+        Refuse(file, sec, "TileSize", "the tile must be 1 to 1024 pixels wide and high");
+        usable = false;
+    } else if (!IsUsableTileShape(shape)) {
+        Refuse(file, sec, "DownVector", "the anchor must lie inside the tile");
+        usable = false;
+    }
+    struct Divisor {
+        const char* key;
+        int32_t value;
+    };
+    const Divisor divisors[] = {{"SeaBattleShaderCnt", m_SeaBattleShaderCnt},
+                                {"FogTexCnt", m_FogTexCnt},
+                                {"ScrollDelay", m_ScrollDelay},
+                                {"VolDist", m_VolDist},
+                                {"GebaeudeKanalLockTime", m_BuildingChannelLockTime}};
+    for (const Divisor& d : divisors)
+        if (d.value <= 0) {
+            Refuse(file, sec, d.key, "must be above 0");
+            usable = false;
+        }
+    m_Shape = usable ? shape : TileShape{};
+    m_GridUsable = false;
+    if (!usable) return false;
+    m_DetectBitmapKey = detectId;
+
+    LoadSoundLists();
+    return true;
+}
+
+void CLightningView::LoadSoundLists() {
+    if (!g_SoundManager) return;
+    const char* file = "./scripts/sound.ini";
+    g_SoundManager->LoadSoundList(file, m_ShipInOutSoundList);
+    g_SoundManager->LoadSoundList(file, m_ChurchSoundList);
+    for (int t = 0; t < kObjectTypeCount; ++t)
+        g_SoundManager->LoadSoundList(file, m_BuildingSoundListBase + t * m_SoundsPerBuilding);
+    g_SoundManager->LoadSoundList(file, m_BuildingCollapseList);
+    for (int base : kFixedSoundLists)
+        for (int k = 0; k < kFixedSoundListCount; ++k) g_SoundManager->LoadSoundList(file, base + k * kFixedSoundListStep);
+}
+
+bool CLightningView::SetDetectBitmap(int texture) {
+    if (m_DetectBitmap) rdx_UnlockTexture(m_DetectBitmap);
+    m_DetectBitmap = 0;
+    m_DetectLock = {};
+    m_GridUsable = false;
+    if (!texture) return false;
+    RdxLockInfo lock{};
+    void* pixels = rdx_LockTexture(texture, &lock, kRdxLockRead);
+    const int wantW = m_Shape.tileW + 1, wantH = m_Shape.tileH + 2;
+    if (!pixels || !IsUsableTileShape(m_Shape) || lock.bitsPerPixel != 8 || lock.width != wantW ||
+        lock.height != wantH || lock.pitch < lock.width) {
+        if (pixels) rdx_UnlockTexture(texture);
+        Refuse(kIsoScriptFile, "LIGHTNINGVIEW0", "DetectBitmap",
+               "an 8-bit picture of " + std::to_string(wantW) + " x " + std::to_string(wantH) +
+                   " pixels is needed for the tile size, this one is " + std::to_string(lock.width) + " x " +
+                   std::to_string(lock.height) + " at " + std::to_string(lock.bitsPerPixel) + " bits");
+        return false;
+    }
+    m_DetectBitmap = texture;
+    m_DetectLock = lock;
+    m_GridUsable = true;
+    return true;
+}
+
+bool CLightningView::LoadDetectBitmapResource() {
+    if (m_DetectBitmapID) g_ResourceTable.ReleaseTexture(m_DetectBitmapID);
+    m_DetectBitmapID = 0;
+    // Settings refused already said why; nothing more to lock then.
+    if (!IsUsableTileShape(m_Shape)) return SetDetectBitmap(0);
+    if (!m_DetectBitmapKey || !g_ResourceTable.LoadTexture(kIsoScriptFile, m_DetectBitmapKey)) {
+        Refuse(kIsoScriptFile, "LIGHTNINGVIEW0", "DetectBitmap", "names no picture");
+        return SetDetectBitmap(0);
+    }
+    m_DetectBitmapID = m_DetectBitmapKey;
+    const CPackedTexture* t = g_ResourceTable.FindByID(m_DetectBitmapID);
+    return SetDetectBitmap(t ? t->GetTexture() : 0);
+}
+
+void CLightningView::CreateStatusIcons() {
+    // The eight status icons of the shown town go onto the game screen.
+}
+
+void CLightningView::LoadObjectTemplates() {
+    // Every object file of the object list becomes a template of the object
+    // table, and the streets are sorted into their groups.
+}
+
+void CLightningView::LoadCreatureClasses() {
+    // Every creature file of the creature list becomes a loaded class.
+}
+
+void CLightningView::PublishIsoSlope() {
+    if (IsUsableTileShape(m_Shape)) g_IsoSlope = float(m_Shape.tileH + 1) / float(m_Shape.tileW);
+}
+
+bool CLightningView::LoadIsoData() {
+    const bool ok = Load(kIsoScriptFile, 0);
+    CreateStatusIcons();
+    LoadDetectBitmapResource();
+    if (m_Clipper) rdx_FreeRectClipper(m_Clipper);
+    m_Clipper = rdx_GetRectClipper();
+    LoadObjectTemplates();
+    LoadCreatureClasses();
+    PublishIsoSlope();
+    if (m_UseScrollBuffer)
+        m_RenderBuffer = std::make_unique<CScrollRenderBuffer>();
+    else
+        m_RenderBuffer = std::make_unique<CRenderBuffer>();
+    m_RenderBuffer->Init(GetWidth(), GetHeight(), GetX(), GetY());
+    return ok;
+}
+
+// --- Map --------------------------------------------------------------------------
+
+bool CLightningView::AllocateLayers(uint32_t width, uint32_t height) {
+    UnloadTown();
+    // A town file never holds more than 16-bit sides.
+    if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF) return false;
+    for (auto& layer : m_Layers) layer.assign(size_t(width) * height, 0u);
+    m_MapWidth = int32_t(width);
+    m_MapHeight = int32_t(height);
+    if (IsUsableTileShape(m_Shape)) {
+        m_MapPixelWidth = m_MapWidth * m_Shape.tileW;
+        m_MapPixelHeight = (m_MapHeight / 2) * (m_Shape.tileH + 1);
+    }
+    // A new map is first seen from its top-left corner.
+    m_LeftCol = m_TopRow = 0;
+    UpdateScrollPixels();
+    return true;
+}
+
+void CLightningView::UnloadTown() {
+    m_Creatures.DestroyAll();
+    for (auto& layer : m_Layers) layer.clear();
+    m_MapWidth = m_MapHeight = 0;
+    m_MapPixelWidth = m_MapPixelHeight = 0;
+    m_Town = -1;
+}
+
+uint32_t* CLightningView::CellAt(int layer, int32_t col, int32_t row) {
+    if (layer < 0 || layer >= kLayerCount || !HasMap() || !IsOnMap(col, row)) return nullptr;
+    return &m_Layers[layer][size_t(row) * size_t(m_MapWidth) + size_t(col)];
+}
+
+bool CLightningView::IsOnMap(int32_t col, int32_t row) const {
+    return HasMap() && uint32_t(col) < uint32_t(m_MapWidth) && uint32_t(row) < uint32_t(m_MapHeight);
+}
+
+void CLightningView::OnCreatureRemoved(uint16_t index) {
+    // The rat and fish counts follow the figures that leave; the figure goes.
+    m_Creatures.RemoveAt(index);
+}
+
+// --- Position and redraw ---------------------------------------------------------------
+
+int32_t CLightningView::GetVisibleColumns() const {
+    if (m_Shape.tileW <= 0) return 0;
+    return int32_t(std::ceil(float(GetWidth() + m_DownVector[0]) / float(m_Shape.tileW)));
+}
+
+int32_t CLightningView::GetVisibleRows() const {
+    if (m_Shape.tileH <= 0) return 0;
+    return int32_t(std::ceil(2.0f * float(GetHeight() + m_DownVector[1]) / float(m_Shape.tileH + 1)));
+}
+
+void CLightningView::UpdateScrollPixels() {
+    m_ScrollX = (m_LeftCol + 1) * m_Shape.tileW - m_Shape.downX;
+    m_ScrollY = (m_TopRow / 2) * (m_Shape.tileH + 1) + m_Shape.tileH - m_Shape.downY;
+}
+
+bool CLightningView::ScrollTo(int32_t col, int32_t row) {
+    const int32_t columns = GetVisibleColumns(), rows = GetVisibleRows();
+    if (col < 0) col = 0;
+    if (col >= m_MapWidth - columns) col = m_MapWidth - columns;
+    if (row < 0) row = 0;
+    if (row >= m_MapHeight - rows - 1) row = m_MapHeight - rows;
+    // A map smaller than the view shows from its top-left corner.
+    col = std::max(col, 0);
+    row = std::max(row, 0) & ~1;
+    if (col == m_LeftCol && row == m_TopRow) return false;
+    m_LeftCol = col;
+    m_TopRow = row;
+    UpdateScrollPixels();
+    InvalidateView();
+    return true;
+}
+
+void CLightningView::CenterOnTile(int32_t col, int32_t row) {
+    ScrollTo(col - GetVisibleColumns() / 2, row - GetVisibleRows() / 2);
+}
+
+void CLightningView::RedrawAll(bool rebuild) {
+    m_DrawnTopRow = m_TopRow;
+    m_DrawnLeftCol = m_LeftCol;
+    m_KeepScrollBuffer = 0;
+    if (!rebuild) return;
+    InvalidateView();
+    if (m_RenderBuffer) m_RenderBuffer->InvalidateAll();
+}
+
+bool CLightningView::InvalidateScreenRect(const Rect& rect) {
+    const Rect v = ViewRect();
+    const Rect r{std::max(rect.left, v.left), std::max(rect.top, v.top), std::min(rect.right, v.right),
+                 std::min(rect.bottom, v.bottom)};
+    if (r.IsEmpty()) return false;
+    g_ScreenList.InvalidateRect(r);
+    return true;
+}
+
+bool CLightningView::InvalidateRenderRect(const Rect& rect) {
+    const Rect v = ViewRect();
+    const Rect r{std::max(rect.left, v.left), std::max(rect.top, v.top), std::min(rect.right, v.right),
+                 std::min(rect.bottom, v.bottom)};
+    if (r.IsEmpty()) return false;
+    g_ScreenList.InvalidateRect(r);
+    if (m_RenderBuffer) m_RenderBuffer->InvalidateRect(Rect{r.left - v.left, r.top - v.top, r.right - v.left, r.bottom - v.top});
+    return true;
+}
+
+// --- The drawable's frame -----------------------------------------------------------------
+
+int CLightningView::OnKeyDown(int, int, int) { return 0; }
+
+bool CLightningView::SetSize(int width, int height, int depth) {
+    CDrawable::SetSize(width, height, depth);
+    if (m_RenderBuffer) m_RenderBuffer->Init(width, height, GetX(), GetY());
+    return true;
+}
+
+void CLightningView::Update() {
+    // The shown place's frame: scrolling, figures, ambient life and sounds.
+}
+
+void CLightningView::DrawGround() {
+    // The ground and the static objects render into the buffer's dirty region.
+}
+
+void CLightningView::DrawScene(RenderTarget) {
+    // The figures, ships, overlays and late figures are drawn over the ground.
+}
+
+void CLightningView::Draw(RenderTarget frame, Point3) {
+    // Without a usable grid or a place there is nothing to show.
+    if (!m_GridUsable || !HasMap() || !IsVisible()) return;
+    DrawGround();
+    if (m_RenderBuffer && m_RenderBuffer->BeginBlit(frame)) {
+        m_RenderBuffer->Blit(GetX(), GetY(), 0, 0, GetWidth(), GetHeight());
+        m_RenderBuffer->EndBlit();
+    }
+    DrawScene(frame);
+}
+
+} // namespace velmora

@@ -1,0 +1,328 @@
+#pragma once
+// The one isometric view of a running game: a town with its harbour, the
+// harbour of a town under attack, or an open-sea battle area, on a staggered
+// diamond grid (see TileGeometry.h). It owns what lives only while a place is
+// shown: the map cell layers, the figures, the render buffer and the scroll
+// state. It is a drawable child of the game screen, made when a game is
+// built and deleted when it ends; every other part of the program reaches it
+// through g_LightningView.
+
+#include "2DLib/Drawable.h"
+#include "2DLib/PackedTexture/PackedTexture.h"
+#include "platform/rdxcore/RdxApi.h"
+#include "townview/CreatureArray.h"
+#include "townview/RenderBuffer.h"
+#include "townview/TileGeometry.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+class CLightningView;
+
+// A tile of the map (or, where said, relative to the view's top-left tile).
+struct IsoTile {
+    int32_t col = 0, row = 0;
+    friend bool operator==(const IsoTile&, const IsoTile&) = default;
+};
+
+// A map cell: u16 object or figure index (0 = none), u8 strip part (255 =
+// covered by an object without a strip of its own), u8 cover or owner byte.
+inline constexpr uint16_t CellIndex(uint32_t cell) { return uint16_t(cell & 0xFFFF); }
+inline constexpr uint8_t CellPart(uint32_t cell) { return uint8_t(cell >> 16); }
+inline constexpr uint8_t CellCover(uint32_t cell) { return uint8_t(cell >> 24); }
+inline constexpr uint32_t MakeCell(uint16_t index, uint8_t part, uint8_t cover) {
+    return uint32_t(index) | uint32_t(part) << 16 | uint32_t(cover) << 24;
+}
+inline constexpr uint8_t kPartCovered = 255;
+
+// The map layers: ground tiles, objects, figure chains and owners.
+inline constexpr int kLayerGround = 0;
+inline constexpr int kLayerObjects = 1;
+inline constexpr int kLayerCreatures = 2;
+inline constexpr int kLayerCount = 3;
+
+// Objects of this type (the animated scenery) are never picked.
+inline constexpr int32_t kUnpickableObjectType = 20;
+
+// What picking reads of a static object on the map, for the strip that
+// stands on one tile. The object table answers it for an object index.
+struct MapObjectPick {
+    int32_t type = 0;
+    int32_t texture = 0;
+    FrameRect strip{};
+    int32_t footprintLeft = 0;
+    // 0 standing; otherwise being built or burning.
+    int32_t buildStatus = 0;
+    // Read only with a build status: the object's anchor tile (map), the
+    // height of what stands of it, and the building-site frame over it
+    // (siteTexture 0 = none).
+    IsoTile anchor{};
+    int32_t visibleHeight = 0;
+    int32_t siteTexture = 0;
+    FrameRect siteFrame{};
+    int32_t siteOffsetX = 0, siteOffsetY = 0;
+};
+
+class IMapObjects {
+public:
+    virtual ~IMapObjects() = default;
+    // The pick data of object `index` for its strip `part`; false when the
+    // table holds no such object.
+    virtual bool GetPickInfo(uint16_t index, uint8_t part, MapObjectPick& out) const = 0;
+};
+
+// The view's creature table: a figure that reports it is finished is handed
+// to the view, which decides what follows.
+class CViewCreatureArray : public CCreatureArray {
+public:
+    explicit CViewCreatureArray(CLightningView& view) : m_view(view) {}
+    void RemoveFinished(uint16_t index) override;
+
+private:
+    CLightningView& m_view;
+};
+
+// The settings of the iso script that later steps need as they were read.
+inline constexpr const char* kIsoScriptFile = "./scripts/iso.ini";
+
+class CLightningView : public CDrawable {
+public:
+    CLightningView();
+    explicit CLightningView(const char* className);
+    ~CLightningView() override;
+    CLightningView(const CLightningView&) = delete;
+    CLightningView& operator=(const CLightningView&) = delete;
+
+    // --- The drawable's operations ------------------------------------------
+    std::string GetClassName() const override { return "CLightningView"; }
+    bool Load(std::string file, int section) override { return LoadSettings(file, uint32_t(section)); }
+    void HandleMouseEvent(Point3 point, int event) override { OnMouse(point, event); }
+    int OnKeyDown(int key, int repeat, int flags) override;
+    bool SetSize(int width, int height, int depth) override;
+    using CDrawable::SetSize;
+    void Draw(RenderTarget frame) override { Draw(frame, Point3{}); }
+    void Draw(RenderTarget frame, Point3 origin) override;
+    // The whole view once a frame; never a partial update rectangle, since
+    // the view keeps its own dirty rectangles.
+    void AddClipRect(Point3 origin) override { AddWholeAreaClipRect(origin); }
+    void Update() override;
+
+    // --- Life cycle -----------------------------------------------------------
+    // Returns every member to its initial state; may run any number of times.
+    void Reset();
+    // Marks the view's screen rectangle for redraw.
+    void InvalidateView();
+    // Reads the settings section; true when every text key gave a non-empty
+    // text and every number the grid, sounds and weather divide by is usable.
+    bool LoadSettings(const std::string& file, uint32_t section);
+    // The game's one set-up of the view: settings, detect bitmap, clipper,
+    // render buffer.
+    bool LoadIsoData();
+    // Locks an 8-bit detect bitmap for the grid; refused (with a message)
+    // when it is smaller than the tile shape needs.
+    bool SetDetectBitmap(int texture);
+
+    // --- Map ------------------------------------------------------------------
+    // Makes three empty layers of width x height cells.
+    bool AllocateLayers(uint32_t width, uint32_t height);
+    // Leaves the shown place: frees the layers and figures.
+    void UnloadTown();
+    uint32_t* CellAt(int layer, int32_t col, int32_t row);
+    bool HasMap() const { return !m_Layers[0].empty(); }
+
+    // --- Grid -------------------------------------------------------------------
+    // One step towards a neighbour; true when the new tile is on the map.
+    bool StepTile(uint32_t* col, uint32_t* row, uint8_t dir) const;
+    bool StepTile(IsoTile& tile, uint8_t dir) const;
+    void TileToPixel(const IsoTile* tile, int32_t* x, int32_t* y) const;
+    // The tile under a world pixel, clamped to the map; true when the pixel
+    // and the tile lie on it.
+    bool PixelToTile(int32_t x, int32_t y, IsoTile* out) const;
+    // The screen place of the anchor of a tile relative to the view's top-left tile.
+    void TileToScreen(const IsoTile* rel, int32_t out[2]) const;
+    // The tile under a screen point, relative to the view's top-left tile.
+    bool ScreenToRelTile(int32_t x, int32_t y, IsoTile* rel) const;
+
+    // --- Picking and the mouse ---------------------------------------------------
+    static bool IsOpaquePixel(int texture, uint32_t u, uint32_t v);
+    bool PickCreature(int32_t x, int32_t y, IsoTile* outTile, uint16_t* outIndex) const;
+    bool PickObject(int32_t x, int32_t y, IsoTile* outTile) const;
+    void ClickAt(Point3 point, int type);
+    void OnMouse(Point3 point, int type);
+    void SetMapObjects(const IMapObjects* objects) { m_MapObjects = objects; }
+
+    // --- Position and redraw -------------------------------------------------------
+    bool ScrollTo(int32_t col, int32_t row);
+    void CenterOnTile(int32_t col, int32_t row);
+    int32_t GetVisibleRows() const;
+    int32_t GetVisibleColumns() const;
+    void RedrawAll(bool rebuild);
+    // Marks the part of a screen rectangle inside the view for redraw (the
+    // view keeps no update rectangle of its own).
+    void InvalidateRect(const Rect& rect) override { InvalidateScreenRect(rect); }
+    // The same; false when no part of the rectangle lies inside the view.
+    bool InvalidateScreenRect(const Rect& rect);
+    // The same, and the render buffer renders that part again.
+    bool InvalidateRenderRect(const Rect& rect);
+
+    // What a finished figure's removal means for the view.
+    void OnCreatureRemoved(uint16_t index);
+
+    // --- Read access -------------------------------------------------------------
+    int32_t GetTown() const { return m_Town; }
+    int32_t GetMapWidth() const { return m_MapWidth; }
+    int32_t GetMapHeight() const { return m_MapHeight; }
+    int32_t GetTopRow() const { return m_TopRow; }
+    int32_t GetLeftCol() const { return m_LeftCol; }
+    int32_t GetScrollX() const { return m_ScrollX; }
+    int32_t GetScrollY() const { return m_ScrollY; }
+    int32_t GetDrawnTopRow() const { return m_DrawnTopRow; }
+    int32_t GetDrawnLeftCol() const { return m_DrawnLeftCol; }
+    bool GetKeepScrollBuffer() const { return m_KeepScrollBuffer != 0; }
+    uint8_t GetDragState() const { return m_DragState; }
+    const Rect& GetDragRect() const { return m_DragRect; }
+    const TileShape& GetTileShape() const { return m_Shape; }
+    bool IsGridUsable() const { return m_GridUsable; }
+    CRenderBuffer* GetRenderBuffer() const { return m_RenderBuffer.get(); }
+    CCreatureArray& GetCreatures() { return m_Creatures; }
+    const std::string& GetTilePath() const { return m_TilePath; }
+    int32_t GetScrollDelay() const { return m_ScrollDelay; }
+    int32_t GetMaxCreatureStripHeight() const { return m_MaxCreatureStripHeight; }
+
+    // The most figures one tile's chain is followed through.
+    static constexpr int kMaxChainWalk = 4096;
+
+protected:
+    // Where clicks go (the building windows, the figures' own click).
+    virtual void OnClickCreature(uint16_t index, int how, int type);
+    virtual void OnClickObject(Point3 world, const IsoTile& tile, bool found, int type);
+
+private:
+    void Construct();
+    Rect ViewRect() const;
+    // The detect value of a cell pixel; the cell's own tile when the pixel
+    // is not covered by the locked bitmap.
+    uint8_t DetectAt(int32_t x, int32_t y) const;
+    void UpdateScrollPixels();
+    bool IsOnMap(int32_t col, int32_t row) const;
+    bool ObjectHit(const IsoTile& rel, const IsoTile& tile, int32_t x, int32_t y) const;
+    void UpdateDragRect(Point3 point);
+    void InvalidateDragRect(const Rect& rect);
+    void SelectShipsInDragRect();
+    void ConfirmPlacement();
+    bool PlacementAllowed(int32_t col, int32_t row) const;
+    void InvalidatePlacementPreview(int32_t x, int32_t y);
+    bool IsBattleShown() const;
+    void OrderBattleMove(int32_t x, int32_t y, int flag);
+    void DrawGround();
+    void DrawScene(RenderTarget frame);
+    void LoadSoundLists();
+    void ClearPopulation();
+    void CreateStatusIcons();
+    void LoadObjectTemplates();
+    void LoadCreatureClasses();
+    bool LoadDetectBitmapResource();
+    void PublishIsoSlope();
+
+    CViewCreatureArray m_Creatures{*this};
+    const IMapObjects* m_MapObjects = nullptr;
+
+    // Settings of the iso script.
+    std::string m_ShaderFormat, m_SpawnFormat, m_NodesFormat;
+    int32_t m_SampleTileTex = 0;
+    std::string m_TilePath, m_CreaturePath, m_CreatureFormat, m_TownPath, m_TownFormat, m_TileFormat;
+    int32_t m_DownVector[3] = {};
+    int32_t m_TileSize[3] = {};
+    // The grid's shape, taken from TileSize and DownVector when both are usable.
+    TileShape m_Shape{};
+    bool m_GridUsable = false;
+    int32_t m_ShadowClipCorrect = 0;
+    int32_t m_MaxCreatureStripHeight = 0;
+    uint32_t m_SiteColor = 0;
+    int32_t m_SeaBattleShaderCnt = 0;
+    int32_t m_FogTexBase = 0, m_FogTexCnt = 0;
+    int32_t m_WaterSparkleTexID = 0;
+    // The detect bitmap's resource id as read, and as loaded (0 = none).
+    int32_t m_DetectBitmapKey = 0;
+    int32_t m_DetectBitmapID = 0;
+
+    // Drawing.
+    uint32_t m_NextScrollTime = 0;
+    int32_t m_ScrollDelay = 0;
+    uint32_t m_DrawDetails = 1, m_AnimateObjects = 1;
+    uint32_t m_SitesMode = 0;
+    int32_t m_Clipper = 0;
+    int32_t m_WinterLevel = 0;
+    uint32_t m_TownMapDirty = 0;
+    uint32_t m_RedrawPending = 0;
+    std::vector<uint8_t> m_SiteOverlay;
+    uint8_t m_WaterEnabled = 1;
+    uint8_t m_BattleOrderDrag = 0;
+    int32_t m_GridOriginX = 0, m_GridOriginY = 0;
+    std::unique_ptr<CRenderBuffer> m_RenderBuffer;
+    Rect m_PrevDragRect{}, m_DragRect{};
+    uint8_t m_DragState = 0;
+    uint8_t m_FogMode = 0;
+    uint8_t m_TownFlag = 0;
+    uint32_t m_RegionStyle = 0;
+    uint8_t m_StreetGroupStart[17] = {};
+    uint32_t m_PendingTileA[2] = {0xFFFF, 0xFFFF};
+    int32_t m_PendingTileB[2] = {-1, -1};
+    uint8_t m_WindDir = 0, m_WindStrength = 0;
+    uint32_t m_FlagColour = 0xFFFFFFFF;
+    uint32_t m_WaterStep = 40, m_WaterTime = 0;
+    uint8_t m_SparklesOn = 1;
+    uint8_t m_UseScrollBuffer = 1;
+    uint8_t m_WeatherEffects = 1;
+    uint8_t m_WeatherEnabled = 1;
+    uint8_t m_AmbientEnabled = 1;
+    uint8_t m_KeepScrollBuffer = 1;
+    uint32_t m_Player = 0xFF;
+
+    // The shown place.
+    std::vector<uint32_t> m_Layers[kLayerCount];
+    int32_t m_MapWidth = -1, m_MapHeight = -1;
+    int32_t m_MapPixelWidth = 0, m_MapPixelHeight = 0;
+    int32_t m_Town = -1;
+
+    // Position.
+    int32_t m_TopRow = 0, m_LeftCol = 0;
+    int32_t m_DrawnTopRow = 0, m_DrawnLeftCol = 0;
+    int32_t m_ScrollX = 0, m_ScrollY = 0;
+    int32_t m_ScrollDeltaX = 0, m_ScrollDeltaY = 0;
+
+    // Building placement preview.
+    uint8_t m_PlacementMode = 0;
+    uint16_t m_PlacementObject = 0;
+    IsoTile m_PlacementTile{};
+    int32_t m_PlacementPos[2] = {};
+    int32_t m_PlacementPosDrawn[2] = {};
+    uint32_t m_PlacementColour = 0xB4FFFFFF;
+
+    // The detect bitmap, locked while a game runs.
+    int32_t m_DetectBitmap = 0;
+    RdxLockInfo m_DetectLock{};
+
+    // Sounds of the view.
+    int32_t m_BuildingMinDist = 0, m_PanDist = 0, m_VolDist = 0;
+    int32_t m_BuildingSoundListBase = 0, m_SoundsPerBuilding = 0;
+    int32_t m_BuildingTypeLockTime = 0, m_BuildingChannelLockTime = 0;
+    int32_t m_BuildingCollapseList = 0;
+    int32_t m_ShipSelSoundID = 0, m_ShipInOutSoundList = 0, m_ChurchSoundList = 0;
+    uint32_t m_TypeLockUntil[106] = {};
+    uint8_t m_ChurchStrokes = 0xFF;
+    uint8_t m_LastFullHour = 0xFF, m_LastHalfHour = 0xFF;
+};
+
+// The running game's view, or null.
+extern CLightningView* g_LightningView;
+
+// (TileH + 1) / TileW of the loaded view: the figures convert between square
+// and flattened coordinates with it.
+extern float g_IsoSlope;
+
+} // namespace velmora
