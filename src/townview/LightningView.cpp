@@ -28,7 +28,7 @@ constexpr unsigned kSampleTileFlags = 7;
 constexpr int kFixedSoundLists[2] = {60000, 61000};
 constexpr int kFixedSoundListCount = 11;
 constexpr int kFixedSoundListStep = 10;
-constexpr int kObjectTypeCount = 106;
+constexpr int kSoundedObjectTypes = 106;
 
 void Refuse(const std::string& file, const std::string& section, const std::string& key, const std::string& why) {
     ShowMessageBox("Velmora", file + " [" + section + "] " + key + ": " + why, MessageBoxKind::Warning);
@@ -250,7 +250,7 @@ void CLightningView::LoadSoundLists() {
     const char* file = "./scripts/sound.ini";
     g_SoundManager->LoadSoundList(file, m_ShipInOutSoundList);
     g_SoundManager->LoadSoundList(file, m_ChurchSoundList);
-    for (int t = 0; t < kObjectTypeCount; ++t)
+    for (int t = 0; t < kSoundedObjectTypes; ++t)
         g_SoundManager->LoadSoundList(file, m_BuildingSoundListBase + t * m_SoundsPerBuilding);
     g_SoundManager->LoadSoundList(file, m_BuildingCollapseList);
     for (int base : kFixedSoundLists)

@@ -236,7 +236,8 @@ TEST_F(LightningViewTest, APixelOffTheMapIsClampedAndReportedOutside) {
         IsoTile tile;
     };
     // The map is 8 x 34 = 272 pixels wide and 5 x 22 = 110 high.
-    const Case cases[] = {{-5, -5, {0, 0}}, {400, 50, {7, 3}}, {100, 500, {2, 9}}, {-1, 60, {0, 5}}};
+    const Case cases[] = {{-5, -5, {0, 0}}, {400, 50, {7, 3}}, {272, 50, {7, 3}},
+                          {100, 500, {2, 9}}, {100, 110, {2, 9}}, {-1, 60, {0, 5}}};
     for (const Case& c : cases) {
         IsoTile t{99, 99};
         EXPECT_FALSE(view.PixelToTile(c.x, c.y, &t)) << c.x << "," << c.y;
