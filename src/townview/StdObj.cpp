@@ -1,0 +1,235 @@
+#include "townview/StdObj.h"
+
+#include "2DLib/ArchiveStream.h"
+#include "2DLib/rdx2d/DataArchives.h"
+#include "2DLib/rdx2d/Rdx2d.h"
+#include "platform/archive/Archive.h"
+#include "platform/base/System.h"
+#include "townview/TextureCache.h"
+
+#include <string>
+
+namespace velmora {
+
+namespace {
+
+// The smallest chunk: its type and a part table of empty lists.
+constexpr size_t kMinChunkSize = 24;
+
+bool Refuse(std::string_view name, std::string_view reason) {
+    ShowMessageBox("Velmora", "Object file " + std::string(name) + " refused: " + std::string(reason) + ".",
+                   MessageBoxKind::Warning);
+    return false;
+}
+
+uint16_t Low16(ByteReader& r) { return static_cast<uint16_t>(r.U32()); }
+uint8_t Low8(ByteReader& r) { return static_cast<uint8_t>(r.U32()); }
+
+bool Inside(const SpriteFrame& f, int width, int height) {
+    return f.x + f.width <= width && f.y + f.height <= height;
+}
+
+// Why a loaded file does not fit its texture, or null.
+const char* CheckAgainstTexture(const CStdObjData& d) {
+    RdxTextureInfo info{};
+    if (!d.mainTexture || !rdx_GetTextureInfo(d.mainTexture, &info)) return nullptr;
+    if (!Inside({d.sourceX, d.sourceY, d.width, d.height}, info.width, info.height))
+        return "its image lies outside its texture";
+    for (const SpriteFrame& s : d.strips)
+        if (!Inside(s, info.width, info.height)) return "a strip lies outside its texture";
+    return nullptr;
+}
+
+} // namespace
+
+void CStdObjData::Clear() {
+    fogTexture = siteFogTexture = mainTexture = 0;
+    strips.clear();
+    index = sourceX = sourceY = width = height = 0;
+    footprintLeft = footprintRight = snow = type = 0;
+    tracks.clear();
+    winter.reset();
+    shadow.reset();
+    site.reset();
+}
+
+bool CObjectFileReader::ReadHeaderExtra(ByteReader& cursor, CStdObjData& data) {
+    const int32_t n = cursor.I32();
+    if (n < 0 || uint32_t(n) > cursor.Remaining() / 4) {
+        cursor.Fail();
+        return false;
+    }
+    if (n > 0) data.snow = cursor.I32() != 0 ? 1 : 0;
+    cursor.Skip(size_t(n > 0 ? n - 1 : 0) * 4);
+    return cursor.Ok();
+}
+
+bool CObjectFileReader::ReadChunk(ByteReader& cursor, CStdObjData& data) {
+    const size_t start = cursor.Pos();
+    const int32_t type = cursor.I32();
+    const int64_t track = int64_t{type} - kChunkFirstTrack;
+    if (track < 0 || track >= CStdObj::kMaxTracks ||
+        (track < int64_t(data.tracks.size()) && data.tracks[size_t(track)].size() >= CStdObj::kMaxSequences)) {
+        cursor.Seek(start);
+        return false;
+    }
+    if (track >= int64_t(data.tracks.size())) data.tracks.resize(size_t(track) + 1);
+    AppendPartTable(data.tracks[size_t(track)], cursor, data.mainTexture);
+    return true;
+}
+
+bool CStdObj::LoadObjectFile(const char* fileName, CStdObjData& data) {
+    const uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+    ArcMapping* mapping = arc_CreateMemMapped(GetDataArchive(), fileName, &bytes, &size);
+    if (!mapping) return false;
+    const bool ok = LoadObjectImage({bytes, size}, fileName ? fileName : "", data);
+    arc_ReleaseMemMapped(GetDataArchive(), mapping);
+    return ok;
+}
+
+bool CStdObj::LoadObjectImage(std::span<const uint8_t> image, std::string_view name, CStdObjData& data) {
+    if (image.size() < 2 || image[0] != 0 || image[1] != kObjectFileMark) return Refuse(name, "it is no object file");
+    if (image.size() < size_t(kObjectHeaderSize)) return Refuse(name, "it is cut short");
+    data.Clear();
+    ByteReader r(image);
+    r.Seek(2);
+    data.index = r.U16();
+    data.type = Low8(r);
+    const uint32_t key = r.U32();
+    data.sourceX = Low16(r);
+    data.sourceY = Low16(r);
+    data.width = Low16(r);
+    data.height = Low16(r);
+    data.footprintLeft = Low8(r);
+    data.footprintRight = Low8(r);
+    auto refuse = [&](std::string_view reason) {
+        data.Clear();
+        return Refuse(name, reason);
+    };
+    if (data.type >= kObjectTypeCount) return refuse("its object type is above 105");
+    if (data.index == 0) return refuse("its object index is 0");
+    if (!ReadHeaderExtra(r, data) || r.Failed()) return refuse("its header values do not fit");
+
+    const int strips = data.footprintLeft + data.footprintRight - 1;
+    if (strips < 1) return refuse("it has no footprint");
+    if (size_t(strips) > r.Remaining() / 16) return refuse("its strips do not fit");
+    data.strips.resize(size_t(strips));
+    for (SpriteFrame& s : data.strips) s = {Low16(r), Low16(r), Low16(r), Low16(r)};
+
+    const int32_t length = r.I32();
+    if (r.Failed() || length <= 0 || uint32_t(length) > r.Remaining() ||
+        uint32_t(length) > CSpritePartTable::kMaxNameLength)
+        return refuse("its texture name does not fit");
+    auto field = r.View(size_t(length));
+    std::string texture;
+    for (uint8_t c : field) {
+        if (c == 0) break;
+        texture.push_back(static_cast<char>(c));
+    }
+    if (texture.size() == field.size()) return refuse("its texture name is not closed");
+
+    const bool haveTexture = CTextureCache::GetTexture(texture, data.mainTexture, key, data.snow, -1);
+    CTextureCache::GetTexture(FogTextureName(texture), data.fogTexture, key, 0, -1);
+    if (!ReadChunks(r, data)) return refuse(r.Failed() ? "a chunk does not fit" : "a winter slot is outside 0..4");
+    if (const char* why = CheckAgainstTexture(data)) return refuse(why);
+    if (data.winter) (*data.winter)[0] = data.mainTexture;
+    return haveTexture;
+}
+
+bool CStdObj::ReadChunks(ByteReader& cursor, CStdObjData& data) {
+    const int32_t count = cursor.I32();
+    if (cursor.Failed()) return false;
+    if (count <= 0) return true;
+    if (uint32_t(count) > cursor.Remaining() / kMinChunkSize) {
+        cursor.Fail();
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const size_t start = cursor.Pos();
+        const int32_t type = cursor.I32();
+        if (cursor.Failed()) return false;
+        if (type == kChunkShadow || type == kChunkSite) {
+            auto table = std::make_unique<CSpritePartTable>();
+            if (!table->Load(cursor, data.mainTexture, -1)) return false;
+            if (type == kChunkShadow) {
+                data.shadow = std::move(table);
+                continue;
+            }
+            data.site = std::move(table);
+            data.siteFogTexture = 0;
+            if (const char* siteName = CTextureCache::GetName(data.site->Texture()))
+                CTextureCache::GetTexture(FogTextureName(siteName), data.siteFogTexture,
+                                          rdx_GetColorKey(data.site->Texture()), 0, -1);
+        } else if (type == kChunkWinter) {
+            if (!data.winter) data.winter = std::make_unique<std::array<int, kWinterSlots>>();
+            CSpritePartTable table;
+            if (!table.Load(cursor, data.mainTexture, -1)) return false;
+            if (table.Parameters().empty() || table.Parameter(0) >= uint32_t(kWinterSlots)) return false;
+            (*data.winter)[table.Parameter(0)] = table.Texture();
+        } else {
+            cursor.Seek(start);
+            if (!ReadChunk(cursor, data)) {
+                cursor.Seek(start);
+                if (!CSpritePartTable::SkipData(cursor)) return false;
+            }
+        }
+        if (cursor.Failed()) return false;
+    }
+    return true;
+}
+
+bool CStdObj::Load(const char* fileName) {
+    CStdObjData* data = GetSpriteSet();
+    return data && LoadObjectFile(fileName, *data);
+}
+
+void CStdObj::ReleaseData() {
+    if (CStdObjData* data = GetSpriteSet()) data->Clear();
+}
+
+uint8_t CStdObj::GetType() {
+    const CStdObjData* data = GetSpriteSet();
+    return data ? data->type : 0;
+}
+
+uint16_t CStdObj::GetIndex() {
+    const CStdObjData* data = GetSpriteSet();
+    return data ? data->index : 0;
+}
+
+void DestroyIsoObject(CStdObj* obj) {
+    if (!obj) return;
+    obj->FreeTimer(obj->GetSpriteSet());
+    delete obj;
+}
+
+bool ReadObjectIndex(CArchiveStream& stream, uint16_t& index) {
+    uint8_t b[2];
+    if (!stream.Seek(2, 0) || stream.Read(b, 2) != 2) return false;
+    index = uint16_t(b[0] | b[1] << 8);
+    return true;
+}
+
+bool ReadObjectType(CArchiveStream& stream, int32_t& type) {
+    uint8_t b[4];
+    if (!stream.Seek(4, 0) || stream.Read(b, 4) != 4) return false;
+    type = int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    return true;
+}
+
+bool ReadHeaderBlock(CArchiveStream& stream, std::vector<int32_t>& values) {
+    values.clear();
+    uint8_t b[4];
+    if (!stream.Seek(36, 0) || stream.Read(b, 4) != 4) return false;
+    const auto n = int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    if (n < 0 || uint32_t(n) > (stream.GetLength() - kObjectHeaderSize) / 4) return false;
+    std::vector<uint8_t> raw(size_t(n) * 4);
+    if (n && stream.Read(raw.data(), uint32_t(raw.size())) != raw.size()) return false;
+    ByteReader r(raw);
+    values.resize(size_t(n));
+    for (int32_t& v : values) v = r.I32();
+    return true;
+}
+
+} // namespace velmora
