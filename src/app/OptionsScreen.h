@@ -112,6 +112,8 @@ public:
     // Before the screen runs: the display mode of a running game, the buttons
     // of a running game, the speed, the snapshot to go back to, the arrows.
     void Prepare();
+    // The game screen's name for the same, over a running game.
+    void Apply() { Prepare(); }
     // Puts the options into the game and writes the file; true when every key
     // was written.
     bool SaveConfig();

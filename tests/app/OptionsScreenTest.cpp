@@ -213,6 +213,36 @@ TEST_F(OptionsScreen, TheSpeedArrowsRunFromMuyLentaToMuyRapida) {
     EXPECT_FALSE(right.IsEnabled());
 }
 
+TEST_F(OptionsScreen, DraggingAVolumeSliderIsHeardAtOnce) {
+    screen.Prepare();
+    CKestrelSlider& music = screen.GetSlider(COptionsScreen::kMusic);
+    Point3 at;
+    music.GetOffset3(at);
+    const Point3 thumb{at.x + music.GetThumbCentre(), at.y + music.GetHeight() / 2, 0};
+    auto post = [](uint32_t message, Point3 p, int flags) {
+        WindowMessage m;
+        m.message = message;
+        m.x = p.x;
+        m.y = p.y;
+        m.flags = flags;
+        theMainWindow.PostMessage(m);
+        g_ScreenList.RunFrame();
+    };
+    post(WM_MOUSEMOVE, thumb, 0);
+    post(WM_LBUTTONDOWN, thumb, MK_LBUTTON);
+    // Held and moved to the right end, past the slider: the loudest.
+    post(WM_MOUSEMOVE, {thumb.x + 40, thumb.y, 0}, MK_LBUTTON);
+    EXPECT_GT(music.GetValue(), 80);
+    EXPECT_EQ(g_SoundManager->GetMusicVolume(), music.GetValue());
+    post(WM_MOUSEMOVE, {at.x + music.GetWidth() + 30, thumb.y + 20, 0}, MK_LBUTTON);
+    post(WM_LBUTTONUP, {at.x + music.GetWidth() + 30, thumb.y + 20, 0}, 0);
+    EXPECT_EQ(music.GetValue(), 127);
+    EXPECT_EQ(g_SoundManager->GetMusicVolume(), 127);
+    // Other sliders and the file are untouched until OK.
+    EXPECT_EQ(screen.GetSlider(COptionsScreen::kSound).GetValue(), 80);
+    EXPECT_FALSE(std::filesystem::exists("VQ.CFG"));
+}
+
 TEST_F(OptionsScreen, EscapePutsTheOldVolumesBackButKeepsTheAutosave) {
     screen.Prepare();
     const int music = g_SoundManager->GetMusicVolume();
