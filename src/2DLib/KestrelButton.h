@@ -66,6 +66,14 @@ public:
     int GetAlignment() const { return m_alignment; }
     int GetFontIndex() const { return m_font; }
     uint32_t GetColor(int which) const { return m_colors[which]; }
+    // The caption's look set by its owner: alignment 1 left, 2 right, 3
+    // centred; a font number of the six fonts; the colour of the disabled
+    // (0), neutral (1) or pressed and hover (2) states.
+    void SetAlignment(int alignment) { m_alignment = alignment; }
+    void SetFontIndex(int font) { m_font = font < 0 ? 0 : font > 5 ? 5 : font; }
+    void SetColor(int which, uint32_t color) {
+        if (which >= 0 && which < 3) m_colors[which] = color;
+    }
     int GetDelay() const { return m_delay; }
     int GetStartDelay() const { return m_startDelay; }
     Point3 GetTextOffset() const { return {m_textOffsetX, m_textOffsetY, 0}; }

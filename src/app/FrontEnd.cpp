@@ -1,5 +1,7 @@
 #include "app/FrontEnd.h"
 
+#include "app/OptionsScreen.h"
+
 #include <array>
 
 namespace velmora {
@@ -19,6 +21,12 @@ std::array<FrontEndScreenKind, kFrontEndScreenCount>& Kinds() {
 }
 
 std::array<CScreen*, kFrontEndScreenCount> s_screens{};
+
+// The screens the program has, registered before anything runs.
+[[maybe_unused]] const bool s_registered = [] {
+    RegisterOptionsScreen();
+    return true;
+}();
 
 } // namespace
 

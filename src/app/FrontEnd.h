@@ -59,15 +59,16 @@ void SetFrontEndScreen(FrontEndScreen which, CScreen* screen);
 
 // The program's current options, the public values of the options screen,
 // which the outer loop puts in force before every game. The options screen
-// reads and writes them; until it is built they keep these start values.
+// reads them from the options file when it loads; until then they keep these
+// start values.
 struct CGameOptions {
     int colourDepth = 0;   // 0 16 bits, 1 32 bits
-    int resolution = 0;    // 0 800 x 600, 1 1024 x 768, 2 1920 x 1080
+    int resolution = 0;    // index of the screen-size table (app/ScreenSizes.h)
     int details = 3;       // town view detail 0..3
     int musicVolume = 80;  // 0..255 each
     int soundVolume = 80;
     int videoVolume = 80;
-    int gameSpeed = 0;
+    int gameSpeed = 0;     // 0..5 (5 the slowest)
     int videos = 1;
     int tooltips = 1;
     int swapSpeaker = 0;

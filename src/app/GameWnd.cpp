@@ -14,6 +14,7 @@
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "2DLib/PackedTexture/PackedTexture.h"
 #include "app/FrontEnd.h"
+#include "app/ScreenSizes.h"
 #include "app/VelmoraApp.h"
 #include "common/Cp1252.h"
 #include "common/Goods.h"
@@ -335,25 +336,34 @@ bool CGameWnd::RunPass() {
     return !quits(result);
 }
 
-void CGameWnd::ApplyOptions() {
-    CGameOptions& o = g_GameOptions;
+void CGameWnd::ApplyOptions() { ApplyDisplayOptions(g_GameOptions); }
+
+CDisplayConfig DisplayModeOf(const CDisplayConfig& current, int resolution, int colourDepth) {
+    CDisplayConfig mode = current;
+    if (ScreenSize size; ScreenSizeOfResolution(resolution, size)) {
+        mode.width = size.width;
+        mode.height = size.height;
+    }
+    if (colourDepth == 0) mode.colorDepth = 16;
+    else if (colourDepth == 1) mode.colorDepth = 32;
+    return mode;
+}
+
+bool SwitchToDisplayMode(int resolution, int colourDepth, ModeSwitch modeSwitch) {
+    if (!modeSwitch) modeSwitch = SwitchScreenMode;
+    const CDisplayConfig mode = DisplayModeOf(g_DisplayConfig, resolution, colourDepth);
+    if (!modeSwitch(theMainWindow.GetSDLWindow(), mode)) return false;
+    // The configuration follows the mode in force, so that the next switch
+    // starts from it.
+    g_DisplayConfig.width = mode.width;
+    g_DisplayConfig.height = mode.height;
+    g_DisplayConfig.colorDepth = mode.colorDepth;
+    return true;
+}
+
+void ApplyDisplayOptions(CGameOptions& o, ModeSwitch modeSwitch) {
     if (o.resolution == 0 && o.colourDepth == 0) return;
-    CDisplayConfig mode = g_DisplayConfig;
-    static constexpr int32_t kModes[3][2] = {{800, 600}, {1024, 768}, {1920, 1080}};
-    if (o.resolution >= 0 && o.resolution < 3) {
-        mode.width = kModes[o.resolution][0];
-        mode.height = kModes[o.resolution][1];
-    }
-    if (o.colourDepth == 0) mode.colorDepth = 16;
-    else if (o.colourDepth == 1) mode.colorDepth = 32;
-    if (SwitchScreenMode(GetSDLWindow(), mode)) {
-        // The configuration follows the mode in force, so that the next
-        // switch starts from it.
-        g_DisplayConfig.width = mode.width;
-        g_DisplayConfig.height = mode.height;
-        g_DisplayConfig.colorDepth = mode.colorDepth;
-        return;
-    }
+    if (SwitchToDisplayMode(o.resolution, o.colourDepth, modeSwitch)) return;
     ShowMessageBox(kBadModeCaption, Utf8ToCp1252(kBadModeText), MessageBoxKind::Warning);
     o.resolution = 0;
     o.colourDepth = 0;

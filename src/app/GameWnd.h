@@ -4,6 +4,8 @@
 
 #include "2DLib/RDXWnd.h"
 #include "2DLib/Screen.h"
+#include "2DLib/rdx2d/DisplayConfig.h"
+#include "app/FrontEnd.h"
 #include "app/MainMenuScreen.h"
 #include "platform/base/System.h"
 
@@ -89,6 +91,21 @@ public:
 // The one game screen (start-up to shutdown).
 extern std::unique_ptr<CGameScreenBase> g_GameScreen;
 std::unique_ptr<CGameScreenBase> CreateGameScreen();
+
+// The display configuration `current` with the screen size of a resolution
+// index and the depth of a colour-depth index (0 16 bits, 1 32 bits); an
+// index outside its table keeps that part of `current`.
+CDisplayConfig DisplayModeOf(const CDisplayConfig& current, int resolution, int colourDepth);
+// How the main window's mode is switched (the graphics start-up's switch;
+// non-zero on success).
+using ModeSwitch = int (*)(void* window, const CDisplayConfig& config);
+// Switches the main window to the mode of the two indices; the display
+// configuration follows on success. False when the switch failed: the mode
+// in force stays.
+bool SwitchToDisplayMode(int resolution, int colourDepth, ModeSwitch modeSwitch = nullptr);
+// Before a game: puts the options' mode in force unless both indices are 0.
+// A failed switch is reported in a box and both indices fall back to 0.
+void ApplyDisplayOptions(CGameOptions& options, ModeSwitch modeSwitch = nullptr);
 
 // The window's icon, a picture of the data set.
 inline constexpr const char* kWindowIconFile = "textures/interface/icon.png";

@@ -108,6 +108,21 @@ const std::vector<Required> kRequired = {
     // pictures, the list fills, the default button picture and motion.
     {"./scripts/default.ini", "TEXLIST15000", "Count", Kind::Int},
     {"./scripts/default.ini", "TEXLIST15000", "IDs", Kind::Ints3},
+    // The options screen: its pictures, board, arrows, volume knobs, the
+    // slider with its track and thumb.
+    {"./scripts/options.ini", "TEXLIST2", "IDs", Kind::Ints3},
+    {"./scripts/options.ini", "ANIM4", "TimerCount", Kind::Int},
+    {"./scripts/options.ini", "ANIM36", "TimerCount", Kind::Int},
+    {"./scripts/options.ini", "Button7", "Size", Kind::Ints2},
+    {"./scripts/options.ini", "Button8", "Size", Kind::Ints2},
+    {"./scripts/options.ini", "Button9", "Size", Kind::Ints2},
+    {"./scripts/options.ini", "Button10", "Size", Kind::Ints2},
+    {"./scripts/options.ini", "Button12", "Size", Kind::Ints2},
+    {"./scripts/options.ini", "Button13", "Size", Kind::Ints2},
+    {"./scripts/options.ini", "Slider1", "LeftBG", Kind::Int},
+    {"./scripts/options.ini", "Slider1", "RightBG", Kind::Int},
+    {"./scripts/options.ini", "Slider1", "Hotspot", Kind::Int},
+    {"./scripts/options.ini", "Slider1", "Size", Kind::Ints2},
     {"./scripts/default.ini", "TEXLIST15000", "Files", Kind::Text},
     {"./scripts/default.ini", "TEX15001", "TextureFile", Kind::Text},
     {"./scripts/default.ini", "TEX15002", "TextureFile", Kind::Text},

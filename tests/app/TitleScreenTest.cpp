@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -194,6 +195,59 @@ std::set<fs::path> Grabs() {
     return files;
 }
 
+// Waits until the grabs have stopped coming.
+void Settle() {
+    std::set<fs::path> last = Grabs();
+    for (int quiet = 0, i = 0; quiet < 3 && i < 50; ++i) {
+        SleepMs(100);
+        const std::set<fs::path> now = Grabs();
+        quiet = now == last ? quiet + 1 : 0;
+        last = now;
+    }
+}
+
+// Ctrl+S until the program's frames are through and a grab is there. A
+// press the program has not taken yet may still give a grab later: the grabs
+// must have stopped coming before and after each new one.
+std::optional<Grab> TakeGrab(Display* dpy, Child& program) {
+    Settle();
+    const std::set<fs::path> before = Grabs();
+    std::set<fs::path> now = before;
+    for (int tries = 0; tries < 15 && now == before && program.Running(); ++tries) {
+        Key(dpy, XK_Control_L, true);
+        Key(dpy, XK_s, true);
+        SleepMs(40);
+        Key(dpy, XK_s, false);
+        Key(dpy, XK_Control_L, false);
+        for (int i = 0; i < 40 && now == before; ++i) {
+            SleepMs(25);
+            now = Grabs();
+        }
+    }
+    if (now == before) return std::nullopt;
+    Settle();
+    return ReadGrab(*Grabs().rbegin());
+}
+
+// The program's environment on the display.
+std::vector<std::string> ProgramEnvironment(const std::string& display) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        if (v.rfind("DISPLAY=", 0) != 0 && v.rfind("RDX_VIDEO=", 0) != 0 && v.rfind("SDL_VIDEODRIVER=", 0) != 0 &&
+            v.rfind("LSAN_OPTIONS=", 0) != 0)
+            env.push_back(v);
+    }
+    env.push_back("DISPLAY=" + display);
+    env.push_back("SDL_VIDEODRIVER=x11");
+    // The window system's client libraries keep allocations for the life of
+    // the process (some in modules unloaded before the leak check could
+    // name them). The program's own leaks are checked by the null-video
+    // run of the start-up tests.
+    env.push_back("LSAN_OPTIONS=detect_leaks=0");
+    return env;
+}
+
 } // namespace
 
 TEST(TitleScreen, ShowsTheMenuOnAnXServerAndQuitsFromIt) {
@@ -214,20 +268,7 @@ TEST(TitleScreen, ShowsTheMenuOnAnXServerAndQuitsFromIt) {
 
     velmora::test::TempDir dir(true);
     velmora::test::LinkDataSet(dir.Path());
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string v = *e;
-        if (v.rfind("DISPLAY=", 0) != 0 && v.rfind("RDX_VIDEO=", 0) != 0 && v.rfind("SDL_VIDEODRIVER=", 0) != 0 &&
-            v.rfind("LSAN_OPTIONS=", 0) != 0)
-            env.push_back(v);
-    }
-    env.push_back("DISPLAY=" + display);
-    env.push_back("SDL_VIDEODRIVER=x11");
-    // The window system's client libraries keep allocations for the life of
-    // the process (some in modules unloaded before the leak check could
-    // name them). The program's own leaks are checked by the null-video
-    // run of the start-up tests.
-    env.push_back("LSAN_OPTIONS=detect_leaks=0");
+    std::vector<std::string> env = ProgramEnvironment(display);
     std::vector<char*> envp;
     for (auto& v : env) envp.push_back(v.data());
     envp.push_back(nullptr);
@@ -252,37 +293,7 @@ TEST(TitleScreen, ShowsTheMenuOnAnXServerAndQuitsFromIt) {
     // the renderer comes (nor later).
     const Window first = *window;
 
-    // Ctrl+S until the menu's first frames are through and a grab is there.
-    // A press the program has not taken yet may still give a grab later: the
-    // grabs must have stopped coming before and after each new one.
-    auto settle = [&] {
-        std::set<fs::path> last = Grabs();
-        for (int quiet = 0, i = 0; quiet < 3 && i < 50; ++i) {
-            SleepMs(100);
-            const std::set<fs::path> now = Grabs();
-            quiet = now == last ? quiet + 1 : 0;
-            last = now;
-        }
-    };
-    auto takeGrab = [&]() -> std::optional<Grab> {
-        settle();
-        const std::set<fs::path> before = Grabs();
-        std::set<fs::path> now = before;
-        for (int tries = 0; tries < 15 && now == before && program.Running(); ++tries) {
-            Key(dpy, XK_Control_L, true);
-            Key(dpy, XK_s, true);
-            SleepMs(40);
-            Key(dpy, XK_s, false);
-            Key(dpy, XK_Control_L, false);
-            for (int i = 0; i < 40 && now == before; ++i) {
-                SleepMs(25);
-                now = Grabs();
-            }
-        }
-        if (now == before) return std::nullopt;
-        settle();
-        return ReadGrab(*Grabs().rbegin());
-    };
+    auto takeGrab = [&] { return TakeGrab(dpy, program); };
     std::optional<Grab> grab = takeGrab();
     ASSERT_TRUE(grab) << "no readable screen grab in grabs/; " << log();
     ASSERT_EQ(grab->width, kTitleWidth);
@@ -355,9 +366,159 @@ TEST(TitleScreen, ShowsTheMenuOnAnXServerAndQuitsFromIt) {
     EXPECT_EQ(WEXITSTATUS(*status), 0) << log();
 }
 
+// "Opciones" from the menu: the screen shows its title and rows; the music's
+// plus button and OK write VQ.CFG, the next start shows the louder music;
+// Escape goes back to the menu.
+TEST(TitleScreen, OptionsFromTheMenuAreKeptForTheNextStart) {
+    Child server;
+    std::string why;
+    const std::string display = StartXvfb(server, why);
+    if (display.empty()) GTEST_SKIP() << "no virtual X server: " << why;
+    Display* dpy = XOpenDisplay(display.c_str());
+    if (!dpy) GTEST_SKIP() << "cannot connect to the virtual X server " << display;
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    int eventBase, errorBase, major, minor;
+    if (!XTestQueryExtension(dpy, &eventBase, &errorBase, &major, &minor)) {
+        XCloseDisplay(dpy);
+        GTEST_SKIP() << "the virtual X server has no XTest";
+    }
+    velmora::test::TempDir dir(true);
+    velmora::test::LinkDataSet(dir.Path());
+    std::vector<std::string> env = ProgramEnvironment(display);
+    std::vector<char*> envp;
+    for (auto& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    auto log = [&dir] { return "program's messages:\n" + dir.Read("program.log"); };
+
+    // The game's window fills the virtual screen: a point of the game is a
+    // point of the root window.
+    auto click = [&](int x, int y) {
+        XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+        XFlush(dpy);
+        SleepMs(80);
+        XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+        XFlush(dpy);
+        SleepMs(80);
+        XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+        XFlush(dpy);
+        SleepMs(150);
+    };
+    auto key = [&](KeySym sym) {
+        Key(dpy, sym, true);
+        SleepMs(60);
+        Key(dpy, sym, false);
+        SleepMs(200);
+    };
+    auto start = [&](Child& program) {
+        posix_spawn_file_actions_t output;
+        posix_spawn_file_actions_init(&output);
+        posix_spawn_file_actions_addopen(&output, 2, "program.log", O_WRONLY | O_CREAT | O_APPEND, 0644);
+        const bool spawned = program.Spawn({VELMORA_PROGRAM, "/norescheck", "/nointro"}, envp.data(), &output);
+        posix_spawn_file_actions_destroy(&output);
+        std::optional<Window> window;
+        for (int i = 0; i < 300 && spawned && !window && program.Running(); ++i) {
+            window = FindWindow(dpy, DefaultRootWindow(dpy), "Velmora - Marvantia");
+            if (!window) SleepMs(20);
+        }
+        return window.has_value() && TakeGrab(dpy, program).has_value();
+    };
+    auto quit = [&](Child& program) {
+        click(60, 424);
+        std::optional<int> status = program.Wait(10000);
+        return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+    };
+    constexpr int kOptionsEntryX = 184, kOptionsEntryY = 343;
+    // Sums of the colours over a rectangle of a grab.
+    auto area = [](const Grab& g, int x0, int y0, int x1, int y1) {
+        long sum = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) sum += g.At(x, y)[0] * 3 + g.At(x, y)[1] * 5 + g.At(x, y)[2] * 7;
+        return sum;
+    };
+    // The slider rows: music first, sound below it.
+    constexpr int kMusicRowY = 226, kSoundRowY = 257, kRowHeight = 24;
+
+    // What a grab shows: the options' white title at the top right, or the
+    // menu's parchment strip of the quit entry.
+    auto optionsShown = [](const Grab& g) {
+        int white = 0;
+        for (int y = 10; y < 66; ++y)
+            for (int x = 540; x < 760; ++x)
+                if (g.At(x, y)[0] > 230 && g.At(x, y)[1] > 230 && g.At(x, y)[2] > 230) ++white;
+        return white > 200;
+    };
+    auto menuShown = [](const Grab& g) { return g.At(30, 424)[0] > 150; };
+    // Grabs until one shows what is awaited (a loaded machine may take a
+    // while to show it); that grab, or none.
+    auto await = [&](Child& program, auto shown) -> std::optional<Grab> {
+        for (int tries = 0; tries < 20; ++tries) {
+            std::optional<Grab> g = TakeGrab(dpy, program);
+            if (!g) return std::nullopt;
+            if (shown(*g)) return g;
+            SleepMs(250);
+        }
+        return std::nullopt;
+    };
+
+    Child program;
+    ASSERT_TRUE(start(program)) << "no menu; " << log();
+    click(kOptionsEntryX, kOptionsEntryY);
+    std::optional<Grab> before = await(program, optionsShown);
+    ASSERT_TRUE(before) << "no options screen; " << log();
+    // The rows' labels in ink on the parchment left of their arrows.
+    int ink = 0;
+    for (int y = 110; y < 134; ++y)
+        for (int x = 300; x < 494; ++x)
+            if (before->At(x, y)[0] + before->At(x, y)[1] + before->At(x, y)[2] < 300) ++ink;
+    EXPECT_GT(ink, 100) << "no label on the first row";
+    EXPECT_GT(before->At(400, 470)[0], 170) << "no parchment";
+
+    // Louder (each click a step, however many frames take them), then OK:
+    // the options file has it.
+    for (int i = 0; i < 5; ++i) {
+        click(726, kMusicRowY + kRowHeight / 2);
+        SleepMs(250);
+    }
+    click(614, 544);
+    ASSERT_TRUE(await(program, menuShown)) << "OK did not lead back to the menu; " << log();
+    const std::string config = dir.Read("VQ.CFG");
+    int music = 0;
+    const size_t at = config.find("LSMUSIK=");
+    ASSERT_NE(at, std::string::npos) << config << log();
+    music = std::atoi(config.c_str() + at + 8);
+    EXPECT_GT(music, 80) << config;
+    EXPECT_LE(music, 85) << config;
+    // The options again, and Escape: the menu is back.
+    click(kOptionsEntryX, kOptionsEntryY);
+    ASSERT_TRUE(await(program, optionsShown)) << log();
+    key(XK_Escape);
+    EXPECT_TRUE(await(program, menuShown)) << "Escape did not lead back to the menu; " << log();
+    ASSERT_TRUE(quit(program)) << log();
+
+    // The next start shows the louder music and the same sound.
+    Child next;
+    ASSERT_TRUE(start(next)) << "no menu at the next start; " << log();
+    click(kOptionsEntryX, kOptionsEntryY);
+    std::optional<Grab> after = await(next, optionsShown);
+    ASSERT_TRUE(after) << log();
+    EXPECT_NE(area(*after, 526, kMusicRowY, 714, kMusicRowY + kRowHeight),
+              area(*before, 526, kMusicRowY, 714, kMusicRowY + kRowHeight))
+        << "the music's slider stands where it stood";
+    EXPECT_EQ(area(*after, 526, kSoundRowY, 714, kSoundRowY + kRowHeight),
+              area(*before, 526, kSoundRowY, 714, kSoundRowY + kRowHeight));
+    key(XK_Escape);
+    EXPECT_TRUE(await(next, menuShown)) << log();
+    EXPECT_TRUE(quit(next)) << log();
+    XCloseDisplay(dpy);
+}
+
 #else
 
 TEST(TitleScreen, ShowsTheMenuOnAnXServerAndQuitsFromIt) {
+    GTEST_SKIP() << "built without the X11 and XTest development files";
+}
+
+TEST(TitleScreen, OptionsFromTheMenuAreKeptForTheNextStart) {
     GTEST_SKIP() << "built without the X11 and XTest development files";
 }
 

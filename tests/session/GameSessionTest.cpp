@@ -220,6 +220,20 @@ TEST_F(Session, SpeedMessages) {
     EXPECT_EQ(TestSession().timeRuns, 0u);
 }
 
+TEST_F(Session, TheSpeedTheWorldReadsFollowsMessage200) {
+    // Every machine executes the message, so every machine changes the
+    // setting at the same point; a tick length of no speed level keeps it.
+    struct Step {
+        int32_t msPerTick;
+        int32_t speed;
+    } steps[] = {{3515, 5}, {234, 2}, {25, 2}, {-1, 2}, {468, 0}, {78, 4}, {117, 3}, {351, 1}, {0, 1}};
+    TestState().settings.gameSpeed = 3;
+    for (const Step& s : steps) {
+        Run(CGameCommand(kSetTimeParams, s.msPerTick, -1, -1, -1));
+        EXPECT_EQ(TestState().settings.gameSpeed, s.speed) << s.msPerTick;
+    }
+}
+
 TEST_F(Session, AutosavesOnlyWhileAGameRunsAndNotInSlowMode) {
     TestSession().timeRuns = 1;
     TestSession().autosaveInterval = 100000;

@@ -1,0 +1,197 @@
+// The screen sizes of the resolution indices, the mode switch before a game
+// and its fallback. Built twice: in the application tests against the first
+// build's table and, with VELMORA_SECOND_BUILD, against the second's, where
+// the second program is also started to its menu.
+#include "2DLib/rdx2d/DisplayConfig.h"
+#include "2DLib/rdx2d/DisplayModeList.h"
+#include "2DLib/rdx2d/GraphicsStartup.h"
+#include "2DLib/rdx2d/Rdx2d.h"
+#include "app/DataSetLink.h"
+#include "app/FrontEnd.h"
+#include "app/GameWnd.h"
+#include "app/ScreenSizes.h"
+#include "kit/MessageBoxes.h"
+#include "kit/TempDir.h"
+#include "platform/base/System.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace velmora {
+namespace {
+
+#if VELMORA_SECOND_BUILD
+constexpr bool kSecond = true;
+constexpr ScreenSize kExpected[kResolutionCount] = {{800, 600}, {1600, 900}, {1280, 1024}};
+#else
+constexpr bool kSecond = false;
+constexpr ScreenSize kExpected[kResolutionCount] = {{800, 600}, {1024, 768}, {1920, 1080}};
+#endif
+
+TEST(ScreenModes, EachBuildHasItsTable) {
+    EXPECT_EQ(IsSecondBuild(), kSecond);
+    for (int r = 0; r < kResolutionCount; ++r) {
+        ScreenSize size;
+        ASSERT_TRUE(ScreenSizeOfResolution(r, size));
+        EXPECT_EQ(size.width, kExpected[r].width) << r;
+        EXPECT_EQ(size.height, kExpected[r].height) << r;
+    }
+    ScreenSize kept{7, 9};
+    EXPECT_FALSE(ScreenSizeOfResolution(-1, kept));
+    EXPECT_FALSE(ScreenSizeOfResolution(kResolutionCount, kept));
+    EXPECT_EQ(kept.width, 7);
+    // The names of the display-mode test results are the same in both.
+    EXPECT_EQ(CDisplayModeList::ModeValueName(2), "1280x1024x16");
+    EXPECT_EQ(CDisplayModeList::ModeValueName(4), "1024x768x32");
+}
+
+TEST(ScreenModes, IndicesOutsideTheTablesKeepTheCurrentMode) {
+    CDisplayConfig current;
+    current.width = 640;
+    current.height = 480;
+    current.colorDepth = 24;
+    struct Case {
+        int resolution, depth;
+        int width, height, bits;
+    } cases[] = {
+        {0, 0, 800, 600, 16},
+        {1, 1, kExpected[1].width, kExpected[1].height, 32},
+        {2, 0, kExpected[2].width, kExpected[2].height, 16},
+        {3, 2, 640, 480, 24},
+        {-1, 1, 640, 480, 32},
+    };
+    for (const Case& c : cases) {
+        const CDisplayConfig mode = DisplayModeOf(current, c.resolution, c.depth);
+        EXPECT_EQ(mode.width, c.width) << c.resolution;
+        EXPECT_EQ(mode.height, c.height) << c.resolution;
+        EXPECT_EQ(mode.colorDepth, c.bits) << c.depth;
+    }
+}
+
+#ifdef RDXCORE_PATH
+class ModeSwitches : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("RDX_VIDEO", "null", 1);
+        const std::string path = RDXCORE_PATH;
+        SetGraphicsLibraryFolder(path.substr(0, path.rfind('/')));
+        saved = g_DisplayConfig;
+        g_DisplayConfig.libraryName = "rdxcore.dll";
+        g_DisplayConfig.width = 800;
+        g_DisplayConfig.height = 600;
+        g_DisplayConfig.colorDepth = 16;
+        ASSERT_TRUE(Init2DLayer(g_DisplayConfig));
+        ASSERT_NE(SwitchScreenMode(nullptr, g_DisplayConfig), 0);
+    }
+    void TearDown() override {
+        Shutdown2DLayer(g_DisplayConfig);
+        g_DisplayConfig = saved;
+        SetGraphicsLibraryFolder("");
+    }
+    static int Refuse(void*, const CDisplayConfig&) { return 0; }
+    CDisplayConfig saved;
+    test::MessageBoxRecorder boxes{1};
+};
+
+TEST_F(ModeSwitches, BeforeAGameTheOptionsModeComesInForce) {
+    struct Case {
+        int resolution, depth;
+        int width, height, bits;
+    } cases[] = {
+        {1, 0, kExpected[1].width, kExpected[1].height, 16},
+        {2, 1, kExpected[2].width, kExpected[2].height, 32},
+        {0, 1, 800, 600, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resolution);
+        CGameOptions o;
+        o.resolution = c.resolution;
+        o.colourDepth = c.depth;
+        ApplyDisplayOptions(o);
+        EXPECT_EQ(g_ScreenWidth, c.width);
+        EXPECT_EQ(g_ScreenHeight, c.height);
+        EXPECT_EQ(g_DisplayConfig.width, c.width);
+        EXPECT_EQ(g_DisplayConfig.colorDepth, c.bits);
+        EXPECT_EQ(o.resolution, c.resolution);
+    }
+    EXPECT_TRUE(boxes.texts.empty());
+    // Both indices 0: the mode in force stays.
+    CGameOptions start;
+    ApplyDisplayOptions(start);
+    EXPECT_EQ(g_ScreenWidth, 800);
+    EXPECT_EQ(g_DisplayConfig.colorDepth, 32);
+}
+
+TEST_F(ModeSwitches, AFailedSwitchFallsBackToTheFirstMode) {
+    CGameOptions o;
+    o.resolution = 2;
+    o.colourDepth = 1;
+    ApplyDisplayOptions(o, Refuse);
+    EXPECT_EQ(o.resolution, 0);
+    EXPECT_EQ(o.colourDepth, 0);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find("Grafikmodus"), std::string::npos);
+    // The mode in force and the configuration stay as they were.
+    EXPECT_EQ(g_ScreenWidth, 800);
+    EXPECT_EQ(g_DisplayConfig.width, 800);
+    EXPECT_EQ(g_DisplayConfig.colorDepth, 16);
+    EXPECT_FALSE(SwitchToDisplayMode(1, 0, Refuse));
+    EXPECT_TRUE(SwitchToDisplayMode(1, 0));
+    EXPECT_EQ(g_ScreenWidth, kExpected[1].width);
+}
+#endif
+
+#if VELMORA_SECOND_BUILD
+// The second program on the null video comes up to its menu and ends
+// cleanly when told to quit.
+TEST(SecondProgram, StartsToItsMenuAndQuits) {
+    test::TempDir dir(true);
+    test::LinkDataSet(dir.Path());
+    std::string program = VELMORA_PROGRAM;
+    std::vector<std::string> args = {program, "/norescheck", "/nointro"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    setenv("RDX_VIDEO", "null", 1);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    int status = 0;
+    bool exited = false;
+    // The save folder appears during start-up; the menu follows it.
+    for (int i = 0; i < 500 && !std::filesystem::is_directory("maps"); ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            exited = true;
+            break;
+        }
+        SleepMs(10);
+    }
+    ASSERT_FALSE(exited) << "the program ended during start-up with " << WEXITSTATUS(status);
+    SleepMs(500);
+    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the program ended by itself";
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 1500 && !exited; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) exited = true;
+        else SleepMs(10);
+    }
+    if (!exited) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "the program did not quit";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
+
+} // namespace
+} // namespace velmora
