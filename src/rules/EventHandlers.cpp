@@ -10,13 +10,14 @@
 // handler of their own (new sailors, the end of a town ban, new businesses).
 
 #include "rules/EventDispatch.h"
+#include "rules/MerchantDecide.h"
 
 namespace velmora {
 
 // Handler groups, in the order of their first event type.
 
 void InstallEventHandlers(CEventHandlerTable& table) {
-    (void)table;
+    table.SetHandler(EREIGNIS_HANDLER, RunMerchantEvent);
 }
 
 } // namespace velmora

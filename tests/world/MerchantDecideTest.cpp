@@ -1,11 +1,18 @@
-// A computer merchant's bids and his way out of money trouble.
+// A computer merchant's decision step and its parts, his bids and his way
+// out of money trouble.
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "TownDayKit.h"
 #include "WorldFixture.h"
 #include "kit/TestSession.h"
+#include "rules/EventDispatch.h"
 #include "rules/MerchantDecide.h"
 #include "sim/GameCommand.h"
+#include "world/Event.h"
+#include "world/EventQueue.h"
 #include "world/Merchant.h"
 
 using namespace velmora;
@@ -22,9 +29,35 @@ protected:
     }
     void TearDown() override {
         TestState().world.Clear(0);
+        TestState().ships.Clear(0, 1);
+        TestState().events.Clear();
+        TestState().letters.Clear();
         TestState().outbox.clear();
     }
     CMerchant& Computer() { return *TestState().world.GetMerchant(1); }
+    CTown& T(uint32_t i) { return *TestState().world.GetTown(i); }
+    CKontor& Office(uint16_t merchant, uint8_t town) { return *TestState().world.FindKontor(merchant, town, true); }
+    // A ship of the merchant, at the end of his fleet list.
+    CShip& Ship(uint16_t merchant, uint8_t shipClass, uint8_t base) {
+        const uint16_t i = NewShipInPort(merchant, 0);
+        CShip& s = *TestState().ships.GetShip(i);
+        s.shipClass = shipClass;
+        s.homeTown = base;
+        uint16_t* link = &TestState().world.GetMerchant(merchant)->firstShip;
+        while (*link != 0xFFFF) link = &TestState().ships.GetShip(*link)->nextOfOwner;
+        *link = i;
+        return s;
+    }
+    // A merchant event record of the computer merchant, not in the queue.
+    CEvent Event(uint8_t officeStep, uint8_t fleetStep, uint8_t gate) {
+        CEvent ev;
+        ev.type = EREIGNIS_HANDLER;
+        ev.SetU16At(MerchantEventLayout::kMerchant, 1);
+        ev.SetU8At(MerchantEventLayout::kOfficeStep, officeStep);
+        ev.SetU8At(MerchantEventLayout::kFleetStep, fleetStep);
+        ev.SetU8At(MerchantEventLayout::kHouseGate, gate);
+        return ev;
+    }
 
     SessionReset session;
 };
@@ -92,6 +125,240 @@ TEST_F(MerchantDecide, BuildingBidsGrowWithTheLogOfHisCash) {
         {10000, 0, 0},
     };
     for (auto& c : cases) EXPECT_EQ(BuildingBidBase(c[0], c[1]), c[2]) << c[0] << " " << c[1];
+}
+
+TEST_F(MerchantDecide, OfficeTargetsAreDaysOfTheTownsUseInWholeUnits) {
+    TestState().ships.Clear(0, 1);
+    CKontor& k = Office(1, 2);
+    struct Case {
+        uint32_t situation;
+        int good;
+        int32_t used;
+        int32_t target;
+    };
+    const Case cases[] = {
+        {0, 0, 100, 2000},        // 1400 in loads: the next whole load
+        {0, 0, 1000, 16000},      // exactly 7 loads: strictly above
+        {0x400, 3, 200, 7200},    // 7000 in barrels
+        {0x10, 3, 200, 5800},     // 28 days: 5600 is a whole barrel count, so one more
+        {0, 4, 0, 0},
+        {0, 5, -50, 0},
+    };
+    for (const Case& c : cases) {
+        T(2).situation = c.situation;
+        k.consumedToday.fill(0);
+        k.consumedToday[c.good] = c.used;
+        k.flags = 0;
+        SetOfficeTargets(TestState().world, Computer());
+        EXPECT_EQ(k.minStock[c.good], c.target) << "good " << c.good << " used " << c.used;
+        EXPECT_TRUE(k.flags & CKontor::kComputerTrading);
+    }
+}
+
+TEST_F(MerchantDecide, ShipBasesFillTheOfficeTownsAndTheHomeTown) {
+    MakeWorld(TestState().world, 5, 2);
+    TestState().world.setupPhase = 0;
+    TestState().ships.Clear(0, 1);
+    CMerchant& m = Computer();
+    m.homeTown = 1;
+    Office(1, 1);
+    Office(1, 3);
+    T(3).situation = TownSituation::kNoLargeShips;
+    struct Case {
+        uint8_t shipClass;
+        uint8_t base;
+        uint8_t expected;
+    };
+    // Home room 4, town 3 room 2 and no large ships.
+    const Case fleet[] = {
+        {2, 3, 1},   // large where large ships may not lie: to the home town
+        {3, 1, 1},   // large, keeps its base
+        {0, 200, 1}, // small with no base: town 0 has no room, so home
+        {1, 3, 3},   // small, keeps its base
+        {0, 255, 3}, // home has none left, town 3 one: the most room wins
+        {0, 255, 1}, // none anywhere: home wins the tie
+        {4, 0, 1},   // class 4 is large by its low bits and placed first
+    };
+    std::vector<CShip*> ships;
+    for (const Case& c : fleet) ships.push_back(&Ship(1, c.shipClass, c.base));
+    AssignShipBases(TestState(), m);
+    for (size_t i = 0; i < ships.size(); ++i) EXPECT_EQ(ships[i]->homeTown, fleet[i].expected) << "ship " << i;
+}
+
+TEST_F(MerchantDecide, ASpecialMerchantArmsAQuarterOfHisFleet) {
+    TestState().ships.Clear(0, 1);
+    CMerchant& m = Computer();
+    m.computerFlags = 0x2;
+    std::vector<CShip*> ships;
+    for (uint8_t c : {0, 4, 1, 1, 2, 3, 0, 1}) ships.push_back(&Ship(1, c, 0));
+    ships[6]->autoFlags = 0x10;
+    ships[2]->level = 2;
+    ArmShips(TestState(), m);
+    // Class bits 0 and 4 have no class; the next one is marked, but at the
+    // top level already it is not upgraded.
+    EXPECT_EQ(ships[0]->autoFlags, 0);
+    EXPECT_EQ(ships[1]->autoFlags, 0);
+    EXPECT_EQ(ships[2]->autoFlags, 0x10);
+    EXPECT_EQ(ships[2]->level, 2);
+    ArmShips(TestState(), m); // 2 of 8: enough
+    EXPECT_EQ(ships[3]->autoFlags, 0);
+    for (int i = 0; i < 4; ++i) ships.push_back(&Ship(1, 1, 0)); // 2 of 12: one more
+    ArmShips(TestState(), m);
+    EXPECT_EQ(ships[3]->autoFlags, 0x10);
+    EXPECT_EQ(ships[3]->level, 1);
+}
+
+TEST_F(MerchantDecide, HeJoinsTheGuildWhereHeIsEsteemedMostAndCanPay) {
+    MakeWorld(TestState().world, 5, 2);
+    TestState().world.setupPhase = 0;
+    CMerchant& m = Computer();
+    m.homeTown = 0;
+    for (uint8_t t : {1, 2, 3, 4}) Office(1, t);
+    struct Case {
+        const char* what;
+        std::array<float, 5> standing;
+        uint32_t guildMask;
+        int32_t cash;
+        uint16_t flags;
+        int32_t town; // -1: no command
+    };
+    // Town 1 fee: 30000 - 3000 x r (r at most 5).
+    const Case cases[] = {
+        {"standing 1.0 or just below 2 is not enough", {9, 1.0f, 1.99f, 0, 0}, 0, 1000000, 1, -1},
+        {"the best above 1", {9, 2.0f, 3.5f, 2.5f, 0}, 0, 1000000, 1, 2},
+        {"a guild he belongs to is passed over", {9, 2.0f, 3.5f, 2.5f, 0}, 1u << 2, 1000000, 1, 3},
+        {"the home town without an office is not asked", {90, 0, 0, 0, 0}, 0, 1000000, 1, -1},
+        {"the fee above a quarter of his cash", {9, 0, 5.0f, 0, 0}, 0, 4 * 15000 - 1, 1, -1},
+        {"the fee at a quarter of his cash", {9, 0, 5.0f, 0, 0}, 0, 4 * 15000, 1, 2},
+        {"a merchant out of the game", {9, 2.0f, 3.5f, 2.5f, 0}, 0, 1000000, 0x5, -1},
+    };
+    for (const Case& c : cases) {
+        TestState().outbox.clear();
+        for (uint32_t t = 0; t < 5; ++t) m.standing[t] = c.standing[t];
+        m.guildMask = c.guildMask;
+        m.cash = c.cash;
+        m.companyValue = 0;
+        m.computerFlags = c.flags;
+        ConsiderGuild(TestState(), 1);
+        if (c.town < 0) {
+            EXPECT_TRUE(TestState().outbox.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(TestState().outbox.size(), 1u) << c.what;
+        const CGameCommand& cmd = TestState().outbox[0];
+        EXPECT_EQ(cmd.id, kGuildMembership) << c.what;
+        EXPECT_EQ(cmd.a1, 1);
+        EXPECT_EQ(cmd.a2, c.town) << c.what;
+        const int32_t r = static_cast<int32_t>(c.standing[static_cast<size_t>(c.town)]);
+        EXPECT_EQ(cmd.a3, (30000 - 3000 * r) / 2) << c.what;
+    }
+}
+
+TEST_F(MerchantDecide, HouseTownsScoreTheCitizensShortOfRoom) {
+    MakeWorld(TestState().world, 4, 2);
+    CMerchant& m = Computer();
+    Office(1, 1);
+    Office(1, 2);
+    for (uint32_t t = 1; t <= 2; ++t) {
+        T(t).citizens = {0, 0, 0, 0};
+        T(t).housingSpace = {100, 100, 100, 0};
+    }
+    uint8_t town = 0;
+    int houseClass = -1;
+    T(1).citizens = {98, 0, 0, 0}; // 98: not above 98
+    EXPECT_FALSE(ChooseHouseTown(TestState(), m, town, houseClass));
+    T(2).citizens = {0, 0, 99, 0};
+    ASSERT_TRUE(ChooseHouseTown(TestState(), m, town, houseClass));
+    EXPECT_EQ(town, 2);
+    EXPECT_EQ(houseClass, 2);
+    // Room of 10 or less does not divide; a house of the class being built
+    // takes the class out.
+    T(1).housingSpace = {10, 100, 100, 0};
+    T(1).citizens = {2, 0, 0, 0};
+    ASSERT_TRUE(ChooseHouseTown(TestState(), m, town, houseClass));
+    EXPECT_EQ(town, 1);
+    EXPECT_EQ(houseClass, 0);
+    AddTownItem(T(1), T(1).constructionHead, 22, kTownOwner, 5);
+    ASSERT_TRUE(ChooseHouseTown(TestState(), m, town, houseClass));
+    EXPECT_EQ(town, 2);
+}
+
+// The gate and the counters are saved with the event: they must move alike
+// on the host and on a client; only the host posts what was decided.
+TEST_F(MerchantDecide, TheStepMovesItsCountersOnEveryMachineAndPostsOnTheHost) {
+    CMerchant& m = Computer();
+    m.decisionDelay = 40;
+    Office(1, 2);
+    for (int32_t slot : {0, 1}) {
+        TestSession().ownSlot = slot;
+        struct Case {
+            uint8_t office, fleet, gate;
+            uint8_t office2, fleet2, gate2;
+        };
+        const Case cases[] = {
+            {0, 0, 0, 1, 1, 0},
+            {3, 30, 255, 0, 0, 0}, // the gate wraps: no house this time
+            {2, 29, 7, 3, 30, 0},
+        };
+        for (const Case& c : cases) {
+            TestState().outbox.clear();
+            m.standing[2] = 4.0f;
+            m.cash = 1000000;
+            CEvent ev = Event(c.office, c.fleet, c.gate);
+            EXPECT_EQ(Decide(TestState(), 1, ev), 256 + 40);
+            EXPECT_EQ(ev.U8At(MerchantEventLayout::kOfficeStep), c.office2) << "slot " << slot;
+            EXPECT_EQ(ev.U8At(MerchantEventLayout::kFleetStep), c.fleet2) << "slot " << slot;
+            EXPECT_EQ(ev.U8At(MerchantEventLayout::kHouseGate), c.gate2) << "slot " << slot;
+            EXPECT_EQ(TestState().outbox.size(), slot == 0 ? 1u : 0u) << "slot " << slot;
+        }
+        // Short of money while the game is set up: the top-up on both.
+        m.cash = 0;
+        TestState().world.setupPhase = 1;
+        CEvent ev = Event(0, 0, 0);
+        Decide(TestState(), 1, ev);
+        EXPECT_EQ(m.cash, 15000) << "slot " << slot;
+        TestState().world.setupPhase = 0;
+    }
+    TestSession().ownSlot = 0;
+}
+
+TEST_F(MerchantDecide, TheMerchantEventComesRoundAgain) {
+    CWorld& world = TestState().world;
+    Computer().decisionDelay = 10;
+    const uint32_t now = world.tick;
+    struct Case {
+        uint16_t merchant;
+        uint32_t due;
+        bool kept;
+        uint32_t next;
+    };
+    const Case cases[] = {
+        {1, now, true, now + 266},
+        {0, now, true, now + 7936},        // a human waits a month
+        {1, now - 1000, true, now + 1},    // a step that brings it no later than now: the next tick
+        {0, now - 7936, true, now + 1},
+        {2, now, false, now},              // no such merchant: freed
+    };
+    for (const Case& c : cases) {
+        CEvent ev = Event(0, 0, 0);
+        ev.SetU16At(MerchantEventLayout::kMerchant, c.merchant);
+        ev.dueTick = c.due;
+        EXPECT_EQ(RunMerchantEvent(TestState(), 0, ev), c.kept) << c.merchant;
+        if (c.kept) {
+            EXPECT_EQ(ev.dueTick, c.next) << c.merchant << " due " << c.due;
+        }
+    }
+    // Armed through the queue, the game's handler runs it.
+    TestState().events.Clear();
+    ASSERT_TRUE(ArmMerchantEvent(TestState().events, 1, now + 1));
+    DispatchEvents(TestState(), now + 1);
+    const std::vector<uint16_t> pending = TestState().events.PendingIndices();
+    ASSERT_EQ(pending.size(), 1u);
+    const CEvent& ev = *TestState().events.GetEvent(pending[0]);
+    EXPECT_EQ(ev.type, EREIGNIS_HANDLER);
+    EXPECT_EQ(ev.dueTick, now + 1 + 266);
+    EXPECT_EQ(ev.U8At(MerchantEventLayout::kOfficeStep), 1);
+    TestState().events.Clear();
 }
 
 } // namespace
