@@ -86,7 +86,7 @@ private:
     CLightningView& m_view;
 };
 
-// The settings of the iso script that later steps need as they were read.
+// The script the view reads its settings and its detect bitmap's picture from.
 inline constexpr const char* kIsoScriptFile = "./scripts/iso.ini";
 
 class CLightningView : public CDrawable {
