@@ -1,5 +1,7 @@
 #include "app/FrontEnd.h"
 
+#include "parchments/MessageParchment.h"
+
 #include <array>
 
 namespace velmora {
@@ -13,8 +15,15 @@ bool Valid(FrontEndScreen which) {
     return i >= 0 && i < kFrontEndScreenCount;
 }
 
+// The screens the program has, known before the main menu first loads.
+std::array<FrontEndScreenKind, kFrontEndScreenCount> BuiltInKinds() {
+    std::array<FrontEndScreenKind, kFrontEndScreenCount> kinds;
+    kinds[static_cast<size_t>(FrontEndScreen::MessageBox)] = MessageParchmentKind();
+    return kinds;
+}
+
 std::array<FrontEndScreenKind, kFrontEndScreenCount>& Kinds() {
-    static std::array<FrontEndScreenKind, kFrontEndScreenCount> kinds;
+    static std::array<FrontEndScreenKind, kFrontEndScreenCount> kinds = BuiltInKinds();
     return kinds;
 }
 
