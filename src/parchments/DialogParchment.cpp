@@ -22,7 +22,9 @@ namespace velmora {
 namespace {
 
 Rect s_viewArea{0, 0, 800, 600};
-CTextureCollection s_decoLetters;
+// Kept past the end of the program: its pictures belong to the graphics
+// library, which may be gone by then; the one parchment clears it.
+CTextureCollection& s_decoLetters = *new CTextureCollection;
 
 // A callback that shows a question again whenever it is replaced would
 // replace the next one for ever; past this many rounds the newest request
@@ -49,6 +51,7 @@ CDialogParchment::~CDialogParchment() {
     // The callback of a request still shown is dropped with the parchment:
     // it would run against a game that is going away.
     m_callback = nullptr;
+    s_decoLetters.Clear();
     if (HasTileMap()) {
         m_scrollList.m_scrollbar.RemoveFromScreen();
         RemoveFromGameScreen();
