@@ -466,8 +466,14 @@ void CScreen::OnDeactivated() { OnActivated(); }
 // --- Frame -----------------------------------------------------------------
 
 void CScreen::Update() {
-    for (const ChildEntry& e : m_children)
-        if (e.drawable && e.drawable->IsVisible()) e.drawable->Update();
+    // A child's update may take children off the screen (a parchment that
+    // closes itself takes its buttons along): the walk goes over the
+    // children as they were and skips those gone by their turn.
+    std::vector<CDrawable*> children;
+    children.reserve(m_children.size());
+    for (const ChildEntry& e : m_children) children.push_back(e.drawable);
+    for (CDrawable* d : children)
+        if (d && IndexOfChild(d) >= 0 && d->IsVisible()) d->Update();
     if (m_toolTipHide) {
         if (m_toolTipCountdown >= 0) RestartToolTipCountdown();
         UpdateToolTip(false);

@@ -1,6 +1,7 @@
 #include "app/FrontEnd.h"
 
 #include "app/OptionsScreen.h"
+#include "parchments/MessageParchment.h"
 
 #include <array>
 
@@ -15,8 +16,15 @@ bool Valid(FrontEndScreen which) {
     return i >= 0 && i < kFrontEndScreenCount;
 }
 
+// The screens the program has, known before the main menu first loads.
+std::array<FrontEndScreenKind, kFrontEndScreenCount> BuiltInKinds() {
+    std::array<FrontEndScreenKind, kFrontEndScreenCount> kinds;
+    kinds[static_cast<size_t>(FrontEndScreen::MessageBox)] = MessageParchmentKind();
+    return kinds;
+}
+
 std::array<FrontEndScreenKind, kFrontEndScreenCount>& Kinds() {
-    static std::array<FrontEndScreenKind, kFrontEndScreenCount> kinds;
+    static std::array<FrontEndScreenKind, kFrontEndScreenCount> kinds = BuiltInKinds();
     return kinds;
 }
 

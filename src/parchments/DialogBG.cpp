@@ -98,6 +98,13 @@ int CDialogBG::GetTileSize() { return s_settings.tileSize; }
 int CDialogBG::GetAlphaPixels() { return s_settings.alphaPixels; }
 bool CDialogBG::IsBackgroundUsable() { return s_settings.usable; }
 
+bool CDialogBG::GetRollerPiece(int piece, FrameRect& rect) {
+    rect = {};
+    const CPackedTexture* background = s_settings.background.Find();
+    if (piece < 0 || piece >= kRollerPieces || !background) return false;
+    return background->GetFrame(piece, nullptr, rect);
+}
+
 int CDialogBG::TilesFor(int pixels) {
     const int size = s_settings.tileSize;
     return size > 0 ? std::max(0, pixels / size) : 0;

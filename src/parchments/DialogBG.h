@@ -54,6 +54,9 @@ public:
     // Whether the settings can draw the paper (a tile size above 0 and a
     // background of all its sub-images).
     static bool IsBackgroundUsable();
+    // The size of a roller piece of the background (0 to 3); false, and an
+    // empty rectangle, when the background lacks it.
+    static bool GetRollerPiece(int piece, FrameRect& rect);
 
     // Builds the map for a size in pixels (cut to whole tiles); a map of the
     // same style that exists is resized instead.

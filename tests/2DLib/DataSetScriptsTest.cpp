@@ -164,6 +164,20 @@ const std::vector<Required> kRequired = {
     {"./scripts/parchment.ini", "DialogBG0", "AlphaPixels", Kind::Int},
     {"./scripts/parchment.ini", "DialogBG0", "TileSize", Kind::Int},
     {"./scripts/screengame.ini", "DYNGFXTEXTBOX0", "TexID", Kind::Int},
+    // The text parchment, its initials and the game's shared buttons.
+    {"./scripts/parchment.ini", "Parchment0", "Files", Kind::Text},
+    {"./scripts/parchment.ini", "Parchment0", "WaxTexID", Kind::Int},
+    {"./scripts/parchment.ini", "Parchment0", "TownWaxBase", Kind::Int},
+    {"./scripts/parchment.ini", "Parchment0", "ScrollbarID", Kind::Int},
+    {"./scripts/parchment.ini", "Parchment0", "DecoLettersCol", Kind::Int},
+    {"./scripts/parchment.ini", "TEXCOL0", "FileMask0", Kind::Text},
+    {"./scripts/buttons.ini", "Button0", "Size", Kind::Ints2},
+    {"./scripts/buttons.ini", "Button4", "Size", Kind::Ints2},
+    {"./scripts/buttons.ini", "Button5", "Size", Kind::Ints2},
+    // The message box over the main menu.
+    {"./scripts/options.ini", "ANIM49", "TimerCount", Kind::Int},
+    {"./scripts/options.ini", "Button4", "Size", Kind::Ints2},
+    {"./scripts/options.ini", "TEXLIST0", "IDs", Kind::Ints2},
 };
 
 bool HasInts(const std::string& value, int count) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -248,6 +250,36 @@ TEST_F(ScreenFixture, InsertAndRemoveKeepTheIndicesOnTheirChildren) {
     EXPECT_FALSE(b.HasKeyFocus());
     EXPECT_EQ(screen.GetHoverChild(), nullptr);
     EXPECT_EQ(screen.IndexOfChild(&a), 1);
+}
+
+TEST_F(ScreenFixture, AChildThatTakesChildrenOffInItsUpdateEndsTheWalkSafely) {
+    // A dialog closing itself in its update takes itself and a button off
+    // the screen (and frees the button); the others still get their update.
+    TestScreen screen;
+    FakeChild before, after;
+    auto button = std::make_unique<FakeChild>();
+    struct Closing : FakeChild {
+        CScreen* screen = nullptr;
+        std::unique_ptr<FakeChild>* button = nullptr;
+        void Update() override {
+            ++updates;
+            screen->RemoveChild(this);
+            screen->RemoveChild(button->get());
+            button->reset();
+        }
+    } closing;
+    closing.screen = &screen;
+    closing.button = &button;
+    for (CDrawable* d : {static_cast<CDrawable*>(&before), static_cast<CDrawable*>(&closing),
+                         static_cast<CDrawable*>(button.get()), static_cast<CDrawable*>(&after)}) {
+        d->SetVisible(true);
+        screen.AddChild(d);
+    }
+    screen.Update();
+    EXPECT_EQ(before.updates, 1);
+    EXPECT_EQ(closing.updates, 1);
+    EXPECT_EQ(after.updates, 1);
+    EXPECT_EQ(screen.GetChildCount(), 2);
 }
 
 TEST_F(ScreenFixture, KeysGoToTheFocusedChild) {
