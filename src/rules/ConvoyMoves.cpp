@@ -8,6 +8,7 @@
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
+#include "world/Letter.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -38,8 +39,29 @@ void AddMerchantCash(CWorld& world, uint16_t merchant, int32_t amount, int accou
 
 } // namespace
 
-// Letter 49 or 50 of a public convoy: the fees taken, or a fee paid.
-void PostConvoyLetter(CGameState&, int, uint16_t, uint8_t, uint16_t, int32_t, uint16_t) {}
+// Letter 49 or 50 of a public convoy: the fees taken, or a fee paid. The
+// letter holds 16 bits of money; a larger sum reads as the most it holds.
+void PostConvoyLetter(CGameState& state, int type, uint16_t merchant, uint8_t town, uint16_t nameIndex,
+                      int32_t amount, uint16_t convoyOwner) {
+    constexpr int kFeesTaken = 49;
+    constexpr int kFeePaid = 50;
+    if (type != kFeesTaken && type != kFeePaid) return;
+    CLetter l;
+    l.type = static_cast<uint8_t>(type);
+    l.key = town;
+    l.SetU16At(8, static_cast<uint16_t>(std::clamp<int32_t>(amount, 0, 0xFFFF)));
+    if (type == kFeesTaken) {
+        l.SetU16At(14, nameIndex);
+    } else {
+        l.SetU16At(10, nameIndex);
+        if (const CMerchant* owner = state.world.GetMerchant(convoyOwner)) {
+            l.SetU8At(13, owner->homeTown < kMaxTowns ? owner->townRank[owner->homeTown] : 0);
+            l.SetU8At(14, owner->familyNameIndex);
+            l.SetU8At(15, owner->firstNameIndex);
+        }
+    }
+    state.letters.PostLetter(merchant, l);
+}
 
 // The letter telling a merchant that his ship sank.
 void PostLossLetter(CGameState&, uint16_t) {}

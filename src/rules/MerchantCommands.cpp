@@ -1,7 +1,10 @@
-// The merchant's commands: the ship groups travel between the machines of a
-// network game as command 191.
+// The merchant's commands: joining a guild (55), a computer merchant's
+// fresh start (101), and the ship groups, which travel between the machines
+// of a network game as command 191.
 
 #include "rules/GameCommand.h"
+#include "rules/MerchantDay.h"
+#include "rules/MerchantDecide.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "world/World.h"
@@ -43,7 +46,34 @@ void SetShipGroup(CGameState& state, const CGameCommand& cmd) {
         m->AppendShipGroup(state.world, state.ships, group, std::span<const uint16_t>(ships, n));
 }
 
+// Command 55: merchant, town, fee. The rest of the rule (cash, membership,
+// the game being set up) is the join's own and refuses nothing here.
+bool CheckJoinGuild(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
+    if (cmd.a1 < 0 || cmd.a1 >= state.world.GetMerchantCount()) return false;
+    if (cmd.a2 < 0 || static_cast<uint32_t>(cmd.a2) >= state.world.GetTownCount()) return false;
+    if (cmd.a3 < 0 || cmd.a3 > kMaxCommandAmount) return false;
+    return SenderActsFor(state, slot, static_cast<uint32_t>(cmd.a1));
+}
+
+void RunJoinGuild(CGameState& state, const CGameCommand& cmd) {
+    JoinGuild(state, static_cast<uint16_t>(cmd.a1), static_cast<uint32_t>(cmd.a2), cmd.a3);
+}
+
+// Command 101, from the host: only a computer merchant starts afresh.
+bool CheckResetComputerMerchant(const CGameState& state, const CGameCommand& cmd, int32_t) {
+    const CMerchant* m = cmd.a1 >= 0 && cmd.a1 < state.world.GetMerchantCount()
+                             ? state.world.GetMerchant(static_cast<uint16_t>(cmd.a1))
+                             : nullptr;
+    return m && m->IsComputer();
+}
+
+void RunResetComputerMerchant(CGameState& state, const CGameCommand& cmd) {
+    ResetComputerMerchant(state, static_cast<uint16_t>(cmd.a1));
+}
+
 constexpr CommandEntry kMerchantCommands[] = {
+    {kGuildMembership, CommandOrigin::Player, CheckJoinGuild, RunJoinGuild},
+    {kResetComputerMerchant, CommandOrigin::Host, CheckResetComputerMerchant, RunResetComputerMerchant},
     {kSetShipGroup, CommandOrigin::Player, CheckSetShipGroup, SetShipGroup},
 };
 

@@ -12,6 +12,9 @@
 #include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "world/Business.h"
+#include "world/DiscoveryRecord.h"
+#include "world/NameLists.h"
+#include "sim/GameCommand.h"
 #include "world/Kontor.h"
 #include "world/Letter.h"
 #include "world/Merchant.h"
@@ -48,6 +51,15 @@ constexpr uint8_t kLetterCareerStep = 6;
 constexpr uint8_t kLetterNoPromotionA = 94;
 constexpr uint8_t kLetterAldermanCandidate = 109;
 constexpr uint8_t kLetterOfficePermit = 130;
+constexpr uint8_t kLetterJoinedGuild = 12;
+
+// The civic part of his reputation in a town.
+constexpr size_t kCivicPart = 1;
+// A child may follow another, or a wedding, after this many ticks.
+constexpr uint32_t kFamilySpacing = 71424;
+// Female first names have bit 7 set.
+constexpr uint8_t kFemaleName = 0x80;
+constexpr int kChildAttributes = 4;
 
 CLetter MakeLetter(uint8_t type, uint8_t key) {
     CLetter l;
@@ -266,6 +278,67 @@ void SendNoPromotionLetters(CGameState& state, uint16_t index, uint32_t town, ui
         l.SetU16At(10, level);
         state.letters.PostLetter(index, l);
     }
+}
+
+void JoinGuild(CGameState& state, uint16_t index, uint32_t town, int32_t fee) {
+    CWorld& world = state.world;
+    CMerchant* mp = world.GetMerchant(index);
+    if (!mp || town >= TownsInPlay(world) || world.setupPhase != 0) return;
+    CMerchant& m = *mp;
+    if (m.cash < fee || ((m.guildMask >> (town & 31)) & 1)) return;
+    m.AddTownBit(static_cast<uint8_t>(town));
+    AddSaturated(m.accounts[kAccOtherPayments], fee);
+    m.cash -= fee;
+    CLetter l = MakeLetter(kLetterJoinedGuild, static_cast<uint8_t>(town));
+    l.SetU16At(8, index);
+    l.SetU8At(10, m.GetRankValue());
+    l.SetU8At(11, m.homeTown < kMaxTowns ? m.townRank[m.homeTown] : 0);
+    state.letters.PostLetter(kToGlobalList, l);
+    if (CDiscoveryRecord* shared = SharedDiscoveryRecord()) shared->Merge(m.discovery);
+    m.reputation[town][kCivicPart] += m.repFactor;
+}
+
+bool ProposeChild(CGameState& state, uint16_t index) {
+    const CWorld& world = state.world;
+    const CMerchant* mp = world.GetMerchant(index);
+    if (!mp) return false;
+    const CMerchant& m = *mp;
+    const uint32_t now = world.tick;
+    if (m.spouseTown >= world.GetTownCount() || m.spouseBirthTick >= static_cast<int32_t>(now) ||
+        int64_t(now) - m.marriageTick < kFamilySpacing)
+        return false;
+    const size_t nameLength = state.names.GetFirstName(m.firstNameIndex).size();
+    if (m.childCount >= nameLength % 3 + 2) return false;
+
+    const uint16_t males = state.names.MaleCount();
+    const uint16_t females = state.names.FemaleCount();
+    if (males == 0 || females == 0) return false;
+    // The names of his children are taken; a child born lately stops the
+    // proposal.
+    std::array<bool, 256> taken{};
+    uint16_t c = m.firstChild;
+    for (int guard = 0; guard < state.ships.PersonCount() && c != 0xFFFF; ++guard) {
+        const CCaptain* child = state.ships.GetPerson(c);
+        if (!child) break;
+        if (int64_t(now) - child->birthTick < kFamilySpacing) return false;
+        taken[child->firstName] = true;
+        c = child->next;
+    }
+    auto isFree = [&](uint32_t o) {
+        if (o >= 256 || taken[o]) return false;
+        return o < kFemaleName ? o < males : o - kFemaleName < females;
+    };
+    if (!state.seat.IsHost()) return false;
+    uint32_t o = static_cast<uint32_t>(state.rand.Next()) & 0xFF;
+    for (int guard = 0; guard < 512 && !isFree(o); ++guard)
+        o = o >= kFemaleName ? kFemaleName + 1 + (o - kFemaleName) % females : (o + 1) % males;
+    if (!isFree(o)) return false;
+    uint8_t gifts[kChildAttributes];
+    for (uint8_t& g : gifts) g = static_cast<uint8_t>(state.rand.Next() % 128);
+    state.outbox.push_back(CGameCommand(kBirthOfChild,
+                                        CGameCommand::Pack8(static_cast<uint8_t>(index), static_cast<uint8_t>(o), gifts[0], gifts[1]),
+                                        CGameCommand::Pack8(gifts[2], gifts[3], 0, 0), 0, 0));
+    return true;
 }
 
 // The loan events he is lender in, summed.

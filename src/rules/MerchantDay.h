@@ -22,6 +22,15 @@ void UpdateCareerRank(CGameState& state, uint16_t merchant, uint32_t town);
 // such a letter is kept.
 void SendNoPromotionLetters(CGameState& state, uint16_t merchant, uint32_t town, uint16_t level);
 
+// Command 55: he pays the fee and joins the town's guild, shares what he
+// has discovered with the other members and gains the town's favour.
+// Nothing while the game is set up, for a member, or when he cannot pay.
+void JoinGuild(CGameState& state, uint16_t merchant, uint32_t town, int32_t fee);
+// The family check of the control event: a married merchant whose family
+// may grow proposes a child's name and gifts (command 135, from the host);
+// false when no child is proposed.
+bool ProposeChild(CGameState& state, uint16_t merchant);
+
 // Career thresholds of ranks 0..4: standing, company value, guild needed.
 struct CareerStep {
     float standing;

@@ -145,10 +145,69 @@ int32_t BuildingBidBase(int32_t cash, int32_t resaleValue) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, 0, INT32_MAX));
 }
 
-bool SellBuilding(CGameState&, uint16_t) {
-    // Every building he could offer is valued at its resale value, and none
-    // has one above 0 until the auctions price them.
-    return false;
+namespace {
+
+// His production buildings and houses in the towns whose guild he joined,
+// with how little each is used: a production building by its business's
+// workers per workplace, a house by its class's residents per house.
+template <class Fn> void ForEachBuildingForSale(const CWorld& world, const CMerchant& m, Fn&& fn) {
+    world.Kontors().ForEachInChain(m.firstKontor, &CKontor::nextOfOwner, [&](uint16_t, const CKontor& k) {
+        if (!InPlay(world, k.town) || !((m.guildMask >> (k.town & 31)) & 1)) return;
+        const CTown& t = *world.GetTown(k.town);
+        auto walk = [&](uint16_t head, auto&& score) {
+            uint16_t i = head;
+            for (int guard = 0; guard < t.Capacity() && i != kNoBuilding; ++guard) {
+                const CTownBuilding* b = t.GetBuilding(i);
+                if (!b) break;
+                fn(k.town, i, *b, score(*b));
+                i = b->next;
+            }
+        };
+        walk(k.firstBuilding, [&](const CTownBuilding& b) {
+            double used = 0.0;
+            world.Businesses().ForEachInChain(k.firstBusiness, &CBusiness::next, [&](uint16_t, const CBusiness& bu) {
+                if (bu.type == b.kind && bu.workplaces > 0) used = double(bu.workers) / double(bu.workplaces);
+            });
+            return used;
+        });
+        walk(k.firstHouse, [&](const CTownBuilding& b) {
+            const int c = HouseClassOf(b.kind);
+            return c < 0 ? 0.0 : double(k.residents[static_cast<size_t>(c)]) / double(kRoomPerHouse[static_cast<size_t>(c)]);
+        });
+    });
+}
+
+bool HasBuildingInAuction(const CGameState& state, const CMerchant& m) {
+    bool found = false;
+    ForEachBuildingForSale(state.world, m, [&](uint32_t town, uint16_t item, const CTownBuilding&, double) {
+        found = found || BuildingInHouseAuction(state, town, item);
+    });
+    return found;
+}
+
+} // namespace
+
+bool SellBuilding(CGameState& state, uint16_t merchant) {
+    const CMerchant* m = state.world.GetMerchant(merchant);
+    if (!m) return false;
+    bool found = false;
+    uint32_t bestTown = 0;
+    const CTownBuilding* best = nullptr;
+    double bestScore = 0.0;
+    int32_t bestValue = 0;
+    ForEachBuildingForSale(state.world, *m, [&](uint32_t town, uint16_t item, const CTownBuilding& b, double score) {
+        if (BuildingInHouseAuction(state, town, item)) return;
+        const int32_t value = BuildingResaleValue(state, town, item);
+        if (found && (score > bestScore || (score == bestScore && value >= bestValue))) return;
+        found = true;
+        bestTown = town;
+        best = &b;
+        bestScore = score;
+        bestValue = value;
+    });
+    if (!found || bestValue <= 0 || !state.seat.IsHost()) return false;
+    state.outbox.push_back(CGameCommand(kSellBuilding, static_cast<int32_t>(bestTown), merchant, best->row, best->col));
+    return true;
 }
 
 void HandleMoneyTrouble(CGameState& state, uint16_t merchant) {
@@ -162,7 +221,7 @@ void HandleMoneyTrouble(CGameState& state, uint16_t merchant) {
     }
     if (!state.seat.IsHost()) return;
     if (m.cash < kDeepDebt) {
-        if (SellBuilding(state, merchant))
+        if (SellBuilding(state, merchant) || HasBuildingInAuction(state, m))
             state.outbox.push_back(LoanCommand(m, merchant, 50000, 50000));
         else
             state.outbox.push_back(CGameCommand(kResetComputerMerchant, merchant));

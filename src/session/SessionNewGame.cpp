@@ -13,7 +13,12 @@ namespace velmora {
 namespace {
 
 // The local merchant's reputation factor follows the reputation difficulty.
-void ApplyReputationDifficulty(CGameState& /*state*/) {}
+void ApplyReputationDifficulty(CGameState& state) {
+    const uint32_t local = state.seat.localMerchant;
+    if (local > 0xFFFF) return;
+    if (CMerchant* m = state.world.GetMerchant(static_cast<uint16_t>(local)))
+        m->InitReputationFactor(state.settings.reputationDifficulty);
+}
 
 // The pirate settlements follow the pirate activity.
 void ApplyPirateActivity(CGameState& /*state*/) {}

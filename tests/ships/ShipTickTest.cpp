@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include "world/Letter.h"
+#include "world/LetterPool.h"
+
 #include <cmath>
 
 using namespace velmora;
@@ -225,6 +228,16 @@ TEST_F(ShipTickTest, APublicConvoySailsTogetherAndDissolvesWithFees) {
     // Booked to the payer's other payments and the owner's other receipts.
     EXPECT_EQ(sea.Merchant(human).accounts[kAccOtherPayments], -fee);
     EXPECT_EQ(sea.Merchant(computer).accounts[kAccOtherReceipts], fee);
+    // The human payer hears of the fee, the lead ship and whose convoy it was.
+    const std::vector<uint16_t> letters = TestState().letters.ListOf(human);
+    ASSERT_EQ(letters.size(), 1u);
+    const CLetter& letter = *TestState().letters.GetLetter(letters[0]);
+    EXPECT_EQ(letter.type, 50);
+    EXPECT_EQ(letter.key, 1);
+    EXPECT_EQ(letter.U16At(8), fee);
+    EXPECT_EQ(letter.U16At(10), l.nameIndex);
+    EXPECT_EQ(letter.U8At(14), sea.Merchant(computer).familyNameIndex);
+    EXPECT_EQ(letter.U8At(15), sea.Merchant(computer).firstNameIndex);
 }
 
 TEST_F(ShipTickTest, DissolvingBeforeTheDestinationChargesNothing) {

@@ -1,10 +1,10 @@
 #pragma once
 // A full world: the towns of the town table with the figures a new game
 // gives them, one human and 25 computer merchants with four offices each
-// (100 in all), ships sailing between the towns, the events of a new game
-// and events waiting in the queue. The recorded run of the full world and the
-// world benchmark build it the same way. The town table and the sea chart
-// must be loaded into the state first.
+// (100 in all), ships sailing between the towns, the events of a new game,
+// the merchants' own events and events waiting in the queue. The recorded
+// run of the full world and the world benchmark build it the same way. The
+// town table and the sea chart must be loaded into the state first.
 //
 // The computer captains make no decisions yet, so a fixed rota stands in for
 // them: at each day's start every ship lying idle in port sails on to
@@ -12,6 +12,7 @@
 
 #include "TownDayKit.h"
 
+#include "rules/MerchantDecide.h"
 #include "rules/Tick.h"
 #include "ships/SeaNavigator.h"
 #include "ships/ShipManager.h"
@@ -85,6 +86,10 @@ inline void MakeFullWorld(CGameState& state, const FullWorldSize& size = {}) {
     // The waiting events have no handler in the game yet, so each waits a
     // day at a time, as a queue full of the game's errands does.
     state.events.ScheduleInitialEvents(world.tick, 0x1235);
+    // Every merchant's own event, as the commands that create merchants arm
+    // it, spread over the first day.
+    for (uint16_t m = 0; m < kFullWorldMerchants; ++m)
+        ArmMerchantEvent(state.events, m, world.tick + 1 + (m * 97u) % kTicksPerDay);
     static constexpr uint16_t kWaitingTypes[] = {EREIGNIS_KREDITE, EREIGNIS_GEBURTSTAG, EREIGNIS_REISENDER,
                                                  EREIGNIS_LIEFERUNG};
     for (int k = 0; k < size.waitingEvents; ++k) {

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "WorldFixture.h"
 #include "kit/TestSession.h"
 #include "rules/MerchantDay.h"
+#include "sim/GameCommand.h"
 #include "world/Letter.h"
+#include "world/NameLists.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
 
@@ -170,6 +173,118 @@ TEST_F(MerchantDay, TheSeventhDaySettlesTheBills) {
     w.tick += 7 * kDay;
     MerchantDaily(TestState(), 0);
     EXPECT_EQ(LetterTypes(0).size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MerchantDay, JoiningAGuildCostsTheFeeAndWinsTheTownsFavour) {
+    CMerchant& m = Computer();
+    struct Case {
+        const char* what;
+        uint32_t town;
+        int32_t cash;
+        uint32_t guildMask;
+        uint8_t setupPhase;
+        bool joins;
+    };
+    const Case cases[] = {
+        {"a town outside the towns", 4, 50000, 0, 0, false},
+        {"cash below the fee", 2, 9999, 0, 0, false},
+        {"already a member", 2, 50000, 1u << 2, 0, false},
+        {"while the game is set up", 2, 50000, 0, 1, false},
+        {"cash just covers the fee", 2, 10000, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        TestState().letters.Clear();
+        m.cash = c.cash;
+        m.guildMask = c.guildMask;
+        m.accounts.fill(0);
+        m.repFactor = 1.3f;
+        m.reputation[2] = {0.0f, 0.5f, 0.0f};
+        TestState().world.setupPhase = c.setupPhase;
+        JoinGuild(TestState(), 1, c.town, 10000);
+        TestState().world.setupPhase = 0;
+        std::vector<uint8_t> global;
+        for (uint16_t i : TestState().letters.ListOf(-1)) global.push_back(TestState().letters.GetLetter(i)->type);
+        if (!c.joins) {
+            EXPECT_EQ(m.cash, c.cash) << c.what;
+            EXPECT_EQ(m.guildMask, c.guildMask) << c.what;
+            EXPECT_TRUE(global.empty()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(m.cash, c.cash - 10000) << c.what;
+        EXPECT_EQ(m.accounts[kAccOtherPayments], 10000);
+        EXPECT_EQ(m.guildMask, 1u << 2);
+        EXPECT_FLOAT_EQ(m.reputation[2][1], 0.5f + 1.3f);
+        ASSERT_EQ(global, std::vector<uint8_t>{12}) << c.what;
+        const CLetter& l = *TestState().letters.GetLetter(TestState().letters.ListOf(-1)[0]);
+        EXPECT_EQ(l.key, 2);
+        EXPECT_EQ(l.U16At(8), 1);
+    }
+}
+
+// The merchant's first name sets how many children he may have: its length
+// mod 3, plus 2.
+TEST_F(MerchantDay, AFamilyGrowsByTheLengthOfTheFirstName) {
+    // The data set's name lists, for this test only.
+    const CNameLists kept = TestState().names;
+    struct Restore {
+        const CNameLists& kept;
+        ~Restore() { TestState().names = kept; }
+    } restore{kept};
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(VELMORA_DATA_DIR);
+    TestState().names.Load();
+    std::filesystem::current_path(cwd);
+    const CNameLists& names = TestState().names;
+    uint8_t sixLetters = 0xFF;
+    for (uint16_t i = 0; i < names.MaleCount() && i < 128 && sixLetters == 0xFF; ++i)
+        if (names.GetFirstName(static_cast<uint8_t>(i)).size() == 6) sixLetters = static_cast<uint8_t>(i);
+    ASSERT_NE(sixLetters, 0xFF) << "the name list has a six-letter name";
+    CMerchant& m = Human();
+    const uint32_t now = TestState().world.tick;
+    m.firstNameIndex = sixLetters;
+    m.spouseTown = 1;
+    m.spouseBirthTick = 0;
+    m.marriageTick = static_cast<int32_t>(now - 71424);
+    struct Case {
+        const char* what;
+        uint8_t children;
+        int32_t marriageBack;
+        bool proposes;
+    };
+    const Case cases[] = {
+        {"one child, wed 279 days ago", 1, 71424, true},
+        {"two children: no more", 2, 71424, false},
+        {"wed a day too late", 0, 71423, false},
+    };
+    for (const Case& c : cases) {
+        TestState().outbox.clear();
+        m.childCount = c.children;
+        m.marriageTick = static_cast<int32_t>(now) - c.marriageBack;
+        EXPECT_EQ(ProposeChild(TestState(), 0), c.proposes) << c.what;
+        ASSERT_EQ(TestState().outbox.size(), c.proposes ? 1u : 0u) << c.what;
+        if (!c.proposes) continue;
+        const CGameCommand& cmd = TestState().outbox[0];
+        EXPECT_EQ(cmd.id, kBirthOfChild);
+        EXPECT_EQ(CGameCommand::Byte(cmd.a1, 0), 0);
+        const uint8_t name = CGameCommand::Byte(cmd.a1, 1);
+        EXPECT_TRUE(name < 0x80 ? name < names.MaleCount() : name - 0x80 < names.FemaleCount()) << int(name);
+        for (uint8_t gift : {CGameCommand::Byte(cmd.a1, 2), CGameCommand::Byte(cmd.a1, 3), CGameCommand::Byte(cmd.a2, 0),
+                             CGameCommand::Byte(cmd.a2, 1)})
+            EXPECT_LT(gift, 128);
+    }
+    // Unmarried: nothing; and a client proposes nothing.
+    m.childCount = 0;
+    m.marriageTick = static_cast<int32_t>(now) - 71424;
+    TestSession().ownSlot = 1;
+    EXPECT_FALSE(ProposeChild(TestState(), 0));
+    TestSession().ownSlot = 0;
+    m.spouseTown = 0xFF;
+    EXPECT_FALSE(ProposeChild(TestState(), 0));
+    TestState().outbox.clear();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "WorldFixture.h"
 #include "kit/TestSession.h"
 #include "rules/EventDispatch.h"
+#include "rules/GameCommand.h"
 #include "rules/MerchantDecide.h"
 #include "sim/GameCommand.h"
 #include "world/Event.h"
@@ -359,6 +360,133 @@ TEST_F(MerchantDecide, TheMerchantEventComesRoundAgain) {
     EXPECT_EQ(ev.dueTick, now + 1 + 266);
     EXPECT_EQ(ev.U8At(MerchantEventLayout::kOfficeStep), 1);
     TestState().events.Clear();
+}
+
+// The seizure's collection: his cash first; else his office's goods sold to
+// the town end it, whatever his ships carry; else one ship's cargo.
+TEST_F(MerchantDecide, ADebtIsCollectedFromCashThenTheOfficeThenAShip) {
+    OpenMarkets(TestState().world);
+    TestState().ships.Clear(0, 1);
+    CMerchant& m = Computer();
+    const uint8_t town = 2;
+    CShip& ship = Ship(1, 1, town);
+    ship.town = town;
+    ship.cargo[5] = 4000;
+    ship.RecountCargo();
+
+    // Cash covers it.
+    m.cash = 12000;
+    int32_t owed = 10000;
+    SeizeForDebt(TestState(), 1, owed, town);
+    EXPECT_EQ(owed, 0);
+    EXPECT_EQ(m.cash, 2000);
+
+    // 3,000 in cash and goods in the office: what they fetch, and no more.
+    CKontor& k = Office(1, town);
+    k.stock.fill(0);
+    k.stock[4] = 400;
+    const int32_t goods = TestState().prices.GetSaleRevenue(TestState().world, 4, town, 400);
+    ASSERT_GT(goods, 0);
+    const int32_t townStock = T(town).stock[4];
+    m.cash = 3000;
+    owed = 10000;
+    SeizeForDebt(TestState(), 1, owed, town);
+    EXPECT_EQ(owed, 7000 - goods);
+    EXPECT_EQ(m.cash, 0);
+    EXPECT_EQ(k.stock[4], 0);
+    EXPECT_EQ(T(town).stock[4], townStock + 400);
+    EXPECT_EQ(ship.cargo[5], 4000) << "the office's sale ends the collection";
+
+    // Nothing in the office: the ship's cargo, a surplus back to his cash.
+    const int32_t cargo = TestState().prices.GetSaleRevenue(TestState().world, 5, town, 4000);
+    ASSERT_GT(cargo, 100);
+    ASSERT_LT(cargo, 65000);
+    owed = 100;
+    SeizeForDebt(TestState(), 1, owed, town);
+    EXPECT_EQ(owed, 0);
+    EXPECT_EQ(m.cash, cargo - 100);
+    EXPECT_EQ(ship.cargo[5], 0);
+
+    // Nothing owed: nothing taken.
+    ship.cargo[5] = 4000;
+    owed = 0;
+    SeizeForDebt(TestState(), 1, owed, town);
+    EXPECT_EQ(ship.cargo[5], 4000);
+}
+
+TEST_F(MerchantDecide, GoodsAreTakenFromHisShipsLyingInTheTown) {
+    TestState().ships.Clear(0, 1);
+    struct Case {
+        uint16_t state;
+        uint8_t town;
+        int32_t left; // of two barrels in the hold
+    };
+    const Case fleet[] = {
+        {kShipIdle, 1, 0}, {kShipLeaving, 1, 400}, {kShipEntering, 1, 0},
+        {kShipToYard, 1, 400}, {kShipIdle, 2, 400}, {kShipWaiting, 1, 200},
+    };
+    std::vector<CShip*> ships;
+    for (const Case& c : fleet) {
+        CShip& s = Ship(1, 0, 0);
+        s.state = c.state;
+        s.town = c.town;
+        s.cargo[7] = 400;
+        ships.push_back(&s);
+    }
+    int32_t amount = 1000;
+    TakeGoodsFromShips(TestState(), 1, 7, 1, amount);
+    EXPECT_EQ(amount, 0);
+    for (size_t i = 0; i < ships.size(); ++i) EXPECT_EQ(ships[i]->cargo[7], fleet[i].left) << "ship " << i;
+    amount = 600;
+    TakeGoodsFromShips(TestState(), 1, 7, 1, amount);
+    EXPECT_EQ(amount, 400);
+}
+
+TEST_F(MerchantDecide, ABankruptComputerMerchantStartsAfresh) {
+    CWorld& world = TestState().world;
+    CMerchant& m = Computer();
+    m.cash = -80000;
+    m.repFactor = 0.7f;
+    m.townRank[1] = 3;
+    T(m.homeTown).mayor = 1;
+    world.GetMerchant(0)->familyNameIndex = 0;
+    TestState().events.Clear();
+    CEvent* lent = TestState().events.Schedule(world.tick + 10);
+    lent->type = EREIGNIS_KREDITE;
+    lent->SetU8At(16, 1);
+    lent->SetU8At(17, 0);
+    lent->SetU8At(20, 1);
+    CEvent* owed = TestState().events.Schedule(world.tick + 20);
+    owed->type = EREIGNIS_KREDITE;
+    owed->SetU8At(16, 0);
+    owed->SetU8At(17, 1);
+    owed->SetU8At(20, 1);
+
+    // A human is never reset, and the command is the host's.
+    CGameCommand reset(kResetComputerMerchant, 0);
+    reset.sender = 0;
+    ExecuteCommand(TestState(), reset);
+    EXPECT_EQ(world.GetMerchant(0)->cash, kMerchantStartCash);
+    reset.a1 = 1;
+    reset.sender = 1;
+    ExecuteCommand(TestState(), reset);
+    EXPECT_EQ(m.cash, -80000);
+    reset.sender = 0;
+    ExecuteCommand(TestState(), reset);
+
+    EXPECT_EQ(m.cash, kMerchantStartCash);
+    EXPECT_EQ(m.targetCapacity, 800000);
+    EXPECT_FLOAT_EQ(m.repFactor, 2.0f);
+    EXPECT_EQ(m.townRank[1], 0);
+    EXPECT_EQ(m.boldness, static_cast<uint8_t>(world.tick));
+    EXPECT_EQ(m.decisionDelay, static_cast<uint8_t>(world.tick * 7));
+    EXPECT_EQ(m.letterKeep[3], 5);
+    EXPECT_EQ(T(m.homeTown).mayor, 255);
+    EXPECT_EQ(lent->U8At(16), 255);
+    EXPECT_EQ(lent->U8At(20), 1);
+    EXPECT_EQ(owed->U8At(17), 255);
+    EXPECT_EQ(owed->U8At(20), 255);
+    EXPECT_EQ(owed->U8At(16), 0);
 }
 
 } // namespace
