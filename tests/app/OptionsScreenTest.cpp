@@ -254,6 +254,10 @@ TEST_F(OptionsScreen, EscapePutsTheOldVolumesBackButKeepsTheAutosave) {
     EXPECT_EQ(g_SoundManager->GetSoundVolume(), sound - 2);
     Click(screen.GetArrow(COptionsScreen::kAutosaveRow, true));
     Click(screen.GetArrow(COptionsScreen::kDetailsRow, false));
+    Click(screen.GetArrow(COptionsScreen::kResolutionRow, true));
+    Click(screen.GetArrow(COptionsScreen::kDepthRow, true));
+    EXPECT_EQ(g_GameOptions.resolution, 1);
+    EXPECT_EQ(g_GameOptions.colourDepth, 1);
     EXPECT_EQ(g_GameOptions.autosave, 4);
     const uint32_t interval = TheSession().GetAutosaveInterval();
     g_KeyState[kVkEscape] = kKeyPressed;
@@ -262,6 +266,10 @@ TEST_F(OptionsScreen, EscapePutsTheOldVolumesBackButKeepsTheAutosave) {
     EXPECT_EQ(g_SoundManager->GetMusicVolume(), music);
     EXPECT_EQ(g_SoundManager->GetSoundVolume(), sound);
     EXPECT_EQ(g_GameOptions.details, 3);
+    EXPECT_EQ(g_GameOptions.resolution, 0);
+    EXPECT_EQ(g_GameOptions.colourDepth, 0);
+    EXPECT_EQ(theMainWindow.GetMainMenu().GetDisplayModeList().GetResolution(), 0);
+    EXPECT_FALSE(screen.GetArrow(COptionsScreen::kResolutionRow, false).IsEnabled());
     EXPECT_EQ(g_GameOptions.autosave, 4);
     EXPECT_EQ(TheSession().GetAutosaveInterval(), interval);
     EXPECT_FALSE(std::filesystem::exists("VQ.CFG")) << "nothing written";
@@ -298,10 +306,14 @@ TEST_F(OptionsScreen, ARunningGameSpeedChangesOnlyThroughMessage200) {
     EXPECT_EQ(ticks, (std::vector<int32_t>{351, 3515}));
     TheSession().ProcessCommands(0);
     EXPECT_EQ(TheSession().State().settings.gameSpeed, 5);
-    // A client asks nothing.
+    // A client asks nothing, and hears of a new speed from the game screen:
+    // going back afterwards keeps it.
     TheSession().ownSlot = 1;
     screen.SetGameSpeed(2);
     EXPECT_EQ(g_GameOptions.gameSpeed, 5);
+    screen.SyncGameSpeed(4);
+    screen.Cancel();
+    EXPECT_EQ(g_GameOptions.gameSpeed, 4);
 }
 
 TEST_F(OptionsScreen, InAGameThePreparedScreenIs800By600) {
