@@ -87,7 +87,8 @@ public:
     static constexpr int kPlusButton = 13;
     static constexpr int kTextButtonSection = 4;
     static constexpr int kSliderSection = 1;
-    static constexpr int kTextureList = 2;
+    // The screen's own texture list, numbered like its pictures.
+    static constexpr int kTextureList = 3600;
 
     // Each detail level's seven switches of the town view.
     static constexpr uint8_t kDetailTable[4][7] = {

@@ -110,7 +110,7 @@ const std::vector<Required> kRequired = {
     {"./scripts/default.ini", "TEXLIST15000", "IDs", Kind::Ints3},
     // The options screen: its pictures, board, arrows, volume knobs, the
     // slider with its track and thumb.
-    {"./scripts/options.ini", "TEXLIST2", "IDs", Kind::Ints3},
+    {"./scripts/options.ini", "TEXLIST3600", "IDs", Kind::Ints3},
     {"./scripts/options.ini", "ANIM4", "TimerCount", Kind::Int},
     {"./scripts/options.ini", "ANIM36", "TimerCount", Kind::Int},
     {"./scripts/options.ini", "Button7", "Size", Kind::Ints2},

@@ -200,8 +200,8 @@ TEST_F(MainMenu, MaskHighlightsAndClicks) {
 
 TEST_F(MainMenu, EntriesRunTheirScreensAndComeBack) {
     // Credits end with anything and come back; the campaign choice starts a
-    // game and is opened again by the next pass; the options screen does not
-    // exist yet, so its entry opens nothing.
+    // game and is opened again by the next pass; the options screen is not
+    // registered here, so its entry opens nothing.
     std::vector<std::string> prepared;
     auto kind = [&](const char* name, int result) {
         FrontEndScreenKind k;

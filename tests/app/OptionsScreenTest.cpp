@@ -3,6 +3,7 @@
 // failed write, the arrows (the speed's order and who may change it),
 // Escape, OK, and the display mode of a running game.
 #include "2DLib/FrameClock.h"
+#include "2DLib/PackedTexture/PackedTexture.h"
 #include "2DLib/RDXWnd.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/SoundManager.h"
@@ -189,6 +190,65 @@ TEST_F(OptionsScreen, LoadsTheFileAndTheControls) {
     EXPECT_EQ(COptionsScreen::ResolutionLabel(2), "1280 x 1024");
 }
 
+TEST_F(OptionsScreen, DrawsTheBoardTheRowsAndTheFilledPartOfEachSlider) {
+    screen.Prepare();
+    g_ScreenList.RunFrame();
+    // The screen as presented, read back through a grab.
+    auto grab = [] {
+        static int n = 0;
+        const std::string file = "options" + std::to_string(n++) + ".png";
+        EXPECT_TRUE(rdx_GrabScreen(2, file.c_str()));
+        std::vector<uint32_t> pixels;
+        const int texture = LoadTextureFile(file, 0);
+        RdxLockInfo info{};
+        if (texture && rdx_LockTexture(texture, &info, kRdxLockRead) && info.bitsPerPixel == 32 && info.width == 800)
+            for (int y = 0; y < info.height; ++y)
+                for (int x = 0; x < info.width; ++x)
+                    pixels.push_back(static_cast<const uint32_t*>(info.pixels)[y * info.pitch / 4 + x]);
+        if (texture) {
+            rdx_UnlockTexture(texture);
+            rdx_FreeMemoryTexture(texture);
+        }
+        return pixels;
+    };
+    auto channel = [](uint32_t c, int shift) { return int((c >> shift) & 0xFF); };
+    auto count = [&](const std::vector<uint32_t>& g, Rect r, auto test) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const uint32_t c = g[size_t(y) * 800 + size_t(x)];
+                n += test(channel(c, 16), channel(c, 8), channel(c, 0)) ? 1 : 0;
+            }
+        return n;
+    };
+    auto white = [](int r, int g, int b) { return r > 230 && g > 230 && b > 230; };
+    auto ink = [](int r, int g, int b) { return r + g + b < 300; };
+    auto amber = [](int r, int g, int b) { return r > 170 && g > 90 && g < 190 && b < 110; };
+    std::vector<uint32_t> g = grab();
+    ASSERT_EQ(g.size(), 800u * 600u);
+    EXPECT_GT(count(g, {540, 10, 760, 66}, white), 200) << "the title";
+    const int firstRow = screen.RowY(COptionsScreen::kRowResolution);
+    EXPECT_GT(count(g, {300, firstRow, 494, firstRow + 24}, ink), 100) << "the first row's label";
+    EXPECT_GT(count(g, {540, firstRow, 700, firstRow + 24}, ink), 20) << "the first row's value";
+
+    // Each slider: amber left of its thumb, none right of it.
+    CKestrelSlider& music = screen.GetSlider(COptionsScreen::kMusic);
+    Point3 at;
+    music.GetOffset3(at);
+    auto filled = [&](const std::vector<uint32_t>& pixels, int left, int right) {
+        return count(pixels, {at.x + left, at.y, at.x + right, at.y + music.GetHeight()}, amber);
+    };
+    const int thumb = music.GetThumbCentre();
+    EXPECT_GT(filled(g, 12, thumb - 10), 200);
+    EXPECT_EQ(filled(g, thumb + 10, music.GetWidth()), 0);
+    music.SetValue(10);
+    g_ScreenList.RunFrame();
+    std::vector<uint32_t> lower = grab();
+    ASSERT_EQ(lower.size(), g.size());
+    EXPECT_EQ(filled(lower, music.GetThumbCentre() + 10, music.GetWidth()), 0) << "the track behind the thumb";
+    EXPECT_LT(filled(lower, 0, music.GetWidth()), filled(g, 0, music.GetWidth()) / 3);
+}
+
 TEST_F(OptionsScreen, TheSpeedArrowsRunFromMuyLentaToMuyRapida) {
     TheSession().State().settings.gameSpeed = 0;
     screen.Prepare();
@@ -254,6 +314,10 @@ TEST_F(OptionsScreen, EscapePutsTheOldVolumesBackButKeepsTheAutosave) {
     EXPECT_EQ(g_SoundManager->GetSoundVolume(), sound - 2);
     Click(screen.GetArrow(COptionsScreen::kAutosaveRow, true));
     Click(screen.GetArrow(COptionsScreen::kDetailsRow, false));
+    Click(screen.GetArrow(COptionsScreen::kResolutionRow, true));
+    Click(screen.GetArrow(COptionsScreen::kDepthRow, true));
+    EXPECT_EQ(g_GameOptions.resolution, 1);
+    EXPECT_EQ(g_GameOptions.colourDepth, 1);
     EXPECT_EQ(g_GameOptions.autosave, 4);
     const uint32_t interval = TheSession().GetAutosaveInterval();
     g_KeyState[kVkEscape] = kKeyPressed;
@@ -262,6 +326,10 @@ TEST_F(OptionsScreen, EscapePutsTheOldVolumesBackButKeepsTheAutosave) {
     EXPECT_EQ(g_SoundManager->GetMusicVolume(), music);
     EXPECT_EQ(g_SoundManager->GetSoundVolume(), sound);
     EXPECT_EQ(g_GameOptions.details, 3);
+    EXPECT_EQ(g_GameOptions.resolution, 0);
+    EXPECT_EQ(g_GameOptions.colourDepth, 0);
+    EXPECT_EQ(theMainWindow.GetMainMenu().GetDisplayModeList().GetResolution(), 0);
+    EXPECT_FALSE(screen.GetArrow(COptionsScreen::kResolutionRow, false).IsEnabled());
     EXPECT_EQ(g_GameOptions.autosave, 4);
     EXPECT_EQ(TheSession().GetAutosaveInterval(), interval);
     EXPECT_FALSE(std::filesystem::exists("VQ.CFG")) << "nothing written";
@@ -298,10 +366,14 @@ TEST_F(OptionsScreen, ARunningGameSpeedChangesOnlyThroughMessage200) {
     EXPECT_EQ(ticks, (std::vector<int32_t>{351, 3515}));
     TheSession().ProcessCommands(0);
     EXPECT_EQ(TheSession().State().settings.gameSpeed, 5);
-    // A client asks nothing.
+    // A client asks nothing, and hears of a new speed from the game screen:
+    // going back afterwards keeps it.
     TheSession().ownSlot = 1;
     screen.SetGameSpeed(2);
     EXPECT_EQ(g_GameOptions.gameSpeed, 5);
+    screen.SyncGameSpeed(4);
+    screen.Cancel();
+    EXPECT_EQ(g_GameOptions.gameSpeed, 4);
 }
 
 TEST_F(OptionsScreen, InAGameThePreparedScreenIs800By600) {

@@ -9,6 +9,7 @@
 #include "app/DataSetLink.h"
 #include "app/FrontEnd.h"
 #include "app/GameWnd.h"
+#include "app/OptionsScreen.h"
 #include "app/ScreenSizes.h"
 #include "kit/MessageBoxes.h"
 #include "kit/TempDir.h"
@@ -50,7 +51,11 @@ TEST(ScreenModes, EachBuildHasItsTable) {
     EXPECT_FALSE(ScreenSizeOfResolution(-1, kept));
     EXPECT_FALSE(ScreenSizeOfResolution(kResolutionCount, kept));
     EXPECT_EQ(kept.width, 7);
-    // The names of the display-mode test results are the same in both.
+    // The labels of the options and the names of the display-mode test
+    // results are the same in both.
+    EXPECT_EQ(COptionsScreen::ResolutionLabel(0), "800 x 600");
+    EXPECT_EQ(COptionsScreen::ResolutionLabel(1), "1024 x 768");
+    EXPECT_EQ(COptionsScreen::ResolutionLabel(2), "1280 x 1024");
     EXPECT_EQ(CDisplayModeList::ModeValueName(2), "1280x1024x16");
     EXPECT_EQ(CDisplayModeList::ModeValueName(4), "1024x768x32");
 }

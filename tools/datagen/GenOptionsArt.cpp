@@ -3,7 +3,7 @@
 // with a row for each option, brass arrow plates (verdigris ones for the
 // rows that switch something off or on), brass minus and plus knobs, and the
 // volume slider: a groove filled with amber left of its brass knob. The
-// screen's pictures form texture list 2.
+// screen's pictures form texture list 3600.
 #include "DataGen.h"
 #include "Image.h"
 
@@ -35,7 +35,7 @@ constexpr int kFirstRowY = 110;
 constexpr int kRowHeight = 24;
 constexpr std::array<int, 13> kRowGap = {0, 4, 4, 4, 8, 7, 7, 4, 8, 4, 4, 4, 4};
 
-// Texture ids (texture list 2) and their one-frame pictures.
+// Texture ids (texture list 3600) and their one-frame pictures.
 constexpr int kBoardTex = 3600;
 constexpr int kArrowTex = 3601;   // left, right; four looks each
 constexpr int kSwitchTex = 3602;  // the off and on arrows
@@ -307,7 +307,7 @@ bool GenerateOptionsArt(datagen::DataGenContext& ctx) {
     if (!WritePng(ctx, kBoardPicture, Board()) || !WritePng(ctx, kControlsPicture, controls)) return false;
 
     std::string ini = "; The options screen: an oak board, a parchment sheet, brass arrows and the volume slider.\r\n";
-    ini += "[TEXLIST2]\r\nCount = 6\r\nIDs = 3600 3601 3602 3603 3604 3605\r\nFiles = ./scripts/options.ini\r\n\r\n";
+    ini += "[TEXLIST3600]\r\nCount = 6\r\nIDs = 3600 3601 3602 3603 3604 3605\r\nFiles = ./scripts/options.ini\r\n\r\n";
     ini += TextureSection(kBoardTex, kBoardPicture, {Frame(0, 0, kWidth, kHeight)}, false);
     // Each button texture: its two buttons' four looks, row by row.
     const int buttonTex[3] = {kArrowTex, kSwitchTex, kKnobTex};
