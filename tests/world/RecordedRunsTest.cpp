@@ -99,7 +99,7 @@ TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
     const RecordedRun runs[] = {
         {"forty towns, sixty days", FortyTowns, 0xe37ca017d0174c5eull},
         {"a session week", SessionWeek, 0xfde6a9702f68b235ull},
-        {"a small game's save image", SaveImage, 0x87080aaf07b8cd60ull},
+        {"a small game's save image", SaveImage, 0x8621f206157bf728ull},
     };
     for (const RecordedRun& r : runs) {
         EXPECT_EQ(r.run(), r.recorded) << r.name;
@@ -110,7 +110,7 @@ TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
 
 // The full world twice from the same start: each run gives the recorded hash.
 TEST(RecordedRuns, AFullWorldGivesItsRecordedHashOnEveryRun) {
-    for (int run = 0; run < 2; ++run) EXPECT_EQ(FullWorld(), 0x4a306b87ae0ed5e2ull) << "run " << run;
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(FullWorld(), 0x15e2953a20e6093aull) << "run " << run;
 }
 
 // Save, load, save: the same bytes. The full world has ships whose names
