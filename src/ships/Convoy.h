@@ -76,7 +76,8 @@ public:
         if constexpr (Archive::kReading) state = RenumberedState(state, ar.version);
         ar.U16(flags);
         ar.U16(timer);
-        ar.U32(changeFlags);
+        // Display marks, as a ship's: saved as 0, left alone by a load.
+        ar.Reserved(4);
         ar.U16(town);
         ar.U8(fromTown);
         ar.U8(destTown);

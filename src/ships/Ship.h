@@ -299,7 +299,10 @@ public:
         ar.U8(destTown);
         ar.U8(town);
         ar.U16BE(chaseTarget);
-        ar.U16(changeFlags);
+        // The change marks are what the screens have yet to redraw, cleared
+        // every frame: they depend on this machine's frames, so the save
+        // keeps their slot as 0 and a load leaves the marks as they are.
+        ar.Reserved(2);
         ar.I16(supplies);
         ar.U16(crew);
         ar.U16(captain);

@@ -91,7 +91,7 @@ TEST_F(ShipSaveTest, SaveLoadSaveGivesTheSameBytes) {
     const std::vector<uint8_t> first = SaveBytes();
     EXPECT_EQ(first.size(), TestState().ships.GetSaveSize(TestState().world));
     // Recorded from a run: the image's bytes as the format lays them out.
-    EXPECT_EQ(HashBytes(first), 0x475eb3f74ded7dacull);
+    EXPECT_EQ(HashBytes(first), 0x6bec71a86ab58a27ull);
     const SeaRoutePtr sharedBefore = TestState().ships.GetShip(1)->path;
     ASSERT_TRUE(sharedBefore);
     EXPECT_EQ(TestState().ships.GetShip(1)->ownPath, 0);
@@ -123,6 +123,32 @@ TEST_F(ShipSaveTest, SaveLoadSaveGivesTheSameBytes) {
     const CShip& c = *TestState().ships.GetShip(2);
     EXPECT_EQ(c.ownPath, 1);
     EXPECT_EQ(c.path->points.back(), (ChartPoint{250, 120}));
+}
+
+// The screens clear the ships' and convoys' change marks every frame, so
+// their value depends on how many frames this machine drew: a save must not
+// depend on it, and a load must not bring old marks back.
+TEST_F(ShipSaveTest, ChangeMarksAreNotSaved) {
+    BuildFleet();
+    CShipManager& sm = TestState().ships;
+    ASSERT_GT(sm.ConvoyCount(), 0);
+    sm.GetShip(0)->changeFlags = kShipChangedCargo | kShipChangedName;
+    sm.GetConvoy(0)->changeFlags = kConvoyChangedMembers;
+    const std::vector<uint8_t> marked = SaveBytes();
+    sm.ResetChangeFlags();
+    const std::vector<uint8_t> cleared = SaveBytes();
+    ASSERT_EQ(marked.size(), cleared.size());
+    for (size_t i = 0; i < marked.size(); ++i) ASSERT_EQ(marked[i], cleared[i]) << "at byte " << i;
+
+    // Written as 0 and not read back: loaded records keep a fresh record's
+    // marks, whatever stands in the file's slots.
+    sm.Clear();
+    sea.Merchant(merchant).shipCount = 0;
+    ByteReader r(marked);
+    std::string error;
+    ASSERT_TRUE(sm.Load(TestState().world, TestState().townTable, TestState().navigator, r, &error)) << error;
+    EXPECT_EQ(sm.GetShip(0)->changeFlags, CShip{}.changeFlags);
+    EXPECT_EQ(sm.GetConvoy(0)->changeFlags, CConvoy{}.changeFlags);
 }
 
 TEST_F(ShipSaveTest, OldFormatsRenumberStates) {

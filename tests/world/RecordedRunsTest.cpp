@@ -99,7 +99,7 @@ TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
     const RecordedRun runs[] = {
         {"forty towns, sixty days", FortyTowns, 0xe37ca017d0174c5eull},
         {"a session week", SessionWeek, 0xfde6a9702f68b235ull},
-        {"a small game's save image", SaveImage, 0x87080aaf07b8cd60ull},
+        {"a small game's save image", SaveImage, 0x8621f206157bf728ull},
     };
     for (const RecordedRun& r : runs) {
         EXPECT_EQ(r.run(), r.recorded) << r.name;
