@@ -130,7 +130,7 @@ TEST_F(GeneratedObjectsTest, ContactSheetShowsEveryPieceAndSnowAtLevelForty) {
     rdx_SetRenderDest(kRdxBackBuffer);
     EXPECT_TRUE(rdx_GrabScreen(0, "grabs/objects_sheet.png"));
 
-    const CStdObjData& grass = byName.at("grass_1.let")->data;
+    const CStdObjData& grass = byName.at("grass_1.obj")->data;
     rdx_SetConstantColor(0xFF000000);
     rdx_FillSolidRect(0, 0, 640, 400);
     rdx_SetConstantColor(0xFFFFFFFF);

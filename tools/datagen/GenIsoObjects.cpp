@@ -26,6 +26,9 @@ constexpr uint8_t kTypeGround = 40;
 constexpr int kAtlasColumns = 8;
 constexpr const char* kObjectFolder = "iso/objects/";
 constexpr const char* kTextureFolder = "iso/objects/tex/";
+// The extension of the object files ("TileFormat" of the iso script), by
+// which the view finds them when the list is missing.
+constexpr const char* kObjectFormat = "obj";
 
 struct Piece {
     std::string file;
@@ -108,7 +111,7 @@ bool GenerateIsoObjects(DataGenContext& ctx) {
             spec.strips = {Cell(i)};
             spec.texture = texture;
             spec.chunks = winter;
-            const std::string file = piece.file + ".let";
+            const std::string file = piece.file + "." + kObjectFormat;
             if (!ctx.WriteBinary(kObjectFolder + file, velmora::WriteObjectFile(spec))) return false;
             list += file;
             list.push_back('\0');
