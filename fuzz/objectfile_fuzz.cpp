@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the town view's object-file reader, the format of
-// every static object ("iso/objects/*.let"). A file that loads must keep its
+// every static object ("iso/objects/*.obj"). A file that loads must keep its
 // promises: a strip per footprint cell along the front edges, winter slots
 // inside their five, and every sequence inside the track limits.
 #include "platform/base/System.h"
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)quiet;
     FuzzObject obj;
-    obj.LoadObjectImage({data, size}, "fuzz.let", obj.data);
+    obj.LoadObjectImage({data, size}, "fuzz.obj", obj.data);
     const CStdObjData& d = obj.data;
     if (!d.strips.empty() && d.strips.size() != size_t(d.footprintLeft + d.footprintRight - 1)) std::abort();
     if (d.type >= kObjectTypeCount) std::abort();

@@ -4,6 +4,8 @@
 #include "townview/StdObj.h"
 #include "townview/TextureCache.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {

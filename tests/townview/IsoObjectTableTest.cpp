@@ -20,6 +20,7 @@ TEST(IsoObjectTable, PutGrowsBeyondTheIndex) {
     for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(table.Get(i), nullptr) << i;
     EXPECT_NE(table.Get(5), nullptr);
     EXPECT_EQ(table.Get(500), nullptr);
+    EXPECT_EQ(table.FindFreeIndex(), 1u); // no templates: never entry 0
     ASSERT_TRUE(table.Put(new TestObject, 104));
     EXPECT_EQ(table.Capacity(), 105u); // still fits
     ASSERT_TRUE(table.Put(new TestObject, 105));

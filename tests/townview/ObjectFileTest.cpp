@@ -5,6 +5,7 @@
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
 #include "kit/TempDir.h"
+#include "2DLib/ArchiveStream.h"
 #include "townview/TextureCache.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,36 @@ TEST_F(ObjectFileTest, DamagedFilesAreRefusedWithAMessageNamingThem) {
         ASSERT_EQ(boxes.texts.size(), 1u) << c.what;
         EXPECT_NE(boxes.texts[0].find("iso/objects/bad.let"), std::string::npos) << c.what;
         EXPECT_TRUE(obj.data.strips.empty() && !obj.data.site && obj.data.tracks.empty()) << c.what;
+    }
+}
+
+TEST_F(ObjectFileTest, HeaderPeeksReadIndexTypeAndValuesOrRefuseShortFiles) {
+    const auto good = WriteObjectFile(HouseSpec());
+    struct Case {
+        size_t length;
+        bool index, type, block;
+    };
+    const Case cases[] = {{good.size(), true, true, true}, {44, true, true, false}, {40, true, true, true},
+                          {8, true, true, false},          {5, true, false, false}, {3, false, false, false}};
+    for (const Case& c : cases) {
+        auto bytes = good;
+        bytes.resize(c.length);
+        if (c.length == 40) Put32(bytes, 36, 0); // no values
+        std::ofstream(dir.File("peek.let"), std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+        CArchiveStream stream;
+        ASSERT_TRUE(stream.Open("peek.let"));
+        uint16_t index = 0;
+        int32_t type = 0;
+        std::vector<int32_t> values;
+        EXPECT_EQ(ReadObjectIndex(stream, index), c.index) << c.length;
+        EXPECT_EQ(ReadObjectType(stream, type), c.type) << c.length;
+        EXPECT_EQ(ReadHeaderBlock(stream, values), c.block) << c.length;
+        EXPECT_EQ(index, c.index ? 7 : 0) << c.length;
+        EXPECT_EQ(type, c.type ? 14 : 0) << c.length;
+        const std::vector<int32_t> expected = c.block && c.length > 40 ? std::vector<int32_t>{1, 9} : std::vector<int32_t>{};
+        EXPECT_EQ(values, expected) << c.length;
+        stream.Close();
     }
 }
 

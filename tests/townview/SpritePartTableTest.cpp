@@ -91,6 +91,28 @@ TEST(SpritePartTable, DrawFrameLeavesEverythingOutsideTheStripAlone) {
     CTextureCache::Clear();
 }
 
+TEST(SpritePartTable, MaskedFrameDrawsOnlyWhereTheMaskIsSet) {
+    test::TempDir dir(true);
+    ASSERT_TRUE(test::OpenTestScreen(64, 64));
+    CTextureCache::Clear();
+    test::WritePicture(dir.File("red.tga"), 32, 32, 0xFFFF0000);
+    // The mask keeps the frame's left eight columns.
+    test::WriteIndexedTga(dir.File("mask.tga"), 32, 32, test::RampPalette(),
+                          [](int x, int) { return uint8_t(x < 8 ? 255 : 0); });
+    int mask = 0;
+    ASSERT_TRUE(CTextureCache::GetTexture("mask.tga", mask, 0, 0, -1));
+    const auto t = MakeTable({{}, 0, 20, {{0, 0, 30, 10}}, "red.tga", 0});
+    rdx_SetRenderDest(kRdxBackBuffer);
+    rdx_SetConstantColor(0xFF000000);
+    rdx_FillSolidRect(0, 0, 64, 64);
+    rdx_SetConstantColor(0xFFFFFFFF);
+    t->DrawFrameMasked(10, 40, {0, 0, 20, 20}, 0, mask);
+    EXPECT_EQ(test::PixelAt(12, 45) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(test::PixelAt(20, 45) & 0xFFFFFF, 0u);
+    EXPECT_EQ(test::PixelAt(35, 45) & 0xFFFFFF, 0u); // beyond the strip
+    CTextureCache::Clear();
+}
+
 TEST(SpritePartTable, NamelessTableDrawsFromTheDefaultAndSkipStepsOverTheKeyOnlyWithAName) {
     const auto plain = MakeTable({{1, 2}, 0, 0, {{1, 2, 3, 4}}, "", 0}, 42);
     EXPECT_EQ(plain->Texture(), 42);

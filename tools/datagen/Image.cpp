@@ -225,6 +225,65 @@ bool WritePng(DataGenContext& ctx, const char* rel, const Image& img) {
     return ctx.WriteBinary(rel, png);
 }
 
+IndexedImage::IndexedImage(int width, int height, uint8_t fill)
+    : m_width(width), m_height(height), m_pixels(static_cast<size_t>(width) * static_cast<size_t>(height), fill) {}
+
+uint8_t IndexedImage::Get(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
+    return m_pixels[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)];
+}
+
+void IndexedImage::Set(int x, int y, uint8_t index) {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+    m_pixels[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)] = index;
+}
+
+void IndexedImage::Draw(const IndexedImage& src, int x, int y, int transparent) {
+    for (int j = 0; j < src.Height(); ++j)
+        for (int i = 0; i < src.Width(); ++i) {
+            const uint8_t v = src.Get(i, j);
+            if (v != transparent) Set(x + i, y + j, v);
+        }
+}
+
+std::vector<uint8_t> IndexedImage::ToPng(const Palette& palette) const {
+    std::vector<uint8_t> out;
+#ifdef VELMORA_HAVE_PNG
+    std::vector<uint8_t> map(256 * 3);
+    for (size_t i = 0; i < 256; ++i) {
+        map[i * 3 + 0] = palette[i].r;
+        map[i * 3 + 1] = palette[i].g;
+        map[i * 3 + 2] = palette[i].b;
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(m_width);
+    image.height = static_cast<png_uint_32>(m_height);
+    image.format = PNG_FORMAT_RGB_COLORMAP;
+    image.colormap_entries = 256;
+    png_alloc_size_t size = 0;
+    if (png_image_write_to_memory(&image, nullptr, &size, 0, m_pixels.data(), 0, map.data()) && size > 0) {
+        out.resize(size);
+        if (!png_image_write_to_memory(&image, out.data(), &size, 0, m_pixels.data(), 0, map.data())) out.clear();
+        else out.resize(size);
+    }
+    png_image_free(&image);
+#else
+    (void)palette;
+#endif
+    return out;
+}
+
+bool WriteIndexedPng(DataGenContext& ctx, const char* rel, const IndexedImage& img, const Palette& palette) {
+    auto png = img.ToPng(palette);
+    if (png.empty()) {
+        ctx.Error(std::string("cannot encode ") + rel);
+        return false;
+    }
+    return ctx.WriteBinary(rel, png);
+}
+
 std::string TextureSection(int id, const char* file, const std::vector<std::string>& frames, bool alpha) {
     std::string s = "[TEX" + std::to_string(id) + "]\r\nTextureFile = " + file + "\r\nUseAlpha = " +
                     (alpha ? "true" : "false") + "\r\nUseFiltering = false\r\nCount = " +

@@ -5,6 +5,7 @@
 // reads) or as uncompressed TGA. Everything is deterministic: the noise is a
 // hash of the coordinates and a seed.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ namespace datagen {
 struct Rgba {
     uint8_t r = 0, g = 0, b = 0, a = 255;
 };
+
+class DataGenContext;
 
 Rgba Mix(Rgba a, Rgba b, float t);
 // A well-mixed hash of a pixel and a seed: the grain of noise and texture.
@@ -53,10 +56,34 @@ private:
     std::vector<Rgba> m_pixels;
 };
 
+// An 8-bit picture whose pixels index a palette of 256 colours, written as a
+// palettised PNG. The graphics library keeps such pictures in 8 bits with
+// their palette, so the game can change the palette later (the town's snow).
+using Palette = std::array<Rgba, 256>;
+
+class IndexedImage {
+public:
+    IndexedImage(int width, int height, uint8_t fill = 0);
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    uint8_t Get(int x, int y) const; // 0 outside
+    void Set(int x, int y, uint8_t index);
+    // Copies another picture in at (x, y), leaving out its `transparent` pixels.
+    void Draw(const IndexedImage& src, int x, int y, int transparent = -1);
+
+    // Every pixel keeps its index; all 256 palette entries are written.
+    std::vector<uint8_t> ToPng(const Palette& palette) const;
+
+private:
+    int m_width, m_height;
+    std::vector<uint8_t> m_pixels;
+};
+
+bool WriteIndexedPng(DataGenContext& ctx, const char* rel, const IndexedImage& img, const Palette& palette);
+
 // Smooth value noise in 0..1.
 float ValueNoise(float x, float y, uint32_t seed);
-
-class DataGenContext;
 
 // Writes the picture as a PNG into the data set; a picture that cannot be
 // encoded is reported as the generator's error.

@@ -1,0 +1,149 @@
+// The object files of the generated data set: every listed file loads into
+// the view's object table, its textures are 8-bit on the town palette, and a
+// contact sheet drawn on the null video shows every piece and the snow.
+#include "townview/IsoObjectTable.h"
+#include "townview/ObjectKit.h"
+#include "townview/TextureCache.h"
+
+#include "2DLib/ArchiveStream.h"
+#include "kit/GraphicsLibrary.h"
+#include "kit/MessageBoxes.h"
+#include "platform/base/FilePath.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+namespace velmora {
+namespace {
+
+class GeneratedObjectsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_old = std::filesystem::current_path();
+        std::filesystem::current_path(VELMORA_DATA_DIR);
+        ASSERT_TRUE(test::OpenTestScreen(640, 400));
+        CTextureCache::Clear();
+        std::string list;
+        ASSERT_TRUE(ReadWholeFile("iso/objects/files.lst", list));
+        ASSERT_FALSE(list.empty());
+        ASSERT_EQ(list.back(), '\0'); // the last name ends inside the file
+        for (size_t at = 0; at < list.size();) {
+            const size_t end = list.find('\0', at);
+            names.push_back(list.substr(at, end - at));
+            at = end + 1;
+        }
+        test::MessageBoxRecorder boxes;
+        for (const std::string& name : names) {
+            const std::string path = "iso\\objects\\" + name;
+            CArchiveStream stream;
+            ASSERT_TRUE(stream.Open(path.c_str())) << name;
+            uint16_t index = 0;
+            int32_t type = 0;
+            ASSERT_TRUE(ReadObjectIndex(stream, index) && ReadObjectType(stream, type)) << name;
+            stream.Close();
+            auto* obj = new test::TestObject(nullptr, uint8_t(type));
+            ASSERT_TRUE(table.Put(obj, index)) << name << ": index " << index << " used twice";
+            ASSERT_TRUE(obj->Load(path.c_str())) << name;
+            EXPECT_EQ(obj->data.type, type) << name;
+            byName[name] = obj;
+        }
+        EXPECT_TRUE(boxes.texts.empty());
+        table.Finalize();
+    }
+    void TearDown() override {
+        table.Clear();
+        std::filesystem::current_path(m_old);
+    }
+
+    // Lays a piece three rows deep on the staggered grid, so its seams show.
+    void DrawPatch(const CStdObjData& d, int x, int y) {
+        rdx_SetRenderSource(d.mainTexture);
+        const SpriteFrame& s = d.strips[0];
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 2; ++col)
+                rdx_DrawBitmapRect(s.x, s.y, x + col * 34 + (row % 2) * 17, y + row * 11, s.width, s.height);
+    }
+    static uint64_t Brightness(int x, int y, int w, int h) {
+        uint64_t sum = 0;
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i) {
+                const uint32_t p = test::PixelAt(i, j);
+                sum += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF);
+            }
+        return sum;
+    }
+
+    std::vector<std::string> names;
+    std::map<std::string, test::TestObject*> byName;
+    CIsoObjectTable table;
+
+private:
+    std::filesystem::path m_old;
+};
+
+TEST_F(GeneratedObjectsTest, EveryListedFileLoadsWithItsTexturesOnTheTownPalette) {
+    EXPECT_GE(table.TypeCount(40), 13u); // grass, earth, sand and mud in variants
+    EXPECT_GE(table.TypeCount(14), 4u);
+    EXPECT_EQ(table.TypeCount(17), 4u);
+    EXPECT_EQ(table.TypeCount(19), 4u);
+    for (const auto& [name, obj] : byName) {
+        const CStdObjData& d = obj->data;
+        RdxTextureInfo info{};
+        ASSERT_TRUE(rdx_GetTextureInfo(d.mainTexture, &info)) << name;
+        EXPECT_EQ(info.bitsPerPixel, 8) << name;
+        EXPECT_NE(d.fogTexture, 0) << name;
+        ASSERT_EQ(d.strips.size(), 1u) << name;
+        EXPECT_EQ(d.strips[0].width, 34) << name;
+        EXPECT_EQ(d.strips[0].height, 22) << name;
+        RdxLockInfo lock{};
+        ASSERT_TRUE(rdx_LockTexture(d.mainTexture, &lock, kRdxLockRead)) << name;
+        ASSERT_TRUE(lock.palette) << name;
+        EXPECT_EQ(lock.palette[0] & 0xFFFFFF, 0xFF00FFu) << name; // the colour key
+        rdx_UnlockTexture(d.mainTexture);
+        if (d.type == 14 || d.type == 17) continue;
+        EXPECT_EQ(d.snow, 1) << name;
+        ASSERT_TRUE(d.winter) << name;
+        for (int slot = 0; slot < kWinterSlots; ++slot) EXPECT_NE((*d.winter)[size_t(slot)], 0) << name << slot;
+    }
+}
+
+TEST_F(GeneratedObjectsTest, ContactSheetShowsEveryPieceAndSnowAtLevelForty) {
+    rdx_SetRenderDest(kRdxBackBuffer);
+    rdx_SetConstantColor(0xFF000000);
+    rdx_FillSolidRect(0, 0, 640, 400);
+    rdx_SetConstantColor(0xFFFFFFFF);
+    int n = 0;
+    for (const std::string& name : names) {
+        const int x = 8 + (n % 7) * 90, y = 8 + (n / 7) * 70;
+        DrawPatch(byName[name]->data, x, y);
+        // The middle of the patch is covered: the piece was drawn.
+        EXPECT_NE(test::PixelAt(x + 34, y + 22) & 0xFFFFFF, 0u) << name;
+        ++n;
+    }
+    // The grab reads the shown screen.
+    const RdxRect all{0, 0, 640, 400};
+    rdx_SetRenderSource(kRdxBackBuffer);
+    rdx_SetRenderDest(kRdxScreen);
+    rdx_Blt(&all, 0, 0);
+    rdx_SetRenderDest(kRdxBackBuffer);
+    EXPECT_TRUE(rdx_GrabScreen(0, "grabs/objects_sheet.png"));
+
+    const CStdObjData& grass = byName.at("grass_1.obj")->data;
+    rdx_SetConstantColor(0xFF000000);
+    rdx_FillSolidRect(0, 0, 640, 400);
+    rdx_SetConstantColor(0xFFFFFFFF);
+    DrawPatch(grass, 10, 10);
+    const uint64_t green = Brightness(27, 21, 34, 22);
+    CTextureCache::SetSnowLevel(40);
+    DrawPatch(grass, 10, 10);
+    const uint64_t snowy = Brightness(27, 21, 34, 22);
+    EXPECT_GT(snowy, green + green / 5); // the lit faces whiten
+    CTextureCache::SetSnowLevel(0);
+    DrawPatch(grass, 10, 10);
+    EXPECT_EQ(Brightness(27, 21, 34, 22), green);
+}
+
+} // namespace
+} // namespace velmora
