@@ -1,5 +1,5 @@
 // The merchant's commands: joining a guild (55), a computer merchant's
-// fresh start (101), and the ship groups, which travel between the machines
+// fresh start (101), the birth of a child (135), and the ship groups, which travel between the machines
 // of a network game as command 191.
 
 #include "rules/GameCommand.h"
@@ -71,9 +71,25 @@ void RunResetComputerMerchant(CGameState& state, const CGameCommand& cmd) {
     ResetComputerMerchant(state, static_cast<uint16_t>(cmd.a1));
 }
 
+// Command 135, from the host: merchant, name and four gifts below 128.
+bool CheckBirthOfChild(const CGameState& state, const CGameCommand& cmd, int32_t) {
+    if (CGameCommand::Byte(cmd.a1, 0) >= state.world.GetMerchantCount()) return false;
+    for (uint8_t gift : {CGameCommand::Byte(cmd.a1, 2), CGameCommand::Byte(cmd.a1, 3), CGameCommand::Byte(cmd.a2, 0),
+                         CGameCommand::Byte(cmd.a2, 1)})
+        if (gift >= 128) return false;
+    return true;
+}
+
+void RunBirthOfChild(CGameState& state, const CGameCommand& cmd) {
+    const uint8_t gifts[4] = {CGameCommand::Byte(cmd.a1, 2), CGameCommand::Byte(cmd.a1, 3), CGameCommand::Byte(cmd.a2, 0),
+                              CGameCommand::Byte(cmd.a2, 1)};
+    BirthOfChild(state, CGameCommand::Byte(cmd.a1, 0), CGameCommand::Byte(cmd.a1, 1), gifts);
+}
+
 constexpr CommandEntry kMerchantCommands[] = {
     {kGuildMembership, CommandOrigin::Player, CheckJoinGuild, RunJoinGuild},
     {kResetComputerMerchant, CommandOrigin::Host, CheckResetComputerMerchant, RunResetComputerMerchant},
+    {kBirthOfChild, CommandOrigin::Host, CheckBirthOfChild, RunBirthOfChild},
     {kSetShipGroup, CommandOrigin::Player, CheckSetShipGroup, SetShipGroup},
 };
 

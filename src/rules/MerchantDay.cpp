@@ -52,6 +52,7 @@ constexpr uint8_t kLetterNoPromotionA = 94;
 constexpr uint8_t kLetterAldermanCandidate = 109;
 constexpr uint8_t kLetterOfficePermit = 130;
 constexpr uint8_t kLetterJoinedGuild = 12;
+constexpr uint8_t kLetterChildBorn = 122;
 
 // The civic part of his reputation in a town.
 constexpr size_t kCivicPart = 1;
@@ -298,29 +299,67 @@ void JoinGuild(CGameState& state, uint16_t index, uint32_t town, int32_t fee) {
     m.reputation[town][kCivicPart] += m.repFactor;
 }
 
-bool ProposeChild(CGameState& state, uint16_t index) {
-    const CWorld& world = state.world;
-    const CMerchant* mp = world.GetMerchant(index);
-    if (!mp) return false;
-    const CMerchant& m = *mp;
-    const uint32_t now = world.tick;
-    if (m.spouseTown >= world.GetTownCount() || m.spouseBirthTick >= static_cast<int32_t>(now) ||
+namespace {
+
+// The family may grow: married for 279 days, and no child born within them.
+bool FamilyMayGrow(const CGameState& state, const CMerchant& m) {
+    const uint32_t now = state.world.tick;
+    if (m.spouseTown >= state.world.GetTownCount() || m.spouseBirthTick >= static_cast<int32_t>(now) ||
         int64_t(now) - m.marriageTick < kFamilySpacing)
         return false;
+    uint16_t c = m.firstChild;
+    for (int guard = 0; guard < state.ships.PersonCount() && c != 0xFFFF; ++guard) {
+        const CCaptain* child = state.ships.GetPerson(c);
+        if (!child) break;
+        if (int64_t(now) - child->birthTick < kFamilySpacing) return false;
+        c = child->next;
+    }
+    return true;
+}
+
+} // namespace
+
+bool BirthOfChild(CGameState& state, uint16_t index, uint8_t firstName, const uint8_t (&gifts)[4]) {
+    CMerchant* mp = state.world.GetMerchant(index);
+    if (!mp || !FamilyMayGrow(state, *mp)) return false;
+    CMerchant& m = *mp;
+    const uint16_t p = state.ships.AllocCaptain(state.world, false);
+    CCaptain* child = state.ships.GetPerson(p);
+    if (!child) return false;
+    child->firstName = firstName;
+    child->familyName = m.familyNameIndex;
+    child->birthTick = state.world.tick;
+    child->kind = gifts[0];
+    for (int k = 0; k < 3; ++k) child->skills[k] = gifts[k + 1];
+    child->reservedFor = 255;
+    // Children are chained through the person's link, newest first.
+    child->next = m.firstChild;
+    m.firstChild = p;
+    ++m.childCount;
+    if (m.IsHuman()) {
+        CLetter l = MakeLetter(kLetterChildBorn, m.homeTown);
+        l.SetU16At(8, firstName);
+        state.letters.PostLetter(index, l);
+    }
+    return true;
+}
+
+bool ProposeChild(CGameState& state, uint16_t index) {
+    const CMerchant* mp = state.world.GetMerchant(index);
+    if (!mp || !FamilyMayGrow(state, *mp)) return false;
+    const CMerchant& m = *mp;
     const size_t nameLength = state.names.GetFirstName(m.firstNameIndex).size();
     if (m.childCount >= nameLength % 3 + 2) return false;
 
     const uint16_t males = state.names.MaleCount();
     const uint16_t females = state.names.FemaleCount();
     if (males == 0 || females == 0) return false;
-    // The names of his children are taken; a child born lately stops the
-    // proposal.
+    // The names of his children are taken.
     std::array<bool, 256> taken{};
     uint16_t c = m.firstChild;
     for (int guard = 0; guard < state.ships.PersonCount() && c != 0xFFFF; ++guard) {
         const CCaptain* child = state.ships.GetPerson(c);
         if (!child) break;
-        if (int64_t(now) - child->birthTick < kFamilySpacing) return false;
         taken[child->firstName] = true;
         c = child->next;
     }

@@ -31,6 +31,11 @@ void JoinGuild(CGameState& state, uint16_t merchant, uint32_t town, int32_t fee)
 // false when no child is proposed.
 bool ProposeChild(CGameState& state, uint16_t merchant);
 
+// Command 135: a child is born to a married merchant whose family may
+// grow (checked again here), with the name and the four gifts proposed.
+// False when no child was born.
+bool BirthOfChild(CGameState& state, uint16_t merchant, uint8_t firstName, const uint8_t (&gifts)[4]);
+
 // Career thresholds of ranks 0..4: standing, company value, guild needed.
 struct CareerStep {
     float standing;

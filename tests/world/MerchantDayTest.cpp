@@ -9,6 +9,8 @@
 #include "WorldFixture.h"
 #include "kit/TestSession.h"
 #include "rules/MerchantDay.h"
+#include "rules/GameCommand.h"
+#include "ships/ShipManager.h"
 #include "sim/GameCommand.h"
 #include "world/Letter.h"
 #include "world/NameLists.h"
@@ -276,6 +278,29 @@ TEST_F(MerchantDay, AFamilyGrowsByTheLengthOfTheFirstName) {
                              CGameCommand::Byte(cmd.a2, 1)})
             EXPECT_LT(gift, 128);
     }
+    // The proposal born: a child of his family with the name and gifts,
+    // letter 122; the same command again within 279 days gives none.
+    m.childCount = 0;
+    m.marriageTick = static_cast<int32_t>(now) - 71424;
+    TestState().outbox.clear();
+    ASSERT_TRUE(ProposeChild(TestState(), 0));
+    CGameCommand birth = TestState().outbox[0];
+    birth.sender = 0;
+    TestState().outbox.clear();
+    for (int twice = 0; twice < 2; ++twice) ExecuteCommand(TestState(), birth);
+    EXPECT_EQ(m.childCount, 1);
+    const CCaptain* child = TestState().ships.GetPerson(m.firstChild);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->firstName, CGameCommand::Byte(birth.a1, 1));
+    EXPECT_EQ(child->familyName, m.familyNameIndex);
+    EXPECT_EQ(child->birthTick, now);
+    EXPECT_EQ(child->skills[2], CGameCommand::Byte(birth.a2, 1));
+    EXPECT_EQ(child->next, 0xFFFF);
+    EXPECT_EQ(LetterTypes(0), std::vector<uint8_t>{122});
+    EXPECT_FALSE(ProposeChild(TestState(), 0)) << "a child born lately";
+    TestState().ships.Clear(0, 1);
+    m.firstChild = 0xFFFF;
+
     // Unmarried: nothing; and a client proposes nothing.
     m.childCount = 0;
     m.marriageTick = static_cast<int32_t>(now) - 71424;
