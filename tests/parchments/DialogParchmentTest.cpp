@@ -315,6 +315,10 @@ TEST_F(DialogParchmentTest, AnswersGiveTenPlusTheirIndexAndClosingNeedsLeave) {
         }
         EXPECT_EQ(screen.GetChildCount(), 0);
         EXPECT_FALSE(parchment.GetCallback());
+        // The result stays for the callbacks until the next close.
+        parchment.Show(Request("Otra"));
+        EXPECT_EQ(parchment.GetResult(), std::max(c.result, 0));
+        parchment.Close();
     }
 }
 
