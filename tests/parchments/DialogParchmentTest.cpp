@@ -200,6 +200,17 @@ TEST_F(DialogParchmentTest, SizesToTheTextInWholeTiles) {
     }
 }
 
+TEST_F(DialogParchmentTest, TheLeftEdgeMovesRightByItsRemainderOfFour) {
+    // A 96-pixel question centred in a 400-pixel view that starts at `left`.
+    for (auto [left, x] : std::vector<std::pair<int, int>>{{0, 152}, {1, 154}, {2, 156}, {3, 158}, {5, 158}}) {
+        SCOPED_TRACE(left);
+        CDialogParchment::SetViewArea(Rect{left, 0, left + 400, 300});
+        ShowLoaded(Request("Hola"));
+        EXPECT_EQ(parchment.GetX(), x);
+        parchment.Close();
+    }
+}
+
 TEST_F(DialogParchmentTest, AFittingTextTakesTheSmallestQuestionThatHoldsIt) {
     ShowLoaded(Request(Words(40)));
     const int line = 10, w = parchment.GetPaperWidth(), h = parchment.GetHeight();
