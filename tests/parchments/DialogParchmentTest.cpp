@@ -6,6 +6,7 @@
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
+#include "2DLib/rdx2d/Rdx2d.h"
 #include "app/VelmoraApp.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
@@ -207,6 +208,37 @@ TEST_F(DialogParchmentTest, TheLeftEdgeMovesRightByItsRemainderOfFour) {
         CDialogParchment::SetViewArea(Rect{left, 0, left + 400, 300});
         ShowLoaded(Request("Hola"));
         EXPECT_EQ(parchment.GetX(), x);
+        parchment.Close();
+    }
+}
+
+TEST_F(DialogParchmentTest, ItsPaperInsideTheSoftBorderIsCutFromTheClip) {
+    // AlphaPixels 4; a scroll keeps its rollers in the clip too.
+    for (CDialogBG::Style style : {CDialogBG::kPlain, CDialogBG::kScroll}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        CParchmentDesc d = Request("Hola");
+        d.style = style;
+        ShowLoaded(std::move(d));
+        const int rw = style == CDialogBG::kScroll ? kRoller : 0;
+        const Rect cut{parchment.GetX() + 4 + rw, parchment.GetY() + 2,
+                       parchment.GetX() + parchment.GetWidth() - 4 - rw, parchment.GetY() + parchment.GetHeight() - 4};
+        const int clipper = rdx_GetRectClipper();
+        rdx_SetActiveClipper(clipper);
+        rdx_Set2dClippingMode(kRdxClipRegion);
+        rdx_AddClipRect_4i(0, 0, 400, 300);
+        parchment.ExcludeFromClip();
+        auto in = [](int l, int t, int r, int b) {
+            const RdxRect rect{l, t, r, b};
+            return rdx_IsRectInClippingRegion(&rect) != 0;
+        };
+        EXPECT_FALSE(in(cut.left, cut.top, cut.right, cut.bottom));
+        EXPECT_TRUE(in(cut.left - 1, cut.top, cut.left, cut.bottom));
+        EXPECT_TRUE(in(cut.right, cut.top, cut.right + 1, cut.bottom));
+        EXPECT_TRUE(in(cut.left, cut.top - 1, cut.right, cut.top));
+        EXPECT_TRUE(in(cut.left, cut.bottom, cut.right, cut.bottom + 1));
+        rdx_ResetClipper();
+        rdx_Set2dClippingMode(kRdxClipRect);
+        rdx_FreeRectClipper(clipper);
         parchment.Close();
     }
 }
