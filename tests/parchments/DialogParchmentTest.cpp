@@ -440,6 +440,33 @@ TEST_F(DialogParchmentTest, SealsFromTheMerchantTheLettersOrTheTown) {
     }
 }
 
+TEST_F(DialogParchmentTest, OnAScrollTheButtonsAndTheSealStandATileHigher) {
+    struct Case {
+        CDialogBG::Style style;
+        int reserve;  // the seal's height and the offset, once more on plain paper
+        int lift;
+    };
+    for (const Case& c : {Case{CDialogBG::kPlain, kTextY + kSeal + kTextY, kTextY},
+                          Case{CDialogBG::kScroll, kTextY + kSeal, kTile}}) {
+        SCOPED_TRACE(static_cast<int>(c.style));
+        CParchmentDesc d = Request("Carta", {"Si"});
+        d.style = c.style;
+        d.sealLetter1 = 'A';
+        ShowLoaded(std::move(d));
+        const int rw = c.style == CDialogBG::kScroll ? kRoller : 0;
+        const int bottom = parchment.GetY() + parchment.GetHeight();
+        const int scrollLift = c.style == CDialogBG::kScroll ? kTile : 0;
+        EXPECT_EQ(parchment.GetBottomReserve(), c.reserve);
+        EXPECT_EQ(parchment.GetCloseButton().GetY(), bottom - c.reserve + (c.reserve - kCloseSize) / 2 - scrollLift);
+        EXPECT_EQ(parchment.GetButton(0).GetY(), parchment.GetCloseButton().GetY());
+        EXPECT_EQ(parchment.GetSealPos().x, parchment.GetX() + rw + kTextX);
+        EXPECT_EQ(parchment.GetSealPos().y, bottom + (c.reserve - kSeal) / 2 - c.reserve - c.lift);
+        // The answer stands right of the seal.
+        EXPECT_GT(parchment.GetButton(0).GetX(), parchment.GetSealPos().x + kSeal);
+        parchment.Close();
+    }
+}
+
 TEST_F(DialogParchmentTest, MissingSettingsFailTheLoadAndNothingIsDrawn) {
     struct Case {
         int section;
