@@ -219,7 +219,6 @@ bool CDialogParchment::Show(CParchmentDesc request) {
     request.callback = nullptr;
     m_request = std::move(request);
     m_canClose = m_request.canClose;
-    m_result = kClosed;
     SetVisible(true);
     CScreen* screen = g_ScreenList.GetGameScreen();
     if (screen) {

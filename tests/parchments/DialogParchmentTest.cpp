@@ -6,6 +6,7 @@
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
+#include "2DLib/rdx2d/Rdx2d.h"
 #include "app/VelmoraApp.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
@@ -200,6 +201,48 @@ TEST_F(DialogParchmentTest, SizesToTheTextInWholeTiles) {
     }
 }
 
+TEST_F(DialogParchmentTest, TheLeftEdgeMovesRightByItsRemainderOfFour) {
+    // A 96-pixel question centred in a 400-pixel view that starts at `left`.
+    for (auto [left, x] : std::vector<std::pair<int, int>>{{0, 152}, {1, 154}, {2, 156}, {3, 158}, {5, 158}}) {
+        SCOPED_TRACE(left);
+        CDialogParchment::SetViewArea(Rect{left, 0, left + 400, 300});
+        ShowLoaded(Request("Hola"));
+        EXPECT_EQ(parchment.GetX(), x);
+        parchment.Close();
+    }
+}
+
+TEST_F(DialogParchmentTest, ItsPaperInsideTheSoftBorderIsCutFromTheClip) {
+    // AlphaPixels 4; a scroll keeps its rollers in the clip too.
+    for (CDialogBG::Style style : {CDialogBG::kPlain, CDialogBG::kScroll}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        CParchmentDesc d = Request("Hola");
+        d.style = style;
+        ShowLoaded(std::move(d));
+        const int rw = style == CDialogBG::kScroll ? kRoller : 0;
+        const Rect cut{parchment.GetX() + 4 + rw, parchment.GetY() + 2,
+                       parchment.GetX() + parchment.GetWidth() - 4 - rw, parchment.GetY() + parchment.GetHeight() - 4};
+        const int clipper = rdx_GetRectClipper();
+        rdx_SetActiveClipper(clipper);
+        rdx_Set2dClippingMode(kRdxClipRegion);
+        rdx_AddClipRect_4i(0, 0, 400, 300);
+        parchment.ExcludeFromClip();
+        auto in = [](int l, int t, int r, int b) {
+            const RdxRect rect{l, t, r, b};
+            return rdx_IsRectInClippingRegion(&rect) != 0;
+        };
+        EXPECT_FALSE(in(cut.left, cut.top, cut.right, cut.bottom));
+        EXPECT_TRUE(in(cut.left - 1, cut.top, cut.left, cut.bottom));
+        EXPECT_TRUE(in(cut.right, cut.top, cut.right + 1, cut.bottom));
+        EXPECT_TRUE(in(cut.left, cut.top - 1, cut.right, cut.top));
+        EXPECT_TRUE(in(cut.left, cut.bottom, cut.right, cut.bottom + 1));
+        rdx_ResetClipper();
+        rdx_Set2dClippingMode(kRdxClipRect);
+        rdx_FreeRectClipper(clipper);
+        parchment.Close();
+    }
+}
+
 TEST_F(DialogParchmentTest, AFittingTextTakesTheSmallestQuestionThatHoldsIt) {
     ShowLoaded(Request(Words(40)));
     const int line = 10, w = parchment.GetPaperWidth(), h = parchment.GetHeight();
@@ -315,6 +358,10 @@ TEST_F(DialogParchmentTest, AnswersGiveTenPlusTheirIndexAndClosingNeedsLeave) {
         }
         EXPECT_EQ(screen.GetChildCount(), 0);
         EXPECT_FALSE(parchment.GetCallback());
+        // The result stays for the callbacks until the next close.
+        parchment.Show(Request("Otra"));
+        EXPECT_EQ(parchment.GetResult(), std::max(c.result, 0));
+        parchment.Close();
     }
 }
 
@@ -389,6 +436,33 @@ TEST_F(DialogParchmentTest, SealsFromTheMerchantTheLettersOrTheTown) {
             EXPECT_EQ(it->dy, at.y);
             EXPECT_EQ(it->w, kSeal);
         }
+        parchment.Close();
+    }
+}
+
+TEST_F(DialogParchmentTest, OnAScrollTheButtonsAndTheSealStandATileHigher) {
+    struct Case {
+        CDialogBG::Style style;
+        int reserve;  // the seal's height and the offset, once more on plain paper
+        int lift;
+    };
+    for (const Case& c : {Case{CDialogBG::kPlain, kTextY + kSeal + kTextY, kTextY},
+                          Case{CDialogBG::kScroll, kTextY + kSeal, kTile}}) {
+        SCOPED_TRACE(static_cast<int>(c.style));
+        CParchmentDesc d = Request("Carta", {"Si"});
+        d.style = c.style;
+        d.sealLetter1 = 'A';
+        ShowLoaded(std::move(d));
+        const int rw = c.style == CDialogBG::kScroll ? kRoller : 0;
+        const int bottom = parchment.GetY() + parchment.GetHeight();
+        const int scrollLift = c.style == CDialogBG::kScroll ? kTile : 0;
+        EXPECT_EQ(parchment.GetBottomReserve(), c.reserve);
+        EXPECT_EQ(parchment.GetCloseButton().GetY(), bottom - c.reserve + (c.reserve - kCloseSize) / 2 - scrollLift);
+        EXPECT_EQ(parchment.GetButton(0).GetY(), parchment.GetCloseButton().GetY());
+        EXPECT_EQ(parchment.GetSealPos().x, parchment.GetX() + rw + kTextX);
+        EXPECT_EQ(parchment.GetSealPos().y, bottom + (c.reserve - kSeal) / 2 - c.reserve - c.lift);
+        // The answer stands right of the seal.
+        EXPECT_GT(parchment.GetButton(0).GetX(), parchment.GetSealPos().x + kSeal);
         parchment.Close();
     }
 }
