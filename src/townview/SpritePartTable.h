@@ -69,7 +69,7 @@ public:
     int16_t OffsetX() const { return m_offsetX; }
     int16_t OffsetY() const { return m_offsetY; }
 
-    // Tables that draw on screens larger than any texture allow no more.
+    // A texture name longer than this marks a broken file.
     static constexpr uint32_t kMaxNameLength = 1024;
 
 private:

@@ -11,11 +11,26 @@ namespace velmora {
 
 std::vector<CTextureCache::Entry> CTextureCache::s_entries;
 
+std::unique_ptr<std::array<uint32_t, 256>> CTextureCache::CopyPalette(int texture) {
+    std::unique_ptr<std::array<uint32_t, 256>> copy;
+    RdxLockInfo info{};
+    if (rdx_LockTexture(texture, &info, kRdxLockRead) && info.palette) {
+        copy = std::make_unique<std::array<uint32_t, 256>>();
+        std::copy(info.palette, info.palette + 256, copy->begin());
+    }
+    rdx_UnlockTexture(texture);
+    return copy;
+}
+
 bool CTextureCache::GetTexture(std::string_view fileName, int& texture, uint32_t colourKey, uint32_t flags,
                                int loadFlags) {
     int index = 0;
     if (int found = Find(fileName, index)) {
-        s_entries[size_t(index)].flags |= flags;
+        Entry& e = s_entries[size_t(index)];
+        // A texture first asked for without snow keeps no palette; one that
+        // takes snow later needs it, and nothing has changed it yet.
+        if (flags && !e.palette) e.palette = CopyPalette(found);
+        e.flags |= flags;
         texture = found;
         return true;
     }
@@ -35,14 +50,7 @@ int CTextureCache::LoadTexture(std::string_view fileName, uint32_t colourKey, ui
     e.texture = texture;
     e.flags = flags;
     e.name = name;
-    if (flags) {
-        RdxLockInfo info{};
-        if (rdx_LockTexture(texture, &info, kRdxLockRead) && info.palette) {
-            e.palette = std::make_unique<std::array<uint32_t, 256>>();
-            std::copy(info.palette, info.palette + 256, e.palette->begin());
-        }
-        rdx_UnlockTexture(texture);
-    }
+    if (flags) e.palette = CopyPalette(texture);
     s_entries.push_back(std::move(e));
     return texture;
 }

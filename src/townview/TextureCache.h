@@ -48,6 +48,9 @@ private:
         std::unique_ptr<std::array<uint32_t, 256>> palette;
         std::string name;
     };
+    // The palette of an 8-bit texture as it is now; null for other textures.
+    static std::unique_ptr<std::array<uint32_t, 256>> CopyPalette(int texture);
+
     static std::vector<Entry> s_entries;
 };
 

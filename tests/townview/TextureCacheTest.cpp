@@ -86,6 +86,8 @@ TEST_F(TextureCacheTest, SnowLevelChangesFlaggedPalettesAndZeroRestoresThem) {
     test::WriteIndexedTga(dir.File("snowy.tga"), 4, 4, palette, [](int x, int) { return uint8_t(x * 80); });
     test::WriteIndexedTga(dir.File("plain.tga"), 4, 4, palette, [](int x, int) { return uint8_t(x * 80); });
     int snowy = 0, plain = 0;
+    // First asked for without snow (as a mask or by another object), then with it.
+    ASSERT_TRUE(CTextureCache::GetTexture("snowy.tga", snowy, 0, 0, -1));
     ASSERT_TRUE(CTextureCache::GetTexture("snowy.tga", snowy, 0, 1, -1));
     ASSERT_TRUE(CTextureCache::GetTexture("plain.tga", plain, 0, 0, -1));
 

@@ -179,6 +179,8 @@ void PaintEdge(IndexedImage& img, int ox, int oy, Ground near, Far far, int side
             const float s = p * nx[side] + q * ny[side] - wobble;
             if (s > 0.06f) img.Set(ox + x, oy + y, farTile.Get(x, y));
             else if (far == Far::Sea && s > -0.06f) img.Set(ox + x, oy + y, RampIndex(kRampFoam, 0.4f + Unit(Hash(x, y, seed)) * 0.6f));
+            else if (far == Far::Sea && s > -0.22f) // the wet band the waves leave
+                img.Set(ox + x, oy + y, RampIndex(kRampSand, 0.05f + Unit(Hash(x, y, seed + 2)) * 0.2f));
         }
 }
 
