@@ -93,12 +93,43 @@ TEST_F(GameScreenTest, MissingKeysReadZero) {
     g_FrameClock.gameClock = 5000;
     screen.ShowNewsIcon();
     EXPECT_EQ(screen.GetNewsIconUntil(), 5000u);
-    EXPECT_TRUE(screen.GetNewsIcon().IsVisible());
-    EXPECT_FALSE(screen.GetButton(CGameScreen::kMessagesBtn).IsVisible());
     EXPECT_EQ(screen.OnFrame(), kScreenContinue);
     EXPECT_FALSE(screen.GetNewsIcon().IsVisible());
-    EXPECT_FALSE(IsChild(screen.GetNewsIcon()));
-    EXPECT_TRUE(screen.GetButton(CGameScreen::kMessagesBtn).IsVisible());
+}
+
+TEST_F(GameScreenTest, TheNewsIconStandsForTheMessagesButtonUntilItsTimeOrAClick) {
+    const struct {
+        uint32_t now;
+        bool pressed;
+        bool stays;
+    } cases[] = {
+        {1000, false, true},
+        {3999, false, true},
+        {4000, false, false},  // NewsDurationMS 3000 after 1000
+        {1000, true, false},   // a click only hides it
+    };
+    Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.now) + (c.pressed ? " pressed" : ""));
+        g_FrameClock.gameClock = 1000;
+        screen.ShowNewsIcon();
+        // A second notice keeps one icon and gives it its time afresh.
+        screen.ShowNewsIcon();
+        EXPECT_EQ(screen.GetNewsIconUntil(), 4000u);
+        EXPECT_TRUE(screen.GetNewsIcon().IsVisible());
+        EXPECT_TRUE(IsChild(screen.GetNewsIcon()));
+        EXPECT_FALSE(screen.GetButton(CGameScreen::kMessagesBtn).IsVisible());
+        g_FrameClock.gameClock = c.now;
+        if (c.pressed) screen.GetNewsIcon().SetState(kStatePressed);
+        EXPECT_EQ(screen.OnFrame(), kScreenContinue);
+        EXPECT_EQ(screen.GetNewsIcon().IsVisible(), c.stays);
+        EXPECT_EQ(IsChild(screen.GetNewsIcon()), c.stays);
+        EXPECT_EQ(screen.GetButton(CGameScreen::kMessagesBtn).IsVisible(), !c.stays);
+        EXPECT_EQ(screen.GetNewsIconUntil(), c.stays ? 4000u : 0u);
+        screen.GetNewsIcon().SetState(kStateNeutral);
+        g_FrameClock.gameClock = 100000;
+        screen.OnFrame();
+    }
 }
 
 TEST_F(GameScreenTest, UpdateClearsTheChangeMarksAndRunsTheSessionLoopOnce) {
