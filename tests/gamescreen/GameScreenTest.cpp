@@ -6,6 +6,7 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/RDXWnd.h"
 #include "app/FrontEnd.h"
+#include "common/ByteStream.h"
 #include "gamescreen/GameWindows.h"
 #include "ships/ShipManager.h"
 #include "sim/GameView.h"
@@ -143,6 +144,26 @@ TEST_F(GameScreenTest, UpdateClearsTheChangeMarksAndRunsTheSessionLoopOnce) {
     screen.Update();
     EXPECT_EQ(Session().OutgoingCount(), 8);
     for (uint16_t i = 0; i < ships.ShipCount(); ++i) EXPECT_EQ(ships.GetShip(i)->changeFlags, 0) << i;
+}
+
+// The frames a machine draws must not show in its saved game: the change
+// marks every frame clears are not saved.
+TEST_F(GameScreenTest, FramesWhileTimeStandsStillLeaveTheSavedGameAsItWas) {
+    Start();
+    Session().timeRuns = 0;
+    auto save = [] {
+        ByteWriter w;
+        Session().SaveGameState(Session().State(), w);
+        return w.Take();
+    };
+    const std::vector<uint8_t> before = save();
+    for (int frame = 0; frame < 5; ++frame) {
+        screen.Update();
+        EXPECT_EQ(screen.OnFrame(), kScreenContinue);
+    }
+    const std::vector<uint8_t> after = save();
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < before.size(); ++i) ASSERT_EQ(before[i], after[i]) << "at byte " << i;
 }
 
 TEST_F(GameScreenTest, TheFirstFrameAnnouncesTheSpeed) {
