@@ -18,6 +18,7 @@
 #include "app/VelmoraApp.h"
 #include "common/Cp1252.h"
 #include "common/Goods.h"
+#include "gamescreen/GameScreen.h"
 #include "platform/base/FilePath.h"
 #include "platform/base/System.h"
 #include "session/GameSession.h"
@@ -114,7 +115,7 @@ void SortGoodsDisplayOrder() {
     sortGroup(kFirstWeaponGood, kGoodsCount);
 }
 
-std::unique_ptr<CGameScreenBase> CreateGameScreen() { return std::make_unique<CGameScreenBase>(); }
+std::unique_ptr<CGameScreenBase> CreateGameScreen() { return std::make_unique<CGameScreen>(); }
 
 CGameWnd::CGameWnd() = default;
 CGameWnd::~CGameWnd() = default;

@@ -79,8 +79,8 @@ extern CGameWnd theMainWindow;
 
 // What the outer loop asks of the game screen besides being a screen: fit
 // its panels to the screen width and read its key map before a game, and
-// tear the game down after it. The game screen derives from it; until it
-// is built a placeholder of that name stands in, doing nothing.
+// tear the game down after it. The game screen (gamescreen/GameScreen.h)
+// derives from it.
 class CGameScreenBase : public CScreen {
 public:
     CGameScreenBase() : CScreen("CGameScreen") {}

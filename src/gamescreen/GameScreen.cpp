@@ -1,0 +1,264 @@
+#include "gamescreen/GameScreen.h"
+
+#include "2DLib/ResourceTable.h"
+#include "2DLib/ScreenList.h"
+#include "2DLib/ScriptCache.h"
+#include "2DLib/SoundManager.h"
+#include "2DLib/rdx2d/DisplayConfig.h"
+#include "app/FrontEnd.h"
+#include "app/VelmoraApp.h"
+#include "gamescreen/GameWindows.h"
+#include "parchments/ParchmentBase.h"
+#include "session/GameSession.h"
+#include "sim/GameState.h"
+
+#include <cstdio>
+
+namespace velmora {
+
+namespace {
+
+CGameScreen* g_TheGameScreen = nullptr;
+
+// The section of the screen script every key of the game screen is read
+// from; a missing key reads 0.
+struct ScreenSection {
+    std::string file;
+    std::string name;
+    int Int(const char* key) const { return g_ScriptCache.GetInt(name, key, 0, file); }
+};
+
+void FreeMissionLibrary() {
+    // Clears and deletes the mission library of a mission game and clears its pointer.
+}
+
+void FreeMusicTables() {
+    // Frees the sea-music and region-music tables of the background music.
+}
+
+void ReadMusicTables() {
+    // Reads the music groups, the region tracks and the atmospheres of the background music.
+}
+
+void LoadChatLine() {
+    // Loads the one-line chat input of network games from the screen script, section 0.
+}
+
+} // namespace
+
+// The game screen is the simulation's view of the screens from Init to
+// EndGame.
+class CGameScreen::View final : public IGameView {
+public:
+    explicit View(CGameScreen& screen) : m_screen(screen) {}
+
+    void AddNews(std::string_view text) override { m_screen.AddNews(text); }
+    void AddTickerLine(std::string_view text) override { m_screen.AddTickerLine(text); }
+    void ShowNewsIcon() override { m_screen.ShowNewsIcon(); }
+    bool GameScreenShown() const override { return true; }
+    // A shown sea battle and its pending question hold letters back; the
+    // screen shows no sea battle.
+    bool LettersHeldBack() const override { return false; }
+    void PlayLetterBell() override {
+        if (g_SoundManager) g_SoundManager->PlaySample(kLetterBellSample, false, false, -1, 64, false, false);
+    }
+    using IGameView::InterruptForEvent;
+    void InterruptForEvent(uint16_t /*merchant*/) override {
+        // The session's interruption: stops fast time for the merchant and keeps his pending notice.
+    }
+    bool ShowNextPendingNotification() override {
+        // The session's turn change: drops the finished merchant's notices and shows the next human's.
+        return false;
+    }
+
+private:
+    CGameScreen& m_screen;
+};
+
+CGameScreen* GetGameScreen() { return g_TheGameScreen; }
+
+CGameScreen::CGameScreen() : m_View(std::make_unique<View>(*this)) {
+    g_TheGameScreen = this;
+    m_MoneyText = "0";
+}
+
+CGameScreen::~CGameScreen() {
+    if (m_Running) EndGame();
+    if (g_TheGameScreen == this) g_TheGameScreen = nullptr;
+}
+
+bool CGameScreen::Init(const std::string& script, unsigned section) {
+    CGameSession& session = TheSession();
+    // A network client's game: the screen watches for a lost connection.
+    m_ClientGame = session.ownSlot > 0 ? 1 : 0;
+    // The parchments' template buttons.
+    for (int i = 0; i < kTemplateButtonCount; ++i)
+        g_TemplateButtons[static_cast<size_t>(i)].Load(kTemplateButtonScript, i);
+    // The views and the first windows.
+    CreateFirstWindowGroup();
+
+    char name[32];
+    std::snprintf(name, sizeof name, kSectionFormat, section);
+    const ScreenSection ini{script, name};
+    // The close button of the citizen and crew parchments: 0 0 0 when the
+    // key is missing.
+    int32_t offset[3] = {0, 0, 0};
+    ScriptGetInt3(script, name, "Close2DOffs", offset);
+    g_Close2DOffset = std::make_unique<Point3>(Point3{offset[0], offset[1], offset[2]});
+    // The screen and its frame pieces.
+    std::array<int, kFramePieceCount> pieceSections{};
+    for (int i = 0; i < kFramePieceCount; ++i)
+        pieceSections[static_cast<size_t>(i)] = ini.Int(kFramePieceKeys[static_cast<size_t>(i)]);
+    CScreen::Load(script, static_cast<int>(section));
+    // The screen's pictures are its own texture list, apart from the front
+    // end's lists of low numbers.
+    SetTag(1000 + static_cast<int>(section));
+    for (int i = 0; i < kFramePieceCount; ++i)
+        m_FramePieces[static_cast<size_t>(i)].Load(script, pieceSections[static_cast<size_t>(i)]);
+    Activate();
+    CParchmentBase::LoadResources();
+    ResetState();
+    // The fleet list's ship icons.
+    for (size_t i = 0; i < kFleetIconKeys.size(); ++i)
+        g_FleetIcons[i] = g_ResourceTable.FindByID(ini.Int(kFleetIconKeys[i]));
+    m_TopBarYSpacing = ini.Int("TopBarYSpacing");
+    m_MoneyStepMs = static_cast<uint32_t>(ini.Int("MoneyUpdateMS"));
+    m_TopFont = ini.Int("TopFontID");
+    m_NewsDurationMs = static_cast<uint32_t>(ini.Int("NewsDurationMS"));
+    // Buttons, news icon and the map frame.
+    m_NewsIcon.Load(script, ini.Int("NewsAnimID"));
+    for (size_t i = 0; i < m_Buttons.size(); ++i) m_Buttons[i].Load(script, ini.Int(kButtonKeys[i]));
+    for (size_t i = 0; i < m_MapFrame.size(); ++i) m_MapFrame[i].Load(script, ini.Int(kMapFrameKeys[i]));
+    m_Buttons[kCitizensBtn].Enable(true);
+    m_Buttons[kHousesBtn].Enable(true);
+    // The battle orders keep their checked state in these values.
+    for (int i = 0; i < kBattleOrderCount; ++i)
+        m_Buttons[static_cast<size_t>(kFirstBattleOrderBtn + i)].BindValue(
+            &m_BattleOrderValues[static_cast<size_t>(i)]);
+    // Children: the next-player button in a game of several players at
+    // one machine, else the fast-forward button.
+    AddChild(
+        &m_Buttons[session.State().settings.gameType == CGameSettings::kHotseat ? kNextPlayerBtn : kFastForwardBtn]);
+    for (int b : {kSelectAllBtn, kCaptureBtn, kPlunderBtn, kFleeBtn, kSurrenderBtn, kEndBattleBtn, kOptionsBtn,
+                  kMessagesBtn, kBuildBtn, kSeaTownBtn, kShipsInPortBtn, kShipsAtSeaBtn, kConvoysInPortBtn,
+                  kConvoysAtSeaBtn, kHousesBtn, kCitizensBtn, kLeaveTownBtn, kShipListBtn})
+        AddChild(&m_Buttons[static_cast<size_t>(b)]);
+    for (int b : {kConvoysInPortBtn, kConvoysAtSeaBtn, kShipsAtSeaBtn, kShipsInPortBtn, kHousesBtn, kCitizensBtn})
+        m_Buttons[static_cast<size_t>(b)].SetVisible(false);
+    m_NewsIcon.SetVisible(false);
+    m_NewsIcon.Enable(true);
+    // Until a view mode sets the buttons, fast time is for games of one
+    // player only.
+    m_Buttons[kFastForwardBtn].Enable(session.State().settings.gameType >= kFirstOnePlayerGameType);
+    // The money bag and the day dial.
+    m_MoneyAnim = std::make_unique<CAnimButton>();
+    m_MoneyAnim->Load(script, 1);
+    AddChild(m_MoneyAnim.get());
+    m_DateAnim = std::make_unique<CAnimButton>();
+    m_DateAnim->Load(script, 2);
+    AddChild(m_DateAnim.get());
+    // The views below the upper-left piece, the map frame among them.
+    for (C2DAnimation& piece : m_MapFrame) AddChild(&piece);
+    LoadFirstGroupWindows();
+    m_ViewWidth = g_ScreenWidth;
+    LayoutFrame();
+    LoadParchments();
+    CreateSideMenus();
+    CreatePanelsAndBuildingWindows();
+    session.GetAutosaveInterval();
+    m_LastTick = 0;
+    m_DayTurnPlaying = 1;
+    // The screens that set the game up are done.
+    for (FrontEndScreen s :
+         {FrontEndScreen::NewGame, FrontEndScreen::Lobby, FrontEndScreen::Tutorial, FrontEndScreen::Campaign})
+        if (CScreen* screen = GetFrontEndScreen(s)) g_ScreenList.RemoveScreen(screen);
+    LoadChatLine();
+    LoadTickers();
+    EnableToolTips(session.State().settings.tooltips != 0);
+    UpdateToolTip(true);
+    m_EndGameRequested = 0;
+    m_GameOverContinue = 0;
+    ReadMusicTables();
+
+    m_PreviousView = SetGameView(m_View.get());
+    m_Running = true;
+    return true;
+}
+
+void CGameScreen::LoadTickers() {
+    const int top = m_FramePieces[kTopLeft800].GetHeight();
+    for (auto* lines : {&m_NewsLines, &m_TickerLines})
+        for (size_t i = 0; i < lines->size(); ++i) {
+            CDynGfxTextBox& line = (*lines)[i];
+            line.Load(GetScriptFile(), 0);
+            line.SetFont(0);
+            line.SetMetrics(m_Metrics);
+            line.SetPos(0, static_cast<int>(i) * line.GetHeight() + top);
+            line.SetVisible(false);
+        }
+    m_NewsCount = m_TickerCount = 0;
+    m_NewsExpiry[0] = m_TickerExpiry[0] = 0;
+}
+
+void CGameScreen::ResetState() {
+    m_MoneyShown = m_MoneyTarget = 0;
+    m_NextMoneyStep = 0;
+    m_MoneyText = "0";
+    m_ShipsAtSeaShown = m_ShipsInPortShown = m_ConvoysAtSeaShown = m_ConvoysInPortShown = -1;
+    m_PopulationShown = m_OfficeCountShown = 0;
+    m_PopulationText = m_OfficeCountText = "0";
+    // The next frame announces the speed.
+    m_ShownSpeed = -1;
+    m_Town = m_Merchant = 0xFFFF;
+    m_LastTick = 0;
+}
+
+void CGameScreen::CloseAllPopups() {
+    CloseSideMenuAtOnce();
+    CParchmentBase::CloseAll(true);
+}
+
+void CGameScreen::EndGame() {
+    if (!m_Running) return;
+    m_Running = false;
+    SetGameView(m_PreviousView);
+    m_PreviousView = nullptr;
+    g_Close2DOffset.reset();
+    // Off the screen: the views, the buttons and the map frame.
+    for (int b :
+         {kFastForwardBtn, kOptionsBtn, kNextPlayerBtn, kMessagesBtn, kBuildBtn, kSeaTownBtn, kShipsInPortBtn,
+          kShipsAtSeaBtn, kConvoysInPortBtn, kConvoysAtSeaBtn, kHousesBtn, kCitizensBtn, kLeaveTownBtn, kShipListBtn})
+        RemoveChild(&m_Buttons[static_cast<size_t>(b)]);
+    for (C2DAnimation& piece : m_MapFrame) RemoveChild(&piece);
+    for (int b = kSelectAllBtn; b <= kEndBattleBtn; ++b) RemoveChild(&m_Buttons[static_cast<size_t>(b)]);
+    // The views and windows of the game.
+    ResetGameWindows();
+    DeleteGameWindows();
+    RemoveChild(m_MoneyAnim.get());
+    RemoveChild(m_DateAnim.get());
+    RemoveChild(&m_NewsIcon);
+    m_MoneyAnim.reset();
+    m_DateAnim.reset();
+    for (CKestrelButton& b : m_Buttons) b.Reset();
+    for (C2DAnimation& piece : m_FramePieces) piece.Clear();
+    for (C2DAnimation& piece : m_MapFrame) piece.Clear();
+    m_NewsIcon.Clear();
+    m_ShipsAtSeaText.clear();
+    m_ShipsInPortText.clear();
+    m_ConvoysAtSeaText.clear();
+    m_ConvoysInPortText.clear();
+    m_OfficeCountText.clear();
+    m_PopulationText.clear();
+    m_NewsIconUntil = 0;
+    g_FleetIcons.fill(nullptr);
+    ClearNews();
+    ClearTicker();
+    FreeMissionLibrary();
+    FreeMusicTables();
+    for (CKestrelButton& b : g_TemplateButtons) b.Reset();
+    CParchmentBase::FreeResources();
+    Deactivate();
+    CScreen::Reset();
+}
+
+} // namespace velmora

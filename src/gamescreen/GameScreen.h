@@ -1,0 +1,272 @@
+#pragma once
+// The one in-game screen. Made at start-up and kept until shutdown, it is
+// filled for each game by Init (its own controls from the screen script,
+// every view and window of the game, the tickers), drives the game every
+// frame (Update runs the session loop, OnFrame hands over to the
+// fast-forward, options and game-over screens and keeps the tickers
+// current) and is emptied again by EndGame. From Init to EndGame it is the
+// simulation's view of the screens: news lines, notices, the news icon and
+// the letter bell reach it through the installed IGameView.
+
+#include "2DLib/2DAnimation.h"
+#include "2DLib/AnimButton.h"
+#include "2DLib/KestrelButton.h"
+#include "2DLib/ListValue.h"
+#include "app/GameWnd.h"
+#include "parchments/DynGfxTextBox.h"
+#include "sim/GameView.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+class CGameSession;
+class ITextMetrics;
+
+class CGameScreen : public CGameScreenBase {
+public:
+    // The buttons, by index; each names its "Button%d" section by a key of
+    // the screen's section.
+    enum Button : int {
+        kShipsInPortBtn = 0,
+        kShipsAtSeaBtn = 1,
+        kConvoysInPortBtn = 2,
+        kConvoysAtSeaBtn = 3,
+        kFastForwardBtn = 4,
+        kOptionsBtn = 5,
+        kNextPlayerBtn = 6,
+        kMessagesBtn = 7,
+        kBuildBtn = 8,
+        kLeaveTownBtn = 9,
+        kSeaTownBtn = 10,
+        kShipListBtn = 11,
+        kCitizensBtn = 12,
+        kHousesBtn = 13,
+        kSelectAllBtn = 14,
+        kCaptureBtn = 15,
+        kPlunderBtn = 16,
+        kFleeBtn = 17,
+        kSurrenderBtn = 18,
+        kEndBattleBtn = 19,
+        kButtonCount = 20,
+    };
+    static constexpr std::array<const char*, kButtonCount> kButtonKeys = {
+        "SchiffeAnkerBtn", "SchiffeSeeBtn",  "KonvoiAnkerBtn", "KonvoiSeeBtn",   "VorlaufBtn",
+        "OptionenBtn",     "NSpielerBtn",    "NachrichtenBtn", "BauBtn",         "TownQuitBtn",
+        "SeeTownBtn",      "ShipListBtn",    "EinwohnerAnimID", "HausAnimID",    "SelectAllBtnID",
+        "KapernBtnID",     "PluendernBtnID", "FliehenBtnID",   "AufgebenBtnID",  "BeendenBtnID"};
+    static constexpr int kFirstBattleOrderBtn = kCaptureBtn;
+    static constexpr int kBattleOrderCount = 5;
+
+    // The frame pieces of the upper edge and the right bars.
+    enum FramePiece : int {
+        kTopLeft800 = 0,
+        kTopLeft1024,
+        kTopLeft1280,
+        kTopRight,
+        kVerticalBar,
+        kHorizontalBar,
+        kBottomRight1024,
+        kBottomRight1280,
+        kFramePieceCount,
+    };
+    static constexpr std::array<const char*, kFramePieceCount> kFramePieceKeys = {
+        "ObenLinks800Anim",         "ObenLinks1024Anim",          "ObenLinks1280Anim",   "ObenRechtsAnim",
+        "VertikalRechtsBalkenAnim", "HorizontalRechtsBalkenAnim", "RechtsUnten1024Anim", "RechtsUnten1280Anim"};
+    // The frame round the map panel: left, right, top, bottom.
+    static constexpr int kMapFrameCount = 4;
+    static constexpr std::array<const char*, kMapFrameCount> kMapFrameKeys = {
+        "LinkerRandKarte", "RechterRandKarte", "ObererRandKarte", "UntererRandKarte"};
+    // The ship icons of the fleet list, in the order of their globals.
+    static constexpr std::array<const char*, 8> kFleetIconKeys = {
+        "OrlogTexID", "KonvoiTexID", "PirateTexID", "AngebotenTexID",
+        "GildeTexID", "AusbauTexID", "HealthTexID", "Auslieg_BlockTexID"};
+
+    static constexpr const char* kScript = "./scripts/screengame.ini";
+    static constexpr const char* kSectionFormat = "Gamescreen%u";
+
+    // Each ticker holds five lines; a line stays 12 seconds and is as wide as
+    // its text and this margin.
+    static constexpr int kTickerLines = 5;
+    static constexpr uint32_t kTickerLineMs = 12000;
+    static constexpr int kTickerMargin = 16;
+
+    // The letter bell.
+    static constexpr int kLetterBellSample = 6000;
+    // Game types of the settings: 0 several players at one machine, 1 and 2
+    // network games, 3 and up one player (the fast-forward button works).
+    static constexpr uint8_t kFirstOnePlayerGameType = 3;
+    // The fast-forward command: keep the tick length and speed, fast time,
+    // keep the flag.
+    static constexpr int32_t kKeep = -1;
+
+    CGameScreen();
+    ~CGameScreen() override;
+
+    std::string GetClassName() const override { return "CGameScreen"; }
+
+    // Builds a game's screen: always true.
+    bool Init(const std::string& script = kScript, unsigned section = 0);
+    // Clears the top bar's state (a saved game starts).
+    void ResetState();
+    // Tears the game down (safe when no game was built).
+    void EndGame() override;
+    // Closes the side menu at once and every parchment, forced.
+    void CloseAllPopups();
+
+    void Update() override;
+    int OnFrame() override;
+    using CScreen::Draw;
+    void Draw(RenderTarget frame, Point3 origin) override;
+    void ShowGameOver();
+
+    // --- Tickers ---
+    void AddNews(std::string_view text);
+    void AddNewsLine(std::string_view line);
+    void AddTickerLine(std::string_view line);
+    void ExpireNewsLine();
+    void ExpireTickerLine();
+    void DelayNewsTimers(uint32_t ms);
+    void ClearNews();
+    void ClearTicker();
+    void RemoveLastTickerLine();
+    void ShowNewsIcon();
+
+    // --- Frame, view modes, keys and selections ---
+    void LayoutFrame();
+    void SetTownView(uint16_t town);
+    void SetSeaChartView();
+    void AnnounceGameSpeed();
+    void UpdateMusic();
+    void SelectNextShipInPort(bool backwards);
+    void SelectNextSailingShip(bool backwards);
+    void SelectNextConvoyInPort(bool backwards);
+    void SelectNextSailingConvoy(bool backwards);
+
+    // The width the tickers run along: the town view's. The frame layout
+    // sets it; Init starts it at the screen's width.
+    int GetViewWidth() const { return m_ViewWidth; }
+    void SetViewWidth(int width) { m_ViewWidth = width; }
+    // Measures the ticker texts through another table (not owned); null
+    // restores the global fonts.
+    void SetTextMetrics(ITextMetrics* metrics);
+
+    // --- Read by the other windows and by tests ---
+    bool IsRunning() const { return m_Running; }
+    CKestrelButton& GetButton(int index) { return m_Buttons[static_cast<size_t>(index)]; }
+    const CDynGfxTextBox& GetNewsLine(int i) const { return m_NewsLines[static_cast<size_t>(i)]; }
+    const CDynGfxTextBox& GetTickerLine(int i) const { return m_TickerLines[static_cast<size_t>(i)]; }
+    int GetNewsCount() const { return m_NewsCount; }
+    int GetTickerCount() const { return m_TickerCount; }
+    uint32_t GetNewsExpiry(int i) const { return m_NewsExpiry[static_cast<size_t>(i)]; }
+    uint32_t GetTickerExpiry(int i) const { return m_TickerExpiry[static_cast<size_t>(i)]; }
+    C2DAnimation& GetNewsIcon() { return m_NewsIcon; }
+    uint32_t GetNewsIconUntil() const { return m_NewsIconUntil; }
+    int GetShownSpeed() const { return m_ShownSpeed; }
+    uint8_t GetViewMode() const { return m_ViewMode; }
+    CAnimButton* GetMoneyAnim() const { return m_MoneyAnim.get(); }
+    CAnimButton* GetDateAnim() const { return m_DateAnim.get(); }
+
+    // Written by the event window when an end-of-game event closes, and by
+    // Escape.
+    uint8_t m_OptionsRequested = 0;
+    uint8_t m_EndGameRequested = 0;
+    uint8_t m_GameOverMerchant = 0;
+    uint8_t m_GameOverContinue = 0;
+    uint8_t m_GameOverReason = 0;
+
+private:
+    class View;
+
+    // The parts of Init and OnFrame that stand on their own.
+    void LoadTickers();
+    void HandOverToFastForward();
+    void RedrawAfterFastForward();
+    void CloseEventWindow();
+    void ShowSeaChartInsteadOfTown();
+    void HandleBattleOrderButtons();
+    void ShowNextQueuedEvent();
+    void OpenCitizensParchment();
+    void ToggleFogMode();
+    void UpdateTopBar();
+    void RefreshModeNumbers();
+    void UpdateBattleButtons();
+    void OpenFleetList();
+    void ShowFirstUnreadLetter();
+    void OpenStatistics();
+    void ShowChronicle();
+    void OpenBuildMenu();
+    void SelectBattleShips();
+    void CloseSideMenuAtOnce();
+    int HandOverToOptions();
+    void UpdateCommandButtons();
+    bool KeyOrButton(int button, int key);
+    void HideNewsIcon();
+    // One ticker's line n takes a text, fitted and, on the right ticker,
+    // right-aligned to the view.
+    void SetLine(CDynGfxTextBox& line, std::string_view text, bool right);
+    void AddLine(std::array<CDynGfxTextBox, kTickerLines>& lines, uint8_t& count,
+                 std::array<uint32_t, kTickerLines>& expiry, int& extentLeft, int& extentRight, std::string_view text,
+                 bool right);
+    void ExpireLine(std::array<CDynGfxTextBox, kTickerLines>& lines, uint8_t& count,
+                    std::array<uint32_t, kTickerLines>& expiry, int& extentLeft, int& extentRight, bool right);
+    void ClearLines(std::array<CDynGfxTextBox, kTickerLines>& lines, uint8_t& count,
+                    std::array<uint32_t, kTickerLines>& expiry, int& extentLeft, int& extentRight);
+    int TextWidth(const CDynGfxTextBox& line, std::string_view text) const;
+    // Every visible line of both tickers over the view.
+    void DrawTickers(RenderTarget frame);
+
+    int32_t m_MoneyTarget = 0;
+    std::array<CDynGfxTextBox, kTickerLines> m_NewsLines;
+    uint8_t m_NewsCount = 0;
+    int32_t m_NewsExtentLeft = 0, m_NewsExtentRight = 0;
+    std::array<CDynGfxTextBox, kTickerLines> m_TickerLines;
+    uint8_t m_TickerCount = 0;
+    int32_t m_TickerExtentLeft = 0, m_TickerExtentRight = 0;
+    int32_t m_MoneyShown = 0;
+    int32_t m_PopulationShown = 0;
+    int32_t m_OfficeCountShown = 0;
+    std::array<uint32_t, kTickerLines> m_NewsExpiry{};
+    std::array<uint32_t, kTickerLines> m_TickerExpiry{};
+    int32_t m_ShownSpeed = -1;
+    uint16_t m_Town = 0xFFFF;
+    uint16_t m_Merchant = 0xFFFF;
+    std::array<C2DAnimation, kFramePieceCount> m_FramePieces;
+    std::array<C2DAnimation, kMapFrameCount> m_MapFrame;
+    std::unique_ptr<CAnimButton> m_MoneyAnim;
+    std::unique_ptr<CAnimButton> m_DateAnim;
+    std::string m_MoneyText;
+    uint32_t m_NextMoneyStep = 0;
+    uint32_t m_MoneyStepMs = 0;
+    uint32_t m_TicksPerDateFrame = 0;
+    uint32_t m_LastTick = 0;
+    uint8_t m_DayTurnPlaying = 0;
+    std::string m_DateText;
+    int32_t m_TopBarYSpacing = 0;
+    std::array<CKestrelButton, kButtonCount> m_Buttons;
+    std::array<CListValue, kBattleOrderCount> m_BattleOrderValues;
+    C2DAnimation m_NewsIcon;
+    uint32_t m_NewsDurationMs = 0;
+    uint32_t m_NewsIconUntil = 0;
+    int32_t m_TopFont = 0;
+    int32_t m_ShipsAtSeaShown = -1, m_ShipsInPortShown = -1, m_ConvoysAtSeaShown = -1, m_ConvoysInPortShown = -1;
+    std::string m_ShipsAtSeaText, m_ShipsInPortText, m_ConvoysAtSeaText, m_ConvoysInPortText;
+    std::string m_OfficeCountText, m_PopulationText;
+    uint8_t m_ViewMode = 0xFF;
+    uint8_t m_ClientGame = 0;
+
+    int m_ViewWidth = 0;
+    bool m_Running = false;
+    ITextMetrics* m_Metrics = nullptr;
+    std::unique_ptr<View> m_View;
+    IGameView* m_PreviousView = nullptr;
+};
+
+// The game screen while one exists (start-up to shutdown), else null.
+CGameScreen* GetGameScreen();
+
+} // namespace velmora

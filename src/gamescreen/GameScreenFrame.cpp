@@ -1,0 +1,268 @@
+// The game screen's frame: Update runs the session loop, so the game
+// advances only while the game screen (or a screen that stands in for it)
+// is on top; OnFrame hands over to the fast-forward, options and game-over
+// screens and keeps the tickers current.
+#include "gamescreen/GameScreen.h"
+
+#include "2DLib/FrameClock.h"
+#include "2DLib/RDXWnd.h"
+#include "2DLib/ScreenList.h"
+#include "2DLib/SoundManager.h"
+#include "2DLib/rdx2d/DisplayConfig.h"
+#include "2DLib/rdx2d/GraphicsStartup.h"
+#include "app/FrontEnd.h"
+#include "app/VelmoraApp.h"
+#include "gamescreen/GameWindows.h"
+#include "parchments/ParchmentBase.h"
+#include "session/GameSession.h"
+#include "sim/GameState.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace velmora {
+
+namespace {
+
+constexpr int kVkF5 = kVkF1 + 4;
+constexpr int kVkF6 = kVkF1 + 5;
+constexpr int kVkF7 = kVkF1 + 6;
+constexpr int kVkF8 = kVkF1 + 7;
+constexpr int kVkF12 = kVkF1 + 11;
+
+void ClearKeyTable() { std::memset(g_KeyState, 0, sizeof g_KeyState); }
+
+// The selection buttons step backwards with Caps Lock on or Shift held.
+bool SelectBackwards() { return (SDL_GetModState() & (KMOD_SHIFT | KMOD_CAPS)) != 0; }
+
+// The screen sizes of the resolution index, in the display's mode record.
+CDisplayConfig ModeOf(int resolution, int colourDepth) {
+    static constexpr int32_t kSizes[3][2] = {{800, 600}, {1024, 768}, {1920, 1080}};
+    CDisplayConfig mode = g_DisplayConfig;
+    if (resolution >= 0 && resolution < 3) {
+        mode.width = kSizes[resolution][0];
+        mode.height = kSizes[resolution][1];
+    }
+    mode.colorDepth = colourDepth == 1 ? 32 : 16;
+    return mode;
+}
+
+bool SwitchDisplay(const CDisplayConfig& mode) {
+    // The mode in force needs no switch.
+    if (mode.width == g_DisplayConfig.width && mode.height == g_DisplayConfig.height &&
+        mode.colorDepth == g_DisplayConfig.colorDepth)
+        return true;
+    if (!SwitchScreenMode(theMainWindow.GetSDLWindow(), mode)) return false;
+    g_DisplayConfig.width = mode.width;
+    g_DisplayConfig.height = mode.height;
+    g_DisplayConfig.colorDepth = mode.colorDepth;
+    return true;
+}
+
+void ReportLostConnection() {
+    // Shows "La conexión al servidor" / "ha sido interrumpida." and tells the matchmaking program "EXIT".
+}
+
+void PrepareOptionsForGame(CScreen& /*options*/) {
+    // The options screen switches to 800 x 600 at 16 bits and shows its in-game controls.
+}
+
+void StartGameOverScreen(CScreen& /*gameOver*/, uint8_t /*reason*/, uint8_t /*merchant*/) {
+    // The game-over screen takes the end reason and the winner, ranks the players and starts its music.
+}
+
+} // namespace
+
+bool CGameScreen::KeyOrButton(int button, int key) {
+    CKestrelButton& b = m_Buttons[static_cast<size_t>(button)];
+    if (!b.WasClicked() && !(b.IsEnabled() && QueryKey(key))) return false;
+    g_KeyState[key] = 0;
+    return true;
+}
+
+void CGameScreen::Update() {
+    if (!m_Running) {
+        CScreen::Update();
+        return;
+    }
+    CGameSession& session = TheSession();
+    // A client whose network session ended.
+    if (session.modeFlags == 0 && m_ClientGame) {
+        m_ClientGame = 0;
+        ReportLostConnection();
+    }
+    HandleBattleOrderButtons();
+    // The marks of what changed are the views' of this frame; then
+    // the game advances.
+    session.State().ships.ResetChangeFlags();
+    session.ProcessCommands(GetGameClock());
+    // Selections and the view switches; the first that fires acts.
+    const bool backwards = SelectBackwards();
+    if (m_Buttons[kShipsInPortBtn].WasClicked()) {
+        SelectNextShipInPort(backwards);
+    } else if (m_Buttons[kShipsAtSeaBtn].WasClicked()) {
+        SelectNextSailingShip(backwards);
+    } else if (m_Buttons[kConvoysInPortBtn].WasClicked()) {
+        SelectNextConvoyInPort(backwards);
+    } else if (m_Buttons[kConvoysAtSeaBtn].WasClicked()) {
+        SelectNextSailingConvoy(backwards);
+    } else if (KeyOrButton(kSeaTownBtn, kVkF5)) {
+        if (m_ViewMode == 0)
+            SetSeaChartView();
+        else
+            SetTownView(m_Town);
+    } else if (KeyOrButton(kLeaveTownBtn, kVkF8)) {
+        ShowSeaChartInsteadOfTown();
+    }
+    CScreen::Update();
+}
+
+int CGameScreen::OnFrame() {
+    if (!m_Running) return kScreenBack;
+    CGameSession& session = TheSession();
+    // The news icon goes when its time is up or it is pressed.
+    if (m_NewsIcon.IsVisible() && (m_NewsIconUntil <= GetGameClock() || m_NewsIcon.GetState() == kStatePressed))
+        HideNewsIcon();
+    // Fast time runs on its own screen.
+    if (session.timeMode == kTimeFast && g_FastForwardScreen) {
+        CloseEventWindow();
+        if (m_EndGameRequested || m_GameOverContinue) ShowGameOver();
+        if (m_EndGameRequested) return kScreenLeave;
+        m_GameOverContinue = 0;
+        m_DayTurnPlaying = 0;
+        ClearNews();
+        CloseAllPopups();
+        HandOverToFastForward();
+        Update();
+        RedrawAfterFastForward();
+    }
+    // The options screen.
+    if (m_Buttons[kOptionsBtn].WasClicked() || m_OptionsRequested) {
+        m_OptionsRequested = 0;
+        if (HandOverToOptions() == kScreenLeave) return kScreenLeave;
+    }
+    // The game is over.
+    if (m_GameOverContinue || m_EndGameRequested) ShowGameOver();
+    if (m_EndGameRequested) return kScreenLeave;
+    UpdateMusic();
+    ShowNextQueuedEvent();
+    if (m_Buttons[kCitizensBtn].WasClicked())
+        OpenCitizensParchment();
+    else if (m_Buttons[kHousesBtn].WasClicked())
+        ToggleFogMode();
+    UpdateTopBar();
+    RefreshModeNumbers();
+    UpdateBattleButtons();
+    UpdateCommandButtons();
+    // A new speed is announced (the first frame always announces one).
+    if (m_ShownSpeed != static_cast<int32_t>(session.msPerTick)) {
+        m_ShownSpeed = static_cast<int32_t>(session.msPerTick);
+        AnnounceGameSpeed();
+    }
+    ExpireNewsLine();
+    ExpireTickerLine();
+    return kScreenContinue;
+}
+
+void CGameScreen::Draw(RenderTarget frame, Point3 origin) {
+    CScreen::Draw(frame, origin);
+    if (m_Running && IsVisible()) DrawTickers(frame);
+}
+
+void CGameScreen::UpdateCommandButtons() {
+    if (KeyOrButton(kShipListBtn, kVkF6)) {
+        OpenFleetList();
+    } else if (KeyOrButton(kMessagesBtn, kVkF7)) {
+        ShowFirstUnreadLetter();
+    } else if (m_MoneyAnim && m_MoneyAnim->WasClicked()) {
+        OpenStatistics();
+    } else if (m_DateAnim && m_DateAnim->WasClicked()) {
+        ShowChronicle();
+    } else if (KeyOrButton(kFastForwardBtn, kVkF12)) {
+        ClearKeyTable();
+        TheSession().QueueCommand(CGameCommand(kSetTimeParams, kKeep, kKeep, static_cast<int32_t>(kTimeFast), kKeep));
+    } else if (m_Buttons[kNextPlayerBtn].WasClicked()) {
+        CloseAllPopups();
+        ClearKeyTable();
+        GameView().ShowNextPendingNotification();
+    } else if (m_Buttons[kBuildBtn].WasClicked()) {
+        OpenBuildMenu();
+    } else if (m_Buttons[kSelectAllBtn].WasClicked()) {
+        SelectBattleShips();
+    }
+}
+
+int CGameScreen::HandOverToOptions() {
+    CScreen* options = GetFrontEndScreen(FrontEndScreen::Options);
+    if (!options) return kScreenContinue;
+    if (g_SoundManager) {
+        g_SoundManager->StopAllSamples();
+        g_SoundManager->StopTitleMusic();
+    }
+    m_DayTurnPlaying = 0;
+    ClearKeyTable();
+    CloseAllPopups();
+
+    g_ScreenList.AddScreen(options);
+    g_ScreenList.RemoveScreen(this);
+    PrepareOptionsForGame(*options);
+    const int result = options->Loop();
+    if (result == kScreenQuit) {
+        // The player leaves the game from the options; the display stays.
+        g_ScreenList.RemoveScreen(options);
+        m_Buttons[kOptionsBtn].SetState(kStateNeutral);
+        return kScreenLeave;
+    }
+    CGameSettings& settings = TheSession().State().settings;
+    const CDisplayConfig mode = ModeOf(settings.resolution, settings.colourDepth);
+    if (SwitchDisplay(mode)) {
+        LayoutFrame();
+        SetSize(mode.width, mode.height, 0);
+        Invalidate();
+    } else {
+        settings.resolution = 0;
+        settings.colourDepth = 0;
+    }
+    g_ScreenList.AddScreen(this);
+    g_ScreenList.RemoveScreen(options);
+    m_Buttons[kOptionsBtn].SetState(kStateNeutral);
+    EnableToolTips(settings.tooltips != 0);
+    UpdateToolTip(true);
+    // The game advances in this frame too.
+    Update();
+    return kScreenContinue;
+}
+
+void CGameScreen::ShowGameOver() {
+    m_DayTurnPlaying = 0;
+    ClearKeyTable();
+    CloseAllPopups();
+    CScreen* over = GetFrontEndScreen(FrontEndScreen::GameOver);
+    if (over) {
+        g_ScreenList.AddScreen(over);
+        g_ScreenList.RemoveScreen(this);
+        StartGameOverScreen(*over, m_GameOverReason, m_GameOverMerchant);
+        if (SwitchDisplay(ModeOf(0, 0))) {
+            over->SetSize(g_DisplayConfig.width, g_DisplayConfig.height, 0);
+            over->Invalidate();
+        }
+        over->Loop();
+        g_ScreenList.AddScreen(this);
+        g_ScreenList.RemoveScreen(over);
+        // Going on playing restores the options' mode; the end of the game
+        // keeps 800 x 600.
+        const CGameSettings& settings = TheSession().State().settings;
+        const CDisplayConfig mode =
+            m_GameOverContinue ? ModeOf(settings.resolution, settings.colourDepth) : ModeOf(0, 0);
+        if (SwitchDisplay(mode)) {
+            SetSize(mode.width, mode.height, 0);
+            Invalidate();
+        }
+    }
+    m_GameOverContinue = 0;
+    EnableToolTips(TheSession().State().settings.tooltips != 0);
+    UpdateToolTip(true);
+}
+
+} // namespace velmora

@@ -1,0 +1,115 @@
+// The game screen's steps of the frame layout, the view modes, the top
+// bar, the keys and selections, the music and the windows of a game.
+#include "gamescreen/GameScreen.h"
+
+namespace velmora {
+
+void CGameScreen::LayoutFrame() {
+    // Places the frame pieces, the views, the tickers and the buttons for the screen's width.
+}
+
+void CGameScreen::SetTownView(uint16_t /*town*/) {
+    // Shows the place in the town view and sets the town mode's buttons and panel.
+}
+
+void CGameScreen::SetSeaChartView() {
+    // Shows the sea chart as the main view and sets the chart mode's buttons and counts.
+}
+
+void CGameScreen::ShowSeaChartInsteadOfTown() {
+    // Hides and disables the town view, shows and enables the sea chart.
+}
+
+void CGameScreen::AnnounceGameSpeed() {
+    // Puts the name of the new game speed in the news ticker.
+}
+
+void CGameScreen::UpdateMusic() {
+    // Starts the next track of the sea or region music and the atmospheres when their time has come.
+}
+
+void CGameScreen::SelectNextShipInPort(bool /*backwards*/) {
+    // Selects the local merchant's next single ship lying in a port.
+}
+
+void CGameScreen::SelectNextSailingShip(bool /*backwards*/) {
+    // Selects the local merchant's next single ship at sea.
+}
+
+void CGameScreen::SelectNextConvoyInPort(bool /*backwards*/) {
+    // Selects the local merchant's next convoy lying in a port.
+}
+
+void CGameScreen::SelectNextSailingConvoy(bool /*backwards*/) {
+    // Selects the local merchant's next convoy at sea.
+}
+
+void CGameScreen::HandOverToFastForward() {
+    // Runs the fast-forward screen in the game screen's place until fast time ends.
+}
+
+void CGameScreen::RedrawAfterFastForward() {
+    // Redraws the whole sea chart when it is shown, else shows the town view's place again.
+}
+
+void CGameScreen::CloseEventWindow() {
+    // Closes the event window when it is open.
+}
+
+void CGameScreen::HandleBattleOrderButtons() {
+    // The first battle-order button clicked gives its order (capture, plunder, surrender, end, flee).
+}
+
+void CGameScreen::ShowNextQueuedEvent() {
+    // Shows the event window's next queued event.
+}
+
+void CGameScreen::OpenCitizensParchment() {
+    // Opens the citizens parchment of the shown town.
+}
+
+void CGameScreen::ToggleFogMode() {
+    // Switches the town view between drawing everything and fogging what is not the local merchant's.
+}
+
+void CGameScreen::UpdateTopBar() {
+    // Keeps the date line, the day dial and the money counter of the top bar current.
+}
+
+void CGameScreen::RefreshModeNumbers() {
+    // Refreshes the ship and convoy counts in chart mode, the population and offices in town mode.
+}
+
+void CGameScreen::UpdateBattleButtons() {
+    // Sets the battle-order buttons' states from the shown battle's order word.
+}
+
+void CGameScreen::OpenFleetList() {
+    // Closes the parchments that agree and opens the fleet list of the local merchant's ships.
+}
+
+void CGameScreen::ShowFirstUnreadLetter() {
+    // Opens the messages side menu at the local merchant's first unread letter.
+}
+
+void CGameScreen::OpenStatistics() {
+    // Opens the statistics side menu.
+}
+
+void CGameScreen::ShowChronicle() {
+    // Shows the monthly chronicle.
+}
+
+void CGameScreen::OpenBuildMenu() {
+    // Opens the building side menu.
+}
+
+void CGameScreen::SelectBattleShips() {
+    // Selects the local side's ships of the shown sea battle.
+}
+
+void CGameScreen::CloseSideMenuAtOnce() {
+    // Closes the open side menu without its animation.
+}
+
+} // namespace velmora

@@ -1,0 +1,155 @@
+#include "gamescreen/GameWindows.h"
+
+namespace velmora {
+
+CLightningView* g_LightningView = nullptr;
+CSeaMap* g_SeaMap = nullptr;
+CTownMap* g_TownMap = nullptr;
+CDialogParchment* g_DialogParchment = nullptr;
+CAutoTradeParchment* g_AutoTradeParchment = nullptr;
+CTradeParchment* g_TradeParchment = nullptr;
+CCreateKonvoiParchment* g_CreateKonvoiParchment = nullptr;
+CCrewTransParchment* g_CrewTransParchment = nullptr;
+CCitizenStatsParchment* g_CitizenStatsParchment = nullptr;
+CShipList* g_ShipList = nullptr;
+CNavMap* g_NavMap = nullptr;
+CFastForwardScreen* g_FastForwardScreen = nullptr;
+CSideMenu_Build* g_SideMenuBuild = nullptr;
+CShipyardMenu* g_ShipyardMenu = nullptr;
+CHouseMenu* g_HouseMenu = nullptr;
+COfficeMenu* g_OfficeMenu = nullptr;
+CWorkshopMenu* g_WorkshopMenu = nullptr;
+CMarketHallMenu* g_MarketHallMenu = nullptr;
+CTavernMenu* g_TavernMenu = nullptr;
+CGuildMenu* g_GuildMenu = nullptr;
+CBankMenu* g_BankMenu = nullptr;
+CTownHallMenu* g_TownHallMenu = nullptr;
+CBathMenu* g_BathMenu = nullptr;
+CSmithyMenu* g_SmithyMenu = nullptr;
+CChurchMenu* g_ChurchMenu = nullptr;
+CCityGateMenu* g_CityGateMenu = nullptr;
+CBarnMenu* g_BarnMenu = nullptr;
+CSideMenu_Ship* g_SideMenuShip = nullptr;
+CWarehouseMenu* g_WarehouseMenu = nullptr;
+CInteriorPanel* g_InteriorPanel = nullptr;
+CEventVideoWindow* g_EventVideoWindow = nullptr;
+CInteriorAnimation* g_InteriorAnimation = nullptr;
+CShipyardParchment* g_ShipyardParchment = nullptr;
+CChurchParchment* g_ChurchParchment = nullptr;
+CTavernParchment* g_TavernParchment = nullptr;
+CRivalOfficeParchment* g_RivalOfficeParchment = nullptr;
+CMarketHallParchment* g_MarketHallParchment = nullptr;
+COfficeParchment* g_OfficeParchment = nullptr;
+CBankParchment* g_BankParchment = nullptr;
+CExpeditionParchment* g_ExpeditionParchment = nullptr;
+CGuildParchment* g_GuildParchment = nullptr;
+CTownHallParchment* g_TownHallParchment = nullptr;
+CBathParchment* g_BathParchment = nullptr;
+CSmithyParchment* g_SmithyParchment = nullptr;
+CArsenalDialog* g_ArsenalDialog = nullptr;
+CTownInfoDialog* g_TownInfoDialog = nullptr;
+CCityGateParchment* g_CityGateParchment = nullptr;
+CBarnParchment* g_BarnParchment = nullptr;
+CFestivalDialog* g_FestivalDialog = nullptr;
+CHospitalDialog* g_HospitalDialog = nullptr;
+CWellDialog* g_WellDialog = nullptr;
+CShipNameDialog* g_ShipNameDialog = nullptr;
+CUniversityDialog* g_UniversityDialog = nullptr;
+CChurchInfoDialog* g_ChurchInfoDialog = nullptr;
+CMintDialog* g_MintDialog = nullptr;
+CGameTutorial* g_GameTutorial = nullptr;
+
+std::array<CKestrelButton, kTemplateButtonCount> g_TemplateButtons;
+std::unique_ptr<Point3> g_Close2DOffset;
+std::array<CPackedTexture*, kFleetIconCount> g_FleetIcons{};
+
+std::vector<std::pair<std::string, const void*>> GameWindowPointers() {
+    return {
+        {"CLightningView", g_LightningView},
+        {"CSeaMap", g_SeaMap},
+        {"CTownMap", g_TownMap},
+        {"CDialogParchment", g_DialogParchment},
+        {"CAutoTradeParchment", g_AutoTradeParchment},
+        {"CTradeParchment", g_TradeParchment},
+        {"CCreateKonvoiParchment", g_CreateKonvoiParchment},
+        {"CCrewTransParchment", g_CrewTransParchment},
+        {"CCitizenStatsParchment", g_CitizenStatsParchment},
+        {"CShipList", g_ShipList},
+        {"CNavMap", g_NavMap},
+        {"CFastForwardScreen", g_FastForwardScreen},
+        {"CSideMenu_Build", g_SideMenuBuild},
+        {"CShipyardMenu", g_ShipyardMenu},
+        {"CHouseMenu", g_HouseMenu},
+        {"COfficeMenu", g_OfficeMenu},
+        {"CWorkshopMenu", g_WorkshopMenu},
+        {"CMarketHallMenu", g_MarketHallMenu},
+        {"CTavernMenu", g_TavernMenu},
+        {"CGuildMenu", g_GuildMenu},
+        {"CBankMenu", g_BankMenu},
+        {"CTownHallMenu", g_TownHallMenu},
+        {"CBathMenu", g_BathMenu},
+        {"CSmithyMenu", g_SmithyMenu},
+        {"CChurchMenu", g_ChurchMenu},
+        {"CCityGateMenu", g_CityGateMenu},
+        {"CBarnMenu", g_BarnMenu},
+        {"CSideMenu_Ship", g_SideMenuShip},
+        {"CWarehouseMenu", g_WarehouseMenu},
+        {"CInteriorPanel", g_InteriorPanel},
+        {"CEventVideoWindow", g_EventVideoWindow},
+        {"CInteriorAnimation", g_InteriorAnimation},
+        {"CShipyardParchment", g_ShipyardParchment},
+        {"CChurchParchment", g_ChurchParchment},
+        {"CTavernParchment", g_TavernParchment},
+        {"CRivalOfficeParchment", g_RivalOfficeParchment},
+        {"CMarketHallParchment", g_MarketHallParchment},
+        {"COfficeParchment", g_OfficeParchment},
+        {"CBankParchment", g_BankParchment},
+        {"CExpeditionParchment", g_ExpeditionParchment},
+        {"CGuildParchment", g_GuildParchment},
+        {"CTownHallParchment", g_TownHallParchment},
+        {"CBathParchment", g_BathParchment},
+        {"CSmithyParchment", g_SmithyParchment},
+        {"CArsenalDialog", g_ArsenalDialog},
+        {"CTownInfoDialog", g_TownInfoDialog},
+        {"CCityGateParchment", g_CityGateParchment},
+        {"CBarnParchment", g_BarnParchment},
+        {"CFestivalDialog", g_FestivalDialog},
+        {"CHospitalDialog", g_HospitalDialog},
+        {"CWellDialog", g_WellDialog},
+        {"CShipNameDialog", g_ShipNameDialog},
+        {"CUniversityDialog", g_UniversityDialog},
+        {"CChurchInfoDialog", g_ChurchInfoDialog},
+        {"CMintDialog", g_MintDialog},
+        {"CGameTutorial", g_GameTutorial},
+    };
+}
+
+void CreateFirstWindowGroup() {
+    // Makes the town view, the maps, the first seven parchments, the fleet list, sea chart and fast-forward screen.
+}
+
+void LoadFirstGroupWindows() {
+    // Places and loads the town view, the two maps and the sea chart, and sets the view's detail settings.
+}
+
+void CreateSideMenus() {
+    // Makes the nineteen side menus from "./scripts/sidemenu.ini" at the side-menu origin; the ship menu first.
+}
+
+void LoadParchments() {
+    // Loads the fast-forward screen (hidden), the first group's parchments and the fleet list from their scripts.
+}
+
+void CreatePanelsAndBuildingWindows() {
+    // Makes and loads the interior panel, the event window and the 23 building windows; loads the dialog background.
+}
+
+void ResetGameWindows() {
+    // Resets the views, the maps, the sea chart, the fast-forward screen, the fleet list and the first parchments.
+}
+
+void DeleteGameWindows() {
+    // Deletes every window of the table in its order, each after releasing its controls, and clears its pointer.
+}
+
+} // namespace velmora

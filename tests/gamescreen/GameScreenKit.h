@@ -1,0 +1,102 @@
+#pragma once
+// What the game screen tests share: a small screen script in a temporary
+// working folder (its buttons, the ticker strip, the close-button offset),
+// the null video, the program's session holding a small one-player game,
+// and text metrics of one pixel a character.
+
+#include "2DLib/ResourceTable.h"
+#include "2DLib/ScreenList.h"
+#include "2DLib/ScriptCache.h"
+#include "2DLib/rdx2d/DisplayConfig.h"
+#include "app/VelmoraApp.h"
+#include "gamescreen/GameScreen.h"
+#include "kit/GraphicsLibrary.h"
+#include "kit/MessageBoxes.h"
+#include "kit/SmallGame.h"
+#include "kit/TempDir.h"
+#include "kit/TgaFile.h"
+#include "session/GameSession.h"
+#include "sim/GameState.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace velmora::test {
+
+class OnePixelMetrics : public ITextMetrics {
+public:
+    int TextWidth(int, std::string_view text) override { return static_cast<int>(text.size()); }
+    int FontHeight(int) override { return 12; }
+    bool PictureSize(int, int& width, int& height) override {
+        width = height = 0;
+        return false;
+    }
+};
+
+// The ticker strip's pieces: caps 5, start and end 10, filler 8 wide.
+inline std::string StripSection() {
+    return "[TEX500]\nTextureFile = strip.tga\nCount = 5\nOffsetNSize0 = 0 0 5 20\nOffsetNSize1 = 5 0 10 20\n"
+           "OffsetNSize2 = 15 4 8 16\nOffsetNSize3 = 23 0 10 20\nOffsetNSize4 = 33 0 5 20\n\n"
+           "[DYNGFXTEXTBOX0]\nTexID = 500\n\n";
+}
+
+// Every button key names its own "Button<index + 1>" section.
+inline std::string FullScreenSection() {
+    std::string s = "[SCREEN0]\nSize = 800 600\n\n[Gamescreen0]\nClose2DOffs = 4 5 6\nNewsDurationMS = 3000\n"
+                    "MoneyUpdateMS = 10\n";
+    for (size_t i = 0; i < CGameScreen::kButtonKeys.size(); ++i)
+        s += std::string(CGameScreen::kButtonKeys[i]) + " = " + std::to_string(i + 1) + "\n";
+    s += "\n";
+    for (size_t i = 1; i <= CGameScreen::kButtonKeys.size(); ++i)
+        s += "[Button" + std::to_string(i) + "]\nSize = 24 24\nPos = " + std::to_string(30 * i) + " 4\n\n";
+    return s;
+}
+
+class GameScreenFixture : public ::testing::Test {
+protected:
+    static constexpr int kViewWidth = 56;
+
+    void SetUp() override {
+        ASSERT_TRUE(OpenTestScreen(800, 600));
+        g_ScriptCache.Clear();
+        g_ResourceTable.Clear();
+        WriteTga(dir.File("strip.tga"), 40, 20, 0xFF806040);
+        MakeSmallGame(TheSession());
+        // The display is in the mode every hand-over asks for: no switch.
+        m_display = g_DisplayConfig;
+        g_DisplayConfig.width = 800;
+        g_DisplayConfig.height = 600;
+        g_DisplayConfig.colorDepth = 16;
+    }
+    void TearDown() override {
+        screen.EndGame();
+        g_ScreenList.Clear();
+        g_ResourceTable.Clear();
+        g_ScriptCache.Clear();
+        EndSmallGame(TheSession());
+        g_DisplayConfig = m_display;
+    }
+
+    // Writes the screen script and builds a game of that type on it.
+    void Start(uint8_t gameType = CGameSettings::kSinglePlayer, const std::string& script = FullScreenSection()) {
+        dir.Write("scripts/screengame.ini", script + StripSection());
+        if (!g_ResourceTable.FindByID(500)) {
+            ASSERT_TRUE(g_ResourceTable.LoadTexture("scripts/screengame.ini", 500));
+        }
+        TheSession().State().settings.gameType = gameType;
+        ASSERT_TRUE(screen.Init());
+        screen.SetTextMetrics(&metrics);
+        screen.SetViewWidth(kViewWidth);
+    }
+
+    static CGameSession& Session() { return TheSession(); }
+
+    TempDir dir{true};
+    MessageBoxRecorder boxes;
+    OnePixelMetrics metrics;
+    CGameScreen screen;
+    CDisplayConfig m_display;
+};
+
+} // namespace velmora::test

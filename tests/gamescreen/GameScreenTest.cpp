@@ -1,0 +1,279 @@
+// The game screen's life cycle and frame: what Init puts on the screen and
+// in the globals, what EndGame leaves, how a frame drives the session and
+// hands over to the options and game-over screens.
+#include "GameScreenKit.h"
+
+#include "2DLib/FrameClock.h"
+#include "2DLib/RDXWnd.h"
+#include "app/FrontEnd.h"
+#include "common/ByteStream.h"
+#include "gamescreen/GameWindows.h"
+#include "ships/ShipManager.h"
+#include "sim/GameView.h"
+#include "world/Letter.h"
+#include "world/LetterPool.h"
+
+#include <cstring>
+#include <tuple>
+
+namespace velmora {
+namespace {
+
+using test::GameScreenFixture;
+
+constexpr int kVkF12 = kVkF1 + 11;
+
+// A screen that ends its loop at once with a given result, counting frames.
+class OneFrameScreen : public CScreen {
+public:
+    explicit OneFrameScreen(int result) : m_result(result) {}
+    int OnFrame() override {
+        ++frames;
+        return m_result;
+    }
+    int frames = 0;
+
+private:
+    int m_result;
+};
+
+class GameScreenTest : public GameScreenFixture {
+protected:
+    bool IsChild(const CDrawable& d) const { return screen.IndexOfChild(&d) >= 0; }
+    void QueueNothing(int n) {
+        for (int i = 0; i < n; ++i) Session().QueueCommand(CGameCommand());
+    }
+};
+
+TEST_F(GameScreenTest, InitBuildsTheGameAndEndGameEmptiesItTwice) {
+    const struct {
+        uint8_t gameType;
+        int shownButton, missingButton;
+    } cases[] = {
+        {CGameSettings::kHotseat, CGameScreen::kNextPlayerBtn, CGameScreen::kFastForwardBtn},
+        {CGameSettings::kLanGame, CGameScreen::kFastForwardBtn, CGameScreen::kNextPlayerBtn},
+        {CGameSettings::kSinglePlayer, CGameScreen::kFastForwardBtn, CGameScreen::kNextPlayerBtn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.gameType));
+        // A second game after EndGame is built again from nothing.
+        for (int round = 0; round < 2; ++round) {
+            Start(c.gameType);
+            EXPECT_TRUE(g_ScreenList.Contains(&screen));
+            EXPECT_TRUE(screen.IsRunning());
+            EXPECT_TRUE(IsChild(screen.GetButton(c.shownButton)));
+            EXPECT_FALSE(IsChild(screen.GetButton(c.missingButton)));
+            for (int b : {0, 1, 2, 3, 12, 13}) EXPECT_FALSE(screen.GetButton(b).IsVisible()) << b;
+            EXPECT_FALSE(screen.GetNewsIcon().IsVisible());
+            ASSERT_TRUE(g_Close2DOffset);
+            EXPECT_EQ(*g_Close2DOffset, (Point3{4, 5, 6}));
+            EXPECT_EQ(screen.GetViewMode(), 0xFF);
+            // The simulation now speaks to this screen.
+            EXPECT_TRUE(GameView().GameScreenShown());
+            GameView().AddTickerLine("aviso");
+            EXPECT_EQ(screen.GetTickerCount(), 1);
+
+            screen.EndGame();
+            EXPECT_FALSE(screen.IsRunning());
+            EXPECT_FALSE(g_ScreenList.Contains(&screen));
+            EXPECT_EQ(screen.GetChildCount(), 0);
+            EXPECT_EQ(screen.GetTickerCount(), 0);
+            EXPECT_FALSE(g_Close2DOffset);
+            EXPECT_FALSE(GameView().GameScreenShown());
+            for (const auto& [name, pointer] : GameWindowPointers()) EXPECT_EQ(pointer, nullptr) << name;
+            for (CPackedTexture* icon : g_FleetIcons) EXPECT_EQ(icon, nullptr);
+        }
+    }
+}
+
+TEST_F(GameScreenTest, MissingKeysReadZero) {
+    Start(CGameSettings::kSinglePlayer, "[SCREEN0]\nSize = 800 600\n\n");
+    ASSERT_TRUE(g_Close2DOffset);
+    EXPECT_EQ(*g_Close2DOffset, (Point3{0, 0, 0}));
+    // No news duration: the icon goes again in the next frame.
+    g_FrameClock.gameClock = 5000;
+    screen.ShowNewsIcon();
+    EXPECT_EQ(screen.GetNewsIconUntil(), 5000u);
+    EXPECT_EQ(screen.OnFrame(), kScreenContinue);
+    EXPECT_FALSE(screen.GetNewsIcon().IsVisible());
+}
+
+TEST_F(GameScreenTest, TheNewsIconStandsForTheMessagesButtonUntilItsTimeOrAClick) {
+    const struct {
+        uint32_t now;
+        bool pressed;
+        bool stays;
+    } cases[] = {
+        {1000, false, true},
+        {3999, false, true},
+        {4000, false, false},  // NewsDurationMS 3000 after 1000
+        {1000, true, false},   // a click only hides it
+    };
+    Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.now) + (c.pressed ? " pressed" : ""));
+        g_FrameClock.gameClock = 1000;
+        screen.ShowNewsIcon();
+        // A second notice keeps one icon and gives it its time afresh.
+        screen.ShowNewsIcon();
+        EXPECT_EQ(screen.GetNewsIconUntil(), 4000u);
+        EXPECT_TRUE(screen.GetNewsIcon().IsVisible());
+        EXPECT_TRUE(IsChild(screen.GetNewsIcon()));
+        EXPECT_FALSE(screen.GetButton(CGameScreen::kMessagesBtn).IsVisible());
+        g_FrameClock.gameClock = c.now;
+        if (c.pressed) screen.GetNewsIcon().SetState(kStatePressed);
+        EXPECT_EQ(screen.OnFrame(), kScreenContinue);
+        EXPECT_EQ(screen.GetNewsIcon().IsVisible(), c.stays);
+        EXPECT_EQ(IsChild(screen.GetNewsIcon()), c.stays);
+        EXPECT_EQ(screen.GetButton(CGameScreen::kMessagesBtn).IsVisible(), !c.stays);
+        EXPECT_EQ(screen.GetNewsIconUntil(), c.stays ? 4000u : 0u);
+        screen.GetNewsIcon().SetState(kStateNeutral);
+        g_FrameClock.gameClock = 100000;
+        screen.OnFrame();
+    }
+}
+
+TEST_F(GameScreenTest, UpdateClearsTheChangeMarksAndRunsTheSessionLoopOnce) {
+    Start();
+    Session().timeRuns = 0;
+    CShipManager& ships = Session().State().ships;
+    ASSERT_GT(ships.ShipCount(), 0);
+    for (uint16_t i = 0; i < ships.ShipCount(); ++i) ships.GetShip(i)->changeFlags = 0xFFFF;
+    // A pass takes at most 52 commands: 60 leave 8 after one pass.
+    QueueNothing(60);
+    screen.Update();
+    EXPECT_EQ(Session().OutgoingCount(), 8);
+    for (uint16_t i = 0; i < ships.ShipCount(); ++i) EXPECT_EQ(ships.GetShip(i)->changeFlags, 0) << i;
+}
+
+// The frames a machine draws must not show in its saved game: the change
+// marks every frame clears are not saved.
+TEST_F(GameScreenTest, FramesWhileTimeStandsStillLeaveTheSavedGameAsItWas) {
+    Start();
+    Session().timeRuns = 0;
+    auto save = [] {
+        ByteWriter w;
+        Session().SaveGameState(Session().State(), w);
+        return w.Take();
+    };
+    const std::vector<uint8_t> before = save();
+    for (int frame = 0; frame < 5; ++frame) {
+        screen.Update();
+        EXPECT_EQ(screen.OnFrame(), kScreenContinue);
+    }
+    const std::vector<uint8_t> after = save();
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < before.size(); ++i) ASSERT_EQ(before[i], after[i]) << "at byte " << i;
+}
+
+TEST_F(GameScreenTest, TheFirstFrameAnnouncesTheSpeed) {
+    Start();
+    EXPECT_EQ(screen.GetShownSpeed(), -1);
+    EXPECT_EQ(screen.OnFrame(), kScreenContinue);
+    EXPECT_EQ(screen.GetShownSpeed(), static_cast<int32_t>(Session().msPerTick));
+    screen.ResetState();
+    EXPECT_EQ(screen.GetShownSpeed(), -1);
+}
+
+TEST_F(GameScreenTest, F12StartsFastTimeOnlyInGamesOfOnePlayer) {
+    const struct {
+        uint8_t gameType;
+        bool queued;
+    } cases[] = {
+        {CGameSettings::kHotseat, false},
+        {CGameSettings::kInternetGame, false},
+        {CGameSettings::kSinglePlayer, true},
+        {CGameSettings::kCampaign, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.gameType));
+        Start(c.gameType);
+        std::memset(g_KeyState, 0, sizeof g_KeyState);
+        g_KeyState[kVkF12] = kKeyPressed;
+        const uint16_t before = Session().OutgoingCount();
+        EXPECT_EQ(screen.OnFrame(), kScreenContinue);
+        ASSERT_EQ(Session().OutgoingCount(), before + (c.queued ? 1 : 0));
+        if (c.queued) {
+            const CGameCommand& cmd = Session().outgoing[before];
+            EXPECT_EQ(cmd.id, kSetTimeParams);
+            EXPECT_EQ(std::make_tuple(cmd.a1, cmd.a2, cmd.a3, cmd.a4), std::make_tuple(-1, -1, 1, -1));
+            EXPECT_EQ(g_KeyState[kVkF12], 0);
+        }
+        screen.EndGame();
+        Session().ProcessCommands(GetGameClock());
+    }
+}
+
+TEST_F(GameScreenTest, TheEndOfTheGameShowsTheGameOverScreenAndLeaves) {
+    OneFrameScreen over(kScreenBack);
+    SetFrontEndScreen(FrontEndScreen::GameOver, &over);
+    for (bool registered : {false, true}) {
+        SCOPED_TRACE(registered);
+        if (!registered) SetFrontEndScreen(FrontEndScreen::GameOver, nullptr);
+        else SetFrontEndScreen(FrontEndScreen::GameOver, &over);
+        Start();
+        screen.m_EndGameRequested = 1;
+        EXPECT_EQ(screen.OnFrame(), kScreenLeave);
+        EXPECT_EQ(over.frames, registered ? 1 : 0);
+        EXPECT_FALSE(g_ScreenList.Contains(&over));
+        EXPECT_TRUE(g_ScreenList.Contains(&screen));
+        screen.EndGame();
+    }
+    SetFrontEndScreen(FrontEndScreen::GameOver, nullptr);
+}
+
+TEST_F(GameScreenTest, TheOptionsScreenRunsInTheGamesPlace) {
+    const struct {
+        int optionsResult;
+        int frameResult;
+        uint16_t waiting;  // of 60 commands: the game's frame after the options runs one session pass
+    } cases[] = {
+        {kScreenBack, kScreenContinue, 60 - 52},
+        {kScreenQuit, kScreenLeave, 52},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.optionsResult);
+        OneFrameScreen options(c.optionsResult);
+        SetFrontEndScreen(FrontEndScreen::Options, &options);
+        Start();
+        Session().timeRuns = 0;
+        QueueNothing(60);
+        screen.m_OptionsRequested = 1;
+        EXPECT_EQ(screen.OnFrame(), c.frameResult);
+        EXPECT_EQ(options.frames, 1);
+        EXPECT_EQ(Session().OutgoingCount(), c.waiting);
+        EXPECT_EQ(screen.m_OptionsRequested, 0);
+        EXPECT_FALSE(g_ScreenList.Contains(&options));
+        if (c.frameResult == kScreenContinue) {
+            EXPECT_EQ(g_ScreenList.GetTopScreen(), &screen);
+        }
+        screen.EndGame();
+        SetFrontEndScreen(FrontEndScreen::Options, nullptr);
+        while (Session().OutgoingCount() > 0) Session().ProcessCommands(GetGameClock());
+    }
+}
+
+TEST_F(GameScreenTest, ALetterToTheLocalMerchantReachesTheNoticeTicker) {
+    Start();
+    CGameState& state = Session().State();
+    state.world.GetMerchant(0)->letterNotify = 0xFF;
+    // A personal letter, which every merchant receives by default.
+    CLetter letter;
+    letter.type = 0;
+    while (letter.type < kLetterTypeCount && LetterCategory(letter.type) != 2) ++letter.type;
+    ASSERT_LT(letter.type, kLetterTypeCount);
+    letter.key = 1;
+    // Another merchant's letter is not announced here.
+    state.letters.PostLetter(1, letter);
+    EXPECT_EQ(screen.GetTickerCount(), 0);
+    EXPECT_FALSE(screen.GetNewsIcon().IsVisible());
+    state.letters.PostLetter(0, letter);
+    EXPECT_EQ(screen.GetTickerCount(), 1);
+    EXPECT_EQ(screen.GetNewsCount(), 0);
+    EXPECT_FALSE(screen.GetTickerLine(0).GetText().empty());
+    EXPECT_TRUE(screen.GetNewsIcon().IsVisible());
+    EXPECT_TRUE(IsChild(screen.GetNewsIcon()));
+}
+
+} // namespace
+} // namespace velmora
