@@ -13,6 +13,7 @@
 #include "app/MainMenuScreen.h"
 #include "app/VelmoraApp.h"
 #include "common/Cp1252.h"
+#include "parchments/MessageParchment.h"
 #include "platform/base/ProfileIni.h"
 #include "session/GameSession.h"
 #include "sim/GameCommand.h"
@@ -101,8 +102,15 @@ void RestartGameMusic(bool /*silenced*/) {}
 void PassDetailRow(const uint8_t (&/*row*/)[7]) {}
 
 // Asks "¿Seguro que deseas" / "abandonar la partida?" in the front-end
-// message box with two buttons; its result, -3 for the first.
-int AskAbandon() { return kScreenLeave; }
+// message box with two buttons; its result, -3 for the first. Without the
+// box (a front end that never made it) the player's click stands.
+int AskAbandon() {
+    auto* box = dynamic_cast<CMessageParchment*>(GetFrontEndScreen(FrontEndScreen::MessageBox));
+    if (box == nullptr) return kScreenLeave;
+    box->Setup(std::string("¿Seguro que deseas"_cp), std::string("abandonar la partida?"_cp),
+               CMessageParchment::kTwoButtons);
+    return box->RunModal();
+}
 
 // The session tells the other machines that this player leaves.
 void AnnounceLeave() {}

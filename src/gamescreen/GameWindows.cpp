@@ -2,7 +2,7 @@
 
 namespace velmora {
 
-CLightningView* g_LightningView = nullptr;
+// g_LightningView lives with the town view itself.
 CSeaMap* g_SeaMap = nullptr;
 CTownMap* g_TownMap = nullptr;
 CDialogParchment* g_DialogParchment = nullptr;

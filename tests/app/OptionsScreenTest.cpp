@@ -17,6 +17,7 @@
 #include "app/VelmoraApp.h"
 #include "common/Cp1252.h"
 #include "kit/TempDir.h"
+#include "parchments/MessageParchment.h"
 #include "platform/base/ProfileIni.h"
 #include "session/GameSession.h"
 #include "sim/GameCommand.h"
@@ -390,8 +391,23 @@ TEST_F(OptionsScreen, InAGameThePreparedScreenIs800By600) {
     EXPECT_TRUE(screen.GetAbandonButton().IsVisible());
     EXPECT_TRUE(screen.GetAbandonButton().IsEnabled());
     EXPECT_FALSE(screen.GetLoadButton().IsEnabled());
+    // The message box asks first: "No" keeps the game, "Sí" leaves it.
+    struct AnsweringBox : CMessageParchment {
+        int answer = kScreenBack;
+        std::string asked;
+        int RunModal() override {
+            asked = GetLine(0) + " " + GetLine(1);
+            return answer;
+        }
+    } box;
+    SetFrontEndScreen(FrontEndScreen::MessageBox, &box);
+    EXPECT_NE(Click(screen.GetAbandonButton()), kScreenQuit);
+    EXPECT_EQ(box.asked, std::string("¿Seguro que deseas abandonar la partida?"_cp));
+    EXPECT_EQ(box.GetMode(), CMessageParchment::kTwoButtons);
+    box.answer = kScreenLeave;
     // Abandoning writes the options and ends the game.
     EXPECT_EQ(Click(screen.GetAbandonButton()), kScreenQuit);
+    SetFrontEndScreen(FrontEndScreen::MessageBox, nullptr);
     EXPECT_EQ(GetPrivateProfileKeys("OPTIONS", COptionsScreen::kConfigFile).size(), kKeyOrder.size());
 }
 

@@ -9,6 +9,7 @@
 // ground paints its lit faces with them.
 
 #include "Image.h"
+#include "townview/TileGeometry.h"
 
 #include <cstdint>
 
@@ -17,11 +18,11 @@ namespace datagen {
 // The tile of "./scripts/iso.ini": TileSize 34 21, DownVector 17 11. A tile
 // picture is 34 x 22: the diamond of one row pair, so diamonds one row and
 // half a tile apart meet without a gap.
-inline constexpr int kIsoTileW = 34;
-inline constexpr int kIsoTileH = 21;
+inline constexpr int kIsoTileW = velmora::kStandardTileShape.tileW;
+inline constexpr int kIsoTileH = velmora::kStandardTileShape.tileH;
 inline constexpr int kIsoRowPair = kIsoTileH + 1;
-inline constexpr int kIsoDownX = 17;
-inline constexpr int kIsoDownY = 11;
+inline constexpr int kIsoDownX = velmora::kStandardTileShape.downX;
+inline constexpr int kIsoDownY = velmora::kStandardTileShape.downY;
 
 inline constexpr uint8_t kTownKeyIndex = 0;
 inline constexpr uint32_t kTownColourKey = 0xFF00FF;
