@@ -10,7 +10,12 @@
 #include "2DLib/rdx2d/GraphicsStartup.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "kit/GraphicsLibrary.h"
+#include "kit/SmallGame.h"
 #include "kit/TempDir.h"
+#include "kit/TestSession.h"
+#include "parchments/ParchmentBase.h"
+#include "session/GameSession.h"
+#include "sim/GameState.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +131,34 @@ TEST_F(ViewFrameTest, AKeyPressedBetweenFramesScrollsOnceAndTheMapEdgesHold) {
     EXPECT_EQ(view.GetTopRow(), row);
 }
 
+struct OpenParchment : CParchmentBase {
+    bool Load(std::string, int) override { return true; }
+    bool LoadExtra(std::string) override { return false; }
+    void ExcludeFromClip() override {}
+};
+
+TEST_F(ViewFrameTest, WithAParchmentOpenNothingScrollsAndPressesMadeMeanwhileAreDropped) {
+    PlaceAt(20, 30);
+    OpenParchment parchment;
+    parchment.Open();
+    ASSERT_TRUE(CParchmentBase::IsAnyOpen());
+    g_KeyState[kVkRight] = kKeyPressed;
+    g_KeyState[kVkDown] = kKeyPressed | kKeyHeld;
+    MouseAt(0, 0);
+    At(100);
+    view.Update();
+    EXPECT_EQ(view.GetLeftCol(), 20);
+    EXPECT_EQ(view.GetTopRow(), 30);
+    EXPECT_EQ(g_KeyState[kVkRight], 0);
+    EXPECT_EQ(g_KeyState[kVkDown], 0);
+    parchment.Close();
+    MouseAt(300, 300);
+    At(200);
+    view.Update();
+    EXPECT_EQ(view.GetLeftCol(), 20) << "the dropped press does not come back";
+    EXPECT_EQ(view.GetTopRow(), 30);
+}
+
 TEST_F(ViewFrameTest, AScrollByOneTileRedrawsOnlyTheUncoveredStrip) {
     const int clipper = rdx_GetRectClipper();
     const int previousClipper = GetScreenClipper();
@@ -233,6 +266,39 @@ TEST_F(ViewFrameTest, FogToggleRedrawsAllAndThePlacementPreviewSwitchesTheSites)
     view.SetHighlightObject(0);
     EXPECT_FALSE(view.GetSitesMode());
     EXPECT_EQ(view.GetPlacementObject(), 0);
+}
+
+TEST_F(ViewFrameTest, TheFlagsShowWhoseTownItIs) {
+    test::MakeSmallGame(TestSession());
+    CGameState& state = TestState();
+    view.SetGameState(&state);
+    ASSERT_EQ(state.seat.localMerchant, 0u);
+    ASSERT_TRUE(state.world.GetMerchant(1)->IsComputer());
+    struct Case {
+        const char* what;
+        int32_t place;
+        uint8_t mayor;
+        bool humanRival;  // merchant 2 is played by a person elsewhere
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {"our own town", 1, 0, false, 0xFF0000FF},
+        {"a computer merchant's", 1, 1, false, 0xFFFFFFFF},
+        {"no merchant mayor", 1, 0xFF, false, 0xFFFFFFFF},
+        {"another player's", 1, 2, true, 0xFFFF0000},
+        {"our town's harbour under attack", 128 + 1, 0, false, 0xFF0000FF},
+        {"the open sea", 255, 0, false, 0xFF282828},
+        {"nothing shown", -1, 0, false, 0xFF282828},
+    };
+    for (const Case& c : cases) {
+        state.world.GetTown(1)->mayor = c.mayor;
+        state.world.GetMerchant(2)->computerFlags = c.humanRival ? 0 : 1;
+        view.SetTown(c.place);
+        view.UpdateFlagColour();
+        EXPECT_EQ(view.GetFlagColour(), c.colour) << c.what;
+    }
+    view.SetGameState(nullptr);
+    test::EndSmallGame(TestSession());
 }
 
 struct LateFigure : CCreature {
