@@ -325,6 +325,7 @@ private:
     void DrawScene(RenderTarget frame);
     // Steps of the frame.
     void UpdateTownState();
+    void UpdateWinterLevel();
     void UpdateWindFromBattle();
     void JoinPendingStreets();
     void RingChurchBells();

@@ -401,7 +401,15 @@ void CLightningView::DrawLateCreatures() {
 // --- Steps the other view operations fill in ----------------------------------------------
 
 void CLightningView::UpdateTownState() {
-    // The town flag and the winter level follow the shown town's record.
+    // While the town still lays streets the last building channel is kept
+    // for construction and fire.
+    const CTown* town = (m_Town >= 0 && m_State) ? m_State->world.GetTown(uint32_t(m_Town & 0x7F)) : nullptr;
+    m_TownFlag = town && town->streets < town->streetLimit;
+    UpdateWinterLevel();
+}
+
+void CLightningView::UpdateWinterLevel() {
+    // The shown town's winter level (town 0's elsewhere) whitens the ground.
 }
 void CLightningView::UpdateWindFromBattle() {
     // The shown battle's or harbour's wind sets the view's wind.

@@ -11,8 +11,12 @@
 #include "kit/FakeAudio.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
+#include "kit/SmallGame.h"
 #include "kit/TempDir.h"
+#include "kit/TestSession.h"
 #include "platform/base/FilePath.h"
+#include "session/GameSession.h"
+#include "sim/GameState.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +171,38 @@ TEST_F(ViewSoundTest, AStartedBuildingHoldsItsChannelPastItsSoundAndLocksItsType
     At(end);
     view.UpdateSounds();
     EXPECT_FALSE(view.GetSoundSlot(0).inUse);
+}
+
+TEST_F(ViewSoundTest, WhileTheTownLaysStreetsThreeBuildingsSoundAndTheFourthChannelWaitsForConstruction) {
+    test::MakeSmallGame(TestSession());
+    CTown& town = *TestState().world.GetTown(1);
+    view.SetGameState(&TestState());
+    view.SetTown(1);
+    struct Case {
+        uint16_t streets, limit;
+        int buildingSlots;
+    };
+    for (const Case& c : {Case{3, 9, 3}, Case{9, 9, 4}}) {
+        sm.StopAllSamples();
+        town.streets = c.streets;
+        town.streetLimit = c.limit;
+        view.Update();
+        ASSERT_EQ(view.GetTownFlag() != 0, c.streets < c.limit);
+        for (uint16_t type : {3, 4, 5, 6}) {
+            view.RequestBuildingSound(RightOfMiddle(0), kMiddleY, type);
+            view.StartBuildingSounds();
+        }
+        int sounding = 0;
+        for (int i = 0; i < kBuildingSoundSlots; ++i) sounding += view.GetSoundSlot(i).sample != nullptr;
+        EXPECT_EQ(sounding, c.buildingSlots) << c.streets << " of " << c.limit;
+        if (c.buildingSlots == 3) {
+            view.RequestBuildingSound(RightOfMiddle(0), kMiddleY, 0);
+            EXPECT_EQ(view.GetSoundSlot(3).sound, 0);
+            EXPECT_TRUE(view.GetSoundSlot(3).inUse) << "construction takes the kept channel";
+        }
+    }
+    view.SetGameState(nullptr);
+    test::EndSmallGame(TestSession());
 }
 
 TEST_F(ViewSoundTest, OneShotUniqueAndShipSoundsTakeTheirOwnSlots) {
