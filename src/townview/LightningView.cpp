@@ -28,7 +28,9 @@ constexpr unsigned kSampleTileFlags = 7;
 constexpr int kFixedSoundLists[2] = {60000, 61000};
 constexpr int kFixedSoundListCount = 11;
 constexpr int kFixedSoundListStep = 10;
-constexpr int kSoundedObjectTypes = 106;
+constexpr int kSoundedObjectTypes = kObjectTypeCount;
+// The view whose slots the sound manager empties (the newest one made).
+CLightningView* s_slotOwner = nullptr;
 
 void Refuse(const std::string& file, const std::string& section, const std::string& key, const std::string& why) {
     ShowMessageBox("Velmora", file + " [" + section + "] " + key + ": " + why, MessageBoxKind::Warning);
@@ -44,9 +46,21 @@ CLightningView::CLightningView() : CDrawable("CLightningView") { Construct(); }
 
 CLightningView::CLightningView(const char* className) : CDrawable(className) { Construct(); }
 
-void CLightningView::Construct() { Reset(); }
+void CLightningView::Construct() {
+    Reset();
+    // The manager empties the view's slots before it stops every voice, so
+    // no slot keeps a voice the manager has handed on.
+    CSoundManager::SetSoundSlotsClearer([this] { ClearSoundSlots(); });
+    s_slotOwner = this;
+}
 
-CLightningView::~CLightningView() { Reset(); }
+CLightningView::~CLightningView() {
+    if (s_slotOwner == this) {
+        CSoundManager::SetSoundSlotsClearer({});
+        s_slotOwner = nullptr;
+    }
+    Reset();
+}
 
 void CLightningView::Reset() {
     UnloadTown();
@@ -133,8 +147,14 @@ void CLightningView::Reset() {
 
     ClearPopulation();
 
-    m_ChurchStrokes = 0xFF;
+    m_ChurchStrokes = -1;
     m_LastFullHour = m_LastHalfHour = 0xFF;
+    ClearSoundSlots();
+    m_LateCreatures.clear();
+    if (m_GroundTex) rdx_FreeMemoryTexture(m_GroundTex);
+    m_GroundTex = 0;
+    m_WallCrossFade = 0;
+    m_WaterStepsTaken = 0;
     m_ChurchSoundList = 0;
     m_BuildingMinDist = m_PanDist = m_VolDist = 0;
     m_BuildingSoundListBase = m_SoundsPerBuilding = 0;
@@ -230,7 +250,9 @@ bool CLightningView::LoadSettings(const std::string& file, uint32_t section) {
                                 {"FogTexCnt", m_FogTexCnt},
                                 {"ScrollDelay", m_ScrollDelay},
                                 {"VolDist", m_VolDist},
-                                {"GebaeudeKanalLockTime", m_BuildingChannelLockTime}};
+                                {"PanDist", m_PanDist},
+                                {"GebaeudeKanalLockTime", m_BuildingChannelLockTime},
+                                {"GebaeudeTypLockTime", m_BuildingTypeLockTime}};
     for (const Divisor& d : divisors)
         if (d.value <= 0) {
             Refuse(file, sec, d.key, "must be above 0");
@@ -250,6 +272,7 @@ void CLightningView::LoadSoundLists() {
     const char* file = "./scripts/sound.ini";
     g_SoundManager->LoadSoundList(file, m_ShipInOutSoundList);
     g_SoundManager->LoadSoundList(file, m_ChurchSoundList);
+    g_SoundManager->LoadSoundList(file, m_ShipSelSoundID);
     for (int t = 0; t < kSoundedObjectTypes; ++t)
         g_SoundManager->LoadSoundList(file, m_BuildingSoundListBase + t * m_SoundsPerBuilding);
     g_SoundManager->LoadSoundList(file, m_BuildingCollapseList);
@@ -437,18 +460,6 @@ bool CLightningView::InvalidateRenderRect(const Rect& rect) {
 }
 
 // --- The drawable's frame -----------------------------------------------------------------
-
-int CLightningView::OnKeyDown(int, int, int) { return 0; }
-
-bool CLightningView::SetSize(int width, int height, int depth) {
-    CDrawable::SetSize(width, height, depth);
-    if (m_RenderBuffer) m_RenderBuffer->Init(width, height, GetX(), GetY());
-    return true;
-}
-
-void CLightningView::Update() {
-    // The shown place's frame: scrolling, figures, ambient life and sounds.
-}
 
 void CLightningView::DrawGround() {
     // The ground and the static objects render into the buffer's dirty region.

@@ -9,12 +9,14 @@
 
 #include "2DLib/Drawable.h"
 #include "2DLib/PackedTexture/PackedTexture.h"
+#include "platform/audio/Ail.h"
 #include "platform/rdxcore/RdxApi.h"
 #include "townview/CreatureArray.h"
 #include "townview/RenderBuffer.h"
 #include "townview/TileGeometry.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 namespace velmora {
 
 class CLightningView;
+class CGameState;
 
 // A tile of the map (or, where said, relative to the view's top-left tile).
 struct IsoTile {
@@ -85,6 +88,36 @@ public:
 private:
     CLightningView& m_view;
 };
+
+// One channel of the view's noises: a source point in world pixels, the
+// squared distance it was reserved at, its voice (none while only reserved),
+// when it may end, and the building type or sample group it plays.
+struct ViewSoundSlot {
+    int32_t x = 0, y = 0;
+    uint32_t distance = 0;
+    HSAMPLE sample = nullptr;
+    uint32_t endTime = 0;
+    uint16_t sound = 0;
+    uint8_t inUse = 0;
+};
+
+// Slots 0-3 sound buildings, 4-13 one-shot noises at a point, 14-16 the
+// harbour's ships.
+inline constexpr int kBuildingSoundSlots = 4;
+inline constexpr int kFirstPointSoundSlot = 4;
+inline constexpr int kFirstShipSoundSlot = 14;
+inline constexpr int kSoundSlotCount = 17;
+inline constexpr int kUniqueSoundSlots = 4;
+// Groups that may sound only once at a time.
+inline constexpr int kFirstUniqueSoundGroup = 60060;
+inline constexpr int kLastUniqueSoundGroup = 60999;
+inline constexpr int kObjectTypeCount = 106;
+
+// The hour and minute of the computer's local time.
+struct LocalClockTime {
+    int hour = 0, minute = 0;
+};
+using LocalClock = std::function<LocalClockTime()>;
 
 // The script the view reads its settings and its detect bitmap's picture from.
 inline constexpr const char* kIsoScriptFile = "./scripts/iso.ini";
@@ -172,8 +205,60 @@ public:
     // What a finished figure's removal means for the view.
     void OnCreatureRemoved(uint16_t index);
 
+    // --- Frame, scrolling and detail -------------------------------------------------
+    // One step of the view (0 up, 64 right, 128 down, 192 left).
+    void ScrollStep(uint8_t dir);
+    // Enters (index not 0) or leaves the building placement preview.
+    void SetHighlightObject(uint16_t index);
+    // Moves the picture on the screen with the scroll instead of redrawing it.
+    void ApplyScroll();
+    using CDrawable::GetToolTipID;
+    using CDrawable::GetToolTipText;
+    int GetToolTipID() const override;
+    std::string GetToolTipText() override;
+    // Ships, cannon balls and splashes stir the water at a world point.
+    void DisturbWaterAt(uint16_t x, uint16_t y);
+    // A row of seven detail bytes of the options' detail level.
+    void SetViewParams(const uint8_t params[7]);
+    // The rows of detail bytes by detail level 0..3.
+    static const uint8_t kDetailRows[4][7];
+    void ToggleFogMode();
+    void ResetWeatherTint();
+    // The options' weather setting (0..3) and the game's milliseconds per tick.
+    void SetWeatherOption(uint8_t weather) { m_WeatherOption = weather; }
+    void SetMillisecondsPerTick(uint32_t ms) { m_MsPerTick = ms; }
+    void UpdateFlagColour();
+    // The running game the view reads its towns and merchants from.
+    void SetGameState(const CGameState* state) { m_State = state; }
+    // Figures painted over the whole scene.
+    void AddLateDrawCreature(CCreature* creature);
+    // The position it had; the count when it was not listed.
+    size_t RemoveLateDrawCreature(CCreature* creature);
+    void DrawLateCreatures();
+    const std::vector<CCreature*>& GetLateCreatures() const { return m_LateCreatures; }
+
+    // --- Sounds ----------------------------------------------------------------------
+    void GetPanVolume(int32_t x, int32_t y, int32_t* pan, int32_t* volume) const;
+    void RequestBuildingSound(int32_t x, int32_t y, uint16_t type);
+    void StartBuildingSounds();
+    void UpdateSounds();
+    bool PlaySoundAt(int32_t x, int32_t y, uint16_t group);
+    bool PlayUniqueSound(uint16_t group);
+    void PlayShipSound(int32_t x, int32_t y, uint16_t sound);
+    void ClearSoundSlots();
+    // Where the church bells read the hour (the computer's local time unless
+    // a test puts its own clock here).
+    void SetLocalClock(LocalClock clock) { m_LocalClock = std::move(clock); }
+    const ViewSoundSlot& GetSoundSlot(int i) const { return m_SoundSlots[i]; }
+    const ViewSoundSlot& GetUniqueSound(int i) const { return m_UniqueSounds[i]; }
+    int8_t GetChurchStrokes() const { return m_ChurchStrokes; }
+    HSAMPLE GetChurchSample() const { return m_ChurchSample; }
+
     // --- Read access -------------------------------------------------------------
     int32_t GetTown() const { return m_Town; }
+    // The place shown (a town, a town's harbour under attack + 128, a pirate
+    // nest 250..254, the open sea 255, -1 none); showing a place sets it.
+    void SetTown(int32_t place) { m_Town = place; }
     int32_t GetMapWidth() const { return m_MapWidth; }
     int32_t GetMapHeight() const { return m_MapHeight; }
     int32_t GetTopRow() const { return m_TopRow; }
@@ -192,6 +277,24 @@ public:
     const std::string& GetTilePath() const { return m_TilePath; }
     int32_t GetScrollDelay() const { return m_ScrollDelay; }
     int32_t GetMaxCreatureStripHeight() const { return m_MaxCreatureStripHeight; }
+    int32_t GetScrollDeltaX() const { return m_ScrollDeltaX; }
+    int32_t GetScrollDeltaY() const { return m_ScrollDeltaY; }
+    uint32_t GetFlagColour() const { return m_FlagColour; }
+    uint8_t GetTownFlag() const { return m_TownFlag; }
+    bool GetFogMode() const { return m_FogMode != 0; }
+    bool GetWaterEnabled() const { return m_WaterEnabled != 0; }
+    bool GetAmbientEnabled() const { return m_AmbientEnabled != 0; }
+    bool GetUseScrollBuffer() const { return m_UseScrollBuffer != 0; }
+    bool GetAnimateObjects() const { return m_AnimateObjects != 0; }
+    bool GetDrawDetails() const { return m_DrawDetails != 0; }
+    bool GetWallCrossFade() const { return m_WallCrossFade != 0; }
+    bool GetSitesMode() const { return m_SitesMode != 0; }
+    bool GetTownMapDirty() const { return m_TownMapDirty != 0; }
+    bool HasGroundTexture() const { return m_GroundTex != 0; }
+    uint16_t GetPlacementObject() const { return m_PlacementObject; }
+    uint32_t GetWaterTime() const { return m_WaterTime; }
+    uint32_t GetWaterStep() const { return m_WaterStep; }
+    uint32_t GetWaterStepsTaken() const { return m_WaterStepsTaken; }
 
     // The most figures one tile's chain is followed through.
     static constexpr int kMaxChainWalk = 4096;
@@ -220,6 +323,50 @@ private:
     void OrderBattleMove(int32_t x, int32_t y, int flag);
     void DrawGround();
     void DrawScene(RenderTarget frame);
+    // Steps of the frame.
+    void UpdateTownState();
+    void UpdateWinterLevel();
+    void UpdateWindFromBattle();
+    void JoinPendingStreets();
+    void RingChurchBells();
+    void RefreshSiteOverlay();
+    void RebuildTownMap();
+    void UpdateScrolling(uint32_t now);
+    void UpdateStatusIcons();
+    void UpdateWeatherTint(bool weatherBelow3);
+    void UpdateWater(uint32_t now);
+    void StepWater();
+    void ScrollWater(int dx, int dy);
+    void PokeWater(int32_t x, int32_t y);
+    bool IsTownMapDragged() const;
+    void SetTowerFlagColours(uint32_t colour);
+    void InvalidateScreenControlsAfterScroll(int dx, int dy);
+    void SpawnOfficial();
+    void UpdatePopulation();
+    void UpdateWaterAnimations();
+    void AnimateVisibleObjects();
+    void UpdateWeather();
+    void UpdateProductionMarkers();
+    void UpdateSpeech();
+    void UpdateHarbourTraffic();
+    void UpdateShownBattle();
+    void SyncHarbourShips();
+    void StepSparkles();
+    void OpenHarbourTrade();
+    void UpdateBesiegingArmy();
+    bool IsTownShown() const;
+    void LoadGroundTexture();
+    void ResizeWater(int width, int height);
+    void PlaceStatusIcons(int screenWidth);
+    void SpawnBirds();
+    void SpawnAnimals();
+    void RemoveAmbientCreatures();
+    void SetScenerySwitches(bool animated, bool wallFade);
+    void SetShipDetail(bool on);
+    void InvalidateOverlaysAfterScroll();
+    // The length left of a voice in milliseconds.
+    static uint32_t RemainingMs(HSAMPLE sample);
+    void EndFinished(ViewSoundSlot* slots, int count, uint32_t now);
     void LoadSoundLists();
     void ClearPopulation();
     void CreateStatusIcons();
@@ -313,9 +460,24 @@ private:
     int32_t m_BuildingTypeLockTime = 0, m_BuildingChannelLockTime = 0;
     int32_t m_BuildingCollapseList = 0;
     int32_t m_ShipSelSoundID = 0, m_ShipInOutSoundList = 0, m_ChurchSoundList = 0;
-    uint32_t m_TypeLockUntil[106] = {};
-    uint8_t m_ChurchStrokes = 0xFF;
+    uint32_t m_TypeLockUntil[kObjectTypeCount] = {};
+    // Strokes still to ring; negative (as after a reset) rings nothing.
+    int8_t m_ChurchStrokes = -1;
     uint8_t m_LastFullHour = 0xFF, m_LastHalfHour = 0xFF;
+    HSAMPLE m_ChurchSample = nullptr;
+    LocalClock m_LocalClock;
+    ViewSoundSlot m_SoundSlots[kSoundSlotCount] = {};
+    ViewSoundSlot m_UniqueSounds[kUniqueSoundSlots] = {};
+
+    // Detail and late drawing.
+    int32_t m_GroundTex = 0;
+    uint8_t m_WallCrossFade = 0;
+    uint32_t m_WeatherCount = 0;
+    uint8_t m_WeatherOption = 1;
+    uint32_t m_MsPerTick = 100;
+    const CGameState* m_State = nullptr;
+    uint32_t m_WaterStepsTaken = 0;
+    std::vector<CCreature*> m_LateCreatures;
 };
 
 // The running game's view, or null.

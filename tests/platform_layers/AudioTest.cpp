@@ -56,6 +56,28 @@ TEST(AudioLayer, VoicesMixWithVolumePanAndEndByThemselves) {
     AIL_waveOutClose(d);
 }
 
+TEST(AudioLayer, AVoiceTellsItsLengthAndHowFarItPlayed) {
+    test::ScopedFakeAudio fake;
+    HDIGDRIVER d = OpenFake(fake);
+    ASSERT_NE(d, nullptr);
+    const auto wav = test::SquareWav(22050 / 2);  // half a second
+    HSAMPLE s = AIL_allocate_sample_handle(d);
+    int total = -1, current = -1;
+    AIL_sample_ms_position(s, &total, &current);
+    EXPECT_EQ(total, 0);  // nothing attached
+    ASSERT_NE(AIL_set_sample_file(s, wav.data(), 1), 0);
+    AIL_start_sample(s);
+    AIL_sample_ms_position(s, &total, &current);
+    EXPECT_EQ(total, 500);
+    EXPECT_EQ(current, 0);
+    std::vector<int16_t> out(2 * 2205);
+    AilMix(d, out.data(), 2205);
+    AIL_sample_ms_position(s, &total, &current);
+    EXPECT_EQ(current, 100);
+    AIL_release_sample_handle(s);
+    AIL_waveOutClose(d);
+}
+
 TEST(AudioLayer, LowPassFilterDampsHighNotes) {
     test::ScopedFakeAudio fake;
     HDIGDRIVER d = OpenFake(fake);

@@ -31,6 +31,7 @@ std::string IsoIni(const std::map<std::string, std::string>& changes = {}) {
         {"SampleTile", "none.png"},     {"SeaBattleShaderCnt", "1"}, {"FogTexCnt", "1"},
         {"MaxCreatureStripHeight", "3"}, {"DownVector", "17 11 0"}, {"TileSize", "34 21 0"},
         {"ScrollDelay", "40"},          {"VolDist", "600"},        {"GebaeudeKanalLockTime", "2000"},
+        {"PanDist", "400"},             {"GebaeudeTypLockTime", "4000"},
     };
     for (const auto& [k, v] : changes) keys[k] = v;
     std::string text = "[LIGHTNINGVIEW0]\n";
@@ -370,6 +371,23 @@ TEST_F(PickingTest, OnlyPickableFiguresAndObjectsOtherThanAnimatedSceneryAreHit)
     EXPECT_FALSE(view.PickCreature(176, 100, &tile, &index)) << "beside the figure's picture";
 }
 
+TEST_F(PickingTest, TheTooltipNamesTheStandingHouseUnderThePointerAndNothingWhileItIsBuiltOrBurns) {
+    struct Case {
+        int32_t type, buildStatus, id;
+    };
+    const Case cases[] = {{42, 0, 30042}, {42, 1, 30042}, {42, 2, 40000}, {42, 3, 40000}, {105, 0, 30105}};
+    g_MouseX = 170;
+    g_MouseY = 100;
+    for (const Case& c : cases) {
+        PlaceHouse(2, 12, 80, c.type);
+        *view.CellAt(kLayerObjects, 5, 10) = MakeCell(0, 0, 1);
+        objects.objects[2].buildStatus = c.buildStatus;
+        EXPECT_EQ(view.GetToolTipID(), c.id) << c.type << " status " << c.buildStatus;
+    }
+    g_MouseX = g_MouseY = 390;  // over bare ground
+    EXPECT_EQ(view.GetToolTipID(), 40000);
+}
+
 TEST_F(PickingTest, PressAndReleaseClicksWhileADragSelectsAndOpensNothing) {
     PlaceFigure();
     view.OnMouse(Point3{170, 100, 0}, kMouseLeftDown);
@@ -447,7 +465,8 @@ TEST_F(LightningViewTest, RefusedSettingsNameTheirKeyAndLeaveTheViewShowingNothi
         {"TileSize", "0 21 0"},        {"TileSize", "34 0 0"},         {"DownVector", "40 11 0"},
         {"DownVector", "17 0 0"},      {"ScrollDelay", "0"},           {"VolDist", "0"},
         {"GebaeudeKanalLockTime", "0"}, {"SeaBattleShaderCnt", "0"},   {"FogTexCnt", "-1"},
-        {"TilePath", ""},               {"SampleTile", ""},
+        {"TilePath", ""},               {"SampleTile", ""},             {"GebaeudeTypLockTime", "0"},
+        {"PanDist", "0"},
     };
     for (const Case& c : cases) {
         view.Reset();

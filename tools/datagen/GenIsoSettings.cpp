@@ -127,7 +127,7 @@ bool GenerateIsoSettings(datagen::DataGenContext& ctx) {
         "ScrollDelay = 40\r\n"
         "SiteColor = 0x6040C040\r\n"
         "DetectBitmap = " + std::to_string(kDetectBitmapId) + "\r\n"
-        "GebaeudeSoundListBase = 7000\r\n"
+        "GebaeudeSoundListBase = 10000\r\n"
         "SoundsProGebaeude = 5\r\n"
         "GebaeudeMinDist = 200\r\n"
         "PanDist = 400\r\n"

@@ -471,6 +471,19 @@ void AIL_set_sample_pan(HSAMPLE s, int pan) {
     s->voice.pan = std::clamp(pan, 0, 127);
 }
 
+void AIL_sample_ms_position(HSAMPLE s, int* total, int* current) {
+    if (total) *total = 0;
+    if (current) *current = 0;
+    if (!s) return;
+    auto lock = Lock(s->driver);
+    if (!s->clip || s->clip->rate <= 0) return;
+    const uint64_t rate = static_cast<uint64_t>(s->clip->rate);
+    const uint64_t frames = s->clip->Frames();
+    const uint64_t played = std::min(frames, static_cast<uint64_t>(s->pos));
+    if (total) *total = static_cast<int>((frames * 1000 + rate / 2) / rate);
+    if (current) *current = static_cast<int>((played * 1000 + rate / 2) / rate);
+}
+
 void* AIL_mem_alloc_lock(uint32_t size) { return std::malloc(size ? size : 1); }
 void AIL_mem_free_lock(void* p) { std::free(p); }
 

@@ -79,6 +79,8 @@ int AIL_sample_volume(HSAMPLE s);
 void AIL_set_sample_volume(HSAMPLE s, int volume);
 int AIL_sample_pan(HSAMPLE s);
 void AIL_set_sample_pan(HSAMPLE s, int pan);
+// The length of the voice's sample and how far it has played, in ms.
+void AIL_sample_ms_position(HSAMPLE s, int* total, int* current);
 
 // Memory for sample images.
 void* AIL_mem_alloc_lock(uint32_t size);

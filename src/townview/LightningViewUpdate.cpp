@@ -1,0 +1,515 @@
+// The town view's frame: scrolling by keys and screen edges, the church
+// bells, the water's catch-up, and the many steps of what lives in the view;
+// the scroll that moves the picture on the screen instead of redrawing it;
+// the detail settings, tooltips, size and the figures drawn last.
+#include "townview/LightningView.h"
+
+#include "2DLib/FrameClock.h"
+#include "2DLib/KestrelEditBox.h"
+#include "2DLib/RDXWnd.h"
+#include "2DLib/ResStrings.h"
+#include "2DLib/Screen.h"
+#include "2DLib/ScreenList.h"
+#include "2DLib/SoundManager.h"
+#include "2DLib/rdx2d/DisplayConfig.h"
+#include "2DLib/rdx2d/Rdx2d.h"
+#include "parchments/ParchmentBase.h"
+#include "sim/GameState.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+// The most scroll steps one frame catches up; later lag is skipped.
+constexpr uint32_t kMaxScrollSteps = 5;
+constexpr uint32_t kMaxWaterSteps = 5;
+// The key that opens the harbour trade of the shown town.
+constexpr int kHarbourTradeKey = 'H';
+constexpr int kTooltipNone = 40000;
+constexpr int kTooltipFirstType = 30000;
+// The one-shot animations' class, drawn after the other late figures.
+constexpr uint8_t kOneShotClass = 18;
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+Rect Offset(const Rect& r, int dx, int dy) { return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+
+} // namespace
+
+const uint8_t CLightningView::kDetailRows[4][7] = {
+    {0, 0, 0, 0, 0, 0, 0},
+    {1, 1, 1, 0, 0, 1, 0},
+    {1, 1, 1, 0, 1, 1, 0},
+    {1, 1, 1, 1, 1, 1, 1},
+};
+
+bool CLightningView::IsTownShown() const { return m_Town >= 0 && m_Town < 128; }
+
+// --- The frame ----------------------------------------------------------------------
+
+void CLightningView::Update() {
+    if (!IsVisible()) {
+        // A hidden view rings no more strokes.
+        m_ChurchStrokes = 0;
+        if (m_ChurchSample) {
+            AIL_end_sample(m_ChurchSample);
+            if (g_SoundManager) g_SoundManager->ForgetSample(m_ChurchSample);
+            m_ChurchSample = nullptr;
+        }
+        return;
+    }
+    const uint32_t now = GetGameClock();
+    UpdateTownState();
+    UpdateFlagColour();
+    UpdateWindFromBattle();
+    JoinPendingStreets();
+    RingChurchBells();
+    RefreshSiteOverlay();
+    if (m_RedrawPending && m_UseScrollBuffer) m_RedrawPending = 0;
+    if (m_TownMapDirty) {
+        RebuildTownMap();
+        m_TownMapDirty = 0;
+    }
+    UpdateScrolling(now);
+    UpdateSounds();
+    ApplyScroll();
+    m_DrawnTopRow = m_TopRow;
+    m_DrawnLeftCol = m_LeftCol;
+    if (m_DragState) m_PrevDragRect = m_DragRect;
+    if (m_BattleOrderDrag && IsBattleShown()) {
+        m_BattleOrderDrag = CParchmentBase::IsAnyOpen() ? 0 : 1;
+        OrderBattleMove(g_MouseX, g_MouseY, m_BattleOrderDrag);
+    }
+    if (IsTownShown()) UpdateStatusIcons();
+    UpdateWeatherTint(m_WeatherOption < 3);
+    UpdateWater(now);
+    SpawnOfficial();
+    UpdatePopulation();
+    UpdateWaterAnimations();
+    AnimateVisibleObjects();
+    StartBuildingSounds();
+    m_Creatures.UpdateAll();
+    UpdateWeather();
+    UpdateProductionMarkers();
+    UpdateSpeech();
+    if (IsTownShown())
+        UpdateHarbourTraffic();
+    else if (IsBattleShown())
+        UpdateShownBattle();
+    SyncHarbourShips();
+    if (m_SparklesOn && HasMap()) StepSparkles();
+    if (QueryKey(kHarbourTradeKey) && !CParchmentBase::IsAnyOpen() && IsTownShown()) {
+        OpenHarbourTrade();
+        g_KeyState[kHarbourTradeKey] = 0;
+    }
+    if (IsTownShown()) UpdateBesiegingArmy();
+}
+
+void CLightningView::UpdateScrolling(uint32_t now) {
+    if (CKestrelEditBox::s_hasFocus || now < m_NextScrollTime || m_ScrollDelay <= 0) return;
+    const uint32_t delay = uint32_t(m_ScrollDelay);
+    uint32_t steps = (now - m_NextScrollTime) / delay + 1;
+    m_NextScrollTime += steps * delay;
+    steps = std::min(steps, kMaxScrollSteps);
+    if (CParchmentBase::IsAnyOpen()) {
+        // Presses made while a parchment is open are dropped, not saved up.
+        for (int key : {kVkUp, kVkRight, kVkDown, kVkLeft}) g_KeyState[key] = 0;
+        return;
+    }
+    if (IsTownMapDragged()) return;
+    bool up = QueryKey(kVkUp), right = QueryKey(kVkRight), down = QueryKey(kVkDown), left = QueryKey(kVkLeft);
+    if (up && down) up = down = false;
+    if (left && right) left = right = false;
+    if (!up && !down && !left && !right) {
+        up = g_MouseY <= 1;
+        left = g_MouseX <= 1;
+        down = g_MouseY >= g_ScreenHeight - 1;
+        right = g_MouseX >= g_ScreenWidth - 1;
+        if (!up && !down && !left && !right) return;
+    }
+    for (uint32_t i = 0; i < steps + 1; ++i) {
+        if (up) ScrollStep(kDirUp);
+        if (down) ScrollStep(kDirDown);
+        if (right) ScrollStep(kDirRight);
+        if (left) ScrollStep(kDirLeft);
+    }
+    if (m_PlacementObject) {
+        m_PlacementColour = PlacementAllowed(m_PlacementTile.col, m_PlacementTile.row) ? 0xB4FFFFFF : 0xFF808080;
+    }
+    if (m_DragState) UpdateDragRect(Point3{g_MouseX, g_MouseY, 0});
+}
+
+void CLightningView::ScrollStep(uint8_t dir) {
+    const uint32_t rows = uint32_t(GetVisibleRows()), columns = uint32_t(GetVisibleColumns());
+    switch (dir) {
+    case kDirUp:
+        if (uint32_t(m_TopRow) <= 1) return;
+        m_TopRow -= 2;
+        break;
+    case kDirRight:
+        if (uint32_t(m_LeftCol) >= uint32_t(m_MapWidth) - columns) return;
+        m_LeftCol += 1;
+        break;
+    case kDirDown:
+        if (uint32_t(m_TopRow) >= uint32_t(m_MapHeight) - rows - 1) return;
+        m_TopRow += 2;
+        break;
+    case kDirLeft:
+        if (m_LeftCol == 0) return;
+        m_LeftCol -= 1;
+        break;
+    default:
+        return;
+    }
+    UpdateScrollPixels();
+    InvalidateView();
+}
+
+void CLightningView::UpdateWater(uint32_t now) {
+    if (!m_WaterEnabled) return;
+    m_WaterStep = IsTownShown() ? std::max<uint32_t>(20, m_MsPerTick / 6) : 40;
+    if (now <= m_WaterTime + m_WaterStep) return;
+    const uint64_t f = (uint64_t(now - m_WaterTime) << 16) / m_WaterStep;
+    m_WaterTime += m_WaterStep * uint32_t(f >> 16);
+    const uint32_t n = uint32_t(std::min<uint64_t>(f >> 16, kMaxWaterSteps));
+    for (uint32_t i = 0; i < n; ++i) StepWater();
+    m_WaterStepsTaken += n;
+}
+
+// --- Position ----------------------------------------------------------------------
+
+void CLightningView::SetHighlightObject(uint16_t index) {
+    if (index == m_PlacementObject) return;
+    if (m_PlacementMode) InvalidatePlacementPreview(m_PlacementPos[0], m_PlacementPos[1]);
+    m_PlacementObject = index;
+    if (index) {
+        m_PlacementMode = 1;
+        InvalidatePlacementPreview(m_PlacementPos[0], m_PlacementPos[1]);
+        m_PlacementColour = PlacementAllowed(m_PlacementTile.col, m_PlacementTile.row) ? 0xB4FFFFFF : 0xFF808080;
+        RefreshSiteOverlay();
+        RedrawAll(true);
+        if (m_SitesMode != 1) {
+            if (m_FogMode) {
+                RedrawAll(true);
+                m_FogMode = 0;
+            }
+            m_SitesMode = 1;
+            RedrawAll(true);
+        }
+        return;
+    }
+    if (!m_SiteOverlay.empty()) {
+        RedrawAll(true);
+        m_SiteOverlay.clear();
+    }
+    if (m_SitesMode) {
+        m_SitesMode = 0;
+        RedrawAll(true);
+    }
+    m_PlacementMode = 0;
+}
+
+void CLightningView::ApplyScroll() {
+    const bool moved = m_LeftCol != m_DrawnLeftCol || m_TopRow != m_DrawnTopRow;
+    if (!moved) {
+        m_ScrollDeltaX = m_ScrollDeltaY = 0;
+        m_KeepScrollBuffer = 1;
+        return;
+    }
+    m_ScrollDeltaX = (m_LeftCol - m_DrawnLeftCol) * m_Shape.tileW;
+    m_ScrollDeltaY = (m_TopRow - m_DrawnTopRow) * m_Shape.downY;
+    if (m_RenderBuffer) m_RenderBuffer->Scroll(m_ScrollDeltaX, m_ScrollDeltaY);
+    if (m_WaterEnabled) ScrollWater(m_ScrollDeltaX, m_ScrollDeltaY);
+    if (!m_KeepScrollBuffer || !IsVisible()) {
+        m_KeepScrollBuffer = 1;
+        return;
+    }
+    // What stays in view moves on the back buffer; only the strips that come
+    // into view are drawn anew.
+    const Rect view = ViewRect();
+    const Rect source = Intersect(Offset(view, m_ScrollDeltaX, m_ScrollDeltaY), view);
+    if (source.IsEmpty()) return;
+    const RdxRect from{source.left, source.top, source.right, source.bottom};
+    const int previousSource = rdx_SetRenderSource(kRdxBackBuffer);
+    const int previousDest = rdx_SetRenderDest(kRdxBackBuffer);
+    const int copied = rdx_Blt(&from, source.left - m_ScrollDeltaX, source.top - m_ScrollDeltaY);
+    rdx_SetRenderSource(previousSource);
+    rdx_SetRenderDest(previousDest);
+    if (!copied) return;
+    g_ScreenList.ValidateRect(Offset(source, -m_ScrollDeltaX, -m_ScrollDeltaY));
+    InvalidateOverlaysAfterScroll();
+}
+
+void CLightningView::InvalidateOverlaysAfterScroll() {
+    const int dx = m_ScrollDeltaX, dy = m_ScrollDeltaY;
+    const Rect view = ViewRect();
+    auto both = [&](const Rect& r) {
+        for (const Rect& at : {r, Offset(r, -dx, -dy)})
+            if (!Intersect(at, view).IsEmpty()) g_ScreenList.InvalidateRect(at);
+    };
+    if (m_DragState) {
+        InvalidateDragRect(m_PrevDragRect);
+        InvalidateDragRect(m_DragRect);
+    }
+    if (const CDrawable* pointer = g_ScreenList.GetActiveCursor()) {
+        Point3 at{};
+        g_ScreenList.GetCursorPos(&at);
+        both(Rect{at.x, at.y, at.x + pointer->GetWidth(), at.y + pointer->GetHeight()});
+    }
+    if (CScreen* screen = g_ScreenList.GetTopScreen()) {
+        const Rect tip = screen->GetToolTipRect();
+        if (!tip.IsEmpty() && !Intersect(tip, view).IsEmpty()) both(tip);
+    }
+    InvalidateScreenControlsAfterScroll(dx, dy);
+    if (m_PlacementMode) {
+        InvalidatePlacementPreview(m_PlacementPos[0], m_PlacementPos[1]);
+        InvalidatePlacementPreview(m_PlacementPosDrawn[0] - dx, m_PlacementPosDrawn[1] - dy);
+    }
+}
+
+void CLightningView::DisturbWaterAt(uint16_t x, uint16_t y) {
+    if (!m_WaterEnabled) return;
+    const int32_t px = int32_t(x) - m_ScrollX, py = int32_t(y) - m_ScrollY + GetY();
+    if (px < 0 || px > GetWidth() || py < GetY() || py >= g_ScreenHeight) return;
+    PokeWater(px, py);
+}
+
+// --- The drawable's operations -----------------------------------------------------------
+
+int CLightningView::OnKeyDown(int, int, int) { return 0; }
+
+bool CLightningView::SetSize(int width, int height, int depth) {
+    if (m_WaterEnabled) ResizeWater(g_ScreenWidth, g_ScreenHeight);
+    PlaceStatusIcons(g_ScreenWidth);
+    CDrawable::SetSize(width, height, depth);
+    if (m_RenderBuffer) m_RenderBuffer->Init(width, height, GetX(), GetY());
+    return true;
+}
+
+int CLightningView::GetToolTipID() const {
+    IsoTile tile{};
+    MapObjectPick pick{};
+    if (!m_MapObjects || !PickObject(g_MouseX, g_MouseY, &tile)) return kTooltipNone;
+    const uint32_t* cell = const_cast<CLightningView*>(this)->CellAt(kLayerObjects, tile.col, tile.row);
+    if (!cell || !m_MapObjects->GetPickInfo(CellIndex(*cell), CellPart(*cell), pick)) return kTooltipNone;
+    if (pick.buildStatus >= 2 || pick.type < 0) return kTooltipNone;
+    return kTooltipFirstType + pick.type;
+}
+
+std::string CLightningView::GetToolTipText() { return LoadResString(GetToolTipID()); }
+
+// --- Detail settings ---------------------------------------------------------------------
+
+void CLightningView::SetViewParams(const uint8_t params[7]) {
+    m_AnimateObjects = params[0];
+    m_DrawDetails = params[1];
+    m_UseScrollBuffer = params[2];
+    if (params[2]) {
+        if (!m_GroundTex) {
+            m_RenderBuffer = std::make_unique<CScrollRenderBuffer>();
+            LoadGroundTexture();
+            m_RedrawPending = 0;
+            m_TownMapDirty = 1;
+        }
+    } else {
+        if (m_GroundTex) {
+            m_RenderBuffer = std::make_unique<CRenderBuffer>();
+            rdx_FreeMemoryTexture(m_GroundTex);
+            m_GroundTex = 0;
+            m_TownMapDirty = 1;
+        }
+        ResetWeatherTint();
+    }
+    m_SparklesOn = 1;
+    if (params[4])
+        ResizeWater(g_ScreenWidth, g_ScreenHeight);
+    else
+        ResizeWater(0, 0);
+    if (!m_RenderBuffer) m_RenderBuffer = std::make_unique<CRenderBuffer>();
+    m_RenderBuffer->Init(GetWidth(), GetHeight(), GetX(), GetY());
+    m_WaterEnabled = params[4];
+    if (params[5] && !m_AmbientEnabled) {
+        m_AmbientEnabled = params[5];
+        SpawnBirds();
+        SpawnAnimals();
+    } else if (!params[5] && m_AmbientEnabled) {
+        m_AmbientEnabled = 0;
+        RemoveAmbientCreatures();
+    }
+    m_WallCrossFade = params[6];
+    SetScenerySwitches(params[4] != 0, params[6] != 0);
+    m_WeatherEffects = m_WeatherOption >= 2;
+    UpdateWeatherTint(true);
+    SetShipDetail(params[4] != 0);
+}
+
+void CLightningView::ToggleFogMode() {
+    m_DrawnTopRow = m_TopRow;
+    m_DrawnLeftCol = m_LeftCol;
+    m_KeepScrollBuffer = 0;
+    InvalidateView();
+    if (m_RenderBuffer) m_RenderBuffer->InvalidateAll();
+    m_FogMode = !m_FogMode;
+}
+
+void CLightningView::UpdateFlagColour() {
+    // The harbour of a town under attack flies the town's colours.
+    const CTown* town = (m_Town >= 0 && m_State) ? m_State->world.GetTown(uint32_t(m_Town & 0x7F)) : nullptr;
+    uint32_t colour = 0xFF282828;
+    if (town) {
+        const CMerchant* mayor = m_State->world.GetMerchant(town->mayor);
+        if (town->mayor == m_State->seat.localMerchant)
+            colour = 0xFF0000FF;
+        else if (mayor && !mayor->IsComputer())
+            colour = 0xFFFF0000;
+        else
+            colour = 0xFFFFFFFF;
+    }
+    if (colour == m_FlagColour) return;
+    m_FlagColour = colour;
+    SetTowerFlagColours(colour);
+}
+
+void CLightningView::AddLateDrawCreature(CCreature* creature) {
+    if (creature) m_LateCreatures.push_back(creature);
+}
+
+size_t CLightningView::RemoveLateDrawCreature(CCreature* creature) {
+    auto it = std::find(m_LateCreatures.begin(), m_LateCreatures.end(), creature);
+    const size_t at = size_t(it - m_LateCreatures.begin());
+    if (it == m_LateCreatures.end()) return at;
+    *it = m_LateCreatures.back();
+    m_LateCreatures.pop_back();
+    return at;
+}
+
+void CLightningView::DrawLateCreatures() {
+    const uint32_t previous = rdx_GetConstantColor();
+    rdx_SetConstantColor(0xFFFFFFFF);
+    for (CCreature* c : m_LateCreatures)
+        if (c->GetClassFlags() != kOneShotClass) c->Draw(0);
+    for (CCreature* c : m_LateCreatures)
+        if (c->GetClassFlags() == kOneShotClass) c->Draw(0);
+    rdx_SetConstantColor(previous);
+}
+
+// --- Steps the other view operations fill in ----------------------------------------------
+
+void CLightningView::UpdateTownState() {
+    // While the town still lays streets the last building channel is kept
+    // for construction and fire.
+    const CTown* town = (m_Town >= 0 && m_State) ? m_State->world.GetTown(uint32_t(m_Town & 0x7F)) : nullptr;
+    m_TownFlag = town && town->streets < town->streetLimit;
+    UpdateWinterLevel();
+}
+
+void CLightningView::UpdateWinterLevel() {
+    // The shown town's winter level (town 0's elsewhere) whitens the ground.
+}
+void CLightningView::UpdateWindFromBattle() {
+    // The shown battle's or harbour's wind sets the view's wind.
+}
+void CLightningView::JoinPendingStreets() {
+    // The street tiles of the pending region join up again.
+}
+void CLightningView::RefreshSiteOverlay() {
+    // The building side menu's site grid of the town goes to the town map.
+}
+void CLightningView::RebuildTownMap() {
+    // The town overview map is drawn again from the layers.
+}
+bool CLightningView::IsTownMapDragged() const { return false; }
+void CLightningView::SetTowerFlagColours(uint32_t) {
+    // Every defence tower hoists the new flag colour.
+}
+void CLightningView::UpdateStatusIcons() {
+    // Each status icon shows exactly while its bit is set in the town's status.
+}
+void CLightningView::UpdateWeatherTint(bool) {
+    // The weather tint and the fog move one step towards their targets.
+}
+void CLightningView::ResetWeatherTint() {
+    // The fog clouds go and the tint starts over from clear weather.
+}
+void CLightningView::StepWater() {
+    // The ships' wakes poke the water and the ripples take one step.
+}
+void CLightningView::ScrollWater(int, int) {
+    // The water field follows the scroll and marks its blocks dirty.
+}
+void CLightningView::PokeWater(int32_t, int32_t) {
+    // The water field gets a full-height poke at a screen point.
+}
+void CLightningView::ResizeWater(int, int) {
+    // The water field takes the screen's size (0 x 0 turns it off).
+}
+void CLightningView::SpawnOfficial() {
+    // The official walks from the town hall when one is due.
+}
+void CLightningView::UpdatePopulation() {
+    // Citizens, children, guards and rats come and go with the population.
+}
+void CLightningView::UpdateWaterAnimations() {
+    // Water animations, fish and ice move on.
+}
+void CLightningView::AnimateVisibleObjects() {
+    // The visible objects step their animations; the overlays follow the scroll.
+}
+void CLightningView::UpdateWeather() {
+    // Rain and snow particles fall.
+}
+void CLightningView::UpdateProductionMarkers() {
+    // The markers over the local player's businesses follow their output.
+}
+void CLightningView::UpdateSpeech() {
+    // Speech bubbles time out.
+}
+void CLightningView::UpdateHarbourTraffic() {
+    // The harbour's ships take their frame step.
+}
+void CLightningView::UpdateShownBattle() {
+    // The shown battle takes its frame step in the view.
+}
+void CLightningView::SyncHarbourShips() {
+    // Harbour ship figures follow the ship menu's selection and their markers animate.
+}
+void CLightningView::StepSparkles() {
+    // Sun sparkles glint on the water.
+}
+void CLightningView::OpenHarbourTrade() {
+    // The harbour trade of the shown town opens.
+}
+void CLightningView::UpdateBesiegingArmy() {
+    // An army besieging the town takes its frame step in the view.
+}
+void CLightningView::LoadGroundTexture() {
+    // The shown place's ground texture is loaded for the scroll buffer.
+}
+void CLightningView::PlaceStatusIcons(int) {
+    // The status icons line up along the screen's width.
+}
+void CLightningView::SpawnBirds() {
+    // Birds take to the sky over the view.
+}
+void CLightningView::SpawnAnimals() {
+    // Animals come out onto the land.
+}
+void CLightningView::RemoveAmbientCreatures() {
+    // Birds, animals, fish and water animations leave.
+}
+void CLightningView::SetScenerySwitches(bool, bool) {
+    // The animated scenery and the wall cross-fade follow the detail level.
+}
+void CLightningView::SetShipDetail(bool) {
+    // Harbour ship figures draw their details from detail level 2 on.
+}
+void CLightningView::InvalidateScreenControlsAfterScroll(int, int) {
+    // The game screen's controls over the view are redrawn at both places.
+}
+
+} // namespace velmora

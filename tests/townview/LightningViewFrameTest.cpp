@@ -1,0 +1,328 @@
+// The town view's frame on the null video: scrolling by keys and screen
+// edges, the scroll that keeps the picture and redraws only the uncovered
+// strip, the water's catch-up, the detail settings and the late figures.
+#include "townview/LightningView.h"
+
+#include "2DLib/FrameClock.h"
+#include "2DLib/RDXWnd.h"
+#include "2DLib/ScriptCache.h"
+#include "2DLib/rdx2d/DisplayConfig.h"
+#include "2DLib/rdx2d/GraphicsStartup.h"
+#include "2DLib/rdx2d/Rdx2d.h"
+#include "kit/GraphicsLibrary.h"
+#include "kit/SmallGame.h"
+#include "kit/TempDir.h"
+#include "kit/TestSession.h"
+#include "parchments/ParchmentBase.h"
+#include "session/GameSession.h"
+#include "sim/GameState.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace velmora {
+namespace {
+
+constexpr int kScreenW = 640, kScreenH = 480;
+constexpr int kViewW = 400, kViewH = 300, kViewTop = 100;
+
+class ViewFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::OpenTestScreen(kScreenW, kScreenH));
+        g_ScreenWidth = kScreenW;
+        g_ScreenHeight = kScreenH;
+        std::memset(g_KeyState, 0, sizeof g_KeyState);
+        MouseAt(300, 300);
+        dir.Write("iso.ini", "[LIGHTNINGVIEW0]\nTilePath=t\nTileFormat=t\nShaderFormat=t\nCreaturePath=t\n"
+                             "CreatureFormat=t\nSpawnFormat=t\nNodesFormat=t\nTownFormat=t\nTownPath=t\nSampleTile=none\n"
+                             "SeaBattleShaderCnt=1\nFogTexCnt=1\nDownVector=17 11 0\nTileSize=34 21 0\nScrollDelay=50\n"
+                             "PanDist=200\nVolDist=300\nGebaeudeTypLockTime=4000\nGebaeudeKanalLockTime=2000\n");
+        g_ScriptCache.Clear();
+        ASSERT_TRUE(view.LoadSettings(dir.File("iso.ini"), 0));
+        view.SetPos(0, kViewTop);
+        view.SetSize(kViewW, kViewH, 0);
+        ASSERT_TRUE(view.AllocateLayers(60, 80));
+        view.SetTown(0);
+        At(0);
+    }
+    void TearDown() override {
+        std::memset(g_KeyState, 0, sizeof g_KeyState);
+        view.Reset();
+        g_ScriptCache.Clear();
+    }
+    void At(uint32_t ms) { g_FrameClock.gameClock = ms; }
+    void MouseAt(int x, int y) {
+        g_MouseX = x;
+        g_MouseY = y;
+    }
+    // Places the view and takes that place as drawn.
+    void PlaceAt(int32_t col, int32_t row) {
+        view.ScrollTo(col, row);
+        view.RedrawAll(false);
+        view.ApplyScroll();
+    }
+
+    test::TempDir dir;
+    CLightningView view;
+};
+
+TEST_F(ViewFrameTest, KeysAndTheScreenEdgesScrollInWholeStepsCaughtUpAtMostFiveAFrame) {
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+        int mouseX, mouseY;
+        uint32_t late;  // ms after the next scroll time
+        int32_t dCol, dRow;
+    };
+    const Case cases[] = {
+        {"on time: one step, two moves", {kVkRight}, 300, 300, 0, 2, 0},
+        {"120 ms late: 3 steps, 4 moves", {kVkRight}, 300, 300, 120, 4, 0},
+        {"far behind: at most 5 steps", {kVkLeft}, 300, 300, 5000, -6, 0},
+        {"up with down goes nowhere", {kVkUp, kVkDown}, 300, 300, 0, 0, 0},
+        {"left with right goes nowhere", {kVkLeft, kVkRight}, 300, 300, 0, 0, 0},
+        {"keys win over the mouse", {kVkDown}, 0, 0, 0, 0, 4},
+        {"top-left corner: up and left", {}, 0, 0, 0, -2, -4},
+        {"bottom-right corner: down and right", {}, kScreenW - 1, kScreenH - 1, 0, 2, 4},
+        {"the middle of the screen rests", {}, 300, 300, 0, 0, 0},
+    };
+    uint32_t now = 1000;
+    for (const Case& c : cases) {
+        PlaceAt(20, 30);
+        // A frame without keys sets the next scroll time.
+        MouseAt(300, 300);
+        At(now);
+        view.Update();
+        const uint32_t next = (now / 50 + 1) * 50;
+        for (int key : c.keys) g_KeyState[key] = kKeyHeld;
+        MouseAt(c.mouseX, c.mouseY);
+        At(next + c.late);
+        view.Update();
+        EXPECT_EQ(view.GetLeftCol() - 20, c.dCol) << c.what;
+        EXPECT_EQ(view.GetTopRow() - 30, c.dRow) << c.what;
+        std::memset(g_KeyState, 0, sizeof g_KeyState);
+        now = next + c.late + 1000;
+    }
+}
+
+TEST_F(ViewFrameTest, AKeyPressedBetweenFramesScrollsOnceAndTheMapEdgesHold) {
+    PlaceAt(0, 0);
+    At(100);
+    g_KeyState[kVkLeft] = kKeyPressed;
+    g_KeyState[kVkUp] = kKeyPressed;
+    view.Update();
+    EXPECT_EQ(view.GetLeftCol(), 0);
+    EXPECT_EQ(view.GetTopRow(), 0);
+    EXPECT_EQ(g_KeyState[kVkLeft], 0) << "the press is used up";
+    g_KeyState[kVkDown] = kKeyPressed;
+    At(150);
+    view.Update();
+    EXPECT_EQ(view.GetTopRow(), 4);
+    At(200);
+    view.Update();
+    EXPECT_EQ(view.GetTopRow(), 4) << "no press, no scroll";
+    // The bottom-right corner of the map stops the view.
+    PlaceAt(1000, 1000);
+    const int32_t col = view.GetLeftCol(), row = view.GetTopRow();
+    for (uint8_t dir : {kDirRight, kDirDown}) view.ScrollStep(dir);
+    EXPECT_EQ(view.GetLeftCol(), col);
+    EXPECT_EQ(view.GetTopRow(), row);
+}
+
+struct OpenParchment : CParchmentBase {
+    bool Load(std::string, int) override { return true; }
+    bool LoadExtra(std::string) override { return false; }
+    void ExcludeFromClip() override {}
+};
+
+TEST_F(ViewFrameTest, WithAParchmentOpenNothingScrollsAndPressesMadeMeanwhileAreDropped) {
+    PlaceAt(20, 30);
+    OpenParchment parchment;
+    parchment.Open();
+    ASSERT_TRUE(CParchmentBase::IsAnyOpen());
+    g_KeyState[kVkRight] = kKeyPressed;
+    g_KeyState[kVkDown] = kKeyPressed | kKeyHeld;
+    MouseAt(0, 0);
+    At(100);
+    view.Update();
+    EXPECT_EQ(view.GetLeftCol(), 20);
+    EXPECT_EQ(view.GetTopRow(), 30);
+    EXPECT_EQ(g_KeyState[kVkRight], 0);
+    EXPECT_EQ(g_KeyState[kVkDown], 0);
+    parchment.Close();
+    MouseAt(300, 300);
+    At(200);
+    view.Update();
+    EXPECT_EQ(view.GetLeftCol(), 20) << "the dropped press does not come back";
+    EXPECT_EQ(view.GetTopRow(), 30);
+}
+
+TEST_F(ViewFrameTest, AScrollByOneTileRedrawsOnlyTheUncoveredStrip) {
+    const int clipper = rdx_GetRectClipper();
+    const int previousClipper = GetScreenClipper();
+    SetScreenClipper(clipper);
+    PlaceAt(10, 20);
+    struct Case {
+        uint8_t dir;
+        Rect strip;  // what must be drawn anew
+        Rect kept;   // what the copy moved
+    };
+    const int tileW = 34, rowStep = 2 * 11;
+    const Case cases[] = {
+        {kDirRight, {kViewW - tileW, kViewTop, kViewW, kViewTop + kViewH}, {0, kViewTop, kViewW - tileW, kViewTop + kViewH}},
+        {kDirLeft, {0, kViewTop, tileW, kViewTop + kViewH}, {tileW, kViewTop, kViewW, kViewTop + kViewH}},
+        {kDirDown, {0, kViewTop + kViewH - rowStep, kViewW, kViewTop + kViewH}, {0, kViewTop, kViewW, kViewTop + kViewH - rowStep}},
+    };
+    for (const Case& c : cases) {
+        rdx_SetActiveClipper(clipper);
+        rdx_ResetClipper();
+        view.ScrollStep(c.dir);
+        view.ApplyScroll();
+        rdx_SetActiveClipper(clipper);
+        const int mode = rdx_Set2dClippingMode(3);
+        const RdxRect strip{c.strip.left, c.strip.top, c.strip.right, c.strip.bottom};
+        const RdxRect kept{c.kept.left, c.kept.top, c.kept.right, c.kept.bottom};
+        const RdxRect inside{c.strip.left + 1, c.strip.top + 1, c.strip.right - 1, c.strip.bottom - 1};
+        EXPECT_TRUE(rdx_IsRectInClippingRegion(&inside)) << int(c.dir);
+        EXPECT_TRUE(rdx_IsRectInClippingRegion(&strip)) << int(c.dir);
+        EXPECT_FALSE(rdx_IsRectInClippingRegion(&kept)) << int(c.dir);
+        rdx_Set2dClippingMode(mode);
+        view.RedrawAll(false);
+        view.ApplyScroll();  // the next frame may reuse the screen again
+    }
+    // Unmoved: nothing moves and the deltas are 0.
+    view.ApplyScroll();
+    EXPECT_EQ(view.GetScrollDeltaX(), 0);
+    EXPECT_EQ(view.GetScrollDeltaY(), 0);
+    SetScreenClipper(previousClipper);
+    rdx_FreeRectClipper(clipper);
+}
+
+TEST_F(ViewFrameTest, TheWaterCatchesUpAtMostFiveStepsAndSkipsTheRest) {
+    view.SetViewParams(CLightningView::kDetailRows[2]);
+    struct Case {
+        uint32_t msPerTick;
+        int32_t town;
+        uint32_t step;
+    };
+    const Case cases[] = {{100, 0, 20}, {300, 0, 50}, {60, 0, 20}, {100, 255, 40}};
+    for (const Case& c : cases) {
+        view.SetMillisecondsPerTick(c.msPerTick);
+        view.SetTown(c.town);
+        const uint32_t start = view.GetWaterTime(), taken = view.GetWaterStepsTaken();
+        At(start + 3 * c.step + 1);
+        view.Update();
+        EXPECT_EQ(view.GetWaterStep(), c.step);
+        EXPECT_EQ(view.GetWaterStepsTaken() - taken, 3u);
+        At(start + 3 * c.step + 1 + 40 * c.step);
+        view.Update();
+        EXPECT_EQ(view.GetWaterStepsTaken() - taken, 8u) << "five more, the rest skipped";
+        EXPECT_EQ(view.GetWaterTime(), start + 43 * c.step) << "the water's clock keeps whole steps";
+    }
+    view.SetViewParams(CLightningView::kDetailRows[1]);
+    const uint32_t taken = view.GetWaterStepsTaken();
+    At(g_FrameClock.gameClock + 1000);
+    view.Update();
+    EXPECT_EQ(view.GetWaterStepsTaken(), taken) << "no water at detail level 1";
+}
+
+TEST_F(ViewFrameTest, DetailLevelsSwitchWaterAmbientLifeAndTheWallCrossFade) {
+    struct Case {
+        int level;
+        bool animate, water, ambient, wallFade;
+    };
+    const Case cases[] = {{3, true, true, true, true},
+                          {2, true, true, true, false},
+                          {1, true, false, true, false},
+                          {0, false, false, false, false},
+                          {1, true, false, true, false}};
+    for (const Case& c : cases) {
+        view.SetViewParams(CLightningView::kDetailRows[c.level]);
+        EXPECT_EQ(view.GetAnimateObjects(), c.animate) << c.level;
+        EXPECT_EQ(view.GetWaterEnabled(), c.water) << c.level;
+        EXPECT_EQ(view.GetAmbientEnabled(), c.ambient) << c.level;
+        EXPECT_EQ(view.GetWallCrossFade(), c.wallFade) << c.level;
+        EXPECT_EQ(view.GetUseScrollBuffer(), c.level > 0) << c.level;
+        ASSERT_NE(view.GetRenderBuffer(), nullptr);
+    }
+    // With the scroll buffer on and no ground texture the view takes a
+    // wrapping buffer and the town map is drawn again.
+    EXPECT_NE(dynamic_cast<CScrollRenderBuffer*>(view.GetRenderBuffer()), nullptr);
+    EXPECT_TRUE(view.GetTownMapDirty());
+}
+
+TEST_F(ViewFrameTest, FogToggleRedrawsAllAndThePlacementPreviewSwitchesTheSites) {
+    view.ToggleFogMode();
+    EXPECT_TRUE(view.GetFogMode());
+    EXPECT_FALSE(view.GetKeepScrollBuffer());
+    view.SetHighlightObject(12);
+    EXPECT_EQ(view.GetPlacementObject(), 12);
+    EXPECT_TRUE(view.GetSitesMode());
+    EXPECT_FALSE(view.GetFogMode()) << "the sites are shown without fog";
+    view.SetHighlightObject(12);
+    EXPECT_TRUE(view.GetSitesMode());
+    view.SetHighlightObject(0);
+    EXPECT_FALSE(view.GetSitesMode());
+    EXPECT_EQ(view.GetPlacementObject(), 0);
+}
+
+TEST_F(ViewFrameTest, TheFlagsShowWhoseTownItIs) {
+    test::MakeSmallGame(TestSession());
+    CGameState& state = TestState();
+    view.SetGameState(&state);
+    ASSERT_EQ(state.seat.localMerchant, 0u);
+    ASSERT_TRUE(state.world.GetMerchant(1)->IsComputer());
+    struct Case {
+        const char* what;
+        int32_t place;
+        uint8_t mayor;
+        bool humanRival;  // merchant 2 is played by a person elsewhere
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {"our own town", 1, 0, false, 0xFF0000FF},
+        {"a computer merchant's", 1, 1, false, 0xFFFFFFFF},
+        {"no merchant mayor", 1, 0xFF, false, 0xFFFFFFFF},
+        {"another player's", 1, 2, true, 0xFFFF0000},
+        {"our town's harbour under attack", 128 + 1, 0, false, 0xFF0000FF},
+        {"the open sea", 255, 0, false, 0xFF282828},
+        {"nothing shown", -1, 0, false, 0xFF282828},
+    };
+    for (const Case& c : cases) {
+        state.world.GetTown(1)->mayor = c.mayor;
+        state.world.GetMerchant(2)->computerFlags = c.humanRival ? 0 : 1;
+        view.SetTown(c.place);
+        view.UpdateFlagColour();
+        EXPECT_EQ(view.GetFlagColour(), c.colour) << c.what;
+    }
+    view.SetGameState(nullptr);
+    test::EndSmallGame(TestSession());
+}
+
+struct LateFigure : CCreature {
+    explicit LateFigure(uint8_t cls, std::vector<int>* order, int id) : cls(cls), order(order), id(id) {}
+    uint8_t GetClassFlags() const override { return cls; }
+    void Draw(int) override { order->push_back(id); }
+    uint8_t cls;
+    std::vector<int>* order;
+    int id;
+};
+
+TEST_F(ViewFrameTest, LateFiguresDrawAfterTheSceneOneShotAnimationsLast) {
+    std::vector<int> order;
+    LateFigure a(18, &order, 1), b(3, &order, 2), c(18, &order, 3), d(5, &order, 4), absent(3, &order, 9);
+    for (CCreature* f : {static_cast<CCreature*>(&a), static_cast<CCreature*>(&b), static_cast<CCreature*>(&c),
+                         static_cast<CCreature*>(&d)})
+        view.AddLateDrawCreature(f);
+    EXPECT_EQ(view.RemoveLateDrawCreature(&absent), 4u);
+    EXPECT_EQ(view.GetLateCreatures().size(), 4u);
+    EXPECT_EQ(view.RemoveLateDrawCreature(&b), 1u);
+    EXPECT_EQ(view.GetLateCreatures(), (std::vector<CCreature*>{&a, &d, &c})) << "the last fills the gap";
+    view.DrawLateCreatures();
+    EXPECT_EQ(order, (std::vector<int>{4, 1, 3}));
+}
+
+} // namespace
+} // namespace velmora
