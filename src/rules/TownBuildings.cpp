@@ -753,6 +753,37 @@ bool TransferBuilding(CGameState& state, CTown& town, uint16_t item, uint8_t new
     return true;
 }
 
+bool CanBuildChurch(const CTown& town) {
+    return !WallExpansionDue(town) && town.churches < (town.population + 5000) / kCitizensPerCareBuilding;
+}
+
+bool CanBuildHospital(const CTown& town) {
+    return !WallExpansionDue(town) && town.population / kCitizensPerCareBuilding >= town.hospitals;
+}
+
+void FindBurnableBuilding(const CGameState& state, const CTown& town, uint8_t* row, uint8_t* col, uint32_t n) {
+    *row = *col = 0xFF;
+    if (town.Capacity() == 0) return;
+    constexpr int kBeer = 3;
+    if (n == 0xFFFFFFFF) n = static_cast<uint32_t>(town.demandToday[kBeer]) & (town.Capacity() >= 128 ? 0x7F : 0x3F);
+    else n %= town.Capacity();
+    bool found = false;
+    auto count = [&](uint16_t head) {
+        ForEachItem(town, head, [&](uint16_t, const CTownBuilding& b) {
+            if (found || !BuildingKind(b.kind).burns) return;
+            if (--n == 0) {
+                *row = b.row;
+                *col = b.col;
+                found = true;
+            }
+        });
+    };
+    count(town.publicHead);
+    const KontorPool& offices = state.world.Kontors();
+    offices.ForEachInChain(town.firstKontor, &CKontor::nextInTown, [&](uint16_t, const CKontor& k) { count(k.firstBuilding); });
+    offices.ForEachInChain(town.firstKontor, &CKontor::nextInTown, [&](uint16_t, const CKontor& k) { count(k.firstHouse); });
+}
+
 void ShowBuildingList(const CGameState&, const CTown& town, uint16_t first, bool burning) {
     ForEachItem(town, first, [&](uint16_t, const CTownBuilding& b) {
         const ViewObject v = ViewOf(town, b);

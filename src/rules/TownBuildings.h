@@ -67,6 +67,14 @@ void FinishAllConstruction(CGameState& state, CTown& town);
 // its owner keeps it or the buyer's office cannot be had; false then.
 bool TransferBuilding(CGameState& state, CTown& town, uint16_t item, uint8_t newOwner, int32_t price,
                       int32_t payment);
+// Whether the town may order another church or hospital: not while its
+// walls must be extended first, and only as its population allows.
+bool CanBuildChurch(const CTown& town);
+bool CanBuildHospital(const CTown& town);
+// The cell of the n-th building that can burn, counting the public list,
+// then every office's businesses, then every office's houses; with n all
+// ones the town's beer demand picks it. Row and col 255 when none.
+void FindBurnableBuilding(const CGameState& state, const CTown& town, uint8_t* row, uint8_t* col, uint32_t n);
 // Hands the chain from `first` to the town view (a fire list with
 // `burning`).
 void ShowBuildingList(const CGameState& state, const CTown& town, uint16_t first, bool burning);

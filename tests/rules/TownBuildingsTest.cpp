@@ -346,6 +346,42 @@ TEST_F(TownBuildingsTest, KontorAndStreet) {
     EXPECT_LT(m.cash, cash);
 }
 
+TEST_F(TownBuildingsTest, ChurchHospitalAndFirePick) {
+    town->population = 14000;
+    EXPECT_TRUE(CanBuildChurch(*town));   // 0 < 19,000 / 10,000
+    EXPECT_TRUE(CanBuildHospital(*town)); // 1 >= 0
+    town->churches = 1;
+    town->hospitals = 2;
+    EXPECT_FALSE(CanBuildChurch(*town));
+    EXPECT_FALSE(CanBuildHospital(*town));
+    town->churches = town->hospitals = 0;
+    town->grid.points[1] = {5, 5}; // the first ring is not laid out yet
+    EXPECT_FALSE(CanBuildChurch(*town));
+    EXPECT_FALSE(CanBuildHospital(*town));
+
+    // Public list: a well (cannot burn), a hospital; the office: a brewery
+    // and a house.
+    auto finished = [&](uint8_t kind, uint8_t owner, uint8_t row) {
+        Queue(kind, owner, 1, row, row);
+        AdvanceConstruction(state, *town, 5);
+    };
+    finished(40, 255, 1);
+    finished(41, 255, 2);
+    finished(6, 0, 3);
+    finished(21, 0, 4);
+    const std::pair<uint32_t, uint8_t> picks[] = {{1, 2}, {2, 3}, {3, 4}, {4, 255}, {0, 255}, {129, 2}};
+    for (auto [n, row] : picks) {
+        uint8_t r = 0, c = 0;
+        FindBurnableBuilding(state, *town, &r, &c, n);
+        EXPECT_EQ(r, row) << n;
+    }
+    // The beer demand picks when no number is given.
+    town->demandToday[3] = 0x102;
+    uint8_t r = 0, c = 0;
+    FindBurnableBuilding(state, *town, &r, &c, 0xFFFFFFFF);
+    EXPECT_EQ(r, 3);
+}
+
 // Starts, finishes, demolitions and transfers in a seeded random order;
 // afterwards every item lies in exactly one list or the free chain.
 TEST_F(TownBuildingsTest, RandomRunKeepsEveryItemInOneList) {
