@@ -6,6 +6,7 @@
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
+#include "world/BuildingInfo.h"
 #include "world/BuildingKinds.h"
 #include "world/Kontor.h"
 #include "world/Letter.h"
@@ -782,6 +783,36 @@ void FindBurnableBuilding(const CGameState& state, const CTown& town, uint8_t* r
     const KontorPool& offices = state.world.Kontors();
     offices.ForEachInChain(town.firstKontor, &CKontor::nextInTown, [&](uint16_t, const CKontor& k) { count(k.firstBuilding); });
     offices.ForEachInChain(town.firstKontor, &CKontor::nextInTown, [&](uint16_t, const CKontor& k) { count(k.firstHouse); });
+}
+
+bool GetBuildingInfoAt(const CGameState& state, const CTown& town, BuildingInfo& info, uint8_t row, uint8_t col) {
+    info = BuildingInfo{};
+    bool claimed = false;
+    state.world.Kontors().ForEachInChain(town.firstKontor, &CKontor::nextInTown, [&](uint16_t, const CKontor& k) {
+        if (claimed) return Walk::Stop;
+        BuildingInfo mine;
+        if (!k.GetBuildingInfo(state.world, mine, row, col)) return Walk::Next;
+        info = mine;
+        claimed = true;
+        return Walk::Stop;
+    });
+    if (claimed) {
+        const bool outside = (town.situation & TownSituation::kSiege) && !(town.grid.Cell(row, col) & kInsideWalls);
+        if (outside && info.kind != kKindFishery) info.production = 0;
+        return true;
+    }
+    std::array<uint16_t, kKindLastBusiness + 1> perKind{};
+    bool found = false;
+    ForEachItem(town, town.publicHead, [&](uint16_t, const CTownBuilding& b) {
+        if (b.kind <= kKindLastBusiness) ++perKind[b.kind];
+        if (!found && b.row == row && b.col == col) {
+            info.kind = b.kind;
+            info.owner = b.owner;
+            found = true;
+        }
+    });
+    if (found && info.kind <= kKindLastBusiness) info.count = perKind[info.kind];
+    return found;
 }
 
 void ShowBuildingList(const CGameState&, const CTown& town, uint16_t first, bool burning) {

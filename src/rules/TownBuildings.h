@@ -12,6 +12,7 @@ namespace velmora {
 
 class CGameState;
 class CTown;
+struct BuildingInfo;
 
 // Materials of a building, in this order: bricks, timber, tools, hemp.
 inline constexpr int kBuildMaterials = 4;
@@ -75,6 +76,11 @@ bool CanBuildHospital(const CTown& town);
 // then every office's businesses, then every office's houses; with n all
 // ones the town's beer demand picks it. Row and col 255 when none.
 void FindBurnableBuilding(const CGameState& state, const CTown& town, uint8_t* row, uint8_t* col, uint32_t n);
+// What stands at a cell, for the building windows: an office's building
+// (outside the walls of a besieged town it does not work), else a public
+// building with the town's count of its kind. False when nothing stands
+// there.
+bool GetBuildingInfoAt(const CGameState& state, const CTown& town, BuildingInfo& info, uint8_t row, uint8_t col);
 // Hands the chain from `first` to the town view (a fire list with
 // `burning`).
 void ShowBuildingList(const CGameState& state, const CTown& town, uint16_t first, bool burning);

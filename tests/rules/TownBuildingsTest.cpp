@@ -11,6 +11,7 @@
 #include "rules/TownBuildings.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
+#include "world/BuildingInfo.h"
 #include "world/BuildingKinds.h"
 #include "world/Kontor.h"
 #include "world/Letter.h"
@@ -380,6 +381,42 @@ TEST_F(TownBuildingsTest, ChurchHospitalAndFirePick) {
     uint8_t r = 0, c = 0;
     FindBurnableBuilding(state, *town, &r, &c, 0xFFFFFFFF);
     EXPECT_EQ(r, 3);
+}
+
+TEST_F(TownBuildingsTest, BuildingInfoAtACell) {
+    auto finished = [&](uint8_t kind, uint8_t owner, uint8_t row, uint8_t col) {
+        Queue(kind, owner, 1, row, col);
+        AdvanceConstruction(state, *town, 5);
+    };
+    // The town's own farms are kept in its public list.
+    for (uint8_t at : {3, 4}) {
+        const uint16_t i = town->AllocBuildingItem();
+        town->buildings[i] = CTownBuilding{at, at, 255, 9, town->publicHead, 0, 32};
+        town->publicHead = i;
+    }
+    finished(40, 255, 5, 5);
+    finished(6, 0, 6, 6);
+    struct Case {
+        uint8_t row, col;
+        bool found;
+        uint8_t kind, owner;
+        uint16_t count;
+    } cases[] = {
+        {3, 3, true, 9, 255, 2}, // the town's grain farms, counted
+        {5, 5, true, 40, 255, 0},
+        {6, 6, true, 6, 0, 1},   // the office's brewery
+        {7, 7, false, 27, 255, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.row));
+        BuildingInfo info;
+        EXPECT_EQ(GetBuildingInfoAt(state, *town, info, c.row, c.col), c.found);
+        EXPECT_EQ(info.kind, c.kind);
+        EXPECT_EQ(info.owner, c.owner);
+        if (c.kind <= 20) {
+            EXPECT_EQ(info.count, c.count);
+        }
+    }
 }
 
 // Starts, finishes, demolitions and transfers in a seeded random order;
