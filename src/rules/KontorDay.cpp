@@ -197,15 +197,17 @@ void CKontor::ComputerOfficeTrade(CGameState& state, CMerchant& m, CTown& t) {
 
 void CKontor::TakeGoods(CGameState& state, int good, int32_t* amount) {
     if (!IsValidGood(good) || *amount <= 0) return;
+    // An office short of the good first asks the owner's ships lying in the
+    // town for all of it; an office that holds enough gives it alone.
     if (stock[good] < *amount) {
+        // Weapons stay aboard in barrels here, like the barrel goods.
         const int32_t unit = GoodTradeUnit(good);
         const CMerchant* m = state.world.GetMerchant(owner);
         const uint16_t first = m ? m->firstShip : kNoIndex;
         state.ships.Ships().ForEachInChain(first, &CShip::nextOfOwner, [&](uint16_t, CShip& ship) {
-            if (*amount <= std::max(stock[good], 0)) return Walk::Stop;
+            if (*amount <= 0) return Walk::Stop;
             if (!ship.IsUsed() || ship.town != town || ship.state >= kFirstStateAway) return Walk::Next;
-            const int32_t missing = *amount - std::max(stock[good], 0);
-            const int32_t taken = std::min(std::max(ship.cargo[good], 0), missing);
+            const int32_t taken = std::min(std::max(ship.cargo[good], 0), *amount);
             if (taken <= 0) return Walk::Next;
             ship.cargo[good] -= taken;
             // What stays aboard is kept in whole loads or barrels.

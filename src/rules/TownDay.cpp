@@ -10,6 +10,7 @@
 #include "world/LetterPool.h"
 #include "rules/Shipyard.h"
 #include "rules/Tavern.h"
+#include "rules/TownBuildings.h"
 #include "rules/TownPlanning.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
@@ -198,8 +199,9 @@ void TownDay(CGameState& state, CTown& town) {
     state.jobRequests.Clear();
     town.expectedOutput.fill(0);
     for (CTownUnit& unit : town.production) {
-        const int32_t yardWork = unit.RunDay(town, world, state.jobRequests, dayNumber);
-        if (unit.type == kShipyardUnit) ShipyardWork(state, town, yardWork);
+        const int32_t work = unit.RunDay(town, world, state.jobRequests, dayNumber);
+        if (unit.type == kShipyardUnit) ShipyardWork(state, town, work);
+        else if (unit.type == kBuildersUnit) AdvanceConstruction(state, town, work);
     }
     town.MarkStock();
 

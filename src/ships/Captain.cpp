@@ -20,16 +20,13 @@ uint8_t FloatByte(uint32_t v, float k) {
 constexpr uint32_t kTicksPerYearPart = 46720; // half a year
 } // namespace
 
-// Counts of the first and family name lists.
-std::pair<uint32_t, uint32_t> CaptainNameCounts() { return {1, 1}; }
-
-void CCaptain::InitPerson(const CWorld& world, uint32_t seed, bool noWage) {
+void CCaptain::InitPerson(const CWorld& world, uint32_t seed, bool noWage, PersonNameCounts names) {
     const uint32_t tick = world.tick;
     const uint32_t c = world.dayOfYear;
     const uint32_t d = tick & 0xFF;
     const uint32_t w = world.day;
 
-    const auto [firstCount, familyCount] = CaptainNameCounts();
+    const uint32_t firstCount = names.first, familyCount = names.family;
     firstName = static_cast<uint8_t>(firstCount ? (d + c + seed) % firstCount : 0);
     familyName = static_cast<uint8_t>(familyCount ? (w + d + seed / 2 + c) % familyCount : 0);
 

@@ -16,9 +16,12 @@ class CWorld;
 // From this ship-block format on a person takes 16 bytes; before it, 20.
 inline constexpr uint32_t kVersionShortPersons = 120;
 
-// The sizes of the first and family name lists a new person's names are
-// drawn from.
-std::pair<uint32_t, uint32_t> CaptainNameCounts();
+// The sizes of the first (men's) and family name lists a new person's names
+// are drawn from; a list of 0 names gives index 0.
+struct PersonNameCounts {
+    uint32_t first = 0;
+    uint32_t family = 0;
+};
 
 class CCaptain {
 public:
@@ -34,7 +37,7 @@ public:
 
     // Fills a new person from the seed (usually its index) and the date. With
     // `noWage` the person asks for no wage (a child, an administrator).
-    void InitPerson(const CWorld& world, uint32_t seed, bool noWage);
+    void InitPerson(const CWorld& world, uint32_t seed, bool noWage, PersonNameCounts names);
     uint16_t ComputeWage();
     uint16_t SetPirateWage();
     bool IsPirate() const { return kind > 32; }

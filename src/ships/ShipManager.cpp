@@ -3,6 +3,7 @@
 #include "ships/ShipManager.h"
 
 #include "sim/GameView.h"
+#include "world/NameLists.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -28,9 +29,6 @@ CShipManager::CShipManager()
 // Frees a route stop.
 void ReleaseRouteStop(uint16_t /*stop*/) {}
 
-// Ship names from the name lists.
-uint32_t ShipNameCount() { return 0; }
-std::string_view ShipName(uint32_t /*index*/) { return {}; }
 
 void CShipManager::Clear(uint16_t startIndex, uint32_t seed) {
     m_ships.Clear();
@@ -200,7 +198,9 @@ uint16_t CShipManager::AllocCaptain(const CWorld& world, bool pirate) {
     if (index == kNoIndex) return kNoIndex;
     CCaptain& p = m_persons[index];
     // Only pirates come with a wage; other persons are paid once hired.
-    p.InitPerson(world, index, !pirate);
+    const PersonNameCounts names =
+        m_names ? PersonNameCounts{m_names->MaleCount(), m_names->FamilyCount()} : PersonNameCounts{};
+    p.InitPerson(world, index, !pirate, names);
     return index;
 }
 
@@ -273,7 +273,7 @@ void CShipManager::ReleaseShip(uint16_t index) {
 // ---------------------------------------------------------------- naming
 
 uint16_t CShipManager::NextShipNameIndex() {
-    const uint32_t count = ShipNameCount();
+    const uint32_t count = m_names ? m_names->ShipCount() : 0;
     if (count == 0) return kNoIndex;
     // 307 is prime and the step is never a multiple of it, so the cycle
     // reaches a valid name within 307 steps.
@@ -288,7 +288,7 @@ void CShipManager::NameNewShip(CShip& ship) {
     const uint16_t index = NextShipNameIndex();
     if (index == kNoIndex) return;
     ship.nameIndex = index;
-    const std::string_view text = ShipName(index);
+    const std::string_view text = m_names->GetShipName(index);
     std::memset(ship.name, 0, sizeof ship.name);
     std::memcpy(ship.name, text.data(), std::min<size_t>(text.size(), sizeof ship.name - 1));
     ship.changeFlags |= kShipChangedName;

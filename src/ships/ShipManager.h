@@ -26,6 +26,7 @@ class ByteWriter;
 class CSeaNavigator;
 class CTownTable;
 class CWorld;
+class CNameLists;
 
 // A sea-hazard slot: the marker ship record, lifetime, position, kind and the
 // chart's redraw countdown.
@@ -120,6 +121,10 @@ public:
     void ReleaseShip(uint16_t index);
 
     // --- naming ---
+    // The game's name lists, which new ships and persons draw from; the
+    // state that owns both hands them over once. Without them nothing is
+    // named.
+    void UseNameLists(const CNameLists& names) { m_names = &names; }
     void NameNewShip(CShip& ship);
     uint16_t NextShipNameIndex();
 
@@ -215,14 +220,11 @@ private:
     ConvoyPool m_convoys;
     PersonPool m_persons;
     uint16_t m_scratchHead = 0xFFFF;
+    const CNameLists* m_names = nullptr;
 };
 
 // Frees a route stop.
 void ReleaseRouteStop(uint16_t stop);
-// Ship names from the name lists: how many, and the CP1252 text of one
-// (empty when out of range).
-uint32_t ShipNameCount();
-std::string_view ShipName(uint32_t index);
 
 // Calls fn(index, ship) for every member of the convoy, reading each link
 // before the call so that fn may take the member out; the walk is bounded by

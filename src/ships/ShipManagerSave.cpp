@@ -236,7 +236,10 @@ bool CShipManager::Load(CWorld& world, const CTownTable& towns, const CSeaNaviga
         r.Fail();
         return false;
     }
+    // The name lists belong to the state, not to the block.
+    const CNameLists* names = m_names;
     *this = std::move(*fresh);
+    m_names = names;
 
     // The merchants' ship counts are not saved: counted from their fleet lists.
     for (uint16_t m = world.GetMerchantCount(); m-- > 0;) {

@@ -10,6 +10,7 @@ CGameState::CGameState(const CSeat& sessionSeat)
     : seat(sessionSeat), world(), ships(), navigator(), events(), letters(world, seat), prices(), names(),
       townTable(), statistics(), jobRequests(), rand(), settings() {
     slotMerchant.fill(kNoSlotMerchant);
+    ships.UseNameLists(names);
 }
 
 } // namespace velmora

@@ -72,6 +72,16 @@ public:
     // (its object type, built 0 of 100), or a building changed its kind.
     virtual void TownSitePlaced(uint8_t /*town*/, uint8_t /*row*/, uint8_t /*col*/, uint8_t /*objectType*/) {}
     virtual void TownBuildingChanged(uint8_t /*town*/, uint16_t /*item*/) {}
+    // The town view's objects by (row, col) as the town keeps them: whether
+    // it shows the town; an object placed (its object type and two
+    // parameters, the second's low byte the owner); a building site's
+    // progress (`done` of `total`); an object taken away.
+    virtual bool ShowsTown(uint8_t /*town*/) const { return false; }
+    virtual void PlaceTownObject(uint8_t /*town*/, uint8_t /*row*/, uint8_t /*col*/, uint8_t /*objectType*/,
+                                 int32_t /*first*/, int32_t /*second*/) {}
+    virtual void ShowConstruction(uint8_t /*town*/, uint8_t /*row*/, uint8_t /*col*/, int32_t /*done*/,
+                                  int32_t /*total*/) {}
+    virtual void RemoveTownObject(uint8_t /*town*/, uint8_t /*row*/, uint8_t /*col*/) {}
     // The event video window shows event picture `kind` about a town.
     virtual void ShowEventPicture(int /*kind*/, uint8_t /*town*/) {}
 

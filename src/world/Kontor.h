@@ -119,9 +119,10 @@ public:
     void AdministratorTrade(CGameState& state, CMerchant& ownerRecord, CTown& t);
     void BuyToMinimum(CGameState& state, CMerchant& ownerRecord, CTown& t);
     void ComputerOfficeTrade(CGameState& state, CMerchant& ownerRecord, CTown& t);
-    // Takes goods for a purchase or a transfer: first from the owner's ships
-    // lying in the town, then from the store. `amount` gets what could not be
-    // found (rules/KontorDay.cpp).
+    // Takes goods for a purchase or a transfer. A store that holds enough
+    // gives alone; a store short of it lets the owner's ships lying in the
+    // town give first, then gives what it has. `amount` gets what could not
+    // be found (rules/KontorDay.cpp).
     void TakeGoods(CGameState& state, int good, int32_t* amount);
     void AddDailyTaxes(CWorld& world);
     void WeeklyRollover(CWorld& world);

@@ -1,5 +1,7 @@
 #include "world/Town.h"
 
+#include "sim/GameView.h"
+#include "world/BuildingKinds.h"
 #include "world/TownTable.h"
 
 namespace velmora {
@@ -118,21 +120,95 @@ uint8_t CTown::GetLandTradePartner(const uint8_t* tableIds, uint32_t townCount) 
 
 // ---- Buildings and defences ----
 
+void CTown::FreeBuilding(uint16_t i) {
+    if (i >= Capacity() || i == freeHead) return;
+    for (const CTownBuilding& b : buildings)
+        if (b.next == i) return;
+    CTownBuilding& b = buildings[i];
+    b.row = b.col = b.owner = 0xFF;
+    b.kind = kKindFree;
+    b.workLeft = 0;
+    b.variant = 0;
+    b.next = freeHead;
+    freeHead = i;
+}
+
 void CTown::InsertIntoQueue(uint16_t item) {
     CTownBuilding* b = GetBuilding(item);
     if (!b) return;
     b->next = kNoBuilding;
     uint16_t* link = &constructionHead;
     size_t steps = 0;
+    if (b->kind < kKindHarbourBombard) {
+        // Before the second of two wall pieces in a row, if there are any.
+        for (uint16_t i = constructionHead; i < Capacity() && steps++ <= Capacity(); i = buildings[i].next) {
+            const uint16_t after = buildings[i].next;
+            if (buildings[i].kind == kKindWallPiece && after < Capacity() && buildings[after].kind == kKindWallPiece) {
+                b->next = after;
+                buildings[i].next = item;
+                return;
+            }
+        }
+    }
+    steps = 0;
     while (*link < Capacity() && steps++ <= Capacity()) link = &GetBuilding(*link)->next;
     *link = item;
 }
 
-// The builders advance the construction queue by `work`.
-void CTown::AdvanceConstruction(int32_t /*work*/) {}
+void CTown::DemolishFrom(uint16_t item) {
+    size_t steps = 0;
+    for (uint16_t i = item; i < Capacity() && steps++ <= Capacity();) {
+        CTownBuilding& b = buildings[i];
+        const uint16_t after = b.next;
+        grid.Build(b.row, b.col, b.kind, b.variant);
+        b.row = b.col = b.owner = 0xFF;
+        b.kind = kKindFree;
+        b.workLeft = 0;
+        b.variant = 0;
+        b.next = freeHead;
+        freeHead = i;
+        i = after;
+    }
+}
 
-// The town builds the next stage of its cathedral.
-void CTown::BuildCathedralStage() {}
+void CTown::BuildCathedralStage() {
+    uint16_t item = kNoBuilding;
+    uint16_t* link = &publicHead;
+    size_t steps = 0;
+    for (; *link < Capacity() && steps++ <= Capacity(); link = &buildings[*link].next) {
+        if (buildings[*link].kind == kKindCathedral) {
+            item = *link;
+            break;
+        }
+    }
+    if (item == kNoBuilding) return;
+    CTownBuilding& b = buildings[item];
+    *link = b.next;
+    b.next = kNoBuilding;
+    b.workLeft = static_cast<uint8_t>(BuildingKind(kKindCathedral).work);
+    b.owner = kTownOwner;
+    // Right after the third wall, gate or gun in a row, if there is such a
+    // run; else at the end.
+    int run = 0;
+    steps = 0;
+    for (uint16_t i = constructionHead; i < Capacity() && steps++ <= Capacity(); i = buildings[i].next) {
+        run = buildings[i].kind < kKindHarbourBombard ? 0 : run + 1;
+        if (run == 3) {
+            b.next = buildings[i].next;
+            buildings[i].next = item;
+            return;
+        }
+    }
+    link = &constructionHead;
+    steps = 0;
+    while (*link < Capacity() && steps++ <= Capacity()) link = &buildings[*link].next;
+    *link = item;
+    if (GameView().ShowsTown(index)) {
+        GameView().PlaceTownObject(index, b.row, b.col, BuildingKind(kKindCathedral).viewType, project.stage,
+                                   (project.stage << 8) | kTownOwner);
+        GameView().ShowConstruction(index, b.row, b.col, 0, b.workLeft);
+    }
+}
 
 // 0 with the first ring standing, one more per ring.
 uint8_t CTown::GetWallStage() const { return 255; }

@@ -85,6 +85,8 @@ inline constexpr uint32_t kShipOnSlipway = 0x20000;
 // Building kinds the town record itself knows of.
 inline constexpr uint8_t kKindCathedral = 31;
 inline constexpr uint8_t kKindStatue = 45;
+inline constexpr uint8_t kKindHarbourBombard = 48;
+inline constexpr uint8_t kKindWallPiece = 54;
 inline constexpr uint8_t kKindFree = 255;
 
 // One building of a town, threaded into one of the town's lists or into an
@@ -321,11 +323,18 @@ public:
     void AddWorkshopFlows(int32_t produced[kGoodsCount], int32_t expected[kGoodsCount]) const;
 
     // ---- Buildings and defences (Town.cpp) ----
-    // Puts a new building item at the end of the construction queue.
+    // Gives item i back to the free chain; nothing for an index outside the
+    // array, the free head itself, or an item some list still links to.
+    void FreeBuilding(uint16_t i);
+    // Puts an item into the construction queue: walls, gates and guns at
+    // the end; anything else just before the second of the first two wall
+    // pieces in a row, so that it follows the piece being worked on.
     void InsertIntoQueue(uint16_t item);
-    // The builders advance the construction queue by `work`.
-    void AdvanceConstruction(int32_t work);
-    // The town builds the next stage of its cathedral.
+    // Tears down the item and every item after it in its chain, clearing
+    // their ground; the caller has unlinked the chain first.
+    void DemolishFrom(uint16_t item);
+    // The church project paid a stage: the finished cathedral goes back into
+    // the construction queue for its next stage.
     void BuildCathedralStage();
     // The wall stage: 0 with the first ring standing, one more per ring;
     // 255 without walls.

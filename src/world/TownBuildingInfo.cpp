@@ -15,7 +15,6 @@ constexpr uint8_t kFisheryKind = 5;
 // A fishermen's house where there are no fishing grounds costs 3,000 and
 // half its hemp, which its value counts together.
 constexpr int32_t kFisheryWithoutGroundsValue = 7400;
-constexpr uint8_t kBuildersUnit = 2;
 constexpr int32_t kNotAnItem = 0x10000000;
 constexpr int32_t kNotQueued = -1000;
 

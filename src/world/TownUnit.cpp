@@ -352,7 +352,7 @@ int32_t CTownUnit::RunDay(CTown& town, CWorld& world, CJobRequestList& jobReques
         const int32_t s = town.satisfaction[2] * 5 + town.satisfaction[1] * 2 + town.satisfaction[0];
         if (s < 0) wanted = std::max(wanted + (s + 7) / 8, 5);
         const ProductionResult r = RunProductionRule(in, town, town);
-        town.AdvanceConstruction(r.constructionWork);
+        yardWork = r.constructionWork;
         wanted = std::max(wanted, 5);
         break;
     }

@@ -20,6 +20,7 @@ class CJobRequestList;
 inline constexpr int kTownUnitCount = 21;
 // The unit of type 1 works on the quay: building and repairing ships.
 inline constexpr uint8_t kShipyardUnit = 1;
+inline constexpr uint8_t kBuildersUnit = 2;
 // The weapon smith's items beyond the hand weapons 20..23: ship weapons of
 // kinds 0..5 are items 24..29, cutlasses item 30; nothing wanted is 255.
 inline constexpr uint8_t kFirstShipWeaponItem = 24;
@@ -66,8 +67,9 @@ public:
     // ---- The day (TownUnit.cpp) ----
     // Runs the unit's rule on the town's own market and moves its workforce
     // toward what the rule wants; `day` is the world's day number. Returns
-    // the quay's work of the day (0 for every other unit), which goes to the
-    // ships of the town's shipyard.
+    // the day's work that leaves the unit: the quay's goes to the ships of
+    // the town's shipyard, the builders' to the construction queue (0 for
+    // every other unit).
     int32_t RunDay(CTown& town, CWorld& world, CJobRequestList& jobRequests, uint32_t day);
     // For types 4..20: a few workers while the town is saturated with the
     // unit's good, more the emptier its market is.

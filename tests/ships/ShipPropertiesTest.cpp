@@ -225,10 +225,11 @@ TEST(CaptainRecord, InitPersonScramblesSeedAndDate) {
     world.day = 12;
     // Expected values worked out independently with IEEE single products.
     CCaptain p;
-    p.InitPerson(world, 7, false);
-    // One first and one family name to draw from.
-    EXPECT_EQ(p.firstName, 0);
-    EXPECT_EQ(p.familyName, 0);
+    // 50 first and 60 family names: (128 + 30 + 7) mod 50 and
+    // (12 + 128 + 3 + 30) mod 60.
+    p.InitPerson(world, 7, false, {50, 60});
+    EXPECT_EQ(p.firstName, 15);
+    EXPECT_EQ(p.familyName, 53);
     EXPECT_EQ(p.birthTick, 26325376u);
     EXPECT_EQ(p.skills[0], 56);
     EXPECT_EQ(p.skills[1], 236);
@@ -239,7 +240,8 @@ TEST(CaptainRecord, InitPersonScramblesSeedAndDate) {
     EXPECT_EQ(p.reservedFor, 255);
 
     CCaptain child;
-    child.InitPerson(world, 7, true);
+    child.InitPerson(world, 7, true, {});
+    EXPECT_EQ(child.firstName, 0); // empty lists give the first name
     EXPECT_EQ(child.kind, 7);
     EXPECT_EQ(child.wage, 0);
     EXPECT_FALSE(child.IsPirate());
@@ -249,7 +251,7 @@ TEST(CaptainRecord, InitPersonScramblesSeedAndDate) {
     world.day = 28;
     citizens(1234);
     CCaptain q;
-    q.InitPerson(world, 300, false);
+    q.InitPerson(world, 300, false, {});
     EXPECT_EQ(q.birthTick, 26934651u);
     EXPECT_EQ(q.skills[0], 253);
     EXPECT_EQ(q.skills[1], 241);
@@ -261,7 +263,7 @@ TEST(CaptainRecord, InitPersonScramblesSeedAndDate) {
     // A birth before tick 0 is clamped to 0.
     world.tick = 1000;
     CCaptain young;
-    young.InitPerson(world, 1, false);
+    young.InitPerson(world, 1, false, {});
     EXPECT_EQ(young.birthTick, 0u);
 }
 

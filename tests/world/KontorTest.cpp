@@ -382,28 +382,43 @@ TEST_F(KontorDay, BuildingsMakeStorageHousesAndBusinesses) {
     EXPECT_EQ(TestState().world.GetBusinessFreeHead(), freed);
 }
 
-TEST_F(KontorDay, TakeGoodsEmptiesTheShipsFirst) {
-    TestState().ships.Clear();
-    uint16_t s = 0xFFFF;
-    CShip* ship = TestState().ships.AllocShip(TestState().world, TestState().townTable, &s, 1, ShipKind::InPort);
-    ASSERT_NE(ship, nullptr);
-    ship->owner = 0;
-    ship->town = 1;
-    ship->capacity = 100000;
-    ship->cargo[3] = 1300; // beer, barrels
-    ship->nextOfOwner = 0xFFFF;
-    TestState().world.GetMerchant(0)->firstShip = s;
-    office->stock[3] = 500;
-    int32_t amount = 1000;
-    office->TakeGoods(TestState(), 3, &amount);
-    EXPECT_EQ(amount, 0);
-    // 500 came from the ship; its 800 left are whole barrels.
-    EXPECT_EQ(ship->cargo[3], 800);
-    EXPECT_EQ(office->stock[3], 0);
-    amount = 5000;
-    office->TakeGoods(TestState(), 3, &amount);
-    EXPECT_EQ(amount, 4200);
-    EXPECT_EQ(ship->cargo[3], 0);
+TEST_F(KontorDay, TakeGoodsAsksTheShipsOnlyWhenTheStoreIsShort) {
+    struct Case {
+        int good;
+        int32_t ship, store, wanted;
+        int32_t shipAfter, storeAfter, missing;
+    } cases[] = {
+        // The store holds enough: the ship keeps its cargo.
+        {3, 1300, 1500, 1000, 1300, 500, 0},
+        // Short: the ship gives first; its 300 left are cut to one barrel.
+        {3, 1300, 500, 1000, 200, 500, 0},
+        // The ship's 1300 and then the store's 500; 3200 cannot be found.
+        {3, 1300, 500, 5000, 0, 0, 3200},
+        // Loads: 4500 aboard, 3000 taken, 1500 left is less than a load.
+        {11, 4500, 1000, 3000, 0, 1000, 0},
+        // A weapon stays aboard in barrels of 200.
+        {20, 700, 0, 300, 400, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.good * 100000 + c.wanted);
+        TestState().ships.Clear();
+        uint16_t s = 0xFFFF;
+        CShip* ship = TestState().ships.AllocShip(TestState().world, TestState().townTable, &s, 1, ShipKind::InPort);
+        ASSERT_NE(ship, nullptr);
+        ship->owner = 0;
+        ship->town = 1;
+        ship->capacity = 100000;
+        ship->cargo[c.good] = c.ship;
+        ship->nextOfOwner = 0xFFFF;
+        TestState().world.GetMerchant(0)->firstShip = s;
+        office->stock[c.good] = c.store;
+        int32_t amount = c.wanted;
+        office->TakeGoods(TestState(), c.good, &amount);
+        EXPECT_EQ(amount, c.missing);
+        EXPECT_EQ(ship->cargo[c.good], c.shipAfter);
+        EXPECT_EQ(office->stock[c.good], c.storeAfter);
+        office->stock[c.good] = 0;
+    }
     TestState().ships.Clear();
 }
 

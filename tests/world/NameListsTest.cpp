@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "common/Cp1252.h"
 #include "kit/TempDir.h"
+#include "ships/ShipManager.h"
 #include "world/NameLists.h"
+#include "world/World.h"
 
 using namespace velmora;
 
@@ -44,6 +47,30 @@ protected:
     test::TempDir dir{true};
     CNameLists names;
 };
+
+TEST_F(NameListsTest, NewShipsAndCaptainsDrawFromTheLists) {
+    CWorld world;
+    world.Clear(0);
+    CShipManager sm;
+    sm.Clear(0, 3);
+    sm.UseNameLists(names);
+    CShip ship;
+    ship.Init(0);
+    sm.NameNewShip(ship);
+    ASSERT_LT(ship.nameIndex, 300);
+    EXPECT_EQ(std::string(ship.name), names.GetShipName(ship.nameIndex));
+    // Captains get men's first names and family names (no pirate names),
+    // and not all the same one.
+    std::set<std::pair<int, int>> seen;
+    for (int i = 0; i < 8; ++i) {
+        const CCaptain* p = sm.GetPerson(sm.AllocCaptain(world, false));
+        ASSERT_NE(p, nullptr);
+        EXPECT_LT(p->firstName, 5);
+        EXPECT_LT(p->familyName, 3);
+        seen.insert({p->firstName, p->familyName});
+    }
+    EXPECT_GT(seen.size(), 2u);
+}
 
 TEST_F(NameListsTest, ReadsTheListsAndSplitsAtHyphens) {
     EXPECT_EQ(names.MaleCount(), 5);
