@@ -1,7 +1,8 @@
 // The block compressor against zlib, side by side in one run, on the save
 // image of a full world (argument 0) and on a denser, save-like image of
 // records with more noise (argument 1): every save, autosave and join of a
-// network game compresses or decompresses one such image.
+// network game compresses or decompresses one such image. BM_FormatLeastSize
+// gives the least block the bit format allows for the same images.
 #include "session/Compressor.h"
 
 #include "FullGame.h"
@@ -9,6 +10,8 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -76,6 +79,58 @@ void BM_Decompress(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(raw.size()));
 }
 BENCHMARK(BM_Decompress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The least block the bit format allows for `raw`: the cheapest tokens over
+// every match at every distance of the window (per distance class only the
+// longest counts, as any shorter length of it costs the same head). Lengths
+// above 4096 are weighed only whole, which costs a run a few bits at most.
+// A yardstick for the encoder: how far it is from the format's own limit.
+size_t LeastBlockSize(const std::vector<uint8_t>& raw) {
+    constexpr uint32_t kWindow = velmora::CCompressor::kWindow, kClasses = 8, kWeighed = 4096;
+    auto lengthBits = [](uint32_t length) {
+        uint32_t rest = length - 2, w = 2, bits = 0;
+        for (; rest >= (1u << w) - 1; ++w) {
+            bits += w;
+            rest -= (1u << w) - 1;
+        }
+        return bits + w;
+    };
+    const size_t n = raw.size();
+    // run[d]: how far the bytes from p on repeat those d back (built from the end).
+    std::vector<uint32_t> run(kWindow + 1, 0), longest(n * kClasses, 0);
+    for (size_t p = n; p-- > 0;) {
+        for (uint32_t d = 1; d <= kWindow; ++d) {
+            run[d] = p >= d && raw[p] == raw[p - d] ? run[d] + 1 : 0;
+            uint32_t& best = longest[p * kClasses + std::bit_width(d + 1) - 2];
+            best = std::max(best, run[d]);
+        }
+    }
+    std::vector<uint64_t> bits(n + 1, UINT64_MAX);
+    bits[0] = 0;
+    for (size_t p = 0; p < n; ++p) {
+        bits[p + 1] = std::min(bits[p + 1], bits[p] + 9);
+        uint32_t covered = 1;  // a nearer class already gives these lengths for fewer bits
+        for (uint32_t c = 0; c < kClasses; ++c) {
+            const uint32_t m = longest[p * kClasses + c];
+            if (m <= covered) continue;
+            const uint64_t head = bits[p] + 5 + c;
+            for (uint32_t l = covered + 1; l <= std::min(m, kWeighed); ++l)
+                bits[p + l] = std::min(bits[p + l], head + lengthBits(l));
+            bits[p + m] = std::min(bits[p + m], head + lengthBits(m));
+            covered = m;
+        }
+    }
+    // The header word, the tokens, and the closing word of the bits left over.
+    return 4 * ((32 + bits[n]) / 32 + 1);
+}
+
+void BM_FormatLeastSize(benchmark::State& state) {
+    const auto& raw = Image(state.range(0));
+    size_t size = 0;
+    for (auto _ : state) size = LeastBlockSize(raw);
+    state.counters["ratio"] = double(size) / double(raw.size());
+}
+BENCHMARK(BM_FormatLeastSize)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ZlibCompress(benchmark::State& state) {
     const auto& raw = Image(state.range(0));

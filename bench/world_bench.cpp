@@ -8,7 +8,8 @@
 // game state); BM_SessionYear through the session's fast-forward steps of
 // 256 ticks, as a game at full speed runs. Arguments: ships, towns, waiting
 // events. Run from the build folder (the data set in ./data) or set
-// VELMORA_DATA_DIR.
+// VELMORA_DATA_DIR. Each line is labelled with the hash of the state after
+// the year, so that a change made for speed shows it left the results alone.
 
 #include "../tests/world/FullWorldKit.h"
 #include "rules/Tick.h"
@@ -21,7 +22,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -37,6 +40,12 @@ int ShipsAtSea(const CGameState& game) {
     int n = 0;
     for (uint16_t i = 0; i < game.ships.ShipCount(); ++i) n += game.ships.GetShip(i)->state == kShipAtSea;
     return n;
+}
+
+std::string HashText(const CGameState& game) {
+    char text[24];
+    std::snprintf(text, sizeof text, "hash=%016llx", static_cast<unsigned long long>(HashGameState(game)));
+    return text;
 }
 
 // The cost of a ship-tick is the year's time less that of the same world
@@ -74,8 +83,10 @@ void BM_WorldYear(benchmark::State& state) {
         ticks += kTicksPerYear;
         shipTicks += sea.shipTicks;
     }
-    benchmark::DoNotOptimize(HashGameState(*game));
     Report(state, ticks, shipTicks);
+    // A change made for speed leaves the year's result alone: the label is
+    // the state's hash after the (last) year.
+    state.SetLabel(HashText(*game));
 }
 
 void BM_SessionYear(benchmark::State& state) {
@@ -109,6 +120,7 @@ void BM_SessionYear(benchmark::State& state) {
         shipTicks += sea.shipTicks;
     }
     Report(state, ticks, shipTicks);
+    state.SetLabel(HashText(session.State()));
 }
 
 // ships, towns, waiting events
