@@ -84,7 +84,7 @@ int CNumericEditBox::OnKeyDown(int key, int, int) {
     if (deleted) {
         // Never an empty text, never below the minimum.
         if (text.empty()) {
-            text = "0";
+            text.assign(1, '0');
             cursor = end;
         }
         if (Number(text) < m_minimum) {
