@@ -64,6 +64,7 @@ CLightningView::~CLightningView() {
 
 void CLightningView::Reset() {
     UnloadTown();
+    m_Town = -1;
     CDrawable::Reset();
     m_Creatures.Clear();
     m_visible = true;
@@ -163,6 +164,9 @@ void CLightningView::Reset() {
     std::fill(std::begin(m_TypeLockUntil), std::end(m_TypeLockUntil), 0u);
 
     m_RenderBuffer.reset();
+    if (m_GroundTex) rdx_FreeMemoryTexture(m_GroundTex);
+    m_GroundTex = 0;
+    m_Objects.Clear();
 }
 
 void CLightningView::ClearPopulation() {
@@ -369,14 +373,6 @@ bool CLightningView::AllocateLayers(uint32_t width, uint32_t height) {
     m_LeftCol = m_TopRow = 0;
     UpdateScrollPixels();
     return true;
-}
-
-void CLightningView::UnloadTown() {
-    m_Creatures.DestroyAll();
-    for (auto& layer : m_Layers) layer.clear();
-    m_MapWidth = m_MapHeight = 0;
-    m_MapPixelWidth = m_MapPixelHeight = 0;
-    m_Town = -1;
 }
 
 uint32_t* CLightningView::CellAt(int layer, int32_t col, int32_t row) {

@@ -12,8 +12,10 @@
 #include "platform/audio/Ail.h"
 #include "platform/rdxcore/RdxApi.h"
 #include "townview/CreatureArray.h"
+#include "townview/IsoObjectTable.h"
 #include "townview/RenderBuffer.h"
 #include "townview/TileGeometry.h"
+#include "townview/TownMapFile.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,6 +27,8 @@ namespace velmora {
 
 class CLightningView;
 class CGameState;
+class CStdObj;
+class CWorld;
 
 // A tile of the map (or, where said, relative to the view's top-left tile).
 struct IsoTile {
@@ -162,8 +166,58 @@ public:
     // --- Map ------------------------------------------------------------------
     // Makes three empty layers of width x height cells.
     bool AllocateLayers(uint32_t width, uint32_t height);
-    // Leaves the shown place: frees the layers and figures.
-    void UnloadTown();
+    // Leaves the shown place: frees the layers, figures, run-time objects,
+    // spawn points and paths; returns the place code it showed.
+    int32_t UnloadTown();
+    // An open sea of random water tiles (place 255).
+    void CreateSeaMap(uint32_t width, uint32_t height);
+    // A map of one ground tile; the place code stays.
+    void CreateEmptyMap(uint32_t width, uint32_t height);
+    void FreePaths();
+    // Puts an object of the table on the grid with its anchor (front tile)
+    // at (col, row), first clearing what its footprint covers.
+    void PutObject(uint32_t col, uint32_t row, uint16_t index);
+    // Writes an object's footprint into a layer: the strips along its two
+    // front edges, part 255 inside, and the covers above tall strips.
+    void SetObjectAt(uint32_t col, uint32_t row, uint16_t index, uint32_t layer, bool keepBuffer);
+    // Overwrites an object's footprint with `fill`, lowers the covers its
+    // strips raised, and removes the object from the table (a template stays).
+    void RemoveObject(uint32_t col, uint32_t row, uint16_t index, uint32_t layer, uint16_t fill);
+    // Empties a footprint-shaped area; objects larger than a tile that reach
+    // into it go completely, their cells taking `fillOthers`.
+    void ClearFootprintArea(uint32_t col, uint32_t row, uint16_t left, uint16_t right, uint32_t layer, uint16_t fill,
+                            uint16_t fillOthers);
+    // Forwards a building's progress or fire to the object on a town-grid cell.
+    void SendToObjectAt(int32_t gridCol, int32_t gridRow, int32_t value, int32_t total, int32_t flag);
+    // An object index of a type: a random variant, or the first.
+    uint16_t FindObjectOfType(int32_t type, uint32_t key, bool random);
+    // The anchor tile of the object whose footprint covers a cell.
+    bool GetAnchorTile(uint32_t col, uint32_t row, uint32_t layer, IsoTile& anchor);
+
+    // --- Place files -----------------------------------------------------------
+    // The place code the next LoadTown loads; showing a place sets it first.
+    void SetPlace(int32_t place) { m_Town = place; }
+    // Loads the map, spawn points and paths of the place in m_Town; a place
+    // without a readable town file shows an empty map. Always true.
+    bool LoadTown();
+    // Reads town file `number`; false when it is missing or refused (a
+    // refused file says why). Maps numbered above 192 get no grid offset.
+    bool ReadTownFile(uint32_t number, TownMapData& out);
+    // The grid offset of a town's battle-harbour cut (number | 0x80), for the
+    // battles; (0, 0) when the file is missing, refused or stores none.
+    void ReadTownFileHeader(uint32_t number, int32_t& gridCol, int32_t& gridRow);
+    // Releases the ground texture and loads the one of the place and winter level.
+    void LoadGroundTexture();
+    // Winter levels 0..6 (2..5 show snow); 0 while the weather option is off.
+    void SetWinterLevel(int32_t level);
+    // The options' weather setting as the view follows it.
+    void SetWeatherEnabled(bool on) { m_WeatherEnabled = on ? 1 : 0; }
+    // The file number of a place: 255 the sea; a town's map number, with the
+    // battle-harbour bit kept; otherwise the pirate nest's map.
+    uint32_t GetTownMapNumber(int32_t place) const;
+    static uint32_t TownMapNumber(const CWorld* world, int32_t place);
+    // The world the view reads town map numbers and the tick from.
+    void SetWorld(const CWorld* world) { m_World = world; }
     uint32_t* CellAt(int layer, int32_t col, int32_t row);
     bool HasMap() const { return !m_Layers[0].empty(); }
 
@@ -274,6 +328,15 @@ public:
     bool IsGridUsable() const { return m_GridUsable; }
     CRenderBuffer* GetRenderBuffer() const { return m_RenderBuffer.get(); }
     CCreatureArray& GetCreatures() { return m_Creatures; }
+    CIsoObjectTable& GetObjects() { return m_Objects; }
+    const SpawnLists& GetSpawnPoints() const { return m_SpawnPoints; }
+    const PathLists& GetPaths() const { return m_Paths; }
+    const std::vector<uint8_t>& GetPathFree() const { return m_PathFree; }
+    int32_t GetGridOriginX() const { return m_GridOriginX; }
+    int32_t GetGridOriginY() const { return m_GridOriginY; }
+    int32_t GetWinterLevel() const { return m_WinterLevel; }
+    int32_t GetGroundTexture() const { return m_GroundTex; }
+    const std::string& GetTownPath() const { return m_TownPath; }
     const std::string& GetTilePath() const { return m_TilePath; }
     int32_t GetScrollDelay() const { return m_ScrollDelay; }
     int32_t GetMaxCreatureStripHeight() const { return m_MaxCreatureStripHeight; }
@@ -374,6 +437,17 @@ private:
     void LoadCreatureClasses();
     bool LoadDetectBitmapResource();
     void PublishIsoSlope();
+    void RaiseCoverAbove(int32_t col, int32_t row, uint32_t layer, uint16_t index, uint8_t part);
+    void LowerCoverAbove(int32_t col, int32_t row, uint32_t layer, uint16_t index, uint8_t part);
+    int32_t StripHeight(uint16_t index, uint8_t part);
+    void InvalidateObjectPicture(CStdObj* obj, uint32_t col, uint32_t row);
+    void ForwardObjectCommand(CStdObj* obj, int32_t value, int32_t total, int32_t x, int32_t y, int32_t flag);
+    void ReleaseSiegeFigures();
+    void ReadSpawnAndPathFiles(uint32_t number);
+    std::string PlaceFileName(uint32_t number, const std::string& extension) const;
+    void SelectObjectWinterTextures(int32_t winterIndex);
+    // Decoration draws 0..32767 (tile variants); never the game's generator.
+    int32_t DecorRand();
 
     CViewCreatureArray m_Creatures{*this};
     const IMapObjects* m_MapObjects = nullptr;
@@ -431,6 +505,13 @@ private:
     uint32_t m_Player = 0xFF;
 
     // The shown place.
+    CIsoObjectTable m_Objects;
+    const CWorld* m_World = nullptr;
+    SpawnLists m_SpawnPoints;
+    PathLists m_Paths;
+    std::vector<uint8_t> m_PathFree;
+    int32_t m_GroundTex = 0;
+    uint32_t m_DecorSeed = 1;
     std::vector<uint32_t> m_Layers[kLayerCount];
     int32_t m_MapWidth = -1, m_MapHeight = -1;
     int32_t m_MapPixelWidth = 0, m_MapPixelHeight = 0;
