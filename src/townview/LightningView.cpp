@@ -152,8 +152,6 @@ void CLightningView::Reset() {
     m_LastFullHour = m_LastHalfHour = 0xFF;
     ClearSoundSlots();
     m_LateCreatures.clear();
-    if (m_GroundTex) rdx_FreeMemoryTexture(m_GroundTex);
-    m_GroundTex = 0;
     m_WallCrossFade = 0;
     m_WaterStepsTaken = 0;
     m_ChurchSoundList = 0;

@@ -13,6 +13,7 @@
 #include "platform/rdxcore/RdxApi.h"
 #include "townview/CreatureArray.h"
 #include "townview/IsoObjectTable.h"
+#include "townview/ObjectFile.h"
 #include "townview/RenderBuffer.h"
 #include "townview/TileGeometry.h"
 #include "townview/TownMapFile.h"
@@ -115,7 +116,6 @@ inline constexpr int kUniqueSoundSlots = 4;
 // Groups that may sound only once at a time.
 inline constexpr int kFirstUniqueSoundGroup = 60060;
 inline constexpr int kLastUniqueSoundGroup = 60999;
-inline constexpr int kObjectTypeCount = 106;
 
 // The hour and minute of the computer's local time.
 struct LocalClockTime {
@@ -418,7 +418,6 @@ private:
     void OpenHarbourTrade();
     void UpdateBesiegingArmy();
     bool IsTownShown() const;
-    void LoadGroundTexture();
     void ResizeWater(int width, int height);
     void PlaceStatusIcons(int screenWidth);
     void SpawnBirds();
@@ -551,7 +550,6 @@ private:
     ViewSoundSlot m_UniqueSounds[kUniqueSoundSlots] = {};
 
     // Detail and late drawing.
-    int32_t m_GroundTex = 0;
     uint8_t m_WallCrossFade = 0;
     uint32_t m_WeatherCount = 0;
     uint8_t m_WeatherOption = 1;

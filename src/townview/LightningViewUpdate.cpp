@@ -487,9 +487,6 @@ void CLightningView::OpenHarbourTrade() {
 void CLightningView::UpdateBesiegingArmy() {
     // An army besieging the town takes its frame step in the view.
 }
-void CLightningView::LoadGroundTexture() {
-    // The shown place's ground texture is loaded for the scroll buffer.
-}
 void CLightningView::PlaceStatusIcons(int) {
     // The status icons line up along the screen's width.
 }
