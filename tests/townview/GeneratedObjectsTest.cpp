@@ -167,6 +167,9 @@ TEST_F(GeneratedObjectsTest, TheFactoryLoadsEveryHouseLookWithItsFlames) {
     }
     EXPECT_TRUE(boxes.texts.empty());
     rdx_SetRenderDest(kRdxBackBuffer);
+    rdx_SetConstantColor(0xFF000000);
+    rdx_FillSolidRect(0, 0, 640, 400);
+    rdx_SetConstantColor(0xFFFFFFFF);
     int n = 0;
     for (const int type : {42, 80, 81})
         for (const int facing : {32, 224})
@@ -186,6 +189,12 @@ TEST_F(GeneratedObjectsTest, TheFactoryLoadsEveryHouseLookWithItsFlames) {
                 EXPECT_NE(test::PixelAt(x, y - 20) & 0xFFFFFF, 0u) << look; // the lit wall
                 ++n;
             }
+    const RdxRect all{0, 0, 640, 400};
+    rdx_SetRenderSource(kRdxBackBuffer);
+    rdx_SetRenderDest(kRdxScreen);
+    rdx_Blt(&all, 0, 0);
+    rdx_SetRenderDest(kRdxBackBuffer);
+    EXPECT_TRUE(rdx_GrabScreen(0, "grabs/houses_sheet.png"));
     ASSERT_NE(FireTable(), nullptr);
     ASSERT_NE(SmokeTable(), nullptr);
     EXPECT_EQ(FireTable()->FrameCount(), 4);
