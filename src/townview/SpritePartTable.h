@@ -66,6 +66,18 @@ public:
     uint32_t Parameter(int i) const { return i >= 0 && i < int(m_params.size()) ? m_params[size_t(i)] : 0; }
     int Texture() const { return m_texture; }
     void SetTexture(int texture) { m_texture = texture; }
+    // Takes another table's frames, parameters, texture and offset.
+    void CopyFrom(const CSpritePartTable& other) {
+        m_frames = other.m_frames;
+        m_params = other.m_params;
+        m_texture = other.m_texture;
+        m_offsetX = other.m_offsetX;
+        m_offsetY = other.m_offsetY;
+    }
+    void SetOffset(int16_t x, int16_t y) {
+        m_offsetX = x;
+        m_offsetY = y;
+    }
     int16_t OffsetX() const { return m_offsetX; }
     int16_t OffsetY() const { return m_offsetY; }
 

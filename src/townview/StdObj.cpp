@@ -7,6 +7,7 @@
 #include "platform/base/System.h"
 #include "townview/TextureCache.h"
 
+#include <algorithm>
 #include <string>
 
 namespace velmora {
@@ -16,11 +17,7 @@ namespace {
 // The smallest chunk: its type and a part table of empty lists.
 constexpr size_t kMinChunkSize = 24;
 
-bool Refuse(std::string_view name, std::string_view reason) {
-    ShowMessageBox("Velmora", "Object file " + std::string(name) + " refused: " + std::string(reason) + ".",
-                   MessageBoxKind::Warning);
-    return false;
-}
+bool Refuse(std::string_view name, std::string_view reason) { return RefuseObjectFile(name, reason); }
 
 uint16_t Low16(ByteReader& r) { return static_cast<uint16_t>(r.U32()); }
 uint8_t Low8(ByteReader& r) { return static_cast<uint8_t>(r.U32()); }
@@ -41,6 +38,193 @@ const char* CheckAgainstTexture(const CStdObjData& d) {
 }
 
 } // namespace
+
+ObjectViewState g_ObjectView;
+
+bool RefuseObjectFile(std::string_view name, std::string_view reason) {
+    ShowMessageBox("Velmora", "Object file " + std::string(name) + " refused: " + std::string(reason) + ".",
+                   MessageBoxKind::Warning);
+    return false;
+}
+
+int CStdObjData::GetSiteFrame(SiteFrameInfo* out) const {
+    if (!site) return 0;
+    if (out) {
+        const SpriteFrame* f = site->Frame(0);
+        *out = {};
+        if (f) *out = {f->x, f->y, f->width, f->height, site->OffsetX(), site->OffsetY()};
+    }
+    return site->Texture();
+}
+
+int CStdObjData::SelectWinterTexture(int level) {
+    if (!winter) return 0;
+    for (int i = std::min(level, kWinterSlots - 1); i >= 0; --i)
+        if (const int t = (*winter)[size_t(i)]) {
+            mainTexture = t;
+            return t;
+        }
+    return 0;
+}
+
+int CStdObjData::StripLeft(int s, int x) const {
+    if (s < footprintLeft || s < 0 || s >= int(strips.size())) return x;
+    return x + strips[size_t(s)].width;
+}
+
+RdxRect CStdObjData::GetImageRect(int s, int x, int y) const {
+    if (strips.empty()) return {0, 0, 0, 0};
+    const int down = g_ObjectView.downVectorX;
+    const int at = std::clamp(s, 0, int(strips.size()) - 1);
+    const SpriteFrame& r = strips[size_t(at)];
+    const int left = x - s * down - (s >= footprintLeft ? down : 0);
+    const int top = y + sourceY - r.height - r.y;
+    return {left, top, left + width, top + height};
+}
+
+void CStdObj::DrawStrip(int x, int y, int s) {
+    const CStdObjData* d = GetSpriteSet();
+    if (!d || s < 0 || s >= int(d->strips.size())) return;
+    const SpriteFrame& r = d->strips[size_t(s)];
+    rdx_SetRenderSource(d->mainTexture);
+    rdx_DrawBitmapRect(r.x, r.y, d->StripLeft(s, x), y - r.height, r.width, r.height);
+}
+
+void CStdObj::DrawFogStrip(int x, int y, int s) {
+    const CStdObjData* d = GetSpriteSet();
+    if (!d || !d->fogTexture || s < 0 || s >= int(d->strips.size())) return;
+    const SpriteFrame& r = d->strips[size_t(s)];
+    rdx_SetRenderSource(d->mainTexture);
+    rdx_DrawBitmapRectWithAlphaMask(d->fogTexture, r.x, r.y, d->StripLeft(s, x), y - r.height, r.width, r.height);
+}
+
+void CStdObj::RenderStrip(CRenderBuffer&, int, int, int) {}
+
+void CStdObj::DrawTinted(int x, int y, uint32_t colour) {
+    const CStdObjData* d = GetSpriteSet();
+    if (!d || d->strips.empty()) return;
+    const uint32_t old = rdx_GetConstantColor();
+    rdx_SetConstantColor(colour);
+    const int left = x - (d->footprintLeft - 1) * d->strips[0].width;
+    rdx_SetRenderSource(d->mainTexture);
+    rdx_DrawBitmapRect(d->sourceX, d->sourceY, left, y - d->height, d->width, d->height);
+    rdx_SetConstantColor(old);
+}
+
+void CStdObj::Invalidate(int x, int y) {
+    const CStdObjData* d = GetSpriteSet();
+    if (!d || d->strips.empty()) return;
+    const int down = g_ObjectView.downVectorX;
+    const int left = x - (d->footprintLeft - 1) * down - (d->footprintLeft == 0 ? down : 0);
+    const SpriteFrame& anchor = d->strips[size_t(std::clamp(d->footprintLeft - 1, 0, int(d->strips.size()) - 1))];
+    const int top = y + d->sourceY - anchor.height - anchor.y;
+    InvalidateTownViewRect({left, top, left + d->width, top + d->height});
+}
+
+CSpritePartTable* CStdObj::GetShadowParts() {
+    CStdObjData* d = GetSpriteSet();
+    return d ? d->shadow.get() : nullptr;
+}
+
+namespace {
+// Frame 0 of the shadow placed at strip s; false when there is none.
+bool ShadowRect(CStdObjData* d, int x, int y, int s, RdxRect& out, const SpriteFrame** frame) {
+    if (!d || !d->shadow || s < 0 || s >= int(d->strips.size())) return false;
+    const SpriteFrame* f = d->shadow->Frame(0);
+    if (!f) return false;
+    const SpriteFrame& r = d->strips[size_t(s)];
+    const int left = x + d->shadow->OffsetX() - r.x + (s >= d->footprintLeft ? r.width : 0);
+    const int top = y + d->shadow->OffsetY() - r.height - r.y;
+    out = {left, top, left + f->width, top + f->height};
+    *frame = f;
+    return true;
+}
+} // namespace
+
+void CStdObj::DrawShadow(int x, int y, int s) {
+    CStdObjData* d = GetSpriteSet();
+    RdxRect r{};
+    const SpriteFrame* f = nullptr;
+    if (!ShadowRect(d, x, y, s, r, &f)) return;
+    rdx_SetRenderSource(d->shadow->Texture());
+    rdx_DrawBitmapRect(f->x, f->y, r.left, r.top, f->width, f->height);
+}
+
+void CStdObj::InvalidateShadow(int x, int y, int s) {
+    RdxRect r{};
+    const SpriteFrame* f = nullptr;
+    if (ShadowRect(GetSpriteSet(), x, y, s, r, &f)) InvalidateTownViewRect(r);
+}
+
+void CStdObj::InvalidateStrip(int s, int x, int y) {
+    const CStdObjData* d = GetSpriteSet();
+    if (!d || s < 0 || s >= int(d->strips.size())) return;
+    const SpriteFrame& r = d->strips[size_t(s)];
+    const int left = d->StripLeft(s, x);
+    InvalidateTownViewRect({left, y - r.height, left + r.width, y});
+}
+
+void CStdObj::Animate(int, int, int) {}
+
+uint16_t CStdObj::GetWidth() {
+    const CStdObjData* d = GetSpriteSet();
+    return d ? d->width : 0;
+}
+
+uint16_t CStdObj::GetHeight() {
+    const CStdObjData* d = GetSpriteSet();
+    return d ? d->height : 0;
+}
+
+uint8_t CStdObj::GetFootprintLeft() {
+    const CStdObjData* d = GetSpriteSet();
+    return d ? d->footprintLeft : 0;
+}
+
+uint8_t CStdObj::GetFootprintRight() {
+    const CStdObjData* d = GetSpriteSet();
+    return d ? d->footprintRight : 0;
+}
+
+const SpriteFrame* CStdObj::GetStrips() {
+    const CStdObjData* d = GetSpriteSet();
+    return d && !d->strips.empty() ? d->strips.data() : nullptr;
+}
+
+int CStdObj::GetTexture() {
+    const CStdObjData* d = GetSpriteSet();
+    return d ? d->mainTexture : 0;
+}
+
+int CStdObj::GetSiteFrame(SiteFrameInfo*) { return 0; }
+int CStdObj::GetBuildStatus() { return 0; }
+void CStdObj::OnCommand(int, int, int, int, int) {}
+uint16_t CStdObj::GetVisibleHeight() { return GetHeight(); }
+
+int CStdObj::SelectWinterTexture(int level) {
+    CStdObjData* d = GetSpriteSet();
+    return d ? d->SelectWinterTexture(level) : 0;
+}
+
+bool ReadHeaderValues(ByteReader& cursor, std::vector<int32_t>& values) {
+    values.clear();
+    const int32_t n = cursor.I32();
+    if (cursor.Failed() || n < 0 || uint32_t(n) > cursor.Remaining() / 4) {
+        cursor.Fail();
+        return false;
+    }
+    values.resize(size_t(n));
+    for (int32_t& v : values) v = cursor.I32();
+    return cursor.Ok();
+}
+
+bool ReadObjectHeader(const char* fileName, int32_t& type, std::vector<int32_t>& values) {
+    CArchiveStream stream;
+    if (!fileName || !stream.Open(fileName)) return false;
+    const bool ok = ReadObjectType(stream, type) && ReadHeaderBlock(stream, values);
+    stream.Close();
+    return ok;
+}
 
 void CStdObjData::Clear() {
     fogTexture = siteFogTexture = mainTexture = 0;
@@ -196,12 +380,6 @@ uint8_t CStdObj::GetType() {
 uint16_t CStdObj::GetIndex() {
     const CStdObjData* data = GetSpriteSet();
     return data ? data->index : 0;
-}
-
-void DestroyIsoObject(CStdObj* obj) {
-    if (!obj) return;
-    obj->FreeTimer(obj->GetSpriteSet());
-    delete obj;
 }
 
 bool ReadObjectIndex(CArchiveStream& stream, uint16_t& index) {

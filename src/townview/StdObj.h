@@ -22,6 +22,27 @@
 namespace velmora {
 
 class CArchiveStream;
+class CRenderBuffer;
+
+// What the static objects read of the shown view. The view copies its
+// settings in when it loads them and when it shows a place, and sets the
+// owner byte of every cell before it draws the cell's strips.
+struct ObjectViewState {
+    uint32_t regionStyle = 0;     // 0..4, the look of the region's buildings
+    uint8_t fogMode = 0;          // rivals' buildings are drawn fogged
+    uint8_t animateObjects = 1;   // the detail setting for object animation
+    uint8_t drawCellOwner = 0xFF; // owner byte of the cell being drawn
+    uint8_t localPlayer = 0;
+    uint32_t tileArea = 34 * 22;  // tile width x tile height
+    int32_t downVectorX = 17;     // x of one step down the grid
+};
+extern ObjectViewState g_ObjectView;
+
+// Frame 0 of a building site and the offset that places it.
+struct SiteFrameInfo {
+    uint16_t x = 0, y = 0, width = 0, height = 0;
+    int16_t offsetX = 0, offsetY = 0;
+};
 
 struct CStdObjData {
     int fogTexture = 0;     // alpha mask of the main texture, 0 when none
@@ -41,6 +62,16 @@ struct CStdObjData {
 
     // Forgets the textures (the cache owns them) and frees everything else.
     void Clear();
+    // The site table's texture and, into `out` when given, its frame 0; 0
+    // when there is no site table.
+    int GetSiteFrame(SiteFrameInfo* out) const;
+    // The highest winter texture at or below `level` becomes the main
+    // texture and is returned; 0, and nothing changed, without winter looks.
+    int SelectWinterTexture(int level);
+    // The whole image's screen rectangle when strip `s` stands at (x, y).
+    RdxRect GetImageRect(int s, int x, int y) const;
+    // The strip's left edge on screen when its cell's point is (x, y).
+    int StripLeft(int s, int x) const;
 };
 
 // What an object supplies to the loader of its file.
@@ -69,15 +100,42 @@ public:
     // winter slot outside 0..4.
     bool ReadChunks(ByteReader& cursor, CStdObjData& data);
 
-    virtual CStdObjData* GetSpriteSet() = 0;
-    virtual bool Load(const char* fileName);
+    // The view hands every drawing operation the point of the map cell
+    // that shows the strip: left-edge strips start at x, right-edge strips
+    // at x + their width, and every strip stands on y.
+    virtual void DrawStrip(int x, int y, int strip);
     virtual void ReleaseData();
+    virtual void DrawFogStrip(int x, int y, int strip);
+    // Only ground pieces bake themselves into the view's render buffer.
+    virtual void RenderStrip(CRenderBuffer& target, int x, int y, int strip);
+    virtual void DrawTinted(int x, int y, uint32_t colour);
+    // (x, y) of the anchor strip.
+    virtual void Invalidate(int x, int y);
+    virtual CSpritePartTable* GetShadowParts();
+    virtual void DrawShadow(int x, int y, int strip);
+    virtual void InvalidateShadow(int x, int y, int strip);
+    virtual void InvalidateStrip(int strip, int x, int y);
+    virtual bool Load(const char* fileName);
+    // (x, y) is the strip's own left edge.
+    virtual void Animate(int x, int y, int strip);
+    CStdObjData* GetData() { return GetSpriteSet(); }
+    virtual uint16_t GetWidth();
+    virtual uint16_t GetHeight();
+    virtual uint8_t GetFootprintLeft();
+    virtual uint8_t GetFootprintRight();
+    virtual uint8_t GetType();
+    virtual const SpriteFrame* GetStrips();
+    virtual uint16_t GetIndex();
+    virtual int GetTexture();
+    virtual int GetSiteFrame(SiteFrameInfo* out);
+    // 1 while going up, plus 1 while burning.
+    virtual int GetBuildStatus();
+    virtual void OnCommand(int value, int total, int x, int y, int flag);
+    virtual uint16_t GetVisibleHeight();
+    virtual int SelectWinterTexture(int level);
+    virtual CStdObjData* GetSpriteSet() = 0;
     virtual void AllocTimer(CStdObjData*) {}
     virtual void FreeTimer(CStdObjData*) {}
-
-    CStdObjData* GetData() { return GetSpriteSet(); }
-    uint8_t GetType();
-    uint16_t GetIndex();
 
     // The most tracks and sequences per track: a controller keeps the
     // sequence number in six bits.
@@ -85,13 +143,20 @@ public:
     static constexpr int kMaxSequences = 64;
 };
 
-// Frees an object's animation controllers and deletes it.
-void DestroyIsoObject(CStdObj* obj);
+// Frees an object's animation controllers, deletes it and nulls the pointer.
+void DestroyIsoObject(CStdObj*& obj);
 
 // The few header fields the view peeks at before it makes an object, read
 // from an open stream of an object file. False when the file is too short.
 bool ReadObjectIndex(CArchiveStream& stream, uint16_t& index);
 bool ReadObjectType(CArchiveStream& stream, int32_t& type);
 bool ReadHeaderBlock(CArchiveStream& stream, std::vector<int32_t>& values);
+// Opens an object file of the data archive and reads its type and header
+// values; false when it cannot be opened or is too short.
+bool ReadObjectHeader(const char* fileName, int32_t& type, std::vector<int32_t>& values);
+// The counted header values at the cursor (the loader's header block).
+bool ReadHeaderValues(ByteReader& cursor, std::vector<int32_t>& values);
+// Says in a message that an object file is refused and why; false.
+bool RefuseObjectFile(std::string_view name, std::string_view reason);
 
 } // namespace velmora

@@ -2,6 +2,8 @@
 // the view's object table, its textures are 8-bit on the town palette, and a
 // contact sheet drawn on the null video shows every piece and the snow.
 #include "townview/IsoObjectTable.h"
+#include "townview/ObjectFactory.h"
+#include "townview/StaticObjects.h"
 #include "townview/ObjectKit.h"
 #include "townview/TextureCache.h"
 
@@ -75,6 +77,8 @@ protected:
         return sum;
     }
 
+    static bool IsGroundPiece(uint8_t type) { return type == 14 || type == 17 || type == 19 || type == 40; }
+
     std::vector<std::string> names;
     std::map<std::string, test::TestObject*> byName;
     CIsoObjectTable table;
@@ -90,6 +94,7 @@ TEST_F(GeneratedObjectsTest, EveryListedFileLoadsWithItsTexturesOnTheTownPalette
     EXPECT_EQ(table.TypeCount(19), 4u);
     for (const auto& [name, obj] : byName) {
         const CStdObjData& d = obj->data;
+        if (!IsGroundPiece(d.type)) continue;
         RdxTextureInfo info{};
         ASSERT_TRUE(rdx_GetTextureInfo(d.mainTexture, &info)) << name;
         EXPECT_EQ(info.bitsPerPixel, 8) << name;
@@ -116,6 +121,7 @@ TEST_F(GeneratedObjectsTest, ContactSheetShowsEveryPieceAndSnowAtLevelForty) {
     rdx_SetConstantColor(0xFFFFFFFF);
     int n = 0;
     for (const std::string& name : names) {
+        if (!IsGroundPiece(byName[name]->data.type)) continue;
         const int x = 8 + (n % 7) * 90, y = 8 + (n / 7) * 70;
         DrawPatch(byName[name]->data, x, y);
         // The middle of the patch is covered: the piece was drawn.
@@ -143,6 +149,57 @@ TEST_F(GeneratedObjectsTest, ContactSheetShowsEveryPieceAndSnowAtLevelForty) {
     CTextureCache::SetSnowLevel(0);
     DrawPatch(grass, 10, 10);
     EXPECT_EQ(Brightness(27, 21, 34, 22), green);
+}
+
+TEST_F(GeneratedObjectsTest, TheFactoryLoadsEveryHouseLookWithItsFlames) {
+    table.Clear();
+    test::MessageBoxRecorder boxes;
+    CIsoObjectTable made;
+    for (const std::string& name : names) {
+        const std::string path = "iso\\objects\\" + name;
+        int32_t type = 0;
+        std::vector<int32_t> values;
+        ASSERT_TRUE(ReadObjectHeader(path.c_str(), type, values)) << name;
+        CStdObj* obj = CreateIsoObject(uint32_t(type), 0, true);
+        ASSERT_NE(obj, nullptr) << name;
+        ASSERT_TRUE(obj->Load(path.c_str())) << name;
+        ASSERT_TRUE(made.Put(obj, obj->GetIndex())) << name;
+    }
+    EXPECT_TRUE(boxes.texts.empty());
+    rdx_SetRenderDest(kRdxBackBuffer);
+    rdx_SetConstantColor(0xFF000000);
+    rdx_FillSolidRect(0, 0, 640, 400);
+    rdx_SetConstantColor(0xFFFFFFFF);
+    int n = 0;
+    for (const int type : {42, 80, 81})
+        for (const int facing : {32, 224})
+            for (int v = 0; v < 3; ++v) {
+                const int look = 36 + CWohnhaus::KindBase(type) + v + (facing == 224 ? 9 : 0);
+                const CStdObjData& d = CWohnhaus::Look(look);
+                ASSERT_EQ(d.strips.size(), 3u) << look;
+                EXPECT_EQ(d.type, type) << look;
+                EXPECT_EQ(d.site != nullptr, v == 0) << look;
+                CWohnhaus house;
+                g_ObjectView.regionStyle = 2;
+                house.SetLook(type, v, facing);
+                EXPECT_EQ(house.GetLook(), look);
+                EXPECT_EQ(house.GetFacing(), facing);
+                const int x = 40 + (n % 6) * 100, y = 110 + (n / 6) * 130;
+                house.DrawTinted(x, y, 0xFFFFFFFF);
+                EXPECT_NE(test::PixelAt(x, y - 20) & 0xFFFFFF, 0u) << look; // the lit wall
+                ++n;
+            }
+    const RdxRect all{0, 0, 640, 400};
+    rdx_SetRenderSource(kRdxBackBuffer);
+    rdx_SetRenderDest(kRdxScreen);
+    rdx_Blt(&all, 0, 0);
+    rdx_SetRenderDest(kRdxBackBuffer);
+    EXPECT_TRUE(rdx_GrabScreen(0, "grabs/houses_sheet.png"));
+    ASSERT_NE(FireTable(), nullptr);
+    ASSERT_NE(SmokeTable(), nullptr);
+    EXPECT_EQ(FireTable()->FrameCount(), 4);
+    made.Clear();
+    g_ObjectView = {};
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // snowed looks of the ground for the four winter levels.
 #include "DataGen.h"
 #include "IsoArt.h"
+#include "IsoBuildings.h"
 
 #include "townview/ObjectFile.h"
 
@@ -117,6 +118,7 @@ bool GenerateIsoObjects(DataGenContext& ctx) {
             list.push_back('\0');
         }
     }
+    if (!GenerateIsoBuildings(ctx, list, index)) return false;
     return ctx.WriteText(std::string(kObjectFolder) + "files.lst", list);
 }
 

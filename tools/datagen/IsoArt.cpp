@@ -17,7 +17,8 @@ void FillRamp(Palette& p, Ramp r, Rgba dark, Rgba light) {
 Palette MakeTownPalette() {
     Palette p{};
     p[kTownKeyIndex] = {255, 0, 255, 255};
-    for (int i = 1; i < 16; ++i) p[size_t(i)] = {uint8_t(i * 4), uint8_t(i * 4), uint8_t(i * 4 + 4), 255};
+    FillRamp(p, kRampBrick, {74, 30, 22}, {192, 96, 66});
+    FillRamp(p, kRampRoofTile, {86, 28, 20}, {214, 92, 54});
     FillRamp(p, kRampGrass, {34, 56, 20}, {126, 158, 62});
     FillRamp(p, kRampEarth, {66, 46, 28}, {170, 134, 90});
     FillRamp(p, kRampSand, {146, 120, 78}, {238, 216, 164});

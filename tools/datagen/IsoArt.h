@@ -30,6 +30,9 @@ inline constexpr uint32_t kTownColourKey = 0xFF00FF;
 struct Ramp {
     uint8_t first, count;
 };
+// The buildings' fired clay: brick walls and red roof tiles.
+inline constexpr Ramp kRampBrick{1, 8};
+inline constexpr Ramp kRampRoofTile{9, 7};
 inline constexpr Ramp kRampGrass{16, 32};
 inline constexpr Ramp kRampEarth{48, 32};
 inline constexpr Ramp kRampSand{80, 32};

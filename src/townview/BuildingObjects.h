@@ -1,0 +1,238 @@
+#pragma once
+// The town's public buildings, offices, towers, walls and workshops, and the
+// scenery pieces that the view places by key. Each building class keeps its
+// looks in a table of its own shared by all its objects; an object records
+// only which look it shows. A look counts as present once a file filled it.
+
+#include "townview/StaticObjects.h"
+
+#include <array>
+#include <string>
+
+namespace velmora {
+
+// A building class with `Looks` looks; `Fogs` false for the buildings that
+// stay clear under the fog.
+template <class Self, int Looks, bool Fogs>
+class CLookBuilding : public CStdObjAnim {
+public:
+    CStdObjData* GetSpriteSet() override { return &s_Looks[m_Look]; }
+    bool IsFogged() override { return Fogs && CStdObjAnim::IsFogged(); }
+    bool Load(const char* fileName) override {
+        int32_t type = 0;
+        std::vector<int32_t> values;
+        if (!ReadObjectHeader(fileName, type, values)) return false;
+        const int look = FileLook(values);
+        if (look < 0 || look >= Looks) return RefuseObjectFile(fileName, "its look is outside its class's table");
+        m_Look = uint8_t(look);
+        return LoadObjectFile(fileName, s_Looks[m_Look]);
+    }
+    // The factory's choice; a look outside the table shows look 0.
+    void SetLookIndex(int look) { m_Look = uint8_t(look >= 0 && look < Looks ? look : 0); }
+    uint8_t GetLook() const { return m_Look; }
+
+    static bool IsPresent(int look) { return look >= 0 && look < Looks && !s_Looks[size_t(look)].strips.empty(); }
+    static CStdObjData& Look(int look) { return s_Looks[size_t(look)]; }
+    static constexpr int kLooks = Looks;
+
+protected:
+    // Which look a file fills, from its header values.
+    virtual int FileLook(const std::vector<int32_t>&) const { return 0; }
+
+    uint8_t m_Look = 0;
+    static inline std::array<CStdObjData, Looks> s_Looks;
+};
+
+inline int32_t HeaderValue(const std::vector<int32_t>& v, size_t i) { return i < v.size() ? v[i] : 0; }
+
+// A workshop or farm class with looks chosen by the building's place.
+template <class Self>
+class CVariantBuilding : public CStdObjVariant {
+public:
+    VariantList& GetVariantList() override { return s_List; }
+    static VariantList& List() { return s_List; }
+
+private:
+    static inline VariantList s_List;
+};
+
+#define VELMORA_ONE_LOOK(Name, Fogs) \
+    class Name : public CLookBuilding<Name, 1, Fogs> {};
+VELMORA_ONE_LOOK(CMarkthalle, false)
+VELMORA_ONE_LOOK(CWerftGebaeude, true)
+VELMORA_ONE_LOOK(CKneipe, false)
+VELMORA_ONE_LOOK(CBank, false)
+VELMORA_ONE_LOOK(CGilde, false)
+VELMORA_ONE_LOOK(CSchmiede, false)
+VELMORA_ONE_LOOK(CBadehaus, false)
+VELMORA_ONE_LOOK(CArsenal, false)
+VELMORA_ONE_LOOK(CHafen, true)
+VELMORA_ONE_LOOK(CGegnerKontor, false)
+VELMORA_ONE_LOOK(CScheune, false)
+VELMORA_ONE_LOOK(CHospital, true)
+VELMORA_ONE_LOOK(CMuenze, true)
+VELMORA_ONE_LOOK(CUniversitaet, true)
+VELMORA_ONE_LOOK(CFischerhaus, true)
+VELMORA_ONE_LOOK(CBrauerei, true)
+VELMORA_ONE_LOOK(CWeberei, true)
+VELMORA_ONE_LOOK(CWerkstatt, true)
+VELMORA_ONE_LOOK(CJagdhuette, true)
+VELMORA_ONE_LOOK(CSaline, true)
+VELMORA_ONE_LOOK(CEisenhuette, true)
+VELMORA_ONE_LOOK(CPechsiederei, true)
+VELMORA_ONE_LOOK(CZiegelei, true)
+VELMORA_ONE_LOOK(CToepferei, true)
+VELMORA_ONE_LOOK(CSaegewerk, true)
+#undef VELMORA_ONE_LOOK
+
+class CWerft : public CLookBuilding<CWerft, 1, true> {
+    uint8_t m_Stage = 0, m_Working = 0;
+};
+
+// Town hall: a look per region style.
+class CRathaus : public CLookBuilding<CRathaus, 5, false> {
+protected:
+    int FileLook(const std::vector<int32_t>& v) const override { return HeaderValue(v, 1); }
+};
+
+// Church: four looks per region style.
+class CStadtKirche : public CLookBuilding<CStadtKirche, 20, false> {
+protected:
+    int FileLook(const std::vector<int32_t>& v) const override { return HeaderValue(v, 2) + 4 * HeaderValue(v, 1); }
+};
+
+// The player's trading office, one look per stage.
+class CSpielerKontor : public CLookBuilding<CSpielerKontor, 5, false> {
+protected:
+    int FileLook(const std::vector<int32_t>& v) const override { return HeaderValue(v, 1); }
+};
+
+// Warehouse: look 0 faces 32, look 1 faces 224.
+class CLagerhaus : public CLookBuilding<CLagerhaus, 2, true> {
+protected:
+    int FileLook(const std::vector<int32_t>& v) const override { return HeaderValue(v, 1) != 32 ? 1 : 0; }
+};
+
+class CKapelle : public CLookBuilding<CKapelle, 5, true> {
+protected:
+    int FileLook(const std::vector<int32_t>& v) const override { return HeaderValue(v, 1); }
+};
+
+// Defence tower of the harbour or a gate: five region styles, two kinds.
+class CTowerObject : public CLookBuilding<CTowerObject, 10, false> {
+public:
+    void SetLook(uint32_t style, uint32_t param) {
+        const int s = style < 5 && IsPresent(int(style)) ? int(style) : 2;
+        SetLookIndex(s + 5 * int(param));
+    }
+
+protected:
+    int FileLook(const std::vector<int32_t>& v) const override {
+        return HeaderValue(v, 1) + (v.size() >= 3 ? 5 * HeaderValue(v, 2) : 0);
+    }
+};
+
+// Wall tower: ten directions in five region styles.
+class CMauerturm : public CLookBuilding<CMauerturm, 50, false> {
+public:
+    static constexpr std::array<uint8_t, 10> kDirections = {0, 64, 128, 192, 32, 224, 33, 97, 161, 225};
+    static int DirectionIndex(int32_t code) {
+        for (size_t i = 0; i < kDirections.size(); ++i)
+            if (kDirections[i] == (code & 0xFF)) return int(i);
+        return 0;
+    }
+    void SetLook(uint32_t param, uint32_t style) {
+        const int d = DirectionIndex(int32_t(param));
+        const int s = style < 5 && IsPresent(d + 10 * int(style)) ? int(style) : 2;
+        SetLookIndex(d + 10 * s);
+    }
+
+protected:
+    int FileLook(const std::vector<int32_t>& v) const override {
+        return DirectionIndex(HeaderValue(v, 1)) + 10 * (v.size() >= 3 ? HeaderValue(v, 2) : 2);
+    }
+};
+
+// Wall segment piece: three pieces, two facings, five region styles.
+class CWallObject : public CLookBuilding<CWallObject, 30, false> {
+public:
+    void SetLook(uint32_t param, uint32_t facing, uint32_t style, uint32_t extra) {
+        const int piece = int(param & 0xFF);
+        const int s = style < 5 && IsPresent(6 * int(style)) ? int(style) : 2;
+        SetLookIndex(piece + (int8_t(facing & 0xFF) == -32 ? 3 : 0) + 6 * s + 30 * int(extra));
+    }
+
+protected:
+    int FileLook(const std::vector<int32_t>& v) const override {
+        return HeaderValue(v, 1) + (HeaderValue(v, 2) == -32 || HeaderValue(v, 2) == 224 ? 3 : 0) +
+               6 * HeaderValue(v, 3) + (v.size() > 4 ? 30 * HeaderValue(v, 4) : 0);
+    }
+};
+
+class CBauernhofGetreide : public CVariantBuilding<CBauernhofGetreide> {};
+class CBauernhofHanf : public CVariantBuilding<CBauernhofHanf> {};
+class CBauernhofSchafe : public CVariantBuilding<CBauernhofSchafe> {};
+class CBauernhofRinder : public CVariantBuilding<CBauernhofRinder> {};
+class CImkerei : public CVariantBuilding<CImkerei> {};
+class CWeinberg : public CVariantBuilding<CWeinberg> {};
+
+// Scenery placed by key: monuments, reefs, streets and the animated pieces.
+class CKeyedScenery : public CStdObjGeneric {
+public:
+    bool ReadHeaderExtra(ByteReader& cursor, CStdObjData& data) override {
+        std::vector<int32_t> v;
+        if (!ReadHeaderValues(cursor, v)) return false;
+        data.snow = !v.empty() && v[0] != 0 ? 1 : 0;
+        TakeValues(v);
+        return true;
+    }
+
+protected:
+    virtual void TakeValues(const std::vector<int32_t>&) {}
+};
+
+class CDenkmal : public CKeyedScenery {
+public:
+    uint8_t GetKey() const { return m_Key; }
+
+protected:
+    void TakeValues(const std::vector<int32_t>& v) override {
+        if (v.size() == 2) m_Key = uint8_t(v[1] & 0xFF);
+    }
+
+private:
+    uint8_t m_Key = 255;
+};
+
+class CRiff : public CKeyedScenery {
+public:
+    uint16_t GetCompanion() const { return m_Companion; }
+
+protected:
+    void TakeValues(const std::vector<int32_t>& v) override {
+        if (v.size() >= 2) m_Companion = uint16_t(v[1] & 0xFFFF);
+    }
+
+private:
+    uint16_t m_Companion = 0;
+};
+
+class CStrasse : public CKeyedScenery {
+public:
+    // The four-bit mask of the neighbours a street piece joins.
+    uint8_t GetKey() const { return m_Key; }
+    uint8_t GetGroup() const { return uint8_t(m_Key & 0x0F); }
+
+protected:
+    void TakeValues(const std::vector<int32_t>& v) override {
+        if (v.size() > 1) m_Key = uint8_t(v[1] & 0xFF);
+    }
+
+private:
+    uint8_t m_Key = 0;
+};
+
+class CAnimatedScenery : public CStdObjGeneric {};
+class CMauer : public CStdObjGeneric {};
+
+} // namespace velmora
