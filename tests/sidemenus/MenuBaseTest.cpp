@@ -1,15 +1,19 @@
 // The sliding side menus on a fake game clock: which menu rolls up and which
-// down, reversals from the same offset, slides without a duration, and what
-// a sliding menu puts on the screen.
+// down, reversals from the same offset, the selection kept in ship group 10,
+// slides without a duration, and what a sliding menu puts on the screen.
 #include "sidemenus/MenuBase.h"
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "app/VelmoraApp.h"
 #include "kit/GraphicsLibrary.h"
+#include "kit/SmallGame.h"
 #include "kit/TempDir.h"
 #include "parchments/ParchmentKit.h"
+#include "session/GameSession.h"
+#include "sim/GameState.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +170,55 @@ TEST_F(MenuBaseTest, TheSameOpenerDoesNothingAnotherClosesAndReopens) {
     EXPECT_EQ(a.GetSlideState(), CMenuBase::kOpen);
     EXPECT_EQ(a.GetOpener(), &openerB);
     EXPECT_EQ(a.opened, 2);
+}
+
+TEST_F(MenuBaseTest, ClosingKeepsOrEmptiesTheRememberedShips) {
+    CGameSession& session = TheSession();
+    test::MakeSmallGame(session);
+    ASSERT_FALSE(HasFatalFailure());
+    CGameState& state = session.State();
+    // The local merchant owns the game's first ship.
+    uint16_t first = 0;
+    while (first < 1000 && !(state.ships.GetShip(first) && state.ships.GetShip(first)->IsUsed())) ++first;
+    ASSERT_LT(first, 1000);
+    CMerchant& merchant = *state.world.GetMerchant(static_cast<uint16_t>(state.seat.localMerchant));
+    state.ships.GetShip(first)->owner = static_cast<uint8_t>(state.seat.localMerchant);
+    const uint16_t ships[] = {first};
+    struct Case {
+        const char* what;
+        bool shipMenu, immediately, emptied;
+    };
+    for (const Case& c : {Case{"another menu rolls up", false, false, false},
+                          Case{"the ship menu rolls up", true, false, true},
+                          Case{"another menu closes at once", false, true, true}}) {
+        SCOPED_TRACE(c.what);
+        merchant.SetShipGroup(state.world, state.ships, CMenuBase::kRememberedGroup, ships, false);
+        ASSERT_EQ(merchant.GetShipGroup(CMenuBase::kRememberedGroup).size(), 1u);
+        TestMenu& menu = c.shipMenu ? ship : a;
+        CMenuBase::ShowAsFirst(&menu);
+        CMenuBase::Toggle(&menu, &openerA);
+        Settle();
+        ASSERT_EQ(menu.GetSlideState(), CMenuBase::kOpen);
+        if (c.immediately) {
+            CMenuBase::CloseImmediately();
+        } else {
+            CMenuBase::Toggle(nullptr, nullptr);
+            Settle();
+        }
+        EXPECT_EQ(menu.GetSlideState(), CMenuBase::kClosed);
+        EXPECT_EQ(merchant.GetShipGroup(CMenuBase::kRememberedGroup).empty(), c.emptied);
+        menu.Reset();
+    }
+    // Opening another menu on the way keeps the selection as it is.
+    merchant.SetShipGroup(state.world, state.ships, CMenuBase::kRememberedGroup, ships, false);
+    CMenuBase::ShowAsFirst(&ship);
+    CMenuBase::Toggle(&ship, &openerA);
+    Settle();
+    CMenuBase::Toggle(&b, &openerB);
+    Settle();
+    EXPECT_EQ(merchant.GetShipGroup(CMenuBase::kRememberedGroup).size(), 1u);
+    b.Reset();
+    test::EndSmallGame(session);
 }
 
 TEST_F(MenuBaseTest, WithoutADurationEachSlideEndsAtOnce) {
