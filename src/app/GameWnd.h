@@ -88,6 +88,9 @@ public:
     virtual void EndGame() {}
 };
 
+// Selects the local merchant's ship group `group`, as the digit keys do.
+void SelectShipGroup(int group);
+
 // The one game screen (start-up to shutdown).
 extern std::unique_ptr<CGameScreenBase> g_GameScreen;
 std::unique_ptr<CGameScreenBase> CreateGameScreen();

@@ -178,6 +178,12 @@ const std::vector<Required> kRequired = {
     {"./scripts/options.ini", "ANIM49", "TimerCount", Kind::Int},
     {"./scripts/options.ini", "Button4", "Size", Kind::Ints2},
     {"./scripts/options.ini", "TEXLIST0", "IDs", Kind::Ints2},
+    {"./scripts/sidemenu.ini", "TEXLIST20000", "IDs", Kind::Ints3},
+    {"./scripts/sidemenu.ini", "MENUBASE0", "Files", Kind::Text},
+    {"./scripts/sidemenu.ini", "MENUBASE0", "ScrollMS", Kind::Int},
+    {"./scripts/sidemenu.ini", "MENUBASE0", "MenuRow2DPos", Kind::Ints3},
+    {"./scripts/sidemenu.ini", "AnimButton1", "TexCol", Kind::Int},
+    {"./scripts/parchment.ini", "Parchment12", "Font", Kind::Int},
 };
 
 bool HasInts(const std::string& value, int count) {

@@ -1,0 +1,99 @@
+#pragma once
+// The base of every side menu of the game screen: a parchment panel that
+// unrolls downward from under the carved menu row at the side of the screen
+// and rolls up again. One side menu shows at a time; asking for another
+// rolls the shown one up first and unrolls the new one once it has closed.
+// While sliding, a menu is drawn from one picture of itself rendered into a
+// memory texture that all menus share, so its buttons are never drawn cut.
+// Slides run on the game clock. Closing a menu gives the player back the
+// ship selection remembered in ship group 10.
+
+#include "2DLib/Drawable.h"
+
+#include <cstdint>
+#include <string>
+
+namespace velmora {
+
+class CAnimButton;
+
+class CMenuBase : public CDrawable {
+public:
+    enum SlideState : int32_t { kClosed = 0, kClosing = 2, kOpen = 3, kOpening = 4 };
+    // What opened a menu (a button, a record or none); only compared.
+    using Opener = const void*;
+
+    // The side menus' script: its texture list takes ids from kResourceList.
+    static constexpr const char* kScript = "./scripts/sidemenu.ini";
+    static constexpr int kResourceList = 20000;
+    static constexpr const char* kSharedSection = "MENUBASE0";
+    static constexpr int kMenuRowSection = 1;
+    // The ship group that keeps the player's selection while a menu shows;
+    // the interface's own, never saved nor sent.
+    static constexpr int kRememberedGroup = 10;
+
+    CMenuBase();
+    explicit CMenuBase(const char* className);
+    ~CMenuBase() override;
+    CMenuBase(const CMenuBase&) = delete;
+    CMenuBase& operator=(const CMenuBase&) = delete;
+
+    std::string GetClassName() const override { return "CMenuBase"; }
+    bool Load(std::string, int) override { return true; }
+    bool LoadExtra(std::string) override { return false; }
+    using CDrawable::Draw;
+    void Draw(RenderTarget frame, Point3 origin) override;
+    void AddClipRect(Point3 origin) override;
+    void InvalidateRect(const Rect&) override {}
+    void Update() override;
+
+    virtual void ToggleSelf(Opener opener);
+    virtual void RenderToCache();
+    virtual void SlideOut();
+    virtual void SlideIn();
+    virtual void OnClosed();
+    virtual void OnOpened() {}
+    virtual void OnMoved() {}
+    // The ship menu owns the selection: its closing forgets group 10.
+    virtual bool IsShipMenu() const { return false; }
+
+    // Shows `menu` for `opener`, or closes the side menu when `menu` is null.
+    static void Toggle(CMenuBase* menu, Opener opener);
+    static void CloseImmediately();
+    // Before any menu has slid: makes `menu` the current one and shows it.
+    static void ShowAsFirst(CMenuBase* menu);
+    static bool LoadShared();
+    static void FreeShared();
+    static void SetOrigin(int x, int y, int width);
+    static Point3 GetOrigin();
+    static int GetOriginWidth();
+    static int GetRowAnimHeight();
+    static CMenuBase* GetCurrent();
+    static CMenuBase* GetPending();
+    static int GetScrollMS();
+    static CAnimButton* GetMenuRow();
+    static int GetCacheTexture();
+
+    void InvalidateArea();
+    void Reset();
+
+    SlideState GetSlideState() const { return m_slideState; }
+    int GetSlideOffset() const { return m_slideOffset; }
+    Opener GetOpener() const { return m_opener; }
+
+protected:
+    // The ship-group step of a close: re-select group 10, or empty it.
+    void RestoreShipSelection();
+    // Start time of a slide reversed at `now`, so it goes on from the same
+    // offset.
+    static uint32_t ReversedStart(uint32_t now, uint32_t start);
+
+    SlideState m_slideState = kClosed;
+    int32_t m_slideOffset = 0;
+    uint32_t m_slideStart = 0;
+    Opener m_opener = nullptr;
+    bool m_frameFlag = true;
+    int32_t m_prevOffset = 0;
+};
+
+} // namespace velmora

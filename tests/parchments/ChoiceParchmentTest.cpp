@@ -1,0 +1,292 @@
+// The selection list: its orders, what a pick, the none row and the close
+// button give the owner, and the route files of a temporary save folder
+// with their load, save and delete questions.
+#include "parchments/ChoiceParchment.h"
+
+#include "2DLib/ResourceTable.h"
+#include "2DLib/ScriptCache.h"
+#include "app/VelmoraApp.h"
+#include "common/Cp1252.h"
+#include "kit/GraphicsLibrary.h"
+#include "kit/TempDir.h"
+#include "parchments/ParchmentKit.h"
+#include "session/GameSession.h"
+#include "sim/GameState.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+constexpr int kYesAnswer = CDialogParchment::kFirstAnswer;
+constexpr int kNoAnswer = CDialogParchment::kFirstAnswer + 1;
+
+std::vector<std::string> BackgroundFrames() {
+    std::vector<std::string> frames;
+    for (int i = 0; i < 39; ++i)
+        frames.push_back(i < 4 ? std::to_string(i * 6) + " 0 6 40" : std::to_string(24 + (i - 4) * 16) + " 40 16 16");
+    return frames;
+}
+
+class ChoiceParchmentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::OpenTestScreen(400, 300));
+        g_ScriptCache.Clear();
+        g_ResourceTable.Clear();
+        test::WriteTga(dir.File("bg.tga"), 600, 56, 0xFFE0C890);
+        dir.Write("p.ini", "[TEXLIST16000]\nCount = 1\nIDs = 16000\nFiles = p.ini\n" +
+                               test::TexSection(16000, "bg.tga", BackgroundFrames()) +
+                               "[DialogBG0]\nTexID = 16000\nAlphaPixels = 4\nTileSize = 16\n");
+        ASSERT_TRUE(g_ResourceTable.LoadTexList("p.ini", 16000));
+        CDialogBG::LoadBackground("p.ini", 0);
+        CDialogParchment::SetViewArea(Rect{0, 0, 400, 300});
+        list.SetMetrics(&metrics);
+
+        // Merchants 0 to 2, one family name starting with an accented letter.
+        CGameState& state = TheSession().State();
+        const char* families[] = {"Zorro", "Álvarez", "Aranda"};
+        for (int m = 0; m < 3; ++m) {
+            state.world.AddMerchant(0, 0, 1, 2);
+            CMerchant& merchant = *state.world.GetMerchant(static_cast<uint16_t>(m));
+            ASSERT_TRUE(state.names.AddCustomName(&merchant.firstNameIndex, &merchant.familyNameIndex,
+                                                  static_cast<uint32_t>(m), true));
+            state.names.SetCustomName(0, merchant.firstNameIndex, "Juan");
+            state.names.SetCustomName(2, merchant.familyNameIndex, Utf8ToCp1252(families[m]));
+        }
+    }
+    void TearDown() override {
+        list.Close();
+        TheSession().ResetGameState();
+        g_ResourceTable.Clear();
+        g_ScriptCache.Clear();
+    }
+    std::vector<std::string> Rows() {
+        std::vector<std::string> rows;
+        for (int i = 0; i < list.GetRowCount(); ++i) rows.push_back(list.GetRowText(i));
+        return rows;
+    }
+    void OpenGoods(std::vector<uint8_t> goods, std::vector<int32_t> values, bool none = false) {
+        auto& r = list.GetRequest();
+        r.kind = CChoiceParchment::kGoods;
+        r.count = static_cast<uint16_t>(goods.size());
+        r.items = std::move(goods);
+        r.values = std::move(values);
+        r.noneEntry = none;
+        r.done = &done;
+        r.result = &result;
+        list.Open();
+    }
+    void OpenRoutes(const std::string& current) {
+        auto& r = list.GetRequest();
+        r.kind = CChoiceParchment::kRouteFiles;
+        r.currentRoute = current;
+        r.done = &done;
+        r.resultName = &resultName;
+        list.Open();
+    }
+
+    test::TempDir dir{true};
+    test::FixedMetrics metrics;
+    CChoiceParchment list;
+    int32_t done = 0;
+    uint8_t result = 77;
+    std::string resultName;
+};
+
+TEST_F(ChoiceParchmentTest, MerchantsSortBySignedBytesAndABadIndexShowsNone) {
+    auto& r = list.GetRequest();
+    r.kind = CChoiceParchment::kMerchants;
+    r.count = 4;
+    r.items = {0, 1, 9, 2};
+    r.noneEntry = true;
+    r.done = &done;
+    r.result = &result;
+    list.Open();
+    const std::vector<std::string> rows = Rows();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].rfind(Utf8ToCp1252("Juan Álvarez"), 0), 0u) << rows[0];
+    EXPECT_EQ(rows[1].rfind("Juan Aranda", 0), 0u);
+    EXPECT_EQ(rows[2].rfind("Juan Zorro", 0), 0u);
+    EXPECT_EQ(rows[3], "Ninguno");  // merchant 9 does not exist
+    EXPECT_EQ(rows[4], "Ninguno");  // the none row
+    list.ChooseRow(3);
+    EXPECT_EQ(result, CChoiceParchment::kNoneChosen);
+    EXPECT_EQ(done, CChoiceParchment::kChosen);
+    EXPECT_FALSE(list.IsShown());
+}
+
+TEST_F(ChoiceParchmentTest, ValueOrderIsDescendingKeepsTiesAndTogglesBack) {
+    // sal 4, vino 7, grano 0, miel 5
+    OpenGoods({4, 7, 0, 5}, {10, 30, 10, 20});
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"grano", "miel", "sal", "vino"}));
+    EXPECT_EQ(list.GetSortCaption(), Utf8ToCp1252("Por habitantes"));
+    list.PressSort();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"vino", "miel", "grano", "sal"}));
+    EXPECT_EQ(list.GetSortCaption(), Utf8ToCp1252("Orden alfabético"));
+    list.PressSort();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"grano", "miel", "sal", "vino"}));
+    list.ChooseRow(1);
+    EXPECT_EQ(result, 5);
+    EXPECT_EQ(done, CChoiceParchment::kChosen);
+}
+
+TEST_F(ChoiceParchmentTest, ThePickTheNoneRowAndTheCloseButton) {
+    struct Case {
+        const char* what;
+        int row;  // -1: the close button
+        int32_t done;
+        uint8_t result;
+    };
+    for (const Case& c : {Case{"a good", 0, 1, 1}, Case{"the none row", 2, 1, 255}, Case{"closed", -1, -1, 77}}) {
+        SCOPED_TRACE(c.what);
+        done = 0;
+        result = 77;
+        OpenGoods({1, 2}, {}, true);
+        EXPECT_EQ(Rows().back(), "Ninguna");
+        if (c.row < 0) list.PressClose();
+        else list.ChooseRow(c.row);
+        EXPECT_EQ(done, c.done);
+        EXPECT_EQ(result, c.result);
+        EXPECT_FALSE(list.IsShown());
+    }
+}
+
+TEST_F(ChoiceParchmentTest, OffersCountEntriesWithoutTheGapRows) {
+    auto& r = list.GetRequest();
+    r.kind = CChoiceParchment::kOffers;
+    r.count = 1;
+    r.secondCount = 2;
+    r.items = {3, 7};
+    r.amounts = {40, 5};
+    r.unitFlags = {0, 1};
+    r.done = &done;
+    r.result = &result;
+    list.Open();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Oro", "", "cerveza", "vino"}));
+    list.ChooseRow(1);  // a gap row chooses nothing
+    EXPECT_TRUE(list.IsShown());
+    list.ChooseRow(3);
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(done, CChoiceParchment::kChosen);
+}
+
+TEST_F(ChoiceParchmentTest, TooManyRowsAreCutToTheSeaChart) {
+    CDialogParchment::SetViewArea(Rect{0, 20, 400, 120});
+    OpenGoods({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, {});
+    EXPECT_EQ(list.GetRowCount(), 15);
+    EXPECT_LE(list.GetHeight(), 100);
+    EXPECT_GT(list.GetShownRows(), 0);
+    EXPECT_LT(list.GetShownRows(), 15);
+    EXPECT_GE(list.GetY(), 20);
+}
+
+TEST_F(ChoiceParchmentTest, RouteFilesAreListedWithoutRegardToCase) {
+    for (const char* f : {"save/AutoRoute/beta.rou", "save/AutoRoute/Alfa.ROU", "save/AutoRoute/gamma.rou",
+                          "save/AutoRoute/Delta.rou", "save/AutoRoute/notes.txt"})
+        dir.Write(f, "x");
+    OpenRoutes("");
+    EXPECT_EQ(list.GetFileNames(), (std::vector<std::string>{"Alfa", "beta", "Delta", "gamma"}));
+    list.ChooseRow(2);
+    EXPECT_EQ(list.GetNameText(), "Delta");
+    EXPECT_TRUE(list.IsShown());
+    EXPECT_TRUE(list.CanLoad());
+    EXPECT_FALSE(list.CanSave());  // no route to save was given
+    list.PressLoad();
+    EXPECT_EQ(done, CChoiceParchment::kChosen);
+    EXPECT_EQ(resultName, "Delta");
+}
+
+TEST_F(ChoiceParchmentTest, SavingOverANameAsksFirst) {
+    dir.Write("save/AutoRoute/Norte.rou", "x");
+    struct Case {
+        const char* name;
+        int answer;  // 0: no question
+        int32_t done;
+        bool open;
+    };
+    for (const Case& c : {Case{"Norte", kYesAnswer, 2, false}, Case{"Norte", kNoAnswer, 0, true},
+                          Case{"Sur", 0, 2, false}}) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.answer));
+        done = 0;
+        resultName.clear();
+        OpenRoutes(c.name);
+        ASSERT_TRUE(list.CanSave());
+        list.PressSave();
+        EXPECT_EQ(list.IsQuestionUp(), c.answer != 0);
+        if (c.answer) {
+            EXPECT_FALSE(list.CanSave());
+            list.GetQuestion().CloseWithResult(c.answer);
+        }
+        EXPECT_EQ(done, c.done);
+        EXPECT_EQ(list.IsShown(), c.open);
+        EXPECT_EQ(resultName, c.done == 2 ? c.name : "");
+        if (c.open) {
+            EXPECT_TRUE(list.CanSave());
+            list.PressClose();
+        }
+    }
+}
+
+TEST_F(ChoiceParchmentTest, DeletingAfterYesReopensTheListWithoutTheFile) {
+    dir.Write("save/AutoRoute/Este.rou", "x");
+    dir.Write("save/AutoRoute/Oeste.rou", "x");
+    OpenRoutes("");
+    list.SetNameText("Este");
+    list.PressDelete();
+    ASSERT_TRUE(list.IsQuestionUp());
+    list.GetQuestion().CloseWithResult(kNoAnswer);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "save/AutoRoute/Este.rou"));
+    list.PressDelete();
+    list.GetQuestion().CloseWithResult(kYesAnswer);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "save/AutoRoute/Este.rou"));
+    EXPECT_TRUE(list.IsShown());
+    EXPECT_EQ(list.GetFileNames(), (std::vector<std::string>{"Oeste"}));
+    EXPECT_EQ(done, 0);
+}
+
+TEST_F(ChoiceParchmentTest, NamesThatLeaveTheRouteFolderAreRefused) {
+    for (const char* bad : {"../Este", "a/b", "a\\b", "C:Este", "..", ""}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(CChoiceParchment::RouteFilePath(bad), "");
+    }
+    EXPECT_EQ(CChoiceParchment::RouteFilePath("Ruta 1"), "./save/AutoRoute/Ruta 1.rou");
+
+    dir.Write("save/Este.rou", "x");
+    dir.Write("save/AutoRoute/keep.rou", "x");
+    for (const char* bad : {"../Este", "..\\Este"}) {
+        SCOPED_TRACE(bad);
+        done = 0;
+        OpenRoutes(bad);
+        EXPECT_FALSE(list.CanSave());
+        list.PressSave();
+        EXPECT_EQ(done, 0);
+        // A name the list does not hold cannot be deleted either.
+        list.PressDelete();
+        EXPECT_FALSE(list.IsQuestionUp());
+        list.PressClose();
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "save/Este.rou"));
+}
+
+TEST_F(ChoiceParchmentTest, TheNameBoxTakesOnlyShortNamesOfNameCharacters) {
+    OpenRoutes("");
+    for (char c : std::string("Ruta/.\\:")) list.TypeNameChar(c);
+    EXPECT_EQ(list.GetNameText(), "Ruta");
+    list.SetNameText("");
+    // 16 characters of 6 pixels pass the width; a 17th does not.
+    for (int i = 0; i < 20; ++i) list.TypeNameChar('a');
+    EXPECT_EQ(list.GetNameText(), std::string(16, 'a'));
+    test::FixedMetrics wide(10);
+    list.SetMetrics(&wide);
+    list.SetNameText("");
+    for (int i = 0; i < 20; ++i) list.TypeNameChar('b');
+    EXPECT_EQ(list.GetNameText(), std::string(9, 'b'));  // 10 letters would reach 100 pixels
+}
+
+} // namespace
+} // namespace velmora
