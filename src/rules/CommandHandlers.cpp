@@ -21,6 +21,7 @@ void RegisterWeaponCommands(CCommandTable& table);
 void RegisterChurchCommands(CCommandTable& table);
 void RegisterLetterCommands(CCommandTable& table);
 void RegisterMerchantCommands(CCommandTable& table);
+void RegisterPlayerCommands(CCommandTable& table);
 
 void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterSailCommands(table);
@@ -30,6 +31,7 @@ void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterChurchCommands(table);
     RegisterLetterCommands(table);
     RegisterMerchantCommands(table);
+    RegisterPlayerCommands(table);
 }
 
 } // namespace velmora

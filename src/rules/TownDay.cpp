@@ -157,6 +157,7 @@ void RunOffices(CGameState& state, CTown& town) {
 // A famine began: letter 53 to everyone, and every human merchant who lives
 // in the town hears of it at once.
 void AnnounceFamine(CGameState& state, const CTown& town) {
+    constexpr int kFamineNews = 25;
     CWorld& world = state.world;
     CLetter letter;
     letter.type = kFamineLetter;
@@ -165,7 +166,7 @@ void AnnounceFamine(CGameState& state, const CTown& town) {
     for (int m = world.GetMerchantCount() - 1; m >= 0; --m) {
         const CMerchant& merchant = *world.GetMerchant(static_cast<uint16_t>(m));
         if (merchant.homeTown != town.index || !merchant.IsHuman()) continue;
-        GameView().InterruptForEvent(static_cast<uint16_t>(m));
+        GameView().InterruptForEvent(static_cast<uint16_t>(m), 0, 0, town.index, kFamineNews, 0xFFFF);
         if (static_cast<uint32_t>(m) == state.seat.localMerchant)
             GameView().ShowEventPicture(kFaminePicture, town.index);
     }

@@ -7,6 +7,7 @@
 #include "session/Transport.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
+#include "world/GameSettings.h"
 #include "world/NameLists.h"
 #include "world/World.h"
 
@@ -21,9 +22,6 @@ namespace {
 
 constexpr uint16_t kBlockCapacity = CCommandBlock::kCapacity;
 constexpr uint32_t kSkippedSaveRetryMs = 60000;
-
-// Posts the turn events of several players at one machine.
-void ScheduleHotseatTurns() {}
 
 // A merchant's first and family name (CP1252), for the player list; empty
 // for no merchant.
@@ -94,7 +92,25 @@ void CGameSession::Reset() {
     timeOutstanding = 0;
     nextAutosave = 0xFFFFFFFFu;
     syncRecord = CGameCommand();
+    pending.fill(CPendingNotification{});
     mapSetup.reset();
+}
+
+// Opens the connection slots, the network library, the rings and the worker
+// thread of a network game; false when any of them failed.
+static bool OpenNetworkHost(CGameSession& /*session*/, int /*playerCount*/) { return false; }
+
+int CGameSession::HostGame(int playerCount, bool network, std::string_view gameName, bool severalPlayers) {
+    modeFlags = 0;
+    hostInfo = CHostInfo{};
+    hostInfo.savedGame = saveImage.empty() ? 0 : 1;
+    for (size_t i = 0; i < CHostInfo::kNameSize - 1 && i < gameName.size() && gameName[i] != 0; ++i)
+        hostInfo.name[i] = gameName[i];
+    if (!network) {
+        OpenLocalGame(playerCount > 1 || severalPlayers ? kSessionHotseat : kSessionSingle);
+        return 1;
+    }
+    return OpenNetworkHost(*this, playerCount) ? 1 : kHostFailed;
 }
 
 void CGameSession::OpenLocalGame(uint32_t flags) {
@@ -133,7 +149,34 @@ void CGameSession::IssueCommand(const CGameCommand& cmd) {
     }
     CGameCommand now = cmd;
     now.sender = ownSlot;
-    ExecuteCommand(State(), now);
+    RunGameCommand(now);
+}
+
+void CGameSession::RunGameCommand(CGameCommand& cmd) {
+    CGameState& state = State();
+    const uint16_t merchantsBefore = state.world.GetMerchantCount();
+    ExecuteCommand(state, cmd);
+    for (const CGameCommand& queued : state.outbox) QueueCommand(queued);
+    state.outbox.clear();
+    if (cmd.id == kCreatePlayerMerchant && state.world.GetMerchantCount() > merchantsBefore)
+        StartGameWhenPlayersComplete();
+}
+
+// The game starts at the host once every player has his merchant: at once
+// in a one-player game; in a network game when the human merchants
+// outnumber the connections. Several players at one machine start with
+// message 193 instead.
+void CGameSession::StartGameWhenPlayersComplete() {
+    if (ownSlot != 0) return;
+    const CWorld& world = State().world;
+    uint32_t humans = 0;
+    for (uint16_t m = 0; m < world.GetMerchantCount(); ++m) humans += world.GetMerchant(m)->computerFlags == 0;
+    const bool start = IsNetwork() ? humans > Transport().CountActiveConnections() : (modeFlags & kSessionSingle) != 0;
+    if (!start) return;
+    const int32_t speed = std::clamp<int32_t>(State().settings.gameSpeed, 0, CGameSettings::kSpeedCount - 1);
+    QueueCommand(CGameCommand(kLoadMissions));
+    QueueCommand(CGameCommand(kGameReady));
+    QueueCommand(CGameCommand(kSetTimeParams, static_cast<int32_t>(kSpeedSecondsPerDay[speed] * 1000 / 256), -1, 0, -1));
 }
 
 uint16_t CGameSession::OutgoingCount() {
@@ -162,7 +205,7 @@ void CGameSession::ProcessCommands(uint32_t clock) {
     for (uint16_t i = 0; i < incoming.Count(); ++i) {
         CGameCommand& cmd = incoming[i];
         if (cmd.id >= 0 && cmd.id <= kLoadMissions)
-            ExecuteCommand(State(), cmd);
+            RunGameCommand(cmd);
         else if (cmd.id >= kEnterSeveralPlayersMode && cmd.id <= kSyncReport)
             HandleMessage(cmd, clock);
     }
@@ -208,7 +251,7 @@ void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {
         if (severalPlayersMode) {
             uint32_t remembered = localMerchant;
             localMerchant = 0xFFFF;
-            if (!GameView().ShowNextPendingNotification()) localMerchant = remembered;
+            if (!ShowNextPendingNotification()) localMerchant = remembered;
         }
         timeOutstanding = 0;
         break;

@@ -50,6 +50,29 @@ inline constexpr uint32_t kMaxTicksNormal = 8;
 inline constexpr uint32_t kMaxTicksFast = 256;
 inline constexpr uint32_t kMaxTicksSlow = 1;
 
+// A notice kept for a merchant until his turn, when several players take
+// turns at one machine. Free when its merchant is 0xFFFF or no merchant.
+struct CPendingNotification {
+    uint16_t merchant = 0xFFFF;
+    uint16_t x = 0;
+    uint16_t yOrTown = 0;
+    uint8_t newsType = 0;
+    uint16_t subject = 0;
+};
+inline constexpr int kPendingNotifications = 8;
+
+// What a host publishes of its game.
+struct CHostInfo {
+    static constexpr uint16_t kVersion = 133;
+    static constexpr size_t kNameSize = 16;
+    uint16_t playerSlots = 8;
+    uint16_t players = 1;
+    uint16_t savedGame = 0;
+    uint16_t version = kVersion;
+    // At most 15 characters and a zero.
+    std::array<char, kNameSize> name{};
+};
+
 class CGameSession {
 public:
     CGameSession();
@@ -102,6 +125,38 @@ public:
     // outgoing block. In a network game it waits while 52 commands wait for
     // the network thread.
     void QueueCommand(const CGameCommand& cmd);
+    // Opens a game to host: the info block; without the network, this
+    // machine's slot 0 and one player (1) or several in turn (2) when more
+    // than one plays or `severalPlayers` asks. 1 on success, 500 when the
+    // network could not be opened.
+    int HostGame(int playerCount, bool network, std::string_view gameName, bool severalPlayers);
+    static constexpr int kHostFailed = 500;
+    CHostInfo hostInfo;
+
+    // --- Interruptions, news lines and turns (Interruptions.cpp) ---
+    // Something happened that the merchant must see: a place on the chart
+    // (x, y), or with x 0 the town `yOrTown`, and a news type with its
+    // subject. Mode 1 does nothing when several players take turns; mode -1
+    // only adds the news line.
+    void InterruptForEvent(uint16_t merchant, int8_t mode, uint16_t x, uint16_t yOrTown, uint8_t newsType,
+                           uint16_t subject);
+    // Adds the news type's line for the local merchant.
+    void ComposeNews(uint8_t newsType, uint16_t subject);
+    // The end of a turn: the next human merchant with a notice gets his
+    // turn (true), or fast time resumes. Nothing unless several players
+    // take turns.
+    bool ShowNextPendingNotification();
+    // The merchant's turn, at a place on the chart or in a town.
+    void GiveTurn(uint16_t merchant, uint16_t x, uint16_t yOrTown);
+    // The turn events of every human merchant (message 193).
+    void ScheduleHotseatTurns();
+    // The news line of a type (empty for none), CP1252.
+    static std::string NewsLine(const CGameState& state, uint8_t newsType, uint16_t subject, bool severalPlayers);
+    // "Es el turno de:" with the merchant's article, standing, title, names
+    // and home town, CP1252.
+    static std::string TurnText(const CGameState& state, uint16_t merchant);
+    std::array<CPendingNotification, kPendingNotifications> pending{};
+
     // Executes at once where no network exists (ids up to 192), else queues.
     void IssueCommand(const CGameCommand& cmd);
     // Commands waiting in the outgoing block's first 52 (callers that must not
@@ -206,6 +261,11 @@ private:
     void SyncReport(CGameCommand& cmd);
     void AutosaveCheck(uint32_t clock);
     void QueueIfRoom(const CGameCommand& cmd);
+    // Runs one game command of the batch and sends on what it queued; a new
+    // player's merchant may complete the players and start the game.
+    void RunGameCommand(CGameCommand& cmd);
+    void StartGameWhenPlayersComplete();
+    bool IsFreeNotification(const CPendingNotification& n) const;
 };
 
 } // namespace velmora

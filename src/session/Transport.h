@@ -30,6 +30,9 @@ public:
     virtual void ReserveSlot(uint32_t /*slot*/) {}
     // This machine leaves the network game.
     virtual void EndNetworkSession() {}
+    // The connections of a network game whose players are in, the host's
+    // own included.
+    virtual uint32_t CountActiveConnections() { return 0; }
     // This machine's address, four bytes with the first in the low byte.
     virtual uint32_t GetIPAddress() { return 0; }
     // The lobby: the host refused this machine (CP1252 caption and text), a

@@ -109,6 +109,30 @@ public:
     // The guild window learns that the auction state was reset.
     virtual void AuctionStateReset() {}
 
+    // Interruptions and turns. Whether the sea chart and the town view
+    // exist, whether the sea overview map and the chart are showing; the
+    // chart centred on a point; the chart shown (visible and enabled, the
+    // town view hidden) and centred; a town shown in the town view with the
+    // view's four switches; the town view shown for a player's turn (visible
+    // and enabled, the chart hidden, redrawn, the statistics menu closed);
+    // the game screen switched to its sea-chart view; the ship menu opened on
+    // one ship with a selection kind; the right-hand ticker's newest line
+    // removed; the chart's office marks replaced by the towns given; the
+    // shared text parchment and the turn text shown on it.
+    virtual bool HasChartAndTownView() const { return false; }
+    virtual bool OverviewMapVisible() const { return false; }
+    virtual bool SeaChartVisible() const { return false; }
+    virtual void CenterChart(int /*x*/, int /*y*/) {}
+    virtual void ShowChartAt(int /*x*/, int /*y*/) {}
+    virtual void ShowTown(uint8_t /*town*/, int /*a*/, int /*b*/, int /*c*/, int /*d*/) {}
+    virtual void ShowTownForTurn(uint8_t /*town*/) {}
+    virtual void SetSeaChartView() {}
+    virtual void OpenShipMenu(uint16_t /*ship*/, uint8_t /*kind*/) {}
+    virtual void RemoveLastTickerLine() {}
+    virtual void MarkOfficeTowns(std::span<const uint8_t> /*towns*/) {}
+    virtual bool TextParchmentVisible() const { return false; }
+    virtual void ShowTurnParchment(std::string_view /*text*/) {}
+
     // A parchment closed: the town view redraws the whole of itself and the
     // sea chart forgets a drag that began under the parchment.
     virtual void RedrawTownView() {}

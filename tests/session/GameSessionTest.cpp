@@ -323,18 +323,20 @@ TEST_F(Session, SeveralPlayersModeAndTheLocalMerchant) {
     auto out = Outgoing();
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0], CGameCommand(kAdvanceTimeMsg, int32_t(now), int32_t(now + 256), 1, 0));
-    // An interruption (time mode 0) ends the day's advance at once. The
-    // next pending notice that gives no turn keeps the local merchant.
+    // An interruption (time mode 0) ends the day's advance at once. With
+    // no notice waiting no turn is given: the local merchant stays and fast
+    // time resumes.
     TestSession().timeMode = kTimeNormal;
     TestSession().ProcessCommands(0);
     EXPECT_EQ(TestState().world.tick, now);
     EXPECT_EQ(TestSession().timeOutstanding, 0u);
-    EXPECT_EQ(view.calls, (std::vector<std::string>{"step", "notice", "route"}));
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"step", "step", "route"}));
     EXPECT_EQ(TestSession().localMerchant, 2u);
-    // A notice that gives the turn to a merchant leaves the choice to it.
-    view.givesTurn = true;
+    EXPECT_EQ(TestSession().timeMode, kTimeFast);
+    // A notice for merchant 0 gives him the turn.
+    TestSession().pending[0] = CPendingNotification{0, 5, 6, 9, 0};
     Run(CGameCommand(kAdvanceTimeMsg, int32_t(now), int32_t(now), 1, 0));
-    EXPECT_EQ(TestSession().localMerchant, 0xFFFFu);
+    EXPECT_EQ(TestSession().localMerchant, 0u);
     // 200 in this mode stops time.
     Run(CGameCommand(kSetTimeParams, 100, -1, 1, -1));
     EXPECT_EQ(TestSession().timeRuns, 0u);

@@ -1,0 +1,200 @@
+// The players' own merchants: each human player's merchant is created at the
+// start of a new game (167; in a network game every machine builds its own
+// from 169), and the names the players typed follow in pieces (170, 171);
+// 182 reserves a merchant's user-name slots.
+
+#include "rules/Founding.h"
+#include "rules/GameCommand.h"
+#include "rules/MerchantDay.h"
+#include "rules/MerchantDecide.h"
+#include "rules/PlayerCommands.h"
+#include "ships/ShipManager.h"
+#include "sim/GameState.h"
+#include "world/World.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+constexpr int32_t kStartMoney[3] = {30000, 10000, 1000};
+// A human player's reputation factor by his choice.
+constexpr float kHumanReputationFactor[3] = {1.3f, 1.0f, 0.7f};
+// The least crew that sails a class.
+constexpr uint16_t kClassMinCrew[4] = {5, 8, 10, 12};
+constexpr uint32_t kMerchantEventDelay = 90 * kTicksPerDay;
+// The armed ship is smaller by ten loads and carries four small weapons.
+constexpr int32_t kArmedShipCapacityLoss = 20000;
+constexpr int kArmedShipLevel = 2;
+constexpr int kArmedShipWeapons = 4;
+constexpr uint16_t kNameSlotsBelow = 12;
+constexpr size_t kNamePiece = 12;
+constexpr uint32_t kPlayerAge = 21;
+
+// The home town's yard sets a new ship's capacity and maximum hull for its class.
+void YardShipFigures(const CTown& /*town*/, CShip& /*ship*/) {}
+
+// The home town and the male flag this machine's lobby slot shows.
+PlayerLobbyChoice LobbyChoice(const CGameState& /*state*/) { return {}; }
+
+// A new ship of `shipClass` for the merchant in his home town, its
+// fit-out, crew and name.
+void BuildStartShip(CGameState& state, uint16_t merchant, uint8_t home, int shipClass, bool armed) {
+    uint16_t index = kNoIndex;
+    CShip* s = state.ships.AllocShip(state.world, state.townTable, &index, home, ShipKind::InPort);
+    if (!s) return;
+    s->shipClass = static_cast<uint8_t>(shipClass);
+    s->level = 0;
+    YardShipFigures(*state.world.GetTown(home), *s);
+    if (armed) {
+        s->level = kArmedShipLevel;
+        s->capacity = std::max(0, s->capacity - kArmedShipCapacityLoss);
+    }
+    s->InitEquipment();
+    if (armed) {
+        int given = 0;
+        for (int i = 0; i < kWeaponSlots && given < kArmedShipWeapons; i += 2)
+            if (s->weapons[i] == kSlotEmpty) {
+                s->weapons[i] = 0;
+                ++given;
+            }
+    }
+    s->RecountCargo();
+    CMerchant& m = *state.world.GetMerchant(merchant);
+    s->owner = static_cast<uint8_t>(merchant);
+    s->nextOfOwner = m.firstShip;
+    m.firstShip = index;
+    s->hull = s->maxHull;
+    s->town = home;
+    state.ships.NameNewShip(*s);
+    s->crew = kClassMinCrew[shipClass & 3];
+}
+
+bool IsMerchant(const CGameState& state, int32_t index) {
+    return index >= 0 && index < state.world.GetMerchantCount();
+}
+
+// A name piece: the merchant in a1's low half, up to 12 characters in a2..a4.
+bool CheckNamePiece(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
+    const uint16_t merchant = CGameCommand::Lo(cmd.a1);
+    return IsMerchant(state, merchant) && SenderActsFor(state, slot, merchant);
+}
+
+void RunAppendFirstName(CGameState& state, const CGameCommand& cmd) {
+    const CMerchant& m = *state.world.GetMerchant(CGameCommand::Lo(cmd.a1));
+    state.names.SetCustomName((m.isMale & 1) ? 0 : 1, m.firstNameIndex, cmd.TextPiece(8, kNamePiece));
+}
+
+void RunAppendFamilyName(CGameState& state, const CGameCommand& cmd) {
+    const CMerchant& m = *state.world.GetMerchant(CGameCommand::Lo(cmd.a1));
+    state.names.SetCustomName(2, m.familyNameIndex, cmd.TextPiece(8, kNamePiece));
+}
+
+// 182: human merchants and kind 1 only (bit 2 of the kind word clear).
+bool CheckRegisterCustomNames(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
+    if (!IsMerchant(state, cmd.a1)) return false;
+    if (state.world.GetMerchant(static_cast<uint16_t>(cmd.a1))->computerFlags & 0x4) return false;
+    return SenderActsFor(state, slot, static_cast<uint32_t>(cmd.a1));
+}
+
+void RunRegisterCustomNames(CGameState& state, const CGameCommand& cmd) {
+    ReserveCustomNames(state, static_cast<uint16_t>(cmd.a1), static_cast<uint32_t>(cmd.a1) & 0xFF);
+}
+
+// 167: the host may create any player's merchant (the hotseat lobby posts
+// them all); a client only its own, so that no peer makes itself the local
+// player of another machine.
+bool CheckCreatePlayerMerchant(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
+    if (state.world.GetTownCount() == 0 || cmd.a1 < 0 || cmd.a1 >= kSlotCount) return false;
+    if (CGameCommand::Byte(cmd.a2, 2) >= 3) return false;
+    return slot == kHostSlot || cmd.a1 == slot;
+}
+
+void RunCreatePlayerMerchant(CGameState& state, const CGameCommand& cmd) { CreatePlayerMerchant(state, cmd); }
+
+bool CheckStartPlayerMerchant(const CGameState& state, const CGameCommand& cmd, int32_t) {
+    return state.world.GetTownCount() > 0 && CGameCommand::Byte(cmd.a1, 0) < 3;
+}
+
+void RunStartPlayerMerchant(CGameState& state, const CGameCommand& cmd) {
+    const PlayerLobbyChoice lobby = LobbyChoice(state);
+    const uint8_t setting = CGameCommand::Byte(cmd.a3, 0);
+    const auto birthDay = static_cast<uint8_t>(state.rand.Next() % 365);
+    const auto draw = static_cast<uint16_t>(state.rand.Next());
+    state.world.startLevel = static_cast<uint8_t>(setting % 5);
+    CGameCommand create(kCreatePlayerMerchant, state.seat.ownSlot,
+                        CGameCommand::Pack8(setting, lobby.homeTown, CGameCommand::Byte(cmd.a1, 0),
+                                            CGameCommand::Byte(cmd.a2, 0)),
+                        CGameCommand::Pack16(static_cast<uint16_t>(lobby.male | (birthDay << 8)), draw),
+                        CGameCommand::Byte(cmd.a4, 0));
+    state.outbox.push_back(create);
+}
+
+constexpr CommandEntry kPlayerCommands[] = {
+    {kCreatePlayerMerchant, CommandOrigin::Player, CheckCreatePlayerMerchant, RunCreatePlayerMerchant},
+    {kStartPlayerMerchant, CommandOrigin::Host, CheckStartPlayerMerchant, RunStartPlayerMerchant},
+    {kAppendFirstName, CommandOrigin::Player, CheckNamePiece, RunAppendFirstName},
+    {kAppendFamilyName, CommandOrigin::Player, CheckNamePiece, RunAppendFamilyName},
+    {kRegisterCustomNames, CommandOrigin::Player, CheckRegisterCustomNames, RunRegisterCustomNames},
+};
+
+} // namespace
+
+void ReserveCustomNames(CGameState& state, uint16_t merchant, uint32_t slot) {
+    CMerchant* m = state.world.GetMerchant(merchant);
+    if (!m) return;
+    // A slot beyond the user names leaves him the built-in names he has.
+    uint8_t first = 0, family = 0;
+    if (!state.names.AddCustomName(&first, &family, slot, (m->isMale & 1) != 0)) return;
+    m->firstNameIndex = first;
+    m->familyNameIndex = family;
+}
+
+uint16_t CreatePlayerMerchant(CGameState& state, const CGameCommand& cmd) {
+    CWorld& world = state.world;
+    const uint32_t towns = world.GetTownCount();
+    if (towns == 0) return kNoIndex;
+    uint8_t home = CGameCommand::Byte(cmd.a2, 1);
+    if (home >= towns) home = static_cast<uint8_t>(home % towns);
+    const uint8_t moneyIndex = CGameCommand::Byte(cmd.a2, 2);
+    if (moneyIndex >= 3) return kNoIndex;
+    const uint8_t shipCount = CGameCommand::Byte(cmd.a2, 3);
+    const bool armedLast = CGameCommand::Byte(cmd.a2, 0) == 0;
+    const bool male = static_cast<int8_t>(CGameCommand::Byte(cmd.a3, 0)) > 0;
+    const uint8_t birthDay = CGameCommand::Byte(cmd.a3, 1);
+    const uint16_t draw = CGameCommand::Hi(cmd.a3);
+
+    const uint16_t merchant = AddMerchant(state, home, 0, static_cast<uint8_t>(draw),
+                                          static_cast<uint8_t>(draw + birthDay));
+    CMerchant* m = world.GetMerchant(merchant);
+    if (!m) return kNoIndex;
+    m->cash = kStartMoney[moneyIndex];
+    m->personSpare = 0;
+    m->computerFlags = 0;
+    // Born on that day of the year 21 years back.
+    m->InitPerson(world.tick, kPlayerAge, merchant, true, male);
+    const int32_t birthYear = static_cast<int32_t>(world.tick / kTicksPerYear) - static_cast<int32_t>(kPlayerAge);
+    m->birthTick = static_cast<int32_t>((int64_t(birthYear) * kDaysPerYear + birthDay % kDaysPerYear) * kTicksPerDay);
+    m->repFactor = kHumanReputationFactor[CGameCommand::Byte(cmd.a4, 0) % 3];
+    ArmMerchantEvent(state.events, merchant, world.tick + kMerchantEventDelay);
+    ReserveCustomNames(state, merchant, (merchant - towns - kNameSlotsBelow) & 0xFF);
+
+    // The slot's player plays him on every machine; at his own machine he is
+    // the local player.
+    if (cmd.a1 >= 0 && cmd.a1 < kSlotCount) state.slotMerchant[static_cast<size_t>(cmd.a1)] = merchant;
+    if (cmd.a1 == state.seat.ownSlot) state.seat.localMerchant = merchant;
+
+    FoundKontor(state, merchant, home);
+    for (int left = shipCount; left > 0; --left) {
+        const bool armed = left == 1 && armedLast;
+        BuildStartShip(state, merchant, home, armed ? 1 : 0, armed);
+    }
+    MerchantDaily(state, merchant);
+    state.statistics.GetMerchantHistory(world, merchant);
+    return merchant;
+}
+
+void RegisterPlayerCommands(CCommandTable& table) { table.Register(kPlayerCommands); }
+
+} // namespace velmora
