@@ -29,7 +29,8 @@ const char* kIsoIni = "[LIGHTNINGVIEW0]\n"
                       "CreaturePath = ./iso/creatures/\nCreatureFormat = lcr\nSpawnFormat = spw\n"
                       "NodesFormat = nod\nTownFormat = map\nTownPath = maps\nSampleTile = none.png\n"
                       "SeaBattleShaderCnt = 2\nFogTexCnt = 1\nDownVector = 17 11 0\nTileSize = 34 21 0\n"
-                      "ScrollDelay = 40\nVolDist = 600\nGebaeudeKanalLockTime = 2000\n";
+                      "ScrollDelay = 40\nVolDist = 600\nGebaeudeKanalLockTime = 2000\n"
+                      "PanDist = 600\nGebaeudeTypLockTime = 2000\n";
 
 class MapLayersTest : public ::testing::Test {
 protected:
