@@ -157,6 +157,9 @@ bool CGameScreen::Init(const std::string& script, unsigned section) {
     m_DateAnim = std::make_unique<CAnimButton>();
     m_DateAnim->Load(script, 2);
     AddChild(m_DateAnim.get());
+    // The dial shows one frame of its first set for each part of the day.
+    const int dialFrames = m_DateAnim->GetCollection().GetFrameCount(0);
+    m_TicksPerDateFrame = dialFrames > 0 ? 256u / static_cast<uint32_t>(dialFrames) : 0u;
     // The views below the upper-left piece, the map frame among them.
     for (C2DAnimation& piece : m_MapFrame) AddChild(&piece);
     LoadFirstGroupWindows();

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -137,10 +138,55 @@ public:
     void ShowNewsIcon();
 
     // --- Frame, view modes, keys and selections ---
+    // The frame of one screen size: the width it is made for, its
+    // upper-left and lower-right pieces (-1: none), the fast-forward
+    // screen's section and the x of the citizens button.
+    struct FrameLayout {
+        int width;
+        int topLeft;
+        int bottomRight;
+        int fastForwardSection;
+        int citizensX;
+    };
+    static const FrameLayout& LayoutForWidth(int width);
+    static constexpr int kChatLineHeight = 18;
     void LayoutFrame();
+    void LayoutButtons();
+    int GetFastForwardSection() const { return m_FastForwardSection; }
+    C2DAnimation& GetFramePiece(int i) { return m_FramePieces[static_cast<size_t>(i)]; }
+    C2DAnimation& GetMapFrame(int i) { return m_MapFrame[static_cast<size_t>(i)]; }
     void SetTownView(uint16_t town);
     void SetSeaChartView();
+    void SetNonTownView(uint16_t place);
+    void ShowModePanel(bool show);
+    void RefreshTownNumbers();
+    void InvalidateTownLine();
+    void InvalidateShipCounts();
+    void InvalidateConvoyCounts();
+    void InvalidatePopulationText();
+    void InvalidateOfficeText();
+    // The view modes of m_ViewMode.
+    static constexpr uint8_t kTownMode = 0;
+    static constexpr uint8_t kSeaChartMode = 1;
+    static constexpr uint8_t kBattleMode = 2;
+    // The centred line over the town view: in a game of several players at
+    // one machine the merchant's names, "en" and the town, else the town.
+    std::string TownLine() const;
+    uint16_t GetShownTown() const { return m_Town; }
+    const std::string& GetPopulationText() const { return m_PopulationText; }
+    const std::string& GetOfficeCountText() const { return m_OfficeCountText; }
+    const std::string& GetShipsInPortText() const { return m_ShipsInPortText; }
     void AnnounceGameSpeed();
+    // The cash as the top bar shows it: a point before every group of
+    // three digits (-1234 reads "-1.234").
+    static std::string FormatMoney(int32_t value);
+    // "%u.%s %u": day, the month's short name (month 0 is January), year.
+    static std::string FormatDate(uint8_t day, uint8_t month, uint16_t year);
+    // How long the counter takes to roll from one value to another.
+    static uint32_t MoneyRollMs(int32_t from, int32_t to, uint32_t stepMs);
+    int32_t GetMoneyShown() const { return m_MoneyShown; }
+    const std::string& GetMoneyText() const { return m_MoneyText; }
+    const std::string& GetDateText() const { return m_DateText; }
     void UpdateMusic();
     void SelectNextShipInPort(bool backwards);
     void SelectNextSailingShip(bool backwards);
@@ -193,6 +239,18 @@ private:
     void OpenCitizensParchment();
     void ToggleFogMode();
     void UpdateTopBar();
+    bool MayBuildIn(uint16_t town) const;
+    void SetButtons(std::initializer_list<int> buttons, bool enable, bool show);
+    int32_t TownBuildingNumber() const;
+    // A top-bar text's rectangle at its anchor: style 1 starts there, 2
+    // ends there, 3 is centred on it.
+    Rect TextRect(int x, int y, std::string_view text, int style) const;
+    Point3 CountAnchor(int button) const;
+    Point3 TownTextAnchor(int button) const;
+    void InvalidateMoneyText();
+    void InvalidateDateText();
+    int TopTextWidth(std::string_view text) const;
+    int TopFontHeight() const;
     void RefreshModeNumbers();
     void UpdateBattleButtons();
     void OpenFleetList();
@@ -219,6 +277,8 @@ private:
     int TextWidth(const CDynGfxTextBox& line, std::string_view text) const;
     // Every visible line of both tickers over the view.
     void DrawTickers(RenderTarget frame);
+    // The cash, the date and the view mode's numbers in the top font.
+    void DrawTopBar(RenderTarget frame);
 
     int32_t m_MoneyTarget = 0;
     std::array<CDynGfxTextBox, kTickerLines> m_NewsLines;
@@ -260,6 +320,7 @@ private:
     uint8_t m_ClientGame = 0;
 
     int m_ViewWidth = 0;
+    int m_FastForwardSection = 0;
     bool m_Running = false;
     ITextMetrics* m_Metrics = nullptr;
     std::unique_ptr<View> m_View;

@@ -167,7 +167,9 @@ int CGameScreen::OnFrame() {
 
 void CGameScreen::Draw(RenderTarget frame, Point3 origin) {
     CScreen::Draw(frame, origin);
-    if (m_Running && IsVisible()) DrawTickers(frame);
+    if (!m_Running || !IsVisible()) return;
+    DrawTopBar(frame);
+    DrawTickers(frame);
 }
 
 void CGameScreen::UpdateCommandButtons() {

@@ -4,24 +4,8 @@
 
 namespace velmora {
 
-void CGameScreen::LayoutFrame() {
-    // Places the frame pieces, the views, the tickers and the buttons for the screen's width.
-}
-
-void CGameScreen::SetTownView(uint16_t /*town*/) {
-    // Shows the place in the town view and sets the town mode's buttons and panel.
-}
-
-void CGameScreen::SetSeaChartView() {
-    // Shows the sea chart as the main view and sets the chart mode's buttons and counts.
-}
-
 void CGameScreen::ShowSeaChartInsteadOfTown() {
     // Hides and disables the town view, shows and enables the sea chart.
-}
-
-void CGameScreen::AnnounceGameSpeed() {
-    // Puts the name of the new game speed in the news ticker.
 }
 
 void CGameScreen::UpdateMusic() {
@@ -70,14 +54,6 @@ void CGameScreen::OpenCitizensParchment() {
 
 void CGameScreen::ToggleFogMode() {
     // Switches the town view between drawing everything and fogging what is not the local merchant's.
-}
-
-void CGameScreen::UpdateTopBar() {
-    // Keeps the date line, the day dial and the money counter of the top bar current.
-}
-
-void CGameScreen::RefreshModeNumbers() {
-    // Refreshes the ship and convoy counts in chart mode, the population and offices in town mode.
 }
 
 void CGameScreen::UpdateBattleButtons() {

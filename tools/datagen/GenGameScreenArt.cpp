@@ -216,8 +216,12 @@ bool GenerateGameScreenArt(datagen::DataGenContext& ctx) {
         return false;
 
     std::string ini = "; The game screen.\r\n[SCREEN0]\r\nSize = 800 600\r\nTTFont = 1\r\n\r\n";
-    ini += "[TEXLIST" + std::to_string(kTexList) + "]\r\nCount = 2\r\nIDs = " + std::to_string(kButtonTex) + " " +
-           std::to_string(kNewsTex) + "\r\nFiles = ./scripts/screengame.ini\r\n\r\n";
+    // The buttons, the news icon and the twelve frame pieces (their
+    // pictures come with the frame's art).
+    std::string ids = std::to_string(kButtonTex) + " " + std::to_string(kNewsTex);
+    for (int t = 0; t < 12; ++t) ids += " " + std::to_string(kNewsTex + 1 + t);
+    ini += "[TEXLIST" + std::to_string(kTexList) + "]\r\nCount = 14\r\nIDs = " + ids +
+           "\r\nFiles = ./scripts/screengame.ini\r\n\r\n";
     std::vector<std::string> frames;
     for (int b = 0; b < kButtons; ++b)
         for (int look = 0; look < kLooks; ++look)

@@ -1,0 +1,148 @@
+// The game screen's frame: a carved oak frame with brass corners in pieces
+// for each screen size (the upper-left piece carries the top bar), the frame
+// round the map panel, the leather money bag that swells and sags as the
+// cash rises and falls, and the sun-and-moon dial that turns once a day.
+#include "DataGen.h"
+#include "Image.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using datagen::Image;
+using datagen::Rgba;
+using datagen::TextureSection;
+using datagen::WritePng;
+
+constexpr Rgba kOak{104, 64, 34, 255};
+constexpr Rgba kOakDark{64, 38, 20, 255};
+constexpr Rgba kBrass{196, 152, 70, 255};
+constexpr Rgba kBrassLight{246, 214, 138, 255};
+constexpr Rgba kLeather{120, 72, 40, 255};
+constexpr Rgba kLeatherDark{78, 44, 22, 255};
+constexpr Rgba kCoin{232, 196, 84, 255};
+constexpr Rgba kSky{92, 132, 196, 255};
+constexpr Rgba kNight{24, 32, 72, 255};
+constexpr Rgba kSun{250, 210, 80, 255};
+constexpr Rgba kMoon{226, 228, 236, 255};
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Piece {
+    const char* file;
+    int w, h;
+    int x, y; // the piece's own offset
+};
+
+// The frame pieces in the order of their ANIM sections 1200..1211; their
+// pictures are textures 1002..1013 of the screen's list.
+constexpr Piece kPieces[12] = {
+    {"topleft800", 560, 40, 0, 0},     {"topleft1024", 784, 40, 0, 0},    {"topleft1920", 1680, 40, 0, 0},
+    {"topright", 240, 120, 0, 0},      {"verticalbar", 12, 960, 0, 0},    {"horizontalbar", 228, 40, 0, 324},
+    {"bottomright1024", 228, 404, 796, 364}, {"bottomright1920", 228, 716, 1692, 364},
+    {"mapleft", 12, 180, 0, 0},        {"mapright", 12, 180, 0, 0},       {"maptop", 228, 12, 0, 0},
+    {"mapbottom", 228, 12, 0, 0}};
+constexpr int kFirstPieceAnim = 1200;
+constexpr int kFirstPieceTex = 1002;
+
+// Carved oak: grain along the longer side, a bevel, brass corners.
+Image MakeOak(int w, int h, uint32_t seed) {
+    Image img(w, h, kOak);
+    img.Noise(0, 0, w, h, 0.16f, w > h ? 9 : 3, seed);
+    const bool across = w > h;
+    for (int i = 3; i < (across ? h : w); i += 7) {
+        if (across)
+            img.Line(0, static_cast<float>(i), static_cast<float>(w), static_cast<float>(i) + 0.5f, 0.8f, kOakDark);
+        else
+            img.Line(static_cast<float>(i), 0, static_cast<float>(i) + 0.5f, static_cast<float>(h), 0.8f, kOakDark);
+    }
+    img.Bevel(0, 0, w, h, 2, 1.3f, 0.6f);
+    const int c = std::min(10, std::min(w, h) / 2);
+    for (const auto& [x, y] : {std::pair{0, 0}, {w - c, 0}, {0, h - c}, {w - c, h - c}}) {
+        img.Fill(x, y, c, c, kBrass);
+        img.Disc(static_cast<float>(x) + c / 2.0f, static_cast<float>(y) + c / 2.0f, c / 4.0f, kBrassLight);
+    }
+    return img;
+}
+
+// The bag: rising frames swell and show a coin above, falling frames sag.
+Image MakeBag(int frame, bool rise) {
+    Image img(36, 36);
+    const float k = rise ? 1.0f + 0.06f * static_cast<float>(frame) : 1.0f - 0.06f * static_cast<float>(frame);
+    img.Disc(18, 22, 12.0f * k, kLeather);
+    img.Disc(16, 20, 8.0f * k, datagen::Scale(kLeather, 1.2f));
+    img.Fill(13, 6, 10, 6, kLeatherDark);
+    img.Line(12, 11, 24, 11, 1.6f, kBrass);
+    if (rise) img.Disc(18, 4 + 2.0f * static_cast<float>(3 - frame), 3.0f, kCoin);
+    else img.Disc(30, 24 + 2.0f * static_cast<float>(frame), 3.0f, kCoin);
+    return img;
+}
+
+// The dial: a disc half day, half night; angle turns it.
+Image MakeDial(double angle) {
+    Image img(48, 48);
+    img.Disc(24, 24, 23.5f, kBrass);
+    img.Disc(24, 24, 20.5f, kNight);
+    for (int y = 4; y < 44; ++y)
+        for (int x = 4; x < 44; ++x) {
+            const double dx = x - 23.5, dy = y - 23.5;
+            if (dx * dx + dy * dy > 20.0 * 20.0) continue;
+            if (std::cos(angle) * dy - std::sin(angle) * dx < 0) img.Set(x, y, kSky);
+        }
+    const float sx = 24 + 12 * static_cast<float>(std::sin(angle)), sy = 24 - 12 * static_cast<float>(std::cos(angle));
+    img.Disc(sx, sy, 5, kSun);
+    img.Disc(48 - sx, 48 - sy, 4, kMoon);
+    img.Disc(24, 24, 2, kBrassLight);
+    return img;
+}
+
+std::string PieceAnim(int section, int texture, int w, int h, int x, int y) {
+    return "[ANIM" + std::to_string(section) + "]\r\nCount = 1\r\nFrameCount0 = 1\r\nFrame0 = " +
+           std::to_string(texture) + " 0 0 0 0 " + std::to_string(w) + " " + std::to_string(h) +
+           " 0\r\nTimerCount = 1\r\nTimers = ./scripts/screengame.ini\r\nTimerIDs = " + std::to_string(section) +
+           "\r\nPos = " + std::to_string(x) + " " + std::to_string(y) + "\r\n\r\n[TIMER" + std::to_string(section) +
+           "]\r\nCount = 1\r\nTimes = 1000\r\n\r\n";
+}
+
+bool GenerateGameFrameArt(datagen::DataGenContext& ctx) {
+    std::string ini;
+    for (int i = 0; i < 12; ++i) {
+        const Piece& p = kPieces[i];
+        const std::string file = std::string("textures/interface/frame/") + p.file + ".png";
+        if (!WritePng(ctx, file.c_str(), MakeOak(p.w, p.h, static_cast<uint32_t>(70 + i)))) return false;
+        ini += TextureSection(kFirstPieceTex + i, file.c_str(), {"0 0 " + std::to_string(p.w) + " " + std::to_string(p.h)},
+                              true);
+        ini += PieceAnim(kFirstPieceAnim + i, kFirstPieceTex + i, p.w, p.h, p.x, p.y);
+    }
+    // The bag's sets: 0 rising, 1 falling; the dial's: 0 the sixteen parts
+    // of the day, 1 the day turn.
+    for (int f = 0; f < 4; ++f) {
+        const std::string n = std::to_string(f);
+        if (!WritePng(ctx, ("textures/interface/bag/rise" + n + ".png").c_str(), MakeBag(f, true)) ||
+            !WritePng(ctx, ("textures/interface/bag/fall" + n + ".png").c_str(), MakeBag(f, false)))
+            return false;
+    }
+    for (int f = 0; f < 16; ++f) {
+        const std::string n = (f < 10 ? "0" : "") + std::to_string(f);
+        if (!WritePng(ctx, ("textures/interface/dial/day" + n + ".png").c_str(), MakeDial(2 * kPi * f / 16)))
+            return false;
+    }
+    for (int f = 0; f < 8; ++f)
+        if (!WritePng(ctx, ("textures/interface/dial/turn" + std::to_string(f) + ".png").c_str(),
+                      MakeDial(2 * kPi * (15.0 + f / 8.0) / 16)))
+            return false;
+    ini += "[AnimButton1]\r\nFiles = ./scripts/screengame.ini\r\nTexCol = 1\r\nPos = 10 70\r\n\r\n"
+           "[AnimButton2]\r\nFiles = ./scripts/screengame.ini\r\nTexCol = 2\r\nPos = 180 14\r\n\r\n"
+           "[TEXCOL1]\r\nCount = 2\r\nFileMask0 = textures/interface/bag/rise*.png\r\n"
+           "FileMask1 = textures/interface/bag/fall*.png\r\n\r\n"
+           "[TEXCOL2]\r\nCount = 2\r\nFileMask0 = textures/interface/dial/day*.png\r\n"
+           "FileMask1 = textures/interface/dial/turn*.png\r\n\r\n";
+    ctx.AddToFile("scripts/screengame.ini", ini);
+    return true;
+}
+
+} // namespace
+
+VELMORA_DATAGEN("game frame art", 21, GenerateGameFrameArt);
