@@ -34,7 +34,9 @@ void CGameScreen::AddNews(std::string_view text) {
     const CDynGfxTextBox& first = m_NewsLines[0];
     auto fits = [&](std::string_view s) { return TextWidth(first, s) + kTickerMargin < m_ViewWidth; };
     std::string rest(text);
-    while (TextWidth(first, rest) + kTickerMargin > m_ViewWidth) {
+    // A view narrower than the margin still takes the text, one character
+    // a line, and the split ends.
+    while (rest.size() > 1 && TextWidth(first, rest) + kTickerMargin > m_ViewWidth) {
         // The longest start that fits with room to spare, at least one
         // character so that every pass takes something.
         size_t n = 1;
