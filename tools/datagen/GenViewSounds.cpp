@@ -4,6 +4,7 @@
 // house falling in, and the knock that answers a ship's selection. Each is a
 // 16-bit mono WAV; every random draw comes from one seeded generator.
 #include "DataGen.h"
+#include "SoundKit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int kRate = 22050;
 constexpr float kPi = 3.14159265f;
 
 // The first sound list of the buildings and the sounds each type may have
@@ -25,7 +25,7 @@ constexpr int kShipSelectSound = 6950;
 constexpr int kShipInOutList = 6960;
 constexpr int kChurchList = 6970;
 
-using Buffer = std::vector<float>;
+using namespace datagen::sound;
 
 class Noise {
 public:
@@ -39,56 +39,17 @@ private:
     uint32_t m_state;
 };
 
-Buffer Silence(float seconds) { return Buffer(static_cast<size_t>(seconds * kRate), 0.0f); }
 
-void Mix(Buffer& into, const Buffer& from, float at, float gain) {
-    const size_t start = static_cast<size_t>(at * kRate);
-    if (into.size() < start + from.size()) into.resize(start + from.size(), 0.0f);
-    for (size_t i = 0; i < from.size(); ++i) into[start + i] += from[i] * gain;
-}
 
-void LowPass(Buffer& b, float cutoff) {
-    const float a = 1.0f - std::exp(-2.0f * kPi * cutoff / kRate);
-    float y = 0;
-    for (float& x : b) x = y += a * (x - y);
-}
 
-void Normalise(Buffer& b, float peak) {
-    float m = 0;
-    for (float x : b) m = std::max(m, std::fabs(x));
-    if (m > 0)
-        for (float& x : b) x *= peak / m;
-}
 
-std::vector<uint8_t> ToWav(const Buffer& b) {
-    std::vector<uint8_t> v;
-    auto u32 = [&](uint32_t x) { for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i))); };
-    auto u16 = [&](uint16_t x) { v.push_back(uint8_t(x)); v.push_back(uint8_t(x >> 8)); };
-    auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) v.push_back(uint8_t(t[i])); };
-    const uint32_t bytes = static_cast<uint32_t>(b.size() * 2);
-    tag("RIFF");
-    u32(36 + bytes);
-    tag("WAVE");
-    tag("fmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(kRate);
-    u32(kRate * 2);
-    u16(2);
-    u16(16);
-    tag("data");
-    u32(bytes);
-    for (float x : b) u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767.0f))));
-    return v;
-}
 
 // A struck bell: inharmonic partials, the higher ones dying first.
 Buffer Bell(float freq, float seconds, float damping) {
     static const float partials[] = {0.5f, 1.0f, 1.2f, 1.5f, 2.0f, 2.51f, 2.66f, 3.01f, 4.1f};
-    Buffer b(static_cast<size_t>(seconds * kRate));
+    Buffer b(static_cast<size_t>(seconds * kSampleRate));
     for (size_t i = 0; i < b.size(); ++i) {
-        const float t = static_cast<float>(i) / kRate;
+        const float t = static_cast<float>(i) / kSampleRate;
         float v = 0;
         for (int k = 0; k < 9; ++k)
             v += std::sin(2 * kPi * freq * partials[k] * t) * std::exp(-t * damping * (0.4f + k * 0.5f)) / (1 + 0.6f * k);
@@ -102,9 +63,9 @@ Buffer Bell(float freq, float seconds, float damping) {
 // A short knock of wood or iron: a pitched ping over a burst of noise.
 Buffer Knock(float pitch, float ring, float decay, uint32_t seed) {
     Noise noise(seed);
-    Buffer b(static_cast<size_t>(0.25f * kRate));
+    Buffer b(static_cast<size_t>(0.25f * kSampleRate));
     for (size_t i = 0; i < b.size(); ++i) {
-        const float t = static_cast<float>(i) / kRate;
+        const float t = static_cast<float>(i) / kSampleRate;
         const float tone = std::sin(2 * kPi * pitch * t) + 0.5f * std::sin(2 * kPi * pitch * 2.76f * t);
         b[i] = (ring * tone + (1 - ring) * noise.Next()) * std::exp(-decay * t);
     }
@@ -126,10 +87,10 @@ Buffer Hammering(uint32_t seed) {
 Buffer Sawing(uint32_t seed) {
     Noise noise(seed);
     const float seconds = 2.4f;
-    Buffer b(static_cast<size_t>(seconds * kRate));
+    Buffer b(static_cast<size_t>(seconds * kSampleRate));
     float hp = 0, last = 0;
     for (size_t i = 0; i < b.size(); ++i) {
-        const float t = static_cast<float>(i) / kRate;
+        const float t = static_cast<float>(i) / kSampleRate;
         const float stroke = std::pow(std::fabs(std::sin(kPi * t / 0.6f)), 1.5f);
         const float raw = noise.Next();
         hp = 0.85f * (hp + raw - last);  // keep the rasp, lose the rumble
@@ -159,7 +120,7 @@ Buffer Loom(uint32_t seed) {
     Buffer b = Silence(2.4f);
     for (int k = 0; k < 3; ++k) {
         const float at = 0.8f * k;
-        Buffer rush(static_cast<size_t>(0.3f * kRate));
+        Buffer rush(static_cast<size_t>(0.3f * kSampleRate));
         for (size_t i = 0; i < rush.size(); ++i)
             rush[i] = noise.Next() * std::sin(kPi * static_cast<float>(i) / static_cast<float>(rush.size()));
         LowPass(rush, 1500.0f);
@@ -186,9 +147,9 @@ Buffer ShipBell(int pairs) {
 Buffer Collapse(uint32_t seed) {
     Noise noise(seed);
     const float seconds = 2.6f;
-    Buffer b(static_cast<size_t>(seconds * kRate));
+    Buffer b(static_cast<size_t>(seconds * kSampleRate));
     for (size_t i = 0; i < b.size(); ++i) {
-        const float t = static_cast<float>(i) / kRate;
+        const float t = static_cast<float>(i) / kSampleRate;
         b[i] = noise.Next() * std::exp(-1.4f * t) * std::min(1.0f, t / 0.05f);
     }
     LowPass(b, 350.0f);
