@@ -1,6 +1,7 @@
 #include "townview/SpritePartTable.h"
 
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "townview/LightningView.h"
 #include "townview/StdObj.h"
 #include "townview/TextureCache.h"
 
@@ -183,6 +184,8 @@ void DrawAnimationTracks(int x, int y, int stripIndex, const CStdObjData& data,
 }
 
 // The town view collects these rectangles and redraws them in its next frame.
-void InvalidateTownViewRect(const RdxRect&) {}
+void InvalidateTownViewRect(const RdxRect& r) {
+    if (g_LightningView) g_LightningView->InvalidateRenderRect(Rect{r.left, r.top, r.right, r.bottom});
+}
 
 } // namespace velmora

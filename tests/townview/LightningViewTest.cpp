@@ -2,6 +2,7 @@
 // mouse and position, on the null video with a synthetic detect bitmap and
 // fake figures and objects.
 #include "townview/LightningView.h"
+#include "townview/SpritePartTable.h"
 
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScriptCache.h"
@@ -447,6 +448,12 @@ TEST_F(LightningViewTest, RedrawAndInvalidationReachOnlyTheView) {
     EXPECT_FALSE(view.InvalidateRenderRect(Rect{300, 150, 320, 160})) << "right of the view";
     EXPECT_TRUE(buffer->IsClean());
     EXPECT_TRUE(view.InvalidateRenderRect(Rect{150, 90, 260, 110}));
+    EXPECT_FALSE(buffer->IsClean());
+    buffer->ClearDirty();
+    // An animated frame's rectangle reaches the shown view's buffer.
+    g_LightningView = &view;
+    InvalidateTownViewRect(RdxRect{150, 150, 170, 170});
+    g_LightningView = nullptr;
     EXPECT_FALSE(buffer->IsClean());
     buffer->ClearDirty();
     view.ScrollTo(4, 6);
