@@ -101,6 +101,18 @@ void RestartGameMusic(bool /*silenced*/) {}
 // The town view takes the seven detail switches of a detail level's row.
 void PassDetailRow(const uint8_t (&/*row*/)[7]) {}
 
+// The options the game's settings record carries too.
+void OptionsToSettings(const CGameOptions& o, CGameSettings& s) {
+    s.graphicDetail = static_cast<uint8_t>(o.details);
+    s.videos = static_cast<uint8_t>(o.videos);
+    s.musicVolume = static_cast<uint8_t>(o.musicVolume);
+    s.soundVolume = static_cast<uint8_t>(o.soundVolume);
+    s.videoVolume = static_cast<uint8_t>(o.videoVolume);
+    s.tooltips = static_cast<uint8_t>(o.tooltips);
+    s.resolution = static_cast<uint8_t>(o.resolution);
+    s.colourDepth = static_cast<uint8_t>(o.colourDepth);
+}
+
 // Asks "¿Seguro que deseas" / "abandonar la partida?" in the front-end
 // message box with two buttons; its result, -3 for the first. Without the
 // box (a front end that never made it) the player's click stands.
@@ -563,14 +575,7 @@ bool COptionsScreen::SaveConfig() {
     o.musicVolume = static_cast<uint8_t>(GetSlider(kMusic).GetValue());
     o.soundVolume = static_cast<uint8_t>(GetSlider(kSound).GetValue());
     o.videoVolume = static_cast<uint8_t>(GetSlider(kVideo).GetValue());
-    s.graphicDetail = static_cast<uint8_t>(o.details);
-    s.videos = static_cast<uint8_t>(o.videos);
-    s.musicVolume = static_cast<uint8_t>(o.musicVolume);
-    s.soundVolume = static_cast<uint8_t>(o.soundVolume);
-    s.videoVolume = static_cast<uint8_t>(o.videoVolume);
-    s.tooltips = static_cast<uint8_t>(o.tooltips);
-    s.resolution = static_cast<uint8_t>(o.resolution);
-    s.colourDepth = static_cast<uint8_t>(o.colourDepth);
+    OptionsToSettings(o, s);
     if (g_SoundManager) g_SoundManager->m_swapSpeakers = o.swapSpeaker == 1;
     if (GameRuns()) PassDetailRow(kDetailTable[std::clamp(o.details, 0, 3)]);
     return WriteConfig(o, [](std::string_view section, std::string_view key, std::string_view value,
@@ -597,14 +602,7 @@ void COptionsScreen::Cancel() {
     VolumesToSound();
     if (g_SoundManager) g_SoundManager->m_swapSpeakers = o.swapSpeaker == 1;
     CGameSettings& s = Settings();
-    s.graphicDetail = static_cast<uint8_t>(o.details);
-    s.videos = static_cast<uint8_t>(o.videos);
-    s.musicVolume = static_cast<uint8_t>(o.musicVolume);
-    s.soundVolume = static_cast<uint8_t>(o.soundVolume);
-    s.videoVolume = static_cast<uint8_t>(o.videoVolume);
-    s.tooltips = static_cast<uint8_t>(o.tooltips);
-    s.resolution = static_cast<uint8_t>(o.resolution);
-    s.colourDepth = static_cast<uint8_t>(o.colourDepth);
+    OptionsToSettings(o, s);
 }
 
 void COptionsScreen::SetGameSpeed(int speed) {
