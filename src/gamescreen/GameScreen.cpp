@@ -62,14 +62,15 @@ public:
     void PlayLetterBell() override {
         if (g_SoundManager) g_SoundManager->PlaySample(kLetterBellSample, false, false, -1, 64, false, false);
     }
+    // The model's notices go to the session, which stops fast time, keeps
+    // the several players' pending notices and brings the view to the place;
+    // the session answers through the screen's news calls, never back here.
     using IGameView::InterruptForEvent;
-    void InterruptForEvent(uint16_t /*merchant*/) override {
-        // The session's interruption: stops fast time for the merchant and keeps his pending notice.
+    void InterruptForEvent(uint16_t merchant, int mode, int x, int y, int kind, uint16_t subject) override {
+        TheSession().InterruptForEvent(merchant, static_cast<int8_t>(mode), static_cast<uint16_t>(x),
+                                       static_cast<uint16_t>(y), static_cast<uint8_t>(kind), subject);
     }
-    bool ShowNextPendingNotification() override {
-        // The session's turn change: drops the finished merchant's notices and shows the next human's.
-        return false;
-    }
+    bool ShowNextPendingNotification() override { return TheSession().ShowNextPendingNotification(); }
 
 private:
     CGameScreen& m_screen;

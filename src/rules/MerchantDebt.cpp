@@ -152,7 +152,7 @@ void SeizeForDebt(CGameState& state, uint16_t debtor, int32_t& owed, uint32_t to
             ReturnSurplus(m, owed, collected);
             if (m.IsHuman()) {
                 PostSeizure(state, debtor, town, kFromOffice, 0, collected, owed == 0);
-                GameView().InterruptForEvent(debtor, static_cast<int>(town), 0, 0, kSeizureInterrupt, 0xFFFF);
+                GameView().InterruptForEvent(debtor, 0, 0, static_cast<int>(town), kSeizureInterrupt, 0xFFFF);
             }
             return;
         }
@@ -184,7 +184,7 @@ void SeizeForDebt(CGameState& state, uint16_t debtor, int32_t& owed, uint32_t to
     }
     if (paidCash && m.IsHuman()) {
         PostSeizure(state, debtor, town, kFromCash, 0, collected, false);
-        GameView().InterruptForEvent(debtor, static_cast<int>(town), 0, 0, kSeizureInterrupt, 0xFFFF);
+        GameView().InterruptForEvent(debtor, 0, 0, static_cast<int>(town), kSeizureInterrupt, 0xFFFF);
     }
 }
 

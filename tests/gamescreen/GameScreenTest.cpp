@@ -275,5 +275,32 @@ TEST_F(GameScreenTest, ALetterToTheLocalMerchantReachesTheNoticeTicker) {
     EXPECT_TRUE(IsChild(screen.GetNewsIcon()));
 }
 
+// The model's notices reach the session through the game screen: another
+// merchant's event stops fast time with the message, and with several
+// players at one machine it waits as his notice until the turn passes.
+TEST_F(GameScreenTest, NoticesOfTheModelStopFastTimeThroughTheSession) {
+    Start();
+    CGameSession& session = Session();
+    session.localMerchant = 0;
+    session.timeMode = kTimeFast;
+    GameView().InterruptForEvent(1, 0, 0, 0, 16, 0xFFFF);
+    EXPECT_EQ(session.timeMode, kTimeNormal);
+    ASSERT_GE(screen.GetNewsCount(), 1);
+    screen.EndGame();
+
+    Start(CGameSettings::kHotseat);
+    session.severalPlayersMode = 1;
+    session.State().world.GetMerchant(1)->computerFlags = 0;
+    session.localMerchant = 0;
+    GameView().InterruptForEvent(1, 0, 0, 0, 16, 0xFFFF);
+    EXPECT_EQ(session.pending[0].merchant, 1);
+    EXPECT_TRUE(GameView().ShowNextPendingNotification());
+    EXPECT_EQ(session.localMerchant, 1u);
+    session.severalPlayersMode = 0;
+    session.pending.fill(CPendingNotification{});
+    session.timeMode = kTimeNormal;
+    screen.EndGame();
+}
+
 } // namespace
 } // namespace velmora

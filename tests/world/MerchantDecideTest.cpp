@@ -12,6 +12,7 @@
 #include "rules/GameCommand.h"
 #include "rules/MerchantDecide.h"
 #include "sim/GameCommand.h"
+#include "sim/GameView.h"
 #include "world/Event.h"
 #include "world/EventQueue.h"
 #include "world/Merchant.h"
@@ -412,6 +413,37 @@ TEST_F(MerchantDecide, ADebtIsCollectedFromCashThenTheOfficeThenAShip) {
     owed = 0;
     SeizeForDebt(TestState(), 1, owed, town);
     EXPECT_EQ(ship.cargo[5], 4000);
+}
+
+// The session's notice takes the town where a chart point would go (x 0,
+// y the town), never in the mode byte, which switches the several-players
+// table off.
+TEST_F(MerchantDecide, AHumanDebtorsSeizureIsNoticedInHisTown) {
+    struct Notices : IGameView {
+        struct Notice { uint16_t merchant; int mode, x, y, kind; };
+        std::vector<Notice> seen;
+        void InterruptForEvent(uint16_t merchant, int mode, int x, int y, int kind, uint16_t) override {
+            seen.push_back({merchant, mode, x, y, kind});
+        }
+    } view;
+    IGameView* previous = SetGameView(&view);
+    OpenMarkets(TestState().world);
+    CMerchant& m = Computer();
+    m.computerFlags = 0;
+    const uint8_t town = 2;
+    CKontor& k = Office(1, town);
+    k.stock.fill(0);
+    k.stock[4] = 400;
+    m.cash = 0;
+    int32_t owed = 10000;
+    SeizeForDebt(TestState(), 1, owed, town);
+    SetGameView(previous);
+    ASSERT_EQ(view.seen.size(), 1u);
+    EXPECT_EQ(view.seen[0].merchant, 1);
+    EXPECT_EQ(view.seen[0].mode, 0);
+    EXPECT_EQ(view.seen[0].x, 0);
+    EXPECT_EQ(view.seen[0].y, town);
+    EXPECT_EQ(view.seen[0].kind, 21);
 }
 
 TEST_F(MerchantDecide, GoodsAreTakenFromHisShipsLyingInTheTown) {
