@@ -298,6 +298,12 @@ public:
     // The value of a building at base prices: its money part and its
     // materials; 0 for an index outside the item array or a free item.
     int32_t GetBuildingValue(uint16_t item) const;
+    // For the build menu: a rows x cols byte mask, column-major (col x rows
+    // + row), of the sites taken by defences of `kind` as the menu numbers
+    // them (a kind below 50 and 51 stand for defence kind - 1, 50 for the
+    // bombards beside the gates, 52 and 53 for the gates' pitch loopholes).
+    // Cells that would fall outside the grid are left out.
+    std::vector<uint8_t> GetSiteMask(uint8_t kind) const;
     // For the building windows: 0 when the building is finished; the days
     // until it is finished (the builders' work spread along the queue, as of
     // `tick`); or, while it waits, -1 (it starts soon, or the siege keeps the
