@@ -8,6 +8,7 @@
 #include "app/FrontEnd.h"
 #include "app/VelmoraApp.h"
 #include "gamescreen/GameWindows.h"
+#include "parchments/ButtonTemplates.h"
 #include "parchments/ParchmentBase.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
@@ -93,8 +94,7 @@ bool CGameScreen::Init(const std::string& script, unsigned section) {
     // A network client's game: the screen watches for a lost connection.
     m_ClientGame = session.ownSlot > 0 ? 1 : 0;
     // The parchments' template buttons.
-    for (int i = 0; i < kTemplateButtonCount; ++i)
-        g_TemplateButtons[static_cast<size_t>(i)].Load(kTemplateButtonScript, i);
+    SharedButtonTemplates().Load();
     // The views and the first windows.
     CreateFirstWindowGroup();
 
@@ -259,7 +259,7 @@ void CGameScreen::EndGame() {
     ClearTicker();
     FreeMissionLibrary();
     FreeMusicTables();
-    for (CKestrelButton& b : g_TemplateButtons) b.Reset();
+    SharedButtonTemplates().Clear();
     CParchmentBase::FreeResources();
     Deactivate();
     CScreen::Reset();

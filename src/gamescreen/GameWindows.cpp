@@ -59,7 +59,6 @@ CChurchInfoDialog* g_ChurchInfoDialog = nullptr;
 CMintDialog* g_MintDialog = nullptr;
 CGameTutorial* g_GameTutorial = nullptr;
 
-std::array<CKestrelButton, kTemplateButtonCount> g_TemplateButtons;
 std::unique_ptr<Point3> g_Close2DOffset;
 std::array<CPackedTexture*, kFleetIconCount> g_FleetIcons{};
 

@@ -154,12 +154,6 @@ void CreatePanelsAndBuildingWindows();
 void ResetGameWindows();
 void DeleteGameWindows();
 
-// The six template buttons of the parchments, "./scripts/buttons.ini"
-// sections 0 to 5.
-inline constexpr int kTemplateButtonCount = 6;
-inline constexpr const char* kTemplateButtonScript = "./scripts/buttons.ini";
-extern std::array<CKestrelButton, kTemplateButtonCount> g_TemplateButtons;
-
 // Where the citizen and crew parchments put their close button; null
 // between games.
 extern std::unique_ptr<Point3> g_Close2DOffset;

@@ -12,6 +12,7 @@
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
 #include "kit/SmallGame.h"
+#include "parchments/ButtonTemplates.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
 #include "world/World.h"
@@ -61,6 +62,10 @@ TEST_F(GameScreenDataTest, AGameRunsTwoHundredFramesAndShowsANotice) {
     ASSERT_TRUE(screen.Init());
     // Every button of the script has its picture.
     for (int b = 0; b < CGameScreen::kButtonCount; ++b) EXPECT_NE(screen.GetButton(b).GetPicture(1), nullptr) << b;
+    // The parchments copy their buttons from the shared templates, loaded
+    // with the game and emptied with it.
+    for (int b = 0; b < CButtonTemplates::kCount; ++b)
+        EXPECT_NE(SharedButtonTemplates().Get(b).GetPicture(1), nullptr) << b;
     CGameSession& session = TheSession();
     session.timeRuns = 1;
     session.msPerTick = 20;
@@ -84,6 +89,8 @@ TEST_F(GameScreenDataTest, AGameRunsTwoHundredFramesAndShowsANotice) {
         for (int x = line.GetX(); x < line.GetX() + line.GetWidth(); ++x, ++total)
             if (test::PixelAt(x, y) != kSea) ++painted;
     EXPECT_GT(painted, total / 2) << painted << " of " << total;
+    screen.EndGame();
+    EXPECT_EQ(SharedButtonTemplates().Get(CButtonTemplates::kClose).GetPicture(1), nullptr);
 }
 
 } // namespace
