@@ -5,16 +5,21 @@
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/RDXWnd.h"
+#include "2DLib/SoundManager.h"
 #include "app/FrontEnd.h"
 #include "common/ByteStream.h"
+#include "kit/FakeAudio.h"
 #include "gamescreen/GameWindows.h"
 #include "ships/ShipManager.h"
 #include "sim/GameView.h"
 #include "world/Letter.h"
 #include "world/LetterPool.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <tuple>
+#include <utility>
 
 namespace velmora {
 namespace {
@@ -254,6 +259,29 @@ TEST_F(GameScreenTest, TheOptionsScreenRunsInTheGamesPlace) {
 }
 
 TEST_F(GameScreenTest, ALetterToTheLocalMerchantReachesTheNoticeTicker) {
+    // The bell of sample 6000 on a sound card of the test's own.
+    test::ScopedFakeAudio fake;
+    CSoundManager sound;
+    dir.Write("scripts/sound.ini",
+              "[SoundList6000]\nCount=1\nFiles=bell\nIDs=6000\n[SAMPLE6000]\nSampleFile=sfx/bell.wav\n");
+    const auto wav = test::SquareWav(20000);
+    dir.Write("sfx/bell.wav", std::string(wav.begin(), wav.end()));
+    sound.SetClocks([] { return 1000u; }, [] { return 0u; },
+                    [](uint32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    sound.LoadConfig();
+    sound.Startup();
+    ASSERT_TRUE(sound.IsSoundOn());
+    sound.LoadSoundList(CSoundManager::kSoundScript, CGameScreen::kLetterBellSample);
+    CSoundManager* previousSound = std::exchange(g_SoundManager, &sound);
+    struct Restore {
+        CSoundManager* previous;
+        CSoundManager& sound;
+        ~Restore() {
+            g_SoundManager = previous;
+            sound.Shutdown();
+        }
+    } restore{previousSound, sound};
+
     Start();
     CGameState& state = Session().State();
     state.world.GetMerchant(0)->letterNotify = 0xFF;
@@ -273,6 +301,12 @@ TEST_F(GameScreenTest, ALetterToTheLocalMerchantReachesTheNoticeTicker) {
     EXPECT_FALSE(screen.GetTickerLine(0).GetText().empty());
     EXPECT_TRUE(screen.GetNewsIcon().IsVisible());
     EXPECT_TRUE(IsChild(screen.GetNewsIcon()));
+    EXPECT_EQ(sound.CountPlayingSamples(), 1);
+    // A second letter while the bell still rings does not ring it again.
+    state.letters.PostLetter(0, letter);
+    EXPECT_EQ(screen.GetTickerCount(), 2);
+    EXPECT_EQ(sound.CountPlayingSamples(), 1);
+    screen.EndGame();
 }
 
 // The model's notices reach the session through the game screen: another
