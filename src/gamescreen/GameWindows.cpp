@@ -1,5 +1,9 @@
 #include "gamescreen/GameWindows.h"
 
+#include "parchments/DialogBG.h"
+#include "parchments/DialogParchment.h"
+#include "parchments/ParchmentBase.h"
+
 namespace velmora {
 
 // g_LightningView lives with the town view itself.
@@ -123,8 +127,22 @@ std::vector<std::pair<std::string, const void*>> GameWindowPointers() {
     };
 }
 
+namespace {
+
+// What DeleteGameWindows deletes, in the order the windows were made.
+std::vector<std::function<void()>>& WindowDeleters() {
+    static std::vector<std::function<void()>> deleters;
+    return deleters;
+}
+
+} // namespace
+
+void DeleteWithGameWindows(std::function<void()> deleter) { WindowDeleters().push_back(std::move(deleter)); }
+
 void CreateFirstWindowGroup() {
-    // Makes the town view, the maps, the first seven parchments, the fleet list, sea chart and fast-forward screen.
+    // The town view, the maps, the other parchments, the fleet list, the
+    // sea chart and the fast-forward screen join the table as they are built.
+    MakeGameWindow(g_DialogParchment);
 }
 
 void LoadFirstGroupWindows() {
@@ -136,19 +154,27 @@ void CreateSideMenus() {
 }
 
 void LoadParchments() {
-    // Loads the fast-forward screen (hidden), the first group's parchments and the fleet list from their scripts.
+    // The fast-forward screen (hidden), the other parchments and the fleet
+    // list load here as they are built.
+    if (g_DialogParchment) g_DialogParchment->Load(CDialogParchment::kScript, 0);
 }
 
 void CreatePanelsAndBuildingWindows() {
-    // Makes and loads the interior panel, the event window and the 23 building windows; loads the dialog background.
+    // The interior panel, the event window and the building windows join
+    // the table as they are built; then the dialogs' shared background.
+    CDialogBG::LoadBackground(CParchmentBase::kScript, 0);
 }
 
 void ResetGameWindows() {
-    // Resets the views, the maps, the sea chart, the fast-forward screen, the fleet list and the first parchments.
+    // The views, the maps, the sea chart, the fast-forward screen and the
+    // fleet list reset here as they are built.
+    if (g_DialogParchment) g_DialogParchment->Reset();
 }
 
 void DeleteGameWindows() {
-    // Deletes every window of the table in its order, each after releasing its controls, and clears its pointer.
+    std::vector<std::function<void()>> deleters;
+    deleters.swap(WindowDeleters());
+    for (std::function<void()>& d : deleters) d();
 }
 
 } // namespace velmora

@@ -6,7 +6,7 @@
 // pointer.
 //
 // Besides them the game screen keeps a few shared things for the windows:
-// the six template buttons of the parchments, the close-button offset of
+// the close-button offset of
 // the citizen and crew parchments and the eight ship icons of the fleet
 // list and the ship side menu.
 
@@ -14,6 +14,7 @@
 #include "2DLib/KestrelButton.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -153,6 +154,22 @@ void LoadParchments();
 void CreatePanelsAndBuildingWindows();
 void ResetGameWindows();
 void DeleteGameWindows();
+
+// Makes the window of a table pointer that has none and has EndGame's
+// DeleteGameWindows delete it and null the pointer, in the order the
+// windows were made.
+void DeleteWithGameWindows(std::function<void()> deleter);
+template <class T> T& MakeGameWindow(T*& slot) {
+    if (!slot) {
+        slot = new T();
+        T** at = &slot;
+        DeleteWithGameWindows([at] {
+            delete *at;
+            *at = nullptr;
+        });
+    }
+    return *slot;
+}
 
 // Where the citizen and crew parchments put their close button; null
 // between games.

@@ -15,6 +15,7 @@
 #include "world/Event.h"
 #include "world/EventQueue.h"
 #include "world/Merchant.h"
+#include "world/BuildingKinds.h"
 #include "world/Business.h"
 #include "world/Kontor.h"
 #include "world/Town.h"
@@ -57,9 +58,6 @@ constexpr int kHomeTownRoom = 4;
 constexpr uint8_t kNoBase = 255;
 
 // House kinds by citizen class, and the room one house gives them.
-constexpr uint8_t kFirstHouseKind = 21;
-constexpr uint8_t kLastHouseKind = 29;
-constexpr uint8_t kHouseKindsPerClass = 3;
 constexpr std::array<int32_t, 3> kRoomPerHouse = {80, 140, 280};
 constexpr int64_t kHouseScoreNeeded = 98;
 constexpr uint8_t kFacingEast = 224;
@@ -86,12 +84,6 @@ std::vector<uint16_t> FleetOf(const CShipManager& ships, const CMerchant& m) {
     return out;
 }
 
-// The house class of a building kind, or -1 for a kind that is no house.
-int HouseClassOf(uint8_t kind) {
-    if (kind < kFirstHouseKind || kind > kLastHouseKind) return -1;
-    return (kind - kFirstHouseKind) / kHouseKindsPerClass;
-}
-
 // Houses of the class in the town's construction queue.
 int HousesUnderConstruction(const CTown& t, int houseClass) {
     int n = 0;
@@ -99,7 +91,7 @@ int HousesUnderConstruction(const CTown& t, int houseClass) {
     for (int guard = 0; guard < t.Capacity() && i != kNoBuilding; ++guard) {
         const CTownBuilding* b = t.GetBuilding(i);
         if (!b) break;
-        if (HouseClassOf(b->kind) == houseClass) ++n;
+        if (HouseClassOfKind(b->kind) == houseClass) ++n;
         i = b->next;
     }
     return n;
@@ -171,7 +163,7 @@ template <class Fn> void ForEachBuildingForSale(const CWorld& world, const CMerc
             return used;
         });
         walk(k.firstHouse, [&](const CTownBuilding& b) {
-            const int c = HouseClassOf(b.kind);
+            const int c = HouseClassOfKind(b.kind);
             return c < 0 ? 0.0 : double(k.residents[static_cast<size_t>(c)]) / double(kRoomPerHouse[static_cast<size_t>(c)]);
         });
     });
@@ -444,7 +436,7 @@ int32_t BidForBuilding(const CGameState& state, uint16_t merchant, uint32_t town
     if (!b || b->workLeft != 0 || b->owner == merchant) return 0;
     if (town != mp->homeTown && !HasOfficeIn(world, *mp, town)) return 0;
     int64_t bid = BuildingBidBase(mp->cash, BuildingResaleValue(state, town, item));
-    const int houseClass = HouseClassOf(b->kind);
+    const int houseClass = HouseClassOfKind(b->kind);
     if (houseClass >= 0) {
         const size_t c = static_cast<size_t>(houseClass);
         const int64_t space = tp->housingSpace[c] + int64_t(kRoomPerHouse[c]) * HousesUnderConstruction(*tp, houseClass);

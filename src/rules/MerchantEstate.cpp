@@ -1,12 +1,33 @@
 #include "rules/MerchantEstate.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstdlib>
 
+#include "sim/GameState.h"
+#include "world/BuildingKinds.h"
+#include "world/Event.h"
+#include "world/EventQueue.h"
+#include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
+#include "world/World.h"
 
 namespace velmora {
+
+namespace {
+
+// An auction event's articles (building items in bits 0..14, bit 15 for a
+// site whose cell has its top bit) and its town.
+constexpr std::array<size_t, 3> kAuctionArticles = {8, 10, 12};
+constexpr size_t kAuctionTown = 21;
+constexpr uint16_t kNoArticle = 0xFFFF;
+constexpr uint16_t kArticleItemMask = 0x7FFF;
+constexpr uint8_t kFacingEast = 224;
+constexpr uint8_t kFacingWest = 32;
+
+} // namespace
 
 int32_t GuildFee(const CTown&, uint32_t townIndex, const CMerchant& m) {
     const int32_t base = m.homeTown == townIndex ? 20000 : 30000;
@@ -16,13 +37,65 @@ int32_t GuildFee(const CTown&, uint32_t townIndex, const CMerchant& m) {
     return base + wealth - discount;
 }
 
-// The auction's price of the building: its value at base prices, worn by age.
-int32_t BuildingResaleValue(const CGameState&, uint32_t, uint16_t) { return 0; }
+int32_t BuildingAuctionPrice(const CWorld& world, uint32_t town, uint16_t item, bool topCell) {
+    const CTown* t = world.GetTown(town);
+    if (!t || !t->GetBuilding(item)) return -1;
+    const int64_t v = t->GetBuildingValue(item);
+    int64_t price = 0;
+    if (topCell) {
+        price = (v * 6 + 5) / 10;
+    } else {
+        price = (v * 4 + 5) / 10;
+        const CTownGuard* guard = world.GetTownGuard(town);
+        if (guard && guard->IsSiegeActive()) price /= 2;
+    }
+    price -= price % 100;
+    return static_cast<int32_t>(std::clamp<int64_t>(price, INT32_MIN, INT32_MAX));
+}
 
-// Looks for the item among the lots of the town's pending house auctions.
-bool BuildingInHouseAuction(const CGameState&, uint32_t, uint16_t) { return false; }
+int32_t BuildingResaleValue(const CGameState& state, uint32_t town, uint16_t item) {
+    return BuildingAuctionPrice(state.world, town, item, false);
+}
 
-// Searches the town grid around his houses of the kind for a cell the house fits.
-bool FindHouseSite(const CGameState&, uint16_t, uint32_t, uint8_t, uint8_t&, uint8_t&) { return false; }
+bool BuildingInHouseAuction(const CGameState& state, uint32_t town, uint16_t item) {
+    for (uint16_t i : state.events.PendingIndices()) {
+        const CEvent* e = state.events.GetEvent(i);
+        if (!e || e->type != EREIGNIS_HAUS_VERSTEIGERUNG || e->U8At(kAuctionTown) != town) continue;
+        for (size_t offset : kAuctionArticles) {
+            const uint16_t article = e->U16At(offset);
+            if (article != kNoArticle && (article & kArticleItemMask) == item) return true;
+        }
+    }
+    return false;
+}
+
+bool FindHouseSite(const CGameState& state, uint16_t merchant, uint32_t town, uint8_t kind, uint8_t& row, uint8_t& col) {
+    const CTown* t = state.world.GetTown(town);
+    const int houseClass = HouseClassOfKind(kind);
+    if (!t || houseClass < 0) return false;
+    // Search from beside a house of the class he has there, else one being
+    // built, else from the town's entry (a start outside the grid).
+    uint8_t startRow = 0xFF, startCol = 0xFF;
+    auto startBesideHouse = [&](uint16_t head) {
+        size_t guard = 0;
+        for (uint16_t i = head; guard <= t->buildings.size(); ++guard) {
+            const CTownBuilding* b = t->GetBuilding(i);
+            if (!b) return false;
+            if (HouseClassOfKind(b->kind) == houseClass) {
+                startRow = b->row;
+                startCol = b->col;
+                return true;
+            }
+            i = b->next;
+        }
+        return false;
+    };
+    const CKontor* office = state.world.FindKontor(merchant, static_cast<uint16_t>(town));
+    if (!(office && startBesideHouse(office->firstHouse))) startBesideHouse(t->constructionHead);
+    const uint8_t facing = t->facingBalance > 0 ? kFacingEast : kFacingWest;
+    row = startRow;
+    col = startCol;
+    return t->grid.FindNearestSite(row, col, kind, facing, (t->situation & TownSituation::kSiege) != 0) && t->grid.InGrid(row, col);
+}
 
 } // namespace velmora

@@ -10,6 +10,15 @@ namespace velmora {
 
 inline constexpr int kBuildingKindCount = 57;
 
+// Houses: three kinds for each of the three citizen classes, 21 to 29.
+inline constexpr uint8_t kFirstHouseKind = 21;
+inline constexpr uint8_t kLastHouseKind = 29;
+inline constexpr uint8_t kHouseKindsPerClass = 3;
+// The citizen class a house kind lodges; -1 for any other kind.
+inline constexpr int HouseClassOfKind(int kind) {
+    return kind < kFirstHouseKind || kind > kLastHouseKind ? -1 : (kind - kFirstHouseKind) / kHouseKindsPerClass;
+}
+
 struct BuildingKindInfo {
     std::string_view name; // CP1252, as the build menus and letters show it
     uint8_t bricks;        // loads

@@ -229,7 +229,7 @@ bool CTownGrid::WalkRings(int row, int col, const std::function<bool(int, int)>&
     }
 }
 
-bool CTownGrid::FindNearestSite(uint8_t& row, uint8_t& col, int kind, uint8_t orientation, bool occupiedFlag) {
+bool CTownGrid::FindNearestSite(uint8_t& row, uint8_t& col, int kind, uint8_t orientation, bool occupiedFlag) const {
     int r = row >= rows ? entry.row : row;
     int c = col >= cols ? entry.col : col;
     if (kind < 0 || kind >= kKindCount || kind == 0 || kind == 2 || (kind >= 49 && kind <= 51) || kind == 54)

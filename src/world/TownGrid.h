@@ -109,7 +109,7 @@ public:
     bool IsAnchorInside(unsigned n) const;
     bool IsSiteOf(int row, int col, int kind, uint8_t orientation) const;
     bool FitsFootprint(int row, int col, int footprintClass) const;
-    bool FindNearestSite(uint8_t& row, uint8_t& col, int kind, uint8_t orientation, bool occupiedFlag);
+    bool FindNearestSite(uint8_t& row, uint8_t& col, int kind, uint8_t orientation, bool occupiedFlag) const;
     void MarkBuilding(int row, int col, int kind, uint8_t orientation);
     void SetNeighbourSites(int row, int col, int footprintClass);
     void MarkBandSites(int row);

@@ -7,7 +7,8 @@
 //   fields  town
 //   calls   DailyStep, TickStep, GetSaveSize, Save, Load(reader, version)
 // What the towns use:
-//   calls   GetArmyStrength (the besieging army's strength, 0 without one)
+//   calls   GetArmyStrength (the besieging army's strength, 0 without one),
+//           IsSiegeActive
 // Placeholder save form: empty.
 
 #include "common/Archive.h"
@@ -28,6 +29,8 @@ public:
     // The siege's and the guards' tick.
     void TickStep() {}
     int32_t GetArmyStrength() const { return 0; }
+    // Whether an army lies before the town's walls.
+    bool IsSiegeActive() const { return false; }
     // The record's fields, none yet.
     template <class Archive> void ReadWrite(Archive&) {}
     size_t GetSaveSize() const { return FieldsSize(*this, kSaveVersion); }

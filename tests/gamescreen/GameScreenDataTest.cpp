@@ -9,10 +9,13 @@
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "app/VelmoraApp.h"
 #include "gamescreen/GameScreen.h"
+#include "gamescreen/GameWindows.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
 #include "kit/SmallGame.h"
 #include "parchments/ButtonTemplates.h"
+#include "parchments/DialogBG.h"
+#include "parchments/DialogParchment.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
 #include "world/World.h"
@@ -66,6 +69,9 @@ TEST_F(GameScreenDataTest, AGameRunsTwoHundredFramesAndShowsANotice) {
     // with the game and emptied with it.
     for (int b = 0; b < CButtonTemplates::kCount; ++b)
         EXPECT_NE(SharedButtonTemplates().Get(b).GetPicture(1), nullptr) << b;
+    ASSERT_NE(g_DialogParchment, nullptr);
+    EXPECT_TRUE(g_DialogParchment->IsLoaded());
+    EXPECT_TRUE(CDialogBG::IsBackgroundUsable());
     CGameSession& session = TheSession();
     session.timeRuns = 1;
     session.msPerTick = 20;

@@ -8,8 +8,8 @@
 #include "2DLib/SoundManager.h"
 #include "app/FrontEnd.h"
 #include "common/ByteStream.h"
-#include "kit/FakeAudio.h"
 #include "gamescreen/GameWindows.h"
+#include "kit/FakeAudio.h"
 #include "ships/ShipManager.h"
 #include "sim/GameView.h"
 #include "world/Letter.h"
@@ -73,6 +73,8 @@ TEST_F(GameScreenTest, InitBuildsTheGameAndEndGameEmptiesItTwice) {
             ASSERT_TRUE(g_Close2DOffset);
             EXPECT_EQ(*g_Close2DOffset, (Point3{4, 5, 6}));
             EXPECT_EQ(screen.GetViewMode(), 0xFF);
+            // The shared text parchment is made even without its script.
+            EXPECT_NE(g_DialogParchment, nullptr);
             // The simulation now speaks to this screen.
             EXPECT_TRUE(GameView().GameScreenShown());
             GameView().AddTickerLine("aviso");

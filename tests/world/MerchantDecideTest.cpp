@@ -11,6 +11,7 @@
 #include "rules/EventDispatch.h"
 #include "rules/GameCommand.h"
 #include "rules/MerchantDecide.h"
+#include "rules/MerchantEstate.h"
 #include "sim/GameCommand.h"
 #include "sim/GameView.h"
 #include "world/Event.h"
@@ -418,6 +419,50 @@ TEST_F(MerchantDecide, ADebtIsCollectedFromCashThenTheOfficeThenAShip) {
 // The session's notice takes the town where a chart point would go (x 0,
 // y the town), never in the mode byte, which switches the several-players
 // table off.
+// In money trouble he offers the house he needs least at the guild's
+// auction, but never one already up for auction there.
+TEST_F(MerchantDecide, HeSellsAHouseNotAlreadyAtAuctionForItsAuctionPrice) {
+    CMerchant& m = Computer();
+    const uint8_t town = 2;
+    CKontor& k = Office(1, town);
+    m.guildMask = 1u << town;
+    const uint16_t house = AddTownItem(T(town), k.firstHouse, 24, 1);
+    const int32_t value = T(town).GetBuildingValue(house);
+    ASSERT_GT(value, 1000);
+    const int32_t price = BuildingResaleValue(TestState(), town, house);
+    EXPECT_EQ(price % 100, 0);
+    EXPECT_LE(price, (value * 4 + 5) / 10);
+    EXPECT_GT(price, (value * 4 + 5) / 10 - 100);
+    EXPECT_EQ(BuildingAuctionPrice(TestState().world, town, house, true) / 100, ((value * 6 + 5) / 10) / 100);
+    EXPECT_EQ(BuildingAuctionPrice(TestState().world, town, 0xFFFF, false), -1);
+    EXPECT_EQ(BuildingAuctionPrice(TestState().world, 99, house, false), -1);
+
+    ASSERT_TRUE(SellBuilding(TestState(), 1));
+    ASSERT_EQ(TestState().outbox.size(), 1u);
+    const CGameCommand& offer = TestState().outbox[0];
+    EXPECT_EQ(offer.id, kSellBuilding);
+    EXPECT_EQ(offer.a1, town);
+    EXPECT_EQ(offer.a2, 1);
+    EXPECT_EQ(offer.a3, T(town).GetBuilding(house)->row);
+    EXPECT_EQ(offer.a4, T(town).GetBuilding(house)->col);
+    TestState().outbox.clear();
+
+    // The house as the second article of a house auction in another town is
+    // still for sale; in this town's it is not.
+    CEvent* auction = TestState().events.Schedule(TestState().world.tick + 100);
+    auction->type = EREIGNIS_HAUS_VERSTEIGERUNG;
+    auction->params = {};
+    auction->SetU16At(8, 0xFFFF);
+    auction->SetU16At(10, static_cast<uint16_t>(house | 0x8000));
+    auction->SetU16At(12, 0xFFFF);
+    auction->SetU8At(21, 1);
+    EXPECT_FALSE(BuildingInHouseAuction(TestState(), town, house));
+    auction->SetU8At(21, town);
+    EXPECT_TRUE(BuildingInHouseAuction(TestState(), town, house));
+    EXPECT_FALSE(SellBuilding(TestState(), 1));
+    EXPECT_TRUE(TestState().outbox.empty());
+}
+
 TEST_F(MerchantDecide, AHumanDebtorsSeizureIsNoticedInHisTown) {
     struct Notices : IGameView {
         struct Notice { uint16_t merchant; int mode, x, y, kind; };
