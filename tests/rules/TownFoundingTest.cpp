@@ -170,6 +170,7 @@ TEST_F(TownFounding, EveryLayoutGivesAWorkingWalledTown) {
             gates += k == 55 || k == 56;
         }
         EXPECT_GT(pieces, 10);
+        EXPECT_GT(gates, 0);
         EXPECT_TRUE(Has(def, kKindHarbourBombard));
         EXPECT_EQ(t.GetWallStage(), 0);
         t.RecountDefences(state->world);
