@@ -383,7 +383,7 @@ void CTown::UpdateSatisfaction(CWorld& world, const CShipManager& ships, const C
         d += Term(i64(businessesInside) * 4, businessesTotal, 4);
         const i64 hired = hiredShip < ships.ShipCount() ? 3 : 0;
         d += Term(guns + hired, 3, 4);
-        if (wallStrength == 0) RecountDefences();
+        if (wallStrength == 0) RecountDefences(world);
         d += Term((i64(guards[1]) + guards[2] + guards[3]) * 50, wallStrength, 4);
         const i64 rate = TaxRate();
         d += -(rate * rate / 20) + project.stage + 9;

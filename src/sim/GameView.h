@@ -137,6 +137,10 @@ public:
     // sea chart forgets a drag that began under the parchment.
     virtual void RedrawTownView() {}
     virtual void ClearChartDrag() {}
+
+    // A town was founded during play: the sea chart grows its per-town
+    // marks and the sea overview map lists the new town.
+    virtual void TownFounded(uint8_t /*town*/) {}
 };
 
 // The installed view; never null (a do-nothing view until one is installed).

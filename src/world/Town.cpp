@@ -3,6 +3,7 @@
 #include "sim/GameView.h"
 #include "world/BuildingKinds.h"
 #include "world/TownTable.h"
+#include "world/World.h"
 
 namespace velmora {
 
@@ -210,10 +211,85 @@ void CTown::BuildCathedralStage() {
     }
 }
 
-// 0 with the first ring standing, one more per ring.
-uint8_t CTown::GetWallStage() const { return 255; }
+namespace {
+// The ring of a wall piece, gate or gun is kept in its owner byte as the
+// complement of the ring's number.
+constexpr uint8_t kRingOneOwner = 0xFE;
+constexpr uint8_t kWallPieceObject = 46;
+constexpr uint8_t kGateObject = 47;
+constexpr uint8_t kInsideWalls = 0x80;
+constexpr uint8_t kNoWallStage = 255;
+} // namespace
 
-// Recounts walls, gates and guns.
-void CTown::RecountDefences() {}
+uint8_t CTown::GetWallStage() const {
+    if (const CTownBuilding* first = GetBuilding(wallPlanHead)) {
+        if (first->owner >= kRingOneOwner) return 0;
+        // An outer ring is planned: the stage is that of the ring standing.
+        size_t steps = 0;
+        for (uint16_t i = defenceHead; i < Capacity() && steps++ <= Capacity(); i = buildings[i].next)
+            if (buildings[i].owner == kRingOneOwner) return 1;
+        return 0;
+    }
+    // A town on no ground at all has no ring to lay out, nor one standing.
+    if (grid.cells.empty()) return kNoWallStage;
+    if (!grid.IsAnchorInside(2)) return 2;
+    if (!grid.IsAnchorInside(1)) return 1;
+    return grid.IsAnchorInside(0) ? kNoWallStage : 0;
+}
+
+void CTown::CountDefences(uint16_t head) {
+    size_t steps = 0;
+    for (uint16_t i = head; i < Capacity() && steps++ <= Capacity(); i = buildings[i].next) {
+        const CTownBuilding& b = buildings[i];
+        const uint8_t k = b.kind;
+        if (k <= 20 && k != 5) {
+            ++businessesTotal;
+            if (grid.Cell(b.row, b.col) & kInsideWalls) ++businessesInside;
+        } else if (k == 48 || k == 49) {
+            ++guns;
+        } else if (k == 50 || k == 51) {
+            ++guns;
+            ++wallStrength;
+        } else if (k == kKindWallPiece) {
+            ++wallStrength;
+        } else if (k == 52 || k == 53 || k == 55 || k == 56) {
+            wallStrength = static_cast<uint16_t>(wallStrength + 3);
+        }
+    }
+}
+
+void CTown::RecountDefences(const CWorld& world) {
+    guns = 0;
+    businessesInside = businessesTotal = 1;
+    wallStrength = 0;
+    CountDefences(defenceHead);
+    const auto& offices = world.Kontors();
+    size_t steps = 0;
+    for (uint16_t k = firstKontor; k < offices.Size() && steps++ <= offices.Size(); k = offices[k].nextInTown)
+        CountDefences(offices[k].firstBuilding);
+    // A town without walls still stands for something in a siege.
+    if (wallStrength == 0) wallStrength = 1;
+}
+
+void CTown::AddFinishedWallPiece(uint8_t row, uint8_t col, uint8_t variant) {
+    const uint16_t item = AllocBuildingItem();
+    CTownBuilding* b = GetBuilding(item);
+    if (!b) return;
+    *b = CTownBuilding{row, col, kTownOwner, kKindWallPiece, defenceHead, 0, variant};
+    defenceHead = item;
+    wallStrength = static_cast<uint16_t>(wallStrength + 1);
+    if (GameView().ShowsTown(index)) GameView().PlaceTownObject(index, row, col, kWallPieceObject, variant, kTownOwner);
+}
+
+void CTown::AddFinishedGate(uint8_t row, uint8_t col, uint8_t kind, uint8_t variant) {
+    const uint16_t item = AllocBuildingItem();
+    CTownBuilding* b = GetBuilding(item);
+    if (!b) return;
+    *b = CTownBuilding{row, col, kTownOwner, kind, defenceHead, 0, variant};
+    defenceHead = item;
+    wallStrength = static_cast<uint16_t>(wallStrength + 3);
+    if (GameView().ShowsTown(index))
+        GameView().PlaceTownObject(index, row, col, kGateObject, (int32_t{variant} << 16) + 0xFFFF, kTownOwner);
+}
 
 } // namespace velmora

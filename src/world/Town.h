@@ -283,6 +283,9 @@ public:
     // The first person of the caller's list (a ship's captain, say) leaves it
     // for the head of the tavern's list; the caller's head takes his link.
     void ReturnToTavern(CShipManager& ships, uint16_t& head);
+    // A new captain waits in the tavern for a ship (`captainsWage`: he asks
+    // a captain's wage).
+    void AddTavernCaptain(CShipManager& ships, bool captainsWage);
 
     // ---- Queries ----
     // The pieces of a weapon the town holds: kinds 0..5 from the ship-weapon
@@ -342,11 +345,36 @@ public:
     // The church project paid a stage: the finished cathedral goes back into
     // the construction queue for its next stage.
     void BuildCathedralStage();
-    // The wall stage: 0 with the first ring standing, one more per ring;
-    // 255 without walls.
+    // Which ring stands: with a ring planned, 0 or 1 by the ring its first
+    // piece belongs to; else 2 once ring 2 was laid out, 1 once ring 1 was,
+    // 0 once ring 0 was, and 255 while the ground still waits for ring 0
+    // (or the town has no ground).
     uint8_t GetWallStage() const;
-    // Recounts the walls, gates and guns (`wallStrength`, `guns`).
-    void RecountDefences();
+    // Recounts `guns`, `wallStrength` and the businesses inside the walls
+    // from the defence list and the business lists of the offices in town.
+    void RecountDefences(const CWorld& world);
+    // Adds what the list from `head` holds to the recount: businesses
+    // (inside the walls when their cell is), guns and wall strength.
+    void CountDefences(uint16_t head);
+    // A new game's walls, finished from the start: a wall piece, or a gate
+    // of kind 55 or 56, at the head of the defence list.
+    void AddFinishedWallPiece(uint8_t row, uint8_t col, uint8_t variant);
+    void AddFinishedGate(uint8_t row, uint8_t col, uint8_t kind, uint8_t variant);
+
+    // ---- A new game (TownSetup.cpp) ----
+    // The council of a town coming into the world: names and standing of
+    // its councillors and officials, drawn from the entry's two figures.
+    void SetupCouncil(bool newGame, uint32_t figureA, uint32_t figureB);
+    // The shipyard as a yard founded in `year` stands (year 0: a new yard),
+    // then the ground of the town's layout with no buildings on it.
+    void PrepareNewGame(uint16_t year);
+    void SetupShipyard(uint16_t year);
+    // Hands the whole record to `destination` (the town array grows) and
+    // leaves this one as a new town.
+    void MoveTo(CTown& destination);
+    // A town-owned workshop of a trade 4..20 at the head of the list; its
+    // output is shared out over the towns of the world (`townCount`).
+    void AddTownWorkshop(uint8_t trade, uint32_t townCount);
 
     // ---- The town's day (rules/TownDay.cpp, run by `TownDay`) ----
     // The population's daily use of the goods; true when a famine began.

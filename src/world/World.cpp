@@ -77,6 +77,23 @@ uint8_t CWorld::AppendTown(uint8_t tableId, uint8_t layoutId, CNameLists& names)
     return static_cast<uint8_t>(n);
 }
 
+void CWorld::GrowTowns(uint32_t count) {
+    const size_t n = m_towns.size();
+    if (count <= n || count > static_cast<uint32_t>(kMaxTowns)) return;
+    std::vector<CTown> towns(count);
+    for (size_t i = 0; i < n; ++i) m_towns[i].MoveTo(towns[i]);
+    for (size_t i = n; i < count; ++i) towns[i].index = static_cast<uint8_t>(i);
+    m_towns = std::move(towns);
+    m_guards.resize(count);
+    for (size_t i = n; i < count; ++i) m_guards[i].town = static_cast<uint8_t>(i);
+    std::vector<uint8_t> grown(size_t{count} * count, 255);
+    for (size_t i = 0; i < count; ++i) grown[i * count + i] = 0;
+    if (m_distances.size() == n * n)
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = 0; j < n; ++j) grown[i * count + j] = m_distances[i * n + j];
+    m_distances = std::move(grown);
+}
+
 uint8_t CWorld::GetTownDistance(uint32_t a, uint32_t b) const {
     size_t n = m_towns.size();
     if (a >= n || b >= n || m_distances.size() != n * n) return 255;

@@ -143,6 +143,11 @@ public:
     // founding code fills them. Returns the index, or 0xFF when 40 are in play.
     // The town's name is drawn from `names` by its table entry.
     uint8_t AppendTown(uint8_t tableId, uint8_t layoutId, CNameLists& names);
+    // Grows the town array to `count` towns (at most kMaxTowns): the towns
+    // move into the larger array, every new town and guard record gets its
+    // index, and the distance matrix keeps its rows, the new entries 255
+    // (the diagonal 0). Nothing when `count` is not above the town count.
+    void GrowTowns(uint32_t count);
     // The distance byte of two towns; 255 when either is out of range.
     uint8_t GetTownDistance(uint32_t a, uint32_t b) const;
     void SetTownDistance(uint32_t a, uint32_t b, uint8_t distance);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace velmora;
@@ -30,7 +31,9 @@ TEST(GeneratedTownLayouts, LoadAndOfferWhatTheTownNeeds) {
         }
         std::vector<WallPiece> pieces;
         g.PlanWallRing(0, pieces);
-        EXPECT_GT(pieces.size(), 10u);
+        // The ring closes around the town, through its gate.
+        EXPECT_GT(pieces.size(), 40u);
+        EXPECT_EQ(std::count_if(pieces.begin(), pieces.end(), [](const WallPiece& p) { return p.type != 0x36; }), 1);
         g.ClearMarks();
         uint8_t r = g.entry.row, c = g.entry.col;
         EXPECT_TRUE(g.FindNearestSite(r, c, 6, 0, false)) << "room for a house or business";

@@ -224,6 +224,9 @@ protected:
             {Cmd(kSetShipGroup, Cmd::Pack8(0x80 | kMine, 1, static_cast<uint8_t>(mine), 0)), kSlot,
              {Part{"merchant", B(1, 0), Kind::Index, 0x80 | merchants, 0x80 | kOther},
               Part{"group", B(1, 1), Kind::Index, CMerchant::kShipGroups}}},
+            {Cmd(kFoundTown, 0x20, 0x3, 0, Cmd::Pack8(5, 5, static_cast<uint8_t>(towns), 0)), kHostSlot,
+             {Part{"table entry", B(4, 0), Kind::Index, kTownTableSize},
+              Part{"slot", B(4, 2), Kind::Index, kMaxTowns}}},
         };
     }
 

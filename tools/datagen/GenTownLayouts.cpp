@@ -109,8 +109,9 @@ CTownGrid MakeTown(uint32_t layout) {
         Paint(g, bottom.row - i, bottom.col - 2 * i, grid::kWallPlan);
         Paint(g, left.row - i, left.col + 2 * i, grid::kWallPlan);
     }
-    Paint(g, left.row + 1, left.col + 2, grid::kGateB);
-    Paint(g, left.row + 2, left.col + 4, grid::kGateB);
+    // The ring is walked from its top anchor down the left side first, so
+    // the gate is met going down to the right, just past the left corner.
+    Paint(g, left.row + 1, left.col + 2, grid::kGateC);
     g.points[0] = top;
     g.points[1] = right;
     g.points[2] = bottom;
@@ -122,7 +123,9 @@ CTownGrid MakeTown(uint32_t layout) {
     // Fixed sites of the town's public buildings and harbour.
     const uint8_t fixedCodes[] = {20, 21, 22, 23, 24, 25, 26, 27, 29, 14};
     for (size_t i = 0; i < sizeof fixedCodes; ++i) {
-        int r = cr - 6 + static_cast<int>(i % 5) * 3, c = (i < 5) ? cc - 14 : cc + 14;
+        // Clear of the walls' footprints, which reach two cells to the left
+        // of the ring.
+        int r = cr - 6 + static_cast<int>(i % 5) * 3, c = (i < 5) ? cc - 8 : cc + 12;
         PlaceSite(g, r, c, fixedCodes[i]);
     }
     for (int c = 8; c < cols - 8; c += 14) {
