@@ -15,6 +15,8 @@ namespace velmora {
 
 // Handler groups, in id order of their first command.
 void RegisterSailCommands(CCommandTable& table);
+void RegisterShipyardCommands(CCommandTable& table);
+void RegisterConvoyCommands(CCommandTable& table);
 void RegisterMarketCommands(CCommandTable& table);
 void RegisterCrewCommands(CCommandTable& table);
 void RegisterWeaponCommands(CCommandTable& table);
@@ -26,6 +28,8 @@ void RegisterTownFoundingCommands(CCommandTable& table);
 
 void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterSailCommands(table);
+    RegisterShipyardCommands(table);
+    RegisterConvoyCommands(table);
     RegisterMarketCommands(table);
     RegisterCrewCommands(table);
     RegisterWeaponCommands(table);

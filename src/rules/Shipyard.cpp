@@ -358,6 +358,44 @@ bool RepairShips(CGameState& state, CTown& town, uint16_t ship) {
     return true;
 }
 
+bool StartUpgrade(CGameState& state, uint16_t ship, int levels) {
+    CShip* s = state.ships.GetShip(ship);
+    if (!s || !s->IsUsed() || levels <= 0 || (s->state != kShipIdle && s->state != kShipWaiting)) return false;
+    CTown* town = state.world.GetTown(s->town);
+    CMerchant* m = state.world.GetMerchant(s->owner);
+    if (!town || !m) return false;
+    CShipyardQuote q;
+    if (!GetShipUpgradeCost(state, *town, q, ship, levels)) return false;
+    if (!state.ships.UnlinkFromChain(state.ships.portList, ship)) return false;
+    s->state = kShipUpgrading;
+    s->changeFlags |= kShipChangedState;
+    AddToRepairList(state, *town, ship);
+    m->cash -= q.price;
+    m->accounts[kAccNewShips] += q.price;
+
+    // What the quote bought comes from the market; the rest from the
+    // owner's office, then from his ships lying here or in the yard.
+    CKontor* office = state.world.FindKontor(s->owner, town->index, false);
+    for (int i = 0; i < kShipyardMaterials; ++i) {
+        if (q.need[i] <= 0) continue;
+        const int good = kShipyardMaterialGoods[static_cast<size_t>(i)];
+        const int32_t unit = UnitOf(good);
+        int32_t left = q.need[i] - TakeUnits(town->stock[good], q.bought[i], unit);
+        if (office) left -= TakeUnits(office->stock[good], left, unit);
+        state.ships.Ships().ForEachInChain(m->firstShip, &CShip::nextOfOwner, [&](uint16_t, CShip& x) {
+            if (left <= 0) return Walk::Stop;
+            if (x.town != town->index || (x.state >= kFirstStateAway && x.state != kShipUpgrading)) return Walk::Next;
+            const int32_t taken = TakeUnits(x.cargo[good], left, unit);
+            if (taken > 0) x.RecountCargo();
+            left -= taken;
+            return Walk::Next;
+        });
+    }
+    s->Upgrade(levels);
+    m->AddTownReputation(town->index, std::max(s->maxHull - s->hull, 0));
+    return true;
+}
+
 void AddToRepairList(CGameState& state, CTown& town, uint16_t ship) {
     CShip* s = state.ships.GetShip(ship);
     if (!s) return;

@@ -91,6 +91,12 @@ bool RepairShips(CGameState& state, CTown& town, uint16_t ship);
 void AddToRepairList(CGameState& state, CTown& town, uint16_t ship);
 // The tick at which the yard will have built the order list up to the ship.
 uint32_t GetShipyardWaitDays(const CGameState& state, const CTown& town, uint16_t ship);
+// Puts a ship lying idle in its town into the yard for `levels` upgrade
+// levels (at most to level 2): the owner pays the quote, the materials come
+// from the market for what the quote bought and from his office and ships
+// for the rest, and the ship waits in the repair list; false when the yard
+// refuses and nothing changed.
+bool StartUpgrade(CGameState& state, uint16_t ship, int levels);
 // Quote for `levels` upgrade levels of the ship (at most to level 2); false
 // for a ship already at level 2, or when materials or cash fall short.
 bool GetShipUpgradeCost(const CGameState& state, const CTown& town, CShipyardQuote& out, uint16_t ship,

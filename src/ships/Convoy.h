@@ -56,6 +56,26 @@ public:
 
     bool IsUsed() const { return state != 0xFFFF && state != 255; }
 
+    // The expedition's orders inside `orders`: four destinations (x, y) in
+    // bytes 0..15, one byte each in 16..19 and the expedition number in
+    // 20..21 (0..2 while the convoy is sent out, kNoExpedition otherwise).
+    static constexpr int kExpeditionOrders = 4;
+    static constexpr uint16_t kNoExpedition = 0xFFFF;
+    uint16_t OrderWord(int at) const {
+        return static_cast<uint16_t>(orders[at] | orders[at + 1] << 8);
+    }
+    void SetOrderWord(int at, uint16_t v) {
+        orders[at] = static_cast<uint8_t>(v);
+        orders[at + 1] = static_cast<uint8_t>(v >> 8);
+    }
+    uint16_t ExpeditionNumber() const { return OrderWord(20); }
+    void SetExpeditionNumber(uint16_t n) { SetOrderWord(20, n); }
+    void SetExpeditionOrder(int slot, uint16_t x, uint16_t y, uint8_t b) {
+        SetOrderWord(4 * slot, x);
+        SetOrderWord(4 * slot + 2, y);
+        orders[16 + slot] = b;
+    }
+
     void Init(CShipManager& ships, uint16_t ship, uint16_t initFlags);
     void UpdateTotals(CShipManager& ships);
     bool PickLead(CShipManager& ships, const CWorld& world);

@@ -284,6 +284,13 @@ void CShipManager::NudgeConvoy(const CWorld& world, const CTownTable& towns, uin
     });
 }
 
+bool CShipManager::ReturnConvoyFromRepair(CWorld& world, uint16_t convoy) {
+    const CConvoy* c = GetConvoy(convoy);
+    if (!c || !UnlinkConvoyFromList(TownConvoyRepairList(world, c->town), convoy)) return false;
+    LinkConvoyInState(convoy, kShipIdle);
+    return true;
+}
+
 std::vector<uint16_t> CShipManager::ListIdleConvoys(const CWorld& world) const {
     std::vector<uint16_t> out;
     m_convoys.ForEachInChain(convoyList, &CConvoy::next, [&](uint16_t ci, const CConvoy& c) {

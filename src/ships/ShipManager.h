@@ -162,6 +162,10 @@ public:
     std::vector<uint16_t> ListIdleConvoys(const CWorld& world) const;
     // Unlinks a convoy from the convoy list; true when it was there.
     bool UnlinkConvoyFromList(uint16_t& head, uint16_t convoy);
+    // Takes a convoy waiting for repair out of its town's convoy repair list
+    // and puts it back among the active convoys, idle, its ships idle too;
+    // false (and nothing changed) when the list does not hold it.
+    bool ReturnConvoyFromRepair(CWorld& world, uint16_t convoy);
 
     // --- chains ---
     // Unlinks `ship` from the chain starting at `head`; true when found.

@@ -313,6 +313,12 @@ public:
     std::array<uint16_t, kShipGroups> shipGroupCount{};
     std::array<std::vector<uint16_t>, kShipGroups> shipGroups{};
 
+    // The way-points of the route the player is clicking on the sea chart,
+    // (x, y) each, the first clicked first. The list outlives no save: it
+    // is only ever built and sailed within a few commands.
+    static constexpr size_t kMaxWayPoints = 1024;
+    std::vector<std::array<int16_t, 2>> wayPoints;
+
 private:
     static bool ValidGroup(int group) { return group >= 0 && group < kShipGroups; }
     void StoreGroup(int group, std::vector<uint16_t> ships, bool flag);

@@ -265,14 +265,15 @@ void CNameLists::AddShipName(std::string_view text, uint16_t* index) {
     *index = static_cast<uint16_t>(m_ships.size() + m_addedShips.size() - 1);
 }
 
-void CNameLists::ExtendShipName(std::string_view text, uint16_t index) {
-    if (!m_lastAddedOpen || m_addedShips.empty() || index != ShipTotal() - 1) return;
+bool CNameLists::ExtendShipName(std::string_view text, uint16_t index) {
+    if (!m_lastAddedOpen || m_addedShips.empty() || index != ShipTotal() - 1) return false;
     if (size_t z = text.find('\0'); z != std::string_view::npos) text = text.substr(0, z);
     std::string& name = m_addedShips.back();
     size_t bytes = 0;
     for (const auto& s : m_addedShips) bytes += s.size() + 1;
     const size_t room = std::min(kShipNameMax - std::min(kShipNameMax, name.size()), kAddedShipBytesMax - bytes);
     name.append(text.substr(0, room));
+    return true;
 }
 
 void CNameLists::ResolveShipName(uint16_t* index, std::string& name, uint32_t shipClass, bool assign,

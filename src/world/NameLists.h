@@ -74,8 +74,9 @@ public:
 
     // Finds a ship name, or adds it; gives its index.
     void AddShipName(std::string_view text, uint16_t* index);
-    // Appends a piece to the last added name while it is still open.
-    void ExtendShipName(std::string_view text, uint16_t index);
+    // Appends a piece to the last added name while it is still open; false
+    // when `index` is not that name.
+    bool ExtendShipName(std::string_view text, uint16_t index);
     // Matches a ship's saved index and name with these lists when a game is
     // loaded; `drawRand` is the session's generator, drawn only for an old
     // preset name that is unknown.

@@ -118,6 +118,8 @@ protected:
         stranded = NewShip(kMine, kMyTown, true);
         otherStranded = NewShip(kOther, kOtherTown, true);
         for (uint16_t i : {stranded, otherStranded}) s.ships.GetShip(i)->state = kShipAtSea;
+        wreck = NewShip(kMine, kMyTown, false);
+        s.ships.GetShip(wreck)->state = kShipLost;
         myConvoy = s.ships.FormConvoy(world, mine, true, 0, kMyTown);
         otherConvoy = s.ships.FormConvoy(world, other, true, 0, kOtherTown);
         ASSERT_NE(myConvoy, 0xFFFF);
@@ -176,13 +178,43 @@ protected:
         auto merchant = [&](Field f) { return Part{"merchant", f, Kind::Index, merchants, kOther}; };
         auto amount = [](Field f) { return Part{"amount", f, Kind::Amount}; };
         auto magnitude = [](Field f) { return Part{"amount", f, Kind::Magnitude}; };
+        auto convoy = [&](Field f) { return Part{"convoy", f, Kind::Index, convoys, otherConvoy}; };
+        // The chart's far corner, one past the last place a ship may go.
+        auto chartX = [](Field f) { return Part{"x", f, Kind::Index, 2401}; };
+        auto chartY = [](Field f) { return Part{"y", f, Kind::Index, 1801}; };
         const Part convoyHi{"convoy", Hi(2), Kind::Index, convoys, otherConvoy};
         const Part convoyLo{"convoy", Lo(2), Kind::Index, convoys, otherConvoy};
         const Part letter{"letter", A(2), Kind::Index, letters, otherLetter};
 
         return {
-            {Cmd(kSailShip, stranded, kMyTown, 0, 0), kSlot,
-             {Part{"ship", A(1), Kind::Index, ships, otherStranded}, town(A(2))}},
+            {Cmd(kSailShip, stranded, kMyTown, 0, 0), kSlot, {Part{"ship", A(1), Kind::Index, ships, otherStranded}}},
+            {Cmd(kSailShip, mine2, 255, 500, 500), kSlot, {chartX(A(3)), chartY(A(4))}},
+            {Cmd(kSailConvoy, myConvoy, kOtherTown, 0, 0), kSlot, {convoy(Lo(1))}},
+            {Cmd(kSailTo, mine2, 0, 100, 100), kSlot, {ship("ship", A(1)), chartX(A(3)), chartY(A(4))}},
+            {Cmd(kSetPirateFlag, stranded, 1), kSlot,
+             {Part{"ship", A(1), Kind::Index, ships, otherStranded}, Part{"flag", A(2), Kind::Index, 2}}},
+            {Cmd(kChaseShip, stranded, otherStranded), kSlot,
+             {Part{"chaser", A(1), Kind::Index, ships, otherStranded}, Part{"target", A(2), Kind::Index, ships}}},
+            {Cmd(kRepairShip, mine2), kSlot, {ship("ship", A(1))}},
+            {Cmd(kRemoveShip, wreck, kMine), kSlot, {ship("ship", A(1)), merchant(A(2))}},
+            {Cmd(kUpgradeShip, mine2, 1), kSlot, {ship("ship", A(1)), amount(A(2))}},
+            {Cmd(kCreateConvoy, mine2, 0, 2, kOtherTown), kSlot, {ship("ship", A(1)), town(A(4))}},
+            {Cmd(kDissolveConvoy, myConvoy), kSlot, {convoy(A(1))}},
+            {Cmd(kLeaveConvoy, mine), kSlot, {ship("ship", A(1))}},
+            {Cmd(kJoinConvoy, mine, mine2), kSlot,
+             {Part{"convoy's ship", A(1), Kind::Index, ships}, ship("ship", A(2))}},
+            {Cmd(kRepairConvoy, myConvoy), kSlot, {convoy(A(1))}},
+            {Cmd(kStartExpedition, 500, myConvoy, 20), kSlot,
+             {magnitude(A(1)), convoy(Lo(2)), Part{"expedition", Hi(2), Kind::Index, 3}}},
+            {Cmd(kSetExpeditionOrder, Cmd::Pack16(myConvoy, 1), Cmd::Pack16(300, 400), 3), kSlot,
+             {convoy(Lo(1)), Part{"order", Hi(1), Kind::Index, 4}}},
+            {Cmd(kScheduleConvoyDeparture, myConvoy, kOtherTown, 2), kSlot,
+             {convoy(A(1)), town(A(2)), Part{"days", A(3), Kind::Index, 256}}},
+            {Cmd(kOrderShip, 0, kMine, kMyTown, 0), kSlot, {merchant(B(2, 0)), town(A(3))}},
+            {Cmd(kNameShipFirst, Cmd::Pack8('K', 'o', 'g', 0), 0, 0, mine2), kSlot, {ship("ship", A(4))}},
+            {Cmd(kNameShipMore, Cmd::Pack8('g', 'e', 0, 0), 0, 0, mine2), kSlot, {ship("ship", A(4))}},
+            {Cmd(kCancelShipOrder, kMine, kMyTown, mine2), kSlot,
+             {merchant(A(1)), town(A(2)), ship("ship", A(3))}},
             {Cmd(kSellFromShip, 500, Cmd::Pack16(kBeer, mine2), Cmd::Pack16(kMine, kMyTown)), kSlot,
              {amount(A(1)), good, ship("ship", Hi(2)), town(Hi(3), kOtherTown)}},
             {Cmd(kBuyToShip, 500, Cmd::Pack16(kBeer, mine2), Cmd::Pack16(kMine, kMyTown)), kSlot,
@@ -278,6 +310,7 @@ protected:
     std::unique_ptr<CGameSession> session = std::make_unique<CGameSession>();
     uint16_t mine = 0xFFFF, mine2 = 0xFFFF, other = 0xFFFF, other2 = 0xFFFF;
     uint16_t stranded = 0xFFFF, otherStranded = 0xFFFF; // at sea without a path
+    uint16_t wreck = 0xFFFF;
     uint16_t myConvoy = 0xFFFF, otherConvoy = 0xFFFF;
     uint16_t tavernCaptain = 0xFFFF, myLetter = 0xFFFF, otherLetter = 0xFFFF;
 };
