@@ -1,6 +1,6 @@
 // A game year of the full world: the towns of the town table, one human and
 // 25 computer merchants with 100 offices, ships sailing between the towns
-// (a rota stands in for the computer captains), the 13 events of a new game
+// (the computer captains on their trading voyages), the 13 events of a new game
 // and events waiting in the queue (tests/world/FullWorldKit.h). Reports game
 // ticks per second, and the ships at sea on the average tick.
 //

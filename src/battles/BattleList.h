@@ -1,8 +1,28 @@
 #pragma once
-// The list of running sea battles.
+// The list of running sea battles: each battle runs in a slot of its own,
+// and a sea battle can only begin when a slot is free.
+
+#include <cstdint>
+#include <vector>
 
 namespace velmora {
 
 void BattleListTick();
+
+class CSeaBattleList {
+public:
+    static constexpr uint8_t kNoBattle = 255;
+    static constexpr int kMaxBattles = 255;
+
+    // Whether each slot of the list holds a running battle; the list has as
+    // many slots as the battle code keeps open.
+    std::vector<uint8_t> slotInUse;
+
+    // Takes a free slot for a new battle (kNoBattle when none is free).
+    uint8_t NewSeaBattle();
+    // The attacker's side meets the victim's side (each named by its lead)
+    // in the slot's battle.
+    void Start(uint8_t slot, uint16_t attackerLead, uint16_t victimLead);
+};
 
 } // namespace velmora

@@ -63,9 +63,6 @@ void PostConvoyLetter(CGameState& state, int type, uint16_t merchant, uint8_t to
     state.letters.PostLetter(merchant, l);
 }
 
-// The letter telling a merchant that his ship sank.
-void PostLossLetter(CGameState&, uint16_t) {}
-
 bool ConvoyDepart(CGameState& state, uint16_t convoy) {
     CShipManager& sm = state.ships;
     CWorld& world = state.world;

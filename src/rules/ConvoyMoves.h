@@ -22,6 +22,5 @@ void DissolveConvoy(CGameState& state, uint16_t convoy);
 
 void PostConvoyLetter(CGameState& state, int type, uint16_t merchant, uint8_t town, uint16_t nameIndex,
                       int32_t amount, uint16_t convoyOwner);
-void PostLossLetter(CGameState& state, uint16_t ship);
 
 } // namespace velmora

@@ -393,7 +393,12 @@ void ScheduleAldermanElection(CGameState&) {}
 void MarkTownVisited(CGameState&, uint32_t, uint16_t) {}
 
 // A ship of the merchant put to sea with this share of its hold filled.
-void AddVoyageLoad(CGameState&, uint16_t, float) {}
+void AddVoyageLoad(CGameState& state, uint16_t merchant, float loadFactor) {
+    CMerchant* m = state.world.GetMerchant(merchant);
+    if (!m) return;
+    m->voyageLoadSum += loadFactor;
+    ++m->voyageCount;
+}
 
 // Escort credit of a convoy's owner for the foreign ships it took along.
 void RecordEscort(CGameState& state, uint16_t merchant, int ships, bool success) {

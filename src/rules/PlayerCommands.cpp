@@ -8,6 +8,7 @@
 #include "rules/MerchantDay.h"
 #include "rules/MerchantDecide.h"
 #include "rules/PlayerCommands.h"
+#include "rules/Shipyard.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "world/World.h"
@@ -32,9 +33,6 @@ constexpr uint16_t kNameSlotsBelow = 12;
 constexpr size_t kNamePiece = 12;
 constexpr uint32_t kPlayerAge = 21;
 
-// The home town's yard sets a new ship's capacity and maximum hull for its class.
-void YardShipFigures(const CTown& /*town*/, CShip& /*ship*/) {}
-
 // The home town and the male flag this machine's lobby slot shows.
 PlayerLobbyChoice LobbyChoice(const CGameState& /*state*/) { return {}; }
 
@@ -44,9 +42,7 @@ void BuildStartShip(CGameState& state, uint16_t merchant, uint8_t home, int ship
     uint16_t index = kNoIndex;
     CShip* s = state.ships.AllocShip(state.world, state.townTable, &index, home, ShipKind::InPort);
     if (!s) return;
-    s->shipClass = static_cast<uint8_t>(shipClass);
-    s->level = 0;
-    YardShipFigures(*state.world.GetTown(home), *s);
+    InitNewShip(*state.world.GetTown(home), *s, shipClass);
     if (armed) {
         s->level = kArmedShipLevel;
         s->capacity = std::max(0, s->capacity - kArmedShipCapacityLoss);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/Goods.h"
+#include "rules/ShipLife.h"
 #include "sim/GameState.h"
 #include "world/Kontor.h"
 #include "world/Letter.h"
@@ -123,7 +124,10 @@ const ShipBuildEntry& ShipBuildTable(int shipClass, int level) {
 }
 
 // The quay's work goes to the ship being built, then to repairs.
-void ShipyardWork(CGameState&, CTown&, int32_t) {}
+void ShipyardWork(CGameState& state, CTown& town, int32_t work) {
+    AdvanceBuilding(state, town, work);
+    AdvanceRepairs(state, town, work);
+}
 
 bool CanBuildShipType(const CTown& town, int shipClass) {
     if (!ValidClass(shipClass)) return false;

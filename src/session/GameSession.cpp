@@ -2,6 +2,7 @@
 
 #include "common/Cp1252.h"
 #include "platform/base/ProfileIni.h"
+#include "rules/Encounters.h"
 #include "rules/Tick.h"
 #include "session/MapSetup.h"
 #include "session/Transport.h"
@@ -247,6 +248,7 @@ void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {
         inTimeStep = 1;
         RunTimeStep(*this, State(), static_cast<uint32_t>(cmd.a2), static_cast<uint32_t>(cmd.a3));
         inTimeStep = 0;
+        UpdateContacts(State());
         GameView().AfterTimeStep();
         if (severalPlayersMode) {
             uint32_t remembered = localMerchant;

@@ -9,6 +9,7 @@
 // commands a step of the tick queued for the session to send. They are never
 // saved or hashed.
 
+#include "battles/BattleList.h"
 #include "sim/GameCommand.h"
 #include "ships/SeaNavigator.h"
 #include "ships/ShipManager.h"
@@ -64,6 +65,8 @@ public:
     CJobRequestList jobRequests;
     CRand rand;
     CGameSettings settings;
+    // The running sea battles; not saved with the game yet.
+    CSeaBattleList battles;
 
     // The merchant each slot's player plays (kNoSlotMerchant none); the same
     // on every machine.

@@ -67,6 +67,12 @@ public:
     virtual void ShipDeparts(uint16_t /*ship*/) {}
     virtual void ShipArrives(uint16_t /*ship*/) {}
     virtual void RemoveHarbourShip(uint16_t /*ship*/) {}
+    // Sightings at sea: the chart keeps drawing a ship that was in sight,
+    // the overview map marks a chart position, and the sighting sound of
+    // `kind` plays at a chart position.
+    virtual void ChartShipSeen(uint16_t /*ship*/) {}
+    virtual void MarkOverviewPosition(int /*x*/, int /*y*/) {}
+    virtual void PlaySightingSound(int /*kind*/, int /*x*/, int /*y*/) {}
 
     // The town view, when it shows the town: a building site was laid out
     // (its object type, built 0 of 100), or a building changed its kind.

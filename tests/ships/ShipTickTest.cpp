@@ -313,7 +313,7 @@ TEST_F(ShipTickTest, RunningTwiceFromOneStartGivesTheSameState) {
     const uint64_t first = run();
     EXPECT_EQ(run(), first);
     // Recorded from a run: a change that drifts both runs alike still shows.
-    EXPECT_EQ(first, 0x0369c91b9ac50d84ull);
+    EXPECT_EQ(first, 0x2f4c21f28d5804d1ull);
 }
 
 } // namespace

@@ -6,9 +6,10 @@
 // run of the full world and the world benchmark build it the same way. The
 // town table and the sea chart must be loaded into the state first.
 //
-// The computer captains make no decisions yet, so a fixed rota stands in for
-// them: at each day's start every ship lying idle in port sails on to
-// another town. Header only, so the benchmark builds the same world.
+// The computer merchants' captains trade on their own round trips from the
+// town of their first office; the human's ships follow a fixed rota: at each
+// day's start every one lying idle in port sails on to another town. Header
+// only, so the benchmark builds the same world.
 
 #include "TownDayKit.h"
 
@@ -34,8 +35,8 @@ struct FullWorldSize {
 inline constexpr int kFullWorldMerchants = 26;
 inline constexpr int kOfficesPerComputer = 4;
 
-// Every ship lying idle in port sets out for another town, a different one
-// each day.
+// Every ship of the human lying idle in port sets out for another town, a
+// different one each day.
 inline void SailIdleShipsOn(CGameState& state) {
     CShipManager& ships = state.ships;
     const uint32_t towns = state.world.GetTownCount();
@@ -43,7 +44,7 @@ inline void SailIdleShipsOn(CGameState& state) {
     const uint32_t day = state.world.tick / kTicksPerDay;
     for (uint16_t i = 0; i < ships.ShipCount(); ++i) {
         CShip& s = *ships.GetShip(i);
-        if (s.state != kShipIdle || s.town >= towns) continue;
+        if (s.state != kShipIdle || s.town >= towns || s.owner != 0) continue;
         s.destTown = static_cast<uint8_t>((s.town + 1u + (i + day) % (towns - 1)) % towns);
         s.state = kShipLeaving;
         s.timer = 0;
@@ -78,6 +79,8 @@ inline void MakeFullWorld(CGameState& state, const FullWorldSize& size = {}) {
         s->timer = static_cast<uint16_t>((i * 37) % 1024);
         const uint16_t merchant = static_cast<uint16_t>(i % kFullWorldMerchants);
         s->owner = static_cast<uint8_t>(merchant);
+        s->homeTown = static_cast<uint8_t>((merchant * 11) % towns);
+        s->fromTown = 255;
         CMerchant& owner = *world.GetMerchant(merchant);
         s->nextOfOwner = owner.firstShip;
         owner.firstShip = index;
