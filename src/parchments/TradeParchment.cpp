@@ -189,7 +189,7 @@ void CTradeParchment::Reset() {
     m_hoverRow = m_hoverColumn = -1;
     m_priceColour = kFadedPrice;
     m_rebuild = false;
-    m_drawnOnce = false;
+    m_redraw = true;
 }
 
 const CShip* CTradeParchment::PartnerShip() const {
@@ -263,7 +263,7 @@ void CTradeParchment::OpenFor(int32_t kind, int32_t index, int32_t town) {
     }
     if (m_shown) {
         SetRowCaptions();
-        m_drawnOnce = false;
+        m_redraw = true;
         return;
     }
     m_shown = true;
@@ -331,7 +331,7 @@ void CTradeParchment::PlaceControls() {
     m_centreX = x + width / 2;
     m_close.SetPos(x + m_settings.closePos.x, y + m_settings.closePos.y, 0);
     if (screen) screen->AddChild(&m_close);
-    m_drawnOnce = false;
+    m_redraw = true;
 }
 
 void CTradeParchment::Close() {
@@ -361,10 +361,10 @@ void CTradeParchment::ExcludeFromClip() {
 
 void CTradeParchment::AddClipRect(Point3 origin) {
     if (!m_shown) return;
-    if (!m_drawnOnce) {
+    if (m_redraw) {
         g_ScreenList.AddClipRect(Rect{GetX() + origin.x, GetY() + origin.y, GetX() + origin.x + GetWidth(),
-                                         GetY() + origin.y + GetHeight()});
-        m_drawnOnce = true;
+                                      GetY() + origin.y + GetHeight()});
+        m_redraw = false;
         return;
     }
     CDrawable::AddClipRect(origin);
@@ -508,6 +508,7 @@ bool CTradeParchment::UpdateMarketAccess() {
     }
     if (allowed != m_tradeAllowed) {
         m_tradeAllowed = allowed;
+        m_redraw = true;
         for (size_t r = 0; r < m_first.size(); ++r) {
             m_first[r]->Enable(allowed);
             m_second[r]->Enable(allowed);
@@ -516,15 +517,16 @@ bool CTradeParchment::UpdateMarketAccess() {
     return allowed;
 }
 
-void CTradeParchment::UpdateFade() {
-    if (m_hoverColumn == 2 || m_hoverColumn == 3) return;
-    if ((m_priceColour >> 24) == 0) return;
+bool CTradeParchment::UpdateFade() {
+    if (m_hoverColumn == 2 || m_hoverColumn == 3) return false;
+    if ((m_priceColour >> 24) == 0) return false;
     const uint32_t now = GetGameClock();
-    if (now < m_nextFade) return;
+    if (now < m_nextFade) return false;
     const uint32_t alpha = m_priceColour >> 24;
     m_priceColour = alpha > (kFadeStep >> 24) ? m_priceColour - kFadeStep : m_priceColour & 0x00FFFFFF;
     // A slow frame does not fade faster: the next step waits its full time.
     m_nextFade = now + kFadeMs;
+    return true;
 }
 
 void CTradeParchment::UpdateHover() {
@@ -555,17 +557,21 @@ void CTradeParchment::UpdateHover() {
 void CTradeParchment::Update() {
     if (!m_shown) return;
     UpdateMarketAccess();
+    const int quantity = m_quantity;
     HandleButtons();
     if (!m_shown) return;
-    UpdateFade();
+    bool redraw = UpdateFade() || quantity != m_quantity || m_rebuild;
     const int oldRow = m_hoverRow, oldColumn = m_hoverColumn;
     UpdateHover();
     const bool hoverChanged = oldRow != m_hoverRow || oldColumn != m_hoverColumn;
+    redraw |= hoverChanged;
     const CGameState& state = State();
     const CShip* ship = PartnerShip();
 
     if (m_kind == kWeapons) {
-        if (ReadWeapons() || m_rebuild) {
+        const bool changed = ReadWeapons();
+        redraw |= changed;
+        if (changed || m_rebuild) {
             m_leftInfo = ship ? Format("%u/%u %s", unsigned(m_left[kUsedRoom]), unsigned(m_leftCapacity / kBarrelUnit),
                                        ShipName(*ship).c_str())
                               : std::string();
@@ -578,6 +584,7 @@ void CTradeParchment::Update() {
         else if (m_kind == kTownOffice) changed = ReadOffice(m_right, true);
         else changed = ReadConvoy(m_right, true);
         changed |= ReadTown(m_left);
+        redraw |= changed;
         if (changed || m_rebuild) ComputeUnitPrices();
         if (changed || hoverChanged || m_rebuild) {
             m_priceText = "0";
@@ -597,6 +604,7 @@ void CTradeParchment::Update() {
     } else {
         bool changed = m_kind == kShipOffice ? ReadShip(m_left, false) : ReadConvoy(m_left, false);
         changed |= ReadOffice(m_right, true);
+        redraw |= changed;
         if (changed || hoverChanged) CheckTransferRoom();
         ReadOfficeCapacity();
         if (changed || m_rebuild) {
@@ -607,6 +615,7 @@ void CTradeParchment::Update() {
         }
     }
     m_rebuild = false;
+    if (redraw) m_redraw = true;
 }
 
 // ---- Drawing ----

@@ -175,7 +175,7 @@ private:
     bool ReadWeapons();
     void ReadOfficeCapacity();
     bool UpdateMarketAccess();
-    void UpdateFade();
+    bool UpdateFade();
     void UpdateHover();
     void ComputeHoverPrice();
     bool HandleQuantity();
@@ -215,7 +215,9 @@ private:
     bool m_rebuild = false;
     bool m_tradeAllowed = true;
     bool m_shown = false;
-    bool m_drawnOnce = false;
+    // The whole window is drawn again on the next frame: it opened, or
+    // something it shows changed.
+    bool m_redraw = true;
 };
 
 // What the ship side menu's trade action opened: the trade window of a

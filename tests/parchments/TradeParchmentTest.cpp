@@ -271,6 +271,55 @@ TEST_F(TradeParchmentTest, WeaponsMoveInPiecesAndShipWeaponsByType) {
     EXPECT_FALSE(window.GetFirstButton(CTradeParchment::kWeaponRows).IsVisible());
 }
 
+TEST_F(TradeParchmentTest, AConvoyTradesWithThePlayersShipsInIt) {
+    CGameState& state = session.State();
+    CShipManager& ships = state.ships;
+    uint16_t second = 0, foreign = 0;
+    ASSERT_NE(ships.AllocShip(state.world, state.townTable, &second, kTown, ShipKind::InPort), nullptr);
+    ASSERT_NE(ships.AllocShip(state.world, state.townTable, &foreign, kTown, ShipKind::InPort), nullptr);
+    const uint16_t members[] = {ship, second, foreign};
+    const int32_t beer[] = {3, 2, 10};
+    for (int i = 0; i < 3; ++i) {
+        CShip& m = *ships.GetShip(members[i]);
+        m.owner = i < 2 ? kPlayer : 1;
+        m.town = kTown;
+        std::fill(std::begin(m.weapons), std::end(m.weapons), kSlotEmpty);
+        m.cargo[kBeer] = beer[i] * kBarrelUnits;
+        m.capacity = 20 * kBarrelUnits;
+        m.RecountCargo();
+        ASSERT_TRUE(ships.UnlinkFromChain(ships.portList, members[i]));
+    }
+    const uint16_t convoy = ships.NewConvoy(ships.convoyList, ship);
+    ASSERT_NE(convoy, 0xFFFF);
+    ships.GetConvoy(convoy)->firstShip = ship;
+    ships.GetShip(ship)->next = second;
+    ships.GetShip(second)->next = foreign;
+    ships.GetShip(foreign)->next = 0xFFFF;
+    ships.GetShip(second)->convoy = ships.GetShip(foreign)->convoy = convoy;
+
+    Open(CTradeParchment::kTownConvoy, convoy);
+    EXPECT_EQ(window.GetRight()[kBeer], 5);
+    EXPECT_EQ(window.GetRightCapacity(), 40 * kBarrelUnits);
+    Step(CTradeParchment::kMaxQuantity);
+    auto sent = Click(window.GetSecondButton(kBeer));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, kConvoyTradeSell);
+    EXPECT_EQ(sent[0].a1, 5 * kBarrelUnits);
+    EXPECT_EQ(sent[0].a2, Pack(kBeer, convoy));
+    EXPECT_EQ(sent[0].a3, Pack(kPlayer, kTown));
+
+    // Into the convoy from the office: as much as the two holds take.
+    office->stock[kBeer] = 100 * kBarrelUnits;
+    window.OpenFor(CTradeParchment::kConvoyOffice, convoy, kTown);
+    window.Update();
+    sent = Click(window.GetFirstButton(kBeer));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, kTransferConvoyGoods);
+    EXPECT_EQ(sent[0].a1, 35 * kBarrelUnits);
+    EXPECT_EQ(sent[0].a2, Pack(convoy, kBeer));
+    EXPECT_EQ(sent[0].a3, Pack(kPlayer, 1));
+}
+
 TEST_F(TradeParchmentTest, KeysPickTheStepAndOneStepStaysChecked) {
     Open(CTradeParchment::kTownShip, ship);
     for (int q : {3, 1, 2, 0}) {
