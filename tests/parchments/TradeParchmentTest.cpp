@@ -185,6 +185,11 @@ TEST_F(TradeParchmentTest, MaxSellsTheWholeCargoAndAMarketTakesOneCommandAFrame)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].a1, 3 * kBarrelUnits);
     EXPECT_EQ(sent[0].a2, Pack(kBeer, ship));
+    Release(window.GetSecondButton(kGrain));
+    Release(window.GetSecondButton(kBeer));
+    // "Máx." of a good the ship does not carry sells nothing.
+    EXPECT_TRUE(Click(window.GetSecondButton(kBeer + 1)).empty());
+    EXPECT_EQ(window.GetUnitSalePrice(kBeer + 1), 0);
 }
 
 TEST_F(TradeParchmentTest, EachMarketKindQueuesItsOwnCommands) {
