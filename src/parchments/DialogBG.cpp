@@ -98,6 +98,12 @@ int CDialogBG::GetTileSize() { return s_settings.tileSize; }
 int CDialogBG::GetAlphaPixels() { return s_settings.alphaPixels; }
 bool CDialogBG::IsBackgroundUsable() { return s_settings.usable; }
 
+void CDialogBG::GetDecorationSizes(FrameRect& drawing, int& shadowRightWidth, int& shadowBottomHeight) {
+    drawing = s_settings.drawing.hasFirst ? s_settings.drawing.first : FrameRect{};
+    shadowRightWidth = s_settings.shadowRight.hasFirst ? s_settings.shadowRight.first.width : 0;
+    shadowBottomHeight = s_settings.shadowBottom.hasFirst ? s_settings.shadowBottom.first.height : 0;
+}
+
 bool CDialogBG::GetRollerPiece(int piece, FrameRect& rect) {
     rect = {};
     const CPackedTexture* background = s_settings.background.Find();

@@ -57,6 +57,9 @@ public:
     // The size of a roller piece of the background (0 to 3); false, and an
     // empty rectangle, when the background lacks it.
     static bool GetRollerPiece(int piece, FrameRect& rect);
+    // The sizes of the corner decoration and of the two shadows (0 for a
+    // missing picture), for the windows framed by them alone.
+    static void GetDecorationSizes(FrameRect& drawing, int& shadowRightWidth, int& shadowBottomHeight);
 
     // Builds the map for a size in pixels (cut to whole tiles); a map of the
     // same style that exists is resized instead.
