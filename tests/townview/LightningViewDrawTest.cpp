@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -78,6 +79,13 @@ struct Piece : CStdObjGeneric {
     void RenderStrip(CRenderBuffer& target, int x, int y, int strip) override {
         if (m_Data.type == 40 || m_Data.type == 14) CStdObjGeneric::RenderStrip(target, x, y, strip);
     }
+};
+
+// A piece that notes where it is asked to take its animation step.
+struct AnimatedPiece : Piece {
+    using Piece::Piece;
+    void Animate(int x, int y, int strip) override { calls.push_back({x, y, strip}); }
+    std::vector<std::array<int, 3>> calls;
 };
 
 // A figure drawn as a box at a screen place; it notes each time it is drawn.
@@ -242,6 +250,23 @@ TEST_F(ViewDrawTest, TheTileLeftOfTheFirstColumnLendsItsFiguresOnlyWhenItExists)
     view.ScrollTo(0, 0);
     DrawFrame();
     EXPECT_EQ(Count(4), 1) << "drawn in its own column now";
+}
+
+TEST_F(ViewDrawTest, VisibleObjectsAndThoseReachingUpFromBelowAnimateOnceAFrame) {
+    auto* shown = new AnimatedPiece(6, 3, Texture(34, 40, kWall, false), 34, 40);
+    auto* reaching = new AnimatedPiece(7, 3, Texture(34, 80, kRoof, false), 34, 80);
+    auto* hidden = new AnimatedPiece(8, 3, Texture(34, 40, kWall, false), 34, 40);
+    for (auto [obj, index] : {std::pair{shown, 6}, std::pair{reaching, 7}, std::pair{hidden, 8}})
+        ASSERT_TRUE(view.GetObjects().Put(obj, uint16_t(index)));
+    view.SetObjectAt(3, 6, 6, kLayerObjects, true);
+    view.SetObjectAt(6, 20, 7, kLayerObjects, true);
+    view.SetObjectAt(6, 30, 8, kLayerObjects, true);
+    view.AnimateVisibleObjects();
+    ASSERT_EQ(shown->calls.size(), 1u);
+    // At the point of its cell, as the objects pass draws it.
+    EXPECT_EQ(shown->calls[0], (std::array<int, 3>{3 * 34 - 17, kViewTop + 11 * 7, 0}));
+    EXPECT_EQ(reaching->calls.size(), 1u) << "found through the cover bytes, once";
+    EXPECT_TRUE(hidden->calls.empty());
 }
 
 TEST_F(ViewDrawTest, NoPassDrawsUnderAnOpenParchment) {
