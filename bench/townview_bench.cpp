@@ -1,14 +1,24 @@
-// The town view's scrolling render buffer at 1920x1080x32 on the null video:
-// the copy of the whole view to the back buffer that every frame makes, and
-// a scroll by one tile with the re-render of the exposed bands. Both are part
-// of the town view's frame budget.
+// The town view at 1920x1080x32 on the null video: the scrolling render
+// buffer's copy of the whole view and its one-tile scroll, and whole frames of
+// the view over a generated town (ground, water, shore, earth lanes and every
+// kind of house from the data set, placed with PutObject): a frame drawn from
+// scratch, an unchanged frame and a frame after a one-tile scroll.
+#include "2DLib/ArchiveStream.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "platform/base/FilePath.h"
+#include "townview/LightningView.h"
+#include "townview/ObjectFactory.h"
 #include "townview/RenderBuffer.h"
+#include "townview/StdObj.h"
 #include "townview/TileGeometry.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace velmora;
 
@@ -74,5 +84,103 @@ void ScrollOneTile(benchmark::State& state) {
     rdx_FreeMemoryTexture(ground);
 }
 BENCHMARK(ScrollOneTile)->Unit(benchmark::kMillisecond);
+
+// The town: the data set's objects in the view's table, a map larger than
+// the view with grass, earth lanes every eighth row, a shore and water below,
+// and the houses of every kind side by side on the land.
+class BenchTown {
+public:
+    bool Build() {
+        std::error_code ec;
+        std::filesystem::current_path(VELMORA_DATA_DIR, ec);
+        if (ec) return false;
+        view.SetPos(0, 0);
+        view.SetSize(kW, kH, 0);
+        view.LoadIsoData();
+        if (!view.IsGridUsable()) return false;
+        std::string list;
+        if (!ReadWholeFile("iso/objects/files.lst", list)) return false;
+        std::vector<uint16_t> houses;
+        for (size_t at = 0; at < list.size();) {
+            const size_t end = list.find('\0', at);
+            const std::string path = "iso\\objects\\" + list.substr(at, end - at);
+            at = end == std::string::npos ? list.size() : end + 1;
+            CArchiveStream stream;
+            uint16_t index = 0;
+            int32_t type = 0;
+            if (!stream.Open(path.c_str()) || !ReadObjectIndex(stream, index) || !ReadObjectType(stream, type)) continue;
+            stream.Close();
+            CStdObj* obj = CreateIsoObject(uint32_t(type), 0, true);
+            if (!obj || !view.GetObjects().Put(obj, index) || !obj->Load(path.c_str())) continue;
+            if (type == 42 || type == 80 || type == 81) houses.push_back(index);
+        }
+        view.GetObjects().Finalize();
+        if (houses.empty() || !view.AllocateLayers(kCols, kRows)) return false;
+        view.SetTown(0);
+        const auto first = [&](int type) { return view.FindObjectOfType(type, 0, false); };
+        for (uint32_t r = 0; r < kRows; ++r)
+            for (uint32_t c = 0; c < kCols; ++c) {
+                uint16_t ground = first(40);
+                if (r >= kShoreRow) ground = first(14);
+                else if (r % 8 == 0) ground = first(17);
+                if (ground) view.PutObject(c, r, ground);
+            }
+        size_t next = 0;
+        for (uint32_t r = 4; r + 2 < kShoreRow; r += 4)
+            for (uint32_t c = 1; c + 2 < kCols; c += 3) {
+                if (r % 8 == 0) continue;
+                view.PutObject(c, r, houses[next++ % houses.size()]);
+            }
+        view.ScrollTo(4, 8);
+        view.RedrawAll(true);
+        return true;
+    }
+    CLightningView view;
+
+private:
+    static constexpr uint32_t kCols = 70, kRows = 140, kShoreRow = 100;
+};
+
+BenchTown* Town() {
+    static std::unique_ptr<BenchTown> town = [] {
+        auto t = std::make_unique<BenchTown>();
+        if (!OpenScreen() || !t->Build()) t.reset();
+        return t;
+    }();
+    return town.get();
+}
+
+// Every pass over the whole view: the render buffer renders all of it anew.
+void TownViewFullFrame(benchmark::State& state) {
+    BenchTown* town = Town();
+    if (!town) return state.SkipWithError("no graphics library or data set");
+    for (auto _ : state) {
+        town->view.RedrawAll(true);
+        town->view.Draw(kRdxBackBuffer);
+    }
+}
+BENCHMARK(TownViewFullFrame)->Unit(benchmark::kMillisecond);
+
+// Nothing moved: the ground is copied, the objects drawn over it.
+void TownViewUnchangedFrame(benchmark::State& state) {
+    BenchTown* town = Town();
+    if (!town) return state.SkipWithError("no graphics library or data set");
+    town->view.Draw(kRdxBackBuffer);
+    for (auto _ : state) town->view.Draw(kRdxBackBuffer);
+}
+BENCHMARK(TownViewUnchangedFrame)->Unit(benchmark::kMillisecond);
+
+// One column right or left each frame: the buffer renders one band.
+void TownViewScrollOneTile(benchmark::State& state) {
+    BenchTown* town = Town();
+    if (!town) return state.SkipWithError("no graphics library or data set");
+    int step = 0;
+    for (auto _ : state) {
+        town->view.ScrollStep((step++ & 1) ? kDirLeft : kDirRight);
+        town->view.ApplyScroll();
+        town->view.Draw(kRdxBackBuffer);
+    }
+}
+BENCHMARK(TownViewScrollOneTile)->Unit(benchmark::kMillisecond);
 
 } // namespace

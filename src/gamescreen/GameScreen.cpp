@@ -12,6 +12,7 @@
 #include "parchments/ParchmentBase.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
+#include "townview/LightningView.h"
 
 #include <cstdio>
 
@@ -56,6 +57,9 @@ public:
     void AddNews(std::string_view text) override { m_screen.AddNews(text); }
     void AddTickerLine(std::string_view text) override { m_screen.AddTickerLine(text); }
     void ShowNewsIcon() override { m_screen.ShowNewsIcon(); }
+    void ShowTown(uint8_t town, int force, int startMusic, int townMode, int centre) override {
+        if (g_LightningView) g_LightningView->ShowTown(town, force != 0, startMusic != 0, townMode != 0, centre != 0);
+    }
     bool GameScreenShown() const override { return true; }
     // A shown sea battle and its pending question hold letters back; the
     // screen shows no sea battle.

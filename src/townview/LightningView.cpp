@@ -97,7 +97,6 @@ void CLightningView::Reset() {
 
     m_PlacementTile = {};
     m_SeaBattleShaderCnt = 0;
-    m_WaterSparkleTexID = 0;
     m_ScrollX = m_ScrollY = 0;
     m_ShadowClipCorrect = 0;
     m_DrawnTopRow = m_DrawnLeftCol = 0;
@@ -160,6 +159,14 @@ void CLightningView::Reset() {
     m_BuildingTypeLockTime = m_BuildingChannelLockTime = 0;
     m_ShipInOutSoundList = 0;
     std::fill(std::begin(m_TypeLockUntil), std::end(m_TypeLockUntil), 0u);
+
+    ClearSparkles();
+    if (m_SparkleTextureLoaded) g_ResourceTable.ReleaseTexture(m_WaterSparkleTexID);
+    m_SparkleTextureLoaded = false;
+    m_WaterSparkleTexID = 0;
+    m_Deferred.clear();
+    m_DeferredCount = 0;
+    m_CentreTile = {};
 
     m_RenderBuffer.reset();
     if (m_GroundTex) rdx_FreeMemoryTexture(m_GroundTex);
@@ -341,6 +348,7 @@ bool CLightningView::LoadIsoData() {
     const bool ok = Load(kIsoScriptFile, 0);
     CreateStatusIcons();
     LoadDetectBitmapResource();
+    LoadSparkleTexture();
     if (m_Clipper) rdx_FreeRectClipper(m_Clipper);
     m_Clipper = rdx_GetRectClipper();
     LoadObjectTemplates();
@@ -451,27 +459,6 @@ bool CLightningView::InvalidateRenderRect(const Rect& rect) {
     g_ScreenList.InvalidateRect(r);
     if (m_RenderBuffer) m_RenderBuffer->InvalidateRect(Rect{r.left - v.left, r.top - v.top, r.right - v.left, r.bottom - v.top});
     return true;
-}
-
-// --- The drawable's frame -----------------------------------------------------------------
-
-void CLightningView::DrawGround() {
-    // The ground and the static objects render into the buffer's dirty region.
-}
-
-void CLightningView::DrawScene(RenderTarget) {
-    // The figures, ships, overlays and late figures are drawn over the ground.
-}
-
-void CLightningView::Draw(RenderTarget frame, Point3) {
-    // Without a usable grid or a place there is nothing to show.
-    if (!m_GridUsable || !HasMap() || !IsVisible()) return;
-    DrawGround();
-    if (m_RenderBuffer && m_RenderBuffer->BeginBlit(frame)) {
-        m_RenderBuffer->Blit(GetX(), GetY(), 0, 0, GetWidth(), GetHeight());
-        m_RenderBuffer->EndBlit();
-    }
-    DrawScene(frame);
 }
 
 } // namespace velmora

@@ -126,6 +126,33 @@ using LocalClock = std::function<LocalClockTime()>;
 // The script the view reads its settings and its detect bitmap's picture from.
 inline constexpr const char* kIsoScriptFile = "./scripts/iso.ini";
 
+// A strip or a figure chain reaching up into the view from below it, drawn
+// after the rows of the view in the order of its screen y.
+struct DeferredDraw {
+    int32_t x = 0, y = 0;
+    // The layer cell (row * map width + column); -1 for none.
+    int32_t cell = -1;
+    uint16_t object = 0, creature = 0;
+    uint8_t part = kPartCovered, creaturePart = 0;
+};
+
+// A glint on the water: where it is in world pixels, when it next changes,
+// and its frame (kSparkleFree while it waits for a place on the water).
+struct WaterSparkle {
+    int32_t x = 0, y = 0;
+    uint32_t nextTime = 0;
+    uint8_t frame = 0;
+};
+inline constexpr int kSparkleCount = 20;
+inline constexpr uint8_t kSparkleFree = 255;
+// Milliseconds between two frames of a glint, and between two tries of a
+// waiting one.
+inline constexpr uint32_t kSparkleStep = 100;
+
+// The place codes of the view beyond the towns.
+inline constexpr int32_t kBattleHarbourFlag = 0x80;
+inline constexpr int32_t kOpenSeaPlace = 255;
+
 class CLightningView : public CDrawable {
 public:
     CLightningView();
@@ -162,6 +189,43 @@ public:
     // Locks an 8-bit detect bitmap for the grid; refused (with a message)
     // when it is smaller than the tile shape needs.
     bool SetDetectBitmap(int texture);
+
+    // --- Showing a place ----------------------------------------------------------
+    // A town and its harbour. The first call for a local player unloads what
+    // another player saw; the town already shown is only recentred unless
+    // `force` reloads it; `townMode` false prepares the town behind the chart.
+    void ShowTown(uint16_t town, bool force, bool startMusic, bool townMode, bool centre);
+    // The harbour of a town (or a pirate nest, place >= town count) under attack.
+    void ShowBattleHarbour(uint16_t place);
+    // The open sea of a battle at least *width x *height world pixels and at
+    // least the view; the size made comes back, whole tiles and row pairs.
+    void ShowSeaArea(uint32_t* width, uint32_t* height);
+    // The ship menu lists the local player's ships of the shown battle.
+    void ShowBattleShipsInMenu();
+    bool SetVisible(bool show) override;
+    // Sounds, icons and menus of the shown place are shut.
+    void LeavePlace();
+    // The local player the view was last set up for (0xFF before any).
+    uint32_t GetPlayer() const { return m_Player; }
+    // The tile a town's view is centred on: its map file's start tile.
+    IsoTile GetCentreTile() const { return m_CentreTile; }
+
+    // --- Drawing passes -------------------------------------------------------------
+    // Layer 0 into the render buffer where it is dirty, then the ground shading.
+    void DrawGround();
+    // Layer 1 with the figures standing on it, then what reaches up from below.
+    void DrawObjects();
+    void DrawDeferred();
+    void DrawSiteOverlay();
+    void DrawShadows();
+    // Every object visible or reaching into the view takes its animation step.
+    void AnimateVisibleObjects();
+    void UpdateSparkles();
+    void DrawSparkles();
+    void ClearSparkles();
+    const WaterSparkle& GetSparkle(int i) const { return m_Sparkles[i]; }
+    // The free-building-site overlay, one byte per map cell (empty = off).
+    void SetSiteOverlay(std::vector<uint8_t> sites) { m_SiteOverlay = std::move(sites); }
 
     // --- Map ------------------------------------------------------------------
     // Makes three empty layers of width x height cells.
@@ -384,8 +448,6 @@ private:
     void InvalidatePlacementPreview(int32_t x, int32_t y);
     bool IsBattleShown() const;
     void OrderBattleMove(int32_t x, int32_t y, int flag);
-    void DrawGround();
-    void DrawScene(RenderTarget frame);
     // Steps of the frame.
     void UpdateTownState();
     void UpdateWinterLevel();
@@ -407,14 +469,12 @@ private:
     void SpawnOfficial();
     void UpdatePopulation();
     void UpdateWaterAnimations();
-    void AnimateVisibleObjects();
     void UpdateWeather();
     void UpdateProductionMarkers();
     void UpdateSpeech();
     void UpdateHarbourTraffic();
     void UpdateShownBattle();
     void SyncHarbourShips();
-    void StepSparkles();
     void OpenHarbourTrade();
     void UpdateBesiegingArmy();
     bool IsTownShown() const;
@@ -447,6 +507,66 @@ private:
     void SelectObjectWinterTextures(int32_t winterIndex);
     // Decoration draws 0..32767 (tile variants); never the game's generator.
     int32_t DecorRand();
+    // Drawing (LightningViewDraw.cpp).
+    void DrawRows(int layer, bool render);
+    int32_t RowsBelowView() const;
+    void DrawCellFigures(uint32_t creatureCell);
+    void DrawCellStrip(int layer, bool render, size_t index, int32_t x, int32_t y);
+    void LookDown(int layer, int32_t col, int32_t row, int32_t x, int32_t y, bool withCell);
+    void InsertDeferred(const DeferredDraw& record);
+    void AddDeferredFigures();
+    void DrawPreviewObjects();
+    void AnimateAnchor(const IsoTile& anchor);
+    void AdvanceAnimatedScenery();
+    void InvalidateSparkle(const WaterSparkle& s, const CPackedTexture* texture);
+    const CPackedTexture* SparkleTexture() const;
+    bool IsWaterAt(int32_t x, int32_t y);
+    void LoadSparkleTexture();
+    void DrawShipHulls();
+    void RenderWaterRipples(const RdxLockInfo& backBuffer);
+    void DrawShipTargetArrows();
+    void DrawShipFlags();
+    void DrawTowerFlags(uint32_t colour);
+    void DrawBirdShadows();
+    void DrawWeatherOverlay();
+    void DrawFlagsUnderFog();
+    void DrawBirds();
+    void DrawWeatherParticles();
+    void DrawShipStateOverlays();
+    void DrawTowerTargetMarkers();
+    void DrawBattleOverlays();
+    void DrawSpeechBoxes();
+    void DrawShipNameLabels();
+    void DrawWarningSigns();
+    void DrawDragRect();
+    void EndCreatureShadowPass();
+    // Showing a place (LightningViewShow.cpp).
+    // The world of the game shown: the one set, else the game state's.
+    const CWorld* World() const;
+    uint32_t TownCount() const;
+    void ApplyPirateNestRegionStyle();
+    uint32_t LocalPlayer() const;
+    bool IsPlainTown(int32_t place) const;
+    void RecentreOnTown();
+    void SetRegionStyle(uint32_t style);
+    void ClearWater();
+    void SetHarbourTrafficTown(int32_t place);
+    void PlayTownMusic(uint16_t town);
+    void StartTownMusicGroup();
+    void StartWeatherTint();
+    void ClearWeatherTint();
+    void SpawnWeatherParticles();
+    void RefreshTownObjects();
+    void ShowTownMap(bool show);
+    void ShowWagonsOfTown();
+    void SpawnEntertainers();
+    void PopulateTown();
+    void PrefetchCreatureTextures();
+    void ForgetChurchBell();
+    void HideStatusIcons();
+    void CloseSideMenuOfPlace();
+    void RefreshShownBattle();
+    void FreeSpeechRecords();
 
     CViewCreatureArray m_Creatures{*this};
     const IMapObjects* m_MapObjects = nullptr;
@@ -502,6 +622,14 @@ private:
     uint8_t m_AmbientEnabled = 1;
     uint8_t m_KeepScrollBuffer = 1;
     uint32_t m_Player = 0xFF;
+    std::vector<DeferredDraw> m_Deferred;
+    uint32_t m_DeferredCount = 0;
+    WaterSparkle m_Sparkles[kSparkleCount] = {};
+    bool m_SparkleTextureLoaded = false;
+    // The anchors already animated this frame.
+    std::vector<uint32_t> m_AnimatedAnchors;
+    uint32_t m_SceneryTurn = 0;
+    IsoTile m_CentreTile{};
 
     // The shown place.
     CIsoObjectTable m_Objects;

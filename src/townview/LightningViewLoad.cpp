@@ -61,7 +61,7 @@ uint32_t CLightningView::TownMapNumber(const CWorld* world, int32_t place) {
     return uint32_t(kLastNestMap - (slot & 3));
 }
 
-uint32_t CLightningView::GetTownMapNumber(int32_t place) const { return TownMapNumber(m_World, place); }
+uint32_t CLightningView::GetTownMapNumber(int32_t place) const { return TownMapNumber(World(), place); }
 
 std::string CLightningView::PlaceFileName(uint32_t number, const std::string& extension) const {
     return m_TownPath + "/" + std::to_string(number) + "." + extension;
@@ -113,6 +113,7 @@ bool CLightningView::LoadTown() {
         m_Layers[kLayerObjects] = std::move(map.objects);
         m_GridOriginX = map.gridCol;
         m_GridOriginY = map.gridRow;
+        m_CentreTile = {map.startCol, map.startRow};
         if (IsUsableTileShape(m_Shape)) {
             const float cols = float(GetWidth() + m_DownVector[0]) / float(m_Shape.tileW);
             const float rows = 2.0f * float(GetHeight() + m_DownVector[1]) / float(m_Shape.tileH + 1);
@@ -120,6 +121,7 @@ bool CLightningView::LoadTown() {
         }
     } else {
         CreateEmptyMap(kEmptyMapWidth, kEmptyMapHeight);
+        m_CentreTile = {int32_t(kEmptyMapWidth / 2), int32_t(kEmptyMapHeight / 2)};
     }
     ReadSpawnAndPathFiles(number);
     return true;
@@ -132,7 +134,7 @@ void CLightningView::LoadGroundTexture() {
     if (!m_UseScrollBuffer || m_Town < 0) return;
     const uint32_t number = GetTownMapNumber(m_Town);
     if (number == kSeaMapNumber) {
-        const uint32_t tick = m_World ? m_World->tick : 0;
+        const uint32_t tick = World() ? World()->tick : 0;
         const uint32_t count = m_SeaBattleShaderCnt > 0 ? uint32_t(m_SeaBattleShaderCnt) : 1;
         m_GroundTex = LoadTextureFromArchive(PlaceFileName(tick % count + kFirstSeaGround, m_ShaderFormat).c_str(),
                                              kGroundTextureFlags);

@@ -102,7 +102,7 @@ void CLightningView::Update() {
     else if (IsBattleShown())
         UpdateShownBattle();
     SyncHarbourShips();
-    if (m_SparklesOn && HasMap()) StepSparkles();
+    if (m_SparklesOn) UpdateSparkles();
     if (QueryKey(kHarbourTradeKey) && !CParchmentBase::IsAnyOpen() && IsTownShown()) {
         OpenHarbourTrade();
         g_KeyState[kHarbourTradeKey] = 0;
@@ -457,9 +457,6 @@ void CLightningView::UpdatePopulation() {
 void CLightningView::UpdateWaterAnimations() {
     // Water animations, fish and ice move on.
 }
-void CLightningView::AnimateVisibleObjects() {
-    // The visible objects step their animations; the overlays follow the scroll.
-}
 void CLightningView::UpdateWeather() {
     // Rain and snow particles fall.
 }
@@ -477,9 +474,6 @@ void CLightningView::UpdateShownBattle() {
 }
 void CLightningView::SyncHarbourShips() {
     // Harbour ship figures follow the ship menu's selection and their markers animate.
-}
-void CLightningView::StepSparkles() {
-    // Sun sparkles glint on the water.
 }
 void CLightningView::OpenHarbourTrade() {
     // The harbour trade of the shown town opens.

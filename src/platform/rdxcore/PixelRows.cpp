@@ -87,6 +87,30 @@ inline V Srl16(V a, int n) { return _mm256_srli_epi16(a, n); }
 inline V AlphaLanes(V w) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(w, 0xFF), 0xFF); }
 inline V AddSat8(V a, V b) { return _mm256_adds_epu8(a, b); }
 #include "platform/rdxcore/PixelKernels.h"
+
+// Eight palette colours fetched at once; returns the pixels done.
+inline V Gather8(const uint8_t* s, const uint32_t* pal) {
+    const V index = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)));
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(pal), index, 4);
+}
+
+int CopyIndexed(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal) {
+    const V opaque = Splat(kOpaque);
+    int i = 0;
+    for (; i + kWidth <= n; i += kWidth) Store(d + i, Or(Gather8(s + i, pal), opaque));
+    return i;
+}
+
+int CopyIndexedKeyed(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal, uint32_t key) {
+    const V opaque = Splat(kOpaque), rgb = Splat(0xFFFFFF), keyv = Splat(key & 0xFFFFFF);
+    int i = 0;
+    for (; i + kWidth <= n; i += kWidth) {
+        const V p = Gather8(s + i, pal);
+        const V keyed = CmpEq32(And(p, rgb), keyv);
+        Store(d + i, _mm256_blendv_epi8(Or(p, opaque), Load(d + i), keyed));
+    }
+    return i;
+}
 } // namespace
 } // namespace avx2
 #pragma GCC pop_options
@@ -113,6 +137,25 @@ void CopyRowOpaque(uint32_t* d, const uint32_t* s, int n) {
     i += sse2::CopyOpaque(d + i, s + i, n - i);
 #endif
     for (; i < n; ++i) d[i] = s[i] | kOpaque;
+}
+
+void CopyIndexedRow(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal) {
+    int i = 0;
+#if defined(VELMORA_RDX_AVX2)
+    if (HasAvx2()) i = avx2::CopyIndexed(d, s, n, pal);
+#endif
+    for (; i < n; ++i) d[i] = pal[s[i]] | kOpaque;
+}
+
+void CopyIndexedRowKeyed(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal, uint32_t key) {
+    int i = 0;
+#if defined(VELMORA_RDX_AVX2)
+    if (HasAvx2()) i = avx2::CopyIndexedKeyed(d, s, n, pal, key);
+#endif
+    for (; i < n; ++i) {
+        const uint32_t p = pal[s[i]];
+        if (!IsKey(p, key)) d[i] = p | kOpaque;
+    }
 }
 
 void CopyRowKeyed(uint32_t* d, const uint32_t* s, int n, uint32_t key) {

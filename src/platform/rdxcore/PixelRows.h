@@ -44,6 +44,11 @@ void CopyRowOpaque(uint32_t* d, const uint32_t* s, int n);
 // As CopyRowOpaque, but the pixels whose colour (not alpha) is the key's
 // leave the destination as it is.
 void CopyRowKeyed(uint32_t* d, const uint32_t* s, int n, uint32_t key);
+// 8-bit rows drawn as opaque pictures: each index's palette colour made
+// opaque; with a key, the indices whose colour is the key's leave the
+// destination as it is. What the composed rules give for such a draw.
+void CopyIndexedRow(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal);
+void CopyIndexedRowKeyed(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal, uint32_t key);
 // The key and alpha rules alone (no tint). `out` may be `s`.
 void KeyAndAlphaRow(uint32_t* out, const uint32_t* s, int n, bool keyed, uint32_t key, uint32_t force);
 // d[i] = BlendPixel(d[i], s[i] after the rules, blend) (Raster.h); the rows

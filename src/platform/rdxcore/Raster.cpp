@@ -199,6 +199,7 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
     }
     // Opaque pictures, keyed or not, are row copies.
     const bool opaque = !tinted && !op.useAlpha && op.blend == kRdxBlendNormal && !mask && src.bitsPerPixel == 32;
+    const bool opaqueIndexed = !tinted && !op.useAlpha && op.blend == kRdxBlendNormal && !mask && src.bitsPerPixel == 8;
     const RowRules rules = RowRulesFor(op);
     for (const RdxRect& c : clips) {
         RdxRect r = Intersect(target, c);
@@ -211,6 +212,14 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
             if (src.bitsPerPixel == 8) {
                 const uint8_t* s = &src.indexed[size_t(srcY) * src.width + size_t(srcX)];
                 const auto& pal = src.palette;
+                if (opaqueIndexed) {
+                    // The town's pictures: palette colours copied, the key left out.
+                    if (op.keyed)
+                        CopyIndexedRowKeyed(d, s, n, pal.data(), op.key);
+                    else
+                        CopyIndexedRow(d, s, n, pal.data());
+                    continue;
+                }
                 DrawSourceRow(d, n, rules, [&](int at, int count, uint32_t* buf) {
                     for (int i = 0; i < count; ++i) buf[i] = pal[s[at + i]];
                     return static_cast<const uint32_t*>(buf);

@@ -1,0 +1,526 @@
+// The town view's picture: the passes over the visible cells (ground into the
+// render buffer, objects with the figures standing among them, what reaches
+// up from below the view, shadows and building sites), the animation of the
+// visible objects, the glints on the water, and the frame's drawing order.
+#include "townview/LightningView.h"
+
+#include "2DLib/FrameClock.h"
+#include "2DLib/ResourceTable.h"
+#include "2DLib/ScreenList.h"
+#include "2DLib/rdx2d/GraphicsStartup.h"
+#include "2DLib/rdx2d/Rdx2d.h"
+#include "parchments/ParchmentBase.h"
+#include "townview/StdObj.h"
+#include "world/Random.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+constexpr int32_t kTypeWater = 14;
+constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
+constexpr uint32_t kBirdShadowColour = 0x64FFFFFF;
+constexpr uint32_t kDragRectColour = 0xFF646464;
+// The deferred list grows by this many records when full.
+constexpr size_t kDeferredGrowth = 20;
+// Far enough beyond any screen to cut away everything outside the view.
+constexpr int32_t kFar = 1 << 20;
+
+} // namespace
+
+// --- Walking the visible cells ----------------------------------------------------------
+
+void CLightningView::DrawCellFigures(uint32_t creatureCell) {
+    // The first figure of a tile's chain draws the whole chain.
+    if (CCreature* c = m_Creatures.GetAt(CellIndex(creatureCell))) c->Draw(CellPart(creatureCell));
+}
+
+void CLightningView::DrawCellStrip(int layer, bool render, size_t index, int32_t x, int32_t y) {
+    const uint32_t cell = m_Layers[layer][index];
+    const uint8_t part = CellPart(cell);
+    if (!CellIndex(cell) || part == kPartCovered) return;
+    CStdObj* obj = m_Objects.Get(CellIndex(cell));
+    if (!obj) return;
+    if (render) {
+        obj->RenderStrip(*m_RenderBuffer, x, y, part);
+        return;
+    }
+    // An object reads the owner of the tile it is drawn on (the fog of rivals).
+    g_ObjectView.drawCellOwner = CellCover(m_Layers[kLayerCreatures][index]);
+    obj->DrawStrip(x, y, part);
+}
+
+int32_t CLightningView::RowsBelowView() const {
+    // One more tile height of rows: what stands there reaches into the view.
+    return m_Shape.downY > 0 ? (m_Shape.tileH + m_Shape.downY - 1) / m_Shape.downY : 0;
+}
+
+void CLightningView::InsertDeferred(const DeferredDraw& record) {
+    if (m_DeferredCount == m_Deferred.size()) m_Deferred.resize(m_Deferred.size() + kDeferredGrowth);
+    // After the last record whose y is not greater: equal rows keep their order.
+    size_t at = m_DeferredCount;
+    for (; at > 0 && m_Deferred[at - 1].y > record.y; --at) m_Deferred[at] = m_Deferred[at - 1];
+    m_Deferred[at] = record;
+    ++m_DeferredCount;
+}
+
+void CLightningView::LookDown(int layer, int32_t col, int32_t row, int32_t x, int32_t y, bool withCell) {
+    // A tall strip further down raised the cover bytes above it; those are
+    // the only cells below the view worth a look.
+    const auto& cells = m_Layers[layer];
+    const int32_t cover = CellCover(cells[size_t(row) * size_t(m_MapWidth) + size_t(col)]);
+    const int32_t bottom = GetY() + GetHeight();
+    for (int32_t k = 1; k <= cover; ++k) {
+        const int32_t below = row + 2 * k;
+        if (below >= m_MapHeight) return;
+        const size_t index = size_t(below) * size_t(m_MapWidth) + size_t(col);
+        const uint32_t cell = cells[index];
+        const uint8_t part = CellPart(cell);
+        if (!CellIndex(cell) || part == kPartCovered) continue;
+        CStdObj* obj = m_Objects.Get(CellIndex(cell));
+        const CStdObjData* data = obj ? obj->GetData() : nullptr;
+        if (!data || part >= data->strips.size()) continue;
+        const int32_t at = y + k * (m_Shape.tileH + 1);
+        if (at - data->strips[part].height > bottom) continue;
+        InsertDeferred({x, at, withCell ? int32_t(index) : -1, CellIndex(cell), 0, part, 0});
+    }
+}
+
+void CLightningView::DrawRows(int layer, bool render) {
+    const int32_t left = GetX(), top = GetY(), right = left + GetWidth();
+    const int32_t visible = GetVisibleRows(), below = RowsBelowView();
+    const auto& figures = m_Layers[kLayerCreatures];
+    for (int32_t r = 0; r < visible + below; ++r) {
+        const int32_t row = m_TopRow + r;
+        if (row >= m_MapHeight) break;
+        const int32_t y = top + m_Shape.downY * (r + 1);
+        int32_t x = (row & 1) ? left : left - m_Shape.downX;
+        const size_t base = size_t(row) * size_t(m_MapWidth);
+        // Figures on the tile left of the row step into its first cell;
+        // at column 0 there is no such tile (the cell before is the last
+        // one of the row above).
+        if (!render && m_LeftCol > 0) DrawCellFigures(figures[base + size_t(m_LeftCol) - 1]);
+        for (int32_t col = m_LeftCol; col < m_MapWidth && x < right; ++col, x += m_Shape.tileW) {
+            const size_t index = base + size_t(col);
+            if (!render) DrawCellFigures(figures[index]);
+            DrawCellStrip(layer, render, index, x, y);
+            if (r >= visible) LookDown(layer, col, row, x, y, !render);
+        }
+    }
+}
+
+// --- The passes ---------------------------------------------------------------------------
+
+void CLightningView::DrawGround() {
+    if (!m_RenderBuffer || !HasMap() || !IsUsableTileShape(m_Shape)) return;
+    if (!m_RenderBuffer->BeginRender()) return;
+    m_DeferredCount = 0;
+    DrawRows(kLayerGround, true);
+    for (uint32_t i = 0; i < m_DeferredCount; ++i) {
+        const DeferredDraw& d = m_Deferred[i];
+        if (CStdObj* obj = m_Objects.Get(d.object)) obj->RenderStrip(*m_RenderBuffer, d.x, d.y, d.part);
+    }
+    m_RenderBuffer->EndRender();
+    // The shading lies over the whole map in one picture; a place without
+    // one shows its ground unshaded.
+    if (m_UseScrollBuffer && m_GroundTex && m_RenderBuffer->BeginRender()) {
+        RdxTextureInfo info{};
+        if (rdx_GetTextureInfo(m_GroundTex, &info) && info.width > 0 && info.height > 0)
+            m_RenderBuffer->DrawStretched(m_GroundTex, GetX() - m_ScrollX, GetY() - m_ScrollY, 0, 0,
+                                          m_Shape.downX + m_MapPixelWidth, m_Shape.downY + m_MapPixelHeight,
+                                          info.width, info.height);
+        m_RenderBuffer->EndRender();
+    }
+    m_RenderBuffer->ClearDirty();
+}
+
+void CLightningView::DrawObjects() {
+    if (!HasMap() || !IsUsableTileShape(m_Shape)) return;
+    m_DeferredCount = 0;
+    DrawRows(kLayerObjects, false);
+    AddDeferredFigures();
+    DrawDeferred();
+    DrawPreviewObjects();
+}
+
+void CLightningView::AddDeferredFigures() {
+    // Figures standing further down are as tall as MaxCreatureStripHeight
+    // row pairs; their chains join the strip drawn at their cell, if any.
+    const int32_t left = GetX(), top = GetY(), right = left + GetWidth();
+    const int32_t first = GetVisibleRows() + RowsBelowView();
+    const auto& figures = m_Layers[kLayerCreatures];
+    for (int32_t k = 0; k < 2 * m_MaxCreatureStripHeight; ++k) {
+        const int32_t r = first + k, row = m_TopRow + r;
+        if (row >= m_MapHeight) return;
+        const int32_t y = top + m_Shape.downY * (r + 1);
+        const int32_t x0 = (row & 1) ? left : left - m_Shape.downX;
+        for (int32_t col = std::max(m_LeftCol - 1, 0); col < m_MapWidth; ++col) {
+            const int32_t x = x0 + (col - m_LeftCol) * m_Shape.tileW;
+            if (x >= right) break;
+            const size_t index = size_t(row) * size_t(m_MapWidth) + size_t(col);
+            const uint32_t cell = figures[index];
+            if (!CellIndex(cell)) continue;
+            auto same = std::find_if(m_Deferred.begin(), m_Deferred.begin() + m_DeferredCount,
+                                     [&](const DeferredDraw& d) { return d.x == x && d.y == y && !d.creature; });
+            if (same != m_Deferred.begin() + m_DeferredCount) {
+                same->creature = CellIndex(cell);
+                same->creaturePart = CellPart(cell);
+                continue;
+            }
+            InsertDeferred({x, y, int32_t(index), 0, CellIndex(cell), kPartCovered, CellPart(cell)});
+        }
+    }
+}
+
+void CLightningView::DrawDeferred() {
+    for (uint32_t i = 0; i < m_DeferredCount; ++i) {
+        const DeferredDraw& d = m_Deferred[i];
+        if (CCreature* c = m_Creatures.GetAt(d.creature)) c->Draw(d.creaturePart);
+        if (!d.object || d.part == kPartCovered) continue;
+        CStdObj* obj = m_Objects.Get(d.object);
+        if (!obj) continue;
+        g_ObjectView.drawCellOwner = d.cell >= 0 ? CellCover(m_Layers[kLayerCreatures][size_t(d.cell)]) : 0xFF;
+        obj->DrawStrip(d.x, d.y, d.part);
+    }
+}
+
+void CLightningView::DrawPreviewObjects() {
+    // The buildings a placement would add stand tinted on their tiles.
+}
+
+void CLightningView::DrawSiteOverlay() {
+    if (!HasMap() || !m_SampleTileTex || m_SiteOverlay.size() != m_Layers[kLayerGround].size()) return;
+    const uint32_t colour = rdx_SetConstantColor(m_SiteColor);
+    const int source = rdx_SetRenderSource(m_SampleTileTex);
+    const int32_t left = GetX(), top = GetY(), right = left + GetWidth();
+    for (int32_t r = 0, rows = GetVisibleRows(); r < rows && m_TopRow + r < m_MapHeight; ++r) {
+        const int32_t row = m_TopRow + r, y = top + m_Shape.downY * (r + 1);
+        int32_t x = (row & 1) ? left : left - m_Shape.downX;
+        for (int32_t col = m_LeftCol; col < m_MapWidth && x < right; ++col, x += m_Shape.tileW)
+            if (m_SiteOverlay[size_t(row) * size_t(m_MapWidth) + size_t(col)])
+                rdx_DrawBitmapRect(0, 0, x, y - m_Shape.tileH, m_Shape.tileW, m_Shape.tileH);
+    }
+    rdx_SetRenderSource(source);
+    rdx_SetConstantColor(colour);
+}
+
+void CLightningView::DrawShadows() {
+    if (!HasMap() || !IsUsableTileShape(m_Shape)) return;
+    const int blend = rdx_SetBlendMode(kRdxBlendMultiply);
+    // Shadows fall down-right of their objects: the walk starts a few rows
+    // and columns before the view and ends a few after it.
+    const int32_t margin = std::max(m_ShadowClipCorrect, 0);
+    const int32_t above = std::min(margin, m_TopRow), before = std::min(m_LeftCol, margin);
+    const int32_t left = GetX(), top = GetY();
+    const int32_t lastY = top + GetHeight() + m_Shape.downY * (margin + 1);
+    const int32_t right = std::min(left + GetWidth() + m_Shape.tileW * (before / 2), left + m_MapPixelWidth - m_ScrollX);
+    for (int32_t row = m_TopRow - above; row < m_MapHeight; ++row) {
+        const int32_t y = top + m_Shape.downY * (row - m_TopRow + 1);
+        if (y >= lastY) break;
+        int32_t x = ((row & 1) ? left : left - m_Shape.downX) - before * m_Shape.tileW;
+        for (int32_t col = m_LeftCol - before; col < m_MapWidth && x < right; ++col, x += m_Shape.tileW) {
+            const size_t index = size_t(row) * size_t(m_MapWidth) + size_t(col);
+            const uint32_t cell = m_Layers[kLayerObjects][index];
+            const uint8_t part = CellPart(cell);
+            CStdObj* obj = CellIndex(cell) && part != kPartCovered ? m_Objects.Get(CellIndex(cell)) : nullptr;
+            if (obj && part + 1 == obj->GetFootprintLeft() && obj->GetShadowParts()) obj->DrawShadow(x, y, part);
+            const uint32_t figures = m_Layers[kLayerCreatures][index];
+            if (CCreature* c = m_Creatures.GetAt(CellIndex(figures))) c->DrawShadow(CellPart(figures));
+        }
+    }
+    EndCreatureShadowPass();
+    rdx_SetBlendMode(blend);
+}
+
+void CLightningView::EndCreatureShadowPass() {
+    // The figures' shared shadow picture is handed back after the pass.
+}
+
+// --- Animation ------------------------------------------------------------------------------
+
+void CLightningView::AnimateAnchor(const IsoTile& anchor) {
+    const uint32_t cell = m_Layers[kLayerObjects][size_t(anchor.row) * size_t(m_MapWidth) + size_t(anchor.col)];
+    CStdObj* obj = m_Objects.Get(CellIndex(cell));
+    if (!obj) return;
+    const IsoTile rel{anchor.col - m_LeftCol, anchor.row - m_TopRow};
+    int32_t at[2] = {};
+    TileToScreen(&rel, at);
+    obj->Animate(at[0], at[1], CellPart(cell));
+}
+
+void CLightningView::AnimateVisibleObjects() {
+    if (HasMap() && IsUsableTileShape(m_Shape)) {
+        const int32_t columns = GetVisibleColumns(), rows = GetVisibleRows();
+        const auto& cells = m_Layers[kLayerObjects];
+        // Each object once: by its strip 0, or in the top row by any strip
+        // of its left edge, whose strip 0 lies above the view.
+        for (int32_t r = 0; r < rows - 2 && m_TopRow + r < m_MapHeight; ++r) {
+            for (int32_t c = 0; c < columns && m_LeftCol + c < m_MapWidth; ++c) {
+                const uint32_t cell = cells[size_t(m_TopRow + r) * size_t(m_MapWidth) + size_t(m_LeftCol + c)];
+                const uint8_t part = CellPart(cell);
+                CStdObj* obj = CellIndex(cell) && part != kPartCovered ? m_Objects.Get(CellIndex(cell)) : nullptr;
+                if (!obj) continue;
+                const uint8_t leftEdge = obj->GetFootprintLeft();
+                if (r == 0 ? (c != 0 && part >= leftEdge) : part != 0) continue;
+                const IsoTile rel{c, r};
+                int32_t at[2] = {};
+                TileToScreen(&rel, at);
+                if (part >= leftEdge) at[0] += m_Shape.downX;
+                obj->Animate(at[0], at[1], part);
+            }
+        }
+        // Objects standing below the view that reach up into it, found
+        // through the cover bytes of the last two rows, each by its anchor.
+        m_AnimatedAnchors.clear();
+        const int32_t reach = std::max(m_ShadowClipCorrect, 0) / 2;
+        for (int32_t r = std::max(rows - 2, 0); r < rows; ++r) {
+            const int32_t row = m_TopRow + r;
+            if (row >= m_MapHeight) break;
+            const int32_t look = std::max<int32_t>(0, std::min(reach, (m_MapHeight - 1 - row) / 2));
+            for (int32_t c = 0; c < columns && m_LeftCol + c < m_MapWidth; ++c) {
+                const int32_t col = m_LeftCol + c;
+                const int32_t n = std::max<int32_t>(CellCover(cells[size_t(row) * size_t(m_MapWidth) + size_t(col)]), look);
+                for (int32_t k = 0; k <= n && row + 2 * k < m_MapHeight; ++k) {
+                    IsoTile anchor;
+                    if (!GetAnchorTile(uint32_t(col), uint32_t(row + 2 * k), kLayerObjects, anchor)) continue;
+                    const uint32_t key = uint32_t(anchor.row) * uint32_t(m_MapWidth) + uint32_t(anchor.col);
+                    if (std::find(m_AnimatedAnchors.begin(), m_AnimatedAnchors.end(), key) != m_AnimatedAnchors.end())
+                        continue;
+                    m_AnimatedAnchors.push_back(key);
+                    AnimateAnchor(anchor);
+                }
+            }
+        }
+    }
+    AdvanceAnimatedScenery();
+}
+
+void CLightningView::AdvanceAnimatedScenery() {
+    // The animated scenery takes turns advancing its frames, at most 16 a frame.
+}
+
+// --- Water sparkles -------------------------------------------------------------------------
+
+void CLightningView::LoadSparkleTexture() {
+    if (m_SparkleTextureLoaded) g_ResourceTable.ReleaseTexture(m_WaterSparkleTexID);
+    m_SparkleTextureLoaded = m_WaterSparkleTexID && g_ResourceTable.LoadTexture(kIsoScriptFile, m_WaterSparkleTexID);
+}
+
+const CPackedTexture* CLightningView::SparkleTexture() const {
+    return m_WaterSparkleTexID ? g_ResourceTable.FindByID(m_WaterSparkleTexID) : nullptr;
+}
+
+void CLightningView::ClearSparkles() {
+    for (WaterSparkle& s : m_Sparkles) s = {0, 0, 0, kSparkleFree};
+}
+
+bool CLightningView::IsWaterAt(int32_t x, int32_t y) {
+    IsoTile tile;
+    if (!PixelToTile(x, y, &tile)) return false;
+    const uint32_t* cell = CellAt(kLayerGround, tile.col, tile.row);
+    CStdObj* ground = cell ? m_Objects.Get(CellIndex(*cell)) : nullptr;
+    return ground && ground->GetType() == kTypeWater;
+}
+
+void CLightningView::InvalidateSparkle(const WaterSparkle& s, const CPackedTexture* texture) {
+    int frameTexture = 0;
+    FrameRect f{};
+    if (!texture || !texture->GetFrame(s.frame, &frameTexture, f)) return;
+    const int32_t x = s.x - m_ScrollX + GetX(), y = s.y - m_ScrollY + GetY();
+    InvalidateScreenRect(Rect{x, y, x + f.width, y + f.height});
+}
+
+void CLightningView::UpdateSparkles() {
+    // Before a place is shown there is no map to take a point of.
+    if (!HasMap() || m_MapPixelWidth <= 0 || m_MapPixelHeight <= 0) return;
+    const CPackedTexture* texture = SparkleTexture();
+    const int frames = texture ? std::min(texture->GetFrameCount(), int(kSparkleFree)) : 0;
+    const uint32_t now = GetGameClock();
+    for (WaterSparkle& s : m_Sparkles) {
+        if (int32_t(now - s.nextTime) < 0) continue;
+        if (s.frame == kSparkleFree) {
+            // Land takes no glint: the record tries another point next time.
+            s.x = InterfaceRand().Next() % m_MapPixelWidth;
+            s.y = InterfaceRand().Next() % m_MapPixelHeight;
+            if (frames > 0 && IsWaterAt(s.x, s.y)) {
+                s.frame = 0;
+                InvalidateSparkle(s, texture);
+            }
+            s.nextTime = now + kSparkleStep;
+            continue;
+        }
+        InvalidateSparkle(s, texture);
+        // From its previous time, so a late glint catches up a frame an update.
+        s.nextTime += kSparkleStep;
+        if (++s.frame >= frames) {
+            s.frame = kSparkleFree;
+            continue;
+        }
+        InvalidateSparkle(s, texture);
+    }
+}
+
+void CLightningView::DrawSparkles() {
+    const CPackedTexture* texture = SparkleTexture();
+    if (!texture) return;
+    const int source = rdx_SetRenderSource(texture->GetTexture());
+    for (const WaterSparkle& s : m_Sparkles) {
+        int frameTexture = 0;
+        FrameRect f{};
+        if (s.frame == kSparkleFree || !texture->GetFrame(s.frame, &frameTexture, f)) continue;
+        rdx_SetRenderSource(frameTexture);
+        rdx_DrawBitmapRect(f.x, f.y, s.x - m_ScrollX + GetX(), s.y - m_ScrollY + GetY(), f.width, f.height);
+    }
+    rdx_SetRenderSource(source);
+}
+
+// --- The frame ------------------------------------------------------------------------------
+
+void CLightningView::Draw(RenderTarget, Point3 origin) {
+    const int32_t left = GetX(), top = GetY(), right = left + GetWidth(), bottom = top + GetHeight();
+    const RdxRect area{left + origin.x, top + origin.y, right + origin.x, bottom + origin.y};
+    if (!IsVisible() || !m_GridUsable || !HasMap() || !rdx_IsRectInClippingRegion(&area)) return;
+
+    // The frame's dirty region, less every open parchment and everything
+    // outside the view: no pass draws there.
+    if (!m_Clipper) m_Clipper = rdx_GetRectClipper();
+    const int frameClipper = GetScreenClipper();
+    const int clipMode = rdx_Get2dClippingMode();
+    const int previousClipper = rdx_SetActiveClipper(m_Clipper);
+    if (frameClipper && (clipMode & kRdxClipRegion)) {
+        rdx_CopyClipper(m_Clipper, frameClipper);
+    } else {
+        // A frame drawn whole has no dirty region to start from.
+        rdx_ResetClipper();
+        rdx_AddClipRect_4i(left, top, right, bottom);
+    }
+    rdx_Set2dClippingMode(clipMode | kRdxClipRegion);
+    CParchmentBase::ExcludeAllFromClip();
+    rdx_SubClipRect_4i(-kFar, -kFar, kFar, top);
+    rdx_SubClipRect_4i(right, top, kFar, kFar);
+    rdx_SubClipRect_4i(-kFar, bottom, right, kFar);
+    rdx_SubClipRect_4i(-kFar, top, left, bottom);
+    const uint32_t colour = rdx_GetConstantColor();
+
+    DrawGround();
+    if (m_RenderBuffer && m_RenderBuffer->BeginBlit(kRdxBackBufferTexture)) {
+        rdx_SetConstantColor(kOpaqueWhite);
+        m_RenderBuffer->Blit(left, top, 0, 0, GetWidth(), GetHeight());
+        m_RenderBuffer->EndBlit();
+    }
+    if (m_SparklesOn) DrawSparkles();
+    if (!m_SiteOverlay.empty())
+        DrawSiteOverlay();
+    else if (m_DrawDetails)
+        DrawShadows();
+    if (m_WaterEnabled) {
+        rdx_SetConstantColor(kOpaqueWhite);
+        DrawShipHulls();
+        // Without the back buffer's pixels this frame's water stays unstirred.
+        RdxLockInfo lock{};
+        if (rdx_LockTexture(kRdxBackBufferTexture, &lock, kRdxLockRead | kRdxLockWrite)) {
+            RenderWaterRipples(lock);
+            rdx_UnlockTexture(kRdxBackBufferTexture);
+        }
+    }
+    DrawLateCreatures();
+    DrawShipTargetArrows();
+    DrawObjects();
+    DrawShipFlags();
+    DrawTowerFlags(m_FlagColour);
+    rdx_SetConstantColor(kBirdShadowColour);
+    if (m_AmbientEnabled) DrawBirdShadows();
+    DrawWeatherOverlay();
+    DrawFlagsUnderFog();
+    rdx_SetConstantColor(kOpaqueWhite);
+    if (m_AmbientEnabled && m_DrawDetails) DrawBirds();
+    rdx_SetConstantColor(kOpaqueWhite);
+    if (m_WeatherEnabled) DrawWeatherParticles();
+    DrawShipStateOverlays();
+    const int32_t towns = int32_t(TownCount());
+    if (m_Town >= towns) DrawTowerTargetMarkers();
+    if (m_Town > towns && IsBattleShown()) DrawBattleOverlays();
+    DrawSpeechBoxes();
+    DrawShipNameLabels();
+    DrawWarningSigns();
+    if (m_DragState > 1) DrawDragRect();
+    // The building being placed shows over everything else.
+    if (m_PlacementMode)
+        if (CStdObj* preview = m_Objects.Get(m_PlacementObject))
+            preview->DrawTinted(m_PlacementPos[0], m_PlacementPos[1], m_PlacementColour);
+    m_PlacementPosDrawn[0] = m_PlacementPos[0];
+    m_PlacementPosDrawn[1] = m_PlacementPos[1];
+
+    rdx_SetConstantColor(colour);
+    rdx_Set2dClippingMode(clipMode);
+    rdx_SetActiveClipper(previousClipper);
+}
+
+void CLightningView::DrawDragRect() {
+    const int32_t l = std::min(m_DragRect.left, m_DragRect.right) - m_ScrollX;
+    const int32_t r = std::max(m_DragRect.left, m_DragRect.right) - m_ScrollX;
+    const int32_t t = std::min(m_DragRect.top, m_DragRect.bottom) - m_ScrollY;
+    const int32_t b = std::max(m_DragRect.top, m_DragRect.bottom) - m_ScrollY;
+    const int blend = rdx_SetBlendMode(kRdxBlendAdd);
+    rdx_SetConstantColor(kDragRectColour);
+    rdx_FillSolidRect(l, t, 1, b - t + 1);
+    rdx_FillSolidRect(l, t, r - l + 1, 1);
+    rdx_FillSolidRect(r, t, 1, b - t + 1);
+    rdx_FillSolidRect(l, b, r - l + 1, 1);
+    rdx_SetBlendMode(blend);
+}
+
+// --- What the other figures of the view draw ---------------------------------------------------
+
+void CLightningView::DrawShipHulls() {
+    // Every harbour ship figure draws its hull on the water.
+}
+void CLightningView::RenderWaterRipples(const RdxLockInfo&) {
+    // The water ripples refract the picture inside the view.
+}
+void CLightningView::DrawShipTargetArrows() {
+    // Every harbour ship figure draws the arrow to where it sails.
+}
+void CLightningView::DrawShipFlags() {
+    // Every harbour ship figure with a flag flies it in the ship's colour.
+}
+void CLightningView::DrawTowerFlags(uint32_t) {
+    // Every harbour defence tower flies its flag in the colour given.
+}
+void CLightningView::DrawBirdShadows() {
+    // The birds' shadows fall on the ground.
+}
+void CLightningView::DrawWeatherOverlay() {
+    // The weather tint and the fog lie over the picture.
+}
+void CLightningView::DrawFlagsUnderFog() {
+    // The towers' flags show through the fog in its strip colour.
+}
+void CLightningView::DrawBirds() {
+    // The birds fly over the town in the weather's tint.
+}
+void CLightningView::DrawWeatherParticles() {
+    // The rain or snow falls.
+}
+void CLightningView::DrawShipStateOverlays() {
+    // Every harbour ship figure shows its state.
+}
+void CLightningView::DrawTowerTargetMarkers() {
+    // Every harbour defence tower marks its target.
+}
+void CLightningView::DrawBattleOverlays() {
+    // The shown battle draws its markers over the harbour.
+}
+void CLightningView::DrawSpeechBoxes() {
+    // The figures' speech boxes show their words.
+}
+void CLightningView::DrawShipNameLabels() {
+    // Every harbour ship figure shows its name.
+}
+void CLightningView::DrawWarningSigns() {
+    // Every warning sign draws itself.
+}
+
+} // namespace velmora

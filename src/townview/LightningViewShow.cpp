@@ -1,0 +1,290 @@
+// Switching the town view between places: a town with its harbour, the
+// harbour of a town or pirate nest under attack, and the open sea of a
+// battle; the view's visibility and the leaving of a place.
+#include "townview/LightningView.h"
+
+#include "2DLib/SoundManager.h"
+#include "gamescreen/GameScreen.h"
+#include "parchments/ParchmentBase.h"
+#include "sim/GameState.h"
+#include "townview/StdObj.h"
+#include "world/World.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+// Places above this code are battle places: leaving one refreshes the battle.
+constexpr int32_t kLastNamedPlace = 40;
+// The game screen's code of the open sea in its non-town mode.
+constexpr uint16_t kSeaPlaceOfScreen = 0xFFFF;
+// Region styles the buildings are drawn in.
+constexpr uint32_t kRegionStyles = 5;
+
+} // namespace
+
+const CWorld* CLightningView::World() const {
+    if (m_World) return m_World;
+    return m_State ? &m_State->world : nullptr;
+}
+
+uint32_t CLightningView::TownCount() const {
+    const CWorld* world = World();
+    return world ? world->GetTownCount() : 0;
+}
+
+uint32_t CLightningView::LocalPlayer() const { return m_State ? m_State->seat.localMerchant : 0; }
+
+bool CLightningView::IsPlainTown(int32_t place) const { return place >= 0 && uint32_t(place) < TownCount(); }
+
+void CLightningView::SetRegionStyle(uint32_t style) {
+    m_RegionStyle = style < kRegionStyles ? style : 2;
+    g_ObjectView.regionStyle = m_RegionStyle;
+}
+
+void CLightningView::RecentreOnTown() {
+    ScrollTo(m_CentreTile.col - GetVisibleColumns() / 2, m_CentreTile.row - GetVisibleRows() / 2);
+}
+
+// --- Showing a place ----------------------------------------------------------------------
+
+void CLightningView::ShowTown(uint16_t town, bool force, bool startMusic, bool townMode, bool centre) {
+    const uint32_t local = LocalPlayer();
+    if (m_Player != local) {
+        // Nothing of one player's view survives into another's turn.
+        LeavePlace();
+        UnloadTown();
+        m_Player = local;
+        g_ObjectView.localPlayer = uint8_t(local);
+        SetHarbourTrafficTown(kOpenSeaPlace);
+        if (m_FogMode) {
+            RedrawAll(true);
+            m_FogMode = 0;
+        }
+    }
+    ClearWater();
+    if (m_RenderBuffer) m_RenderBuffer->Clear();
+    if (force) SetHarbourTrafficTown(kOpenSeaPlace);
+
+    if (m_Town == int32_t(town) && !force) {
+        if (centre) RecentreOnTown();
+        if (startMusic) {
+            PlayTownMusic(town);
+            StartWeatherTint();
+            SpawnWeatherParticles();
+        }
+        return;
+    }
+
+    RedrawAll(true);
+    LeavePlace();
+    m_Town = town;
+    if (CGameScreen* screen = GetGameScreen()) {
+        screen->SetTownView(town);
+        // The town is made ready behind the chart.
+        if (!townMode) screen->SetSeaChartView();
+    }
+    LoadTown();
+    if (IsPlainTown(m_Town)) {
+        const CTown* shown = m_State ? m_State->world.GetTown(uint32_t(m_Town)) : nullptr;
+        if (shown) SetRegionStyle(m_State->townTable.Get(shown->tableId).region);
+        RefreshTownObjects();
+        StartWeatherTint();
+    }
+    SpawnWeatherParticles();
+    if (m_UseScrollBuffer) {
+        LoadGroundTexture();
+        m_RedrawPending = 0;
+    }
+    RebuildTownMap();
+    ShowTownMap(true);
+    m_TownMapDirty = 0;
+    SetHarbourTrafficTown(m_Town);
+    if (IsPlainTown(m_Town)) ShowWagonsOfTown();
+    UpdateScrollPixels();
+    if (m_AmbientEnabled) {
+        SpawnBirds();
+        SpawnAnimals();
+    }
+    SpawnEntertainers();
+    PopulateTown();
+    ClearSparkles();
+    m_DrawnTopRow = m_TopRow;
+    m_DrawnLeftCol = m_LeftCol;
+    if (startMusic) PlayTownMusic(town);
+}
+
+void CLightningView::ShowBattleHarbour(uint16_t place) {
+    RedrawAll(true);
+    if (m_Town >= 0 && (m_Town & 0xFF) < kBattleHarbourFlag) LeavePlace();
+    m_Town = int32_t(place) | kBattleHarbourFlag;
+    ClearWater();
+    if (m_RenderBuffer) m_RenderBuffer->Clear();
+    LoadTown();
+    if (m_UseScrollBuffer) {
+        LoadGroundTexture();
+        m_RedrawPending = 0;
+    }
+    const uint32_t town = uint32_t(m_Town) & 0x7F;
+    if (town < TownCount()) {
+        const CTown* shown = m_State ? m_State->world.GetTown(town) : nullptr;
+        if (shown) SetRegionStyle(m_State->townTable.Get(shown->tableId).region);
+        RefreshTownObjects();
+    } else {
+        ApplyPirateNestRegionStyle();
+    }
+    RebuildTownMap();
+    ShowTownMap(true);
+    if (CGameScreen* screen = GetGameScreen()) screen->SetNonTownView(uint16_t(m_Town & 0x7F));
+    SetHarbourTrafficTown(m_Town);
+    ClearSparkles();
+    ShowBattleShipsInMenu();
+    ClearWeatherTint();
+    m_DrawnTopRow = m_TopRow;
+    m_DrawnLeftCol = m_LeftCol;
+    PrefetchCreatureTextures();
+}
+
+void CLightningView::ShowSeaArea(uint32_t* width, uint32_t* height) {
+    if (!width || !height || !IsUsableTileShape(m_Shape)) return;
+    const uint32_t w = std::max(*width, uint32_t(std::max(GetWidth(), 0)));
+    const uint32_t h = std::max(*height, uint32_t(std::max(GetHeight(), 0)));
+    const uint32_t pair = uint32_t(m_Shape.tileH + 1), tileW = uint32_t(m_Shape.tileW);
+    // Whole tiles across and whole row pairs down, so that the map's pixel
+    // size is never below the size asked for.
+    const uint32_t cols = std::max<uint32_t>((w + tileW - 1) / tileW, 1);
+    const uint32_t rows = 2 * std::max<uint32_t>((h + pair - 1) / pair, 1);
+    if (m_Town >= 0 && (m_Town & 0xFF) < kBattleHarbourFlag) LeavePlace();
+    CreateSeaMap(cols, rows);
+    ScrollTo(0, 0);
+    *width = uint32_t(m_MapPixelWidth);
+    *height = uint32_t(m_MapPixelHeight);
+    ClearWater();
+    if (m_RenderBuffer) m_RenderBuffer->Clear();
+    if (m_UseScrollBuffer) {
+        LoadGroundTexture();
+        m_RedrawPending = 0;
+    }
+    ScrollTo(m_MapWidth / 2 - GetVisibleColumns() / 2, m_MapHeight / 2 - GetVisibleRows() / 2);
+    RebuildTownMap();
+    ShowTownMap(true);
+    RedrawAll(true);
+    SetHarbourTrafficTown(kOpenSeaPlace);
+    if (CGameScreen* screen = GetGameScreen()) screen->SetNonTownView(kSeaPlaceOfScreen);
+    ForgetChurchBell();
+    UpdateScrollPixels();
+    if (m_AmbientEnabled) SpawnBirds();
+    ClearSparkles();
+    ShowBattleShipsInMenu();
+    ClearWeatherTint();
+    m_DrawnTopRow = m_TopRow;
+    m_DrawnLeftCol = m_LeftCol;
+    PrefetchCreatureTextures();
+}
+
+bool CLightningView::SetVisible(bool show) {
+    if (show && !IsVisible()) {
+        StartTownMusicGroup();
+        RedrawAll(true);
+    }
+    ShowTownMap(show);
+    if (show) {
+        if (CGameScreen* screen = GetGameScreen()) {
+            if (IsPlainTown(m_Town))
+                screen->SetTownView(uint16_t(m_Town));
+            else if (m_Town == kOpenSeaPlace)
+                screen->SetNonTownView(kSeaPlaceOfScreen);
+            else if (m_Town >= 0)
+                screen->SetNonTownView(uint16_t(m_Town & 0x7F));
+        }
+    } else {
+        LeavePlace();
+        ForgetChurchBell();
+    }
+    CParchmentBase::CloseAll(false);
+    return CDrawable::SetVisible(show);
+}
+
+void CLightningView::LeavePlace() {
+    if (m_Town == -1) return;
+    if (g_SoundManager) g_SoundManager->StopAllSamples();
+    m_BattleOrderDrag = 0;
+    HideStatusIcons();
+    CloseSideMenuOfPlace();
+    if (m_Town > kLastNamedPlace) RefreshShownBattle();
+    FreeSpeechRecords();
+}
+
+void CLightningView::ForgetChurchBell() {
+    if (m_ChurchSample) {
+        AIL_end_sample(m_ChurchSample);
+        if (g_SoundManager) g_SoundManager->ForgetSample(m_ChurchSample);
+        m_ChurchSample = nullptr;
+    }
+    m_ChurchStrokes = 0;
+}
+
+// --- What the other parts of the game do when a place is shown -----------------------------
+
+void CLightningView::ShowBattleShipsInMenu() {
+    // The ship menu lists the local player's ships of the shown battle, the
+    // only one selected when there is just one.
+}
+void CLightningView::ClearWater() {
+    // The water ripples come to rest.
+}
+void CLightningView::SetHarbourTrafficTown(int32_t) {
+    // The harbour's ship traffic takes the place shown (255: none).
+}
+void CLightningView::PlayTownMusic(uint16_t) {
+    // The town's own music plays.
+}
+void CLightningView::StartTownMusicGroup() {
+    // The towns' music group starts again.
+}
+void CLightningView::StartWeatherTint() {
+    // The weather's tint of the town starts from its current weather.
+}
+void CLightningView::ClearWeatherTint() {
+    // The weather tint and the fog clouds go.
+}
+void CLightningView::SpawnWeatherParticles() {
+    // Rain or snow fills the visible part of the map.
+}
+void CLightningView::RefreshTownObjects() {
+    // The town hands its buildings and markers for the local player to the view.
+}
+void CLightningView::ApplyPirateNestRegionStyle() {
+    // The pirate nest gives the view its region style.
+}
+void CLightningView::ShowTownMap(bool) {
+    // The town overview map shows or hides with the view.
+}
+void CLightningView::ShowWagonsOfTown() {
+    // The land wagons of the town appear on its roads.
+}
+void CLightningView::SpawnEntertainers() {
+    // The crier, the juggler and the official come out.
+}
+void CLightningView::PopulateTown() {
+    // The town's citizens, children, guards and rats fill its streets.
+}
+void CLightningView::PrefetchCreatureTextures() {
+    // The loaded figure classes have their pictures ready.
+}
+void CLightningView::HideStatusIcons() {
+    // The eight status icons of the town are hidden.
+}
+void CLightningView::CloseSideMenuOfPlace() {
+    // An open side menu other than the ships and the messages closes.
+}
+void CLightningView::RefreshShownBattle() {
+    // The battle shown in the view refreshes itself.
+}
+void CLightningView::FreeSpeechRecords() {
+    // The four speech boxes let go of their figures.
+}
+
+} // namespace velmora

@@ -1,0 +1,362 @@
+// The town view's picture on the null video: a small fixture town of ground,
+// water, houses and figures drawn through every pass, checked where a player
+// would look (a figure in front of or behind a house, a roof reaching up
+// from below the view) and as a whole against its recorded picture; the
+// parchments cut out of the view, the preview drawn last, the drag frame
+// only while dragging, and the water glints.
+#include "townview/LightningView.h"
+
+#include "2DLib/FrameClock.h"
+#include "2DLib/ScriptCache.h"
+#include "2DLib/rdx2d/DisplayConfig.h"
+#include "2DLib/ResourceTable.h"
+#include "kit/GraphicsLibrary.h"
+#include "kit/TgaFile.h"
+#include "kit/TempDir.h"
+#include "parchments/ParchmentBase.h"
+#include "townview/StaticObjects.h"
+#include "world/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+constexpr int kScreenW = 320, kScreenH = 240;
+constexpr int kViewTop = 20, kViewW = 272, kViewH = 176;
+constexpr int32_t kMapW = 16, kMapH = 40;
+constexpr uint32_t kGrass = 0xFF3C8C32, kWater = 0xFF2850A0, kWall = 0xFFA05A28, kRoof = 0xFFC83C28;
+constexpr uint32_t kFront = 0xFFF0E600, kBehind = 0xFF00E6F0, kStray = 0xFFFF00FF, kPreview = 0xFF2020FF;
+constexpr uint16_t kGround = 1, kSea = 2, kHouse = 3, kTallHouse = 4, kShed = 5;
+
+// A picture of one colour; with `diamond` only the tile's own diamond is
+// opaque, the rest clear.
+int MakePicture(int w, int h, uint32_t argb, bool diamond) {
+    const int tex = rdx_CreateMemoryTexture(w, h, kRdxFormatArgb32);
+    rdx_ChangeTextureFlags(tex, kRdxFlagAlpha);
+    RdxLockInfo lock{};
+    auto* base = static_cast<uint8_t*>(rdx_LockTexture(tex, &lock, kRdxLockWrite));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool inside = !diamond || DetectValueAt(kStandardTileShape, x, y) > kDetectOwnAbove;
+            reinterpret_cast<uint32_t*>(base + size_t(y) * size_t(lock.pitch))[x] = inside ? argb : 0;
+        }
+    rdx_UnlockTexture(tex);
+    return tex;
+}
+
+int MakeDetectTexture() {
+    const TileShape& s = kStandardTileShape;
+    const int tex = rdx_CreateMemoryTexture(s.tileW + 1, s.tileH + 2, kRdxFormatIndexed8);
+    const std::vector<uint8_t> values = MakeDetectBitmap(s);
+    RdxLockInfo lock{};
+    auto* base = static_cast<uint8_t*>(rdx_LockTexture(tex, &lock, kRdxLockWrite));
+    for (int y = 0; y < s.tileH + 2; ++y)
+        std::memcpy(base + size_t(y) * size_t(lock.pitch), values.data() + size_t(y) * size_t(s.tileW + 1),
+                    size_t(s.tileW + 1));
+    rdx_UnlockTexture(tex);
+    return tex;
+}
+
+// A one-tile piece whose picture is one strip.
+struct Piece : CStdObjGeneric {
+    Piece(uint16_t index, uint8_t type, int texture, int w, int h) {
+        m_Data.index = index;
+        m_Data.type = type;
+        m_Data.mainTexture = texture;
+        m_Data.footprintLeft = m_Data.footprintRight = 1;
+        m_Data.width = uint16_t(w);
+        m_Data.height = uint16_t(h);
+        m_Data.strips = {SpriteFrame{0, 0, uint16_t(w), uint16_t(h)}};
+    }
+    // Only the ground bakes into the render buffer; buildings are drawn each frame.
+    void RenderStrip(CRenderBuffer& target, int x, int y, int strip) override {
+        if (m_Data.type == 40 || m_Data.type == 14) CStdObjGeneric::RenderStrip(target, x, y, strip);
+    }
+};
+
+// A piece that notes where it is asked to take its animation step.
+struct AnimatedPiece : Piece {
+    using Piece::Piece;
+    void Animate(int x, int y, int strip) override { calls.push_back({x, y, strip}); }
+    std::vector<std::array<int, 3>> calls;
+};
+
+// A figure drawn as a box at a screen place; it notes each time it is drawn.
+struct Figure : CCreature {
+    Figure(int texture, int x, int y, std::vector<int>* log, int id) : tex(texture), x(x), y(y), log(log), id(id) {}
+    void Draw(int) override {
+        log->push_back(id);
+        const int previous = rdx_SetRenderSource(tex);
+        rdx_DrawBitmapRect(0, 0, x, y, 10, 16);
+        rdx_SetRenderSource(previous);
+    }
+    int tex, x, y;
+    std::vector<int>* log;
+    int id;
+};
+
+struct TestParchment : CParchmentBase {
+    bool Load(std::string, int) override { return true; }
+    bool LoadExtra(std::string) override { return false; }
+    void ExcludeFromClip() override { rdx_SubClipRect_4i(GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()); }
+};
+
+uint32_t ViewHash() {
+    uint32_t h = 2166136261u;
+    for (int y = kViewTop; y < kViewTop + kViewH; ++y)
+        for (int x = 0; x < kViewW; ++x) {
+            const uint32_t p = test::PixelAt(x, y) & 0xFFFFFF;
+            for (int b = 0; b < 3; ++b) h = (h ^ ((p >> (8 * b)) & 0xFF)) * 16777619u;
+        }
+    return h;
+}
+
+class ViewDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::OpenTestScreen(kScreenW, kScreenH));
+        g_ScreenWidth = kScreenW;
+        g_ScreenHeight = kScreenH;
+        g_FrameClock.gameClock = 1000;
+        // A frame drawn whole, as after a mode switch: no dirty region.
+        rdx_SetActiveClipper(0);
+        rdx_Set2dClippingMode(kRdxClipRect);
+        rdx_SetClipRect_4i(0, 0, kScreenW, kScreenH);
+        dir.Write("iso.ini", "[LIGHTNINGVIEW0]\nTilePath=t\nTileFormat=t\nShaderFormat=t\nCreaturePath=t\n"
+                             "CreatureFormat=t\nSpawnFormat=t\nNodesFormat=t\nTownFormat=map\nTownPath=maps\n"
+                             "SampleTile=none\nSeaBattleShaderCnt=1\nFogTexCnt=1\nDownVector=17 11 0\n"
+                             "TileSize=34 21 0\nScrollDelay=50\nPanDist=200\nVolDist=300\nShadowClipCorrect=4\n"
+                             "MaxCreatureStripHeight=3\nWaterSparkleTexID=900\nGebaeudeTypLockTime=4000\n"
+                             "GebaeudeKanalLockTime=2000\n");
+        g_ScriptCache.Clear();
+        ASSERT_TRUE(view.LoadSettings(dir.File("iso.ini"), 0));
+        view.SetPos(0, kViewTop);
+        view.SetSize(kViewW, kViewH, 0);
+        detect = MakeDetectTexture();
+        ASSERT_TRUE(view.SetDetectBitmap(detect));
+        view.SetViewParams(CLightningView::kDetailRows[1]);
+        auto put = [&](CStdObj* obj, uint16_t index) { ASSERT_TRUE(view.GetObjects().Put(obj, index)); };
+        put(new Piece(kGround, 40, Texture(34, 22, kGrass, true), 34, 22), kGround);
+        put(new Piece(kSea, 14, Texture(34, 22, kWater, true), 34, 22), kSea);
+        put(new Piece(kHouse, 3, Texture(34, 40, kWall, false), 34, 40), kHouse);
+        put(new Piece(kTallHouse, 3, Texture(34, 80, kRoof, false), 34, 80), kTallHouse);
+        put(new Piece(kShed, 3, Texture(20, 20, kPreview, false), 20, 20), kShed);
+        view.GetObjects().Finalize();
+        ASSERT_TRUE(view.AllocateLayers(kMapW, kMapH));
+        view.SetTown(0);
+        // Grass on the left half, water on the right.
+        for (int32_t r = 0; r < kMapH; ++r)
+            for (int32_t c = 0; c < kMapW; ++c) *view.CellAt(kLayerGround, c, r) = c < 5 ? kGround : kSea;
+        view.SetObjectAt(2, 8, kHouse, kLayerObjects, true);
+        // Anchored below the bottom row the view walks; only its roof shows.
+        view.SetObjectAt(4, 20, kTallHouse, kLayerObjects, true);
+        // In front of the house (one row pair down) and behind it.
+        AddFigure(2, 10, kFront, HouseX() + 12, HouseY() - 30, 1);
+        AddFigure(2, 6, kBehind, HouseX() + 12, HouseY() - 30, 2);
+        // The last tile of row 11: left of row 12's first cell only in memory.
+        AddFigure(kMapW - 1, 11, kStray, 4, kViewTop + 4, 3);
+        view.RedrawAll(true);
+        Clear();
+    }
+    void TearDown() override {
+        view.Reset();
+        for (int t : textures) rdx_FreeMemoryTexture(t);
+        if (detect) rdx_FreeMemoryTexture(detect);
+        g_ScriptCache.Clear();
+    }
+    int Texture(int w, int h, uint32_t argb, bool diamond) {
+        textures.push_back(MakePicture(w, h, argb, diamond));
+        return textures.back();
+    }
+    void AddFigure(int32_t col, int32_t row, uint32_t colour, int x, int y, int id) {
+        const uint16_t index = view.GetCreatures().FindFreeSlot();
+        ASSERT_TRUE(view.GetCreatures().SetAt(new Figure(Texture(10, 16, colour, false), x, y, &drawn, id), index));
+        *view.CellAt(kLayerCreatures, col, row) = MakeCell(index, 0, 0);
+    }
+    // The house's strip: the cell point of (2, 8) with the view at the map's corner.
+    static int HouseX() { return 2 * 34 - 17; }
+    static int HouseY() { return kViewTop + 11 * 9; }
+    static void Clear() {
+        rdx_SetRenderDest(kRdxBackBuffer);
+        const uint32_t c = rdx_SetConstantColor(0xFF000000);
+        rdx_FillSolidRect(0, 0, kScreenW, kScreenH);
+        rdx_SetConstantColor(c);
+    }
+    void DrawFrame() {
+        drawn.clear();
+        view.RedrawAll(true);
+        view.Draw(kRdxBackBuffer);
+    }
+    int Count(int id) const { return int(std::count(drawn.begin(), drawn.end(), id)); }
+
+    test::TempDir dir;
+    CLightningView view;
+    int detect = 0;
+    std::vector<int> textures;
+    std::vector<int> drawn;
+};
+
+TEST_F(ViewDrawTest, AFixtureTownDrawsItsGroundHousesFiguresAndTheRoofFromBelow) {
+    DrawFrame();
+    // Ground and water baked into the render buffer and copied to the screen.
+    EXPECT_EQ(test::PixelAt(17, kViewTop + 60), kGrass);
+    EXPECT_EQ(test::PixelAt(220, kViewTop + 60), kWater);
+    // The figure in front covers the house; the one behind is covered by it.
+    const int figureX = HouseX() + 15, figureY = HouseY() - 24;
+    EXPECT_EQ(test::PixelAt(figureX, figureY), kFront);
+    EXPECT_EQ(test::PixelAt(HouseX() + 5, figureY), kWall);
+    ASSERT_GE(drawn.size(), 2u);
+    EXPECT_LT(std::find(drawn.begin(), drawn.end(), 2) - drawn.begin(),
+              std::find(drawn.begin(), drawn.end(), 1) - drawn.begin());
+    // The tall house stands two row pairs below the view; its roof reaches up.
+    EXPECT_EQ(test::PixelAt(4 * 34 - 17 + 10, kViewTop + kViewH - 3), kRoof);
+    // With the view at column 0 no chain left of the first column is drawn.
+    EXPECT_EQ(Count(3), 0);
+    EXPECT_NE(test::PixelAt(8, kViewTop + 8), kStray);
+    // Nothing outside the view is touched.
+    EXPECT_EQ(test::PixelAt(kViewW + 5, kViewTop + 40), 0xFF000000u);
+    EXPECT_EQ(test::PixelAt(40, kViewTop - 1), 0xFF000000u);
+    EXPECT_EQ(test::PixelAt(40, kViewTop + kViewH), 0xFF000000u);
+    // The whole picture, as recorded; a second frame draws it the same.
+    const uint32_t first = ViewHash();
+    EXPECT_EQ(first, 0x723ff785u) << std::hex << first;
+    Clear();
+    DrawFrame();
+    EXPECT_EQ(ViewHash(), first);
+}
+
+TEST_F(ViewDrawTest, TheTileLeftOfTheFirstColumnLendsItsFiguresOnlyWhenItExists) {
+    struct Case {
+        int32_t leftCol;
+        int strayDraws;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 0}}) {
+        view.ScrollTo(c.leftCol, 0);
+        DrawFrame();
+        EXPECT_EQ(Count(3), c.strayDraws) << c.leftCol;
+    }
+    // A figure on the tile left of the view's first column steps into it.
+    AddFigure(0, 4, kFront, 0, kViewTop, 4);
+    view.ScrollTo(1, 0);
+    DrawFrame();
+    EXPECT_EQ(Count(4), 1);
+    view.ScrollTo(0, 0);
+    DrawFrame();
+    EXPECT_EQ(Count(4), 1) << "drawn in its own column now";
+}
+
+TEST_F(ViewDrawTest, VisibleObjectsAndThoseReachingUpFromBelowAnimateOnceAFrame) {
+    auto* shown = new AnimatedPiece(6, 3, Texture(34, 40, kWall, false), 34, 40);
+    auto* reaching = new AnimatedPiece(7, 3, Texture(34, 80, kRoof, false), 34, 80);
+    auto* hidden = new AnimatedPiece(8, 3, Texture(34, 40, kWall, false), 34, 40);
+    for (auto [obj, index] : {std::pair{shown, 6}, std::pair{reaching, 7}, std::pair{hidden, 8}})
+        ASSERT_TRUE(view.GetObjects().Put(obj, uint16_t(index)));
+    view.SetObjectAt(3, 6, 6, kLayerObjects, true);
+    view.SetObjectAt(6, 20, 7, kLayerObjects, true);
+    view.SetObjectAt(6, 30, 8, kLayerObjects, true);
+    view.AnimateVisibleObjects();
+    ASSERT_EQ(shown->calls.size(), 1u);
+    // At the point of its cell, as the objects pass draws it.
+    EXPECT_EQ(shown->calls[0], (std::array<int, 3>{3 * 34 - 17, kViewTop + 11 * 7, 0}));
+    EXPECT_EQ(reaching->calls.size(), 1u) << "found through the cover bytes, once";
+    EXPECT_TRUE(hidden->calls.empty());
+}
+
+TEST_F(ViewDrawTest, NoPassDrawsUnderAnOpenParchment) {
+    TestParchment parchment;
+    parchment.SetPos(60, 50);
+    parchment.SetSize(120, 80, 0);
+    parchment.Open();
+    DrawFrame();
+    for (int y = 50; y < 130; y += 3)
+        for (int x = 60; x < 180; x += 3) ASSERT_EQ(test::PixelAt(x, y), 0xFF000000u) << x << "," << y;
+    EXPECT_EQ(test::PixelAt(40, 60), kGrass) << "beside it the view is drawn";
+    parchment.Close();
+    DrawFrame();
+    EXPECT_NE(test::PixelAt(100, 90), 0xFF000000u);
+}
+
+TEST_F(ViewDrawTest, ThePreviewIsDrawnLastAndTheDragFrameOnlyWhileDragging) {
+    // The drag frame: not on a press, only once the pointer moved far enough.
+    const int x0 = 150, y0 = 80;
+    view.OnMouse(Point3{x0, y0, 0}, kMouseLeftDown);
+    ASSERT_EQ(view.GetDragState(), 1);
+    DrawFrame();
+    const uint32_t plain = test::PixelAt(x0, y0 + 10);
+    view.OnMouse(Point3{x0 + 40, y0 + 30, 0}, kMouseLeftDown);
+    ASSERT_EQ(view.GetDragState(), 2);
+    DrawFrame();
+    const uint32_t framed = test::PixelAt(x0, y0 + 10);
+    EXPECT_NE(framed, plain);
+    EXPECT_GE(framed & 0xFF, std::min<uint32_t>((plain & 0xFF) + 0x64, 0xFF));
+    view.OnMouse(Point3{x0 + 40, y0 + 30, 0}, kMouseLeftUp);
+
+    // The preview over the figure in front of the house.
+    view.SetHighlightObject(kShed);
+    view.OnMouse(Point3{HouseX() + 30, HouseY() + 20, 0}, kMouseMove);
+    // The preview's tile point from the same rule the view places it with.
+    IsoTile rel;
+    view.ScreenToRelTile(HouseX() + 30, HouseY() + 20, &rel);
+    int32_t at[2] = {};
+    view.TileToScreen(&rel, at);
+    AddFigure(3, 12, kFront, at[0] + 5, at[1] - 18, 5);
+    DrawFrame();
+    ASSERT_EQ(Count(5), 1);
+    const uint32_t p = test::PixelAt(at[0] + 10, at[1] - 10);
+    EXPECT_NE(p, kFront);
+    EXPECT_GT(p & 0xFF, 0xA0u) << std::hex << p;
+    view.SetHighlightObject(0);
+}
+
+TEST_F(ViewDrawTest, SparklesStartOnlyOnWaterAndNeverBeforeAPlaceIsShown) {
+    // A glint of four frames, found by the id the settings name.
+    test::WriteTga(dir.File("sparkle.tga"), 64, 16, 0xFFFFFFF0);
+    dir.Write("tex.ini", "[TEX900]\nTextureFile = " + dir.File("sparkle.tga") +
+                             "\nCount = 4\nOffsetNSize0 = 0 0 16 16\nOffsetNSize1 = 16 0 16 16\n"
+                             "OffsetNSize2 = 32 0 16 16\nOffsetNSize3 = 48 0 16 16\n");
+    ASSERT_TRUE(g_ResourceTable.LoadTexture(dir.File("tex.ini"), 900));
+    InterfaceRand().Seed(7);
+    view.ClearSparkles();
+    int started = 0, ended = 0;
+    std::vector<uint8_t> last(kSparkleCount, kSparkleFree);
+    for (uint32_t t = 1000; t < 30000; t += 100) {
+        g_FrameClock.gameClock = t;
+        view.UpdateSparkles();
+        for (int i = 0; i < kSparkleCount; ++i) {
+            const WaterSparkle& s = view.GetSparkle(i);
+            if (s.frame == 0 && last[size_t(i)] == kSparkleFree) {
+                ++started;
+                IsoTile tile;
+                ASSERT_TRUE(view.PixelToTile(s.x, s.y, &tile));
+                EXPECT_EQ(*view.CellAt(kLayerGround, tile.col, tile.row), kSea) << s.x << "," << s.y;
+            }
+            if (s.frame == kSparkleFree && last[size_t(i)] == 3) ++ended;
+            last[size_t(i)] = s.frame;
+        }
+    }
+    EXPECT_GT(started, 20);
+    EXPECT_GT(ended, 20);
+    DrawFrame();
+    g_ResourceTable.ReleaseTexture(900);
+
+    // After Reset there is no map: no point is taken, nothing divides by 0.
+    view.Reset();
+    const uint32_t before = InterfaceRand().State();
+    view.UpdateSparkles();
+    view.AnimateVisibleObjects();
+    view.DrawObjects();
+    view.DrawShadows();
+    view.DrawGround();
+    view.Draw(kRdxBackBuffer);
+    EXPECT_EQ(InterfaceRand().State(), before);
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,154 @@
+// Showing a place in the town view: a town (the first call sets the view up
+// for the local player, the town shown again only recentres unless forced,
+// another player's turn starts over) and the open sea of a battle, whose map
+// is never smaller than the view and comes in whole tiles and row pairs.
+#include "townview/LightningView.h"
+
+#include "2DLib/ScriptCache.h"
+#include "kit/GraphicsLibrary.h"
+#include "kit/TempDir.h"
+#include "kit/TestSession.h"
+#include "sim/GameState.h"
+#include "townview/ObjectKit.h"
+#include "world/NameLists.h"
+#include "world/World.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace velmora {
+namespace {
+
+constexpr int kViewW = 400, kViewH = 310;
+
+class ShowPlaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::OpenTestScreen(640, 480));
+        g_ScriptCache.Clear();
+        dir.Write("iso.ini", "[LIGHTNINGVIEW0]\nTilePath=t\nTileFormat=t\nShaderFormat=t\nCreaturePath=t\n"
+                             "CreatureFormat=t\nSpawnFormat=spw\nNodesFormat=nod\nTownFormat=map\nTownPath=" +
+                                 dir.File("maps") +
+                                 "\nSampleTile=none\nSeaBattleShaderCnt=1\nFogTexCnt=1\nDownVector=17 11 0\n"
+                                 "TileSize=34 21 0\nScrollDelay=50\nPanDist=200\nVolDist=300\n"
+                                 "GebaeudeTypLockTime=4000\nGebaeudeKanalLockTime=2000\n");
+        ASSERT_TRUE(view.LoadSettings(dir.File("iso.ini"), 0));
+        view.SetSize(kViewW, kViewH, 0);
+        for (uint16_t i : {1, 2}) {
+            auto* obj = new test::TestObject(nullptr, i == 1 ? 40 : 14);
+            obj->data.index = i;
+            obj->data.footprintLeft = obj->data.footprintRight = 1;
+            obj->data.strips = {SpriteFrame{0, 0, 34, 22}};
+            ASSERT_TRUE(view.GetObjects().Put(obj, i));
+        }
+        view.GetObjects().Finalize();
+        for (uint8_t layout : {5, 6}) world.AppendTown(0, layout, names);
+        view.SetWorld(&world);
+        for (int number : {5, 6}) {
+            TownMapData m;
+            m.width = 40;
+            m.height = 80;
+            m.ground.assign(size_t(m.width) * m.height, 1);
+            m.objects.assign(size_t(m.width) * m.height, 0);
+            m.startCol = 30;
+            m.startRow = 50;
+            const std::vector<uint8_t> bytes = WriteTownFile(m);
+            std::filesystem::create_directories(dir.Path() / "maps");
+            std::ofstream(dir.File("maps/" + std::to_string(number) + ".map"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        }
+    }
+    void TearDown() override {
+        view.Reset();
+        g_ScriptCache.Clear();
+    }
+    // A mark the town file does not hold: gone when the town is loaded again.
+    void Mark() { *view.CellAt(kLayerGround, 0, 0) = 2; }
+    bool Marked() { return view.HasMap() && *view.CellAt(kLayerGround, 0, 0) == 2; }
+
+    test::TempDir dir{true};
+    CWorld world;
+    CNameLists names;
+    CLightningView view;
+};
+
+TEST_F(ShowPlaceTest, ATownShownAgainOnlyRecentresUnlessForcedAndANewPlayerStartsOver) {
+    EXPECT_EQ(view.GetPlayer(), 0xFFu);
+    view.ShowTown(0, false, false, true, false);
+    EXPECT_EQ(view.GetPlayer(), 0u) << "the first call sets the view up for the local player";
+    EXPECT_EQ(view.GetTown(), 0);
+    EXPECT_EQ(view.GetMapWidth(), 40);
+    EXPECT_EQ(view.GetCentreTile(), (IsoTile{30, 50}));
+    const int32_t col = view.GetLeftCol(), row = view.GetTopRow();
+
+    Mark();
+    view.ScrollTo(0, 0);
+    view.ShowTown(0, false, false, true, false);
+    EXPECT_TRUE(Marked()) << "nothing reloaded";
+    EXPECT_EQ(view.GetLeftCol(), 0);
+    view.ShowTown(0, false, false, true, true);
+    EXPECT_TRUE(Marked());
+    EXPECT_EQ(view.GetLeftCol(), col) << "recentred on the town";
+    EXPECT_EQ(view.GetTopRow(), row);
+
+    view.ShowTown(0, true, false, true, false);
+    EXPECT_FALSE(Marked()) << "forced: loaded again";
+    Mark();
+    view.ShowTown(1, false, false, true, false);
+    EXPECT_EQ(view.GetTown(), 1);
+    EXPECT_FALSE(Marked());
+
+    // Another player's turn at this machine: the same town starts over.
+    CGameState& state = TestState();
+    const uint32_t local = state.seat.localMerchant;
+    state.seat.localMerchant = 3;
+    view.SetGameState(&state);
+    Mark();
+    view.ShowTown(1, false, false, true, false);
+    EXPECT_EQ(view.GetPlayer(), 3u);
+    EXPECT_EQ(view.GetTown(), 1);
+    EXPECT_FALSE(Marked());
+    state.seat.localMerchant = local;
+    view.SetGameState(nullptr);
+}
+
+TEST_F(ShowPlaceTest, TheOpenSeaIsAtLeastTheViewInWholeTilesAndRowPairs) {
+    const std::pair<uint32_t, uint32_t> wanted[] = {{0, 0}, {100, 50}, {kViewW, kViewH}, {kViewW + 1, kViewH + 1},
+                                                    {1000, 700}, {2380, 1}};
+    for (const auto& [w, h] : wanted) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        uint32_t width = w, height = h;
+        view.ShowSeaArea(&width, &height);
+        EXPECT_EQ(view.GetTown(), kOpenSeaPlace);
+        EXPECT_GE(width, std::max<uint32_t>(w, kViewW));
+        EXPECT_GE(height, std::max<uint32_t>(h, kViewH));
+        EXPECT_LT(width, std::max<uint32_t>(w, kViewW) + 34);
+        EXPECT_LT(height, std::max<uint32_t>(h, kViewH) + 22);
+        EXPECT_EQ(width % 34, 0u);
+        EXPECT_EQ(height % 22, 0u);
+        EXPECT_EQ(uint32_t(view.GetMapWidth()) * 34, width);
+        EXPECT_EQ(uint32_t(view.GetMapHeight()) / 2 * 22, height);
+        EXPECT_EQ(view.GetMapHeight() % 2, 0);
+    }
+    // A town after the sea loads as any new place.
+    view.ShowTown(0, false, false, true, false);
+    EXPECT_EQ(view.GetTown(), 0);
+    EXPECT_EQ(view.GetMapWidth(), 40);
+}
+
+TEST_F(ShowPlaceTest, ABattleHarbourMarksItsTownAndHidingTheViewSilencesTheBells) {
+    view.ShowTown(1, false, false, true, false);
+    view.ShowBattleHarbour(1);
+    EXPECT_EQ(view.GetTown(), 1 | kBattleHarbourFlag);
+    EXPECT_EQ(view.GetTownMapNumber(view.GetTown()), 6u | 0x80u);
+    view.SetVisible(false);
+    EXPECT_FALSE(view.IsVisible());
+    EXPECT_EQ(view.GetChurchStrokes(), 0);
+    view.SetVisible(true);
+    EXPECT_TRUE(view.IsVisible());
+}
+
+} // namespace
+} // namespace velmora
