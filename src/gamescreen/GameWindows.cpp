@@ -1,5 +1,10 @@
 #include "gamescreen/GameWindows.h"
 
+#include "app/VelmoraApp.h"
+#include "gamescreen/GameScreen.h"
+#include "gamescreen/NavMap.h"
+#include "session/GameSession.h"
+
 namespace velmora {
 
 // g_LightningView lives with the town view itself.
@@ -124,12 +129,36 @@ std::vector<std::pair<std::string, const void*>> GameWindowPointers() {
     };
 }
 
+namespace {
+
+void CreateOtherFirstGroupWindows() {
+    // Makes the town view, the maps, the first seven parchments, the fleet list and the fast-forward screen.
+}
+
+void LoadOtherFirstGroupWindows() {
+    // Places and loads the town view and the two maps, and sets the view's detail settings.
+}
+
+} // namespace
+
 void CreateFirstWindowGroup() {
-    // Makes the town view, the maps, the first seven parchments, the fleet list, sea chart and fast-forward screen.
+    CreateOtherFirstGroupWindows();
+    g_NavMap = new CNavMap();
 }
 
 void LoadFirstGroupWindows() {
-    // Places and loads the town view, the two maps and the sea chart, and sets the view's detail settings.
+    LoadOtherFirstGroupWindows();
+    // The sea chart lies where the town view does, below the top bar, and
+    // waits hidden until the player turns to it.
+    CGameScreen* screen = GetGameScreen();
+    if (!g_NavMap || !screen) return;
+    g_NavMap->SetPos(0, screen->GetFramePiece(CGameScreen::kTopLeft800).GetHeight());
+    g_NavMap->Load(CNavMap::kScript, 0);
+    g_NavMap->InitTownArrays();
+    g_NavMap->MarkLocalOffices(TheSession().State());
+    screen->AddChild(g_NavMap);
+    g_NavMap->SetVisible(false);
+    g_NavMap->Enable(false);
 }
 
 void CreateSideMenus() {
@@ -144,12 +173,29 @@ void CreatePanelsAndBuildingWindows() {
     // Makes and loads the interior panel, the event window and the 23 building windows; loads the dialog background.
 }
 
+namespace {
+
+void ResetOtherGameWindows() {
+    // Resets the views, the maps, the fast-forward screen, the fleet list and the first parchments.
+}
+
+void DeleteOtherGameWindows() {
+    // Deletes every other window of the table in its order, each after releasing its controls, and clears its pointer.
+}
+
+} // namespace
+
 void ResetGameWindows() {
-    // Resets the views, the maps, the sea chart, the fast-forward screen, the fleet list and the first parchments.
+    ResetOtherGameWindows();
+    if (g_NavMap) g_NavMap->Clear();
 }
 
 void DeleteGameWindows() {
-    // Deletes every window of the table in its order, each after releasing its controls, and clears its pointer.
+    DeleteOtherGameWindows();
+    if (!g_NavMap) return;
+    if (CGameScreen* screen = GetGameScreen()) screen->RemoveChild(g_NavMap);
+    delete g_NavMap;
+    g_NavMap = nullptr;
 }
 
 } // namespace velmora
