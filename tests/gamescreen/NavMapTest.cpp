@@ -398,6 +398,55 @@ TEST_F(NavMapTest, DraggingARoutePointSendsTheShipThroughIt) {
     Session().outgoing.Reset();
 }
 
+TEST_F(NavMapTest, ARightClickOnAShipInSightAttacksOnlyWhatMayBeAttacked) {
+    CGameState& state = Session().State();
+    CShip& own = OwnShipAtSea(500, 500);
+    CShip& seen = *state.ships.GetShip(1);
+    seen.owner = 1;
+    seen.shipClass = 0;
+    seen.heading = 0;
+    seen.SetChartPos(600, 500);
+    own.contacts[0] = 1;
+    SelectionView view;
+    view.ships = {0};
+    IGameView* previous = SetGameView(&view);
+    auto chart = LoadedChart();
+    chart->SetScroll(0, 0);
+    chart->SetInputEnabled(true);
+    const struct {
+        uint16_t seenState;
+        uint8_t ownHostile, seenHostile;
+        bool attacks;
+    } cases[] = {
+        {kShipPirate, 0, 0, true},  {kShipAtSea, 0, 0, false}, {kShipAtSea, 1, 0, true},
+        {kShipAtSea, 0, 1, true},   {kShipAtSeaHeld, 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seenState);
+        seen.state = c.seenState;
+        own.hostile = c.ownHostile;
+        seen.hostile = c.seenHostile;
+        Session().outgoing.Reset();
+        chart->HandleMouseEvent({600, 500, 0}, kMouseRightUp);
+        if (c.attacks) {
+            ASSERT_EQ(Session().outgoing.Count(), 1);
+            EXPECT_EQ(Session().outgoing[0].id, kChaseShip);
+            EXPECT_EQ(Session().outgoing[0].a1, 0);
+            EXPECT_EQ(Session().outgoing[0].a2, 1);
+            EXPECT_EQ(chart->GetFlashShip(), 1);
+        } else {
+            EXPECT_EQ(Session().outgoing.Count(), 0);
+        }
+    }
+    // Beside the ship, nothing is attacked.
+    seen.state = kShipPirate;
+    Session().outgoing.Reset();
+    chart->HandleMouseEvent({640, 500, 0}, kMouseRightUp);
+    EXPECT_EQ(Session().outgoing.Count(), 0);
+    SetGameView(previous);
+    Session().outgoing.Reset();
+}
+
 TEST_F(NavMapTest, TheGameFreesAndGrowsRouteSlotsAndKeepsOfficeMarks) {
     Start();
     ASSERT_NE(g_NavMap, nullptr);
