@@ -8,6 +8,7 @@
 #include "app/FrontEnd.h"
 #include "app/VelmoraApp.h"
 #include "gamescreen/GameWindows.h"
+#include "gamescreen/NavMap.h"
 #include "parchments/ButtonTemplates.h"
 #include "parchments/ParchmentBase.h"
 #include "session/GameSession.h"
@@ -76,6 +77,39 @@ public:
                                        static_cast<uint16_t>(y), static_cast<uint8_t>(kind), subject);
     }
     bool ShowNextPendingNotification() override { return TheSession().ShowNextPendingNotification(); }
+    // The sea chart's side of the game.
+    void ResizeShipRoutes(uint16_t ships) override {
+        if (g_NavMap) g_NavMap->ResizeShipRoutes(ships);
+    }
+    void FreeShipRoute(uint16_t ship) override {
+        if (g_NavMap) g_NavMap->FreeShipRoute(ship);
+    }
+    void KontorFounded(uint16_t kontor) override {
+        const CGameState& state = TheSession().State();
+        const CKontor* k = state.world.GetKontor(kontor);
+        if (g_NavMap && k && k->owner == state.seat.localMerchant) g_NavMap->MarkOfficeTown(k->town);
+    }
+    // A loaded game: the chart drops the old game's drags and marks; the
+    // marks come back for the local merchant, now or once he is taken up.
+    void GameLoaded() override {
+        if (!g_NavMap) return;
+        g_NavMap->Reset();
+        g_NavMap->MarkLocalOffices(TheSession().State());
+    }
+    bool SeaChartVisible() const override { return g_NavMap && g_NavMap->IsVisible(); }
+    void CenterChart(int x, int y) override {
+        if (g_NavMap) g_NavMap->CenterOn(x, y);
+    }
+    void ShowChartAt(int x, int y) override {
+        m_screen.ShowSeaChartInsteadOfTown();
+        if (g_NavMap) g_NavMap->CenterOn(x, y);
+    }
+    void MarkOfficeTowns(std::span<const uint8_t> towns) override {
+        if (g_NavMap) g_NavMap->MarkOfficeTowns(towns);
+    }
+    void ClearChartDrag() override {
+        if (g_NavMap) g_NavMap->ClearDragFlag();
+    }
 
 private:
     CGameScreen& m_screen;

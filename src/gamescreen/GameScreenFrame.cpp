@@ -13,9 +13,11 @@
 #include "app/FrontEnd.h"
 #include "app/VelmoraApp.h"
 #include "gamescreen/GameWindows.h"
+#include "gamescreen/NavMap.h"
 #include "parchments/ParchmentBase.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
+#include "townview/LightningView.h"
 
 #include <SDL.h>
 
@@ -58,6 +60,17 @@ bool SwitchDisplay(const CDisplayConfig& mode) {
     g_DisplayConfig.height = mode.height;
     g_DisplayConfig.colorDepth = mode.colorDepth;
     return true;
+}
+
+void ShowTownInsteadOfSeaChart() {
+    if (g_NavMap) {
+        g_NavMap->SetVisible(false);
+        g_NavMap->Enable(false);
+    }
+    if (g_LightningView) {
+        g_LightningView->SetVisible(true);
+        g_LightningView->Enable(true);
+    }
 }
 
 void ReportLostConnection() {
@@ -108,10 +121,14 @@ void CGameScreen::Update() {
     } else if (m_Buttons[kConvoysAtSeaBtn].WasClicked()) {
         SelectNextSailingConvoy(backwards);
     } else if (KeyOrButton(kSeaTownBtn, kVkF5)) {
-        if (m_ViewMode == 0)
+        // The chart takes the town view's place, and gives it back.
+        if (m_ViewMode == kTownMode) {
+            ShowSeaChartInsteadOfTown();
             SetSeaChartView();
-        else
+        } else {
+            ShowTownInsteadOfSeaChart();
             SetTownView(m_Town);
+        }
     } else if (KeyOrButton(kLeaveTownBtn, kVkF8)) {
         ShowSeaChartInsteadOfTown();
     }

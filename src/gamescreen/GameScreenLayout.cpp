@@ -6,6 +6,8 @@
 
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "app/ScreenSizes.h"
+#include "gamescreen/GameWindows.h"
+#include "gamescreen/NavMap.h"
 
 #include <initializer_list>
 
@@ -25,8 +27,10 @@ void SizeTownView(int /*width*/, int /*height*/) {
     // Sizes the town view, scrolls it to its top-left tile again (clamped to the map) and redraws it whole.
 }
 
-void SizeSeaChart(int /*width*/, int /*height*/) {
-    // Sizes the sea chart and centres it on the current place again.
+void SizeSeaChart(int width, int height) {
+    if (!g_NavMap) return;
+    g_NavMap->SetSize(width, height, 0);
+    g_NavMap->CenterOnCurrent();
 }
 
 void PlaceTownMap(int /*x*/, int /*y*/) {

@@ -5,6 +5,8 @@
 #include "gamescreen/GameScreen.h"
 
 #include "app/VelmoraApp.h"
+#include "gamescreen/GameWindows.h"
+#include "gamescreen/NavMap.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
 
@@ -25,10 +27,7 @@ std::string Number(int32_t n) {
     return text;
 }
 
-bool IsSeaChartVisible() {
-    // Whether the sea chart is shown; no sea chart is made yet.
-    return false;
-}
+bool IsSeaChartVisible() { return g_NavMap && g_NavMap->IsVisible(); }
 
 void ShowTownMap(bool /*show*/) {
     // Shows or hides the town map in the panel.

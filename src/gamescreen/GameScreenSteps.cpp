@@ -2,10 +2,20 @@
 // bar, the keys and selections, the music and the windows of a game.
 #include "gamescreen/GameScreen.h"
 
+#include "gamescreen/GameWindows.h"
+#include "gamescreen/NavMap.h"
+#include "townview/LightningView.h"
+
 namespace velmora {
 
 void CGameScreen::ShowSeaChartInsteadOfTown() {
-    // Hides and disables the town view, shows and enables the sea chart.
+    if (g_LightningView) {
+        g_LightningView->SetVisible(false);
+        g_LightningView->Enable(false);
+    }
+    if (!g_NavMap) return;
+    g_NavMap->SetVisible(true);
+    g_NavMap->Enable(true);
 }
 
 void CGameScreen::UpdateMusic() {

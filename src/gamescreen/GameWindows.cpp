@@ -1,8 +1,14 @@
 #include "gamescreen/GameWindows.h"
 
+#include "app/VelmoraApp.h"
+#include "gamescreen/GameScreen.h"
+#include "gamescreen/NavMap.h"
 #include "parchments/DialogBG.h"
 #include "parchments/DialogParchment.h"
 #include "parchments/ParchmentBase.h"
+#include "parchments/TownInfoDialog.h"
+#include "parchments/TradeParchment.h"
+#include "session/GameSession.h"
 
 namespace velmora {
 
@@ -135,18 +141,42 @@ std::vector<std::function<void()>>& WindowDeleters() {
     return deleters;
 }
 
+void CreateOtherFirstGroupWindows() {
+    // Makes the town view, the maps, the other parchments, the fleet list and the fast-forward screen.
+}
+
+void LoadOtherFirstGroupWindows() {
+    // Places and loads the town view and the two maps, and sets the view's detail settings.
+}
+
 } // namespace
 
 void DeleteWithGameWindows(std::function<void()> deleter) { WindowDeleters().push_back(std::move(deleter)); }
 
+void DetachFromGameScreen(CDrawable* window) {
+    if (CGameScreen* screen = GetGameScreen()) screen->RemoveChild(window);
+}
+
 void CreateFirstWindowGroup() {
-    // The town view, the maps, the other parchments, the fleet list, the
-    // sea chart and the fast-forward screen join the table as they are built.
+    CreateOtherFirstGroupWindows();
     MakeGameWindow(g_DialogParchment);
+    MakeGameWindow(g_TradeParchment);
+    MakeGameWindow(g_NavMap);
 }
 
 void LoadFirstGroupWindows() {
-    // Places and loads the town view, the two maps and the sea chart, and sets the view's detail settings.
+    LoadOtherFirstGroupWindows();
+    // The sea chart lies where the town view does, below the top bar, and
+    // waits hidden until the player turns to it.
+    CGameScreen* screen = GetGameScreen();
+    if (!g_NavMap || !screen) return;
+    g_NavMap->SetPos(0, screen->GetFramePiece(CGameScreen::kTopLeft800).GetHeight());
+    g_NavMap->Load(CNavMap::kScript, 0);
+    g_NavMap->InitTownArrays();
+    g_NavMap->MarkLocalOffices(TheSession().State());
+    screen->AddChild(g_NavMap);
+    g_NavMap->SetVisible(false);
+    g_NavMap->Enable(false);
 }
 
 void CreateSideMenus() {
@@ -157,18 +187,23 @@ void LoadParchments() {
     // The fast-forward screen (hidden), the other parchments and the fleet
     // list load here as they are built.
     if (g_DialogParchment) g_DialogParchment->Load(CDialogParchment::kScript, 0);
+    if (g_TradeParchment) g_TradeParchment->Load(CParchmentBase::kScript, 0);
 }
 
 void CreatePanelsAndBuildingWindows() {
-    // The interior panel, the event window and the building windows join
-    // the table as they are built; then the dialogs' shared background.
+    // The interior panel, the event window and the other building windows
+    // join the table as they are built; then the dialogs' shared background.
+    MakeGameWindow(g_TownInfoDialog).Load(kBuildingParchmentScript, 0);
     CDialogBG::LoadBackground(CParchmentBase::kScript, 0);
 }
 
 void ResetGameWindows() {
-    // The views, the maps, the sea chart, the fast-forward screen and the
-    // fleet list reset here as they are built.
+    // The views, the maps, the fast-forward screen and the fleet list reset
+    // here as they are built.
     if (g_DialogParchment) g_DialogParchment->Reset();
+    if (g_TradeParchment) g_TradeParchment->Reset();
+    if (g_TownInfoDialog) g_TownInfoDialog->ReleaseControls();
+    if (g_NavMap) g_NavMap->Clear();
 }
 
 void DeleteGameWindows() {

@@ -22,6 +22,7 @@
 
 namespace velmora {
 
+class CDrawable;
 class CPackedTexture;
 
 // First group: made before the game screen loads its own controls.
@@ -158,18 +159,24 @@ void DeleteGameWindows();
 // Makes the window of a table pointer that has none and has EndGame's
 // DeleteGameWindows delete it and null the pointer, in the order the
 // windows were made.
+// A window leaves the game screen's children before it goes.
 void DeleteWithGameWindows(std::function<void()> deleter);
+void DetachFromGameScreen(CDrawable* window);
 template <class T> T& MakeGameWindow(T*& slot) {
     if (!slot) {
         slot = new T();
         T** at = &slot;
         DeleteWithGameWindows([at] {
+            DetachFromGameScreen(*at);
             delete *at;
             *at = nullptr;
         });
     }
     return *slot;
 }
+
+// The building windows' script.
+inline constexpr const char* kBuildingParchmentScript = "./scripts/BuildingParchment.ini";
 
 // Where the citizen and crew parchments put their close button; null
 // between games.

@@ -1,0 +1,325 @@
+#pragma once
+// The sea chart: the scrollable map of the whole sea on which the player sees
+// towns, ships, routes and weather, selects ships and sends them off. One
+// drawable child of the game screen, made when a game starts and deleted
+// when it ends. One chart pixel is one world unit (x 0..2399, y 0..1799);
+// there is no zoom. The chart only reads the game; what the player orders
+// leaves as commands through the session.
+
+#include "2DLib/2DAnimation.h"
+#include "2DLib/Drawable.h"
+#include "2DLib/PackedTexture/PackedTexture.h"
+#include "ships/SeaRoute.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+class CGameState;
+class CShip;
+
+// A route as the chart draws it: chart points in order.
+using CRoutePolyline = SeaRoute;
+
+class CNavMap : public CDrawable {
+public:
+    static constexpr const char* kScript = "./scripts/scrollmaps.ini";
+    // The chart's pictures (shared with the fast-forward screen).
+    static constexpr int kTexList = 30000;
+    // Pictures named by number rather than by the chart's keys.
+    static constexpr int kHarbourShipTex = 30010; // one frame per ship class
+    static constexpr int kWaypointTex = 30033;    // frame 7 marks a waypoint
+    static constexpr int kBattleTex = 30034;
+    static constexpr int kSelectionTex = 30039;   // the marker above a selected ship
+    // Ship icons: 52 x 56 frames, four to a row of a 256-pixel texture.
+    static constexpr int kIconWidth = 52;
+    static constexpr int kIconHeight = 56;
+    static constexpr int kIconsPerRow = 4;
+    static constexpr int kChartWidth = 2400;
+    static constexpr int kChartHeight = 1800;
+    static constexpr int kWeatherSlots = 16;
+    static constexpr uint8_t kNoWeather = 0xFF;
+    static constexpr uint16_t kNoTown = 255;
+    // The known pirate settlement stands as this town number.
+    static constexpr uint16_t kSettlementTown = 39;
+    static constexpr int kStartScrollX = 810;
+    static constexpr int kStartScrollY = 950;
+    static constexpr int kRestingBob = 10;
+    static constexpr uint32_t kScrollTimeMs = 1500;
+    static constexpr int kMaxScrollStep = 128;
+    // A left drag shorter than this (squared: 400) still ends as a click.
+    static constexpr int kClickSlop = 20;
+    static constexpr uint32_t kRouteDragMs = 100;
+    static constexpr uint32_t kRouteColour = 0xFF687888;
+    static constexpr uint32_t kRouteHighlight = 0xFFA6B9C7;
+    static constexpr int kPolylineRoom = 1000;
+    // After a long route is drawn, the next new route is copied plainly
+    // rather than rounded (the counter grows by 3 a segment).
+    static constexpr int kRoundingBudget = 200;
+    // Harbour labels: 55 x 25 at the town's harbour-ship position; counts
+    // above 9 show as 9.
+    static constexpr int kLabelWidth = 55;
+    static constexpr int kLabelHeight = 25;
+    static constexpr int kMaxShownCount = 9;
+    // The trade window's partner kind for an own office.
+    static constexpr int kTradeWithOffice = 2;
+
+    // What the selection record handed to the ship menu holds.
+    static constexpr uint8_t kSelectList = 1;
+    static constexpr uint8_t kSelectOne = 4;
+    static constexpr uint8_t kSelectConvoy = 8;
+
+    CNavMap();
+    ~CNavMap() override;
+    CNavMap(const CNavMap&) = delete;
+    CNavMap& operator=(const CNavMap&) = delete;
+
+    std::string GetClassName() const override { return "CNavMap"; }
+
+    // --- The object ---
+    // Reads section "Navmap<section>" and the chart's other sections of the
+    // chart script; false only for a file name shorter than 5 characters.
+    bool Load(std::string file, int section) override;
+    bool LoadExtra(std::string) override { return false; }
+    int OnKeyDown(int, int, int) override { return 0; }
+    void AddClipRect(Point3 origin) override;
+    bool ClearKeyFocus() override { return EndDrag(); }
+    void InvalidateRect(const Rect&) override {}
+    std::string GetToolTipText() override { return m_ToolTipText; }
+    using CDrawable::GetToolTipText;
+    // The full reset at the end of a game: every cache and array freed.
+    void Clear();
+    // The light reset after a game was loaded: input and drag states only.
+    void Reset();
+    void ReleaseTextures();
+
+    // Route cache, one slot per ship.
+    void FreeShipRoute(uint16_t ship);
+    void ResizeShipRoutes(uint32_t ships);
+    uint32_t GetShipRouteSlots() const { return static_cast<uint32_t>(m_ShipRoutes.size()); }
+    const CRoutePolyline* GetCachedRoute(uint16_t ship) const;
+    // The ship's drawn route, made from its path on first use: rounded, or
+    // copied plainly after a long route was drawn.
+    const CRoutePolyline* CachedRoute(uint16_t ship, const SeaRoute& path);
+    // A ship path with rounded corners: the first point, the points that
+    // round every interior corner, the last point.
+    static void BuildRoutePolyline(const SeaRoute& path, CRoutePolyline& out);
+
+    // The per-town marks: harbour counts and the local player's offices.
+    void InitTownArrays();
+    void OnTownAdded();
+    // Marks exactly these towns as holding an office of the local player.
+    void MarkOfficeTowns(std::span<const uint8_t> towns);
+    // Marks every town where the local merchant has an office; the update
+    // does it again whenever the local merchant is another (a turn passed,
+    // a loaded game was taken up).
+    void MarkLocalOffices(const CGameState& state);
+    void MarkOfficeTown(uint32_t town);
+    bool IsOfficeTown(uint32_t town) const { return town < m_OfficeTowns.size() && m_OfficeTowns[town] != 0; }
+    size_t GetTownArraySize() const { return m_OfficeTowns.size(); }
+    void ClearDragFlag() { m_ScreenValid = 0; }
+    // Loses the key focus; a route point being dragged is let go of and its
+    // preview worked out again.
+    bool EndDrag();
+
+    // A ship's icon frame (by class and heading) and the pixel test on it;
+    // false for a missing list or frame: nothing is drawn or hit then.
+    bool ShipIcon(const CShip& ship, int* texture, FrameRect& rect) const;
+    bool IconPixelHit(const CShip& ship, int dx, int dy) const;
+    // Whether a chart point lies on a drawn pixel of the ship's icon,
+    // centred on the ship.
+    bool HitsShip(const CShip& ship, int x, int y) const;
+
+    // --- View and input ---
+    void CenterOn(int x, int y);
+    void CenterOnCurrent();
+    bool SetVisible(bool show) override;
+    void HandleMouseEvent(Point3 point, int type) override;
+    void Update() override;
+    // Scrolling by the arrow keys and the screen edges, `now` in frame time.
+    void ScrollByInput(uint32_t now);
+    // What a left click on a town does: shows it in the town view when the
+    // local player has a ship lying there or an office, else opens its
+    // information window.
+    enum class TownClick { ShowTown, TownInfo };
+    static TownClick TownClickAction(const CGameState& state, uint32_t town, bool settlement);
+    // Whether a right click on the town, with nothing selected, opens the
+    // trading window of the local player's office there.
+    static bool RightClickOpensTrade(const CGameState& state, uint32_t town, bool settlement);
+    // The local player's ships lying in the town whose harbour label holds
+    // the chart point; false when no label does.
+    static bool ShipsAtHarbourLabel(const CGameState& state, int x, int y, std::vector<uint16_t>& ships,
+                                    uint32_t* town = nullptr);
+    // The town at a chart point, 39 for the known pirate settlement, else
+    // 255; `approach` receives its approach point (or the point itself).
+    uint16_t TownAt(const CGameState& state, int x, int y, bool* settlement = nullptr);
+    bool ClickShips(Point3 chart, int type, bool townFound);
+    bool ClickHarbourLabel(Point3 chart);
+    bool ClickBattleMarker(Point3 chart);
+    // Stretches the rubber band to the mouse (a point local to the chart).
+    void UpdateRubberBand(Point3 mouse);
+    void FinishRubberBand();
+    void UpdateRouteDrag();
+
+    // --- Drawing ---
+    using CDrawable::Draw;
+    void Draw(RenderTarget frame, Point3 origin) override;
+    void BuildVisibleShips();
+    // The owner tint of a ship's badge and selection marker, and the colour
+    // of its convoy number.
+    struct Tint {
+        uint32_t colour;
+        uint32_t label;
+    };
+    static Tint OwnerTint(const CGameState& state, const CShip& ship);
+    // The status icons of a town's known flags: the first is an event icon
+    // frame, or a missing-good frame when `goodIcon`; -1 for none.
+    struct StatusIcons {
+        int first = -1;
+        bool goodIcon = false;
+        int second = -1;
+    };
+    static StatusIcons TownStatusIcons(uint32_t flags);
+    // A harbour label's ship count as shown.
+    static int ShownCount(int ships) { return ships > kMaxShownCount ? kMaxShownCount : ships; }
+
+    // --- Read by tests and the other windows ---
+    int GetScrollX() const { return m_ScrollX; }
+    int GetScrollY() const { return m_ScrollY; }
+    void SetScroll(int x, int y) {
+        m_ScrollX = static_cast<int16_t>(x);
+        m_ScrollY = static_cast<int16_t>(y);
+    }
+    int GetBobOffset() const { return m_BobOffset; }
+    bool IsBobbingDown() const { return m_BobDown != 0; }
+    uint8_t GetWeatherKind(int slot) const { return m_WeatherKind[static_cast<size_t>(slot)]; }
+    Rect GetRubberBand() const { return {m_SelRectLeft, m_SelRectTop, m_SelRectRight, m_SelRectBottom}; }
+    bool IsDragMoved() const { return m_DragMoved != 0; }
+    bool IsRouteDragging() const { return m_RouteDragging != 0; }
+    bool IsInputEnabled() const { return m_InputEnabled != 0; }
+    uint16_t GetHoverTown() const { return m_HoverTown; }
+    uint16_t GetFlashShip() const { return m_FlashShip; }
+    const SeaRoutePtr& GetPreviewRoute() const { return m_PreviewRoute; }
+    const std::vector<uint32_t>& GetVisibleShips() const { return m_VisibleShips; }
+    CPackedTexture* GetBackground() const { return m_Background; }
+    uint32_t GetLastUpdateTime() const { return m_LastUpdateTime; }
+    void SetLastUpdateTime(uint32_t t) { m_LastUpdateTime = t; }
+    void SetInputEnabled(bool on) { m_InputEnabled = on ? 1 : 0; }
+
+private:
+    // Chart point of a point local to the chart.
+    Point3 ToChart(Point3 local) const { return {local.x + m_ScrollX, local.y + m_ScrollY, 0}; }
+    // Screen rectangle of a chart rectangle.
+    Rect ToScreen(int left, int top, int right, int bottom) const;
+    bool ChartRectVisible(const Rect& screen) const;
+    // Invalidates a screen rectangle now and once more in the next frame.
+    void InvalidateTwice(const Rect& screen);
+    void InvalidateChart();
+    void InvalidateTownBox(uint16_t town);
+    // Clamps the scroll to the background; the steps that survived.
+    void ClampScroll();
+    bool CanClassReach(const CShip& ship, int x, int y) const;
+    void OrderSelectedShips(Point3 chart);
+    void CommitWaypoints();
+    void ReleaseRightButton(Point3 chart);
+    void ReleaseLeftButton(Point3 chart);
+    void HoverTown(uint32_t now);
+    void UpdateBobbing(uint32_t now);
+    // The single selected ship, or null (a convoy stands as its lead).
+    const CShip* SingleSelectedShip(uint16_t* index) const;
+    // The ship that a ship in sight or a convoy member stands as.
+    static uint16_t StandIn(const CGameState& state, uint16_t ship);
+
+    // Layers of Draw.
+    void DrawShipRoutes(Point3 o);
+    void DrawTownButtons(Point3 o);
+    void DrawBattleMarkers(Point3 o);
+    void DrawTownNames(Point3 o);
+    void DrawTownStatusIcons(Point3 o);
+    void DrawHarbourShips(Point3 o);
+    void DrawRubberBand(Point3 o);
+    void DrawWaypoints(Point3 o);
+    void StepWeather(uint32_t now);
+    void DrawWeather(Point3 o, bool storms);
+    void DrawSeenShips(Point3 o);
+    void DrawShipsAtSea(Point3 o);
+    void DrawAnimations(RenderTarget frame, Point3 o, bool late);
+    void DrawFrame(CPackedTexture* list, int frame, int x, int y, uint32_t colour) const;
+
+    // Rubber band in chart coordinates (-1: none).
+    int32_t m_SelRectLeft = -1, m_SelRectTop = -1, m_SelRectRight = -1, m_SelRectBottom = -1;
+    std::vector<std::unique_ptr<CRoutePolyline>> m_ShipRoutes;
+    // The route worked out while a route point is dragged; the search may
+    // hand back a shared town route, so it is held, never freed here.
+    SeaRoutePtr m_PreviewRoute;
+    CPackedTexture* m_IconsKogge = nullptr;
+    CPackedTexture* m_IconsKraier = nullptr;
+    CPackedTexture* m_IconsSchnigge = nullptr;
+    CPackedTexture* m_IconsHolk = nullptr;
+    CPackedTexture* m_Background = nullptr;
+    CPackedTexture* m_DragPoint = nullptr;
+    CPackedTexture* m_EventIcons = nullptr;
+    CPackedTexture* m_MissingGoodsIcons = nullptr;
+    CPackedTexture* m_ShipMarker = nullptr;
+    CPackedTexture* m_TownButtons = nullptr;
+    CPackedTexture* m_StormShadow = nullptr;
+    std::array<C2DAnimation, 2> m_Anim0;
+    std::array<C2DAnimation, 10> m_Anim2;
+    std::array<C2DAnimation, 4> m_Anim3to6;
+    std::array<C2DAnimation, 3> m_Anim7;
+    std::array<C2DAnimation, 8> m_MoverAnims;
+    C2DAnimation m_Anim16, m_Anim17, m_DestinationAnim;
+    std::array<C2DAnimation, 3> m_Anim19;
+    std::array<std::string, 8> m_WaypointLabels;
+    std::array<ChartPoint, 8> m_WaypointPos{};
+    std::vector<uint32_t> m_VisibleShips;
+    std::vector<uint16_t> m_SeenShips;
+    std::vector<int32_t> m_BattleMarkerX, m_BattleMarkerY, m_BattleMarkerIds;
+    std::vector<uint16_t> m_LastSelection;
+    std::vector<uint8_t> m_HarbourShips, m_HarbourConvoyShips, m_OfficeTowns;
+    std::vector<Rect> m_PendingDirty;
+    int16_t m_SelAnchorX = -1, m_SelAnchorY = -1;
+    int16_t m_ViaX = -1, m_ViaY = -1;
+    int16_t m_HoverApproachX = 0, m_HoverApproachY = 0;
+    int16_t m_PressX = 0, m_PressY = 0;
+    std::string m_ToolTipText;
+    uint32_t m_LastUpdateTime = 0, m_ShownTime = 0, m_LastRouteDragTime = 0;
+    uint32_t m_ScrollTime = kScrollTimeMs;
+    int32_t m_WaypointCount = 0;
+    uint32_t m_RouteColour = kRouteColour;
+    int32_t m_TravelDays = -1;
+    float m_MoverX = 0.0f, m_MoverY = 0.0f;
+    int16_t m_ScrollX = kStartScrollX, m_ScrollY = kStartScrollY;
+    std::array<uint32_t, kWeatherSlots> m_WeatherTurnTime{}, m_WeatherFrameTime{};
+    std::array<uint8_t, kWeatherSlots> m_WeatherFrames{}, m_WeatherFrame{}, m_WeatherKind{}, m_WeatherStep{},
+        m_WeatherForward{};
+    std::array<ChartPoint, kWeatherSlots> m_WeatherPos{};
+    int32_t m_StormListId = 0, m_IcebergListId = 0, m_CalmListId = 0;
+    uint16_t m_HoverTown = kNoTown, m_PressedTown = kNoTown;
+    int16_t m_BobHeight = 0, m_BobStepTime = 0, m_BobOffset = kRestingBob;
+    uint32_t m_NextBobTime = 0;
+    uint16_t m_FlashShip = 0xFFFF;
+    uint32_t m_NextFlashTime = 0;
+    uint8_t m_FlashLevel = 0;
+    int8_t m_FlashStep = 30;
+    uint8_t m_WaypointMode = 0, m_LeftHeld = 0, m_InputEnabled = 0, m_FullRedraw = 0, m_RouteDragging = 0,
+            m_DragMoved = 0, m_UserScrolled = 1, m_RoutesShown = 0, m_ScrolledX = 0, m_Bobbing = 0,
+            m_ScreenValid = 1;
+    // The marker first rises from its resting lift.
+    uint8_t m_BobDown = 0;
+    int32_t m_PanDist = 0, m_VolDist = 0;
+    // The route counter: a long route drawn lets the next new one go
+    // unrounded.
+    int m_RouteBudget = 0;
+    // The merchant whose offices the marks show (0xFFFFFFFF: nobody's).
+    uint32_t m_MarkedFor = 0xFFFFFFFF;
+    // A via point that the search found passable last time.
+    bool m_ViaPassable = false;
+};
+
+} // namespace velmora

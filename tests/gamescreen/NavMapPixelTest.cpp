@@ -1,0 +1,115 @@
+// The data set's sea chart under the null video, read back pixel by pixel:
+// sea and land where the coasts say, the player's home town button, and the
+// harbour label that appears when his ship lies at home.
+#include "2DLib/RDXFont.h"
+#include "2DLib/ResourceTable.h"
+#include "2DLib/ScriptCache.h"
+#include "app/VelmoraApp.h"
+#include "gamescreen/NavMap.h"
+#include "kit/GraphicsLibrary.h"
+#include "kit/MessageBoxes.h"
+#include "kit/SmallGame.h"
+#include "session/GameSession.h"
+#include "sim/GameState.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+constexpr int kScreenW = 800, kScreenH = 600, kTop = 40;
+
+struct Colour {
+    int r, g, b;
+};
+Colour At(int x, int y) {
+    const uint32_t p = test::PixelAt(x, y);
+    return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
+}
+std::string Show(Colour c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
+
+class NavMapPixelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_old = std::filesystem::current_path();
+        std::filesystem::current_path(VELMORA_DATA_DIR);
+        ASSERT_TRUE(test::OpenTestScreen(kScreenW, kScreenH));
+        g_ScriptCache.Clear();
+        g_ResourceTable.Clear();
+        ASSERT_TRUE(LoadGlobalFonts());
+        test::MakeSmallGame(TheSession());
+        ASSERT_TRUE(TheSession().State().townTable.LoadAll("./scripts/StadtDaten.ini"));
+    }
+    void TearDown() override {
+        test::EndSmallGame(TheSession());
+        ReleaseGlobalFonts();
+        g_ResourceTable.Clear();
+        g_ScriptCache.Clear();
+        std::filesystem::current_path(m_old);
+    }
+    void DrawChart(CNavMap& chart) {
+        rdx_SetRenderDest(kRdxBackBuffer);
+        rdx_SetClipRect(0, 0, kScreenW, kScreenH);
+        rdx_SetConstantColor(0xFFFF00FF);
+        rdx_FillSolidRect(0, 0, kScreenW, kScreenH);
+        chart.Draw(kRdxBackBuffer, {0, 0, 0});
+    }
+
+    test::MessageBoxRecorder boxes;
+
+private:
+    std::filesystem::path m_old;
+};
+
+TEST_F(NavMapPixelTest, CoastsHomeTownAndTheShipLyingAtHome) {
+    CGameState& state = TheSession().State();
+    CNavMap chart;
+    chart.SetPos(0, kTop);
+    chart.SetSize(kScreenW, kScreenH - kTop, 0);
+    ASSERT_TRUE(chart.Load(CNavMap::kScript, 0));
+    ASSERT_NE(chart.GetBackground(), nullptr);
+    chart.InitTownArrays();
+    chart.MarkLocalOffices(state);
+    // London (town 0) is the local player's home; the chart shows the
+    // Thames and the Channel with the rows from 1240 down.
+    chart.CenterOn(260, 1650);
+    ASSERT_EQ(chart.GetScrollX(), 0);
+    ASSERT_EQ(chart.GetScrollY(), 1240);
+    chart.SetVisible(true);
+    auto screen = [&chart](int x, int y) { return At(x - chart.GetScrollX(), y - chart.GetScrollY() + kTop); };
+
+    // No ship of his lies there yet.
+    for (uint16_t s = 0; s < state.ships.ShipCount(); ++s)
+        if (CShip* ship = state.ships.GetShip(s)) ship->owner = 1;
+    DrawChart(chart);
+    const Colour sea = screen(299, 1686), land = screen(200, 1550), button = screen(227, 1689);
+    EXPECT_GT(sea.b, sea.r) << "no sea at London's approach: " << Show(sea);
+    EXPECT_GT(land.r, land.b + 30) << "no land in Lincolnshire: " << Show(land);
+    EXPECT_GT(button.r, 160) << "no home town button: " << Show(button);
+    EXPECT_GT(button.r, button.b + 60) << "no home town button: " << Show(button);
+    std::vector<uint32_t> before;
+    for (int y = 1688; y < 1711; ++y)
+        for (int x = 264; x < 307; ++x) before.push_back(test::PixelAt(x, y - 1240 + kTop));
+
+    // His ship comes to lie at home: the harbour label shows it.
+    CMerchant& m = *state.world.GetMerchant(0);
+    CShip& ship = *state.ships.GetShip(0);
+    m.firstShip = 0;
+    ship.owner = 0;
+    ship.nextOfOwner = 0xFFFF;
+    ship.state = kShipIdle;
+    ship.town = 0;
+    DrawChart(chart);
+    int changed = 0;
+    size_t i = 0;
+    for (int y = 1688; y < 1711; ++y)
+        for (int x = 264; x < 307; ++x) changed += test::PixelAt(x, y - 1240 + kTop) != before[i++] ? 1 : 0;
+    EXPECT_GT(changed, 40) << "no harbour label";
+}
+
+} // namespace
+} // namespace velmora

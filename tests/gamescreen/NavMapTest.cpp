@@ -1,0 +1,498 @@
+// The sea chart: a new chart, its route drawings, centring and scrolling,
+// what clicks on towns and harbour labels do, its tables, the marks the
+// game keeps on it, and a chart whose pictures are missing.
+#include "GameScreenKit.h"
+
+#include "2DLib/FrameClock.h"
+#include "2DLib/RDXWnd.h"
+#include "gamescreen/GameWindows.h"
+#include "gamescreen/NavMap.h"
+#include "rules/Founding.h"
+#include "ships/SeaNavigator.h"
+#include "ships/ShipManager.h"
+#include "sim/GameView.h"
+
+#include <cstring>
+
+namespace velmora {
+namespace {
+
+using test::GameScreenFixture;
+
+// The chart script: a background of the whole chart, class-0 ship icons
+// with two headings, and nothing else.
+std::string ChartScript() {
+    return "[TEXLIST30000]\nCount = 2\nIDs = 30001 30012\nFiles = ./scripts/scrollmaps.ini\n\n"
+           "[TEX30001]\nTextureFile = bg.tga\nCount = 1\nOffsetNSize0 = 0 0 2400 1800\n\n"
+           "[TEX30012]\nTextureFile = icons.tga\nCount = 2\nOffsetNSize0 = 0 0 52 56\nOffsetNSize1 = 52 0 52 56\n\n"
+           "[Navmap0]\nBGTexID = 30001\nWippHoehe = 16\nWippGeschwindigkeit = 40\n\n"
+           "[Schnigge]\nSchnigge0ID = 30012\n\n";
+}
+
+class NavMapTest : public GameScreenFixture {
+protected:
+    void SetUp() override {
+        GameScreenFixture::SetUp();
+        test::WriteTga(dir.File("bg.tga"), 4, 4, 0xFF304050);
+        test::WriteTga(dir.File("icons.tga"), 256, 56, 0xFF806040);
+        std::memset(g_KeyState, 0, sizeof g_KeyState);
+    }
+    void TearDown() override {
+        std::memset(g_KeyState, 0, sizeof g_KeyState);
+        GameScreenFixture::TearDown();
+    }
+    // A chart of 600 x 400 at the top left, loaded from the script.
+    std::unique_ptr<CNavMap> LoadedChart() {
+        dir.Write("scripts/scrollmaps.ini", ChartScript());
+        auto chart = std::make_unique<CNavMap>();
+        chart->SetSize(600, 400, 0);
+        EXPECT_TRUE(chart->Load(CNavMap::kScript, 0));
+        chart->InitTownArrays();
+        return chart;
+    }
+    // The local merchant's two ships, both his, the first at sea at (x, y).
+    static CShip& OwnShipAtSea(int x, int y) {
+        CGameState& state = Session().State();
+        CMerchant& m = *state.world.GetMerchant(0);
+        m.firstShip = 0;
+        CShip& a = *state.ships.GetShip(0);
+        CShip& b = *state.ships.GetShip(1);
+        a.owner = b.owner = 0;
+        a.nextOfOwner = 1;
+        b.nextOfOwner = 0xFFFF;
+        a.state = kShipAtSea;
+        a.shipClass = 0;
+        a.heading = 0;
+        a.SetChartPos(x, y);
+        return a;
+    }
+    static TownTableEntry& Entry(uint32_t town) {
+        CGameState& state = Session().State();
+        return state.townTable.Edit(state.world.townTableIndex[town]);
+    }
+};
+
+TEST_F(NavMapTest, ANewChartStartsAtItsPlaceWithEmptySlots) {
+    CNavMap chart;
+    EXPECT_EQ(chart.GetClassName(), "CNavMap");
+    EXPECT_EQ(chart.GetScrollX(), 810);
+    EXPECT_EQ(chart.GetScrollY(), 950);
+    EXPECT_EQ(chart.GetRubberBand(), (Rect{-1, -1, -1, -1}));
+    for (int i = 0; i < CNavMap::kWeatherSlots; ++i) EXPECT_EQ(chart.GetWeatherKind(i), CNavMap::kNoWeather);
+    EXPECT_EQ(chart.GetBobOffset(), 10);
+    EXPECT_FALSE(chart.IsBobbingDown());
+    ASSERT_EQ(chart.GetShipRouteSlots(), Session().State().ships.ShipCount());
+    for (uint16_t s = 0; s < chart.GetShipRouteSlots(); ++s) EXPECT_EQ(chart.GetCachedRoute(s), nullptr);
+    // A four-character file name fails after the chart's own section.
+    EXPECT_FALSE(chart.Load("abcd", 0));
+}
+
+TEST_F(NavMapTest, RoutesKeepTheirEndsAndRoundTheirCorners) {
+    CRoutePolyline out;
+    CNavMap::BuildRoutePolyline(SeaRoute{{{10, 10}, {200, 40}}}, out);
+    EXPECT_EQ(out.points, (std::vector<ChartPoint>{{10, 10}, {200, 40}}));
+
+    const SeaRoute bend{{{10, 10}, {200, 10}, {200, 300}}};
+    CNavMap::BuildRoutePolyline(bend, out);
+    std::vector<ChartPoint> expected{{10, 10}};
+    CSeaNavigator::RoundCorner(bend.points[0], bend.points[1], bend.points[2], expected, true);
+    expected.push_back({200, 300});
+    EXPECT_EQ(out.points, expected);
+    EXPECT_GT(out.points.size(), 3u);
+
+    // A staircase of 600 right-angled corners rounds into more than 1000
+    // points and ends with an array of exactly its length.
+    SeaRoute zigzag;
+    for (int i = 0; i < 602; ++i)
+        zigzag.points.push_back({static_cast<int16_t>(50 * ((i + 1) / 2)), static_cast<int16_t>(50 * (i / 2))});
+    CNavMap::BuildRoutePolyline(zigzag, out);
+    ASSERT_GT(out.points.size(), 1000u);
+    EXPECT_EQ(out.points.capacity(), out.points.size());
+    EXPECT_EQ(out.points.front(), zigzag.points.front());
+    EXPECT_EQ(out.points.back(), zigzag.points.back());
+}
+
+TEST_F(NavMapTest, CentringClampsToTheBackgroundOnlyWhenThereIsOne) {
+    CNavMap bare;
+    bare.SetSize(600, 400, 0);
+    bare.CenterOn(100, 50);
+    EXPECT_EQ(bare.GetScrollX(), -200);
+    EXPECT_EQ(bare.GetScrollY(), -150);
+
+    auto chart = LoadedChart();
+    ASSERT_NE(chart->GetBackground(), nullptr);
+    const struct {
+        int x, y, scrollX, scrollY;
+    } cases[] = {{100, 50, 0, 0}, {1200, 900, 900, 700}, {2399, 1799, 1800, 1400}, {-50, 5000, 0, 1400}};
+    for (const auto& c : cases) {
+        chart->CenterOn(c.x, c.y);
+        EXPECT_EQ(chart->GetScrollX(), c.scrollX) << c.x;
+        EXPECT_EQ(chart->GetScrollY(), c.scrollY) << c.y;
+    }
+    // A larger view after a resize is clamped again.
+    chart->CenterOn(2399, 1799);
+    chart->SetSize(1000, 700, 0);
+    chart->CenterOnCurrent();
+    EXPECT_EQ(chart->GetScrollX(), 1400);
+    EXPECT_EQ(chart->GetScrollY(), 1100);
+}
+
+TEST_F(NavMapTest, AFrameAfterAPauseScrollsAtMost128PixelsAndKeysBeatEdges) {
+    auto chart = LoadedChart();
+    chart->CenterOn(1200, 900);
+    const int32_t width = g_ScreenWidth, height = g_ScreenHeight;
+    g_ScreenWidth = 800;
+    g_ScreenHeight = 600;
+    g_MouseX = 300;
+    g_MouseY = 200;
+    // Ten seconds without a frame: one step of 128, not a leap.
+    g_KeyState[kVkRight] = kKeyHeld;
+    chart->SetLastUpdateTime(1000);
+    chart->ScrollByInput(11000);
+    EXPECT_EQ(chart->GetScrollX(), 900 + 128);
+    EXPECT_EQ(chart->GetScrollY(), 700);
+    g_KeyState[kVkRight] = 0;
+    // 75 ms: 2400 x 75 / 1500 = 120 across, 90 down; the mouse in a
+    // corner scrolls both ways.
+    g_MouseX = g_ScreenWidth - 1;
+    g_MouseY = 0;
+    chart->SetLastUpdateTime(0);
+    chart->ScrollByInput(75);
+    EXPECT_EQ(chart->GetScrollX(), 1028 + 120);
+    EXPECT_EQ(chart->GetScrollY(), 700 - 90);
+    // A key held switches the edges off for that frame.
+    g_KeyState[kVkDown] = kKeyHeld;
+    chart->SetLastUpdateTime(0);
+    chart->ScrollByInput(75);
+    EXPECT_EQ(chart->GetScrollX(), 1148);
+    EXPECT_EQ(chart->GetScrollY(), 610 + 90);
+    g_ScreenWidth = width;
+    g_ScreenHeight = height;
+}
+
+TEST_F(NavMapTest, ClicksOnTownsShowTheTownOnlyWhereThePlayerIs) {
+    CGameState& state = Session().State();
+    OwnShipAtSea(500, 500);
+    CShip& inPort = *state.ships.GetShip(1);
+    inPort.state = kShipIdle;
+    inPort.town = 2;
+    // Town 0 holds his office (the small game's), town 2 his ship, town 4
+    // neither; merchant 2's office in town 3 is not his.
+    const struct {
+        uint32_t town;
+        bool settlement;
+        CNavMap::TownClick click;
+        bool trades;
+    } cases[] = {
+        {0, false, CNavMap::TownClick::ShowTown, true},  {2, false, CNavMap::TownClick::ShowTown, false},
+        {3, false, CNavMap::TownClick::TownInfo, false}, {4, false, CNavMap::TownClick::TownInfo, false},
+        {0, true, CNavMap::TownClick::TownInfo, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CNavMap::TownClickAction(state, c.town, c.settlement), c.click) << c.town;
+        EXPECT_EQ(CNavMap::RightClickOpensTrade(state, c.town, c.settlement), c.trades) << c.town;
+    }
+    // A lost ship does not count.
+    inPort.state = kShipLost;
+    EXPECT_EQ(CNavMap::TownClickAction(state, 2, false), CNavMap::TownClick::TownInfo);
+}
+
+TEST_F(NavMapTest, HarbourLabelsHoldTheOwnShipsLyingThere) {
+    CGameState& state = Session().State();
+    OwnShipAtSea(500, 500);
+    CShip& inPort = *state.ships.GetShip(1);
+    inPort.state = kShipIdle;
+    inPort.town = 2;
+    Entry(2).landShipX = 400;
+    Entry(2).landShipY = 300;
+    std::vector<uint16_t> ships;
+    uint32_t town = 99;
+    ASSERT_TRUE(CNavMap::ShipsAtHarbourLabel(state, 420, 310, ships, &town));
+    EXPECT_EQ(town, 2u);
+    EXPECT_EQ(ships, std::vector<uint16_t>{1});
+    // The box is open: its edges are outside.
+    EXPECT_FALSE(CNavMap::ShipsAtHarbourLabel(state, 400, 310, ships));
+    EXPECT_FALSE(CNavMap::ShipsAtHarbourLabel(state, 455, 310, ships));
+    // A ship at sea is no ship of the harbour.
+    inPort.state = kShipAtSea;
+    ASSERT_TRUE(CNavMap::ShipsAtHarbourLabel(state, 420, 310, ships));
+    EXPECT_TRUE(ships.empty());
+}
+
+TEST_F(NavMapTest, ADragShorterThan20PixelsIsStillAClick) {
+    auto chart = LoadedChart();
+    chart->SetScroll(100, 100);
+    chart->SetInputEnabled(true);
+    chart->HandleMouseEvent({300, 200, 0}, kMouseLeftDown);
+    chart->HandleMouseEvent({314, 214, 0}, kMouseLeftDown); // 14^2 + 14^2 = 392
+    EXPECT_FALSE(chart->IsDragMoved());
+    // The rubber band is drawn while it lasts, in chart points.
+    EXPECT_EQ(chart->GetRubberBand(), (Rect{400, 300, 414, 314}));
+    chart->HandleMouseEvent({315, 214, 0}, kMouseLeftDown); // 421
+    EXPECT_TRUE(chart->IsDragMoved());
+    chart->HandleMouseEvent({315, 214, 0}, kMouseLeftUp);
+    EXPECT_FALSE(chart->IsDragMoved());
+    EXPECT_EQ(chart->GetRubberBand(), (Rect{-1, -1, -1, -1}));
+}
+
+TEST_F(NavMapTest, OwnerTintsAndStatusIcons) {
+    CGameState& state = Session().State();
+    CShip ship;
+    const struct {
+        uint8_t owner;
+        uint16_t shipState;
+        uint8_t hostile;
+        uint32_t tint, label;
+    } tints[] = {
+        {1, kShipPirate, 0, 0xFF000000, 0xFFFFFFFF},   {200, kShipAtSea, 0, 0xFF000000, 0xFFFFFFFF},
+        {1, kShipAtSea, 1, 0xFF000000, 0xFFFFFFFF},    {0, kShipWarFleet, 0, 0xFFFFFF00, 0xFF000000},
+        {0, kShipAtSea, 1, 0xFF0000FF, 0xFFFFFFFF},    {1, kShipAtSea, 0, 0xFFFFFFFF, 0xFF000000},
+    };
+    for (const auto& t : tints) {
+        ship.owner = t.owner;
+        ship.state = t.shipState;
+        ship.hostile = t.hostile;
+        const CNavMap::Tint got = CNavMap::OwnerTint(state, ship);
+        EXPECT_EQ(got.colour, t.tint) << int(t.owner) << " " << t.shipState;
+        EXPECT_EQ(got.label, t.label) << int(t.owner) << " " << t.shipState;
+    }
+    // Another human player's ship.
+    state.world.GetMerchant(1)->computerFlags = 0;
+    ship = CShip{};
+    ship.owner = 1;
+    ship.state = kShipAtSea;
+    EXPECT_EQ(CNavMap::OwnerTint(state, ship).colour, 0xFFFF0000u);
+
+    constexpr uint32_t kNoShortage = 0x1Fu << 18;
+    const struct {
+        uint32_t flags;
+        int first;
+        bool good;
+        int second;
+    } icons[] = {
+        {kNoShortage, -1, false, -1},
+        {0x1000 | (3u << 18) | 0x10, 6, false, 8},
+        {3u << 18, 3, true, -1},
+        {kNoShortage | 0x10000 | 0x8000 | 0x8, 5, false, 11},
+        {kNoShortage | 0x200 | 0x4000000, -1, false, 12},
+        {kNoShortage | 0x800 | 0x400, -1, false, 13},
+    };
+    for (const auto& i : icons) {
+        const CNavMap::StatusIcons got = CNavMap::TownStatusIcons(i.flags);
+        EXPECT_EQ(got.first, i.first) << std::hex << i.flags;
+        EXPECT_EQ(got.goodIcon, i.good) << std::hex << i.flags;
+        EXPECT_EQ(got.second, i.second) << std::hex << i.flags;
+    }
+    // Twelve ships in a harbour read 9.
+    EXPECT_EQ(CNavMap::ShownCount(12), 9);
+    EXPECT_EQ(CNavMap::ShownCount(9), 9);
+    EXPECT_EQ(CNavMap::ShownCount(1), 1);
+}
+
+TEST_F(NavMapTest, MissingPicturesAreLeftOutNeverDrawnFromNothing) {
+    CShip& ship = OwnShipAtSea(1200, 900);
+    // Icons loaded: a heading beyond the list's frames is no icon (and no
+    // stale one), a drawn pixel is a hit, the frame's edge is not.
+    auto chart = LoadedChart();
+    chart->CenterOn(1200, 900);
+    int texture = -1;
+    FrameRect rect;
+    ASSERT_TRUE(chart->ShipIcon(ship, &texture, rect));
+    EXPECT_EQ(rect.width, 52);
+    EXPECT_TRUE(chart->HitsShip(ship, 1200, 900));
+    EXPECT_FALSE(chart->HitsShip(ship, 1200 - 26, 900));
+    ship.heading = 5;
+    rect = FrameRect{1, 2, 3, 4};
+    EXPECT_FALSE(chart->ShipIcon(ship, &texture, rect));
+    EXPECT_EQ(rect, (FrameRect{1, 2, 3, 4}));
+    EXPECT_FALSE(chart->HitsShip(ship, 1200, 900));
+    ship.shipClass = 3;
+    ship.heading = 0;
+    EXPECT_FALSE(chart->ShipIcon(ship, &texture, rect));
+    ship.shipClass = 0;
+    chart->SetVisible(true);
+    chart->BuildVisibleShips();
+    EXPECT_EQ(chart->GetVisibleShips(), std::vector<uint32_t>{0});
+    chart->Draw(kRdxBackBufferTexture, {0, 0, 0});
+
+    // A script without any of the chart's keys: every picture is missing,
+    // and the chart still draws its ships (as nothing) and hit-tests none.
+    CNavMap bare;
+    bare.SetSize(600, 400, 0);
+    bare.Load("./scripts/keinekarte.ini", 0);
+    EXPECT_EQ(bare.GetBackground(), nullptr);
+    EXPECT_FALSE(bare.ShipIcon(ship, &texture, rect));
+    EXPECT_FALSE(bare.HitsShip(ship, 1200, 900));
+    bare.CenterOn(1200, 900);
+    bare.SetVisible(true);
+    bare.BuildVisibleShips();
+    EXPECT_EQ(bare.GetVisibleShips(), std::vector<uint32_t>{0});
+    bare.Draw(kRdxBackBufferTexture, {0, 0, 0});
+}
+
+TEST_F(NavMapTest, F5InATownTurnsToTheChart) {
+    Start();
+    screen.SetTownView(0);
+    ASSERT_NE(g_NavMap, nullptr);
+    ASSERT_FALSE(g_NavMap->IsVisible());
+    g_KeyState[kVkF1 + 4] = kKeyPressed | kKeyHeld;
+    screen.Update();
+    EXPECT_TRUE(g_NavMap->IsVisible());
+    EXPECT_TRUE(g_NavMap->IsEnabled());
+    EXPECT_EQ(screen.GetViewMode(), CGameScreen::kSeaChartMode);
+    // The key was taken.
+    EXPECT_EQ(g_KeyState[kVkF1 + 4], 0);
+}
+
+// The ship side menu's selection as the chart reads it.
+class SelectionView : public IGameView {
+public:
+    std::span<const uint16_t> GetSelectedShips(uint8_t* kind, bool) const override {
+        if (kind) *kind = ships.empty() ? 0 : CNavMap::kSelectOne;
+        return ships;
+    }
+    std::vector<uint16_t> ships;
+};
+
+TEST_F(NavMapTest, DraggingARoutePointSendsTheShipThroughIt) {
+    CGameState& state = Session().State();
+    // Open water everywhere.
+    std::vector<uint8_t> sea(640 * 472, 0);
+    ASSERT_TRUE(state.navigator.SetData(640, 472, sea, {{0, 0}}, {NavMatrixEntry{}}));
+    CShip& ship = OwnShipAtSea(500, 500);
+    ship.path = std::make_shared<SeaRoute>(SeaRoute{{{500, 500}, {900, 500}}});
+    ship.pathIndex = 0;
+    SelectionView view;
+    view.ships = {0};
+    IGameView* previous = SetGameView(&view);
+    auto chart = LoadedChart();
+    chart->SetScroll(0, 0);
+    chart->SetInputEnabled(true);
+    Session().outgoing.Reset();
+
+    // Grabbed on the route, pulled to (700, 560).
+    g_MouseX = 700;
+    g_MouseY = 560;
+    chart->HandleMouseEvent({700, 500, 0}, kMouseLeftDown);
+    EXPECT_TRUE(chart->IsRouteDragging());
+    ASSERT_NE(chart->GetPreviewRoute(), nullptr);
+    EXPECT_EQ(chart->GetPreviewRoute()->points.back(), (ChartPoint{900, 500}));
+    EXPECT_EQ(Session().outgoing.Count(), 0);
+    chart->HandleMouseEvent({700, 560, 0}, kMouseLeftUp);
+    EXPECT_FALSE(chart->IsRouteDragging());
+    EXPECT_EQ(chart->GetPreviewRoute(), nullptr);
+    SetGameView(previous);
+
+    const struct {
+        int32_t n, x, y;
+    } expected[] = {{0, 500, 500}, {1, 700, 560}, {2, 900, 500}, {-1, 0, 0}};
+    ASSERT_EQ(Session().outgoing.Count(), 4);
+    for (size_t i = 0; i < 4; ++i) {
+        const CGameCommand& c = Session().outgoing[i];
+        EXPECT_EQ(c.id, kSailTo);
+        EXPECT_EQ(c.a1, 0);
+        EXPECT_EQ(c.a2, expected[i].n);
+        EXPECT_EQ(c.a3, expected[i].x);
+        EXPECT_EQ(c.a4, expected[i].y);
+    }
+    Session().outgoing.Reset();
+}
+
+TEST_F(NavMapTest, ARightClickOnAShipInSightAttacksOnlyWhatMayBeAttacked) {
+    CGameState& state = Session().State();
+    CShip& own = OwnShipAtSea(500, 500);
+    CShip& seen = *state.ships.GetShip(1);
+    seen.owner = 1;
+    seen.shipClass = 0;
+    seen.heading = 0;
+    seen.SetChartPos(600, 500);
+    own.contacts[0] = 1;
+    SelectionView view;
+    view.ships = {0};
+    IGameView* previous = SetGameView(&view);
+    auto chart = LoadedChart();
+    chart->SetScroll(0, 0);
+    chart->SetInputEnabled(true);
+    const struct {
+        uint16_t seenState;
+        uint8_t ownHostile, seenHostile;
+        bool attacks;
+    } cases[] = {
+        {kShipPirate, 0, 0, true},  {kShipAtSea, 0, 0, false}, {kShipAtSea, 1, 0, true},
+        {kShipAtSea, 0, 1, true},   {kShipAtSeaHeld, 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seenState);
+        seen.state = c.seenState;
+        own.hostile = c.ownHostile;
+        seen.hostile = c.seenHostile;
+        Session().outgoing.Reset();
+        chart->HandleMouseEvent({600, 500, 0}, kMouseRightUp);
+        if (c.attacks) {
+            ASSERT_EQ(Session().outgoing.Count(), 1);
+            EXPECT_EQ(Session().outgoing[0].id, kChaseShip);
+            EXPECT_EQ(Session().outgoing[0].a1, 0);
+            EXPECT_EQ(Session().outgoing[0].a2, 1);
+            EXPECT_EQ(chart->GetFlashShip(), 1);
+        } else {
+            EXPECT_EQ(Session().outgoing.Count(), 0);
+        }
+    }
+    // Beside the ship, nothing is attacked.
+    seen.state = kShipPirate;
+    Session().outgoing.Reset();
+    chart->HandleMouseEvent({640, 500, 0}, kMouseRightUp);
+    EXPECT_EQ(Session().outgoing.Count(), 0);
+    SetGameView(previous);
+    Session().outgoing.Reset();
+}
+
+TEST_F(NavMapTest, TheGameFreesAndGrowsRouteSlotsAndKeepsOfficeMarks) {
+    Start();
+    ASSERT_NE(g_NavMap, nullptr);
+    CGameState& state = Session().State();
+    // The chart is made hidden, with the local player's office towns marked.
+    EXPECT_FALSE(g_NavMap->IsVisible());
+    EXPECT_TRUE(g_NavMap->IsOfficeTown(0));
+    EXPECT_FALSE(g_NavMap->IsOfficeTown(3));
+
+    CShip& ship = OwnShipAtSea(500, 500);
+    ship.path = std::make_shared<SeaRoute>(SeaRoute{{{500, 500}, {700, 500}, {700, 800}}});
+    ASSERT_NE(g_NavMap->CachedRoute(0, *ship.path), nullptr);
+    ASSERT_NE(g_NavMap->GetCachedRoute(0), nullptr);
+    state.ships.RemoveFromSeaList(0);
+    EXPECT_EQ(g_NavMap->GetCachedRoute(0), nullptr);
+
+    // Ships beyond the pool: the slots grow with it.
+    const uint32_t before = g_NavMap->GetShipRouteSlots();
+    for (int i = 0; i < CShipManager::kShipStep + 1; ++i) {
+        uint16_t index = 0;
+        ASSERT_NE(state.ships.AllocShip(state.world, state.townTable, &index, 1, ShipKind::InPort), nullptr);
+    }
+    EXPECT_GT(g_NavMap->GetShipRouteSlots(), before);
+    EXPECT_GE(g_NavMap->GetShipRouteSlots(), state.ships.ShipCount());
+
+    // An office founded for the local player marks its town; another
+    // merchant's does not.
+    FoundKontor(state, 0, 4);
+    FoundKontor(state, 1, 2);
+    EXPECT_TRUE(g_NavMap->IsOfficeTown(4));
+    EXPECT_FALSE(g_NavMap->IsOfficeTown(2));
+
+    // Saved, marks scrambled, loaded: the load clears them, and once the
+    // player takes up the loaded game they are his offices again.
+    std::string error;
+    CGameCommand save(kSaveGameMsg, 0);
+    save.SetTextPiece(8, "carta", 12);
+    Session().SaveGame(save);
+    const uint8_t wrong[] = {2, 3};
+    g_NavMap->MarkOfficeTowns(wrong);
+    ASSERT_TRUE(Session().LoadGame("carta", 0, false, CGameSession::kLoadSingle, 0, &error)) << error;
+    for (uint32_t t = 0; t < 5; ++t) EXPECT_FALSE(g_NavMap->IsOfficeTown(t)) << t;
+    Session().localMerchant = 0;
+    g_NavMap->Update();
+    for (uint32_t t = 0; t < 5; ++t) EXPECT_EQ(g_NavMap->IsOfficeTown(t), t == 0 || t == 4) << t;
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,34 @@
+#pragma once
+// The coastlines of the sea chart, shared by the navigation grid and the
+// chart's picture so that the coast a ship meets is the coast the player
+// sees. Land masses are polygons in geographic degrees, put on the chart by
+// the town sites' projection (TownSites.h).
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace datagen {
+
+inline constexpr uint8_t kCoastLand = 1;
+inline constexpr uint8_t kCoastWater = 0;
+
+// Chart pixel (unrounded) of a geographic point.
+double CoastPxX(double lon);
+double CoastPxY(double lat);
+
+// Land or water at every sample of a grid: sample (i, j) stands for the chart
+// point (xAt(i), yAt(j)); rows are sampled along their centre line.
+std::vector<uint8_t> RasterLand(int width, int height, const std::function<double(int)>& xAt,
+                                const std::function<double(int)>& yAt);
+
+// The way out west to the ocean that expeditions take: open water over the
+// western end of the Channel, where a returning expedition comes back in.
+struct ChartBox {
+    int x0, y0, x1, y1;
+};
+inline constexpr ChartBox kExpeditionBox{68, 1483, 118, 1736};
+inline constexpr int kExpeditionReturnX = 118;
+inline constexpr int kExpeditionReturnY = 1600;
+
+} // namespace datagen
