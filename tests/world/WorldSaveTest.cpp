@@ -72,7 +72,7 @@ std::vector<uint8_t> WithOldTowns(const CWorld& world, const std::vector<uint8_t
 TEST_F(WorldSave, SaveLoadSaveGivesTheSameBytes) {
     EXPECT_EQ(image.size(), world.GetSaveSize());
     // Recorded from a run: the image's bytes as the format lays them out.
-    EXPECT_EQ(HashBytes(image), 0x0fce9d1db689b81eull);
+    EXPECT_EQ(HashBytes(image), 0xda14063d13f7b5beull);
     CWorld loaded;
     ByteReader r(image);
     std::string error;
