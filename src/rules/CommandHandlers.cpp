@@ -22,6 +22,7 @@ void RegisterChurchCommands(CCommandTable& table);
 void RegisterLetterCommands(CCommandTable& table);
 void RegisterMerchantCommands(CCommandTable& table);
 void RegisterPlayerCommands(CCommandTable& table);
+void RegisterNewGameCommands(CCommandTable& table);
 
 void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterSailCommands(table);
@@ -32,6 +33,7 @@ void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterLetterCommands(table);
     RegisterMerchantCommands(table);
     RegisterPlayerCommands(table);
+    RegisterNewGameCommands(table);
 }
 
 } // namespace velmora

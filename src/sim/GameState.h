@@ -16,6 +16,7 @@
 #include "world/EventQueue.h"
 #include "world/GameSettings.h"
 #include "world/LetterPool.h"
+#include "world/MissionLibrary.h"
 #include "world/NameLists.h"
 #include "world/PriceModel.h"
 #include "world/Random.h"
@@ -64,6 +65,9 @@ public:
     CJobRequestList jobRequests;
     CRand rand;
     CGameSettings settings;
+    // The game mode's missions and their scripts; rebuilt at every game
+    // start and load, never saved.
+    CMissionLibrary missions;
 
     // The merchant each slot's player plays (kNoSlotMerchant none); the same
     // on every machine.
