@@ -13,4 +13,7 @@ void SailToNextStop(CGameState&, uint16_t) {}
 // A convoy follows its lead's automatic route out of port.
 void AutoRouteDepart(CGameState&, uint16_t) {}
 
+// Frees every stop of every route.
+void ClearRouteStops(CGameState&) {}
+
 } // namespace velmora

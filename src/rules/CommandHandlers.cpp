@@ -25,6 +25,7 @@ void RegisterLetterCommands(CCommandTable& table);
 void RegisterMerchantCommands(CCommandTable& table);
 void RegisterPlayerCommands(CCommandTable& table);
 void RegisterTownFoundingCommands(CCommandTable& table);
+void RegisterNewGameCommands(CCommandTable& table);
 
 void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterSailCommands(table);
@@ -38,6 +39,7 @@ void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterMerchantCommands(table);
     RegisterPlayerCommands(table);
     RegisterTownFoundingCommands(table);
+    RegisterNewGameCommands(table);
 }
 
 } // namespace velmora

@@ -58,7 +58,8 @@ bool RouteStopsLoad(CGameState&, ByteReader&, uint32_t, std::string*) { return t
 size_t EventsSize(const CGameState& state) { return state.events.GetSaveSize(); }
 void EventsSave(const CGameState& state, ByteWriter& w) { state.events.Save(w); }
 bool EventsLoad(CGameState& state, ByteReader& r, uint32_t version, std::string* error) {
-    return state.events.Load(r, version, error);
+    const MissionLoad missions{state.missions, state.settings};
+    return state.events.Load(r, version, error, &missions);
 }
 
 // --- battles: the sea battles under way ---

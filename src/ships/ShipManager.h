@@ -215,6 +215,12 @@ public:
 
     // Pirate settlements are not kept yet: every slot is empty.
     bool NestExists(int /*slot*/) const { return false; }
+    // Empties the nest of the slot (its ships lose their nest and are
+    // released), or makes an empty one there; then its site is chosen from
+    // `site` and its fleet built by the level (0..3) and the bits.
+    void SetupNest(int /*slot*/, uint32_t /*level*/, uint32_t /*site*/, uint32_t /*bits*/) {}
+    // The nest's pirates put to sea.
+    void LaunchNestPirates(int /*slot*/, uint16_t /*count*/, uint16_t /*strength*/) {}
 
 private:
     bool LoadInto(ByteReader& r, std::string& error, const CWorld& world, const CTownTable& towns,

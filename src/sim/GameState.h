@@ -17,6 +17,7 @@
 #include "world/EventQueue.h"
 #include "world/GameSettings.h"
 #include "world/LetterPool.h"
+#include "world/MissionLibrary.h"
 #include "world/NameLists.h"
 #include "world/PriceModel.h"
 #include "world/Random.h"
@@ -67,6 +68,9 @@ public:
     CGameSettings settings;
     // The running sea battles; not saved with the game yet.
     CSeaBattleList battles;
+    // The game mode's missions and their scripts; rebuilt at every game
+    // start and load, never saved.
+    CMissionLibrary missions;
 
     // The merchant each slot's player plays (kNoSlotMerchant none); the same
     // on every machine.

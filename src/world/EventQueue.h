@@ -33,6 +33,7 @@ namespace velmora {
 class ByteReader;
 class ByteWriter;
 class CEventQueue;
+struct MissionLoad;
 
 class CEventQueue {
 public:
@@ -104,8 +105,10 @@ public:
     size_t GetSaveSize() const;
     void Save(ByteWriter& w) const;
     // Reads a block of the given save version. On any fault the queue is
-    // left as it was and `error` says why.
-    bool Load(ByteReader& r, uint32_t version, std::string* error = nullptr);
+    // left as it was and `error` says why. With `missions`, the library
+    // lists the game mode's missions and the mission events get their
+    // scripts again.
+    bool Load(ByteReader& r, uint32_t version, std::string* error = nullptr, const MissionLoad* missions = nullptr);
     // Frees every record and its attachments; the queue is empty.
     void Clear();
 
@@ -144,7 +147,7 @@ private:
     void PopFrontPlaced();
     void DropAttachments(uint16_t index);
     void RepairElections();
-    bool LoadInto(ByteReader& r, uint32_t version, std::string* error);
+    bool LoadInto(ByteReader& r, uint32_t version, std::string* error, const MissionLoad* missions);
     // The block as the writer and the counter see it.
     template <class Archive> void WriteBlock(Archive& ar) const;
     void TakeFrom(CEventQueue& other);

@@ -10,6 +10,7 @@
 
 #include "common/ByteStream.h"
 #include "sim/GameView.h"
+#include "world/MissionLibrary.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -30,11 +31,15 @@ bool Fail(std::string* error, const std::string& text) {
     return false;
 }
 
-// The mission library reads its list.
-void PrepareMissionsForLoad() {}
+// The library lists the game mode's missions, none started.
+void PrepareMissionsForLoad(const MissionLoad* missions, CEventQueue& queue) {
+    if (missions) missions->library.LoadForGameMode(missions->settings, false, queue, 0);
+}
 
-// Script handle of a mission number (0 none).
-uint32_t MissionScriptHandle(uint16_t) { return 0; }
+// The script handle of a saved mission event (0 none); each holds a use.
+uint32_t MissionScriptHandle(const MissionLoad* missions, uint16_t number) {
+    return missions ? missions->library.GetScript(static_cast<int16_t>(number)) : 0;
+}
 
 // The block header: the time list's head, the free list's head, the capacity.
 template <class Archive> void ReadWriteHeader(Archive& ar, uint16_t& head, uint16_t& freeHead, uint16_t& capacity) {
@@ -93,9 +98,9 @@ template <class Archive> void CEventQueue::WriteBlock(Archive& ar) const {
     }
 }
 
-bool CEventQueue::Load(ByteReader& r, uint32_t version, std::string* error) {
+bool CEventQueue::Load(ByteReader& r, uint32_t version, std::string* error, const MissionLoad* missions) {
     CEventQueue loaded;
-    if (!loaded.LoadInto(r, version, error)) return false;
+    if (!loaded.LoadInto(r, version, error, missions)) return false;
     Clear();
     TakeFrom(loaded);
     GameView().AuctionStateReset();
@@ -104,7 +109,7 @@ bool CEventQueue::Load(ByteReader& r, uint32_t version, std::string* error) {
     return true;
 }
 
-bool CEventQueue::LoadInto(ByteReader& r, uint32_t version, std::string* error) {
+bool CEventQueue::LoadInto(ByteReader& r, uint32_t version, std::string* error, const MissionLoad* missions) {
     ReadArchive ar(r, version);
     uint16_t head = 0, freeHead = 0, capacity = 0;
     ReadWriteHeader(ar, head, freeHead, capacity);
@@ -136,11 +141,11 @@ bool CEventQueue::LoadInto(ByteReader& r, uint32_t version, std::string* error) 
     if (!m_pool.ChainIsSound(freeHead)) return Fail(error, "free list crosses the time list or itself");
 
     // Attachments, in index order; the slots get fresh tokens.
-    PrepareMissionsForLoad();
+    PrepareMissionsForLoad(missions, *this);
     for (uint16_t i = 0; i < capacity; ++i) {
         CEvent& e = Rec(i);
         if (e.type == EREIGNIS_MISSION) {
-            e.SetU32At(8, MissionScriptHandle(e.U16At(16)));
+            e.SetU32At(8, MissionScriptHandle(missions, e.U16At(16)));
             uint16_t count = e.U16At(18);
             if (count == 0) {
                 e.SetU32At(12, 0);

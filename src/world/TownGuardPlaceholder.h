@@ -5,7 +5,7 @@
 // with the towns.
 // What the world uses:
 //   fields  town
-//   calls   DailyStep, TickStep, GetSaveSize, Save, Load(reader, version)
+//   calls   DailyStep, TickStep, InitGoodwill, GetSaveSize, Save, Load(reader, version)
 // What the towns use:
 //   calls   GetArmyStrength (the besieging army's strength, 0 without one),
 //           IsSiegeActive
@@ -31,6 +31,8 @@ public:
     int32_t GetArmyStrength() const { return 0; }
     // Whether an army lies before the town's walls.
     bool IsSiegeActive() const { return false; }
+    // The prince's goodwill starts a game at its set level.
+    void InitGoodwill() {}
     // The record's fields, none yet.
     template <class Archive> void ReadWrite(Archive&) {}
     size_t GetSaveSize() const { return FieldsSize(*this, kSaveVersion); }

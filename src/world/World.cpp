@@ -107,7 +107,7 @@ void CWorld::SetTownDistance(uint32_t a, uint32_t b, uint8_t distance) {
     m_distances[b * n + a] = distance;
 }
 
-void CWorld::RebuildDistanceMatrix(DistanceFn distance) {
+void CWorld::RebuildDistanceMatrix(const DistanceFn& distance) {
     size_t n = m_towns.size();
     m_distances.assign(n * n, 0);
     if (!distance) return;

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -153,8 +154,8 @@ public:
     void SetTownDistance(uint32_t a, uint32_t b, uint8_t distance);
     // Computes every pair anew through the distance function (the sea
     // navigator's route length between the towns' approach points).
-    using DistanceFn = uint8_t (*)(uint8_t tableA, uint8_t tableB);
-    void RebuildDistanceMatrix(DistanceFn distance);
+    using DistanceFn = std::function<uint8_t(uint8_t tableA, uint8_t tableB)>;
+    void RebuildDistanceMatrix(const DistanceFn& distance);
 
     // --- Merchants, offices, businesses ---
     uint16_t AddMerchant(uint8_t homeTown, uint16_t kind, uint8_t traitA, uint8_t traitB);

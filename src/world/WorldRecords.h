@@ -18,5 +18,5 @@
 #include "world/Business.h"                // CBusiness
 #include "world/TownGuardPlaceholder.h"    // CTownGuard   -> battles/TownGuard.h
 #include "world/HistoryPlaceholder.h"      // CTownInfoHistory -> world/TownInfoHistory.h
-#include "world/ForeignPlacePlaceholder.h" // CForeignPlace -> world/ForeignPlace.h
+#include "world/ForeignPlace.h"            // CForeignPlace
 #include "world/OfferPlaceholder.h"        // CMerchantOfferList -> world/MerchantOffer.h

@@ -97,9 +97,9 @@ struct RecordedRun {
 
 TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
     const RecordedRun runs[] = {
-        {"forty towns, sixty days", FortyTowns, 0xe37ca017d0174c5eull},
-        {"a session week", SessionWeek, 0xfde6a9702f68b235ull},
-        {"a small game's save image", SaveImage, 0x8621f206157bf728ull},
+        {"forty towns, sixty days", FortyTowns, 0x80ded30e862003deull},
+        {"a session week", SessionWeek, 0x042067e76025296dull},
+        {"a small game's save image", SaveImage, 0x4013f6d472fa4908ull},
     };
     for (const RecordedRun& r : runs) {
         EXPECT_EQ(r.run(), r.recorded) << r.name;

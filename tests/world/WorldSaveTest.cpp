@@ -51,6 +51,19 @@ std::vector<uint8_t> WithOldTowns(const CWorld& world, const std::vector<uint8_t
         at += world.GetTown(i)->GetSaveSize();
     }
     old.insert(old.end(), image.begin() + long(at), image.end());
+    if (version >= CForeignPlace::kVersionContracts) return old;
+    // Below 114 the places are sixteen, without contracts; the offers' flag
+    // and the marked town follow them.
+    size_t places = 0;
+    for (int i = 0; i < kForeignPlacesInPlay; ++i) places += world.foreignPlaces[i].GetSaveSize();
+    const std::vector<uint8_t> tail(old.end() - 2, old.end());
+    old.resize(old.size() - 2 - places);
+    for (int i = 0; i < kForeignPlaceRecords; ++i) {
+        ByteWriter w;
+        SaveFields(world.foreignPlaces[std::min(i, kForeignPlacesInPlay - 1)], w, version);
+        old.insert(old.end(), w.Data().begin(), w.Data().end());
+    }
+    old.insert(old.end(), tail.begin(), tail.end());
     return old;
 }
 
@@ -59,7 +72,7 @@ std::vector<uint8_t> WithOldTowns(const CWorld& world, const std::vector<uint8_t
 TEST_F(WorldSave, SaveLoadSaveGivesTheSameBytes) {
     EXPECT_EQ(image.size(), world.GetSaveSize());
     // Recorded from a run: the image's bytes as the format lays them out.
-    EXPECT_EQ(HashBytes(image), 0x0fce9d1db689b81eull);
+    EXPECT_EQ(HashBytes(image), 0xda14063d13f7b5beull);
     CWorld loaded;
     ByteReader r(image);
     std::string error;

@@ -1,0 +1,467 @@
+// The commands that build the world of a new game, in the order the host
+// sends them: 183 empties everything and sets the clock, 176 renames towns,
+// 177 gives every town its own merchant, 172 sets the rules of the game,
+// 126 schedules the towns' logic, 173 picks the expedition targets, 180
+// sets up the pirate nests and 179 adds the merchants that belong to no
+// town. 178 and 174 may come at any time; 181 comes from a nest in play.
+// 192 ends the set-up once the players' merchants are in, and starts the
+// game mode's missions.
+//
+// Every value that has to be drawn travels in the command, and the
+// arithmetic on those values is unsigned 32-bit with wrap-around, so every
+// machine builds the same world.
+
+#include "rules/NewGameCommands.h"
+
+#include "rules/AutoRoutes.h"
+#include "rules/Founding.h"
+#include "rules/GameCommand.h"
+#include "rules/MerchantDay.h"
+#include "rules/Shipyard.h"
+#include "ships/SeaNavigator.h"
+#include "ships/Ship.h"
+#include "ships/ShipManager.h"
+#include "sim/GameState.h"
+#include "world/Kontor.h"
+#include "world/Town.h"
+#include "world/TownTable.h"
+#include "world/World.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+using Cmd = CGameCommand;
+
+// Before this tick (year 50) a start tick is taken as a day tick of year 50.
+constexpr uint32_t kEarliestStart = 4672000;
+constexpr int kStartShips = 4;
+constexpr uint16_t kClassMinCrew[4] = {5, 8, 10, 12};
+constexpr uint8_t kArmedMark = 0x10;
+constexpr uint16_t kTownMerchantKind = 5; // a merchant of a league town
+constexpr uint16_t kOtherMerchantKind = 7;
+constexpr uint16_t kExtraMerchantKind = 1;
+constexpr uint32_t kTownMerchantEventDelay = 2560;
+constexpr uint32_t kExtraMerchantEventDelay = 2565;
+constexpr uint16_t kMerchantEventWord = 0x8300;
+constexpr uint16_t kExtraMerchantEventWord = 0xF448;
+constexpr int kMaxExtraMerchants = 30;
+// The extra merchants take their family names among the first 64.
+constexpr uint32_t kExtraFamilyNames = 64;
+constexpr int32_t kExtraFleetBudget = 480000;
+constexpr size_t kTownNameBytes = 48;
+constexpr int kTownNamePiece = 13;
+constexpr uint8_t kLastNameOffset = 39;
+constexpr int kLogicTownBytes = 8;
+// The town-logic event falls on day 59 of the year or up to 15 days later.
+constexpr uint32_t kTownLogicDay = 59;
+constexpr uint16_t kWorkshopTypeFirst = 4;
+constexpr uint16_t kWorkshopTypeLast = 20;
+constexpr int kPriceLevels = 3;
+constexpr uint8_t kLandRouteEntries[2] = {12, 14};
+
+bool IsTown(const CGameState& state, uint32_t town) { return town < state.world.GetTownCount(); }
+bool SettingUp(const CGameState& state) { return state.world.setupPhase != 0; }
+bool IsLeagueTown(const CTown& t) { return (t.situation & TownSituation::kLeagueTown) != 0; }
+
+// Born on the given day of the year, 25 to 56 years before this one.
+void InitComputerPerson(CGameState& state, CMerchant& m, uint16_t index, uint32_t birthDay, uint32_t age) {
+    const uint32_t now = state.world.tick;
+    m.InitPerson(now, age, index, false, true);
+    const int64_t birthYear = int64_t(now / kTicksPerYear) - int64_t(age & 31) - 25;
+    m.birthTick = static_cast<int32_t>((birthYear * kDaysPerYear + birthDay % kDaysPerYear) * kTicksPerDay);
+}
+
+// The merchant's event, due `delay` ticks from now.
+void ScheduleMerchantEvent(CGameState& state, uint16_t index, uint32_t delay, uint16_t word3,
+                           const std::array<uint8_t, 4>& bytes) {
+    CEvent* e = state.events.Schedule(state.world.tick + delay);
+    if (!e) return;
+    e->type = EREIGNIS_HANDLER;
+    e->params = {};
+    e->SetU16At(8, index);
+    e->SetU16At(10, kMerchantEventWord);
+    e->SetU16At(12, word3);
+    for (size_t i = 0; i < bytes.size(); ++i) e->SetU8At(14 + i, bytes[i]);
+}
+
+// A new ship of the merchant from the home town's yard, lying in `home`.
+void GiveStartShip(CGameState& state, uint16_t merchant, uint8_t allocTown, uint8_t home, int shipClass) {
+    uint16_t index = kNoIndex;
+    CShip* s = state.ships.AllocShip(state.world, state.townTable, &index, allocTown, ShipKind::InPort);
+    if (!s) return;
+    InitNewShip(*state.world.GetTown(home), *s, shipClass);
+    s->InitEquipment();
+    s->RecountCargo();
+    CMerchant& m = *state.world.GetMerchant(merchant);
+    s->owner = static_cast<uint8_t>(merchant);
+    s->nextOfOwner = m.firstShip;
+    m.firstShip = index;
+    s->hull = s->maxHull;
+    s->town = home;
+    s->homeTown = home;
+    state.ships.NameNewShip(*s);
+    if (shipClass == 2) s->autoFlags |= kArmedMark;
+    s->crew = kClassMinCrew[shipClass & 3];
+}
+
+// Whether the home town's harbour takes large ships.
+bool TakesLargeShips(const CTown& t) { return (t.situation & TownSituation::kNoLargeShips) == 0; }
+
+// The family names merchants hold already, one flag each (at least `least`).
+std::vector<uint8_t> UsedFamilyNames(const CGameState& state, size_t least) {
+    std::vector<uint8_t> used(std::max<size_t>(state.names.FamilyCount(), least), 0);
+    for (uint16_t i = 0; i < state.world.GetMerchantCount(); ++i) {
+        const uint8_t f = state.world.GetMerchant(i)->familyNameIndex;
+        if (f < used.size()) used[f] = 1;
+    }
+    return used;
+}
+
+// --- 183 ---
+
+bool CheckNewGameStart(const CGameState&, const Cmd& cmd, int32_t) {
+    // Beyond year 12,000 the calendar's elections are re-dated on load.
+    return Cmd::Byte(cmd.a4, 0) < kPriceLevels && static_cast<uint32_t>(cmd.a1) < CEventQueue::kElectionRepairTick;
+}
+
+void OnNewGameStart(CGameState& state, const Cmd& cmd) {
+    state.letters.Clear();
+    ClearRouteStops(state);
+    state.statistics.Clear();
+    state.ships.Clear(Cmd::Lo(cmd.a2), Cmd::Hi(cmd.a2));
+    uint32_t start = static_cast<uint32_t>(cmd.a1);
+    if (start < kEarliestStart) start = (start & 0xFF) + kEarliestStart;
+    state.world.Clear(start);
+    state.events.ScheduleInitialEvents(start, Cmd::Lo(cmd.a3));
+    state.prices.SetDifficulty(Cmd::Byte(cmd.a4, 0));
+}
+
+// --- 176 ---
+
+bool CheckSetTownNames(const CGameState&, const Cmd& cmd, int32_t) {
+    const auto bytes = cmd.ArgBytes();
+    return bytes[13] < CNameLists::kTownEntries && bytes[14] <= CNameLists::kTownNameMax &&
+           bytes[15] <= kLastNameOffset;
+}
+
+void OnSetTownNames(CGameState& state, const Cmd& cmd) {
+    const auto bytes = cmd.ArgBytes();
+    const uint8_t slot = bytes[13];
+    std::array<char, kTownNameBytes> name{};
+    const std::string_view current = state.names.GetEntryName(slot);
+    std::copy_n(current.begin(), std::min(current.size(), kTownNameBytes - 1), name.begin());
+    for (size_t c = 0, at = bytes[15]; c < kTownNamePiece && at < kTownNameBytes - 1; ++c, ++at) {
+        name[at] = static_cast<char>(bytes[c]);
+        if (bytes[c] == 0) break;
+    }
+    name[kTownNameBytes - 1] = 0;
+    state.names.SetTownName(slot, std::string_view(name.data()));
+}
+
+// --- 177, 178 ---
+
+bool SaneCash(int32_t cash) { return cash >= 0 && cash <= kCashCap; }
+
+bool CheckCreateComputerMerchants(const CGameState& state, const Cmd& cmd, int32_t) {
+    return SettingUp(state) && state.world.GetMerchantCount() == 0 && state.world.GetTownCount() > 0 &&
+           SaneCash(cmd.a2);
+}
+
+void OnCreateComputerMerchants(CGameState& state, const Cmd& cmd) {
+    const MerchantDraws r = DrawsOf(cmd.a3, cmd.a4);
+    std::vector<uint8_t> used(state.names.FamilyCount(), 0);
+    MerchantSeeds seeds{r[2] * r[0], r[3] * r[1]};
+    for (uint32_t t = 0; t < state.world.GetTownCount(); ++t)
+        CreateTownMerchant(state, static_cast<uint8_t>(t), seeds, r, Cmd::Hi(cmd.a1), cmd.a2, used);
+    RebuildSeaDistances(state, true);
+    OpenInitialLandRoute(state);
+}
+
+bool CheckAddTownMerchant(const CGameState& state, const Cmd& cmd, int32_t) {
+    if (!IsTown(state, static_cast<uint32_t>(cmd.a1)) || !SaneCash(cmd.a2)) return false;
+    // Only a town where no merchant keeps an office yet.
+    return state.world.GetTown(static_cast<uint32_t>(cmd.a1))->firstKontor >= state.world.GetKontorCapacity();
+}
+
+void OnAddTownMerchant(CGameState& state, const Cmd& cmd) {
+    std::vector<uint8_t> used = UsedFamilyNames(state, 0);
+    MerchantSeeds seeds{static_cast<uint32_t>(cmd.a3), static_cast<uint32_t>(cmd.a4)};
+    CreateTownMerchant(state, static_cast<uint8_t>(cmd.a1), seeds, DrawsOf(cmd.a3, cmd.a4), Cmd::Hi(cmd.a1), cmd.a2,
+                       used);
+}
+
+// --- 179 ---
+
+bool CheckCreateExtraMerchants(const CGameState& state, const Cmd& cmd, int32_t) {
+    if (!SettingUp(state) || !SaneCash(cmd.a2)) return false;
+    // They live only in league towns, and at least one must exist.
+    for (uint32_t t = 0; t < state.world.GetTownCount(); ++t)
+        if (IsLeagueTown(*state.world.GetTown(t))) return true;
+    return false;
+}
+
+// A trait byte from a ratio of two draws, in 64ths, capped at 255.
+uint8_t RatioTrait(uint32_t num, uint32_t den) { return static_cast<uint8_t>(std::min<uint32_t>(255, num * 64 / den)); }
+
+void OnCreateExtraMerchants(CGameState& state, const Cmd& cmd) {
+    CWorld& world = state.world;
+    const MerchantDraws r = DrawsOf(cmd.a3, cmd.a4);
+    const int n = std::min<int>(Cmd::Lo(cmd.a1), kMaxExtraMerchants);
+    const uint16_t ships = Cmd::Hi(cmd.a1);
+    const uint32_t towns = world.GetTownCount();
+    const uint32_t families = std::max<uint32_t>(state.names.FamilyCount(), 1);
+    const uint32_t firsts = std::max<uint32_t>(state.names.MaleCount(), 1);
+    std::vector<uint8_t> used = UsedFamilyNames(state, kExtraFamilyNames);
+    const uint8_t traitA = RatioTrait(r[0] + 1, r[2] + 1);
+    const uint8_t traitB = RatioTrait(r[0] + 1, 7 * (r[2] + 1));
+    uint32_t g = r[0], h = r[1], d = r[2], a = r[3];
+    uint32_t town = 0;
+    for (int i = 0; i < n; ++i) {
+        while (!IsLeagueTown(*world.GetTown(town))) town = (town + 1) % towns;
+        const uint8_t home = static_cast<uint8_t>(town);
+        town = (town + 1) % towns;
+        const uint16_t index = AddMerchant(state, home, kExtraMerchantKind, traitA, traitB);
+        CMerchant* m = world.GetMerchant(index);
+        if (!m) continue;
+        ScheduleMerchantEvent(state, index, kExtraMerchantEventDelay + static_cast<uint32_t>(i),
+                              kExtraMerchantEventWord,
+                              {static_cast<uint8_t>((index + 3) & 7), static_cast<uint8_t>((index + 5) & 15),
+                               static_cast<uint8_t>(index & 3), static_cast<uint8_t>(index & 15)});
+        InitComputerPerson(state, *m, index, d, a);
+        // A free family name among the first 64; after 64 steps the search
+        // gives up and the name is shared.
+        g = (r[0] + static_cast<uint32_t>(i) + g) & 63;
+        for (uint32_t step = 0; step < kExtraFamilyNames && used[g]; ++step) g = (g + 1) & 63;
+        m->familyNameIndex = static_cast<uint8_t>(g % families);
+        used[g] = 1;
+        h = (r[1] + static_cast<uint32_t>(i) + h) & 63;
+        m->firstNameIndex = static_cast<uint8_t>(h % firsts);
+        d = (r[a & 3] + d) & 0xFFFF;
+        a = (r[d & 3] + a) & 0xFFFF;
+        FoundKontor(state, index, home);
+        m->targetCapacity = kExtraFleetBudget;
+        m->cash = cmd.a2;
+        const bool large = TakesLargeShips(*world.GetTown(home));
+        for (uint16_t k = 0; k < ships; ++k) GiveStartShip(state, index, home, home, k > 0 && large ? 2 : 0);
+        MerchantDaily(state, index);
+        state.statistics.GetMerchantHistory(world, index);
+    }
+}
+
+// --- 172 ---
+
+bool CheckSetGameRules(const CGameState& state, const Cmd&, int32_t) { return SettingUp(state); }
+
+void OnSetGameRules(CGameState& state, const Cmd& cmd) {
+    const uint8_t choice = Cmd::Byte(cmd.a2, 0);
+    state.ships.SetSeaRanges(choice == 1 ? 0 : choice == 3 ? 2 : 1);
+    RebuildSeaDistances(state, false);
+    state.letters.Clear();
+    CEvent* e = state.events.Schedule(state.world.tick + kTicksPerDay);
+    if (!e) return;
+    e->type = EREIGNIS_ENDBEDINGUNG;
+    e->params = {};
+    e->SetU16At(8, Cmd::Lo(cmd.a1));
+    e->SetU16At(10, Cmd::Hi(cmd.a1));
+}
+
+// --- 126 ---
+
+bool CheckScheduleTownLogic(const CGameState& state, const Cmd&, int32_t) { return SettingUp(state); }
+
+void OnScheduleTownLogic(CGameState& state, const Cmd& cmd) {
+    const CWorld& world = state.world;
+    const uint32_t year = world.tick / kTicksPerYear + (world.dayOfYear < kTownLogicDay ? 0 : 1);
+    const uint32_t due = (year * kDaysPerYear + kTownLogicDay + (static_cast<uint32_t>(cmd.a1) & 15)) * kTicksPerDay +
+                         (static_cast<uint32_t>(cmd.a2) & 0xFF);
+    std::array<uint8_t, kLogicTownBytes> towns;
+    towns.fill(0xFF);
+    size_t n = 0;
+    for (uint32_t t = 0; t < world.GetTownCount() && n < towns.size(); ++t)
+        if (!IsLeagueTown(*world.GetTown(t))) towns[n++] = static_cast<uint8_t>(t);
+    for (int j = 0; j < 4; ++j) {
+        const uint8_t b = Cmd::Byte(cmd.Arg(j + 1), 0);
+        if (!(b & 1)) std::swap(towns[j], towns[j + 4]);
+        if (!(b & 2)) std::swap(towns[2 * j], towns[2 * j + 1]);
+        if (!(b & 4)) std::swap(towns[j], towns[7 - j]);
+    }
+    CEvent* e = state.events.Schedule(due);
+    if (!e) return;
+    e->type = EREIGNIS_STADTLOGIK;
+    e->params = {};
+    for (size_t i = 0; i < towns.size(); ++i) e->SetU8At(8 + i, towns[i]);
+    for (int j = 0; j < 4; ++j) {
+        e->SetU8At(16 + 2 * j, Cmd::Byte(cmd.Arg(j + 1), 0));
+        e->SetU8At(17 + 2 * j, Cmd::Byte(cmd.Arg(j + 1), 1));
+    }
+}
+
+// --- 173 ---
+
+bool CheckSetupExpeditionTarget(const CGameState& state, const Cmd& cmd, int32_t) {
+    return SettingUp(state) && static_cast<uint32_t>(cmd.a4) < kForeignPlacesInPlay;
+}
+
+void OnSetupExpeditionTarget(CGameState& state, const Cmd& cmd) {
+    state.world.foreignPlaces[static_cast<size_t>(cmd.a4)].Init(Cmd::Byte(cmd.a1, 0), Cmd::Byte(cmd.a1, 1),
+                                                                 Cmd::Byte(cmd.a1, 2), Cmd::Byte(cmd.a1, 3));
+}
+
+// --- 174 ---
+
+bool CheckAddTownWorkshop(const CGameState& state, const Cmd& cmd, int32_t) {
+    const uint8_t type = Cmd::Byte(cmd.a2, 0);
+    return IsTown(state, Cmd::Byte(cmd.a1, 0)) && type >= kWorkshopTypeFirst && type <= kWorkshopTypeLast &&
+           cmd.a3 >= 0;
+}
+
+void OnAddTownWorkshop(CGameState& state, const Cmd& cmd) {
+    const uint8_t town = Cmd::Byte(cmd.a1, 0);
+    CTownWorkshop workshop;
+    workshop.Setup(static_cast<uint16_t>(std::min<int32_t>(cmd.a3, CTownWorkshop::kMaxRate)), town,
+                   Cmd::Byte(cmd.a2, 0));
+    std::vector<CTownWorkshop>& list = state.world.GetTown(town)->workshops;
+    list.insert(list.begin(), workshop);
+}
+
+// --- 180, 181 ---
+
+bool IsNestSlot(int32_t slot) { return static_cast<uint32_t>(slot) < CShipManager::kNestSlots; }
+
+bool CheckCreatePirateNests(const CGameState& state, const Cmd& cmd, int32_t) {
+    return SettingUp(state) && IsNestSlot(cmd.a1);
+}
+
+void OnCreatePirateNests(CGameState& state, const Cmd& cmd) {
+    state.ships.SetupNest(cmd.a1, static_cast<uint32_t>(cmd.a2) & 3, static_cast<uint32_t>(cmd.a3),
+                          static_cast<uint32_t>(cmd.a4));
+}
+
+bool CheckLaunchNestPirates(const CGameState& state, const Cmd& cmd, int32_t) {
+    return IsNestSlot(cmd.a1) && state.ships.NestExists(cmd.a1);
+}
+
+void OnLaunchNestPirates(CGameState& state, const Cmd& cmd) {
+    state.ships.LaunchNestPirates(cmd.a1, Cmd::Lo(cmd.a3), Cmd::Lo(cmd.a2));
+}
+
+// --- 192 ---
+
+// Once, when the players' merchants are in: the set-up ends with it.
+bool CheckLoadMissions(const CGameState& state, const Cmd&, int32_t) { return SettingUp(state); }
+
+void OnLoadMissions(CGameState& state, const Cmd&) {
+    state.world.FinishSetup(state.settings.difficulty + 1);
+    for (uint32_t t = state.world.GetTownCount(); t-- > 0;) state.world.GetTownGuard(t)->InitGoodwill();
+    state.missions.Clear();
+    state.missions.LoadForGameMode(state.settings, true, state.events, state.world.tick);
+}
+
+constexpr CommandEntry kNewGameCommands[] = {
+    {kScheduleTownLogic, CommandOrigin::Host, CheckScheduleTownLogic, OnScheduleTownLogic},
+    {kSetGameRules, CommandOrigin::Host, CheckSetGameRules, OnSetGameRules},
+    {kSetupExpeditionTarget, CommandOrigin::Host, CheckSetupExpeditionTarget, OnSetupExpeditionTarget},
+    {kAddTownWorkshop, CommandOrigin::Host, CheckAddTownWorkshop, OnAddTownWorkshop},
+    {kSetTownNames, CommandOrigin::Host, CheckSetTownNames, OnSetTownNames},
+    {kCreateComputerMerchants, CommandOrigin::Host, CheckCreateComputerMerchants, OnCreateComputerMerchants},
+    {kAddTownMerchant, CommandOrigin::Host, CheckAddTownMerchant, OnAddTownMerchant},
+    {kCreateExtraMerchants, CommandOrigin::Host, CheckCreateExtraMerchants, OnCreateExtraMerchants},
+    {kCreatePirateNests, CommandOrigin::Host, CheckCreatePirateNests, OnCreatePirateNests},
+    {kLaunchNestPirates, CommandOrigin::Host, CheckLaunchNestPirates, OnLaunchNestPirates},
+    {kNewGameStart, CommandOrigin::Host, CheckNewGameStart, OnNewGameStart},
+    {kLoadMissions, CommandOrigin::Host, CheckLoadMissions, OnLoadMissions},
+};
+
+} // namespace
+
+MerchantDraws DrawsOf(int32_t a3, int32_t a4) { return {Cmd::Lo(a3), Cmd::Hi(a3), Cmd::Lo(a4), Cmd::Hi(a4)}; }
+
+uint16_t CreateTownMerchant(CGameState& state, uint8_t town, MerchantSeeds& seeds, const MerchantDraws& r,
+                            uint16_t largeShips, int32_t cash, std::vector<uint8_t>& familyUsed) {
+    CWorld& world = state.world;
+    const CTown* home = world.GetTown(town);
+    if (!home) return kNoIndex;
+    const uint16_t kind = IsLeagueTown(*home) ? kTownMerchantKind : kOtherMerchantKind;
+    const uint16_t index = AddMerchant(state, town, kind, static_cast<uint8_t>(seeds.p), static_cast<uint8_t>(seeds.q));
+    CMerchant* m = world.GetMerchant(index);
+    if (!m) return kNoIndex;
+    seeds.p += r[seeds.q & 3];
+    seeds.q += r[seeds.p & 3];
+
+    ScheduleMerchantEvent(state, index, kTownMerchantEventDelay + index, kMerchantEventWord,
+                          {static_cast<uint8_t>(index & 7), static_cast<uint8_t>((index + 7) & 15),
+                           static_cast<uint8_t>(index & 3), static_cast<uint8_t>(index & 15)});
+    InitComputerPerson(state, *m, index, r[3], r[2]);
+
+    const uint32_t pick = index + r[index & 3];
+    m->firstNameIndex = static_cast<uint8_t>((pick + r[0]) % std::max<uint32_t>(state.names.MaleCount(), 1));
+    const uint32_t families = state.names.FamilyCount();
+    if (familyUsed.size() < families) familyUsed.resize(families, 0);
+    uint32_t family = families ? (pick + r[1]) % families : 0;
+    // Down to a free name, from the first round to the last; when every name
+    // is taken the first choice is shared.
+    for (uint32_t step = 0; step < families && familyUsed[family]; ++step) family = family ? family - 1 : families - 1;
+    if (families) familyUsed[family] = 1;
+    m->familyNameIndex = static_cast<uint8_t>(family);
+    m->boldness = 0;
+
+    FoundKontor(state, index, town);
+    m->cash = cash;
+    const uint32_t towns = world.GetTownCount();
+    uint32_t shipTown = seeds.p % towns;
+    const bool large = TakesLargeShips(*home);
+    for (int k = 0; k < kStartShips; ++k) {
+        GiveStartShip(state, index, static_cast<uint8_t>(shipTown), town, k < largeShips && large ? 2 : 0);
+        shipTown = (shipTown + (seeds.q & 0xFFFF)) % towns;
+    }
+    MerchantDaily(state, index);
+    return index;
+}
+
+uint8_t SeaDistanceBetweenEntries(const CGameState& state, uint8_t entryA, uint8_t entryB) {
+    const CWorld& world = state.world;
+    uint32_t townA = kChartTowns, townB = kChartTowns;
+    for (uint32_t t = 0; t < std::min(world.GetTownCount(), kChartTowns); ++t) {
+        if (world.townTableIndex[t] == entryA && townA == kChartTowns) townA = t;
+        if (world.townTableIndex[t] == entryB && townB == kChartTowns) townB = t;
+    }
+    // The towns' shared route when both are in play, else a route searched
+    // between the two approach points.
+    if (SeaRoutePtr route = state.navigator.TownRoute(townA, townB)) return GetRouteDistanceByte(route.get());
+    const TownTableEntry& a = state.townTable.Get(entryA);
+    const TownTableEntry& b = state.townTable.Get(entryB);
+    SeaRoutePtr route;
+    const std::vector<ChartPoint> ends = {{static_cast<int16_t>(a.approachX), static_cast<int16_t>(a.approachY)},
+                                          {static_cast<int16_t>(b.approachX), static_cast<int16_t>(b.approachY)}};
+    if (!state.navigator.FindRouteDirect(ends, route)) return 0;
+    return GetRouteDistanceByte(route.get());
+}
+
+void RebuildSeaDistances(CGameState& state, bool relay) {
+    if (!state.navigator.IsLoaded()) state.navigator.Load();
+    if (relay || state.navigator.TownRoutesSize() != std::min(state.world.GetTownCount(), kChartTowns))
+        state.navigator.BuildTownRoutes(state.world, state.townTable);
+    state.world.RebuildDistanceMatrix(
+        [&state](uint8_t a, uint8_t b) { return SeaDistanceBetweenEntries(state, a, b); });
+}
+
+// A barn at the barn site nearest the town's centre, standing finished by
+// the next day.
+void PlaceLandRouteBarn(CGameState&, uint8_t) {}
+
+void OpenInitialLandRoute(CGameState& state) {
+    CWorld& world = state.world;
+    for (uint32_t t = 0; t < world.GetTownCount(); ++t) {
+        const uint8_t entry = world.townTableIndex[t];
+        if (entry != kLandRouteEntries[0] && entry != kLandRouteEntries[1]) continue;
+        PlaceLandRouteBarn(state, static_cast<uint8_t>(t));
+        world.GetTown(t)->buildingFlags |= TownBuildings::kLandRouteOpen;
+    }
+}
+
+void RegisterNewGameCommands(CCommandTable& table) { table.Register(kNewGameCommands); }
+
+} // namespace velmora

@@ -1,0 +1,108 @@
+#pragma once
+// A foreign trading place: one of the thirty ports in six regions beyond the
+// league, or one of twenty native villages, that convoys reach only on
+// expeditions. A game uses fifteen of them. Each sells two goods and buys
+// two, keeps its own stock, and holds the contracts of merchants who
+// promised to deliver or to take goods by a date.
+
+#include "common/Archive.h"
+#include "common/ByteStream.h"
+#include "world/WorldLimits.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace velmora {
+
+// A merchant's promise to a place: to deliver its bought good `buys`[slot]
+// (direction 1) or to take its sold good `sells`[slot] (direction 0), so
+// many units of 200 at a price per unit, by the due tick.
+struct CForeignContract {
+    static constexpr size_t kSaveSize = 16;
+
+    uint16_t merchant = 0;
+    uint8_t slot = 0;
+    uint8_t direction = 0;
+    int32_t remaining = 0;
+    int32_t price = 0;
+    int32_t dueTick = 0;
+
+    bool operator==(const CForeignContract&) const = default;
+    template <class Archive> void ReadWrite(Archive& ar) {
+        ar.U16(merchant);
+        ar.U8(slot);
+        ar.U8(direction);
+        ar.I32(remaining);
+        ar.I32(price);
+        ar.I32(dueTick);
+    }
+};
+
+class CForeignPlace {
+public:
+    static constexpr int kPorts = 30;
+    static constexpr int kPlaces = 50;       // ports, then the native villages
+    static constexpr uint8_t kNotInUse = 127; // a place byte from here on
+    static constexpr uint8_t kVillageRegion = 6;
+    static constexpr uint8_t kNoGood = 0xFF;
+    static constexpr uint8_t kNoDiscoverer = 0xFF;
+    enum Size : uint8_t { kSmallPort = 0, kLargePort = 1, kVillage = 2 };
+    // Saves before this version have no contracts.
+    static constexpr uint32_t kVersionContracts = 114;
+
+    std::array<uint8_t, 2> sells{kNoGood, kNoGood};
+    std::array<uint8_t, 2> buys{kNoGood, kNoGood};
+    uint8_t place = 0xFF;
+    uint8_t size = kSmallPort;
+    uint8_t discoverer = kNoDiscoverer;
+    uint8_t spare = 0;
+    int32_t discoveredTick = -1;
+    std::array<int32_t, 2> stock{};
+    std::array<int32_t, 2> taken{};
+    std::vector<CForeignContract> contracts;
+
+    bool InUse() const { return place < kNotInUse; }
+    uint8_t Region() const { return place < kPorts ? static_cast<uint8_t>(place / 5) : kVillageRegion; }
+
+    // Not in use, with no contracts.
+    void Clear() { *this = CForeignPlace{}; }
+    // The place drawn from four random bytes: r0 picks the place (r0 % 50),
+    // r2 and r3 the two goods it buys; r1 is not read.
+    void Init(uint8_t r0, uint8_t r1, uint8_t r2, uint8_t r3);
+    // The place's market day: stock refilled, takings lowered, contracts
+    // past their date dropped.
+    void DailyStep() {}
+
+    template <class Archive> void ReadWrite(Archive& ar);
+    size_t GetSaveSize() const { return FieldsSize(*this, kSaveVersion); }
+    void Save(ByteWriter& w) const { SaveFields(*this, w, kSaveVersion); }
+    // On failure the place is left as it was.
+    bool Load(ByteReader& r, uint32_t version);
+};
+
+template <class Archive> void CForeignPlace::ReadWrite(Archive& ar) {
+    ar.Bytes(sells.data(), sells.size());
+    ar.Bytes(buys.data(), buys.size());
+    ar.U8(place);
+    ar.U8(size);
+    ar.U8(discoverer);
+    ar.U8(spare);
+    ar.I32(discoveredTick);
+    for (int32_t& s : stock) ar.I32(s);
+    for (int32_t& t : taken) ar.I32(t);
+    if (ar.version < kVersionContracts) {
+        if constexpr (Archive::kReading) contracts.clear();
+        return;
+    }
+    uint16_t count = static_cast<uint16_t>(contracts.size());
+    ar.U16(count);
+    if constexpr (Archive::kReading) {
+        if (!ar.Ok() || size_t{count} * CForeignContract::kSaveSize > ar.Reader().Remaining()) return ar.Fail();
+        contracts.assign(count, CForeignContract{});
+    }
+    for (CForeignContract& c : contracts) c.ReadWrite(ar);
+}
+
+} // namespace velmora

@@ -1,0 +1,120 @@
+// A one-player game started from the standard map: the host's series of
+// commands builds the whole world at once, and the same seed builds the
+// same world, byte for byte, and plays the same month.
+//
+// The founding of each town stands in as a small step of this test (the
+// town appended with its table entry and kind), as the founding command's
+// record step does it.
+
+#include "kit/StateHash.h"
+#include "rules/GameCommand.h"
+#include "rules/Tick.h"
+#include "session/GameSession.h"
+#include "session/MapSetup.h"
+#include "ships/ShipManager.h"
+#include "sim/GameState.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+using Cmd = CGameCommand;
+
+bool CheckFound(const CGameState&, const Cmd& cmd, int32_t) { return Cmd::Byte(cmd.a4, 2) < kMaxTowns; }
+
+// The town in its slot with its table entry, layout and kind.
+void Found(CGameState& state, const Cmd& cmd) {
+    CWorld& world = state.world;
+    const uint8_t slot = Cmd::Byte(cmd.a4, 2);
+    while (world.GetTownCount() <= slot)
+        world.AppendTown(static_cast<uint8_t>(world.GetTownCount()), 0, state.names);
+    CTown& town = *world.GetTown(slot);
+    town.tableId = Cmd::Byte(cmd.a4, 0);
+    town.layoutId = Cmd::Byte(cmd.a4, 1);
+    town.situation = static_cast<uint32_t>(cmd.a1);
+    world.townTableIndex[slot] = town.tableId;
+    world.townLayout[slot] = town.layoutId;
+    state.names.AssignTownName(slot, town.tableId);
+}
+
+class NewGameStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old = std::filesystem::current_path();
+        std::filesystem::current_path(VELMORA_DATA_DIR);
+        founding = GameCommandTable().Replace({kFoundTown, CommandOrigin::Host, CheckFound, Found});
+    }
+    void TearDown() override {
+        GameCommandTable().Replace(founding);
+        std::filesystem::current_path(old);
+    }
+
+    // A session whose one player starts the standard map with one town
+    // renamed.
+    static std::unique_ptr<CGameSession> Start(uint32_t seed) {
+        auto session = std::make_unique<CGameSession>();
+        session->modeFlags = kSessionSingle;
+        session->ownSlot = 0;
+        CGameState& state = session->State();
+        EXPECT_TRUE(state.townTable.LoadAll());
+        state.names.Load();
+        EXPECT_TRUE(session->LoadMapSetup("Standard24"));
+        session->mapSetup->names[5] = "Puerto Nuevo";
+        session->StartNewGame(seed);
+        return session;
+    }
+
+    std::filesystem::path old;
+    CommandEntry founding;
+};
+
+TEST_F(NewGameStart, TheStandardMapBuildsTheSameWorldFromOneSeed) {
+    auto a = Start(4242);
+    auto b = Start(4242);
+    const CGameState& s = a->State();
+    const CWorld& world = s.world;
+    ASSERT_EQ(world.GetTownCount(), 24u);
+    ASSERT_EQ(world.GetMerchantCount(), 24 + 12) << "a merchant of every town and the twelve of the settings";
+    for (uint16_t m = 0; m < 24; ++m) {
+        const CMerchant& merchant = *world.GetMerchant(m);
+        EXPECT_EQ(merchant.homeTown, m);
+        EXPECT_NE(world.FindKontor(m, m), nullptr) << m;
+        int ships = 0;
+        for (uint16_t i = merchant.firstShip; i != 0xFFFF && ships < 8; i = s.ships.GetShip(i)->nextOfOwner) {
+            EXPECT_FALSE(s.names.GetShipName(s.ships.GetShip(i)->nameIndex).empty());
+            ++ships;
+        }
+        EXPECT_EQ(ships, 4) << m;
+    }
+    std::set<uint16_t> withEvent;
+    for (uint16_t i : s.events.PendingIndices())
+        if (s.events.GetEvent(i)->type == EREIGNIS_HANDLER) withEvent.insert(s.events.GetEvent(i)->U16At(8));
+    EXPECT_EQ(withEvent.size(), 36u);
+    for (uint32_t i = 0; i < 24; ++i)
+        for (uint32_t j = 0; j < 24; ++j) EXPECT_NE(world.GetTownDistance(i, j), 255) << i << "," << j;
+    bool renamed = false;
+    for (uint32_t t = 0; t < 24; ++t) renamed |= s.names.GetTownName(t) == "Puerto Nuevo";
+    EXPECT_TRUE(renamed);
+
+    ByteWriter imageA, imageB;
+    a->SaveGameState(a->State(), imageA);
+    b->SaveGameState(b->State(), imageB);
+    EXPECT_EQ(imageA.Data(), imageB.Data());
+
+    const uint32_t month = world.tick + 30 * kTicksPerDay;
+    AdvanceTime(a->State(), month);
+    AdvanceTime(b->State(), month);
+    EXPECT_EQ(HashState(a->State()), HashState(b->State()));
+}
+
+} // namespace
