@@ -6,6 +6,7 @@
 
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "app/ScreenSizes.h"
+#include "sidemenus/MenuBase.h"
 
 #include <initializer_list>
 
@@ -37,9 +38,8 @@ void PlaceSeaOverview(int /*x*/, int /*y*/) {
     // Puts the sea overview map inside the map frame.
 }
 
-void SetSideMenuOrigin(int /*x*/, int /*y*/, int /*width*/) {
-    // Tells the side menus where they open: below the right horizontal bar, as wide as it.
-}
+// The side menus open below the right horizontal bar, as wide as it.
+void SetSideMenuOrigin(int x, int y, int width) { CMenuBase::SetOrigin(x, y, width); }
 
 void PlaceChatLine(int /*width*/, int /*y*/) {
     // Sizes the chat line of network games along the bottom of the town view.

@@ -1,5 +1,8 @@
 #include "gamescreen/GameWindows.h"
 
+#include "gamescreen/GameScreen.h"
+#include "sidemenus/SideMenuShip.h"
+
 namespace velmora {
 
 // g_LightningView lives with the town view itself.
@@ -132,8 +135,26 @@ void LoadFirstGroupWindows() {
     // Places and loads the town view, the two maps and the sea chart, and sets the view's detail settings.
 }
 
+namespace {
+
+void CreateOtherSideMenus() {
+    // Makes the build, statistics and messages menus and the building menus from "./scripts/sidemenu.ini".
+}
+
+} // namespace
+
 void CreateSideMenus() {
-    // Makes the nineteen side menus from "./scripts/sidemenu.ini" at the side-menu origin; the ship menu first.
+    CMenuBase::LoadShared();
+    // The ship menu first: every other window selects ships through it.
+    auto* ship = new CSideMenu_Ship();
+    ship->Load(CMenuBase::kScript, 0);
+    ship->InitButtonTexts();
+    ship->SetPos3(CMenuBase::GetOrigin());
+    if (CGameScreen* screen = GetGameScreen()) screen->AddChild(ship);
+    // Closed, it shows the empty side area until a menu slides.
+    CMenuBase::ShowAsFirst(ship);
+    g_SideMenuShip = ship;
+    CreateOtherSideMenus();
 }
 
 void LoadParchments() {
@@ -144,12 +165,31 @@ void CreatePanelsAndBuildingWindows() {
     // Makes and loads the interior panel, the event window and the 23 building windows; loads the dialog background.
 }
 
-void ResetGameWindows() {
+namespace {
+
+void ResetOtherWindows() {
     // Resets the views, the maps, the sea chart, the fast-forward screen, the fleet list and the first parchments.
 }
 
+void DeleteOtherWindows() {
+    // Deletes every other window of the table in its order, each after releasing its controls, and clears its pointer.
+}
+
+} // namespace
+
+void ResetGameWindows() {
+    if (g_SideMenuShip) g_SideMenuShip->Reset();
+    ResetOtherWindows();
+}
+
 void DeleteGameWindows() {
-    // Deletes every window of the table in its order, each after releasing its controls, and clears its pointer.
+    if (g_SideMenuShip) {
+        if (CGameScreen* screen = GetGameScreen()) screen->RemoveChild(g_SideMenuShip);
+        delete g_SideMenuShip;
+        g_SideMenuShip = nullptr;
+    }
+    DeleteOtherWindows();
+    CMenuBase::FreeShared();
 }
 
 } // namespace velmora
