@@ -371,11 +371,3 @@ void ApplyDisplayOptions(CGameOptions& o, ModeSwitch modeSwitch) {
 }
 
 } // namespace velmora
-
-namespace velmora {
-
-void SelectShipGroup(int) {
-    // The game screen selects the group's ships (only those in a sea battle during one) and centres on a group already selected.
-}
-
-} // namespace velmora

@@ -12,6 +12,7 @@
 #include "parchments/ButtonTemplates.h"
 #include "parchments/ParchmentBase.h"
 #include "session/GameSession.h"
+#include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
 #include "townview/LightningView.h"
 
@@ -109,6 +110,23 @@ public:
     }
     void ClearChartDrag() override {
         if (g_NavMap) g_NavMap->ClearDragFlag();
+    }
+    // The ship side menu owns the player's selection.
+    std::span<const uint16_t> GetSelectedShips(uint8_t* kind, bool allMembers) const override {
+        if (!g_SideMenuShip) return IGameView::GetSelectedShips(kind, allMembers);
+        return g_SideMenuShip->GetSelectedShips(kind, allMembers);
+    }
+    void RefreshShipSelection() override {
+        if (g_SideMenuShip) g_SideMenuShip->RefreshSelection();
+    }
+    void OnShipRemoved(uint16_t ship, int reason) override {
+        if (g_SideMenuShip) g_SideMenuShip->OnShipRemoved(ship, reason);
+    }
+    void OnConvoyRemoved(uint16_t convoy) override {
+        if (g_SideMenuShip) g_SideMenuShip->OnConvoyRemoved(convoy);
+    }
+    void OpenShipMenu(uint16_t ship, uint8_t kind) override {
+        if (g_SideMenuShip) g_SideMenuShip->ShowSelection(ShipSelection{{ship}, kind});
     }
 
 private:

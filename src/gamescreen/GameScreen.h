@@ -188,10 +188,24 @@ public:
     const std::string& GetMoneyText() const { return m_MoneyText; }
     const std::string& GetDateText() const { return m_DateText; }
     void UpdateMusic();
-    void SelectNextShipInPort(bool backwards);
-    void SelectNextSailingShip(bool backwards);
+    // Keys, mouse releases and the cycling through ships and convoys; every
+    // selection ends in the ship side menu. Town 255: any town.
+    int OnKeyDown(int key, int repeat, int flags) override;
+    void OnLButtonUp(int flags, int x, int y) override;
+    int OnRButtonUp(int flags, int x, int y) override;
+    void HandleKeys(int key, int repeat, int flags);
+    void OnLeftButtonUp(int flags, int x, int y);
+    int OnRightButtonUp(int flags, int x, int y);
+    static constexpr uint8_t kAnyTown = 255;
+    void SelectNextShipInPort(bool backwards, uint8_t town = kAnyTown);
+    void SelectNextSailingShip(bool backwards, bool includeLeaders = true);
     void SelectNextConvoyInPort(bool backwards);
     void SelectNextSailingConvoy(bool backwards);
+    // The local merchant's ship groups: store the menu's selection, or
+    // select a group (the same group again centres on its middle ship).
+    void StoreShipGroup(int group);
+    void SelectShipGroup(int group);
+    void OpenShipList();
 
     // The width the tickers run along: the town view's. The frame layout
     // sets it; Init starts it at the screen's width.
@@ -329,5 +343,9 @@ private:
 
 // The game screen while one exists (start-up to shutdown), else null.
 CGameScreen* GetGameScreen();
+
+// Brings the view that shows the ship to the front, centred on it (`show`
+// shows its town with the town view's switches on).
+void GotoShip(uint16_t ship, bool show);
 
 } // namespace velmora

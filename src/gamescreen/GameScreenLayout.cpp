@@ -8,6 +8,7 @@
 #include "app/ScreenSizes.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
+#include "sidemenus/MenuBase.h"
 
 #include <initializer_list>
 
@@ -41,9 +42,8 @@ void PlaceSeaOverview(int /*x*/, int /*y*/) {
     // Puts the sea overview map inside the map frame.
 }
 
-void SetSideMenuOrigin(int /*x*/, int /*y*/, int /*width*/) {
-    // Tells the side menus where they open: below the right horizontal bar, as wide as it.
-}
+// The side menus open below the right horizontal bar, as wide as it.
+void SetSideMenuOrigin(int x, int y, int width) { CMenuBase::SetOrigin(x, y, width); }
 
 void PlaceChatLine(int /*width*/, int /*y*/) {
     // Sizes the chat line of network games along the bottom of the town view.

@@ -5,6 +5,7 @@
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
 #include "townview/LightningView.h"
+#include "sidemenus/MenuBase.h"
 
 namespace velmora {
 
@@ -20,22 +21,6 @@ void CGameScreen::ShowSeaChartInsteadOfTown() {
 
 void CGameScreen::UpdateMusic() {
     // Starts the next track of the sea or region music and the atmospheres when their time has come.
-}
-
-void CGameScreen::SelectNextShipInPort(bool /*backwards*/) {
-    // Selects the local merchant's next single ship lying in a port.
-}
-
-void CGameScreen::SelectNextSailingShip(bool /*backwards*/) {
-    // Selects the local merchant's next single ship at sea.
-}
-
-void CGameScreen::SelectNextConvoyInPort(bool /*backwards*/) {
-    // Selects the local merchant's next convoy lying in a port.
-}
-
-void CGameScreen::SelectNextSailingConvoy(bool /*backwards*/) {
-    // Selects the local merchant's next convoy at sea.
 }
 
 void CGameScreen::HandOverToFastForward() {
@@ -94,8 +79,6 @@ void CGameScreen::SelectBattleShips() {
     // Selects the local side's ships of the shown sea battle.
 }
 
-void CGameScreen::CloseSideMenuAtOnce() {
-    // Closes the open side menu without its animation.
-}
+void CGameScreen::CloseSideMenuAtOnce() { CMenuBase::CloseImmediately(); }
 
 } // namespace velmora

@@ -9,6 +9,7 @@
 #include "parchments/TownInfoDialog.h"
 #include "parchments/TradeParchment.h"
 #include "session/GameSession.h"
+#include "sidemenus/SideMenuShip.h"
 
 namespace velmora {
 
@@ -179,8 +180,25 @@ void LoadFirstGroupWindows() {
     g_NavMap->Enable(false);
 }
 
+namespace {
+
+void CreateOtherSideMenus() {
+    // Makes the build, statistics and messages menus and the building menus from "./scripts/sidemenu.ini".
+}
+
+} // namespace
+
 void CreateSideMenus() {
-    // Makes the nineteen side menus from "./scripts/sidemenu.ini" at the side-menu origin; the ship menu first.
+    CMenuBase::LoadShared();
+    // The ship menu first: every other window selects ships through it.
+    CSideMenu_Ship& ship = MakeGameWindow(g_SideMenuShip);
+    ship.Load(CMenuBase::kScript, 0);
+    ship.InitButtonTexts();
+    ship.SetPos3(CMenuBase::GetOrigin());
+    if (CGameScreen* screen = GetGameScreen()) screen->AddChild(&ship);
+    // Closed, it shows the empty side area until a menu slides.
+    CMenuBase::ShowAsFirst(&ship);
+    CreateOtherSideMenus();
 }
 
 void LoadParchments() {
@@ -200,6 +218,7 @@ void CreatePanelsAndBuildingWindows() {
 void ResetGameWindows() {
     // The views, the maps, the fast-forward screen and the fleet list reset
     // here as they are built.
+    if (g_SideMenuShip) g_SideMenuShip->Reset();
     if (g_DialogParchment) g_DialogParchment->Reset();
     if (g_TradeParchment) g_TradeParchment->Reset();
     if (g_TownInfoDialog) g_TownInfoDialog->ReleaseControls();
@@ -210,6 +229,7 @@ void DeleteGameWindows() {
     std::vector<std::function<void()>> deleters;
     deleters.swap(WindowDeleters());
     for (std::function<void()>& d : deleters) d();
+    CMenuBase::FreeShared();
 }
 
 } // namespace velmora

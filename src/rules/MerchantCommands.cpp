@@ -13,7 +13,7 @@ namespace velmora {
 
 namespace {
 
-// Command 191: a piece of a merchant's ship group from another machine. The
+// Command 191: a piece of a merchant's ship group from a machine. The
 // group and merchant bytes come from a peer: both are checked before they
 // index anything.
 bool CheckSetShipGroup(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
@@ -21,8 +21,8 @@ bool CheckSetShipGroup(const CGameState& state, const CGameCommand& cmd, int32_t
     const uint16_t merchant = b[0] & 0x7F;
     const int group = b[1] & 0x7F;
     if (group >= CMerchant::kShipGroups || merchant >= state.world.GetMerchantCount()) return false;
-    // The local player's machine applied his own group when he made it.
-    if (merchant == state.seat.localMerchant) return false;
+    // Every machine, the sender's too, changes the group only here, so the
+    // merchant records stay alike.
     return SenderActsFor(state, slot, merchant);
 }
 

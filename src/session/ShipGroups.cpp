@@ -24,15 +24,17 @@ CGameCommand FromPacket(const ShipGroupPacket& p) {
 
 void SendShipGroup(CGameSession& session, uint16_t merchant, int group, std::span<const uint16_t> ships, bool flag) {
     CGameState& state = session.State();
-    CMerchant* m = state.world.GetMerchant(merchant);
-    if (!m) return;
-    m->SetShipGroup(state.world, state.ships, group, ships, flag);
-    if (IsGroup(group)) QueueShipGroup(session, merchant, group, flag, true, m->GetShipGroup(group));
+    const CMerchant* m = state.world.GetMerchant(merchant);
+    if (!m || !IsGroup(group)) return;
+    std::vector<uint16_t> own;
+    for (uint16_t s : ships)
+        if (m->OwnsShip(state.world, state.ships, s)) own.push_back(s);
+    QueueShipGroup(session, merchant, group, flag, true, own);
 }
 
 void SendShipGroupAppend(CGameSession& session, uint16_t merchant, int group, std::span<const uint16_t> ships) {
     CGameState& state = session.State();
-    CMerchant* m = state.world.GetMerchant(merchant);
+    const CMerchant* m = state.world.GetMerchant(merchant);
     if (!m || !IsGroup(group)) return;
     std::vector<uint16_t> own;
     for (uint16_t s : ships)
@@ -40,7 +42,6 @@ void SendShipGroupAppend(CGameSession& session, uint16_t merchant, int group, st
     bool flag = false;
     m->GetShipGroup(group, &flag);
     QueueShipGroup(session, merchant, group, flag, false, own);
-    m->AppendShipGroup(state.world, state.ships, group, own);
 }
 
 void QueueShipGroup(CGameSession& session, uint16_t merchant, int group, bool flag, bool replace,

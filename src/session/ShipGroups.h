@@ -1,6 +1,6 @@
 #pragma once
-// The local player's ship groups: applied on this machine at once and sent to
-// the other machines as command 191.
+// The local player's ship groups in a network game: sent as command 191,
+// which changes the group on every machine alike, this one included.
 
 #include <cstdint>
 #include <span>
@@ -9,9 +9,9 @@ namespace velmora {
 
 class CGameSession;
 
-// Sets a group of the merchant's own ships and sends it.
+// Sends a group of the merchant's own ships.
 void SendShipGroup(CGameSession& session, uint16_t merchant, int group, std::span<const uint16_t> ships, bool flag);
-// Appends his own ships among `ships` to a group and sends them.
+// Sends his own ships among `ships` to be appended to a group.
 void SendShipGroupAppend(CGameSession& session, uint16_t merchant, int group, std::span<const uint16_t> ships);
 
 // Queues a group (replace) or a list of ships to append, as command 191

@@ -40,6 +40,7 @@ struct Shared {
     bool listLoaded = false;
     Point3 origin{};
     Point3 rowOffset{};
+    Point3 rowPos{};
     int width = 0;
     bool reselect = true;
 };
@@ -265,6 +266,8 @@ bool CMenuBase::LoadShared() {
     s.menuRow = std::make_unique<CAnimButton>();
     if (!s.menuRow->Load(kScript, kMenuRowSection)) return false;
     if ((s.rowScreen = g_ScreenList.GetTopScreen())) s.rowScreen->AddChild(s.menuRow.get());
+    // An origin set before the row was loaded now lies below the row.
+    SetOrigin(s.rowPos.x, s.rowPos.y, s.width);
     return true;
 }
 
@@ -287,6 +290,7 @@ void CMenuBase::FreeShared() {
 void CMenuBase::SetOrigin(int x, int y, int width) {
     Shared& s = S();
     if (s.menuRow) s.menuRow->SetPos(x, y);
+    s.rowPos = {x, y, 0};
     s.origin = {x, y + GetRowAnimHeight(), 0};
     s.width = width;
     if (s.current) {
@@ -303,6 +307,15 @@ CMenuBase* CMenuBase::GetPending() { return S().pending; }
 int CMenuBase::GetScrollMS() { return S().scrollMS; }
 CAnimButton* CMenuBase::GetMenuRow() { return S().menuRow.get(); }
 int CMenuBase::GetCacheTexture() { return S().cache; }
+
+int CMenuBase::GetShadowBottom() {
+    int texture = 0;
+    FrameRect r;
+    const auto& shadow = S().pictures[kShadowPic];
+    return shadow && shadow->GetFrame(0, &texture, r) ? r.height : 0;
+}
+
+void CMenuBase::DrawSeparator(int x, int y) { DrawFrame(kSeparatorPic, Point3{x, y, 0}); }
 
 void CMenuBase::InvalidateArea() {
     if (IDrawableHost* host = GetDrawableHost()) {

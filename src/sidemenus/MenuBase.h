@@ -73,6 +73,10 @@ public:
     static int GetScrollMS();
     static CAnimButton* GetMenuRow();
     static int GetCacheTexture();
+    // The bottom edge of the menu row's shadow, and the shared separator
+    // line drawn with its top left at (x, y).
+    static int GetShadowBottom();
+    static void DrawSeparator(int x, int y);
 
     void InvalidateArea();
     void Reset();

@@ -17,12 +17,17 @@
 #include "parchments/DialogBG.h"
 #include "parchments/DialogParchment.h"
 #include "session/GameSession.h"
+#include "sidemenus/SideMenuShip.h"
+#include "gamescreen/GameWindows.h"
 #include "sim/GameState.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <thread>
 
 namespace velmora {
 namespace {
@@ -97,6 +102,57 @@ TEST_F(GameScreenDataTest, AGameRunsTwoHundredFramesAndShowsANotice) {
     EXPECT_GT(painted, total / 2) << painted << " of " << total;
     screen.EndGame();
     EXPECT_EQ(SharedButtonTemplates().Get(CButtonTemplates::kClose).GetPicture(1), nullptr);
+}
+
+TEST_F(GameScreenDataTest, ButtonZeroShowsTheShipInPortOnTheShipMenu) {
+    ASSERT_TRUE(screen.Init());
+    ASSERT_NE(g_SideMenuShip, nullptr);
+    CGameState& state = TheSession().State();
+    // The local player's ship in his home town carries honey.
+    CMerchant& me = *state.world.GetMerchant(static_cast<uint16_t>(state.seat.localMerchant));
+    const uint8_t home = me.homeTown < state.world.GetTownCount() ? me.homeTown : 0;
+    uint16_t ship = 0xFFFF;
+    CShip* s = state.ships.AllocShip(state.world, state.townTable, &ship, home, ShipKind::InPort);
+    ASSERT_NE(s, nullptr);
+    s->owner = static_cast<uint8_t>(state.seat.localMerchant);
+    s->nextOfOwner = me.firstShip;
+    me.firstShip = ship;
+    std::snprintf(s->name, sizeof s->name, "Santa Ana");
+    s->capacity = 20000;
+    s->maxHull = s->hull = 1000;
+    s->crew = 20;
+    s->cargo[5] = 4000;
+    s->RecountCargo();
+    screen.SelectNextShipInPort(false);
+    for (int frame = 0; frame < 400 && g_SideMenuShip->GetSlideState() != CMenuBase::kOpen; ++frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    }
+    ASSERT_EQ(g_SideMenuShip->GetSlideState(), CMenuBase::kOpen);
+    const auto selected = g_SideMenuShip->GetSelectedShips(nullptr, false);
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(state.ships.GetShip(selected[0])->owner, state.seat.localMerchant);
+    EXPECT_EQ(g_SideMenuShip->GetPage(), CSideMenu_Ship::kOwnShipPage);
+    EXPECT_GT(g_SideMenuShip->GetGoodsRowCount(), 0);
+    // The page on the screen: ink in the header and in the goods rows.
+    screen.Invalidate();
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    Point3 menu, at;
+    g_SideMenuShip->GetPos3(menu);
+    screen.GetPos3(at);
+    const Point3 p = menu + at;
+    // Inside the paper, away from its browned edges.
+    auto inked = [&](int top, int bottom) {
+        int dark = 0;
+        for (int y = p.y + top; y < p.y + bottom; ++y)
+            for (int x = p.x + 16; x < p.x + g_SideMenuShip->GetWidth() - 16; ++x) {
+                const uint32_t c = test::PixelAt(x, y);
+                if (((c >> 16) & 0xFF) < 80 && ((c >> 8) & 0xFF) < 80 && (c & 0xFF) < 80) ++dark;
+            }
+        return dark;
+    };
+    EXPECT_GT(inked(0, 60), 30);     // name and status line
+    EXPECT_GT(inked(128, 170), 30);  // the goods rows
 }
 
 } // namespace

@@ -62,19 +62,24 @@ TEST_F(MerchantCommands, AGroupOfTenTravelsAsTwoPacketsAndIsRebuilt) {
     std::vector<uint16_t> ships = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     TestSession().localMerchant = 1;
     SendShipGroup(TestSession(), 1, 4, ships, true);
-    // Ship 10 is merchant 2's: dropped before sending.
-    EXPECT_EQ(Group(1, 4).size(), 10u);
+    // Nothing changes before the command runs, on the sender's machine too.
+    EXPECT_TRUE(Group(1, 4).empty());
     const std::vector<CGameCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 2u);
 
-    // Another machine: the group arrives in its two pieces.
-    TestSession().localMerchant = 0;
-    for (CGameCommand c : sent) table.Execute(TestState(), c);
-    bool flag = false;
-    std::vector<uint16_t> rebuilt = Group(1, 4, &flag);
-    EXPECT_TRUE(flag);
-    std::vector<uint16_t> expected = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
-    EXPECT_EQ(rebuilt, expected);
+    // Every machine, the sender's and another, rebuilds the group from its
+    // two pieces; ship 10 is merchant 2's and was dropped before sending.
+    for (uint32_t machine : {1u, 0u}) {
+        SCOPED_TRACE(machine);
+        TestSession().localMerchant = machine;
+        TestState().world.GetMerchant(1)->SetShipGroup(TestState().world, TestState().ships, 4, {}, false);
+        for (CGameCommand c : sent) table.Execute(TestState(), c);
+        bool flag = false;
+        std::vector<uint16_t> rebuilt = Group(1, 4, &flag);
+        EXPECT_TRUE(flag);
+        std::vector<uint16_t> expected = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+        EXPECT_EQ(rebuilt, expected);
+    }
 }
 
 TEST_F(MerchantCommands, BadOrForeignPacketsChangeNothing) {
@@ -101,7 +106,6 @@ TEST_F(MerchantCommands, BadOrForeignPacketsChangeNothing) {
         {"group beyond 10", packet(0x81, 11, {1, 2})},
         {"group 127", packet(0x81, 0x7F, {1, 2})},
         {"merchant beyond the count", packet(0x85, 1, {1, 2})},
-        {"the local player's own group", packet(0x80, 1, {1, 2})},
         {"a client acting for another", packet(0x81, 1, {1, 2}, 3)},
     };
     for (auto c : cases) {

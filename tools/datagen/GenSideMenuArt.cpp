@@ -4,8 +4,10 @@
 //   casts, a separator line), section "MENUBASE0" and the carved menu row
 //   (section 1) whose frames roll while a menu slides.
 // - "scripts/parchment.ini": the selection list's section.
+// The texture list names the ship menu's pictures too (GenShipMenuArt).
 #include "DataGen.h"
 #include "Image.h"
+#include "ShipMenuArt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,10 +111,14 @@ bool GenerateSideMenuArt(datagen::DataGenContext& ctx) {
     }
     if (!ok) return false;
 
+    // The list holds the ship menu's pictures too.
+    std::string ids = "20000 20001 20002 20003";
+    for (int i = 0; i < shipmenu::kIdCount; ++i) ids += " " + std::to_string(shipmenu::kFirstId + i);
     std::string ini =
         "; The side menus: the panel that unrolls under the carved menu row,\r\n"
         "; the oak of the empty side area, the row's shadow and a separator.\r\n"
-        "[TEXLIST20000]\r\nCount = 4\r\nIDs = 20000 20001 20002 20003\r\nFiles = ./scripts/sidemenu.ini\r\n\r\n";
+        "[TEXLIST20000]\r\nCount = " + std::to_string(4 + shipmenu::kIdCount) + "\r\nIDs = " + ids +
+        "\r\nFiles = ./scripts/sidemenu.ini\r\n\r\n";
     ini += datagen::TextureSection(20000, "textures/sidemenu/parchment.png", {Rect(0, 0, kMenuWidth, kMenuHeight)}, true);
     ini += datagen::TextureSection(20001, "textures/sidemenu/oak.png", {Rect(0, 0, kMenuWidth, kMenuHeight)}, true);
     ini += datagen::TextureSection(20002, "textures/sidemenu/shadow.png", {Rect(0, 0, kMenuWidth, kShadowHeight)}, true);

@@ -1,0 +1,315 @@
+// The game screen's keys and mouse releases, and the ways the player picks
+// ships: the buttons and Tab that step through his ships and convoys in port
+// and at sea, and the ship groups under the digit keys (Ctrl with a digit
+// stores the selection, the digit selects it again, and once more centres
+// the view on it). Every selection ends in the ship side menu.
+#include "gamescreen/GameScreen.h"
+
+#include "2DLib/RDXWnd.h"
+#include "app/VelmoraApp.h"
+#include "gamescreen/GameWindows.h"
+#include "parchments/ParchmentBase.h"
+#include "session/GameSession.h"
+#include "session/ShipGroups.h"
+#include "sidemenus/SideMenuShip.h"
+#include "sim/GameState.h"
+#include "townview/LightningView.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+// The speed steps of command 201.
+constexpr int32_t kSpeedUp = 0;
+constexpr int32_t kSpeedDown = 1;
+constexpr int32_t kSpeedToggleSlowest = 4;
+// Places of the town view from this index on are no towns.
+constexpr int32_t kFirstNonTownPlace = 128;
+// A ship lies in port below this state.
+constexpr uint16_t kFirstOutOfPortState = 4;
+
+bool SeaBattleShown() {
+    // Whether the game screen shows a sea battle; none is fought yet.
+    return false;
+}
+
+void KeepShipsOfLocalBattleSide(std::vector<uint16_t>& /*ships*/, bool& /*convoy*/) {
+    // Keeps only the ships fighting on the local side of the shown battle, a convoy group as its own ships.
+}
+
+void HandleChatEnter() {
+    // Opens the chat line, or closes it and sends its text as chat commands 205 (and 209 for "#Players").
+}
+
+void CloseBuildMenuWhilePlacing() {
+    // Closes the building side menu when the town view holds a building waiting to be placed.
+}
+
+void CentreTownViewOnShip(uint16_t /*ship*/) {
+    // Centres the town view on the ship's figure in its harbour or its sea battle.
+}
+
+void CentreTownViewOnShipyard(uint8_t /*town*/) {
+    // Centres the town view on the shipyard tile of the town.
+}
+
+void ShowChartAt(int /*x*/, int /*y*/) {
+    // Hides and disables the town view, shows and enables the sea chart and centres it on the point.
+}
+
+bool SeaChartVisible() {
+    // Whether the sea chart is shown; no sea chart is made yet.
+    return false;
+}
+
+bool TownViewVisible() { return g_LightningView && g_LightningView->IsVisible(); }
+
+bool Backwards() { return (SDL_GetModState() & (KMOD_SHIFT | KMOD_CAPS)) != 0; }
+
+CMerchant* LocalMerchant(CGameState& state) {
+    return state.world.GetMerchant(static_cast<uint16_t>(state.seat.localMerchant));
+}
+
+enum class Cycle { ShipsInPort, SailingShips, ConvoysInPort, SailingConvoys };
+
+} // namespace
+
+void GotoShip(uint16_t index, bool /*show*/) {
+    const CShip* ship = TheSession().State().ships.GetShip(index);
+    CGameScreen* screen = GetGameScreen();
+    if (!ship || !screen) return;
+    if (TownViewVisible() && g_LightningView->GetTown() >= kFirstNonTownPlace) {
+        if (ship->state == kShipInBattle) CentreTownViewOnShip(index);
+        return;
+    }
+    if (ship->state == kShipBuilding) {
+        screen->SetTownView(ship->town);
+        CentreTownViewOnShipyard(ship->town);
+        return;
+    }
+    if (!SeaChartVisible() && (TownViewVisible() || ship->state <= kShipOffered)) {
+        screen->SetTownView(ship->town);
+        CentreTownViewOnShip(index);
+        return;
+    }
+    ShowChartAt(ship->ChartX(), ship->ChartY());
+}
+
+void SelectShipGroup(int group) {
+    if (CGameScreen* screen = GetGameScreen()) screen->SelectShipGroup(group);
+}
+
+int CGameScreen::OnKeyDown(int key, int repeat, int flags) {
+    HandleKeys(key, repeat, flags);
+    return 0;
+}
+
+void CGameScreen::OnLButtonUp(int flags, int x, int y) { OnLeftButtonUp(flags, x, y); }
+
+int CGameScreen::OnRButtonUp(int flags, int x, int y) { return OnRightButtonUp(flags, x, y); }
+
+void CGameScreen::HandleKeys(int key, int repeat, int flags) {
+    CScreen::OnKeyDown(key, repeat, flags);
+    if (!m_Running) return;
+    const CDrawable* focus = GetFocusChild();
+    const bool editing = focus && focus->HasKeyFocus();
+    CGameSession& session = TheSession();
+    if (key == kVkEscape) {
+        g_KeyState[kVkEscape] = 0;
+        if (CParchmentBase::IsAnyOpen())
+            CParchmentBase::CloseTop();
+        else
+            m_OptionsRequested = 1;
+        return;
+    }
+    if (key >= '0' && key <= '9') {
+        const int group = key - '0';
+        if (g_KeyState[kVkControl] & (kKeyPressed | kKeyHeld)) {
+            g_KeyState[kVkControl] = 0;
+            StoreShipGroup(group);
+        } else if (!editing && !CParchmentBase::IsAnyOpen()) {
+            SelectShipGroup(group);
+        }
+        return;
+    }
+    if (key == kVkReturn) {
+        HandleChatEnter();
+        return;
+    }
+    if (key == kVkAdd || key == kVkSubtract || key == kVkPause) {
+        if (editing && key != kVkPause) return;
+        // Only the machine that keeps the time changes the speed.
+        if (session.severalPlayersMode != 0 || session.ownSlot != 0 || SeaBattleShown()) return;
+        const int32_t step = key == kVkPause ? kSpeedToggleSlowest : key == kVkAdd ? kSpeedUp : kSpeedDown;
+        session.QueueCommand(CGameCommand(kStepSpeed, step, 0, 0, 0));
+        return;
+    }
+    if (key == kVkTab) {
+        const bool backwards = Backwards();
+        if (TownViewVisible()) {
+            const int32_t place = g_LightningView->GetTown();
+            if (place < kFirstNonTownPlace)
+                SelectNextShipInPort(backwards, static_cast<uint8_t>(place));
+        } else {
+            SelectNextSailingShip(backwards, true);
+        }
+    }
+}
+
+void CGameScreen::OnLeftButtonUp(int flags, int x, int y) {
+    CParchmentBase* top = CParchmentBase::GetTop();
+    if (top && !top->CanClose()) {
+        Point3 p;
+        top->GetPos3(p);
+        const bool inside = x >= p.x && y >= p.y && x < p.x + top->GetWidth() && y < p.y + top->GetHeight();
+        if (!inside) {
+            // A parchment that must be answered keeps the release to itself.
+            if (CDrawable* f = GetFocusChild()) f->OnMouseButtonUp(~kMouseButtonLeft);
+            UpdateToolTip(false);
+            ClearInputState();
+            CParchmentBase::PlayRefusedSound();
+            return;
+        }
+    }
+    CScreen::OnLButtonUp(flags, x, y);
+}
+
+int CGameScreen::OnRightButtonUp(int flags, int x, int y) {
+    const bool open = CParchmentBase::IsAnyOpen();
+    const int result = CScreen::OnRButtonUp(flags, x, y);
+    if (open) CParchmentBase::CloseTop();
+    CloseBuildMenuWhilePlacing();
+    return result;
+}
+
+namespace {
+
+// Steps through the local merchant's fleet for the next ship of a walk.
+uint16_t NextOfWalk(CGameState& state, Cycle walk, bool backwards, uint8_t town, bool leaders) {
+    const CShipManager& sm = state.ships;
+    const CMerchant* m = LocalMerchant(state);
+    if (!m) return 0xFFFF;
+    auto candidate = [&](uint16_t i, const CShip& s) {
+        const CConvoy* c = sm.GetConvoy(s.convoy);
+        const bool inPort = s.state < kFirstOutOfPortState;
+        const bool atSea = s.state == kShipAtSea;
+        switch (walk) {
+        case Cycle::ShipsInPort: return inPort && (town == CGameScreen::kAnyTown ? !c : s.town == town);
+        case Cycle::SailingShips: return atSea && (!c || (leaders && s.CanLeadConvoy(sm)));
+        case Cycle::ConvoysInPort: return inPort && c && c->lead == i;
+        case Cycle::SailingConvoys: return atSea && c && c->lead == i;
+        }
+        return false;
+    };
+    std::vector<uint16_t> fleet;
+    sm.Ships().ForEachInChain(m->firstShip, &CShip::nextOfOwner, [&](uint16_t i, const CShip& s) {
+        if (candidate(i, s)) fleet.push_back(i);
+    });
+    if (fleet.empty()) return 0xFFFF;
+    // From the one ship selected (a convoy's lead for the convoy walks) on.
+    uint16_t from = 0xFFFF;
+    if (g_SideMenuShip) {
+        const auto selected = g_SideMenuShip->GetSelectedShips(nullptr, false);
+        if (selected.size() == 1) from = selected[0];
+        if (const CShip* s = sm.GetShip(from); s && (walk == Cycle::ConvoysInPort || walk == Cycle::SailingConvoys))
+            if (const CConvoy* c = sm.GetConvoy(s->convoy)) from = c->lead;
+    }
+    std::vector<uint16_t> order;
+    sm.Ships().ForEachInChain(m->firstShip, &CShip::nextOfOwner, [&](uint16_t i, const CShip&) { order.push_back(i); });
+    const auto at = std::find(order.begin(), order.end(), from);
+    if (fleet.size() > 1 && at != order.end()) {
+        if (!backwards) {
+            for (auto it = at + 1; it != order.end(); ++it)
+                if (std::find(fleet.begin(), fleet.end(), *it) != fleet.end()) return *it;
+        } else {
+            for (auto it = at; it != order.begin();) {
+                --it;
+                if (std::find(fleet.begin(), fleet.end(), *it) != fleet.end()) return *it;
+            }
+        }
+    }
+    return backwards ? fleet.back() : fleet.front();
+}
+
+void SelectFromWalk(Cycle walk, bool backwards, uint8_t town, bool leaders) {
+    CGameState& state = TheSession().State();
+    const uint16_t ship = NextOfWalk(state, walk, backwards, town, leaders);
+    if (ship == 0xFFFF || !g_SideMenuShip) return;
+    const bool atSea = walk == Cycle::SailingShips || walk == Cycle::SailingConvoys;
+    const bool convoy = walk == Cycle::ConvoysInPort || walk == Cycle::SailingConvoys;
+    GotoShip(ship, atSea);
+    g_SideMenuShip->ShowSelection(ShipSelection{{ship}, convoy ? ShipSelection::kConvoy : ShipSelection::kOneShip});
+    CParchmentBase::CloseAll(false);
+}
+
+} // namespace
+
+void CGameScreen::SelectNextShipInPort(bool backwards, uint8_t town) {
+    SelectFromWalk(Cycle::ShipsInPort, backwards, town, false);
+}
+
+void CGameScreen::SelectNextSailingShip(bool backwards, bool includeLeaders) {
+    SelectFromWalk(Cycle::SailingShips, backwards, kAnyTown, includeLeaders);
+}
+
+void CGameScreen::SelectNextConvoyInPort(bool backwards) {
+    SelectFromWalk(Cycle::ConvoysInPort, backwards, kAnyTown, false);
+}
+
+void CGameScreen::SelectNextSailingConvoy(bool backwards) {
+    SelectFromWalk(Cycle::SailingConvoys, backwards, kAnyTown, false);
+}
+
+void CGameScreen::StoreShipGroup(int group) {
+    if (!g_SideMenuShip) return;
+    CGameSession& session = TheSession();
+    CGameState& state = session.State();
+    uint8_t kind = 0;
+    const std::span<const uint16_t> ships = g_SideMenuShip->GetSelectedShips(&kind, false);
+    CMerchant* m = LocalMerchant(state);
+    if (ships.empty() || !m) return;
+    const bool convoy = (kind & ShipSelection::kConvoy) != 0;
+    // In a network game the numbered groups change on every machine alike,
+    // when their command runs; the menu's own group stays on this machine.
+    if (session.IsNetwork() && group < CMenuBase::kRememberedGroup) {
+        QueueShipGroup(session, static_cast<uint16_t>(state.seat.localMerchant), group, convoy, true, ships);
+        return;
+    }
+    m->SetShipGroup(state.world, state.ships, group, ships, convoy);
+}
+
+void CGameScreen::SelectShipGroup(int group) {
+    CGameState& state = TheSession().State();
+    const CMerchant* m = LocalMerchant(state);
+    if (!m || !g_SideMenuShip) return;
+    bool convoy = false;
+    const std::span<const uint16_t> stored = m->GetShipGroup(group, &convoy);
+    std::vector<uint16_t> ships(stored.begin(), stored.end());
+    // Ships gone since the group was stored mean none.
+    std::erase_if(ships, [&](uint16_t i) { return i >= state.ships.ShipCount(); });
+    if (ships.empty()) return;
+    if (SeaBattleShown()) KeepShipsOfLocalBattleSide(ships, convoy);
+    if (ships.empty()) return;
+    const CShip* first = state.ships.GetShip(ships[0]);
+    const bool inConvoy = convoy && first && state.ships.GetConvoy(first->convoy);
+    // The group already selected: the view goes to its middle ship.
+    const std::span<const uint16_t> selected = g_SideMenuShip->GetSelectedShips(nullptr, false);
+    const bool same = selected.size() == ships.size() &&
+                      std::all_of(selected.begin(), selected.end(), [&](uint16_t i) {
+                          return std::find(ships.begin(), ships.end(), i) != ships.end();
+                      });
+    if (same) {
+        GotoShip(ships[ships.size() / 2], true);
+        return;
+    }
+    g_SideMenuShip->ShowSelection(ShipSelection{std::move(ships), inConvoy ? ShipSelection::kConvoy : uint8_t{0}});
+}
+
+void CGameScreen::OpenShipList() { OpenFleetList(); }
+
+} // namespace velmora

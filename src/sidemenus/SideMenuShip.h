@@ -1,0 +1,298 @@
+#pragma once
+// The ship side menu: the window through which the player looks at and
+// commands ships and convoys. Every window that selects ships hands it a
+// ShipSelection; every window that acts on the selected ships reads them back
+// with GetSelectedShips. It shows a fleet list for several ships, one own
+// ship (goods, crew, deck), one own convoy (goods and its members), or a
+// summary of a rival's ship or convoy, whose figures are shown only roughly.
+// The menu never changes the game: its orders are queued as commands.
+
+#include "2DLib/KestrelButton.h"
+#include "2DLib/ScrollList.h"
+#include "parchments/ParchmentChart.h"
+#include "sidemenus/MenuBase.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+class CGameState;
+class CPackedTexture;
+class CShip;
+class CShipManager;
+
+// A selection handed to the ship menu, which owns it from then on.
+struct ShipSelection {
+    // Flags: show the fleet list even for one ship; open an own ship on its
+    // deck; one ship picked alone (the menu reads nothing into it); show the
+    // convoy of the first ship.
+    static constexpr uint8_t kList = 1;
+    static constexpr uint8_t kDeck = 2;
+    static constexpr uint8_t kOneShip = 4;
+    static constexpr uint8_t kConvoy = 8;
+
+    std::vector<uint16_t> ships;
+    uint8_t flags = 0;
+
+    int Count() const { return static_cast<int>(ships.size()); }
+};
+
+// `array` without the first `key` (unchanged when it holds none).
+std::vector<uint16_t> RemoveFromIndexArray(std::span<const uint16_t> array, uint16_t key);
+
+// The figures a header is drawn from.
+struct ShipSummary {
+    std::string name;
+    int32_t strength = 0;
+    int32_t crew = 0;
+    int32_t capacity = 0;
+    int32_t load = 0;
+    int32_t space = 0; // crew and weapons, rounded up to whole barrels
+    uint16_t ship = 0xFFFF;
+    uint8_t hasCaptain = 0;
+};
+
+// A rival's ship is never shown exactly: its figures are shifted by an amount
+// that depends only on the ship's index, so they stay steady from frame to
+// frame. The local merchant's own ships show their true values.
+inline constexpr int kShownLoadRange = 70;
+inline constexpr int kShownConditionRange = 20;
+inline constexpr int kShownCrewRange = 40;
+inline constexpr int kShownWeaponsRange = 20;
+// v less the shift of index `index` within `range`.
+int32_t ShiftedValue(int32_t v, uint32_t index, int range);
+int ShipShownCondition(const CShip& ship, uint16_t index, uint32_t localMerchant);
+int ShipShownCrew(const CShip& ship, uint16_t index, uint32_t localMerchant);
+int ShipShownWeapons(const CShip& ship, uint16_t index, uint32_t localMerchant);
+int ShipShownLoad(const CShip& ship, uint16_t index, uint32_t localMerchant);
+// The hull in percent of the maximum; 0 for a ship without a hull.
+int ConditionPercent(const CShip& ship);
+
+// The status icons of a header line.
+enum class StatusIcon : uint8_t { None, Anchor, Repair, Upgrade, Blocked, Guild, Offered, Sailing, Sunken };
+// Days until `arrivalTick`, counted from the start of the current day.
+int TravelDays(int32_t arrivalTick, uint32_t tick);
+// "%u día" / "%u días".
+std::string DaysText(int days);
+// The status of a ship: where it lies or sails, and how long it takes.
+// Line 2 is emptied first; above the last state line 1 stays as it was.
+StatusIcon GetStatusText(const CGameState& state, uint16_t ship, std::string& line1, std::string& line2);
+
+// How many cannon balls a weapons strength earns: full ones, small ones,
+// a half small one, and the width they count in full-ball widths.
+struct RatingIcons {
+    int full = 0;
+    int small = 0;
+    bool half = false;
+    int counted = 0;
+};
+RatingIcons RatingIconsOf(int32_t value);
+// Coins of the money pile for a cargo value.
+int MoneyPileCoins(int32_t amount);
+// The load gauge of height `height`: the crew and weapons part at the bottom,
+// the goods above it; together never more than the gauge.
+struct GaugeParts {
+    int crew = 0;
+    int goods = 0;
+    bool overloaded = false; // load and space exceed the capacity
+};
+GaugeParts LoadGauge(int32_t load, int32_t space, int32_t capacity, int height);
+
+// The goods of several ships together, with their average prices per
+// trading unit.
+struct GoodsTotals {
+    std::array<int32_t, 24> amount{};
+    std::array<int32_t, 24> price{};
+    int32_t bales = 0;
+    int32_t travellers = 0;
+    int32_t load = 0;
+    int rows = 0;
+    void Add(const CShip& ship);
+};
+
+class CSideMenu_Ship : public CMenuBase {
+public:
+    enum Page : int { kFleetPage = 0, kOwnShipPage = 1, kOwnConvoyPage = 2, kOtherShipPage = 3, kOtherConvoyPage = 4 };
+    enum Tab : int { kGoodsTab = 0, kCrewTab = 1, kDeckTab = 2, kShipsTab = 3, kTradeTab = 4, kRouteTab = 5, kSummaryTab = 6 };
+    enum PageButton : int {
+        kGoodsBtn = 0,
+        kCrewBtn,
+        kDeckBtn,
+        kFormConvoyBtn,
+        kLeaveConvoyBtn,
+        kRouteBtn,
+        kShowConvoyBtn,
+        kPageButtonCount
+    };
+    // Answers of CanSelectShip.
+    static constexpr uint8_t kSelectable = 0;
+    static constexpr uint8_t kLockedByBattle = 2;
+    static constexpr uint8_t kOtherConvoy = 8;
+
+    static constexpr const char* kSectionFormat = "SideMenuShip%u";
+
+    CSideMenu_Ship();
+    explicit CSideMenu_Ship(const char* className);
+    ~CSideMenu_Ship() override;
+
+    std::string GetClassName() const override { return "CSideMenu_Ship"; }
+    bool Load(std::string file, int section) override;
+    void HandleMouseEvent(Point3 point, int event) override;
+    using CMenuBase::Draw;
+    void Draw(RenderTarget frame, Point3 origin) override;
+    void Update() override;
+    void RenderToCache() override;
+    void SlideOut() override;
+    void SlideIn() override;
+    void OnClosed() override;
+    void OnOpened() override;
+    void OnMoved() override;
+    bool IsShipMenu() const override { return true; }
+    // Shows a selection; an empty one closes the menu.
+    virtual void ShowSelection(ShipSelection selection);
+
+    void Reset();
+    void InitButtonTexts();
+    // The selected ships (of a convoy only its current member unless `all`).
+    std::span<const uint16_t> GetSelectedShips(uint8_t* flags, bool all) const;
+    uint8_t CanSelectShip(uint16_t ship) const;
+    void OnShipRemoved(uint16_t ship, int reason);
+    void OnConvoyRemoved(uint16_t convoy);
+    // Ships left the chart: a shown convoy or list reads its ships again.
+    void RefreshSelection();
+    void ShowDeckTab();
+    // Opens the trade window for the selected ship or convoy in its town.
+    void OpenTrade();
+
+    // Attaches the controls to the top screen (or takes them off) and sets
+    // the page buttons for the page.
+    void AttachControls(bool attach);
+    void ShowTabControls(bool hide);
+    // Reads the current convoy's members again; false when it is gone.
+    bool RefreshConvoyMembers(bool force);
+    // Drops ships that left the player's fleet; true when the selection changed.
+    bool PruneList();
+
+    // --- drawing helpers other windows use ---
+    int DrawStatusMarks(int x, int y, int z, uint16_t ship);
+    int DrawRatingIcons(int& x, int y, int32_t value, bool widthOnly, bool keepLeft);
+    void DrawMoneyPile(int x, int y, int z, int32_t amount);
+    int DrawDeck(int x, int y, const CShip& ship);
+
+    // --- read by the other windows and by tests ---
+    int GetPage() const { return m_page; }
+    int GetTab() const { return m_tab; }
+    int GetSelectionCount() const { return m_selection.Count(); }
+    uint8_t GetSelectionFlags() const { return m_selection.flags; }
+    uint16_t GetCurrentConvoy() const { return m_convoy; }
+    int GetShownShip() const { return m_shownShip; }
+    int GetLocalCapacity() const { return m_localCapacity; }
+    const GoodsTotals& GetGoods() const { return m_goods; }
+    int GetGoodsRowCount() const { return m_goodsRows; }
+    const ShipSummary& GetSummary() const { return m_summary; }
+    CKestrelButton& GetPageButton(int which) { return m_pageButtons[static_cast<size_t>(which)]; }
+    bool ControlsAttached() const { return m_controlsAdded != 0; }
+    int GetStatusIconCount() const;
+
+private:
+    // The menu's pictures, in the order of their settings keys.
+    enum Picture : int {
+        kKnotenPic, kKugelBigPic, kKugelSmallPic, kCrewSmallPic, kSunkenPic, kSailingPic, kAnchorPic, kWeaponsPic,
+        kMegaFassPic, kMegaFassWhitePic, kFassPic, kLastPic, kWarenwertPic, kKaptainPic, kRepairPic, kMoralHeuerPic,
+        kBonusPic, kWaffenPic, kLagerPic, kDeckPic, kShipPic, kConvoyShipPic = kShipPic + 4,
+        kBackShipPic = kConvoyShipPic + 4, kMaskePic = kBackShipPic + 4, kPiratPic, kAutoTradePic, kPictureCount
+    };
+    CPackedTexture* Pic(int which) const;
+    // Where the menu is drawn: its position moved by the screen's origin.
+    Point3 DrawPos() const;
+    int PicWidth(int which, int frame = 0) const;
+    int PicHeight(int which, int frame = 0) const;
+    void DrawPic(int which, int frame, int x, int y, uint32_t colour = 0xFFFFFFFF) const;
+    // Takes a selection as the menu's own.
+    void TakeSelection(ShipSelection selection);
+    void TurnSlideRound();
+    void ChoosePage();
+    void EnablePageButtons();
+    const CShip* FirstShip() const;
+    uint16_t FirstIndex() const;
+    uint16_t CurrentMember() const;
+    bool IsLocal(const CShip& ship) const;
+    void SortByName(std::vector<uint16_t>& ships) const;
+    // Per-frame refresh of the shown page.
+    void RefreshShipGoods();
+    void RefreshConvoyGoods(uint32_t owner);
+    void RefreshConvoyTotals(uint32_t owner);
+    void TrackTravelDays();
+    void TrackCondition();
+    void TrackHoveredRow();
+    void UpdateSway();
+    void UpdatePageButtons();
+    void UpdateCrewTab();
+    void UpdateDeckTab();
+    void UpdateRouteTab();
+    void UpdateTradeTab();
+    void UpdateDetailsVisibility();
+    void UpdateDepartureText();
+    void OnListClick(int row);
+    void InvalidateHeader();
+    void InvalidateMenu();
+    // Drawing of the pages.
+    void FillSummary(ShipSummary& s, uint16_t ship) const;
+    void FillConvoySummary();
+    void DrawOwnHeader(const ShipSummary& s);
+    void DrawOtherHeader(const ShipSummary& s);
+    int DrawInfoLine(int x, int y, const ShipSummary& s, bool separator);
+    void DrawListRows();
+    void DrawGoodsRows();
+    void DrawCrewTab();
+    void DrawDeckTab();
+    void DrawSummaryPicture(uint16_t ship);
+    void DrawRouteTab();
+
+    ShipSelection m_selection;
+    int m_page = kFleetPage;
+    int m_tab = kGoodsTab;
+    int m_shownShip = -1;
+    uint16_t m_convoy = 0xFFFF;
+    int m_member = 0;
+    int m_localCapacity = 0;
+    uintptr_t m_serial = 0;
+    Point3 m_drawOrigin{};
+    uint8_t m_controlsAdded = 0;
+    bool m_detailsVisible = true;
+    std::string m_departureText;
+
+    std::array<CKestrelButton, kPageButtonCount> m_pageButtons;
+    CKestrelButton m_fireButton;
+    CParchmentChart m_listChart, m_goodsChart, m_routeChart;
+    CScrollList m_listScroll, m_goodsScroll;
+    CScreen* m_screen = nullptr;
+
+    // Settings.
+    std::vector<CPackedTexture*> m_pictures;
+    Point3 m_deckPos{}, m_knotenPos{}, m_heuerPos{}, m_moralPos{}, m_dismissPos{};
+    int m_deckTopLine = 0, m_deckBottomLine = 0;
+    int m_textX = 0;
+    int m_headFont = 0;
+    uint32_t m_crewColour = 0, m_goodsColour = 0;
+    int m_symbolSpacing = 0;
+
+    // What was drawn last, so that only changes are drawn again.
+    GoodsTotals m_goods;
+    int m_goodsRows = -1;
+    int32_t m_crewTotal = 0, m_strengthTotal = 0, m_spaceTotal = 0, m_loadTotal = 0;
+    int m_condition = 0;
+    int m_repairDays = 0;
+    int m_travelDays = 0;
+    int m_hoveredRow = -1;
+    int m_pressedRow = -1;
+    ShipSummary m_summary;
+    int m_swayX = 0, m_swayY = 0;
+    uint32_t m_nextSway = 0;
+};
+
+} // namespace velmora
