@@ -13,9 +13,13 @@
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "app/VelmoraApp.h"
 #include "gamescreen/GameScreen.h"
+#include "gamescreen/GameWindows.h"
 #include "parchments/ParchmentBase.h"
+#include "parchments/TownInfoDialog.h"
+#include "parchments/TradeParchment.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
+#include "sidemenus/SideMenuShip.h"
 #include "sim/GameView.h"
 #include "townview/LightningView.h"
 
@@ -28,8 +32,12 @@ namespace velmora {
 
 namespace {
 
-void ShowSelection(std::span<const uint16_t> /*ships*/, uint8_t /*kind*/) {
-    // Hands the selection to the ship side menu, which slides in showing it.
+// The chart's selection kinds are the ship menu's own flags.
+static_assert(CNavMap::kSelectList == ShipSelection::kList && CNavMap::kSelectOne == ShipSelection::kOneShip &&
+              CNavMap::kSelectConvoy == ShipSelection::kConvoy);
+
+void ShowSelection(std::span<const uint16_t> ships, uint8_t kind) {
+    if (g_SideMenuShip) g_SideMenuShip->ShowSelection(ShipSelection{{ships.begin(), ships.end()}, kind});
 }
 
 void OpenFleetList(std::span<const uint16_t> /*ships*/) {
@@ -40,20 +48,21 @@ void OpenFleetListForTown(uint32_t /*town*/) {
     // Opens the fleet list on the local player's ships lying in the town.
 }
 
-void OpenTownInfo(uint32_t /*town*/, bool /*settlement*/) {
-    // Opens the town information window of the town or of the known pirate settlement.
+void OpenTownInfo(uint32_t town, bool settlement) {
+    if (g_TownInfoDialog) g_TownInfoDialog->OpenFor(static_cast<int>(town), settlement);
 }
 
-void OpenTrade(int /*partnerKind*/, uint32_t /*merchant*/, uint32_t /*town*/) {
-    // Opens the trading window between the merchant's office in the town and the town.
+void OpenTrade(int partnerKind, uint32_t merchant, uint32_t town) {
+    if (g_TradeParchment)
+        g_TradeParchment->OpenFor(partnerKind, static_cast<int32_t>(merchant), static_cast<int32_t>(town));
 }
 
 void ShowBattle(int32_t /*battle*/) {
     // The battle list shows the sea battle of the marker.
 }
 
-void ShowTownInView(uint32_t /*town*/) {
-    // Shows the town with its harbour in the town view, every switch on.
+void ShowTownInView(uint32_t town) {
+    if (g_LightningView) g_LightningView->ShowTown(static_cast<uint16_t>(town), false, true, true, true);
 }
 
 void PlayChartSound(int /*event*/, uint16_t /*ship*/) {

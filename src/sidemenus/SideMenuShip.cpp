@@ -11,6 +11,7 @@
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "app/VelmoraApp.h"
 #include "gamescreen/GameScreen.h"
+#include "parchments/TradeParchment.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
 
@@ -339,7 +340,10 @@ void CSideMenu_Ship::ShowDeckTab() {
 }
 
 void CSideMenu_Ship::OpenTrade() {
-    // Opens the trade window for the selected ship or convoy with its town, its office or its weapons.
+    const std::span<const uint16_t> ships = GetSelectedShips(nullptr, false);
+    if (ships.empty()) return;
+    const uint16_t convoy = m_page == kOwnConvoyPage ? m_convoy : kNoConvoy;
+    OpenTradeForSelection(TheSession().State(), ships.front(), convoy);
 }
 
 bool CSideMenu_Ship::RefreshConvoyMembers(bool force) {

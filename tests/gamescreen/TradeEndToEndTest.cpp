@@ -20,22 +20,16 @@ namespace {
 
 constexpr int kGrain = 0;
 
-class TradeEndToEndTest : public test::GameScreenFixture {
-protected:
-    void TearDown() override {
-        window.Reset();
-        g_TradeParchment = nullptr;
-        test::GameScreenFixture::TearDown();
-    }
-    CTradeParchment window;
-};
+class TradeEndToEndTest : public test::GameScreenFixture {};
 
 TEST_F(TradeEndToEndTest, AClickBuysGrainAndTheNextPassShowsCargoAndCash) {
     Start();
     dir.Write("scripts/trade.ini", "[Tradeparchment0]\nChartFile = ./scripts/trade.ini\nChartID = 1\n"
                                    "[Chart1]\nColumns = 6\nRows = 20\nRowHeight = 10\nColumnSize = 50 20 20 20 20 20\n");
+    // The game's own trade window, loaded from a small chart of our own.
+    ASSERT_NE(g_TradeParchment, nullptr);
+    CTradeParchment& window = *g_TradeParchment;
     window.Load("./scripts/trade.ini", 0);
-    g_TradeParchment = &window;
 
     CGameState& state = Session().State();
     const uint16_t player = static_cast<uint16_t>(state.seat.localMerchant);

@@ -1,10 +1,6 @@
 // A one-player game started from the standard map: the host's series of
 // commands builds the whole world at once, and the same seed builds the
 // same world, byte for byte, and plays the same month.
-//
-// The founding of each town stands in as a small step of this test (the
-// town appended with its table entry and kind), as the founding command's
-// record step does it.
 
 #include "kit/StateHash.h"
 #include "rules/GameCommand.h"
@@ -28,34 +24,13 @@ using namespace velmora::test;
 
 namespace {
 
-using Cmd = CGameCommand;
-
-bool CheckFound(const CGameState&, const Cmd& cmd, int32_t) { return Cmd::Byte(cmd.a4, 2) < kMaxTowns; }
-
-// The town in its slot with its table entry, layout and kind.
-void Found(CGameState& state, const Cmd& cmd) {
-    CWorld& world = state.world;
-    const uint8_t slot = Cmd::Byte(cmd.a4, 2);
-    while (world.GetTownCount() <= slot)
-        world.AppendTown(static_cast<uint8_t>(world.GetTownCount()), 0, state.names);
-    CTown& town = *world.GetTown(slot);
-    town.tableId = Cmd::Byte(cmd.a4, 0);
-    town.layoutId = Cmd::Byte(cmd.a4, 1);
-    town.situation = static_cast<uint32_t>(cmd.a1);
-    world.townTableIndex[slot] = town.tableId;
-    world.townLayout[slot] = town.layoutId;
-    state.names.AssignTownName(slot, town.tableId);
-}
-
 class NewGameStart : public ::testing::Test {
 protected:
     void SetUp() override {
         old = std::filesystem::current_path();
         std::filesystem::current_path(VELMORA_DATA_DIR);
-        founding = GameCommandTable().Replace({kFoundTown, CommandOrigin::Host, CheckFound, Found});
     }
     void TearDown() override {
-        GameCommandTable().Replace(founding);
         std::filesystem::current_path(old);
     }
 
@@ -75,7 +50,6 @@ protected:
     }
 
     std::filesystem::path old;
-    CommandEntry founding;
 };
 
 TEST_F(NewGameStart, TheStandardMapBuildsTheSameWorldFromOneSeed) {

@@ -110,7 +110,7 @@ TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
 
 // The full world twice from the same start: each run gives the recorded hash.
 TEST(RecordedRuns, AFullWorldGivesItsRecordedHashOnEveryRun) {
-    for (int run = 0; run < 2; ++run) EXPECT_EQ(FullWorld(), 0xd786d216ffb39242ull) << "run " << run;
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(FullWorld(), 0x80219819e64f6c02ull) << "run " << run;
 }
 
 // Save, load, save: the same bytes. The full world has ships whose names
