@@ -240,6 +240,12 @@ bool CTownGrid::FindNearestSite(uint8_t& row, uint8_t& col, int kind, uint8_t or
         col = fixed->col;
         return true;
     }
+    // Every computer merchant looks for a house site every day: a town
+    // without one fitting cell is answered without walking its rings.
+    if (kind >= 21 && kind <= 30) {
+        const uint8_t m = orientation == kOtherOrientation ? 0xA2 : 0xA1;
+        if (std::none_of(cells.begin(), cells.end(), [m](uint8_t cell) { return (cell & m) == m; })) return false;
+    }
     int foundRow = -1, foundCol = -1;
     bool found = WalkRings(r, c, [&](int rr, int cc) {
         if (!SiteTest(rr, cc, kind, orientation, occupiedFlag, true)) return false;
