@@ -1,6 +1,7 @@
 #include "rules/TownFounding.h"
 
 #include "rules/GameCommand.h"
+#include "rules/NewGameCommands.h"
 #include "rules/TownBuildings.h"
 #include "rules/TownPlanning.h"
 #include "sim/GameState.h"
@@ -260,7 +261,15 @@ void ScheduleGrowthWatch(CGameState& state, uint8_t slot) {
 
 // The new town's row and column of the distance matrix, from the lengths of
 // the navigator's routes to the other towns.
-void AddDistanceRow(CGameState&, uint8_t) {}
+void AddDistanceRow(CGameState& state, uint8_t slot) {
+    CWorld& world = state.world;
+    if (!state.navigator.IsLoaded()) return;
+    for (uint32_t other = 0; other < world.GetTownCount(); ++other) {
+        if (other == slot) continue;
+        world.SetTownDistance(slot, other,
+                              SeaDistanceBetweenEntries(state, world.townTableIndex[slot], world.townTableIndex[other]));
+    }
+}
 
 } // namespace
 

@@ -188,9 +188,15 @@ TEST_F(TownFounding, ATownFoundedInPlayStartsSmall) {
     ViewOfFoundings view;
     IGameView* old = SetGameView(&view);
     const uint32_t now = state->world.tick;
+    ASSERT_TRUE(state->navigator.Load());
     CTown& t = Found(3, 3, kInPlay, 0x3, 0, false);
     SetGameView(old);
     EXPECT_EQ(state->world.GetTownCount(), 4u);
+    // Its row of the distance matrix comes from the sea routes at once.
+    const uint8_t d = state->world.GetTownDistance(3, 1);
+    EXPECT_GT(d, 0);
+    EXPECT_LT(d, 255);
+    EXPECT_EQ(state->world.GetTownDistance(1, 3), d);
     EXPECT_EQ(t.population, 38);
     EXPECT_EQ(t.citizens, (std::array<int32_t, 4>{4, 8, 16, 10}));
     for (int g = 0; g < kGoodsCount; ++g) EXPECT_EQ(t.stock[g], 0);
