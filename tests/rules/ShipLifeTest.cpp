@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "YardWorld.h"
 #include "kit/TempDir.h"
 #include "rules/ShipLife.h"
 #include "rules/Shipyard.h"
@@ -13,22 +14,14 @@ using namespace velmora;
 
 namespace {
 
-constexpr uint32_t kStart = 1250 * kTicksPerYear + 100 * kTicksPerDay;
+constexpr uint32_t kStart = test::kYardWorldStart;
 
 // Two towns, a human merchant (0) and a computer merchant (1), both at home
 // in town 0.
 class ShipLifeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir.Write("scripts/Namen_spa.ini", "[PERSONENNAMEN]\nSchiffsnamen=3\n");
-        dir.Write("scripts/NamenSchiffe_spa.txt", "Santa Ana\nLa Gaviota\nEl Halcon\n");
-        state.names.Load();
-        state.world.Clear(kStart);
-        state.world.AppendTown(0, 0, state.names);
-        state.world.AppendTown(1, 0, state.names);
-        state.world.AddMerchant(0, 0, 3, 4);
-        state.world.AddMerchant(0, 1, 3, 4);
-        state.ships.Clear(0, 3);
+        test::MakeYardWorld(state, dir);
         state.ships.UseNameLists(state.names);
         town = state.world.GetTown(0);
     }

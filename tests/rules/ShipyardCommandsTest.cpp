@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "YardWorld.h"
 #include "kit/TempDir.h"
 #include "rules/GameCommand.h"
 #include "rules/Shipyard.h"
@@ -24,7 +25,7 @@ namespace {
 
 using Cmd = CGameCommand;
 
-constexpr uint32_t kStart = 1250 * kTicksPerYear + 100 * kTicksPerDay;
+constexpr uint32_t kStart = test::kYardWorldStart;
 constexpr uint16_t kHuman = 0;
 constexpr uint16_t kComputer = 1;
 constexpr int32_t kClient = 1; // the human plays on client slot 1
@@ -34,15 +35,7 @@ constexpr int32_t kClient = 1; // the human plays on client slot 1
 class ShipyardCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir.Write("scripts/Namen_spa.ini", "[PERSONENNAMEN]\nSchiffsnamen=3\n");
-        dir.Write("scripts/NamenSchiffe_spa.txt", "Santa Ana\nLa Gaviota\nEl Halcon\n");
-        state.names.Load();
-        state.world.Clear(kStart);
-        state.world.AppendTown(0, 0, state.names);
-        state.world.AppendTown(1, 0, state.names);
-        state.world.AddMerchant(0, 0, 3, 4);
-        state.world.AddMerchant(0, 1, 3, 4);
-        state.ships.Clear(0, 3);
+        test::MakeYardWorld(state, dir);
         state.ships.UseNameLists(state.names);
         state.slotMerchant.fill(kNoSlotMerchant);
         state.slotMerchant[kClient] = kHuman;
