@@ -23,14 +23,11 @@ namespace {
 
 constexpr int kScreenW = 800, kScreenH = 600, kTop = 40;
 
-struct Colour {
-    int r, g, b;
-};
-Colour At(int x, int y) {
-    const uint32_t p = test::PixelAt(x, y);
-    return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
-}
-std::string Show(Colour c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
+using test::At;
+using test::Colour;
+using test::CountIn;
+using test::IsPaper;
+using test::Show;
 
 class NavMapPixelTest : public ::testing::Test {
 protected:

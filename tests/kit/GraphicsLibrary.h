@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <string>
+
 namespace velmora::test {
 
 inline bool BindTestGraphicsLibrary() {
@@ -36,6 +38,28 @@ inline uint32_t PixelAt(int x, int y, int texture = kRdxBackBufferTexture) {
         v = *reinterpret_cast<uint32_t*>(base + size_t(y) * size_t(info.pitch) + size_t(x) * 4);
     rdx_UnlockTexture(texture);
     return v;
+}
+
+// A back-buffer pixel as its three colours, for tests that look at what was
+// drawn by kind of colour rather than by exact value.
+struct Colour {
+    int r, g, b;
+};
+inline Colour At(int x, int y) {
+    const uint32_t p = PixelAt(x, y);
+    return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
+}
+inline std::string Show(Colour c) {
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
+// The generated parchment paper: warm, red over green over blue.
+inline bool IsPaper(Colour c) { return c.r >= 150 && c.r > c.g && c.g > c.b && c.b >= 60; }
+// How many pixels of the rectangle pass the test.
+inline int CountIn(int left, int top, int right, int bottom, bool (*test)(Colour)) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) n += test(At(x, y)) ? 1 : 0;
+    return n;
 }
 
 } // namespace velmora::test

@@ -27,16 +27,12 @@ namespace {
 constexpr uint32_t kSea = 0xFF1E3C64;
 constexpr int kScreenW = 800, kScreenH = 600;
 
-struct Colour {
-    int r, g, b;
-};
-Colour At(int x, int y) {
-    const uint32_t p = test::PixelAt(x, y);
-    return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
-}
-std::string Show(Colour c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
+using test::At;
+using test::Colour;
+using test::CountIn;
+using test::IsPaper;
+using test::Show;
 
-bool IsPaper(Colour c) { return c.r >= 150 && c.r > c.g && c.g > c.b && c.b >= 60; }
 bool IsOak(Colour c) { return c.r < 170 && c.r >= 40 && c.r > c.g && c.g > c.b; }
 bool IsSea(Colour c) { return c.r == 0x1E && c.g == 0x3C && c.b == 0x64; }
 bool IsInk(Colour c) { return c.r < 90 && c.g < 90 && c.b < 90; }

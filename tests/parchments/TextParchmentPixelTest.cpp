@@ -35,25 +35,15 @@ namespace {
 constexpr uint32_t kSea = 0xFF1E3C64;
 constexpr int kScreenW = 800, kScreenH = 600;
 
-struct Colour {
-    int r, g, b;
-};
-Colour At(int x, int y) {
-    const uint32_t p = test::PixelAt(x, y);
-    return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
-}
-std::string Show(Colour c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
-bool IsPaper(Colour c) { return c.r >= 150 && c.r > c.g && c.g > c.b && c.b >= 60; }
+using test::At;
+using test::Colour;
+using test::CountIn;
+using test::IsPaper;
+using test::Show;
 bool IsWax(Colour c) { return c.r >= 80 && c.r > 2 * c.g && c.r > 2 * c.b; }
 bool IsInk(Colour c) { return c.r < 90 && c.g < 90 && c.b < 90; }
 bool IsWhite(Colour c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 
-int CountIn(int left, int top, int right, int bottom, bool (*test)(Colour)) {
-    int n = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) n += test(At(x, y)) ? 1 : 0;
-    return n;
-}
 
 void Click(CScreen& screen, CDrawable& d) {
     const int x = d.GetX() + d.GetWidth() / 2, y = d.GetY() + d.GetHeight() / 2;

@@ -28,14 +28,11 @@ namespace {
 constexpr uint32_t kSea = 0xFF1E3C64;
 constexpr int kScreenW = 800, kScreenH = 600;
 
-struct Colour {
-    int r, g, b;
-};
-Colour At(int x, int y) {
-    const uint32_t p = test::PixelAt(x, y);
-    return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
-}
-bool IsPaper(Colour c) { return c.r >= 150 && c.r > c.g && c.g > c.b && c.b >= 60; }
+using test::At;
+using test::Colour;
+using test::CountIn;
+using test::IsPaper;
+using test::Show;
 bool IsSea(Colour c) { return c.r == 0x1E && c.g == 0x3C && c.b == 0x64; }
 bool IsInk(Colour c) { return c.r < 100 && c.g < 100 && c.b < 100; }
 // The market's awning and the cog's pennant.
