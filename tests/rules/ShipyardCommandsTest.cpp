@@ -169,6 +169,30 @@ TEST_F(ShipyardCommands, AnUpgradeOfTwoLevelsFromLevelOneStopsAtTwo) {
     EXPECT_EQ(Merchant(kHuman).cash, cash);
 }
 
+// An ordered ship is built by the quay's daily work, launched into the
+// harbour and named by the two naming commands.
+TEST_F(ShipyardCommands, AnOrderedShipIsBuiltLaunchedAndNamed) {
+    Merchant(kHuman).cash = 10000000;
+    Run(Cmd(kOrderShip, 0, kHuman, 0, 0));
+    const uint16_t ordered = town->shipyardOrderHead;
+    ASSERT_NE(ordered, 0xFFFF);
+    int days = 0;
+    while (At(ordered).state == kShipBuilding && days < 1000) {
+        ShipyardWork(state, *town, 300);
+        ++days;
+    }
+    EXPECT_GT(days, 1);
+    // Launched, it moves off the slipway into the harbour.
+    EXPECT_EQ(At(ordered).state, kShipLeavingYard);
+    EXPECT_EQ(At(ordered).town, 0);
+    EXPECT_EQ(At(ordered).hull, At(ordered).maxHull);
+    EXPECT_EQ(town->shipyardOrderHead, 0xFFFF);
+
+    Run(NamePiece(kNameShipFirst, "Santa Maria ", ordered));
+    Run(NamePiece(kNameShipMore, "de Lubeca", ordered));
+    EXPECT_EQ(NameOf(ordered), "Santa Maria de Lubeca");
+}
+
 TEST_F(ShipyardCommands, OrderedRenamedCancelledAndAWreckRemoved) {
     CMerchant& m = Merchant(kHuman);
     m.cash = 5;
