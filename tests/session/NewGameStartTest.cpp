@@ -91,4 +91,35 @@ TEST_F(NewGameStart, TheStandardMapBuildsTheSameWorldFromOneSeed) {
     EXPECT_EQ(HashState(a->State()), HashState(b->State()));
 }
 
+// The host of a game of one player: the map's world, then his merchant made
+// by his command; the game runs with him at home, his office and his named
+// ships there.
+TEST_F(NewGameStart, AHostedGameOfOnePlayerRunsWithHisMerchantAtHome) {
+    auto session = std::make_unique<CGameSession>();
+    ASSERT_EQ(session->HostGame(1, false, "Sola", false), 1);
+    CGameState& state = session->State();
+    ASSERT_TRUE(state.townTable.LoadAll());
+    state.names.Load();
+    ASSERT_TRUE(session->LoadMapSetup("Standard24"));
+    session->StartNewGame(77);
+    constexpr uint8_t kHome = 4;
+    session->IssueCommand(CGameCommand(kCreatePlayerMerchant, 0, CGameCommand::Pack8(0, kHome, 0, 3), 1, 0));
+    session->ProcessCommands(0);
+    EXPECT_TRUE(session->IsRunning());
+    const uint16_t local = static_cast<uint16_t>(session->localMerchant);
+    const CMerchant* player = state.world.GetMerchant(local);
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->IsHuman());
+    EXPECT_EQ(player->homeTown, kHome);
+    EXPECT_NE(state.world.FindKontor(local, kHome), nullptr);
+    int ships = 0;
+    for (uint16_t i = player->firstShip; i != 0xFFFF && ships < 8; i = state.ships.GetShip(i)->nextOfOwner) {
+        const CShip& ship = *state.ships.GetShip(i);
+        EXPECT_EQ(ship.town, kHome);
+        EXPECT_FALSE(state.names.GetShipName(ship.nameIndex).empty());
+        ++ships;
+    }
+    EXPECT_EQ(ships, 3);
+}
+
 } // namespace
