@@ -37,23 +37,7 @@ protected:
     static CSideMenu_Ship& Menu() { return *g_SideMenuShip; }
 
     uint16_t AddShip(uint8_t owner, uint8_t town, const char* name, uint16_t state = kShipIdle) {
-        CGameState& st = State();
-        uint16_t index = 0xFFFF;
-        CShip* s = st.ships.AllocShip(st.world, st.townTable, &index, town, ShipKind::InPort);
-        EXPECT_NE(s, nullptr);
-        s->owner = owner;
-        CMerchant& m = *st.world.GetMerchant(owner);
-        s->nextOfOwner = m.firstShip;
-        m.firstShip = index;
-        std::strncpy(s->name, name, sizeof s->name - 1);
-        s->capacity = 20000;
-        s->maxHull = s->hull = 1000;
-        s->crew = 30;
-        s->captain = st.ships.AllocCaptain(st.world, false);
-        s->state = state;
-        s->RecountCargo();
-        s->strength = 100;  // enough to lead a convoy
-        return index;
+        return test::AddFleetShip(State(), owner, town, name, state);
     }
     // The menu's frames until it stops sliding.
     void Settle() {

@@ -8,6 +8,7 @@
 #include "world/EventQueue.h"
 #include "world/GameSettings.h"
 #include "world/LetterPool.h"
+#include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/Statistics.h"
 #include "world/TownTable.h"
@@ -15,7 +16,31 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace velmora::test {
+
+uint16_t AddFleetShip(CGameState& st, uint8_t owner, uint8_t town, const char* name, uint16_t shipState,
+                      uint8_t shipClass) {
+    uint16_t index = 0xFFFF;
+    CShip* s = st.ships.AllocShip(st.world, st.townTable, &index, town, ShipKind::InPort);
+    EXPECT_NE(s, nullptr);
+    if (!s) return 0xFFFF;
+    s->owner = owner;
+    CMerchant& m = *st.world.GetMerchant(owner);
+    s->nextOfOwner = m.firstShip;
+    m.firstShip = index;
+    std::strncpy(s->name, name, sizeof s->name - 1);
+    s->shipClass = shipClass;
+    s->capacity = 20000;
+    s->maxHull = s->hull = 1000;
+    s->crew = 30;
+    s->captain = st.ships.AllocCaptain(st.world, false);
+    s->state = shipState;
+    s->RecountCargo();
+    s->strength = 100;  // enough to lead a convoy
+    return index;
+}
 
 void MakeSmallGame(CGameSession& session) {
     session.Reset();

@@ -4,10 +4,12 @@
 // port, a pending event, two letters, three days run so the statistics hold
 // something. The save, load and runner tests all start from it.
 
+#include <cstdint>
 #include <functional>
 
 namespace velmora {
 class CGameSession;
+class CGameState;
 }
 
 namespace velmora::test {
@@ -15,6 +17,12 @@ namespace velmora::test {
 void MakeSmallGame(CGameSession& session);
 // Empties the session's game again, so the next test starts from nothing.
 void EndSmallGame(CGameSession& session);
+
+// A sound ship of class `shipClass` for `owner`, lying in `town` at the head
+// of his fleet, with a captain, 30 crew and the strength to lead a convoy;
+// its index.
+uint16_t AddFleetShip(CGameState& state, uint8_t owner, uint8_t town, const char* name, uint16_t shipState,
+                      uint8_t shipClass = 0);
 
 // A week of a one-player game of four towns and three merchants (the first
 // human) from day 59 of 1300, driven by the session loop from queued

@@ -68,24 +68,7 @@ protected:
 
     // A ship of `owner` lying in town 0, in his fleet.
     uint16_t AddShip(uint8_t owner, const char* name) {
-        CGameState& st = State();
-        uint16_t index = 0xFFFF;
-        CShip* s = st.ships.AllocShip(st.world, st.townTable, &index, 0, ShipKind::InPort);
-        EXPECT_NE(s, nullptr);
-        s->owner = owner;
-        CMerchant& m = *st.world.GetMerchant(owner);
-        s->nextOfOwner = m.firstShip;
-        m.firstShip = index;
-        std::strncpy(s->name, name, sizeof s->name - 1);
-        s->shipClass = 1;
-        s->capacity = 20000;
-        s->maxHull = s->hull = 1000;
-        s->crew = 30;
-        s->captain = st.ships.AllocCaptain(st.world, false);
-        s->state = kShipIdle;
-        s->RecountCargo();
-        s->strength = 100;  // enough to lead a convoy
-        return index;
+        return test::AddFleetShip(State(), owner, 0, name, kShipIdle, 1);
     }
     // A convoy led by `lead` with `member` joined.
     uint16_t MakeConvoy(uint16_t lead, uint16_t member) {
