@@ -52,6 +52,9 @@ inline Colour At(int x, int y) {
 inline std::string Show(Colour c) {
     return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
 }
+// The dark sea blue the pixel tests fill the screen with before drawing.
+inline constexpr uint32_t kSea = 0xFF1E3C64;
+inline bool IsSea(Colour c) { return c.r == 0x1E && c.g == 0x3C && c.b == 0x64; }
 // The generated parchment paper: warm, red over green over blue.
 inline bool IsPaper(Colour c) { return c.r >= 150 && c.r > c.g && c.g > c.b && c.b >= 60; }
 // How many pixels of the rectangle pass the test.

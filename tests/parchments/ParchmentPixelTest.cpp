@@ -24,17 +24,17 @@
 namespace velmora {
 namespace {
 
-constexpr uint32_t kSea = 0xFF1E3C64;
+using test::kSea;
 constexpr int kScreenW = 800, kScreenH = 600;
 
 using test::At;
 using test::Colour;
 using test::CountIn;
 using test::IsPaper;
+using test::IsSea;
 using test::Show;
 
 bool IsOak(Colour c) { return c.r < 170 && c.r >= 40 && c.r > c.g && c.g > c.b; }
-bool IsSea(Colour c) { return c.r == 0x1E && c.g == 0x3C && c.b == 0x64; }
 bool IsInk(Colour c) { return c.r < 90 && c.g < 90 && c.b < 90; }
 
 // The columns of dark text in a band of rows, as (leftmost, rightmost).

@@ -32,7 +32,7 @@
 namespace velmora {
 namespace {
 
-constexpr uint32_t kSea = 0xFF1E3C64;
+using test::kSea;
 constexpr int kScreenW = 800, kScreenH = 600;
 
 using test::At;

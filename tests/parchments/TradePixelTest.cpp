@@ -25,15 +25,15 @@
 namespace velmora {
 namespace {
 
-constexpr uint32_t kSea = 0xFF1E3C64;
+using test::kSea;
 constexpr int kScreenW = 800, kScreenH = 600;
 
 using test::At;
 using test::Colour;
 using test::CountIn;
 using test::IsPaper;
+using test::IsSea;
 using test::Show;
-bool IsSea(Colour c) { return c.r == 0x1E && c.g == 0x3C && c.b == 0x64; }
 bool IsInk(Colour c) { return c.r < 100 && c.g < 100 && c.b < 100; }
 // The market's awning and the cog's pennant.
 bool IsRed(Colour c) { return c.r > 130 && c.g < 80 && c.b < 80; }

@@ -28,7 +28,7 @@ constexpr int kHeight = 50;
 constexpr int kScrollMS = 100;
 constexpr uint32_t kPaper = 0xFFC8A070;
 constexpr uint32_t kOak = 0xFF402010;
-constexpr uint32_t kSea = 0xFF1E3C64;
+using test::kSea;
 
 class TestMenu : public CMenuBase {
 public:
