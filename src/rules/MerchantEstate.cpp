@@ -75,27 +75,18 @@ bool FindHouseSite(const CGameState& state, uint16_t merchant, uint32_t town, ui
     if (!t || houseClass < 0) return false;
     // Search from beside a house of the class he has there, else one being
     // built, else from the town's entry (a start outside the grid).
-    uint8_t startRow = 0xFF, startCol = 0xFF;
-    auto startBesideHouse = [&](uint16_t head) {
-        size_t guard = 0;
-        for (uint16_t i = head; guard <= t->buildings.size(); ++guard) {
-            const CTownBuilding* b = t->GetBuilding(i);
-            if (!b) return false;
-            if (HouseClassOfKind(b->kind) == houseClass) {
-                startRow = b->row;
-                startCol = b->col;
-                return true;
-            }
-            i = b->next;
-        }
-        return false;
+    auto houseOfClass = [houseClass](uint16_t, const CTownBuilding& b) {
+        return HouseClassOfKind(b.kind) == houseClass;
     };
     const CKontor* office = state.world.FindKontor(merchant, static_cast<uint16_t>(town));
-    if (!(office && startBesideHouse(office->firstHouse))) startBesideHouse(t->constructionHead);
+    uint16_t beside = office ? t->FindInList(office->firstHouse, houseOfClass) : kNoBuilding;
+    if (beside == kNoBuilding) beside = t->FindInList(t->constructionHead, houseOfClass);
+    const CTownBuilding* start = t->GetBuilding(beside);
+    row = start ? start->row : 0xFF;
+    col = start ? start->col : 0xFF;
     const uint8_t facing = t->facingBalance > 0 ? kFacingEast : kFacingWest;
-    row = startRow;
-    col = startCol;
-    return t->grid.FindNearestSite(row, col, kind, facing, (t->situation & TownSituation::kSiege) != 0) && t->grid.InGrid(row, col);
+    const bool besieged = (t->situation & TownSituation::kSiege) != 0;
+    return t->grid.FindNearestSite(row, col, kind, facing, besieged) && t->grid.InGrid(row, col);
 }
 
 } // namespace velmora

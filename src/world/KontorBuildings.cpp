@@ -51,19 +51,6 @@ void ForEachInList(CTown& t, uint16_t head, F fn) {
     }
 }
 
-// Walks a building list; `fn` returns true to stop. Gives the item it
-// stopped at, or kNoBuilding.
-template <typename F>
-uint16_t FindInList(const CTown& t, uint16_t head, F fn) {
-    size_t steps = 0;
-    for (uint16_t i = head; i < t.Capacity() && steps++ <= t.Capacity();) {
-        const CTownBuilding& b = *t.GetBuilding(i);
-        if (fn(i, b)) return i;
-        i = b.next;
-    }
-    return kNoBuilding;
-}
-
 constexpr uint8_t kLastProductionKind = 20;
 
 // The four sites beside a business at (row x, column y), where another of
@@ -85,16 +72,16 @@ bool CKontor::GetBuildingInfo(const CWorld& world, BuildingInfo& out, uint8_t ro
     const CTown* t = world.GetTown(town);
     if (!t) return false;
     auto here = [&](uint16_t, const CTownBuilding& b) { return b.row == row && b.col == col; };
-    uint16_t item = FindInList(*t, firstBuilding, here);
+    uint16_t item = t->FindInList(firstBuilding, here);
     if (item == kNoBuilding)
-        item = FindInList(*t, t->constructionHead,
+        item = t->FindInList(t->constructionHead,
                           [&](uint16_t i, const CTownBuilding& b) { return b.owner == owner && here(i, b); });
     if (item == kNoBuilding) return false;
     const CTownBuilding& b = *t->GetBuilding(item);
     out = BuildingInfo{};
     out.owner = static_cast<uint8_t>(owner);
     out.kind = b.kind;
-    FindInList(*t, firstBuilding, [&](uint16_t, const CTownBuilding& o) {
+    t->FindInList(firstBuilding, [&](uint16_t, const CTownBuilding& o) {
         if (o.kind == b.kind) ++out.count;
         return false;
     });
@@ -116,7 +103,7 @@ bool CKontor::FindBusinessSite(const CWorld& world, uint8_t& row, uint8_t& col, 
     if (!t) return false;
     if (kind > kLastProductionKind) {
         // A house: the n-th of the kind (the first for n below 1).
-        const uint16_t item = FindInList(*t, firstHouse, [&](uint16_t, const CTownBuilding& b) {
+        const uint16_t item = t->FindInList(firstHouse, [&](uint16_t, const CTownBuilding& b) {
             return b.kind == kind && n-- < 1;
         });
         if (item == kNoBuilding) return false;
@@ -130,7 +117,7 @@ bool CKontor::FindBusinessSite(const CWorld& world, uint8_t& row, uint8_t& col, 
     bool keptSite = false, keptBuilding = false;
     std::pair<int, int> site{}, building{};
     bool done = false;
-    FindInList(*t, firstBuilding, [&](uint16_t, const CTownBuilding& b) {
+    t->FindInList(firstBuilding, [&](uint16_t, const CTownBuilding& b) {
         if (b.kind != kind) return false;
         const auto beside = BesideBusiness(b.row, b.col);
         const uint32_t first = (world.tick + b.row) & 3;
@@ -149,7 +136,7 @@ bool CKontor::FindBusinessSite(const CWorld& world, uint8_t& row, uint8_t& col, 
     });
     if (!keptSite) {
         // Beside the town's gates.
-        FindInList(*t, t->defenceHead, [&](uint16_t, const CTownBuilding& g) {
+        t->FindInList(t->defenceHead, [&](uint16_t, const CTownBuilding& g) {
             if (g.kind != 52 && g.kind != 53 && g.kind != 55 && g.kind != 56) return false;
             for (const auto& p : BesideGate(g)) {
                 if (free(p)) {

@@ -271,6 +271,18 @@ public:
     // Item i, or null when i is at or above the capacity.
     CTownBuilding* GetBuilding(uint16_t i) { return i < buildings.size() ? &buildings[i] : nullptr; }
     const CTownBuilding* GetBuilding(uint16_t i) const { return i < buildings.size() ? &buildings[i] : nullptr; }
+    // Walks a building list from `head`, at most once round the array (a
+    // damaged chain ends); `fn` (item, building) returns true to stop.
+    // Gives the item it stopped at, or kNoBuilding.
+    template <typename F> uint16_t FindInList(uint16_t head, F fn) const {
+        size_t steps = 0;
+        for (uint16_t i = head; i < Capacity() && steps++ <= Capacity();) {
+            const CTownBuilding& b = buildings[i];
+            if (fn(i, b)) return i;
+            i = b.next;
+        }
+        return kNoBuilding;
+    }
     // Takes an item from the free chain, growing the array by 128 items when
     // the chain is empty; kNoBuilding when the array cannot grow further.
     uint16_t AllocBuildingItem();

@@ -40,25 +40,21 @@ private:
     std::vector<uint8_t> m_cells;
 };
 
-template <class Fn> void ForEachInList(const CTown& town, uint16_t head, Fn fn) {
-    size_t guard = 0;
-    for (uint16_t i = head; guard <= town.buildings.size(); ++guard) {
-        const CTownBuilding* b = town.GetBuilding(i);
-        if (!b) return;
-        fn(*b);
-        i = b->next;
-    }
-}
-
 } // namespace
 
 std::vector<uint8_t> CTown::GetSiteMask(uint8_t kind) const {
     const int rows = grid.rows;
     const int cols = grid.cols;
     SiteMask mask(rows, cols);
+    auto forEachDefence = [this](auto fn) {
+        FindInList(defenceHead, [&](uint16_t, const CTownBuilding& b) {
+            fn(b);
+            return false;
+        });
+    };
     if (kind < kKindGateBombard || kind == kKindGateBombard + 1) {
         const uint8_t wanted = static_cast<uint8_t>(kind - 1);
-        ForEachInList(*this, defenceHead, [&](const CTownBuilding& b) {
+        forEachDefence([&](const CTownBuilding& b) {
             if (b.kind == wanted) mask.MarkSite(b.row, b.col);
         });
     } else if (kind == kKindGateBombard) {
@@ -69,7 +65,7 @@ std::vector<uint8_t> CTown::GetSiteMask(uint8_t kind) const {
             bool used;
         };
         std::vector<Cell> named;
-        ForEachInList(*this, defenceHead, [&](const CTownBuilding& b) {
+        forEachDefence([&](const CTownBuilding& b) {
             if (IsGateFacingNorth(b.kind)) {
                 named.push_back({b.row - 1, b.col + 2, false});
                 named.push_back({b.row + 3, b.col - 6, false});
@@ -78,7 +74,7 @@ std::vector<uint8_t> CTown::GetSiteMask(uint8_t kind) const {
                 named.push_back({b.row - 3, b.col - 6, false});
             }
         });
-        ForEachInList(*this, defenceHead, [&](const CTownBuilding& b) {
+        forEachDefence([&](const CTownBuilding& b) {
             if (b.kind != kKindWallPiece) return;
             for (Cell& c : named)
                 if (!c.used && c.row == b.row && c.col == b.col) {
@@ -90,7 +86,7 @@ std::vector<uint8_t> CTown::GetSiteMask(uint8_t kind) const {
     } else if (kind == kKindPitchLoopholeA || kind == kKindPitchLoopholeB) {
         // The loophole line runs six steps up the staggered columns from a
         // finished gate, worked out on the mask's own index.
-        ForEachInList(*this, defenceHead, [&](const CTownBuilding& b) {
+        forEachDefence([&](const CTownBuilding& b) {
             if (b.workLeft != 0 || (b.kind != 55 && b.kind != 56)) return;
             const long base = static_cast<long>(b.col) * rows + b.row;
             if (b.kind == 55) {
