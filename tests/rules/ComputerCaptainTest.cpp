@@ -112,6 +112,39 @@ TEST_F(ComputerCaptainTest, CaptainsSellAtSixFifthsAndBuyAtFiveSixths) {
     EXPECT_EQ(S().routeRevenue, -cost);
 }
 
+// Grain is only worth a voyage from 6,000 units up. The carry amount grows
+// with the home town's stock, so the stock where it first reaches 6,000
+// gives a purchase and one unit less gives none.
+TEST_F(ComputerCaptainTest, GrainIsBoughtFromSixThousandUnitsOn) {
+    T(2).stock[0] = 0;
+    const int32_t days = S().GetTravelDays(state.world, 2);
+    auto worth = [&](int32_t stock) {
+        T(0).stock[0] = stock;
+        float margin = 0;
+        return state.prices.GetCarryAmount(state.world, 0, 2, 0, days, &margin);
+    };
+    int32_t lo = 0, hi = 400000;
+    ASSERT_LT(worth(lo), 6000);
+    ASSERT_GE(worth(hi), 6000);
+    while (hi - lo > 1) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        (worth(mid) >= 6000 ? hi : lo) = mid;
+    }
+    struct Case {
+        int32_t stock;
+        bool bought;
+    } cases[] = {{lo, false}, {hi, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stock);
+        const int32_t amount = worth(c.stock);
+        EXPECT_EQ(amount >= 6000, c.bought);
+        S().cargo[0] = 0;
+        T(0).stock[0] = c.stock;
+        BuyForVoyage(state, ship, 2);
+        EXPECT_EQ(S().cargo[0] > 0, c.bought);
+    }
+}
+
 TEST_F(ComputerCaptainTest, SailorsComeFromTheBeggarsButTheLast) {
     struct Case {
         int32_t beggars;
