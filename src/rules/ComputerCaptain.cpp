@@ -287,14 +287,21 @@ void ChooseTradeTownOf(Captain& c, uint64_t open) {
     const uint32_t towns = c.World().GetTownCount();
     float best = 0.0f;
     uint8_t winner = s.town;
-    for (uint32_t i = 0; i < towns; ++i) {
+    // Every partner is weighed against the same home market: read it once.
+    const CTown* home = c.Town(s.homeTown);
+    MarketGood homeMarket[kFirstWeaponGood];
+    if (home)
+        for (int g = 0; g < kFirstWeaponGood; ++g) homeMarket[g] = CPriceModel::MarketOf(*home, g);
+    for (uint32_t i = 0; i < towns && home; ++i) {
         if (i == s.homeTown || !(open >> i & 1)) continue;
+        const CTown& there = *c.Town(i);
         const int32_t days = s.GetTravelDays(c.World(), i);
         float sum = 0.0f;
         for (int g = 0; g < kFirstWeaponGood; ++g) {
             float margin = 0.0f;
-            int32_t x = c.state.prices.GetCarryAmount(c.World(), s.homeTown, static_cast<int>(i), g, days, &margin);
-            if (x <= 0) x = c.state.prices.GetCarryAmount(c.World(), static_cast<int>(i), s.homeTown, g, days, &margin);
+            const MarketGood partner = CPriceModel::MarketOf(there, g);
+            int32_t x = c.state.prices.GetCarryAmount(homeMarket[g], partner, days, &margin);
+            if (x <= 0) x = c.state.prices.GetCarryAmount(partner, homeMarket[g], days, &margin);
             if (x < WorthCarrying(g)) continue;
             sum += margin * static_cast<float>(kGoodWeight[g]);
         }

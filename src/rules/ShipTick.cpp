@@ -567,6 +567,19 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
 }
 } // namespace
 
+namespace {
+// The walks are bound by memory, not by work: a ship's record is several
+// cache lines, and the next one is only known once this one is read. Asking
+// for the next record (and the first lines of the one after) while this one
+// is worked on hides most of that wait. A hint only: nothing else changes.
+void PrefetchNext(CShipManager& sm, uint16_t i) {
+    const uint16_t next = sm.GetShip(i)->next;
+    if (next >= sm.ShipCount()) return;
+    const char* p = reinterpret_cast<const char*>(sm.GetShip(next));
+    for (size_t line = 0; line < sizeof(CShip); line += 64) __builtin_prefetch(p + line);
+}
+} // namespace
+
 void ShipTick(CGameState& state, uint32_t tick) {
     CShipManager& sm = state.ships;
     sm.localInPort = sm.localAtSea = sm.localConvoysInPort = sm.localConvoysAtSea = 0;
@@ -579,6 +592,7 @@ void ShipTick(CGameState& state, uint32_t tick) {
     for (uint16_t prev = kNoIndex; guard-- > 0;) {
         const uint16_t i = sm.ShipLink(sm.portList, prev);
         if (i >= sm.ShipCount()) break;
+        PrefetchNext(sm, i);
         PortStep(state, i, prev, tick);
         if (sm.ShipLink(sm.portList, prev) == i) prev = i;
     }
@@ -586,6 +600,7 @@ void ShipTick(CGameState& state, uint32_t tick) {
     for (uint16_t prev = kNoIndex; guard-- > 0;) {
         const uint16_t i = sm.ShipLink(sm.seaList, prev);
         if (i >= sm.ShipCount()) break;
+        PrefetchNext(sm, i);
         SeaStep(state, i, prev, flag32);
         if (sm.ShipLink(sm.seaList, prev) == i) prev = i;
     }
