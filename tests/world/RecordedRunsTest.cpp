@@ -18,6 +18,8 @@
 #include "world/LetterPool.h"
 #include "session/GameSession.h"
 #include "world/GameSettings.h"
+#include "world/PriceModel.h"
+#include "world/Random.h"
 #include "world/Statistics.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
@@ -40,6 +42,10 @@ void FreshGame() {
     TestSession().OpenLocalGame(kSessionSingle);
     TestSession().ResetGameState();
     TestState().settings = CGameSettings{};
+    // Earlier tests in the same program draw from the session's rand and
+    // set the price model's difficulty; a recorded run starts from neither.
+    TestState().rand = CRand{};
+    TestState().prices = CPriceModel{};
     TestState().statistics.Clear();
     TestState().jobRequests.Clear();
 }

@@ -78,8 +78,14 @@ struct SessionReset {
     SessionReset() {
         TestSession().Reset();
         TestSession().OpenLocalGame(kSessionSingle);
+        // Steps called straight from a test leave their commands waiting:
+        // the session only sends them on after a tick or a command it runs.
+        TestSession().State().outbox.clear();
     }
-    ~SessionReset() { TestSession().Reset(); }
+    ~SessionReset() {
+        TestSession().State().outbox.clear();
+        TestSession().Reset();
+    }
 };
 
 } // namespace velmora::test
