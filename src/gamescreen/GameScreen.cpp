@@ -137,7 +137,7 @@ CGameScreen* GetGameScreen() { return g_TheGameScreen; }
 
 CGameScreen::CGameScreen() : m_View(std::make_unique<View>(*this)) {
     g_TheGameScreen = this;
-    m_MoneyText = "0";
+    m_MoneyText.assign(1, '0');
 }
 
 CGameScreen::~CGameScreen() {
@@ -263,10 +263,13 @@ void CGameScreen::LoadTickers() {
 void CGameScreen::ResetState() {
     m_MoneyShown = m_MoneyTarget = 0;
     m_NextMoneyStep = 0;
-    m_MoneyText = "0";
+    // One character each, not a literal assigned: GCC 12 at -O3 warns
+    // falsely (-Wrestrict) on a literal assigned to a string here.
+    m_MoneyText.assign(1, '0');
     m_ShipsAtSeaShown = m_ShipsInPortShown = m_ConvoysAtSeaShown = m_ConvoysInPortShown = -1;
     m_PopulationShown = m_OfficeCountShown = 0;
-    m_PopulationText = m_OfficeCountText = "0";
+    m_PopulationText.assign(1, '0');
+    m_OfficeCountText.assign(1, '0');
     // The next frame announces the speed.
     m_ShownSpeed = -1;
     m_Town = m_Merchant = 0xFFFF;
