@@ -1,5 +1,8 @@
 #include "app/FrontEnd.h"
 
+#include "app/GameDetailsScreen.h"
+#include "app/HomeTownScreen.h"
+#include "app/NewGameScreen.h"
 #include "app/OptionsScreen.h"
 #include "parchments/MessageParchment.h"
 
@@ -32,6 +35,9 @@ std::array<CScreen*, kFrontEndScreenCount> s_screens{};
 
 // The screens the program has, registered before anything runs.
 [[maybe_unused]] const bool s_registered = [] {
+    RegisterNewGameScreen();
+    RegisterGameDetailsScreen();
+    RegisterHomeTownScreen();
     RegisterOptionsScreen();
     return true;
 }();

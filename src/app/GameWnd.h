@@ -77,13 +77,17 @@ private:
 
 extern CGameWnd theMainWindow;
 
-// What the outer loop asks of the game screen besides being a screen: fit
-// its panels to the screen width and read its key map before a game, and
-// tear the game down after it. The game screen (gamescreen/GameScreen.h)
-// derives from it.
+// What the front end and the outer loop ask of the game screen besides
+// being a screen: set a new or loaded game up on it (its windows, and the
+// screen put on the screen list), show a town in its town view as the game
+// starts, fit its panels to the screen width and read its key map before a
+// game, and tear the game down after it. The game screen
+// (gamescreen/GameScreen.h) derives from it.
 class CGameScreenBase : public CScreen {
 public:
     CGameScreenBase() : CScreen("CGameScreen") {}
+    virtual bool Init(const std::string& /*script*/, unsigned /*section*/) { return true; }
+    virtual void ShowTown(uint8_t /*town*/, bool /*force*/, bool /*startMusic*/, bool /*townMode*/, bool /*centre*/) {}
     virtual void LoadAccelerators() {}
     virtual void EndGame() {}
 };

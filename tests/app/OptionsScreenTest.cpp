@@ -9,8 +9,7 @@
 #include "2DLib/SoundManager.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/AppStart.h"
-#include "app/DataSetLink.h"
+#include "app/ScreenFixture.h"
 #include "app/FrontEnd.h"
 #include "app/GameWnd.h"
 #include "app/OptionsScreen.h"
@@ -127,43 +126,20 @@ TEST(OptionsFile, WritesTheKeysInOrderAndStopsAtAFailure) {
     }
 }
 
-class OptionsScreen : public test::AppStart {
+class OptionsScreen : public test::ScreenFixture {
 protected:
     void SetUp() override {
-        AppStart::SetUp();
-        test::LinkDataSet(m_dir.Path());
-        ClearFrontEndScreenKinds();
-        theApp.Reset();
-        ASSERT_TRUE(theMainWindow.Init("/norescheck /nointro")) << theApp.GetErrorText();
-        TheSession().ResetGameState();
-        TheSession().Reset();
-        g_FrameClock.gameClock = 10000;
-        g_SoundManager = new CSoundManager;
-        g_GameOptions = CGameOptions{};
+        ScreenFixture::SetUp();
         ASSERT_TRUE(screen.Load("./scripts/options.ini", 0));
         g_ScreenList.AddScreen(&screen);
     }
     void TearDown() override {
         g_ScreenList.RemoveScreen(&screen);
-        delete g_SoundManager;
-        g_SoundManager = nullptr;
-        TheSession().ResetGameState();
-        TheSession().Reset();
-        theMainWindow.Shutdown();
-        g_KeyState[kVkEscape] = 0;
-        AppStart::TearDown();
+        ScreenFixture::TearDown();
     }
-    // A click on a control, then the screen's frame.
-    int Click(CKestrelButton& button) {
-        button.OnMouseEnter(0);
-        button.HandleMouseEvent({}, kMouseLeftDown);
-        button.HandleMouseEvent({}, kMouseLeftUp);
-        button.OnMouseLeave(false);
-        return screen.OnFrame();
-    }
+    int Click(CKestrelButton& button) { return ScreenFixture::Click(button, screen); }
     std::string Speed() { return COptionsScreen::ValueText(COptionsScreen::kSpeedRow, g_GameOptions); }
 
-    test::TempDir m_dir{true};
     COptionsScreen screen;
 };
 
