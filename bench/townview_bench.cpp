@@ -117,7 +117,7 @@ public:
         view.GetObjects().Finalize();
         if (houses.empty() || !view.AllocateLayers(kCols, kRows)) return false;
         view.SetTown(0);
-        const auto first = [&](int type) { return view.FindObjectOfType(type, 0, false); };
+        const auto first = [&](int type) { return view.FindObjectOfType(type, 0, 1); };
         for (uint32_t r = 0; r < kRows; ++r)
             for (uint32_t c = 0; c < kCols; ++c) {
                 uint16_t ground = first(40);

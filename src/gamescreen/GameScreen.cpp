@@ -11,10 +11,13 @@
 #include "gamescreen/NavMap.h"
 #include "parchments/ButtonTemplates.h"
 #include "parchments/ParchmentBase.h"
+#include "rules/TownBuildings.h"
 #include "session/GameSession.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
 #include "townview/LightningView.h"
+#include "world/Kontor.h"
+#include "world/Town.h"
 
 #include <cstdio>
 
@@ -23,6 +26,9 @@ namespace velmora {
 namespace {
 
 CGameScreen* g_TheGameScreen = nullptr;
+
+// A site the town lays out shows as built 0 of this much.
+constexpr int32_t kSiteWork = 100;
 
 // The section of the screen script every key of the game screen is read
 // from; a missing key reads 0.
@@ -89,6 +95,37 @@ public:
         const CGameState& state = TheSession().State();
         const CKontor* k = state.world.GetKontor(kontor);
         if (g_NavMap && k && k->owner == state.seat.localMerchant) g_NavMap->MarkOfficeTown(k->town);
+        if (k && g_LightningView) g_LightningView->ShowFoundedKontor(state, *k);
+    }
+    // The town view, while it shows the town concerned, places, removes and
+    // builds up the town's objects; what it answers is never read back.
+    bool ShowsTown(uint8_t town) const override { return g_LightningView && g_LightningView->ShowsTown(town); }
+    void PlaceTownObject(uint8_t town, uint8_t row, uint8_t col, uint8_t type, int32_t first, int32_t second) override {
+        if (ShowsTown(town))
+            g_LightningView->PlaceObject(row, col, type, static_cast<uint32_t>(first), static_cast<uint8_t>(second));
+    }
+    void ShowConstruction(uint8_t town, uint8_t row, uint8_t col, int32_t done, int32_t total) override {
+        if (ShowsTown(town)) g_LightningView->SendToObjectAt(row, col, done, total, 0);
+    }
+    void RemoveTownObject(uint8_t town, uint8_t row, uint8_t col) override {
+        if (ShowsTown(town)) g_LightningView->RemoveObjectAt(row, col);
+    }
+    void TownSitePlaced(uint8_t town, uint8_t row, uint8_t col, uint8_t type) override {
+        if (!ShowsTown(town)) return;
+        g_LightningView->PlaceObject(row, col, type, 0, kTownOwner);
+        g_LightningView->SendToObjectAt(row, col, 0, kSiteWork, 0);
+    }
+    void TownBuildingChanged(uint8_t town, uint16_t) override {
+        if (!ShowsTown(town)) return;
+        const CGameState& state = TheSession().State();
+        if (const CTown* t = state.world.GetTown(town)) RefreshIsoObjects(state, *t, state.seat.localMerchant);
+    }
+    void OfficeConstructionProgress(uint16_t owner, uint8_t town, int daysDone) override {
+        const CGameState& state = TheSession().State();
+        if (owner != state.seat.localMerchant || !ShowsTown(town)) return;
+        if (const CTown* t = state.world.GetTown(town))
+            g_LightningView->SendToObjectAt(t->grid.viewPoint.row, t->grid.viewPoint.col, daysDone, CKontor::kBuildDays,
+                                            0);
     }
     // A loaded game: the chart drops the old game's drags and marks; the
     // marks come back for the local merchant, now or once he is taken up.

@@ -9,6 +9,8 @@ bool CCreature::Spawn(int32_t, int32_t, uint32_t, uint16_t slot, uint32_t) {
 
 uint8_t CCreature::GetClassFlags() const { return 0; }
 
+uint16_t CCreature::GetId() const { return 0; }
+
 void CCreature::GetPosition(int32_t& x, int32_t& y) const { x = y = 0; }
 
 int32_t CCreature::GetHeight() const { return 0; }

@@ -31,6 +31,8 @@ public:
     virtual bool Spawn(int32_t x, int32_t y, uint32_t first, uint16_t slot, uint32_t second);
     // The class byte, which holds the figure's type code.
     virtual uint8_t GetClassFlags() const;
+    // The figure's own id: figures of one id do not block each other's way.
+    virtual uint16_t GetId() const;
     // The figure's place in world pixels.
     virtual void GetPosition(int32_t& x, int32_t& y) const;
     // The height of the standing frame.

@@ -68,6 +68,8 @@ void CLightningView::Reset() {
     CDrawable::Reset();
     m_Creatures.Clear();
     m_visible = true;
+    FreeSpeechRecords();
+    m_PreviewObjects.clear();
 
     m_TilePath.clear();
     m_TileFormat.clear();

@@ -9,6 +9,7 @@
 
 #include "2DLib/Drawable.h"
 #include "2DLib/PackedTexture/PackedTexture.h"
+#include "2DLib/TextLayout.h"
 #include "platform/audio/Ail.h"
 #include "platform/rdxcore/RdxApi.h"
 #include "townview/CreatureArray.h"
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,8 @@ class CLightningView;
 class CGameState;
 class CStdObj;
 class CWorld;
+class CKontor;
+struct ShipSelection;
 
 // A tile of the map (or, where said, relative to the view's top-left tile).
 struct IsoTile {
@@ -152,6 +156,7 @@ inline constexpr uint32_t kSparkleStep = 100;
 // The place codes of the view beyond the towns.
 inline constexpr int32_t kBattleHarbourFlag = 0x80;
 inline constexpr int32_t kOpenSeaPlace = 255;
+inline constexpr int32_t kFirstPirateNestPlace = 250;
 
 class CLightningView : public CDrawable {
 public:
@@ -253,8 +258,9 @@ public:
                             uint16_t fillOthers);
     // Forwards a building's progress or fire to the object on a town-grid cell.
     void SendToObjectAt(int32_t gridCol, int32_t gridRow, int32_t value, int32_t total, int32_t flag);
-    // An object index of a type: a random variant, or the first.
-    uint16_t FindObjectOfType(int32_t type, uint32_t key, bool random);
+    // The loaded object of a type whose variant matches `key`, at or above
+    // index `lowest`; 0 when none (water: a random one).
+    uint16_t FindObjectOfType(int32_t type, uint32_t key, uint16_t lowest);
     // The anchor tile of the object whose footprint covers a cell.
     bool GetAnchorTile(uint32_t col, uint32_t row, uint32_t layer, IsoTile& anchor);
 
@@ -426,6 +432,109 @@ public:
     // The most figures one tile's chain is followed through.
     static constexpr int kMaxChainWalk = 4096;
 
+    // --- Objects of the simulation, clicks and building placement -------------------
+    // The town grid's (row, column) of a cell are (gridCol, gridRow) here:
+    // map column = gridCol + grid origin x, map row = gridRow + grid origin
+    // y, since the grid's columns stagger as the view's rows do.
+    // An object of `type` chosen by `key` on a grid cell, the cells of its
+    // footprint owned by `owner`; false off the map or when the data has none.
+    bool PlaceObject(int32_t gridCol, int32_t gridRow, int32_t type, uint32_t key, uint8_t owner);
+    // Whether the view shows town `town` or its harbour under attack (the
+    // place's low seven bits; pirate nests and the sea are no town).
+    bool ShowsTown(int32_t town) const {
+        return HasMap() && m_Town >= 0 && m_Town < kFirstPirateNestPlace && (m_Town & 0x7F) == town;
+    }
+    // A founded office while its town is shown: the player's own with its
+    // flag raised, a rival's at the rivals' place.
+    void ShowFoundedKontor(const CGameState& state, const CKontor& kontor);
+    // Takes a building off a grid cell with dust and the collapse noise; one
+    // both going up and burning stays standing.
+    void RemoveObjectAt(int32_t gridCol, int32_t gridRow);
+    // The sea-battle maps' reefs and rocks of a footprint size.
+    void AddReefAt(uint32_t col, uint32_t row, uint16_t left, uint16_t right);
+    void AddRockAt(uint32_t col, uint32_t row, uint16_t left, uint16_t right);
+    // Whether a walking figure may step on a tile (mode 255: not on grass);
+    // figures with the walker's own id do not block.
+    bool IsTilePassable(const IsoTile& tile, uint8_t mode, uint16_t figureId);
+    void LinkCreatureToTile(uint32_t col, uint32_t row, uint16_t creature, uint8_t part);
+    void UnlinkCreatureFromTile(uint32_t col, uint32_t row, uint16_t creature, uint8_t part);
+    // Makes (unless given) and starts a figure at 16.16 world pixels, in
+    // `slot` or the first free one; null when none could be made.
+    CCreature* AddCreature(int32_t x, int32_t y, int type, uint32_t second, uint32_t first, uint16_t slot,
+                           CCreature* creature);
+    // Writes the owner into layer 2 over the footprint of an object placed
+    // at (col, row); false when the walk left the map.
+    bool SetTileOwner(uint32_t col, uint32_t row, uint16_t index, uint8_t owner);
+    // The street pieces placed since the streets were last joined (grid).
+    const uint32_t* GetPendingStreetMin() const { return m_PendingTileA; }
+    const int32_t* GetPendingStreetMax() const { return m_PendingTileB; }
+
+    // A figure's words in a bubble over it for a few seconds.
+    struct SpeechBubble {
+        CTextLayout layout;
+        int32_t x = 0, y = 0, width = 0, height = 0;
+        int32_t figureX = 0, figureY = 0;
+        uint32_t start = 0;
+        uint16_t creature = 0;
+    };
+    static constexpr int kSpeechBubbles = 4;
+    static constexpr uint32_t kSpeechMs = 3500;
+    static constexpr int kSpeechWidth = 160;
+    void ShowSpeech(std::string_view text, uint16_t creature);
+    // Every frame: old bubbles end, the others follow their figures.
+    void UpdateSpeech();
+    const SpeechBubble& GetSpeechBubble(int i) const { return m_SpeechBubbles[i]; }
+    // What a left click on a town's object of a type opens.
+    enum class ClickWindow : uint8_t {
+        None, CloseSelection, MarketHall, Shipyard, Tavern, TownHall, Church, Bank, Guild, Smithy, Bath, Office,
+        CityGate, Barn, Festival, TownInfo, Arsenal, RivalOffice, HarbourMaster, HarbourTrade, House, Well,
+        Workshop, Hospital, Warehouse, Mint, University, ChurchInfo
+    };
+    static ClickWindow ObjectClickWindow(int32_t type, int buildStatus);
+    // The crier's call about the good a town lacks most (31: none), its
+    // form drawn by `pick`; the juggler's word on the poor's mood.
+    static std::string CrierText(uint32_t good, int pick);
+    static std::string JugglerText(int16_t poorSatisfaction);
+    // The selection after a left click on a ship: Control (read once, then
+    // again for "still down") takes a selected ship out or adds an own one;
+    // otherwise the ship alone, flagged kOneShip.
+    static ShipSelection ShipClickSelection(std::span<const uint16_t> current, uint16_t ship, bool control,
+                                            bool controlStillDown, bool shipIsLocal, bool singleIsLocal);
+    // Whether a sail order to the town would move any of the ships.
+    static bool SelectedShipsNeedOrder(const CGameState& state, std::span<const uint16_t> ships, int32_t town);
+
+    // A tile of a preview list (map coordinates) and the object drawn there.
+    struct PreviewObject {
+        int32_t col = 0, row = 0;
+        uint16_t object = 0;
+    };
+    // Replaces the preview list; an empty one clears it.
+    void SetPreviewObjects(std::vector<PreviewObject> objects);
+    const std::vector<PreviewObject>& GetPreviewObjects() const { return m_PreviewObjects; }
+    // Placement mode as the build menu sets it: the object, the tile
+    // relative to the view, and whether the tile is allowed.
+    void SetPlacement(uint16_t object, const IsoTile& rel, bool allowed);
+    // A left release in placement mode orders the building at the tile.
+    void ConfirmPlacement();
+
+private:
+    void PlaceWallSegment(int32_t gridCol, int32_t gridRow, uint32_t piece, uint32_t extra);
+    void RegisterHarbourDefence(CStdObj* tower, int32_t x, int32_t y);
+    void RaiseDust(uint32_t col, uint32_t row, uint8_t left, uint8_t right);
+    void PlayCollapseSound(int32_t x, int32_t y);
+    void PlaceSpeech(SpeechBubble& b, const CCreature& figure);
+    void InvalidateSpeech(const SpeechBubble& b);
+    bool ControlKey();
+    void ClickShipFigure(uint16_t ship, int type);
+    void OpenClickWindow(ClickWindow window, const IsoTile& tile);
+    void OrderSelectedShipsHere();
+    void TradeAtHarbour();
+    void PlaySelectSound();
+
+    SpeechBubble m_SpeechBubbles[kSpeechBubbles];
+    std::vector<PreviewObject> m_PreviewObjects;
+    // --- end of the objects, clicks and placement block ---------------------------------
+
 protected:
     // Where clicks go (the building windows, the figures' own click).
     virtual void OnClickCreature(uint16_t index, int how, int type);
@@ -443,7 +552,6 @@ private:
     void UpdateDragRect(Point3 point);
     void InvalidateDragRect(const Rect& rect);
     void SelectShipsInDragRect();
-    void ConfirmPlacement();
     bool PlacementAllowed(int32_t col, int32_t row) const;
     void InvalidatePlacementPreview(int32_t x, int32_t y);
     bool IsBattleShown() const;
@@ -471,7 +579,6 @@ private:
     void UpdateWaterAnimations();
     void UpdateWeather();
     void UpdateProductionMarkers();
-    void UpdateSpeech();
     void UpdateHarbourTraffic();
     void UpdateShownBattle();
     void SyncHarbourShips();

@@ -186,10 +186,6 @@ void CLightningView::DrawDeferred() {
     }
 }
 
-void CLightningView::DrawPreviewObjects() {
-    // The buildings a placement would add stand tinted on their tiles.
-}
-
 void CLightningView::DrawSiteOverlay() {
     if (!HasMap() || !m_SampleTileTex || m_SiteOverlay.size() != m_Layers[kLayerGround].size()) return;
     const uint32_t colour = rdx_SetConstantColor(m_SiteColor);

@@ -254,14 +254,6 @@ void CLightningView::ClickAt(Point3 point, int type) {
     OnClickObject(Point3{point.x + m_ScrollX - GetX(), point.y + m_ScrollY - GetY(), 0}, objTile, objFound, type);
 }
 
-void CLightningView::OnClickCreature(uint16_t, int, int) {
-    // The figure answers its click: a citizen talks, a ship is selected.
-}
-
-void CLightningView::OnClickObject(Point3, const IsoTile&, bool, int) {
-    // The building under the click opens its window.
-}
-
 // --- Mouse -------------------------------------------------------------------------
 
 void CLightningView::OnMouse(Point3 point, int type) {
@@ -338,14 +330,6 @@ void CLightningView::InvalidateDragRect(const Rect& rect) {
     const int32_t l = std::min(rect.left, rect.right) - m_ScrollX, r = std::max(rect.left, rect.right) - m_ScrollX;
     const int32_t t = std::min(rect.top, rect.bottom) - m_ScrollY, b = std::max(rect.top, rect.bottom) - m_ScrollY;
     InvalidateScreenRect(Rect{l, t, r + 1, b + 1});
-}
-
-void CLightningView::SelectShipsInDragRect() {
-    // The player's ships whose figures lie in the rectangle become the selection.
-}
-
-void CLightningView::ConfirmPlacement() {
-    // The previewed building is ordered at the previewed tile.
 }
 
 bool CLightningView::PlacementAllowed(int32_t, int32_t) const {

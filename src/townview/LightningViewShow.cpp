@@ -6,6 +6,7 @@
 #include "2DLib/SoundManager.h"
 #include "gamescreen/GameScreen.h"
 #include "parchments/ParchmentBase.h"
+#include "rules/TownBuildings.h"
 #include "sim/GameState.h"
 #include "townview/StdObj.h"
 #include "world/World.h"
@@ -254,7 +255,10 @@ void CLightningView::SpawnWeatherParticles() {
     // Rain or snow fills the visible part of the map.
 }
 void CLightningView::RefreshTownObjects() {
-    // The town hands its buildings and markers for the local player to the view.
+    // The town hands its buildings and markers for the local player to the
+    // view, through the game's view of the simulation.
+    const CTown* town = m_State ? m_State->world.GetTown(uint32_t(m_Town) & 0x7F) : nullptr;
+    if (town) RefreshIsoObjects(*m_State, *town, uint16_t(LocalPlayer()));
 }
 void CLightningView::ApplyPirateNestRegionStyle() {
     // The pirate nest gives the view its region style.
@@ -282,9 +286,6 @@ void CLightningView::CloseSideMenuOfPlace() {
 }
 void CLightningView::RefreshShownBattle() {
     // The battle shown in the view refreshes itself.
-}
-void CLightningView::FreeSpeechRecords() {
-    // The four speech boxes let go of their figures.
 }
 
 } // namespace velmora

@@ -463,9 +463,6 @@ void CLightningView::UpdateWeather() {
 void CLightningView::UpdateProductionMarkers() {
     // The markers over the local player's businesses follow their output.
 }
-void CLightningView::UpdateSpeech() {
-    // Speech bubbles time out.
-}
 void CLightningView::UpdateHarbourTraffic() {
     // The harbour's ships take their frame step.
 }

@@ -72,13 +72,6 @@ void CLightningView::CreateEmptyMap(uint32_t width, uint32_t height) {
     std::fill(m_Layers[kLayerGround].begin(), m_Layers[kLayerGround].end(), uint32_t(ground));
 }
 
-uint16_t CLightningView::FindObjectOfType(int32_t type, uint32_t, bool random) {
-    if (type < 0 || type >= kObjectTypeCount) return 0;
-    const std::vector<uint16_t>& list = m_Objects.TypeList(type);
-    if (list.empty()) return 0;
-    return random ? list[size_t(DecorRand()) % list.size()] : list.front();
-}
-
 int32_t CLightningView::StripHeight(uint16_t index, uint8_t part) {
     CStdObj* obj = m_Objects.Get(index);
     const CStdObjData* data = obj ? obj->GetData() : nullptr;

@@ -1,0 +1,485 @@
+// Clicks in the town view: a building opens its window, a ship is selected
+// or traded with, a figure speaks in a bubble, free ground drops the ship
+// selection, a dragged rectangle selects the player's ships. No click
+// changes the game: the windows it opens post their own commands.
+#include "townview/LightningView.h"
+
+#include "2DLib/FrameClock.h"
+#include "2DLib/RDXWnd.h"
+#include "2DLib/SoundManager.h"
+#include "common/Cp1252.h"
+#include "gamescreen/GameWindows.h"
+#include "gamescreen/NavMap.h"
+#include "parchments/DialogParchment.h"
+#include "parchments/TownInfoDialog.h"
+#include "sidemenus/SideMenuShip.h"
+#include "sim/GameState.h"
+#include "townview/StdObj.h"
+#include "world/Random.h"
+#include "world/Town.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+using Window = CLightningView::ClickWindow;
+
+constexpr int32_t kTypeWater = 14;
+constexpr int32_t kTypeHarbourTrade = 22;
+constexpr int32_t kTypeHarbourDefence = 41;
+// Figure classes that answer a click.
+constexpr uint8_t kPoorCitizen = 0, kWellOffCitizen = 1, kRichCitizen = 2, kChild = 3, kBeggar = 4;
+constexpr uint8_t kMarketCrier = 5, kJuggler = 6, kFirstSoldier = 8, kLastSoldier = 11, kHarbourShip = 13;
+constexpr uint8_t kFisherman = 24;
+
+constexpr std::string_view kCrierGoods[] = {
+    "grano"_cp,     "carne"_cp,     "pescado"_cp,   "cerveza"_cp,   "sal"_cp,          "miel"_cp,
+    "especias"_cp,  "vino"_cp,      "telas"_cp,     "pieles"_cp,    "aceite"_cp,       "madera"_cp,
+    "herramientas"_cp, "cuero"_cp,  "lana"_cp,      "brea"_cp,      "hierro"_cp,       "cáñamo"_cp,
+    "alfarería"_cp, "ladrillos"_cp, "espada"_cp,    "arco"_cp,      "ballesta"_cp,     "mosquetón"_cp};
+// The crier's three ways of saying what is short, the good's name last.
+constexpr std::string_view kCrierForms[3] = {"Hay escasez de "_cp, "Necesitamos más "_cp, "Ojalá tuviésemos más "_cp};
+
+// Ships in these states are out of the player's hand.
+bool IsUnselectableState(uint16_t state) { return state == 12 || state == 13 || state == 14 || state == 19; }
+
+// Windows of the town not made yet: each opens, or closes when it is open
+// for the same building.
+void ToggleMarketHallMenu() {
+    // The market hall's menu prepares itself and opens or closes.
+}
+void ToggleShipyardMenu() {
+    // The shipyard's menu prepares itself and opens or closes.
+}
+void ToggleTavernMenu() {
+    // The tavern's menu prepares itself and opens or closes.
+}
+void ToggleTownHallMenu() {
+    // The town hall's menu prepares itself and opens or closes.
+}
+void ToggleChurchMenu() {
+    // The cathedral's menu prepares itself and opens or closes.
+}
+void ToggleBankMenu() {
+    // The money lender's menu prepares itself and opens or closes.
+}
+void ToggleGuildMenu() {
+    // The guild's menu prepares itself and opens or closes.
+}
+void ToggleSmithyMenu() {
+    // The weapons master's menu prepares itself and opens or closes.
+}
+void ToggleBathMenu() {
+    // The bath house's menu prepares itself and opens or closes.
+}
+void ToggleOfficeMenu() {
+    // The player's trading office menu prepares itself and opens or closes.
+}
+void ToggleCityGateMenu() {
+    // The town gate's menu prepares itself and opens or closes.
+}
+void ToggleBarnMenu() {
+    // The stables' menu prepares itself and opens or closes.
+}
+void OpenFestivalDialog(const IsoTile&) {
+    // The market's festival dialog opens for the building's tile.
+}
+void OpenArsenalDialog() {
+    // The arsenal's dialog opens.
+}
+void OpenRivalOfficeParchment() {
+    // A rival's office shows what may be known of it.
+}
+void OpenHarbourMasterList(int32_t) {
+    // The harbour master lists the player's ships lying in the town.
+}
+void ToggleHouseMenu(const IsoTile&) {
+    // The house's menu opens or closes for its tile.
+}
+void OpenWellDialog(uint8_t) {
+    // The well's dialog names the merchant who gave it.
+}
+void ToggleWorkshopMenu(const IsoTile&) {
+    // The workshop's menu opens or closes for its tile.
+}
+void OpenHospitalDialog(const IsoTile&) {
+    // The hospital's dialog opens for its tile.
+}
+void ToggleWarehouseMenu(const IsoTile&) {
+    // The warehouse's menu opens or closes for its tile.
+}
+void OpenMintDialog(const IsoTile&) {
+    // The mint's dialog opens for its tile.
+}
+void OpenUniversityDialog(const IsoTile&) {
+    // The university's dialog opens for its tile.
+}
+void OpenChurchInfoDialog(const IsoTile&) {
+    // The church's dialog opens for its tile.
+}
+void SayCitizenText(uint8_t) {
+    // A citizen of the class says what the town's people of that class think.
+}
+void SayGuardReport() {
+    // A guard reports on the town's defences.
+}
+void SendShipsToTown(int32_t, int32_t) {
+    // The chart's sail order sends the selected ships to the point on its screen.
+}
+void OpenCrewExchange(uint16_t, uint16_t) {
+    // The crew exchange opens between the selected ship and the clicked one.
+}
+void OrderAttackDefence(const IsoTile&) {
+    // The shown battle's ships attack the harbour defence and its marker shows.
+}
+void OrderAttackShip(uint16_t) {
+    // The shown battle's selected ships attack the ship and its marker shows.
+}
+
+void CloseShipSelection() {
+    if (g_SideMenuShip) g_SideMenuShip->ShowSelection(ShipSelection{});
+}
+
+} // namespace
+
+// --- What a click opens -------------------------------------------------------------------
+
+CLightningView::ClickWindow CLightningView::ObjectClickWindow(int32_t type, int buildStatus) {
+    const bool standing = buildStatus <= 1;
+    switch (type) {
+    case 0: return Window::MarketHall;
+    case 1:
+    case 27: return Window::Shipyard;
+    case 2: return Window::Tavern;
+    case 3: return Window::TownHall;
+    case 4: return Window::Church;
+    case 5: return Window::Bank;
+    case 7: return Window::Guild;
+    case 8: return Window::Smithy;
+    case 9: return Window::Bath;
+    case 44: return Window::Office;
+    case 47: return Window::CityGate;
+    case 51: return Window::Barn;
+    case 6: return Window::Festival;
+    case 10:
+    case 55: return Window::TownInfo;
+    case 11: return Window::Arsenal;
+    case 45: return Window::RivalOffice;
+    case 21: return Window::HarbourMaster;
+    case kTypeHarbourTrade: return Window::HarbourTrade;
+    case 42:
+    case 80:
+    case 81: return standing ? Window::House : Window::None;
+    case 82: return Window::Well;
+    case 101: return Window::Hospital;
+    case 102: return Window::Warehouse;
+    case 103: return Window::Mint;
+    case 104: return Window::University;
+    case 105: return Window::ChurchInfo;
+    default: break;
+    }
+    if ((type >= 83 && type <= 94) || (type >= 96 && type <= 100)) return standing ? Window::Workshop : Window::None;
+    return Window::CloseSelection;
+}
+
+std::string CLightningView::CrierText(uint32_t good, int pick) {
+    if (good >= std::size(kCrierGoods)) return std::string("Tenemos mercancías suficientes."_cp);
+    std::string out(kCrierForms[((pick % 3) + 3) % 3]);
+    out += kCrierGoods[good];
+    return out;
+}
+
+std::string CLightningView::JugglerText(int16_t poor) {
+    if (poor < 0) return "En esta ciudad me aburro.";
+    if (poor <= 10) return "Casi nadie se divierte.";
+    return std::string("Los ciudadanos están muy satisfechos."_cp);
+}
+
+bool CLightningView::ControlKey() { return QueryKey(kVkControl); }
+
+void CLightningView::OpenClickWindow(ClickWindow window, const IsoTile& tile) {
+    // The windows that work on one building get its anchor tile.
+    IsoTile anchor = tile;
+    GetAnchorTile(uint32_t(tile.col), uint32_t(tile.row), kLayerObjects, anchor);
+    switch (window) {
+    case Window::None: break;
+    case Window::CloseSelection:
+        if (!ControlKey()) CloseShipSelection();
+        break;
+    case Window::MarketHall: ToggleMarketHallMenu(); break;
+    case Window::Shipyard: ToggleShipyardMenu(); break;
+    case Window::Tavern: ToggleTavernMenu(); break;
+    case Window::TownHall: ToggleTownHallMenu(); break;
+    case Window::Church: ToggleChurchMenu(); break;
+    case Window::Bank: ToggleBankMenu(); break;
+    case Window::Guild: ToggleGuildMenu(); break;
+    case Window::Smithy: ToggleSmithyMenu(); break;
+    case Window::Bath: ToggleBathMenu(); break;
+    case Window::Office: ToggleOfficeMenu(); break;
+    case Window::CityGate: ToggleCityGateMenu(); break;
+    case Window::Barn: ToggleBarnMenu(); break;
+    case Window::Festival: OpenFestivalDialog(anchor); break;
+    case Window::TownInfo:
+        if (g_TownInfoDialog) g_TownInfoDialog->OpenFor(m_Town, false);
+        break;
+    case Window::Arsenal: OpenArsenalDialog(); break;
+    case Window::RivalOffice: OpenRivalOfficeParchment(); break;
+    case Window::HarbourMaster: OpenHarbourMasterList(m_Town); break;
+    case Window::HarbourTrade: OpenHarbourTrade(); break;
+    case Window::House: ToggleHouseMenu(anchor); break;
+    case Window::Well: {
+        const uint32_t* owner = CellAt(kLayerCreatures, tile.col, tile.row);
+        OpenWellDialog(owner ? CellCover(*owner) : 0);
+        break;
+    }
+    case Window::Workshop: ToggleWorkshopMenu(anchor); break;
+    case Window::Hospital: OpenHospitalDialog(anchor); break;
+    case Window::Warehouse: ToggleWarehouseMenu(anchor); break;
+    case Window::Mint: OpenMintDialog(anchor); break;
+    case Window::University: OpenUniversityDialog(anchor); break;
+    case Window::ChurchInfo: OpenChurchInfoDialog(anchor); break;
+    }
+}
+
+void CLightningView::OnClickObject(Point3, const IsoTile& tile, bool found, int type) {
+    // A picked building; else whatever lies on the ground (water, streets).
+    const uint32_t* cell = CellAt(found ? kLayerObjects : kLayerGround, tile.col, tile.row);
+    CStdObj* obj = cell ? m_Objects.Get(CellIndex(*cell)) : nullptr;
+    const int32_t objType = obj ? obj->GetType() : -1;
+    if (!IsPlainTown(m_Town)) {
+        if (type == kMouseLeftUp && !ControlKey()) CloseShipSelection();
+        else if (type == kMouseRightUp && objType == kTypeHarbourDefence && IsBattleShown()) OrderAttackDefence(tile);
+        return;
+    }
+    if (type == kMouseLeftUp) {
+        OpenClickWindow(ObjectClickWindow(objType, obj ? obj->GetBuildStatus() : 0), tile);
+    } else if (type == kMouseRightUp) {
+        if (objType == kTypeWater) OrderSelectedShipsHere();
+        else if (objType == kTypeHarbourTrade) TradeAtHarbour();
+    }
+}
+
+// --- Ships -----------------------------------------------------------------------------------
+
+void CLightningView::PlaySelectSound() {
+    if (g_SoundManager) g_SoundManager->PlaySample(m_ShipSelSoundID, false, false, -1, 64, false, false);
+}
+
+bool CLightningView::SelectedShipsNeedOrder(const CGameState& state, std::span<const uint16_t> ships, int32_t town) {
+    for (uint16_t index : ships) {
+        const CShip* s = state.ships.GetShip(index);
+        if (s && int32_t(s->destTown) != town) return true;
+    }
+    return false;
+}
+
+void CLightningView::OrderSelectedShipsHere() {
+    if (!m_State || !g_SideMenuShip) return;
+    uint8_t flags = 0;
+    if (!SelectedShipsNeedOrder(*m_State, g_SideMenuShip->GetSelectedShips(&flags, false), m_Town)) return;
+    // As if the town had been clicked on the sea chart.
+    const TownTableEntry* entry = nullptr;
+    if (const CTown* town = m_State->world.GetTown(uint32_t(m_Town))) entry = &m_State->townTable.Get(town->tableId);
+    if (!entry || !g_NavMap) return;
+    SendShipsToTown(entry->approachX - g_NavMap->GetScrollX(), entry->approachY - g_NavMap->GetScrollY() + g_NavMap->GetY());
+}
+
+void CLightningView::TradeAtHarbour() {
+    if (!m_State || !g_SideMenuShip) return;
+    uint8_t flags = 0;
+    const std::span<const uint16_t> ships = g_SideMenuShip->GetSelectedShips(&flags, false);
+    if (ships.empty()) return;
+    if (ships.size() == 1) {
+        const CShip* s = m_State->ships.GetShip(ships[0]);
+        if (!s || uint32_t(s->owner) != LocalPlayer()) return;
+        if (int32_t(s->town) == m_Town) {
+            g_SideMenuShip->OpenTrade();
+            return;
+        }
+    }
+    if (!g_DialogParchment) return;
+    CParchmentDesc notice;
+    notice.text = "\\f1_\n\nPara poder comerciar, debes seleccionar un solo barco o un convoy en el puerto.";
+    notice.aspect = CParchmentDesc::kQuestionAspect;
+    g_DialogParchment->Show(std::move(notice));
+}
+
+ShipSelection CLightningView::ShipClickSelection(std::span<const uint16_t> current, uint16_t ship, bool control,
+                                                 bool controlStillDown, bool shipIsLocal, bool singleIsLocal) {
+    const bool selected = std::find(current.begin(), current.end(), ship) != current.end();
+    if (control && selected) return ShipSelection{RemoveFromIndexArray(current, ship), 0};
+    if (controlStillDown && shipIsLocal && (current.size() != 1 || singleIsLocal)) {
+        std::vector<uint16_t> more(current.begin(), current.end());
+        more.push_back(ship);
+        return ShipSelection{std::move(more), 0};
+    }
+    return ShipSelection{{ship}, ShipSelection::kOneShip};
+}
+
+void CLightningView::ClickShipFigure(uint16_t ship, int type) {
+    if (!m_State || !g_SideMenuShip) return;
+    const CShip* s = m_State->ships.GetShip(ship);
+    if (!s) return;
+    uint8_t flags = 0;
+    if (type == kMouseLeftUp) {
+        if (IsUnselectableState(s->state)) return;
+        const std::span<const uint16_t> current = g_SideMenuShip->GetSelectedShips(&flags, false);
+        const bool control = ControlKey();
+        const bool stillDown = ControlKey();
+        const CShip* single = current.size() == 1 ? m_State->ships.GetShip(current[0]) : nullptr;
+        ShipSelection next = ShipClickSelection(current, ship, control, stillDown, uint32_t(s->owner) == LocalPlayer(),
+                                                single && uint32_t(single->owner) == LocalPlayer());
+        if (next.flags == ShipSelection::kOneShip) next.flags = g_SideMenuShip->CanSelectShip(ship);
+        g_SideMenuShip->ShowSelection(std::move(next));
+        PlaySelectSound();
+    } else if (type == kMouseRightUp) {
+        if (IsPlainTown(m_Town)) {
+            const std::span<const uint16_t> current = g_SideMenuShip->GetSelectedShips(&flags, false);
+            if (current.size() == 1) OpenCrewExchange(current[0], ship);
+        } else if (IsBattleShown()) {
+            OrderAttackShip(ship);
+            PlaySelectSound();
+        }
+    }
+}
+
+void CLightningView::SelectShipsInDragRect() {
+    if (!m_State || !g_SideMenuShip) return;
+    const Rect r{std::min(m_DragRect.left, m_DragRect.right), std::min(m_DragRect.top, m_DragRect.bottom),
+                 std::max(m_DragRect.left, m_DragRect.right), std::max(m_DragRect.top, m_DragRect.bottom)};
+    ShipSelection picked;
+    for (uint32_t i = 1; i < m_Creatures.GetCapacity(); ++i) {
+        const CCreature* c = m_Creatures.GetAt(uint16_t(i));
+        if (!c || c->GetClassFlags() != kHarbourShip) continue;
+        const uint16_t ship = c->GetId();
+        const CShip* s = m_State->ships.GetShip(ship);
+        if (!s || IsUnselectableState(s->state) || uint32_t(s->owner) != LocalPlayer()) continue;
+        CreatureFrame f;
+        if (!c->GetCurrentFrame(f)) continue;
+        int32_t x = 0, y = 0;
+        c->GetPosition(x, y);
+        const int32_t left = x + f.offsetX, top = y + f.offsetY;
+        if (left < r.right && r.left < left + int32_t(f.source.width) && top < r.bottom &&
+            r.top < top + int32_t(f.source.height))
+            picked.ships.push_back(ship);
+    }
+    if (picked.ships.size() == 1) picked.flags = g_SideMenuShip->CanSelectShip(picked.ships[0]);
+    const bool any = !picked.ships.empty();
+    g_SideMenuShip->ShowSelection(std::move(picked));
+    if (any) PlaySelectSound();
+}
+
+// --- Figures ------------------------------------------------------------------------------------
+
+void CLightningView::OnClickCreature(uint16_t index, int, int type) {
+    const CCreature* c = m_Creatures.GetAt(index);
+    if (!c) return;
+    const uint8_t kind = c->GetClassFlags();
+    if (kind == kHarbourShip) {
+        ClickShipFigure(c->GetId(), type);
+        return;
+    }
+    const CTown* town = m_State && IsPlainTown(m_Town) ? m_State->world.GetTown(uint32_t(m_Town)) : nullptr;
+    switch (kind) {
+    case kPoorCitizen:
+    case kChild:
+    case kBeggar:
+    case kFisherman: SayCitizenText(0); break;
+    case kWellOffCitizen: SayCitizenText(1); break;
+    case kRichCitizen: SayCitizenText(2); break;
+    case kMarketCrier:
+        if (town)
+            ShowSpeech(CrierText((town->situation >> TownSituation::kShortageGoodShift) & 0x1F,
+                                 InterfaceRand().Next()),
+                       index);
+        break;
+    case kJuggler:
+        if (town) ShowSpeech(JugglerText(town->satisfaction[2]), index);
+        break;
+    default:
+        if (kind >= kFirstSoldier && kind <= kLastSoldier) SayGuardReport();
+        break;
+    }
+}
+
+// --- Speech bubbles ---------------------------------------------------------------------------
+
+void CLightningView::InvalidateSpeech(const SpeechBubble& b) {
+    InvalidateScreenRect(Rect{b.x - m_ScrollX, b.y - m_ScrollY, b.x - m_ScrollX + b.width, b.y - m_ScrollY + b.height});
+}
+
+void CLightningView::PlaceSpeech(SpeechBubble& b, const CCreature& figure) {
+    figure.GetPosition(b.figureX, b.figureY);
+    b.x = b.figureX - b.width / 2;
+    b.y = GetY() + b.figureY - b.height - figure.GetHeight();
+}
+
+void CLightningView::ShowSpeech(std::string_view text, uint16_t creature) {
+    const CCreature* figure = m_Creatures.GetAt(creature);
+    if (!figure) return;
+    for (const SpeechBubble& b : m_SpeechBubbles)
+        if (b.creature == creature) return;
+    SpeechBubble* slot = nullptr;
+    for (SpeechBubble& b : m_SpeechBubbles)
+        if (!b.creature) {
+            slot = &b;
+            break;
+        }
+    if (!slot) {
+        slot = &m_SpeechBubbles[0];
+        for (SpeechBubble& b : m_SpeechBubbles)
+            if (b.start < slot->start) slot = &b;
+        InvalidateSpeech(*slot);
+        slot->layout.Clear();
+        slot->creature = 0;
+    }
+    slot->start = GetGameClock();
+    slot->creature = creature;
+    slot->layout.BreakLines(text, kSpeechWidth);
+    int width = 0, height = 0;
+    for (const TextLine& line : slot->layout.GetLines()) {
+        width = std::max(width, line.width);
+        height += line.height;
+    }
+    slot->width = width + 4;
+    slot->height = height + 4;
+    PlaceSpeech(*slot, *figure);
+    InvalidateSpeech(*slot);
+}
+
+void CLightningView::UpdateSpeech() {
+    const uint32_t now = GetGameClock();
+    for (int i = 0; i < kSpeechBubbles;) {
+        SpeechBubble& b = m_SpeechBubbles[i];
+        if (!b.creature || now - b.start <= kSpeechMs) {
+            ++i;
+            continue;
+        }
+        InvalidateSpeech(b);
+        b.creature = 0;
+        b.layout.Clear();
+        // The later bubbles move up one slot.
+        for (int k = i; k + 1 < kSpeechBubbles; ++k) std::swap(m_SpeechBubbles[k], m_SpeechBubbles[k + 1]);
+    }
+    for (SpeechBubble& b : m_SpeechBubbles) {
+        const CCreature* figure = b.creature ? m_Creatures.GetAt(b.creature) : nullptr;
+        if (!figure) continue;
+        int32_t x = 0, y = 0;
+        figure->GetPosition(x, y);
+        if (x == b.figureX && y == b.figureY) continue;
+        InvalidateSpeech(b);
+        PlaceSpeech(b, *figure);
+        InvalidateSpeech(b);
+    }
+}
+
+void CLightningView::FreeSpeechRecords() {
+    for (SpeechBubble& b : m_SpeechBubbles) {
+        b.creature = 0;
+        b.layout.Clear();
+    }
+}
+
+} // namespace velmora
