@@ -1,5 +1,6 @@
 #include "app/FrontEnd.h"
 
+#include "app/LoadSaveScreen.h"
 #include "app/OptionsScreen.h"
 #include "parchments/MessageParchment.h"
 
@@ -33,6 +34,7 @@ std::array<CScreen*, kFrontEndScreenCount> s_screens{};
 // The screens the program has, registered before anything runs.
 [[maybe_unused]] const bool s_registered = [] {
     RegisterOptionsScreen();
+    RegisterLoadSaveScreen();
     return true;
 }();
 

@@ -86,6 +86,10 @@ public:
     CGameScreenBase() : CScreen("CGameScreen") {}
     virtual void LoadAccelerators() {}
     virtual void EndGame() {}
+    // A loaded game's screen is built when none runs, else reset.
+    virtual bool IsBuilt() const { return false; }
+    virtual bool Init(const std::string& /*script*/, unsigned /*section*/) { return true; }
+    virtual void ResetState() {}
 };
 
 // Selects the local merchant's ship group `group`, as the digit keys do.
