@@ -2,6 +2,7 @@
 
 #include "app/GameDetailsScreen.h"
 #include "app/HomeTownScreen.h"
+#include "app/LoadSaveScreen.h"
 #include "app/NewGameScreen.h"
 #include "app/OptionsScreen.h"
 #include "parchments/MessageParchment.h"
@@ -39,6 +40,7 @@ std::array<CScreen*, kFrontEndScreenCount> s_screens{};
     RegisterGameDetailsScreen();
     RegisterHomeTownScreen();
     RegisterOptionsScreen();
+    RegisterLoadSaveScreen();
     return true;
 }();
 

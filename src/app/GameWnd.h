@@ -90,6 +90,9 @@ public:
     virtual void ShowTown(uint8_t /*town*/, bool /*force*/, bool /*startMusic*/, bool /*townMode*/, bool /*centre*/) {}
     virtual void LoadAccelerators() {}
     virtual void EndGame() {}
+    // A loaded game's screen is built when none runs, else reset.
+    virtual bool IsBuilt() const { return false; }
+    virtual void ResetState() {}
 };
 
 // Selects the local merchant's ship group `group`, as the digit keys do.

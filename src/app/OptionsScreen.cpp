@@ -10,6 +10,7 @@
 #include "2DLib/rdx2d/DisplayModeList.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "app/GameWnd.h"
+#include "app/LoadSaveScreen.h"
 #include "app/MainMenuScreen.h"
 #include "app/VelmoraApp.h"
 #include "common/Cp1252.h"
@@ -132,9 +133,21 @@ void AnnounceLeave() {}
 void TellMatcherOfLeave() {}
 
 // The load and save screen runs in this screen's place, for loading or for
-// saving the running game.
-void RunLoadScreen() {}
-void RunSaveScreen() {}
+// saving the running game; its result (-3 when a game was loaded or a save
+// queued). A game of several players saves into their own list only.
+int RunLoadSaveScreen(COptionsScreen& options, bool save) {
+    CLoadSaveScreen* screen = GetLoadSaveScreen();
+    if (screen == nullptr) return kScreenContinue;
+    const uint8_t type = Settings().gameType;
+    if (save && type <= CGameSettings::kInternetGame) screen->Prepare(CLoadSaveScreen::kSaveMode, true, type);
+    else screen->Prepare(save ? CLoadSaveScreen::kSaveMode : CLoadSaveScreen::kLoadMode, false, 0);
+    g_ScreenList.AddScreen(screen);
+    g_ScreenList.RemoveScreen(&options);
+    const int result = screen->Loop();
+    g_ScreenList.AddScreen(&options);
+    g_ScreenList.RemoveScreen(screen);
+    return result;
+}
 
 void DrawShadowed(RenderTarget frame, int x, int y, std::string_view text, int font, uint32_t color, int mode) {
     rdx_SetConstantColor(kTitleShadow);
@@ -356,10 +369,9 @@ void COptionsScreen::Prepare() {
             Invalidate();
         }
         for (CTextButton* b : {&m_load, &m_save, &m_abandon}) b->SetVisible(true);
-        // Loading and saving open the load and save screen, which this
-        // program does not have yet.
-        m_save.Enable(false);
-        m_load.Enable(false);
+        // Loading and saving open the load and save screen.
+        m_save.Enable(GetLoadSaveScreen() != nullptr);
+        m_load.Enable(GetLoadSaveScreen() != nullptr);
         m_abandon.Enable(true);
     } else {
         for (CTextButton* b : {&m_load, &m_save, &m_abandon}) b->SetVisible(false);
@@ -516,12 +528,12 @@ int COptionsScreen::OnFrame() {
     if (m_load.WasClicked()) {
         m_load.SetState(kStateNeutral);
         SaveConfig();
-        RunLoadScreen();
+        if (RunLoadSaveScreen(*this, false) == kScreenLeave) return kScreenLeave;
     }
     if (m_save.WasClicked()) {
         m_save.SetState(kStateNeutral);
         SaveConfig();
-        RunSaveScreen();
+        if (RunLoadSaveScreen(*this, true) == kScreenLeave) return kScreenLeave;
     }
     if (m_abandon.WasClicked() && AskAbandon() == kScreenLeave) {
         m_abandon.SetState(kStateNeutral);

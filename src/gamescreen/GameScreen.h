@@ -111,9 +111,10 @@ public:
     std::string GetClassName() const override { return "CGameScreen"; }
 
     // Builds a game's screen: always true.
-    bool Init(const std::string& script = kScript, unsigned section = 0);
+    bool Init(const std::string& script = kScript, unsigned section = 0) override;
+    bool IsBuilt() const override { return m_Running; }
     // Clears the top bar's state (a saved game starts).
-    void ResetState();
+    void ResetState() override;
     // Tears the game down (safe when no game was built).
     void EndGame() override;
     // Closes the side menu at once and every parchment, forced.

@@ -127,7 +127,35 @@ void RunStartPlayerMerchant(CGameState& state, const CGameCommand& cmd) {
     state.outbox.push_back(create);
 }
 
+// 168: a merchant of a loaded game is taken by a slot's player. Only a
+// human merchant or one whose seat is free may be taken (never a computer's),
+// the host for any slot, a client only for its own.
+bool CheckChooseSlotMerchant(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
+    if (cmd.a1 < 0 || cmd.a1 >= kSlotCount || !IsMerchant(state, cmd.a2)) return false;
+    const CMerchant& m = *state.world.GetMerchant(static_cast<uint16_t>(cmd.a2));
+    if (!m.IsHuman() && !(m.computerFlags & kFreeSeat)) return false;
+    return slot == kHostSlot || cmd.a1 == slot;
+}
+
+void RunChooseSlotMerchant(CGameState& state, const CGameCommand& cmd) {
+    const auto merchant = static_cast<uint16_t>(cmd.a2);
+    state.world.GetMerchant(merchant)->computerFlags = 0;
+    const auto slot = static_cast<size_t>(cmd.a1);
+    bool playedElsewhere = false;
+    for (size_t s = 0; s < state.slotMerchant.size(); ++s)
+        playedElsewhere = playedElsewhere || (s != slot && state.slotMerchant[s] == merchant);
+    if (!playedElsewhere) {
+        // The merchant the slot played before is free for another player.
+        if (CMerchant* previous = state.world.GetMerchant(state.slotMerchant[slot]);
+            previous && state.slotMerchant[slot] != merchant && previous->IsHuman())
+            previous->computerFlags |= kFreeSeat;
+        state.slotMerchant[slot] = merchant;
+    }
+    if (cmd.a1 == state.seat.ownSlot) state.seat.localMerchant = merchant;
+}
+
 constexpr CommandEntry kPlayerCommands[] = {
+    {kChooseSlotMerchant, CommandOrigin::Player, CheckChooseSlotMerchant, RunChooseSlotMerchant},
     {kCreatePlayerMerchant, CommandOrigin::Player, CheckCreatePlayerMerchant, RunCreatePlayerMerchant},
     {kStartPlayerMerchant, CommandOrigin::Host, CheckStartPlayerMerchant, RunStartPlayerMerchant},
     {kAppendFirstName, CommandOrigin::Player, CheckNamePiece, RunAppendFirstName},

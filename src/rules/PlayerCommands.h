@@ -8,6 +8,10 @@ namespace velmora {
 class CGameState;
 class CGameCommand;
 
+// The mark of a player's merchant whose seat nobody has taken (a loaded
+// game's players until they choose theirs); the computer runs him meanwhile.
+inline constexpr uint16_t kFreeSeat = 0x8000;
+
 // What a player chose in the lobby: his home town and whether he plays a man.
 struct PlayerLobbyChoice {
     uint8_t homeTown = 0;

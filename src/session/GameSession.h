@@ -193,14 +193,18 @@ public:
     void SaveGameState(CGameState& state, ByteWriter& w);
     // Reads an image into the emptied state.
     bool LoadGameState(CGameState& state, ByteReader& r, bool missionFlag, std::string* error);
-    // Loads a saved game and its statistics. On any fault the running game is
-    // kept as it was and `error` says why.
+    // Whether a loaded game, read whole, may replace the running one (a
+    // start from the load screen needs a player's free seat in it).
+    using LoadAcceptance = bool (*)(const CGameState& loaded);
+    // Loads a saved game and its statistics. On any fault, or when `accept`
+    // refuses the game read, the running game is kept as it was and `error`
+    // says why.
     bool LoadGame(std::string_view name, uint32_t expectedTick, bool keepCopies, uint8_t loadType, uint32_t clock,
-                  std::string* error = nullptr);
+                  std::string* error = nullptr, LoadAcceptance accept = nullptr);
     // The same for the save file `path` (a ".vlm" file, UTF-8), with the
     // statistics of the ".pst" file beside it.
     bool LoadGameFile(const std::string& path, uint32_t expectedTick, bool keepCopies, bool missionFlag,
-                      uint32_t clock, std::string* error = nullptr);
+                      uint32_t clock, std::string* error = nullptr, LoadAcceptance accept = nullptr);
     // Reads only the settings header of a saved game, for the load list.
     bool ReadSaveHeader(std::string_view name, CGameSettings& out, uint8_t loadType);
     // Empties every game object before a new game (a load reads into a new

@@ -88,16 +88,23 @@ bool CMapSetup::LoadRaw(std::span<const uint8_t> raw, std::string* error) {
     ByteReader r(raw);
     const int32_t n = r.I32();
     if (!r.Ok() || n < 0 || n > kMaxEntries) return Fail(error, "The map holds no valid number of towns.");
+    CMapSetup loaded;
+    loaded.count = n;
     if (r.Remaining() >= 4) {
         size_t at = r.Pos();
         if (r.U16() == kOptionalHeader) {
-            r.Skip(r.U16());
+            // The description is the text up to its first zero byte, at most
+            // the block's length; a length past the file's end is damage.
+            const uint16_t length = r.U16();
+            if (r.Remaining() < length) return Fail(error, "The map's description is cut short.");
+            std::string text(length, '\0');
+            r.Bytes(text.data(), length);
+            text.resize(std::min<size_t>(text.find('\0'), length));
+            loaded.description = std::move(text);
         } else {
             r.Seek(at);
         }
     }
-    CMapSetup loaded;
-    loaded.count = n;
     for (int i = 0; i < n; ++i) loaded.fullTrades[i] = r.U32();
     for (int i = 0; i < n; ++i) loaded.reducedTrades[i] = r.U32();
     for (int i = 0; i < n; ++i) loaded.flags[i] = r.U8();
@@ -122,6 +129,14 @@ std::vector<uint8_t> CMapSetup::SaveRaw() const {
     const int n = std::clamp<int32_t>(count, 0, kMaxEntries);
     ByteWriter w;
     w.I32(n);
+    // Only a map made with a description carries the block; the game's own
+    // setups have none.
+    if (!description.empty()) {
+        const size_t length = std::min<size_t>(description.size(), 0xFFFF);
+        w.U16(kOptionalHeader);
+        w.U16(static_cast<uint16_t>(length));
+        w.Bytes(description.data(), length);
+    }
     for (int i = 0; i < n; ++i) w.U32(fullTrades[i]);
     for (int i = 0; i < n; ++i) w.U32(reducedTrades[i]);
     for (int i = 0; i < n; ++i) w.U8(flags[i]);

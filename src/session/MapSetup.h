@@ -39,6 +39,8 @@ public:
     std::array<uint8_t, kMaxEntries> townIndex{};
     std::array<uint8_t, kMaxEntries> secondIndex{};
     std::array<std::string, kMaxEntries> names; // CP1252, by name slot
+    // What the map's maker wrote about it (CP1252); empty for the game's own.
+    std::string description;
 
     // Reads "maps/<name>.gmf" (archives first, then the disk). A missing or
     // damaged file leaves the setup as it was.

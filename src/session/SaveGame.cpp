@@ -6,6 +6,7 @@
 #include "common/Cp1252.h"
 #include "platform/base/DataFiles.h"
 #include "platform/base/FilePath.h"
+#include "rules/PlayerCommands.h"
 #include "world/EventQueue.h"
 #include "world/LetterPool.h"
 #include "session/Compressor.h"
@@ -53,7 +54,7 @@ constexpr uint32_t kMaxStatisticsSize = 16u << 20;
 // Humans from this index on were players of the game's set-up that nobody
 // plays after a load; the computer takes them over.
 constexpr uint16_t kFirstTakenOverMerchant = 20;
-constexpr uint16_t kComputerRun = 0x8001;
+constexpr uint16_t kComputerRun = kFreeSeat | 0x0001;
 
 bool Fail(std::string* error, std::string text) {
     if (error) *error = std::move(text);
@@ -331,14 +332,14 @@ std::unique_ptr<CGameState> CGameSession::StateForLoad() {
 }
 
 bool CGameSession::LoadGame(std::string_view name, uint32_t expectedTick, bool keepCopies, uint8_t loadType,
-                            uint32_t clock, std::string* error) {
+                            uint32_t clock, std::string* error, LoadAcceptance accept) {
     if (loadType == kLoadNothing) return Fail(error, "This entry cannot be loaded.");
     return LoadGameFile(SavePath(LoadFolder(loadType), name, ".vlm"), expectedTick, keepCopies,
-                        loadType == kLoadMission, clock, error);
+                        loadType == kLoadMission, clock, error, accept);
 }
 
 bool CGameSession::LoadGameFile(const std::string& path, uint32_t expectedTick, bool keepCopies, bool missionFlag,
-                                uint32_t clock, std::string* error) {
+                                uint32_t clock, std::string* error, LoadAcceptance accept) {
     std::vector<uint8_t> raw, file;
     if (!ReadBlockFile(path, kMaxImageSize, raw, keepCopies ? &file : nullptr, error)) return false;
 
@@ -361,6 +362,16 @@ bool CGameSession::LoadGameFile(const std::string& path, uint32_t expectedTick, 
         ok = false;
         why = "The saved game is not the one expected (another tick).";
     }
+    if (ok) {
+        for (uint16_t i = kFirstTakenOverMerchant; i < loaded->world.GetMerchantCount(); ++i) {
+            CMerchant* m = loaded->world.GetMerchant(i);
+            if (m->IsHuman()) m->computerFlags = kComputerRun;
+        }
+        if (accept && !accept(*loaded)) {
+            ok = false;
+            why = "The saved game has no place for this player.";
+        }
+    }
     if (!ok) {
         modeFlags = kept.modeFlags;
         localMerchant = kept.localMerchant;
@@ -380,10 +391,6 @@ bool CGameSession::LoadGameFile(const std::string& path, uint32_t expectedTick, 
     timeOutstanding = 0;
     if (keepCopies) saveImage = std::move(file);
 
-    for (uint16_t i = kFirstTakenOverMerchant; i < state.world.GetMerchantCount(); ++i) {
-        CMerchant* m = state.world.GetMerchant(i);
-        if (m->IsHuman()) m->computerFlags = kComputerRun;
-    }
     GameView().GameLoaded();
 
     // A missing or damaged statistics file only empties the statistics.

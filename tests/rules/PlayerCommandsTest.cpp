@@ -10,6 +10,7 @@
 #include "kit/TestSession.h"
 #include "rules/GameCommand.h"
 #include "rules/MerchantDecide.h"
+#include "rules/PlayerCommands.h"
 #include "session/GameSession.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
@@ -227,3 +228,43 @@ TEST_F(PlayerCommands, EachMachineAnswersTheStartWithItsOwnMerchant) {
 }
 
 } // namespace
+
+TEST_F(PlayerCommands, AFreeSeatIsTakenAndTheOwnSlotPlaysItHere) {
+    CWorld& world = TestState().world;
+    constexpr uint16_t kFree = 5, kFreeToo = 6, kComputer = 7;
+    world.GetMerchant(kFree)->computerFlags = kFreeSeat | 1;
+    world.GetMerchant(kFreeToo)->computerFlags = kFreeSeat | 1;
+    world.GetMerchant(kComputer)->computerFlags = 1;
+    TestSession().ownSlot = 0;
+    TestSession().localMerchant = 0xFFFF;
+
+    // A computer's merchant, a client taking another slot, and rubbish are
+    // refused and change nothing.
+    const uint64_t before = HashState(TestState());
+    struct Refused {
+        CGameCommand cmd;
+        int32_t sender;
+    };
+    const Refused refused[] = {{CGameCommand(kChooseSlotMerchant, 0, kComputer), kHostSlot},
+                               {CGameCommand(kChooseSlotMerchant, 2, kFree), 1},
+                               {CGameCommand(kChooseSlotMerchant, 8, kFree), kHostSlot},
+                               {CGameCommand(kChooseSlotMerchant, 0, world.GetMerchantCount()), kHostSlot}};
+    for (const Refused& r : refused) Run(r.cmd, r.sender);
+    EXPECT_EQ(HashState(TestState()), before);
+    EXPECT_EQ(TestSession().localMerchant, 0xFFFFu);
+
+    Run(CGameCommand(kChooseSlotMerchant, 0, kFree));
+    EXPECT_TRUE(world.GetMerchant(kFree)->IsHuman());
+    EXPECT_EQ(TestSession().localMerchant, kFree);
+    EXPECT_EQ(TestState().slotMerchant[0], kFree);
+    // Another slot's choice is his, not this machine's; the slot's previous
+    // merchant's seat becomes free again when it changes.
+    Run(CGameCommand(kChooseSlotMerchant, 1, kFreeToo), 1);
+    EXPECT_EQ(TestState().slotMerchant[1], kFreeToo);
+    EXPECT_EQ(TestSession().localMerchant, kFree);
+    Run(CGameCommand(kChooseSlotMerchant, 0, kFreeToo));
+    EXPECT_EQ(TestSession().localMerchant, kFreeToo);
+    EXPECT_EQ(TestState().slotMerchant[0], kFree) << "slot 1 plays him already";
+    TestSession().ownSlot = -1;
+    TestSession().localMerchant = 0xFFFF;
+}

@@ -76,13 +76,17 @@ TEST(MapSetup, FileRoundTripAndDamagedFiles) {
     EXPECT_EQ(loaded.names[30], "Treinta");
     EXPECT_EQ(loaded.townIndex[2], 30);
 
-    // The optional header of other writers is skipped.
+    // The description block of other writers is kept (up to its first zero
+    // byte) and written back.
     std::vector<uint8_t> raw = m.SaveRaw();
     std::vector<uint8_t> withHeader(raw.begin(), raw.begin() + 4);
-    for (uint8_t b : {0xFE, 0xAF, 3, 0, 1, 2, 3}) withHeader.push_back(b);
+    for (int b : {0xFE, 0xAF, 3, 0, int('O'), int('k'), 0}) withHeader.push_back(uint8_t(b));
     withHeader.insert(withHeader.end(), raw.begin() + 4, raw.end());
     CMapSetup other;
     ASSERT_TRUE(other.LoadRaw(withHeader));
+    EXPECT_EQ(other.description, "Ok");
+    EXPECT_EQ(other.names[30], "Treinta");
+    other.description.clear();
     EXPECT_EQ(other.SaveRaw(), raw);
 
     struct Damage {
@@ -95,6 +99,7 @@ TEST(MapSetup, FileRoundTripAndDamagedFiles) {
         {"empty", {}},
         {"cut in the arrays", std::vector<uint8_t>(raw.begin(), raw.begin() + 20)},
         {"names without their end", std::vector<uint8_t>(raw.begin(), raw.end() - 1)},
+        {"description past the end", {1, 0, 0, 0, 0xFE, 0xAF, 0xFF, 0x7F, 'x'}},
     };
     {
         auto d = raw;

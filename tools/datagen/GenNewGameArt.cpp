@@ -179,7 +179,9 @@ std::string Button(const char* script, int id, const std::array<int, kLooks>& lo
 
 std::string OptionsSections() {
     std::string ini = "; Setting up a new game: the walnut board, the text plaques, the name boxes.\r\n";
-    ini += "[TEXLIST3700]\r\nCount = 2\r\nIDs = 3700 3701\r\nFiles = ./scripts/options.ini\r\n\r\n";
+    // The list also holds the load and save screens' boards and parts (3702,
+    // 3703), which their own generator writes.
+    ini += "[TEXLIST3700]\r\nCount = 4\r\nIDs = 3700 3701 3702 3703\r\nFiles = ./scripts/options.ini\r\n\r\n";
     ini += TextureSection(kBoardTex, kBoardPicture, {Frame(0, 0, kWidth, kHeight)}, false);
     ini += TextureSection(kPartsTex, kPartsPicture,
                           {Frame(0, 0, kPlaqueW, kPlaqueH), Frame(0, kPlaqueH, kPlaqueW, kPlaqueH),

@@ -1,0 +1,288 @@
+// The load and save screen: the lists by kind, saving (the overwrite
+// question, message 194), deleting, and a game saved through the session
+// loop and loaded again to the same state; a damaged save or one without a
+// free seat keeps the running game.
+#include "app/FrontEndScreenFixture.h"
+#include "app/LoadSaveScreen.h"
+#include "common/Cp1252.h"
+#include "kit/StateHash.h"
+#include "parchments/MessageParchment.h"
+#include "platform/base/FilePath.h"
+#include "rules/GameCommand.h"
+#include "session/MapSetup.h"
+#include "sim/GameCommand.h"
+#include "sim/GameState.h"
+#include "world/World.h"
+
+#include <filesystem>
+#include <fstream>
+
+using namespace velmora;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Touch(const std::string& path, std::time_t time) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path) << "x";
+    fs::last_write_time(path, fs::file_time_type::clock::now() + std::chrono::seconds(time - std::time(nullptr)));
+}
+
+// Answers the front-end message box and remembers what it asked.
+struct AnsweringBox : CMessageParchment {
+    int answer = kScreenBack;
+    std::vector<std::string> asked;
+    int RunModal() override {
+        asked.push_back(GetLine(0) + " " + GetLine(1));
+        return answer;
+    }
+};
+
+// A game screen that records how a loaded game reaches it, and what the
+// session had done by then.
+class FakeGame : public CGameScreenBase {
+public:
+    std::vector<std::string> calls;
+    bool built = false;
+    uint32_t localAtInit = 0xFFFF;
+    size_t queuedAtInit = 0;
+    bool IsBuilt() const override { return built; }
+    bool Init(const std::string& script, unsigned) override {
+        calls.push_back("Init " + script);
+        localAtInit = TheSession().localMerchant;
+        queuedAtInit = TheSession().outgoing.Commands().size();
+        built = true;
+        return true;
+    }
+    void ResetState() override { calls.push_back("ResetState"); }
+    void LoadAccelerators() override { calls.push_back("LoadAccelerators"); }
+};
+
+std::vector<CGameCommand> Queued() {
+    auto c = TheSession().outgoing.Commands();
+    return {c.begin(), c.end()};
+}
+
+class LoadSaveScreen : public test::FrontEndScreenTest {
+protected:
+    void SetUp() override {
+        FrontEndScreenTest::SetUp();
+        ASSERT_TRUE(screen.Load("./scripts/options.ini", 0));
+        SetFrontEndScreen(FrontEndScreen::MessageBox, &box);
+        saved = std::move(g_GameScreen);
+        g_GameScreen = std::make_unique<FakeGame>();
+    }
+    void TearDown() override {
+        g_GameScreen = std::move(saved);
+        SetFrontEndScreen(FrontEndScreen::MessageBox, nullptr);
+        FrontEndScreenTest::TearDown();
+    }
+    FakeGame& Game() { return static_cast<FakeGame&>(*g_GameScreen); }
+    int Click(CKestrelButton& button) {
+        button.OnMouseEnter(0);
+        button.HandleMouseEvent({}, kMouseLeftDown);
+        button.HandleMouseEvent({}, kMouseLeftUp);
+        button.OnMouseLeave(false);
+        return screen.OnFrame();
+    }
+    void ClickRow(int row, uint32_t at) {
+        g_FrameClock.gameClock = at;
+        screen.HandleMouseEvent(
+            {CLoadSaveScreen::kListLeft + 5, screen.GetRowTop() + row * screen.GetRowHeight() + 1, 0}, kMouseLeftUp);
+    }
+    std::vector<std::string> Names() {
+        std::vector<std::string> names;
+        for (const SaveSlot& s : screen.GetEntries()) names.push_back(s.name);
+        return names;
+    }
+    // A one-player game of the standard map, running at this machine.
+    void StartGame() {
+        fs::create_directories("maps");
+        fs::create_symlink(fs::path(VELMORA_DATA_DIR) / "maps/Standard24.gmf", "maps/Standard24.gmf");
+        CGameSession& session = TheSession();
+        ASSERT_EQ(session.HostGame(1, false, "Sola", false), 1);
+        CGameState& state = session.State();
+        ASSERT_TRUE(state.townTable.LoadAll());
+        state.names.Load();
+        ASSERT_TRUE(session.LoadMapSetup("Standard24"));
+        session.StartNewGame(77);
+        session.IssueCommand(CGameCommand(kCreatePlayerMerchant, 0, CGameCommand::Pack8(0, 4, 0, 2), 1, 0));
+        session.ProcessCommands(0);
+        // As the outer loop puts them before a game: this machine's options.
+        CGameSettings& s = session.State().settings;
+        s.gameType = CGameSettings::kSinglePlayer;
+        s.resolution = static_cast<uint8_t>(g_GameOptions.resolution);
+        s.colourDepth = static_cast<uint8_t>(g_GameOptions.colourDepth);
+        s.graphicDetail = static_cast<uint8_t>(g_GameOptions.details);
+        ASSERT_TRUE(session.IsRunning());
+    }
+
+    CLoadSaveScreen screen;
+    AnsweringBox box;
+    std::unique_ptr<CGameScreenBase> saved;
+};
+
+TEST_F(LoadSaveScreen, ListsTheChosenKindNewestFirst) {
+    const std::time_t t = 1700000000;
+    Touch("save/ein/viejo.vlm", t - 100);
+    Touch("save/ein/nuevo.vlm", t);
+    Touch("save/ein/DemasiadoLargo.vlm", t + 5);
+    Touch("save/kam/gesta.vlm", t);
+    Touch("save/mehr/varios.vlm", t);
+    screen.Prepare(CLoadSaveScreen::kLoadMode, false, 0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"nuevo", "viejo"}));
+    EXPECT_TRUE(screen.GetKindButton(CLoadSaveScreen::kSingleList).IsVisible());
+    EXPECT_EQ(screen.OnFrame(), kScreenContinue);
+    EXPECT_TRUE(screen.GetKindButton(CLoadSaveScreen::kSingleList).IsChecked());
+    EXPECT_FALSE(screen.GetActionButton().IsEnabled()) << "nothing selected";
+    // The campaign button switches the list; clicking the current one again
+    // changes nothing.
+    Click(screen.GetKindButton(CLoadSaveScreen::kCampaignList));
+    EXPECT_EQ(Names(), std::vector<std::string>{"gesta"});
+    Click(screen.GetKindButton(CLoadSaveScreen::kCampaignList));
+    EXPECT_EQ(Names(), std::vector<std::string>{"gesta"});
+    // The lobby's run shows the saves of several players, without the kinds.
+    screen.Prepare(CLoadSaveScreen::kLoadMode, true, 1);
+    EXPECT_EQ(Names(), std::vector<std::string>{"varios"});
+    EXPECT_FALSE(screen.GetKindButton(CLoadSaveScreen::kSingleList).IsVisible());
+    g_KeyState[kVkEscape] = kKeyPressed;
+    EXPECT_EQ(screen.OnFrame(), kScreenBack);
+}
+
+TEST_F(LoadSaveScreen, SavingAsksBeforeOverwritingAndQueuesTheSaveMessage) {
+    TheSession().ownSlot = 0;
+    TheSession().State().settings.gameType = CGameSettings::kSinglePlayer;
+    Touch("save/ein/hansa.vlm", 1700000000);
+    screen.Prepare(CLoadSaveScreen::kSaveMode, false, 0);
+    EXPECT_EQ(screen.GetNameField().GetText(), "hansa") << "the newest save's name";
+    EXPECT_TRUE(screen.GetNameField().IsVisible());
+    // An empty name and no row: nothing to save under.
+    screen.GetNameField().SetText("");
+    screen.OnFrame();
+    EXPECT_FALSE(screen.GetActionButton().IsEnabled());
+
+    // Over an existing save: "No" keeps the screen and queues nothing.
+    screen.GetNameField().SetText("hansa");
+    screen.OnFrame();
+    box.answer = kScreenBack;
+    EXPECT_EQ(Click(screen.GetActionButton()), kScreenContinue);
+    ASSERT_EQ(box.asked.size(), 1u);
+    EXPECT_EQ(box.asked[0], std::string("¿Seguro que deseas sobrescribir la partida guardada 'hansa'?"_cp));
+    EXPECT_TRUE(Queued().empty());
+    EXPECT_EQ(screen.GetEntries().size(), 1u) << "the typed entry is dropped again";
+    // "Sí": message 194 with the slot and the name's 12 bytes.
+    box.answer = kScreenLeave;
+    screen.GetNameField().SetText("hansa");
+    screen.OnFrame();
+    EXPECT_EQ(Click(screen.GetActionButton()), kScreenLeave);
+    // A new name of 12 characters is not asked about and has no terminator.
+    screen.Prepare(CLoadSaveScreen::kSaveMode, false, 0);
+    screen.GetNameField().SetText("Doce letras1");
+    screen.OnFrame();
+    EXPECT_EQ(Click(screen.GetActionButton()), kScreenLeave);
+    const std::vector<CGameCommand> queued = Queued();
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(box.asked.size(), 2u);
+    for (const CGameCommand& c : queued) EXPECT_EQ(c.id, kSaveGameMsg);
+    EXPECT_EQ(queued[0].a1, 0);
+    EXPECT_EQ(queued[0].TextPiece(8, 12), "hansa");
+    EXPECT_EQ(queued[1].TextPiece(8, 12), "Doce letras1");
+}
+
+TEST_F(LoadSaveScreen, DeletingRemovesBothFilesAndTheRow) {
+    Touch("save/ein/uno.vlm", 1700000000);
+    Touch("save/ein/uno.pst", 1700000000);
+    Touch("save/ein/dos.vlm", 1600000000);
+    screen.Prepare(CLoadSaveScreen::kLoadMode, false, 0);
+    ClickRow(0, 500000);
+    EXPECT_EQ(screen.GetSelected(), 0);
+    EXPECT_TRUE(screen.GetDeleteButton().IsVisible());
+    box.answer = kScreenBack;
+    Click(screen.GetDeleteButton());
+    EXPECT_TRUE(fs::exists("save/ein/uno.vlm"));
+    box.answer = kScreenLeave;
+    Click(screen.GetDeleteButton());
+    EXPECT_FALSE(fs::exists("save/ein/uno.vlm"));
+    EXPECT_FALSE(fs::exists("save/ein/uno.pst"));
+    EXPECT_EQ(Names(), std::vector<std::string>{"dos"});
+    EXPECT_EQ(screen.GetSelected(), -1);
+    EXPECT_FALSE(screen.GetDeleteButton().IsVisible());
+}
+
+TEST_F(LoadSaveScreen, AGameSavedThroughTheSessionLoadsToTheSameState) {
+    StartGame();
+    CGameSession& session = TheSession();
+    screen.Prepare(CLoadSaveScreen::kSaveMode, false, 0);
+    screen.GetNameField().SetText("Partida uno");
+    EXPECT_EQ(Click(screen.GetActionButton()), kScreenLeave);
+    session.ProcessCommands(0);
+    ASSERT_TRUE(fs::exists(ResolvePath("save/ein/Partida uno.vlm")));
+    ASSERT_TRUE(fs::exists(ResolvePath("save/ein/Partida uno.pst")));
+    const uint64_t hash = test::HashState(session.State());
+    const uint32_t local = session.localMerchant;
+    const uint32_t tick = session.State().world.tick;
+    const auto merchants = session.State().world.GetMerchantCount();
+    const int32_t cash = session.State().world.GetMerchant(static_cast<uint16_t>(local))->cash;
+
+    // A save whose header reads but whose body is damaged: the message, and
+    // the running game stays.
+    std::vector<uint8_t> bytes;
+    {
+        std::ifstream in(ResolvePath("save/ein/Partida uno.vlm"), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    {
+        std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + long(bytes.size() * 2 / 3));
+        std::ofstream(ResolvePath("save/ein/Cortada.vlm"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(cut.data()), std::streamsize(cut.size()));
+    }
+    fs::last_write_time(ResolvePath("save/ein/Cortada.vlm"),
+                        fs::last_write_time(ResolvePath("save/ein/Partida uno.vlm")) - std::chrono::hours(1));
+    screen.Prepare(CLoadSaveScreen::kLoadMode, false, 0);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"Partida uno", "Cortada"}));
+    ClickRow(1, 600000);
+    ClickRow(1, 600100);
+    EXPECT_EQ(screen.OnFrame(), kScreenContinue);
+    ASSERT_FALSE(box.asked.empty());
+    EXPECT_EQ(box.asked.back(), std::string("No se puede cargar la partida. El fichero está dañado."_cp));
+    EXPECT_EQ(test::HashState(session.State()), hash);
+    EXPECT_TRUE(Game().calls.empty());
+
+    // The good one: loaded, hosted for one player, played here.
+    session.outgoing.Reset();
+    ClickRow(0, 700000);
+    ClickRow(0, 700100);
+    EXPECT_EQ(screen.OnFrame(), kScreenLeave);
+    // The saved game is back: its day, its merchants, the player's purse.
+    const CWorld& world = session.State().world;
+    EXPECT_EQ(world.tick, tick);
+    EXPECT_EQ(world.GetMerchantCount(), merchants);
+    EXPECT_EQ(world.GetMerchant(static_cast<uint16_t>(local))->cash, cash);
+    EXPECT_EQ(session.localMerchant, local);
+    EXPECT_EQ(session.modeFlags, kSessionSingle | kSessionRunning);
+    EXPECT_TRUE(session.State().world.GetMerchant(static_cast<uint16_t>(local))->IsHuman());
+    EXPECT_EQ(session.State().settings.gameType, CGameSettings::kSinglePlayer);
+    // The seat was taken and the speed message queued before the game screen
+    // was built.
+    ASSERT_FALSE(Game().calls.empty());
+    EXPECT_EQ(Game().calls[0], "Init ./scripts/screengame.ini");
+    EXPECT_EQ(Game().localAtInit, local);
+    ASSERT_EQ(Game().queuedAtInit, 1u);
+    const CGameCommand speed = Queued()[0];
+    EXPECT_EQ(speed.id, kSetTimeParams);
+    EXPECT_EQ(std::vector<int32_t>({speed.a1, speed.a2, speed.a3, speed.a4}), (std::vector<int32_t>{-1, -1, 0, -1}));
+
+    // A save in which no player's seat is free is refused like a damaged one.
+    for (uint16_t i = 20; i < session.State().world.GetMerchantCount(); ++i)
+        session.State().world.GetMerchant(i)->computerFlags = 1;
+    session.ProcessCommands(0);
+    CGameCommand save(kSaveGameMsg, 0);
+    save.SetTextPiece(8, "Sin sitio", 12);
+    session.QueueCommand(save);
+    session.ProcessCommands(0);
+    const uint64_t before = test::HashState(session.State());
+    EXPECT_FALSE(screen.StartLoadedGame("Sin sitio", CGameSession::kLoadSingle));
+    EXPECT_EQ(test::HashState(session.State()), before);
+}
+
+} // namespace
