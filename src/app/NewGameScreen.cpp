@@ -90,10 +90,6 @@ bool LoadPlayableMap(std::string_view name) {
     return false;
 }
 
-// The map selection screen runs in the new-game screen's place and sets its
-// map name and production.
-void OpenMapSelection() {}
-
 // The load and save screen's notice that a game is being started.
 void ShowStartingNotice() {}
 
@@ -278,6 +274,7 @@ bool CNewGameScreen::Load(std::string file, int section) {
     SetTag(kTag);
     m_file = file;
     if (!m_texturesLoaded) m_texturesLoaded = g_ResourceTable.LoadTexList(file, kTextureList);
+    m_mapSelect.Load(file, section);
     m_board.Load(file, kBoardAnim);
     m_nameCursor.Load(file, kCursorAnim);
     const bool namesLoaded = m_familyNameBox.Load(file, kNameBox);
@@ -623,7 +620,10 @@ int CNewGameScreen::OnFrame() {
         AfterHomeTown();
     }
     if (m_map.WasClicked()) {
-        OpenMapSelection();
+        if (RunInPlace(m_mapSelect, [this] { m_mapSelect.Prepare(); }) == kScreenLeave) {
+            m_mapName = m_mapSelect.GetChosenMap();
+            m_choices.production = static_cast<uint8_t>(m_mapSelect.GetChosenProduction());
+        }
         AfterMap();
     }
     if (m_back.WasClicked()) {

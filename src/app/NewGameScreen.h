@@ -14,6 +14,7 @@
 #include "2DLib/Screen.h"
 #include "2DLib/TextButton.h"
 #include "app/FrontEnd.h"
+#include "app/MapSelectScreen.h"
 #include "sim/GameCommand.h"
 
 #include <array>
@@ -152,6 +153,7 @@ public:
     CKestrelButton& GetArrow(int arrow) { return m_arrows[static_cast<size_t>(arrow)]; }
     CTextButton& GetDetailsButton() { return m_details; }
     CTextButton& GetMapButton() { return m_map; }
+    CMapSelectScreen& GetMapSelect() { return m_mapSelect; }
     CTextButton& GetHomeTownButton() { return m_homeTown; }
     CTextButton& GetOkButton() { return m_ok; }
     CTextButton& GetBackButton() { return m_back; }
@@ -205,6 +207,8 @@ private:
     std::string m_mapName;
     C2DAnimation m_board, m_nameCursor;
     CTextButton m_details, m_map, m_homeTown, m_ok, m_back;
+    // Runs in this screen's place from the map button.
+    CMapSelectScreen m_mapSelect;
     std::array<CKestrelButton, kArrowCount> m_arrows;
     CListValue m_firstName, m_familyName;
     int m_mode = kSinglePlayerMode;
