@@ -92,6 +92,7 @@ void CNavMap::Reset() {
     m_ViaPassable = false;
     m_ScrollTime = kScrollTimeMs;
     m_WaypointCount = 0;
+    m_SailOrders.Clear();
     m_FullRedraw = m_WaypointMode = m_InputEnabled = m_RouteDragging = m_DragMoved = m_RoutesShown = m_Bobbing = 0;
     m_UserScrolled = 1;
     m_RouteColour = kRouteColour;

@@ -9,6 +9,7 @@
 #include "2DLib/2DAnimation.h"
 #include "2DLib/Drawable.h"
 #include "2DLib/PackedTexture/PackedTexture.h"
+#include "gamescreen/SailOrders.h"
 #include "ships/SeaRoute.h"
 
 #include <array>
@@ -166,6 +167,18 @@ public:
     void FinishRubberBand();
     void UpdateRouteDrag();
 
+    // --- Sail orders (SailOrders.cpp) ---
+    // The order of a click at a chart point (also from the overview map and
+    // the town view's harbour): false when nothing is selected and when a
+    // click in the expedition corner opens no expedition.
+    bool OrderSelectedShips(Point3 chart);
+    // Every frame: the way-points become orders when Control is let go.
+    void CommitWaypoints();
+    CSailOrders& GetSailOrders() { return m_SailOrders; }
+    int GetWaypointCount() const { return m_WaypointCount; }
+    const std::string& GetWaypointLabel(int i) const { return m_WaypointLabels[static_cast<size_t>(i)]; }
+    bool IsWaypointMode() const { return m_WaypointMode != 0; }
+
     // --- Drawing ---
     using CDrawable::Draw;
     void Draw(RenderTarget frame, Point3 origin) override;
@@ -223,9 +236,11 @@ private:
     void InvalidateTownBox(uint16_t town);
     // Clamps the scroll to the background; the steps that survived.
     void ClampScroll();
+    // Whether the ship (with the largest class of its convoy) may go to a
+    // chart point.
     bool CanClassReach(const CShip& ship, int x, int y) const;
-    void OrderSelectedShips(Point3 chart);
-    void CommitWaypoints();
+    // Starts the destination marker at a chart point when the chart shows.
+    void MarkDestination(ChartPoint at);
     void ReleaseRightButton(Point3 chart);
     void ReleaseLeftButton(Point3 chart);
     void HoverTown(uint32_t now);
@@ -320,6 +335,7 @@ private:
     uint32_t m_MarkedFor = 0xFFFFFFFF;
     // A via point that the search found passable last time.
     bool m_ViaPassable = false;
+    CSailOrders m_SailOrders;
 };
 
 } // namespace velmora

@@ -732,19 +732,6 @@ void CNavMap::FinishRubberBand() {
 
 // --- Dragging a route point ---
 
-bool CNavMap::CanClassReach(const CShip& /*ship*/, int /*x*/, int /*y*/) const {
-    // Large ships keep out of the river areas; no river area is marked on this chart.
-    return true;
-}
-
-void CNavMap::OrderSelectedShips(Point3 /*chart*/) {
-    // Sends the selected ships to the town or sea point under the mouse.
-}
-
-void CNavMap::CommitWaypoints() {
-    // Sends the ships of a finished waypoint order on their way.
-}
-
 void CNavMap::UpdateRouteDrag() {
     uint16_t index = 0;
     const CShip* ship = SingleSelectedShip(&index);
