@@ -1,5 +1,7 @@
 #include "gamescreen/GameWindows.h"
 
+#include "2DLib/rdx2d/DisplayConfig.h"
+#include "app/FrontEnd.h"
 #include "app/VelmoraApp.h"
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/NavMap.h"
@@ -10,6 +12,11 @@
 #include "parchments/TradeParchment.h"
 #include "session/GameSession.h"
 #include "sidemenus/SideMenuShip.h"
+#include "sim/GameState.h"
+#include "townview/LightningView.h"
+#include "world/World.h"
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -142,12 +149,46 @@ std::vector<std::function<void()>>& WindowDeleters() {
     return deleters;
 }
 
+void CreateMapsAndListWindows();
+void LoadMapsAndListWindows();
+
 void CreateOtherFirstGroupWindows() {
-    // Makes the town view, the maps, the other parchments, the fleet list and the fast-forward screen.
+    CreateMapsAndListWindows();
+    CGameState& state = TheSession().State();
+    CLightningView& view = MakeGameWindow(g_LightningView);
+    view.SetGameState(&state);
+    view.SetWorld(&state.world);
+    view.SetWeatherEnabled(g_GameOptions.weather != 0);
 }
 
 void LoadOtherFirstGroupWindows() {
-    // Places and loads the town view and the two maps, and sets the view's detail settings.
+    CGameScreen* screen = GetGameScreen();
+    if (!g_LightningView || !screen) return;
+    // The view fills the screen below the top bar; the game's one set-up of
+    // its settings, objects and render buffer follows its size.
+    CLightningView& view = *g_LightningView;
+    const int top = screen->GetFramePiece(CGameScreen::kTopLeft800).GetHeight();
+    view.SetPos(0, top);
+    // The display's mode once one is set, else the screen's own size.
+    const int width = g_ScreenWidth > 0 ? g_ScreenWidth : screen->GetWidth();
+    const int height = g_ScreenHeight > 0 ? g_ScreenHeight : screen->GetHeight();
+    view.SetSize(width, std::max(0, height - top), 0);
+    view.LoadIsoData();
+    screen->AddChild(&view);
+    LoadMapsAndListWindows();
+    // A new game opens on the local player's home town.
+    const CGameState& state = TheSession().State();
+    const CMerchant* me = state.world.GetMerchant(uint16_t(state.seat.localMerchant));
+    const uint32_t home = me ? me->homeTown : 0;
+    if (home < state.world.GetTownCount()) view.ShowTown(uint16_t(home), true, false, true, true);
+}
+
+void CreateMapsAndListWindows() {
+    // Makes the two maps, the other parchments, the fleet list and the fast-forward screen.
+}
+
+void LoadMapsAndListWindows() {
+    // Places and loads the two maps, and sets the view's detail settings.
 }
 
 } // namespace

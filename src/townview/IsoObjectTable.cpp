@@ -89,4 +89,10 @@ const std::vector<uint16_t>& CIsoObjectTable::TypeList(int type) const {
     return type >= 0 && type < kObjectTypeCount ? m_typeLists[size_t(type)] : kNone;
 }
 
+std::vector<uint16_t>& CIsoObjectTable::MutableTypeList(int type) {
+    static std::vector<uint16_t> none;
+    none.clear();
+    return type >= 0 && type < kObjectTypeCount ? m_typeLists[size_t(type)] : none;
+}
+
 } // namespace velmora

@@ -49,6 +49,9 @@ public:
     uint32_t Capacity() const { return m_capacity; }
     uint32_t TypeCount(int type) const;
     const std::vector<uint16_t>& TypeList(int type) const;
+    // The same list for reordering (the view sorts the streets by group);
+    // an empty list for a type out of range.
+    std::vector<uint16_t>& MutableTypeList(int type);
 
     // How far the array grows beyond a requested index.
     static constexpr uint32_t kGrowth = 100;

@@ -1,17 +1,24 @@
 // The town view's life cycle, settings, view position and redraw.
 #include "townview/LightningView.h"
 
+#include "2DLib/ArchiveStream.h"
+#include "2DLib/FileSearch.h"
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/SoundManager.h"
+#include "2DLib/rdx2d/DataArchives.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/GraphicsStartup.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "platform/archive/Archive.h"
 #include "platform/base/System.h"
+#include "townview/BuildingObjects.h"
+#include "townview/ObjectFactory.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace velmora {
 
@@ -29,8 +36,42 @@ constexpr int kFixedSoundLists[2] = {60000, 61000};
 constexpr int kFixedSoundListCount = 11;
 constexpr int kFixedSoundListStep = 10;
 constexpr int kSoundedObjectTypes = kObjectTypeCount;
+// The object type of the street pieces, sorted into groups by the
+// neighbours they join.
+constexpr int kStreetType = 23;
 // The view whose slots the sound manager empties (the newest one made).
 CLightningView* s_slotOwner = nullptr;
+
+// Calls `visit` with the path of every file of a folder's "files.lst" (the
+// folder prefix and the name as they stand); without a list, with every
+// file of the folder of the given extension.
+void ForEachListedFile(const std::string& folder, const std::string& extension,
+                       const std::function<void(const std::string&)>& visit) {
+    const uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+    const std::string list = folder + "files.lst";
+    if (ArcMapping* mapping = arc_CreateMemMapped(GetDataArchive(), list.c_str(), &bytes, &size)) {
+        // Names end with a NUL; the list is read within its size, so a last
+        // name without one still ends there.
+        std::vector<std::string> names;
+        for (uint32_t at = 0; at < size;) {
+            uint32_t end = at;
+            while (end < size && bytes[end] != 0) ++end;
+            if (end > at) names.emplace_back(reinterpret_cast<const char*>(bytes + at), end - at);
+            at = end + 1;
+        }
+        arc_ReleaseMemMapped(GetDataArchive(), mapping);
+        for (const std::string& name : names) visit(folder + name);
+        return;
+    }
+    CFileSearch search;
+    const std::string pattern = folder + "*." + extension;
+    // The search steps first, then names its match.
+    for (bool more = search.FindFile(pattern.c_str()); more;) {
+        more = search.FindNextFile();
+        visit(search.GetFilePath());
+    }
+}
 
 void Refuse(const std::string& file, const std::string& section, const std::string& key, const std::string& why) {
     ShowMessageBox("Velmora", file + " [" + section + "] " + key + ": " + why, MessageBoxKind::Warning);
@@ -334,12 +375,63 @@ void CLightningView::CreateStatusIcons() {
 }
 
 void CLightningView::LoadObjectTemplates() {
-    // Every object file of the object list becomes a template of the object
-    // table, and the streets are sorted into their groups.
+    m_Objects.Clear();
+    ForEachListedFile(m_TilePath, m_TileFormat, [this](const std::string& path) {
+        CArchiveStream stream;
+        if (!stream.Open(path.c_str())) return;
+        uint16_t index = 0;
+        int32_t type = 0;
+        const bool read = ReadObjectIndex(stream, index) && ReadObjectType(stream, type);
+        stream.Close();
+        if (!read) {
+            RefuseObjectFile(path, "it is cut short");
+            return;
+        }
+        CStdObj* obj = CreateIsoObject(uint32_t(type), 0, true);
+        // A second file with an index already taken is refused by the table.
+        if (!obj || !m_Objects.Put(obj, index)) return;
+        if (!obj->Load(path.c_str())) m_Objects.Remove(index, true);
+    });
+    m_Objects.Finalize();
+    SortStreetGroups();
+}
+
+void CLightningView::SortStreetGroups() {
+    std::vector<uint16_t>& streets = m_Objects.MutableTypeList(kStreetType);
+    auto group = [this](uint16_t index) -> uint8_t {
+        auto* street = dynamic_cast<CStrasse*>(m_Objects.Get(index));
+        return street ? uint8_t(street->GetGroup() & 0x0F) : 0;
+    };
+    for (size_t i = 0; i < streets.size(); ++i)
+        for (size_t j = i + 1; j < streets.size(); ++j)
+            if (group(streets[i]) > group(streets[j])) std::swap(streets[i], streets[j]);
+    // The start of each group's range and, last, the number of streets; the
+    // ranges are bytes, so a table of more than 255 streets keeps the first.
+    uint32_t counts[16] = {};
+    for (uint16_t index : streets) ++counts[group(index)];
+    uint32_t start = 0;
+    for (int g = 0; g < 16; ++g) {
+        m_StreetGroupStart[g] = uint8_t(std::min<uint32_t>(start, 255));
+        start += counts[g];
+    }
+    m_StreetGroupStart[16] = uint8_t(std::min<uint32_t>(start, 255));
 }
 
 void CLightningView::LoadCreatureClasses() {
-    // Every creature file of the creature list becomes a loaded class.
+    ForEachListedFile(m_CreaturePath, m_CreatureFormat, [this](const std::string& path) {
+        CArchiveStream stream;
+        if (!stream.Open(path.c_str())) return;
+        // A creature file keeps its class's type code where an object file
+        // keeps its object type.
+        int32_t type = 0;
+        const bool read = ReadObjectType(stream, type);
+        stream.Close();
+        if (!read) return;
+        CCreature* creature = CreateCreature(type);
+        if (!creature) return;
+        m_Creatures.AddClassData(creature);
+        creature->Load(path);
+    });
 }
 
 void CLightningView::PublishIsoSlope() {

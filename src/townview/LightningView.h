@@ -429,6 +429,11 @@ public:
     uint32_t GetWaterStep() const { return m_WaterStep; }
     uint32_t GetWaterStepsTaken() const { return m_WaterStepsTaken; }
 
+    // --- Templates and the data path (LightningView.cpp, LightningViewLoad.cpp) ---
+    // Where the streets of a neighbour group start in the street type's
+    // list (group 16: the number of streets).
+    uint8_t GetStreetGroupStart(int group) const { return group >= 0 && group <= 16 ? m_StreetGroupStart[group] : 0; }
+
     // The most figures one tile's chain is followed through.
     static constexpr int kMaxChainWalk = 4096;
 
@@ -600,6 +605,7 @@ private:
     void ClearPopulation();
     void CreateStatusIcons();
     void LoadObjectTemplates();
+    void SortStreetGroups();
     void LoadCreatureClasses();
     bool LoadDetectBitmapResource();
     void PublishIsoSlope();

@@ -68,11 +68,14 @@ TEST_F(GameScreenTest, InitBuildsTheGameAndEndGameEmptiesItTwice) {
             EXPECT_TRUE(screen.IsRunning());
             EXPECT_TRUE(IsChild(screen.GetButton(c.shownButton)));
             EXPECT_FALSE(IsChild(screen.GetButton(c.missingButton)));
-            for (int b : {0, 1, 2, 3, 12, 13}) EXPECT_FALSE(screen.GetButton(b).IsVisible()) << b;
+            // The game opens on the home town: the town's buttons show, the
+            // sea chart's do not.
+            for (int b : {0, 1, 2, 3}) EXPECT_FALSE(screen.GetButton(b).IsVisible()) << b;
+            for (int b : {12, 13}) EXPECT_TRUE(screen.GetButton(b).IsVisible()) << b;
             EXPECT_FALSE(screen.GetNewsIcon().IsVisible());
             ASSERT_TRUE(g_Close2DOffset);
             EXPECT_EQ(*g_Close2DOffset, (Point3{4, 5, 6}));
-            EXPECT_EQ(screen.GetViewMode(), 0xFF);
+            EXPECT_EQ(screen.GetViewMode(), CGameScreen::kTownMode);
             // The shared text parchment is made even without its script.
             EXPECT_NE(g_DialogParchment, nullptr);
             // The simulation now speaks to this screen.

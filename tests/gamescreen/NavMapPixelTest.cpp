@@ -50,6 +50,8 @@ protected:
     }
     void DrawChart(CNavMap& chart) {
         rdx_SetRenderDest(kRdxBackBuffer);
+        // A game run before leaves the frame's region clipping on.
+        rdx_Set2dClippingMode(kRdxClipRect);
         rdx_SetClipRect(0, 0, kScreenW, kScreenH);
         rdx_SetConstantColor(0xFFFF00FF);
         rdx_FillSolidRect(0, 0, kScreenW, kScreenH);

@@ -10,6 +10,7 @@
 #include "rules/ConvoyMoves.h"
 #include "rules/GameCommand.h"
 #include "sidemenus/SideMenuShip.h"
+#include "townview/LightningView.h"
 #include "world/World.h"
 
 #include <cstring>
@@ -137,6 +138,9 @@ TEST_F(ShipSelectionTest, OnlyTheTimekeeperChangesTheSpeed) {
 }
 
 TEST_F(ShipSelectionTest, TabStepsThroughTheShipsAtSeaAndWrapsRound) {
+    // Over the sea chart, with the home town's view hidden behind it.
+    ASSERT_NE(g_LightningView, nullptr);
+    g_LightningView->SetVisible(false);
     const uint16_t a = AddShip(local, 1, "Ana", kShipAtSea);
     Show({a});
     Key(kVkTab);

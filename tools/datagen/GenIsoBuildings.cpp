@@ -26,7 +26,7 @@ constexpr const char* kObjectFolder = "iso/objects/";
 constexpr const char* kTextureFolder = "iso/objects/tex/";
 
 // A house stands on 2 x 2 cells: its picture is two tiles wide.
-constexpr int kFoot = 2;
+constexpr int kFoot = kHouseFoot;
 constexpr int kHouseW = kFoot * kIsoTileW;
 constexpr int kHouseH = 104;
 
@@ -295,6 +295,12 @@ void PaintFlames(IndexedImage& img, int ox, int oy) {
 }
 
 } // namespace
+
+std::vector<int> HouseStripHeights() {
+    std::vector<int> heights;
+    for (const SpriteFrame& s : HouseStrips(0, 0)) heights.push_back(s.height);
+    return heights;
+}
 
 bool GenerateIsoBuildings(DataGenContext& ctx, std::string& list, uint16_t& index) {
     constexpr int kStyle = 2;

@@ -119,7 +119,7 @@ bool GenerateIsoObjects(DataGenContext& ctx) {
         }
     }
     if (!GenerateIsoBuildings(ctx, list, index)) return false;
-    return ctx.WriteText(std::string(kObjectFolder) + "files.lst", list);
+    return ctx.WriteText(std::string(kObjectFolder) + "files.lst", list) && GenerateTownMaps(ctx, list);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 // the main street, house plots inside the ring, and free ground with its
 // site bits everywhere else.
 #include "DataGen.h"
+#include "TownLayouts.h"
 
 #include "common/ByteStream.h"
 #include "world/TownGrid.h"
@@ -188,13 +189,24 @@ bool WriteLayout(datagen::DataGenContext& ctx, uint32_t layout, const CTownGrid&
 }
 
 bool GenerateTownLayouts(datagen::DataGenContext& ctx) {
-    for (uint32_t layout = 0; layout < 40; ++layout)
-        if (!WriteLayout(ctx, layout, MakeTown(layout))) return false;
-    for (uint32_t layout = 251; layout <= 254; ++layout)
-        if (!WriteLayout(ctx, layout, MakeSettlement(layout))) return false;
+    for (uint32_t layout : datagen::TownLayoutNumbers())
+        if (!WriteLayout(ctx, layout, datagen::MakeTownLayout(layout))) return false;
     return true;
 }
 
 } // namespace
+
+namespace datagen {
+
+std::vector<uint32_t> TownLayoutNumbers() {
+    std::vector<uint32_t> numbers;
+    for (uint32_t layout = 0; layout < 40; ++layout) numbers.push_back(layout);
+    for (uint32_t layout = 251; layout <= 254; ++layout) numbers.push_back(layout);
+    return numbers;
+}
+
+CTownGrid MakeTownLayout(uint32_t layout) { return layout >= 251 ? MakeSettlement(layout) : MakeTown(layout); }
+
+} // namespace datagen
 
 VELMORA_DATAGEN("town layouts", 20, GenerateTownLayouts);
