@@ -297,6 +297,10 @@ void CGameScreen::LoadTickers() {
     m_NewsExpiry[0] = m_TickerExpiry[0] = 0;
 }
 
+void CGameScreen::ShowTown(uint8_t town, bool force, bool startMusic, bool townMode, bool centre) {
+    if (g_LightningView) g_LightningView->ShowTown(town, force, startMusic, townMode, centre);
+}
+
 void CGameScreen::ResetState() {
     m_MoneyShown = m_MoneyTarget = 0;
     m_NextMoneyStep = 0;

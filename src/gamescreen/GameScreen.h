@@ -115,6 +115,8 @@ public:
     bool IsBuilt() const override { return m_Running; }
     // Clears the top bar's state (a saved game starts).
     void ResetState() override;
+    // Shows a town in the town view (the new-game starter's home town).
+    void ShowTown(uint8_t town, bool force, bool startMusic, bool townMode, bool centre) override;
     // Tears the game down (safe when no game was built).
     void EndGame() override;
     // Closes the side menu at once and every parchment, forced.

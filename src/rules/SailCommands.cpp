@@ -250,8 +250,11 @@ constexpr int32_t kExecuteRoute = -1;
 // k, -1 sails the ship through the list.
 bool CheckSailTo(const CGameState& state, const Cmd& cmd, int32_t slot) {
     const CShip* s = UsedShip(state, cmd.a1);
-    if (!s || !state.world.GetMerchant(s->owner) || cmd.a2 < kExecuteRoute) return false;
-    if (cmd.a2 != kExecuteRoute && !OnChart(cmd.a3, cmd.a4)) return false;
+    const CMerchant* owner = s ? state.world.GetMerchant(s->owner) : nullptr;
+    if (!owner || cmd.a2 < kExecuteRoute) return false;
+    // Only a point that is kept must lie on the chart; a discard carries none.
+    const bool kept = cmd.a2 >= 0 && static_cast<size_t>(cmd.a2) <= owner->wayPoints.size();
+    if (kept && !OnChart(cmd.a3, cmd.a4)) return false;
     return SenderActsFor(state, slot, s->owner);
 }
 
@@ -311,10 +314,10 @@ void OnSailTo(CGameState& state, const Cmd& cmd) {
     } else if (static_cast<size_t>(cmd.a2) < list.size()) {
         list[static_cast<size_t>(cmd.a2)] = point;
     } else if (static_cast<size_t>(cmd.a2) == list.size()) {
-        if (list.size() < CMerchant::kMaxWayPoints) list.push_back(point);
-    } else if (static_cast<size_t>(cmd.a2) >= CMerchant::kMaxWayPoints) {
         // A route longer than any chart needs is cut: further points drop.
+        if (list.size() < CMerchant::kMaxWayPoints) list.push_back(point);
     } else {
+        // Any point past the next free one (the chart sends 100000) discards.
         list.clear();
         list.shrink_to_fit();
     }

@@ -243,13 +243,19 @@ TEST_F(SailOrder, AWayPointInAnotherTownEndsTheRoute) {
     EXPECT_GE(east, 420);
     EXPECT_GT(s.arrivalTick, static_cast<int32_t>(world.tick));
 
-    // A point beyond the next free one discards the list; a list never
-    // grows past its cap.
-    Run(Cmd(kSailTo, i, 7, 10, 10));
-    EXPECT_TRUE(sea.Merchant(human).wayPoints.empty());
+    // A point beyond the next free one discards the list, however far
+    // beyond (the chart discards with 100000); a list never grows past its
+    // cap.
+    for (int beyond : {7, 100000}) {
+        Run(Cmd(kSailTo, i, 0, 10, 10));
+        Run(Cmd(kSailTo, i, beyond, 0, 0));
+        EXPECT_TRUE(sea.Merchant(human).wayPoints.empty()) << beyond;
+    }
     Run(Cmd(kSailTo, i, 0, 10, 10));
-    for (int k = 1; k < 1100; ++k) Run(Cmd(kSailTo, i, k, 10 + k % 100, 10));
+    for (int k = 1; k <= static_cast<int>(CMerchant::kMaxWayPoints); ++k) Run(Cmd(kSailTo, i, k, 10 + k % 100, 10));
     EXPECT_EQ(sea.Merchant(human).wayPoints.size(), CMerchant::kMaxWayPoints);
+    Run(Cmd(kSailTo, i, 100000, 10, 10));
+    EXPECT_TRUE(sea.Merchant(human).wayPoints.empty());
 }
 
 TEST_F(SailOrder, PirateFlagAndChase) {
