@@ -195,6 +195,7 @@ void CLightningView::Reset() {
     ClearSoundSlots();
     m_LateCreatures.clear();
     m_WallCrossFade = 0;
+    m_WeatherCount = 0;
     m_WaterStepsTaken = 0;
     m_ChurchSoundList = 0;
     m_BuildingMinDist = m_PanDist = m_VolDist = 0;

@@ -352,6 +352,11 @@ public:
     void SetWeatherOption(uint8_t weather) { m_WeatherOption = weather; }
     void SetMillisecondsPerTick(uint32_t ms) { m_MsPerTick = ms; }
     void UpdateFlagColour();
+    // The shown town asks for its special music: its view byte and the
+    // view's weather both carry the option bit.
+    bool HasTownFlagAndOption() const;
+    // How many weather particles fall (the weather sets it when it changes).
+    void SetWeatherCount(uint32_t count) { m_WeatherCount = count; }
     // The running game the view reads its towns and merchants from.
     void SetGameState(const CGameState* state) { m_State = state; }
     // Figures painted over the whole scene.

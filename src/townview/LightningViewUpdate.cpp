@@ -375,6 +375,13 @@ void CLightningView::UpdateFlagColour() {
     SetTowerFlagColours(colour);
 }
 
+bool CLightningView::HasTownFlagAndOption() const {
+    constexpr uint32_t kOptionBit = 0x2;
+    if (!IsTownShown() || !m_State) return false;
+    const CTown* town = m_State->world.GetTown(uint32_t(m_Town));
+    return town && (town->viewByte & kOptionBit) && (m_WeatherCount & kOptionBit);
+}
+
 void CLightningView::AddLateDrawCreature(CCreature* creature) {
     if (creature) m_LateCreatures.push_back(creature);
 }

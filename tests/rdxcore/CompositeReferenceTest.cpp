@@ -425,6 +425,51 @@ TEST_F(CompositeReference, FillsMatchPixelForPixel) {
     }
 }
 
+TEST_F(CompositeReference, KeyedPalettisedPicturesWithSeeThroughRunsMatch) {
+    // The town's pictures: long runs of a key-coloured index around and
+    // inside solid parts, rows of every length, cut by the clip anywhere.
+    for (int round = 0; round < 120 && !HasFailure(); ++round) {
+        const int w = round % 5 == 0 ? Between(250, 330) : Between(1, 90);
+        const int h = Between(1, 12);
+        Picture pic;
+        const int tex = MakePicture(pic, w, h, 8, kRdxFlagColorKey);
+        std::vector<uint8_t> keyed;
+        for (int i = 0; i < 256; ++i)
+            if (((pic.palette[size_t(i)] ^ pic.key) & 0xFFFFFF) == 0) keyed.push_back(uint8_t(i));
+        if (keyed.empty()) {
+            pic.palette[7] = (pic.palette[7] & 0xFF000000) | (pic.key & 0xFFFFFF);
+            rdx_ChangePalette(tex, pic.palette.data());
+            keyed.push_back(7);
+        }
+        int run = 0;
+        uint8_t index = 0;
+        bool clear = false;
+        for (auto& i : pic.indexed) {
+            if (run-- <= 0) {
+                run = Between(0, 70);
+                clear = Next() % 2;
+                index = clear ? keyed[Next() % keyed.size()] : uint8_t(Next());
+            }
+            // Solid runs have a speck of another colour now and then.
+            i = !clear && run % 9 == 8 ? uint8_t(Next()) : index;
+        }
+        RdxLockInfo info{};
+        auto* base = static_cast<uint8_t*>(rdx_LockTexture(tex, &info, kRdxLockWrite));
+        for (int y = 0; y < h; ++y) std::memcpy(base + y * info.pitch, &pic.indexed[size_t(y) * w], size_t(w));
+        rdx_UnlockTexture(tex);
+        RandomScreen();
+        const RdxRect clip = RandomClip();
+        const int dx = Between(-w / 2, kW - 1), dy = Between(-h / 2, kH - 1);
+        rdx_SetRenderSource(tex);
+        rdx_SetConstantColor(0xFFFFFFFF);
+        rdx_SetBlendMode(kRdxBlendTexture);
+        rdx_DrawBitmapRect(0, 0, dx, dy, w, h);
+        RefBlit(m_screen, pic, 0, 0, dx, dy, w, h, OpFor(pic, kRdxBlendTexture, 0xFFFFFFFF), clip, nullptr);
+        ExpectScreen(Describe("keyed runs", pic, kRdxBlendTexture, 0xFFFFFFFF, w));
+        rdx_FreeMemoryTexture(tex);
+    }
+}
+
 TEST_F(CompositeReference, PalettisedTargetsTakeIndicesAsTheyAre) {
     Screen target;
     target.width = 150;

@@ -301,6 +301,32 @@ TEST_F(ViewFrameTest, TheFlagsShowWhoseTownItIs) {
     test::EndSmallGame(TestSession());
 }
 
+TEST_F(ViewFrameTest, TheTownsOwnMusicNeedsTheOptionBitInTheTownAndInTheWeather) {
+    test::MakeSmallGame(TestSession());
+    CGameState& state = TestState();
+    view.SetGameState(&state);
+    struct Case {
+        int32_t place;
+        uint8_t townByte;
+        uint32_t weather;
+        bool on;
+    };
+    const Case cases[] = {
+        {1, 0x2, 0x2, true},    {1, 0x3, 0x6, true},  {1, 0x1, 0x2, false}, {1, 0x2, 0x1, false},
+        {1, 0x0, 0x0, false},   {128 + 1, 0x2, 0x2, false}, {255, 0x2, 0x2, false}, {-1, 0x2, 0x2, false},
+    };
+    for (const Case& c : cases) {
+        state.world.GetTown(1)->viewByte = c.townByte;
+        view.SetWeatherCount(c.weather);
+        view.SetTown(c.place);
+        EXPECT_EQ(view.HasTownFlagAndOption(), c.on) << c.place << " " << int(c.townByte) << " " << c.weather;
+    }
+    view.SetTown(1);
+    view.SetGameState(nullptr);
+    EXPECT_FALSE(view.HasTownFlagAndOption()) << "no game running";
+    test::EndSmallGame(TestSession());
+}
+
 struct LateFigure : CCreature {
     explicit LateFigure(uint8_t cls, std::vector<int>* order, int id) : cls(cls), order(order), id(id) {}
     uint8_t GetClassFlags() const override { return cls; }

@@ -255,10 +255,16 @@ int rdx_DrawBitmapRect(int sx, int sy, int dx, int dy, int width, int height) {
     Surface* dst = SurfaceOf(Ctx().renderDest);
     const Surface* src = SurfaceOf(Ctx().renderSource);
     if (!dst || !src || width <= 0 || height <= 0) return 0;
-    Surface tmp;
-    src = Detach(src, dst, sx, sy, width, height, tmp);
-    if (!src) return 0;
-    Blit(*dst, *src, sx, sy, dx, dy, width, height, OpFor(*src), ClipsFor(*dst));
+    // Most draws come from another picture: no copy to make (a surface
+    // starts with a whole palette to clear).
+    if (src == dst) {
+        Surface tmp;
+        src = Detach(src, dst, sx, sy, width, height, tmp);
+        if (!src) return 0;
+        Blit(*dst, *src, sx, sy, dx, dy, width, height, OpFor(*src), ClipsFor(*dst));
+    } else {
+        Blit(*dst, *src, sx, sy, dx, dy, width, height, OpFor(*src), ClipsFor(*dst));
+    }
     MarkScreen(dst, {dx, dy, dx + width, dy + height});
     return 1;
 }

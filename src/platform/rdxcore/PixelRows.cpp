@@ -2,6 +2,8 @@
 
 #include "platform/rdxcore/Raster.h"
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
@@ -101,13 +103,48 @@ int CopyIndexed(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal) {
     return i;
 }
 
+// True when the 32 indices at s all equal b.
+inline bool Uniform32(const uint8_t* s, uint8_t b) {
+    const V bytes = _mm256_loadu_si256(reinterpret_cast<const V*>(s));
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(char(b)))) == -1;
+}
+
+inline bool Uniform8(const uint8_t* s, uint8_t b) {
+    uint64_t w = 0;
+    std::memcpy(&w, s, sizeof w);
+    return w == b * 0x0101010101010101ull;
+}
+
 int CopyIndexedKeyed(uint32_t* d, const uint8_t* s, int n, const uint32_t* pal, uint32_t key) {
     const V opaque = Splat(kOpaque), rgb = Splat(0xFFFFFF), keyv = Splat(key & 0xFFFFFF);
-    int i = 0;
-    for (; i + kWidth <= n; i += kWidth) {
-        const V p = Gather8(s + i, pal);
+    auto eight = [&](int at) {
+        const V p = Gather8(s + at, pal);
         const V keyed = CmpEq32(And(p, rgb), keyv);
-        Store(d + i, _mm256_blendv_epi8(Or(p, opaque), Load(d + i), keyed));
+        Store(d + at, _mm256_blendv_epi8(Or(p, opaque), Load(d + at), keyed));
+    };
+    int i = 0;
+    while (i + kWidth <= n) {
+        // The see-through parts of a picture are long runs of one index:
+        // they leave the picture below alone, with nothing to fetch.
+        const uint8_t first = s[i];
+        if (IsKey(pal[first], key)) {
+            if (i + 32 <= n && Uniform32(s + i, first)) {
+                i += 32;
+                continue;
+            }
+            if (Uniform8(s + i, first)) {
+                i += kWidth;
+                continue;
+            }
+        }
+        eight(i);
+        i += kWidth;
+    }
+    // A keyed copy may go over a pixel twice with the same result: the last
+    // few of a row are done as the row's last eight.
+    if (i < n && n >= kWidth) {
+        eight(n - kWidth);
+        i = n;
     }
     return i;
 }
