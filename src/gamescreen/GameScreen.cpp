@@ -50,6 +50,10 @@ void ReadMusicTables() {
     // Reads the music groups, the region tracks and the atmospheres of the background music.
 }
 
+void MarkSeaOverview(int /*x*/, int /*y*/) {
+    // The sea overview map marks the chart position with a blinking dot.
+}
+
 void LoadChatLine() {
     // Loads the one-line chat input of network games from the screen script, section 0.
 }
@@ -148,6 +152,19 @@ public:
     void ClearChartDrag() override {
         if (g_NavMap) g_NavMap->ClearDragFlag();
     }
+    // Sightings at sea: a ship out of sight stays on the chart a while, a
+    // ship coming into sight is heard; the overview map marks the place.
+    void ChartShipSeen(uint16_t ship) override {
+        if (g_NavMap) g_NavMap->AddSeenShip(ship);
+    }
+    void MarkOverviewPosition(int x, int y) override { MarkSeaOverview(x, y); }
+    void PlaySightingSound(int kind, int x, int y) override {
+        if (g_NavMap && kind == kSightingKind) g_NavMap->PlaySightingSound(x, y);
+    }
+    // A founded town gets its marks on the chart.
+    void TownFounded(uint8_t /*town*/) override {
+        if (g_NavMap) g_NavMap->OnTownAdded();
+    }
     // The ship side menu owns the player's selection.
     std::span<const uint16_t> GetSelectedShips(uint8_t* kind, bool allMembers) const override {
         if (!g_SideMenuShip) return IGameView::GetSelectedShips(kind, allMembers);
@@ -167,6 +184,8 @@ public:
     }
 
 private:
+    // The chart's sound kind of a ship coming into sight.
+    static constexpr int kSightingKind = 2;
     CGameScreen& m_screen;
 };
 

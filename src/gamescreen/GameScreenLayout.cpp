@@ -6,6 +6,7 @@
 
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "app/ScreenSizes.h"
+#include "gamescreen/FastForwardScreen.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
 #include "sidemenus/MenuBase.h"
@@ -17,11 +18,15 @@ namespace velmora {
 namespace {
 
 void FreeFastForwardIcons() {
-    // Frees the fast-forward screen's ship icons and its backdrop before it is loaded for the new size.
+    if (g_FastForwardScreen) g_FastForwardScreen->FreeIcons();
 }
 
-void LoadFastForwardScreen(int /*section*/) {
-    // Loads the fast-forward screen from "./scripts/accelMap.ini" with the size's section and hides it.
+// The fast-forward screen is made with the game's windows on the first
+// layout and loaded again for every new size; it waits hidden.
+void LoadFastForwardScreen(int section) {
+    CFastForwardScreen& screen = MakeGameWindow(g_FastForwardScreen);
+    screen.Load(CFastForwardScreen::kScript, section);
+    screen.SetVisible(false);
 }
 
 void SizeTownView(int /*width*/, int /*height*/) {

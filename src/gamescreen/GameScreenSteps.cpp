@@ -2,6 +2,8 @@
 // bar, the keys and selections, the music and the windows of a game.
 #include "gamescreen/GameScreen.h"
 
+#include "2DLib/ScreenList.h"
+#include "gamescreen/FastForwardScreen.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
 #include "townview/LightningView.h"
@@ -24,11 +26,24 @@ void CGameScreen::UpdateMusic() {
 }
 
 void CGameScreen::HandOverToFastForward() {
-    // Runs the fast-forward screen in the game screen's place until fast time ends.
+    CFastForwardScreen* fast = g_FastForwardScreen;
+    if (!fast) return;
+    g_ScreenList.AddScreen(fast);
+    g_ScreenList.RemoveScreen(this);
+    fast->SetVisible(true);
+    fast->Prepare();
+    fast->Loop();
+    fast->SetVisible(false);
+    g_ScreenList.AddScreen(this);
+    g_ScreenList.RemoveScreen(fast);
 }
 
 void CGameScreen::RedrawAfterFastForward() {
-    // Redraws the whole sea chart when it is shown, else shows the town view's place again.
+    if (g_NavMap && g_NavMap->IsVisible()) {
+        g_NavMap->Invalidate();
+        return;
+    }
+    if (g_LightningView) g_LightningView->ShowTown(static_cast<uint16_t>(g_LightningView->GetTown()), false, false, false, false);
 }
 
 void CGameScreen::CloseEventWindow() {

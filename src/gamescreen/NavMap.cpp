@@ -11,6 +11,7 @@
 #include "session/GameSession.h"
 #include "ships/SeaNavigator.h"
 #include "sim/GameState.h"
+#include "world/Random.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -74,6 +75,8 @@ void CNavMap::Clear() {
     m_OfficeTowns.clear();
     m_MarkedFor = 0xFFFFFFFF;
     m_SeenShips.clear();
+    m_SeenShipFade.clear();
+    m_SeenShipTicks.clear();
     m_VisibleShips.clear();
     m_PreviewRoute.reset();
     // The slots stay; their drawings go.
@@ -97,6 +100,9 @@ void CNavMap::Reset() {
     m_UserScrolled = 1;
     m_RouteColour = kRouteColour;
     m_SeenShips.clear();
+    m_SeenShipFade.clear();
+    m_SeenShipTicks.clear();
+    m_SightingSoundUntil = 0;
     m_PendingDirty.clear();
     m_BattleMarkerX.clear();
     m_BattleMarkerY.clear();
@@ -239,6 +245,52 @@ void CNavMap::MarkLocalOffices(const CGameState& state) {
     m_MarkedFor = local;
 }
 
+// --- Ships seen at sea ---
+
+void CNavMap::AddSeenShip(uint16_t ship) {
+    const CGameSession& session = TheSession();
+    const CGameState& state = session.State();
+    if (state.settings.gameType == CGameSettings::kHotseat || session.timeMode == kTimeFast) return;
+    if (std::find(m_SeenShips.begin(), m_SeenShips.end(), ship) != m_SeenShips.end()) return;
+    m_SeenShips.push_back(ship);
+    m_SeenShipFade.push_back(255);
+    m_SeenShipTicks.push_back(state.world.tick);
+}
+
+void CNavMap::FadeSeenShips() {
+    const CGameState& state = TheSession().State();
+    const uint32_t now = state.world.tick;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_SeenShips.size(); ++i) {
+        // A full fade takes ten ticks.
+        const uint64_t faded = static_cast<uint64_t>(now - m_SeenShipTicks[i]) * 255 / 10;
+        const int fade = faded > 255 ? -1 : m_SeenShipFade[i] - static_cast<int>(faded);
+        const CShip* ship = state.ships.GetShip(m_SeenShips[i]);
+        // A ship that has arrived (or is gone) is no longer a sighting.
+        if (fade < 0 || !ship || ship->town == ship->destTown) continue;
+        m_SeenShips[kept] = m_SeenShips[i];
+        m_SeenShipFade[kept] = static_cast<int16_t>(fade);
+        m_SeenShipTicks[kept] = now;
+        ++kept;
+    }
+    m_SeenShips.resize(kept);
+    m_SeenShipFade.resize(kept);
+    m_SeenShipTicks.resize(kept);
+}
+
+void CNavMap::PlaySightingSound(int /*x*/, int /*y*/) {
+    const uint32_t now = GetGameClock();
+    if (!g_SoundManager || now < m_SightingSoundUntil) return;
+    const int count = g_SoundManager->FindListSample(kSightingSounds);
+    if (count <= 0) return;
+    const int id = kSightingSounds + static_cast<int>(static_cast<uint32_t>(InterfaceRand().Next()) % static_cast<uint32_t>(count));
+    HSAMPLE* sample = g_SoundManager->PlaySample(id, false, false, 127, 64, false, false);
+    if (!sample) return;
+    int total = 0, current = 0;
+    AIL_sample_ms_position(*sample, &total, &current);
+    m_SightingSoundUntil = now + static_cast<uint32_t>(std::max(total, 0)) + kSightingAfterMs;
+}
+
 bool CNavMap::EndDrag() {
     m_keyFocus = false;
     if (m_RouteDragging) {
@@ -250,11 +302,15 @@ bool CNavMap::EndDrag() {
 
 // --- Ship icons ---
 
-bool CNavMap::ShipIcon(const CShip& ship, int* texture, FrameRect& rect) const {
+CPackedTexture* CNavMap::GetShipIcons(int shipClass) const {
     static constexpr int kClasses = 4;
     CPackedTexture* const lists[kClasses] = {m_IconsSchnigge, m_IconsKraier, m_IconsKogge, m_IconsHolk};
-    if (ship.shipClass >= kClasses || !lists[ship.shipClass]) return false;
-    return lists[ship.shipClass]->GetFrame(ship.heading, texture, rect);
+    return shipClass >= 0 && shipClass < kClasses ? lists[shipClass] : nullptr;
+}
+
+bool CNavMap::ShipIcon(const CShip& ship, int* texture, FrameRect& rect) const {
+    CPackedTexture* list = GetShipIcons(ship.shipClass);
+    return list && list->GetFrame(ship.heading, texture, rect);
 }
 
 bool CNavMap::IconPixelHit(const CShip& ship, int dx, int dy) const {

@@ -124,6 +124,20 @@ public:
     bool IsOfficeTown(uint32_t town) const { return town < m_OfficeTowns.size() && m_OfficeTowns[town] != 0; }
     size_t GetTownArraySize() const { return m_OfficeTowns.size(); }
     void ClearDragFlag() { m_ScreenValid = 0; }
+    // A ship dropped out of sight of the local player's ships: where other
+    // players sail apart, the chart keeps drawing it where it is, fading,
+    // until it arrives. Not while players take turns or time runs fast.
+    void AddSeenShip(uint16_t ship);
+    const std::vector<uint16_t>& GetSeenShips() const { return m_SeenShips; }
+    int GetSeenShipFade(size_t i) const { return i < m_SeenShipFade.size() ? m_SeenShipFade[i] : -1; }
+    // Fades the seen ships by the days gone by and drops the faded and the
+    // arrived.
+    void FadeSeenShips();
+    // A ship came into sight: one sound of the sighting list, centred; no
+    // second one while it plays.
+    void PlaySightingSound(int x, int y);
+    static constexpr int kSightingSounds = 2000;
+    static constexpr uint32_t kSightingAfterMs = 10000;
     // Loses the key focus; a route point being dragged is let go of and its
     // preview worked out again.
     bool EndDrag();
@@ -131,6 +145,8 @@ public:
     // A ship's icon frame (by class and heading) and the pixel test on it;
     // false for a missing list or frame: nothing is drawn or hit then.
     bool ShipIcon(const CShip& ship, int* texture, FrameRect& rect) const;
+    // The icon picture of a ship class (null for a class without one).
+    CPackedTexture* GetShipIcons(int shipClass) const;
     bool IconPixelHit(const CShip& ship, int dx, int dy) const;
     // Whether a chart point lies on a drawn pixel of the ship's icon,
     // centred on the ship.
@@ -294,6 +310,12 @@ private:
     std::array<ChartPoint, 8> m_WaypointPos{};
     std::vector<uint32_t> m_VisibleShips;
     std::vector<uint16_t> m_SeenShips;
+    // Per seen ship: its fade (255 new, gone below 0) and the tick it was
+    // last faded at.
+    std::vector<int16_t> m_SeenShipFade;
+    std::vector<uint32_t> m_SeenShipTicks;
+    // Game clock until which a sighting sound counts as playing.
+    uint32_t m_SightingSoundUntil = 0;
     std::vector<int32_t> m_BattleMarkerX, m_BattleMarkerY, m_BattleMarkerIds;
     std::vector<uint16_t> m_LastSelection;
     std::vector<uint8_t> m_HarbourShips, m_HarbourConvoyShips, m_OfficeTowns;

@@ -401,8 +401,26 @@ void CNavMap::DrawWeather(Point3 o, bool storms) {
     }
 }
 
-void CNavMap::DrawSeenShips(Point3 /*o*/) {
-    // Draws the ships a network player's ships lost sight of, fading out.
+void CNavMap::DrawSeenShips(Point3 o) {
+    const CGameState& state = TheSession().State();
+    int texture = 0;
+    FrameRect badge{};
+    const bool hasBadge = m_ShipMarker && m_ShipMarker->GetFrame(0, &texture, badge);
+    for (size_t i = 0; i < m_SeenShips.size(); ++i) {
+        const CShip* ship = state.ships.GetShip(m_SeenShips[i]);
+        FrameRect icon;
+        if (!ship || !ShipIcon(*ship, &texture, icon)) continue;
+        // The fade is the drawing's alpha.
+        const uint32_t alpha = static_cast<uint32_t>(std::clamp<int>(m_SeenShipFade[i], 0, 255)) << 24;
+        const int left = ship->ChartX() + o.x - icon.width / 2, top = ship->ChartY() + o.y - icon.height / 2;
+        const Tint tint = OwnerTint(state, *ship);
+        if (hasBadge) {
+            const int bx = IsOwnMerchant(state, ship->owner) ? left : left + icon.width - badge.width;
+            DrawFrame(m_ShipMarker, 0, bx, top, (tint.colour & 0xFFFFFF) | alpha);
+        }
+        DrawFrame(GetShipIcons(ship->shipClass), ship->heading, left, top, 0xFFFFFF | alpha);
+    }
+    FadeSeenShips();
 }
 
 void CNavMap::DrawShipsAtSea(Point3 o) {

@@ -211,6 +211,8 @@ TEST_F(GameScreenTest, F12StartsFastTimeOnlyInGamesOfOnePlayer) {
         }
         screen.EndGame();
         Session().ProcessCommands(GetGameClock());
+        // Fast time would hand the next game straight to the fast-forward screen.
+        Session().timeMode = kTimeNormal;
     }
 }
 

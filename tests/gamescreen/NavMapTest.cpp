@@ -494,5 +494,50 @@ TEST_F(NavMapTest, TheGameFreesAndGrowsRouteSlotsAndKeepsOfficeMarks) {
     for (uint32_t t = 0; t < 5; ++t) EXPECT_EQ(g_NavMap->IsOfficeTown(t), t == 0 || t == 4) << t;
 }
 
+TEST_F(NavMapTest, ShipsOutOfSightStayAWhileWhereOthersSailApart) {
+    const struct {
+        uint8_t gameType;
+        uint32_t timeMode;
+        bool listed;
+    } cases[] = {
+        {CGameSettings::kLanGame, kTimeNormal, true},
+        {CGameSettings::kSinglePlayer, kTimeNormal, true},
+        {CGameSettings::kHotseat, kTimeNormal, false},
+        {CGameSettings::kLanGame, kTimeFast, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.gameType) << " " << c.timeMode);
+        Start(c.gameType);
+        CGameState& state = Session().State();
+        CShip& ship = OwnShipAtSea(500, 500);
+        ship.town = 255;
+        ship.destTown = 2;
+        Session().timeMode = c.timeMode;
+        // The game reports it through its view, twice: listed once.
+        GameView().ChartShipSeen(0);
+        GameView().ChartShipSeen(0);
+        Session().timeMode = kTimeNormal;
+        ASSERT_EQ(g_NavMap->GetSeenShips().size(), c.listed ? 1u : 0u);
+        if (c.listed) {
+            EXPECT_EQ(g_NavMap->GetSeenShipFade(0), 255);
+            // Four ticks later it has faded by 4 x 255 / 10 = 102.
+            state.world.tick += 4;
+            g_NavMap->FadeSeenShips();
+            EXPECT_EQ(g_NavMap->GetSeenShipFade(0), 153);
+            // Arrived: gone.
+            ship.town = ship.destTown;
+            g_NavMap->FadeSeenShips();
+            EXPECT_TRUE(g_NavMap->GetSeenShips().empty());
+            // Seen again, then faded out after more than ten ticks.
+            ship.town = 255;
+            GameView().ChartShipSeen(0);
+            state.world.tick += 11;
+            g_NavMap->FadeSeenShips();
+            EXPECT_TRUE(g_NavMap->GetSeenShips().empty());
+        }
+        screen.EndGame();
+    }
+}
+
 } // namespace
 } // namespace velmora

@@ -4,9 +4,15 @@
 // the navigation data's generator writes into its section.
 
 #include <string>
+#include <vector>
 
 namespace datagen {
 
 std::string NavMapSectionKeys();
+
+// The fast-forward screen's pictures in the chart's texture list (its town
+// markers and date box), which the chart's list names with its own.
+std::vector<int> FastForwardChartTextureIds();
+std::string FastForwardChartTextureSections();
 
 } // namespace datagen
