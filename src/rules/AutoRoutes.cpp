@@ -13,7 +13,6 @@ void SailToNextStop(CGameState&, uint16_t) {}
 // A convoy follows its lead's automatic route out of port.
 void AutoRouteDepart(CGameState&, uint16_t) {}
 
-// Frees every stop of every route.
-void ClearRouteStops(CGameState&) {}
+void ClearRouteStops(CGameState& state) { state.ships.Routes().Clear(); }
 
 } // namespace velmora
