@@ -21,6 +21,7 @@ void RegisterMarketCommands(CCommandTable& table);
 void RegisterCrewCommands(CCommandTable& table);
 void RegisterWeaponCommands(CCommandTable& table);
 void RegisterChurchCommands(CCommandTable& table);
+void RegisterOfficeCommands(CCommandTable& table);
 void RegisterLetterCommands(CCommandTable& table);
 void RegisterMerchantCommands(CCommandTable& table);
 void RegisterPlayerCommands(CCommandTable& table);
@@ -35,6 +36,7 @@ void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterCrewCommands(table);
     RegisterWeaponCommands(table);
     RegisterChurchCommands(table);
+    RegisterOfficeCommands(table);
     RegisterLetterCommands(table);
     RegisterMerchantCommands(table);
     RegisterPlayerCommands(table);
