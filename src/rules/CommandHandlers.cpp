@@ -22,6 +22,7 @@ void RegisterCrewCommands(CCommandTable& table);
 void RegisterWeaponCommands(CCommandTable& table);
 void RegisterChurchCommands(CCommandTable& table);
 void RegisterOfficeCommands(CCommandTable& table);
+void RegisterAutoRouteCommands(CCommandTable& table);
 void RegisterLetterCommands(CCommandTable& table);
 void RegisterMerchantCommands(CCommandTable& table);
 void RegisterPlayerCommands(CCommandTable& table);
@@ -37,6 +38,7 @@ void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterWeaponCommands(table);
     RegisterChurchCommands(table);
     RegisterOfficeCommands(table);
+    RegisterAutoRouteCommands(table);
     RegisterLetterCommands(table);
     RegisterMerchantCommands(table);
     RegisterPlayerCommands(table);

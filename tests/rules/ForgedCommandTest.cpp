@@ -260,6 +260,8 @@ protected:
             {Cmd(kTradeArsenal, 500, Cmd::Pack16(kMine, kMyTown), Cmd::Pack16(0, 2), 0), kSlot,
              {merchant(Lo(2)), town(Hi(2), kOtherTown)}},
             {Cmd(kHireAdministrator, kMine, kMyTown, 0), kSlot, {merchant(A(1)), town(A(2), kOtherTown)}},
+            {Cmd(kSetRouteActive, mine2, 1), kSlot, {ship("ship", A(1))}},
+            {Cmd(kNewRoute, mine2, kMyTown, 3), kSlot, {ship("ship", A(1)), town(A(2)), amount(A(3))}},
             {Cmd(kMarkLetterRead, kMine, myLetter), kSlot, {merchant(A(1)), letter}},
             {Cmd(kDeleteLetter, kMine, myLetter), kSlot, {merchant(A(1)), letter}},
             {Cmd(kSetLetterSettings, Cmd::Pack8(kMine, 0, 1, 2), Cmd::Pack8(3, 0, 0, 0)), kSlot,
