@@ -21,6 +21,8 @@ void RegisterMarketCommands(CCommandTable& table);
 void RegisterCrewCommands(CCommandTable& table);
 void RegisterWeaponCommands(CCommandTable& table);
 void RegisterChurchCommands(CCommandTable& table);
+void RegisterOfficeCommands(CCommandTable& table);
+void RegisterAutoRouteCommands(CCommandTable& table);
 void RegisterLetterCommands(CCommandTable& table);
 void RegisterMerchantCommands(CCommandTable& table);
 void RegisterPlayerCommands(CCommandTable& table);
@@ -35,6 +37,8 @@ void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterCrewCommands(table);
     RegisterWeaponCommands(table);
     RegisterChurchCommands(table);
+    RegisterOfficeCommands(table);
+    RegisterAutoRouteCommands(table);
     RegisterLetterCommands(table);
     RegisterMerchantCommands(table);
     RegisterPlayerCommands(table);

@@ -624,7 +624,7 @@ void ApplyBattleResult(CGameState& state, uint16_t convoy, bool lost, uint8_t wi
                 else s.speed = 0;
             } else {
                 s.autoFlags &= ~kRouteFlags;
-                if (s.routeStop != kNoIndex) ReleaseRouteStop(s.routeStop);
+                if (s.routeStop != kNoIndex) sm.ReleaseRouteStop(s.routeStop);
                 s.routeStop = kNoIndex;
             }
         }
@@ -670,7 +670,7 @@ void ApplyBattleResult(CGameState& state, uint16_t convoy, bool lost, uint8_t wi
                 s.changeFlags = kShipChangedAll;
                 s.town = 255;
                 s.autoFlags &= ~kRouteFlags;
-                if (s.routeStop != kNoIndex) ReleaseRouteStop(s.routeStop);
+                if (s.routeStop != kNoIndex) sm.ReleaseRouteStop(s.routeStop);
                 s.routeStop = kNoIndex;
                 if (s.hull > 0) {
                     s.state = kShipPirate;

@@ -280,7 +280,7 @@ void TransferShip(CGameState& state, uint16_t ship, uint8_t newOwner, int32_t re
             sendHome(ship, home);
         }
         s->autoFlags &= ~(kRouteOn | kRouteSuspended);
-        if (s->routeStop != kNoIndex) ReleaseRouteStop(s->routeStop);
+        if (s->routeStop != kNoIndex) sm.ReleaseRouteStop(s->routeStop);
         s->routeStop = kNoIndex;
         if (s->state == kShipLaidUp) s->state = kShipIdle;
         s->changeFlags |= kShipChangedHands | kShipChangedState;

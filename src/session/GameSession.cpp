@@ -66,6 +66,8 @@ std::unique_ptr<CGameState> CGameSession::NewState() {
 }
 
 void CGameSession::Reset() {
+    routeEdit.reset();
+    routeEditShip = 0xFFFF;
     {
         std::lock_guard<std::mutex> lock(outgoingMutex);
         outgoing.FreeChain();
@@ -213,7 +215,7 @@ void CGameSession::ProcessCommands(uint32_t clock) {
     incoming.SetCount(0);
     batch.unlock();
 
-    GameView().CommitRouteEdit();
+    if (routeEdit) CommitRouteEdit();
 }
 
 void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {

@@ -12,11 +12,13 @@
 
 #include "session/CommandBlock.h"
 #include "rules/GameCommand.h"
+#include "ships/RouteStops.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -162,6 +164,16 @@ public:
     // Commands waiting in the outgoing block's first 52 (callers that must not
     // wait issue only while it is below 52).
     uint16_t OutgoingCount();
+
+    // --- A route loaded from a route file (RouteEdit.cpp) ---
+    // The ship menu hands over the stops of the file, each linked to the
+    // next but the last (link 0), and names the ship; none when empty.
+    std::optional<std::vector<CRouteStop>> routeEdit;
+    uint16_t routeEditShip = 0xFFFF;
+    // After each pass: makes the route edit the ship's route. Without a
+    // network at once; with one by the differences, over as many passes as
+    // the outgoing block needs.
+    void CommitRouteEdit();
 
     // --- The session loop and the scheduler ---
     void ProcessCommands(uint32_t clock);

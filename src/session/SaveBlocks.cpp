@@ -50,9 +50,18 @@ bool LettersLoad(CGameState& state, ByteReader& r, uint32_t, std::string* error)
 }
 
 // --- route stops: the stops of the automatic trade routes ---
-size_t RouteStopsSize(const CGameState&) { return 0; }
-void RouteStopsSave(const CGameState&, ByteWriter&) {}
-bool RouteStopsLoad(CGameState&, ByteReader&, uint32_t, std::string*) { return true; }
+size_t RouteStopsSize(const CGameState& state) { return state.ships.Routes().GetSaveSize(); }
+void RouteStopsSave(const CGameState& state, ByteWriter& w) { state.ships.Routes().Save(w); }
+bool RouteStopsLoad(CGameState& state, ByteReader& r, uint32_t, std::string* error) {
+    CRouteStops& routes = state.ships.Routes();
+    if (!routes.Load(r, error)) return false;
+    // The ships, read before, must point at stops of a route.
+    for (const CShip& s : state.ships.Ships())
+        if (s.routeStop != kNoIndex && (!routes.IsStop(s.routeStop) || routes.IsFree(s.routeStop)))
+            return Refuse(error, "a ship's route stop is not a stop of any route");
+    routes.RebuildFreeList(state.ships.Ships());
+    return true;
+}
 
 // --- events ---
 size_t EventsSize(const CGameState& state) { return state.events.GetSaveSize(); }

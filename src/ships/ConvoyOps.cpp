@@ -71,7 +71,7 @@ bool CConvoy::PickLead(CShipManager& sm, const CWorld& world) {
         if (CShip* o = sm.GetShip(old)) {
             // The new lead takes over the old one's automatic route.
             CShip& n = *sm.GetShip(able);
-            if (n.routeStop != kNoIndex) ReleaseRouteStop(n.routeStop);
+            if (n.routeStop != kNoIndex) sm.ReleaseRouteStop(n.routeStop);
             n.routeStop = o->routeStop;
             o->routeStop = kNoIndex;
         }

@@ -26,14 +26,12 @@ CShipManager::CShipManager()
       m_convoys({kConvoyStep, kConvoyStep}, BlankConvoy),
       m_persons({kPersonStep, kPersonStep}, BlankPerson) {}
 
-// Frees a route stop.
-void ReleaseRouteStop(uint16_t /*stop*/) {}
-
 
 void CShipManager::Clear(uint16_t startIndex, uint32_t seed) {
     m_ships.Clear();
     m_convoys.Clear();
     m_persons.Clear();
+    m_routes.Clear();
     portList = seaList = convoyList = heldShips = kNoIndex;
     oldNestCount = 0;
     localInPort = localAtSea = localConvoysInPort = localConvoysAtSea = 0;

@@ -8,6 +8,7 @@
 
 #include "ships/Captain.h"
 #include "ships/Convoy.h"
+#include "ships/RouteStops.h"
 #include "ships/Ship.h"
 #include "common/Pool.h"
 
@@ -105,6 +106,12 @@ public:
     const ConvoyPool& Convoys() const { return m_convoys; }
     PersonPool& Persons() { return m_persons; }
     const PersonPool& Persons() const { return m_persons; }
+    // The stops of every automatic route; saved in a block of their own.
+    CRouteStops& Routes() { return m_routes; }
+    const CRouteStops& Routes() const { return m_routes; }
+    // Frees the route of a ship that loses it: the whole ring of the stop,
+    // every ship on it left without a route.
+    void ReleaseRouteStop(uint16_t stop) { m_routes.ReleaseRoute(m_ships, stop, true); }
 
     // A person record for a captain (`pirate` makes a pirate captain).
     uint16_t AllocCaptain(const CWorld& world, bool pirate);
@@ -229,12 +236,10 @@ private:
     ShipPool m_ships;
     ConvoyPool m_convoys;
     PersonPool m_persons;
+    CRouteStops m_routes;
     uint16_t m_scratchHead = 0xFFFF;
     const CNameLists* m_names = nullptr;
 };
-
-// Frees a route stop.
-void ReleaseRouteStop(uint16_t stop);
 
 // Calls fn(index, ship) for every member of the convoy, reading each link
 // before the call so that fn may take the member out; the walk is bounded by

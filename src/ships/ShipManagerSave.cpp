@@ -236,8 +236,10 @@ bool CShipManager::Load(CWorld& world, const CTownTable& towns, const CSeaNaviga
         r.Fail();
         return false;
     }
-    // The name lists belong to the state, not to the block.
+    // The name lists belong to the state and the route stops to a block of
+    // their own, not to this block.
     const CNameLists* names = m_names;
+    fresh->m_routes = std::move(m_routes);
     *this = std::move(*fresh);
     m_names = names;
 

@@ -105,13 +105,11 @@ public:
     // the old one, such as the sea chart's marks); a time step's ticks ran
     // (the ships' chart positions and the local player's contacts); the next
     // pending notice of several players at one machine (true when it gave
-    // the turn to a merchant); the local merchant's running battle is shown;
-    // a route edit waits to be committed.
+    // the turn to a merchant); the local merchant's running battle is shown.
     virtual void GameLoaded() {}
     virtual void AfterTimeStep() {}
     virtual bool ShowNextPendingNotification() { return false; }
     virtual void ShowOwnBattle() {}
-    virtual void CommitRouteEdit() {}
     // The guild window learns that the auction state was reset.
     virtual void AuctionStateReset() {}
 

@@ -173,6 +173,9 @@ protected:
         const int32_t letters = s.letters.Capacity();
         const int32_t myCaptain = s.ships.GetShip(mine)->captain;
         const Part good{"good", Lo(2), Kind::Index, kGoodsCount};
+        const int32_t offices = s.world.Kontors().Size();
+        const int32_t myOffice = s.world.Kontors().IndexOf(s.world.FindKontor(kMine, kMyTown));
+        const int32_t otherOffice = s.world.Kontors().IndexOf(s.world.FindKontor(kOther, kOtherTown));
         auto ship = [&](const char* name, Field f) { return Part{name, f, Kind::Index, ships, other}; };
         auto town = [&](Field f, int32_t otherTown = -1) { return Part{"town", f, Kind::Index, towns, otherTown}; };
         auto merchant = [&](Field f) { return Part{"merchant", f, Kind::Index, merchants, kOther}; };
@@ -248,6 +251,17 @@ protected:
              {merchant(B(1, 0)), town(B(1, 1))}},
             {Cmd(kDonateMoney, kMine, kMyTown, 500), kSlot, {merchant(A(1)), town(A(2)), amount(A(3))}},
             {Cmd(kFundProject, kMine, kMyTown, 500), kSlot, {merchant(A(1)), town(A(2)), amount(A(3))}},
+            {Cmd(kSellFromOffice, 2000, Cmd::Pack16(kBeer, kMine), Cmd::Pack16(kMine, kMyTown)), kSlot,
+             {good, Part{"merchant", Hi(2), Kind::Index, merchants, kOther}, Part{"town", Hi(3), Kind::Index, towns,
+                                                                                  kOtherTown},
+              amount(A(1))}},
+            {Cmd(kSetOfficeOrder, 2000, 300, myOffice, kBeer), kSlot,
+             {Part{"office", A(3), Kind::Index, offices, otherOffice}, Part{"good", A(4), Kind::Index, kGoodsCount}}},
+            {Cmd(kTradeArsenal, 500, Cmd::Pack16(kMine, kMyTown), Cmd::Pack16(0, 2), 0), kSlot,
+             {merchant(Lo(2)), town(Hi(2), kOtherTown)}},
+            {Cmd(kHireAdministrator, kMine, kMyTown, 0), kSlot, {merchant(A(1)), town(A(2), kOtherTown)}},
+            {Cmd(kSetRouteActive, mine2, 1), kSlot, {ship("ship", A(1))}},
+            {Cmd(kNewRoute, mine2, kMyTown, 3), kSlot, {ship("ship", A(1)), town(A(2)), amount(A(3))}},
             {Cmd(kMarkLetterRead, kMine, myLetter), kSlot, {merchant(A(1)), letter}},
             {Cmd(kDeleteLetter, kMine, myLetter), kSlot, {merchant(A(1)), letter}},
             {Cmd(kSetLetterSettings, Cmd::Pack8(kMine, 0, 1, 2), Cmd::Pack8(3, 0, 0, 0)), kSlot,

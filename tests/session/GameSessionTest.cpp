@@ -54,7 +54,6 @@ public:
         calls.push_back("notice");
         return givesTurn;
     }
-    void CommitRouteEdit() override { calls.push_back("route"); }
 };
 
 class Session : public ::testing::Test {
@@ -330,7 +329,7 @@ TEST_F(Session, SeveralPlayersModeAndTheLocalMerchant) {
     TestSession().ProcessCommands(0);
     EXPECT_EQ(TestState().world.tick, now);
     EXPECT_EQ(TestSession().timeOutstanding, 0u);
-    EXPECT_EQ(view.calls, (std::vector<std::string>{"step", "step", "route"}));
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"step", "step"}));
     EXPECT_EQ(TestSession().localMerchant, 2u);
     EXPECT_EQ(TestSession().timeMode, kTimeFast);
     // A notice for merchant 0 gives him the turn.
