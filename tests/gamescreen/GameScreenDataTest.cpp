@@ -1,6 +1,7 @@
 // The game screen on the generated data set under the null video: a small
 // one-player game runs frame by frame through the screen list, the game
-// advances, and a notice shows on the screen.
+// advances, a notice shows on the screen, and the town view opens on the
+// home town.
 #include "2DLib/FrameClock.h"
 #include "2DLib/RDXFont.h"
 #include "2DLib/ResourceTable.h"
@@ -18,8 +19,9 @@
 #include "parchments/DialogParchment.h"
 #include "session/GameSession.h"
 #include "sidemenus/SideMenuShip.h"
-#include "gamescreen/GameWindows.h"
 #include "sim/GameState.h"
+#include "townview/LightningView.h"
+#include "townview/StdObj.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +30,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -58,6 +61,20 @@ protected:
         test::EndSmallGame(TheSession());
         g_DisplayConfig = m_display;
         std::filesystem::current_path(m_old);
+    }
+
+    // The view's pixels after a frame drawn over a sea-coloured screen.
+    std::vector<uint32_t> Frame(const CLightningView& view) {
+        rdx_SetRenderDest(kRdxBackBuffer);
+        rdx_SetClipRect(0, 0, 800, 600);
+        rdx_SetConstantColor(kSea);
+        rdx_FillSolidRect(0, 0, 800, 600);
+        screen.Invalidate();
+        EXPECT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        std::vector<uint32_t> pixels;
+        for (int y = view.GetY(); y < view.GetY() + view.GetHeight(); ++y)
+            for (int x = view.GetX(); x < view.GetX() + view.GetWidth(); ++x) pixels.push_back(test::PixelAt(x, y));
+        return pixels;
     }
 
     std::filesystem::path m_old;
@@ -153,6 +170,52 @@ TEST_F(GameScreenDataTest, ButtonZeroShowsTheShipInPortOnTheShipMenu) {
     };
     EXPECT_GT(inked(0, 60), 30);     // name and status line
     EXPECT_GT(inked(128, 170), 30);  // the goods rows
+}
+
+// The game makes the town view, which shows the home town: ground over the
+// whole view, and houses standing on it.
+TEST_F(GameScreenDataTest, ANewGameShowsTheHomeTownWithItsGroundAndHouses) {
+    ASSERT_TRUE(screen.Init());
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    ASSERT_NE(g_LightningView, nullptr);
+    CLightningView& view = *g_LightningView;
+    const CGameState& state = TheSession().State();
+    const uint8_t home = state.world.GetMerchant(uint16_t(state.seat.localMerchant))->homeTown;
+    EXPECT_EQ(view.GetTown(), home);
+    EXPECT_EQ(screen.GetShownTown(), home);
+    EXPECT_EQ(screen.GetViewMode(), CGameScreen::kTownMode);
+    ASSERT_TRUE(view.HasMap());
+    ASSERT_GT(view.GetObjects().TemplateCount(), 0u);
+    // The map is the town's own, not the empty one of a missing file, and
+    // the town's grid lies inside it.
+    EXPECT_NE(view.GetMapWidth(), 63);
+    EXPECT_GT(view.GetGridOriginX(), 0);
+    EXPECT_GT(view.GetGridOriginY(), 0);
+    EXPECT_GT(view.GetWidth(), 0);
+    EXPECT_GT(view.GetHeight(), 0);
+
+    const std::vector<uint32_t> town = Frame(view);
+    size_t ground = 0;
+    for (uint32_t p : town) ground += p != kSea;
+    EXPECT_GT(ground, town.size() * 95 / 100) << "the ground covers the view";
+
+    // Without its houses the same view differs where they stood.
+    uint16_t houses = 0;
+    for (int32_t row = 0; row < view.GetMapHeight(); ++row)
+        for (int32_t col = 0; col < view.GetMapWidth(); ++col) {
+            uint32_t* cell = view.CellAt(kLayerObjects, col, row);
+            if (!CellIndex(*cell)) continue;
+            const uint8_t type = view.GetObjects().Get(CellIndex(*cell))->GetType();
+            houses += type == 42 || type == 80 || type == 81;
+            *cell = 0;
+        }
+    ASSERT_GT(houses, 0u);
+    view.RedrawAll(true);
+    const std::vector<uint32_t> bare = Frame(view);
+    ASSERT_EQ(bare.size(), town.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < town.size(); ++i) changed += town[i] != bare[i];
+    EXPECT_GT(changed, 2000u) << "houses stand in the view";
 }
 
 } // namespace
