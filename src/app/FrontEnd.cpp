@@ -5,6 +5,8 @@
 #include "app/LoadSaveScreen.h"
 #include "app/NewGameScreen.h"
 #include "app/OptionsScreen.h"
+#include "2DLib/RDXFont.h"
+#include "2DLib/rdx2d/Rdx2d.h"
 #include "parchments/MessageParchment.h"
 
 #include <array>
@@ -66,6 +68,14 @@ CScreen* GetFrontEndScreen(FrontEndScreen which) {
 
 void SetFrontEndScreen(FrontEndScreen which, CScreen* screen) {
     if (Valid(which)) s_screens[static_cast<size_t>(which)] = screen;
+}
+
+void DrawShadowedText(int32_t frame, int x, int y, std::string_view text, int mode, int font, uint32_t colour) {
+    CRDXFont& f = GetFont(font);
+    rdx_SetConstantColor(0x90000000);
+    f.DrawText(frame, x + 2, y + 2, text, mode);
+    rdx_SetConstantColor(colour);
+    f.DrawText(frame, x, y, text, mode);
 }
 
 } // namespace velmora

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace velmora {
 
@@ -56,6 +57,12 @@ const FrontEndScreenKind* GetFrontEndScreenKind(FrontEndScreen which);
 // The screen's global pointer: null while the main menu has not made it.
 CScreen* GetFrontEndScreen(FrontEndScreen which);
 void SetFrontEndScreen(FrontEndScreen which, CScreen* screen);
+
+// The front end's titles: a text drawn with its shadow two pixels down and
+// right, in the screens' title font unless told.
+inline constexpr int kFrontEndTitleFont = 5;
+void DrawShadowedText(int32_t frame, int x, int y, std::string_view text, int mode, int font = kFrontEndTitleFont,
+                      uint32_t colour = 0xFFFFFFFF);
 
 // The program's current options, the public values of the options screen,
 // which the outer loop puts in force before every game. The options screen

@@ -38,8 +38,6 @@ constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kHoverColour = 0xFFF16800;
 constexpr uint32_t kSelectedColour = 0xFFD34000;
 constexpr uint32_t kDisabledColour = 0xFF404040;
-constexpr uint32_t kTitleShadow = 0x90000000;
-constexpr int kTitleFont = 5;
 constexpr int kClickSound = 1;
 constexpr int kOkSound = 0;
 // The merchants of players start at this index.
@@ -64,13 +62,6 @@ std::string Pick(const std::string_view (&names)[N], int index) {
 CLoadSaveScreen* s_loadSave = nullptr;
 
 CGameSettings& Settings() { return TheSession().State().settings; }
-
-void DrawShadowed(RenderTarget frame, int x, int y, std::string_view text, int mode) {
-    rdx_SetConstantColor(kTitleShadow);
-    GetFont(kTitleFont).DrawText(frame, x + 2, y + 2, text, mode);
-    rdx_SetConstantColor(kWhite);
-    GetFont(kTitleFont).DrawText(frame, x, y, text, mode);
-}
 
 // The front-end message box: its answer, -3 for the first button. Without
 // the box (a front end that never made it) the question counts as declined
@@ -574,8 +565,8 @@ void CLoadSaveScreen::Draw(RenderTarget frame, Point3 origin) {
     const uint32_t previousColour = rdx_GetConstantColor();
     const bool load = m_mode == kLoadMode;
     (load ? m_loadBackground : m_saveBackground).Draw(frame, at);
-    if (load) DrawShadowed(frame, at.x + 586, at.y + 27, "Cargar partida", 3);
-    else DrawShadowed(frame, at.x + 757, at.y + 27, "Guardar partida", 2);
+    if (load) DrawShadowedText(frame, at.x + 586, at.y + 27, "Cargar partida", 3);
+    else DrawShadowedText(frame, at.x + 757, at.y + 27, "Guardar partida", 2);
     if (m_selected >= 0) DrawDetails(frame, at);
 
     CRDXFont& font = GetFont(kListFont);

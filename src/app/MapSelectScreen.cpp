@@ -6,6 +6,7 @@
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "app/FrontEnd.h"
 #include "common/Cp1252.h"
 #include "parchments/FormattedText.h"
 #include "session/SaveSlots.h"
@@ -23,8 +24,6 @@ constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kHoverColour = 0xFFF16800;
 constexpr uint32_t kSelectedColour = 0xFFD34000;
 constexpr uint32_t kDisabledColour = 0xFF404040;
-constexpr uint32_t kTitleShadow = 0x90000000;
-constexpr int kTitleFont = 5;
 constexpr int kHeadingFont = 4;
 constexpr int kClickSound = 1;
 constexpr int kOkSound = 0;
@@ -32,13 +31,6 @@ constexpr int kInfoBoxWidth = 280;
 constexpr int kValueX = 80;
 constexpr int kLabelX = 60;
 constexpr std::string_view kBuiltInTitle = "Mapa original";
-
-void DrawShadowed(RenderTarget frame, int x, int y, std::string_view text, int font, int mode) {
-    rdx_SetConstantColor(kTitleShadow);
-    GetFont(font).DrawText(frame, x + 2, y + 2, text, mode);
-    rdx_SetConstantColor(kWhite);
-    GetFont(font).DrawText(frame, x, y, text, mode);
-}
 
 // The time of the last release on the list, kept across runs.
 uint32_t& LastRelease() {
@@ -307,7 +299,7 @@ void CMapSelectScreen::Draw(RenderTarget frame, Point3 origin) {
     const int previousDest = rdx_SetRenderDest(frame);
     const uint32_t previousColour = rdx_GetConstantColor();
     m_decoration.Draw(frame, at);
-    DrawShadowed(frame, at.x + 757, at.y + 27, "Elige un mapa", kTitleFont, 2);
+    DrawShadowedText(frame, at.x + 757, at.y + 27, "Elige un mapa", 2);
     if (m_selected >= 0) DrawMapInfo(frame, at);
 
     CRDXFont& font = GetFont(kListFont);

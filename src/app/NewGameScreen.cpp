@@ -30,7 +30,6 @@ namespace velmora {
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kTitleShadow = 0x90000000;
 constexpr uint32_t kArrowLit = 0xFFFFF99D;
 constexpr uint32_t kCaptionLit = 0xFFF16800;
 constexpr uint32_t kCaptionDisabled = 0xFF404040;
@@ -38,7 +37,6 @@ constexpr uint32_t kCaptionDisabled = 0xFF404040;
 constexpr uint32_t kInk = 0xFF3C2410;
 constexpr int kClickSound = 1;
 constexpr int kOkSound = 0;
-constexpr int kTitleFont = 5;
 constexpr int kLabelFont = 4;
 constexpr int kValueFont = 2;
 constexpr int kLabelGap = 16;
@@ -756,11 +754,7 @@ int CNewGameScreen::StartOnePlayerGame() {
 // --- Drawing --------------------------------------------------------------------
 
 void DrawScreenTitle(RenderTarget frame, Point3 at, std::string_view text) {
-    CRDXFont& font = GetFont(kTitleFont);
-    rdx_SetConstantColor(kTitleShadow);
-    font.DrawText(frame, at.x + 2, at.y + 2, text, 2);
-    rdx_SetConstantColor(kWhite);
-    font.DrawText(frame, at.x, at.y, text, 2);
+    DrawShadowedText(frame, at.x, at.y, text, 2);
 }
 
 void CNewGameScreen::DrawRowTexts(RenderTarget frame, Point3 at) {

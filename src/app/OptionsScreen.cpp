@@ -40,11 +40,9 @@ constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kArrowLit = 0xFFFFF99D;
 constexpr uint32_t kCaptionLit = 0xFFF16800;
 constexpr uint32_t kCaptionDisabled = 0xFF404040;
-constexpr uint32_t kTitleShadow = 0x90000000;
 // The rows are written in ink on the parchment.
 constexpr uint32_t kInk = 0xFF3C2410;
 constexpr int kLabelGap = 16;
-constexpr int kTitleFont = 5;
 constexpr int kLabelFont = 4;
 constexpr int kValueFont = 2;
 
@@ -147,13 +145,6 @@ int RunLoadSaveScreen(COptionsScreen& options, bool save) {
     g_ScreenList.AddScreen(&options);
     g_ScreenList.RemoveScreen(screen);
     return result;
-}
-
-void DrawShadowed(RenderTarget frame, int x, int y, std::string_view text, int font, uint32_t color, int mode) {
-    rdx_SetConstantColor(kTitleShadow);
-    GetFont(font).DrawText(frame, x + 2, y + 2, text, mode);
-    rdx_SetConstantColor(color);
-    GetFont(font).DrawText(frame, x, y, text, mode);
 }
 
 COptionsScreen* s_options = nullptr;
@@ -649,7 +640,7 @@ void COptionsScreen::Draw(RenderTarget frame, Point3 origin) {
     const int previousDest = rdx_SetRenderDest(frame);
     m_background.Draw(frame, at);
     const uint32_t previousColor = rdx_GetConstantColor();
-    DrawShadowed(frame, at.x + kTitlePos.x, at.y + kTitlePos.y, "Opciones", kTitleFont, kWhite, 2);
+    DrawShadowedText(frame, at.x + kTitlePos.x, at.y + kTitlePos.y, "Opciones", 2);
 
     rdx_SetConstantColor(kInk);
     CRDXFont& labelFont = GetFont(kLabelFont);
