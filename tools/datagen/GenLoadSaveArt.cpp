@@ -20,6 +20,7 @@
 
 namespace {
 
+using datagen::Frame;
 using datagen::Image;
 using datagen::Mix;
 using datagen::Rgba;
@@ -71,13 +72,7 @@ Image Board(int listTop) {
 }
 
 std::string Picture(int id, int texture, int frame, int w, int h) {
-    return "[ANIM" + std::to_string(id) + "]\r\nCount = 1\r\nFrameCount0 = 1\r\nFrame0 = " + std::to_string(texture) +
-           " " + std::to_string(frame) + " 0 0 0 " + std::to_string(w) + " " + std::to_string(h) +
-           " 0\r\nTimerCount = 1\r\nTimers = " + kScript + "\r\nTimerIDs = " + std::to_string(kTimer) + "\r\n\r\n";
-}
-
-std::string Frame(int x, int y, int w, int h) {
-    return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h);
+    return datagen::PictureSection(id, texture, frame, w, h, kScript, kTimer);
 }
 
 bool GenerateLoadSaveArt(datagen::DataGenContext& ctx) {

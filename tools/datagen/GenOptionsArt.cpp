@@ -15,6 +15,7 @@
 
 namespace {
 
+using datagen::Frame;
 using datagen::Image;
 using datagen::Mix;
 using datagen::Rgba;
@@ -265,14 +266,8 @@ Image Thumb(int look) {
     return img;
 }
 
-std::string Frame(int x, int y, int w, int h) {
-    return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h);
-}
-
 std::string Picture(int id, int texture, int frame, int w, int h) {
-    return "[ANIM" + std::to_string(id) + "]\r\nCount = 1\r\nFrameCount0 = 1\r\nFrame0 = " + std::to_string(texture) +
-           " " + std::to_string(frame) + " 0 0 0 " + std::to_string(w) + " " + std::to_string(h) +
-           " 0\r\nTimerCount = 1\r\nTimers = " + kScript + "\r\nTimerIDs = " + std::to_string(kTimer) + "\r\n\r\n";
+    return datagen::PictureSection(id, texture, frame, w, h, kScript, kTimer);
 }
 
 // A button of four looks (pictures `first` .. `first` + 3), without motion.

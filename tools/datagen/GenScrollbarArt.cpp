@@ -12,6 +12,7 @@
 
 namespace {
 
+using datagen::Frame;
 using datagen::Image;
 using datagen::Rgba;
 using datagen::TextureSection;
@@ -124,15 +125,9 @@ Image MakeGroove() {
     return img;
 }
 
-std::string Frame(int x, int y, int w, int h) {
-    return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h);
-}
-
 // A one-frame picture of frame `frame` of texture `texture`.
 std::string Picture(int id, int texture, int frame, int w, int h) {
-    return "[ANIM" + std::to_string(id) + "]\r\nCount = 1\r\nFrameCount0 = 1\r\nFrame0 = " + std::to_string(texture) +
-           " " + std::to_string(frame) + " 0 0 0 " + std::to_string(w) + " " + std::to_string(h) +
-           " 0\r\nTimerCount = 1\r\nTimers = " + kScript + "\r\nTimerIDs = " + std::to_string(kUpId) + "\r\n\r\n";
+    return datagen::PictureSection(id, texture, frame, w, h, kScript, kUpId);
 }
 
 // A button with its three looks and no motion.

@@ -220,9 +220,7 @@ void Plaque(Image& img, int ox, int oy, int w, int h, Rgba leather, int look, ui
 }
 
 std::string Picture(int anim, int texture, int frame, int w, int h, const char* script) {
-    return "[ANIM" + std::to_string(anim) + "]\r\nCount = 1\r\nFrameCount0 = 1\r\nFrame0 = " + std::to_string(texture) +
-           " " + std::to_string(frame) + " 0 0 0 " + std::to_string(w) + " " + std::to_string(h) +
-           " 0\r\nTimerCount = 1\r\nTimers = " + script + "\r\nTimerIDs = 1\r\n\r\n";
+    return datagen::PictureSection(anim, texture, frame, w, h, script, 1);
 }
 
 // A button of three looks (animations anim, anim + 1, anim + 2) and no motion.

@@ -292,4 +292,14 @@ std::string TextureSection(int id, const char* file, const std::vector<std::stri
     return s + "\r\n";
 }
 
+std::string Frame(int x, int y, int w, int h) {
+    return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h);
+}
+
+std::string PictureSection(int id, int texture, int frame, int w, int h, const std::string& script, int timer) {
+    return "[ANIM" + std::to_string(id) + "]\r\nCount = 1\r\nFrameCount0 = 1\r\nFrame0 = " + std::to_string(texture) +
+           " " + std::to_string(frame) + " 0 0 0 " + std::to_string(w) + " " + std::to_string(h) +
+           " 0\r\nTimerCount = 1\r\nTimers = " + script + "\r\nTimerIDs = " + std::to_string(timer) + "\r\n\r\n";
+}
+
 } // namespace datagen

@@ -92,5 +92,10 @@ bool WritePng(DataGenContext& ctx, const char* rel, const Image& img);
 // The "[TEX<id>]" section that names a picture file and its frames ("x y w h"
 // each), for the interface's texture scripts.
 std::string TextureSection(int id, const char* file, const std::vector<std::string>& frames, bool alpha);
+// A texture frame "x y w h", as a texture section lists it.
+std::string Frame(int x, int y, int w, int h);
+// A one-frame picture section ("ANIM<id>") of frame `frame` of texture
+// `texture`, timed by timer `timer` of `script`.
+std::string PictureSection(int id, int texture, int frame, int w, int h, const std::string& script, int timer);
 
 } // namespace datagen
