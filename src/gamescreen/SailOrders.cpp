@@ -40,7 +40,6 @@ constexpr uint32_t kNoTownHit = kMaxTowns;
 CGameState& State() { return TheSession().State(); }
 std::span<const uint16_t> Selection() { return GameView().GetSelectedShips(nullptr, false); }
 
-bool IsTown(const CGameState& state, uint32_t town) { return town < state.world.GetTownCount(); }
 uint32_t Situation(const CGameState& state, uint32_t town) {
     const CTown* t = state.world.GetTown(town);
     return t ? t->situation : 0;

@@ -35,16 +35,6 @@ constexpr uint8_t kRouteOn = 0x1;
 // A ship's harbour entry or departure takes this many ticks.
 constexpr uint16_t kHarbourTicks = 64;
 
-const CShip* UsedShip(const CGameState& state, int32_t index) {
-    if (index < 0 || index >= state.ships.ShipCount()) return nullptr;
-    const CShip* s = state.ships.GetShip(static_cast<uint16_t>(index));
-    return s && s->IsUsed() ? s : nullptr;
-}
-
-bool IsTown(const CGameState& state, int32_t town) {
-    return town >= 0 && static_cast<uint32_t>(town) < state.world.GetTownCount();
-}
-
 // A stop that some route holds.
 bool IsUsedStop(const CGameState& state, int32_t stop) {
     const CRouteStops& routes = state.ships.Routes();

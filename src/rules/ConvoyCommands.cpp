@@ -27,20 +27,10 @@ constexpr int32_t kExpeditionDestination = 255;
 constexpr uint16_t kExpeditionNumbers = 3;
 constexpr uint16_t kDepartureMark = kShipChangedState;
 
-const CShip* UsedShip(const CGameState& state, int32_t index) {
-    if (index < 0 || index >= state.ships.ShipCount()) return nullptr;
-    const CShip* s = state.ships.GetShip(static_cast<uint16_t>(index));
-    return s && s->IsUsed() ? s : nullptr;
-}
-
 const CConvoy* UsedConvoy(const CGameState& state, int32_t index) {
     if (index < 0 || index >= state.ships.ConvoyCount()) return nullptr;
     const CConvoy* c = state.ships.GetConvoy(static_cast<uint16_t>(index));
     return c && c->IsUsed() ? c : nullptr;
-}
-
-bool IsTown(const CGameState& state, int32_t town) {
-    return town >= 0 && static_cast<uint32_t>(town) < state.world.GetTownCount();
 }
 
 // A convoy the sender's merchant owns, led by a ship.

@@ -183,4 +183,16 @@ std::string_view GameCommandName(int32_t id) {
     return "?";
 }
 
+const CShip* UsedShip(const CGameState& state, int64_t index) {
+    if (index < 0 || index >= state.ships.ShipCount()) return nullptr;
+    const CShip* s = state.ships.GetShip(static_cast<uint16_t>(index));
+    return s && s->IsUsed() ? s : nullptr;
+}
+
+bool IsTown(const CGameState& state, int64_t town) { return town >= 0 && town < state.world.GetTownCount(); }
+
+bool IsMerchant(const CGameState& state, int64_t merchant) {
+    return merchant >= 0 && merchant < state.world.GetMerchantCount();
+}
+
 } // namespace velmora

@@ -25,6 +25,7 @@ namespace velmora {
 enum class CommandOrigin : uint8_t { Player, Host };
 
 class CGameState;
+class CShip;
 
 // Whether a command may run as sent from `slot`: the merchant it acts for is
 // played from that slot, every index lies in range and every amount is sane.
@@ -116,5 +117,11 @@ std::string_view GameCommandName(int32_t id);
 // nothing else may.
 bool SenderActsFor(const CGameState& state, int32_t slot, uint32_t merchant);
 bool SenderActsFor(const CGameState& state, const CGameCommand& cmd, uint32_t merchant);
+
+// A command's indices as its checks read them: a ship in use (else null), a
+// town or a merchant of the game. Any value a packet may carry is safe.
+const CShip* UsedShip(const CGameState& state, int64_t index);
+bool IsTown(const CGameState& state, int64_t town);
+bool IsMerchant(const CGameState& state, int64_t merchant);
 
 } // namespace velmora

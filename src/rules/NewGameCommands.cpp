@@ -62,7 +62,6 @@ constexpr uint16_t kWorkshopTypeLast = 20;
 constexpr int kPriceLevels = 3;
 constexpr uint8_t kLandRouteEntries[2] = {12, 14};
 
-bool IsTown(const CGameState& state, uint32_t town) { return town < state.world.GetTownCount(); }
 bool SettingUp(const CGameState& state) { return state.world.setupPhase != 0; }
 bool IsLeagueTown(const CTown& t) { return (t.situation & TownSituation::kLeagueTown) != 0; }
 

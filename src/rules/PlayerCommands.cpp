@@ -67,10 +67,6 @@ void BuildStartShip(CGameState& state, uint16_t merchant, uint8_t home, int ship
     s->crew = kClassMinCrew[shipClass & 3];
 }
 
-bool IsMerchant(const CGameState& state, int32_t index) {
-    return index >= 0 && index < state.world.GetMerchantCount();
-}
-
 // A name piece: the merchant in a1's low half, up to 12 characters in a2..a4.
 bool CheckNamePiece(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
     const uint16_t merchant = CGameCommand::Lo(cmd.a1);

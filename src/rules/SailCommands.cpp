@@ -45,8 +45,6 @@ constexpr uint8_t kAutoRouteBits = 0x3;
 
 bool OnChart(int32_t x, int32_t y) { return x >= 0 && x <= kChartRight && y >= 0 && y <= kChartBottom; }
 
-bool IsTown(const CGameState& state, int64_t town) { return town >= 0 && town < state.world.GetTownCount(); }
-
 ChartPoint TownPoint(const CGameState& state, uint32_t town) {
     const TownTableEntry& p = state.townTable.Get(state.world.townTableIndex[town]);
     return {static_cast<int16_t>(p.approachX), static_cast<int16_t>(p.approachY)};
@@ -60,12 +58,6 @@ int32_t Destination(const CGameState& state, int32_t town, int32_t x, int32_t y)
         if (TownPoint(state, t) == ChartPoint{static_cast<int16_t>(x), static_cast<int16_t>(y)})
             return static_cast<int32_t>(t);
     return -1;
-}
-
-const CShip* UsedShip(const CGameState& state, int32_t index) {
-    if (index < 0 || index >= state.ships.ShipCount()) return nullptr;
-    const CShip* s = state.ships.GetShip(static_cast<uint16_t>(index));
-    return s && s->IsUsed() ? s : nullptr;
 }
 
 // A sail order's destination: a town, or a sea point on the chart.

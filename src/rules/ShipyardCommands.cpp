@@ -29,20 +29,6 @@ constexpr size_t kShipNameChars = 30;
 // Ships lying in a town below this state may go to the yard.
 constexpr uint16_t kFirstStateAway = kShipToYard;
 
-const CShip* UsedShip(const CGameState& state, int32_t index) {
-    if (index < 0 || index >= state.ships.ShipCount()) return nullptr;
-    const CShip* s = state.ships.GetShip(static_cast<uint16_t>(index));
-    return s && s->IsUsed() ? s : nullptr;
-}
-
-bool IsTown(const CGameState& state, int32_t town) {
-    return town >= 0 && static_cast<uint32_t>(town) < state.world.GetTownCount();
-}
-
-bool IsMerchant(const CGameState& state, int32_t merchant) {
-    return merchant >= 0 && merchant < state.world.GetMerchantCount();
-}
-
 // --- 3: a ship's repair -------------------------------------------------------
 
 bool CheckRepairShip(const CGameState& state, const Cmd& cmd, int32_t slot) {
