@@ -70,7 +70,11 @@ const CGameState& State() { return TheSession().State(); }
 
 } // namespace
 
-CChoiceParchment::CChoiceParchment() : CDialogBG("CDialogBG") { SetVisible(false); }
+CChoiceParchment::CChoiceParchment() : CDialogBG("CDialogBG") {
+    SetVisible(false);
+    m_nameBox.SetValue(&m_nameValue);
+    m_nameBox.SetVisible(false);
+}
 
 CChoiceParchment::~CChoiceParchment() {
     if (m_shown) Close();
@@ -90,6 +94,15 @@ bool CChoiceParchment::Load(std::string file, int section) {
     m_loadButton.SetText("Cargar");
     m_saveButton.SetText("Guardar");
     m_deleteButton.SetText("Borrar");
+    // A bar that does not load stays hidden: the list then shows only the
+    // rows that fit.
+    m_scrollList.m_scrollbar.Load(file, m_scrollSection);
+    m_nameBox.SetValue(&m_nameValue);
+    m_nameBox.SetFont(kNameFont);
+    m_nameBox.SetHighlightColor(0xFF000000);
+    m_nameBox.SetValidChars(kNameCharacters);
+    m_nameBox.m_maxLength = static_cast<int>(kMaxRouteName);
+    m_nameBox.SetVisible(false);
     return m_question.Load(CParchmentBase::kScript, 0);
 }
 
@@ -245,12 +258,19 @@ std::string CChoiceParchment::RouteFilePath(std::string_view name) {
 }
 
 bool CChoiceParchment::NameExists() const {
-    return std::find(m_files.begin(), m_files.end(), m_name) != m_files.end();
+    return std::find(m_files.begin(), m_files.end(), GetNameText()) != m_files.end();
+}
+
+bool CChoiceParchment::IsNameAllowed(const std::string& name) const {
+    if (name.size() > kMaxRouteName) return false;
+    for (char c : name)
+        if (c == 0 || kNameCharacters.find(c) == std::string::npos) return false;
+    return name.empty() || Metrics().TextWidth(kNameFont, name) < kMaxRouteNameWidth;
 }
 
 bool CChoiceParchment::CanLoad() const { return NameExists() && !m_questionUp; }
 bool CChoiceParchment::CanSave() const {
-    return !m_name.empty() && m_saveAllowed && !m_questionUp && !RouteFilePath(m_name).empty();
+    return !GetNameText().empty() && m_saveAllowed && !m_questionUp && !RouteFilePath(GetNameText()).empty();
 }
 bool CChoiceParchment::CanDelete() const { return NameExists() && !m_questionUp; }
 
@@ -260,14 +280,16 @@ std::string CChoiceParchment::GetSortCaption() const {
 }
 
 bool CChoiceParchment::TypeNameChar(char c) {
-    if (c == 0 || kNameCharacters.find(c) == std::string::npos) return false;
-    const std::string next = m_name + c;
-    if (next.size() > kMaxRouteName || Metrics().TextWidth(kNameFont, next) >= kMaxRouteNameWidth) return false;
-    m_name = next;
+    const std::string next = GetNameText() + c;
+    if (c == 0 || !IsNameAllowed(next)) return false;
+    SetNameText(next);
     return true;
 }
 
-void CChoiceParchment::SetNameText(const std::string& text) { m_name = text; }
+void CChoiceParchment::SetNameText(const std::string& text) {
+    m_nameBox.SetText(text);
+    m_lastName = text;
+}
 
 void CChoiceParchment::Open() {
     ITextMetrics& metrics = Metrics();
@@ -278,7 +300,7 @@ void CChoiceParchment::Open() {
     m_questionUp = false;
     if (r.kind == kRouteFiles) {
         ListRouteFiles();
-        if (!r.currentRoute.empty()) m_name = r.currentRoute;
+        if (!r.currentRoute.empty()) SetNameText(r.currentRoute);
         m_saveAllowed = !r.currentRoute.empty();
     }
     BuildRows();
@@ -297,12 +319,13 @@ void CChoiceParchment::Open() {
     m_listTop = metrics.FontHeight(kTitleFont) * 3 / 2 + T;
     const int listWidth = (width / T + 1) * T;
     const int W = listWidth + 2 * T;
-    int H = ((GetRowCount() * m_rowHeight + m_listTop) / T + 3) * T;
+    const int strip = ControlStripHeight();
+    int H = ((GetRowCount() * m_rowHeight + m_listTop + strip) / T + 3) * T;
     m_shownRows = GetRowCount();
     const Rect chart = CDialogParchment::GetViewArea();
     if (chart.Height() > 0 && H > chart.Height()) {
         H = chart.Height() / T * T;
-        m_shownRows = std::max((H - 2 * T - m_listTop) / m_rowHeight, 0);
+        m_shownRows = std::clamp((H - 2 * T - m_listTop - strip) / m_rowHeight, 0, GetRowCount());
     }
     m_width = W;
     const int x = chart.left + chart.Width() - 3 * W / 4;
@@ -315,12 +338,83 @@ void CChoiceParchment::Open() {
     m_listRect = {x + T, y + m_listTop, x + T + listWidth, y + m_listTop + m_shownRows * m_rowHeight};
     m_sortButton.SetText(GetSortCaption());
     m_sortButton.Enable(!r.values.empty());
+    CScreen* screen = g_ScreenList.GetTopScreen();
     if (!m_shown) {
         SetVisible(true);
-        if (CScreen* screen = g_ScreenList.GetTopScreen()) screen->AddChild(this);
+        if (screen) screen->AddChild(this);
     }
     m_shown = true;
     CParchmentBase::Open();
+
+    // The bar runs beside the list, one row a step, and shows only when
+    // the rows do not all fit.
+    CVQScrollbar& bar = m_scrollList.m_scrollbar;
+    m_scrollList.Reset();
+    bar.SetPosition(0);
+    if (bar.IsLoaded() && m_shownRows > 0) {
+        bar.SetRange(m_listRect, GetRowCount() * m_rowHeight, m_rowHeight, screen);
+        m_scrollList.SetCount(GetRowCount());
+    }
+    PlaceControls(x, y, W, H);
+}
+
+int CChoiceParchment::ControlStripHeight() const {
+    if (m_request.kind != kRouteFiles) return 0;
+    // The name box and, under it, the file buttons.
+    const int nameHeight = Metrics().FontHeight(kNameFont) + 4;
+    return nameHeight + m_loadButton.GetHeight() + 4;
+}
+
+void CChoiceParchment::PlaceControls(int x, int y, int W, int H) {
+    CScreen* screen = g_ScreenList.GetTopScreen();
+    const int T = std::max(GetTileSize(), 1);
+    auto put = [&](CDrawable& d, int px, int py, bool shown) {
+        d.SetPos(px, py, 0);
+        d.SetVisible(shown);
+        if (screen) {
+            screen->RemoveChild(&d);
+            if (shown) screen->AddChild(&d);
+        }
+    };
+    // The close button in the top right corner of the paper.
+    put(m_closeButton, x + W - T / 2 - m_closeButton.GetWidth(), y + T / 2, true);
+    // The sort button in the bottom margin, under the list's left edge.
+    const int bottom = y + H - T;
+    put(m_sortButton, m_listRect.left, bottom - m_sortButton.GetHeight(), m_request.kind != kRouteFiles);
+    const bool files = m_request.kind == kRouteFiles;
+    // Kind 4: the name box across the list's width under the rows, and the
+    // three file buttons spread evenly under it.
+    const int listWidth = m_listRect.Width();
+    const int nameTop = m_listRect.bottom + 2;
+    m_nameBox.SetSize(listWidth, Metrics().FontHeight(kNameFont) + 2, 0);
+    put(m_nameBox, m_listRect.left, nameTop, files);
+    m_nameBox.Enable(files);
+    CKestrelButton* buttons[] = {&m_loadButton, &m_saveButton, &m_deleteButton};
+    int widths = 0;
+    for (CKestrelButton* b : buttons) widths += b->GetWidth();
+    const int gap = std::max((listWidth - widths) / 4, 0);
+    int bx = m_listRect.left + gap;
+    const int by = nameTop + Metrics().FontHeight(kNameFont) + 4;
+    for (CKestrelButton* b : buttons) {
+        put(*b, bx, by, files);
+        bx += b->GetWidth() + gap;
+    }
+}
+
+void CChoiceParchment::RemoveControls() {
+    CScreen* screen = g_ScreenList.GetTopScreen();
+    CDrawable* controls[] = {&m_closeButton, &m_sortButton, &m_nameBox, &m_loadButton, &m_saveButton, &m_deleteButton};
+    for (CDrawable* d : controls) {
+        d->SetVisible(false);
+        if (screen) screen->RemoveChild(d);
+    }
+    if (m_nameBox.HasKeyFocus()) m_nameBox.ClearKeyFocus();
+    m_scrollList.m_scrollbar.RemoveFromScreen();
+    m_scrollList.Reset();
+}
+
+int CChoiceParchment::GetFirstShownRow() const {
+    return m_scrollList.IsBarShown() ? std::clamp(m_scrollList.GetFirstRow(), 0, GetRowCount()) : 0;
 }
 
 void CChoiceParchment::Finish(int32_t done) {
@@ -332,7 +426,7 @@ void CChoiceParchment::ChooseRow(int row) {
     if (!m_shown || m_questionUp || row < 0 || row >= GetRowCount()) return;
     const Row& r = m_rows[static_cast<size_t>(row)];
     if (m_request.kind == kRouteFiles) {
-        m_name = m_files[static_cast<size_t>(r.index)];
+        SetNameText(m_files[static_cast<size_t>(r.index)]);
         return;
     }
     uint8_t result = kNoneChosen;
@@ -360,7 +454,7 @@ void CChoiceParchment::PressSort() {
 
 void CChoiceParchment::PressLoad() {
     if (m_request.kind != kRouteFiles || !CanLoad()) return;
-    if (m_request.resultName) *m_request.resultName = m_name;
+    if (m_request.resultName) *m_request.resultName = GetNameText();
     Finish(kChosen);
 }
 
@@ -377,7 +471,7 @@ void CChoiceParchment::Ask(const std::string& text, int kind) {
         m_questionUp = false;
         if (kind == 0) {
             if (answer == kFirstAnswer) {
-                if (m_request.resultName) *m_request.resultName = m_name;
+                if (m_request.resultName) *m_request.resultName = GetNameText();
                 Finish(kSaveChosen);
             } else if (m_request.done) {
                 *m_request.done = kSaveDeclined;
@@ -395,7 +489,7 @@ void CChoiceParchment::PressSave() {
         Ask(kOverwriteQuestion, 0);
         return;
     }
-    if (m_request.resultName) *m_request.resultName = m_name;
+    if (m_request.resultName) *m_request.resultName = GetNameText();
     Finish(kSaveChosen);
 }
 
@@ -407,7 +501,7 @@ void CChoiceParchment::PressDelete() {
 void CChoiceParchment::DeleteRouteFile(int answer) {
     m_questionUp = false;
     if (answer != kFirstAnswer || !m_shown) return;
-    const std::string path = RouteFilePath(m_name);
+    const std::string path = RouteFilePath(GetNameText());
     // A file that cannot be removed stays listed; nothing else is touched.
     if (!path.empty()) std::remove(ResolvePath(path).c_str());
     Open();
@@ -417,19 +511,27 @@ void CChoiceParchment::HandleMouseEvent(Point3 point, int event) {
     if (!m_shown || m_questionUp) return;
     const bool inside = point.x >= m_listRect.left && point.x < m_listRect.right && point.y >= m_listRect.top &&
                         point.y < m_listRect.bottom;
-    const int row = inside ? (point.y - m_listRect.top) / m_rowHeight : -1;
+    const int row = inside ? GetFirstShownRow() + (point.y - m_listRect.top) / m_rowHeight : -1;
     m_hover = row < GetRowCount() ? row : -1;
     if (event == kMouseLeftUp && m_hover >= 0) ChooseRow(m_hover);
 }
 
 void CChoiceParchment::Update() {
     if (!m_shown) return;
+    // Rows moved under the pointer: the hover ends until it moves again.
+    if (m_scrollList.Update()) m_hover = -1;
     if (m_closeButton.WasClicked()) {
         PressClose();
         return;
     }
     if (m_sortButton.WasClicked()) PressSort();
     if (m_request.kind == kRouteFiles) {
+        // A typed change that breaks the name rules (the box measures in
+        // its own font) is taken back.
+        if (GetNameText() != m_lastName) {
+            if (IsNameAllowed(GetNameText())) m_lastName = GetNameText();
+            else m_nameBox.SetText(m_lastName);
+        }
         m_loadButton.Enable(CanLoad());
         m_saveButton.Enable(CanSave());
         m_deleteButton.Enable(CanDelete());
@@ -446,6 +548,7 @@ void CChoiceParchment::Close() {
     }
     if (!m_shown) return;
     m_shown = false;
+    RemoveControls();
     CDialogBG::Close();
     SetVisible(false);
     if (CScreen* screen = g_ScreenList.GetTopScreen()) screen->RemoveChild(this);
@@ -474,8 +577,9 @@ void CChoiceParchment::Draw(RenderTarget, Point3 origin) {
     painter.Text(kTitleFont, kAlignCentre, p.x + m_width / 2 + 1, p.y + T + 1, title, 0xFFEFD7C0);
     painter.Text(kTitleFont, kAlignCentre, p.x + m_width / 2, p.y + T, title, kTextColour);
     const int dx = origin.x, dy = origin.y;
-    for (int i = 0; i < std::min(m_shownRows, GetRowCount()); ++i) {
-        const int y = m_listRect.top + dy + i * m_rowHeight;
+    const int first = GetFirstShownRow();
+    for (int i = first; i < std::min(first + m_shownRows, GetRowCount()); ++i) {
+        const int y = m_listRect.top + dy + (i - first) * m_rowHeight;
         const uint32_t colour = i == m_hover ? kHoverColour : kTextColour;
         painter.Text(m_font, kAlignLeft, m_listRect.left + dx, y, GetRowText(i), colour);
         const Row& r = m_rows[static_cast<size_t>(i)];

@@ -9,6 +9,9 @@
 // parchment of its own.
 
 #include "2DLib/KestrelButton.h"
+#include "2DLib/KestrelEditBox.h"
+#include "2DLib/ListValue.h"
+#include "2DLib/ScrollList.h"
 #include "parchments/DialogBG.h"
 #include "parchments/DialogParchment.h"
 
@@ -105,7 +108,8 @@ public:
     // character or would make the name too long or too wide.
     bool TypeNameChar(char c);
     void SetNameText(const std::string& text);
-    const std::string& GetNameText() const { return m_name; }
+    // The name box's text: the name a route is loaded, saved or deleted under.
+    const std::string& GetNameText() const { return m_nameBox.GetText(); }
 
     bool IsShown() const { return m_shown; }
     int GetRowCount() const { return static_cast<int>(m_rows.size()); }
@@ -121,6 +125,16 @@ public:
     CDialogParchment& GetQuestion() { return m_question; }
     int GetShownRows() const { return m_shownRows; }
     Rect GetListRect() const { return m_listRect; }
+    // The first row the list shows (scrolled by the bar).
+    int GetFirstShownRow() const;
+    int GetHoveredRow() const { return m_hover; }
+    CScrollList& GetScrollList() { return m_scrollList; }
+    CKestrelEditBox& GetNameBox() { return m_nameBox; }
+    CKestrelButton& GetCloseButton() { return m_closeButton; }
+    CKestrelButton& GetSortButton() { return m_sortButton; }
+    CKestrelButton& GetLoadButton() { return m_loadButton; }
+    CKestrelButton& GetSaveButton() { return m_saveButton; }
+    CKestrelButton& GetDeleteButton() { return m_deleteButton; }
 
 private:
     struct Row {
@@ -136,6 +150,12 @@ private:
     void Finish(int32_t done);
     void Ask(const std::string& text, int kind);
     bool NameExists() const;
+    // A name the box may hold: name characters, short and narrow enough.
+    bool IsNameAllowed(const std::string& name) const;
+    // Height of the strip under the list for the name box and buttons.
+    int ControlStripHeight() const;
+    void PlaceControls(int x, int y, int W, int H);
+    void RemoveControls();
 
     Request m_request;
     ITextMetrics* m_metrics = nullptr;
@@ -153,7 +173,12 @@ private:
     bool m_shown = false;
     bool m_questionUp = false;
     bool m_saveAllowed = false;
-    std::string m_name;
+    // The name box's text as last checked: a typed change that breaks the
+    // name rules is taken back to it.
+    std::string m_lastName;
+    CListValue m_nameValue;
+    CKestrelEditBox m_nameBox;
+    CScrollList m_scrollList;
     CKestrelButton m_closeButton, m_sortButton, m_loadButton, m_saveButton, m_deleteButton;
     CDialogParchment m_question;
 };

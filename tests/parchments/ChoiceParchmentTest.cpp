@@ -1,12 +1,17 @@
 // The selection list: its orders, what a pick, the none row and the close
-// button give the owner, and the route files of a temporary save folder
-// with their load, save and delete questions.
+// button give the owner, the route files of a temporary save folder with
+// their load, save and delete questions, and its scroll bar, name box and
+// buttons on a screen.
 #include "parchments/ChoiceParchment.h"
 
+#include "2DLib/RDXWnd.h"
 #include "2DLib/ResourceTable.h"
+#include "2DLib/Screen.h"
+#include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
 #include "app/VelmoraApp.h"
 #include "common/Cp1252.h"
+#include "common/Goods.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/TempDir.h"
 #include "parchments/ParchmentKit.h"
@@ -16,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -286,6 +292,217 @@ TEST_F(ChoiceParchmentTest, TheNameBoxTakesOnlyShortNamesOfNameCharacters) {
     list.SetNameText("");
     for (int i = 0; i < 20; ++i) list.TypeNameChar('b');
     EXPECT_EQ(list.GetNameText(), std::string(9, 'b'));  // 10 letters would reach 100 pixels
+}
+
+
+// The list loaded from its section with a scroll bar and buttons, on a
+// screen of its own.
+class ChoiceControlsTest : public ChoiceParchmentTest {
+protected:
+    void SetUp() override {
+        ChoiceParchmentTest::SetUp();
+        std::string ini = "[TEXLIST7]\nCount = 4\nIDs = 40 41 42 43\nFiles = list.ini\n";
+        test::WriteTga(dir.File("bar.tga"), 12, 20, 0xFF6B3E1E);
+        for (int id = 40; id < 44; ++id) ini += test::TexSection(id, "bar.tga", {"0 0 12 12"});
+        const char* sizes[] = {"12 12", "12 12", "12 20"};
+        for (int b = 0; b < 3; ++b)
+            ini += "[Button" + std::to_string(b + 1) + "]\nMotion = -1\nSize = " + sizes[b] +
+                   "\nNeutral = -1\nDisable = -1\nPressed = -1\nHover = -1\n";
+        ini += "[VQSCROLLBAR1]\nUpButtonID = 1\nDownButtonID = 2\nScrollButtonID = 3\nFiles = list.ini\n"
+               "BackgroundTexID = 40\n"
+               "[Parchment12]\nFont = 0\nScrollID = 1\n";
+        dir.Write("list.ini", ini);
+        ASSERT_TRUE(g_ResourceTable.LoadTexList("list.ini", 7));
+        // Close 16 square, sort 60 wide, the file buttons 40 wide.
+        std::string buttons;
+        for (const auto& [section, size] : std::map<int, std::string>{{2, "40 14"}, {4, "60 14"}, {5, "16 16"}})
+            buttons += "[Button" + std::to_string(section) + "]\nMotion = -1\nSize = " + size +
+                       "\nNeutral = -1\nDisable = -1\nPressed = -1\nHover = -1\n";
+        dir.Write("scripts/buttons.ini", buttons);
+        screen.SetSize(400, 300, 1);
+        screen.SetPos3({0, 0, 800});
+        g_ScreenList.AddScreen(&screen);
+        list.Load("list.ini", CChoiceParchment::kListSection);
+        SetEditKeyboard(&keys);
+    }
+    void TearDown() override {
+        SetEditKeyboard(nullptr);
+        list.Close();
+        CKestrelEditBox::s_hasFocus = false;
+        g_ScreenList.RemoveScreen(&screen);
+        ChoiceParchmentTest::TearDown();
+    }
+    void Click(int x, int y) {
+        screen.OnMouseMove(0, x, y);
+        screen.OnLButtonDown(MK_LBUTTON, x, y);
+        screen.OnLButtonUp(0, x, y);
+        list.Update();
+    }
+    void ClickCentre(CDrawable& d) { Click(d.GetX() + d.GetWidth() / 2, d.GetY() + d.GetHeight() / 2); }
+    // Types into the name box, a frame after each key.
+    void Type(const std::string& text) {
+        for (char c : text) {
+            const int key = 0x1000 + static_cast<unsigned char>(c);
+            keys.chars[key] = static_cast<unsigned char>(c);
+            list.GetNameBox().OnKeyDown(key, 1, 0);
+            list.Update();
+        }
+    }
+    struct Keys : IEditKeyboard {
+        int KeyToChar(int key) override { return chars.count(key) ? chars[key] : 0; }
+        bool QueryKey(int) override { return false; }
+        std::map<int, int> chars;
+    } keys;
+    CScreen screen;
+};
+
+bool Inside(const CDrawable& d, const Rect& r) {
+    return d.GetX() >= r.left && d.GetY() >= r.top && d.GetX() + d.GetWidth() <= r.right &&
+           d.GetY() + d.GetHeight() <= r.bottom;
+}
+bool Overlap(const CDrawable& a, const Rect& r) {
+    return a.GetX() < r.right && r.left < a.GetX() + a.GetWidth() && a.GetY() < r.bottom && r.top < a.GetY() + a.GetHeight();
+}
+Rect Bounds(const CDrawable& d) { return {d.GetX(), d.GetY(), d.GetX() + d.GetWidth(), d.GetY() + d.GetHeight()}; }
+
+TEST_F(ChoiceControlsTest, TheBarScrollsTheRowsAndFollowsTheWheel) {
+    OpenGoods({1, 2}, {});
+    EXPECT_FALSE(list.GetScrollList().IsBarShown());  // two rows fit
+
+    CDialogParchment::SetViewArea(Rect{0, 20, 400, 140});
+    OpenGoods({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, {});
+    ASSERT_TRUE(list.GetScrollList().IsBarShown());
+    const int shown = list.GetShownRows();
+    ASSERT_GT(shown, 1);
+    const Rect rows = list.GetListRect();
+    EXPECT_EQ(list.GetScrollList().m_scrollbar.GetTrack().top, rows.top);
+    const int topY = rows.top + 1, x = rows.left + 2;
+    list.HandleMouseEvent({x, topY, 0}, kMouseMove);
+    EXPECT_EQ(list.GetHoveredRow(), 0);
+
+    struct Step {
+        int wheel;  // notches, + towards the top
+        int first;
+    };
+    const int last = list.GetRowCount() - shown;
+    for (const Step& s : {Step{-1, 1}, Step{-2, 3}, Step{1, 2}, Step{-99, last}, Step{99, 0}}) {
+        SCOPED_TRACE(s.wheel);
+        screen.OnMouseMove(0, x, topY);
+        screen.OnMouseWheel(0, s.wheel * 120);
+        list.Update();
+        EXPECT_EQ(list.GetFirstShownRow(), s.first);
+        EXPECT_EQ(list.GetHoveredRow(), -1);  // rows moved under the pointer
+    }
+    // Wheeled outside the list nothing moves; a pick takes the row under
+    // the pointer, scrolled.
+    screen.OnMouseMove(0, 390, 5);
+    screen.OnMouseWheel(0, -120);
+    list.Update();
+    EXPECT_EQ(list.GetFirstShownRow(), 0);
+    screen.OnMouseMove(0, x, topY);
+    screen.OnMouseWheel(0, -120);
+    list.Update();
+    ASSERT_EQ(list.GetFirstShownRow(), 1);
+    const std::string second = list.GetRowText(1);
+    list.HandleMouseEvent({x, topY, 0}, kMouseMove);
+    list.HandleMouseEvent({x, topY, 0}, kMouseLeftUp);
+    EXPECT_EQ(done, CChoiceParchment::kChosen);
+    EXPECT_EQ(std::string(GoodName(result)), second);
+}
+
+TEST_F(ChoiceControlsTest, ButtonsStandInTheLayoutAndAnswerClicks) {
+    OpenGoods({4, 7, 0}, {1, 3, 2});
+    const Rect paper = Bounds(list), rows = list.GetListRect();
+    CKestrelButton& close = list.GetCloseButton();
+    CKestrelButton& sort = list.GetSortButton();
+    EXPECT_TRUE(close.IsVisible());
+    EXPECT_TRUE(Inside(close, paper));
+    EXPECT_GT(close.GetX(), paper.left + paper.Width() / 2);  // top right
+    EXPECT_LT(close.GetY(), rows.top);
+    EXPECT_TRUE(Inside(sort, paper));
+    EXPECT_GE(sort.GetY(), rows.bottom);
+    EXPECT_FALSE(Overlap(sort, rows));
+    for (CDrawable* d : {static_cast<CDrawable*>(&list.GetNameBox()), static_cast<CDrawable*>(&list.GetLoadButton())})
+        EXPECT_FALSE(d->IsVisible());
+    ClickCentre(sort);
+    EXPECT_TRUE(list.IsSortedByValue());
+    EXPECT_EQ(list.GetRowText(0), "vino");
+    ClickCentre(close);
+    EXPECT_FALSE(list.IsShown());
+    EXPECT_EQ(done, CChoiceParchment::kClosedWithoutChoice);
+    EXPECT_FALSE(close.IsVisible());
+
+    dir.Write("save/AutoRoute/Norte.rou", "x");
+    dir.Write("save/AutoRoute/Sur.rou", "x");
+    done = 0;
+    OpenRoutes("Ruta 3");
+    const Rect files = Bounds(list), list2 = list.GetListRect();
+    CKestrelEditBox& name = list.GetNameBox();
+    EXPECT_FALSE(sort.IsVisible());
+    EXPECT_TRUE(name.IsVisible());
+    EXPECT_TRUE(Inside(name, files));
+    EXPECT_GE(name.GetY(), list2.bottom);
+    CKestrelButton* buttons[] = {&list.GetLoadButton(), &list.GetSaveButton(), &list.GetDeleteButton()};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(buttons[i]->IsVisible());
+        EXPECT_TRUE(Inside(*buttons[i], files));
+        EXPECT_FALSE(Overlap(*buttons[i], Bounds(name)));
+        EXPECT_EQ(buttons[i]->GetY(), buttons[0]->GetY());
+        if (i > 0) {
+            EXPECT_GE(buttons[i]->GetX(), buttons[i - 1]->GetX() + buttons[i - 1]->GetWidth());
+        }
+    }
+    // Picking a file puts it into the box; "Cargar" gives it to the owner.
+    list.Update();
+    EXPECT_FALSE(buttons[0]->IsEnabled());  // "Ruta 3" is no file
+    list.HandleMouseEvent({list2.left + 1, list2.top + 1, 0}, kMouseLeftUp);
+    EXPECT_EQ(name.GetText(), "Norte");
+    list.Update();
+    ClickCentre(*buttons[0]);
+    EXPECT_EQ(done, CChoiceParchment::kChosen);
+    EXPECT_EQ(resultName, "Norte");
+
+    // "Borrar" asks; "Guardar" under a new name hands the box's text over.
+    done = 0;
+    OpenRoutes("Ruta 3");
+    list.SetNameText("Sur");
+    list.Update();
+    ClickCentre(*buttons[2]);
+    EXPECT_TRUE(list.IsQuestionUp());
+    list.GetQuestion().CloseWithResult(kNoAnswer);
+    list.SetNameText("Oeste");
+    list.Update();
+    ClickCentre(*buttons[1]);
+    EXPECT_EQ(done, CChoiceParchment::kSaveChosen);
+    EXPECT_EQ(resultName, "Oeste");
+}
+
+TEST_F(ChoiceControlsTest, TheNameBoxTakesTypedNameCharactersOnly) {
+    OpenRoutes("");
+    CKestrelEditBox& name = list.GetNameBox();
+    name.SetKeyFocus();
+    Type("Ruta/..\\:\x01\x7F" "C:9");
+    EXPECT_EQ(name.GetText(), "RutaC9");
+    // 16 characters at most, and narrower than 100 pixels in the name font.
+    Type(std::string(20, 'a'));
+    EXPECT_EQ(name.GetText(), "RutaC9" + std::string(10, 'a'));
+    test::FixedMetrics wide(10);
+    list.SetMetrics(&wide);
+    list.SetNameText("");
+    Type(std::string(20, 'b'));
+    EXPECT_EQ(name.GetText(), std::string(9, 'b'));
+    // What was typed is what the route is saved under.
+    list.Close();
+    resultName.clear();
+    list.SetMetrics(&metrics);
+    OpenRoutes("x");
+    name.SetKeyFocus();
+    list.SetNameText("");
+    Type("Ruta 2");
+    list.PressSave();
+    EXPECT_EQ(resultName, "Ruta 2");
+    EXPECT_EQ(CChoiceParchment::RouteFilePath(resultName), "./save/AutoRoute/Ruta 2.rou");
 }
 
 } // namespace
