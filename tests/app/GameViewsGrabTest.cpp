@@ -1,0 +1,93 @@
+// The game's views in the real program on a virtual X server: a new game
+// shows the home town, F5 shows the sea chart in its place, and the
+// menu's "Cargar partida" opens the saved games.
+#include <gtest/gtest.h>
+
+#if VELMORA_HAVE_XTEST
+#include "app/XGrab.h"
+
+using namespace velmora::test::xgrab;
+
+namespace {
+
+using GameViews = ProgramOnX;
+
+// The part of the screen the town view and the chart share: below the top
+// bar, left of the side menus.
+constexpr int kViewLeft = 0, kViewTop = 48, kViewRight = 556, kViewBottom = 600;
+
+// The share (in percent) of the view's pixels that `is` accepts.
+template <class Is>
+int ViewShare(const Grab& g, Is is) {
+    int hits = 0, all = 0;
+    for (int y = kViewTop; y < kViewBottom; y += 4)
+        for (int x = kViewLeft; x < kViewRight; x += 4, ++all)
+            if (is(g.At(x, y))) ++hits;
+    return hits * 100 / all;
+}
+
+bool Grass(const uint8_t* p) { return p[1] > p[0] + 15 && p[1] > p[2] + 15; }
+bool Dark(const uint8_t* p) { return p[0] + p[1] + p[2] < 40; }
+bool Sea(const uint8_t* p) { return p[2] > p[0] + 15; }
+bool Sand(const uint8_t* p) { return p[0] > p[2] + 40 && p[0] > 150; }
+
+bool TownShown(const Grab& g) { return ViewShare(g, Grass) > 30 && ViewShare(g, Dark) < 5; }
+bool ChartShown(const Grab& g) { return ViewShare(g, Sea) > 20 && ViewShare(g, Sand) > 20; }
+
+} // namespace
+
+// The new game shows the home town: its ground and houses fill the view, not
+// the empty background. F5 shows the chart's sea and land in its place.
+TEST_F(GameViews, TheHomeTownShowsAndF5ShowsTheChart) {
+    ASSERT_TRUE(Start()) << "no menu; " << Log();
+    ASSERT_TRUE(StartNewGame()) << "no game screen; " << Log();
+    std::optional<Grab> town = Await(TownShown);
+    ASSERT_TRUE(town) << "no home town in the view; " << Log();
+    EXPECT_FALSE(ChartShown(*town));
+
+    Press(XK_F5);
+    std::optional<Grab> chart = Await(ChartShown);
+    ASSERT_TRUE(chart) << "F5 did not show the sea chart; " << Log();
+    EXPECT_LT(ViewShare(*chart, Grass), 10) << "the town shows through the chart";
+}
+
+// "Cargar partida" from the menu opens the load screen: its white title, the
+// parchment of the details and the dark board of the saves, which says that
+// there are none yet.
+TEST_F(GameViews, LoadFromTheMenuShowsTheSavesBoard) {
+    ASSERT_TRUE(Start()) << "no menu; " << Log();
+    auto loadShown = [](const Grab& g) {
+        int white = 0;
+        for (int y = 30; y < 76; ++y)
+            for (int x = 450; x < 720; ++x)
+                if (g.At(x, y)[0] > 230 && g.At(x, y)[1] > 230 && g.At(x, y)[2] > 230) ++white;
+        return white > 200;
+    };
+    Click(240, 312);
+    std::optional<Grab> g = Await(loadShown);
+    ASSERT_TRUE(g) << "no load screen; " << Log();
+    EXPECT_GT(g->At(200, 200)[0], 170) << "no details parchment";
+    int board = 0, text = 0;
+    for (int y = 160; y < 500; y += 2)
+        for (int x = 430; x < 740; x += 2) {
+            const uint8_t* p = g->At(x, y);
+            if (p[0] + p[1] + p[2] < 120) ++board;
+        }
+    for (int y = 136; y < 154; ++y)
+        for (int x = 428; x < 600; ++x)
+            if (g->At(x, y)[0] > 180) ++text;
+    EXPECT_GT(board, 155 * 170 * 9 / 10) << "no saves board";
+    EXPECT_GT(text, 100) << "no line on the board";
+}
+
+#else
+
+TEST(GameViews, TheHomeTownShowsAndF5ShowsTheChart) {
+    GTEST_SKIP() << "built without the X11 and XTest development files";
+}
+
+TEST(GameViews, LoadFromTheMenuShowsTheSavesBoard) {
+    GTEST_SKIP() << "built without the X11 and XTest development files";
+}
+
+#endif

@@ -1,0 +1,359 @@
+#pragma once
+// The real program on a virtual X server: the server, the program's window,
+// synthetic keys and clicks, and the screen grabs the program writes on
+// Ctrl+S, read back for pixel checks.
+#include "app/DataSetLink.h"
+#include "kit/TempDir.h"
+#include "platform/base/System.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <png.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace velmora::test::xgrab {
+
+namespace fs = std::filesystem;
+using velmora::SleepMs;
+
+// The virtual screen: the game's window fills it.
+constexpr int kScreenWidth = 800;
+constexpr int kScreenHeight = 600;
+
+// A child process ended by its pid when the test is done with it.
+class Child {
+public:
+    ~Child() { Stop(); }
+    bool Spawn(const std::vector<std::string>& args, char** env, posix_spawn_file_actions_t* actions = nullptr) {
+        std::vector<char*> argv;
+        std::vector<std::string> copy = args;
+        for (auto& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        return posix_spawnp(&m_pid, argv[0], actions, nullptr, argv.data(), env) == 0;
+    }
+    // Waits up to `ms` for the child to end; its exit status, or none.
+    std::optional<int> Wait(int ms) {
+        for (int waited = 0; m_pid > 0; waited += 10) {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = 0;
+                return status;
+            }
+            if (waited >= ms) break;
+            SleepMs(10);
+        }
+        return std::nullopt;
+    }
+    bool Running() { return m_pid > 0 && !Wait(0); }
+    void Stop() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        if (!Wait(3000)) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        m_pid = 0;
+    }
+
+private:
+    pid_t m_pid = 0;
+};
+
+// Starts Xvfb on a free display; the display name, or empty.
+inline std::string StartXvfb(Child& server, std::string& why) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        why = "no pipe";
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const bool spawned =
+        // Bounded in time, so that a test run killed half-way leaves no
+        // server (and with it no game) behind for long.
+        server.Spawn({"timeout", "60", "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                      std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24", "-nolisten", "tcp"},
+                     environ, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    if (!spawned) {
+        why = "Xvfb is not installed";
+    } else {
+        // The server writes its display number once it accepts clients.
+        pollfd p{fds[0], POLLIN, 0};
+        char buffer[32];
+        while (number.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
+            const ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            number.append(buffer, size_t(n));
+        }
+        if (number.find('\n') == std::string::npos) why = "Xvfb did not start";
+    }
+    close(fds[0]);
+    if (!why.empty()) return {};
+    return ":" + number.substr(0, number.find('\n'));
+}
+
+inline std::optional<Window> FindWindow(Display* dpy, Window parent, const char* title) {
+    Window root, up, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, parent, &root, &up, &children, &count)) return std::nullopt;
+    std::optional<Window> found;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        XWindowAttributes a;
+        if (XFetchName(dpy, children[i], &name) && name && std::strcmp(name, title) == 0 &&
+            XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable)
+            found = children[i];
+        if (name) XFree(name);
+        if (!found) found = FindWindow(dpy, children[i], title);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// Width and height of the window's icon as the window system holds it.
+inline std::pair<unsigned long, unsigned long> IconSize(Display* dpy, Window w) {
+    Atom icon = XInternAtom(dpy, "_NET_WM_ICON", True);
+    if (icon == None) return {0, 0};
+    Atom type;
+    int format;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::pair<unsigned long, unsigned long> size{0, 0};
+    if (XGetWindowProperty(dpy, w, icon, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
+            Success &&
+        data && format == 32 && items >= 2) {
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        size = {values[0], values[1]};
+    }
+    if (data) XFree(data);
+    return size;
+}
+
+inline void Key(Display* dpy, KeySym sym, bool down) {
+    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, sym), down ? True : False, CurrentTime);
+    XFlush(dpy);
+}
+
+struct Grab {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    const uint8_t* At(int x, int y) const { return &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
+};
+
+inline std::optional<Grab> ReadGrab(const fs::path& file) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return std::nullopt;
+    image.format = PNG_FORMAT_RGB;
+    Grab g;
+    g.width = int(image.width);
+    g.height = int(image.height);
+    g.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, g.rgb.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    return g;
+}
+
+// The grabs in "grabs".
+inline std::set<fs::path> Grabs() {
+    std::set<fs::path> files;
+    std::error_code ec;
+    if (fs::is_directory("grabs", ec))
+        for (const auto& e : fs::directory_iterator("grabs", ec))
+            if (e.path().extension() == ".png") files.insert(e.path());
+    return files;
+}
+
+// Waits until the grabs have stopped coming.
+inline void Settle() {
+    std::set<fs::path> last = Grabs();
+    for (int quiet = 0, i = 0; quiet < 3 && i < 50; ++i) {
+        SleepMs(100);
+        const std::set<fs::path> now = Grabs();
+        quiet = now == last ? quiet + 1 : 0;
+        last = now;
+    }
+}
+
+// Ctrl+S until the program's frames are through and a grab is there. A
+// press the program has not taken yet may still give a grab later: the grabs
+// must have stopped coming before and after each new one.
+inline std::optional<Grab> TakeGrab(Display* dpy, Child& program) {
+    Settle();
+    const std::set<fs::path> before = Grabs();
+    std::set<fs::path> now = before;
+    for (int tries = 0; tries < 15 && now == before && program.Running(); ++tries) {
+        Key(dpy, XK_Control_L, true);
+        Key(dpy, XK_s, true);
+        SleepMs(40);
+        Key(dpy, XK_s, false);
+        Key(dpy, XK_Control_L, false);
+        for (int i = 0; i < 40 && now == before; ++i) {
+            SleepMs(25);
+            now = Grabs();
+        }
+    }
+    if (now == before) return std::nullopt;
+    Settle();
+    return ReadGrab(*Grabs().rbegin());
+}
+
+// The program's environment on the display.
+inline std::vector<std::string> ProgramEnvironment(const std::string& display) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        if (v.rfind("DISPLAY=", 0) != 0 && v.rfind("RDX_VIDEO=", 0) != 0 && v.rfind("SDL_VIDEODRIVER=", 0) != 0 &&
+            v.rfind("LSAN_OPTIONS=", 0) != 0)
+            env.push_back(v);
+    }
+    env.push_back("DISPLAY=" + display);
+    env.push_back("SDL_VIDEODRIVER=x11");
+    // The window system's client libraries keep allocations for the life of
+    // the process (some in modules unloaded before the leak check could
+    // name them). The program's own leaks are checked by the null-video
+    // run of the start-up tests.
+    env.push_back("LSAN_OPTIONS=detect_leaks=0");
+    return env;
+}
+
+
+// A test with the program on its own virtual X server, in a working folder
+// that sees the data set. Skipped where no server can be started.
+class ProgramOnX : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_display = StartXvfb(m_server, m_why);
+        if (m_display.empty()) GTEST_SKIP() << "no virtual X server: " << m_why;
+        m_dpy = XOpenDisplay(m_display.c_str());
+        if (!m_dpy) GTEST_SKIP() << "cannot connect to the virtual X server " << m_display;
+        // Windows of other programs may come and go: a request on one that
+        // just went is no failure.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        int eventBase, errorBase, major, minor;
+        if (!XTestQueryExtension(m_dpy, &eventBase, &errorBase, &major, &minor))
+            GTEST_SKIP() << "the virtual X server has no XTest";
+        LinkDataSet(m_dir.Path());
+        fs::create_directories(m_dir.Path() / "maps");
+        fs::create_symlink(fs::path(VELMORA_DATA_DIR) / "maps/Standard24.gmf",
+                           m_dir.Path() / "maps/Standard24.gmf");
+        m_env = ProgramEnvironment(m_display);
+    }
+    void TearDown() override {
+        m_program.Stop();
+        if (m_dpy) XCloseDisplay(m_dpy);
+    }
+
+    // Starts the program and waits for its menu; false if it did not come.
+    bool Start() {
+        std::vector<char*> envp;
+        for (auto& v : m_env) envp.push_back(v.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t output;
+        posix_spawn_file_actions_init(&output);
+        posix_spawn_file_actions_addopen(&output, 2, "program.log", O_WRONLY | O_CREAT | O_APPEND, 0644);
+        const bool spawned = m_program.Spawn({VELMORA_PROGRAM, "/norescheck", "/nointro"}, envp.data(), &output);
+        posix_spawn_file_actions_destroy(&output);
+        std::optional<Window> window;
+        for (int i = 0; i < 500 && spawned && !window && m_program.Running(); ++i) {
+            window = FindWindow(m_dpy, DefaultRootWindow(m_dpy), "Velmora - Marvantia");
+            if (!window) SleepMs(20);
+        }
+        return window && Await([](const Grab& g) { return g.At(30, 424)[0] > 150; });
+    }
+
+    // A click at a point of the game (the window fills the screen).
+    void Click(int x, int y) {
+        XTestFakeMotionEvent(m_dpy, -1, x, y, CurrentTime);
+        XFlush(m_dpy);
+        SleepMs(80);
+        XTestFakeButtonEvent(m_dpy, 1, True, CurrentTime);
+        XFlush(m_dpy);
+        SleepMs(80);
+        XTestFakeButtonEvent(m_dpy, 1, False, CurrentTime);
+        XFlush(m_dpy);
+        SleepMs(150);
+    }
+    // A key pressed for `ms` and let go.
+    void Press(KeySym sym, int ms = 60) {
+        Key(m_dpy, sym, true);
+        SleepMs(ms);
+        Key(m_dpy, sym, false);
+        SleepMs(200);
+    }
+    // The mouse to a point of the game.
+    void Move(int x, int y) {
+        XTestFakeMotionEvent(m_dpy, -1, x, y, CurrentTime);
+        XFlush(m_dpy);
+        SleepMs(80);
+    }
+
+    std::optional<Grab> TakeGrab() { return xgrab::TakeGrab(m_dpy, m_program); }
+    // Grabs until one shows what is awaited (a loaded machine may take a
+    // while); that grab, or none.
+    template <class Shown>
+    std::optional<Grab> Await(Shown shown, int tries = 30) {
+        for (int i = 0; i < tries && m_program.Running(); ++i) {
+            std::optional<Grab> g = TakeGrab();
+            if (g && shown(*g)) return g;
+            SleepMs(300);
+        }
+        return std::nullopt;
+    }
+
+    // From the menu, "Nueva partida" and "Jugar": a one-player game whose
+    // game screen shows; false if the settings stayed.
+    bool StartNewGame() {
+        auto settingsShown = [](const Grab& g) {
+            int white = 0;
+            for (int y = 10; y < 66; ++y)
+                for (int x = 540; x < 760; ++x)
+                    if (g.At(x, y)[0] > 230 && g.At(x, y)[1] > 230 && g.At(x, y)[2] > 230) ++white;
+            return white > 200;
+        };
+        Click(287, 246);
+        if (!Await(settingsShown)) return false;
+        Click(674, 560);
+        return Await([&](const Grab& g) { return !settingsShown(g); }, 60).has_value();
+    }
+
+    std::string Log() const { return "program's messages:\n" + m_dir.Read("program.log"); }
+
+    Child m_server;
+    std::string m_display, m_why;
+    Display* m_dpy = nullptr;
+    TempDir m_dir{true};
+    std::vector<std::string> m_env;
+    Child m_program;
+};
+
+} // namespace velmora::test::xgrab
