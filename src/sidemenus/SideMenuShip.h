@@ -167,6 +167,10 @@ public:
     void ShowDeckTab();
     // Opens the trade window for the selected ship or convoy in its town.
     void OpenTrade();
+    // The route toggle: a running route is stopped; otherwise the route ship
+    // (the shown ship, or its convoy's lead) sets out on its route when the
+    // chart lets the ship leave its town and it has a captain or a convoy.
+    void ToggleRoute();
 
     // Attaches the controls to the top screen (or takes them off) and sets
     // the page buttons for the page.

@@ -14,7 +14,9 @@
 #include "common/Cp1252.h"
 #include "common/Goods.h"
 #include "gamescreen/GameWindows.h"
+#include "gamescreen/NavMap.h"
 #include "parchments/ParchmentPainter.h"
+#include "rules/AutoRoutes.h"
 #include "rules/Shipyard.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
@@ -787,6 +789,27 @@ void CSideMenu_Ship::UpdateDeckTab() {
 
 void CSideMenu_Ship::UpdateRouteTab() {
     // Edits the automatic route: towns, stops, goods orders, modes, route files and starting or stopping it.
+}
+
+void CSideMenu_Ship::ToggleRoute() {
+    CGameSession& session = TheSession();
+    const CGameState& state = session.State();
+    const uint16_t first = FirstIndex();
+    const CShip* ship = state.ships.GetShip(first);
+    if (!ship || !IsLocal(*ship)) return;
+    const uint16_t routeIndex = RouteShip(state, first);
+    const CShip* route = state.ships.GetShip(routeIndex);
+    InvalidateMenu();
+    if (route->autoFlags & 0x01) {
+        session.QueueCommand(CGameCommand(kSetRouteActive, first, 0));
+        return;
+    }
+    // The chart's sailing checks show their own refusals; without a chart
+    // nobody can be asked, and the route stays as it is.
+    if (!g_NavMap || !g_NavMap->GetSailOrders().ValidateSailOrder(ship->town, true)) return;
+    const CConvoy* convoy = state.ships.GetConvoy(ship->convoy);
+    if (!ship->HasCaptain(state.ships) && !(convoy && convoy->IsUsed())) return;
+    session.QueueCommand(CGameCommand(kSetRouteActive, routeIndex, 1));
 }
 
 void CSideMenu_Ship::UpdateTradeTab() {

@@ -1,20 +1,24 @@
 // The ship side menu on a small game: which page a selection shows, when a
 // selection repeats what is shown, the page buttons each page allows, a
-// rival's rough figures, the status line and the little pictures of
-// strength, cargo value and load.
+// rival's rough figures, the status line, the route toggle and the little
+// pictures of strength, cargo value and load.
 #include "sidemenus/SideMenuShip.h"
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScriptCache.h"
 #include "app/VelmoraApp.h"
+#include "gamescreen/GameWindows.h"
+#include "gamescreen/NavMap.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/SmallGame.h"
 #include "kit/TempDir.h"
 #include "parchments/ParchmentKit.h"
 #include "rules/ConvoyMoves.h"
 #include "session/GameSession.h"
+#include "sim/GameCommand.h"
 #include "sim/GameState.h"
+#include "sim/GameView.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +233,65 @@ TEST_F(SideMenuShipTest, EachPageEnablesItsButtons) {
         }
         Show({});
     }
+}
+
+// The chart's sailing check reads the ships selected in the game view.
+class SelectionView : public IGameView {
+public:
+    std::span<const uint16_t> GetSelectedShips(uint8_t* kind, bool) const override {
+        if (kind) *kind = ships.empty() ? 0 : CNavMap::kSelectOne;
+        return ships;
+    }
+    std::vector<uint16_t> ships;
+};
+
+TEST_F(SideMenuShipTest, TheRouteToggleStartsOnlyWhatMaySailAndStopsWhatRuns) {
+    const uint16_t ship = AddShip(local, "Ana"), lead = AddShip(local, "Dora"), member = AddShip(local, "Eva");
+    MakeConvoy(lead, member);
+    const uint16_t alone = AddShip(local, "Ines"), mending = AddShip(local, "Olga");
+    State().ships.GetShip(alone)->captain = 0xFFFF;
+    State().ships.GetShip(mending)->state = kShipInRepair;
+    // A willing crew: without it every ship would be refused for mutiny.
+    for (uint16_t s : {ship, lead, member, alone, mending}) State().ships.GetShip(s)->supplies = 4 << 8;
+    CNavMap chart;
+    chart.InitTownArrays();
+    SelectionView view;
+    IGameView* previous = SetGameView(&view);
+    CNavMap* previousChart = g_NavMap;
+    struct Case {
+        const char* what;
+        uint16_t shown;
+        uint8_t routeFlags; // of the shown ship's route ship
+        bool chart;
+        std::vector<int32_t> sent; // command 104's ship and on/off; empty for none
+    };
+    const Case cases[] = {
+        {"a ship in port with a captain sets out", ship, 0, true, {ship, 1}},
+        {"a running route is stopped", ship, 1, true, {ship, 0}},
+        {"a convoy member starts its lead's route", member, 0, true, {lead, 1}},
+        {"a convoy member stops through itself", member, 1, true, {member, 0}},
+        {"no captain and no convoy", alone, 0, true, {}},
+        {"the sailing check refuses a ship in repair", mending, 0, true, {}},
+        {"without a chart nothing is asked", ship, 0, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint16_t routeShip = c.shown == member ? lead : c.shown;
+        State().ships.GetShip(routeShip)->autoFlags = c.routeFlags;
+        view.ships = {c.shown};
+        g_NavMap = c.chart ? &chart : nullptr;
+        Show({c.shown});
+        TheSession().outgoing.Reset();
+        menu.ToggleRoute();
+        std::vector<int32_t> sent;
+        for (const CGameCommand& cmd : TheSession().outgoing.Commands())
+            if (cmd.id == kSetRouteActive) sent.insert(sent.end(), {cmd.a1, cmd.a2});
+        EXPECT_EQ(sent, c.sent);
+        State().ships.GetShip(routeShip)->autoFlags = 0;
+        Show({});
+    }
+    g_NavMap = previousChart;
+    SetGameView(previous);
 }
 
 TEST_F(SideMenuShipTest, ARivalsFiguresAreSteadyAndBounded) {
