@@ -2,7 +2,7 @@
 // question, message 194), deleting, and a game saved through the session
 // loop and loaded again to the same state; a damaged save or one without a
 // free seat keeps the running game.
-#include "app/FrontEndScreenFixture.h"
+#include "app/ScreenFixture.h"
 #include "app/LoadSaveScreen.h"
 #include "common/Cp1252.h"
 #include "kit/StateHash.h"
@@ -63,10 +63,11 @@ std::vector<CGameCommand> Queued() {
     return {c.begin(), c.end()};
 }
 
-class LoadSaveScreen : public test::FrontEndScreenTest {
+class LoadSaveScreen : public test::ScreenFixture {
 protected:
     void SetUp() override {
-        FrontEndScreenTest::SetUp();
+        ScreenFixture::SetUp();
+        g_FrameClock.gameClock = 100000;
         ASSERT_TRUE(screen.Load("./scripts/options.ini", 0));
         SetFrontEndScreen(FrontEndScreen::MessageBox, &box);
         saved = std::move(g_GameScreen);
@@ -75,7 +76,7 @@ protected:
     void TearDown() override {
         g_GameScreen = std::move(saved);
         SetFrontEndScreen(FrontEndScreen::MessageBox, nullptr);
-        FrontEndScreenTest::TearDown();
+        ScreenFixture::TearDown();
     }
     FakeGame& Game() { return static_cast<FakeGame&>(*g_GameScreen); }
     int Click(CKestrelButton& button) {

@@ -1,7 +1,7 @@
 // The map choice: the folder's map setups listed by title after the built-in
 // map, a click that selects and a quick second one that chooses, a click
 // beside the list, and the information panel of good and damaged files.
-#include "app/FrontEndScreenFixture.h"
+#include "app/ScreenFixture.h"
 #include "app/MapSelectScreen.h"
 #include "session/Compressor.h"
 #include "session/MapSetup.h"
@@ -24,10 +24,11 @@ void WriteMap(const std::string& title, const std::string& description = {}) {
         .write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size()));
 }
 
-class MapSelectScreen : public test::FrontEndScreenTest {
+class MapSelectScreen : public test::ScreenFixture {
 protected:
     void SetUp() override {
-        FrontEndScreenTest::SetUp();
+        ScreenFixture::SetUp();
+        g_FrameClock.gameClock = 100000;
         ASSERT_TRUE(screen.Load("./scripts/options.ini", 0));
     }
     // A left click released on a row of the list, at a game-clock time.
