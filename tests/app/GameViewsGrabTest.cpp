@@ -6,6 +6,8 @@
 #if VELMORA_HAVE_XTEST
 #include "app/XGrab.h"
 
+#include <set>
+
 using namespace velmora::test::xgrab;
 
 namespace {
@@ -35,6 +37,41 @@ bool TownShown(const Grab& g) { return ViewShare(g, Grass) > 30 && ViewShare(g, 
 bool ChartShown(const Grab& g) { return ViewShare(g, Sea) > 20 && ViewShare(g, Sand) > 20; }
 
 } // namespace
+
+// "Nueva partida" from the menu shows the settings with the names the
+// options file keeps; "Jugar" starts a game of one player and the game
+// screen runs.
+TEST_F(GameViews, ANewGameStartsFromTheMenu) {
+    m_dir.Write("VQ.CFG", "[SPIELEINST]\nVORNAME=Wilhelmina\nNAME=Grotewohl\n");
+    ASSERT_TRUE(Start()) << "no menu; " << Log();
+    // Ink in both name boxes.
+    auto ink = [](const Grab& g, int top) {
+        int n = 0;
+        for (int y = top; y < top + 24; ++y)
+            for (int x = 511; x < 640; ++x)
+                if (g.At(x, y)[0] + g.At(x, y)[1] + g.At(x, y)[2] < 300) ++n;
+        return n;
+    };
+    Click(287, 246);
+    std::optional<Grab> settings = Await(SettingsShown, 20);
+    ASSERT_TRUE(settings) << "no settings screen; " << Log();
+    EXPECT_GT(ink(*settings, 115), 40) << "no first name";
+    EXPECT_GT(ink(*settings, 141), 40) << "no family name";
+
+    // "Jugar": the game is built, then the game screen replaces the settings.
+    Click(674, 560);
+    std::optional<Grab> game = Await([](const Grab& g) { return !SettingsShown(g); }, 60);
+    ASSERT_TRUE(game) << "the settings stayed; " << Log();
+    std::set<uint32_t> colours;
+    for (int y = 0; y < game->height; y += 7)
+        for (int x = 0; x < game->width; x += 7) {
+            const uint8_t* p = game->At(x, y);
+            colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+        }
+    EXPECT_GT(colours.size(), 20u) << "a blank game screen";
+    EXPECT_TRUE(m_program.Running()) << Log();
+    EXPECT_NE(m_dir.Read("VQ.CFG").find("VORNAME=Wilhelmina"), std::string::npos);
+}
 
 // The new game shows the home town: its ground and houses fill the view, not
 // the empty background. F5 shows the chart's sea and land in its place.
@@ -81,6 +118,10 @@ TEST_F(GameViews, LoadFromTheMenuShowsTheSavesBoard) {
 }
 
 #else
+
+TEST(GameViews, ANewGameStartsFromTheMenu) {
+    GTEST_SKIP() << "built without the X11 and XTest development files";
+}
 
 TEST(GameViews, TheHomeTownShowsAndF5ShowsTheChart) {
     GTEST_SKIP() << "built without the X11 and XTest development files";

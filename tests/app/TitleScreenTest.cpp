@@ -278,105 +278,6 @@ TEST(TitleScreen, OptionsFromTheMenuAreKeptForTheNextStart) {
     XCloseDisplay(dpy);
 }
 
-// "Nueva partida" from the menu shows the settings with the names the
-// options file keeps; "Jugar" starts a game of one player and the game
-// screen runs.
-TEST(TitleScreen, ANewGameStartsFromTheMenu) {
-    Child server;
-    std::string why;
-    const std::string display = StartXvfb(server, why);
-    if (display.empty()) GTEST_SKIP() << "no virtual X server: " << why;
-    Display* dpy = XOpenDisplay(display.c_str());
-    if (!dpy) GTEST_SKIP() << "cannot connect to the virtual X server " << display;
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    int eventBase, errorBase, major, minor;
-    if (!XTestQueryExtension(dpy, &eventBase, &errorBase, &major, &minor)) {
-        XCloseDisplay(dpy);
-        GTEST_SKIP() << "the virtual X server has no XTest";
-    }
-    velmora::test::TempDir dir(true);
-    velmora::test::LinkDataSet(dir.Path());
-    fs::create_directories(dir.Path() / "maps");
-    fs::create_symlink(fs::path(VELMORA_DATA_DIR) / "maps/Standard24.gmf", dir.Path() / "maps/Standard24.gmf");
-    dir.Write("VQ.CFG", "[SPIELEINST]\nVORNAME=Wilhelmina\nNAME=Grotewohl\n");
-    std::vector<std::string> env = ProgramEnvironment(display);
-    std::vector<char*> envp;
-    for (auto& v : env) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    auto log = [&dir] { return "program's messages:\n" + dir.Read("program.log"); };
-    auto click = [&](int x, int y) {
-        XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
-        XFlush(dpy);
-        SleepMs(80);
-        XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
-        XFlush(dpy);
-        SleepMs(80);
-        XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
-        XFlush(dpy);
-        SleepMs(150);
-    };
-
-    Child program;
-    posix_spawn_file_actions_t output;
-    posix_spawn_file_actions_init(&output);
-    posix_spawn_file_actions_addopen(&output, 2, "program.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_TRUE(program.Spawn({VELMORA_PROGRAM, "/norescheck", "/nointro"}, envp.data(), &output));
-    posix_spawn_file_actions_destroy(&output);
-    std::optional<Window> window;
-    for (int i = 0; i < 300 && !window && program.Running(); ++i) {
-        window = FindWindow(dpy, DefaultRootWindow(dpy), "Velmora - Marvantia");
-        if (!window) SleepMs(20);
-    }
-    ASSERT_TRUE(window && TakeGrab(dpy, program)) << "no menu; " << log();
-
-    // The white title at the top right, and ink in both name boxes.
-    auto settingsShown = [](const Grab& g) {
-        int white = 0;
-        for (int y = 10; y < 66; ++y)
-            for (int x = 540; x < 760; ++x)
-                if (g.At(x, y)[0] > 230 && g.At(x, y)[1] > 230 && g.At(x, y)[2] > 230) ++white;
-        return white > 200;
-    };
-    auto ink = [](const Grab& g, int top) {
-        int n = 0;
-        for (int y = top; y < top + 24; ++y)
-            for (int x = 511; x < 640; ++x)
-                if (g.At(x, y)[0] + g.At(x, y)[1] + g.At(x, y)[2] < 300) ++n;
-        return n;
-    };
-    click(287, 246);
-    std::optional<Grab> settings;
-    for (int tries = 0; tries < 20 && !settings; ++tries) {
-        std::optional<Grab> g = TakeGrab(dpy, program);
-        ASSERT_TRUE(g) << log();
-        if (settingsShown(*g)) settings = g;
-        else SleepMs(250);
-    }
-    ASSERT_TRUE(settings) << "no settings screen; " << log();
-    EXPECT_GT(ink(*settings, 115), 40) << "no first name";
-    EXPECT_GT(ink(*settings, 141), 40) << "no family name";
-
-    // "Jugar": the game is built, then the game screen replaces the settings.
-    click(674, 560);
-    std::optional<Grab> game;
-    for (int tries = 0; tries < 40 && !game && program.Running(); ++tries) {
-        std::optional<Grab> g = TakeGrab(dpy, program);
-        if (g && !settingsShown(*g)) game = g;
-        else SleepMs(500);
-    }
-    ASSERT_TRUE(game) << "the settings stayed; " << log();
-    std::set<uint32_t> colours;
-    for (int y = 0; y < game->height; y += 7)
-        for (int x = 0; x < game->width; x += 7) {
-            const uint8_t* p = game->At(x, y);
-            colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
-        }
-    EXPECT_GT(colours.size(), 20u) << "a blank game screen";
-    EXPECT_TRUE(program.Running()) << log();
-    EXPECT_NE(dir.Read("VQ.CFG").find("VORNAME=Wilhelmina"), std::string::npos);
-    XCloseDisplay(dpy);
-}
-
 #else
 
 TEST(TitleScreen, ShowsTheMenuOnAnXServerAndQuitsFromIt) {
@@ -384,10 +285,6 @@ TEST(TitleScreen, ShowsTheMenuOnAnXServerAndQuitsFromIt) {
 }
 
 TEST(TitleScreen, OptionsFromTheMenuAreKeptForTheNextStart) {
-    GTEST_SKIP() << "built without the X11 and XTest development files";
-}
-
-TEST(TitleScreen, ANewGameStartsFromTheMenu) {
     GTEST_SKIP() << "built without the X11 and XTest development files";
 }
 

@@ -333,17 +333,18 @@ protected:
     // From the menu, "Nueva partida" and "Jugar": a one-player game whose
     // game screen shows; false if the settings stayed.
     bool StartNewGame() {
-        auto settingsShown = [](const Grab& g) {
-            int white = 0;
-            for (int y = 10; y < 66; ++y)
-                for (int x = 540; x < 760; ++x)
-                    if (g.At(x, y)[0] > 230 && g.At(x, y)[1] > 230 && g.At(x, y)[2] > 230) ++white;
-            return white > 200;
-        };
         Click(287, 246);
-        if (!Await(settingsShown)) return false;
+        if (!Await(SettingsShown)) return false;
         Click(674, 560);
-        return Await([&](const Grab& g) { return !settingsShown(g); }, 60).has_value();
+        return Await([](const Grab& g) { return !SettingsShown(g); }, 60).has_value();
+    }
+    // The new-game settings: their white title at the top right.
+    static bool SettingsShown(const Grab& g) {
+        int white = 0;
+        for (int y = 10; y < 66; ++y)
+            for (int x = 540; x < 760; ++x)
+                if (g.At(x, y)[0] > 230 && g.At(x, y)[1] > 230 && g.At(x, y)[2] > 230) ++white;
+        return white > 200;
     }
 
     std::string Log() const { return "program's messages:\n" + m_dir.Read("program.log"); }
