@@ -173,6 +173,9 @@ public:
     void RefreshShipSelection() override {
         if (g_SideMenuShip) g_SideMenuShip->RefreshSelection();
     }
+    void RouteChanged(uint16_t ship) override {
+        if (g_SideMenuShip) g_SideMenuShip->OnRouteChanged(ship);
+    }
     void OnShipRemoved(uint16_t ship, int reason) override {
         if (g_SideMenuShip) g_SideMenuShip->OnShipRemoved(ship, reason);
     }

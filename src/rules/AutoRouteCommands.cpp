@@ -149,7 +149,7 @@ void StartRoute(CGameState& state, uint16_t index) {
     }
 }
 
-void OnSetRouteActive(CGameState& state, const Cmd& cmd) {
+void SetRouteActive(CGameState& state, const Cmd& cmd) {
     CShipManager& sm = state.ships;
     uint16_t index = static_cast<uint16_t>(cmd.a1);
     CShip* s = sm.GetShip(index);
@@ -184,6 +184,11 @@ void OnSetRouteActive(CGameState& state, const Cmd& cmd) {
         return;
     }
     StartRoute(state, index);
+}
+
+void OnSetRouteActive(CGameState& state, const Cmd& cmd) {
+    SetRouteActive(state, cmd);
+    GameView().RouteChanged(static_cast<uint16_t>(cmd.a1));
 }
 
 // --- 105: a stop's order for one good ------------------------------------------------
@@ -273,6 +278,7 @@ void OnEditRouteStop(CGameState& state, const Cmd& cmd) {
     sm.Routes().MoveStop(sm.Ships(), s.routeStop, static_cast<uint16_t>(cmd.a2), static_cast<uint16_t>(cmd.a3),
                          cmd.a4 == 1);
     if (s.routeStop == kNoIndex) SwitchOff(s);
+    GameView().RouteChanged(index);
 }
 
 // --- 108: a new route -------------------------------------------------------------------------

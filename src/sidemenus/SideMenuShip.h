@@ -171,6 +171,10 @@ public:
     // (the shown ship, or its convoy's lead) sets out on its route when the
     // chart lets the ship leave its town and it has a captain or a convoy.
     void ToggleRoute();
+    // A ship's route was started, stopped or reordered: the route rows are
+    // drawn again when the menu shows that ship or a ship of its route.
+    void OnRouteChanged(uint16_t ship);
+    void InvalidateListRows();
 
     // Attaches the controls to the top screen (or takes them off) and sets
     // the page buttons for the page.

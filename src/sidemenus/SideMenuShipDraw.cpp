@@ -812,6 +812,23 @@ void CSideMenu_Ship::ToggleRoute() {
     session.QueueCommand(CGameCommand(kSetRouteActive, routeIndex, 1));
 }
 
+void CSideMenu_Ship::OnRouteChanged(uint16_t ship) {
+    if (!IsVisible() || m_selection.Count() == 0) return;
+    const CGameState& state = TheSession().State();
+    if (!state.ships.GetShip(ship) || !FirstShip()) return;
+    if (RouteShip(state, ship) != RouteShip(state, FirstIndex())) return;
+    InvalidateListRows();
+}
+
+void CSideMenu_Ship::InvalidateListRows() {
+    IDrawableHost* host = GetDrawableHost();
+    if (!host) return;
+    Point3 p;
+    GetPos3(p);
+    host->AddClipRect(Rect{p.x, p.y + m_listChart.GetPosition().y + m_listChart.GetHeadHeight(), p.x + GetWidth(),
+                           p.y + GetHeight()});
+}
+
 void CSideMenu_Ship::UpdateTradeTab() {
     // Follows the trade radios and opens the trade window of the chosen partners.
 }

@@ -54,6 +54,9 @@ public:
     // Ships left the chart (a convoy set out on an expedition): the ship side
     // menu reads its selection again when it shows ships.
     virtual void RefreshShipSelection() {}
+    // A ship's automatic route was started, stopped or reordered: the ship
+    // side menu redraws its route rows when it shows the ship or its convoy.
+    virtual void RouteChanged(uint16_t /*ship*/) {}
     // Opens the messages side menu on the local player's first unread letter.
     virtual void ShowFirstUnread() {}
 

@@ -7,6 +7,7 @@
 #include "2DLib/RDXWnd.h"
 #include "gamescreen/GameWindows.h"
 #include "parchments/ParchmentKit.h"
+#include "rules/AutoRoutes.h"
 #include "rules/ConvoyMoves.h"
 #include "rules/GameCommand.h"
 #include "sidemenus/SideMenuShip.h"
@@ -179,6 +180,49 @@ TEST_F(ShipSelectionTest, TheMenuFollowsShipsAndConvoysThatGo) {
     st.ships.FreeConvoy(st.world, st.seat.localMerchant, convoy);
     Settle();
     EXPECT_EQ(Menu().GetSlideState(), CMenuBase::kClosed);
+}
+
+TEST_F(ShipSelectionTest, TheMenuRedrawsTheRouteRowsOfWhatItShows) {
+    struct Host : IDrawableHost {
+        void RequestMouseRefresh() override {}
+        void AddClipRect(const Rect& r) override { rects.push_back(r); }
+        std::vector<Rect> rects;
+    } host;
+    CGameState& st = State();
+    const uint16_t a = AddShip(local, 1, "Ana"), b = AddShip(local, 1, "Berta");
+    const uint16_t lead = AddShip(local, 1, "Dora"), member = AddShip(local, 1, "Eva");
+    ASSERT_NE(st.ships.FormConvoy(st.world, lead, true, 0, 0), 0xFFFF);
+    ASSERT_TRUE(JoinConvoy(st, lead, member));
+    for (uint16_t s : {a, b, lead}) MakeRoute(st, s, 1, 2);
+    struct Case {
+        const char* what;
+        uint16_t shown;
+        uint8_t flags;
+        uint16_t moved; // the ship command 107 names
+        bool redrawn;
+    };
+    const Case cases[] = {
+        {"the shown ship's route", a, 0, a, true},
+        {"another ship's route", a, 0, b, false},
+        {"the shown convoy's route, named by a member", member, ShipSelection::kConvoy, member, true},
+        {"the shown convoy's route, named by its lead", member, ShipSelection::kConvoy, lead, true},
+    };
+    IDrawableHost* previous = GetDrawableHost();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Show({c.shown}, c.flags);
+        SetDrawableHost(&host);
+        host.rects.clear();
+        const uint16_t routeShip = RouteShip(st, c.moved);
+        const std::vector<uint16_t> ring = st.ships.Routes().Ring(st.ships.GetShip(routeShip)->routeStop);
+        ASSERT_EQ(ring.size(), 2u);
+        CGameCommand cmd(kEditRouteStop, c.moved, ring[0], ring[1], 0);
+        cmd.sender = kHostSlot;
+        ExecuteCommand(st, cmd);
+        SetDrawableHost(previous);
+        EXPECT_EQ(!host.rects.empty(), c.redrawn);
+        Show({});
+    }
 }
 
 TEST_F(ShipSelectionTest, ButtonZeroSelectsTheShipInPortAndTheMenuShowsIt) {

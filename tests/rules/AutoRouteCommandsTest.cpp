@@ -9,6 +9,7 @@
 #include "rules/GameCommand.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
+#include "sim/GameView.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
 
@@ -221,4 +222,23 @@ TEST_F(AutoRouteCommands, ARouteStartsAtItsFirstStopWithWorkAndStops) {
     Run(Cmd(kSetRouteActive, ship, 0));
     EXPECT_EQ(Ship().autoFlags & 3, 0);
     EXPECT_EQ(Ship().destTown, Ship().town);
+}
+
+TEST_F(AutoRouteCommands, TheViewHearsOfEveryRouteStartedStoppedOrReordered) {
+    struct Recorder : IGameView {
+        void RouteChanged(uint16_t s) override { ships.push_back(s); }
+        std::vector<uint16_t> ships;
+    } view;
+    IGameView* previous = SetGameView(&view);
+    NewRoute(2);
+    const std::vector<uint16_t> ring = Ring();
+    // A command refused by its check tells nobody.
+    Run(Cmd(kSetRouteActive, 999, 1));
+    Run(Cmd(kEditRouteStop, 999, ring[0], ring[1], 0));
+    EXPECT_TRUE(view.ships.empty());
+    Run(Cmd(kSetRouteActive, ship, 1));
+    Run(Cmd(kEditRouteStop, ship, ring[0], ring[1], 0));
+    Run(Cmd(kSetRouteActive, ship, 0));
+    EXPECT_EQ(view.ships, (std::vector<uint16_t>{ship, ship, ship}));
+    SetGameView(previous);
 }
