@@ -11,6 +11,7 @@
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "app/VelmoraApp.h"
 #include "gamescreen/GameScreen.h"
+#include "parchments/ButtonTemplates.h"
 #include "parchments/TradeParchment.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
@@ -43,6 +44,12 @@ constexpr const char* kPageButtonPosKeys[] = {"Goods2DPos",          "Crew2DPos"
 
 // States of a ship that no longer counts in a convoy's member list.
 constexpr uint16_t kFirstGoneState = 23;
+
+// The route toggle: the smallest text button, beside the route chart's
+// heading, 90 pixels below the menu's top.
+constexpr int kRouteToggleTemplate = 0;
+constexpr int kRouteToggleX = 204;
+constexpr int kRouteRowsTop = 90;
 
 bool IsSeaBattleRunningForLocalPlayer() {
     // Whether the local player fights a sea battle now or has one pending; no battle is fought yet.
@@ -107,6 +114,7 @@ void CSideMenu_Ship::Reset() {
     m_nextSway = 0;
     for (CKestrelButton& b : m_pageButtons) b.Reset();
     m_fireButton.Reset();
+    m_routeToggle.Reset();
     m_listChart.SetRowCount(0);
     m_goodsChart.SetRowCount(0);
     m_routeChart.SetRowCount(0);
@@ -137,6 +145,7 @@ bool CSideMenu_Ship::Load(std::string file, int section) {
         b.SetPos(p.x, p.y, p.z);
     }
     m_fireButton.Load(buttons, num("FireButtonBtnID"));
+    SharedButtonTemplates().Get(kRouteToggleTemplate).CopyTo(m_routeToggle);
     const std::string scrollFile = str("ScrollbarFile");
     for (CScrollList* list : {&m_listScroll, &m_goodsScroll}) list->m_scrollbar.Load(scrollFile, num("ScrollbarID"));
     m_listChart.Load(file, static_cast<unsigned>(num("ChartID")));
@@ -502,7 +511,9 @@ void CSideMenu_Ship::AttachControls(bool attach) {
                 for (int b : {kRouteBtn, kCrewBtn, kDeckBtn, kGoodsBtn, kFormConvoyBtn, kLeaveConvoyBtn, kShowConvoyBtn})
                     m_screen->AddChild(&m_pageButtons[static_cast<size_t>(b)]);
                 m_screen->AddChild(&m_fireButton);
+                m_screen->AddChild(&m_routeToggle);
             }
+            m_routeToggle.SetPos(pos.x + m_routeChart.GetPosition().x + kRouteToggleX, pos.y + kRouteRowsTop, 0);
             // The scroll bars run beside the list and goods rows.
             for (auto [list, chart] : {std::pair{&m_listScroll, &m_listChart}, std::pair{&m_goodsScroll, &m_goodsChart}}) {
                 const Point3 c = chart->GetPosition();
@@ -523,6 +534,8 @@ void CSideMenu_Ship::AttachControls(bool attach) {
     if (m_screen) {
         for (CKestrelButton& b : m_pageButtons) m_screen->RemoveChild(&b);
         m_screen->RemoveChild(&m_fireButton);
+        m_routeToggle.SetVisible(false);
+        m_screen->RemoveChild(&m_routeToggle);
     }
     m_listScroll.m_scrollbar.RemoveFromScreen();
     m_goodsScroll.m_scrollbar.RemoveFromScreen();
@@ -605,6 +618,7 @@ void CSideMenu_Ship::ShowTabControls(bool hide) {
         m_listScroll.m_scrollbar.SetVisible(false);
         m_goodsScroll.m_scrollbar.SetVisible(false);
         m_fireButton.SetVisible(false);
+        m_routeToggle.SetVisible(false);
         return;
     }
     const bool convoyPage = m_page == kOwnConvoyPage || m_page == kOtherConvoyPage;
@@ -617,6 +631,7 @@ void CSideMenu_Ship::ShowTabControls(bool hide) {
     else
         m_goodsScroll.m_scrollbar.SetVisible(false);
     m_fireButton.SetVisible(m_tab == kDeckTab);
+    m_routeToggle.SetVisible(m_tab == kRouteTab);
 }
 
 void CSideMenu_Ship::InvalidateMenu() { InvalidateArea(); }

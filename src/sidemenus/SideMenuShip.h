@@ -203,6 +203,7 @@ public:
     int GetGoodsRowCount() const { return m_goodsRows; }
     const ShipSummary& GetSummary() const { return m_summary; }
     CKestrelButton& GetPageButton(int which) { return m_pageButtons[static_cast<size_t>(which)]; }
+    CKestrelButton& GetRouteToggle() { return m_routeToggle; }
     bool ControlsAttached() const { return m_controlsAdded != 0; }
     int GetStatusIconCount() const;
 
@@ -242,6 +243,7 @@ private:
     void UpdateCrewTab();
     void UpdateDeckTab();
     void UpdateRouteTab();
+    void RefreshRouteRows();
     void UpdateTradeTab();
     void UpdateDetailsVisibility();
     void UpdateDepartureText();
@@ -276,6 +278,8 @@ private:
 
     std::array<CKestrelButton, kPageButtonCount> m_pageButtons;
     CKestrelButton m_fireButton;
+    // Starts or stops the automatic route; shown on the route tab.
+    CKestrelButton m_routeToggle;
     CParchmentChart m_listChart, m_goodsChart, m_routeChart;
     CScrollList m_listScroll, m_goodsScroll;
     CScreen* m_screen = nullptr;

@@ -788,7 +788,18 @@ void CSideMenu_Ship::UpdateDeckTab() {
 }
 
 void CSideMenu_Ship::UpdateRouteTab() {
-    // Edits the automatic route: towns, stops, goods orders, modes, route files and starting or stopping it.
+    // The toggle starts or stops a route, so a ship without one has nothing to toggle.
+    const CGameState& state = TheSession().State();
+    const CShip* first = FirstShip();
+    const CShip* route = first ? state.ships.GetShip(RouteShip(state, FirstIndex())) : nullptr;
+    const bool hasRoute =
+        route && state.ships.Routes().IsStop(route->routeStop) && !state.ships.Routes().IsFree(route->routeStop);
+    if (m_routeToggle.IsEnabled() != hasRoute) m_routeToggle.Enable(hasRoute);
+    RefreshRouteRows();
+}
+
+void CSideMenu_Ship::RefreshRouteRows() {
+    // Shows the route's stops in the rows: each town, its docking mode and goods button, and the add row.
 }
 
 void CSideMenu_Ship::ToggleRoute() {
@@ -853,6 +864,10 @@ void CSideMenu_Ship::Update() {
     const uint32_t local = TheSession().State().seat.localMerchant;
     UpdatePageButtons();
     if (GetSlideState() != kOpen || m_selection.Count() == 0) return;
+    if (m_routeToggle.WasClicked()) {
+        InvalidateListRows();
+        ToggleRoute();
+    }
     switch (m_page) {
     case kFleetPage: {
         if (PruneList()) return;

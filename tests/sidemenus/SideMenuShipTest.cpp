@@ -14,6 +14,7 @@
 #include "kit/SmallGame.h"
 #include "kit/TempDir.h"
 #include "parchments/ParchmentKit.h"
+#include "rules/AutoRoutes.h"
 #include "rules/ConvoyMoves.h"
 #include "session/GameSession.h"
 #include "sim/GameCommand.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 #include <string>
 
 namespace velmora {
@@ -290,6 +292,58 @@ TEST_F(SideMenuShipTest, TheRouteToggleStartsOnlyWhatMaySailAndStopsWhatRuns) {
         State().ships.GetShip(routeShip)->autoFlags = 0;
         Show({});
     }
+    g_NavMap = previousChart;
+    SetGameView(previous);
+}
+
+TEST_F(SideMenuShipTest, TheRouteTabsToggleStartsAndStopsTheRoute) {
+    const uint16_t ship = AddShip(local, "Ana");
+    State().ships.GetShip(ship)->supplies = 4 << 8;
+    CNavMap chart;
+    chart.InitTownArrays();
+    SelectionView view;
+    view.ships = {ship};
+    IGameView* previous = SetGameView(&view);
+    CNavMap* previousChart = g_NavMap;
+    g_NavMap = &chart;
+    // A click as the screen hands it to a button, then the menu's frame.
+    auto click = [&](CKestrelButton& button) {
+        button.OnMouseEnter(0);
+        button.HandleMouseEvent(Point3{}, kMouseLeftDown);
+        button.HandleMouseEvent(Point3{}, kMouseLeftUp);
+        g_FrameClock.gameClock += 10;
+        menu.Update();
+    };
+    auto sent = [] {
+        std::vector<int32_t> out;
+        for (const CGameCommand& cmd : TheSession().outgoing.Commands())
+            if (cmd.id == kSetRouteActive) out.insert(out.end(), {cmd.a1, cmd.a2});
+        TheSession().outgoing.Reset();
+        return out;
+    };
+    Show({ship});
+    CKestrelButton& toggle = menu.GetRouteToggle();
+    EXPECT_FALSE(toggle.IsVisible());
+    click(menu.GetPageButton(CSideMenu_Ship::kRouteBtn));
+    ASSERT_EQ(menu.GetTab(), CSideMenu_Ship::kRouteTab);
+    EXPECT_TRUE(toggle.IsVisible());
+    // A ship without a route has nothing to start.
+    EXPECT_FALSE(toggle.IsEnabled());
+    TheSession().outgoing.Reset();
+    click(toggle);
+    EXPECT_TRUE(sent().empty());
+
+    MakeRoute(State(), ship, 0, 1);
+    menu.Update();
+    ASSERT_TRUE(toggle.IsEnabled());
+    click(toggle);
+    EXPECT_EQ(sent(), (std::vector<int32_t>{ship, 1}));
+    State().ships.GetShip(ship)->autoFlags = 1;
+    click(toggle);
+    EXPECT_EQ(sent(), (std::vector<int32_t>{ship, 0}));
+    // Another tab puts the toggle away.
+    click(menu.GetPageButton(CSideMenu_Ship::kGoodsBtn));
+    EXPECT_FALSE(toggle.IsVisible());
     g_NavMap = previousChart;
     SetGameView(previous);
 }
