@@ -188,6 +188,9 @@ public:
     // the town view's harbour): false when nothing is selected and when a
     // click in the expedition corner opens no expedition.
     bool OrderSelectedShips(Point3 chart);
+    // The same order for a point of the screen the chart lies on: the town
+    // view's harbour hands the screen point of its town's approach point.
+    bool OrderAtScreenPoint(int x, int y);
     // Every frame: the way-points become orders when Control is let go.
     void CommitWaypoints();
     CSailOrders& GetSailOrders() { return m_SailOrders; }

@@ -636,6 +636,10 @@ bool CNavMap::OrderSelectedShips(Point3 chart) {
     return true;
 }
 
+bool CNavMap::OrderAtScreenPoint(int x, int y) {
+    return OrderSelectedShips(Point3{x + m_ScrollX, y - GetY() + m_ScrollY, 0});
+}
+
 void CNavMap::CommitWaypoints() {
     const uint8_t ctrl = g_KeyState[kVkControl];
     g_KeyState[kVkControl] = static_cast<uint8_t>(ctrl & ~kKeyPressed);

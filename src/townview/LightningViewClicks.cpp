@@ -125,8 +125,9 @@ void SayCitizenText(uint8_t) {
 void SayGuardReport() {
     // A guard reports on the town's defences.
 }
-void SendShipsToTown(int32_t, int32_t) {
+void SendShipsToTown(int32_t x, int32_t y) {
     // The chart's sail order sends the selected ships to the point on its screen.
+    if (g_NavMap) g_NavMap->OrderAtScreenPoint(x, y);
 }
 void OpenCrewExchange(uint16_t, uint16_t) {
     // The crew exchange opens between the selected ship and the clicked one.

@@ -300,6 +300,25 @@ TEST_F(SailOrdersTest, AClickSendsShipsThatMaySailAndHoldsBackTheOthers) {
     EXPECT_EQ(Groups(chart.GetSailOrders()), (std::vector<Group>{{ship, kNoticeRiver, {ship}, {kRefuseRiver}}}));
 }
 
+TEST_F(SailOrdersTest, TheTownViewsHarbourSendsShipsToTheTownsApproachPoint) {
+    // The chart below a top bar, scrolled; the town view hands the screen
+    // point of the town's approach point.
+    chart.SetPos(0, 48);
+    chart.SetScroll(40, 30);
+    auto harbour = [&](uint32_t town) {
+        const ChartPoint a = Approach(town);
+        return chart.OrderAtScreenPoint(a.x - chart.GetScrollX(), a.y - chart.GetScrollY() + chart.GetY());
+    };
+    EXPECT_FALSE(harbour(3));
+    const uint16_t ship = Own(1, "Aurora");
+    view.ships = {ship};
+    EXPECT_TRUE(harbour(3));
+    EXPECT_EQ(Commands(), (std::vector<Sent>{{kSailShip, ship, 3, 0, 0}}));
+    // The ship's own town: its trade window, no order.
+    EXPECT_TRUE(harbour(1));
+    EXPECT_TRUE(Commands().empty());
+}
+
 TEST_F(SailOrdersTest, ConvoysFromTheChart) {
     CGameState& state = State();
     // A public convoy: the notice, never command 0.
