@@ -1,11 +1,18 @@
 // The data set's sea chart under the null video, read back pixel by pixel:
 // sea and land where the coasts say, the player's home town button, and the
-// harbour label that appears when his ship lies at home.
+// harbour label that appears when his ship lies at home; and the text
+// parchment telling that a ship short of sailors may not sail.
 #include "2DLib/RDXFont.h"
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScriptCache.h"
 #include "app/VelmoraApp.h"
+#include "2DLib/Screen.h"
+#include "2DLib/ScreenList.h"
+#include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
+#include "parchments/ButtonTemplates.h"
+#include "parchments/DialogParchment.h"
+#include "sim/GameView.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
 #include "kit/SmallGame.h"
@@ -108,6 +115,62 @@ TEST_F(NavMapPixelTest, CoastsHomeTownAndTheShipLyingAtHome) {
     for (int y = 1688; y < 1711; ++y)
         for (int x = 264; x < 307; ++x) changed += test::PixelAt(x, y - 1240 + kTop) != before[i++] ? 1 : 0;
     EXPECT_GT(changed, 40) << "no harbour label";
+}
+
+// A ship without sailors enough cannot sail: the order is refused and the
+// data set's text parchment tells why, drawn over the game.
+TEST_F(NavMapPixelTest, AShipShortOfSailorsShowsTheCrewNotice) {
+    struct Selection : IGameView {
+        std::span<const uint16_t> GetSelectedShips(uint8_t* kind, bool) const override {
+            if (kind) *kind = CNavMap::kSelectOne;
+            return ships;
+        }
+        std::vector<uint16_t> ships;
+    } view;
+    CGameState& state = TheSession().State();
+    const uint16_t ship = test::AddFleetShip(state, static_cast<uint8_t>(state.seat.localMerchant), 0, "Pobre",
+                                             kShipIdle, 0);
+    state.ships.GetShip(ship)->crew = 1;
+    state.ships.GetShip(ship)->supplies = 4 << 8;
+    view.ships = {ship};
+    IGameView* previousView = SetGameView(&view);
+
+    ASSERT_TRUE(CParchmentBase::LoadResources());
+    CDialogBG::LoadBackground(CParchmentBase::kScript, 0);
+    ASSERT_TRUE(SharedButtonTemplates().Load());
+    CScreen game;
+    game.SetSize(kScreenW, kScreenH, 1);
+    game.SetPos3({0, 0, 800});
+    game.SetVisible(true);
+    g_ScreenList.SetGameScreen(&game);
+    CDialogParchment::SetViewArea(Rect{0, 0, kScreenW, kScreenH});
+    CDialogParchment parchment;
+    ASSERT_TRUE(parchment.Load(CParchmentBase::kScript, 0));
+    CDialogParchment* previousParchment = g_DialogParchment;
+    g_DialogParchment = &parchment;
+    {
+        CNavMap chart;
+        EXPECT_FALSE(chart.GetSailOrders().ValidateSailOrder(3, false));
+        ASSERT_TRUE(parchment.IsShown());
+        EXPECT_EQ(parchment.GetAsker(), &chart.GetSailOrders());
+        rdx_SetRenderDest(kRdxBackBuffer);
+        rdx_Set2dClippingMode(kRdxClipRect);
+        rdx_SetClipRect(0, 0, kScreenW, kScreenH);
+        rdx_SetConstantColor(0xFF2060A0);
+        rdx_FillSolidRect(0, 0, kScreenW, kScreenH);
+        game.Draw(kRdxBackBuffer);
+        // Paper round the notice and its dark letters.
+        const Rect text = parchment.GetTextRect();
+        EXPECT_TRUE(IsPaper(At(parchment.GetX() + parchment.GetWidth() / 2, parchment.GetY() + 12)));
+        EXPECT_GT(CountIn(text.left, text.top, text.right, text.bottom,
+                          [](Colour c) { return c.r < 90 && c.g < 90 && c.b < 90; }),
+                  100);
+        parchment.Close();
+    }
+    g_DialogParchment = previousParchment;
+    g_ScreenList.SetGameScreen(nullptr);
+    SharedButtonTemplates().Clear();
+    SetGameView(previousView);
 }
 
 } // namespace

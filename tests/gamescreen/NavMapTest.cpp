@@ -342,6 +342,14 @@ TEST_F(NavMapTest, F5InATownTurnsToTheChart) {
     EXPECT_EQ(screen.GetViewMode(), CGameScreen::kSeaChartMode);
     // The key was taken.
     EXPECT_EQ(g_KeyState[kVkF1 + 4], 0);
+    // The sea/town button waits while the chart shows, and F5 with it: the
+    // chart stays until a town is chosen on it.
+    EXPECT_FALSE(screen.GetButton(CGameScreen::kSeaTownBtn).IsEnabled());
+    g_KeyState[kVkF1 + 4] = kKeyPressed | kKeyHeld;
+    screen.Update();
+    EXPECT_TRUE(g_NavMap->IsVisible());
+    EXPECT_EQ(screen.GetViewMode(), CGameScreen::kSeaChartMode);
+    g_KeyState[kVkF1 + 4] = 0;
 }
 
 // The ship side menu's selection as the chart reads it.
