@@ -1,9 +1,13 @@
-// The generated town maps: every layout's map reads whole, names only
-// objects of the object list, and lays the layout's building grid inside it
-// where the grid's cells say: its water on the map's water, its free ground
-// on land.
+// The generated places: every town, battle harbour and pirate nest reads
+// whole (map, spawn points, paths), names only objects of the object list,
+// and lays the layout's building grid inside its map where the grid's cells
+// say: its water on the map's water, its free ground on land, its quays at
+// the shore. Ships sail their lanes on open water to a berth at the shore;
+// figures walk and stand on the ground their kind needs; each place has its
+// ground shading with four winter looks.
 #include "townview/ObjectFile.h"
 #include "townview/StdObj.h"
+#include "townview/TileGeometry.h"
 #include "townview/TownMapFile.h"
 
 #include "2DLib/ArchiveStream.h"
@@ -14,68 +18,217 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <vector>
 
 namespace velmora {
 namespace {
 
 constexpr uint8_t kWaterType = 14;
+constexpr uint8_t kQuaySite = 15;
 
 std::vector<uint8_t> Bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(GeneratedTownMaps, EachLayoutsGridLiesInItsMapOnMatchingGround) {
-    const std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::current_path(VELMORA_DATA_DIR);
-    // The type of every listed object, by its index.
-    std::vector<uint8_t> types(1, 0);
-    const std::vector<uint8_t> list = Bytes("iso/objects/files.lst");
-    for (size_t at = 0; at < list.size();) {
-        size_t end = at;
-        while (end < list.size() && list[end]) ++end;
-        const std::string path = "iso/objects/" + std::string(list.begin() + long(at), list.begin() + long(end));
-        CArchiveStream stream;
-        ASSERT_TRUE(stream.Open(path.c_str())) << path;
-        uint16_t index = 0;
-        int32_t type = 0;
-        const bool read = ReadObjectIndex(stream, index) && ReadObjectType(stream, type);
-        stream.Close();
-        ASSERT_TRUE(read) << path;
-        if (types.size() <= index) types.resize(index + 1u, 0);
-        types[index] = uint8_t(type);
-        at = end + 1;
+struct Place {
+    uint32_t number, layout;
+};
+
+// Every place with files: the towns, their battle harbours, the nests.
+std::vector<Place> Places() {
+    std::vector<Place> places;
+    for (uint32_t n = 0; n < 40; ++n) places.push_back({n, n});
+    for (uint32_t n = 0; n < 40; ++n) places.push_back({n | kBattleHarbourBit, n});
+    for (uint32_t n = 251; n <= 254; ++n) places.push_back({n, n});
+    return places;
+}
+
+class GeneratedTownMaps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_old = std::filesystem::current_path();
+        std::filesystem::current_path(VELMORA_DATA_DIR);
+        // The type and file name of every listed object, by its index.
+        const std::vector<uint8_t> list = Bytes("iso/objects/files.lst");
+        for (size_t at = 0; at < list.size();) {
+            size_t end = at;
+            while (end < list.size() && list[end]) ++end;
+            const std::string name(list.begin() + long(at), list.begin() + long(end));
+            const std::string path = "iso/objects/" + name;
+            CArchiveStream stream;
+            ASSERT_TRUE(stream.Open(path.c_str())) << path;
+            uint16_t index = 0;
+            int32_t type = 0;
+            const bool read = ReadObjectIndex(stream, index) && ReadObjectType(stream, type);
+            stream.Close();
+            ASSERT_TRUE(read) << path;
+            if (types.size() <= index) types.resize(index + 1u, 0), names.resize(index + 1u);
+            types[index] = uint8_t(type);
+            names[index] = name;
+            at = end + 1;
+        }
     }
-    std::vector<uint32_t> layouts;
-    for (uint32_t n = 0; n < 40; ++n) layouts.push_back(n);
-    for (uint32_t n = 251; n <= 254; ++n) layouts.push_back(n);
-    for (uint32_t n : layouts) {
-        SCOPED_TRACE(n);
+    void TearDown() override { std::filesystem::current_path(m_old); }
+
+    bool Water(const TownMapData& map, int32_t col, int32_t row) const {
+        return types[GroundAt(map, col, row)] == kWaterType;
+    }
+    bool Shore(const TownMapData& map, int32_t col, int32_t row) const {
+        return Water(map, col, row) || Ground(map, {col, row}, "sand_");
+    }
+    // The ground piece's name starts with `kind` ("earth_", "grass_", ...).
+    bool Ground(const TownMapData& map, const TownPoint& p, const std::string& kind) const {
+        return names[GroundAt(map, p.col, p.row)].rfind(kind, 0) == 0;
+    }
+    static uint32_t GroundAt(const TownMapData& map, int32_t col, int32_t row) {
+        return map.ground[size_t(row) * map.width + size_t(col)] & 0xFFFF;
+    }
+    static bool Inside(const TownMapData& map, const TownPoint& p) {
+        return p.col >= 0 && p.row >= 0 && uint32_t(p.col) < map.width && uint32_t(p.row) < map.height;
+    }
+
+    std::vector<uint8_t> types = {0};
+    std::vector<std::string> names = {""};
+
+private:
+    std::filesystem::path m_old;
+};
+
+TEST_F(GeneratedTownMaps, EachPlacesGridLiesInItsMapOnMatchingGround) {
+    std::map<uint32_t, std::pair<int32_t, int32_t>> townOffsets;
+    for (const Place& place : Places()) {
+        SCOPED_TRACE(place.number);
+        const std::vector<uint8_t> bytes = Bytes("iso/maps/" + std::to_string(place.number) + ".map");
         TownMapData map;
-        ASSERT_EQ(ParseTownFile(Bytes("iso/maps/" + std::to_string(n) + ".map"), uint32_t(types.size() - 1), map), "");
+        ASSERT_EQ(ParseTownFile(bytes, uint32_t(types.size() - 1), map), "");
         CTownGrid grid;
-        ASSERT_TRUE(grid.LoadTow(n));
-        ASSERT_TRUE(map.hasGridOffset);
+        ASSERT_TRUE(grid.LoadTow(place.layout));
+        // Maps above 192 store no offset: their grid lies at the corner.
+        ASSERT_EQ(map.hasGridOffset, place.number <= kLastMapWithGridOffset);
+        int32_t headerCol = -1, headerRow = -1;
+        ASSERT_EQ(ParseTownFileHeader(bytes, headerCol, headerRow), "");
+        EXPECT_EQ(std::pair(headerCol, headerRow), std::pair(map.gridCol, map.gridRow));
+        if (place.number < 40) {
+            townOffsets[place.number] = {map.gridCol, map.gridRow};
+        } else if (place.number & kBattleHarbourBit && place.number <= kLastMapWithGridOffset) {
+            EXPECT_NE(townOffsets[place.layout], std::pair(map.gridCol, map.gridRow)) << "a cut of its own";
+        }
         ASSERT_GE(map.gridCol, 0);
         ASSERT_GE(map.gridRow, 0);
         ASSERT_LE(uint32_t(map.gridCol + grid.rows), map.width);
         ASSERT_LE(uint32_t(map.gridRow + grid.cols), map.height);
         for (uint32_t cell : map.ground) ASSERT_NE(types[(cell & 0xFFFF)], 0) << "every cell has ground";
-        int wrong = 0;
+        int wrong = 0, quays = 0;
         for (int r = 0; r < grid.rows; ++r)
             for (int c = 0; c < grid.cols; ++c) {
                 const uint8_t v = grid.Cell(r, c);
-                const size_t at = size_t(c + map.gridRow) * map.width + size_t(r + map.gridCol);
-                const bool water = types[(map.ground[at] & 0xFFFF)] == kWaterType;
+                const int32_t col = r + map.gridCol, row = c + map.gridRow;
+                const bool water = Water(map, col, row);
                 if (v == grid::kWater) wrong += !water;
                 if (v & grid::kFree && v < grid::kOccupied) wrong += water;
+                if (v == kQuaySite) {
+                    // A quay stands on land with the shore a step or two
+                    // further out.
+                    ++quays;
+                    wrong += water || !(Shore(map, col + 1, row) || Shore(map, col + 2, row));
+                }
             }
         EXPECT_EQ(wrong, 0);
+        EXPECT_GT(quays, 0);
         EXPECT_LT(map.startCol, int32_t(map.width));
         EXPECT_LT(map.startRow, int32_t(map.height));
     }
-    std::filesystem::current_path(old);
+}
+
+TEST_F(GeneratedTownMaps, LanesRoadsAndSpawnPointsLieOnTheGroundTheyNeed) {
+    const TileShape& shape = kStandardTileShape;
+    for (const Place& place : Places()) {
+        SCOPED_TRACE(place.number);
+        const std::string base = "iso/maps/" + std::to_string(place.number);
+        TownMapData map;
+        ASSERT_EQ(ParseTownFile(Bytes(base + ".map"), uint32_t(types.size() - 1), map), "");
+        SpawnLists spawn;
+        PathLists paths;
+        ASSERT_EQ(ParseSpawnFile(Bytes(base + ".spw"), spawn), "");
+        ASSERT_EQ(ParsePathFile(Bytes(base + ".nod"), paths), "");
+
+        // Lanes are in map pixels: each point is the anchor of a water tile,
+        // and the berth, the lane's last point, lies off the shore.
+        std::map<std::pair<int32_t, int32_t>, TownPoint> tileOfAnchor;
+        for (int32_t row = 0; row < int32_t(map.height); ++row)
+            for (int32_t col = 0; col < int32_t(map.width); ++col) {
+                const TilePixel p = TileAnchor(shape, col, row);
+                tileOfAnchor[{p.x, p.y}] = {col, row};
+            }
+        ASSERT_FALSE(paths[kPathHarbourLanes].empty());
+        for (const std::vector<TownPoint>& lane : paths[kPathHarbourLanes]) {
+            std::vector<TownPoint> tiles;
+            for (const TownPoint& p : lane) {
+                auto it = tileOfAnchor.find({p.col, p.row});
+                ASSERT_NE(it, tileOfAnchor.end()) << p.col << ", " << p.row;
+                EXPECT_TRUE(Water(map, it->second.col, it->second.row));
+                tiles.push_back(it->second);
+            }
+            EXPECT_EQ(tiles.front().col, int32_t(map.width) - 1) << "ships come in at the map's edge";
+            EXPECT_FALSE(Water(map, tiles.back().col - 1, tiles.back().row) &&
+                         Water(map, tiles.back().col - 2, tiles.back().row))
+                << "the berth lies at the shore";
+        }
+
+        // Three roads of each set, on land; the official's routes too.
+        EXPECT_EQ(paths[1].size(), 3u);
+        EXPECT_EQ(paths[2].size(), 3u);
+        EXPECT_FALSE(paths[3].empty());
+        for (int kind : {1, 2, 3})
+            for (const std::vector<TownPoint>& road : paths[size_t(kind)])
+                for (const TownPoint& p : road) {
+                    ASSERT_TRUE(Inside(map, p)) << kind;
+                    EXPECT_FALSE(Water(map, p.col, p.row)) << kind;
+                }
+        for (const std::vector<TownPoint>& route : paths[kPathFisherRoutes])
+            for (const TownPoint& p : route) {
+                ASSERT_TRUE(Inside(map, p));
+                EXPECT_TRUE(Water(map, p.col, p.row));
+            }
+
+        // Animals on grass, citizens on the streets, entertainers on the
+        // market, the besiegers anywhere on land.
+        const char* const groundOfKind[kSpawnKinds] = {"grass_", "earth_", "earth_", "earth_", nullptr};
+        for (size_t kind = 0; kind < spawn.size(); ++kind) {
+            EXPECT_FALSE(spawn[kind].empty()) << kind;
+            for (const TownPoint& p : spawn[kind]) {
+                ASSERT_TRUE(Inside(map, p)) << kind;
+                if (groundOfKind[kind]) {
+                    EXPECT_TRUE(Ground(map, p, groundOfKind[kind])) << kind;
+                }
+                EXPECT_FALSE(Water(map, p.col, p.row)) << kind;
+                EXPECT_EQ(map.objects[size_t(p.row) * map.width + size_t(p.col)] & 0xFFFF, 0u) << "free";
+            }
+        }
+    }
+}
+
+TEST_F(GeneratedTownMaps, EveryPlaceHasItsShadingAndWinterLooksAndTheSeaHasItsOwn) {
+    const auto isPng = [](const std::string& name) {
+        const std::vector<uint8_t> b = Bytes(name);
+        return b.size() > 8 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G';
+    };
+    for (const Place& place : Places()) {
+        const std::string base = "iso/maps/" + std::to_string(place.number);
+        EXPECT_TRUE(isPng(base + ".png")) << base;
+        for (int winter = 1; winter <= 4; ++winter)
+            EXPECT_TRUE(isPng(base + "_Winter_" + std::to_string(winter) + ".png")) << base << " " << winter;
+    }
+    // The settings name as many sea pictures as there are, from 201.
+    std::ifstream ini("scripts/iso.ini");
+    std::string line;
+    int count = 0;
+    while (std::getline(ini, line))
+        if (line.rfind("SeaBattleShaderCnt", 0) == 0) count = std::stoi(line.substr(line.find('=') + 1));
+    ASSERT_GT(count, 0);
+    for (int i = 0; i < count; ++i) EXPECT_TRUE(isPng("iso/maps/" + std::to_string(201 + i) + ".png")) << i;
 }
 
 } // namespace

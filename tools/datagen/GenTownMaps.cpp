@@ -1,17 +1,27 @@
-// The town maps of the town view, "iso/maps/<n>.map", one for each town
+// The places of the town view, "iso/maps/<n>.*", one set for each town
 // layout: the layout's building ground laid onto a harbour site. Grid row r
 // lands on map column r + X and grid column c on map row c + Y (the grid's
 // columns stagger as the view's rows do), so the layout's coast becomes the
 // map's shore on the right and the sea runs on beyond the grid. Land is
 // grass with patches of mud, streets and the market are trodden earth, the
 // shore is sand, and the layout's houses stand on their plots.
+//
+// Each town has two cuts: its own map and the battle harbour (number | 0x80),
+// which shows less hinterland and more sea for the ships to fight in, so its
+// grid lies elsewhere in it. The pirate nests (251..254) are numbered above
+// the maps that store a grid offset, so their grid lies at the map's corner.
+// With every map go its spawn points, its paths (harbour lanes in map pixels,
+// everything else in tiles) and a ground shading picture with four winter
+// looks; the open sea has shading pictures of its own from 201.
 #include "DataGen.h"
+#include "Image.h"
 #include "IsoArt.h"
 #include "IsoBuildings.h"
 #include "TownLayouts.h"
 
 #include "common/ByteStream.h"
 #include "townview/TileGeometry.h"
+#include "townview/TownMapFile.h"
 
 #include <algorithm>
 #include <map>
@@ -22,12 +32,28 @@ namespace datagen {
 namespace {
 
 using velmora::CTownGrid;
+using velmora::TownPoint;
 namespace grid = velmora::grid;
 
-// Where the grid lies in the map, and how far the sea and the land run
-// beyond it.
-constexpr int kGridCol = 4, kGridRow = 8;
-constexpr int kSeaBeyond = 12, kLandBelow = 8;
+// Where the grid lies in a cut of the map, and how far the sea and the land
+// run beyond it.
+struct Cut {
+    int gridCol, gridRow, seaBeyond, landBelow;
+    bool storesOffset;
+};
+constexpr Cut kTownCut{4, 8, 12, 8, true};
+constexpr Cut kHarbourCut{1, 2, 28, 4, true};
+constexpr Cut kNestCut{0, 0, 14, 8, false};
+
+// The open sea's shading pictures, from 201 on (as many as the settings'
+// SeaBattleShaderCnt says).
+constexpr uint32_t kFirstSeaShading = 201;
+constexpr uint32_t kSeaShadings = 2;
+constexpr int kWinterLooks = 4;
+// One pixel of a shading picture covers this many map pixels each way.
+constexpr int kShadingScale = 12;
+// Harbour lanes start one berth in so many grid columns along the shore.
+constexpr int kBerthSpacing = 6;
 
 struct Cell {
     uint16_t index = 0;
@@ -41,14 +67,25 @@ class TownMap {
 public:
     TownMap(const std::map<std::string, uint16_t>& objects, int width, int height)
         : m_objects(objects), m_width(width), m_height(height), m_ground(size_t(width) * height),
-          m_layer(size_t(width) * height) {}
+          m_layer(size_t(width) * height), m_kinds(size_t(width) * height, Kind::Grass) {}
 
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
     uint16_t Object(const std::string& name) const {
         auto it = m_objects.find(name);
         return it == m_objects.end() ? 0 : it->second;
     }
-    void SetGround(int col, int row, uint16_t index) { m_ground[size_t(row) * m_width + col].index = index; }
+    void SetGround(int col, int row, Kind kind, uint16_t index) {
+        m_ground[size_t(row) * m_width + col].index = index;
+        m_kinds[size_t(row) * m_width + col] = kind;
+    }
+    Kind KindAt(int col, int row) const {
+        col = std::clamp(col, 0, m_width - 1);
+        row = std::clamp(row, 0, m_height - 1);
+        return m_kinds[size_t(row) * m_width + col];
+    }
     bool Inside(uint32_t col, uint32_t row) const { return col < uint32_t(m_width) && row < uint32_t(m_height); }
+    bool Taken(int col, int row) const { return m_layer[size_t(row) * m_width + col].index != 0; }
 
     // Writes an object's footprint as the view does when it places one: the
     // strips along the two front edges, the cells inside covered, and the
@@ -80,19 +117,18 @@ public:
         return true;
     }
 
-    std::vector<uint8_t> Bytes(int startCol, int startRow) const {
-        velmora::ByteWriter w;
-        w.U8(0);
-        w.U8(0);
-        w.U32(uint32_t(m_width));
-        w.U32(uint32_t(m_height));
-        for (const Cell& c : m_ground) w.U32(c.Packed());
-        for (const Cell& c : m_layer) w.U32(c.Packed());
-        w.I32(startCol);
-        w.I32(startRow);
-        w.I32(kGridCol);
-        w.I32(kGridRow);
-        return w.Take();
+    velmora::TownMapData Data(int startCol, int startRow, const Cut& cut) const {
+        velmora::TownMapData d;
+        d.width = uint32_t(m_width);
+        d.height = uint32_t(m_height);
+        for (const Cell& c : m_ground) d.ground.push_back(c.Packed());
+        for (const Cell& c : m_layer) d.objects.push_back(c.Packed());
+        d.startCol = startCol;
+        d.startRow = startRow;
+        d.hasGridOffset = cut.storesOffset;
+        d.gridCol = cut.storesOffset ? cut.gridCol : 0;
+        d.gridRow = cut.storesOffset ? cut.gridRow : 0;
+        return d;
     }
 
 private:
@@ -111,21 +147,25 @@ private:
     const std::map<std::string, uint16_t>& m_objects;
     int m_width, m_height;
     std::vector<Cell> m_ground, m_layer;
+    std::vector<Kind> m_kinds;
 };
+
+bool IsStreet(uint8_t v) {
+    return v == grid::kStreet || v == grid::kJunction || v == grid::kMarketSquare || v == grid::kMarketCentre ||
+           (v >= grid::kGateA && v <= grid::kGateC);
+}
 
 Kind KindOfCell(uint8_t v, uint32_t noise) {
     if (v == grid::kWater) return Kind::Water;
     if (v == grid::kWaterEdge) return Kind::Sand;
-    if (v == grid::kStreet || v == grid::kJunction || v == grid::kMarketSquare || v == grid::kMarketCentre ||
-        (v >= grid::kGateA && v <= grid::kGateC))
-        return Kind::Earth;
+    if (IsStreet(v)) return Kind::Earth;
     return noise % 23 == 0 ? Kind::Mud : Kind::Grass;
 }
 
 // The kind of a map cell: the grid's cell where the grid lies; the sea to
 // the right of it, and beyond its ends the land or water of its nearest cell.
-Kind KindAt(const CTownGrid& g, int col, int row, uint32_t noise) {
-    const int r = col - kGridCol, c = row - kGridRow;
+Kind KindAt(const CTownGrid& g, const Cut& cut, int col, int row, uint32_t noise) {
+    const int r = col - cut.gridCol, c = row - cut.gridRow;
     if (r >= g.rows) return Kind::Water;
     const int cr = std::clamp(r, 0, g.rows - 1), cc = std::clamp(c, 0, g.cols - 1);
     const Kind k = KindOfCell(g.Cell(cr, cc), noise);
@@ -152,15 +192,229 @@ uint32_t Noise(uint32_t a, uint32_t b, uint32_t c) {
     return h;
 }
 
-std::vector<uint8_t> MakeMap(uint32_t layout, const std::map<std::string, uint16_t>& objects) {
-    const CTownGrid g = MakeTownLayout(layout);
-    const int width = g.rows + kGridCol + kSeaBeyond;
-    const int height = (g.cols + kGridRow + kLandBelow + 1) & ~1;
+// A map tile of a grid cell.
+TownPoint Tile(const Cut& cut, int r, int c) { return {r + cut.gridCol, c + cut.gridRow}; }
+
+// The anchor pixel of a tile, where a ship lying on it is drawn.
+TownPoint Pixel(int col, int row) {
+    const velmora::TilePixel p = velmora::TileAnchor(velmora::kStandardTileShape, col, row);
+    return {p.x, p.y};
+}
+
+// The grid row where the open water of a grid column begins: every cell
+// from it down is water. A river column is water to its top and has none.
+int ShoreRow(const CTownGrid& g, int c) {
+    int r = g.rows;
+    while (r > 0 && g.Cell(r - 1, c) == grid::kWater) --r;
+    return r;
+}
+
+// Berths lie on the first open water in front of the shore, one in so many
+// grid columns, where the shore is the town's coast (not a river).
+std::vector<TownPoint> Berths(const CTownGrid& g, const Cut& cut) {
+    std::vector<TownPoint> berths;
+    for (int c = kBerthSpacing / 2; c < g.cols && berths.size() < velmora::kMaxLanes; c += kBerthSpacing) {
+        const int shore = ShoreRow(g, c);
+        if (shore >= g.rows / 2 && shore < g.rows) berths.push_back(Tile(cut, shore, c));
+    }
+    return berths;
+}
+
+// Ships come in from the map's right edge, turn in the open sea beyond the
+// grid and run along one map row to their berth: every stretch lies on open
+// water. A lane runs from the sea end to the berth, as the traffic reads it.
+std::vector<std::vector<TownPoint>> HarbourLanes(const std::vector<TownPoint>& berths, int turnCol,
+                                                 const TownMap& map) {
+    std::vector<std::vector<TownPoint>> lanes;
+    if (turnCol >= map.Width() - 1) return lanes;
+    for (const TownPoint& berth : berths) {
+        const int seaRow = std::clamp(berth.row + (lanes.size() % 2 ? 4 : -4), 0, map.Height() - 1);
+        lanes.push_back({Pixel(map.Width() - 1, seaRow), Pixel(turnCol, seaRow), Pixel(turnCol, berth.row),
+                         Pixel(berth.col, berth.row)});
+    }
+    return lanes;
+}
+
+// Streets of the layout as straight runs along its rows and columns, the
+// longest first: the roads the town's figures walk.
+std::vector<std::vector<TownPoint>> StreetRuns(const CTownGrid& g, const Cut& cut) {
+    struct Run {
+        int length;
+        TownPoint from, to;
+    };
+    std::vector<Run> runs;
+    for (int r = 0; r < g.rows; ++r)
+        for (int c = 0; c < g.cols;) {
+            int end = c;
+            while (end < g.cols && IsStreet(g.Cell(r, end))) ++end;
+            if (end - c >= 4) runs.push_back({end - c, Tile(cut, r, c), Tile(cut, r, end - 1)});
+            c = std::max(end, c + 1);
+        }
+    for (int c = 0; c < g.cols; ++c)
+        for (int r = 0; r < g.rows;) {
+            int end = r;
+            while (end < g.rows && IsStreet(g.Cell(end, c))) ++end;
+            if (end - r >= 4) runs.push_back({end - r, Tile(cut, r, c), Tile(cut, end - 1, c)});
+            r = std::max(end, r + 1);
+        }
+    std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.length > b.length; });
+    std::vector<std::vector<TownPoint>> roads;
+    for (const Run& run : runs) {
+        const TownPoint mid{(run.from.col + run.to.col) / 2, (run.from.row + run.to.row) / 2};
+        roads.push_back({run.from, mid, run.to});
+    }
+    return roads;
+}
+
+velmora::PathLists MakePaths(const CTownGrid& g, const Cut& cut, const TownMap& map) {
+    velmora::PathLists paths;
+    const std::vector<TownPoint> berths = Berths(g, cut);
+    const int turnCol = cut.gridCol + g.rows + 2;
+    paths[velmora::kPathHarbourLanes] = HarbourLanes(berths, turnCol, map);
+    // Three roads of each set; a place with fewer streets walks its roads
+    // both ways.
+    std::vector<std::vector<TownPoint>> roads = StreetRuns(g, cut);
+    for (size_t i = 0, n = roads.size(); n && roads.size() < 6; ++i) {
+        roads.push_back(roads[i % n]);
+        std::reverse(roads.back().begin(), roads.back().end());
+    }
+    for (size_t i = 0; i < roads.size() && i < 6; ++i) paths[i < 3 ? 1 : 2].push_back(roads[i]);
+    // The town official walks from the market to the entry and to the
+    // town's first site.
+    const TownPoint centre = Tile(cut, g.centre.row, g.centre.col);
+    paths[3].push_back({centre, Tile(cut, g.entry.row, g.entry.col)});
+    paths[3].push_back({centre, Tile(cut, g.site1.row, g.site1.col)});
+    // Fisher boats put out from the first two berths into the open sea.
+    for (size_t i = 0; i < 2 && i < berths.size() && turnCol < map.Width(); ++i) {
+        const TownPoint b = berths[i];
+        const int outRow = std::clamp(b.row + (i ? 6 : -6), 0, map.Height() - 1);
+        paths[velmora::kPathFisherRoutes].push_back({b, {turnCol, b.row}, {turnCol, outRow}});
+    }
+    return paths;
+}
+
+velmora::SpawnLists MakeSpawnPoints(const CTownGrid& g, const Cut& cut, const TownMap& map, uint32_t seed) {
+    velmora::SpawnLists spawn;
+    // Animals roam the open grass, citizens turn up on the streets, the
+    // jugglers and criers stand on the market.
+    for (int r = 0; r < g.rows; ++r)
+        for (int c = 0; c < g.cols; ++c) {
+            const TownPoint t = Tile(cut, r, c);
+            const uint8_t v = g.Cell(r, c);
+            const uint32_t n = Noise(seed, uint32_t(r), uint32_t(c));
+            if (map.Taken(t.col, t.row)) continue;
+            if (v == grid::kMarketSquare) spawn[2 + n % 2].push_back(t);
+            else if (IsStreet(v) && n % 5 == 0) spawn[1].push_back(t);
+            else if (map.KindAt(t.col, t.row) == Kind::Grass && n % 29 == 0) spawn[0].push_back(t);
+        }
+    // A place without a market square has its entertainers at its centre.
+    const TownPoint centre = Tile(cut, g.centre.row, g.centre.col);
+    for (size_t kind = 2; kind <= 3; ++kind) {
+        if (spawn[kind].size() > 3) spawn[kind].resize(3);
+        if (spawn[kind].empty() && !map.Taken(centre.col, centre.row)) spawn[kind].push_back(centre);
+    }
+    // A besieging army gathers on the land before the town's entry.
+    const TownPoint entry = Tile(cut, g.entry.row, g.entry.col);
+    for (int d = -2; d <= 4; d += 2) {
+        const TownPoint p{std::clamp(entry.col + d, 0, map.Width() - 1), 1};
+        if (map.KindAt(p.col, p.row) != Kind::Water && !map.Taken(p.col, p.row)) spawn[4].push_back(p);
+    }
+    return spawn;
+}
+
+// The shading laid over a place's ground: soft clouds over the land, warm
+// light on the sand and the sea darkening away from the shore; winter looks
+// 1..4 lay ever more snow on the land and, from the third, ice along the
+// shore.
+Image Shading(const TownMap& map, uint32_t seed, int winter) {
+    const velmora::TileShape& s = velmora::kStandardTileShape;
+    const int pixelW = s.downX + s.tileW * map.Width(), pixelH = s.downY + (s.tileH + 1) * (map.Height() / 2);
+    Image img((pixelW + kShadingScale - 1) / kShadingScale, (pixelH + kShadingScale - 1) / kShadingScale);
+    for (int y = 0; y < img.Height(); ++y)
+        for (int x = 0; x < img.Width(); ++x) {
+            const int px = x * kShadingScale + kShadingScale / 2, py = y * kShadingScale + kShadingScale / 2;
+            const int row = 2 * py / (s.tileH + 1), col = px / s.tileW;
+            const Kind k = map.KindAt(col, row);
+            const uint32_t grain = Hash(x / 3, y / 3, seed) % 24;
+            Rgba c{0, 0, 0, uint8_t(10 + grain)};
+            if (k == Kind::Sand) c = {255, 236, 190, uint8_t(28 + grain / 2)};
+            if (k == Kind::Water) {
+                int depth = 0;
+                while (depth < 12 && map.KindAt(col - depth - 1, row) == Kind::Water) ++depth;
+                c = {0, 24, 64, uint8_t(8 + depth * 6 + grain / 3)};
+                if (winter >= 3 && depth < winter - 1) c = {230, 240, 250, uint8_t(90 + 20 * winter)};
+            } else if (winter > 0) {
+                c = {238, 242, 255, uint8_t(std::min(255, 30 + 40 * winter + int(grain)))};
+            }
+            img.Set(x, y, c);
+        }
+    return img;
+}
+
+// The three files of a place, written as the view reads them.
+std::vector<uint8_t> TownFileBytes(const velmora::TownMapData& d) {
+    velmora::ByteWriter w;
+    w.U8(0);
+    w.U8(0);
+    w.U32(d.width);
+    w.U32(d.height);
+    for (const std::vector<uint32_t>* layer : {&d.ground, &d.objects})
+        for (uint32_t cell : *layer) w.U32(cell);
+    w.I32(d.startCol);
+    w.I32(d.startRow);
+    if (d.hasGridOffset) {
+        w.I32(d.gridCol);
+        w.I32(d.gridRow);
+    }
+    return w.Take();
+}
+
+void WritePoints(velmora::ByteWriter& w, const std::vector<TownPoint>& points) {
+    w.U32(uint32_t(points.size()));
+    for (const TownPoint& p : points) {
+        w.I32(p.col);
+        w.I32(p.row);
+    }
+}
+
+std::vector<uint8_t> SpawnFileBytes(const velmora::SpawnLists& lists) {
+    velmora::ByteWriter w;
+    for (uint32_t kind = 0; kind < lists.size(); ++kind) {
+        if (lists[kind].empty()) continue;
+        w.U32(kind);
+        WritePoints(w, lists[kind]);
+    }
+    return w.Take();
+}
+
+std::vector<uint8_t> PathFileBytes(const velmora::PathLists& lists) {
+    velmora::ByteWriter w;
+    for (uint32_t kind = 0; kind < lists.size(); ++kind) {
+        if (lists[kind].empty()) continue;
+        w.U32(kind);
+        w.U32(uint32_t(lists[kind].size()));
+        for (const std::vector<TownPoint>& path : lists[kind]) WritePoints(w, path);
+    }
+    return w.Take();
+}
+
+struct Place {
+    uint32_t number;
+    uint32_t layout;
+    Cut cut;
+};
+
+bool WritePlace(DataGenContext& ctx, const Place& place, const std::map<std::string, uint16_t>& objects) {
+    const CTownGrid g = MakeTownLayout(place.layout);
+    const Cut& cut = place.cut;
+    const int width = g.rows + cut.gridCol + cut.seaBeyond;
+    const int height = (g.cols + cut.gridRow + cut.landBelow + 1) & ~1;
     TownMap map(objects, width, height);
     for (int row = 0; row < height; ++row)
         for (int col = 0; col < width; ++col) {
-            const uint32_t n = Noise(layout, uint32_t(col), uint32_t(row));
-            map.SetGround(col, row, map.Object(GroundPiece(KindAt(g, col, row, n), n >> 8)));
+            const uint32_t n = Noise(place.layout, uint32_t(col - cut.gridCol), uint32_t(row - cut.gridRow));
+            const Kind k = KindAt(g, cut, col, row, n);
+            map.SetGround(col, row, k, map.Object(GroundPiece(k, n >> 8)));
         }
     // The houses of the layout, on their plots: cells of 128 and above
     // name a house look.
@@ -169,15 +423,36 @@ std::vector<uint8_t> MakeMap(uint32_t layout, const std::map<std::string, uint16
         for (int c = 0; c < g.cols; ++c) {
             const uint8_t v = g.Cell(r, c);
             if (v < 128 || v > grid::kHousePlot) continue;
-            const uint32_t n = Noise(layout + 77, uint32_t(r), uint32_t(c));
+            const uint32_t n = Noise(place.layout + 77, uint32_t(r), uint32_t(c));
             const std::string name = std::string("house_") + kKinds[n % 3] + "_" + std::to_string(n / 3 % 3) +
                                      (n / 9 % 2 ? "m" : "");
             if (const uint16_t index = map.Object(name))
-                map.Place(uint32_t(r + kGridCol), uint32_t(c + kGridRow), index, kHouseFoot, kHouseFoot,
+                map.Place(uint32_t(r + cut.gridCol), uint32_t(c + cut.gridRow), index, kHouseFoot, kHouseFoot,
                           HouseStripHeights());
         }
     const velmora::GridPoint view = g.viewPoint.IsNone() ? g.centre : g.viewPoint;
-    return map.Bytes(view.row + kGridCol, view.col + kGridRow);
+    const TownPoint start = Tile(cut, view.row, view.col);
+    const std::string base = "iso/maps/" + std::to_string(place.number);
+    if (!ctx.WriteBinary(base + ".map", TownFileBytes(map.Data(start.col, start.row, cut))) ||
+        !ctx.WriteBinary(base + ".spw", SpawnFileBytes(MakeSpawnPoints(g, cut, map, place.number))) ||
+        !ctx.WriteBinary(base + ".nod", PathFileBytes(MakePaths(g, cut, map))))
+        return false;
+    for (int winter = 0; winter <= kWinterLooks; ++winter) {
+        const std::string name = winter ? base + "_Winter_" + std::to_string(winter) + ".png" : base + ".png";
+        if (!WritePng(ctx, name.c_str(), Shading(map, place.number, winter))) return false;
+    }
+    return true;
+}
+
+// The open sea's shading: long swells across the picture.
+Image SeaShading(uint32_t number) {
+    Image img(192, 96);
+    for (int y = 0; y < img.Height(); ++y)
+        for (int x = 0; x < img.Width(); ++x) {
+            const uint32_t swell = Hash((x + 2 * y) / 6, y / 4, number) % 40;
+            img.Set(x, y, Rgba{0, 30, 70, uint8_t(20 + swell)});
+        }
+    return img;
 }
 
 } // namespace
@@ -193,8 +468,21 @@ bool GenerateTownMaps(DataGenContext& ctx, const std::string& objectList) {
         objects[name] = index++;
         at = end == std::string::npos ? objectList.size() : end + 1;
     }
-    for (uint32_t layout : TownLayoutNumbers())
-        if (!ctx.WriteBinary("iso/maps/" + std::to_string(layout) + ".map", MakeMap(layout, objects))) return false;
+    std::vector<Place> places;
+    for (uint32_t layout : TownLayoutNumbers()) {
+        if (layout > velmora::kLastMapWithGridOffset) {
+            places.push_back({layout, layout, kNestCut});
+            continue;
+        }
+        places.push_back({layout, layout, kTownCut});
+        places.push_back({layout | velmora::kBattleHarbourBit, layout, kHarbourCut});
+    }
+    for (const Place& place : places)
+        if (!WritePlace(ctx, place, objects)) return false;
+    for (uint32_t i = 0; i < kSeaShadings; ++i) {
+        const std::string name = "iso/maps/" + std::to_string(kFirstSeaShading + i) + ".png";
+        if (!WritePng(ctx, name.c_str(), SeaShading(kFirstSeaShading + i))) return false;
+    }
     return true;
 }
 
