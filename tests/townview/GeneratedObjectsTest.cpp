@@ -1,11 +1,14 @@
 // The object files of the generated data set: every listed file loads into
-// the view's object table, its textures are 8-bit on the town palette, and a
-// contact sheet drawn on the null video shows every piece and the snow.
+// the view's object table, its textures are 8-bit on the town palette, and
+// contact sheets drawn on the null video show every piece, the snow, and
+// every building and piece of scenery with its shadow.
+#include "townview/BuildingObjects.h"
 #include "townview/IsoObjectTable.h"
 #include "townview/ObjectFactory.h"
 #include "townview/StaticObjects.h"
 #include "townview/ObjectKit.h"
 #include "townview/TextureCache.h"
+#include "townview/TileGeometry.h"
 
 #include "2DLib/ArchiveStream.h"
 #include "kit/GraphicsLibrary.h"
@@ -14,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 namespace velmora {
@@ -77,7 +83,34 @@ protected:
         return sum;
     }
 
-    static bool IsGroundPiece(uint8_t type) { return type == 14 || type == 17 || type == 19 || type == 40; }
+    static bool IsGroundPiece(uint8_t type) { return type == 14 || type == 17 || type == 40; }
+
+    // Loads every listed file as the view does: the factory makes a
+    // prototype of the file's type, which loads the file into its class's
+    // looks. `order` gets the objects in the list's order.
+    void LoadThroughTheFactory(CIsoObjectTable& made, std::vector<CStdObj*>* order = nullptr) {
+        table.Clear();
+        CBauernhofGetreide::List().clear();
+        CBauernhofHanf::List().clear();
+        CBauernhofSchafe::List().clear();
+        CBauernhofRinder::List().clear();
+        CImkerei::List().clear();
+        CWeinberg::List().clear();
+        test::MessageBoxRecorder boxes;
+        for (const std::string& name : names) {
+            const std::string path = "iso\\objects\\" + name;
+            int32_t type = 0;
+            std::vector<int32_t> values;
+            ASSERT_TRUE(ReadObjectHeader(path.c_str(), type, values)) << name;
+            CStdObj* obj = CreateIsoObject(uint32_t(type), 0, true);
+            ASSERT_NE(obj, nullptr) << name;
+            ASSERT_TRUE(obj->Load(path.c_str())) << name;
+            ASSERT_TRUE(made.Put(obj, obj->GetIndex())) << name;
+            if (order) order->push_back(obj);
+        }
+        EXPECT_TRUE(boxes.texts.empty());
+        made.Finalize();
+    }
 
     std::vector<std::string> names;
     std::map<std::string, test::TestObject*> byName;
@@ -91,7 +124,11 @@ TEST_F(GeneratedObjectsTest, EveryListedFileLoadsWithItsTexturesOnTheTownPalette
     EXPECT_GE(table.TypeCount(40), 13u); // grass, earth, sand and mud in variants
     EXPECT_GE(table.TypeCount(14), 4u);
     EXPECT_EQ(table.TypeCount(17), 4u);
-    EXPECT_EQ(table.TypeCount(19), 4u);
+    // The view's fallback rock is the first 1 x 1 object of type 19: a rock,
+    // never a piece of the shore.
+    ASSERT_FALSE(table.TypeList(19).empty());
+    const CStdObjData& rock = static_cast<test::TestObject*>(table.Get(table.TypeList(19)[0]))->data;
+    EXPECT_GT(rock.height, kStandardTileShape.tileH + 1);
     for (const auto& [name, obj] : byName) {
         const CStdObjData& d = obj->data;
         if (!IsGroundPiece(d.type)) continue;
@@ -152,20 +189,8 @@ TEST_F(GeneratedObjectsTest, ContactSheetShowsEveryPieceAndSnowAtLevelForty) {
 }
 
 TEST_F(GeneratedObjectsTest, TheFactoryLoadsEveryHouseLookWithItsFlames) {
-    table.Clear();
-    test::MessageBoxRecorder boxes;
     CIsoObjectTable made;
-    for (const std::string& name : names) {
-        const std::string path = "iso\\objects\\" + name;
-        int32_t type = 0;
-        std::vector<int32_t> values;
-        ASSERT_TRUE(ReadObjectHeader(path.c_str(), type, values)) << name;
-        CStdObj* obj = CreateIsoObject(uint32_t(type), 0, true);
-        ASSERT_NE(obj, nullptr) << name;
-        ASSERT_TRUE(obj->Load(path.c_str())) << name;
-        ASSERT_TRUE(made.Put(obj, obj->GetIndex())) << name;
-    }
-    EXPECT_TRUE(boxes.texts.empty());
+    LoadThroughTheFactory(made);
     rdx_SetRenderDest(kRdxBackBuffer);
     rdx_SetConstantColor(0xFF000000);
     rdx_FillSolidRect(0, 0, 640, 400);
@@ -200,6 +225,121 @@ TEST_F(GeneratedObjectsTest, TheFactoryLoadsEveryHouseLookWithItsFlames) {
     EXPECT_EQ(FireTable()->FrameCount(), 4);
     made.Clear();
     g_ObjectView = {};
+}
+
+TEST_F(GeneratedObjectsTest, EveryTypeTheTownPlacesHasALoadedObjectAndLook) {
+    CIsoObjectTable made;
+    LoadThroughTheFactory(made);
+    // Public buildings, harbour, towers, offices, walls, barn, well,
+    // workshops and farms, the mine, monuments, reefs, rocks and furniture.
+    std::vector<int> placed = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 21, 27, 41, 44, 45, 46, 47, 51, 55, 18, 19, 12, 13, 15, 25};
+    for (int t = 82; t <= 105; ++t) placed.push_back(t);
+    for (const int type : placed) EXPECT_GT(made.TypeCount(type), 0u) << type;
+
+    // The looks that region style 2 and the placing parameters ask for.
+    struct Look {
+        const char* what;
+        std::function<bool(int)> present;
+        std::vector<int> looks;
+    };
+    const Look looks[] = {
+        {"town hall", CRathaus::IsPresent, {2}},
+        {"church", CStadtKirche::IsPresent, {8, 9, 10, 11}},
+        {"chapel", CKapelle::IsPresent, {2}},
+        {"harbour and gate towers", CTowerObject::IsPresent, {2, 7}},
+        {"office stages", CSpielerKontor::IsPresent, {0, 1, 2, 3, 4}},
+        {"wall tower directions", CMauerturm::IsPresent, {20, 21, 22, 23, 24, 25, 26, 27, 28, 29}},
+        {"wall pieces in both facings", CWallObject::IsPresent, {12, 13, 14, 15, 16, 17}},
+        {"warehouse facings", CLagerhaus::IsPresent, {0, 1}},
+        {"mine facings", [](int f) { return !CMine::Facing(f).strips.empty(); }, {0, 1}},
+    };
+    for (const Look& l : looks)
+        for (const int look : l.looks) EXPECT_TRUE(l.present(look)) << l.what << " " << look;
+    // A farm's base look and two looks of field.
+    for (const VariantList* list : {&CBauernhofGetreide::List(), &CBauernhofHanf::List(), &CBauernhofSchafe::List(),
+                                    &CBauernhofRinder::List(), &CImkerei::List(), &CWeinberg::List()})
+        EXPECT_EQ(list->size(), 3u);
+    // The 1 x 1 reef and rock the view falls back on (key 0x10001).
+    for (const int type : {18, 19}) {
+        bool oneByOne = false;
+        for (const uint16_t i : made.TypeList(type))
+            oneByOne |= made.Get(i)->GetFootprintLeft() == 1 && made.Get(i)->GetFootprintRight() == 1;
+        EXPECT_TRUE(oneByOne) << type;
+    }
+    made.Clear();
+}
+
+constexpr uint32_t kLawn = 0xFF4A7034;
+constexpr int kW = 640, kH = 400, kHalf = 17, kDown = 11;
+
+TEST_F(GeneratedObjectsTest, ContactSheetsDrawEveryBuildingInItsFacingWithItsShadow) {
+    CIsoObjectTable made;
+    std::vector<CStdObj*> objects;
+    LoadThroughTheFactory(made, &objects);
+    auto fill = [](int x, int y, int w, int h) {
+        rdx_SetConstantColor(kLawn);
+        rdx_FillSolidRect(x, y, w, h);
+        rdx_SetConstantColor(0xFFFFFFFF);
+    };
+    auto anyDrawn = [](int x0, int y0, int x1, int y1) {
+        for (int y = std::max(y0, 0); y < std::min(y1, kH); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, kW); ++x)
+                if (test::PixelAt(x, y) != kLawn) return true;
+        return false;
+    };
+    int page = 0;
+    auto grab = [&] {
+        const RdxRect all{0, 0, kW, kH};
+        rdx_SetRenderSource(kRdxBackBuffer);
+        rdx_SetRenderDest(kRdxScreen);
+        rdx_Blt(&all, 0, 0);
+        rdx_SetRenderDest(kRdxBackBuffer);
+        EXPECT_TRUE(rdx_GrabScreen(0, ("grabs/buildings_sheet_" + std::to_string(page++) + ".png").c_str()));
+        fill(0, 0, kW, kH);
+    };
+    rdx_SetRenderDest(kRdxBackBuffer);
+    fill(0, 0, kW, kH);
+    int x = 0, top = 0, rowH = 0, drawn = 0;
+    for (CStdObj* obj : objects) {
+        const CStdObjData* d = obj->GetData();
+        ASSERT_NE(d, nullptr);
+        if (IsGroundPiece(d->type)) continue;
+        const int left = d->footprintLeft, right = d->footprintRight;
+        const int w = d->width + 50, h = d->height + 40; // room for the shadow
+        if (x + w > kW) x = 0, top += rowH, rowH = 0;
+        if (top + h > kH) grab(), x = 0, top = 0, rowH = 0;
+        EXPECT_NE(obj->GetTexture(), 0) << d->index;
+        // The anchor strip's cell point; the others step along the two front
+        // edges as the view hands them out.
+        const int ax = x + kHalf * (left - 1), ay = top + d->height;
+        auto drawStrips = [&] {
+            for (int s = 0; s < left + right - 1; ++s) {
+                const int k = s - (left - 1);
+                obj->DrawStrip(ax + kHalf * k, ay - kDown * std::abs(k), s);
+            }
+        };
+        drawStrips();
+        for (int s = 0; s < left + right - 1; ++s) {
+            const int k = s - (left - 1);
+            const SpriteFrame& r = d->strips[size_t(s)];
+            const int sx = d->StripLeft(s, ax + kHalf * k), bottom = ay - kDown * std::abs(k);
+            EXPECT_TRUE(anyDrawn(sx, bottom - r.height, sx + r.width, bottom)) << "object " << d->index << " strip " << s;
+        }
+        // The shadow falls on the lawn, then the object stands over it.
+        fill(x, top, w, h);
+        ASSERT_NE(obj->GetShadowParts(), nullptr) << d->index;
+        const int blend = rdx_SetBlendMode(kRdxBlendMultiply);
+        obj->DrawShadow(ax, ay, left - 1);
+        rdx_SetBlendMode(blend);
+        EXPECT_TRUE(anyDrawn(x, top, x + w, top + h)) << "shadow of " << d->index;
+        drawStrips();
+        x += w;
+        rowH = std::max(rowH, h);
+        ++drawn;
+    }
+    grab();
+    EXPECT_GT(drawn, 0);
+    made.Clear();
 }
 
 } // namespace

@@ -21,8 +21,10 @@ using velmora::SpriteFrame;
 
 constexpr uint8_t kTypeWater = 14;
 constexpr uint8_t kTypeBeach = 17; // sand running into the sea
-constexpr uint8_t kTypeShore = 19; // grass running into sand
 constexpr uint8_t kTypeGround = 40;
+// Grass running into sand is ground: type 19 is the rocks', and the view
+// takes the first 1 x 1 piece of that type when it needs a rock.
+constexpr uint8_t kTypeShore = kTypeGround;
 
 constexpr int kAtlasColumns = 8;
 constexpr const char* kObjectFolder = "iso/objects/";
