@@ -110,11 +110,19 @@ public:
             int32_t type = 0;
             if (!stream.Open(path.c_str()) || !ReadObjectIndex(stream, index) || !ReadObjectType(stream, type)) continue;
             stream.Close();
+            // The view's own templates may hold it already.
+            if (view.GetObjects().Get(index)) continue;
             CStdObj* obj = CreateIsoObject(uint32_t(type), 0, true);
-            if (!obj || !view.GetObjects().Put(obj, index) || !obj->Load(path.c_str())) continue;
-            if (type == 42 || type == 80 || type == 81) houses.push_back(index);
+            if (!obj) continue;
+            if (!view.GetObjects().Put(obj, index)) {
+                DestroyIsoObject(obj);
+                continue;
+            }
+            obj->Load(path.c_str());
         }
         view.GetObjects().Finalize();
+        for (int type : {42, 80, 81})
+            for (uint16_t index : view.GetObjects().TypeList(type)) houses.push_back(index);
         if (houses.empty() || !view.AllocateLayers(kCols, kRows)) return false;
         view.SetTown(0);
         const auto first = [&](int type) { return view.FindObjectOfType(type, 0, 1); };

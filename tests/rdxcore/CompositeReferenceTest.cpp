@@ -326,6 +326,36 @@ protected:
         return text;
     }
 
+    // New indices for an 8-bit picture as the town's pictures have them:
+    // long runs of a key-coloured index around and inside solid parts.
+    void SeeThroughRuns(Picture& pic, int tex) {
+        std::vector<uint8_t> keyed;
+        for (int i = 0; i < 256; ++i)
+            if (((pic.palette[size_t(i)] ^ pic.key) & 0xFFFFFF) == 0) keyed.push_back(uint8_t(i));
+        if (keyed.empty()) {
+            pic.palette[7] = (pic.palette[7] & 0xFF000000) | (pic.key & 0xFFFFFF);
+            rdx_ChangePalette(tex, pic.palette.data());
+            keyed.push_back(7);
+        }
+        int run = 0;
+        uint8_t index = 0;
+        bool clear = false;
+        for (auto& i : pic.indexed) {
+            if (run-- <= 0) {
+                run = Between(0, 70);
+                clear = Next() % 2;
+                index = clear ? keyed[Next() % keyed.size()] : uint8_t(Next());
+            }
+            // Solid runs have a speck of another colour now and then.
+            i = !clear && run % 9 == 8 ? uint8_t(Next()) : index;
+        }
+        RdxLockInfo info{};
+        auto* base = static_cast<uint8_t*>(rdx_LockTexture(tex, &info, kRdxLockWrite));
+        for (int y = 0; y < pic.height; ++y)
+            std::memcpy(base + y * info.pitch, &pic.indexed[size_t(y) * pic.width], size_t(pic.width));
+        rdx_UnlockTexture(tex);
+    }
+
     std::mt19937 m_rand{20261213};
     Screen m_screen;
 };
@@ -433,30 +463,7 @@ TEST_F(CompositeReference, KeyedPalettisedPicturesWithSeeThroughRunsMatch) {
         const int h = Between(1, 12);
         Picture pic;
         const int tex = MakePicture(pic, w, h, 8, kRdxFlagColorKey);
-        std::vector<uint8_t> keyed;
-        for (int i = 0; i < 256; ++i)
-            if (((pic.palette[size_t(i)] ^ pic.key) & 0xFFFFFF) == 0) keyed.push_back(uint8_t(i));
-        if (keyed.empty()) {
-            pic.palette[7] = (pic.palette[7] & 0xFF000000) | (pic.key & 0xFFFFFF);
-            rdx_ChangePalette(tex, pic.palette.data());
-            keyed.push_back(7);
-        }
-        int run = 0;
-        uint8_t index = 0;
-        bool clear = false;
-        for (auto& i : pic.indexed) {
-            if (run-- <= 0) {
-                run = Between(0, 70);
-                clear = Next() % 2;
-                index = clear ? keyed[Next() % keyed.size()] : uint8_t(Next());
-            }
-            // Solid runs have a speck of another colour now and then.
-            i = !clear && run % 9 == 8 ? uint8_t(Next()) : index;
-        }
-        RdxLockInfo info{};
-        auto* base = static_cast<uint8_t*>(rdx_LockTexture(tex, &info, kRdxLockWrite));
-        for (int y = 0; y < h; ++y) std::memcpy(base + y * info.pitch, &pic.indexed[size_t(y) * w], size_t(w));
-        rdx_UnlockTexture(tex);
+        SeeThroughRuns(pic, tex);
         RandomScreen();
         const RdxRect clip = RandomClip();
         const int dx = Between(-w / 2, kW - 1), dy = Between(-h / 2, kH - 1);
@@ -468,6 +475,69 @@ TEST_F(CompositeReference, KeyedPalettisedPicturesWithSeeThroughRunsMatch) {
         ExpectScreen(Describe("keyed runs", pic, kRdxBlendTexture, 0xFFFFFFFF, w));
         rdx_FreeMemoryTexture(tex);
     }
+}
+
+TEST_F(CompositeReference, APalettisedPictureDrawnAgainShowsEveryChangeToIt) {
+    // One picture of many pieces drawn piece by piece, over and over, while
+    // its palette, its indices, its key flag and its pixels as a target of
+    // another picture change between the draws.
+    Picture pic;
+    const int w = 272, h = 66;
+    const int tex = MakePicture(pic, w, h, 8, kRdxFlagColorKey);
+    SeeThroughRuns(pic, tex);
+    Picture piece;
+    const int pieceTex = MakePicture(piece, 40, 20, 8, 0);
+    for (int round = 0; round < 60 && !HasFailure(); ++round) {
+        const char* change = "nothing";
+        switch (round % 5) {
+        case 1:
+            change = "the palette";
+            for (int i = 0; i < 8; ++i) pic.palette[Next() % 256] = Next();
+            rdx_ChangePalette(tex, pic.palette.data());
+            break;
+        case 2:
+            change = "the indices";
+            SeeThroughRuns(pic, tex);
+            break;
+        case 3:
+            change = "the key flag";
+            pic.flags ^= kRdxFlagColorKey;
+            rdx_ChangeTextureFlags(tex, pic.flags);
+            break;
+        case 4: {
+            change = "a picture drawn into it";
+            const int px = Between(-10, w - 10), py = Between(-5, h - 5);
+            Screen target{w, h, 8, {}, pic.indexed};
+            const RdxRect all{0, 0, w, h};
+            rdx_SetClipRect_r(&all);
+            rdx_SetRenderDest(tex);
+            rdx_SetRenderSource(pieceTex);
+            rdx_DrawBitmapRect(0, 0, px, py, piece.width, piece.height);
+            RefBlit(target, piece, 0, 0, px, py, piece.width, piece.height, OpFor(piece, kRdxBlendTexture, 0xFFFFFFFF),
+                    all, nullptr);
+            pic.indexed = target.indexed;
+            rdx_SetRenderDest(kRdxBackBuffer);
+            break;
+        }
+        default:
+            break;
+        }
+        RandomScreen();
+        const RdxRect clip = RandomClip();
+        rdx_SetRenderSource(tex);
+        rdx_SetConstantColor(0xFFFFFFFF);
+        rdx_SetBlendMode(kRdxBlendTexture);
+        for (int k = 0; k < 6; ++k) {
+            const int sx = Between(-3, w - 1), sy = Between(-3, h - 1);
+            const int bw = Between(1, 60), bh = Between(1, 40);
+            const int dx = Between(-20, kW - 1), dy = Between(-10, kH - 1);
+            rdx_DrawBitmapRect(sx, sy, dx, dy, bw, bh);
+            RefBlit(m_screen, pic, sx, sy, dx, dy, bw, bh, OpFor(pic, kRdxBlendTexture, 0xFFFFFFFF), clip, nullptr);
+        }
+        ExpectScreen(std::string("pieces after a change of ") + change);
+    }
+    rdx_FreeMemoryTexture(pieceTex);
+    rdx_FreeMemoryTexture(tex);
 }
 
 TEST_F(CompositeReference, PalettisedTargetsTakeIndicesAsTheyAre) {

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -130,7 +131,7 @@ protected:
         rdx_Set2dClippingMode(kRdxClipRect);
         rdx_SetClipRect_4i(0, 0, kScreenW, kScreenH);
         dir.Write("iso.ini", "[LIGHTNINGVIEW0]\nTilePath=t\nTileFormat=t\nShaderFormat=t\nCreaturePath=t\n"
-                             "CreatureFormat=t\nSpawnFormat=t\nNodesFormat=t\nTownFormat=map\nTownPath=maps\n"
+                             "CreatureFormat=t\nSpawnFormat=t\nNodesFormat=t\nTownFormat=map\nTownPath=" + dir.File("maps") + "\n"
                              "SampleTile=none\nSeaBattleShaderCnt=1\nFogTexCnt=1\nDownVector=17 11 0\n"
                              "TileSize=34 21 0\nScrollDelay=50\nPanDist=200\nVolDist=300\nShadowClipCorrect=4\n"
                              "MaxCreatureStripHeight=3\nWaterSparkleTexID=900\nGebaeudeTypLockTime=4000\n"
@@ -232,6 +233,29 @@ TEST_F(ViewDrawTest, AFixtureTownDrawsItsGroundHousesFiguresAndTheRoofFromBelow)
     EXPECT_EQ(ViewHash(), first);
 }
 
+TEST_F(ViewDrawTest, TheGroundIsShadedByThePlacesPictureAndUnshadedWithoutOne) {
+    // No picture for the place: the ground as its pieces draw it.
+    DrawFrame();
+    ASSERT_FALSE(view.HasGroundTexture());
+    const uint32_t unshaded = ViewHash();
+    EXPECT_EQ(test::PixelAt(17, kViewTop + 60), kGrass);
+    // A grey shading picture over the whole map darkens the ground.
+    const std::string file = "maps/" + std::to_string(view.GetTownMapNumber(0)) + ".t";
+    std::filesystem::create_directories(dir.Path() / "maps");
+    test::WriteTga(dir.File(file), 8, 8, 0xFF808080);
+    view.LoadGroundTexture();
+    ASSERT_TRUE(view.HasGroundTexture());
+    DrawFrame();
+    EXPECT_NE(test::PixelAt(17, kViewTop + 60), kGrass);
+    EXPECT_NE(ViewHash(), unshaded);
+    // The picture gone: the ground shows unshaded again, not stale or dark.
+    std::filesystem::remove(dir.File(file));
+    view.LoadGroundTexture();
+    EXPECT_FALSE(view.HasGroundTexture());
+    DrawFrame();
+    EXPECT_EQ(ViewHash(), unshaded);
+}
+
 TEST_F(ViewDrawTest, TheTileLeftOfTheFirstColumnLendsItsFiguresOnlyWhenItExists) {
     struct Case {
         int32_t leftCol;
@@ -274,9 +298,18 @@ TEST_F(ViewDrawTest, NoPassDrawsUnderAnOpenParchment) {
     parchment.SetPos(60, 50);
     parchment.SetSize(120, 80, 0);
     parchment.Open();
+    // What the parchment shows, every pixel different, grabbed before the
+    // view's frame and compared after it.
+    RdxLockInfo lock{};
+    auto* base = static_cast<uint8_t*>(rdx_LockTexture(kRdxBackBufferTexture, &lock, kRdxLockWrite));
+    ASSERT_NE(base, nullptr);
+    for (int y = 0; y < kScreenH; ++y)
+        for (int x = 0; x < kScreenW; ++x)
+            reinterpret_cast<uint32_t*>(base + size_t(y) * size_t(lock.pitch))[x] = 0xFF000000u | uint32_t(y << 9 | x);
+    rdx_UnlockTexture(kRdxBackBufferTexture);
     DrawFrame();
-    for (int y = 50; y < 130; y += 3)
-        for (int x = 60; x < 180; x += 3) ASSERT_EQ(test::PixelAt(x, y), 0xFF000000u) << x << "," << y;
+    for (int y = 50; y < 130; ++y)
+        for (int x = 60; x < 180; ++x) ASSERT_EQ(test::PixelAt(x, y), 0xFF000000u | uint32_t(y << 9 | x)) << x << "," << y;
     EXPECT_EQ(test::PixelAt(40, 60), kGrass) << "beside it the view is drawn";
     parchment.Close();
     DrawFrame();

@@ -176,7 +176,9 @@ void* rdx_LockTexture(int texture, RdxLockInfo* info, int /*mode*/) {
         if (info) *info = {};
         return nullptr;
     }
+    // The pixels and palette may change from here on.
     s->locked = true;
+    s->Touch();
     if (info)
         *info = {s->Pixels(), s->Pitch(), s->bitsPerPixel == 8 ? s->palette.data() : nullptr, s->width, s->height,
                  s->bitsPerPixel};
@@ -187,6 +189,7 @@ int rdx_UnlockTexture(int texture) {
     Surface* s = SurfaceOf(texture);
     if (!s) return 0;
     s->locked = false;
+    s->Touch();
     MarkScreen(s, {0, 0, s->width, s->height});
     return 1;
 }
@@ -197,6 +200,7 @@ int rdx_ChangePalette(int texture, const uint32_t* palette) {
     Surface* s = SurfaceOf(texture);
     if (!s || !palette || s->bitsPerPixel != 8) return 0;
     std::memcpy(s->palette.data(), palette, sizeof(uint32_t) * 256);
+    s->Touch();
     return 1;
 }
 
@@ -263,7 +267,11 @@ int rdx_DrawBitmapRect(int sx, int sy, int dx, int dy, int width, int height) {
         if (!src) return 0;
         Blit(*dst, *src, sx, sy, dx, dy, width, height, OpFor(*src), ClipsFor(*dst));
     } else {
-        Blit(*dst, *src, sx, sy, dx, dy, width, height, OpFor(*src), ClipsFor(*dst));
+        const PixelOp op = OpFor(*src);
+        // A picture drawn again and again (the town's ground and houses) is
+        // copied from its worked-out runs.
+        if (src->bitsPerPixel == 8 && dst->bitsPerPixel == 32) PrepareRuns(*SurfaceOf(Ctx().renderSource), op);
+        Blit(*dst, *src, sx, sy, dx, dy, width, height, op, ClipsFor(*dst));
     }
     MarkScreen(dst, {dx, dy, dx + width, dy + height});
     return 1;

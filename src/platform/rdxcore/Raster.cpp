@@ -6,9 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velmora::rdx {
 
 void Surface::Allocate(int w, int h, int bpp) {
+    Touch();
     width = std::max(0, w);
     height = std::max(0, h);
     bitsPerPixel = bpp == 8 ? 8 : 32;
@@ -164,7 +169,92 @@ void DrawSourceRow(uint32_t* d, int n, const RowRules& r, Fetch fetch, const Sur
     }
 }
 
+// Past this many pixels a picture is not kept a second time in colours.
+constexpr size_t kMaxRunsPixels = size_t(1) << 20;
+
+bool RunsFit(const Surface& src, const PixelOp& op) {
+    return src.runs && src.runs->colours.size() == size_t(src.width) * size_t(src.height) &&
+           src.runs->key == (op.key & 0xFFFFFF);
+}
+
+// n pixels copied; the short runs of a small picture's rows go by whole
+// registers, the last one overlapping the one before.
+inline void CopyPixels(uint32_t* d, const uint32_t* s, int n) {
+#if defined(__SSE2__)
+    if (n >= 4 && n <= 64) {
+        for (int i = 0; i + 4 < n; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 4),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + n - 4)));
+        return;
+    }
+#endif
+    if (n > 8) {
+        std::memcpy(d, s, size_t(n) * sizeof(uint32_t));
+        return;
+    }
+    for (int i = 0; i < n; ++i) d[i] = s[i];
+}
+
+// The row's colours from srcX on, n of them: keyed, only the runs.
+void CopyRunsRow(uint32_t* d, const IndexedRuns& runs, int width, int srcX, int srcY, int n, bool keyed) {
+    const uint32_t* row = runs.colours.data() + size_t(srcY) * size_t(width);
+    if (!keyed) {
+        CopyPixels(d, row + srcX, n);
+        return;
+    }
+    const int end = srcX + n;
+    const uint16_t* k =
+        runs.runs.data() + runs.blockStart[size_t(srcY) * size_t(runs.blocksPerRow) + size_t(srcX / IndexedRuns::kBlock)];
+    const uint16_t* last = runs.runs.data() + runs.rowStart[size_t(srcY) + 1];
+    for (; k != last; k += 2) {
+        int b = k[0], e = k[1];
+        if (e <= srcX) continue;
+        if (b >= end) break;
+        b = std::max(b, srcX);
+        e = std::min(e, end);
+        CopyPixels(d + (b - srcX), row + b, e - b);
+    }
+}
+
 } // namespace
+
+void PrepareRuns(Surface& src, const PixelOp& op) {
+    if (src.bitsPerPixel != 8 || src.locked || src.Empty() || RunsFit(src, op)) return;
+    const size_t n = size_t(src.width) * size_t(src.height);
+    if (n > kMaxRunsPixels || src.indexed.size() < n) return;
+    if (op.tint != 0xFFFFFFFF || op.useAlpha || op.blend != kRdxBlendNormal) return;
+    auto r = std::make_shared<IndexedRuns>();
+    r->key = op.key & 0xFFFFFF;
+    std::array<bool, 256> isKey{};
+    for (size_t i = 0; i < 256; ++i) isKey[i] = (src.palette[i] & 0xFFFFFF) == r->key;
+    r->colours.resize(n);
+    for (size_t i = 0; i < n; ++i) r->colours[i] = src.palette[src.indexed[i]] | 0xFF000000u;
+    r->rowStart.reserve(size_t(src.height) + 1);
+    r->blocksPerRow = (src.width + IndexedRuns::kBlock - 1) / IndexedRuns::kBlock;
+    r->blockStart.reserve(size_t(src.height) * size_t(r->blocksPerRow));
+    for (int y = 0; y < src.height; ++y) {
+        const size_t first = r->runs.size();
+        r->rowStart.push_back(uint32_t(first));
+        const uint8_t* s = src.indexed.data() + size_t(y) * size_t(src.width);
+        for (int x = 0; x < src.width;) {
+            while (x < src.width && isKey[s[x]]) ++x;
+            const int begin = x;
+            while (x < src.width && !isKey[s[x]]) ++x;
+            if (begin < x) {
+                r->runs.push_back(uint16_t(begin));
+                r->runs.push_back(uint16_t(x));
+            }
+        }
+        size_t at = first;
+        for (int b = 0; b < r->blocksPerRow; ++b) {
+            while (at < r->runs.size() && r->runs[at + 1] <= b * IndexedRuns::kBlock) at += 2;
+            r->blockStart.push_back(uint32_t(at));
+        }
+    }
+    r->rowStart.push_back(uint32_t(r->runs.size()));
+    src.runs = std::move(r);
+}
 
 void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int w, int h, const PixelOp& op,
           const std::vector<RdxRect>& clips, const Surface* mask) {
@@ -181,6 +271,7 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
         // Only palette indices can go into an 8-bit picture: copied as they
         // are, key respected.
         if (src.bitsPerPixel != 8) return;
+        dst.Touch();
         for (const RdxRect& c : clips) {
             RdxRect r = Intersect(target, c);
             if (IsEmpty(r)) continue;
@@ -201,6 +292,7 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
     const bool opaque = !tinted && !op.useAlpha && op.blend == kRdxBlendNormal && !mask && src.bitsPerPixel == 32;
     const bool opaqueIndexed = !tinted && !op.useAlpha && op.blend == kRdxBlendNormal && !mask && src.bitsPerPixel == 8;
     const RowRules rules = RowRulesFor(op);
+    const IndexedRuns* runs = opaqueIndexed && RunsFit(src, op) ? src.runs.get() : nullptr;
     for (const RdxRect& c : clips) {
         RdxRect r = Intersect(target, c);
         if (IsEmpty(r)) continue;
@@ -212,6 +304,10 @@ void Blit(Surface& dst, const Surface& src, int sx, int sy, int dx, int dy, int 
             if (src.bitsPerPixel == 8) {
                 const uint8_t* s = &src.indexed[size_t(srcY) * src.width + size_t(srcX)];
                 const auto& pal = src.palette;
+                if (runs) {
+                    CopyRunsRow(d, *runs, src.width, srcX, srcY, n, op.keyed);
+                    continue;
+                }
                 if (opaqueIndexed) {
                     // The town's pictures: palette colours copied, the key left out.
                     if (op.keyed)
@@ -286,6 +382,7 @@ bool CopyRect(Surface& dst, const Surface& src, const RdxRect& source, int dx, i
     if (dst.bitsPerPixel != src.bitsPerPixel) return false;
     RdxRect s = Intersect(source, {0, 0, src.width, src.height});
     if (IsEmpty(s)) return false;
+    dst.Touch();
     dx += s.left - source.left;
     dy += s.top - source.top;
     const RdxRect target{dx, dy, dx + (s.right - s.left), dy + (s.bottom - s.top)};

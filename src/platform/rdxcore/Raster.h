@@ -5,9 +5,26 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace velmora::rdx {
+
+// An 8-bit picture's pixels as they are copied opaque (palette colour, alpha
+// forced to 255) and, row by row, the runs of pixels that are not the colour
+// key: a picture drawn many times a frame is then copied run by run.
+struct IndexedRuns {
+    uint32_t key = 0;                 // low 24 bits: the key the runs leave out
+    std::vector<uint32_t> colours;    // width * height
+    std::vector<uint32_t> rowStart;   // height + 1 offsets into `runs`
+    std::vector<uint16_t> runs;       // begin, end pairs, left to right
+    // Per row and block of kBlock columns, the offset of the first run
+    // ending inside or after the block: a piece of a wide picture finds its
+    // runs without walking those of the pieces beside it.
+    static constexpr int kBlock = 32;
+    int blocksPerRow = 0;
+    std::vector<uint32_t> blockStart;
+};
 
 // A picture: 32-bit ARGB pixels, or 8-bit indices into a palette.
 struct Surface {
@@ -20,8 +37,12 @@ struct Surface {
     std::vector<uint32_t> argb;
     std::vector<uint8_t> indexed;
     std::array<uint32_t, 256> palette{};
+    // Worked out from the indices and palette on demand (PrepareRuns);
+    // whoever changes either drops it (Touch).
+    std::shared_ptr<const IndexedRuns> runs;
 
     void Allocate(int w, int h, int bpp);
+    void Touch() { runs.reset(); }
     bool Empty() const { return width <= 0 || height <= 0; }
     int Pitch() const { return bitsPerPixel == 8 ? width : width * 4; }
     void* Pixels() { return bitsPerPixel == 8 ? static_cast<void*>(indexed.data()) : static_cast<void*>(argb.data()); }
@@ -58,6 +79,11 @@ struct PixelOp {
     uint32_t key = 0;
     bool useAlpha = false;
 };
+
+// Works out `src.runs` for an opaque copy of an 8-bit picture by `op`
+// (kept while the picture and the key stay the same). Pictures that are
+// locked, or too large to keep twice, are drawn without.
+void PrepareRuns(Surface& src, const PixelOp& op);
 
 // Rectangle copy with key, alpha, tint and blend, limited to each clip
 // rectangle in turn. `mask` (optional) scales the alpha by its value at the
