@@ -94,7 +94,7 @@ inline std::string StartXvfb(Child& server, std::string& why) {
     const bool spawned =
         // Bounded in time, so that a test run killed half-way leaves no
         // server (and with it no game) behind for long.
-        server.Spawn({"timeout", "60", "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+        server.Spawn({"timeout", "240", "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
                       std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24", "-nolisten", "tcp"},
                      environ, &actions);
     posix_spawn_file_actions_destroy(&actions);
