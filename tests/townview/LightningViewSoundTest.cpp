@@ -55,7 +55,8 @@ protected:
         const std::vector<std::pair<int, std::vector<int>>> lists = {
             {kBuildingBase, {1000}},          {kBuildingBase + 3 * 5, {1015, 1016}}, {kBuildingBase + 4 * 5, {1020}},
             {kBuildingBase + 5 * 5, {1025}},  {kBuildingBase + 6 * 5, {1030}},       {kChurch, {900, 901}},
-            {kShipInOut, {950, 951}},         {60000, {60000}},                      {60060, {60060}}};
+            {kShipInOut, {950, 951}},         {60000, {60000}},                      {60060, {60060}},
+            {kBuildingBase + 105 * 5, {1525}}, {kBuildingBase + 106 * 5, {1530}}};
         std::string ini;
         for (const auto& [list, ids] : lists) {
             ini += List(list, ids);
@@ -112,6 +113,13 @@ protected:
     uint32_t now = 5000;
     CLightningView view;
 };
+
+TEST_F(ViewSoundTest, TheSettingsLoadOneListPerBuildingTypeAndTheFixedOnes) {
+    // 106 building types, five sounds apart from 1000: the last is 1525.
+    for (int list : {kBuildingBase, kBuildingBase + 15, kBuildingBase + 525, kChurch, kShipInOut, 60000, 60060})
+        EXPECT_GT(sm.GetSoundListCount(list), 0) << list;
+    EXPECT_EQ(sm.GetSoundListCount(kBuildingBase + 530), 0);
+}
 
 TEST_F(ViewSoundTest, PanAndVolumeFollowThePointsPlaceFromTheMiddleOfTheView) {
     const int32_t cx = view.GetScrollX() + kViewW / 2, cy = view.GetScrollY() + kViewH / 2;
