@@ -282,6 +282,22 @@ void ArmFromTownOf(Captain& c, CMarketGroup& town) {
     s.RecountCargo();
 }
 
+// Whether a market holds more of a good than the midpoint of its two lowest
+// thresholds: the carry estimate sends nothing from one that does not.
+bool HasSurplus(const CTown& t, int g) {
+    return t.stock[g] > (int64_t{t.thresholds[g][0]} + t.thresholds[g][1]) / 2;
+}
+
+// The carry estimate's first tests, read straight from the towns: nothing
+// goes from a market without a surplus (`fromSpares`), nor to one expected
+// to hold more than its second threshold when the goods arrive in `days`.
+bool MaySend(bool fromSpares, const CTown& to, int g, int32_t days) {
+    if (!fromSpares) return false;
+    const int64_t l = int64_t{to.stock[g]} + to.deliveries[g] -
+                      int64_t{days} * (int64_t{to.demandToday[g]} + to.consumedToday[g] - to.producedToday[g]);
+    return std::max<int64_t>(l, 0) <= to.thresholds[g][1];
+}
+
 void ChooseTradeTownOf(Captain& c, uint64_t open) {
     CShip& s = c.s;
     const uint32_t towns = c.World().GetTownCount();
@@ -290,14 +306,20 @@ void ChooseTradeTownOf(Captain& c, uint64_t open) {
     // Every partner is weighed against the same home market: read it once.
     const CTown* home = c.Town(s.homeTown);
     MarketGood homeMarket[kFirstWeaponGood];
+    bool homeSpares[kFirstWeaponGood] = {};
     if (home)
-        for (int g = 0; g < kFirstWeaponGood; ++g) homeMarket[g] = CPriceModel::MarketOf(*home, g);
+        for (int g = 0; g < kFirstWeaponGood; ++g) {
+            homeMarket[g] = CPriceModel::MarketOf(*home, g);
+            homeSpares[g] = HasSurplus(*home, g);
+        }
     for (uint32_t i = 0; i < towns && home; ++i) {
         if (i == s.homeTown || !(open >> i & 1)) continue;
         const CTown& there = *c.Town(i);
         const int32_t days = s.GetTravelDays(c.World(), i);
         float sum = 0.0f;
         for (int g = 0; g < kFirstWeaponGood; ++g) {
+            // Neither way can anything go: both estimates are nothing.
+            if (!MaySend(homeSpares[g], there, g, days) && !MaySend(HasSurplus(there, g), *home, g, days)) continue;
             float margin = 0.0f;
             const MarketGood partner = CPriceModel::MarketOf(there, g);
             int32_t x = c.state.prices.GetCarryAmount(homeMarket[g], partner, days, &margin);

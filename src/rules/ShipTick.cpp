@@ -296,8 +296,9 @@ void ArriveAlone(CGameState& state, uint16_t i, uint16_t prev) {
     sm.PushPortList(i);
 }
 
-// `prev` is the record before this one in the sea list (0xFFFF: none).
-void SeaStep(CGameState& state, uint16_t i, uint16_t prev, bool flag32) {
+// `prev` is the record before this one in the sea list (0xFFFF: none);
+// `sea` is the tick's SeaOf(state), made once for the whole walk.
+void SeaStep(CGameState& state, const SeaWay& sea, uint16_t i, uint16_t prev, bool flag32) {
     CShipManager& sm = state.ships;
     CShip& s = *sm.GetShip(i);
     switch (s.state) {
@@ -306,7 +307,7 @@ void SeaStep(CGameState& state, uint16_t i, uint16_t prev, bool flag32) {
         if (flag32) EatSupplies(s);
         // The host asks for a stranded ship's route with its sail order.
         RouteRequest ask;
-        const bool sailing = s.Move(SeaOf(state), i, state.seat.IsHost() ? &ask : nullptr);
+        const bool sailing = s.Move(sea, i, state.seat.IsHost() ? &ask : nullptr);
         if (ask.ship != kNoIndex) state.outbox.push_back(CGameCommand(kSailShip, ask.ship, ask.town, ask.x, ask.y));
         if (sailing) {
             if (s.chaseTarget != kNoIndex && Chase(state, i)) break;
@@ -578,6 +579,27 @@ void PrefetchNext(CShipManager& sm, uint16_t i) {
     const char* p = reinterpret_cast<const char*>(sm.GetShip(next));
     for (size_t line = 0; line < sizeof(CShip); line += 64) __builtin_prefetch(p + line);
 }
+
+// A ship at sea reads its route's next point every tick: two loads more,
+// each waiting on the one before. Along the sea list the wait is spread
+// over three steps: the record three ahead is asked for, the route of the
+// one two ahead (its record asked for a step ago), and the point the next
+// one sails for (its route asked for a step ago), with the next one's
+// neighbours in x, which its re-sort reads.
+void PrefetchSeaWalk(CShipManager& sm, uint16_t i) {
+    const uint16_t n = sm.ShipCount();
+    const uint16_t i1 = sm.GetShip(i)->next;
+    if (i1 >= n) return;
+    const CShip& s1 = *sm.GetShip(i1);
+    if (const SeaRoute* r = s1.path.get(); r && s1.pathIndex < r->points.size())
+        __builtin_prefetch(&r->points[s1.pathIndex]);
+    if (s1.prevByX < n) __builtin_prefetch(sm.GetShip(s1.prevByX));
+    if (s1.nextByX < n) __builtin_prefetch(sm.GetShip(s1.nextByX));
+    if (s1.next >= n) return;
+    const CShip& s2 = *sm.GetShip(s1.next);
+    if (const SeaRoute* r = s2.path.get()) __builtin_prefetch(r);
+    PrefetchNext(sm, s1.next);
+}
 } // namespace
 
 void ShipTick(CGameState& state, uint32_t tick) {
@@ -597,11 +619,12 @@ void ShipTick(CGameState& state, uint32_t tick) {
         if (sm.ShipLink(sm.portList, prev) == i) prev = i;
     }
     guard = 4u * sm.ShipCount() + 16;
+    const SeaWay sea = SeaOf(state);
     for (uint16_t prev = kNoIndex; guard-- > 0;) {
         const uint16_t i = sm.ShipLink(sm.seaList, prev);
         if (i >= sm.ShipCount()) break;
-        PrefetchNext(sm, i);
-        SeaStep(state, i, prev, flag32);
+        PrefetchSeaWalk(sm, i);
+        SeaStep(state, sea, i, prev, flag32);
         if (sm.ShipLink(sm.seaList, prev) == i) prev = i;
     }
     guard = 4u * sm.ConvoyCount() + 16;

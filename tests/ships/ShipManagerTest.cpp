@@ -278,6 +278,64 @@ TEST_F(ShipManagerTest, XChainStaysSorted) {
     EXPECT_EQ(sm.CountChainsHolding(TestState().world, ids[2]), 0);
 }
 
+// A ship re-sorted to the left passes every ship at its x or right of it,
+// keeping their order; both links of every pair agree after each move.
+TEST_F(ShipManagerTest, XChainPutsAShipBeforeItsEquals) {
+    std::vector<uint16_t> ids;
+    for (int x : {100, 300, 300, 300, 500, 700}) {
+        uint16_t i;
+        CShip& s = Alloc(&i);
+        sm.RemoveFromPortList(i);
+        s.SetChartPos(x, 400);
+        s.state = kShipAtSea;
+        sm.ReturnToSea(i);
+        ids.push_back(i);
+    }
+    auto order = [&] {
+        uint16_t i = ids[0];
+        while (sm.GetShip(i)->prevByX != 0xFFFF) i = sm.GetShip(i)->prevByX;
+        std::vector<uint16_t> out;
+        for (uint16_t prev = 0xFFFF; i != 0xFFFF; prev = i, i = sm.GetShip(i)->nextByX) {
+            EXPECT_EQ(sm.GetShip(i)->prevByX, prev);
+            out.push_back(i);
+        }
+        return out;
+    };
+    const std::vector<uint16_t> before = order();
+    auto at = [&](int x) {
+        std::vector<uint16_t> out;
+        for (uint16_t i : before)
+            if (sm.GetShip(i)->ChartX() == x) out.push_back(i);
+        return out;
+    };
+    const std::vector<uint16_t> equals = at(300);
+    ASSERT_EQ(equals.size(), 3u);
+    struct Case {
+        size_t moved; // index into `before`
+        int x;
+    };
+    for (const Case c : {Case{4, 300}, Case{5, 300}, Case{0, 300}, Case{1, 50}}) {
+        const std::vector<uint16_t> was = order();
+        const uint16_t ship = was[c.moved];
+        sm.GetShip(ship)->SetChartPos(c.x, 400);
+        sm.SortByX(ship);
+        // The expected order: the others as they were, the ship before the
+        // first of them at or right of its x.
+        std::vector<uint16_t> want;
+        bool placed = false;
+        for (uint16_t i : was) {
+            if (i == ship) continue;
+            if (!placed && sm.GetShip(i)->ChartX() >= c.x) {
+                want.push_back(ship);
+                placed = true;
+            }
+            want.push_back(i);
+        }
+        if (!placed) want.push_back(ship);
+        EXPECT_EQ(order(), want) << "ship " << ship << " to x " << c.x;
+    }
+}
+
 TEST_F(ShipManagerTest, EveryShipStaysInExactlyOneChain) {
     // A seeded random mix of allocations, moves between chains, convoys,
     // holds and deletions; after every step each used ship is in exactly one
