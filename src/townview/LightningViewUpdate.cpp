@@ -383,8 +383,9 @@ void CLightningView::UpdateFlagColour() {
 bool CLightningView::HasTownFlagAndOption() const {
     constexpr uint32_t kOptionBit = 0x2;
     if (!IsTownShown() || !m_State) return false;
+    // The town's flag is the view byte saved last in its record's tail.
     const CTown* town = m_State->world.GetTown(uint32_t(m_Town));
-    return town && (town->viewByte & kOptionBit) && (m_WeatherCount & kOptionBit);
+    return town && (town->viewByte3 & kOptionBit) && (m_WeatherCount & kOptionBit);
 }
 
 void CLightningView::AddLateDrawCreature(CCreature* creature) {

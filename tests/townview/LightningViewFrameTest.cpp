@@ -380,18 +380,23 @@ TEST_F(ViewFrameTest, TheTownsOwnMusicNeedsTheOptionBitInTheTownAndInTheWeather)
     test::MakeSmallGame(TestSession());
     CGameState& state = TestState();
     view.SetGameState(&state);
+    // The flag is the last view byte of the town's record; the other view
+    // bytes say nothing about the music.
     struct Case {
         int32_t place;
-        uint8_t townByte;
+        uint8_t townByte, otherViewBytes;
         uint32_t weather;
         bool on;
     };
     const Case cases[] = {
-        {1, 0x2, 0x2, true},    {1, 0x3, 0x6, true},  {1, 0x1, 0x2, false}, {1, 0x2, 0x1, false},
-        {1, 0x0, 0x0, false},   {128 + 1, 0x2, 0x2, false}, {255, 0x2, 0x2, false}, {-1, 0x2, 0x2, false},
+        {1, 0x2, 0x0, 0x2, true},        {1, 0x3, 0x0, 0x6, true},   {1, 0x1, 0x0, 0x2, false},
+        {1, 0x2, 0x0, 0x1, false},       {1, 0x0, 0x0, 0x0, false},  {1, 0x0, 0xFF, 0x2, false},
+        {128 + 1, 0x2, 0x0, 0x2, false}, {255, 0x2, 0x0, 0x2, false}, {-1, 0x2, 0x0, 0x2, false},
     };
     for (const Case& c : cases) {
-        state.world.GetTown(1)->viewByte = c.townByte;
+        CTown& town = *state.world.GetTown(1);
+        town.viewByte3 = c.townByte;
+        town.viewByte = town.viewByte2 = c.otherViewBytes;
         view.SetWeatherCount(c.weather);
         view.SetTown(c.place);
         EXPECT_EQ(view.HasTownFlagAndOption(), c.on) << c.place << " " << int(c.townByte) << " " << c.weather;
