@@ -299,9 +299,7 @@ bool CLightningView::SetSize(int width, int height, int depth) {
 int CLightningView::GetToolTipID() const {
     IsoTile tile{};
     MapObjectPick pick{};
-    if (!m_MapObjects || !PickObject(g_MouseX, g_MouseY, &tile)) return kTooltipNone;
-    const uint32_t* cell = const_cast<CLightningView*>(this)->CellAt(kLayerObjects, tile.col, tile.row);
-    if (!cell || !m_MapObjects->GetPickInfo(CellIndex(*cell), CellPart(*cell), pick)) return kTooltipNone;
+    if (!PickObject(g_MouseX, g_MouseY, &tile) || !PickInfo(tile, pick)) return kTooltipNone;
     if (pick.buildStatus >= 2 || pick.type < 0) return kTooltipNone;
     return kTooltipFirstType + pick.type;
 }
