@@ -490,6 +490,10 @@ public:
     static constexpr int kSpeechBubbles = 4;
     static constexpr uint32_t kSpeechMs = 3500;
     static constexpr int kSpeechWidth = 160;
+    // The tail's length below the box, and the box's paper and ink.
+    static constexpr int kSpeechTail = 6;
+    static constexpr uint32_t kSpeechPaper = 0xF0EAD9B0;
+    static constexpr uint32_t kSpeechInk = 0xFF4A3220;
     void ShowSpeech(std::string_view text, uint16_t creature);
     // Every frame: old bubbles end, the others follow their figures.
     void UpdateSpeech();
@@ -559,6 +563,9 @@ private:
     void UpdateScrollPixels();
     bool IsOnMap(int32_t col, int32_t row) const;
     bool ObjectHit(const IsoTile& rel, const IsoTile& tile, int32_t x, int32_t y) const;
+    // What picking reads of the object standing on a map tile: from the
+    // objects set for picking, else from the view's own object table.
+    bool PickInfo(const IsoTile& tile, MapObjectPick& out) const;
     void UpdateDragRect(Point3 point);
     void InvalidateDragRect(const Rect& rect);
     void SelectShipsInDragRect();

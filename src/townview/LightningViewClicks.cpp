@@ -5,8 +5,10 @@
 #include "townview/LightningView.h"
 
 #include "2DLib/FrameClock.h"
+#include "2DLib/RDXFont.h"
 #include "2DLib/RDXWnd.h"
 #include "2DLib/SoundManager.h"
+#include "2DLib/rdx2d/Rdx2d.h"
 #include "common/Cp1252.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
@@ -408,7 +410,52 @@ void CLightningView::OnClickCreature(uint16_t index, int, int type) {
 // --- Speech bubbles ---------------------------------------------------------------------------
 
 void CLightningView::InvalidateSpeech(const SpeechBubble& b) {
-    InvalidateScreenRect(Rect{b.x - m_ScrollX, b.y - m_ScrollY, b.x - m_ScrollX + b.width, b.y - m_ScrollY + b.height});
+    // The tail hangs below the box.
+    InvalidateScreenRect(Rect{b.x - m_ScrollX, b.y - m_ScrollY, b.x - m_ScrollX + b.width,
+                              b.y - m_ScrollY + b.height + kSpeechTail});
+}
+
+void CLightningView::DrawSpeechBoxes() {
+    const int dest = rdx_SetRenderDest(kRdxBackBuffer);
+    rdx_SetRenderDest(dest);
+    const uint32_t colour = rdx_GetConstantColor();
+    const int blend = rdx_SetBlendMode(kRdxBlendNormal);
+    for (const SpeechBubble& b : m_SpeechBubbles) {
+        if (!b.creature || b.width < 4 || b.height < 4) continue;
+        const int32_t bx = b.x - m_ScrollX, by = b.y - m_ScrollY, w = b.width, h = b.height;
+        // A parchment box with its corners cut round.
+        rdx_SetConstantColor(kSpeechPaper);
+        rdx_FillSolidRect(bx + 1, by + 1, w - 2, h - 2);
+        rdx_SetConstantColor(kSpeechInk);
+        rdx_FillSolidRect(bx + 1, by, w - 2, 1);
+        rdx_FillSolidRect(bx + 1, by + h - 1, w - 2, 1);
+        rdx_FillSolidRect(bx, by + 1, 1, h - 2);
+        rdx_FillSolidRect(bx + w - 1, by + 1, 1, h - 2);
+        // The tail points down to the speaker, kept under the box's straight edge.
+        const int32_t lo = bx + kSpeechTail + 1, hi = bx + w - kSpeechTail - 2;
+        const int32_t tip = lo <= hi ? std::clamp(b.figureX - m_ScrollX, lo, hi) : bx + w / 2;
+        for (int32_t k = 0; k < kSpeechTail; ++k) {
+            const int32_t half = kSpeechTail - 1 - k, row = by + h - 1 + k;
+            rdx_SetConstantColor(kSpeechPaper);
+            if (half > 0) rdx_FillSolidRect(tip - half + 1, row, 2 * half - 1, 1);
+            rdx_SetConstantColor(kSpeechInk);
+            rdx_FillSolidRect(tip - half, row, 1, 1);
+            rdx_FillSolidRect(tip + half, row, 1, 1);
+        }
+        // The lines one below the other, each as its layout aligns it.
+        rdx_SetConstantColor(kSpeechInk);
+        int32_t y = by + 2;
+        for (const TextLine& line : b.layout.GetLines()) {
+            const int32_t indent = line.alignment == kTextCentre ? (w - line.width) / 2 + 2
+                                   : line.alignment == kTextRight ? w - line.width + 2
+                                                                  : 2;
+            for (const TextRun& run : line.runs)
+                GetFont(run.font).DrawText(dest ? dest : kRdxBackBuffer, bx + indent + run.x, y, run.text, kTextLeft);
+            y += line.height;
+        }
+    }
+    rdx_SetBlendMode(blend);
+    rdx_SetConstantColor(colour);
 }
 
 void CLightningView::PlaceSpeech(SpeechBubble& b, const CCreature& figure) {

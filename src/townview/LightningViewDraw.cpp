@@ -509,9 +509,6 @@ void CLightningView::DrawTowerTargetMarkers() {
 void CLightningView::DrawBattleOverlays() {
     // The shown battle draws its markers over the harbour.
 }
-void CLightningView::DrawSpeechBoxes() {
-    // The figures' speech boxes show their words.
-}
 void CLightningView::DrawShipNameLabels() {
     // Every harbour ship figure shows its name.
 }

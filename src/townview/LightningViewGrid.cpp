@@ -173,9 +173,7 @@ bool CLightningView::ObjectHit(const IsoTile& rel, const IsoTile& tile, int32_t 
     const uint16_t index = CellIndex(cell);
     const uint8_t part = CellPart(cell);
     MapObjectPick o;
-    if (!index || part == kPartCovered || !m_MapObjects || !m_MapObjects->GetPickInfo(index, part, o) ||
-        o.type == kUnpickableObjectType)
-        return false;
+    if (!index || part == kPartCovered || !PickInfo(tile, o) || o.type == kUnpickableObjectType) return false;
     int32_t pos[2];
     TileToScreen(&rel, pos);
     const FrameRect& s = o.strip;

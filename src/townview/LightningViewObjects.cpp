@@ -8,6 +8,7 @@
 #include "gamescreen/GameScreen.h"
 #include "townview/BuildingObjects.h"
 #include "townview/ObjectFactory.h"
+#include "townview/StdObj.h"
 #include "sim/GameState.h"
 #include "world/Kontor.h"
 #include "world/Town.h"
@@ -393,6 +394,38 @@ CCreature* CLightningView::AddCreature(int32_t x, int32_t y, int type, uint32_t 
     m_Creatures.SetAt(creature, slot);
     creature->Spawn(x, y, first, slot, second);
     return creature;
+}
+
+// --- Picking -----------------------------------------------------------------------------
+
+bool CLightningView::PickInfo(const IsoTile& tile, MapObjectPick& out) const {
+    auto* self = const_cast<CLightningView*>(this);
+    const uint32_t* cell = self->CellAt(kLayerObjects, tile.col, tile.row);
+    if (!cell || !CellIndex(*cell) || CellPart(*cell) == kPartCovered) return false;
+    const uint16_t index = CellIndex(*cell);
+    const uint8_t part = CellPart(*cell);
+    if (m_MapObjects) return m_MapObjects->GetPickInfo(index, part, out);
+    CStdObj* obj = m_Objects.Get(index);
+    const CStdObjData* data = obj ? obj->GetData() : nullptr;
+    if (!data || part >= data->strips.size()) return false;
+    const SpriteFrame& strip = data->strips[part];
+    out = MapObjectPick{};
+    out.type = obj->GetType();
+    out.texture = obj->GetTexture();
+    out.strip = FrameRect{strip.x, strip.y, strip.width, strip.height};
+    out.footprintLeft = obj->GetFootprintLeft();
+    out.buildStatus = obj->GetBuildStatus();
+    if (out.buildStatus) {
+        IsoTile anchor{};
+        out.anchor = self->GetAnchorTile(uint32_t(tile.col), uint32_t(tile.row), kLayerObjects, anchor) ? anchor : tile;
+        out.visibleHeight = obj->GetVisibleHeight();
+        SiteFrameInfo site{};
+        out.siteTexture = obj->GetSiteFrame(&site);
+        out.siteFrame = FrameRect{site.x, site.y, site.width, site.height};
+        out.siteOffsetX = site.offsetX;
+        out.siteOffsetY = site.offsetY;
+    }
+    return true;
 }
 
 } // namespace velmora

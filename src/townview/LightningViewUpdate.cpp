@@ -230,7 +230,9 @@ void CLightningView::ApplyScroll() {
         return;
     }
     // What stays in view moves on the back buffer; only the strips that come
-    // into view are drawn anew.
+    // into view are drawn anew. The frame hands only its redrawn region on
+    // to the screen, so the picture shown there moves alike; where it
+    // cannot, the whole view is drawn again.
     const Rect view = ViewRect();
     const Rect source = Intersect(Offset(view, m_ScrollDeltaX, m_ScrollDeltaY), view);
     if (source.IsEmpty()) return;
@@ -238,10 +240,13 @@ void CLightningView::ApplyScroll() {
     const int previousSource = rdx_SetRenderSource(kRdxBackBuffer);
     const int previousDest = rdx_SetRenderDest(kRdxBackBuffer);
     const int copied = rdx_Blt(&from, source.left - m_ScrollDeltaX, source.top - m_ScrollDeltaY);
+    rdx_SetRenderSource(kRdxScreen);
+    rdx_SetRenderDest(kRdxScreen);
+    const int shown = copied && rdx_Blt(&from, source.left - m_ScrollDeltaX, source.top - m_ScrollDeltaY);
     rdx_SetRenderSource(previousSource);
     rdx_SetRenderDest(previousDest);
     if (!copied) return;
-    g_ScreenList.ValidateRect(Offset(source, -m_ScrollDeltaX, -m_ScrollDeltaY));
+    if (shown) g_ScreenList.ValidateRect(Offset(source, -m_ScrollDeltaX, -m_ScrollDeltaY));
     InvalidateOverlaysAfterScroll();
 }
 
@@ -294,9 +299,7 @@ bool CLightningView::SetSize(int width, int height, int depth) {
 int CLightningView::GetToolTipID() const {
     IsoTile tile{};
     MapObjectPick pick{};
-    if (!m_MapObjects || !PickObject(g_MouseX, g_MouseY, &tile)) return kTooltipNone;
-    const uint32_t* cell = const_cast<CLightningView*>(this)->CellAt(kLayerObjects, tile.col, tile.row);
-    if (!cell || !m_MapObjects->GetPickInfo(CellIndex(*cell), CellPart(*cell), pick)) return kTooltipNone;
+    if (!PickObject(g_MouseX, g_MouseY, &tile) || !PickInfo(tile, pick)) return kTooltipNone;
     if (pick.buildStatus >= 2 || pick.type < 0) return kTooltipNone;
     return kTooltipFirstType + pick.type;
 }
@@ -378,8 +381,9 @@ void CLightningView::UpdateFlagColour() {
 bool CLightningView::HasTownFlagAndOption() const {
     constexpr uint32_t kOptionBit = 0x2;
     if (!IsTownShown() || !m_State) return false;
+    // The town's flag is the view byte saved last in its record's tail.
     const CTown* town = m_State->world.GetTown(uint32_t(m_Town));
-    return town && (town->viewByte & kOptionBit) && (m_WeatherCount & kOptionBit);
+    return town && (town->viewByte3 & kOptionBit) && (m_WeatherCount & kOptionBit);
 }
 
 void CLightningView::AddLateDrawCreature(CCreature* creature) {
@@ -503,8 +507,25 @@ void CLightningView::SetScenerySwitches(bool, bool) {
 void CLightningView::SetShipDetail(bool) {
     // Harbour ship figures draw their details from detail level 2 on.
 }
-void CLightningView::InvalidateScreenControlsAfterScroll(int, int) {
-    // The game screen's controls over the view are redrawn at both places.
+void CLightningView::InvalidateScreenControlsAfterScroll(int dx, int dy) {
+    // The windows drawn after the view lie over it: the copy took their
+    // pictures along, so they are drawn again where they are and where the
+    // copy left them.
+    CScreen* screen = g_ScreenList.GetGameScreen();
+    const int self = screen ? screen->IndexOfChild(this) : -1;
+    if (self < 0) return;
+    const Rect view = ViewRect();
+    Point3 origin{};
+    screen->GetPos3(origin);
+    for (int i = self + 1; i < screen->GetChildCount(); ++i) {
+        CDrawable* child = screen->GetChild(i);
+        if (!child || !child->IsVisible()) continue;
+        const Point3 at = screen->GetChildPos(i);
+        const int x = origin.x + at.x + child->GetX(), y = origin.y + at.y + child->GetY();
+        const Rect r{x, y, x + child->GetWidth(), y + child->GetHeight()};
+        for (const Rect& place : {r, Offset(r, -dx, -dy)})
+            if (!Intersect(place, view).IsEmpty()) g_ScreenList.InvalidateRect(Intersect(place, view));
+    }
 }
 
 } // namespace velmora

@@ -4,17 +4,24 @@
 #include "townview/LightningView.h"
 
 #include "2DLib/FrameClock.h"
+#include "2DLib/RDXFont.h"
+#include "2DLib/rdx2d/DisplayConfig.h"
+#include "2DLib/ScriptCache.h"
 #include "common/Cp1252.h"
 #include "kit/GraphicsLibrary.h"
+#include "kit/TempDir.h"
 #include "kit/SmallGame.h"
 #include "kit/TestSession.h"
 #include "session/GameSession.h"
 #include "ships/ShipManager.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
+#include "townview/StaticObjects.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -179,6 +186,151 @@ TEST_F(SpeechTest, BubblesEndAfterTheirTimeAndFollowTheirFigures) {
     // An unknown figure says nothing.
     view.ShowSpeech("Nadie", 60);
     EXPECT_EQ(Speakers(), (std::vector<uint16_t>{2, 0, 0, 0}));
+}
+
+// The bubbles drawn: the data set's fonts, a view with a map of nothing
+// over a dark screen, and the figures of the speech tests.
+class SpeechDrawTest : public SpeechTest {
+protected:
+    void SetUp() override {
+        SpeechTest::SetUp();
+        m_old = std::filesystem::current_path();
+        std::filesystem::current_path(VELMORA_DATA_DIR);
+        ASSERT_TRUE(LoadGlobalFonts());
+        settings.Write("iso.ini", "[LIGHTNINGVIEW0]\nSampleTile=none\nSeaBattleShaderCnt=1\nFogTexCnt=1\n"
+                                  "DownVector=17 11 0\nTileSize=34 21 0\nScrollDelay=50\nPanDist=200\n"
+                                  "VolDist=300\nGebaeudeTypLockTime=4000\nGebaeudeKanalLockTime=2000\n");
+        g_ScriptCache.Clear();
+        ASSERT_TRUE(view.LoadSettings(settings.File("iso.ini"), 0));
+        const TileShape& s = kStandardTileShape;
+        detect = rdx_CreateMemoryTexture(s.tileW + 1, s.tileH + 2, kRdxFormatIndexed8);
+        const std::vector<uint8_t> values = MakeDetectBitmap(s);
+        RdxLockInfo lock{};
+        auto* base = static_cast<uint8_t*>(rdx_LockTexture(detect, &lock, kRdxLockWrite));
+        for (int y = 0; y < s.tileH + 2; ++y)
+            std::memcpy(base + size_t(y) * size_t(lock.pitch), values.data() + size_t(y) * size_t(s.tileW + 1),
+                        size_t(s.tileW + 1));
+        rdx_UnlockTexture(detect);
+        ASSERT_TRUE(view.SetDetectBitmap(detect));
+        ASSERT_TRUE(view.AllocateLayers(32, 80));
+        view.SetTown(0);
+    }
+    void TearDown() override {
+        view.Reset();
+        if (detect) rdx_FreeMemoryTexture(detect);
+        ReleaseGlobalFonts();
+        g_ScriptCache.Clear();
+        std::filesystem::current_path(m_old);
+    }
+    // A whole frame of the view over a dark screen.
+    void DrawFrame() {
+        rdx_SetActiveClipper(0);
+        rdx_Set2dClippingMode(kRdxClipRect);
+        rdx_SetClipRect_4i(0, 0, 640, 480);
+        rdx_SetRenderDest(kRdxBackBuffer);
+        const uint32_t c = rdx_SetConstantColor(kDark);
+        rdx_FillSolidRect(0, 0, 640, 480);
+        rdx_SetConstantColor(c);
+        view.RedrawAll(true);
+        view.Draw(kRdxBackBuffer);
+    }
+    // The bubble's rectangle on the screen.
+    Rect Box(int i) const {
+        const auto& b = view.GetSpeechBubble(i);
+        const int x = b.x - view.GetScrollX(), y = b.y - view.GetScrollY();
+        return Rect{x, y, x + b.width, y + b.height};
+    }
+    static bool IsDark(test::Colour c) { return c.r == 0x10 && c.g == 0x10 && c.b == 0x10; }
+    static bool IsInk(test::Colour c) { return c.r < 110 && c.g < 80 && c.b < 60 && !IsDark(c); }
+
+    static constexpr uint32_t kDark = 0xFF101010;
+    test::TempDir settings;
+    int detect = 0;
+
+private:
+    std::filesystem::path m_old;
+};
+
+TEST_F(SpeechDrawTest, ABubbleIsAPaperBoxWithInkedWordsAndATailToItsSpeaker) {
+    view.ShowSpeech("Tenemos mercancías suficientes."_cp, 3);
+    DrawFrame();
+    const Rect r = Box(0);
+    ASSERT_GT(r.right - r.left, 40);
+    ASSERT_GT(r.top, 40);
+    // Paper inside, an inked edge, corners cut round.
+    EXPECT_TRUE(test::IsPaper(test::At(r.left + 1, r.bottom - 2))) << test::Show(test::At(r.left + 1, r.bottom - 2));
+    EXPECT_TRUE(IsInk(test::At(r.left, r.top + r.Height() / 2))) << test::Show(test::At(r.left, r.top + 4));
+    EXPECT_TRUE(IsInk(test::At(r.left + r.Width() / 2, r.top)));
+    EXPECT_TRUE(IsDark(test::At(r.left, r.top)));
+    EXPECT_TRUE(IsDark(test::At(r.right - 1, r.bottom - 1)));
+    // The words in the font's ink.
+    EXPECT_GT(test::CountIn(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2, [](test::Colour c) { return IsInk(c); }),
+              30);
+    // The tail points down at the figure's place (300), under the box.
+    const int tipX = 300 - view.GetScrollX();
+    EXPECT_TRUE(test::IsPaper(test::At(tipX, r.bottom + 1))) << test::Show(test::At(tipX, r.bottom + 1));
+    EXPECT_TRUE(IsDark(test::At(tipX, r.bottom + CLightningView::kSpeechTail + 1)));
+    EXPECT_TRUE(IsDark(test::At(r.left + 2, r.bottom + 2))) << "the tail is no wider than itself";
+
+    // Gone after its time: the next frame shows no paper there.
+    At(1000 + CLightningView::kSpeechMs + 1);
+    view.UpdateSpeech();
+    DrawFrame();
+    EXPECT_EQ(test::CountIn(r.left, r.top, r.right, r.bottom + CLightningView::kSpeechTail,
+                            [](test::Colour c) { return test::IsPaper(c); }),
+              0);
+}
+
+TEST_F(SpeechDrawTest, ABubbleOverTheViewsEdgeIsCutByIt) {
+    // A figure near the top: its bubble reaches above the view (y 40).
+    static_cast<Figure*>(view.GetCreatures().GetAt(1))->m_y = view.GetScrollY() - 25;
+    view.ShowSpeech("Casi nadie se divierte."_cp, 1);
+    DrawFrame();
+    const Rect r = Box(0);
+    ASSERT_LT(r.top, 40);
+    ASSERT_GT(r.bottom, 42);
+    EXPECT_EQ(test::CountIn(r.left, std::max(0, r.top), r.right, 40, [](test::Colour c) { return !IsDark(c); }), 0);
+    EXPECT_GT(test::CountIn(r.left, 40, r.right, r.bottom, [](test::Colour c) { return test::IsPaper(c); }), 20);
+}
+
+// A standing house of the view's own object table, one opaque strip.
+struct TableHouse : CStdObjGeneric {
+    TableHouse(uint16_t index, uint8_t type, int texture) {
+        m_Data.index = index;
+        m_Data.type = type;
+        m_Data.mainTexture = texture;
+        m_Data.footprintLeft = m_Data.footprintRight = 1;
+        m_Data.width = 34;
+        m_Data.height = 40;
+        m_Data.strips = {SpriteFrame{0, 0, 34, 40}};
+    }
+};
+
+// With no other objects set for picking, the view's own table names what
+// stands under the pointer: the house's name where its picture is, none on
+// the bare ground.
+TEST_F(SpeechDrawTest, ThePointerOverAHouseOfTheViewsOwnTableNamesIt) {
+    const int texture = rdx_CreateMemoryTexture(34, 40, kRdxFormatArgb32);
+    RdxLockInfo lock{};
+    auto* base = static_cast<uint8_t*>(rdx_LockTexture(texture, &lock, kRdxLockWrite));
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 34; ++x) reinterpret_cast<uint32_t*>(base + size_t(y) * size_t(lock.pitch))[x] = 0xFFA05A28;
+    rdx_UnlockTexture(texture);
+    ASSERT_TRUE(view.GetObjects().Put(new TableHouse(7, 42, texture), 7));
+    view.GetObjects().Finalize();
+    view.SetObjectAt(4, 12, 7, kLayerObjects, true);
+    int house = 0, bare = 0;
+    for (g_MouseY = 44; g_MouseY < 400; g_MouseY += 3)
+        for (g_MouseX = 2; g_MouseX < 630; g_MouseX += 3) {
+            const int id = view.GetToolTipID();
+            house += id == 30042 ? 1 : 0;
+            bare += id == 40000 ? 1 : 0;
+            EXPECT_TRUE(id == 30042 || id == 40000) << id;
+        }
+    EXPECT_GT(house, 50) << "the house names itself";
+    EXPECT_GT(bare, house) << "the ground has no name";
+    view.Reset();
+    rdx_FreeMemoryTexture(texture);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/RDXWnd.h"
+#include "2DLib/Screen.h"
+#include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/GraphicsStartup.h"
@@ -200,6 +202,79 @@ TEST_F(ViewFrameTest, AScrollByOneTileRedrawsOnlyTheUncoveredStrip) {
     rdx_FreeRectClipper(clipper);
 }
 
+// The frame hands only what it redrew on to the screen: what the scroll
+// kept must move there too, or the player sees the old picture with the new
+// strip beside it.
+TEST_F(ViewFrameTest, TheScreenShowsThePictureMovedByTheScroll) {
+    const int tileW = 34, rowStep = 2 * 11;
+    const int markX = 200, markY = kViewTop + 100;
+    struct Case {
+        uint8_t dir;
+        int dx, dy;  // where the mark goes on the screen
+    };
+    const Case cases[] = {{kDirRight, -tileW, 0}, {kDirLeft, tileW, 0}, {kDirDown, 0, -rowStep}, {kDirUp, 0, rowStep}};
+    rdx_SetActiveClipper(0);
+    rdx_Set2dClippingMode(kRdxClipRect);
+    rdx_SetClipRect_4i(0, 0, kScreenW, kScreenH);
+    for (const Case& c : cases) {
+        PlaceAt(10, 20);
+        // The same picture on the back buffer and on the screen, as after a frame.
+        for (int target : {kRdxBackBuffer, kRdxScreen}) {
+            const int previous = rdx_SetRenderDest(target);
+            const uint32_t colour = rdx_SetConstantColor(0xFF000000);
+            rdx_FillSolidRect(0, 0, kScreenW, kScreenH);
+            rdx_SetConstantColor(0xFFFF0000);
+            rdx_FillSolidRect(markX, markY, 10, 10);
+            rdx_SetConstantColor(colour);
+            rdx_SetRenderDest(previous);
+        }
+        view.ScrollStep(c.dir);
+        view.ApplyScroll();
+        for (int target : {kRdxBackBufferTexture, kRdxScreen}) {
+            EXPECT_EQ(test::PixelAt(markX + 5 + c.dx, markY + 5 + c.dy, target), 0xFFFF0000u) << int(c.dir) << " " << target;
+            EXPECT_EQ(test::PixelAt(markX + 5, markY + 5, target), 0xFF000000u) << int(c.dir) << " " << target;
+        }
+    }
+}
+
+// A window of the game screen over the view: the scroll's copy took its
+// picture along, so it is drawn again where it is and where the copy left
+// it; a window under the view is not.
+TEST_F(ViewFrameTest, WindowsOverTheViewAreDrawnAgainWhereTheScrollLeftThem) {
+    const int clipper = rdx_GetRectClipper();
+    const int previousClipper = GetScreenClipper();
+    CScreen* const previousScreen = g_ScreenList.GetGameScreen();
+    SetScreenClipper(clipper);
+    CScreen screen;
+    CDrawable under, over;
+    under.SetPos(20, kViewTop + 20);
+    under.SetSize(60, 40, 0);
+    over.SetPos(300, kViewTop + 100);
+    over.SetSize(60, 40, 0);
+    screen.AddChild(&under);
+    screen.AddChild(&view);
+    screen.AddChild(&over);
+    g_ScreenList.SetGameScreen(&screen);
+    PlaceAt(10, 20);
+    rdx_SetActiveClipper(clipper);
+    rdx_ResetClipper();
+    view.ScrollStep(kDirRight);
+    view.ApplyScroll();
+    rdx_SetActiveClipper(clipper);
+    const int mode = rdx_Set2dClippingMode(3);
+    auto dirty = [](int x, int y) {
+        const RdxRect r{x + 1, y + 1, x + 59, y + 39};
+        return rdx_IsRectInClippingRegion(&r) != 0;
+    };
+    EXPECT_TRUE(dirty(300, kViewTop + 100)) << "where the window is";
+    EXPECT_TRUE(dirty(300 - 34, kViewTop + 100)) << "where the copy left its picture";
+    EXPECT_FALSE(dirty(20, kViewTop + 20)) << "the window under the view";
+    rdx_Set2dClippingMode(mode);
+    g_ScreenList.SetGameScreen(previousScreen);
+    SetScreenClipper(previousClipper);
+    rdx_FreeRectClipper(clipper);
+}
+
 TEST_F(ViewFrameTest, TheWaterCatchesUpAtMostFiveStepsAndSkipsTheRest) {
     view.SetViewParams(CLightningView::kDetailRows[2]);
     struct Case {
@@ -305,18 +380,23 @@ TEST_F(ViewFrameTest, TheTownsOwnMusicNeedsTheOptionBitInTheTownAndInTheWeather)
     test::MakeSmallGame(TestSession());
     CGameState& state = TestState();
     view.SetGameState(&state);
+    // The flag is the last view byte of the town's record; the other view
+    // bytes say nothing about the music.
     struct Case {
         int32_t place;
-        uint8_t townByte;
+        uint8_t townByte, otherViewBytes;
         uint32_t weather;
         bool on;
     };
     const Case cases[] = {
-        {1, 0x2, 0x2, true},    {1, 0x3, 0x6, true},  {1, 0x1, 0x2, false}, {1, 0x2, 0x1, false},
-        {1, 0x0, 0x0, false},   {128 + 1, 0x2, 0x2, false}, {255, 0x2, 0x2, false}, {-1, 0x2, 0x2, false},
+        {1, 0x2, 0x0, 0x2, true},        {1, 0x3, 0x0, 0x6, true},   {1, 0x1, 0x0, 0x2, false},
+        {1, 0x2, 0x0, 0x1, false},       {1, 0x0, 0x0, 0x0, false},  {1, 0x0, 0xFF, 0x2, false},
+        {128 + 1, 0x2, 0x0, 0x2, false}, {255, 0x2, 0x0, 0x2, false}, {-1, 0x2, 0x0, 0x2, false},
     };
     for (const Case& c : cases) {
-        state.world.GetTown(1)->viewByte = c.townByte;
+        CTown& town = *state.world.GetTown(1);
+        town.viewByte3 = c.townByte;
+        town.viewByte = town.viewByte2 = c.otherViewBytes;
         view.SetWeatherCount(c.weather);
         view.SetTown(c.place);
         EXPECT_EQ(view.HasTownFlagAndOption(), c.on) << c.place << " " << int(c.townByte) << " " << c.weather;
