@@ -80,8 +80,9 @@ private:
     pid_t m_pid = 0;
 };
 
-// Starts Xvfb on a free display; the display name, or empty.
-inline std::string StartXvfb(Child& server, std::string& why) {
+// Starts Xvfb on a free display for at most `seconds`; the display name, or
+// empty.
+inline std::string StartXvfb(Child& server, std::string& why, int seconds = 240) {
     int fds[2];
     if (pipe(fds) != 0) {
         why = "no pipe";
@@ -94,7 +95,7 @@ inline std::string StartXvfb(Child& server, std::string& why) {
     const bool spawned =
         // Bounded in time, so that a test run killed half-way leaves no
         // server (and with it no game) behind for long.
-        server.Spawn({"timeout", "240", "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+        server.Spawn({"timeout", std::to_string(seconds), "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
                       std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24", "-nolisten", "tcp"},
                      environ, &actions);
     posix_spawn_file_actions_destroy(&actions);
@@ -252,7 +253,7 @@ inline std::vector<std::string> ProgramEnvironment(const std::string& display) {
 class ProgramOnX : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_display = StartXvfb(m_server, m_why);
+        m_display = StartXvfb(m_server, m_why, m_serverSeconds);
         if (m_display.empty()) GTEST_SKIP() << "no virtual X server: " << m_why;
         m_dpy = XOpenDisplay(m_display.c_str());
         if (!m_dpy) GTEST_SKIP() << "cannot connect to the virtual X server " << m_display;
@@ -349,6 +350,8 @@ protected:
 
     std::string Log() const { return "program's messages:\n" + m_dir.Read("program.log"); }
 
+    // How long the server may live: a longer run asks for more.
+    int m_serverSeconds = 240;
     Child m_server;
     std::string m_display, m_why;
     Display* m_dpy = nullptr;
