@@ -226,7 +226,8 @@ public:
     void WriteLastWon();
 
     // Save names become file names only through a safe set of characters:
-    // letters, digits, blank, '-' and '_' (others become '_'), at most 12.
+    // letters, digits, blank, '-', '+' and '_' (others become '_'), at most
+    // 12: every save name keeps its own spelling.
     // Empty when nothing usable is left.
     static std::string SafeSaveName(std::string_view name);
     static std::string SaveFolder(uint8_t gameType);

@@ -13,6 +13,7 @@
 #include "session/GameSession.h"
 #include "world/GameSettings.h"
 #include "session/SaveBlocks.h"
+#include "session/SaveSlots.h"
 #include "session/Transport.h"
 #include "world/Statistics.h"
 #include "ships/ShipManager.h"
@@ -63,7 +64,7 @@ bool Fail(std::string* error, std::string text) {
 
 bool IsSafeNameByte(uint8_t c) {
     if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
-    if (c == ' ' || c == '-' || c == '_') return true;
+    if (c == ' ' || c == '-' || c == '_' || c == '+') return true;
     // The letters of CP1252 (accented capitals and small letters), not the
     // multiplication and division signs among them.
     return c >= 0xC0 && c != 0xD7 && c != 0xF7;
@@ -241,9 +242,11 @@ bool CGameSession::SaveGame(const CGameCommand& cmd, std::string* error) {
     }
     // Letters that expired are dropped by the letter pool's own day, never by
     // a save: a save runs on some machines only, and must not change the game.
-    const std::string name = SafeSaveName(cmd.TextPiece(8, kSaveNameLength));
-    if (name.empty()) {
-        Fail(error, "The save has no usable name.");
+    // The name may come from another machine: one outside the name set is
+    // refused whole, never bent into another file's name.
+    const std::string name = cmd.TextPiece(8, kSaveNameLength);
+    if (!IsSaveName(name)) {
+        Fail(error, "The save is refused: its name must have 1 to 12 letters, digits, blanks, '-' or '+'.");
         return false;
     }
     CGameState& state = State();

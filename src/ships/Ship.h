@@ -3,7 +3,7 @@
 // upgrade level, hull, crew and captain, chart position and sea path, cargo
 // with average purchase prices, weapon slots, state and name. Indices are
 // 16-bit (0xFFFF none), towns and merchants bytes (255 none). The record's
-// derived values (load, used space, strength) are rebuilt by RecountCargo and
+// derived values (load, used space, strength) are rebuilt by RecountLoad and
 // not saved.
 
 #include "common/Archive.h"
@@ -206,7 +206,11 @@ public:
     uint32_t GetSpeed() const;
     uint32_t GetTravelTicks(const SeaRoute* route) const;
     int GetTravelDays(const CWorld& world, uint32_t toTown) const;
+    // Rounds every good down to its trade unit, then recounts as below.
     int RecountCargo();
+    // Rebuilds the derived values of the hold as it stands (its value, load,
+    // used space and strength) and returns the free room; part units stay.
+    int RecountLoad();
     // Brings the quantities a save gives into their ranges (cargo, prices
     // paid, capacity and hull); a good game's values are never changed.
     void KeepSavedValuesInRange();

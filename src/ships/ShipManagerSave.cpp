@@ -96,7 +96,10 @@ void LoadShip(ReadArchive& ar, CShip& s, const CWorld& world, const CTownTable& 
         s.path = std::move(route);
         s.ownPath = s.path && owned ? 1 : 0;
     }
-    s.RecountCargo();
+    // The hold comes back as it was saved, part units included (a captain's
+    // sale leaves them until the next recount): rounding them here would
+    // lose cargo and make the loaded game differ from the one saved.
+    s.RecountLoad();
 }
 
 } // namespace

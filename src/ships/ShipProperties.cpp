@@ -130,14 +130,17 @@ int CShip::GetTravelDays(const CWorld& world, uint32_t toTown) const {
     return t <= 0 ? 1 : (t + 255) >> 8;
 }
 
+int CShip::RecountCargo() {
+    for (int g = 0; g < kGoodsCount; ++g) cargo[g] -= cargo[g] % CargoUnit(g);
+    return RecountLoad();
+}
+
 // Sums over the hold are taken in 64 bits and saturate where they are kept:
 // the same results as 32-bit sums for every hold that fits in them.
-int CShip::RecountCargo() {
+int CShip::RecountLoad() {
     int64_t sum = 0;
     int64_t value = 0;
     for (int g = kGoodsCount - 1; g >= 0; --g) {
-        const int unit = CargoUnit(g);
-        cargo[g] -= cargo[g] % unit;
         sum += cargo[g];
         value += TruncSaturated(static_cast<float>(cargo[g]) * avgPrice[g]);
     }

@@ -12,6 +12,7 @@
 #include "session/MapSetup.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
+#include "world/Random.h"
 #include "world/World.h"
 
 #include <filesystem>
@@ -190,6 +191,38 @@ TEST_F(LoadSaveScreen, SavingAsksBeforeOverwritingAndQueuesTheSaveMessage) {
     EXPECT_EQ(queued[1].TextPiece(8, 12), "Doce letras1");
 }
 
+// A name outside the name set, typed here or carried by message 194 from
+// another machine, writes nothing; the message's refusal says why.
+TEST_F(LoadSaveScreen, SaveNamesOutsideTheNameSetAreRefusedOnBothPaths) {
+    CGameSession& session = TheSession();
+    session.ownSlot = 0;
+    session.saveOnEveryMachine = 1;
+    session.State().settings.gameType = CGameSettings::kSinglePlayer;
+    const std::string refused[] = {"../../x", "a/b", "a\\b", "a.b", "..", "C:x", "x_y", "a*b",
+                                   std::string("a\tb"), "\x7F", "\xD7", "   "};
+    for (const std::string& name : refused) {
+        SCOPED_TRACE(name);
+        screen.Prepare(CLoadSaveScreen::kSaveMode, false, 0);
+        screen.GetNameField().SetText(name);
+        screen.OnFrame();
+        EXPECT_EQ(Click(screen.GetActionButton()), kScreenContinue);
+        EXPECT_TRUE(Queued().empty());
+        CGameCommand fromThere(kSaveGameMsg, 2);
+        fromThere.SetTextPiece(8, name, 12);
+        std::string error;
+        EXPECT_FALSE(session.SaveGame(fromThere, &error));
+        EXPECT_NE(error.find("refused"), std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(ResolvePath("Save/Ein"))) << "nothing was written";
+    // A name of the set from there is saved as it is.
+    CGameCommand good(kSaveGameMsg, 2);
+    good.SetTextPiece(8, "Año+Ñ-z"_cp, 12);
+    std::string error;
+    EXPECT_FALSE(session.SaveGame(good, &error));
+    EXPECT_TRUE(error.empty()) << error;
+    EXPECT_EQ(ListSaves(CGameSession::kLoadSingle).size(), 1u);
+}
+
 TEST_F(LoadSaveScreen, DeletingRemovesBothFilesAndTheRow) {
     Touch("save/ein/uno.vlm", 1700000000);
     Touch("save/ein/uno.pst", 1700000000);
@@ -220,6 +253,7 @@ TEST_F(LoadSaveScreen, AGameSavedThroughTheSessionLoadsToTheSameState) {
     ASSERT_TRUE(fs::exists(ResolvePath("save/ein/Partida uno.vlm")));
     ASSERT_TRUE(fs::exists(ResolvePath("save/ein/Partida uno.pst")));
     const uint64_t hash = test::HashState(session.State());
+    const CRand rand = session.State().rand;
     const uint32_t local = session.localMerchant;
     const uint32_t tick = session.State().world.tick;
     const auto merchants = session.State().world.GetMerchantCount();
@@ -272,6 +306,24 @@ TEST_F(LoadSaveScreen, AGameSavedThroughTheSessionLoadsToTheSameState) {
     const CGameCommand speed = Queued()[0];
     EXPECT_EQ(speed.id, kSetTimeParams);
     EXPECT_EQ(std::vector<int32_t>({speed.a1, speed.a2, speed.a3, speed.a4}), (std::vector<int32_t>{-1, -1, 0, -1}));
+    // The state hash it had when saved; the session's rand is no part of a
+    // save, and every machine that loads seeds it from the day.
+    EXPECT_EQ(session.State().rand.State(), tick);
+    session.State().rand = rand;
+    EXPECT_EQ(test::HashState(session.State()), hash);
+
+    // Saved again, the loaded game writes the very bytes it was read from,
+    // the part loads a captain's sales left in the holds included.
+    CGameCommand again(kSaveGameMsg, 0);
+    again.SetTextPiece(8, "Partida dos", 12);
+    session.QueueCommand(again);
+    session.ProcessCommands(0);
+    std::vector<uint8_t> resaved;
+    {
+        std::ifstream in(ResolvePath("save/ein/Partida dos.vlm"), std::ios::binary);
+        resaved.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_TRUE(resaved == bytes) << "the second save differs from the first";
 
     // A save in which no player's seat is free is refused like a damaged one.
     for (uint16_t i = 20; i < session.State().world.GetMerchantCount(); ++i)

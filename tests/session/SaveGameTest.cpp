@@ -283,17 +283,20 @@ TEST_F(SaveGame, SaveNamesStayInsideTheSaveFolder) {
         {"../../etc/passwd", "______etc_pa"},
         {"Sechzehn Zeiche", "Sechzehn Zei"},
         {"a/b\\c:d", "a_b_c_d"},
+        {"Hansa+1", "Hansa+1"},
         {"..", ""},
         {"", ""},
         {"  __", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(CGameSession::SafeSaveName(c.name), c.safe) << c.name;
-    EXPECT_FALSE(TestSession().SaveGame(SaveCommand("../../x")));
-    EXPECT_TRUE(FileExists("Save/Ein/______x.vlm"));
+    // A save message naming no save name is refused, not bent into one.
+    for (const char* name : {"../../x", ".."}) {
+        std::string error;
+        EXPECT_FALSE(TestSession().SaveGame(SaveCommand(name), &error));
+        EXPECT_NE(error.find("refused"), std::string::npos) << name;
+    }
+    EXPECT_FALSE(FileExists("Save/Ein/______x.vlm"));
     EXPECT_FALSE(FileExists("../../x.vlm"));
-    std::string error;
-    EXPECT_FALSE(TestSession().SaveGame(SaveCommand(".."), &error));
-    EXPECT_FALSE(error.empty());
     // Game kinds without a folder of their own save with the one-player games.
     EXPECT_EQ(CGameSession::SaveFolder(4), "Save/Ein");
     EXPECT_EQ(CGameSession::SaveFolder(9), "Save/Ein");

@@ -315,8 +315,16 @@ TEST_F(SavedRanges, SpoiledFiguresAreBroughtIntoRangeAndTheDaysRunClean) {
         {"a ship's hold of every good at the top",
          [](CGameState& s) { for (int32_t& c : Ship(s).cargo) c = kHigh; },
          [](const CGameState& s) {
-             EXPECT_EQ(Ship(s).cargo[0], kMaxShipUnits - kMaxShipUnits % CargoUnit(0));
+             EXPECT_EQ(Ship(s).cargo[0], kMaxShipUnits);
              EXPECT_GT(Ship(s).load, 0);
+         }},
+        // A captain's sale can leave part of a unit until the next recount:
+        // no spoil, so the load keeps it and counts it in.
+        {"a ship's part unit", [](CGameState& s) { Ship(s).cargo[3] = 650; },
+         [](const CGameState& s) {
+             EXPECT_EQ(Ship(s).cargo[3], 650);
+             // 8000 at 31.5, 650 at 2.75 and 50 at 90, each truncated.
+             EXPECT_EQ(Ship(s).cargoValue, 252000 + 1787 + 4500);
          }},
         {"a ship's hold below nothing", [](CGameState& s) { Ship(s).cargo[3] = kLow; },
          [](const CGameState& s) { EXPECT_EQ(Ship(s).cargo[3], 0); }},
