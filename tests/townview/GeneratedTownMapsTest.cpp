@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,6 +27,10 @@ namespace {
 
 constexpr uint8_t kWaterType = 14;
 constexpr uint8_t kQuaySite = 15;
+constexpr uint8_t kBoardType = 10;
+constexpr uint8_t kBoatType = 25;
+// The scenery around a town: the board, trees, fences, yard pieces, boats.
+constexpr uint8_t kSceneryTypes[] = {kBoardType, 12, 13, 15, kBoatType};
 
 std::vector<uint8_t> Bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -84,6 +89,13 @@ protected:
     }
     static uint32_t GroundAt(const TownMapData& map, int32_t col, int32_t row) {
         return map.ground[size_t(row) * map.width + size_t(col)] & 0xFFFF;
+    }
+    static uint32_t ObjectAt(const TownMapData& map, int32_t col, int32_t row) {
+        return map.objects[size_t(row) * map.width + size_t(col)] & 0xFFFF;
+    }
+    bool Scenery(uint32_t index) const {
+        return index && std::find(std::begin(kSceneryTypes), std::end(kSceneryTypes), types[index]) !=
+                            std::end(kSceneryTypes);
     }
     static bool Inside(const TownMapData& map, const TownPoint& p) {
         return p.col >= 0 && p.row >= 0 && uint32_t(p.col) < map.width && uint32_t(p.row) < map.height;
@@ -207,6 +219,86 @@ TEST_F(GeneratedTownMaps, LanesRoadsAndSpawnPointsLieOnTheGroundTheyNeed) {
                 EXPECT_EQ(map.objects[size_t(p.row) * map.width + size_t(p.col)] & 0xFFFF, 0u) << "free";
             }
         }
+    }
+}
+
+// Scenery fills the land and water around the town but never the ground
+// the town builds on, a ship's lane, a figure's road or a spawn point; boats
+// float; and each town has one information board on land, not far from
+// its entry, with nothing standing in front of it to take its click.
+TEST_F(GeneratedTownMaps, SceneryKeepsToTheCountrysideAndEachPlaceHasItsBoard) {
+    const TileShape& shape = kStandardTileShape;
+    for (const Place& place : Places()) {
+        SCOPED_TRACE(place.number);
+        const std::string base = "iso/maps/" + std::to_string(place.number);
+        TownMapData map;
+        ASSERT_EQ(ParseTownFile(Bytes(base + ".map"), uint32_t(types.size() - 1), map), "");
+        SpawnLists spawn;
+        PathLists paths;
+        ASSERT_EQ(ParseSpawnFile(Bytes(base + ".spw"), spawn), "");
+        ASSERT_EQ(ParsePathFile(Bytes(base + ".nod"), paths), "");
+        CTownGrid grid;
+        ASSERT_TRUE(grid.LoadTow(place.layout));
+
+        // Lanes back in tiles, then every route as the tiles between its
+        // corners.
+        std::map<std::pair<int32_t, int32_t>, TownPoint> tileOfAnchor;
+        for (int32_t row = 0; row < int32_t(map.height); ++row)
+            for (int32_t col = 0; col < int32_t(map.width); ++col) {
+                const TilePixel p = TileAnchor(shape, col, row);
+                tileOfAnchor[{p.x, p.y}] = {col, row};
+            }
+        std::vector<std::vector<TownPoint>> routes;
+        for (const std::vector<TownPoint>& lane : paths[kPathHarbourLanes]) {
+            routes.emplace_back();
+            for (const TownPoint& p : lane) routes.back().push_back(tileOfAnchor.at({p.col, p.row}));
+        }
+        for (size_t kind = 1; kind < paths.size(); ++kind)
+            routes.insert(routes.end(), paths[kind].begin(), paths[kind].end());
+        for (const std::vector<TownPoint>& route : routes)
+            for (size_t i = 0; i + 1 < route.size(); ++i) {
+                const TownPoint a = route[i], b = route[i + 1];
+                for (int32_t row = std::min(a.row, b.row); row <= std::max(a.row, b.row); ++row)
+                    for (int32_t col = std::min(a.col, b.col); col <= std::max(a.col, b.col); ++col)
+                        ASSERT_FALSE(Scenery(ObjectAt(map, col, row)))
+                            << names[ObjectAt(map, col, row)] << " on a route at " << col << ", " << row;
+            }
+        for (const std::vector<TownPoint>& points : spawn)
+            for (const TownPoint& p : points) ASSERT_FALSE(Scenery(ObjectAt(map, p.col, p.row)));
+
+        std::vector<TownPoint> boards;
+        int boats = 0, trees = 0;
+        for (int32_t row = 0; row < int32_t(map.height); ++row)
+            for (int32_t col = 0; col < int32_t(map.width); ++col) {
+                const uint32_t index = ObjectAt(map, col, row);
+                if (!Scenery(index)) continue;
+                const bool inGrid = col >= map.gridCol && col < map.gridCol + grid.rows && row >= map.gridRow &&
+                                    row < map.gridRow + grid.cols;
+                ASSERT_FALSE(inGrid) << names[index] << " on the building ground at " << col << ", " << row;
+                const bool water = Water(map, col, row);
+                if (types[index] == kBoatType) {
+                    ++boats;
+                    EXPECT_TRUE(water) << col << ", " << row;
+                } else {
+                    EXPECT_FALSE(water) << names[index] << " at " << col << ", " << row;
+                }
+                trees += types[index] == 12;
+                if (types[index] == kBoardType) boards.push_back({col, row});
+            }
+        // The battle harbours show hardly any land beside the town; the
+        // nests are no towns.
+        if (place.number >= 40) {
+            EXPECT_TRUE(boards.empty());
+            continue;
+        }
+        EXPECT_GT(boats, 0);
+        EXPECT_GT(trees, 0);
+        ASSERT_EQ(boards.size(), 1u);
+        const TownPoint board = boards[0];
+        EXPECT_EQ(map.objects[size_t(board.row) * map.width + size_t(board.col)] >> 24, 0u) << "nothing in front";
+        const TownPoint entry{grid.entry.row + map.gridCol, grid.entry.col + map.gridRow};
+        EXPECT_LE(std::abs(board.col - entry.col) + std::abs(board.row - entry.row) / 2, 12)
+            << "board at " << board.col << ", " << board.row;
     }
 }
 

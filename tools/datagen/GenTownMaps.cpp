@@ -4,7 +4,11 @@
 // columns stagger as the view's rows do), so the layout's coast becomes the
 // map's shore on the right and the sea runs on beyond the grid. Land is
 // grass with patches of mud, streets and the market are trodden earth, the
-// shore is sand, and the layout's houses stand on their plots.
+// shore is sand, and the layout's houses stand on their plots. Around the
+// town's ground (which stays open for the buildings the town puts up) lie
+// woods, orchards and ploughed fields, carts and barrels on the quay side,
+// boats moored along the shore, and the town's information board near its
+// entry; the ships' lanes, the figures' roads and spawn points stay clear.
 //
 // Each town has two cuts: its own map and the battle harbour (number | 0x80),
 // which shows less hinterland and more sea for the ships to fight in, so its
@@ -67,7 +71,8 @@ class TownMap {
 public:
     TownMap(const std::map<std::string, uint16_t>& objects, int width, int height)
         : m_objects(objects), m_width(width), m_height(height), m_ground(size_t(width) * height),
-          m_layer(size_t(width) * height), m_kinds(size_t(width) * height, Kind::Grass) {}
+          m_layer(size_t(width) * height), m_kinds(size_t(width) * height, Kind::Grass),
+          m_reserved(size_t(width) * height, false) {}
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
@@ -86,6 +91,25 @@ public:
     }
     bool Inside(uint32_t col, uint32_t row) const { return col < uint32_t(m_width) && row < uint32_t(m_height); }
     bool Taken(int col, int row) const { return m_layer[size_t(row) * m_width + col].index != 0; }
+    // Whether a tall object in front reaches over the cell.
+    bool Covered(int col, int row) const { return m_layer[size_t(row) * m_width + col].cover != 0; }
+
+    // Cells kept clear of scenery: the town's building ground, the lanes,
+    // roads and spawn points, the room around the information board.
+    void Reserve(int col0, int row0, int col1, int row1) {
+        for (int row = std::max(row0, 0); row <= std::min(row1, m_height - 1); ++row)
+            for (int col = std::max(col0, 0); col <= std::min(col1, m_width - 1); ++col)
+                m_reserved[size_t(row) * m_width + col] = true;
+    }
+    bool Open(int col, int row) const {
+        return Inside(uint32_t(col), uint32_t(row)) && !m_reserved[size_t(row) * m_width + col] && !Taken(col, row);
+    }
+    // A one-cell piece of scenery on an open cell; false when the cell is
+    // not open or the piece is not in the object list.
+    bool PlaceScenery(int col, int row, const std::string& name, int height) {
+        const uint16_t index = Object(name);
+        return index && Open(col, row) && Place(uint32_t(col), uint32_t(row), index, 1, 1, {height});
+    }
 
     // Writes an object's footprint as the view does when it places one: the
     // strips along the two front edges, the cells inside covered, and the
@@ -148,6 +172,7 @@ private:
     int m_width, m_height;
     std::vector<Cell> m_ground, m_layer;
     std::vector<Kind> m_kinds;
+    std::vector<bool> m_reserved;
 };
 
 bool IsStreet(uint8_t v) {
@@ -223,17 +248,28 @@ std::vector<TownPoint> Berths(const CTownGrid& g, const Cut& cut) {
 // Ships come in from the map's right edge, turn in the open sea beyond the
 // grid and run along one map row to their berth: every stretch lies on open
 // water. A lane runs from the sea end to the berth, as the traffic reads it.
-std::vector<std::vector<TownPoint>> HarbourLanes(const std::vector<TownPoint>& berths, int turnCol,
-                                                 const TownMap& map) {
+// The lanes' corners in tiles; HarbourLanes gives them in pixels.
+std::vector<std::vector<TownPoint>> LaneTiles(const std::vector<TownPoint>& berths, int turnCol,
+                                              const TownMap& map) {
     std::vector<std::vector<TownPoint>> lanes;
     if (turnCol >= map.Width() - 1) return lanes;
     for (const TownPoint& berth : berths) {
         const int seaRow = std::clamp(berth.row + (lanes.size() % 2 ? 4 : -4), 0, map.Height() - 1);
-        lanes.push_back({Pixel(map.Width() - 1, seaRow), Pixel(turnCol, seaRow), Pixel(turnCol, berth.row),
-                         Pixel(berth.col, berth.row)});
+        lanes.push_back({{map.Width() - 1, seaRow}, {turnCol, seaRow}, {turnCol, berth.row}, berth});
     }
     return lanes;
 }
+
+std::vector<std::vector<TownPoint>> HarbourLanes(const std::vector<TownPoint>& berths, int turnCol,
+                                                 const TownMap& map) {
+    std::vector<std::vector<TownPoint>> lanes = LaneTiles(berths, turnCol, map);
+    for (std::vector<TownPoint>& lane : lanes)
+        for (TownPoint& p : lane) p = Pixel(p.col, p.row);
+    return lanes;
+}
+
+// Where the ships turn from the open sea towards their berths.
+int TurnCol(const CTownGrid& g, const Cut& cut) { return cut.gridCol + g.rows + 2; }
 
 // Streets of the layout as straight runs along its rows and columns, the
 // longest first: the roads the town's figures walk.
@@ -269,7 +305,7 @@ std::vector<std::vector<TownPoint>> StreetRuns(const CTownGrid& g, const Cut& cu
 velmora::PathLists MakePaths(const CTownGrid& g, const Cut& cut, const TownMap& map) {
     velmora::PathLists paths;
     const std::vector<TownPoint> berths = Berths(g, cut);
-    const int turnCol = cut.gridCol + g.rows + 2;
+    const int turnCol = TurnCol(g, cut);
     paths[velmora::kPathHarbourLanes] = HarbourLanes(berths, turnCol, map);
     // Three roads of each set; a place with fewer streets walks its roads
     // both ways.
@@ -320,6 +356,108 @@ velmora::SpawnLists MakeSpawnPoints(const CTownGrid& g, const Cut& cut, const To
         if (map.KindAt(p.col, p.row) != Kind::Water && !map.Taken(p.col, p.row)) spawn[4].push_back(p);
     }
     return spawn;
+}
+
+// The scenery's pieces, with their pictures' heights (as painted), which
+// tell how many cells above them they cover.
+struct Piece {
+    const char* name;
+    int height;
+};
+constexpr Piece kBoard{"town_board", 52};
+constexpr Piece kBoats[] = {{"boat_moored", 56}, {"boat_moored", 56}, {"boat_sail", 56}};
+constexpr Piece kWoodTrees[] = {{"tree_oak", 72}, {"tree_pine", 72}, {"tree_birch", 66}, {"tree_pine", 72}};
+constexpr Piece kAppleTree{"tree_apple", 56};
+constexpr Piece kQuayPieces[] = {{"barrels", 36}, {"cart", 40}, {"fence_a", 36}, {"barrels", 36}, {"fence_b", 36}};
+constexpr Piece kFences[] = {{"fence_a", 36}, {"fence_b", 36}};
+
+bool IsLand(Kind k) { return k == Kind::Grass || k == Kind::Mud || k == Kind::Earth; }
+
+// Keeps scenery off a route: the tiles between each two corners, with the
+// cells on either side that a ship or figure brushes in passing.
+void ReserveRoute(TownMap& map, const std::vector<TownPoint>& route) {
+    for (size_t i = 0; i < route.size(); ++i) {
+        const TownPoint a = route[i], b = i + 1 < route.size() ? route[i + 1] : route[i];
+        map.Reserve(std::min(a.col, b.col) - 1, std::min(a.row, b.row) - 2, std::max(a.col, b.col) + 1,
+                    std::max(a.row, b.row) + 2);
+    }
+}
+
+// The information board: on land outside the building ground, as near the
+// town's entry as it finds room, with the cells before it kept clear so
+// that nothing stands in front of it and it takes the click.
+void PlaceBoard(TownMap& map, const TownPoint& entry) {
+    int best = -1, bestCol = 0, bestRow = 0;
+    for (int row = 1; row < map.Height() - 1; ++row)
+        for (int col = 1; col < map.Width() - 1; ++col) {
+            if (!map.Open(col, row) || map.Covered(col, row) || !IsLand(map.KindAt(col, row))) continue;
+            // A column is a whole tile wide, a row half a tile high.
+            const int d = 3 * std::abs(col - entry.col) + std::abs(row - entry.row);
+            if (best < 0 || d < best) best = d, bestCol = col, bestRow = row;
+        }
+    if (best < 0 || !map.PlaceScenery(bestCol, bestRow, kBoard.name, kBoard.height)) return;
+    // The tallest piece (a tree, 72 pixels) covers six row pairs above it.
+    map.Reserve(bestCol - 1, bestRow - 2, bestCol + 1, bestRow + 14);
+}
+
+// The land and water around the town: boats moored along the shore, carts,
+// barrels and fences on the quay side, woods, orchards and ploughed fields
+// inland. Only open cells take scenery, so the town's building ground, its
+// routes and its spawn points stay clear.
+void PlaceScenery(TownMap& map, uint32_t seed) {
+    const auto water = [&](int col, int row) { return map.KindAt(col, row) == Kind::Water; };
+    int lastBoatRow = -3;
+    for (int row = 1; row < map.Height() - 1; ++row)
+        for (int col = 1; col < map.Width() - 1; ++col) {
+            if (!map.Open(col, row)) continue;
+            const uint32_t n = Noise(seed + 1013, uint32_t(col), uint32_t(row));
+            const Kind k = map.KindAt(col, row);
+            if (k == Kind::Water) {
+                // Moored off the shore, three rows apart at least.
+                if (!water(col - 1, row) && row - lastBoatRow >= 3 && n % 4 != 0 &&
+                    map.PlaceScenery(col, row, kBoats[n / 4 % 3].name, kBoats[n / 4 % 3].height))
+                    lastBoatRow = row;
+                continue;
+            }
+            const bool nearWater = water(col + 1, row) || water(col + 2, row) || water(col + 3, row);
+            if (nearWater) {
+                if (k != Kind::Sand && n % 4 == 0) {
+                    const Piece& p = kQuayPieces[n / 4 % std::size(kQuayPieces)];
+                    map.PlaceScenery(col, row, p.name, p.height);
+                }
+                continue;
+            }
+            if (!IsLand(k)) continue;
+            // Inland the ground falls into patches of five columns by ten
+            // rows: woods, orchards, fields or open pasture.
+            const uint32_t zone = Noise(seed + 2029, uint32_t(col / 5), uint32_t(row / 10));
+            switch (zone % 4) {
+            case 0:
+                if (n % 2 == 0) {
+                    const Piece& p = kWoodTrees[n / 2 % std::size(kWoodTrees)];
+                    map.PlaceScenery(col, row, p.name, p.height);
+                }
+                break;
+            case 1:
+                if (col % 2 == 0 && row % 4 == 0) map.PlaceScenery(col, row, kAppleTree.name, kAppleTree.height);
+                break;
+            case 2:
+                // A ploughed field, fenced along its upper edge.
+                if (row % 10 == 1 && n % 3 != 0) {
+                    const Piece& p = kFences[(col + row) % 2];
+                    map.PlaceScenery(col, row, p.name, p.height);
+                } else if (row % 10 != 0) {
+                    map.SetGround(col, row, Kind::Mud, map.Object("mud_" + std::to_string(1 + (n >> 8) % 3)));
+                }
+                break;
+            default:
+                if (n % 25 == 0) {
+                    const Piece& p = kWoodTrees[n / 25 % std::size(kWoodTrees)];
+                    map.PlaceScenery(col, row, p.name, p.height);
+                }
+                break;
+            }
+        }
 }
 
 // The shading laid over a place's ground: soft clouds over the land, warm
@@ -430,12 +568,27 @@ bool WritePlace(DataGenContext& ctx, const Place& place, const std::map<std::str
                 map.Place(uint32_t(r + cut.gridCol), uint32_t(c + cut.gridRow), index, kHouseFoot, kHouseFoot,
                           HouseStripHeights());
         }
+    const velmora::SpawnLists spawn = MakeSpawnPoints(g, cut, map, place.number);
+    const velmora::PathLists paths = MakePaths(g, cut, map);
+    // The building ground stays open for the town's buildings, with a
+    // cell's margin (two rows, as rows are half steps).
+    map.Reserve(cut.gridCol - 1, cut.gridRow - 2, cut.gridCol + g.rows, cut.gridRow + g.cols + 1);
+    for (const std::vector<TownPoint>& lane : LaneTiles(Berths(g, cut), TurnCol(g, cut), map)) ReserveRoute(map, lane);
+    for (size_t kind = 1; kind < paths.size(); ++kind)
+        for (const std::vector<TownPoint>& route : paths[kind]) ReserveRoute(map, route);
+    for (const std::vector<TownPoint>& points : spawn)
+        for (const TownPoint& p : points) map.Reserve(p.col, p.row, p.col, p.row);
+    // Only a town has a board; the battle harbour's cut shows hardly any
+    // land beside it.
+    if (cut.storesOffset && !(place.number & velmora::kBattleHarbourBit))
+        PlaceBoard(map, Tile(cut, g.entry.row, g.entry.col));
+    PlaceScenery(map, place.number);
+
     const velmora::GridPoint view = g.viewPoint.IsNone() ? g.centre : g.viewPoint;
     const TownPoint start = Tile(cut, view.row, view.col);
     const std::string base = "iso/maps/" + std::to_string(place.number);
     if (!ctx.WriteBinary(base + ".map", TownFileBytes(map.Data(start.col, start.row, cut))) ||
-        !ctx.WriteBinary(base + ".spw", SpawnFileBytes(MakeSpawnPoints(g, cut, map, place.number))) ||
-        !ctx.WriteBinary(base + ".nod", PathFileBytes(MakePaths(g, cut, map))))
+        !ctx.WriteBinary(base + ".spw", SpawnFileBytes(spawn)) || !ctx.WriteBinary(base + ".nod", PathFileBytes(paths)))
         return false;
     for (int winter = 0; winter <= kWinterLooks; ++winter) {
         const std::string name = winter ? base + "_Winter_" + std::to_string(winter) + ".png" : base + ".png";
