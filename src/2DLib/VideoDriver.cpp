@@ -6,10 +6,12 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #if VELMORA_HAVE_X11
 #include <X11/Xlib.h>
+#include <unistd.h>
 #endif
 
 namespace velmora {
@@ -83,6 +85,26 @@ std::string DriversButWayland() {
     return list;
 }
 
+#if VELMORA_HAVE_X11
+// The X server went away (killed, or the session ended). The window system's
+// library would call exit() from deep inside the frame, and the program's
+// exit-time destructors would then free pictures and fonts into tables the
+// graphics library had already destroyed. The game ends at once instead:
+// nothing of it can be drawn or kept any more.
+int OnDisplayLost(Display*) {
+    std::fputs("Velmora: the connection to the display was lost; the game ends.\n", stderr);
+    std::fflush(nullptr);
+    _exit(1);
+}
+#endif
+
+void WatchForLostDisplay() {
+#if VELMORA_HAVE_X11
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && SameName(driver, "x11")) XSetIOErrorHandler(OnDisplayLost);
+#endif
+}
+
 } // namespace
 
 bool IsUnaskedInvisibleDriver(std::string_view current, std::string_view asked) {
@@ -113,6 +135,7 @@ bool StartVideoDriver(std::string& why) {
         return false;
     }
     g_started = true;
+    WatchForLostDisplay();
     return true;
 }
 
