@@ -155,6 +155,9 @@ public:
     static constexpr int kChatLineHeight = 18;
     void LayoutFrame();
     void LayoutButtons();
+    // The outer loop lays the frame out for the mode put in force before a
+    // game.
+    void LoadAccelerators() override { LayoutFrame(); }
     int GetFastForwardSection() const { return m_FastForwardSection; }
     C2DAnimation& GetFramePiece(int i) { return m_FramePieces[static_cast<size_t>(i)]; }
     C2DAnimation& GetMapFrame(int i) { return m_MapFrame[static_cast<size_t>(i)]; }

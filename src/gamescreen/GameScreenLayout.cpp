@@ -10,6 +10,7 @@
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
 #include "sidemenus/MenuBase.h"
+#include "townview/LightningView.h"
 
 #include <initializer_list>
 
@@ -29,8 +30,14 @@ void LoadFastForwardScreen(int section) {
     screen.SetVisible(false);
 }
 
-void SizeTownView(int /*width*/, int /*height*/) {
-    // Sizes the town view, scrolls it to its top-left tile again (clamped to the map) and redraws it whole.
+// The town view fills the area inside the frame; its top-left tile is
+// clamped again to the map at the new size, and it is drawn anew whole.
+void SizeTownView(int width, int height) {
+    if (!g_LightningView) return;
+    CLightningView& view = *g_LightningView;
+    view.SetSize(width, height, 0);
+    view.ScrollTo(view.GetLeftCol(), view.GetTopRow());
+    view.RedrawAll(true);
 }
 
 void SizeSeaChart(int width, int height) {

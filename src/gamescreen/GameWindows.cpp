@@ -164,8 +164,9 @@ void CreateOtherFirstGroupWindows() {
 void LoadOtherFirstGroupWindows() {
     CGameScreen* screen = GetGameScreen();
     if (!g_LightningView || !screen) return;
-    // The view fills the screen below the top bar; the game's one set-up of
-    // its settings, objects and render buffer follows its size.
+    // The view starts on the whole screen below the top bar, for the game's
+    // one set-up of its settings, objects and render buffer; the frame's
+    // layout then fits it inside the frame.
     CLightningView& view = *g_LightningView;
     const int top = screen->GetFramePiece(CGameScreen::kTopLeft800).GetHeight();
     view.SetPos(0, top);

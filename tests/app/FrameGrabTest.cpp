@@ -44,10 +44,11 @@ struct Size {
     int width, height;
     int topLeftWidth;
 };
-constexpr Size kSizes[] = {{0, 800, 600, 560}};
-// A mode switch before the game leaves the screen black but for what
-// changes afterwards; the larger size shows once that is mended.
-constexpr Size kSwitchedSizes[] = {{1, 1024, 768, 784}};
+// The larger size comes through a mode switch before the game: its first
+// frame draws the whole new screen, not only what changed.
+constexpr Size kSizes[] = {{0, 800, 600, 560}, {1, 1024, 768, 784}};
+// The upper-right piece's height: the vertical bar hangs below it.
+constexpr int kTopRightHeight = 120;
 
 // Points of the brass corners (10 x 10, a boss in the middle, a bevel at
 // the piece's edges) of the pieces along the top bar: the upper-left piece
@@ -93,6 +94,10 @@ TEST_P(FrameGrab, TheFrameAtEachSizeAndTheFastForwardScreen) {
             for (const auto& [x, y] : BrassPoints(s)) seen += "; " + Print(*last, x, y);
         FAIL() << "no frame at " << s.width << " x " << s.height << ": " << seen << "; " << Log();
     }
+    // The town view ends at the vertical bar: the bar's brass corner below
+    // the upper-right piece shows.
+    EXPECT_TRUE(Brass(game->At(s.topLeftWidth + 7, kTopRightHeight + 5)))
+        << "the town view covers the vertical bar: " << Print(*game, s.topLeftWidth + 7, kTopRightHeight + 5);
     // The date right-aligned against the dial, the cash after the bag.
     const int right = s.topLeftWidth;
     EXPECT_GT(Count(*game, Box{right + 40, 18, right + 182, 38}, Ink), 30) << "no date";
@@ -127,7 +132,6 @@ static std::string SizeName(const ::testing::TestParamInfo<Size>& info) {
     return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
 }
 INSTANTIATE_TEST_SUITE_P(Sizes, FrameGrab, ::testing::ValuesIn(kSizes), SizeName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_SwitchedSizes, FrameGrab, ::testing::ValuesIn(kSwitchedSizes), SizeName);
 
 namespace {
 

@@ -154,6 +154,24 @@ TEST_F(ModeSwitches, AFailedSwitchFallsBackToTheFirstMode) {
     EXPECT_TRUE(SwitchToDisplayMode(1, 0));
     EXPECT_EQ(g_ScreenWidth, kExpected[1].width);
 }
+
+// A switch leaves a new back buffer with nothing on it: the next frame
+// redraws the whole new screen, not only what drawables invalidated before
+// it (a screen's whole-area rectangle is replaced by its children's small
+// ones), and the present's reset empties the region again.
+TEST_F(ModeSwitches, AfterASwitchTheWholeNewScreenIsRedrawn) {
+    SetScreenClipper(rdx_GetRectClipper());
+    rdx_SetActiveClipper(GetScreenClipper());
+    rdx_Set2dClippingMode(kRdxClipRegion);
+    rdx_AddClipRect_4i(10, 10, 20, 20);
+    ASSERT_TRUE(SwitchToDisplayMode(1, 0));
+    const int w = kExpected[1].width, h = kExpected[1].height;
+    const RdxRect places[] = {{0, 0, 4, 4}, {w - 4, 0, w, 4}, {0, h - 4, 4, h}, {w - 4, h - 4, w, h},
+                              {w / 2, h / 2, w / 2 + 4, h / 2 + 4}};
+    for (const RdxRect& r : places) EXPECT_EQ(rdx_IsRectInClippingRegion(&r), 1) << r.left << "," << r.top;
+    rdx_ResetClipper();
+    for (const RdxRect& r : places) EXPECT_EQ(rdx_IsRectInClippingRegion(&r), 0) << r.left << "," << r.top;
+}
 #endif
 
 #if VELMORA_SECOND_BUILD

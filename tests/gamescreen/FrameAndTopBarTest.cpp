@@ -6,7 +6,10 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "app/ScreenSizes.h"
+#include "gamescreen/GameWindows.h"
+#include "gamescreen/NavMap.h"
 #include "ships/ShipManager.h"
+#include "townview/LightningView.h"
 
 #include <algorithm>
 #include <iterator>
@@ -114,6 +117,16 @@ TEST_F(FrameTest, PiecesAndButtonsSitWhereTheSizeSaysAndOtherWidthsTakeAFittingL
         EXPECT_EQ(Offset(screen.GetFramePiece(CGameScreen::kVerticalBar)), (Point3{lw, 100, 0}));
         EXPECT_EQ(Offset(screen.GetFramePiece(CGameScreen::kHorizontalBar)), (Point3{lw + 24, 130, 0}));
         EXPECT_EQ(screen.GetViewWidth(), lw);
+        // The town view and the sea chart fill the area inside the frame:
+        // left of the vertical bar, below the top bar.
+        ASSERT_NE(g_LightningView, nullptr);
+        EXPECT_EQ(Pos(*g_LightningView), (Point3{0, 40, 0}));
+        EXPECT_EQ(g_LightningView->GetWidth(), lw);
+        EXPECT_EQ(g_LightningView->GetHeight(), c.height - 40);
+        if (g_NavMap) {
+            EXPECT_EQ(g_NavMap->GetWidth(), lw);
+            EXPECT_EQ(g_NavMap->GetHeight(), c.height - 40);
+        }
         // The frame is drawn first: upper right, the bars, lower right, L.
         const int topLeft = CGameScreen::LayoutForWidth(c.width).topLeft;
         const int bottomRight = CGameScreen::LayoutForWidth(c.width).bottomRight;

@@ -90,10 +90,14 @@ int SwitchScreenMode(void* window, const CDisplayConfig& config) {
         result = rdx_SwitchScreenMode(&mode);
         if (!result) return 0;
         rdx_SetScreenDimensions(0, 0, config.width, config.height, 1.0f, 1000.0f);
+        // The new back buffer holds nothing yet: the whole screen is to be
+        // drawn in the next frame, whatever the drawables invalidated since.
+        const RdxRect whole{0, 0, config.width, config.height};
         for (int c : g_clippers) {
             if (!c) continue;
             rdx_SetActiveClipper(c);
             rdx_ResetClipper();
+            rdx_AddClipRect_r(&whole);
         }
         if (g_clippers[0]) rdx_SetActiveClipper(g_clippers[0]);
     }

@@ -16,8 +16,9 @@ bool ReadDisplayConfig(std::string_view prefix, CDisplayConfig& config);
 // Loads the library named by the record and initialises it; sets `started`.
 bool Init2DLayer(CDisplayConfig& config);
 void Shutdown2DLayer(CDisplayConfig& config);
-// Sets the record's mode (the first call creates the screen). Non-zero on
-// success; on failure the window, confinement and mouse stay as they were.
+// Sets the record's mode (the first call creates the screen); after a switch
+// the whole screen is in the redraw region. Non-zero on success; on failure
+// the window, confinement and mouse stay as they were.
 int SwitchScreenMode(void* window, const CDisplayConfig& config);
 
 // The data archives of `pattern` ("vqarch%d_spa.cpr") become the library's
