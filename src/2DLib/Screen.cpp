@@ -1,6 +1,7 @@
 #include "2DLib/Screen.h"
 
 #include "2DLib/FrameClock.h"
+#include "2DLib/RDXWnd.h"
 #include "2DLib/RDXFont.h"
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScreenList.h"
@@ -426,9 +427,22 @@ void CScreen::OnMouseWheel(int /*flags*/, int delta) {
     }
 }
 
+namespace {
+
+// A modifier alone, or S with Control held (the screen grab), leaves the
+// tooltip standing: the grab keeps the picture the player sees.
+bool KeepsToolTip(int key) {
+    if (key == kVkShift || key == kVkControl || key == kVkMenu) return true;
+    return key == int{'S'} && (g_KeyState[kVkControl] & (kKeyPressed | kKeyHeld)) != 0;
+}
+
+} // namespace
+
 int CScreen::OnKeyDown(int key, int repeat, int flags) {
-    m_toolTipCountdown = -1;
-    HideToolTipRequest();
+    if (!KeepsToolTip(key)) {
+        m_toolTipCountdown = -1;
+        HideToolTipRequest();
+    }
     CDrawable* f = GetChild(m_focus);
     if (f && f->HasKeyFocus()) return f->OnKeyDown(key, repeat, flags);
     if (f) f->ClearKeyFocus();
@@ -436,7 +450,8 @@ int CScreen::OnKeyDown(int key, int repeat, int flags) {
     return 0;
 }
 
-void CScreen::OnKeyUp(int, int, int) {
+void CScreen::OnKeyUp(int key, int, int) {
+    if (KeepsToolTip(key)) return;
     RestartToolTipCountdown();
     HideToolTipRequest();
 }

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -178,6 +179,10 @@ public:
     // The centred line over the town view: in a game of several players at
     // one machine the merchant's names, "en" and the town, else the town.
     std::string TownLine() const;
+    // Where the top bar's texts of the present mode stand on the screen:
+    // they are drawn over the windows, so whatever moves the picture under
+    // them draws them again there.
+    std::vector<Rect> TopBarTextRects() const;
     uint16_t GetShownTown() const { return m_Town; }
     const std::string& GetPopulationText() const { return m_PopulationText; }
     const std::string& GetOfficeCountText() const { return m_OfficeCountText; }

@@ -234,6 +234,38 @@ TEST_F(ScreenFixture, TooltipShowsAfterRestAndGoesOnTheNextMove) {
     screen.Deactivate();
 }
 
+// A key hides the tooltip, but a modifier alone and the screen grab (S
+// with Control held) leave it: the grab shows what the player saw.
+TEST_F(ScreenFixture, TheScreenGrabAndModifiersLeaveTheTooltipStanding) {
+    struct Case {
+        const char* what;
+        std::vector<int> keys;  // pressed in order, let go in reverse
+        bool kept;
+    };
+    const Case cases[] = {{"the grab", {kVkControl, int{'S'}}, true},
+                          {"shift", {kVkShift}, true},
+                          {"S alone", {int{'S'}}, false},
+                          {"an arrow", {kVkRight}, false}};
+    TestScreen screen;
+    FakeChild a;
+    a.tip = "Mercado";
+    screen.AddChildAt(&a, {10, 10, 0});
+    screen.Activate();
+    for (const Case& c : cases) {
+        g_MouseX = g_MouseY = 15;
+        Move(15, 15);
+        for (int i = 0; i < 20 && !screen.IsToolTipShown(); ++i) Frame();
+        ASSERT_TRUE(screen.IsToolTipShown()) << c.what;
+        for (int key : c.keys) Key(WM_KEYDOWN, key);
+        for (auto k = c.keys.rbegin(); k != c.keys.rend(); ++k) Key(WM_KEYUP, *k);
+        Frame();
+        EXPECT_EQ(screen.IsToolTipShown(), c.kept) << c.what;
+        Move(40, 40);
+        Frame();
+    }
+    screen.Deactivate();
+}
+
 TEST_F(ScreenFixture, InsertAndRemoveKeepTheIndicesOnTheirChildren) {
     TestScreen screen;
     FakeChild a, b, c;

@@ -8,6 +8,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
+#include "2DLib/rdx2d/GraphicsStartup.h"
 #include "app/VelmoraApp.h"
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/GameWindows.h"
@@ -50,6 +51,11 @@ protected:
         g_DisplayConfig.width = 800;
         g_DisplayConfig.height = 600;
         g_DisplayConfig.colorDepth = 16;
+        // The display's mode, as the program sets it: the pointer in the
+        // view is not at its edges.
+        m_screenSize = {g_ScreenWidth, g_ScreenHeight};
+        g_ScreenWidth = 800;
+        g_ScreenHeight = 600;
         test::MakeSmallGame(TheSession());
     }
     void TearDown() override {
@@ -60,6 +66,8 @@ protected:
         g_ScriptCache.Clear();
         test::EndSmallGame(TheSession());
         g_DisplayConfig = m_display;
+        g_ScreenWidth = m_screenSize.first;
+        g_ScreenHeight = m_screenSize.second;
         std::filesystem::current_path(m_old);
     }
 
@@ -79,6 +87,7 @@ protected:
 
     std::filesystem::path m_old;
     CDisplayConfig m_display;
+    std::pair<int32_t, int32_t> m_screenSize;
     test::MessageBoxRecorder boxes;
     CGameScreen screen;
 };
@@ -216,6 +225,37 @@ TEST_F(GameScreenDataTest, ANewGameShowsTheHomeTownWithItsGroundAndHouses) {
     size_t changed = 0;
     for (size_t i = 0; i < town.size(); ++i) changed += town[i] != bare[i];
     EXPECT_GT(changed, 2000u) << "houses stand in the view";
+}
+
+// The top bar writes its texts over the town view: a scroll copies the
+// picture under them along, so they are drawn again where they stand.
+TEST_F(GameScreenDataTest, AScrollOfTheTownViewDrawsTheTopBarsTextsAgain) {
+    ASSERT_TRUE(screen.Init());
+    ASSERT_NE(g_LightningView, nullptr);
+    CLightningView& view = *g_LightningView;
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    std::vector<Rect> over;
+    for (const Rect& r : screen.TopBarTextRects())
+        if (r.right - r.left > 2 && r.top >= view.GetY()) over.push_back(r);
+    ASSERT_FALSE(over.empty()) << "no text of the top bar over the view";
+    const int clipper = rdx_GetRectClipper();
+    const int previousClipper = GetScreenClipper();
+    SetScreenClipper(clipper);
+    for (uint8_t dir : {kDirRight, kDirDown, kDirLeft, kDirUp}) {
+        rdx_SetActiveClipper(clipper);
+        rdx_ResetClipper();
+        view.ScrollStep(dir);
+        view.ApplyScroll();
+        rdx_SetActiveClipper(clipper);
+        const int mode = rdx_Set2dClippingMode(3);
+        for (const Rect& r : over) {
+            const RdxRect inside{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+            EXPECT_NE(rdx_IsRectInClippingRegion(&inside), 0) << "after a scroll towards " << int(dir);
+        }
+        rdx_Set2dClippingMode(mode);
+    }
+    SetScreenClipper(previousClipper);
+    rdx_FreeRectClipper(clipper);
 }
 
 } // namespace
