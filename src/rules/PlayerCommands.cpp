@@ -32,6 +32,9 @@ constexpr int kArmedShipWeapons = 4;
 constexpr uint16_t kNameSlotsBelow = 12;
 constexpr size_t kNamePiece = 12;
 constexpr uint32_t kPlayerAge = 21;
+// A player's first crews sign on in good heart: the morale (the high byte
+// of the supplies) they start with, so that his ships may sail at once.
+constexpr int kStartMorale = 5;
 
 // The home town and the male flag this machine's lobby slot shows.
 PlayerLobbyChoice LobbyChoice(const CGameState& /*state*/) { return {}; }
@@ -65,6 +68,7 @@ void BuildStartShip(CGameState& state, uint16_t merchant, uint8_t home, int ship
     s->town = home;
     state.ships.NameNewShip(*s);
     s->crew = kClassMinCrew[shipClass & 3];
+    s->supplies = static_cast<int16_t>((s->supplies & 0xFF) | (kStartMorale << 8));
 }
 
 // A name piece: the merchant in a1's low half, up to 12 characters in a2..a4.

@@ -1,6 +1,7 @@
 // The ship menu on the chart in the real program on a virtual X server: on
 // the chart that F5 shows, a click on the home town's harbour label selects
-// the player's ship and slides in the ship menu.
+// the player's ship and slides in the ship menu; a right click on another
+// town then sends the ship there, its route drawn on the chart.
 #include <gtest/gtest.h>
 
 #if VELMORA_HAVE_XTEST
@@ -9,13 +10,26 @@
 #include "world/TownTable.h"
 
 #include <cstdlib>
+#include <vector>
 
 using namespace velmora;
 using namespace velmora::test::xgrab;
 
 namespace {
 
-using ShipMenuOnChart = ProgramOnX;
+class ShipMenuOnChart : public ProgramOnX {
+protected:
+    // The chart takes its orders from the right button.
+    void RightClick(int x, int y) {
+        Move(x, y);
+        XTestFakeButtonEvent(m_dpy, 3, True, CurrentTime);
+        XFlush(m_dpy);
+        SleepMs(80);
+        XTestFakeButtonEvent(m_dpy, 3, False, CurrentTime);
+        XFlush(m_dpy);
+        SleepMs(150);
+    }
+};
 
 // The chart lies below the top bar, left of the side menus; the ship menu
 // slides in right of it.
@@ -75,10 +89,26 @@ int Changed(const Grab& a, const Grab& b, int left, int top, int right, int bott
     return all ? hits * 100 / all : 0;
 }
 
+// The route a selected ship of the player's sails, as the chart draws it.
+bool RouteColour(const uint8_t* p) {
+    static constexpr uint8_t kRoute[3] = {0x68, 0x78, 0x88};
+    return Near(p, kRoute, 10);
+}
+
+// Chart pixels of the route's colour in `after` that were not in `before`.
+int NewRoutePixels(const Grab& before, const Grab& after) {
+    int n = 0;
+    for (int y = kChartTop; y < kChartBottom; ++y)
+        for (int x = kChartLeft; x < kChartRight; ++x)
+            if (RouteColour(after.At(x, y)) && !RouteColour(before.At(x, y))) ++n;
+    return n;
+}
+
 // Where a new game of the standard map puts the player, as the town table
-// places it on the chart.
+// places it on the chart, and the other towns.
 struct HomeSites {
     TownTableEntry home;
+    std::vector<TownTableEntry> others;
 };
 
 std::optional<HomeSites> ReadSites() {
@@ -93,8 +123,34 @@ std::optional<HomeSites> ReadSites() {
     for (int i = 0; i < map.count; ++i) {
         const TownTableEntry& e = table.Get(map.townIndex[size_t(i)]);
         if (i == home) s.home = e;
+        else s.others.push_back(e);
     }
     return s;
+}
+
+// On the chart that F5 shows, centred on the home town, the home harbour's
+// label: its place on the screen, and the map from chart points to screen
+// points.
+struct HomeOnChart {
+    Grab chart;
+    int labelX = 0, labelY = 0;
+    int dx = 0, dy = 0; // screen point = chart point + (dx, dy)
+};
+
+std::optional<HomeOnChart> Locate(const Grab& chart, const TownTableEntry& home) {
+    const std::optional<std::pair<int, int>> button = HomeButton(chart);
+    if (!button) return std::nullopt;
+    HomeOnChart h;
+    h.chart = chart;
+    h.dx = button->first - home.symbolX - kTownSymbol / 2;
+    h.dy = button->second - home.symbolY - kTownSymbol / 2;
+    h.labelX = home.landShipX + kLabelWidth / 2 + h.dx;
+    h.labelY = home.landShipY + kLabelHeight / 2 + h.dy;
+    return h;
+}
+
+bool OnChart(int x, int y, int margin) {
+    return x > kChartLeft + margin && x < kChartRight - margin && y > kChartTop + margin && y < kChartBottom - margin;
 }
 
 } // namespace
@@ -110,21 +166,12 @@ TEST_F(ShipMenuOnChart, TheHarbourLabelSelectsTheShipAndSlidesInTheMenu) {
     Press(XK_F5);
     std::optional<Grab> chart = Await([](const Grab& g) { return ChartShown(g) && HomeButton(g); });
     ASSERT_TRUE(chart) << "F5 did not show the chart with the home town; " << Log();
+    const std::optional<HomeOnChart> home = Locate(*chart, sites->home);
+    ASSERT_TRUE(home);
+    ASSERT_TRUE(OnChart(home->labelX, home->labelY, 0))
+        << "the home harbour's label lies off the chart at " << home->labelX << ", " << home->labelY;
 
-    // The label's place from the home town's button.
-    const std::pair<int, int> button = *HomeButton(*chart);
-    const int bx = button.first, by = button.second;
-    const TownTableEntry& home = sites->home;
-    auto onScreen = [&](int chartX, int chartY) {
-        return std::pair<int, int>{bx + chartX - home.symbolX - kTownSymbol / 2,
-                                   by + chartY - home.symbolY - kTownSymbol / 2};
-    };
-    const std::pair<int, int> label = onScreen(home.landShipX + kLabelWidth / 2, home.landShipY + kLabelHeight / 2);
-    const int lx = label.first, ly = label.second;
-    ASSERT_TRUE(lx > kChartLeft && lx < kChartRight && ly > kChartTop && ly < kChartBottom)
-        << "the home harbour's label lies off the chart at " << lx << ", " << ly;
-
-    Click(lx, ly);
+    Click(home->labelX, home->labelY);
     std::optional<Grab> menu = Await([&](const Grab& g) {
         return Changed(g, *chart, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) > 30;
     });
@@ -133,9 +180,55 @@ TEST_F(ShipMenuOnChart, TheHarbourLabelSelectsTheShipAndSlidesInTheMenu) {
     EXPECT_TRUE(m_program.Running()) << Log();
 }
 
+// A new game's ship, selected at its harbour label, sails at once for the
+// town the player right-clicks: after the session's pass the chart draws its
+// route.
+TEST_F(ShipMenuOnChart, TheSelectedShipSailsForTheTownRightClicked) {
+    const std::optional<HomeSites> sites = ReadSites();
+    ASSERT_TRUE(sites) << "no standard map or town table in the data set";
+    ASSERT_TRUE(Start()) << "no menu; " << Log();
+    ASSERT_TRUE(StartNewGame()) << "no game screen; " << Log();
+    Press(XK_F5);
+    std::optional<Grab> chart = Await([](const Grab& g) { return ChartShown(g) && HomeButton(g); });
+    ASSERT_TRUE(chart) << "F5 did not show the chart with the home town; " << Log();
+    const std::optional<HomeOnChart> home = Locate(*chart, sites->home);
+    ASSERT_TRUE(home);
+    ASSERT_TRUE(OnChart(home->labelX, home->labelY, 0));
+
+    // The nearest other town whose button lies well inside the chart.
+    std::optional<std::pair<int, int>> target;
+    long best = 0;
+    for (const TownTableEntry& e : sites->others) {
+        const int x = e.symbolX + kTownSymbol / 2 + home->dx, y = e.symbolY + kTownSymbol / 2 + home->dy;
+        const long d = long(e.symbolX - sites->home.symbolX) * (e.symbolX - sites->home.symbolX) +
+                       long(e.symbolY - sites->home.symbolY) * (e.symbolY - sites->home.symbolY);
+        if (OnChart(x, y, 40) && (!target || d < best)) {
+            target = std::pair<int, int>{x, y};
+            best = d;
+        }
+    }
+    ASSERT_TRUE(target) << "no other town on the chart around the home town";
+
+    Click(home->labelX, home->labelY);
+    std::optional<Grab> selected = Await([&](const Grab& g) {
+        return Changed(g, *chart, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) > 30;
+    });
+    ASSERT_TRUE(selected) << "the ship menu did not slide in; " << Log();
+
+    RightClick(target->first, target->second);
+    std::optional<Grab> sailing = Await([&](const Grab& g) { return NewRoutePixels(*selected, g) > 20; });
+    ASSERT_TRUE(sailing) << "no route drawn from the home town to the town at " << target->first << ", "
+                         << target->second << "; " << Log();
+    EXPECT_TRUE(m_program.Running()) << Log();
+}
+
 #else
 
 TEST(ShipMenuOnChart, TheHarbourLabelSelectsTheShipAndSlidesInTheMenu) {
+    GTEST_SKIP() << "built without the X11 and XTest development files";
+}
+
+TEST(ShipMenuOnChart, TheSelectedShipSailsForTheTownRightClicked) {
     GTEST_SKIP() << "built without the X11 and XTest development files";
 }
 

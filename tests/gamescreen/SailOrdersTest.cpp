@@ -11,6 +11,7 @@
 #include "gamescreen/SailOrders.h"
 #include "parchments/DialogParchment.h"
 #include "rules/ConvoyMoves.h"
+#include "rules/GameCommand.h"
 #include "common/Cp1252.h"
 #include "ships/SeaNavigator.h"
 #include "ships/ShipManager.h"
@@ -298,6 +299,29 @@ TEST_F(SailOrdersTest, AClickSendsShipsThatMaySailAndHoldsBackTheOthers) {
     EXPECT_TRUE(Click(kRiverPoint));
     EXPECT_TRUE(Commands().empty());
     EXPECT_EQ(Groups(chart.GetSailOrders()), (std::vector<Group>{{ship, kNoticeRiver, {ship}, {kRefuseRiver}}}));
+}
+
+TEST_F(SailOrdersTest, ANewPlayersShipsSailFromHisHomeTownAtOnce) {
+    // The player joins as the new game makes him: two ships in town 1, the
+    // armed one last built, as his crews come aboard.
+    CGameState& state = State();
+    CGameCommand create(kCreatePlayerMerchant, kHostSlot, CGameCommand::Pack8(0, 1, 0, 2),
+                        CGameCommand::Pack16(1 | (40 << 8), 0x1234), 1);
+    create.sender = kHostSlot;
+    ExecuteCommand(state, create);
+    const uint16_t player = static_cast<uint16_t>(state.world.GetMerchantCount() - 1);
+    ASSERT_TRUE(state.world.GetMerchant(player)->IsHuman());
+    state.seat.localMerchant = player;
+    const uint16_t armed = state.world.GetMerchant(player)->firstShip;
+    const uint16_t plain = Ship(armed).nextOfOwner;
+    ASSERT_EQ(Ship(armed).town, 1);
+    ASSERT_EQ(Ship(plain).town, 1);
+
+    view.ships = {armed, plain};
+    EXPECT_TRUE(chart.GetSailOrders().ValidateSailOrder(3, false));
+    EXPECT_TRUE(Click(Symbol(3)));
+    EXPECT_EQ(Commands(), (std::vector<Sent>{{kSailShip, armed, 3, 0, 0}, {kSailShip, plain, 3, 0, 0}}));
+    EXPECT_TRUE(chart.GetSailOrders().Queue().empty());
 }
 
 TEST_F(SailOrdersTest, TheTownViewsHarbourSendsShipsToTheTownsApproachPoint) {

@@ -105,6 +105,8 @@ TEST_F(PlayerCommands, AMerchantWithHisMoneyOfficeAndShipsInHisHomeTown) {
             EXPECT_EQ(ships[i]->owner, m);
             EXPECT_EQ(ships[i]->crew, c.classes[i] == 1 ? 8 : 5);
             EXPECT_EQ(ships[i]->hull, ships[i]->maxHull);
+            // His crews start in good heart: the ship may sail at once.
+            EXPECT_EQ(ships[i]->supplies >> 8, 5);
         }
         // The armed ship: level 2, weapon 0 in its first four empty slots.
         int small = 0;
