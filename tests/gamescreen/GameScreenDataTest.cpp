@@ -234,9 +234,13 @@ TEST_F(GameScreenDataTest, AScrollOfTheTownViewDrawsTheTopBarsTextsAgain) {
     ASSERT_NE(g_LightningView, nullptr);
     CLightningView& view = *g_LightningView;
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    // The frame keeps the view left of its vertical bar; without the frame's
+    // pieces the view takes the whole width, under the top bar's texts.
+    view.SetSize(g_ScreenWidth, view.GetHeight(), 0);
     std::vector<Rect> over;
     for (const Rect& r : screen.TopBarTextRects())
-        if (r.right - r.left > 2 && r.top >= view.GetY()) over.push_back(r);
+        if (r.right - r.left > 2 && r.top >= view.GetY() && r.right <= view.GetX() + view.GetWidth())
+            over.push_back(r);
     ASSERT_FALSE(over.empty()) << "no text of the top bar over the view";
     const int clipper = rdx_GetRectClipper();
     const int previousClipper = GetScreenClipper();
