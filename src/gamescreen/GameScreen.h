@@ -270,6 +270,14 @@ private:
     // A top-bar text's rectangle at its anchor: style 1 starts there, 2
     // ends there, 3 is centred on it.
     Rect TextRect(int x, int y, std::string_view text, int style) const;
+    // The top bar's texts of the present mode at their anchors, with the
+    // styles of `TextRect`: one list for drawing them and for their places.
+    struct TopBarText {
+        int x, y;
+        std::string text;
+        int style;
+    };
+    std::vector<TopBarText> TopBarTexts() const;
     Point3 CountAnchor(int button) const;
     Point3 TownTextAnchor(int button) const;
     void InvalidateMoneyText();

@@ -165,14 +165,19 @@ void CGameScreen::InvalidateDateText() {
 void CGameScreen::DrawTopBar(RenderTarget frame) {
     if (m_TopFont < 0 || m_TopFont >= kFontCount) return;
     CRDXFont& font = g_Fonts[m_TopFont];
+    for (const TopBarText& t : TopBarTexts()) font.DrawText(frame, t.x, t.y, t.text, t.style);
+}
+
+std::vector<CGameScreen::TopBarText> CGameScreen::TopBarTexts() const {
+    std::vector<TopBarText> texts;
     const CGameState& state = TheSession().State();
     if (state.world.GetMerchant(static_cast<uint16_t>(state.seat.localMerchant))) {
         if (m_MoneyAnim)
-            font.DrawText(frame, m_MoneyAnim->GetX() + m_MoneyAnim->GetOffsetX() + m_MoneyAnim->GetWidth() - 2,
-                          m_MoneyAnim->GetY() + m_MoneyAnim->GetOffsetY() + m_TopBarYSpacing, m_MoneyText, 1);
+            texts.push_back({m_MoneyAnim->GetX() + m_MoneyAnim->GetOffsetX() + m_MoneyAnim->GetWidth() - 2,
+                             m_MoneyAnim->GetY() + m_MoneyAnim->GetOffsetY() + m_TopBarYSpacing, m_MoneyText, 1});
         if (m_DateAnim)
-            font.DrawText(frame, m_DateAnim->GetX() + m_DateAnim->GetOffsetX() + 2,
-                          m_DateAnim->GetY() + m_DateAnim->GetOffsetY() + m_TopBarYSpacing, m_DateText, 2);
+            texts.push_back({m_DateAnim->GetX() + m_DateAnim->GetOffsetX() + 2,
+                             m_DateAnim->GetY() + m_DateAnim->GetOffsetY() + m_TopBarYSpacing, m_DateText, 2});
     }
     switch (m_ViewMode) {
     case kSeaChartMode: {
@@ -182,66 +187,30 @@ void CGameScreen::DrawTopBar(RenderTarget frame) {
                                                               {kConvoysAtSeaBtn, &m_ConvoysAtSeaText}};
         for (const auto& [button, text] : counts) {
             const Point3 a = CountAnchor(button);
-            font.DrawText(frame, a.x, a.y, *text, 2);
+            texts.push_back({a.x, a.y, *text, 2});
         }
         break;
     }
     case kTownMode: {
-        if (m_Town < state.world.GetTownCount()) font.DrawText(frame, m_ViewWidth / 2, m_TopBarYSpacing, TownLine(), 3);
+        if (m_Town < state.world.GetTownCount()) texts.push_back({m_ViewWidth / 2, m_TopBarYSpacing, TownLine(), 3});
         const Point3 population = TownTextAnchor(kCitizensBtn), offices = TownTextAnchor(kHousesBtn);
-        font.DrawText(frame, population.x, population.y, m_PopulationText, 1);
-        font.DrawText(frame, offices.x, offices.y, m_OfficeCountText, 2);
+        texts.push_back({population.x, population.y, m_PopulationText, 1});
+        texts.push_back({offices.x, offices.y, m_OfficeCountText, 2});
         break;
     }
     case kBattleMode:
         if (m_Town < 40)
-            font.DrawText(frame, m_ViewWidth / 2, m_TopBarYSpacing, std::string(state.names.GetTownName(m_Town)), 3);
+            texts.push_back({m_ViewWidth / 2, m_TopBarYSpacing, std::string(state.names.GetTownName(m_Town)), 3});
         break;
     default:
         break;
     }
+    return texts;
 }
 
 std::vector<Rect> CGameScreen::TopBarTextRects() const {
     std::vector<Rect> rects;
-    const CGameState& state = TheSession().State();
-    if (state.world.GetMerchant(static_cast<uint16_t>(state.seat.localMerchant))) {
-        if (m_MoneyAnim)
-            rects.push_back(TextRect(m_MoneyAnim->GetX() + m_MoneyAnim->GetOffsetX() + m_MoneyAnim->GetWidth() - 2,
-                                     m_MoneyAnim->GetY() + m_MoneyAnim->GetOffsetY() + m_TopBarYSpacing, m_MoneyText,
-                                     1));
-        if (m_DateAnim)
-            rects.push_back(TextRect(m_DateAnim->GetX() + m_DateAnim->GetOffsetX() + 2,
-                                     m_DateAnim->GetY() + m_DateAnim->GetOffsetY() + m_TopBarYSpacing, m_DateText, 2));
-    }
-    switch (m_ViewMode) {
-    case kSeaChartMode: {
-        const std::pair<int, const std::string*> counts[] = {{kShipsInPortBtn, &m_ShipsInPortText},
-                                                              {kShipsAtSeaBtn, &m_ShipsAtSeaText},
-                                                              {kConvoysInPortBtn, &m_ConvoysInPortText},
-                                                              {kConvoysAtSeaBtn, &m_ConvoysAtSeaText}};
-        for (const auto& [button, text] : counts) {
-            const Point3 a = CountAnchor(button);
-            rects.push_back(TextRect(a.x, a.y, *text, 2));
-        }
-        break;
-    }
-    case kTownMode: {
-        if (m_Town < state.world.GetTownCount())
-            rects.push_back(TextRect(m_ViewWidth / 2, m_TopBarYSpacing, TownLine(), 3));
-        const Point3 population = TownTextAnchor(kCitizensBtn), offices = TownTextAnchor(kHousesBtn);
-        rects.push_back(TextRect(population.x, population.y, m_PopulationText, 1));
-        rects.push_back(TextRect(offices.x, offices.y, m_OfficeCountText, 2));
-        break;
-    }
-    case kBattleMode:
-        if (m_Town < 40)
-            rects.push_back(
-                TextRect(m_ViewWidth / 2, m_TopBarYSpacing, std::string(state.names.GetTownName(m_Town)), 3));
-        break;
-    default:
-        break;
-    }
+    for (const TopBarText& t : TopBarTexts()) rects.push_back(TextRect(t.x, t.y, t.text, t.style));
     return rects;
 }
 

@@ -10,6 +10,7 @@
 #include "2DLib/ScreenList.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
+#include "kit/DataSetScreen.h"
 #include "parchments/ButtonTemplates.h"
 #include "parchments/DialogParchment.h"
 #include "sim/GameView.h"
@@ -39,22 +40,14 @@ using test::Show;
 class NavMapPixelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_old = std::filesystem::current_path();
-        std::filesystem::current_path(VELMORA_DATA_DIR);
-        ASSERT_TRUE(test::OpenTestScreen(kScreenW, kScreenH));
-        g_ScriptCache.Clear();
-        g_ResourceTable.Clear();
-        ASSERT_TRUE(LoadGlobalFonts());
+        ASSERT_TRUE(m_data.Open(kScreenW, kScreenH));
         test::MakeSmallGame(TheSession());
         ASSERT_TRUE(TheSession().State().townTable.LoadAll("./scripts/StadtDaten.ini"));
     }
     void TearDown() override {
         test::EndSmallGame(TheSession());
-        ReleaseGlobalFonts();
-        g_ResourceTable.Clear();
-        g_ScriptCache.Clear();
-        std::filesystem::current_path(m_old);
     }
+    test::DataSetScreen m_data;
     void DrawChart(CNavMap& chart) {
         rdx_SetRenderDest(kRdxBackBuffer);
         // A game run before leaves the frame's region clipping on.
@@ -67,8 +60,6 @@ protected:
 
     test::MessageBoxRecorder boxes;
 
-private:
-    std::filesystem::path m_old;
 };
 
 TEST_F(NavMapPixelTest, CoastsHomeTownAndTheShipLyingAtHome) {

@@ -7,6 +7,7 @@
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
+#include "kit/DataSetScreen.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
 #include "parchments/ButtonTemplates.h"
@@ -34,12 +35,7 @@ bool IsInk(Colour c) { return c.r < 90 && c.g < 90 && c.b < 90; }
 class ChoicePixelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_old = std::filesystem::current_path();
-        std::filesystem::current_path(VELMORA_DATA_DIR);
-        ASSERT_TRUE(test::OpenTestScreen(kScreenW, kScreenH));
-        g_ScriptCache.Clear();
-        g_ResourceTable.Clear();
-        ASSERT_TRUE(LoadGlobalFonts());
+        ASSERT_TRUE(m_data.Open(kScreenW, kScreenH));
         ASSERT_TRUE(CParchmentBase::LoadResources());
         CDialogBG::LoadBackground(CParchmentBase::kScript, 0);
         ASSERT_TRUE(SharedButtonTemplates().Load());
@@ -57,17 +53,12 @@ protected:
         g_ScreenList.RemoveScreen(&screen);
         SharedButtonTemplates().Clear();
         CParchmentBase::FreeResources();
-        ReleaseGlobalFonts();
-        g_ResourceTable.Clear();
-        g_ScriptCache.Clear();
-        std::filesystem::current_path(m_old);
     }
+    test::DataSetScreen m_data;
     test::MessageBoxRecorder boxes;
     CScreen screen;
     CChoiceParchment list;
 
-private:
-    std::filesystem::path m_old;
 };
 
 TEST_F(ChoicePixelTest, AnOpenListOfGoodsShowsItsPaperAndEveryRow) {

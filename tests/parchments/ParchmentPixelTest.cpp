@@ -5,6 +5,7 @@
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
+#include "kit/DataSetScreen.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
 #include "kit/TempDir.h"
@@ -59,12 +60,7 @@ public:
 class ParchmentPixelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_old = std::filesystem::current_path();
-        std::filesystem::current_path(VELMORA_DATA_DIR);
-        ASSERT_TRUE(test::OpenTestScreen(kScreenW, kScreenH));
-        g_ScriptCache.Clear();
-        g_ResourceTable.Clear();
-        ASSERT_TRUE(LoadGlobalFonts());
+        ASSERT_TRUE(m_data.Open(kScreenW, kScreenH));
         ASSERT_TRUE(CParchmentBase::LoadResources());
         CDialogBG::LoadBackground(CParchmentBase::kScript, 0);
         ASSERT_TRUE(CDialogBG::IsBackgroundUsable());
@@ -77,16 +73,11 @@ protected:
     void TearDown() override {
         CParchmentBase::CloseAll(true);
         CParchmentBase::FreeResources();
-        ReleaseGlobalFonts();
-        g_ResourceTable.Clear();
-        g_ScriptCache.Clear();
-        std::filesystem::current_path(m_old);
     }
+    test::DataSetScreen m_data;
     test::MessageBoxRecorder boxes;
     test::TempDir grabs;
 
-private:
-    std::filesystem::path m_old;
 };
 
 TEST_F(ParchmentPixelTest, DialogsAndTickerShowPaperRollersShadowsAndCentredText) {

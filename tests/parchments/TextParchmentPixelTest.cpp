@@ -13,6 +13,7 @@
 #include "app/MainMenuScreen.h"
 #include "app/VelmoraApp.h"
 #include "common/Cp1252.h"
+#include "kit/DataSetScreen.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
 #include "kit/TempDir.h"
@@ -55,17 +56,12 @@ void Click(CScreen& screen, CDrawable& d) {
 class TextParchmentPixelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_old = std::filesystem::current_path();
-        std::filesystem::current_path(VELMORA_DATA_DIR);
-        ASSERT_TRUE(test::OpenTestScreen(kScreenW, kScreenH));
+        ASSERT_TRUE(m_data.Open(kScreenW, kScreenH));
         // The screens centre themselves on the display.
         m_oldW = g_ScreenWidth;
         m_oldH = g_ScreenHeight;
         g_ScreenWidth = kScreenW;
         g_ScreenHeight = kScreenH;
-        g_ScriptCache.Clear();
-        g_ResourceTable.Clear();
-        ASSERT_TRUE(LoadGlobalFonts());
         rdx_SetRenderDest(kRdxBackBuffer);
         rdx_SetClipRect(0, 0, kScreenW, kScreenH);
         rdx_SetConstantColor(kSea);
@@ -75,13 +71,10 @@ protected:
     }
     void TearDown() override {
         std::fill(std::begin(g_KeyState), std::end(g_KeyState), 0);
-        ReleaseGlobalFonts();
-        g_ResourceTable.Clear();
-        g_ScriptCache.Clear();
-        std::filesystem::current_path(m_old);
         g_ScreenWidth = m_oldW;
         g_ScreenHeight = m_oldH;
     }
+    test::DataSetScreen m_data;
     void Grab(const char* name) {
         g_ScreenList.PresentFrame();
         const std::string grab = (grabs.Path() / name).string();
@@ -92,7 +85,6 @@ protected:
     test::TempDir grabs;
 
 private:
-    std::filesystem::path m_old;
     int32_t m_oldW = 0, m_oldH = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
+#include "kit/DataSetScreen.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
 #include "parchments/ButtonTemplates.h"
@@ -47,12 +48,7 @@ bool Any(int left, int top, int right, int bottom, bool (*test)(Colour)) {
 class TradePixelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_old = std::filesystem::current_path();
-        std::filesystem::current_path(VELMORA_DATA_DIR);
-        ASSERT_TRUE(test::OpenTestScreen(kScreenW, kScreenH));
-        g_ScriptCache.Clear();
-        g_ResourceTable.Clear();
-        ASSERT_TRUE(LoadGlobalFonts());
+        ASSERT_TRUE(m_data.Open(kScreenW, kScreenH));
         ASSERT_TRUE(CParchmentBase::LoadResources());
         CDialogBG::LoadBackground(CParchmentBase::kScript, 0);
         ASSERT_TRUE(SharedButtonTemplates().Load());
@@ -67,17 +63,12 @@ protected:
         window.Reset();
         SharedButtonTemplates().Clear();
         CParchmentBase::FreeResources();
-        ReleaseGlobalFonts();
-        g_ResourceTable.Clear();
-        g_ScriptCache.Clear();
-        std::filesystem::current_path(m_old);
     }
+    test::DataSetScreen m_data;
     test::MessageBoxRecorder boxes;
     CGameSession session;
     CTradeParchment window;
 
-private:
-    std::filesystem::path m_old;
 };
 
 TEST_F(TradePixelTest, TheMarketWindowShowsItsSheetTitleAmountsAndPictures) {
