@@ -23,8 +23,6 @@ using velmora::ObjectFileSpec;
 using velmora::PartTableSpec;
 using velmora::SpriteFrame;
 
-constexpr const char* kObjectFolder = "iso/objects/";
-constexpr const char* kTextureFolder = "iso/objects/tex/";
 
 // A house stands on 2 x 2 cells: its picture is two tiles wide.
 constexpr int kFoot = kHouseFoot;

@@ -27,8 +27,6 @@ constexpr uint8_t kTypeGround = 40;
 constexpr uint8_t kTypeShore = kTypeGround;
 
 constexpr int kAtlasColumns = 8;
-constexpr const char* kObjectFolder = "iso/objects/";
-constexpr const char* kTextureFolder = "iso/objects/tex/";
 // The extension of the object files ("TileFormat" of the iso script), by
 // which the view finds them when the list is missing.
 constexpr const char* kObjectFormat = "obj";

@@ -30,8 +30,6 @@ using velmora::ObjectFileSpec;
 using velmora::PartTableSpec;
 using velmora::SpriteFrame;
 
-constexpr const char* kObjectFolder = "iso/objects/";
-constexpr const char* kTextureFolder = "iso/objects/tex/";
 constexpr float kHalf = kIsoTileW / 2.0f;
 constexpr float kDown = float(kIsoDownY);
 // The length of one cell's edge on the screen.

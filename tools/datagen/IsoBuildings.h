@@ -76,6 +76,10 @@ bool GenerateTownBuildings(DataGenContext& ctx, std::string& list, uint16_t& ind
 // the object list (NUL-ended names) and numbering them from `index`.
 bool GenerateIsoBuildings(DataGenContext& ctx, std::string& list, uint16_t& index);
 
+// Where the object files and their pictures go in the data set.
+inline constexpr const char* kObjectFolder = "iso/objects/";
+inline constexpr const char* kTextureFolder = "iso/objects/tex/";
+
 // A house stands on kHouseFoot x kHouseFoot cells; the heights of its three
 // strips, left to right.
 inline constexpr int kHouseFoot = 2;
