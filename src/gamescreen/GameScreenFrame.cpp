@@ -38,16 +38,10 @@ void ClearKeyTable() { std::memset(g_KeyState, 0, sizeof g_KeyState); }
 // The selection buttons step backwards with Caps Lock on or Shift held.
 bool SelectBackwards() { return (SDL_GetModState() & (KMOD_SHIFT | KMOD_CAPS)) != 0; }
 
-// The screen sizes of the resolution index, in the display's mode record.
+// The mode of the options' two indices: the screen size of this build's
+// table and the colour depth.
 CDisplayConfig ModeOf(int resolution, int colourDepth) {
-    static constexpr int32_t kSizes[3][2] = {{800, 600}, {1024, 768}, {1920, 1080}};
-    CDisplayConfig mode = g_DisplayConfig;
-    if (resolution >= 0 && resolution < 3) {
-        mode.width = kSizes[resolution][0];
-        mode.height = kSizes[resolution][1];
-    }
-    mode.colorDepth = colourDepth == 1 ? 32 : 16;
-    return mode;
+    return DisplayModeOf(g_DisplayConfig, resolution, colourDepth);
 }
 
 bool SwitchDisplay(const CDisplayConfig& mode) {

@@ -5,6 +5,7 @@
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
+#include "app/FrontEnd.h"
 #include "app/ScreenSizes.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
@@ -12,6 +13,7 @@
 #include "townview/LightningView.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <vector>
 
@@ -55,6 +57,7 @@ protected:
         m_width = g_ScreenWidth;
         m_height = g_ScreenHeight;
         dir.Write("timers.ini", "[TIMER0]\nCount = 1\nTimes = 1000\n");
+        std::filesystem::create_directories(dir.File("pics"));
         const struct {
             const char* prefix;
             int frames;
@@ -104,6 +107,8 @@ TEST_F(FrameTest, PiecesAndButtonsSitWhereTheSizeSaysAndOtherWidthsTakeAFittingL
         {1280, 1024, 1024, 1, 200, 133, 30},
         {640, 480, 800, 0, 0, 100, 0},
         {2560, 1440, large, 2, 1000, 266, 14},
+        // From the large size straight to the small one.
+        {800, 600, 800, 0, 0, 100, 0},
     };
     // The buttons of the script have no pictures: all one width.
     const int w = screen.GetButton(0).GetWidth();
@@ -170,6 +175,56 @@ TEST_F(FrameTest, PiecesAndButtonsSitWhereTheSizeSaysAndOtherWidthsTakeAFittingL
     }
 }
 
+// The options screen of a running game, choosing a resolution index in its
+// first frame.
+class ChoosingOptions : public CScreen {
+public:
+    int OnFrame() override {
+        TheSession().State().settings.resolution = resolution;
+        TheSession().State().settings.colourDepth = 0;
+        return kScreenBack;
+    }
+    int resolution = 0;
+};
+
+// The index chosen in the options comes in force as this build's size, and
+// the frame takes that size's layout. The second build's test program runs
+// this with its own table.
+TEST_F(FrameTest, TheOptionsSizeComesInForceWithTheLayoutOfIt) {
+    const struct {
+        int resolution, width, height, ffSection, viewWidth;
+    } cases[] = {
+#if VELMORA_SECOND_BUILD
+        {1, 1600, 900, 2, 1600},
+        {2, 1280, 1024, 1, 800},
+#else
+        {1, 1024, 768, 1, 800},
+        {2, 1920, 1080, 2, 1600},
+#endif
+        {0, 800, 600, 0, 600},
+    };
+    ChoosingOptions options;
+    SetFrontEndScreen(FrontEndScreen::Options, &options);
+    StartFramed();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.resolution);
+        options.resolution = c.resolution;
+        screen.m_OptionsRequested = 1;
+        EXPECT_EQ(screen.OnFrame(), kScreenContinue);
+        EXPECT_EQ(g_ScreenWidth, c.width);
+        EXPECT_EQ(g_ScreenHeight, c.height);
+        EXPECT_EQ(g_DisplayConfig.width, c.width);
+        EXPECT_EQ(g_DisplayConfig.height, c.height);
+        EXPECT_EQ(screen.GetWidth(), c.width);
+        EXPECT_EQ(screen.GetHeight(), c.height);
+        EXPECT_EQ(screen.GetFastForwardSection(), c.ffSection);
+        EXPECT_EQ(screen.GetViewWidth(), c.viewWidth);
+        EXPECT_EQ(Session().State().settings.resolution, c.resolution);
+    }
+    screen.EndGame();
+    SetFrontEndScreen(FrontEndScreen::Options, nullptr);
+}
+
 TEST_F(FrameTest, MissingPiecesLeaveTheViewTheWholeWidth) {
     Start();
     LayOut(1024, 768);
@@ -186,13 +241,15 @@ TEST_F(FrameTest, ButtonStatesFollowTheViewMode) {
     const struct {
         const char* what;
         uint8_t gameType;
-        int mode; // 0 town 2, 1 town 3 (a town of a kind), 2 the sea chart after town 3, 3 a battle
+        int mode; // 0 town 2, 1 town 3 (a town of a kind), 2 the sea chart after town 3, 3 a battle,
+                  // 4 the chart in sight after town 3
         const char* expected;
     } cases[] = {
         {"town", 4, 0, "exsxx--x-"},
         {"town of a kind", 4, 1, "exxxx--x-"},
         {"town, several players at one machine", 0, 0, "exssx--x-"},
         {"sea chart", 4, 2, "exxxx---S"},
+        {"sea chart in sight", 4, 4, "dssxx---S"},
         {"battle", 4, 3, "dhhhhS---"},
     };
     for (const auto& c : cases) {
@@ -204,7 +261,11 @@ TEST_F(FrameTest, ButtonStatesFollowTheViewMode) {
         world.GetTown(3)->situation = 0x40;
         if (c.mode == 0) screen.SetTownView(2);
         if (c.mode >= 1) screen.SetTownView(3);
-        if (c.mode == 2) screen.SetSeaChartView();
+        if (c.mode == 4) {
+            ASSERT_NE(g_NavMap, nullptr);
+            g_NavMap->SetVisible(true);
+        }
+        if (c.mode == 2 || c.mode == 4) screen.SetSeaChartView();
         if (c.mode == 3) screen.SetNonTownView(200);
         for (size_t i = 0; i < std::size(b); ++i) {
             CKestrelButton& button = screen.GetButton(b[i]);
@@ -231,10 +292,15 @@ TEST_F(FrameTest, TownModeKeepsItsTownAndReadsItsLine) {
                                      std::string(local.GetFamilyName(state.names)) + " en " +
                                      std::string(state.names.GetTownName(2)));
     EXPECT_EQ(screen.GetPopulationText(), std::to_string(state.world.GetTown(2)->population));
-    // The same town again changes only the buttons.
+    // The same town again changes only the buttons: the numbers stay as
+    // they were shown.
+    const std::string population = screen.GetPopulationText();
     state.world.GetTown(2)->population += 5;
+    screen.GetButton(CGameScreen::kMessagesBtn).Enable(false);
     screen.SetTownView(2);
     EXPECT_EQ(screen.GetShownTown(), 2);
+    EXPECT_EQ(screen.GetPopulationText(), population);
+    EXPECT_TRUE(screen.GetButton(CGameScreen::kMessagesBtn).IsEnabled());
     screen.SetNonTownView(210);
     screen.SetNonTownView(220);
     EXPECT_EQ(screen.GetShownTown(), 210);
@@ -303,6 +369,37 @@ TEST_F(FrameTest, TheCounterRollsToTheCashInStepsAndCatchesUpAfterSlowFrames) {
     EXPECT_EQ(screen.GetMoneyText(), "-5.000");
 }
 
+// The money bag plays its rise for a rise and its fall for a fall; a
+// further rise while it rises lets it play on.
+TEST_F(FrameTest, TheBagRisesAndFallsWithTheCashAndPlaysOn) {
+    StartFramed();
+    CGameState& state = Session().State();
+    CMerchant& local = *state.world.GetMerchant(static_cast<uint16_t>(state.seat.localMerchant));
+    CAnimButton& bag = *screen.GetMoneyAnim();
+    local.cash = 0;
+    screen.ResetState();
+    g_FrameClock.gameClock = 100000;
+    for (int i = 0; i < 200 && screen.GetMoneyShown() != 0; ++i) {
+        g_FrameClock.gameClock += 10;
+        screen.OnFrame();
+    }
+    local.cash = 1000000;
+    screen.OnFrame();
+    EXPECT_EQ(bag.GetAnimatingSet(), 0);
+    ASSERT_GT(bag.GetFrameDuration(), 0u);
+    g_FrameClock.gameClock += bag.GetFrameDuration();
+    bag.Update();
+    ASSERT_EQ(bag.GetFrame(), 1);
+    local.cash = 2000000;
+    screen.OnFrame();
+    EXPECT_EQ(bag.GetAnimatingSet(), 0);
+    EXPECT_EQ(bag.GetFrame(), 1);
+    local.cash = -5000;
+    screen.OnFrame();
+    EXPECT_EQ(bag.GetAnimatingSet(), 1);
+    EXPECT_EQ(bag.GetFrame(), 0);
+}
+
 TEST_F(FrameTest, TheDateLineAndTheDialFollowTheTick) {
     StartFramed();
     CWorld& world = Session().State().world;
@@ -312,11 +409,19 @@ TEST_F(FrameTest, TheDateLineAndTheDialFollowTheTick) {
     world.year = 1300;
     screen.OnFrame();
     EXPECT_EQ(screen.GetDateText(), "11.mar. 1300");
-    // The next day turns the dial.
+    // Eight frames a day: 32 ticks each.
+    EXPECT_EQ(screen.GetDateAnim()->GetSet(), 0);
+    EXPECT_EQ(screen.GetDateAnim()->GetFrame(), 100 / 32);
+    // The next day turns the dial, then shows the frame of the hour.
     world.tick = 11 * kTicksPerDay + 5;
     world.day = 12;
     screen.OnFrame();
     EXPECT_EQ(screen.GetDateText(), "12.mar. 1300");
+    EXPECT_EQ(screen.GetDateAnim()->GetAnimatingSet(), 1);
+    world.tick = 11 * kTicksPerDay + 200;
+    screen.OnFrame();
+    EXPECT_EQ(screen.GetDateAnim()->GetSet(), 0);
+    EXPECT_EQ(screen.GetDateAnim()->GetFrame(), 200 / 32);
 }
 
 TEST_F(FrameTest, SpeedsAreAnnouncedByName) {
