@@ -8,6 +8,7 @@
 #include "gamescreen/FastForwardScreen.h"
 #include "gamescreen/GameWindows.h"
 #include "kit/SmallGame.h"
+#include "kit/TgaFile.h"
 #include "ships/ShipManager.h"
 
 #include <cstring>
@@ -128,6 +129,54 @@ TEST_F(FastForwardTest, OwnShipsAtSeaGiveIconsAndConvoyMembersSitOnTheirLead) {
     std::vector<I> got;
     for (const auto& i : icons) got.emplace_back(i.kind, i.x, i.y, i.frame);
     EXPECT_EQ(got, (std::vector<I>{{3, 333, 150, 3}, {2, 333, 300, 5}, {2, 333, 300, 5}}));
+}
+
+// The chart's pictures hold icons of the smallest class only, two headings,
+// and the date box; the town markers are missing.
+TEST_F(FastForwardTest, IconsWithoutAPictureAreLeftOutAndTheRestDraws) {
+    dir.Write("scripts/scrollmaps.ini",
+              "[TEXLIST30000]\nCount = 2\nIDs = 30012 30038\nFiles = ./scripts/scrollmaps.ini\n\n"
+              "[TEX30012]\nTextureFile = icons.tga\nCount = 2\nOffsetNSize0 = 0 0 52 56\n"
+              "OffsetNSize1 = 52 0 52 56\n\n"
+              "[TEX30038]\nTextureFile = box.tga\nCount = 1\nOffsetNSize0 = 0 0 100 30\n\n"
+              "[Schnigge]\nSchnigge0ID = 30012\n\n");
+    constexpr uint32_t kIcon = 0xFF806040, kBox = 0xFF20C020, kSea = 0xFF1E3C64;
+    test::WriteTga(dir.File("icons.tga"), 104, 56, kIcon);
+    test::WriteTga(dir.File("box.tga"), 100, 30, kBox);
+    Start();
+    // On an 800 x 600 screen a chart point lies at a third of its place.
+    // The drawable icon comes last: the two before it have no picture (a
+    // heading beyond the frames, a class without icons).
+    ShipAt(Local(), 600, 900, 0, 1);
+    ShipAt(Local(), 1200, 900, 0, 9);
+    ShipAt(Local(), 1800, 900, 3, 0);
+    Session().timeMode = kTimeFast;
+    Session().timeRuns = 0;
+    Fast().Prepare();
+    ASSERT_EQ(Fast().OnFrame(), kScreenContinue);
+    ASSERT_EQ(Fast().GetIcons().size(), 3u);
+
+    rdx_SetRenderDest(kRdxBackBuffer);
+    rdx_Set2dClippingMode(kRdxClipRect);
+    rdx_SetClipRect(0, 0, 800, 600);
+    rdx_SetConstantColor(kSea);
+    rdx_FillSolidRect(0, 0, 800, 600);
+    Fast().SetVisible(true);
+    Fast().Draw(kRdxBackBuffer, {0, 0, 0});
+    Fast().SetVisible(false);
+    auto rgb = [](int x, int y) { return test::PixelAt(x, y) & 0xFFFFFF; };
+    EXPECT_EQ(rgb(200, 300), kIcon & 0xFFFFFF);
+    EXPECT_EQ(rgb(200 - 26, 300 - 28), kIcon & 0xFFFFFF);
+    EXPECT_EQ(rgb(400, 300), kSea & 0xFFFFFF);
+    EXPECT_EQ(rgb(600, 300), kSea & 0xFFFFFF);
+    // No town marker anywhere along the icons' row; the date box at the
+    // top right.
+    for (int x = 0; x < 800; x += 7)
+        if (x < 200 - 26 || x >= 200 + 26) {
+            EXPECT_EQ(rgb(x, 310), kSea & 0xFFFFFF) << x;
+        }
+    EXPECT_EQ(rgb(800 - 100 - 40 + 2, 42), kBox & 0xFFFFFF);
+    Session().timeMode = kTimeNormal;
 }
 
 TEST_F(FastForwardTest, TheDateAndCashTextsFollowTheGame) {
