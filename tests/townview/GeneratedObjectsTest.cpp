@@ -236,16 +236,14 @@ TEST_F(GeneratedObjectsTest, EveryTypeTheTownPlacesHasALoadedObjectAndLook) {
     for (int t = 82; t <= 105; ++t) placed.push_back(t);
     for (const int type : placed) EXPECT_GT(made.TypeCount(type), 0u) << type;
 
-    // The looks that region style 2 and the placing parameters ask for.
+    // The looks that region style 2 and the placing parameters ask for (the
+    // landmarks of every region below).
     struct Look {
         const char* what;
         std::function<bool(int)> present;
         std::vector<int> looks;
     };
     const Look looks[] = {
-        {"town hall", CRathaus::IsPresent, {2}},
-        {"church", CStadtKirche::IsPresent, {8, 9, 10, 11}},
-        {"chapel", CKapelle::IsPresent, {2}},
         {"harbour and gate towers", CTowerObject::IsPresent, {2, 7}},
         {"office stages", CSpielerKontor::IsPresent, {0, 1, 2, 3, 4}},
         {"wall tower directions", CMauerturm::IsPresent, {20, 21, 22, 23, 24, 25, 26, 27, 28, 29}},
@@ -266,6 +264,48 @@ TEST_F(GeneratedObjectsTest, EveryTypeTheTownPlacesHasALoadedObjectAndLook) {
             oneByOne |= made.Get(i)->GetFootprintLeft() == 1 && made.Get(i)->GetFootprintRight() == 1;
         EXPECT_TRUE(oneByOne) << type;
     }
+    made.Clear();
+}
+
+TEST_F(GeneratedObjectsTest, EveryRegionShowsItsOwnTownHallChurchAndChapel) {
+    CIsoObjectTable made;
+    LoadThroughTheFactory(made);
+    auto lookOf = [](CStdObj* o) {
+        if (auto* r = dynamic_cast<CRathaus*>(o)) return int(r->GetLook());
+        if (auto* c = dynamic_cast<CStadtKirche*>(o)) return int(c->GetLook());
+        if (auto* k = dynamic_cast<CKapelle*>(o)) return int(k->GetLook());
+        return -1;
+    };
+    for (int style = 0; style < 5; ++style) {
+        g_ObjectView.regionStyle = uint32_t(style);
+        // What a town places: its town hall (the parameter is the town's
+        // size), its church in each of the four stages, its chapel; each
+        // made as the view makes it and showing its region's own look.
+        struct Placed {
+            uint32_t type, param;
+            int look;
+        };
+        const Placed placed[] = {{3, 0, style},         {3, 3, style},         {4, 0, 4 * style},
+                                 {4, 1, 4 * style + 1}, {4, 2, 4 * style + 2}, {4, 3, 4 * style + 3},
+                                 {105, 0, style}};
+        for (const Placed& p : placed) {
+            CStdObj* o = CreateIsoObject(p.type, p.param, false);
+            ASSERT_NE(o, nullptr) << p.type;
+            EXPECT_EQ(lookOf(o), p.look) << "region " << style << " type " << p.type;
+            const CStdObjData* d = o->GetData();
+            ASSERT_TRUE(d && !d->strips.empty()) << "region " << style << " type " << p.type << " shows nothing";
+            EXPECT_EQ(uint32_t(d->type), p.type);
+            EXPECT_NE(o->GetTexture(), 0);
+            DestroyIsoObject(o);
+        }
+    }
+    // Each region is built in its own materials, not region 2's copied.
+    for (int style : {0, 1, 3, 4}) {
+        EXPECT_NE(CRathaus::Look(style).mainTexture, CRathaus::Look(2).mainTexture) << style;
+        EXPECT_NE(CStadtKirche::Look(4 * style).mainTexture, CStadtKirche::Look(8).mainTexture) << style;
+        EXPECT_NE(CKapelle::Look(style).mainTexture, CKapelle::Look(2).mainTexture) << style;
+    }
+    g_ObjectView = {};
     made.Clear();
 }
 

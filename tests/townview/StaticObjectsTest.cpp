@@ -195,31 +195,37 @@ TEST_F(StaticObjectsTest, StripsLandOnTheirEdgeOfTheFootprint) {
 }
 
 TEST_F(StaticObjectsTest, RivalsBuildingsDrawFoggedAndTheColourComesBack) {
+    // A white wall over ground of a known colour: under the fog colour
+    // 0xA0A5A5A5 each colour becomes (0xA5 x 0xA0 + ground x 0x5F) / 255.
+    constexpr uint32_t kGround = 0xFF204060, kFogged = 0xFF737F8B;
+    test::WritePicture(dir.File("tex/white.tga"), 16, 16, 0xFFFFFFFF);
     int texture = 0;
-    ASSERT_TRUE(CTextureCache::GetTexture("tex/house.tga", texture, 0, 0, -1));
+    ASSERT_TRUE(CTextureCache::GetTexture("tex/white.tga", texture, 0, 0, -1));
     FillLook(CHospital::Look(0), 1, 1, texture);
     CMine::Facing(0).Clear();
     FillLook(CMine::Facing(0), 1, 1, texture);
     CHospital hospital;
     CMine mine;
     auto drawn = [](CStdObj& o) {
-        ClearScreen();
+        rdx_SetRenderDest(kRdxBackBuffer);
+        rdx_SetConstantColor(kGround);
+        rdx_FillSolidRect(0, 0, 64, 64);
         rdx_SetConstantColor(0xFFFFFFFE);
         o.DrawStrip(20, 40, 0);
         EXPECT_EQ(rdx_GetConstantColor(), 0xFFFFFFFEu);
-        return test::PixelAt(22, 35) & 0xFFFFFF;
+        return test::PixelAt(22, 35);
     };
-    const uint32_t plain = drawn(hospital);
-    ASSERT_NE(plain, 0u);
+    constexpr uint32_t kPlain = 0xFFFFFFFE; // white under the caller's colour
+    EXPECT_EQ(drawn(hospital), kPlain);
     g_ObjectView.fogMode = 1;
     g_ObjectView.localPlayer = 0;
     g_ObjectView.drawCellOwner = 0;
-    EXPECT_EQ(drawn(hospital), plain); // the player's own
+    EXPECT_EQ(drawn(hospital), kPlain); // the player's own
     g_ObjectView.drawCellOwner = 2;
     EXPECT_TRUE(hospital.IsFogged());
-    EXPECT_NE(drawn(hospital), plain);
+    EXPECT_EQ(drawn(hospital), kFogged);
     EXPECT_FALSE(mine.IsFogged());
-    EXPECT_EQ(drawn(mine), plain);
+    EXPECT_EQ(drawn(mine), kPlain);
     CMine::Facing(0).Clear();
 }
 
