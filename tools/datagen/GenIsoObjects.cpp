@@ -147,10 +147,21 @@ void PaintEdgePiece(IndexedImage& img, int ox, int oy, Edge edge, uint8_t mask, 
             auto past = [&](int k) {
                 return Towards(t, k) - line - 0.07f * std::sin(kTwoPi * Along(t, k) + float(k & 1));
             };
+            // Two far edges meet in a corner that the coast cuts straight
+            // through the middle of the tile, so that a coast running
+            // straight down or across the screen stays straight: it passes
+            // through the corners of the whole tiles beside it, which bear
+            // only a nick at that corner.
+            auto cut = [&](int k) {
+                const float across = 0.5f * (Towards(t, k) - Towards(t, k + 1));
+                return 0.5f * (Towards(t, k) + Towards(t, k + 1)) - 0.06f * std::sin(3.14159265f * across);
+            };
             float depth = -2.0f;
             for (int k = 0; k < 4; ++k) {
-                if (mask >> k & 1) depth = std::max(depth, past(k));
-                if (mask >> (4 + k) & 1) depth = std::max(depth, std::min(past(k), past(k + 1)));
+                const bool here = mask >> k & 1, next = mask >> ((k + 1) % 4) & 1, prev = mask >> ((k + 3) % 4) & 1;
+                if (here && next) depth = std::max(depth, cut(k));
+                else if (here && !prev) depth = std::max(depth, past(k));
+                if (mask >> (4 + k) & 1) depth = std::max(depth, std::min(Towards(t, k), Towards(t, k + 1)) - 0.75f);
             }
             const uint32_t h = Hash(x, y, seed + 7);
             uint8_t c = nearTile.Get(x, y);
