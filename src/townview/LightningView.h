@@ -261,6 +261,10 @@ public:
     // The loaded object of a type whose variant matches `key`, at or above
     // index `lowest`; 0 when none (water: a random one).
     uint16_t FindObjectOfType(int32_t type, uint32_t key, uint16_t lowest);
+    // Gives every street piece (and plaza cell) of the box the piece of its
+    // neighbour mask: bit 1, 2, 4, 8 set where the neighbour up-right,
+    // down-right, down-left, up-left is no street, plaza, bridge or quay way.
+    void UpdateStreetJoins(uint32_t firstCol, uint32_t firstRow, uint32_t lastCol, uint32_t lastRow);
     // The anchor tile of the object whose footprint covers a cell.
     bool GetAnchorTile(uint32_t col, uint32_t row, uint32_t layer, IsoTile& anchor);
 

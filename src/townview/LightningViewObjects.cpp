@@ -26,6 +26,8 @@ constexpr int32_t kTypeReef = 18;
 constexpr int32_t kTypeRock = 19;
 constexpr int32_t kTypeStreet = 23;
 constexpr int32_t kTypeBridge = 24;
+// Ground a street joins besides streets, plazas and bridges.
+constexpr int32_t kTypeQuayWay = 28;
 constexpr int32_t kTypeGround = 40;
 constexpr int32_t kTypeHarbourDefence = 41;
 constexpr int32_t kTypeOwnOffice = 44, kTypeRivalOffice = 45;
@@ -153,6 +155,56 @@ uint16_t CLightningView::FindObjectOfType(int32_t type, uint32_t key, uint16_t l
     return 0;
 }
 
+// --- Street joining ------------------------------------------------------------------
+
+void CLightningView::UpdateStreetJoins(uint32_t firstCol, uint32_t firstRow, uint32_t lastCol, uint32_t lastRow) {
+    if (!HasMap()) return;
+    lastCol = std::min(lastCol, uint32_t(m_MapWidth - 1));
+    lastRow = std::min(lastRow, uint32_t(m_MapHeight - 1));
+    const std::vector<uint16_t>& streets = m_Objects.TypeList(kTypeStreet);
+    auto lyingAt = [this](uint32_t col, uint32_t row) -> CStdObj* {
+        const uint32_t* cell = CellAt(kLayerGround, int32_t(col), int32_t(row));
+        return cell ? m_Objects.Get(CellIndex(*cell)) : nullptr;
+    };
+    auto joins = [](CStdObj* o) {
+        if (!o) return false;
+        const int32_t t = o->GetType();
+        return t == kTypePlaza || t == kTypeStreet || t == kTypeBridge || t == kTypeQuayWay;
+    };
+    static constexpr uint8_t kJoinDirs[4] = {kDirUpRight, kDirDownRight, kDirDownLeft, kDirUpLeft};
+    for (uint32_t row = firstRow; row <= lastRow; ++row)
+        for (uint32_t col = firstCol; col <= lastCol; ++col) {
+            CStdObj* lying = lyingAt(col, row);
+            if (!lying || (lying->GetType() != kTypeStreet && lying->GetType() != kTypePlaza)) continue;
+            uint8_t mask = 0;
+            for (int k = 0; k < 4; ++k) {
+                uint32_t c = col, r = row;
+                if (!StepTile(&c, &r, kJoinDirs[k]) || !joins(lyingAt(c, r))) mask |= uint8_t(1 << k);
+            }
+            const auto* street = dynamic_cast<const CStrasse*>(lying);
+            if (street ? street->GetGroup() == mask : mask == 0) continue;
+            // The pieces of the mask's group, in the order of the street list.
+            std::vector<const CStrasse*> group;
+            std::vector<uint16_t> indices;
+            for (uint16_t index : streets)
+                if (const auto* s = dynamic_cast<const CStrasse*>(m_Objects.Get(index)); s && s->GetGroup() == mask) {
+                    group.push_back(s);
+                    indices.push_back(index);
+                }
+            // Without a piece for this mask the cell keeps what it shows.
+            if (group.empty()) continue;
+            size_t pick = (col + row * uint32_t(m_MapWidth)) % group.size();
+            // A street keeps its paving (the key above the mask) where the
+            // group has a piece of it.
+            for (size_t i = 0; street && i < group.size(); ++i)
+                if (group[i]->GetKey() >> 4 == street->GetKey() >> 4) {
+                    pick = i;
+                    break;
+                }
+            PutObject(col, row, indices[pick]);
+        }
+}
+
 // --- Placing and removing --------------------------------------------------------------
 
 void CLightningView::PlaceWallSegment(int32_t, int32_t, uint32_t, uint32_t) {
@@ -185,6 +237,16 @@ bool CLightningView::PlaceObject(int32_t gridCol, int32_t gridRow, int32_t type,
         m_PendingTileA[1] = std::min(m_PendingTileA[1], uint32_t(gridRow));
         m_PendingTileB[0] = std::max(m_PendingTileB[0], gridCol);
         m_PendingTileB[1] = std::max(m_PendingTileB[1], gridRow);
+    }
+    if (type == kTypeStreet) {
+        // A street laid where a street lies keeps that piece and its paving;
+        // the joining then fits it to its neighbours.
+        const uint32_t* ground = CellAt(kLayerGround, col, row);
+        CStdObj* lying = ground ? m_Objects.Get(CellIndex(*ground)) : nullptr;
+        if (lying && lying->GetType() == kTypeStreet) {
+            SetTileOwner(uint32_t(col), uint32_t(row), CellIndex(*ground), owner);
+            return true;
+        }
     }
     uint16_t index = 0;
     if (!obj) {

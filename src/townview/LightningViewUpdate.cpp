@@ -433,7 +433,18 @@ void CLightningView::UpdateWindFromBattle() {
     // The shown battle's or harbour's wind sets the view's wind.
 }
 void CLightningView::JoinPendingStreets() {
-    // The street tiles of the pending region join up again.
+    if (m_PendingTileB[0] < 0) return;
+    if (HasMap()) {
+        // The box is kept in town-grid cells; widened by a tile on each side
+        // it holds every street whose neighbours changed.
+        auto clamp = [](int64_t v, int32_t size) { return uint32_t(std::clamp<int64_t>(v, 0, size - 1)); };
+        UpdateStreetJoins(clamp(int64_t(int32_t(m_PendingTileA[0])) + m_GridOriginX - 1, m_MapWidth),
+                          clamp(int64_t(int32_t(m_PendingTileA[1])) + m_GridOriginY - 1, m_MapHeight),
+                          clamp(int64_t(m_PendingTileB[0]) + m_GridOriginX + 1, m_MapWidth),
+                          clamp(int64_t(m_PendingTileB[1]) + m_GridOriginY + 1, m_MapHeight));
+    }
+    m_PendingTileA[0] = m_PendingTileA[1] = 0xFFFF;
+    m_PendingTileB[0] = m_PendingTileB[1] = -1;
 }
 void CLightningView::RefreshSiteOverlay() {
     // The building side menu's site grid of the town goes to the town map.

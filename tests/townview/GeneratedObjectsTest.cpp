@@ -83,7 +83,11 @@ protected:
         return sum;
     }
 
-    static bool IsGroundPiece(uint8_t type) { return type == 14 || type == 17 || type == 40; }
+    // One-tile pieces of the ground layer: land, water, beach, streets and
+    // jetties.
+    static bool IsGroundPiece(uint8_t type) {
+        return type == 14 || type == 17 || type == 23 || type == 24 || type == 40;
+    }
 
     // Loads every listed file as the view does: the factory makes a
     // prototype of the file's type, which loads the file into its class's
@@ -144,7 +148,8 @@ TEST_F(GeneratedObjectsTest, EveryListedFileLoadsWithItsTexturesOnTheTownPalette
         ASSERT_TRUE(lock.palette) << name;
         EXPECT_EQ(lock.palette[0] & 0xFFFFFF, 0xFF00FFu) << name; // the colour key
         rdx_UnlockTexture(d.mainTexture);
-        if (d.type == 14 || d.type == 17) continue;
+        // The sea takes no snow.
+        if (d.type == 14 || d.type == 17 || d.type == 24) continue;
         EXPECT_EQ(d.snow, 1) << name;
         ASSERT_TRUE(d.winter) << name;
         for (int slot = 0; slot < kWinterSlots; ++slot) EXPECT_NE((*d.winter)[size_t(slot)], 0) << name << slot;
@@ -152,26 +157,33 @@ TEST_F(GeneratedObjectsTest, EveryListedFileLoadsWithItsTexturesOnTheTownPalette
 }
 
 TEST_F(GeneratedObjectsTest, ContactSheetShowsEveryPieceAndSnowAtLevelForty) {
-    rdx_SetRenderDest(kRdxBackBuffer);
-    rdx_SetConstantColor(0xFF000000);
-    rdx_FillSolidRect(0, 0, 640, 400);
-    rdx_SetConstantColor(0xFFFFFFFF);
+    // Sheets of 35 pieces; the grab reads the shown screen.
+    const RdxRect all{0, 0, 640, 400};
+    auto show = [&](int sheet) {
+        rdx_SetRenderSource(kRdxBackBuffer);
+        rdx_SetRenderDest(kRdxScreen);
+        rdx_Blt(&all, 0, 0);
+        rdx_SetRenderDest(kRdxBackBuffer);
+        const std::string grab = sheet ? "grabs/objects_sheet_" + std::to_string(sheet) + ".png" : "grabs/objects_sheet.png";
+        EXPECT_TRUE(rdx_GrabScreen(0, grab.c_str()));
+    };
     int n = 0;
     for (const std::string& name : names) {
         if (!IsGroundPiece(byName[name]->data.type)) continue;
-        const int x = 8 + (n % 7) * 90, y = 8 + (n / 7) * 70;
+        if (n % 35 == 0) {
+            if (n) show(n / 35 - 1);
+            rdx_SetRenderDest(kRdxBackBuffer);
+            rdx_SetConstantColor(0xFF000000);
+            rdx_FillSolidRect(0, 0, 640, 400);
+            rdx_SetConstantColor(0xFFFFFFFF);
+        }
+        const int x = 8 + (n % 7) * 90, y = 8 + (n % 35 / 7) * 70;
         DrawPatch(byName[name]->data, x, y);
         // The middle of the patch is covered: the piece was drawn.
         EXPECT_NE(test::PixelAt(x + 34, y + 22) & 0xFFFFFF, 0u) << name;
         ++n;
     }
-    // The grab reads the shown screen.
-    const RdxRect all{0, 0, 640, 400};
-    rdx_SetRenderSource(kRdxBackBuffer);
-    rdx_SetRenderDest(kRdxScreen);
-    rdx_Blt(&all, 0, 0);
-    rdx_SetRenderDest(kRdxBackBuffer);
-    EXPECT_TRUE(rdx_GrabScreen(0, "grabs/objects_sheet.png"));
+    show((n - 1) / 35);
 
     const CStdObjData& grass = byName.at("grass_1.obj")->data;
     rdx_SetConstantColor(0xFF000000);

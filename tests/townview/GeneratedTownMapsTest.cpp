@@ -4,7 +4,8 @@
 // say: its water on the map's water, its free ground on land, its quays at
 // the shore. Ships sail their lanes on open water to a berth at the shore;
 // figures walk and stand on the ground their kind needs; each place has its
-// ground shading with four winter looks.
+// ground shading with four winter looks. Streets, shore edges and jetties
+// fit their neighbours.
 #include "townview/ObjectFile.h"
 #include "townview/StdObj.h"
 #include "townview/TileGeometry.h"
@@ -20,6 +21,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace velmora {
@@ -29,6 +32,11 @@ constexpr uint8_t kWaterType = 14;
 constexpr uint8_t kQuaySite = 15;
 constexpr uint8_t kBoardType = 10;
 constexpr uint8_t kBoatType = 25;
+constexpr uint8_t kJettyType = 24;
+// The neighbours across a tile's edges (up-right, down-right, down-left,
+// up-left) and at its corners (right, down, left, up).
+constexpr uint8_t kEdgeDirs[4] = {kDirUpRight, kDirDownRight, kDirDownLeft, kDirUpLeft};
+constexpr uint8_t kCornerDirs[4] = {kDirRight, kDirDown, kDirLeft, kDirUp};
 // The scenery around a town: the board, trees, fences, yard pieces, boats.
 constexpr uint8_t kSceneryTypes[] = {kBoardType, 12, 13, 15, kBoatType};
 
@@ -80,8 +88,23 @@ protected:
     bool Water(const TownMapData& map, int32_t col, int32_t row) const {
         return types[GroundAt(map, col, row)] == kWaterType;
     }
+    // The sea, with the jetties standing in it.
+    bool Sea(const TownMapData& map, int32_t col, int32_t row) const {
+        return Water(map, col, row) || types[GroundAt(map, col, row)] == kJettyType;
+    }
+    bool Sand(const TownMapData& map, int32_t col, int32_t row) const {
+        return Ground(map, {col, row}, "sand_") || Ground(map, {col, row}, "surf_");
+    }
     bool Shore(const TownMapData& map, int32_t col, int32_t row) const {
-        return Water(map, col, row) || Ground(map, {col, row}, "sand_");
+        return Sea(map, col, row) || Sand(map, col, row);
+    }
+    // The neighbour of a tile; false off the map.
+    static bool Step(const TownMapData& map, TownPoint& p, uint8_t dir) {
+        uint32_t c = uint32_t(p.col), r = uint32_t(p.row);
+        StepTileCoords(c, r, dir);
+        if (c >= map.width || r >= map.height) return false;
+        p = {int32_t(c), int32_t(r)};
+        return true;
     }
     // The ground piece's name starts with `kind` ("earth_", "grass_", ...).
     bool Ground(const TownMapData& map, const TownPoint& p, const std::string& kind) const {
@@ -138,7 +161,7 @@ TEST_F(GeneratedTownMaps, EachPlacesGridLiesInItsMapOnMatchingGround) {
                 const uint8_t v = grid.Cell(r, c);
                 const int32_t col = r + map.gridCol, row = c + map.gridRow;
                 const bool water = Water(map, col, row);
-                if (v == grid::kWater) wrong += !water;
+                if (v == grid::kWater) wrong += !Sea(map, col, row);
                 if (v & grid::kFree && v < grid::kOccupied) wrong += water;
                 if (v == kQuaySite) {
                     // A quay stands on land with the shore a step or two
@@ -207,7 +230,7 @@ TEST_F(GeneratedTownMaps, LanesRoadsAndSpawnPointsLieOnTheGroundTheyNeed) {
 
         // Animals on grass, citizens on the streets, entertainers on the
         // market, the besiegers anywhere on land.
-        const char* const groundOfKind[kSpawnKinds] = {"grass_", "earth_", "earth_", "earth_", nullptr};
+        const char* const groundOfKind[kSpawnKinds] = {"grass_", "street_", "street_", "street_", nullptr};
         for (size_t kind = 0; kind < spawn.size(); ++kind) {
             EXPECT_FALSE(spawn[kind].empty()) << kind;
             for (const TownPoint& p : spawn[kind]) {
@@ -223,7 +246,8 @@ TEST_F(GeneratedTownMaps, LanesRoadsAndSpawnPointsLieOnTheGroundTheyNeed) {
 }
 
 // Scenery fills the land and water around the town but never the ground
-// the town builds on, a ship's lane, a figure's road or a spawn point; boats
+// the town builds on, a ship's lane, a figure's road or a spawn point (nor
+// does a jetty); boats
 // float; and each town has one information board on land, not far from
 // its entry, with nothing standing in front of it to take its click.
 TEST_F(GeneratedTownMaps, SceneryKeepsToTheCountrysideAndEachPlaceHasItsBoard) {
@@ -259,9 +283,11 @@ TEST_F(GeneratedTownMaps, SceneryKeepsToTheCountrysideAndEachPlaceHasItsBoard) {
             for (size_t i = 0; i + 1 < route.size(); ++i) {
                 const TownPoint a = route[i], b = route[i + 1];
                 for (int32_t row = std::min(a.row, b.row); row <= std::max(a.row, b.row); ++row)
-                    for (int32_t col = std::min(a.col, b.col); col <= std::max(a.col, b.col); ++col)
+                    for (int32_t col = std::min(a.col, b.col); col <= std::max(a.col, b.col); ++col) {
                         ASSERT_FALSE(Scenery(ObjectAt(map, col, row)))
                             << names[ObjectAt(map, col, row)] << " on a route at " << col << ", " << row;
+                        ASSERT_NE(types[GroundAt(map, col, row)], kJettyType) << "a jetty on a route at " << col << ", " << row;
+                    }
             }
         for (const std::vector<TownPoint>& points : spawn)
             for (const TownPoint& p : points) ASSERT_FALSE(Scenery(ObjectAt(map, p.col, p.row)));
@@ -299,6 +325,94 @@ TEST_F(GeneratedTownMaps, SceneryKeepsToTheCountrysideAndEachPlaceHasItsBoard) {
         const TownPoint entry{grid.entry.row + map.gridCol, grid.entry.col + map.gridRow};
         EXPECT_LE(std::abs(board.col - entry.col) + std::abs(board.row - entry.row) / 2, 12)
             << "board at " << board.col << ", " << board.row;
+    }
+}
+
+// Every street piece shows the mask the view's street joining gives it (so
+// the view leaves it as it is), the town's paved cells and market in
+// cobbles and its roads in earth; every cell where land meets the beach or
+// the beach meets the sea has the edge piece of exactly the sides and
+// corners where it does; and each place has jetties running from the shore
+// out over the water, clear of the ships' lanes.
+TEST_F(GeneratedTownMaps, StreetsShoreEdgesAndJettiesFitTheirNeighbours) {
+    const auto joins = [&](const TownMapData& map, TownPoint p, uint8_t dir) {
+        if (!Step(map, p, dir)) return false;
+        const uint8_t t = types[GroundAt(map, p.col, p.row)];
+        return t == 16 || t == 23 || t == kJettyType || t == 28;
+    };
+    const auto reduce = [](uint8_t mask) {
+        uint8_t out = mask & 0x0F;
+        for (int k = 0; k < 4; ++k)
+            if ((mask >> (4 + k) & 1) && !(mask >> k & 1) && !(mask >> ((k + 1) % 4) & 1)) out |= uint8_t(1 << (4 + k));
+        return out;
+    };
+    for (const Place& place : Places()) {
+        SCOPED_TRACE(place.number);
+        const std::string base = "iso/maps/" + std::to_string(place.number);
+        TownMapData map;
+        ASSERT_EQ(ParseTownFile(Bytes(base + ".map"), uint32_t(types.size() - 1), map), "");
+        CTownGrid grid;
+        ASSERT_TRUE(grid.LoadTow(place.layout));
+
+        for (int r = 0; r < grid.rows; ++r)
+            for (int c = 0; c < grid.cols; ++c) {
+                const uint8_t v = grid.Cell(r, c);
+                const TownPoint p{r + map.gridCol, c + map.gridRow};
+                if (v == 129 || v == grid::kMarketSquare) {
+                    EXPECT_TRUE(Ground(map, p, "street_cobbles_")) << r << ", " << c;
+                }
+                if (v == grid::kStreet) {
+                    EXPECT_TRUE(Ground(map, p, "street_earth_")) << r << ", " << c;
+                }
+            }
+
+        int heads = 0, badStreets = 0, badEdges = 0;
+        for (int32_t row = 0; row < int32_t(map.height); ++row)
+            for (int32_t col = 0; col < int32_t(map.width); ++col) {
+                const TownPoint p{col, row};
+                const std::string& name = names[GroundAt(map, col, row)];
+                if (name.rfind("street_", 0) == 0) {
+                    uint8_t mask = 0;
+                    for (int k = 0; k < 4; ++k) mask |= uint8_t(!joins(map, p, kEdgeDirs[k]) << k);
+                    badStreets += std::stoi(name.substr(name.rfind('_') + 1)) != mask;
+                    continue;
+                }
+                if (types[GroundAt(map, col, row)] == kJettyType) {
+                    if (name.find("_head.") == std::string::npos) continue;
+                    // Back from the head along its run to the shore.
+                    ++heads;
+                    const bool upRight = name.rfind("jetty_ur", 0) == 0;
+                    TownPoint at = p;
+                    for (int i = 0; i < 2; ++i) {
+                        ASSERT_TRUE(Step(map, at, upRight ? kDirDownLeft : kDirUpLeft));
+                        EXPECT_EQ(names[GroundAt(map, at.col, at.row)], upRight ? "jetty_ur.obj" : "jetty_dr.obj");
+                    }
+                    ASSERT_TRUE(Step(map, at, upRight ? kDirDownLeft : kDirUpLeft));
+                    EXPECT_FALSE(Sea(map, at.col, at.row)) << "a jetty leaves the land at " << at.col << ", " << at.row;
+                    continue;
+                }
+                // The edges: land meets sand or sea, sand meets the sea.
+                const bool sand = Sand(map, col, row), land = !sand && !Sea(map, col, row);
+                const bool plainLand = name.rfind("grass_", 0) == 0 || name.rfind("mud_", 0) == 0 ||
+                                       name.rfind("shore_", 0) == 0;
+                if (!sand && !(land && plainLand)) continue;
+                uint8_t mask = 0;
+                for (int k = 0; k < 4; ++k)
+                    for (const auto& [dir, bit] : {std::pair{kEdgeDirs[k], k}, std::pair{kCornerDirs[k], 4 + k}}) {
+                        TownPoint n = p;
+                        if (Step(map, n, dir) && (sand ? Sea(map, n.col, n.row) : Shore(map, n.col, n.row)))
+                            mask |= uint8_t(1 << bit);
+                    }
+                const bool edged = name.rfind("shore_", 0) == 0 || name.rfind("surf_", 0) == 0;
+                const uint8_t shown = edged ? uint8_t(std::stoi(name.substr(name.find('_') + 1, 2), nullptr, 16)) : 0;
+                if (shown != reduce(mask)) {
+                    ++badEdges;
+                    ADD_FAILURE() << name << " at " << col << ", " << row << " meets " << int(reduce(mask));
+                }
+            }
+        EXPECT_EQ(badStreets, 0);
+        EXPECT_EQ(badEdges, 0);
+        EXPECT_GT(heads, 0) << "a harbour has jetties";
     }
 }
 

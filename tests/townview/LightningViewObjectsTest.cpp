@@ -187,6 +187,67 @@ TEST_F(ViewObjectsTest, WithoutAStreetOfGroupZeroTheStreetLookupGivesNone) {
     EXPECT_EQ(view.FindObjectOfType(23, 7, 1), 0);
 }
 
+// Street pieces of every mask: cobbles at 10 + mask, earth at 30 + mask
+// (the key carries the paving above the mask); a plaza at 5.
+class StreetJoinTest : public ViewObjectsTest {
+protected:
+    void SetUp() override {
+        ViewObjectsTest::SetUp();
+        Add(1, 40);
+        Add(5, 16);
+        for (int32_t mask = 0; mask < 16; ++mask) {
+            view.GetObjects().Put(Keyed<CStrasse>(23, {0, mask}), uint16_t(10 + mask));
+            view.GetObjects().Put(Keyed<CStrasse>(23, {0, 0x10 | mask}), uint16_t(30 + mask));
+        }
+        view.GetObjects().Finalize();
+        ASSERT_TRUE(view.AllocateLayers(12, 14));
+        for (int32_t r = 0; r < 14; ++r)
+            for (int32_t c = 0; c < 12; ++c) *view.CellAt(kLayerGround, c, r) = 1;
+    }
+    uint16_t Ground(int32_t col, int32_t row) { return uint16_t(CellIndex(*view.CellAt(kLayerGround, col, row))); }
+};
+
+TEST_F(StreetJoinTest, EachStreetTakesThePieceOfItsNeighboursAndKeepsItsPaving) {
+    // A plaza with a street across each of its four edges (row 6 is even:
+    // its up-right neighbour is (4, 5), down-right (4, 7), down-left (3, 7),
+    // up-left (3, 5)); one arm of earth. A lone plaza and, outside the box,
+    // a lone street that keeps its wrong piece.
+    view.PutObject(4, 6, 5);
+    for (auto [c, r] : {std::pair{4, 5}, std::pair{4, 7}, std::pair{3, 5}})
+        view.PutObject(uint32_t(c), uint32_t(r), 10 + 15);
+    view.PutObject(3, 7, 30 + 15);
+    view.PutObject(8, 2, 5);
+    view.PutObject(1, 12, 10);
+    view.UpdateStreetJoins(2, 1, 9, 10);
+    struct Case {
+        int32_t col, row;
+        uint16_t piece;
+    } cases[] = {
+        {4, 6, 5},            // a plaza joined on all four edges stays
+        {4, 5, 10 + 11},      // joined down-left only: bits 1, 2, 8
+        {4, 7, 10 + 7},       // joined up-left only
+        {3, 5, 10 + 13},      // joined down-right only
+        {3, 7, 30 + 14},      // joined up-right only, still earth
+        {1, 12, 10},          // outside the box
+    };
+    for (const Case& c : cases) EXPECT_EQ(Ground(c.col, c.row), c.piece) << c.col << ", " << c.row;
+    // A lone plaza becomes a lone street piece of either paving.
+    EXPECT_EQ((Ground(8, 2) - 10) % 20, 15);
+    EXPECT_EQ(Ground(0, 0), 1) << "plain ground is never touched";
+}
+
+TEST_F(StreetJoinTest, StreetsTheTownLaysJoinInTheNextUpdateOverAStreetAlreadyThere) {
+    view.PutObject(4, 6, 30 + 15);
+    ASSERT_TRUE(view.PlaceObject(4, 5, 23, 0, 3));
+    ASSERT_TRUE(view.PlaceObject(4, 6, 23, 0, 3)); // already a street: it stays earth
+    EXPECT_EQ(Ground(4, 6), 30 + 15);
+    view.Update();
+    EXPECT_EQ(Ground(4, 6), 30 + 14);
+    EXPECT_EQ((Ground(4, 5) - 10) % 20, 11);
+    EXPECT_EQ(CellCover(*view.CellAt(kLayerCreatures, 4, 6)), 3) << "owned as if laid";
+    EXPECT_EQ(view.GetPendingStreetMax()[0], -1) << "the box is done";
+}
+
 TEST_F(ViewObjectsTest, ABuildingGoingUpAndBurningOutlastsItsRemoval) {
     Add(1, 40);
     view.GetObjects().Finalize();

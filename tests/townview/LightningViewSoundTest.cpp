@@ -121,6 +121,32 @@ TEST_F(ViewSoundTest, TheSettingsLoadOneListPerBuildingTypeAndTheFixedOnes) {
     EXPECT_EQ(sm.GetSoundListCount(kBuildingBase + 530), 0);
 }
 
+TEST_F(ViewSoundTest, AStringKeyLeftEmptyRefusesTheSettingsAndLoadsNoSoundList) {
+    sm.Shutdown();
+    CSoundManager fresh;
+    fresh.SetClocks([this] { return now; }, [] { return 0u; }, [](uint32_t) {});
+    fresh.LoadConfig();
+    fresh.Startup();
+    g_SoundManager = &fresh;
+    std::string ini = dir.Read("iso.ini");
+    const size_t at = ini.find("TownFormat=t");
+    ASSERT_NE(at, std::string::npos);
+    dir.Write("bad.ini", ini.substr(0, at) + "TownFormat=" + ini.substr(at + 12));
+    g_ScriptCache.Clear();
+    test::MessageBoxRecorder boxes;
+    CLightningView other;
+    EXPECT_FALSE(other.LoadSettings("bad.ini", 0));
+    EXPECT_EQ(fresh.GetSoundListCount(kBuildingBase), 0);
+    EXPECT_EQ(fresh.GetSoundListCount(kChurch), 0);
+    // The same manager takes the lists from the whole settings.
+    EXPECT_TRUE(other.LoadSettings("iso.ini", 0));
+    EXPECT_GT(fresh.GetSoundListCount(kBuildingBase), 0);
+    other.Reset();
+    fresh.Shutdown();
+    g_SoundManager = &sm;
+    sm.Startup();
+}
+
 TEST_F(ViewSoundTest, PanAndVolumeFollowThePointsPlaceFromTheMiddleOfTheView) {
     const int32_t cx = view.GetScrollX() + kViewW / 2, cy = view.GetScrollY() + kViewH / 2;
     struct Case {

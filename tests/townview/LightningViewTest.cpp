@@ -2,6 +2,7 @@
 // mouse and position, on the null video with a synthetic detect bitmap and
 // fake figures and objects.
 #include "townview/LightningView.h"
+#include "townview/BuildingObjects.h"
 #include "townview/SpritePartTable.h"
 
 #include "2DLib/ResourceTable.h"
@@ -15,6 +16,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -535,6 +537,33 @@ TEST_F(LightningViewTest, TheDataSetsSettingsLoadWholeAndAgreeWithTheDetectBitma
     EXPECT_GT(view.GetScrollDelay(), 0);
     EXPECT_EQ(view.GetTilePath().back(), '/');
     EXPECT_NEAR(g_IsoSlope, 22.0f / 34.0f, 1e-6f);
+    view.Reset();
+    g_ResourceTable.Clear();
+}
+
+// The data set's street pieces: the street-group sort finds a loaded piece
+// in cobbles and one in earth for each of the sixteen neighbour masks.
+TEST_F(LightningViewTest, TheDataSetHasAStreetPieceOfEachPavingForEveryMask) {
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(VELMORA_DATA_DIR);
+    view.SetSize(300, 200, 0);
+    const bool ok = view.LoadIsoData();
+    std::filesystem::current_path(old);
+    ASSERT_TRUE(ok);
+    const std::vector<uint16_t>& streets = view.GetObjects().TypeList(23);
+    EXPECT_EQ(view.GetStreetGroupStart(16), streets.size());
+    for (int mask = 0; mask < 16; ++mask) {
+        SCOPED_TRACE(mask);
+        std::set<int> pavings;
+        for (int i = view.GetStreetGroupStart(mask); i < view.GetStreetGroupStart(mask + 1); ++i) {
+            auto* street = dynamic_cast<CStrasse*>(view.GetObjects().Get(streets[size_t(i)]));
+            ASSERT_NE(street, nullptr);
+            EXPECT_EQ(street->GetGroup(), mask);
+            EXPECT_FALSE(street->GetData()->strips.empty()) << "a loaded picture";
+            pavings.insert(street->GetKey() >> 4);
+        }
+        EXPECT_EQ(pavings, (std::set<int>{0, 1}));
+    }
     view.Reset();
     g_ResourceTable.Clear();
 }

@@ -21,6 +21,7 @@
 #include "Image.h"
 #include "IsoArt.h"
 #include "IsoBuildings.h"
+#include "IsoGroundPieces.h"
 #include "TownLayouts.h"
 
 #include "common/ByteStream.h"
@@ -28,7 +29,10 @@
 #include "townview/TownMapFile.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,19 +71,46 @@ struct Cell {
 
 enum class Kind { Grass, Mud, Earth, Sand, Water };
 
+// How many rows above it a strip of a picture `height` pixels high reaches.
+int CoverReach(int height) {
+    const int tileH = velmora::kStandardTileShape.tileH;
+    return height <= tileH ? 0 : 2 * ((height - tileH) / tileH + 1);
+}
+
+// An object of the list as its file was written: its index, type, footprint
+// and the heights of its strips, which tell how many cells above them it
+// covers.
+struct ObjectInfo {
+    uint16_t index = 0;
+    uint8_t type = 0;
+    int left = 1, right = 1;
+    std::vector<int> heights;
+};
+using Objects = std::map<std::string, ObjectInfo>;
+
+// What lies on a cell's ground for the street pieces to join: nothing, a
+// street of cobbles or of earth, or a jetty.
+enum class Way : uint8_t { None, Cobbles, Earth, Jetty };
+
 class TownMap {
 public:
-    TownMap(const std::map<std::string, uint16_t>& objects, int width, int height)
+    TownMap(const Objects& objects, int width, int height)
         : m_objects(objects), m_width(width), m_height(height), m_ground(size_t(width) * height),
           m_layer(size_t(width) * height), m_kinds(size_t(width) * height, Kind::Grass),
-          m_reserved(size_t(width) * height, false) {}
+          m_reserved(size_t(width) * height, false), m_ways(size_t(width) * height, Way::None) {}
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
-    uint16_t Object(const std::string& name) const {
+    const ObjectInfo* Info(const std::string& name) const {
         auto it = m_objects.find(name);
-        return it == m_objects.end() ? 0 : it->second;
+        return it == m_objects.end() ? nullptr : &it->second;
     }
+    uint16_t Object(const std::string& name) const {
+        const ObjectInfo* info = Info(name);
+        return info ? info->index : 0;
+    }
+    void SetWay(int col, int row, Way way) { m_ways[size_t(row) * m_width + col] = way; }
+    Way WayAt(int col, int row) const { return m_ways[size_t(row) * m_width + col]; }
     void SetGround(int col, int row, Kind kind, uint16_t index) {
         m_ground[size_t(row) * m_width + col].index = index;
         m_kinds[size_t(row) * m_width + col] = kind;
@@ -104,18 +135,20 @@ public:
     bool Open(int col, int row) const {
         return Inside(uint32_t(col), uint32_t(row)) && !m_reserved[size_t(row) * m_width + col] && !Taken(col, row);
     }
-    // A one-cell piece of scenery on an open cell; false when the cell is
-    // not open or the piece is not in the object list.
-    bool PlaceScenery(int col, int row, const std::string& name, int height) {
-        const uint16_t index = Object(name);
-        return index && Open(col, row) && Place(uint32_t(col), uint32_t(row), index, 1, 1, {height});
+    // A piece of scenery on an open cell; false when the cell is not open or
+    // the piece is not in the object list.
+    bool PlaceScenery(int col, int row, const std::string& name) {
+        const ObjectInfo* info = Info(name);
+        return info && Open(col, row) && Place(uint32_t(col), uint32_t(row), *info);
     }
 
     // Writes an object's footprint as the view does when it places one: the
     // strips along the two front edges, the cells inside covered, and the
     // cells above a tall strip told how far it reaches. False (and nothing
     // written) when a cell is off the map or taken.
-    bool Place(uint32_t col, uint32_t row, uint16_t index, int left, int right, const std::vector<int>& heights) {
+    bool Place(uint32_t col, uint32_t row, const ObjectInfo& object) {
+        const int left = object.left, right = object.right;
+        if (object.heights.size() != size_t(left + right - 1)) return false;
         std::vector<std::pair<uint32_t, uint32_t>> cells;
         uint32_t sc = col, sr = row;
         for (int r = 0; r < right; ++r) {
@@ -134,9 +167,9 @@ public:
                 int part = 255;
                 if (r == 0) part = left - k - 1;
                 else if (k == 0) part = left + r - 1;
-                At(c, rr).index = index;
+                At(c, rr).index = object.index;
                 At(c, rr).part = uint8_t(part);
-                if (part != 255) RaiseCover(c, rr, heights[size_t(part)]);
+                if (part != 255) RaiseCover(c, rr, object.heights[size_t(part)]);
             }
         return true;
     }
@@ -158,22 +191,71 @@ public:
 private:
     Cell& At(uint32_t col, uint32_t row) { return m_layer[size_t(row) * m_width + col]; }
     void RaiseCover(uint32_t col, uint32_t row, int height) {
-        const int tileH = velmora::kStandardTileShape.tileH;
-        if (height <= tileH) return;
-        const int k = (height - tileH) / tileH;
-        for (int i = 1; i <= k + 1; ++i) {
+        for (int i = 1; 2 * i <= CoverReach(height); ++i) {
             if (int(row) - 2 * i < 0) return;
             Cell& above = At(col, row - uint32_t(2 * i));
             above.cover = uint8_t(std::max<int>(above.cover, i));
         }
     }
 
-    const std::map<std::string, uint16_t>& m_objects;
+    const Objects& m_objects;
     int m_width, m_height;
     std::vector<Cell> m_ground, m_layer;
     std::vector<Kind> m_kinds;
     std::vector<bool> m_reserved;
+    std::vector<Way> m_ways;
 };
+
+// The grid's house and its paved street: the view lays a street piece on
+// every cell of the second.
+constexpr uint8_t kHouse = 128, kPavedStreet = 129;
+// The neighbours across a tile's four edges, as the street pieces and the
+// shore edges count them, and the tiles at its four corners.
+constexpr uint8_t kEdgeDirs[4] = {velmora::kDirUpRight, velmora::kDirDownRight, velmora::kDirDownLeft,
+                                  velmora::kDirUpLeft};
+constexpr uint8_t kCornerDirs[4] = {velmora::kDirRight, velmora::kDirDown, velmora::kDirLeft, velmora::kDirUp};
+
+// The neighbour of a tile in a direction; false off the map.
+bool Step(const TownMap& map, int& col, int& row, uint8_t dir) {
+    uint32_t c = uint32_t(col), r = uint32_t(row);
+    velmora::StepTileCoords(c, r, dir);
+    if (!map.Inside(c, r)) return false;
+    col = int(c), row = int(r);
+    return true;
+}
+
+// A street piece's mask as the view joins it: bit k where the neighbour
+// across edge k is no street or jetty, or off the map.
+uint8_t StreetMask(const TownMap& map, int col, int row) {
+    uint8_t mask = 0;
+    for (int k = 0; k < 4; ++k) {
+        int c = col, r = row;
+        if (!Step(map, c, r, kEdgeDirs[k]) || map.WayAt(c, r) == Way::None) mask |= uint8_t(1 << k);
+    }
+    return mask;
+}
+
+bool IsLand(Kind k) { return k == Kind::Grass || k == Kind::Mud || k == Kind::Earth; }
+
+// The edge piece a plain cell needs: land meets the beach or the sea, the
+// beach meets the sea. 0 when it meets none.
+uint8_t EdgeMask(const TownMap& map, int col, int row, Edge& edge) {
+    const Kind k = map.KindAt(col, row);
+    if (map.WayAt(col, row) != Way::None || !(k == Kind::Grass || k == Kind::Mud || k == Kind::Sand)) return 0;
+    edge = k == Kind::Sand ? Edge::Surf : Edge::Shore;
+    const auto far = [&](uint8_t dir) {
+        int c = col, r = row;
+        if (!Step(map, c, r, dir)) return false;
+        const Kind n = map.KindAt(c, r);
+        return edge == Edge::Surf ? n == Kind::Water : !IsLand(n);
+    };
+    uint8_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (far(kEdgeDirs[i])) mask |= uint8_t(1 << i);
+        if (far(kCornerDirs[i])) mask |= uint8_t(1 << (4 + i));
+    }
+    return ReduceEdgeMask(mask);
+}
 
 bool IsStreet(uint8_t v) {
     return v == grid::kStreet || v == grid::kJunction || v == grid::kMarketSquare || v == grid::kMarketCentre ||
@@ -183,7 +265,7 @@ bool IsStreet(uint8_t v) {
 Kind KindOfCell(uint8_t v, uint32_t noise) {
     if (v == grid::kWater) return Kind::Water;
     if (v == grid::kWaterEdge) return Kind::Sand;
-    if (IsStreet(v)) return Kind::Earth;
+    if (IsStreet(v) || v == kPavedStreet) return Kind::Earth;
     return noise % 23 == 0 ? Kind::Mud : Kind::Grass;
 }
 
@@ -341,7 +423,8 @@ velmora::SpawnLists MakeSpawnPoints(const CTownGrid& g, const Cut& cut, const To
             if (map.Taken(t.col, t.row)) continue;
             if (v == grid::kMarketSquare) spawn[2 + n % 2].push_back(t);
             else if (IsStreet(v) && n % 5 == 0) spawn[1].push_back(t);
-            else if (map.KindAt(t.col, t.row) == Kind::Grass && n % 29 == 0) spawn[0].push_back(t);
+            else if (Edge e; map.KindAt(t.col, t.row) == Kind::Grass && !EdgeMask(map, t.col, t.row, e) && n % 29 == 0)
+                spawn[0].push_back(t);
         }
     // A place without a market square has its entertainers at its centre.
     const TownPoint centre = Tile(cut, g.centre.row, g.centre.col);
@@ -358,20 +441,13 @@ velmora::SpawnLists MakeSpawnPoints(const CTownGrid& g, const Cut& cut, const To
     return spawn;
 }
 
-// The scenery's pieces, with their pictures' heights (as painted), which
-// tell how many cells above them they cover.
-struct Piece {
-    const char* name;
-    int height;
-};
-constexpr Piece kBoard{"town_board", 52};
-constexpr Piece kBoats[] = {{"boat_moored", 56}, {"boat_moored", 56}, {"boat_sail", 56}};
-constexpr Piece kWoodTrees[] = {{"tree_oak", 72}, {"tree_pine", 72}, {"tree_birch", 66}, {"tree_pine", 72}};
-constexpr Piece kAppleTree{"tree_apple", 56};
-constexpr Piece kQuayPieces[] = {{"barrels", 36}, {"cart", 40}, {"fence_a", 36}, {"barrels", 36}, {"fence_b", 36}};
-constexpr Piece kFences[] = {{"fence_a", 36}, {"fence_b", 36}};
-
-bool IsLand(Kind k) { return k == Kind::Grass || k == Kind::Mud || k == Kind::Earth; }
+// The scenery's pieces, by the names of their object files.
+constexpr const char* kBoard = "town_board";
+constexpr const char* kBoats[] = {"boat_moored", "boat_moored", "boat_sail"};
+constexpr const char* kWoodTrees[] = {"tree_oak", "tree_pine", "tree_birch", "tree_pine"};
+constexpr const char* kAppleTree = "tree_apple";
+constexpr const char* kQuayPieces[] = {"barrels", "cart", "fence_a", "barrels", "fence_b"};
+constexpr const char* kFences[] = {"fence_a", "fence_b"};
 
 // Keeps scenery off a route: the tiles between each two corners, with the
 // cells on either side that a ship or figure brushes in passing.
@@ -395,9 +471,14 @@ void PlaceBoard(TownMap& map, const TownPoint& entry) {
             const int d = 3 * std::abs(col - entry.col) + std::abs(row - entry.row);
             if (best < 0 || d < best) best = d, bestCol = col, bestRow = row;
         }
-    if (best < 0 || !map.PlaceScenery(bestCol, bestRow, kBoard.name, kBoard.height)) return;
-    // The tallest piece (a tree, 72 pixels) covers six row pairs above it.
-    map.Reserve(bestCol - 1, bestRow - 2, bestCol + 1, bestRow + 14);
+    if (best < 0 || !map.PlaceScenery(bestCol, bestRow, kBoard)) return;
+    // Nothing stands in front of it: no tree below it near enough to reach
+    // up over it.
+    int tallest = 0;
+    for (const char* name : kWoodTrees)
+        if (const ObjectInfo* tree = map.Info(name))
+            for (int h : tree->heights) tallest = std::max(tallest, h);
+    map.Reserve(bestCol - 1, bestRow - 2, bestCol + 1, bestRow + CoverReach(tallest));
 }
 
 // The land and water around the town: boats moored along the shore, carts,
@@ -415,16 +496,13 @@ void PlaceScenery(TownMap& map, uint32_t seed) {
             if (k == Kind::Water) {
                 // Moored off the shore, three rows apart at least.
                 if (!water(col - 1, row) && row - lastBoatRow >= 3 && n % 4 != 0 &&
-                    map.PlaceScenery(col, row, kBoats[n / 4 % 3].name, kBoats[n / 4 % 3].height))
+                    map.PlaceScenery(col, row, kBoats[n / 4 % 3]))
                     lastBoatRow = row;
                 continue;
             }
             const bool nearWater = water(col + 1, row) || water(col + 2, row) || water(col + 3, row);
             if (nearWater) {
-                if (k != Kind::Sand && n % 4 == 0) {
-                    const Piece& p = kQuayPieces[n / 4 % std::size(kQuayPieces)];
-                    map.PlaceScenery(col, row, p.name, p.height);
-                }
+                if (k != Kind::Sand && n % 4 == 0) map.PlaceScenery(col, row, kQuayPieces[n / 4 % std::size(kQuayPieces)]);
                 continue;
             }
             if (!IsLand(k)) continue;
@@ -433,28 +511,21 @@ void PlaceScenery(TownMap& map, uint32_t seed) {
             const uint32_t zone = Noise(seed + 2029, uint32_t(col / 5), uint32_t(row / 10));
             switch (zone % 4) {
             case 0:
-                if (n % 2 == 0) {
-                    const Piece& p = kWoodTrees[n / 2 % std::size(kWoodTrees)];
-                    map.PlaceScenery(col, row, p.name, p.height);
-                }
+                if (n % 2 == 0) map.PlaceScenery(col, row, kWoodTrees[n / 2 % std::size(kWoodTrees)]);
                 break;
             case 1:
-                if (col % 2 == 0 && row % 4 == 0) map.PlaceScenery(col, row, kAppleTree.name, kAppleTree.height);
+                if (col % 2 == 0 && row % 4 == 0) map.PlaceScenery(col, row, kAppleTree);
                 break;
             case 2:
                 // A ploughed field, fenced along its upper edge.
                 if (row % 10 == 1 && n % 3 != 0) {
-                    const Piece& p = kFences[(col + row) % 2];
-                    map.PlaceScenery(col, row, p.name, p.height);
+                    map.PlaceScenery(col, row, kFences[(col + row) % 2]);
                 } else if (row % 10 != 0) {
                     map.SetGround(col, row, Kind::Mud, map.Object("mud_" + std::to_string(1 + (n >> 8) % 3)));
                 }
                 break;
             default:
-                if (n % 25 == 0) {
-                    const Piece& p = kWoodTrees[n / 25 % std::size(kWoodTrees)];
-                    map.PlaceScenery(col, row, p.name, p.height);
-                }
+                if (n % 25 == 0) map.PlaceScenery(col, row, kWoodTrees[n / 25 % std::size(kWoodTrees)]);
                 break;
             }
         }
@@ -542,7 +613,83 @@ struct Place {
     Cut cut;
 };
 
-bool WritePlace(DataGenContext& ctx, const Place& place, const std::map<std::string, uint16_t>& objects) {
+// The tiles a ship or a fisher boat passes over, with the tiles beside them.
+std::set<std::pair<int, int>> ShipTiles(const std::vector<std::vector<TownPoint>>& routes) {
+    std::set<std::pair<int, int>> tiles;
+    for (const std::vector<TownPoint>& route : routes)
+        for (size_t i = 0; i + 1 < route.size(); ++i) {
+            const TownPoint a = route[i], b = route[i + 1];
+            for (int row = std::min(a.row, b.row) - 1; row <= std::max(a.row, b.row) + 1; ++row)
+                for (int col = std::min(a.col, b.col) - 1; col <= std::max(a.col, b.col) + 1; ++col)
+                    tiles.insert({col, row});
+        }
+    return tiles;
+}
+
+// Jetties: beside each berth, two rows off the ships' lane, a jetty runs
+// from the shore out over open water, up-right above the lane or
+// down-right below it, kJettyLength tiles ending in a head.
+void PlaceJetties(TownMap& map, const std::vector<TownPoint>& berths, const std::set<std::pair<int, int>>& ships) {
+    for (const TownPoint& berth : berths)
+        for (const JettyRun run : {JettyRun::UpRight, JettyRun::DownRight}) {
+            const int side = run == JettyRun::UpRight ? -1 : 1;
+            bool laid = false;
+            for (int off = 2; off <= 3 && !laid; ++off) {
+                const int row = berth.row + side * off;
+                if (row < 0 || row >= map.Height() || berth.col >= map.Width()) continue;
+                // The first water of the row at the shore by the berth.
+                int col = berth.col;
+                if (map.KindAt(col, row) != Kind::Water) continue;
+                while (col > 0 && map.KindAt(col - 1, row) == Kind::Water) --col;
+                if (col == 0) continue;
+                // Its shore side must be dry, so the jetty leaves the land.
+                int sc = col, sr = row;
+                if (!Step(map, sc, sr, run == JettyRun::UpRight ? velmora::kDirDownLeft : velmora::kDirUpLeft) ||
+                    map.KindAt(sc, sr) == Kind::Water)
+                    continue;
+                std::vector<std::pair<int, int>> tiles;
+                int c = col, r = row;
+                bool fits = true;
+                for (int i = 0; i < kJettyLength && fits; ++i) {
+                    if (i > 0) fits = Step(map, c, r, run == JettyRun::UpRight ? velmora::kDirUpRight : velmora::kDirDownRight);
+                    fits = fits && map.KindAt(c, r) == Kind::Water && map.WayAt(c, r) == Way::None &&
+                           !map.Taken(c, r) && !ships.count({c, r});
+                    tiles.push_back({c, r});
+                }
+                if (!fits) continue;
+                for (size_t i = 0; i < tiles.size(); ++i) {
+                    const auto [tc, tr] = tiles[i];
+                    map.SetGround(tc, tr, Kind::Water, map.Object(JettyPieceName(run, i + 1 == tiles.size())));
+                    map.SetWay(tc, tr, Way::Jetty);
+                    map.Reserve(tc, tr, tc, tr);
+                }
+                laid = true;
+            }
+        }
+}
+
+// The street pieces, each joined to its neighbours as the view joins them.
+void LayStreets(TownMap& map) {
+    for (int row = 0; row < map.Height(); ++row)
+        for (int col = 0; col < map.Width(); ++col) {
+            const Way way = map.WayAt(col, row);
+            if (way != Way::Cobbles && way != Way::Earth) continue;
+            const Paving paving = way == Way::Cobbles ? Paving::Cobbles : Paving::Earth;
+            map.SetGround(col, row, Kind::Earth, map.Object(StreetPieceName(paving, StreetMask(map, col, row))));
+        }
+}
+
+// The edges where land meets the beach and the beach meets the sea.
+void LayEdges(TownMap& map) {
+    for (int row = 0; row < map.Height(); ++row)
+        for (int col = 0; col < map.Width(); ++col) {
+            Edge edge;
+            if (const uint8_t mask = EdgeMask(map, col, row, edge))
+                map.SetGround(col, row, map.KindAt(col, row), map.Object(EdgePieceName(edge, mask)));
+        }
+}
+
+bool WritePlace(DataGenContext& ctx, const Place& place, const Objects& objects) {
     const CTownGrid g = MakeTownLayout(place.layout);
     const Cut& cut = place.cut;
     const int width = g.rows + cut.gridCol + cut.seaBeyond;
@@ -554,35 +701,44 @@ bool WritePlace(DataGenContext& ctx, const Place& place, const std::map<std::str
             const Kind k = KindAt(g, cut, col, row, n);
             map.SetGround(col, row, k, map.Object(GroundPiece(k, n >> 8)));
         }
-    // The houses of the layout, on their plots: cells of 128 and above
-    // name a house look.
+    // The streets: the town's paved streets and its market in cobbles, the
+    // layout's roads in packed earth. The houses of the layout stand on
+    // their plots (cells of 128 and the house plots).
     static const char* const kKinds[] = {"timber", "stone", "brick"};
     for (int r = 0; r < g.rows; ++r)
         for (int c = 0; c < g.cols; ++c) {
             const uint8_t v = g.Cell(r, c);
-            if (v < 128 || v > grid::kHousePlot) continue;
+            const TownPoint t = Tile(cut, r, c);
+            if (v == kPavedStreet || v == grid::kMarketSquare || v == grid::kMarketCentre) map.SetWay(t.col, t.row, Way::Cobbles);
+            else if (IsStreet(v)) map.SetWay(t.col, t.row, Way::Earth);
+            if (v != kHouse && v != grid::kHousePlot) continue;
             const uint32_t n = Noise(place.layout + 77, uint32_t(r), uint32_t(c));
             const std::string name = std::string("house_") + kKinds[n % 3] + "_" + std::to_string(n / 3 % 3) +
                                      (n / 9 % 2 ? "m" : "");
-            if (const uint16_t index = map.Object(name))
-                map.Place(uint32_t(r + cut.gridCol), uint32_t(c + cut.gridRow), index, kHouseFoot, kHouseFoot,
-                          HouseStripHeights());
+            if (const ObjectInfo* house = map.Info(name)) map.Place(uint32_t(t.col), uint32_t(t.row), *house);
         }
     const velmora::SpawnLists spawn = MakeSpawnPoints(g, cut, map, place.number);
     const velmora::PathLists paths = MakePaths(g, cut, map);
     // The building ground stays open for the town's buildings, with a
     // cell's margin (two rows, as rows are half steps).
     map.Reserve(cut.gridCol - 1, cut.gridRow - 2, cut.gridCol + g.rows, cut.gridRow + g.cols + 1);
-    for (const std::vector<TownPoint>& lane : LaneTiles(Berths(g, cut), TurnCol(g, cut), map)) ReserveRoute(map, lane);
+    const std::vector<TownPoint> berths = Berths(g, cut);
+    const std::vector<std::vector<TownPoint>> lanes = LaneTiles(berths, TurnCol(g, cut), map);
+    for (const std::vector<TownPoint>& lane : lanes) ReserveRoute(map, lane);
     for (size_t kind = 1; kind < paths.size(); ++kind)
         for (const std::vector<TownPoint>& route : paths[kind]) ReserveRoute(map, route);
     for (const std::vector<TownPoint>& points : spawn)
         for (const TownPoint& p : points) map.Reserve(p.col, p.row, p.col, p.row);
+    std::vector<std::vector<TownPoint>> shipRoutes = lanes;
+    shipRoutes.insert(shipRoutes.end(), paths[velmora::kPathFisherRoutes].begin(), paths[velmora::kPathFisherRoutes].end());
+    PlaceJetties(map, berths, ShipTiles(shipRoutes));
+    LayStreets(map);
     // Only a town has a board; the battle harbour's cut shows hardly any
     // land beside it.
     if (cut.storesOffset && !(place.number & velmora::kBattleHarbourBit))
         PlaceBoard(map, Tile(cut, g.entry.row, g.entry.col));
     PlaceScenery(map, place.number);
+    LayEdges(map);
 
     const velmora::GridPoint view = g.viewPoint.IsNone() ? g.centre : g.viewPoint;
     const TownPoint start = Tile(cut, view.row, view.col);
@@ -608,19 +764,46 @@ Image SeaShading(uint32_t number) {
     return img;
 }
 
+// The objects of the list as their files were written: the map takes each
+// picture's footprint and strip heights from the file the view reads.
+bool ReadObjects(DataGenContext& ctx, const std::string& objectList, Objects& objects) {
+    for (size_t at = 0; at < objectList.size();) {
+        const size_t end = std::min(objectList.find('\0', at), objectList.size());
+        const std::string file = objectList.substr(at, end - at);
+        at = end + 1;
+        std::ifstream in(ctx.PathOf(std::string(kObjectFolder) + file), std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        velmora::ByteReader r(bytes);
+        ObjectInfo info;
+        r.Skip(2);
+        info.index = r.U16();
+        info.type = uint8_t(r.I32());
+        r.Skip(4 + 16);
+        info.left = r.I32();
+        info.right = r.I32();
+        const int32_t values = r.I32();
+        if (values < 0 || info.left < 1 || info.right < 1 || !r.Skip(size_t(values) * 4)) {
+            ctx.Error("town maps: cannot read the object file " + file);
+            return false;
+        }
+        for (int i = 0; i < info.left + info.right - 1; ++i) {
+            r.Skip(12);
+            info.heights.push_back(r.I32());
+        }
+        if (r.Failed()) {
+            ctx.Error("town maps: the object file " + file + " is cut short");
+            return false;
+        }
+        objects[file.substr(0, file.rfind('.'))] = info;
+    }
+    return true;
+}
+
 } // namespace
 
 bool GenerateTownMaps(DataGenContext& ctx, const std::string& objectList) {
-    // The object list numbers its files from 1 in the order it names them.
-    std::map<std::string, uint16_t> objects;
-    uint16_t index = 1;
-    for (size_t at = 0; at < objectList.size();) {
-        const size_t end = objectList.find('\0', at);
-        std::string name = objectList.substr(at, end - at);
-        if (const size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
-        objects[name] = index++;
-        at = end == std::string::npos ? objectList.size() : end + 1;
-    }
+    Objects objects;
+    if (!ReadObjects(ctx, objectList, objects)) return false;
     std::vector<Place> places;
     for (uint32_t layout : TownLayoutNumbers()) {
         if (layout > velmora::kLastMapWithGridOffset) {
