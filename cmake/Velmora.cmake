@@ -22,7 +22,10 @@ function(velmora_test_dir dir)
   target_link_libraries(${name} PRIVATE ${ARGN} velmora_testkit GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     VELMORA_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
-    VELMORA_DATA_DIR="${VELMORA_DATA_DIR}")
+    VELMORA_DATA_DIR="${VELMORA_DATA_DIR}"
+    # Pictures a test leaves for a person to look at (contact sheets); never
+    # the data set, which the tests share.
+    VELMORA_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/output")
   # Tests run headless: tests/kit/HeadlessDefaults.cpp picks the null video
   # and SDL's dummy drivers unless the environment names others.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)

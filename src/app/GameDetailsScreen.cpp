@@ -5,6 +5,7 @@
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "app/FrontEndLook.h"
 #include "app/OptionsScreen.h"
 #include "common/Cp1252.h"
 
@@ -12,18 +13,9 @@
 
 namespace velmora {
 
-namespace {
+using namespace frontend;
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kArrowLit = 0xFFFFF99D;
-constexpr uint32_t kCaptionLit = 0xFFF16800;
-constexpr uint32_t kCaptionDisabled = 0xFF404040;
-constexpr uint32_t kInk = 0xFF3C2410;
-constexpr int kClickSound = 1;
-constexpr int kOkSound = 0;
-constexpr int kLabelGap = 16;
-constexpr int kLabelFont = 4;
-constexpr int kValueFont = 2;
+namespace {
 
 constexpr std::string_view kLabels[CGameDetailsScreen::kRows] = {
     "Dificultad para comerciar"_cp,      "Dificultad para subir reputación"_cp, "Demanda de población"_cp,
@@ -91,9 +83,9 @@ bool CGameDetailsScreen::Load(std::string file, int section) {
     }
 
     m_ok.Load(file, kTextButton);
-    m_ok.SetColor(0, kCaptionDisabled);
+    m_ok.SetColor(0, kDisabled);
     m_ok.SetColor(1, kWhite);
-    m_ok.SetColor(2, kCaptionLit);
+    m_ok.SetColor(2, kLit);
     m_ok.SetFontIndex(1);
     m_ok.SetAlignment(1);
     m_ok.CopyTo(m_cancel);

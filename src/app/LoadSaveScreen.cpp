@@ -9,10 +9,12 @@
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "app/FrontEnd.h"
+#include "app/FrontEndLook.h"
 #include "app/GameWnd.h"
 #include "app/VelmoraApp.h"
 #include "common/Cp1252.h"
 #include "parchments/MessageParchment.h"
+#include "parchments/ParchmentBase.h"
 #include "rules/GameCommand.h"
 #include "rules/PlayerCommands.h"
 #include "rules/TownBuildings.h"
@@ -27,19 +29,11 @@
 
 namespace velmora {
 
+using namespace frontend;
+
 namespace {
 
-constexpr const char* kParchmentScript = "./scripts/parchment.ini";
-constexpr int kScreenTexList = 3700;
 constexpr const char* kGameScreenScript = "./scripts/screengame.ini";
-constexpr int kParchmentTexList = 16000;
-constexpr int kScrollbarSection = 1;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kHoverColour = 0xFFF16800;
-constexpr uint32_t kSelectedColour = 0xFFD34000;
-constexpr uint32_t kDisabledColour = 0xFF404040;
-constexpr int kClickSound = 1;
-constexpr int kOkSound = 0;
 // The merchants of players start at this index.
 constexpr uint16_t kFirstPlayerMerchant = 20;
 constexpr std::string_view kFailCaption = "No se puede cargar la partida.";
@@ -112,7 +106,7 @@ uint8_t CLoadSaveScreen::CurrentKind() const {
 bool CLoadSaveScreen::Load(std::string file, int section) {
     CScreen::Load(file, section);
     SetTag(kTag);
-    g_ResourceTable.LoadTexList(kParchmentScript, kParchmentTexList);
+    g_ResourceTable.LoadTexList(CParchmentBase::kScript, CParchmentBase::kResourceList);
     // The boards and controls of the screen's own texture list.
     g_ResourceTable.LoadTexList(file, kScreenTexList);
     m_loadBackground.Load(file, kLoadBackgroundAnim);
@@ -120,11 +114,11 @@ bool CLoadSaveScreen::Load(std::string file, int section) {
     m_notice.Load(file, kNoticeAnim);
 
     while (GetChildCount() > 0) RemoveChild(GetChild(GetChildCount() - 1));
-    m_action.Load(file, kTextButton);
+    m_action.Load(file, kTextButtonSection);
     m_action.SetStateSound(kStatePressed, kOkSound);
-    m_action.SetColor(0, kDisabledColour);
+    m_action.SetColor(0, kDisabled);
     m_action.SetColor(1, kWhite);
-    m_action.SetColor(2, kHoverColour);
+    m_action.SetColor(2, kLit);
     m_action.SetFontIndex(1);
     m_action.SetAlignment(1);
     m_action.CopyTo(m_back);
@@ -135,10 +129,10 @@ bool CLoadSaveScreen::Load(std::string file, int section) {
 
     CTextButton& single = m_kinds[kSingleList];
     CTextButton& campaign = m_kinds[kCampaignList];
-    single.Load(file, kCheckButton);
+    single.Load(file, kCheckButtonSection);
     single.SetType(1);
     single.SetColor(1, kWhite);
-    single.SetColor(2, kHoverColour);
+    single.SetColor(2, kLit);
     single.SetStateSound(kStatePressed, kClickSound);
     single.CopyTo(campaign);
     single.SetText(std::string("Un jugador"));
@@ -183,7 +177,7 @@ bool CLoadSaveScreen::Load(std::string file, int section) {
     place(m_name, 487, 138);
     m_name.SetVisible(false);
 
-    m_scroll.m_scrollbar.Load(kParchmentScript, kScrollbarSection);
+    m_scroll.m_scrollbar.Load(CParchmentBase::kScript, kScrollbarSection);
     return nameLoaded;
 }
 
@@ -386,7 +380,7 @@ int CLoadSaveScreen::OnFrame() {
             ListSaves();
             RefreshScrollbar();
             g_ScreenList.InvalidateRect(ListArea());
-            g_ScreenList.InvalidateRect(kDetailsRect);
+            g_ScreenList.InvalidateRect(kInfoRect);
             break;
         }
         m_kinds[static_cast<size_t>(m_list)].SetChecked(true);
@@ -412,7 +406,7 @@ int CLoadSaveScreen::OnFrame() {
             if (m_scroll.GetFirstRow() > 0) m_scroll.m_scrollbar.ScrollBack(m_rowHeight);
             m_selected = -1;
             m_delete.SetVisible(false);
-            g_ScreenList.InvalidateRect(kDetailsRect);
+            g_ScreenList.InvalidateRect(kInfoRect);
             g_ScreenList.InvalidateRect(ListArea());
         }
     }
@@ -489,7 +483,7 @@ void CLoadSaveScreen::HandleMouseEvent(Point3 point, int code) {
         m_selected = -1;
         m_delete.SetVisible(false);
         g_ScreenList.InvalidateRect(area);
-        g_ScreenList.InvalidateRect(kDetailsRect);
+        g_ScreenList.InvalidateRect(kInfoRect);
         return;
     }
     const int row = (point.y - area.top) / m_rowHeight + m_scroll.GetFirstRow();
@@ -504,7 +498,7 @@ void CLoadSaveScreen::HandleMouseEvent(Point3 point, int code) {
     if (m_hovered != m_selected || now - lastClick > kDoubleClickMs) {
         InvalidateRow(m_selected);
         InvalidateRow(m_hovered);
-        g_ScreenList.InvalidateRect(kDetailsRect);
+        g_ScreenList.InvalidateRect(kInfoRect);
         m_selected = m_hovered;
         m_delete.SetVisible(true);
         m_nameValue.SetText(m_entries[static_cast<size_t>(m_selected)].name);
@@ -584,7 +578,7 @@ void CLoadSaveScreen::Draw(RenderTarget frame, Point3 origin) {
     const int count = static_cast<int>(m_entries.size());
     int y = area.top - m_scroll.GetPixelOffset();
     for (int row = m_scroll.GetFirstRow(); row < count && y < area.bottom; ++row, y += m_rowHeight) {
-        rdx_SetConstantColor(row == m_selected ? kSelectedColour : row == m_hovered ? kHoverColour : kWhite);
+        rdx_SetConstantColor(row == m_selected ? kChosen : row == m_hovered ? kLit : kWhite);
         const SaveSlot& e = m_entries[static_cast<size_t>(row)];
         font.DrawTextRect(frame, at.x + area.left, at.y + y, areaOnScreen, e.name, 1);
         font.DrawTextRect(frame, at.x + area.left + kNameColumn, at.y + y, areaOnScreen, e.date, 1);

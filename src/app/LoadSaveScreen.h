@@ -13,6 +13,7 @@
 #include "2DLib/Screen.h"
 #include "2DLib/ScrollList.h"
 #include "2DLib/TextButton.h"
+#include "app/FrontEndLook.h"
 #include "session/SaveSlots.h"
 #include "world/GameSettings.h"
 
@@ -36,20 +37,14 @@ public:
     // The lists of the free choice.
     static constexpr int kSingleList = 0;
     static constexpr int kCampaignList = 2;
-    static constexpr int kListFont = 2;
-    static constexpr int kListLeft = 428;
-    static constexpr int kListRight = 720;
     static constexpr int kNameColumn = 155;
     static constexpr int kDateColumn = 140;
-    static constexpr Rect kDetailsRect{30, 38, 376, 442};
     static constexpr uint32_t kDoubleClickMs = 499;
     // Script sections of the screen's file.
     static constexpr int kLoadBackgroundAnim = 40;
     static constexpr int kSaveBackgroundAnim = 41;
     static constexpr int kNoticeAnim = 52;
     static constexpr int kNameFrameAnim = 33;
-    static constexpr int kCheckButton = 3;
-    static constexpr int kTextButton = 4;
     static constexpr int kNameBox = 0;
 
     CLoadSaveScreen();
@@ -99,10 +94,12 @@ public:
     static std::vector<std::pair<std::string, std::string>> DetailRows(const CGameSettings& header);
 
 private:
-    static constexpr int kLoadTop = 138;
-    static constexpr int kSaveTop = 178;
-    static constexpr int kLoadHeight = 364;
-    static constexpr int kSaveHeight = 324;
+    // The save list starts under its name field.
+    static constexpr int kNameFieldHeight = 40;
+    static constexpr int kLoadTop = frontend::kListTop;
+    static constexpr int kSaveTop = frontend::kListTop + kNameFieldHeight;
+    static constexpr int kLoadHeight = frontend::kListHeight;
+    static constexpr int kSaveHeight = frontend::kListHeight - kNameFieldHeight;
 
     int VisibleRows() const { return m_mode == kSaveMode ? m_saveRows : m_loadRows; }
     Rect ListArea() const;

@@ -7,7 +7,9 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "app/FrontEnd.h"
+#include "app/FrontEndLook.h"
 #include "common/Cp1252.h"
+#include "parchments/ParchmentBase.h"
 #include "parchments/FormattedText.h"
 #include "session/SaveSlots.h"
 
@@ -16,17 +18,11 @@
 
 namespace velmora {
 
+using namespace frontend;
+
 namespace {
 
-constexpr const char* kParchmentScript = "./scripts/parchment.ini";
-constexpr int kScreenTexList = 3700;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kHoverColour = 0xFFF16800;
-constexpr uint32_t kSelectedColour = 0xFFD34000;
-constexpr uint32_t kDisabledColour = 0xFF404040;
 constexpr int kHeadingFont = 4;
-constexpr int kClickSound = 1;
-constexpr int kOkSound = 0;
 constexpr int kInfoBoxWidth = 280;
 constexpr int kValueX = 80;
 constexpr int kLabelX = 60;
@@ -65,17 +61,17 @@ bool CMapSelectScreen::Load(std::string file, int section) {
     const bool loaded = CScreen::Load(file, section);
     m_rowHeight = std::max(1, GetFont(kListFont).GetHeight());
     m_visibleRows = std::max(1, kListHeight / m_rowHeight);
-    g_ResourceTable.LoadTexList(kParchmentScript, kParchmentTexList);
+    g_ResourceTable.LoadTexList(CParchmentBase::kScript, CParchmentBase::kResourceList);
     // The boards and controls of the screen's own texture list.
     g_ResourceTable.LoadTexList(file, kScreenTexList);
     m_decoration.Load(file, kDecorationAnim);
 
     while (GetChildCount() > 0) RemoveChild(GetChild(GetChildCount() - 1));
     // The production pair stays hidden: the map's own production is used.
-    m_standard.Load(file, kCheckButton);
+    m_standard.Load(file, kCheckButtonSection);
     m_standard.SetType(1);
     m_standard.SetColor(1, kWhite);
-    m_standard.SetColor(2, kHoverColour);
+    m_standard.SetColor(2, kLit);
     m_standard.SetText(std::string("estándar"_cp));
     m_standard.SetCheckText(std::string("estándar"_cp));
     m_standard.SetStateSound(kStatePressed, kClickSound);
@@ -93,11 +89,11 @@ bool CMapSelectScreen::Load(std::string file, int section) {
     m_random.SetVisible(false);
     m_headingRect = {90, pairY - 60, 90 + m_standard.GetWidth(), pairY - 1};
 
-    m_load.Load(file, kTextButton);
+    m_load.Load(file, kTextButtonSection);
     m_load.SetStateSound(kStatePressed, kOkSound);
-    m_load.SetColor(0, kDisabledColour);
+    m_load.SetColor(0, kDisabled);
     m_load.SetColor(1, kWhite);
-    m_load.SetColor(2, kHoverColour);
+    m_load.SetColor(2, kLit);
     m_load.SetFontIndex(1);
     m_load.SetAlignment(1);
     m_load.SetText(std::string("Cargar"));
@@ -109,7 +105,7 @@ bool CMapSelectScreen::Load(std::string file, int section) {
     AddChildAt(&m_load, {596, 525, 0});
     AddChildAt(&m_back, {425, 525, 0});
 
-    m_scroll.m_scrollbar.Load(kParchmentScript, kScrollbarSection);
+    m_scroll.m_scrollbar.Load(CParchmentBase::kScript, kScrollbarSection);
     return loaded;
 }
 
@@ -306,7 +302,7 @@ void CMapSelectScreen::Draw(RenderTarget frame, Point3 origin) {
     const Rect list = ListRect();
     int y = list.top - m_scroll.GetPixelOffset();
     for (int row = m_scroll.GetFirstRow(); row <= m_count && y < list.bottom; ++row, y += m_rowHeight) {
-        rdx_SetConstantColor(row == m_selected ? kSelectedColour : row == m_hovered ? kHoverColour : kWhite);
+        rdx_SetConstantColor(row == m_selected ? kChosen : row == m_hovered ? kLit : kWhite);
         font.DrawTextRect(frame, at.x + list.left, at.y + y,
                           {at.x + list.left, at.y + list.top, at.x + list.right, at.y + list.bottom},
                           m_display[static_cast<size_t>(row)], 1);

@@ -19,20 +19,10 @@ namespace velmora {
 
 class CMapSelectScreen : public CScreen {
 public:
-    static constexpr int kListFont = 2;
-    static constexpr int kListLeft = 428;
-    static constexpr int kListTop = 138;
-    static constexpr int kListRight = 720;
-    static constexpr int kListHeight = 364;
-    static constexpr Rect kInfoRect{30, 38, 376, 442};
     static constexpr int kDoubleClickMs = 500;
     static constexpr int kStandardTowns = 24;
-    // Script sections of the screen's file and of "./scripts/parchment.ini".
+    // A script section of the screen's file.
     static constexpr int kDecorationAnim = 40;
-    static constexpr int kCheckButton = 3;
-    static constexpr int kTextButton = 4;
-    static constexpr int kScrollbarSection = 1;
-    static constexpr int kParchmentTexList = 16000;
 
     CMapSelectScreen();
     ~CMapSelectScreen() override;

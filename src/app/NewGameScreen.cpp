@@ -7,6 +7,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/SoundManager.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "app/FrontEndLook.h"
 #include "app/GameDetailsScreen.h"
 #include "app/GameWnd.h"
 #include "app/HomeTownScreen.h"
@@ -27,19 +28,10 @@
 
 namespace velmora {
 
+using namespace frontend;
+
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kArrowLit = 0xFFFFF99D;
-constexpr uint32_t kCaptionLit = 0xFFF16800;
-constexpr uint32_t kCaptionDisabled = 0xFF404040;
-// The rows are written in ink on the parchment.
-constexpr uint32_t kInk = 0xFF3C2410;
-constexpr int kClickSound = 1;
-constexpr int kOkSound = 0;
-constexpr int kLabelFont = 4;
-constexpr int kValueFont = 2;
-constexpr int kLabelGap = 16;
 constexpr int kOffScreen = 1024;
 constexpr int kSpeeds = 6;
 constexpr int kSlowestSpeed = 5;  // "Muy lenta", left of "Lenta" on the screen
@@ -322,9 +314,9 @@ void CNewGameScreen::BuildControls(const std::string& file) {
 
     auto caption = [](CTextButton& b, std::string_view text) {
         b.SetText(std::string(text));
-        b.SetColor(0, kCaptionDisabled);
+        b.SetColor(0, kDisabled);
         b.SetColor(1, kWhite);
-        b.SetColor(2, kCaptionLit);
+        b.SetColor(2, kLit);
         b.SetStateSound(kStatePressed, kClickSound);
     };
     m_map.Load(file, kTextButton);

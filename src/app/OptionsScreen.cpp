@@ -9,6 +9,7 @@
 #include "2DLib/SoundManager.h"
 #include "2DLib/rdx2d/DisplayModeList.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "app/FrontEndLook.h"
 #include "app/GameWnd.h"
 #include "app/LoadSaveScreen.h"
 #include "app/MainMenuScreen.h"
@@ -27,6 +28,8 @@
 
 namespace velmora {
 
+using namespace frontend;
+
 namespace {
 
 constexpr int kSpeedLevels = 6;
@@ -34,17 +37,6 @@ constexpr int kSlowestSpeed = 5;   // "Muy lenta", left of "Lenta" on the screen
 constexpr int kFastestSpeed = 4;
 constexpr int kVolumeTop = 127;
 constexpr int kDefaultVolume = 80;
-constexpr int kClickSound = 1;
-constexpr int kOkSound = 0;
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kArrowLit = 0xFFFFF99D;
-constexpr uint32_t kCaptionLit = 0xFFF16800;
-constexpr uint32_t kCaptionDisabled = 0xFF404040;
-// The rows are written in ink on the parchment.
-constexpr uint32_t kInk = 0xFF3C2410;
-constexpr int kLabelGap = 16;
-constexpr int kLabelFont = 4;
-constexpr int kValueFont = 2;
 
 // The rows of the arrows, from the top of the screen.
 constexpr int kArrowScreenRow[COptionsScreen::kArrowRows] = {
@@ -284,9 +276,9 @@ void COptionsScreen::BuildControls(const std::string& file) {
 
     auto caption = [](CTextButton& b, std::string_view text) {
         b.SetText(std::string(text));
-        b.SetColor(0, kCaptionDisabled);
+        b.SetColor(0, kDisabled);
         b.SetColor(1, kWhite);
-        b.SetColor(2, kCaptionLit);
+        b.SetColor(2, kLit);
         b.SetFontIndex(1);
         b.SetAlignment(1);
     };

@@ -3,6 +3,7 @@
 // loop and loaded again to the same state; a damaged save or one without a
 // free seat keeps the running game.
 #include "app/ScreenFixture.h"
+#include "app/FrontEndLook.h"
 #include "app/LoadSaveScreen.h"
 #include "common/Cp1252.h"
 #include "kit/StateHash.h"
@@ -90,7 +91,7 @@ protected:
     void ClickRow(int row, uint32_t at) {
         g_FrameClock.gameClock = at;
         screen.HandleMouseEvent(
-            {CLoadSaveScreen::kListLeft + 5, screen.GetRowTop() + row * screen.GetRowHeight() + 1, 0}, kMouseLeftUp);
+            {frontend::kListLeft + 5, screen.GetRowTop() + row * screen.GetRowHeight() + 1, 0}, kMouseLeftUp);
     }
     std::vector<std::string> Names() {
         std::vector<std::string> names;

@@ -2,6 +2,7 @@
 // map, a click that selects and a quick second one that chooses, a click
 // beside the list, and the information panel of good and damaged files.
 #include "app/ScreenFixture.h"
+#include "app/FrontEndLook.h"
 #include "app/MapSelectScreen.h"
 #include "session/Compressor.h"
 #include "session/MapSetup.h"
@@ -34,8 +35,8 @@ protected:
     // A left click released on a row of the list, at a game-clock time.
     void ClickRow(int row, uint32_t at) {
         g_FrameClock.gameClock = at;
-        screen.HandleMouseEvent({CMapSelectScreen::kListLeft + 5,
-                                 CMapSelectScreen::kListTop + row * screen.GetRowHeight() + 1, 0},
+        screen.HandleMouseEvent({frontend::kListLeft + 5,
+                                 frontend::kListTop + row * screen.GetRowHeight() + 1, 0},
                                 kMouseLeftUp);
     }
     CMapSelectScreen screen;

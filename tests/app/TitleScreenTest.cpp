@@ -7,63 +7,27 @@
 #if VELMORA_HAVE_XTEST
 #include "app/XGrab.h"
 
+#include <array>
+
 using namespace velmora::test::xgrab;
 
 namespace {
 
-constexpr int kTitleWidth = kScreenWidth;
-constexpr int kTitleHeight = kScreenHeight;
+class TitleScreen : public ProgramOnX {};
 
 } // namespace
 
-TEST(TitleScreen, ShowsTheMenuOnAnXServerAndQuitsFromIt) {
-    Child server;
-    std::string why;
-    const std::string display = StartXvfb(server, why);
-    if (display.empty()) GTEST_SKIP() << "no virtual X server: " << why;
-    Display* dpy = XOpenDisplay(display.c_str());
-    if (!dpy) GTEST_SKIP() << "cannot connect to the virtual X server " << display;
-    // Windows of other programs may come and go: a request on one that just
-    // went is no failure.
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    int eventBase, errorBase, major, minor;
-    if (!XTestQueryExtension(dpy, &eventBase, &errorBase, &major, &minor)) {
-        XCloseDisplay(dpy);
-        GTEST_SKIP() << "the virtual X server has no XTest";
-    }
-
-    velmora::test::TempDir dir(true);
-    velmora::test::LinkDataSet(dir.Path());
-    std::vector<std::string> env = ProgramEnvironment(display);
-    std::vector<char*> envp;
-    for (auto& v : env) envp.push_back(v.data());
-    envp.push_back(nullptr);
-
-    // What the program says goes to a file, shown when something fails.
-    Child program;
-    posix_spawn_file_actions_t output;
-    posix_spawn_file_actions_init(&output);
-    posix_spawn_file_actions_addopen(&output, 2, "program.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_TRUE(program.Spawn({VELMORA_PROGRAM, "/norescheck", "/nointro"}, envp.data(), &output));
-    posix_spawn_file_actions_destroy(&output);
-    auto log = [&dir] { return "program's messages:\n" + dir.Read("program.log"); };
-
-    // The window appears once start-up is through.
-    std::optional<Window> window;
-    for (int i = 0; i < 300 && !window && program.Running(); ++i) {
-        window = FindWindow(dpy, DefaultRootWindow(dpy), "Velmora - Marvantia");
-        if (!window) SleepMs(20);
-    }
-    ASSERT_TRUE(window) << "no game window; " << log();
+TEST_F(TitleScreen, ShowsTheMenuOnAnXServerAndQuitsFromIt) {
+    ASSERT_TRUE(Start()) << "no game window or no menu; " << Log();
     // The window is made once for the whole run: it must not be remade when
     // the renderer comes (nor later).
-    const Window first = *window;
+    ASSERT_TRUE(m_window);
+    const Window first = *m_window;
 
-    auto takeGrab = [&] { return TakeGrab(dpy, program); };
-    std::optional<Grab> grab = takeGrab();
-    ASSERT_TRUE(grab) << "no readable screen grab in grabs/; " << log();
-    ASSERT_EQ(grab->width, kTitleWidth);
-    ASSERT_EQ(grab->height, kTitleHeight);
+    std::optional<Grab> grab = TakeGrab();
+    ASSERT_TRUE(grab) << "no readable screen grab in grabs/; " << Log();
+    ASSERT_EQ(grab->width, kScreenWidth);
+    ASSERT_EQ(grab->height, kScreenHeight);
     // Not blank: the dusk scene has many colours, and the quit entry's
     // parchment lies where the menu says it is.
     std::set<uint32_t> colours;
@@ -79,36 +43,29 @@ TEST(TitleScreen, ShowsTheMenuOnAnXServerAndQuitsFromIt) {
     const uint8_t* sky = grab->At(400, 20);
     EXPECT_LT(sky[0], 100) << "no evening sky";
     // Start-up is through: the window wears the game's icon.
-    window = FindWindow(dpy, DefaultRootWindow(dpy), "Velmora - Marvantia");
+    const std::optional<Window> window = GameWindow();
     ASSERT_TRUE(window);
     EXPECT_EQ(*window, first) << "the window was made again";
-    const auto icon = IconSize(dpy, *window);
+    const auto icon = IconSize(m_dpy, *window);
     EXPECT_GT(icon.first, 0u) << "the window has no icon";
     EXPECT_EQ(icon.first, icon.second);
-
+    // It fills the screen, so a point of the game is a point of the screen.
     XWindowAttributes a;
-    ASSERT_TRUE(XGetWindowAttributes(dpy, *window, &a));
-    int rootX = 0, rootY = 0;
+    ASSERT_TRUE(XGetWindowAttributes(m_dpy, *window, &a));
+    int rootX = -1, rootY = -1;
     Window child;
-    XTranslateCoordinates(dpy, *window, DefaultRootWindow(dpy), 0, 0, &rootX, &rootY, &child);
-    // A point of the title screen in root-window coordinates (the game
-    // scales its 800 x 600 picture to the window).
-    auto toRoot = [&](int x, int y) {
-        return std::pair{rootX + x * a.width / kTitleWidth, rootY + y * a.height / kTitleHeight};
-    };
+    XTranslateCoordinates(m_dpy, *window, DefaultRootWindow(m_dpy), 0, 0, &rootX, &rootY, &child);
+    ASSERT_EQ((std::array{rootX, rootY, a.width, a.height}), (std::array{0, 0, kScreenWidth, kScreenHeight}));
 
     // The mouse on "Multijugador" lights its strip.
-    auto [hx, hy] = toRoot(200, 280);
-    XTestFakeMotionEvent(dpy, -1, hx, hy, CurrentTime);
-    XFlush(dpy);
-    SleepMs(100);
+    Move(200, 280);
     auto brightness = [](const Grab& g, int x, int y) { return g.At(x, y)[0] + g.At(x, y)[1] + g.At(x, y)[2]; };
     // A loaded machine may take a few frames to see the mouse and light the
     // strip: grab again for a while before calling it unlit.
     std::optional<Grab> lit;
     for (int tries = 0; tries < 8; ++tries) {
-        lit = takeGrab();
-        ASSERT_TRUE(lit) << "no second grab; " << log();
+        lit = TakeGrab();
+        ASSERT_TRUE(lit) << "no second grab; " << Log();
         if (brightness(*lit, 160, 272) > brightness(*grab, 160, 272) + 30) break;
         SleepMs(250);
     }
@@ -116,83 +73,16 @@ TEST(TitleScreen, ShowsTheMenuOnAnXServerAndQuitsFromIt) {
     EXPECT_EQ(brightness(*lit, 60, 424), brightness(*grab, 60, 424)) << "another entry changed";
 
     // A click on "Salir" ends the program with exit code 0.
-    auto [qx, qy] = toRoot(60, 424);
-    XTestFakeMotionEvent(dpy, -1, qx, qy, CurrentTime);
-    XFlush(dpy);
-    SleepMs(60);
-    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
-    XFlush(dpy);
-    SleepMs(60);
-    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
-    XFlush(dpy);
-    std::optional<int> status = program.Wait(10000);
-    XCloseDisplay(dpy);
-    ASSERT_TRUE(status) << "the program did not end after the click on quit; " << log();
-    ASSERT_TRUE(WIFEXITED(*status)) << log();
-    EXPECT_EQ(WEXITSTATUS(*status), 0) << log();
+    const std::optional<int> status = Quit();
+    ASSERT_TRUE(status) << "the program did not end after the click on quit; " << Log();
+    ASSERT_TRUE(WIFEXITED(*status)) << Log();
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << Log();
 }
 
 // "Opciones" from the menu: the screen shows its title and rows; the music's
 // plus button and OK write VQ.CFG, the next start shows the louder music;
 // Escape goes back to the menu.
-TEST(TitleScreen, OptionsFromTheMenuAreKeptForTheNextStart) {
-    Child server;
-    std::string why;
-    const std::string display = StartXvfb(server, why);
-    if (display.empty()) GTEST_SKIP() << "no virtual X server: " << why;
-    Display* dpy = XOpenDisplay(display.c_str());
-    if (!dpy) GTEST_SKIP() << "cannot connect to the virtual X server " << display;
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    int eventBase, errorBase, major, minor;
-    if (!XTestQueryExtension(dpy, &eventBase, &errorBase, &major, &minor)) {
-        XCloseDisplay(dpy);
-        GTEST_SKIP() << "the virtual X server has no XTest";
-    }
-    velmora::test::TempDir dir(true);
-    velmora::test::LinkDataSet(dir.Path());
-    std::vector<std::string> env = ProgramEnvironment(display);
-    std::vector<char*> envp;
-    for (auto& v : env) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    auto log = [&dir] { return "program's messages:\n" + dir.Read("program.log"); };
-
-    // The game's window fills the virtual screen: a point of the game is a
-    // point of the root window.
-    auto click = [&](int x, int y) {
-        XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
-        XFlush(dpy);
-        SleepMs(80);
-        XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
-        XFlush(dpy);
-        SleepMs(80);
-        XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
-        XFlush(dpy);
-        SleepMs(150);
-    };
-    auto key = [&](KeySym sym) {
-        Key(dpy, sym, true);
-        SleepMs(60);
-        Key(dpy, sym, false);
-        SleepMs(200);
-    };
-    auto start = [&](Child& program) {
-        posix_spawn_file_actions_t output;
-        posix_spawn_file_actions_init(&output);
-        posix_spawn_file_actions_addopen(&output, 2, "program.log", O_WRONLY | O_CREAT | O_APPEND, 0644);
-        const bool spawned = program.Spawn({VELMORA_PROGRAM, "/norescheck", "/nointro"}, envp.data(), &output);
-        posix_spawn_file_actions_destroy(&output);
-        std::optional<Window> window;
-        for (int i = 0; i < 300 && spawned && !window && program.Running(); ++i) {
-            window = FindWindow(dpy, DefaultRootWindow(dpy), "Velmora - Marvantia");
-            if (!window) SleepMs(20);
-        }
-        return window.has_value() && TakeGrab(dpy, program).has_value();
-    };
-    auto quit = [&](Child& program) {
-        click(60, 424);
-        std::optional<int> status = program.Wait(10000);
-        return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
-    };
+TEST_F(TitleScreen, OptionsFromTheMenuAreKeptForTheNextStart) {
     constexpr int kOptionsEntryX = 184, kOptionsEntryY = 343;
     // Sums of the colours over a rectangle of a grab.
     auto area = [](const Grab& g, int x0, int y0, int x1, int y1) {
@@ -203,34 +93,19 @@ TEST(TitleScreen, OptionsFromTheMenuAreKeptForTheNextStart) {
     };
     // The slider rows: music first, sound below it.
     constexpr int kMusicRowY = 226, kSoundRowY = 257, kRowHeight = 24;
-
-    // What a grab shows: the options' white title at the top right, or the
-    // menu's parchment strip of the quit entry.
-    auto optionsShown = [](const Grab& g) {
-        int white = 0;
-        for (int y = 10; y < 66; ++y)
-            for (int x = 540; x < 760; ++x)
-                if (g.At(x, y)[0] > 230 && g.At(x, y)[1] > 230 && g.At(x, y)[2] > 230) ++white;
-        return white > 200;
-    };
+    // The options share the new-game settings' white title at the top right;
+    // the menu shows the parchment strip of its quit entry.
+    auto optionsShown = SettingsShown;
     auto menuShown = [](const Grab& g) { return g.At(30, 424)[0] > 150; };
-    // Grabs until one shows what is awaited (a loaded machine may take a
-    // while to show it); that grab, or none.
-    auto await = [&](Child& program, auto shown) -> std::optional<Grab> {
-        for (int tries = 0; tries < 20; ++tries) {
-            std::optional<Grab> g = TakeGrab(dpy, program);
-            if (!g) return std::nullopt;
-            if (shown(*g)) return g;
-            SleepMs(250);
-        }
-        return std::nullopt;
+    auto quitsCleanly = [this] {
+        const std::optional<int> status = Quit();
+        return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
     };
 
-    Child program;
-    ASSERT_TRUE(start(program)) << "no menu; " << log();
-    click(kOptionsEntryX, kOptionsEntryY);
-    std::optional<Grab> before = await(program, optionsShown);
-    ASSERT_TRUE(before) << "no options screen; " << log();
+    ASSERT_TRUE(Start()) << "no menu; " << Log();
+    Click(kOptionsEntryX, kOptionsEntryY);
+    std::optional<Grab> before = Await(optionsShown);
+    ASSERT_TRUE(before) << "no options screen; " << Log();
     // The rows' labels in ink on the parchment left of their arrows.
     int ink = 0;
     for (int y = 110; y < 134; ++y)
@@ -242,40 +117,37 @@ TEST(TitleScreen, OptionsFromTheMenuAreKeptForTheNextStart) {
     // Louder (each click a step, however many frames take them), then OK:
     // the options file has it.
     for (int i = 0; i < 5; ++i) {
-        click(726, kMusicRowY + kRowHeight / 2);
+        Click(726, kMusicRowY + kRowHeight / 2);
         SleepMs(250);
     }
-    click(614, 544);
-    ASSERT_TRUE(await(program, menuShown)) << "OK did not lead back to the menu; " << log();
-    const std::string config = dir.Read("VQ.CFG");
-    int music = 0;
+    Click(614, 544);
+    ASSERT_TRUE(Await(menuShown)) << "OK did not lead back to the menu; " << Log();
+    const std::string config = m_dir.Read("VQ.CFG");
     const size_t at = config.find("LSMUSIK=");
-    ASSERT_NE(at, std::string::npos) << config << log();
-    music = std::atoi(config.c_str() + at + 8);
+    ASSERT_NE(at, std::string::npos) << config << Log();
+    const int music = std::atoi(config.c_str() + at + 8);
     EXPECT_GT(music, 80) << config;
     EXPECT_LE(music, 85) << config;
     // The options again, and Escape: the menu is back.
-    click(kOptionsEntryX, kOptionsEntryY);
-    ASSERT_TRUE(await(program, optionsShown)) << log();
-    key(XK_Escape);
-    EXPECT_TRUE(await(program, menuShown)) << "Escape did not lead back to the menu; " << log();
-    ASSERT_TRUE(quit(program)) << log();
+    Click(kOptionsEntryX, kOptionsEntryY);
+    ASSERT_TRUE(Await(optionsShown)) << Log();
+    Press(XK_Escape);
+    EXPECT_TRUE(Await(menuShown)) << "Escape did not lead back to the menu; " << Log();
+    ASSERT_TRUE(quitsCleanly()) << Log();
 
     // The next start shows the louder music and the same sound.
-    Child next;
-    ASSERT_TRUE(start(next)) << "no menu at the next start; " << log();
-    click(kOptionsEntryX, kOptionsEntryY);
-    std::optional<Grab> after = await(next, optionsShown);
-    ASSERT_TRUE(after) << log();
+    ASSERT_TRUE(Start()) << "no menu at the next start; " << Log();
+    Click(kOptionsEntryX, kOptionsEntryY);
+    std::optional<Grab> after = Await(optionsShown);
+    ASSERT_TRUE(after) << Log();
     EXPECT_NE(area(*after, 526, kMusicRowY, 714, kMusicRowY + kRowHeight),
               area(*before, 526, kMusicRowY, 714, kMusicRowY + kRowHeight))
         << "the music's slider stands where it stood";
     EXPECT_EQ(area(*after, 526, kSoundRowY, 714, kSoundRowY + kRowHeight),
               area(*before, 526, kSoundRowY, 714, kSoundRowY + kRowHeight));
-    key(XK_Escape);
-    EXPECT_TRUE(await(next, menuShown)) << log();
-    EXPECT_TRUE(quit(next)) << log();
-    XCloseDisplay(dpy);
+    Press(XK_Escape);
+    EXPECT_TRUE(Await(menuShown)) << Log();
+    EXPECT_TRUE(quitsCleanly()) << Log();
 }
 
 #else

@@ -289,7 +289,20 @@ protected:
             window = FindWindow(m_dpy, DefaultRootWindow(m_dpy), "Velmora - Marvantia");
             if (!window) SleepMs(20);
         }
+        m_window = window;
         return window && Await([](const Grab& g) { return g.At(30, 424)[0] > 150; });
+    }
+
+    // The game's window as it stands now, or none.
+    std::optional<Window> GameWindow() const {
+        return FindWindow(m_dpy, DefaultRootWindow(m_dpy), "Velmora - Marvantia");
+    }
+    // "Salir" on the menu: the program's exit status once it has ended, or
+    // none if it still runs after ten seconds. Start() may follow, for the
+    // next run in the same folder.
+    std::optional<int> Quit() {
+        Click(60, 424);
+        return m_program.Wait(10000);
     }
 
     // A click at a point of the game (the window fills the screen).
@@ -358,6 +371,8 @@ protected:
     TempDir m_dir{true};
     std::vector<std::string> m_env;
     Child m_program;
+    // The window as the last Start() first saw it, before the menu showed.
+    std::optional<Window> m_window;
 };
 
 } // namespace velmora::test::xgrab

@@ -10,6 +10,7 @@
 #include "kit/DataSetScreen.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
+#include "kit/ParchmentResources.h"
 #include "parchments/ButtonTemplates.h"
 #include "parchments/ChoiceParchment.h"
 #include "parchments/ParchmentPainter.h"
@@ -21,7 +22,6 @@
 namespace velmora {
 namespace {
 
-using test::kSea;
 constexpr int kScreenW = 800, kScreenH = 600;
 
 using test::At;
@@ -36,25 +36,17 @@ class ChoicePixelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_data.Open(kScreenW, kScreenH));
-        ASSERT_TRUE(CParchmentBase::LoadResources());
-        CDialogBG::LoadBackground(CParchmentBase::kScript, 0);
-        ASSERT_TRUE(SharedButtonTemplates().Load());
-        CDialogParchment::SetViewArea(Rect{0, 0, kScreenW, kScreenH});
+        ASSERT_TRUE(m_parchments.Load(kScreenW, kScreenH));
         screen.SetSize(kScreenW, kScreenH, 1);
         g_ScreenList.AddScreen(&screen);
-        rdx_SetRenderDest(kRdxBackBuffer);
-        rdx_SetClipRect(0, 0, kScreenW, kScreenH);
-        rdx_SetConstantColor(kSea);
-        rdx_FillSolidRect(0, 0, kScreenW, kScreenH);
-        rdx_SetConstantColor(kOpaqueWhite);
+        test::FillWithSea(kScreenW, kScreenH);
     }
     void TearDown() override {
         list.Close();
         g_ScreenList.RemoveScreen(&screen);
-        SharedButtonTemplates().Clear();
-        CParchmentBase::FreeResources();
     }
     test::DataSetScreen m_data;
+    test::ParchmentResources m_parchments;
     test::MessageBoxRecorder boxes;
     CScreen screen;
     CChoiceParchment list;

@@ -8,6 +8,7 @@
 #include "kit/DataSetScreen.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
+#include "kit/ParchmentResources.h"
 #include "kit/TempDir.h"
 #include "parchments/DialogBG.h"
 #include "parchments/DynGfxTextBox.h"
@@ -25,7 +26,6 @@
 namespace velmora {
 namespace {
 
-using test::kSea;
 constexpr int kScreenW = 800, kScreenH = 600;
 
 using test::At;
@@ -61,20 +61,13 @@ class ParchmentPixelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_data.Open(kScreenW, kScreenH));
-        ASSERT_TRUE(CParchmentBase::LoadResources());
-        CDialogBG::LoadBackground(CParchmentBase::kScript, 0);
+        ASSERT_TRUE(m_parchments.Load(kScreenW, kScreenH, false));
         ASSERT_TRUE(CDialogBG::IsBackgroundUsable());
-        rdx_SetRenderDest(kRdxBackBuffer);
-        rdx_SetClipRect(0, 0, kScreenW, kScreenH);
-        rdx_SetConstantColor(kSea);
-        rdx_FillSolidRect(0, 0, kScreenW, kScreenH);
-        rdx_SetConstantColor(kOpaqueWhite);
+        test::FillWithSea(kScreenW, kScreenH);
     }
-    void TearDown() override {
-        CParchmentBase::CloseAll(true);
-        CParchmentBase::FreeResources();
-    }
+    void TearDown() override { CParchmentBase::CloseAll(true); }
     test::DataSetScreen m_data;
+    test::ParchmentResources m_parchments;
     test::MessageBoxRecorder boxes;
     test::TempDir grabs;
 

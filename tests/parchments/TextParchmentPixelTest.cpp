@@ -16,6 +16,7 @@
 #include "kit/DataSetScreen.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
+#include "kit/ParchmentResources.h"
 #include "kit/TempDir.h"
 #include "parchments/ButtonTemplates.h"
 #include "parchments/DialogParchment.h"
@@ -33,7 +34,6 @@
 namespace velmora {
 namespace {
 
-using test::kSea;
 constexpr int kScreenW = 800, kScreenH = 600;
 
 using test::At;
@@ -62,11 +62,7 @@ protected:
         m_oldH = g_ScreenHeight;
         g_ScreenWidth = kScreenW;
         g_ScreenHeight = kScreenH;
-        rdx_SetRenderDest(kRdxBackBuffer);
-        rdx_SetClipRect(0, 0, kScreenW, kScreenH);
-        rdx_SetConstantColor(kSea);
-        rdx_FillSolidRect(0, 0, kScreenW, kScreenH);
-        rdx_SetConstantColor(0xFFFFFFFF);
+        test::FillWithSea(kScreenW, kScreenH);
         std::fill(std::begin(g_KeyState), std::end(g_KeyState), 0);
     }
     void TearDown() override {
@@ -89,15 +85,13 @@ private:
 };
 
 TEST_F(TextParchmentPixelTest, AQuestionShowsItsTextSealAndAnswersAndTheFirstAnswerGivesTen) {
-    ASSERT_TRUE(CParchmentBase::LoadResources());
-    CDialogBG::LoadBackground(CParchmentBase::kScript, 0);
-    ASSERT_TRUE(SharedButtonTemplates().Load());
+    test::ParchmentResources parchments;
+    ASSERT_TRUE(parchments.Load(kScreenW, kScreenH));
     CScreen game;
     game.SetSize(kScreenW, kScreenH, 1);
     game.SetPos3({0, 0, 800});
     game.SetVisible(true);
     g_ScreenList.SetGameScreen(&game);
-    CDialogParchment::SetViewArea(Rect{0, 0, kScreenW, kScreenH});
     {
         CDialogParchment parchment;
         ASSERT_TRUE(parchment.Load(CParchmentBase::kScript, 0));
@@ -140,8 +134,6 @@ TEST_F(TextParchmentPixelTest, AQuestionShowsItsTextSealAndAnswersAndTheFirstAns
         EXPECT_FALSE(parchment.IsShown());
     }
     g_ScreenList.SetGameScreen(nullptr);
-    SharedButtonTemplates().Clear();
-    CParchmentBase::FreeResources();
 }
 
 TEST_F(TextParchmentPixelTest, TheMainMenusMessageBoxRunsOverTheMenu) {

@@ -8,6 +8,7 @@
 #include "kit/DataSetScreen.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
+#include "kit/ParchmentResources.h"
 #include "parchments/ButtonTemplates.h"
 #include "parchments/DialogParchment.h"
 #include "parchments/ParchmentPainter.h"
@@ -26,7 +27,6 @@
 namespace velmora {
 namespace {
 
-using test::kSea;
 constexpr int kScreenW = 800, kScreenH = 600;
 
 using test::At;
@@ -49,22 +49,12 @@ class TradePixelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_data.Open(kScreenW, kScreenH));
-        ASSERT_TRUE(CParchmentBase::LoadResources());
-        CDialogBG::LoadBackground(CParchmentBase::kScript, 0);
-        ASSERT_TRUE(SharedButtonTemplates().Load());
-        CDialogParchment::SetViewArea(Rect{0, 0, kScreenW, kScreenH});
-        rdx_SetRenderDest(kRdxBackBuffer);
-        rdx_SetClipRect(0, 0, kScreenW, kScreenH);
-        rdx_SetConstantColor(kSea);
-        rdx_FillSolidRect(0, 0, kScreenW, kScreenH);
-        rdx_SetConstantColor(kOpaqueWhite);
+        ASSERT_TRUE(m_parchments.Load(kScreenW, kScreenH));
+        test::FillWithSea(kScreenW, kScreenH);
     }
-    void TearDown() override {
-        window.Reset();
-        SharedButtonTemplates().Clear();
-        CParchmentBase::FreeResources();
-    }
+    void TearDown() override { window.Reset(); }
     test::DataSetScreen m_data;
+    test::ParchmentResources m_parchments;
     test::MessageBoxRecorder boxes;
     CGameSession session;
     CTradeParchment window;

@@ -89,6 +89,14 @@ protected:
         return type == 14 || type == 17 || type == 23 || type == 24 || type == 40;
     }
 
+    // The shown screen grabbed as a contact sheet into the tests' output
+    // folder: the working folder is the data set, which every test reads.
+    static bool GrabSheet(const std::string& name) {
+        const std::filesystem::path folder = std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "sheets";
+        std::filesystem::create_directories(folder);
+        return rdx_GrabScreen(0, (folder / name).c_str()) != 0;
+    }
+
     // Loads every listed file as the view does: the factory makes a
     // prototype of the file's type, which loads the file into its class's
     // looks. `order` gets the objects in the list's order.
@@ -164,8 +172,7 @@ TEST_F(GeneratedObjectsTest, ContactSheetShowsEveryPieceAndSnowAtLevelForty) {
         rdx_SetRenderDest(kRdxScreen);
         rdx_Blt(&all, 0, 0);
         rdx_SetRenderDest(kRdxBackBuffer);
-        const std::string grab = sheet ? "grabs/objects_sheet_" + std::to_string(sheet) + ".png" : "grabs/objects_sheet.png";
-        EXPECT_TRUE(rdx_GrabScreen(0, grab.c_str()));
+        EXPECT_TRUE(GrabSheet(sheet ? "objects_sheet_" + std::to_string(sheet) + ".png" : "objects_sheet.png"));
     };
     int n = 0;
     for (const std::string& name : names) {
@@ -231,7 +238,7 @@ TEST_F(GeneratedObjectsTest, TheFactoryLoadsEveryHouseLookWithItsFlames) {
     rdx_SetRenderDest(kRdxScreen);
     rdx_Blt(&all, 0, 0);
     rdx_SetRenderDest(kRdxBackBuffer);
-    EXPECT_TRUE(rdx_GrabScreen(0, "grabs/houses_sheet.png"));
+    EXPECT_TRUE(GrabSheet("houses_sheet.png"));
     ASSERT_NE(FireTable(), nullptr);
     ASSERT_NE(SmokeTable(), nullptr);
     EXPECT_EQ(FireTable()->FrameCount(), 4);
@@ -346,7 +353,7 @@ TEST_F(GeneratedObjectsTest, ContactSheetsDrawEveryBuildingInItsFacingWithItsSha
         rdx_SetRenderDest(kRdxScreen);
         rdx_Blt(&all, 0, 0);
         rdx_SetRenderDest(kRdxBackBuffer);
-        EXPECT_TRUE(rdx_GrabScreen(0, ("grabs/buildings_sheet_" + std::to_string(page++) + ".png").c_str()));
+        EXPECT_TRUE(GrabSheet("buildings_sheet_" + std::to_string(page++) + ".png"));
         fill(0, 0, kW, kH);
     };
     rdx_SetRenderDest(kRdxBackBuffer);
