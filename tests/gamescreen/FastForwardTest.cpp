@@ -122,6 +122,8 @@ TEST_F(FastForwardTest, OwnShipsAtSeaGiveIconsAndConvoyMembersSitOnTheirLead) {
     st.ships.GetShip(lead)->state = kShipAtSea;
     st.ships.GetShip(lead)->SetChartPos(1000, 900);
 
+    // The list is followed by its links, whatever count the merchant keeps.
+    st.world.GetMerchant(Local())->shipCount = 1;
     // An 800 x 600 screen: a third of the sea.
     const auto icons = CFastForwardScreen::CollectIcons(st, 800.0 / 2400, 600.0 / 1800);
     // The list is walked from its newest ship: the icons come in that order.
