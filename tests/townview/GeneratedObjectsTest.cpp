@@ -255,8 +255,8 @@ TEST_F(GeneratedObjectsTest, EveryTypeTheTownPlacesHasALoadedObjectAndLook) {
     for (int t = 82; t <= 105; ++t) placed.push_back(t);
     for (const int type : placed) EXPECT_GT(made.TypeCount(type), 0u) << type;
 
-    // The looks that region style 2 and the placing parameters ask for (the
-    // landmarks of every region below).
+    // The looks that region style 2 and the placing parameters ask for (a
+    // town of each region places its own landmarks: the view's tests).
     struct Look {
         const char* what;
         std::function<bool(int)> present;
@@ -283,48 +283,6 @@ TEST_F(GeneratedObjectsTest, EveryTypeTheTownPlacesHasALoadedObjectAndLook) {
             oneByOne |= made.Get(i)->GetFootprintLeft() == 1 && made.Get(i)->GetFootprintRight() == 1;
         EXPECT_TRUE(oneByOne) << type;
     }
-    made.Clear();
-}
-
-TEST_F(GeneratedObjectsTest, EveryRegionShowsItsOwnTownHallChurchAndChapel) {
-    CIsoObjectTable made;
-    LoadThroughTheFactory(made);
-    auto lookOf = [](CStdObj* o) {
-        if (auto* r = dynamic_cast<CRathaus*>(o)) return int(r->GetLook());
-        if (auto* c = dynamic_cast<CStadtKirche*>(o)) return int(c->GetLook());
-        if (auto* k = dynamic_cast<CKapelle*>(o)) return int(k->GetLook());
-        return -1;
-    };
-    for (int style = 0; style < 5; ++style) {
-        g_ObjectView.regionStyle = uint32_t(style);
-        // What a town places: its town hall (the parameter is the town's
-        // size), its church in each of the four stages, its chapel; each
-        // made as the view makes it and showing its region's own look.
-        struct Placed {
-            uint32_t type, param;
-            int look;
-        };
-        const Placed placed[] = {{3, 0, style},         {3, 3, style},         {4, 0, 4 * style},
-                                 {4, 1, 4 * style + 1}, {4, 2, 4 * style + 2}, {4, 3, 4 * style + 3},
-                                 {105, 0, style}};
-        for (const Placed& p : placed) {
-            CStdObj* o = CreateIsoObject(p.type, p.param, false);
-            ASSERT_NE(o, nullptr) << p.type;
-            EXPECT_EQ(lookOf(o), p.look) << "region " << style << " type " << p.type;
-            const CStdObjData* d = o->GetData();
-            ASSERT_TRUE(d && !d->strips.empty()) << "region " << style << " type " << p.type << " shows nothing";
-            EXPECT_EQ(uint32_t(d->type), p.type);
-            EXPECT_NE(o->GetTexture(), 0);
-            DestroyIsoObject(o);
-        }
-    }
-    // Each region is built in its own materials, not region 2's copied.
-    for (int style : {0, 1, 3, 4}) {
-        EXPECT_NE(CRathaus::Look(style).mainTexture, CRathaus::Look(2).mainTexture) << style;
-        EXPECT_NE(CStadtKirche::Look(4 * style).mainTexture, CStadtKirche::Look(8).mainTexture) << style;
-        EXPECT_NE(CKapelle::Look(style).mainTexture, CKapelle::Look(2).mainTexture) << style;
-    }
-    g_ObjectView = {};
     made.Clear();
 }
 
