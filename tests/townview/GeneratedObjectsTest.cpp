@@ -236,16 +236,14 @@ TEST_F(GeneratedObjectsTest, EveryTypeTheTownPlacesHasALoadedObjectAndLook) {
     for (int t = 82; t <= 105; ++t) placed.push_back(t);
     for (const int type : placed) EXPECT_GT(made.TypeCount(type), 0u) << type;
 
-    // The looks that region style 2 and the placing parameters ask for.
+    // The looks that region style 2 and the placing parameters ask for (a
+    // town of each region places its own landmarks: the view's tests).
     struct Look {
         const char* what;
         std::function<bool(int)> present;
         std::vector<int> looks;
     };
     const Look looks[] = {
-        {"town hall", CRathaus::IsPresent, {2}},
-        {"church", CStadtKirche::IsPresent, {8, 9, 10, 11}},
-        {"chapel", CKapelle::IsPresent, {2}},
         {"harbour and gate towers", CTowerObject::IsPresent, {2, 7}},
         {"office stages", CSpielerKontor::IsPresent, {0, 1, 2, 3, 4}},
         {"wall tower directions", CMauerturm::IsPresent, {20, 21, 22, 23, 24, 25, 26, 27, 28, 29}},

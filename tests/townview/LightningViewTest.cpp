@@ -2,6 +2,7 @@
 // mouse and position, on the null video with a synthetic detect bitmap and
 // fake figures and objects.
 #include "townview/LightningView.h"
+#include "townview/BuildingObjects.h"
 #include "townview/SpritePartTable.h"
 
 #include "2DLib/ResourceTable.h"
@@ -535,6 +536,47 @@ TEST_F(LightningViewTest, TheDataSetsSettingsLoadWholeAndAgreeWithTheDetectBitma
     EXPECT_GT(view.GetScrollDelay(), 0);
     EXPECT_EQ(view.GetTilePath().back(), '/');
     EXPECT_NEAR(g_IsoSlope, 22.0f / 34.0f, 1e-6f);
+    view.Reset();
+    g_ResourceTable.Clear();
+}
+
+TEST_F(LightningViewTest, ATownOfEveryRegionShowsItsOwnTownHallChurchAndChapel) {
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(VELMORA_DATA_DIR);
+    view.SetSize(300, 200, 0);
+    const bool loaded = view.LoadIsoData();
+    std::filesystem::current_path(old);
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(view.AllocateLayers(40, 80));
+    auto lookAt = [&](int32_t col, int32_t row) {
+        CStdObj* o = view.GetObjects().Get(CellIndex(*view.CellAt(kLayerObjects, col, row)));
+        if (auto* r = dynamic_cast<CRathaus*>(o)) return int(r->GetLook());
+        if (auto* c = dynamic_cast<CStadtKirche*>(o)) return int(c->GetLook());
+        if (auto* k = dynamic_cast<CKapelle*>(o)) return int(k->GetLook());
+        return -1;
+    };
+    for (int style = 0; style < 5; ++style) {
+        g_ObjectView.regionStyle = uint32_t(style);
+        // The town hall of a small and of a large town, the church in each
+        // of its four stages, the chapel: each shows its region's look.
+        const struct {
+            int32_t type;
+            uint32_t key;
+            int look;
+        } placed[] = {{3, 0, style},         {3, 3, style},         {4, 0, 4 * style},    {4, 1, 4 * style + 1},
+                      {4, 2, 4 * style + 2}, {4, 3, 4 * style + 3}, {105, 0, style}};
+        for (const auto& p : placed) {
+            ASSERT_TRUE(view.PlaceObject(10, 30, p.type, p.key, 0)) << "region " << style << " type " << p.type;
+            EXPECT_EQ(lookAt(10, 30), p.look) << "region " << style << " type " << p.type;
+        }
+    }
+    // Each region is built in its own materials, not region 2's copied.
+    for (int style : {0, 1, 3, 4}) {
+        EXPECT_NE(CRathaus::Look(style).mainTexture, CRathaus::Look(2).mainTexture) << style;
+        EXPECT_NE(CStadtKirche::Look(4 * style).mainTexture, CStadtKirche::Look(8).mainTexture) << style;
+        EXPECT_NE(CKapelle::Look(style).mainTexture, CKapelle::Look(2).mainTexture) << style;
+    }
+    g_ObjectView = {};
     view.Reset();
     g_ResourceTable.Clear();
 }

@@ -6,6 +6,8 @@
 // is built from boxes with gabled, hipped or crenellated tops and a few
 // rounded things (tree crowns, barrels, mounds). Every type gets a texture of
 // its own holding its pictures in a row and, under each, its shadow.
+// The landmarks (town hall, church, chapel) come in the building style of
+// each of the five regions, one texture for each region.
 //
 // Which painter draws what: PaintBlock the walls, roofs, windows and doors;
 // PaintField the crops, pastures, salt pans and quays; PaintBlob the round
@@ -450,6 +452,116 @@ void PaintHall(Pic& p, float n, float h, Wall wall, Roof roof, Top top, float ro
     PaintBlock(p, k);
 }
 
+// How a region builds its landmarks: the town hall, the four stages of the
+// church and the chapel. Every region shows its own; region 2, the western
+// Baltic, is drawn in the materials of the rest of the town.
+struct RegionArt {
+    const char* name;                  // "" for region 2
+    Wall hall, wing, hallTower;        // the town hall's hall, wing and tower
+    Roof hallRoof, spire;              // the hall's roof and the towers' spires
+    bool stepped;                      // stepped gables on the hall
+    Wall church[2];                    // the church's walls by stage, even and odd
+    Roof churchRoof;
+    Wall chapel;
+    Roof chapelRoof;
+    float lift;                        // towers this much taller (or lower)
+};
+
+const RegionArt& Region(int style) {
+    static const RegionArt kRegions[5] = {
+        // North Sea west: brick throughout under red tile, stepped gables and
+        // a tall belfry.
+        {"_r0", Wall::Brick, Wall::Brick, Wall::Brick, Roof::Tile, Roof::Slate, true, {Wall::Brick, Wall::Brick},
+         Roof::Slate, Wall::Brick, Roof::Tile, 10},
+        // North Sea east: brick under slate with plain gables, a stone tower.
+        {"_r1", Wall::Brick, Wall::Timber, Wall::Stone, Roof::Slate, Roof::Slate, false, {Wall::Stone, Wall::Brick},
+         Roof::Slate, Wall::Brick, Roof::Slate, 0},
+        {"", Wall::Brick, Wall::Timber, Wall::Brick, Roof::Tile, Roof::Slate, true, {Wall::Stone, Wall::Brick},
+         Roof::Slate, Wall::Stone, Roof::Slate, 0},
+        // Central Baltic: brick Gothic, steep red roofs, the highest spires.
+        {"_r3", Wall::Brick, Wall::Brick, Wall::Brick, Roof::Tile, Roof::Tile, true, {Wall::Brick, Wall::Brick},
+         Roof::Tile, Wall::Brick, Roof::Tile, 16},
+        // Eastern Baltic: fieldstone and timber under shingle, squat towers.
+        {"_r4", Wall::Stone, Wall::Timber, Wall::Stone, Roof::Shingle, Roof::Shingle, false, {Wall::Stone, Wall::Stone},
+         Roof::Shingle, Wall::Timber, Roof::Shingle, -6},
+    };
+    return kRegions[style];
+}
+
+// Region 2 keeps the seeds its pictures were first drawn with.
+uint32_t RegionSeed(uint32_t seed, int style) { return style == 2 ? seed : seed + 100u * uint32_t(style + 1); }
+
+// Room above the picture for a region's taller towers.
+int RegionHeight(int h, int style) { return h + std::max(0, int(Region(style).lift)); }
+
+TypeSet TownHallSet(int style) {
+    const RegionArt& r = Region(style);
+    const std::string name = std::string("town_hall") + r.name;
+    TypeSet set{name, 3, {}};
+    set.objects.push_back({name, 3, 3, RegionHeight(124, style), false, {0, style}, [style](Pic& p) {
+        const RegionArt& r = Region(style);
+        Block hall = Box(0.2f, 2.8f, 1.1f, 2.8f, 32, r.hall, r.hallRoof, Top::GableA, 28, RegionSeed(15, style));
+        hall.stepped = r.stepped;
+        hall.openings = 2;
+        PaintBlock(p, hall);
+        Block wing = Box(1.2f, 2.8f, 0.2f, 1.1f, 22, r.wing, r.hallRoof, Top::GableB, 14, RegionSeed(17, style));
+        PaintBlock(p, wing);
+        Block tower = Box(0.2f, 1.0f, 0.25f, 1.05f, 50 + r.lift, r.hallTower, r.spire, Top::Pyramid, 30,
+                          RegionSeed(16, style));
+        tower.door = true;
+        PaintBlock(p, tower);
+    }});
+    return set;
+}
+
+// The church in its four stages, each larger than the last.
+TypeSet ChurchSet(int style) {
+    const RegionArt& r = Region(style);
+    TypeSet set{std::string("church") + r.name, 4, {}};
+    for (int k = 0; k < 4; ++k) {
+        const int left = 3 + (k >= 2), right = 4 + (k >= 2);
+        set.objects.push_back({"church" + std::string(r.name) + "_" + std::to_string(k), left, right,
+                               RegionHeight(k >= 2 ? 196 : 150, style), false, {0, style, k},
+                               [k, left, right, style](Pic& p) {
+            const RegionArt& r = Region(style);
+            const Wall wall = r.church[k % 2];
+            const float am = float(left) / 2;
+            Block nave = Box(0.5f, float(left) - 0.4f, 1.3f, float(right) - 0.2f, 26 + 4 * float(k), wall, r.churchRoof,
+                             Top::GableB, 22 + 3 * float(k), RegionSeed(20u + uint32_t(k), style));
+            PaintBlock(p, nave);
+            Block vestry = Box(float(left) - 1.3f, float(left) - 0.2f, 0.2f, 1.2f, 18, wall, r.churchRoof, Top::GableA, 12,
+                               RegionSeed(25u + uint32_t(k), style));
+            PaintBlock(p, vestry);
+            if (k >= 2) {
+                Block transept = Box(0.2f, float(left) - 0.2f, float(right) - 2.0f, float(right) - 1.1f, 26 + 4 * float(k),
+                                     wall, r.churchRoof, Top::GableA, 22 + 3 * float(k), RegionSeed(30u + uint32_t(k), style));
+                PaintBlock(p, transept);
+            }
+            Block tower = Box(am - 0.55f, am + 0.55f, 0.2f, 1.3f, 46 + 12 * float(k) + r.lift, wall, r.spire, Top::Pyramid,
+                              34 + 8 * float(k), RegionSeed(40u + uint32_t(k), style));
+            tower.door = true;
+            PaintBlock(p, tower);
+        }});
+    }
+    return set;
+}
+
+TypeSet ChapelSet(int style) {
+    const RegionArt& r = Region(style);
+    const std::string name = std::string("chapel") + r.name;
+    TypeSet set{name, 105, {}};
+    set.objects.push_back({name, 2, 3, RegionHeight(130, style), false, {0, style}, [style](Pic& p) {
+        const RegionArt& r = Region(style);
+        Block nave = Box(0.3f, 1.7f, 0.9f, 2.8f, 24, r.chapel, r.chapelRoof, Top::GableB, 20, RegionSeed(106, style));
+        PaintBlock(p, nave);
+        Block tower = Box(0.6f, 1.4f, 0.15f, 0.9f, 36 + r.lift, r.chapel, r.chapelRoof, Top::Pyramid, 32,
+                          RegionSeed(107, style));
+        tower.door = true;
+        PaintBlock(p, tower);
+    }});
+    return set;
+}
+
 std::vector<TypeSet> Catalogue() {
     std::vector<TypeSet> sets;
     auto one = [&](uint8_t type, const std::string& name, int left, int right, int h, std::function<void(Pic&)> paint,
@@ -483,44 +595,8 @@ std::vector<TypeSet> Catalogue() {
         PaintBlobAt(p, -0.1f, 0.5f, 14, 3, 3, kRampGrass, 0.2f, 0.8f, 3);
         PaintBarrels(p, 0.02f, 1.3f, 3);
     });
-    one(3, "town_hall", 3, 3, 124, [](Pic& p) {
-        Block hall = Box(0.2f, 2.8f, 1.1f, 2.8f, 32, Wall::Brick, Roof::Tile, Top::GableA, 28, 15);
-        hall.stepped = true;
-        hall.openings = 2;
-        PaintBlock(p, hall);
-        Block wing = Box(1.2f, 2.8f, 0.2f, 1.1f, 22, Wall::Timber, Roof::Tile, Top::GableB, 14, 17);
-        PaintBlock(p, wing);
-        Block tower = Box(0.2f, 1.0f, 0.25f, 1.05f, 50, Wall::Brick, Roof::Slate, Top::Pyramid, 30, 16);
-        tower.door = true;
-        PaintBlock(p, tower);
-    }, {0, 2});
-    {
-        TypeSet church{"church", 4, {}};
-        for (int k = 0; k < 4; ++k) {
-            const int left = 3 + (k >= 2), right = 4 + (k >= 2);
-            church.objects.push_back({"church_" + std::to_string(k), left, right, k >= 2 ? 196 : 150, false, {0, 2, k},
-                                      [k, left, right](Pic& p) {
-                const Wall wall = k % 2 ? Wall::Brick : Wall::Stone;
-                const float am = float(left) / 2;
-                Block nave = Box(0.5f, float(left) - 0.4f, 1.3f, float(right) - 0.2f, 26 + 4 * float(k), wall, Roof::Slate,
-                                 Top::GableB, 22 + 3 * float(k), 20u + uint32_t(k));
-                PaintBlock(p, nave);
-                Block vestry = Box(float(left) - 1.3f, float(left) - 0.2f, 0.2f, 1.2f, 18, wall, Roof::Slate, Top::GableA, 12,
-                                   25u + uint32_t(k));
-                PaintBlock(p, vestry);
-                if (k >= 2) {
-                    Block transept = Box(0.2f, float(left) - 0.2f, float(right) - 2.0f, float(right) - 1.1f, 26 + 4 * float(k),
-                                         wall, Roof::Slate, Top::GableA, 22 + 3 * float(k), 30u + uint32_t(k));
-                    PaintBlock(p, transept);
-                }
-                Block tower = Box(am - 0.55f, am + 0.55f, 0.2f, 1.3f, 46 + 12 * float(k), wall, Roof::Slate, Top::Pyramid,
-                                  34 + 8 * float(k), 40u + uint32_t(k));
-                tower.door = true;
-                PaintBlock(p, tower);
-            }});
-        }
-        sets.push_back(church);
-    }
+    sets.push_back(TownHallSet(2));
+    sets.push_back(ChurchSet(2));
     one(5, "money_lender", 2, 2, 104, [](Pic& p) {
         PaintHall(p, 2, 28, Wall::Stone, Roof::Slate, Top::GableB, 18, false, 1, 17);
         PaintBar(p, p.G(0.2f, 1.4f, 20), p.G(-0.05f, 1.4f, 20), 1.0f, RampIndex(kRampWood, 0.1f));
@@ -847,13 +923,7 @@ std::vector<TypeSet> Catalogue() {
         tower.door = true;
         PaintBlock(p, tower);
     });
-    one(105, "chapel", 2, 3, 130, [](Pic& p) {
-        Block nave = Box(0.3f, 1.7f, 0.9f, 2.8f, 24, Wall::Stone, Roof::Slate, Top::GableB, 20, 106);
-        PaintBlock(p, nave);
-        Block tower = Box(0.6f, 1.4f, 0.15f, 0.9f, 36, Wall::Stone, Roof::Slate, Top::Pyramid, 32, 107);
-        tower.door = true;
-        PaintBlock(p, tower);
-    }, {0, 2});
+    sets.push_back(ChapelSet(2));
 
     // Monuments.
     one(6, "festival_cross", 1, 1, 70, [](Pic& p) {
@@ -909,6 +979,13 @@ std::vector<TypeSet> Catalogue() {
         {"boat_moored", 1, 1, 56, false, {0}, [](Pic& p) { PaintBoat(p, false, 160); }},
         {"boat_sail", 1, 1, 56, false, {0}, [](Pic& p) { PaintBoat(p, true, 161); }},
     }});
+    // The other regions' landmarks come last, so that the pieces above keep
+    // their numbers in the object list.
+    for (const int style : {0, 1, 3, 4}) {
+        sets.push_back(TownHallSet(style));
+        sets.push_back(ChurchSet(style));
+        sets.push_back(ChapelSet(style));
+    }
     return sets;
 }
 
