@@ -6,27 +6,19 @@
 #include "2DLib/rdx2d/DisplayModeList.h"
 #include "2DLib/rdx2d/GraphicsStartup.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/DataSetLink.h"
 #include "app/FrontEnd.h"
 #include "app/GameWnd.h"
 #include "app/OptionsScreen.h"
+#include "app/ProgramRun.h"
 #include "app/ScreenSizes.h"
 #include "kit/MessageBoxes.h"
-#include "kit/TempDir.h"
-#include "platform/base/System.h"
 
 #include <gtest/gtest.h>
-
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace velmora {
 namespace {
@@ -177,43 +169,7 @@ TEST_F(ModeSwitches, AfterASwitchTheWholeNewScreenIsRedrawn) {
 #if VELMORA_SECOND_BUILD
 // The second program on the null video comes up to its menu and ends
 // cleanly when told to quit.
-TEST(SecondProgram, StartsToItsMenuAndQuits) {
-    test::TempDir dir(true);
-    test::LinkDataSet(dir.Path());
-    std::string program = VELMORA_PROGRAM;
-    std::vector<std::string> args = {program, "/norescheck", "/nointro"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    setenv("RDX_VIDEO", "null", 1);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-    int status = 0;
-    bool exited = false;
-    // The save folder appears during start-up; the menu follows it.
-    for (int i = 0; i < 500 && !std::filesystem::is_directory("maps"); ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            exited = true;
-            break;
-        }
-        SleepMs(10);
-    }
-    ASSERT_FALSE(exited) << "the program ended during start-up with " << WEXITSTATUS(status);
-    SleepMs(500);
-    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the program ended by itself";
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 1500 && !exited; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) exited = true;
-        else SleepMs(10);
-    }
-    if (!exited) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        FAIL() << "the program did not quit";
-    }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-}
+TEST(SecondProgram, StartsToItsMenuAndQuits) { test::ExpectStartsAndQuitsCleanly(VELMORA_PROGRAM, 500); }
 #endif
 
 } // namespace

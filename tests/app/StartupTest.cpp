@@ -4,6 +4,7 @@
 #include "app/AppStart.h"
 #include "app/DataSetLink.h"
 #include "app/GameWnd.h"
+#include "app/ProgramRun.h"
 #include "app/VelmoraApp.h"
 #include "common/Cp1252.h"
 #include "kit/TempDir.h"
@@ -92,43 +93,7 @@ TEST_F(Startup, ComesUpWithItsRecordsAndShutsDown) {
 
 // The real program on the null video: it starts, runs its frame loop and
 // ends cleanly with exit code 0 when told to quit.
-TEST(Program, StartsAndQuitsCleanly) {
-    velmora::test::TempDir dir(true);
-    LinkDataSet(dir.Path());
-    const std::string program = VELMORA_PROGRAM;
-    std::vector<std::string> args = {program, "/norescheck", "/nointro"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    setenv("RDX_VIDEO", "null", 1);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-    // The folders appear once start-up is under way; by then a quit request
-    // is taken in order.
-    int status = 0;
-    bool exited = false;
-    for (int i = 0; i < 500 && !fs::is_directory("maps"); ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            exited = true;
-            break;
-        }
-        SleepMs(10);
-    }
-    ASSERT_FALSE(exited) << "the program ended during start-up with " << WEXITSTATUS(status);
-    SleepMs(300);
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 1500 && !exited; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) exited = true;
-        else SleepMs(10);
-    }
-    if (!exited) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        FAIL() << "the program did not quit";
-    }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-}
+TEST(Program, StartsAndQuitsCleanly) { test::ExpectStartsAndQuitsCleanly(VELMORA_PROGRAM, 300); }
 
 // Without any display, SDL falls back to a driver that shows nothing; the
 // program says so in one line naming the ways out and ends with 1 instead of
