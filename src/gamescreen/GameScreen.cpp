@@ -300,6 +300,10 @@ bool CGameScreen::Init(const std::string& script, unsigned section) {
     ReadMusicTables();
 
     m_PreviousView = SetGameView(m_View.get());
+    // The home town was shown above before the game's view could hand it
+    // the town's buildings.
+    if (g_LightningView && g_LightningView->GetTown() >= 0)
+        m_View->TownBuildingChanged(static_cast<uint8_t>(g_LightningView->GetTown()), 0);
     m_Running = true;
     return true;
 }

@@ -5,9 +5,12 @@
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/RDXFont.h"
+#include "2DLib/RDXWnd.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/ScriptCache.h"
+#include "app/VelmoraApp.h"
 #include "common/Cp1252.h"
+#include "gamescreen/GameWindows.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/TempDir.h"
 #include "kit/SmallGame.h"
@@ -16,6 +19,7 @@
 #include "ships/ShipManager.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
+#include "townview/ObjectKit.h"
 #include "townview/StaticObjects.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +104,45 @@ TEST(ViewClicks, WaterOrdersOnlyShipsBoundElsewhere) {
     EXPECT_FALSE(CLightningView::SelectedShipsNeedOrder(state, {}, 1));
     state.ships.GetShip(b)->destTown = 2;
     EXPECT_TRUE(CLightningView::SelectedShipsNeedOrder(state, both, 1));
+    test::EndSmallGame(session);
+}
+
+// A view whose clicks a test makes.
+class ClickView : public CLightningView {
+public:
+    using CLightningView::OnClickObject;
+};
+
+// A left click on a street drops the ship selection, unless Control is held.
+TEST(ViewClicks, AStreetClickDropsTheShipSelectionUnlessControlIsHeld) {
+    // The ship menu's game.
+    CGameSession& session = TheSession();
+    test::MakeSmallGame(session);
+    CGameState& state = session.State();
+    const uint16_t ship = test::AddFleetShip(state, uint8_t(state.seat.localMerchant), 0, "Ana", kShipIdle);
+    CSideMenu_Ship menu;
+    CSideMenu_Ship* const was = g_SideMenuShip;
+    g_SideMenuShip = &menu;
+    ClickView view;
+    view.SetGameState(&state);
+    view.SetWorld(&state.world);
+    view.SetTown(0);
+    ASSERT_TRUE(view.GetObjects().Put(new test::TestObject(nullptr, 23), 2));
+    view.GetObjects().Finalize();
+    ASSERT_TRUE(view.AllocateLayers(10, 10));
+    *view.CellAt(kLayerGround, 4, 4) = 2;
+    for (bool control : {false, true}) {
+        SCOPED_TRACE(control ? "Control held" : "no Control");
+        menu.ShowSelection(ShipSelection{{ship}, ShipSelection::kOneShip});
+        uint8_t flags = 0;
+        ASSERT_EQ(menu.GetSelectedShips(&flags, false).size(), 1u);
+        g_KeyState[kVkControl] = control ? kKeyHeld : 0;
+        view.OnClickObject(Point3{}, IsoTile{4, 4}, false, kMouseLeftUp);
+        EXPECT_EQ(menu.GetSelectedShips(&flags, false).size(), control ? 1u : 0u);
+    }
+    g_KeyState[kVkControl] = 0;
+    g_SideMenuShip = was;
+    view.Reset();
     test::EndSmallGame(session);
 }
 
