@@ -19,12 +19,14 @@ namespace {
 
 class ShipMenuOnChart : public ProgramOnX {
 protected:
+    // A ship that sails takes its time to leave the harbour.
+    ShipMenuOnChart() { m_serverSeconds = 420; }
     // The chart takes its orders from the right button.
     void RightClick(int x, int y) {
         Move(x, y);
         XTestFakeButtonEvent(m_dpy, 3, True, CurrentTime);
         XFlush(m_dpy);
-        SleepMs(80);
+        SleepMs(150);
         XTestFakeButtonEvent(m_dpy, 3, False, CurrentTime);
         XFlush(m_dpy);
         SleepMs(150);
@@ -88,6 +90,12 @@ int Changed(const Grab& a, const Grab& b, int left, int top, int right, int bott
         }
     return all ? hits * 100 / all : 0;
 }
+
+// The chart's middle, where a notice opens its parchment over the chart.
+constexpr int kNoticeLeft = 200, kNoticeTop = 230, kNoticeRight = 540, kNoticeBottom = 370;
+// The ship menu's line that names where the selected ship is: its home town
+// and an anchor while it lies in port.
+constexpr int kPlaceLeft = 582, kPlaceTop = 404, kPlaceRight = 690, kPlaceBottom = 426;
 
 // The route a selected ship of the player's sails, as the chart draws it.
 bool RouteColour(const uint8_t* p) {
@@ -181,8 +189,8 @@ TEST_F(ShipMenuOnChart, TheHarbourLabelSelectsTheShipAndSlidesInTheMenu) {
 }
 
 // A new game's ship, selected at its harbour label, sails at once for the
-// town the player right-clicks: after the session's pass the chart draws its
-// route.
+// town the player right-clicks: no notice says its crew refuses, the chart
+// draws its route, and the ship leaves its home harbour.
 TEST_F(ShipMenuOnChart, TheSelectedShipSailsForTheTownRightClicked) {
     const std::optional<HomeSites> sites = ReadSites();
     ASSERT_TRUE(sites) << "no standard map or town table in the data set";
@@ -215,10 +223,32 @@ TEST_F(ShipMenuOnChart, TheSelectedShipSailsForTheTownRightClicked) {
     });
     ASSERT_TRUE(selected) << "the ship menu did not slide in; " << Log();
 
-    RightClick(target->first, target->second);
-    std::optional<Grab> sailing = Await([&](const Grab& g) { return NewRoutePixels(*selected, g) > 20; });
-    ASSERT_TRUE(sailing) << "no route drawn from the home town to the town at " << target->first << ", "
-                         << target->second << "; " << Log();
+    // A refused order shows its notice at once; an order that goes out is
+    // drawn as the ship's route after the session's pass. A loaded machine
+    // may miss a click: a second order for the same town changes nothing.
+    auto notice = [&](const Grab& g) {
+        return Changed(g, *selected, kNoticeLeft, kNoticeTop, kNoticeRight, kNoticeBottom) > 25;
+    };
+    auto answered = [&](const Grab& g) { return notice(g) || NewRoutePixels(*selected, g) > 20; };
+    std::optional<Grab> answer;
+    for (int click = 0; click < 2 && !answer; ++click) {
+        RightClick(target->first, target->second);
+        answer = Await(answered, 15);
+    }
+    ASSERT_TRUE(answer) << "the right click changed nothing on the chart; " << Log();
+    ASSERT_FALSE(notice(*answer)) << "a notice opened over the chart: the crew refused to sail";
+    EXPECT_GT(NewRoutePixels(*selected, *answer), 20)
+        << "no route drawn from the home town to the town at " << target->first << ", " << target->second;
+    // The ship leaves within the next few days of the game: the ship menu
+    // no longer names it in port, and its label leaves the home harbour.
+    auto left = [&](const Grab& g) {
+        const int label = Changed(g, *selected, home->labelX - kLabelWidth / 2, home->labelY - kLabelHeight / 2,
+                                  home->labelX + kLabelWidth / 2, home->labelY + kLabelHeight / 2);
+        return Changed(g, *selected, kPlaceLeft, kPlaceTop, kPlaceRight, kPlaceBottom) > 10 && label > 15;
+    };
+    std::optional<Grab> gone = Await([&](const Grab& g) { return notice(g) || left(g); }, 60);
+    ASSERT_TRUE(gone) << "the ship did not leave its home harbour; " << Log();
+    EXPECT_FALSE(notice(*gone)) << "a notice opened over the chart";
     EXPECT_TRUE(m_program.Running()) << Log();
 }
 

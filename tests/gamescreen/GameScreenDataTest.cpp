@@ -4,6 +4,7 @@
 // home town.
 #include "2DLib/FrameClock.h"
 #include "2DLib/RDXFont.h"
+#include "2DLib/ResStrings.h"
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
@@ -29,6 +30,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -260,6 +262,38 @@ TEST_F(GameScreenDataTest, AScrollOfTheTownViewDrawsTheTopBarsTextsAgain) {
     }
     SetScreenClipper(previousClipper);
     rdx_FreeRectClipper(clipper);
+}
+
+// Resting the pointer on a house of the home town shows the house's name
+// beside it once the tooltip's delay has run out.
+TEST_F(GameScreenDataTest, RestingThePointerOnAHouseShowsItsName) {
+    EXPECT_EQ(LoadResString(30042), "Casa de madera");
+    TheSession().State().settings.tooltips = 1;
+    ASSERT_TRUE(screen.Init());
+    ASSERT_NE(g_LightningView, nullptr);
+    CLightningView& view = *g_LightningView;
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    // A point of the view over a standing building; every name the view
+    // gives on the way is in the data set's texts.
+    int id = 40000;
+    for (int y = view.GetY() + 40; y < view.GetY() + view.GetHeight() - 40 && id >= 40000; y += 7)
+        for (int x = view.GetX() + 40; x < view.GetX() + view.GetWidth() - 40 && id >= 40000; x += 7) {
+            g_MouseX = x;
+            g_MouseY = y;
+            id = view.GetToolTipID();
+        }
+    ASSERT_LT(id, 40000) << "no building in the view";
+    EXPECT_EQ(view.GetToolTipText(), LoadResString(id));
+    ASSERT_FALSE(view.GetToolTipText().empty()) << "no name for building type " << id - 30000;
+    g_ScreenList.OnMouseMove(0, g_MouseX, g_MouseY);
+    // The frames take their own time: the delay runs out within a few seconds.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!screen.IsToolTipShown() && std::chrono::steady_clock::now() < until)
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_TRUE(screen.IsToolTipShown()) << "over a building of type " << id - 30000;
+    const Rect tip = screen.GetToolTipRect();
+    EXPECT_LE(std::abs(tip.left - g_MouseX), 2);
+    EXPECT_LE(std::abs(tip.bottom - g_MouseY), 2);
 }
 
 } // namespace

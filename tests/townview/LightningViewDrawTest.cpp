@@ -256,6 +256,32 @@ TEST_F(ViewDrawTest, TheGroundIsShadedByThePlacesPictureAndUnshadedWithoutOne) {
     EXPECT_EQ(ViewHash(), unshaded);
 }
 
+// Turning the scroll buffer off drops the place's shading picture: the
+// ground shows unshaded and the town map is drawn again without it; turned
+// on again, the picture comes back.
+TEST_F(ViewDrawTest, TheScrollBufferOffDropsTheGroundPicture) {
+    view.SetViewParams(CLightningView::kDetailRows[0]);
+    DrawFrame();
+    const uint32_t unshaded = ViewHash();
+    const std::string file = "maps/" + std::to_string(view.GetTownMapNumber(0)) + ".t";
+    std::filesystem::create_directories(dir.Path() / "maps");
+    test::WriteTga(dir.File(file), 8, 8, 0xFF808080);
+    view.SetViewParams(CLightningView::kDetailRows[3]);
+    ASSERT_TRUE(view.HasGroundTexture());
+    ASSERT_NE(dynamic_cast<CScrollRenderBuffer*>(view.GetRenderBuffer()), nullptr);
+    DrawFrame();
+    ASSERT_NE(ViewHash(), unshaded);
+
+    view.SetViewParams(CLightningView::kDetailRows[0]);
+    EXPECT_FALSE(view.HasGroundTexture());
+    EXPECT_TRUE(view.GetTownMapDirty());
+    EXPECT_EQ(dynamic_cast<CScrollRenderBuffer*>(view.GetRenderBuffer()), nullptr);
+    DrawFrame();
+    EXPECT_EQ(ViewHash(), unshaded);
+    view.SetViewParams(CLightningView::kDetailRows[1]);
+    EXPECT_TRUE(view.HasGroundTexture());
+}
+
 TEST_F(ViewDrawTest, TheTileLeftOfTheFirstColumnLendsItsFiguresOnlyWhenItExists) {
     struct Case {
         int32_t leftCol;

@@ -56,7 +56,9 @@ protected:
             {kBuildingBase, {1000}},          {kBuildingBase + 3 * 5, {1015, 1016}}, {kBuildingBase + 4 * 5, {1020}},
             {kBuildingBase + 5 * 5, {1025}},  {kBuildingBase + 6 * 5, {1030}},       {kChurch, {900, 901}},
             {kShipInOut, {950, 951}},         {60000, {60000}},                      {60060, {60060}},
-            {kBuildingBase + 105 * 5, {1525}}, {kBuildingBase + 106 * 5, {1530}}};
+            {kBuildingBase + 105 * 5, {1525}}, {kBuildingBase + 106 * 5, {1530}},
+            // Lists that name no sample.
+            {kBuildingBase + 8 * 5, {}},      {60001, {}},                           {60061, {}}};
         std::string ini;
         for (const auto& [list, ids] : lists) {
             ini += List(list, ids);
@@ -259,6 +261,24 @@ TEST_F(ViewSoundTest, OneShotUniqueAndShipSoundsTakeTheirOwnSlots) {
 
     view.SetVisible(false);
     EXPECT_FALSE(view.PlaySoundAt(cx, cy, 60000));
+}
+
+TEST_F(ViewSoundTest, AnEmptyListPlaysNothing) {
+    const int32_t cx = view.GetScrollX() + kViewW / 2, cy = view.GetScrollY() + kViewH / 2;
+    view.RequestBuildingSound(RightOfMiddle(0), kMiddleY, 8);
+    view.StartBuildingSounds();
+    view.PlaySoundAt(cx, cy, 60001);
+    view.PlayUniqueSound(60061);
+    Play(100);
+    view.UpdateSounds();
+    for (int i = 0; i < kSoundSlotCount; ++i) EXPECT_EQ(view.GetSoundSlot(i).sample, nullptr) << i;
+    for (int i = 0; i < kUniqueSoundSlots; ++i) EXPECT_EQ(view.GetUniqueSound(i).sample, nullptr) << i;
+    for (int i = 0; i < CSoundManager::kVoices; ++i)
+        EXPECT_NE(AIL_sample_status(sm.GetVoice(i)), SMP_PLAYING) << "voice " << i;
+    // The building's channel is free again for a type that sounds.
+    view.RequestBuildingSound(RightOfMiddle(0), kMiddleY, 3);
+    view.StartBuildingSounds();
+    EXPECT_NE(view.GetSoundSlot(0).sample, nullptr);
 }
 
 TEST_F(ViewSoundTest, StoppingEverySampleLeavesNoSlotHoldingAVoice) {

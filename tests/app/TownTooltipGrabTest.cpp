@@ -1,0 +1,82 @@
+// The town view's tooltip in the real program on a virtual X server: in a
+// new game, the pointer resting on a house of the home town shows the
+// house's name in a box beside it.
+#include <gtest/gtest.h>
+
+#if VELMORA_HAVE_XTEST
+#include "app/XGrab.h"
+
+#include <algorithm>
+
+using namespace velmora::test::xgrab;
+
+namespace {
+
+class TownTooltipOnX : public ProgramOnX {
+protected:
+    // A few resting places, each waited on for its tooltip's delay.
+    TownTooltipOnX() { m_serverSeconds = 420; }
+};
+
+// The part of the screen where the town view shows: below the top bar, left
+// of the side menus.
+constexpr int kViewLeft = 0, kViewTop = 48, kViewRight = 556, kViewBottom = 600;
+
+bool Grass(const uint8_t* p) { return p[1] > p[0] + 15 && p[1] > p[2] + 15; }
+
+bool TownShown(const Grab& g) {
+    int hits = 0, all = 0;
+    for (int y = kViewTop; y < kViewBottom; y += 4)
+        for (int x = kViewLeft; x < kViewRight; x += 4, ++all) hits += Grass(g.At(x, y));
+    return hits * 100 / all > 30;
+}
+
+// A tooltip's box where the pointer rests at (x, y): the box stands on the
+// pointer, right of it; its light paper and dark letters fill the rows just
+// above the pointer, where the town's colours would not.
+bool ToolTipBoxAt(const Grab& g, int x, int y) {
+    int light = 0, inked = 0, all = 0;
+    for (int py = y - 8; py < y - 3; ++py)
+        for (int px = x + 4; px < x + 44; ++px, ++all) {
+            const uint8_t* p = g.At(px, py);
+            const int low = std::min({p[0], p[1], p[2]}), high = std::max({p[0], p[1], p[2]});
+            light += low > 170;
+            inked += high < 70;
+        }
+    return light * 100 / all > 30 && (light + inked) * 100 / all > 70;
+}
+
+} // namespace
+
+// The new game's settings take the options' tooltips, on unless the player
+// turned them off. The middle of the home town is built up: of a few resting
+// places, one meets a house, and there the box comes where there was none.
+TEST_F(TownTooltipOnX, RestingThePointerOnAHouseShowsItsName) {
+    ASSERT_TRUE(Start()) << "no menu; " << Log();
+    ASSERT_TRUE(StartNewGame()) << "no game screen; " << Log();
+    // The pointer away in the side menus, where the view gives no tooltip.
+    Move(700, 300);
+    std::optional<Grab> away = Await(TownShown);
+    ASSERT_TRUE(away) << "no home town in the view; " << Log();
+    bool shown = false;
+    int tried = 0;
+    for (int y = 200; y <= 480 && !shown; y += 70)
+        for (int x = 120; x <= 440 && !shown; x += 80) {
+            if (ToolTipBoxAt(*away, x, y)) continue;
+            ++tried;
+            Move(x, y);
+            SleepMs(600);
+            shown = Await([&](const Grab& g) { return ToolTipBoxAt(g, x, y); }, 3).has_value();
+        }
+    ASSERT_GT(tried, 0) << "the town's colours look like a tooltip everywhere";
+    EXPECT_TRUE(shown) << "no tooltip beside the resting pointer; " << Log();
+    EXPECT_TRUE(m_program.Running()) << Log();
+}
+
+#else
+
+TEST(TownTooltipOnX, RestingThePointerOnAHouseShowsItsName) {
+    GTEST_SKIP() << "built without the X11 and XTest development files";
+}
+
+#endif
