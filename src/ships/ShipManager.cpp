@@ -513,8 +513,7 @@ void CShipManager::DetachShipLinks(uint16_t ship) {
     s.prevByX = s.nextByX = kNoIndex;
 }
 
-void CShipManager::SortByX(uint16_t ship) {
-    if (ship >= m_ships.Size()) return;
+void CShipManager::ResortByX(uint16_t ship) {
     CShip& s = m_ships[ship];
     const int x = s.ChartX();
     bool movedLeft = false;

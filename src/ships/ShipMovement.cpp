@@ -160,13 +160,14 @@ bool CShip::Move(const SeaWay& sea, uint16_t shipIndex, RouteRequest* ask) {
     posY = static_cast<int32_t>(static_cast<uint32_t>(posY) + static_cast<uint32_t>(stepY));
     if (ChartX() != oldX || ChartY() != oldY) changeFlags |= kShipChangedPos;
 
-    const int count = path->Count();
+    const ShipPath::Ahead ahead = path.At(pathIndex);
+    const int count = ahead.count;
     if (pathIndex >= count) return true;
     if (replanIndex >= 1 && replanIndex <= count - 1) {
         const ChartPoint& r = path->points[replanIndex];
         if (std::abs(r.x - ChartX()) > 72 || std::abs(r.y - ChartY()) > 72) replanIndex = 0;
     }
-    const ChartPoint target = path->points[pathIndex];
+    const ChartPoint target = ahead.point;
     if (ChartX() != target.x || ChartY() != target.y) return true;
 
     ++pathIndex;
@@ -174,7 +175,7 @@ bool CShip::Move(const SeaWay& sea, uint16_t shipIndex, RouteRequest* ask) {
         posX = Fixed(ChartX(), kMidPixel);
         posY = Fixed(ChartY(), kMidPixel);
         const uint32_t s = GetSpeed();
-        const ChartPoint nextPoint = path->points[pathIndex];
+        const ChartPoint nextPoint = path.At(pathIndex).point;
         SetCourse(s, nextPoint.x, nextPoint.y);
         if ((s ^ static_cast<uint32_t>(speed)) & ~0xFu) changeFlags |= kShipChangedMove;
         speed = static_cast<int32_t>(s * 64 / 115 + 4);
