@@ -282,20 +282,12 @@ void ArmFromTownOf(Captain& c, CMarketGroup& town) {
     s.RecountCargo();
 }
 
-// Whether a market holds more of a good than the midpoint of its two lowest
-// thresholds: the carry estimate sends nothing from one that does not.
-bool HasSurplus(const CTown& t, int g) {
-    return t.stock[g] > (int64_t{t.thresholds[g][0]} + t.thresholds[g][1]) / 2;
-}
+// The carry estimate's end tests, read straight from the towns.
+bool HasSurplus(const CTown& t, int g) { return MayCarryFrom(t.stock[g], t.thresholds[g]); }
 
-// The carry estimate's first tests, read straight from the towns: nothing
-// goes from a market without a surplus (`fromSpares`), nor to one expected
-// to hold more than its second threshold when the goods arrive in `days`.
 bool MaySend(bool fromSpares, const CTown& to, int g, int32_t days) {
-    if (!fromSpares) return false;
-    const int64_t l = int64_t{to.stock[g]} + to.deliveries[g] -
-                      int64_t{days} * (int64_t{to.demandToday[g]} + to.consumedToday[g] - to.producedToday[g]);
-    return std::max<int64_t>(l, 0) <= to.thresholds[g][1];
+    return fromSpares && MayCarryTo(to.stock[g], to.deliveries[g], to.demandToday[g], to.consumedToday[g],
+                                    to.producedToday[g], days, to.thresholds[g]);
 }
 
 void ChooseTradeTownOf(Captain& c, uint64_t open) {
@@ -318,12 +310,15 @@ void ChooseTradeTownOf(Captain& c, uint64_t open) {
         const int32_t days = s.GetTravelDays(c.World(), i);
         float sum = 0.0f;
         for (int g = 0; g < kFirstWeaponGood; ++g) {
-            // Neither way can anything go: both estimates are nothing.
-            if (!MaySend(homeSpares[g], there, g, days) && !MaySend(HasSurplus(there, g), *home, g, days)) continue;
+            // A way whose ends allow no carry is not estimated: its estimate
+            // is nothing.
+            const bool out = MaySend(homeSpares[g], there, g, days);
+            const bool back = MaySend(HasSurplus(there, g), *home, g, days);
+            if (!out && !back) continue;
             float margin = 0.0f;
             const MarketGood partner = CPriceModel::MarketOf(there, g);
-            int32_t x = c.state.prices.GetCarryAmount(homeMarket[g], partner, days, &margin);
-            if (x <= 0) x = c.state.prices.GetCarryAmount(partner, homeMarket[g], days, &margin);
+            int32_t x = out ? c.state.prices.GetCarryAmount(homeMarket[g], partner, days, &margin) : 0;
+            if (x <= 0 && back) x = c.state.prices.GetCarryAmount(partner, homeMarket[g], days, &margin);
             if (x < WorthCarrying(g)) continue;
             sum += margin * static_cast<float>(kGoodWeight[g]);
         }

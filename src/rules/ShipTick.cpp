@@ -580,25 +580,17 @@ void PrefetchNext(CShipManager& sm, uint16_t i) {
     for (size_t line = 0; line < sizeof(CShip); line += 64) __builtin_prefetch(p + line);
 }
 
-// A ship at sea reads its route's next point every tick: two loads more,
-// each waiting on the one before. Along the sea list the wait is spread
-// over three steps: the record three ahead is asked for, the route of the
-// one two ahead (its record asked for a step ago), and the point the next
-// one sails for (its route asked for a step ago), with the next one's
-// neighbours in x, which its re-sort reads.
+// A ship at sea keeps the point it sails for in its own record, so the walk
+// waits only on records: the one two ahead is asked for (the next one's was
+// a step ago), with the next one's neighbours in x, which its re-sort reads.
 void PrefetchSeaWalk(CShipManager& sm, uint16_t i) {
     const uint16_t n = sm.ShipCount();
     const uint16_t i1 = sm.GetShip(i)->next;
     if (i1 >= n) return;
     const CShip& s1 = *sm.GetShip(i1);
-    if (const SeaRoute* r = s1.path.get(); r && s1.pathIndex < r->points.size())
-        __builtin_prefetch(&r->points[s1.pathIndex]);
     if (s1.prevByX < n) __builtin_prefetch(sm.GetShip(s1.prevByX));
     if (s1.nextByX < n) __builtin_prefetch(sm.GetShip(s1.nextByX));
-    if (s1.next >= n) return;
-    const CShip& s2 = *sm.GetShip(s1.next);
-    if (const SeaRoute* r = s2.path.get()) __builtin_prefetch(r);
-    PrefetchNext(sm, s1.next);
+    PrefetchNext(sm, i1);
 }
 } // namespace
 

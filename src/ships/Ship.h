@@ -10,6 +10,7 @@
 #include "common/Goods.h"
 #include "ships/SeaRoute.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -142,29 +143,83 @@ bool IsSmallWeapon(int kind);
 // Internal units of one trading unit of a good (10, 200 or 2000).
 int CargoUnit(int good);
 
+// A ship's path: the route it follows, with an unsaved copy of the point it
+// sails for and the route's length, so that a ship at sea reads its own
+// record and not the route each tick. The copy is for one point index and
+// is dropped whenever the route is replaced; `At` fills it again.
+class ShipPath {
+public:
+    // The route's length and its point at an index (none past the end).
+    struct Ahead {
+        int32_t count;
+        ChartPoint point;
+    };
+
+    ShipPath() = default;
+    ShipPath& operator=(SeaRoutePtr route) {
+        m_route = std::move(route);
+        m_count = kNone;
+        return *this;
+    }
+    void reset() { *this = SeaRoutePtr(); }
+    SeaRoute* get() const { return m_route.get(); }
+    SeaRoute* operator->() const { return m_route.get(); }
+    SeaRoute& operator*() const { return *m_route; }
+    explicit operator bool() const { return m_route != nullptr; }
+    operator const SeaRoutePtr&() const { return m_route; }
+    friend bool operator==(const ShipPath& p, const SeaRoutePtr& route) { return p.m_route == route; }
+    friend bool operator==(const ShipPath& p, std::nullptr_t) { return p.m_route == nullptr; }
+
+    // Read from the copy when it is for `index`; the route must be there.
+    Ahead At(uint16_t index) {
+        if (m_count != kNone && m_index == index) return {m_count, m_point};
+        const Ahead a{m_route->Count(), index < m_route->points.size() ? m_route->points[index] : ChartPoint{}};
+        // A route too long for the copy is read each time.
+        if (a.count < kNone) {
+            m_point = a.point;
+            m_index = index;
+            m_count = static_cast<uint16_t>(a.count);
+        }
+        return a;
+    }
+    // Whether the copy, where there is one, says what the route says.
+    bool CopyMatches() const {
+        if (m_count == kNone) return true;
+        if (!m_route || m_count != m_route->Count()) return false;
+        return m_index >= m_count || m_point == m_route->points[m_index];
+    }
+
+private:
+    static constexpr uint16_t kNone = 0xFFFF;
+    SeaRoutePtr m_route;
+    ChartPoint m_point;
+    uint16_t m_index = 0;
+    uint16_t m_count = kNone; // kNone: no copy
+};
+
 class CShip {
 public:
+    // What the tick reads of every ship at sea (its state, course, path and
+    // position, its neighbours in x) shares the record's first cache line.
     uint8_t owner = 255;
     uint8_t heading = 0;
     uint16_t replanIndex = 0;
-    uint16_t nextOfOwner = 0xFFFF;
+    uint16_t pathIndex = 0;
     uint16_t next = 0xFFFF;
     uint16_t convoy = 0xFFFF;
     uint16_t prevByX = 0xFFFF, nextByX = 0xFFFF;
     uint8_t shipClass = 0;
     uint8_t level = 0;
-    // What the tick reads of every ship at sea (its state, course and
-    // position, its neighbours in x) shares the record's first cache line.
     uint16_t state = kShipFree;
     uint16_t timer = 0;
     int32_t hull = 0;
     int32_t posX = 0, posY = 0; // 16.16 fixed point
-    SeaRoutePtr path;
+    ShipPath path;
     int32_t stepX = 0, stepY = 0;
     int32_t speed = 0;
     int32_t capacity = 0;
     int32_t maxHull = 0;
-    uint16_t pathIndex = 0;
+    uint16_t nextOfOwner = 0xFFFF;
     uint8_t ownPath = 0;
     uint8_t fromTown = 0, destTown = 1, town = 255;
     uint16_t chaseTarget = 0xFFFF;

@@ -513,47 +513,51 @@ void CShipManager::DetachShipLinks(uint16_t ship) {
     s.prevByX = s.nextByX = kNoIndex;
 }
 
-void CShipManager::SortByX(uint16_t ship) {
-    if (ship >= m_ships.Size()) return;
+// The ship goes left past every neighbour at or right of its x, else right
+// past every one left of it: in a sorted chain, just before the first ship
+// at or right of it. The walk reads only the passed ships' x and links;
+// the chain is then mended at the two ends, as swapping it along one
+// neighbour at a time would leave it. A neighbour not linked back cuts the
+// chain on that side.
+void CShipManager::ResortByX(uint16_t ship) {
+    const size_t n = m_ships.Size();
     CShip& s = m_ships[ship];
     const int x = s.ChartX();
-    bool movedLeft = false;
-    // Swaps s with its left neighbour l: ll <-> l <-> s <-> r becomes ll <-> s <-> l <-> r.
-    for (size_t guard = 0; guard <= m_ships.Size() && s.prevByX < m_ships.Size(); ++guard) {
-        const uint16_t l = s.prevByX;
-        CShip& L = m_ships[l];
-        if (L.nextByX != ship) {
-            s.prevByX = kNoIndex;
-            break;
+    const uint16_t l = s.prevByX, r = s.nextByX;
+    if (l < n && m_ships[l].nextByX != ship) {
+        s.prevByX = kNoIndex;
+    } else if (l < n && m_ships[l].ChartX() >= x) {
+        uint16_t first = l, p = m_ships[l].prevByX;
+        for (size_t guard = 1; guard <= n && p < n && m_ships[p].ChartX() >= x; ++guard) {
+            first = p;
+            p = m_ships[p].prevByX;
         }
-        if (L.ChartX() < x) break;
-        const uint16_t ll = L.prevByX, r = s.nextByX;
-        if (ll < m_ships.Size()) m_ships[ll].nextByX = ship;
-        if (r < m_ships.Size()) m_ships[r].prevByX = l;
-        s.prevByX = ll;
-        s.nextByX = l;
-        L.prevByX = ship;
-        L.nextByX = r;
-        movedLeft = true;
+        m_ships[l].nextByX = r;
+        if (r < n) m_ships[r].prevByX = l;
+        if (p < n) m_ships[p].nextByX = ship;
+        m_ships[first].prevByX = ship;
+        s.prevByX = p;
+        s.nextByX = first;
+        return;
     }
-    // Its right neighbour is now the last one it passed, at or right of it.
-    if (movedLeft) return;
-    for (size_t guard = 0; guard <= m_ships.Size() && s.nextByX < m_ships.Size(); ++guard) {
-        const uint16_t r = s.nextByX;
-        CShip& R = m_ships[r];
-        if (R.prevByX != ship) {
-            s.nextByX = kNoIndex;
-            break;
-        }
-        if (R.ChartX() >= x) break;
-        const uint16_t l = s.prevByX, rr = R.nextByX;
-        if (l < m_ships.Size()) m_ships[l].nextByX = r;
-        if (rr < m_ships.Size()) m_ships[rr].prevByX = ship;
-        R.prevByX = l;
-        R.nextByX = ship;
-        s.prevByX = r;
-        s.nextByX = rr;
+    if (r >= n) return;
+    if (m_ships[r].prevByX != ship) {
+        s.nextByX = kNoIndex;
+        return;
     }
+    if (m_ships[r].ChartX() >= x) return;
+    uint16_t last = r, q = m_ships[r].nextByX;
+    for (size_t guard = 1; guard <= n && q < n && m_ships[q].ChartX() < x; ++guard) {
+        last = q;
+        q = m_ships[q].nextByX;
+    }
+    const uint16_t left = s.prevByX;
+    if (left < n) m_ships[left].nextByX = r;
+    m_ships[r].prevByX = left;
+    m_ships[last].nextByX = ship;
+    if (q < n) m_ships[q].prevByX = ship;
+    s.prevByX = last;
+    s.nextByX = q;
 }
 
 void CShipManager::InsertByX(uint16_t ship, uint16_t nextTo) {

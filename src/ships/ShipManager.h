@@ -153,7 +153,19 @@ public:
 
     // --- the x-ordered chain of ships at sea ---
     void InsertByX(uint16_t ship, uint16_t nextTo);
-    void SortByX(uint16_t ship);
+    // A ship's step moves it a little: most often it still lies between its
+    // neighbours, which the three records tell without the walk.
+    void SortByX(uint16_t ship) {
+        const uint16_t n = m_ships.Size();
+        if (ship >= n) return;
+        const CShip& s = m_ships[ship];
+        const int x = s.ChartX();
+        const bool leftHolds =
+            s.prevByX >= n || (m_ships[s.prevByX].nextByX == ship && m_ships[s.prevByX].ChartX() < x);
+        const bool rightHolds =
+            s.nextByX >= n || (m_ships[s.nextByX].prevByX == ship && m_ships[s.nextByX].ChartX() >= x);
+        if (!leftHolds || !rightHolds) ResortByX(ship);
+    }
     void DetachShipLinks(uint16_t ship);
     void RemoveFromSeaList(uint16_t ship);
     void ReturnToSea(uint16_t ship);
@@ -230,6 +242,7 @@ public:
     void LaunchNestPirates(int /*slot*/, uint16_t /*count*/, uint16_t /*strength*/) {}
 
 private:
+    void ResortByX(uint16_t ship);
     bool LoadInto(ByteReader& r, std::string& error, const CWorld& world, const CTownTable& towns,
                   const CSeaNavigator& navigator);
 

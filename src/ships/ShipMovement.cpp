@@ -134,79 +134,92 @@ void CShip::SetCourse(uint32_t speedValue, int x, int y) {
     heading = HeadingCode(stepX, stepY);
 }
 
-bool CShip::Move(const SeaWay& sea, uint16_t shipIndex, RouteRequest* ask) {
-    const CWorld& world = sea.world;
-    const uint32_t tick = world.tick;
-    if (owner < world.GetMerchantCount() && (tick & 3) == 0) --hull;
-    if (hull <= 0) return false;
+namespace {
+// The rarer steps of a tick at sea stand apart from the common one (a ship
+// sailing on along its leg), which then runs in a few registers.
 
-    if (!path) {
-        if (IsHumanMerchantShip(world, *this)) {
-            hostile = 0;
-            // A human's ship stranded at sea keeps asking for a route home
-            // or to its goal; the route is planned when the answer arrives,
-            // on every machine alike.
-            if (ask && ((shipIndex ^ tick) & 63) == 0) {
-                const uint8_t target = destTown < world.GetTownCount() ? destTown : world.GetMerchant(owner)->homeTown;
-                const ChartPoint a = TownApproach(world, sea.towns, target);
-                *ask = RouteRequest{shipIndex, target, a.x, a.y};
-            }
+// A ship at sea without a path.
+[[gnu::noinline]] bool SailWithoutPath(CShip& s, const SeaWay& sea, uint16_t shipIndex, RouteRequest* ask) {
+    const CWorld& world = sea.world;
+    if (IsHumanMerchantShip(world, s)) {
+        s.hostile = 0;
+        // A human's ship stranded at sea keeps asking for a route home
+        // or to its goal; the route is planned when the answer arrives,
+        // on every machine alike.
+        if (ask && ((shipIndex ^ world.tick) & 63) == 0) {
+            const uint8_t target = s.destTown < world.GetTownCount() ? s.destTown : world.GetMerchant(s.owner)->homeTown;
+            const ChartPoint a = TownApproach(world, sea.towns, target);
+            *ask = RouteRequest{shipIndex, target, a.x, a.y};
         }
+    }
+    return true;
+}
+
+// The ship has reached the point its path's `pathIndex` names: on to the
+// next one, or at the path's end into a town, or adrift without a path.
+[[gnu::noinline]] bool ReachPoint(CShip& s, const SeaWay& sea, uint16_t shipIndex, int count) {
+    const CWorld& world = sea.world;
+    ++s.pathIndex;
+    if (s.pathIndex < count) {
+        s.posX = Fixed(s.ChartX(), kMidPixel);
+        s.posY = Fixed(s.ChartY(), kMidPixel);
+        const uint32_t speed = s.GetSpeed();
+        const ChartPoint nextPoint = s.path.At(s.pathIndex).point;
+        s.SetCourse(speed, nextPoint.x, nextPoint.y);
+        if ((speed ^ static_cast<uint32_t>(s.speed)) & ~0xFu) s.changeFlags |= kShipChangedMove;
+        s.speed = static_cast<int32_t>(speed * 64 / 115 + 4);
         return true;
     }
+
+    s.changeFlags |= kShipChangedMove;
+    s.stepX = s.stepY = s.speed = 0;
+    ChartPoint approach;
+    const uint32_t found = FindTownAtPosition(world, sea.towns, s.ChartX(), s.ChartY(), &approach);
+    if (found < kChartTowns) {
+        s.changeFlags |= kShipChangedState | kShipChangedTown;
+        if (s.hostile) {
+            if (count > 1) {
+                s.state = kShipInBattle;
+                s.town = static_cast<uint8_t>(found);
+                return false;
+            }
+            s.town = s.destTown = 255;
+            return true;
+        }
+        s.SetChartPos(approach.x, approach.y, 0);
+        s.town = static_cast<uint8_t>(found);
+        return false;
+    }
+    s.path.reset();
+    s.ownPath = 0;
+    s.arrivalTick = 0;
+    if (IsLocal(s, sea.localMerchant)) GameView().FreeShipRoute(shipIndex);
+    s.changeFlags |= kShipChangedTown;
+    if (IsHumanMerchantShip(world, s))
+        GameView().InterruptForEvent(s.owner, 0, s.ChartX(), s.ChartY(), 8, shipIndex);
+    return true;
+}
+} // namespace
+
+bool CShip::Move(const SeaWay& sea, uint16_t shipIndex, RouteRequest* ask) {
+    if ((sea.world.tick & 3) == 0 && owner < sea.world.GetMerchantCount()) --hull;
+    if (hull <= 0) return false;
+    if (!path) return SailWithoutPath(*this, sea, shipIndex, ask);
 
     const int16_t oldX = ChartX(), oldY = ChartY();
     posX = static_cast<int32_t>(static_cast<uint32_t>(posX) + static_cast<uint32_t>(stepX));
     posY = static_cast<int32_t>(static_cast<uint32_t>(posY) + static_cast<uint32_t>(stepY));
     if (ChartX() != oldX || ChartY() != oldY) changeFlags |= kShipChangedPos;
 
-    const int count = path->Count();
+    const ShipPath::Ahead ahead = path.At(pathIndex);
+    const int count = ahead.count;
     if (pathIndex >= count) return true;
     if (replanIndex >= 1 && replanIndex <= count - 1) {
         const ChartPoint& r = path->points[replanIndex];
         if (std::abs(r.x - ChartX()) > 72 || std::abs(r.y - ChartY()) > 72) replanIndex = 0;
     }
-    const ChartPoint target = path->points[pathIndex];
-    if (ChartX() != target.x || ChartY() != target.y) return true;
-
-    ++pathIndex;
-    if (pathIndex < count) {
-        posX = Fixed(ChartX(), kMidPixel);
-        posY = Fixed(ChartY(), kMidPixel);
-        const uint32_t s = GetSpeed();
-        const ChartPoint nextPoint = path->points[pathIndex];
-        SetCourse(s, nextPoint.x, nextPoint.y);
-        if ((s ^ static_cast<uint32_t>(speed)) & ~0xFu) changeFlags |= kShipChangedMove;
-        speed = static_cast<int32_t>(s * 64 / 115 + 4);
-        return true;
-    }
-
-    changeFlags |= kShipChangedMove;
-    stepX = stepY = speed = 0;
-    ChartPoint approach;
-    const uint32_t found = FindTownAtPosition(world, sea.towns, ChartX(), ChartY(), &approach);
-    if (found < kChartTowns) {
-        changeFlags |= kShipChangedState | kShipChangedTown;
-        if (hostile) {
-            if (count > 1) {
-                state = kShipInBattle;
-                town = static_cast<uint8_t>(found);
-                return false;
-            }
-            town = destTown = 255;
-            return true;
-        }
-        SetChartPos(approach.x, approach.y, 0);
-        town = static_cast<uint8_t>(found);
-        return false;
-    }
-    path.reset();
-    ownPath = 0;
-    arrivalTick = 0;
-    if (IsLocal(*this, sea.localMerchant)) GameView().FreeShipRoute(shipIndex);
-    changeFlags |= kShipChangedTown;
-    if (IsHumanMerchantShip(world, *this)) GameView().InterruptForEvent(owner, 0, ChartX(), ChartY(), 8, shipIndex);
-    return true;
+    if (ChartX() != ahead.point.x || ChartY() != ahead.point.y) return true;
+    return ReachPoint(*this, sea, shipIndex, count);
 }
 
 void CShip::ClearPath(uint32_t localMerchant, uint16_t shipIndex) {

@@ -73,16 +73,10 @@ float CurveArea(const MarketGood& m, int seg, int32_t from, int32_t to, float at
 int64_t Ratio(int64_t num, int64_t den) { return den != 0 ? num / den : 0; }
 
 
-// The two ends of a carry: the source stock must lie above the midpoint `h`
-// of its T0 and T1, and the destination's stock `l` expected after `days` of
-// its trade (never below 0) must not pass its T1.
 bool CarryEnds(const MarketGood& from, const MarketGood& to, int32_t days, int64_t& h, int64_t& l) {
-    h = (int64_t(from.thresholds[0]) + from.thresholds[1]) / 2;
-    if (from.stock <= h) return false;
-    l = int64_t(to.stock) + to.deliveries -
-        int64_t(days) * (int64_t(to.demandToday) + to.consumedToday - to.producedToday);
-    l = std::max<int64_t>(l, 0);
-    return l <= to.thresholds[1];
+    return MayCarryFrom(from.stock, from.thresholds, &h) &&
+           MayCarryTo(to.stock, to.deliveries, to.demandToday, to.consumedToday, to.producedToday, days, to.thresholds,
+                      &l);
 }
 
 // The last steps of the carry estimate, shared by its float and integer

@@ -32,6 +32,24 @@ struct MarketGood {
     int32_t producedToday = 0;
 };
 
+// The two ends of a carry, read from a market or straight from a town's
+// books. Nothing goes from a market holding no more of a good than `mark`,
+// the midpoint of its T0 and T1; nor to one whose stock `expected` after
+// `days` of its trade (what is on its way counted, never below 0) passes its
+// T1. Captains weigh every good of every partner town with these.
+inline bool MayCarryFrom(int32_t stock, const std::array<int32_t, 4>& thresholds, int64_t* mark = nullptr) {
+    const int64_t h = (int64_t{thresholds[0]} + thresholds[1]) / 2;
+    if (mark) *mark = h;
+    return stock > h;
+}
+inline bool MayCarryTo(int32_t stock, int32_t deliveries, int32_t demand, int32_t consumed, int32_t produced,
+                       int32_t days, const std::array<int32_t, 4>& thresholds, int64_t* expected = nullptr) {
+    int64_t l = int64_t{stock} + deliveries - int64_t{days} * (int64_t{demand} + consumed - produced);
+    if (l < 0) l = 0;
+    if (expected) *expected = l;
+    return l <= thresholds[1];
+}
+
 class CPriceModel {
 public:
     // Stock limits that say "never" and "everything".

@@ -279,7 +279,8 @@ TEST_F(ShipManagerTest, XChainStaysSorted) {
 }
 
 // A ship re-sorted to the left passes every ship at its x or right of it,
-// keeping their order; both links of every pair agree after each move.
+// to the right every ship left of it, keeping their order; both links of
+// every pair agree after each move.
 TEST_F(ShipManagerTest, XChainPutsAShipBeforeItsEquals) {
     std::vector<uint16_t> ids;
     for (int x : {100, 300, 300, 300, 500, 700}) {
@@ -314,7 +315,7 @@ TEST_F(ShipManagerTest, XChainPutsAShipBeforeItsEquals) {
         size_t moved; // index into `before`
         int x;
     };
-    for (const Case c : {Case{4, 300}, Case{5, 300}, Case{0, 300}, Case{1, 50}}) {
+    for (const Case c : {Case{4, 300}, Case{5, 300}, Case{0, 300}, Case{1, 50}, Case{0, 600}, Case{5, 250}}) {
         const std::vector<uint16_t> was = order();
         const uint16_t ship = was[c.moved];
         sm.GetShip(ship)->SetChartPos(c.x, 400);

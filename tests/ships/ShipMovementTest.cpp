@@ -34,6 +34,26 @@ TEST(ShipMovement, CourseStepsAndZeroLegs) {
     EXPECT_EQ(s.heading, HeadingCode(s.stepX, s.stepY));
 }
 
+// The path's copy of a point is for one route and one index: a new route,
+// even one made where the old one lay, is read afresh.
+TEST(ShipMovement, APathsCopiedPointFollowsItsRoute) {
+    ShipPath path;
+    path = std::make_shared<SeaRoute>(SeaRoute{{{1, 2}, {3, 4}}});
+    EXPECT_EQ(path.At(0).point, (ChartPoint{1, 2}));
+    EXPECT_EQ(path.At(1).point, (ChartPoint{3, 4}));
+    EXPECT_EQ(path.At(2).count, 2);
+    for (int round = 0; round < 4; ++round) {
+        path.reset();
+        path = std::make_shared<SeaRoute>(SeaRoute{{{5, 6}, {7, 8}, {9, 10}}});
+        const ShipPath::Ahead a = path.At(1);
+        EXPECT_EQ(a.count, 3);
+        EXPECT_EQ(a.point, (ChartPoint{7, 8}));
+        EXPECT_TRUE(path.CopyMatches());
+        path = std::make_shared<SeaRoute>(SeaRoute{{{1, 2}, {3, 4}}});
+        EXPECT_EQ(path.At(1).count, 2);
+    }
+}
+
 TEST(ShipMovement, DistanceByteOfARoute) {
     SeaRoute r;
     r.points = {{0, 0}, {300, 100}};

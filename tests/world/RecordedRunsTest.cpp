@@ -136,5 +136,29 @@ TEST(RecordedRuns, AFullWorldSavesLoadsAndSavesTheSameBytes) {
     EXPECT_TRUE(first.Data() == second.Data());
 }
 
+// A ship's copy of the point it sails for says what its route says, through
+// a sailing world and after a load.
+TEST(RecordedRuns, AFullWorldsShipsKeepTheirRoutePointInStep) {
+    auto matches = [](CGameState& state) {
+        for (uint16_t i = 0; i < state.ships.ShipCount(); ++i)
+            if (!state.ships.GetShip(i)->path.CopyMatches()) return false;
+        return true;
+    };
+    auto state = StateWithChart();
+    MakeFullWorld(*state);
+    for (int day = 0; day < 12; ++day) {
+        RunFullWorldDays(*state, 1);
+        ASSERT_TRUE(matches(*state)) << "day " << day;
+    }
+    ByteWriter saved;
+    TestSession().SaveGameState(*state, saved);
+    auto loaded = StateWithChart();
+    ByteReader r(saved.Data());
+    std::string error;
+    ASSERT_TRUE(TestSession().LoadGameState(*loaded, r, false, &error)) << error;
+    RunFullWorldDays(*loaded, 3);
+    EXPECT_TRUE(matches(*loaded));
+}
+
 } // namespace
 

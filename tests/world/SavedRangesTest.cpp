@@ -132,7 +132,7 @@ const std::vector<Record>& Records() {
              // A ship in port has no path; the list walks one when its
              // stored-path mark is spoiled.
              CShip& ship = *s.ships.GetShip(0);
-             SeaRoutePtr path = ship.path;
+             ShipPath path = ship.path;
              if (!ship.path) ship.path = std::make_shared<SeaRoute>();
              SavedPath saved;
              ship.ReadWrite(p, saved);
