@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #if VELMORA_HAVE_XTEST
-#include "app/XGrab.h"
+#include "app/ViewOnX.h"
 
 #include <set>
 
@@ -14,26 +14,12 @@ namespace {
 
 using GameViews = ProgramOnX;
 
-// The part of the screen the town view and the chart share: below the top
-// bar, left of the side menus.
-constexpr int kViewLeft = 0, kViewTop = 48, kViewRight = 556, kViewBottom = 600;
-
-// The share (in percent) of the view's pixels that `is` accepts.
-template <class Is>
-int ViewShare(const Grab& g, Is is) {
-    int hits = 0, all = 0;
-    for (int y = kViewTop; y < kViewBottom; y += 4)
-        for (int x = kViewLeft; x < kViewRight; x += 4, ++all)
-            if (is(g.At(x, y))) ++hits;
-    return hits * 100 / all;
-}
-
-bool Grass(const uint8_t* p) { return p[1] > p[0] + 15 && p[1] > p[2] + 15; }
 bool Dark(const uint8_t* p) { return p[0] + p[1] + p[2] < 40; }
 bool Sea(const uint8_t* p) { return p[2] > p[0] + 15; }
 bool Sand(const uint8_t* p) { return p[0] > p[2] + 40 && p[0] > 150; }
 
-bool TownShown(const Grab& g) { return ViewShare(g, Grass) > 30 && ViewShare(g, Dark) < 5; }
+// The town, with no dark hole left in the view.
+bool TownShownWhole(const Grab& g) { return TownShown(g) && ViewShare(g, Dark) < 5; }
 bool ChartShown(const Grab& g) { return ViewShare(g, Sea) > 20 && ViewShare(g, Sand) > 20; }
 
 } // namespace
@@ -78,7 +64,7 @@ TEST_F(GameViews, ANewGameStartsFromTheMenu) {
 TEST_F(GameViews, TheHomeTownShowsAndF5ShowsTheChart) {
     ASSERT_TRUE(Start()) << "no menu; " << Log();
     ASSERT_TRUE(StartNewGame()) << "no game screen; " << Log();
-    std::optional<Grab> town = Await(TownShown);
+    std::optional<Grab> town = Await(TownShownWhole);
     ASSERT_TRUE(town) << "no home town in the view; " << Log();
     EXPECT_FALSE(ChartShown(*town));
 

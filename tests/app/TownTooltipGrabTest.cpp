@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #if VELMORA_HAVE_XTEST
-#include "app/XGrab.h"
+#include "app/ViewOnX.h"
 
 #include <algorithm>
 
@@ -17,19 +17,6 @@ protected:
     // A few resting places, each waited on for its tooltip's delay.
     TownTooltipOnX() { m_serverSeconds = 420; }
 };
-
-// The part of the screen where the town view shows: below the top bar, left
-// of the side menus.
-constexpr int kViewLeft = 0, kViewTop = 48, kViewRight = 556, kViewBottom = 600;
-
-bool Grass(const uint8_t* p) { return p[1] > p[0] + 15 && p[1] > p[2] + 15; }
-
-bool TownShown(const Grab& g) {
-    int hits = 0, all = 0;
-    for (int y = kViewTop; y < kViewBottom; y += 4)
-        for (int x = kViewLeft; x < kViewRight; x += 4, ++all) hits += Grass(g.At(x, y));
-    return hits * 100 / all > 30;
-}
 
 // A tooltip's box where the pointer rests at (x, y): the box stands on the
 // pointer, right of it; its light paper and dark letters fill the rows just

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #if VELMORA_HAVE_XTEST
-#include "app/XGrab.h"
-
-#include <cstdlib>
+#include "app/ViewOnX.h"
 
 using namespace velmora::test::xgrab;
 
@@ -13,39 +11,8 @@ namespace {
 
 using TownViewOnX = ProgramOnX;
 
-// The part of the screen where the town view shows: below the top bar, left
-// of the side menus.
-constexpr int kViewLeft = 0, kViewTop = 48, kViewRight = 556, kViewBottom = 600;
 // A tile's width and a row pair's height on the screen.
 constexpr int kTileWidth = 34, kRowPairHeight = 22;
-
-bool Grass(const uint8_t* p) { return p[1] > p[0] + 15 && p[1] > p[2] + 15; }
-
-int ViewShare(const Grab& g, bool (*is)(const uint8_t*)) {
-    int hits = 0, all = 0;
-    for (int y = kViewTop; y < kViewBottom; y += 4)
-        for (int x = kViewLeft; x < kViewRight; x += 4, ++all)
-            if (is(g.At(x, y))) ++hits;
-    return hits * 100 / all;
-}
-
-bool TownShown(const Grab& g) { return ViewShare(g, Grass) > 30; }
-
-// The share (in percent) of the view's pixels of `after` that show what
-// `before` showed (dx, dy) further on: the figures walk and the water
-// moves, so a scroll by (dx, dy) matches most, not all.
-int ShiftMatch(const Grab& before, const Grab& after, int dx, int dy) {
-    int same = 0, all = 0;
-    for (int y = kViewTop + 24; y < kViewBottom - 24; y += 3)
-        for (int x = kViewLeft + 4; x < kViewRight - 4; x += 3) {
-            const int fx = x + dx, fy = y + dy;
-            if (fx < kViewLeft || fx >= kViewRight || fy < kViewTop || fy >= kViewBottom) continue;
-            const uint8_t *a = after.At(x, y), *b = before.At(fx, fy);
-            ++all;
-            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) < 24) ++same;
-        }
-    return all ? same * 100 / all : 0;
-}
 
 // The whole tiles (up to eight) by which `after` shows `before` moved along
 // (stepX, stepY); 0 when no such move explains it.
