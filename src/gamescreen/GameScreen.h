@@ -308,6 +308,8 @@ private:
     void ClearLines(std::array<CDynGfxTextBox, kTickerLines>& lines, uint8_t& count,
                     std::array<uint32_t, kTickerLines>& expiry, int& extentLeft, int& extentRight);
     int TextWidth(const CDynGfxTextBox& line, std::string_view text) const;
+    // The dark oak under the panels right of the view.
+    static constexpr uint32_t kPanelGround = 0xFF2B1D12;
     // Every visible line of both tickers over the view.
     void DrawTickers(RenderTarget frame);
     // The cash, the date and the view mode's numbers in the top font.

@@ -10,6 +10,7 @@
 #include "2DLib/SoundManager.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/GraphicsStartup.h"
+#include "2DLib/rdx2d/Rdx2d.h"
 #include "app/FrontEnd.h"
 #include "app/VelmoraApp.h"
 #include "gamescreen/GameWindows.h"
@@ -177,6 +178,19 @@ int CGameScreen::OnFrame() {
 }
 
 void CGameScreen::Draw(RenderTarget frame, Point3 origin) {
+    // The panels right of the view have gaps no piece covers (the sea
+    // overview's place inside its frame, the edge beside the side menus):
+    // ground them first, or the screen before the game shows through.
+    if (m_Running && IsVisible() && m_ViewWidth < g_ScreenWidth) {
+        const int oldDest = rdx_SetRenderDest(frame);
+        const uint32_t oldColour = rdx_GetConstantColor();
+        const int oldBlend = rdx_SetBlendMode(1);
+        rdx_SetConstantColor(kPanelGround);
+        rdx_FillSolidRect(origin.x + m_ViewWidth, origin.y, g_ScreenWidth - m_ViewWidth, g_ScreenHeight);
+        rdx_SetBlendMode(oldBlend);
+        rdx_SetConstantColor(oldColour);
+        rdx_SetRenderDest(oldDest);
+    }
     CScreen::Draw(frame, origin);
     if (!m_Running || !IsVisible()) return;
     DrawTopBar(frame);

@@ -296,5 +296,26 @@ TEST_F(GameScreenDataTest, RestingThePointerOnAHouseShowsItsName) {
     EXPECT_LE(std::abs(tip.bottom - g_MouseY), 2);
 }
 
+
+// Right of the view the frame's pieces leave gaps (the sea overview's place
+// inside its frame, the edge beside the side menus): a game's first frame
+// keeps nothing there of the screen before it.
+TEST_F(GameScreenDataTest, TheFirstFrameLeavesNothingOfTheScreenBeforeRightOfTheView) {
+    ASSERT_TRUE(screen.Init());
+    rdx_SetRenderDest(kRdxBackBuffer);
+    rdx_SetClipRect(0, 0, 800, 600);
+    // The colour key: no picture shows it.
+    constexpr uint32_t kBefore = 0xFFFF00FF;
+    rdx_SetConstantColor(kBefore);
+    rdx_FillSolidRect(0, 0, 800, 600);
+    screen.Invalidate();
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    // Below the top bar, whose pieces and texts have tests of their own.
+    int stale = 0;
+    for (int y = 100; y < 600; y += 2)
+        for (int x = screen.GetViewWidth(); x < 800; x += 2) stale += test::PixelAt(x, y) == kBefore;
+    EXPECT_EQ(stale, 0);
+}
+
 } // namespace
 } // namespace velmora
