@@ -169,14 +169,31 @@ protected:
         m_grab = last;
         while (m_left < wantLeft) {
             Press(XK_Right);
-            int n = 0;
-            std::optional<Grab> after =
-                Await([&](const Grab& g) { return (n = ColumnsScrolled(*m_grab, g)) > 0; }, 10);
+            // A press held a little long on a busy machine steps more than
+            // once: once the view moves, measure only when it has come to
+            // rest.
+            if (!Await([&](const Grab& g) { return ColumnsScrolled(*m_grab, g) > 0; }, 10)) return false;
+            std::optional<Grab> after = Settled();
             if (!after) return false;
+            const int n = ColumnsScrolled(*m_grab, *after);
+            if (n == 0) return false;
             m_left += n;
             m_grab = after;
         }
         return true;
+    }
+
+    // A grab of the view once two grabs in a row show it unmoved.
+    std::optional<Grab> Settled() {
+        std::optional<Grab> last = TakeGrab();
+        for (int tries = 0; last && tries < 30; ++tries) {
+            SleepMs(200);
+            std::optional<Grab> now = TakeGrab();
+            if (!now) return std::nullopt;
+            if (ShiftMatch(*last, *now, 0, 0) > 90) return now;
+            last = now;
+        }
+        return std::nullopt;
     }
 
     int m_left = 0;
