@@ -44,9 +44,9 @@ struct Size {
     int width, height;
     int topLeftWidth;
 };
-// The larger size comes through a mode switch before the game: its first
+// The larger sizes come through a mode switch before the game: its first
 // frame draws the whole new screen, not only what changed.
-constexpr Size kSizes[] = {{0, 800, 600, 560}, {1, 1024, 768, 784}};
+constexpr Size kSizes[] = {{0, 800, 600, 560}, {1, 1024, 768, 784}, {2, 1920, 1080, 1680}};
 // The upper-right piece's height: the vertical bar hangs below it.
 constexpr int kTopRightHeight = 120;
 
