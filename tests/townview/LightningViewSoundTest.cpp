@@ -5,6 +5,7 @@
 #include "townview/LightningView.h"
 
 #include "2DLib/FrameClock.h"
+#include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/SoundManager.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
@@ -14,7 +15,9 @@
 #include "kit/SmallGame.h"
 #include "kit/TempDir.h"
 #include "kit/TestSession.h"
+#include "townview/ObjectKit.h"
 #include "platform/base/FilePath.h"
+#include "gamescreen/GameScreen.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
 
@@ -26,7 +29,7 @@
 namespace velmora {
 namespace {
 
-constexpr int kBuildingBase = 1000, kChurch = 900, kShipInOut = 950;
+constexpr int kBuildingBase = 1000, kChurch = 900, kShipInOut = 950, kCollapse = 970;
 constexpr int kMinDist = 100, kPanDist = 200, kVolDist = 300;
 constexpr int kViewW = 400, kViewH = 300, kViewTop = 100;
 // One second of sound at the fake's rate.
@@ -55,7 +58,7 @@ protected:
         const std::vector<std::pair<int, std::vector<int>>> lists = {
             {kBuildingBase, {1000}},          {kBuildingBase + 3 * 5, {1015, 1016}}, {kBuildingBase + 4 * 5, {1020}},
             {kBuildingBase + 5 * 5, {1025}},  {kBuildingBase + 6 * 5, {1030}},       {kChurch, {900, 901}},
-            {kShipInOut, {950, 951}},         {60000, {60000}},                      {60060, {60060}},
+            {kShipInOut, {950, 951}},         {kCollapse, {970}},                    {60000, {60000}},                      {60060, {60060}},
             {kBuildingBase + 105 * 5, {1525}}, {kBuildingBase + 106 * 5, {1530}},
             // Lists that name no sample.
             {kBuildingBase + 8 * 5, {}},      {60001, {}},                           {60061, {}}};
@@ -70,7 +73,7 @@ protected:
                              "SeaBattleShaderCnt=1\nFogTexCnt=1\nDownVector=17 11 0\nTileSize=34 21 0\nScrollDelay=40\n"
                              "GebaeudeSoundListBase=1000\nSoundsProGebaeude=5\nGebaeudeMinDist=100\nPanDist=200\n"
                              "VolDist=300\nGebaeudeTypLockTime=4000\nGebaeudeKanalLockTime=2000\n"
-                             "ChurchSoundList=900\nShipInOutSoundList=950\n");
+                             "ChurchSoundList=900\nShipInOutSoundList=950\nBuildingCollapseList=970\n");
         g_ScriptCache.Clear();
         sm.SetClocks([this] { return now; }, [] { return 0u; }, [](uint32_t) {});
         sm.LoadConfig();
@@ -374,6 +377,34 @@ TEST_F(ViewSoundTest, LockTimesOfZeroAreRefusedAtLoad) {
         ASSERT_EQ(boxes.texts.size(), 1u);
         EXPECT_NE(boxes.texts[0].find(key), std::string::npos);
     }
+}
+
+
+// A building going up and burning at once stays when the town takes it
+// away, and collapses aloud where it stands while the game's screen shows.
+TEST_F(ViewSoundTest, ABurningBuildingTakenAwayStaysAndCollapsesAloud) {
+    struct Burning : test::TestObject {
+        using TestObject::TestObject;
+        int GetBuildStatus() override { return 2; }
+    };
+    auto* house = new Burning(nullptr, 42);
+    house->data.index = 1;
+    house->data.footprintLeft = house->data.footprintRight = 1;
+    house->data.strips.assign(1, SpriteFrame{0, 0, 16, 21});
+    ASSERT_TRUE(view.GetObjects().Put(house, 1));
+    const int32_t col = 6, row = 14;
+    view.PutObject(uint32_t(col), uint32_t(row), 1);
+
+    // Under another screen the collapse is not heard.
+    view.RemoveObjectAt(col, row);
+    EXPECT_EQ(PlayingVoicesOf(kCollapse), 0);
+
+    CGameScreen screen;
+    g_ScreenList.AddScreen(&screen);
+    view.RemoveObjectAt(col, row);
+    EXPECT_EQ(CellIndex(*view.CellAt(kLayerObjects, col, row)), 1) << "it stays until the fire is out";
+    EXPECT_EQ(PlayingVoicesOf(kCollapse), 1);
+    g_ScreenList.RemoveScreen(&screen);
 }
 
 } // namespace
