@@ -130,6 +130,15 @@ protected:
         for (int t : textures) rdx_FreeMemoryTexture(t);
         g_ScriptCache.Clear();
     }
+    // The data set's iso data loaded as the game loads it, from its folder.
+    bool LoadDataSetIsoData() {
+        const std::filesystem::path old = std::filesystem::current_path();
+        std::filesystem::current_path(VELMORA_DATA_DIR);
+        view.SetSize(300, 200, 0);
+        const bool ok = view.LoadIsoData();
+        std::filesystem::current_path(old);
+        return ok;
+    }
 
     // Loads settings of a shape and its detect bitmap; a map of w x h tiles.
     void Prepare(const TileShape& s, uint32_t w, uint32_t h) {
@@ -520,13 +529,8 @@ TEST_F(LightningViewTest, ADetectBitmapThatDoesNotFitTheTileSizeIsRefused) {
 }
 
 TEST_F(LightningViewTest, TheDataSetsSettingsLoadWholeAndAgreeWithTheDetectBitmap) {
-    const std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::current_path(VELMORA_DATA_DIR);
     test::MessageBoxRecorder boxes;
-    view.SetSize(300, 200, 0);
-    const bool ok = view.LoadIsoData();
-    std::filesystem::current_path(old);
-    EXPECT_TRUE(ok);
+    EXPECT_TRUE(LoadDataSetIsoData());
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
     EXPECT_TRUE(view.IsGridUsable());
     const TileShape& s = view.GetTileShape();
@@ -544,12 +548,7 @@ TEST_F(LightningViewTest, TheDataSetsSettingsLoadWholeAndAgreeWithTheDetectBitma
 // The data set's street pieces: the street-group sort finds a loaded piece
 // in cobbles and one in earth for each of the sixteen neighbour masks.
 TEST_F(LightningViewTest, TheDataSetHasAStreetPieceOfEachPavingForEveryMask) {
-    const std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::current_path(VELMORA_DATA_DIR);
-    view.SetSize(300, 200, 0);
-    const bool ok = view.LoadIsoData();
-    std::filesystem::current_path(old);
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(LoadDataSetIsoData());
     const std::vector<uint16_t>& streets = view.GetObjects().TypeList(23);
     EXPECT_EQ(view.GetStreetGroupStart(16), streets.size());
     for (int mask = 0; mask < 16; ++mask) {
@@ -569,12 +568,7 @@ TEST_F(LightningViewTest, TheDataSetHasAStreetPieceOfEachPavingForEveryMask) {
 }
 
 TEST_F(LightningViewTest, ATownOfEveryRegionShowsItsOwnTownHallChurchAndChapel) {
-    const std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::current_path(VELMORA_DATA_DIR);
-    view.SetSize(300, 200, 0);
-    const bool loaded = view.LoadIsoData();
-    std::filesystem::current_path(old);
-    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(LoadDataSetIsoData());
     ASSERT_TRUE(view.AllocateLayers(40, 80));
     auto lookAt = [&](int32_t col, int32_t row) {
         CStdObj* o = view.GetObjects().Get(CellIndex(*view.CellAt(kLayerObjects, col, row)));
