@@ -10,28 +10,13 @@
 #include "world/TownTable.h"
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 using namespace velmora;
 using namespace velmora::test::xgrab;
 
 namespace {
-
-class ShipMenuOnChart : public ProgramOnX {
-protected:
-    // A ship that sails takes its time to leave the harbour.
-    ShipMenuOnChart() { m_serverSeconds = 420; }
-    // The chart takes its orders from the right button.
-    void RightClick(int x, int y) {
-        Move(x, y);
-        XTestFakeButtonEvent(m_dpy, 3, True, CurrentTime);
-        XFlush(m_dpy);
-        SleepMs(150);
-        XTestFakeButtonEvent(m_dpy, 3, False, CurrentTime);
-        XFlush(m_dpy);
-        SleepMs(150);
-    }
-};
 
 // The chart lies below the top bar, left of the side menus; the ship menu
 // slides in right of it.
@@ -161,6 +146,41 @@ bool OnChart(int x, int y, int margin) {
     return x > kChartLeft + margin && x < kChartRight - margin && y > kChartTop + margin && y < kChartBottom - margin;
 }
 
+class ShipMenuOnChart : public ProgramOnX {
+protected:
+    // The chart takes its orders from the right button.
+    void RightClick(int x, int y) { Click(x, y, 3); }
+
+    // A new game, F5's chart centred on the home town, and a click on the
+    // home harbour's label that slides in the ship menu: the home town on
+    // the chart (with the chart before the click) and the screen with the
+    // menu. False, with `m_why`, where a step fails.
+    bool SelectTheShipAtHome(const HomeSites& sites, HomeOnChart& home, Grab& selected);
+    std::string m_why;
+};
+
+bool ShipMenuOnChart::SelectTheShipAtHome(const HomeSites& sites, HomeOnChart& home, Grab& selected) {
+    if (!Start()) return m_why = "no menu; " + Log(), false;
+    if (!StartNewGame()) return m_why = "no game screen; " + Log(), false;
+    Press(XK_F5);
+    std::optional<Grab> chart = Await([](const Grab& g) { return ChartShown(g) && HomeButton(g); });
+    if (!chart) return m_why = "F5 did not show the chart with the home town; " + Log(), false;
+    const std::optional<HomeOnChart> located = Locate(*chart, sites.home);
+    if (!located) return m_why = "no home town button on the chart", false;
+    home = *located;
+    if (!OnChart(home.labelX, home.labelY, 0))
+        return m_why = "the home harbour's label lies off the chart at " + std::to_string(home.labelX) + ", " +
+                       std::to_string(home.labelY),
+               false;
+    Click(home.labelX, home.labelY);
+    std::optional<Grab> menu = Await([&](const Grab& g) {
+        return Changed(g, home.chart, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) > 30;
+    });
+    if (!menu) return m_why = "the ship menu did not slide in; " + Log(), false;
+    selected = *menu;
+    return true;
+}
+
 } // namespace
 
 // F5 shows the chart centred on the home town; its harbour label counts the
@@ -169,22 +189,9 @@ bool OnChart(int x, int y, int margin) {
 TEST_F(ShipMenuOnChart, TheHarbourLabelSelectsTheShipAndSlidesInTheMenu) {
     const std::optional<HomeSites> sites = ReadSites();
     ASSERT_TRUE(sites) << "no standard map or town table in the data set";
-    ASSERT_TRUE(Start()) << "no menu; " << Log();
-    ASSERT_TRUE(StartNewGame()) << "no game screen; " << Log();
-    Press(XK_F5);
-    std::optional<Grab> chart = Await([](const Grab& g) { return ChartShown(g) && HomeButton(g); });
-    ASSERT_TRUE(chart) << "F5 did not show the chart with the home town; " << Log();
-    const std::optional<HomeOnChart> home = Locate(*chart, sites->home);
-    ASSERT_TRUE(home);
-    ASSERT_TRUE(OnChart(home->labelX, home->labelY, 0))
-        << "the home harbour's label lies off the chart at " << home->labelX << ", " << home->labelY;
-
-    Click(home->labelX, home->labelY);
-    std::optional<Grab> menu = Await([&](const Grab& g) {
-        return Changed(g, *chart, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) > 30;
-    });
-    ASSERT_TRUE(menu) << "the ship menu did not slide in; " << Log();
-
+    HomeOnChart home;
+    Grab menu;
+    ASSERT_TRUE(SelectTheShipAtHome(*sites, home, menu)) << m_why;
     EXPECT_TRUE(m_program.Running()) << Log();
 }
 
@@ -194,20 +201,15 @@ TEST_F(ShipMenuOnChart, TheHarbourLabelSelectsTheShipAndSlidesInTheMenu) {
 TEST_F(ShipMenuOnChart, TheSelectedShipSailsForTheTownRightClicked) {
     const std::optional<HomeSites> sites = ReadSites();
     ASSERT_TRUE(sites) << "no standard map or town table in the data set";
-    ASSERT_TRUE(Start()) << "no menu; " << Log();
-    ASSERT_TRUE(StartNewGame()) << "no game screen; " << Log();
-    Press(XK_F5);
-    std::optional<Grab> chart = Await([](const Grab& g) { return ChartShown(g) && HomeButton(g); });
-    ASSERT_TRUE(chart) << "F5 did not show the chart with the home town; " << Log();
-    const std::optional<HomeOnChart> home = Locate(*chart, sites->home);
-    ASSERT_TRUE(home);
-    ASSERT_TRUE(OnChart(home->labelX, home->labelY, 0));
+    HomeOnChart home;
+    Grab selected;
+    ASSERT_TRUE(SelectTheShipAtHome(*sites, home, selected)) << m_why;
 
     // The nearest other town whose button lies well inside the chart.
     std::optional<std::pair<int, int>> target;
     long best = 0;
     for (const TownTableEntry& e : sites->others) {
-        const int x = e.symbolX + kTownSymbol / 2 + home->dx, y = e.symbolY + kTownSymbol / 2 + home->dy;
+        const int x = e.symbolX + kTownSymbol / 2 + home.dx, y = e.symbolY + kTownSymbol / 2 + home.dy;
         const long d = long(e.symbolX - sites->home.symbolX) * (e.symbolX - sites->home.symbolX) +
                        long(e.symbolY - sites->home.symbolY) * (e.symbolY - sites->home.symbolY);
         if (OnChart(x, y, 40) && (!target || d < best)) {
@@ -217,19 +219,13 @@ TEST_F(ShipMenuOnChart, TheSelectedShipSailsForTheTownRightClicked) {
     }
     ASSERT_TRUE(target) << "no other town on the chart around the home town";
 
-    Click(home->labelX, home->labelY);
-    std::optional<Grab> selected = Await([&](const Grab& g) {
-        return Changed(g, *chart, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) > 30;
-    });
-    ASSERT_TRUE(selected) << "the ship menu did not slide in; " << Log();
-
     // A refused order shows its notice at once; an order that goes out is
     // drawn as the ship's route after the session's pass. A loaded machine
     // may miss a click: a second order for the same town changes nothing.
     auto notice = [&](const Grab& g) {
-        return Changed(g, *selected, kNoticeLeft, kNoticeTop, kNoticeRight, kNoticeBottom) > 25;
+        return Changed(g, selected, kNoticeLeft, kNoticeTop, kNoticeRight, kNoticeBottom) > 25;
     };
-    auto answered = [&](const Grab& g) { return notice(g) || NewRoutePixels(*selected, g) > 20; };
+    auto answered = [&](const Grab& g) { return notice(g) || NewRoutePixels(selected, g) > 20; };
     std::optional<Grab> answer;
     for (int click = 0; click < 2 && !answer; ++click) {
         RightClick(target->first, target->second);
@@ -237,14 +233,14 @@ TEST_F(ShipMenuOnChart, TheSelectedShipSailsForTheTownRightClicked) {
     }
     ASSERT_TRUE(answer) << "the right click changed nothing on the chart; " << Log();
     ASSERT_FALSE(notice(*answer)) << "a notice opened over the chart: the crew refused to sail";
-    EXPECT_GT(NewRoutePixels(*selected, *answer), 20)
+    EXPECT_GT(NewRoutePixels(selected, *answer), 20)
         << "no route drawn from the home town to the town at " << target->first << ", " << target->second;
     // The ship leaves within the next few days of the game: the ship menu
     // no longer names it in port, and its label leaves the home harbour.
     auto left = [&](const Grab& g) {
-        const int label = Changed(g, *selected, home->labelX - kLabelWidth / 2, home->labelY - kLabelHeight / 2,
-                                  home->labelX + kLabelWidth / 2, home->labelY + kLabelHeight / 2);
-        return Changed(g, *selected, kPlaceLeft, kPlaceTop, kPlaceRight, kPlaceBottom) > 10 && label > 15;
+        const int label = Changed(g, selected, home.labelX - kLabelWidth / 2, home.labelY - kLabelHeight / 2,
+                                  home.labelX + kLabelWidth / 2, home.labelY + kLabelHeight / 2);
+        return Changed(g, selected, kPlaceLeft, kPlaceTop, kPlaceRight, kPlaceBottom) > 10 && label > 15;
     };
     std::optional<Grab> gone = Await([&](const Grab& g) { return notice(g) || left(g); }, 60);
     ASSERT_TRUE(gone) << "the ship did not leave its home harbour; " << Log();

@@ -305,15 +305,16 @@ protected:
         return m_program.Wait(10000);
     }
 
-    // A click at a point of the game (the window fills the screen).
-    void Click(int x, int y) {
+    // A click at a point of the game (the window fills the screen); button
+    // 3 is the right one.
+    void Click(int x, int y, unsigned button = 1) {
         XTestFakeMotionEvent(m_dpy, -1, x, y, CurrentTime);
         XFlush(m_dpy);
         SleepMs(80);
-        XTestFakeButtonEvent(m_dpy, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_dpy, button, True, CurrentTime);
         XFlush(m_dpy);
         SleepMs(80);
-        XTestFakeButtonEvent(m_dpy, 1, False, CurrentTime);
+        XTestFakeButtonEvent(m_dpy, button, False, CurrentTime);
         XFlush(m_dpy);
         SleepMs(150);
     }
