@@ -28,6 +28,20 @@ protected:
         s->maxHull = s->hull = 10000;
         return *s;
     }
+    // Ships at sea at these x (y 400), put into the x chain one by one.
+    std::vector<uint16_t> AtSea(std::initializer_list<int> xs) {
+        std::vector<uint16_t> ids;
+        for (int x : xs) {
+            uint16_t i;
+            CShip& s = Alloc(&i);
+            sm.RemoveFromPortList(i);
+            s.SetChartPos(x, 400);
+            s.state = kShipAtSea;
+            sm.ReturnToSea(i);
+            ids.push_back(i);
+        }
+        return ids;
+    }
     SeaWorld sea;
     CWorld& world = sea.world;
     CShipManager& sm = sea.state.ships;
@@ -251,17 +265,7 @@ TEST_F(ShipManagerTest, FleetStatisticsSkipLostAndBuildingShips) {
 }
 
 TEST_F(ShipManagerTest, XChainStaysSorted) {
-    std::vector<uint16_t> ids;
-    const int xs[] = {500, 100, 900, 300, 300, 700};
-    for (int x : xs) {
-        uint16_t i;
-        CShip& s = Alloc(&i);
-        sm.RemoveFromPortList(i);
-        s.SetChartPos(x, 400);
-        s.state = kShipAtSea;
-        sm.ReturnToSea(i);
-        ids.push_back(i);
-    }
+    const std::vector<uint16_t> ids = AtSea({500, 100, 900, 300, 300, 700});
     auto order = [&] {
         uint16_t i = ids[0];
         while (sm.GetShip(i)->prevByX != 0xFFFF) i = sm.GetShip(i)->prevByX;
@@ -282,16 +286,7 @@ TEST_F(ShipManagerTest, XChainStaysSorted) {
 // to the right every ship left of it, keeping their order; both links of
 // every pair agree after each move.
 TEST_F(ShipManagerTest, XChainPutsAShipBeforeItsEquals) {
-    std::vector<uint16_t> ids;
-    for (int x : {100, 300, 300, 300, 500, 700}) {
-        uint16_t i;
-        CShip& s = Alloc(&i);
-        sm.RemoveFromPortList(i);
-        s.SetChartPos(x, 400);
-        s.state = kShipAtSea;
-        sm.ReturnToSea(i);
-        ids.push_back(i);
-    }
+    const std::vector<uint16_t> ids = AtSea({100, 300, 300, 300, 500, 700});
     auto order = [&] {
         uint16_t i = ids[0];
         while (sm.GetShip(i)->prevByX != 0xFFFF) i = sm.GetShip(i)->prevByX;
