@@ -85,6 +85,16 @@ protected:
     }
     void TearDown() override { std::filesystem::current_path(m_old); }
 
+    // A place's map, spawn and path files read as the view reads them: the
+    // first refusal, or "" when all three load.
+    std::string ReadPlace(const Place& place, TownMapData& map, SpawnLists& spawn, PathLists& paths) const {
+        const std::string base = "iso/maps/" + std::to_string(place.number);
+        std::string bad = ParseTownFile(Bytes(base + ".map"), uint32_t(types.size() - 1), map);
+        if (bad.empty()) bad = ParseSpawnFile(Bytes(base + ".spw"), spawn);
+        if (bad.empty()) bad = ParsePathFile(Bytes(base + ".nod"), paths);
+        return bad;
+    }
+
     bool Water(const TownMapData& map, int32_t col, int32_t row) const {
         return types[GroundAt(map, col, row)] == kWaterType;
     }
@@ -181,13 +191,10 @@ TEST_F(GeneratedTownMaps, LanesRoadsAndSpawnPointsLieOnTheGroundTheyNeed) {
     const TileShape& shape = kStandardTileShape;
     for (const Place& place : Places()) {
         SCOPED_TRACE(place.number);
-        const std::string base = "iso/maps/" + std::to_string(place.number);
         TownMapData map;
-        ASSERT_EQ(ParseTownFile(Bytes(base + ".map"), uint32_t(types.size() - 1), map), "");
         SpawnLists spawn;
         PathLists paths;
-        ASSERT_EQ(ParseSpawnFile(Bytes(base + ".spw"), spawn), "");
-        ASSERT_EQ(ParsePathFile(Bytes(base + ".nod"), paths), "");
+        ASSERT_EQ(ReadPlace(place, map, spawn, paths), "");
 
         // Lanes are in map pixels: each point is the anchor of a water tile,
         // and the berth, the lane's last point, lies off the shore.
@@ -254,13 +261,10 @@ TEST_F(GeneratedTownMaps, SceneryKeepsToTheCountrysideAndEachPlaceHasItsBoard) {
     const TileShape& shape = kStandardTileShape;
     for (const Place& place : Places()) {
         SCOPED_TRACE(place.number);
-        const std::string base = "iso/maps/" + std::to_string(place.number);
         TownMapData map;
-        ASSERT_EQ(ParseTownFile(Bytes(base + ".map"), uint32_t(types.size() - 1), map), "");
         SpawnLists spawn;
         PathLists paths;
-        ASSERT_EQ(ParseSpawnFile(Bytes(base + ".spw"), spawn), "");
-        ASSERT_EQ(ParsePathFile(Bytes(base + ".nod"), paths), "");
+        ASSERT_EQ(ReadPlace(place, map, spawn, paths), "");
         CTownGrid grid;
         ASSERT_TRUE(grid.LoadTow(place.layout));
 
