@@ -366,12 +366,6 @@ uint8_t RoofPixel(Roof roof, bool lit, float u, float v, float len, float depth,
 }
 
 
-std::vector<int> HouseStripHeights() {
-    std::vector<int> heights;
-    for (const SpriteFrame& s : HouseStrips(0, 0)) heights.push_back(s.height);
-    return heights;
-}
-
 bool GenerateIsoBuildings(DataGenContext& ctx, std::string& list, uint16_t& index) {
     constexpr int kStyle = 2;
     for (const HouseKind& kind : kKinds) {

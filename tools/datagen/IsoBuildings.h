@@ -80,10 +80,8 @@ bool GenerateIsoBuildings(DataGenContext& ctx, std::string& list, uint16_t& inde
 inline constexpr const char* kObjectFolder = "iso/objects/";
 inline constexpr const char* kTextureFolder = "iso/objects/tex/";
 
-// A house stands on kHouseFoot x kHouseFoot cells; the heights of its three
-// strips, left to right.
+// A house stands on kHouseFoot x kHouseFoot cells.
 inline constexpr int kHouseFoot = 2;
-std::vector<int> HouseStripHeights();
 
 // Writes the town maps, naming the objects of the list (NUL-ended names,
 // numbered from 1 in their order) by file name without extension.
