@@ -39,11 +39,11 @@ constexpr int kTileWidth = 34, kRowPairHeight = 22, kDownX = 17, kDownY = 11;
 constexpr int kNewsRight = 180, kNewsBottom = 200;
 constexpr int32_t kStreetType = 23;
 
-// The whole columns (up to five) by which `after` shows `before` scrolled
+// The whole columns (up to eight) by which `after` shows `before` scrolled
 // to the right: the best match, or 0 when none explains it.
 int ColumnsScrolled(const Grab& before, const Grab& after) {
     int best = 0, bestMatch = 80;
-    for (int n = 1; n <= 5; ++n)
+    for (int n = 1; n <= 8; ++n)
         if (const int m = ShiftMatch(before, after, n * kTileWidth, 0); m > bestMatch) best = n, bestMatch = m;
     return best;
 }
