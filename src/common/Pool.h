@@ -6,19 +6,22 @@
 // members of the record (an office's next of its owner and next in its town)
 // are walked with `ForEachInChain` over the member they use.
 //
-// Records never move: growth appends slots in fixed steps in chunks of their
-// own, so an index held by a save file, a command or another record stays
-// valid, and so does a reference held while a record is taken.
+// Records never move: growth appends slots in fixed steps at the end of an
+// address range reserved for the most the pool can hold (SlotArray.h), so an
+// index held by a save file, a command or another record stays valid, and so
+// does a reference held while a record is taken.
 //
 // Any index at or above the pool's size ends a chain. The last slot of a
 // growth step links to the size it leaves, which ends the free chain until
 // the next step makes it the first new slot.
 
+#include "common/SlotArray.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -53,28 +56,33 @@ public:
         }
         return *this;
     }
-    Pool(Pool&&) noexcept = default;
-    Pool& operator=(Pool&&) noexcept = default;
+    Pool(Pool&& o) noexcept
+        : m_growth(o.m_growth), m_blank(o.m_blank), m_slots(std::move(o.m_slots)),
+          m_size(std::exchange(o.m_size, 0)), m_free(std::exchange(o.m_free, 0)) {}
+    Pool& operator=(Pool&& o) noexcept {
+        if (this != &o) {
+            m_growth = o.m_growth;
+            m_blank = o.m_blank;
+            m_slots = std::move(o.m_slots);
+            m_size = std::exchange(o.m_size, 0);
+            m_free = std::exchange(o.m_free, 0);
+        }
+        return *this;
+    }
 
     // --- Slots ---
     uint16_t Size() const { return m_size; }
     bool Contains(size_t i) const { return i < m_size; }
-    T& operator[](uint16_t i) { return m_chunks[i / kChunk][i % kChunk]; }
-    const T& operator[](uint16_t i) const { return m_chunks[i / kChunk][i % kChunk]; }
+    T& operator[](uint16_t i) { return m_slots.Data()[i]; }
+    const T& operator[](uint16_t i) const { return m_slots.Data()[i]; }
     // Null at or above the size.
     T* Get(size_t i) { return i < m_size ? &(*this)[static_cast<uint16_t>(i)] : nullptr; }
     const T* Get(size_t i) const { return i < m_size ? &(*this)[static_cast<uint16_t>(i)] : nullptr; }
     // kNoIndex for a pointer to no slot of this pool.
     uint16_t IndexOf(const T* rec) const {
-        if (!rec) return kNoIndex;
-        for (size_t c = 0; c < m_chunks.size(); ++c) {
-            const T* first = m_chunks[c].get();
-            if (rec >= first && rec < first + kChunk) {
-                const size_t i = c * kChunk + static_cast<size_t>(rec - first);
-                return i < m_size ? static_cast<uint16_t>(i) : kNoIndex;
-            }
-        }
-        return kNoIndex;
+        const T* first = m_slots.Data();
+        if (!rec || !first || rec < first || rec >= first + m_size) return kNoIndex;
+        return static_cast<uint16_t>(rec - first);
     }
 
     // --- Growth and the free chain ---
@@ -134,7 +142,7 @@ public:
 
     // Empties the pool; the next allocation grows it from nothing.
     void Clear() {
-        m_chunks.clear();
+        m_slots.Release();
         m_size = 0;
         m_free = 0;
     }
@@ -144,8 +152,9 @@ public:
     // stays as set. False above the limit.
     bool Resize(size_t n) {
         if (n > kMaxSlots) return false;
-        m_chunks.clear();
-        while (m_chunks.size() * kChunk < n) m_chunks.push_back(NewChunk());
+        m_slots.Release();
+        m_size = 0;
+        m_slots.BuildTo(n);
         m_size = static_cast<uint16_t>(n);
         return true;
     }
@@ -155,7 +164,7 @@ public:
     // False when the pool is full.
     bool Append(T rec) {
         if (m_size >= kMaxSlots) return false;
-        if (m_chunks.size() * kChunk <= m_size) m_chunks.push_back(NewChunk());
+        m_slots.BuildTo(size_t{m_size} + 1);
         (*this)[m_size] = std::move(rec);
         ++m_size;
         return true;
@@ -233,12 +242,6 @@ public:
     Iter<const Pool*, const T&> end() const { return {this, m_size}; }
 
 private:
-    static constexpr size_t kChunk = 64;
-    // A bare array per chunk: a record is one step from the chunk table, which
-    // the tick's walks feel on every record they visit.
-    using Chunk = std::unique_ptr<T[]>;
-    static Chunk NewChunk() { return std::make_unique<T[]>(kChunk); }
-
     template <typename P, typename R, typename Fn>
     static uint16_t Walker(P pool, uint16_t head, uint16_t T::*next, Fn& fn) {
         const size_t size = pool.m_size;
@@ -257,9 +260,9 @@ private:
     }
 
     void AddSlots(size_t grown) {
-        while (m_chunks.size() * kChunk < grown) m_chunks.push_back(NewChunk());
+        m_slots.BuildTo(grown);
         for (size_t i = m_size; i < grown; ++i) {
-            T& rec = m_chunks[i / kChunk][i % kChunk];
+            T& rec = m_slots.Data()[i];
             rec = T{};
             if (m_blank) m_blank(rec);
             rec.*Link = static_cast<uint16_t>(i + 1 < kMaxSlots ? i + 1 : kNoIndex);
@@ -268,18 +271,17 @@ private:
     }
 
     void CopyFrom(const Pool& o) {
-        m_chunks.clear();
-        for (const Chunk& c : o.m_chunks) {
-            m_chunks.push_back(NewChunk());
-            std::copy(c.get(), c.get() + kChunk, m_chunks.back().get());
-        }
+        m_slots.Release();
+        m_size = 0;
+        m_slots.BuildTo(o.m_size);
+        std::copy(o.m_slots.Data(), o.m_slots.Data() + o.m_size, m_slots.Data());
         m_size = o.m_size;
         m_free = o.m_free;
     }
 
     PoolGrowth m_growth;
     BlankFn m_blank;
-    std::vector<Chunk> m_chunks;
+    SlotArray<T> m_slots{kMaxSlots};
     uint16_t m_size = 0;
     uint16_t m_free = 0;
 };

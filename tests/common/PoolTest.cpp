@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using namespace velmora;
@@ -153,4 +154,45 @@ TEST(Pool, ChainWalksAreBoundedAndMayStopOrUnlink) {
     EXPECT_FALSE(pool.Unlink(head, &Rec::other, 4));
     EXPECT_TRUE(pool.Unlink(head, &Rec::other, 3));
     EXPECT_EQ(Chain(pool, head, &Rec::other), (std::vector<uint16_t>{1, 0}));
+}
+
+namespace {
+// A record owning heap memory, as a ship owns its path.
+struct Owner {
+    std::shared_ptr<int> held;
+    uint16_t next = kNoIndex;
+};
+using OwnerPool = Pool<Owner, &Owner::next>;
+} // namespace
+
+// Records are built and destroyed as objects: what they hold is let go by
+// Clear, by Resize, by the pool's end and by a move (whose source is left
+// empty and usable), and the leak checker sees what only a record holds.
+TEST(Pool, RecordsOwnWhatTheyHold) {
+    auto shared = std::make_shared<int>(7);
+    {
+        OwnerPool pool({64, 64});
+        for (int i = 0; i < 200; ++i) pool[pool.Alloc()].held = shared;
+        EXPECT_EQ(shared.use_count(), 201);
+        OwnerPool copy = pool;
+        EXPECT_EQ(shared.use_count(), 401);
+        copy.Clear();
+        EXPECT_EQ(shared.use_count(), 201);
+        ASSERT_TRUE(copy.Resize(3));
+        copy[2].held = shared;
+
+        OwnerPool moved = std::move(pool);
+        EXPECT_EQ(pool.Size(), 0u);
+        EXPECT_EQ(moved.Size(), 256u);
+        EXPECT_EQ(pool.Alloc(), 0) << "a moved-from pool grows again from nothing";
+        pool[0].held = shared;
+
+        // Only a record points at this allocation.
+        moved[199].held = std::make_shared<int>(9);
+#if defined(VELMORA_LSAN_ROOTS)
+        EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
+        EXPECT_EQ(shared.use_count(), 202);
+    }
+    EXPECT_EQ(shared.use_count(), 1);
 }
