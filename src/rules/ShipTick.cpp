@@ -296,27 +296,37 @@ void ArriveAlone(CGameState& state, uint16_t i, uint16_t prev) {
     sm.PushPortList(i);
 }
 
-// `prev` is the record before this one in the sea list (0xFFFF: none);
-// `sea` is the tick's SeaOf(state), made once for the whole walk.
-void SeaStep(CGameState& state, const SeaWay& sea, uint16_t i, uint16_t prev, bool flag32) {
+// What the sea walk reads once for every ship it steps.
+struct SeaWalk {
+    const SeaWay sea; // the tick's SeaOf(state)
+    const bool host;  // the host asks for a stranded ship's route with its sail order
+    const bool flag32;
+};
+
+// A ship under sail, the walk's common case.
+void SailStep(CGameState& state, const SeaWalk& walk, CShip& s, uint16_t i, uint16_t prev) {
     CShipManager& sm = state.ships;
-    CShip& s = *sm.GetShip(i);
-    switch (s.state) {
-    case kShipAtSea: {
-        if (IsLocalOwner(state, s.owner)) ++sm.localAtSea;
-        if (flag32) EatSupplies(s);
-        // The host asks for a stranded ship's route with its sail order.
-        RouteRequest ask;
-        const bool sailing = s.Move(sea, i, state.seat.IsHost() ? &ask : nullptr);
-        if (ask.ship != kNoIndex) state.outbox.push_back(CGameCommand(kSailShip, ask.ship, ask.town, ask.x, ask.y));
-        if (sailing) {
-            if (s.chaseTarget != kNoIndex && Chase(state, i)) break;
-            sm.SortByX(i);
-        } else {
-            ArriveAlone(state, i, prev);
-        }
-        break;
+    if (IsLocalOwner(state, s.owner)) ++sm.localAtSea;
+    if (walk.flag32) EatSupplies(s);
+    RouteRequest ask;
+    const bool sailing = s.Move(walk.sea, i, walk.host ? &ask : nullptr);
+    if (ask.ship != kNoIndex) state.outbox.push_back(CGameCommand(kSailShip, ask.ship, ask.town, ask.x, ask.y));
+    if (!sailing) {
+        ArriveAlone(state, i, prev);
+        return;
     }
+    if (s.chaseTarget != kNoIndex && Chase(state, i)) return;
+    sm.SortByX(i);
+}
+
+// `prev` is the record before this one in the sea list (0xFFFF: none).
+void SeaStep(CGameState& state, const SeaWalk& walk, CShip& s, uint16_t i, uint16_t prev) {
+    CShipManager& sm = state.ships;
+    if (s.state == kShipAtSea) {
+        SailStep(state, walk, s, i, prev);
+        return;
+    }
+    switch (s.state) {
     case kShipConvoyStandby:
     case kShipUnused11:
     case kShipWarFleet:
@@ -590,7 +600,8 @@ void PrefetchSeaWalk(CShipManager& sm, uint16_t i) {
     const CShip& s1 = *sm.GetShip(i1);
     if (s1.prevByX < n) __builtin_prefetch(sm.GetShip(s1.prevByX));
     if (s1.nextByX < n) __builtin_prefetch(sm.GetShip(s1.nextByX));
-    PrefetchNext(sm, i1);
+    const uint16_t i2 = s1.next;
+    if (i2 < n) __builtin_prefetch(sm.GetShip(i2));
 }
 } // namespace
 
@@ -611,13 +622,20 @@ void ShipTick(CGameState& state, uint32_t tick) {
         if (sm.ShipLink(sm.portList, prev) == i) prev = i;
     }
     guard = 4u * sm.ShipCount() + 16;
-    const SeaWay sea = SeaOf(state);
+    const SeaWalk walk{SeaOf(state), state.seat.IsHost(), flag32};
+    // `link` is where the record before holds this one (records never move,
+    // so it stays valid while the step changes the pool).
+    uint16_t* link = &sm.seaList;
     for (uint16_t prev = kNoIndex; guard-- > 0;) {
-        const uint16_t i = sm.ShipLink(sm.seaList, prev);
+        const uint16_t i = *link;
         if (i >= sm.ShipCount()) break;
         PrefetchSeaWalk(sm, i);
-        SeaStep(state, sea, i, prev, flag32);
-        if (sm.ShipLink(sm.seaList, prev) == i) prev = i;
+        CShip& s = *sm.GetShip(i);
+        SeaStep(state, walk, s, i, prev);
+        if (*link == i) {
+            prev = i;
+            link = &s.next;
+        }
     }
     guard = 4u * sm.ConvoyCount() + 16;
     for (uint16_t prev = kNoIndex; guard-- > 0;) {

@@ -197,33 +197,36 @@ private:
     uint16_t m_count = kNone; // kNone: no copy
 };
 
-class CShip {
+// What the tick reads and writes of every ship at sea (its state, course,
+// path and position, its neighbours in x, a chase, the change marks) fills
+// the record's first cache line, and records start on a line: the sea walk
+// then waits for one line per ship and per neighbour.
+class alignas(64) CShip {
 public:
-    // What the tick reads of every ship at sea (its state, course, path and
-    // position, its neighbours in x) shares the record's first cache line.
+    int32_t posX = 0, posY = 0; // 16.16 fixed point
+    int32_t stepX = 0, stepY = 0;
+    int32_t hull = 0;
+    uint16_t next = 0xFFFF;
+    uint16_t prevByX = 0xFFFF, nextByX = 0xFFFF;
+    uint16_t state = kShipFree;
+    uint16_t pathIndex = 0;
+    uint16_t replanIndex = 0;
+    ShipPath path;
+    uint16_t chaseTarget = 0xFFFF;
+    uint16_t changeFlags = kShipChangedAll;
     uint8_t owner = 255;
     uint8_t heading = 0;
-    uint16_t replanIndex = 0;
-    uint16_t pathIndex = 0;
-    uint16_t next = 0xFFFF;
+    uint16_t timer = 0;
+    // The rest.
     uint16_t convoy = 0xFFFF;
-    uint16_t prevByX = 0xFFFF, nextByX = 0xFFFF;
     uint8_t shipClass = 0;
     uint8_t level = 0;
-    uint16_t state = kShipFree;
-    uint16_t timer = 0;
-    int32_t hull = 0;
-    int32_t posX = 0, posY = 0; // 16.16 fixed point
-    ShipPath path;
-    int32_t stepX = 0, stepY = 0;
     int32_t speed = 0;
     int32_t capacity = 0;
     int32_t maxHull = 0;
     uint16_t nextOfOwner = 0xFFFF;
     uint8_t ownPath = 0;
     uint8_t fromTown = 0, destTown = 1, town = 255;
-    uint16_t chaseTarget = 0xFFFF;
-    uint16_t changeFlags = kShipChangedAll;
     int16_t supplies = 1000;
     uint16_t crew = 0;
     uint16_t captain = 0xFFFF;
@@ -417,6 +420,7 @@ public:
         }
     }
 };
+static_assert(offsetof(CShip, timer) + sizeof(CShip::timer) <= 64, "the sea walk's fields must share one line");
 
 // Heading code 0..15 of a leg with absolute steps ax, ay and the signs of its
 // x and y movement.
