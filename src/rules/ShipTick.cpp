@@ -590,9 +590,10 @@ void PrefetchNext(CShipManager& sm, uint16_t i) {
     for (size_t line = 0; line < sizeof(CShip); line += 64) __builtin_prefetch(p + line);
 }
 
-// A ship at sea keeps the point it sails for in its own record, so the walk
-// waits only on records: the one two ahead is asked for (the next one's was
-// a step ago), with the next one's neighbours in x, which its re-sort reads.
+// A ship at sea keeps the point it sails for in its own record, and all the
+// walk reads of a sailing ship lies in the record's first line: that line of
+// the ship two ahead is asked for (the next one's was a step ago), with the
+// next one's neighbours in x, which its re-sort reads.
 void PrefetchSeaWalk(CShipManager& sm, uint16_t i) {
     const uint16_t n = sm.ShipCount();
     const uint16_t i1 = sm.GetShip(i)->next;
