@@ -285,8 +285,8 @@ bool CLoadSaveScreen::StartLoadedGame(std::string_view name, uint8_t kind) {
     CGameSettings header = Settings();
     if (!session.ReadSaveHeader(name, header, kind)) return false;
     // The display options are this machine's, not the save's.
-    const CGameOptions& o = g_GameOptions;
-    auto keepOptions = [&o](CGameSettings& s) {
+    auto keepOptions = [](CGameSettings& s) {
+        const CGameOptions& o = g_GameOptions;
         s.resolution = static_cast<uint8_t>(o.resolution);
         s.graphicDetail = static_cast<uint8_t>(o.details);
         s.colourDepth = static_cast<uint8_t>(o.colourDepth);

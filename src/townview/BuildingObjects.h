@@ -85,9 +85,7 @@ VELMORA_ONE_LOOK(CToepferei, true)
 VELMORA_ONE_LOOK(CSaegewerk, true)
 #undef VELMORA_ONE_LOOK
 
-class CWerft : public CLookBuilding<CWerft, 1, true> {
-    uint8_t m_Stage = 0, m_Working = 0;
-};
+class CWerft : public CLookBuilding<CWerft, 1, true> {};
 
 // Town hall: a look per region style.
 class CRathaus : public CLookBuilding<CRathaus, 5, false> {

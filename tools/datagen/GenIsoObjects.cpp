@@ -69,7 +69,10 @@ std::vector<Atlas> Atlases() {
     Atlas ground{"ground", true, {}};
     const std::pair<const char*, Ground> grounds[] = {
         {"grass", Ground::Grass}, {"earth", Ground::Earth}, {"sand", Ground::Sand}, {"mud", Ground::Mud}};
-    for (auto [name, g] : grounds) {
+    for (const auto& entry : grounds) {
+        // Named apart, not bound: the painter below captures `g`.
+        const char* name = entry.first;
+        const Ground g = entry.second;
         const int variants = g == Ground::Grass ? 4 : 3;
         for (int v = 1; v <= variants; ++v) {
             const uint32_t seed = 100u * uint32_t(g) + uint32_t(v);

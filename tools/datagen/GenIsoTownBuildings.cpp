@@ -33,7 +33,6 @@ using velmora::PartTableSpec;
 using velmora::SpriteFrame;
 
 constexpr float kHalf = kIsoTileW / 2.0f;
-constexpr float kDown = float(kIsoDownY);
 // The length of one cell's edge on the screen.
 constexpr float kCellEdge = 20.25f;
 

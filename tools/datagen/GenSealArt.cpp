@@ -34,7 +34,6 @@ using datagen::WritePng;
 
 constexpr float kPi = 3.14159265f;
 constexpr const char* kSerifBold = "/usr/share/fonts/opentype/ebgaramond/EBGaramond12-Bold.otf";
-constexpr const char* kParchmentScript = "./scripts/parchment.ini";
 constexpr const char* kButtonScript = "./scripts/buttons.ini";
 constexpr const char* kOptionsScript = "./scripts/options.ini";
 

@@ -63,7 +63,6 @@ constexpr Rgba kSilver{196, 200, 206, 255};
 constexpr Rgba kSack{190, 160, 110, 255};
 constexpr Rgba kRed{160, 44, 34, 255};
 constexpr Rgba kStripe{236, 226, 200, 255};
-constexpr Rgba kRoof{150, 60, 40, 255};
 constexpr Rgba kSail{240, 230, 204, 255};
 constexpr Rgba kSea{70, 104, 130, 255};
 
