@@ -283,11 +283,11 @@ void ArmFromTownOf(Captain& c, CMarketGroup& town) {
 }
 
 // The carry estimate's end tests, read straight from the towns.
-bool HasSurplus(const CTown& t, int g) { return MayCarryFrom(t.stock[g], t.thresholds[g]); }
+bool HasSurplus(const CTown& t, int g, int64_t* mark) { return MayCarryFrom(t.stock[g], t.thresholds[g], mark); }
 
-bool MaySend(bool fromSpares, const CTown& to, int g, int32_t days) {
-    return fromSpares && MayCarryTo(to.stock[g], to.deliveries[g], to.demandToday[g], to.consumedToday[g],
-                                    to.producedToday[g], days, to.thresholds[g]);
+bool MayReceive(const CTown& to, int g, int32_t days, int64_t* expected) {
+    return MayCarryTo(to.stock[g], to.deliveries[g], to.demandToday[g], to.consumedToday[g], to.producedToday[g],
+                      days, to.thresholds[g], expected);
 }
 
 void ChooseTradeTownOf(Captain& c, uint64_t open) {
@@ -298,11 +298,12 @@ void ChooseTradeTownOf(Captain& c, uint64_t open) {
     // Every partner is weighed against the same home market: read it once.
     const CTown* home = c.Town(s.homeTown);
     MarketGood homeMarket[kFirstWeaponGood];
+    int64_t homeMark[kFirstWeaponGood] = {};
     bool homeSpares[kFirstWeaponGood] = {};
     if (home)
         for (int g = 0; g < kFirstWeaponGood; ++g) {
             homeMarket[g] = CPriceModel::MarketOf(*home, g);
-            homeSpares[g] = HasSurplus(*home, g);
+            homeSpares[g] = HasSurplus(*home, g, &homeMark[g]);
         }
     for (uint32_t i = 0; i < towns && home; ++i) {
         if (i == s.homeTown || !(open >> i & 1)) continue;
@@ -311,14 +312,17 @@ void ChooseTradeTownOf(Captain& c, uint64_t open) {
         float sum = 0.0f;
         for (int g = 0; g < kFirstWeaponGood; ++g) {
             // A way whose ends allow no carry is not estimated: its estimate
-            // is nothing.
-            const bool out = MaySend(homeSpares[g], there, g, days);
-            const bool back = MaySend(HasSurplus(there, g), *home, g, days);
+            // is nothing. The ends' tests are made once, here.
+            int64_t thereMark = 0, thereExpected = 0, homeExpected = 0;
+            const bool out = homeSpares[g] && MayReceive(there, g, days, &thereExpected);
+            const bool back = HasSurplus(there, g, &thereMark) && MayReceive(*home, g, days, &homeExpected);
             if (!out && !back) continue;
             float margin = 0.0f;
             const MarketGood partner = CPriceModel::MarketOf(there, g);
-            int32_t x = out ? c.state.prices.GetCarryAmount(homeMarket[g], partner, days, &margin) : 0;
-            if (x <= 0 && back) x = c.state.prices.GetCarryAmount(partner, homeMarket[g], days, &margin);
+            int32_t x = out ? c.state.prices.GetCarryAmount(homeMarket[g], partner, homeMark[g], thereExpected, &margin)
+                            : 0;
+            if (x <= 0 && back)
+                x = c.state.prices.GetCarryAmount(partner, homeMarket[g], thereMark, homeExpected, &margin);
             if (x < WorthCarrying(g)) continue;
             sum += margin * static_cast<float>(kGoodWeight[g]);
         }

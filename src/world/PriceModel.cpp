@@ -256,10 +256,17 @@ void CPriceModel::FitPurchaseToMoney(int good, const MarketGood& m, int32_t mone
 int32_t CPriceModel::GetCarryAmount(const MarketGood& from, const MarketGood& to, int32_t days,
                                     float* margin) const {
     *margin = 0.0f;
+    int64_t h = 0, l = 0;
+    if (!CarryEnds(from, to, days, h, l)) return 0;
+    return GetCarryAmount(from, to, h, l, margin);
+}
+
+int32_t CPriceModel::GetCarryAmount(const MarketGood& from, const MarketGood& to, int64_t h, int64_t l,
+                                    float* margin) const {
+    *margin = 0.0f;
     const auto& S = from.thresholds;
     const auto& D = to.thresholds;
-    int64_t e = from.stock, h = 0, l = 0;
-    if (!CarryEnds(from, to, days, h, l)) return 0;
+    int64_t e = from.stock;
 
     const float lf = static_cast<float>(l);
     float v;

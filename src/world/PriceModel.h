@@ -84,6 +84,11 @@ public:
     // How much of a good is worth carrying from `from` to `to` when the
     // voyage takes `days`; `margin` receives the expected price margin.
     int32_t GetCarryAmount(const MarketGood& from, const MarketGood& to, int32_t days, float* margin) const;
+    // The same for ends already known to allow a carry, with the `mark` of
+    // MayCarryFrom on `from` and the `expected` stock of MayCarryTo on `to`
+    // (a captain weighing every partner has them at hand).
+    int32_t GetCarryAmount(const MarketGood& from, const MarketGood& to, int64_t mark, int64_t expected,
+                           float* margin) const;
     // The carry estimate in whole numbers for the debug window: the same
     // amount, with `margin` in thousandths of the base price.
     int32_t EstimateTradeGain(const MarketGood& from, const MarketGood& to, int32_t days, int32_t* margin) const;
