@@ -58,30 +58,30 @@ public:
     }
     Pool(Pool&& o) noexcept
         : m_growth(o.m_growth), m_blank(o.m_blank), m_slots(std::move(o.m_slots)),
-          m_size(std::exchange(o.m_size, 0)), m_free(std::exchange(o.m_free, 0)) {}
+          m_free(std::exchange(o.m_free, 0)) {}
     Pool& operator=(Pool&& o) noexcept {
         if (this != &o) {
             m_growth = o.m_growth;
             m_blank = o.m_blank;
             m_slots = std::move(o.m_slots);
-            m_size = std::exchange(o.m_size, 0);
             m_free = std::exchange(o.m_free, 0);
         }
         return *this;
     }
 
     // --- Slots ---
-    uint16_t Size() const { return m_size; }
-    bool Contains(size_t i) const { return i < m_size; }
+    // Every built record is a slot: the storage keeps the count.
+    uint16_t Size() const { return static_cast<uint16_t>(m_slots.Built()); }
+    bool Contains(size_t i) const { return i < Size(); }
     T& operator[](uint16_t i) { return m_slots.Data()[i]; }
     const T& operator[](uint16_t i) const { return m_slots.Data()[i]; }
     // Null at or above the size.
-    T* Get(size_t i) { return i < m_size ? &(*this)[static_cast<uint16_t>(i)] : nullptr; }
-    const T* Get(size_t i) const { return i < m_size ? &(*this)[static_cast<uint16_t>(i)] : nullptr; }
+    T* Get(size_t i) { return i < Size() ? &(*this)[static_cast<uint16_t>(i)] : nullptr; }
+    const T* Get(size_t i) const { return i < Size() ? &(*this)[static_cast<uint16_t>(i)] : nullptr; }
     // kNoIndex for a pointer to no slot of this pool.
     uint16_t IndexOf(const T* rec) const {
         const T* first = m_slots.Data();
-        if (!rec || !first || rec < first || rec >= first + m_size) return kNoIndex;
+        if (!rec || !first || rec < first || rec >= first + Size()) return kNoIndex;
         return static_cast<uint16_t>(rec - first);
     }
 
@@ -93,7 +93,7 @@ public:
     // Adds one growth step of blank slots, chained in ascending order; they
     // head the free chain when it was empty. False when the pool is full.
     bool Grow() {
-        const size_t old = m_size;
+        const size_t old = Size();
         size_t grown = old == 0 ? m_growth.first : old + m_growth.step;
         if (grown > kMaxSlots) grown = kMaxSlots;
         if (grown <= old) return false;
@@ -106,7 +106,7 @@ public:
     // the record keeps what it last held, its link says none. kNoIndex when
     // the pool is full.
     uint16_t Alloc() {
-        if (m_free >= m_size && !Grow()) return kNoIndex;
+        if (m_free >= Size() && !Grow()) return kNoIndex;
         const uint16_t i = m_free;
         T& rec = (*this)[i];
         m_free = rec.*Link;
@@ -117,7 +117,7 @@ public:
     // Puts a slot at the head of the free chain. The caller has taken it out
     // of every list and knows it is not free already (see IsFree).
     void Free(uint16_t i) {
-        if (i >= m_size) return;
+        if (i >= Size()) return;
         (*this)[i].*Link = m_free;
         m_free = i;
     }
@@ -125,7 +125,7 @@ public:
     // Whether record `i` is on the chain from `head` through `next` (a
     // bounded walk).
     bool InChain(uint16_t head, uint16_t T::*next, uint16_t i) const {
-        return i < m_size && ForEachInChain(head, next, [&](uint16_t f, const T&) {
+        return i < Size() && ForEachInChain(head, next, [&](uint16_t f, const T&) {
                                  return f == i ? Walk::Stop : Walk::Next;
                              }) == i;
     }
@@ -135,7 +135,7 @@ public:
 
     // One flag per slot: on the free chain or not.
     std::vector<bool> FreeSlots() const {
-        std::vector<bool> free(m_size, false);
+        std::vector<bool> free(Size(), false);
         ForEachInChain(m_free, Link, [&](uint16_t f, const T&) { free[f] = true; });
         return free;
     }
@@ -143,7 +143,6 @@ public:
     // Empties the pool; the next allocation grows it from nothing.
     void Clear() {
         m_slots.Release();
-        m_size = 0;
         m_free = 0;
     }
 
@@ -153,9 +152,7 @@ public:
     bool Resize(size_t n) {
         if (n > kMaxSlots) return false;
         m_slots.Release();
-        m_size = 0;
         m_slots.BuildTo(n);
-        m_size = static_cast<uint16_t>(n);
         return true;
     }
 
@@ -163,10 +160,10 @@ public:
     // so that a damaged count runs out of data before it takes memory).
     // False when the pool is full.
     bool Append(T rec) {
-        if (m_size >= kMaxSlots) return false;
-        m_slots.BuildTo(size_t{m_size} + 1);
-        (*this)[m_size] = std::move(rec);
-        ++m_size;
+        const size_t i = Size();
+        if (i >= kMaxSlots) return false;
+        m_slots.BuildTo(i + 1);
+        m_slots.Data()[i] = std::move(rec);
         return true;
     }
 
@@ -192,7 +189,7 @@ public:
     template <typename Pred>
     uint16_t& LinkWhere(uint16_t& head, uint16_t T::*next, Pred&& pred) {
         uint16_t* link = &head;
-        for (size_t steps = 0; *link < m_size && steps < m_size; ++steps) {
+        for (size_t steps = 0; *link < Size() && steps < Size(); ++steps) {
             T& rec = (*this)[*link];
             if (pred(*link, static_cast<const T&>(rec))) break;
             link = &(rec.*next);
@@ -203,7 +200,7 @@ public:
     // Takes `index` out of the chain from `head` through `next`; its own
     // link says none afterwards. False when the chain does not hold it.
     bool Unlink(uint16_t& head, uint16_t T::*next, uint16_t index) {
-        if (index >= m_size) return false;
+        if (index >= Size()) return false;
         uint16_t& link = LinkWhere(head, next, [&](uint16_t i, const T&) { return i == index; });
         if (link != index) return false;
         link = (*this)[index].*next;
@@ -215,8 +212,8 @@ public:
     // without meeting a record twice. Loaders check every saved chain.
     bool ChainIsSound(uint16_t head, uint16_t T::*next = Link) const {
         size_t steps = 0;
-        for (uint16_t i = head; i < m_size; i = (*this)[i].*next)
-            if (++steps > m_size) return false;
+        for (uint16_t i = head; i < Size(); i = (*this)[i].*next)
+            if (++steps > Size()) return false;
         return true;
     }
 
@@ -237,14 +234,14 @@ public:
         uint16_t m_i;
     };
     Iter<Pool*, T&> begin() { return {this, 0}; }
-    Iter<Pool*, T&> end() { return {this, m_size}; }
+    Iter<Pool*, T&> end() { return {this, Size()}; }
     Iter<const Pool*, const T&> begin() const { return {this, 0}; }
-    Iter<const Pool*, const T&> end() const { return {this, m_size}; }
+    Iter<const Pool*, const T&> end() const { return {this, Size()}; }
 
 private:
     template <typename P, typename R, typename Fn>
     static uint16_t Walker(P pool, uint16_t head, uint16_t T::*next, Fn& fn) {
-        const size_t size = pool.m_size;
+        const size_t size = pool.Size();
         size_t steps = 0;
         for (uint16_t i = head; i < size && steps < size; ++steps) {
             R rec = pool[i];
@@ -260,29 +257,26 @@ private:
     }
 
     void AddSlots(size_t grown) {
+        const size_t old = Size();
         m_slots.BuildTo(grown);
-        for (size_t i = m_size; i < grown; ++i) {
+        for (size_t i = old; i < grown; ++i) {
             T& rec = m_slots.Data()[i];
             rec = T{};
             if (m_blank) m_blank(rec);
             rec.*Link = static_cast<uint16_t>(i + 1 < kMaxSlots ? i + 1 : kNoIndex);
         }
-        m_size = static_cast<uint16_t>(grown);
     }
 
     void CopyFrom(const Pool& o) {
         m_slots.Release();
-        m_size = 0;
-        m_slots.BuildTo(o.m_size);
-        std::copy(o.m_slots.Data(), o.m_slots.Data() + o.m_size, m_slots.Data());
-        m_size = o.m_size;
+        m_slots.BuildTo(o.Size());
+        std::copy(o.m_slots.Data(), o.m_slots.Data() + o.Size(), m_slots.Data());
         m_free = o.m_free;
     }
 
     PoolGrowth m_growth;
     BlankFn m_blank;
     SlotArray<T> m_slots{kMaxSlots};
-    uint16_t m_size = 0;
     uint16_t m_free = 0;
 };
 
