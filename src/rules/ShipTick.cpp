@@ -581,8 +581,8 @@ void ConvoyStep(CGameState& state, uint16_t ci, uint32_t tick, bool flag32) {
 namespace {
 // The walks are bound by memory, not by work: a ship's record is several
 // cache lines, and the next one is only known once this one is read. Asking
-// for the next record (and the first lines of the one after) while this one
-// is worked on hides most of that wait. A hint only: nothing else changes.
+// for the next record while this one is worked on hides most of that wait.
+// A hint only: nothing else changes.
 void PrefetchNext(CShipManager& sm, uint16_t i) {
     const uint16_t next = sm.GetShip(i)->next;
     if (next >= sm.ShipCount()) return;
