@@ -48,7 +48,6 @@ public:
 
     T* Data() const { return m_base; }
     size_t Built() const { return m_built; }
-    size_t Capacity() const { return m_capacity; }
 
     // Makes records [0, n) exist, those not built yet default-constructed.
     // Throws std::bad_alloc when n passes the capacity or the system gives
