@@ -28,5 +28,43 @@ function(velmora_test_dir dir)
     VELMORA_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/output")
   # Tests run headless: tests/kit/HeadlessDefaults.cpp picks the null video
   # and SDL's dummy drivers unless the environment names others.
+  velmora_unity_batches(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+endfunction()
+
+# A unity build (-DCMAKE_UNITY_BUILD=ON, as scripts/test configures) compiles
+# each library and test program in batches of files, which parses the shared
+# headers once a batch instead of once a file. Files that define the same
+# file-local name (an anonymous namespace's constant, a static helper) must
+# not share a batch: tools/unity/clashes.py reads the sources and sorts them
+# into batches without such a clash. Without Python the files are compiled
+# one by one.
+find_package(Python3 QUIET COMPONENTS Interpreter)
+function(velmora_unity_batches target)
+  if(NOT CMAKE_UNITY_BUILD)
+    return()
+  endif()
+  if(NOT Python3_Interpreter_FOUND)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+    return()
+  endif()
+  get_target_property(srcs ${target} SOURCES)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}.unity-sources)
+  list(JOIN srcs "\n" text)
+  file(WRITE ${list_file} "${text}\n")
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/unity/clashes.py --groups 8 ${list_file}
+    OUTPUT_VARIABLE rows RESULT_VARIABLE failed)
+  if(failed)
+    message(WARNING "unity batches of ${target} not found: compiled file by file")
+    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+    return()
+  endif()
+  string(REPLACE "\n" ";" rows "${rows}")
+  foreach(row ${rows})
+    if(row MATCHES "^([0-9]+)[|](.+)$")
+      set_source_files_properties(${CMAKE_MATCH_2} PROPERTIES UNITY_GROUP ${target}_${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
 endfunction()

@@ -439,7 +439,7 @@ void CDrawable::LoadToolTips(std::string_view file, std::string_view section) {
     bool haveFallback = false;
     int fallback = 0;
     for (int i = 0; i < 4; ++i) {
-        char key[16];
+        char key[20]; // room for any int: -O1 cannot see that i stays below 4
         std::snprintf(key, sizeof key, "ToolTip%d", i);
         int number = g_ScriptCache.GetInt(section, key, -1, file);
         if (number == -1) {

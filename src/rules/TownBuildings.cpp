@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/Goods.h"
+#include "rules/GameCommand.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
@@ -59,7 +60,6 @@ constexpr int32_t kCitizensPerCareBuilding = 10000;
 bool IsHouse(uint8_t k) { return k >= kKindFirstHouse && k <= kKindLastHouse; }
 bool IsBusiness(uint8_t k) { return k == kKindQuay || (k >= 4 && k <= kKindLastBusiness) || k == kKindWarehouse; }
 
-bool IsMerchant(const CGameState& state, uint32_t owner) { return owner < state.world.GetMerchantCount(); }
 
 int32_t MaterialUnit(int m) { return GoodTradeUnit(kBuildMaterialGoods[static_cast<size_t>(m)]); }
 

@@ -7,6 +7,7 @@
 #include "common/Saturating.h"
 #include "rules/TownDay.h"
 
+#include "world/BuildingKinds.h"
 #include "world/LetterPool.h"
 #include "rules/Shipyard.h"
 #include "rules/Tavern.h"
@@ -56,10 +57,8 @@ struct NeedsLevel {
 };
 constexpr NeedsLevel kNeedsLevels[3] = {{{-7, -12, -20}, 3, 1}, {{-13, -18, -27}, 2, 1}, {{-20, -25, -32}, 1, 2}};
 
-// Houses: the first kind of each class, room per house, and the figures
+// Houses: the room one gives each class, and the figures
 // above which a house shows its second and third stage.
-constexpr uint8_t kFirstHouseKind = 21;
-constexpr uint8_t kLastHouseKind = 29;
 constexpr uint16_t kHouseRoom[3] = {80, 140, 280};
 constexpr float kStageFigure[3][2] = {{20.0f, 50.0f}, {35.0f, 100.0f}, {70.0f, 200.0f}};
 constexpr int kRentLevels = 5;
