@@ -20,7 +20,7 @@ namespace velmora {
 namespace {
 
 constexpr int32_t kTypeWater = 14;
-constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
+constexpr uint32_t kUntinted = 0xFFFFFFFF;
 constexpr uint32_t kBirdShadowColour = 0x64FFFFFF;
 constexpr uint32_t kDragRectColour = 0xFF646464;
 // The deferred list grows by this many records when full.
@@ -402,7 +402,7 @@ void CLightningView::Draw(RenderTarget, Point3 origin) {
 
     DrawGround();
     if (m_RenderBuffer && m_RenderBuffer->BeginBlit(kRdxBackBufferTexture)) {
-        rdx_SetConstantColor(kOpaqueWhite);
+        rdx_SetConstantColor(kUntinted);
         m_RenderBuffer->Blit(left, top, 0, 0, GetWidth(), GetHeight());
         m_RenderBuffer->EndBlit();
     }
@@ -412,7 +412,7 @@ void CLightningView::Draw(RenderTarget, Point3 origin) {
     else if (m_DrawDetails)
         DrawShadows();
     if (m_WaterEnabled) {
-        rdx_SetConstantColor(kOpaqueWhite);
+        rdx_SetConstantColor(kUntinted);
         DrawShipHulls();
         // Without the back buffer's pixels this frame's water stays unstirred.
         RdxLockInfo lock{};
@@ -430,9 +430,9 @@ void CLightningView::Draw(RenderTarget, Point3 origin) {
     if (m_AmbientEnabled) DrawBirdShadows();
     DrawWeatherOverlay();
     DrawFlagsUnderFog();
-    rdx_SetConstantColor(kOpaqueWhite);
+    rdx_SetConstantColor(kUntinted);
     if (m_AmbientEnabled && m_DrawDetails) DrawBirds();
-    rdx_SetConstantColor(kOpaqueWhite);
+    rdx_SetConstantColor(kUntinted);
     if (m_WeatherEnabled) DrawWeatherParticles();
     DrawShipStateOverlays();
     const int32_t towns = int32_t(TownCount());
