@@ -88,14 +88,23 @@ def header_names(path):
                 names.add(m.group(1))
     return names
 
+def has_using_directive(path):
+    with open(path, encoding='utf-8', errors='replace') as f:
+        return any(re.match(r'^using\s+namespace\s', line) for line in f)
+
 def groups(files, size):
     """Batches of at most `size` files, in path order, no two of which share
     a file-local name."""
     batches = []
     for f in sorted(files):
         names = local_names(f)
+        if has_using_directive(f):
+            # Its using-directive would reach every file after it in the
+            # batch, so it is compiled on its own.
+            batches.append({'files': [f], 'names': None})
+            continue
         for b in batches:
-            if len(b['files']) < size and not (b['names'] & names):
+            if b['names'] is not None and len(b['files']) < size and not (b['names'] & names):
                 b['files'].append(f)
                 b['names'] |= names
                 break
