@@ -10,7 +10,6 @@
 #include "2DLib/TextLayout.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/FrontEndLook.h"
 
 namespace velmora {
 
@@ -22,6 +21,7 @@ constexpr int kMenuTexList = 1;
 constexpr int kPressSample = 8000;
 constexpr int kLetterSample = 6000;
 constexpr int kCentrePan = 64;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr const char* kSoundScript = "./scripts/sound.ini";
 constexpr const char* kHomeTownScript = "./scripts/Stadtauswahl.ini";
 

@@ -9,7 +9,6 @@
 #include "2DLib/ScriptCache.h"
 #include "2DLib/TextLayout.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/FrontEndLook.h"
 #include "app/VelmoraApp.h"
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/GameWindows.h"
@@ -28,6 +27,7 @@ namespace velmora {
 
 namespace {
 
+constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kBlack = 0xFF000000;
 constexpr int kVkF12 = kVkF1 + 11;
 // The date and cash box sits at the top right: its rectangle from the

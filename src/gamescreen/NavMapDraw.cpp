@@ -8,7 +8,6 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/FrontEndLook.h"
 #include "app/VelmoraApp.h"
 #include "parchments/ParchmentBase.h"
 #include "session/GameSession.h"
@@ -23,12 +22,13 @@ namespace velmora {
 
 namespace {
 
+constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kBlack = 0xFF000000;
 constexpr uint32_t kRouteShade = 0x80315A8C;
 constexpr uint32_t kRubberBand = 0xFF646464;
 constexpr uint32_t kTownNameColour = 0xFFFFE288;
 constexpr int kRubberBandBlend = 3;
-constexpr int kChartLabelFont = 0;
+constexpr int kLabelFont = 0;
 constexpr int kTownFont = 3;
 // Town flags as the chart shows them.
 constexpr uint32_t kFamine = 0x1000;
@@ -309,7 +309,7 @@ void CNavMap::DrawHarbourShips(Point3 o) {
         });
     }
     rdx_SetTextMode(kTextCentre);
-    rdx_SetFont(GetGlobalFontFace(kChartLabelFont));
+    rdx_SetFont(GetGlobalFontFace(kLabelFont));
     for (uint32_t t = 0; t < towns; ++t) {
         const Harbour& h = harbours[t];
         const TownTableEntry& e = state.townTable.Get(state.world.townTableIndex[t]);
@@ -353,7 +353,7 @@ void CNavMap::DrawWaypoints(Point3 o) {
     const int frame = marker->GetFrameCount() > 7 ? 7 : 0;
     int count = std::min(m_WaypointCount, static_cast<int32_t>(m_WaypointPos.size()));
     if (m_DestinationAnim.IsRunning() && count > 0) --count;
-    rdx_SetFont(GetGlobalFontFace(kChartLabelFont));
+    rdx_SetFont(GetGlobalFontFace(kLabelFont));
     for (int i = 0; i < count; ++i) {
         const ChartPoint p = m_WaypointPos[static_cast<size_t>(i)];
         DrawFrame(marker, frame, p.x + o.x - 9, p.y + o.y - 9, kWhite);
@@ -428,7 +428,7 @@ void CNavMap::DrawShipsAtSea(Point3 o) {
     int texture = 0;
     FrameRect badge{};
     const bool hasBadge = m_ShipMarker && m_ShipMarker->GetFrame(0, &texture, badge);
-    rdx_SetFont(GetGlobalFontFace(kChartLabelFont));
+    rdx_SetFont(GetGlobalFontFace(kLabelFont));
     for (uint32_t index : m_VisibleShips) {
         const CShip* ship = state.ships.GetShip(static_cast<uint16_t>(index));
         FrameRect icon;
