@@ -89,8 +89,10 @@ def header_names(path):
     return names
 
 def has_using_directive(path):
+    """A using-directive at file scope for a namespace other than the game's
+    own (velmora, velmora::test), whose names every file sees anyway."""
     with open(path, encoding='utf-8', errors='replace') as f:
-        return any(re.match(r'^using\s+namespace\s', line) for line in f)
+        return any(re.match(r'^using\s+namespace\s+(?!(?:::)?velmora(?:::test)?\s*;)', line) for line in f)
 
 def groups(files, size):
     """Batches of at most `size` files, in path order, no two of which share
