@@ -42,6 +42,10 @@ def local_names(path):
         if at_file_scope and s and not s.startswith('#'):
             in_anon = bool(anon)
             is_static = s.startswith('static ')
+            m = re.match(r'^using\s+[\w:]+::(\w+)\s*;', s)
+            if m:
+                # a using-declaration brings a name into the file's scope
+                names.add(m.group(1))
             if in_anon or is_static:
                 for rx in DECL:
                     m = rx.match(s)
