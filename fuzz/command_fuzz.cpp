@@ -6,15 +6,34 @@
 // by the command table against a small two-player game; those it accepts
 // are then executed, in order, on a fresh copy of that game loaded from its
 // save image. A packet must never reach past what the game holds.
+//
+// Nor may it change what its sender does not own. A command from a client
+// slot that plays nobody leaves the whole game as it was. One from a slot
+// that plays a merchant changes only what he owns (his record, ships and
+// convoys, offices, the stops of his routes, his letters), and of what the
+// others hold only the parts its rule says it changes. Any other change is a
+// finding: the target stops with the command and the parts it changed.
+#include "common/Archive.h"
 #include "common/ByteStream.h"
+#include "common/Hash.h"
 #include "kit/SmallGame.h"
+#include "rules/AutoRoutes.h"
 #include "rules/GameCommand.h"
 #include "session/CommandBlock.h"
 #include "session/GameSession.h"
+#include "session/SaveBlocks.h"
+#include "ships/RouteStops.h"
+#include "ships/ShipManager.h"
 #include "sim/GameState.h"
+#include "world/Kontor.h"
+#include "world/LetterPool.h"
+#include "world/Merchant.h"
+#include "world/Town.h"
 #include "world/World.h"
 
+#include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -33,17 +52,267 @@ void SeatPlayers(CGameState& state) {
     }
 }
 
+// Every merchant has a ship sailing a route of three stops in his home town
+// and an office there, so that a forged stop, ship or office of another is
+// at hand. Merchant 0's route is made first: its stops are the pool's first.
+void GiveEveryoneARoute(CGameState& state) {
+    for (uint8_t m = 0; m < 4; ++m) {
+        const auto town = static_cast<uint8_t>(m + 1);
+        const uint16_t ship = test::AddFleetShip(state, m, town, "Ruta", kShipIdle);
+        if (ship == kNoIndex) std::abort();
+        MakeRoute(state, ship, town, 3);
+        state.world.FindKontor(m, town, true);
+        state.world.GetMerchant(m)->cash = 500000;
+    }
+}
+
 struct Game {
     CGameSession session;
     std::vector<uint8_t> image;
     Game() {
         test::MakeSmallGame(session);
+        GiveEveryoneARoute(session.State());
         SeatPlayers(session.State());
         ByteWriter w;
         session.SaveGameState(session.State(), w);
         image = w.Data();
     }
 };
+
+// --- What the others hold, in parts -------------------------------------------------
+
+enum Holding : uint32_t {
+    kOtherMerchants = 1u << 0, // the other merchants' records, their letter heads aside
+    kOtherShips = 1u << 1,     // what the others' ships and convoys are and carry
+    kOtherOffices = 1u << 2,   // the others' offices and their businesses
+    kOtherStops = 1u << 3,     // the stops of the others' routes
+    kOtherLetters = 1u << 4,   // the others' letters and the global list
+    kTowns = 1u << 5,          // the towns
+    kShared = 1u << 6,         // events, persons, names, statistics, the calendar, rand
+    kAnything = (1u << 7) - 1,
+};
+constexpr int kHoldings = 7;
+constexpr const char* kHoldingNames[kHoldings] = {
+    "the other merchants' records", "the others' ships", "the others' offices", "the stops of the others' routes",
+    "the others' letters",          "the towns",         "the shared records"};
+
+struct Hasher {
+    ByteWriter w;
+    template <class Record> void Fields(const Record& r) { r.Save(w); }
+    uint64_t Done() { return HashBytes(w.Data()); }
+};
+
+// What a ship is and carries; its places in the lists of the town and the
+// sea belong to the lists, which any ship's move relinks.
+void HashShip(ByteWriter& w, uint16_t index, const CShip& s) {
+    w.U16(index);
+    for (uint32_t v : {uint32_t{s.owner}, uint32_t{s.state}, uint32_t{s.town}, uint32_t{s.destTown},
+                       uint32_t{s.convoy}, uint32_t{s.shipClass}, uint32_t{s.level}, uint32_t{s.crew},
+                       uint32_t{s.captain}, uint32_t{s.armedSailors}, uint32_t{s.routeStop}, uint32_t{s.autoFlags}})
+        w.U32(v);
+    for (int32_t v : {s.hull, s.maxHull, s.capacity}) w.I32(v);
+    for (int32_t c : s.cargo) w.I32(c);
+    w.Bytes(s.weapons, sizeof s.weapons);
+    w.Bytes(s.name, sizeof s.name);
+}
+
+using Digest = std::array<uint64_t, kHoldings>;
+
+Digest TakeDigest(const CGameState& state, uint16_t player) {
+    const CWorld& world = state.world;
+    const CShipManager& ships = state.ships;
+    Digest d{};
+
+    Hasher merchants;
+    for (uint16_t m = 0; m < world.GetMerchantCount(); ++m) {
+        if (m == player) continue;
+        CMerchant copy = *world.GetMerchant(m);
+        copy.letterHead = 0;
+        merchants.w.U16(m);
+        merchants.Fields(copy);
+    }
+    d[0] = merchants.Done();
+
+    Hasher fleet;
+    for (uint16_t i = 0; i < ships.ShipCount(); ++i) {
+        const CShip& s = *ships.GetShip(i);
+        if (s.IsUsed() && s.owner != player) HashShip(fleet.w, i, s);
+    }
+    for (uint16_t i = 0; i < ships.ConvoyCount(); ++i) {
+        const CConvoy& c = *ships.GetConvoy(i);
+        if (!c.IsUsed() || c.owner == player) continue;
+        fleet.w.U16(i);
+        fleet.w.U8(c.owner);
+        fleet.w.U16(c.lead);
+        fleet.w.U16(c.state);
+        fleet.w.U16(c.firstShip);
+    }
+    d[1] = fleet.Done();
+
+    Hasher offices;
+    for (uint16_t i = 0; i < world.GetKontorCapacity(); ++i) {
+        const CKontor& k = *world.GetKontor(i);
+        if (k.IsFree() || k.owner == player) continue;
+        CKontor copy = k;
+        copy.nextOfOwner = copy.nextInTown = 0;
+        offices.w.U16(i);
+        offices.Fields(copy);
+        world.Businesses().ForEachInChain(k.firstBusiness, &CBusiness::next, [&](uint16_t b, const CBusiness& r) {
+            offices.w.U16(b);
+            offices.Fields(r);
+        });
+    }
+    d[2] = offices.Done();
+
+    Hasher stops;
+    const CRouteStops& routes = ships.Routes();
+    for (uint16_t i = 0; i < ships.ShipCount(); ++i) {
+        const CShip& s = *ships.GetShip(i);
+        if (!s.IsUsed() || s.owner == player || !routes.IsStop(s.routeStop)) continue;
+        for (uint16_t stop : routes.Ring(s.routeStop)) {
+            stops.w.U16(stop);
+            SaveFields(*routes.Get(stop), stops.w, 0);
+        }
+    }
+    d[3] = stops.Done();
+
+    Hasher letters;
+    std::vector<int> lists = {kToGlobalList};
+    for (uint16_t m = 0; m < world.GetMerchantCount(); ++m)
+        if (m != player) lists.push_back(m);
+    for (int list : lists) {
+        letters.w.I32(list);
+        for (uint16_t i : state.letters.ListOf(list)) {
+            letters.w.U16(i);
+            letters.Fields(*state.letters.GetLetter(i));
+        }
+    }
+    d[4] = letters.Done();
+
+    Hasher towns;
+    for (uint32_t t = 0; t < world.GetTownCount(); ++t) towns.Fields(*world.GetTown(t));
+    d[5] = towns.Done();
+
+    Hasher shared;
+    state.events.Save(shared.w);
+    state.names.Save(shared.w);
+    state.statistics.Save(shared.w);
+    for (uint16_t i = 0; i < ships.PersonCount(); ++i) SaveFields(*ships.GetPerson(i), shared.w, kSaveVersion);
+    shared.w.U32(world.tick);
+    shared.w.U32(state.rand.State());
+    for (uint32_t v : {uint32_t{world.aldermanMerchant}, uint32_t{world.aldermanTown}, uint32_t{world.markedTown},
+                       uint32_t{world.setupPhase}, uint32_t{world.startLevel}})
+        shared.w.U32(v);
+    d[6] = shared.Done();
+    return d;
+}
+
+// What a player's command may change of what others hold, as its rule says.
+// Ids not listed change only what the sender owns.
+uint32_t MayChange(int32_t id) {
+    switch (id) {
+    // Trade with a town's market or its arsenal and weapons master.
+    case kSellFromShip:
+    case kBuyToShip:
+    case kConvoyTradeSell:
+    case kConvoyTradeBuy:
+    case kSellFromOffice:
+    case kBuyToOffice:
+    case kTradeArsenal:
+    case kSmithyTrade:
+        return kTowns | kShared;
+    // The town's mayor chooses what its weapon workshops make first.
+    case kSetSmithyPriority:
+        return kTowns;
+    // Sailors and captains come from the town and go back to it.
+    case kHireSailors:
+    case kDismissSailors:
+    case kHireCaptain:
+    case kDismissCaptain:
+    case kSwapCaptains:
+    case kMoveSailors:
+        return kTowns | kShared;
+    // An office takes its materials from the town; its administrator is a
+    // person of the game.
+    case kBuildOffice:
+    case kHireAdministrator:
+    case kSetAdministratorPay:
+        return kTowns | kShared;
+    // Public convoys carry the others' ships; leaving or dissolving one
+    // releases them and settles the escort.
+    case kCreateConvoy:
+    case kDissolveConvoy:
+    case kLeaveConvoy:
+    case kJoinConvoy:
+        return kOtherShips | kOtherMerchants | kTowns | kShared;
+    // Ships sail from and to the towns' harbours and yards.
+    case kSailShip:
+    case kSailTo:
+    case kSailConvoy:
+    case kRepairShip:
+    case kRepairConvoy:
+    case kRemoveShip:
+    case kUpgradeShip:
+    case kOrderShip:
+    case kCancelShipOrder:
+    case kSetRouteActive:
+    case kStartExpedition:
+    case kScheduleConvoyDeparture:
+        return kTowns | kShared;
+    // Ship and merchant names go into the game's name tables.
+    case kNameShipFirst:
+    case kNameShipMore:
+    case kAppendFirstName:
+    case kAppendFamilyName:
+    case kRegisterCustomNames:
+        return kShared;
+    // The town gets the gift; a join is told to everyone.
+    case kDonateGoods:
+    case kDonateMoney:
+    case kFundProject:
+        return kTowns | kShared;
+    case kGuildMembership:
+        return kOtherLetters | kShared;
+    // A slot joining the game makes or takes its merchant.
+    case kCreatePlayerMerchant:
+    case kChooseSlotMerchant:
+        return kAnything;
+    default:
+        return 0;
+    }
+}
+
+[[noreturn]] void Finding(const CGameCommand& cmd, const char* what) {
+    std::fprintf(stderr, "command %d (%s) from slot %d with %d %d %d %d %s\n", cmd.id,
+                 std::string(GameCommandName(cmd.id)).c_str(), cmd.sender, cmd.a1, cmd.a2, cmd.a3, cmd.a4, what);
+    std::abort();
+}
+
+// Executes one command and holds it to what its sender may change.
+void ExecuteHeld(CGameState& state, const CGameCommand& cmd) {
+    const int32_t slot = cmd.sender;
+    const bool client = slot > kHostSlot && slot < kSlotCount;
+    const uint16_t player = client ? state.slotMerchant[static_cast<size_t>(slot)] : kNoSlotMerchant;
+    const uint32_t allowed = MayChange(cmd.id);
+    if (!client || allowed == kAnything) {
+        ExecuteCommand(state, cmd);
+    } else if (player == kNoSlotMerchant) {
+        const uint64_t before = HashGameState(state);
+        ExecuteCommand(state, cmd);
+        if (HashGameState(state) != before) Finding(cmd, "changed the game, though its slot plays nobody");
+    } else {
+        const Digest before = TakeDigest(state, player);
+        ExecuteCommand(state, cmd);
+        const Digest after = TakeDigest(state, player);
+        for (int h = 0; h < kHoldings; ++h)
+            if (before[static_cast<size_t>(h)] != after[static_cast<size_t>(h)] && !(allowed & (1u << h))) {
+                const std::string what = "changed " + std::string(kHoldingNames[h]) +
+                                         ", though its slot plays merchant " + std::to_string(player);
+                Finding(cmd, what.c_str());
+            }
+    }
+    state.outbox.clear();
+}
 
 } // namespace
 
@@ -75,6 +344,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     if (!scratch->LoadGameState(state, r, false, &error)) std::abort();
     SeatPlayers(state);
-    for (const CGameCommand& cmd : block.Commands()) ExecuteCommand(state, cmd);
+    for (const CGameCommand& cmd : block.Commands()) ExecuteHeld(state, cmd);
     return 0;
 }

@@ -41,6 +41,27 @@ bool IsUsedStop(const CGameState& state, int32_t stop) {
     return stop >= 0 && routes.IsStop(static_cast<uint32_t>(stop)) && !routes.IsFree(static_cast<uint16_t>(stop));
 }
 
+// Whether the stop lies on the route of a ship the sender plays, and on no
+// route of a ship he does not: a slot that plays nobody owns no stop.
+bool OnOwnRoute(const CGameState& state, int32_t slot, uint16_t stop) {
+    const CRouteStops& routes = state.ships.Routes();
+    bool own = false;
+    for (const CShip& s : state.ships.Ships()) {
+        if (!s.IsUsed() || !routes.IsStop(s.routeStop) || !routes.InRing(s.routeStop, stop)) continue;
+        if (!SenderActsFor(state, slot, s.owner)) return false;
+        own = true;
+    }
+    return own;
+}
+
+// Whether the stop lies on the route of any ship.
+bool OnAnyRoute(const CGameState& state, uint16_t stop) {
+    const CRouteStops& routes = state.ships.Routes();
+    for (const CShip& s : state.ships.Ships())
+        if (s.IsUsed() && routes.IsStop(s.routeStop) && routes.InRing(s.routeStop, stop)) return true;
+    return false;
+}
+
 // A player edits the routes of his own ships only; a stop he names must lie
 // on the route of the ship he names. The host's commands (the tick's and
 // the loaded route's) may name any.
@@ -194,10 +215,15 @@ void OnSetRouteActive(CGameState& state, const Cmd& cmd) {
 // --- 105: a stop's order for one good ------------------------------------------------
 
 // a1.lo stop, a1.hi owner, a2.lo good, a2.hi its place in the goods order,
-// a3 amount, a4 price limit.
+// a3 amount, a4 price limit. The stop must lie on a route of the sender's
+// own, whoever the packet names as owner; the owner named keeps the limit
+// as his next default, so he must be a merchant the sender plays.
 bool CheckSetStopOrder(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    return IsUsedStop(state, Cmd::Lo(cmd.a1)) && IsValidGood(Cmd::Lo(cmd.a2)) && SaneMagnitude(cmd.a3) &&
-           SaneMagnitude(cmd.a4) && SenderActsFor(state, slot, Cmd::Hi(cmd.a1));
+    const uint16_t stop = Cmd::Lo(cmd.a1);
+    const uint16_t owner = Cmd::Hi(cmd.a1);
+    return IsUsedStop(state, stop) && IsValidGood(Cmd::Lo(cmd.a2)) && SaneMagnitude(cmd.a3) &&
+           SaneMagnitude(cmd.a4) && IsMerchant(state, owner) && SenderActsFor(state, slot, owner) &&
+           OnOwnRoute(state, slot, stop);
 }
 
 void OnSetStopOrder(CGameState& state, const Cmd& cmd) {
@@ -265,10 +291,19 @@ void OnAddRouteStop(CGameState& state, const Cmd& cmd) {
 // --- 107: a stop moved within the ring ------------------------------------------------------
 
 // a1 ship, a2 the stop to move, a3 the stop to put it after, a4 1: it
-// becomes the start stop.
+// becomes the start stop. Both stops belong to the ring of the ship's
+// route; a stop to put it after that lies on no route deletes the moved
+// one, but one out of the pool or on another route is no place to go.
 bool CheckEditRouteStop(const CGameState& state, const Cmd& cmd, int32_t slot) {
     const CShip* s = UsedShip(state, cmd.a1);
-    return s && IsUsedStop(state, cmd.a2) && cmd.a3 >= 0 && cmd.a3 <= 0xFFFF && SenderActsFor(state, slot, s->owner);
+    if (!s || !SenderActsFor(state, slot, s->owner) || !IsUsedStop(state, cmd.a2)) return false;
+    if (cmd.a3 < 0 || !state.ships.Routes().IsStop(static_cast<uint32_t>(cmd.a3))) return false;
+    const CRouteStops& routes = state.ships.Routes();
+    const uint16_t head = state.ships.GetShip(RouteShip(state, static_cast<uint16_t>(cmd.a1)))->routeStop;
+    const auto moved = static_cast<uint16_t>(cmd.a2);
+    const auto after = static_cast<uint16_t>(cmd.a3);
+    return routes.IsStop(head) && routes.InRing(head, moved) &&
+           (routes.InRing(head, after) || !OnAnyRoute(state, after));
 }
 
 void OnEditRouteStop(CGameState& state, const Cmd& cmd) {
@@ -297,8 +332,10 @@ void OnNewRoute(CGameState& state, const Cmd& cmd) {
 
 // --- 109: a stop's flags ------------------------------------------------------------------------
 
-// a1 stop, a2 flags.
-bool CheckSetStopFlags(const CGameState& state, const Cmd& cmd, int32_t) { return IsUsedStop(state, cmd.a1); }
+// a1 stop, a2 flags; only on a route of the sender's own.
+bool CheckSetStopFlags(const CGameState& state, const Cmd& cmd, int32_t slot) {
+    return IsUsedStop(state, cmd.a1) && OnOwnRoute(state, slot, static_cast<uint16_t>(cmd.a1));
+}
 
 void OnSetStopFlags(CGameState& state, const Cmd& cmd) {
     CRouteStop& stop = *state.ships.Routes().Get(static_cast<uint16_t>(cmd.a1));

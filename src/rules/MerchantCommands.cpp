@@ -5,6 +5,7 @@
 #include "rules/GameCommand.h"
 #include "rules/MerchantDay.h"
 #include "rules/MerchantDecide.h"
+#include "rules/MerchantEstate.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "world/World.h"
@@ -46,13 +47,19 @@ void SetShipGroup(CGameState& state, const CGameCommand& cmd) {
         m->AppendShipGroup(state.world, state.ships, group, std::span<const uint16_t>(ships, n));
 }
 
-// Command 55: merchant, town, fee. The rest of the rule (cash, membership,
-// the game being set up) is the join's own and refuses nothing here.
+// Command 55: merchant, town, fee. The packet carries the fee its sender
+// saw; the guild takes only its own, which the game works out: a computer
+// merchant, whose join the host posts for him, pays half of it. The rest of
+// the rule (cash, membership, the game being set up) is the join's own and
+// refuses nothing here.
 bool CheckJoinGuild(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
-    if (cmd.a1 < 0 || cmd.a1 >= state.world.GetMerchantCount()) return false;
-    if (cmd.a2 < 0 || static_cast<uint32_t>(cmd.a2) >= state.world.GetTownCount()) return false;
-    if (cmd.a3 < 0 || cmd.a3 > kMaxCommandAmount) return false;
-    return SenderActsFor(state, slot, static_cast<uint32_t>(cmd.a1));
+    if (!IsMerchant(state, cmd.a1) || !IsTown(state, cmd.a2)) return false;
+    const auto merchant = static_cast<uint16_t>(cmd.a1);
+    const auto town = static_cast<uint32_t>(cmd.a2);
+    if (!SenderActsFor(state, slot, merchant)) return false;
+    const CMerchant& m = *state.world.GetMerchant(merchant);
+    const int32_t fee = GuildFee(*state.world.GetTown(town), town, m);
+    return cmd.a3 == (slot == kHostSlot && m.IsComputer() ? fee / 2 : fee);
 }
 
 void RunJoinGuild(CGameState& state, const CGameCommand& cmd) {

@@ -170,13 +170,22 @@ void OnSetOfficeOrder(CGameState& state, const Cmd& cmd) {
 
 // --- 92: the arsenal -----------------------------------------------------------------
 
+// What the town asks for `count` pieces of the item today, or pays for them:
+// the weapons master's price, a piece taken back for half of it.
+int64_t ArsenalPrice(const CTown& town, uint16_t dayOfYear, uint32_t item, int32_t count, bool buys) {
+    const int32_t piece = town.GetWeaponPrice(item, dayOfYear);
+    return int64_t{count} * (buys ? piece : piece / 2);
+}
+
 // a1 price, a2.lo merchant, a2.hi town, a3.lo item, a3.hi count, a4 0 sell
-// to the town, else buy from it. A negative price or count would turn the
-// trade round.
+// to the town, else buy from it. The packet carries the price its sender
+// saw; the trade runs only at the town's own price, so a negative count or
+// a made-up price changes nothing.
 bool CheckTradeArsenal(const CGameState& state, const Cmd& cmd, int32_t slot) {
     const int16_t count = Cmd::HiSigned(cmd.a3);
-    return cmd.a1 >= 0 && cmd.a1 <= kMaxCommandAmount && count > 0 &&
-           OwnOffice(state, slot, Cmd::Lo(cmd.a2), Cmd::Hi(cmd.a2));
+    if (count <= 0 || !OwnOffice(state, slot, Cmd::Lo(cmd.a2), Cmd::Hi(cmd.a2))) return false;
+    const CTown& town = *state.world.GetTown(Cmd::Hi(cmd.a2));
+    return cmd.a1 == ArsenalPrice(town, state.world.dayOfYear, Cmd::Lo(cmd.a3), count, cmd.a4 != 0);
 }
 
 void OnTradeArsenal(CGameState& state, const Cmd& cmd) {

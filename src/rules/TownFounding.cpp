@@ -352,13 +352,15 @@ uint16_t FoundTown(CGameState& state, uint32_t flags, uint32_t full, uint32_t pa
 namespace {
 
 // 175: a1 the situation bits, a2 and a3 the trade masks, a4 the bytes table
-// entry, layout, slot and set-up flag. A town in play keeps its slot: only
-// while a new game is built may a slot below the town count be founded.
+// entry, layout, slot and set-up flag. While a new game's map is built its
+// towns take their slots in any order, and a slot may be founded again; in
+// play a town in play keeps its slot and a new town takes the next free one,
+// so that no empty, unfounded town ever stands between the towns in play.
 bool CheckFoundTown(const CGameState& state, const CGameCommand& cmd, int32_t) {
     const uint8_t entry = CGameCommand::Byte(cmd.a4, 0);
     const uint8_t slot = CGameCommand::Byte(cmd.a4, 2);
-    return entry < kTownTableSize && slot < kMaxTowns &&
-           (uint32_t{slot} >= state.world.GetTownCount() || state.world.setupPhase != 0);
+    if (entry >= kTownTableSize || slot >= kMaxTowns) return false;
+    return state.world.setupPhase != 0 || uint32_t{slot} == state.world.GetTownCount();
 }
 
 void OnFoundTown(CGameState& state, const CGameCommand& cmd) {

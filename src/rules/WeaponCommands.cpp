@@ -40,14 +40,6 @@ constexpr uint16_t kFirstStateAway = 4;
 constexpr int32_t kHandWeaponSpace = 10;
 constexpr int32_t kHeavyWeight = 2000;
 
-// The weapons master's price of one piece: for the ship weapons a base by
-// kind that the day and the town raise by 0 to 12; 100 for a hand weapon. He
-// buys back at half the price.
-constexpr int32_t kPriceStep = 163;
-constexpr int32_t kPriceSteps[kWeaponKinds] = {2, 3, 5, 8, 11, 14};
-constexpr int32_t kPriceDayRange = 12;
-constexpr int32_t kHandWeaponPrice = 100;
-
 // Money sums stop at the int32 limits rather than wrap.
 void AddMoney(int32_t& sum, int32_t amount) {
     sum = static_cast<int32_t>(std::clamp<int64_t>(int64_t{sum} + amount, std::numeric_limits<int32_t>::min(),
@@ -61,8 +53,8 @@ bool IsHeavy(int kind) { return WeaponSpace(kind) >= kHeavyWeight; }
 // it is held against the range the master's prices take on any day: nobody
 // buys below the lowest price or sells above half the highest.
 bool PriceFits(uint32_t kind, int32_t price, bool sells) {
-    const int32_t lowest = IsShipWeapon(kind) ? kPriceStep * kPriceSteps[kind] : kHandWeaponPrice;
-    const int32_t highest = IsShipWeapon(kind) ? lowest + kPriceDayRange : kHandWeaponPrice;
+    const int32_t lowest = IsShipWeapon(kind) ? kWeaponPriceStep * kWeaponPriceSteps[kind] : kDaggerPrice;
+    const int32_t highest = IsShipWeapon(kind) ? lowest + kWeaponPriceDayRange : kDaggerPrice;
     return sells ? price >= 0 && price <= highest / 2 : price >= lowest;
 }
 

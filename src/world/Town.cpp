@@ -110,6 +110,12 @@ int32_t CTown::GetWeaponStock(unsigned kind) const {
     return cutlassStock;
 }
 
+int32_t CTown::GetWeaponPrice(unsigned kind, uint16_t dayOfYear) const {
+    if (kind >= static_cast<unsigned>(kWeaponKinds)) return kDaggerPrice;
+    const int32_t dayStep = static_cast<int32_t>((uint32_t{index} + dayOfYear) % 5) * 3;
+    return dayStep + kWeaponPriceStep * kWeaponPriceSteps[kind];
+}
+
 uint8_t CTown::GetLandTradePartner(const uint8_t* tableIds, uint32_t townCount) const {
     if (!(buildingFlags & TownBuildings::kLandRouteOpen)) return 255;
     const uint8_t partner = LandRoutePartner(tableId);

@@ -37,6 +37,13 @@ inline constexpr uint8_t kTownOwner = 255; // a building or post that belongs to
 inline constexpr int kPopulationClasses = 4; // rich, middle, poor, beggars
 inline constexpr int kLedgerKinds = 11;
 inline constexpr int kGuardKinds = 4;
+// The weapons master's price of one piece: a ship weapon costs its kind's
+// number of steps, raised by 0 to 12 as the day and the town go; a dagger
+// costs the same everywhere. He takes a piece back for half its price.
+inline constexpr int32_t kWeaponPriceStep = 163;
+inline constexpr std::array<int32_t, kWeaponKinds> kWeaponPriceSteps = {2, 3, 5, 8, 11, 14};
+inline constexpr int32_t kWeaponPriceDayRange = 12;
+inline constexpr int32_t kDaggerPrice = 100;
 
 // `situation` bits.
 namespace TownSituation {
@@ -303,6 +310,9 @@ public:
     // The pieces of a weapon the town holds: kinds 0..5 from the ship-weapon
     // stores, any higher kind the cutlasses.
     int32_t GetWeaponStock(unsigned kind) const;
+    // The weapons master's price of one piece of the kind today: kinds 0..5
+    // the ship weapons, any higher kind a dagger.
+    int32_t GetWeaponPrice(unsigned kind, uint16_t dayOfYear) const;
     // For a town trading over land: the town in play at the other end of its
     // land route; 255 when there is none. `tableIds` are the table numbers of
     // the towns in play, in index order.

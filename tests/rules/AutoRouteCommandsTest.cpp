@@ -125,9 +125,10 @@ TEST_F(AutoRouteCommands, AStopsGoodsOrderMovesAndIsRepairedIntoAPermutation) {
     EXPECT_EQ(Stop(s).amount[0], 4000);
     EXPECT_EQ(Stop(s).limit[0], -250);
     EXPECT_EQ(TestState().world.GetMerchant(kMerchant)->priceLimitsSecond[0][1], 250);
-    // An owner who is no merchant sets the order but remembers nothing.
+    // An owner who is no merchant could keep no default: the order is refused.
+    const int32_t limit = Stop(s).limit[1];
     Run(Cmd(kSetStopOrder, Cmd::Pack16(s, 0x7777), Cmd::Pack16(1, 24), 2000, 900));
-    EXPECT_EQ(Stop(s).limit[1], 900);
+    EXPECT_EQ(Stop(s).limit[1], limit);
 }
 
 TEST_F(AutoRouteCommands, StopsAreAddedMovedToATownAndDeleted) {

@@ -9,12 +9,16 @@
 
 #include "kit/SmallGame.h"
 #include "kit/StateHash.h"
+#include "rules/AutoRoutes.h"
 #include "rules/GameCommand.h"
+#include "rules/MerchantEstate.h"
 #include "session/GameSession.h"
 #include "ships/Captain.h"
+#include "ships/RouteStops.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "world/Kontor.h"
+#include "world/Merchant.h"
 #include "world/LetterPool.h"
 #include "world/Town.h"
 #include "world/TownTable.h"
@@ -22,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -188,6 +193,8 @@ protected:
         const Part convoyHi{"convoy", Hi(2), Kind::Index, convoys, otherConvoy};
         const Part convoyLo{"convoy", Lo(2), Kind::Index, convoys, otherConvoy};
         const Part letter{"letter", A(2), Kind::Index, letters, otherLetter};
+        // What the town pays for two pieces of item 0 today.
+        const int32_t arsenalPrice = 2 * (s.world.GetTown(kMyTown)->GetWeaponPrice(0, s.world.dayOfYear) / 2);
 
         return {
             {Cmd(kSailShip, stranded, kMyTown, 0, 0), kSlot, {Part{"ship", A(1), Kind::Index, ships, otherStranded}}},
@@ -257,8 +264,8 @@ protected:
               amount(A(1))}},
             {Cmd(kSetOfficeOrder, 2000, 300, myOffice, kBeer), kSlot,
              {Part{"office", A(3), Kind::Index, offices, otherOffice}, Part{"good", A(4), Kind::Index, kGoodsCount}}},
-            {Cmd(kTradeArsenal, 500, Cmd::Pack16(kMine, kMyTown), Cmd::Pack16(0, 2), 0), kSlot,
-             {merchant(Lo(2)), town(Hi(2), kOtherTown)}},
+            {Cmd(kTradeArsenal, arsenalPrice, Cmd::Pack16(kMine, kMyTown), Cmd::Pack16(0, 2), 0), kSlot,
+             {merchant(Lo(2)), town(Hi(2), kOtherTown), amount(A(1))}},
             {Cmd(kHireAdministrator, kMine, kMyTown, 0), kSlot, {merchant(A(1)), town(A(2), kOtherTown)}},
             {Cmd(kSetRouteActive, mine2, 1), kSlot, {ship("ship", A(1))}},
             {Cmd(kNewRoute, mine2, kMyTown, 3), kSlot, {ship("ship", A(1)), town(A(2)), amount(A(3))}},
@@ -394,4 +401,96 @@ TEST_F(ForgedCommands, ACaptainNoLongerInTheTavernIsNotHired) {
     Cmd c(kHireCaptain, elsewhere, mine2, kMyTown);
     c.sender = kSlot;
     ExpectRefused({"a captain who is not in the tavern", c, kSlot});
+}
+
+// The commands whose packet names a stop, a fee, a price or a town slot that
+// the game can work out itself: each forged variant is refused and leaves
+// the game as it was; the honest one still does what the player asked.
+TEST_F(ForgedCommands, StopsFeesPricesAndSlotsAreTheGamesOwn) {
+    CGameState& s = State();
+    CWorld& world = s.world;
+    constexpr uint16_t kComputer = 3;
+    constexpr int32_t kNobody = 3; // a client slot that plays no merchant
+    MakeRoute(s, mine2, kMyTown, 3);
+    MakeRoute(s, other2, kOtherTown, 2);
+    const std::vector<uint16_t> myRing = s.ships.Routes().Ring(s.ships.GetShip(mine2)->routeStop);
+    const uint16_t theirStop = s.ships.GetShip(other2)->routeStop;
+    ASSERT_EQ(myRing.size(), 3u);
+    ASSERT_NE(theirStop, kNoIndex);
+    const int32_t stops = s.ships.Routes().Capacity();
+
+    world.GetMerchant(kMine)->cash = 1'000'000;
+    world.GetMerchant(kComputer)->cash = 1'000'000;
+    ASSERT_TRUE(world.GetMerchant(kComputer)->IsComputer());
+    const int32_t fee = GuildFee(*world.GetTown(kMyTown), kMyTown, *world.GetMerchant(kMine));
+    const int32_t computerFullFee = GuildFee(*world.GetTown(kMyTown), kMyTown, *world.GetMerchant(kComputer));
+
+    world.GetTown(kMyTown)->weaponStock[0] = 3000;
+    const int32_t piece = world.GetTown(kMyTown)->GetWeaponPrice(0, world.dayOfYear);
+    auto buyArsenal = [](int32_t price) {
+        return Cmd(kTradeArsenal, price, Cmd::Pack16(kMine, kMyTown), Cmd::Pack16(0, 1), 1);
+    };
+    const int32_t weaponsBefore = world.FindKontor(kMine, kMyTown)->weaponStock[0];
+
+    const auto towns = static_cast<uint8_t>(world.GetTownCount());
+    auto found = [](uint8_t slot) { return Cmd(kFoundTown, 0x20, 0x3, 0, Cmd::Pack8(5, 5, slot, 0)); };
+    auto from = [](Cmd c, int32_t slot) {
+        c.sender = slot;
+        return c;
+    };
+
+    struct Case {
+        const char* what;
+        std::vector<Cmd> forged;
+        Cmd honest;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {"stop flags",
+         {from(Cmd(kSetStopFlags, theirStop, CRouteStop::kSkip), kSlot),
+          from(Cmd(kSetStopFlags, myRing[1], CRouteStop::kSkip), kNobody)},
+         from(Cmd(kSetStopFlags, myRing[1], CRouteStop::kSkip), kSlot),
+         [&] { return s.ships.Routes().Get(myRing[1])->flags == CRouteStop::kSkip; }},
+        {"a stop's order",
+         {from(Cmd(kSetStopOrder, Cmd::Pack16(theirStop, kMine), Cmd::Pack16(kBeer, 24), 2000, -300), kSlot),
+          from(Cmd(kSetStopOrder, Cmd::Pack16(myRing[0], kOther), Cmd::Pack16(kBeer, 24), 2000, -300), kSlot),
+          from(Cmd(kSetStopOrder, Cmd::Pack16(myRing[0], 0x7777), Cmd::Pack16(kBeer, 24), 2000, -300), kHostSlot),
+          from(Cmd(kSetStopOrder, Cmd::Pack16(myRing[0], kMine), Cmd::Pack16(kBeer, 24), 2000, -300), kNobody)},
+         from(Cmd(kSetStopOrder, Cmd::Pack16(myRing[0], kMine), Cmd::Pack16(kBeer, 24), 2000, -300), kSlot),
+         [&] { return s.ships.Routes().Get(myRing[0])->amount[kBeer] == 2000; }},
+        {"a stop moved in its ring",
+         {from(Cmd(kEditRouteStop, mine2, myRing[2], stops, 0), kSlot),
+          from(Cmd(kEditRouteStop, mine2, myRing[2], 0xFFFF, 0), kSlot),
+          from(Cmd(kEditRouteStop, mine2, myRing[2], theirStop, 0), kSlot),
+          from(Cmd(kEditRouteStop, mine2, theirStop, theirStop, 1), kSlot)},
+         from(Cmd(kEditRouteStop, mine2, myRing[2], myRing[0], 0), kSlot),
+         [&] { return s.ships.Routes().Get(myRing[0])->next == myRing[2]; }},
+        {"the guild joined",
+         {from(Cmd(kGuildMembership, kMine, kMyTown, fee - 1), kSlot),
+          from(Cmd(kGuildMembership, kMine, kMyTown, fee / 2), kSlot),
+          from(Cmd(kGuildMembership, kMine, kMyTown, 0), kSlot),
+          from(Cmd(kGuildMembership, kComputer, kMyTown, computerFullFee), kHostSlot),
+          from(Cmd(kGuildMembership, kComputer, kMyTown, 0), kHostSlot)},
+         from(Cmd(kGuildMembership, kMine, kMyTown, fee), kSlot),
+         [&] { return (world.GetMerchant(kMine)->guildMask >> kMyTown) & 1; }},
+        {"a computer merchant's join, at half the fee", {},
+         from(Cmd(kGuildMembership, kComputer, kMyTown, computerFullFee / 2), kHostSlot),
+         [&] { return (world.GetMerchant(kComputer)->guildMask >> kMyTown) & 1; }},
+        {"a weapon bought from the arsenal",
+         {from(buyArsenal(piece - 1), kSlot), from(buyArsenal(0), kSlot), from(buyArsenal(piece / 2), kSlot),
+          from(buyArsenal(piece), kNobody)},
+         from(buyArsenal(piece), kSlot),
+         [&] { return world.FindKontor(kMine, kMyTown)->weaponStock[0] == weaponsBefore + 1000; }},
+        {"a town founded",
+         {from(found(static_cast<uint8_t>(towns + 1)), kHostSlot), from(found(0), kHostSlot),
+          from(found(towns), kSlot)},
+         from(found(towns), kHostSlot), [&] { return world.GetTownCount() == towns + 1u; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const Cmd& f : c.forged) ExpectRefused({std::string(c.what) + " forged", f, f.sender});
+        ASSERT_TRUE(GameCommandTable().Accepts(s, c.honest));
+        GameCommandTable().Execute(s, c.honest);
+        EXPECT_TRUE(c.done());
+    }
 }

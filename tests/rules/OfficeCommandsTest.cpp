@@ -131,37 +131,46 @@ TEST_F(OfficeCommands, StandingOrdersNeedAnAdministratorAndKeepTheFlagsWhileOneS
     EXPECT_EQ(office->flags & 3, 0);
 }
 
-TEST_F(OfficeCommands, TheArsenalTradesWholePiecesForThePrice) {
+TEST_F(OfficeCommands, TheArsenalTradesWholePiecesAtTheTownsPrice) {
+    // The town's price of a piece today; it takes one back for half.
+    auto price = [](int item, int count, bool buy) {
+        const int32_t piece = Town().GetWeaponPrice(static_cast<unsigned>(item), TestState().world.dayOfYear);
+        return count * (buy ? piece : piece / 2);
+    };
     struct Case {
         const char* what;
-        int32_t price, item, count, buy;
-        int32_t officeAfter, townAfter, cashChange;
+        int32_t item, count, buy;
+        int32_t priceOff; // added to the town's price
+        int32_t officeAfter, townAfter;
+        bool paid;
     };
     // The office starts with 6000 units of item 2 (two-thousand a piece) and
     // 5 hand weapons; the town with 3000 of item 2 and 2 hand weapons.
     const Case cases[] = {
-        {"sell three heavy pieces", 900, 2, 3, 0, 0, 9000, 900},
-        {"sell more than there is", 900, 2, 4, 0, 6000, 3000, 0},
-        {"buy one piece", 400, 2, 1, 1, 8000, 1000, -400},
-        {"buy more than the town has", 400, 2, 2, 1, 6000, 3000, 0},
-        {"a negative price", -900, 2, 3, 0, 6000, 3000, 0},
-        {"no pieces", 900, 2, 0, 0, 6000, 3000, 0},
-        {"a negative count", 900, 2, -3, 1, 6000, 3000, 0},
+        {"sell three heavy pieces", 2, 3, 0, 0, 0, 9000, true},
+        {"sell more than there is", 2, 4, 0, 0, 6000, 3000, false},
+        {"buy one piece", 2, 1, 1, 0, 8000, 1000, true},
+        {"buy more than the town has", 2, 2, 1, 0, 6000, 3000, false},
+        {"sell above the town's price", 2, 3, 0, 1, 6000, 3000, false},
+        {"buy below the town's price", 2, 1, 1, -1, 6000, 3000, false},
+        {"no pieces", 2, 0, 0, 0, 6000, 3000, false},
+        {"a negative count", 2, -3, 1, 0, 6000, 3000, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         office->weaponStock[2] = 6000;
         Town().weaponStock[2] = 3000;
         const int32_t cash = Merchant().cash;
-        Run(Cmd(kTradeArsenal, c.price, Cmd::Pack16(kMerchant, kTown),
+        const int32_t p = price(c.item, c.count, c.buy != 0) + c.priceOff;
+        Run(Cmd(kTradeArsenal, p, Cmd::Pack16(kMerchant, kTown),
                 Cmd::Pack16(static_cast<uint16_t>(c.item), static_cast<uint16_t>(c.count)), c.buy));
         EXPECT_EQ(office->weaponStock[2], c.officeAfter);
         EXPECT_EQ(Town().weaponStock[2], c.townAfter);
-        EXPECT_EQ(Merchant().cash - cash, c.cashChange);
+        EXPECT_EQ(Merchant().cash - cash, c.paid ? (c.buy ? -p : p) : 0);
     }
     office->cutlassStock = 5;
     Town().cutlassStock = 2;
-    Run(Cmd(kTradeArsenal, 50, Cmd::Pack16(kMerchant, kTown), Cmd::Pack16(6, 3), 0));
+    Run(Cmd(kTradeArsenal, price(6, 3, false), Cmd::Pack16(kMerchant, kTown), Cmd::Pack16(6, 3), 0));
     EXPECT_EQ(office->cutlassStock, 2);
     EXPECT_EQ(Town().cutlassStock, 5);
 }
