@@ -10,6 +10,7 @@
 // handler of their own (new sailors, the end of a town ban, new businesses).
 
 #include "rules/EventDispatch.h"
+#include "rules/Loans.h"
 #include "rules/MerchantDecide.h"
 
 namespace velmora {
@@ -17,6 +18,7 @@ namespace velmora {
 // Handler groups, in the order of their first event type.
 
 void InstallEventHandlers(CEventHandlerTable& table) {
+    RegisterLoanEvents(table);
     table.SetHandler(EREIGNIS_HANDLER, RunMerchantEvent);
 }
 

@@ -380,11 +380,17 @@ bool ProposeChild(CGameState& state, uint16_t index) {
     return true;
 }
 
-// The loan events he is lender in, summed.
-int32_t MoneyLentBy(const CGameState&, uint16_t) { return 0; }
+int32_t MoneyLentBy(const CGameState& state, uint16_t merchant) {
+    int32_t net = 0, debts = 0;
+    state.events.SumLoans(merchant, net, debts);
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{net} + debts, INT32_MIN, INT32_MAX));
+}
 
-// The loan events he is debtor in, summed.
-int32_t MoneyOwedBy(const CGameState&, uint16_t) { return 0; }
+int32_t MoneyOwedBy(const CGameState& state, uint16_t merchant) {
+    int32_t net = 0, debts = 0;
+    state.events.SumLoans(merchant, net, debts);
+    return debts;
+}
 
 // Opens the alderman election's event with its place and date.
 void ScheduleAldermanElection(CGameState&) {}

@@ -11,6 +11,12 @@
 
 namespace velmora {
 
+// A piece of a wall ring as the town view previews it: its cell, its kind
+// (54 a wall piece, 55 and 56 gates) and its piece code.
+struct WallPreviewPiece {
+    uint8_t row, col, kind, code;
+};
+
 class IGameView {
 public:
     virtual ~IGameView() = default;
@@ -91,6 +97,10 @@ public:
     virtual void ShowConstruction(uint8_t /*town*/, uint8_t /*row*/, uint8_t /*col*/, int32_t /*done*/,
                                   int32_t /*total*/) {}
     virtual void RemoveTownObject(uint8_t /*town*/, uint8_t /*row*/, uint8_t /*col*/) {}
+    // The preview of a wall ring the build menu offers or the town plans:
+    // a wall piece's own object, a gate with its two towers; no pieces
+    // clear the preview.
+    virtual void SetWallPreview(uint8_t /*town*/, std::span<const WallPreviewPiece> /*pieces*/) {}
     // The event video window shows event picture `kind` about a town.
     virtual void ShowEventPicture(int /*kind*/, uint8_t /*town*/) {}
 

@@ -91,6 +91,22 @@ public:
     std::vector<uint16_t> PendingIndices() const;
     size_t PendingCount() const;
 
+    // --- Loans and council meetings (EventQueueLoans.cpp) ---
+    // What the loan events say of a merchant: `debts` the amounts he owes,
+    // `net` the amounts owed to him minus `debts`.
+    void SumLoans(uint16_t merchant, int32_t& net, int32_t& debts) const;
+    // Copies of the pending loan events he owes (or is owed), in run order,
+    // each copy's `next` replaced by the record's own index.
+    std::vector<CEvent> ListDebtsOf(uint16_t merchant) const;
+    std::vector<CEvent> ListClaimsOf(uint16_t merchant) const;
+    // Bit s set for each council session of the town on subject s pending
+    // within 30 days of `now`.
+    uint32_t GetCouncilSessionMask(uint8_t town, uint32_t now) const;
+    // Moves a proposed meeting tick to the start of its day, and two days
+    // on past any alderman election, or league diet or council session of
+    // the town, held within a day of it.
+    void FindFreeMeetingDay(uint32_t& tick, uint8_t town) const;
+
     // --- Data attached to records ---
     // A mission event's variables (null when it has none).
     std::vector<int32_t>* MissionVariables(uint16_t index);

@@ -383,6 +383,29 @@ public:
     void AddFinishedWallPiece(uint8_t row, uint8_t col, uint8_t variant);
     void AddFinishedGate(uint8_t row, uint8_t col, uint8_t kind, uint8_t variant);
 
+    // ---- Wall rings and the well site (TownWalls.cpp) ----
+    // Lays out ring 0..3 as a plan of pieces waiting to be ordered (the plan
+    // list holds them last piece first). Nothing while another ring is
+    // planned or when the ring's anchor is no longer on the ground.
+    void LayOutWallRing(uint32_t ring);
+    // The businesses of every office in town whose cell lies outside the
+    // walls, in the town's office order.
+    std::vector<uint16_t> ListBusinessesOutsideWalls(const CWorld& world) const;
+    // Hands the pending plan to the town view as its preview (none: cleared).
+    void ShowBuildSites() const;
+    // A house plot for the next well, in a direction and at a distance that
+    // change with the wells the town has; false when the ground has none.
+    bool PickWellSite(uint8_t* row, uint8_t* col) const;
+
+    // ---- Guards in a siege, the smithy's prices, the tax (TownGuards.cpp) ----
+    // A guard of kind 0..3 falls in a siege, or joins the defence.
+    void LoseGuard(uint32_t kind);
+    void AddGuard(uint32_t kind);
+    // The smithy's price of weapon 0..5 this day (100 for any other).
+    int32_t GetWeaponPrice(uint32_t weapon, uint16_t dayOfYear) const;
+    // The rate 0..20 (a higher one is taken as 10), keeping the levy's tick.
+    void SetTaxRate(uint8_t rate);
+
     // ---- A new game (TownSetup.cpp) ----
     // The council of a town coming into the world: names and standing of
     // its councillors and officials, drawn from the entry's two figures.

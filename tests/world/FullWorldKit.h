@@ -86,8 +86,9 @@ inline void MakeFullWorld(CGameState& state, const FullWorldSize& size = {}) {
         owner.firstShip = index;
     }
 
-    // The waiting events have no handler in the game yet, so each waits a
-    // day at a time, as a queue full of the game's errands does.
+    // Most waiting events have no handler in the game yet, so each waits a
+    // day at a time, as a queue full of the game's errands does; the waiting
+    // loans owe nothing and go at their first run.
     state.events.ScheduleInitialEvents(world.tick, 0x1235);
     // Every merchant's own event, as the commands that create merchants arm
     // it, spread over the first day.

@@ -1,0 +1,96 @@
+// What the queue's pending events tell of loans and council meetings. The
+// walks follow the time list from its head, at most once round the pool.
+
+#include "world/EventQueue.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+// Loan event fields: the amount still owed, the two parties.
+constexpr size_t kLoanAmount = 8;
+constexpr size_t kLoanCreditor = 16;
+constexpr size_t kLoanDebtor = 17;
+// League meetings: a diet's town, a council session's town and subject.
+constexpr size_t kDietTown = 8;
+constexpr size_t kSessionTown = 12;
+constexpr size_t kSessionSubject = 13;
+constexpr uint32_t kMeetingWindow = 256;
+constexpr uint32_t kMeetingPostponement = 512;
+constexpr uint32_t kSessionHorizon = 30 * 256;
+
+// Calls `fn` (index, record) along the time list until it returns true.
+template <typename F> void WalkPending(const CEventQueue& queue, F fn) {
+    size_t steps = 0;
+    for (uint16_t i = queue.Head(); i < queue.Capacity() && steps++ <= queue.Capacity();) {
+        const CEvent& e = *queue.GetEvent(i);
+        if (fn(i, e)) return;
+        i = e.next;
+    }
+}
+
+std::vector<CEvent> ListLoans(const CEventQueue& queue, size_t partyOffset, uint16_t merchant) {
+    std::vector<CEvent> out;
+    WalkPending(queue, [&](uint16_t i, const CEvent& e) {
+        if (e.type == EREIGNIS_KREDITE && e.U8At(partyOffset) == merchant) {
+            out.push_back(e);
+            out.back().next = i;
+        }
+        return false;
+    });
+    return out;
+}
+
+int32_t Clamped(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+} // namespace
+
+void CEventQueue::SumLoans(uint16_t merchant, int32_t& net, int32_t& debts) const {
+    int64_t owed = 0, claims = 0;
+    WalkPending(*this, [&](uint16_t, const CEvent& e) {
+        if (e.type != EREIGNIS_KREDITE) return false;
+        const int64_t amount = e.I32At(kLoanAmount);
+        if (e.U8At(kLoanDebtor) == merchant) owed += amount;
+        if (e.U8At(kLoanCreditor) == merchant) claims += amount;
+        return false;
+    });
+    debts = Clamped(owed);
+    net = Clamped(claims - owed);
+}
+
+std::vector<CEvent> CEventQueue::ListDebtsOf(uint16_t merchant) const { return ListLoans(*this, kLoanDebtor, merchant); }
+
+std::vector<CEvent> CEventQueue::ListClaimsOf(uint16_t merchant) const {
+    return ListLoans(*this, kLoanCreditor, merchant);
+}
+
+uint32_t CEventQueue::GetCouncilSessionMask(uint8_t town, uint32_t now) const {
+    uint32_t mask = 0;
+    const uint32_t horizon = now + kSessionHorizon;
+    WalkPending(*this, [&](uint16_t, const CEvent& e) {
+        if (e.type == EREIGNIS_STADTRATSSITZUNG && e.U8At(kSessionTown) == town)
+            mask |= 1u << (e.U8At(kSessionSubject) & 31);
+        return e.dueTick >= horizon;
+    });
+    return mask;
+}
+
+void CEventQueue::FindFreeMeetingDay(uint32_t& tick, uint8_t town) const {
+    const uint32_t day = tick & ~0xFFu;
+    tick = day;
+    WalkPending(*this, [&](uint16_t, const CEvent& e) {
+        const bool meeting = e.type == EREIGNIS_AELDERMANNWAHL ||
+                             (e.type == EREIGNIS_HANSETAG && e.U8At(kDietTown) == town) ||
+                             (e.type == EREIGNIS_STADTRATSSITZUNG && e.U8At(kSessionTown) == town);
+        const int64_t apart = int64_t{e.dueTick} - day;
+        if (meeting && apart >= -int64_t{kMeetingWindow} && apart <= kMeetingWindow)
+            tick = (e.dueTick & ~0xFFu) + kMeetingPostponement;
+        const bool otherType = e.type != EREIGNIS_AELDERMANNWAHL && e.type != EREIGNIS_HANSETAG &&
+                               e.type != EREIGNIS_STADTRATSSITZUNG;
+        return otherType && apart > int64_t{kMeetingWindow};
+    });
+}
+
+} // namespace velmora
