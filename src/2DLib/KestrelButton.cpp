@@ -30,6 +30,7 @@ void CKestrelButton::Reset() {
     m_texts[0].clear();
     m_texts[1].clear();
     m_latch = false;
+    m_pressPending = false;
     m_armed = false;
     m_colors[0] = m_colors[1] = m_colors[2] = 0xFF000000;
     m_alignment = 3;
@@ -150,6 +151,7 @@ bool CKestrelButton::SetState(int state) {
 bool CKestrelButton::Enable(bool enable) {
     if (!enable) {
         m_latch = false;
+        m_pressPending = false;
         m_armed = false;
     }
     return CDrawable::Enable(enable);
@@ -192,6 +194,7 @@ void CKestrelButton::HandleMouseEvent(Point3 point, int event) {
     if (m_type == kPermanent) {
         if (event == kMouseLeftDown && !m_latch) {
             m_latch = true;
+            m_pressPending = true;
             m_nextFire = 0;
             m_repeatCount = 0;
         } else if (event == kMouseLeftUp) {
@@ -223,8 +226,10 @@ bool CKestrelButton::WasClicked() {
         m_latch = false;
         return latch;
     }
+    const bool pending = m_pressPending;
+    m_pressPending = false;
     uint32_t now = GetGameClock();
-    if (latch && now > m_nextFire) {
+    if ((latch && now > m_nextFire) || (pending && m_repeatCount == 0)) {
         m_nextFire = now + static_cast<uint32_t>(m_repeatCount == 0 ? m_startDelay : m_delay);
         ++m_repeatCount;
         return true;

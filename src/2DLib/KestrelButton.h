@@ -96,6 +96,9 @@ protected:
     int m_font = 0;
     int m_type = kNormal;
     bool m_latch = false;
+    // A repeating button pressed since it was last asked: a press and its
+    // release within one frame still count once.
+    bool m_pressPending = false;
     bool m_armed = false;
     uint32_t m_colors[3] = {0xFF000000, 0xFF000000, 0xFF000000}; // disabled, normal, highlight
     int m_textOffsetX = 0, m_textOffsetY = 0;

@@ -2,6 +2,7 @@
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/RDXFont.h"
+#include "2DLib/RDXWnd.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 
@@ -13,19 +14,24 @@ namespace velmora {
 bool CKestrelEditBox::s_hasFocus = false;
 
 namespace {
-class CNoKeyboard final : public IEditKeyboard {
+// The program's own keyboard: the character the main window's key message
+// carries and its key table. Without a window no key types anything.
+class CWindowKeyboard final : public IEditKeyboard {
 public:
-    int KeyToChar(int) override { return 0; }
-    bool QueryKey(int) override { return false; }
+    int KeyToChar(int virtualKey) override {
+        const CRDXWnd* window = GetMainWindow();
+        return window ? window->KeyToChar(virtualKey, 0) : 0;
+    }
+    bool QueryKey(int virtualKey) override { return GetMainWindow() && velmora::QueryKey(virtualKey); }
 };
-CNoKeyboard s_noKeyboard;
-IEditKeyboard* s_keyboard = &s_noKeyboard;
+CWindowKeyboard s_windowKeyboard;
+IEditKeyboard* s_keyboard = &s_windowKeyboard;
 
 constexpr int kMinBlink = 100;
 constexpr int kMaxBlink = 2000;
 } // namespace
 
-void SetEditKeyboard(IEditKeyboard* keyboard) { s_keyboard = keyboard ? keyboard : &s_noKeyboard; }
+void SetEditKeyboard(IEditKeyboard* keyboard) { s_keyboard = keyboard ? keyboard : &s_windowKeyboard; }
 
 IEditKeyboard& CKestrelEditBox::Keyboard() { return *s_keyboard; }
 

@@ -16,8 +16,8 @@ namespace velmora {
 
 // What the edit box asks of the main window: the CP1252 character a key
 // types (0 for none), and the key table's "held or pressed since last asked"
-// (which consumes the pressed mark). The main window installs itself;
-// without one no key types anything.
+// (which consumes the pressed mark). The main window's is the one used
+// unless another is installed (nullptr goes back to it).
 class IEditKeyboard {
 public:
     virtual ~IEditKeyboard() = default;

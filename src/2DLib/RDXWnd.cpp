@@ -38,6 +38,8 @@ int ButtonFlags(uint32_t sdlState) {
     return ((sdlState & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0) | ((sdlState & SDL_BUTTON_RMASK) ? MK_RBUTTON : 0);
 }
 
+bool IsTypingKey(int sdlKey) { return sdlKey >= 0x20 && sdlKey < SDLK_SCANCODE_MASK; }
+
 bool IsMouseMessage(uint32_t m) { return m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK; }
 
 } // namespace
@@ -189,18 +191,30 @@ void CRDXWnd::Translate(const SDL_Event& e) {
         m.message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
         m.key = VirtualKeyOf(e.key.keysym.sym);
         m.flags = (int(e.key.keysym.scancode) & 0xFF) << 16 | (e.key.repeat ? (1 << 30) : 0);
-        if (m.key == 0) return;
+        // A key the game has no code for may still type a letter (ñ, ç on
+        // their own keys): it goes down as key 0 for the text that follows.
+        if (m.key == 0 && !(down && IsTypingKey(e.key.keysym.sym))) return;
         break;
     }
     case SDL_TEXTINPUT: {
-        // The character typed belongs to the key that went down just before.
-        std::string cp = Utf8ToCp1252(e.text.text, 0);
-        char ch = cp.empty() ? 0 : cp[0];
-        for (auto it = m_queue.rbegin(); it != m_queue.rend(); ++it)
-            if (it->message == WM_KEYDOWN || it->message == WM_SYSKEYDOWN) {
-                if (it->ch == 0) it->ch = ch;
-                break;
+        // The character typed belongs to the key that went down just before;
+        // text with no such key (a composed accent, several characters at
+        // once) arrives as key 0 messages of its own.
+        const std::string cp = Utf8ToCp1252(e.text.text, 0);
+        for (size_t i = 0; i < cp.size(); ++i) {
+            if (cp[i] == 0) continue;
+            if (i == 0 && !m_queue.empty()) {
+                WindowMessage& last = m_queue.back();
+                if ((last.message == WM_KEYDOWN || last.message == WM_SYSKEYDOWN) && last.ch == 0) {
+                    last.ch = cp[i];
+                    continue;
+                }
             }
+            WindowMessage typed;
+            typed.message = WM_KEYDOWN;
+            typed.ch = cp[i];
+            m_queue.push_back(typed);
+        }
         return;
     }
     case SDL_MOUSEMOTION:

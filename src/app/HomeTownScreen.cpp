@@ -216,7 +216,8 @@ void CHomeTownScreen::ShowTownInfo(int entry) {
     }
     g_ScreenList.InvalidateRect(m_panel);
     const size_t e = static_cast<size_t>(entry);
-    m_title.SetText(std::string(kPrefixes[KindOf(setup->flags[e])]) + std::string(setup->GetTownName(entry)));
+    const std::string_view name = setup->GetTownName(entry, &TheSession().State().names);
+    m_title.SetText(std::string(kPrefixes[KindOf(setup->flags[e])]) + std::string(name));
 
     std::vector<std::string> high, medium;
     PanelRows(setup->fullTrades[e], setup->reducedTrades[e], high, medium);

@@ -25,6 +25,7 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace velmora {
@@ -358,6 +359,17 @@ void CLoadSaveScreen::ActOnAction() {
         return;
     }
     if (!IsSaveName(typed)) return;
+    // A name the list already holds is that save again: its row is asked
+    // about, not a second row of the same name.
+    const auto same = [&typed](const SaveSlot& s) {
+        return std::equal(s.name.begin(), s.name.end(), typed.begin(), typed.end(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
+    };
+    if (const auto it = std::find_if(m_entries.begin(), m_entries.end(), same); it != m_entries.end()) {
+        m_saved = SaveEntry(static_cast<int>(it - m_entries.begin()));
+        return;
+    }
     m_entries.push_back({typed, 0, {}});
     m_saved = SaveEntry(static_cast<int>(m_entries.size()) - 1);
     if (!m_saved) m_entries.pop_back();

@@ -21,6 +21,7 @@
 #include "session/MapSetup.h"
 #include "sim/GameState.h"
 #include "world/GameSettings.h"
+#include "world/NameLists.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -67,6 +68,7 @@ std::string Pick(const std::string_view (&texts)[N], int i) {
 
 CGameSettings& Settings() { return TheSession().State().settings; }
 const CMapSetup* MapSetup() { return TheSession().mapSetup.get(); }
+const CNameLists* TownNames() { return &TheSession().State().names; }
 
 bool HasHomeTown(const CMapSetup& setup) { return setup.NextHomeTown(0) >= 0; }
 
@@ -74,7 +76,16 @@ bool HasHomeTown(const CMapSetup& setup) { return setup.NextHomeTown(0) >= 0; }
 // merchant may live is refused and dropped: no game can be set up on it.
 bool LoadPlayableMap(std::string_view name) {
     CGameSession& session = TheSession();
-    if (!session.LoadMapSetup(name)) return false;
+    std::string why;
+    if (!session.LoadMapSetup(name, &why)) {
+        ShowMessageBox("Velmora", "No se puede usar el mapa " + CMapSetup::FilePath(name) + ": " +
+                                      std::string("el fichero falta o está dañado"_cp) + " (" + why + ")");
+        return false;
+    }
+    // The towns the setup leaves unnamed are called by the town table's
+    // names, read once for the whole run.
+    CNameLists& names = session.State().names;
+    if (!names.IsLoaded()) names.Load();
     if (HasHomeTown(*session.mapSetup)) return true;
     session.mapSetup.reset();
     return false;
@@ -238,6 +249,9 @@ bool CNewGameScreen::SaveSettings() {
         {"DETAILS", details}};
     bool all = true;
     for (const auto& [key, value] : keys) {
+        // An emptied name box keeps the name last written: the next game
+        // would otherwise open with nothing to start.
+        if (value.empty()) continue;
         const char* section = std::string_view(key) == "ZEIT" ? COptionsScreen::kSection : kSection;
         if (!WritePrivateProfileString(section, key, value, kConfigFile)) {
             all = false;
@@ -451,7 +465,7 @@ std::string CNewGameScreen::MapCaption() const {
 void CNewGameScreen::Update() {
     CScreen::Update();
     const CMapSetup* setup = MapSetup();
-    const std::string town = setup ? std::string(setup->GetTownName(m_choices.homeTown)) : std::string();
+    const std::string town = setup ? std::string(setup->GetTownName(m_choices.homeTown, TownNames())) : std::string();
     if (m_homeTown.GetText() != town) m_homeTown.SetText(town);
     const std::string map = MapCaption();
     if (m_map.GetText() != map) m_map.SetText(map);
@@ -664,7 +678,7 @@ void CNewGameScreen::FillSettings(CGameSettings& s) const {
     // The record holds 19 characters and the zero.
     s.homeTownName.fill(0);
     if (const CMapSetup* setup = MapSetup()) {
-        const std::string_view name = setup->GetTownName(c.homeTown);
+        const std::string_view name = setup->GetTownName(c.homeTown, TownNames());
         std::copy_n(name.begin(), std::min(name.size(), s.homeTownName.size() - 1), s.homeTownName.begin());
     }
     if (c.goal == 0) s.goalTarget = CGameSettings::kNoTimeLimit;

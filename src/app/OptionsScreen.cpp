@@ -13,6 +13,7 @@
 #include "app/GameWnd.h"
 #include "app/LoadSaveScreen.h"
 #include "app/MainMenuScreen.h"
+#include "app/ScreenSizes.h"
 #include "app/VelmoraApp.h"
 #include "common/Cp1252.h"
 #include "parchments/MessageParchment.h"
@@ -61,7 +62,6 @@ constexpr std::string_view kArrowLabels[COptionsScreen::kArrowRows] = {
 constexpr std::string_view kVolumeLabels[COptionsScreen::kVolumes] = {"Volumen Música"_cp, "Volumen Sonido"_cp,
                                                                       "Volumen Vídeos"_cp};
 
-constexpr std::string_view kResolutionLabels[3] = {"800 x 600", "1024 x 768", "1280 x 1024"};
 constexpr std::string_view kDepthLabels[2] = {"16 bits", "32 bits"};
 constexpr std::string_view kLevelLabels[4] = {"No", "Bajo", "Normal", "Alto"};
 constexpr std::string_view kSpeedLabels[kSpeedLevels] = {"Lenta", "Moderada", "Normal", "Rápida"_cp, "Muy rápida"_cp,
@@ -150,11 +150,16 @@ COptionsScreen::~COptionsScreen() {
     if (m_texturesLoaded) g_ResourceTable.ReleaseTexList(m_file, kTextureList);
 }
 
-std::string_view COptionsScreen::ResolutionLabel(int resolution) { return Label(kResolutionLabels, resolution); }
+std::string COptionsScreen::ResolutionLabel(int resolution) {
+    // Each index is labelled with the size it switches to in this build.
+    ScreenSize size;
+    if (!ScreenSizeOfResolution(resolution, size)) ScreenSizeOfResolution(0, size);
+    return std::to_string(size.width) + " x " + std::to_string(size.height);
+}
 
 std::string COptionsScreen::ValueText(int row, const CGameOptions& o) {
     switch (row) {
-    case kResolutionRow: return std::string(Label(kResolutionLabels, o.resolution));
+    case kResolutionRow: return ResolutionLabel(o.resolution);
     case kDepthRow: return std::string(Label(kDepthLabels, o.colourDepth));
     case kDetailsRow: return std::string(Label(kLevelLabels, o.details));
     case kWeatherRow: return std::string(Label(kLevelLabels, o.weather));
@@ -361,8 +366,8 @@ void COptionsScreen::Prepare() {
     }
     CGameOptions& o = g_GameOptions;
     o.gameSpeed = std::clamp(Settings().gameSpeed, 0, kSpeedLevels - 1);
-    m_snapshot = {o.details,     o.musicVolume, o.soundVolume, o.videoVolume,   o.gameSpeed, o.videos,
-                  o.tooltips,    o.colourDepth, o.resolution,  o.swapSpeaker, o.convoyDisplay, o.weather};
+    m_snapshot = Snapshot{o.details,     o.musicVolume, o.soundVolume, o.videoVolume,   o.gameSpeed, o.videos,
+                          o.tooltips,    o.colourDepth, o.resolution,  o.swapSpeaker, o.convoyDisplay, o.weather};
     SetSliders();
     RefreshArrows();
 }
@@ -543,6 +548,7 @@ int COptionsScreen::OnFrame() {
             RestartGameMusic(false);
         }
         SaveConfig();
+        m_snapshot.reset();
         return kScreenLeave;
     }
     return kScreenContinue;
@@ -578,8 +584,10 @@ bool COptionsScreen::SaveConfig() {
 }
 
 void COptionsScreen::Cancel() {
+    if (!m_snapshot) return;
     CGameOptions& o = g_GameOptions;
-    const Snapshot& n = m_snapshot;
+    const Snapshot n = *m_snapshot;
+    m_snapshot.reset();
     o.details = n.details;
     o.musicVolume = n.musicVolume;
     o.soundVolume = n.soundVolume;
@@ -611,7 +619,7 @@ void COptionsScreen::SyncGameSpeed(int speed) {
     if (speed < 0 || speed >= kSpeedLevels) return;
     // The settings record already took it from message 200.
     g_GameOptions.gameSpeed = speed;
-    m_snapshot.gameSpeed = speed;
+    if (m_snapshot) m_snapshot->gameSpeed = speed;
     if (g_ScreenList.GetTopScreen() == this) {
         RefreshArrow(kSpeedRow);
         InvalidateRow(kSpeedRow);

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -136,7 +137,7 @@ public:
 
     // The text shown for a row's value (CP1252).
     static std::string ValueText(int arrowRow, const CGameOptions& options);
-    static std::string_view ResolutionLabel(int resolution);
+    static std::string ResolutionLabel(int resolution);
 
     CKestrelButton& GetArrow(int row, bool right) { return m_arrows[static_cast<size_t>(2 * row + (right ? 1 : 0))]; }
     CKestrelSlider& GetSlider(int volume) { return m_sliders[static_cast<size_t>(volume)]; }
@@ -175,7 +176,9 @@ private:
     void QueueSpeed(int speed);
 
     int m_musicCap = 0;
-    Snapshot m_snapshot;
+    // Taken by Prepare, used up by Cancel or OK: a screen run without one
+    // keeps its values on Cancel (there is nothing to go back to).
+    std::optional<Snapshot> m_snapshot;
     CDisplayModeList* m_modeList = nullptr;
     C2DAnimation m_background;
     std::array<CKestrelButton, 2 * kArrowRows> m_arrows;

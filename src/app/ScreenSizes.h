@@ -3,7 +3,7 @@
 // program comes in two builds that differ only in this table (and so only
 // in this file): the first switches to 800 x 600, 1024 x 768 and
 // 1920 x 1080, the second to 800 x 600, 1600 x 900 and 1280 x 1024. The
-// options screen labels the indices the same way in both.
+// options screen labels each index with its size in the build.
 
 #include <cstdint>
 

@@ -341,6 +341,12 @@ void CGameScreen::ResetState() {
     m_ShownSpeed = -1;
     m_Town = m_Merchant = 0xFFFF;
     m_LastTick = 0;
+    // A loaded game is a new state object: the town view reads that one.
+    if (g_LightningView) {
+        CGameState& state = TheSession().State();
+        g_LightningView->SetGameState(&state);
+        g_LightningView->SetWorld(&state.world);
+    }
 }
 
 void CGameScreen::CloseAllPopups() {

@@ -193,8 +193,26 @@ void CGameScreen::Draw(RenderTarget frame, Point3 origin) {
     }
     CScreen::Draw(frame, origin);
     if (!m_Running || !IsVisible()) return;
+    // The bar's texts and the tickers are drawn after the windows: they
+    // leave out every open parchment, as the views do, so that no text
+    // shows through the trade window.
+    const int frameClipper = GetScreenClipper();
+    const int clipMode = rdx_Get2dClippingMode();
+    const int clipper = rdx_GetRectClipper();
+    const int previousClipper = rdx_SetActiveClipper(clipper);
+    if (frameClipper && (clipMode & kRdxClipRegion)) {
+        rdx_CopyClipper(clipper, frameClipper);
+    } else {
+        rdx_ResetClipper();
+        rdx_AddClipRect_4i(0, 0, g_ScreenWidth, g_ScreenHeight);
+    }
+    rdx_Set2dClippingMode(clipMode | kRdxClipRegion);
+    CParchmentBase::ExcludeAllFromClip();
     DrawTopBar(frame);
     DrawTickers(frame);
+    rdx_Set2dClippingMode(clipMode);
+    rdx_SetActiveClipper(previousClipper);
+    rdx_FreeClipper(clipper);
 }
 
 void CGameScreen::UpdateCommandButtons() {

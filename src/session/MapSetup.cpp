@@ -159,9 +159,11 @@ bool CMapSetup::Save(std::string_view name) const {
 
 // --- Queries ---
 
-std::string_view CMapSetup::GetTownName(int i) const {
+std::string_view CMapSetup::GetTownName(int i, const CNameLists* defaults) const {
     if (i < 0 || i >= count) i = 0;
-    return names[townIndex[i] % kMaxEntries];
+    const uint8_t slot = townIndex[i] % kMaxEntries;
+    if (names[slot].empty() && defaults) return defaults->GetEntryName(slot);
+    return names[slot];
 }
 
 int CMapSetup::NextHomeTown(int i) const {

@@ -20,6 +20,7 @@ namespace velmora {
 class CGameCommand;
 class CGameSession;
 class CGameState;
+class CNameLists;
 struct CGameSettings;
 
 class CMapSetup {
@@ -51,8 +52,10 @@ public:
     bool Save(std::string_view name) const;
     static std::string FilePath(std::string_view name);
 
-    // The name slot of entry i's town (entry 0's when i is not below count).
-    std::string_view GetTownName(int i) const;
+    // The name slot of entry i's town (entry 0's when i is not below count);
+    // an empty slot is the town table's own name of that town, taken from
+    // `defaults` when given.
+    std::string_view GetTownName(int i, const CNameLists* defaults = nullptr) const;
     // The next (previous) entry after i, cyclically, that may be a home town;
     // -1 when none may.
     int NextHomeTown(int i) const;

@@ -27,7 +27,11 @@ void ApplyPirateActivity(CGameState& /*state*/) {}
 
 bool CGameSession::LoadMapSetup(std::string_view name, std::string* error) {
     if (!mapSetup) mapSetup = std::make_unique<CMapSetup>();
-    return mapSetup->Load(name, error);
+    if (mapSetup->Load(name, error)) return true;
+    // No current setup is better than an empty or an earlier one: a game
+    // started on it would have no towns, or not the towns chosen.
+    mapSetup.reset();
+    return false;
 }
 
 void CGameSession::StartNewGame(uint32_t seed) {

@@ -131,7 +131,12 @@ void CLightningView::UpdateScrolling(uint32_t now) {
         left = g_MouseX <= 1;
         down = g_MouseY >= g_ScreenHeight - 1;
         right = g_MouseX >= g_ScreenWidth - 1;
-        if (!up && !down && !left && !right) return;
+        if (!up && !down && !left && !right) {
+            // Resting owes no scrolling: the next hold moves on its first
+            // frame and then at the steady pace.
+            m_NextScrollTime = now;
+            return;
+        }
     }
     for (uint32_t i = 0; i < steps + 1; ++i) {
         if (up) ScrollStep(kDirUp);

@@ -5,6 +5,8 @@
 #include "app/ScreenFixture.h"
 #include "app/FrontEndLook.h"
 #include "app/LoadSaveScreen.h"
+#include "gamescreen/GameWindows.h"
+#include "townview/LightningView.h"
 #include "common/Cp1252.h"
 #include "kit/StateHash.h"
 #include "parchments/MessageParchment.h"
@@ -17,6 +19,7 @@
 #include "world/World.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 using namespace velmora;
@@ -34,8 +37,10 @@ void Touch(const std::string& path, std::time_t time) {
 struct AnsweringBox : CMessageParchment {
     int answer = kScreenBack;
     std::vector<std::string> asked;
+    std::function<void()> whileAsking;
     int RunModal() override {
         asked.push_back(GetLine(0) + " " + GetLine(1));
+        if (whileAsking) whileAsking();
         return answer;
     }
 };
@@ -192,6 +197,27 @@ TEST_F(LoadSaveScreen, SavingAsksBeforeOverwritingAndQueuesTheSaveMessage) {
     EXPECT_EQ(queued[1].TextPiece(8, 12), "Doce letras1");
 }
 
+// A name typed over an existing save (in other letters' case) is that save:
+// the list shows it once while the question is asked, and it is saved under
+// its own name.
+TEST_F(LoadSaveScreen, TheOverwriteQuestionShowsTheSaveOnce) {
+    TheSession().ownSlot = 0;
+    TheSession().State().settings.gameType = CGameSettings::kSinglePlayer;
+    Touch("save/ein/hansa.vlm", 1700000000);
+    Touch("save/ein/otra.vlm", 1600000000);
+    screen.Prepare(CLoadSaveScreen::kSaveMode, false, 0);
+    screen.GetNameField().SetText("Hansa");
+    screen.OnFrame();
+    std::vector<std::string> shown;
+    box.whileAsking = [&] { shown = Names(); };
+    box.answer = kScreenLeave;
+    EXPECT_EQ(Click(screen.GetActionButton()), kScreenLeave);
+    EXPECT_EQ(shown, (std::vector<std::string>{"hansa", "otra"}));
+    const std::vector<CGameCommand> queued = Queued();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].TextPiece(8, 12), "hansa");
+}
+
 // A name outside the name set, typed here or carried by message 194 from
 // another machine, writes nothing; the message's refusal says why.
 TEST_F(LoadSaveScreen, SaveNamesOutsideTheNameSetAreRefusedOnBothPaths) {
@@ -337,6 +363,52 @@ TEST_F(LoadSaveScreen, AGameSavedThroughTheSessionLoadsToTheSameState) {
     const uint64_t before = test::HashState(session.State());
     EXPECT_FALSE(screen.StartLoadedGame("Sin sitio", CGameSession::kLoadSingle));
     EXPECT_EQ(test::HashState(session.State()), before);
+}
+
+// Loading from inside a running game, as the options' "Cargar partida"
+// does, twice in a row: the real game screen shows the loaded game's home
+// town, its town view reading the loaded state.
+TEST_F(LoadSaveScreen, LoadingInsideARunningGameTwiceShowsTheHomeTown) {
+    // The program's own game screen for this test; the fake again after it.
+    struct RealGameScreen {
+        std::unique_ptr<CGameScreenBase>& fake;
+        explicit RealGameScreen(std::unique_ptr<CGameScreenBase>& f) : fake(f) { std::swap(g_GameScreen, fake); }
+        ~RealGameScreen() {
+            if (g_GameScreen) g_GameScreen->EndGame();
+            std::swap(g_GameScreen, fake);
+        }
+    } real(saved);
+    ASSERT_NE(g_GameScreen, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    CGameSession& session = TheSession();
+    ASSERT_TRUE(g_GameScreen->Init("./scripts/screengame.ini", 0));
+    const uint16_t local = static_cast<uint16_t>(session.localMerchant);
+    const uint8_t home = session.State().world.GetMerchant(local)->homeTown;
+    g_GameScreen->ShowTown(home, false, false, true, true);
+    ASSERT_NE(g_LightningView, nullptr);
+    for (int i = 0; i < 3; ++i) g_GameScreen->OnFrame();
+    CGameCommand save(kSaveGameMsg, 0);
+    save.SetTextPiece(8, "En juego", 12);
+    session.QueueCommand(save);
+    session.ProcessCommands(0);
+    ASSERT_TRUE(fs::exists(ResolvePath("save/ein/En juego.vlm")));
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const CGameState* before = &session.State();
+        screen.Prepare(CLoadSaveScreen::kLoadMode, false, 0);
+        ASSERT_EQ(Names(), std::vector<std::string>{"En juego"});
+        ClickRow(0, 800000 + 1000 * static_cast<uint32_t>(round));
+        ClickRow(0, 800100 + 1000 * static_cast<uint32_t>(round));
+        EXPECT_EQ(screen.OnFrame(), kScreenLeave);
+        EXPECT_NE(&session.State(), before) << "a fresh state was loaded";
+        EXPECT_EQ(g_LightningView->GetTown(), home);
+        for (int i = 0; i < 3; ++i) {
+            g_FrameClock.gameClock += 50;
+            g_GameScreen->OnFrame();
+        }
+        EXPECT_TRUE(session.IsRunning());
+    }
 }
 
 } // namespace

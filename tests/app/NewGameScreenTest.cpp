@@ -4,6 +4,7 @@
 // and the game screen, and a real game of one player that it leaves
 // running with the player's merchant at home.
 #include "app/GameDetailsScreen.h"
+#include "app/HomeTownScreen.h"
 #include "app/NewGameScreen.h"
 #include "app/ScreenFixture.h"
 #include "common/Cp1252.h"
@@ -11,6 +12,7 @@
 #include "session/MapSetup.h"
 #include "sim/GameState.h"
 #include "world/GameSettings.h"
+#include "world/NameLists.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>
@@ -175,7 +177,8 @@ TEST_F(NewGameScreen, LoadsTheStoredNamesAndSettlesOnAHomeTown) {
     ASSERT_NE(map, nullptr);
     EXPECT_TRUE(map->flags[static_cast<size_t>(screen.Choices().homeTown)] & CMapSetup::kHomeTown);
     screen.Update();
-    EXPECT_EQ(screen.GetHomeTownButton().GetText(), map->GetTownName(screen.Choices().homeTown));
+    EXPECT_EQ(screen.GetHomeTownButton().GetText(),
+              map->GetTownName(screen.Choices().homeTown, &TheSession().State().names));
     EXPECT_EQ(screen.GetMapButton().GetText(), "Mapa original");
     EXPECT_TRUE(screen.GetOkButton().IsEnabled());
     // Either name empty: nothing to start.
@@ -235,6 +238,44 @@ TEST_F(NewGameScreen, EscapeInANameBoxOnlyUndoesTheEdit) {
     EXPECT_FALSE(std::filesystem::exists("VQ.CFG"));
     screen.OnKeyDown(kVkEscape, 0, 0);
     EXPECT_EQ(screen.OnFrame(), kScreenBack);
+}
+
+// Keys as the window hands them on: each key's message carries the
+// character it types (a key the game has no code for comes as key 0).
+void Type(const std::vector<std::pair<int, char>>& keys) {
+    for (const auto& [key, ch] : keys) {
+        WindowMessage m;
+        m.message = WM_KEYDOWN;
+        m.key = key;
+        m.ch = ch;
+        theMainWindow.PostMessage(m);
+        m.message = WM_KEYUP;
+        m.ch = 0;
+        theMainWindow.PostMessage(m);
+    }
+    theMainWindow.PumpMessages();
+}
+
+TEST_F(NewGameScreen, TypedLettersReachTheNameBoxesAndAnEmptiedNameIsNotWritten) {
+    screen.Prepare(CNewGameScreen::kSinglePlayerMode);
+    CKestrelEditBox& first = screen.GetFirstNameBox();
+    screen.SetFocusChild(&first);
+    std::vector<std::pair<int, char>> erase(6, {kVkBack, 0});
+    Type(erase);
+    EXPECT_EQ(screen.GetFirstName(), "");
+    const std::string accented(Utf8ToCp1252("Íñigo"));
+    Type({{'I', accented[0]}, {0, accented[1]}, {'G', 'g'}, {'O', 'o'}});
+    Type({{kVkLeft, 0}, {kVkLeft, 0}, {'I', 'i'}});
+    EXPECT_EQ(screen.GetFirstName(), "Íñigo"_cp);
+
+    CKestrelEditBox& family = screen.GetFamilyNameBox();
+    screen.SetFocusChild(&family);
+    Type(std::vector<std::pair<int, char>>(7, {kVkBack, 0}));
+    EXPECT_EQ(screen.GetFamilyName(), "");
+    EXPECT_EQ(Click(screen.GetBackButton()), kScreenBack);
+    EXPECT_EQ(GetPrivateProfileString("SPIELEINST", "VORNAME", "", CNewGameScreen::kConfigFile), "Íñigo"_cp);
+    EXPECT_EQ(GetPrivateProfileString("SPIELEINST", "NAME", "none", CNewGameScreen::kConfigFile), "none")
+        << "an emptied name is not written";
 }
 
 TEST_F(NewGameScreen, BackWritesTheSectionInOrder) {
@@ -368,6 +409,43 @@ TEST_F(NewGameScreen, AMapWithoutAHomeTownIsRefused) {
     EXPECT_FALSE(screen.GetOkButton().IsEnabled());
     EXPECT_EQ(Click(screen.GetOkButton()), kScreenContinue);
     EXPECT_TRUE(host.calls.empty());
+}
+
+// A map setup file replaced by text is refused with a message naming it:
+// no game starts on a world without towns.
+TEST_F(NewGameScreen, ADamagedMapFileIsRefusedWithAMessage) {
+    std::filesystem::remove(kStandardMapFile);
+    m_dir.Write(kStandardMapFile, "Dies ist keine Karte, nur ein Text.\n");
+    m_boxes.texts.clear();
+    screen.Prepare(CNewGameScreen::kSinglePlayerMode);
+    EXPECT_EQ(TheSession().mapSetup, nullptr);
+    ASSERT_EQ(m_boxes.texts.size(), 1u);
+    EXPECT_NE(m_boxes.texts[0].find(kStandardMapFile), std::string::npos) << m_boxes.texts[0];
+    screen.Update();
+    EXPECT_FALSE(screen.GetOkButton().IsEnabled());
+    EXPECT_EQ(Click(screen.GetOkButton()), kScreenContinue);
+    EXPECT_TRUE(host.calls.empty());
+}
+
+// The standard map names none of its towns: the home-town button and the
+// home-town screen's panel show the town table's names.
+TEST_F(NewGameScreen, UnnamedMapTownsShowTheTownTablesNames) {
+    screen.Prepare(CNewGameScreen::kSinglePlayerMode);
+    screen.Update();
+    ASSERT_NE(TheSession().mapSetup, nullptr);
+    const CMapSetup& map = *TheSession().mapSetup;
+    const int home = screen.Choices().homeTown;
+    const uint8_t slot = map.townIndex[static_cast<size_t>(home)];
+    EXPECT_TRUE(map.names[slot].empty()) << "the standard map names no town";
+    const std::string shown = screen.GetHomeTownButton().GetText();
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(shown, TheSession().State().names.GetEntryName(slot));
+
+    CHomeTownScreen towns;
+    ASSERT_TRUE(towns.Load("./scripts/Stadtauswahl.ini", 0));
+    towns.Prepare(false);
+    towns.ShowTownInfo(home);
+    EXPECT_EQ(towns.GetTitle().GetText(), "Ciudad de " + shown);
 }
 
 } // namespace

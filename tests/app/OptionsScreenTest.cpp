@@ -13,8 +13,10 @@
 #include "app/FrontEnd.h"
 #include "app/GameWnd.h"
 #include "app/OptionsScreen.h"
+#include "app/ScreenSizes.h"
 #include "app/VelmoraApp.h"
 #include "common/Cp1252.h"
+#include "gamescreen/GameScreen.h"
 #include "kit/TempDir.h"
 #include "parchments/MessageParchment.h"
 #include "platform/base/ProfileIni.h"
@@ -164,7 +166,11 @@ TEST_F(OptionsScreen, LoadsTheFileAndTheControls) {
     // The three volume rows and the title are labelled in CP1252.
     EXPECT_EQ(COptionsScreen::ValueText(COptionsScreen::kConvoyRow, CGameOptions{.convoyDisplay = 1}),
               "Mostrar sólo 1"_cp);
-    EXPECT_EQ(COptionsScreen::ResolutionLabel(2), "1280 x 1024");
+    ScreenSize largest;
+    ASSERT_TRUE(ScreenSizeOfResolution(2, largest));
+    EXPECT_EQ(COptionsScreen::ResolutionLabel(2),
+              std::to_string(largest.width) + " x " + std::to_string(largest.height))
+        << "the largest size is labelled with the size it sets";
 }
 
 TEST_F(OptionsScreen, DrawsTheBoardTheRowsAndTheFilledPartOfEachSlider) {
@@ -385,6 +391,49 @@ TEST_F(OptionsScreen, InAGameThePreparedScreenIs800By600) {
     EXPECT_EQ(Click(screen.GetAbandonButton()), kScreenQuit);
     SetFrontEndScreen(FrontEndScreen::MessageBox, nullptr);
     EXPECT_EQ(GetPrivateProfileKeys("OPTIONS", COptionsScreen::kConfigFile).size(), kKeyOrder.size());
+}
+
+// In a running game the game screen hands over to these options; Escape
+// there goes back with every option as it was and the file untouched.
+TEST_F(OptionsScreen, CancelInARunningGameKeepsTheOptionsAndTheFile) {
+    ASSERT_NO_FATAL_FAILURE(StartOnePlayerGame());
+    auto* game = dynamic_cast<CGameScreen*>(g_GameScreen.get());
+    ASSERT_NE(game, nullptr);
+    g_ScreenList.RemoveScreen(&screen);
+    SetFrontEndScreen(FrontEndScreen::Options, &screen);
+    ASSERT_TRUE(game->Init("./scripts/screengame.ini", 0));
+    g_GameOptions.musicVolume = 61;
+    g_GameOptions.soundVolume = 72;
+    g_GameOptions.videoVolume = 53;
+    g_GameOptions.details = 2;
+    g_GameOptions.weather = 2;
+    ASSERT_TRUE(screen.SaveConfig());
+    const std::string file = m_dir.Read("VQ.CFG");
+    const CGameOptions before = g_GameOptions;
+
+    // The options button, then Escape on the options' first frame.
+    WindowMessage escape;
+    escape.message = WM_KEYDOWN;
+    escape.key = kVkEscape;
+    theMainWindow.PostMessage(escape);
+    CKestrelButton& options = game->GetButton(CGameScreen::kOptionsBtn);
+    options.OnMouseEnter(0);
+    options.HandleMouseEvent({}, kMouseLeftDown);
+    options.HandleMouseEvent({}, kMouseLeftUp);
+    options.OnMouseLeave(false);
+    EXPECT_EQ(game->OnFrame(), kScreenContinue);
+    EXPECT_EQ(g_ScreenList.GetTopScreen(), game) << "back in the game";
+
+    EXPECT_EQ(g_GameOptions.musicVolume, before.musicVolume);
+    EXPECT_EQ(g_GameOptions.soundVolume, before.soundVolume);
+    EXPECT_EQ(g_GameOptions.videoVolume, before.videoVolume);
+    EXPECT_EQ(g_GameOptions.details, before.details);
+    EXPECT_EQ(g_GameOptions.weather, before.weather);
+    EXPECT_EQ(g_GameOptions.resolution, before.resolution);
+    EXPECT_EQ(m_dir.Read("VQ.CFG"), file);
+    game->EndGame();
+    SetFrontEndScreen(FrontEndScreen::Options, nullptr);
+    g_ScreenList.AddScreen(&screen);
 }
 
 } // namespace

@@ -15,9 +15,15 @@
 #include "app/GameWnd.h"
 #include "app/VelmoraApp.h"
 #include "kit/TempDir.h"
+#include "rules/GameCommand.h"
 #include "session/GameSession.h"
+#include "sim/GameCommand.h"
+#include "sim/GameState.h"
+#include "world/GameSettings.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace velmora::test {
 
@@ -51,6 +57,30 @@ protected:
         button.HandleMouseEvent({}, kMouseLeftUp);
         button.OnMouseLeave(false);
         return screen.OnFrame();
+    }
+
+    // A one-player game of the data set's standard map, running at this
+    // machine with the options' display settings.
+    static void StartOnePlayerGame() {
+        namespace fs = std::filesystem;
+        fs::create_directories("maps");
+        if (!fs::exists("maps/Standard24.gmf"))
+            fs::create_symlink(fs::path(VELMORA_DATA_DIR) / "maps/Standard24.gmf", "maps/Standard24.gmf");
+        CGameSession& session = TheSession();
+        ASSERT_EQ(session.HostGame(1, false, "Sola", false), 1);
+        CGameState& state = session.State();
+        ASSERT_TRUE(state.townTable.LoadAll());
+        state.names.Load();
+        ASSERT_TRUE(session.LoadMapSetup("Standard24"));
+        session.StartNewGame(77);
+        session.IssueCommand(CGameCommand(kCreatePlayerMerchant, 0, CGameCommand::Pack8(0, 4, 0, 2), 1, 0));
+        session.ProcessCommands(0);
+        CGameSettings& s = session.State().settings;
+        s.gameType = CGameSettings::kSinglePlayer;
+        s.resolution = static_cast<uint8_t>(g_GameOptions.resolution);
+        s.colourDepth = static_cast<uint8_t>(g_GameOptions.colourDepth);
+        s.graphicDetail = static_cast<uint8_t>(g_GameOptions.details);
+        ASSERT_TRUE(session.IsRunning());
     }
 
     TempDir m_dir{true};

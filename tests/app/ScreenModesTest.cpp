@@ -43,11 +43,11 @@ TEST(ScreenModes, EachBuildHasItsTable) {
     EXPECT_FALSE(ScreenSizeOfResolution(-1, kept));
     EXPECT_FALSE(ScreenSizeOfResolution(kResolutionCount, kept));
     EXPECT_EQ(kept.width, 7);
-    // The labels of the options and the names of the display-mode test
-    // results are the same in both.
-    EXPECT_EQ(COptionsScreen::ResolutionLabel(0), "800 x 600");
-    EXPECT_EQ(COptionsScreen::ResolutionLabel(1), "1024 x 768");
-    EXPECT_EQ(COptionsScreen::ResolutionLabel(2), "1280 x 1024");
+    // The options label each index with the size it sets; the names of the
+    // display-mode test results are the same in both.
+    for (int r = 0; r < kResolutionCount; ++r)
+        EXPECT_EQ(COptionsScreen::ResolutionLabel(r),
+                  std::to_string(kExpected[r].width) + " x " + std::to_string(kExpected[r].height));
     EXPECT_EQ(CDisplayModeList::ModeValueName(2), "1280x1024x16");
     EXPECT_EQ(CDisplayModeList::ModeValueName(4), "1024x768x32");
 }

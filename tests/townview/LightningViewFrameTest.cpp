@@ -76,37 +76,61 @@ TEST_F(ViewFrameTest, KeysAndTheScreenEdgesScrollInWholeStepsCaughtUpAtMostFiveA
         const char* what;
         std::vector<int> keys;
         int mouseX, mouseY;
-        uint32_t late;  // ms after the next scroll time
+        uint32_t after;  // ms after the last frame without scrolling
         int32_t dCol, dRow;
     };
     const Case cases[] = {
-        {"on time: one step, two moves", {kVkRight}, 300, 300, 0, 2, 0},
-        {"120 ms late: 3 steps, 4 moves", {kVkRight}, 300, 300, 120, 4, 0},
-        {"far behind: at most 5 steps", {kVkLeft}, 300, 300, 5000, -6, 0},
-        {"up with down goes nowhere", {kVkUp, kVkDown}, 300, 300, 0, 0, 0},
-        {"left with right goes nowhere", {kVkLeft, kVkRight}, 300, 300, 0, 0, 0},
-        {"keys win over the mouse", {kVkDown}, 0, 0, 0, 0, 4},
-        {"top-left corner: up and left", {}, 0, 0, 0, -2, -4},
-        {"bottom-right corner: down and right", {}, kScreenW - 1, kScreenH - 1, 0, 2, 4},
-        {"the middle of the screen rests", {}, 300, 300, 0, 0, 0},
+        {"the hold's first frame: one step, two moves", {kVkRight}, 300, 300, 16, 2, 0},
+        {"a whole step later: two steps, three moves", {kVkRight}, 300, 300, 50, 3, 0},
+        {"120 ms on: 3 steps, 4 moves", {kVkRight}, 300, 300, 120, 4, 0},
+        {"after a long pause: at most 5 steps", {kVkLeft}, 300, 300, 5000, -6, 0},
+        {"up with down goes nowhere", {kVkUp, kVkDown}, 300, 300, 16, 0, 0},
+        {"left with right goes nowhere", {kVkLeft, kVkRight}, 300, 300, 16, 0, 0},
+        {"keys win over the mouse", {kVkDown}, 0, 0, 16, 0, 4},
+        {"top-left corner: up and left", {}, 0, 0, 16, -2, -4},
+        {"bottom-right corner: down and right", {}, kScreenW - 1, kScreenH - 1, 16, 2, 4},
+        {"the middle of the screen rests", {}, 300, 300, 16, 0, 0},
     };
     uint32_t now = 1000;
     for (const Case& c : cases) {
         PlaceAt(20, 30);
-        // A frame without keys sets the next scroll time.
+        // A frame without keys: resting owes no scrolling.
         MouseAt(300, 300);
         At(now);
         view.Update();
-        const uint32_t next = (now / 50 + 1) * 50;
         for (int key : c.keys) g_KeyState[key] = kKeyHeld;
         MouseAt(c.mouseX, c.mouseY);
-        At(next + c.late);
+        At(now + c.after);
         view.Update();
         EXPECT_EQ(view.GetLeftCol() - 20, c.dCol) << c.what;
         EXPECT_EQ(view.GetTopRow() - 30, c.dRow) << c.what;
         std::memset(g_KeyState, 0, sizeof g_KeyState);
-        now = next + c.late + 1000;
+        now += c.after + 1000;
     }
+}
+
+// A key held down scrolls at one pace from its first frame: frames come
+// every 16 ms, the view moves two tiles each 50 ms step, never a burst.
+TEST_F(ViewFrameTest, AHeldKeyScrollsSteadilyFromItsFirstFrame) {
+    PlaceAt(20, 30);
+    MouseAt(300, 300);
+    uint32_t now = 10000;
+    At(now);
+    view.Update();
+    g_KeyState[kVkRight] = kKeyPressed | kKeyHeld;
+    std::vector<int32_t> moved;
+    for (int frame = 0; frame < 13; ++frame) {
+        now += 16;
+        At(now);
+        const int32_t before = view.GetLeftCol();
+        view.Update();
+        moved.push_back(view.GetLeftCol() - before);
+    }
+    EXPECT_EQ(moved.front(), 2) << "the first frame moves";
+    for (int32_t m : moved) EXPECT_LE(m, 2);
+    // 208 ms: the first step and four more.
+    EXPECT_EQ(view.GetLeftCol() - 20, 10);
+    std::memset(g_KeyState, 0, sizeof g_KeyState);
 }
 
 TEST_F(ViewFrameTest, AKeyPressedBetweenFramesScrollsOnceAndTheMapEdgesHold) {

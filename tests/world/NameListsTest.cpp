@@ -293,8 +293,10 @@ TEST(NameListsData, GeneratedListsFitTheirIndices) {
         EXPECT_FALSE(names.GetGuildName(e).empty());
         EXPECT_FALSE(names.GetTavernName(e).empty());
     }
-    EXPECT_EQ(names.GetTownName(12), "Lubeca");
-    EXPECT_EQ(names.GetTownName(14), "Hamburgo");
+    // Each entry is named after the town at its place on the chart.
+    EXPECT_EQ(names.GetTownName(0), "Londres");
+    EXPECT_EQ(names.GetTownName(12), "Hamburgo");
+    EXPECT_EQ(names.GetTownName(33), "Riga");
 }
 
 } // namespace

@@ -133,11 +133,14 @@ bool GenerateGameFrameArt(datagen::DataGenContext& ctx) {
         if (!WritePng(ctx, ("textures/interface/dial/turn" + std::to_string(f) + ".png").c_str(),
                       MakeDial(2 * kPi * (15.0 + f / 8.0) / 16)))
             return false;
+    // A collection's "UseFiltering" is the graphics library's alpha bit (its
+    // "UseAlpha" is not): the bag and the dial are round, and the bar shows
+    // round them instead of a black square.
     ini += "[AnimButton1]\r\nFiles = ./scripts/screengame.ini\r\nTexCol = 1\r\nPos = 10 70\r\n\r\n"
            "[AnimButton2]\r\nFiles = ./scripts/screengame.ini\r\nTexCol = 2\r\nPos = 180 14\r\n\r\n"
-           "[TEXCOL1]\r\nCount = 2\r\nFileMask0 = textures/interface/bag/rise*.png\r\n"
+           "[TEXCOL1]\r\nCount = 2\r\nUseFiltering = 1\r\nFileMask0 = textures/interface/bag/rise*.png\r\n"
            "FileMask1 = textures/interface/bag/fall*.png\r\n\r\n"
-           "[TEXCOL2]\r\nCount = 2\r\nFileMask0 = textures/interface/dial/day*.png\r\n"
+           "[TEXCOL2]\r\nCount = 2\r\nUseFiltering = 1\r\nFileMask0 = textures/interface/dial/day*.png\r\n"
            "FileMask1 = textures/interface/dial/turn*.png\r\n\r\n";
     ctx.AddToFile("scripts/screengame.ini", ini);
     return true;

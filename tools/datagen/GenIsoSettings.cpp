@@ -128,7 +128,9 @@ bool GenerateIsoSettings(datagen::DataGenContext& ctx) {
         "DownVector = " + Int3(s.downX, s.downY, 0) + "\r\n"
         "TileSize = " + Int3(s.tileW, s.tileH, 0) + "\r\n"
         "WaterSparkleTexID = " + std::to_string(kSparkleId) + "\r\n"
-        "ScrollDelay = 40\r\n"
+        // Two tiles each tenth of a second: a held key crosses the view in
+        // about a second.
+        "ScrollDelay = 100\r\n"
         "SiteColor = 0x6040C040\r\n"
         "DetectBitmap = " + std::to_string(kDetectBitmapId) + "\r\n"
         "GebaeudeSoundListBase = 10000\r\n"

@@ -2,24 +2,17 @@
 // taverns, first names of men and women, family and pirate names, and the
 // ship names, all in Spanish. The counts go to "scripts/Namen_spa.ini".
 //
-// The town order follows the town table: the land-route pairs (3/4, 9/10,
-// 11/13, 12/14, 28/31, 36/37, 38/39) are neighbours by land, and entries 12
-// and 14 share the first land route.
+// The town names are the town sites' (TownSites.h), in the town table's
+// order, so that each name stands at its own town on the sea chart.
 #include <set>
 #include <string>
 #include <vector>
 
 #include "DataGen.h"
+#include "TownSites.h"
 #include "common/Cp1252.h"
 
 namespace {
-
-const std::vector<std::string> kTowns = {
-    "Estocolmo", "Visby",     "Kalmar",     "Rostock",   "Wismar",      "Stralsund", "Bergen",    "Oslo",
-    "Riga",      "Reval",     "Novgorod",   "Brujas",    "Lubeca",      "Amberes",   "Hamburgo",  "Bremen",
-    "Londres",   "Edimburgo", "Scarborough", "Groninga", "Ripen",       "Aalborg",   "Malmö",     "Estetino",
-    "Kolberg",   "Kiel",      "Flensburgo", "Ladoga",    "Danzig",      "Pernau",    "Turku",     "Torun",
-    "Colonia",   "Helsingborg", "Elbing",   "Ámsterdam", "Deventer",    "Kampen",    "Königsberg", "Memel"};
 
 const std::vector<std::string> kTaverns = {
     "El Ancla Dorada",      "La Sirena Alegre",    "El Timón Roto",        "La Jarra de Estaño",
@@ -118,10 +111,11 @@ std::string Join(const std::vector<std::string>& names) {
 }
 
 bool GenerateNames(datagen::DataGenContext& ctx) {
-    std::vector<std::string> townFile = kTowns;
-    for (const auto& t : kTowns) townFile.push_back("Gremio de " + t);
+    std::vector<std::string> townFile;
+    for (const datagen::TownSite& site : datagen::kTownSites) townFile.emplace_back(site.name);
+    for (const datagen::TownSite& site : datagen::kTownSites) townFile.push_back("Gremio de " + std::string(site.name));
     townFile.insert(townFile.end(), kTaverns.begin(), kTaverns.end());
-    if (kTowns.size() != 40 || kTaverns.size() != 40) {
+    if (datagen::kTownSites.size() != 40 || kTaverns.size() != 40) {
         ctx.Error("town name lists need 40 entries each");
         return false;
     }

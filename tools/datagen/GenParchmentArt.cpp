@@ -54,8 +54,10 @@ constexpr int kHeadingHeight = 34;
 
 // The ticker strip: left cap, start, filler, end, right cap.
 constexpr int kStripHeight = 22;
-constexpr int kCapWidth = 10;
-constexpr int kEndWidth = 14;
+// A line is its text and 8 pixels each side: the knob and the rod stay
+// within those 8, so that they never cover a letter.
+constexpr int kCapWidth = 3;
+constexpr int kEndWidth = 5;
 constexpr int kFillerWidth = 32;
 constexpr int kFillerTop = 2;
 constexpr int kStripWidth = 2 * kCapWidth + 2 * kEndWidth + kFillerWidth;
@@ -371,8 +373,8 @@ void TickerRibbon(Image& img, int ox, int width) {
 void TickerRod(Image& img, int cx) {
     // A short turned rod the ribbon is wound on.
     for (int y = 0; y < kStripHeight; ++y)
-        for (int dx = -3; dx <= 3; ++dx) {
-            const float shade = 0.7f + 0.5f * std::cos(kPi / 2 * (static_cast<float>(dx) / 3.5f + 0.3f));
+        for (int dx = -2; dx <= 2; ++dx) {
+            const float shade = 0.7f + 0.5f * std::cos(kPi / 2 * (static_cast<float>(dx) / 2.5f + 0.3f));
             Rgba c = Scale(Mix(kOakDark, kOak, datagen::ValueNoise(dx * 0.7f, y / 5.0f, 710)), shade);
             if (y == 0 || y == kStripHeight - 1) c = Scale(c, 0.7f);
             img.Set(cx + dx, y, c);
@@ -399,10 +401,10 @@ Image TickerStrip() {
     // The start piece: the ribbon unwinding from its rod; the end piece the
     // same the other way round.
     TickerRibbon(img, start, kEndWidth);
-    TickerRod(img, start + 4);
+    TickerRod(img, start + 2);
     TickerRibbon(img, filler, kFillerWidth);
     TickerRibbon(img, end, kEndWidth);
-    TickerRod(img, end + kEndWidth - 5);
+    TickerRod(img, end + kEndWidth - 3);
     TickerKnob(img, rightCap);
     return img;
 }
