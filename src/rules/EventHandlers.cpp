@@ -9,6 +9,7 @@
 // (see DispatchEvents); the dispatcher carries out the types that need no
 // handler of their own (new sailors, the end of a town ban, new businesses).
 
+#include "rules/AldermanTasks.h"
 #include "rules/EventDispatch.h"
 #include "rules/MerchantDecide.h"
 
@@ -18,6 +19,7 @@ namespace velmora {
 
 void InstallEventHandlers(CEventHandlerTable& table) {
     table.SetHandler(EREIGNIS_HANDLER, RunMerchantEvent);
+    RegisterAldermanTaskEvents(table);
 }
 
 } // namespace velmora
