@@ -7,6 +7,8 @@
 
 namespace velmora {
 
+class CShipManager;
+
 void BattleListTick();
 
 class CSeaBattleList {
@@ -23,6 +25,16 @@ public:
     // The attacker's side meets the victim's side (each named by its lead)
     // in the slot's battle.
     void Start(uint8_t slot, uint16_t attackerLead, uint16_t victimLead);
+    // Takes a free slot for an attack on a harbour (kNoBattle when none is
+    // free).
+    uint8_t NewHarbourAttack();
+    // The convoy of the lead ship attacks the harbour of a town or a pirate
+    // settlement (254 - slot) in the slot's battle.
+    void StartHarbourAttack(uint8_t slot, uint16_t lead, uint8_t target);
+
+    // The battle speed of a ship: a loaded or damaged ship is slower, a
+    // captain makes it faster; 1 for a ship without capacity or hull.
+    static uint32_t GetShipSpeed(const CShipManager& ships, uint16_t ship);
 };
 
 } // namespace velmora

@@ -54,6 +54,8 @@ public:
 
     bool Ok() const { return true; }
     void Fail() {}
+    // For a record that writes itself into the stream.
+    ByteWriter& Writer() { return m_w; }
 
 private:
     ByteWriter& m_w;

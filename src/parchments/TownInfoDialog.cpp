@@ -56,20 +56,45 @@ std::string Format(const char* format, auto... values) {
 
 std::string_view Adjective(int rank) { return kRankAdjective[static_cast<size_t>(std::clamp(rank, 0, 14))]; }
 
-// The settlement (0 to 4) at a place of the chart; the first settlement
-// when none lies there.
-int NestAt(const CGameState& state, int /*place*/) {
-    for (int slot = 0; slot < CShipManager::kNestSlots; ++slot)
-        if (state.ships.NestExists(slot)) return 0;
-    return 0;
+// The settlement (0 to 4) at a place of the chart (its table entry); the
+// first settlement when none lies there.
+int NestAt(const CGameState& state, int place) {
+    int first = -1;
+    for (int slot = 0; slot < CShipManager::kNestSlots; ++slot) {
+        const CPirateNest* nest = state.ships.Nest(slot);
+        if (!nest) continue;
+        if (nest->site == place) return slot;
+        if (first < 0) first = slot;
+    }
+    return std::max(first, 0);
 }
 
 // The pirate king of a settlement: his first and family names.
-void PirateKingName(const CGameState& /*state*/, int /*nest*/, std::string& /*first*/, std::string& /*family*/) {}
+void PirateKingName(const CGameState& state, int nest, std::string& first, std::string& family) {
+    const CPirateNest* n = state.ships.Nest(nest);
+    uint8_t f = 0, g = 0;
+    if (!n || !n->GetCaptainName(state.ships, f, g, state.names.FamilyCount())) {
+        first.clear();
+        family.clear();
+        if (!n) return;
+    }
+    first = std::string(state.names.GetFirstName(f));
+    family = std::string(state.names.GetFamilyName(g));
+}
 
-// A settlement's intact watchtowers and the ships of its convoy and its own
-// chain that guard the harbour.
-void PirateGuards(const CGameState& /*state*/, int /*nest*/, int& towers, int& ships) { towers = ships = 0; }
+// A settlement's intact watchtowers (its storehouses standing) and the ships
+// of its convoy and its harbour that guard it.
+void PirateGuards(const CGameState& state, int nest, int& towers, int& ships) {
+    towers = ships = 0;
+    const CPirateNest* n = state.ships.Nest(nest);
+    if (!n) return;
+    n->ForEachItem([&](uint16_t, const CTownBuilding& b) {
+        if ((b.kind == CPirateNest::kStore || b.kind == CPirateNest::kRichStore) && b.workLeft < CPirateNest::kDestroyed)
+            ++towers;
+    });
+    state.ships.Ships().ForEachInChain(n->harbour, &CShip::next, [&](uint16_t, const CShip&) { ++ships; });
+    if (const CConvoy* c = state.ships.GetConvoy(n->convoy); c && c->IsUsed()) ships += state.ships.CountConvoyShips(n->convoy);
+}
 
 // How much of a good the town makes: 2 high, 1 medium, 0 neither.
 int Measure(const CTown& town, int good) {

@@ -26,6 +26,7 @@ void RegisterAutoRouteCommands(CCommandTable& table);
 void RegisterLetterCommands(CCommandTable& table);
 void RegisterMerchantCommands(CCommandTable& table);
 void RegisterPlayerCommands(CCommandTable& table);
+void RegisterLeagueTaskCommands(CCommandTable& table);
 void RegisterTownFoundingCommands(CCommandTable& table);
 void RegisterNewGameCommands(CCommandTable& table);
 
@@ -42,6 +43,7 @@ void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterLetterCommands(table);
     RegisterMerchantCommands(table);
     RegisterPlayerCommands(table);
+    RegisterLeagueTaskCommands(table);
     RegisterTownFoundingCommands(table);
     RegisterNewGameCommands(table);
 }

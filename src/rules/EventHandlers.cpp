@@ -9,6 +9,7 @@
 // (see DispatchEvents); the dispatcher carries out the types that need no
 // handler of their own (new sailors, the end of a town ban, new businesses).
 
+#include "rules/AldermanTasks.h"
 #include "rules/EventDispatch.h"
 #include "rules/Loans.h"
 #include "rules/MerchantDecide.h"
@@ -20,6 +21,7 @@ namespace velmora {
 void InstallEventHandlers(CEventHandlerTable& table) {
     RegisterLoanEvents(table);
     table.SetHandler(EREIGNIS_HANDLER, RunMerchantEvent);
+    RegisterAldermanTaskEvents(table);
 }
 
 } // namespace velmora

@@ -12,12 +12,14 @@
 // machine builds the same world.
 
 #include "rules/NewGameCommands.h"
+#include "rules/PirateNests.h"
 
 #include "rules/AutoRoutes.h"
 #include "rules/Founding.h"
 #include "rules/GameCommand.h"
 #include "rules/MerchantDay.h"
 #include "rules/Shipyard.h"
+#include "rules/TownBuildings.h"
 #include "ships/SeaNavigator.h"
 #include "ships/Ship.h"
 #include "ships/ShipManager.h"
@@ -330,22 +332,26 @@ void OnAddTownWorkshop(CGameState& state, const Cmd& cmd) {
 
 bool IsNestSlot(int32_t slot) { return static_cast<uint32_t>(slot) < CShipManager::kNestSlots; }
 
-bool CheckCreatePirateNests(const CGameState& state, const Cmd& cmd, int32_t) {
-    return SettingUp(state) && IsNestSlot(cmd.a1);
-}
+// 180 comes at a new game's set-up and from the host when a settlement was
+// destroyed; a slot of 5 or more (no slot free) does nothing.
+bool CheckCreatePirateNests(const CGameState&, const Cmd& cmd, int32_t) { return IsNestSlot(cmd.a1); }
 
 void OnCreatePirateNests(CGameState& state, const Cmd& cmd) {
-    state.ships.SetupNest(cmd.a1, static_cast<uint32_t>(cmd.a2) & 3, static_cast<uint32_t>(cmd.a3),
-                          static_cast<uint32_t>(cmd.a4));
+    SetupNest(state, cmd.a1, static_cast<uint32_t>(cmd.a3), static_cast<uint32_t>(cmd.a2) & 3,
+              static_cast<uint32_t>(cmd.a4));
 }
+
+// 181: a1 the slot, a2 the strength (-1 the merchants' average), a3 the
+// most ships.
+constexpr int32_t kMaxLaunchStrength = 0xFFFF;
+constexpr int32_t kMaxLaunchShips = 64;
 
 bool CheckLaunchNestPirates(const CGameState& state, const Cmd& cmd, int32_t) {
-    return IsNestSlot(cmd.a1) && state.ships.NestExists(cmd.a1);
+    return IsNestSlot(cmd.a1) && state.ships.NestExists(cmd.a1) && cmd.a2 >= -1 && cmd.a2 <= kMaxLaunchStrength &&
+           cmd.a3 >= 0 && cmd.a3 <= kMaxLaunchShips;
 }
 
-void OnLaunchNestPirates(CGameState& state, const Cmd& cmd) {
-    state.ships.LaunchNestPirates(cmd.a1, Cmd::Lo(cmd.a3), Cmd::Lo(cmd.a2));
-}
+void OnLaunchNestPirates(CGameState& state, const Cmd& cmd) { LaunchPirates(state, cmd.a1, cmd.a3, cmd.a2); }
 
 // --- 192 ---
 
@@ -449,7 +455,20 @@ void RebuildSeaDistances(CGameState& state, bool relay) {
 
 // A barn at the barn site nearest the town's centre, standing finished by
 // the next day.
-void PlaceLandRouteBarn(CGameState&, uint8_t) {}
+void PlaceLandRouteBarn(CGameState& state, uint8_t townIndex) {
+    constexpr uint8_t kKindBarn = 39;
+    CTown* town = state.world.GetTown(townIndex);
+    if (!town) return;
+    uint8_t row = town->grid.centre.row, col = town->grid.centre.col;
+    if (!town->grid.FindNearestSite(row, col, kKindBarn, 0, false)) return;
+    if (!StartBuilding(state, *town, 255, row, col, kKindBarn, 0)) return;
+    // The builders' next day finishes it.
+    for (uint16_t i = town->constructionHead, steps = 0; i < town->buildings.size() && steps < town->buildings.size();
+         i = town->buildings[i].next, ++steps) {
+        CTownBuilding& b = town->buildings[i];
+        if (b.kind == kKindBarn && b.row == row && b.col == col) b.workLeft = std::min<uint8_t>(b.workLeft, 1);
+    }
+}
 
 void OpenInitialLandRoute(CGameState& state) {
     CWorld& world = state.world;

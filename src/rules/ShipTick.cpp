@@ -4,6 +4,7 @@
 // is not skipped. The same on every machine: no random draws, no clock.
 
 #include "rules/ShipTick.h"
+#include "rules/PirateNests.h"
 
 #include "rules/AutoRoutes.h"
 #include "rules/ComputerCaptain.h"
@@ -610,7 +611,10 @@ void ShipTick(CGameState& state, uint32_t tick) {
     CShipManager& sm = state.ships;
     sm.localInPort = sm.localAtSea = sm.localConvoysInPort = sm.localConvoysAtSea = 0;
     const bool flag32 = (tick & 31) == 0;
-    // The pirate settlements' daily step (tick & 255 == 111) will run here.
+    // The settlements' day runs before any ship moves.
+    if ((tick & 255) == kNestDayTick)
+        for (int slot = 0; slot < CShipManager::kNestSlots; ++slot)
+            if (sm.NestExists(slot)) NestDailyStep(state, slot);
     // Each walk ends: a record either advances the walk or leaves the chain,
     // and a chain holds at most every record once; the bound only guards
     // against a damaged chain.

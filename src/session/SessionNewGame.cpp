@@ -4,6 +4,7 @@
 #include "session/GameSession.h"
 #include "world/GameSettings.h"
 #include "session/MapSetup.h"
+#include "rules/PirateNests.h"
 #include "sim/GameState.h"
 #include "world/PriceModel.h"
 #include "world/Random.h"
@@ -20,8 +21,22 @@ void ApplyReputationDifficulty(CGameState& state) {
         m->InitReputationFactor(state.settings.reputationDifficulty);
 }
 
-// The pirate settlements follow the pirate activity.
-void ApplyPirateActivity(CGameState& /*state*/) {}
+// The pirate settlements follow the pirate activity: 1, 3 or 5 of them at
+// its level, the others given up.
+void ApplyPirateActivity(CGameState& state) {
+    const uint32_t activity = state.settings.pirateActivity;
+    for (int slot = 0; slot < CShipManager::kNestSlots; ++slot) {
+        CPirateNest* nest = state.ships.Nest(slot);
+        if (static_cast<uint32_t>(slot) >= 2 * activity + 1) {
+            if (nest) nest->abandoned = 1;
+        } else if (nest) {
+            nest->level = static_cast<uint8_t>(activity & 3);
+        } else {
+            const uint32_t seed = static_cast<uint32_t>(state.rand.Next());
+            SetupNest(state, slot, seed, activity & 3, static_cast<uint32_t>(state.rand.Next()));
+        }
+    }
+}
 
 } // namespace
 

@@ -32,6 +32,7 @@ void CShipManager::Clear(uint16_t startIndex, uint32_t seed) {
     m_convoys.Clear();
     m_persons.Clear();
     m_routes.Clear();
+    for (auto& nest : m_nests) nest.reset();
     portList = seaList = convoyList = heldShips = kNoIndex;
     oldNestCount = 0;
     localInPort = localAtSea = localConvoysInPort = localConvoysAtSea = 0;
@@ -92,6 +93,28 @@ uint16_t& CShipManager::TownRepairList(CWorld& world, uint16_t town) {
 uint16_t& CShipManager::TownConvoyRepairList(CWorld& world, uint16_t town) {
     if (CTown* t = world.GetTown(town)) return t->shipyardSlipHead;
     return m_scratchHead = kNoIndex;
+}
+
+CPirateNest& CShipManager::MakeNest(int slot) {
+    std::unique_ptr<CPirateNest>& nest = m_nests[static_cast<size_t>(slot) % kNestSlots];
+    if (!nest) nest = std::make_unique<CPirateNest>();
+    return *nest;
+}
+
+void CShipManager::FreeNest(int slot) {
+    if (slot >= 0 && slot < kNestSlots) m_nests[slot].reset();
+}
+
+int CShipManager::CountPirateNestShips() const {
+    int n = 0;
+    for (const auto& nest : m_nests)
+        if (nest) n += CountFleet(nest->fleet);
+    return n;
+}
+
+void CShipManager::RemoveFromNests(uint16_t ship) {
+    for (auto& nest : m_nests)
+        if (nest) nest->RemoveFromFleet(*this, ship);
 }
 
 int CShipManager::CountFleet(uint16_t firstShip) const {
@@ -168,6 +191,8 @@ void CShipManager::DeleteShip(CWorld& world, uint32_t localMerchant, uint16_t in
         m_ships.Unlink(owner->firstShip, &CShip::nextOfOwner, index);
         owner->shipCount = CountFleet(owner->firstShip);
         s.owner = 255;
+    } else {
+        RemoveFromNests(index);
     }
     s.nextOfOwner = kNoIndex;
 

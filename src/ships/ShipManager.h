@@ -8,6 +8,7 @@
 
 #include "ships/Captain.h"
 #include "ships/Convoy.h"
+#include "ships/PirateNest.h"
 #include "ships/RouteStops.h"
 #include "ships/Ship.h"
 #include "common/Pool.h"
@@ -15,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -232,14 +234,17 @@ public:
     // Number of chains holding a ship (for invariant checks).
     int CountChainsHolding(const CWorld& world, uint16_t ship) const;
 
-    // Pirate settlements are not kept yet: every slot is empty.
-    bool NestExists(int /*slot*/) const { return false; }
-    // Empties the nest of the slot (its ships lose their nest and are
-    // released), or makes an empty one there; then its site is chosen from
-    // `site` and its fleet built by the level (0..3) and the bits.
-    void SetupNest(int /*slot*/, uint32_t /*level*/, uint32_t /*site*/, uint32_t /*bits*/) {}
-    // The nest's pirates put to sea.
-    void LaunchNestPirates(int /*slot*/, uint16_t /*count*/, uint16_t /*strength*/) {}
+    // --- pirate settlements (their steps are rules/PirateNests) ---
+    bool NestExists(int slot) const { return Nest(slot) != nullptr; }
+    CPirateNest* Nest(int slot) { return slot >= 0 && slot < kNestSlots ? m_nests[slot].get() : nullptr; }
+    const CPirateNest* Nest(int slot) const { return slot >= 0 && slot < kNestSlots ? m_nests[slot].get() : nullptr; }
+    // An empty settlement in the slot, made when there is none.
+    CPirateNest& MakeNest(int slot);
+    void FreeNest(int slot);
+    // Ships in the fleets of all five settlements.
+    int CountPirateNestShips() const;
+    // Every settlement takes the ship out of its fleet.
+    void RemoveFromNests(uint16_t ship);
 
 private:
     void ResortByX(uint16_t ship);
@@ -252,6 +257,7 @@ private:
     CRouteStops m_routes;
     uint16_t m_scratchHead = 0xFFFF;
     const CNameLists* m_names = nullptr;
+    std::array<std::unique_ptr<CPirateNest>, kNestSlots> m_nests;
 };
 
 // Calls fn(index, ship) for every member of the convoy, reading each link

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace velmora {
 
@@ -78,8 +79,16 @@ template <class Archive> void WriteBlock(Archive& ar, CShipManager& sm, const CW
     }
     for (uint16_t i = 0; i < counts.convoys; ++i) sm.GetConvoy(i)->ReadWrite(ar);
     for (SeaHazard& h : sm.hazards) h.ReadWrite(ar);
-    // The pirate settlements' slots: none is kept, every slot empty.
-    ar.Reserved(CShipManager::kNestSlots);
+    // The pirate settlements' slots: a marker byte each, and the record of
+    // an existing one.
+    for (int i = 0; i < CShipManager::kNestSlots; ++i) {
+        const CPirateNest* nest = sm.Nest(i);
+        uint8_t marker = nest ? kNestMarker : 0;
+        ar.U8(marker);
+        if (!nest) continue;
+        if constexpr (std::is_same_v<Archive, SizeArchive>) ar.size += nest->GetSaveSize();
+        else nest->Save(ar.Writer());
+    }
 }
 
 void LoadShip(ReadArchive& ar, CShip& s, const CWorld& world, const CTownTable& towns,
@@ -188,21 +197,26 @@ bool CShipManager::LoadInto(ByteReader& r, std::string& error, const CWorld& wor
     m_convoys.Resize(counts.convoys);
     for (CConvoy& c : m_convoys) c.ReadWrite(ar);
     for (SeaHazard& h : hazards) h.ReadWrite(ar);
-    if (version > kOldestFormat) {
-        for (int i = 0; i < kNestSlots; ++i) {
+    if (!r.Ok()) {
+        error = "the ship block is cut short";
+        return false;
+    }
+    // The oldest format lists its settlements from slot 0 without markers.
+    if (version <= kOldestFormat && oldNestCount > kNestSlots) {
+        error = "the ship block's settlement count is damaged";
+        return false;
+    }
+    for (int i = 0; i < kNestSlots; ++i) {
+        bool present = i < oldNestCount;
+        if (version > kOldestFormat) {
             const uint8_t marker = r.U8();
-            if (marker == kNestMarker) {
-                error = "the save holds pirate settlements, which this version cannot read";
-                return false;
-            }
-            if (marker != 0) {
+            if (marker != 0 && marker != kNestMarker) {
                 error = "the ship block's settlement table is damaged";
                 return false;
             }
+            present = marker == kNestMarker;
         }
-    } else if (oldNestCount > 0) {
-        error = "the save holds pirate settlements, which this version cannot read";
-        return false;
+        if (present && !MakeNest(i).Load(r, version, error)) return false;
     }
     if (!r.Ok()) {
         error = "the ship block is cut short";
@@ -225,6 +239,24 @@ bool CShipManager::LoadInto(ByteReader& r, std::string& error, const CWorld& wor
     if (!chainsOk) {
         error = "the ship block's lists are damaged";
         return false;
+    }
+    // A settlement's harbour is a chain like the others; its fleet runs
+    // through the owner link, which no two fleets share; its convoy is one
+    // of the pool's. Every ship of either is a ship in use.
+    std::vector<bool> inFleet(m_ships.Size(), false);
+    for (const auto& nest : m_nests) {
+        if (!nest) continue;
+        bool ok = check.Walk(m_ships, nest->harbour) &&
+                  (nest->convoy == kNoIndex || nest->convoy < m_convoys.Size());
+        for (uint16_t s = nest->harbour; ok && s < m_ships.Size(); s = m_ships[s].next) ok = m_ships[s].IsUsed();
+        for (uint16_t s = nest->fleet; ok && s < m_ships.Size(); s = m_ships[s].nextOfOwner) {
+            ok = !inFleet[s] && m_ships[s].IsUsed();
+            inFleet[s] = true;
+        }
+        if (!ok) {
+            error = "a pirate settlement's fleet or harbour is damaged";
+            return false;
+        }
     }
     return true;
 }

@@ -261,7 +261,13 @@ void CLightningView::RefreshTownObjects() {
     if (town) RefreshIsoObjects(*m_State, *town, uint16_t(LocalPlayer()));
 }
 void CLightningView::ApplyPirateNestRegionStyle() {
-    // The pirate nest gives the view its region style.
+    // The settlement of the place (254 - slot) lies in a region of the
+    // chart, whose look the view takes.
+    if (!m_State || m_Town < 0) return;
+    const int32_t place = m_Town & 0xFF;
+    if (place < kFirstPirateNestPlace) return;
+    const int slot = 254 - place;
+    if (const CPirateNest* nest = m_State->ships.Nest(slot)) SetRegionStyle(m_State->townTable.Get(nest->site).region);
 }
 void CLightningView::ShowTownMap(bool) {
     // The town overview map shows or hides with the view.

@@ -33,6 +33,7 @@ namespace velmora {
 class ByteReader;
 class ByteWriter;
 class CEventQueue;
+class CWorld;
 struct MissionLoad;
 
 class CEventQueue {
@@ -79,6 +80,12 @@ public:
     void StampTurnReminder(uint16_t merchant, uint32_t now);
     // Whether a festival event for the town is queued.
     bool HasFestivalIn(uint8_t town) const;
+    // The alderman's tasks (EventQueueTasks.cpp): the open ones (not taken,
+    // kind below 5) in run order, up to `max` into `out` (the rest 0xFFFF),
+    // and their count; the first task the merchant holds (0xFFFF none, also
+    // for a merchant out of range or no candidate).
+    uint32_t ListOpenAldermanTasks(const CWorld& world, uint32_t max, uint16_t* out) const;
+    uint16_t FindAldermanTask(const CWorld& world, uint32_t merchant) const;
     // Empties the queue and schedules the events of a new game.
     void ScheduleInitialEvents(uint32_t startTick, uint16_t rnd);
 

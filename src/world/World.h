@@ -157,6 +157,24 @@ public:
     using DistanceFn = std::function<uint8_t(uint8_t tableA, uint8_t tableB)>;
     void RebuildDistanceMatrix(const DistanceFn& distance);
 
+    // --- The league's land routes and lookups (WorldLeague.cpp) ---
+    // The town with the smallest distance byte from `town`, not in the
+    // exclude list, and not on a river for a ship of class 2 or 3 (`shipClass`
+    // -1: no ship); with `varied`, the first town in index order within 1 of
+    // the best for which tick + k (k counting them) is divisible by 3. 255
+    // when none.
+    uint8_t FindNearestTown(uint8_t town, const uint8_t* exclude, int count, bool varied, int shipClass) const;
+    // The first and family name indices of the league's alderman.
+    void GetPersonNames(uint8_t* first, uint8_t* family) const;
+    // Days of a journey over land: by the land route of the pair, else 2.
+    int GetLandTravelDays(uint8_t townA, uint8_t townB) const;
+    // The state of a town's land route (partner 255: its route's partner):
+    // 0 open, 1 no barn here, 2 none at the partner, 3 besieged here, 4 the
+    // partner besieged, 5 no partner in play.
+    int CheckLandRoute(uint8_t town, uint8_t* partner) const;
+    // The town of a table entry in play; 255 none.
+    uint8_t TownOfEntry(uint8_t entry) const;
+
     // --- Merchants, offices, businesses ---
     uint16_t AddMerchant(uint8_t homeTown, uint16_t kind, uint8_t traitA, uint8_t traitB);
     CKontor* FindKontor(uint16_t merchant, uint16_t town, bool create);

@@ -343,7 +343,9 @@ TEST_F(NewGameCommands, TheSeriesRunsOnlyWhileTheWorldIsSetUp) {
     ExpectIgnored(Cmd(kCreateExtraMerchants, 3, 10000, 1, 2), "179 in play");
     ExpectIgnored(Cmd(kSetGameRules, 0, 2), "172 in play");
     ExpectIgnored(Cmd(kScheduleTownLogic, 1, 2, 3, 4), "126 in play");
-    ExpectIgnored(Cmd(kCreatePirateNests, 0, 1, 2, 3), "180 in play");
+    // 180 also replaces a destroyed settlement in play; only a slot beyond
+    // the five (none was free) does nothing.
+    ExpectIgnored(Cmd(kCreatePirateNests, 5, 1, 2, 3), "180 without a free slot");
 }
 
 TEST_F(NewGameCommands, TheSameSeriesBuildsTheSameWorld) {

@@ -204,10 +204,10 @@ TEST_F(ShipSaveTest, DamagedBlocksAreRefusedAndChangeNothing) {
     loop[ship0 + 2 + 16] = 0;             // offset 16 after the state: next
     loop[ship0 + 2 + 17] = 0;
     tryLoad(loop, "lists");
-    // A pirate settlement we cannot read.
+    // A pirate settlement's marker with no record after it.
     std::vector<uint8_t> nest = good;
     nest.at(nest.size() - 5) = 127;
-    tryLoad(nest, "settlements");
+    tryLoad(nest, "settlement");
 }
 
 // The record sizes each format gives: the loader's bounds and the older

@@ -173,10 +173,21 @@ CTownGrid MakeSettlement(uint32_t layout) {
     for (int c = 0; c < cc; ++c) g.SetCell(cr, c, grid::kStreet);
     Paint(g, rows - 7, cc - 4, 15);
     Paint(g, rows - 7, cc + 4, 28);
+    // The pirates' own sites: the main building above the market, more
+    // storehouses inland.
+    Paint(g, cr - 3, cc, 23);
+    for (int k : {-8, 8, 12}) Paint(g, cr - 5, cc + k, 28);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c)
             for (int cls = 0; cls < 5; ++cls)
                 if (g.FitsFootprint(r, c, cls)) g.SetCell(r, c, static_cast<uint8_t>(g.Cell(r, c) | (1 << cls)));
+    // Berths of both facings along the shore, two cells up from the water.
+    for (int c = 1; c + 1 < cols; ++c) {
+        int e = 0;
+        while (e < rows && g.Cell(e, c) != grid::kWaterEdge) ++e;
+        for (int r = e - 2; r < e; ++r)
+            if (r > cr && (g.Cell(r, c) & grid::kFree)) g.SetCell(r, c, static_cast<uint8_t>(g.Cell(r, c) | 0x87));
+    }
     return g;
 }
 
