@@ -397,12 +397,10 @@ public:
     // change with the wells the town has; false when the ground has none.
     bool PickWellSite(uint8_t* row, uint8_t* col) const;
 
-    // ---- Guards in a siege, the smithy's prices, the tax (TownGuards.cpp) ----
+    // ---- Guards in a siege and the tax (TownGuards.cpp) ----
     // A guard of kind 0..3 falls in a siege, or joins the defence.
     void LoseGuard(uint32_t kind);
     void AddGuard(uint32_t kind);
-    // The smithy's price of weapon 0..5 this day (100 for any other).
-    int32_t GetWeaponPrice(uint32_t weapon, uint16_t dayOfYear) const;
     // The rate 0..20 (a higher one is taken as 10), keeping the levy's tick.
     void SetTaxRate(uint8_t rate);
 

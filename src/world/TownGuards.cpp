@@ -52,12 +52,6 @@ void CTown::AddGuard(uint32_t kind) {
     production[0].workers = static_cast<uint16_t>(production[0].workers + kWorkersPerGuard);
 }
 
-int32_t CTown::GetWeaponPrice(uint32_t weapon, uint16_t dayOfYear) const {
-    constexpr int32_t kWeight[6] = {2, 3, 5, 8, 11, 14};
-    if (weapon >= 6) return 100;
-    return static_cast<int32_t>((index + dayOfYear) % 5) * 3 + 163 * kWeight[weapon];
-}
-
 void CTown::SetTaxRate(uint8_t rate) {
     taxRate = (taxRate & ~0xFFu) | (rate <= kHighestTaxRate ? rate : kFallbackTaxRate);
 }
