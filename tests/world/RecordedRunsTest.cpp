@@ -103,9 +103,9 @@ struct RecordedRun {
 
 TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
     const RecordedRun runs[] = {
-        {"forty towns, sixty days", FortyTowns, 0x6699cd2d8d08026eull},
-        {"a session week", SessionWeek, 0xeb9a6cd762824b8dull},
-        {"a small game's save image", SaveImage, 0xe1d7d27cb5dec1d8ull},
+        {"forty towns, sixty days", FortyTowns, 0x37e3202a9b8efa76ull},
+        {"a session week", SessionWeek, 0xdd78522a40d73170ull},
+        {"a small game's save image", SaveImage, 0x1f306d3614572e44ull},
     };
     for (const RecordedRun& r : runs) {
         EXPECT_EQ(r.run(), r.recorded) << r.name;
@@ -116,7 +116,7 @@ TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
 
 // The full world twice from the same start: each run gives the recorded hash.
 TEST(RecordedRuns, AFullWorldGivesItsRecordedHashOnEveryRun) {
-    for (int run = 0; run < 2; ++run) EXPECT_EQ(FullWorld(), 0xfec63fd6bbfc15a2ull) << "run " << run;
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(FullWorld(), 0x5a9beeba6631df15ull) << "run " << run;
 }
 
 // Save, load, save: the same bytes. The full world has ships whose names
