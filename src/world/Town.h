@@ -29,6 +29,7 @@ namespace velmora {
 
 class CWorld;
 class CShipManager;
+class CNameLists;
 class CJobRequestList;
 struct CGameSettings;
 
@@ -394,8 +395,13 @@ public:
 
     // ---- A new game (TownSetup.cpp) ----
     // The council of a town coming into the world: names and standing of
-    // its councillors and officials, drawn from the entry's two figures.
-    void SetupCouncil(bool newGame, uint32_t figureA, uint32_t figureB);
+    // its councillors and officials, drawn from the entry's two figures
+    // (`seed`, `step`); a town of a new game starts with a full treasury.
+    void SetupCouncil(const CWorld& world, const CNameLists& names, bool richTreasury, uint32_t seed,
+                      uint32_t step);
+    // The councillors' ranks: 5, 5, 4, 4, the mayor's slot 6 (7 when he is
+    // also the league's alderman).
+    void RefreshCouncilRanks(const CWorld& world);
     // The shipyard as a yard founded in `year` stands (year 0: a new yard),
     // then the ground of the town's layout with no buildings on it.
     void PrepareNewGame(uint16_t year);
