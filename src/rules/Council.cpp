@@ -47,6 +47,15 @@ constexpr uint8_t kAldermanCandidateLevel = 4;
 constexpr uint8_t kAldermanRank = 7;
 constexpr uint8_t kMayorRank = 6;
 constexpr size_t kReportLimit = 2048;
+// The reports' opening lines; the town's name follows the title.
+constexpr std::string_view kMayorReportTitle = "\\cElección de alcalde en "_cp;
+constexpr std::string_view kMayorReportIntro =
+    "\n\\l\nLos votos emitidos se han repartido entre los consejeros que se presentaban a la elección de la "
+    "siguiente forma:\n\n"_cp;
+constexpr std::string_view kAldermanReportTitle = "\\cConsejo de la Liga en "_cp;
+constexpr std::string_view kAldermanReportIntro =
+    "\n\\l\nLos votos emitidos se han repartido entre los alcaldes que se presentaban a la elección de la "
+    "siguiente manera:\n\n"_cp;
 // The bribe by the merchant's rank 0..7 in his home town, in 2,000s.
 constexpr int32_t kBribeSteps[8] = {0, 1, 2, 3, 5, 7, 10, 15};
 
@@ -197,10 +206,9 @@ void ElectMayor(CGameState& state, CTown& town) {
 
     if (world.setupPhase != 0) return;
     const CNameLists& names = state.names;
-    std::string text("\\cElección de alcalde en "_cp);
+    std::string text(kMayorReportTitle);
     text += names.GetTownName(town.index);
-    text += "\n\\l\nLos votos emitidos se han repartido entre los consejeros que se presentaban a la elección de "
-            "la siguiente forma:\n\n"_cp;
+    text += kMayorReportIntro;
     for (size_t i = 0; i < kPlaces; ++i) {
         text += "\\l";
         text += names.GetFirstName(list[12 + i]);
@@ -299,10 +307,9 @@ void ReportAldermanElection(CGameState& state, const std::array<uint8_t, 4>& can
                             const std::array<uint8_t, 4>& tallies, uint8_t oldMeetingTown, uint8_t newMeetingTown) {
     const CWorld& world = state.world;
     const CNameLists& names = state.names;
-    std::string text("\\cConsejo de la Liga en "_cp);
+    std::string text(kAldermanReportTitle);
     text += names.GetTownName(oldMeetingTown);
-    text += "\n\\l\nLos votos emitidos se han repartido entre los alcaldes que se presentaban a la elección de la "
-            "siguiente manera:\n\n"_cp;
+    text += kAldermanReportIntro;
     for (size_t i = 0; i < kPlaces; ++i) {
         const uint8_t c = candidates[i];
         uint8_t first = 0, family = 0, home = 0;

@@ -23,6 +23,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,12 @@ using namespace velmora;
 namespace {
 
 constexpr uint32_t kStart = 1300 * kTicksPerYear + 59 * kTicksPerDay;
+constexpr std::string_view kMayorReportHead =
+    "\\cElección de alcalde en Villa0\n\\l\nLos votos emitidos se han repartido entre los consejeros que se "
+    "presentaban a la elección de la siguiente forma:\n\n"_cp;
+constexpr std::string_view kAldermanReportHead =
+    "\\cConsejo de la Liga en Villa5\n\\l\nLos votos emitidos se han repartido entre los alcaldes que se "
+    "presentaban a la elección de la siguiente manera:\n\n"_cp;
 
 std::string Numbered(const std::string& prefix, int n, const std::string& end = "\n") {
     std::string s;
@@ -242,8 +249,7 @@ TEST_F(Council, CouncillorsAloneShareTheVotesByWeightAndTheDate) {
         EXPECT_EQ(town.mayor, static_cast<uint8_t>(~slot)) << "day " << day;
         EXPECT_EQ(town.mayorTerms, slot == 0 ? 4 : 0) << "day " << day;
 
-        std::string text("\\cElección de alcalde en Villa0\n\\l\nLos votos emitidos se han repartido entre los "
-                         "consejeros que se presentaban a la elección de la siguiente forma:\n\n"_cp);
+        std::string text(kMayorReportHead);
         for (uint32_t i = 0; i < 4; ++i) {
             const uint8_t s = static_cast<uint8_t>(3 - i);
             text += "\\l" + Name(town.councilFirstName[s], town.councilFamilyName[s]) + ":\n\\c" +
@@ -436,10 +442,7 @@ TEST_F(Council, TheAldermanElectionIsReportedToEveryone) {
     const CTown& t2 = Town(2);
     const CTown& t4 = Town(4);
     const std::string winner = Name(t2.councilFirstName[1], t2.councilFamilyName[1]);
-    const std::string text =
-        std::string("\\cConsejo de la Liga en Villa5\n\\l\nLos votos emitidos se han repartido entre los alcaldes "
-                    "que se presentaban a la elección de la siguiente manera:\n\n"_cp) +
-        "\\l" + Name(Merchant(1).firstNameIndex, Merchant(1).familyNameIndex) + " de Villa3:\n\\c10 votos\n" +
+    const std::string text = std::string(kAldermanReportHead) + "\\l" + Name(Merchant(1).firstNameIndex, Merchant(1).familyNameIndex) + " de Villa3:\n\\c10 votos\n" +
         "\\l" + winner + " de Villa2:\n\\c20 votos\n" + "\\l" +
         Name(t4.councilFirstName[0], t4.councilFamilyName[0]) + " de Villa4:\n\\c5 votos\n" +
         "\\l\nPor lo tanto " + winner + " ha sido elegido gobernador.";
