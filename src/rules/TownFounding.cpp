@@ -333,9 +333,9 @@ uint16_t FoundTown(CGameState& state, uint32_t flags, uint32_t full, uint32_t pa
     town.tableId = world.townTableIndex[slot] = tableEntry;
     town.layoutId = world.townLayout[slot] = layout;
     state.names.AssignTownName(slot, tableEntry);
-    town.SetupCouncil(setup, full * (tableEntry + 1u), partial * (tableEntry + 1u));
-    town.AddTavernCaptain(state.ships, true);
-    town.AddTavernCaptain(state.ships, false);
+    town.SetupCouncil(world, state.names, setup, full * (tableEntry + 1u), partial * (tableEntry + 1u));
+    town.AddTavernCaptain(world, state.ships, true);
+    town.AddTavernCaptain(world, state.ships, false);
     town.PrepareNewGame(setup ? world.year : 0);
     SetupFromMap(state, town, setup, full, partial);
 

@@ -29,6 +29,7 @@ namespace velmora {
 
 class CWorld;
 class CShipManager;
+class CNameLists;
 class CJobRequestList;
 struct CGameSettings;
 
@@ -302,9 +303,28 @@ public:
     // The first person of the caller's list (a ship's captain, say) leaves it
     // for the head of the tavern's list; the caller's head takes his link.
     void ReturnToTavern(CShipManager& ships, uint16_t& head);
-    // A new captain waits in the tavern for a ship (`captainsWage`: he asks
-    // a captain's wage).
-    void AddTavernCaptain(CShipManager& ships, bool captainsWage);
+    // A new captain (or pirate captain) waits in the tavern for a ship.
+    void AddTavernCaptain(const CWorld& world, CShipManager& ships, bool pirate);
+    // The first captain waiting who is no pirate and is reserved for the
+    // merchant, else the first free to anyone; 0xFFFF none. The pirate the
+    // same way among the pirates.
+    uint16_t FindTavernCaptain(const CShipManager& ships, uint16_t merchant) const;
+    uint16_t FindTavernPirate(const CShipManager& ships, uint16_t merchant) const;
+
+    // ---- The tavern's arms dealer (TownArmsDealer.cpp) ----
+    // Weapons 0..3 are the goods 20..23 of the town's stock. `mode` 0, 1, 2
+    // prices 10, 50 or 500 units; any other mode the whole stock (selling)
+    // or what the merchant owns, `owned` pieces (buying).
+    void GetArmsDealerPrices(uint32_t mode, int32_t available[4], int32_t sellPrice[4], int32_t buyPrice[4],
+                             const int32_t owned[4]) const;
+    // The dealer's price when he sells `amount` of the weapon; 0 when he
+    // holds fewer than 10 units.
+    int32_t GetWeaponSellPrice(uint32_t weapon, int32_t amount) const;
+    // His price when he buys `amount` from a merchant; 0 for none.
+    int32_t GetWeaponBuyPrice(uint32_t weapon, int32_t amount) const;
+    // The dealer hands over `amount` (lowered to his stock in tens when he
+    // holds less).
+    void TakeWeapons(uint32_t weapon, int32_t& amount);
 
     // ---- Queries ----
     // The pieces of a weapon the town holds: kinds 0..5 from the ship-weapon
@@ -406,8 +426,13 @@ public:
 
     // ---- A new game (TownSetup.cpp) ----
     // The council of a town coming into the world: names and standing of
-    // its councillors and officials, drawn from the entry's two figures.
-    void SetupCouncil(bool newGame, uint32_t figureA, uint32_t figureB);
+    // its councillors and officials, drawn from the entry's two figures
+    // (`seed`, `step`); a town of a new game starts with a full treasury.
+    void SetupCouncil(const CWorld& world, const CNameLists& names, bool richTreasury, uint32_t seed,
+                      uint32_t step);
+    // The councillors' ranks: 5, 5, 4, 4, the mayor's slot 6 (7 when he is
+    // also the league's alderman).
+    void RefreshCouncilRanks(const CWorld& world);
     // The shipyard as a yard founded in `year` stands (year 0: a new yard),
     // then the ground of the town's layout with no buildings on it.
     void PrepareNewGame(uint16_t year);

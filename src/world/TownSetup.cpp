@@ -2,6 +2,9 @@
 // its record moved when the town array grows, and its own workshops.
 #include "world/Town.h"
 
+#include "world/NameLists.h"
+#include "world/World.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -48,9 +51,111 @@ void CTown::SetupShipyard(uint16_t year) {
     }
 }
 
-// The councillors' names and standing, the officials' names and the slot
-// that holds the mayoralty, drawn from the two figures.
-void CTown::SetupCouncil(bool, uint32_t, uint32_t) {}
+namespace {
+
+constexpr int kCouncillors = 4;
+// The first-name number of a councillor wraps here when he makes way for a
+// namesake of another town (the men's list is at least this long).
+constexpr uint32_t kCouncilFirstNameWrap = 80;
+// Towns compared before the search for names nobody else bears gives up.
+constexpr uint32_t kNameScanLimit = 100000;
+constexpr uint32_t kRequestSpread = 0x3FFF;
+constexpr int32_t kRichTreasury = 250000;
+constexpr uint32_t kCouncilTaxRate = 10;
+
+// Name number `a` of a list of `count` names, raised past the numbers
+// already `taken`. A list shorter than the names wanted lets a number
+// repeat, where a search for a free one would never end; an empty list
+// gives 0.
+uint8_t DistinctName(uint32_t a, uint32_t count, const uint8_t* taken, size_t takenCount) {
+    if (count == 0) return 0;
+    a %= count;
+    if (takenCount < count) {
+        auto used = [&](uint32_t v) { return std::find(taken, taken + takenCount, v) != taken + takenCount; };
+        while (used(a)) a = a + 1 < count ? a + 1 : 0;
+    }
+    return static_cast<uint8_t>(a);
+}
+
+} // namespace
+
+void CTown::SetupCouncil(const CWorld& world, const CNameLists& names, bool richTreasury, uint32_t seed,
+                         uint32_t step) {
+    const uint32_t firstCount = std::min<uint32_t>(names.MaleCount(), 0x80); // bit 0x80 picks the women's list
+    const uint32_t familyCount = std::min<uint32_t>(names.FamilyCount(), 0x100);
+    uint32_t a = seed;
+    const uint32_t b = step;
+    nextRequestTick = world.tick + (a & kRequestSpread);
+    mayorTerms = 0;
+    for (int i = 0; i < kCouncillors; ++i) {
+        councilFirstName[i] = DistinctName(a, firstCount, councilFirstName.data(), static_cast<size_t>(i));
+        a = councilFirstName[i] + b + static_cast<uint32_t>(i);
+    }
+    for (int i = 0; i < kCouncillors; ++i) {
+        councilFamilyName[i] = DistinctName(a, familyCount, councilFamilyName.data(), static_cast<size_t>(i));
+        a = councilFamilyName[i] + b + static_cast<uint32_t>(i);
+    }
+
+    // No councillor bears both names of a councillor of another town: the
+    // first and the family name take turns to move on, and the search
+    // starts again from the last town.
+    uint32_t scanned = 0;
+    for (int c = 0; c < kCouncillors && scanned < kNameScanLimit; ++c) {
+        bool raiseFirst = true;
+        for (uint32_t t = world.GetTownCount(); t-- > 0 && scanned < kNameScanLimit;) {
+            ++scanned;
+            const CTown& other = *world.GetTown(t);
+            if (&other == this) continue;
+            bool clash = false;
+            for (int o = 0; o < kCouncillors; ++o)
+                clash = clash || (other.councilFirstName[o] == councilFirstName[c] &&
+                                  other.councilFamilyName[o] == councilFamilyName[c]);
+            if (!clash) continue;
+            if (raiseFirst) {
+                const uint32_t wrap = std::min(kCouncilFirstNameWrap, std::max<uint32_t>(firstCount, 1));
+                councilFirstName[c] = static_cast<uint8_t>(councilFirstName[c] + 1u < wrap ? councilFirstName[c] + 1 : 0);
+            } else {
+                const uint32_t wrap = std::max<uint32_t>(familyCount, 1);
+                councilFamilyName[c] = static_cast<uint8_t>(councilFamilyName[c] + 1u < wrap ? councilFamilyName[c] + 1 : 0);
+            }
+            raiseFirst = !raiseFirst;
+            t = world.GetTownCount();
+        }
+    }
+    councilMarks.fill(0xFF);
+    councilRankValue = {3, 2, 2, 2};
+
+    // The officials the town hall names; their family names differ from the
+    // councillors' and from each other.
+    std::array<uint8_t, 2 * kCouncillors> families{};
+    std::copy(councilFamilyName.begin(), councilFamilyName.end(), families.begin());
+    for (int i = 0; i < kCouncillors; ++i) {
+        officialFirstName[i] = static_cast<uint8_t>(firstCount ? a % firstCount : 0);
+        a += b + static_cast<uint32_t>(i);
+        officialFamilyName[i] = DistinctName(a, familyCount, families.data(), static_cast<size_t>(kCouncillors + i));
+        families[static_cast<size_t>(kCouncillors + i)] = officialFamilyName[i];
+        a += b + static_cast<uint32_t>(i);
+    }
+
+    councilRank = {5, 5, 5, 5};
+    levyWindow = 0;
+    taxRate = kCouncilTaxRate;
+    treasury = richTreasury ? kRichTreasury : 0;
+    ledger.fill(0);
+    ledgerLast.fill(0);
+}
+
+void CTown::RefreshCouncilRanks(const CWorld& world) {
+    councilRank = {5, 5, 4, 4};
+    const uint16_t merchants = world.GetMerchantCount();
+    if (mayor < merchants) return;
+    // A councillor holds the mayoralty; he ranks one higher when he is also
+    // the league's alderman, a councillor of this, the meeting town.
+    const uint8_t slot = static_cast<uint8_t>(~mayor & 3);
+    const bool alderman = world.aldermanTown == index && world.aldermanMerchant >= merchants &&
+                          (~world.aldermanMerchant & 3) == slot;
+    councilRank[slot] = alderman ? 7 : 6;
+}
 
 void CTown::PrepareNewGame(uint16_t year) {
     SetupShipyard(year);
