@@ -134,6 +134,8 @@ bool CSeaNavigator::SetData(int width, int height, std::vector<uint8_t> cells, s
     m_chartRoutes.clear();
     m_chartSeaSpots.clear();
     m_chartTablePlaces.clear();
+    m_spotSamples.clear();
+    m_spotSampled = false;
     m_loaded = true;
     return true;
 }
@@ -521,6 +523,20 @@ void CSeaNavigator::AddTownRoutes(const CWorld& world, const CTownTable& table) 
     m_visibleCache.clear();
 }
 
+const std::vector<CSeaNavigator::SpotSample>& CSeaNavigator::SpotSamples() {
+    if (m_spotSampled) return m_spotSamples;
+    // Every 16th cell each way, moved onto water close by; the same for
+    // every town, so it is looked for once and not once a ring and town.
+    m_spotSamples.clear();
+    for (int x = 0; x < m_width; x += 16)
+        for (int y = 0; y < m_height; y += 16) {
+            NavCell c{x, y};
+            if (FindNearestWater(c, kSpotWaterRadius)) m_spotSamples.push_back({c, CellToChart(c)});
+        }
+    m_spotSampled = true;
+    return m_spotSamples;
+}
+
 void CSeaNavigator::ComputeSeaSpots(const CWorld& world, const CTownTable& table, uint32_t town) {
     if (town >= m_seaSpots.size()) m_seaSpots.resize(town + 1);
     std::vector<uint32_t>& accepted = m_seaSpots[town];
@@ -533,6 +549,7 @@ void CSeaNavigator::ComputeSeaSpots(const CWorld& world, const CTownTable& table
         int64_t length;
     };
     std::vector<Candidate> candidates;
+    const std::vector<SpotSample>& samples = SpotSamples();
     int64_t inner = 0, outer = 200, limit = 6000;
     // Beyond the chart's extent no new spot can turn up; then only the stored
     // candidates are left to be accepted as the length limit grows.
@@ -548,28 +565,25 @@ void CSeaNavigator::ComputeSeaSpots(const CWorld& world, const CTownTable& table
         }
         if (inner > extent && candidates.empty()) break;
         if (inner <= extent) {
-            for (int x = 0; x < m_width; x += 16) {
-                for (int y = 0; y < m_height; y += 16) {
-                    NavCell c{x, y};
-                    if (!FindNearestWater(c, kSpotWaterRadius)) continue;
-                    const ChartPoint V = CellToChart(c);
-                    const int64_t d2 = Sq(V.x - A.x) + Sq(V.y - A.y);
-                    if (!(Sq(inner) < d2 && d2 <= Sq(outer))) continue;
-                    bool excluded = false;
-                    for (const ChartRect& z : kShelteredZones)
-                        excluded |= z.x0 < V.x && V.x < z.x1 && z.y0 < V.y && V.y < z.y1;
-                    for (uint32_t e = 0; e < kChartTowns; ++e) excluded |= InPlace(table.Get(e), V.x, V.y);
-                    if (excluded) continue;
-                    SeaRoutePtr r;
-                    FindRoute(world, table, {V, A}, r);
-                    if (!r) continue;
-                    const int64_t length = RouteLength(*r, 29, 12);
-                    const uint32_t packed = static_cast<uint32_t>(c.x & 0xFFFF) | static_cast<uint32_t>(c.y) << 16;
-                    if (length < limit)
-                        accepted.push_back(packed);
-                    else
-                        candidates.push_back({packed, length});
-                }
+            for (const SpotSample& sample : samples) {
+                const NavCell c = sample.cell;
+                const ChartPoint V = sample.chart;
+                const int64_t d2 = Sq(V.x - A.x) + Sq(V.y - A.y);
+                if (!(Sq(inner) < d2 && d2 <= Sq(outer))) continue;
+                bool excluded = false;
+                for (const ChartRect& z : kShelteredZones)
+                    excluded |= z.x0 < V.x && V.x < z.x1 && z.y0 < V.y && V.y < z.y1;
+                for (uint32_t e = 0; e < kChartTowns; ++e) excluded |= InPlace(table.Get(e), V.x, V.y);
+                if (excluded) continue;
+                SeaRoutePtr r;
+                FindRoute(world, table, {V, A}, r);
+                if (!r) continue;
+                const int64_t length = RouteLength(*r, 29, 12);
+                const uint32_t packed = static_cast<uint32_t>(c.x & 0xFFFF) | static_cast<uint32_t>(c.y) << 16;
+                if (length < limit)
+                    accepted.push_back(packed);
+                else
+                    candidates.push_back({packed, length});
             }
         }
         inner = outer;

@@ -127,6 +127,15 @@ private:
     };
     // The navigation points visible from a cell, farthest first.
     const std::vector<VisiblePoint>& VisibleFrom(NavCell c, std::vector<VisiblePoint>& scratch) const;
+    // A water cell near a point of the sea-spot sieve, and where it lies on
+    // the chart.
+    struct SpotSample {
+        NavCell cell;
+        ChartPoint chart;
+    };
+    // The sieve's points that have water near them, in the order the search
+    // visits them; found once per chart.
+    const std::vector<SpotSample>& SpotSamples();
     // The route between two approach points and the sea spots of a town,
     // from the chart's store or searched and then stored.
     SeaRoutePtr ChartRoute(ChartPoint from, ChartPoint to);
@@ -157,6 +166,8 @@ private:
     // routes, which no one changes once built.
     std::map<uint64_t, SeaRoutePtr> m_chartRoutes;
     std::map<uint32_t, std::vector<uint32_t>> m_chartSeaSpots;
+    std::vector<SpotSample> m_spotSamples;
+    bool m_spotSampled = false;
     std::vector<int32_t> m_chartTablePlaces;
     // While the town routes are built, the visible points of each route end
     // are kept: the same forty approach points start and end 1,600 routes.
