@@ -65,12 +65,6 @@ CFastForwardScreen::~CFastForwardScreen() { FreeIcons(); }
 bool CFastForwardScreen::Load(std::string file, int section) {
     CScreen::Load(file, section);
     SetTag(kScreenTag);
-    // The backdrops are the screen's own texture list; it is never
-    // activated, so it holds the list itself while it is loaded.
-    if (m_TexListFile.empty()) {
-        g_ResourceTable.LoadTexList(file, kScreenTag);
-        m_TexListFile = file;
-    }
     char name[32];
     std::snprintf(name, sizeof name, "Screen%d", section);
     const int background = g_ScriptCache.GetInt(name, "AnimBGID", 0, file);
@@ -83,6 +77,14 @@ bool CFastForwardScreen::Load(std::string file, int section) {
 }
 
 void CFastForwardScreen::Prepare() {
+    // The backdrops are the screen's own texture list; it is never
+    // activated, so it holds the list itself until it is freed. They are
+    // read the first time fast time shows them, not when the game starts:
+    // the first frame of a game has no use for them.
+    if (m_TexListFile.empty() && !GetScriptFile().empty()) {
+        g_ResourceTable.LoadTexList(GetScriptFile(), kScreenTag);
+        m_TexListFile = GetScriptFile();
+    }
     m_StopRequested = false;
     m_Icons.clear();
     const int width = GetWidth() > 0 ? GetWidth() : g_ScreenWidth;
