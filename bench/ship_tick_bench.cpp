@@ -1,8 +1,14 @@
-// A year of a world with 200 ships sailing between the 40 towns of the
-// generated chart: the ship tick inside the world's clock. Reports game ticks
-// per second. Computer captains are stood in for by a fixed rota (at each
+// A year of a world with ships sailing between the 40 towns of the generated
+// chart: the ship tick inside the world's clock. The ships belong to
+// merchants no computer captain steers; a fixed rota sends them on (at each
 // day's start every ship lying idle in port sails on to another town), so
 // the measure is the tick, the movement and the port passes, not trading.
+//
+// Reports game ticks per second, the share of ship-ticks spent at sea
+// (at_sea) and the cost of one ship-tick at sea (ns_per_ship_tick): the
+// year's time less that of the same world without ships, run beside it,
+// over the ship-ticks at sea; times are the thread's processor time.
+// Argument: ships.
 // Run from the build folder (the data set in ./data) or set VELMORA_DATA_DIR.
 
 #include "ships/SeaNavigator.h"
@@ -17,9 +23,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 namespace {
 
 using namespace velmora;
+
+constexpr int kTowns = 40;
+constexpr int kOwners = 10;
 
 // Every ship lying idle in port sets out for another town.
 void SailOnByRota(CShipManager& ships) {
@@ -33,48 +44,94 @@ void SailOnByRota(CShipManager& ships) {
     }
 }
 
-void BM_YearWith200Ships(benchmark::State& state) {
+int ShipsAtSea(const CShipManager& ships) {
+    int n = 0;
+    for (uint16_t i = 0; i < ships.ShipCount(); ++i) n += ships.GetShip(i)->state == kShipAtSea;
+    return n;
+}
+
+// The towns, ten merchants of no computer (kind 0: their ships wait for the
+// rota) and `count` ships spread over the towns.
+void MakeWorld(CGameState& game, int count) {
+    CWorld& world = game.world;
+    CShipManager& ships = game.ships;
+    world.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
+    for (int t = 0; t < kTowns; ++t) world.AppendTown(static_cast<uint8_t>(t), static_cast<uint8_t>(t), game.names);
+    for (int m = 0; m < kOwners; ++m) world.AddMerchant(static_cast<uint8_t>(m * 4), 0, 1, 2);
+    world.FinishSetup(0);
+    game.navigator.BuildTownRoutes(world, game.townTable);
+    ships.Clear(0, 1);
+    for (int i = 0; i < count; ++i) {
+        uint16_t index = 0;
+        CShip* s = ships.AllocShip(world, game.townTable, &index, static_cast<uint8_t>(i % kTowns), ShipKind::InPort);
+        if (!s) break;
+        s->shipClass = static_cast<uint8_t>(i % 4);
+        s->capacity = 40000;
+        s->maxHull = s->hull = 2000000;
+        s->crew = 20;
+        const uint16_t merchant = static_cast<uint16_t>(i % kOwners);
+        s->owner = static_cast<uint8_t>(merchant);
+        CMerchant& owner = *world.GetMerchant(merchant);
+        s->nextOfOwner = owner.firstShip;
+        owner.firstShip = index;
+    }
+}
+
+// The thread's processor time: the machine is shared, and a wait for the
+// processor must not count as the cost of a tick.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Year {
+    double seconds = 0;
+    int64_t shipTicksAtSea = 0;
+};
+
+// A year, the rota at each day's start; ships at sea sampled once a day.
+Year RunYear(CGameState& game) {
+    Year year;
+    for (uint32_t day = 0; day < kDaysPerYear; ++day) {
+        SailOnByRota(game.ships);
+        const double start = ThreadSeconds();
+        AdvanceTime(game, game.world.tick + kTicksPerDay);
+        year.seconds += ThreadSeconds() - start;
+        year.shipTicksAtSea += int64_t{ShipsAtSea(game.ships)} * kTicksPerDay;
+    }
+    return year;
+}
+
+void BM_ShipYear(benchmark::State& state) {
     CGameState game;
     if (!bench::LoadSeaData(game)) {
         state.SkipWithError("the data set was not found (run from the build folder)");
         return;
     }
-    CWorld& world = game.world;
-    CShipManager& ships = game.ships;
-    int64_t ticks = 0;
+    const int count = static_cast<int>(state.range(0));
+    int64_t ticks = 0, shipTicksAtSea = 0;
+    double shipSeconds = 0, emptySeconds = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        world.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
-        for (int t = 0; t < 40; ++t) world.AppendTown(static_cast<uint8_t>(t), static_cast<uint8_t>(t), game.names);
-        for (int m = 0; m < 10; ++m) world.AddMerchant(static_cast<uint8_t>(m * 4), 1, 1, 2);
-        world.FinishSetup(0);
-        game.navigator.BuildTownRoutes(world, game.townTable);
-        ships.Clear(0, 1);
-        for (int i = 0; i < 200; ++i) {
-            uint16_t index = 0;
-            CShip* s = ships.AllocShip(world, game.townTable, &index, static_cast<uint8_t>(i % 40), ShipKind::InPort);
-            s->shipClass = static_cast<uint8_t>(i % 4);
-            s->capacity = 40000;
-            s->maxHull = s->hull = 2000000;
-            s->crew = 20;
-            const uint16_t merchant = static_cast<uint16_t>(i % 10);
-            s->owner = static_cast<uint8_t>(merchant);
-            CMerchant& owner = *world.GetMerchant(merchant);
-            s->nextOfOwner = owner.firstShip;
-            owner.firstShip = index;
-        }
-        state.ResumeTiming();
-        for (uint32_t day = 0; day < kDaysPerYear; ++day) {
-            SailOnByRota(ships);
-            AdvanceTime(game, world.tick + kTicksPerDay);
-        }
+        MakeWorld(game, 0);
+        emptySeconds += RunYear(game).seconds;
+        MakeWorld(game, count);
+        const Year year = RunYear(game);
+        state.SetIterationTime(year.seconds);
+        shipSeconds += year.seconds;
+        shipTicksAtSea += year.shipTicksAtSea;
         ticks += kTicksPerYear;
     }
+    const double shipTicks = static_cast<double>(ticks) * count;
+    state.counters["ticks/s"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+    state.counters["at_sea"] = shipTicks > 0 ? static_cast<double>(shipTicksAtSea) / shipTicks : 0.0;
+    state.counters["ns_per_ship_tick"] =
+        shipTicksAtSea > 0 ? (shipSeconds - emptySeconds) * 1e9 / static_cast<double>(shipTicksAtSea) : 0.0;
     int64_t voyages = 0;
-    for (uint16_t i = 0; i < ships.ShipCount(); ++i) voyages += ships.GetShip(i)->voyages;
+    for (uint16_t i = 0; i < game.ships.ShipCount(); ++i) voyages += game.ships.GetShip(i)->voyages;
     state.counters["voyages"] = static_cast<double>(voyages);
-    state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_YearWith200Ships)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ShipYear)->ArgName("ships")->Arg(50)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond)
+    ->Iterations(1)->UseManualTime();
 
 } // namespace
