@@ -128,7 +128,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"ships", "towns", "waiting"});
     for (int ships : {0, 50, 100, 300, 800}) b->Args({ships, 40, 400});
     for (int towns : {10, 20}) b->Args({300, towns, 400});
-    for (int waiting : {0, 1600}) b->Args({300, 40, waiting});
+    for (int waiting : {0, 1600, 6400}) b->Args({300, 40, waiting});
 }
 
 BENCHMARK(BM_WorldYear)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
