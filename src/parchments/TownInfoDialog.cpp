@@ -64,7 +64,7 @@ int NestAt(const CGameState& state, int /*place*/) {
     return 0;
 }
 
-// The pirate king of a settlement: his first and family names.
+// TODO: the pirate king of a settlement: his first and family names.
 void PirateKingName(const CGameState& /*state*/, int /*nest*/, std::string& /*first*/, std::string& /*family*/) {}
 
 // A settlement's intact watchtowers and the ships of its convoy and its own

@@ -4,6 +4,7 @@
 // and the game screen, and a real game of one player that it leaves
 // running with the player's merchant at home.
 #include "app/GameDetailsScreen.h"
+#include "app/LoadSaveScreen.h"
 #include "app/NewGameScreen.h"
 #include "app/ScreenFixture.h"
 #include "common/Cp1252.h"
@@ -368,6 +369,19 @@ TEST_F(NewGameScreen, AMapWithoutAHomeTownIsRefused) {
     EXPECT_FALSE(screen.GetOkButton().IsEnabled());
     EXPECT_EQ(Click(screen.GetOkButton()), kScreenContinue);
     EXPECT_TRUE(host.calls.empty());
+}
+
+// "Jugar" shows the load screen's "Iniciando partida..." notice at once,
+// before the game is built.
+TEST_F(NewGameScreen, JugarShowsTheStartingNotice) {
+    CLoadSaveScreen notice;
+    ASSERT_TRUE(notice.Load("./scripts/options.ini", 0));
+    ASSERT_EQ(GetLoadSaveScreen(), &notice);
+    const int before = notice.GetChildCount();
+    screen.Prepare(CNewGameScreen::kSinglePlayerMode);
+    EXPECT_EQ(Click(screen.GetOkButton()), kScreenLeave);
+    EXPECT_EQ(notice.GetChildCount(), before + 2) << "the notice picture and its text";
+    ASSERT_FALSE(host.calls.empty());
 }
 
 } // namespace
