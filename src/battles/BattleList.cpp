@@ -4,7 +4,7 @@
 
 namespace velmora {
 
-// Ages the battle list by one tick.
+// TODO: ages the battle list by one tick.
 void BattleListTick() {}
 
 uint8_t CSeaBattleList::NewSeaBattle() {
@@ -17,7 +17,7 @@ uint8_t CSeaBattleList::NewSeaBattle() {
     return kNoBattle;
 }
 
-// The two sides are set up for the fight in the slot: the battle takes over their convoys.
+// TODO: the two sides are set up for the fight in the slot: the battle takes over their convoys.
 void CSeaBattleList::Start(uint8_t, uint16_t, uint16_t) {}
 
 } // namespace velmora

@@ -447,7 +447,7 @@ void RebuildSeaDistances(CGameState& state, bool relay) {
         [&state](uint8_t a, uint8_t b) { return SeaDistanceBetweenEntries(state, a, b); });
 }
 
-// A barn at the barn site nearest the town's centre, standing finished by
+// TODO: a barn at the barn site nearest the town's centre, standing finished by
 // the next day.
 void PlaceLandRouteBarn(CGameState&, uint8_t) {}
 

@@ -2,10 +2,10 @@
 
 namespace velmora {
 
-// Guests come and go.
+// TODO: guests come and go.
 void UpdateTavern(CGameState&, CTown&) {}
 
-// A ship lying in the town takes a captain from the tavern's guests, who stay on its list.
+// TODO: a ship lying in the town takes a captain from the tavern's guests, who stay on its list.
 void HireTavernCaptain(CGameState&, uint16_t) {}
 
 } // namespace velmora

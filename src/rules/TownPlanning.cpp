@@ -71,10 +71,10 @@ void QueueBuildingOrder(CGameState& state, const CTown& town, uint8_t row, uint8
 
 } // namespace
 
-// Host: the town's requests to its council, as commands.
+// TODO: host: the town's requests to its council, as commands.
 void PlanRequests(CGameState&, CTown&) {}
 
-// Host: the town's building plans, as commands.
+// TODO: host: the town's building plans, as commands.
 void PlanBuildings(CGameState&, CTown&) {}
 
 int32_t PlaceBuildingOrder(CGameState& state, CTown& town, uint8_t kind, bool direct) {

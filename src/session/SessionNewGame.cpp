@@ -20,7 +20,7 @@ void ApplyReputationDifficulty(CGameState& state) {
         m->InitReputationFactor(state.settings.reputationDifficulty);
 }
 
-// The pirate settlements follow the pirate activity.
+// TODO: the pirate settlements follow the pirate activity.
 void ApplyPirateActivity(CGameState& /*state*/) {}
 
 } // namespace

@@ -48,7 +48,7 @@ void CTown::SetupShipyard(uint16_t year) {
     }
 }
 
-// The councillors' names and standing, the officials' names and the slot
+// TODO: the councillors' names and standing, the officials' names and the slot
 // that holds the mayoralty, drawn from the two figures.
 void CTown::SetupCouncil(bool, uint32_t, uint32_t) {}
 

@@ -24,7 +24,7 @@ void CTown::ReturnToTavern(CShipManager& ships, uint16_t& head) {
     tavernPersons = person;
 }
 
-// A captain from the pool of persons, with his wage and skills, at the head
+// TODO: a captain from the pool of persons, with his wage and skills, at the head
 // of the tavern's list.
 void CTown::AddTavernCaptain(CShipManager&, bool) {}
 
