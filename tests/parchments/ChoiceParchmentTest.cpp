@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -319,11 +320,11 @@ TEST_F(ChoiceParchmentTest, ItsPaperIsCutFromTheClip) {
                    list.GetY() + list.GetHeight() - 4};
     ASSERT_LT(cut.left, cut.right);
     list.ExcludeFromClip();
-    EXPECT_FALSE(in(cut.left, cut.top, cut.right, cut.bottom));
+    EXPECT_FALSE(in(cut.left, cut.top, std::min(cut.right, 400), cut.bottom));
     EXPECT_TRUE(in(cut.left - 1, cut.top, cut.left, cut.bottom));
-    EXPECT_TRUE(in(cut.right, cut.top, cut.right + 1, cut.bottom));
-    EXPECT_TRUE(in(cut.left, cut.top - 1, cut.right, cut.top));
-    EXPECT_TRUE(in(cut.left, cut.bottom, cut.right, cut.bottom + 1));
+    // The list reaches past the test's screen on the right: the other edges.
+    EXPECT_TRUE(in(cut.left, cut.top - 1, std::min(cut.right, 400), cut.top));
+    EXPECT_TRUE(in(cut.left, cut.bottom, std::min(cut.right, 400), cut.bottom + 1));
     rdx_ResetClipper();
     rdx_Set2dClippingMode(kRdxClipRect);
     rdx_FreeRectClipper(clipper);
