@@ -13,6 +13,8 @@
 #include "app/GameWnd.h"
 #include "app/VelmoraApp.h"
 #include "common/Cp1252.h"
+#include "gamescreen/GameWindows.h"
+#include "gamescreen/NavMap.h"
 #include "parchments/MessageParchment.h"
 #include "parchments/ParchmentBase.h"
 #include "rules/GameCommand.h"
@@ -22,6 +24,8 @@
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
+#include "townview/LightningView.h"
+#include "world/TownTable.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -37,6 +41,8 @@ namespace {
 constexpr const char* kGameScreenScript = "./scripts/screengame.ini";
 // The merchants of players start at this index.
 constexpr uint16_t kFirstPlayerMerchant = 20;
+// A town's place on the chart is the middle of its 22-pixel symbol.
+constexpr int kTownSymbolHalf = 11;
 constexpr std::string_view kFailCaption = "No se puede cargar la partida.";
 constexpr std::string_view kFailText = "El fichero está dañado."_cp;
 
@@ -68,12 +74,30 @@ int AskBox(std::string_view first, std::string_view second, int mode) {
     return box->RunModal();
 }
 
-// The harbour traffic of the town view starts empty for the loaded game.
+// TODO: the harbour traffic of the town view starts empty for the loaded game.
 void ResetHarbourTraffic() {}
 
-// The sea chart forgets the last game and centres on the home town, the
-// sea overview map rebuilds its town list.
-void ResetSeaChart(uint8_t /*homeTown*/) {}
+void RebuildSeaOverviewTowns() {
+    // TODO: the sea overview map rebuilds its town list for the loaded game.
+}
+
+// The sea chart forgets the last game and waits, hidden behind the town
+// view, centred on the middle of the home town's symbol.
+void ResetSeaChart(uint8_t homeTown) {
+    RebuildSeaOverviewTowns();
+    if (!g_NavMap) return;
+    g_NavMap->Reset();
+    const CGameState& state = TheSession().State();
+    if (homeTown < state.world.GetTownCount()) {
+        const TownTableEntry& e = state.townTable.Get(state.world.townTableIndex[homeTown]);
+        g_NavMap->CenterOn(e.symbolX + kTownSymbolHalf, e.symbolY + kTownSymbolHalf);
+    }
+    g_NavMap->SetVisible(false);
+    g_NavMap->Enable(false);
+    if (!g_LightningView) return;
+    g_LightningView->SetVisible(true);
+    g_LightningView->Enable(true);
+}
 
 // A loaded game needs a player's free seat (the first human merchant that
 // nobody plays yet).

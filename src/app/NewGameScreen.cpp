@@ -11,6 +11,7 @@
 #include "app/GameDetailsScreen.h"
 #include "app/GameWnd.h"
 #include "app/HomeTownScreen.h"
+#include "app/LoadSaveScreen.h"
 #include "app/OptionsScreen.h"
 #include "app/VelmoraApp.h"
 #include "common/Cp1252.h"
@@ -92,7 +93,9 @@ bool LoadPlayableMap(std::string_view name) {
 }
 
 // The load and save screen's notice that a game is being started.
-void ShowStartingNotice() {}
+void ShowStartingNotice() {
+    if (CLoadSaveScreen* notice = GetLoadSaveScreen()) notice->ShowStartingNotice();
+}
 
 CNewGameScreen* s_newGame = nullptr;
 

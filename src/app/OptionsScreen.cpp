@@ -19,6 +19,7 @@
 #include "parchments/MessageParchment.h"
 #include "platform/base/ProfileIni.h"
 #include "session/GameSession.h"
+#include "townview/LightningView.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "world/GameSettings.h"
@@ -81,16 +82,18 @@ CGameSettings& Settings() { return TheSession().State().settings; }
 // A game runs while the session does.
 bool GameRuns() { return TheSession().IsRunning(); }
 
-// The game screen picks its next music and ambience for what the player
+// TODO: the game screen picks its next music and ambience for what the player
 // sees.
 void UpdateGameMusic() {}
 
-// The game screen starts its music again at once (and its ambience a second
+// TODO: the game screen starts its music again at once (and its ambience a second
 // earlier when `silenced`).
 void RestartGameMusic(bool /*silenced*/) {}
 
 // The town view takes the seven detail switches of a detail level's row.
-void PassDetailRow(const uint8_t (&/*row*/)[7]) {}
+void PassDetailRow(const uint8_t (&row)[7]) {
+    if (g_LightningView) g_LightningView->SetViewParams(row);
+}
 
 // The options the game's settings record carries too.
 void OptionsToSettings(const CGameOptions& o, CGameSettings& s) {
@@ -115,10 +118,10 @@ int AskAbandon() {
     return box->RunModal();
 }
 
-// The session tells the other machines that this player leaves.
+// TODO: the session tells the other machines that this player leaves.
 void AnnounceLeave() {}
 
-// A matchmaking program that started the game hears "EXIT" 1 and, from the
+// TODO: a matchmaking program that started the game hears "EXIT" 1 and, from the
 // host, "QUIT" 1.
 void TellMatcherOfLeave() {}
 
@@ -676,7 +679,10 @@ void RegisterOptionsScreen() {
         auto screen = std::make_unique<COptionsScreen>();
         return std::unique_ptr<CScreen>(std::move(screen));
     };
-    kind.prepare = [](CScreen& screen) { static_cast<COptionsScreen&>(screen).Prepare(); };
+    // The game screen hands over whatever stands in the options' place.
+    kind.prepare = [](CScreen& screen) {
+        if (auto* options = dynamic_cast<COptionsScreen*>(&screen)) options->Prepare();
+    };
     RegisterFrontEndScreen(FrontEndScreen::Options, std::move(kind));
 }
 

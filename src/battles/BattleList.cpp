@@ -6,7 +6,7 @@
 
 namespace velmora {
 
-// Ages the battle list by one tick.
+// TODO: ages the battle list by one tick.
 void BattleListTick() {}
 
 uint8_t CSeaBattleList::NewSeaBattle() {

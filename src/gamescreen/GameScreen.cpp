@@ -10,6 +10,7 @@
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
 #include "parchments/ButtonTemplates.h"
+#include "parchments/DialogParchment.h"
 #include "parchments/ParchmentBase.h"
 #include "rules/TownBuildings.h"
 #include "session/GameSession.h"
@@ -38,24 +39,23 @@ struct ScreenSection {
     int Int(const char* key) const { return g_ScriptCache.GetInt(name, key, 0, file); }
 };
 
-void FreeMissionLibrary() {
-    // Clears and deletes the mission library of a mission game and clears its pointer.
-}
+// The game's missions and their scripts go with the game.
+void FreeMissionLibrary() { TheSession().State().missions.Clear(); }
 
 void FreeMusicTables() {
-    // Frees the sea-music and region-music tables of the background music.
+    // TODO: frees the sea-music and region-music tables of the background music.
 }
 
 void ReadMusicTables() {
-    // Reads the music groups, the region tracks and the atmospheres of the background music.
+    // TODO: reads the music groups, the region tracks and the atmospheres of the background music.
 }
 
 void MarkSeaOverview(int /*x*/, int /*y*/) {
-    // The sea overview map marks the chart position with a blinking dot.
+    // TODO: the sea overview map marks the chart position with a blinking dot.
 }
 
 void LoadChatLine() {
-    // Loads the one-line chat input of network games from the screen script, section 0.
+    // TODO: loads the one-line chat input of network games from the screen script, section 0.
 }
 
 } // namespace
@@ -146,6 +146,28 @@ public:
         m_screen.ShowSeaChartInsteadOfTown();
         if (g_NavMap) g_NavMap->CenterOn(x, y);
     }
+    void SetSeaChartView() override { m_screen.SetSeaChartView(); }
+    // Turns at one computer: the next player's town, his ticker emptied, the
+    // shared text parchment naming him.
+    bool HasChartAndTownView() const override { return g_NavMap && g_LightningView; }
+    void ShowTownForTurn(uint8_t town) override {
+        if (!g_LightningView) return;
+        if (!g_LightningView->IsVisible()) m_screen.ShowTownInsteadOfSeaChart();
+        g_LightningView->ShowTown(town, false, false, true, true);
+        g_LightningView->RedrawAll(true);
+    }
+    void RemoveLastTickerLine() override { m_screen.RemoveLastTickerLine(); }
+    bool TextParchmentVisible() const override { return g_DialogParchment && g_DialogParchment->IsShown(); }
+    void ShowTurnParchment(std::string_view text) override {
+        if (!g_DialogParchment) return;
+        CParchmentDesc turn;
+        turn.text = std::string(text);
+        turn.aspect = kTurnParchmentAspect;
+        g_DialogParchment->Show(std::move(turn));
+    }
+    void RedrawTownView() override {
+        if (g_LightningView && g_LightningView->IsVisible()) g_LightningView->RedrawAll(true);
+    }
     void MarkOfficeTowns(std::span<const uint8_t> towns) override {
         if (g_NavMap) g_NavMap->MarkOfficeTowns(towns);
     }
@@ -189,6 +211,8 @@ public:
 private:
     // The chart's sound kind of a ship coming into sight.
     static constexpr int kSightingKind = 2;
+    // The turn parchment's height over its width.
+    static constexpr float kTurnParchmentAspect = 0.8f;
     CGameScreen& m_screen;
 };
 

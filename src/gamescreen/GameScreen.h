@@ -259,6 +259,7 @@ private:
     void RedrawAfterFastForward();
     void CloseEventWindow();
     void ShowSeaChartInsteadOfTown();
+    void ShowTownInsteadOfSeaChart();
     void HandleBattleOrderButtons();
     void ShowNextQueuedEvent();
     void OpenCitizensParchment();

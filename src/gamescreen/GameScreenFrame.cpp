@@ -13,8 +13,10 @@
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "app/FrontEnd.h"
 #include "app/VelmoraApp.h"
+#include "common/Cp1252.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
+#include "parchments/MessageParchment.h"
 #include "parchments/ParchmentBase.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
@@ -57,27 +59,28 @@ bool SwitchDisplay(const CDisplayConfig& mode) {
     return true;
 }
 
-void ShowTownInsteadOfSeaChart() {
-    if (g_NavMap) {
-        g_NavMap->SetVisible(false);
-        g_NavMap->Enable(false);
-    }
-    if (g_LightningView) {
-        g_LightningView->SetVisible(true);
-        g_LightningView->Enable(true);
-    }
+void TellMatcherOfLostConnection() {
+    // TODO: tell the matchmaking program "EXIT" with the number 1, not forced.
 }
 
 void ReportLostConnection() {
-    // Shows "La conexión al servidor" / "ha sido interrumpida." and tells the matchmaking program "EXIT".
+    if (auto* box = dynamic_cast<CMessageParchment*>(GetFrontEndScreen(FrontEndScreen::MessageBox))) {
+        box->Setup(std::string("La conexión al servidor"_cp), std::string("ha sido interrumpida."_cp),
+                   CMessageParchment::kOneButton);
+        box->RunModal();
+    }
+    TellMatcherOfLostConnection();
 }
 
-void PrepareOptionsForGame(CScreen& /*options*/) {
-    // The options screen switches to 800 x 600 at 16 bits and shows its in-game controls.
+// The options screen prepares itself for the running game: the display it
+// is drawn for and its load, save and abandon buttons.
+void PrepareOptionsForGame(CScreen& options) {
+    if (const FrontEndScreenKind* kind = GetFrontEndScreenKind(FrontEndScreen::Options); kind && kind->prepare)
+        kind->prepare(options);
 }
 
 void StartGameOverScreen(CScreen& /*gameOver*/, uint8_t /*reason*/, uint8_t /*merchant*/) {
-    // The game-over screen takes the end reason and the winner, ranks the players and starts its music.
+    // TODO: the game-over screen takes the end reason and the winner, ranks the players and starts its music.
 }
 
 } // namespace

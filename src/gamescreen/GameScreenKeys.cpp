@@ -8,12 +8,14 @@
 #include "2DLib/RDXWnd.h"
 #include "app/VelmoraApp.h"
 #include "gamescreen/GameWindows.h"
+#include "gamescreen/NavMap.h"
 #include "parchments/ParchmentBase.h"
 #include "session/GameSession.h"
 #include "session/ShipGroups.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
 #include "townview/LightningView.h"
+#include "world/Town.h"
 
 #include <SDL.h>
 
@@ -34,38 +36,61 @@ constexpr int32_t kFirstNonTownPlace = 128;
 constexpr uint16_t kFirstOutOfPortState = 4;
 
 bool SeaBattleShown() {
-    // Whether the game screen shows a sea battle; none is fought yet.
+    // TODO: whether the game screen shows a sea battle; none is fought yet.
     return false;
 }
 
 void KeepShipsOfLocalBattleSide(std::vector<uint16_t>& /*ships*/, bool& /*convoy*/) {
-    // Keeps only the ships fighting on the local side of the shown battle, a convoy group as its own ships.
+    // TODO: keeps only the ships fighting on the local side of the shown battle, a convoy group as its own ships.
 }
 
 void HandleChatEnter() {
-    // Opens the chat line, or closes it and sends its text as chat commands 205 (and 209 for "#Players").
+    // TODO: opens the chat line, or closes it and sends its text as chat commands 205 (and 209 for "#Players").
 }
 
 void CloseBuildMenuWhilePlacing() {
-    // Closes the building side menu when the town view holds a building waiting to be placed.
+    // TODO: closes the building side menu when the town view holds a building waiting to be placed.
 }
 
 void CentreTownViewOnShip(uint16_t /*ship*/) {
-    // Centres the town view on the ship's figure in its harbour or its sea battle.
+    // TODO: centre the town view on the ship's figure in its harbour or its sea battle.
 }
 
-void CentreTownViewOnShipyard(uint8_t /*town*/) {
-    // Centres the town view on the shipyard tile of the town.
+// The yard of the shown town in the middle of the town view; the town grid
+// counts its rows along the view's columns.
+void CentreTownViewOnShipyard(uint8_t town) {
+    const CTown* t = TheSession().State().world.GetTown(town);
+    if (!t || !g_LightningView || t->grid.site1.IsNone()) return;
+    const GridPoint& yard = t->grid.site1;
+    g_LightningView->CenterOnTile(yard.row + g_LightningView->GetGridOriginX(),
+                                  yard.col + g_LightningView->GetGridOriginY());
+    g_LightningView->RedrawAll(true);
 }
 
-void ShowChartAt(int /*x*/, int /*y*/) {
-    // Hides and disables the town view, shows and enables the sea chart and centres it on the point.
+void ShowTownInView(CGameScreen& screen, uint8_t town, bool show) {
+    screen.SetTownView(town);
+    if (!g_LightningView) return;
+    if (g_NavMap) {
+        g_NavMap->SetVisible(false);
+        g_NavMap->Enable(false);
+    }
+    g_LightningView->ShowTown(town, false, show, true, true);
+    g_LightningView->SetVisible(true);
+    g_LightningView->Enable(true);
 }
 
-bool SeaChartVisible() {
-    // Whether the sea chart is shown; no sea chart is made yet.
-    return false;
+void ShowChartAt(int x, int y) {
+    if (g_LightningView) {
+        g_LightningView->SetVisible(false);
+        g_LightningView->Enable(false);
+    }
+    if (!g_NavMap) return;
+    g_NavMap->SetVisible(true);
+    g_NavMap->Enable(true);
+    g_NavMap->CenterOn(x, y);
 }
+
+bool SeaChartVisible() { return g_NavMap && g_NavMap->IsVisible(); }
 
 bool TownViewVisible() { return g_LightningView && g_LightningView->IsVisible(); }
 
@@ -79,7 +104,7 @@ enum class Cycle { ShipsInPort, SailingShips, ConvoysInPort, SailingConvoys };
 
 } // namespace
 
-void GotoShip(uint16_t index, bool /*show*/) {
+void GotoShip(uint16_t index, bool show) {
     const CShip* ship = TheSession().State().ships.GetShip(index);
     CGameScreen* screen = GetGameScreen();
     if (!ship || !screen) return;
@@ -88,16 +113,20 @@ void GotoShip(uint16_t index, bool /*show*/) {
         return;
     }
     if (ship->state == kShipBuilding) {
-        screen->SetTownView(ship->town);
+        ShowTownInView(*screen, ship->town, show);
         CentreTownViewOnShipyard(ship->town);
         return;
     }
-    if (!SeaChartVisible() && (TownViewVisible() || ship->state <= kShipOffered)) {
-        screen->SetTownView(ship->town);
+    // A ship out of every town (its town byte none) is found on the chart
+    // even while the town view shows, never as an open sea in the view.
+    const bool inTown = ship->town < TheSession().State().world.GetTownCount();
+    if (inTown && !SeaChartVisible() && (TownViewVisible() || ship->state <= kShipOffered)) {
+        ShowTownInView(*screen, ship->town, show);
         CentreTownViewOnShip(index);
         return;
     }
     ShowChartAt(ship->ChartX(), ship->ChartY());
+    screen->SetSeaChartView();
 }
 
 void SelectShipGroup(int group) {

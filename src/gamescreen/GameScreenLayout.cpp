@@ -9,6 +9,7 @@
 #include "gamescreen/FastForwardScreen.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
+#include "parchments/DialogParchment.h"
 #include "sidemenus/MenuBase.h"
 #include "townview/LightningView.h"
 
@@ -47,26 +48,27 @@ void SizeSeaChart(int width, int height) {
 }
 
 void PlaceTownMap(int /*x*/, int /*y*/) {
-    // Puts the town map in the panel below the upper-right piece.
+    // TODO: puts the town map in the panel below the upper-right piece.
 }
 
 void PlaceSeaOverview(int /*x*/, int /*y*/) {
-    // Puts the sea overview map inside the map frame.
+    // TODO: puts the sea overview map inside the map frame.
 }
 
 // The side menus open below the right horizontal bar, as wide as it.
 void SetSideMenuOrigin(int x, int y, int width) { CMenuBase::SetOrigin(x, y, width); }
 
 void PlaceChatLine(int /*width*/, int /*y*/) {
-    // Sizes the chat line of network games along the bottom of the town view.
+    // TODO: sizes the chat line of network games along the bottom of the town view.
 }
 
 void ReopenTutorial() {
-    // Opens the tutorial window again so that it places itself on the new screen.
+    // TODO: opens the tutorial window again so that it places itself on the new screen.
 }
 
+// The shared text parchment places its request again in the new view.
 void ReshowSharedText() {
-    // Shows the shared text parchment's request again from the top of its text when it is open.
+    if (g_DialogParchment && g_DialogParchment->IsVisible()) g_DialogParchment->Reshow();
 }
 
 } // namespace

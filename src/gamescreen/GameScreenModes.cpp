@@ -30,11 +30,11 @@ std::string Number(int32_t n) {
 bool IsSeaChartVisible() { return g_NavMap && g_NavMap->IsVisible(); }
 
 void ShowTownMap(bool /*show*/) {
-    // Shows or hides the town map in the panel.
+    // TODO: shows or hides the town map in the panel.
 }
 
 void ShowSeaOverview(bool /*show*/) {
-    // Shows or hides the sea overview map in the panel.
+    // TODO: shows or hides the sea overview map in the panel.
 }
 
 } // namespace

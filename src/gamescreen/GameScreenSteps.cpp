@@ -21,8 +21,18 @@ void CGameScreen::ShowSeaChartInsteadOfTown() {
     g_NavMap->Enable(true);
 }
 
+void CGameScreen::ShowTownInsteadOfSeaChart() {
+    if (g_NavMap) {
+        g_NavMap->SetVisible(false);
+        g_NavMap->Enable(false);
+    }
+    if (!g_LightningView) return;
+    g_LightningView->SetVisible(true);
+    g_LightningView->Enable(true);
+}
+
 void CGameScreen::UpdateMusic() {
-    // Starts the next track of the sea or region music and the atmospheres when their time has come.
+    // TODO: starts the next track of the sea or region music and the atmospheres when their time has come.
 }
 
 void CGameScreen::HandOverToFastForward() {
@@ -47,51 +57,51 @@ void CGameScreen::RedrawAfterFastForward() {
 }
 
 void CGameScreen::CloseEventWindow() {
-    // Closes the event window when it is open.
+    // TODO: closes the event window when it is open.
 }
 
 void CGameScreen::HandleBattleOrderButtons() {
-    // The first battle-order button clicked gives its order (capture, plunder, surrender, end, flee).
+    // TODO: the first battle-order button clicked gives its order (capture, plunder, surrender, end, flee).
 }
 
 void CGameScreen::ShowNextQueuedEvent() {
-    // Shows the event window's next queued event.
+    // TODO: shows the event window's next queued event.
 }
 
 void CGameScreen::OpenCitizensParchment() {
-    // Opens the citizens parchment of the shown town.
+    // TODO: opens the citizens parchment of the shown town.
 }
 
 void CGameScreen::ToggleFogMode() {
-    // Switches the town view between drawing everything and fogging what is not the local merchant's.
+    if (g_LightningView) g_LightningView->ToggleFogMode();
 }
 
 void CGameScreen::UpdateBattleButtons() {
-    // Sets the battle-order buttons' states from the shown battle's order word.
+    // TODO: sets the battle-order buttons' states from the shown battle's order word.
 }
 
 void CGameScreen::OpenFleetList() {
-    // Closes the parchments that agree and opens the fleet list of the local merchant's ships.
+    // TODO: closes the parchments that agree and opens the fleet list of the local merchant's ships.
 }
 
 void CGameScreen::ShowFirstUnreadLetter() {
-    // Opens the messages side menu at the local merchant's first unread letter.
+    // TODO: opens the messages side menu at the local merchant's first unread letter.
 }
 
 void CGameScreen::OpenStatistics() {
-    // Opens the statistics side menu.
+    // TODO: opens the statistics side menu.
 }
 
 void CGameScreen::ShowChronicle() {
-    // Shows the monthly chronicle.
+    // TODO: shows the monthly chronicle.
 }
 
 void CGameScreen::OpenBuildMenu() {
-    // Opens the building side menu.
+    // TODO: opens the building side menu.
 }
 
 void CGameScreen::SelectBattleShips() {
-    // Selects the local side's ships of the shown sea battle.
+    // TODO: selects the local side's ships of the shown sea battle.
 }
 
 void CGameScreen::CloseSideMenuAtOnce() { CMenuBase::CloseImmediately(); }

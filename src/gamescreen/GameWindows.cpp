@@ -185,11 +185,14 @@ void LoadOtherFirstGroupWindows() {
 }
 
 void CreateMapsAndListWindows() {
-    // Makes the two maps, the other parchments, the fleet list and the fast-forward screen.
+    // TODO: makes the two maps, the other parchments, the fleet list and the fast-forward screen.
 }
 
 void LoadMapsAndListWindows() {
-    // Places and loads the two maps, and sets the view's detail settings.
+    // TODO: place and load the town map and the sea overview map.
+    // The view draws with the switches of the options' detail level.
+    if (g_LightningView)
+        g_LightningView->SetViewParams(CLightningView::kDetailRows[std::clamp(g_GameOptions.details, 0, 3)]);
 }
 
 } // namespace
@@ -203,7 +206,10 @@ void DetachFromGameScreen(CDrawable* window) {
 void CreateFirstWindowGroup() {
     CreateOtherFirstGroupWindows();
     MakeGameWindow(g_DialogParchment);
-    MakeGameWindow(g_TradeParchment);
+    // The weapons trade shows the ship's deck as the ship menu draws it.
+    MakeGameWindow(g_TradeParchment).SetDeckPainter([](int x, int y, const CShip& ship) {
+        if (g_SideMenuShip) g_SideMenuShip->DrawDeck(x, y, ship);
+    });
     MakeGameWindow(g_NavMap);
 }
 
@@ -225,7 +231,7 @@ void LoadFirstGroupWindows() {
 namespace {
 
 void CreateOtherSideMenus() {
-    // Makes the build, statistics and messages menus and the building menus from "./scripts/sidemenu.ini".
+    // TODO: makes the build, statistics and messages menus and the building menus from "./scripts/sidemenu.ini".
 }
 
 } // namespace

@@ -47,7 +47,7 @@ uint32_t KnownTownFlags(const CGameState& state, uint32_t town) {
 bool IsOwnMerchant(const CGameState& state, uint32_t owner) { return owner == state.seat.localMerchant; }
 
 void ShipComesIntoView(uint32_t /*ship*/, int /*x*/, int /*y*/) {
-    // Plays the chart's sound of a ship coming into view at that corner of the screen.
+    // TODO: plays the chart's sound of a ship coming into view at that corner of the screen.
 }
 
 } // namespace

@@ -41,11 +41,11 @@ void ShowSelection(std::span<const uint16_t> ships, uint8_t kind) {
 }
 
 void OpenFleetList(std::span<const uint16_t> /*ships*/) {
-    // Opens the fleet list on these ships of the local player.
+    // TODO: opens the fleet list on these ships of the local player.
 }
 
 void OpenFleetListForTown(uint32_t /*town*/) {
-    // Opens the fleet list on the local player's ships lying in the town.
+    // TODO: opens the fleet list on the local player's ships lying in the town.
 }
 
 void OpenTownInfo(uint32_t town, bool settlement) {
@@ -58,7 +58,7 @@ void OpenTrade(int partnerKind, uint32_t merchant, uint32_t town) {
 }
 
 void ShowBattle(int32_t /*battle*/) {
-    // The battle list shows the sea battle of the marker.
+    // TODO: the battle list shows the sea battle of the marker.
 }
 
 void ShowTownInView(uint32_t town) {
@@ -66,40 +66,40 @@ void ShowTownInView(uint32_t town) {
 }
 
 void PlayChartSound(int /*event*/, uint16_t /*ship*/) {
-    // Plays the chart's sound of the event (1: a ship selected, 4: a ship comes into view).
+    // TODO: plays the chart's sound of the event (1: a ship selected, 4: a ship comes into view).
 }
 
 void StartSeaMusic() {
-    // The game screen starts the sea music.
+    // TODO: the game screen starts the sea music.
 }
 
 void SendViewFrame(int /*left*/, int /*top*/, int /*right*/, int /*bottom*/) {
-    // Shows the chart's view as a frame on the sea overview map.
+    // TODO: shows the chart's view as a frame on the sea overview map.
 }
 
 void HideViewFrame() {
-    // Takes the view frame off the sea overview map.
+    // TODO: takes the view frame off the sea overview map.
 }
 
 bool OverviewBeingDragged() {
-    // Whether the sea overview map's frame is being dragged.
+    // TODO: whether the sea overview map's frame is being dragged.
     return false;
 }
 
 void UpdateTravelTime(Point3 /*local*/) {
-    // Shows the travel time of the selected ship to the town under the mouse.
+    // TODO: shows the travel time of the selected ship to the town under the mouse.
 }
 
 void ScrollImage(int /*dx*/, int /*dy*/) {
-    // Moves the drawn chart inside the back buffer instead of drawing it again.
+    // TODO: moves the drawn chart inside the back buffer instead of drawing it again.
 }
 
 void UpdateTownIcons() {
-    // Works out the town situation and presence icons and their tooltips.
+    // TODO: works out the town situation and presence icons and their tooltips.
 }
 
 void UpdateAmbience() {
-    // Moves the chart's ambient figures and steps the weather slots.
+    // TODO: moves the chart's ambient figures and steps the weather slots.
 }
 
 std::span<const uint16_t> Selection(uint8_t* kind = nullptr) { return GameView().GetSelectedShips(kind, false); }

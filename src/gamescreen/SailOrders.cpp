@@ -84,7 +84,7 @@ uint32_t ResolveTarget(const CGameState& state, int16_t& x, int16_t& y) {
 }
 
 void OpenExpeditionWindow(uint16_t /*convoy*/) {
-    // Opens the expedition window for the convoy.
+    // TODO: opens the expedition window for the convoy.
 }
 
 } // namespace

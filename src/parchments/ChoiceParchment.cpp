@@ -4,6 +4,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/TextLayout.h"
+#include "2DLib/rdx2d/Rdx2d.h"
 #include "app/VelmoraApp.h"
 #include "common/Cp1252.h"
 #include "common/Goods.h"
@@ -563,7 +564,14 @@ void CChoiceParchment::Close() {
     m_hover = -1;
 }
 
-void CChoiceParchment::ExcludeFromClip() {}
+// The paper inside its soft border and between its rollers hides the view.
+void CChoiceParchment::ExcludeFromClip() {
+    if (!m_shown || !HasTileMap()) return;
+    FrameRect roller;
+    const int alpha = GetAlphaPixels(), rw = GetRollerPiece(0, roller) ? roller.width : 0;
+    rdx_SubClipRect_4i(GetX() + alpha + rw, GetY() + alpha / 2, GetX() + GetWidth() - alpha - rw,
+                       GetY() + GetHeight() - alpha);
+}
 
 void CChoiceParchment::Draw(RenderTarget, Point3 origin) {
     if (!m_shown || !IsVisible()) return;

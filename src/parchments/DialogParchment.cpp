@@ -207,6 +207,16 @@ void CDialogParchment::SizeToText(int minWidth, int reserve, int& width, int& he
     }
 }
 
+void CDialogParchment::Reshow() {
+    if (!HasTileMap()) return;
+    CParchmentDesc again = m_request;
+    // Taken out first, so that the close before the new layout is not
+    // heard as the request's end.
+    again.callback = std::move(m_callback);
+    m_callback = nullptr;
+    Show(std::move(again));
+}
+
 bool CDialogParchment::Show(CParchmentDesc request) {
     // The request shown first hears 0; its callback may show another, which
     // this one replaces in turn.

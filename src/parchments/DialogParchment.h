@@ -97,6 +97,9 @@ public:
     // Shows the request (always true); a request already shown is closed
     // first, its callback hearing 0.
     bool Show(CParchmentDesc request);
+    // Lays the shown request out again from the top of its text (the view
+    // area changed); its callback stays waiting. Nothing when not shown.
+    void Reshow();
     // Closes with a result: off the screen, then the callback. Nothing when
     // not shown.
     void CloseWithResult(int result);

@@ -93,10 +93,6 @@ int PictureWidth(int id) {
     return TextureFrame(id, 0, r, texture) ? r.width : 0;
 }
 
-// The ship's deck with its weapon slots, drawn as the ship side menu draws
-// it.
-void DrawShipDeck(int /*x*/, int /*y*/, const CShip& /*ship*/) {}
-
 // Whether the merchant founded the town; the town record keeps no founder,
 // so the market flag alone opens a market.
 bool FoundedBy(const CTown& /*town*/, uint32_t /*merchant*/) { return false; }
@@ -729,8 +725,9 @@ void CTradeParchment::DrawRows(Point3 origin, bool weapons) {
         if (m_officeWeapons[static_cast<size_t>(i)] != 0 && cell(4, row, r))
             painter.Text(font, kAlignRight, r.right, r.top, Format("%u", unsigned(m_officeWeapons[static_cast<size_t>(i)])), colour);
     }
-    if (const CShip* ship = PartnerShip())
-        DrawShipDeck(GetX() + origin.x + (GetWidth() - kDeckWidth) / 2, GetY() + origin.y + GetHeight() - kDeckLift, *ship);
+    if (const CShip* ship = PartnerShip(); ship && m_deckPainter)
+        m_deckPainter(GetX() + origin.x + (GetWidth() - kDeckWidth) / 2, GetY() + origin.y + GetHeight() - kDeckLift,
+                      *ship);
 }
 
 } // namespace velmora

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,11 @@ public:
     // The session whose game is read and which takes the commands; the
     // program's own when none is set.
     void SetSession(CGameSession* session) { m_session = session; }
+    // Draws a ship's deck with its weapon slots at a screen point, as the
+    // ship side menu draws it; the game hands it over when it makes the
+    // window, and the weapons kind shows it under the table.
+    using DeckPainter = std::function<void(int x, int y, const CShip& ship)>;
+    void SetDeckPainter(DeckPainter painter) { m_deckPainter = std::move(painter); }
 
     // What the window shows, for the game screen and the tests.
     bool IsShown() const { return m_shown; }
@@ -191,6 +197,7 @@ private:
     void GetSheetSize(FrameRect& sheet, int& shadowRight, int& shadowBottom) const;
 
     CGameSession* m_session = nullptr;
+    DeckPainter m_deckPainter;
     Settings m_settings;
     CParchmentChart m_chart;
     std::vector<std::unique_ptr<CKestrelButton>> m_first;

@@ -15,13 +15,13 @@ namespace {
 constexpr uint32_t kPortShut = 0x4000E00;
 } // namespace
 
-// A ship on an automatic route trades at its stop and sets out for the next.
+// TODO: a ship on an automatic route trades at its stop and sets out for the next.
 void AutoRouteStep(CGameState&, uint16_t) {}
 
-// A ship on an automatic route turned away from a closed port sails to its next stop.
+// TODO: a ship on an automatic route turned away from a closed port sails to its next stop.
 void SailToNextStop(CGameState&, uint16_t) {}
 
-// A convoy follows its lead's automatic route out of port.
+// TODO: a convoy follows its lead's automatic route out of port.
 void AutoRouteDepart(CGameState&, uint16_t) {}
 
 void ClearRouteStops(CGameState& state) { state.ships.Routes().Clear(); }

@@ -511,7 +511,7 @@ void PostLossLetter(CGameState& state, uint16_t ship) {
     state.letters.PostLetter(s->owner, letter);
 }
 
-// The host queues a fit computer convoy's expedition orders (commands 30, 31).
+// TODO: the host queues a fit computer convoy's expedition orders (commands 30, 31).
 void QueueExpeditionOrders(CGameState&, uint16_t) {}
 
 } // namespace velmora

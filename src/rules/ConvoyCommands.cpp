@@ -45,10 +45,6 @@ bool LeadMaySail(const CGameState& state, const CConvoy& c) {
     return state.ships.GetShip(c.lead)->GetSailStatus(state.world, state.ships);
 }
 
-// The world's highest expedition mark, which the expedition chart shows,
-// rises to the convoy's mark.
-void RaiseExpeditionMark(CWorld& /*world*/, uint8_t /*mark*/) {}
-
 // --- 21: a new convoy --------------------------------------------------------
 
 // a1 ship; a2 non-zero: the convoy waits in its town; otherwise a3.b0 days
@@ -129,7 +125,9 @@ void OnStartExpedition(CGameState& state, const Cmd& cmd) {
         owner->AddCash(-money, -1);
         c.purse += money;
     }
-    RaiseExpeditionMark(state.world, Cmd::Byte(cmd.a3, 0));
+    // The computer convoys hold back their own expeditions for at least the
+    // days this one names; a shorter mark leaves a longer calm as it is.
+    state.world.expeditionCalmDays = std::max(state.world.expeditionCalmDays, Cmd::Byte(cmd.a3, 0));
 }
 
 // --- 31: an expedition's order ---------------------------------------------------

@@ -787,13 +787,13 @@ void ScheduleAccusation(CGameState& state, uint16_t convoy, uint8_t value1, uint
 
 // ---------------------------------------------------------------- not yet
 
-// A raiding ship joins or starts the attack on the town's harbour.
+// TODO: a raiding ship joins or starts the attack on the town's harbour.
 void JoinHarbourAttack(CGameState&, uint16_t, uint8_t, uint8_t) {}
 
-// A pirate convoy's step at sea; true when it left the convoy list.
+// TODO: a pirate convoy's step at sea; true when it left the convoy list.
 bool PirateConvoyStep(CGameState&, uint16_t) { return false; }
 
-// Sea hazards come, drift and go (every 8 ticks).
+// TODO: sea hazards come, drift and go (every 8 ticks).
 void UpdateHazards(CGameState&) {}
 
 } // namespace velmora

@@ -158,10 +158,10 @@ void DispatchEvents(CGameState& state, const CEventHandlerTable& handlers, uint3
     queue.SetDispatching(false);
 }
 
-// An expedition event for a convoy that left the chart.
+// TODO: an expedition event for a convoy that left the chart.
 void ScheduleExpedition(CGameState&, uint16_t) {}
 
-// May the ship join the fleet gathering for an event (war and blockade fleets).
+// TODO: may the ship join the fleet gathering for an event (war and blockade fleets).
 bool CanServeEvent(CGameState&, uint16_t, uint16_t) { return false; }
 
 // The fleet-service reward of a ship that joined an event's fleet: its owner

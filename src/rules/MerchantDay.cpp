@@ -139,6 +139,23 @@ void CountOffices(CWorld& world, CMerchant& m, int64_t& value) {
     });
 }
 
+// The local player's office shows the house of his new standing in the
+// town the view shows, with its construction marker while it is built.
+void ShowNewHouse(const CGameState& state, const CMerchant& m) {
+    constexpr uint8_t kOwnOfficeObject = 44;
+    IGameView& view = GameView();
+    const uint16_t local = static_cast<uint16_t>(state.seat.localMerchant);
+    state.world.Kontors().ForEachInChain(m.firstKontor, &CKontor::nextOfOwner, [&](uint16_t, const CKontor& k) {
+        const CTown* town = state.world.GetTown(k.town);
+        if (!town || !view.ShowsTown(k.town)) return;
+        const GridPoint& at = town->grid.viewPoint;
+        view.PlaceTownObject(k.town, at.row, at.col, kOwnOfficeObject, m.GetHouseLevel(), local & 0xFF);
+        if (k.buildDays > 0)
+            view.ShowConstruction(k.town, at.row, at.col, CKontor::kBuildDays - std::min(k.buildDays, CKontor::kBuildDays),
+                                  CKontor::kBuildDays);
+    });
+}
+
 // Step 12: the home town's career check on the first of a month, and the
 // news of a step up.
 void MonthlyCareer(CGameState& state, uint16_t index, CMerchant& m) {
@@ -157,6 +174,7 @@ void MonthlyCareer(CGameState& state, uint16_t index, CMerchant& m) {
     // The picture is this machine's business only; nothing of it reaches the model.
     GameView().InterruptForEvent(index, 0, 0, m.homeTown, 16, 0xFFFF);
     if (index == state.seat.localMerchant) GameView().ShowEventPicture(now - 1, m.homeTown);
+    if (index == state.seat.localMerchant) ShowNewHouse(state, m);
 }
 
 } // namespace
@@ -392,10 +410,10 @@ int32_t MoneyOwedBy(const CGameState& state, uint16_t merchant) {
     return debts;
 }
 
-// Opens the alderman election's event with its place and date.
+// TODO: opens the alderman election's event with its place and date.
 void ScheduleAldermanElection(CGameState&) {}
 
-// The merchant has been in the town.
+// TODO: the merchant has been in the town.
 void MarkTownVisited(CGameState&, uint32_t, uint16_t) {}
 
 // A ship of the merchant put to sea with this share of its hold filled.
@@ -411,10 +429,10 @@ void RecordEscort(CGameState& state, uint16_t merchant, int ships, bool success)
     if (CMerchant* m = state.world.GetMerchant(merchant)) m->RecordEscort(state.world, ships, success);
 }
 
-// Computer merchants' new businesses (host, by command).
+// TODO: computer merchants' new businesses (host, by command).
 void NewBusinessStep(CGameState&) {}
 
-// Computer merchants build their businesses (host, by command).
+// TODO: computer merchants build their businesses (host, by command).
 void BuildBusinessesAI(CGameState&) {}
 
 } // namespace velmora

@@ -36,7 +36,7 @@ constexpr uint32_t kPlayerAge = 21;
 // of the supplies) they start with, so that his ships may sail at once.
 constexpr int kStartMorale = 5;
 
-// The home town and the male flag this machine's lobby slot shows.
+// TODO: the home town and the male flag this machine's lobby slot shows.
 PlayerLobbyChoice LobbyChoice(const CGameState& /*state*/) { return {}; }
 
 // A new ship of `shipClass` for the merchant in his home town, its

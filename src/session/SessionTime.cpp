@@ -24,7 +24,7 @@ constexpr int kMinAutosaveMinutes = 2;
 constexpr int kMaxAutosaveMinutes = 10080;
 constexpr int kSpeedToggle = 4;
 
-// Queues the sea battles' clock, command 148.
+// TODO: queues the sea battles' clock, command 148.
 void QueueBattleClock(uint32_t /*clock*/) {}
 
 } // namespace

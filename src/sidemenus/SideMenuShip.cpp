@@ -52,20 +52,23 @@ constexpr int kRouteToggleX = 204;
 constexpr int kRouteRowsTop = 90;
 
 bool IsSeaBattleRunningForLocalPlayer() {
-    // Whether the local player fights a sea battle now or has one pending; no battle is fought yet.
+    // TODO: whether the local player fights a sea battle now or has one pending; no battle is fought yet.
     return false;
 }
 
 void CloseCreateConvoyDialog() {
-    // Closes the create-convoy dialog when it is shown.
+    // TODO: closes the create-convoy dialog when it is shown.
 }
 
 void CloseTradeWindow() {
-    // Closes the trade window.
+    // Closing takes the window off the open list: walk a copy.
+    const std::vector<CParchmentBase*> open = CParchmentBase::GetOpenList();
+    for (CParchmentBase* p : open)
+        if (auto* trade = dynamic_cast<CTradeParchment*>(p)) trade->Close();
 }
 
 void CloseConvoyQuestion() {
-    // Closes the shared text parchment when it asks this menu's question about leaving a convoy.
+    // TODO: closes the shared text parchment when it asks this menu's question about leaving a convoy.
 }
 
 Point3 ReadPos(const std::string& file, const std::string& section, const char* key) {
@@ -659,7 +662,7 @@ void CSideMenu_Ship::HandleMouseEvent(Point3 point, int event) {
 }
 
 void CSideMenu_Ship::OnListClick(int /*row*/) {
-    // Selects the clicked ship of the list: alone, or with Ctrl added to or taken from the selection.
+    // TODO: selects the clicked ship of the list: alone, or with Ctrl added to or taken from the selection.
 }
 
 } // namespace velmora

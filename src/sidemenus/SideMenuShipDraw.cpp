@@ -75,7 +75,7 @@ int FleetIconWidth(int icon) {
 }
 
 bool IsShipInSight(const CGameState& /*state*/, uint16_t /*ship*/) {
-    // Whether one of the local merchant's ships or towns sees the ship; every ship is in sight until sight is kept.
+    // TODO: whether one of the local merchant's ships or towns sees the ship; every ship is in sight until sight is kept.
     return true;
 }
 
@@ -506,7 +506,7 @@ void CSideMenu_Ship::DrawSummaryPicture(uint16_t index) {
 }
 
 void CSideMenu_Ship::DrawRouteTab() {
-    // Draws the automatic route's stops, their goods buttons and modes, and whether the route runs.
+    // TODO: draws the automatic route's stops, their goods buttons and modes, and whether the route runs.
 }
 
 void CSideMenu_Ship::Draw(RenderTarget frame, Point3 origin) {
@@ -780,11 +780,11 @@ void CSideMenu_Ship::UpdatePageButtons() {
 }
 
 void CSideMenu_Ship::UpdateCrewTab() {
-    // Hires and dismisses sailors, dismisses the captain and turns the ship pirate or civil.
+    // TODO: hires and dismisses sailors, dismisses the captain and turns the ship pirate or civil.
 }
 
 void CSideMenu_Ship::UpdateDeckTab() {
-    // Orders the speed and the guns' fire of the ship's actor in the local player's sea battle.
+    // TODO: orders the speed and the guns' fire of the ship's actor in the local player's sea battle.
 }
 
 void CSideMenu_Ship::UpdateRouteTab() {
@@ -799,7 +799,7 @@ void CSideMenu_Ship::UpdateRouteTab() {
 }
 
 void CSideMenu_Ship::RefreshRouteRows() {
-    // Shows the route's stops in the rows: each town, its docking mode and goods button, and the add row.
+    // TODO: shows the route's stops in the rows: each town, its docking mode and goods button, and the add row.
 }
 
 void CSideMenu_Ship::ToggleRoute() {
@@ -841,7 +841,7 @@ void CSideMenu_Ship::InvalidateListRows() {
 }
 
 void CSideMenu_Ship::UpdateTradeTab() {
-    // Follows the trade radios and opens the trade window of the chosen partners.
+    // TODO: follows the trade radios and opens the trade window of the chosen partners.
 }
 
 void CSideMenu_Ship::UpdateDetailsVisibility() {
@@ -855,7 +855,7 @@ void CSideMenu_Ship::UpdateDetailsVisibility() {
 }
 
 void CSideMenu_Ship::UpdateDepartureText() {
-    // Tells when a rival's public convoy sets out and where to, for a player who might join it.
+    // TODO: tells when a rival's public convoy sets out and where to, for a player who might join it.
 }
 
 void CSideMenu_Ship::Update() {

@@ -10,16 +10,16 @@ std::unique_ptr<CSpritePartTable> s_Fire, s_Smoke;
 constexpr int kFlameLoadFlags = 0x3000000;
 } // namespace
 
-// Construction rises and flames start and die here by the command's values.
+// TODO: construction rises and flames start and die here by the command's values.
 void CBuildState::Apply(CStdObj&, int, int, int, int, int) {}
 
-// The site with the built part over it, or the flames over the strip.
+// TODO: the site with the built part over it, or the flames over the strip.
 bool CBuildState::DrawStrip(CStdObj&, int, int, int) { return false; }
 
-// The same through the fog mask.
+// TODO: the same through the fog mask.
 bool CBuildState::DrawFogStrip(CStdObj&, int, int, int) { return false; }
 
-// Site workers and the flame frames advance here.
+// TODO: site workers and the flame frames advance here.
 bool CBuildState::Animate(CStdObj&, int, int, int) { return false; }
 
 CSpritePartTable* FireTable() { return s_Fire.get(); }

@@ -32,16 +32,16 @@ bool CCreature::Remove() { return true; }
 bool CCreature::Load(const std::string&) { return false; }
 
 CCreature* CreateCreature(int) {
-    // The figure classes make their figures here, one class per type code.
+    // TODO: the figure classes make their figures here, one class per type code.
     return nullptr;
 }
 
 void LinkIntoTileChain(uint32_t&, CCreature*, uint8_t) {
-    // Puts the figure into the cell's chain at the place of its sort key.
+    // TODO: puts the figure into the cell's chain at the place of its sort key.
 }
 
 void UnlinkFromTileChain(uint32_t&, CCreature*, uint8_t) {
-    // Takes the figure out of the cell's chain and mends the links around it.
+    // TODO: takes the figure out of the cell's chain and mends the links around it.
 }
 
 } // namespace velmora

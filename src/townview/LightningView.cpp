@@ -219,7 +219,7 @@ void CLightningView::Reset() {
 }
 
 void CLightningView::ClearPopulation() {
-    // The citizens, children, guards and rats of the shown town start over.
+    // TODO: the citizens, children, guards and rats of the shown town start over.
 }
 
 void CLightningView::InvalidateView() { g_ScreenList.InvalidateRect(ViewRect()); }
@@ -372,7 +372,7 @@ bool CLightningView::LoadDetectBitmapResource() {
 }
 
 void CLightningView::CreateStatusIcons() {
-    // The eight status icons of the shown town go onto the game screen.
+    // TODO: the eight status icons of the shown town go onto the game screen.
 }
 
 void CLightningView::LoadObjectTemplates() {

@@ -50,95 +50,95 @@ bool IsUnselectableState(uint16_t state) { return state == 12 || state == 13 || 
 // Windows of the town not made yet: each opens, or closes when it is open
 // for the same building.
 void ToggleMarketHallMenu() {
-    // The market hall's menu prepares itself and opens or closes.
+    // TODO: the market hall's menu prepares itself and opens or closes.
 }
 void ToggleShipyardMenu() {
-    // The shipyard's menu prepares itself and opens or closes.
+    // TODO: the shipyard's menu prepares itself and opens or closes.
 }
 void ToggleTavernMenu() {
-    // The tavern's menu prepares itself and opens or closes.
+    // TODO: the tavern's menu prepares itself and opens or closes.
 }
 void ToggleTownHallMenu() {
-    // The town hall's menu prepares itself and opens or closes.
+    // TODO: the town hall's menu prepares itself and opens or closes.
 }
 void ToggleChurchMenu() {
-    // The cathedral's menu prepares itself and opens or closes.
+    // TODO: the cathedral's menu prepares itself and opens or closes.
 }
 void ToggleBankMenu() {
-    // The money lender's menu prepares itself and opens or closes.
+    // TODO: the money lender's menu prepares itself and opens or closes.
 }
 void ToggleGuildMenu() {
-    // The guild's menu prepares itself and opens or closes.
+    // TODO: the guild's menu prepares itself and opens or closes.
 }
 void ToggleSmithyMenu() {
-    // The weapons master's menu prepares itself and opens or closes.
+    // TODO: the weapons master's menu prepares itself and opens or closes.
 }
 void ToggleBathMenu() {
-    // The bath house's menu prepares itself and opens or closes.
+    // TODO: the bath house's menu prepares itself and opens or closes.
 }
 void ToggleOfficeMenu() {
-    // The player's trading office menu prepares itself and opens or closes.
+    // TODO: the player's trading office menu prepares itself and opens or closes.
 }
 void ToggleCityGateMenu() {
-    // The town gate's menu prepares itself and opens or closes.
+    // TODO: the town gate's menu prepares itself and opens or closes.
 }
 void ToggleBarnMenu() {
-    // The stables' menu prepares itself and opens or closes.
+    // TODO: the stables' menu prepares itself and opens or closes.
 }
 void OpenFestivalDialog(const IsoTile&) {
-    // The market's festival dialog opens for the building's tile.
+    // TODO: the market's festival dialog opens for the building's tile.
 }
 void OpenArsenalDialog() {
-    // The arsenal's dialog opens.
+    // TODO: the arsenal's dialog opens.
 }
 void OpenRivalOfficeParchment() {
-    // A rival's office shows what may be known of it.
+    // TODO: a rival's office shows what may be known of it.
 }
 void OpenHarbourMasterList(int32_t) {
-    // The harbour master lists the player's ships lying in the town.
+    // TODO: the harbour master lists the player's ships lying in the town.
 }
 void ToggleHouseMenu(const IsoTile&) {
-    // The house's menu opens or closes for its tile.
+    // TODO: the house's menu opens or closes for its tile.
 }
 void OpenWellDialog(uint8_t) {
-    // The well's dialog names the merchant who gave it.
+    // TODO: the well's dialog names the merchant who gave it.
 }
 void ToggleWorkshopMenu(const IsoTile&) {
-    // The workshop's menu opens or closes for its tile.
+    // TODO: the workshop's menu opens or closes for its tile.
 }
 void OpenHospitalDialog(const IsoTile&) {
-    // The hospital's dialog opens for its tile.
+    // TODO: the hospital's dialog opens for its tile.
 }
 void ToggleWarehouseMenu(const IsoTile&) {
-    // The warehouse's menu opens or closes for its tile.
+    // TODO: the warehouse's menu opens or closes for its tile.
 }
 void OpenMintDialog(const IsoTile&) {
-    // The mint's dialog opens for its tile.
+    // TODO: the mint's dialog opens for its tile.
 }
 void OpenUniversityDialog(const IsoTile&) {
-    // The university's dialog opens for its tile.
+    // TODO: the university's dialog opens for its tile.
 }
 void OpenChurchInfoDialog(const IsoTile&) {
-    // The church's dialog opens for its tile.
+    // TODO: the church's dialog opens for its tile.
 }
 void SayCitizenText(uint8_t) {
-    // A citizen of the class says what the town's people of that class think.
+    // TODO: a citizen of the class says what the town's people of that class think.
 }
 void SayGuardReport() {
-    // A guard reports on the town's defences.
+    // TODO: a guard reports on the town's defences.
 }
 void SendShipsToTown(int32_t x, int32_t y) {
     // The chart's sail order sends the selected ships to the point on its screen.
     if (g_NavMap) g_NavMap->OrderAtScreenPoint(x, y);
 }
 void OpenCrewExchange(uint16_t, uint16_t) {
-    // The crew exchange opens between the selected ship and the clicked one.
+    // TODO: the crew exchange opens between the selected ship and the clicked one.
 }
 void OrderAttackDefence(const IsoTile&) {
-    // The shown battle's ships attack the harbour defence and its marker shows.
+    // TODO: the shown battle's ships attack the harbour defence and its marker shows.
 }
 void OrderAttackShip(uint16_t) {
-    // The shown battle's selected ships attack the ship and its marker shows.
+    // TODO: the shown battle's selected ships attack the ship and its marker shows.
 }
 
 void CloseShipSelection() {

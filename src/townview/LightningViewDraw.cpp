@@ -231,7 +231,7 @@ void CLightningView::DrawShadows() {
 }
 
 void CLightningView::EndCreatureShadowPass() {
-    // The figures' shared shadow picture is handed back after the pass.
+    // TODO: the figures' shared shadow picture is handed back after the pass.
 }
 
 // --- Animation ------------------------------------------------------------------------------
@@ -294,7 +294,7 @@ void CLightningView::AnimateVisibleObjects() {
 }
 
 void CLightningView::AdvanceAnimatedScenery() {
-    // The animated scenery takes turns advancing its frames, at most 16 a frame.
+    // TODO: the animated scenery takes turns advancing its frames, at most 16 a frame.
 }
 
 // --- Water sparkles -------------------------------------------------------------------------
@@ -471,49 +471,49 @@ void CLightningView::DrawDragRect() {
 // --- What the other figures of the view draw ---------------------------------------------------
 
 void CLightningView::DrawShipHulls() {
-    // Every harbour ship figure draws its hull on the water.
+    // TODO: every harbour ship figure draws its hull on the water.
 }
 void CLightningView::RenderWaterRipples(const RdxLockInfo&) {
-    // The water ripples refract the picture inside the view.
+    // TODO: the water ripples refract the picture inside the view.
 }
 void CLightningView::DrawShipTargetArrows() {
-    // Every harbour ship figure draws the arrow to where it sails.
+    // TODO: every harbour ship figure draws the arrow to where it sails.
 }
 void CLightningView::DrawShipFlags() {
-    // Every harbour ship figure with a flag flies it in the ship's colour.
+    // TODO: every harbour ship figure with a flag flies it in the ship's colour.
 }
 void CLightningView::DrawTowerFlags(uint32_t) {
-    // Every harbour defence tower flies its flag in the colour given.
+    // TODO: every harbour defence tower flies its flag in the colour given.
 }
 void CLightningView::DrawBirdShadows() {
-    // The birds' shadows fall on the ground.
+    // TODO: the birds' shadows fall on the ground.
 }
 void CLightningView::DrawWeatherOverlay() {
-    // The weather tint and the fog lie over the picture.
+    // TODO: the weather tint and the fog lie over the picture.
 }
 void CLightningView::DrawFlagsUnderFog() {
-    // The towers' flags show through the fog in its strip colour.
+    // TODO: the towers' flags show through the fog in its strip colour.
 }
 void CLightningView::DrawBirds() {
-    // The birds fly over the town in the weather's tint.
+    // TODO: the birds fly over the town in the weather's tint.
 }
 void CLightningView::DrawWeatherParticles() {
-    // The rain or snow falls.
+    // TODO: the rain or snow falls.
 }
 void CLightningView::DrawShipStateOverlays() {
-    // Every harbour ship figure shows its state.
+    // TODO: every harbour ship figure shows its state.
 }
 void CLightningView::DrawTowerTargetMarkers() {
-    // Every harbour defence tower marks its target.
+    // TODO: every harbour defence tower marks its target.
 }
 void CLightningView::DrawBattleOverlays() {
-    // The shown battle draws its markers over the harbour.
+    // TODO: the shown battle draws its markers over the harbour.
 }
 void CLightningView::DrawShipNameLabels() {
-    // Every harbour ship figure shows its name.
+    // TODO: every harbour ship figure shows its name.
 }
 void CLightningView::DrawWarningSigns() {
-    // Every warning sign draws itself.
+    // TODO: every warning sign draws itself.
 }
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "parchments/ParchmentBase.h"
+#include "townview/StdObj.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -331,21 +332,21 @@ void CLightningView::InvalidateDragRect(const Rect& rect) {
 }
 
 bool CLightningView::PlacementAllowed(int32_t, int32_t) const {
-    // The build menu says whether the building may stand on the tile.
+    // TODO: the build menu says whether the building may stand on the tile.
     return true;
 }
 
-void CLightningView::InvalidatePlacementPreview(int32_t, int32_t) {
-    // The preview object redraws its rectangle at that place.
+void CLightningView::InvalidatePlacementPreview(int32_t x, int32_t y) {
+    if (CStdObj* preview = m_Objects.Get(m_PlacementObject)) preview->Invalidate(x, y);
 }
 
 bool CLightningView::IsBattleShown() const {
-    // A sea battle is shown when the battle list names one for the view.
+    // TODO: a sea battle is shown when the battle list names one for the view.
     return false;
 }
 
 void CLightningView::OrderBattleMove(int32_t, int32_t, int) {
-    // The shown battle's selected ships sail towards the point.
+    // TODO: the shown battle's selected ships sail towards the point.
 }
 
 } // namespace velmora

@@ -6,6 +6,7 @@
 #include "2DLib/rdx2d/GraphicsStartup.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "platform/base/System.h"
+#include "townview/StdObj.h"
 #include "townview/TextureCache.h"
 #include "world/World.h"
 
@@ -27,6 +28,9 @@ constexpr uint32_t kEmptyMapHeight = 128;
 constexpr int32_t kLastNestMap = 254;
 // The snow given to the object palettes by winter index.
 constexpr int kSnowAmount[5] = {0, 40, 70, 90, 110};
+// The animated scenery keeps a look for every winter level, not only the
+// snowed variants.
+constexpr int32_t kTypeAnimatedScenery = 20;
 
 // Reads a whole file of the data archives (or the working folder); false
 // when it is missing.
@@ -148,9 +152,12 @@ void CLightningView::LoadGroundTexture() {
     }
 }
 
-void CLightningView::SelectObjectWinterTextures(int32_t) {
-    // Every object but the animated scenery takes the winter look of the
-    // index; the animated scenery takes the level itself.
+// Every object but the animated scenery takes the winter look of the
+// index; the animated scenery takes the level itself.
+void CLightningView::SelectObjectWinterTextures(int32_t winterIndex) {
+    for (uint32_t i = 1; i <= m_Objects.Count(); ++i)
+        if (CStdObj* obj = m_Objects.Get(i))
+            obj->SelectWinterTexture(obj->GetType() == kTypeAnimatedScenery ? m_WinterLevel : winterIndex);
 }
 
 void CLightningView::SetWinterLevel(int32_t level) {

@@ -208,11 +208,11 @@ void CLightningView::UpdateStreetJoins(uint32_t firstCol, uint32_t firstRow, uin
 // --- Placing and removing --------------------------------------------------------------
 
 void CLightningView::PlaceWallSegment(int32_t, int32_t, uint32_t, uint32_t) {
-    // The wall builder lays the piece of the town wall at the grid cell.
+    // TODO: the wall builder lays the piece of the town wall at the grid cell.
 }
 
 void CLightningView::RegisterHarbourDefence(CStdObj*, int32_t, int32_t) {
-    // The harbour defence tower learns its anchor point in the map's pixels.
+    // TODO: the harbour defence tower learns its anchor point in the map's pixels.
 }
 
 bool CLightningView::PlaceObject(int32_t gridCol, int32_t gridRow, int32_t type, uint32_t key, uint8_t owner) {

@@ -230,29 +230,29 @@ void CLightningView::ForgetChurchBell() {
 // --- What the other parts of the game do when a place is shown -----------------------------
 
 void CLightningView::ShowBattleShipsInMenu() {
-    // The ship menu lists the local player's ships of the shown battle, the
+    // TODO: the ship menu lists the local player's ships of the shown battle, the
     // only one selected when there is just one.
 }
 void CLightningView::ClearWater() {
-    // The water ripples come to rest.
+    // TODO: the water ripples come to rest.
 }
 void CLightningView::SetHarbourTrafficTown(int32_t) {
-    // The harbour's ship traffic takes the place shown (255: none).
+    // TODO: the harbour's ship traffic takes the place shown (255: none).
 }
 void CLightningView::PlayTownMusic(uint16_t) {
-    // The town's own music plays.
+    // TODO: the town's own music plays.
 }
 void CLightningView::StartTownMusicGroup() {
-    // The towns' music group starts again.
+    // TODO: the towns' music group starts again.
 }
 void CLightningView::StartWeatherTint() {
-    // The weather's tint of the town starts from its current weather.
+    // TODO: the weather's tint of the town starts from its current weather.
 }
 void CLightningView::ClearWeatherTint() {
-    // The weather tint and the fog clouds go.
+    // TODO: the weather tint and the fog clouds go.
 }
 void CLightningView::SpawnWeatherParticles() {
-    // Rain or snow fills the visible part of the map.
+    // TODO: rain or snow fills the visible part of the map.
 }
 void CLightningView::RefreshTownObjects() {
     // The town hands its buildings and markers for the local player to the
@@ -270,28 +270,28 @@ void CLightningView::ApplyPirateNestRegionStyle() {
     if (const CPirateNest* nest = m_State->ships.Nest(slot)) SetRegionStyle(m_State->townTable.Get(nest->site).region);
 }
 void CLightningView::ShowTownMap(bool) {
-    // The town overview map shows or hides with the view.
+    // TODO: the town overview map shows or hides with the view.
 }
 void CLightningView::ShowWagonsOfTown() {
-    // The land wagons of the town appear on its roads.
+    // TODO: the land wagons of the town appear on its roads.
 }
 void CLightningView::SpawnEntertainers() {
-    // The crier, the juggler and the official come out.
+    // TODO: the crier, the juggler and the official come out.
 }
 void CLightningView::PopulateTown() {
-    // The town's citizens, children, guards and rats fill its streets.
+    // TODO: the town's citizens, children, guards and rats fill its streets.
 }
 void CLightningView::PrefetchCreatureTextures() {
-    // The loaded figure classes have their pictures ready.
+    // TODO: the loaded figure classes have their pictures ready.
 }
 void CLightningView::HideStatusIcons() {
-    // The eight status icons of the town are hidden.
+    // TODO: the eight status icons of the town are hidden.
 }
 void CLightningView::CloseSideMenuOfPlace() {
-    // An open side menu other than the ships and the messages closes.
+    // TODO: an open side menu other than the ships and the messages closes.
 }
 void CLightningView::RefreshShownBattle() {
-    // The battle shown in the view refreshes itself.
+    // TODO: the battle shown in the view refreshes itself.
 }
 
 } // namespace velmora

@@ -432,10 +432,10 @@ void CLightningView::UpdateTownState() {
 }
 
 void CLightningView::UpdateWinterLevel() {
-    // The shown town's winter level (town 0's elsewhere) whitens the ground.
+    // TODO: the shown town's winter level (town 0's elsewhere) whitens the ground.
 }
 void CLightningView::UpdateWindFromBattle() {
-    // The shown battle's or harbour's wind sets the view's wind.
+    // TODO: the shown battle's or harbour's wind sets the view's wind.
 }
 void CLightningView::JoinPendingStreets() {
     if (m_PendingTileB[0] < 0) return;
@@ -452,83 +452,83 @@ void CLightningView::JoinPendingStreets() {
     m_PendingTileB[0] = m_PendingTileB[1] = -1;
 }
 void CLightningView::RefreshSiteOverlay() {
-    // The building side menu's site grid of the town goes to the town map.
+    // TODO: the building side menu's site grid of the town goes to the town map.
 }
 void CLightningView::RebuildTownMap() {
-    // The town overview map is drawn again from the layers.
+    // TODO: the town overview map is drawn again from the layers.
 }
 bool CLightningView::IsTownMapDragged() const { return false; }
 void CLightningView::SetTowerFlagColours(uint32_t) {
-    // Every defence tower hoists the new flag colour.
+    // TODO: every defence tower hoists the new flag colour.
 }
 void CLightningView::UpdateStatusIcons() {
-    // Each status icon shows exactly while its bit is set in the town's status.
+    // TODO: each status icon shows exactly while its bit is set in the town's status.
 }
 void CLightningView::UpdateWeatherTint(bool) {
-    // The weather tint and the fog move one step towards their targets.
+    // TODO: the weather tint and the fog move one step towards their targets.
 }
 void CLightningView::ResetWeatherTint() {
-    // The fog clouds go and the tint starts over from clear weather.
+    // TODO: the fog clouds go and the tint starts over from clear weather.
 }
 void CLightningView::StepWater() {
-    // The ships' wakes poke the water and the ripples take one step.
+    // TODO: the ships' wakes poke the water and the ripples take one step.
 }
 void CLightningView::ScrollWater(int, int) {
-    // The water field follows the scroll and marks its blocks dirty.
+    // TODO: the water field follows the scroll and marks its blocks dirty.
 }
 void CLightningView::PokeWater(int32_t, int32_t) {
-    // The water field gets a full-height poke at a screen point.
+    // TODO: the water field gets a full-height poke at a screen point.
 }
 void CLightningView::ResizeWater(int, int) {
-    // The water field takes the screen's size (0 x 0 turns it off).
+    // TODO: the water field takes the screen's size (0 x 0 turns it off).
 }
 void CLightningView::SpawnOfficial() {
-    // The official walks from the town hall when one is due.
+    // TODO: the official walks from the town hall when one is due.
 }
 void CLightningView::UpdatePopulation() {
-    // Citizens, children, guards and rats come and go with the population.
+    // TODO: citizens, children, guards and rats come and go with the population.
 }
 void CLightningView::UpdateWaterAnimations() {
-    // Water animations, fish and ice move on.
+    // TODO: water animations, fish and ice move on.
 }
 void CLightningView::UpdateWeather() {
-    // Rain and snow particles fall.
+    // TODO: rain and snow particles fall.
 }
 void CLightningView::UpdateProductionMarkers() {
-    // The markers over the local player's businesses follow their output.
+    // TODO: the markers over the local player's businesses follow their output.
 }
 void CLightningView::UpdateHarbourTraffic() {
-    // The harbour's ships take their frame step.
+    // TODO: the harbour's ships take their frame step.
 }
 void CLightningView::UpdateShownBattle() {
-    // The shown battle takes its frame step in the view.
+    // TODO: the shown battle takes its frame step in the view.
 }
 void CLightningView::SyncHarbourShips() {
-    // Harbour ship figures follow the ship menu's selection and their markers animate.
+    // TODO: harbour ship figures follow the ship menu's selection and their markers animate.
 }
 void CLightningView::OpenHarbourTrade() {
-    // The harbour trade of the shown town opens.
+    // TODO: the harbour trade of the shown town opens.
 }
 void CLightningView::UpdateBesiegingArmy() {
-    // An army besieging the town takes its frame step in the view.
+    // TODO: an army besieging the town takes its frame step in the view.
 }
 void CLightningView::PlaceStatusIcons(int) {
-    // The status icons line up along the screen's width.
+    // TODO: the status icons line up along the screen's width.
 }
 void CLightningView::SpawnBirds() {
-    // Birds take to the sky over the view.
+    // TODO: birds take to the sky over the view.
 }
 void CLightningView::SpawnAnimals() {
-    // Animals come out onto the land.
+    // TODO: animals come out onto the land.
 }
 void CLightningView::RemoveAmbientCreatures() {
-    // Birds, animals, fish and water animations leave.
+    // TODO: birds, animals, fish and water animations leave.
 }
 void CLightningView::SetScenerySwitches(bool, bool) {
-    // The animated scenery and the wall cross-fade follow the detail level.
+    // TODO: the animated scenery and the wall cross-fade follow the detail level.
 }
 void CLightningView::SetShipDetail(bool) {
-    // Harbour ship figures draw their details from detail level 2 on.
+    // TODO: harbour ship figures draw their details from detail level 2 on.
 }
 void CLightningView::InvalidateScreenControlsAfterScroll(int dx, int dy) {
     // The windows drawn after the view lie over it: the copy took their

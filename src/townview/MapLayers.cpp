@@ -29,7 +29,7 @@ int32_t CLightningView::DecorRand() {
 }
 
 void CLightningView::ReleaseSiegeFigures() {
-    // Besieging armies take their figures out of the view; guard records forget theirs.
+    // TODO: besieging armies take their figures out of the view; guard records forget theirs.
 }
 
 int32_t CLightningView::UnloadTown() {
@@ -108,8 +108,12 @@ void CLightningView::LowerCoverAbove(int32_t col, int32_t row, uint32_t layer, u
     }
 }
 
-void CLightningView::InvalidateObjectPicture(CStdObj*, uint32_t, uint32_t) {
-    // The object's picture and shadow at its screen place are drawn again.
+void CLightningView::InvalidateObjectPicture(CStdObj* obj, uint32_t col, uint32_t row) {
+    const IsoTile rel{int32_t(col) - m_LeftCol, int32_t(row) - m_TopRow};
+    int32_t pos[2] = {};
+    TileToScreen(&rel, pos);
+    obj->Invalidate(pos[0], pos[1]);
+    if (obj->GetShadowParts()) obj->InvalidateShadow(pos[0], pos[1], obj->GetFootprintLeft() - 1);
 }
 
 namespace {
@@ -244,8 +248,9 @@ void CLightningView::PutObject(uint32_t col, uint32_t row, uint16_t index) {
     m_TownMapDirty = 1;
 }
 
-void CLightningView::ForwardObjectCommand(CStdObj*, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    // The object takes the simulation's building progress or fire report.
+void CLightningView::ForwardObjectCommand(CStdObj* obj, int32_t value, int32_t total, int32_t x, int32_t y,
+                                          int32_t flag) {
+    obj->OnCommand(value, total, x, y, flag);
 }
 
 void CLightningView::SendToObjectAt(int32_t gridCol, int32_t gridRow, int32_t value, int32_t total, int32_t flag) {

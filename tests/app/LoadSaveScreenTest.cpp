@@ -8,9 +8,14 @@
 #include "gamescreen/GameWindows.h"
 #include "townview/LightningView.h"
 #include "common/Cp1252.h"
+#include "gamescreen/GameWindows.h"
+#include "gamescreen/NavMap.h"
+#include "world/TownTable.h"
 #include "kit/StateHash.h"
 #include "parchments/MessageParchment.h"
 #include "platform/base/FilePath.h"
+#include "2DLib/ScreenList.h"
+#include "2DLib/rdx2d/Rdx2d.h"
 #include "rules/GameCommand.h"
 #include "session/MapSetup.h"
 #include "sim/GameCommand.h"
@@ -31,6 +36,27 @@ void Touch(const std::string& path, std::time_t time) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path) << "x";
     fs::last_write_time(path, fs::file_time_type::clock::now() + std::chrono::seconds(time - std::time(nullptr)));
+}
+
+// White ink in a rectangle of the back buffer, of either depth.
+int WhiteInk(const Rect& r) {
+    RdxLockInfo info{};
+    const auto* base = static_cast<const uint8_t*>(rdx_LockTexture(kRdxBackBufferTexture, &info, kRdxLockRead));
+    int ink = 0;
+    for (int y = std::max(r.top, 0); base && y < std::min(r.bottom, info.height); ++y)
+        for (int x = std::max(r.left, 0); x < std::min(r.right, info.width); ++x) {
+            const uint8_t* p = base + size_t(y) * size_t(info.pitch) + size_t(x) * size_t(info.bitsPerPixel / 8);
+            uint32_t red = 0, green = 0, blue = 0;
+            if (info.bitsPerPixel == 32) {
+                red = p[2], green = p[1], blue = p[0];
+            } else if (info.bitsPerPixel == 16) {
+                const uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8;
+                red = (v >> 11) << 3, green = ((v >> 5) & 63) << 2, blue = (v & 31) << 3;
+            }
+            ink += red > 200 && green > 200 && blue > 200;
+        }
+    rdx_UnlockTexture(kRdxBackBufferTexture);
+    return ink;
 }
 
 // Answers the front-end message box and remembers what it asked.
@@ -409,6 +435,72 @@ TEST_F(LoadSaveScreen, LoadingInsideARunningGameTwiceShowsTheHomeTown) {
         }
         EXPECT_TRUE(session.IsRunning());
     }
+}
+
+// A loaded game's sea chart forgets the last game and waits hidden behind
+// the town view, centred on the middle of the player's home town's symbol.
+TEST_F(LoadSaveScreen, ALoadedGamesChartWaitsCentredOnTheHomeTown) {
+    StartGame();
+    CGameSession& session = TheSession();
+    screen.Prepare(CLoadSaveScreen::kSaveMode, false, 0);
+    screen.GetNameField().SetText("Carta");
+    EXPECT_EQ(Click(screen.GetActionButton()), kScreenLeave);
+    session.ProcessCommands(0);
+    CNavMap chart;
+    chart.SetSize(400, 300, 0);
+    chart.SetScroll(0, 0);
+    CNavMap* const previous = g_NavMap;
+    g_NavMap = &chart;
+    const bool loaded = screen.StartLoadedGame("Carta", CGameSession::kLoadSingle);
+    g_NavMap = previous;
+    ASSERT_TRUE(loaded);
+    const CGameState& state = session.State();
+    const uint8_t home = state.world.GetMerchant(static_cast<uint16_t>(session.localMerchant))->homeTown;
+    const TownTableEntry& e = state.townTable.Get(state.world.townTableIndex[home]);
+    EXPECT_EQ(chart.GetScrollX() + 200, e.symbolX + 11);
+    EXPECT_EQ(chart.GetScrollY() + 150, e.symbolY + 11);
+    EXPECT_FALSE(chart.IsVisible());
+    EXPECT_FALSE(chart.IsEnabled());
+}
+
+// Saves of the same time keep the order the folder search finds them in,
+// between the newer and the older ones.
+TEST_F(LoadSaveScreen, SavesOfOneTimeKeepTheSearchOrder) {
+    const std::time_t t = 1700000000;
+    for (const char* name : {"ciervo", "abeto", "bosque"}) Touch(std::string("save/ein/") + name + ".vlm", t);
+    Touch("save/ein/zarza.vlm", t - 60);
+    Touch("save/ein/duna.vlm", t + 60);
+    screen.Prepare(CLoadSaveScreen::kLoadMode, false, 0);
+    screen.OnFrame();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"duna", "abeto", "bosque", "ciervo", "zarza"}));
+}
+
+// With no saves the board says so: always when loading, when saving only in
+// a game of one player or a campaign.
+TEST_F(LoadSaveScreen, AnEmptyBoardSaysThereAreNoSaves) {
+    const struct {
+        int mode;
+        uint8_t type;
+        bool said;
+    } cases[] = {
+        {CLoadSaveScreen::kLoadMode, CGameSettings::kHotseat, true},
+        {CLoadSaveScreen::kSaveMode, CGameSettings::kSinglePlayer, true},
+        {CLoadSaveScreen::kSaveMode, CGameSettings::kCampaign, true},
+        {CLoadSaveScreen::kSaveMode, CGameSettings::kLanGame, false},
+    };
+    g_ScreenList.AddScreen(&screen);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.type));
+        TheSession().State().settings.gameType = c.type;
+        screen.Prepare(c.mode, false, 0);
+        ASSERT_TRUE(screen.GetEntries().empty());
+        screen.Invalidate();
+        g_ScreenList.RunFrame();
+        const int top = screen.GetRowTop();
+        EXPECT_EQ(WhiteInk({frontend::kListLeft, top, frontend::kListLeft + 220, top + screen.GetRowHeight()}) > 40,
+                  c.said);
+    }
+    g_ScreenList.RemoveScreen(&screen);
 }
 
 } // namespace

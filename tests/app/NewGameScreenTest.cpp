@@ -5,6 +5,7 @@
 // running with the player's merchant at home.
 #include "app/GameDetailsScreen.h"
 #include "app/HomeTownScreen.h"
+#include "app/LoadSaveScreen.h"
 #include "app/NewGameScreen.h"
 #include "app/ScreenFixture.h"
 #include "common/Cp1252.h"
@@ -446,6 +447,19 @@ TEST_F(NewGameScreen, UnnamedMapTownsShowTheTownTablesNames) {
     towns.Prepare(false);
     towns.ShowTownInfo(home);
     EXPECT_EQ(towns.GetTitle().GetText(), "Ciudad de " + shown);
+}
+
+// "Jugar" shows the load screen's "Iniciando partida..." notice at once,
+// before the game is built.
+TEST_F(NewGameScreen, JugarShowsTheStartingNotice) {
+    CLoadSaveScreen notice;
+    ASSERT_TRUE(notice.Load("./scripts/options.ini", 0));
+    ASSERT_EQ(GetLoadSaveScreen(), &notice);
+    const int before = notice.GetChildCount();
+    screen.Prepare(CNewGameScreen::kSinglePlayerMode);
+    EXPECT_EQ(Click(screen.GetOkButton()), kScreenLeave);
+    EXPECT_EQ(notice.GetChildCount(), before + 2) << "the notice picture and its text";
+    ASSERT_FALSE(host.calls.empty());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
+#include "2DLib/rdx2d/Rdx2d.h"
 #include "app/VelmoraApp.h"
 #include "common/Cp1252.h"
 #include "common/Goods.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -297,6 +299,37 @@ TEST_F(ChoiceParchmentTest, TheNameBoxTakesOnlyShortNamesOfNameCharacters) {
 
 // The list loaded from its section with a scroll bar and buttons, on a
 // screen of its own.
+// The paper between its rollers and inside its soft border hides the view
+// below; nothing is cut while the list is closed.
+TEST_F(ChoiceParchmentTest, ItsPaperIsCutFromTheClip) {
+    const int clipper = rdx_GetRectClipper();
+    rdx_SetActiveClipper(clipper);
+    rdx_Set2dClippingMode(kRdxClipRegion);
+    auto in = [](int l, int t, int r, int b) {
+        const RdxRect rect{l, t, r, b};
+        return rdx_IsRectInClippingRegion(&rect) != 0;
+    };
+    rdx_AddClipRect_4i(0, 0, 400, 300);
+    list.ExcludeFromClip();
+    EXPECT_TRUE(in(0, 0, 400, 300)) << "closed";
+
+    OpenGoods({0, 1, 2}, {5, 6, 7});
+    FrameRect roller;
+    const int rw = CDialogBG::GetRollerPiece(0, roller) ? roller.width : 0;
+    const Rect cut{list.GetX() + 4 + rw, list.GetY() + 2, list.GetX() + list.GetWidth() - 4 - rw,
+                   list.GetY() + list.GetHeight() - 4};
+    ASSERT_LT(cut.left, cut.right);
+    list.ExcludeFromClip();
+    EXPECT_FALSE(in(cut.left, cut.top, std::min(cut.right, 400), cut.bottom));
+    EXPECT_TRUE(in(cut.left - 1, cut.top, cut.left, cut.bottom));
+    // The list reaches past the test's screen on the right: the other edges.
+    EXPECT_TRUE(in(cut.left, cut.top - 1, std::min(cut.right, 400), cut.top));
+    EXPECT_TRUE(in(cut.left, cut.bottom, std::min(cut.right, 400), cut.bottom + 1));
+    rdx_ResetClipper();
+    rdx_Set2dClippingMode(kRdxClipRect);
+    rdx_FreeRectClipper(clipper);
+}
+
 class ChoiceControlsTest : public ChoiceParchmentTest {
 protected:
     void SetUp() override {

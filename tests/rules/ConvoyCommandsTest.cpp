@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace velmora;
 using velmora::test::SeaWorld;
 
@@ -117,6 +119,16 @@ TEST_F(ConvoyCommands, AnExpeditionTakesAtMostTheMerchantsCash) {
     EXPECT_EQ(c.OrderWord(0), 0xFFFF);
     EXPECT_EQ(Ship(lead).state, kShipLeaving);
     EXPECT_EQ(Ship(lead).destTown, 255);
+    // The computer convoys' calm rises to the expedition's mark, never falls.
+    EXPECT_EQ(world.expeditionCalmDays, 90);
+    world.expeditionCalmDays = 10;
+    for (const auto& [mark, calm] : {std::pair{25, 25}, std::pair{12, 25}}) {
+        const uint16_t next = InPort(other);
+        Run(Cmd(kCreateConvoy, next, 1, 0, 0));
+        Run(Cmd(kStartExpedition, 0, Cmd::Pack16(Ship(next).convoy, 0), mark));
+        EXPECT_EQ(Ship(next).state, kShipLeaving);
+        EXPECT_EQ(world.expeditionCalmDays, calm) << mark;
+    }
 
     Run(Cmd(kSetExpeditionOrder, Cmd::Pack16(ci, 3), Cmd::Pack16(640, 1210), 7));
     EXPECT_EQ(c.OrderWord(12), 640);

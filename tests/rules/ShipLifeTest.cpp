@@ -208,4 +208,20 @@ TEST_F(ShipLifeTest, ATransferredShipJoinsItsNewOwnersFleetAtTheHead) {
     EXPECT_EQ(M(1).cash, 43000);
 }
 
+// A ship handed to the pirates while they hold no settlement leaves its
+// owner's fleet and sets out from the town, belonging to no merchant.
+TEST_F(ShipLifeTest, AShipHandedToThePiratesWithNoSettlementSetsOutOwnerless) {
+    const uint16_t kept = Ship(0, 0), taken = Ship(0, 1);
+    M(0).cash = 1000;
+    TransferShip(state, taken, 255, 0, 0, 0);
+    EXPECT_EQ(S(taken).owner, 255);
+    EXPECT_EQ(S(taken).formerOwner, 0);
+    EXPECT_EQ(S(taken).state, kShipLeaving);
+    EXPECT_EQ(S(taken).nextOfOwner, 0xFFFF);
+    EXPECT_EQ(M(0).firstShip, kept);
+    EXPECT_EQ(state.ships.CountFleet(M(0).firstShip), 1);
+    EXPECT_EQ(M(0).cash, 1000);
+    EXPECT_EQ(S(kept).owner, 0);
+}
+
 } // namespace

@@ -12,6 +12,8 @@
 #include "rules/GameCommand.h"
 #include "ships/ShipManager.h"
 #include "sim/GameCommand.h"
+#include "sim/GameView.h"
+#include "world/Kontor.h"
 #include "world/Letter.h"
 #include "world/NameLists.h"
 #include "world/Merchant.h"
@@ -310,6 +312,41 @@ TEST_F(MerchantDay, AFamilyGrowsByTheLengthOfTheFirstName) {
     m.spouseTown = 0xFF;
     EXPECT_FALSE(ProposeChild(TestState(), 0));
     TestState().outbox.clear();
+}
+
+// A step up at home on the first of a month: the town view, showing the
+// town of the local player's office, puts up his new house, with the
+// construction marker while the office is still being built.
+struct HouseView : IGameView {
+    std::vector<std::string> seen;
+    bool ShowsTown(uint8_t town) const override { return town == 1; }
+    void PlaceTownObject(uint8_t town, uint8_t, uint8_t, uint8_t type, int32_t first, int32_t second) override {
+        seen.push_back("place " + std::to_string(town) + " " + std::to_string(type) + " " + std::to_string(first) +
+                       " " + std::to_string(second));
+    }
+    void ShowConstruction(uint8_t town, uint8_t, uint8_t, int32_t done, int32_t total) override {
+        seen.push_back("site " + std::to_string(town) + " " + std::to_string(done) + "/" + std::to_string(total));
+    }
+};
+
+TEST_F(MerchantDay, AStepUpShowsTheNewHouseInTheShownTown) {
+    CWorld& w = TestState().world;
+    w.day = 1;
+    CMerchant& m = Human();
+    ASSERT_EQ(m.townRank[m.homeTown], 0);
+    m.cash = 5000000;
+    m.reputation[m.homeTown][0] = 50.0f;
+    CKontor* shown = w.FindKontor(0, 1, true);
+    ASSERT_NE(shown, nullptr);
+    shown->buildDays = 15;
+    ASSERT_NE(w.FindKontor(0, 2, true), nullptr);
+    TestSession().localMerchant = 0;
+    HouseView view;
+    IGameView* previous = SetGameView(&view);
+    MerchantDaily(TestState(), 0);
+    SetGameView(previous);
+    ASSERT_EQ(m.townRank[m.homeTown], 1);
+    EXPECT_EQ(view.seen, (std::vector<std::string>{"place 1 44 1 0", "site 1 25/40"}));
 }
 
 } // namespace
