@@ -53,4 +53,4 @@ struct GeneratorRegistration {
 #define VELMORA_DATAGEN_CAT2(a, b) a##b
 #define VELMORA_DATAGEN_CAT(a, b) VELMORA_DATAGEN_CAT2(a, b)
 #define VELMORA_DATAGEN(name, order, fn) \
-    static ::datagen::GeneratorRegistration VELMORA_DATAGEN_CAT(g_datagen_, __LINE__)(name, order, fn)
+    static ::datagen::GeneratorRegistration VELMORA_DATAGEN_CAT(g_datagen_, __COUNTER__)(name, order, fn)
