@@ -107,7 +107,8 @@ TEST(Letter, ALengthRunningPastTheBlockIsRefused) {
     text.type = BRIEFSINN_KIPFAENDUNG;
     text.SetTextBlock("embargo");
     auto bytes = Saved(text);
-    bytes.resize(bytes.size() - 1);
+    ASSERT_FALSE(bytes.empty());
+    bytes.pop_back();
     CLetter target = Plain();
     ByteReader r(bytes);
     EXPECT_FALSE(target.Load(r));
