@@ -525,6 +525,7 @@ TEST_F(SailOrdersTest, AShipSelectedInPortLeavesAfterTheSessionPass) {
     const uint16_t poor = Own(1, "Pobre");
     Ship(poor).crew = 1;
     view.ships = {poor};
+    Session().outgoing.Reset(); // the session pass's own commands (the towns' planning)
     EXPECT_TRUE(g_NavMap->OrderSelectedShips({Symbol(3).x, Symbol(3).y, 0}));
     EXPECT_EQ(Session().outgoing.Count(), 0);
     CSailOrders& orders = g_NavMap->GetSailOrders();

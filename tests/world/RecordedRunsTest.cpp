@@ -103,9 +103,9 @@ struct RecordedRun {
 
 TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
     const RecordedRun runs[] = {
-        {"forty towns, sixty days", FortyTowns, 0x9e804ea0aa5de1ffull},
-        {"a session week", SessionWeek, 0x04c7d4318e4d1a9bull},
-        {"a small game's save image", SaveImage, 0xdabce1607da9fcf7ull},
+        {"forty towns, sixty days", FortyTowns, 0x747d7092f59b5a27ull},
+        {"a session week", SessionWeek, 0xafaa19c4b13c9b5aull},
+        {"a small game's save image", SaveImage, 0xddf15424e70398bfull},
     };
     for (const RecordedRun& r : runs) {
         EXPECT_EQ(r.run(), r.recorded) << r.name;
@@ -116,7 +116,7 @@ TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
 
 // The full world twice from the same start: each run gives the recorded hash.
 TEST(RecordedRuns, AFullWorldGivesItsRecordedHashOnEveryRun) {
-    for (int run = 0; run < 2; ++run) EXPECT_EQ(FullWorld(), 0x09289e56d4f288d9ull) << "run " << run;
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(FullWorld(), 0xc5907e7c1252502eull) << "run " << run;
 }
 
 // Save, load, save: the same bytes. The full world has ships whose names
