@@ -158,6 +158,7 @@ void CLightningView::Reset() {
     m_FogTexCnt = m_FogTexBase = 0;
     m_BuildingCollapseList = 0;
     m_FogMode = 0;
+    g_ObjectView.fogMode = 0;
     m_GridOriginX = m_GridOriginY = 0;
     m_WaterStep = 40;
     m_BattleOrderDrag = 0;

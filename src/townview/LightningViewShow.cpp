@@ -63,6 +63,7 @@ void CLightningView::ShowTown(uint16_t town, bool force, bool startMusic, bool t
         if (m_FogMode) {
             RedrawAll(true);
             m_FogMode = 0;
+            g_ObjectView.fogMode = 0;
         }
     }
     ClearWater();

@@ -203,6 +203,7 @@ void CLightningView::SetHighlightObject(uint16_t index) {
             if (m_FogMode) {
                 RedrawAll(true);
                 m_FogMode = 0;
+                g_ObjectView.fogMode = 0;
             }
             m_SitesMode = 1;
             RedrawAll(true);
@@ -370,6 +371,8 @@ void CLightningView::ToggleFogMode() {
     InvalidateView();
     if (m_RenderBuffer) m_RenderBuffer->InvalidateAll();
     m_FogMode = !m_FogMode;
+    // The buildings read the fog from the shared view state as they draw.
+    g_ObjectView.fogMode = m_FogMode;
 }
 
 void CLightningView::UpdateFlagColour() {

@@ -69,6 +69,11 @@ protected:
         m_screenSize = {g_ScreenWidth, g_ScreenHeight};
         g_ScreenWidth = 800;
         g_ScreenHeight = 600;
+        // The pointer rests in the middle: at a screen edge it scrolls the
+        // town by the clock, and frames would differ by the machine's speed.
+        m_pointer = {g_MouseX, g_MouseY};
+        g_MouseX = 400;
+        g_MouseY = 300;
         test::MakeSmallGame(TheSession());
     }
     void TearDown() override {
@@ -85,6 +90,8 @@ protected:
         g_DisplayConfig = m_display;
         g_ScreenWidth = m_screenSize.first;
         g_ScreenHeight = m_screenSize.second;
+        g_MouseX = m_pointer.first;
+        g_MouseY = m_pointer.second;
         std::filesystem::current_path(m_old);
     }
 
@@ -148,6 +155,7 @@ protected:
     std::filesystem::path m_old;
     CDisplayConfig m_display;
     std::pair<int32_t, int32_t> m_screenSize;
+    std::pair<int32_t, int32_t> m_pointer;
     test::MessageBoxRecorder boxes;
     CGameScreen screen;
 };
@@ -226,21 +234,31 @@ TEST_F(RunningGameTest, AShipBeingBuiltShowsItsTownsYard) {
     EXPECT_LT(row, view.GetTopRow() + view.GetVisibleRows());
 }
 
-// The houses button fogs what is not the player's, and again shows it all.
-// Fails on a loaded two-core machine (timing); to be made independent of it.
-TEST_F(RunningGameTest, DISABLED_TheHousesButtonFogsTheTownAndClearsItAgain) {
+// The houses button fogs what is not the player's, and again shows it all:
+// the fogged frame differs from the clear one far more than the frames of
+// the running town differ by themselves.
+TEST_F(RunningGameTest, TheHousesButtonFogsTheTownAndClearsItAgain) {
     ASSERT_TRUE(screen.Init());
     CLightningView& view = *g_LightningView;
+    // Every tile of the town is a rival's.
+    const uint8_t rival = uint8_t(Local() + 1);
+    for (int32_t row = 0; row < view.GetMapHeight(); ++row)
+        for (int32_t col = 0; col < view.GetMapWidth(); ++col) {
+            uint32_t* cell = view.CellAt(kLayerCreatures, col, row);
+            *cell = MakeCell(CellIndex(*cell), CellPart(*cell), rival);
+        }
     const std::vector<uint32_t> clear = Frame(view);
     ASSERT_FALSE(view.GetFogMode());
     Click(screen.GetButton(CGameScreen::kHousesBtn));
     ASSERT_EQ(screen.OnFrame(), kScreenContinue);
     EXPECT_TRUE(view.GetFogMode());
     const std::vector<uint32_t> fogged = Frame(view);
-    EXPECT_GT(Differing(clear, fogged), clear.size() / 20) << "the fog changes the picture";
+    const size_t fogChanged = Differing(clear, fogged);
+    EXPECT_GT(fogChanged, clear.size() / 50) << "the rival's houses are drawn fogged";
     Click(screen.GetButton(CGameScreen::kHousesBtn));
     ASSERT_EQ(screen.OnFrame(), kScreenContinue);
     EXPECT_FALSE(view.GetFogMode());
+    EXPECT_LT(Differing(clear, Frame(view)), fogChanged / 4) << "the fog is gone again";
 }
 
 // The options opened from the game are the program's options screen,
