@@ -40,59 +40,7 @@ namespace {
 
 using test::kSea;
 
-class GameScreenDataTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_old = std::filesystem::current_path();
-        std::filesystem::current_path(VELMORA_DATA_DIR);
-        ASSERT_TRUE(test::OpenTestScreen(800, 600));
-        g_ScriptCache.Clear();
-        g_ResourceTable.Clear();
-        ASSERT_TRUE(LoadGlobalFonts());
-        m_display = g_DisplayConfig;
-        g_DisplayConfig.width = 800;
-        g_DisplayConfig.height = 600;
-        g_DisplayConfig.colorDepth = 16;
-        // The display's mode, as the program sets it: the pointer in the
-        // view is not at its edges.
-        m_screenSize = {g_ScreenWidth, g_ScreenHeight};
-        g_ScreenWidth = 800;
-        g_ScreenHeight = 600;
-        test::MakeSmallGame(TheSession());
-    }
-    void TearDown() override {
-        screen.EndGame();
-        g_ScreenList.Clear();
-        ReleaseGlobalFonts();
-        g_ResourceTable.Clear();
-        g_ScriptCache.Clear();
-        test::EndSmallGame(TheSession());
-        g_DisplayConfig = m_display;
-        g_ScreenWidth = m_screenSize.first;
-        g_ScreenHeight = m_screenSize.second;
-        std::filesystem::current_path(m_old);
-    }
-
-    // The view's pixels after a frame drawn over a sea-coloured screen.
-    std::vector<uint32_t> Frame(const CLightningView& view) {
-        rdx_SetRenderDest(kRdxBackBuffer);
-        rdx_SetClipRect(0, 0, 800, 600);
-        rdx_SetConstantColor(kSea);
-        rdx_FillSolidRect(0, 0, 800, 600);
-        screen.Invalidate();
-        EXPECT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
-        std::vector<uint32_t> pixels;
-        for (int y = view.GetY(); y < view.GetY() + view.GetHeight(); ++y)
-            for (int x = view.GetX(); x < view.GetX() + view.GetWidth(); ++x) pixels.push_back(test::PixelAt(x, y));
-        return pixels;
-    }
-
-    std::filesystem::path m_old;
-    CDisplayConfig m_display;
-    std::pair<int32_t, int32_t> m_screenSize;
-    test::MessageBoxRecorder boxes;
-    CGameScreen screen;
-};
+class GameScreenDataTest : public test::DataSetGameFixture {};
 
 TEST_F(GameScreenDataTest, AGameRunsTwoHundredFramesAndShowsANotice) {
     ASSERT_TRUE(screen.Init());

@@ -51,50 +51,8 @@
 namespace velmora {
 namespace {
 
-using test::kSea;
-
-class RunningGameTest : public ::testing::Test {
+class RunningGameTest : public test::DataSetGameFixture {
 protected:
-    void SetUp() override {
-        m_old = std::filesystem::current_path();
-        std::filesystem::current_path(VELMORA_DATA_DIR);
-        ASSERT_TRUE(test::OpenTestScreen(800, 600));
-        g_ScriptCache.Clear();
-        g_ResourceTable.Clear();
-        ASSERT_TRUE(LoadGlobalFonts());
-        m_display = g_DisplayConfig;
-        g_DisplayConfig.width = 800;
-        g_DisplayConfig.height = 600;
-        g_DisplayConfig.colorDepth = 16;
-        m_screenSize = {g_ScreenWidth, g_ScreenHeight};
-        g_ScreenWidth = 800;
-        g_ScreenHeight = 600;
-        // The pointer rests in the middle: at a screen edge it scrolls the
-        // town by the clock, and frames would differ by the machine's speed.
-        m_pointer = {g_MouseX, g_MouseY};
-        g_MouseX = 400;
-        g_MouseY = 300;
-        test::MakeSmallGame(TheSession());
-    }
-    void TearDown() override {
-        // The options kind a test registered goes, so that no later test
-        // prepares a screen of its own as the options.
-        SetFrontEndScreen(FrontEndScreen::Options, nullptr);
-        ClearFrontEndScreenKinds();
-        screen.EndGame();
-        g_ScreenList.Clear();
-        ReleaseGlobalFonts();
-        g_ResourceTable.Clear();
-        g_ScriptCache.Clear();
-        test::EndSmallGame(TheSession());
-        g_DisplayConfig = m_display;
-        g_ScreenWidth = m_screenSize.first;
-        g_ScreenHeight = m_screenSize.second;
-        g_MouseX = m_pointer.first;
-        g_MouseY = m_pointer.second;
-        std::filesystem::current_path(m_old);
-    }
-
     CGameState& State() { return TheSession().State(); }
     uint16_t Local() { return static_cast<uint16_t>(State().seat.localMerchant); }
     uint8_t Home() { return State().world.GetMerchant(Local())->homeTown; }
@@ -104,19 +62,6 @@ protected:
         return test::AddFleetShip(State(), static_cast<uint8_t>(Local()), town, name, shipState, 1);
     }
 
-    // The view's pixels after a frame drawn over a sea-coloured screen.
-    std::vector<uint32_t> Frame(const CLightningView& view) {
-        rdx_SetRenderDest(kRdxBackBuffer);
-        rdx_SetClipRect(0, 0, 800, 600);
-        rdx_SetConstantColor(kSea);
-        rdx_FillSolidRect(0, 0, 800, 600);
-        screen.Invalidate();
-        EXPECT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
-        std::vector<uint32_t> pixels;
-        for (int y = view.GetY(); y < view.GetY() + view.GetHeight(); ++y)
-            for (int x = view.GetX(); x < view.GetX() + view.GetWidth(); ++x) pixels.push_back(test::PixelAt(x, y));
-        return pixels;
-    }
     static size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
         size_t n = 0;
         for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
@@ -129,7 +74,6 @@ protected:
         button.HandleMouseEvent({}, kMouseLeftUp);
         button.OnMouseLeave(false);
     }
-    // The first object on the view's object layer whose type passes.
     // The first object on a layer of the view whose type passes, among the
     // tiles shown when `shown` (the anchor of a building lies some rows
     // below its top, so a margin is kept).
@@ -151,13 +95,6 @@ protected:
             }
         return false;
     }
-
-    std::filesystem::path m_old;
-    CDisplayConfig m_display;
-    std::pair<int32_t, int32_t> m_screenSize;
-    std::pair<int32_t, int32_t> m_pointer;
-    test::MessageBoxRecorder boxes;
-    CGameScreen screen;
 };
 
 // The ships-in-port button, the digit of a stored group pressed again, and
