@@ -39,6 +39,21 @@ inline void MakeFullGame(CGameSession& session) {
     AdvanceTime(game, world.tick + kTicksPerWeek);
 }
 
+// Sends every idle ship of the full world to another town and sails a day,
+// so that a save holds ships under way with their sea routes.
+inline void SendFullGameShipsOut(CGameState& game) {
+    game.navigator.BuildTownRoutes(game.world, game.townTable);
+    for (uint16_t i = 0; i < game.ships.ShipCount(); ++i) {
+        CShip& s = *game.ships.GetShip(i);
+        if (s.state != kShipIdle) continue;
+        s.destTown = static_cast<uint8_t>((s.town + 1u + i % 39u) % 40u);
+        s.state = kShipLeaving;
+        s.timer = 0;
+        s.supplies = 1792;
+    }
+    AdvanceTime(game, game.world.tick + kTicksPerDay);
+}
+
 // The raw save image of the full world.
 inline std::vector<uint8_t> FullGameImage() {
     CGameSession session;

@@ -60,16 +60,7 @@ void BM_SaveAndLoadWithRoutes(benchmark::State& state) {
     }
     MakeFullGame(session);
     CGameState& game = session.State();
-    game.navigator.BuildTownRoutes(game.world, game.townTable);
-    for (uint16_t i = 0; i < game.ships.ShipCount(); ++i) {
-        CShip& s = *game.ships.GetShip(i);
-        if (s.state != kShipIdle) continue;
-        s.destTown = static_cast<uint8_t>((s.town + 1u + i % 39u) % 40u);
-        s.state = kShipLeaving;
-        s.timer = 0;
-        s.supplies = 1792;
-    }
-    AdvanceTime(game, game.world.tick + kTicksPerDay);
+    bench::SendFullGameShipsOut(game);
     int64_t bytes = 0;
     for (auto _ : state) {
         ByteWriter w;

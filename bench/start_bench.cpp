@@ -74,16 +74,7 @@ std::string WriteFullWorldSave(const CGameState& tables) {
     game.townTable = tables.townTable;
     game.navigator = tables.navigator;
     bench::MakeFullGame(session);
-    game.navigator.BuildTownRoutes(game.world, game.townTable);
-    for (uint16_t i = 0; i < game.ships.ShipCount(); ++i) {
-        CShip& s = *game.ships.GetShip(i);
-        if (s.state != kShipIdle) continue;
-        s.destTown = static_cast<uint8_t>((s.town + 1u + i % 39u) % 40u);
-        s.state = kShipLeaving;
-        s.timer = 0;
-        s.supplies = 1792;
-    }
-    AdvanceTime(game, game.world.tick + kTicksPerDay);
+    bench::SendFullGameShipsOut(game);
     ByteWriter w;
     session.SaveGameState(game, w);
     const std::vector<uint8_t> block = CCompressor().Compress(w.Data());

@@ -129,27 +129,6 @@ protected:
         for (const SaveSlot& s : screen.GetEntries()) names.push_back(s.name);
         return names;
     }
-    // A one-player game of the standard map, running at this machine.
-    void StartGame() {
-        fs::create_directories("maps");
-        fs::create_symlink(fs::path(VELMORA_DATA_DIR) / "maps/Standard24.gmf", "maps/Standard24.gmf");
-        CGameSession& session = TheSession();
-        ASSERT_EQ(session.HostGame(1, false, "Sola", false), 1);
-        CGameState& state = session.State();
-        ASSERT_TRUE(state.townTable.LoadAll());
-        state.names.Load();
-        ASSERT_TRUE(session.LoadMapSetup("Standard24"));
-        session.StartNewGame(77);
-        session.IssueCommand(CGameCommand(kCreatePlayerMerchant, 0, CGameCommand::Pack8(0, 4, 0, 2), 1, 0));
-        session.ProcessCommands(0);
-        // As the outer loop puts them before a game: this machine's options.
-        CGameSettings& s = session.State().settings;
-        s.gameType = CGameSettings::kSinglePlayer;
-        s.resolution = static_cast<uint8_t>(g_GameOptions.resolution);
-        s.colourDepth = static_cast<uint8_t>(g_GameOptions.colourDepth);
-        s.graphicDetail = static_cast<uint8_t>(g_GameOptions.details);
-        ASSERT_TRUE(session.IsRunning());
-    }
 
     CLoadSaveScreen screen;
     AnsweringBox box;
@@ -297,7 +276,7 @@ TEST_F(LoadSaveScreen, DeletingRemovesBothFilesAndTheRow) {
 }
 
 TEST_F(LoadSaveScreen, AGameSavedThroughTheSessionLoadsToTheSameState) {
-    StartGame();
+    StartOnePlayerGame();
     CGameSession& session = TheSession();
     screen.Prepare(CLoadSaveScreen::kSaveMode, false, 0);
     screen.GetNameField().SetText("Partida uno");
@@ -405,7 +384,7 @@ TEST_F(LoadSaveScreen, LoadingInsideARunningGameTwiceShowsTheHomeTown) {
         }
     } real(saved);
     ASSERT_NE(g_GameScreen, nullptr);
-    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_NO_FATAL_FAILURE(StartOnePlayerGame());
     CGameSession& session = TheSession();
     ASSERT_TRUE(g_GameScreen->Init("./scripts/screengame.ini", 0));
     const uint16_t local = static_cast<uint16_t>(session.localMerchant);
@@ -440,7 +419,7 @@ TEST_F(LoadSaveScreen, LoadingInsideARunningGameTwiceShowsTheHomeTown) {
 // A loaded game's sea chart forgets the last game and waits hidden behind
 // the town view, centred on the middle of the player's home town's symbol.
 TEST_F(LoadSaveScreen, ALoadedGamesChartWaitsCentredOnTheHomeTown) {
-    StartGame();
+    StartOnePlayerGame();
     CGameSession& session = TheSession();
     screen.Prepare(CLoadSaveScreen::kSaveMode, false, 0);
     screen.GetNameField().SetText("Carta");
