@@ -1,6 +1,7 @@
 // The data set has room for pirate settlements and founded towns: free
 // entries off the rivers, the settlements' ground plans with their sites,
 // and a ground plan for a town founded on any entry.
+#include "kit/DataFolder.h"
 #include "rules/LeagueTasks.h"
 #include "ships/PirateNest.h"
 #include "world/TownGrid.h"
@@ -14,11 +15,7 @@
 using namespace velmora;
 
 namespace {
-struct InDataFolder {
-    std::filesystem::path old = std::filesystem::current_path();
-    InDataFolder() { std::filesystem::current_path(VELMORA_DATA_DIR); }
-    ~InDataFolder() { std::filesystem::current_path(old); }
-};
+using velmora::test::InDataFolder;
 } // namespace
 
 TEST(SettlementSitesData, FreeEntriesOffTheRivers) {

@@ -1,4 +1,5 @@
 // Every generated town layout loads and has what the game looks for in it.
+#include "kit/DataFolder.h"
 #include "world/TownGrid.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +10,7 @@
 using namespace velmora;
 
 namespace {
-struct InDataFolder {
-    std::filesystem::path old = std::filesystem::current_path();
-    InDataFolder() { std::filesystem::current_path(VELMORA_DATA_DIR); }
-    ~InDataFolder() { std::filesystem::current_path(old); }
-};
+using velmora::test::InDataFolder;
 } // namespace
 
 TEST(GeneratedTownLayouts, LoadAndOfferWhatTheTownNeeds) {

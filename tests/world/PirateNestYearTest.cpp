@@ -1,6 +1,7 @@
 // A year of a small world with three pirate settlements: the same start
 // gives the same state, and the game saves, loads and saves the same bytes.
 
+#include "kit/DataFolder.h"
 #include "TownDayKit.h"
 
 #include "common/ByteStream.h"
@@ -42,11 +43,7 @@ std::unique_ptr<CGameState> YearWithSettlements(int days) {
     return state;
 }
 
-struct InDataFolder {
-    std::filesystem::path old = std::filesystem::current_path();
-    InDataFolder() { std::filesystem::current_path(VELMORA_DATA_DIR); }
-    ~InDataFolder() { std::filesystem::current_path(old); }
-};
+using velmora::test::InDataFolder;
 
 TEST(PirateNestYear, AYearWithThreeSettlementsRunsTheSameTwice) {
     InDataFolder here;
