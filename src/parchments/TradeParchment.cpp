@@ -33,8 +33,6 @@ namespace velmora {
 
 namespace {
 
-// A ship in one of these states lies in a town.
-constexpr uint16_t kFirstStateAway = 4;
 // The painter's text modes.
 constexpr int kAlignLeft = 1;
 constexpr int kAlignRight = 2;
@@ -203,7 +201,7 @@ const CShip* CTradeParchment::PartnerShip() const {
 bool CTradeParchment::PartnerLeft() const {
     if (m_kind == kTownOffice || m_kind == kWeapons) return false;
     const CShip* ship = PartnerShip();
-    return !ship || ship->state >= kFirstStateAway;
+    return !ship || ship->state >= kFirstShipStateOffQuay;
 }
 
 const CTown* CTradeParchment::PartnerTown() const { return State().world.GetTown(static_cast<uint32_t>(m_town)); }

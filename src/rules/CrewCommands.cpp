@@ -42,14 +42,13 @@ constexpr int kNewCrewMorale = 3;
 constexpr int kNewCrewMoraleWithCaptain = 4;
 // Morale a crew loses, spread over its men, when sailors or the captain go.
 constexpr int32_t kDismissalMorale = 2560;
-constexpr uint16_t kFirstStateAway = 4;
 // Space one hand weapon takes in the hold.
 constexpr int32_t kHandWeaponSpace = 10;
 
 // Skill limits of a captain by the two bits his person index gives a skill.
 constexpr uint8_t kSkillLimits[4] = {250, 200, 250, 150};
 
-bool InHarbour(const CShip& ship) { return ship.state < kFirstStateAway; }
+bool InHarbour(const CShip& ship) { return ship.state < kFirstShipStateOffQuay; }
 
 // A ship in use whose owner the slot plays.
 const CShip* OwnShip(const CGameState& state, int32_t slot, int32_t index) {

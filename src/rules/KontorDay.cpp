@@ -28,8 +28,6 @@ namespace {
 // Letter types: the office is finished; a fire in the warehouse.
 constexpr uint8_t kLetterOfficeBuilt = 96;
 constexpr uint8_t kLetterWarehouseFire = 117;
-// Ships in states below this lie in the town's port.
-constexpr uint16_t kFirstStateAway = 4;
 
 } // namespace
 
@@ -206,7 +204,7 @@ void CKontor::TakeGoods(CGameState& state, int good, int32_t* amount) {
         const uint16_t first = m ? m->firstShip : kNoIndex;
         state.ships.Ships().ForEachInChain(first, &CShip::nextOfOwner, [&](uint16_t, CShip& ship) {
             if (*amount <= 0) return Walk::Stop;
-            if (!ship.IsUsed() || ship.town != town || ship.state >= kFirstStateAway) return Walk::Next;
+            if (!ship.IsUsed() || ship.town != town || ship.state >= kFirstShipStateOffQuay) return Walk::Next;
             const int32_t taken = std::min(std::max(ship.cargo[good], 0), *amount);
             if (taken <= 0) return Walk::Next;
             ship.cargo[good] -= taken;

@@ -22,8 +22,6 @@ namespace velmora {
 
 namespace {
 
-// Ships in these states lie in a harbour.
-constexpr uint16_t kFirstStateAway = 4;
 
 using Cmd = CGameCommand;
 
@@ -36,7 +34,7 @@ bool Boycotted(const CMerchant* m, uint32_t town) { return m && ((m->banMask >> 
 
 const CShip* ShipInPort(const CGameState& state, uint16_t ship) {
     const CShip* s = state.ships.GetShip(ship);
-    return s && s->IsUsed() && s->state < kFirstStateAway ? s : nullptr;
+    return s && s->IsUsed() && s->state < kFirstShipStateOffQuay ? s : nullptr;
 }
 
 // The ships of a merchant in a convoy, in convoy order.

@@ -36,8 +36,6 @@ enum SeizedFrom : uint8_t { kFromCash = 0, kFromOffice = 1, kFromShip = 2 };
 constexpr int kSeizureInterrupt = 21;
 // A ship's seizure stops short of this sum.
 constexpr int64_t kShipSeizureLimit = 65000;
-// Ships lying in a port, able to hand over their cargo.
-constexpr uint16_t kFirstStateAway = 12;
 
 void PostSeizure(CGameState& state, uint16_t debtor, uint32_t town, SeizedFrom from, uint16_t ship, int64_t amount,
                  bool settled) {
@@ -163,7 +161,7 @@ void SeizeForDebt(CGameState& state, uint16_t debtor, int32_t& owed, uint32_t to
         CShip* s = state.ships.GetShip(i);
         if (!s) break;
         i = s->nextOfOwner;
-        if (s->town != town || s->state >= kFirstStateAway) continue;
+        if (s->town != town || s->state >= kFirstShipStateOutOfTown) continue;
         bool sold = false;
         for (int g = kGoodsCount - 1; g >= 0 && owed > 0; --g) {
             if (s->cargo[g] <= 0) continue;

@@ -60,8 +60,6 @@ constexpr uint8_t kNoBase = 255;
 // House kinds by citizen class, and the room one house gives them.
 constexpr std::array<int32_t, 3> kRoomPerHouse = {80, 140, 280};
 constexpr int64_t kHouseScoreNeeded = 98;
-constexpr uint8_t kFacingEast = 224;
-constexpr uint8_t kFacingWest = 32;
 constexpr uint8_t kFisheryType = 5;
 
 bool InPlay(const CWorld& world, uint32_t town) { return town < world.GetTownCount() && town < kMaxTowns; }
@@ -420,7 +418,7 @@ void ConsiderHouse(CGameState& state, uint16_t merchant) {
     const uint8_t kind = static_cast<uint8_t>(kFirstHouseKind + kHouseKindsPerClass * houseClass);
     uint8_t row = 0, col = 0;
     if (!FindHouseSite(state, merchant, town, kind, row, col)) return;
-    const uint8_t facing = state.world.GetTown(town)->facingBalance > 0 ? kFacingEast : kFacingWest;
+    const uint8_t facing = state.world.GetTown(town)->facingBalance > 0 ? kFacingMirrored : kFacingPlain;
     if (!state.seat.IsHost()) return;
     state.outbox.push_back(CGameCommand(kOrderBuildingByKind,
                                         CGameCommand::Pack8(static_cast<uint8_t>(merchant), town, row, col),

@@ -24,8 +24,6 @@ constexpr std::array<size_t, 3> kAuctionArticles = {8, 10, 12};
 constexpr size_t kAuctionTown = 21;
 constexpr uint16_t kNoArticle = 0xFFFF;
 constexpr uint16_t kArticleItemMask = 0x7FFF;
-constexpr uint8_t kFacingEast = 224;
-constexpr uint8_t kFacingWest = 32;
 
 } // namespace
 
@@ -84,7 +82,7 @@ bool FindHouseSite(const CGameState& state, uint16_t merchant, uint32_t town, ui
     const CTownBuilding* start = t->GetBuilding(beside);
     row = start ? start->row : 0xFF;
     col = start ? start->col : 0xFF;
-    const uint8_t facing = t->facingBalance > 0 ? kFacingEast : kFacingWest;
+    const uint8_t facing = t->facingBalance > 0 ? kFacingMirrored : kFacingPlain;
     const bool besieged = (t->situation & TownSituation::kSiege) != 0;
     return t->grid.FindNearestSite(row, col, kind, facing, besieged) && t->grid.InGrid(row, col);
 }

@@ -22,8 +22,6 @@ using i64 = int64_t;
 constexpr int kYardLevels = 3;
 constexpr uint8_t kClassClosed = 0x80;
 constexpr int kQuayUnit = 1;
-// Ships lying in the town below this state are at hand for the yard.
-constexpr uint16_t kFirstStateAway = 4;
 constexpr uint8_t kAutoRouteOn = 0x1;
 constexpr uint8_t kConvoyClass = 4;
 constexpr int32_t kHullPerLoad = 2800;
@@ -82,7 +80,7 @@ int32_t UnitsAtHand(const CGameState& state, const CTown& town, uint16_t merchan
     const CMerchant* m = state.world.GetMerchant(merchant);
     state.ships.Ships().ForEachInChain(m ? m->firstShip : kNoIndex, &CShip::nextOfOwner,
                                        [&](uint16_t, const CShip& s) {
-                                           if (s.town != town.index || s.state >= kFirstStateAway) return;
+                                           if (s.town != town.index || s.state >= kFirstShipStateOffQuay) return;
                                            if (s.autoFlags & kAutoRouteOn) return;
                                            units += std::max(s.cargo[good], 0) / unit;
                                        });
@@ -246,7 +244,7 @@ bool OrderShip(CGameState& state, CTown& town, uint16_t merchant, int shipClass,
         if (office) left -= TakeUnits(office->stock[good], left, unit);
         state.ships.Ships().ForEachInChain(m->firstShip, &CShip::nextOfOwner, [&](uint16_t, CShip& s) {
             if (left <= 0) return Walk::Stop;
-            if (s.town != town.index || s.state >= kFirstStateAway) return Walk::Next;
+            if (s.town != town.index || s.state >= kFirstShipStateOffQuay) return Walk::Next;
             const int32_t taken = TakeUnits(s.cargo[good], left, unit);
             if (taken > 0) s.RecountCargo();
             left -= taken;
@@ -388,7 +386,8 @@ bool StartUpgrade(CGameState& state, uint16_t ship, int levels) {
         if (office) left -= TakeUnits(office->stock[good], left, unit);
         state.ships.Ships().ForEachInChain(m->firstShip, &CShip::nextOfOwner, [&](uint16_t, CShip& x) {
             if (left <= 0) return Walk::Stop;
-            if (x.town != town->index || (x.state >= kFirstStateAway && x.state != kShipUpgrading)) return Walk::Next;
+            if (x.town != town->index || (x.state >= kFirstShipStateOffQuay && x.state != kShipUpgrading))
+                return Walk::Next;
             const int32_t taken = TakeUnits(x.cargo[good], left, unit);
             if (taken > 0) x.RecountCargo();
             left -= taken;

@@ -26,8 +26,6 @@ using Cmd = CGameCommand;
 constexpr size_t kNamePieceChars = 12;
 // The longest name a ship's record keeps.
 constexpr size_t kShipNameChars = 30;
-// Ships lying in a town below this state may go to the yard.
-constexpr uint16_t kFirstStateAway = kShipToYard;
 
 // --- 3: a ship's repair -------------------------------------------------------
 
@@ -40,7 +38,7 @@ void OnRepairShip(CGameState& state, const Cmd& cmd) {
     const uint16_t index = static_cast<uint16_t>(cmd.a1);
     const CShip& s = *state.ships.GetShip(index);
     CTown* town = state.world.GetTown(s.town);
-    if (!town || s.state >= kFirstStateAway) return;
+    if (!town || s.state >= kFirstShipStateOffQuay) return;
     RepairShips(state, *town, index);
 }
 
@@ -59,7 +57,7 @@ void OnRepairConvoy(CGameState& state, const Cmd& cmd) {
     CTown* town = state.world.GetTown(c.town);
     const CShip* first = state.ships.GetShip(c.firstShip);
     CMerchant* payer = first ? state.world.GetMerchant(first->owner) : nullptr;
-    if (!town || !payer || c.state >= kFirstStateAway) return;
+    if (!town || !payer || c.state >= kFirstShipStateOffQuay) return;
     c.state = kShipToYard;
     int64_t price = 0, missing = 0;
     ForMembers(state.ships, c, [&](uint16_t, CShip& s) {

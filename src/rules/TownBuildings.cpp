@@ -46,11 +46,8 @@ constexpr uint8_t kKindGateLoophole2 = 53;
 constexpr uint8_t kKindGate1 = 55;
 constexpr uint8_t kKindGate2 = 56;
 constexpr uint8_t kLetterNewBuilding = 3;
-constexpr uint8_t kFacingOther = 224;
 constexpr uint8_t kInsideWalls = 0x80;
 constexpr uint32_t kNoHarbourBombards = 0x800;
-// Ships lying in the town below this state, and not leaving it, give goods.
-constexpr uint16_t kFirstStateAway = 4;
 constexpr int32_t kHousePoorGrowth = 4;
 constexpr int kPoor = 2;
 // A well serves this many citizens; a church or hospital ten thousand.
@@ -115,7 +112,7 @@ void PushFront(CTown& town, uint16_t& head, uint16_t item) {
 void TakeFromShips(CGameState& state, const CMerchant& m, uint8_t town, int good, int32_t& amount) {
     state.ships.Ships().ForEachInChain(m.firstShip, &CShip::nextOfOwner, [&](uint16_t, CShip& s) {
         if (amount <= 0) return Walk::Stop;
-        if (s.town != town || s.state >= kFirstStateAway || s.state == kShipLeaving) return Walk::Next;
+        if (s.town != town || s.state >= kFirstShipStateOffQuay || s.state == kShipLeaving) return Walk::Next;
         const int32_t taken = std::min(std::max(s.cargo[good], 0), amount);
         if (taken <= 0) return Walk::Next;
         s.cargo[good] -= taken;
@@ -393,7 +390,7 @@ bool CalcBuildingCost(const CGameState& state, const CTown& town, CBuildQuote& q
     const CKontor* office = m ? state.world.FindKontor(q.owner, town.index) : nullptr;
     if (m) {
         state.ships.Ships().ForEachInChain(m->firstShip, &CShip::nextOfOwner, [&](uint16_t, const CShip& s) {
-            if (s.town != town.index || s.state >= kFirstStateAway || s.state == kShipLeaving) return;
+            if (s.town != town.index || s.state >= kFirstShipStateOffQuay || s.state == kShipLeaving) return;
             for (int i = 0; i < kBuildMaterials; ++i)
                 q.have[i] += std::max(s.cargo[kBuildMaterialGoods[static_cast<size_t>(i)]], 0) / MaterialUnit(i);
         });
@@ -552,7 +549,9 @@ bool StartBuilding(CGameState& state, CTown& town, uint8_t owner, uint8_t row, u
         }
     }
 
-    auto facing = [&] { town.facingBalance = static_cast<int8_t>(town.facingBalance + (variant == kFacingOther ? -1 : 1)); };
+    auto facing = [&] {
+        town.facingBalance = static_cast<int8_t>(town.facingBalance + (variant == kFacingMirrored ? -1 : 1));
+    };
     if (merchant) {
         CMerchant& m = *state.world.GetMerchant(owner);
         CKontor* office = state.world.FindKontor(owner, town.index, false);

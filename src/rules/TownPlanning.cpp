@@ -18,8 +18,6 @@ namespace velmora {
 
 namespace {
 
-constexpr uint8_t kFacingEast = 32;
-constexpr uint8_t kFacingWest = 224;
 constexpr uint8_t kFirstHouse = 21;
 constexpr uint8_t kLastHouse = 29;
 
@@ -326,10 +324,10 @@ int32_t PlaceBuildingOrder(CGameState& state, CTown& town, uint8_t kind, bool di
     }
 
     const bool besieged = (town.situation & TownSituation::kSiege) != 0;
-    uint8_t orientation = town.facingBalance > 0 ? kFacingWest : kFacingEast;
+    uint8_t orientation = town.facingBalance > 0 ? kFacingMirrored : kFacingPlain;
     uint8_t r = row, c = col;
     if (!town.grid.FindNearestSite(r, c, kind, orientation, besieged)) {
-        orientation = orientation == kFacingWest ? kFacingEast : kFacingWest;
+        orientation = orientation == kFacingMirrored ? kFacingPlain : kFacingMirrored;
         r = row;
         c = col;
         if (!town.grid.FindNearestSite(r, c, kind, orientation, besieged)) return kPlaceNoRoom;

@@ -35,7 +35,6 @@ namespace {
 
 using Cmd = CGameCommand;
 
-constexpr uint16_t kFirstStateAway = 4;
 // Hold space of one hand weapon.
 constexpr int32_t kHandWeaponSpace = 10;
 constexpr int32_t kHeavyWeight = 2000;
@@ -107,7 +106,7 @@ bool CheckTransferOfficeWeapons(const CGameState& state, const Cmd& cmd, int32_t
     const uint8_t townIndex = Cmd::Byte(cmd.a2, 0);
     if (cmd.a3 < 0 || cmd.a3 > 0xFFFF || !SaneAmount(cmd.a4) || townIndex >= state.world.GetTownCount()) return false;
     const CShip* ship = state.ships.GetShip(static_cast<uint16_t>(cmd.a3));
-    if (!ship || !ship->IsUsed() || ship->state >= kFirstStateAway || ship->town != townIndex) return false;
+    if (!ship || !ship->IsUsed() || ship->state >= kFirstShipStateOffQuay || ship->town != townIndex) return false;
     // Without an office in the town nothing moves.
     return ship->owner < state.world.GetMerchantCount() && SenderActsFor(state, slot, ship->owner) &&
            state.world.FindKontor(ship->owner, townIndex);

@@ -68,6 +68,13 @@ enum ShipState : uint16_t {
     kShipFree = 255,
 };
 
+// A ship in a state below this lies at its town's quay: at hand for trade,
+// the crew and the yard.
+inline constexpr uint16_t kFirstShipStateOffQuay = kShipToYard;
+// A ship in a state below this is somewhere in its town (the yard and
+// laid-up ships included).
+inline constexpr uint16_t kFirstShipStateOutOfTown = kShipLaidUp;
+
 // Formats of the ship block that changed a ship's record. States from 10 on
 // moved up by one when the convoy standby (10) came in, and again from 11 on
 // when state 11 did; the pirate settlement fields came with 121, a free

@@ -1,6 +1,7 @@
 // Building placement: the order a confirmed preview sends, and the list of
 // preview objects laid over the map by the build menu and the town.
 #include "townview/LightningView.h"
+#include "world/BuildingKinds.h"
 
 #include "app/VelmoraApp.h"
 #include "session/GameSession.h"
@@ -12,7 +13,6 @@ namespace {
 
 constexpr uint32_t kAllowedColour = 0xB4FFFFFF;
 constexpr uint32_t kRefusedColour = 0xFF808080;
-constexpr uint8_t kFacingA = 32, kFacingB = 224;
 // The order names its tile in single bytes.
 constexpr int32_t kLastOrderTile = 255;
 
@@ -28,10 +28,12 @@ uint8_t OrderFacing(CStdObj& obj) {
         if (auto* mine = dynamic_cast<CMine*>(&obj)) return mine->GetFacing();
         return 0;
     case 102:
-        if (auto* store = dynamic_cast<CLagerhaus*>(&obj)) return store->GetLook() == 0 ? kFacingA : kFacingB;
+        if (auto* store = dynamic_cast<CLagerhaus*>(&obj))
+            return store->GetLook() == 0 ? kFacingPlain : kFacingMirrored;
         return 0;
     case 47:
-        if (auto* wall = dynamic_cast<CWallObject*>(&obj)) return wall->GetLook() % 6 < 3 ? kFacingA : kFacingB;
+        if (auto* wall = dynamic_cast<CWallObject*>(&obj))
+            return wall->GetLook() % 6 < 3 ? kFacingPlain : kFacingMirrored;
         return 0;
     default: return 0;
     }

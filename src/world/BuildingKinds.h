@@ -19,6 +19,11 @@ inline constexpr int HouseClassOfKind(int kind) {
     return kind < kFirstHouseKind || kind > kLastHouseKind ? -1 : (kind - kFirstHouseKind) / kHouseKindsPerClass;
 }
 
+// The two facings of a building on the town grid: its picture as drawn and
+// its mirror image.
+inline constexpr uint8_t kFacingPlain = 32;
+inline constexpr uint8_t kFacingMirrored = 224;
+
 struct BuildingKindInfo {
     std::string_view name; // CP1252, as the build menus and letters show it
     uint8_t bricks;        // loads

@@ -11,8 +11,6 @@
 namespace velmora {
 
 namespace {
-// Ship states below this lie in a port.
-constexpr uint16_t kFirstStateAway = 12;
 
 int32_t BeggarsOf(const CWorld& world, int town) {
     const CTown* t = world.GetTown(static_cast<uint32_t>(town));
@@ -42,7 +40,7 @@ uint32_t CMerchant::GetPresenceMask(const CWorld& world, const CShipManager& shi
         if (office.town != 0xFF) mask |= 1u << (office.town & 31);
     });
     ships.Ships().ForEachInChain(firstShip, &CShip::nextOfOwner, [&](uint16_t, const CShip& ship) {
-        if (ship.state < kFirstStateAway && ship.town != 0xFF) mask |= 1u << (ship.town & 31);
+        if (ship.state < kFirstShipStateOutOfTown && ship.town != 0xFF) mask |= 1u << (ship.town & 31);
     });
     return mask;
 }

@@ -2,6 +2,7 @@
 // one-player game runs frame by frame through the screen list, the game
 // advances, a notice shows on the screen, and the town view opens on the
 // home town.
+#include "gamescreen/DataSetGame.h"
 #include "2DLib/FrameClock.h"
 #include "2DLib/RDXFont.h"
 #include "2DLib/ResStrings.h"

@@ -3,6 +3,7 @@
 // the chart to its place, the houses button fogs the town, the options
 // come up ready for the game, the simulation's building reports reach the
 // town's objects, and turns at one computer show the next player's town.
+#include "gamescreen/DataSetGame.h"
 #include "2DLib/FrameClock.h"
 #include "2DLib/KestrelButton.h"
 #include "2DLib/RDXFont.h"

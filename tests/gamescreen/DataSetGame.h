@@ -1,0 +1,92 @@
+#pragma once
+// The game screen on the generated data set: the program's fonts and
+// scripts, the display at 800 x 600 and a small one-player game.
+
+#include "2DLib/RDXFont.h"
+#include "2DLib/ResourceTable.h"
+#include "2DLib/ScreenList.h"
+#include "2DLib/ScriptCache.h"
+#include "2DLib/rdx2d/DisplayConfig.h"
+#include "app/FrontEnd.h"
+#include "app/VelmoraApp.h"
+#include "gamescreen/GameScreen.h"
+#include "kit/GraphicsLibrary.h"
+#include "kit/MessageBoxes.h"
+#include "kit/SmallGame.h"
+#include "session/GameSession.h"
+#include "townview/LightningView.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+namespace velmora::test {
+
+// The game screen on the generated data set, at 800 x 600 with the
+// program's fonts, over a small one-player game.
+class DataSetGameFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_old = std::filesystem::current_path();
+        std::filesystem::current_path(VELMORA_DATA_DIR);
+        ASSERT_TRUE(OpenTestScreen(800, 600));
+        g_ScriptCache.Clear();
+        g_ResourceTable.Clear();
+        ASSERT_TRUE(LoadGlobalFonts());
+        m_display = g_DisplayConfig;
+        g_DisplayConfig.width = 800;
+        g_DisplayConfig.height = 600;
+        g_DisplayConfig.colorDepth = 16;
+        m_screenSize = {g_ScreenWidth, g_ScreenHeight};
+        g_ScreenWidth = 800;
+        g_ScreenHeight = 600;
+        // The pointer rests in the middle: at a screen edge it scrolls the
+        // town by the clock, and frames would differ by the machine's speed.
+        m_pointer = {g_MouseX, g_MouseY};
+        g_MouseX = 400;
+        g_MouseY = 300;
+        MakeSmallGame(TheSession());
+    }
+    void TearDown() override {
+        // The options kind a test registered goes, so that no later test
+        // prepares a screen of its own as the options.
+        SetFrontEndScreen(FrontEndScreen::Options, nullptr);
+        ClearFrontEndScreenKinds();
+        screen.EndGame();
+        g_ScreenList.Clear();
+        ReleaseGlobalFonts();
+        g_ResourceTable.Clear();
+        g_ScriptCache.Clear();
+        EndSmallGame(TheSession());
+        g_DisplayConfig = m_display;
+        g_ScreenWidth = m_screenSize.first;
+        g_ScreenHeight = m_screenSize.second;
+        g_MouseX = m_pointer.first;
+        g_MouseY = m_pointer.second;
+        std::filesystem::current_path(m_old);
+    }
+
+    // The view's pixels after a frame drawn over a sea-coloured screen.
+    std::vector<uint32_t> Frame(const CLightningView& view) {
+        rdx_SetRenderDest(kRdxBackBuffer);
+        rdx_SetClipRect(0, 0, 800, 600);
+        rdx_SetConstantColor(kSea);
+        rdx_FillSolidRect(0, 0, 800, 600);
+        screen.Invalidate();
+        EXPECT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        std::vector<uint32_t> pixels;
+        for (int y = view.GetY(); y < view.GetY() + view.GetHeight(); ++y)
+            for (int x = view.GetX(); x < view.GetX() + view.GetWidth(); ++x) pixels.push_back(PixelAt(x, y));
+        return pixels;
+    }
+
+    std::filesystem::path m_old;
+    CDisplayConfig m_display;
+    std::pair<int32_t, int32_t> m_screenSize, m_pointer;
+    MessageBoxRecorder boxes;
+    CGameScreen screen;
+};
+
+} // namespace velmora::test
