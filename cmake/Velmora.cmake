@@ -28,8 +28,20 @@ function(velmora_test_dir dir)
     VELMORA_TEST_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/output")
   # Tests run headless: tests/kit/HeadlessDefaults.cpp picks the null video
   # and SDL's dummy drivers unless the environment names others.
+  velmora_test_o0(${name})
   velmora_unity_batches(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+endfunction()
+
+# In the sanitizer build the test programs' own code is compiled without
+# optimisation: the checks, macros and fixtures of a test file compile in
+# half the time at -O0, and the tests spend their time in the game's
+# libraries (and the test kit), which stay at -O1. Sanitizer checks are the
+# same at every level.
+function(velmora_test_o0 target)
+  if(VELMORA_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
 endfunction()
 
 # A unity build (-DCMAKE_UNITY_BUILD=ON, as scripts/test configures) compiles
