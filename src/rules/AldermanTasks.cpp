@@ -51,13 +51,8 @@ uint8_t RankByte(const CMerchant& m) {
     return static_cast<uint8_t>(m.GetRankValue() + 32 * rank);
 }
 
-// A land-route task's four 10-bit counters.
-int Counter(const CEvent& ev, int i) { return ev.U8At(20 + i) | (((ev.U8At(19) >> (2 * i)) & 3) << 8); }
-void SetCounter(CEvent& ev, int i, int v) {
-    v = std::clamp(v, 0, 1023);
-    ev.SetU8At(20 + i, static_cast<uint8_t>(v));
-    ev.SetU8At(19, static_cast<uint8_t>((ev.U8At(19) & ~(3 << (2 * i))) | ((v >> 8) << (2 * i))));
-}
+int Counter(const CEvent& ev, int i) { return TaskMaterialCounter(ev, i); }
+void SetCounter(CEvent& ev, int i, int v) { SetTaskMaterialCounter(ev, i, v); }
 
 // The land route between two towns' table entries, in either order (or
 // only in the given order).
@@ -302,6 +297,18 @@ bool NestStep(CGameState& state, CEvent& ev) {
 }
 
 } // namespace
+
+// The low eight bits of counter i lie at 20 + i, its high two bits at bits
+// 2i and 2i + 1 of byte 19.
+int TaskMaterialCounter(const CEvent& ev, int i) {
+    return ev.U8At(20 + i) | (((ev.U8At(19) >> (2 * i)) & 3) << 8);
+}
+
+void SetTaskMaterialCounter(CEvent& ev, int i, int v) {
+    v = std::clamp(v, 0, kMaterialCounterMax);
+    ev.SetU8At(20 + i, static_cast<uint8_t>(v));
+    ev.SetU8At(19, static_cast<uint8_t>((ev.U8At(19) & ~(3 << (2 * i))) | ((v >> 8) << (2 * i))));
+}
 
 bool OnEldermannaufgabe(CGameState& state, uint16_t index, CEvent& ev) {
     CWorld& world = state.world;

@@ -23,7 +23,16 @@ inline constexpr size_t kOffers = 14;
 inline constexpr size_t kStarted = 15;
 inline constexpr uint8_t kFound = 0, kLandRoute = 1, kCaptain = 2, kNest = 3, kGrowth = 4, kOver = 5;
 inline constexpr uint8_t kNobody = 0xFF;
+// A land route's four materials (timber, bricks, tools, hemp), counted in
+// loads or barrels in four 10-bit counters.
+inline constexpr int kLandRouteGoods[4] = {11, 19, 12, 17};
+inline constexpr int kMaterialCounterMax = 1023;
 } // namespace task
+
+// A land-route task's material counter i (0..3) and setting it, held to
+// 0..1023.
+int TaskMaterialCounter(const CEvent& ev, int i);
+void SetTaskMaterialCounter(CEvent& ev, int i, int value);
 
 // The handler of type 50: true keeps the record, false frees it.
 bool OnEldermannaufgabe(CGameState& state, uint16_t index, CEvent& ev);

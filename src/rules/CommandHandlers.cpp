@@ -27,6 +27,7 @@ void RegisterLetterCommands(CCommandTable& table);
 void RegisterMerchantCommands(CCommandTable& table);
 void RegisterPlayerCommands(CCommandTable& table);
 void RegisterLeagueTaskCommands(CCommandTable& table);
+void RegisterAldermanTaskCommands(CCommandTable& table);
 void RegisterTownFoundingCommands(CCommandTable& table);
 void RegisterNewGameCommands(CCommandTable& table);
 
@@ -44,6 +45,7 @@ void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterMerchantCommands(table);
     RegisterPlayerCommands(table);
     RegisterLeagueTaskCommands(table);
+    RegisterAldermanTaskCommands(table);
     RegisterTownFoundingCommands(table);
     RegisterNewGameCommands(table);
 }

@@ -8,6 +8,7 @@
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
+#include "world/EventQueue.h"
 #include "world/Letter.h"
 #include "world/World.h"
 
@@ -22,6 +23,7 @@ constexpr uint32_t kClosedPort = 0x4000200;
 constexpr uint32_t kIceCover = 0x4000000;
 constexpr int kFeeAccount = kAccOtherPayments;    // what a merchant paid
 constexpr int kEscortAccount = kAccOtherReceipts; // what a convoy's owner earned
+constexpr uint8_t kWarFleetLostAtSea = 2;
 
 bool IsMerchant(const CWorld& world, uint8_t owner) { return owner < world.GetMerchantCount(); }
 bool IsHuman(const CWorld& world, uint8_t owner) {
@@ -150,8 +152,16 @@ bool ConvoyMove(CGameState& state, uint16_t self, bool flag32) {
         }
         s.hull -= IsHuman(world, s.owner) ? wearA : wearB;
         if (s.hull < 1) {
-            // Sinking: out of the convoy at once, alone at sea.
+            // Sinking: out of the convoy at once, alone at sea. A war fleet
+            // out hunting writes the ship into its report.
             sm.UnlinkFromChain(c.firstShip, m);
+            if (IsActiveWarFleetOf(state, self)) {
+                CWarFleetResult lost;
+                lost.kind = kWarFleetLostAtSea;
+                lost.merchant = s.owner;
+                lost.shipName = s.nameIndex;
+                state.events.AddWarFleetResult(c.event, lost);
+            }
             if (m == c.lead) {
                 sm.DetachShipLinks(m);
                 c.lead = kNoIndex;

@@ -6,6 +6,7 @@
 #include "rules/Encounters.h"
 
 #include "rules/AldermanTasks.h"
+#include "rules/EventDispatch.h"
 #include "rules/ShipTick.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
@@ -67,12 +68,11 @@ std::vector<uint16_t> Members(const CShipManager& sm, const CConvoy& c) {
 
 void EndChase(CShip& s) { s.chaseTarget = kNoIndex; }
 
-// The war fleet an event keeps at sea in this convoy.
+// The war fleet an event keeps at sea in this convoy: only once it has set
+// out to gather or hunt; a fleet still mustering is an ordinary convoy.
 CEvent* ActiveWarFleetEvent(CGameState& state, uint16_t convoy) {
-    const CConvoy* c = state.ships.GetConvoy(convoy);
-    CEvent* e = c ? state.events.GetEvent(c->event) : nullptr;
-    if (!e || e->type != EREIGNIS_KRIEGSFLOTTE || e->U16At(kEventFleet) != convoy) return nullptr;
-    return e;
+    if (!IsActiveWarFleetOf(state, convoy)) return nullptr;
+    return state.events.GetEvent(state.ships.GetConvoy(convoy)->event);
 }
 
 // One side of a new battle: its convoy leaves the lists, or a single ship

@@ -1,6 +1,7 @@
 #include "rules/EventDispatch.h"
 
 #include "world/EventQueue.h"
+#include "rules/LeagueActions.h"
 #include "rules/MerchantDay.h"
 #include "sim/GameState.h"
 #include "world/World.h"
@@ -161,15 +162,59 @@ void DispatchEvents(CGameState& state, const CEventHandlerTable& handlers, uint3
 // TODO: an expedition event for a convoy that left the chart.
 void ScheduleExpedition(CGameState&, uint16_t) {}
 
-// TODO: may the ship join the fleet gathering for an event (war and blockade fleets).
-bool CanServeEvent(CGameState&, uint16_t, uint16_t) { return false; }
+namespace {
+
+// The league action (boycott, blockade, war fleet) a convoy serves, or null.
+const CEvent* LeagueActionOf(const CGameState& state, const CConvoy& c) {
+    const CEvent* e = state.events.GetEvent(c.event);
+    if (!e) return nullptr;
+    const bool league = e->type == EREIGNIS_BOYKOTT || e->type == EREIGNIS_BLOCKADE || e->type == EREIGNIS_KRIEGSFLOTTE;
+    return league ? e : nullptr;
+}
+
+// The weakest ship a war fleet takes.
+constexpr int32_t kWarFleetLeastStrength = 72;
+
+} // namespace
+
+bool CanServeEvent(CGameState& state, uint16_t convoy, uint16_t ship) {
+    const CConvoy* c = state.ships.GetConvoy(convoy);
+    const CShip* s = state.ships.GetShip(ship);
+    if (!c || !s || (c->state != kShipHoldingOff2 && c->state != kShipConvoyStandby)) return false;
+    if (c->town >= state.world.GetTownCount()) return false;
+    const CEvent* e = LeagueActionOf(state, *c);
+    if (!e || e->U8At(league::kStage) != league::kStageReckoning || e->U8At(league::kTown) != s->town) return false;
+    if (s->state != kShipIdle && s->state != kShipWaiting) return false;
+    return e->type != EREIGNIS_KRIEGSFLOTTE || s->strength >= kWarFleetLeastStrength;
+}
 
 // The fleet-service reward of a ship that joined an event's fleet: its owner
-// gains civic standing in the league towns.
-void RewardFleetService(CGameState& state, uint16_t, uint16_t ship) {
+// gains civic standing in the league towns, and the first call-up slot he
+// held is answered (the slots live until the reckoning).
+void RewardFleetService(CGameState& state, uint16_t convoy, uint16_t ship) {
     const CShip* s = state.ships.GetShip(ship);
     if (!s) return;
     if (CMerchant* m = state.world.GetMerchant(s->owner)) m->RewardFleetService(state.world);
+    const CConvoy* c = state.ships.GetConvoy(convoy);
+    CEvent* e = c ? const_cast<CEvent*>(LeagueActionOf(state, *c)) : nullptr;
+    if (!e || e->U8At(league::kStage) > league::kStageReckoning) return;
+    for (int slot = 0; slot < league::kCallUpSlots; ++slot)
+        if (e->U8At(league::kCalledUp + slot) == s->owner) {
+            e->SetU8At(league::kCalledUp + slot, 255);
+            break;
+        }
+}
+
+bool IsWarFleetOf(const CGameState& state, uint16_t convoy) {
+    const CConvoy* c = state.ships.GetConvoy(convoy);
+    const CEvent* e = c ? state.events.GetEvent(c->event) : nullptr;
+    return e && e->type == EREIGNIS_KRIEGSFLOTTE && e->U16At(league::kFleet) == convoy;
+}
+
+bool IsActiveWarFleetOf(const CGameState& state, uint16_t convoy) {
+    return IsWarFleetOf(state, convoy) &&
+           state.events.GetEvent(state.ships.GetConvoy(convoy)->event)->U8At(league::kStage) >
+               league::kLastStageBeforeHunt;
 }
 
 } // namespace velmora

@@ -44,7 +44,15 @@ void DispatchEvents(CGameState& state, uint32_t now);
 void DispatchEvents(CGameState& state, const CEventHandlerTable& handlers, uint32_t now);
 
 void ScheduleExpedition(CGameState& state, uint16_t convoy);
+// Whether the ship may join the convoy gathering for a league action (a
+// boycott's, blockade's or war fleet's, while it musters).
 bool CanServeEvent(CGameState& state, uint16_t convoy, uint16_t ship);
+// A ship joined a league fleet: its owner's standing rises and his call-up
+// is answered.
 void RewardFleetService(CGameState& state, uint16_t convoy, uint16_t ship);
+// Whether the convoy is the fleet of a war-fleet event (type 52 naming it);
+// active once the fleet gathers or hunts (stage above 6).
+bool IsWarFleetOf(const CGameState& state, uint16_t convoy);
+bool IsActiveWarFleetOf(const CGameState& state, uint16_t convoy);
 
 } // namespace velmora

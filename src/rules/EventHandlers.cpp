@@ -11,6 +11,7 @@
 
 #include "rules/AldermanTasks.h"
 #include "rules/EventDispatch.h"
+#include "rules/LeagueActions.h"
 #include "rules/Loans.h"
 #include "rules/MerchantDecide.h"
 
@@ -22,6 +23,7 @@ void InstallEventHandlers(CEventHandlerTable& table) {
     RegisterLoanEvents(table);
     table.SetHandler(EREIGNIS_HANDLER, RunMerchantEvent);
     RegisterAldermanTaskEvents(table);
+    RegisterLeagueActionEvents(table);
 }
 
 } // namespace velmora

@@ -453,7 +453,7 @@ void RebuildSeaDistances(CGameState& state, bool relay) {
         [&state](uint8_t a, uint8_t b) { return SeaDistanceBetweenEntries(state, a, b); });
 }
 
-// TODO: a barn at the barn site nearest the town's centre, standing finished by
+// A barn at the barn site nearest the town's centre, standing finished by
 // the next day.
 void PlaceLandRouteBarn(CGameState& state, uint8_t townIndex) {
     constexpr uint8_t kKindBarn = 39;

@@ -126,6 +126,16 @@ int CPirateNest::CountItems(uint8_t kind) const {
     return n;
 }
 
+std::vector<CPirateNest::ShownItem> CPirateNest::ShownItems() const {
+    std::vector<ShownItem> out;
+    if (!grid) return out;
+    ForEachItem([&](uint16_t, const CTownBuilding& b) {
+        if (b.workLeft >= kDestroyed) return;
+        out.push_back({b.row, b.col, b.kind, b.owner, static_cast<uint32_t>(b.variant) << 16});
+    });
+    return out;
+}
+
 void CPirateNest::AppendToFleet(CShipManager& ships, uint16_t ship) {
     if (ship >= ships.ShipCount()) return;
     ships.GetShip(ship)->nextOfOwner = kNoIndex;
@@ -155,8 +165,7 @@ bool CPirateNest::GetCaptainName(const CShipManager& ships, uint8_t& first, uint
 
 // ---------------------------------------------------------------- save record
 
-template <class Archive> void CPirateNest::ReadWriteFields(Archive& ar) {
-    uint16_t count = ItemCount();
+template <class Archive> void CPirateNest::ReadWriteHead(Archive& ar, uint16_t& count, uint8_t& marker) {
     ar.U16(count);
     ar.U16(freeItem);
     ar.U16(fleet);
@@ -167,8 +176,13 @@ template <class Archive> void CPirateNest::ReadWriteFields(Archive& ar) {
     ar.U8(level);
     ar.U8(abandoned);
     ar.U16(strength);
-    uint8_t marker = grid ? kGridFollows : 0;
     ar.U8(marker);
+}
+
+template <class Archive> void CPirateNest::ReadWriteFields(Archive& ar) {
+    uint16_t count = ItemCount();
+    uint8_t marker = grid ? kGridFollows : 0;
+    ReadWriteHead(ar, count, marker);
     if constexpr (!Archive::kReading) {
         if (grid) grid->ReadWrite(ar);
         for (CTownBuilding& b : items) ReadWriteItem(ar, b);
@@ -191,18 +205,8 @@ bool CPirateNest::Load(ByteReader& r, uint32_t version, std::string& error) {
     uint16_t count = 0;
     bool withGrid = true;
     if (version >= kVersionOwnItemCount) {
-        ar.U16(count);
-        ar.U16(freeItem);
-        ar.U16(fleet);
-        ar.U8(site);
-        ar.U8(size);
-        ar.U16(convoy);
-        ar.U16(harbour);
-        ar.U8(level);
-        ar.U8(abandoned);
-        ar.U16(strength);
         uint8_t marker = 0;
-        ar.U8(marker);
+        ReadWriteHead(ar, count, marker);
         if (marker != 0 && marker != kGridFollows) {
             error = "a pirate settlement's grid marker is damaged";
             r.Fail();

@@ -89,6 +89,16 @@ public:
     bool InFreeList(uint16_t item) const;
     int CountItems(uint8_t kind) const;
 
+    // What the town view shows of the settlement once its ground plan has
+    // been made (nothing before): every item not destroyed, at its cell,
+    // as the view's object of the item's own kind with the variant in the
+    // high half of its key.
+    struct ShownItem {
+        uint8_t row = 0, col = 0, type = 0, owner = 0;
+        uint32_t key = 0;
+    };
+    std::vector<ShownItem> ShownItems() const;
+
     // The fleet list.
     void AppendToFleet(CShipManager& ships, uint16_t ship);
     bool RemoveFromFleet(CShipManager& ships, uint16_t ship);
@@ -107,6 +117,9 @@ public:
 
 private:
     template <class Archive> void ReadWriteFields(Archive& ar);
+    // The record's head, from the item count to the grid marker: one list
+    // of fields for writing, sizing and reading.
+    template <class Archive> void ReadWriteHead(Archive& ar, uint16_t& count, uint8_t& marker);
 };
 
 } // namespace velmora

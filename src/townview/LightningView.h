@@ -673,6 +673,8 @@ private:
     // The world of the game shown: the one set, else the game state's.
     const CWorld* World() const;
     uint32_t TownCount() const;
+    // A pirate settlement's place takes the look of its site's region and
+    // shows its buildings.
     void ApplyPirateNestRegionStyle();
     uint32_t LocalPlayer() const;
     bool IsPlainTown(int32_t place) const;

@@ -6,6 +6,7 @@
 #include "2DLib/rdx2d/GraphicsStartup.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "platform/base/System.h"
+#include "sim/GameState.h"
 #include "townview/StdObj.h"
 #include "townview/TextureCache.h"
 #include "world/World.h"
@@ -65,7 +66,15 @@ uint32_t CLightningView::TownMapNumber(const CWorld* world, int32_t place) {
     return uint32_t(kLastNestMap - (slot & 3));
 }
 
-uint32_t CLightningView::GetTownMapNumber(int32_t place) const { return TownMapNumber(World(), place); }
+uint32_t CLightningView::GetTownMapNumber(int32_t place) const {
+    // A settlement of the game shown lies on its own ground plan, whichever
+    // slot holds it.
+    const uint32_t town = uint32_t(place) & 0x7F;
+    if (m_State && place >= 0 && place != int32_t(kSeaMapNumber) && town >= TownCount())
+        if (const CPirateNest* nest = m_State->ships.Nest(kLastNestMap - (place & 0xFF)))
+            return nest->GetLayoutNumber();
+    return TownMapNumber(World(), place);
+}
 
 std::string CLightningView::PlaceFileName(uint32_t number, const std::string& extension) const {
     return m_TownPath + "/" + std::to_string(number) + "." + extension;

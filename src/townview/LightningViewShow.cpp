@@ -268,7 +268,13 @@ void CLightningView::ApplyPirateNestRegionStyle() {
     const int32_t place = m_Town & 0xFF;
     if (place < kFirstPirateNestPlace) return;
     const int slot = 254 - place;
-    if (const CPirateNest* nest = m_State->ships.Nest(slot)) SetRegionStyle(m_State->townTable.Get(nest->site).region);
+    const CPirateNest* nest = m_State->ships.Nest(slot);
+    if (!nest) return;
+    SetRegionStyle(m_State->townTable.Get(nest->site).region);
+    // Its buildings stand on its ground plan; a settlement never attacked
+    // has none yet and shows its bare map.
+    for (const CPirateNest::ShownItem& item : nest->ShownItems())
+        PlaceObject(item.row, item.col, item.type, item.key, item.owner);
 }
 void CLightningView::ShowTownMap(bool) {
     // TODO: the town overview map shows or hides with the view.

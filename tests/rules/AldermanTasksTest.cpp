@@ -10,6 +10,7 @@
 #include "rules/PirateNests.h"
 #include "sim/GameState.h"
 #include "world/EventQueue.h"
+#include "world/Kontor.h"
 #include "world/LetterPool.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
@@ -265,6 +266,95 @@ TEST_F(AldermanTasks, OpenTasksAreListedAndHeldOnesFound) {
     EXPECT_EQ(state.events.FindAldermanTask(state.world, 1), b);
     EXPECT_EQ(state.events.FindAldermanTask(state.world, 200), kNoEvent);
     (void)c;
+}
+
+// --- taking a task and handing over a land route's materials ---
+
+TEST_F(AldermanTasks, OnlyACandidateWithoutATaskTakesAnOpenOne) {
+    using Cmd = CGameCommand;
+    state.slotMerchant.fill(kNoSlotMerchant);
+    state.slotMerchant[1] = 0;
+    state.world.GetTown(2)->population = 1234;
+    const uint16_t open = Task(task::kGrowth);
+    Ev(open).SetU8At(18, 2);
+    const uint16_t taken = Task(task::kGrowth, 1);
+    const uint16_t over = Task(task::kOver);
+    CMerchant& m = *state.world.GetMerchant(0);
+    auto take = [](uint16_t rec, int32_t merchant, int32_t slot) {
+        Cmd c(kAcceptAldermanTask, merchant, rec);
+        c.sender = slot;
+        return c;
+    };
+    m.aldermanCandidate = 0;
+    EXPECT_FALSE(GameCommandTable().Accepts(state, take(open, 0, 1))) << "no candidate";
+    m.aldermanCandidate = 1;
+    struct Case {
+        const char* what;
+        Cmd cmd;
+    } refused[] = {{"a task someone holds", take(taken, 0, 1)},
+                   {"a task that is over", take(over, 0, 1)},
+                   {"for another merchant", take(open, 1, 1)},
+                   {"from a slot that plays nobody", take(open, 0, 2)},
+                   {"a record past the queue", take(state.events.Capacity(), 0, 1)},
+                   {"a free record", take(state.events.FreeHead(), 0, 1)}};
+    for (const Case& c : refused) EXPECT_FALSE(GameCommandTable().Accepts(state, c.cmd)) << c.what;
+    GameCommandTable().Execute(state, take(open, 0, 1));
+    EXPECT_EQ(Ev(open).U8At(task::kHolder), 0);
+    EXPECT_EQ(Ev(open).U8At(task::kStarted), 1);
+    EXPECT_EQ(Ev(open).U16At(16), 3200) << "started at once";
+    // He holds one now, so a second is refused.
+    const uint16_t another = Task(task::kGrowth);
+    Ev(another).SetU8At(18, 3);
+    EXPECT_FALSE(GameCommandTable().Accepts(state, take(another, 0, 1)));
+}
+
+TEST_F(AldermanTasks, MaterialsComeFromTheOfficeThenTheShipsInTown) {
+    using Cmd = CGameCommand;
+    constexpr int kTimber = 11, kHemp = 17;
+    const uint16_t i = Task(task::kLandRoute, 0);
+    Ev(i).SetU8At(16, 3);
+    Ev(i).SetU8At(17, 4);
+    Ev(i).SetU8At(18, 80);
+    Ev(i).SetU8At(task::kStarted, 1);
+    state.world.FindKontor(0, 4, true)->stock[kTimber] = 5 * kLoadUnits + 700;
+    auto ship = [&](uint8_t town, uint16_t shipState) {
+        uint16_t index = kNoIndex;
+        CShip& s = *state.ships.AllocShip(state.world, state.townTable, &index, town, ShipKind::InPort);
+        s.owner = 0;
+        s.town = town;
+        s.state = shipState;
+        s.capacity = 100000;
+        s.cargo[kTimber] = 3 * kLoadUnits;
+        s.RecountCargo();
+        s.nextOfOwner = state.world.GetMerchant(0)->firstShip;
+        state.world.GetMerchant(0)->firstShip = index;
+        return index;
+    };
+    const uint16_t away = ship(4, kShipAtSea);
+    const uint16_t here = ship(4, kShipIdle);
+    auto deliver = [](uint16_t rec, uint8_t town, uint8_t merchant, uint8_t material, uint16_t units) {
+        return Cmd(kDeliverTaskGoods, Cmd::Pack16(rec, units), Cmd::Pack8(town, merchant, material, 0));
+    };
+    ExecuteCommand(state, deliver(i, 4, 0, kTimber, 7));
+    EXPECT_EQ(TaskMaterialCounter(Ev(i), 0), 7);
+    EXPECT_EQ(state.world.FindKontor(0, 4)->stock[kTimber], 700) << "whole loads only";
+    EXPECT_EQ(state.ships.GetShip(here)->cargo[kTimber], kLoadUnits);
+    EXPECT_EQ(state.ships.GetShip(away)->cargo[kTimber], 3 * kLoadUnits) << "a ship at sea keeps its hold";
+    // Asking more than there is counts what was found.
+    ExecuteCommand(state, deliver(i, 4, 0, 0, 9));
+    EXPECT_EQ(TaskMaterialCounter(Ev(i), 0), 8);
+    // Any other good is hemp; a full counter leaves the rest with him.
+    state.world.FindKontor(0, 4, false)->stock[kHemp] = 20 * GoodTradeUnit(kHemp);
+    SetTaskMaterialCounter(Ev(i), 3, task::kMaterialCounterMax - 5);
+    ExecuteCommand(state, deliver(i, 4, 0, 99, 20));
+    EXPECT_EQ(TaskMaterialCounter(Ev(i), 3), task::kMaterialCounterMax);
+    EXPECT_EQ(state.world.FindKontor(0, 4)->stock[kHemp], 15 * GoodTradeUnit(kHemp));
+    // Not in one of the route's towns, not his task, no stages left.
+    EXPECT_FALSE(GameCommandTable().Accepts(state, deliver(i, 2, 0, 0, 1)));
+    EXPECT_FALSE(GameCommandTable().Accepts(state, deliver(i, 4, 1, 0, 1)));
+    EXPECT_FALSE(GameCommandTable().Accepts(state, deliver(i, 4, 0, 0, 0)));
+    Ev(i).SetU8At(18, 0);
+    EXPECT_FALSE(GameCommandTable().Accepts(state, deliver(i, 4, 0, 0, 1)));
 }
 
 // --- the league's drawing of tasks and the world's land routes ---

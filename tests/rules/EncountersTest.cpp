@@ -164,6 +164,7 @@ TEST_F(EncountersTest, ABeatenWarFleetKeepsTogether) {
     CEvent& ev = *state.events.GetEvent(e);
     ev.type = EREIGNIS_KRIEGSFLOTTE;
     ev.params = {};
+    ev.SetU8At(21, 9); // out hunting
     ev.SetU16At(22, c);
     state.ships.GetConvoy(c)->event = e;
     S(b).hull = 0;
@@ -179,6 +180,26 @@ TEST_F(EncountersTest, ABeatenWarFleetKeepsTogether) {
     ASSERT_NE(results, nullptr);
     ASSERT_EQ(results->size(), 1u);
     EXPECT_EQ(results->front().merchant, 1);
+}
+
+TEST_F(EncountersTest, AWarFleetStillMusteringFightsAsAnOrdinaryConvoy) {
+    const uint16_t a = AtSea(1, 1000, 1000), b = AtSea(1, 1000, 1000);
+    const uint16_t c = ConvoyOf({a, b}, kShipInBattle);
+    state.ships.UnlinkConvoyFromList(state.ships.convoyList, c);
+    const uint16_t e = state.events.ScheduleIndex(state.world.tick + 100);
+    CEvent& ev = *state.events.GetEvent(e);
+    ev.type = EREIGNIS_KRIEGSFLOTTE;
+    ev.params.fill(0xFF);
+    ev.SetU8At(20, 1);
+    ev.SetU8At(21, 2); // the call-up slots are still in its bytes
+    ev.SetU16At(22, c);
+    state.ships.GetConvoy(c)->event = e;
+    S(b).hull = 0;
+    ApplyBattleResult(state, c, false, 1);
+    EXPECT_EQ(state.ships.GetConvoy(c)->state, kShipAtSea);
+    EXPECT_EQ(ev.U8At(21), 2) << "the muster goes on";
+    EXPECT_EQ(ev.U32At(8), 0xFFFFFFFFu) << "no result list written over the call-up";
+    EXPECT_EQ(state.events.WarFleetResults(e), nullptr);
 }
 
 TEST_F(EncountersTest, ABlockadeFleetHoldsTheTownOrLiftsTheBlockade) {

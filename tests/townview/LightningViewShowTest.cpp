@@ -8,6 +8,7 @@
 #include "kit/GraphicsLibrary.h"
 #include "kit/TempDir.h"
 #include "kit/TestSession.h"
+#include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "townview/ObjectKit.h"
 #include "world/NameLists.h"
@@ -148,6 +149,65 @@ TEST_F(ShowPlaceTest, ABattleHarbourMarksItsTownAndHidingTheViewSilencesTheBells
     EXPECT_EQ(view.GetChurchStrokes(), 0);
     view.SetVisible(true);
     EXPECT_TRUE(view.IsVisible());
+}
+
+TEST_F(ShowPlaceTest, ASettlementShowsItsStandingBuildingsOnItsOwnGroundPlan) {
+    // Templates of the settlement's kinds: the main building, a sound and a
+    // burnt-out storehouse.
+    for (uint16_t i : {3, 4, 5}) {
+        auto* obj = new test::TestObject(nullptr, uint8_t(i == 3 ? CPirateNest::kMainBuilding
+                                                              : i == 4 ? CPirateNest::kStore : CPirateNest::kRichStore));
+        obj->data.index = i;
+        obj->data.footprintLeft = obj->data.footprintRight = 1;
+        obj->data.strips = {SpriteFrame{0, 0, 34, 22}};
+        ASSERT_TRUE(view.GetObjects().Put(obj, i));
+    }
+    view.GetObjects().Finalize();
+    TownMapData m;
+    m.width = 40;
+    m.height = 80;
+    m.ground.assign(size_t(m.width) * m.height, 1);
+    m.objects.assign(size_t(m.width) * m.height, 0);
+    m.startCol = 20;
+    m.startRow = 40;
+    const std::vector<uint8_t> bytes = WriteTownFile(m);
+    std::ofstream(dir.File("maps/252.map"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    CGameState state;
+    state.world.AppendTown(0, 5, names);
+    state.world.AppendTown(1, 6, names);
+    CPirateNest& nest = state.ships.MakeNest(1);
+    nest.site = 7;
+    nest.size = 2; // layout 252, not the slot's map
+    auto item = [&](uint8_t kind, uint8_t row, uint8_t col, uint8_t damage) {
+        const uint16_t i = nest.AllocItem();
+        nest.items[i].kind = kind;
+        nest.items[i].row = row;
+        nest.items[i].col = col;
+        nest.items[i].workLeft = damage;
+    };
+    item(CPirateNest::kMainBuilding, 10, 12, 0);
+    item(CPirateNest::kStore, 14, 16, 150);
+    item(CPirateNest::kRichStore, 18, 20, CPirateNest::kDestroyed);
+    view.SetWorld(nullptr);
+    view.SetGameState(&state);
+    auto typeAt = [&](uint8_t row, uint8_t col) {
+        const uint16_t index = CellIndex(*view.CellAt(kLayerObjects, row, col));
+        CStdObj* obj = index ? view.GetObjects().Get(index) : nullptr;
+        return obj ? int(obj->GetType()) : -1;
+    };
+
+    // Never attacked: no ground plan yet, only the bare map.
+    view.ShowBattleHarbour(253);
+    EXPECT_EQ(view.GetTownMapNumber(view.GetTown()), 252u);
+    EXPECT_EQ(typeAt(10, 12), -1);
+    nest.grid = std::make_unique<CTownGrid>();
+    view.ShowBattleHarbour(253);
+    EXPECT_EQ(typeAt(10, 12), CPirateNest::kMainBuilding);
+    EXPECT_EQ(typeAt(14, 16), CPirateNest::kStore) << "a damaged storehouse still stands";
+    EXPECT_EQ(typeAt(18, 20), -1) << "a destroyed one is not shown";
+    view.SetGameState(nullptr);
 }
 
 } // namespace

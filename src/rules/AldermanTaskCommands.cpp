@@ -1,0 +1,118 @@
+// The merchant's commands on the alderman's tasks: taking an open task from
+// the town hall (75) and handing over a land route's materials at the city
+// gate (59).
+//
+// Each check asks for the sender, the task record and the town; a refused
+// command changes nothing, alike on every machine. What a delivery counts
+// is what was found in the holder's office and ships, never what the packet
+// claims.
+#include "rules/AldermanTasks.h"
+#include "rules/GameCommand.h"
+#include "sim/GameState.h"
+#include "world/Kontor.h"
+#include "world/Town.h"
+#include "world/TownProject.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+using Cmd = CGameCommand;
+using namespace task;
+
+// Ships that hand over goods: lying in the town (not at sea, not in the
+// yard) and not bound to an automatic route.
+constexpr uint16_t kTaskShipAwayState = 4;
+constexpr uint8_t kTaskShipRouteBound = 0x1;
+
+// The pending type-50 record at the index; null for a free or other record.
+const CEvent* PendingTask(const CGameState& state, int64_t index) {
+    if (index < 0 || index >= state.events.Capacity()) return nullptr;
+    for (uint16_t i : state.events.PendingIndices())
+        if (i == index) {
+            const CEvent* ev = state.events.GetEvent(i);
+            return ev && ev->type == EREIGNIS_ELDERMANNAUFGABE ? ev : nullptr;
+        }
+    return nullptr;
+}
+
+// 75: a1 merchant, a2 the task record. Only an open task (nobody holds it,
+// not over) goes to a candidate who holds no other.
+bool CheckAcceptAldermanTask(const CGameState& state, const Cmd& cmd, int32_t slot) {
+    if (!IsMerchant(state, cmd.a1) || !SenderActsFor(state, slot, static_cast<uint32_t>(cmd.a1))) return false;
+    const CEvent* ev = PendingTask(state, cmd.a2);
+    if (!ev || ev->U8At(kHolder) < state.world.GetMerchantCount() || ev->U8At(kKind) >= kOver) return false;
+    const CMerchant* m = state.world.GetMerchant(static_cast<uint16_t>(cmd.a1));
+    return m->aldermanCandidate > 0 &&
+           state.events.FindAldermanTask(state.world, static_cast<uint32_t>(cmd.a1)) == kNoEvent;
+}
+
+void AcceptAldermanTask(CGameState& state, const Cmd& cmd) {
+    const auto index = static_cast<uint16_t>(cmd.a2);
+    state.events.GetEvent(index)->SetU8At(kHolder, static_cast<uint8_t>(cmd.a1));
+    StartAldermanTask(state, index);
+}
+
+// 59: a1 low half the task record, high half the loads or barrels; a2
+// bytes town, merchant, material (a slot 0..3 or a good number).
+bool CheckDeliverTaskGoods(const CGameState& state, const Cmd& cmd, int32_t slot) {
+    const uint8_t town = Cmd::Byte(cmd.a2, 0), merchant = Cmd::Byte(cmd.a2, 1);
+    if (!IsTown(state, town) || !IsMerchant(state, merchant) || !SenderActsFor(state, slot, merchant)) return false;
+    if (Cmd::Hi(cmd.a1) == 0 || cmd.a3 != 0 || cmd.a4 != 0) return false;
+    const CEvent* ev = PendingTask(state, Cmd::Lo(cmd.a1));
+    return ev && ev->U8At(kKind) == kLandRoute && ev->U8At(kHolder) == merchant &&
+           (ev->U8At(16) == town || ev->U8At(17) == town) && ev->U8At(18) != 0;
+}
+
+// A material's counter: a slot below 4 as it is; a good picks its slot,
+// any good but timber, bricks and tools counting as hemp.
+int MaterialSlot(uint8_t material) {
+    if (material < 4) return material;
+    for (int i = 0; i < 3; ++i)
+        if (kLandRouteGoods[i] == material) return i;
+    return 3;
+}
+
+void DeliverTaskGoods(CGameState& state, const Cmd& cmd) {
+    const uint8_t town = Cmd::Byte(cmd.a2, 0), merchant = Cmd::Byte(cmd.a2, 1);
+    CEvent& ev = *state.events.GetEvent(Cmd::Lo(cmd.a1));
+    const int slot = MaterialSlot(Cmd::Byte(cmd.a2, 2));
+    const int good = kLandRouteGoods[slot];
+    const int32_t unit = GoodTradeUnit(good);
+    // A counter holds at most 1023 units; the holder keeps what it could
+    // not count rather than losing it.
+    const int32_t wanted =
+        std::min<int32_t>(Cmd::Hi(cmd.a1), kMaterialCounterMax - TaskMaterialCounter(ev, slot));
+    if (wanted <= 0) return;
+    int32_t taken = 0;
+    if (CKontor* office = state.world.FindKontor(merchant, town, false))
+        taken += TakeWholeUnits(office->stock[good], wanted, unit);
+    CShipManager& ships = state.ships;
+    ships.Ships().ForEachInChain(state.world.GetMerchant(merchant)->firstShip, &CShip::nextOfOwner,
+                                 [&](uint16_t, CShip& s) {
+                                     if (taken >= wanted * unit) return Walk::Stop;
+                                     if (s.town != town || s.state >= kTaskShipAwayState ||
+                                         (s.autoFlags & kTaskShipRouteBound))
+                                         return Walk::Next;
+                                     const int32_t fromShip = TakeWholeUnits(s.cargo[good], wanted - taken / unit, unit);
+                                     if (fromShip <= 0) return Walk::Next;
+                                     taken += fromShip;
+                                     s.RecountCargo();
+                                     s.SetChangedFlags(ships, kShipChangedCargo);
+                                     return Walk::Next;
+                                 });
+    SetTaskMaterialCounter(ev, slot, TaskMaterialCounter(ev, slot) + taken / unit);
+}
+
+constexpr CommandEntry kAldermanTaskCommands[] = {
+    {kDeliverTaskGoods, CommandOrigin::Player, CheckDeliverTaskGoods, DeliverTaskGoods},
+    {kAcceptAldermanTask, CommandOrigin::Player, CheckAcceptAldermanTask, AcceptAldermanTask},
+};
+
+} // namespace
+
+void RegisterAldermanTaskCommands(CCommandTable& table) { table.Register(kAldermanTaskCommands); }
+
+} // namespace velmora
