@@ -29,6 +29,7 @@ void RegisterPlayerCommands(CCommandTable& table);
 void RegisterLeagueTaskCommands(CCommandTable& table);
 void RegisterTownFoundingCommands(CCommandTable& table);
 void RegisterNewGameCommands(CCommandTable& table);
+void RegisterSeaHazardCommands(CCommandTable& table);
 
 void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterSailCommands(table);
@@ -46,6 +47,7 @@ void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterLeagueTaskCommands(table);
     RegisterTownFoundingCommands(table);
     RegisterNewGameCommands(table);
+    RegisterSeaHazardCommands(table);
 }
 
 } // namespace velmora
