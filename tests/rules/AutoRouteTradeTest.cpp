@@ -271,3 +271,90 @@ TEST_F(RouteTrade, AStopInAnotherTownSendsTheShipThere) {
     EXPECT_EQ(Ship().fromTown, kTown);
     EXPECT_TRUE(interrupts.empty());
 }
+
+TEST_F(RouteTrade, ATurnedAwayShipSailsForWorkElseHomeElseTheNearestOpenLeagueTown) {
+    // Three stops: town 1 (nothing to do), town 2 (beer to sell), town 0.
+    CRouteStops& routes = TestState().ships.Routes();
+    const uint16_t first = Ship().routeStop;
+    const uint16_t second = routes.Grow(), third = routes.Grow();
+    routes.Get(first)->next = second;
+    routes.Get(second)->next = third;
+    routes.Get(third)->next = first;
+    routes.Get(second)->town = 2;
+    routes.Get(third)->town = 0;
+    routes.Get(second)->limit.fill(0);
+    routes.Get(second)->amount.fill(0);
+    routes.Get(third)->limit.fill(0);
+    routes.Get(third)->amount.fill(0);
+    routes.Get(second)->limit[kBeer] = 1;
+    routes.Get(second)->amount[kBeer] = 2000;
+    Ship().cargo[kBeer] = 2000;
+    Ship().RecountLoad();
+    Ship().state = kShipAtSea;
+    Ship().town = 255;
+    SailToNextStop(TestState(), ship);
+    EXPECT_EQ(Ship().routeStop, second);
+    EXPECT_EQ(Ship().destTown, 2);
+
+    // Nothing to do anywhere: home (town 0), unless its port is shut; then
+    // the nearest open league town.
+    Ship().cargo[kBeer] = 0;
+    Ship().RecountLoad();
+    Owner().homeTown = 0;
+    SailToNextStop(TestState(), ship);
+    EXPECT_EQ(Ship().destTown, 0);
+    EXPECT_EQ(Ship().routeStop, second) << "back where the walk began";
+    World().GetTown(0)->situation |= TownSituation::kIce;
+    World().GetTown(2)->situation |= TownSituation::kLeagueTown;
+    SailToNextStop(TestState(), ship);
+    EXPECT_EQ(Ship().destTown, 2);
+    World().GetTown(2)->situation &= ~TownSituation::kLeagueTown;
+    SailToNextStop(TestState(), ship);
+    EXPECT_EQ(Ship().destTown, 255) << "no town: it stays where it is";
+}
+
+TEST_F(RouteTrade, AConvoyTradesWithEveryShipOfTheOwnerAndSharesTheStopsOrders) {
+    const uint16_t second = NewShipInPort(kMerchant, kTown);
+    CShipManager& sm = TestState().ships;
+    sm.RemoveFromPortList(ship);
+    sm.RemoveFromPortList(second);
+    uint16_t none = kNoIndex;
+    const uint16_t convoy = sm.NewConvoy(none, ship);
+    Ship().next = second;
+    sm.GetShip(second)->convoy = convoy;
+    sm.GetShip(second)->next = kNoIndex;
+    CConvoy& c = *sm.GetConvoy(convoy);
+    c.UpdateTotals(sm);
+    c.town = kTown;
+    c.state = kShipIdle;
+    // Six loads to sell between them, four at most: the lead sells its
+    // three, the second one only one.
+    Ship().cargo[kGrain] = 6000;
+    sm.GetShip(second)->cargo[kGrain] = 6000;
+    Order(kGrain, 1, 8000);
+    AutoRouteDepart(TestState(), convoy);
+    EXPECT_EQ(Ship().cargo[kGrain], 0);
+    EXPECT_EQ(sm.GetShip(second)->cargo[kGrain], 4000);
+    EXPECT_EQ(Stop().amount[kGrain], 8000) << "the stop itself keeps its orders";
+    // The report names the convoy (bit 15 of the ship's name) with the sum.
+    const std::vector<uint16_t> letters = TestState().letters.ListOf(kMerchant);
+    ASSERT_FALSE(letters.empty());
+    const CLetter& l = *TestState().letters.GetLetter(letters.front());
+    EXPECT_EQ(l.type, 7);
+    EXPECT_EQ(l.U16At(8), static_cast<uint16_t>(Ship().nameIndex | 0x8000));
+    // The second ship still has grain to sell here: the convoy stays on.
+    EXPECT_EQ(c.state, kShipWaiting);
+    EXPECT_EQ(Ship().destTown, kTown);
+    EXPECT_TRUE(interrupts.empty());
+    // Nothing left to do: the route is off with code 37.
+    sm.GetShip(second)->cargo[kGrain] = 0;
+    Ship().RecountLoad();
+    sm.GetShip(second)->RecountLoad();
+    c.state = kShipIdle;
+    Ship().state = kShipIdle;
+    Stop().amount[kGrain] = 0;
+    AutoRouteDepart(TestState(), convoy);
+    EXPECT_FALSE(Ship().autoFlags & 3);
+    ASSERT_EQ(interrupts.size(), 1u);
+    EXPECT_EQ(interrupts[0].second, 37);
+}
