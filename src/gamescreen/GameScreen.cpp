@@ -96,7 +96,7 @@ public:
         if (g_NavMap) g_NavMap->FreeShipRoute(ship);
     }
     void RedrawSeaChart() override {
-        if (g_NavMap) g_NavMap->InvalidateChart();
+        if (g_NavMap) g_NavMap->RedrawWhole();
     }
     void KontorFounded(uint16_t kontor) override {
         const CGameState& state = TheSession().State();
