@@ -21,14 +21,14 @@ namespace {
 constexpr uint32_t kPortShut = 0x4000E00;
 // A home port a route ship falls back to must not be shut by ice, a
 // blockade or an embargo on route ships.
-constexpr uint32_t kHomeShut = 0x4000600;
+constexpr uint32_t kRouteHomeShut = 0x4000600;
 // Open league towns: league, and neither ice nor closed to large ships.
-constexpr uint32_t kLeagueHarbourMask = 0x4000041;
-constexpr uint32_t kLeagueHarbour = 0x40;
-constexpr uint8_t kRouteBits = 0x3;
+constexpr uint32_t kOpenLeagueHarbourMask = 0x4000041;
+constexpr uint32_t kOpenLeagueHarbour = 0x40;
+constexpr uint8_t kRouteSailBits = 0x3;
 // `autoFlags` of a route suspended while its ships are repaired.
 constexpr uint8_t kRouteInRepair = 2;
-constexpr uint32_t kNoTarget = 255;
+constexpr uint32_t kNoRouteTarget = 255;
 // Interrupt codes that tell the owner why his route stopped.
 constexpr int kStopNoReason = 0;
 constexpr int kStopConvoyCannotSail = 34;
@@ -37,27 +37,27 @@ constexpr int kStopNothingToDo = 36;
 constexpr int kStopConvoyNothingToDo = 37;
 constexpr int kStopNoCrew = 40;
 
-SeaWay SeaOfState(const CGameState& state) {
+SeaWay RouteSeaWay(const CGameState& state) {
     return SeaWay{state.world, state.townTable, state.navigator, state.seat.localMerchant};
 }
 
-bool ValidStop(const CRouteStops& routes, uint16_t stop) { return routes.IsStop(stop) && !routes.IsFree(stop); }
+bool IsRouteStopInUse(const CRouteStops& routes, uint16_t stop) { return routes.IsStop(stop) && !routes.IsFree(stop); }
 
 void SwitchRouteOff(CShip& s, uint16_t index, uint32_t town, int code) {
     s.changeFlags |= kShipChangedRoute;
-    s.autoFlags &= static_cast<uint8_t>(~kRouteBits);
+    s.autoFlags &= static_cast<uint8_t>(~kRouteSailBits);
     GameView().InterruptForEvent(s.owner, 0, 0, static_cast<int>(town), code, index);
 }
 
 // Whether the ship, or its convoy, counts as large in a port that takes
 // small ships only.
-bool SailsLarge(const CGameState& state, const CShip& s) {
+bool RouteSailsLarge(const CGameState& state, const CShip& s) {
     const CConvoy* c = state.ships.GetConvoy(s.convoy);
     return s.shipClass >= 2 || (c && c->IsUsed() && c->classMask > 1);
 }
 
 // The owner's office in the stop's town, or null.
-CKontor* OfficeAt(CGameState& state, uint8_t owner, uint8_t town) {
+CKontor* RouteOfficeAt(CGameState& state, uint8_t owner, uint8_t town) {
     return state.world.GetMerchant(owner) ? state.world.FindKontor(owner, town, false) : nullptr;
 }
 } // namespace
@@ -71,7 +71,7 @@ void AutoRouteStep(CGameState& state, uint16_t index) {
     MarkTownVisited(state, s.town, s.owner);
     // Each pass either ends the step or removes a stop, so the walk is
     // bounded by the pool.
-    for (uint32_t guard = routes.Capacity() + 1u; guard > 0 && ValidStop(routes, s.routeStop); --guard) {
+    for (uint32_t guard = routes.Capacity() + 1u; guard > 0 && IsRouteStopInUse(routes, s.routeStop); --guard) {
         const uint16_t at = s.routeStop;
         CRouteStop& stop = *routes.Get(at);
         if (stop.town >= state.world.GetTownCount()) {
@@ -97,7 +97,7 @@ void AutoRouteStep(CGameState& state, uint16_t index) {
             }
         }
         s.fromTown = s.town;
-        TradeAtStop(state, index, OfficeAt(state, s.owner, s.town));
+        TradeAtStop(state, index, RouteOfficeAt(state, s.owner, s.town));
         s.state = kShipWaiting;
         if (static_cast<int8_t>(static_cast<uint16_t>(s.supplies) >> 8) >= 2)
             s.timer = 64;
@@ -119,11 +119,11 @@ void AutoRouteStep(CGameState& state, uint16_t index) {
             if (HasWorkAtStop(state, index)) {
                 const uint8_t target = routes.Get(s.routeStop)->town;
                 s.destTown = target;
-                s.PlanRoute(SeaOfState(state), target, 0, 0, index);
+                s.PlanRoute(RouteSeaWay(state), target, 0, 0, index);
                 return;
             }
             const uint16_t next = routes.Get(s.routeStop)->next;
-            if (next == at || !ValidStop(routes, next)) break;
+            if (next == at || !IsRouteStopInUse(routes, next)) break;
             s.routeStop = next;
         }
         s.routeStop = at;
@@ -139,31 +139,31 @@ void SailToNextStop(CGameState& state, uint16_t index) {
     CShip* ship = sm.GetShip(index);
     if (!ship) return;
     CShip& s = *ship;
-    uint32_t target = kNoTarget;
+    uint32_t target = kNoRouteTarget;
     const uint16_t start = s.routeStop;
-    if (ValidStop(routes, start)) {
+    if (IsRouteStopInUse(routes, start)) {
         for (uint32_t steps = routes.Capacity(); steps > 0; --steps) {
             if (HasWorkAtStop(state, index)) {
                 target = routes.Get(s.routeStop)->town;
                 break;
             }
             const uint16_t next = routes.Get(s.routeStop)->next;
-            if (next == start || !ValidStop(routes, next)) break;
+            if (next == start || !IsRouteStopInUse(routes, next)) break;
             s.routeStop = next;
         }
-        if (target == kNoTarget) s.routeStop = start;
+        if (target == kNoRouteTarget) s.routeStop = start;
     }
-    if (target == kNoTarget) {
+    if (target == kNoRouteTarget) {
         const CMerchant* owner = state.world.GetMerchant(s.owner);
         const CTown* home = owner ? state.world.GetTown(owner->homeTown) : nullptr;
-        const bool homeOpen = home && !(home->situation & kHomeShut) &&
-                              !((home->situation & TownSituation::kNoLargeShips) && SailsLarge(state, s));
+        const bool homeOpen = home && !(home->situation & kRouteHomeShut) &&
+                              !((home->situation & TownSituation::kNoLargeShips) && RouteSailsLarge(state, s));
         if (homeOpen) target = owner->homeTown;
     }
-    if (target == kNoTarget) {
+    if (target == kNoRouteTarget) {
         int64_t best = INT64_MAX;
         for (uint32_t t = 0; t < state.world.GetTownCount(); ++t) {
-            if ((state.world.GetTown(t)->situation & kLeagueHarbourMask) != kLeagueHarbour) continue;
+            if ((state.world.GetTown(t)->situation & kOpenLeagueHarbourMask) != kOpenLeagueHarbour) continue;
             const TownTableEntry& e = state.townTable.Get(state.world.townTableIndex[t]);
             const int64_t dx = e.approachX - s.ChartX(), dy = e.approachY - s.ChartY();
             if (dx * dx + dy * dy < best) {
@@ -172,10 +172,10 @@ void SailToNextStop(CGameState& state, uint16_t index) {
             }
         }
     }
-    if (target != kNoTarget)
-        s.PlanRoute(SeaOfState(state), target, 0, 0, index);
+    if (target != kNoRouteTarget)
+        s.PlanRoute(RouteSeaWay(state), target, 0, 0, index);
     else
-        s.PlanRoute(SeaOfState(state), kNoTarget, s.ChartX(), s.ChartY(), index);
+        s.PlanRoute(RouteSeaWay(state), kNoRouteTarget, s.ChartX(), s.ChartY(), index);
 }
 
 void AutoRouteDepart(CGameState& state, uint16_t convoy) {
@@ -192,7 +192,7 @@ void AutoRouteDepart(CGameState& state, uint16_t convoy) {
             if (x.IsUsed() && x.owner == owner) fn(m, x);
         });
     };
-    if (!ValidStop(routes, lead.routeStop)) {
+    if (!IsRouteStopInUse(routes, lead.routeStop)) {
         SwitchRouteOff(lead, leadIndex, lead.town, kStopConvoyCannotSail);
         return;
     }
@@ -211,7 +211,7 @@ void AutoRouteDepart(CGameState& state, uint16_t convoy) {
         for (uint32_t steps = routes.Capacity(); steps > 0; --steps) {
             if (someMemberWorksAt(lead.routeStop)) return true;
             const uint16_t next = routes.Get(lead.routeStop)->next;
-            if (next == at || !ValidStop(routes, next)) break;
+            if (next == at || !IsRouteStopInUse(routes, next)) break;
             lead.routeStop = next;
         }
         lead.routeStop = at;
@@ -241,7 +241,7 @@ void AutoRouteDepart(CGameState& state, uint16_t convoy) {
         // The ships share one copy of the stop's orders: what one has sold
         // or bought, the next does not.
         CRouteStop shared = stop;
-        CKontor* office = OfficeAt(state, owner, stop.town);
+        CKontor* office = RouteOfficeAt(state, owner, stop.town);
         int64_t takings = 0;
         uint16_t wait = 0;
         members([&](uint16_t m, CShip& x) {
@@ -262,7 +262,7 @@ void AutoRouteDepart(CGameState& state, uint16_t convoy) {
         lead.state = kShipWaiting;
         lead.timer = wait;
         lead.destTown = lead.tradeTown = target;
-        lead.PlanRoute(SeaOfState(state), target, 0, 0, leadIndex);
+        lead.PlanRoute(RouteSeaWay(state), target, 0, 0, leadIndex);
         return;
     }
     if (!lead.GetSailStatus(state.world, sm)) {
@@ -287,7 +287,7 @@ bool HasWorkAt(const CGameState& state, uint16_t index, uint16_t stopIndex) {
     const CRouteStop* stop = ship ? state.ships.Routes().Get(stopIndex) : nullptr;
     const CTown* town = stop ? state.world.GetTown(stop->town) : nullptr;
     if (!town || (town->situation & kPortShut) || (stop->flags & CRouteStop::kSkip)) return false;
-    if ((town->situation & TownSituation::kNoLargeShips) && SailsLarge(state, *ship)) return false;
+    if ((town->situation & TownSituation::kNoLargeShips) && RouteSailsLarge(state, *ship)) return false;
     const CMerchant* owner = state.world.GetMerchant(ship->owner);
     const bool boycott = !owner || ((owner->banMask >> (stop->town & 31)) & 1u);
     const CKontor* office = owner ? state.world.FindKontor(ship->owner, stop->town) : nullptr;

@@ -26,41 +26,41 @@ namespace velmora {
 namespace {
 
 // The look-out searches every fourth tick.
-constexpr uint32_t kLookoutTicks = 3;
+constexpr uint32_t kPirateLookoutMask = 3;
 // A pirate ship fights when it has this much strength: twice what a gun of
 // the lightest kind gives.
-constexpr int32_t kFitStrength = 18;
+constexpr int32_t kPirateFitStrength = 18;
 // Free room a convoy wants before it goes on hunting, and the cap of the
 // room it counts.
 constexpr int32_t kPirateRoomCap = 60000;
 constexpr int32_t kPirateRoomHalfCap = 30000;
-constexpr int32_t kHuntRoom = 2000;
+constexpr int32_t kPirateHuntRoom = 2000;
 // The raid looks at the first towns only.
-constexpr uint32_t kRaidTowns = 16;
+constexpr uint32_t kPirateRaidTowns = 16;
 // A lead that heads home waits a week longer before it hunts again.
-constexpr uint16_t kHomeBound = 1792;
+constexpr uint16_t kPirateHomeBound = 1792;
 // `autoFlags` of pirates: made by a town action or a mission (bit 7), on
 // the hunt (bit 6).
 constexpr uint8_t kSpawnedPirate = 0x80;
-constexpr uint8_t kHunting = 0x40;
-constexpr uint32_t kNoChartTown = kChartTowns;
-constexpr uint32_t kNoTownTarget = 255;
+constexpr uint8_t kPirateHunting = 0x40;
+constexpr uint32_t kPirateNoChartTown = kChartTowns;
+constexpr uint32_t kPirateNoTownTarget = 255;
 // A spawned pirate is made on the settlement slot that is kept for it.
-constexpr int kSpawnNestSlot = 4;
+constexpr int kPirateSpawnNestSlot = 4;
 
-int64_t Distance2(const CShip& a, int x, int y) {
+int64_t PirateDistance2(const CShip& a, int x, int y) {
     const int64_t dx = a.ChartX() - x, dy = a.ChartY() - y;
     return dx * dx + dy * dy;
 }
 
-bool IsMerchantIndex(const CGameState& state, uint32_t owner) { return owner < state.world.GetMerchantCount(); }
+bool IsPirateVictimOwner(const CGameState& state, uint32_t owner) { return owner < state.world.GetMerchantCount(); }
 
-ChartPoint TableApproach(const CGameState& state, uint32_t entry) {
+ChartPoint PirateTableApproach(const CGameState& state, uint32_t entry) {
     const TownTableEntry& e = state.townTable.Get(entry);
     return {static_cast<int16_t>(e.approachX), static_cast<int16_t>(e.approachY)};
 }
 
-bool AtPoint(const CShip& s, ChartPoint p) { return s.ChartX() == p.x && s.ChartY() == p.y; }
+bool PirateLeadAt(const CShip& s, ChartPoint p) { return s.ChartX() == p.x && s.ChartY() == p.y; }
 
 SeaWay PirateSea(const CGameState& state) {
     return SeaWay{state.world, state.townTable, state.navigator, state.seat.localMerchant};
@@ -75,7 +75,7 @@ bool PirateFindVictim(CGameState& state, uint16_t leadIndex) {
     CShip& L = *lead;
     const int lx = L.ChartX(), ly = L.ChartY();
     if (const CShip* v = sm.GetShip(L.contacts[0]);
-        v && (v->state == kShipAtSea || v->state == kShipAtSeaHeld) && Distance2(*v, lx, ly) < sm.contactRange2 &&
+        v && (v->state == kShipAtSea || v->state == kShipAtSeaHeld) && PirateDistance2(*v, lx, ly) < sm.contactRange2 &&
         !CShipManager::IsInShelteredZone(v->ChartX(), v->ChartY()))
         return true;
 
@@ -84,7 +84,7 @@ bool PirateFindVictim(CGameState& state, uint16_t leadIndex) {
     const uint16_t n = sm.ShipCount();
     auto consider = [&](uint16_t i, const CShip& s) {
         if (s.state == kShipHazard || CShipManager::IsInShelteredZone(s.ChartX(), s.ChartY())) return;
-        const int64_t d2 = Distance2(s, lx, ly);
+        const int64_t d2 = PirateDistance2(s, lx, ly);
         if (d2 >= best) return;
         L.contacts[0] = i;
         best = d2;
@@ -122,8 +122,8 @@ bool PirateChooseCourse(CGameState& state, uint16_t convoy) {
                 static_cast<uint16_t>(s.supplies) + ((1u + state.settings.pirateActivity) << 8));
         ++n;
         const bool fit = s.crew >= ShipClass(s.shipClass).minCrew && int64_t{s.hull >> 3} * 10 >= s.maxHull &&
-                         s.strength >= kFitStrength;
-        if (!fit && !IsMerchantIndex(state, s.formerOwner)) {
+                         s.strength >= kPirateFitStrength;
+        if (!fit && !IsPirateVictimOwner(state, s.formerOwner)) {
             goHome = true;
         } else if (s.load > 0) {
             goHome = true;
@@ -137,7 +137,7 @@ bool PirateChooseCourse(CGameState& state, uint16_t convoy) {
     if (wanted > freeRoom) goHome = true;
     if (spawned) {
         goHome = false;
-        if ((L.autoFlags & kHunting) && freeRoom < kHuntRoom) ForMembers(sm, *c, [](uint16_t, CShip& s) { s.hull = 1; });
+        if ((L.autoFlags & kPirateHunting) && freeRoom < kPirateHuntRoom) ForMembers(sm, *c, [](uint16_t, CShip& s) { s.hull = 1; });
     }
 
     ChartPoint P = L.ChartX() == kPirateDefaultX
@@ -146,31 +146,31 @@ bool PirateChooseCourse(CGameState& state, uint16_t convoy) {
     if (n > 3 && n > sm.oldNestCount) {
         // A raid on the k-th league town among the first sixteen.
         const uint32_t k = ((L.captain & 7u) + (world.dayOfYear >> 2) + (leadIndex & 1u)) & 15u;
-        const uint32_t towns = std::min(world.GetTownCount(), kRaidTowns);
+        const uint32_t towns = std::min(world.GetTownCount(), kPirateRaidTowns);
         uint32_t seen = 0;
         for (uint32_t t = 0; t < towns; ++t) {
             if (!(world.GetTown(t)->situation & TownSituation::kLeagueTown)) continue;
             if (seen++ == k) {
-                P = TableApproach(state, world.townTableIndex[t]);
+                P = PirateTableApproach(state, world.townTableIndex[t]);
                 break;
             }
         }
-        if (AtPoint(L, P)) P = TableApproach(state, ChooseNestSite(state, now & 63));
+        if (PirateLeadAt(L, P)) P = PirateTableApproach(state, ChooseNestSite(state, now & 63));
     } else if (goHome) {
         const int slot = L.GetNestIndex(sm);
         const CPirateNest* nest = sm.Nest(slot);
-        if (nest && AtPoint(L, TableApproach(state, nest->site))) {
+        if (nest && PirateLeadAt(L, PirateTableApproach(state, nest->site))) {
             sm.UnlinkConvoyFromList(sm.convoyList, convoy);
             c->next = kNoIndex;
             sm.DetachShipLinks(leadIndex);
             ReceiveConvoy(state, slot, convoy);
             return true;
         }
-        if (nest) P = TableApproach(state, nest->site);
-        L.timer = static_cast<uint16_t>(L.timer + kHomeBound);
+        if (nest) P = PirateTableApproach(state, nest->site);
+        L.timer = static_cast<uint16_t>(L.timer + kPirateHomeBound);
     } else if (const CShip* v = sm.GetShip(L.contacts[1]);
                v && v->state == kShipAtSea &&
-               FindTownAtPosition(world, state.townTable, v->ChartX(), v->ChartY(), nullptr) == kNoChartTown &&
+               FindTownAtPosition(world, state.townTable, v->ChartX(), v->ChartY(), nullptr) == kPirateNoChartTown &&
                !CShipManager::IsInShelteredZone(v->ChartX(), v->ChartY())) {
         P = {v->ChartX(), v->ChartY()};
     } else {
@@ -188,7 +188,7 @@ bool PirateChooseCourse(CGameState& state, uint16_t convoy) {
             for (size_t step = 0; step < count; ++step) {
                 const uint32_t spot = spots[(j + step) % count];
                 const ChartPoint at = CellToChart(NavCell{static_cast<int>(spot & 0xFFFF), static_cast<int>(spot >> 16)});
-                if (!AtPoint(L, at)) {
+                if (!PirateLeadAt(L, at)) {
                     P = at;
                     break;
                 }
@@ -196,7 +196,7 @@ bool PirateChooseCourse(CGameState& state, uint16_t convoy) {
         }
     }
 
-    L.PlanRoute(PirateSea(state), kNoTownTarget, P.x, P.y, leadIndex);
+    L.PlanRoute(PirateSea(state), kPirateNoTownTarget, P.x, P.y, leadIndex);
     if (L.ownPath == 0 && leadIndex != c->firstShip) {
         if (CShip* first = sm.GetShip(c->firstShip)) first->hull = 1;
     }
@@ -228,8 +228,8 @@ bool PirateConvoyStep(CGameState& state, uint16_t convoy) {
         // A pirate spawned beside a ship looks at that ship first.
         c->flags &= static_cast<uint16_t>(~kConvoyLookout);
         const CShip* v = sm.GetShip(L.contacts[0]);
-        attack = v && IsMerchantIndex(state, v->owner) && (v->state == kShipAtSea || v->state == kShipAtSeaHeld);
-    } else if ((now & kLookoutTicks) == 0) {
+        attack = v && IsPirateVictimOwner(state, v->owner) && (v->state == kShipAtSea || v->state == kShipAtSeaHeld);
+    } else if ((now & kPirateLookoutMask) == 0) {
         attack = PirateFindVictim(state, leadIndex) && PirateJudgeVictim(state, leadIndex);
     }
     if (attack) {
@@ -295,9 +295,9 @@ uint16_t SpawnPirate(CGameState& state, uint16_t near, int32_t kind) {
     for (int k = 0; k < CShipManager::kNestSlots && slot < 0; ++k)
         if (sm.NestExists(k)) slot = k;
     if (slot < 0) {
-        SetupNest(state, kSpawnNestSlot, world.tick % 40, state.settings.pirateActivity,
+        SetupNest(state, kPirateSpawnNestSlot, world.tick % 40, state.settings.pirateActivity,
                   world.tick + static_cast<uint32_t>(town0->stock[0]));
-        slot = kSpawnNestSlot;
+        slot = kPirateSpawnNestSlot;
     }
     if (CPirateNest* nest = sm.Nest(slot)) {
         nest->AppendToFleet(sm, index);
@@ -315,7 +315,7 @@ uint16_t SpawnPirate(CGameState& state, uint16_t near, int32_t kind) {
     }
     s->timer = 0;
     sm.InsertByX(index, kNoIndex);
-    s->autoFlags |= kSpawnedPirate | kHunting;
+    s->autoFlags |= kSpawnedPirate | kPirateHunting;
     return index;
 }
 

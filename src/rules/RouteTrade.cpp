@@ -28,16 +28,16 @@ namespace {
 constexpr uint8_t kRouteReportLetter = 7;
 // From this cost on the captain's share is taken after the division, so that
 // the product stays within 32 bits as the towns' books expect.
-constexpr int64_t kLargeCost = 0x1000000;
+constexpr int64_t kLargeRouteCost = 0x1000000;
 
-int32_t RoundDownToUnit(int64_t amount, int good) {
+int32_t RouteRoundDown(int64_t amount, int good) {
     const int32_t unit = GoodTradeUnit(good);
     return static_cast<int32_t>(std::clamp<int64_t>(amount, 0, INT32_MAX) / unit * unit);
 }
 
 // What the town asks, less the captain's haggling (f percent).
-int32_t HaggledCost(int64_t cost, int64_t f) {
-    return Saturate32(cost >= kLargeCost ? cost / 100 * f : cost * f / 100);
+int32_t RouteHaggledCost(int64_t cost, int64_t f) {
+    return Saturate32(cost >= kLargeRouteCost ? cost / 100 * f : cost * f / 100);
 }
 
 } // namespace
@@ -107,14 +107,14 @@ bool TradeWithStop(CGameState& state, uint16_t index, CKontor* office, CRouteSto
                 if (share) amount -= n;
                 changed = true;
             };
-            const int32_t n = RoundDownToUnit(x, g);
+            const int32_t n = RouteRoundDown(x, g);
             if (n > 0) sellUnits(n);
             // The floor lies inside the next unit: it goes too when it still
             // fetches more than the floor.
             if (bounded && s.cargo[g] >= unit && state.prices.GetSaleRevenue(world, g, t, unit) > limit)
                 sellUnits(unit);
         } else if (limit == 0 && office && amount < 0) {
-            const int32_t n = RoundDownToUnit(std::min<int64_t>(-int64_t{amount}, s.cargo[g]), g);
+            const int32_t n = RouteRoundDown(std::min<int64_t>(-int64_t{amount}, s.cargo[g]), g);
             if (n <= 0) continue;
             s.cargo[g] -= n;
             office->AddGoods(g, n, s.avgPrice[g]);
@@ -139,19 +139,19 @@ bool TradeWithStop(CGameState& state, uint16_t index, CKontor* office, CRouteSto
                                                       haggling);
             x = std::min({x, int64_t{amount}, room});
             if (x <= 0) continue;
-            int32_t n = RoundDownToUnit(x, g);
+            int32_t n = RouteRoundDown(x, g);
             if (n <= 0) continue;
-            int32_t cost = HaggledCost(state.prices.GetPurchaseCost(world, g, t, n), f);
+            int32_t cost = RouteHaggledCost(state.prices.GetPurchaseCost(world, g, t, n), f);
             if (owner->cash < cost) {
                 if (owner->cash <= 0) continue;
                 // What the cash covers, in whole units; the product needs
                 // 64 bits, for cash and amounts both run into the millions.
-                n = RoundDownToUnit(int64_t{owner->cash} * n / std::max(cost, 1), g);
-                cost = n > 0 ? HaggledCost(state.prices.GetPurchaseCost(world, g, t, n), f) : 0;
+                n = RouteRoundDown(int64_t{owner->cash} * n / std::max(cost, 1), g);
+                cost = n > 0 ? RouteHaggledCost(state.prices.GetPurchaseCost(world, g, t, n), f) : 0;
                 // Prices round per unit: the cash is never overdrawn.
                 while (n > 0 && cost > owner->cash) {
                     n -= GoodTradeUnit(g);
-                    cost = n > 0 ? HaggledCost(state.prices.GetPurchaseCost(world, g, t, n), f) : 0;
+                    cost = n > 0 ? RouteHaggledCost(state.prices.GetPurchaseCost(world, g, t, n), f) : 0;
                 }
             }
             if (n <= 0) continue;
@@ -164,7 +164,7 @@ bool TradeWithStop(CGameState& state, uint16_t index, CKontor* office, CRouteSto
             if (share) amount -= n;
             changed = true;
         } else if (limit == 0 && office && amount > 0) {
-            const int32_t n = RoundDownToUnit(std::min<int64_t>({amount, office->GetSellableStock(sm, g), room}), g);
+            const int32_t n = RouteRoundDown(std::min<int64_t>({amount, office->GetSellableStock(sm, g), room}), g);
             if (n <= 0) continue;
             office->stock[g] -= n;
             s.AddCargoAtPrice(sm, g, n, office->avgPrice[g]);

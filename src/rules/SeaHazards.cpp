@@ -31,17 +31,17 @@ constexpr int64_t kDetourRadius2 = 36 * 36;
 // The update's period: the lifetime falls by as many ticks at each.
 constexpr uint16_t kHazardPeriod = 8;
 // The chart's countdown of a hazard in sight falls by this at each update.
-constexpr uint16_t kRedrawStep = 4;
+constexpr uint16_t kHazardRedrawStep = 4;
 
 // A storm damages and holds back, a squall only holds back, a cold-season
 // area damages twice as hard.
-enum HazardKind : uint16_t { kStorm = 0, kSquall = 1, kColdArea = 2 };
+enum SeaHazardKind : uint16_t { kHazardStorm = 0, kHazardSquall = 1, kHazardColdArea = 2 };
 
-int64_t Sq(int64_t v) { return v * v; }
+int64_t HazardSq(int64_t v) { return v * v; }
 
 // Takes `damage` of each ship's own maximum (shifted by `shift`): a lone
 // ship may sink, the ships of a convoy keep at least one point.
-void DamageNearShip(CShipManager& sm, CShip& s, int shift) {
+void DamageNearHazard(CShipManager& sm, CShip& s, int shift) {
     CConvoy* c = sm.GetConvoy(s.convoy);
     if (!c || !c->IsUsed()) {
         s.hull -= s.maxHull >> shift;
@@ -58,7 +58,7 @@ void DamageNearShip(CShipManager& sm, CShip& s, int shift) {
 
 // The ship falls back along its course to the first step it made on its
 // present chart pixel; a ship lying still stays.
-void HoldBack(CShipManager& sm, CShip& s) {
+void HoldBackAtHazard(CShipManager& sm, CShip& s) {
     if (s.stepX == 0 && s.stepY == 0) return;
     // Whole steps back that keep the pixel in both directions.
     auto stepsWithin = [](int32_t pos, int32_t step) -> int64_t {
@@ -107,7 +107,7 @@ void RouteAroundHazard(CGameState& state, uint16_t index, int x, int y) {
     const size_t count = points.size();
     if (count == 0 || s.pathIndex >= count) return;
     size_t i = s.pathIndex;
-    while (i < count && Sq(points[i].x - x) + Sq(points[i].y - y) <= kDetourRadius2) ++i;
+    while (i < count && HazardSq(points[i].x - x) + HazardSq(points[i].y - y) <= kDetourRadius2) ++i;
     // The rest of the way lies inside the hazard: nothing to go round.
     if (i >= count) return;
     // Already led round this hazard.
@@ -151,17 +151,17 @@ void UpdateHazards(CGameState& state) {
             CShip& s = *sm.GetShip(i);
             if (std::abs(s.ChartY() - my) > kHazardWindow) continue;
             if (s.HasCaptain(sm)) RouteAroundHazard(state, i, mx, my);
-            if (Sq(s.ChartX() - mx) + Sq(s.ChartY() - my) >= kHazardDamageRadius2) continue;
+            if (HazardSq(s.ChartX() - mx) + HazardSq(s.ChartY() - my) >= kHazardDamageRadius2) continue;
             switch (h.kind) {
-            case kStorm:
-                DamageNearShip(sm, s, 6);
-                HoldBack(sm, s);
+            case kHazardStorm:
+                DamageNearHazard(sm, s, 6);
+                HoldBackAtHazard(sm, s);
                 break;
-            case kSquall:
-                HoldBack(sm, s);
+            case kHazardSquall:
+                HoldBackAtHazard(sm, s);
                 break;
-            case kColdArea:
-                DamageNearShip(sm, s, 5);
+            case kHazardColdArea:
+                DamageNearHazard(sm, s, 5);
                 break;
             default:
                 break;
@@ -169,11 +169,11 @@ void UpdateHazards(CGameState& state) {
         }
 
         if (h.redraw > 0) {
-            if (h.redraw <= kRedrawStep) {
+            if (h.redraw <= kHazardRedrawStep) {
                 h.redraw = 0;
                 GameView().RedrawSeaChart();
             } else {
-                h.redraw = static_cast<uint16_t>(h.redraw - kRedrawStep);
+                h.redraw = static_cast<uint16_t>(h.redraw - kHazardRedrawStep);
             }
         }
         if (h.lifetime < kHazardPeriod) {
