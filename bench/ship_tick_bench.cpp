@@ -4,14 +4,23 @@
 // day's start every ship lying idle in port sails on to another town), so
 // the measure is the tick, the movement and the port passes, not trading.
 //
+// The sea is not empty: three pirate settlements send out their convoys,
+// which keep a look-out among the ships and choose their courses, pirates
+// are spawned beside merchants' ships, and a storm or a cold area lies
+// between two towns most of the year, damaging, holding back and diverting
+// the ships that pass.
+//
 // Reports game ticks per second, the share of ship-ticks spent at sea
-// (at_sea) and the cost of one ship-tick at sea (ns_per_ship_tick): the
+// (at_sea), the cost of one ship-tick at sea (ns_per_ship_tick): the
 // year's time less that of the same world without ships, run beside it,
-// over the ship-ticks at sea; times are the thread's processor time.
+// over the ship-ticks at sea; and the pirate convoys at sea at the year's
+// end. Times are the thread's processor time.
 // Argument: ships.
 // Run from the build folder (the data set in ./data) or set VELMORA_DATA_DIR.
 
 #include "ships/SeaNavigator.h"
+#include "rules/GameCommand.h"
+#include "rules/PiratesAtSea.h"
 #include "rules/Tick.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
@@ -50,6 +59,38 @@ int ShipsAtSea(const CShipManager& ships) {
     return n;
 }
 
+// The host's requests of the day (the settlements' launches) carried out as
+// the session would.
+void CarryOutRequests(CGameState& game) {
+    std::vector<CGameCommand> asked;
+    asked.swap(game.outbox);
+    for (CGameCommand cmd : asked) {
+        cmd.sender = kHostSlot;
+        ExecuteCommand(game, cmd);
+    }
+}
+
+// The weather of the day and the pirates the towns call up: a hazard every
+// three weeks midway between two towns, a pirate beside a ship every month.
+void SeaHappenings(CGameState& game, uint32_t day) {
+    if (game.ships.ShipCount() == 0) return;
+    if (day % 21 == 0) {
+        const TownTableEntry& a = game.townTable.Get(game.world.townTableIndex[day % kTowns]);
+        const TownTableEntry& b = game.townTable.Get(game.world.townTableIndex[(day + 1) % kTowns]);
+        CGameCommand cmd(kStartWeather, static_cast<int32_t>(day % 3), 4000, (a.approachX + b.approachX) / 2,
+                         (a.approachY + b.approachY) / 2);
+        cmd.sender = kHostSlot;
+        ExecuteCommand(game, cmd);
+    }
+    if (day % 30 == 15) SpawnPirate(game, static_cast<uint16_t>(day % game.ships.ShipCount()), static_cast<int32_t>(day));
+}
+
+int PirateConvoysAtSea(const CShipManager& ships) {
+    int n = 0;
+    for (const CConvoy& c : ships.Convoys()) n += c.IsUsed() && c.state == kShipPirate;
+    return n;
+}
+
 // The towns, ten merchants of no computer (kind 0: their ships wait for the
 // rota) and `count` ships spread over the towns.
 void MakeWorld(CGameState& game, int count) {
@@ -75,6 +116,14 @@ void MakeWorld(CGameState& game, int count) {
         s->nextOfOwner = owner.firstShip;
         owner.firstShip = index;
     }
+    // Three settlements when the sea has ships on it.
+    if (count == 0) return;
+    game.seat.ownSlot = 0;
+    for (int slot = 0; slot < 3; ++slot) {
+        CGameCommand cmd(kCreatePirateNests, slot, slot, 1000 + slot * 77, 0x5A5A + slot);
+        cmd.sender = kHostSlot;
+        ExecuteCommand(game, cmd);
+    }
 }
 
 // The thread's processor time: the machine is shared, and a wait for the
@@ -97,6 +146,8 @@ Year RunYear(CGameState& game) {
         SailOnByRota(game.ships);
         const double start = ThreadSeconds();
         AdvanceTime(game, game.world.tick + kTicksPerDay);
+        CarryOutRequests(game);
+        SeaHappenings(game, day);
         year.seconds += ThreadSeconds() - start;
         year.shipTicksAtSea += int64_t{ShipsAtSea(game.ships)} * kTicksPerDay;
     }
@@ -130,6 +181,7 @@ void BM_ShipYear(benchmark::State& state) {
     int64_t voyages = 0;
     for (uint16_t i = 0; i < game.ships.ShipCount(); ++i) voyages += game.ships.GetShip(i)->voyages;
     state.counters["voyages"] = static_cast<double>(voyages);
+    state.counters["pirate_convoys"] = static_cast<double>(PirateConvoysAtSea(game.ships));
 }
 BENCHMARK(BM_ShipYear)->ArgName("ships")->Arg(50)->Arg(100)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond)
     ->Iterations(1)->UseManualTime();

@@ -95,6 +95,9 @@ public:
     void FreeShipRoute(uint16_t ship) override {
         if (g_NavMap) g_NavMap->FreeShipRoute(ship);
     }
+    void RedrawSeaChart() override {
+        if (g_NavMap) g_NavMap->RedrawWhole();
+    }
     void KontorFounded(uint16_t kontor) override {
         const CGameState& state = TheSession().State();
         const CKontor* k = state.world.GetKontor(kontor);

@@ -99,6 +99,10 @@ public:
     void Reset();
     void ReleaseTextures();
 
+    // The whole chart is drawn again on the next frame: a sea hazard came,
+    // went or passed out of sight.
+    void RedrawWhole() { m_FullRedraw = 1; }
+
     // Route cache, one slot per ship.
     void FreeShipRoute(uint16_t ship);
     void ResizeShipRoutes(uint32_t ships);

@@ -30,6 +30,7 @@ void RegisterLeagueTaskCommands(CCommandTable& table);
 void RegisterAldermanTaskCommands(CCommandTable& table);
 void RegisterTownFoundingCommands(CCommandTable& table);
 void RegisterNewGameCommands(CCommandTable& table);
+void RegisterSeaHazardCommands(CCommandTable& table);
 
 void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterSailCommands(table);
@@ -48,6 +49,7 @@ void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterAldermanTaskCommands(table);
     RegisterTownFoundingCommands(table);
     RegisterNewGameCommands(table);
+    RegisterSeaHazardCommands(table);
 }
 
 } // namespace velmora

@@ -790,10 +790,4 @@ void ScheduleAccusation(CGameState& state, uint16_t convoy, uint8_t value1, uint
 // TODO: a raiding ship joins or starts the attack on the town's harbour.
 void JoinHarbourAttack(CGameState&, uint16_t, uint8_t, uint8_t) {}
 
-// TODO: a pirate convoy's step at sea; true when it left the convoy list.
-bool PirateConvoyStep(CGameState&, uint16_t) { return false; }
-
-// TODO: sea hazards come, drift and go (every 8 ticks).
-void UpdateHazards(CGameState&) {}
-
 } // namespace velmora

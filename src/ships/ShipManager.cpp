@@ -117,6 +117,28 @@ void CShipManager::RemoveFromNests(uint16_t ship) {
         if (nest) nest->RemoveFromFleet(*this, ship);
 }
 
+bool CShipManager::AddHazard(CWorld& world, const CTownTable& towns, uint8_t kind, uint16_t lifetime, uint16_t x,
+                             uint16_t y) {
+    for (int slot = 0; slot < kHazardSlots; ++slot) {
+        SeaHazard& h = hazards[static_cast<size_t>(slot)];
+        if (h.ship < ShipCount()) continue;
+        uint16_t marker = kNoIndex;
+        CShip* m = AllocShip(world, towns, &marker, static_cast<uint8_t>(slot), ShipKind::HazardMarker);
+        if (!m) return false;
+        h.ship = marker;
+        h.kind = kind;
+        h.lifetime = lifetime;
+        h.redraw = 0;
+        h.x = x;
+        h.y = y;
+        m->SetChartPos(static_cast<int16_t>(x), static_cast<int16_t>(y), 0);
+        InsertByX(marker, kNoIndex);
+        GameView().RedrawSeaChart();
+        return true;
+    }
+    return false;
+}
+
 int CShipManager::CountFleet(uint16_t firstShip) const {
     int count = 0;
     m_ships.ForEachInChain(firstShip, &CShip::nextOfOwner, [&](uint16_t, const CShip&) { ++count; });

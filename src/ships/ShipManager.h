@@ -219,6 +219,11 @@ public:
     uint16_t localInPort = 0, localAtSea = 0, localConvoysInPort = 0, localConvoysAtSea = 0;
     std::array<SeaHazard, kHazardSlots> hazards{};
 
+    // A sea hazard of `kind` lasting `lifetime` ticks at chart (x, y) takes
+    // the first free slot with its marker in the x chain; false (nothing
+    // changed) when all 16 slots are in use or no marker can be taken.
+    bool AddHazard(CWorld& world, const CTownTable& towns, uint8_t kind, uint16_t lifetime, uint16_t x, uint16_t y);
+
     // Sets the sea ranges from the game setting (0, 1 or 2).
     void SetSeaRanges(int setting);
 

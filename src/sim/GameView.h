@@ -71,6 +71,9 @@ public:
     virtual void GuildMapChanged() {}
     virtual void ResizeShipRoutes(uint16_t /*shipCount*/) {}
     virtual void FreeShipRoute(uint16_t /*ship*/) {}
+    // The sea chart draws itself whole again: a sea hazard came, went or
+    // passed out of sight.
+    virtual void RedrawSeaChart() {}
     // The harbour traffic of the shown town: a ship leaves, arrives, or is
     // taken off the harbour.
     virtual void ShipDeparts(uint16_t /*ship*/) {}
