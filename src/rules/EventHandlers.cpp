@@ -10,6 +10,8 @@
 // handler of their own (new sailors, the end of a town ban, new businesses).
 
 #include "rules/AldermanTasks.h"
+#include "rules/CouncilSessions.h"
+#include "rules/Elections.h"
 #include "rules/EventDispatch.h"
 #include "rules/Loans.h"
 #include "rules/MerchantDecide.h"
@@ -22,6 +24,9 @@ void InstallEventHandlers(CEventHandlerTable& table) {
     RegisterLoanEvents(table);
     table.SetHandler(EREIGNIS_HANDLER, RunMerchantEvent);
     RegisterAldermanTaskEvents(table);
+    // Elections, the league diet, council sessions, levies and grievances.
+    RegisterElectionEvents(table);
+    RegisterCouncilSessionEvents(table);
 }
 
 } // namespace velmora
