@@ -33,13 +33,13 @@ template <typename F> void WalkVotes(const CEventQueue& queue, F fn) {
 
 bool IsLeagueVote(const CEvent& e) { return e.type == EREIGNIS_AELDERMANNWAHL || e.type == EREIGNIS_HANSETAG; }
 
-uint32_t DayStart(uint32_t tick) { return tick & ~0xFFu; }
+uint32_t VoteDayStart(uint32_t tick) { return tick & ~0xFFu; }
 
 } // namespace
 
 uint32_t CEventQueue::FindLeagueVoteToday(uint32_t now) const {
     uint32_t found = 0xFFFFFFFFu;
-    const uint32_t today = DayStart(now);
+    const uint32_t today = VoteDayStart(now);
     WalkVotes(*this, [&](uint16_t i, const CEvent& e) {
         if (e.dueTick >= today + kTicksPerDay) return true;
         if (IsLeagueVote(e) && e.dueTick >= today) {
@@ -100,7 +100,7 @@ void CEventQueue::FindCouncilSessionToday(uint16_t& index, bool& inMask, uint8_t
                                           const CWorld& world, uint32_t now) const {
     index = kNoEvent;
     inMask = false;
-    const uint32_t tomorrow = DayStart(now) + kTicksPerDay;
+    const uint32_t tomorrow = VoteDayStart(now) + kTicksPerDay;
     WalkVotes(*this, [&](uint16_t i, const CEvent& e) {
         if (e.dueTick >= tomorrow) return true;
         if (e.type == EREIGNIS_STADTRATSSITZUNG && e.U8At(kCouncilTownByte) == town) {
