@@ -87,6 +87,7 @@ public:
         TheSession().InterruptForEvent(merchant, static_cast<int8_t>(mode), static_cast<uint16_t>(x),
                                        static_cast<uint16_t>(y), static_cast<uint8_t>(kind), subject);
     }
+    void RecordLastWon() override { TheSession().WriteLastWon(); }
     bool ShowNextPendingNotification() override { return TheSession().ShowNextPendingNotification(); }
     // The sea chart's side of the game.
     void ResizeShipRoutes(uint16_t ships) override {

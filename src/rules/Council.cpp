@@ -388,14 +388,7 @@ int16_t GetMayorReputation(const CWorld& world, const CTown& town) {
     return kCouncillorWeight[SlotOf(town.mayor)];
 }
 
-const CEvent* FindMayorElection(const CEventQueue& events, uint8_t town) {
-    constexpr size_t kTownByte = 14;
-    for (uint16_t i : events.PendingIndices()) {
-        const CEvent* ev = events.GetEvent(i);
-        if (ev && ev->type == EREIGNIS_BM_WAHL && ev->U8At(kTownByte) == town) return ev;
-    }
-    return nullptr;
-}
+const CEvent* FindMayorElection(const CEventQueue& events, uint8_t town) { return events.FindMayorElection(town); }
 
 void GetNextMayorElection(const CGameState& state, const CTown& town, uint8_t* day, uint8_t* month, int16_t* year) {
     const CWorld& world = state.world;

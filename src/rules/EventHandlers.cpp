@@ -10,6 +10,8 @@
 // handler of their own (new sailors, the end of a town ban, new businesses).
 
 #include "rules/AldermanTasks.h"
+#include "rules/CouncilSessions.h"
+#include "rules/Elections.h"
 #include "rules/EventDispatch.h"
 #include "rules/LeagueActions.h"
 #include "rules/Loans.h"
@@ -24,6 +26,9 @@ void InstallEventHandlers(CEventHandlerTable& table) {
     table.SetHandler(EREIGNIS_HANDLER, RunMerchantEvent);
     RegisterAldermanTaskEvents(table);
     RegisterLeagueActionEvents(table);
+    // Elections, the league diet, council sessions, levies and grievances.
+    RegisterElectionEvents(table);
+    RegisterCouncilSessionEvents(table);
 }
 
 } // namespace velmora

@@ -252,7 +252,8 @@ void UpdateCareerRank(CGameState& state, uint16_t index, uint32_t town) {
         rank = kRankMayor;
         if (m.aldermanCandidate != 0 || m.GetTotalReputation(world) < kAldermanCandidacy) return;
         m.aldermanCandidate = 1;
-        if (state.seat.ownSlot <= 0) ScheduleAldermanElection(state);
+        // Every machine alike: the election is part of the shared game.
+        ScheduleAldermanElection(state);
         if (m.IsHuman()) {
             CLetter l = MakeLetter(kLetterAldermanCandidate, world.aldermanTown);
             l.SetU8At(10, m.GetRankValue());
@@ -410,8 +411,17 @@ int32_t MoneyOwedBy(const CGameState& state, uint16_t merchant) {
     return debts;
 }
 
-// TODO: opens the alderman election's event with its place and date.
-void ScheduleAldermanElection(CGameState&) {}
+// The league elects its alderman once a year; when no election is pending
+// (a game from before the league voted), the first is held at the start of
+// a day three months on.
+void ScheduleAldermanElection(CGameState& state) {
+    constexpr uint32_t kFirstElectionDelay = 90 * kTicksPerDay;
+    if (state.events.FindAldermanElection()) return;
+    CEvent* ev = state.events.Schedule((state.world.tick + kFirstElectionDelay) & ~0xFFu);
+    if (!ev) return;
+    ev->type = EREIGNIS_AELDERMANNWAHL;
+    ev->params.fill(0);
+}
 
 // TODO: the merchant has been in the town.
 void MarkTownVisited(CGameState&, uint32_t, uint16_t) {}

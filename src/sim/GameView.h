@@ -107,6 +107,10 @@ public:
     // The event video window shows event picture `kind` about a town.
     virtual void ShowEventPicture(int /*kind*/, uint8_t /*town*/) {}
 
+    // The local merchant was elected the league's alderman: the session
+    // keeps the record of the won game.
+    virtual void RecordLastWon() {}
+
     // A trading office is being built: `daysDone` of its 40 days have passed.
     // The town view shows the progress when it shows the town and the office
     // is its player's.

@@ -114,6 +114,31 @@ public:
     // the town, held within a day of it.
     void FindFreeMeetingDay(uint32_t& tick, uint8_t town) const;
 
+    // --- Elections, the league's votes and council sessions (EventQueueVotes.cpp) ---
+    // The first alderman election or league diet due on the day of `now`
+    // (0xFFFFFFFF none); the walk ends at the first event due after that day.
+    uint32_t FindLeagueVoteToday(uint32_t now) const;
+    // The first pending league diet; null none.
+    const CEvent* FindHanseDiet() const;
+    // The first alderman election in record order; null none.
+    const CEvent* FindAldermanElection() const;
+    // Whether the local merchant votes in the league and today's first
+    // league vote still waits for his vote.
+    bool GetLocalVoteFlagToday(const CWorld& world, uint32_t localMerchant, uint32_t now) const;
+    // Up to 8 pending grievances that still stand (into `out`, the rest
+    // 0xFFFF) and their count; the walk ends at the first event of another
+    // type due more than 29 days after `now`.
+    uint32_t ListHanseDietReasons(uint16_t out[8], uint32_t now) const;
+    // The town's pending mayor election; null none.
+    const CEvent* FindMayorElection(uint8_t town) const;
+    // The town's first council session due by the end of today (`index`
+    // 0xFFFF none) and, for a human merchant, whether his bit is still in
+    // its mask of voters (his vote is still to come).
+    void FindCouncilSessionToday(uint16_t& index, bool& inMask, uint8_t town, uint32_t merchant,
+                                 const CWorld& world, uint32_t now) const;
+    // The town's first council session due within 30 days (0xFFFF none).
+    uint16_t FindCouncilSession(uint8_t town, uint32_t now) const;
+
     // --- Data attached to records ---
     // A mission event's variables (null when it has none).
     std::vector<int32_t>* MissionVariables(uint16_t index);

@@ -9,14 +9,17 @@
 #include "app/FrontEnd.h"
 #include "common/ByteStream.h"
 #include "gamescreen/GameWindows.h"
+#include "rules/EventDispatch.h"
 #include "kit/FakeAudio.h"
 #include "ships/ShipManager.h"
 #include "sim/GameView.h"
+#include "world/EventQueue.h"
 #include "world/Letter.h"
 #include "world/LetterPool.h"
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -340,6 +343,27 @@ TEST_F(GameScreenTest, NoticesOfTheModelStopFastTimeThroughTheSession) {
     session.severalPlayersMode = 0;
     session.pending.fill(CPendingNotification{});
     session.timeMode = kTimeNormal;
+    screen.EndGame();
+}
+
+// The local merchant wins the league's alderman election: through the game
+// screen the session keeps the record of the won game.
+TEST_F(GameScreenTest, TheLocalAldermansElectionRecordsTheWonGame) {
+    Start();
+    Session().localMerchant = 0;
+    CGameState& state = Session().State();
+    const uint32_t due = (state.world.tick & ~0xFFu) + 256 + 252;
+    CEvent* ev = state.events.Schedule(due);
+    ASSERT_NE(ev, nullptr);
+    ev->type = EREIGNIS_AELDERMANNWAHL;
+    ev->params = {};
+    const uint8_t candidates[4] = {0x80, 0xFF, 0xFF, 0xFF};
+    for (size_t k = 0; k < 4; ++k) ev->SetU8At(8 + k, candidates[k]);
+    ev->SetU8At(12, 9);
+    state.world.tick = due;
+    DispatchEvents(state, due);
+    EXPECT_EQ(state.world.aldermanMerchant, 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("LastWon.eld")));
     screen.EndGame();
 }
 
