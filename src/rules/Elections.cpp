@@ -1,3 +1,4 @@
+#include "rules/LeagueTasks.h"
 #include "rules/Elections.h"
 
 #include "rules/Council.h"
@@ -223,6 +224,9 @@ void CountAldermanElection(CGameState& state, CEvent& ev) {
     if (const CMerchant* m = MerchantByCode(world, elected)) UpdateCareerRank(state, elected, m->homeTown);
     for (uint32_t t = 0; t < world.GetTownCount(); ++t) world.GetTown(t)->RefreshCouncilRanks(world);
     ReportAldermanElection(state, candidates, tallies, meetingBefore, world.aldermanTown);
+    // A new term brings the league's tasks for the next candidates; the host
+    // sends them as commands, so every machine queues the same ones.
+    if (state.seat.IsHost()) GenerateLeagueTasks(state);
 
     ev.dueTick = (ev.dueTick + kTicksPerYear) & ~0xFFu;
     ev.SetU8At(kMeetingTown, world.aldermanTown);
