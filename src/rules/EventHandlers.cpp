@@ -10,9 +10,12 @@
 // handler of their own (new sailors, the end of a town ban, new businesses).
 
 #include "rules/AldermanTasks.h"
+#include "rules/CaptainEvents.h"
+#include "rules/ControlEvent.h"
 #include "rules/EventDispatch.h"
 #include "rules/Loans.h"
 #include "rules/MerchantDecide.h"
+#include "rules/SpiceAndRequests.h"
 
 namespace velmora {
 
@@ -22,6 +25,10 @@ void InstallEventHandlers(CEventHandlerTable& table) {
     RegisterLoanEvents(table);
     table.SetHandler(EREIGNIS_HANDLER, RunMerchantEvent);
     RegisterAldermanTaskEvents(table);
+    // The control event, the captains' events, spice and town requests.
+    RegisterControlEvent(table);
+    RegisterCaptainEvents(table);
+    RegisterSupplyEvents(table);
 }
 
 } // namespace velmora
