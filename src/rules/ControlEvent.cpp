@@ -234,21 +234,24 @@ void OfferTraveller(CGameState& state) {
                                         static_cast<int32_t>(fare)));
 }
 
-void DrawAccusation(CGameState& state, CEvent& control) {
-    if (!state.seat.IsHost()) return;
-    CWorld& world = state.world;
+void AdvanceAccusationCursor(const CWorld& world, CEvent& control) {
     const uint16_t merchants = world.GetMerchantCount();
     if (merchants == 0) return;
     const CTown* first = world.GetTown(0);
     const uint32_t advance = first && (first->stock[15] & 1) ? 2 : 1;
-    const uint32_t cursor = (control.U32At(control::kAccusedCursor) + advance) % merchants;
-    control.SetU32At(control::kAccusedCursor, cursor);
-    const CMerchant& m = *world.GetMerchant(static_cast<uint16_t>(cursor));
-    if (m.companyValue <= 100000) return;
-    if ((state.rand.Next() & 1023) > merchants * 205 / 36) return;
+    control.SetU32At(control::kAccusedCursor, (control.U32At(control::kAccusedCursor) + advance) % merchants);
+}
+
+void DrawAccusation(CGameState& state, const CEvent& control) {
+    if (!state.seat.IsHost()) return;
+    CWorld& world = state.world;
+    const uint32_t cursor = control.U32At(control::kAccusedCursor);
+    const CMerchant* m = cursor < world.GetMerchantCount() ? world.GetMerchant(static_cast<uint16_t>(cursor)) : nullptr;
+    if (!m || m->companyValue <= 100000) return;
+    if ((state.rand.Next() & 1023) > world.GetMerchantCount() * 205 / 36) return;
     const int32_t offence = (state.rand.Next() & 3) + 5;
     const int32_t delay = (state.rand.Next() & 1023) + 256;
-    state.outbox.push_back(CGameCommand(kAccuse, static_cast<int32_t>(cursor), offence, delay, m.homeTown));
+    state.outbox.push_back(CGameCommand(kAccuse, static_cast<int32_t>(cursor), offence, delay, m->homeTown));
 }
 
 bool OnControl(CGameState& state, uint16_t, CEvent& ev) {
@@ -262,10 +265,13 @@ bool OnControl(CGameState& state, uint16_t, CEvent& ev) {
     state.ships.RecountIncomingGoods(world);
     RunCaptainStep(state, ev);
 
-    // The happenings are the host's draws, and need a world with more
-    // merchants than towns.
-    if (!state.seat.IsHost() || merchants <= world.GetTownCount()) return true;
+    // The happenings need a world with more merchants than towns. They are
+    // the host's draws; only the accusation's cursor, which the saved record
+    // keeps, moves on every machine, so that every machine saves the same.
     const bool setup = world.setupPhase != 0;
+    if (merchants <= world.GetTownCount()) return true;
+    if (!setup) AdvanceAccusationCursor(world, ev);
+    if (!state.seat.IsHost()) return true;
     if (!setup) {
         PlaceInformants(state);
         OfferTraveller(state);

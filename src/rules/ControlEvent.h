@@ -16,6 +16,7 @@ namespace velmora {
 
 class CEventHandlerTable;
 class CGameState;
+class CWorld;
 
 // The control event's fields (event parameter offsets).
 namespace control {
@@ -60,7 +61,9 @@ bool OnControl(CGameState& state, uint16_t index, CEvent& ev);
 void RunCaptainStep(CGameState& state, CEvent& control);
 void PlaceInformants(CGameState& state);
 void OfferTraveller(CGameState& state);
-void DrawAccusation(CGameState& state, CEvent& control);
+// The accusation's cursor moves on every machine; the draw reads it.
+void AdvanceAccusationCursor(const CWorld& world, CEvent& control);
+void DrawAccusation(CGameState& state, const CEvent& control);
 void DrawPlague(CGameState& state);
 void DrawFire(CGameState& state);
 void PlanShipAuctions(CGameState& state);

@@ -176,6 +176,7 @@ TEST(ControlEvent, TheHostsDrawsSendTheirCommands) {
          [](CGameState& s) {
              CEvent control;
              control.SetU32At(control::kAccusedCursor, 1);
+             AdvanceAccusationCursor(s.world, control);
              DrawAccusation(s, control);
          },
          [](const CGameState& s, CRand r) -> std::vector<CGameCommand> {
