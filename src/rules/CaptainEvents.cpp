@@ -19,7 +19,7 @@ namespace velmora {
 
 namespace {
 
-constexpr uint16_t kNone = 0xFFFF;
+constexpr uint16_t kNoShip = 0xFFFF;
 
 // Letters about poaching.
 constexpr uint8_t kLetterNoInterest = 78;  // the captain does not take the offer
@@ -27,13 +27,13 @@ constexpr uint8_t kLetterTooCheap = 79;    // the bidder cannot pay what he offe
 constexpr uint8_t kLetterGivesNotice = 80; // to the owner: his captain leaves
 constexpr uint8_t kLetterApplies = 81;     // to the bidder: the captain comes
 
-bool PersonInUse(const CGameState& state, uint32_t person) {
+bool IsPersonInUse(const CGameState& state, uint32_t person) {
     return person < state.ships.PersonCount() && !state.ships.IsPersonFree(static_cast<uint16_t>(person));
 }
 
 // The ship that carries the record's captain: the ship it names while he is
 // still its captain, else the first of all fleets (last merchant first) that
-// has him, which the record then names. kNone when no ship carries him.
+// has him, which the record then names. kNoShip when no ship carries him.
 uint16_t FindCaptainsShip(CGameState& state, CEvent& ev) {
     const uint32_t person = ev.U32At(captain::kPerson);
     if (const CShip* s = UsedShip(state, ev.U32At(captain::kShip)); s && s->captain == person)
@@ -44,17 +44,17 @@ uint16_t FindCaptainsShip(CGameState& state, CEvent& ev) {
             world.GetMerchant(m)->firstShip, &CShip::nextOfOwner, [&](uint16_t, const CShip& s) {
                 return s.state != kShipFree && s.captain == person ? Walk::Stop : Walk::Next;
             });
-        if (found != kNone) {
+        if (found != kNoShip) {
             ev.SetU32At(captain::kShip, found);
             return found;
         }
     }
-    return kNone;
+    return kNoShip;
 }
 
 enum class ShipAllows { Leave, Wait, Drop };
 
-bool LeadsConvoy(const CGameState& state, const CShip& s, uint16_t ship) {
+bool LeadsItsConvoy(const CGameState& state, const CShip& s, uint16_t ship) {
     const CConvoy* c = state.ships.GetConvoy(s.convoy);
     return c && c->IsUsed() && c->lead == ship;
 }
@@ -67,7 +67,7 @@ ShipAllows WaitOnShip(CGameState& state, CEvent& ev, uint16_t ship) {
     case kShipIdle:
     case kShipWaiting:
         // In port a convoy he leads is broken up first.
-        if (LeadsConvoy(state, s, ship)) DissolveConvoy(state, s.convoy);
+        if (LeadsItsConvoy(state, s, ship)) DissolveConvoy(state, s.convoy);
         return ShipAllows::Leave;
     case kShipLeaving:
     case kShipHoldingOff2:
@@ -84,7 +84,7 @@ ShipAllows WaitOnShip(CGameState& state, CEvent& ev, uint16_t ship) {
     case kShipToYard:
     case kShipLeavingYard:
     case kShipInRepair:
-        if (!LeadsConvoy(state, s, ship)) return ShipAllows::Leave;
+        if (!LeadsItsConvoy(state, s, ship)) return ShipAllows::Leave;
         ev.dueTick += captain::kConvoyWait;
         return ShipAllows::Wait;
     case kShipUpgrading:
@@ -97,7 +97,7 @@ ShipAllows WaitOnShip(CGameState& state, CEvent& ev, uint16_t ship) {
         s.state = kShipIdle;
         s.SetChangedFlags(state.ships, kShipChangedState);
         if (CTown* t = state.world.GetTown(s.town); t && t->hiredShip == ship) {
-            t->hiredShip = kNone;
+            t->hiredShip = kNoShip;
             t->hiredShipPay = 0;
         }
         return ShipAllows::Leave;
@@ -138,7 +138,7 @@ CaptainPrice PoachingPrice(const uint8_t skills[3], int8_t suppliesHigh, uint16_
 bool OnKapitaenAbschied(CGameState& state, uint16_t, CEvent& ev) {
     if (ev.U32At(captain::kPerson) >= state.ships.PersonCount()) return false;
     const uint16_t ship = FindCaptainsShip(state, ev);
-    if (ship == kNone) return false;
+    if (ship == kNoShip) return false;
     switch (WaitOnShip(state, ev, ship)) {
     case ShipAllows::Wait: return true;
     case ShipAllows::Drop: return false;
@@ -156,7 +156,7 @@ bool OnKapitaenAbwerben(CGameState& state, uint16_t, CEvent& ev) {
     const uint32_t person = ev.U32At(captain::kPerson);
     if (bidderIndex >= world.GetMerchantCount() || person >= state.ships.PersonCount()) return false;
     const uint16_t ship = FindCaptainsShip(state, ev);
-    if (ship == kNone) return false;
+    if (ship == kNoShip) return false;
 
     CMerchant& bidder = *world.GetMerchant(static_cast<uint16_t>(bidderIndex));
     const uint32_t offer = ev.U32At(captain::kOffer);
@@ -248,11 +248,11 @@ bool OnKapitaenupdate(CGameState& state, uint16_t, CEvent& ev) {
     for (uint32_t t = 0; t < towns; ++t) {
         const CTown& town = *world.GetTown(t);
         mark[t] = 0;
-        if (PersonInUse(state, town.FindTavernCaptain(state.ships, anyone))) {
+        if (IsPersonInUse(state, town.FindTavernCaptain(state.ships, anyone))) {
             mark[t] |= kHasCaptain;
             ++captainTowns;
         }
-        if (PersonInUse(state, town.FindTavernPirate(state.ships, anyone))) {
+        if (IsPersonInUse(state, town.FindTavernPirate(state.ships, anyone))) {
             mark[t] |= kHasPirate;
             ++pirateTowns;
         }

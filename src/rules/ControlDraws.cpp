@@ -32,7 +32,7 @@ constexpr uint8_t kNoMotion = 6;
 // An office stores this many units per guard it needs.
 constexpr int32_t kStorePerGuard = 200;
 
-uint16_t Low16(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 0xFFFF)); }
+uint16_t ClampToU16(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 0xFFFF)); }
 
 } // namespace
 
@@ -54,7 +54,7 @@ void DrawPlague(CGameState& state) {
     std::array<uint8_t, 4> delays{};
     for (uint8_t& d : delays) d = static_cast<uint8_t>((state.rand.Next() & 31) + 49);
     const uint32_t end = world.tick + static_cast<uint32_t>(state.rand.Next() % 10 + f + 10 * e) * kTicksPerDay;
-    const uint16_t limit = Low16(population / 40);
+    const uint16_t limit = ClampToU16(population / 40);
     const uint16_t day = static_cast<uint16_t>(world.dayOfYear + f);
     state.outbox.push_back(CGameCommand(kStartPlague, CGameCommand::Pack8(delays[0], delays[1], delays[2], delays[3]),
                                         static_cast<int32_t>(end), CGameCommand::Pack16(0, limit),
@@ -72,7 +72,7 @@ void DrawFire(CGameState& state) {
     const int64_t population = town.population;
     const bool fewWells = int64_t{town.wells} * 5000 < population * 8;
     if (state.rand.Next() % 100 >= (fewWells ? 5 : 1)) return;
-    const uint16_t limit = Low16(fewWells ? population / 800 : population / 300);
+    const uint16_t limit = ClampToU16(fewWells ? population / 800 : population / 300);
     const uint32_t start = world.tick + 512 + static_cast<uint32_t>(state.rand.Next() & 4095);
     // It breaks out in the last finished house or workshop among the first
     // items of the town.
@@ -170,9 +170,10 @@ void DrawLeagueGrievance(CGameState& state) {
     if (accuserTown == towns) return;
     if ((state.rand.Next() & 7) != 0) return;
     const uint32_t due = world.tick + static_cast<uint32_t>((state.rand.Next() & 7) + 5) * kTicksPerDay;
+    const uint8_t accuser = static_cast<uint8_t>(accuserTown);
     state.outbox.push_back(CGameCommand(kScheduleLeagueReason, static_cast<int32_t>(due),
                                         CGameCommand::Pack8(static_cast<uint8_t>(accused), kind, nameFirst, nameFamily),
-                                        CGameCommand::Pack8(kNoMotion, first, family, static_cast<uint8_t>(accuserTown)),
+                                        CGameCommand::Pack8(kNoMotion, first, family, accuser),
                                         CGameCommand::Pack8(standing, rank, 0, 0)));
 }
 

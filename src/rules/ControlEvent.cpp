@@ -127,8 +127,10 @@ void RunCaptainStep(CGameState& state, CEvent& control) {
                 state.events.SetDispatching(dispatching);
             }
             // A computer merchant's captain learns on every machine alike.
-            if (trains)
-                ExecuteCommand(state, CGameCommand(kTrainCaptain, ship, control::kTrainingRise, control::kTrainingRise, 0));
+            if (trains) {
+                const CGameCommand training(kTrainCaptain, ship, control::kTrainingRise, control::kTrainingRise, 0);
+                ExecuteCommand(state, training);
+            }
         }
         if (!human) continue;
         // The administrators of his offices are paid more as they learn.

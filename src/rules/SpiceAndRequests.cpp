@@ -57,7 +57,8 @@ uint8_t WantedGood(const CTown& t) {
     return 255;
 }
 
-TownRequestEntry MakeRequest(const CWorld& world, const CTown& t, uint8_t town, uint8_t good, size_t slot, int attempt) {
+TownRequestEntry MakeRequest(const CWorld& world, const CTown& t, uint8_t town, uint8_t good, size_t slot,
+                             int attempt) {
     TownRequestEntry e;
     e.town = town;
     e.good = good;

@@ -26,7 +26,7 @@ using namespace velmora;
 
 namespace {
 
-constexpr uint32_t kStart = 1300 * kTicksPerYear + 59 * kTicksPerDay;
+constexpr uint32_t kCaptainsStart = 1300 * kTicksPerYear + 59 * kTicksPerDay;
 
 // `towns` towns and `merchants` merchants of town 0; the first `humans` are
 // human, the rest computer merchants.
@@ -34,7 +34,7 @@ std::unique_ptr<CGameState> CaptainWorld(int towns, int merchants, int humans = 
     auto state = std::make_unique<CGameState>();
     state->seat.ownSlot = 0;
     CWorld& w = state->world;
-    w.Clear(kStart);
+    w.Clear(kCaptainsStart);
     for (int t = 0; t < towns; ++t) w.AppendTown(static_cast<uint8_t>(t), 0, state->names);
     for (int m = 0; m < merchants; ++m) w.AddMerchant(0, m < humans ? 0 : 1, 3, 4);
     w.FinishSetup(0);
@@ -44,7 +44,7 @@ std::unique_ptr<CGameState> CaptainWorld(int towns, int merchants, int humans = 
     return state;
 }
 
-uint16_t Schedule(CGameState& state, uint16_t type, uint32_t ship, uint32_t person, uint32_t offer = 0,
+uint16_t ScheduleCaptainRecord(CGameState& state, uint16_t type, uint32_t ship, uint32_t person, uint32_t offer = 0,
                   uint32_t bidder = 0) {
     const uint16_t i = state.events.ScheduleIndex(state.world.tick);
     CEvent& e = *state.events.GetEvent(i);
@@ -58,19 +58,19 @@ uint16_t Schedule(CGameState& state, uint16_t type, uint32_t ship, uint32_t pers
 }
 
 // Runs the head event; whether it was kept.
-bool RunNow(CGameState& state, uint16_t index) {
+bool RunCaptainRecord(CGameState& state, uint16_t index) {
     DispatchEvents(state, state.world.tick);
     return !state.events.GetEvent(index)->IsFree();
 }
 
-std::vector<uint16_t> Tavern(const CGameState& state, uint8_t town) {
+std::vector<uint16_t> TavernGuests(const CGameState& state, uint8_t town) {
     std::vector<uint16_t> out;
     state.ships.Persons().ForEachInChain(state.world.GetTown(town)->tavernPersons, &CCaptain::next,
                                          [&](uint16_t i, const CCaptain&) { out.push_back(i); });
     return out;
 }
 
-std::vector<uint8_t> LetterTypes(const CGameState& state, uint16_t merchant) {
+std::vector<uint8_t> CaptainLetterTypes(const CGameState& state, uint16_t merchant) {
     std::vector<uint8_t> out;
     for (uint16_t i : state.letters.ListOf(merchant)) out.push_back(state.letters.GetLetter(i)->type);
     return out;
@@ -114,8 +114,8 @@ TEST(CaptainEvents, AFarewellWaitsOnTheShipsState) {
         s.state = c.shipState;
         s.timer = c.timer;
         state->world.GetTown(0)->hiredShip = ship;
-        const uint16_t e = Schedule(*state, EREIGNIS_KAPITAEN_ABSCHIED, ship, person);
-        ASSERT_EQ(RunNow(*state, e), c.kept);
+        const uint16_t e = ScheduleCaptainRecord(*state, EREIGNIS_KAPITAEN_ABSCHIED, ship, person);
+        ASSERT_EQ(RunCaptainRecord(*state, e), c.kept);
         if (c.kept) {
             EXPECT_EQ(state->events.GetEvent(e)->dueTick, state->world.tick + c.wait);
         }
@@ -141,18 +141,18 @@ TEST(CaptainEvents, AFarewellFollowsTheCaptainToTheShipThatCarriesHim) {
     state->ships.GetShip(second)->captain = person;
     state->ships.GetShip(first)->captain = 0xFFFF;
     state->ships.GetShip(second)->state = kShipAtSea;
-    const uint16_t e = Schedule(*state, EREIGNIS_KAPITAEN_ABSCHIED, first, person);
-    ASSERT_TRUE(RunNow(*state, e)) << "his new ship is at sea";
+    const uint16_t e = ScheduleCaptainRecord(*state, EREIGNIS_KAPITAEN_ABSCHIED, first, person);
+    ASSERT_TRUE(RunCaptainRecord(*state, e)) << "his new ship is at sea";
     EXPECT_EQ(state->events.GetEvent(e)->U32At(captain::kShip), second);
     state->ships.GetShip(second)->state = kShipIdle;
     state->world.tick += 64;
-    EXPECT_FALSE(RunNow(*state, e));
+    EXPECT_FALSE(RunCaptainRecord(*state, e));
     EXPECT_EQ(state->ships.GetShip(second)->captain, 0xFFFF);
 
     // No ship carries him any more: the record goes, nothing else.
     const uint16_t loose = state->ships.AllocCaptain(state->world, false);
-    const uint16_t e2 = Schedule(*state, EREIGNIS_KAPITAEN_ABSCHIED, first, loose);
-    EXPECT_FALSE(RunNow(*state, e2));
+    const uint16_t e2 = ScheduleCaptainRecord(*state, EREIGNIS_KAPITAEN_ABSCHIED, first, loose);
+    EXPECT_FALSE(RunCaptainRecord(*state, e2));
     EXPECT_FALSE(state->ships.IsPersonFree(loose));
 }
 
@@ -206,22 +206,22 @@ TEST(CaptainEvents, PoachingEndsWithALetterOrTakesTheCaptainToTheTavern) {
         CMerchant& bidder = *state->world.GetMerchant(0);
         bidder.cash = c.cash;
         const int32_t account = bidder.accounts[captain::kAccountPoaching];
-        const uint16_t e = Schedule(*state, EREIGNIS_KAPITAEN_ABWERBEN, ship, 5, c.offer, 0);
-        const bool kept = RunNow(*state, e);
+        const uint16_t e = ScheduleCaptainRecord(*state, EREIGNIS_KAPITAEN_ABWERBEN, ship, 5, c.offer, 0);
+        const bool kept = RunCaptainRecord(*state, e);
         if (c.letter != 0) {
             EXPECT_FALSE(kept);
-            EXPECT_EQ(LetterTypes(*state, 0), std::vector<uint8_t>{c.letter});
+            EXPECT_EQ(CaptainLetterTypes(*state, 0), std::vector<uint8_t>{c.letter});
             EXPECT_EQ(s.captain, 5);
             EXPECT_EQ(bidder.cash, c.cash);
             continue;
         }
         ASSERT_TRUE(kept);
-        EXPECT_EQ(LetterTypes(*state, 0), std::vector<uint8_t>{81});
-        EXPECT_EQ(LetterTypes(*state, 1), std::vector<uint8_t>{80});
+        EXPECT_EQ(CaptainLetterTypes(*state, 0), std::vector<uint8_t>{81});
+        EXPECT_EQ(CaptainLetterTypes(*state, 1), std::vector<uint8_t>{80});
         EXPECT_EQ(bidder.cash, 0);
         EXPECT_EQ(bidder.accounts[captain::kAccountPoaching], account + 5000);
         EXPECT_EQ(s.captain, 0xFFFF);
-        EXPECT_EQ(Tavern(*state, 1), std::vector<uint16_t>{5});
+        EXPECT_EQ(TavernGuests(*state, 1), std::vector<uint16_t>{5});
         EXPECT_EQ(cap.reservedFor, 0);
         const CEvent& rec = *state->events.GetEvent(e);
         EXPECT_EQ(rec.type, EREIGNIS_KAPITAEN_FREIGEBEN);
@@ -231,14 +231,14 @@ TEST(CaptainEvents, PoachingEndsWithALetterOrTakesTheCaptainToTheTavern) {
         // Fourteen days reserved for his new master, then free to all.
         EXPECT_EQ(state->world.GetTown(1)->FindTavernCaptain(state->ships, 1), 0xFFFF);
         state->world.tick += 14 * 256;
-        ASSERT_TRUE(RunNow(*state, e));
+        ASSERT_TRUE(RunCaptainRecord(*state, e));
         EXPECT_EQ(cap.reservedFor, 255);
         EXPECT_EQ(state->world.GetTown(1)->FindTavernCaptain(state->ships, 1), 5);
         EXPECT_EQ(rec.dueTick, state->world.tick + 14 * 256);
         // Somebody hires him: the record goes.
         ASSERT_TRUE(state->world.GetTown(1)->RemoveTavernPerson(state->ships, 5));
         state->world.tick += 14 * 256;
-        EXPECT_FALSE(RunNow(*state, e));
+        EXPECT_FALSE(RunCaptainRecord(*state, e));
         EXPECT_FALSE(state->ships.IsPersonFree(5));
     }
 }
@@ -246,14 +246,14 @@ TEST(CaptainEvents, PoachingEndsWithALetterOrTakesTheCaptainToTheTavern) {
 TEST(CaptainEvents, AWaitingCaptainOfKindZeroLeavesTheGame) {
     auto state = CaptainWorld(2, 3);
     state->world.GetTown(1)->AddTavernCaptain(state->world, state->ships, false);
-    const uint16_t person = Tavern(*state, 1).at(0);
-    const uint16_t e = Schedule(*state, EREIGNIS_KAPITAEN_FREIGEBEN, 1, person, 0);
-    EXPECT_FALSE(RunNow(*state, e));
-    EXPECT_TRUE(Tavern(*state, 1).empty());
+    const uint16_t person = TavernGuests(*state, 1).at(0);
+    const uint16_t e = ScheduleCaptainRecord(*state, EREIGNIS_KAPITAEN_FREIGEBEN, 1, person, 0);
+    EXPECT_FALSE(RunCaptainRecord(*state, e));
+    EXPECT_TRUE(TavernGuests(*state, 1).empty());
     EXPECT_TRUE(state->ships.IsPersonFree(person));
     // A town or person out of range: nothing but the record going.
-    EXPECT_FALSE(RunNow(*state, Schedule(*state, EREIGNIS_KAPITAEN_FREIGEBEN, 7, person, 1)));
-    EXPECT_FALSE(RunNow(*state, Schedule(*state, EREIGNIS_KAPITAEN_FREIGEBEN, 1, 9999, 1)));
+    EXPECT_FALSE(RunCaptainRecord(*state, ScheduleCaptainRecord(*state, EREIGNIS_KAPITAEN_FREIGEBEN, 7, person, 1)));
+    EXPECT_FALSE(RunCaptainRecord(*state, ScheduleCaptainRecord(*state, EREIGNIS_KAPITAEN_FREIGEBEN, 1, 9999, 1)));
 }
 
 namespace {
@@ -272,7 +272,7 @@ uint16_t SupplyRecord(CGameState& state) {
 
 size_t GuestCount(const CGameState& state) {
     size_t n = 0;
-    for (uint32_t t = 0; t < state.world.GetTownCount(); ++t) n += Tavern(state, static_cast<uint8_t>(t)).size();
+    for (uint32_t t = 0; t < state.world.GetTownCount(); ++t) n += TavernGuests(state, static_cast<uint8_t>(t)).size();
     return n;
 }
 
@@ -289,7 +289,7 @@ void GivePirate(CGameState& state, uint8_t town) {
 TEST(CaptainEvents, TheSupplyAddsOnePirateWhileFewTownsHaveOne) {
     auto state = CaptainWorld(12, 3);
     const uint16_t e = SupplyRecord(*state);
-    ASSERT_TRUE(RunNow(*state, e));
+    ASSERT_TRUE(RunCaptainRecord(*state, e));
     const CEvent& rec = *state->events.GetEvent(e);
     // A pirate in the pirates' next town; with no ship asking, a captain for
     // want of any in the captains' next town.
@@ -298,10 +298,10 @@ TEST(CaptainEvents, TheSupplyAddsOnePirateWhileFewTownsHaveOne) {
     EXPECT_EQ(rec.U32At(supply::kCaptainStep), 12u);
     // 5 + 12 = 17 and 29 lie beyond the twelve towns; 41 mod 37 = 4 is one.
     EXPECT_EQ(rec.U32At(supply::kCaptainTown), 4u);
-    EXPECT_EQ(Tavern(*state, 4).size(), 1u);
-    EXPECT_EQ(Tavern(*state, 10).size(), 1u);
+    EXPECT_EQ(TavernGuests(*state, 4).size(), 1u);
+    EXPECT_EQ(TavernGuests(*state, 10).size(), 1u);
     EXPECT_EQ(GuestCount(*state), 2u);
-    EXPECT_EQ(rec.dueTick, kStart + 512);
+    EXPECT_EQ(rec.dueTick, kCaptainsStart + 512);
 
     // Three towns with a pirate: no more pirates.
     auto full = CaptainWorld(12, 3);
@@ -309,9 +309,9 @@ TEST(CaptainEvents, TheSupplyAddsOnePirateWhileFewTownsHaveOne) {
     for (uint8_t t = 3; t < 11; ++t) full->world.GetTown(t)->AddTavernCaptain(full->world, full->ships, false);
     const size_t before = GuestCount(*full);
     const uint16_t e2 = SupplyRecord(*full);
-    ASSERT_TRUE(RunNow(*full, e2));
+    ASSERT_TRUE(RunCaptainRecord(*full, e2));
     EXPECT_EQ(GuestCount(*full), before) << "eight towns with a captain: none added either";
-    EXPECT_EQ(full->events.GetEvent(e2)->dueTick, kStart + 7 * 256) << "a week later";
+    EXPECT_EQ(full->events.GetEvent(e2)->dueTick, kCaptainsStart + 7 * 256) << "a week later";
 }
 
 TEST(CaptainEvents, TheSupplyNeverChoosesTheLastThreeTownsAndEndsWhenAllHaveOne) {
@@ -320,7 +320,7 @@ TEST(CaptainEvents, TheSupplyNeverChoosesTheLastThreeTownsAndEndsWhenAllHaveOne)
     std::set<uint32_t> chosen;
     for (int run = 0; run < 200; ++run) {
         state->world.tick = state->events.GetEvent(e)->dueTick;
-        ASSERT_TRUE(RunNow(*state, e));
+        ASSERT_TRUE(RunCaptainRecord(*state, e));
         // The taverns are emptied again, so every run adds.
         for (uint32_t t = 0; t < 40; ++t) {
             CTown& town = *state->world.GetTown(t);
@@ -342,15 +342,15 @@ TEST(CaptainEvents, TheSupplyNeverChoosesTheLastThreeTownsAndEndsWhenAllHaveOne)
     lone->world.GetTown(0)->AddTavernCaptain(lone->world, lone->ships, false);
     lone->world.GetTown(0)->AddTavernCaptain(lone->world, lone->ships, true);
     const uint16_t e2 = SupplyRecord(*lone);
-    ASSERT_TRUE(RunNow(*lone, e2));
-    EXPECT_EQ(Tavern(*lone, 0).size(), 2u);
-    EXPECT_EQ(lone->events.GetEvent(e2)->dueTick, kStart + 512);
+    ASSERT_TRUE(RunCaptainRecord(*lone, e2));
+    EXPECT_EQ(TavernGuests(*lone, 0).size(), 2u);
+    EXPECT_EQ(lone->events.GetEvent(e2)->dueTick, kCaptainsStart + 512);
 }
 
 TEST(CaptainEvents, ANewGameGivesThePiratesWalkItsStartFromTheGamesValue) {
     CEventQueue a, b;
-    a.ScheduleInitialEvents(kStart, 0xBEEF);
-    b.ScheduleInitialEvents(kStart, 0xBEEF);
+    a.ScheduleInitialEvents(kCaptainsStart, 0xBEEF);
+    b.ScheduleInitialEvents(kCaptainsStart, 0xBEEF);
     auto supplyOf = [](const CEventQueue& q) {
         for (uint16_t i : q.PendingIndices())
             if (q.GetEvent(i)->type == EREIGNIS_KAPITAENUPDATE) return *q.GetEvent(i);

@@ -28,10 +28,10 @@ using namespace velmora;
 
 namespace {
 
-constexpr uint32_t kYear = 1300;
+constexpr uint32_t kPulseYear = 1300;
 // Day 59 of the year, and day 3 (within the first ten days).
-constexpr uint32_t kSpringTick = kYear * kTicksPerYear + 59 * kTicksPerDay;
-constexpr uint32_t kNewYearTick = kYear * kTicksPerYear + 3 * kTicksPerDay;
+constexpr uint32_t kSpringTick = kPulseYear * kTicksPerYear + 59 * kTicksPerDay;
+constexpr uint32_t kNewYearTick = kPulseYear * kTicksPerYear + 3 * kTicksPerDay;
 
 // `towns` towns in the regions t mod 5, `merchants` merchants (the first
 // human, the others computer merchants), played at the host.
@@ -62,7 +62,7 @@ uint16_t ControlRecord(CGameState& state) {
     return i;
 }
 
-std::vector<int32_t> Ids(const std::vector<CGameCommand>& commands) {
+std::vector<int32_t> ControlCommandIds(const std::vector<CGameCommand>& commands) {
     std::vector<int32_t> ids;
     for (const CGameCommand& c : commands) ids.push_back(c.id);
     return ids;
@@ -117,7 +117,7 @@ TEST(ControlEvent, DuringTheSetupOnlyPlagueFireAndShipAuctionsAreDrawn) {
         for (int run = 0; run < 3; ++run) {
             DispatchEvents(*state, state->world.tick + run * 2560u);
         }
-        for (int32_t id : Ids(state->outbox)) seen.insert(id);
+        for (int32_t id : ControlCommandIds(state->outbox)) seen.insert(id);
     }
     EXPECT_TRUE(seen.count(kScheduleAuction)) << "the year's auctions are planned";
     for (int32_t id : seen)
@@ -210,7 +210,8 @@ TEST(ControlEvent, TheHostsDrawsSendTheirCommands) {
                  b.kind = i % 2 == 0 ? 21 : (i % 4 == 1 ? 31 : 22);
                  b.workLeft = i % 4 == 3 ? 5 : 0;
              }
-             for (uint32_t k = 1; k < s.world.GetTownCount(); ++k) s.world.GetTown(k)->situation |= TownSituation::kFire;
+             for (uint32_t k = 1; k < s.world.GetTownCount(); ++k)
+                 s.world.GetTown(k)->situation |= TownSituation::kFire;
          },
          DrawFire,
          [](const CGameState& s, CRand r) -> std::vector<CGameCommand> {
@@ -336,7 +337,7 @@ TEST(ControlEvent, PlagueOddsAreOneThreeAndFivePercent) {
 TEST(ControlEvent, ShipAuctionsLie123To251DaysApartAndGoOnFromTheLastPending) {
     auto state = PulseWorld(5, 6, kNewYearTick);
     state->world.GetTown(3)->situation |= 0x80;
-    const uint32_t yearEnd = (kYear + 1) * kTicksPerYear;
+    const uint32_t yearEnd = (kPulseYear + 1) * kTicksPerYear;
     state->rand.Seed(2024);
     PlanShipAuctions(*state);
     uint32_t last = state->world.tick;
@@ -526,4 +527,87 @@ TEST(ControlEvent, AnAdministratorLearnsByCommandOnTheHost) {
         RunCaptainStep(*state, control);
         EXPECT_TRUE(state->outbox.empty());
     }
+}
+
+TEST(ControlEvent, ALeagueGrievanceNamesAnOutsideTownAndALeagueAccuser) {
+    auto state = PulseWorld(18, 20);
+    CWorld& w = state->world;
+    w.aldermanMerchant = 0; // a human alderman
+    // Towns 0..8 belong to the league; of the others all but town 10 trade.
+    std::vector<uint32_t> outside, accusers;
+    for (uint32_t t = 0; t < 18; ++t) {
+        CTown& town = *w.GetTown(t);
+        town.mayor = 255;
+        for (uint8_t k = 0; k < 4; ++k) {
+            town.councilFirstName[k] = static_cast<uint8_t>(100 + t);
+            town.councilFamilyName[k] = static_cast<uint8_t>(120 + t);
+            town.councilRankValue[k] = 7;
+            town.councilRank[k] = 4;
+        }
+        if (t < 9) {
+            town.situation |= TownSituation::kLeagueTown;
+            if (t != 1) accusers.push_back(t);
+        } else if (t != 10) {
+            town.buildingFlags |= TownBuildings::kMarketOpen;
+            outside.push_back(t);
+        } else {
+            town.buildingFlags &= ~TownBuildings::kMarketOpen;
+        }
+    }
+    w.GetTown(0)->mayor = 5; // a computer merchant: he accuses
+    w.GetTown(1)->mayor = 0; // a human mayor does not
+    CMerchant& mayor = *w.GetMerchant(5);
+    mayor.firstNameIndex = 7;
+    mayor.familyNameIndex = 8;
+
+    int sent = 0;
+    for (uint32_t seed = 1; seed <= 600; ++seed) {
+        state->outbox.clear();
+        state->rand.Seed(seed);
+        CRand r = state->rand;
+        DrawLeagueGrievance(*state);
+        if ((r.Next() & 3) != 0) {
+            ASSERT_TRUE(state->outbox.empty());
+            continue;
+        }
+        const int k = ((r.Next() % 18) - 16) & 255;
+        const uint32_t accused = outside[std::min<size_t>(k, outside.size() - 1)];
+        const int kind = (r.Next() & 1) + 5;
+        uint32_t named = static_cast<uint32_t>(r.Next()) % 18;
+        if (named == accused) ++named;
+        const uint32_t accuser = accusers[std::min<size_t>(r.Next() % 12, accusers.size() - 1)];
+        if ((r.Next() & 7) != 0) {
+            ASSERT_TRUE(state->outbox.empty());
+            continue;
+        }
+        ++sent;
+        ASSERT_EQ(state->outbox.size(), 1u);
+        const CGameCommand& c = state->outbox[0];
+        const CMerchant& n = *w.GetMerchant(static_cast<uint16_t>(named));
+        EXPECT_EQ(c.id, kScheduleLeagueReason);
+        EXPECT_EQ(static_cast<uint32_t>(c.a1), w.tick + ((r.Next() & 7) + 5) * 256u);
+        EXPECT_EQ(CGameCommand::Byte(c.a2, 0), accused);
+        EXPECT_EQ(CGameCommand::Byte(c.a2, 1), kind);
+        EXPECT_EQ(CGameCommand::Byte(c.a2, 2), n.firstNameIndex);
+        EXPECT_EQ(CGameCommand::Byte(c.a2, 3), n.familyNameIndex);
+        EXPECT_EQ(CGameCommand::Byte(c.a3, 0), 6) << "no motion yet";
+        EXPECT_EQ(CGameCommand::Byte(c.a3, 3), accuser);
+        if (accuser == 0) {
+            EXPECT_EQ(CGameCommand::Byte(c.a3, 1), 7);
+            EXPECT_EQ(CGameCommand::Byte(c.a3, 2), 8);
+            EXPECT_EQ(CGameCommand::Byte(c.a4, 0), mayor.GetRankValue());
+        } else {
+            EXPECT_EQ(CGameCommand::Byte(c.a3, 1), 100 + accuser);
+            EXPECT_EQ(CGameCommand::Byte(c.a3, 2), 120 + accuser);
+            EXPECT_EQ(CGameCommand::Byte(c.a4, 0), 7);
+            EXPECT_EQ(CGameCommand::Byte(c.a4, 1), 4);
+        }
+    }
+    EXPECT_GT(sent, 5);
+
+    // A computer alderman, or a league of fewer than 17 towns: no grievance.
+    w.aldermanMerchant = 5;
+    state->outbox.clear();
+    for (uint32_t seed = 1; seed <= 100; ++seed) DrawLeagueGrievance(*state);
+    EXPECT_TRUE(state->outbox.empty());
 }

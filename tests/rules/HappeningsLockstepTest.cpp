@@ -26,9 +26,9 @@ using namespace velmora::test;
 
 namespace {
 
-constexpr int kTowns = 6;
-constexpr int kMerchants = 9; // more merchants than towns: the world's happenings are drawn
-constexpr uint32_t kDays = 45;
+constexpr int kLockstepTowns = 6;
+constexpr int kLockstepMerchants = 9; // more merchants than towns: the world's happenings are drawn
+constexpr uint32_t kLockstepDays = 45;
 
 uint64_t SharedGameHash(const CGameState& state) {
     ByteWriter w;
@@ -42,17 +42,17 @@ std::unique_ptr<CGameState> NetworkSeat(int32_t slot) {
     state->seat.ownSlot = slot;
     state->seat.modeFlags = 0x4;
     // New year's day, so the year's ship auctions are planned too.
-    MakeTownWorld(*state, kTowns, kMerchants, 1300 * kTicksPerYear + 2 * kTicksPerDay);
+    MakeTownWorld(*state, kLockstepTowns, kLockstepMerchants, 1300 * kTicksPerYear + 2 * kTicksPerDay);
     CWorld& world = state->world;
     state->ships.Clear(0, 3);
     state->events.ScheduleInitialEvents(world.tick, 0x2345);
-    for (uint16_t m = 0; m < kMerchants; ++m) ArmMerchantEvent(state->events, m, world.tick + 1 + 37u * m);
+    for (uint16_t m = 0; m < kLockstepMerchants; ++m) ArmMerchantEvent(state->events, m, world.tick + 1 + 37u * m);
     world.GetTown(1)->situation |= TownSituation::kLeagueTown;
     world.GetTown(4)->situation |= 0x80;
     // Every merchant sails two ships; some captains are old.
-    for (uint16_t m = 0; m < kMerchants; ++m) {
+    for (uint16_t m = 0; m < kLockstepMerchants; ++m) {
         for (int k = 0; k < 2; ++k) {
-            const uint16_t s = AddFleetShip(*state, static_cast<uint8_t>(m), static_cast<uint8_t>((m + k) % kTowns),
+            const uint16_t s = AddFleetShip(*state, static_cast<uint8_t>(m), static_cast<uint8_t>((m + k) % kLockstepTowns),
                                             "Hansa", kShipIdle);
             CCaptain& c = *state->ships.GetPerson(state->ships.GetShip(s)->captain);
             if ((m + k) % 3 == 0) c.birthTick = world.tick - 60 * kTicksPerYear;
@@ -74,7 +74,7 @@ TEST(HappeningsLockstep, HostAndClientHoldTheSameGameEveryDay) {
     host->rand.Seed(20240);
     ASSERT_EQ(SharedGameHash(*host), SharedGameHash(*client));
     std::vector<int32_t> sent;
-    for (uint32_t day = 0; day < kDays; ++day) {
+    for (uint32_t day = 0; day < kLockstepDays; ++day) {
         for (uint32_t t = 0; t < kTicksPerDay; ++t) {
             AdvanceTick(*host);
             AdvanceTick(*client);

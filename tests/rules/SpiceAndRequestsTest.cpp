@@ -17,7 +17,7 @@ using namespace velmora;
 
 namespace {
 
-constexpr uint32_t kStart = 1300 * kTicksPerYear + 59 * kTicksPerDay;
+constexpr uint32_t kSpiceStart = 1300 * kTicksPerYear + 59 * kTicksPerDay;
 
 // Towns along the chart's south-west: town t's harbour lies 100 t from the
 // landing point, town 5 as near as town 1. Each town uses 100 units of
@@ -26,7 +26,7 @@ std::unique_ptr<CGameState> SpiceWorld(int towns, int32_t slot = 0) {
     auto state = std::make_unique<CGameState>();
     state->seat.ownSlot = slot;
     CWorld& w = state->world;
-    w.Clear(kStart);
+    w.Clear(kSpiceStart);
     for (int t = 0; t < towns; ++t) {
         w.AppendTown(static_cast<uint8_t>(t), 0, state->names);
         TownTableEntry& e = state->townTable.Edit(static_cast<uint8_t>(t));
@@ -86,11 +86,11 @@ TEST(Spice, TheHostLandsTheDeliveryAndDrawsTheNext) {
         for (uint32_t t = 0; t < 6; ++t) state->world.GetTown(t)->stock[spice::kGood] = c.stock;
         state->rand.Seed(31337);
         CRand mirror = state->rand;
-        CEvent ev = SpiceRecord(kStart, 5000, 2);
+        CEvent ev = SpiceRecord(kSpiceStart, 5000, 2);
         ASSERT_TRUE(OnPfeffer(*state, 0, ev));
         EXPECT_EQ(state->world.GetTown(2)->stock[spice::kGood], c.stock + 5000);
         EXPECT_EQ(state->world.GetTown(2)->spiceDeliveries, 1);
-        const uint32_t due = kStart + 2560 + static_cast<uint32_t>(mirror.Next() % 1024);
+        const uint32_t due = kSpiceStart + 2560 + static_cast<uint32_t>(mirror.Next() % 1024);
         const uint8_t nearest[] = {0, 5, 1, 2};
         const uint8_t town = nearest[mirror.Next() % 4];
         EXPECT_EQ(ev.dueTick, due);
@@ -108,7 +108,7 @@ TEST(Spice, InANetworkGameTheHostSendsTheNextDeliveryAndClientsWait) {
     client->seat.modeFlags = CSeat::kNetworkModes & 0x4;
     host->rand.Seed(9);
     client->rand.Seed(9);
-    CEvent onHost = SpiceRecord(kStart, 700, 3);
+    CEvent onHost = SpiceRecord(kSpiceStart, 700, 3);
     CEvent onClient = onHost;
     EXPECT_FALSE(OnPfeffer(*host, 0, onHost)) << "command 131 brings the next one";
     EXPECT_FALSE(OnPfeffer(*client, 0, onClient));
@@ -116,14 +116,14 @@ TEST(Spice, InANetworkGameTheHostSendsTheNextDeliveryAndClientsWait) {
     ASSERT_EQ(host->outbox.size(), 1u);
     const CGameCommand& cmd = host->outbox[0];
     EXPECT_EQ(cmd.id, kSchedulePepper);
-    EXPECT_GE(static_cast<uint32_t>(cmd.a1), kStart + 2560);
-    EXPECT_LT(static_cast<uint32_t>(cmd.a1), kStart + 2560 + 1024);
+    EXPECT_GE(static_cast<uint32_t>(cmd.a1), kSpiceStart + 2560);
+    EXPECT_LT(static_cast<uint32_t>(cmd.a1), kSpiceStart + 2560 + 1024);
     EXPECT_EQ(cmd.a2, 40 * 600 - 6700);
     EXPECT_TRUE(client->outbox.empty());
     EXPECT_EQ(client->rand.State(), 9u) << "a client draws nothing";
 
     // A delivery for no town in play lands nowhere.
-    CEvent nowhere = SpiceRecord(kStart, 700, 255);
+    CEvent nowhere = SpiceRecord(kSpiceStart, 700, 255);
     OnPfeffer(*client, 0, nowhere);
     for (uint32_t t = 0; t < 6; ++t) EXPECT_LE(client->world.GetTown(t)->stock[spice::kGood], 1700);
 }
@@ -148,7 +148,7 @@ std::unique_ptr<CGameState> RequestWorld(int towns) {
 CEvent RequestRecord(uint32_t cursor, uint32_t step) {
     CEvent e;
     e.type = EREIGNIS_STADTANGEBOTE;
-    e.dueTick = kStart;
+    e.dueTick = kSpiceStart;
     e.SetU32At(requests::kCursor, cursor);
     e.SetU32At(requests::kStep, step);
     return e;
@@ -178,19 +178,19 @@ TEST(TownRequests, OnlyATownThatLacksTheGoodMakesNoneAndPaysDearAsksForIt) {
     EXPECT_EQ(beer.units, 15001 / 200);
     // w = 1000 mod 16 + 3 + 180 = 191; 191 x 200 x 0.174 x 0.01.
     EXPECT_EQ(beer.unitPrice, 66u);
-    EXPECT_EQ(beer.untilTick, kStart + (3 + 3 + 9) * 256u);
+    EXPECT_EQ(beer.untilTick, kSpiceStart + (3 + 3 + 9) * 256u);
     const TownRequestEntry grain = ReadTownRequest(*state, 1);
     EXPECT_EQ(grain.town, 0);
     EXPECT_EQ(grain.good, 0);
     EXPECT_EQ(grain.units, 30001 / 2000);
     EXPECT_EQ(grain.unitPrice, 206u) << "188 x 2000 x 0.055 x 0.01";
-    EXPECT_EQ(grain.untilTick, kStart + (0 + 0 + 9) * 256u);
+    EXPECT_EQ(grain.untilTick, kSpiceStart + (0 + 0 + 9) * 256u);
     for (size_t k = 2; k < 7; ++k) EXPECT_EQ(ReadTownRequest(*state, k).town, 255) << k;
 
     // The masks now ask for what is out of stock: town 3 has grain.
     EXPECT_EQ(w.GetTown(3)->offerMask & 0x1, 0);
     EXPECT_EQ(w.GetTown(0)->offerMask & 0x1, 1);
-    EXPECT_EQ(ev.dueTick, kStart + 7 * 256u) << "town 0's population 1000: 0 + 7 days";
+    EXPECT_EQ(ev.dueTick, kSpiceStart + 7 * 256u) << "town 0's population 1000: 0 + 7 days";
 }
 
 TEST(TownRequests, TheLastTwoRequestsAskFourTimesTheAmountForLess) {
@@ -211,7 +211,7 @@ TEST(TownRequests, AWorldWithoutTownsOrADamagedStepEndsTheRun) {
     auto none = SpiceWorld(0);
     CEvent ev = RequestRecord(0, 1);
     EXPECT_TRUE(OnStadtangebote(*none, 0, ev));
-    EXPECT_EQ(ev.dueTick, kStart + 7 * 256u);
+    EXPECT_EQ(ev.dueTick, kSpiceStart + 7 * 256u);
 
     auto state = RequestWorld(3);
     CEvent stuck = RequestRecord(40, 0);
