@@ -1,13 +1,15 @@
 // A game year of the full world: the towns of the town table, one human and
 // 25 computer merchants with 100 offices, ships sailing between the towns
 // (the computer captains on their trading voyages), the 13 events of a new game
-// and events waiting in the queue (tests/world/FullWorldKit.h). Reports game
-// ticks per second, and the ships at sea on the average tick.
+// (the ten-day pulse, the captains' supply, spice and the towns' requests
+// among them) and events waiting in the queue (tests/world/FullWorldKit.h).
+// Reports game ticks per second, and the ships at sea on the average tick.
 //
 // BM_WorldYear runs the year through the world's clock (AdvanceTime on the
 // game state); BM_SessionYear through the session's fast-forward steps of
-// 256 ticks, as a game at full speed runs. Arguments: ships, towns, waiting
-// events. Run from the build folder (the data set in ./data) or set
+// 256 ticks, as a game at full speed runs; with 20 towns the merchants
+// outnumber the towns and the host draws the world's happenings too.
+// Arguments: ships, towns, waiting events. Run from the build folder (the data set in ./data) or set
 // VELMORA_DATA_DIR. Each line is labelled with the hash of the state after
 // the year, so that a change made for speed shows it left the results alone.
 
@@ -132,7 +134,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_WorldYear)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_SessionYear)->Args({300, 40, 400})->ArgNames({"ships", "towns", "waiting"})
+BENCHMARK(BM_SessionYear)->Args({300, 40, 400})->Args({300, 20, 400})->ArgNames({"ships", "towns", "waiting"})
     ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace

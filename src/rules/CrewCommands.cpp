@@ -280,8 +280,8 @@ void CaptainLeaves(CGameState& state, const CGameCommand& cmd) {
     if (!event) return;
     event->type = EREIGNIS_KAPITAEN_ABSCHIED;
     event->params.fill(0);
-    event->SetU16At(8, static_cast<uint16_t>(cmd.a1));
-    event->SetU16At(10, person);
+    event->SetU32At(8, static_cast<uint32_t>(cmd.a1));
+    event->SetU32At(12, person);
     captain->busy = 1;
     CMerchant* owner = state.world.GetMerchant(ship->owner);
     if (owner && owner->IsHuman()) {

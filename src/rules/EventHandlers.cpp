@@ -10,12 +10,15 @@
 // handler of their own (new sailors, the end of a town ban, new businesses).
 
 #include "rules/AldermanTasks.h"
+#include "rules/CaptainEvents.h"
+#include "rules/ControlEvent.h"
 #include "rules/CouncilSessions.h"
 #include "rules/Elections.h"
 #include "rules/EventDispatch.h"
 #include "rules/LeagueActions.h"
 #include "rules/Loans.h"
 #include "rules/MerchantDecide.h"
+#include "rules/SpiceAndRequests.h"
 
 namespace velmora {
 
@@ -29,6 +32,10 @@ void InstallEventHandlers(CEventHandlerTable& table) {
     // Elections, the league diet, council sessions, levies and grievances.
     RegisterElectionEvents(table);
     RegisterCouncilSessionEvents(table);
+    // The control event, the captains' events, spice and town requests.
+    RegisterControlEvent(table);
+    RegisterCaptainEvents(table);
+    RegisterSupplyEvents(table);
 }
 
 } // namespace velmora

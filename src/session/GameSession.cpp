@@ -61,8 +61,11 @@ void RunTimeStep(CGameSession& session, CGameState& state, uint32_t target, uint
 CGameSession::CGameSession() : m_state(NewState()) {}
 CGameSession::~CGameSession() = default;
 
+// The game reads the network bits through its seat.
+static_assert((kSessionNetwork | kSessionNetworkAlt) == CSeat::kNetworkModes);
+
 std::unique_ptr<CGameState> CGameSession::NewState() {
-    return std::make_unique<CGameState>(CSeat{ownSlot, localMerchant, severalPlayersMode, inTimeStep});
+    return std::make_unique<CGameState>(CSeat{ownSlot, localMerchant, severalPlayersMode, inTimeStep, modeFlags});
 }
 
 void CGameSession::Reset() {

@@ -250,6 +250,10 @@ void CEventQueue::ScheduleInitialEvents(uint32_t startTick, uint16_t rnd) {
     CEvent& captains = add(EREIGNIS_KAPITAENUPDATE, startTick + 12);
     captains.SetU32At(8, rnd & 15u);
     captains.SetU32At(12, static_cast<uint32_t>(rnd >> 1));
+    // The pirates' town and step come from the same value, which reaches
+    // every machine in the new game's command.
+    captains.SetU32At(16, static_cast<uint32_t>(rnd >> 4) % 37u);
+    captains.SetU32At(20, static_cast<uint32_t>(rnd >> 9) % 23u + 1u);
     add(EREIGNIS_WETTERKONTROLLE, startTick + 20);
     CEvent& recruiter = add(EREIGNIS_WERBER, startTick + 128);
     recruiter.SetF32At(8, static_cast<float>(static_cast<double>(rnd >> 2) / 1987.0));

@@ -17,8 +17,13 @@ struct CSeat {
     uint32_t& severalPlayers;
     // 1 while the session's time step runs the world's ticks.
     uint32_t& inTimeStep;
+    // The session's mode flags; bits 0x4 and 0x8 mark a network game.
+    uint32_t& modeFlags;
+
+    static constexpr uint32_t kNetworkModes = 0x0C;
 
     bool IsHost() const { return ownSlot == 0; }
+    bool IsNetwork() const { return (modeFlags & kNetworkModes) != 0; }
 };
 
 } // namespace velmora
