@@ -3,6 +3,7 @@
 // events, spice and town requests run on both; every draw of the session's
 // rand is the host's. Both machines must hold the same game every day.
 
+#include "kit/Lockstep.h"
 #include "../world/TownDayKit.h"
 #include "common/Hash.h"
 #include "kit/SmallGame.h"
@@ -29,13 +30,6 @@ namespace {
 constexpr int kLockstepTowns = 6;
 constexpr int kLockstepMerchants = 9; // more merchants than towns: the world's happenings are drawn
 constexpr uint32_t kLockstepDays = 45;
-
-uint64_t SharedGameHash(const CGameState& state) {
-    ByteWriter w;
-    for (const SaveBlock& b : SaveBlocks()) b.save(state, w);
-    state.statistics.Save(w);
-    return HashBytes(w.Data());
-}
 
 std::unique_ptr<CGameState> NetworkSeat(int32_t slot) {
     auto state = std::make_unique<CGameState>();
@@ -72,22 +66,11 @@ TEST(HappeningsLockstep, HostAndClientHoldTheSameGameEveryDay) {
     auto host = NetworkSeat(0);
     auto client = NetworkSeat(1);
     host->rand.Seed(20240);
-    ASSERT_EQ(SharedGameHash(*host), SharedGameHash(*client));
+    ASSERT_EQ(test::SharedGameHash(*host), test::SharedGameHash(*client));
     std::vector<int32_t> sent;
     for (uint32_t day = 0; day < kLockstepDays; ++day) {
-        for (uint32_t t = 0; t < kTicksPerDay; ++t) {
-            AdvanceTick(*host);
-            AdvanceTick(*client);
-            ASSERT_TRUE(client->outbox.empty()) << "a client posts nothing, day " << day;
-            for (CGameCommand cmd : host->outbox) {
-                cmd.sender = 0;
-                sent.push_back(cmd.id);
-                ExecuteCommand(*host, cmd);
-                ExecuteCommand(*client, cmd);
-            }
-            host->outbox.clear();
-        }
-        ASSERT_EQ(SharedGameHash(*host), SharedGameHash(*client)) << "day " << day;
+        ASSERT_NO_FATAL_FAILURE(test::RunLockstepDay(*host, *client, sent)) << "day " << day;
+        ASSERT_EQ(test::SharedGameHash(*host), test::SharedGameHash(*client)) << "day " << day;
     }
     auto posted = [&](int32_t id) { return std::count(sent.begin(), sent.end(), id); };
     EXPECT_GT(posted(kSchedulePepper), 0);

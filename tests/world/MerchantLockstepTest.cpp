@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "kit/Lockstep.h"
 #include "TownDayKit.h"
 #include "common/Hash.h"
 #include "rules/GameCommand.h"
@@ -26,15 +27,6 @@ namespace {
 constexpr int kTowns = 6;
 constexpr int kMerchants = 6;
 constexpr uint32_t kDays = 40;
-
-// The shared game: the save image's blocks and the statistics. The rand
-// is each machine's own.
-uint64_t GameHash(const CGameState& state) {
-    ByteWriter w;
-    for (const SaveBlock& b : SaveBlocks()) b.save(state, w);
-    state.statistics.Save(w);
-    return HashBytes(w.Data());
-}
 
 std::unique_ptr<CGameState> MakeSeat(int32_t slot) {
     auto state = std::make_unique<CGameState>();
@@ -56,23 +48,11 @@ std::unique_ptr<CGameState> MakeSeat(int32_t slot) {
 TEST(MerchantLockstep, HostAndClientHoldTheSameGameEveryDay) {
     auto host = MakeSeat(0);
     auto client = MakeSeat(1);
-    ASSERT_EQ(GameHash(*host), GameHash(*client));
+    ASSERT_EQ(test::SharedGameHash(*host), test::SharedGameHash(*client));
     std::vector<int32_t> sent;
     for (uint32_t day = 0; day < kDays; ++day) {
-        for (uint32_t t = 0; t < kTicksPerDay; ++t) {
-            AdvanceTick(*host);
-            AdvanceTick(*client);
-            ASSERT_TRUE(client->outbox.empty()) << "a client posts nothing, day " << day;
-            // The host's commands reach both machines, in the order posted.
-            for (CGameCommand cmd : host->outbox) {
-                cmd.sender = 0;
-                sent.push_back(cmd.id);
-                ExecuteCommand(*host, cmd);
-                ExecuteCommand(*client, cmd);
-            }
-            host->outbox.clear();
-        }
-        ASSERT_EQ(GameHash(*host), GameHash(*client)) << "day " << day;
+        ASSERT_NO_FATAL_FAILURE(test::RunLockstepDay(*host, *client, sent)) << "day " << day;
+        ASSERT_EQ(test::SharedGameHash(*host), test::SharedGameHash(*client)) << "day " << day;
     }
     // The run decided something worth comparing.
     auto posted = [&](int32_t id) { return std::count(sent.begin(), sent.end(), id); };
