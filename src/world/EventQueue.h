@@ -94,6 +94,16 @@ public:
     uint16_t Capacity() const { return m_pool.Size(); }
     bool Dispatching() const { return m_dispatching != 0; }
     void SetDispatching(bool on) { m_dispatching = on ? 1 : 0; }
+    // Calls `fn` (index, record) along the time list, in run order, until it
+    // returns true; a damaged list ends after as many steps as records.
+    template <typename F> void WalkPending(F fn) const {
+        size_t steps = 0;
+        for (uint16_t i = Head(); i < Capacity() && steps++ <= Capacity();) {
+            const CEvent& e = *GetEvent(i);
+            if (fn(i, e)) return;
+            i = e.next;
+        }
+    }
     // Pending events in run order.
     std::vector<uint16_t> PendingIndices() const;
     size_t PendingCount() const;

@@ -21,19 +21,9 @@ constexpr uint32_t kMeetingWindow = 256;
 constexpr uint32_t kMeetingPostponement = 512;
 constexpr uint32_t kSessionHorizon = 30 * 256;
 
-// Calls `fn` (index, record) along the time list until it returns true.
-template <typename F> void WalkPending(const CEventQueue& queue, F fn) {
-    size_t steps = 0;
-    for (uint16_t i = queue.Head(); i < queue.Capacity() && steps++ <= queue.Capacity();) {
-        const CEvent& e = *queue.GetEvent(i);
-        if (fn(i, e)) return;
-        i = e.next;
-    }
-}
-
 std::vector<CEvent> ListLoans(const CEventQueue& queue, size_t partyOffset, uint16_t merchant) {
     std::vector<CEvent> out;
-    WalkPending(queue, [&](uint16_t i, const CEvent& e) {
+    queue.WalkPending([&](uint16_t i, const CEvent& e) {
         if (e.type == EREIGNIS_KREDITE && e.U8At(partyOffset) == merchant) {
             out.push_back(e);
             out.back().next = i;
@@ -49,7 +39,7 @@ int32_t Clamped(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 
 
 void CEventQueue::SumLoans(uint16_t merchant, int32_t& net, int32_t& debts) const {
     int64_t owed = 0, claims = 0;
-    WalkPending(*this, [&](uint16_t, const CEvent& e) {
+    WalkPending([&](uint16_t, const CEvent& e) {
         if (e.type != EREIGNIS_KREDITE) return false;
         const int64_t amount = e.I32At(kLoanAmount);
         if (e.U8At(kLoanDebtor) == merchant) owed += amount;
@@ -69,7 +59,7 @@ std::vector<CEvent> CEventQueue::ListClaimsOf(uint16_t merchant) const {
 uint32_t CEventQueue::GetCouncilSessionMask(uint8_t town, uint32_t now) const {
     uint32_t mask = 0;
     const uint32_t horizon = now + kSessionHorizon;
-    WalkPending(*this, [&](uint16_t, const CEvent& e) {
+    WalkPending([&](uint16_t, const CEvent& e) {
         if (e.type == EREIGNIS_STADTRATSSITZUNG && e.U8At(kSessionTown) == town)
             mask |= 1u << (e.U8At(kSessionSubject) & 31);
         return e.dueTick >= horizon;
@@ -80,7 +70,7 @@ uint32_t CEventQueue::GetCouncilSessionMask(uint8_t town, uint32_t now) const {
 void CEventQueue::FindFreeMeetingDay(uint32_t& tick, uint8_t town) const {
     const uint32_t day = tick & ~0xFFu;
     tick = day;
-    WalkPending(*this, [&](uint16_t, const CEvent& e) {
+    WalkPending([&](uint16_t, const CEvent& e) {
         const bool meeting = e.type == EREIGNIS_AELDERMANNWAHL ||
                              (e.type == EREIGNIS_HANSETAG && e.U8At(kDietTown) == town) ||
                              (e.type == EREIGNIS_STADTRATSSITZUNG && e.U8At(kSessionTown) == town);

@@ -21,16 +21,6 @@ constexpr uint32_t kDietReasonLimit = 8;
 constexpr uint32_t kDietReasonHorizon = 7424;
 constexpr uint32_t kCouncilHorizon = 30 * 256;
 
-// Calls `fn` (index, record) along the time list until it returns true.
-template <typename F> void WalkVotes(const CEventQueue& queue, F fn) {
-    size_t steps = 0;
-    for (uint16_t i = queue.Head(); i < queue.Capacity() && steps++ <= queue.Capacity();) {
-        const CEvent& e = *queue.GetEvent(i);
-        if (fn(i, e)) return;
-        i = e.next;
-    }
-}
-
 bool IsLeagueVote(const CEvent& e) { return e.type == EREIGNIS_AELDERMANNWAHL || e.type == EREIGNIS_HANSETAG; }
 
 uint32_t VoteDayStart(uint32_t tick) { return tick & ~0xFFu; }
@@ -40,7 +30,7 @@ uint32_t VoteDayStart(uint32_t tick) { return tick & ~0xFFu; }
 uint32_t CEventQueue::FindLeagueVoteToday(uint32_t now) const {
     uint32_t found = 0xFFFFFFFFu;
     const uint32_t today = VoteDayStart(now);
-    WalkVotes(*this, [&](uint16_t i, const CEvent& e) {
+    WalkPending([&](uint16_t i, const CEvent& e) {
         if (e.dueTick >= today + kTicksPerDay) return true;
         if (IsLeagueVote(e) && e.dueTick >= today) {
             found = i;
@@ -53,7 +43,7 @@ uint32_t CEventQueue::FindLeagueVoteToday(uint32_t now) const {
 
 const CEvent* CEventQueue::FindHanseDiet() const {
     const CEvent* found = nullptr;
-    WalkVotes(*this, [&](uint16_t, const CEvent& e) {
+    WalkPending([&](uint16_t, const CEvent& e) {
         if (e.type == EREIGNIS_HANSETAG) found = &e;
         return found != nullptr;
     });
@@ -77,7 +67,7 @@ bool CEventQueue::GetLocalVoteFlagToday(const CWorld& world, uint32_t localMerch
 uint32_t CEventQueue::ListHanseDietReasons(uint16_t out[8], uint32_t now) const {
     uint32_t count = 0;
     for (uint32_t k = 0; k < kDietReasonLimit; ++k) out[k] = kNoEvent;
-    WalkVotes(*this, [&](uint16_t i, const CEvent& e) {
+    WalkPending([&](uint16_t i, const CEvent& e) {
         if (e.type == EREIGNIS_HANSETAGGRUND) {
             if (e.U32At(kGrievanceStart) != 0 && count < kDietReasonLimit) out[count++] = i;
             return false;
@@ -89,7 +79,7 @@ uint32_t CEventQueue::ListHanseDietReasons(uint16_t out[8], uint32_t now) const 
 
 const CEvent* CEventQueue::FindMayorElection(uint8_t town) const {
     const CEvent* found = nullptr;
-    WalkVotes(*this, [&](uint16_t, const CEvent& e) {
+    WalkPending([&](uint16_t, const CEvent& e) {
         if (e.type == EREIGNIS_BM_WAHL && e.U8At(kElectionTownByte) == town) found = &e;
         return found != nullptr;
     });
@@ -101,7 +91,7 @@ void CEventQueue::FindCouncilSessionToday(uint16_t& index, bool& inMask, uint8_t
     index = kNoEvent;
     inMask = false;
     const uint32_t tomorrow = VoteDayStart(now) + kTicksPerDay;
-    WalkVotes(*this, [&](uint16_t i, const CEvent& e) {
+    WalkPending([&](uint16_t i, const CEvent& e) {
         if (e.dueTick >= tomorrow) return true;
         if (e.type == EREIGNIS_STADTRATSSITZUNG && e.U8At(kCouncilTownByte) == town) {
             index = i;
@@ -116,7 +106,7 @@ void CEventQueue::FindCouncilSessionToday(uint16_t& index, bool& inMask, uint8_t
 uint16_t CEventQueue::FindCouncilSession(uint8_t town, uint32_t now) const {
     uint16_t found = kNoEvent;
     const uint32_t horizon = now + kCouncilHorizon;
-    WalkVotes(*this, [&](uint16_t i, const CEvent& e) {
+    WalkPending([&](uint16_t i, const CEvent& e) {
         if (e.dueTick >= horizon) return true;
         if (e.type == EREIGNIS_STADTRATSSITZUNG && e.U8At(kCouncilTownByte) == town) found = i;
         return found != kNoEvent;
