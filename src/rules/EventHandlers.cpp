@@ -10,9 +10,11 @@
 // handler of their own (new sailors, the end of a town ban, new businesses).
 
 #include "rules/AldermanTasks.h"
+#include "rules/CompanyShares.h"
 #include "rules/EventDispatch.h"
 #include "rules/Loans.h"
 #include "rules/MerchantDecide.h"
+#include "rules/MoneyLenders.h"
 
 namespace velmora {
 
@@ -22,6 +24,9 @@ void InstallEventHandlers(CEventHandlerTable& table) {
     RegisterLoanEvents(table);
     table.SetHandler(EREIGNIS_HANDLER, RunMerchantEvent);
     RegisterAldermanTaskEvents(table);
+    // Company shares and the money lenders.
+    RegisterShareEvents(table);
+    RegisterMoneyLenderEvents(table);
 }
 
 } // namespace velmora

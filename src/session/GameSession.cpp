@@ -49,6 +49,7 @@ CGameCommand SaveRequest(const char* name) {
 void RunTimeStep(CGameSession& session, CGameState& state, uint32_t target, uint32_t mode) {
     while (state.world.tick < target) {
         if (mode != 0 && mode != session.timeMode) return;
+        session.outgoingWaiting = session.OutgoingCount();
         AdvanceTick(state);
         for (const CGameCommand& cmd : state.outbox) session.QueueCommand(cmd);
         state.outbox.clear();
@@ -62,7 +63,7 @@ CGameSession::CGameSession() : m_state(NewState()) {}
 CGameSession::~CGameSession() = default;
 
 std::unique_ptr<CGameState> CGameSession::NewState() {
-    return std::make_unique<CGameState>(CSeat{ownSlot, localMerchant, severalPlayersMode, inTimeStep});
+    return std::make_unique<CGameState>(CSeat{ownSlot, localMerchant, severalPlayersMode, inTimeStep, outgoingWaiting});
 }
 
 void CGameSession::Reset() {

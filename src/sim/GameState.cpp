@@ -3,7 +3,8 @@
 namespace velmora {
 
 CGameState::CGameState()
-    : CGameState(CSeat{m_ownSeat.ownSlot, m_ownSeat.localMerchant, m_ownSeat.severalPlayers, m_ownSeat.inTimeStep}) {
+    : CGameState(CSeat{m_ownSeat.ownSlot, m_ownSeat.localMerchant, m_ownSeat.severalPlayers, m_ownSeat.inTimeStep,
+                     m_ownSeat.outgoingWaiting}) {
 }
 
 CGameState::CGameState(const CSeat& sessionSeat)

@@ -42,6 +42,7 @@ class CGameState {
         uint32_t localMerchant = 0xFFFF;
         uint32_t severalPlayers = 0;
         uint32_t inTimeStep = 1;
+        uint32_t outgoingWaiting = 0;
     } m_ownSeat;
 
 public:

@@ -17,6 +17,9 @@ struct CSeat {
     uint32_t& severalPlayers;
     // 1 while the session's time step runs the world's ticks.
     uint32_t& inTimeStep;
+    // Commands waiting in the session's outgoing block, set before each
+    // tick, so that a step queueing many commands leaves room in it.
+    uint32_t& outgoingWaiting;
 
     bool IsHost() const { return ownSlot == 0; }
 };
