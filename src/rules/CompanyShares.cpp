@@ -88,7 +88,8 @@ void BuyFromMarket(CGameState& state, const ShareTrade& t, CMerchant& company, C
     market->SetU8At(kShareAvailable, static_cast<uint8_t>(std::max(0, market->U8At(kShareAvailable) - n)));
     market->SetU32At(kShareLastTrade, state.world.tick);
     const uint32_t refValue = market->U32At(kShareRefValue);
-    BookShareMoney(buyer, -price, kSharePurchasesAccount);
+    buyer.cash = ClampToI32(int64_t{buyer.cash} - price);
+    AddSaturated(buyer.accounts[kSharePurchasesAccount], price);
     if (t.buyer == t.company) return; // shares bought back
     if (CEvent* held = FindShareBlock(state, t.company, t.buyer)) {
         held->SetU8At(kShareCount, static_cast<uint8_t>(held->U8At(kShareCount) + n));
