@@ -27,22 +27,22 @@ constexpr uint32_t kDividendLoanTerm = 20 * kTicksPerDay;
 // The owner may issue shares again a week after the last trade on the market.
 constexpr uint32_t kShareIssueSpacing = 7 * kTicksPerDay;
 
-int32_t ClampToI32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int32_t ShareClampToI32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
-void AddSaturated(int32_t& to, int64_t amount) { to = ClampToI32(int64_t{to} + amount); }
+void ShareAddSaturated(int32_t& to, int64_t amount) { to = ShareClampToI32(int64_t{to} + amount); }
 
 void BookShareMoney(CMerchant& m, int64_t amount, int account) {
-    AddSaturated(m.cash, amount);
-    AddSaturated(m.accounts[static_cast<size_t>(account)], amount);
+    ShareAddSaturated(m.cash, amount);
+    ShareAddSaturated(m.accounts[static_cast<size_t>(account)], amount);
 }
 
-bool IsShareRecord(const CEvent* e) { return e && e->type == EREIGNIS_ANTEILE; }
+bool IsShareEventRecord(const CEvent* e) { return e && e->type == EREIGNIS_ANTEILE; }
 
 // The first share record of the company held by `holder`, in run order.
 CEvent* FindShareBlock(CGameState& state, uint8_t company, uint8_t holder) {
     for (uint16_t i : state.events.PendingIndices()) {
         CEvent* e = state.events.GetEvent(i);
-        if (IsShareRecord(e) && e->U8At(kShareCompany) == company && e->U8At(kShareHolder) == holder) return e;
+        if (IsShareEventRecord(e) && e->U8At(kShareCompany) == company && e->U8At(kShareHolder) == holder) return e;
     }
     return nullptr;
 }
@@ -52,7 +52,7 @@ int SharesOut(const CGameState& state, uint8_t company) {
     int sum = 0;
     for (uint16_t i : state.events.PendingIndices()) {
         const CEvent* e = state.events.GetEvent(i);
-        if (IsShareRecord(e) && e->U8At(kShareCompany) == company) sum += e->U8At(kShareCount);
+        if (IsShareEventRecord(e) && e->U8At(kShareCompany) == company) sum += e->U8At(kShareCount);
     }
     return sum;
 }
@@ -71,9 +71,9 @@ void NewShareBlock(CGameState& state, uint32_t lastTrade, uint32_t refValue, uin
 }
 
 // The prices of the listings, which the trade charges as well.
-int64_t MarketPrice(int32_t value, int n) { return value > 500 ? (int64_t{value} / 500 + 1) * n * 6 : int64_t{n} * 6; }
-int64_t IssuePrice(int32_t value, int n) { return value > 100 ? int64_t{value} / 100 * n : n; }
-int64_t SaleBackPrice(int32_t value, int n) { return value > 100 ? (int64_t{value} / 100 + 1) * n : int64_t{2} * n; }
+int64_t ShareMarketPrice(int32_t value, int n) { return value > 500 ? (int64_t{value} / 500 + 1) * n * 6 : int64_t{n} * 6; }
+int64_t ShareIssuePrice(int32_t value, int n) { return value > 100 ? int64_t{value} / 100 * n : n; }
+int64_t ShareSaleBackPrice(int32_t value, int n) { return value > 100 ? (int64_t{value} / 100 + 1) * n : int64_t{2} * n; }
 
 void BuyFromMarket(CGameState& state, const ShareTrade& t, CMerchant& company, CMerchant& buyer) {
     CEvent* market = FindShareBlock(state, t.company, kShareMarket);
@@ -82,14 +82,14 @@ void BuyFromMarket(CGameState& state, const ShareTrade& t, CMerchant& company, C
     // shares that never were.
     const int n = std::min<int>(t.count, market->U8At(kShareAvailable));
     if (n <= 0) return;
-    const int64_t price = MarketPrice(company.companyValue, n);
+    const int64_t price = ShareMarketPrice(company.companyValue, n);
     if (int64_t{buyer.cash} < price) return;
     market->SetU8At(kShareCount, static_cast<uint8_t>(std::max(0, market->U8At(kShareCount) - n)));
     market->SetU8At(kShareAvailable, static_cast<uint8_t>(std::max(0, market->U8At(kShareAvailable) - n)));
     market->SetU32At(kShareLastTrade, state.world.tick);
     const uint32_t refValue = market->U32At(kShareRefValue);
-    buyer.cash = ClampToI32(int64_t{buyer.cash} - price);
-    AddSaturated(buyer.accounts[kSharePurchasesAccount], price);
+    buyer.cash = ShareClampToI32(int64_t{buyer.cash} - price);
+    ShareAddSaturated(buyer.accounts[kSharePurchasesAccount], price);
     if (t.buyer == t.company) return; // shares bought back
     if (CEvent* held = FindShareBlock(state, t.company, t.buyer)) {
         held->SetU8At(kShareCount, static_cast<uint8_t>(held->U8At(kShareCount) + n));
@@ -108,7 +108,7 @@ void SellToMarket(CGameState& state, const ShareTrade& t, CMerchant& company, CM
         if (out >= kSharesOutMax) return;
         n = std::min(n, kSharesOutMax - out);
         value = static_cast<uint32_t>(std::max(0, company.companyValue));
-        price = IssuePrice(company.companyValue, n);
+        price = ShareIssuePrice(company.companyValue, n);
     } else {
         CEvent* held = FindShareBlock(state, t.company, t.seller);
         if (!held || held->U8At(kShareCount) == 0) return;
@@ -117,7 +117,7 @@ void SellToMarket(CGameState& state, const ShareTrade& t, CMerchant& company, CM
         held->SetU8At(kShareAvailable, static_cast<uint8_t>(std::max(0, held->U8At(kShareAvailable) - n)));
         held->SetU32At(kShareLastTrade, state.world.tick);
         value = held->U32At(kShareRefValue);
-        price = SaleBackPrice(company.companyValue, n);
+        price = ShareSaleBackPrice(company.companyValue, n);
     }
     BookShareMoney(seller, price, kShareSalesAccount);
     if (CEvent* market = FindShareBlock(state, t.company, kShareMarket)) {
@@ -128,7 +128,7 @@ void SellToMarket(CGameState& state, const ShareTrade& t, CMerchant& company, CM
 }
 
 // The quarter day (a tick) on or after the record's due tick.
-bool QuarterDayFrom(uint32_t due, uint16_t year, uint32_t& quarter) {
+bool ShareQuarterDayFrom(uint32_t due, uint16_t year, uint32_t& quarter) {
     static constexpr uint32_t kQuarterStarts[] = {0, 90, 181, 273, 365};
     for (uint32_t y = year; y <= uint32_t{year} + 1; ++y)
         for (uint32_t d : kQuarterStarts) {
@@ -141,7 +141,7 @@ bool QuarterDayFrom(uint32_t due, uint16_t year, uint32_t& quarter) {
     return false;
 }
 
-void PayDividend(CGameState& state, uint16_t index, CEvent& ev) {
+void PayShareDividend(CGameState& state, uint16_t index, CEvent& ev) {
     const uint32_t now = state.world.tick;
     const uint8_t companyIndex = ev.U8At(kShareCompany);
     const uint8_t holderIndex = ev.U8At(kShareHolder);
@@ -153,8 +153,8 @@ void PayDividend(CGameState& state, uint16_t index, CEvent& ev) {
     int32_t h = 0;
     if (g > 0) {
         // A large growth on many shares passes 32 bits.
-        h = ClampToI32(count * g / 400);
-        AddSaturated(company.accounts[kSharePurchasesAccount], h);
+        h = ShareClampToI32(count * g / 400);
+        ShareAddSaturated(company.accounts[kSharePurchasesAccount], h);
         if (company.cash >= h) {
             company.cash -= h;
             CLetter l;
@@ -202,7 +202,7 @@ void PayDividend(CGameState& state, uint16_t index, CEvent& ev) {
             l.key = company.homeTown;
             l.SetU16At(8, companyIndex);
             l.SetU16At(10, static_cast<uint16_t>(count));
-            l.SetU32At(12, static_cast<uint32_t>(ClampToI32(g)));
+            l.SetU32At(12, static_cast<uint32_t>(ShareClampToI32(g)));
             state.letters.PostLetter(holderIndex, l);
         }
     }
@@ -210,7 +210,7 @@ void PayDividend(CGameState& state, uint16_t index, CEvent& ev) {
 }
 
 // How many shares of the block can be traded until its next run.
-void UpdateQuote(CGameState& state, uint16_t index, CEvent& ev) {
+void UpdateShareQuote(CGameState& state, uint16_t index, CEvent& ev) {
     const uint32_t now = state.world.tick;
     const uint8_t companyIndex = ev.U8At(kShareCompany);
     const int count = ev.U8At(kShareCount);
@@ -265,7 +265,7 @@ std::vector<ShareTrade> ListSharesForSale(CGameState& state) {
     bool ownMarketSeen = false;
     for (uint16_t i : state.events.PendingIndices()) {
         CEvent* e = state.events.GetEvent(i);
-        if (!IsShareRecord(e) || e->U8At(kShareHolder) != kShareMarket) continue;
+        if (!IsShareEventRecord(e) || e->U8At(kShareHolder) != kShareMarket) continue;
         const uint8_t company = e->U8At(kShareCompany);
         const int n = e->U8At(kShareAvailable);
         if (n == 0 || company >= merchants) continue;
@@ -290,7 +290,7 @@ std::vector<ShareTrade> ListSharesForSale(CGameState& state) {
         t.count = static_cast<uint8_t>(n);
         t.seller = kShareMarket;
         t.buyer = me;
-        t.price = static_cast<uint32_t>(ClampToI32(MarketPrice(state.world.GetMerchant(company)->companyValue, n)));
+        t.price = static_cast<uint32_t>(ShareClampToI32(ShareMarketPrice(state.world.GetMerchant(company)->companyValue, n)));
         t.stake = stake < 0 || stake > 100 ? 0u : static_cast<uint32_t>(stake);
         out.push_back(t);
     }
@@ -310,7 +310,7 @@ std::vector<ShareTrade> ListLocalShareHoldings(const CGameState& state) {
     const CEvent* market = nullptr;
     for (uint16_t i : state.events.PendingIndices()) {
         const CEvent* e = state.events.GetEvent(i);
-        if (IsShareRecord(e) && e->U8At(kShareCompany) == me && e->U8At(kShareHolder) == kShareMarket) {
+        if (IsShareEventRecord(e) && e->U8At(kShareCompany) == me && e->U8At(kShareHolder) == kShareMarket) {
             market = e;
             break;
         }
@@ -328,13 +328,13 @@ std::vector<ShareTrade> ListLocalShareHoldings(const CGameState& state) {
     own.count = static_cast<uint8_t>(issue);
     own.seller = me;
     own.buyer = kShareMarket;
-    own.price = static_cast<uint32_t>(ClampToI32(IssuePrice(ownValue, issue)));
+    own.price = static_cast<uint32_t>(ShareClampToI32(ShareIssuePrice(ownValue, issue)));
     own.stake = static_cast<uint32_t>(std::max(0, stake));
     out.push_back(own);
 
     for (uint16_t i : state.events.PendingIndices()) {
         const CEvent* e = state.events.GetEvent(i);
-        if (!IsShareRecord(e) || e->U8At(kShareHolder) != me) continue;
+        if (!IsShareEventRecord(e) || e->U8At(kShareHolder) != me) continue;
         const uint8_t company = e->U8At(kShareCompany);
         const int n = e->U8At(kShareAvailable);
         ShareTrade t;
@@ -343,7 +343,7 @@ std::vector<ShareTrade> ListLocalShareHoldings(const CGameState& state) {
         t.seller = me;
         t.buyer = kShareMarket;
         const CMerchant* c = state.world.GetMerchant(company);
-        t.price = static_cast<uint32_t>(ClampToI32(c ? SaleBackPrice(c->companyValue, n) : int64_t{1000} * n));
+        t.price = static_cast<uint32_t>(ShareClampToI32(c ? ShareSaleBackPrice(c->companyValue, n) : int64_t{1000} * n));
         t.stake = e->U8At(kShareCount);
         out.push_back(t);
     }
@@ -353,12 +353,12 @@ std::vector<ShareTrade> ListLocalShareHoldings(const CGameState& state) {
 bool OnAnteile(CGameState& state, uint16_t index, CEvent& ev) {
     if (ev.U8At(kShareCompany) >= state.world.GetMerchantCount() || ev.U8At(kShareCount) == 0) return false;
     uint32_t quarter = 0;
-    const bool hasQuarter = QuarterDayFrom(ev.dueTick, state.world.year, quarter);
+    const bool hasQuarter = ShareQuarterDayFrom(ev.dueTick, state.world.year, quarter);
     if (hasQuarter && ev.dueTick == quarter) {
-        PayDividend(state, index, ev);
+        PayShareDividend(state, index, ev);
         return true;
     }
-    UpdateQuote(state, index, ev);
+    UpdateShareQuote(state, index, ev);
     if (hasQuarter && ev.dueTick > quarter) ev.dueTick = quarter; // the dividend day is never skipped
     return true;
 }

@@ -28,13 +28,13 @@ int OccupiedLenderSlots(const CWorld& world) {
     return n;
 }
 
-const LenderSlot& SlotOfTown(const CTown& town, int s) {
+const LenderSlot& LenderSlotOfTown(const CTown& town, int s) {
     return s < 3 ? town.creditOffers[static_cast<size_t>(s)] : town.borrowerRequests[static_cast<size_t>(s - 3)];
 }
 
-int FirstFreeSlot(const CTown& town, int from, int to) {
+int FirstFreeLenderSlot(const CTown& town, int from, int to) {
     for (int s = from; s < to; ++s)
-        if (LenderSlotAmount(SlotOfTown(town, s)) == 0) return s;
+        if (LenderSlotAmount(LenderSlotOfTown(town, s)) == 0) return s;
     return -1;
 }
 
@@ -106,11 +106,11 @@ bool OnKreditupdater(CGameState& state, uint16_t, CEvent& ev) {
     }
     const uint32_t towns = world.GetTownCount();
     if (world.GetMerchantCount() <= towns || world.setupPhase || towns == 0) return true;
-    if (!state.seat.IsHost()) {
-        ev.SetU8At(kLenderTownCursor, 0);
-        return true;
-    }
-    uint32_t cursor = ev.U8At(kLenderTownCursor);
+    // The record's own cursor stays 0 on every machine (a save from before
+    // may hold another): the host's walk is its own, and a client walks none.
+    ev.SetU8At(kLenderTownCursor, 0);
+    if (!state.seat.IsHost()) return true;
+    uint32_t cursor = state.lenderCursor < towns ? state.lenderCursor : 0;
     // With every slot taken the walk would find nothing to fill: it ends
     // after a pass over all the towns that filled none.
     uint32_t townsWithoutFill = 0;
@@ -124,19 +124,19 @@ bool OnKreditupdater(CGameState& state, uint16_t, CEvent& ev) {
             continue;
         }
         bool filled = false;
-        if (const int s = FirstFreeSlot(town, 0, 3); s >= 0) {
+        if (const int s = FirstFreeLenderSlot(town, 0, 3); s >= 0) {
             QueueLenderSlot(state, town, s);
             --budget;
             filled = true;
         }
-        if (const int s = FirstFreeSlot(town, 3, kLenderSlotsPerTown); s >= 0 && budget > 0) {
+        if (const int s = FirstFreeLenderSlot(town, 3, kLenderSlotsPerTown); s >= 0 && budget > 0) {
             QueueLenderSlot(state, town, s);
             --budget;
             filled = true;
         }
         townsWithoutFill = filled ? 0 : townsWithoutFill + 1;
     }
-    ev.SetU8At(kLenderTownCursor, static_cast<uint8_t>(cursor));
+    state.lenderCursor = static_cast<uint8_t>(cursor);
     return true;
 }
 

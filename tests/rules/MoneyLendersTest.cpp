@@ -68,7 +68,9 @@ TEST_F(Lenders, FreeSlotsAreFilledWithinTheRoomLeft) {
         EXPECT_EQ(state.outbox[1 + i].id, kSetCreditOffer);
         EXPECT_EQ(state.outbox[1 + i].a4, expectA4[i]) << i;
     }
-    EXPECT_EQ(state.events.GetEvent(record)->U8At(8), 1); // the cursor where the room ran out
+    // The walk goes on from where the room ran out; the record keeps no cursor.
+    EXPECT_EQ(state.lenderCursor, 1);
+    EXPECT_EQ(state.events.GetEvent(record)->U8At(8), 0);
 
     // A full block: nothing.
     state.outbox.clear();
