@@ -11,6 +11,7 @@
 
 #include "rules/AldermanTasks.h"
 #include "rules/CaptainEvents.h"
+#include "rules/CompanyShares.h"
 #include "rules/ControlEvent.h"
 #include "rules/CouncilSessions.h"
 #include "rules/Elections.h"
@@ -18,6 +19,7 @@
 #include "rules/LeagueActions.h"
 #include "rules/Loans.h"
 #include "rules/MerchantDecide.h"
+#include "rules/MoneyLenders.h"
 #include "rules/SpiceAndRequests.h"
 
 namespace velmora {
@@ -36,6 +38,9 @@ void InstallEventHandlers(CEventHandlerTable& table) {
     RegisterControlEvent(table);
     RegisterCaptainEvents(table);
     RegisterSupplyEvents(table);
+    // Company shares and the money lenders.
+    RegisterShareEvents(table);
+    RegisterMoneyLenderEvents(table);
 }
 
 } // namespace velmora

@@ -49,6 +49,7 @@ CGameCommand SaveRequest(const char* name) {
 void RunTimeStep(CGameSession& session, CGameState& state, uint32_t target, uint32_t mode) {
     while (state.world.tick < target) {
         if (mode != 0 && mode != session.timeMode) return;
+        session.outgoingWaiting = session.OutgoingCount();
         AdvanceTick(state);
         for (const CGameCommand& cmd : state.outbox) session.QueueCommand(cmd);
         state.outbox.clear();
@@ -65,7 +66,8 @@ CGameSession::~CGameSession() = default;
 static_assert((kSessionNetwork | kSessionNetworkAlt) == CSeat::kNetworkModes);
 
 std::unique_ptr<CGameState> CGameSession::NewState() {
-    return std::make_unique<CGameState>(CSeat{ownSlot, localMerchant, severalPlayersMode, inTimeStep, modeFlags});
+    return std::make_unique<CGameState>(
+        CSeat{ownSlot, localMerchant, severalPlayersMode, inTimeStep, modeFlags, outgoingWaiting});
 }
 
 void CGameSession::Reset() {

@@ -99,6 +99,8 @@ public:
     uint32_t timeRuns = 0;
     // 1 while message 196 runs the world's ticks.
     uint32_t inTimeStep = 1;
+    // The outgoing block's waiting commands as the tick last saw them.
+    uint32_t outgoingWaiting = 0;
     uint32_t automaticSaves = 1;
     uint32_t saveOnEveryMachine = 1;
     uint32_t msPerTick = kSpeedMsPerTick[2];

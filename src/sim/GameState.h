@@ -43,6 +43,7 @@ class CGameState {
         uint32_t severalPlayers = 0;
         uint32_t inTimeStep = 1;
         uint32_t modeFlags = 0;
+        uint32_t outgoingWaiting = 0;
     } m_ownSeat;
 
 public:
@@ -79,6 +80,10 @@ public:
     // Commands a step of the tick queued; the session sends them right after
     // that step.
     std::vector<CGameCommand> outbox;
+    // The town the host's money lenders last supplied. Only the host walks
+    // the towns, by the room in its own outgoing block, so the walk is kept
+    // here rather than in the saved lender record that every machine hashes.
+    uint8_t lenderCursor = 0;
 };
 
 } // namespace velmora

@@ -16,6 +16,7 @@
 #include "gamescreen/GameScreen.h"
 #include "parchments/ParchmentBase.h"
 #include "sim/GameState.h"
+#include "townview/StdObj.h"
 
 #include <algorithm>
 

@@ -21,6 +21,9 @@ struct CSeat {
     uint32_t& modeFlags;
 
     static constexpr uint32_t kNetworkModes = 0x0C;
+    // Commands waiting in the session's outgoing block, set before each
+    // tick, so that a step queueing many commands leaves room in it.
+    uint32_t& outgoingWaiting;
 
     bool IsHost() const { return ownSlot == 0; }
     bool IsNetwork() const { return (modeFlags & kNetworkModes) != 0; }
