@@ -10,8 +10,10 @@
 // handler of their own (new sailors, the end of a town ban, new businesses).
 
 #include "rules/AldermanTasks.h"
+#include "rules/Auctions.h"
 #include "rules/EventDispatch.h"
 #include "rules/Loans.h"
+#include "rules/MerchantOffers.h"
 #include "rules/MerchantDecide.h"
 
 namespace velmora {
@@ -22,6 +24,9 @@ void InstallEventHandlers(CEventHandlerTable& table) {
     RegisterLoanEvents(table);
     table.SetHandler(EREIGNIS_HANDLER, RunMerchantEvent);
     RegisterAldermanTaskEvents(table);
+    // Auctions and offers between merchants.
+    RegisterAuctionEvents(table);
+    RegisterOfferEvents(table);
 }
 
 } // namespace velmora
