@@ -432,9 +432,110 @@ bool OnVersteigerung(CGameState& state, uint16_t index, CEvent& ev) {
     }
 }
 
+void WithdrawHouseFromAuction(CGameState& state, uint8_t town, uint16_t item) {
+    for (uint16_t i : state.events.PendingIndices()) {
+        CEvent* e = state.events.GetEvent(i);
+        if (!e || e->type != EREIGNIS_HAUS_VERSTEIGERUNG || e->U8At(F::kTown) != town) continue;
+        std::array<uint16_t, 3> kept = {F::kEmpty, F::kEmpty, F::kEmpty};
+        size_t n = 0;
+        bool found = false;
+        for (int a = 0; a < 3; ++a) {
+            const uint16_t article = Article(*e, a);
+            if (article != F::kEmpty && (article & F::kItemMask) == (item & F::kItemMask)) found = true;
+            else kept[n++] = article;
+        }
+        if (!found) continue;
+        for (int a = 0; a < 3; ++a) SetArticle(*e, a, kept[static_cast<size_t>(a)]);
+        if (std::all_of(kept.begin(), kept.end(), [](uint16_t v) { return v == F::kEmpty; })) {
+            CTown* t = state.world.GetTown(town);
+            if (t && t->tailIndex == i) t->tailIndex = 0xFFFF;
+            // Unreachable stage: the record is freed when it next runs.
+            e->SetU8At(F::kStage, 9);
+        }
+        return;
+    }
+}
+
+bool HasHouseInAuction(const CGameState& state, uint16_t merchant) {
+    for (uint16_t i : state.events.PendingIndices()) {
+        const CEvent* e = state.events.GetEvent(i);
+        if (!e || e->type != EREIGNIS_HAUS_VERSTEIGERUNG) continue;
+        const CTown* t = state.world.GetTown(e->U8At(F::kTown));
+        for (int a = 0; t && a < 3; ++a) {
+            const uint16_t article = Article(*e, a);
+            const CTownBuilding* b = article == F::kEmpty ? nullptr : t->GetBuilding(article & F::kItemMask);
+            if (b && b->owner == merchant) return true;
+        }
+    }
+    return false;
+}
+
+void FindShipAuction(const CGameState& state, uint16_t shipIndex, int32_t& price, int32_t& start) {
+    const CShip* ship = state.ships.GetShip(shipIndex);
+    price = ship ? GetShipAuctionPrice(*ship) : 0;
+    start = -1;
+    for (uint16_t i : state.events.PendingIndices()) {
+        const CEvent* e = state.events.GetEvent(i);
+        if (!e || e->type != EREIGNIS_VERSTEIGERUNG) continue;
+        for (int a = 0; a < 3; ++a)
+            if (Article(*e, a) == shipIndex) {
+                const uint8_t stage = e->U8At(F::kStage);
+                uint32_t day = e->dueTick;
+                if (stage <= 2) day += 256;
+                if (stage == 1) day += e->U16At(F::kPrice) + 256u;
+                start = static_cast<int32_t>(day);
+                return;
+            }
+    }
+}
+
+uint16_t FindHotseatBid(const CGameState& state, uint8_t town, uint8_t bidder, uint16_t article, uint32_t& limit) {
+    limit = 0;
+    for (uint16_t i : state.events.PendingIndices()) {
+        const CEvent* e = state.events.GetEvent(i);
+        if (e && e->type == EREIGNIS_HOTSEATGEBOT && e->U8At(17) == town && e->U8At(16) == bidder &&
+            e->U16At(14) == article) {
+            limit = e->U32At(8);
+            return i;
+        }
+    }
+    return 0xFFFF;
+}
+
+bool OnHotseatgebot(CGameState& state, uint16_t, CEvent& ev) {
+    const uint32_t now = state.world.tick;
+    const uint8_t bidder = ev.U8At(16);
+    CEvent* auction = state.events.GetEvent(ev.U16At(12));
+    if (!auction || !IsAuctionType(auction->type) || auction->U8At(F::kTown) != ev.U8At(17) ||
+        auction->dueTick < now || auction->U8At(F::kStage) > 7 || bidder >= state.world.GetMerchantCount())
+        return false;
+    const uint8_t stage = auction->U8At(F::kStage);
+    if (stage <= 3) {
+        ev.dueTick = auction->dueTick + 1;
+        return true;
+    }
+    if (Article(*auction, 0) != ev.U16At(14)) {
+        ev.dueTick += 3;
+        return true;
+    }
+    const int64_t candidate = int64_t{auction->U16At(F::kPrice)} + auction->U16At(F::kStep);
+    // A bid beyond the limit, or beyond what the price field holds, ends it.
+    if (candidate > ev.U32At(8) || candidate > F::kPriceCap) return false;
+    if (auction->U8At(F::kBidder) != bidder && stage != 7) {
+        auction->SetU16At(F::kPrice, static_cast<uint16_t>(candidate));
+        auction->SetU8At(F::kBidder, bidder);
+        auction->SetU8At(F::kStage, 4);
+        auction->SetU16At(F::kSilence, 0);
+        GameView().RefreshAuctionRoom();
+    }
+    ev.dueTick += 1;
+    return true;
+}
+
 void RegisterAuctionEvents(CEventHandlerTable& table) {
     table.SetHandler(EREIGNIS_VERSTEIGERUNG, OnVersteigerung);
     table.SetHandler(EREIGNIS_HAUS_VERSTEIGERUNG, OnVersteigerung);
+    table.SetHandler(EREIGNIS_HOTSEATGEBOT, OnHotseatgebot);
 }
 
 } // namespace velmora

@@ -49,8 +49,23 @@ uint32_t AuctionDay(const CEvent& ev);
 bool OfferShipForAuction(CGameState& state, uint16_t ship);
 bool OfferHouseForAuction(CGameState& state, uint8_t town, uint16_t item);
 
+// Takes a building out of its house auction (it burnt or fell): the other
+// articles move up, and an auction left empty is freed.
+void WithdrawHouseFromAuction(CGameState& state, uint8_t town, uint16_t item);
+// Whether a pending house auction holds a building of the merchant.
+bool HasHouseInAuction(const CGameState& state, uint16_t merchant);
+// The ship's auction price, and the day of the pending auction that holds
+// it (-1 when none).
+void FindShipAuction(const CGameState& state, uint16_t ship, int32_t& price, int32_t& start);
+// The pending standing bid of the bidder for the article at the town's
+// auction and its limit; 0xFFFF and 0 when none.
+uint16_t FindHotseatBid(const CGameState& state, uint8_t town, uint8_t bidder, uint16_t article, uint32_t& limit);
+
 // The auction event's run (types 10 and 54): true keeps the record.
 bool OnVersteigerung(CGameState& state, uint16_t index, CEvent& ev);
+// A player's standing bid (type 45): raises for him up to his limit while
+// the article is open; true keeps the record.
+bool OnHotseatgebot(CGameState& state, uint16_t index, CEvent& ev);
 
 void RegisterAuctionEvents(CEventHandlerTable& table);
 

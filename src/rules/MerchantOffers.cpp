@@ -5,6 +5,7 @@
 #include "common/Goods.h"
 #include "rules/EventDispatch.h"
 #include "sim/GameState.h"
+#include "sim/GameView.h"
 #include "world/Event.h"
 #include "world/EventQueue.h"
 #include "world/Kontor.h"
@@ -196,6 +197,27 @@ bool OnSpielerangebot(CGameState& state, uint16_t, CEvent& ev) {
     return false;
 }
 
-void RegisterOfferEvents(CEventHandlerTable& table) { table.SetHandler(EREIGNIS_SPIELERANGEBOT, OnSpielerangebot); }
+bool OnHotseatspieler(CGameState& state, uint16_t, CEvent& ev) {
+    const uint16_t merchant = ev.U16At(12);
+    const CMerchant* m = state.world.GetMerchant(merchant);
+    if (!m || m->IsComputer()) return false;
+    const uint32_t last = ev.U32At(8);
+    // The jitter needs no agreement between machines: this mode runs on one.
+    auto jitter = [&] { return static_cast<uint32_t>(state.rand.Next()) & 15u; };
+    if (last + kTicksPerDay >= ev.dueTick) {
+        ev.dueTick = last + kTicksPerDay + jitter();
+        return true;
+    }
+    GameView().InterruptForEvent(merchant, -1, 0, m->homeTown, 2, 0);
+    ev.SetU32At(8, ev.dueTick);
+    ev.dueTick += kTicksPerDay;
+    if ((ev.dueTick & 0xFFu) < 240u) ev.dueTick += jitter();
+    return true;
+}
+
+void RegisterOfferEvents(CEventHandlerTable& table) {
+    table.SetHandler(EREIGNIS_SPIELERANGEBOT, OnSpielerangebot);
+    table.SetHandler(EREIGNIS_HOTSEATSPIELER, OnHotseatspieler);
+}
 
 } // namespace velmora

@@ -28,6 +28,10 @@ bool WithdrawOffer(CGameState& state, int32_t key, uint8_t seller, uint8_t buyer
 // The offer watcher (type 19): true keeps the record.
 bool OnSpielerangebot(CGameState& state, uint16_t index, CEvent& ev);
 
+// A player's turn reminder at one shared machine (type 20): about once a
+// day it stops the game for his turn; true keeps the record.
+bool OnHotseatspieler(CGameState& state, uint16_t index, CEvent& ev);
+
 void RegisterOfferEvents(CEventHandlerTable& table);
 
 } // namespace velmora

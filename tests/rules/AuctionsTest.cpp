@@ -215,3 +215,32 @@ TEST_F(AuctionsTest, ASecondAuctionWaitsADayForTheRoom) {
     EXPECT_EQ(ev.U8At(F::kStage), 2);
     EXPECT_EQ(ev.dueTick, (due & ~0xFFu) + kTicksPerDay);
 }
+
+TEST_F(AuctionsTest, AStandingBidRaisesUntilItsLimitThenDropsOut) {
+    const uint16_t ship = Ship(1, 0);
+    ASSERT_TRUE(OfferShipForAuction(state, ship));
+    const uint16_t index = Auctions()[0];
+    CEvent& auction = *state.events.GetEvent(index);
+    ASSERT_TRUE(RunUntil(300 * kTicksPerDay, [&] { return auction.U8At(F::kStage) == 4; }));
+    const int32_t opening = auction.U16At(F::kPrice), step = auction.U16At(F::kStep);
+    // Merchant 0 stands in for himself up to one step above the opening.
+    CEvent& bid = *state.events.Schedule(state.world.tick + 1);
+    bid.type = EREIGNIS_HOTSEATGEBOT;
+    bid.params.fill(0);
+    bid.SetU32At(8, static_cast<uint32_t>(opening + step));
+    bid.SetU16At(12, index);
+    bid.SetU16At(14, ship);
+    bid.SetU8At(16, 0);
+    bid.SetU8At(17, 0);
+    uint32_t limit = 0;
+    ASSERT_NE(FindHotseatBid(state, 0, 0, ship, limit), 0xFFFF);
+    EXPECT_EQ(limit, static_cast<uint32_t>(opening + step));
+    ASSERT_TRUE(RunUntil(4, [&] { return auction.U8At(F::kBidder) == 0; }));
+    EXPECT_EQ(auction.U16At(F::kPrice), opening + step);
+    // A rival outbids him: his limit is reached, so he drops out.
+    auction.SetU16At(F::kPrice, static_cast<uint16_t>(opening + 2 * step));
+    auction.SetU8At(F::kBidder, 1);
+    ASSERT_TRUE(RunUntil(4, [&] { return FindHotseatBid(state, 0, 0, ship, limit) == 0xFFFF; }));
+    EXPECT_EQ(auction.U8At(F::kBidder), 1);
+    EXPECT_EQ(auction.U16At(F::kPrice), opening + 2 * step);
+}

@@ -9,6 +9,8 @@
 #include "rules/MerchantOffers.h"
 #include "rules/Shipyard.h"
 #include "sim/GameState.h"
+#include "sim/GameView.h"
+#include "world/EventQueue.h"
 #include "world/Kontor.h"
 #include "world/Letter.h"
 #include "world/LetterPool.h"
@@ -183,4 +185,28 @@ TEST_F(MerchantOffersTest, WorldSaveLoadSaveKeepsPendingOffersAndRefusesStranger
     CWorld refused;
     ByteReader rb(bad);
     EXPECT_FALSE(refused.Load(rb, kSaveVersion, &error));
+}
+
+TEST_F(MerchantOffersTest, ATurnReminderNeverFiresTwiceWithinADay) {
+    state.seat.severalPlayers = 1;
+    struct CountingView : IGameView {
+        std::vector<uint32_t> at;
+        const CGameState* s = nullptr;
+        void InterruptForEvent(uint16_t) override { at.push_back(s->world.tick); }
+    } view;
+    view.s = &state;
+    IGameView* old = SetGameView(&view);
+    CEvent& ev = *state.events.Schedule(state.world.tick + 1);
+    ev.type = EREIGNIS_HOTSEATSPIELER;
+    ev.params.fill(0);
+    ev.SetU16At(12, 0);
+    for (uint32_t t = 0; t < 10 * kTicksPerDay; ++t) {
+        ++state.world.tick;
+        DispatchEvents(state, state.world.tick);
+        // Stamping the turn (the merchant just took it) puts the next one off.
+        if (t == 3 * kTicksPerDay) state.events.StampTurnReminder(0, state.world.tick);
+    }
+    SetGameView(old);
+    ASSERT_GE(view.at.size(), 7u);
+    for (size_t i = 1; i < view.at.size(); ++i) EXPECT_GE(view.at[i] - view.at[i - 1], kTicksPerDay) << i;
 }
