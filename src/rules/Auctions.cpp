@@ -6,6 +6,7 @@
 #include "rules/MerchantDecide.h"
 #include "rules/MerchantEstate.h"
 #include "rules/ShipLife.h"
+#include "rules/Shipyard.h"
 #include "rules/TownBuildings.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
@@ -341,14 +342,35 @@ bool OfferHouseForAuction(CGameState& state, uint8_t townIndex, uint16_t item) {
 }
 
 bool OnVersteigerung(CGameState& state, uint16_t index, CEvent& ev) {
+    const uint8_t stage = ev.U8At(F::kStage);
+    if (stage == 0 && ev.U8At(F::kTown) >= state.world.GetTownCount() && state.world.GetTownCount() > 0)
+        ev.SetU8At(F::kTown, static_cast<uint8_t>((ev.dueTick & 0xFFFF) % state.world.GetTownCount()));
     const uint8_t townIndex = ev.U8At(F::kTown);
     CTown* town = state.world.GetTown(townIndex);
-    const uint8_t stage = ev.U8At(F::kStage);
     if (stage > 8 || !town) return false;
     switch (stage) {
-    case 0:
-        // TODO: take a new ship of the town's yard as the first article
-        return false;
+    case 0: {
+        // A new ship of the town's yard goes up for auction in two weeks.
+        const uint32_t now = state.world.tick;
+        uint16_t shipIndex = F::kEmpty;
+        CShip* ship = state.ships.AllocShip(state.world, state.townTable, &shipIndex, townIndex, ShipKind::LaidUp);
+        if (!ship) return false;
+        InitNewShip(*town, *ship, static_cast<int>((town->situation & 0x1u) ? now % 2 : now % 4));
+        ship->InitEquipment();
+        ship->RecountCargo();
+        ship->changeFlags |= kShipChangedHands;
+        ship->owner = 255;
+        ship->hull = static_cast<int32_t>(int64_t{(now + now / 256) % 128 + 129} * ship->maxHull / 256);
+        state.ships.NameNewShip(*ship);
+        SetArticle(ev, 0, shipIndex);
+        SetArticle(ev, 1, F::kEmpty);
+        SetArticle(ev, 2, F::kEmpty);
+        ev.SetU16At(F::kPrice, 14 * kTicksPerDay);
+        ev.SetU8At(F::kStage, 1);
+        ev.SetU8At(F::kInterested, 0);
+        ev.dueTick += 1;
+        return true;
+    }
     case 1:
         ev.dueTick = StartOfDay(ev.dueTick + ev.U16At(F::kPrice));
         ev.SetU16At(F::kPrice, 0);

@@ -2,7 +2,11 @@
 
 #include "world/MerchantOffer.h"
 
+#include "common/Cp1252.h"
+#include "common/Goods.h"
+
 #include <algorithm>
+#include <cstdio>
 
 namespace velmora {
 
@@ -31,6 +35,24 @@ bool CMerchantOfferList::Remove(int32_t key, uint8_t seller, uint8_t buyer, CMer
     out = *it;
     m_nodes.erase(it);
     return true;
+}
+
+std::string CMerchantOfferList::DescribeOffer(int32_t key, uint8_t seller, uint8_t buyer) const {
+    const CMerchantOffer* o = Find(key, seller, buyer);
+    if (!o) return {};
+    char line[160];
+    std::string text;
+    if (o->kind == CMerchantOffer::kGoods) {
+        const std::string unit(IsLoadGood(o->Good()) ? "fardo"_cp : "barril"_cp);
+        const std::string good(GoodName(o->Good()));
+        std::snprintf(line, sizeof line, "%u %s %s\n", static_cast<unsigned>(o->Amount()), unit.c_str(), good.c_str());
+        text += line;
+    } else if (o->kind == CMerchantOffer::kMoney) {
+        std::snprintf(line, sizeof line, "%i\\C.\n", o->value);
+        text += line;
+    }
+    std::snprintf(line, sizeof line, "Para lo cual pido %u\\C.\n", static_cast<unsigned>(o->price));
+    return text + line;
 }
 
 void CMerchantOfferList::Save(ByteWriter& w) const {

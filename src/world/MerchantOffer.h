@@ -50,6 +50,12 @@ public:
     // Takes the node out of the chain into `out`; false when none matches.
     bool Remove(int32_t key, uint8_t seller, uint8_t buyer, CMerchantOffer& out);
 
+    // The offer's text for the letters: what is offered, then the price,
+    // each line ending in a line feed (CP1252 with the game's markup); empty
+    // when no such offer is pending. A ship is named by the caller, who
+    // knows the fleet.
+    std::string DescribeOffer(int32_t key, uint8_t seller, uint8_t buyer) const;
+
     size_t GetSaveSize() const { return m_nodes.size() * CMerchantOffer::kSaveSize; }
     void Save(ByteWriter& w) const;
     // Reads the chain; a damaged chain (a node cut short, extra data beyond

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "YardWorld.h"
+#include "kit/StateHash.h"
 #include "kit/TempDir.h"
 #include "rules/Auctions.h"
 #include "rules/EventDispatch.h"
@@ -243,4 +246,36 @@ TEST_F(AuctionsTest, AStandingBidRaisesUntilItsLimitThenDropsOut) {
     ASSERT_TRUE(RunUntil(4, [&] { return FindHotseatBid(state, 0, 0, ship, limit) == 0xFFFF; }));
     EXPECT_EQ(auction.U8At(F::kBidder), 1);
     EXPECT_EQ(auction.U16At(F::kPrice), opening + 2 * step);
+}
+
+TEST_F(AuctionsTest, AYearOfAuctionsRunTwiceFromOneStartGivesOneState) {
+    auto run = [&] {
+        auto s = std::make_unique<CGameState>();
+        test::MakeYardWorld(*s, dir);
+        s->ships.UseNameLists(s->names);
+        for (uint16_t m = 0; m < 2; ++m) {
+            s->world.GetMerchant(m)->AddTownBit(0);
+            s->world.GetMerchant(m)->cash = 200000;
+        }
+        for (int n = 0; n < 6; ++n) {
+            uint16_t i = 0xFFFF;
+            CShip* ship = s->ships.AllocShip(s->world, s->townTable, &i, 0, ShipKind::InPort);
+            InitNewShip(*s->world.GetTown(0), *ship, n % 4);
+            ship->hull = ship->maxHull;
+            ship->owner = static_cast<uint8_t>(n % 2);
+            ship->town = 0;
+            CMerchant& m = *s->world.GetMerchant(ship->owner);
+            ship->nextOfOwner = m.firstShip;
+            m.firstShip = i;
+            EXPECT_TRUE(OfferShipForAuction(*s, i));
+            s->world.tick += 20 * kTicksPerDay;
+        }
+        const uint32_t end = s->world.tick + kTicksPerYear;
+        while (s->world.tick < end) {
+            ++s->world.tick;
+            DispatchEvents(*s, s->world.tick);
+        }
+        return test::HashState(*s);
+    };
+    EXPECT_EQ(run(), run());
 }

@@ -78,3 +78,14 @@ TEST(MerchantOfferList, DamagedChainsAreRefusedAndTheListKept) {
         EXPECT_EQ(list.Count(), 3u) << c.what;
     }
 }
+
+TEST(MerchantOfferList, TheOfferTextNamesWhatIsOfferedAndThePrice) {
+    CMerchantOfferList list;
+    list.PushFront({1, 1500, 0, 1, 2, CMerchantOffer::kGoods, (10 << 16) | 0});
+    list.PushFront({2, 700, 0, 1, 2, CMerchantOffer::kGoods, (3 << 16) | 3});
+    list.PushFront({3, 0, 0, 1, 2, CMerchantOffer::kMoney, 2500});
+    EXPECT_EQ(list.DescribeOffer(1, 0, 1), "10 fardo grano\nPara lo cual pido 1500\\C.\n");
+    EXPECT_EQ(list.DescribeOffer(2, 0, 1), "3 barril cerveza\nPara lo cual pido 700\\C.\n");
+    EXPECT_EQ(list.DescribeOffer(3, 0, 1), "2500\\C.\nPara lo cual pido 0\\C.\n");
+    EXPECT_EQ(list.DescribeOffer(3, 1, 0), "");
+}
