@@ -10,6 +10,7 @@
 // handler of their own (new sailors, the end of a town ban, new businesses).
 
 #include "rules/AldermanTasks.h"
+#include "rules/Auctions.h"
 #include "rules/CaptainEvents.h"
 #include "rules/CompanyShares.h"
 #include "rules/ControlEvent.h"
@@ -19,6 +20,7 @@
 #include "rules/LeagueActions.h"
 #include "rules/Loans.h"
 #include "rules/MerchantDecide.h"
+#include "rules/MerchantOffers.h"
 #include "rules/MoneyLenders.h"
 #include "rules/SpiceAndRequests.h"
 
@@ -41,6 +43,9 @@ void InstallEventHandlers(CEventHandlerTable& table) {
     // Company shares and the money lenders.
     RegisterShareEvents(table);
     RegisterMoneyLenderEvents(table);
+    // Auctions and offers between merchants.
+    RegisterAuctionEvents(table);
+    RegisterOfferEvents(table);
 }
 
 } // namespace velmora

@@ -132,6 +132,12 @@ public:
     virtual void ShowOwnBattle() {}
     // The guild window learns that the auction state was reset.
     virtual void AuctionStateReset() {}
+    // The guild's auction room: a knocked-down article's line (buyer 255
+    // none; kind 0 a ship, 1 a building), the running auction changed, and
+    // the article's page closed.
+    virtual void AddAuctionLine(uint8_t, uint16_t, int32_t, uint8_t, uint8_t) {}
+    virtual void RefreshAuctionRoom() {}
+    virtual void OnAuctionItemSold() {}
 
     // Interruptions and turns. Whether the sea chart and the town view
     // exist, whether the sea overview map and the chart are showing; the

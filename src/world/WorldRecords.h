@@ -19,4 +19,4 @@
 #include "world/TownGuardPlaceholder.h"    // CTownGuard   -> battles/TownGuard.h
 #include "world/HistoryPlaceholder.h"      // CTownInfoHistory -> world/TownInfoHistory.h
 #include "world/ForeignPlace.h"            // CForeignPlace
-#include "world/OfferPlaceholder.h"        // CMerchantOfferList -> world/MerchantOffer.h
+#include "world/MerchantOffer.h"

@@ -155,6 +155,9 @@ bool CWorld::LoadBody(ByteReader& r, uint32_t version, std::string* error) {
     const uint8_t hasOffers = r.U8();
     if (hasOffers > 1) return Fail(error, "The saved offers between merchants are damaged.");
     if (hasOffers == 1 && !offers.Load(r, version)) return Fail(error, "The saved offers between merchants are damaged.");
+    for (const CMerchantOffer& o : offers.Nodes())
+        if (o.seller >= m_merchants.size() || o.buyer >= m_merchants.size() || o.town >= m_towns.size())
+            return Fail(error, "The saved offers between merchants are damaged.");
     markedTown = version >= kVersionMarkedTown ? r.U8() : 0xFF;
     if (!r.Ok()) return Fail(error, "The saved world is cut short.");
     // Thresholds of older saves may follow older rules: they are computed

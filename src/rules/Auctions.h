@@ -1,0 +1,72 @@
+#pragma once
+// The guilds' auctions of ships and buildings. One event carries one auction
+// of up to three articles through nine stages: planned, waiting for its day,
+// the day begun (waiting for the town's auction room), an article opened,
+// three rounds of bidding, the knock-down, and the close.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace velmora {
+
+class CEvent;
+class CEventHandlerTable;
+class CGameState;
+class CShip;
+
+// Where an auction event keeps its fields.
+struct AuctionField {
+    static constexpr size_t kArticle0 = 8;  // three u16 articles at 8, 10, 12
+    static constexpr size_t kPrice = 14;    // the delay while planned, then the price
+    static constexpr size_t kStep = 16;
+    static constexpr size_t kSilence = 18;
+    static constexpr size_t kStage = 20;
+    static constexpr size_t kTown = 21;
+    static constexpr size_t kInterested = 22;
+    static constexpr size_t kBidder = 23;
+    static constexpr uint16_t kEmpty = 0xFFFF;
+    static constexpr uint16_t kItemMask = 0x7FFF;
+    static constexpr uint16_t kTopCell = 0x8000;
+    static constexpr uint8_t kNoBidder = 255;
+    // Prices and steps live in 16 bits: nothing rises beyond this.
+    static constexpr int32_t kPriceCap = 65500;
+    // A silent round ends after this many asked merchants without a bid.
+    static constexpr uint16_t kSilentRound = 16;
+};
+
+// A ship's auction price by its class, level and hull, in whole hundreds.
+int32_t GetShipAuctionPrice(const CShip& ship);
+// The bid increment for an opening price: from a hundred per started five
+// thousand, grown along 1-2-5 until it reaches a 25th of the price.
+int32_t AuctionStep(int32_t price);
+// The day of a pending auction's bidding (its record's due tick, planned
+// stages moved on by their waits).
+uint32_t AuctionDay(const CEvent& ev);
+
+// A merchant's ship or building goes to the guild's auction (false when it
+// may not); a ship offered in the same town soon after another shares its
+// auction.
+bool OfferShipForAuction(CGameState& state, uint16_t ship);
+bool OfferHouseForAuction(CGameState& state, uint8_t town, uint16_t item);
+
+// Takes a building out of its house auction (it burnt or fell): the other
+// articles move up, and an auction left empty is freed.
+void WithdrawHouseFromAuction(CGameState& state, uint8_t town, uint16_t item);
+// Whether a pending house auction holds a building of the merchant.
+bool HasHouseInAuction(const CGameState& state, uint16_t merchant);
+// The ship's auction price, and the day of the pending auction that holds
+// it (-1 when none).
+void FindShipAuction(const CGameState& state, uint16_t ship, int32_t& price, int32_t& start);
+// The pending standing bid of the bidder for the article at the town's
+// auction and its limit; 0xFFFF and 0 when none.
+uint16_t FindHotseatBid(const CGameState& state, uint8_t town, uint8_t bidder, uint16_t article, uint32_t& limit);
+
+// The auction event's run (types 10 and 54): true keeps the record.
+bool OnVersteigerung(CGameState& state, uint16_t index, CEvent& ev);
+// A player's standing bid (type 45): raises for him up to his limit while
+// the article is open; true keeps the record.
+bool OnHotseatgebot(CGameState& state, uint16_t index, CEvent& ev);
+
+void RegisterAuctionEvents(CEventHandlerTable& table);
+
+} // namespace velmora
