@@ -86,6 +86,10 @@ protected:
         AddShips(kIdleFleetMerchant, 10);
         world.GetMerchant(kTenShipMerchant)->activeShips = 12;
         world.GetMerchant(kIdleFleetMerchant)->activeShips = 10;
+        // The towns' shared routes and sea spots, which a started game builds
+        // and a load builds again: roaming pirates pick their spots from
+        // them, so a world without them would sail otherwise once loaded.
+        state->navigator.BuildTownRoutes(world, state->townTable);
     }
     void AddShips(uint16_t m, int n) {
         // One name of the name lists for all, as a load would match it.
@@ -457,6 +461,11 @@ TEST_F(LeagueActions, AHuntingFleetSavedAndLoadedRunsOnAlike) {
     loaded->seat.localMerchant = 0;
     // The session keeps its rand beside the save image.
     loaded->rand = state->rand;
+    // What the chart gives beside the image, built again by the load: the
+    // pirates roam to the same spots in both.
+    ASSERT_EQ(loaded->navigator.TownRoutesSize(), state->navigator.TownRoutesSize());
+    for (uint32_t t = 0; t < state->world.GetTownCount(); ++t)
+        EXPECT_EQ(loaded->navigator.SeaSpots(t), state->navigator.SeaSpots(t)) << "town " << t;
     const uint32_t end = state->world.tick + 10 * kTicksPerDay;
     AdvanceTime(*state, end);
     AdvanceTime(*loaded, end);
