@@ -13,6 +13,7 @@
 #include "rules/EventDispatch.h"
 #include "rules/Loans.h"
 #include "rules/MerchantDecide.h"
+#include "rules/TownSeasons.h"
 
 namespace velmora {
 
@@ -22,6 +23,8 @@ void InstallEventHandlers(CEventHandlerTable& table) {
     RegisterLoanEvents(table);
     table.SetHandler(EREIGNIS_HANDLER, RunMerchantEvent);
     RegisterAldermanTaskEvents(table);
+    // Town happenings: shipyard week, festivals, harvests, fires, grievances.
+    RegisterTownSeasonEvents(table);
 }
 
 } // namespace velmora
