@@ -10,6 +10,7 @@
 // handler of their own (new sailors, the end of a town ban, new businesses).
 
 #include "rules/AldermanTasks.h"
+#include "rules/BuildingFires.h"
 #include "rules/EventDispatch.h"
 #include "rules/Loans.h"
 #include "rules/MerchantDecide.h"
@@ -25,6 +26,7 @@ void InstallEventHandlers(CEventHandlerTable& table) {
     RegisterAldermanTaskEvents(table);
     // Town happenings: shipyard week, festivals, harvests, fires, grievances.
     RegisterTownSeasonEvents(table);
+    RegisterBuildingFireEvents(table);
 }
 
 } // namespace velmora

@@ -351,6 +351,10 @@ std::string_view EventTypeName(uint16_t type) {
     return type < kEventTypeCount ? kNames[type] : std::string_view("?");
 }
 
+void CEventQueue::WithdrawHouseFromAuction(uint8_t /*town*/, uint16_t /*item*/) {
+    // TODO: the pending house auction of the town that offers the item drops it.
+}
+
 // Only festivals given by a merchant's order (kind 2) count; a wedding
 // feast does not.
 bool CEventQueue::FindFestival(uint8_t town, uint8_t& merchant, uint32_t& tick) const {

@@ -78,6 +78,8 @@ public:
     std::vector<uint16_t> ListWagonsOfTown(uint8_t town, uint32_t now) const;
     // Sets the last turn notice of the merchant's turn event to now.
     void StampTurnReminder(uint16_t merchant, uint32_t now);
+    // Takes a burning building out of a pending house auction of the town.
+    void WithdrawHouseFromAuction(uint8_t town, uint16_t item);
     // Whether a festival event for the town is queued.
     bool HasFestivalIn(uint8_t town) const;
     // The first pending festival a merchant ordered in the town (kind
