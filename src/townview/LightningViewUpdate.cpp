@@ -3,6 +3,7 @@
 // the scroll that moves the picture on the screen instead of redrawing it;
 // the detail settings, tooltips, size and the figures drawn last.
 #include "townview/LightningView.h"
+#include "townview/StdObj.h"
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/KestrelEditBox.h"
