@@ -11,6 +11,7 @@
 
 #include "rules/AldermanTasks.h"
 #include "rules/Auctions.h"
+#include "rules/BuildingFires.h"
 #include "rules/CaptainEvents.h"
 #include "rules/CompanyShares.h"
 #include "rules/ControlEvent.h"
@@ -23,6 +24,7 @@
 #include "rules/MerchantOffers.h"
 #include "rules/MoneyLenders.h"
 #include "rules/SpiceAndRequests.h"
+#include "rules/TownSeasons.h"
 
 namespace velmora {
 
@@ -46,6 +48,9 @@ void InstallEventHandlers(CEventHandlerTable& table) {
     // Auctions and offers between merchants.
     RegisterAuctionEvents(table);
     RegisterOfferEvents(table);
+    // Town happenings: shipyard week, festivals, harvests, fires, grievances.
+    RegisterTownSeasonEvents(table);
+    RegisterBuildingFireEvents(table);
 }
 
 } // namespace velmora

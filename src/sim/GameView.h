@@ -100,6 +100,10 @@ public:
     virtual void ShowConstruction(uint8_t /*town*/, uint8_t /*row*/, uint8_t /*col*/, int32_t /*done*/,
                                   int32_t /*total*/) {}
     virtual void RemoveTownObject(uint8_t /*town*/, uint8_t /*row*/, uint8_t /*col*/) {}
+    // A building of the town burns: the object at the cell is told how much
+    // fire is left (`state` of `range`, `mode` 1 for a fire).
+    virtual void SendToObjectAt(uint8_t /*town*/, uint8_t /*row*/, uint8_t /*col*/, int32_t /*state*/,
+                                int32_t /*range*/, int32_t /*mode*/) {}
     // The preview of a wall ring the build menu offers or the town plans:
     // a wall piece's own object, a gate with its two towers; no pieces
     // clear the preview.

@@ -355,7 +355,25 @@ std::string_view EventTypeName(uint16_t type) {
     return type < kEventTypeCount ? kNames[type] : std::string_view("?");
 }
 
-// Whether a festival event for the town is queued.
-bool CEventQueue::HasFestivalIn(uint8_t /*town*/) const { return false; }
+// Only festivals given by a merchant's order (kind 2) count; a wedding
+// feast does not.
+bool CEventQueue::FindFestival(uint8_t town, uint8_t& merchant, uint32_t& tick) const {
+    bool found = false;
+    m_pool.ForEachInChain(m_head, &CEvent::next, [&](uint16_t, const CEvent& e) {
+        if (e.type != EREIGNIS_STADTFEST || e.U32At(12) != town || e.U32At(16) != kFestivalOrdered)
+            return Walk::Next;
+        merchant = e.U8At(8);
+        tick = e.dueTick;
+        found = true;
+        return Walk::Stop;
+    });
+    return found;
+}
+
+bool CEventQueue::HasFestivalIn(uint8_t town) const {
+    uint8_t merchant = 0;
+    uint32_t tick = 0;
+    return FindFestival(town, merchant, tick);
+}
 
 } // namespace velmora

@@ -80,6 +80,12 @@ public:
     void StampTurnReminder(uint16_t merchant, uint32_t now);
     // Whether a festival event for the town is queued.
     bool HasFestivalIn(uint8_t town) const;
+    // The first pending festival a merchant ordered in the town (kind
+    // kFestivalOrdered at offset 16): its merchant byte and due tick.
+    bool FindFestival(uint8_t town, uint8_t& merchant, uint32_t& tick) const;
+    // Festival kinds (offset 16 of a festival event).
+    static constexpr uint32_t kFestivalWedding = 0;
+    static constexpr uint32_t kFestivalOrdered = 2;
     // The alderman's tasks (EventQueueTasks.cpp): the open ones (not taken,
     // kind below 5) in run order, up to `max` into `out` (the rest 0xFFFF),
     // and their count; the first task the merchant holds (0xFFFF none, also

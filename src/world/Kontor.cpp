@@ -24,8 +24,6 @@ constexpr std::array<int32_t, 3> kRentBase = {274, 141, 54};
 // timber, 20 barrels of tools and 50 loads of bricks at base price, plus
 // 13,000.
 constexpr int32_t kOfficeBuildingValue = 23201;
-// Goods 0..7 that a festival's guests eat and drink, per guest.
-constexpr std::array<int32_t, 8> kFestivalFactor = {3, 2, 2, 2, 0, 1, 0, 2};
 constexpr uint32_t kFamineFlag = 0x1000;
 constexpr uint32_t kSiegeFlag = 0x10;
 constexpr int32_t kFireBudgetCap = 400000;
@@ -138,9 +136,9 @@ int32_t CKontor::Rent(int houseClass, int level, int32_t people) {
 int32_t CKontor::TakeFestivalGoods(int32_t guests, const CTown& t, const CPriceModel& prices) {
     int64_t price = 0;
     const int32_t perGuest = (t.situation & kFamineFlag) ? 4 : 2;
-    for (int g = 0; g < static_cast<int>(kFestivalFactor.size()); ++g) {
+    for (int g = 0; g < static_cast<int>(kFestivalGoodFactors.size()); ++g) {
         const int32_t unit = GoodTradeUnit(g);
-        int64_t amount = int64_t(std::max(guests, 0)) * kFestivalFactor[g] * perGuest;
+        int64_t amount = int64_t(std::max(guests, 0)) * kFestivalGoodFactors[g] * perGuest;
         amount = (amount + unit - 1) / unit * unit;
         const int32_t given = static_cast<int32_t>(std::min<int64_t>(amount, std::max(stock[g], 0)));
         if (given <= 0) continue;

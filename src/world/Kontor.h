@@ -26,6 +26,10 @@ class CGameState;
 class CMerchant;
 struct BuildingInfo;
 
+// Goods 0..7 that a festival's guests eat and drink, per guest (grain, meat,
+// fish, beer, salt, honey, spices, wine).
+inline constexpr std::array<int32_t, 8> kFestivalGoodFactors = {3, 2, 2, 2, 0, 1, 0, 2};
+
 class CKontor : public CMarketGroup {
 public:
     static constexpr size_t kUsedSaveSize = 1100;
