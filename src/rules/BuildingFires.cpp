@@ -1,6 +1,6 @@
-#include "rules/Auctions.h"
 #include "rules/BuildingFires.h"
 
+#include "rules/Auctions.h"
 #include "rules/EventDispatch.h"
 #include "rules/PirateNests.h"
 #include "sim/GameState.h"
