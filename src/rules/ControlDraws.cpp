@@ -34,16 +34,25 @@ constexpr int32_t kStorePerGuard = 200;
 
 uint16_t ClampToU16(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 0xFFFF)); }
 
+// The host draws a town for a happening; a town already struck by it (its
+// situation bit set), a client or a world without towns draws none.
+const CTown* DrawStruckTown(CGameState& state, uint32_t happening, uint32_t& index) {
+    if (!state.seat.IsHost()) return nullptr;
+    const uint32_t towns = state.world.GetTownCount();
+    if (towns == 0) return nullptr;
+    index = static_cast<uint32_t>(state.rand.Next()) % towns;
+    const CTown* town = state.world.GetTown(index);
+    return (town->situation & happening) ? nullptr : town;
+}
+
 } // namespace
 
 void DrawPlague(CGameState& state) {
-    if (!state.seat.IsHost()) return;
-    CWorld& world = state.world;
-    const uint32_t towns = world.GetTownCount();
-    if (towns == 0) return;
-    const uint32_t t = static_cast<uint32_t>(state.rand.Next()) % towns;
-    const CTown& town = *world.GetTown(t);
-    if (town.situation & TownSituation::kEpidemic) return;
+    uint32_t t = 0;
+    const CTown* struck = DrawStruckTown(state, TownSituation::kEpidemic, t);
+    if (!struck) return;
+    const CTown& town = *struck;
+    const CWorld& world = state.world;
     // Crowded streets and too few churches and hospitals.
     const int64_t population = town.population;
     int e = 0;
@@ -62,13 +71,11 @@ void DrawPlague(CGameState& state) {
 }
 
 void DrawFire(CGameState& state) {
-    if (!state.seat.IsHost()) return;
-    CWorld& world = state.world;
-    const uint32_t towns = world.GetTownCount();
-    if (towns == 0) return;
-    const uint32_t t = static_cast<uint32_t>(state.rand.Next()) % towns;
-    const CTown& town = *world.GetTown(t);
-    if (town.situation & TownSituation::kFire) return;
+    uint32_t t = 0;
+    const CTown* struck = DrawStruckTown(state, TownSituation::kFire, t);
+    if (!struck) return;
+    const CTown& town = *struck;
+    const CWorld& world = state.world;
     const int64_t population = town.population;
     const bool fewWells = int64_t{town.wells} * 5000 < population * 8;
     if (state.rand.Next() % 100 >= (fewWells ? 5 : 1)) return;
