@@ -85,7 +85,14 @@ protected:
         g_ScreenHeight = height;
         screen.LayoutFrame();
     }
-    Point3 Pos(int button) { return Point3{screen.GetButton(button).GetX(), screen.GetButton(button).GetY(), 0}; }
+    // Where the button is drawn and clicked: its place among the screen's
+    // children and its own position together.
+    Point3 Pos(int button) {
+        const CKestrelButton& b = screen.GetButton(button);
+        const int child = screen.IndexOfChild(&b);
+        const Point3 entry = child >= 0 ? screen.GetChildPos(child) : Point3{};
+        return Point3{entry.x + b.GetX(), entry.y + b.GetY(), 0};
+    }
     static Point3 Offset(const C2DAnimation& a) { return Point3{a.GetOffsetX(), a.GetOffsetY(), 0}; }
     static Point3 Pos(const CDrawable& d) { return Point3{d.GetX(), d.GetY(), 0}; }
 

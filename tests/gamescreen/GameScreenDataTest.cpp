@@ -5,6 +5,8 @@
 #include "gamescreen/DataSetGame.h"
 #include "2DLib/FrameClock.h"
 #include "2DLib/RDXFont.h"
+#include "2DLib/RDXWnd.h"
+#include "app/GameWnd.h"
 #include "2DLib/ResStrings.h"
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScreenList.h"
@@ -264,6 +266,64 @@ TEST_F(GameScreenDataTest, TheFirstFrameLeavesNothingOfTheScreenBeforeRightOfThe
     for (int y = 100; y < 600; y += 2)
         for (int x = screen.GetViewWidth(); x < 800; x += 2) stale += test::PixelAt(x, y) == kBefore;
     EXPECT_EQ(stale, 0);
+}
+
+// The command row of the panel: each button of the town's mode shows its
+// picture where the layout put it, and a click there reaches it (the
+// script's own place was once added on top, sending them off the screen).
+TEST_F(GameScreenDataTest, TheCommandButtonsShowAndTakeClicksWhereTheLayoutPutsThem) {
+    ASSERT_TRUE(screen.Init());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    auto drawn = [&]() {
+        rdx_SetRenderDest(kRdxBackBuffer);
+        rdx_SetClipRect(0, 0, 800, 600);
+        rdx_SetConstantColor(kSea);
+        rdx_FillSolidRect(0, 0, 800, 600);
+        screen.Invalidate();
+        EXPECT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) pixels.push_back(test::PixelAt(x, y));
+        return pixels;
+    };
+    for (int b : {CGameScreen::kShipListBtn, CGameScreen::kMessagesBtn, CGameScreen::kLeaveTownBtn,
+                  CGameScreen::kOptionsBtn}) {
+        SCOPED_TRACE(b);
+        CKestrelButton& button = screen.GetButton(b);
+        ASSERT_TRUE(button.IsVisible());
+        const int x = button.GetX(), y = button.GetY(), w = button.GetWidth(), h = button.GetHeight();
+        ASSERT_GT(w, 8);
+        ASSERT_LE(x + w, 800);
+        ASSERT_LE(y + h, 600);
+        const std::vector<uint32_t> with = drawn();
+        button.SetVisible(false);
+        const std::vector<uint32_t> without = drawn();
+        button.SetVisible(true);
+        int inside = 0, outside = 0;
+        for (int py = 0; py < 600; ++py)
+            for (int px = 0; px < 800; ++px) {
+                const size_t i = static_cast<size_t>(py) * 800 + static_cast<size_t>(px);
+                // The town view and the top bar's clock move on between
+                // frames; the panel's command row does not.
+                if (with[i] == without[i] || px < screen.GetViewWidth() || py < y || py >= y + h) continue;
+                (px >= x && px < x + w && py >= y && py < y + h ? inside : outside) += 1;
+            }
+        EXPECT_GT(inside, w * h / 4) << "the picture is not at its place";
+        EXPECT_EQ(outside, 0);
+
+        ASSERT_TRUE(button.IsEnabled());
+        (void)button.WasClicked();
+        for (const uint32_t message : {uint32_t{WM_MOUSEMOVE}, uint32_t{WM_LBUTTONDOWN}, uint32_t{WM_LBUTTONUP}}) {
+            WindowMessage m;
+            m.message = message;
+            m.x = x + w / 2;
+            m.y = y + h / 2;
+            m.flags = message == WM_LBUTTONDOWN ? MK_LBUTTON : 0;
+            theMainWindow.PostMessage(m);
+            ASSERT_TRUE(theMainWindow.PumpMessages());
+        }
+        EXPECT_TRUE(button.WasClicked());
+    }
 }
 
 } // namespace
