@@ -281,16 +281,12 @@ bool CGameScreen::Init(const std::string& script, unsigned section) {
             &m_BattleOrderValues[static_cast<size_t>(i)]);
     // Children: the next-player button in a game of several players at
     // one machine, else the fast-forward button.
-    // The layout gives every button its whole place on the screen for the
-    // size in force: the script's own place must not be added to it, or the
-    // buttons land beyond the right edge.
-    AddChildAt(
-        &m_Buttons[session.State().settings.gameType == CGameSettings::kHotseat ? kNextPlayerBtn : kFastForwardBtn],
-        Point3{});
+    AddChild(
+        &m_Buttons[session.State().settings.gameType == CGameSettings::kHotseat ? kNextPlayerBtn : kFastForwardBtn]);
     for (int b : {kSelectAllBtn, kCaptureBtn, kPlunderBtn, kFleeBtn, kSurrenderBtn, kEndBattleBtn, kOptionsBtn,
                   kMessagesBtn, kBuildBtn, kSeaTownBtn, kShipsInPortBtn, kShipsAtSeaBtn, kConvoysInPortBtn,
                   kConvoysAtSeaBtn, kHousesBtn, kCitizensBtn, kLeaveTownBtn, kShipListBtn})
-        AddChildAt(&m_Buttons[static_cast<size_t>(b)], Point3{});
+        AddChild(&m_Buttons[static_cast<size_t>(b)]);
     for (int b : {kConvoysInPortBtn, kConvoysAtSeaBtn, kShipsAtSeaBtn, kShipsInPortBtn, kHousesBtn, kCitizensBtn})
         m_Buttons[static_cast<size_t>(b)].SetVisible(false);
     m_NewsIcon.SetVisible(false);

@@ -49,7 +49,7 @@ inline std::string FullScreenSection() {
         s += std::string(CGameScreen::kButtonKeys[i]) + " = " + std::to_string(i + 1) + "\n";
     s += "\n";
     for (size_t i = 1; i <= CGameScreen::kButtonKeys.size(); ++i)
-        s += "[Button" + std::to_string(i) + "]\nSize = 24 24\nPos = " + std::to_string(30 * i) + " 4\n\n";
+        s += "[Button" + std::to_string(i) + "]\nSize = 24 24\nPos = 0 0\n\n";
     return s;
 }
 

@@ -248,12 +248,12 @@ bool GenerateGameScreenArt(datagen::DataGenContext& ctx) {
     for (int b = 0; b < kButtons; ++b) ini += std::string(kButtonKeys[b]) + " = " + std::to_string(b + 1) + "\r\n";
     ini += "\r\n";
 
-    // Two columns of buttons down the right side, under the top bar.
+    // The game screen lays its buttons out for the size in force; a place
+    // given here would be added to the laid-out one and push them off it.
     for (int b = 0; b < kButtons; ++b) {
         const int anim = kButtonAnim + 4 * b;
         const bool check = b >= 15 && b <= 18;
-        ini += "[Button" + std::to_string(b + 1) + "]\r\nSize = 32 32\r\nPos = " + std::to_string(726 + 38 * (b % 2)) +
-               " " + std::to_string(120 + 36 * (b / 2)) + "\r\nNeutral = " + std::to_string(anim) +
+        ini += "[Button" + std::to_string(b + 1) + "]\r\nSize = 32 32\r\nPos = 0 0\r\nNeutral = " + std::to_string(anim) +
                "\r\nNFile = ./scripts/screengame.ini\r\nHover = " + std::to_string(anim + 1) +
                "\r\nHFile = ./scripts/screengame.ini\r\nPressed = " + std::to_string(anim + 2) +
                "\r\nPFile = ./scripts/screengame.ini\r\nDisable = " + std::to_string(anim + 3) +
