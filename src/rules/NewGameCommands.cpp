@@ -20,6 +20,7 @@
 #include "rules/MerchantDay.h"
 #include "rules/Shipyard.h"
 #include "rules/TownBuildings.h"
+#include "rules/TownGrievances.h"
 #include "ships/SeaNavigator.h"
 #include "ships/Ship.h"
 #include "ships/ShipManager.h"
@@ -271,7 +272,11 @@ void OnSetGameRules(CGameState& state, const Cmd& cmd) {
 
 // --- 126 ---
 
-bool CheckScheduleTownLogic(const CGameState& state, const Cmd&, int32_t) { return SettingUp(state); }
+// The town logic asks for next year's walk when its own ends; one walk at a
+// time.
+bool CheckScheduleTownLogic(const CGameState& state, const Cmd&, int32_t) {
+    return SettingUp(state) || !HasPendingTownLogic(state);
+}
 
 void OnScheduleTownLogic(CGameState& state, const Cmd& cmd) {
     const CWorld& world = state.world;
