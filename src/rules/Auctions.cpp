@@ -241,7 +241,9 @@ void KnockDownHouse(CGameState& state, const CEvent& ev, uint16_t article) {
     const uint8_t kind = b->kind;
     const CMerchant* buyer = state.world.GetMerchant(bidder);
     const CMerchant* seller = state.world.GetMerchant(owner);
-    if (buyer) {
+    // The letters tell of a sale only once the building has changed hands;
+    // one that cannot (its owner's office no longer holds it) stays his.
+    if (buyer && TransferBuilding(state, *town, item, bidder, price, price * 9 / 10)) {
         if (seller) {
             CLetter l = AuctionLetter(bidder == owner ? kLetterHouseBoughtBack : kLetterHouseSold, townIndex);
             l.SetU8At(8, seller->firstNameIndex);
@@ -266,7 +268,6 @@ void KnockDownHouse(CGameState& state, const CEvent& ev, uint16_t article) {
             l.SetU16At(14, static_cast<uint16_t>(price / 100));
             PostAuctionLetter(state, bidder, l);
         }
-        TransferBuilding(state, *town, item, bidder, price, price * 9 / 10);
     } else if (seller) {
         CLetter l = AuctionLetter(kLetterHouseKept, townIndex);
         l.SetU8At(8, seller->firstNameIndex);

@@ -6,16 +6,19 @@
 #include <memory>
 
 #include "YardWorld.h"
+#include "kit/Lockstep.h"
 #include "kit/StateHash.h"
 #include "kit/TempDir.h"
 #include "rules/Auctions.h"
 #include "rules/EventDispatch.h"
 #include "rules/MerchantEstate.h"
 #include "rules/Shipyard.h"
+#include "session/SaveBlocks.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "world/Event.h"
 #include "world/EventQueue.h"
+#include "world/Kontor.h"
 #include "world/Letter.h"
 #include "world/LetterPool.h"
 #include "world/Merchant.h"
@@ -420,4 +423,99 @@ TEST_F(AuctionsTest, InterestedPlayersHearThatTheirAuctionBegins) {
         }
     }
     SetGameView(old);
+}
+
+TEST_F(AuctionsTest, KnockDownLettersCarryTheNamesPricesAndArticle) {
+    M(1).computerFlags = 0; // both players, so both read their letters
+    M(0).firstNameIndex = 5;
+    M(0).familyNameIndex = 6;
+    M(1).firstNameIndex = 7;
+    M(1).familyNameIndex = 8;
+    // Runs the auction of one article to its knock-down with `bidder` at `price`.
+    auto knockDown = [&](uint16_t type, uint16_t article, uint8_t bidder, uint16_t price) {
+        const uint16_t index = AuctionAt(type, 0, 2, 1, {article, F::kEmpty, F::kEmpty});
+        CEvent& ev = *state.events.GetEvent(index);
+        ASSERT_TRUE(RunUntil(kTicksPerDay + 2, [&] { return ev.U8At(F::kStage) == 4; }));
+        ev.SetU16At(F::kPrice, price);
+        ev.SetU8At(F::kBidder, bidder);
+        ev.SetU8At(F::kStage, 7);
+        ASSERT_TRUE(RunUntil(kTicksPerDay, [&] { return ev.U8At(F::kStage) == 8; }));
+        ASSERT_TRUE(RunUntil(kTicksPerDay, [&] { return state.world.GetTown(0)->tailIndex == 0xFFFF; }));
+    };
+
+    const uint16_t ship = Ship(0, 0);
+    S(ship).nameIndex = 2;
+    knockDown(EREIGNIS_VERSTEIGERUNG, ship, 1, 10000);
+    auto letters = LettersOf(0);
+    ASSERT_FALSE(letters.empty());
+    const CLetter& sold = letters.front();
+    EXPECT_EQ(sold.type, 44);
+    EXPECT_EQ(sold.U8At(8), 7);
+    EXPECT_EQ(sold.U8At(9), 8);
+    EXPECT_EQ(sold.U16At(10), 2);
+    EXPECT_EQ(sold.U16At(12), 9000);
+    EXPECT_EQ(sold.U16At(14), 1000);
+    EXPECT_EQ(S(ship).owner, 1);
+
+    // A house: the seller and the buyer each hear of it with both names.
+    const uint16_t house = House(0, 5, 5, false);
+    CKontor& office = *state.world.FindKontor(0, 0, true);
+    state.world.GetTown(0)->buildings[house].next = office.firstHouse;
+    office.firstHouse = house;
+    state.world.FindKontor(1, 0, true);
+    const int32_t cash0 = M(0).cash, cash1 = M(1).cash;
+    knockDown(EREIGNIS_HAUS_VERSTEIGERUNG, house, 1, 12300);
+    EXPECT_EQ(state.world.GetTown(0)->buildings[house].owner, 1);
+    EXPECT_EQ(M(0).cash, cash0 + 12300 * 9 / 10);
+    EXPECT_EQ(M(1).cash, cash1 - 12300);
+    const CLetter houseSold = LettersOf(0).front();
+    EXPECT_EQ(houseSold.type, 118);
+    EXPECT_EQ(houseSold.U8At(8), 5);
+    EXPECT_EQ(houseSold.U8At(9), 6);
+    EXPECT_EQ(houseSold.U8At(10), 7);
+    EXPECT_EQ(houseSold.U8At(11), 8);
+    EXPECT_EQ(houseSold.U8At(13), 27);
+    EXPECT_EQ(houseSold.U16At(14), 123);
+    const CLetter houseBought = LettersOf(1).front();
+    EXPECT_EQ(houseBought.type, 127);
+    EXPECT_EQ(houseBought.U8At(8), 7);
+    EXPECT_EQ(houseBought.U8At(10), 5);
+    EXPECT_EQ(houseBought.U16At(14), 123);
+
+    // A house its owner's office no longer holds cannot change hands: he
+    // hears it was not sold, and no money moves.
+    const uint16_t stray = House(0, 9, 9, false);
+    const size_t buyerLetters = LettersOf(1).size();
+    knockDown(EREIGNIS_HAUS_VERSTEIGERUNG, stray, 1, 5000);
+    EXPECT_EQ(state.world.GetTown(0)->buildings[stray].owner, 0);
+    EXPECT_EQ(LettersOf(0).front().type, 126);
+    EXPECT_EQ(LettersOf(1).size(), buyerLetters);
+    EXPECT_EQ(M(1).cash, cash1 - 12300);
+}
+
+TEST_F(AuctionsTest, PendingAuctionsSaveLoadAndGoOnAlike) {
+    ASSERT_TRUE(OfferShipForAuction(state, Ship(0, 0)));
+    ASSERT_TRUE(OfferShipForAuction(state, Ship(0, 1)));
+    const uint16_t index = Auctions()[0];
+    ASSERT_TRUE(RunUntil(300 * kTicksPerDay, [&] { return state.events.GetEvent(index)->U8At(F::kStage) == 5; }));
+    ByteWriter w;
+    for (const SaveBlock& b : SaveBlocks()) b.save(state, w);
+    CGameState loaded;
+    loaded.ships.UseNameLists(loaded.names);
+    ByteReader r(w.Data());
+    for (const SaveBlock& b : SaveBlocks()) {
+        std::string error;
+        ASSERT_TRUE(b.load(loaded, r, kSaveVersion, &error)) << b.name << ": " << error;
+    }
+    ByteWriter again;
+    for (const SaveBlock& b : SaveBlocks()) b.save(loaded, again);
+    ASSERT_EQ(again.Data(), w.Data());
+    for (uint32_t t = 0; t < 200 * kTicksPerDay; ++t) {
+        for (CGameState* s : {&state, &loaded}) {
+            ++s->world.tick;
+            DispatchEvents(*s, s->world.tick);
+        }
+    }
+    EXPECT_TRUE(Auctions().empty());
+    EXPECT_EQ(test::SharedGameHash(loaded), test::SharedGameHash(state));
 }
