@@ -240,7 +240,12 @@ bool OnSpielerangebot(CGameState& state, uint16_t, CEvent& ev) {
     }
     if (hasFrom) state.letters.DeleteLetter(static_cast<int>(a), fromLetter);
     if (hasTo) state.letters.DeleteLetter(static_cast<int>(b), toLetter);
-    if (listed) WithdrawOffer(state, key, static_cast<uint8_t>(a), static_cast<uint8_t>(b));
+    // Goods that find no place yet stay in the offer; the watcher tries
+    // again later rather than leave them held back for good.
+    if (listed && !WithdrawOffer(state, key, static_cast<uint8_t>(a), static_cast<uint8_t>(b))) {
+        ev.dueTick += kOfferWatchTicks;
+        return true;
+    }
     return false;
 }
 

@@ -235,6 +235,27 @@ TEST_F(MerchantOffersTest, OnlyTheSellersIdleShipInTheTownMayBeOffered) {
     EXPECT_EQ(state.ships.GetShip(mine)->owner, 0);
 }
 
+TEST_F(MerchantOffersTest, GoodsWithNoPlaceToGoBackWaitInTheOfferUntilOneIsFound) {
+    const uint16_t ship = Ship(0, 4000);
+    ASSERT_TRUE(CreateOffer(state, Goods(3, 2, 1000)));
+    state.ships.GetShip(ship)->state = kShipAtSea;
+    ASSERT_TRUE(state.letters.DeleteLetter(1, state.letters.ListOf(1).front()));
+    auto run = [&](uint32_t ticks) {
+        for (uint32_t t = 0; t < ticks; ++t) {
+            ++state.world.tick;
+            DispatchEvents(state, state.world.tick);
+        }
+    };
+    run(200);
+    EXPECT_TRUE(state.world.offers.HasOffer(3, 0, 1));
+    EXPECT_TRUE(state.letters.ListOf(0).empty());
+    // The ship is back in port: the goods return aboard and the offer ends.
+    state.ships.GetShip(ship)->state = kShipIdle;
+    run(64);
+    EXPECT_FALSE(state.world.offers.HasOffer(3, 0, 1));
+    EXPECT_EQ(state.ships.GetShip(ship)->cargo[kGrain], 4000);
+}
+
 TEST_F(MerchantOffersTest, DeletingEitherLetterWithdrawsTheOfferWithin64Ticks) {
     for (int which : {0, 1}) {
         M(0).cash = 50000;
