@@ -272,10 +272,13 @@ void OnSetGameRules(CGameState& state, const Cmd& cmd) {
 
 // --- 126 ---
 
-// The town logic asks for next year's walk when its own ends; one walk at a
-// time.
-bool CheckScheduleTownLogic(const CGameState& state, const Cmd&, int32_t) {
-    return SettingUp(state) || !HasPendingTownLogic(state);
+// The town logic asks for next year's walk when its own ends: one walk at a
+// time, its four values drawn as the host draws them.
+bool CheckScheduleTownLogic(const CGameState& state, const Cmd& cmd, int32_t) {
+    if (SettingUp(state)) return true;
+    for (int j = 1; j <= 4; ++j)
+        if (cmd.Arg(j) < 0 || cmd.Arg(j) > CRand::kMax) return false;
+    return !HasPendingTownLogic(state);
 }
 
 void OnScheduleTownLogic(CGameState& state, const Cmd& cmd) {

@@ -312,8 +312,14 @@ TEST_F(TownGrievances, NextYearsWalkIsScheduledInPlayButNeverTwice) {
     EXPECT_EQ(logic[0]->dueTick, (1301 * kDaysPerYear + 59 + 3) * kDay + 17);
     ExecuteCommand(state, cmd);
     EXPECT_EQ(Pending(EREIGNIS_STADTLOGIK).size(), 1u);
-    // A client may not ask for it.
+    // Values the host never draws, or a client asking, are refused.
     state.events.Clear();
+    for (int32_t bad : {-1, 0x8000}) {
+        Cmd odd = cmd;
+        odd.a3 = bad;
+        ExecuteCommand(state, odd);
+        EXPECT_TRUE(Pending(EREIGNIS_STADTLOGIK).empty()) << bad;
+    }
     cmd.sender = 1;
     ExecuteCommand(state, cmd);
     EXPECT_TRUE(Pending(EREIGNIS_STADTLOGIK).empty());
@@ -484,7 +490,7 @@ std::unique_ptr<CGameState> GrievanceYear() {
     }
     // The human player keeps an office with grain in every town.
     for (uint32_t t = 1; t < 40; ++t) s->world.FindKontor(0, static_cast<uint16_t>(t), true)->stock[0] = 8000;
-    Cmd cmd(kScheduleTownLogic, 0x1234, 0x5678, 0x9ABC, 0xDEF0);
+    Cmd cmd(kScheduleTownLogic, 0x1234, 0x5678, 0x1ABC, 0x5EF0);
     cmd.sender = 0;
     ExecuteCommand(*s, cmd);
     return s;
