@@ -15,12 +15,17 @@
 #include "world/Letter.h"
 #include "world/LetterPool.h"
 #include "world/Merchant.h"
+#include "common/Cp1252.h"
+#include "world/LeagueVoters.h"
 #include "world/Town.h"
+#include "world/TownGrid.h"
 #include "world/World.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace velmora {
 
@@ -45,6 +50,8 @@ constexpr uint32_t kAuctionBlockHorizonDays = 380;
 constexpr uint32_t kAuctionLastCandidateDay = 394;
 // The delay lives in 16 bits of ticks: days beyond this do not fit.
 constexpr uint32_t kAuctionLongestDelayDays = 255;
+// The notice kind that tells a player an auction begins.
+constexpr int kAuctionNewsKind = 1;
 
 struct ShipPriceRow {
     int32_t weight, upgrade, baseLow, lo, hi, baseMid, baseHigh;
@@ -55,6 +62,10 @@ constexpr std::array<ShipPriceRow, 4> kShipPriceRows = {{
     {8, 7200, 22296, 48, 51, 22346, 23446},
     {10, 9000, 34442, 59, 64, 34679, 36644},
 }};
+
+// The town kind given to the league's Hanseatic towns besides the league
+// bit: their guilds hold auctions too.
+constexpr uint32_t kHanseaticKind = 0x80;
 
 bool IsAuctionType(uint16_t type) { return type == EREIGNIS_VERSTEIGERUNG || type == EREIGNIS_HAUS_VERSTEIGERUNG; }
 
@@ -230,7 +241,9 @@ void KnockDownHouse(CGameState& state, const CEvent& ev, uint16_t article) {
     const uint8_t kind = b->kind;
     const CMerchant* buyer = state.world.GetMerchant(bidder);
     const CMerchant* seller = state.world.GetMerchant(owner);
-    if (buyer) {
+    // The letters tell of a sale only once the building has changed hands;
+    // one that cannot (its owner's office no longer holds it) stays his.
+    if (buyer && TransferBuilding(state, *town, item, bidder, price, price * 9 / 10)) {
         if (seller) {
             CLetter l = AuctionLetter(bidder == owner ? kLetterHouseBoughtBack : kLetterHouseSold, townIndex);
             l.SetU8At(8, seller->firstNameIndex);
@@ -255,7 +268,6 @@ void KnockDownHouse(CGameState& state, const CEvent& ev, uint16_t article) {
             l.SetU16At(14, static_cast<uint16_t>(price / 100));
             PostAuctionLetter(state, bidder, l);
         }
-        TransferBuilding(state, *town, item, bidder, price, price * 9 / 10);
     } else if (seller) {
         CLetter l = AuctionLetter(kLetterHouseKept, townIndex);
         l.SetU8At(8, seller->firstNameIndex);
@@ -265,6 +277,25 @@ void KnockDownHouse(CGameState& state, const CEvent& ev, uint16_t article) {
 }
 
 uint32_t StartOfDay(uint32_t tick) { return tick & ~(kTicksPerDay - 1); }
+
+// Human merchants who asked to hear of the auction: at one shared machine
+// each gets a notice; otherwise the player here reads it in the news.
+void TellInterestedBidders(const CGameState& state, const CEvent& ev, const CTown& town) {
+    const uint8_t mask = ev.U8At(F::kInterested);
+    if (mask == 0) return;
+    const CWorld& world = state.world;
+    for (uint16_t m = 0; m < world.GetMerchantCount(); ++m) {
+        if ((HumanVoterBit(world, m) & mask) == 0) continue;
+        if (state.seat.severalPlayers != 0) {
+            GameView().InterruptForEvent(m, 0, 0, town.index, kAuctionNewsKind, town.index);
+        } else if (m == state.seat.localMerchant) {
+            char line[96];
+            const std::string name(state.names.GetTownName(town.index));
+            std::snprintf(line, sizeof line, "Una subasta comienza en %s."_cp.data(), name.c_str());
+            GameView().AddNews(line);
+        }
+    }
+}
 
 } // namespace
 
@@ -328,8 +359,9 @@ bool OfferHouseForAuction(CGameState& state, uint8_t townIndex, uint16_t item) {
         return false;
     const CMerchant* owner = state.world.GetMerchant(b->owner);
     if (!owner || !((owner->guildMask >> (townIndex & 31)) & 1u)) return false;
-    // TODO: set the top-cell bit from the building's grid cell
-    const uint16_t article = item & F::kItemMask;
+    // A building on a cell with the top bit fetches the better price.
+    const bool topCell = (town->grid.Cell(b->row, b->col) & grid::kOccupied) != 0;
+    const uint16_t article = static_cast<uint16_t>((item & F::kItemMask) | (topCell ? F::kTopCell : 0));
     const uint32_t now = state.world.tick;
     const bool joined =
         (state.settings.gameType == CGameSettings::kHotseat &&
@@ -384,7 +416,7 @@ bool OnVersteigerung(CGameState& state, uint16_t index, CEvent& ev) {
             return true;
         }
         town->tailIndex = index;
-        // TODO: tell the interested human merchants that the auction begins
+        TellInterestedBidders(state, ev, *town);
         ev.SetU8At(F::kStage, 3);
         ev.dueTick = StartOfDay(ev.dueTick + kTicksPerDay);
         GameView().AuctionStateReset();
@@ -509,6 +541,67 @@ void FindShipAuction(const CGameState& state, uint16_t shipIndex, int32_t& price
                 return;
             }
     }
+}
+
+void FindHouseAuction(const CGameState& state, uint8_t townIndex, uint16_t item, int32_t& price, int32_t& start) {
+    price = 0;
+    start = -1;
+    for (uint16_t i : state.events.PendingIndices()) {
+        const CEvent* e = state.events.GetEvent(i);
+        if (!e || e->type != EREIGNIS_HAUS_VERSTEIGERUNG || e->U8At(F::kTown) != townIndex) continue;
+        for (int a = 0; a < 3; ++a) {
+            const uint16_t article = Article(*e, a);
+            if (article == F::kEmpty || (article & F::kItemMask) != (item & F::kItemMask)) continue;
+            price = BuildingAuctionPrice(state.world, townIndex, article & F::kItemMask, (article & F::kTopCell) != 0);
+            const uint8_t stage = e->U8At(F::kStage);
+            uint32_t day = e->dueTick;
+            if (stage <= 2) day += 256;
+            if (stage == 1) day += e->U16At(F::kPrice) + 256u;
+            start = static_cast<int32_t>(day);
+            return;
+        }
+    }
+    // Not in an auction: what it would fetch there.
+    const CTown* town = state.world.GetTown(townIndex);
+    const CTownBuilding* b = town ? town->GetBuilding(item & F::kItemMask) : nullptr;
+    if (b) {
+        const bool topCell = (town->grid.Cell(b->row, b->col) & grid::kOccupied) != 0;
+        price = BuildingAuctionPrice(state.world, townIndex, item & F::kItemMask, topCell);
+    }
+}
+
+std::vector<AuctionListing> ListAuctions(const CGameState& state) {
+    std::vector<AuctionListing> out;
+    const bool hotseat = state.settings.gameType == CGameSettings::kHotseat;
+    for (uint16_t i : state.events.PendingIndices()) {
+        if (out.size() >= F::kListedAuctions) break;
+        const CEvent* e = state.events.GetEvent(i);
+        if (!e || !IsAuctionType(e->type)) continue;
+        const CTown* town = state.world.GetTown(e->U8At(F::kTown));
+        const uint8_t stage = e->U8At(F::kStage);
+        if (!town || (town->situation & (TownSituation::kLeagueTown | kHanseaticKind)) == 0) continue;
+        if (stage != 2 && stage != 3 && !(stage == 1 && hotseat)) continue;
+        AuctionListing l;
+        l.day = AuctionDay(*e);
+        l.town = town->index;
+        l.event = i;
+        for (int a = 0; a < 3; ++a) {
+            const uint16_t article = Article(*e, a);
+            const bool valid = ArticleValid(state, *e, article);
+            l.articles[static_cast<size_t>(a)] = valid ? article : F::kEmpty;
+            if (valid && e->type == EREIGNIS_VERSTEIGERUNG)
+                ++l.classes[state.ships.GetShip(article)->shipClass % 4];
+        }
+        if (e->type == EREIGNIS_HAUS_VERSTEIGERUNG) l.classes[0] = F::kHouseListing;
+        out.push_back(l);
+    }
+    return out;
+}
+
+bool IsLocalBidderOfAuction(const CGameState& state, uint16_t event) {
+    const CEvent* e = state.events.GetEvent(event);
+    if (!e || !IsAuctionType(e->type)) return false;
+    return (HumanVoterBit(state.world, state.seat.localMerchant) & e->U8At(F::kInterested)) != 0;
 }
 
 uint16_t FindHotseatBid(const CGameState& state, uint8_t town, uint8_t bidder, uint16_t article, uint32_t& limit) {

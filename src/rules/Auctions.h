@@ -4,8 +4,10 @@
 // the day begun (waiting for the town's auction room), an article opened,
 // three rounds of bidding, the knock-down, and the close.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace velmora {
 
@@ -32,6 +34,8 @@ struct AuctionField {
     static constexpr int32_t kPriceCap = 65500;
     // A silent round ends after this many asked merchants without a bid.
     static constexpr uint16_t kSilentRound = 16;
+    static constexpr size_t kListedAuctions = 3;
+    static constexpr uint8_t kHouseListing = 255;
 };
 
 // A ship's auction price by its class, level and hull, in whole hundreds.
@@ -57,6 +61,26 @@ bool HasHouseInAuction(const CGameState& state, uint16_t merchant);
 // The ship's auction price, and the day of the pending auction that holds
 // it (-1 when none).
 void FindShipAuction(const CGameState& state, uint16_t ship, int32_t& price, int32_t& start);
+// The same for a building in a house auction of the town (its price by the
+// article's top-cell mark).
+void FindHouseAuction(const CGameState& state, uint8_t town, uint16_t item, int32_t& price, int32_t& start);
+
+// One line of the guild's schedule page.
+struct AuctionListing {
+    uint32_t day = 0;                                 // the auction day's tick
+    std::array<uint16_t, 3> articles{};               // 0xFFFF for an empty or gone article
+    uint16_t town = 0;
+    uint32_t event = 0;
+    // A ship auction: its articles of each class; a house auction: 255 first.
+    std::array<uint8_t, 4> classes{};
+};
+// The next auctions (at most three, soonest first) of league and Hanseatic
+// kind towns whose day has come near: stage 2 or 3, or planned (stage 1)
+// in a game of several players at one machine.
+std::vector<AuctionListing> ListAuctions(const CGameState& state);
+// Whether the local player asked to be told when the auction begins.
+bool IsLocalBidderOfAuction(const CGameState& state, uint16_t event);
+
 // The pending standing bid of the bidder for the article at the town's
 // auction and its limit; 0xFFFF and 0 when none.
 uint16_t FindHotseatBid(const CGameState& state, uint8_t town, uint8_t bidder, uint16_t article, uint32_t& limit);

@@ -24,6 +24,7 @@
 #include "rules/MerchantOffers.h"
 #include "rules/MoneyLenders.h"
 #include "rules/SpiceAndRequests.h"
+#include "rules/TownGrievances.h"
 #include "rules/TownSeasons.h"
 
 namespace velmora {
@@ -51,6 +52,7 @@ void InstallEventHandlers(CEventHandlerTable& table) {
     // Town happenings: shipyard week, festivals, harvests, fires, grievances.
     RegisterTownSeasonEvents(table);
     RegisterBuildingFireEvents(table);
+    RegisterTownGrievanceEvents(table);
 }
 
 } // namespace velmora

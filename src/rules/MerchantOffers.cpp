@@ -4,6 +4,7 @@
 
 #include "common/Goods.h"
 #include "rules/EventDispatch.h"
+#include "rules/ShipLife.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "world/Event.h"
@@ -84,6 +85,35 @@ bool ReturnGoods(CGameState& state, const CMerchantOffer& o) {
     return false;
 }
 
+// The offered ship, when the offer still holds it back from the seller.
+CShip* OfferedShip(CGameState& state, const CMerchantOffer& o) {
+    CShip* s = state.ships.GetShip(static_cast<uint16_t>(static_cast<uint32_t>(o.value) & 0xFFFF));
+    return s && s->IsUsed() && s->state == kShipOffered && s->owner == o.seller ? s : nullptr;
+}
+
+// Holds a ship back from the seller's ships in port: only his own, idle in
+// the offer's town, outside any convoy and in the port list may be offered.
+bool HoldBackShip(CGameState& state, const CMerchantOffer& o) {
+    const uint32_t value = static_cast<uint32_t>(o.value);
+    if (value > 0xFFFF) return false;
+    const uint16_t index = static_cast<uint16_t>(value);
+    CShip* s = state.ships.GetShip(index);
+    if (!s || !s->IsUsed() || s->owner != o.seller || s->town != o.town || s->state != kShipIdle ||
+        s->convoy != 0xFFFF || !state.ships.UnlinkFromChain(state.ships.portList, index))
+        return false;
+    s->state = kShipOffered;
+    s->next = 0xFFFF;
+    s->changeFlags |= kShipChangedState;
+    return true;
+}
+
+// A held-back ship lies in port again, idle.
+void ReleaseOfferedShip(CGameState& state, CShip& s) {
+    s.state = kShipIdle;
+    s.changeFlags |= kShipChangedState;
+    state.ships.PushPortList(state.ships.IndexOf(&s));
+}
+
 bool FindOfferLetter(const CGameState& state, uint8_t owner, uint8_t type, const CEvent& ev, uint16_t& found) {
     for (uint16_t i : state.letters.ListOf(owner)) {
         const CLetter* l = state.letters.GetLetter(i);
@@ -115,14 +145,16 @@ bool CreateOffer(CGameState& state, const CMerchantOffer& offer) {
         return false;
     CMerchantOffer o = offer;
     if (o.kind == CMerchantOffer::kGoods && !IsValidGood(o.Good())) return false;
-    // TODO: hold back an offered ship from the free-ship list
-    if (o.kind == CMerchantOffer::kShip) return false;
     while (state.world.offers.HasOffer(o.key, o.seller, o.buyer)) {
         if (o.key - 1 == 0) return false;
         --o.key;
     }
     CMerchant& seller = *state.world.GetMerchant(o.seller);
-    if (o.kind == CMerchantOffer::kMoney) {
+    if (o.kind == CMerchantOffer::kShip) {
+        // An offer of a ship that cannot be held back would let the buyer
+        // pay for nothing: it is dropped.
+        if (!HoldBackShip(state, o)) return false;
+    } else if (o.kind == CMerchantOffer::kMoney) {
         o.value = std::max(0, std::min(o.value, seller.cash));
         seller.cash -= o.value;
     } else {
@@ -154,7 +186,20 @@ bool AcceptOffer(CGameState& state, int32_t key, uint8_t sellerIndex, uint8_t bu
         office = state.world.FindKontor(buyerIndex, o->town, false);
         if (!office || !IsValidGood(o->Good())) return false;
     } else if (o->kind == CMerchantOffer::kShip) {
-        return false;
+        // The ship changes hands with the payment; one no longer held back
+        // is not paid for.
+        CShip* ship = OfferedShip(state, *o);
+        if (!ship) return false;
+        ReleaseOfferedShip(state, *ship);
+        TransferShip(state, state.ships.IndexOf(ship), buyerIndex, o->price, o->price, o->town);
+        ++buyer->shipCount;
+        ++buyer->activeShips;
+        if (seller->shipCount > 0) --seller->shipCount;
+        if (seller->activeShips > 0) --seller->activeShips;
+        o->kind = CMerchantOffer::kMoney;
+        o->price = 0;
+        o->value = 0;
+        return true;
     }
     buyer->AddCash(-o->price, kAccOtherPayments);
     seller->AddCash(o->price, kAccOtherIncome);
@@ -171,6 +216,8 @@ bool WithdrawOffer(CGameState& state, int32_t key, uint8_t sellerIndex, uint8_t 
     if (!o) return false;
     if (o->kind == CMerchantOffer::kGoods) {
         if (!ReturnGoods(state, *o)) return false;
+    } else if (o->kind == CMerchantOffer::kShip) {
+        if (CShip* ship = OfferedShip(state, *o)) ReleaseOfferedShip(state, *ship);
     } else if (o->kind == CMerchantOffer::kMoney) {
         if (CMerchant* seller = state.world.GetMerchant(sellerIndex)) seller->cash += o->value;
     }
@@ -193,7 +240,12 @@ bool OnSpielerangebot(CGameState& state, uint16_t, CEvent& ev) {
     }
     if (hasFrom) state.letters.DeleteLetter(static_cast<int>(a), fromLetter);
     if (hasTo) state.letters.DeleteLetter(static_cast<int>(b), toLetter);
-    if (listed) WithdrawOffer(state, key, static_cast<uint8_t>(a), static_cast<uint8_t>(b));
+    // Goods that find no place yet stay in the offer; the watcher tries
+    // again later rather than leave them held back for good.
+    if (listed && !WithdrawOffer(state, key, static_cast<uint8_t>(a), static_cast<uint8_t>(b))) {
+        ev.dueTick += kOfferWatchTicks;
+        return true;
+    }
     return false;
 }
 

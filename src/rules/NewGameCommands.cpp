@@ -20,6 +20,7 @@
 #include "rules/MerchantDay.h"
 #include "rules/Shipyard.h"
 #include "rules/TownBuildings.h"
+#include "rules/TownGrievances.h"
 #include "ships/SeaNavigator.h"
 #include "ships/Ship.h"
 #include "ships/ShipManager.h"
@@ -271,7 +272,14 @@ void OnSetGameRules(CGameState& state, const Cmd& cmd) {
 
 // --- 126 ---
 
-bool CheckScheduleTownLogic(const CGameState& state, const Cmd&, int32_t) { return SettingUp(state); }
+// The town logic asks for next year's walk when its own ends: one walk at a
+// time, its four values drawn as the host draws them.
+bool CheckScheduleTownLogic(const CGameState& state, const Cmd& cmd, int32_t) {
+    if (SettingUp(state)) return true;
+    for (int j = 1; j <= 4; ++j)
+        if (cmd.Arg(j) < 0 || cmd.Arg(j) > CRand::kMax) return false;
+    return !HasPendingTownLogic(state);
+}
 
 void OnScheduleTownLogic(CGameState& state, const Cmd& cmd) {
     const CWorld& world = state.world;

@@ -27,7 +27,9 @@
 #include "parchments/MessageParchment.h"
 #include "parchments/TradeParchment.h"
 #include "kit/TempDir.h"
+#include "rules/BuildingFires.h"
 #include "rules/ConvoyMoves.h"
+#include "rules/EventDispatch.h"
 #include "session/GameSession.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
@@ -35,6 +37,8 @@
 #include "townview/LightningView.h"
 #include "townview/StaticObjects.h"
 #include "townview/StdObj.h"
+#include "world/Event.h"
+#include "world/EventQueue.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
@@ -292,6 +296,71 @@ TEST_F(RunningGameTest, BuildingReportsReachTheObjectsOfTheShownTown) {
     EXPECT_EQ(reported->reports,
               (std::vector<std::array<int, 3>>{{CKontor::kBuildDays - 9, CKontor::kBuildDays, 0},
                                                {CKontor::kBuildDays - 8, CKontor::kBuildDays, 0}}));
+}
+
+// An object that writes what it is told to a list of the test's own, which
+// outlives it when the view takes it away.
+class FireWatcher : public CStdObj {
+public:
+    explicit FireWatcher(std::vector<std::array<int, 3>>& sink) : m_Sink(sink) {
+        data.type = 44;
+        data.footprintLeft = data.footprintRight = 1;
+        data.strips.assign(1, SpriteFrame{0, 0, 16, 21});
+    }
+    CStdObjData* GetSpriteSet() override { return &data; }
+    void OnCommand(int value, int total, int, int, int flag) override { m_Sink.push_back({value, total, flag}); }
+    CStdObjData data;
+
+private:
+    std::vector<std::array<int, 3>>& m_Sink;
+};
+
+// A building of the shown town set on fire: each step of the model's fire
+// reaches the building's object through the game screen (what is left, of
+// 50, as a fire), and the burnt-out building leaves the view.
+TEST_F(RunningGameTest, ABurningBuildingOfTheShownTownBurnsInTheView) {
+    ASSERT_TRUE(screen.Init());
+    CLightningView& view = *g_LightningView;
+    CGameState& state = State();
+    CTown& town = *state.world.GetTown(Home());
+    // A statue of the town in the shown part of the view.
+    const uint16_t item = town.AllocBuildingItem();
+    ASSERT_LT(item, town.Capacity());
+    CTownBuilding& statue = town.buildings[item];
+    statue = CTownBuilding{};
+    statue.kind = kKindStatue;
+    statue.owner = 255;
+    statue.row = uint8_t(view.GetLeftCol() + 10 - view.GetGridOriginX());
+    statue.col = uint8_t(view.GetTopRow() + 10 - view.GetGridOriginY());
+    statue.next = town.publicHead;
+    town.publicHead = item;
+    const int32_t col = town.buildings[item].row + view.GetGridOriginX();
+    const int32_t row = town.buildings[item].col + view.GetGridOriginY();
+    std::vector<std::array<int, 3>> told;
+    auto* watcher = new FireWatcher(told);
+    const uint32_t index = view.GetObjects().FindFreeIndex();
+    ASSERT_TRUE(view.GetObjects().Put(watcher, uint16_t(index)));
+    view.PutObject(uint32_t(col), uint32_t(row), uint16_t(index));
+    ASSERT_TRUE(GameView().ShowsTown(Home()));
+
+    const uint32_t start = state.world.tick;
+    CEvent& fire = *state.events.Schedule(start + 1);
+    fire.type = EREIGNIS_BELAGERUNGSFEUER;
+    fire.params.fill(0);
+    fire.SetU16At(fire::kItem, item);
+    fire.SetU8At(fire::kTown, Home());
+    fire.SetU8At(fire::kFirstRun, 1);
+    while (state.world.tick < start + 1 + 51 * fire::kStepTicks) {
+        ++state.world.tick;
+        DispatchEvents(state, state.world.tick);
+    }
+    ASSERT_EQ(told.size(), 51u);
+    EXPECT_EQ(told.front(), (std::array<int, 3>{100, 50, 1}));
+    for (size_t k = 1; k < told.size(); ++k)
+        EXPECT_EQ(told[k], (std::array<int, 3>{int(50 - k), 50, 1})) << k;
+    const uint32_t* cell = view.CellAt(kLayerObjects, col, row);
+    EXPECT_TRUE(cell == nullptr || view.GetObjects().Get(CellIndex(*cell)) != watcher) << "the ruin is cleared";
+    EXPECT_EQ(town.buildings[item].kind, kKindFree);
 }
 
 // Snow: the objects with winter looks take them, and give them back.

@@ -8,6 +8,7 @@
 #include "rules/EventDispatch.h"
 #include "rules/MerchantOffers.h"
 #include "rules/Shipyard.h"
+#include "session/SaveBlocks.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "world/EventQueue.h"
@@ -17,6 +18,9 @@
 #include "world/Merchant.h"
 #include "world/MerchantOffer.h"
 #include "world/Town.h"
+
+#include <functional>
+#include <string>
 
 using namespace velmora;
 
@@ -55,6 +59,21 @@ protected:
     }
     static CMerchantOffer Money(int32_t key, int32_t amount, int32_t price) {
         return {key, price, 0, 1, 0, CMerchantOffer::kMoney, amount};
+    }
+    static CMerchantOffer ShipOffer(int32_t key, uint16_t ship, int32_t price) {
+        return {key, price, 0, 1, 0, CMerchantOffer::kShip, ship};
+    }
+    bool InPortList(uint16_t ship) const {
+        bool found = false;
+        state.ships.Ships().ForEachInChain(state.ships.portList, &CShip::next,
+                                           [&](uint16_t i, const CShip&) { found = found || i == ship; });
+        return found;
+    }
+    bool InFleetOf(uint16_t merchant, uint16_t ship) const {
+        bool found = false;
+        state.ships.Ships().ForEachInChain(state.world.GetMerchant(merchant)->firstShip, &CShip::nextOfOwner,
+                                           [&](uint16_t i, const CShip&) { found = found || i == ship; });
+        return found;
     }
     const CMerchantOffer& Head() const { return state.world.offers.Nodes().front(); }
 
@@ -143,6 +162,100 @@ TEST_F(MerchantOffersTest, WithdrawnGoodsGoBackOrTheOfferStays) {
     EXPECT_TRUE(state.world.offers.HasOffer(3, 0, 1));
 }
 
+TEST_F(MerchantOffersTest, AnOfferedShipIsHeldBackThenChangesHandsOrComesBack) {
+    const uint16_t ship = Ship(0, 0);
+    ASSERT_TRUE(InPortList(ship));
+    ASSERT_TRUE(CreateOffer(state, ShipOffer(3, ship, 20000)));
+    CShip& s = *state.ships.GetShip(ship);
+    EXPECT_EQ(s.state, kShipOffered);
+    EXPECT_FALSE(InPortList(ship));
+    EXPECT_EQ(state.ships.CountChainsHolding(state.world, ship), 0);
+    // Declined or lapsed: it lies idle in port again, still his.
+    ASSERT_TRUE(WithdrawOffer(state, 3, 0, 1));
+    EXPECT_EQ(s.state, kShipIdle);
+    EXPECT_TRUE(InPortList(ship));
+    EXPECT_EQ(s.owner, 0);
+    EXPECT_EQ(state.ships.CountChainsHolding(state.world, ship), 1);
+
+    // Offered again and accepted: paid for, and in the buyer's fleet.
+    ASSERT_TRUE(CreateOffer(state, ShipOffer(4, ship, 20000)));
+    M(1).cash = 19999;
+    EXPECT_FALSE(AcceptOffer(state, 4, 0, 1));
+    EXPECT_EQ(s.state, kShipOffered);
+    EXPECT_EQ(M(0).cash, 50000);
+    M(1).cash = 50000;
+    ASSERT_TRUE(AcceptOffer(state, 4, 0, 1));
+    EXPECT_EQ(s.owner, 1);
+    EXPECT_EQ(s.state, kShipIdle);
+    EXPECT_TRUE(InPortList(ship));
+    EXPECT_TRUE(InFleetOf(1, ship));
+    EXPECT_FALSE(InFleetOf(0, ship));
+    EXPECT_EQ(M(0).cash, 70000);
+    EXPECT_EQ(M(1).cash, 30000);
+    EXPECT_EQ(state.ships.CountChainsHolding(state.world, ship), 1);
+    // The settled offer gives nothing back when it is taken out.
+    ASSERT_TRUE(WithdrawOffer(state, 4, 0, 1));
+    EXPECT_EQ(s.owner, 1);
+    EXPECT_EQ(M(0).cash, 70000);
+}
+
+TEST_F(MerchantOffersTest, OnlyTheSellersIdleShipInTheTownMayBeOffered) {
+    const uint16_t mine = Ship(0, 0);
+    const uint16_t theirs = Ship(1, 0);
+    struct Case {
+        const char* what;
+        uint16_t ship;
+        std::function<void(CShip&)> change;
+    };
+    const Case cases[] = {
+        {"another merchant's ship", theirs, [](CShip&) {}},
+        {"no such ship", 0xFFFF, [](CShip&) {}},
+        {"a ship index past the fleet", 500, [](CShip&) {}},
+        {"a ship at sea", mine, [](CShip& s) { s.state = kShipAtSea; }},
+        {"a ship in another town", mine, [](CShip& s) { s.town = 1; }},
+        {"a ship in a convoy", mine, [](CShip& s) { s.convoy = 0; }},
+        {"a ship on its way out", mine, [](CShip& s) { s.state = kShipLeaving; }},
+    };
+    for (const Case& c : cases) {
+        CShip& s = *state.ships.GetShip(mine);
+        if (CShip* target = state.ships.GetShip(c.ship)) c.change(*target);
+        EXPECT_FALSE(CreateOffer(state, ShipOffer(7, c.ship, 100))) << c.what;
+        EXPECT_TRUE(state.world.offers.Empty()) << c.what;
+        EXPECT_TRUE(state.letters.ListOf(1).empty()) << c.what;
+        s.state = kShipIdle;
+        s.town = 0;
+        s.convoy = 0xFFFF;
+    }
+    EXPECT_TRUE(InPortList(mine));
+    // A ship no longer held back (it was taken away meanwhile) is not paid for.
+    ASSERT_TRUE(CreateOffer(state, ShipOffer(8, mine, 100)));
+    state.ships.GetShip(mine)->state = kShipLost;
+    EXPECT_FALSE(AcceptOffer(state, 8, 0, 1));
+    EXPECT_EQ(M(1).cash, 50000);
+    EXPECT_EQ(state.ships.GetShip(mine)->owner, 0);
+}
+
+TEST_F(MerchantOffersTest, GoodsWithNoPlaceToGoBackWaitInTheOfferUntilOneIsFound) {
+    const uint16_t ship = Ship(0, 4000);
+    ASSERT_TRUE(CreateOffer(state, Goods(3, 2, 1000)));
+    state.ships.GetShip(ship)->state = kShipAtSea;
+    ASSERT_TRUE(state.letters.DeleteLetter(1, state.letters.ListOf(1).front()));
+    auto run = [&](uint32_t ticks) {
+        for (uint32_t t = 0; t < ticks; ++t) {
+            ++state.world.tick;
+            DispatchEvents(state, state.world.tick);
+        }
+    };
+    run(200);
+    EXPECT_TRUE(state.world.offers.HasOffer(3, 0, 1));
+    EXPECT_TRUE(state.letters.ListOf(0).empty());
+    // The ship is back in port: the goods return aboard and the offer ends.
+    state.ships.GetShip(ship)->state = kShipIdle;
+    run(64);
+    EXPECT_FALSE(state.world.offers.HasOffer(3, 0, 1));
+    EXPECT_EQ(state.ships.GetShip(ship)->cargo[kGrain], 4000);
+}
+
 TEST_F(MerchantOffersTest, DeletingEitherLetterWithdrawsTheOfferWithin64Ticks) {
     for (int which : {0, 1}) {
         M(0).cash = 50000;
@@ -160,6 +273,28 @@ TEST_F(MerchantOffersTest, DeletingEitherLetterWithdrawsTheOfferWithin64Ticks) {
         EXPECT_TRUE(state.letters.ListOf(0).empty()) << which;
         EXPECT_TRUE(state.letters.ListOf(1).empty()) << which;
     }
+}
+
+TEST_F(MerchantOffersTest, AHeldBackShipSurvivesSaveAndLoad) {
+    const uint16_t ship = Ship(0, 0);
+    ASSERT_TRUE(CreateOffer(state, ShipOffer(3, ship, 500)));
+    ByteWriter w;
+    for (const SaveBlock& b : SaveBlocks()) b.save(state, w);
+    CGameState loaded;
+    loaded.ships.UseNameLists(loaded.names);
+    ByteReader r(w.Data());
+    for (const SaveBlock& b : SaveBlocks()) {
+        std::string error;
+        ASSERT_TRUE(b.load(loaded, r, kSaveVersion, &error)) << b.name << ": " << error;
+    }
+    ByteWriter again;
+    for (const SaveBlock& b : SaveBlocks()) b.save(loaded, again);
+    EXPECT_EQ(again.Data(), w.Data());
+    // The loaded game hands the ship over as the running one would.
+    loaded.world.GetMerchant(1)->cash = 1000;
+    ASSERT_TRUE(AcceptOffer(loaded, 3, 0, 1));
+    EXPECT_EQ(loaded.ships.GetShip(ship)->owner, 1);
+    EXPECT_EQ(loaded.ships.GetShip(ship)->state, kShipIdle);
 }
 
 TEST_F(MerchantOffersTest, WorldSaveLoadSaveKeepsPendingOffersAndRefusesStrangers) {

@@ -342,7 +342,10 @@ TEST_F(NewGameCommands, TheSeriesRunsOnlyWhileTheWorldIsSetUp) {
     ExpectIgnored(Cmd(kCreateComputerMerchants, 0, 750000, 1, 2), "177 in play");
     ExpectIgnored(Cmd(kCreateExtraMerchants, 3, 10000, 1, 2), "179 in play");
     ExpectIgnored(Cmd(kSetGameRules, 0, 2), "172 in play");
-    ExpectIgnored(Cmd(kScheduleTownLogic, 1, 2, 3, 4), "126 in play");
+    // In play the town logic asks for next year's walk itself; only while
+    // a walk is pending is another refused.
+    state->events.Schedule(state->world.tick + 1)->type = EREIGNIS_STADTLOGIK;
+    ExpectIgnored(Cmd(kScheduleTownLogic, 1, 2, 3, 4), "126 in play with a walk pending");
     // 180 also replaces a destroyed settlement in play; only a slot beyond
     // the five (none was free) does nothing.
     ExpectIgnored(Cmd(kCreatePirateNests, 5, 1, 2, 3), "180 without a free slot");
