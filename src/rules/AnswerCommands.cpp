@@ -58,7 +58,7 @@ bool ActsForMerchant(const CGameState& state, int32_t slot, int64_t merchant) {
     return IsAnswerMerchant(state, merchant) && SenderActsFor(state, slot, static_cast<uint32_t>(merchant));
 }
 
-bool InListOf(const CGameState& state, int owner, int64_t letter) {
+bool LetterInListOf(const CGameState& state, int owner, int64_t letter) {
     if (letter < 0 || letter >= state.letters.Capacity()) return false;
     const std::vector<uint16_t> list = state.letters.ListOf(owner);
     return std::find(list.begin(), list.end(), static_cast<uint16_t>(letter)) != list.end();
@@ -68,17 +68,17 @@ bool InListOf(const CGameState& state, int owner, int64_t letter) {
 int LetterHolder(const CGameState& state, int64_t letter) {
     if (letter < 0 || letter >= state.letters.Capacity()) return -1;
     for (uint16_t m = 0; m < state.world.GetMerchantCount(); ++m)
-        if (InListOf(state, m, letter)) return m;
+        if (LetterInListOf(state, m, letter)) return m;
     return -1;
 }
 
-const CLetter* LetterOfType(const CGameState& state, int64_t letter, uint8_t type) {
+const CLetter* AnsweredLetterOfType(const CGameState& state, int64_t letter, uint8_t type) {
     if (letter < 0 || letter >= state.letters.Capacity()) return nullptr;
     const CLetter* l = state.letters.GetLetter(static_cast<uint32_t>(letter));
     return l && l->type == type ? l : nullptr;
 }
 
-bool IsMissionEvent(const CGameState& state, int64_t index) {
+bool IsPendingMission(const CGameState& state, int64_t index) {
     if (index < 0) return false;
     const CEvent* ev = state.events.GetEvent(static_cast<uint32_t>(index));
     return ev && ev->type == EREIGNIS_MISSION;
@@ -120,7 +120,7 @@ bool CheckMakeOffer(const CGameState& state, const C& cmd, int32_t slot) {
     }
 }
 
-void MakeOffer(CGameState& state, const C& cmd) { CreateOffer(state, OfferOf(cmd)); }
+void OnMakeOffer(CGameState& state, const C& cmd) { CreateOffer(state, OfferOf(cmd)); }
 
 bool CheckCloseOffer(const CGameState& state, const C& cmd, int32_t slot) {
     if (!IsAnswerMerchant(state, cmd.a2) || !IsAnswerMerchant(state, cmd.a3)) return false;
@@ -141,7 +141,7 @@ uint16_t OfferLetterOf(const CGameState& state, uint8_t owner, uint8_t type, con
     return kNoLetter;
 }
 
-void CloseOffer(CGameState& state, const C& cmd) {
+void OnCloseOffer(CGameState& state, const C& cmd) {
     const uint8_t seller = static_cast<uint8_t>(cmd.a2), buyer = static_cast<uint8_t>(cmd.a3);
     // A buyer short of the price gets nothing; the offer closes all the same.
     if (cmd.a4 == 0) AcceptOffer(state, cmd.a1, seller, buyer);
@@ -164,12 +164,12 @@ bool CheckPayBroker(const CGameState& state, const C& cmd, int32_t slot) {
     const uint8_t merchant = BrokerClient(cmd);
     if (!ActsForMerchant(state, slot, merchant) || !IsTown(state, C::Byte(cmd.a4, 0))) return false;
     const uint16_t letter = C::Hi(cmd.a1);
-    const CLetter* l = LetterOfType(state, letter, BRIEFSINN_WERBER_1STBRIEF);
-    return l && InListOf(state, merchant, letter) && l->U16At(kBrokerAnswerAt) != 0 &&
+    const CLetter* l = AnsweredLetterOfType(state, letter, BRIEFSINN_WERBER_1STBRIEF);
+    return l && LetterInListOf(state, merchant, letter) && l->U16At(kBrokerAnswerAt) != 0 &&
            l->U16At(kBrokerFeeAt) == C::Lo(cmd.a1);
 }
 
-void PayBroker(CGameState& state, const C& cmd) {
+void OnPayBroker(CGameState& state, const C& cmd) {
     CWorld& world = state.world;
     const uint8_t merchant = BrokerClient(cmd);
     CMerchant& m = *world.GetMerchant(merchant);
@@ -205,14 +205,14 @@ void PayBroker(CGameState& state, const C& cmd) {
 // sender's and name the mission and the answer it sets.
 
 bool CheckSetMissionVariable(const CGameState& state, const C& cmd, int32_t slot) {
-    if (!IsMissionEvent(state, cmd.a1) || cmd.a4 < 0 || cmd.a4 >= state.letters.Capacity()) return false;
+    if (!IsPendingMission(state, cmd.a1) || cmd.a4 < 0 || cmd.a4 >= state.letters.Capacity()) return false;
     const CLetter* l = state.letters.GetLetter(static_cast<uint32_t>(cmd.a4));
     if (!l || !IsMissionLetterType(l->type)) return false;
     if (l->HeaderU16(kMissionEventAt) != cmd.a1 || l->HeaderU8(kMissionAnswerAt) != cmd.a2) return false;
     return ActsForMerchant(state, slot, LetterHolder(state, cmd.a4));
 }
 
-void SetMissionVariable(CGameState& state, const C& cmd) {
+void OnSetMissionVariable(CGameState& state, const C& cmd) {
     std::vector<int32_t>* vars = state.events.MissionVariables(static_cast<uint16_t>(cmd.a1));
     if (vars && cmd.a2 >= 0 && static_cast<size_t>(cmd.a2) < vars->size()) (*vars)[static_cast<size_t>(cmd.a2)] = cmd.a3;
     CLetter& l = *state.letters.GetLetter(static_cast<uint32_t>(cmd.a4));
@@ -230,10 +230,10 @@ bool HasTavernMissionLetter(const CGameState& state, const C& cmd) {
 }
 
 bool CheckAcceptMission(const CGameState& state, const C& cmd, int32_t slot) {
-    return ActsForMerchant(state, slot, cmd.a4) && IsMissionEvent(state, cmd.a1) && HasTavernMissionLetter(state, cmd);
+    return ActsForMerchant(state, slot, cmd.a4) && IsPendingMission(state, cmd.a1) && HasTavernMissionLetter(state, cmd);
 }
 
-void AcceptMission(CGameState& state, const C& cmd) {
+void OnAcceptMission(CGameState& state, const C& cmd) {
     if (!state.letters.TakeTavernMissionLetter(cmd.a4, C::Lo(cmd.a1), C::Byte(cmd.a2, 0))) return;
     std::vector<int32_t>* vars = state.events.MissionVariables(static_cast<uint16_t>(cmd.a1));
     if (!vars) return;
@@ -261,7 +261,7 @@ const CEvent* OpenTownsmanLoan(const CGameState& state, int64_t index) {
 }
 
 int LoanAnswerOwner(const CGameState& state, const C& cmd) {
-    if (LetterOfType(state, cmd.a2, BRIEFSINN_KREDIT_PFAENDEN)) {
+    if (AnsweredLetterOfType(state, cmd.a2, BRIEFSINN_KREDIT_PFAENDEN)) {
         const int holder = LetterHolder(state, cmd.a2);
         if (holder >= 0) return holder;
     }
@@ -273,9 +273,9 @@ bool CheckSettleTownsmanLoan(const CGameState& state, const C& cmd, int32_t slot
     return ActsForMerchant(state, slot, LoanAnswerOwner(state, cmd));
 }
 
-void SettleTownsmanLoan(CGameState& state, const C& cmd) {
+void OnSettleTownsmanLoan(CGameState& state, const C& cmd) {
     const int owner = LoanAnswerOwner(state, cmd);
-    if (owner >= 0 && InListOf(state, owner, cmd.a2))
+    if (owner >= 0 && LetterInListOf(state, owner, cmd.a2))
         if (CLetter* l = state.letters.GetLetter(static_cast<uint32_t>(cmd.a2));
             l && l->type == BRIEFSINN_KREDIT_PFAENDEN)
             l->SetU16At(kLoanLetterAnswerAt, 0xFFFF);
@@ -293,12 +293,12 @@ void SettleTownsmanLoan(CGameState& state, const C& cmd) {
 }
 
 constexpr CommandEntry kAnswerCommands[] = {
-    {kMakeOffer, CommandOrigin::Player, CheckMakeOffer, MakeOffer},
-    {kPayBroker, CommandOrigin::Player, CheckPayBroker, PayBroker},
-    {kSetMissionVariable, CommandOrigin::Player, CheckSetMissionVariable, SetMissionVariable},
-    {kCloseOffer, CommandOrigin::Player, CheckCloseOffer, CloseOffer},
-    {kAcceptMission, CommandOrigin::Player, CheckAcceptMission, AcceptMission},
-    {kSettleTownsmanLoan, CommandOrigin::Player, CheckSettleTownsmanLoan, SettleTownsmanLoan},
+    {kMakeOffer, CommandOrigin::Player, CheckMakeOffer, OnMakeOffer},
+    {kPayBroker, CommandOrigin::Player, CheckPayBroker, OnPayBroker},
+    {kSetMissionVariable, CommandOrigin::Player, CheckSetMissionVariable, OnSetMissionVariable},
+    {kCloseOffer, CommandOrigin::Player, CheckCloseOffer, OnCloseOffer},
+    {kAcceptMission, CommandOrigin::Player, CheckAcceptMission, OnAcceptMission},
+    {kSettleTownsmanLoan, CommandOrigin::Player, CheckSettleTownsmanLoan, OnSettleTownsmanLoan},
 };
 
 } // namespace

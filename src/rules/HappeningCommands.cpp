@@ -52,7 +52,7 @@ constexpr uint32_t kGrievanceLeadTicks = kTicksPerDay;
 // longer than any the game draws.
 constexpr int64_t kLongestHappeningDelay = 3 * kTicksPerYear / 2;
 
-uint32_t Now(const CGameState& state) { return state.world.tick; }
+uint32_t HappeningTick(const CGameState& state) { return state.world.tick; }
 
 bool IsHappeningTown(const CGameState& state, uint32_t town) { return town < state.world.GetTownCount(); }
 
@@ -77,7 +77,7 @@ CEvent* ScheduleHappening(CGameState& state, uint32_t due, uint16_t type, const 
 
 // A due tick that lies ahead of now, but not absurdly far.
 bool IsComingTick(const CGameState& state, uint32_t due) {
-    return due > Now(state) && int64_t{due} - Now(state) <= kLongestHappeningDelay;
+    return due > HappeningTick(state) && int64_t{due} - HappeningTick(state) <= kLongestHappeningDelay;
 }
 
 // ---------------------------------------------------------------------------
@@ -92,7 +92,7 @@ bool CheckFixWeddingDate(const CGameState& state, const C& cmd, int32_t slot) {
            IsComingTick(state, static_cast<uint32_t>(cmd.a1)) && IsHappeningTown(state, C::Byte(cmd.a3, 2));
 }
 
-void FixWeddingDate(CGameState& state, const C& cmd) {
+void OnFixWeddingDate(CGameState& state, const C& cmd) {
     const uint32_t day = static_cast<uint32_t>(cmd.a1) & ~0xFFu;
     std::array<uint8_t, 16> bytes{};
     const auto args = cmd.ArgBytes();
@@ -128,15 +128,17 @@ bool CheckHoldFestival(const CGameState& state, const C& cmd, int32_t slot) {
         return false;
     if (!IsHappeningTown(state, static_cast<uint32_t>(cmd.a3))) return false;
     const uint32_t due = static_cast<uint32_t>(cmd.a2);
-    if (due < Now(state) || int64_t{due} - Now(state) > kLongestHappeningDelay) return false;
+    if (due < HappeningTick(state) || int64_t{due} - HappeningTick(state) > kLongestHappeningDelay) return false;
     // A negative cost would pay him for his guests; a merchant in debt
     // cannot pay for a feast (his negative cash read unsigned would look
-    // like a fortune).
+    // like a fortune). Only the host's draw for a computer merchant's feast
+    // comes free.
     if (cmd.a4 < 0 || cmd.a4 > kMaxCommandAmount) return false;
-    return cmd.a4 == 0 || state.world.GetMerchant(static_cast<uint16_t>(cmd.a1))->cash >= cmd.a4;
+    if (cmd.a4 == 0) return slot == kHostSlot;
+    return state.world.GetMerchant(static_cast<uint16_t>(cmd.a1))->cash >= cmd.a4;
 }
 
-void HoldFestival(CGameState& state, const C& cmd) {
+void OnHoldFestival(CGameState& state, const C& cmd) {
     std::array<uint8_t, 16> bytes{};
     auto put32 = [&](size_t at, uint32_t v) {
         for (size_t k = 0; k < 4; ++k) bytes[at + k] = static_cast<uint8_t>(v >> (8 * k));
@@ -167,8 +169,8 @@ bool CheckScheduleBurglary(const CGameState& state, const C& cmd, int32_t) {
     return seen != 0;
 }
 
-void ScheduleBurglary(CGameState& state, const C& cmd) {
-    ScheduleHappening(state, Now(state) + C::Hi(cmd.a4), EREIGNIS_NORMALEINBRUCH, cmd.ArgBytes());
+void OnScheduleBurglary(CGameState& state, const C& cmd) {
+    ScheduleHappening(state, HappeningTick(state) + C::Hi(cmd.a4), EREIGNIS_NORMALEINBRUCH, cmd.ArgBytes());
 }
 
 // ---------------------------------------------------------------------------
@@ -187,7 +189,7 @@ bool CheckSetFeaturedGoods(const CGameState& state, const C& cmd, int32_t) {
     return named != 0;
 }
 
-void SetFeaturedGoods(CGameState& state, const C& cmd) {
+void OnSetFeaturedGoods(CGameState& state, const C& cmd) {
     const auto b = cmd.ArgBytes();
     for (size_t k = 0; k < 16; k += 2)
         if (CTown* t = state.world.GetTown(b[k])) t->informantTown = b[k + 1];
@@ -201,7 +203,7 @@ bool CheckAddTraveller(const CGameState& state, const C& cmd, int32_t) {
            IsHappeningTown(state, static_cast<uint32_t>(cmd.a2)) && cmd.a1 != cmd.a2;
 }
 
-void AddTraveller(CGameState& state, const C& cmd) {
+void OnAddTraveller(CGameState& state, const C& cmd) {
     CTown& t = *state.world.GetTown(static_cast<uint32_t>(cmd.a1));
     // One who is already on his way with a merchant is not replaced.
     if (t.traveller > 0 && t.traveller < state.world.GetMerchantCount()) return;
@@ -220,7 +222,7 @@ bool CheckSetCreditOffer(const CGameState& state, const C& cmd, int32_t) {
     return IsHappeningTown(state, C::Byte(cmd.a4, 0)) && CreditEntry(cmd) < 6;
 }
 
-void SetCreditOffer(CGameState& state, const C& cmd) {
+void OnSetCreditOffer(CGameState& state, const C& cmd) {
     CTown& t = *state.world.GetTown(C::Byte(cmd.a4, 0));
     const uint32_t e = CreditEntry(cmd);
     LenderSlot& slot = e < 3 ? t.creditOffers[e] : t.borrowerRequests[e - 3];
@@ -235,11 +237,11 @@ bool CheckStartPlague(const CGameState& state, const C& cmd, int32_t) {
     return C::Lo(cmd.a4) < kDaysPerYear && IsHappeningTown(state, C::Hi(cmd.a4));
 }
 
-void StartPlague(CGameState& state, const C& cmd) {
+void OnStartPlague(CGameState& state, const C& cmd) {
     const CWorld& world = state.world;
     const uint16_t day = C::Lo(cmd.a4);
     // A day already past this year means the next day's start.
-    const uint32_t due = day < world.dayOfYear ? (Now(state) | 0xFFu) + 1
+    const uint32_t due = day < world.dayOfYear ? (HappeningTick(state) | 0xFFu) + 1
                                                : (uint32_t{world.year} * kDaysPerYear + day) * kTicksPerDay;
     ScheduleHappening(state, due, EREIGNIS_SEUCHEINDERSTADT, cmd.ArgBytes());
 }
@@ -248,11 +250,11 @@ bool CheckStartFire(const CGameState& state, const C& cmd, int32_t) {
     const CTown* t = state.world.GetTown(C::Byte(cmd.a3, 2));
     if (!t || C::Byte(cmd.a3, 0) >= t->grid.rows || C::Byte(cmd.a3, 1) >= t->grid.cols) return false;
     const uint32_t due = static_cast<uint32_t>(cmd.a1);
-    return due <= Now(state) || int64_t{due} - Now(state) <= kLongestHappeningDelay;
+    return due <= HappeningTick(state) || int64_t{due} - HappeningTick(state) <= kLongestHappeningDelay;
 }
 
-void StartFire(CGameState& state, const C& cmd) {
-    ScheduleHappening(state, std::max(Now(state), static_cast<uint32_t>(cmd.a1)), EREIGNIS_FEUERINDERSTADT,
+void OnStartFire(CGameState& state, const C& cmd) {
+    ScheduleHappening(state, std::max(HappeningTick(state), static_cast<uint32_t>(cmd.a1)), EREIGNIS_FEUERINDERSTADT,
                       cmd.ArgBytes());
 }
 
@@ -266,7 +268,7 @@ bool CheckFreezeTowns(const CGameState& state, const C& cmd, int32_t) {
            IsHappeningTown(state, static_cast<uint32_t>(cmd.a3));
 }
 
-void FreezeTowns(CGameState& state, const C& cmd) {
+void OnFreezeTowns(CGameState& state, const C& cmd) {
     for (int32_t town : {cmd.a1, cmd.a2, cmd.a3}) {
         CTown* t = state.world.GetTown(static_cast<uint32_t>(town));
         if (!t) continue;
@@ -286,7 +288,7 @@ bool CheckSetAccusationDraw(const CGameState& state, const C& cmd, int32_t) {
     return cmd.a1 >= 0 && PendingEventOf(state, static_cast<uint32_t>(cmd.a1), EREIGNIS_ANKLAGE) != nullptr;
 }
 
-void SetAccusationDraw(CGameState& state, const C& cmd) {
+void OnSetAccusationDraw(CGameState& state, const C& cmd) {
     CEvent& ev = *state.events.GetEvent(static_cast<uint32_t>(cmd.a1));
     ev.SetU16At(kTrialDrawAt, C::Lo(cmd.a2));
     ev.SetU16At(kTrialDrawAt + 2, C::Lo(cmd.a3));
@@ -298,9 +300,9 @@ bool CheckAccuse(const CGameState& state, const C& cmd, int32_t) {
     return IsHappeningTown(state, C::Byte(cmd.a4, 0));
 }
 
-void Accuse(CGameState& state, const C& cmd) {
+void OnAccuse(CGameState& state, const C& cmd) {
     const CMerchant& accused = *state.world.GetMerchant(static_cast<uint16_t>(cmd.a1));
-    const uint32_t now = Now(state);
+    const uint32_t now = HappeningTick(state);
     std::array<uint8_t, 16> bytes{};
     bytes[kAccusedAt - 8] = C::Byte(cmd.a1, 0);
     bytes[1] = C::Byte(cmd.a4, 0);
@@ -323,7 +325,7 @@ bool CheckSpawnMissionPirate(const CGameState& state, const C& cmd, int32_t) {
     return !near || !near->IsUsed() || near->state == kShipAtSea || near->state == kShipAtSeaHeld;
 }
 
-void SpawnMissionPirate(CGameState& state, const C& cmd) {
+void OnSpawnMissionPirate(CGameState& state, const C& cmd) {
     const CShip* near = state.ships.GetShip(C::Lo(cmd.a1));
     const uint16_t nearIndex = near && near->IsUsed() ? C::Lo(cmd.a1) : kNoIndex;
     const uint16_t pirate = SpawnPirate(state, nearIndex, C::Byte(cmd.a2, 3));
@@ -355,7 +357,7 @@ bool CheckSchedulePepper(const CGameState& state, const C& cmd, int32_t) {
            (IsHappeningTown(state, town) || town == kSpiceNoTown);
 }
 
-void SchedulePepper(CGameState& state, const C& cmd) {
+void OnSchedulePepper(CGameState& state, const C& cmd) {
     std::array<uint8_t, 16> bytes{};
     for (size_t k = 0; k < 4; ++k) {
         bytes[k] = C::Byte(cmd.a1, static_cast<int>(k));
@@ -367,12 +369,12 @@ void SchedulePepper(CGameState& state, const C& cmd) {
 
 bool CheckScheduleLeagueReason(const CGameState& state, const C& cmd, int32_t) {
     const uint32_t due = static_cast<uint32_t>(cmd.a1);
-    if (due > Now(state) && int64_t{due} - Now(state) > kLongestHappeningDelay) return false;
+    if (due > HappeningTick(state) && int64_t{due} - HappeningTick(state) > kLongestHappeningDelay) return false;
     return IsHappeningTown(state, C::Byte(cmd.a2, 0)) && IsHappeningTown(state, C::Byte(cmd.a3, 3));
 }
 
-void ScheduleLeagueReason(CGameState& state, const C& cmd) {
-    const uint32_t now = Now(state);
+void OnScheduleLeagueReason(CGameState& state, const C& cmd) {
+    const uint32_t now = HappeningTick(state);
     const auto args = cmd.ArgBytes();
     std::array<uint8_t, 16> bytes{};
     for (size_t k = 0; k < 4; ++k) bytes[k] = static_cast<uint8_t>(now >> (8 * k));
@@ -389,26 +391,26 @@ bool CheckLevySiegeTax(const CGameState& state, const C& cmd, int32_t) {
     return IsHappeningTown(state, C::Byte(cmd.a4, 0));
 }
 
-void RunLevySiegeTax(CGameState& state, const C& cmd) {
+void OnLevySiegeTax(CGameState& state, const C& cmd) {
     LevySiegeTax(state, C::Byte(cmd.a4, 0), cmd.a1, {C::Lo(cmd.a3), C::Lo(cmd.a2), C::Hi(cmd.a2), C::Hi(cmd.a3)});
 }
 
 constexpr CommandEntry kHappeningCommands[] = {
-    {kFixWeddingDate, CommandOrigin::Player, CheckFixWeddingDate, FixWeddingDate},
-    {kHoldFestival, CommandOrigin::Player, CheckHoldFestival, HoldFestival},
-    {kScheduleBurglary, CommandOrigin::Host, CheckScheduleBurglary, ScheduleBurglary},
-    {kSetFeaturedGoods, CommandOrigin::Host, CheckSetFeaturedGoods, SetFeaturedGoods},
-    {kAddTraveller, CommandOrigin::Host, CheckAddTraveller, AddTraveller},
-    {kSetCreditOffer, CommandOrigin::Host, CheckSetCreditOffer, SetCreditOffer},
-    {kStartPlague, CommandOrigin::Host, CheckStartPlague, StartPlague},
-    {kStartFire, CommandOrigin::Host, CheckStartFire, StartFire},
-    {kFreezeTowns, CommandOrigin::Host, CheckFreezeTowns, FreezeTowns},
-    {kSetAccusationDraw, CommandOrigin::Host, CheckSetAccusationDraw, SetAccusationDraw},
-    {kAccuse, CommandOrigin::Host, CheckAccuse, Accuse},
-    {kSpawnMissionPirate, CommandOrigin::Host, CheckSpawnMissionPirate, SpawnMissionPirate},
-    {kSchedulePepper, CommandOrigin::Host, CheckSchedulePepper, SchedulePepper},
-    {kScheduleLeagueReason, CommandOrigin::Host, CheckScheduleLeagueReason, ScheduleLeagueReason},
-    {kLevySiegeTax, CommandOrigin::Host, CheckLevySiegeTax, RunLevySiegeTax},
+    {kFixWeddingDate, CommandOrigin::Player, CheckFixWeddingDate, OnFixWeddingDate},
+    {kHoldFestival, CommandOrigin::Player, CheckHoldFestival, OnHoldFestival},
+    {kScheduleBurglary, CommandOrigin::Host, CheckScheduleBurglary, OnScheduleBurglary},
+    {kSetFeaturedGoods, CommandOrigin::Host, CheckSetFeaturedGoods, OnSetFeaturedGoods},
+    {kAddTraveller, CommandOrigin::Host, CheckAddTraveller, OnAddTraveller},
+    {kSetCreditOffer, CommandOrigin::Host, CheckSetCreditOffer, OnSetCreditOffer},
+    {kStartPlague, CommandOrigin::Host, CheckStartPlague, OnStartPlague},
+    {kStartFire, CommandOrigin::Host, CheckStartFire, OnStartFire},
+    {kFreezeTowns, CommandOrigin::Host, CheckFreezeTowns, OnFreezeTowns},
+    {kSetAccusationDraw, CommandOrigin::Host, CheckSetAccusationDraw, OnSetAccusationDraw},
+    {kAccuse, CommandOrigin::Host, CheckAccuse, OnAccuse},
+    {kSpawnMissionPirate, CommandOrigin::Host, CheckSpawnMissionPirate, OnSpawnMissionPirate},
+    {kSchedulePepper, CommandOrigin::Host, CheckSchedulePepper, OnSchedulePepper},
+    {kScheduleLeagueReason, CommandOrigin::Host, CheckScheduleLeagueReason, OnScheduleLeagueReason},
+    {kLevySiegeTax, CommandOrigin::Host, CheckLevySiegeTax, OnLevySiegeTax},
 };
 
 } // namespace
