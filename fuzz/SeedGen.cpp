@@ -12,6 +12,7 @@
 #include "session/GameSession.h"
 #include "session/MapSetup.h"
 #include "sim/GameState.h"
+#include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/Statistics.h"
 
@@ -223,6 +224,25 @@ void GameSeeds() {
         cmd.Write(record);
         Write("command_fuzz", "record" + std::to_string(id), Prefixed(0x81, record.Data()));
     }
+    // Offers and answers as a player makes them: merchant 1 offers merchant
+    // 2 money and goods, holds a festival, and closes an offer.
+    using C = CGameCommand;
+    const uint8_t home = state.world.GetMerchant(1)->homeTown;
+    const C answers[] = {
+        C(kMakeOffer, 5, 700, C::Pack8(1, 2, home, 2), 1500),
+        C(kMakeOffer, 6, 900, C::Pack8(1, 2, home, 0), C::Pack16(3, 2)),
+        C(kHoldFestival, 1, static_cast<int32_t>(state.world.tick + 512), home, 300),
+        C(kCloseOffer, 5, 1, 2, 1),
+        C(kSettleTownsmanLoan, 0, 0, 0),
+    };
+    CCommandBlock offers;
+    for (C cmd : answers) {
+        cmd.sender = 1;
+        offers.Append(cmd);
+    }
+    ByteWriter offerPacket;
+    offers.WritePacket(offerPacket);
+    Write("command_fuzz", "offers_and_answers", Prefixed(1, offerPacket.Data()));
 }
 
 } // namespace

@@ -273,6 +273,22 @@ uint32_t MayChange(int32_t id) {
         return kTowns | kShared;
     case kGuildMembership:
         return kOtherLetters | kShared;
+    // An offer tells the other side by letter; closing it pays the offerer,
+    // or gives back to him what he offered, and takes both letters away.
+    case kMakeOffer:
+        return kOtherLetters | kShared;
+    case kCloseOffer:
+        return kOtherMerchants | kOtherShips | kOtherOffices | kOtherLetters | kShared;
+    // Answers to letters and a festival schedule their events or tell a
+    // mission; a seized loan brings a new ship into the game.
+    case kFixWeddingDate:
+    case kHoldFestival:
+    case kPayBroker:
+    case kSetMissionVariable:
+    case kAcceptMission:
+        return kShared;
+    case kSettleTownsmanLoan:
+        return kTowns | kShared;
     // A slot joining the game makes or takes its merchant.
     case kCreatePlayerMerchant:
     case kChooseSlotMerchant:

@@ -31,6 +31,9 @@ void RegisterAldermanTaskCommands(CCommandTable& table);
 void RegisterTownFoundingCommands(CCommandTable& table);
 void RegisterNewGameCommands(CCommandTable& table);
 void RegisterSeaHazardCommands(CCommandTable& table);
+// Letters' answers, offers and loans; the world's happenings.
+void RegisterAnswerCommands(CCommandTable& table);
+void RegisterHappeningCommands(CCommandTable& table);
 
 void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterSailCommands(table);
@@ -50,6 +53,8 @@ void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterTownFoundingCommands(table);
     RegisterNewGameCommands(table);
     RegisterSeaHazardCommands(table);
+    RegisterAnswerCommands(table);
+    RegisterHappeningCommands(table);
 }
 
 } // namespace velmora

@@ -4,16 +4,24 @@
 #include "rules/MerchantDecide.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <vector>
 
+#include "common/Cp1252.h"
 #include "common/Goods.h"
+#include "rules/ShipLife.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "world/Event.h"
 #include "world/EventQueue.h"
+#include "world/Kontor.h"
 #include "world/Letter.h"
+#include "world/LetterPool.h"
 #include "world/Merchant.h"
+#include "world/NameLists.h"
+#include "world/Town.h"
 #include "world/World.h"
 
 namespace velmora {
@@ -201,6 +209,175 @@ void TakeGoodsFromShips(CGameState& state, uint16_t merchant, int good, uint32_t
         s->RecountCargo();
         s->changeFlags |= kShipChangedCargo;
     }
+}
+
+namespace {
+
+// The loan record's fields as the seizure reads them.
+constexpr size_t kSeizedAmountAt = 8;
+constexpr size_t kSeizedInterestAt = 12;
+constexpr size_t kSeizedTownAt = 20;
+constexpr size_t kSeizedRankAt = 21;
+constexpr size_t kSeizedFirstNameAt = 22;
+constexpr size_t kSeizedFamilyNameAt = 23;
+
+// A ship is seized above the first sum, a larger one above the second; each
+// counts for its sum.
+constexpr int64_t kSmallShipWorth = 15000;
+constexpr int64_t kLargeShipWorth = 20000;
+// A seized ship waits at least this long in port, at most the second.
+constexpr uint32_t kSeizedShipWait = 750;
+constexpr uint32_t kSeizedShipLongestWait = 1792;
+
+// The goods of a townsman's trade: three rows of three by his rank's bits 1
+// and 2, the first chosen by the town and the day.
+constexpr std::array<int, 12> kTownsmanGoods = {0, 2, 11, 3, 1, 14, 7, 9, 8, 6, 9, 5};
+
+constexpr std::array<std::string_view, 15> kSeizureAdjectives = {
+    "inexperto"_cp,  "emprendedor"_cp, "competente"_cp, "experimentado"_cp, "distinguido"_cp,
+    "eminente"_cp,   "ilustre"_cp,     "extraordinario"_cp, "osado"_cp,     "astuto"_cp,
+    "ambicioso"_cp,  "codicioso"_cp,   "arrogante"_cp,  "siniestro"_cp,     "despiadado"_cp};
+constexpr std::array<std::string_view, 8> kSeizureTitles = {"mercader"_cp,  "maestro mercader"_cp, "patrono"_cp,
+                                                            "notable"_cp,   "consejero"_cp,        "prohombre"_cp,
+                                                            "alcalde"_cp,   "gobernador"_cp};
+
+std::string_view SeizureTitle(uint32_t rank) { return kSeizureTitles[std::min<uint32_t>(rank, 7)]; }
+
+// Whole trade units of the good that `money` buys at the base price.
+int64_t UnitsWorth(int64_t money, int good) {
+    const double unitPrice = static_cast<double>(kGoodBasePrice[static_cast<size_t>(good)]) * GoodTradeUnit(good);
+    return money > 0 ? static_cast<int64_t>(static_cast<double>(money) / unitPrice) : 0;
+}
+
+int64_t WorthOf(int64_t amount, int good) {
+    return static_cast<int64_t>(static_cast<double>(amount) * kGoodBasePrice[static_cast<size_t>(good)]);
+}
+
+// The most whole units of the good that fit in the ship's free room.
+int32_t FitInShip(CShip& s, int good, int64_t amount) {
+    const int32_t unit = GoodTradeUnit(good);
+    const int64_t room = std::max(0, s.RecountLoad()) / unit * unit;
+    return static_cast<int32_t>(std::clamp<int64_t>(amount, 0, room));
+}
+
+// The seized ship: a new one of the town's class, lying in the port for its
+// new owner, worn by the townsman's use.
+CShip* SeizeShip(CGameState& state, uint16_t creditor, uint8_t town, int shipClass) {
+    const uint16_t index = CreateShipInTown(state, shipClass, 0, town, creditor);
+    CShip* s = state.ships.GetShip(index);
+    if (!s) return nullptr;
+    const uint32_t now = state.world.tick;
+    // Never a wreck of no hull, which would sink as it sets out.
+    s->hull = s->maxHull / 32 * static_cast<int32_t>(std::max<uint32_t>(now & 31, 1));
+    s->crew = static_cast<uint16_t>(ShipClass(s->shipClass).minCrew);
+    s->timer = static_cast<uint16_t>(std::min<uint32_t>((now & 255) + index + kSeizedShipWait, kSeizedShipLongestWait));
+    s->state = kShipEntering;
+    s->changeFlags |= kShipChangedHands | kShipChangedState | kShipChangedHull;
+    return s;
+}
+
+} // namespace
+
+void SeizeLoan(CGameState& state, uint16_t loan) {
+    CWorld& world = state.world;
+    CEvent* ev = state.events.GetEvent(loan);
+    if (!ev || ev->type != EREIGNIS_KREDITE) return;
+    const uint8_t creditorIndex = ev->U8At(kLoanLender);
+    CMerchant* creditor = world.GetMerchant(creditorIndex);
+    const uint8_t town = ev->U8At(kSeizedTownAt);
+    if (!creditor || !world.GetTown(town)) return;
+    const CNameLists& names = state.names;
+    const int64_t amount = std::min<uint32_t>(ev->U32At(kSeizedAmountAt), INT32_MAX);
+    const uint8_t rank = ev->U8At(kSeizedRankAt);
+    const std::string townName(names.GetTownName(town));
+
+    std::string text = "Honorable ";
+    text += kSeizureAdjectives[std::min<size_t>(creditor->GetRankValue(), kSeizureAdjectives.size() - 1)];
+    text += ' ';
+    text += SeizureTitle(creditor->homeTown < kMaxTowns ? creditor->townRank[creditor->homeTown] : 0);
+    text += ' ';
+    text += creditor->GetFirstName(names);
+    text += ' ';
+    text += creditor->GetFamilyName(names);
+    text += ",\n\nel embargo de  ";
+    text += SeizureTitle(rank & 7);
+    text += ' ';
+    text += names.GetFirstName(ev->U8At(kSeizedFirstNameAt));
+    text += ' ';
+    text += names.GetFamilyName(ev->U8At(kSeizedFamilyNameAt));
+    text += " en " + townName + " fue llevado a cabo.";
+
+    // The creditor's books take the loan back; what is seized is worth the
+    // loan less its interest.
+    creditor->CreditTownSupport(town, static_cast<int32_t>(-amount));
+    int64_t value = amount * (256 - ev->U8At(kSeizedInterestAt)) / 256;
+    ev->SetU32At(kSeizedAmountAt, static_cast<uint32_t>(value));
+
+    CShip* ship = nullptr;
+    if (value > kSmallShipWorth) {
+        const bool large = value > kLargeShipWorth;
+        ship = SeizeShip(state, creditorIndex, town, large ? 1 : 0);
+        if (ship) {
+            const std::string shipName(ship->name);
+            if (large)
+                text += std::string("Como compensación por el préstamo impagado, recibirás la carabela "_cp) +
+                        shipName + std::string(" y las mercancías que lleva a bordo. Puedes recoger el barco en el puerto de "_cp) +
+                        townName + ".";
+            else
+                text += std::string("Debido al embargo, la goleta "_cp) + shipName +
+                        std::string(", y las mercancías que lleva a bordo, son ahora de tu propiedad. Encontrarás el barco atracado en el puerto de "_cp) +
+                        townName + ".\n";
+            value -= large ? kLargeShipWorth : kSmallShipWorth;
+        }
+    }
+    CKontor* office = ship ? nullptr : world.FindKontor(creditorIndex, town, false);
+    if (office)
+        text += std::string("\nLas siguientes mercancías fueron embargadas y entregadas en tu oficina comercial de "_cp) +
+                townName + ":\n\\c";
+
+    if (ship || office) {
+        const size_t row = static_cast<size_t>((rank >> 1) & 3);
+        const size_t pick = (town + world.dayOfYear) % 3;
+        const std::array<int, 2> goods = {kTownsmanGoods[3 * row + pick],
+                                          kTownsmanGoods[3 * row + (pick == 2 ? 0 : pick + 1)]};
+        for (size_t k = 0; k < goods.size(); ++k) {
+            const int g = goods[k];
+            const int32_t unit = GoodTradeUnit(g);
+            int64_t units = UnitsWorth(k == 0 ? value / 2 : value, g);
+            int32_t moved = static_cast<int32_t>(std::min<int64_t>(units * unit, kMaxShipUnits));
+            if (ship) {
+                moved = FitInShip(*ship, g, moved);
+                if (k == 0 && ship->cargo[g] == 0) ship->avgPrice[g] = kGoodBasePrice[static_cast<size_t>(g)];
+                ship->cargo[g] += moved;
+                if (k == 1) ship->RecountCargo();
+                ship->changeFlags |= kShipChangedCargo;
+            } else if (k == 0) {
+                office->AddGoodsForCost(g, moved, static_cast<int32_t>(WorthOf(moved, g)));
+            } else {
+                office->stock[static_cast<size_t>(g)] += moved;
+            }
+            value -= WorthOf(moved, g);
+            if (!ship) {
+                text += std::to_string(units) + "\\";
+                text += IsLoadGood(g) ? 'L' : 'B';
+                text += ' ';
+                text += GoodName(g);
+                text += "\n";
+            }
+        }
+    }
+    if (value > 0) {
+        creditor->cash = static_cast<int32_t>(std::min<int64_t>(int64_t{creditor->cash} + value, INT32_MAX));
+        creditor->accounts[kAccOtherIncome] += static_cast<int32_t>(value);
+    }
+    text += "\n\\lEl prestamista de " + townName;
+
+    CLetter l;
+    l.type = BRIEFSINN_KIPFAENDUNG;
+    l.key = town;
+    l.SetTextBlock(text);
+    state.letters.PostLetter(creditorIndex, l);
+    ev->SetU8At(kLoanLender, kNobody);
 }
 
 } // namespace velmora

@@ -82,6 +82,12 @@ void ResetComputerMerchant(CGameState& state, uint16_t merchant);
 // office's goods sold to the town, else one ship's cargo there. `owed`
 // keeps what is still owed.
 void SeizeForDebt(CGameState& state, uint16_t debtor, int32_t& owed, uint32_t town);
+// Command 119's seizure: a townsman could not repay the loan (a pending
+// loan event) its merchant creditor gave him, and the creditor has his
+// property seized: a ship when the loan was large, goods of the townsman's
+// trade for his office or that ship, and the rest in cash, all told in a
+// letter. The loan is the creditor's no longer.
+void SeizeLoan(CGameState& state, uint16_t loan);
 // Takes up to `amount` of the good from his ships lying in the town;
 // `amount` keeps what is still missing.
 void TakeGoodsFromShips(CGameState& state, uint16_t merchant, int good, uint32_t town, int32_t& amount);

@@ -12,6 +12,7 @@
 #include "rules/AutoRoutes.h"
 #include "rules/GameCommand.h"
 #include "rules/MerchantEstate.h"
+#include "rules/MerchantOffers.h"
 #include "session/GameSession.h"
 #include "ships/Captain.h"
 #include "ships/RouteStops.h"
@@ -20,6 +21,7 @@
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/LetterPool.h"
+#include "world/MerchantOffer.h"
 #include "world/Town.h"
 #include "world/TownTable.h"
 #include "world/World.h"
@@ -45,6 +47,7 @@ constexpr uint16_t kOther = 2;
 constexpr uint8_t kMyTown = 1;
 constexpr uint8_t kOtherTown = 3;
 constexpr int kBeer = 3;
+constexpr int32_t kOfferKey = 3;
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 
@@ -143,6 +146,8 @@ protected:
         ASSERT_NE(otherLetter, 0xFFFF);
         s.slotMerchant.fill(kNoSlotMerchant);
         s.slotMerchant[kSlot] = kMine;
+        // The other merchant offers money to the player.
+        ASSERT_TRUE(CreateOffer(s, {kOfferKey, 100, kOther, kMine, kOtherTown, CMerchantOffer::kMoney, 500}));
     }
 
     CGameState& State() { return session->State(); }
@@ -176,6 +181,7 @@ protected:
         const int32_t towns = static_cast<int32_t>(s.world.GetTownCount());
         const int32_t persons = s.ships.PersonCount();
         const int32_t letters = s.letters.Capacity();
+        const uint32_t now = s.world.tick;
         const int32_t myCaptain = s.ships.GetShip(mine)->captain;
         const Part good{"good", Lo(2), Kind::Index, kGoodsCount};
         const int32_t offices = s.world.Kontors().Size();
@@ -277,6 +283,21 @@ protected:
             {Cmd(kSetShipGroup, Cmd::Pack8(0x80 | kMine, 1, static_cast<uint8_t>(mine), 0)), kSlot,
              {Part{"merchant", B(1, 0), Kind::Index, 0x80 | merchants, 0x80 | kOther},
               Part{"group", B(1, 1), Kind::Index, CMerchant::kShipGroups}}},
+            {Cmd(kMakeOffer, 4, 500, Cmd::Pack8(kMine, kOther, kMyTown, CMerchantOffer::kMoney), 1000), kSlot,
+             {merchant(B(3, 0)), Part{"buyer", B(3, 1), Kind::Index, merchants}, town(B(3, 2)), amount(A(4))}},
+            {Cmd(kCloseOffer, kOfferKey, kOther, kMine, 0), kSlot,
+             {Part{"offerer", A(2), Kind::Index, merchants}, Part{"receiver", A(3), Kind::Index, merchants, kOther}}},
+            {Cmd(kHoldFestival, kMine, static_cast<int32_t>(now + 512), kMyTown, 100), kSlot,
+             {merchant(A(1)), town(A(3)), amount(A(4))}},
+            {Cmd(kFixWeddingDate, static_cast<int32_t>(now + 5000), Cmd::Pack8(0x10, 0x27, 0x21, 9),
+                 Cmd::Pack8(12, 13, kMyTown, 4), Cmd::Pack8(1, kMine, 0, 0)),
+             kSlot, {merchant(B(4, 1)), town(B(3, 2))}},
+            {Cmd(kAccuse, kOther, 5, 300, kMyTown), kHostSlot, {merchant(A(1)), town(B(4, 0))}},
+            {Cmd(kFreezeTowns, kMyTown, kOtherTown, 0, static_cast<int32_t>(now + 900)), kHostSlot,
+             {Part{"thaw tick", A(4), Kind::Index, static_cast<int32_t>(now)}}},
+            {Cmd(kAddTraveller, kMyTown, kOtherTown, static_cast<int32_t>(now + 3000), 100), kHostSlot,
+             {town(A(1)), town(A(2))}},
+            {Cmd(kLevySiegeTax, 1000, 0, 0, kMyTown), kHostSlot, {town(B(4, 0))}},
             {Cmd(kFoundTown, 0x20, 0x3, 0, Cmd::Pack8(5, 5, static_cast<uint8_t>(towns), 0)), kHostSlot,
              {Part{"table entry", B(4, 0), Kind::Index, kTownTableSize},
               Part{"slot", B(4, 2), Kind::Index, kMaxTowns}}},
