@@ -18,13 +18,17 @@
 #include "rules/CouncilSessions.h"
 #include "rules/Elections.h"
 #include "rules/EventDispatch.h"
+#include "rules/GameGoals.h"
 #include "rules/LeagueActions.h"
 #include "rules/Loans.h"
 #include "rules/MerchantDecide.h"
+#include "rules/MerchantGrowth.h"
 #include "rules/MerchantOffers.h"
 #include "rules/MoneyLenders.h"
 #include "rules/SpiceAndRequests.h"
+#include "rules/TownDevelopment.h"
 #include "rules/TownSeasons.h"
+#include "rules/Weddings.h"
 
 namespace velmora {
 
@@ -51,6 +55,12 @@ void InstallEventHandlers(CEventHandlerTable& table) {
     // Town happenings: shipyard week, festivals, harvests, fires, grievances.
     RegisterTownSeasonEvents(table);
     RegisterBuildingFireEvents(table);
+    // The computer merchants' growth, the towns' development, weddings and
+    // the game's goal.
+    RegisterMerchantGrowthEvents(table);
+    RegisterTownDevelopmentEvents(table);
+    RegisterWeddingEvents(table);
+    RegisterGameGoalEvents(table);
 }
 
 } // namespace velmora
