@@ -17,16 +17,14 @@
 
 namespace velmora {
 
-using namespace goal;
-
 namespace {
 
-constexpr size_t kRankedPlaces = 8;
+constexpr size_t kGoalRankedPlaces = 8;
 // The top bit of the control word marks a seat left free, not a computer
 // trader.
 constexpr uint16_t kFreeSeatMark = 0x8000;
 constexpr uint8_t kLowerStandingTitles = 7;
-constexpr std::array<uint8_t, 12> kMonthDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+constexpr std::array<uint8_t, 12> kGoalMonthDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 // The integer part of the square root.
 int64_t IntegerSqrt(int64_t v) {
@@ -72,7 +70,7 @@ PlayerRankEntry RankEntry(const CGameState& state, uint16_t index, bool goalReac
     return e;
 }
 
-bool IsEligible(const CGameState& state, uint32_t merchant) {
+bool IsGoalEligible(const CGameState& state, uint32_t merchant) {
     const CMerchant* m = merchant <= 0xFFFF ? state.world.GetMerchant(static_cast<uint16_t>(merchant)) : nullptr;
     if (!m || merchant < growth::kFirstPlayerMerchant) return false;
     return m->IsHuman() || state.settings.gameType == CGameSettings::kSinglePlayer;
@@ -92,10 +90,10 @@ void PresentEnd(CGameState& state, uint32_t winner, uint16_t kind, uint32_t now)
         y = e.symbolY + 11;
     }
     IGameView& view = GameView();
-    view.InterruptForEvent(static_cast<uint16_t>(local), 0, x, y, kEndNews, static_cast<uint16_t>(now));
+    view.InterruptForEvent(static_cast<uint16_t>(local), 0, x, y, goal::kEndNews, static_cast<uint16_t>(now));
     view.ClearFastTimeRequest();
-    if (winner == local) view.ShowEvent(kPictureWon, static_cast<int>(winner), 0);
-    else view.ShowEvent(kPictureEnded, static_cast<int>(winner), kind);
+    if (winner == local) view.ShowEvent(goal::kPictureWon, static_cast<int>(winner), 0);
+    else view.ShowEvent(goal::kPictureEnded, static_cast<int>(winner), kind);
 }
 
 // The due tick of the next check, not beyond a finite deadline.
@@ -126,7 +124,7 @@ std::vector<PlayerRankEntry> RankPlayerMerchants(const CGameState& state, bool g
         if (e.shown) ++shown;
     }
     // The best computer traders fill the table up to eight places.
-    while (shown < kRankedPlaces) {
+    while (shown < kGoalRankedPlaces) {
         PlayerRankEntry* best = nullptr;
         for (PlayerRankEntry& e : ranking)
             if (!e.shown && (!best || e.score > best->score)) best = &e;
@@ -134,7 +132,7 @@ std::vector<PlayerRankEntry> RankPlayerMerchants(const CGameState& state, bool g
         best->shown = true;
         ++shown;
     }
-    for (size_t place = 0; place < kRankedPlaces && place < ranking.size(); ++place) {
+    for (size_t place = 0; place < kGoalRankedPlaces && place < ranking.size(); ++place) {
         size_t best = ranking.size();
         for (size_t k = place; k < ranking.size(); ++k)
             if (ranking[k].shown && (best == ranking.size() || ranking[k].score > ranking[best].score)) best = k;
@@ -150,9 +148,9 @@ uint16_t RankingWinner(const CGameState& state) {
 
 bool OnEndbedingung(CGameState& state, uint16_t /*index*/, CEvent& ev) {
     const CWorld& world = state.world;
-    const uint16_t kind = ev.U16At(kKind);
-    const uint16_t limitIndex = ev.U16At(kLimit);
-    const uint32_t limit = limitIndex < kLimits.size() ? kLimits[limitIndex] : 0;
+    const uint16_t kind = ev.U16At(goal::kKind);
+    const uint16_t limitIndex = ev.U16At(goal::kLimit);
+    const uint32_t limit = limitIndex < goal::kLimits.size() ? goal::kLimits[limitIndex] : 0;
     const bool finite = limit != 0;
     const uint32_t deadline = world.startTick + limit;
     const uint32_t now = ev.dueTick;
@@ -164,20 +162,20 @@ bool OnEndbedingung(CGameState& state, uint16_t /*index*/, CEvent& ev) {
     };
 
     switch (kind) {
-    case kRankInHomeTown: {
+    case goal::kRankInHomeTown: {
         if (timeUp) return end(nobody);
         for (uint16_t i = growth::kFirstPlayerMerchant; i < world.GetMerchantCount(); ++i) {
             const CMerchant& m = *world.GetMerchant(i);
-            if (IsEligible(state, i) && m.homeTown < kMaxTowns && m.townRank[m.homeTown] == 4) return end(i);
+            if (IsGoalEligible(state, i) && m.homeTown < kMaxTowns && m.townRank[m.homeTown] == 4) return end(i);
         }
         const uint32_t month = std::min<uint32_t>(world.month, 11);
-        ev.dueTick = NotAfter(ev.dueTick + kMonthDays[month] * kTicksPerDay, finite, deadline);
+        ev.dueTick = NotAfter(ev.dueTick + kGoalMonthDays[month] * kTicksPerDay, finite, deadline);
         return true;
     }
-    case kMayor: {
+    case goal::kMayor: {
         if (timeUp) return end(nobody);
         for (uint16_t i = growth::kFirstPlayerMerchant; i < world.GetMerchantCount(); ++i) {
-            if (!IsEligible(state, i)) continue;
+            if (!IsGoalEligible(state, i)) continue;
             for (uint32_t t = 0; t < world.GetTownCount(); ++t)
                 if (world.GetTown(t)->mayor == i) return end(i);
         }
@@ -187,16 +185,16 @@ bool OnEndbedingung(CGameState& state, uint16_t /*index*/, CEvent& ev) {
         ev.dueTick = NotAfter(std::max(next, now + 1), finite, deadline);
         return true;
     }
-    case kAlderman: {
+    case goal::kAlderman: {
         if (timeUp) return end(nobody);
-        if (IsEligible(state, world.aldermanMerchant)) return end(world.aldermanMerchant);
+        if (IsGoalEligible(state, world.aldermanMerchant)) return end(world.aldermanMerchant);
         const CEvent* election = state.events.FindAldermanElection();
         const uint32_t next = election ? election->dueTick + 1 : ev.dueTick + kTicksPerDay;
         ev.dueTick = NotAfter(std::max(next, now + 1), finite, deadline);
         return true;
     }
-    case kRanking:
-    case kCompanyValue: {
+    case goal::kRanking:
+    case goal::kCompanyValue: {
         // Without a finite limit there is no deadline to rank at: the goal
         // waits a year at a time.
         if (!finite) {
@@ -207,15 +205,15 @@ bool OnEndbedingung(CGameState& state, uint16_t /*index*/, CEvent& ev) {
             ev.dueTick = deadline;
             return true;
         }
-        if (kind == kRanking) return end(RankingWinner(state));
+        if (kind == goal::kRanking) return end(RankingWinner(state));
         uint32_t best = nobody;
         for (uint16_t i = growth::kFirstPlayerMerchant; i < world.GetMerchantCount(); ++i)
-            if (IsEligible(state, i) &&
+            if (IsGoalEligible(state, i) &&
                 (best == nobody || world.GetMerchant(i)->companyValue > world.GetMerchant(best)->companyValue))
                 best = i;
         return end(best);
     }
-    case kPopulation: {
+    case goal::kPopulation: {
         int64_t people = 0;
         for (uint32_t t = 0; t < world.GetTownCount(); ++t) people += world.GetTown(t)->population;
         if (!finite || people < limit) {

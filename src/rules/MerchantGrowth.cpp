@@ -19,8 +19,6 @@
 
 namespace velmora {
 
-using namespace growth;
-
 namespace {
 
 // A computer merchant that takes part in the world's growth (0x4 marks the
@@ -57,12 +55,12 @@ Staffing ComputerStaffing(const CWorld& world, const CTown& town) {
 // has nothing to spend on a new office.
 uint16_t ChooseOfficeFounder(const CWorld& world) {
     uint16_t best = 0xFFFF;
-    uint32_t bestValue = static_cast<uint32_t>(kGrowthCash);
+    uint32_t bestValue = static_cast<uint32_t>(growth::kGrowthCash);
     for (uint16_t i = world.GetMerchantCount(); i-- > 0;) {
         const CMerchant& m = *world.GetMerchant(i);
         if (!IsGrowingComputer(m) || m.cash <= 0) continue;
         const int offices = CountOfficesOf(world, m);
-        if (offices >= kMostOffices) continue;
+        if (offices >= growth::kMostOffices) continue;
         const uint32_t value = static_cast<uint32_t>(m.cash) / static_cast<uint32_t>(offices > 0 ? offices : 1);
         if (value > bestValue) {
             bestValue = value;
@@ -114,7 +112,7 @@ void OrderComputerShip(CGameState& state, uint16_t merchant) {
     const uint32_t towns = world.GetTownCount();
     const CTown* home = world.GetTown(m.homeTown);
     if (!home) return;
-    int shipClass = m.cash < kGrowthCash || (home->situation & TownSituation::kNoLargeShips) ? 1 : 3;
+    int shipClass = m.cash < growth::kGrowthCash || (home->situation & TownSituation::kNoLargeShips) ? 1 : 3;
     if (!CanBuildShipType(*home, shipClass)) --shipClass;
     for (uint32_t k = 0; k < towns; ++k) {
         const uint32_t t = (m.homeTown + k) % towns;
@@ -131,12 +129,12 @@ bool OnNeuesKontor(CGameState& state, uint16_t /*index*/, CEvent& ev) {
     CWorld& world = state.world;
     const uint16_t merchant = ChooseOfficeFounder(world);
     if (merchant == 0xFFFF) {
-        ev.dueTick += kRetryShort;
+        ev.dueTick += growth::kRetryShort;
         return true;
     }
     const uint8_t town = ChooseOfficeTown(world);
     if (town == 0xFF) {
-        ev.dueTick += kRetryLong;
+        ev.dueTick += growth::kRetryLong;
         return true;
     }
     FoundKontor(state, merchant, town);
@@ -163,11 +161,11 @@ bool OnNeuesSchiff(CGameState& state, uint16_t /*index*/, CEvent& ev) {
             candidate = i;
         }
     }
-    if (ships * kPeoplePerShip >= people || candidate == 0xFFFF) {
-        ev.dueTick += kRetryShort;
+    if (ships * growth::kPeoplePerShip >= people || candidate == 0xFFFF) {
+        ev.dueTick += growth::kRetryShort;
         return true;
     }
-    ev.dueTick += kRetryLong;
+    ev.dueTick += growth::kRetryLong;
     // Only the host orders; the order reaches every machine as a command.
     if (state.seat.IsHost()) OrderComputerShip(state, candidate);
     return true;
@@ -212,24 +210,24 @@ void NewBusinessStep(CGameState& state) {
 
 namespace {
 
-constexpr int kShortList = 5;
+constexpr int kBusinessShortList = 5;
 constexpr int kFirstBuiltTrade = 4;
-constexpr int64_t kLargeTown = 100000;
+constexpr int64_t kBusinessLargeTown = 100000;
 constexpr uint16_t kWorkingTrade = 1000;
 
-struct TownChoice {
+struct BusinessTownChoice {
     uint8_t town;
     int64_t priority;
 };
 
 // What the world's markets lack: for each business type the ratio of the
 // demand for its good to the supply (0: not wanted), and the same for oil.
-struct Needs {
+struct MarketNeeds {
     std::array<int64_t, kBusinessTypes> type{};
     int64_t oil = 0;
 };
 
-Needs MeasureNeeds(const CWorld& world) {
+MarketNeeds MeasureNeeds(const CWorld& world) {
     std::array<int64_t, kTradeGoodsCount> demand{}, supply{}, stock{};
     for (uint32_t t = 0; t < world.GetTownCount(); ++t) {
         const CTown& town = *world.GetTown(t);
@@ -242,8 +240,8 @@ Needs MeasureNeeds(const CWorld& world) {
             for (int g = 0; g < kTradeGoodsCount; ++g) demand[g] += k.consumedToday[g];
         });
         for (const CTownWorkshop& ws : town.workshops) {
-            if (ws.type >= kWorkshopGood.size()) continue;
-            const uint8_t g = kWorkshopGood[ws.type];
+            if (ws.type >= growth::kWorkshopGood.size()) continue;
+            const uint8_t g = growth::kWorkshopGood[ws.type];
             if (g < kTradeGoodsCount) supply[g] += ws.GetExpectedOutput();
         }
     }
@@ -253,14 +251,14 @@ Needs MeasureNeeds(const CWorld& world) {
     if (world.month < 2 || world.month > 10)
         for (int g : {0, 5, 17}) demand[g] = 0;
 
-    Needs needs;
+    MarketNeeds needs;
     for (int g = kTradeGoodsCount - 1; g >= 0; --g) {
         const int64_t d = demand[g], u = supply[g];
         const int64_t margin = u + (u >> 5) + (u >> 4);
         int64_t value = 0;
         if (d >= (stock[g] >> 5) && d >= margin) value = u > 100 ? d / (u / 100) : 100;
-        const uint8_t maker = kMakerOfGood[static_cast<size_t>(g)];
-        if (maker == kNoGood) needs.oil = value;
+        const uint8_t maker = growth::kMakerOfGood[static_cast<size_t>(g)];
+        if (maker == growth::kNoGood) needs.oil = value;
         else needs.type[maker] = value;
     }
     return needs;
@@ -275,7 +273,7 @@ bool HoldsInput(const CKontor& k, uint8_t input) {
 
 // The row and column of a new business of the type near the office (or the
 // town's entry); false when the ground has no site for it.
-bool FindSite(CGameState& state, const CTown& town, const CKontor* office, uint8_t type, uint8_t& row,
+bool FindBusinessSiteFor(CGameState& state, const CTown& town, const CKontor* office, uint8_t type, uint8_t& row,
               uint8_t& col) {
     const int r = town.grid.entry.row + (state.rand.Next() & 3);
     const int c = town.grid.entry.col + (state.rand.Next() & 3);
@@ -296,7 +294,7 @@ void QueueBusinessOrder(CGameState& state, uint8_t owner, uint8_t town, uint8_t 
 // order. True when an order was queued.
 bool OrderThroughOffices(CGameState& state, const CTown& town, uint8_t type) {
     const CWorld& world = state.world;
-    const uint8_t input = kMainInput[type];
+    const uint8_t input = growth::kMainInput[type];
     const bool inputScarce = input < kTradeGoodsCount && town.stock[input] < town.thresholds[input][0];
     for (int pass = inputScarce ? 1 : 0; pass < 2; ++pass) {
         bool ordered = false;
@@ -304,11 +302,11 @@ bool OrderThroughOffices(CGameState& state, const CTown& town, uint8_t type) {
             const CMerchant* owner = world.GetMerchant(k.owner);
             if (!owner) return Walk::Next;
             const uint16_t kind = owner->computerFlags & 7;
-            const bool qualifies = pass == 0 ? owner->cash >= kGrowthCash && kind == 1
-                                             : owner->cash > kGrowthCash && kind > 1;
+            const bool qualifies = pass == 0 ? owner->cash >= growth::kGrowthCash && kind == 1
+                                             : owner->cash > growth::kGrowthCash && kind > 1;
             if (!qualifies || !HoldsInput(k, input)) return Walk::Next;
             uint8_t row = 0, col = 0;
-            if (!FindSite(state, town, &k, type, row, col)) return Walk::Next;
+            if (!FindBusinessSiteFor(state, town, &k, type, row, col)) return Walk::Next;
             QueueBusinessOrder(state, static_cast<uint8_t>(k.owner), town.index, row, col, type);
             ordered = true;
             return Walk::Stop;
@@ -321,10 +319,10 @@ bool OrderThroughOffices(CGameState& state, const CTown& town, uint8_t type) {
 // The computer office owner who builds the fishermen's house, as for any
 // other business; with none the town builds it for itself.
 bool OrderFishermensHouse(CGameState& state, const CTown& town) {
-    if (OrderThroughOffices(state, town, kFishermensHouse)) return true;
+    if (OrderThroughOffices(state, town, growth::kFishermensHouse)) return true;
     uint8_t row = 0, col = 0;
-    if (!FindSite(state, town, nullptr, kFishermensHouse, row, col)) return false;
-    QueueBusinessOrder(state, kTownOwner, town.index, row, col, kFishermensHouse);
+    if (!FindBusinessSiteFor(state, town, nullptr, growth::kFishermensHouse, row, col)) return false;
+    QueueBusinessOrder(state, kTownOwner, town.index, row, col, growth::kFishermensHouse);
     return true;
 }
 
@@ -333,16 +331,16 @@ bool OrderFishermensHouse(CGameState& state, const CTown& town) {
 void BuildBusinessesAI(CGameState& state) {
     CWorld& world = state.world;
     bool someoneRich = false;
-    for (uint16_t i = kFirstPlayerMerchant; i < world.GetMerchantCount(); ++i)
-        if (world.GetMerchant(i)->cash > kGrowthCash) someoneRich = true;
+    for (uint16_t i = growth::kFirstPlayerMerchant; i < world.GetMerchantCount(); ++i)
+        if (world.GetMerchant(i)->cash > growth::kGrowthCash) someoneRich = true;
     if (!someoneRich) return;
 
-    Needs needs = MeasureNeeds(world);
+    MarketNeeds needs = MeasureNeeds(world);
 
-    std::vector<TownChoice> order;
+    std::vector<BusinessTownChoice> order;
     for (uint32_t t = 0; t < world.GetTownCount(); ++t) {
         const CTown& town = *world.GetTown(t);
-        int64_t priority = town.population > kLargeTown ? 2 * kLargeTown - town.population : kLargeTown;
+        int64_t priority = town.population > kBusinessLargeTown ? 2 * kBusinessLargeTown - town.population : kBusinessLargeTown;
         priority -= state.rand.Next() & 0xFFFF;
         if (town.situation & TownSituation::kKindMask) {
             // What such a town builds already is not built elsewhere now.
@@ -359,26 +357,26 @@ void BuildBusinessesAI(CGameState& state) {
 
     // The five most wanted trades, most wanted first; an equal need keeps
     // the earlier type ahead.
-    std::array<uint8_t, kShortList> shortList{};
+    std::array<uint8_t, kBusinessShortList> shortList{};
     int listed = 0;
     for (int type = kFirstBuiltTrade; type < kBusinessTypes; ++type) {
         int pos = listed;
         while (pos > 0 && needs.type[type] > needs.type[shortList[pos - 1]]) --pos;
-        if (pos >= kShortList) continue;
-        for (int k = std::min(listed, kShortList - 1); k > pos; --k) shortList[k] = shortList[k - 1];
+        if (pos >= kBusinessShortList) continue;
+        for (int k = std::min(listed, kBusinessShortList - 1); k > pos; --k) shortList[k] = shortList[k - 1];
         shortList[pos] = static_cast<uint8_t>(type);
-        listed = std::min(listed + 1, kShortList);
+        listed = std::min(listed + 1, kBusinessShortList);
     }
 
     // A later town moves ahead of an earlier one only when strictly higher.
     std::stable_sort(order.begin(), order.end(),
-                     [](const TownChoice& a, const TownChoice& b) { return a.priority > b.priority; });
+                     [](const BusinessTownChoice& a, const BusinessTownChoice& b) { return a.priority > b.priority; });
 
     if (needs.oil > needs.type[shortList[0]]) {
-        for (const TownChoice& c : order) {
+        for (const BusinessTownChoice& c : order) {
             if (c.priority <= 0) break;
             const CTown& town = *world.GetTown(c.town);
-            if (town.fishingYield < kOilFishingYield) continue;
+            if (town.fishingYield < growth::kOilFishingYield) continue;
             if (OrderFishermensHouse(state, town)) return;
         }
     }
@@ -386,7 +384,7 @@ void BuildBusinessesAI(CGameState& state) {
     for (int e = 0; e < listed; ++e) {
         const uint8_t type = shortList[e];
         if (needs.type[type] <= 0) return;
-        for (const TownChoice& c : order) {
+        for (const BusinessTownChoice& c : order) {
             if (c.priority < 1) break;
             const CTown& town = *world.GetTown(c.town);
             if (town.production[type].typeEfficiency < kWorkingTrade) continue;

@@ -19,8 +19,6 @@
 
 namespace velmora {
 
-using namespace watcher;
-
 namespace {
 
 constexpr uint32_t kDevNextDay = 256;
@@ -35,7 +33,7 @@ constexpr int32_t kGrowingPeople = 500;
 constexpr int64_t kGrowingDelayBase = 35035;
 constexpr int64_t kGrowingDelayPerPerson = 35;
 // Wall stages that stand once the market may open.
-constexpr uint8_t kNoWallStage = 255;
+constexpr uint8_t kWallsAwaitGround = 255;
 constexpr uint8_t kMoneyLenderKind = 37;
 // The money lender comes once the poor (counted thrice) and the middle
 // class are this many.
@@ -49,7 +47,7 @@ constexpr uint8_t kLetterMonument = 123;
 constexpr uint32_t kWallStepPerPlannedPiece = 256;
 constexpr uint32_t kWallRecheck = 7936;
 
-bool IsMerchantIndex(const CWorld& world, uint32_t code) { return code < world.GetMerchantCount(); }
+bool IsDevelopmentMerchant(const CWorld& world, uint32_t code) { return code < world.GetMerchantCount(); }
 
 bool IsMayorSomewhere(const CWorld& world, uint16_t merchant) {
     for (uint32_t t = 0; t < world.GetTownCount(); ++t)
@@ -88,12 +86,12 @@ void SettleMayor(CGameState& state, CEvent& ev, CTown& town, uint32_t& stages) {
         ev.dueTick += kDevThreeWeeks;
         return;
     }
-    if (IsMerchantIndex(world, town.mayor)) {
+    if (IsDevelopmentMerchant(world, town.mayor)) {
         // A computer mayor sets up an office in his town; a human chooses
         // for himself.
         if (world.GetMerchant(town.mayor)->IsComputer()) FoundKontor(state, town.mayor, town.index);
-        stages |= kMayorSettled;
-        ev.SetU32At(kStageTick, world.tick);
+        stages |= watcher::kMayorSettled;
+        ev.SetU32At(watcher::kStageTick, world.tick);
         ev.dueTick += kDevNextDay;
         return;
     }
@@ -107,9 +105,9 @@ void SettleMayor(CGameState& state, CEvent& ev, CTown& town, uint32_t& stages) {
 
 // The second stage: the market opens once the town is big enough and its
 // first ring of walls is not waiting to be built.
-void OpenMarket(CEvent& ev, CTown& town, uint32_t& stages) {
+void OpenTownMarket(CEvent& ev, CTown& town, uint32_t& stages) {
     if (town.buildingFlags & TownBuildings::kMarketOpen) {
-        stages |= kMarketOpened;
+        stages |= watcher::kMarketOpened;
         ev.dueTick += kDevNextDay;
         return;
     }
@@ -139,13 +137,13 @@ void OpenMarket(CEvent& ev, CTown& town, uint32_t& stages) {
 // The third stage: a money lender once the town has people enough to need
 // one.
 void AwaitMoneyLender(CGameState& state, CEvent& ev, CTown& town, uint32_t& stages) {
-    if (stages & kLenderPresent) {
+    if (stages & watcher::kLenderPresent) {
         ev.dueTick += kDevThreeWeeks;
         return;
     }
     if (town.buildingFlags & TownBuildings::kMoneyLender) {
-        stages |= kLenderPresent;
-        ev.SetU32At(kStageTick, state.world.tick);
+        stages |= watcher::kLenderPresent;
+        ev.SetU32At(watcher::kStageTick, state.world.tick);
         ev.dueTick += kDevNextDay;
         return;
     }
@@ -165,13 +163,13 @@ void AwaitMoneyLender(CGameState& state, CEvent& ev, CTown& town, uint32_t& stag
 // sets is left out: it could never run, and the town's own bit of that value
 // means something else (its shipyard at work).
 bool OnDarlehengebercontrol(CGameState& state, uint16_t /*index*/, CEvent& ev) {
-    CTown* town = state.world.GetTown(ev.U32At(kTown));
+    CTown* town = state.world.GetTown(ev.U32At(watcher::kTown));
     if (!town) return false;
-    uint32_t stages = ev.U32At(kStages);
-    if (!(stages & kMayorSettled)) SettleMayor(state, ev, *town, stages);
-    else if (!(stages & kMarketOpened)) OpenMarket(ev, *town, stages);
+    uint32_t stages = ev.U32At(watcher::kStages);
+    if (!(stages & watcher::kMayorSettled)) SettleMayor(state, ev, *town, stages);
+    else if (!(stages & watcher::kMarketOpened)) OpenTownMarket(ev, *town, stages);
     else AwaitMoneyLender(state, ev, *town, stages);
-    ev.SetU32At(kStages, stages);
+    ev.SetU32At(watcher::kStages, stages);
     return true;
 }
 
@@ -179,7 +177,7 @@ bool OnDenkmalEntscheidung(CGameState& state, uint16_t index, CEvent& ev) {
     CWorld& world = state.world;
     CTown* town = world.GetTown(ev.U8At(8));
     const uint8_t merchant = ev.U8At(9);
-    const CMerchant* m = IsMerchantIndex(world, merchant) ? world.GetMerchant(merchant) : nullptr;
+    const CMerchant* m = IsDevelopmentMerchant(world, merchant) ? world.GetMerchant(merchant) : nullptr;
     if (!town || !m || town->mayor != merchant) return false;
 
     // A newer decision for the same mayor supersedes this one.
@@ -199,7 +197,7 @@ bool OnDenkmalEntscheidung(CGameState& state, uint16_t index, CEvent& ev) {
     const uint16_t item = town->FindInList(
         town->publicHead, [](uint16_t, const CTownBuilding& b) { return b.kind == kKindStatue; });
     CTownBuilding* monument = town->GetBuilding(item);
-    if (!monument || IsMerchantIndex(world, monument->owner)) return false;
+    if (!monument || IsDevelopmentMerchant(world, monument->owner)) return false;
 
     ev.dueTick += kMonumentWait;
     if (const CShip* first = state.ships.GetShip(state.ships.seaList))
@@ -240,7 +238,7 @@ bool OnAutoMauerErweiterung(CGameState& state, uint16_t /*index*/, CEvent& ev) {
         return true;
     }
     const uint8_t stage = town->GetWallStage();
-    if (stage == kNoWallStage) {
+    if (stage == kWallsAwaitGround) {
         ev.dueTick += kWallRecheck;
         return true;
     }

@@ -44,7 +44,7 @@ constexpr uint32_t kCandidateExtraDays = 18;
 constexpr uint8_t kLetterCounterWrap = 9;
 constexpr uint8_t kDaysToAnswer = 14;
 
-constexpr std::array<uint16_t, 12> kMonthFirstDay = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+constexpr std::array<uint16_t, 12> kWeddingMonthFirstDay = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
 constexpr std::array<uint8_t, 15> kBrideTraits = {5, 11, 13, 8, 9, 6, 7, 14, 0, 4, 10, 12, 1, 2, 3};
 constexpr std::array<uint8_t, 15> kGroomTraits = {26, 28, 17, 22, 22, 25, 27, 16, 23, 23, 15, 18, 20, 21, 21};
@@ -67,7 +67,7 @@ bool IsMarriedOrEngaged(const CWorld& world, const CMerchant& m, uint32_t now) {
 // The first tick of a letter's date, counted in days of the calendar.
 uint32_t LetterDay(const CLetter& l) {
     const uint32_t month = std::min<uint32_t>(l.month & CLetter::kMonthMask, 11);
-    return kMonthFirstDay[month] + uint32_t{l.year} * kDaysPerYear + l.day;
+    return kWeddingMonthFirstDay[month] + uint32_t{l.year} * kDaysPerYear + l.day;
 }
 
 // Whether an earlier letter of the matchmaker still waits for an answer: the
