@@ -18,14 +18,18 @@
 #include "rules/CouncilSessions.h"
 #include "rules/Elections.h"
 #include "rules/EventDispatch.h"
+#include "rules/GameGoals.h"
 #include "rules/LeagueActions.h"
 #include "rules/Loans.h"
 #include "rules/MerchantDecide.h"
+#include "rules/MerchantGrowth.h"
 #include "rules/MerchantOffers.h"
 #include "rules/MoneyLenders.h"
 #include "rules/SpiceAndRequests.h"
+#include "rules/TownDevelopment.h"
 #include "rules/TownGrievances.h"
 #include "rules/TownSeasons.h"
+#include "rules/Weddings.h"
 
 namespace velmora {
 
@@ -53,6 +57,12 @@ void InstallEventHandlers(CEventHandlerTable& table) {
     RegisterTownSeasonEvents(table);
     RegisterBuildingFireEvents(table);
     RegisterTownGrievanceEvents(table);
+    // The computer merchants' growth, the towns' development, weddings and
+    // the game's goal.
+    RegisterMerchantGrowthEvents(table);
+    RegisterTownDevelopmentEvents(table);
+    RegisterWeddingEvents(table);
+    RegisterGameGoalEvents(table);
 }
 
 } // namespace velmora

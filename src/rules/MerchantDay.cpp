@@ -439,10 +439,4 @@ void RecordEscort(CGameState& state, uint16_t merchant, int ships, bool success)
     if (CMerchant* m = state.world.GetMerchant(merchant)) m->RecordEscort(state.world, ships, success);
 }
 
-// TODO: computer merchants' new businesses (host, by command).
-void NewBusinessStep(CGameState&) {}
-
-// TODO: computer merchants build their businesses (host, by command).
-void BuildBusinessesAI(CGameState&) {}
-
 } // namespace velmora

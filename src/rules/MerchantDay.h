@@ -60,6 +60,9 @@ void ScheduleAldermanElection(CGameState& state);
 void MarkTownVisited(CGameState& state, uint32_t town, uint16_t merchant);
 void AddVoyageLoad(CGameState& state, uint16_t merchant, float loadFactor);
 void RecordEscort(CGameState& state, uint16_t merchant, int ships, bool success);
+// The rhythm of the new-business event, which heads the queue while it
+// runs, and the computer merchants' business building on the host, by
+// command (rules/MerchantGrowth.cpp).
 void NewBusinessStep(CGameState& state);
 void BuildBusinessesAI(CGameState& state);
 

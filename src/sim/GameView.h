@@ -110,6 +110,11 @@ public:
     virtual void SetWallPreview(uint8_t /*town*/, std::span<const WallPreviewPiece> /*pieces*/) {}
     // The event video window shows event picture `kind` about a town.
     virtual void ShowEventPicture(int /*kind*/, uint8_t /*town*/) {}
+    // The event video window opens (or marks itself pending) and shows event
+    // picture `kind` with its two figures (a merchant, a name, a goal).
+    virtual void ShowEvent(int /*kind*/, int /*a*/, int /*b*/) {}
+    // The game has ended: this machine's request for fast time is dropped.
+    virtual void ClearFastTimeRequest() {}
 
     // The local merchant was elected the league's alderman: the session
     // keeps the record of the won game.

@@ -256,6 +256,10 @@ TEST_F(EventQueueTest, NewSailorsFillEveryMerchantsTaverns) {
 TEST_F(EventQueueTest, NewBusinessStepsAreSpacedAndTheEventRepeats) {
     q.ScheduleInitialEvents(1000000, 0);
     q.Clear();
+    // A world whose people keep the interval of 10,000 ticks that each
+    // business step sets anew: 110,592,000 / (1 + 11,058).
+    test::MakeWorld(state.world, 1, 1);
+    state.world.GetTown(0)->population = 11058;
     uint16_t i = Add(EREIGNIS_NEUES_GEWERBE, 1000000);
     q.GetEvent(i)->SetU32At(12, 10000);
     q.GetEvent(i)->SetU32At(16, 0);
