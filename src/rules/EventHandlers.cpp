@@ -22,6 +22,7 @@
 #include "rules/Loans.h"
 #include "rules/MerchantDecide.h"
 #include "rules/MerchantOffers.h"
+#include "rules/MissionScript.h"
 #include "rules/MoneyLenders.h"
 #include "rules/SpiceAndRequests.h"
 #include "rules/TownSeasons.h"
@@ -51,6 +52,8 @@ void InstallEventHandlers(CEventHandlerTable& table) {
     // Town happenings: shipyard week, festivals, harvests, fires, grievances.
     RegisterTownSeasonEvents(table);
     RegisterBuildingFireEvents(table);
+    // Missions.
+    RegisterMissionEvents(table);
 }
 
 } // namespace velmora

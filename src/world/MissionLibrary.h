@@ -5,9 +5,9 @@
 // the mode's missions without starting them and hands the saved mission
 // events their scripts again.
 //
-// Scripts are files of the data set and are checked before use: an opening
-// that reads outside its image or names a variable the script does not
-// declare is not started.
+// Scripts are files of the data set and are checked whole when they load
+// (world/MissionImage.h): a damaged one is refused with a message, and no
+// mission of it starts.
 
 #include <cstdint>
 #include <string>
@@ -62,6 +62,8 @@ public:
     void ReleaseScript(uint32_t handle);
 
     size_t Count() const { return m_entries.size(); }
+    // Why the last damaged script was refused; empty while none was.
+    const std::string& LastRefusal() const { return m_refusal; }
     const Entry& At(size_t i) const { return m_entries[i]; }
 
     // The section of a game type's missions; empty for a type without one.
@@ -89,6 +91,7 @@ private:
     void DropUse(size_t index);
 
     std::vector<Entry> m_entries;
+    std::string m_refusal;
 };
 
 // What the event queue's load needs to hand saved mission events their
