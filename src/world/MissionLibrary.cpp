@@ -120,6 +120,20 @@ bool CMissionLibrary::LoadScript(int16_t number, size_t index) {
     return true;
 }
 
+bool CMissionLibrary::AddScript(int16_t number, std::vector<uint8_t> image) {
+    auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.number == number; });
+    if (it != m_entries.end() && !it->script.empty()) return false;
+    std::string why;
+    if (!mission::ValidateImage(image, &why)) {
+        m_refusal = "mission " + std::to_string(number) + ": " + why;
+        ShowMessageBox("Velmora", "The mission script is damaged and is left out: " + m_refusal);
+        return false;
+    }
+    if (it != m_entries.end()) it->script = std::move(image);
+    else m_entries.push_back({std::move(image), number, 0});
+    return true;
+}
+
 uint32_t CMissionLibrary::GetScript(int16_t number) {
     for (size_t i = 0; i < m_entries.size(); ++i) {
         if (m_entries[i].number != number) continue;

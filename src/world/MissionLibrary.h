@@ -48,6 +48,11 @@ public:
     // Adds the missions of one group; with `counting` a mission already in
     // the table gains a use.
     void ReadGroup(std::string_view name, bool counting);
+    // Adds a mission whose script is given rather than read from its file
+    // (the debug window's and the tests' scripts), checked as a file is;
+    // false when the image is damaged or the mission has
+    // its script already.
+    bool AddScript(int16_t number, std::vector<uint8_t> image);
     // Loads the script of the entry's mission; false leaves the entry
     // without a script.
     bool LoadScript(int16_t number, size_t index);
