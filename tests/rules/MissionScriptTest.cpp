@@ -231,7 +231,7 @@ TEST_F(MissionScript, TimeWindowsOpenOncePerKeyAndWindow) {
     // A run-out window of another key is cleared but not taken in this pass.
     EXPECT_EQ(ask(2, 9, {now - 100, now - 2, 7, 8}), (std::vector<int32_t>{0, now - 2, 7, 8, 0}));
     // A table reaching past the variables ends the mission.
-    const uint16_t ev = Start(1, source, {0, 0, 0, 0, 3, 7, 100, 0, 256}, Now());
+    const uint16_t ev = Start(1, source, {0, 0, 0, 0, 5, 7, 100, 0, 256}, Now());
     EXPECT_FALSE(Run(ev));
 }
 
