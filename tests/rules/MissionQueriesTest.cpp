@@ -102,6 +102,47 @@ TEST_F(MissionQueries, TableOfCases) {
     EXPECT_EQ(Ask("next_human a b", {2})[1], -1);
 }
 
+TEST_F(MissionQueries, ShipsOfAFleetAreChosenByTheirRules) {
+    // Merchant 1's fleet in town 4, in list order: lead, member, heavy, light.
+    const uint16_t light = test::AddFleetShip(state, 1, 4, "Ligera", kShipIdle);
+    const uint16_t heavy = test::AddFleetShip(state, 1, 4, "Pesada", kShipIdle);
+    const uint16_t member = test::AddFleetShip(state, 1, 4, "Miembro", kShipIdle);
+    const uint16_t lead = test::AddFleetShip(state, 1, 4, "Capitana", kShipIdle);
+    CShipManager& sm = state.ships;
+    uint16_t convoys = kNoIndex;
+    const uint16_t convoy = sm.NewConvoy(convoys, lead);
+    ASSERT_LT(convoy, sm.ConvoyCount());
+    sm.GetShip(member)->convoy = convoy;
+    for (uint16_t s : {lead, member, heavy}) {
+        sm.GetShip(s)->strength = s == heavy ? 5000 : 2;
+        sm.GetShip(s)->load = sm.GetShip(s)->capacity;
+    }
+    sm.GetShip(light)->strength = 1;
+    sm.GetShip(light)->load = 0;
+    auto ask = [&](const std::string& statement, std::vector<int32_t> in, size_t out) { return Ask(statement, in)[out]; };
+
+    EXPECT_EQ(ask("strongest_ship_in a b c", {1, 4}, 2), heavy);
+    EXPECT_EQ(ask("fastest_ship_in a b c", {1, 4}, 2), light);
+    // 116: the last ship outside a convoy; with none, the first in one.
+    EXPECT_EQ(ask("ship_with_room_in a b c d e", {1, 4, 0, 0, 4}, 3), light);
+    // 54 leaves convoys out; 112 judges their members by the lead.
+    const int32_t loose = ask("fit_ship a b c", {1, 0, 1}, 1);
+    EXPECT_TRUE(loose == heavy || loose == light) << loose;
+    for (uint16_t s : {heavy, light}) sm.GetShip(s)->crew = 0;
+    EXPECT_EQ(ask("fit_ship a b c", {1, 0, 1}, 1), -1);
+    const int32_t inConvoy = ask("fit_ship_any a b c", {1, 0, 1}, 1);
+    EXPECT_TRUE(inConvoy == lead || inConvoy == member) << inConvoy;
+    for (uint16_t s : {heavy, light}) sm.GetShip(s)->state = kShipAtSea;
+    EXPECT_EQ(ask("ship_with_room_in a b c d e", {1, 4, 0, 0, 4}, 3), lead);
+    // Counted by itself, the member is fit; judged by its crewless lead it
+    // is not, and the pick runs short.
+    sm.GetShip(lead)->crew = 0;
+    EXPECT_EQ(ask("fit_ship_any a b c", {1, 0, 1}, 1), -1);
+    // A town with no walls to build counts as walled all round.
+    state.world.GetTown(4)->grid.cells.clear();
+    EXPECT_EQ(ask("wall_stage a b", {4}, 1), -1);
+}
+
 // The proving-ground missions of the data set, started for campaign 9 from
 // the generated list: run, saved, loaded and run on, they match the run
 // that was never saved.
