@@ -88,7 +88,12 @@ void RunBuiltIn(CGameState& state, CEvent& ev, uint32_t now) {
     }
 }
 
-void RunHead(CGameState& state, const CEventHandlerTable& handlers, uint32_t now) {
+// A mission that waits no time runs again in the same dispatch, after the
+// records already due; so many such runs a dispatch at most, so that a
+// script that never waits cannot hold the tick.
+constexpr uint32_t kMissionRerunsPerDispatch = 64;
+
+void RunHead(CGameState& state, const CEventHandlerTable& handlers, uint32_t now, uint32_t& missionReruns) {
     CEventQueue& queue = state.events;
     const uint16_t index = queue.Head();
     CEvent& ev = *queue.GetEvent(index);
@@ -117,7 +122,10 @@ void RunHead(CGameState& state, const CEventHandlerTable& handlers, uint32_t now
         if (type == EREIGNIS_HOTSEATSPIELER) keep = result && state.seat.severalPlayers != 0;
         if (keep) ev.dueTick += rule.repeat;
     }
-    queue.SettleRun(index, keep, wasDue, now);
+    const bool rerun = keep && type == EREIGNIS_MISSION && ev.dueTick == now &&
+                       missionReruns < kMissionRerunsPerDispatch;
+    if (rerun) ++missionReruns;
+    queue.SettleRun(index, keep, wasDue, now, rerun);
 }
 
 } // namespace
@@ -155,7 +163,8 @@ void DispatchEvents(CGameState& state, const CEventHandlerTable& handlers, uint3
     CEventQueue& queue = state.events;
     if (!queue.HeadDueBy(now)) return;
     queue.SetDispatching(true);
-    while (queue.HeadDueBy(now)) RunHead(state, handlers, now);
+    uint32_t missionReruns = 0;
+    while (queue.HeadDueBy(now)) RunHead(state, handlers, now, missionReruns);
     queue.SetDispatching(false);
 }
 

@@ -24,6 +24,7 @@
 #include "rules/MerchantDecide.h"
 #include "rules/MerchantGrowth.h"
 #include "rules/MerchantOffers.h"
+#include "rules/MissionScript.h"
 #include "rules/MoneyLenders.h"
 #include "rules/SpiceAndRequests.h"
 #include "rules/TownDevelopment.h"
@@ -63,6 +64,8 @@ void InstallEventHandlers(CEventHandlerTable& table) {
     RegisterTownDevelopmentEvents(table);
     RegisterWeddingEvents(table);
     RegisterGameGoalEvents(table);
+    // Missions.
+    RegisterMissionEvents(table);
 }
 
 } // namespace velmora

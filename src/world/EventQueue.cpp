@@ -172,7 +172,7 @@ void CEventQueue::MoveToHead(uint16_t index) {
     DropOrder();
 }
 
-void CEventQueue::SettleRun(uint16_t index, bool keep, uint32_t wasDue, uint32_t now) {
+void CEventQueue::SettleRun(uint16_t index, bool keep, uint32_t wasDue, uint32_t now, bool mayRunAgainNow) {
     if (index >= m_pool.Size()) return;
     // Keeping and freeing act on the head record. Handlers never schedule
     // before the running event, so it is still there; should one break that
@@ -183,7 +183,7 @@ void CEventQueue::SettleRun(uint16_t index, bool keep, uint32_t wasDue, uint32_t
         return;
     }
     CEvent& ev = Rec(index);
-    if (ev.dueTick <= wasDue) ev.dueTick = now + 1;
+    if (ev.dueTick <= wasDue && !(mayRunAgainNow && ev.dueTick == now)) ev.dueTick = now + 1;
     Resort();
 }
 
@@ -203,6 +203,23 @@ void CEventQueue::RemoveAllOfType(uint16_t type) {
         e.type = kFreeEventType;
         m_pool.Free(i);
     });
+}
+
+bool CEventQueue::RemoveMission(uint16_t missionNumber) {
+    uint16_t found = kNoEvent;
+    WalkPending([&](uint16_t i, const CEvent& e) {
+        if (e.type != EREIGNIS_MISSION || e.U16At(16) != missionNumber) return false;
+        found = i;
+        return true;
+    });
+    if (found == kNoEvent || !m_pool.Unlink(m_head, &CEvent::next, found)) return false;
+    CEvent& e = Rec(found);
+    e.SetU32At(12, 0);
+    DropAttachments(found);
+    e.type = kFreeEventType;
+    m_pool.Free(found);
+    RebuildOrder();
+    return true;
 }
 
 std::vector<uint16_t> CEventQueue::ListWagonsOfTown(uint8_t town, uint32_t now) const {

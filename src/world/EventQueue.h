@@ -68,10 +68,16 @@ public:
     // After the record at `index`, due at `wasDue`, has run at `now`: frees
     // it, or sorts it in again by the due tick it holds now. A record kept
     // without a later due tick waits for the next tick, so that it cannot run
-    // again and again in one dispatch.
-    void SettleRun(uint16_t index, bool keep, uint32_t wasDue, uint32_t now);
+    // again and again in one dispatch; with `mayRunAgainNow` a record kept
+    // due at `now` runs once more in this dispatch, after every record
+    // already due (a mission's wait of no time).
+    void SettleRun(uint16_t index, bool keep, uint32_t wasDue, uint32_t now, bool mayRunAgainNow = false);
     // Unlinks and frees every pending event of the type.
     void RemoveAllOfType(uint16_t type);
+    // Takes the first pending mission event (in run order) of the mission
+    // number out of the queue and frees it with its variables; false when
+    // there is none.
+    bool RemoveMission(uint16_t missionNumber);
     // The land-wagon events whose owner is told and that stand in the town,
     // for the town view's carriages (the walk stops at the first event of
     // another type due later than now + 2).

@@ -216,6 +216,8 @@ public:
     // 0..7 by social points and company value, 8..14 by title score when
     // that weighs more.
     uint8_t GetRankValue() const;
+    // His rank 0..7 in his home town (0 without one).
+    uint8_t GetHomeTownLevel() const { return homeTown < townRank.size() ? townRank[homeTown] : 0; }
     // House picture level 0..4 from the rank in the home town.
     int GetHouseLevel() const;
     bool IsEligibleForOffice() const;

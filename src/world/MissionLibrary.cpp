@@ -2,8 +2,10 @@
 
 #include "platform/base/DataFiles.h"
 #include "platform/base/ProfileIni.h"
+#include "platform/base/System.h"
 #include "world/EventQueue.h"
 #include "world/GameSettings.h"
+#include "world/MissionImage.h"
 
 #include <algorithm>
 
@@ -11,11 +13,6 @@ namespace velmora {
 
 namespace {
 
-// A mission event's fields: the script handle, the variables' slot, the
-// mission number, the variable count and the statement to continue at.
-constexpr size_t kEventScript = 8;
-constexpr size_t kEventNumber = 16;
-constexpr size_t kEventNext = 20;
 // A wait more than a day in the past means the mission's time is over.
 constexpr uint32_t kLateness = 256;
 constexpr size_t kTableStart = 4;
@@ -112,7 +109,28 @@ bool CMissionLibrary::LoadScript(int16_t number, size_t index) {
     if (!IsSafeScriptName(name)) return false;
     std::vector<uint8_t> bytes;
     if (!ReadDataFile(std::string(kScriptFolder) + name, bytes) || bytes.empty()) return false;
+    // A damaged script is refused whole: no mission of it starts or runs.
+    std::string why;
+    if (!mission::ValidateImage(bytes, &why)) {
+        m_refusal = "mission " + key + " (" + name + "): " + why;
+        ShowMessageBox("Velmora", "The mission script is damaged and is left out: " + m_refusal);
+        return false;
+    }
     m_entries[index].script = std::move(bytes);
+    return true;
+}
+
+bool CMissionLibrary::AddScript(int16_t number, std::vector<uint8_t> image) {
+    auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.number == number; });
+    if (it != m_entries.end() && !it->script.empty()) return false;
+    std::string why;
+    if (!mission::ValidateImage(image, &why)) {
+        m_refusal = "mission " + std::to_string(number) + ": " + why;
+        ShowMessageBox("Velmora", "The mission script is damaged and is left out: " + m_refusal);
+        return false;
+    }
+    if (it != m_entries.end()) it->script = std::move(image);
+    else m_entries.push_back({std::move(image), number, 0});
     return true;
 }
 
@@ -194,9 +212,9 @@ bool CMissionLibrary::StartMission(size_t index, CEventQueue& events, uint32_t n
     CEvent& e = *events.GetEvent(ev);
     e.type = EREIGNIS_MISSION;
     e.params = {};
-    e.SetU32At(kEventScript, static_cast<uint32_t>(index + 1));
-    e.SetU16At(kEventNumber, static_cast<uint16_t>(m_entries[index].number));
-    e.SetU16At(kEventNext, o.next);
+    e.SetU32At(mission::kEventScript, static_cast<uint32_t>(index + 1));
+    e.SetU16At(mission::kEventNumber, static_cast<uint16_t>(m_entries[index].number));
+    e.SetU16At(mission::kEventStatement, o.next);
     events.SetMissionVariables(ev, std::move(o.variables));
     return true;
 }

@@ -5,9 +5,9 @@
 // the mode's missions without starting them and hands the saved mission
 // events their scripts again.
 //
-// Scripts are files of the data set and are checked before use: an opening
-// that reads outside its image or names a variable the script does not
-// declare is not started.
+// Scripts are files of the data set and are checked whole when they load
+// (world/MissionImage.h): a damaged one is refused with a message, and no
+// mission of it starts.
 
 #include <cstdint>
 #include <string>
@@ -48,6 +48,11 @@ public:
     // Adds the missions of one group; with `counting` a mission already in
     // the table gains a use.
     void ReadGroup(std::string_view name, bool counting);
+    // Adds a mission whose script is given rather than read from its file
+    // (the debug window's and the tests' scripts), checked as a file is;
+    // false when the image is damaged or the mission has
+    // its script already.
+    bool AddScript(int16_t number, std::vector<uint8_t> image);
     // Loads the script of the entry's mission; false leaves the entry
     // without a script.
     bool LoadScript(int16_t number, size_t index);
@@ -62,6 +67,8 @@ public:
     void ReleaseScript(uint32_t handle);
 
     size_t Count() const { return m_entries.size(); }
+    // Why the last damaged script was refused; empty while none was.
+    const std::string& LastRefusal() const { return m_refusal; }
     const Entry& At(size_t i) const { return m_entries[i]; }
 
     // The section of a game type's missions; empty for a type without one.
@@ -89,6 +96,7 @@ private:
     void DropUse(size_t index);
 
     std::vector<Entry> m_entries;
+    std::string m_refusal;
 };
 
 // What the event queue's load needs to hand saved mission events their

@@ -40,6 +40,8 @@ std::vector<uint8_t> Set(uint8_t var, int32_t value) {
             static_cast<uint8_t>(v >> 24)};
 }
 std::vector<uint8_t> Op(uint8_t op, uint8_t var) { return {op, var}; }
+// A wait of V[var] ticks, going on at statement 0 after it.
+std::vector<uint8_t> WaitTicks(uint8_t var) { return {253, var, 0, 0}; }
 
 class MissionLibrary : public ::testing::Test {
 protected:
@@ -74,7 +76,7 @@ protected:
 TEST_F(MissionLibrary, AMissionInTwoGroupsStartsTwice) {
     settings.gameType = CGameSettings::kSinglePlayer;
     WriteList("3 5", "5", "3=wait.bin\n5=wait.bin\n");
-    dir.Write("missions_addon/wait.bin", Script(1, {Set(0, 512), Op(253, 0)}));
+    dir.Write("missions_addon/wait.bin", Script(1, {Set(0, 512), WaitTicks(0)}));
 
     library.LoadForGameMode(settings, false, events, kNow);
     ASSERT_EQ(library.Count(), 2u);
@@ -99,7 +101,7 @@ TEST_F(MissionLibrary, AMissionInTwoGroupsStartsTwice) {
 TEST_F(MissionLibrary, TwoBlanksCountTheNextNumberTwice) {
     settings.gameType = CGameSettings::kHotseat;
     WriteList("", "3  5 ", "3=a.bin\n5=a.bin\n");
-    dir.Write("missions_addon/a.bin", Script(1, {Op(253, 0)}));
+    dir.Write("missions_addon/a.bin", Script(1, {WaitTicks(0)}));
     library.LoadForGameMode(settings, true, events, kNow);
     EXPECT_EQ(Find(3)->uses, 1);
     EXPECT_EQ(Find(5)->uses, 2);
@@ -115,11 +117,11 @@ TEST_F(MissionLibrary, TheOpeningDecidesWhenAMissionStarts) {
     } cases[] = {
         {"wait until a tick to come", Script(1, {Set(0, 6000), Op(0, 0)}), true, 6000},
         {"wait until a tick long past", Script(1, {Set(0, 1000), Op(0, 0)}), false, 0},
-        {"wait two days", Script(2, {Set(1, 512), Set(0, 7), Op(253, 1)}), true, kNow + 512},
+        {"wait two days", Script(2, {Set(1, 512), Set(0, 7), WaitTicks(1)}), true, kNow + 512},
         {"ends at once", Script(1, {Op(254, 0)}), false, 0},
         {"an unknown opcode", Script(1, {Op(7, 0)}), false, 0},
         {"a variable it does not declare", Script(1, {Set(1, 6000), Op(0, 1)}), false, 0},
-        {"waits on an undeclared variable", Script(1, {Op(253, 200)}), false, 0},
+        {"waits on an undeclared variable", Script(1, {WaitTicks(200)}), false, 0},
         {"no statements", Script(1, {}), false, 0},
         {"shorter than its header", std::string("\0\0", 2), false, 0},
         {"a statement beyond the image", Script(1, {Set(0, 1)}).substr(0, 10), false, 0},
@@ -132,7 +134,7 @@ TEST_F(MissionLibrary, TheOpeningDecidesWhenAMissionStarts) {
         else EXPECT_TRUE(o.variables.empty()) << c.what << ": its variables are freed";
     }
     // A statement table that points outside the image.
-    std::string wild = Script(1, {Set(0, 1), Op(253, 0)});
+    std::string wild = Script(1, {Set(0, 1), WaitTicks(0)});
     wild[8] = '\x7F';
     const std::vector<uint8_t> image(wild.begin(), wild.end());
     EXPECT_FALSE(CMissionLibrary::RunOpening(image, kNow).started);
@@ -152,8 +154,8 @@ TEST_F(MissionLibrary, ADroppedStartGivesBackItsUseAndFreesTheScript) {
 TEST_F(MissionLibrary, ScriptsAndModesThatGiveNoMission) {
     settings.gameType = CGameSettings::kSinglePlayer;
     WriteList("1 2 3 4", "", "1=../escape.bin\n2=sub/dir.bin\n3=missing.bin\n4=empty.bin\n");
-    dir.Write("escape.bin", Script(1, {Op(253, 0)}));
-    dir.Write("missions_addon/sub/dir.bin", Script(1, {Op(253, 0)}));
+    dir.Write("escape.bin", Script(1, {WaitTicks(0)}));
+    dir.Write("missions_addon/sub/dir.bin", Script(1, {WaitTicks(0)}));
     dir.Write("missions_addon/empty.bin", "");
     library.LoadForGameMode(settings, true, events, kNow);
     EXPECT_EQ(library.Count(), 4u);
@@ -174,7 +176,7 @@ TEST_F(MissionLibrary, ScriptsAndModesThatGiveNoMission) {
 TEST_F(MissionLibrary, ScriptsAreHandedOutAndGivenBack) {
     settings.gameType = CGameSettings::kSinglePlayer;
     WriteList("8", "", "8=a.bin\n");
-    dir.Write("missions_addon/a.bin", Script(1, {Op(253, 0)}));
+    dir.Write("missions_addon/a.bin", Script(1, {WaitTicks(0)}));
     library.LoadForGameMode(settings, false, events, kNow);
     EXPECT_EQ(library.GetScript(9), 0u) << "a mission not in the table";
     EXPECT_EQ(library.At(0).uses, 0);
@@ -195,7 +197,7 @@ TEST_F(MissionLibrary, ScriptsAreHandedOutAndGivenBack) {
 TEST_F(MissionLibrary, ALoadedGameGivesItsMissionEventsTheirScripts) {
     settings.gameType = CGameSettings::kSinglePlayer;
     WriteList("3", "", "3=a.bin\n");
-    dir.Write("missions_addon/a.bin", Script(2, {Set(1, -5), Op(253, 1)}));
+    dir.Write("missions_addon/a.bin", Script(2, {Set(1, -5), WaitTicks(1)}));
     library.LoadForGameMode(settings, true, events, kNow);
     ASSERT_EQ(MissionEvents().size(), 1u);
     ByteWriter saved;
