@@ -86,9 +86,9 @@ constexpr uint32_t kInformantMapPriceSteps = 11;
 constexpr int32_t kInformantTownBits = 5;
 constexpr uint32_t kInformantNone = 0xFFFF;
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string InformantQuoted(const std::string& text) { return "\"" + text + "\""; }
 
-struct NewsContext {
+struct InformantNewsContext {
     const CGameState& state;
     const CWorld& world;
     uint32_t region;
@@ -103,7 +103,7 @@ struct NewsContext {
 // The first change of a town's situation that the merchant has not heard
 // of yet; empty when there is none or when the change tells nothing (the
 // end of a shortage).
-bool SituationLine(const NewsContext& news, uint32_t town, std::string& line) {
+bool InformantSituationLine(const InformantNewsContext& news, uint32_t town, std::string& line) {
     const uint32_t now = news.world.GetTown(town)->situation;
     const uint32_t known = news.world.history.GetKnownFlags(news.world, town, news.merchant);
     const uint32_t changed = now ^ known;
@@ -133,7 +133,7 @@ bool SituationLine(const NewsContext& news, uint32_t town, std::string& line) {
 
 // The scarcest good in the region: the smallest stock against its first
 // threshold.
-bool ScarcityLine(const NewsContext& news, std::string& line) {
+bool InformantScarcityLine(const InformantNewsContext& news, std::string& line) {
     int64_t best = kInformantScarcityLimit;
     uint32_t bestTown = 0;
     int bestGood = -1;
@@ -159,7 +159,7 @@ bool ScarcityLine(const NewsContext& news, std::string& line) {
 }
 
 // The most plentiful everyday good of an open market in the region.
-bool SurplusLine(const NewsContext& news, std::string& line) {
+bool InformantSurplusLine(const InformantNewsContext& news, std::string& line) {
     int64_t best = 0;
     uint32_t bestTown = 0;
     int bestGood = -1;
@@ -195,7 +195,7 @@ bool SurplusLine(const NewsContext& news, std::string& line) {
 // Where the strongest pirate was seen: a line for every ship of his
 // settlement that he commands. The merchant hunting a pirate for the
 // league hears of that one instead.
-void PirateLines(const NewsContext& news, std::vector<std::string>& lines) {
+void InformantPirateLines(const InformantNewsContext& news, std::vector<std::string>& lines) {
     const CShipManager& ships = news.state.ships;
     int chosen = 0;
     uint16_t strongest = 0;
@@ -237,7 +237,8 @@ void PirateLines(const NewsContext& news, std::vector<std::string>& lines) {
 }
 
 // When he knows nothing new: a word about a town of his region.
-void SmallTalk(const NewsContext& news, const CTown& here, CInformantOffer& offer, CLetterPool::DrawFn draw) {
+void InformantSmallTalk(const InformantNewsContext& news, const CTown& here, CInformantOffer& offer,
+                        CLetterPool::DrawFn draw) {
     const CWorld& world = news.world;
     const uint32_t towns = world.GetTownCount();
     int n = (draw() & 3) + 1;
@@ -284,7 +285,7 @@ void SmallTalk(const NewsContext& news, const CTown& here, CInformantOffer& offe
         line = FillGameText(kInformantSmallTalk[3], {std::to_string(town.localTax), name});
         break;
     }
-    offer.text = Quoted(line);
+    offer.text = InformantQuoted(line);
     offer.command.a2 = static_cast<int32_t>(here.index);
     offer.command.a3 = static_cast<int32_t>((uint32_t(topic) + subject + news.region) & 3) * kNewsLinePrice +
                        kSmallTalkBasePrice;
@@ -332,7 +333,8 @@ bool ComposeInformantNews(const CGameState& state, uint32_t town, CInformantOffe
     const CWorld& world = state.world;
     const CTown* here = world.GetTown(town);
     const uint32_t local = state.seat.localMerchant;
-    const CMerchant* merchant = local < world.GetMerchantCount() ? world.GetMerchant(static_cast<uint16_t>(local)) : nullptr;
+    const CMerchant* merchant =
+        local < world.GetMerchantCount() ? world.GetMerchant(static_cast<uint16_t>(local)) : nullptr;
     if (!here || !merchant) return false;
     const int32_t rank = merchant->homeTown < kMaxTowns ? merchant->townRank[merchant->homeTown] : 0;
 
@@ -346,7 +348,7 @@ bool ComposeInformantNews(const CGameState& state, uint32_t town, CInformantOffe
                                   kNewsLinePrice * static_cast<int32_t>(uint32_t(draw()) % kInformantMapPriceSteps);
             offer.command = CGameCommand(kBuyMapFragment, static_cast<int32_t>(local), letter, price,
                                          (int32_t{piece} << kInformantTownBits) + static_cast<int32_t>(town));
-            offer.text = Quoted(std::string(kInformantMapLine));
+            offer.text = InformantQuoted(std::string(kInformantMapLine));
             return true;
         }
     }
@@ -360,24 +362,24 @@ bool ComposeInformantNews(const CGameState& state, uint32_t town, CInformantOffe
     }
     offer.command = CGameCommand(kBuyNews, static_cast<int32_t>(local), static_cast<int32_t>(kInformantNone),
                                  kNewsBasePrice * (rank + 1), static_cast<int32_t>(kInformantNone));
-    const NewsContext news{state, world, region, static_cast<uint16_t>(local)};
+    const InformantNewsContext news{state, world, region, static_cast<uint16_t>(local)};
 
     std::vector<std::string> lines;
     for (uint32_t t = 0; t < world.GetTownCount(); ++t) {
         if (!news.InRegion(t) || world.history.GetLocalDelay(t, local) <= kInformantNewsAge) continue;
         std::string line;
-        if (SituationLine(news, t, line)) lines.push_back(line);
+        if (InformantSituationLine(news, t, line)) lines.push_back(line);
     }
     // Without news of a town's situation he has told what he knows, and
     // leaves the tavern once paid.
     if (lines.empty()) offer.command.a2 = static_cast<int32_t>(town);
     std::string line;
-    if (ScarcityLine(news, line)) lines.push_back(line);
-    if (SurplusLine(news, line)) lines.push_back(line);
-    PirateLines(news, lines);
+    if (InformantScarcityLine(news, line)) lines.push_back(line);
+    if (InformantSurplusLine(news, line)) lines.push_back(line);
+    InformantPirateLines(news, lines);
 
     if (lines.empty()) {
-        SmallTalk(news, *here, offer, draw);
+        InformantSmallTalk(news, *here, offer, draw);
         return true;
     }
     std::string text;
@@ -385,7 +387,7 @@ bool ComposeInformantNews(const CGameState& state, uint32_t town, CInformantOffe
         if (!text.empty()) text += '\n';
         text += l;
     }
-    offer.text = Quoted(text);
+    offer.text = InformantQuoted(text);
     offer.command.a3 += kNewsLinePrice * static_cast<int32_t>(lines.size());
     return true;
 }

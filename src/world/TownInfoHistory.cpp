@@ -14,10 +14,10 @@ namespace velmora {
 namespace {
 
 // The ring's entry of a day number (the tick's day).
-size_t RingDay(uint32_t day) { return day & (CTownInfoHistory::kDays - 1); }
+size_t HistoryRingDay(uint32_t day) { return day & (CTownInfoHistory::kDays - 1); }
 
 // A shortage field naming no trade good records no shortage.
-constexpr uint32_t kFirstNonGoodField = 24;
+constexpr uint32_t kHistoryFirstNonGoodField = 24;
 
 } // namespace
 
@@ -61,11 +61,12 @@ void CTownInfoHistory::SpreadDelays(const CWorld& world, Delays& delays) const {
 }
 
 void CTownInfoHistory::DailyStep(const CWorld& world) {
-    const size_t today = RingDay(world.tick >> 8);
+    const size_t today = HistoryRingDay(world.tick >> 8);
     const uint32_t towns = std::min<uint32_t>(world.GetTownCount(), kMaxTowns);
     for (uint32_t t = 0; t < towns; ++t) {
         uint32_t flags = world.GetTown(t)->situation;
-        if (((flags >> TownSituation::kShortageGoodShift) & 31) >= kFirstNonGoodField) flags &= ~TownSituation::kShortage;
+        if (((flags >> TownSituation::kShortageGoodShift) & 31) >= kHistoryFirstNonGoodField)
+            flags &= ~TownSituation::kShortage;
         m_days[t][today] = flags;
     }
 
@@ -99,7 +100,7 @@ void CTownInfoHistory::DailyStep(const CWorld& world) {
 }
 
 uint32_t CTownInfoHistory::GetDayFlags(uint32_t town, uint32_t day) const {
-    return town < kMaxTowns ? m_days[town][RingDay(day)] : kNothingKnown;
+    return town < kMaxTowns ? m_days[town][HistoryRingDay(day)] : kNothingKnown;
 }
 
 uint8_t CTownInfoHistory::GetLocalDelay(uint32_t town, uint32_t merchant) const {
@@ -114,7 +115,7 @@ uint32_t CTownInfoHistory::GetKnownFlags(const CWorld& world, uint32_t town, uin
     const uint32_t recorded = slot >= 0 ? day - m_delays[size_t(slot)][town] : day + 1;
     const CTown* t = world.GetTown(town);
     const uint32_t now = t ? t->situation : 0;
-    return m_days[town][RingDay(recorded)] & (now | TownSituation::kShortageMask);
+    return m_days[town][HistoryRingDay(recorded)] & (now | TownSituation::kShortageMask);
 }
 
 void CTownInfoHistory::MarkTownVisited(const CWorld& world, uint32_t town, uint32_t merchant) {

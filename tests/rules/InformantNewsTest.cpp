@@ -221,7 +221,8 @@ TEST_F(InformantNews, ABundleCostsTheRankPriceAndTenALine) {
     Town(1).situation = kQuiet | TownSituation::kSiege;
     Town(2).situation = kQuiet | TownSituation::kEpidemic;
     Town(1).stock[9] = 1000; // furs: 1,000 x 4 / (10,000 >> 7) = 51
-    const std::string text = Quoted(FillGameText("La ciudad de %s está sitiada por un ejército."_cp, {Name(1)}) + "\n" +
+    const std::string text = Quoted(FillGameText("La ciudad de %s está sitiada por un ejército."_cp, {Name(1)}) +
+                                    "\n" +
                                     FillGameText("Se ha propagado una epidemia en %s."_cp, {Name(2)}) + "\n" +
                                     FillGameText("En %s hay una gran escasez de pieles. La ciudad está dispuesta a "
                                                  "pagar un buen precio por estas mercancías."_cp,

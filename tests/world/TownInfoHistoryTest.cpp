@@ -3,9 +3,15 @@
 // the flags read at that age, the players tracked, and the history's part of
 // the world's save block.
 
+#include "TownDayKit.h"
+
 #include "common/ByteStream.h"
+#include "kit/DataFolder.h"
+#include "kit/StateHash.h"
+#include "kit/TestSession.h"
 #include "rules/MerchantDay.h"
 #include "rules/Tick.h"
+#include "session/GameSession.h"
 #include "sim/GameState.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
@@ -254,13 +260,76 @@ TEST(TownInfoHistory, ADamagedBlockIsRefusedAndChangesNothing) {
     size_t places = 0;
     for (int i = 0; i < kForeignPlacesInPlay; ++i) places += state->world.foreignPlaces[i].GetSaveSize();
     const size_t historyAt = image.size() - 2 - places - good.size();
-    ASSERT_EQ(std::vector<uint8_t>(image.begin() + long(historyAt), image.begin() + long(historyAt + good.size())), good);
+    ASSERT_TRUE(std::equal(good.begin(), good.end(), image.begin() + long(historyAt)));
     image[historyAt + kPlayersAt] = 200;
     CWorld loaded;
     ByteReader r(image);
     std::string error;
     EXPECT_FALSE(loaded.Load(r, kSaveVersion, &error));
     EXPECT_EQ(error, "The saved town history is damaged.");
+}
+
+// Six towns, four human merchants (0, 2, 3, 5) among six, the computer
+// merchants' offices of a new game; each day one human's ship puts in
+// somewhere, and on day 200 merchant 3 leaves the humans' ranks.
+std::unique_ptr<CGameState> KnowledgeWorld() {
+    auto state = std::make_unique<CGameState>();
+    state->seat.ownSlot = 0;
+    test::MakeTownWorld(*state, 6, 6);
+    for (uint16_t m : {2, 3, 5}) state->world.GetMerchant(m)->computerFlags = 0;
+    for (uint32_t a = 0; a < 6; ++a)
+        for (uint32_t b = 0; b < 6; ++b) state->world.SetTownDistance(a, b, static_cast<uint8_t>(20 * (a + b) + 7));
+    return state;
+}
+
+void PlayKnowledgeDays(CGameState& state, int days) {
+    constexpr uint16_t kHumans[4] = {0, 2, 3, 5};
+    for (int d = 0; d < days; ++d) {
+        AdvanceTime(state, state.world.tick + kTicksPerDay);
+        state.outbox.clear();
+        const uint32_t played = (state.world.tick - state.world.startTick) / kTicksPerDay;
+        MarkTownVisited(state, played % 6, kHumans[played % 4]);
+        if (played == 200) state.world.GetMerchant(3)->computerFlags = 1;
+    }
+}
+
+TEST(TownInfoHistory, AYearOfKnowledgeRunsTheSameTwice) {
+    test::InDataFolder here;
+    uint64_t hashes[2] = {};
+    for (uint64_t& hash : hashes) {
+        auto state = KnowledgeWorld();
+        PlayKnowledgeDays(*state, 365);
+        const CTownInfoHistory& h = state->world.history;
+        EXPECT_EQ(h.SlotMerchant(0), 0);
+        EXPECT_EQ(h.SlotMerchant(2), CTownInfoHistory::kFreeSlot) << "merchant 3 left";
+        EXPECT_EQ(h.GetSaveSize(), CTownInfoHistory::kFixedSaveSize + 3 * CTownInfoHistory::kSlotSaveSize);
+        hash = test::HashState(*state);
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
+}
+
+TEST(TownInfoHistory, ASavedGameGoesOnKnowingWhatTheRunningOneKnows) {
+    test::InDataFolder here;
+    auto saveImage = [](CGameState& s) {
+        ByteWriter w;
+        TestSession().SaveGameState(s, w);
+        return w.Take();
+    };
+    auto state = KnowledgeWorld();
+    PlayKnowledgeDays(*state, 120);
+    const std::vector<uint8_t> saved = saveImage(*state);
+    auto loaded = std::make_unique<CGameState>();
+    loaded->seat.ownSlot = 0;
+    ByteReader r(saved);
+    std::string error;
+    ASSERT_TRUE(TestSession().LoadGameState(*loaded, r, false, &error)) << error;
+    EXPECT_TRUE(saveImage(*loaded) == saved);
+    loaded->rand.Seed(state->rand.State());
+    loaded->jobRequests = state->jobRequests;
+    PlayKnowledgeDays(*state, 100);
+    PlayKnowledgeDays(*loaded, 100);
+    EXPECT_TRUE(saveImage(*loaded) == saveImage(*state));
+    EXPECT_EQ(HistoryBytes(loaded->world.history), HistoryBytes(state->world.history));
 }
 
 } // namespace
