@@ -38,10 +38,10 @@ constexpr uint32_t kShortGoodMask = 0x1F;
 
 std::span<const uint16_t> Selection() { return GameView().GetSelectedShips(nullptr, false); }
 
+// The town's flags as the local player knows them: news of a town far from
+// his offices and ships reaches the chart days late.
 uint32_t KnownTownFlags(const CGameState& state, uint32_t town) {
-    // The town's flags as the local player knows them: today, as they are.
-    const CTown* t = state.world.GetTown(town);
-    return t ? t->situation : 0;
+    return state.world.history.GetKnownFlags(state.world, town, state.seat.localMerchant);
 }
 
 bool IsOwnMerchant(const CGameState& state, uint32_t owner) { return owner == state.seat.localMerchant; }

@@ -423,8 +423,10 @@ void ScheduleAldermanElection(CGameState& state) {
     ev->params.fill(0);
 }
 
-// TODO: the merchant has been in the town.
-void MarkTownVisited(CGameState&, uint32_t, uint16_t) {}
+// His ship reached the town: he knows it, and its neighbours, afresh.
+void MarkTownVisited(CGameState& state, uint32_t town, uint16_t merchant) {
+    state.world.history.MarkTownVisited(state.world, town, merchant);
+}
 
 // A ship of the merchant put to sea with this share of its hold filled.
 void AddVoyageLoad(CGameState& state, uint16_t merchant, float loadFactor) {

@@ -49,7 +49,7 @@ void DayStart(CGameState& state) {
         }
     }
     state.statistics.Sample(world);
-    world.history.DailyStep(world.tick);
+    world.history.DailyStep(world);
     if (world.expeditionCalmDays > 0) --world.expeditionCalmDays;
 }
 

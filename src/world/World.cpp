@@ -298,7 +298,7 @@ void CWorld::Clear(uint32_t start) {
     // Nothing of a previous game may leak into the next one: the history and
     // the foreign places are emptied here as well as by their own set-up, and
     // the host's festival draw starts unarmed.
-    history.Reset();
+    history.Reset(*this);
     for (CForeignPlace& p : foreignPlaces) p.Clear();
     festivalTown = 0xFF;
     festivalDueTick = 0;

@@ -17,6 +17,6 @@
 #include "world/Kontor.h"                  // CKontor
 #include "world/Business.h"                // CBusiness
 #include "world/TownGuardPlaceholder.h"    // CTownGuard   -> battles/TownGuard.h
-#include "world/HistoryPlaceholder.h"      // CTownInfoHistory -> world/TownInfoHistory.h
+#include "world/TownInfoHistory.h"
 #include "world/ForeignPlace.h"            // CForeignPlace
 #include "world/MerchantOffer.h"

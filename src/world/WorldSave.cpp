@@ -141,7 +141,7 @@ bool CWorld::LoadBody(ByteReader& r, uint32_t version, std::string* error) {
         m_merchants.push_back(std::move(merchant));
     }
     m_merchantCapacity = m;
-    if (!history.Load(r, version)) return Fail(error, "The saved town history is damaged.");
+    if (!history.Load(r, version, m)) return Fail(error, "The saved town history is damaged.");
 
     const int places = version < kVersionFifteenPlaces ? kForeignPlaceRecords : kForeignPlacesInPlay;
     for (int i = 0; i < places; ++i)

@@ -103,9 +103,9 @@ struct RecordedRun {
 
 TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
     const RecordedRun runs[] = {
-        {"forty towns, sixty days", FortyTowns, 0x747d7092f59b5a27ull},
-        {"a session week", SessionWeek, 0xafaa19c4b13c9b5aull},
-        {"a small game's save image", SaveImage, 0xddf15424e70398bfull},
+        {"forty towns, sixty days", FortyTowns, 0x9c8729d4f94b0c26ull},
+        {"a session week", SessionWeek, 0x846b5c72777e5f55ull},
+        {"a small game's save image", SaveImage, 0xbf1741ed978d2f67ull},
     };
     for (const RecordedRun& r : runs) {
         EXPECT_EQ(r.run(), r.recorded) << r.name;
@@ -116,7 +116,7 @@ TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
 
 // The full world twice from the same start: each run gives the recorded hash.
 TEST(RecordedRuns, AFullWorldGivesItsRecordedHashOnEveryRun) {
-    for (int run = 0; run < 2; ++run) EXPECT_EQ(FullWorld(), 0x8e4c6345f7ce7360ull) << "run " << run;
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(FullWorld(), 0xeabeaf38961fd73cull) << "run " << run;
 }
 
 // Save, load, save: the same bytes. The full world has ships whose names
