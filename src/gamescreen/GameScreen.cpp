@@ -118,6 +118,10 @@ public:
     void RemoveTownObject(uint8_t town, uint8_t row, uint8_t col) override {
         if (ShowsTown(town)) g_LightningView->RemoveObjectAt(row, col);
     }
+    // A burning building shows how much of its fire is left.
+    void SendToObjectAt(uint8_t town, uint8_t row, uint8_t col, int32_t value, int32_t range, int32_t mode) override {
+        if (ShowsTown(town)) g_LightningView->SendToObjectAt(row, col, value, range, mode);
+    }
     void TownSitePlaced(uint8_t town, uint8_t row, uint8_t col, uint8_t type) override {
         if (!ShowsTown(town)) return;
         g_LightningView->PlaceObject(row, col, type, 0, kTownOwner);

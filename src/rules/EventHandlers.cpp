@@ -24,7 +24,9 @@
 #include "rules/MerchantOffers.h"
 #include "rules/MoneyLenders.h"
 #include "rules/SpiceAndRequests.h"
+#include "rules/TownCatastrophes.h"
 #include "rules/TownSeasons.h"
+#include "rules/Weather.h"
 
 namespace velmora {
 
@@ -51,6 +53,9 @@ void InstallEventHandlers(CEventHandlerTable& table) {
     // Town happenings: shipyard week, festivals, harvests, fires, grievances.
     RegisterTownSeasonEvents(table);
     RegisterBuildingFireEvents(table);
+    // Plague and fire in the towns, the weather and the ports' ice.
+    RegisterTownCatastropheEvents(table);
+    RegisterWeatherEvents(table);
 }
 
 } // namespace velmora
