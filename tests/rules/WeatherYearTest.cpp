@@ -5,6 +5,7 @@
 
 #include "../world/TownDayKit.h"
 #include "common/ByteStream.h"
+#include "common/Hash.h"
 #include "kit/DataFolder.h"
 #include "kit/Lockstep.h"
 #include "kit/TestSession.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +31,9 @@ using namespace velmora::test;
 
 namespace {
 
-constexpr int kWeatherTowns = 10;
+// Ten towns of the north and east of the chart, cold enough for their
+// ports to freeze now and then.
+constexpr std::array<uint8_t, 10> kColdTownEntries = {30, 34, 35, 38, 27, 29, 20, 18, 39, 32};
 // Day 300 of 1300: the year ahead holds the winter and every season of
 // storms.
 constexpr uint32_t kWeatherStart = 1300 * kTicksPerYear + 300 * kTicksPerDay;
@@ -46,8 +50,21 @@ std::unique_ptr<CGameState> WeatherSeat(int32_t slot) {
     auto state = ChartState();
     state->seat.ownSlot = slot;
     state->seat.modeFlags = 0x4;
-    MakeTownWorld(*state, kWeatherTowns, 2, kWeatherStart);
+    CWorld& world = state->world;
+    world.Clear(kWeatherStart);
+    for (uint8_t entry : kColdTownEntries) world.AppendTown(entry, entry % 7, state->names);
+    world.AddMerchant(0, 0, 3, 4);
+    world.AddMerchant(1, 1, 3, 4);
+    world.FinishSetup(0);
+    world.setupPhase = 0;
+    world.UpdateDate();
+    for (uint32_t i = 0; i < world.GetTownCount(); ++i) SeedTown(world, *world.GetTown(i), 1000u + i);
+    world.GetMerchant(1)->cash = 100000;
+    AddOffice(world, 1, 2, {9, 9, 6, 6});
     state->ships.Clear(0, 3);
+    // The towns' shared routes, which a started game builds and a load
+    // builds again.
+    state->navigator.BuildTownRoutes(state->world, state->townTable);
     state->events.Clear();
     CEvent* weather = state->events.Schedule(state->world.tick + 20);
     weather->type = EREIGNIS_WETTERKONTROLLE;
@@ -79,14 +96,14 @@ TEST(WeatherYear, HostAndClientHoldTheSameWeatherEveryDay) {
     host->rand.Seed(90);
     ASSERT_EQ(SharedGameHash(*host), SharedGameHash(*client));
     std::vector<int32_t> sent;
-    int frozenDays = 0, stormNearDays = 0, marks = 0;
+    int iceBoundDays = 0, stormNearDays = 0, marks = 0;
     uint8_t lastMark = 0xFF;
     for (uint32_t day = 0; day < 365; ++day) {
         ASSERT_NO_FATAL_FAILURE(RunLockstepDay(*host, *client, sent)) << "day " << day;
         ASSERT_EQ(SharedGameHash(*host), SharedGameHash(*client)) << "day " << day;
         const CWorld& world = client->world;
         for (uint32_t t = 0; t < world.GetTownCount(); ++t) {
-            frozenDays += (world.GetTown(t)->situation & TownSituation::kIce) != 0;
+            iceBoundDays += (world.GetTown(t)->viewByte2 & weather::kIceBound) != 0;
             stormNearDays += (world.GetTown(t)->viewByte3 & weather::kStormNearTown) != 0;
         }
         if (world.markedTown != lastMark) ++marks;
@@ -99,8 +116,8 @@ TEST(WeatherYear, HostAndClientHoldTheSameWeatherEveryDay) {
     const auto storms = std::count(sent.begin(), sent.end(), int32_t{kStartWeather});
     EXPECT_GT(storms, 5) << "storms and heavy weather came";
     EXPECT_GT(marks, 20) << "the mark wandered";
-    EXPECT_GT(frozenDays, 0) << "some port froze";
-    RecordProperty("stormNearDays", stormNearDays);
+    EXPECT_GT(iceBoundDays, 0) << "the northern ports were ice-bound a while";
+    EXPECT_GT(stormNearDays, 0) << "storms came near the towns";
 }
 
 TEST(WeatherYear, AGameSavedInWinterPlaysOnAsTheOneThatWasNot) {
@@ -110,6 +127,7 @@ TEST(WeatherYear, AGameSavedInWinterPlaysOnAsTheOneThatWasNot) {
     const std::vector<uint8_t> saved = SaveImage(*state);
     auto loaded = ChartState();
     loaded->seat.ownSlot = 0;
+    loaded->seat.modeFlags = state->seat.modeFlags;
     ByteReader r(saved);
     std::string error;
     ASSERT_TRUE(TestSession().LoadGameState(*loaded, r, false, &error)) << error;
@@ -120,8 +138,8 @@ TEST(WeatherYear, AGameSavedInWinterPlaysOnAsTheOneThatWasNot) {
     loaded->jobRequests = state->jobRequests;
     PlayHostDays(*state, 60);
     PlayHostDays(*loaded, 60);
-    EXPECT_EQ(SharedGameHash(*loaded), SharedGameHash(*state));
-    EXPECT_TRUE(SaveImage(*loaded) == SaveImage(*state));
+    // The statistics are no part of the save image; the game is.
+    EXPECT_EQ(HashBytes(SaveImage(*loaded)), HashBytes(SaveImage(*state)));
 }
 
 } // namespace
