@@ -94,8 +94,8 @@ void QueueHazard(CGameState& state, uint8_t kind, int32_t lifetime, int32_t x, i
     state.outbox.push_back(CGameCommand(kStartWeather, kind, lifetime, x, y));
 }
 
-// A town's ice countdown at the fast speeds is counted in the ticks of as
-// many days as at normal speed, rounded up to whole days.
+// At the two fast speeds the ice countdown lasts as long on the clock as
+// its days (rounded up) would at 60 seconds a day.
 uint32_t CountdownAtSpeed(uint32_t countdown, int32_t speedLevel) {
     if (speedLevel != kFastSpeedLevel && speedLevel != kFastestSpeedLevel) return countdown;
     const uint32_t seconds = speedLevel == kFastSpeedLevel ? kSpeedSecondsFast : kSpeedSecondsFastest;
