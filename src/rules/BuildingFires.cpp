@@ -23,25 +23,6 @@ constexpr uint8_t kFireKindGateCannon = 51;
 constexpr uint8_t kWallPieceObject = 46;
 constexpr int16_t kFireRange = 50;
 
-// Takes the item out of the list at `head`; false when it is not in it.
-bool UnlinkBuilding(CTown& town, uint16_t& head, uint16_t item) {
-    uint16_t* link = &head;
-    for (size_t steps = 0; *link < town.Capacity() && steps <= town.Capacity(); ++steps) {
-        if (*link == item) {
-            *link = town.buildings[item].next;
-            town.buildings[item].next = kNoBuilding;
-            return true;
-        }
-        link = &town.buildings[*link].next;
-    }
-    return false;
-}
-
-void PushBuilding(CTown& town, uint16_t& head, uint16_t item) {
-    town.buildings[item].next = head;
-    head = item;
-}
-
 // What the building still lacks shortens its fire; kinds without work
 // (some defences and decorations) have nothing to divide by.
 int16_t FireAtStart(const CTownBuilding& b) {
@@ -71,14 +52,32 @@ bool ItemBurns(const CTown& town, const CEvent& ev) {
            town.FindInList(town.fireHead, [&](uint16_t i, const CTownBuilding&) { return i == item; }) == item;
 }
 
-void BurnOut(CTown& town, uint8_t townIndex, uint16_t item) {
-    UnlinkBuilding(town, town.fireHead, item);
+} // namespace
+
+bool UnlinkTownBuilding(CTown& town, uint16_t& head, uint16_t item) {
+    uint16_t* link = &head;
+    for (size_t steps = 0; *link < town.Capacity() && steps <= town.Capacity(); ++steps) {
+        if (*link == item) {
+            *link = town.buildings[item].next;
+            town.buildings[item].next = kNoBuilding;
+            return true;
+        }
+        link = &town.buildings[*link].next;
+    }
+    return false;
+}
+
+void PushTownBuilding(CTown& town, uint16_t& head, uint16_t item) {
+    town.buildings[item].next = head;
+    head = item;
+}
+
+void BurnOutBuilding(CTown& town, uint8_t townIndex, uint16_t item) {
+    UnlinkTownBuilding(town, town.fireHead, item);
     CTownBuilding& b = town.buildings[item];
     GameView().RemoveTownObject(townIndex, b.row, b.col);
     town.DemolishFrom(item);
 }
-
-} // namespace
 
 bool OnTurmfeuer(CGameState& state, uint16_t /*index*/, CEvent& ev) {
     const uint8_t townByte = ev.U8At(fire::kTown);
@@ -96,8 +95,8 @@ bool OnTurmfeuer(CGameState& state, uint16_t /*index*/, CEvent& ev) {
         const uint16_t item = town->FindInList(town->defenceHead, [&](uint16_t, const CTownBuilding& b) {
             return b.row == row && b.col == col;
         });
-        if (item >= town->Capacity() || !UnlinkBuilding(*town, town->defenceHead, item)) return false;
-        PushBuilding(*town, town->fireHead, item);
+        if (item >= town->Capacity() || !UnlinkTownBuilding(*town, town->defenceHead, item)) return false;
+        PushTownBuilding(*town, town->fireHead, item);
         ev.SetU16At(fire::kItem, item);
         ev.SetU16At(fire::kLeft, static_cast<uint16_t>(FireAtStart(town->buildings[item])));
     }
@@ -108,14 +107,14 @@ bool OnTurmfeuer(CGameState& state, uint16_t /*index*/, CEvent& ev) {
     CTownBuilding& b = town->buildings[item];
     if (b.kind == kFireKindGateBombard || b.kind == kFireKindGateCannon) {
         // A burnt gun leaves its wall standing.
-        UnlinkBuilding(*town, town->fireHead, item);
+        UnlinkTownBuilding(*town, town->fireHead, item);
         b.kind = kKindWallPiece;
         b.workLeft = 0;
-        PushBuilding(*town, town->defenceHead, item);
+        PushTownBuilding(*town, town->defenceHead, item);
         GameView().RemoveTownObject(townByte, b.row, b.col);
         GameView().PlaceTownObject(townByte, b.row, b.col, kWallPieceObject, b.variant, b.owner);
     } else {
-        BurnOut(*town, townByte, item);
+        BurnOutBuilding(*town, townByte, item);
     }
     return false;
 }
@@ -138,19 +137,20 @@ bool OnBelagerungsfeuer(CGameState& state, uint16_t /*index*/, CEvent& ev) {
         if (b->owner < state.world.GetMerchantCount() && b->kind != kFireKindHospital) {
             CKontor* office = state.world.FindKontor(b->owner, townByte, false);
             if (!office) return false;
-            found = UnlinkBuilding(*town, office->firstBuilding, item) || UnlinkBuilding(*town, office->firstHouse, item);
+            found = UnlinkTownBuilding(*town, office->firstBuilding, item) ||
+                    UnlinkTownBuilding(*town, office->firstHouse, item);
         } else {
-            found = UnlinkBuilding(*town, town->publicHead, item);
+            found = UnlinkTownBuilding(*town, town->publicHead, item);
         }
         if (!found) return false;
-        PushBuilding(*town, town->fireHead, item);
+        PushTownBuilding(*town, town->fireHead, item);
         ev.SetU16At(fire::kLeft, static_cast<uint16_t>(FireAtStart(*b)));
     }
     // The town's own fire takes over the burning buildings.
     if (town->situation & TownSituation::kFire) return false;
     if (!ItemBurns(*town, ev)) return false;
     if (BurnStep(*town, townByte, ev)) return true;
-    BurnOut(*town, townByte, ev.U16At(fire::kItem));
+    BurnOutBuilding(*town, townByte, ev.U16At(fire::kItem));
     return false;
 }
 

@@ -12,6 +12,7 @@ namespace velmora {
 class CEvent;
 class CEventHandlerTable;
 class CGameState;
+class CTown;
 
 // Fire event fields (both kinds).
 namespace fire {
@@ -27,6 +28,15 @@ inline constexpr uint8_t kLastNestByte = 254;
 inline constexpr int16_t kFull = 100;
 inline constexpr uint32_t kStepTicks = 5;
 } // namespace fire
+
+// The lists of a town's buildings as a fire moves items between them.
+// Takes the item out of the list at `head`; false when it is not in it.
+bool UnlinkTownBuilding(CTown& town, uint16_t& head, uint16_t item);
+// Puts the item at the head of the list.
+void PushTownBuilding(CTown& town, uint16_t& head, uint16_t item);
+// A building that has burnt down leaves the fire list and the town view and
+// is torn down alone.
+void BurnOutBuilding(CTown& town, uint8_t townIndex, uint16_t item);
 
 // True keeps the record (with its next due tick set), false frees it.
 bool OnTurmfeuer(CGameState& state, uint16_t index, CEvent& ev);

@@ -27,9 +27,11 @@
 #include "rules/MissionScript.h"
 #include "rules/MoneyLenders.h"
 #include "rules/SpiceAndRequests.h"
+#include "rules/TownCatastrophes.h"
 #include "rules/TownDevelopment.h"
 #include "rules/TownGrievances.h"
 #include "rules/TownSeasons.h"
+#include "rules/Weather.h"
 #include "rules/Weddings.h"
 
 namespace velmora {
@@ -66,6 +68,9 @@ void InstallEventHandlers(CEventHandlerTable& table) {
     RegisterGameGoalEvents(table);
     // Missions.
     RegisterMissionEvents(table);
+    // Plague and fire in the towns, the weather and the ports' ice.
+    RegisterTownCatastropheEvents(table);
+    RegisterWeatherEvents(table);
 }
 
 } // namespace velmora

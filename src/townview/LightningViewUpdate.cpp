@@ -437,7 +437,12 @@ void CLightningView::UpdateTownState() {
 }
 
 void CLightningView::UpdateWinterLevel() {
-    // TODO: the shown town's winter level (town 0's elsewhere) whitens the ground.
+    // The shown town's winter look, kept in its record by the weather; away
+    // from the towns the first town's, and none in a world without towns.
+    if (!m_State) return;
+    const CTown* town = m_State->world.GetTown(uint32_t(m_Town) & 0x7F);
+    if (!town) town = m_State->world.GetTown(0);
+    SetWinterLevel(town ? int32_t(town->viewByte) : 0);
 }
 void CLightningView::UpdateWindFromBattle() {
     // TODO: the shown battle's or harbour's wind sets the view's wind.

@@ -431,6 +431,34 @@ TEST_F(ViewFrameTest, TheTownsOwnMusicNeedsTheOptionBitInTheTownAndInTheWeather)
     test::EndSmallGame(TestSession());
 }
 
+// The view takes the winter look the weather keeps in the shown town's
+// record; a place that is no town takes the first town's.
+TEST_F(ViewFrameTest, TheViewTakesTheShownTownsWinterLook) {
+    test::MakeSmallGame(TestSession());
+    CGameState& state = TestState();
+    view.SetGameState(&state);
+    view.SetWeatherEnabled(true);
+    state.world.GetTown(0)->viewByte = 1;
+    state.world.GetTown(2)->viewByte = 4;
+    struct Case {
+        int32_t place;
+        int32_t level;
+    };
+    const Case cases[] = {{2, 4}, {128 + 2, 4}, {0, 1}, {250, 1}, {-1, 1}};
+    for (const Case& c : cases) {
+        view.SetTown(c.place);
+        view.Update();
+        EXPECT_EQ(view.GetWinterLevel(), c.level) << c.place;
+    }
+    // With the weather option off the ground stays bare.
+    view.SetWeatherEnabled(false);
+    view.SetTown(2);
+    view.Update();
+    EXPECT_EQ(view.GetWinterLevel(), 0);
+    view.SetGameState(nullptr);
+    test::EndSmallGame(TestSession());
+}
+
 struct LateFigure : CCreature {
     explicit LateFigure(uint8_t cls, std::vector<int>* order, int id) : cls(cls), order(order), id(id) {}
     uint8_t GetClassFlags() const override { return cls; }

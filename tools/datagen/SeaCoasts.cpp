@@ -109,6 +109,25 @@ const std::vector<std::vector<LonLat>> kInlandWaters = {
     {{30.0, 59.84}, {30.35, 59.84}, {30.72, 60.02}, {30.72, 60.25}, {30.45, 60.14}, {30.1, 59.99}},
 };
 
+// Small lakes inland, under areas where the weather puts storms and heavy
+// weather of the cold season that would otherwise hold no water at all: two
+// in southern Finland, one in Hälsingland. Each is too small for a
+// navigation point, so the ways between the towns do not change.
+struct Lake {
+    double lon, lat;
+};
+constexpr Lake kWeatherLakes[] = {{23.75, 60.27}, {25.48, 60.63}, {15.68, 61.61}};
+
+std::vector<LonLat> LakeOutline(const Lake& lake) {
+    constexpr double kHalfLon = 0.09, kHalfLat = 0.03;
+    return {{lake.lon - kHalfLon, lake.lat},
+            {lake.lon - kHalfLon * 0.6, lake.lat + kHalfLat},
+            {lake.lon + kHalfLon * 0.5, lake.lat + kHalfLat * 0.8},
+            {lake.lon + kHalfLon, lake.lat},
+            {lake.lon + kHalfLon * 0.6, lake.lat - kHalfLat},
+            {lake.lon - kHalfLon * 0.5, lake.lat - kHalfLat * 0.9}};
+}
+
 // Fills a polygon (in degrees) into the grid by scanlines through the cell
 // centres.
 // The western opening in chart pixels: from the chart's left edge over the
@@ -164,6 +183,7 @@ std::vector<uint8_t> RasterLand(int width, int height, const std::function<doubl
     fill(ToChart(kScandinavia), kCoastLand);
     for (const auto& island : kIslands) fill(ToChart(island), kCoastLand);
     for (const auto& water : kInlandWaters) fill(ToChart(water), kCoastWater);
+    for (const Lake& lake : kWeatherLakes) fill(ToChart(LakeOutline(lake)), kCoastWater);
     fill(kWesternOpening, kCoastWater);
     return grid;
 }
