@@ -118,6 +118,12 @@ public:
     void RemoveTownObject(uint8_t town, uint8_t row, uint8_t col) override {
         if (ShowsTown(town)) g_LightningView->RemoveObjectAt(row, col);
     }
+    void AddWagonCarriage(uint8_t town, uint16_t event) override {
+        if (ShowsTown(town)) g_LightningView->AddWagonCarriage(event);
+    }
+    void ReleaseWagonCarriage(uint8_t town, uint16_t event) override {
+        if (ShowsTown(town)) g_LightningView->ReleaseWagonCarriage(event);
+    }
     void TownSitePlaced(uint8_t town, uint8_t row, uint8_t col, uint8_t type) override {
         if (!ShowsTown(town)) return;
         g_LightningView->PlaceObject(row, col, type, 0, kTownOwner);

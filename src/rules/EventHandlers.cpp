@@ -11,12 +11,14 @@
 
 #include "rules/AldermanTasks.h"
 #include "rules/Auctions.h"
+#include "rules/Burglary.h"
 #include "rules/BuildingFires.h"
 #include "rules/CaptainEvents.h"
 #include "rules/CompanyShares.h"
 #include "rules/ControlEvent.h"
 #include "rules/CouncilSessions.h"
 #include "rules/Elections.h"
+#include "rules/LandWagons.h"
 #include "rules/EventDispatch.h"
 #include "rules/LeagueActions.h"
 #include "rules/Loans.h"
@@ -25,6 +27,8 @@
 #include "rules/MoneyLenders.h"
 #include "rules/SpiceAndRequests.h"
 #include "rules/TownSeasons.h"
+#include "rules/Travellers.h"
+#include "rules/Trials.h"
 
 namespace velmora {
 
@@ -51,6 +55,12 @@ void InstallEventHandlers(CEventHandlerTable& table) {
     // Town happenings: shipyard week, festivals, harvests, fires, grievances.
     RegisterTownSeasonEvents(table);
     RegisterBuildingFireEvents(table);
+    // Tavern dealings: land wagons, burglaries and trials, travellers and
+    // supply contracts.
+    RegisterLandWagonEvents(table);
+    RegisterBurglaryEvents(table);
+    RegisterTrialEvents(table);
+    RegisterTravellerEvents(table);
 }
 
 } // namespace velmora
