@@ -23,9 +23,7 @@ namespace velmora {
 
 namespace {
 
-using namespace burglary;
-
-CLetter FourWordLetter(uint8_t type, uint8_t town, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
+CLetter BurglaryLetter(uint8_t type, uint8_t town, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
     CLetter l;
     l.type = type;
     l.key = town;
@@ -36,28 +34,28 @@ CLetter FourWordLetter(uint8_t type, uint8_t town, uint16_t a, uint16_t b, uint1
     return l;
 }
 
-// How the burglary turns out: at most kCaughtOutcome the burglar is caught,
-// above kNoOfficeOutcome he gets in.
+// How the burglary turns out: at most burglary::kCaughtOutcome the burglar is caught,
+// above burglary::kNoOfficeOutcome he gets in.
 int64_t BurglaryOutcome(const CMerchant& victim, const CKontor* office, uint16_t draw) {
-    if (!office) return kNoOfficeOutcome;
-    int64_t h = (int32_t{office->capacity} - kBaseCapacity) / kCapacityStep + 1;
-    if (victim.IsComputer()) h = std::max(h, kComputerLeastSteps);
+    if (!office) return burglary::kNoOfficeOutcome;
+    int64_t h = (int32_t{office->capacity} - burglary::kBaseCapacity) / burglary::kCapacityStep + 1;
+    if (victim.IsComputer()) h = std::max(h, burglary::kComputerLeastSteps);
     // Guards and size both keep a burglar out; an office without either
     // (h = 1, no guards) gives 0: he is always caught.
     const int64_t divisor = int64_t{office->guards} + h;
-    return divisor > 0 ? (h - 1) * (draw & kDrawMask) / divisor : 0;
+    return divisor > 0 ? (h - 1) * (draw & burglary::kDrawMask) / divisor : 0;
 }
 
 void ScheduleBurglarTrial(CGameState& state, const CEvent& ev, uint8_t client, int64_t outcome) {
     const CMerchant& accused = *state.world.GetMerchant(client);
-    const uint16_t draw = ev.U16At(kDraw);
+    const uint16_t draw = ev.U16At(burglary::kDraw);
     CEvent* e = state.events.Schedule(ev.dueTick + static_cast<uint32_t>((outcome + 32) * 16));
     if (!e) return;
     e->type = EREIGNIS_ANKLAGE;
     e->params = {};
     e->SetU8At(trial::kAccused, client);
-    e->SetU8At(trial::kSecondTown, ev.U8At(kTown));
-    e->SetU8At(trial::kPlaintiff, ev.U8At(kVictim));
+    e->SetU8At(trial::kSecondTown, ev.U8At(burglary::kTown));
+    e->SetU8At(trial::kPlaintiff, ev.U8At(burglary::kVictim));
     e->SetU8At(trial::kCourtTown, accused.homeTown);
     e->SetU32At(trial::kOffenceTick, ev.dueTick);
     e->SetU8At(trial::kKind, trial::kKindBurglary);
@@ -67,16 +65,16 @@ void ScheduleBurglarTrial(CGameState& state, const CEvent& ev, uint8_t client, i
     e->SetU16At(trial::kValue, 0xFFFF);
 }
 
-uint8_t HomeRank(const CMerchant& m) { return m.homeTown < kMaxTowns ? m.townRank[m.homeTown] : 0; }
+uint8_t RankAtHome(const CMerchant& m) { return m.homeTown < kMaxTowns ? m.townRank[m.homeTown] : 0; }
 
 void BurglarCaught(CGameState& state, const CEvent& ev, uint8_t client, const CKontor& office, int64_t outcome) {
-    const uint8_t victim = ev.U8At(kVictim);
+    const uint8_t victim = ev.U8At(burglary::kVictim);
     ScheduleBurglarTrial(state, ev, client, outcome);
     const CMerchant& v = *state.world.GetMerchant(victim);
     const CMerchant& c = *state.world.GetMerchant(client);
-    const uint16_t victimRank = static_cast<uint16_t>(HomeRank(v) | (office.guards > 0 ? 0x100 : 0));
-    const uint16_t clientRank = static_cast<uint16_t>(c.GetRankValue() * 256 + HomeRank(c));
-    state.letters.PostLetter(victim, FourWordLetter(kLetterBurglarCaught, ev.U8At(kTown), MerchantNameWord(state, victim),
+    const uint16_t victimRank = static_cast<uint16_t>(RankAtHome(v) | (office.guards > 0 ? 0x100 : 0));
+    const uint16_t clientRank = static_cast<uint16_t>(c.GetRankValue() * 256 + RankAtHome(c));
+    state.letters.PostLetter(victim, BurglaryLetter(kLetterBurglarCaught, ev.U8At(burglary::kTown), MerchantNameWord(state, victim),
                                                     victimRank, MerchantNameWord(state, client), clientRank));
 }
 
@@ -85,14 +83,14 @@ void BurglarCaught(CGameState& state, const CEvent& ev, uint8_t client, const CK
 // away with him.
 void BurglarGetsIn(CGameState& state, const CEvent& ev, CKontor& office, int64_t outcome, bool clientKnown) {
     CWorld& world = state.world;
-    const uint8_t client = ev.U8At(kClient), victim = ev.U8At(kVictim), town = ev.U8At(kTown);
+    const uint8_t client = ev.U8At(burglary::kClient), victim = ev.U8At(burglary::kVictim), town = ev.U8At(burglary::kTown);
     CMerchant& v = *world.GetMerchant(victim);
 
     // The cash is taken in 64 bits: a full purse times ten passes 32 bits.
     int64_t money = 0;
-    if (v.cash > kLootLeastCash) {
+    if (v.cash > burglary::kLootLeastCash) {
         const int64_t percent = std::min<int64_t>((outcome & 7) + 3, 8);
-        money = std::min<int64_t>(int64_t{v.cash} * percent / 100, kLootMost);
+        money = std::min<int64_t>(int64_t{v.cash} * percent / 100, burglary::kLootMost);
         v.cash -= static_cast<int32_t>(money);
         AddSaturated(v.accounts[kAccOtherPayments], money);
         if (clientKnown) world.GetMerchant(client)->AddCash(static_cast<int32_t>(money / 2), kAccOtherIncome);
@@ -102,12 +100,12 @@ void BurglarGetsIn(CGameState& state, const CEvent& ev, CKontor& office, int64_t
     uint32_t v32 = goodsDraw.Next();
     uint16_t mask = 0;
     int64_t total = 0;
-    for (int g = 0; g < kLootGoods; ++g) {
+    for (int g = 0; g < burglary::kLootGoods; ++g) {
         const int64_t s = office.stock[g];
         if (s < kBarrelUnits) continue;
         int64_t t = ((v32 & 31) + 15) * (s / 100);
         t = IsLoadGood(g) ? (t / kLoadUnits) * 10 : t / kBarrelUnits;
-        t = std::min(t, kLootPiecesMost);
+        t = std::min(t, burglary::kLootPiecesMost);
         if (t > 0) {
             office.stock[g] = static_cast<int32_t>(s - t * kBarrelUnits);
             mask = static_cast<uint16_t>(mask | (1u << g));
@@ -118,10 +116,10 @@ void BurglarGetsIn(CGameState& state, const CEvent& ev, CKontor& office, int64_t
 
     const uint16_t name = MerchantNameWord(state, victim);
     const uint16_t pieces = static_cast<uint16_t>(std::min<int64_t>(total, 0xFFFF));
-    state.letters.PostLetter(victim, FourWordLetter(kLetterBurgled, town, name, mask, pieces, uint16_t(money)));
+    state.letters.PostLetter(victim, BurglaryLetter(kLetterBurgled, town, name, mask, pieces, uint16_t(money)));
     if (clientKnown)
         state.letters.PostLetter(client,
-                                 FourWordLetter(kLetterBurglaryDone, town, name, mask, pieces, uint16_t(money / 2)));
+                                 BurglaryLetter(kLetterBurglaryDone, town, name, mask, pieces, uint16_t(money / 2)));
 }
 
 } // namespace
@@ -133,20 +131,20 @@ uint16_t MerchantNameWord(const CGameState& state, uint32_t merchant) {
 
 bool OnEinbrecher(CGameState& state, uint16_t /*index*/, CEvent& ev) {
     CWorld& world = state.world;
-    const uint8_t townIndex = ev.U8At(kTown), victim = ev.U8At(kVictim), client = ev.U8At(kClient);
+    const uint8_t townIndex = ev.U8At(burglary::kTown), victim = ev.U8At(burglary::kVictim), client = ev.U8At(burglary::kClient);
     CTown* town = world.GetTown(townIndex);
     CMerchant* v = world.GetMerchant(victim);
     if (!town || !v || client == victim) return false;
     town->thief = 0;
 
     CKontor* office = world.FindKontor(victim, townIndex, false);
-    const int64_t outcome = BurglaryOutcome(*v, office, ev.U16At(kDraw));
+    const int64_t outcome = BurglaryOutcome(*v, office, ev.U16At(burglary::kDraw));
     // A burglar no merchant hired is never caught, and no merchant hears
     // from him or shares his loot.
     const bool clientKnown = client < world.GetMerchantCount();
-    if (office && outcome <= kCaughtOutcome && clientKnown) {
+    if (office && outcome <= burglary::kCaughtOutcome && clientKnown) {
         BurglarCaught(state, ev, client, *office, outcome);
-    } else if (office && outcome > kNoOfficeOutcome) {
+    } else if (office && outcome > burglary::kNoOfficeOutcome) {
         BurglarGetsIn(state, ev, *office, outcome, clientKnown);
     } else if (clientKnown) {
         CLetter l;

@@ -30,8 +30,6 @@ inline constexpr int32_t kBaseCapacity = 50;
 inline constexpr int32_t kCapacityStep = 200;
 // A computer merchant's office is never as easy as the smallest one.
 inline constexpr int64_t kComputerLeastSteps = 2;
-// A caught burglar is accused of a burglary.
-inline constexpr uint8_t kAccusationKind = 3;
 inline constexpr int32_t kLootLeastCash = 100;
 inline constexpr int64_t kLootMost = 50000;
 // Goods 0..15 may be carried off, in 200-unit pieces, at most this many

@@ -51,7 +51,7 @@ void PostTravellerLetter(CGameState& state, const CShip& s, uint16_t mood, uint1
 
 // His fare and mood when he leaves at `now`: whole on time, a fifth less for
 // every day late, nothing from the fifth day on.
-void Fare(const CEvent& ev, uint32_t now, uint16_t& mood, int32_t& paid) {
+void TravellerFare(const CEvent& ev, uint32_t now, uint16_t& mood, int32_t& paid) {
     using namespace traveller;
     const uint32_t deadline = ev.U32At(kDeadline);
     const int32_t fare = ev.U16At(kFare);
@@ -70,7 +70,7 @@ void Fare(const CEvent& ev, uint32_t now, uint16_t& mood, int32_t& paid) {
     }
 }
 
-void Esteem(CMerchant& m, int32_t change) {
+void ChangeContractorEsteem(CMerchant& m, int32_t change) {
     using namespace contract;
     if (change > 0 && m.esteem >= kEsteemMost) return;
     if (change < 0 && m.esteem <= kEsteemLeast) return;
@@ -103,15 +103,15 @@ void SettleContract(CGameState& state, CEvent& ev) {
             const uint16_t shown = static_cast<uint16_t>(ev.U8At(kShownHigh) * 256 + ev.U8At(kShownLow));
             state.letters.PostLetter(who, ContractLetter(kLetterContractBroken, town, uint16_t(units), good, shown,
                                                          MerchantNameWord(state, who)));
-            Esteem(*m, -kEsteemLoss);
+            ChangeContractorEsteem(*m, -kEsteemLoss);
         } else {
             // Esteem for the part delivered; a shortfall past the whole
             // contract earns nothing rather than a loss.
-            Esteem(*m, (units - std::min(missing, units)) * kEsteemGain / units);
+            ChangeContractorEsteem(*m, (units - std::min(missing, units)) * kEsteemGain / units);
         }
         ev.SetU16At(kMissing, 0);
     } else {
-        Esteem(*m, kEsteemGain);
+        ChangeContractorEsteem(*m, kEsteemGain);
         if (paid) {
             const int64_t price = ev.U16At(kPrice);
             const int32_t money = Saturate32(price * units);
@@ -148,7 +148,7 @@ bool OnReisender(CGameState& state, uint16_t index, CEvent& ev) {
         }
         uint16_t mood;
         int32_t paid;
-        Fare(ev, now, mood, paid);
+        TravellerFare(ev, now, mood, paid);
         if (s->owner < state.world.GetMerchantCount()) {
             state.world.GetMerchant(s->owner)->AddCash(paid, kAccOtherIncome);
             PostTravellerLetter(state, *s, mood, uint16_t(paid), ev.U8At(kFrom));

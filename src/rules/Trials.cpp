@@ -22,12 +22,10 @@ namespace velmora {
 
 namespace {
 
-using namespace trial;
-
 // What a conviction for each kind of offence costs: the penalty figure p
 // (b mod `spread` + `base`, or for a ban (b AND 7) + 10 weeks) and the towns
 // whose esteem for him falls.
-struct Sentence {
+struct TrialSentence {
     uint16_t spread;
     uint16_t base;
     bool courtTown;
@@ -35,7 +33,7 @@ struct Sentence {
     bool homeTown;
 };
 
-constexpr std::array<Sentence, kKindCount> kSentences = {{
+constexpr std::array<TrialSentence, trial::kKindCount> kTrialSentences = {{
     {11, 10, true, true, false},   // 0
     {21, 30, true, false, false},  // 1
     {7, 2, true, false, false},    // 2
@@ -54,10 +52,10 @@ constexpr std::array<Sentence, kKindCount> kSentences = {{
     {8, 10, true, true, false},    // 15: a ban of (b AND 7) + 10 weeks
 }};
 
-void PostAnnouncement(CGameState& state, const CEvent& ev, const CMerchant& accused) {
-    const uint8_t kind = ev.U8At(kKind);
+void PostAccusationNotice(CGameState& state, const CEvent& ev, const CMerchant& accused) {
+    const uint8_t kind = ev.U8At(trial::kKind);
     CLetter l;
-    l.key = ev.U8At(kCourtTown);
+    l.key = ev.U8At(trial::kCourtTown);
     if (kind >= 5 && kind <= 8) {
         l.type = kLetterAccusationText;
         l.SetU16At(8, accused.firstNameIndex);
@@ -69,24 +67,24 @@ void PostAnnouncement(CGameState& state, const CEvent& ev, const CMerchant& accu
         l.SetU8At(9, accused.familyNameIndex);
         l.SetU8At(10, kind);
         const bool namesCourt = kind == 2 || (kind >= 9 && kind <= 12);
-        l.SetU8At(11, ev.U8At(namesCourt ? kCourtTown : kSecondTown));
-        if (kind == kKindBurglary) {
-            const CMerchant* plaintiff = state.world.GetMerchant(ev.U8At(kPlaintiff));
+        l.SetU8At(11, ev.U8At(namesCourt ? trial::kCourtTown : trial::kSecondTown));
+        if (kind == trial::kKindBurglary) {
+            const CMerchant* plaintiff = state.world.GetMerchant(ev.U8At(trial::kPlaintiff));
             l.SetU8At(12, plaintiff ? plaintiff->firstNameIndex : 0);
             l.SetU8At(13, plaintiff ? plaintiff->familyNameIndex : 0);
         } else if (kind > 1 && kind != 4) {
-            l.SetU16At(12, ev.U16At(kValue));
+            l.SetU16At(12, ev.U16At(trial::kValue));
         }
     }
-    state.letters.PostLetter(ev.U8At(kAccused), l);
+    state.letters.PostLetter(ev.U8At(trial::kAccused), l);
 }
 
-bool Announce(CGameState& state, uint16_t index, CEvent& ev, const CMerchant& accused) {
-    ev.SetU8At(kStage, kAwaitingTrial);
-    const uint8_t court = ev.U8At(kCourtTown);
+bool AnnounceAccusation(CGameState& state, uint16_t index, CEvent& ev, const CMerchant& accused) {
+    ev.SetU8At(trial::kStage, trial::kAwaitingTrial);
+    const uint8_t court = ev.U8At(trial::kCourtTown);
     if (accused.IsHuman()) {
-        PostAnnouncement(state, ev, accused);
-        GameView().InterruptForEvent(ev.U8At(kAccused), 1, 0, court, kAnnouncedNews, court);
+        PostAccusationNotice(state, ev, accused);
+        GameView().InterruptForEvent(ev.U8At(trial::kAccused), 1, 0, court, trial::kAnnouncedNews, court);
     }
     if (state.seat.IsNetwork()) {
         // The host's draws reach every machine in its command; until then
@@ -96,12 +94,12 @@ bool Announce(CGameState& state, uint16_t index, CEvent& ev, const CMerchant& ac
             const int32_t b = state.rand.Next();
             state.outbox.push_back(CGameCommand(kSetAccusationDraw, index, a, b));
         }
-        ev.SetU16At(kDrawA, kDrawPending);
-        ev.SetU16At(kDrawB, kDrawPending);
+        ev.SetU16At(trial::kDrawA, trial::kDrawPending);
+        ev.SetU16At(trial::kDrawB, trial::kDrawPending);
     } else {
         const int a = state.rand.Next();
-        ev.SetU16At(kDrawA, static_cast<uint16_t>(a));
-        ev.SetU16At(kDrawB, static_cast<uint16_t>(state.rand.Next()));
+        ev.SetU16At(trial::kDrawA, static_cast<uint16_t>(a));
+        ev.SetU16At(trial::kDrawB, static_cast<uint16_t>(state.rand.Next()));
     }
     // The court sits 8 to 15 days later, in the second half of a day.
     const uint32_t due = ev.dueTick + ((ev.dueTick & 7) + 8) * kTicksPerDay;
@@ -110,27 +108,27 @@ bool Announce(CGameState& state, uint16_t index, CEvent& ev, const CMerchant& ac
 }
 
 // Councillors of the town bribed by the accused; their bribes are spent.
-int SpendBribes(CTown* town, uint8_t accused) {
+int SpendCouncilBribes(CTown* town, uint8_t accused) {
     if (!town) return 0;
     int found = 0;
     for (uint8_t& mark : town->councilMarks)
         if (mark == accused) {
-            mark = kNoMark;
+            mark = trial::kNoMark;
             ++found;
         }
     return found;
 }
 
-void PostAcquittal(CGameState& state, const CEvent& ev) {
-    const uint8_t kind = ev.U8At(kKind);
+void PostTrialAcquittal(CGameState& state, const CEvent& ev) {
+    const uint8_t kind = ev.U8At(trial::kKind);
     CLetter l;
     l.type = kLetterAcquitted;
-    l.key = ev.U8At(kCourtTown);
-    l.SetU16At(8, MerchantNameWord(state, ev.U8At(kAccused)));
-    l.SetU16At(10, kind == kKindBurglary ? MerchantNameWord(state, ev.U8At(kPlaintiff)) : 0);
-    l.SetU16At(12, ev.U8At(kSecondTown));
+    l.key = ev.U8At(trial::kCourtTown);
+    l.SetU16At(8, MerchantNameWord(state, ev.U8At(trial::kAccused)));
+    l.SetU16At(10, kind == trial::kKindBurglary ? MerchantNameWord(state, ev.U8At(trial::kPlaintiff)) : 0);
+    l.SetU16At(12, ev.U8At(trial::kSecondTown));
     l.SetU16At(14, kind >= 9 ? 2 : kind);
-    state.letters.PostLetter(ev.U8At(kAccused), l);
+    state.letters.PostLetter(ev.U8At(trial::kAccused), l);
 }
 
 // The fine in goods: the good the accused's home town lacks, worth the fine
@@ -145,31 +143,31 @@ int64_t TakeFineInGoods(CGameState& state, const CEvent& ev, const CMerchant& ac
     const int64_t amount = static_cast<int64_t>(static_cast<float>(fine) / kGoodBasePrice[g]) / unit * unit;
     // A fine worth less than one unit of the good is paid in money.
     if (amount <= 0) return 0;
-    CKontor* office = state.world.FindKontor(ev.U8At(kAccused), ev.U8At(kCourtTown), false);
+    CKontor* office = state.world.FindKontor(ev.U8At(trial::kAccused), ev.U8At(trial::kCourtTown), false);
     if (!office || office->stock[g] < amount) return 0;
     office->stock[g] = static_cast<int32_t>(office->stock[g] - amount);
     good = static_cast<uint8_t>(g);
     return amount / unit;
 }
 
-void PostVerdict(CGameState& state, const CEvent& ev, const CMerchant& accused, uint8_t stage, int64_t fine,
+void PostTrialVerdict(CGameState& state, const CEvent& ev, const CMerchant& accused, uint8_t stage, int64_t fine,
                  uint8_t good, int64_t units, uint16_t p) {
-    const uint8_t kind = ev.U8At(kKind);
-    const CMerchant* plaintiff = state.world.GetMerchant(ev.U8At(kPlaintiff));
+    const uint8_t kind = ev.U8At(trial::kKind);
+    const CMerchant* plaintiff = state.world.GetMerchant(ev.U8At(trial::kPlaintiff));
     CLetter l;
     l.type = kLetterVerdict;
-    l.key = ev.U8At(kCourtTown);
+    l.key = ev.U8At(trial::kCourtTown);
     l.SetU8At(8, static_cast<uint8_t>(stage - 1));
     switch (stage) {
-    case kAwaitingTrial: l.SetU16At(10, static_cast<uint16_t>(fine / kFineStep)); break;
-    case kFinedInGoods:
+    case trial::kAwaitingTrial: l.SetU16At(10, static_cast<uint16_t>(fine / trial::kFineStep)); break;
+    case trial::kFinedInGoods:
         l.SetU8At(10, good);
         // The letter has one byte for the units; more than it holds shows as
         // its largest value.
         l.SetU8At(11, static_cast<uint8_t>(std::min<int64_t>(units, 255)));
         break;
     default:
-        l.SetU8At(10, ev.U8At(kSecondTown));
+        l.SetU8At(10, ev.U8At(trial::kSecondTown));
         l.SetU8At(11, static_cast<uint8_t>(p));
         break;
     }
@@ -177,34 +175,34 @@ void PostVerdict(CGameState& state, const CEvent& ev, const CMerchant& accused, 
     l.SetU8At(13, accused.firstNameIndex);
     l.SetU8At(14, accused.familyNameIndex);
     if (kind <= 1) {
-        l.SetU8At(15, ev.U8At(kSecondTown));
-    } else if (kind == kKindBurglary) {
+        l.SetU8At(15, ev.U8At(trial::kSecondTown));
+    } else if (kind == trial::kKindBurglary) {
         l.SetU8At(9, plaintiff ? plaintiff->firstNameIndex : 0);
         l.SetU8At(15, plaintiff ? plaintiff->familyNameIndex : 0);
     }
-    state.letters.PostLetter(ev.U8At(kAccused), l);
+    state.letters.PostLetter(ev.U8At(trial::kAccused), l);
 }
 
-bool Try(CGameState& state, CEvent& ev, CMerchant& accused) {
+bool TryAccused(CGameState& state, CEvent& ev, CMerchant& accused) {
     CWorld& world = state.world;
-    const uint8_t accusedIndex = ev.U8At(kAccused);
-    const uint8_t court = ev.U8At(kCourtTown), second = ev.U8At(kSecondTown);
-    int bribes = SpendBribes(world.GetTown(court), accusedIndex);
-    if (bribes < 2) bribes += SpendBribes(world.GetTown(second), accusedIndex);
-    const bool convicted = bribes == 0 || (bribes == 1 && ev.U16At(kDrawA) > kOneBribeLimit);
+    const uint8_t accusedIndex = ev.U8At(trial::kAccused);
+    const uint8_t court = ev.U8At(trial::kCourtTown), second = ev.U8At(trial::kSecondTown);
+    int bribes = SpendCouncilBribes(world.GetTown(court), accusedIndex);
+    if (bribes < 2) bribes += SpendCouncilBribes(world.GetTown(second), accusedIndex);
+    const bool convicted = bribes == 0 || (bribes == 1 && ev.U16At(trial::kDrawA) > trial::kOneBribeLimit);
     if (!convicted) {
-        if (accused.IsHuman()) PostAcquittal(state, ev);
+        if (accused.IsHuman()) PostTrialAcquittal(state, ev);
         return false;
     }
 
-    const uint8_t kind = ev.U8At(kKind);
-    const Sentence& s = kSentences[kind];
-    const uint16_t b = ev.U16At(kDrawB);
-    uint8_t stage = kAwaitingTrial;
+    const uint8_t kind = ev.U8At(trial::kKind);
+    const TrialSentence& s = kTrialSentences[kind];
+    const uint16_t b = ev.U16At(trial::kDrawB);
+    uint8_t stage = trial::kAwaitingTrial;
     uint16_t p;
-    if (kind == kKindBan) {
+    if (kind == trial::kKindBan) {
         p = static_cast<uint16_t>((b & 7) + s.base);
-        stage = kBanned;
+        stage = trial::kBanned;
     } else {
         p = static_cast<uint16_t>(b % s.spread + s.base);
     }
@@ -223,18 +221,18 @@ bool Try(CGameState& state, CEvent& ev, CMerchant& accused) {
     int64_t fine = TrialFine(accused.companyValue, p);
     uint8_t good = 0;
     int64_t units = 0;
-    if (stage == kAwaitingTrial) {
+    if (stage == trial::kAwaitingTrial) {
         units = TakeFineInGoods(state, ev, accused, fine, good);
-        if (units > 0) stage = kFinedInGoods;
+        if (units > 0) stage = trial::kFinedInGoods;
     }
-    ev.SetU8At(kStage, stage);
+    ev.SetU8At(trial::kStage, stage);
     if (accused.IsHuman()) {
-        PostVerdict(state, ev, accused, stage, fine, good, units, p);
-        GameView().InterruptForEvent(accusedIndex, 1, 0, court, kVerdictNews, court);
+        PostTrialVerdict(state, ev, accused, stage, fine, good, units, p);
+        GameView().InterruptForEvent(accusedIndex, 1, 0, court, trial::kVerdictNews, court);
     }
 
     switch (stage) {
-    case kAwaitingTrial: {
+    case trial::kAwaitingTrial: {
         // A debt to the town's treasury, collected like any loan.
         const uint32_t now = world.tick;
         ev.type = EREIGNIS_KREDITE;
@@ -244,10 +242,10 @@ bool Try(CGameState& state, CEvent& ev, CMerchant& accused) {
         ev.SetU8At(16, 0xFF);
         ev.SetU8At(17, accusedIndex);
         ev.SetU8At(20, court);
-        ev.dueTick += kFineDebtDelay;
+        ev.dueTick += trial::kFineDebtDelay;
         return true;
     }
-    case kBanned:
+    case trial::kBanned:
         accused.banMask |= 1u << (second % 32);
         ev.type = EREIGNIS_STADTSTRAFE_ENDE;
         ev.SetU32At(8, second);
@@ -261,19 +259,19 @@ bool Try(CGameState& state, CEvent& ev, CMerchant& accused) {
 } // namespace
 
 int64_t TrialFine(int32_t companyValue, int64_t p) {
-    const int64_t steps = std::max<int64_t>(companyValue, kLeastValue) * p / kValuePerStep + 1;
-    return std::min(steps * kFineStep, kMostFine);
+    const int64_t steps = std::max<int64_t>(companyValue, trial::kLeastValue) * p / trial::kValuePerStep + 1;
+    return std::min(steps * trial::kFineStep, trial::kMostFine);
 }
 
 bool OnAnklage(CGameState& state, uint16_t index, CEvent& ev) {
     CWorld& world = state.world;
-    CMerchant* accused = world.GetMerchant(ev.U8At(kAccused));
-    if (!accused || !world.GetTown(ev.U8At(kCourtTown)) || !world.GetTown(ev.U8At(kSecondTown))) return false;
+    CMerchant* accused = world.GetMerchant(ev.U8At(trial::kAccused));
+    if (!accused || !world.GetTown(ev.U8At(trial::kCourtTown)) || !world.GetTown(ev.U8At(trial::kSecondTown))) return false;
     // An offence the court knows no sentence for (a damaged record) is
     // dropped.
-    if (ev.U8At(kKind) >= kKindCount) return false;
-    if (ev.U8At(kStage) == kAnnounced) return Announce(state, index, ev, *accused);
-    return Try(state, ev, *accused);
+    if (ev.U8At(trial::kKind) >= trial::kKindCount) return false;
+    if (ev.U8At(trial::kStage) == trial::kAnnounced) return AnnounceAccusation(state, index, ev, *accused);
+    return TryAccused(state, ev, *accused);
 }
 
 void RegisterTrialEvents(CEventHandlerTable& table) { table.SetHandler(EREIGNIS_ANKLAGE, OnAnklage); }
