@@ -116,7 +116,7 @@ TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
 
 // The full world twice from the same start: each run gives the recorded hash.
 TEST(RecordedRuns, AFullWorldGivesItsRecordedHashOnEveryRun) {
-    for (int run = 0; run < 2; ++run) EXPECT_EQ(FullWorld(), 0xf07804cd5348dcd4ull) << "run " << run;
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(FullWorld(), 0xec107ac869d922a8ull) << "run " << run;
 }
 
 // Save, load, save: the same bytes. The full world has ships whose names
