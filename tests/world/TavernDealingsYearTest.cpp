@@ -159,6 +159,13 @@ uint64_t RunDealingsYear() {
     return HashState(TestState());
 }
 
+// The session's game emptied again, so that later tests start from nothing.
+void EndDealingsGame() {
+    FreshDealingsGame();
+    TestState().ships.Clear();
+    TestState().world.Clear(0);
+}
+
 int LettersOfType(const CGameState& state, int owner, uint8_t type) {
     int n = 0;
     for (uint16_t i : state.letters.ListOf(owner)) n += state.letters.GetLetter(i)->type == type;
@@ -176,6 +183,7 @@ TEST(TavernDealingsYear, TheSameStartGivesTheSameYear) {
     EXPECT_GT(LettersOfType(state, 0, kLetterOfficeRobbed), 0);
     EXPECT_GT(LettersOfType(state, 0, kLetterVerdict) + LettersOfType(state, 0, kLetterAcquitted), 0);
     EXPECT_GT(LettersOfType(state, 0, kLetterTravellerLeft), 0);
+    EndDealingsGame();
 }
 
 TEST(TavernDealingsYear, AGameSavedHalfwayRunsOnToTheSameState) {
@@ -210,6 +218,7 @@ TEST(TavernDealingsYear, AGameSavedHalfwayRunsOnToTheSameState) {
     AdvanceTime(*loaded, end);
     EXPECT_TRUE(saveImage(*loaded) == saveImage(state));
     EXPECT_EQ(HashState(*loaded), HashState(state));
+    EndDealingsGame();
 }
 
 } // namespace
