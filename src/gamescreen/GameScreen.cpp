@@ -122,6 +122,12 @@ public:
     void SendToObjectAt(uint8_t town, uint8_t row, uint8_t col, int32_t left, int32_t range, int32_t mode) override {
         if (ShowsTown(town)) g_LightningView->SendToObjectAt(row, col, left, range, mode);
     }
+    void AddWagonCarriage(uint8_t town, uint16_t event) override {
+        if (ShowsTown(town)) g_LightningView->AddWagonCarriage(event);
+    }
+    void ReleaseWagonCarriage(uint8_t town, uint16_t event) override {
+        if (ShowsTown(town)) g_LightningView->ReleaseWagonCarriage(event);
+    }
     void TownSitePlaced(uint8_t town, uint8_t row, uint8_t col, uint8_t type) override {
         if (!ShowsTown(town)) return;
         g_LightningView->PlaceObject(row, col, type, 0, kTownOwner);

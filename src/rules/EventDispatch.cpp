@@ -57,10 +57,11 @@ void RefreshTavernSailors(CWorld& world) {
     for (uint16_t m = world.GetMerchantCount(); m-- > 0;) world.GetMerchant(m)->RefreshTavernSailors(beggars);
 }
 
-// The end of a town's penalty: bit `bit` of the merchant's ban mask clears.
-void ClearTownBan(CWorld& world, uint32_t merchant, uint32_t bit) {
+// The end of a town's penalty: the town's bit of the merchant's ban mask
+// clears (towns 32 and above share the bits of towns 0..7).
+void ClearTownBan(CWorld& world, uint32_t merchant, uint32_t town) {
     CMerchant* m = merchant <= 0xFFFF ? world.GetMerchant(static_cast<uint16_t>(merchant)) : nullptr;
-    if (m && bit < 32) m->banMask &= ~(1u << bit);
+    if (m && town < static_cast<uint32_t>(kMaxTowns)) m->banMask &= ~(1u << (town % 32));
 }
 
 void RunBuiltIn(CGameState& state, CEvent& ev, uint32_t now) {

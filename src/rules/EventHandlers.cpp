@@ -12,6 +12,7 @@
 #include "rules/AldermanTasks.h"
 #include "rules/Auctions.h"
 #include "rules/BuildingFires.h"
+#include "rules/Burglary.h"
 #include "rules/CaptainEvents.h"
 #include "rules/CompanyShares.h"
 #include "rules/ControlEvent.h"
@@ -19,6 +20,7 @@
 #include "rules/Elections.h"
 #include "rules/EventDispatch.h"
 #include "rules/GameGoals.h"
+#include "rules/LandWagons.h"
 #include "rules/LeagueActions.h"
 #include "rules/Loans.h"
 #include "rules/MerchantDecide.h"
@@ -31,6 +33,8 @@
 #include "rules/TownDevelopment.h"
 #include "rules/TownGrievances.h"
 #include "rules/TownSeasons.h"
+#include "rules/Travellers.h"
+#include "rules/Trials.h"
 #include "rules/Weather.h"
 #include "rules/Weddings.h"
 
@@ -71,6 +75,12 @@ void InstallEventHandlers(CEventHandlerTable& table) {
     // Plague and fire in the towns, the weather and the ports' ice.
     RegisterTownCatastropheEvents(table);
     RegisterWeatherEvents(table);
+    // Tavern dealings: land wagons, burglaries and trials, travellers and
+    // supply contracts.
+    RegisterLandWagonEvents(table);
+    RegisterBurglaryEvents(table);
+    RegisterTrialEvents(table);
+    RegisterTravellerEvents(table);
 }
 
 } // namespace velmora

@@ -100,6 +100,11 @@ public:
     virtual void ShowConstruction(uint8_t /*town*/, uint8_t /*row*/, uint8_t /*col*/, int32_t /*done*/,
                                   int32_t /*total*/) {}
     virtual void RemoveTownObject(uint8_t /*town*/, uint8_t /*row*/, uint8_t /*col*/) {}
+    // A land wagon's carriage in the town view, when it shows the town: one
+    // sets out for the gate for wagon event `event`, or the wagon's carriage
+    // is let go (it drives off unless it is turning round).
+    virtual void AddWagonCarriage(uint8_t /*town*/, uint16_t /*event*/) {}
+    virtual void ReleaseWagonCarriage(uint8_t /*town*/, uint16_t /*event*/) {}
     // A building of the town burns: the object at the cell is told how much
     // fire is left (`state` of `range`, `mode` 1 for a fire).
     virtual void SendToObjectAt(uint8_t /*town*/, uint8_t /*row*/, uint8_t /*col*/, int32_t /*state*/,

@@ -461,6 +461,10 @@ public:
     // A founded office while its town is shown: the player's own with its
     // flag raised, a rival's at the rivals' place.
     void ShowFoundedKontor(const CGameState& state, const CKontor& kontor);
+    // A land wagon's carriage for wagon event `event`: one sets out for the
+    // town gate, or the wagon's carriage is let go.
+    void AddWagonCarriage(uint16_t event);
+    void ReleaseWagonCarriage(uint16_t event);
     // Takes a building off a grid cell with dust and the collapse noise; one
     // both going up and burning stays standing.
     void RemoveObjectAt(int32_t gridCol, int32_t gridRow);

@@ -280,7 +280,17 @@ void CLightningView::ShowTownMap(bool) {
     // TODO: the town overview map shows or hides with the view.
 }
 void CLightningView::ShowWagonsOfTown() {
-    // TODO: the land wagons of the town appear on its roads.
+    // The wagons waiting at the town's gate or entering it have their
+    // carriages on its roads.
+    if (!m_State || m_Town < 0) return;
+    const uint8_t town = uint8_t(m_Town & 0x7F);
+    for (uint16_t event : m_State->events.ListWagonsOfTown(town, m_State->world.tick)) AddWagonCarriage(event);
+}
+void CLightningView::AddWagonCarriage(uint16_t /*event*/) {
+    // TODO: a carriage (figure type 31) for the wagon event drives between the office and the town gate.
+}
+void CLightningView::ReleaseWagonCarriage(uint16_t /*event*/) {
+    // TODO: the wagon event's carriage lets go of its event and drives off unless it is turning round.
 }
 void CLightningView::SpawnEntertainers() {
     // TODO: the crier, the juggler and the official come out.

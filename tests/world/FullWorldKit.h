@@ -86,9 +86,9 @@ inline void MakeFullWorld(CGameState& state, const FullWorldSize& size = {}) {
         owner.firstShip = index;
     }
 
-    // Most waiting events have no handler in the game yet, so each waits a
-    // day at a time, as a queue full of the game's errands does; the waiting
-    // loans owe nothing and go at their first run.
+    // A queue full of the game's errands: loans that owe nothing and go at
+    // their first run, and wagons, travellers and supply contracts that
+    // carry next to nothing.
     state.events.ScheduleInitialEvents(world.tick, 0x1235);
     // Every merchant's own event, as the commands that create merchants arm
     // it, spread over the first day.

@@ -1,0 +1,71 @@
+#pragma once
+// Land wagons: goods sent overland from a merchant's trading office in one
+// town to his office in another. Each wagon is one event that loads at the
+// office, waits at the town gate, travels the road, may be robbed or turned
+// back by a closed town, enters the town and unloads.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace velmora {
+
+class CEvent;
+class CEventHandlerTable;
+class CGameState;
+
+// Wagon event fields.
+namespace wagon {
+inline constexpr size_t kOrigin = 8;
+inline constexpr size_t kDestination = 9;
+inline constexpr size_t kOwner = 10;
+// Bit 0: the owner is told (letters, the carriage, fast time stops); bits
+// 1..7: the percentage of the cargo robbers take (0: never robbed).
+inline constexpr size_t kNotice = 11;
+inline constexpr size_t kPrice = 12; // f32, average price per internal unit
+inline constexpr size_t kCost = 16;  // u16, charged at loading
+inline constexpr size_t kAmount = 18; // u16, whole units of the good
+inline constexpr size_t kGood = 20;   // 24 or more: no cargo
+inline constexpr size_t kStage = 21;
+inline constexpr size_t kCountdown = 22;
+
+inline constexpr uint8_t kTold = 0x01;
+
+enum Stage : uint8_t {
+    kLoading = 0,
+    kAtGate = 1,
+    kOnRoad = 2,
+    kArriving = 3,
+    kOnRoadHome = 4,
+    kArrivingHome = 5,
+    kEntering = 6,
+    kUnloading = 7,
+};
+
+// The town view's figure of a wagon.
+inline constexpr int kCarriageCreature = 31;
+// The news kind of a wagon's arrival.
+inline constexpr int kArrivalNews = 41;
+// The road's ticks per unit of a land route's travel factor, and the ticks
+// of a road with no land route.
+inline constexpr uint32_t kRoadTicksPerFactor = 16;
+// A wagon turned back at a closed town starts for home after this wait.
+inline constexpr uint32_t kTurnBackTicks = 65;
+// Unloading takes this long after the wagon entered the town.
+inline constexpr uint32_t kUnloadTicks = 4;
+} // namespace wagon
+
+// Letters of a wagon's journey.
+inline constexpr uint8_t kLetterWagonArrived = 102;
+inline constexpr uint8_t kLetterWagonTurnedBack = 103;
+inline constexpr uint8_t kLetterWagonRobbed = 104;
+inline constexpr uint8_t kLetterWagonDissolved = 105;
+
+// The ticks a wagon spends on the road between two towns.
+uint32_t WagonTravelTicks(const CGameState& state, uint8_t from, uint8_t to);
+
+// One step of the wagon; true keeps the record (with its next due tick set).
+bool OnGeburtstag(CGameState& state, uint16_t index, CEvent& ev);
+
+void RegisterLandWagonEvents(CEventHandlerTable& table);
+
+} // namespace velmora
