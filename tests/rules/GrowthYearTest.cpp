@@ -155,6 +155,9 @@ TEST(GrowthYear, SavedLoadedAndPlayedOnIsTheSameGame) {
     EXPECT_TRUE(saveImage(*loaded) == saved);
     loaded->rand.Seed(state->rand.State());
     loaded->jobRequests = state->jobRequests;
+    // The host's festival draw is not saved either (a load draws it anew).
+    loaded->world.festivalTown = state->world.festivalTown;
+    loaded->world.festivalDueTick = state->world.festivalDueTick;
     play(*state, 120);
     play(*loaded, 120);
     // The statistics live in a file of their own; the game is the save.
