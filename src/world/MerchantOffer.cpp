@@ -37,7 +37,8 @@ bool CMerchantOfferList::Remove(int32_t key, uint8_t seller, uint8_t buyer, CMer
     return true;
 }
 
-std::string CMerchantOfferList::DescribeOffer(int32_t key, uint8_t seller, uint8_t buyer) const {
+std::string CMerchantOfferList::DescribeOffer(int32_t key, uint8_t seller, uint8_t buyer,
+                                              const OfferedShip* ship) const {
     const CMerchantOffer* o = Find(key, seller, buyer);
     if (!o) return {};
     char line[160];
@@ -46,6 +47,12 @@ std::string CMerchantOfferList::DescribeOffer(int32_t key, uint8_t seller, uint8
         const std::string unit(IsLoadGood(o->Good()) ? "fardo"_cp : "barril"_cp);
         const std::string good(GoodName(o->Good()));
         std::snprintf(line, sizeof line, "%u %s %s\n", static_cast<unsigned>(o->Amount()), unit.c_str(), good.c_str());
+        text += line;
+    } else if (o->kind == CMerchantOffer::kShip && ship) {
+        constexpr std::string_view kOfferedShipClassNames[] = {"goleta"_cp, "carabela"_cp, "nao"_cp, "galeón"_cp};
+        const std::string shipClass(ship->shipClass < 4 ? kOfferedShipClassNames[ship->shipClass] : std::string_view{});
+        std::snprintf(line, sizeof line, "el %s %s con %i\\L de capacidad de carga.\n", shipClass.c_str(),
+                      ship->name.c_str(), ship->capacityLoads);
         text += line;
     } else if (o->kind == CMerchantOffer::kMoney) {
         std::snprintf(line, sizeof line, "%i\\C.\n", o->value);

@@ -50,11 +50,17 @@ public:
     // Takes the node out of the chain into `out`; false when none matches.
     bool Remove(int32_t key, uint8_t seller, uint8_t buyer, CMerchantOffer& out);
 
+    // What the caller knows of an offered ship from the fleet.
+    struct OfferedShip {
+        uint8_t shipClass = 0;
+        std::string name;
+        int32_t capacityLoads = 0;
+    };
     // The offer's text for the letters: what is offered, then the price,
     // each line ending in a line feed (CP1252 with the game's markup); empty
-    // when no such offer is pending. A ship is named by the caller, who
-    // knows the fleet.
-    std::string DescribeOffer(int32_t key, uint8_t seller, uint8_t buyer) const;
+    // when no such offer is pending. A ship offer names the ship the caller
+    // gives (the fleet is not the world's); without it the line is left out.
+    std::string DescribeOffer(int32_t key, uint8_t seller, uint8_t buyer, const OfferedShip* ship = nullptr) const;
 
     size_t GetSaveSize() const { return m_nodes.size() * CMerchantOffer::kSaveSize; }
     void Save(ByteWriter& w) const;

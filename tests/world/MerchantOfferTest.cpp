@@ -88,4 +88,8 @@ TEST(MerchantOfferList, TheOfferTextNamesWhatIsOfferedAndThePrice) {
     EXPECT_EQ(list.DescribeOffer(2, 0, 1), "3 barril cerveza\nPara lo cual pido 700\\C.\n");
     EXPECT_EQ(list.DescribeOffer(3, 0, 1), "2500\\C.\nPara lo cual pido 0\\C.\n");
     EXPECT_EQ(list.DescribeOffer(3, 1, 0), "");
+    list.PushFront({4, 9000, 0, 1, 2, CMerchantOffer::kShip, 7});
+    const CMerchantOfferList::OfferedShip ship{3, "Santa Ana", 40};
+    EXPECT_EQ(list.DescribeOffer(4, 0, 1, &ship),
+              std::string("el galeón Santa Ana con 40\\L de capacidad de carga.\nPara lo cual pido 9000\\C.\n"_cp));
 }
