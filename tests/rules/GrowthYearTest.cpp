@@ -6,6 +6,7 @@
 
 #include "kit/Lockstep.h"
 #include "../world/TownDayKit.h"
+#include "kit/Reload.h"
 #include "kit/StateHash.h"
 #include "kit/TestSession.h"
 #include "rules/GameCommand.h"
@@ -126,11 +127,6 @@ TEST(GrowthYear, HostAndClientGrowAlikeAndAYearTwiceIsOneGame) {
 }
 
 TEST(GrowthYear, SavedLoadedAndPlayedOnIsTheSameGame) {
-    auto saveImage = [](CGameState& s) {
-        ByteWriter w;
-        TestSession().SaveGameState(s, w);
-        return w.Take();
-    };
     auto play = [](CGameState& s, int days) {
         for (int d = 0; d < days; ++d) {
             AdvanceTime(s, s.world.tick + kTicksPerDay);
@@ -145,23 +141,12 @@ TEST(GrowthYear, SavedLoadedAndPlayedOnIsTheSameGame) {
     auto state = GrowingWorld(0);
     state->rand.Seed(99);
     play(*state, 120);
-    const std::vector<uint8_t> saved = saveImage(*state);
-    auto loaded = std::make_unique<CGameState>();
-    loaded->seat.ownSlot = 0;
-    loaded->seat.modeFlags = 0x4;
-    ByteReader r(saved);
-    std::string error;
-    ASSERT_TRUE(TestSession().LoadGameState(*loaded, r, false, &error)) << error;
-    EXPECT_TRUE(saveImage(*loaded) == saved);
-    loaded->rand.Seed(state->rand.State());
-    loaded->jobRequests = state->jobRequests;
-    // The host's festival draw is not saved either (a load draws it anew).
-    loaded->world.festivalTown = state->world.festivalTown;
-    loaded->world.festivalDueTick = state->world.festivalDueTick;
+    auto loaded = ReloadedGame(*state);
+    ASSERT_NE(loaded, nullptr);
     play(*state, 120);
     play(*loaded, 120);
     // The statistics live in a file of their own; the game is the save.
-    EXPECT_TRUE(saveImage(*loaded) == saveImage(*state));
+    EXPECT_TRUE(SavedGameImage(*loaded) == SavedGameImage(*state));
 }
 
 } // namespace

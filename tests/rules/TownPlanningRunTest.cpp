@@ -3,6 +3,7 @@
 // saves the same image as the game played on unsaved.
 
 #include "../world/TownDayKit.h"
+#include "kit/Reload.h"
 #include "kit/StateHash.h"
 #include "kit/TestSession.h"
 #include "rules/Tick.h"
@@ -111,27 +112,13 @@ TEST(TownPlanningRun, FortyTownsForAYearTwiceGiveOneGame) {
 }
 
 TEST(TownPlanningRun, SavedLoadedAndPlayedOnIsTheSameGame) {
-    auto saveImage = [](CGameState& s) {
-        ByteWriter w;
-        TestSession().SaveGameState(s, w);
-        return w.Take();
-    };
     auto state = PlanningWorld();
     PlayDays(*state, 120);
-    const std::vector<uint8_t> saved = saveImage(*state);
-    auto loaded = std::make_unique<CGameState>();
-    loaded->seat.ownSlot = 0;
-    ByteReader r(saved);
-    std::string error;
-    ASSERT_TRUE(TestSession().LoadGameState(*loaded, r, false, &error)) << error;
-    EXPECT_TRUE(saveImage(*loaded) == saved);
-    // The session's generator and the day's hiring requests go on as they
-    // were; neither is part of the save.
-    loaded->rand.Seed(state->rand.State());
-    loaded->jobRequests = state->jobRequests;
+    auto loaded = ReloadedGame(*state);
+    ASSERT_NE(loaded, nullptr);
     PlayDays(*state, 60);
     PlayDays(*loaded, 60);
-    EXPECT_TRUE(saveImage(*loaded) == saveImage(*state));
+    EXPECT_TRUE(SavedGameImage(*loaded) == SavedGameImage(*state));
 }
 
 } // namespace

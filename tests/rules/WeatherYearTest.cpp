@@ -8,6 +8,7 @@
 #include "common/Hash.h"
 #include "kit/DataFolder.h"
 #include "kit/Lockstep.h"
+#include "kit/Reload.h"
 #include "kit/TestSession.h"
 #include "rules/Tick.h"
 #include "rules/Weather.h"
@@ -124,18 +125,8 @@ TEST(WeatherYear, AGameSavedInWinterPlaysOnAsTheOneThatWasNot) {
     auto state = WeatherSeat(0);
     state->rand.Seed(90);
     PlayHostDays(*state, 80); // into the new year's frost
-    const std::vector<uint8_t> saved = SaveImage(*state);
-    auto loaded = ChartState();
-    loaded->seat.ownSlot = 0;
-    loaded->seat.modeFlags = state->seat.modeFlags;
-    ByteReader r(saved);
-    std::string error;
-    ASSERT_TRUE(TestSession().LoadGameState(*loaded, r, false, &error)) << error;
-    EXPECT_TRUE(SaveImage(*loaded) == saved);
-    // The session's generator and the day's hiring requests go on as they
-    // were; neither is part of the save.
-    loaded->rand.Seed(state->rand.State());
-    loaded->jobRequests = state->jobRequests;
+    auto loaded = ReloadedGame(*state, ChartState());
+    ASSERT_NE(loaded, nullptr);
     PlayHostDays(*state, 60);
     PlayHostDays(*loaded, 60);
     // The statistics are no part of the save image; the game is.

@@ -8,6 +8,7 @@
 
 #include "common/ByteStream.h"
 #include "kit/SmallGame.h"
+#include "kit/Reload.h"
 #include "kit/StateHash.h"
 #include "kit/TestSession.h"
 #include "rules/Burglary.h"
@@ -187,36 +188,24 @@ TEST(TavernDealingsYear, TheSameStartGivesTheSameYear) {
 }
 
 TEST(TavernDealingsYear, AGameSavedHalfwayRunsOnToTheSameState) {
-    auto saveImage = [](CGameState& s) {
-        ByteWriter w;
-        TestSession().SaveGameState(s, w);
-        return w.Take();
-    };
     FreshDealingsGame();
     CGameState& state = TestState();
     MakeDealingsYear(state);
     const uint32_t end = state.world.tick + kTicksPerYear;
     AdvanceTime(state, state.world.tick + kDealingHalfYear);
-    const std::vector<uint8_t> saved = saveImage(state);
-    auto loaded = std::make_unique<CGameState>();
-    loaded->seat.ownSlot = state.seat.ownSlot;
-    loaded->seat.localMerchant = state.seat.localMerchant;
-    ByteReader r(saved);
-    std::string error;
-    ASSERT_TRUE(TestSession().LoadGameState(*loaded, r, false, &error)) << error;
-    EXPECT_TRUE(saveImage(*loaded) == saved);
-    // The statistics travel in a file of their own; the session's generator
-    // and the day's hiring requests are not saved.
+    // The same seat as the session's game: the host's decisions run alike.
+    auto loaded = ReloadedGame(state);
+    ASSERT_NE(loaded, nullptr);
+    // The statistics travel in a file of their own.
     ByteWriter statistics;
     state.statistics.Save(statistics);
     ByteReader sr(statistics.Data());
+    std::string error;
     ASSERT_TRUE(loaded->statistics.Load(sr, &error)) << error;
-    loaded->rand.Seed(state.rand.State());
     EXPECT_EQ(HashState(*loaded), HashState(state));
-    loaded->jobRequests = state.jobRequests;
     AdvanceTime(state, end);
     AdvanceTime(*loaded, end);
-    EXPECT_TRUE(saveImage(*loaded) == saveImage(state));
+    EXPECT_TRUE(SavedGameImage(*loaded) == SavedGameImage(state));
     EXPECT_EQ(HashState(*loaded), HashState(state));
     EndDealingsGame();
 }

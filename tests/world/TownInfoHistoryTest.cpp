@@ -7,6 +7,7 @@
 
 #include "common/ByteStream.h"
 #include "kit/DataFolder.h"
+#include "kit/Reload.h"
 #include "kit/StateHash.h"
 #include "kit/TestSession.h"
 #include "rules/MerchantDay.h"
@@ -310,25 +311,13 @@ TEST(TownInfoHistory, AYearOfKnowledgeRunsTheSameTwice) {
 
 TEST(TownInfoHistory, ASavedGameGoesOnKnowingWhatTheRunningOneKnows) {
     test::InDataFolder here;
-    auto saveImage = [](CGameState& s) {
-        ByteWriter w;
-        TestSession().SaveGameState(s, w);
-        return w.Take();
-    };
     auto state = KnowledgeWorld();
     PlayKnowledgeDays(*state, 120);
-    const std::vector<uint8_t> saved = saveImage(*state);
-    auto loaded = std::make_unique<CGameState>();
-    loaded->seat.ownSlot = 0;
-    ByteReader r(saved);
-    std::string error;
-    ASSERT_TRUE(TestSession().LoadGameState(*loaded, r, false, &error)) << error;
-    EXPECT_TRUE(saveImage(*loaded) == saved);
-    loaded->rand.Seed(state->rand.State());
-    loaded->jobRequests = state->jobRequests;
+    auto loaded = test::ReloadedGame(*state);
+    ASSERT_NE(loaded, nullptr);
     PlayKnowledgeDays(*state, 100);
     PlayKnowledgeDays(*loaded, 100);
-    EXPECT_TRUE(saveImage(*loaded) == saveImage(*state));
+    EXPECT_TRUE(test::SavedGameImage(*loaded) == test::SavedGameImage(*state));
     EXPECT_EQ(HistoryBytes(loaded->world.history), HistoryBytes(state->world.history));
 }
 
