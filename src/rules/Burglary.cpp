@@ -23,17 +23,6 @@ namespace velmora {
 
 namespace {
 
-CLetter BurglaryLetter(uint8_t type, uint8_t town, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
-    CLetter l;
-    l.type = type;
-    l.key = town;
-    l.SetU16At(8, a);
-    l.SetU16At(10, b);
-    l.SetU16At(12, c);
-    l.SetU16At(14, d);
-    return l;
-}
-
 // How the burglary turns out: at most burglary::kCaughtOutcome the burglar is caught,
 // above burglary::kNoOfficeOutcome he gets in.
 int64_t BurglaryOutcome(const CMerchant& victim, const CKontor* office, uint16_t draw) {
@@ -74,7 +63,7 @@ void BurglarCaught(CGameState& state, const CEvent& ev, uint8_t client, const CK
     const CMerchant& c = *state.world.GetMerchant(client);
     const uint16_t victimRank = static_cast<uint16_t>(RankAtHome(v) | (office.guards > 0 ? 0x100 : 0));
     const uint16_t clientRank = static_cast<uint16_t>(c.GetRankValue() * 256 + RankAtHome(c));
-    state.letters.PostLetter(victim, BurglaryLetter(kLetterBurglarCaught, ev.U8At(burglary::kTown), MerchantNameWord(state, victim),
+    state.letters.PostLetter(victim, CLetter::OfWords(kLetterBurglarCaught, ev.U8At(burglary::kTown), MerchantNameWord(state, victim),
                                                     victimRank, MerchantNameWord(state, client), clientRank));
 }
 
@@ -116,10 +105,10 @@ void BurglarGetsIn(CGameState& state, const CEvent& ev, CKontor& office, int64_t
 
     const uint16_t name = MerchantNameWord(state, victim);
     const uint16_t pieces = static_cast<uint16_t>(std::min<int64_t>(total, 0xFFFF));
-    state.letters.PostLetter(victim, BurglaryLetter(kLetterBurgled, town, name, mask, pieces, uint16_t(money)));
+    state.letters.PostLetter(victim, CLetter::OfWords(kLetterBurgled, town, name, mask, pieces, uint16_t(money)));
     if (clientKnown)
         state.letters.PostLetter(client,
-                                 BurglaryLetter(kLetterBurglaryDone, town, name, mask, pieces, uint16_t(money / 2)));
+                                 CLetter::OfWords(kLetterBurglaryDone, town, name, mask, pieces, uint16_t(money / 2)));
 }
 
 } // namespace

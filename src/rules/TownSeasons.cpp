@@ -51,13 +51,7 @@ constexpr int32_t kShipOrderMinCash = 33000;
 
 void PostTownLetter(CGameState& state, int target, uint8_t type, uint8_t town, uint16_t a, uint16_t b,
                     uint16_t c = 0) {
-    CLetter l;
-    l.type = type;
-    l.key = town;
-    l.SetU16At(8, a);
-    l.SetU16At(10, b);
-    l.SetU16At(12, c);
-    state.letters.PostLetter(target, l);
+    state.letters.PostLetter(target, CLetter::OfWords(type, town, a, b, c));
 }
 
 void TellHarvestMakers(CGameState& state, const CTown& town, uint8_t kind, uint16_t starts) {

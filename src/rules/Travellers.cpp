@@ -77,17 +77,6 @@ void ChangeContractorEsteem(CMerchant& m, int32_t change) {
     m.esteem = static_cast<int16_t>(std::clamp<int32_t>(m.esteem + change, INT16_MIN, INT16_MAX));
 }
 
-CLetter ContractLetter(uint8_t type, uint8_t town, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
-    CLetter l;
-    l.type = type;
-    l.key = town;
-    l.SetU16At(8, a);
-    l.SetU16At(10, b);
-    l.SetU16At(12, c);
-    l.SetU16At(14, d);
-    return l;
-}
-
 // The contractor's reckoning at the deadline, once.
 void SettleContract(CGameState& state, CEvent& ev) {
     using namespace contract;
@@ -101,7 +90,7 @@ void SettleContract(CGameState& state, CEvent& ev) {
     if (missing > 0) {
         if (paid) {
             const uint16_t shown = static_cast<uint16_t>(ev.U8At(kShownHigh) * 256 + ev.U8At(kShownLow));
-            state.letters.PostLetter(who, ContractLetter(kLetterContractBroken, town, uint16_t(units), good, shown,
+            state.letters.PostLetter(who, CLetter::OfWords(kLetterContractBroken, town, uint16_t(units), good, shown,
                                                          MerchantNameWord(state, who)));
             ChangeContractorEsteem(*m, -kEsteemLoss);
         } else {
@@ -117,7 +106,7 @@ void SettleContract(CGameState& state, CEvent& ev) {
             const int32_t money = Saturate32(price * units);
             AddSaturated(m->cash, money);
             AddSaturated(m->accounts[kAccOtherReceipts], money);
-            state.letters.PostLetter(who, ContractLetter(kLetterContractKept, town, uint16_t(price), good,
+            state.letters.PostLetter(who, CLetter::OfWords(kLetterContractKept, town, uint16_t(price), good,
                                                          uint16_t(units), MerchantNameWord(state, who)));
         }
     }

@@ -94,6 +94,18 @@ public:
     std::array<uint8_t, 8> params{};
 
     static LetterPayload PayloadOf(uint8_t type);
+    // A letter of the type about `key` (a town, most often) with its four
+    // 16-bit parameters at offsets 8, 10, 12 and 14.
+    static CLetter OfWords(uint8_t type, uint8_t key, uint16_t a, uint16_t b, uint16_t c = 0, uint16_t d = 0) {
+        CLetter l;
+        l.type = type;
+        l.key = key;
+        l.SetU16At(8, a);
+        l.SetU16At(10, b);
+        l.SetU16At(12, c);
+        l.SetU16At(14, d);
+        return l;
+    }
     LetterPayload Payload() const { return PayloadOf(type); }
     bool IsEmpty() const { return type == kNoLetterType; }
     bool IsUnread() const { return (month & kUnread) != 0; }

@@ -68,8 +68,9 @@ protected:
         std::filesystem::current_path(m_old);
     }
 
-    // The view's pixels after a frame drawn over a sea-coloured screen.
-    std::vector<uint32_t> Frame(const CLightningView& view) {
+    // The pixels of a rectangle after a frame drawn over a sea-coloured
+    // screen, row by row.
+    std::vector<uint32_t> FramePixels(int left, int top, int width, int height) {
         rdx_SetRenderDest(kRdxBackBuffer);
         rdx_SetClipRect(0, 0, 800, 600);
         rdx_SetConstantColor(kSea);
@@ -77,9 +78,13 @@ protected:
         screen.Invalidate();
         EXPECT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
         std::vector<uint32_t> pixels;
-        for (int y = view.GetY(); y < view.GetY() + view.GetHeight(); ++y)
-            for (int x = view.GetX(); x < view.GetX() + view.GetWidth(); ++x) pixels.push_back(PixelAt(x, y));
+        for (int y = top; y < top + height; ++y)
+            for (int x = left; x < left + width; ++x) pixels.push_back(PixelAt(x, y));
         return pixels;
+    }
+    // The view's pixels after such a frame.
+    std::vector<uint32_t> Frame(const CLightningView& view) {
+        return FramePixels(view.GetX(), view.GetY(), view.GetWidth(), view.GetHeight());
     }
 
     std::filesystem::path m_old;

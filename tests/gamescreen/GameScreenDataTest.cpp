@@ -274,18 +274,7 @@ TEST_F(GameScreenDataTest, TheFirstFrameLeavesNothingOfTheScreenBeforeRightOfThe
 TEST_F(GameScreenDataTest, TheCommandButtonsShowAndTakeClicksWhereTheLayoutPutsThem) {
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
-    auto drawn = [&]() {
-        rdx_SetRenderDest(kRdxBackBuffer);
-        rdx_SetClipRect(0, 0, 800, 600);
-        rdx_SetConstantColor(kSea);
-        rdx_FillSolidRect(0, 0, 800, 600);
-        screen.Invalidate();
-        EXPECT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
-        std::vector<uint32_t> pixels;
-        for (int y = 0; y < 600; ++y)
-            for (int x = 0; x < 800; ++x) pixels.push_back(test::PixelAt(x, y));
-        return pixels;
-    };
+    auto drawn = [&]() { return FramePixels(0, 0, 800, 600); };
     for (int b : {CGameScreen::kShipListBtn, CGameScreen::kMessagesBtn, CGameScreen::kLeaveTownBtn,
                   CGameScreen::kOptionsBtn}) {
         SCOPED_TRACE(b);
