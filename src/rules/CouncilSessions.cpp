@@ -1,5 +1,6 @@
 #include "rules/CouncilSessions.h"
 
+#include "common/IntegerRoot.h"
 #include "common/Saturating.h"
 #include "rules/Elections.h"
 #include "rules/EventDispatch.h"
@@ -18,7 +19,6 @@
 #include "world/World.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace velmora {
@@ -75,14 +75,6 @@ const CMerchant* SessionMerchant(const CWorld& world, uint32_t code) {
     return code < world.GetMerchantCount() ? world.GetMerchant(static_cast<uint16_t>(code)) : nullptr;
 }
 
-int32_t WholeRoot(int32_t v) {
-    if (v <= 0) return 0;
-    auto r = static_cast<int32_t>(std::sqrt(static_cast<double>(v)));
-    while (int64_t{r} * r > v) --r;
-    while (int64_t{r + 1} * (r + 1) <= v) ++r;
-    return r;
-}
-
 // ---- Council session ----
 
 int32_t CouncilVotesOfRank(uint8_t rank) { return rank == 4 ? 1 : rank == 5 ? 2 : 3; }
@@ -94,7 +86,7 @@ int64_t ComputerYesVotes(const CWorld& world, const CTown& town, const CEvent& e
     case kLevy: {
         int64_t a = ev.U32At(kAmount);
         if (uint64_t{world.tick} < uint64_t{town.taxRate & 0xFFFFFF00u} + kRecentLevyTicks) a += town.levyWindow;
-        a -= int64_t{WholeRoot(town.population)} * 100;
+        a -= int64_t{IntegerSqrt(town.population)} * 100;
         const int64_t p = std::clamp<int64_t>(kLevyMostYes - a / kLevyPerPercent, kLevyLeastYes, kLevyMostYes);
         return v * p / 100;
     }

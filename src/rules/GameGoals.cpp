@@ -1,5 +1,6 @@
 #include "rules/GameGoals.h"
 
+#include "common/IntegerRoot.h"
 #include "rules/EventDispatch.h"
 #include "rules/MerchantGrowth.h"
 #include "sim/GameState.h"
@@ -25,23 +26,6 @@ constexpr size_t kGoalRankedPlaces = 8;
 constexpr uint16_t kFreeSeatMark = 0x8000;
 constexpr uint8_t kLowerStandingTitles = 7;
 constexpr std::array<uint8_t, 12> kGoalMonthDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
-// The integer part of the square root.
-int64_t IntegerSqrt(int64_t v) {
-    if (v <= 0) return 0;
-    int64_t r = 0;
-    int64_t bit = int64_t{1} << 62;
-    while (bit > v) bit >>= 2;
-    for (; bit > 0; bit >>= 2) {
-        if (v >= r + bit) {
-            v -= r + bit;
-            r = (r >> 1) + bit;
-        } else {
-            r >>= 1;
-        }
-    }
-    return r;
-}
 
 PlayerRankEntry RankEntry(const CGameState& state, uint16_t index, bool goalReached) {
     const CWorld& world = state.world;

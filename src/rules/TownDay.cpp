@@ -4,6 +4,7 @@
 // the shortage mark are recomputed. Integer arithmetic throughout (divisions
 // truncate toward zero) except where a comment says otherwise; the step draws
 // no random numbers.
+#include "common/IntegerRoot.h"
 #include "common/Saturating.h"
 #include "rules/TownDay.h"
 
@@ -73,24 +74,6 @@ constexpr uint32_t kHiredShipKind = 7;
 
 constexpr bool TradedInLoads(int g) {
     return g == 0 || g == 1 || g == 2 || g == 11 || g == 14 || g == 16 || g == 17 || g == 19;
-}
-
-// Whole square root, exact for every 64-bit input.
-i64 ISqrt(i64 v) {
-    if (v <= 0) return 0;
-    i64 r = 0;
-    i64 bit = i64(1) << 62;
-    while (bit > v) bit >>= 2;
-    while (bit != 0) {
-        if (v >= r + bit) {
-            v -= r + bit;
-            r = (r >> 1) + bit;
-        } else {
-            r >>= 1;
-        }
-        bit >>= 2;
-    }
-    return r;
 }
 
 // A capped satisfaction term: a / b, at most `cap`; 0 when b is not positive.
@@ -716,8 +699,8 @@ void CTown::UpdateBeggars(const CWorld& world) {
     const i64 p = std::max(population, 0);
     i64 c = 8;
     const i64 s3 = satisfaction[kBeggars];
-    if (s3 >= 1) c = ISqrt((p * s3) >> 1) / 3 + 8;
-    const i64 r = ISqrt(p);
+    if (s3 >= 1) c = IntegerSqrt((p * s3) >> 1) / 3 + 8;
+    const i64 r = IntegerSqrt(p);
     i64 f;
     if (c > b) {
         if (situation & kEpidemic) {
