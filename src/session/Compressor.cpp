@@ -1,5 +1,7 @@
 #include "session/Compressor.h"
 
+#include "common/Refusal.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -293,11 +295,6 @@ private:
     std::vector<Step> m_steps;
     std::vector<Record> m_path;
 };
-
-bool Refuse(std::string* error, const char* why) {
-    if (error) *error = why;
-    return false;
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "session/MapSetup.h"
 
 #include "common/Cp1252.h"
+#include "common/Refusal.h"
 #include "platform/base/DataFiles.h"
 #include "platform/base/FilePath.h"
 #include "rules/GameCommand.h"
@@ -62,11 +63,6 @@ int32_t TwoRand16(CRand& rand) {
     return CGameCommand::Pack16(lo, hi);
 }
 
-bool Fail(std::string* error, const char* text) {
-    if (error) *error = text;
-    return false;
-}
-
 } // namespace
 
 // --- File ---
@@ -77,8 +73,8 @@ std::string CMapSetup::FilePath(std::string_view name) {
 
 bool CMapSetup::Load(std::string_view name, std::string* error) {
     std::vector<uint8_t> file, raw;
-    if (CGameSession::SafeSaveName(name).empty()) return Fail(error, "The map has no usable name.");
-    if (!ReadDataFile(FilePath(name), file)) return Fail(error, "The map file cannot be read.");
+    if (CGameSession::SafeSaveName(name).empty()) return Refuse(error, "The map has no usable name.");
+    if (!ReadDataFile(FilePath(name), file)) return Refuse(error, "The map file cannot be read.");
     CCompressor compressor;
     if (!compressor.Decompress(file, raw, kMaxMapSize, error)) return false;
     return LoadRaw(raw, error);
@@ -87,7 +83,7 @@ bool CMapSetup::Load(std::string_view name, std::string* error) {
 bool CMapSetup::LoadRaw(std::span<const uint8_t> raw, std::string* error) {
     ByteReader r(raw);
     const int32_t n = r.I32();
-    if (!r.Ok() || n < 0 || n > kMaxEntries) return Fail(error, "The map holds no valid number of towns.");
+    if (!r.Ok() || n < 0 || n > kMaxEntries) return Refuse(error, "The map holds no valid number of towns.");
     CMapSetup loaded;
     loaded.count = n;
     if (r.Remaining() >= 4) {
@@ -96,7 +92,7 @@ bool CMapSetup::LoadRaw(std::span<const uint8_t> raw, std::string* error) {
             // The description is the text up to its first zero byte, at most
             // the block's length; a length past the file's end is damage.
             const uint16_t length = r.U16();
-            if (r.Remaining() < length) return Fail(error, "The map's description is cut short.");
+            if (r.Remaining() < length) return Refuse(error, "The map's description is cut short.");
             std::string text(length, '\0');
             r.Bytes(text.data(), length);
             text.resize(std::min<size_t>(text.find('\0'), length));
@@ -110,13 +106,13 @@ bool CMapSetup::LoadRaw(std::span<const uint8_t> raw, std::string* error) {
     for (int i = 0; i < n; ++i) loaded.flags[i] = r.U8();
     for (int i = 0; i < n; ++i) loaded.townIndex[i] = r.U8();
     for (int i = 0; i < n; ++i) loaded.secondIndex[i] = r.U8();
-    if (!r.Ok()) return Fail(error, "The map file is cut short.");
+    if (!r.Ok()) return Refuse(error, "The map file is cut short.");
     for (int i = 0; i < n; ++i)
-        if (loaded.townIndex[i] >= kMaxEntries) return Fail(error, "The map names a town outside the town table.");
+        if (loaded.townIndex[i] >= kMaxEntries) return Refuse(error, "The map names a town outside the town table.");
     for (std::string& name : loaded.names) {
         for (;;) {
             uint8_t c = r.U8();
-            if (!r.Ok()) return Fail(error, "The map's town names are cut short.");
+            if (!r.Ok()) return Refuse(error, "The map's town names are cut short.");
             if (c == 0) break;
             if (name.size() < kMaxNameLength) name.push_back(static_cast<char>(c));
         }

@@ -3,6 +3,7 @@
 #include "common/Archive.h"
 #include "common/ByteStream.h"
 #include "common/Cp1252.h"
+#include "common/Refusal.h"
 #include "platform/base/DataFiles.h"
 #include "platform/base/FilePath.h"
 #include "session/Compressor.h"
@@ -13,11 +14,6 @@
 namespace velmora {
 
 namespace {
-
-bool Refuse(std::string* error, std::string text) {
-    if (error) *error = std::move(text);
-    return false;
-}
 
 bool IsRouteNameByte(uint8_t c) {
     if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;

@@ -4,6 +4,7 @@
 // record of a won game.
 
 #include "common/Cp1252.h"
+#include "common/Refusal.h"
 #include "platform/base/DataFiles.h"
 #include "platform/base/FilePath.h"
 #include "rules/PlayerCommands.h"
@@ -57,11 +58,6 @@ constexpr uint32_t kMaxStatisticsSize = 16u << 20;
 constexpr uint16_t kFirstTakenOverMerchant = 20;
 constexpr uint16_t kComputerRun = kFreeSeat | 0x0001;
 
-bool Fail(std::string* error, std::string text) {
-    if (error) *error = std::move(text);
-    return false;
-}
-
 bool IsSafeNameByte(uint8_t c) {
     if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
     if (c == ' ' || c == '-' || c == '_' || c == '+') return true;
@@ -75,12 +71,12 @@ bool IsSafeNameByte(uint8_t c) {
 bool ReadBlockFile(const std::string& path, uint32_t maxRaw, std::vector<uint8_t>& raw, std::vector<uint8_t>* keep,
                    std::string* error) {
     std::vector<uint8_t> file;
-    if (!ReadDataFile(path, file)) return Fail(error, "The file " + path + " cannot be read.");
+    if (!ReadDataFile(path, file)) return Refuse(error, "The file " + path + " cannot be read.");
     if (keep) *keep = file;
     CCompressor compressor;
     std::string why;
     if (!compressor.Decompress(file, raw, maxRaw, &why))
-        return Fail(error, "The file " + path + " is damaged: " + why);
+        return Refuse(error, "The file " + path + " is damaged: " + why);
     return true;
 }
 
@@ -114,9 +110,9 @@ bool ReadHeader(ByteReader& r, uint32_t version, CGameSettings& out) {
 bool ReadVersion(ByteReader& r, uint32_t& version, std::string* error) {
     const uint32_t word = r.U32();
     if (!r.Ok() || (word & 0xFFFF) != CGameSession::kImageMarker)
-        return Fail(error, "The file is not a saved game.");
+        return Refuse(error, "The file is not a saved game.");
     version = word >> 16;
-    if (version > kSaveVersion) return Fail(error, "The game was saved by a newer version of the game.");
+    if (version > kSaveVersion) return Refuse(error, "The game was saved by a newer version of the game.");
     return true;
 }
 
@@ -203,7 +199,7 @@ bool CGameSession::LoadGameState(CGameState& state, ByteReader& r, bool missionF
     syncRecord = CGameCommand(0, 0, 0, 0, 0);
     uint32_t version = 0;
     if (!ReadVersion(r, version, error)) return false;
-    if (!ReadHeader(r, version, state.settings)) return Fail(error, "The saved game ends inside its header.");
+    if (!ReadHeader(r, version, state.settings)) return Refuse(error, "The saved game ends inside its header.");
     state.prices.SetDifficulty(state.settings.tradeDifficulty);
 
     msPerTick = r.U32();
@@ -213,19 +209,19 @@ bool CGameSession::LoadGameState(CGameState& state, ByteReader& r, bool missionF
     fastMsPerTick = r.U32();
     if (fastMsPerTick == 0) fastMsPerTick = kDefaultFastMsPerTick;
     previousMsPerTick = version >= kVersionPreviousSpeed ? r.U32() : kDefaultMsPerTick;
-    if (!r.Ok()) return Fail(error, "The saved game ends inside its header.");
+    if (!r.Ok()) return Refuse(error, "The saved game ends inside its header.");
 
     // The separators are checked: a block that read more or less than it
     // wrote shows up at the next one.
     auto separator = [&](const char* after) {
         if (r.U32() == kSeparator && r.Ok()) return true;
-        return Fail(error, std::string("The saved game is damaged after its ") + after + ".");
+        return Refuse(error, std::string("The saved game is damaged after its ") + after + ".");
     };
     if (!separator("header")) return false;
     for (const SaveBlock& b : SaveBlocks()) {
         std::string why;
         if (!b.load(state, r, version, &why))
-            return Fail(error, std::string("The saved ") + b.name + " cannot be loaded: " + why);
+            return Refuse(error, std::string("The saved ") + b.name + " cannot be loaded: " + why);
         if (!separator(b.name)) return false;
     }
     AfterLoadBlocks(state, missionFlag);
@@ -246,17 +242,17 @@ bool CGameSession::SaveGame(const CGameCommand& cmd, std::string* error) {
     // refused whole, never bent into another file's name.
     const std::string name = cmd.TextPiece(8, kSaveNameLength);
     if (!IsSaveName(name)) {
-        Fail(error, "The save is refused: its name must have 1 to 12 letters, digits, blanks, '-' or '+'.");
+        Refuse(error, "The save is refused: its name must have 1 to 12 letters, digits, blanks, '-' or '+'.");
         return false;
     }
     CGameState& state = State();
     const std::string folder = SaveFolder(state.settings.gameType);
-    if (!MakeDirectories(ResolvePath(folder))) return Fail(error, "The folder " + folder + " cannot be made.");
+    if (!MakeDirectories(ResolvePath(folder))) return Refuse(error, "The folder " + folder + " cannot be made.");
 
     ByteWriter image;
     SaveGameState(state, image);
     if (!WriteBlockFile(SavePath(folder, name, ".vlm"), image.Data()))
-        return Fail(error, "The game cannot be written to " + SavePath(folder, name, ".vlm") + ".");
+        return Refuse(error, "The game cannot be written to " + SavePath(folder, name, ".vlm") + ".");
     // The statistics follow only a good save; their own failure is ignored.
     ByteWriter statistics;
     state.statistics.Save(statistics);
@@ -336,7 +332,7 @@ std::unique_ptr<CGameState> CGameSession::StateForLoad() {
 
 bool CGameSession::LoadGame(std::string_view name, uint32_t expectedTick, bool keepCopies, uint8_t loadType,
                             uint32_t clock, std::string* error, LoadAcceptance accept) {
-    if (loadType == kLoadNothing) return Fail(error, "This entry cannot be loaded.");
+    if (loadType == kLoadNothing) return Refuse(error, "This entry cannot be loaded.");
     return LoadGameFile(SavePath(LoadFolder(loadType), name, ".vlm"), expectedTick, keepCopies,
                         loadType == kLoadMission, clock, error, accept);
 }
@@ -386,7 +382,7 @@ bool CGameSession::LoadGameFile(const std::string& path, uint32_t expectedTick, 
         fastMsPerTick = kept.fastMsPerTick;
         previousMsPerTick = kept.previousMsPerTick;
         syncRecord = kept.syncRecord;
-        return Fail(error, why);
+        return Refuse(error, why);
     }
     EndCommandTraffic();
     m_state = std::move(loaded);

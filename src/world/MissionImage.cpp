@@ -1,5 +1,7 @@
 #include "world/MissionImage.h"
 
+#include "common/Refusal.h"
+
 #include <array>
 #include <charconv>
 
@@ -173,11 +175,6 @@ size_t KindBytes(char kind) {
     default:
         return 1;
     }
-}
-
-bool Refuse(std::string* why, std::string text) {
-    if (why) *why = std::move(text);
-    return false;
 }
 
 } // namespace

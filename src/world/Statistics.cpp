@@ -1,5 +1,6 @@
 #include "world/Statistics.h"
 
+#include "common/Refusal.h"
 #include "world/World.h"
 
 #include "common/Saturating.h"
@@ -7,7 +8,6 @@
 #include <algorithm>
 
 namespace velmora {
-
 
 namespace {
 
@@ -354,15 +354,6 @@ template <class Archive> void CStatistics::WriteBlock(Archive& ar) {
     for (CMerchantHistory& h : m_histories) h.ReadWrite(ar);
     ar.U32(kSeparator);
 }
-
-namespace {
-
-bool Refuse(std::string* error, const char* why) {
-    if (error) *error = why;
-    return false;
-}
-
-} // namespace
 
 bool CStatistics::ReadList(ReadArchive& ar, std::deque<CTownSnapshot>& list, size_t maxLength, std::string* error) {
     ByteReader& r = ar.Reader();
