@@ -80,21 +80,24 @@ Image MakeBag(int frame, bool rise) {
     return img;
 }
 
-// The dial: a disc half day, half night; angle turns it.
+// The dial: a disc half day, half night; angle turns it. The disc keeps
+// clear of the picture's left edge: the top bar's date line ends two pixels
+// into the picture.
 Image MakeDial(double angle) {
+    constexpr float cx = 27.0f, cy = 24.0f;
     Image img(48, 48);
-    img.Disc(24, 24, 23.5f, kBrass);
-    img.Disc(24, 24, 20.5f, kNight);
-    for (int y = 4; y < 44; ++y)
-        for (int x = 4; x < 44; ++x) {
-            const double dx = x - 23.5, dy = y - 23.5;
-            if (dx * dx + dy * dy > 20.0 * 20.0) continue;
+    img.Disc(cx, cy, 20.5f, kBrass);
+    img.Disc(cx, cy, 18.0f, kNight);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const double dx = x - (cx - 0.5), dy = y - (cy - 0.5);
+            if (dx * dx + dy * dy > 17.5 * 17.5) continue;
             if (std::cos(angle) * dy - std::sin(angle) * dx < 0) img.Set(x, y, kSky);
         }
-    const float sx = 24 + 12 * static_cast<float>(std::sin(angle)), sy = 24 - 12 * static_cast<float>(std::cos(angle));
-    img.Disc(sx, sy, 5, kSun);
-    img.Disc(48 - sx, 48 - sy, 4, kMoon);
-    img.Disc(24, 24, 2, kBrassLight);
+    const float sx = 10.5f * static_cast<float>(std::sin(angle)), sy = -10.5f * static_cast<float>(std::cos(angle));
+    img.Disc(cx + sx, cy + sy, 4.5f, kSun);
+    img.Disc(cx - sx, cy - sy, 3.5f, kMoon);
+    img.Disc(cx, cy, 2, kBrassLight);
     return img;
 }
 
