@@ -78,6 +78,13 @@ std::string_view CMissionRun::TextAt(size_t pos) {
     return std::string_view(reinterpret_cast<const char*>(m_image.data() + ref));
 }
 
+std::string_view CMissionRun::TextsFrom(std::string_view text) const {
+    const char* begin = reinterpret_cast<const char*>(m_image.data());
+    const char* end = begin + m_image.size();
+    if (text.data() < begin || text.data() >= end) return {};
+    return std::string_view(text.data(), static_cast<size_t>(end - text.data()));
+}
+
 int32_t& CMissionRun::Var(int64_t index) {
     if (!HasVar(index)) {
         Fault();
