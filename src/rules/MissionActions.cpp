@@ -53,16 +53,16 @@ constexpr uint8_t kNoCell = 0xFF;
 // A siege's kind by the year.
 constexpr uint16_t kFirstSiegeYear = 1350;
 constexpr uint16_t kThirdSiegeKindYear = 1400;
-constexpr uint8_t kWallsComplete = 255;
+constexpr uint8_t kSiegeWallsComplete = 255;
 constexpr uint8_t kNoPirateTown = 0xFF;
-constexpr uint16_t kNoShip = 0xFFFF;
+constexpr uint16_t kPirateNearNoShip = 0xFFFF;
 constexpr int32_t kPiratePending = -1;
 constexpr int kCivicReputation = 1;
 
-int32_t Low16(int32_t v) { return static_cast<int32_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }
-uint8_t Low8(int32_t v) { return static_cast<uint8_t>(static_cast<uint32_t>(v)); }
-int32_t WrapAdd(int32_t a, int64_t b) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(a + b))); }
-int32_t Saturate(int64_t v) {
+int32_t ActionLow16(int32_t v) { return static_cast<int32_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }
+uint8_t ActionLow8(int32_t v) { return static_cast<uint8_t>(static_cast<uint32_t>(v)); }
+int32_t ActionWrapAdd(int32_t a, int64_t b) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(a + b))); }
+int32_t ActionSaturate(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
                                                     std::numeric_limits<int32_t>::max()));
 }
@@ -82,15 +82,15 @@ int32_t MoveStock(int32_t& stock, int32_t units, int good) {
     int64_t moved = 0;
     if (a >= 0) {
         moved = a;
-        stock = Saturate(int64_t{stock} + a);
+        stock = ActionSaturate(int64_t{stock} + a);
     } else if (stock < -a) {
         moved = stock;
         stock = 0;
     } else {
         moved = -a;
-        stock = Saturate(int64_t{stock} + a);
+        stock = ActionSaturate(int64_t{stock} + a);
     }
-    return Saturate(moved / unit);
+    return ActionSaturate(moved / unit);
 }
 
 // ---------------------------------------------------------------------------
@@ -98,13 +98,13 @@ int32_t MoveStock(int32_t& stock, int32_t units, int good) {
 // production buildings, then every office's houses; the n-th that can burn,
 // or the last one found when fewer can.
 
-struct Cell {
+struct BurnCell {
     uint8_t row = kNoCell, col = kNoCell;
     bool Found() const { return row != kNoCell; }
 };
 
-Cell PickBurnable(const CGameState& state, const CTown& town, int32_t n) {
-    Cell candidate;
+BurnCell PickBurnable(const CGameState& state, const CTown& town, int32_t n) {
+    BurnCell candidate;
     if (town.Capacity() == 0) return candidate;
     uint32_t k = 0;
     if (n == kBeerDemandPick) {
@@ -132,10 +132,10 @@ Cell PickBurnable(const CGameState& state, const CTown& town, int32_t n) {
 int32_t FireSize(const CTown& town) {
     const int64_t population = town.population;
     const bool fewWells = int64_t{town.wells} * 5000 < population * 8;
-    return Saturate(population / (fewWells ? kFewWellsFireSize : kWellsFireSize));
+    return ActionSaturate(population / (fewWells ? kFewWellsFireSize : kWellsFireSize));
 }
 
-void QueueFire(CGameState& state, uint8_t t, const CTown& town, Cell at) {
+void QueueFire(CGameState& state, uint8_t t, const CTown& town, BurnCell at) {
     const uint16_t size = static_cast<uint16_t>(std::clamp(FireSize(town), 0, 0xFFFF));
     state.outbox.push_back(CGameCommand(kStartFire, static_cast<int32_t>(state.world.tick + kFireDelay),
                                         C::Pack16(0, size), C::Pack8(at.row, at.col, t, 0), 0));
@@ -154,7 +154,7 @@ uint16_t JudgedState(const CShipManager& ships, const CShip& s) {
 
 void SetHull(CMissionRun& run) {
     const int32_t percent = run.V(1);
-    CShip* s = run.Ship(Low16(run.V(2)));
+    CShip* s = run.Ship(ActionLow16(run.V(2)));
     int32_t& done = run.V(3);
     if (!s) return;
     CShipManager& ships = run.State().ships;
@@ -163,13 +163,13 @@ void SetHull(CMissionRun& run) {
         done = 0;
         return;
     }
-    s->hull = Saturate(int64_t{percent} * s->maxHull / 100);
+    s->hull = ActionSaturate(int64_t{percent} * s->maxHull / 100);
     s->SetChangedFlags(ships, kShipChangedHull);
     done = 1;
 }
 
 void ChangeShipCargo(CMissionRun& run) {
-    CShip* s = run.Ship(Low16(run.V(1)));
+    CShip* s = run.Ship(ActionLow16(run.V(1)));
     const int good = run.Good(run.V(2));
     const int32_t units = run.V(3);
     if (!s || good < 0) return;
@@ -177,11 +177,11 @@ void ChangeShipCargo(CMissionRun& run) {
     int64_t a = int64_t{units} * unit;
     int32_t& held = s->cargo[good];
     if (a < 0) {
-        held = Saturate(std::max<int64_t>(0, int64_t{held} + a));
+        held = ActionSaturate(std::max<int64_t>(0, int64_t{held} + a));
     } else {
         // Only the free room, in whole units.
         a = std::max<int64_t>(0, std::min<int64_t>(a, s->RecountLoad()));
-        held = Saturate(int64_t{held} + a - a % unit);
+        held = ActionSaturate(int64_t{held} + a - a % unit);
     }
     s->RecountCargo();
     s->SetChangedFlags(run.State().ships, kShipChangedCargo);
@@ -219,7 +219,7 @@ void RunShipAction(CMissionRun& run, uint8_t op) {
     CShipManager& ships = state.ships;
     switch (op) {
     case 58: {
-        const int32_t ship = Low16(run.V(1));
+        const int32_t ship = ActionLow16(run.V(1));
         const bool hold = run.V(2) != 0;
         if (!run.Ship(ship)) return;
         if (hold) ships.HoldShip(static_cast<uint16_t>(ship));
@@ -249,11 +249,11 @@ void RunShipAction(CMissionRun& run, uint8_t op) {
         return;
     }
     case 103: {
-        const int32_t merchant = Low8(run.V(1));
-        int shipClass = Low16(run.V(2));
+        const int32_t merchant = ActionLow8(run.V(1));
+        int shipClass = ActionLow16(run.V(2));
         const int32_t strength = run.V(3);
         const uint32_t towns = state.world.GetTownCount();
-        const uint8_t town = Low8(run.V(4));
+        const uint8_t town = ActionLow8(run.V(4));
         int32_t& result = run.V(5);
         if (!run.Merchant(merchant) || towns == 0) {
             run.Fault();
@@ -264,7 +264,7 @@ void RunShipAction(CMissionRun& run, uint8_t op) {
         return;
     }
     case 108: {
-        CShip* s = run.Ship(Low16(run.V(1)));
+        CShip* s = run.Ship(ActionLow16(run.V(1)));
         const bool mark = run.V(2) != 0;
         if (!s) return;
         if (mark) s->autoFlags |= kMissionPirateMark;
@@ -272,15 +272,15 @@ void RunShipAction(CMissionRun& run, uint8_t op) {
         return;
     }
     case 234:
-        if (CShip* s = run.Ship(Low16(run.V(1)))) {
+        if (CShip* s = run.Ship(ActionLow16(run.V(1)))) {
             if (s->town == 0) return;
             s->hull = 0;
             s->RecountCargo();
         }
         return;
     case 235: {
-        CShip* s = run.Ship(Low16(run.V(1)));
-        const int32_t crew = Low16(run.V(2));
+        CShip* s = run.Ship(ActionLow16(run.V(1)));
+        const int32_t crew = ActionLow16(run.V(2));
         if (!s) return;
         s->crew = static_cast<uint16_t>(crew);
         s->RecountCargo();
@@ -310,7 +310,7 @@ void RunShipAction(CMissionRun& run, uint8_t op) {
     case 243: {
         // The high byte of the supplies counts whole days of rest.
         CShip* s = run.Ship(run.V(1));
-        const uint8_t days = Low8(run.V(2));
+        const uint8_t days = ActionLow8(run.V(2));
         if (!s || s->state == kShipLost) return;
         const uint16_t supplies = static_cast<uint16_t>((static_cast<uint16_t>(s->supplies) & 0xFF) | (days << 8));
         s->supplies = static_cast<int16_t>(supplies);
@@ -333,7 +333,7 @@ void RunShipAction(CMissionRun& run, uint8_t op) {
 
 void TransferOfficeBuildings(CMissionRun& run) {
     const int32_t seller = run.V(1);
-    const int32_t buyer = Low8(run.V(2));
+    const int32_t buyer = ActionLow8(run.V(2));
     const int32_t townIndex = run.V(3);
     const int32_t kind = run.V(4);
     const int32_t count = run.V(5);
@@ -385,9 +385,9 @@ void RunOwnerAction(CMissionRun& run, uint8_t op) {
         CMerchant* m = run.Merchant(run.V(1));
         const int32_t amount = run.V(2);
         if (!m) return;
-        m->cash = WrapAdd(m->cash, amount);
+        m->cash = ActionWrapAdd(m->cash, amount);
         int32_t& account = m->accounts[amount >= 0 ? kAccOtherIncome : kAccOtherPayments];
-        account = WrapAdd(account, amount >= 0 ? int64_t{amount} : -int64_t{amount});
+        account = ActionWrapAdd(account, amount >= 0 ? int64_t{amount} : -int64_t{amount});
         return;
     }
     case 77: {
@@ -400,7 +400,7 @@ void RunOwnerAction(CMissionRun& run, uint8_t op) {
     }
     case 97: {
         CMerchant* m = run.Merchant(run.V(1));
-        const int16_t change = static_cast<int16_t>(Low16(run.V(2)));
+        const int16_t change = static_cast<int16_t>(ActionLow16(run.V(2)));
         if (!m) return;
         m->notoriety = static_cast<int16_t>(std::clamp<int32_t>(int32_t{m->notoriety} + change, -32768, 32767));
         return;
@@ -415,8 +415,8 @@ void RunOwnerAction(CMissionRun& run, uint8_t op) {
         return;
     }
     case 238: {
-        const uint8_t merchant = Low8(run.V(1));
-        const uint8_t town = Low8(run.V(2));
+        const uint8_t merchant = ActionLow8(run.V(1));
+        const uint8_t town = ActionLow8(run.V(2));
         const int good = run.Good(run.V(3));
         const int32_t units = run.V(4);
         int32_t& result = run.V(5);
@@ -436,12 +436,12 @@ void RunOwnerAction(CMissionRun& run, uint8_t op) {
             run.Fault();
             return;
         }
-        office->extraLoad = Saturate(int64_t{office->extraLoad} + int64_t{GoodTradeUnit(good)} * units);
+        office->extraLoad = ActionSaturate(int64_t{office->extraLoad} + int64_t{GoodTradeUnit(good)} * units);
         return;
     }
     case 230: {
-        const uint8_t town = Low8(run.V(1));
-        const int16_t value = static_cast<int16_t>(Low16(run.V(2)));
+        const uint8_t town = ActionLow8(run.V(1));
+        const int16_t value = static_cast<int16_t>(ActionLow16(run.V(2)));
         if (CTown* t = world.GetTown(town)) t->satisfaction.fill(value);
         return;
     }
@@ -474,8 +474,8 @@ void RunEventAction(CMissionRun& run, uint8_t op) {
     const uint32_t now = run.Now();
     switch (op) {
     case 70: {
-        const uint8_t accused = Low8(run.V(1));
-        const uint8_t town = Low8(run.V(2));
+        const uint8_t accused = ActionLow8(run.V(1));
+        const uint8_t town = ActionLow8(run.V(2));
         if (run.Faulted()) return;
         CEvent* ev = state.events.Schedule(now + 1);
         if (!ev) return;
@@ -495,9 +495,9 @@ void RunEventAction(CMissionRun& run, uint8_t op) {
         return;
     }
     case 105: {
-        const uint8_t client = Low8(run.V(1));
-        const uint8_t victim = Low8(run.V(2));
-        const uint8_t town = Low8(run.V(3));
+        const uint8_t client = ActionLow8(run.V(1));
+        const uint8_t victim = ActionLow8(run.V(2));
+        const uint8_t town = ActionLow8(run.V(3));
         if (run.Faulted()) return;
         CEvent* ev = state.events.Schedule(now + 1);
         if (!ev) return;
@@ -510,7 +510,7 @@ void RunEventAction(CMissionRun& run, uint8_t op) {
         return;
     }
     case 251: {
-        const uint16_t town = static_cast<uint16_t>(Low16(run.V(1)));
+        const uint16_t town = static_cast<uint16_t>(ActionLow16(run.V(1)));
         const int32_t delay = run.V(2);
         if (run.Faulted()) return;
         CEvent* ev = state.events.Schedule(now + 1);
@@ -558,9 +558,9 @@ void QueuePirate(CMissionRun& run, uint16_t nearShip, uint8_t town, uint8_t stre
     CGameState& state = run.State();
     if (!BuildsOnce(state)) return;
     const int32_t a1 = C::Pack8(static_cast<uint8_t>(nearShip), static_cast<uint8_t>(nearShip >> 8),
-                                Low8(names >> 8), Low8(names));
+                                ActionLow8(names >> 8), ActionLow8(names));
     const int32_t a2 = C::Pack8(static_cast<uint8_t>(run.EventIndex()), static_cast<uint8_t>(run.EventIndex() >> 8),
-                                slot, Low8(kind));
+                                slot, ActionLow8(kind));
     state.outbox.push_back(CGameCommand(kSpawnMissionPirate, a1, a2, C::Pack8(town, strength, 0, 0), 0));
 }
 
@@ -569,25 +569,25 @@ void RunHostAction(CMissionRun& run, uint8_t op) {
     CWorld& world = state.world;
     switch (op) {
     case 229: {
-        const uint8_t t = Low8(run.V(1));
+        const uint8_t t = ActionLow8(run.V(1));
         const CTown* town = world.GetTown(t);
         if (!town || !BuildsOnce(state)) return;
         for (int32_t n : kFireNumbers) {
-            const Cell at = PickBurnable(state, *town, n);
+            const BurnCell at = PickBurnable(state, *town, n);
             if (at.Found()) QueueFire(state, t, *town, at);
         }
         return;
     }
     case 237: {
-        const uint8_t t = Low8(run.V(1));
+        const uint8_t t = ActionLow8(run.V(1));
         const CTown* town = world.GetTown(t);
         if (!town || (town->situation & TownSituation::kFire) || !BuildsOnce(state)) return;
-        const Cell at = PickBurnable(state, *town, kBeerDemandPick);
+        const BurnCell at = PickBurnable(state, *town, kBeerDemandPick);
         if (at.Found()) QueueFire(state, t, *town, at);
         return;
     }
     case 236: {
-        const uint8_t t = Low8(run.V(1));
+        const uint8_t t = ActionLow8(run.V(1));
         const CTown* town = world.GetTown(t);
         if (!town || (town->situation & TownSituation::kEpidemic) || !BuildsOnce(state)) return;
         QueuePlague(state, t, *town);
@@ -596,7 +596,7 @@ void RunHostAction(CMissionRun& run, uint8_t op) {
     case 250: {
         const int32_t t = run.V(1);
         const CTown* town = t >= 0 ? world.GetTown(static_cast<uint32_t>(t)) : nullptr;
-        if (!town || town->GetWallStage() == kWallsComplete || !BuildsOnce(state)) return;
+        if (!town || town->GetWallStage() == kSiegeWallsComplete || !BuildsOnce(state)) return;
         int32_t kind = 0;
         if (world.year >= kThirdSiegeKindYear) kind = static_cast<int32_t>(world.tick % 3);
         else if (world.year >= kFirstSiegeYear) kind = static_cast<int32_t>(world.tick % 2);
@@ -613,8 +613,8 @@ void RunHostAction(CMissionRun& run, uint8_t op) {
         const uint8_t slot = run.Byte(4);
         int32_t& identity = run.V(4);
         if (run.Faulted()) return;
-        if (op == 233) QueuePirate(run, kNoShip, Low8(second), 0, names, kind, slot);
-        else QueuePirate(run, static_cast<uint16_t>(Low16(second)), kNoPirateTown, op == 231 ? 1 : 0, names, kind, slot);
+        if (op == 233) QueuePirate(run, kPirateNearNoShip, ActionLow8(second), 0, names, kind, slot);
+        else QueuePirate(run, static_cast<uint16_t>(ActionLow16(second)), kNoPirateTown, op == 231 ? 1 : 0, names, kind, slot);
         // Pending until the command's answer arrives, on every machine.
         identity = kPiratePending;
         return;

@@ -5,6 +5,7 @@
 #include "sim/GameState.h"
 #include "world/MissionImage.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace velmora {
@@ -79,10 +80,10 @@ std::string_view CMissionRun::TextAt(size_t pos) {
 }
 
 std::string_view CMissionRun::TextsFrom(std::string_view text) const {
-    const char* begin = reinterpret_cast<const char*>(m_image.data());
-    const char* end = begin + m_image.size();
-    if (text.data() < begin || text.data() >= end) return {};
-    return std::string_view(text.data(), static_cast<size_t>(end - text.data()));
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(m_image.data());
+    const uintptr_t at = reinterpret_cast<uintptr_t>(text.data());
+    if (at < begin || at >= begin + m_image.size()) return {};
+    return std::string_view(text.data(), m_image.size() - (at - begin));
 }
 
 int32_t& CMissionRun::Var(int64_t index) {

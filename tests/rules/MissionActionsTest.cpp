@@ -31,7 +31,7 @@ std::unique_ptr<CGameState> MakeMissionWorld(int32_t slot = 0) {
 }
 
 // The merchant's ships in his list order.
-std::vector<uint16_t> Fleet(const CGameState& state, uint16_t merchant) {
+std::vector<uint16_t> FleetInListOrder(const CGameState& state, uint16_t merchant) {
     std::vector<uint16_t> out;
     for (uint32_t i = state.world.GetMerchant(merchant)->firstShip; i < state.ships.ShipCount();
          i = state.ships.GetShip(static_cast<uint16_t>(i))->nextOfOwner)
@@ -39,13 +39,19 @@ std::vector<uint16_t> Fleet(const CGameState& state, uint16_t merchant) {
     return out;
 }
 
-uint16_t CountKind(const CTown& town, uint16_t head, uint8_t kind) {
+uint16_t CountOfficeKind(const CTown& town, uint16_t head, uint8_t kind) {
     uint16_t n = 0;
     town.FindInList(head, [&](uint16_t, const CTownBuilding& b) {
         n += b.kind == kind;
         return false;
     });
     return n;
+}
+
+const CEvent* FirstPendingOfType(const CGameState& state, uint8_t type) {
+    for (uint16_t i : state.events.PendingIndices())
+        if (state.events.GetEvent(i)->type == type) return state.events.GetEvent(i);
+    return nullptr;
 }
 
 struct ActionCase {
@@ -146,9 +152,9 @@ TEST(MissionActions, TableOfCases) {
          [](CGameState&) { return std::vector<int32_t>{1, 2, 3, 9, 1, 500}; },
          [](CGameState& s, const test::MissionOutcome&) {
              const CTown& t = *s.world.GetTown(3);
-             EXPECT_EQ(CountKind(t, s.world.FindKontor(1, 3)->firstBuilding, 9), 1);
+             EXPECT_EQ(CountOfficeKind(t, s.world.FindKontor(1, 3)->firstBuilding, 9), 1);
              ASSERT_NE(s.world.FindKontor(2, 3), nullptr);
-             EXPECT_EQ(CountKind(t, s.world.FindKontor(2, 3)->firstBuilding, 9), 1);
+             EXPECT_EQ(CountOfficeKind(t, s.world.FindKontor(2, 3)->firstBuilding, 9), 1);
          }},
         {"248 books a gain and a loss to their accounts", "cash_change a b\ncash_change a c",
          [](CGameState& s) {
@@ -170,14 +176,54 @@ TEST(MissionActions, TableOfCases) {
         {"251 schedules a bad harvest for the next tick", "bad_harvest a b",
          [](CGameState&) { return std::vector<int32_t>{4, 1234}; },
          [](CGameState& s, const test::MissionOutcome&) {
-             const CEvent* harvest = nullptr;
-             for (uint16_t i : s.events.PendingIndices())
-                 if (s.events.GetEvent(i)->type == EREIGNIS_MISSERNTE) harvest = s.events.GetEvent(i);
+             const CEvent* harvest = FirstPendingOfType(s, EREIGNIS_MISSERNTE);
              ASSERT_NE(harvest, nullptr);
              EXPECT_EQ(harvest->dueTick, s.world.tick + 1);
              EXPECT_EQ(harvest->U16At(16), 4);
              EXPECT_EQ(harvest->U32At(12), 1234u);
              EXPECT_EQ(harvest->U8At(20), 0);
+         }},
+        {"70 accuses a merchant before the next tick", "accuse a b",
+         [](CGameState&) { return std::vector<int32_t>{2, 5}; },
+         [](CGameState& s, const test::MissionOutcome&) {
+             const CEvent* accusation = FirstPendingOfType(s, EREIGNIS_ANKLAGE);
+             ASSERT_NE(accusation, nullptr);
+             EXPECT_EQ(accusation->dueTick, s.world.tick + 1);
+             EXPECT_EQ(accusation->U8At(8), 2);   // accused
+             EXPECT_EQ(accusation->U8At(9), 5);   // second town
+             EXPECT_EQ(accusation->U8At(10), 255); // no plaintiff
+             EXPECT_EQ(accusation->U8At(11), 5);  // court
+             EXPECT_EQ(accusation->U32At(12), s.world.tick);
+             EXPECT_EQ(accusation->U8At(16), 8);
+             EXPECT_EQ(accusation->U16At(22), 255);
+         }},
+        {"105 sends a burglar with the tick as his draw", "burglary a b c",
+         [](CGameState&) { return std::vector<int32_t>{1, 2, 6}; },
+         [](CGameState& s, const test::MissionOutcome&) {
+             const CEvent* burglar = FirstPendingOfType(s, EREIGNIS_EINBRECHER);
+             ASSERT_NE(burglar, nullptr);
+             EXPECT_EQ(burglar->U16At(8), static_cast<uint16_t>(s.world.tick));
+             EXPECT_EQ(burglar->U8At(10), 1);
+             EXPECT_EQ(burglar->U8At(11), 6);
+             EXPECT_EQ(burglar->U8At(12), 2);
+         }},
+        {"81 sinks the pirate of the captain, not his other ships", "sink_pirate a",
+         [](CGameState& s) {
+             const uint16_t trader = test::AddFleetShip(s, 1, 2, "Mercante", kShipIdle);
+             const uint16_t pirate = test::AddFleetShip(s, 1, 2, "Negra", kShipPirate);
+             const uint16_t captain = s.ships.GetShip(pirate)->captain;
+             s.ships.GetShip(trader)->captain = captain;
+             return std::vector<int32_t>{captain, trader, pirate};
+         },
+         [](CGameState& s, const test::MissionOutcome& o) {
+             EXPECT_GT(s.ships.GetShip(static_cast<uint16_t>(o.variables[1]))->hull, 0);
+             EXPECT_EQ(s.ships.GetShip(static_cast<uint16_t>(o.variables[2]))->hull, 0);
+         }},
+        {"230 beyond the towns changes nothing", "town_satisfaction a b\ntown_satisfaction c b",
+         [](CGameState&) { return std::vector<int32_t>{1, -7, 8}; },
+         [](CGameState& s, const test::MissionOutcome& o) {
+             EXPECT_TRUE(o.kept);
+             for (int16_t v : s.world.GetTown(1)->satisfaction) EXPECT_EQ(v, -7);
          }},
         {"a ship beyond the fleet ends the mission", "travellers a b",
          [](CGameState& s) { return std::vector<int32_t>{s.ships.ShipCount(), 1}; },
@@ -226,7 +272,7 @@ TEST(MissionActions, HullOrderJudgesTheConvoyLead) {
 TEST(MissionActions, RouteShareSpreadsEvenly) {
     auto state = MakeMissionWorld();
     for (const char* name : {"Uno", "Dos", "Tres", "Cuatro"}) test::AddFleetShip(*state, 1, 4, name, kShipIdle);
-    const std::vector<uint16_t> fleet = Fleet(*state, 1);
+    const std::vector<uint16_t> fleet = FleetInListOrder(*state, 1);
     ASSERT_EQ(fleet.size(), 4u);
     auto bits = [&] {
         std::vector<bool> out;

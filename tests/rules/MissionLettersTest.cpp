@@ -75,7 +75,7 @@ std::string BodyOf(const std::string& text) {
     return text.substr(from, text.find('\0', from) - from);
 }
 
-std::string Bytes(std::initializer_list<int> bytes) {
+std::string LetterBytes(std::initializer_list<int> bytes) {
     std::string s;
     for (int b : bytes) s += static_cast<char>(b);
     return s;
@@ -174,7 +174,7 @@ TEST(MissionLetters, TextIsCutAtTheBuffer) {
 
     // A short letter: title, body, two answers.
     test::RunMissionStatements(*state, "mission_letter 0 d c d a 2 0 \"T\" \"B\" \"Sí\" \"No\"", {0, 0, 0, 2});
-    EXPECT_EQ(TextOf(*Newest(*state, 0)), Bytes({'T', 0, 'B', 0}) + std::string("Sí"_cp) + Bytes({0, 'N', 'o', 0}));
+    EXPECT_EQ(TextOf(*Newest(*state, 0)), LetterBytes({'T', 0, 'B', 0}) + std::string("Sí"_cp) + LetterBytes({0, 'N', 'o', 0}));
 }
 
 TEST(MissionLetters, QuestionsAndTheirAnswerVariables) {
