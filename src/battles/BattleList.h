@@ -20,6 +20,13 @@ public:
     // many slots as the battle code keeps open.
     std::vector<uint8_t> slotInUse;
 
+    // Whether no sea battle is shown and none waits for the player's answer
+    // to its question: letters may open the messages menu then.
+    bool IsIdle() const {
+        // TODO: answers from the shown battle and the pending battle question.
+        return true;
+    }
+
     // Takes a free slot for a new battle (kNoBattle when none is free).
     uint8_t NewSeaBattle();
     // The attacker's side meets the victim's side (each named by its lead)

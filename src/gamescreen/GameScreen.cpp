@@ -179,6 +179,17 @@ public:
         turn.aspect = kTurnParchmentAspect;
         g_DialogParchment->Show(std::move(turn));
     }
+    // A mission's text for the player here: a tall parchment without
+    // buttons.
+    void ShowTextParchment(std::string_view text) override {
+        if (!g_DialogParchment) return;
+        CParchmentDesc request;
+        request.Init();
+        request.text = std::string(text);
+        request.aspect = kMissionTextAspect;
+        g_DialogParchment->Show(std::move(request));
+    }
+    void ShowFirstUnread() override { m_screen.ShowFirstUnreadLetter(); }
     void RedrawTownView() override {
         if (g_LightningView && g_LightningView->IsVisible()) g_LightningView->RedrawAll(true);
     }
@@ -227,6 +238,7 @@ private:
     static constexpr int kSightingKind = 2;
     // The turn parchment's height over its width.
     static constexpr float kTurnParchmentAspect = 0.8f;
+    static constexpr float kMissionTextAspect = 0.5f;
     CGameScreen& m_screen;
 };
 

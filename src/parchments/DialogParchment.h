@@ -57,6 +57,14 @@ struct CParchmentDesc {
     std::function<void(int result)> callback;
     // Who asked: a caller that finds itself here does not ask again.
     const void* asker = nullptr;
+
+    // The plain request: no text, the plain style, no buttons, no seal, a
+    // parchment wider than high, closable, sized by its shape, no callback.
+    static constexpr float kPlainAspect = 1.375f;
+    void Init() {
+        *this = CParchmentDesc{};
+        aspect = kPlainAspect;
+    }
 };
 
 class CDialogParchment : public CDialogBG {

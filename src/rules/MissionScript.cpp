@@ -5,6 +5,7 @@
 #include "sim/GameState.h"
 #include "world/MissionImage.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace velmora {
@@ -76,6 +77,13 @@ std::string_view CMissionRun::TextAt(size_t pos) {
         return {};
     }
     return std::string_view(reinterpret_cast<const char*>(m_image.data() + ref));
+}
+
+std::string_view CMissionRun::TextsFrom(std::string_view text) const {
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(m_image.data());
+    const uintptr_t at = reinterpret_cast<uintptr_t>(text.data());
+    if (at < begin || at >= begin + m_image.size()) return {};
+    return std::string_view(text.data(), m_image.size() - (at - begin));
 }
 
 int32_t& CMissionRun::Var(int64_t index) {

@@ -61,6 +61,9 @@ public:
     uint16_t StatementAt(size_t pos);
     // A text reference's text; empty (and a fault) outside the image.
     std::string_view TextAt(size_t pos);
+    // The image's bytes from the start of a text TextAt gave to the end of
+    // the image: texts laid end to end after it, zero bytes included.
+    std::string_view TextsFrom(std::string_view text) const;
     // The variable named by the operand byte at `pos`.
     int32_t& V(size_t pos) { return Var(Byte(pos)); }
     // A variable by index; outside the mission's variables a fault and a

@@ -118,6 +118,12 @@ public:
     // The event video window opens (or marks itself pending) and shows event
     // picture `kind` with its two figures (a merchant, a name, a goal).
     virtual void ShowEvent(int /*kind*/, int /*a*/, int /*b*/) {}
+    // The same with a title and a text the game gives (a mission's own
+    // picture).
+    virtual void ShowEventTexts(int /*kind*/, int /*a*/, int /*b*/, std::string_view /*title*/,
+                                std::string_view /*text*/) {}
+    // The shared text parchment shows a text to the player at this machine.
+    virtual void ShowTextParchment(std::string_view /*text*/) {}
     // The game has ended: this machine's request for fast time is dropped.
     virtual void ClearFastTimeRequest() {}
 

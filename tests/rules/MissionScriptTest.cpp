@@ -335,6 +335,9 @@ TEST(MissionAssembler, ReportsTheLineOfAFault) {
         {"var a\nset a 1 2\n", 2},
         {"var a\nshow_text a \"open\n", 2},
         {"var a a\n", 1},
+        {"var a\nshow_text a \"{b}\"\n", 2},
+        {"var a\nshow_text a \"{a\"\n", 2},
+        {"var a\nshow_text a \"{256}\"\n", 2},
     };
     for (const Case& c : cases) {
         const missionasm::Assembled a = missionasm::Assemble(c.source);
@@ -351,6 +354,12 @@ TEST(MissionAssembler, ReportsTheLineOfAFault) {
     EXPECT_EQ(mission::OperandBytes(a.image, idle), 6);
     const uint32_t ref = mission::ImageU32(a.image, mission::ImageU32(a.image, 4) + 2);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(a.image.data() + ref)), "L\xFC" "beck");
+
+    // Braces name a variable's byte or a byte; an escaped one stays a brace.
+    const missionasm::Assembled b = missionasm::Assemble("var a b\nshow_text a \"%n{b}%-{7}{9}\\{\"\nend\n");
+    ASSERT_TRUE(b.ok) << b.error;
+    const uint32_t text = mission::ImageU32(b.image, mission::ImageU32(b.image, 4) + 2);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.image.data() + text)), std::string("%n\x01%-\x07\x09{"));
 }
 
 } // namespace

@@ -10,6 +10,10 @@ namespace velmora::missionasm {
 
 namespace {
 
+// An escaped brace inside a text, kept apart from the braces that name a
+// byte until the bytes are in place.
+constexpr char kEscapedBrace = '\x01';
+
 struct Token {
     std::string text;
     bool quoted = false;
@@ -46,7 +50,7 @@ bool Tokenize(std::string_view line, std::vector<Token>& out, std::string& error
                 if (line[i] == '"') break;
                 if (line[i] == '\\' && i + 1 < line.size()) {
                     ++i;
-                    t.text += line[i] == 'n' ? '\n' : line[i];
+                    t.text += line[i] == 'n' ? '\n' : line[i] == '{' ? kEscapedBrace : line[i];
                 } else {
                     t.text += line[i];
                 }
@@ -161,6 +165,30 @@ private:
         return static_cast<uint8_t>(Number(t, line, 0, 255));
     }
 
+    // A text's bytes: "{name}" becomes the byte of variable `name`, "{n}"
+    // the byte n (0..255), so that a letter's placeholders can name the
+    // variables they write out.
+    std::string TextBytes(const Token& t, int line) const {
+        const std::string text = Utf8ToCp1252(t.text);
+        std::string out;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == kEscapedBrace) {
+                out += '{';
+                continue;
+            }
+            if (text[i] != '{') {
+                out += text[i];
+                continue;
+            }
+            const size_t end = text.find('}', i);
+            if (end == std::string::npos) throw Fault{"a { in a text without its }", line};
+            const Token inner{text.substr(i + 1, end - i - 1), false};
+            out += static_cast<char>(Literal(inner, line));
+            i = end;
+        }
+        return out;
+    }
+
     uint16_t Label(const Token& t, int line) const {
         const auto it = t.quoted ? m_labels.end() : m_labels.find(t.text);
         if (it == m_labels.end()) throw Fault{"no label is named " + t.text, line};
@@ -206,12 +234,12 @@ private:
                 const Token& t = next();
                 if (!t.quoted) throw Fault{"a text must be quoted", s.line};
                 m_textRefs.push_back({statementAt + at, m_texts.size()});
-                m_texts.push_back(Utf8ToCp1252(t.text));
+                m_texts.push_back(TextBytes(t, s.line));
                 // A group of texts lies end to end after the first.
                 while (kind == 'x' && k < s.operands.size()) {
                     const Token& more = next();
                     if (!more.quoted) throw Fault{"a text must be quoted", s.line};
-                    m_texts.push_back(Utf8ToCp1252(more.text));
+                    m_texts.push_back(TextBytes(more, s.line));
                 }
                 break;
             }

@@ -8,7 +8,8 @@
 // labels the next statement; `;` starts a comment. Operands: a variable's
 // name, a whole number (a literal or an immediate), a label (a jump
 // target), or a text in double quotes (UTF-8 in the source, CP1252 in the
-// image; \" \\ and \n escape). A statement whose operands end in a list of
+// image; \" \\ \{ and \n escape; "{name}" in a text is the byte of the
+// variable `name` and "{n}" the byte n, for a letter's placeholders). A statement whose operands end in a list of
 // variables (idle_ship_elsewhere) takes their count from the source, and
 // one whose last operand is a group of texts takes every text given.
 
