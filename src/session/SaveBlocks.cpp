@@ -1,6 +1,7 @@
 #include "session/SaveBlocks.h"
 
 #include "common/Hash.h"
+#include "common/Refusal.h"
 #include "world/Statistics.h"
 #include "world/EventQueue.h"
 #include "world/LetterPool.h"
@@ -15,11 +16,6 @@
 namespace velmora {
 
 namespace {
-
-bool Refuse(std::string* error, const std::string& text) {
-    if (error) *error = text;
-    return false;
-}
 
 // --- world ---
 size_t WorldSize(const CGameState& state) { return state.world.GetSaveSize(); }
