@@ -536,6 +536,7 @@ void TraderDeal(CGameState& state, uint16_t buyer, uint8_t seller, uint8_t good,
     const int32_t amount = int32_t{units} * unit;
     const float unitPrice = static_cast<float>(price) / static_cast<float>(amount);
     int32_t left = amount;
+    bool toOffice = false;
     if (const CShip* first = state.ships.GetShip(firstShip); first && first->IsUsed() && first->owner == buyer) {
         for (uint16_t i : ShipAndConvoy(state, firstShip)) {
             if (left <= 0) break;
@@ -551,11 +552,12 @@ void TraderDeal(CGameState& state, uint16_t buyer, uint8_t seller, uint8_t good,
         CKontor* office = world.FindKontor(buyer, town, false);
         if (!office) return;
         office->AddGoods(good, amount, unitPrice);
+        toOffice = true;
     }
     AddSaturated(m->cash, -int64_t{price});
     AddSaturated(m->accounts[kAccOwnPurchases], price);
     // The market gives up what went into the office or was left over.
-    t->stock[good] = std::max(t->stock[good] - (firstShip == kTavernNoShip ? amount : left), 0);
+    t->stock[good] = std::max(t->stock[good] - (toOffice ? amount : left), 0);
     if (CMerchant* paid = world.GetMerchant(seller)) {
         AddSaturated(paid->cash, price);
         AddSaturated(paid->accounts[kAccOwnSales], price);
