@@ -4,6 +4,8 @@
 // pieces. A merchant deals only for himself; a forged deal changes nothing.
 
 #include "kit/Lockstep.h"
+#include "kit/Reload.h"
+#include "rules/Tick.h"
 #include "rules/GameCommand.h"
 #include "rules/Travellers.h"
 #include "rules/TavernDeals.h"
@@ -358,6 +360,25 @@ TEST_F(TavernCommands, HostAndClientFedTheSameDealsKeepOneGame) {
     }
     EXPECT_EQ(PendingOf(EREIGNIS_EINBRECHER).size(), 1u);
     EXPECT_EQ(test::SharedGameHash(state), test::SharedGameHash(client));
+}
+
+TEST_F(TavernCommands, ASavedGameWithABurglaryAndAPirateUnderWayPlaysOnAlike) {
+    const uint16_t ship = TavernTestShip(state, kDealer, kHere, 10000);
+    const uint16_t pirate = TavernGuest(kHere);
+    state.world.FindKontor(kRivalMerchant, kHere, true)->stock[kGrainGood] = 3 * 2000;
+    T(kHere).thief = 255;
+    ASSERT_TRUE(Run(Cmd(kThiefDeal, 500, Cmd::Pack16(1, kHere), Cmd::Pack16(kDealer, kRivalMerchant), 1)));
+    ASSERT_TRUE(Run(Cmd(kHirePirate, pirate, ship, 2, kThere)));
+    auto loaded = test::ReloadedGame(state);
+    ASSERT_NE(loaded, nullptr);
+    for (uint32_t t = 0; t < 4 * kTicksPerDay; ++t) {
+        AdvanceTick(state);
+        AdvanceTick(*loaded);
+        state.outbox.clear();
+        loaded->outbox.clear();
+    }
+    EXPECT_TRUE(PendingOf(EREIGNIS_EINBRECHER).empty()) << "the thief has been at work";
+    EXPECT_TRUE(test::SavedGameImage(*loaded) == test::SavedGameImage(state));
 }
 
 } // namespace
