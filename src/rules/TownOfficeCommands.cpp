@@ -203,24 +203,22 @@ void OnAldermanElectionVote(CGameState& state, const C& cmd) {
     const uint8_t bit = HumanVoterBit(world, voter);
     const auto choice = static_cast<size_t>(cmd.a2);
     if (vote.type == EREIGNIS_AELDERMANNWAHL) {
-        using namespace aldermanvote;
-        vote.SetU8At(kVoterMask, static_cast<uint8_t>(vote.U8At(kVoterMask) & ~bit));
+        vote.SetU8At(aldermanvote::kVoterMask, static_cast<uint8_t>(vote.U8At(aldermanvote::kVoterMask) & ~bit));
         // A vote never divides by an empty count of seats.
-        if (vote.U8At(kSeatsHeld) == 0) vote.SetU8At(kSeatsHeld, 1);
-        const uint8_t tally = vote.U8At(kTallies + choice), pool = vote.U8At(kPools + choice);
-        const int32_t share = std::min(seats * vote.U8At(kSeatShare) / vote.U8At(kSeatsHeld), 255 - tally - pool);
-        vote.SetU8At(kPools + choice, AddToVoteByte(pool, std::max(share, 0)));
-        vote.SetU8At(kTallies + choice, AddToVoteByte(tally, weight));
+        if (vote.U8At(aldermanvote::kSeatsHeld) == 0) vote.SetU8At(aldermanvote::kSeatsHeld, 1);
+        const uint8_t tally = vote.U8At(aldermanvote::kTallies + choice), pool = vote.U8At(aldermanvote::kPools + choice);
+        const int32_t share = std::min(seats * vote.U8At(aldermanvote::kSeatShare) / vote.U8At(aldermanvote::kSeatsHeld), 255 - tally - pool);
+        vote.SetU8At(aldermanvote::kPools + choice, AddToVoteByte(pool, std::max(share, 0)));
+        vote.SetU8At(aldermanvote::kTallies + choice, AddToVoteByte(tally, weight));
         return;
     }
-    using namespace diet;
-    vote.SetU8At(kVoterMask, static_cast<uint8_t>(vote.U8At(kVoterMask) & ~bit));
+    vote.SetU8At(diet::kVoterMask, static_cast<uint8_t>(vote.U8At(diet::kVoterMask) & ~bit));
     if (choice < 2) {
-        vote.SetU8At(kTallies + choice, AddToVoteByte(vote.U8At(kTallies + choice), weight));
-        vote.SetU8At(kPools + choice, AddToVoteByte(vote.U8At(kPools + choice), seats));
+        vote.SetU8At(diet::kTallies + choice, AddToVoteByte(vote.U8At(diet::kTallies + choice), weight));
+        vote.SetU8At(diet::kPools + choice, AddToVoteByte(vote.U8At(diet::kPools + choice), seats));
     } else {
-        vote.SetU8At(kAbstentions, AddToVoteByte(vote.U8At(kAbstentions), weight));
-        vote.SetU8At(kAbstentionPool, static_cast<uint8_t>(std::min(vote.U8At(kAbstentionPool) + seats, 250)));
+        vote.SetU8At(diet::kAbstentions, AddToVoteByte(vote.U8At(diet::kAbstentions), weight));
+        vote.SetU8At(diet::kAbstentionPool, static_cast<uint8_t>(std::min(vote.U8At(diet::kAbstentionPool) + seats, 250)));
     }
 }
 
@@ -331,15 +329,14 @@ void OnTaxProposal(CGameState& state, const C& cmd) {
     state.events.FindFreeMeetingDay(tick, town);
     CEvent* ev = state.events.Schedule(tick);
     if (!ev) return;
-    using namespace councilvote;
     ev->type = EREIGNIS_STADTRATSSITZUNG;
     ev->params = {};
-    ev->SetI32At(kAmount, cmd.a2);
-    ev->SetU8At(kTown, town);
-    ev->SetU8At(kSubject, kind);
-    ev->SetU8At(kProposedRate, C::Byte(cmd.a3, 2));
-    ev->SetU8At(kWallPressing, C::Byte(cmd.a3, 3));
-    ev->SetU8At(kProposer, Proposer(cmd));
+    ev->SetI32At(councilvote::kAmount, cmd.a2);
+    ev->SetU8At(councilvote::kTown, town);
+    ev->SetU8At(councilvote::kSubject, kind);
+    ev->SetU8At(councilvote::kProposedRate, C::Byte(cmd.a3, 2));
+    ev->SetU8At(councilvote::kWallPressing, C::Byte(cmd.a3, 3));
+    ev->SetU8At(councilvote::kProposer, Proposer(cmd));
 }
 
 // ---------------------------------------------------------------------------
@@ -355,7 +352,6 @@ bool CheckCouncilVote(const CGameState& state, const C& cmd, int32_t slot) {
 }
 
 void OnCouncilVote(CGameState& state, const C& cmd) {
-    using namespace councilvote;
     const auto merchant = static_cast<uint32_t>(cmd.a1);
     const auto town = static_cast<uint8_t>(cmd.a2);
     uint16_t index = kNoEvent;
@@ -364,11 +360,11 @@ void OnCouncilVote(CGameState& state, const C& cmd) {
     CEvent& session = *state.events.GetEvent(index);
     const uint8_t rank = state.world.GetMerchant(static_cast<uint16_t>(merchant))->townRank[town];
     const int32_t weight = rank < 5 ? 1 : rank < 7 ? 2 : 3;
-    const size_t own = cmd.a3 == 0 ? kYes : cmd.a3 == 1 ? kNo : kAbstentions;
-    const size_t councillors = cmd.a3 == 0 ? kYesToCome : cmd.a3 == 1 ? kNoToCome : kAbstentions;
+    const size_t own = cmd.a3 == 0 ? councilvote::kYes : cmd.a3 == 1 ? councilvote::kNo : councilvote::kAbstentions;
+    const size_t councillors = cmd.a3 == 0 ? councilvote::kYesToCome : cmd.a3 == 1 ? councilvote::kNoToCome : councilvote::kAbstentions;
     session.SetU8At(own, AddToVoteByte(session.U8At(own), weight));
-    session.SetU8At(kVoterMask,
-                    static_cast<uint8_t>(session.U8At(kVoterMask) & ~HumanVoterBit(state.world, merchant)));
+    session.SetU8At(councilvote::kVoterMask,
+                    static_cast<uint8_t>(session.U8At(councilvote::kVoterMask) & ~HumanVoterBit(state.world, merchant)));
     for (uint8_t mark : OfficeTown(state, town).councilMarks)
         if (mark == merchant) session.SetU8At(councillors, AddToVoteByte(session.U8At(councillors), 1));
 }
@@ -396,17 +392,16 @@ bool CheckLeagueVote(const CGameState& state, const C& cmd, int32_t slot) {
 }
 
 void OnLeagueVote(CGameState& state, const C& cmd) {
-    using namespace grievance;
     CWorld& world = state.world;
     CEvent& reason = *state.events.GetEvent(static_cast<uint32_t>(cmd.a2));
     const uint8_t choice = C::Byte(cmd.a3, 0);
     CMerchant* alderman = world.GetMerchant(world.aldermanMerchant);
     if (choice == kOfficeDropReason) {
-        const uint8_t kind = reason.U8At(kKind);
-        if (reason.U8At(kMotion) != kOfficeDropReason && kind != kOfficeFreeDropKindA &&
+        const uint8_t kind = reason.U8At(grievance::kKind);
+        if (reason.U8At(grievance::kMotion) != kOfficeDropReason && kind != kOfficeFreeDropKindA &&
             kind != kOfficeFreeDropKindB && alderman && alderman->IsHuman())
             alderman->LoseLeagueReputation(world);
-        reason.SetU32At(kStart, 0);
+        reason.SetU32At(grievance::kStart, 0);
         return;
     }
     const uint32_t soonest = world.tick + kOfficeDietNotice;
@@ -416,14 +411,14 @@ void OnLeagueVote(CGameState& state, const C& cmd) {
         ev->type = EREIGNIS_HANSETAG;
         ev->params = {};
         ev->SetU8At(diet::kMeetingTown, seat);
-        ev->SetU8At(diet::kTown, reason.U8At(kAccused));
-        ev->SetU8At(diet::kReason, reason.U8At(kKind));
-        ev->SetU8At(diet::kReason + 1, reason.U8At(kMotion));
-        ev->SetU8At(diet::kReason + 2, reason.U8At(kFirstParameter));
-        ev->SetU8At(diet::kReason + 3, reason.U8At(kSecondParameter));
+        ev->SetU8At(diet::kTown, reason.U8At(grievance::kAccused));
+        ev->SetU8At(diet::kReason, reason.U8At(grievance::kKind));
+        ev->SetU8At(diet::kReason + 1, reason.U8At(grievance::kMotion));
+        ev->SetU8At(diet::kReason + 2, reason.U8At(grievance::kFirstParameter));
+        ev->SetU8At(diet::kReason + 3, reason.U8At(grievance::kSecondParameter));
         ev->SetU8At(diet::kMotion, choice);
     }
-    reason.SetU32At(kStart, 0);
+    reason.SetU32At(grievance::kStart, 0);
     // Who calls it: the alderman, or the seat's leading councillor.
     CLetter letter;
     letter.type = kLetterDietCalled;
@@ -437,10 +432,10 @@ void OnLeagueVote(CGameState& state, const C& cmd) {
         letter.SetU8At(9, t->councilFamilyName[0]);
         letter.SetU8At(10, t->councilRankValue[0]);
     }
-    letter.SetU8At(11, reason.U8At(kAccused));
+    letter.SetU8At(11, reason.U8At(grievance::kAccused));
     letter.SetU16At(12, OfficeLetterDate(world, due));
-    letter.SetU8At(14, static_cast<uint8_t>(reason.U8At(kKind) + 16 * choice));
-    letter.SetU8At(15, reason.U8At(kKind) == 0 ? reason.U8At(kFirstParameter) : 0);
+    letter.SetU8At(14, static_cast<uint8_t>(reason.U8At(grievance::kKind) + 16 * choice));
+    letter.SetU8At(15, reason.U8At(grievance::kKind) == 0 ? reason.U8At(grievance::kFirstParameter) : 0);
     state.letters.PostLetter(kToEveryMerchant, letter);
 }
 

@@ -227,24 +227,23 @@ TEST_F(TownOfficeCommands, LeagueVotesWeighByRankAndCutTheSeatShareAt255) {
     for (uint8_t t : {kOtherLeagueTown, kCouncilTown}) T(t).councilMarks = {static_cast<uint8_t>(seated), 0xFF,
                                                                             static_cast<uint8_t>(seated), 0xFF};
     const uint16_t vote = AddEvent(EREIGNIS_AELDERMANNWAHL, Now() + 200);
-    using namespace aldermanvote;
-    Ev(vote).SetU8At(kVoterMask, 0x0F);
-    Ev(vote).SetU8At(kSeatShare, 3);
-    Ev(vote).SetU8At(kSeatsHeld, 0);
-    Ev(vote).SetU8At(kTallies + 1, 100);
-    Ev(vote).SetU8At(kPools + 1, 150);
+    Ev(vote).SetU8At(aldermanvote::kVoterMask, 0x0F);
+    Ev(vote).SetU8At(aldermanvote::kSeatShare, 3);
+    Ev(vote).SetU8At(aldermanvote::kSeatsHeld, 0);
+    Ev(vote).SetU8At(aldermanvote::kTallies + 1, 100);
+    Ev(vote).SetU8At(aldermanvote::kPools + 1, 150);
 
     for (size_t k = 0; k < humans.size(); ++k) ASSERT_TRUE(Run(Cmd(kAldermanElectionVote, humans[k], voters[k].slot)));
-    for (const Voter& v : voters) EXPECT_EQ(Ev(vote).U8At(kTallies + static_cast<size_t>(v.slot)), v.tally);
+    for (const Voter& v : voters) EXPECT_EQ(Ev(vote).U8At(aldermanvote::kTallies + static_cast<size_t>(v.slot)), v.tally);
     ASSERT_TRUE(Run(Cmd(kAldermanElectionVote, seated, 1)));
-    EXPECT_EQ(Ev(vote).U8At(kSeatsHeld), 1) << "an empty divisor becomes 1";
-    EXPECT_EQ(Ev(vote).U8At(kPools + 1), 155) << "4 seats x 3 cut to what 255 leaves";
-    EXPECT_EQ(Ev(vote).U8At(kTallies + 1), 101);
-    EXPECT_EQ(Ev(vote).U8At(kVoterMask), 0);
+    EXPECT_EQ(Ev(vote).U8At(aldermanvote::kSeatsHeld), 1) << "an empty divisor becomes 1";
+    EXPECT_EQ(Ev(vote).U8At(aldermanvote::kPools + 1), 155) << "4 seats x 3 cut to what 255 leaves";
+    EXPECT_EQ(Ev(vote).U8At(aldermanvote::kTallies + 1), 101);
+    EXPECT_EQ(Ev(vote).U8At(aldermanvote::kVoterMask), 0);
     // Each votes once, a junior never, and only on the vote's day.
     ExpectRefused(Cmd(kAldermanElectionVote, humans[0], 1), kHostSlot, "a second vote");
     const uint16_t junior = AddHuman(kLeagueSeat, 3);
-    Ev(vote).SetU8At(kVoterMask, 0xFF);
+    Ev(vote).SetU8At(aldermanvote::kVoterMask, 0xFF);
     ExpectRefused(Cmd(kAldermanElectionVote, junior, 1), kHostSlot, "a voter below rank 4");
     ExpectRefused(Cmd(kAldermanElectionVote, humans[0], 4), kHostSlot, "a fifth candidate");
     state.world.tick += kTicksPerDay;
@@ -257,15 +256,14 @@ TEST_F(TownOfficeCommands, ACouncilVoteCountsHisRankAndTheCouncillorsHeWon) {
     M(voter).townRank[kCouncilTown] = 6;
     T(kCouncilTown).councilMarks = {static_cast<uint8_t>(voter), 0xFF, static_cast<uint8_t>(voter), 0xFF};
     const uint16_t session = AddEvent(EREIGNIS_STADTRATSSITZUNG, Now() + 100);
-    using namespace councilvote;
-    Ev(session).SetU8At(kTown, kCouncilTown);
-    Ev(session).SetU8At(kVoterMask, 0x01);
+    Ev(session).SetU8At(councilvote::kTown, kCouncilTown);
+    Ev(session).SetU8At(councilvote::kVoterMask, 0x01);
     ExpectRefused(Cmd(kCouncilVote, voter, kVillage, 0), kOfficeClient, "a town with no session today");
     ASSERT_TRUE(Run(Cmd(kCouncilVote, voter, kCouncilTown, 1), kOfficeClient));
-    EXPECT_EQ(Ev(session).U8At(kNo), 2);
-    EXPECT_EQ(Ev(session).U8At(kNoToCome), 2);
-    EXPECT_EQ(Ev(session).U8At(kYes), 0);
-    EXPECT_EQ(Ev(session).U8At(kVoterMask), 0);
+    EXPECT_EQ(Ev(session).U8At(councilvote::kNo), 2);
+    EXPECT_EQ(Ev(session).U8At(councilvote::kNoToCome), 2);
+    EXPECT_EQ(Ev(session).U8At(councilvote::kYes), 0);
+    EXPECT_EQ(Ev(session).U8At(councilvote::kVoterMask), 0);
     ExpectRefused(Cmd(kCouncilVote, voter, kCouncilTown, 0), kOfficeClient, "a second vote");
 }
 
@@ -276,21 +274,20 @@ TEST_F(TownOfficeCommands, TheAldermanCallsTheDietAWeekAheadOrDropsTheGrievance)
     state.slotMerchant[kOfficeClient + 1] = other;
     state.world.aldermanMerchant = static_cast<uint8_t>(alderman);
     state.world.aldermanTown = kLeagueSeat;
-    using namespace grievance;
     auto addGrievance = [&](uint8_t kind) {
         const uint16_t g = AddEvent(EREIGNIS_HANSETAGGRUND, Now() + 20 * kTicksPerDay);
-        Ev(g).SetU32At(kStart, Now());
-        Ev(g).SetU8At(kMotion, 2);
-        Ev(g).SetU8At(kAccused, kVillage);
-        Ev(g).SetU8At(kKind, kind);
-        Ev(g).SetU8At(kFirstParameter, 33);
+        Ev(g).SetU32At(grievance::kStart, Now());
+        Ev(g).SetU8At(grievance::kMotion, 2);
+        Ev(g).SetU8At(grievance::kAccused, kVillage);
+        Ev(g).SetU8At(grievance::kKind, kind);
+        Ev(g).SetU8At(grievance::kFirstParameter, 33);
         return g;
     };
     const uint16_t called = addGrievance(0);
     state.world.tick += 77;
     ExpectRefused(Cmd(kLeagueVote, Now(), called, 1), kOfficeClient + 1, "a diet called by another");
     ASSERT_TRUE(Run(Cmd(kLeagueVote, Now(), called, 1), kOfficeClient));
-    EXPECT_EQ(Ev(called).U32At(kStart), 0u);
+    EXPECT_EQ(Ev(called).U32At(grievance::kStart), 0u);
     const std::vector<uint16_t> diets = PendingOf(EREIGNIS_HANSETAG);
     ASSERT_EQ(diets.size(), 1u);
     const CEvent& diet = Ev(diets[0]);
@@ -314,7 +311,7 @@ TEST_F(TownOfficeCommands, TheAldermanCallsTheDietAWeekAheadOrDropsTheGrievance)
         const uint16_t dropped = addGrievance(kind);
         const float before = M(alderman).reputation[kLeagueSeat][1];
         ASSERT_TRUE(Run(Cmd(kLeagueVote, 0, dropped, 6), kOfficeClient));
-        EXPECT_EQ(Ev(dropped).U32At(kStart), 0u);
+        EXPECT_EQ(Ev(dropped).U32At(grievance::kStart), 0u);
         EXPECT_FLOAT_EQ(M(alderman).reputation[kLeagueSeat][1], before - (kind == 0 ? 1.5f : 0.0f)) << int(kind);
     }
     EXPECT_EQ(PendingOf(EREIGNIS_HANSETAG).size(), 1u);
