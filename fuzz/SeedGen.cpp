@@ -243,6 +243,24 @@ void GameSeeds() {
     ByteWriter offerPacket;
     offers.WritePacket(offerPacket);
     Write("command_fuzz", "offers_and_answers", Prefixed(1, offerPacket.Data()));
+    // The town hall and the tavern as merchant 1 visits them at home.
+    const C visits[] = {
+        C(kTakeBath, 1, static_cast<int32_t>(state.world.tick)),
+        C(kBribeCouncillor, 1, 1, 2000, home),
+        C(kTownTreasury, 1, home, 1, 500),
+        C(kBuyNews, 1, home, 120, home),
+        C(kArmsDealerDeal, 80, 3, C::Pack8(home, 1, 0, 1), 0xFFFF),
+        C(kTavernPersonDone, 40, 1, home, 6),
+        C(kThiefDeal, 700, C::Pack16(2, home), C::Pack16(1, 2), 0),
+    };
+    CCommandBlock tavern;
+    for (C cmd : visits) {
+        cmd.sender = 1;
+        tavern.Append(cmd);
+    }
+    ByteWriter tavernPacket;
+    tavern.WritePacket(tavernPacket);
+    Write("command_fuzz", "town_hall_and_tavern", Prefixed(1, tavernPacket.Data()));
 }
 
 } // namespace

@@ -289,6 +289,38 @@ uint32_t MayChange(int32_t id) {
         return kShared;
     case kSettleTownsmanLoan:
         return kTowns | kShared;
+    // The town hall's and the bath house's business is the town's; votes
+    // and sessions are events; a move or a diet is told to everyone.
+    case kBribeCouncillor:
+    case kWinCouncillor:
+    case kAppointMayor:
+    case kTownTreasury:
+    case kBuyMapFragment:
+        return kTowns;
+    case kAcceptDeliveryContract:
+    case kTaxProposal:
+        return kTowns | kShared;
+    case kAldermanElectionVote:
+    case kCouncilVote:
+    case kReplyTavernMission:
+        return kShared;
+    case kMoveHome:
+    case kLeagueVote:
+        return kOtherLetters | kTowns | kShared;
+    // The tavern's persons deal with the town's market, its tavern and
+    // the events they start; the trader pays his seller, a pirate takes
+    // the ship to the pirates.
+    case kBuyNews:
+    case kThiefDeal:
+    case kArmsDealerDeal:
+    case kDeliverSupplies:
+    case kTavernPersonDone:
+    case kTravellerDeal:
+        return kTowns | kShared;
+    case kTraderDeal:
+        return kOtherMerchants | kTowns | kShared;
+    case kHirePirate:
+        return kOtherShips | kTowns | kShared;
     // A slot joining the game makes or takes its merchant.
     case kCreatePlayerMerchant:
     case kChooseSlotMerchant:

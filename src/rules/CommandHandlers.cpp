@@ -34,6 +34,9 @@ void RegisterSeaHazardCommands(CCommandTable& table);
 // Letters' answers, offers and loans; the world's happenings.
 void RegisterAnswerCommands(CCommandTable& table);
 void RegisterHappeningCommands(CCommandTable& table);
+// The town hall, the bath house and the league; the tavern's persons.
+void RegisterTownOfficeCommands(CCommandTable& table);
+void RegisterTavernCommands(CCommandTable& table);
 
 void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterSailCommands(table);
@@ -55,6 +58,8 @@ void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterSeaHazardCommands(table);
     RegisterAnswerCommands(table);
     RegisterHappeningCommands(table);
+    RegisterTownOfficeCommands(table);
+    RegisterTavernCommands(table);
 }
 
 } // namespace velmora

@@ -199,6 +199,7 @@ protected:
         const Part convoyHi{"convoy", Hi(2), Kind::Index, convoys, otherConvoy};
         const Part convoyLo{"convoy", Lo(2), Kind::Index, convoys, otherConvoy};
         const Part letter{"letter", A(2), Kind::Index, letters, otherLetter};
+        const Part seat{"seat", A(1), Kind::Index, 4};
         // What the town pays for two pieces of item 0 today.
         const int32_t arsenalPrice = 2 * (s.world.GetTown(kMyTown)->GetWeaponPrice(0, s.world.dayOfYear) / 2);
 
@@ -301,6 +302,33 @@ protected:
             {Cmd(kFoundTown, 0x20, 0x3, 0, Cmd::Pack8(5, 5, static_cast<uint8_t>(towns), 0)), kHostSlot,
              {Part{"table entry", B(4, 0), Kind::Index, kTownTableSize},
               Part{"slot", B(4, 2), Kind::Index, kMaxTowns}}},
+            // The town hall, the bath house and the tavern.
+            {Cmd(kTakeBath, kMine, static_cast<int32_t>(now)), kSlot, {merchant(A(1))}},
+            {Cmd(kAcceptDeliveryContract, Cmd::Pack8(kMyTown, kBeer, 0, 1), static_cast<int32_t>(now + 5000),
+                 Cmd::Pack16(4, 4), Cmd::Pack8(30, 0, kMine, 0)),
+             kSlot, {town(B(1, 0)), Part{"good", B(1, 1), Kind::Index, kGoodsCount}, merchant(B(4, 2))}},
+            {Cmd(kBribeCouncillor, 0, kMine, 500, kMyTown), kSlot,
+             {seat, merchant(A(2)), magnitude(A(3)), town(A(4))}},
+            {Cmd(kWinCouncillor, 0, kMine, 0, kMyTown), kSlot, {seat, merchant(A(2)), town(A(4))}},
+            {Cmd(kSetMayorCandidate, kMine, 1), kSlot, {merchant(A(1))}},
+            {Cmd(kTownTreasury, kMine, kMyTown, 0, 500), kSlot,
+             {merchant(A(1)), town(A(2), kOtherTown), magnitude(A(4))}},
+            {Cmd(kTaxProposal, static_cast<int32_t>(now + 512), 1000, Cmd::Pack8(kMyTown, 3, 5, 0),
+                 Cmd::Pack8(kMine, 0, 0, 0)),
+             kSlot, {town(B(3, 0), kOtherTown), magnitude(A(2)), merchant(B(4, 0))}},
+            {Cmd(kBuyNews, kMine, kMyTown, 100, kMyTown), kSlot, {merchant(A(1)), magnitude(A(3))}},
+            {Cmd(kTraderDeal, 0, 3000, Cmd::Pack16(2, mine2), Cmd::Pack8(255, kMine, kBeer, kMyTown)), kSlot,
+             {magnitude(A(2)), Part{"buyer", B(4, 1), Kind::Index, merchants, kOther},
+              Part{"good", B(4, 2), Kind::Index, kFirstWeaponGood}, town(B(4, 3))}},
+            {Cmd(kHirePirate, tavernCaptain, mine2, 3, kOtherTown), kSlot,
+             {Part{"person", Lo(1), Kind::Index, persons}, ship("ship", A(2)), magnitude(A(3)), town(A(4))}},
+            {Cmd(kThiefDeal, 100, Cmd::Pack16(1, kMyTown), Cmd::Pack16(kMine, kOther), 0), kSlot,
+             {magnitude(A(1)), town(Hi(2)), Part{"client", Lo(3), Kind::Index, merchants, kOther}}},
+            {Cmd(kArmsDealerDeal, 50, 2, Cmd::Pack8(kMyTown, kMine, 0, 0), mine2), kSlot,
+             {amount(A(1)), amount(A(2)), town(B(3, 0), kOtherTown), merchant(B(3, 1)),
+              Part{"weapon", B(3, 2), Kind::Index, 4}}},
+            {Cmd(kTavernPersonDone, 500, kMine, kMyTown, 6), kSlot,
+             {merchant(A(2)), town(A(3)), Part{"page", A(4), Kind::Index, 11}}},
         };
     }
 

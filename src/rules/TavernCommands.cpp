@@ -1,0 +1,632 @@
+// The commands of the tavern's persons: the informant's news and map pieces,
+// the travelling trader, the pirate captain, the thief, the arms dealer,
+// supply deliveries, travellers, mission contacts and the end of a talk.
+//
+// Shady dealings raise the merchant's notoriety, and a talk with the arms
+// dealer, the thief or a pirate may be reported: an accusation falls due
+// two days later. Every check reads only; a merchant deals only for
+// himself, with his own ships, offices and money.
+
+#include "common/Saturating.h"
+#include "rules/GameCommand.h"
+#include "rules/ShipLife.h"
+#include "rules/Tavern.h"
+#include "rules/TavernDeals.h"
+#include "rules/Travellers.h"
+#include "ships/Captain.h"
+#include "ships/Convoy.h"
+#include "ships/Ship.h"
+#include "ships/ShipManager.h"
+#include "sim/GameState.h"
+#include "world/Event.h"
+#include "world/EventQueue.h"
+#include "world/Kontor.h"
+#include "world/Letter.h"
+#include "world/LetterPool.h"
+#include "world/Merchant.h"
+#include "world/Random.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+using C = CGameCommand;
+
+// A tavern person's slot: 0 away, 255 free, otherwise the merchant he
+// talks to; a thief at work holds 1.
+constexpr uint8_t kPersonAway = 0;
+constexpr uint8_t kPersonFree = 255;
+constexpr uint8_t kThiefAtWork = 1;
+// The merchant's control word: this bit keeps him out of thieves' and
+// pirates' reach.
+constexpr uint16_t kTavernUntouchable = 0x4;
+// Notoriety each shady dealing adds.
+constexpr int32_t kPirateNotoriety = 256;
+constexpr int32_t kThiefNotoriety = 256;
+constexpr int32_t kArmsNotoriety = 25;
+// A reported talk is judged two days on, at a tick past noon; one report
+// per page and town in that time.
+constexpr uint32_t kReportDelay = 2 * kTicksPerDay;
+constexpr uint32_t kReportTickBit = 0x80;
+constexpr uint32_t kReportSpacing = 2 * kTicksPerDay;
+// The sender's draw: below 102 of 1024 the talk is reported.
+constexpr uint32_t kReportDrawMask = 1023;
+constexpr uint32_t kReportedBelow = 102;
+// Towns whose flag bits spare an arms dealer's client.
+constexpr uint32_t kArmsSpareFlags = 0xE10;
+// The pages of the tavern window.
+enum TavernPage : int32_t {
+    kPageTrader = 1,
+    kPageCaptain = 3,
+    kPageTraveller = 5,
+    kPageArmsDealer = 6,
+    kPageThief = 7,
+    kPagePirate = 8,
+    kPageMission = 9,
+    kPageLeave = 10,
+};
+// The pirate serves from 180 days to 359.
+constexpr uint32_t kPirateLeastService = 180 * kTicksPerDay;
+constexpr uint32_t kPirateServiceDays = 180;
+// The thief works at this tick of his day, at least three days on.
+constexpr uint32_t kBurglaryTick = 250;
+constexpr uint32_t kBurglaryLeastDays = 3;
+// A traveller boards four ticks after the deal; small ships do not take
+// him to a town whose harbour is closed to large ones.
+constexpr uint32_t kTravellerBoarding = 4;
+constexpr uint8_t kTravellerLeastClass = 2;
+constexpr uint8_t kMostTravellers = 126;
+constexpr uint8_t kLetterTravellerStart = 23;
+// A piece of arms is ten units.
+constexpr int32_t kArmsPiece = 10;
+constexpr int kArmsWeapons = 4;
+
+bool TavernMerchantFor(const CGameState& state, int32_t slot, int64_t merchant) {
+    return IsMerchant(state, merchant) && SenderActsFor(state, slot, static_cast<uint32_t>(merchant));
+}
+
+bool TavernMoney(int64_t amount) { return amount >= 0 && amount <= kMaxCommandAmount; }
+
+void RaiseNotoriety(CMerchant& m, int32_t by) {
+    m.notoriety = static_cast<int16_t>(std::min<int32_t>(m.notoriety + by, INT16_MAX));
+}
+
+// A ship of the merchant, in use.
+const CShip* OwnShip(const CGameState& state, int64_t ship, int64_t merchant) {
+    const CShip* s = UsedShip(state, ship);
+    return s && s->owner == merchant ? s : nullptr;
+}
+
+// An accusation of the merchant for a tavern dealing in the town; the
+// plaintiff (255 none) is named in it.
+void ScheduleTavernAccusation(CGameState& state, uint8_t merchant, uint8_t town, uint8_t plaintiff) {
+    const CMerchant* m = state.world.GetMerchant(merchant);
+    if (!m) return;
+    const uint32_t now = state.world.tick;
+    CEvent* ev = state.events.Schedule((now + kReportDelay) | kReportTickBit);
+    if (!ev) return;
+    ev->type = EREIGNIS_ANKLAGE;
+    ev->params = {};
+    ev->SetU8At(8, merchant);
+    ev->SetU8At(9, town);
+    ev->SetU8At(10, plaintiff);
+    ev->SetU8At(11, m->homeTown);
+    ev->SetU32At(12, now);
+}
+
+// The tick of a page's last report in the town: the side words the town
+// keeps for its tavern pages.
+uint32_t& LastReport(CTown& town, int32_t page) {
+    return town.uiWords[static_cast<size_t>(page - kPageArmsDealer)];
+}
+
+// A date as letters carry it: the day, plus 32 for every month from January
+// of this year.
+uint16_t TavernLetterDate(const CWorld& world, uint32_t tick) {
+    uint8_t day = 0, month = 1;
+    uint16_t year = world.year;
+    TicksToDate(tick, &day, &month, &year);
+    const int32_t months = (int32_t{year} - world.year) * 12 + month - 1;
+    return static_cast<uint16_t>(day + 32 * std::max(months, 0));
+}
+
+// Whether the person waits in the town's tavern.
+bool InTavern(const CGameState& state, const CTown& town, uint16_t person) {
+    bool found = false;
+    state.ships.Persons().ForEachInChain(town.tavernPersons, &CCaptain::next, [&](uint16_t i, const CCaptain&) {
+        found = i == person;
+        return found ? Walk::Stop : Walk::Next;
+    });
+    return found;
+}
+
+// The ship and, in a convoy, the convoy's other ships of the same owner.
+std::vector<uint16_t> ShipAndConvoy(CGameState& state, uint16_t first) {
+    std::vector<uint16_t> out{first};
+    const CShip* s = state.ships.GetShip(first);
+    const CConvoy* c = s ? state.ships.GetConvoy(s->convoy) : nullptr;
+    if (!c || !c->IsUsed()) return out;
+    state.ships.Ships().ForEachInChain(c->firstShip, &CShip::next, [&](uint16_t i, CShip& member) {
+        if (i != first && member.owner == s->owner && member.IsUsed()) out.push_back(i);
+        return Walk::Next;
+    });
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// 76 and 85: the informant. The towns in the command may be "none" (the
+// informant stays, no region is told).
+
+bool CheckBuyNews(const CGameState& state, const C& cmd, int32_t slot) {
+    return TavernMerchantFor(state, slot, cmd.a1) && TavernMoney(cmd.a3);
+}
+
+void OnBuyNews(CGameState& state, const C& cmd) {
+    CWorld& world = state.world;
+    const auto merchant = static_cast<uint16_t>(cmd.a1);
+    CMerchant& m = *world.GetMerchant(merchant);
+    AddSaturated(m.cash, -int64_t{cmd.a3});
+    AddSaturated(m.accounts[kAccOtherPayments], cmd.a3);
+    if (IsTown(state, cmd.a4)) {
+        const uint8_t region = state.townTable.Get(world.GetTown(static_cast<uint32_t>(cmd.a4))->tableId).region;
+        for (uint32_t t = 0; t < world.GetTownCount(); ++t)
+            if (state.townTable.Get(world.GetTown(t)->tableId).region == region)
+                world.history.MarkTownVisited(world, t, merchant);
+    }
+    if (IsTown(state, cmd.a2)) world.GetTown(static_cast<uint32_t>(cmd.a2))->informantTown = 255;
+}
+
+bool CheckBuyMapFragment(const CGameState& state, const C& cmd, int32_t slot) {
+    if (!TavernMerchantFor(state, slot, cmd.a1) || !TavernMoney(cmd.a3) || !IsTown(state, cmd.a4 & 31)) return false;
+    if (cmd.a2 < 0 || cmd.a2 >= state.letters.Capacity()) return false;
+    const CLetter* l = state.letters.GetLetter(static_cast<uint32_t>(cmd.a2));
+    if (!l || (l->type != BRIEFSINN_MISSIONSKARTENEU && l->type != BRIEFSINN_MISSIONSKARTE)) return false;
+    const std::vector<uint16_t> list = state.letters.ListOf(cmd.a1);
+    return std::find(list.begin(), list.end(), static_cast<uint16_t>(cmd.a2)) != list.end();
+}
+
+void OnBuyMapFragment(CGameState& state, const C& cmd) {
+    if (!state.letters.AddMapFragment(static_cast<uint16_t>(cmd.a1), static_cast<uint16_t>(cmd.a2), cmd.a3,
+                                      static_cast<uint16_t>(static_cast<uint32_t>(cmd.a4) >> 5)))
+        return;
+    state.world.GetTown(static_cast<uint32_t>(cmd.a4 & 31))->informantTown = 255;
+}
+
+// ---------------------------------------------------------------------------
+// 77: the travelling trader's goods.
+
+bool CheckTraderDeal(const CGameState& state, const C& cmd, int32_t slot) {
+    const uint8_t buyer = C::Byte(cmd.a4, 1), good = C::Byte(cmd.a4, 2), town = C::Byte(cmd.a4, 3);
+    if (!TavernMerchantFor(state, slot, buyer) || good >= kFirstWeaponGood || !IsTown(state, town)) return false;
+    // No goods, no price to divide; a negative price would pay the buyer.
+    if (C::Lo(cmd.a3) == 0 || !TavernMoney(cmd.a2)) return false;
+    const uint16_t first = C::Hi(cmd.a3);
+    if (UsedShip(state, first)) return OwnShip(state, first, buyer) != nullptr;
+    return state.world.FindKontor(buyer, town) != nullptr;
+}
+
+void OnTraderDeal(CGameState& state, const C& cmd) {
+    TraderDeal(state, C::Byte(cmd.a4, 1), C::Byte(cmd.a4, 0), C::Byte(cmd.a4, 2), C::Byte(cmd.a4, 3), cmd.a2,
+               C::Lo(cmd.a3), C::Hi(cmd.a3));
+}
+
+// ---------------------------------------------------------------------------
+// 78: a pirate captain takes over one of the merchant's ships.
+
+bool CheckHirePirate(const CGameState& state, const C& cmd, int32_t slot) {
+    const CShip* s = UsedShip(state, cmd.a2);
+    if (!s || !TavernMerchantFor(state, slot, s->owner) || !IsTown(state, s->town) || !IsTown(state, cmd.a4))
+        return false;
+    if (!TavernMoney(cmd.a3) || (s->state != kShipIdle && s->state != kShipWaiting) || s->captain != 0xFFFF)
+        return false;
+    if (state.world.GetMerchant(s->owner)->computerFlags & kTavernUntouchable) return false;
+    return InTavern(state, *state.world.GetTown(s->town), C::Lo(cmd.a1));
+}
+
+void OnHirePirate(CGameState& state, const C& cmd) {
+    CShipManager& ships = state.ships;
+    const auto index = static_cast<uint16_t>(cmd.a2);
+    CShip& s = *ships.GetShip(index);
+    const uint8_t town = s.town;
+    const uint16_t person = C::Lo(cmd.a1);
+    if (!state.world.GetTown(town)->RemoveTavernPerson(ships, person)) return;
+    s.captain = person;
+    RaiseNotoriety(*state.world.GetMerchant(s.owner), kPirateNotoriety);
+    TransferShip(state, index, 255, 0, 0, town);
+    s.crew = static_cast<uint16_t>(s.crew + std::min<int64_t>(int64_t{cmd.a3} + 1, std::max(s.GetHireableCrew(), 0)));
+    s.RecountCargo();
+    s.SetPirateHomeTown(state.world, static_cast<uint32_t>(cmd.a4));
+    // Every machine draws the same service from the tick.
+    const uint32_t now = state.world.tick;
+    CRandom random(now);
+    s.spareAccount = now + kPirateLeastService + random.NextBelow(kPirateServiceDays) * kTicksPerDay;
+}
+
+// ---------------------------------------------------------------------------
+// 79: the thief hired against another merchant's office.
+
+bool CheckThiefDeal(const CGameState& state, const C& cmd, int32_t slot) {
+    return IsTown(state, C::Hi(cmd.a2)) && TavernMerchantFor(state, slot, C::Lo(cmd.a3)) && TavernMoney(cmd.a1);
+}
+
+void OnThiefDeal(CGameState& state, const C& cmd) {
+    CWorld& world = state.world;
+    const uint8_t town = static_cast<uint8_t>(C::Hi(cmd.a2));
+    const uint16_t client = C::Lo(cmd.a3), victim = C::Hi(cmd.a3);
+    CTown& t = *world.GetTown(town);
+    const CMerchant* target = world.GetMerchant(victim);
+    if (!target || (target->computerFlags & kTavernUntouchable)) {
+        if (t.thief != client) t.thief = kPersonFree;
+        return;
+    }
+    if (t.thief != client && t.thief != kPersonFree) return;
+    if (!world.FindKontor(victim, town)) {
+        t.thief = kPersonFree;
+        return;
+    }
+    CMerchant& m = *world.GetMerchant(client);
+    AddSaturated(m.cash, -int64_t{cmd.a1});
+    AddSaturated(m.accounts[kAccOtherPayments], cmd.a1);
+    t.thief = kThiefAtWork;
+    RaiseNotoriety(m, kThiefNotoriety);
+    const uint32_t days = std::max<uint32_t>(C::Lo(cmd.a2) & 7, kBurglaryLeastDays);
+    const uint32_t due = ((world.tick + days * kTicksPerDay) & ~(kTicksPerDay - 1)) | kBurglaryTick;
+    if (CEvent* ev = state.events.Schedule(due)) {
+        ev->type = EREIGNIS_EINBRECHER;
+        ev->params = {};
+        ev->SetU16At(8, C::Lo(cmd.a2));
+        ev->SetU8At(10, static_cast<uint8_t>(client));
+        ev->SetU8At(11, town);
+        ev->SetU8At(12, static_cast<uint8_t>(victim));
+    }
+    RaiseNotoriety(m, kThiefNotoriety);
+    if (C::Byte(cmd.a4, 0) != 0)
+        ScheduleTavernAccusation(state, static_cast<uint8_t>(client), town, static_cast<uint8_t>(victim));
+}
+
+// ---------------------------------------------------------------------------
+// 80: the arms dealer.
+
+bool CheckArmsDealerDeal(const CGameState& state, const C& cmd, int32_t slot) {
+    const uint8_t town = C::Byte(cmd.a3, 0), merchant = C::Byte(cmd.a3, 1), weapon = C::Byte(cmd.a3, 2);
+    // No price or no pieces would divide by nothing or trade for free.
+    if (cmd.a1 < 1 || cmd.a1 > kMaxCommandAmount || !SaneAmount(cmd.a2)) return false;
+    if (!IsTown(state, town) || !TavernMerchantFor(state, slot, merchant) || weapon >= kArmsWeapons) return false;
+    const uint16_t ship = C::Lo(cmd.a4);
+    if (ship == kTavernNoShip) return true;
+    const CShip* s = OwnShip(state, ship, merchant);
+    return s && s->town == town && s->state < kFirstShipStateOffQuay;
+}
+
+void OnArmsDealerDeal(CGameState& state, const C& cmd) {
+    ArmsDealerDeal(state, cmd.a1, cmd.a2, C::Byte(cmd.a3, 0), C::Byte(cmd.a3, 1), C::Byte(cmd.a3, 2),
+                   C::Byte(cmd.a3, 3) != 0, C::Lo(cmd.a4));
+}
+
+// ---------------------------------------------------------------------------
+// 81: goods brought for the merchant's supply contract in the town.
+
+const CEvent* OwnContract(const CGameState& state, int64_t index, int64_t merchant) {
+    if (index < 0 || index >= state.events.Capacity()) return nullptr;
+    const CEvent* ev = state.events.GetEvent(static_cast<uint32_t>(index));
+    if (!ev || ev->type != EREIGNIS_LIEFERUNG || ev->U8At(contract::kContractor) != merchant) return nullptr;
+    if (!IsTown(state, ev->U8At(contract::kTown)) || ev->U8At(contract::kGood) >= kFirstWeaponGood) return nullptr;
+    bool pending = false;
+    state.events.WalkPending([&](uint16_t i, const CEvent&) { return pending = i == index; });
+    return pending ? ev : nullptr;
+}
+
+bool CheckDeliverSupplies(const CGameState& state, const C& cmd, int32_t slot) {
+    return TavernMerchantFor(state, slot, cmd.a1) && OwnContract(state, cmd.a3, cmd.a1) && SaneAmount(cmd.a4);
+}
+
+void OnDeliverSupplies(CGameState& state, const C& cmd) {
+    using namespace contract;
+    CWorld& world = state.world;
+    const auto merchant = static_cast<uint16_t>(cmd.a1);
+    const auto index = static_cast<uint16_t>(cmd.a3);
+    CEvent& ev = *state.events.GetEvent(index);
+    const uint8_t town = ev.U8At(kTown), good = ev.U8At(kGood);
+    const int32_t unit = GoodTradeUnit(good);
+    const int32_t wanted = std::min<int32_t>(cmd.a4, ev.U16At(kMissing));
+    int32_t left = wanted;
+    CMerchant& m = *world.GetMerchant(merchant);
+    state.ships.Ships().ForEachInChain(m.firstShip, &CShip::nextOfOwner, [&](uint16_t, CShip& s) {
+        if (left <= 0) return Walk::Stop;
+        if (s.town != town || s.state >= kFirstShipStateOffQuay || s.cargo[good] < unit) return Walk::Next;
+        const int32_t units = std::min(left, s.cargo[good] / unit);
+        s.cargo[good] -= units * unit;
+        left -= units;
+        s.RecountCargo();
+        s.SetChangedFlags(state.ships, kShipChangedCargo);
+        return Walk::Next;
+    });
+    if (CKontor* office = world.FindKontor(merchant, town, false); office && left > 0) {
+        const int32_t units = std::min(left, std::max(office->stock[good], 0) / unit);
+        office->stock[good] -= units * unit;
+        left -= units;
+    }
+    const int32_t given = wanted - left;
+    const auto missing = static_cast<uint16_t>(ev.U16At(kMissing) - given);
+    ev.SetU16At(kMissing, missing);
+    if (ev.U8At(kPaid) == 0) {
+        const int64_t money = int64_t{given} * ev.U16At(kPrice);
+        AddSaturated(m.cash, money);
+        AddSaturated(m.accounts[kAccOwnSales], money);
+    }
+    if (missing == 0)
+        for (uint16_t& slot : world.GetTown(town)->supplyEvents)
+            if (slot == index) slot = kNoEvent;
+}
+
+// ---------------------------------------------------------------------------
+// 82: the end of a talk with a tavern person.
+
+void TakeMissionContactSlot(CGameState&, uint16_t, uint16_t, uint16_t) {
+    // TODO: give the merchant the mission's free contact slot, or free the slot for no merchant.
+}
+
+void LeaveMissionContactSlots(CGameState&, uint8_t, uint16_t) {
+    // TODO: take the merchant out of every mission slot his tavern-mission letters for the town name.
+}
+
+bool CheckTavernPersonDone(const CGameState& state, const C& cmd, int32_t slot) {
+    if (!IsTown(state, cmd.a3) || cmd.a4 < kPageTrader || cmd.a4 > kPageLeave) return false;
+    // Only the host lets a person go for nobody.
+    if (!IsMerchant(state, cmd.a2)) return slot == kHostSlot && cmd.a4 != kPageLeave;
+    if (!SenderActsFor(state, slot, static_cast<uint32_t>(cmd.a2))) return false;
+    if (cmd.a4 == kPageCaptain || cmd.a4 == kPagePirate) {
+        const CCaptain* p = state.ships.GetPerson(C::Lo(cmd.a1));
+        return p && !state.ships.IsPersonFree(C::Lo(cmd.a1));
+    }
+    return true;
+}
+
+uint8_t* PersonSlot(CTown& town, int32_t page) {
+    switch (page) {
+    case kPageTrader: return &town.trader;
+    case kPageTraveller: return &town.traveller;
+    case kPageArmsDealer: return &town.armsDealer;
+    case kPageThief: return &town.thief;
+    default: return nullptr;
+    }
+}
+
+void OnTavernPersonDone(CGameState& state, const C& cmd) {
+    CWorld& world = state.world;
+    CTown& town = *world.GetTown(static_cast<uint32_t>(cmd.a3));
+    const int32_t page = cmd.a4;
+    const bool merchant = IsMerchant(state, cmd.a2);
+    const auto who = static_cast<uint8_t>(cmd.a2);
+    bool taken = false;
+    uint32_t draw = static_cast<uint32_t>(cmd.a1);
+    if (uint8_t* s = PersonSlot(town, page)) {
+        if (merchant && *s == kPersonFree) {
+            *s = who;
+            taken = true;
+        } else if (!merchant && !((page == kPageTrader || page == kPageTraveller) && *s == kPersonAway)) {
+            *s = kPersonFree;
+        }
+    } else if (page == kPageCaptain || page == kPagePirate) {
+        CCaptain& p = *state.ships.GetPerson(C::Lo(cmd.a1));
+        if (merchant && p.reservedFor == kPersonFree) {
+            p.reservedFor = who;
+            taken = true;
+        } else if (!merchant) {
+            p.reservedFor = kPersonFree;
+        }
+        draw = C::Hi(cmd.a1);
+    } else if (page == kPageMission) {
+        TakeMissionContactSlot(state, C::Lo(cmd.a1), C::Hi(cmd.a1), merchant ? who : 0xFFFF);
+    } else if (page == kPageLeave) {
+        for (uint8_t* s : {&town.trader, &town.traveller, &town.armsDealer, &town.thief})
+            if (*s == who) *s = kPersonFree;
+        state.ships.Persons().ForEachInChain(town.tavernPersons, &CCaptain::next, [&](uint16_t, CCaptain& p) {
+            if (p.reservedFor == who) p.reservedFor = kPersonFree;
+            return Walk::Next;
+        });
+        LeaveMissionContactSlots(state, town.index, who);
+    }
+    if (!taken || page < kPageArmsDealer || page > kPagePirate || (draw & kReportDrawMask) >= kReportedBelow) return;
+    if (page == kPageArmsDealer &&
+        (who == world.aldermanMerchant || who == town.mayor || (town.situation & kArmsSpareFlags) != 0))
+        return;
+    uint32_t& last = LastReport(town, page);
+    const uint32_t now = world.tick;
+    if (last != 0 && now - last < kReportSpacing) return;
+    last = now;
+    ScheduleTavernAccusation(state, who, town.index, 255);
+}
+
+// ---------------------------------------------------------------------------
+// 83: a traveller takes passage on the merchant's ship. The fare, the
+// destination and the deadline are the traveller's own, as the town shows
+// him.
+
+bool CheckTravellerDeal(const CGameState& state, const C& cmd, int32_t slot) {
+    const uint8_t town = C::Byte(cmd.a3, 0);
+    if (!IsTown(state, town)) return false;
+    const CShip* s = UsedShip(state, C::Lo(cmd.a1));
+    // Only the host sends the traveller away without a ship.
+    if (!s) return slot == kHostSlot;
+    if (!TavernMerchantFor(state, slot, s->owner) || s->town != town) return false;
+    const CTown& t = *state.world.GetTown(town);
+    if (!IsTravellerAvailable(t, s->owner)) return false;
+    return C::Hi(cmd.a1) == t.travellerFare && C::Byte(cmd.a3, 1) == t.travellerTown &&
+           static_cast<uint32_t>(cmd.a2) == t.travellerTick;
+}
+
+void OnTravellerDeal(CGameState& state, const C& cmd) {
+    CWorld& world = state.world;
+    const uint8_t town = C::Byte(cmd.a3, 0), to = C::Byte(cmd.a3, 1);
+    CTown& t = *world.GetTown(town);
+    const uint16_t index = C::Lo(cmd.a1);
+    CShip* s = state.ships.GetShip(index);
+    const CTown* dest = world.GetTown(to);
+    if (!UsedShip(state, index) || !dest) {
+        t.traveller = kPersonFree;
+        return;
+    }
+    if ((dest->situation & TownSituation::kNoLargeShips) && s->shipClass < kTravellerLeastClass) return;
+    if (CEvent* ev = state.events.Schedule(world.tick + kTravellerBoarding)) {
+        ev->type = EREIGNIS_REISENDER;
+        ev->params = {};
+        ev->SetU16At(traveller::kShip, index);
+        ev->SetU8At(traveller::kFrom, town);
+        ev->SetU8At(traveller::kTo, to);
+        ev->SetU16At(traveller::kFare, C::Hi(cmd.a1));
+        ev->SetU32At(traveller::kDeadline, static_cast<uint32_t>(cmd.a2));
+    }
+    t.traveller = kPersonAway;
+    state.letters.PostLetter(s->owner, CLetter::OfWords(kLetterTravellerStart, town,
+                                                        TavernLetterDate(world, static_cast<uint32_t>(cmd.a2)), to,
+                                                        C::Hi(cmd.a1), index));
+    s->travellers = s->travellers >= kMostTravellers ? 0 : static_cast<uint8_t>(s->travellers + 1);
+    s->SetChangedFlags(state.ships, kShipChangedCargo);
+}
+
+// ---------------------------------------------------------------------------
+// 84: the merchant answers a mission's contact with a ship.
+
+void PutShipInMissionList(CGameState&, uint16_t, uint16_t, uint16_t) {
+    // TODO: put the ship into the mission's ship list at the slot the letter held, when the slot exists.
+}
+
+bool CheckReplyTavernMission(const CGameState& state, const C& cmd, int32_t slot) {
+    const CShip* s = UsedShip(state, C::Lo(cmd.a1));
+    return s && TavernMerchantFor(state, slot, s->owner) && IsTown(state, C::Byte(cmd.a3, 0)) &&
+           IsTown(state, C::Byte(cmd.a3, 1));
+}
+
+void OnReplyTavernMission(CGameState& state, const C& cmd) {
+    const uint16_t ship = C::Lo(cmd.a1), mission = C::Hi(cmd.a3);
+    const uint8_t owner = state.ships.GetShip(ship)->owner;
+    const uint16_t slot = state.letters.TakeTravellerLetter(owner, C::Byte(cmd.a3, 0), mission);
+    if (slot != 0xFFFF) PutShipInMissionList(state, mission, slot, ship);
+}
+
+constexpr CommandEntry kTavernCommands[] = {
+    {kBuyNews, CommandOrigin::Player, CheckBuyNews, OnBuyNews},
+    {kTraderDeal, CommandOrigin::Player, CheckTraderDeal, OnTraderDeal},
+    {kHirePirate, CommandOrigin::Player, CheckHirePirate, OnHirePirate},
+    {kThiefDeal, CommandOrigin::Player, CheckThiefDeal, OnThiefDeal},
+    {kArmsDealerDeal, CommandOrigin::Player, CheckArmsDealerDeal, OnArmsDealerDeal},
+    {kDeliverSupplies, CommandOrigin::Player, CheckDeliverSupplies, OnDeliverSupplies},
+    {kTavernPersonDone, CommandOrigin::Player, CheckTavernPersonDone, OnTavernPersonDone},
+    {kTravellerDeal, CommandOrigin::Player, CheckTravellerDeal, OnTravellerDeal},
+    {kReplyTavernMission, CommandOrigin::Player, CheckReplyTavernMission, OnReplyTavernMission},
+    {kBuyMapFragment, CommandOrigin::Player, CheckBuyMapFragment, OnBuyMapFragment},
+};
+
+} // namespace
+
+void TraderDeal(CGameState& state, uint16_t buyer, uint8_t seller, uint8_t good, uint8_t town, int32_t price,
+                uint16_t units, uint16_t firstShip) {
+    CWorld& world = state.world;
+    CMerchant* m = world.GetMerchant(buyer);
+    CTown* t = world.GetTown(town);
+    if (!m || !t || units == 0 || price < 0 || good >= kFirstWeaponGood) return;
+    const int32_t unit = GoodTradeUnit(good);
+    const int32_t amount = int32_t{units} * unit;
+    const float unitPrice = static_cast<float>(price) / static_cast<float>(amount);
+    int32_t left = amount;
+    bool toOffice = false;
+    if (const CShip* first = state.ships.GetShip(firstShip); first && first->IsUsed() && first->owner == buyer) {
+        for (uint16_t i : ShipAndConvoy(state, firstShip)) {
+            if (left <= 0) break;
+            CShip& s = *state.ships.GetShip(i);
+            const int32_t room = std::max(s.RecountLoad(), 0) / unit * unit;
+            const int32_t take = std::min(left, room);
+            if (take <= 0) continue;
+            s.AddCargoAtPrice(state.ships, good, take, unitPrice);
+            s.RecountCargo();
+            left -= take;
+        }
+    } else {
+        CKontor* office = world.FindKontor(buyer, town, false);
+        if (!office) return;
+        office->AddGoods(good, amount, unitPrice);
+        toOffice = true;
+    }
+    AddSaturated(m->cash, -int64_t{price});
+    AddSaturated(m->accounts[kAccOwnPurchases], price);
+    // The market gives up what went into the office or was left over.
+    t->stock[good] = std::max(t->stock[good] - (toOffice ? amount : left), 0);
+    if (CMerchant* paid = world.GetMerchant(seller)) {
+        AddSaturated(paid->cash, price);
+        AddSaturated(paid->accounts[kAccOwnSales], price);
+    }
+    if (t->trader == buyer) t->trader = kPersonAway;
+}
+
+void ArmsDealerDeal(CGameState& state, int32_t price, int32_t pieces, uint8_t town, uint16_t merchant,
+                    uint8_t weapon, bool buys, uint16_t ship) {
+    CWorld& world = state.world;
+    CMerchant* m = world.GetMerchant(merchant);
+    CTown* t = world.GetTown(town);
+    if (!m || !t || price < 1 || pieces < 1 || weapon >= kArmsWeapons) return;
+    RaiseNotoriety(*m, kArmsNotoriety);
+    const int good = kFirstWeaponGood + weapon;
+    std::vector<uint16_t> ships;
+    CKontor* office = nullptr;
+    if (ship == kTavernNoShip) {
+        office = world.FindKontor(merchant, town, false);
+        if (!office) return;
+    } else {
+        const CShip* s = state.ships.GetShip(ship);
+        if (!s || !s->IsUsed() || s->owner != merchant) return;
+        ships = ShipAndConvoy(state, ship);
+    }
+    int64_t left = pieces;
+    // One container after the other: the ships, or the office alone.
+    auto trade = [&](int32_t& held, float& avg, int64_t room) {
+        if (buys) {
+            int64_t n = std::min({left, room / kArmsPiece, std::max<int64_t>(m->cash, 0) / price});
+            if (n <= 0) return true;
+            int32_t given = static_cast<int32_t>(n * kArmsPiece);
+            t->TakeWeapons(weapon, given);
+            if (given <= 0) return false;
+            const int64_t pay = int64_t{given} * price / kArmsPiece;
+            AddSaturated(m->cash, -pay);
+            AddSaturated(m->accounts[kAccOwnPurchases], pay);
+            const float unitPrice = static_cast<float>(price) / kArmsPiece;
+            avg = held > 0 ? (static_cast<float>(held) * avg + static_cast<float>(given) * unitPrice) /
+                                 static_cast<float>(held + given)
+                           : unitPrice;
+            held += given;
+            left -= n;
+            return m->cash > 0;
+        }
+        const int64_t n = std::min<int64_t>(left, std::max(held, 0) / kArmsPiece);
+        if (n <= 0) return true;
+        held -= static_cast<int32_t>(n * kArmsPiece);
+        AddSaturated(t->stock[good], n * kArmsPiece);
+        AddSaturated(m->cash, n * price);
+        AddSaturated(m->accounts[kAccOwnSales], n * price);
+        left -= n;
+        return true;
+    };
+    if (office) {
+        trade(office->stock[good], office->avgPrice[good], INT64_MAX);
+        return;
+    }
+    for (uint16_t i : ships) {
+        if (left <= 0) break;
+        CShip& s = *state.ships.GetShip(i);
+        const int64_t room = std::max(s.RecountLoad(), 0);
+        const bool goOn = trade(s.cargo[good], s.avgPrice[good], room);
+        s.RecountCargo();
+        s.SetChangedFlags(state.ships, kShipChangedCargo);
+        if (!goOn) break;
+    }
+}
+
+void RegisterTavernCommands(CCommandTable& table) { table.Register(kTavernCommands); }
+
+} // namespace velmora

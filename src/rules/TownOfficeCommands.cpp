@@ -1,0 +1,498 @@
+// The commands of a merchant's public life: the bath house (a bath, a
+// councillor bribed or talked round), the town hall (a supply contract, the
+// treasury, the mayor's candidacy and appointment, tax proposals and council
+// votes), his move to another town, and the league (the alderman's election
+// and the diet the alderman calls).
+//
+// Votes and sessions are pending events whose bytes the commands add to;
+// the events count them when they fall due. Every check reads only; what it
+// lets through changes nothing but what the sender's merchant owns or may
+// decide.
+
+#include "rules/CouncilSessions.h"
+#include "rules/Elections.h"
+#include "rules/GameCommand.h"
+#include "rules/MerchantDay.h"
+#include "rules/TownDevelopment.h"
+#include "rules/TownOffice.h"
+#include "common/Saturating.h"
+#include "sim/GameState.h"
+#include "world/Event.h"
+#include "world/EventQueue.h"
+#include "world/LeagueVoters.h"
+#include "world/Letter.h"
+#include "world/LetterPool.h"
+#include "world/Merchant.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace velmora {
+
+namespace {
+
+using C = CGameCommand;
+
+constexpr uint8_t kOfficeNobody = 255;
+// The merchant's control word: this bit keeps him where he is, out of
+// reach of moves, thieves and pirate deals.
+constexpr uint16_t kOfficeUntouchable = 0x4;
+// The town's flag byte: merchants live only in league towns; a town of
+// any of the high kinds has a mayor's office; from 32 up it has a council.
+constexpr uint32_t kOfficeResidentTown = TownSituation::kLeagueTown;
+constexpr uint32_t kOfficeMayorKinds = 0xE0;
+constexpr uint32_t kOfficeCouncilFrom = 32;
+// The mayor's seat keeps this rank while nobody holds it.
+constexpr uint8_t kOfficeVacantMayorRank = 6;
+// A merchant may be mayor from this rank in his home town on.
+constexpr uint8_t kOfficeMayorRank = 5;
+constexpr int kOfficeSeats = 4;
+// The town ledger's kinds for money a merchant pays in and takes out.
+constexpr uint32_t kOfficePaidIn = 3;
+constexpr uint32_t kOfficeTakenOut = 9;
+// A tax proposal's kinds without a council.
+constexpr uint8_t kOfficeLevyKind = councilvote::kLevy;
+constexpr uint8_t kOfficeTaxKind = councilvote::kTaxRate;
+// The diet is called a week ahead at the soonest.
+constexpr uint32_t kOfficeDietNotice = 7 * kTicksPerDay;
+// The choice that drops a grievance instead of calling the diet.
+constexpr uint8_t kOfficeDropReason = diet::kNoMotion;
+// Grievance kinds whose dropping costs the alderman nothing.
+constexpr uint8_t kOfficeFreeDropKindA = 5;
+constexpr uint8_t kOfficeFreeDropKindB = 6;
+// Nobody plans a meeting, a diet or a bath further ahead than a year.
+constexpr int64_t kOfficeFurthestAhead = kTicksPerYear;
+// Letters of the town hall and the league.
+constexpr uint8_t kLetterHomeMoved = 14;
+constexpr uint8_t kLetterSupplyContract = 26;
+constexpr uint8_t kLetterDietCalled = 120;
+// A supply contract's due tick and its contractor, as its event keeps them.
+constexpr size_t kContractContractorAt = 22;
+
+bool OfficeMerchantFor(const CGameState& state, int32_t slot, int64_t merchant) {
+    return IsMerchant(state, merchant) && SenderActsFor(state, slot, static_cast<uint32_t>(merchant));
+}
+
+CMerchant& OfficeMerchant(CGameState& state, int64_t merchant) {
+    return *state.world.GetMerchant(static_cast<uint16_t>(merchant));
+}
+
+CTown& OfficeTown(CGameState& state, int64_t town) { return *state.world.GetTown(static_cast<uint32_t>(town)); }
+
+uint32_t FlagByte(const CTown& town) { return town.situation & 0xFF; }
+
+// A money amount a player may give: nothing or more, never a negative that
+// would turn a payment into income.
+bool OfficeMoney(int32_t amount) { return amount >= 0 && amount <= kMaxCommandAmount; }
+
+// A tick the command plans for: not before the game began and at most a
+// year ahead.
+bool OfficePlannedTick(const CGameState& state, int32_t tick) {
+    return tick >= 0 && int64_t{tick} <= int64_t{state.world.tick} + kOfficeFurthestAhead;
+}
+
+// A date as letters carry it: the day, plus 32 for every month from January
+// of this year.
+uint16_t OfficeLetterDate(const CWorld& world, uint32_t tick) {
+    uint8_t day = 0, month = 1;
+    uint16_t year = world.year;
+    TicksToDate(tick, &day, &month, &year);
+    const int32_t months = (int32_t{year} - world.year) * 12 + month - 1;
+    return static_cast<uint16_t>(day + 32 * std::max(months, 0));
+}
+
+// Money he pays whether he has it or not, booked as another expense.
+void OfficePay(CMerchant& m, int32_t amount) {
+    AddSaturated(m.cash, -int64_t{amount});
+    AddSaturated(m.accounts[kAccOtherPayments], amount);
+}
+
+uint8_t AddToVoteByte(uint8_t byte, int32_t votes) {
+    return static_cast<uint8_t>(std::clamp<int32_t>(byte + votes, 0, 255));
+}
+
+// ---------------------------------------------------------------------------
+// 57: the bath. The bath house's window sends the tick it was drawn at; the
+// merchant's spare person word keeps it.
+
+bool CheckTakeBath(const CGameState& state, const C& cmd, int32_t slot) {
+    return OfficeMerchantFor(state, slot, cmd.a1) && cmd.a2 >= 0 && static_cast<uint32_t>(cmd.a2) <= state.world.tick;
+}
+
+void OnTakeBath(CGameState& state, const C& cmd) { OfficeMerchant(state, cmd.a1).personSpare = cmd.a2; }
+
+// ---------------------------------------------------------------------------
+// 61: a supply contract taken at the town hall. The event keeps the
+// command's bytes: the town, the good, the shown number, the due tick, the
+// amount, the price, the contractor and how he is paid.
+
+bool CheckAcceptDeliveryContract(const CGameState& state, const C& cmd, int32_t slot) {
+    const uint8_t town = C::Byte(cmd.a1, 0), good = C::Byte(cmd.a1, 1), merchant = C::Byte(cmd.a4, 2);
+    if (!IsTown(state, town) || good >= kGoodsCount || !OfficeMerchantFor(state, slot, merchant)) return false;
+    if (cmd.a2 < 0 || static_cast<uint32_t>(cmd.a2) <= state.world.tick || !OfficePlannedTick(state, cmd.a2))
+        return false;
+    // An amount to deliver and a price that is no charge on the town.
+    if (C::Lo(cmd.a3) == 0 || C::LoSigned(cmd.a4) < 0) return false;
+    const CTown& t = *state.world.GetTown(town);
+    return std::find(t.supplyEvents.begin(), t.supplyEvents.end(), kNoEvent) != t.supplyEvents.end();
+}
+
+void OnAcceptDeliveryContract(CGameState& state, const C& cmd) {
+    CWorld& world = state.world;
+    const uint8_t town = C::Byte(cmd.a1, 0);
+    CTown& t = OfficeTown(state, town);
+    auto slot = std::find(t.supplyEvents.begin(), t.supplyEvents.end(), kNoEvent);
+    const uint16_t index = state.events.ScheduleIndex(static_cast<uint32_t>(cmd.a2));
+    CEvent* ev = state.events.GetEvent(index);
+    if (!ev) return;
+    *slot = index;
+    ev->type = EREIGNIS_LIEFERUNG;
+    ev->params = cmd.ArgBytes();
+    const uint8_t merchant = ev->U8At(kContractContractorAt);
+    state.letters.PostLetter(merchant, CLetter::OfWords(kLetterSupplyContract, town,
+                                                        static_cast<uint16_t>(C::Byte(cmd.a1, 2) * 256 +
+                                                                              C::Byte(cmd.a1, 3)),
+                                                        C::Byte(cmd.a1, 1), C::Lo(cmd.a4),
+                                                        OfficeLetterDate(world, static_cast<uint32_t>(cmd.a2))));
+    // The town's offers of supplies are taken up with it.
+    for (TownRequest& r : world.townRequests)
+        if (r.bytes[0] == town) {
+            r.bytes[0] = 255;
+            r.bytes[1] = 255;
+            r.bytes[3] = 0;
+        }
+}
+
+// ---------------------------------------------------------------------------
+// 62: a new home.
+
+bool CheckMoveHome(const CGameState& state, const C& cmd, int32_t slot) {
+    if (!OfficeMerchantFor(state, slot, cmd.a1) || !IsTown(state, cmd.a2) || !OfficeMoney(cmd.a3)) return false;
+    const CMerchant& m = *state.world.GetMerchant(static_cast<uint16_t>(cmd.a1));
+    const CTown& to = *state.world.GetTown(static_cast<uint32_t>(cmd.a2));
+    return m.homeTown != cmd.a2 && (m.computerFlags & kOfficeUntouchable) == 0 && (to.situation & kOfficeResidentTown);
+}
+
+void OnMoveHome(CGameState& state, const C& cmd) {
+    MoveHome(state, static_cast<uint16_t>(cmd.a1), static_cast<uint8_t>(cmd.a2), cmd.a3);
+}
+
+// ---------------------------------------------------------------------------
+// 63: a human merchant's vote in the alderman's election or at the diet,
+// once, with his rank's weight and the council seats that favour him.
+
+bool CheckAldermanElectionVote(const CGameState& state, const C& cmd, int32_t slot) {
+    if (!OfficeMerchantFor(state, slot, cmd.a1) || cmd.a2 < 0 || cmd.a2 >= kOfficeSeats) return false;
+    const CWorld& world = state.world;
+    const auto voter = static_cast<uint32_t>(cmd.a1);
+    if (!IsLeagueVoter(world, voter)) return false;
+    const CEvent* vote = state.events.GetEvent(state.events.FindLeagueVoteToday(world.tick));
+    if (!vote) return false;
+    const size_t mask = vote->type == EREIGNIS_AELDERMANNWAHL ? aldermanvote::kVoterMask : diet::kVoterMask;
+    return (vote->U8At(mask) & HumanVoterBit(world, voter)) != 0;
+}
+
+void OnAldermanElectionVote(CGameState& state, const C& cmd) {
+    const CWorld& world = state.world;
+    const auto voter = static_cast<uint32_t>(cmd.a1);
+    CEvent& vote = *state.events.GetEvent(state.events.FindLeagueVoteToday(world.tick));
+    const int32_t weight = LeagueVotesOf(world, voter);
+    const int32_t seats = CouncilSeatsOf(world, voter);
+    const uint8_t bit = HumanVoterBit(world, voter);
+    const auto choice = static_cast<size_t>(cmd.a2);
+    if (vote.type == EREIGNIS_AELDERMANNWAHL) {
+        vote.SetU8At(aldermanvote::kVoterMask, static_cast<uint8_t>(vote.U8At(aldermanvote::kVoterMask) & ~bit));
+        // A vote never divides by an empty count of seats.
+        if (vote.U8At(aldermanvote::kSeatsHeld) == 0) vote.SetU8At(aldermanvote::kSeatsHeld, 1);
+        const uint8_t tally = vote.U8At(aldermanvote::kTallies + choice), pool = vote.U8At(aldermanvote::kPools + choice);
+        const int32_t share = std::min(seats * vote.U8At(aldermanvote::kSeatShare) / vote.U8At(aldermanvote::kSeatsHeld), 255 - tally - pool);
+        vote.SetU8At(aldermanvote::kPools + choice, AddToVoteByte(pool, std::max(share, 0)));
+        vote.SetU8At(aldermanvote::kTallies + choice, AddToVoteByte(tally, weight));
+        return;
+    }
+    vote.SetU8At(diet::kVoterMask, static_cast<uint8_t>(vote.U8At(diet::kVoterMask) & ~bit));
+    if (choice < 2) {
+        vote.SetU8At(diet::kTallies + choice, AddToVoteByte(vote.U8At(diet::kTallies + choice), weight));
+        vote.SetU8At(diet::kPools + choice, AddToVoteByte(vote.U8At(diet::kPools + choice), seats));
+    } else {
+        vote.SetU8At(diet::kAbstentions, AddToVoteByte(vote.U8At(diet::kAbstentions), weight));
+        vote.SetU8At(diet::kAbstentionPool, static_cast<uint8_t>(std::min(vote.U8At(diet::kAbstentionPool) + seats, 250)));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// 66 and 67: a councillor bought or talked round.
+
+bool CheckCouncillor(const CGameState& state, const C& cmd, int32_t slot) {
+    return cmd.a1 >= 0 && cmd.a1 < kOfficeSeats && OfficeMerchantFor(state, slot, cmd.a2) && IsTown(state, cmd.a4);
+}
+
+bool CheckBribeCouncillor(const CGameState& state, const C& cmd, int32_t slot) {
+    return CheckCouncillor(state, cmd, slot) && OfficeMoney(cmd.a3);
+}
+
+void OnBribeCouncillor(CGameState& state, const C& cmd) {
+    BribeCouncillor(state, static_cast<uint8_t>(cmd.a1), static_cast<uint16_t>(cmd.a2), cmd.a3,
+                    static_cast<uint8_t>(cmd.a4));
+}
+
+void OnWinCouncillor(CGameState& state, const C& cmd) {
+    const auto merchant = static_cast<uint16_t>(cmd.a2);
+    CTown& town = OfficeTown(state, cmd.a4);
+    OfficeMerchant(state, merchant).LoseTownTrust(town.index);
+    // A councillor another merchant has won stays with him.
+    uint8_t& mark = town.councilMarks[static_cast<size_t>(cmd.a1)];
+    if (mark >= state.world.GetMerchantCount() || mark == merchant) mark = static_cast<uint8_t>(merchant);
+}
+
+// ---------------------------------------------------------------------------
+// 69 and 70: the mayor's candidacy and appointment.
+
+bool CheckSetMayorCandidate(const CGameState& state, const C& cmd, int32_t slot) {
+    return OfficeMerchantFor(state, slot, cmd.a1);
+}
+
+void OnSetMayorCandidate(CGameState& state, const C& cmd) { OfficeMerchant(state, cmd.a1).SetMayorCandidate(cmd.a2); }
+
+bool CheckAppointMayor(const CGameState& state, const C& cmd, int32_t slot) {
+    if (!OfficeMerchantFor(state, slot, cmd.a1) || !IsTown(state, cmd.a2)) return false;
+    if (state.world.GetTown(static_cast<uint32_t>(cmd.a2))->mayor != kOfficeNobody) return false;
+    // The simulation's own appointment of a new town's mayor asks for no
+    // rank; only the host's actors may send it that way.
+    if (slot == kHostSlot && cmd.a4 == kSettleMayorMarker) return true;
+    return state.world.GetMerchant(static_cast<uint16_t>(cmd.a1))->GetHomeTownLevel() >= kOfficeMayorRank;
+}
+
+void OnAppointMayor(CGameState& state, const C& cmd) {
+    AppointMayor(state, static_cast<uint16_t>(cmd.a1), static_cast<uint8_t>(cmd.a2));
+}
+
+// ---------------------------------------------------------------------------
+// 71: the treasury. Anybody may pay in; only the mayor takes out, and never
+// more than it holds.
+
+bool CheckTownTreasury(const CGameState& state, const C& cmd, int32_t slot) {
+    if (!OfficeMerchantFor(state, slot, cmd.a1) || !IsTown(state, cmd.a2) || !OfficeMoney(cmd.a4)) return false;
+    return cmd.a3 != 0 || state.world.GetTown(static_cast<uint32_t>(cmd.a2))->mayor == cmd.a1;
+}
+
+void OnTownTreasury(CGameState& state, const C& cmd) {
+    CMerchant& m = OfficeMerchant(state, cmd.a1);
+    CTown& town = OfficeTown(state, cmd.a2);
+    const uint32_t now = state.world.tick;
+    if (cmd.a3 != 0) {
+        town.AddIncome(cmd.a4, kOfficePaidIn, now);
+        OfficePay(m, cmd.a4);
+        return;
+    }
+    const int32_t amount = std::clamp(cmd.a4, 0, std::max(town.treasury, 0));
+    town.AddIncome(amount, kOfficeTakenOut, now);
+    AddSaturated(m.cash, amount);
+    AddSaturated(m.accounts[kAccOtherIncome], amount);
+}
+
+// ---------------------------------------------------------------------------
+// 72: a proposal on the town's taxes, levy, walls or guards: the council
+// votes on it in session; a town without one decides at once.
+
+uint8_t Proposer(const C& cmd) { return C::Byte(cmd.a4, 0); }
+
+bool CheckTaxProposal(const CGameState& state, const C& cmd, int32_t slot) {
+    const uint8_t town = C::Byte(cmd.a3, 0);
+    if (!IsTown(state, town) || !OfficePlannedTick(state, cmd.a1) || !OfficeMoney(cmd.a2)) return false;
+    const uint8_t by = Proposer(cmd);
+    // The town's own proposals come from the host's actors; a merchant
+    // proposes only as the town's mayor.
+    if (by == kTownOwner) return slot == kHostSlot;
+    return OfficeMerchantFor(state, slot, by) && state.world.GetTown(town)->mayor == by;
+}
+
+void OnTaxProposal(CGameState& state, const C& cmd) {
+    const uint8_t town = C::Byte(cmd.a3, 0), kind = C::Byte(cmd.a3, 1);
+    CTown& t = OfficeTown(state, town);
+    if (FlagByte(t) < kOfficeCouncilFrom) {
+        if (kind == kOfficeLevyKind) {
+            if (CEvent* ev = state.events.Schedule(state.world.tick + 1)) {
+                ev->type = EREIGNIS_BESONDERESTEUER;
+                ev->params = {};
+                ev->SetI32At(speciallevy::kAmount, cmd.a2);
+                ev->SetU8At(speciallevy::kTown, town);
+            }
+        } else if (kind == kOfficeTaxKind) {
+            t.SetTaxRate(C::Byte(cmd.a3, 2));
+        }
+        return;
+    }
+    uint32_t tick = static_cast<uint32_t>(cmd.a1);
+    state.events.FindFreeMeetingDay(tick, town);
+    CEvent* ev = state.events.Schedule(tick);
+    if (!ev) return;
+    ev->type = EREIGNIS_STADTRATSSITZUNG;
+    ev->params = {};
+    ev->SetI32At(councilvote::kAmount, cmd.a2);
+    ev->SetU8At(councilvote::kTown, town);
+    ev->SetU8At(councilvote::kSubject, kind);
+    ev->SetU8At(councilvote::kProposedRate, C::Byte(cmd.a3, 2));
+    ev->SetU8At(councilvote::kWallPressing, C::Byte(cmd.a3, 3));
+    ev->SetU8At(councilvote::kProposer, Proposer(cmd));
+}
+
+// ---------------------------------------------------------------------------
+// 73: a human merchant's vote in today's council session, once.
+
+bool CheckCouncilVote(const CGameState& state, const C& cmd, int32_t slot) {
+    if (!OfficeMerchantFor(state, slot, cmd.a1) || !IsTown(state, cmd.a2)) return false;
+    uint16_t index = kNoEvent;
+    bool pending = false;
+    state.events.FindCouncilSessionToday(index, pending, static_cast<uint8_t>(cmd.a2), static_cast<uint32_t>(cmd.a1),
+                                         state.world, state.world.tick);
+    return index != kNoEvent && pending;
+}
+
+void OnCouncilVote(CGameState& state, const C& cmd) {
+    const auto merchant = static_cast<uint32_t>(cmd.a1);
+    const auto town = static_cast<uint8_t>(cmd.a2);
+    uint16_t index = kNoEvent;
+    bool pending = false;
+    state.events.FindCouncilSessionToday(index, pending, town, merchant, state.world, state.world.tick);
+    CEvent& session = *state.events.GetEvent(index);
+    const uint8_t rank = state.world.GetMerchant(static_cast<uint16_t>(merchant))->townRank[town];
+    const int32_t weight = rank < 5 ? 1 : rank < 7 ? 2 : 3;
+    const size_t own = cmd.a3 == 0 ? councilvote::kYes : cmd.a3 == 1 ? councilvote::kNo : councilvote::kAbstentions;
+    const size_t councillors = cmd.a3 == 0 ? councilvote::kYesToCome : cmd.a3 == 1 ? councilvote::kNoToCome : councilvote::kAbstentions;
+    session.SetU8At(own, AddToVoteByte(session.U8At(own), weight));
+    session.SetU8At(councilvote::kVoterMask,
+                    static_cast<uint8_t>(session.U8At(councilvote::kVoterMask) & ~HumanVoterBit(state.world, merchant)));
+    for (uint8_t mark : OfficeTown(state, town).councilMarks)
+        if (mark == merchant) session.SetU8At(councillors, AddToVoteByte(session.U8At(councillors), 1));
+}
+
+// ---------------------------------------------------------------------------
+// 74: the alderman calls the diet on a grievance, or drops it.
+
+const CEvent* OpenGrievance(const CGameState& state, int32_t index) {
+    if (index < 0) return nullptr;
+    const CEvent* ev = state.events.GetEvent(static_cast<uint32_t>(index));
+    if (!ev || ev->type != EREIGNIS_HANSETAGGRUND || ev->U32At(grievance::kStart) == 0) return nullptr;
+    // Only a record still waiting in the queue.
+    bool pending = false;
+    state.events.WalkPending([&](uint16_t i, const CEvent&) { return pending = i == index; });
+    return pending ? ev : nullptr;
+}
+
+bool CheckLeagueVote(const CGameState& state, const C& cmd, int32_t slot) {
+    if (!OpenGrievance(state, cmd.a2) || !OfficePlannedTick(state, cmd.a1)) return false;
+    if (C::Byte(cmd.a3, 0) > kOfficeDropReason || (cmd.a3 & ~0xFF) != 0) return false;
+    const uint8_t alderman = state.world.aldermanMerchant;
+    // Without an alderman only the league itself (the host) decides.
+    if (!IsMerchant(state, alderman)) return slot == kHostSlot;
+    return SenderActsFor(state, slot, alderman);
+}
+
+void OnLeagueVote(CGameState& state, const C& cmd) {
+    CWorld& world = state.world;
+    CEvent& reason = *state.events.GetEvent(static_cast<uint32_t>(cmd.a2));
+    const uint8_t choice = C::Byte(cmd.a3, 0);
+    CMerchant* alderman = world.GetMerchant(world.aldermanMerchant);
+    if (choice == kOfficeDropReason) {
+        const uint8_t kind = reason.U8At(grievance::kKind);
+        if (reason.U8At(grievance::kMotion) != kOfficeDropReason && kind != kOfficeFreeDropKindA &&
+            kind != kOfficeFreeDropKindB && alderman && alderman->IsHuman())
+            alderman->LoseLeagueReputation(world);
+        reason.SetU32At(grievance::kStart, 0);
+        return;
+    }
+    const uint32_t soonest = world.tick + kOfficeDietNotice;
+    const uint32_t due = std::max(static_cast<uint32_t>(cmd.a1), soonest) & ~(kTicksPerDay - 1);
+    const uint8_t seat = world.aldermanTown;
+    if (CEvent* ev = state.events.Schedule(due)) {
+        ev->type = EREIGNIS_HANSETAG;
+        ev->params = {};
+        ev->SetU8At(diet::kMeetingTown, seat);
+        ev->SetU8At(diet::kTown, reason.U8At(grievance::kAccused));
+        ev->SetU8At(diet::kReason, reason.U8At(grievance::kKind));
+        ev->SetU8At(diet::kReason + 1, reason.U8At(grievance::kMotion));
+        ev->SetU8At(diet::kReason + 2, reason.U8At(grievance::kFirstParameter));
+        ev->SetU8At(diet::kReason + 3, reason.U8At(grievance::kSecondParameter));
+        ev->SetU8At(diet::kMotion, choice);
+    }
+    reason.SetU32At(grievance::kStart, 0);
+    // Who calls it: the alderman, or the seat's leading councillor.
+    CLetter letter;
+    letter.type = kLetterDietCalled;
+    letter.key = seat;
+    if (alderman) {
+        letter.SetU8At(8, alderman->firstNameIndex);
+        letter.SetU8At(9, alderman->familyNameIndex);
+        letter.SetU8At(10, alderman->GetRankValue());
+    } else if (const CTown* t = world.GetTown(seat)) {
+        letter.SetU8At(8, t->councilFirstName[0]);
+        letter.SetU8At(9, t->councilFamilyName[0]);
+        letter.SetU8At(10, t->councilRankValue[0]);
+    }
+    letter.SetU8At(11, reason.U8At(grievance::kAccused));
+    letter.SetU16At(12, OfficeLetterDate(world, due));
+    letter.SetU8At(14, static_cast<uint8_t>(reason.U8At(grievance::kKind) + 16 * choice));
+    letter.SetU8At(15, reason.U8At(grievance::kKind) == 0 ? reason.U8At(grievance::kFirstParameter) : 0);
+    state.letters.PostLetter(kToEveryMerchant, letter);
+}
+
+constexpr CommandEntry kTownOfficeCommands[] = {
+    {kTakeBath, CommandOrigin::Player, CheckTakeBath, OnTakeBath},
+    {kAcceptDeliveryContract, CommandOrigin::Player, CheckAcceptDeliveryContract, OnAcceptDeliveryContract},
+    {kMoveHome, CommandOrigin::Player, CheckMoveHome, OnMoveHome},
+    {kAldermanElectionVote, CommandOrigin::Player, CheckAldermanElectionVote, OnAldermanElectionVote},
+    {kBribeCouncillor, CommandOrigin::Player, CheckBribeCouncillor, OnBribeCouncillor},
+    {kWinCouncillor, CommandOrigin::Player, CheckCouncillor, OnWinCouncillor},
+    {kSetMayorCandidate, CommandOrigin::Player, CheckSetMayorCandidate, OnSetMayorCandidate},
+    {kAppointMayor, CommandOrigin::Player, CheckAppointMayor, OnAppointMayor},
+    {kTownTreasury, CommandOrigin::Player, CheckTownTreasury, OnTownTreasury},
+    {kTaxProposal, CommandOrigin::Player, CheckTaxProposal, OnTaxProposal},
+    {kCouncilVote, CommandOrigin::Player, CheckCouncilVote, OnCouncilVote},
+    {kLeagueVote, CommandOrigin::Player, CheckLeagueVote, OnLeagueVote},
+};
+
+} // namespace
+
+void MoveHome(CGameState& state, uint16_t merchant, uint8_t town, int32_t cost) {
+    CWorld& world = state.world;
+    CMerchant* m = world.GetMerchant(merchant);
+    if (!m || !world.GetTown(town)) return;
+    const uint8_t old = m->homeTown;
+    state.letters.PostLetter(kToGlobalList, CLetter::OfWords(kLetterHomeMoved, town, merchant, old,
+                                                             m->GetRankValue()));
+    m->homeTown = town;
+    if (CTown* left = world.GetTown(old); left && left->mayor == merchant && (left->situation & kOfficeMayorKinds)) {
+        left->mayor = kOfficeNobody;
+        left->councilRank[0] = kOfficeVacantMayorRank;
+        UpdateCareerRank(state, merchant, old);
+    }
+    OfficePay(*m, cost);
+    TellGuardsOfResidentChange(state, old, merchant);
+    TellGuardsOfResidentChange(state, town, merchant);
+    if (world.aldermanMerchant == merchant && world.aldermanTown == old) world.aldermanTown = town;
+}
+
+void AppointMayor(CGameState& state, uint16_t merchant, uint8_t town) {
+    if (CTown* t = state.world.GetTown(town); t && state.world.GetMerchant(merchant))
+        t->mayor = static_cast<uint8_t>(merchant);
+}
+
+void BribeCouncillor(CGameState& state, uint8_t seat, uint16_t merchant, int32_t money, uint8_t town) {
+    CMerchant* m = state.world.GetMerchant(merchant);
+    CTown* t = state.world.GetTown(town);
+    if (!m || !t || seat >= kOfficeSeats || money < 0) return;
+    OfficePay(*m, money);
+    m->CreditTownGift(town, money);
+    t->councilMarks[seat] = static_cast<uint8_t>(merchant);
+}
+
+void TellGuardsOfResidentChange(CGameState&, uint8_t, uint16_t) {
+    // TODO: tell the town's guard record that a merchant came to or left the town.
+}
+
+void RegisterTownOfficeCommands(CCommandTable& table) { table.Register(kTownOfficeCommands); }
+
+} // namespace velmora

@@ -1,0 +1,384 @@
+// The tavern's persons through the game's command table: the arms dealer's
+// trade, the pirate captain hired, the thief sent to an office, reported
+// talks, travellers, the travelling trader's goods and the informant's map
+// pieces. A merchant deals only for himself; a forged deal changes nothing.
+
+#include "kit/Lockstep.h"
+#include "kit/Reload.h"
+#include "rules/Tick.h"
+#include "rules/GameCommand.h"
+#include "rules/Travellers.h"
+#include "rules/TavernDeals.h"
+#include "rules/ConvoyMoves.h"
+#include "ships/Captain.h"
+#include "ships/Convoy.h"
+#include "ships/Ship.h"
+#include "ships/ShipManager.h"
+#include "sim/GameState.h"
+#include "world/Event.h"
+#include "world/EventQueue.h"
+#include "world/Kontor.h"
+#include "world/Letter.h"
+#include "world/LetterPool.h"
+#include "world/Merchant.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace velmora;
+
+namespace {
+
+using Cmd = CGameCommand;
+
+constexpr uint32_t kTavernTestStart = 1300 * kTicksPerYear + 59 * kTicksPerDay;
+constexpr uint16_t kDealer = 0;
+constexpr uint16_t kRivalMerchant = 1;
+constexpr int32_t kDealerSlot = 1;
+constexpr int32_t kRivalSlot = 2;
+constexpr uint8_t kHere = 0;
+constexpr uint8_t kThere = 1;
+constexpr int kSwords = 20;
+constexpr int kGrainGood = 0;
+
+// Two towns and three merchants of town 0 (two humans on clients, one
+// computer merchant); every market holds stock.
+void MakeTavernTestWorld(CGameState& s) {
+    CWorld& w = s.world;
+    w.Clear(kTavernTestStart);
+    for (uint8_t t = 0; t < 2; ++t) w.AppendTown(t, 0, s.names);
+    for (int m = 0; m < 3; ++m) w.AddMerchant(kHere, m < 2 ? 0 : 1, 3, 4);
+    w.FinishSetup(0);
+    w.setupPhase = 0;
+    w.UpdateDate();
+    s.ships.Clear(0, 3);
+    for (uint32_t t = 0; t < w.GetTownCount(); ++t) {
+        CTown& town = *w.GetTown(t);
+        town.stock.fill(20000);
+        town.situation = 0x40;
+    }
+    for (uint16_t m = 0; m < 3; ++m) w.GetMerchant(m)->cash = 100000;
+    s.slotMerchant.fill(kNoSlotMerchant);
+    s.slotMerchant[kDealerSlot] = kDealer;
+    s.slotMerchant[kRivalSlot] = kRivalMerchant;
+}
+
+uint16_t TavernTestShip(CGameState& s, uint16_t owner, uint8_t town, int32_t capacity, uint8_t shipClass = 0) {
+    uint16_t index = 0xFFFF;
+    CShip* ship = s.ships.AllocShip(s.world, s.townTable, &index, town, ShipKind::InPort);
+    EXPECT_NE(ship, nullptr);
+    ship->owner = static_cast<uint8_t>(owner);
+    ship->town = town;
+    ship->state = kShipIdle;
+    ship->shipClass = shipClass;
+    ship->capacity = capacity;
+    ship->maxHull = ship->hull = 10000;
+    ship->crew = 20;
+    ship->nextOfOwner = s.world.GetMerchant(owner)->firstShip;
+    s.world.GetMerchant(owner)->firstShip = index;
+    ship->RecountCargo();
+    return index;
+}
+
+class TavernCommands : public ::testing::Test {
+protected:
+    void SetUp() override { MakeTavernTestWorld(state); }
+
+    bool Run(Cmd cmd, int32_t slot = kDealerSlot) {
+        cmd.sender = slot;
+        const bool accepted = GameCommandTable().Accepts(state, cmd);
+        ExecuteCommand(state, cmd);
+        return accepted;
+    }
+    void ExpectRefused(const Cmd& cmd, int32_t slot, const std::string& what) {
+        const uint64_t before = test::SharedGameHash(state);
+        EXPECT_FALSE(Run(cmd, slot)) << what;
+        EXPECT_EQ(test::SharedGameHash(state), before) << what << " changed the game";
+    }
+    CMerchant& M(uint16_t m) { return *state.world.GetMerchant(m); }
+    CTown& T(uint8_t t) { return *state.world.GetTown(t); }
+    CShip& S(uint16_t i) { return *state.ships.GetShip(i); }
+    uint32_t Now() const { return state.world.tick; }
+    std::vector<const CEvent*> PendingOf(uint16_t type) const {
+        std::vector<const CEvent*> out;
+        for (uint16_t i : state.events.PendingIndices())
+            if (state.events.GetEvent(i)->type == type) out.push_back(state.events.GetEvent(i));
+        return out;
+    }
+    uint16_t TavernGuest(uint8_t town) {
+        const uint16_t person = state.ships.AllocCaptain(state.world, true);
+        state.ships.GetPerson(person)->next = T(town).tavernPersons;
+        T(town).tavernPersons = person;
+        return person;
+    }
+    static Cmd Arms(int32_t price, int32_t pieces, bool buys, uint16_t ship) {
+        return Cmd(kArmsDealerDeal, price, pieces, Cmd::Pack8(kHere, kDealer, 0, buys ? 1 : 0), ship);
+    }
+
+    CGameState state;
+};
+
+TEST_F(TavernCommands, TheArmsDealerBuysWhatIsCarriedAndSellsWhatTheTownHasRoomAndCashAllow) {
+    const uint16_t ship = TavernTestShip(state, kDealer, kHere, 100000);
+    S(ship).cargo[kSwords] = 120;
+    T(kHere).stock[kSwords] = 500;
+    ASSERT_TRUE(Run(Arms(70, 30, false, ship)));
+    EXPECT_EQ(S(ship).cargo[kSwords], 0) << "12 pieces of the 30 asked for";
+    EXPECT_EQ(M(kDealer).cash, 100000 + 12 * 70);
+    EXPECT_EQ(M(kDealer).accounts[kAccOwnSales], 12 * 70);
+    EXPECT_EQ(T(kHere).stock[kSwords], 620);
+    EXPECT_EQ(M(kDealer).notoriety, 25);
+
+    struct Case {
+        const char* what;
+        int32_t cash, capacity, stock, pieces, bought;
+    };
+    const Case cases[] = {
+        {"as asked", 100000, 100000, 500, 20, 20},
+        {"the cash for 7 pieces", 700 * 7 + 699, 100000, 500, 20, 7},
+        {"the room for 5 pieces", 100000, 50, 500, 20, 5},
+        {"the town's stock in tens", 100000, 100000, 95, 20, 9},
+        {"no cash", 0, 100000, 500, 20, 0},
+    };
+    for (const Case& c : cases) {
+        MakeTavernTestWorld(state);
+        const uint16_t buyer = TavernTestShip(state, kDealer, kHere, c.capacity);
+        S(buyer).crew = 0; // all the room for cargo
+        M(kDealer).cash = c.cash;
+        T(kHere).stock[kSwords] = c.stock;
+        ASSERT_TRUE(Run(Arms(700, c.pieces, true, buyer))) << c.what;
+        EXPECT_EQ(S(buyer).cargo[kSwords], 10 * c.bought) << c.what;
+        EXPECT_EQ(M(kDealer).cash, c.cash - 700 * c.bought) << c.what;
+        EXPECT_EQ(T(kHere).stock[kSwords], c.stock - 10 * c.bought) << c.what;
+    }
+    // The office takes what no ship carries.
+    CKontor& office = *state.world.FindKontor(kDealer, kHere, true);
+    M(kDealer).cash = 100000;
+    T(kHere).stock[kSwords] = 500;
+    ASSERT_TRUE(Run(Arms(700, 3, true, kTavernNoShip)));
+    EXPECT_EQ(office.stock[kSwords], 30);
+    EXPECT_FLOAT_EQ(office.avgPrice[kSwords], 70.0f);
+
+    const uint16_t theirs = TavernTestShip(state, kRivalMerchant, kHere, 100000);
+    for (const Cmd& forged : {Arms(0, 3, true, kTavernNoShip), Arms(-70, 3, false, kTavernNoShip),
+                              Arms(70, 0, true, kTavernNoShip), Arms(70, 3, true, theirs)})
+        ExpectRefused(forged, kDealerSlot, "a forged arms deal");
+}
+
+TEST_F(TavernCommands, AHiredPirateServesHalfAYearToAYearTheSameOnEveryMachine) {
+    auto hire = [](CGameState& s, uint16_t ship, uint16_t person) {
+        Cmd c(kHirePirate, person, ship, 5, kThere);
+        c.sender = kDealerSlot;
+        ExecuteCommand(s, c);
+    };
+    const uint16_t ship = TavernTestShip(state, kDealer, kHere, 10000);
+    const uint16_t pirate = TavernGuest(kHere);
+    CGameState twin;
+    MakeTavernTestWorld(twin);
+    const uint16_t twinShip = TavernTestShip(twin, kDealer, kHere, 10000);
+    const uint16_t twinPirate = twin.ships.AllocCaptain(twin.world, true);
+    twin.ships.GetPerson(twinPirate)->next = twin.world.GetTown(kHere)->tavernPersons;
+    twin.world.GetTown(kHere)->tavernPersons = twinPirate;
+    const uint16_t stranger = state.ships.AllocCaptain(state.world, true);
+    twin.ships.AllocCaptain(twin.world, true);
+
+    ExpectRefused(Cmd(kHirePirate, pirate, ship, 5, kThere), kRivalSlot, "another's ship");
+    ExpectRefused(Cmd(kHirePirate, pirate, ship, -5, kThere), kDealerSlot, "negative sailors");
+    ExpectRefused(Cmd(kHirePirate, stranger, ship, 5, kThere), kDealerSlot,
+                  "a captain who is not in the tavern");
+    hire(state, ship, pirate);
+    hire(twin, twinShip, twinPirate);
+    EXPECT_EQ(S(ship).owner, 255);
+    EXPECT_EQ(S(ship).captain, pirate);
+    EXPECT_EQ(S(ship).pirateHome, kThere);
+    EXPECT_EQ(M(kDealer).notoriety, 256);
+    EXPECT_EQ(T(kHere).tavernPersons, 0xFFFF);
+    const uint32_t served = S(ship).spareAccount - Now();
+    EXPECT_EQ(served % kTicksPerDay, 0u);
+    EXPECT_GE(served / kTicksPerDay, 180u);
+    EXPECT_LE(served / kTicksPerDay, 359u);
+    EXPECT_EQ(twin.ships.GetShip(twinShip)->spareAccount, S(ship).spareAccount);
+    EXPECT_EQ(test::SharedGameHash(twin), test::SharedGameHash(state));
+}
+
+TEST_F(TavernCommands, AThiefSentForOneDayBreaksInOnTheThirdAtTick250) {
+    state.world.FindKontor(kRivalMerchant, kHere, true);
+    T(kHere).thief = 255;
+    state.world.tick += 77;
+    const Cmd deal(kThiefDeal, 900, Cmd::Pack16(1, kHere), Cmd::Pack16(kDealer, kRivalMerchant), 1);
+    ExpectRefused(Cmd(deal.id, -900, deal.a2, deal.a3, deal.a4), kDealerSlot, "a negative fee");
+    ExpectRefused(deal, kRivalSlot, "a deal for another client");
+    ASSERT_TRUE(Run(deal));
+    EXPECT_EQ(T(kHere).thief, 1);
+    EXPECT_EQ(M(kDealer).cash, 100000 - 900);
+    EXPECT_EQ(M(kDealer).notoriety, 512);
+    const std::vector<const CEvent*> burglaries = PendingOf(EREIGNIS_EINBRECHER);
+    ASSERT_EQ(burglaries.size(), 1u);
+    EXPECT_EQ(burglaries[0]->dueTick, ((Now() & ~0xFFu) + 3 * kTicksPerDay) | 250);
+    EXPECT_EQ(burglaries[0]->U8At(10), kDealer);
+    EXPECT_EQ(burglaries[0]->U8At(12), kRivalMerchant);
+    const std::vector<const CEvent*> accusations = PendingOf(EREIGNIS_ANKLAGE);
+    ASSERT_EQ(accusations.size(), 1u) << "the deal was reported";
+    EXPECT_EQ(accusations[0]->U8At(8), kDealer);
+    EXPECT_EQ(accusations[0]->U8At(10), kRivalMerchant);
+
+    // No office of the victim: the thief goes, nothing is paid.
+    T(kThere).thief = 255;
+    ASSERT_TRUE(Run(Cmd(kThiefDeal, 900, Cmd::Pack16(1, kThere), Cmd::Pack16(kDealer, kRivalMerchant), 0)));
+    EXPECT_EQ(M(kDealer).cash, 100000 - 900);
+    EXPECT_EQ(PendingOf(EREIGNIS_EINBRECHER).size(), 1u);
+}
+
+TEST_F(TavernCommands, TalksWithTheArmsDealerAreReportedAtMostOnceIn512Ticks) {
+    auto talk = [&](uint16_t merchant, int32_t slot) {
+        EXPECT_TRUE(Run(Cmd(kTavernPersonDone, 5, merchant, kHere, 6), slot));
+        EXPECT_TRUE(Run(Cmd(kTavernPersonDone, 0, merchant, kHere, 10), slot));
+    };
+    T(kHere).armsDealer = 255;
+    talk(kDealer, kDealerSlot);
+    EXPECT_EQ(PendingOf(EREIGNIS_ANKLAGE).size(), 1u);
+    EXPECT_EQ(PendingOf(EREIGNIS_ANKLAGE)[0]->dueTick, (Now() + 512) | 0x80);
+    state.world.tick += 300;
+    talk(kRivalMerchant, kRivalSlot);
+    EXPECT_EQ(PendingOf(EREIGNIS_ANKLAGE).size(), 1u) << "a second report within 512 ticks";
+    state.world.tick += 300;
+    talk(kRivalMerchant, kRivalSlot);
+    EXPECT_EQ(PendingOf(EREIGNIS_ANKLAGE).size(), 2u);
+    // A draw of 102 and more goes unreported; the mayor is never reported.
+    state.world.tick += 600;
+    EXPECT_TRUE(Run(Cmd(kTavernPersonDone, 102, kDealer, kHere, 6)));
+    T(kThere).mayor = kDealer;
+    T(kThere).armsDealer = 255;
+    EXPECT_TRUE(Run(Cmd(kTavernPersonDone, 5, kDealer, kThere, 6)));
+    EXPECT_EQ(PendingOf(EREIGNIS_ANKLAGE).size(), 2u);
+    // Only the host lets a person go for nobody.
+    ExpectRefused(Cmd(kTavernPersonDone, 0, 200, kHere, 6), kDealerSlot, "a slot freed by a client");
+}
+
+TEST_F(TavernCommands, ATravellerForAClosedHarbourNeedsALargeShipAndTheCountWraps) {
+    T(kHere).traveller = 255;
+    T(kHere).travellerTown = kThere;
+    T(kHere).travellerFare = 600;
+    T(kHere).travellerTick = Now() + 20 * kTicksPerDay;
+    T(kThere).situation |= TownSituation::kNoLargeShips;
+    const uint16_t small = TavernTestShip(state, kDealer, kHere, 10000, 1);
+    const uint16_t large = TavernTestShip(state, kDealer, kHere, 10000, 2);
+    auto deal = [&](uint16_t ship, uint16_t fare) {
+        return Cmd(kTravellerDeal, Cmd::Pack16(ship, fare), static_cast<int32_t>(T(kHere).travellerTick),
+                   Cmd::Pack8(kHere, kThere, 0, 0), 0);
+    };
+    ExpectRefused(deal(large, 6000), kDealerSlot, "a fare of the player's own");
+    ExpectRefused(deal(large, 600), kRivalSlot, "another's ship");
+    ASSERT_TRUE(Run(deal(small, 600)));
+    EXPECT_TRUE(PendingOf(EREIGNIS_REISENDER).empty());
+    EXPECT_EQ(S(small).travellers, 0);
+    S(large).travellers = 126;
+    ASSERT_TRUE(Run(deal(large, 600)));
+    const std::vector<const CEvent*> boarded = PendingOf(EREIGNIS_REISENDER);
+    ASSERT_EQ(boarded.size(), 1u);
+    EXPECT_EQ(boarded[0]->dueTick, Now() + 4);
+    EXPECT_EQ(boarded[0]->U16At(traveller::kShip), large);
+    EXPECT_EQ(boarded[0]->U16At(traveller::kFare), 600);
+    EXPECT_EQ(S(large).travellers, 0) << "126 and one more wraps to 0";
+    EXPECT_EQ(T(kHere).traveller, 0);
+    int letters = 0;
+    for (uint16_t i : state.letters.ListOf(kDealer)) letters += state.letters.GetLetter(i)->type == 23;
+    EXPECT_EQ(letters, 1);
+}
+
+TEST_F(TavernCommands, TheTradersGoodsFillTheBuyersConvoyAtThePriceOfAUnit) {
+    const uint16_t lead = TavernTestShip(state, kDealer, kHere, 2 * 2000 + 500);
+    const uint16_t second = TavernTestShip(state, kDealer, kHere, 10 * 2000);
+    S(lead).captain = state.ships.AllocCaptain(state.world, false);
+    S(lead).strength = 100; // strong enough to lead
+    const uint16_t convoy = state.ships.FormConvoy(state.world, lead, true, 0, kHere);
+    ASSERT_NE(convoy, 0xFFFF);
+    ASSERT_TRUE(JoinConvoy(state, lead, second));
+    S(lead).crew = 0; // all its room for cargo
+    T(kHere).trader = kDealer;
+    const int32_t townBefore = T(kHere).stock[kGrainGood];
+    const Cmd deal(kTraderDeal, 0, 6000, Cmd::Pack16(5, lead), Cmd::Pack8(kRivalMerchant, kDealer, kGrainGood, kHere));
+    ExpectRefused(Cmd(deal.id, 0, 6000, Cmd::Pack16(0, lead), deal.a4), kDealerSlot, "no goods");
+    ExpectRefused(Cmd(deal.id, 0, -6000, deal.a3, deal.a4), kDealerSlot, "a negative price");
+    ExpectRefused(deal, kRivalSlot, "a deal for another");
+    ASSERT_TRUE(Run(deal));
+    const int32_t unit = GoodTradeUnit(kGrainGood);
+    EXPECT_EQ(S(lead).cargo[kGrainGood] + S(second).cargo[kGrainGood], 5 * unit);
+    EXPECT_EQ(S(lead).cargo[kGrainGood], 2 * unit) << "the lead first, as far as its room goes";
+    EXPECT_FLOAT_EQ(S(second).avgPrice[kGrainGood], 6000.0f / (5 * unit));
+    EXPECT_EQ(M(kDealer).cash, 100000 - 6000);
+    EXPECT_EQ(M(kRivalMerchant).cash, 100000 + 6000);
+    EXPECT_EQ(T(kHere).stock[kGrainGood], townBefore) << "all went into ships";
+    EXPECT_EQ(T(kHere).trader, 0);
+}
+
+TEST_F(TavernCommands, AMapPieceIsBoughtOnlyForATownInPlay) {
+    CLetter map;
+    map.type = BRIEFSINN_MISSIONSKARTENEU;
+    state.letters.PostLetter(kDealer, map);
+    const uint16_t letter = M(kDealer).letterHead;
+    T(kThere).informantTown = 3;
+    ExpectRefused(Cmd(kBuyMapFragment, kDealer, letter, 500, 4 * 32 + 7), kDealerSlot, "a town past the last");
+    ExpectRefused(Cmd(kBuyMapFragment, kDealer, letter, -500, 4 * 32 + kThere), kDealerSlot, "a negative price");
+    ASSERT_TRUE(Run(Cmd(kBuyMapFragment, kDealer, letter, 500, 4 * 32 + kThere)));
+    EXPECT_EQ(state.letters.GetLetter(letter)->type, BRIEFSINN_MISSIONSKARTE);
+    EXPECT_EQ(state.letters.GetLetter(letter)->U16At(10) & 4, 4);
+    EXPECT_EQ(M(kDealer).cash, 100000 - 500);
+    EXPECT_EQ(T(kThere).informantTown, 255);
+}
+
+TEST_F(TavernCommands, HostAndClientFedTheSameDealsKeepOneGame) {
+    CGameState client;
+    MakeTavernTestWorld(client);
+    client.seat.ownSlot = kDealerSlot;
+    uint16_t ship = 0xFFFF;
+    for (CGameState* s : {&state, &client}) {
+        ship = TavernTestShip(*s, kDealer, kHere, 100000);
+        s->world.FindKontor(kRivalMerchant, kHere, true);
+        s->world.GetTown(kHere)->thief = 255;
+        s->world.GetTown(kHere)->armsDealer = 255;
+        s->world.GetTown(kHere)->stock[kSwords] = 400;
+    }
+    ASSERT_EQ(test::SharedGameHash(state), test::SharedGameHash(client));
+    const std::vector<Cmd> stream = {
+        Arms(90, 12, true, ship),
+        Cmd(kTavernPersonDone, 17, kDealer, kHere, 6),
+        Arms(95, 4, false, ship),
+        Cmd(kThiefDeal, 900, Cmd::Pack16(2, kHere), Cmd::Pack16(kDealer, kRivalMerchant), 0),
+        Cmd(kBuyNews, kDealer, kHere, 150, kThere),
+        Cmd(kTraderDeal, 0, 3000, Cmd::Pack16(2, ship), Cmd::Pack8(255, kDealer, kGrainGood, kHere)),
+    };
+    for (Cmd cmd : stream) {
+        cmd.sender = kDealerSlot;
+        ExecuteCommand(state, cmd);
+        ExecuteCommand(client, cmd);
+    }
+    EXPECT_EQ(PendingOf(EREIGNIS_EINBRECHER).size(), 1u);
+    EXPECT_EQ(test::SharedGameHash(state), test::SharedGameHash(client));
+}
+
+TEST_F(TavernCommands, ASavedGameWithABurglaryAndAPirateUnderWayPlaysOnAlike) {
+    const uint16_t ship = TavernTestShip(state, kDealer, kHere, 10000);
+    const uint16_t pirate = TavernGuest(kHere);
+    state.world.FindKontor(kRivalMerchant, kHere, true)->stock[kGrainGood] = 3 * 2000;
+    T(kHere).thief = 255;
+    ASSERT_TRUE(Run(Cmd(kThiefDeal, 500, Cmd::Pack16(1, kHere), Cmd::Pack16(kDealer, kRivalMerchant), 1)));
+    ASSERT_TRUE(Run(Cmd(kHirePirate, pirate, ship, 2, kThere)));
+    auto loaded = test::ReloadedGame(state);
+    ASSERT_NE(loaded, nullptr);
+    for (uint32_t t = 0; t < 4 * kTicksPerDay; ++t) {
+        AdvanceTick(state);
+        AdvanceTick(*loaded);
+        state.outbox.clear();
+        loaded->outbox.clear();
+    }
+    EXPECT_TRUE(PendingOf(EREIGNIS_EINBRECHER).empty()) << "the thief has been at work";
+    EXPECT_TRUE(test::SavedGameImage(*loaded) == test::SavedGameImage(state));
+}
+
+} // namespace
