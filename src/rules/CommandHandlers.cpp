@@ -34,6 +34,8 @@ void RegisterSeaHazardCommands(CCommandTable& table);
 // Letters' answers, offers and loans; the world's happenings.
 void RegisterAnswerCommands(CCommandTable& table);
 void RegisterHappeningCommands(CCommandTable& table);
+// The town's and the merchants' dealings with the prince; his sieges.
+void RegisterPrinceCommands(CCommandTable& table);
 
 void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterSailCommands(table);
@@ -55,6 +57,7 @@ void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterSeaHazardCommands(table);
     RegisterAnswerCommands(table);
     RegisterHappeningCommands(table);
+    RegisterPrinceCommands(table);
 }
 
 } // namespace velmora
