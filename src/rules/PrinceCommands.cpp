@@ -22,7 +22,7 @@ using C = CGameCommand;
 
 // The offer's goods: barrels of beer, tools and pitch, loads of timber and
 // grain, each in fives.
-constexpr int kOfferStep = 5;
+constexpr int kContractOfferStep = 5;
 constexpr int kOfferLeastBarrels = 40;
 constexpr int kOfferMostBarrels = 80;
 constexpr int kOfferLeastLoads = 20;
@@ -41,11 +41,11 @@ bool MerchantSpeaks(const CGameState& state, int32_t slot, int64_t merchant) {
     return IsMerchant(state, merchant) && SenderActsFor(state, slot, static_cast<uint32_t>(merchant));
 }
 
-uint8_t RegionOfTown(const CGameState& state, uint32_t town) {
+uint8_t PrinceRegionOf(const CGameState& state, uint32_t town) {
     return state.townTable.Get(state.world.GetTown(town)->tableId).region;
 }
 
-bool InFives(int v, int least, int most) { return v >= least && v <= most && v % kOfferStep == 0; }
+bool InFives(int v, int least, int most) { return v >= least && v <= most && v % kContractOfferStep == 0; }
 
 // ---------------------------------------------------------------------------
 // 136: the town's present.
@@ -97,7 +97,7 @@ bool CheckAddContract(const CGameState& state, const C& cmd, int32_t slot) {
         return false;
     const CMerchant& m = *state.world.GetMerchant(merchant);
     if (m.homeTown != home || m.GetHomeTownLevel() < kContractRank) return false;
-    if (RegionOfTown(state, home) != RegionOfTown(state, besieged)) return false;
+    if (PrinceRegionOf(state, home) != PrinceRegionOf(state, besieged)) return false;
     if (state.world.GetTownGuard(home)->FindActiveContract(merchant)) return false;
     if (!InFives(C::Byte(cmd.a1, 0), kOfferLeastLoads, kOfferMostLoads) ||
         !InFives(C::Byte(cmd.a1, 1), kOfferLeastLoads, kOfferMostLoads) ||

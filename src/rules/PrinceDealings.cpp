@@ -32,7 +32,7 @@ constexpr uint8_t kContractAcceptedLetter = 101;
 constexpr size_t kOfferAnswerAt = 15;
 constexpr uint8_t kOfferAnswered = 0xFE;
 
-enum SupplyIndex { kBeer, kTools, kTimber, kPitch, kGrain };
+enum ContractGoodSlot { kSlotBeer, kSlotTools, kSlotTimber, kSlotPitch, kSlotGrain };
 
 CLetter ContractLetter(uint8_t type, uint32_t home, const CSupplyContract& c) {
     CLetter l;
@@ -109,11 +109,11 @@ int32_t SellGoodsToPrince(CGameState& state, uint32_t town, uint16_t merchant, i
 void AddContract(CGameState& state, uint32_t home, uint16_t merchant, uint8_t besieged, const uint8_t goods[5],
                  uint32_t dueTick) {
     CSupplyContract c;
-    c.beer = goods[kBeer];
-    c.tools = goods[kTools];
-    c.timber = goods[kTimber];
-    c.pitch = goods[kPitch];
-    c.grain = goods[kGrain];
+    c.beer = goods[kSlotBeer];
+    c.tools = goods[kSlotTools];
+    c.timber = goods[kSlotTimber];
+    c.pitch = goods[kSlotPitch];
+    c.grain = goods[kSlotGrain];
     c.merchant = static_cast<uint8_t>(merchant);
     c.besiegedTown = besieged;
     c.dueTick = dueTick;

@@ -43,7 +43,7 @@ constexpr int kLargeStockShift = 9;
 constexpr int64_t kWantDivisor = 14;
 // A tribute is taken only while the goodwill is below two levels.
 constexpr uint16_t kTributeGoodwill = 8192;
-constexpr uint32_t kNoConvoy = 0xFFFF;
+constexpr uint32_t kPlunderWithoutConvoy = 0xFFFF;
 constexpr int32_t kLootRoomWithoutShips = 20000;
 constexpr int16_t kNotorietyPerPlunder = 65;
 
@@ -473,7 +473,7 @@ bool Plunder(CGameState& state, uint32_t town, int32_t* money, int32_t* offices,
     hold.target = 16 * (4 * int64_t{t.citizens[0]} + 2 * int64_t{t.citizens[1]} + t.citizens[2]);
     const int64_t m = std::max<int32_t>(t.treasury, 0);
     int64_t w = 0;
-    const CConvoy* c = convoy != kNoConvoy ? state.ships.GetConvoy(convoy) : nullptr;
+    const CConvoy* c = convoy != kPlunderWithoutConvoy ? state.ships.GetConvoy(convoy) : nullptr;
     if (c && !c->IsUsed()) c = nullptr;
     const uint8_t convoyOwner = c ? c->owner : 255;
     if (c) {
