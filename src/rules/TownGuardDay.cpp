@@ -191,11 +191,18 @@ void ChooseWantedGoods(CGameState& state, uint32_t town) {
     const CWorld& world = state.world;
     // The stock is the towns' markets; the use is the world's daily figure
     // of what towns and offices consumed (the towns' unmet demand included).
-    std::array<int64_t, kGoodsCount> stock{};
-    for (uint32_t t = 0; t < world.GetTownCount(); ++t)
-        for (int g = 0; g < kGoodsCount; ++g) stock[g] += world.GetTown(t)->stock[g];
-    int32_t produced[kGoodsCount], consumed[kGoodsCount], expected[kGoodsCount];
-    world.SumDailyFlows(produced, consumed, expected);
+    // Summed in 64 bits: a loaded game's figures may lie anywhere in 32.
+    std::array<int64_t, kGoodsCount> stock{}, consumed{};
+    for (uint32_t t = 0; t < world.GetTownCount(); ++t) {
+        const CTown& town = *world.GetTown(t);
+        for (int g = 0; g < kGoodsCount; ++g) {
+            stock[g] += town.stock[g];
+            consumed[g] += int64_t{town.consumedToday[g]} + town.demandToday[g];
+        }
+        world.Kontors().ForEachInChain(town.firstKontor, &CKontor::nextInTown, [&](uint16_t, const CKontor& k) {
+            for (int g = 0; g < kGoodsCount; ++g) consumed[g] += k.consumedToday[g];
+        });
+    }
     const int64_t population = std::max<int64_t>(world.GetTown(town)->population, 0);
 
     std::array<int64_t, kGoodsCount> values{};
