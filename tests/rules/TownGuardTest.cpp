@@ -640,6 +640,20 @@ TEST(TownGuard, PlunderFillsTheConvoysShips) {
     EXPECT_EQ(robber.notoriety, 65);
 }
 
+TEST(TownGuard, ContractGoodsReadAsAList) {
+    struct Row {
+        int beer, tools, timber, pitch, grain;
+        std::string text;
+    };
+    const Row rows[] = {
+        {80, 40, 20, 0, 30, "80\\B cerveza, 40\\B herramientas, 20\\L madera y 30\\L grano"},
+        {10, 0, 0, 5, 0, "10\\B cerveza y 5\\B brea"},
+        {0, 0, 0, 0, 25, "25\\L grano"},
+        {0, 0, 0, 0, 0, ""},
+    };
+    for (const Row& r : rows) EXPECT_EQ(FormatGoodsAmountList(r.beer, r.tools, r.timber, r.pitch, r.grain), r.text);
+}
+
 TEST(TownGuard, TheRecordSavesAndLoadsAndRefusesDamage) {
     CTownGuard g;
     g.town = 7;
