@@ -261,6 +261,27 @@ void GameSeeds() {
     ByteWriter tavernPacket;
     tavern.WritePacket(tavernPacket);
     Write("command_fuzz", "town_hall_and_tavern", Prefixed(1, tavernPacket.Data()));
+
+    // Dealings with the prince as merchant 1 makes them at his home town's
+    // city gate: a sale, a standing request, a contract accepted and
+    // delivered, a present and a besieged town's answer.
+    const C prince[] = {
+        C(kSellGoodsToPrince, 4, 40, C::Pack8(3, 1, home, 0)),
+        C(kAddRequest, 3, 30, C::Pack8(3, 1, home, 1)),
+        C(kAcceptContract, home, 1, (home + 1) % 5, 0),
+        C(kDeliverContract, home, 1, (home + 1) % 5,
+          static_cast<int32_t>((state.world.tick + 12000) / kTicksPerDay * kTicksPerDay)),
+        C(kGivePresent, home, 3125),
+        C(kAnswerSiege, 0, C::Pack8(home, 0, 1, 0)),
+    };
+    CCommandBlock dealings;
+    for (C cmd : prince) {
+        cmd.sender = 1;
+        dealings.Append(cmd);
+    }
+    ByteWriter princePacket;
+    dealings.WritePacket(princePacket);
+    Write("command_fuzz", "prince_dealings", Prefixed(1, princePacket.Data()));
 }
 
 } // namespace

@@ -190,7 +190,10 @@ Digest TakeDigest(const CGameState& state, uint16_t player) {
     d[4] = letters.Done();
 
     Hasher towns;
-    for (uint32_t t = 0; t < world.GetTownCount(); ++t) towns.Fields(*world.GetTown(t));
+    for (uint32_t t = 0; t < world.GetTownCount(); ++t) {
+        towns.Fields(*world.GetTown(t));
+        towns.Fields(*world.GetTownGuard(t));
+    }
     d[5] = towns.Done();
 
     Hasher shared;
@@ -321,6 +324,17 @@ uint32_t MayChange(int32_t id) {
         return kOtherMerchants | kTowns | kShared;
     case kHirePirate:
         return kOtherShips | kTowns | kShared;
+    // Dealings with the prince move his goodwill toward a town and the
+    // requests and contracts its guard keeps; a present or a ransom comes
+    // from the town's treasury.
+    case kGivePresent:
+    case kSellGoodsToPrince:
+    case kAddRequest:
+    case kAddContract:
+    case kAcceptContract:
+    case kDeliverContract:
+    case kAnswerSiege:
+        return kTowns;
     // A slot joining the game makes or takes its merchant.
     case kCreatePlayerMerchant:
     case kChooseSlotMerchant:

@@ -37,6 +37,8 @@ void RegisterHappeningCommands(CCommandTable& table);
 // The town hall, the bath house and the league; the tavern's persons.
 void RegisterTownOfficeCommands(CCommandTable& table);
 void RegisterTavernCommands(CCommandTable& table);
+// The town's and the merchants' dealings with the prince; his sieges.
+void RegisterPrinceCommands(CCommandTable& table);
 
 void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterSailCommands(table);
@@ -60,6 +62,7 @@ void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterHappeningCommands(table);
     RegisterTownOfficeCommands(table);
     RegisterTavernCommands(table);
+    RegisterPrinceCommands(table);
 }
 
 } // namespace velmora

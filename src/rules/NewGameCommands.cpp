@@ -21,6 +21,7 @@
 #include "rules/Shipyard.h"
 #include "rules/TownBuildings.h"
 #include "rules/TownGrievances.h"
+#include "rules/TownGuardDay.h"
 #include "ships/SeaNavigator.h"
 #include "ships/Ship.h"
 #include "ships/ShipManager.h"
@@ -368,7 +369,7 @@ bool CheckLoadMissions(const CGameState& state, const Cmd&, int32_t) { return Se
 
 void OnLoadMissions(CGameState& state, const Cmd&) {
     state.world.FinishSetup(state.settings.difficulty + 1);
-    for (uint32_t t = state.world.GetTownCount(); t-- > 0;) state.world.GetTownGuard(t)->InitGoodwill();
+    for (uint32_t t = state.world.GetTownCount(); t-- > 0;) InitGoodwill(state, t);
     state.missions.Clear();
     state.missions.LoadForGameMode(state.settings, true, state.events, state.world.tick);
 }

@@ -8,6 +8,7 @@
 #include "rules/MerchantDay.h"
 #include "rules/ShipTick.h"
 #include "rules/TownDay.h"
+#include "rules/TownGuardDay.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
@@ -53,7 +54,11 @@ void DayStart(CGameState& state) {
     if (world.expeditionCalmDays > 0) --world.expeditionCalmDays;
 }
 
-void TownDaily(CGameState& state, uint8_t town) { TownDay(state, *state.world.GetTown(town)); }
+// The town's day, then its guard's: every town, those of the high slots too.
+void TownDaily(CGameState& state, uint8_t town) {
+    TownDay(state, *state.world.GetTown(town));
+    TownGuardDailyStep(state, town);
+}
 
 } // namespace
 
@@ -83,7 +88,6 @@ void AdvanceTick(CGameState& state) {
     case kPhaseTownLow:
         if (uint32_t(slot) < world.GetTownCount()) {
             TownDaily(state, static_cast<uint8_t>(slot));
-            world.GetTownGuard(slot)->DailyStep();
         }
         break;
     default:
@@ -94,7 +98,7 @@ void AdvanceTick(CGameState& state) {
     DispatchEvents(state, world.tick);
     GameView().HarbourTrafficTick();
     BattleListTick();
-    for (uint32_t town = 0; town < world.GetTownCount(); ++town) world.GetTownGuard(town)->TickStep();
+    for (uint32_t town = 0; town < world.GetTownCount(); ++town) TickArmy(state, town);
 }
 
 void AdvanceTime(CGameState& state, uint32_t targetTick) {

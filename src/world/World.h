@@ -41,7 +41,7 @@ inline constexpr int kPhaseMerchantLow = 1;  // merchants 0..31
 inline constexpr int kPhaseTownHigh = 3;     // towns 32..63
 inline constexpr int kPhaseForeignPlace = 4; // foreign places 0..14
 inline constexpr int kPhaseMerchantHigh = 6; // merchants 32..63
-inline constexpr int kPhaseTownLow = 7;      // towns 0..31, then their guard records
+inline constexpr int kPhaseTownLow = 7;      // towns 0..31
 
 class CWorld;
 

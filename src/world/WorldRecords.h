@@ -16,7 +16,7 @@
 #include "world/Merchant.h"                // CMerchant
 #include "world/Kontor.h"                  // CKontor
 #include "world/Business.h"                // CBusiness
-#include "world/TownGuardPlaceholder.h"    // CTownGuard   -> battles/TownGuard.h
+#include "battles/TownGuard.h"            // CTownGuard
 #include "world/TownInfoHistory.h"
 #include "world/ForeignPlace.h"            // CForeignPlace
 #include "world/MerchantOffer.h"

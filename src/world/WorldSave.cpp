@@ -123,8 +123,9 @@ bool CWorld::LoadBody(ByteReader& r, uint32_t version, std::string* error) {
     for (uint32_t i = 0; i < n; ++i) {
         CTownGuard guard;
         guard.town = static_cast<uint8_t>(i);
-        if (!guard.Load(r, version)) return Fail(error, "A saved town guard is damaged.");
-        m_guards.push_back(guard);
+        std::string why;
+        if (!guard.Load(r, version, &why)) return Fail(error, why.c_str());
+        m_guards.push_back(std::move(guard));
     }
     if (r.Remaining() < size_t(b) * CBusiness::kSaveSize)
         return Fail(error, "The saved world ends inside its businesses.");

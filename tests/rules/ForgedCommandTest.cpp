@@ -329,6 +329,24 @@ protected:
               Part{"weapon", B(3, 2), Kind::Index, 4}}},
             {Cmd(kTavernPersonDone, 500, kMine, kMyTown, 6), kSlot,
              {merchant(A(2)), town(A(3)), Part{"page", A(4), Kind::Index, 11}}},
+            // The prince's dealings: the mayor's present and answer at the
+            // city gate, a merchant's sale and request at no more than the
+            // gate's prices, his contract's settlement within its weeks.
+            {Cmd(kGivePresent, kMyTown, 1000), kSlot, {town(A(1), kOtherTown), amount(A(2))}},
+            {Cmd(kSellGoodsToPrince, 5, 30, Cmd::Pack8(kBeer, kMine, kMyTown, 0)), kSlot,
+             {amount(A(1)), Part{"price", A(2), Kind::Index, 46}, Part{"good", B(3, 0), Kind::Index, kGoodsCount},
+              merchant(B(3, 1)), town(B(3, 2))}},
+            {Cmd(kAddRequest, 5, 30, Cmd::Pack8(kBeer, kMine, kMyTown, 1)), kSlot,
+             {amount(A(1)), Part{"price", A(2), Kind::Index, 42}, Part{"good", B(3, 0), Kind::Index, kGoodsCount},
+              merchant(B(3, 1)), town(B(3, 2))}},
+            {Cmd(kAcceptContract, kMyTown, kMine, kOtherTown, myLetter), kSlot, {town(A(1)), merchant(A(2))}},
+            {Cmd(kDeliverContract, kMyTown, kMine, kOtherTown, static_cast<int32_t>((now + 11000) / 256 * 256)), kSlot,
+             {town(A(1)), merchant(A(2)),
+              Part{"settlement", A(4), Kind::Index, static_cast<int32_t>(now / 256 * 256 + 10752 + 7168 + 512)}}},
+            {Cmd(kStartSiege, kMyTown, 0, 100, 1), kHostSlot,
+             {town(A(1)), Part{"army kind", A(2), Kind::Index, 3}, Part{"strength", A(3), Kind::Index, 256}}},
+            {Cmd(kAnswerSiege, 0, Cmd::Pack8(kMyTown, 1, 0, 0)), kSlot,
+             {Part{"ransom", A(1), Kind::Index, 1}, town(B(2, 0), kOtherTown)}},
         };
     }
 

@@ -4,6 +4,8 @@
 #include "common/Cp1252.h"
 #include "world/MerchantOffer.h"
 
+#include "common/Cp1252.h"
+
 #include <gtest/gtest.h>
 
 using namespace velmora;

@@ -173,7 +173,6 @@ TEST(RecordFields, TheMarketGroupKeepsItsSizeInEveryLayout) {
 
 TEST(RecordFields, PlaceholdersHaveAnEmptyForm) {
     EXPECT_EQ(Saved(CMerchantOfferList{}).size(), 0u);
-    EXPECT_EQ(Saved(CTownGuard{}).size(), 0u);
 }
 
 namespace {

@@ -1,0 +1,187 @@
+// What a present, a sale, a contract or a besieged town's answer does to the
+// prince's goodwill, the town's treasury and the merchant's goods and purse.
+
+#include "rules/PrinceDealings.h"
+
+#include "battles/TownGuard.h"
+#include "rules/TownGuardDay.h"
+#include "ships/Ship.h"
+#include "ships/ShipManager.h"
+#include "sim/GameState.h"
+#include "world/Kontor.h"
+#include "world/Letter.h"
+#include "world/LetterPool.h"
+#include "world/Merchant.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace velmora {
+
+namespace {
+
+constexpr uint32_t kPresentExpense = 10;
+constexpr uint32_t kRansomExpense = 8;
+constexpr int64_t kPresentForTop = 250000;
+constexpr int64_t kContractValueForTop = 500000;
+constexpr uint8_t kContractOfferLetter = 100;
+constexpr uint8_t kContractAcceptedLetter = 101;
+// The offer letter's last byte once it is answered.
+constexpr size_t kOfferAnswerAt = 15;
+constexpr uint8_t kOfferAnswered = 0xFE;
+
+enum ContractGoodSlot { kSlotBeer, kSlotTools, kSlotTimber, kSlotPitch, kSlotGrain };
+
+CLetter ContractLetter(uint8_t type, uint32_t home, const CSupplyContract& c) {
+    CLetter l;
+    l.type = type;
+    l.key = static_cast<uint8_t>(home);
+    l.SetU8At(8, c.beer);
+    l.SetU8At(9, c.tools);
+    l.SetU8At(10, c.timber);
+    l.SetU8At(11, c.pitch);
+    l.SetU8At(12, c.grain);
+    uint8_t day = 0, month = 0;
+    uint16_t year = 0;
+    TicksToDate(c.dueTick, &day, &month, &year);
+    l.SetU8At(13, day);
+    l.SetU8At(14, static_cast<uint8_t>(month - 1));
+    return l;
+}
+
+int32_t Saturated(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+} // namespace
+
+int64_t PrinceTopPrice(int good, int64_t tenths) {
+    if (!IsValidGood(good) || IsWeaponGood(good)) return 0;
+    return static_cast<int64_t>(GoodTradeUnit(good) * static_cast<double>(kGoodBasePrice[good]) * tenths / 10.0);
+}
+
+void GivePresent(CGameState& state, uint32_t town, int32_t amount) {
+    CTown& t = *state.world.GetTown(town);
+    CTownGuard& guard = *state.world.GetTownGuard(town);
+    amount = std::min(amount, std::max(t.treasury, 0));
+    if (amount <= 0) return;
+    t.AddIncome(amount, kPresentExpense, state.world.tick);
+    if (amount == 1) {
+        if (guard.goodwill >= kGoodwillLevel)
+            guard.goodwill = static_cast<uint16_t>(guard.goodwill / kGoodwillLevel * kGoodwillLevel - 1);
+        return;
+    }
+    if (amount >= kPresentForTop)
+        guard.RaiseGoodwillToTop();
+    else
+        guard.RaiseGoodwill(int64_t{amount} * 256 / 3125);
+}
+
+int32_t SellGoodsToPrince(CGameState& state, uint32_t town, uint16_t merchant, int good, int32_t units, int32_t price) {
+    CWorld& world = state.world;
+    CMerchant* m = world.GetMerchant(merchant);
+    if (!m || !IsValidGood(good) || IsWeaponGood(good) || units <= 0) return 0;
+    const int32_t unit = GoodTradeUnit(good);
+    int32_t delivered = 0;
+    if (CKontor* office = world.FindKontor(merchant, static_cast<uint16_t>(town), false)) {
+        const int32_t given = std::min(std::max(office->stock[good], 0) / unit, units);
+        office->stock[good] -= given * unit;
+        delivered += given;
+    }
+    state.ships.Ships().ForEachInChain(m->firstShip, &CShip::nextOfOwner, [&](uint16_t, CShip& ship) {
+        if (delivered >= units) return Walk::Stop;
+        if (!ship.IsUsed() || ship.town != town || ship.state >= kFirstShipStateOffQuay) return Walk::Next;
+        const int32_t given = std::min(std::max(ship.cargo[good], 0) / unit, units - delivered);
+        if (given <= 0) return Walk::Next;
+        ship.cargo[good] -= given * unit;
+        ship.RecountCargo();
+        delivered += given;
+        return Walk::Next;
+    });
+    if (delivered == 0) return 0;
+    const int64_t paid = int64_t{price} * delivered;
+    m->cash = Saturated(int64_t{m->cash} + paid);
+    m->accounts[kAccOwnSales] = Saturated(int64_t{m->accounts[kAccOwnSales]} + paid);
+    world.GetTownGuard(town)->AddGoodsCredit(good, delivered);
+    return delivered;
+}
+
+void AddContract(CGameState& state, uint32_t home, uint16_t merchant, uint8_t besieged, const uint8_t goods[5],
+                 uint32_t dueTick) {
+    CSupplyContract c;
+    c.beer = goods[kSlotBeer];
+    c.tools = goods[kSlotTools];
+    c.timber = goods[kSlotTimber];
+    c.pitch = goods[kSlotPitch];
+    c.grain = goods[kSlotGrain];
+    c.merchant = static_cast<uint8_t>(merchant);
+    c.besiegedTown = besieged;
+    c.dueTick = dueTick;
+    if (!state.world.GetTownGuard(home)->InsertContract(c)) return;
+    CLetter letter = ContractLetter(kContractOfferLetter, home, c);
+    letter.SetU8At(15, besieged);
+    state.letters.PostLetter(merchant, letter);
+}
+
+void AcceptContract(CGameState& state, uint32_t home, uint16_t merchant, uint8_t besieged, int32_t letter) {
+    CTownGuard& guard = *state.world.GetTownGuard(home);
+    auto it = std::find_if(guard.contracts.begin(), guard.contracts.end(), [&](const CSupplyContract& c) {
+        return c.merchant == merchant && c.besiegedTown == besieged;
+    });
+    if (it == guard.contracts.end()) return;
+    it->accepted = 1;
+    state.letters.PostLetter(merchant, ContractLetter(kContractAcceptedLetter, home, *it));
+    // Only an offer in his own letters is marked answered.
+    if (letter < 0 || letter >= state.letters.Capacity()) return;
+    const std::vector<uint16_t> mine = state.letters.ListOf(merchant);
+    if (std::find(mine.begin(), mine.end(), static_cast<uint16_t>(letter)) == mine.end()) return;
+    CLetter* l = state.letters.GetLetter(static_cast<uint32_t>(letter));
+    if (l && l->type == kContractOfferLetter) l->SetU8At(kOfferAnswerAt, kOfferAnswered);
+}
+
+bool DeliverContract(CGameState& state, uint32_t home, uint16_t merchant, uint8_t besieged, uint32_t settlementTick) {
+    CWorld& world = state.world;
+    CTownGuard& guard = *world.GetTownGuard(home);
+    auto it = std::find_if(guard.contracts.begin(), guard.contracts.end(), [&](const CSupplyContract& c) {
+        return c.merchant == merchant && c.besiegedTown == besieged && c.accepted && !c.delivered;
+    });
+    CKontor* office = world.FindKontor(merchant, static_cast<uint16_t>(home), false);
+    if (it == guard.contracts.end() || !office) return false;
+    const std::pair<int, int32_t> needs[] = {{3, it->beer * kBarrelUnits},
+                                             {12, it->tools * kBarrelUnits},
+                                             {11, it->timber * kLoadUnits},
+                                             {15, it->pitch * kBarrelUnits},
+                                             {0, it->grain * kLoadUnits}};
+    for (const auto& [good, amount] : needs)
+        if (office->stock[good] < amount) return false;
+    for (const auto& [good, amount] : needs) office->stock[good] -= amount;
+    CSupplyContract c = *it;
+    guard.contracts.erase(it);
+    c.dueTick = settlementTick;
+    c.delivered = 1;
+    guard.InsertContract(c);
+    const int64_t v = c.Value();
+    if (v >= kContractValueForTop)
+        guard.RaiseGoodwillToTop();
+    else
+        guard.RaiseGoodwill(v * 128 / 3125);
+    return true;
+}
+
+void PayRansom(CGameState& state, uint32_t town, int32_t amount) {
+    CTown& t = *state.world.GetTown(town);
+    t.AddIncome(amount, kRansomExpense, state.world.tick);
+    t.situation &= ~TownSituation::kSiege;
+    WithdrawSiegeArmy(state, town);
+    RaiseGoodwillAfterSiege(state, town, true);
+}
+
+void SurrenderTown(CGameState& state, uint32_t town) {
+    if (state.world.GetTownGuard(town)->HasArmy()) TakeSurrenderedTown(state, town);
+}
+
+void OpenGate(CGameState& state, uint32_t town) {
+    if (state.world.GetTownGuard(town)->HasArmy()) EnterOpenedGate(state, town);
+}
+
+} // namespace velmora

@@ -1,0 +1,39 @@
+#pragma once
+// Dealings with the prince through a town's guard record: the town's present
+// and, while besieged, its ransom, surrender or opened gate; a merchant's
+// sale, standing request and supply contract. The commands that carry them
+// are checked in rules/PrinceCommands.cpp; these run once the check passed.
+
+#include <cstdint>
+
+namespace velmora {
+
+class CGameState;
+
+// The prince's top price for a load or barrel of the good, in tenths of its
+// base price: what the city gate offers for a sale and for a request.
+inline constexpr int64_t kSaleTopTenths = 13;
+inline constexpr int64_t kRequestTopTenths = 12;
+int64_t PrinceTopPrice(int good, int64_t tenths);
+
+// The town's present from its treasury (cut to what it holds). A present of
+// exactly 1 is a slight: the goodwill drops to the top of the level below.
+void GivePresent(CGameState& state, uint32_t town, int32_t amount);
+// The merchant's office in the town, then his ships lying there, give up to
+// `units` loads or barrels of the good; he is paid `price` for each.
+// Returns the units delivered.
+int32_t SellGoodsToPrince(CGameState& state, uint32_t town, uint16_t merchant, int good, int32_t units, int32_t price);
+
+// The contract of the merchant for the besieged town, in his home town's
+// guard: offered, accepted, delivered.
+void AddContract(CGameState& state, uint32_t home, uint16_t merchant, uint8_t besieged, const uint8_t goods[5],
+                 uint32_t dueTick);
+void AcceptContract(CGameState& state, uint32_t home, uint16_t merchant, uint8_t besieged, int32_t letter);
+bool DeliverContract(CGameState& state, uint32_t home, uint16_t merchant, uint8_t besieged, uint32_t settlementTick);
+
+// A besieged town's answers to the army.
+void PayRansom(CGameState& state, uint32_t town, int32_t amount);
+void SurrenderTown(CGameState& state, uint32_t town);
+void OpenGate(CGameState& state, uint32_t town);
+
+} // namespace velmora
