@@ -20,7 +20,4 @@ void AppointMayor(CGameState& state, uint16_t merchant, uint8_t town);
 // it (a gift of 30,000 or more counts as 30,000) and has the seat's vote.
 void BribeCouncillor(CGameState& state, uint8_t seat, uint16_t merchant, int32_t money, uint8_t town);
 
-// The town guards learn that the merchant came to or left the town.
-void TellGuardsOfResidentChange(CGameState& state, uint8_t town, uint16_t merchant);
-
 } // namespace velmora

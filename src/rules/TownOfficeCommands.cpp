@@ -14,6 +14,7 @@
 #include "rules/GameCommand.h"
 #include "rules/MerchantDay.h"
 #include "rules/TownDevelopment.h"
+#include "rules/TownGuardDay.h"
 #include "rules/TownOffice.h"
 #include "common/Saturating.h"
 #include "sim/GameState.h"
@@ -470,8 +471,11 @@ void MoveHome(CGameState& state, uint16_t merchant, uint8_t town, int32_t cost) 
         UpdateCareerRank(state, merchant, old);
     }
     OfficePay(*m, cost);
-    TellGuardsOfResidentChange(state, old, merchant);
-    TellGuardsOfResidentChange(state, town, merchant);
+    // The prince's goodwill follows the towns the human merchants live in.
+    if (m->IsHuman()) {
+        OnResidentChange(state, old, 0);
+        OnResidentChange(state, town, 1);
+    }
     if (world.aldermanMerchant == merchant && world.aldermanTown == old) world.aldermanTown = town;
 }
 
@@ -487,10 +491,6 @@ void BribeCouncillor(CGameState& state, uint8_t seat, uint16_t merchant, int32_t
     OfficePay(*m, money);
     m->CreditTownGift(town, money);
     t->councilMarks[seat] = static_cast<uint8_t>(merchant);
-}
-
-void TellGuardsOfResidentChange(CGameState&, uint8_t, uint16_t) {
-    // TODO: tell the town's guard record that a merchant came to or left the town.
 }
 
 void RegisterTownOfficeCommands(CCommandTable& table) { table.Register(kTownOfficeCommands); }

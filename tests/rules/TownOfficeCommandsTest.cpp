@@ -6,6 +6,7 @@
 // not keep, appoint without rank) changes nothing.
 
 #include "VoteKit.h"
+#include "battles/TownGuard.h"
 #include "kit/Lockstep.h"
 #include "rules/CouncilSessions.h"
 #include "rules/Elections.h"
@@ -200,6 +201,10 @@ TEST_F(TownOfficeCommands, AMoveHomeVacatesTheMayorsOfficeAndTakesTheLeagueSeatA
     EXPECT_EQ(T(kLeagueSeat).mayor, 0xFF);
     EXPECT_EQ(T(kLeagueSeat).councilRank[0], 6);
     EXPECT_EQ(state.world.aldermanTown, kOtherLeagueTown);
+    // The prince takes no tribute where no human merchant lives any more,
+    // and begins to where the first one came.
+    EXPECT_EQ(state.world.GetTownGuard(kLeagueSeat)->tributeCountdown, kNoResidentCountdown);
+    EXPECT_EQ(state.world.GetTownGuard(kOtherLeagueTown)->tributeCountdown, 0);
     const std::vector<CLetter> moved = LettersOf(kToGlobalList, 14);
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(moved[0].key, kOtherLeagueTown);
