@@ -243,6 +243,8 @@ int CNetTransport::StartClient() {
 }
 
 void CNetTransport::EndNetworkSession() {
+    // A game at one machine has no network session to end.
+    if (!m_sessionOpen && !m_threadAlive.load()) return;
     m_networkOn.store(false);
     if (!m_threadAlive.load()) m_ownSlot.store(-1);
     m_session.modeFlags = 0;
@@ -318,9 +320,9 @@ void CNetTransport::NetworkThreadProc() {
 // behind whatever the receive ring holds, unless the game is executing the
 // batch; what does not go in waits in the ring, in stream order.
 void CNetTransport::Deliver(CCommandBlock& packet) {
-    if (m_session.incoming.Full() == false) {
+    {
         std::unique_lock<std::mutex> batch(m_session.batchMutex, std::try_to_lock);
-        if (batch.owns_lock()) {
+        if (batch.owns_lock() && !m_session.incoming.Full()) {
             if (!m_receiveRing.Empty()) m_receiveRing.Pop(m_session.incoming);
             if (m_receiveRing.Empty()) m_session.incoming.TakeFrom(packet);
         }
