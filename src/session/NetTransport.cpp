@@ -691,8 +691,7 @@ std::array<uint8_t, kNetPublishedSize> CNetTransport::PublishedBlock() {
 
 int CNetTransport::JoinGame(uint32_t address, uint32_t port, std::string_view password) {
     if (!m_threadAlive.load() || !m_networkOn.load()) return 3;
-    int32_t idle = -1;
-    if (!m_ownSlot.compare_exchange_strong(idle, -1)) return 3;
+    if (m_ownSlot.load() != -1) return 3;
     if (password.size() > kMaxPassword) return 2;
     m_joinAddress.store(address);
     m_joinPort.store(port);
@@ -868,7 +867,9 @@ bool CNetTransport::CheckFoundGame(uint8_t* entry, std::string* why) {
 void CNetTransport::SearchPass() {
     if (!m_com || m_searchBuffer.size() < kSearchBufferSize) return;
     const uint32_t clock = m_clock.load();
-    if (m_searchedOnce && !(m_lastTime >= clock || clock - m_lastTime >= kSearchIntervalMs)) return;
+    // Every five seconds of game clock, and at once when the clock went back
+    // (it wraps); a clock that stands still does not make every pass search.
+    if (m_searchedOnce && !(m_lastTime > clock || clock - m_lastTime >= kSearchIntervalMs)) return;
     m_searchedOnce = true;
     m_lastTime = clock;
     int32_t count = 0;

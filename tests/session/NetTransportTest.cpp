@@ -604,6 +604,9 @@ TEST(NetTransport, JoinErrorsAndTheLanSearchFindsTwoHostsOnOneMachine) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(ports, expected);
 
+    EXPECT_NE(hosts[0]->Network().GetIPAddress(), 0u) << "message 210 names a network game's address";
+    EXPECT_EQ(CGameSession().Transport().GetIPAddress(), 0u);
+
     // Nobody listening: 4. A game that ended has nobody listening either.
     const uint16_t port = hosts[1]->Network().GamePort();
     hosts[1].reset();
