@@ -108,18 +108,19 @@ bool CCommandRing::Push(CCommandBlock& block) {
     return true;
 }
 
-void CCommandRing::Pop(CCommandBlock& block, bool oneSender) {
+void CCommandRing::Pop(CCommandBlock& block, bool oneSender, uint16_t limit) {
     if (!Created()) return;
+    limit = std::min<uint16_t>(limit, CCommandBlock::kCapacity);
     bool haveSender = block.Count() > 0;
     int32_t sender = haveSender ? block[0].sender : kHostSlot;
-    while (block.Count() < CCommandBlock::kCapacity) {
+    while (block.Count() < limit) {
         uint32_t end = m_readPage == m_writePage ? m_writeIndex : kPageSize;
         if (m_readIndex >= end) {
             if (m_readPage == m_writePage || m_readIndex < kPageSize) return;
         } else {
             const Page& page = *m_pages[m_readPage];
             uint16_t count = block.Count();
-            uint32_t n = std::min<uint32_t>(CCommandBlock::kCapacity - count, end - m_readIndex);
+            uint32_t n = std::min<uint32_t>(limit - count, end - m_readIndex);
             uint32_t taken = 0;
             for (; taken < n; ++taken) {
                 const CGameCommand& c = page[m_readIndex + taken];

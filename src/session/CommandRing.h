@@ -52,7 +52,8 @@ public:
     // 52 or the ring is empty. With `oneSender`, it also stops before a
     // command whose sender differs from the block's first command (or from
     // the first one it takes), so a packet carries one sender's commands.
-    void Pop(CCommandBlock& block, bool oneSender = false);
+    // It never fills the block beyond `limit` commands.
+    void Pop(CCommandBlock& block, bool oneSender = false, uint16_t limit = 52);
 
     // Enlarges the slot arrays by 16 (never beyond 256); false at the limit.
     bool GrowSlots();

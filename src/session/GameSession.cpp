@@ -5,6 +5,7 @@
 #include "rules/Encounters.h"
 #include "rules/Tick.h"
 #include "session/MapSetup.h"
+#include "session/NetTransport.h"
 #include "session/Transport.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
@@ -59,8 +60,15 @@ void RunTimeStep(CGameSession& session, CGameState& state, uint32_t target, uint
 
 } // namespace
 
-CGameSession::CGameSession() : m_state(NewState()) {}
+CGameSession::CGameSession()
+    : m_state(NewState()), m_network(std::make_unique<CNetTransport>(*this)), m_transport(m_network.get()) {}
 CGameSession::~CGameSession() = default;
+
+ITransport* CGameSession::SetTransport(ITransport* transport) {
+    ITransport* old = m_transport == m_network.get() ? nullptr : m_transport;
+    m_transport = transport ? transport : m_network.get();
+    return old;
+}
 
 // The game reads the network bits through its seat.
 static_assert((kSessionNetwork | kSessionNetworkAlt) == CSeat::kNetworkModes);
@@ -105,8 +113,34 @@ void CGameSession::Reset() {
 }
 
 // Opens the connection slots, the network library, the rings and the worker
-// thread of a network game; false when any of them failed.
-static bool OpenNetworkHost(CGameSession& /*session*/, int /*playerCount*/) { return false; }
+// thread of a network game; 1, or why it failed.
+static int OpenNetworkHost(CGameSession& session, int playerCount) {
+    const int result = session.Transport().OpenHost(playerCount);
+    if (result != 1) return result;
+    session.modeFlags = kSessionNetwork;
+    session.ownSlot = 0;
+    return 1;
+}
+
+int CGameSession::StartClient() {
+    modeFlags = 0;
+    ownSlot = -1;
+    const int result = Transport().StartClient();
+    if (result == 1) modeFlags = kSessionNetwork;
+    return result;
+}
+
+int CGameSession::JoinGame(uint32_t address, uint32_t port, std::string_view password) {
+    const int result = Transport().JoinGame(address, port, password);
+    Transport().ServeGameThread(lastClock);
+    return result;
+}
+
+int CGameSession::SearchLanGames() {
+    const int result = Transport().SearchLanGames();
+    Transport().ServeGameThread(lastClock);
+    return result;
+}
 
 int CGameSession::HostGame(int playerCount, bool network, std::string_view gameName, bool severalPlayers) {
     modeFlags = 0;
@@ -118,7 +152,7 @@ int CGameSession::HostGame(int playerCount, bool network, std::string_view gameN
         OpenLocalGame(playerCount > 1 || severalPlayers ? kSessionHotseat : kSessionSingle);
         return 1;
     }
-    return OpenNetworkHost(*this, playerCount) ? 1 : kHostFailed;
+    return OpenNetworkHost(*this, playerCount);
 }
 
 void CGameSession::OpenLocalGame(uint32_t flags) {
@@ -199,6 +233,8 @@ void CGameSession::QueueIfRoom(const CGameCommand& cmd) {
 // --- The session loop ---
 
 void CGameSession::ProcessCommands(uint32_t clock) {
+    lastClock = clock;
+    Transport().ServeGameThread(clock);
     if (ownSlot == 0) ScheduleTime(clock);
 
     std::unique_lock<std::mutex> batch(batchMutex);

@@ -28,6 +28,8 @@ namespace velmora {
 struct CGameSettings;
 class CGameState;
 class CMapSetup;
+class CNetTransport;
+class ITransport;
 
 // Mode flags.
 inline constexpr uint32_t kSessionSingle = 0x01;
@@ -111,6 +113,8 @@ public:
     uint32_t timeOutstanding = 0;
     uint32_t nextAutosave = 0xFFFFFFFFu;
     uint32_t autosaveInterval = 0;
+    // The game clock of the session loop's last pass.
+    uint32_t lastClock = 0;
     // On the host, the reference report of the sync check (message 212).
     CGameCommand syncRecord;
 
@@ -136,6 +140,23 @@ public:
     int HostGame(int playerCount, bool network, std::string_view gameName, bool severalPlayers);
     static constexpr int kHostFailed = 500;
     CHostInfo hostInfo;
+
+    // --- The network ---
+    // This session's transport: its own network transport unless another
+    // was installed (tests install recorders). Never null.
+    ITransport& Transport() { return *m_transport; }
+    // Installs a transport (null puts the session's own back); returns the
+    // one installed before (null when it was the session's own).
+    ITransport* SetTransport(ITransport* transport);
+    // The session's own network transport (its ports, its slots).
+    CNetTransport& Network() { return *m_network; }
+    // A client searching the local network for games (1, 500 or the network
+    // library's failing result), joining one (see `ITransport::JoinGame`),
+    // searching once more (1 when the search failed and ended the network
+    // session).
+    int StartClient();
+    int JoinGame(uint32_t address, uint32_t port, std::string_view password = {});
+    int SearchLanGames();
 
     // --- Interruptions, news lines and turns (Interruptions.cpp) ---
     // Something happened that the merchant must see: a place on the chart
@@ -285,6 +306,10 @@ private:
     void RunGameCommand(CGameCommand& cmd);
     void StartGameWhenPlayersComplete();
     bool IsFreeNotification(const CPendingNotification& n) const;
+
+    // Last, so that the network thread ends before anything it touches goes.
+    std::unique_ptr<CNetTransport> m_network;
+    ITransport* m_transport = nullptr;
 };
 
 } // namespace velmora

@@ -61,7 +61,7 @@ protected:
     void SetUp() override {
         TestSession().Reset();
         TestSession().OpenLocalGame(kSessionSingle);
-        previousTransport = SetTransport(&transport);
+        previousTransport = TestSession().SetTransport(&transport);
         previousView = SetGameView(&view);
         TestState().world.Clear(1300 * kTicksPerYear);
         g_executed.clear();
@@ -69,7 +69,7 @@ protected:
     }
     void TearDown() override {
         GameCommandTable().Replace(previous);
-        SetTransport(previousTransport);
+        TestSession().SetTransport(previousTransport);
         SetGameView(previousView);
         TestSession().Reset();
         TestState().world.Clear(0);

@@ -260,7 +260,7 @@ TEST_F(Interruptions, HostingAtOneMachineAndTheStartOnceThePlayersAreIn) {
 
     // The start commands after a player's merchant, by mode and humans.
     CountingTransport transport;
-    ITransport* before = SetTransport(&transport);
+    ITransport* before = s.SetTransport(&transport);
     struct Case {
         uint32_t flags;
         // The connections against the humans once the new one is in.
@@ -298,7 +298,7 @@ TEST_F(Interruptions, HostingAtOneMachineAndTheStartOnceThePlayersAreIn) {
         EXPECT_EQ(queued[1].id, kGameReady);
         EXPECT_EQ(queued[2], CGameCommand(kSetTimeParams, 468, -1, 0, -1));
     }
-    SetTransport(before);
+    s.SetTransport(before);
 }
 
 } // namespace

@@ -1,0 +1,65 @@
+// The merged stream of a network game over loopback sockets: seven clients
+// keep the host busy with commands, and every machine executes them all. The
+// host merges at most 52 commands in a pass of 10 ms, so the stream carries
+// about 5,200 commands a second; the counter shows what arrives everywhere.
+#include "rules/GameCommand.h"
+#include "session/GameSession.h"
+#include "session/NetTransport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace velmora;
+
+std::atomic<uint64_t> g_arrived{0};
+void CountArrival(CGameState&, const CGameCommand&) { g_arrived.fetch_add(1, std::memory_order_relaxed); }
+
+constexpr int kClients = 7;
+constexpr uint32_t kLoopbackAddress = 0x7F000001;
+
+void BM_CommandsFromSevenClientsToAll(benchmark::State& state) {
+    const CommandEntry previous = GameCommandTable().Replace({kTakeBath, CommandOrigin::Player, nullptr, CountArrival});
+    auto host = std::make_unique<CGameSession>();
+    host->Network().gamePort = 0;
+    host->Network().searchPort = 0;
+    if (host->HostGame(kClients + 1, true, "Banco", false) != 1) {
+        state.SkipWithError("no host");
+        return;
+    }
+    std::vector<std::unique_ptr<CGameSession>> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.push_back(std::make_unique<CGameSession>());
+        if (clients.back()->StartClient() != 1 ||
+            clients.back()->JoinGame(kLoopbackAddress, host->Network().GamePort()) != 0) {
+            state.SkipWithError("a client could not join");
+            return;
+        }
+    }
+    uint64_t sent = 0;
+    for (auto _ : state) {
+        const uint64_t before = g_arrived.load();
+        for (auto& c : clients)
+            for (int i = 0; i < 52; ++i) c->QueueCommand(CGameCommand(kTakeBath, i));
+        const uint64_t expected = before + static_cast<uint64_t>(kClients) * 52 * (kClients + 1);
+        while (g_arrived.load() < expected) {
+            host->ProcessCommands(0);
+            for (auto& c : clients) c->ProcessCommands(0);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        sent += static_cast<uint64_t>(kClients) * 52;
+    }
+    state.counters["commands_per_second"] = benchmark::Counter(static_cast<double>(sent), benchmark::Counter::kIsRate);
+    clients.clear();
+    host.reset();
+    GameCommandTable().Replace(previous);
+}
+BENCHMARK(BM_CommandsFromSevenClientsToAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
