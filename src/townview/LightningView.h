@@ -540,7 +540,9 @@ public:
     void ConfirmPlacement();
 
 private:
-    void PlaceWallSegment(int32_t gridCol, int32_t gridRow, uint32_t piece, uint32_t extra);
+    // A gate's wall segment: three pieces two tiles apart in `direction`.
+    bool PlaceWallSegment(int32_t gridCol, int32_t gridRow, uint32_t direction, uint32_t linked);
+    void LinkWallSegmentToBuilding(int32_t gridCol, int32_t gridRow);
     void RegisterHarbourDefence(CStdObj* tower, int32_t x, int32_t y);
     void RaiseDust(uint32_t col, uint32_t row, uint8_t left, uint8_t right);
     void PlayCollapseSound(int32_t x, int32_t y);

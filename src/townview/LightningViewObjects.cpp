@@ -36,6 +36,9 @@ constexpr int32_t kTypeWallSegment = 47;
 constexpr int32_t kWalkThroughA = 48, kWalkThroughB = 49;
 // A wall segment's key with this low byte names a piece of the wall builder.
 constexpr uint32_t kWallBuilderKey = 255;
+// A segment is three pieces; the town owns its walls.
+constexpr uint32_t kWallSegmentPieces = 3;
+constexpr uint8_t kWallSegmentOwner = 255;
 // Walkers of mode 255 keep off the grass.
 constexpr uint8_t kModeNoGrass = 255;
 // The key of a one-tile reef or rock: footprint 1 x 1.
@@ -207,8 +210,27 @@ void CLightningView::UpdateStreetJoins(uint32_t firstCol, uint32_t firstRow, uin
 
 // --- Placing and removing --------------------------------------------------------------
 
-void CLightningView::PlaceWallSegment(int32_t, int32_t, uint32_t, uint32_t) {
-    // TODO: the wall builder lays the piece of the town wall at the grid cell.
+bool CLightningView::PlaceWallSegment(int32_t gridCol, int32_t gridRow, uint32_t direction, uint32_t linked) {
+    if (linked != 0) LinkWallSegmentToBuilding(gridCol, gridRow);
+    // The pieces step over the map's staggered rows, so the walk is made in
+    // map tiles and each piece goes back to the town grid to be placed.
+    uint32_t col = uint32_t(gridCol + m_GridOriginX), row = uint32_t(gridRow + m_GridOriginY);
+    const uint8_t dir = uint8_t(direction & 0xFF);
+    bool all = true;
+    for (uint32_t piece = 0; piece < kWallSegmentPieces; ++piece) {
+        const uint32_t pieceKey = (uint32_t(dir) << 16) | piece;
+        all = PlaceObject(int32_t(col) - m_GridOriginX, int32_t(row) - m_GridOriginY, kTypeWallSegment, pieceKey,
+                          kWallSegmentOwner) && all;
+        if (piece + 1 < kWallSegmentPieces) {
+            // A step off the map leaves the rest of the segment unplaced.
+            if (!StepTile(&col, &row, dir) || !StepTile(&col, &row, dir)) return false;
+        }
+    }
+    return all;
+}
+
+void CLightningView::LinkWallSegmentToBuilding(int32_t, int32_t) {
+    // TODO: the segment remembers the town's building at the cell, whose siege its defenders show.
 }
 
 void CLightningView::RegisterHarbourDefence(CStdObj*, int32_t, int32_t) {
@@ -220,8 +242,7 @@ bool CLightningView::PlaceObject(int32_t gridCol, int32_t gridRow, int32_t type,
     if (!HasMap() || uint32_t(col) >= uint32_t(m_MapWidth) || uint32_t(row) >= uint32_t(m_MapHeight)) return false;
     if (type < 0 || type >= kObjectTypeCount) return false;
     if (type == kTypeWallSegment && (key & 0xFF) == kWallBuilderKey) {
-        PlaceWallSegment(gridCol, gridRow, key >> 16, (key >> 8) & 0xFF);
-        return false;
+        return PlaceWallSegment(gridCol, gridRow, key >> 16, (key >> 8) & 0xFF);
     }
     CStdObj* obj = CreateIsoObject(uint32_t(type), key, false);
     // A look the data never loaded has nothing to show.

@@ -1,0 +1,156 @@
+// A new game's home town hands its finished inner wall ring to the town
+// view loaded with the generated data set: every wall tower and every gate
+// of the ring stands on the map at the tile its town grid cell gives it.
+#include "townview/LightningView.h"
+#include "townview/BuildingObjects.h"
+#include "townview/ObjectFactory.h"
+
+#include "2DLib/ResourceTable.h"
+#include "2DLib/ScriptCache.h"
+#include "2DLib/rdx2d/DisplayConfig.h"
+#include "kit/GraphicsLibrary.h"
+#include "rules/GameCommand.h"
+#include "rules/TownBuildings.h"
+#include "session/GameSession.h"
+#include "session/MapSetup.h"
+#include "sim/GameState.h"
+#include "sim/GameView.h"
+#include "world/Town.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+constexpr uint8_t kWallTowerKind = 54;
+constexpr uint8_t kFirstGateKind = 55, kLastGateKind = 56;
+constexpr int32_t kWallTowerType = 46, kWallSegmentType = 47;
+
+// The game's side of the view as the game screen has it: the shown town's
+// objects go to the view, by the town grid's (row, column).
+class ViewOfTheGame : public IGameView {
+public:
+    explicit ViewOfTheGame(CLightningView& view) : m_view(view) {}
+    bool ShowsTown(uint8_t town) const override { return m_view.ShowsTown(town); }
+    void PlaceTownObject(uint8_t town, uint8_t row, uint8_t col, uint8_t type, int32_t first, int32_t second) override {
+        if (ShowsTown(town)) m_view.PlaceObject(row, col, type, uint32_t(first), uint8_t(second));
+    }
+
+private:
+    CLightningView& m_view;
+};
+
+class TownWallsShown : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_old = std::filesystem::current_path();
+        std::filesystem::current_path(VELMORA_DATA_DIR);
+        ASSERT_TRUE(test::OpenTestScreen(640, 480));
+        g_ScreenWidth = 640;
+        g_ScreenHeight = 480;
+        g_ScriptCache.Clear();
+        view.SetSize(300, 200, 0);
+        ASSERT_TRUE(view.LoadIsoData());
+    }
+    void TearDown() override {
+        SetGameView(m_was);
+        view.Reset();
+        g_ObjectView = {};
+        g_ResourceTable.Clear();
+        g_ScriptCache.Clear();
+        std::filesystem::current_path(m_old);
+    }
+
+    // A one-player game of the standard map with its home town set up.
+    const CTown* NewGamesHomeTown() {
+        CMapSetup setup;
+        if (!setup.Load("Standard24")) return nullptr;
+        const int home = setup.PrevHomeTown(setup.NextHomeTown(9));
+        if (home < 0) return nullptr;
+        session = std::make_unique<CGameSession>();
+        if (session->HostGame(1, false, "Sola", false) != 1) return nullptr;
+        CGameState& state = session->State();
+        if (!state.townTable.LoadAll()) return nullptr;
+        state.names.Load();
+        if (!session->LoadMapSetup("Standard24")) return nullptr;
+        session->StartNewGame(1);
+        session->IssueCommand(CGameCommand(kCreatePlayerMerchant, 0, CGameCommand::Pack8(0, uint8_t(home), 0, 3), 1, 0));
+        session->ProcessCommands(0);
+        return state.world.GetTown(uint32_t(home));
+    }
+
+    // The type of the object the view shows at a map tile, or -1. With the
+    // grid's origin at the map's corner, grid row r and column c are map
+    // column r and row c.
+    int32_t TypeAt(int mapCol, int mapRow) {
+        const uint32_t* cell = view.CellAt(kLayerObjects, mapCol, mapRow);
+        CStdObj* obj = cell ? view.GetObjects().Get(CellIndex(*cell)) : nullptr;
+        return obj ? obj->GetType() : -1;
+    }
+
+    CLightningView view;
+    std::unique_ptr<CGameSession> session;
+    IGameView* m_was = nullptr;
+
+private:
+    std::filesystem::path m_old;
+};
+
+TEST_F(TownWallsShown, TheInnerRingsTowersAndGatesStandOnTheirCells) {
+    const CTown* town = NewGamesHomeTown();
+    ASSERT_NE(town, nullptr);
+    const CGameState& state = session->State();
+    for (uint32_t style = 0; style < 5; ++style) {
+        SCOPED_TRACE("region style " + std::to_string(style));
+        view.Reset();
+        ASSERT_TRUE(view.LoadIsoData());
+        ASSERT_TRUE(view.AllocateLayers(uint32_t(town->grid.rows), uint32_t(town->grid.cols)));
+        view.SetGameState(&state);
+        view.SetTown(town->index);
+        g_ObjectView.regionStyle = style;
+        ViewOfTheGame game(view);
+        m_was = SetGameView(&game);
+        RefreshIsoObjects(state, *town, uint16_t(state.seat.localMerchant));
+        SetGameView(m_was);
+
+        int towers = 0, gates = 0;
+        std::ostringstream bare;
+        for (uint16_t i = town->defenceHead, steps = 0; i < town->Capacity() && steps++ < town->Capacity();
+             i = town->buildings[i].next) {
+            const CTownBuilding& b = town->buildings[i];
+            if (b.kind == kWallTowerKind) {
+                ++towers;
+                if (TypeAt(b.row, b.col) != kWallTowerType)
+                    bare << " tower " << int(b.variant) << " at " << int(b.row) << "," << int(b.col) << " shows "
+                         << TypeAt(b.row, b.col);
+            } else if (b.kind >= kFirstGateKind && b.kind <= kLastGateKind) {
+                ++gates;
+                // The gate's three pieces lie two tiles apart in its facing
+                // (the view's map and the town grid share their origin here);
+                // a tower of the ring may stand on one beyond the gate's cell.
+                uint32_t col = b.row, row = b.col;
+                for (int piece = 0; piece < 3; ++piece) {
+                    if (piece > 0) {
+                        ASSERT_TRUE(view.StepTile(&col, &row, b.variant));
+                        ASSERT_TRUE(view.StepTile(&col, &row, b.variant));
+                    }
+                    const int32_t shown = TypeAt(int(col), int(row));
+                    if (shown != kWallSegmentType && (piece == 0 || shown != kWallTowerType))
+                        bare << " gate " << int(b.variant) << " piece " << piece << " at " << col << "," << row
+                             << " shows " << shown;
+                }
+            }
+        }
+        ASSERT_GT(towers, 8) << "the home town has no finished inner ring";
+        EXPECT_GT(gates, 0);
+        EXPECT_TRUE(bare.str().empty()) << towers << " towers, " << gates << " gates;" << bare.str();
+    }
+}
+
+} // namespace
+} // namespace velmora
