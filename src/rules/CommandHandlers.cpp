@@ -34,6 +34,8 @@ void RegisterSeaHazardCommands(CCommandTable& table);
 // Letters' answers, offers and loans; the world's happenings.
 void RegisterAnswerCommands(CCommandTable& table);
 void RegisterHappeningCommands(CCommandTable& table);
+// The battles: the battle clock's steps.
+void RegisterBattleCommands(CCommandTable& table);
 
 void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterSailCommands(table);
@@ -55,6 +57,7 @@ void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterSeaHazardCommands(table);
     RegisterAnswerCommands(table);
     RegisterHappeningCommands(table);
+    RegisterBattleCommands(table);
 }
 
 } // namespace velmora

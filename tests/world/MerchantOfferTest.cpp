@@ -3,6 +3,8 @@
 
 #include "world/MerchantOffer.h"
 
+#include "common/Cp1252.h"
+
 #include <gtest/gtest.h>
 
 using namespace velmora;
