@@ -75,11 +75,12 @@ public:
     bool GameScreenShown() const override { return true; }
     // A shown sea battle and its pending question hold letters back; the
     // screen shows no sea battle.
-    // A shown battle, or a battle's message on the shared parchment, holds
-    // the letters' announcements back.
+    // A shown battle, or a battle's message or question on the shared
+    // parchment (not the short information about one), holds the letters'
+    // announcements back.
     bool LettersHeldBack() const override {
         const CSeaBattleList& battles = TheSession().State().battles;
-        return battles.shownBattle != CSeaBattleList::kNoBattle || battles.parchmentBusy != 0;
+        return battles.shownBattle != CSeaBattleList::kNoBattle || (battles.parchmentBusy != 0 && !battles.infoOpen);
     }
     void PlayLetterBell() override {
         if (g_SoundManager) g_SoundManager->PlaySample(kLetterBellSample, false, false, -1, 64, false, false);

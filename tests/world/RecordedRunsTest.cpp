@@ -103,9 +103,9 @@ struct RecordedRun {
 
 TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
     const RecordedRun runs[] = {
-        {"forty towns, sixty days", FortyTowns, 0x9c8729d4f94b0c26ull},
-        {"a session week", SessionWeek, 0x846b5c72777e5f55ull},
-        {"a small game's save image", SaveImage, 0xbf1741ed978d2f67ull},
+        {"forty towns, sixty days", FortyTowns, 0x0ad803bdbf8312d6ull},
+        {"a session week", SessionWeek, 0x06897bdd6cc3eab9ull},
+        {"a small game's save image", SaveImage, 0xf6fe749b5479844dull},
     };
     for (const RecordedRun& r : runs) {
         EXPECT_EQ(r.run(), r.recorded) << r.name;
@@ -116,7 +116,7 @@ TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
 
 // The full world twice from the same start: each run gives the recorded hash.
 TEST(RecordedRuns, AFullWorldGivesItsRecordedHashOnEveryRun) {
-    for (int run = 0; run < 2; ++run) EXPECT_EQ(FullWorld(), 0x587c6b03b71e5fb7ull) << "run " << run;
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(FullWorld(), 0x6f9e511f15ae5e8bull) << "run " << run;
 }
 
 // Save, load, save: the same bytes. The full world has ships whose names
