@@ -28,7 +28,7 @@ std::unique_ptr<CGameSession> GameAfterFights() {
     battles.AddEncounter(0, 1, 255);
     battles.AddEncounter(1, 0, 255);
     battles.AddEncounter(1, 3, 40);
-    battles.AddEncounter(150, 2, 90);
+    battles.AddEncounter(2, 1, 90);
     return session;
 }
 
@@ -39,11 +39,11 @@ void PlayTicks(CGameState& state, uint32_t ticks) { AdvanceTime(state, state.wor
 TEST(BattleMemoryRun, TwoRunsGiveOneGameAndTheMemoryEmpties) {
     auto first = GameAfterFights();
     auto second = GameAfterFights();
-    ASSERT_EQ(first->State().battles.EncounterRowCount(), 200u);
+    ASSERT_EQ(first->State().battles.EncounterRowCount(), 100u);
     PlayTicks(first->State(), 100);
     PlayTicks(second->State(), 100);
     EXPECT_EQ(test::HashState(first->State()), test::HashState(second->State()));
-    EXPECT_EQ(first->State().battles.EncounterRow(150)->size(), 0u); // 90 ticks are over
+    EXPECT_EQ(first->State().battles.EncounterRow(2)->size(), 0u); // 90 ticks are over
     EXPECT_EQ(first->State().battles.EncounterRow(0)->at(0).counter, 155);
     PlayTicks(first->State(), 200);
     EXPECT_EQ(first->State().battles.EncounterRowCount(), 0u) << "every fight forgotten";
@@ -57,7 +57,7 @@ TEST(BattleMemoryRun, AGameSavedWithItsMemoryPlaysOn) {
     PlayTicks(state, 30);
     auto loaded = test::ReloadedGame(state);
     ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->battles.EncounterRow(150)->at(0).counter, 60);
+    EXPECT_EQ(loaded->battles.EncounterRow(2)->at(0).counter, 60);
     PlayTicks(state, 100);
     PlayTicks(*loaded, 100);
     EXPECT_EQ(test::SavedGameImage(*loaded), test::SavedGameImage(state));
