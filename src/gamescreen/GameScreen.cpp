@@ -75,7 +75,13 @@ public:
     bool GameScreenShown() const override { return true; }
     // A shown sea battle and its pending question hold letters back; the
     // screen shows no sea battle.
-    bool LettersHeldBack() const override { return false; }
+    // A shown battle, or a battle's message or question on the shared
+    // parchment (not the short information about one), holds the letters'
+    // announcements back.
+    bool LettersHeldBack() const override {
+        const CSeaBattleList& battles = TheSession().State().battles;
+        return battles.shownBattle != CSeaBattleList::kNoBattle || (battles.parchmentBusy != 0 && !battles.infoOpen);
+    }
     void PlayLetterBell() override {
         if (g_SoundManager) g_SoundManager->PlaySample(kLetterBellSample, false, false, -1, 64, false, false);
     }
@@ -172,6 +178,33 @@ public:
     }
     void RemoveLastTickerLine() override { m_screen.RemoveLastTickerLine(); }
     bool TextParchmentVisible() const override { return g_DialogParchment && g_DialogParchment->IsShown(); }
+    void CloseTextParchment() override {
+        if (g_DialogParchment && g_DialogParchment->IsShown()) g_DialogParchment->Close();
+    }
+    bool ShowBattleInfo(std::string_view text, uint16_t width) override {
+        if (!g_DialogParchment) return false;
+        CParchmentDesc info;
+        info.text = std::string(text);
+        info.aspect = kBattleInfoAspect;
+        info.width = width;
+        return g_DialogParchment->Show(std::move(info));
+    }
+    void ShowBattleArea(uint32_t width, uint32_t height) override {
+        if (!g_LightningView) return;
+        g_LightningView->ShowSeaArea(&width, &height);
+        if (!g_LightningView->IsVisible()) m_screen.ShowTownInsteadOfSeaChart();
+    }
+    void AddBattleMarker(uint16_t battle, int32_t x, int32_t y) override {
+        if (g_NavMap) g_NavMap->AddBattleMarker(battle, x, y);
+    }
+    void RemoveBattleMarker(uint16_t battle) override {
+        if (g_NavMap) g_NavMap->RemoveBattleMarker(battle);
+    }
+    void ShowOwnBattle() override {
+        CGameSession& session = TheSession();
+        // Only the list's own view changes: which battle the town view shows.
+        session.State().battles.ShowOwnBattle(session.localMerchant, session.severalPlayersMode != 0);
+    }
     void ShowTurnParchment(std::string_view text) override {
         if (!g_DialogParchment) return;
         CParchmentDesc turn;
@@ -239,6 +272,7 @@ private:
     // The turn parchment's height over its width.
     static constexpr float kTurnParchmentAspect = 0.8f;
     static constexpr float kMissionTextAspect = 0.5f;
+    static constexpr float kBattleInfoAspect = 1.375f;
     CGameScreen& m_screen;
 };
 

@@ -36,8 +36,8 @@ constexpr int32_t kFirstNonTownPlace = 128;
 constexpr uint16_t kFirstOutOfPortState = 4;
 
 bool SeaBattleShown() {
-    // TODO: whether the game screen shows a sea battle; none is fought yet.
-    return false;
+    const CSeaBattleList& battles = TheSession().State().battles;
+    return battles.Battle(battles.shownBattle) != nullptr;
 }
 
 void KeepShipsOfLocalBattleSide(std::vector<uint16_t>& /*ships*/, bool& /*convoy*/) {

@@ -182,6 +182,10 @@ public:
     bool ClickShips(Point3 chart, int type, bool townFound);
     bool ClickHarbourLabel(Point3 chart);
     bool ClickBattleMarker(Point3 chart);
+    // A battle's marker at a chart point, the chart centred on it; and the
+    // marker taken away.
+    void AddBattleMarker(uint16_t battle, int32_t x, int32_t y);
+    void RemoveBattleMarker(uint16_t battle);
     // Stretches the rubber band to the mouse (a point local to the chart).
     void UpdateRubberBand(Point3 mouse);
     void FinishRubberBand();

@@ -57,8 +57,13 @@ void OpenTrade(int partnerKind, uint32_t merchant, uint32_t town) {
         g_TradeParchment->OpenFor(partnerKind, static_cast<int32_t>(merchant), static_cast<int32_t>(town));
 }
 
-void ShowBattle(int32_t /*battle*/) {
-    // TODO: the battle list shows the sea battle of the marker.
+void ShowBattle(int32_t battle) {
+    // Only the list's own view of the battles changes: the information
+    // parchment it shows here.
+    CGameSession& session = TheSession();
+    CGameState& state = session.State();
+    state.battles.ShowBattleInfo(state.ships, session.localMerchant, session.severalPlayersMode != 0,
+                                 static_cast<uint8_t>(std::clamp<int32_t>(battle, 0, CSeaBattleList::kNoBattle)));
 }
 
 void ShowTownInView(uint32_t town) {
@@ -649,6 +654,24 @@ bool CNavMap::ClickHarbourLabel(Point3 chart) {
     if (ships.size() >= 2) OpenFleetListForTown(town);
     else if (ships.size() == 1) ShowSelection(ships, kSelectOne);
     return true;
+}
+
+void CNavMap::AddBattleMarker(uint16_t battle, int32_t x, int32_t y) {
+    RemoveBattleMarker(battle);
+    m_BattleMarkerIds.push_back(battle);
+    m_BattleMarkerX.push_back(x);
+    m_BattleMarkerY.push_back(y);
+    CenterOn(x, y);
+}
+
+void CNavMap::RemoveBattleMarker(uint16_t battle) {
+    for (size_t i = m_BattleMarkerIds.size(); i-- > 0;)
+        if (m_BattleMarkerIds[i] == battle) {
+            m_BattleMarkerIds.erase(m_BattleMarkerIds.begin() + static_cast<std::ptrdiff_t>(i));
+            m_BattleMarkerX.erase(m_BattleMarkerX.begin() + static_cast<std::ptrdiff_t>(i));
+            m_BattleMarkerY.erase(m_BattleMarkerY.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    Invalidate();
 }
 
 bool CNavMap::ClickBattleMarker(Point3 chart) {

@@ -39,6 +39,8 @@ void RegisterTownOfficeCommands(CCommandTable& table);
 void RegisterTavernCommands(CCommandTable& table);
 // The town's and the merchants' dealings with the prince; his sieges.
 void RegisterPrinceCommands(CCommandTable& table);
+// The battles: the battle clock's steps.
+void RegisterBattleCommands(CCommandTable& table);
 
 void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterSailCommands(table);
@@ -63,6 +65,7 @@ void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterTownOfficeCommands(table);
     RegisterTavernCommands(table);
     RegisterPrinceCommands(table);
+    RegisterBattleCommands(table);
 }
 
 } // namespace velmora

@@ -97,7 +97,7 @@ void AdvanceTick(CGameState& state) {
     ShipTick(state, world.tick);
     DispatchEvents(state, world.tick);
     GameView().HarbourTrafficTick();
-    BattleListTick();
+    BattleListTick(state.battles);
     for (uint32_t town = 0; town < world.GetTownCount(); ++town) TickArmy(state, town);
 }
 

@@ -75,7 +75,7 @@ static_assert((kSessionNetwork | kSessionNetworkAlt) == CSeat::kNetworkModes);
 
 std::unique_ptr<CGameState> CGameSession::NewState() {
     return std::make_unique<CGameState>(
-        CSeat{ownSlot, localMerchant, severalPlayersMode, inTimeStep, modeFlags, outgoingWaiting});
+        CSeat{ownSlot, localMerchant, severalPlayersMode, inTimeStep, modeFlags, outgoingWaiting, timeMode});
 }
 
 void CGameSession::Reset() {

@@ -1,5 +1,6 @@
 #include "session/SaveBlocks.h"
 
+#include "battles/SeaBattle.h"
 #include "common/Hash.h"
 #include "common/Refusal.h"
 #include "world/Statistics.h"
@@ -68,9 +69,15 @@ bool EventsLoad(CGameState& state, ByteReader& r, uint32_t version, std::string*
 }
 
 // --- battles: the sea battles under way ---
-size_t BattlesSize(const CGameState&) { return 0; }
-void BattlesSave(const CGameState&, ByteWriter&) {}
-bool BattlesLoad(CGameState&, ByteReader&, uint32_t, std::string*) { return true; }
+size_t BattlesSize(const CGameState& state) { return state.battles.GetSaveSize(); }
+void BattlesSave(const CGameState& state, ByteWriter& w) { state.battles.Save(w); }
+bool BattlesLoad(CGameState& state, ByteReader& r, uint32_t version, std::string* error) {
+    if (!state.battles.Load(r, version, state.ships.ShipCount(), error)) return false;
+    // The loaded battles go on where they were, without showing themselves.
+    for (uint8_t i = 0; i < state.battles.UsedCount(); ++i)
+        if (CSeaBattle* battle = state.battles.Battle(i)) battle->Begin(state, false);
+    return true;
+}
 
 // --- names ---
 size_t NamesSize(const CGameState& state) { return static_cast<size_t>(state.names.GetSaveSize()); }

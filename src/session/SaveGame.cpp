@@ -283,6 +283,7 @@ void ClearGame(CGameState& state) {
     state.ships.Clear();
     state.letters.Clear();
     state.events.Clear();
+    state.battles.Clear();
     state.names.Load();
 }
 

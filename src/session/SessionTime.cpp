@@ -24,14 +24,19 @@ constexpr int kMinAutosaveMinutes = 2;
 constexpr int kMaxAutosaveMinutes = 10080;
 constexpr int kSpeedToggle = 4;
 
-// TODO: queues the sea battles' clock, command 148.
-void QueueBattleClock(uint32_t /*clock*/) {}
+// The battles' clock: the steps it hands out now leave as command 148.
+void QueueBattleClock(CGameSession& session, uint32_t clock) {
+    const BattleClockTime time{session.timeMode, session.severalPlayersMode != 0, session.msPerTick,
+                               session.fastMsPerTick};
+    if (const uint32_t steps = session.State().battles.SendTimeStep(clock, time); steps > 0)
+        session.QueueCommand(CGameCommand(kBattleTimeStep, static_cast<int32_t>(steps)));
+}
 
 } // namespace
 
 void CGameSession::ScheduleTime(uint32_t clock) {
     if (severalPlayersMode) {
-        if (OutgoingCount() < kBlockCapacity) QueueBattleClock(clock);
+        if (OutgoingCount() < kBlockCapacity) QueueBattleClock(*this, clock);
         if (!timeRuns) return;
         // A whole day per step; an interruption ends the day's advance early
         // by changing the time mode the step was posted under.
@@ -71,7 +76,7 @@ void CGameSession::ScheduleTime(uint32_t clock) {
         }
         AutosaveCheck(clock);
     }
-    if (OutgoingCount() < kBlockCapacity) QueueBattleClock(clock);
+    if (OutgoingCount() < kBlockCapacity) QueueBattleClock(*this, clock);
 }
 
 void CGameSession::AutosaveCheck(uint32_t clock) {

@@ -14,6 +14,7 @@
 #include "parchments/ButtonTemplates.h"
 #include "parchments/TradeParchment.h"
 #include "session/GameSession.h"
+#include "battles/SeaBattle.h"
 #include "sim/GameState.h"
 
 #include <algorithm>
@@ -52,7 +53,12 @@ constexpr int kRouteToggleX = 204;
 constexpr int kRouteRowsTop = 90;
 
 bool IsSeaBattleRunningForLocalPlayer() {
-    // TODO: whether the local player fights a sea battle now or has one pending; no battle is fought yet.
+    const CGameSession& session = TheSession();
+    const CSeaBattleList& battles = session.State().battles;
+    for (uint8_t i = 0; i < battles.UsedCount(); ++i)
+        if (const CSeaBattle* battle = battles.Battle(i))
+            for (uint8_t p = 0; p < battle->participantCount; ++p)
+                if (battle->participantMerchant[p] == session.localMerchant) return true;
     return false;
 }
 

@@ -332,9 +332,8 @@ void CSideMenu_Ship::DrawOtherHeader(const ShipSummary& s) {
             const uint8_t rank = home < m->townRank.size() ? std::min<uint8_t>(m->townRank[home], 7) : 0;
             owner = std::string(kRankTitles[rank]) + " " + std::string(m->GetFirstName(state.names)) + " " +
                     std::string(m->GetFamilyName(state.names));
-        } else if (const CCaptain* c = ship->HasCaptain(state.ships) ? state.ships.GetPerson(ship->captain) : nullptr) {
-            owner = "Pirata " + std::string(state.names.GetFirstName(c->firstName)) + " " +
-                    std::string(state.names.GetFamilyName(c->familyName));
+        } else {
+            owner = state.battles.GetShipOwnerName(state.ships, state.names, s.ship);
         }
     }
     painter.Text(font, kAlignLeft, p.x + m_textX, y, owner, kBlack);

@@ -4,7 +4,7 @@ namespace velmora {
 
 CGameState::CGameState()
     : CGameState(CSeat{m_ownSeat.ownSlot, m_ownSeat.localMerchant, m_ownSeat.severalPlayers, m_ownSeat.inTimeStep,
-                      m_ownSeat.modeFlags, m_ownSeat.outgoingWaiting}) {
+                      m_ownSeat.modeFlags, m_ownSeat.outgoingWaiting, m_ownSeat.timeMode}) {
 }
 
 CGameState::CGameState(const CSeat& sessionSeat)

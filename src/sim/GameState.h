@@ -44,6 +44,7 @@ class CGameState {
         uint32_t inTimeStep = 1;
         uint32_t modeFlags = 0;
         uint32_t outgoingWaiting = 0;
+        uint32_t timeMode = 0;
     } m_ownSeat;
 
 public:
@@ -68,7 +69,7 @@ public:
     CJobRequestList jobRequests;
     CRand rand;
     CGameSettings settings;
-    // The running sea battles; not saved with the game yet.
+    // The running sea battles and town attacks.
     CSeaBattleList battles;
     // The game mode's missions and their scripts; rebuilt at every game
     // start and load, never saved.

@@ -188,6 +188,19 @@ public:
     virtual void RedrawTownView() {}
     virtual void ClearChartDrag() {}
 
+    // Sea battles: the town view turns into a battle's open sea of at least
+    // that size and is shown instead of the chart; the chart marks a battle
+    // at a chart point (centred on it) or drops the mark; the shared text
+    // parchment shows a battle's short information, plain and closable, at
+    // the width (true when shown) and is closed (result 0); a battle's
+    // sprite in the town view is let go.
+    virtual void ShowBattleArea(uint32_t /*width*/, uint32_t /*height*/) {}
+    virtual void AddBattleMarker(uint16_t /*battle*/, int32_t /*x*/, int32_t /*y*/) {}
+    virtual void RemoveBattleMarker(uint16_t /*battle*/) {}
+    virtual bool ShowBattleInfo(std::string_view /*text*/, uint16_t /*width*/) { return false; }
+    virtual void CloseTextParchment() {}
+    virtual void ReleaseBattleSprite(uint32_t /*sprite*/) {}
+
     // A town was founded during play: the sea chart grows its per-town
     // marks and the sea overview map lists the new town.
     virtual void TownFounded(uint8_t /*town*/) {}

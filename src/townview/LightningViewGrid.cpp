@@ -4,6 +4,7 @@
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "parchments/ParchmentBase.h"
+#include "sim/GameState.h"
 #include "townview/StdObj.h"
 
 #include <algorithm>
@@ -341,8 +342,7 @@ void CLightningView::InvalidatePlacementPreview(int32_t x, int32_t y) {
 }
 
 bool CLightningView::IsBattleShown() const {
-    // TODO: a sea battle is shown when the battle list names one for the view.
-    return false;
+    return m_State && m_State->battles.Battle(m_State->battles.shownBattle) != nullptr;
 }
 
 void CLightningView::OrderBattleMove(int32_t, int32_t, int) {

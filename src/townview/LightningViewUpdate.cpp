@@ -445,7 +445,9 @@ void CLightningView::UpdateWinterLevel() {
     SetWinterLevel(town ? int32_t(town->viewByte) : 0);
 }
 void CLightningView::UpdateWindFromBattle() {
-    // TODO: the shown battle's or harbour's wind sets the view's wind.
+    // The shown battle's wind drives the water and the sails; the harbour
+    // keeps the wind it has otherwise.
+    if (m_State) m_State->battles.GetShownWind(&m_WindDir, &m_WindStrength);
 }
 void CLightningView::JoinPendingStreets() {
     if (m_PendingTileB[0] < 0) return;

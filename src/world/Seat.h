@@ -24,6 +24,10 @@ struct CSeat {
     // Commands waiting in the session's outgoing block, set before each
     // tick, so that a step queueing many commands leaves room in it.
     uint32_t& outgoingWaiting;
+    // The session's time mode: 0 normal, 1 fast, 2 slow.
+    uint32_t& timeMode;
+
+    static constexpr uint32_t kTimeSlow = 2;
 
     bool IsHost() const { return ownSlot == 0; }
     bool IsNetwork() const { return (modeFlags & kNetworkModes) != 0; }

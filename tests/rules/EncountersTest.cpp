@@ -22,7 +22,8 @@ protected:
         state.world.AddMerchant(0, 0, 3, 4);
         state.world.AddMerchant(1, 1, 3, 4);
         state.ships.Clear(0, 3);
-        state.battles.slotInUse.assign(4, 0);
+        state.battles.Clear();
+        state.battles.openSlots = 4;
     }
 
     // A ship of `owner` at sea at (x, y), in the sea list and the x chain.
@@ -91,18 +92,20 @@ TEST_F(EncountersTest, ARaiderStartsItsBattleInsideNineteenUnits) {
             ASSERT_NE(side, nullptr);
             EXPECT_TRUE(side->flags & kConvoyRaid);
             EXPECT_EQ(state.ships.seaList, 0xFFFF);
-            EXPECT_EQ(state.battles.slotInUse[0], 1);
+            EXPECT_NE(state.battles.Battle(0), nullptr);
             EXPECT_EQ(state.ships.CountChainsHolding(state.world, raider), 1); // its own convoy
         } else {
             EXPECT_EQ(S(raider).state, kShipAtSea);
             EXPECT_EQ(S(raider).chaseTarget, prey);
-            EXPECT_EQ(state.battles.slotInUse[0], 0);
+            EXPECT_EQ(state.battles.Battle(0), nullptr);
         }
     }
 }
 
 TEST_F(EncountersTest, WithoutAFreeBattleNothingChanges) {
-    state.battles.slotInUse.assign(2, 1);
+    state.battles.openSlots = 2;
+    state.battles.NewSeaBattle();
+    state.battles.NewSeaBattle();
     const uint16_t raider = AtSea(0, 1000, 1000, true), prey = AtSea(1, 1010, 1000);
     S(raider).chaseTarget = prey;
     EXPECT_FALSE(Chase(state, raider));

@@ -299,6 +299,7 @@ protected:
             {Cmd(kAddTraveller, kMyTown, kOtherTown, static_cast<int32_t>(now + 3000), 100), kHostSlot,
              {town(A(1)), town(A(2))}},
             {Cmd(kLevySiegeTax, 1000, 0, 0, kMyTown), kHostSlot, {town(B(4, 0))}},
+            {Cmd(kBattleTimeStep, 28), kHostSlot, {Part{"steps", A(1), Kind::Index, 21601}}},
             {Cmd(kFoundTown, 0x20, 0x3, 0, Cmd::Pack8(5, 5, static_cast<uint8_t>(towns), 0)), kHostSlot,
              {Part{"table entry", B(4, 0), Kind::Index, kTownTableSize},
               Part{"slot", B(4, 2), Kind::Index, kMaxTowns}}},

@@ -64,6 +64,9 @@ protected:
         previousTransport = TestSession().SetTransport(&transport);
         previousView = SetGameView(&view);
         TestState().world.Clear(1300 * kTicksPerYear);
+        // The battle clock rides with the scheduler; it keeps still unless a
+        // test starts it.
+        TestState().battles.clockReady = 0;
         g_executed.clear();
         previous = GameCommandTable().Replace({kTakeBath, CommandOrigin::Player, nullptr, Record});
     }
@@ -152,6 +155,33 @@ TEST_F(Session, SchedulerTurnsElapsedTimeIntoOneTimeStep) {
         TestSession().ScheduleTime(200000 + c.elapsed);
         EXPECT_EQ(Outgoing().size(), 1u) << c.what;
     }
+}
+
+TEST_F(Session, TheBattleClockSendsItsStepsAfterTheTimeStep) {
+    TestSession().timeRuns = 1;
+    TestSession().msPerTick = 234;
+    TestSession().timeMode = kTimeNormal;
+    TestSession().lastScheduledTime = 100000;
+    TestSession().timeOutstanding = 1; // no time step in the way
+    TestState().battles.Clear();
+    TestSession().ScheduleTime(100000); // the battle clock starts here
+    TestSession().outgoing.Reset();
+    TestSession().ScheduleTime(100100);
+    const std::vector<CGameCommand> out = Outgoing();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], CGameCommand(kBattleTimeStep, 28));
+    // None while that one is on its way, nor while time stands.
+    TestSession().ScheduleTime(100300);
+    TestState().battles.clockReady = 1;
+    TestSession().timeRuns = 0;
+    TestSession().ScheduleTime(100500);
+    EXPECT_EQ(Outgoing().size(), 1u);
+    // Several players at one machine: the battle clock runs while time stands.
+    TestSession().severalPlayersMode = 1;
+    TestSession().ScheduleTime(102000);
+    ASSERT_EQ(Outgoing().size(), 2u);
+    EXPECT_EQ(Outgoing()[1], CGameCommand(kBattleTimeStep, 2));
+    TestSession().severalPlayersMode = 0;
 }
 
 TEST_F(Session, TimeStepsRunTheWorldAndStopWhenTheQueueIsFull) {

@@ -1,0 +1,115 @@
+#pragma once
+// A scene of ship actors: the pool of actors with their list links, shared by
+// the sea battles, the town attacks and the harbour traffic, and the contact
+// boxes of its ships, shots, reefs and rocks. Once a step the boxes' edges
+// are sorted along both axes and every pair of overlapping boxes is reported
+// to the scene's `OnContact`.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace velmora {
+
+class CShipActor;
+
+// Kinds of contact boxes.
+inline constexpr uint8_t kBoxHull = 0;
+inline constexpr uint8_t kBoxShot = 1;
+inline constexpr uint8_t kBoxReef = 2;
+inline constexpr uint8_t kBoxRock = 3;
+inline constexpr uint8_t kBoxReefHalo = 4;
+inline constexpr uint8_t kBoxRockHalo = 5;
+inline constexpr uint8_t kBoxVicinity = 6;
+
+class CShipScene {
+public:
+    static constexpr uint16_t kNone = 0xFFFF;
+    // Above this many slots the scene takes no more actors.
+    static constexpr uint16_t kMaxActorCapacity = 65530;
+    static constexpr uint16_t kActorGrowth = 4;
+    // The box edges stop growing here: each box has four 16-bit edge links.
+    static constexpr uint16_t kMaxEdges = 65471;
+    static constexpr uint16_t kBoxGrowth = 32;
+
+    CShipScene();
+    virtual ~CShipScene();
+    CShipScene(const CShipScene&) = delete;
+    CShipScene& operator=(const CShipScene&) = delete;
+
+    // Two boxes overlap (reported once in each order). The scene's first
+    // operation; the harbour traffic leaves it empty.
+    virtual void OnContact(uint16_t a, uint16_t b);
+
+    // --- Actors ---
+    // The first free slot, growing the slots by four when none is free;
+    // kNone when none is free and the scene already holds more than 65,530.
+    uint16_t AllocActorSlot();
+    // Puts the actor into a free slot (taking it off the free list) and
+    // links it at the head of the scene's list.
+    void PlaceActor(uint16_t slot, std::unique_ptr<CShipActor> actor);
+    // Destroys the slot's actor and frees the slot; false when it is empty.
+    bool RemoveActor(uint16_t slot);
+    CShipActor* Actor(uint16_t slot) const;
+    // The first actor of the ship, null when none.
+    CShipActor* FindActorByShip(uint16_t ship) const;
+    uint16_t ActorCapacity() const { return actorCapacity; }
+
+    std::vector<std::unique_ptr<CShipActor>> actors;
+    std::vector<uint16_t> previousLinks;
+    std::vector<uint16_t> nextLinks;
+    uint16_t listHead = kNone;
+    uint16_t freeHead = kNone;
+    uint16_t actorCount = 0;
+    uint16_t actorCapacity = 0;
+    // The flag a sinking ship sets to hold the battle messages back, null
+    // when the scene shows no messages.
+    uint8_t* messageBusy = nullptr;
+
+    // --- Contact boxes ---
+    // The first free box, growing the boxes by 32 while the edges stay below
+    // 65,471; kNone when it cannot grow.
+    uint16_t AllocBox();
+    // A box of the kind for the owner (an actor, shot, reef or rock); kNone
+    // when no box is left.
+    uint16_t AddBox(uint8_t kind, uint16_t owner, int16_t left, int16_t top, int16_t right, int16_t bottom);
+    // New bounds; the edges are sorted again at the next update.
+    void SetBox(uint16_t box, int16_t left, int16_t top, int16_t right, int16_t bottom);
+    void RemoveBox(uint16_t box);
+    // Sorts the edges and reports every overlapping pair to `OnContact`.
+    void UpdateContacts();
+
+    uint8_t BoxKind(uint16_t box) const { return box < m_kinds.size() ? m_kinds[box] : 0xFF; }
+    uint16_t BoxOwner(uint16_t box) const { return box < m_owners.size() ? m_owners[box] : kNone; }
+    bool IsBoxUsed(uint16_t box) const { return box < m_boxUsed.size() && m_boxUsed[box]; }
+    uint16_t UsedBoxCount() const { return m_usedBoxes; }
+    uint16_t BoxCapacity() const { return m_boxCapacity; }
+    uint16_t EdgeCapacity() const { return m_edgeCapacity; }
+
+private:
+    // One axis: the two edges of box i are 2i (left or top) and 2i + 1
+    // (right or bottom), kept in one list in ascending order of their bound.
+    struct Axis {
+        std::vector<int16_t> bounds;
+        std::vector<uint16_t> next, previous;
+        uint16_t head = kNone;
+        // Per box, the boxes it overlaps on this axis, ascending.
+        std::vector<std::vector<uint16_t>> overlaps;
+    };
+    void LinkAtHead(Axis& axis, uint16_t box);
+    void Unlink(Axis& axis, uint16_t edge);
+    void Sort(Axis& axis);
+    static void SetOverlap(Axis& axis, uint16_t a, uint16_t b, bool on);
+
+    std::vector<uint8_t> m_kinds;
+    std::vector<uint16_t> m_owners;
+    std::vector<uint8_t> m_boxUsed;
+    uint16_t m_boxFreeHead = kNone;
+    std::vector<uint16_t> m_boxFreeLinks;
+    Axis m_x, m_y;
+    uint16_t m_usedBoxes = 0;
+    uint16_t m_boxCapacity = 0;
+    uint16_t m_edgeCapacity = 0;
+};
+
+} // namespace velmora
