@@ -140,8 +140,9 @@ bool LeaveForVoyage(CEvent& ev, CConvoy& c) {
     return true;
 }
 
-// Pirates or a storm on the way; gives the sentence for the report.
-std::string WeatherTheVoyage(CGameState& state, CConvoy& c, uint32_t now) {
+} // namespace
+
+std::string WeatherExpeditionVoyage(CGameState& state, CConvoy& c, uint32_t now) {
     CShipManager& sm = state.ships;
     CRandom rng(now);
     const uint32_t r = rng.NextBelow(kHazardDraws);
@@ -184,6 +185,8 @@ std::string WeatherTheVoyage(CGameState& state, CConvoy& c, uint32_t now) {
     }
     return {};
 }
+
+namespace {
 
 // The return: everything the voyage brought, settled at once.
 void ComeBack(CGameState& state, CEvent& ev, uint16_t convoy) {
@@ -231,7 +234,7 @@ void ComeBack(CGameState& state, CEvent& ev, uint16_t convoy) {
     const int64_t wear = std::max<int64_t>(days / kTicksPerDay, 0) * kHullWearPerDay;
     ForMembers(sm, c, [&](uint16_t, CShip& s) { s.hull = static_cast<int32_t>(std::max<int64_t>(s.hull - wear, 0)); });
 
-    const std::string hazard = WeatherTheVoyage(state, c, now);
+    const std::string hazard = WeatherExpeditionVoyage(state, c, now);
 
     bool anyAfloat = false;
     ForMembers(sm, c, [&](uint16_t, CShip& s) { anyAfloat |= s.hull > 0; });

@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace velmora {
 
+class CConvoy;
 class CEvent;
 class CEventHandlerTable;
 class CGameState;
@@ -37,6 +39,10 @@ bool DiscoverForeignPlace(CGameState& state, int entry, uint16_t convoy);
 
 // The first completed great expedition: the merchant's honour, once a game.
 void HonourFirstExpedition(CGameState& state, uint16_t merchant);
+
+// Pirates (one draw in 11) or a storm (one in 11) on the way back, drawn from
+// the tick; gives the report's sentence, empty for a calm voyage.
+std::string WeatherExpeditionVoyage(CGameState& state, CConvoy& convoy, uint32_t now);
 
 // The expedition event: in its first run it settles the voyage's length and
 // is kept; when it falls due the convoy trades, discovers, weathers the
