@@ -55,7 +55,7 @@ std::vector<ExpeditionPoint> MapPoints() {
     Scatter(points, kNewWorldPoints, 8, 4, 200, 146, 0x4E57u);
     for (int p = 0; p < CForeignPlace::kPorts; ++p) points.push_back(CForeignPlace::PointOf(static_cast<uint8_t>(p)));
     // The southern seas lie within the enlarged view of the discovery chart.
-    Scatter(points, kNewWorldPoints + kSouthernPoints, 190, 8, 396, 94, 0x5EA5u);
+    Scatter(points, kNewWorldPoints + kSouthernPoints, 190, 16, 396, 95, 0x5EA5u);
     return points;
 }
 
