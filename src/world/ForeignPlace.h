@@ -79,6 +79,8 @@ public:
     uint8_t spare = 0;
     int32_t discoveredTick = -1;
     std::array<int32_t, 2> stock{};
+    // What the place has taken of its bought goods: every sale raises it,
+    // so a place's prices fall as it fills, until its days lower it again.
     std::array<int32_t, 2> taken{};
     std::vector<CForeignContract> contracts;
 
@@ -87,6 +89,8 @@ public:
 
     // Not in use, with no contracts.
     void Clear() { *this = CForeignPlace{}; }
+    // Frees every contract (before a load and when the world goes).
+    void FreeContracts() { std::vector<CForeignContract>().swap(contracts); }
     // The place drawn from four random bytes: r0 picks the place (r0 % 50),
     // r2 and r3 the two goods it buys; r1 is not read.
     void Init(uint8_t r0, uint8_t r1, uint8_t r2, uint8_t r3);
