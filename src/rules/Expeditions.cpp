@@ -68,7 +68,7 @@ std::string_view ShipNameOf(const CGameState& state, const CShip* s) {
     return own.empty() ? state.names.GetShipName(s->nameIndex) : own;
 }
 
-std::string Money(int64_t v) {
+std::string CrownsText(int64_t v) {
     char text[32];
     std::snprintf(text, sizeof text, "%lld\\C", static_cast<long long>(v));
     return text;
@@ -264,8 +264,8 @@ void ComeBack(CGameState& state, CEvent& ev, uint16_t convoy) {
     text += contracts;
     text += hazard;
     if (sent > 0 || back > 0)
-        text += std::string("\nDiste a tu capitán "_cp) + captainName + " " + Money(sent) +
-                " para que las llevara en su viaje. Vuelve con " + Money(back) + " .";
+        text += std::string("\nDiste a tu capitán "_cp) + captainName + " " + CrownsText(sent) +
+                " para que las llevara en su viaje. Vuelve con " + CrownsText(back) + " .";
     // The letter's text block holds at most 4000 bytes.
     if (text.size() > 4000) text.resize(4000);
     CLetter letter;
