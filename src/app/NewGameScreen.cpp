@@ -106,6 +106,7 @@ public:
         CGameState& state = TheSession().State();
         if (!state.townTable.IsLoaded()) state.townTable.LoadAll();
         if (!state.navigator.IsLoaded()) state.navigator.Load();
+        if (!state.expeditions.IsLoaded()) state.expeditions.Load();
     }
     int HostGame(int players, bool network, std::string_view name, bool severalPlayers) override {
         return TheSession().HostGame(players, network, name, severalPlayers);

@@ -7,6 +7,7 @@
 
 #include "rules/ComputerCaptain.h"
 
+#include "rules/Expeditions.h"
 #include "rules/Tavern.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
@@ -511,7 +512,30 @@ void PostLossLetter(CGameState& state, uint16_t ship) {
     state.letters.PostLetter(s->owner, letter);
 }
 
-// TODO: the host queues a fit computer convoy's expedition orders (commands 30, 31).
-void QueueExpeditionOrders(CGameState&, uint16_t) {}
+void QueueExpeditionOrders(CGameState& state, uint16_t convoy) {
+    const CConvoy* c = state.ships.GetConvoy(convoy);
+    const CMerchant* owner = c ? state.world.GetMerchant(c->owner) : nullptr;
+    if (!owner) return;
+    EnsureExpeditionMap(state);
+    // The computers sail the plain way; the mark holds back the others'
+    // expeditions for 20..51 days.
+    constexpr uint16_t kComputerExpeditionMode = 1;
+    constexpr uint8_t kBuyBothGoods = 3;
+    const uint8_t calm = static_cast<uint8_t>(20 + (state.rand.Next() & 31));
+    state.outbox.push_back(CGameCommand(kStartExpedition, 0, CGameCommand::Pack16(convoy, kComputerExpeditionMode),
+                                        CGameCommand::Pack8(calm, 0, 0, 0)));
+    // The first stop is a known port; the others, coasts not seen yet.
+    uint16_t used = 0;
+    for (uint16_t k = 0; k < CConvoy::kExpeditionOrders; ++k) {
+        const uint8_t r = static_cast<uint8_t>(state.rand.Next());
+        int32_t x = -1, y = -1;
+        owner->discovery.PickTarget(state.expeditions, std::span<const CForeignPlace>(state.world.foreignPlaces.data(), kForeignPlacesInPlay), state.world.tick, &x, &y, k == 0, r);
+        if (x < 0 || y < 0) continue;
+        state.outbox.push_back(CGameCommand(kSetExpeditionOrder, CGameCommand::Pack16(convoy, used),
+                                            CGameCommand::Pack16(static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
+                                            CGameCommand::Pack8(kBuyBothGoods, 0, 0, 0)));
+        ++used;
+    }
+}
 
 } // namespace velmora

@@ -169,9 +169,6 @@ void DispatchEvents(CGameState& state, const CEventHandlerTable& handlers, uint3
     queue.SetDispatching(false);
 }
 
-// TODO: an expedition event for a convoy that left the chart.
-void ScheduleExpedition(CGameState&, uint16_t) {}
-
 namespace {
 
 // The league action (boycott, blockade, war fleet) a convoy serves, or null.

@@ -43,6 +43,8 @@ void InstallEventHandlers(CEventHandlerTable& table);
 void DispatchEvents(CGameState& state, uint32_t now);
 void DispatchEvents(CGameState& state, const CEventHandlerTable& handlers, uint32_t now);
 
+// An expedition event for a convoy that left the chart, due now
+// (rules/Expeditions.cpp).
 void ScheduleExpedition(CGameState& state, uint16_t convoy);
 // Whether the ship may join the convoy gathering for a league action (a
 // boycott's, blockade's or war fleet's, while it musters).

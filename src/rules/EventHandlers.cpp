@@ -19,6 +19,7 @@
 #include "rules/CouncilSessions.h"
 #include "rules/Elections.h"
 #include "rules/EventDispatch.h"
+#include "rules/Expeditions.h"
 #include "rules/GameGoals.h"
 #include "rules/LandWagons.h"
 #include "rules/LeagueActions.h"
@@ -78,6 +79,8 @@ void InstallEventHandlers(CEventHandlerTable& table) {
     // Tavern dealings: land wagons, burglaries and trials, travellers and
     // supply contracts.
     RegisterLandWagonEvents(table);
+    // Expeditions beyond the chart.
+    RegisterExpeditionEvents(table);
     RegisterBurglaryEvents(table);
     RegisterTrialEvents(table);
     RegisterTravellerEvents(table);

@@ -314,7 +314,7 @@ void JoinGuild(CGameState& state, uint16_t index, uint32_t town, int32_t fee) {
     l.SetU8At(10, m.GetRankValue());
     l.SetU8At(11, m.homeTown < kMaxTowns ? m.townRank[m.homeTown] : 0);
     state.letters.PostLetter(kToGlobalList, l);
-    if (CDiscoveryRecord* shared = SharedDiscoveryRecord()) shared->Merge(m.discovery);
+    state.world.sharedDiscovery.Merge(m.discovery);
     m.reputation[town][kCivicPart] += m.repFactor;
 }
 

@@ -5,6 +5,7 @@
 #include "battles/BattleList.h"
 #include "world/EventQueue.h"
 #include "rules/EventDispatch.h"
+#include "rules/Expeditions.h"
 #include "rules/MerchantDay.h"
 #include "rules/ShipTick.h"
 #include "rules/TownDay.h"
@@ -79,7 +80,7 @@ void AdvanceTick(CGameState& state) {
         if (uint32_t(slot + kSlotsPerDay) < world.GetTownCount()) TownDaily(state, static_cast<uint8_t>(slot + kSlotsPerDay));
         break;
     case kPhaseForeignPlace:
-        if (slot < kForeignPlacesInPlay) world.foreignPlaces[slot].DailyStep();
+        if (slot < kForeignPlacesInPlay) world.foreignPlaces[slot].DailyStep(TotalTownPopulation(world), world.tick);
         break;
     case kPhaseMerchantHigh:
         if (slot + kSlotsPerDay < world.GetMerchantCount())

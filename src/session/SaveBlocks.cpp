@@ -23,6 +23,10 @@ size_t WorldSize(const CGameState& state) { return state.world.GetSaveSize(); }
 void WorldSave(const CGameState& state, ByteWriter& w) { state.world.Save(w); }
 bool WorldLoad(CGameState& state, ByteReader& r, uint32_t version, std::string* error) {
     if (!state.world.Load(r, version, error)) return false;
+    // The guild's shared discoveries are not saved: the members' own
+    // records give them back.
+    state.world.sharedDiscovery.Clear();
+    state.world.sharedDiscovery.MergeGuildMembers(state.world);
     // Each town takes its names again from its town-table entry.
     for (uint32_t t = 0; t < state.world.GetTownCount(); ++t)
         state.names.AssignTownName(t, state.world.townTableIndex[t]);

@@ -323,6 +323,7 @@ std::unique_ptr<CGameState> CGameSession::StateForLoad() {
     // settings header is read over the settings in force. The price model's
     // difficulty and the rand are set by the load itself.
     state->navigator = running.navigator;
+    state->expeditions = running.expeditions;
     state->townTable = running.townTable;
     state->settings = running.settings;
     state->slotMerchant = running.slotMerchant;

@@ -15,6 +15,7 @@
 #include "ships/ShipManager.h"
 #include "world/Business.h"
 #include "world/EventQueue.h"
+#include "world/ExpeditionTable.h"
 #include "world/GameSettings.h"
 #include "world/LetterPool.h"
 #include "world/MissionLibrary.h"
@@ -60,6 +61,8 @@ public:
     CWorld world;
     CShipManager ships;
     CSeaNavigator navigator;
+    // The expedition map; comes with the program, like the chart.
+    CExpeditionTable expeditions;
     CEventQueue events;
     CLetterPool letters;
     CPriceModel prices;

@@ -69,6 +69,9 @@ public:
     // The discovery chart changed: the guild window, when it is open, draws
     // it again.
     virtual void GuildMapChanged() {}
+    // The foreign places' contracts changed: the guild's contract page, when
+    // it is open, shows them again.
+    virtual void GuildContractsChanged() {}
     virtual void ResizeShipRoutes(uint16_t /*shipCount*/) {}
     virtual void FreeShipRoute(uint16_t /*ship*/) {}
     // The sea chart draws itself whole again: a sea hazard came, went or

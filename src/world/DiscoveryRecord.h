@@ -11,7 +11,14 @@
 #include "common/ByteStream.h"
 #include "world/WorldLimits.h"
 
+#include <span>
+#include <vector>
+
 namespace velmora {
+
+class CExpeditionTable;
+class CForeignPlace;
+class CWorld;
 
 class CDiscoveryRecord {
 public:
@@ -45,6 +52,26 @@ public:
     bool IsSeen(int point) const { return TestBit(seen, point); }
     bool IsVisited(int point) const { return TestBit(visited, point); }
     void MarkSeen(int point, bool alsoVisited);
+    // None of the near coasts' points 0..99 seen: the chart shows only the
+    // southern seas, enlarged.
+    bool ShowsZoomed() const { return seen[0] == 0 && seen[1] == 0 && seen[2] == 0 && (seen[3] & 0xF) == 0; }
+
+    // ORs into this record the records of every merchant who belongs to at
+    // least one guild.
+    void MergeGuildMembers(const CWorld& world);
+    // A destination for a computer merchant's expedition: with `toPlace` a
+    // discovered foreign port (failing that the first port in use), searched
+    // from place r % 15; else a point of the southern seas not seen yet,
+    // searched from 100 + r % (count - 100). (-1, -1) when there is none.
+    void PickTarget(const CExpeditionTable& map, std::span<const CForeignPlace> places, uint32_t now, int32_t* x,
+                    int32_t* y, bool toPlace, uint8_t r) const;
+    // The chart picture: 400 x 150 bytes, a soft disk for every seen point
+    // on a fog of 200; gives whether the view is the enlarged one, and the
+    // far regions discovered.
+    static constexpr int kPictureWidth = 400;
+    static constexpr int kPictureHeight = 150;
+    static constexpr uint8_t kFog = 200;
+    bool RenderMap(const CExpeditionTable& map, std::vector<uint8_t>& pixels, uint32_t* outRegions) const;
 
     bool operator==(const CDiscoveryRecord&) const = default;
 
@@ -60,9 +87,7 @@ private:
 
 // The expedition map's side of discovery. Marks the map point nearest to
 // (x, y) as seen, and as visited when asked; gives whether that point belongs
-// to the first group (the near coasts).
-bool MarkNearestPoint(CDiscoveryRecord& record, int x, int y, bool visited);
-// The record the guild members share; null while there is none.
-CDiscoveryRecord* SharedDiscoveryRecord();
+// to the first group (the coasts of the New World). Nothing on an empty map.
+bool MarkNearestPoint(CDiscoveryRecord& record, const CExpeditionTable& map, int x, int y, bool visited);
 
 } // namespace velmora

@@ -7,14 +7,33 @@
 
 #include "common/Archive.h"
 #include "common/ByteStream.h"
+#include "world/ExpeditionTable.h"
 #include "world/WorldLimits.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmora {
+
+class CConvoy;
+class CMerchant;
+class CShipManager;
+
+// What a visit of an expedition convoy brings to a place: the convoy with
+// its ships and purse, its owner (null for none), the day and the towns'
+// population (the size of the contracts offered).
+struct ForeignVisit {
+    CShipManager& ships;
+    CConvoy& convoy;
+    CMerchant* owner = nullptr;
+    uint16_t ownerIndex = 0xFFFF;
+    uint32_t now = 0;
+    int64_t population = 0;
+};
 
 // A merchant's promise to a place: to deliver its bought good `buys`[slot]
 // (direction 1) or to take its sold good `sells`[slot] (direction 0), so
@@ -60,6 +79,8 @@ public:
     uint8_t spare = 0;
     int32_t discoveredTick = -1;
     std::array<int32_t, 2> stock{};
+    // What the place has taken of its bought goods: every sale raises it,
+    // so a place's prices fall as it fills, until its days lower it again.
     std::array<int32_t, 2> taken{};
     std::vector<CForeignContract> contracts;
 
@@ -68,12 +89,48 @@ public:
 
     // Not in use, with no contracts.
     void Clear() { *this = CForeignPlace{}; }
+    // Frees every contract (before a load and when the world goes).
+    void FreeContracts() { std::vector<CForeignContract>().swap(contracts); }
     // The place drawn from four random bytes: r0 picks the place (r0 % 50),
     // r2 and r3 the two goods it buys; r1 is not read.
     void Init(uint8_t r0, uint8_t r1, uint8_t r2, uint8_t r3);
-    // The place's market day: stock refilled, takings lowered, contracts
-    // past their date dropped.
-    void DailyStep() {}
+    // Contracts are offered for this long (180 days).
+    static constexpr uint32_t kContractTicks = 46080;
+    // The fixed point of a place id on the expedition map; (0, 0) for an id
+    // out of range.
+    static ExpeditionPoint PointOf(uint8_t place);
+    // The port's name (CP1252); empty for a village.
+    static std::string_view NameOf(uint8_t place);
+
+    bool IsDiscoveredBy(uint32_t now) const { return discoveredTick >= 0 && uint32_t(discoveredTick) <= now; }
+    // What the place takes of a bought good, and holds of a sold one.
+    int32_t SaleRoom() const;
+    int32_t StockCap() const;
+
+    // The place's market day, from the sum of every town's population:
+    // stock refilled, takings lowered, contracts past their date or fully
+    // served dropped.
+    void DailyStep(int64_t totalPopulation, uint32_t now);
+
+    // The price curves: the money the place pays for `amount` units of its
+    // bought good in `slot`, and what it asks for `amount` units of its sold
+    // good; `bonus` (the expedition's trading mode) gives the better factors.
+    int32_t GetSaleMoney(int slot, int32_t amount, bool bonus) const;
+    int32_t GetPurchaseCost(int slot, int32_t amount, bool bonus) const;
+
+    // Whether a convoy at `at` is at this place: a discovered place only at
+    // its own point; an undiscovered one when the map point nearest to `at`
+    // lies within 7 (`wide`) or 5 units of it.
+    bool IsAt(const CExpeditionTable& map, ExpeditionPoint at, bool wide, uint32_t now) const;
+
+    // A visit at stop `stop` of the voyage: cargo sold, the owner's contract
+    // served or a new one offered (mode 2 with `mayOffer`), the ordered goods
+    // bought. Trade lines go to `report`, contract lines to `contracts`.
+    // Gives whether a new contract was offered.
+    bool Trade(ForeignVisit& visit, int stop, std::string& report, std::string& contracts, int mode, bool mayOffer);
+    // The contract part of a visit, selling phase (deliveries) or buying
+    // phase (takings and offers); gives the report lines and sets `offered`.
+    std::string ServeContract(ForeignVisit& visit, bool buyingPhase, int mode, bool mayOffer, bool* offered);
 
     template <class Archive> void ReadWrite(Archive& ar);
     size_t GetSaveSize() const { return FieldsSize(*this, kSaveVersion); }

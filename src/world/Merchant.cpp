@@ -180,24 +180,21 @@ void CMerchant::BookPurchase(int32_t cost, bool automatic) {
     BookTurnover(accounts[automatic ? kAccAutoPurchases : kAccOwnPurchases], cost);
 }
 
-bool CMerchant::DiscoverRegion(int x, int y, bool visited) {
-    const bool result = MarkNearestPoint(discovery, x, y, visited);
-    if (guildMask != 0)
-        if (CDiscoveryRecord* shared = SharedDiscoveryRecord()) MarkNearestPoint(*shared, x, y, visited);
+bool CMerchant::DiscoverRegion(const CExpeditionTable& map, CDiscoveryRecord& shared, int x, int y, bool visited) {
+    const bool result = MarkNearestPoint(discovery, map, x, y, visited);
+    if (guildMask != 0) MarkNearestPoint(shared, map, x, y, visited);
     return result;
 }
 
-void CMerchant::DiscoverRegionBits(int region) {
+void CMerchant::DiscoverRegionBits(CDiscoveryRecord& shared, int region) {
     discovery.AddRegion(region);
-    if (guildMask != 0)
-        if (CDiscoveryRecord* shared = SharedDiscoveryRecord()) shared->AddRegion(region);
+    if (guildMask != 0) shared.AddRegion(region);
 }
 
-CDiscoveryRecord CMerchant::GetDiscoveryView() const {
+CDiscoveryRecord CMerchant::GetDiscoveryView(const CDiscoveryRecord& shared) const {
     CDiscoveryRecord view;
     view.Merge(discovery);
-    if (guildMask != 0)
-        if (const CDiscoveryRecord* shared = SharedDiscoveryRecord()) view.Merge(*shared);
+    if (guildMask != 0) view.Merge(shared);
     return view;
 }
 

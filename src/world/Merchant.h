@@ -153,11 +153,11 @@ public:
     // his record, and in the record the guild members share when he belongs
     // to any guild; gives what the map reports for his own record (whether
     // the point is one of the near coasts). A far region likewise.
-    bool DiscoverRegion(int x, int y, bool visited);
-    void DiscoverRegionBits(int region);
+    bool DiscoverRegion(const CExpeditionTable& map, CDiscoveryRecord& shared, int x, int y, bool visited);
+    void DiscoverRegionBits(CDiscoveryRecord& shared, int region);
     // What his discovery chart shows: his own record, joined with the shared
     // one when he belongs to any guild.
-    CDiscoveryRecord GetDiscoveryView() const;
+    CDiscoveryRecord GetDiscoveryView(const CDiscoveryRecord& shared) const;
 
     // Reputation (MerchantReputation.cpp). A sale to or a purchase from a
     // town's market, booked as BookSale and BookPurchase do; for goods 0..19

@@ -277,6 +277,7 @@ void CWorld::Clear(uint32_t start) {
     m_merchants.clear();
     m_merchantCapacity = 0;
     offers.Clear();
+    sharedDiscovery.Clear();
     m_towns.clear();
     m_distances.clear();
     m_guards.clear();

@@ -104,6 +104,9 @@ public:
     CTownInfoHistory history;
     std::array<CForeignPlace, kForeignPlaceRecords> foreignPlaces{};
     CMerchantOfferList offers;
+    // The union of the guild members' discoveries, for the guild's chart.
+    // Not saved: a load rebuilds it from the members' own records.
+    CDiscoveryRecord sharedDiscovery;
 
     // --- Counts and accessors ---
     uint32_t GetTownCount() const { return static_cast<uint32_t>(m_towns.size()); }

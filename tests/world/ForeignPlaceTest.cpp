@@ -2,10 +2,12 @@
 // and its saved record with the merchants' contracts.
 
 #include "common/ByteStream.h"
+#include "sim/GameView.h"
 #include "world/ForeignPlace.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -102,6 +104,92 @@ TEST(ForeignPlace, ADamagedRecordLeavesThePlaceAsItWas) {
         EXPECT_EQ(p.place, 3);
         EXPECT_TRUE(p.contracts.empty());
     }
+}
+
+// A place's market day at 90,000 people: the root is 300.
+TEST(ForeignPlace, RefillsDailyByItsSizeAndDropsContractsPastTheirDay) {
+    struct Case {
+        uint8_t r0;
+        int32_t refill;
+    } cases[] = {{75, 2000}, {26, 1400}, {230, 1200}};
+    for (const Case& c : cases) {
+        CForeignPlace p;
+        p.Init(c.r0, 0, 0, 1);
+        p.stock = {0, p.StockCap() - 100};
+        p.taken = {5000, 100};
+        p.DailyStep(90000, 1000);
+        EXPECT_EQ(p.stock[0], std::min(c.refill, p.StockCap())) << int(c.r0);
+        EXPECT_EQ(p.stock[1], p.StockCap()) << "never above the cap";
+        EXPECT_EQ(p.taken[0], 5000 - c.refill);
+        EXPECT_EQ(p.taken[1], 0) << "never below 0";
+    }
+    CForeignPlace village;
+    village.Init(230, 0, 1, 2);
+    village.DailyStep(90000, 0);
+    EXPECT_EQ(village.stock, (std::array<int32_t, 2>{0, 0})) << "a village never has anything to sell";
+    EXPECT_EQ(village.GetPurchaseCost(0, 2000, false), 0);
+
+    struct GuildPage : IGameView {
+        void GuildContractsChanged() override { ++refreshed; }
+        int refreshed = 0;
+    } page;
+    IGameView* old = SetGameView(&page);
+    CForeignPlace p = Sample(); // contracts due at 200000 and 300000
+    p.contracts[0].remaining = 3; // partly served
+    p.DailyStep(0, 200000);
+    EXPECT_EQ(p.contracts.size(), 2u) << "due today is not overdue";
+    EXPECT_EQ(page.refreshed, 0);
+    p.DailyStep(0, 200256);
+    ASSERT_EQ(p.contracts.size(), 1u) << "overdue: gone the next day";
+    EXPECT_EQ(p.contracts[0].merchant, 7);
+    EXPECT_EQ(page.refreshed, 1);
+    p.contracts[0].remaining = 0;
+    p.DailyStep(0, 200512);
+    EXPECT_TRUE(p.contracts.empty()) << "a fully served contract goes too";
+    SetGameView(old);
+    CForeignPlace unused;
+    unused.DailyStep(90000, 0);
+    EXPECT_EQ(unused.stock[0], 0);
+}
+
+TEST(ForeignPlace, PricesFallWithWhatThePlaceHasTakenOrHolds) {
+    CForeignPlace p;
+    p.Init(75, 0, 0, 1); // Beirut buys tools and honey, sells spices and cloth
+    p.taken[0] = 40000;
+    p.stock[0] = 50000;
+    // Worked out in 32.32 fixed point: n x base x (c - (c - e) x level / room).
+    EXPECT_EQ(p.GetSaleMoney(0, 10000, false), 17444);
+    EXPECT_EQ(p.GetSaleMoney(0, 10000, true), 18722);
+    EXPECT_EQ(p.GetPurchaseCost(0, 10000, false), 16309);
+    EXPECT_EQ(p.GetPurchaseCost(0, 10000, true), 14909) << "the better mode pays less";
+    p.taken[0] = 80000;
+    EXPECT_LT(p.GetSaleMoney(0, 10000, false), 17444);
+    EXPECT_EQ(p.GetSaleMoney(0, 0, false), 0);
+    EXPECT_EQ(p.GetSaleMoney(2, 10000, false), 0);
+
+    CForeignPlace village;
+    village.Init(230, 0, 1, 2); // buys wine and tools
+    EXPECT_EQ(village.GetSaleMoney(0, 2000, true), 4381) << "the villages' own factors, in every mode";
+    EXPECT_EQ(village.GetSaleMoney(0, 2000, false), 4381);
+}
+
+TEST(ForeignPlace, AConvoyIsAtAPlaceByItsPointOrNearIt) {
+    CExpeditionTable map;
+    map.SetPoints({{388, 78}, {392, 81}, {394, 83}, {381, 78}});
+    CForeignPlace p;
+    p.Init(75, 0, 0, 1); // Beirut at (388, 78)
+    ASSERT_EQ(CForeignPlace::PointOf(25), (ExpeditionPoint{388, 78}));
+    EXPECT_EQ(CForeignPlace::NameOf(25), "Beirut");
+    EXPECT_TRUE(p.IsAt(map, {389, 78}, false, 0)) << "its own map point is nearest";
+    EXPECT_TRUE(p.IsAt(map, {392, 82}, false, 0)) << "(392, 81) lies 5 away";
+    EXPECT_FALSE(p.IsAt(map, {394, 84}, false, 0)) << "(394, 83) lies 7.8 away";
+    EXPECT_TRUE(p.IsAt(map, {381, 78}, true, 0)) << "7 away: only in the wide search";
+    EXPECT_FALSE(p.IsAt(map, {381, 78}, false, 0));
+    p.discoveredTick = 100;
+    EXPECT_TRUE(p.IsAt(map, {388, 78}, false, 100));
+    EXPECT_FALSE(p.IsAt(map, {389, 78}, true, 100)) << "once discovered, only its own point";
+    EXPECT_TRUE(p.IsAt(map, {392, 81}, false, 99)) << "discovered later than now";
+    EXPECT_FALSE(CForeignPlace{}.IsAt(map, {0, 0}, true, 0));
 }
 
 } // namespace

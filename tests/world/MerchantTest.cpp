@@ -4,6 +4,7 @@
 
 #include "common/Goods.h"
 #include "sim/GameView.h"
+#include "world/ExpeditionTable.h"
 #include "world/Merchant.h"
 
 using namespace velmora;
@@ -422,18 +423,21 @@ TEST(MerchantTest, DiscoveriesFillHisOwnRecordAndHisChartShowsIt) {
     IGameView* oldView = SetGameView(&view);
     CMerchant m;
     m.AddTownBit(2); // in a guild: his chart would join the shared record
-    m.DiscoverRegionBits(3);
-    m.DiscoverRegionBits(4);
+    CDiscoveryRecord shared;
+    m.DiscoverRegionBits(shared, 3);
+    m.DiscoverRegionBits(shared, 4);
     EXPECT_EQ(m.discovery.regions, (1u << 3) | (1u << 4));
-    EXPECT_EQ(view.redraws, 2) << "each far region redraws the guild window's chart";
+    EXPECT_EQ(shared.regions, (1u << 3) | (1u << 4)) << "a guild member's finds join the shared record";
+    EXPECT_EQ(view.redraws, 4) << "each far region redraws the guild window's chart";
     m.discovery.MarkSeen(40, false);
     m.discovery.MarkSeen(5, true);
-    EXPECT_EQ(m.GetDiscoveryView(), m.discovery) << "no shared record yet: his own finds";
+    EXPECT_EQ(m.GetDiscoveryView(CDiscoveryRecord()), m.discovery) << "an empty shared record: his own finds";
     SetGameView(oldView);
 
     // Without the expedition map's points a position marks nothing.
     CMerchant plain;
-    EXPECT_FALSE(plain.DiscoverRegion(5, 0, true));
+    const CExpeditionTable noMap;
+    EXPECT_FALSE(plain.DiscoverRegion(noMap, shared, 5, 0, true));
     EXPECT_EQ(plain.discovery, CDiscoveryRecord());
 }
 

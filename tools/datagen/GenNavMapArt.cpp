@@ -399,6 +399,7 @@ bool GenerateNavMapArt(datagen::DataGenContext& ctx) {
                             kIconTex + 1,   kIconTex + 2,  kIconTex + 3,    kGullTex,    kWaypointTex, kBattleTex,
                             kSelectionTex};
     for (int id : datagen::FastForwardChartTextureIds()) ids.push_back(id);
+    for (int id : datagen::MapPieceTextureIds()) ids.push_back(id);
     std::string list;
     for (int id : ids) list += (list.empty() ? "" : " ") + std::to_string(id);
     ini += "[TEXLIST" + std::to_string(kTexList) + "]\r\nCount = " + std::to_string(std::size(ids)) +
@@ -422,6 +423,7 @@ bool GenerateNavMapArt(datagen::DataGenContext& ctx) {
     ini += TextureSection(kBattleTex, "textures/navmap/marken.png", {"32 0 28 28"}, true);
     ini += TextureSection(kSelectionTex, "textures/navmap/marken.png", {"16 0 14 12"}, true);
     ini += datagen::FastForwardChartTextureSections();
+    ini += datagen::MapPieceTextureSections();
 
     ini += "[Wetter]\r\nSturmID = " + std::to_string(kStormTex) + "\r\nEisbergID = " + std::to_string(kIcebergTex) +
            "\r\nFlauteID = " + std::to_string(kCalmTex) + "\r\nSturmschattenID = " + std::to_string(kStormShadowTex) +

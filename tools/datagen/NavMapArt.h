@@ -15,4 +15,9 @@ std::string NavMapSectionKeys();
 std::vector<int> FastForwardChartTextureIds();
 std::string FastForwardChartTextureSections();
 
+// The mission map's piece, which letters cut from the chart, in the chart's
+// texture list.
+std::vector<int> MapPieceTextureIds();
+std::string MapPieceTextureSections();
+
 } // namespace datagen
