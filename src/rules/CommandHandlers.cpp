@@ -34,6 +34,9 @@ void RegisterSeaHazardCommands(CCommandTable& table);
 // Letters' answers, offers and loans; the world's happenings.
 void RegisterAnswerCommands(CCommandTable& table);
 void RegisterHappeningCommands(CCommandTable& table);
+// The bank, the guild and the stables; buildings, town works and the guard.
+void RegisterBankCommands(CCommandTable& table);
+void RegisterBuildingCommands(CCommandTable& table);
 
 void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterSailCommands(table);
@@ -55,6 +58,8 @@ void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterSeaHazardCommands(table);
     RegisterAnswerCommands(table);
     RegisterHappeningCommands(table);
+    RegisterBankCommands(table);
+    RegisterBuildingCommands(table);
 }
 
 } // namespace velmora
