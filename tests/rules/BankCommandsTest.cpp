@@ -10,6 +10,7 @@
 #include "kit/Lockstep.h"
 #include "kit/Reload.h"
 #include "kit/SmallGame.h"
+#include "kit/TestSession.h"
 #include "kit/StateHash.h"
 #include "rules/Auctions.h"
 #include "rules/BankDeals.h"
@@ -23,6 +24,7 @@
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
+#include "world/World.h"
 
 #include <memory>
 #include <string>
@@ -220,9 +222,10 @@ TEST_F(BankCommandsTest, ASettledLoanStaysSettled) {
 TEST_F(BankCommandsTest, ALoanBetweenMerchantsIsRepaidOnItsDay) {
     ASSERT_TRUE(Run(Loan(11000, 10000, 1, kLender, kDebtor, 0xF2), kLenderSlot));
     const uint32_t due = state.world.tick + kTicksPerWeek;
-    while (state.world.tick < due) AdvanceTick(state);
+    while (state.world.tick + 1 < due) AdvanceTick(state);
     EXPECT_EQ(M(kLender).cash, 190000) << "not before its day";
     AdvanceTick(state);
+    ASSERT_EQ(state.world.tick, due);
     EXPECT_EQ(M(kLender).cash, 201000);
     EXPECT_EQ(M(kDebtor).cash, 199000);
     EXPECT_EQ(OnlyPending(EREIGNIS_KREDITE), kNoEvent);
@@ -403,14 +406,35 @@ TEST_F(BankCommandsTest, HostAndClientFedTheSameCommandsStayAlike) {
         test::RunLockstepDay(state, client, ids);
         ASSERT_EQ(test::SharedGameHash(state), test::SharedGameHash(client)) << "day " << day;
     }
-    // Saved and loaded, the game goes on alike.
-    std::unique_ptr<CGameState> reloaded = test::ReloadedGame(state);
-    ASSERT_NE(reloaded, nullptr);
-    for (int t = 0; t < 3 * static_cast<int>(kTicksPerDay); ++t) {
-        AdvanceTick(state);
-        AdvanceTick(*reloaded);
+}
+
+TEST(BankCommandsGame, LoansWagonsAndAuctionsSavedAndLoadedGoOnAlike) {
+    test::MakeSmallGame(TestSession());
+    CGameState& state = TestState();
+    CWorld& world = state.world;
+    const uint8_t home = world.GetMerchant(0)->homeTown;
+    world.GetMerchant(0)->cash = 500000;
+    world.FindKontor(0, home, true)->stock[3] = 100 * 200;
+    const int32_t now = static_cast<int32_t>(world.tick);
+    for (Cmd c : {Cmd(kGrantLoan, 11000, 0, Cmd::Pack8(0x10, 0x27, 1, 0), Cmd::Pack8(0, 1, home, 0xF2)),
+                  Cmd(kScheduleAuction, now + 20000, home),
+                  Cmd(kSendLandConvoy, Cmd::Pack8(home, (home + 1) % world.GetTownCount(), 0, 1), Cmd::Pack16(10, 40),
+                      Cmd::Pack8(0, 0, 3, 0))}) {
+        c.sender = kHostSlot;
+        ASSERT_TRUE(GameCommandTable().Accepts(state, c)) << GameCommandName(c.id);
+        ExecuteCommand(state, c);
     }
-    EXPECT_EQ(test::SharedGameHash(state), test::SharedGameHash(*reloaded));
+    std::unique_ptr<CGameState> loaded = test::ReloadedGame(state);
+    ASSERT_NE(loaded, nullptr);
+    for (CGameState* s : {&state, loaded.get()}) {
+        s->outbox.clear();
+        for (uint32_t t = 0; t < 8 * kTicksPerDay; ++t) {
+            AdvanceTick(*s);
+            s->outbox.clear();
+        }
+    }
+    EXPECT_TRUE(test::SavedGameImage(*loaded) == test::SavedGameImage(state));
+    test::EndSmallGame(TestSession());
 }
 
 } // namespace

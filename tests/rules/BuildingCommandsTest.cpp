@@ -104,11 +104,13 @@ TEST_F(BuildingCommands, ATypeCodeNamesTheHighestKindOfIt) {
 
 TEST_F(BuildingCommands, AWallRingKindLaysOutItsRingForTheTownOnly) {
     const Cmd ring1(kOrderBuildingByKind, Cmd::Pack8(kTownOwner, 0, 0, 0), Cmd::Pack8(55, 0, 0, 0));
+    const size_t pieces = Plan(1).size();
+    ASSERT_GT(pieces, 0u);
     EXPECT_FALSE(Run(ring1, kPlayerSlot)) << "the town pays only by the host's order";
     EXPECT_FALSE(Run(Cmd(kOrderBuildingByKind, Cmd::Pack8(kTownOwner, 0, 0, 0), Cmd::Pack8(58, 0, 0, 0))));
     ASSERT_TRUE(Run(ring1));
     const std::vector<uint16_t> plan = Chain(town->wallPlanHead);
-    ASSERT_EQ(plan.size(), Plan(1).size());
+    ASSERT_EQ(plan.size(), pieces);
     EXPECT_EQ(town->buildings[plan.front()].owner, 254) << "ring 1's pieces";
 
     EXPECT_FALSE(Run(Cmd(kLayOutWallRing, 4, 0))) << "no fifth ring";
