@@ -19,7 +19,7 @@ namespace {
 
 using Cmd = CGameCommand;
 
-int32_t AddCash(int32_t cash, int64_t change) {
+int32_t CashAfterLoan(int32_t cash, int64_t change) {
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t{cash} + change, INT32_MIN, INT32_MAX));
 }
 
@@ -61,7 +61,7 @@ void GrantLoan(CGameState& state, const CGameCommand& cmd) {
         LenderSlot& taken = slot < 3 ? town->creditOffers[slot] : town->borrowerRequests[slot - 3u];
         taken.bytes[4] = taken.bytes[5] = 0;
     }
-    if (to) to->cash = AddCash(to->cash, sum);
+    if (to) to->cash = CashAfterLoan(to->cash, sum);
     if (from) from->LendMoney(townIndex, interestClass, sum);
 }
 
@@ -72,10 +72,10 @@ bool SettleLoanEarly(CGameState& state, uint16_t event, uint16_t debtor) {
         return false;
     const int64_t owed = ev->I32At(loan::kRepayment);
     CMerchant& payer = *state.world.GetMerchant(debtor);
-    payer.cash = AddCash(payer.cash, -owed);
+    payer.cash = CashAfterLoan(payer.cash, -owed);
     ev->SetU8At(loan::kDebtor, loan::kNobody);
     if (CMerchant* lender = LoanParty(state, ev->U8At(loan::kLender))) {
-        lender->cash = AddCash(lender->cash, owed);
+        lender->cash = CashAfterLoan(lender->cash, owed);
         ev->SetU8At(loan::kLender, loan::kNobody);
     }
     return true;
