@@ -1,6 +1,7 @@
 // The chain of pending offers: its save form and the damaged chains a load
 // must refuse.
 
+#include "common/Cp1252.h"
 #include "world/MerchantOffer.h"
 
 #include <gtest/gtest.h>

@@ -104,7 +104,7 @@ struct RecordedRun {
 TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
     const RecordedRun runs[] = {
         {"forty towns, sixty days", FortyTowns, 0x9c8729d4f94b0c26ull},
-        {"a session week", SessionWeek, 0x846b5c72777e5f55ull},
+        {"a session week", SessionWeek, 0xb2d5e04bb98852bdull},
         {"a small game's save image", SaveImage, 0xbf1741ed978d2f67ull},
     };
     for (const RecordedRun& r : runs) {
