@@ -282,6 +282,26 @@ void GameSeeds() {
     ByteWriter princePacket;
     dealings.WritePacket(princePacket);
     Write("command_fuzz", "prince_dealings", Prefixed(1, princePacket.Data()));
+
+    // The bank and the builders as a player uses them: a loan to merchant
+    // 2, a bid, a land convoy, a building ordered and pulled down, a patrol
+    // ship offered.
+    const C business[] = {
+        C(kGrantLoan, 1200, 0, C::Pack8(0xE8, 0x03, 2, 0), C::Pack8(1, 2, home, 0xF1)),
+        C(kBidAtAuction, 1, 0, 500),
+        C(kSendLandConvoy, C::Pack8(home, 0, 1, 1), C::Pack16(10, 40), C::Pack8(0, 0, 3, 0)),
+        C(kOrderBuildingByKind, C::Pack8(1, home, 10, 10), C::Pack8(6, 32, 0, 0)),
+        C(kDemolishBuilding, home, 1, 10, 10),
+        C(kOfferPatrolShip, home, 0, 300),
+    };
+    CCommandBlock businessBlock;
+    for (C cmd : business) {
+        cmd.sender = 1;
+        businessBlock.Append(cmd);
+    }
+    ByteWriter businessPacket;
+    businessBlock.WritePacket(businessPacket);
+    Write("command_fuzz", "bank_and_buildings", Prefixed(1, businessPacket.Data()));
 }
 
 } // namespace

@@ -276,6 +276,38 @@ uint32_t MayChange(int32_t id) {
         return kTowns | kShared;
     case kGuildMembership:
         return kOtherLetters | kShared;
+    // A loan pays the other party and takes the town's offer; shares are
+    // bought from or sold to another's company; bids, places and offers at
+    // the guild's auctions are events of the game.
+    case kGrantLoan:
+        return kOtherMerchants | kTowns | kShared;
+    case kSettleLoan:
+    case kTradeShares:
+        return kOtherMerchants | kShared;
+    case kBidAtAuction:
+    case kJoinAuction:
+    case kPlaceHotseatBid:
+    case kAuctionShip:
+        return kShared;
+    // A land convoy sets out at once from the town's gate.
+    case kSendLandConvoy:
+        return kTowns | kShared;
+    // Buildings are the town's ground and lists; a sale is the guild's event.
+    case kAuctionBuilding:
+    case kSellBuilding:
+    case kOrderBuildingByType:
+    case kOrderBuildingByKind:
+    case kExtendWalls:
+    case kStartTownProject:
+    case kDemolishBuilding:
+        return kTowns | kShared;
+    // The mayor's guard is the town's.
+    case kDisbandGuardUnit:
+    case kFormGuardUnit:
+        return kTowns;
+    // A new patrol ship sends another's home.
+    case kOfferPatrolShip:
+        return kOtherShips | kTowns;
     // An offer tells the other side by letter; closing it pays the offerer,
     // or gives back to him what he offered, and takes both letters away.
     case kMakeOffer:

@@ -41,6 +41,9 @@ void RegisterTavernCommands(CCommandTable& table);
 void RegisterPrinceCommands(CCommandTable& table);
 // The battles: the battle clock's steps.
 void RegisterBattleCommands(CCommandTable& table);
+// The bank, the guild and the stables; buildings, town works and the guard.
+void RegisterBankCommands(CCommandTable& table);
+void RegisterBuildingCommands(CCommandTable& table);
 
 void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterSailCommands(table);
@@ -66,6 +69,8 @@ void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterTavernCommands(table);
     RegisterPrinceCommands(table);
     RegisterBattleCommands(table);
+    RegisterBankCommands(table);
+    RegisterBuildingCommands(table);
 }
 
 } // namespace velmora

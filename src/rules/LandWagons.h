@@ -27,6 +27,7 @@ inline constexpr size_t kAmount = 18; // u16, whole units of the good
 inline constexpr size_t kGood = 20;   // 24 or more: no cargo
 inline constexpr size_t kStage = 21;
 inline constexpr size_t kCountdown = 22;
+inline constexpr size_t kEscort = 23; // the escort the owner hired
 
 inline constexpr uint8_t kTold = 0x01;
 

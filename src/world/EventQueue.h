@@ -161,6 +161,14 @@ public:
     // The town's first council session due within 30 days (0xFFFF none).
     uint16_t FindCouncilSession(uint8_t town, uint32_t now) const;
 
+    // --- Bids (EventQueueBids.cpp) ---
+    // A merchant's bid at the ship or house auction at `index` while it
+    // takes bids: the bid must top the price and come from another than
+    // the highest bidder, and fit the price's 16 bits (at most 65,500).
+    // The bidder then holds the price and the round starts afresh. False,
+    // with nothing changed, otherwise.
+    bool BidAtAuction(uint16_t index, uint8_t bidder, int32_t bid);
+
     // --- Data attached to records ---
     // A mission event's variables (null when it has none).
     std::vector<int32_t>* MissionVariables(uint16_t index);

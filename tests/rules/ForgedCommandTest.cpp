@@ -18,6 +18,8 @@
 #include "ships/RouteStops.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
+#include "world/Event.h"
+#include "world/EventQueue.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/LetterPool.h"
@@ -148,6 +150,45 @@ protected:
         s.slotMerchant[kSlot] = kMine;
         // The other merchant offers money to the player.
         ASSERT_TRUE(CreateOffer(s, {kOfferKey, 100, kOther, kMine, kOtherTown, CMerchantOffer::kMoney, 500}));
+        // The bank's and the builders' business: a loan the player owes and
+        // one the other owes, an auction taking bids, a building of the
+        // player's office, a guard unit in his town.
+        for (uint16_t debtor : {kMine, kOther}) {
+            const uint16_t i = s.events.ScheduleIndex(world.tick + 5000);
+            CEvent& loanEvent = *s.events.GetEvent(i);
+            loanEvent.type = EREIGNIS_KREDITE;
+            loanEvent.params.fill(0);
+            loanEvent.SetI32At(8, 1000);
+            loanEvent.SetU8At(16, 255);
+            loanEvent.SetU8At(17, static_cast<uint8_t>(debtor));
+            (debtor == kMine ? myLoan : otherLoan) = i;
+        }
+        auction = s.events.ScheduleIndex(world.tick + 5);
+        CEvent& sale = *s.events.GetEvent(auction);
+        sale.type = EREIGNIS_VERSTEIGERUNG;
+        sale.params.fill(0);
+        sale.SetU16At(8, 0xFFFF);
+        sale.SetU16At(10, 0xFFFF);
+        sale.SetU16At(12, 0xFFFF);
+        sale.SetU16At(14, 100);
+        sale.SetU8At(20, 5);
+        sale.SetU8At(21, kMyTown);
+        sale.SetU8At(23, 255);
+        world.GetMerchant(kMine)->guildMask |= 1u << kMyTown;
+        CTown& myTown = *world.GetTown(kMyTown);
+        myBuilding = myTown.AllocBuildingItem();
+        ASSERT_NE(myBuilding, kNoBuilding);
+        CTownBuilding& b = myTown.buildings[myBuilding];
+        b.row = b.col = 5;
+        b.kind = 6;
+        b.owner = kMine;
+        b.workLeft = 0;
+        b.variant = 32;
+        CKontor& myOffice = *world.FindKontor(kMine, kMyTown, true);
+        b.next = myOffice.firstBuilding;
+        myOffice.firstBuilding = myBuilding;
+        myTown.guards[0] = 1;
+        myTown.production[0].workers = 10;
     }
 
     CGameState& State() { return session->State(); }
@@ -181,6 +222,8 @@ protected:
         const int32_t towns = static_cast<int32_t>(s.world.GetTownCount());
         const int32_t persons = s.ships.PersonCount();
         const int32_t letters = s.letters.Capacity();
+        const int32_t events = s.events.Capacity();
+        const int32_t buildings = s.world.GetTown(kMyTown)->Capacity();
         const uint32_t now = s.world.tick;
         const int32_t myCaptain = s.ships.GetShip(mine)->captain;
         const Part good{"good", Lo(2), Kind::Index, kGoodsCount};
@@ -348,6 +391,41 @@ protected:
              {town(A(1)), Part{"army kind", A(2), Kind::Index, 3}, Part{"strength", A(3), Kind::Index, 256}}},
             {Cmd(kAnswerSiege, 0, Cmd::Pack8(kMyTown, 1, 0, 0)), kSlot,
              {Part{"ransom", A(1), Kind::Index, 1}, town(B(2, 0), kOtherTown)}},
+            {Cmd(kGrantLoan, 1200, 0, Cmd::Pack8(0xE8, 0x03, 2, 0), Cmd::Pack8(kMine, kOther, kMyTown, 0xF1)), kSlot,
+             {magnitude(A(1)), merchant(B(4, 0)), Part{"debtor", B(4, 1), Kind::Index, merchants}, town(B(4, 2))}},
+            {Cmd(kSettleLoan, kMine, myLoan), kSlot, {merchant(A(1)), Part{"loan", A(2), Kind::Index, events, otherLoan}}},
+            {Cmd(kTradeShares, Cmd::Pack8(kOther, 1, 255, kMine), 500), kSlot,
+             {Part{"company", B(1, 0), Kind::Index, merchants}, merchant(B(1, 3))}},
+            {Cmd(kBidAtAuction, kMine, auction, 500), kSlot,
+             {merchant(A(1)), Part{"auction", A(2), Kind::Index, events}, amount(A(3))}},
+            {Cmd(kJoinAuction, kMine, auction, 1), kSlot, {merchant(A(1)), Part{"auction", A(2), Kind::Index, events}}},
+            {Cmd(kPlaceHotseatBid, 500, auction, 0, kMine), kSlot,
+             {merchant(B(4, 0)), Part{"auction", Lo(2), Kind::Index, events}}},
+            {Cmd(kAuctionShip, mine2), kSlot, {ship("ship", A(1))}},
+            {Cmd(kSendLandConvoy, Cmd::Pack8(kMyTown, kOtherTown, kMine, 1), Cmd::Pack16(10, 40), Cmd::Pack8(0, 0, kBeer, 0)),
+             kSlot, {town(B(1, 0)), town(B(1, 1)), merchant(B(1, 2))}},
+            {Cmd(kAuctionBuilding, kMyTown, myBuilding), kSlot,
+             {town(B(1, 0)), Part{"building", Lo(2), Kind::Index, buildings}}},
+            {Cmd(kOrderBuildingByKind, Cmd::Pack8(kMine, kMyTown, 10, 10), Cmd::Pack8(6, 32, 0, 0)), kSlot,
+             {merchant(B(1, 0)), town(B(1, 1)), Part{"kind", B(2, 0), Kind::Index, 58}}},
+            {Cmd(kOrderBuildingByType, Cmd::Pack8(kMine, kMyTown, 10, 10), Cmd::Pack8(81, 32, 0, 0)), kSlot,
+             {merchant(B(1, 0)), town(B(1, 1))}},
+            {Cmd(kExtendWalls, kMine, kMyTown, 0), kSlot,
+             {merchant(A(1)), town(A(2)), Part{"gate", A(3), Kind::Index, 2}}},
+            {Cmd(kStartTownProject, kMyTown, kMine), kSlot, {town(A(1)), merchant(A(2))}},
+            {Cmd(kDemolishBuilding, kMyTown, kMine, 5, 5), kSlot,
+             {town(A(1), kOtherTown), merchant(A(2)), Part{"row", A(3), Kind::Index, 256},
+              Part{"col", A(4), Kind::Index, 256}}},
+            {Cmd(kSellBuilding, kMyTown, kMine, 5, 5), kSlot,
+             {town(A(1)), merchant(A(2)), Part{"row", A(3), Kind::Index, 256}, Part{"col", A(4), Kind::Index, 256}}},
+            {Cmd(kDisbandGuardUnit, 0, kMyTown), kSlot,
+             {Part{"kind", A(1), Kind::Index, kGuardKinds}, town(A(2), kOtherTown)}},
+            {Cmd(kFormGuardUnit, 0, kMyTown), kSlot, {Part{"kind", A(1), Kind::Index, kGuardKinds}, town(A(2), kOtherTown)}},
+            {Cmd(kOfferPatrolShip, kMyTown, mine2, 300), kSlot, {town(A(1), kOtherTown), ship("ship", A(2)), magnitude(A(3))}},
+            {Cmd(kLayOutWallRing, 1, kMyTown), kHostSlot, {Part{"ring", A(1), Kind::Index, 4}, town(A(2))}},
+            {Cmd(kSupplyBuildingMaterials, kMyTown, 10, 10, 10), kHostSlot, {town(B(1, 0)), magnitude(A(2))}},
+            {Cmd(kScheduleAuction, static_cast<int32_t>(now + 20000), kMyTown), kHostSlot,
+             {Part{"tick", A(1), Kind::Index, static_cast<int32_t>(now + 10239)}, town(A(2))}},
         };
     }
 
@@ -402,6 +480,7 @@ protected:
     uint16_t wreck = 0xFFFF;
     uint16_t myConvoy = 0xFFFF, otherConvoy = 0xFFFF;
     uint16_t tavernCaptain = 0xFFFF, myLetter = 0xFFFF, otherLetter = 0xFFFF;
+    uint16_t myLoan = 0xFFFF, otherLoan = 0xFFFF, auction = 0xFFFF, myBuilding = 0xFFFF;
 };
 
 } // namespace

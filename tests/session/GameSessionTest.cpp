@@ -14,6 +14,8 @@
 #include "kit/TestSession.h"
 
 #include <gtest/gtest.h>
+#include "world/PriceModel.h"
+#include "world/Random.h"
 
 #include <atomic>
 #include <chrono>
@@ -424,6 +426,11 @@ TEST_F(Session, AGameWeekFromQueuedCommandsIsDeterministic) {
     auto runWeek = [this]() {
         TestSession().Reset();
         TestSession().OpenLocalGame(kSessionSingle);
+        // Each week starts from a fresh game: what the first left pending
+        // (loans, auctions, wagons) and its draws are not the second's.
+        TestSession().ResetGameState();
+        TestState().rand = CRand{};
+        TestState().prices = CPriceModel{};
         EXPECT_TRUE(test::PlaySessionWeek(TestSession(), [](int frame) {
             if (frame % 7 == 0) TestSession().QueueCommand(CGameCommand(kTakeBath, frame));
         }));

@@ -1,0 +1,57 @@
+#pragma once
+// The bank's and the stables' deals that a command starts: a loan between
+// two parties (a merchant, or nobody: the town's money lender or one of its
+// citizens), a loan settled before its day, and a land convoy sent off at
+// once. Each is a pending event whose own run does the rest.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace velmora {
+
+class CGameCommand;
+class CGameState;
+
+// The loan event's fields, as the loan's run reads them.
+namespace loan {
+inline constexpr size_t kRepayment = 8; // i32, the sum to repay
+inline constexpr size_t kGranted = 12;  // u32, the grant's tick; its low byte the default mark
+inline constexpr size_t kLender = 16;
+inline constexpr size_t kDebtor = 17;
+inline constexpr size_t kNotice = 18;
+inline constexpr size_t kWeeks = 19;
+inline constexpr size_t kTown = 20;
+inline constexpr size_t kTerms = 21; // three bytes of terms the letters quote
+// A party byte of nobody; a settled loan has both parties so.
+inline constexpr uint8_t kNobody = 255;
+// The town's offer slots: three loans on offer, then three citizens asking.
+inline constexpr int kOfferSlots = 6;
+// The highest interest class; the lender's standing grows less the higher it is.
+inline constexpr int kTopInterestClass = 4;
+} // namespace loan
+
+// Command 41, whose check passed: a1 the sum to repay; a2 four bytes of
+// terms kept in the event; a3 the sum paid out now (low half), the term in
+// weeks (byte 2) and the default mark (byte 3: a citizen who will not
+// repay); a4 the lender, the debtor,
+// the town and the offer slot (high nibble) with the interest class (low).
+// A lender who is a merchant must have the sum; he pays it, and the town
+// esteems him the more the lower his interest. Nothing happens when the
+// queue is full.
+void GrantLoan(CGameState& state, const CGameCommand& cmd);
+
+// Command 42: the debtor pays the loan event off before its day; the
+// lender, when a merchant, receives it. Both party bytes become nobody, so
+// the loan's day finds nobody to charge. False, with nothing changed, when
+// the record is no loan of that debtor.
+bool SettleLoanEarly(CGameState& state, uint16_t event, uint16_t debtor);
+
+// Command 58: a land convoy's wagon, scheduled for now and sent on its way
+// at once. a1 the towns from and to, the merchant and the first-of-series
+// flag; a2 the amount of the good (low half, not 0) and the cost (high); a3
+// the amount robbers take (low half, at most the amount), the good (byte 2)
+// and the escort (byte 3). A first-of-series wagon with nothing taken is
+// not told of again while a wagon of the same town still waits at its gate.
+void SendLandConvoy(CGameState& state, const CGameCommand& cmd);
+
+} // namespace velmora

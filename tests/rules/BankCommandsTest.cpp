@@ -1,0 +1,440 @@
+// The bank's, the guild's and the stables' commands as players and the host
+// send them: loans granted and settled, bids and places at the guild's
+// auctions, auctions planned, ships offered, land convoys sent. Each
+// refused command leaves the game as it was; a loan between two merchants
+// is repaid on its day; two machines fed the same commands stay alike.
+
+#include <gtest/gtest.h>
+
+#include "YardWorld.h"
+#include "kit/Lockstep.h"
+#include "kit/Reload.h"
+#include "kit/SmallGame.h"
+#include "kit/TestSession.h"
+#include "kit/StateHash.h"
+#include "rules/Auctions.h"
+#include "rules/BankDeals.h"
+#include "rules/GameCommand.h"
+#include "rules/LandWagons.h"
+#include "rules/Tick.h"
+#include "ships/ShipManager.h"
+#include "sim/GameState.h"
+#include "world/Event.h"
+#include "world/EventQueue.h"
+#include "world/Kontor.h"
+#include "world/Merchant.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace velmora;
+
+namespace {
+
+using Cmd = CGameCommand;
+using F = AuctionField;
+
+constexpr uint16_t kLender = 0;
+constexpr uint16_t kDebtor = 2;
+constexpr int32_t kLenderSlot = 1;
+constexpr int32_t kDebtorSlot = 2;
+constexpr uint8_t kTown = 1;
+
+// Six merchants of town 0 in the yard world; 0, 2, 3 and 5 are humans, 0
+// plays on client slot 1 and 2 on client slot 2.
+void MakeBankWorld(CGameState& state, const test::TempDir& dir) {
+    test::MakeYardWorld(state, dir);
+    state.ships.UseNameLists(state.names);
+    for (int i = 0; i < 4; ++i) state.world.AddMerchant(0, 1, 3, 4);
+    for (uint16_t m = 0; m < state.world.GetMerchantCount(); ++m) {
+        CMerchant& merchant = *state.world.GetMerchant(m);
+        merchant.computerFlags = (m == 0 || m == 2 || m == 3 || m == 5) ? 0 : 1;
+        merchant.cash = 200000;
+        merchant.repFactor = 2.0f;
+    }
+    state.slotMerchant.fill(kNoSlotMerchant);
+    state.slotMerchant[kLenderSlot] = kLender;
+    state.slotMerchant[kDebtorSlot] = kDebtor;
+}
+
+class BankCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override { MakeBankWorld(state, dir); }
+
+    CMerchant& M(uint16_t i) { return *state.world.GetMerchant(i); }
+    CTown& T(uint8_t i) { return *state.world.GetTown(i); }
+    // His standing in the town, all its parts together.
+    float Standing(uint16_t m) {
+        const auto& parts = M(m).reputation[kTown];
+        return parts[0] + parts[1] + parts[2];
+    }
+
+    bool Run(Cmd cmd, int32_t slot = kHostSlot) {
+        cmd.sender = slot;
+        const bool accepted = GameCommandTable().Accepts(state, cmd);
+        const uint64_t before = test::HashState(state);
+        ExecuteCommand(state, cmd);
+        if (!accepted) {
+            EXPECT_EQ(test::HashState(state), before) << GameCommandName(cmd.id) << " refused yet changed";
+        }
+        return accepted;
+    }
+
+    // A loan from merchant to merchant in town 1: `sum` now, `repay` back
+    // after `weeks`, offer slot and interest class in one byte.
+    static Cmd Loan(int32_t repay, uint16_t sum, uint8_t weeks, uint16_t lender, uint16_t debtor, uint8_t slotClass) {
+        return Cmd(kGrantLoan, repay, Cmd::Pack8(0, 7, 8, 9), Cmd::Pack8(static_cast<uint8_t>(sum),
+                                                                         static_cast<uint8_t>(sum >> 8), weeks, 0),
+                   Cmd::Pack8(static_cast<uint8_t>(lender), static_cast<uint8_t>(debtor), kTown, slotClass));
+    }
+
+    uint16_t OnlyPending(uint16_t type) const {
+        uint16_t found = kNoEvent;
+        int n = 0;
+        for (uint16_t i : state.events.PendingIndices())
+            if (state.events.GetEvent(i)->type == type) {
+                found = i;
+                ++n;
+            }
+        EXPECT_LE(n, 1);
+        return found;
+    }
+
+    // A ship auction of town 1 taking bids: price 1000, no bidder yet.
+    uint16_t OpenAuction() {
+        const uint16_t i = state.events.ScheduleIndex(state.world.tick + 5);
+        CEvent& ev = *state.events.GetEvent(i);
+        ev.type = EREIGNIS_VERSTEIGERUNG;
+        ev.params.fill(0);
+        ev.SetU16At(F::kArticle0, F::kEmpty);
+        ev.SetU16At(F::kPrice, 1000);
+        ev.SetU8At(F::kStage, 5);
+        ev.SetU8At(F::kTown, kTown);
+        ev.SetU8At(F::kBidder, F::kNoBidder);
+        ev.SetU16At(F::kSilence, 9);
+        return i;
+    }
+
+    test::TempDir dir{true};
+    CGameState state;
+};
+
+// ---------------------------------------------------------------------------
+// Loans
+
+TEST_F(BankCommandsTest, ALoanPaysTheDebtorAndRaisesTheLendersStanding) {
+    T(kTown).creditOffers[1].bytes = {1, 2, 3, 4, 0x10, 0x27};
+    const float before = Standing(kLender);
+    const uint32_t now = state.world.tick;
+    ASSERT_TRUE(Run(Loan(56000, 50000, 3, kLender, kDebtor, 0x12), kLenderSlot));
+
+    EXPECT_EQ(M(kLender).cash, 150000);
+    EXPECT_EQ(M(kDebtor).cash, 250000);
+    EXPECT_FLOAT_EQ(Standing(kLender) - before, 1.25f * 2.0f);
+    EXPECT_EQ(T(kTown).creditOffers[1].bytes, (std::array<uint8_t, 6>{1, 2, 3, 4, 0, 0})) << "the offer is taken";
+    const uint16_t i = OnlyPending(EREIGNIS_KREDITE);
+    ASSERT_NE(i, kNoEvent);
+    const CEvent& ev = *state.events.GetEvent(i);
+    EXPECT_EQ(ev.dueTick, now + 3 * 1792);
+    EXPECT_EQ(ev.I32At(loan::kRepayment), 56000);
+    EXPECT_EQ(ev.U32At(loan::kGranted), now & ~0xFFu);
+    EXPECT_EQ(ev.U8At(loan::kLender), kLender);
+    EXPECT_EQ(ev.U8At(loan::kDebtor), kDebtor);
+    EXPECT_EQ(ev.U8At(loan::kNotice), 0);
+    EXPECT_EQ(ev.U8At(loan::kWeeks), 3);
+    EXPECT_EQ(ev.U8At(loan::kTown), kTown);
+    EXPECT_EQ((std::array<uint8_t, 3>{ev.U8At(21), ev.U8At(22), ev.U8At(23)}), (std::array<uint8_t, 3>{7, 8, 9}));
+}
+
+TEST_F(BankCommandsTest, LoanTermsAndRefusals) {
+    struct Case {
+        const char* what;
+        Cmd cmd;
+        int32_t slot;
+        bool accepted;
+        float standing; // the lender's gain, in his reputation factors
+    };
+    const Case cases[] = {
+        {"an interest class above 4 lends at class 4", Loan(12000, 10000, 2, kLender, kDebtor, 0xF9), kLenderSlot, true,
+         0.0f},
+        {"class 0", Loan(12000, 10000, 2, kLender, kDebtor, 0xF0), kLenderSlot, true, 0.5f},
+        {"for another lender", Loan(12000, 10000, 2, kLender, kDebtor, 0xF0), kDebtorSlot, false, 0.0f},
+        {"a negative repayment", Loan(-1, 10000, 2, kLender, kDebtor, 0xF0), kLenderSlot, false, 0.0f},
+        {"to himself", Loan(12000, 10000, 2, kLender, kLender, 0xF0), kLenderSlot, false, 0.0f},
+        {"a debtor past the merchants", Loan(12000, 10000, 2, kLender, 6, 0xF0), kLenderSlot, false, 0.0f},
+        {"the town's lender, for nobody's offer", Loan(1, 10000, 2, loan::kNobody, kDebtor, 0x00), kDebtorSlot, false,
+         0.0f},
+        {"the town's lender, to nobody", Loan(1, 10000, 2, loan::kNobody, loan::kNobody, 0xF0), kHostSlot, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float before = Standing(kLender);
+        EXPECT_EQ(Run(c.cmd, c.slot), c.accepted);
+        EXPECT_FLOAT_EQ(Standing(kLender) - before, c.standing * 2.0f);
+    }
+    M(kLender).cash = 9999;
+    EXPECT_FALSE(Run(Loan(12000, 10000, 2, kLender, kDebtor, 0xF0), kLenderSlot)) << "a lender short of cash";
+}
+
+TEST_F(BankCommandsTest, ThePlayersLoansFromAndToTheTownKeepTheTownsTerms) {
+    // The town's lender offers 8000 over 4 weeks in slot 0; a citizen asks
+    // for 3000 over 5 weeks.
+    T(kTown).creditOffers[0].bytes = {0, 0, 0, 4, 0x40, 0x1F};
+    T(kTown).borrowerRequests[2].bytes = {1, 5, 6, 5, 0xB8, 0x0B};
+    // Borrowing more than offered, or repaying less than lent, is refused.
+    EXPECT_FALSE(Run(Loan(20000, 12000, 4, loan::kNobody, kDebtor, 0x02), kDebtorSlot));
+    EXPECT_FALSE(Run(Loan(7000, 8000, 4, loan::kNobody, kDebtor, 0x02), kDebtorSlot));
+    EXPECT_FALSE(Run(Loan(9000, 8000, 4, loan::kNobody, kDebtor, 0x02), kLenderSlot)) << "for another debtor";
+    ASSERT_TRUE(Run(Loan(9000, 8000, 4, loan::kNobody, kDebtor, 0x02), kDebtorSlot));
+    EXPECT_EQ(M(kDebtor).cash, 208000);
+    EXPECT_EQ(T(kTown).creditOffers[0].bytes[4] | T(kTown).creditOffers[0].bytes[5], 0);
+    EXPECT_FALSE(Run(Loan(9000, 8000, 4, loan::kNobody, kDebtor, 0x02), kDebtorSlot)) << "the offer is gone";
+
+    // Lending to the citizen: his sum and term, repaid at no more than the
+    // town's price for the interest chosen.
+    EXPECT_FALSE(Run(Loan(60000, 3000, 5, kLender, loan::kNobody, 0x62), kLenderSlot));
+    EXPECT_FALSE(Run(Loan(3000, 2000, 5, kLender, loan::kNobody, 0x62), kLenderSlot));
+    EXPECT_TRUE(Run(Loan(3000, 3000, 5, kLender, loan::kNobody, 0x62), kLenderSlot));
+    EXPECT_EQ(M(kLender).cash, 197000);
+}
+
+TEST_F(BankCommandsTest, ASettledLoanStaysSettled) {
+    ASSERT_TRUE(Run(Loan(12000, 10000, 2, kLender, kDebtor, 0xF1), kLenderSlot));
+    const uint16_t i = OnlyPending(EREIGNIS_KREDITE);
+    EXPECT_FALSE(Run(Cmd(kSettleLoan, kDebtor, i), kLenderSlot)) << "only the debtor settles";
+    EXPECT_FALSE(Run(Cmd(kSettleLoan, kLender, i), kLenderSlot)) << "the lender is no debtor";
+    ASSERT_TRUE(Run(Cmd(kSettleLoan, kDebtor, i), kDebtorSlot));
+    EXPECT_EQ(M(kDebtor).cash, 200000 + 10000 - 12000);
+    EXPECT_EQ(M(kLender).cash, 200000 - 10000 + 12000);
+    EXPECT_FALSE(Run(Cmd(kSettleLoan, kDebtor, i), kDebtorSlot)) << "settled twice";
+
+    // On its day the loan finds nobody to charge.
+    const uint32_t due = state.events.GetEvent(i)->dueTick;
+    while (state.world.tick <= due) AdvanceTick(state);
+    EXPECT_EQ(OnlyPending(EREIGNIS_KREDITE), kNoEvent);
+    EXPECT_EQ(M(kDebtor).cash, 198000);
+    EXPECT_EQ(M(kLender).cash, 202000);
+}
+
+TEST_F(BankCommandsTest, ALoanBetweenMerchantsIsRepaidOnItsDay) {
+    ASSERT_TRUE(Run(Loan(11000, 10000, 1, kLender, kDebtor, 0xF2), kLenderSlot));
+    const uint32_t due = state.world.tick + kTicksPerWeek;
+    while (state.world.tick + 1 < due) AdvanceTick(state);
+    EXPECT_EQ(M(kLender).cash, 190000) << "not before its day";
+    AdvanceTick(state);
+    ASSERT_EQ(state.world.tick, due);
+    EXPECT_EQ(M(kLender).cash, 201000);
+    EXPECT_EQ(M(kDebtor).cash, 199000);
+    EXPECT_EQ(OnlyPending(EREIGNIS_KREDITE), kNoEvent);
+}
+
+// ---------------------------------------------------------------------------
+// Auctions
+
+TEST_F(BankCommandsTest, BidsMustTopThePriceFitItAndBeCovered) {
+    const uint16_t a = OpenAuction();
+    CEvent& ev = *state.events.GetEvent(a);
+    struct Case {
+        const char* what;
+        uint16_t bidder;
+        int32_t bid;
+        int32_t slot;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"equal to the price", kLender, 1000, kLenderSlot, false},
+        {"negative", kLender, -5000, kLenderSlot, false},
+        {"for another bidder", kDebtor, 1500, kLenderSlot, false},
+        {"a bid", kLender, 1500, kLenderSlot, true},
+        {"over his own bid", kLender, 1600, kLenderSlot, false},
+        {"above what sixteen bits keep", kDebtor, 65501, kDebtorSlot, false},
+        {"at the cap", kDebtor, 65500, kDebtorSlot, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Run(Cmd(kBidAtAuction, c.bidder, a, c.bid), c.slot), c.accepted);
+    }
+    EXPECT_EQ(ev.U16At(F::kPrice), 65500);
+    EXPECT_EQ(ev.U8At(F::kBidder), kDebtor);
+    EXPECT_EQ(ev.U8At(F::kStage), 4);
+    EXPECT_EQ(ev.U16At(F::kSilence), 0);
+
+    M(kLender).cash = 1000;
+    ev.SetU16At(F::kPrice, 500);
+    EXPECT_FALSE(Run(Cmd(kBidAtAuction, kLender, a, 1001), kLenderSlot)) << "not covered";
+    ev.SetU8At(F::kStage, 7);
+    EXPECT_FALSE(Run(Cmd(kBidAtAuction, kLender, a, 600), kLenderSlot)) << "knocked down already";
+}
+
+TEST_F(BankCommandsTest, HumansTakePartByTheirBits) {
+    // Humans at 0, 2, 3 and 5: merchant 5 is the fourth, bit 8; with humans
+    // at 0, 3 and 5 only, merchant 5 holds bit 4.
+    M(2).computerFlags = 1;
+    state.slotMerchant[3] = 5;
+    const uint16_t a = OpenAuction();
+    ASSERT_TRUE(Run(Cmd(kJoinAuction, 5, a, 1), 3));
+    EXPECT_EQ(state.events.GetEvent(a)->U8At(F::kInterested), 4);
+    EXPECT_FALSE(Run(Cmd(kJoinAuction, 1, a, 1))) << "a computer merchant";
+    EXPECT_FALSE(Run(Cmd(kJoinAuction, 5, a, 1), kLenderSlot)) << "for another";
+    ASSERT_TRUE(Run(Cmd(kJoinAuction, 0, a, 1), kLenderSlot));
+    ASSERT_TRUE(Run(Cmd(kJoinAuction, 5, a, 0), 3));
+    EXPECT_EQ(state.events.GetEvent(a)->U8At(F::kInterested), 1);
+}
+
+TEST_F(BankCommandsTest, AStandingBidIsPlacedOnceAndThenChanged) {
+    const uint16_t a = OpenAuction();
+    const Cmd bid(kPlaceHotseatBid, 3000, a, 7, Cmd::Pack8(kDebtor, 0, 0, 0));
+    ASSERT_TRUE(Run(bid, kDebtorSlot));
+    const uint16_t i = OnlyPending(EREIGNIS_HOTSEATGEBOT);
+    ASSERT_NE(i, kNoEvent);
+    const CEvent& ev = *state.events.GetEvent(i);
+    EXPECT_EQ(ev.dueTick, state.world.tick + 1);
+    EXPECT_EQ(ev.U32At(8), 3000u);
+    EXPECT_EQ(ev.U16At(12), a);
+    EXPECT_EQ(ev.U16At(14), 7);
+    EXPECT_EQ(ev.U8At(16), kDebtor);
+    EXPECT_EQ(ev.U8At(17), kTown);
+    ASSERT_TRUE(Run(Cmd(kPlaceHotseatBid, 4000, a, 7, Cmd::Pack8(kDebtor, 0, 0, 0)), kDebtorSlot));
+    EXPECT_EQ(OnlyPending(EREIGNIS_HOTSEATGEBOT), i);
+    EXPECT_EQ(ev.U32At(8), 4000u);
+    EXPECT_FALSE(Run(Cmd(kPlaceHotseatBid, -4000, a, 7, Cmd::Pack8(kDebtor, 0, 0, 0)), kDebtorSlot));
+    EXPECT_FALSE(Run(Cmd(kPlaceHotseatBid, 4000, i, 7, Cmd::Pack8(kDebtor, 0, 0, 0)), kDebtorSlot)) << "no auction";
+}
+
+TEST_F(BankCommandsTest, AnAuctionIsPlannedFortyDaysAheadAtTheLeast) {
+    const int32_t now = static_cast<int32_t>(state.world.tick);
+    EXPECT_FALSE(Run(Cmd(kScheduleAuction, now + 10239, kTown)));
+    EXPECT_FALSE(Run(Cmd(kScheduleAuction, now + 10240, kTown), kLenderSlot)) << "the host's alone";
+    EXPECT_FALSE(Run(Cmd(kScheduleAuction, now + 10240, 2)));
+    ASSERT_TRUE(Run(Cmd(kScheduleAuction, now + 10240, kTown)));
+    const uint16_t i = OnlyPending(EREIGNIS_VERSTEIGERUNG);
+    ASSERT_NE(i, kNoEvent);
+    EXPECT_EQ(state.events.GetEvent(i)->dueTick, static_cast<uint32_t>(now + 10240));
+    EXPECT_EQ(state.events.GetEvent(i)->U8At(F::kStage), 0);
+    EXPECT_EQ(state.events.GetEvent(i)->U8At(F::kTown), kTown);
+}
+
+TEST_F(BankCommandsTest, OnlyAGuildMembersShipInPortGoesToTheAuction) {
+    const uint16_t ship = test::AddFleetShip(state, kLender, kTown, "Santa Ana", kShipIdle);
+    ASSERT_NE(ship, kNoIndex);
+    CShip& s = *state.ships.GetShip(ship);
+    EXPECT_FALSE(Run(Cmd(kAuctionShip, ship), kLenderSlot)) << "not of the guild";
+    M(kLender).guildMask |= 1u << kTown;
+    EXPECT_FALSE(Run(Cmd(kAuctionShip, ship), kDebtorSlot)) << "another's ship";
+    s.state = kShipToYard;
+    EXPECT_FALSE(Run(Cmd(kAuctionShip, ship), kLenderSlot)) << "in the yard";
+    s.state = kShipEntering;
+    s.convoy = 0;
+    EXPECT_FALSE(Run(Cmd(kAuctionShip, ship), kLenderSlot)) << "in a convoy";
+    s.convoy = kNoIndex;
+    ASSERT_TRUE(Run(Cmd(kAuctionShip, ship), kLenderSlot));
+    EXPECT_EQ(s.state, kShipLaidUp);
+    EXPECT_NE(OnlyPending(EREIGNIS_VERSTEIGERUNG), kNoEvent);
+}
+
+// ---------------------------------------------------------------------------
+// Land convoys
+
+TEST_F(BankCommandsTest, ALandConvoySetsOutAtOnceAndTellsOncePerSeries) {
+    CKontor& office = *state.world.FindKontor(kLender, 0, true);
+    state.world.FindKontor(kLender, kTown, true);
+    office.stock[3] = 100 * 200;
+    const auto send = [&](uint16_t amount, uint16_t lost, bool first) {
+        return Cmd(kSendLandConvoy, Cmd::Pack8(0, kTown, kLender, first ? 1 : 0), Cmd::Pack16(amount, 40),
+                   Cmd::Pack8(static_cast<uint8_t>(lost), static_cast<uint8_t>(lost >> 8), 3, 'K'));
+    };
+    EXPECT_FALSE(Run(send(0, 0, true), kLenderSlot)) << "nothing to carry";
+    EXPECT_FALSE(Run(send(10, 11, true), kLenderSlot)) << "more taken than carried";
+    EXPECT_FALSE(Run(send(10, 0, true), kDebtorSlot)) << "another's wagon";
+    ASSERT_TRUE(Run(send(10, 5, true), kLenderSlot));
+    const uint16_t i = OnlyPending(EREIGNIS_GEBURTSTAG);
+    ASSERT_NE(i, kNoEvent);
+    const CEvent& ev = *state.events.GetEvent(i);
+    EXPECT_EQ(ev.U8At(wagon::kStage), wagon::kAtGate) << "loaded in the same pass";
+    EXPECT_EQ(ev.U8At(wagon::kNotice), 100 | wagon::kTold);
+    EXPECT_EQ(ev.U16At(wagon::kAmount), 10);
+    EXPECT_EQ(ev.U16At(wagon::kCost), 40);
+    EXPECT_EQ(ev.U8At(wagon::kGood), 3);
+    EXPECT_EQ(ev.U8At(wagon::kEscort), 'K');
+    EXPECT_EQ(office.stock[3], 90 * 200);
+    EXPECT_EQ(M(kLender).cash, 200000 - 40);
+
+    // The next of the series, nothing taken, is not told of again.
+    ASSERT_TRUE(Run(send(20, 0, true), kLenderSlot));
+    int told = 0, wagons = 0;
+    for (uint16_t w : state.events.PendingIndices())
+        if (const CEvent* e = state.events.GetEvent(w); e->type == EREIGNIS_GEBURTSTAG) {
+            ++wagons;
+            told += e->U8At(wagon::kNotice) & wagon::kTold;
+        }
+    EXPECT_EQ(wagons, 2);
+    EXPECT_EQ(told, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Two machines, and a save
+
+TEST_F(BankCommandsTest, HostAndClientFedTheSameCommandsStayAlike) {
+    test::TempDir otherDir{false};
+    CGameState client;
+    MakeBankWorld(client, otherDir);
+    for (CGameState* s : {&state, &client}) {
+        s->world.FindKontor(kLender, 0, true)->stock[3] = 100 * 200;
+        s->world.GetMerchant(kLender)->guildMask |= 1u << kTown;
+    }
+    const uint16_t ship = test::AddFleetShip(state, kLender, kTown, "Santa Ana", kShipIdle);
+    ASSERT_EQ(test::AddFleetShip(client, kLender, kTown, "Santa Ana", kShipIdle), ship);
+    const int32_t now = static_cast<int32_t>(state.world.tick);
+    std::vector<Cmd> sent = {
+        Loan(11000, 10000, 1, kLender, kDebtor, 0x12),
+        Cmd(kScheduleAuction, now + 20000, kTown),
+        Cmd(kAuctionShip, ship),
+        Cmd(kSendLandConvoy, Cmd::Pack8(0, kTown, kLender, 1), Cmd::Pack16(10, 40), Cmd::Pack8(0, 0, 3, 0)),
+        Cmd(kBidAtAuction, kLender, 0xFFFF, 2000),
+    };
+    std::vector<int32_t> ids;
+    for (int day = 0; day < 9; ++day) {
+        for (Cmd c : sent) {
+            c.sender = day % 2 ? kLenderSlot : kHostSlot;
+            ExecuteCommand(state, c);
+            ExecuteCommand(client, c);
+        }
+        sent = {Cmd(kSendLandConvoy, Cmd::Pack8(0, kTown, kLender, 0), Cmd::Pack16(1, 0), Cmd::Pack8(0, 0, 3, 0))};
+        test::RunLockstepDay(state, client, ids);
+        ASSERT_EQ(test::SharedGameHash(state), test::SharedGameHash(client)) << "day " << day;
+    }
+}
+
+TEST(BankCommandsGame, LoansWagonsAndAuctionsSavedAndLoadedGoOnAlike) {
+    test::MakeSmallGame(TestSession());
+    CGameState& state = TestState();
+    CWorld& world = state.world;
+    const uint8_t home = world.GetMerchant(0)->homeTown;
+    world.GetMerchant(0)->cash = 500000;
+    world.FindKontor(0, home, true)->stock[3] = 100 * 200;
+    const int32_t now = static_cast<int32_t>(world.tick);
+    for (Cmd c : {Cmd(kGrantLoan, 11000, 0, Cmd::Pack8(0x10, 0x27, 1, 0), Cmd::Pack8(0, 1, home, 0xF2)),
+                  Cmd(kScheduleAuction, now + 20000, home),
+                  Cmd(kSendLandConvoy, Cmd::Pack8(home, (home + 1) % world.GetTownCount(), 0, 1), Cmd::Pack16(10, 40),
+                      Cmd::Pack8(0, 0, 3, 0))}) {
+        c.sender = kHostSlot;
+        ASSERT_TRUE(GameCommandTable().Accepts(state, c)) << GameCommandName(c.id);
+        ExecuteCommand(state, c);
+    }
+    std::unique_ptr<CGameState> loaded = test::ReloadedGame(state);
+    ASSERT_NE(loaded, nullptr);
+    for (CGameState* s : {&state, loaded.get()}) {
+        s->outbox.clear();
+        for (uint32_t t = 0; t < 8 * kTicksPerDay; ++t) {
+            AdvanceTick(*s);
+            s->outbox.clear();
+        }
+    }
+    EXPECT_TRUE(test::SavedGameImage(*loaded) == test::SavedGameImage(state));
+    test::EndSmallGame(TestSession());
+}
+
+} // namespace
