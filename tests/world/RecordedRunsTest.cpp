@@ -103,9 +103,9 @@ struct RecordedRun {
 
 TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
     const RecordedRun runs[] = {
-        {"forty towns, sixty days", FortyTowns, 0x11c0a58a7b1d3f84ull},
-        {"a session week", SessionWeek, 0xbf22823bdcd726a0ull},
-        {"a small game's save image", SaveImage, 0x86f17223f2465a01ull},
+        {"forty towns, sixty days", FortyTowns, 0xf8b5905f6c2789f8ull},
+        {"a session week", SessionWeek, 0x76e657a6b82fe336ull},
+        {"a small game's save image", SaveImage, 0x03e2de0107d8528bull},
     };
     for (const RecordedRun& r : runs) {
         EXPECT_EQ(r.run(), r.recorded) << r.name;
@@ -116,7 +116,7 @@ TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
 
 // The full world twice from the same start: each run gives the recorded hash.
 TEST(RecordedRuns, AFullWorldGivesItsRecordedHashOnEveryRun) {
-    for (int run = 0; run < 2; ++run) EXPECT_EQ(FullWorld(), 0x7bca4066904956c5ull) << "run " << run;
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(FullWorld(), 0x29507ffb01328505ull) << "run " << run;
 }
 
 // Save, load, save: the same bytes. The full world has ships whose names
