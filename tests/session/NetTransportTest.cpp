@@ -314,15 +314,22 @@ TEST(NetTransportFilter, ClientCommandsAreCheckedAgainstTheirTrueSender) {
 // --- Real sockets ---
 
 TEST(NetTransport, HostAndTwoClientsKeepLockstepForThirtyDays) {
+    // Each machine makes the small game as a host, and its towns' planning
+    // queues commands; a joining client takes the host's game as it stands,
+    // so none of them belongs to the network game.
+    auto makeGame = [](CGameSession& s) {
+        test::MakeSmallGame(s);
+        s.State().outbox.clear();
+    };
     auto host = std::make_unique<CGameSession>();
-    test::MakeSmallGame(*host);
+    makeGame(*host);
     host->Network().gamePort = 0;
     host->Network().searchPort = FreeSearchPort();
     ASSERT_EQ(host->HostGame(3, true, "Tres", false), 1);
     std::unique_ptr<CGameSession> clients[2];
     for (auto& c : clients) {
         c = std::make_unique<CGameSession>();
-        test::MakeSmallGame(*c);
+        makeGame(*c);
         c->Network().searchPort = FreeSearchPort();
         ASSERT_EQ(c->StartClient(), 1);
         ASSERT_EQ(c->JoinGame(kLoopback, host->Network().GamePort()), 0);
@@ -357,6 +364,15 @@ TEST(NetTransport, HostAndTwoClientsKeepLockstepForThirtyDays) {
                 return true;
             },
             pump));
+        // What the host's towns planned during the day runs on the host as
+        // it sends it, and on the clients a pass later.
+        PollUntil(
+            [&] {
+                const uint64_t h = test::SharedGameHash(host->State());
+                return host->OutgoingCount() == 0 && test::SharedGameHash(clients[0]->State()) == h &&
+                       test::SharedGameHash(clients[1]->State()) == h;
+            },
+            pump);
         const uint64_t hash = test::SharedGameHash(host->State());
         EXPECT_EQ(test::SharedGameHash(clients[0]->State()), hash);
         ASSERT_EQ(test::SharedGameHash(clients[1]->State()), hash);
