@@ -48,14 +48,6 @@ int ColumnsScrolled(const Grab& before, const Grab& after) {
     return best;
 }
 
-// The row pairs (up to eight) by which `after` shows `before` scrolled down.
-int RowPairsScrolled(const Grab& before, const Grab& after) {
-    int best = 0, bestMatch = 80;
-    for (int n = 1; n <= 8; ++n)
-        if (const int m = ShiftMatch(before, after, 0, n * kRowPairHeight); m > bestMatch) best = n, bestMatch = m;
-    return best;
-}
-
 // The screen point of the middle of map tile (col, row) while the view's
 // top-left tile is (left, top), `top` even.
 std::pair<int, int> TileOnScreen(int col, int row, int left, int top) {
@@ -156,9 +148,9 @@ class TownObjectsOnX : public ProgramOnX {
 protected:
     // A new game with its home town in view, scrolled to the map's top
     // edge and then right from its left edge until `wantLeft` columns are
-    // passed, then down until `wantTop` rows are: the view's top-left tile is
-    // then (m_left, m_top). False when the view did not follow.
-    bool ToTheTopAndRight(int wantLeft, int wantTop = 0) {
+    // passed: the view's top-left tile is then (m_left, 0). False when the
+    // view did not follow.
+    bool ToTheTopAndRight(int wantLeft) {
         std::optional<Grab> town = Await(TownShown);
         if (!town) return false;
         // Held long, the keys run the view to the map's edges; the last of
@@ -188,17 +180,6 @@ protected:
             m_left += n;
             m_grab = after;
         }
-        m_top = 0;
-        while (m_top < wantTop) {
-            Press(XK_Down);
-            if (!Await([&](const Grab& g) { return RowPairsScrolled(*m_grab, g) > 0; }, 10)) return false;
-            std::optional<Grab> after = Settled();
-            if (!after) return false;
-            const int n = RowPairsScrolled(*m_grab, *after);
-            if (n == 0) return false;
-            m_top += 2 * n;
-            m_grab = after;
-        }
         return true;
     }
 
@@ -215,7 +196,7 @@ protected:
         return std::nullopt;
     }
 
-    int m_left = 0, m_top = 0;
+    int m_left = 0;
     std::optional<Grab> m_grab;
 };
 
@@ -234,8 +215,7 @@ TEST_F(TownObjectsOnX, TheHomeTownsBuildingsStandOnItsGrid) {
     ASSERT_TRUE(Start()) << "no menu; " << Log();
     ASSERT_TRUE(StartNewGame()) << "no game screen; " << Log();
     // The town's middle: most of its public buildings lie there.
-    ASSERT_TRUE(ToTheTopAndRight(home->map.startCol - 8, std::max(0, home->map.startRow - 16) & ~1))
-        << "the view did not scroll; " << Log();
+    ASSERT_TRUE(ToTheTopAndRight(home->map.startCol - 8)) << "the view did not scroll; " << Log();
     const TownMapData& map = home->map;
     int checked = 0, covered = 0;
     std::ostringstream bare;
@@ -247,13 +227,13 @@ TEST_F(TownObjectsOnX, TheHomeTownsBuildingsStandOnItsGrid) {
         if (col < 0 || row < 0 || col >= int(map.width) || row >= int(map.height) || map.objects[cell] ||
             !home->grass.count(map.ground[cell] & 0xFFFF))
             continue;
-        const auto [x, y] = TileOnScreen(col, row, m_left, m_top);
+        const auto [x, y] = TileOnScreen(col, row, m_left, 0);
         if (!InView(x, y, 12)) continue;
         ++checked;
         if (Covered(*m_grab, x, y)) ++covered;
         else bare << " type " << p.type << " at " << col << "," << row << " (" << x << "," << y << ")";
     }
-    ASSERT_GE(checked, 10) << "too few of the town's objects in view at " << m_left << ", " << m_top;
+    ASSERT_GE(checked, 10) << "too few of the town's objects in view at column " << m_left;
     EXPECT_GE(covered * 100 / checked, 60) << covered << " of " << checked << " objects shown; bare:" << bare.str();
 }
 
@@ -270,23 +250,13 @@ TEST_F(TownObjectsOnX, TheInformationBoardOpensTheTownInformation) {
     ASSERT_TRUE(ToTheTopAndRight(home->boardCol - 8)) << "the view did not scroll; " << Log();
     const auto [x, y] = TileOnScreen(home->boardCol, home->boardRow, m_left, 0);
     ASSERT_TRUE(InView(x, y, 20)) << "the board lies off the view at " << x << ", " << y;
-    // The board stands on a post: the tallest upright run of what is not
-    // grass near its tile (a flat plot of bare earth beside it is lower).
-    // Its picture need not sit centred on the tile, so look a tile either
-    // side.
-    int bestX = -1, bestTop = 0, bestRun = 0;
-    for (int px = x - kTileWidth; px <= x + kTileWidth; ++px) {
-        int run = 0;
-        for (int py = y + 4; py >= std::max(kViewTop, y - 60); --py) {
-            if (Grass(m_grab->At(px, py))) {
-                if (run > 0) break;
-                continue;
-            }
-            if (++run > bestRun) bestRun = run, bestX = px, bestTop = py;
-        }
-    }
-    ASSERT_GT(bestRun, 20) << "no board drawn above its tile at " << x << ", " << y;
-    const int postX = bestX, postY = bestTop + bestRun / 3;
+    // The board stands on a post: the middle of what is not grass above its
+    // tile.
+    long sx = 0, sy = 0, n = 0;
+    for (int py = std::max(kViewTop, y - 48); py <= y + 4; ++py)
+        for (int px = x - 14; px <= x + 14; ++px)
+            if (!Grass(m_grab->At(px, py))) sx += px, sy += py, ++n;
+    ASSERT_GT(n, 20) << "no board drawn above its tile at " << x << ", " << y;
     const Grab before = *m_grab;
     auto parchment = [](const uint8_t* p) { return p[0] > 150 && p[0] > p[2] + 30 && p[1] > p[2]; };
     auto parchmentShare = [&](const Grab& g) {
@@ -295,10 +265,10 @@ TEST_F(TownObjectsOnX, TheInformationBoardOpensTheTownInformation) {
             for (int px = 180; px < 380; px += 3, ++all) hits += parchment(g.At(px, py));
         return hits * 100 / all;
     };
-    Move(postX, postY);
-    Click(postX, postY);
+    Move(int(sx / n), int(sy / n));
+    Click(int(sx / n), int(sy / n));
     std::optional<Grab> shown = Await([&](const Grab& g) { return parchmentShare(g) > 60; }, 15);
-    ASSERT_TRUE(shown) << "no town information after a click at " << postX << ", " << postY
+    ASSERT_TRUE(shown) << "no town information after a click at " << sx / n << ", " << sy / n
                        << " (parchment share before " << parchmentShare(before) << "); " << Log();
     EXPECT_LT(parchmentShare(before), 30);
     EXPECT_TRUE(m_program.Running()) << Log();
