@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "YardWorld.h"
+#include "kit/CommandRun.h"
 #include "kit/Lockstep.h"
 #include "kit/Reload.h"
 #include "kit/SmallGame.h"
@@ -72,16 +73,7 @@ protected:
         return parts[0] + parts[1] + parts[2];
     }
 
-    bool Run(Cmd cmd, int32_t slot = kHostSlot) {
-        cmd.sender = slot;
-        const bool accepted = GameCommandTable().Accepts(state, cmd);
-        const uint64_t before = test::HashState(state);
-        ExecuteCommand(state, cmd);
-        if (!accepted) {
-            EXPECT_EQ(test::HashState(state), before) << GameCommandName(cmd.id) << " refused yet changed";
-        }
-        return accepted;
-    }
+    bool Run(Cmd cmd, int32_t slot = kHostSlot) { return test::RunCommandFrom(state, cmd, slot); }
 
     // A loan from merchant to merchant in town 1: `sum` now, `repay` back
     // after `weeks`, offer slot and interest class in one byte.

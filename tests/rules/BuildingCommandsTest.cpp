@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "WallWorld.h"
+#include "kit/CommandRun.h"
 #include "kit/SmallGame.h"
 #include "kit/StateHash.h"
 #include "rules/Auctions.h"
@@ -46,16 +47,7 @@ protected:
         state.world.FindKontor(kPlayer, 0, true);
     }
 
-    bool Run(Cmd cmd, int32_t slot = kHostSlot) {
-        cmd.sender = slot;
-        const bool accepted = GameCommandTable().Accepts(state, cmd);
-        const uint64_t before = test::HashState(state);
-        ExecuteCommand(state, cmd);
-        if (!accepted) {
-            EXPECT_EQ(test::HashState(state), before) << GameCommandName(cmd.id) << " refused yet changed";
-        }
-        return accepted;
-    }
+    bool Run(Cmd cmd, int32_t slot = kHostSlot) { return test::RunCommandFrom(state, cmd, slot); }
 
     // A finished building of the merchant's office at the cell, standing on
     // the grid.

@@ -3,6 +3,7 @@
 // talks, travellers, the travelling trader's goods and the informant's map
 // pieces. A merchant deals only for himself; a forged deal changes nothing.
 
+#include "kit/CommandRun.h"
 #include "kit/Lockstep.h"
 #include "kit/Reload.h"
 #include "rules/Tick.h"
@@ -89,12 +90,7 @@ class TavernCommands : public ::testing::Test {
 protected:
     void SetUp() override { MakeTavernTestWorld(state); }
 
-    bool Run(Cmd cmd, int32_t slot = kDealerSlot) {
-        cmd.sender = slot;
-        const bool accepted = GameCommandTable().Accepts(state, cmd);
-        ExecuteCommand(state, cmd);
-        return accepted;
-    }
+    bool Run(Cmd cmd, int32_t slot = kDealerSlot) { return test::RunCommandFrom(state, cmd, slot); }
     void ExpectRefused(const Cmd& cmd, int32_t slot, const std::string& what) {
         const uint64_t before = test::SharedGameHash(state);
         EXPECT_FALSE(Run(cmd, slot)) << what;

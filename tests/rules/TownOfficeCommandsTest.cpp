@@ -7,6 +7,7 @@
 
 #include "VoteKit.h"
 #include "battles/TownGuard.h"
+#include "kit/CommandRun.h"
 #include "kit/Lockstep.h"
 #include "rules/CouncilSessions.h"
 #include "rules/Elections.h"
@@ -43,12 +44,7 @@ protected:
     }
 
     // Runs the command as sent from `slot`; whether it was accepted.
-    bool Run(Cmd cmd, int32_t slot = kHostSlot) {
-        cmd.sender = slot;
-        const bool accepted = GameCommandTable().Accepts(state, cmd);
-        ExecuteCommand(state, cmd);
-        return accepted;
-    }
+    bool Run(Cmd cmd, int32_t slot = kHostSlot) { return test::RunCommandFrom(state, cmd, slot); }
     // Runs a command that must be refused and checks that nothing changed.
     void ExpectRefused(const Cmd& cmd, int32_t slot, const std::string& what) {
         const uint64_t before = test::SharedGameHash(state);
