@@ -5,6 +5,8 @@
 // a game starts with or a change of residents brings, and the plunder of a
 // town. Each takes the game state and a town index the caller has checked.
 
+#include "world/Town.h"
+
 #include <cstdint>
 
 namespace velmora {
@@ -22,8 +24,9 @@ inline constexpr uint32_t kAfterSiegeBase = 10240;
 // A town plundered this recently, or besieged now, keeps the prince from
 // besieging its neighbours.
 inline constexpr uint32_t kTroubledTicks = 7167;
-// The town's second flag word bit without which no siege starts.
-inline constexpr uint32_t kSiegeWallsFlag = 0x100;
+// No siege starts before a town without walls: the town's walls flag (its
+// first ring stands).
+inline constexpr uint32_t kSiegeWallsFlag = TownBuildings::kTownWall;
 inline constexpr int kLeastDefenceBuildings = 3;
 // A town plundered can be plundered again after this many days.
 inline constexpr uint32_t kPlunderRestDays = 14;
