@@ -1,5 +1,6 @@
 #include "rules/BankDeals.h"
 
+#include "common/Saturating.h"
 #include "rules/EventDispatch.h"
 #include "rules/LandWagons.h"
 #include "sim/GameCommand.h"
@@ -18,10 +19,6 @@ namespace velmora {
 namespace {
 
 using Cmd = CGameCommand;
-
-int32_t CashAfterLoan(int32_t cash, int64_t change) {
-    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{cash} + change, INT32_MIN, INT32_MAX));
-}
 
 CMerchant* LoanParty(CGameState& state, uint8_t byte) {
     return byte < state.world.GetMerchantCount() ? state.world.GetMerchant(byte) : nullptr;
@@ -61,7 +58,7 @@ void GrantLoan(CGameState& state, const CGameCommand& cmd) {
         LenderSlot& taken = slot < 3 ? town->creditOffers[slot] : town->borrowerRequests[slot - 3u];
         taken.bytes[4] = taken.bytes[5] = 0;
     }
-    if (to) to->cash = CashAfterLoan(to->cash, sum);
+    if (to) AddSaturated(to->cash, sum);
     if (from) from->LendMoney(townIndex, interestClass, sum);
 }
 
@@ -72,10 +69,10 @@ bool SettleLoanEarly(CGameState& state, uint16_t event, uint16_t debtor) {
         return false;
     const int64_t owed = ev->I32At(loan::kRepayment);
     CMerchant& payer = *state.world.GetMerchant(debtor);
-    payer.cash = CashAfterLoan(payer.cash, -owed);
+    AddSaturated(payer.cash, -owed);
     ev->SetU8At(loan::kDebtor, loan::kNobody);
     if (CMerchant* lender = LoanParty(state, ev->U8At(loan::kLender))) {
-        lender->cash = CashAfterLoan(lender->cash, owed);
+        AddSaturated(lender->cash, owed);
         ev->SetU8At(loan::kLender, loan::kNobody);
     }
     return true;

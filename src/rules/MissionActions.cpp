@@ -8,6 +8,7 @@
 // the same script and skips the building, so the game sees it once.
 
 #include "common/Goods.h"
+#include "common/Saturating.h"
 #include "rules/Burglary.h"
 #include "rules/ControlEvent.h"
 #include "rules/MissionScript.h"
@@ -62,10 +63,6 @@ constexpr int kCivicReputation = 1;
 int32_t ActionLow16(int32_t v) { return static_cast<int32_t>(static_cast<uint16_t>(static_cast<uint32_t>(v))); }
 uint8_t ActionLow8(int32_t v) { return static_cast<uint8_t>(static_cast<uint32_t>(v)); }
 int32_t ActionWrapAdd(int32_t a, int64_t b) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(a + b))); }
-int32_t ActionSaturate(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
 
 // Whether this machine builds the commands only one machine may build.
 bool BuildsOnce(const CGameState& state) { return state.seat.IsHost(); }
@@ -82,15 +79,15 @@ int32_t MoveStock(int32_t& stock, int32_t units, int good) {
     int64_t moved = 0;
     if (a >= 0) {
         moved = a;
-        stock = ActionSaturate(int64_t{stock} + a);
+        stock = Saturate32(int64_t{stock} + a);
     } else if (stock < -a) {
         moved = stock;
         stock = 0;
     } else {
         moved = -a;
-        stock = ActionSaturate(int64_t{stock} + a);
+        stock = Saturate32(int64_t{stock} + a);
     }
-    return ActionSaturate(moved / unit);
+    return Saturate32(moved / unit);
 }
 
 // ---------------------------------------------------------------------------
@@ -132,7 +129,7 @@ BurnCell PickBurnable(const CGameState& state, const CTown& town, int32_t n) {
 int32_t FireSize(const CTown& town) {
     const int64_t population = town.population;
     const bool fewWells = int64_t{town.wells} * 5000 < population * 8;
-    return ActionSaturate(population / (fewWells ? kFewWellsFireSize : kWellsFireSize));
+    return Saturate32(population / (fewWells ? kFewWellsFireSize : kWellsFireSize));
 }
 
 void QueueFire(CGameState& state, uint8_t t, const CTown& town, BurnCell at) {
@@ -163,7 +160,7 @@ void SetHull(CMissionRun& run) {
         done = 0;
         return;
     }
-    s->hull = ActionSaturate(int64_t{percent} * s->maxHull / 100);
+    s->hull = Saturate32(int64_t{percent} * s->maxHull / 100);
     s->SetChangedFlags(ships, kShipChangedHull);
     done = 1;
 }
@@ -177,11 +174,11 @@ void ChangeShipCargo(CMissionRun& run) {
     int64_t a = int64_t{units} * unit;
     int32_t& held = s->cargo[good];
     if (a < 0) {
-        held = ActionSaturate(std::max<int64_t>(0, int64_t{held} + a));
+        held = Saturate32(std::max<int64_t>(0, int64_t{held} + a));
     } else {
         // Only the free room, in whole units.
         a = std::max<int64_t>(0, std::min<int64_t>(a, s->RecountLoad()));
-        held = ActionSaturate(int64_t{held} + a - a % unit);
+        held = Saturate32(int64_t{held} + a - a % unit);
     }
     s->RecountCargo();
     s->SetChangedFlags(run.State().ships, kShipChangedCargo);
@@ -436,7 +433,7 @@ void RunOwnerAction(CMissionRun& run, uint8_t op) {
             run.Fault();
             return;
         }
-        office->extraLoad = ActionSaturate(int64_t{office->extraLoad} + int64_t{GoodTradeUnit(good)} * units);
+        office->extraLoad = Saturate32(int64_t{office->extraLoad} + int64_t{GoodTradeUnit(good)} * units);
         return;
     }
     case 230: {

@@ -4,6 +4,7 @@
 #include "rules/PrinceDealings.h"
 
 #include "battles/TownGuard.h"
+#include "common/Saturating.h"
 #include "rules/TownGuardDay.h"
 #include "ships/Ship.h"
 #include "ships/ShipManager.h"
@@ -51,7 +52,6 @@ CLetter ContractLetter(uint8_t type, uint32_t home, const CSupplyContract& c) {
     return l;
 }
 
-int32_t Saturated(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 } // namespace
 
@@ -100,8 +100,8 @@ int32_t SellGoodsToPrince(CGameState& state, uint32_t town, uint16_t merchant, i
     });
     if (delivered == 0) return 0;
     const int64_t paid = int64_t{price} * delivered;
-    m->cash = Saturated(int64_t{m->cash} + paid);
-    m->accounts[kAccOwnSales] = Saturated(int64_t{m->accounts[kAccOwnSales]} + paid);
+    AddSaturated(m->cash, paid);
+    AddSaturated(m->accounts[kAccOwnSales], paid);
     world.GetTownGuard(town)->AddGoodsCredit(good, delivered);
     return delivered;
 }

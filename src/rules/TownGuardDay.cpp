@@ -4,6 +4,7 @@
 #include "rules/TownGuardDay.h"
 
 #include "battles/TownGuard.h"
+#include "common/Saturating.h"
 #include "sim/GameCommand.h"
 #include "ships/Captain.h"
 #include "ships/Convoy.h"
@@ -128,10 +129,8 @@ void OfferSupplyContract(CGameState& state, uint32_t besieged) {
 int64_t ModOrZero(int64_t a, int64_t b) { return b == 0 ? 0 : a % b; }
 
 void PayMerchant(CMerchant& m, int64_t amount, int account) {
-    const int64_t cash = std::clamp<int64_t>(int64_t{m.cash} + amount, INT32_MIN, INT32_MAX);
-    const int64_t booked = std::clamp<int64_t>(int64_t{m.accounts[static_cast<size_t>(account)]} + amount, INT32_MIN, INT32_MAX);
-    m.cash = static_cast<int32_t>(cash);
-    m.accounts[static_cast<size_t>(account)] = static_cast<int32_t>(booked);
+    AddSaturated(m.cash, amount);
+    AddSaturated(m.accounts[static_cast<size_t>(account)], amount);
 }
 
 } // namespace
