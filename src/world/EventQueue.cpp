@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace velmora {
 
@@ -20,13 +21,18 @@ uint16_t CEventQueue::ScheduleIndex(uint32_t dueTick) {
         return kNoEvent;
     const uint16_t i = m_pool.Alloc();
     if (i == kNoIndex) return kNoEvent;
-    if (m_attach.size() < m_pool.Size()) m_attach.resize(m_pool.Size());
-    CEvent& e = Rec(i);
-    e.next = m_head;
-    m_head = i;
-    e.dueTick = dueTick;
-    if (m_ordered) PlaceHead(false);
-    else Resort();
+    if (m_attach.size() < m_pool.Size()) {
+        m_attach.resize(m_pool.Size());
+        m_order.Fit(m_pool.Size());
+    }
+    Rec(i).dueTick = dueTick;
+    if (m_ordered) {
+        PlaceNew(i);
+    } else {
+        Rec(i).next = m_head;
+        m_head = i;
+        Resort();
+    }
     return i;
 }
 
@@ -37,49 +43,59 @@ CEvent* CEventQueue::Schedule(uint32_t dueTick) {
 
 void CEventQueue::Resort() {
     if (m_head >= m_pool.Size()) return;
-    const bool placed = m_ordered && m_firstPlaced < m_placed.size() && m_placed[m_firstPlaced].index == m_head;
-    if (placed || RebuildOrder()) PlaceHead(true);
+    if (m_ordered || RebuildOrder()) PlaceHead();
     else WalkHeadIn();
 }
 
-void CEventQueue::PlaceHead(bool placed) {
+void CEventQueue::LinkBehind(uint16_t index, uint16_t before) {
+    CEvent& prev = Rec(before == EventOrder::kNone ? m_head : before);
+    Rec(index).next = prev.next < m_pool.Size() ? prev.next : kNoEvent;
+    prev.next = index;
+}
+
+void CEventQueue::PlaceNew(uint16_t index) {
+    const uint16_t size = m_pool.Size();
+    CEvent& rec = Rec(index);
+    if (m_head >= size) {
+        rec.next = m_head;
+        m_head = index;
+        return;
+    }
+    CEvent& head = Rec(m_head);
+    if (rec.dueTick < head.dueTick) {
+        // It heads the list. The record it went before heads it no more, so
+        // its tick (which may have changed while it ran) must be in order
+        // with the records after it.
+        const uint16_t old = m_head;
+        rec.next = old;
+        m_head = index;
+        if (head.next < size && Rec(head.next).dueTick < head.dueTick) DropOrder();
+        else m_order.InsertFirst(old, head.dueTick);
+        return;
+    }
+    // Behind every record due at or before it, the head among them.
+    LinkBehind(index, m_order.Insert(index, rec.dueTick));
+}
+
+void CEventQueue::PlaceHead() {
     const uint16_t size = m_pool.Size();
     const uint16_t p = m_head;
     CEvent& rec = Rec(p);
-    // The array must hold the list as it stands: the record after the head
-    // at its front (or after the head's own entry).
-    const size_t after = m_firstPlaced + (placed ? 1 : 0);
+    // The tree must hold the list as it stands: the record after the head
+    // first.
     const bool alone = rec.next >= size;
-    if (alone ? after != m_placed.size() : after >= m_placed.size() || m_placed[after].index != rec.next) {
-        if (RebuildOrder()) PlaceHead(true);
+    if (alone ? !m_order.Empty() : m_order.First() != rec.next) {
+        if (RebuildOrder()) PlaceHead();
         else WalkHeadIn();
         return;
     }
-    if (alone || rec.dueTick < Rec(rec.next).dueTick) {
-        // It stays at the head.
-        if (placed) {
-            m_placed[m_firstPlaced].due = rec.dueTick;
-            return;
-        }
-        PushFrontPlaced({rec.dueTick, p});
-        // The record it went before heads the list no more, so its tick must
-        // be in order with the records after it.
-        if (alone) return;
-        Placed& second = m_placed[m_firstPlaced + 1];
-        second.due = Rec(second.index).dueTick;
-        if (m_firstPlaced + 2 < m_placed.size() && m_placed[m_firstPlaced + 2].due < second.due) DropOrder();
-        return;
-    }
-    if (placed) PopFrontPlaced();
-    m_head = rec.next;
+    if (alone || rec.dueTick < Rec(rec.next).dueTick) return; // it stays at the head
+    m_head = m_order.PopFirst();
     // Behind every record due at or before it; the new head is one of them.
-    const auto first = m_placed.begin() + static_cast<std::ptrdiff_t>(m_firstPlaced + 1);
-    const auto at = std::upper_bound(first, m_placed.end(), rec.dueTick,
-                                     [](uint32_t due, const Placed& q) { return due < q.due; });
-    CEvent& before = Rec(std::prev(at)->index);
-    rec.next = before.next < size ? before.next : kNoEvent;
-    before.next = p;
-    m_placed.insert(at, Placed{rec.dueTick, p});
+    LinkBehind(p, m_order.Insert(p, rec.dueTick));
+    // The next run compares its record with the one after it: with many
+    // events waiting, that record has long left the cache.
+    if (m_order.First() < size) __builtin_prefetch(&Rec(m_order.First()));
 }
 
 void CEventQueue::WalkHeadIn() {
@@ -96,48 +112,25 @@ void CEventQueue::WalkHeadIn() {
 
 bool CEventQueue::RebuildOrder() {
     DropOrder();
-    bool inOrder = true;
+    m_rebuild.clear();
+    bool inOrder = true, head = true;
     m_pool.ForEachInChain(m_head, &CEvent::next, [&](uint16_t i, const CEvent& e) {
         // The head's tick may be changing while it runs; from the second
         // record on the list must be in order.
-        if (m_placed.size() >= 2 && e.dueTick < m_placed.back().due) inOrder = false;
-        m_placed.push_back({e.dueTick, i});
+        if (std::exchange(head, false)) return;
+        if (!m_rebuild.empty() && e.dueTick < m_rebuild.back().due) inOrder = false;
+        m_rebuild.push_back({i, e.dueTick});
     });
-    if (!inOrder) {
-        DropOrder();
-        return false;
-    }
+    if (!inOrder) return false;
+    m_order.Fit(m_pool.Size());
+    m_order.Build(m_rebuild);
     m_ordered = true;
     return true;
 }
 
 void CEventQueue::DropOrder() {
-    m_placed.clear();
-    m_firstPlaced = 0;
+    m_order.Clear();
     m_ordered = false;
-}
-
-void CEventQueue::PushFrontPlaced(Placed p) {
-    // Room before the front, as much as the array holds, so that events
-    // scheduled before all others cost no more than those behind.
-    if (m_firstPlaced == 0) {
-        const size_t room = std::max<size_t>(16, m_placed.size());
-        m_placed.insert(m_placed.begin(), room, Placed{});
-        m_firstPlaced = room;
-    }
-    m_placed[--m_firstPlaced] = p;
-}
-
-void CEventQueue::PopFrontPlaced() {
-    ++m_firstPlaced;
-    const size_t live = m_placed.size() - m_firstPlaced;
-    if (live == 0) {
-        m_placed.clear();
-        m_firstPlaced = 0;
-    } else if (m_firstPlaced > 64 && m_firstPlaced > live) {
-        m_placed.erase(m_placed.begin(), m_placed.begin() + static_cast<std::ptrdiff_t>(m_firstPlaced));
-        m_firstPlaced = 0;
-    }
 }
 
 CEvent* CEventQueue::GetEvent(uint32_t index) { return m_pool.Get(index); }
@@ -158,9 +151,13 @@ void CEventQueue::FreeHeadRecord() {
     m_head = e.next;
     e.type = kFreeEventType;
     m_pool.Free(i);
-    if (m_ordered) {
-        if (m_firstPlaced < m_placed.size() && m_placed[m_firstPlaced].index == i) PopFrontPlaced();
-        else DropOrder();
+    if (!m_ordered) return;
+    // The record after it leaves the tree to head the list.
+    if (m_head >= m_pool.Size() ? !m_order.Empty() : m_order.First() != m_head) {
+        DropOrder();
+    } else if (!m_order.Empty()) {
+        m_order.PopFirst();
+        if (m_order.First() < m_pool.Size()) __builtin_prefetch(&Rec(m_order.First()));
     }
 }
 
@@ -328,8 +325,7 @@ void CEventQueue::Clear() {
     m_attach.clear();
     m_head = kNoEvent;
     m_dispatching = 0;
-    m_placed.clear();
-    m_firstPlaced = 0;
+    m_order.Clear();
     m_ordered = true;
 }
 

@@ -10,16 +10,17 @@
 // Records never move: the pool grows by 128 in new chunks, so a handler may
 // hold its record while it schedules further events.
 //
-// Beside the saved list the queue keeps the same list as an array of due
-// ticks in run order, so that a record finds its place by binary search
-// instead of a walk past every waiting record. A record's due tick changes
-// only while it heads the list (the running event); every other record is
-// due at the tick the array holds. The array is rebuilt from the list after a
-// load, and the walk takes over while the list is out of order (which only a
+// Beside the saved list the queue keeps the records after the head in a
+// search tree by due tick (EventOrder.h), so that a record finds its place
+// without a walk past every waiting record. A record's due tick changes only
+// while it heads the list (the running event); every other record is due at
+// the tick the tree holds. The tree is rebuilt from the list after a load,
+// and the walk takes over while the list is out of order (which only a
 // damaged save or a handler breaking the rules can cause).
 
 #include "common/Pool.h"
 #include "world/Event.h"
+#include "world/EventOrder.h"
 
 #include <array>
 #include <cstddef>
@@ -202,27 +203,23 @@ private:
     };
 
     using EventPool = Pool<CEvent, &CEvent::next>;
-    // A record of the time list and the due tick it was sorted in by.
-    struct Placed {
-        uint32_t due;
-        uint16_t index;
-    };
     CEvent& Rec(uint16_t i) { return m_pool[i]; }
     const CEvent& Rec(uint16_t i) const { return m_pool[i]; }
     void FreeHeadRecord();
     bool SavesResultList(uint16_t index) const;
     void MoveToHead(uint16_t index);
-    // Sorts the head record in by binary search; `placed` says whether the
-    // array holds it already (at its front).
-    void PlaceHead(bool placed);
-    // The walk along the list, while the array is not in use.
+    // Sorts a record not yet in the list in by the tree.
+    void PlaceNew(uint16_t index);
+    // Sorts the head record in by the tree, after its tick changed.
+    void PlaceHead();
+    // Links `index` into the list behind `before` (the head when none).
+    void LinkBehind(uint16_t index, uint16_t before);
+    // The walk along the list, while the tree is not in use.
     void WalkHeadIn();
-    // Rebuilds the array from the list; false (the array unused) when the
+    // Rebuilds the tree from the list; false (the tree unused) when the
     // records after the head are out of order.
     bool RebuildOrder();
     void DropOrder();
-    void PushFrontPlaced(Placed p);
-    void PopFrontPlaced();
     void DropAttachments(uint16_t index);
     void RepairElections();
     bool LoadInto(ByteReader& r, uint32_t version, std::string* error, const MissionLoad* missions);
@@ -236,10 +233,9 @@ private:
     std::vector<Attachment> m_attach;
     int m_dispatching = 0;
     uint16_t m_head = kNoEvent;
-    // The time list in run order from m_firstPlaced on (the head first), while
-    // m_ordered; the slots before m_firstPlaced are spent.
-    std::vector<Placed> m_placed;
-    size_t m_firstPlaced = 0;
+    // The records after the head, in list order, while m_ordered.
+    EventOrder m_order;
+    std::vector<EventOrder::Entry> m_rebuild; // RebuildOrder's scratch
     bool m_ordered = true;
 };
 

@@ -561,52 +561,62 @@ struct WalkedOrder {
 
 // Records rescheduled, run, dropped and scheduled from inside a run (also
 // before the running record, and after it changed its own tick) keep the
-// order of the walk, through a save and load too.
+// order of the walk, through a save and load too: a short queue with ticks
+// spread wide, and a long one crowded onto few ticks, so that many records
+// share a tick and the search tree runs deep.
 TEST(EventQueueOrder, RunsInTheOrderOfTheWalk) {
-    CEventQueue q;
-    WalkedOrder walked{q, {}};
-    struct {
-        uint32_t state = 7;
-        uint32_t Next(uint32_t below) {
-            state = state * 1103515245u + 12345u;
-            return (state >> 8) % below;
+    const struct {
+        int records;
+        uint32_t spread; // ticks the first records and the later ones spread over
+        int steps;
+    } cases[] = {{300, 600, 6000}, {3000, 40, 3000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.records);
+        CEventQueue q;
+        WalkedOrder walked{q, {}};
+        struct {
+            uint32_t state = 7;
+            uint32_t Next(uint32_t below) {
+                state = state * 1103515245u + 12345u;
+                return (state >> 8) % below;
+            }
+        } f;
+        uint32_t now = 1000;
+        auto schedule = [&](uint32_t due) {
+            const uint16_t i = q.ScheduleIndex(due);
+            CEvent* e = q.GetEvent(i);
+            e->type = f.Next(3) == 0 ? EREIGNIS_STADTFEST : EREIGNIS_KREDITE;
+            e->params = {};
+            walked.Schedule(i);
+        };
+        for (int k = 0; k < c.records; ++k) schedule(now + f.Next(c.spread));
+        for (int step = 0; step < c.steps; ++step) {
+            SCOPED_TRACE(step);
+            const uint32_t what = f.Next(100);
+            if (what < 15) {
+                schedule(now + f.Next(f.Next(2) ? 8 : c.spread + c.spread / 3));
+            } else if (what < 96 && q.Head() < q.Capacity()) {
+                // The head runs: it may move its own tick, schedule others
+                // meanwhile, and then is kept or freed.
+                const uint16_t head = q.Head();
+                CEvent& ev = *q.GetEvent(head);
+                const uint32_t wasDue = ev.dueTick;
+                now = std::max(now, wasDue);
+                if (f.Next(2)) ev.dueTick = wasDue + f.Next(c.spread * 2 / 3);
+                if (f.Next(10) == 0) schedule(f.Next(4) == 0 ? ev.dueTick - std::min<uint32_t>(ev.dueTick, 3) : now);
+                const bool keep = f.Next(5) != 0;
+                q.SettleRun(head, keep, wasDue, now);
+                walked.Settle(head, keep);
+            } else if (what < 97) {
+                walked.RemoveType(EREIGNIS_STADTFEST);
+                q.RemoveAllOfType(EREIGNIS_STADTFEST);
+            } else {
+                ByteWriter w;
+                q.Save(w);
+                ByteReader r(w.Data());
+                ASSERT_TRUE(q.Load(r, 133));
+            }
+            ASSERT_EQ(q.PendingIndices(), walked.list);
         }
-    } f;
-    uint32_t now = 1000;
-    auto schedule = [&](uint32_t due) {
-        const uint16_t i = q.ScheduleIndex(due);
-        CEvent* e = q.GetEvent(i);
-        e->type = f.Next(3) == 0 ? EREIGNIS_STADTFEST : EREIGNIS_KREDITE;
-        e->params = {};
-        walked.Schedule(i);
-    };
-    for (int k = 0; k < 300; ++k) schedule(now + f.Next(600));
-    for (int step = 0; step < 6000; ++step) {
-        SCOPED_TRACE(step);
-        const uint32_t what = f.Next(100);
-        if (what < 15) {
-            schedule(now + f.Next(f.Next(2) ? 8 : 800));
-        } else if (what < 96 && q.Head() < q.Capacity()) {
-            // The head runs: it may move its own tick, schedule others
-            // meanwhile, and then is kept or freed.
-            const uint16_t head = q.Head();
-            CEvent& ev = *q.GetEvent(head);
-            const uint32_t wasDue = ev.dueTick;
-            now = std::max(now, wasDue);
-            if (f.Next(2)) ev.dueTick = wasDue + f.Next(400);
-            if (f.Next(10) == 0) schedule(f.Next(4) == 0 ? ev.dueTick - std::min<uint32_t>(ev.dueTick, 3) : now);
-            const bool keep = f.Next(5) != 0;
-            q.SettleRun(head, keep, wasDue, now);
-            walked.Settle(head, keep);
-        } else if (what < 97) {
-            walked.RemoveType(EREIGNIS_STADTFEST);
-            q.RemoveAllOfType(EREIGNIS_STADTFEST);
-        } else {
-            ByteWriter w;
-            q.Save(w);
-            ByteReader r(w.Data());
-            ASSERT_TRUE(q.Load(r, 133));
-        }
-        ASSERT_EQ(q.PendingIndices(), walked.list);
     }
 }
