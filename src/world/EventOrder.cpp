@@ -34,17 +34,17 @@ uint16_t EventOrder::Insert(uint16_t index, uint32_t due) {
     const uint32_t priority = Priority(index);
     uint16_t before = kNone;
     bool spine = true;
-    // Down to the first node the new one outranks.
+    // Down to the first node the new one outranks. The way left or right is
+    // chosen without a jump: it follows the ticks, which no branch predictor
+    // can guess.
     uint16_t* link = &m_root;
     while (*link != kNone && Priority(*link) > priority) {
-        Node& n = m_nodes[*link];
-        if (due < n.due) {
-            link = &n.left;
-            spine = false;
-        } else {
-            before = *link;
-            link = &n.right;
-        }
+        const uint16_t t = *link;
+        Node& n = m_nodes[t];
+        const bool left = due < n.due;
+        before = left ? before : t;
+        spine = spine && !left;
+        link = left ? &n.left : &n.right;
     }
     // The new node takes a place on the right spine only when the way down
     // never turned left.
@@ -57,16 +57,12 @@ uint16_t EventOrder::Insert(uint16_t index, uint32_t due) {
     uint16_t* right = &x.right;
     for (uint16_t t = *link; t != kNone;) {
         Node& n = m_nodes[t];
-        if (n.due <= due) {
-            before = t;
-            *left = t;
-            left = &n.right;
-            t = n.right;
-        } else {
-            *right = t;
-            right = &n.left;
-            t = n.left;
-        }
+        const bool toLeft = n.due <= due;
+        before = toLeft ? t : before;
+        uint16_t** side = toLeft ? &left : &right;
+        **side = t;
+        *side = toLeft ? &n.right : &n.left;
+        t = toLeft ? n.right : n.left;
     }
     *left = kNone;
     *right = kNone;
