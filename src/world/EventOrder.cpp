@@ -5,9 +5,9 @@ namespace velmora {
 // m_stack holds the right spine of the tree (the root first, the last
 // record at its end) once a walk down the spine found it; it is emptied by
 // every change that may move the spine, and by the first record sorted into
-// an empty tree. Most records are sorted in behind all others (a record
-// that runs again a while later, or Build's records in order), and those
-// take their place from the spine's end in a few steps.
+// an empty tree. A record sorted in behind all others (each of Build's, or
+// one put off past every other) takes its place from the spine's end in a
+// few steps.
 
 uint16_t EventOrder::Insert(uint16_t index, uint32_t due) {
     if (m_root != kNone) {

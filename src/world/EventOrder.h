@@ -11,7 +11,9 @@
 // order and nothing else.
 //
 // Nodes live in an array indexed like the event pool, so nothing is
-// allocated while the world runs once the array has its size.
+// allocated while the world runs once the array has its size. A record
+// sorted in behind all others takes its place from the end of the right
+// spine in a few steps.
 
 #include <cstddef>
 #include <cstdint>
@@ -60,7 +62,8 @@ private:
     static uint32_t Priority(uint16_t index) { return index * 2654435761u; }
 
     std::vector<Node> m_nodes;
-    std::vector<uint16_t> m_stack; // Build's right spine
+    // The right spine, the root first, while known (EventOrder.cpp).
+    std::vector<uint16_t> m_stack;
     uint16_t m_root = kNone;
     uint16_t m_first = kNone;
 };
