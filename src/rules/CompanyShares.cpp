@@ -1,5 +1,6 @@
 #include "rules/CompanyShares.h"
 
+#include "common/Saturating.h"
 #include "rules/EventDispatch.h"
 #include "sim/GameState.h"
 #include "world/Event.h"
@@ -27,13 +28,10 @@ constexpr uint32_t kDividendLoanTerm = 20 * kTicksPerDay;
 // The owner may issue shares again a week after the last trade on the market.
 constexpr uint32_t kShareIssueSpacing = 7 * kTicksPerDay;
 
-int32_t ShareClampToI32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
-void ShareAddSaturated(int32_t& to, int64_t amount) { to = ShareClampToI32(int64_t{to} + amount); }
 
 void BookShareMoney(CMerchant& m, int64_t amount, int account) {
-    ShareAddSaturated(m.cash, amount);
-    ShareAddSaturated(m.accounts[static_cast<size_t>(account)], amount);
+    AddSaturated(m.cash, amount);
+    AddSaturated(m.accounts[static_cast<size_t>(account)], amount);
 }
 
 bool IsShareEventRecord(const CEvent* e) { return e && e->type == EREIGNIS_ANTEILE; }
@@ -88,8 +86,8 @@ void BuyFromMarket(CGameState& state, const ShareTrade& t, CMerchant& company, C
     market->SetU8At(kShareAvailable, static_cast<uint8_t>(std::max(0, market->U8At(kShareAvailable) - n)));
     market->SetU32At(kShareLastTrade, state.world.tick);
     const uint32_t refValue = market->U32At(kShareRefValue);
-    buyer.cash = ShareClampToI32(int64_t{buyer.cash} - price);
-    ShareAddSaturated(buyer.accounts[kSharePurchasesAccount], price);
+    buyer.cash = Saturate32(int64_t{buyer.cash} - price);
+    AddSaturated(buyer.accounts[kSharePurchasesAccount], price);
     if (t.buyer == t.company) return; // shares bought back
     if (CEvent* held = FindShareBlock(state, t.company, t.buyer)) {
         held->SetU8At(kShareCount, static_cast<uint8_t>(held->U8At(kShareCount) + n));
@@ -153,8 +151,8 @@ void PayShareDividend(CGameState& state, uint16_t index, CEvent& ev) {
     int32_t h = 0;
     if (g > 0) {
         // A large growth on many shares passes 32 bits.
-        h = ShareClampToI32(count * g / 400);
-        ShareAddSaturated(company.accounts[kSharePurchasesAccount], h);
+        h = Saturate32(count * g / 400);
+        AddSaturated(company.accounts[kSharePurchasesAccount], h);
         if (company.cash >= h) {
             company.cash -= h;
             CLetter l;
@@ -202,7 +200,7 @@ void PayShareDividend(CGameState& state, uint16_t index, CEvent& ev) {
             l.key = company.homeTown;
             l.SetU16At(8, companyIndex);
             l.SetU16At(10, static_cast<uint16_t>(count));
-            l.SetU32At(12, static_cast<uint32_t>(ShareClampToI32(g)));
+            l.SetU32At(12, static_cast<uint32_t>(Saturate32(g)));
             state.letters.PostLetter(holderIndex, l);
         }
     }
@@ -290,7 +288,7 @@ std::vector<ShareTrade> ListSharesForSale(CGameState& state) {
         t.count = static_cast<uint8_t>(n);
         t.seller = kShareMarket;
         t.buyer = me;
-        t.price = static_cast<uint32_t>(ShareClampToI32(ShareMarketPrice(state.world.GetMerchant(company)->companyValue, n)));
+        t.price = static_cast<uint32_t>(Saturate32(ShareMarketPrice(state.world.GetMerchant(company)->companyValue, n)));
         t.stake = stake < 0 || stake > 100 ? 0u : static_cast<uint32_t>(stake);
         out.push_back(t);
     }
@@ -328,7 +326,7 @@ std::vector<ShareTrade> ListLocalShareHoldings(const CGameState& state) {
     own.count = static_cast<uint8_t>(issue);
     own.seller = me;
     own.buyer = kShareMarket;
-    own.price = static_cast<uint32_t>(ShareClampToI32(ShareIssuePrice(ownValue, issue)));
+    own.price = static_cast<uint32_t>(Saturate32(ShareIssuePrice(ownValue, issue)));
     own.stake = static_cast<uint32_t>(std::max(0, stake));
     out.push_back(own);
 
@@ -343,7 +341,7 @@ std::vector<ShareTrade> ListLocalShareHoldings(const CGameState& state) {
         t.seller = me;
         t.buyer = kShareMarket;
         const CMerchant* c = state.world.GetMerchant(company);
-        t.price = static_cast<uint32_t>(ShareClampToI32(c ? ShareSaleBackPrice(c->companyValue, n) : int64_t{1000} * n));
+        t.price = static_cast<uint32_t>(Saturate32(c ? ShareSaleBackPrice(c->companyValue, n) : int64_t{1000} * n));
         t.stake = e->U8At(kShareCount);
         out.push_back(t);
     }

@@ -152,8 +152,8 @@ void CTown::AddWorkshopFlows(int32_t produced[kGoodsCount], int32_t expected[kGo
     for (const CTownWorkshop& w : workshops) {
         if (w.type >= kTownUnitCount || kTypeGood[w.type] < 0) continue;
         const int g = kTypeGood[w.type];
-        produced[g] += w.lastOutput;
-        expected[g] += w.GetExpectedOutput();
+        AddSaturated(produced[g], w.lastOutput);
+        AddSaturated(expected[g], w.GetExpectedOutput());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "world/World.h"
 
+#include "common/Saturating.h"
 #include "world/NameLists.h"
 
 #include <algorithm>
@@ -255,14 +256,14 @@ void CWorld::SumDailyFlows(int32_t produced[kGoodsCount], int32_t consumed[kGood
     for (int g = 0; g < kGoodsCount; ++g) produced[g] = consumed[g] = expected[g] = 0;
     for (const CTown& t : m_towns) {
         for (int g = 0; g < kGoodsCount; ++g) {
-            produced[g] += t.producedToday[g];
-            consumed[g] += t.consumedToday[g] + t.demandToday[g];
-            expected[g] += t.expectedOutput[g];
+            AddSaturated(produced[g], t.producedToday[g]);
+            AddSaturated(consumed[g], int64_t{t.consumedToday[g]} + t.demandToday[g]);
+            AddSaturated(expected[g], t.expectedOutput[g]);
         }
         m_kontors.ForEachInChain(t.firstKontor, &CKontor::nextInTown, [&](uint16_t, const CKontor& k) {
             for (int g = 0; g < kGoodsCount; ++g) {
-                produced[g] += k.producedToday[g];
-                consumed[g] += k.consumedToday[g];
+                AddSaturated(produced[g], k.producedToday[g]);
+                AddSaturated(consumed[g], k.consumedToday[g]);
             }
         });
         t.AddWorkshopFlows(produced, expected);

@@ -376,3 +376,29 @@ TEST_F(TownDay, AFewTownsRunWithoutReadingBeyondThem) {
 }
 
 } // namespace
+
+// The world's daily sums stop at the ends of their range: a damaged save's
+// huge flows must not wrap into a glut or a famine of the opposite sign.
+TEST_F(TownDay, TheWorldsDailyFlowsSaturateInsteadOfWrapping) {
+    CWorld& world = TestState().world;
+    ASSERT_GE(world.GetTownCount(), 2u);
+    for (uint32_t i = 0; i < world.GetTownCount(); ++i) {
+        CTown& t = *world.GetTown(i);
+        t.producedToday.fill(0);
+        t.consumedToday.fill(0);
+        t.demandToday.fill(0);
+        t.expectedOutput.fill(0);
+    }
+    for (uint32_t i = 0; i < 2; ++i) {
+        CTown& t = *world.GetTown(i);
+        t.producedToday[5] = INT32_MAX - 10;
+        t.consumedToday[5] = INT32_MAX;
+        t.demandToday[5] = INT32_MAX;
+        t.expectedOutput[6] = INT32_MIN + 10;
+    }
+    int32_t produced[kGoodsCount], consumed[kGoodsCount], expected[kGoodsCount];
+    world.SumDailyFlows(produced, consumed, expected);
+    EXPECT_EQ(produced[5], INT32_MAX);
+    EXPECT_EQ(consumed[5], INT32_MAX);
+    EXPECT_EQ(expected[6], INT32_MIN);
+}
