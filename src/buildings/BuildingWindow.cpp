@@ -33,17 +33,25 @@ CBuildingWindow::CBuildingWindow(const char* className) : CParchmentBase(classNa
 }
 
 CBuildingWindow::~CBuildingWindow() {
-    // A window deleted while open leaves the screen and gives its buttons
-    // back; its menu stays as it is (the game is ending).
+    // A window deleted while open leaves the screen; its menu stays as it is
+    // (the game is ending). The window's own controls went with the derived
+    // window, whose destructor detaches them first.
     if (!m_shown) return;
     m_shown = false;
     CParchmentBase::Close();
     if (CScreen* screen = TopScreen()) {
         screen->RemoveChild(this);
         screen->RemoveChild(&m_close);
+    }
+}
+
+void CBuildingWindow::DetachControls() {
+    if (CScreen* screen = TopScreen()) {
         for (CKestrelButton* b : m_copies) screen->RemoveChild(b);
         for (CDrawable* c : m_controls) screen->RemoveChild(c);
     }
+    m_copies.clear();
+    m_controls.clear();
 }
 
 CGameSession& CBuildingWindow::Session() const { return m_session ? *m_session : TheSession(); }
@@ -82,13 +90,10 @@ void CBuildingWindow::Close() {
     if (CScreen* screen = TopScreen()) {
         screen->RemoveChild(this);
         screen->RemoveChild(&m_close);
-        for (CKestrelButton* b : m_copies) screen->RemoveChild(b);
-        for (CDrawable* c : m_controls) screen->RemoveChild(c);
     }
     SetVisible(false);
     for (CKestrelButton* b : m_copies) b->Reset();
-    m_copies.clear();
-    m_controls.clear();
+    DetachControls();
     m_close.Reset();
     if (CMenuBase* menu = OwnMenu()) {
         const CMenuBase::SlideState s = menu->GetSlideState();

@@ -83,6 +83,10 @@ protected:
     // A control the window loaded itself: on the screen while the window is
     // open, hidden; Close takes it off again.
     void AddControl(CDrawable& control);
+    // Takes the copied buttons and the window's own controls off the screen
+    // and forgets them; a derived window's destructor calls it while they
+    // still exist.
+    void DetachControls();
     // Places a control at a point of the window (relative to its corner).
     void PlaceControl(CDrawable& control, int x, int y) const;
 

@@ -292,6 +292,7 @@ void CShipyardParchment::ShowCancelQuestion() {
 void CShipyardParchment::OnCancelContract() {
     const CGameState& state = State();
     const CTown* town = Town();
+    std::vector<uint16_t> rows = town ? ContractChain(state, *town) : std::vector<uint16_t>{};
     if (m_action.IsVisible() && m_action.WasClicked() && m_selectedShip >= 0 && !m_questionPending) {
         m_action.Enable(false);
         ShowCancelQuestion();
@@ -300,7 +301,7 @@ void CShipyardParchment::OnCancelContract() {
         // A contract that left the chain while the question was open (it was
         // launched, or cancelled elsewhere) is no longer the player's to
         // cancel.
-        const bool stillThere = town && std::find(m_rows.begin(), m_rows.end(), m_selectedShip) != m_rows.end();
+        const bool stillThere = std::find(rows.begin(), rows.end(), m_selectedShip) != rows.end();
         if (g_DialogParchment && g_DialogParchment->GetResult() == CDialogParchment::kFirstAnswer && stillThere)
             Queue(CGameCommand(kCancelShipOrder, static_cast<int32_t>(LocalMerchant()), GetTown(), m_selectedShip, 0));
         m_questionPending = false;
@@ -308,7 +309,6 @@ void CShipyardParchment::OnCancelContract() {
         Repaint();
     }
 
-    std::vector<uint16_t> rows = town ? ContractChain(state, *town) : std::vector<uint16_t>{};
     m_action.SetVisible(!rows.empty());
     SetInteriorVeil(rows.empty() ? GetHeight() - 100 : 80);
     if (rows != m_rows) {

@@ -56,7 +56,10 @@ CShipyardParchment::CShipyardParchment() : CBuildingWindow("CShipyardParchment")
     m_nameBox.SetValue(&m_nameValue);
 }
 
-CShipyardParchment::~CShipyardParchment() { m_list.m_scrollbar.RemoveFromScreen(); }
+CShipyardParchment::~CShipyardParchment() {
+    DetachControls();
+    m_list.m_scrollbar.RemoveFromScreen();
+}
 
 CMenuBase* CShipyardParchment::OwnMenu() const { return g_ShipyardMenu; }
 
@@ -131,7 +134,6 @@ void CShipyardParchment::Open() {
     CopyButton(m_plus, kStepStyle);
     m_plus.SetText("+");
     CopyButton(m_action, kActionStyle);
-    for (int state = 0; state < 3; ++state) m_action.SetColor(state, kActionTextColour);
     AddControl(m_previous);
     AddControl(m_next);
     AddControl(m_nameBox);

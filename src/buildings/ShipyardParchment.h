@@ -45,7 +45,6 @@ public:
     static constexpr uint32_t kHoverColour = 0xFF0020CC;
     static constexpr uint32_t kSelectedColour = 0xFF003C8C;
     static constexpr uint32_t kShortColour = 0xFF960000;
-    static constexpr uint32_t kActionTextColour = 0xFF404040;
     // The ship picture changes over this many milliseconds.
     static constexpr uint32_t kFadeMs = 500;
     static constexpr int kPictureTop = 60;

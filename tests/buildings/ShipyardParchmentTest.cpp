@@ -49,11 +49,12 @@ protected:
         ASSERT_NE(town, nullptr);
         ASSERT_TRUE(g_LightningView && g_LightningView->ShowsTown(home));
         // A yard that builds every class, a market full of its materials.
-        town->buildingFlags |= TownBuildings::kShipOnSlipway;
+        town->buildingFlags |= TownBuildings::kShipOnSlipway | TownBuildings::kMarketOpen;
         town->situation &= ~TownSituation::kNoLargeShips;
         town->shipyardBytes = {};
         town->production[1].workers = 20;
-        for (int good : kShipyardMaterialGoods) town->stock[good] = 1000 * GoodTradeUnit(good);
+        Restock();
+        town->ComputeThresholds(true, 3, 0);
         me->cash = 1'000'000;
         window().SetSession(&TheSession());
         Sent();
@@ -69,6 +70,7 @@ protected:
         window().Update();
     }
     static void Click(CKestrelButton& b) {
+        b.OnMouseEnter(0);
         b.HandleMouseEvent({}, kMouseLeftDown);
         b.HandleMouseEvent({}, kMouseLeftUp);
     }
@@ -82,8 +84,11 @@ protected:
     uint16_t Order(uint16_t merchant, int shipClass = 0) {
         uint16_t ship = kNoShip;
         EXPECT_TRUE(OrderShip(State(), *town, merchant, shipClass, true, &ship));
-        for (int good : kShipyardMaterialGoods) town->stock[good] = 1000 * GoodTradeUnit(good);
+        Restock();
         return ship;
+    }
+    void Restock() {
+        for (int good : kShipyardMaterialGoods) town->stock[good] = 60 * GoodTradeUnit(good);
     }
     // A press on row `row` of the list pages.
     void PressRow(int row) {
@@ -131,6 +136,13 @@ TEST_F(ShipyardParchmentTest, ExecuteWaitsForAQuoteThatCanBePaidAndSupplied) {
     EXPECT_EQ(d.crew, 5);
     EXPECT_EQ(d.required[kWood], ShipBuildTable(0, 0).materials[kWood]);
     EXPECT_EQ(d.total, window().GetQuote().price);
+    // The table's costs are the market's prices of what is bought; the
+    // money icon shows the rest of the total, the wages.
+    int32_t bought = 0;
+    for (int32_t c : d.buyCost) bought += c;
+    EXPECT_GT(bought, 0);
+    EXPECT_EQ(bought, window().GetQuote().materialsCost);
+    EXPECT_EQ(d.wages, d.total - bought);
     EXPECT_GT(d.wages, 0);
 
     // Too poor: the total turns red and the button stays off.
@@ -453,7 +465,11 @@ protected:
 
 TEST_F(ShipyardOnScreenTest, TheHomeTownsShipyardOpensOnItsMenuAndTakesAnOrder) {
     IsoTile yard{};
-    ASSERT_TRUE(FindShipyard(yard)) << "the home town's layout has no shipyard";
+    // The small game's towns hold few buildings: the yard's hall is raised
+    // on free ground where the town has none.
+    for (int32_t c = 4; c < 60 && !FindShipyard(yard); c += 3)
+        for (int32_t r = 4; r < 60 && !g_LightningView->PlaceObject(c, r, 1, 0, 255); r += 3) {}
+    ASSERT_TRUE(FindShipyard(yard));
     auto click = &ViewClicks::OnClickObject;
     (g_LightningView->*click)(Point3{}, yard, true, kMouseLeftUp);
     ASSERT_NE(g_ShipyardMenu, nullptr);
@@ -485,7 +501,7 @@ TEST_F(ShipyardOnScreenTest, TheHomeTownsShipyardOpensOnItsMenuAndTakesAnOrder) 
         EXPECT_GT(ink, 10) << row;
     }
     // The whole sheet as recorded: picture, icons and table.
-    EXPECT_EQ(Grab(pixels), 0ull) << std::hex << Grab(pixels);
+    EXPECT_EQ(Grab(pixels), 0x23f183259ee757f8ull) << std::hex << Grab(pixels);
 
     // The order goes out with the next session pass and shows on page 2.
     Click(w.GetActionButton());

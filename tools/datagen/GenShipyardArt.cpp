@@ -34,15 +34,15 @@ constexpr int kArrowAnims = 32100;
 constexpr int kPaperWidth = 425;
 constexpr int kPaperHeight = 510;
 constexpr int kFrameWidth = 280;
-constexpr int kFrameHeight = 90;
+constexpr int kFrameHeight = 110;
 constexpr int kHullX = 45;
 constexpr int kHullY = 14;
 constexpr int kHullWidth = 150;
-constexpr int kHullHeight = 66;
+constexpr int kHullHeight = 84;
 constexpr int kBoxWidth = 44;
 constexpr int kBoxHeight = 16;
 constexpr int kIcon = 16;
-constexpr int kArrow = 28;
+constexpr int kArrow = 20;
 constexpr int kLooks = 3;
 // The wide action button of the button templates.
 constexpr int kActionWidth = 176;
@@ -101,14 +101,15 @@ Image Paper() {
 // that a larger class covers the smaller one beneath it.
 Image ShipView(int shipClass) {
     Image img(kHullWidth, kHullHeight);
-    img.VerticalGradient(0, 0, kHullWidth, 44, kSky, kSkyLow);
-    img.VerticalGradient(0, 44, kHullWidth, kHullHeight - 44, kSeaLight, kSea);
-    img.Noise(0, 44, kHullWidth, kHullHeight - 44, 0.08f, 3, 140 + static_cast<uint32_t>(shipClass));
+    constexpr int kHorizon = 58;
+    img.VerticalGradient(0, 0, kHullWidth, kHorizon, kSky, kSkyLow);
+    img.VerticalGradient(0, kHorizon, kHullWidth, kHullHeight - kHorizon, kSeaLight, kSea);
+    img.Noise(0, kHorizon, kHullWidth, kHullHeight - kHorizon, 0.08f, 3, 140 + static_cast<uint32_t>(shipClass));
     const float length = 60.0f + 18.0f * static_cast<float>(shipClass);
     const float x0 = (kHullWidth - length) / 2, x1 = x0 + length;
-    const float deck = 44.0f - 2.0f * static_cast<float>(shipClass);
+    const float deck = 60.0f - 2.0f * static_cast<float>(shipClass);
     // The hull: a low stern castle grows with the class.
-    img.Polygon({{x0 - 4, deck}, {x1 + 6, deck - 2}, {x1 - 4, 54}, {x0 + 6, 54}}, kOak);
+    img.Polygon({{x0 - 4, deck}, {x1 + 6, deck - 2}, {x1 - 4, 72}, {x0 + 6, 72}}, kOak);
     if (shipClass >= 1) img.Fill(static_cast<int>(x0) - 2, static_cast<int>(deck) - 6 - 2 * shipClass, 14 + 4 * shipClass, 6 + 2 * shipClass, kOakDark);
     img.Line(x0 - 3, deck + 3, x1 + 3, deck + 2, 1.0f, kOakDark);
     img.Noise(static_cast<int>(x0) - 4, static_cast<int>(deck) - 12, static_cast<int>(length) + 10, 22, 0.1f, 2, 150);
@@ -116,7 +117,7 @@ Image ShipView(int shipClass) {
     const int masts = std::min(shipClass + 1, 3);
     for (int m = 0; m < masts; ++m) {
         const float mx = x0 + length * (0.35f + 0.25f * static_cast<float>(m) - (masts == 1 ? -0.15f : 0.0f));
-        const float top = 6.0f + (m == 1 ? 0.0f : 4.0f);
+        const float top = 8.0f + (m == 1 ? 0.0f : 5.0f);
         img.Line(mx, deck, mx, top, 1.6f, kOakDark);
         const float w = 10.0f + 3.0f * static_cast<float>(shipClass);
         img.Polygon({{mx - w, top + 4}, {mx + w, top + 4}, {mx + w + 2, deck - 8}, {mx - w - 2, deck - 8}}, kSail);
