@@ -12,7 +12,9 @@
 #include "session/GameSession.h"
 #include "sidemenus/MenuBase.h"
 #include "sim/GameCommand.h"
+#include "sim/GameState.h"
 #include "townview/LightningView.h"
+#include "world/World.h"
 
 #include <algorithm>
 
@@ -103,7 +105,14 @@ void CBuildingWindow::Close() {
 }
 
 void CBuildingWindow::Update() {
-    if (m_shown && m_close.WasClicked()) Close();
+    if (!m_shown) return;
+    // A new day changes dates and figures all over the window.
+    const uint32_t day = State().world.tick / kTicksPerDay;
+    if (day != m_shownDay) {
+        m_shownDay = day;
+        Repaint();
+    }
+    if (m_close.WasClicked()) Close();
 }
 
 void CBuildingWindow::ExcludeFromClip() {

@@ -47,7 +47,8 @@ public:
     using CDrawable::Draw;
     // The window draws itself whole whenever its area is repainted.
     void InvalidateRect(const Rect&) override {}
-    // The close button; a window's own Update runs its page first.
+    // The close button, and the whole window repainted when the game's day
+    // changes; a window's own Update runs its page first.
     void Update() override;
     // Centres the window on the town view, shows it with its close button
     // and takes the town the view shows. A window already open stays.
@@ -107,6 +108,7 @@ private:
     std::vector<CKestrelButton*> m_copies;
     std::vector<CDrawable*> m_controls;
     int m_town = -1;
+    uint32_t m_shownDay = 0;
     bool m_shown = false;
 };
 
