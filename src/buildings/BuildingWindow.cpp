@@ -23,9 +23,9 @@ namespace velmora {
 namespace {
 
 // The place numbers of the town view keep the town in their low seven bits.
-constexpr int32_t kViewTownBits = 0x7F;
+constexpr int32_t kWindowViewTownBits = 0x7F;
 
-CScreen* TopScreen() { return g_ScreenList.GetTopScreen(); }
+CScreen* BuildingWindowTopScreen() { return g_ScreenList.GetTopScreen(); }
 
 } // namespace
 
@@ -41,14 +41,14 @@ CBuildingWindow::~CBuildingWindow() {
     if (!m_shown) return;
     m_shown = false;
     CParchmentBase::Close();
-    if (CScreen* screen = TopScreen()) {
+    if (CScreen* screen = BuildingWindowTopScreen()) {
         screen->RemoveChild(this);
         screen->RemoveChild(&m_close);
     }
 }
 
 void CBuildingWindow::DetachControls() {
-    if (CScreen* screen = TopScreen()) {
+    if (CScreen* screen = BuildingWindowTopScreen()) {
         for (CKestrelButton* b : m_copies) screen->RemoveChild(b);
         for (CDrawable* c : m_controls) screen->RemoveChild(c);
     }
@@ -63,7 +63,7 @@ void CBuildingWindow::Queue(const CGameCommand& cmd) { Session().QueueCommand(cm
 
 void CBuildingWindow::Open() {
     if (m_shown) return;
-    CScreen* screen = TopScreen();
+    CScreen* screen = BuildingWindowTopScreen();
     if (screen) screen->AddChild(this);
     // Centred on the town view (halves truncated), else on the parchments'
     // view area.
@@ -79,7 +79,7 @@ void CBuildingWindow::Open() {
     m_close.Enable(true);
     if (screen) screen->AddChild(&m_close);
     m_town = -1;
-    if (g_LightningView && g_LightningView->GetTown() >= 0) m_town = g_LightningView->GetTown() & kViewTownBits;
+    if (g_LightningView && g_LightningView->GetTown() >= 0) m_town = g_LightningView->GetTown() & kWindowViewTownBits;
     SetVisible(true);
     m_shown = true;
     Repaint();
@@ -89,7 +89,7 @@ void CBuildingWindow::Close() {
     if (!m_shown) return;
     m_shown = false;
     CParchmentBase::Close();
-    if (CScreen* screen = TopScreen()) {
+    if (CScreen* screen = BuildingWindowTopScreen()) {
         screen->RemoveChild(this);
         screen->RemoveChild(&m_close);
     }
@@ -123,13 +123,13 @@ void CBuildingWindow::CopyButton(CKestrelButton& button, int style) {
     SharedButtonTemplates().Get(style).CopyTo(button);
     button.SetVisible(false);
     if (std::find(m_copies.begin(), m_copies.end(), &button) == m_copies.end()) m_copies.push_back(&button);
-    if (CScreen* screen = TopScreen()) screen->AddChild(&button);
+    if (CScreen* screen = BuildingWindowTopScreen()) screen->AddChild(&button);
 }
 
 void CBuildingWindow::AddControl(CDrawable& control) {
     control.SetVisible(false);
     if (std::find(m_controls.begin(), m_controls.end(), &control) == m_controls.end()) m_controls.push_back(&control);
-    if (CScreen* screen = TopScreen()) screen->AddChild(&control);
+    if (CScreen* screen = BuildingWindowTopScreen()) screen->AddChild(&control);
 }
 
 void CBuildingWindow::PlaceControl(CDrawable& control, int x, int y) const {

@@ -29,41 +29,41 @@ namespace velmora {
 
 namespace {
 
-constexpr int kAlignLeft = 1;
-constexpr int kAlignRight = 2;
-constexpr int kAlignCentre = 3;
-constexpr int kHeadFont = 0;
-constexpr int kBodyFont = 1;
-constexpr int kNumberFont = 0;
-constexpr uint32_t kInk = 0xFF000000;
+constexpr int kYardPagesAlignLeft = 1;
+constexpr int kYardPagesAlignRight = 2;
+constexpr int kYardPagesAlignCentre = 3;
+constexpr int kYardPagesHeadFont = 0;
+constexpr int kYardPagesBodyFont = 1;
+constexpr int kYardPagesNumberFont = 0;
+constexpr uint32_t kYardPagesInk = 0xFF000000;
 // The yard's picture frame 1 is the small box behind a figure of the table.
-constexpr int kFigureBoxFrame = 1;
-constexpr float kQuestionAspect = 0.6f;
+constexpr int kYardPagesFigureBoxFrame = 1;
+constexpr float kYardPagesQuestionAspect = 0.6f;
 // The yard's quay unit: its workers are what the yard can do in a day.
-constexpr int kYardQuayUnit = 1;
+constexpr int kYardPagesQuayUnit = 1;
 
-const std::string kOrderCaption("Construcción"_cp);
-const std::string kListCaption = "Lista de contratos";
-const std::string kNoContracts("No se encargaron barcos en este astillero."_cp);
-const std::string kBusyNotice("\n\nNota\n\nYa se está trabajando en este barco."_cp);
+const std::string kYardPagesOrderCaption("Construcción"_cp);
+const std::string kYardPagesListCaption = "Lista de contratos";
+const std::string kYardPagesNoContracts("No se encargaron barcos en este astillero."_cp);
+const std::string kYardPagesBusyNotice("\n\nNota\n\nYa se está trabajando en este barco."_cp);
 // The fonts' markup closed by its underscore, as the text layout reads it.
-const std::string kCancelQuestion(
+const std::string kYardPagesCancelQuestion(
     "\n\n\\f0_¡Atención!\n\n\\f1_Se retendrán las materias primas y el 10% de los costes salariales. "
     "\n¿De verdad quieres cancelar esta orden?"_cp);
-const std::string kAcceptedText(": contrato de construcción aceptado."_cp);
-const std::string kStartsText("La construcción empieza el "_cp);
-const std::string kEndsText("Estará terminado el "_cp);
-const std::string kYes("Sí"_cp);
+const std::string kYardPagesAcceptedText(": contrato de construcción aceptado."_cp);
+const std::string kYardPagesStartsText("La construcción empieza el "_cp);
+const std::string kYardPagesEndsText("Estará terminado el "_cp);
+const std::string kYardPagesYes("Sí"_cp);
 
-std::string Format(const char* format, auto... values) {
+std::string ShipyardFormat(const char* format, auto... values) {
     char text[160];
     std::snprintf(text, sizeof text, format, values...);
     return text;
 }
 
-int TextWidth(int font, std::string_view text) { return DefaultTextMetrics().TextWidth(font, text); }
+int ShipyardTextWidth(int font, std::string_view text) { return DefaultTextMetrics().ShipyardTextWidth(font, text); }
 
-void SetInteriorVeil(int /*top*/) {
+void SetShipyardInteriorVeil(int /*top*/) {
     // TODO: the interior picture beside the window veils itself from this height down.
 }
 
@@ -175,7 +175,7 @@ bool CShipyardParchment::IsMaterialShort(int material) const {
 
 uint32_t CShipyardParchment::TotalColour() const {
     const CMerchant* me = State().world.GetMerchant(static_cast<uint16_t>(LocalMerchant()));
-    return me && m_data.total <= me->cash ? kInk : kShortColour;
+    return me && m_data.total <= me->cash ? kYardPagesInk : kShortColour;
 }
 
 void CShipyardParchment::DrawIcons(Point3 at, int y) {
@@ -184,7 +184,7 @@ void CShipyardParchment::DrawIcons(Point3 at, int y) {
         int w = 0, h = 0;
         PictureSize(picture, 0, w, h);
         DrawPicture(picture, 0, x, y);
-        painter.Text(kNumberFont, kAlignCentre, x + w / 2, y + h, Format("%i", value), kInk);
+        painter.Text(kYardPagesNumberFont, kYardPagesAlignCentre, x + w / 2, y + h, ShipyardFormat("%i", value), kYardPagesInk);
         return w;
     };
     const ShipData& d = m_data;
@@ -203,7 +203,7 @@ void CShipyardParchment::DrawIcons(Point3 at, int y) {
 }
 
 void CShipyardParchment::DrawOrderPage(Point3 at) {
-    DrawCaption(kOrderCaption);
+    DrawCaption(kYardPagesOrderCaption);
     DrawShipPicture(m_previousSelection, m_orderClass, false);
     int fw = 0, fh = 0;
     PictureSize(m_settings.shipPictures, 0, fw, fh);
@@ -214,38 +214,38 @@ void CShipyardParchment::DrawMaterials(Point3 at) {
     IParchmentPainter& painter = ParchmentPainter();
     const CParchmentChart& chart = m_chart;
     const int top = chart.GetPosition().y - GetY() + at.y;
-    painter.Text(kHeadFont, kAlignLeft, at.x + 20, top, "Material necesario", kInk);
+    painter.Text(kYardPagesHeadFont, kYardPagesAlignLeft, at.x + 20, top, "Material necesario", kYardPagesInk);
     auto span = [&](int a, int b) {
         int s = 0;
         for (int c = a; c <= b; ++c) s += chart.GetColumnWidth(c) + chart.GetColumnSpacing(c);
         return s;
     };
     const int x1 = at.x + span(0, 0) + 40;
-    const int x2 = x1 + span(1, 3) + TextWidth(kHeadFont, "auf Lager") - 50;
-    const int x3 = x2 + span(4, 6) + TextWidth(kHeadFont, "kaufen") - 50;
-    const int x4 = x3 + span(7, 9) + TextWidth(kHeadFont, "Kosten") - 40;
-    painter.Text(kHeadFont, kAlignRight, x2, top, "Existencias", kInk);
-    painter.Text(kHeadFont, kAlignRight, x3, top, "Comprar", kInk);
-    painter.Text(kHeadFont, kAlignRight, x4, top, "Costes", kInk);
+    const int x2 = x1 + span(1, 3) + ShipyardTextWidth(kYardPagesHeadFont, "auf Lager") - 50;
+    const int x3 = x2 + span(4, 6) + ShipyardTextWidth(kYardPagesHeadFont, "kaufen") - 50;
+    const int x4 = x3 + span(7, 9) + ShipyardTextWidth(kYardPagesHeadFont, "Kosten") - 40;
+    painter.Text(kYardPagesHeadFont, kYardPagesAlignRight, x2, top, "Existencias", kYardPagesInk);
+    painter.Text(kYardPagesHeadFont, kYardPagesAlignRight, x3, top, "Comprar", kYardPagesInk);
+    painter.Text(kYardPagesHeadFont, kYardPagesAlignRight, x4, top, "Costes", kYardPagesInk);
     int boxW = 0, boxH = 0;
-    PictureSize(m_settings.shipPictures, kFigureBoxFrame, boxW, boxH);
-    const int rowStep = std::max(chart.GetRowHeight() + chart.GetRowSpacing(), DefaultTextMetrics().FontHeight(kBodyFont));
-    const int headHeight = std::max(chart.GetHeadHeight(), DefaultTextMetrics().FontHeight(kHeadFont));
+    PictureSize(m_settings.shipPictures, kYardPagesFigureBoxFrame, boxW, boxH);
+    const int rowStep = std::max(chart.GetRowHeight() + chart.GetRowSpacing(), DefaultTextMetrics().FontHeight(kYardPagesBodyFont));
+    const int headHeight = std::max(chart.GetHeadHeight(), DefaultTextMetrics().FontHeight(kYardPagesHeadFont));
     int y = top + headHeight;
     for (int i = 0; i < kShipyardMaterials; ++i) {
         const size_t m = static_cast<size_t>(i);
-        const uint32_t colour = IsMaterialShort(i) ? kShortColour : kInk;
-        painter.Text(kBodyFont, kAlignLeft, at.x + 20, y, GoodName(kShipyardMaterialGoods[m]), colour);
-        painter.Text(kBodyFont, kAlignRight, x1, y, Format("%i", m_data.required[m]), colour);
+        const uint32_t colour = IsMaterialShort(i) ? kShortColour : kYardPagesInk;
+        painter.Text(kYardPagesBodyFont, kYardPagesAlignLeft, at.x + 20, y, GoodName(kShipyardMaterialGoods[m]), colour);
+        painter.Text(kYardPagesBodyFont, kYardPagesAlignRight, x1, y, ShipyardFormat("%i", m_data.required[m]), colour);
         const std::array<std::pair<int, int32_t>, 3> figures = {
             {{x2, m_data.stock[m]}, {x3, m_data.toBuy[m]}, {x4, m_data.buyCost[m]}}};
         for (const auto& [x, value] : figures) {
-            if (boxW > 0) DrawPicture(m_settings.shipPictures, kFigureBoxFrame, x - boxW + 4, y - (boxH - rowStep) / 2);
-            painter.Text(kBodyFont, kAlignRight, x, y, Format("%i", value), colour);
+            if (boxW > 0) DrawPicture(m_settings.shipPictures, kYardPagesFigureBoxFrame, x - boxW + 4, y - (boxH - rowStep) / 2);
+            painter.Text(kYardPagesBodyFont, kYardPagesAlignRight, x, y, ShipyardFormat("%i", value), colour);
         }
         y += rowStep;
     }
-    m_text.Draw(Format("\\f0_El coste total asciende a %i\\C.", m_data.total), at.x + 20, y + 4, GetWidth() - 40, 20,
+    m_text.Draw(ShipyardFormat("\\f0_El coste total asciende a %i\\C.", m_data.total), at.x + 20, y + 4, GetWidth() - 40, 20,
                 TotalColour());
 }
 
@@ -254,14 +254,14 @@ void CShipyardParchment::DrawContractAccepted(Point3 at) {
     const int x = at.x + 100;
     int y = at.y + GetHeight() / 2 + 40;
     const std::string name(ShipClassName(m_orderClass));
-    painter.Text(kHeadFont, kAlignLeft, x, y, name, kInk);
-    painter.Text(kBodyFont, kAlignLeft, x + TextWidth(kHeadFont, name), y, kAcceptedText, kInk);
+    painter.Text(kYardPagesHeadFont, kYardPagesAlignLeft, x, y, name, kYardPagesInk);
+    painter.Text(kYardPagesBodyFont, kYardPagesAlignLeft, x + ShipyardTextWidth(kYardPagesHeadFont, name), y, kYardPagesAcceptedText, kYardPagesInk);
     y += 20;
-    painter.Text(kBodyFont, kAlignLeft, x, y, kStartsText, kInk);
-    painter.Text(kHeadFont, kAlignLeft, x + TextWidth(kBodyFont, kStartsText), y, StartDateText(), kInk);
+    painter.Text(kYardPagesBodyFont, kYardPagesAlignLeft, x, y, kYardPagesStartsText, kYardPagesInk);
+    painter.Text(kYardPagesHeadFont, kYardPagesAlignLeft, x + ShipyardTextWidth(kYardPagesBodyFont, kYardPagesStartsText), y, StartDateText(), kYardPagesInk);
     y += 20;
-    painter.Text(kBodyFont, kAlignLeft, x, y, kEndsText, kInk);
-    painter.Text(kHeadFont, kAlignLeft, x + TextWidth(kBodyFont, kEndsText), y, EndDateText(), kInk);
+    painter.Text(kYardPagesBodyFont, kYardPagesAlignLeft, x, y, kYardPagesEndsText, kYardPagesInk);
+    painter.Text(kYardPagesHeadFont, kYardPagesAlignLeft, x + ShipyardTextWidth(kYardPagesBodyFont, kYardPagesEndsText), y, EndDateText(), kYardPagesInk);
 }
 
 // ---- Page 2: the contracts ---------------------------------------------------------
@@ -271,20 +271,20 @@ void CShipyardParchment::ShowCancelQuestion() {
     CParchmentDesc desc;
     desc.Init();
     desc.style = CDialogBG::kPlain;
-    desc.aspect = kQuestionAspect;
+    desc.aspect = kYardPagesQuestionAspect;
     desc.canClose = true;
     desc.asker = this;
     const CShip* s = m_selectedShip >= 0 ? State().ships.GetShip(static_cast<uint16_t>(m_selectedShip)) : nullptr;
     if (s && s->hull > 0) {
         // Work has begun: the yard refuses by a notice, not by the command.
-        desc.text = kBusyNotice;
+        desc.text = kYardPagesBusyNotice;
         g_DialogParchment->Show(desc);
         m_selectedShip = -1;
         Repaint();
         return;
     }
-    desc.text = kCancelQuestion;
-    desc.captions = {kYes, "No"};
+    desc.text = kYardPagesCancelQuestion;
+    desc.captions = {kYardPagesYes, "No"};
     g_DialogParchment->Show(desc);
     m_questionPending = true;
 }
@@ -310,7 +310,7 @@ void CShipyardParchment::OnCancelContract() {
     }
 
     m_action.SetVisible(!rows.empty());
-    SetInteriorVeil(rows.empty() ? GetHeight() - 100 : 80);
+    SetShipyardInteriorVeil(rows.empty() ? GetHeight() - 100 : 80);
     if (rows != m_rows) {
         m_rows = std::move(rows);
         const int count = static_cast<int>(m_rows.size());
@@ -327,7 +327,7 @@ void CShipyardParchment::OnCancelContract() {
     if (m_rows.empty()) return;
     const CShip* first = state.ships.GetShip(m_rows.front());
     const CTown* yard = first ? state.world.GetTown(first->town) : nullptr;
-    const uint16_t capacity = yard ? static_cast<uint16_t>(yard->production[kYardQuayUnit].workers) : 0;
+    const uint16_t capacity = yard ? static_cast<uint16_t>(yard->production[kYardPagesQuayUnit].workers) : 0;
     if (m_list.Update() || capacity != m_lastYardValue) {
         m_lastYardValue = capacity;
         m_firstRow = m_list.GetFirstRow();
@@ -344,9 +344,9 @@ CShipyardParchment::ContractRow CShipyardParchment::DescribeContract(uint16_t sh
     uint8_t day = 0, month = 0;
     uint16_t year = 0;
     TicksToDate(GetShipyardWaitDays(state, *town, ship), &day, &month, &year);
-    row.day = Format("%i.", int(day));
-    row.month = Format(" %s", std::string(ShortMonthName(month)).c_str());
-    row.year = Format(" %i", int(year));
+    row.day = ShipyardFormat("%i.", int(day));
+    row.month = ShipyardFormat(" %s", std::string(ShortMonthName(month)).c_str());
+    row.year = ShipyardFormat(" %i", int(year));
     if (const CMerchant* m = state.world.GetMerchant(s->owner)) {
         const std::string_view first = m->GetFirstName(state.names);
         const std::string family(m->GetFamilyName(state.names));
@@ -359,14 +359,14 @@ CShipyardParchment::ContractRow CShipyardParchment::DescribeContract(uint16_t sh
 
 void CShipyardParchment::DrawContractList(Point3 at) {
     IParchmentPainter& painter = ParchmentPainter();
-    DrawCaption(kListCaption);
+    DrawCaption(kYardPagesListCaption);
     if (m_rows.empty()) {
-        painter.Text(kBodyFont, kAlignCentre, at.x + GetWidth() / 2, at.y + GetHeight() - 100, kNoContracts, kInk);
+        painter.Text(kYardPagesBodyFont, kYardPagesAlignCentre, at.x + GetWidth() / 2, at.y + GetHeight() - 100, kYardPagesNoContracts, kYardPagesInk);
         return;
     }
-    painter.Text(kHeadFont, kAlignLeft, at.x + 50, at.y + 80, "Fecha", kInk);
-    painter.Text(kHeadFont, kAlignLeft, at.x + 150, at.y + 80, "Mercader", kInk);
-    painter.Text(kHeadFont, kAlignLeft, at.x + 320, at.y + 80, "Tipo", kInk);
+    painter.Text(kYardPagesHeadFont, kYardPagesAlignLeft, at.x + 50, at.y + 80, "Fecha", kYardPagesInk);
+    painter.Text(kYardPagesHeadFont, kYardPagesAlignLeft, at.x + 150, at.y + 80, "Mercader", kYardPagesInk);
+    painter.Text(kYardPagesHeadFont, kYardPagesAlignLeft, at.x + 320, at.y + 80, "Tipo", kYardPagesInk);
     const int rh = RowHeight();
     const int first = std::max(m_firstRow, 0);
     const int bandTop = at.y + kRowsTop, bandBottom = bandTop + kVisibleRows * rh;
@@ -378,11 +378,11 @@ void CShipyardParchment::DrawContractList(Point3 at) {
         const uint16_t ship = m_rows[static_cast<size_t>(i)];
         const uint32_t colour = ship == m_selectedShip ? kSelectedColour : i == m_hoverRow ? kHoverColour : kRowColour;
         const ContractRow row = DescribeContract(ship);
-        painter.Text(kBodyFont, kAlignRight, at.x + 70, y, row.day, colour);
-        painter.Text(kBodyFont, kAlignLeft, at.x + 70, y, row.month, colour);
-        painter.Text(kBodyFont, kAlignLeft, at.x + 96, y, row.year, colour);
-        painter.Text(kBodyFont, kAlignLeft, at.x + 150, y, row.owner, colour);
-        painter.Text(kBodyFont, kAlignLeft, at.x + 320, y, row.shipClass, colour);
+        painter.Text(kYardPagesBodyFont, kYardPagesAlignRight, at.x + 70, y, row.day, colour);
+        painter.Text(kYardPagesBodyFont, kYardPagesAlignLeft, at.x + 70, y, row.month, colour);
+        painter.Text(kYardPagesBodyFont, kYardPagesAlignLeft, at.x + 96, y, row.year, colour);
+        painter.Text(kYardPagesBodyFont, kYardPagesAlignLeft, at.x + 150, y, row.owner, colour);
+        painter.Text(kYardPagesBodyFont, kYardPagesAlignLeft, at.x + 320, y, row.shipClass, colour);
     }
 }
 

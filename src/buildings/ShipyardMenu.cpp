@@ -20,7 +20,7 @@ constexpr std::array<std::string_view, CShipyardMenu::kPageButtons> kShipyardPag
     "Nombre del barco"};
 const std::string kShipyardTitle = "Astillero";
 constexpr int kShipyardTitleTop = 20;
-constexpr int kCheckButton = 1;
+constexpr int kShipyardMenuCheckButton = 1;
 
 } // namespace
 
@@ -34,7 +34,7 @@ void CShipyardMenu::Prepare(int width, int height) {
     for (int i = 0; i < kPageButtons; ++i) {
         CKestrelButton& b = m_buttons[static_cast<size_t>(i)];
         SharedButtonTemplates().Get(kButtonStyle).CopyTo(b);
-        b.SetType(kCheckButton);
+        b.SetType(kShipyardMenuCheckButton);
         b.SetText(std::string(kShipyardPageCaptions[static_cast<size_t>(i)]));
         b.SetCheckText(std::string(kShipyardPageCaptions[static_cast<size_t>(i)]));
         b.SetVisible(false);

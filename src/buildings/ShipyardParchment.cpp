@@ -29,24 +29,24 @@ namespace velmora {
 
 namespace {
 
-constexpr int kAlignLeft = 1;
-constexpr int kAlignCentre = 3;
-constexpr int kCaptionFontNumber = 3;
-constexpr int kRowFont = 1;
+constexpr int kYardFrameAlignLeft = 1;
+constexpr int kYardFrameAlignCentre = 3;
+constexpr int kYardFrameCaptionFontNumber = 3;
+constexpr int kYardFrameRowFont = 1;
 // The list's scroll bar in the parchments' script.
-constexpr int kShipyardScrollbar = 1;
+constexpr int kYardFrameShipyardScrollbar = 1;
 // The characters a ship's new name may hold.
-constexpr std::string_view kNameCharacters =
+constexpr std::string_view kYardFrameNameCharacters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz1234567890ÄÖÜäöüß-+ÁÉÍÓÚáéíóñÑ"_cp;
-constexpr uint32_t kNameCursorColour = 0xFF000000;
-constexpr int kNameCursorWidth = 2;
-const std::string kConvoyCaption = "Convoy";
+constexpr uint32_t kYardFrameNameCursorColour = 0xFF000000;
+constexpr int kYardFrameNameCursorWidth = 2;
+const std::string kYardFrameConvoyCaption = "Convoy";
 
 void ReportShipyardScript(const std::string& text) { ShowMessageBox("Velmora", text, MessageBoxKind::Warning); }
 
-std::string ShipName(const CShip& ship) { return std::string(ship.name, strnlen(ship.name, sizeof ship.name)); }
+std::string ShipyardShipName(const CShip& ship) { return std::string(ship.name, strnlen(ship.name, sizeof ship.name)); }
 
-uint32_t Alpha(int alpha, uint32_t rgb = 0x00FFFFFF) {
+uint32_t ShipyardAlpha(int alpha, uint32_t rgb = 0x00FFFFFF) {
     return static_cast<uint32_t>(std::clamp(alpha, 0, 255)) << 24 | (rgb & 0x00FFFFFF);
 }
 
@@ -103,10 +103,10 @@ bool CShipyardParchment::Load(std::string file, int section) {
 
     m_nameBox.Load(file, 0);
     m_nameBox.SetValue(&m_nameValue);
-    m_nameBox.SetValidChars(std::string(kNameCharacters));
-    m_nameBox.SetCursorColor(kNameCursorColour);
-    m_nameBox.SetCursorSize(kNameCursorWidth, std::max(m_nameBox.GetHeight() - 4, 1));
-    m_list.m_scrollbar.Load(CParchmentBase::kScript, kShipyardScrollbar);
+    m_nameBox.SetValidChars(std::string(kYardFrameNameCharacters));
+    m_nameBox.SetCursorColor(kYardFrameNameCursorColour);
+    m_nameBox.SetCursorSize(kYardFrameNameCursorWidth, std::max(m_nameBox.GetHeight() - 4, 1));
+    m_list.m_scrollbar.Load(CParchmentBase::kScript, kYardFrameShipyardScrollbar);
     SetSize(kWidth, kHeight, 0);
     SetVisible(false);
     m_loaded = true;
@@ -198,7 +198,7 @@ void CShipyardParchment::SetPage(int page) {
             if (const CShip* s = State().ships.GetShip(static_cast<uint16_t>(m_currentShip))) m_upgradeLevel = s->level;
         if (page == kRenamePage) {
             const CShip* s = m_currentShip >= 0 ? State().ships.GetShip(static_cast<uint16_t>(m_currentShip)) : nullptr;
-            m_nameBox.SetText(s ? ShipName(*s) : std::string());
+            m_nameBox.SetText(s ? ShipyardShipName(*s) : std::string());
             if (CScreen* screen = g_ScreenList.GetTopScreen()) screen->SetFocusChild(&m_nameBox);
         }
         break;
@@ -355,7 +355,7 @@ void CShipyardParchment::DrawShipPicture(int from, int to, bool byShip) {
         if (!s || !s->IsUsed()) return;
         shipClass = std::clamp<int>(s->shipClass, 0, kShipClassCount - 1);
         convoy = s->convoy != kNoShip;
-        name = ShipName(*s);
+        name = ShipyardShipName(*s);
     };
     int fromClass = -1, toClass = -1;
     bool fromConvoy = false, toConvoy = false;
@@ -366,39 +366,39 @@ void CShipyardParchment::DrawShipPicture(int from, int to, bool byShip) {
     const int hullX = centre - fw / 2 + kHullLeft, hullY = top + kHullTop;
 
     if (fromClass >= 0) {
-        if (fromClass != 0) DrawPicture(pictures, fromClass + 2, hullX, hullY, toClass != 0 ? kOpaqueWhite : Alpha(fadeOut));
+        if (fromClass != 0) DrawPicture(pictures, fromClass + 2, hullX, hullY, toClass != 0 ? kOpaqueWhite : ShipyardAlpha(fadeOut));
         std::string old;
         if (byShip) {
-            if (fromConvoy != toConvoy) old = fromConvoy ? kConvoyCaption : std::string(ShipClassName(fromClass));
+            if (fromConvoy != toConvoy) old = fromConvoy ? kYardFrameConvoyCaption : std::string(ShipClassName(fromClass));
         } else if (fromClass != toClass) {
             old = std::string(ShipClassName(fromClass));
         }
         if (!old.empty())
-            painter.Text(kCaptionFontNumber, kAlignCentre, left + kCaptionX, top + kCaptionY, old, Alpha(fadeOut, 0));
-        if (byShip) painter.Text(kRowFont, kAlignCentre, left + kNameX, top + kNameY, fromName, Alpha(fadeOut, 0));
+            painter.Text(kYardFrameCaptionFontNumber, kYardFrameAlignCentre, left + kCaptionX, top + kCaptionY, old, ShipyardAlpha(fadeOut, 0));
+        if (byShip) painter.Text(kYardFrameRowFont, kYardFrameAlignCentre, left + kNameX, top + kNameY, fromName, ShipyardAlpha(fadeOut, 0));
     }
     const int a = fromClass < 0 ? 255 : FadeInAlpha(t);
-    if (toClass > 0) DrawPicture(pictures, toClass + 2, hullX, hullY, Alpha(a));
+    if (toClass > 0) DrawPicture(pictures, toClass + 2, hullX, hullY, ShipyardAlpha(a));
     if (byShip && to >= 0) {
         std::string name = toName;
         if (m_nameSent) {
             name = m_nameValue.GetText();
             m_nameSent = false;
         }
-        painter.Text(kRowFont, kAlignCentre, left + kNameX, top + kNameY, name, Alpha(a, 0));
+        painter.Text(kYardFrameRowFont, kYardFrameAlignCentre, left + kNameX, top + kNameY, name, ShipyardAlpha(a, 0));
     }
     if (toClass < 0) return;
     std::string caption;
     if (byShip) {
         if (fromConvoy && toConvoy && fromClass >= 0) caption.clear();
-        else caption = toConvoy ? kConvoyCaption : std::string(ShipClassName(toClass));
+        else caption = toConvoy ? kYardFrameConvoyCaption : std::string(ShipClassName(toClass));
     } else {
         caption = std::string(ShipClassName(toClass));
     }
     const bool same = fromClass >= 0 && fromClass == toClass && fromConvoy == toConvoy;
     if (!caption.empty())
-        painter.Text(kCaptionFontNumber, kAlignCentre, left + kCaptionX, top + kCaptionY, caption,
-                     same ? kRowColour : Alpha(a, 0));
+        painter.Text(kYardFrameCaptionFontNumber, kYardFrameAlignCentre, left + kCaptionX, top + kCaptionY, caption,
+                     same ? kRowColour : ShipyardAlpha(a, 0));
 }
 
 void CShipyardParchment::SortByRepairDays(const CGameState& state, int first, int end, std::vector<uint16_t>& list,
@@ -417,7 +417,7 @@ void CShipyardParchment::SortByRepairDays(const CGameState& state, int first, in
 
 // ---- The rows of pages 2 and 3 --------------------------------------------------
 
-int CShipyardParchment::RowHeight() const { return std::max(DefaultTextMetrics().FontHeight(kRowFont), 1); }
+int CShipyardParchment::RowHeight() const { return std::max(DefaultTextMetrics().FontHeight(kYardFrameRowFont), 1); }
 
 int CShipyardParchment::BandHeight() const {
     const int count = static_cast<int>(m_rows.size());

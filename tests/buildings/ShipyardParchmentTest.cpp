@@ -32,7 +32,7 @@
 namespace velmora {
 namespace {
 
-constexpr int kWood = 0; // the yard's first material
+constexpr int kTimberMaterial = 0; // the yard's first material
 
 class ShipyardParchmentTest : public test::DataSetGameFixture {
 protected:
@@ -134,7 +134,7 @@ TEST_F(ShipyardParchmentTest, ExecuteWaitsForAQuoteThatCanBePaidAndSupplied) {
     const CShipyardParchment::ShipData& d = window().GetShipData();
     EXPECT_EQ(d.knots, 6);
     EXPECT_EQ(d.crew, 5);
-    EXPECT_EQ(d.required[kWood], ShipBuildTable(0, 0).materials[kWood]);
+    EXPECT_EQ(d.required[kTimberMaterial], ShipBuildTable(0, 0).materials[kTimberMaterial]);
     EXPECT_EQ(d.total, window().GetQuote().price);
     // The table's costs are the market's prices of what is bought; the
     // money icon shows the rest of the total, the wages.
@@ -151,15 +151,15 @@ TEST_F(ShipyardParchmentTest, ExecuteWaitsForAQuoteThatCanBePaidAndSupplied) {
     EXPECT_FALSE(window().CanAct());
     EXPECT_FALSE(window().GetActionButton().IsEnabled());
     EXPECT_EQ(window().TotalColour(), CShipyardParchment::kShortColour);
-    EXPECT_FALSE(window().IsMaterialShort(kWood));
+    EXPECT_FALSE(window().IsMaterialShort(kTimberMaterial));
 
     // The market has no timber and the player none at hand: its row is red.
     me->cash = 1'000'000;
-    town->stock[kShipyardMaterialGoods[kWood]] = 0;
+    town->stock[kShipyardMaterialGoods[kTimberMaterial]] = 0;
     window().Update();
     EXPECT_FALSE(window().CanAct());
     EXPECT_FALSE(window().GetActionButton().IsEnabled());
-    EXPECT_TRUE(window().IsMaterialShort(kWood));
+    EXPECT_TRUE(window().IsMaterialShort(kTimberMaterial));
     EXPECT_FALSE(window().IsMaterialShort(1));
     Click(window().GetActionButton());
     window().Update();
