@@ -61,7 +61,7 @@ std::string ShipyardFormat(const char* format, auto... values) {
     return text;
 }
 
-int ShipyardTextWidth(int font, std::string_view text) { return DefaultTextMetrics().ShipyardTextWidth(font, text); }
+int ShipyardTextWidth(int font, std::string_view text) { return DefaultTextMetrics().TextWidth(font, text); }
 
 void SetShipyardInteriorVeil(int /*top*/) {
     // TODO: the interior picture beside the window veils itself from this height down.
