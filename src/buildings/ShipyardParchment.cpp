@@ -18,6 +18,7 @@
 #include "gamescreen/GameWindows.h"
 #include "parchments/ParchmentBase.h"
 #include "ships/ShipManager.h"
+#include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -278,6 +279,9 @@ void CShipyardParchment::RefreshShipList() {
         Repaint();
     }
     m_currentShip = kept == kNoShip ? -1 : kept;
+    // A ship without any hull to speak of reads 0 %, never a division by 0.
+    const CShip* shown = m_currentShip >= 0 ? state.ships.GetShip(static_cast<uint16_t>(m_currentShip)) : nullptr;
+    m_data.hullPercent = shown ? ConditionPercent(*shown) : 0;
     const bool several = m_shipList.size() > 1;
     for (CKestrelButton* b : {&m_previous, &m_next}) b->SetVisible(several);
 }

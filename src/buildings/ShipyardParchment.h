@@ -66,6 +66,8 @@ public:
         int32_t days = 0;
         int32_t wages = 0;
         int32_t total = 0;
+        // The shown ship's hull in percent of its maximum (pages 0, 4, 5).
+        int32_t hullPercent = 0;
         std::array<int32_t, kShipyardMaterials> required{}, stock{}, toBuy{}, buyCost{};
     };
 

@@ -333,6 +333,14 @@ TEST_F(ShipyardParchmentTest, AShownShipThatSailedGivesWayToTheFirstLeft) {
         Click(window().GetNextButton());
         window().Update();
     }
+    // A ship whose hull has no maximum reads 0 %.
+    state.ships.GetShip(b)->maxHull = 0;
+    window().Update();
+    EXPECT_EQ(window().GetShipData().hullPercent, 0);
+    state.ships.GetShip(b)->maxHull = 1000;
+    state.ships.GetShip(b)->hull = 500;
+    window().Update();
+    EXPECT_EQ(window().GetShipData().hullPercent, 50);
     state.ships.GetShip(b)->town = uint8_t(home == 0 ? 1 : 0); // it sailed
     window().Update();
     EXPECT_EQ(std::find(window().GetShipList().begin(), window().GetShipList().end(), b), window().GetShipList().end());
