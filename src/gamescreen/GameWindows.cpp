@@ -3,6 +3,8 @@
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "app/FrontEnd.h"
 #include "app/VelmoraApp.h"
+#include "buildings/ShipyardMenu.h"
+#include "buildings/ShipyardParchment.h"
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/NavMap.h"
 #include "parchments/DialogBG.h"
@@ -232,6 +234,12 @@ namespace {
 
 void CreateOtherSideMenus() {
     // TODO: makes the build, statistics and messages menus and the building menus from "./scripts/sidemenu.ini".
+    // The shipyard's menu is as large as the ship menu, in the same place.
+    CShipyardMenu& yard = MakeGameWindow(g_ShipyardMenu);
+    yard.Prepare(g_SideMenuShip ? g_SideMenuShip->GetWidth() : CMenuBase::GetOriginWidth(),
+                 g_SideMenuShip ? g_SideMenuShip->GetHeight() : 0);
+    if (CGameScreen* screen = GetGameScreen()) screen->AddChild(&yard);
+    yard.SetVisible(false);
 }
 
 } // namespace
@@ -260,6 +268,11 @@ void CreatePanelsAndBuildingWindows() {
     // The interior panel, the event window and the other building windows
     // join the table as they are built; then the dialogs' shared background.
     MakeGameWindow(g_TownInfoDialog).Load(kBuildingParchmentScript, 0);
+    // A shipyard whose script is damaged stays closed; the game runs on.
+    CShipyardParchment& shipyard = MakeGameWindow(g_ShipyardParchment);
+    shipyard.Init(kBuildingParchmentScript, 0);
+    shipyard.SetSize(CShipyardParchment::kWidth, CShipyardParchment::kHeight, 0);
+    shipyard.SetVisible(false);
     CDialogBG::LoadBackground(CParchmentBase::kScript, 0);
 }
 
@@ -270,6 +283,8 @@ void ResetGameWindows() {
     if (g_DialogParchment) g_DialogParchment->Reset();
     if (g_TradeParchment) g_TradeParchment->Reset();
     if (g_TownInfoDialog) g_TownInfoDialog->ReleaseControls();
+    if (g_ShipyardParchment) g_ShipyardParchment->ReleaseControls();
+    if (g_ShipyardMenu) g_ShipyardMenu->ReleaseControls();
     if (g_NavMap) g_NavMap->Clear();
 }
 

@@ -10,6 +10,7 @@
 #include "2DLib/SoundManager.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "common/Cp1252.h"
+#include "buildings/ShipyardMenu.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
 #include "parchments/DialogParchment.h"
@@ -53,7 +54,7 @@ void ToggleMarketHallMenu() {
     // TODO: the market hall's menu prepares itself and opens or closes.
 }
 void ToggleShipyardMenu() {
-    // TODO: the shipyard's menu prepares itself and opens or closes.
+    if (g_ShipyardMenu) g_ShipyardMenu->ToggleSelf(nullptr);
 }
 void ToggleTavernMenu() {
     // TODO: the tavern's menu prepares itself and opens or closes.

@@ -1,0 +1,166 @@
+#include "buildings/BuildingWindow.h"
+
+#include "2DLib/ResourceTable.h"
+#include "2DLib/Screen.h"
+#include "2DLib/ScreenList.h"
+#include "2DLib/rdx2d/Rdx2d.h"
+#include "app/VelmoraApp.h"
+#include "gamescreen/GameWindows.h"
+#include "parchments/ButtonTemplates.h"
+#include "parchments/DialogParchment.h"
+#include "parchments/FormattedText.h"
+#include "session/GameSession.h"
+#include "sidemenus/MenuBase.h"
+#include "sim/GameCommand.h"
+#include "sim/GameState.h"
+#include "townview/LightningView.h"
+#include "world/World.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+// The place numbers of the town view keep the town in their low seven bits.
+constexpr int32_t kWindowViewTownBits = 0x7F;
+
+CScreen* BuildingWindowTopScreen() { return g_ScreenList.GetTopScreen(); }
+
+} // namespace
+
+CBuildingWindow::CBuildingWindow(const char* className) : CParchmentBase(className) {
+    SetVisible(false);
+    SetSize(kWidth, kHeight, 0);
+}
+
+CBuildingWindow::~CBuildingWindow() {
+    // A window deleted while open leaves the screen; its menu stays as it is
+    // (the game is ending). The window's own controls went with the derived
+    // window, whose destructor detaches them first.
+    if (!m_shown) return;
+    m_shown = false;
+    CParchmentBase::Close();
+    if (CScreen* screen = BuildingWindowTopScreen()) {
+        screen->RemoveChild(this);
+        screen->RemoveChild(&m_close);
+    }
+}
+
+void CBuildingWindow::DetachControls() {
+    if (CScreen* screen = BuildingWindowTopScreen()) {
+        for (CKestrelButton* b : m_copies) screen->RemoveChild(b);
+        for (CDrawable* c : m_controls) screen->RemoveChild(c);
+    }
+    m_copies.clear();
+    m_controls.clear();
+}
+
+CGameSession& CBuildingWindow::Session() const { return m_session ? *m_session : TheSession(); }
+const CGameState& CBuildingWindow::State() const { return Session().State(); }
+uint32_t CBuildingWindow::LocalMerchant() const { return Session().localMerchant; }
+void CBuildingWindow::Queue(const CGameCommand& cmd) { Session().QueueCommand(cmd); }
+
+void CBuildingWindow::Open() {
+    if (m_shown) return;
+    CScreen* screen = BuildingWindowTopScreen();
+    if (screen) screen->AddChild(this);
+    // Centred on the town view (halves truncated), else on the parchments'
+    // view area.
+    Rect view = CDialogParchment::GetViewArea();
+    if (g_LightningView)
+        view = {g_LightningView->GetX(), g_LightningView->GetY(), g_LightningView->GetX() + g_LightningView->GetWidth(),
+                g_LightningView->GetY() + g_LightningView->GetHeight()};
+    SetPos(view.left + (view.Width() - GetWidth()) / 2, view.top + (view.Height() - GetHeight()) / 2, kDepth);
+    CParchmentBase::Open();
+    SharedButtonTemplates().Get(kCloseStyle).CopyTo(m_close);
+    PlaceControl(m_close, GetWidth() - m_close.GetWidth() - kCloseInset, GetHeight() - m_close.GetHeight() - kCloseInset);
+    m_close.SetVisible(true);
+    m_close.Enable(true);
+    if (screen) screen->AddChild(&m_close);
+    m_town = -1;
+    if (g_LightningView && g_LightningView->GetTown() >= 0) m_town = g_LightningView->GetTown() & kWindowViewTownBits;
+    SetVisible(true);
+    m_shown = true;
+    Repaint();
+}
+
+void CBuildingWindow::Close() {
+    if (!m_shown) return;
+    m_shown = false;
+    CParchmentBase::Close();
+    if (CScreen* screen = BuildingWindowTopScreen()) {
+        screen->RemoveChild(this);
+        screen->RemoveChild(&m_close);
+    }
+    SetVisible(false);
+    for (CKestrelButton* b : m_copies) b->Reset();
+    DetachControls();
+    m_close.Reset();
+    if (CMenuBase* menu = OwnMenu()) {
+        const CMenuBase::SlideState s = menu->GetSlideState();
+        if (CMenuBase::GetCurrent() == menu && (s == CMenuBase::kOpen || s == CMenuBase::kOpening))
+            CMenuBase::Toggle(nullptr, nullptr);
+    }
+}
+
+void CBuildingWindow::Update() {
+    if (!m_shown) return;
+    // A new day changes dates and figures all over the window.
+    const uint32_t day = State().world.tick / kTicksPerDay;
+    if (day != m_shownDay) {
+        m_shownDay = day;
+        Repaint();
+    }
+    if (m_close.WasClicked()) Close();
+}
+
+void CBuildingWindow::ExcludeFromClip() {
+    if (m_shown) rdx_SubClipRect_4i(GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight());
+}
+
+void CBuildingWindow::CopyButton(CKestrelButton& button, int style) {
+    SharedButtonTemplates().Get(style).CopyTo(button);
+    button.SetVisible(false);
+    if (std::find(m_copies.begin(), m_copies.end(), &button) == m_copies.end()) m_copies.push_back(&button);
+    if (CScreen* screen = BuildingWindowTopScreen()) screen->AddChild(&button);
+}
+
+void CBuildingWindow::AddControl(CDrawable& control) {
+    control.SetVisible(false);
+    if (std::find(m_controls.begin(), m_controls.end(), &control) == m_controls.end()) m_controls.push_back(&control);
+    if (CScreen* screen = BuildingWindowTopScreen()) screen->AddChild(&control);
+}
+
+void CBuildingWindow::PlaceControl(CDrawable& control, int x, int y) const {
+    control.SetPos(GetX() + x, GetY() + y, kDepth);
+}
+
+void CBuildingWindow::Repaint() const { RepaintPart(0, 0, GetWidth(), GetHeight()); }
+
+void CBuildingWindow::RepaintPart(int left, int top, int right, int bottom) const {
+    g_ScreenList.AddClipRect(Rect{GetX() + left, GetY() + top, GetX() + right, GetY() + bottom});
+}
+
+void CBuildingWindow::DrawPicture(int picture, int frame, int x, int y, uint32_t colour) {
+    int texture = 0;
+    FrameRect r;
+    if (g_ResourceTable.GetFrame(picture, frame, &texture, r))
+        ParchmentPainter().Picture(texture, r.x, r.y, x, y, r.width, r.height, colour);
+}
+
+bool CBuildingWindow::PictureSize(int picture, int frame, int& width, int& height) {
+    int texture = 0;
+    FrameRect r;
+    width = height = 0;
+    if (!g_ResourceTable.GetFrame(picture, frame, &texture, r)) return false;
+    width = r.width;
+    height = r.height;
+    return true;
+}
+
+void CBuildingWindow::DrawPaper(Point3 at) const { DrawPicture(kPaperPicture, 0, at.x, at.y); }
+
+void CBuildingWindow::DrawCaption(const std::string& caption) const { DrawCaptionWithShadow(caption, *this); }
+
+} // namespace velmora

@@ -1,0 +1,389 @@
+// The shipyard's building pages: page 1 offers a new ship of a class with
+// its data, its materials and what it costs, and places the order; page 2
+// lists every merchant's contracts on the yard's slipways with the days
+// they will be finished, and cancels one of the player's own that has not
+// been started.
+#include "buildings/ShipyardParchment.h"
+
+#include "2DLib/FrameClock.h"
+#include "2DLib/TextLayout.h"
+#include "buildings/BuildingTexts.h"
+#include "buildings/ShipyardMenu.h"
+#include "common/Cp1252.h"
+#include "common/Goods.h"
+#include "gamescreen/GameWindows.h"
+#include "parchments/DialogParchment.h"
+#include "ships/ShipManager.h"
+#include "sim/GameCommand.h"
+#include "sim/GameState.h"
+#include "world/Merchant.h"
+#include "world/NameLists.h"
+#include "world/PriceModel.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace velmora {
+
+namespace {
+
+constexpr int kYardPagesAlignLeft = 1;
+constexpr int kYardPagesAlignRight = 2;
+constexpr int kYardPagesAlignCentre = 3;
+constexpr int kYardPagesHeadFont = 0;
+constexpr int kYardPagesBodyFont = 1;
+constexpr int kYardPagesNumberFont = 0;
+constexpr uint32_t kYardPagesInk = 0xFF000000;
+// The yard's picture frame 1 is the small box behind a figure of the table.
+constexpr int kYardPagesFigureBoxFrame = 1;
+constexpr float kYardPagesQuestionAspect = 0.6f;
+// The yard's quay unit: its workers are what the yard can do in a day.
+constexpr int kYardPagesQuayUnit = 1;
+
+const std::string kYardPagesOrderCaption("Construcción"_cp);
+const std::string kYardPagesListCaption = "Lista de contratos";
+const std::string kYardPagesNoContracts("No se encargaron barcos en este astillero."_cp);
+const std::string kYardPagesBusyNotice("\n\nNota\n\nYa se está trabajando en este barco."_cp);
+// The fonts' markup closed by its underscore, as the text layout reads it.
+const std::string kYardPagesCancelQuestion(
+    "\n\n\\f0_¡Atención!\n\n\\f1_Se retendrán las materias primas y el 10% de los costes salariales. "
+    "\n¿De verdad quieres cancelar esta orden?"_cp);
+const std::string kYardPagesAcceptedText(": contrato de construcción aceptado."_cp);
+const std::string kYardPagesStartsText("La construcción empieza el "_cp);
+const std::string kYardPagesEndsText("Estará terminado el "_cp);
+const std::string kYardPagesYes("Sí"_cp);
+
+std::string ShipyardFormat(const char* format, auto... values) {
+    char text[160];
+    std::snprintf(text, sizeof text, format, values...);
+    return text;
+}
+
+int ShipyardTextWidth(int font, std::string_view text) { return DefaultTextMetrics().TextWidth(font, text); }
+
+void SetShipyardInteriorVeil(int /*top*/) {
+    // TODO: the interior picture beside the window veils itself from this height down.
+}
+
+} // namespace
+
+// ---- Classes, the chain, the yard's free day ------------------------------------
+
+int CShipyardParchment::PreviousClass(const CTown& town, int shipClass) {
+    int c = shipClass <= 0 ? kShipClassCount - 1 : shipClass - 1;
+    if (!CanBuildShipType(town, c)) c = CanBuildShipType(town, 2) ? 2 : 1;
+    return c;
+}
+
+int CShipyardParchment::NextClass(const CTown& town, int shipClass) {
+    const int c = shipClass >= kShipClassCount - 1 ? 0 : shipClass + 1;
+    return CanBuildShipType(town, c) ? c : 0;
+}
+
+std::vector<uint16_t> CShipyardParchment::ContractChain(const CGameState& state, const CTown& town) {
+    std::vector<uint16_t> chain;
+    state.ships.Ships().ForEachInChain(town.shipyardOrderHead, &CShip::next,
+                                       [&](uint16_t i, const CShip&) { chain.push_back(i); });
+    return chain;
+}
+
+uint32_t CShipyardParchment::YardFreeTick(const CGameState& state, const CTown& town) {
+    if (ContractChain(state, town).empty()) return state.world.tick;
+    return GetShipyardWaitDays(state, town, kNoShip);
+}
+
+// ---- Page 1: a new ship ------------------------------------------------------------
+
+void CShipyardParchment::FillShipData() {
+    const CGameState& state = State();
+    const CTown* town = Town();
+    m_quote = CShipyardQuote{};
+    m_canAct = town && LocalMerchant() < state.world.GetMerchantCount() &&
+               GetShipBuildCost(state, *town, m_quote, m_orderClass, static_cast<uint16_t>(LocalMerchant()));
+    ShipData d;
+    const size_t c = static_cast<size_t>(std::clamp(m_orderClass, 0, kShipClassCount - 1));
+    d.capacity = m_quote.capacityLoads;
+    d.largeWeapons = m_quote.weaponPlaces[0];
+    d.smallWeapons = m_quote.weaponPlaces[1];
+    d.knots = kClassKnots[c];
+    d.crew = kClassCrew[c];
+    d.days = m_quote.days;
+    d.total = m_quote.price;
+    const ShipBuildEntry& table = ShipBuildTable(m_orderClass, town ? m_quote.level : 0);
+    int32_t bought = 0;
+    for (int i = 0; i < kShipyardMaterials; ++i) {
+        const size_t m = static_cast<size_t>(i);
+        const int good = kShipyardMaterialGoods[m];
+        d.required[m] = table.materials[m];
+        d.stock[m] = m_quote.have[m];
+        d.toBuy[m] = m_quote.bought[m];
+        if (town && m_quote.bought[m] > 0)
+            d.buyCost[m] = state.prices.GetPurchaseCost(good, CPriceModel::MarketOf(*town, good),
+                                                        m_quote.bought[m] * GoodTradeUnit(good));
+        bought += d.buyCost[m];
+    }
+    d.wages = m_quote.price - std::min(bought, m_quote.price);
+    m_data = d;
+}
+
+void CShipyardParchment::OnOrderShip() {
+    const CTown* town = Town();
+    bool repaint = false;
+    if (town && m_previous.IsVisible() && m_previous.WasClicked()) {
+        m_previousSelection = m_orderClass;
+        m_fadeStart = GetGameClock();
+        m_orderClass = PreviousClass(*town, m_orderClass);
+        repaint = true;
+    }
+    if (town && m_next.IsVisible() && m_next.WasClicked()) {
+        m_previousSelection = m_orderClass;
+        m_fadeStart = GetGameClock();
+        m_orderClass = NextClass(*town, m_orderClass);
+        repaint = true;
+    }
+    FillShipData();
+    if (m_data.total != m_lastTotal) {
+        m_lastTotal = m_data.total;
+        repaint = true;
+    }
+    AdvanceFade();
+    if (!m_orderPlaced) m_action.Enable(m_canAct);
+    if (!m_orderPlaced && m_action.IsVisible() && m_action.WasClicked() && m_canAct && town) {
+        // The day the yard starts is taken before the order joins its queue.
+        m_yardFreeTick = YardFreeTick(State(), *town);
+        Queue(CGameCommand(kOrderShip, m_orderClass, static_cast<int32_t>(LocalMerchant()), GetTown(), 0));
+        m_orderPlaced = true;
+        for (CKestrelButton* b : {&m_action, &m_next, &m_previous}) b->SetVisible(false);
+        if (g_ShipyardMenu) g_ShipyardMenu->ClearPageButtons();
+        repaint = true;
+    }
+    if (repaint) Repaint();
+}
+
+std::string CShipyardParchment::StartDateText() const { return ShortDateText(m_yardFreeTick); }
+
+std::string CShipyardParchment::EndDateText() const {
+    return ShortDateText(m_yardFreeTick + 256u * static_cast<uint32_t>(std::max(m_data.days, 0)));
+}
+
+bool CShipyardParchment::IsMaterialShort(int material) const {
+    const size_t m = static_cast<size_t>(material);
+    return m_data.stock[m] + m_data.toBuy[m] < m_data.required[m];
+}
+
+uint32_t CShipyardParchment::TotalColour() const {
+    const CMerchant* me = State().world.GetMerchant(static_cast<uint16_t>(LocalMerchant()));
+    return me && m_data.total <= me->cash ? kYardPagesInk : kShortColour;
+}
+
+void CShipyardParchment::DrawIcons(Point3 at, int y) {
+    IParchmentPainter& painter = ParchmentPainter();
+    auto icon = [&](int picture, int x, int value) {
+        int w = 0, h = 0;
+        PictureSize(picture, 0, w, h);
+        DrawPicture(picture, 0, x, y);
+        painter.Text(kYardPagesNumberFont, kYardPagesAlignCentre, x + w / 2, y + h, ShipyardFormat("%i", value), kYardPagesInk);
+        return w;
+    };
+    const ShipData& d = m_data;
+    int x = at.x + 30;
+    x += icon(m_settings.goodsIcon, x, d.capacity * 10) + 20;
+    x += icon(m_settings.largeWeaponsIcon, x, d.largeWeapons) + 20;
+    x += icon(m_settings.smallWeaponsIcon, x, d.smallWeapons) + 20;
+    x += icon(m_settings.knotsIcon, x, d.knots) + 20;
+    icon(m_settings.crewIcon, x, d.crew);
+    int mw = 0, mh = 0, tw = 0, th = 0;
+    PictureSize(m_settings.moneyIcon, 0, mw, mh);
+    PictureSize(m_settings.timeIcon, 0, tw, th);
+    const int moneyX = at.x + GetWidth() - mw - 30;
+    icon(m_settings.moneyIcon, moneyX, d.wages);
+    icon(m_settings.timeIcon, moneyX - 20 - tw, d.days);
+}
+
+void CShipyardParchment::DrawOrderPage(Point3 at) {
+    DrawCaption(kYardPagesOrderCaption);
+    DrawShipPicture(m_previousSelection, m_orderClass, false);
+    int fw = 0, fh = 0;
+    PictureSize(m_settings.shipPictures, 0, fw, fh);
+    DrawIcons(at, at.y + fh + 70);
+}
+
+void CShipyardParchment::DrawMaterials(Point3 at) {
+    IParchmentPainter& painter = ParchmentPainter();
+    const CParchmentChart& chart = m_chart;
+    const int top = chart.GetPosition().y - GetY() + at.y;
+    painter.Text(kYardPagesHeadFont, kYardPagesAlignLeft, at.x + 20, top, "Material necesario", kYardPagesInk);
+    auto span = [&](int a, int b) {
+        int s = 0;
+        for (int c = a; c <= b; ++c) s += chart.GetColumnWidth(c) + chart.GetColumnSpacing(c);
+        return s;
+    };
+    const int x1 = at.x + span(0, 0) + 40;
+    const int x2 = x1 + span(1, 3) + ShipyardTextWidth(kYardPagesHeadFont, "auf Lager") - 50;
+    const int x3 = x2 + span(4, 6) + ShipyardTextWidth(kYardPagesHeadFont, "kaufen") - 50;
+    const int x4 = x3 + span(7, 9) + ShipyardTextWidth(kYardPagesHeadFont, "Kosten") - 40;
+    painter.Text(kYardPagesHeadFont, kYardPagesAlignRight, x2, top, "Existencias", kYardPagesInk);
+    painter.Text(kYardPagesHeadFont, kYardPagesAlignRight, x3, top, "Comprar", kYardPagesInk);
+    painter.Text(kYardPagesHeadFont, kYardPagesAlignRight, x4, top, "Costes", kYardPagesInk);
+    int boxW = 0, boxH = 0;
+    PictureSize(m_settings.shipPictures, kYardPagesFigureBoxFrame, boxW, boxH);
+    const int rowStep = std::max(chart.GetRowHeight() + chart.GetRowSpacing(), DefaultTextMetrics().FontHeight(kYardPagesBodyFont));
+    const int headHeight = std::max(chart.GetHeadHeight(), DefaultTextMetrics().FontHeight(kYardPagesHeadFont));
+    int y = top + headHeight;
+    for (int i = 0; i < kShipyardMaterials; ++i) {
+        const size_t m = static_cast<size_t>(i);
+        const uint32_t colour = IsMaterialShort(i) ? kShortColour : kYardPagesInk;
+        painter.Text(kYardPagesBodyFont, kYardPagesAlignLeft, at.x + 20, y, GoodName(kShipyardMaterialGoods[m]), colour);
+        painter.Text(kYardPagesBodyFont, kYardPagesAlignRight, x1, y, ShipyardFormat("%i", m_data.required[m]), colour);
+        const std::array<std::pair<int, int32_t>, 3> figures = {
+            {{x2, m_data.stock[m]}, {x3, m_data.toBuy[m]}, {x4, m_data.buyCost[m]}}};
+        for (const auto& [x, value] : figures) {
+            if (boxW > 0) DrawPicture(m_settings.shipPictures, kYardPagesFigureBoxFrame, x - boxW + 4, y - (boxH - rowStep) / 2);
+            painter.Text(kYardPagesBodyFont, kYardPagesAlignRight, x, y, ShipyardFormat("%i", value), colour);
+        }
+        y += rowStep;
+    }
+    m_text.Draw(ShipyardFormat("\\f0_El coste total asciende a %i\\C.", m_data.total), at.x + 20, y + 4, GetWidth() - 40, 20,
+                TotalColour());
+}
+
+void CShipyardParchment::DrawContractAccepted(Point3 at) {
+    IParchmentPainter& painter = ParchmentPainter();
+    const int x = at.x + 100;
+    int y = at.y + GetHeight() / 2 + 40;
+    const std::string name(ShipClassName(m_orderClass));
+    painter.Text(kYardPagesHeadFont, kYardPagesAlignLeft, x, y, name, kYardPagesInk);
+    painter.Text(kYardPagesBodyFont, kYardPagesAlignLeft, x + ShipyardTextWidth(kYardPagesHeadFont, name), y, kYardPagesAcceptedText, kYardPagesInk);
+    y += 20;
+    painter.Text(kYardPagesBodyFont, kYardPagesAlignLeft, x, y, kYardPagesStartsText, kYardPagesInk);
+    painter.Text(kYardPagesHeadFont, kYardPagesAlignLeft, x + ShipyardTextWidth(kYardPagesBodyFont, kYardPagesStartsText), y, StartDateText(), kYardPagesInk);
+    y += 20;
+    painter.Text(kYardPagesBodyFont, kYardPagesAlignLeft, x, y, kYardPagesEndsText, kYardPagesInk);
+    painter.Text(kYardPagesHeadFont, kYardPagesAlignLeft, x + ShipyardTextWidth(kYardPagesBodyFont, kYardPagesEndsText), y, EndDateText(), kYardPagesInk);
+}
+
+// ---- Page 2: the contracts ---------------------------------------------------------
+
+void CShipyardParchment::ShowCancelQuestion() {
+    if (!g_DialogParchment) return;
+    CParchmentDesc desc;
+    desc.Init();
+    desc.style = CDialogBG::kPlain;
+    desc.aspect = kYardPagesQuestionAspect;
+    desc.canClose = true;
+    desc.asker = this;
+    const CShip* s = m_selectedShip >= 0 ? State().ships.GetShip(static_cast<uint16_t>(m_selectedShip)) : nullptr;
+    if (s && s->hull > 0) {
+        // Work has begun: the yard refuses by a notice, not by the command.
+        desc.text = kYardPagesBusyNotice;
+        g_DialogParchment->Show(desc);
+        m_selectedShip = -1;
+        Repaint();
+        return;
+    }
+    desc.text = kYardPagesCancelQuestion;
+    desc.captions = {kYardPagesYes, "No"};
+    g_DialogParchment->Show(desc);
+    m_questionPending = true;
+}
+
+void CShipyardParchment::OnCancelContract() {
+    const CGameState& state = State();
+    const CTown* town = Town();
+    std::vector<uint16_t> rows = town ? ContractChain(state, *town) : std::vector<uint16_t>{};
+    if (m_action.IsVisible() && m_action.WasClicked() && m_selectedShip >= 0 && !m_questionPending) {
+        m_action.Enable(false);
+        ShowCancelQuestion();
+    }
+    if (m_questionPending && !(g_DialogParchment && g_DialogParchment->IsShown())) {
+        // A contract that left the chain while the question was open (it was
+        // launched, or cancelled elsewhere) is no longer the player's to
+        // cancel.
+        const bool stillThere = std::find(rows.begin(), rows.end(), m_selectedShip) != rows.end();
+        if (g_DialogParchment && g_DialogParchment->GetResult() == CDialogParchment::kFirstAnswer && stillThere)
+            Queue(CGameCommand(kCancelShipOrder, static_cast<int32_t>(LocalMerchant()), GetTown(), m_selectedShip, 0));
+        m_questionPending = false;
+        m_selectedShip = -1;
+        Repaint();
+    }
+
+    m_action.SetVisible(!rows.empty());
+    SetShipyardInteriorVeil(rows.empty() ? GetHeight() - 100 : 80);
+    if (rows != m_rows) {
+        m_rows = std::move(rows);
+        const int count = static_cast<int>(m_rows.size());
+        m_list.m_scrollbar.SetContentLength(count * RowHeight());
+        m_list.SetCount(count);
+        if (m_firstRow < 0) m_firstRow = 0;
+        // A chosen contract that left the chain is chosen no more.
+        if (m_selectedShip >= 0 && !m_questionPending &&
+            std::find(m_rows.begin(), m_rows.end(), m_selectedShip) == m_rows.end())
+            m_selectedShip = -1;
+        Repaint();
+    }
+    m_action.Enable(m_selectedShip >= 0 && !m_questionPending);
+    if (m_rows.empty()) return;
+    const CShip* first = state.ships.GetShip(m_rows.front());
+    const CTown* yard = first ? state.world.GetTown(first->town) : nullptr;
+    const uint16_t capacity = yard ? static_cast<uint16_t>(yard->production[kYardPagesQuayUnit].workers) : 0;
+    if (m_list.Update() || capacity != m_lastYardValue) {
+        m_lastYardValue = capacity;
+        m_firstRow = m_list.GetFirstRow();
+        RepaintPart(kRowsLeft, kRowsTop, GetWidth(), kRowsTop + 16 * static_cast<int>(m_rows.size()));
+    }
+}
+
+CShipyardParchment::ContractRow CShipyardParchment::DescribeContract(uint16_t ship) const {
+    ContractRow row;
+    const CGameState& state = State();
+    const CShip* s = state.ships.GetShip(ship);
+    const CTown* town = Town();
+    if (!s || !town) return row;
+    uint8_t day = 0, month = 0;
+    uint16_t year = 0;
+    TicksToDate(GetShipyardWaitDays(state, *town, ship), &day, &month, &year);
+    row.day = ShipyardFormat("%i.", int(day));
+    row.month = ShipyardFormat(" %s", std::string(ShortMonthName(month)).c_str());
+    row.year = ShipyardFormat(" %i", int(year));
+    if (const CMerchant* m = state.world.GetMerchant(s->owner)) {
+        const std::string_view first = m->GetFirstName(state.names);
+        const std::string family(m->GetFamilyName(state.names));
+        row.owner = first.empty() ? family : std::string(1, first.front()) + ". " + family;
+    }
+    row.shipClass = std::string(ShipClassName(s->shipClass));
+    row.own = s->owner == LocalMerchant();
+    return row;
+}
+
+void CShipyardParchment::DrawContractList(Point3 at) {
+    IParchmentPainter& painter = ParchmentPainter();
+    DrawCaption(kYardPagesListCaption);
+    if (m_rows.empty()) {
+        painter.Text(kYardPagesBodyFont, kYardPagesAlignCentre, at.x + GetWidth() / 2, at.y + GetHeight() - 100, kYardPagesNoContracts, kYardPagesInk);
+        return;
+    }
+    painter.Text(kYardPagesHeadFont, kYardPagesAlignLeft, at.x + 50, at.y + 80, "Fecha", kYardPagesInk);
+    painter.Text(kYardPagesHeadFont, kYardPagesAlignLeft, at.x + 150, at.y + 80, "Mercader", kYardPagesInk);
+    painter.Text(kYardPagesHeadFont, kYardPagesAlignLeft, at.x + 320, at.y + 80, "Tipo", kYardPagesInk);
+    const int rh = RowHeight();
+    const int first = std::max(m_firstRow, 0);
+    const int bandTop = at.y + kRowsTop, bandBottom = bandTop + kVisibleRows * rh;
+    const int count = static_cast<int>(m_rows.size());
+    for (int i = first, shown = 0; i < count && shown < kVisibleRows + 1; ++i, ++shown) {
+        const int y = bandTop + shown * rh - m_list.GetPixelOffset();
+        // Rows are drawn whole inside the band: a partly scrolled row waits.
+        if (y < bandTop || y + rh > bandBottom) continue;
+        const uint16_t ship = m_rows[static_cast<size_t>(i)];
+        const uint32_t colour = ship == m_selectedShip ? kSelectedColour : i == m_hoverRow ? kHoverColour : kRowColour;
+        const ContractRow row = DescribeContract(ship);
+        painter.Text(kYardPagesBodyFont, kYardPagesAlignRight, at.x + 70, y, row.day, colour);
+        painter.Text(kYardPagesBodyFont, kYardPagesAlignLeft, at.x + 70, y, row.month, colour);
+        painter.Text(kYardPagesBodyFont, kYardPagesAlignLeft, at.x + 96, y, row.year, colour);
+        painter.Text(kYardPagesBodyFont, kYardPagesAlignLeft, at.x + 150, y, row.owner, colour);
+        painter.Text(kYardPagesBodyFont, kYardPagesAlignLeft, at.x + 320, y, row.shipClass, colour);
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,234 @@
+#pragma once
+// The shipyard's window. It shows one of six pages about the yard of the
+// town the town view shows: 0 repair a ship or a convoy, 1 order a new
+// ship, 2 the yard's building contracts, 3 the player's ships under repair,
+// 4 upgrade a ship, 5 rename a ship. The shipyard's side menu opens it and
+// picks its pages; every frame it reads the yard, the ships and the quote
+// afresh and turns the player's clicks into commands.
+
+#include "2DLib/KestrelButton.h"
+#include "2DLib/KestrelEditBox.h"
+#include "2DLib/ListValue.h"
+#include "2DLib/ScrollList.h"
+#include "buildings/BuildingWindow.h"
+#include "parchments/FormattedText.h"
+#include "parchments/ParchmentChart.h"
+#include "rules/Shipyard.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+class CGameState;
+class CTown;
+
+class CShipyardParchment : public CBuildingWindow {
+public:
+    static constexpr const char* kSection = "Werftparchment";
+    static constexpr int kPages = 6;
+    enum Page : int { kNoPage = -1, kRepairPage = 0, kOrderPage = 1, kContractPage = 2, kRepairListPage = 3,
+                      kUpgradePage = 4, kRenamePage = 5 };
+    // What the ship list of pages 0, 4 and 5 holds (the ship manager's
+    // list modes): every idle ship, ships to repair, ships to upgrade.
+    static constexpr int kIdleShips = 0;
+    static constexpr int kShipsToRepair = 1;
+    static constexpr int kShipsToUpgrade = 2;
+    // The list pages: rows from here, at most this many shown.
+    static constexpr int kRowsLeft = 50;
+    static constexpr int kRowsRight = 370;
+    static constexpr int kRowsTop = 112;
+    static constexpr int kVisibleRows = 18;
+    static constexpr uint32_t kRowColour = 0xFF000000;
+    static constexpr uint32_t kHoverColour = 0xFF0020CC;
+    static constexpr uint32_t kSelectedColour = 0xFF003C8C;
+    static constexpr uint32_t kShortColour = 0xFF960000;
+    // The ship picture changes over this many milliseconds.
+    static constexpr uint32_t kFadeMs = 500;
+    static constexpr int kPictureTop = 60;
+    static constexpr int kHullLeft = 45;
+    static constexpr int kHullTop = 74;
+    static constexpr int kCaptionX = 310;
+    static constexpr int kCaptionY = 65;
+    static constexpr int kNameX = 320;
+    static constexpr int kNameY = 162;
+    // The ship classes' speed in knots and crew.
+    static constexpr std::array<int, kShipClassCount> kClassKnots = {6, 6, 5, 5};
+    static constexpr std::array<int, kShipClassCount> kClassCrew = {5, 8, 10, 12};
+
+    // What page 1 shows beside its icons and in its table.
+    struct ShipData {
+        int32_t capacity = 0; // loads (shown x 10, in barrels)
+        int32_t largeWeapons = 0, smallWeapons = 0;
+        int32_t knots = 0, crew = 0;
+        int32_t days = 0;
+        int32_t wages = 0;
+        int32_t total = 0;
+        // The shown ship's hull in percent of its maximum (pages 0, 4, 5).
+        int32_t hullPercent = 0;
+        std::array<int32_t, kShipyardMaterials> required{}, stock{}, toBuy{}, buyCost{};
+    };
+
+    CShipyardParchment();
+    ~CShipyardParchment() override;
+
+    std::string GetClassName() const override { return "CShipyardParchment"; }
+    // Section "Werftparchment" of the script: its chart, the control
+    // places, the previous and next buttons, the pictures' lists and the
+    // name box. False, with a message naming the section, without
+    // "ChartFile"; the window then stays closed.
+    bool Load(std::string file, int section) override;
+    bool Init(const std::string& file, int section) { return Load(file, section); }
+    void HandleMouseEvent(Point3 point, int event) override;
+    void Draw(RenderTarget frame, Point3 origin) override;
+    void Update() override;
+    void Open() override;
+    void Close() override;
+
+    // Shows a page 0..5 (the side menu's page buttons); another value is
+    // ignored.
+    void SetPage(int page);
+    // The buttons back to their templates, the lists emptied (the end of a
+    // game).
+    void ReleaseControls();
+
+    // Page 1's input, every frame: the class buttons, the quote and
+    // "Ejecutar". Page 2's: the rows, the cancel question and its answer.
+    void OnOrderShip();
+    void OnCancelContract();
+
+    // The picture of pages 0, 1, 4 and 5: the carved frame, the hull of a
+    // class or a ship fading from `from` to `to` (-1: none) by the game
+    // clock, and its caption.
+    void DrawShipPicture(int from, int to, bool byShip);
+    // Orders list[first..end) by the ship's repair days in its town,
+    // ascending or descending.
+    static void SortByRepairDays(const CGameState& state, int first, int end, std::vector<uint16_t>& list,
+                                 bool descending);
+
+    // The next class a press of "previous" or "next" shows in this town.
+    static int PreviousClass(const CTown& town, int shipClass);
+    static int NextClass(const CTown& town, int shipClass);
+    // The town's contract chain: every merchant's ships on the slipways,
+    // in building order.
+    static std::vector<uint16_t> ContractChain(const CGameState& state, const CTown& town);
+    // The tick on which the yard starts a contract ordered now: when its
+    // queue is done, today when it is idle.
+    static uint32_t YardFreeTick(const CGameState& state, const CTown& town);
+
+    // What the window shows, for the side menu and the tests.
+    int GetPage() const { return m_page; }
+    int GetOrderClass() const { return m_orderClass; }
+    bool CanAct() const { return m_canAct; }
+    bool IsOrderPlaced() const { return m_orderPlaced; }
+    bool IsQuestionPending() const { return m_questionPending; }
+    uint32_t GetYardFreeTick() const { return m_yardFreeTick; }
+    const ShipData& GetShipData() const { return m_data; }
+    const CShipyardQuote& GetQuote() const { return m_quote; }
+    const std::vector<uint16_t>& GetRows() const { return m_rows; }
+    const std::vector<uint16_t>& GetShipList() const { return m_shipList; }
+    int GetCurrentShip() const { return m_currentShip; }
+    int GetSelectedShip() const { return m_selectedShip; }
+    int GetHoverRow() const { return m_hoverRow; }
+    int GetFirstRow() const { return m_firstRow; }
+    int GetPreviousSelection() const { return m_previousSelection; }
+    uint32_t GetFadeStart() const { return m_fadeStart; }
+    // The alpha of the new picture `ms` after a change: 255 at 500 ms.
+    static int FadeInAlpha(uint32_t ms);
+    // The date texts of the accepted contract.
+    std::string StartDateText() const;
+    std::string EndDateText() const;
+    // A row's texts on page 2: its finishing date, owner and class.
+    struct ContractRow {
+        std::string day, month, year, owner, shipClass;
+        bool own = false;
+    };
+    ContractRow DescribeContract(uint16_t ship) const;
+    // Whether the materials table row is short, and the total's colour.
+    bool IsMaterialShort(int material) const;
+    uint32_t TotalColour() const;
+
+    CKestrelButton& GetPreviousButton() { return m_previous; }
+    CKestrelButton& GetNextButton() { return m_next; }
+    CKestrelButton& GetActionButton() { return m_action; }
+    CKestrelButton& GetMinusButton() { return m_minus; }
+    CKestrelButton& GetPlusButton() { return m_plus; }
+    CScrollList& GetScrollList() { return m_list; }
+    CParchmentChart& GetChart() { return m_chart; }
+
+protected:
+    CMenuBase* OwnMenu() const override;
+
+private:
+    const CTown* Town() const;
+    // The rows band's height and the row height (font 1).
+    int RowHeight() const;
+    int BandHeight() const;
+    // Pages 0, 4 and 5: the ship list again, the shown ship kept in it.
+    void RefreshShipList();
+    void StepShip(bool forward);
+    void AdvanceFade();
+    void FillShipData();
+    // A row of page 2 or 3 under a window point; -1 outside.
+    int RowAt(int y) const;
+    void RepaintRow(int row) const;
+    void ShowCancelQuestion();
+    void ShowPageControls();
+
+    void DrawOrderPage(Point3 at);
+    void DrawMaterials(Point3 at);
+    void DrawContractAccepted(Point3 at);
+    void DrawContractList(Point3 at);
+    void DrawEmptyPage(Point3 at, const std::string& caption);
+    void DrawIcons(Point3 at, int y);
+
+    // Pages 0, 3, 4 and 5's own work, built with their pages.
+    void OnRepair();
+    void OnStopRepairs();
+    void OnUpgrade();
+    void OnRename();
+
+    // The script's settings.
+    struct Settings {
+        std::string chartFile;
+        std::array<int, 3> minusPos{}, plusPos{}, actionPos{};
+        int goodsIcon = 0, moneyIcon = 0, shipPictures = 0, knotsIcon = 0, crewIcon = 0;
+        int smallWeaponsIcon = 0, largeWeaponsIcon = 0, timeIcon = 0, hullIcon = 0, convoyIcon = 0;
+        int captainIcon = 0;
+        std::string file;
+    };
+    Settings m_settings;
+    bool m_loaded = false;
+
+    CKestrelButton m_previous, m_next, m_minus, m_plus, m_action;
+    CKestrelEditBox m_nameBox;
+    CListValue m_nameValue;
+    CScrollList m_list;
+    CParchmentChart m_chart;
+    CFormattedText m_text;
+
+    int m_page = kNoPage;
+    int m_orderClass = 0;
+    int m_currentShip = -1;
+    int m_upgradeLevel = 0;
+    std::vector<uint16_t> m_shipList;
+    std::vector<uint16_t> m_rows;
+    int m_firstRow = -1;
+    int m_hoverRow = -1;
+    int m_selectedShip = -1;
+    uint16_t m_lastYardValue = 0;
+    uint32_t m_yardFreeTick = 0;
+    bool m_canAct = false;
+    bool m_orderPlaced = false;
+    bool m_questionPending = false;
+    bool m_nameSent = false;
+    uint32_t m_fadeStart = 0;
+    int m_previousSelection = -1;
+    int32_t m_lastTotal = -1;
+    CShipyardQuote m_quote;
+    ShipData m_data;
+};
+
+} // namespace velmora

@@ -1,0 +1,533 @@
+// The shipyard window in a one-player game on the generated data set: the
+// player's home town gets a shipyard that builds, a market with the yard's
+// materials, and cash; the window opens on the town view's town and every
+// click it turns into a command is read back from the session's outgoing
+// block.
+#include "buildings/BuildingTexts.h"
+#include "buildings/ShipyardMenu.h"
+#include "buildings/ShipyardParchment.h"
+
+#include "2DLib/FrameClock.h"
+#include "2DLib/RDXWnd.h"
+#include "2DLib/TextLayout.h"
+#include "gamescreen/DataSetGame.h"
+#include "gamescreen/GameWindows.h"
+#include "parchments/DialogParchment.h"
+#include "parchments/ParchmentPainter.h"
+#include "rules/Shipyard.h"
+#include "sim/GameState.h"
+#include "ships/ShipManager.h"
+#include "sim/GameCommand.h"
+#include "townview/LightningView.h"
+#include "townview/StdObj.h"
+#include "world/Merchant.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace velmora {
+namespace {
+
+constexpr int kTimberMaterial = 0; // the yard's first material
+
+class ShipyardParchmentTest : public test::DataSetGameFixture {
+protected:
+    void SetUp() override {
+        test::DataSetGameFixture::SetUp();
+        ASSERT_TRUE(screen.Init());
+        ASSERT_NE(g_ShipyardParchment, nullptr);
+        CGameState& state = TheSession().State();
+        player = static_cast<uint16_t>(state.seat.localMerchant);
+        me = state.world.GetMerchant(player);
+        ASSERT_NE(me, nullptr);
+        home = me->homeTown;
+        town = state.world.GetTown(home);
+        ASSERT_NE(town, nullptr);
+        ASSERT_TRUE(g_LightningView && g_LightningView->ShowsTown(home));
+        // A yard that builds every class, a market full of its materials.
+        town->buildingFlags |= TownBuildings::kShipOnSlipway | TownBuildings::kMarketOpen;
+        town->situation &= ~TownSituation::kNoLargeShips;
+        town->shipyardBytes = {};
+        town->production[1].workers = 20;
+        Restock();
+        town->ComputeThresholds(true, 3, 0);
+        me->cash = 1'000'000;
+        window().SetSession(&TheSession());
+        Sent();
+    }
+
+    CShipyardParchment& window() { return *g_ShipyardParchment; }
+    CGameState& State() { return TheSession().State(); }
+
+    void OpenOn(int page) {
+        window().Open();
+        ASSERT_TRUE(window().IsShown());
+        window().SetPage(page);
+        window().Update();
+    }
+    static void Click(CKestrelButton& b) {
+        b.OnMouseEnter(0);
+        b.HandleMouseEvent({}, kMouseLeftDown);
+        b.HandleMouseEvent({}, kMouseLeftUp);
+    }
+    std::vector<CGameCommand> Sent() {
+        CGameSession& s = TheSession();
+        std::vector<CGameCommand> out(s.outgoing.Commands().begin(), s.outgoing.Commands().end());
+        s.outgoing.Reset();
+        return out;
+    }
+    // An order on the yard's slipways for a merchant, paid for by the game.
+    uint16_t Order(uint16_t merchant, int shipClass = 0) {
+        uint16_t ship = kNoShip;
+        EXPECT_TRUE(OrderShip(State(), *town, merchant, shipClass, true, &ship));
+        Restock();
+        return ship;
+    }
+    void Restock() {
+        for (int good : kShipyardMaterialGoods) town->stock[good] = 60 * GoodTradeUnit(good);
+    }
+    // A press on row `row` of the list pages.
+    void PressRow(int row) {
+        const int rh = DefaultTextMetrics().FontHeight(1);
+        window().HandleMouseEvent({window().GetX() + 60, window().GetY() + CShipyardParchment::kRowsTop + row * rh + 1, 0},
+                                  kMouseLeftUp);
+    }
+    static bool SameCommand(const CGameCommand& c, int32_t id, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
+        return c.id == id && c.a1 == a1 && c.a2 == a2 && c.a3 == a3 && c.a4 == a4;
+    }
+
+    uint16_t player = 0;
+    CMerchant* me = nullptr;
+    uint8_t home = 0;
+    CTown* town = nullptr;
+};
+
+TEST_F(ShipyardParchmentTest, ARiverTownStepsBackFromTheSchoonerToTheCaravel) {
+    town->situation |= TownSituation::kNoLargeShips;
+    EXPECT_EQ(CShipyardParchment::PreviousClass(*town, 0), 1);
+    EXPECT_EQ(CShipyardParchment::NextClass(*town, 1), 0);
+    town->situation &= ~TownSituation::kNoLargeShips;
+    EXPECT_EQ(CShipyardParchment::PreviousClass(*town, 0), 3);
+    EXPECT_EQ(CShipyardParchment::NextClass(*town, 3), 0);
+
+    town->situation |= TownSituation::kNoLargeShips;
+    ASSERT_NO_FATAL_FAILURE(OpenOn(CShipyardParchment::kOrderPage));
+    EXPECT_EQ(window().GetTown(), home);
+    Click(window().GetPreviousButton());
+    window().Update();
+    EXPECT_EQ(window().GetOrderClass(), 1);
+    EXPECT_EQ(window().GetPreviousSelection(), 0);
+    Click(window().GetNextButton());
+    window().Update();
+    EXPECT_EQ(window().GetOrderClass(), 0);
+}
+
+TEST_F(ShipyardParchmentTest, ExecuteWaitsForAQuoteThatCanBePaidAndSupplied) {
+    ASSERT_NO_FATAL_FAILURE(OpenOn(CShipyardParchment::kOrderPage));
+    EXPECT_TRUE(window().CanAct());
+    EXPECT_TRUE(window().GetActionButton().IsEnabled());
+    EXPECT_EQ(window().TotalColour(), 0xFF000000u);
+    const CShipyardParchment::ShipData& d = window().GetShipData();
+    EXPECT_EQ(d.knots, 6);
+    EXPECT_EQ(d.crew, 5);
+    EXPECT_EQ(d.required[kTimberMaterial], ShipBuildTable(0, 0).materials[kTimberMaterial]);
+    EXPECT_EQ(d.total, window().GetQuote().price);
+    // The table's costs are the market's prices of what is bought; the
+    // money icon shows the rest of the total, the wages.
+    int32_t bought = 0;
+    for (int32_t c : d.buyCost) bought += c;
+    EXPECT_GT(bought, 0);
+    EXPECT_EQ(bought, window().GetQuote().materialsCost);
+    EXPECT_EQ(d.wages, d.total - bought);
+    EXPECT_GT(d.wages, 0);
+
+    // Too poor: the total turns red and the button stays off.
+    me->cash = d.total - 1;
+    window().Update();
+    EXPECT_FALSE(window().CanAct());
+    EXPECT_FALSE(window().GetActionButton().IsEnabled());
+    EXPECT_EQ(window().TotalColour(), CShipyardParchment::kShortColour);
+    EXPECT_FALSE(window().IsMaterialShort(kTimberMaterial));
+
+    // The market has no timber and the player none at hand: its row is red.
+    me->cash = 1'000'000;
+    town->stock[kShipyardMaterialGoods[kTimberMaterial]] = 0;
+    window().Update();
+    EXPECT_FALSE(window().CanAct());
+    EXPECT_FALSE(window().GetActionButton().IsEnabled());
+    EXPECT_TRUE(window().IsMaterialShort(kTimberMaterial));
+    EXPECT_FALSE(window().IsMaterialShort(1));
+    Click(window().GetActionButton());
+    window().Update();
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(ShipyardParchmentTest, ExecuteQueuesTheOrderAndDatesItFromTheYardsQueue) {
+    ASSERT_NO_FATAL_FAILURE(OpenOn(CShipyardParchment::kOrderPage));
+    Click(window().GetNextButton());
+    window().Update();
+    ASSERT_EQ(window().GetOrderClass(), 1);
+    Click(window().GetActionButton());
+    window().Update();
+    const std::vector<CGameCommand> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(SameCommand(sent[0], kOrderShip, 1, player, home, 0));
+    EXPECT_TRUE(window().IsOrderPlaced());
+    EXPECT_FALSE(window().GetActionButton().IsVisible());
+    EXPECT_FALSE(window().GetNextButton().IsVisible());
+    // The yard was idle: the work starts today.
+    const uint32_t today = State().world.tick;
+    EXPECT_EQ(window().GetYardFreeTick(), today);
+    EXPECT_EQ(window().StartDateText(), ShortDateText(today));
+    EXPECT_EQ(window().EndDateText(), ShortDateText(today + 256u * uint32_t(window().GetShipData().days)));
+
+    // Behind two contracts it starts when they are finished.
+    Order(player);
+    const uint16_t second = Order(1);
+    window().SetPage(CShipyardParchment::kOrderPage);
+    EXPECT_FALSE(window().IsOrderPlaced());
+    window().Update();
+    Click(window().GetActionButton());
+    window().Update();
+    ASSERT_EQ(Sent().size(), 1u);
+    const uint32_t free = GetShipyardWaitDays(State(), *town, second);
+    EXPECT_EQ(window().GetYardFreeTick(), free);
+    EXPECT_GT(free, today);
+    EXPECT_EQ(window().StartDateText(), ShortDateText(free));
+}
+
+TEST_F(ShipyardParchmentTest, TheContractListShowsEveryMerchantsOrdersInChainOrder) {
+    const uint16_t mine = Order(player);
+    const uint16_t theirs = Order(1, 1);
+    const uint16_t mineToo = Order(player, 2);
+    ASSERT_NO_FATAL_FAILURE(OpenOn(CShipyardParchment::kContractPage));
+    EXPECT_EQ(window().GetRows(), (std::vector<uint16_t>{mine, theirs, mineToo}));
+    // Each contract is done after those before it.
+    uint32_t last = 0;
+    for (uint16_t ship : window().GetRows()) {
+        const uint32_t done = GetShipyardWaitDays(State(), *town, ship);
+        EXPECT_GE(done, last);
+        last = done;
+        const CShipyardParchment::ContractRow row = window().DescribeContract(ship);
+        EXPECT_EQ(row.day + row.month + row.year, ShortDateText(done));
+    }
+    EXPECT_EQ(window().DescribeContract(theirs).shipClass, "carabela");
+    EXPECT_FALSE(window().DescribeContract(theirs).own);
+
+    // A competitor's row chooses nothing; the player's own does.
+    PressRow(1);
+    EXPECT_EQ(window().GetSelectedShip(), -1);
+    window().Update();
+    EXPECT_FALSE(window().GetActionButton().IsEnabled());
+    PressRow(2);
+    EXPECT_EQ(window().GetSelectedShip(), mineToo);
+    window().Update();
+    EXPECT_TRUE(window().GetActionButton().IsEnabled());
+    // A press beside the rows lets go of it.
+    window().HandleMouseEvent({window().GetX() + 5, window().GetY() + 5, 0}, kMouseLeftUp);
+    EXPECT_EQ(window().GetSelectedShip(), -1);
+}
+
+TEST_F(ShipyardParchmentTest, EighteenRowsFitAndTheNineteenthBringsTheScrollBar) {
+    for (int i = 0; i < 18; ++i) Order(player);
+    ASSERT_NO_FATAL_FAILURE(OpenOn(CShipyardParchment::kContractPage));
+    ASSERT_EQ(window().GetRows().size(), 18u);
+    EXPECT_FALSE(window().GetScrollList().IsBarShown());
+    Order(1);
+    window().Update();
+    ASSERT_EQ(window().GetRows().size(), 19u);
+    EXPECT_TRUE(window().GetScrollList().IsBarShown());
+}
+
+TEST_F(ShipyardParchmentTest, CancellingAsksFirstAndStartedWorkIsRefusedByANotice) {
+    const uint16_t first = Order(player);
+    const uint16_t second = Order(player);
+    ASSERT_NO_FATAL_FAILURE(OpenOn(CShipyardParchment::kContractPage));
+    ASSERT_NE(g_DialogParchment, nullptr);
+
+    // Work has begun on the first: a notice, no command, no choice left.
+    State().ships.GetShip(first)->hull = 5;
+    PressRow(0);
+    ASSERT_EQ(window().GetSelectedShip(), first);
+    window().Update();
+    Click(window().GetActionButton());
+    window().Update();
+    EXPECT_TRUE(g_DialogParchment->IsShown());
+    EXPECT_FALSE(window().IsQuestionPending());
+    EXPECT_EQ(window().GetSelectedShip(), -1);
+    g_DialogParchment->CloseWithResult(CDialogParchment::kClosed);
+    window().Update();
+    EXPECT_TRUE(Sent().empty());
+
+    // "No", and closing the question, keep the contract and let go of it.
+    for (int answer : {CDialogParchment::kFirstAnswer + 1, CDialogParchment::kClosed}) {
+        PressRow(1);
+        window().Update();
+        Click(window().GetActionButton());
+        window().Update();
+        ASSERT_TRUE(window().IsQuestionPending());
+        EXPECT_TRUE(g_DialogParchment->IsShown());
+        // The list takes no press while the question is open.
+        PressRow(0);
+        EXPECT_EQ(window().GetSelectedShip(), second);
+        g_DialogParchment->CloseWithResult(answer);
+        window().Update();
+        EXPECT_FALSE(window().IsQuestionPending());
+        EXPECT_EQ(window().GetSelectedShip(), -1);
+        EXPECT_TRUE(Sent().empty()) << answer;
+    }
+
+    // "Sí" cancels it.
+    PressRow(1);
+    window().Update();
+    Click(window().GetActionButton());
+    window().Update();
+    g_DialogParchment->CloseWithResult(CDialogParchment::kFirstAnswer);
+    window().Update();
+    const std::vector<CGameCommand> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(SameCommand(sent[0], kCancelShipOrder, player, home, second, 0));
+}
+
+TEST_F(ShipyardParchmentTest, AChosenContractThatLeftTheYardIsNeverCancelled) {
+    Order(player);
+    const uint16_t second = Order(player);
+    ASSERT_NO_FATAL_FAILURE(OpenOn(CShipyardParchment::kContractPage));
+    PressRow(1);
+    window().Update();
+    Click(window().GetActionButton());
+    window().Update();
+    ASSERT_TRUE(window().IsQuestionPending());
+    // Cancelled on another path while the question is open.
+    CancelShipOrder(State(), *town, player, second);
+    g_DialogParchment->CloseWithResult(CDialogParchment::kFirstAnswer);
+    window().Update();
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(window().GetRows().size(), 1u);
+
+    // A chosen row that goes is chosen no more.
+    const uint16_t third = Order(player);
+    window().Update();
+    PressRow(1);
+    ASSERT_EQ(window().GetSelectedShip(), third);
+    CancelShipOrder(State(), *town, player, third);
+    window().Update();
+    EXPECT_EQ(window().GetSelectedShip(), -1);
+    EXPECT_FALSE(window().GetActionButton().IsEnabled());
+}
+
+TEST_F(ShipyardParchmentTest, AShownShipThatSailedGivesWayToTheFirstLeft) {
+    CGameState& state = State();
+    const uint16_t a = test::AddFleetShip(state, uint8_t(player), home, "Alba", 0, 1);
+    const uint16_t b = test::AddFleetShip(state, uint8_t(player), home, "Bruma", 0, 2);
+    ASSERT_NO_FATAL_FAILURE(OpenOn(CShipyardParchment::kRenamePage));
+    const std::vector<uint16_t> list = window().GetShipList();
+    ASSERT_GE(list.size(), 2u);
+    ASSERT_NE(std::find(list.begin(), list.end(), a), list.end());
+    ASSERT_NE(std::find(list.begin(), list.end(), b), list.end());
+    while (window().GetCurrentShip() != b) {
+        Click(window().GetNextButton());
+        window().Update();
+    }
+    // A ship whose hull has no maximum reads 0 %.
+    state.ships.GetShip(b)->maxHull = 0;
+    window().Update();
+    EXPECT_EQ(window().GetShipData().hullPercent, 0);
+    state.ships.GetShip(b)->maxHull = 1000;
+    state.ships.GetShip(b)->hull = 500;
+    window().Update();
+    EXPECT_EQ(window().GetShipData().hullPercent, 50);
+    state.ships.GetShip(b)->town = uint8_t(home == 0 ? 1 : 0); // it sailed
+    window().Update();
+    EXPECT_EQ(std::find(window().GetShipList().begin(), window().GetShipList().end(), b), window().GetShipList().end());
+    EXPECT_EQ(window().GetCurrentShip(), window().GetShipList().empty() ? -1 : window().GetShipList().front());
+}
+
+// A painter that keeps the colour of every picture drawn.
+class PictureRecorder : public IParchmentPainter {
+public:
+    void Picture(int, int sx, int sy, int, int, int w, int h, uint32_t colour) override {
+        pictures.push_back({sx, sy, w, h, colour});
+    }
+    void Text(int, int, int, int, std::string_view, uint32_t) override {}
+    bool IsInClip(const Rect&) override { return true; }
+    struct Drawn {
+        int sx, sy, w, h;
+        uint32_t colour;
+    };
+    std::vector<Drawn> pictures;
+};
+
+TEST_F(ShipyardParchmentTest, TheShipPictureCrossFadesOverHalfASecond) {
+    EXPECT_EQ(CShipyardParchment::FadeInAlpha(0), 0);
+    EXPECT_EQ(CShipyardParchment::FadeInAlpha(250), 127);
+    EXPECT_EQ(CShipyardParchment::FadeInAlpha(500), 255);
+    EXPECT_EQ(CShipyardParchment::FadeInAlpha(100000), 255);
+    ASSERT_NO_FATAL_FAILURE(OpenOn(CShipyardParchment::kOrderPage));
+    Click(window().GetNextButton());
+    window().Update();
+    ASSERT_EQ(window().GetOrderClass(), 1);
+    g_FrameClock.gameClock = window().GetFadeStart() + 250;
+    PictureRecorder recorder;
+    IParchmentPainter* old = SetParchmentPainter(&recorder);
+    window().DrawShipPicture(window().GetPreviousSelection(), window().GetOrderClass(), false);
+    SetParchmentPainter(old);
+    // The frame, then the caravel at half strength (the schooner lies in the frame).
+    ASSERT_EQ(recorder.pictures.size(), 2u);
+    EXPECT_EQ(recorder.pictures[0].colour, kOpaqueWhite);
+    EXPECT_EQ(recorder.pictures[1].colour >> 24, 127u);
+    window().Update();
+    EXPECT_EQ(window().GetPreviousSelection(), 0);
+    g_FrameClock.gameClock = window().GetFadeStart() + 503;
+    window().Update();
+    EXPECT_EQ(window().GetPreviousSelection(), -1);
+}
+
+TEST_F(ShipyardParchmentTest, SortByRepairDaysOrdersBothWays) {
+    CGameState& state = State();
+    std::vector<uint16_t> ships;
+    for (int32_t missing : {600, 0, 3000, 1500}) {
+        const uint16_t s = test::AddFleetShip(state, uint8_t(player), home, "Casco", 0);
+        state.ships.GetShip(s)->hull = 1000 - std::min(missing, 1000);
+        state.ships.GetShip(s)->maxHull = 1000 + std::max(missing - 1000, 0);
+        ships.push_back(s);
+    }
+    auto days = [&](uint16_t s) { return GetRepairDays(state, *town, *state.ships.GetShip(s), false); };
+    std::vector<uint16_t> up = ships;
+    CShipyardParchment::SortByRepairDays(state, 0, int(up.size()), up, false);
+    std::vector<uint16_t> down = ships;
+    CShipyardParchment::SortByRepairDays(state, 0, int(down.size()), down, true);
+    for (size_t i = 1; i < ships.size(); ++i) {
+        EXPECT_LE(days(up[i - 1]), days(up[i]));
+        EXPECT_GE(days(down[i - 1]), days(down[i]));
+    }
+    EXPECT_LT(days(up.front()), days(up.back()));
+    // Only the given range moves.
+    std::vector<uint16_t> part = ships;
+    CShipyardParchment::SortByRepairDays(state, 1, 3, part, true);
+    EXPECT_EQ(part[0], ships[0]);
+    EXPECT_EQ(part[3], ships[3]);
+}
+
+TEST_F(ShipyardParchmentTest, WithoutAChartFileTheYardStaysClosedAndSaysWhy) {
+    const std::string file = (std::filesystem::temp_directory_path() / "velmora_shipyard_bad.ini").string();
+    {
+        std::ofstream out(file);
+        out << "[Werftparchment]\nSchniggeID = 32002\n";
+    }
+    boxes.texts.clear();
+    CShipyardParchment bad;
+    EXPECT_FALSE(bad.Init(file, 0));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find("Werftparchment"), std::string::npos);
+    bad.Open();
+    EXPECT_FALSE(bad.IsShown());
+    bad.SetPage(1);
+    EXPECT_EQ(bad.GetPage(), CShipyardParchment::kNoPage);
+    std::filesystem::remove(file);
+    // The game goes on.
+    EXPECT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+}
+
+// The town view's click on an object, as a test reaches it.
+struct ViewClicks : CLightningView {
+    using CLightningView::OnClickObject;
+};
+
+class ShipyardOnScreenTest : public ShipyardParchmentTest {
+protected:
+    // A tile of the shown town holding its shipyard.
+    bool FindShipyard(IsoTile& tile) {
+        CLightningView& view = *g_LightningView;
+        for (int32_t row = 0; row < view.GetMapHeight(); ++row)
+            for (int32_t col = 0; col < view.GetMapWidth(); ++col) {
+                const uint32_t* cell = view.CellAt(kLayerObjects, col, row);
+                CStdObj* obj = cell ? view.GetObjects().Get(CellIndex(*cell)) : nullptr;
+                if (obj && (obj->GetType() == 1 || obj->GetType() == 27)) {
+                    tile = {col, row};
+                    return true;
+                }
+            }
+        return false;
+    }
+    // Frames of the game screen, 20 ms of clock each, until `done`.
+    bool RunUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 400; ++i) {
+            if (done()) return true;
+            g_FrameClock.gameClock += 20;
+            if (g_ScreenList.RunFrame() != kScreenContinue) return false;
+        }
+        return done();
+    }
+    // A hash of the pixels of a rectangle of the screen.
+    static uint64_t Grab(const std::vector<uint32_t>& pixels) {
+        uint64_t h = 1469598103934665603ull;
+        for (uint32_t p : pixels) h = (h ^ (p & 0xFFFFFF)) * 1099511628211ull;
+        return h;
+    }
+};
+
+TEST_F(ShipyardOnScreenTest, TheHomeTownsShipyardOpensOnItsMenuAndTakesAnOrder) {
+    IsoTile yard{};
+    // The small game's towns hold few buildings: the yard's hall is raised
+    // on free ground where the town has none.
+    for (int32_t c = 4; c < 60 && !FindShipyard(yard); c += 3)
+        for (int32_t r = 4; r < 60 && !g_LightningView->PlaceObject(c, r, 1, 0, 255); r += 3) {}
+    ASSERT_TRUE(FindShipyard(yard));
+    auto click = &ViewClicks::OnClickObject;
+    (g_LightningView->*click)(Point3{}, yard, true, kMouseLeftUp);
+    ASSERT_NE(g_ShipyardMenu, nullptr);
+    ASSERT_TRUE(RunUntil([] { return g_ShipyardParchment->IsShown(); }));
+    EXPECT_EQ(g_ShipyardParchment->GetPage(), CShipyardParchment::kRepairPage);
+    Click(g_ShipyardMenu->GetPageButton(CShipyardParchment::kOrderPage));
+    ASSERT_TRUE(RunUntil([] { return g_ShipyardParchment->GetPage() == CShipyardParchment::kOrderPage; }));
+    ASSERT_TRUE(RunUntil([] { return g_ShipyardParchment->GetPreviousSelection() == -1; }));
+
+    CShipyardParchment& w = window();
+    const std::vector<uint32_t> pixels = FramePixels(w.GetX(), w.GetY(), w.GetWidth(), w.GetHeight());
+    std::filesystem::create_directories(VELMORA_TEST_OUTPUT_DIR);
+    rdx_GrabScreen(0, (std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "shipyard_order.png").c_str());
+    auto at = [&](int x, int y) {
+        const uint32_t p = pixels[size_t(y) * size_t(w.GetWidth()) + size_t(x)];
+        return test::Colour{int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+    };
+    // The frame's oak is darker than the paper; the view in it shows sky.
+    const test::Colour frame = at(w.GetWidth() / 2 - 138, CShipyardParchment::kPictureTop + 45);
+    EXPECT_FALSE(test::IsPaper(frame)) << test::Show(frame);
+    const test::Colour sky = at(w.GetWidth() / 2 - 140 + 100, CShipyardParchment::kPictureTop + 16);
+    EXPECT_GT(sky.b, sky.r) << test::Show(sky);
+    // Something is drawn on each line of the materials table.
+    const int top = w.GetChart().GetPosition().y - w.GetY();
+    for (int row = 0; row < kShipyardMaterials; ++row) {
+        int ink = 0;
+        for (int y = top + 20 + row * 20; y < top + 36 + row * 20; ++y)
+            for (int x = 20; x < 120; ++x) ink += at(x, y).r < 100 ? 1 : 0;
+        EXPECT_GT(ink, 10) << row;
+    }
+    // The whole sheet as recorded: picture, icons and table.
+    EXPECT_EQ(Grab(pixels), 0x23f183259ee757f8ull) << std::hex << Grab(pixels);
+
+    // The order goes out with the next session pass and shows on page 2.
+    Click(w.GetActionButton());
+    ASSERT_TRUE(RunUntil([&] { return w.IsOrderPlaced(); }));
+    ASSERT_TRUE(RunUntil([&] { return !CShipyardParchment::ContractChain(State(), *town).empty(); }));
+    Click(g_ShipyardMenu->GetPageButton(CShipyardParchment::kContractPage));
+    ASSERT_TRUE(RunUntil([] { return g_ShipyardParchment->GetPage() == CShipyardParchment::kContractPage; }));
+    ASSERT_EQ(w.GetRows().size(), 1u);
+    const CShip* ship = State().ships.GetShip(w.GetRows()[0]);
+    ASSERT_NE(ship, nullptr);
+    EXPECT_EQ(ship->owner, player);
+    EXPECT_TRUE(w.DescribeContract(w.GetRows()[0]).own);
+
+    // Closing the window rolls the menu up.
+    Click(w.GetCloseButton());
+    ASSERT_TRUE(RunUntil([] { return !g_ShipyardParchment->IsShown(); }));
+    ASSERT_TRUE(RunUntil([] { return g_ShipyardMenu->GetSlideState() == CMenuBase::kClosed; }));
+}
+
+} // namespace
+} // namespace velmora
