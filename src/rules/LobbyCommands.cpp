@@ -19,18 +19,18 @@ namespace velmora {
 
 namespace {
 
-constexpr uint8_t kReadyBit = 0x80;
-constexpr uint8_t kTownBits = 0x7F;
+constexpr uint8_t kLobbyReadyBit = 0x80;
+constexpr uint8_t kLobbyTownBits = 0x7F;
 // The byte of 166 for a slot that plays no merchant.
-constexpr uint8_t kNoMerchantByte = 0xFF;
-constexpr size_t kChatTextOffset = 6;
-constexpr size_t kNameTextOffset = 8;
+constexpr uint8_t kLobbyNoMerchantByte = 0xFF;
+constexpr size_t kLobbyChatTextOffset = 6;
+constexpr size_t kLobbyNameTextOffset = 8;
 // 164 of this kind: the host ends the game for everyone.
-constexpr int32_t kHostEndsGameKind = 1;
+constexpr int32_t kLobbyHostEndsGameKind = 1;
 
 // Appends a piece to a text bounded at `limit` characters; what lies beyond
 // is dropped.
-void AppendBounded(std::string& text, std::string_view piece, size_t limit) {
+void AppendLobbyText(std::string& text, std::string_view piece, size_t limit) {
     const size_t room = limit - std::min(text.size(), limit);
     text.append(piece.substr(0, room));
 }
@@ -43,13 +43,13 @@ void ReleaseSlotMerchant(CGameState& state, size_t slot) {
 }
 
 // A slot of this machine's own lobby that its sender speaks for.
-bool OwnLobbySlot(const CGameState& state, int32_t slot, int32_t sender) {
+bool IsSendersLobbySlot(const CGameState& state, int32_t slot, int32_t sender) {
     return state.lobby.open && slot >= 0 && slot < kSlotCount && slot == sender;
 }
 
 // 162: a piece of a slot's entry, its town, gender and readiness.
 bool CheckSetLobbySlotInfo(const CGameState& state, const CGameCommand& cmd, int32_t sender) {
-    return OwnLobbySlot(state, CGameCommand::Byte(cmd.a1, 0), sender);
+    return IsSendersLobbySlot(state, CGameCommand::Byte(cmd.a1, 0), sender);
 }
 
 void RunSetLobbySlotInfo(CGameState& state, const CGameCommand& cmd) {
@@ -57,20 +57,20 @@ void RunSetLobbySlotInfo(CGameState& state, const CGameCommand& cmd) {
     const uint8_t s = CGameCommand::Byte(cmd.a1, 0);
     CLobbySlot& slot = lobby.slots[s];
     const uint8_t townAndReady = CGameCommand::Byte(cmd.a1, 1);
-    slot.homeTown = townAndReady & kTownBits;
+    slot.homeTown = townAndReady & kLobbyTownBits;
     slot.male = CGameCommand::Byte(cmd.a1, 2) != 0;
-    slot.ready = (townAndReady & kReadyBit) != 0;
+    slot.ready = (townAndReady & kLobbyReadyBit) != 0;
     // The own player who took back his readiness may start again.
     if (s == state.seat.ownSlot && !slot.ready && slot.infoReceived) lobby.startEnabled = true;
     slot.infoReceived = true;
     const size_t offset = CGameCommand::Byte(cmd.a1, 3);
     if (slot.name.size() > offset) slot.name.resize(offset);
-    AppendBounded(slot.name, cmd.TextPiece(kNameTextOffset, CLobbyTable::kNamePiece), CLobbyTable::kMaxName);
+    AppendLobbyText(slot.name, cmd.TextPiece(kLobbyNameTextOffset, CLobbyTable::kNamePiece), CLobbyTable::kMaxName);
 }
 
 // 163: a piece of a lobby chat line; a short piece ends the line.
 bool CheckAddChatLine(const CGameState& state, const CGameCommand& cmd, int32_t sender) {
-    return OwnLobbySlot(state, CGameCommand::Byte(cmd.a1, 0), sender);
+    return IsSendersLobbySlot(state, CGameCommand::Byte(cmd.a1, 0), sender);
 }
 
 void RunAddChatLine(CGameState& state, const CGameCommand& cmd) {
@@ -78,8 +78,8 @@ void RunAddChatLine(CGameState& state, const CGameCommand& cmd) {
     std::string& line = state.lobby.slots[s].pendingChat;
     const size_t from = size_t{CGameCommand::Byte(cmd.a1, 1)} * CLobbyTable::kChatPiece;
     if (line.size() > from) line.resize(from);
-    const std::string piece = cmd.TextPiece(kChatTextOffset, CLobbyTable::kChatPiece);
-    AppendBounded(line, piece, CLobbyTable::kMaxChatLine);
+    const std::string piece = cmd.TextPiece(kLobbyChatTextOffset, CLobbyTable::kChatPiece);
+    AppendLobbyText(line, piece, CLobbyTable::kMaxChatLine);
     if (piece.size() < CLobbyTable::kChatPiece) state.lobby.AddChatLine(s);
 }
 
@@ -96,17 +96,20 @@ void RunSetLobbySlots(CGameState& state, const CGameCommand& cmd) {
     for (size_t s = 0; s < kSlotCount; ++s) {
         CLobbySlot& slot = lobby.slots[s];
         if (mask & (1u << s)) {
+            // A slot the mask opens is empty; its merchant, when it had one,
+            // was released when it closed. Machines that joined later opened
+            // their lobby with fewer slots, so that a slot's merchant is left
+            // alone here, never reset on some machines only.
             if (slot.state == CLobbySlot::kFree) {
                 slot.state = CLobbySlot::kTaken;
                 slot.ready = false;
                 slot.infoReceived = false;
-                state.slotMerchant[s] = kNoSlotMerchant;
             }
             continue;
         }
         if (static_cast<int32_t>(s) == own) {
             lobby.sessionEnded = true;
-            lobby.statusPair = cmd.a2 == kHostEndsGameKind ? CLobbyTable::kHostEndedGame
+            lobby.statusPair = cmd.a2 == kLobbyHostEndsGameKind ? CLobbyTable::kHostEndedGame
                                                            : CLobbyTable::kHostCutConnection;
         }
         if (slot.state == CLobbySlot::kTaken || slot.state == CLobbySlot::kHostOwn) {
@@ -116,12 +119,12 @@ void RunSetLobbySlots(CGameState& state, const CGameCommand& cmd) {
             ReleaseSlotMerchant(state, s);
         }
     }
-    if (cmd.a2 == kHostEndsGameKind && own == kHostSlot) lobby.hostEndsGame = true;
+    if (cmd.a2 == kLobbyHostEndsGameKind && own == kHostSlot) lobby.hostEndsGame = true;
 }
 
 // 165: a player leaves his slot, which stays open for another.
 bool CheckResetLobbySlot(const CGameState& state, const CGameCommand& cmd, int32_t sender) {
-    return OwnLobbySlot(state, cmd.a1, sender);
+    return IsSendersLobbySlot(state, cmd.a1, sender);
 }
 
 void RunResetLobbySlot(CGameState& state, const CGameCommand& cmd) {
@@ -145,7 +148,7 @@ bool CheckSetSlotMerchants(const CGameState& state, const CGameCommand& cmd, int
     if (!state.lobby.open) return false;
     for (size_t s = 0; s < kSlotCount; ++s) {
         const uint8_t b = SlotMerchantByte(cmd, s);
-        if (b != kNoMerchantByte && !IsMerchant(state, b)) return false;
+        if (b != kLobbyNoMerchantByte && !IsMerchant(state, b)) return false;
     }
     return true;
 }
@@ -153,7 +156,7 @@ bool CheckSetSlotMerchants(const CGameState& state, const CGameCommand& cmd, int
 void RunSetSlotMerchants(CGameState& state, const CGameCommand& cmd) {
     for (size_t s = 0; s < kSlotCount; ++s) {
         const uint8_t b = SlotMerchantByte(cmd, s);
-        if (b == kNoMerchantByte) {
+        if (b == kLobbyNoMerchantByte) {
             state.slotMerchant[s] = kNoSlotMerchant;
             continue;
         }

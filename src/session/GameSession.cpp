@@ -133,9 +133,10 @@ int CGameSession::StartClient() {
 
 int CGameSession::JoinGame(uint32_t address, uint32_t port, std::string_view password) {
     const int result = Transport().JoinGame(address, port, password);
-    Transport().ServeGameThread(lastClock);
-    // The host's mask of taken slots fills the lobby.
+    // The host's mask of taken slots fills the lobby; what the host sent
+    // of its game comes in after.
     if (result == 0) OpenLobby(0);
+    Transport().ServeGameThread(lastClock);
     return result;
 }
 

@@ -11,28 +11,28 @@ namespace velmora {
 
 namespace {
 
-constexpr size_t kKindOffset = 14;
-constexpr size_t kTotalOffset = 16;
-constexpr size_t kNamePieceChars = 14;
-constexpr size_t kNameTextOffset = 6;
+constexpr size_t kTransferKindOffset = 14;
+constexpr size_t kTransferTotalOffset = 16;
+constexpr size_t kMapNamePieceChars = 14;
+constexpr size_t kMapNameTextOffset = 6;
 // The second byte of a 204: the first piece of a name, or one more.
-constexpr uint8_t kFirstNamePiece = 0;
-constexpr uint8_t kMoreNamePiece = 0x7F;
+constexpr uint8_t kMapFirstNamePiece = 0;
+constexpr uint8_t kMapMoreNamePiece = 0x7F;
 // The smallest save file: its block header and a word of image.
-constexpr uint32_t kMinSaveTransfer = 8;
+constexpr uint32_t kMinSaveTransferSize = 8;
 
-uint32_t Get32(const uint8_t* p) {
+uint32_t TransferGet32(const uint8_t* p) {
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-void Put32(uint8_t* p, uint32_t v) {
+void TransferPut32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 std::vector<uint8_t> EmptyTransferPacket(uint16_t kind) {
     std::vector<uint8_t> packet(CCommandBlock::kPacketSize, 0);
-    packet[kKindOffset] = static_cast<uint8_t>(kind);
-    packet[kKindOffset + 1] = static_cast<uint8_t>(kind >> 8);
+    packet[kTransferKindOffset] = static_cast<uint8_t>(kind);
+    packet[kTransferKindOffset + 1] = static_cast<uint8_t>(kind >> 8);
     return packet;
 }
 
@@ -56,10 +56,10 @@ std::vector<CCommandBlock> MapSetupPackets(const CMapSetup& map) {
     };
     for (size_t t = 0; t < CMapSetup::kMaxEntries; ++t) {
         const std::string& name = map.names[t];
-        for (size_t from = 0; from < name.size(); from += kNamePieceChars) {
+        for (size_t from = 0; from < name.size(); from += kMapNamePieceChars) {
             CGameCommand piece(kMapTownName, CGameCommand::Pack8(static_cast<uint8_t>(t),
-                                                                 from == 0 ? kFirstNamePiece : kMoreNamePiece, 0, 0));
-            piece.SetTextPiece(kNameTextOffset, std::string_view(name).substr(from), kNamePieceChars);
+                                                                 from == 0 ? kMapFirstNamePiece : kMapMoreNamePiece, 0, 0));
+            piece.SetTextPiece(kMapNameTextOffset, std::string_view(name).substr(from), kMapNamePieceChars);
             add(piece);
         }
     }
@@ -73,7 +73,7 @@ std::vector<uint8_t> ImageChunkPacket(uint16_t kind, std::span<const uint8_t> im
     std::vector<uint8_t> packet = EmptyTransferPacket(kind);
     const auto size = static_cast<uint32_t>(image.size());
     offset = std::min(offset, size);
-    Put32(packet.data() + kTotalOffset, size);
+    TransferPut32(packet.data() + kTransferTotalOffset, size);
     const bool last = size - offset <= kTransferChunk;
     const uint32_t n = last ? size - offset : static_cast<uint32_t>(kTransferChunk);
     if (n > 0) std::memcpy(packet.data() + kTransferDataOffset, image.data() + offset, n);
@@ -83,27 +83,27 @@ std::vector<uint8_t> ImageChunkPacket(uint16_t kind, std::span<const uint8_t> im
 
 std::vector<uint8_t> SettingsPacket(std::span<const uint8_t> settings) {
     std::vector<uint8_t> packet = EmptyTransferPacket(kTransferSettings);
-    std::memcpy(packet.data() + kTotalOffset, settings.data(), std::min(settings.size(), CGameSettings::kSize));
+    std::memcpy(packet.data() + kTransferTotalOffset, settings.data(), std::min(settings.size(), CGameSettings::kSize));
     return packet;
 }
 
 bool CTransferReceiver::Receive(std::span<const uint8_t> packet, bool follows, Outcome& out, std::string* why) {
     out = Outcome{};
     if (packet.size() != CCommandBlock::kPacketSize) return Refuse(why, "a transfer packet of another size");
-    const uint16_t kind = static_cast<uint16_t>(packet[kKindOffset] | packet[kKindOffset + 1] << 8);
-    const uint32_t total = Get32(packet.data() + kTotalOffset);
+    const uint16_t kind = static_cast<uint16_t>(packet[kTransferKindOffset] | packet[kTransferKindOffset + 1] << 8);
+    const uint32_t total = TransferGet32(packet.data() + kTransferTotalOffset);
     if (m_offset == 0) {
         // A packet opens the next transfer: the settings of a new game, a
         // saved game's image, then its statistics.
         switch (kind) {
         case kTransferSettings:
             if (m_state != 3) return Refuse(why, "game settings inside the transfer of a saved game");
-            m_settings.assign(packet.begin() + kTotalOffset, packet.begin() + kTotalOffset + CGameSettings::kSize);
+            m_settings.assign(packet.begin() + kTransferTotalOffset, packet.begin() + kTransferTotalOffset + CGameSettings::kSize);
             out.settings = true;
             return true;
         case kTransferSave:
             if (m_state != 3) return Refuse(why, "a second saved game");
-            if (total < kMinSaveTransfer || total > kMaxSaveTransfer)
+            if (total < kMinSaveTransferSize || total > kMaxSaveTransfer)
                 return Refuse(why, "a saved game of " + std::to_string(total) + " bytes");
             m_state = 4;
             m_chunks = 0;

@@ -81,13 +81,13 @@ int32_t NamedSlot(const CGameCommand& cmd) {
     }
 }
 
-uint32_t Get32(const uint8_t* p) {
+uint32_t PacketWord32(const uint8_t* p) {
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 // The longest in-game chat line kept; further pieces are ignored.
 constexpr size_t kMaxInGameChatLine = 255;
-constexpr size_t kChatPieceChars = 14;
+constexpr size_t kInGameChatPieceChars = 14;
 
 } // namespace
 
@@ -912,7 +912,7 @@ bool CNetTransport::ClientReceive() {
         if (slot < 1 || slot >= kSlotMax) {
             Refuse("host: a packet for no client slot was dropped");
         } else if (kind >= CCommandBlock::kFirstTransferKind) {
-            const uint32_t sequence = Get32(buffer.data() + 8);
+            const uint32_t sequence = PacketWord32(buffer.data() + 8);
             const bool follows = sequence == c.sequence + 1;
             c.sequence = sequence;
             m_ownSlot.store(slot);
@@ -1054,10 +1054,10 @@ void CNetTransport::ShowChatPiece(const CGameCommand& cmd) {
             line += ">: ";
         }
     }
-    const std::string piece = cmd.TextPiece(6, kChatPieceChars);
+    const std::string piece = cmd.TextPiece(6, kInGameChatPieceChars);
     line.append(piece.substr(0, kMaxInGameChatLine - std::min(line.size(), kMaxInGameChatLine)));
     // A piece of 14 characters without a zero leaves the line open.
-    if (piece.size() == kChatPieceChars) return;
+    if (piece.size() == kInGameChatPieceChars) return;
     GameView().AddNews(line);
     line.clear();
 }

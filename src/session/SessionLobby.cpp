@@ -11,9 +11,9 @@ namespace velmora {
 
 namespace {
 
-constexpr size_t kChatTextOffset = 6;
-constexpr size_t kNameTextOffset = 8;
-constexpr uint8_t kReadyBit = 0x80;
+constexpr size_t kChatPieceTextOffset = 6;
+constexpr size_t kEntryNameTextOffset = 8;
+constexpr uint8_t kEntryReadyBit = 0x80;
 
 } // namespace
 
@@ -35,7 +35,7 @@ std::vector<CGameCommand> CGameSession::LobbyPlayerInfo(const CGameState& state,
     if (modeFlags == kSessionHotseat) return out;
     const CLobbyTable& lobby = state.lobby;
     const int32_t own = state.seat.ownSlot;
-    if (own < 0 || own >= kSlotCount) return out;
+    if (!lobby.open || own < 0 || own >= kSlotCount) return out;
     if (own == kHostSlot) out.emplace_back(kSetLobbySlots, lobby.SlotMask(), 0);
     const auto slot = static_cast<size_t>(own);
     if (lobby.loadedGame && state.slotMerchant[slot] != kNoSlotMerchant)
@@ -45,11 +45,11 @@ std::vector<CGameCommand> CGameSession::LobbyPlayerInfo(const CGameState& state,
     // piece without characters.
     const CLobbySlot& entry = lobby.slots[slot];
     const std::string_view name = std::string_view(entry.name).substr(0, CLobbyTable::kMaxName);
-    const uint8_t townAndReady = static_cast<uint8_t>((entry.homeTown & 0x7F) | (entry.ready ? kReadyBit : 0));
+    const uint8_t townAndReady = static_cast<uint8_t>((entry.homeTown & 0x7F) | (entry.ready ? kEntryReadyBit : 0));
     for (size_t offset = 0; offset <= name.size(); offset += CLobbyTable::kNamePiece) {
         CGameCommand piece(kSetLobbySlotInfo, CGameCommand::Pack8(static_cast<uint8_t>(own), townAndReady,
                                                                   entry.male ? 1 : 0, static_cast<uint8_t>(offset)));
-        piece.SetTextPiece(kNameTextOffset, name.substr(offset), CLobbyTable::kNamePiece);
+        piece.SetTextPiece(kEntryNameTextOffset, name.substr(offset), CLobbyTable::kNamePiece);
         out.push_back(piece);
     }
     return out;
@@ -66,7 +66,7 @@ void CGameSession::SendChat(std::string_view text, uint32_t slot) {
         const std::string_view part = text.substr(std::min(from, text.size()));
         CGameCommand cmd(kAddChatLine, CGameCommand::Pack8(static_cast<uint8_t>(sender), static_cast<uint8_t>(piece),
                                                            0, 0));
-        cmd.SetTextPiece(kChatTextOffset, part, CLobbyTable::kChatPiece);
+        cmd.SetTextPiece(kChatPieceTextOffset, part, CLobbyTable::kChatPiece);
         QueueCommand(cmd);
         if (part.size() < CLobbyTable::kChatPiece) break;
     }
