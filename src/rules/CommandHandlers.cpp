@@ -44,6 +44,8 @@ void RegisterBattleCommands(CCommandTable& table);
 // The bank, the guild and the stables; buildings, town works and the guard.
 void RegisterBankCommands(CCommandTable& table);
 void RegisterBuildingCommands(CCommandTable& table);
+// The lobby's slots, names and chat before a network game starts.
+void RegisterLobbyCommands(CCommandTable& table);
 
 void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterSailCommands(table);
@@ -71,6 +73,7 @@ void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterBattleCommands(table);
     RegisterBankCommands(table);
     RegisterBuildingCommands(table);
+    RegisterLobbyCommands(table);
 }
 
 } // namespace velmora

@@ -31,13 +31,40 @@ constexpr int kArmedShipLevel = 2;
 constexpr int kArmedShipWeapons = 4;
 constexpr uint16_t kNameSlotsBelow = 12;
 constexpr size_t kNamePiece = 12;
+// A typed name longer than the name lists keep is cut before it is sent.
+constexpr size_t kNamePieceLimit = 47;
 constexpr uint32_t kPlayerAge = 21;
 // A player's first crews sign on in good heart: the morale (the high byte
 // of the supplies) they start with, so that his ships may sail at once.
 constexpr int kStartMorale = 5;
 
-// TODO: the home town and the male flag this machine's lobby slot shows.
-PlayerLobbyChoice LobbyChoice(const CGameState& /*state*/) { return {}; }
+// The home town and the male flag this machine's lobby slot shows; a town
+// not yet chosen (or not of this world) is the first.
+PlayerLobbyChoice LobbyChoice(const CGameState& state) {
+    const int32_t own = state.seat.ownSlot;
+    if (own < 0 || own >= kSlotCount) return {};
+    const CLobbySlot& slot = state.lobby.slots[static_cast<size_t>(own)];
+    PlayerLobbyChoice choice;
+    choice.homeTown = slot.homeTown < state.world.GetTownCount() ? slot.homeTown : 0;
+    choice.male = slot.male ? 1 : 0;
+    return choice;
+}
+
+// A name the player typed, as pieces of `id` (170 or 171) for his merchant:
+// twelve bytes a piece with the closing zero counted, a last piece only
+// when it holds a character besides that zero.
+void QueueNamePieces(CGameState& state, int32_t id, uint16_t merchant, std::string_view name) {
+    std::string bytes(name.substr(0, kNamePieceLimit));
+    bytes.push_back('\0');
+    for (size_t offset = 0; offset < bytes.size(); offset += kNamePiece) {
+        const std::string_view piece = std::string_view(bytes).substr(offset, kNamePiece);
+        if (piece.size() < 2) break;
+        CGameCommand cmd(kCmdNone, CGameCommand::Pack16(merchant, static_cast<uint16_t>(offset)));
+        cmd.id = id;
+        cmd.SetTextPiece(8, piece, kNamePiece);
+        state.outbox.push_back(cmd);
+    }
+}
 
 // A new ship of `shipClass` for the merchant in his home town, its
 // fit-out, crew and name.
@@ -107,7 +134,14 @@ bool CheckCreatePlayerMerchant(const CGameState& state, const CGameCommand& cmd,
     return slot == kHostSlot || cmd.a1 == slot;
 }
 
-void RunCreatePlayerMerchant(CGameState& state, const CGameCommand& cmd) { CreatePlayerMerchant(state, cmd); }
+// At the machine whose player the new merchant is, the names its player
+// typed in the lobby follow him to every machine.
+void RunCreatePlayerMerchant(CGameState& state, const CGameCommand& cmd) {
+    const uint16_t merchant = CreatePlayerMerchant(state, cmd);
+    if (merchant == kNoIndex || cmd.a1 != state.seat.ownSlot || !state.seat.IsNetwork()) return;
+    QueueNamePieces(state, kAppendFirstName, merchant, state.lobby.ownFirstName);
+    QueueNamePieces(state, kAppendFamilyName, merchant, state.lobby.ownFamilyName);
+}
 
 bool CheckStartPlayerMerchant(const CGameState& state, const CGameCommand& cmd, int32_t) {
     return state.world.GetTownCount() > 0 && CGameCommand::Byte(cmd.a1, 0) < 3;

@@ -119,6 +119,7 @@ static int OpenNetworkHost(CGameSession& session, int playerCount) {
     if (result != 1) return result;
     session.modeFlags = kSessionNetwork;
     session.ownSlot = 0;
+    session.OpenLobby(playerCount);
     return 1;
 }
 
@@ -132,6 +133,9 @@ int CGameSession::StartClient() {
 
 int CGameSession::JoinGame(uint32_t address, uint32_t port, std::string_view password) {
     const int result = Transport().JoinGame(address, port, password);
+    // The host's mask of taken slots fills the lobby; what the host sent
+    // of its game comes in after.
+    if (result == 0) OpenLobby(0);
     Transport().ServeGameThread(lastClock);
     return result;
 }
@@ -200,6 +204,7 @@ void CGameSession::RunGameCommand(CGameCommand& cmd) {
     ExecuteCommand(state, cmd);
     for (const CGameCommand& queued : state.outbox) QueueCommand(queued);
     state.outbox.clear();
+    if (cmd.id == kSetLobbySlots || cmd.id == kResetLobbySlot) AfterLobbyCommand();
     if (cmd.id == kCreatePlayerMerchant && state.world.GetMerchantCount() > merchantsBefore)
         StartGameWhenPlayersComplete();
 }
@@ -305,6 +310,7 @@ void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {
         if (IsHost() && static_cast<uint32_t>(cmd.a1) < kSlotCount) Transport().TransferAck(static_cast<uint32_t>(cmd.a1));
         break;
     case kGameReady:
+        State().lobby.Close();
         Transport().StopAcceptingPlayers();
         if (IsNetwork()) Transport().LobbyStartGame();
         modeFlags |= kSessionRunning;
@@ -334,17 +340,31 @@ void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {
         timeRuns = 0;
         break;
     case kMapSetupEntry:
-        if (!mapSetup) mapSetup = std::make_unique<CMapSetup>();
-        if (mapSetup->ReceiveEntry(cmd)) Transport().MapSetupReceived();
+    case kMapTownName: {
+        if (!mapSetup && cmd.id == kMapTownName) break;
+        const bool made = !mapSetup;
+        if (made) mapSetup = std::make_unique<CMapSetup>();
+        std::string why;
+        const bool complete = cmd.id == kMapSetupEntry ? mapSetup->ReceiveEntry(cmd, &why)
+                                                       : mapSetup->ReceiveTownName(cmd, &why);
+        if (!why.empty()) {
+            Network().ReportDropped("host: message " + std::to_string(cmd.id) + " dropped: " + why);
+            if (made) mapSetup.reset();
+        }
+        if (complete) Transport().MapSetupReceived();
         break;
-    case kMapTownName:
-        if (mapSetup && mapSetup->ReceiveTownName(cmd)) Transport().MapSetupReceived();
-        break;
+    }
     case kChatLine:
         Transport().ShowChatPiece(cmd);
         break;
     case kJoinRefused:
         if (ownSlot != cmd.a1) break;
+        if (cmd.a2 >= 0 && cmd.a2 <= 2) {
+            // The lobby shows the refusal's message pair and leaves.
+            constexpr int kRefusalPair[3] = {36, 33, 32};
+            State().lobby.sessionEnded = true;
+            State().lobby.statusPair = kRefusalPair[cmd.a2];
+        }
         switch (cmd.a2) {
         case 0:
             Transport().ShowJoinRefused("¡El servidor tiene una versión"_cp, "diferente del juego!"_cp);

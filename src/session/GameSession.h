@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -240,6 +241,13 @@ public:
     // statistics of the ".pst" file beside it.
     bool LoadGameFile(const std::string& path, uint32_t expectedTick, bool keepCopies, bool missionFlag,
                       uint32_t clock, std::string* error = nullptr, LoadAcceptance accept = nullptr);
+    // A saved game's file as the host sent it to this joining client: loaded
+    // like a save (the computer takes over the unplayed humans from index
+    // 20 on) without ending the network session. On any fault the running
+    // game stays as it was and `error` says why.
+    bool LoadReceivedGame(std::span<const uint8_t> file, std::string* error = nullptr);
+    // The statistics file sent after it; empty or damaged only clears them.
+    void LoadReceivedStatistics(std::span<const uint8_t> file);
     // Reads only the settings header of a saved game, for the load list.
     bool ReadSaveHeader(std::string_view name, CGameSettings& out, uint8_t loadType);
     // Empties every game object before a new game (a load reads into a new
@@ -270,6 +278,18 @@ public:
     // Applies the settings to a loaded one-player game.
     void ApplyGameSettings();
 
+    // --- The lobby (SessionLobby.cpp) ---
+    // Sends a lobby chat text as pieces of 163 for a slot (one above 7 means
+    // this machine's own); at most 255 characters of it.
+    void SendChat(std::string_view text, uint32_t slot = kSlotCount);
+    // Opens the lobby of a network game just hosted (its first `players`
+    // slots taken) or joined.
+    void OpenLobby(int players);
+    // This machine's lobby entry as the commands that send it (message
+    // 195): on the host the mask of taken slots, in a saved game the own
+    // slot's merchant, then the entry's name pieces of 12 characters.
+    static std::vector<CGameCommand> LobbyPlayerInfo(const CGameState& state, uint32_t modeFlags);
+
     // The raw files of the last loaded game, kept for joining players.
     std::vector<uint8_t> saveImage;
     std::vector<uint8_t> statisticsImage;
@@ -293,6 +313,14 @@ private:
     void ResetSeatAndSpeeds();
     // Ends the network session and drops every command in flight.
     void EndCommandTraffic();
+    // A save image read whole into a new state that replaces the running
+    // one; `endTraffic` ends the network session (a load from the disk).
+    bool AdoptGameImage(std::span<const uint8_t> raw, uint32_t expectedTick, bool missionFlag, bool endTraffic,
+                        std::string* error, LoadAcceptance accept);
+    // After a lobby command: a session the lobby ended ends here (on the
+    // host that ended the game, every connection first).
+    void AfterLobbyCommand();
+
 
     std::unique_ptr<CGameState> m_state;
 

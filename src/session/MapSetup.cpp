@@ -330,12 +330,15 @@ void CMapSetup::Issue(CGameSession& session, const CGameSettings& s) const {
 
 // --- Received from the host ---
 
-bool CMapSetup::ReceiveEntry(const CGameCommand& cmd) {
+bool CMapSetup::ReceiveEntry(const CGameCommand& cmd, std::string* why) {
     const int32_t n = cmd.a1;
-    const int i = CGameCommand::Byte(cmd.a2, 0);
-    if (n < 0 || n > kMaxEntries || i >= n) return false;
+    const int i = static_cast<int8_t>(CGameCommand::Byte(cmd.a2, 0));
+    const uint8_t town = CGameCommand::Byte(cmd.a2, 1);
+    if (n < 0 || n > kMaxEntries) return Refuse(why, "a map of " + std::to_string(n) + " towns");
+    if (i < 0 || i >= n) return Refuse(why, "map entry " + std::to_string(i) + " of " + std::to_string(n));
+    if (town >= kMaxEntries) return Refuse(why, "map entry of town " + std::to_string(town));
     count = n;
-    townIndex[i] = static_cast<uint8_t>(CGameCommand::Byte(cmd.a2, 1) % kMaxEntries);
+    townIndex[i] = town;
     secondIndex[i] = CGameCommand::Byte(cmd.a2, 2);
     flags[i] = CGameCommand::Byte(cmd.a2, 3);
     fullTrades[i] = static_cast<uint32_t>(cmd.a3);
@@ -343,10 +346,11 @@ bool CMapSetup::ReceiveEntry(const CGameCommand& cmd) {
     return i == n - 1;
 }
 
-bool CMapSetup::ReceiveTownName(const CGameCommand& cmd) {
+bool CMapSetup::ReceiveTownName(const CGameCommand& cmd, std::string* why) {
     const int8_t entry = static_cast<int8_t>(CGameCommand::Byte(cmd.a1, 0));
     const uint8_t piece = CGameCommand::Byte(cmd.a1, 1);
-    if (entry < 0) return false;
+    if (entry < 0) return Refuse(why, "a town name of entry " + std::to_string(entry));
+    // An index of 40 or more marks the end of the names.
     if (entry >= kMaxEntries) return true;
     std::string& name = names[static_cast<size_t>(entry)];
     if (piece == 0) name.clear();

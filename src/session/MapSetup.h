@@ -70,10 +70,12 @@ public:
     void Issue(CGameSession& session, const CGameSettings& settings) const;
 
     // Messages 203 and 204 from the host, as a joining client receives them.
-    // Entries and names outside the setup are ignored. Each returns true when
-    // the message tells that the whole setup has arrived.
-    bool ReceiveEntry(const CGameCommand& cmd);
-    bool ReceiveTownName(const CGameCommand& cmd);
+    // Each returns true when the message tells that the whole setup has
+    // arrived. An entry or name outside the setup (a negative index, an
+    // entry of 40 or more or beyond the count, a count above 40, a town
+    // beyond the table's 40) changes nothing, and `why` says so.
+    bool ReceiveEntry(const CGameCommand& cmd, std::string* why = nullptr);
+    bool ReceiveTownName(const CGameCommand& cmd, std::string* why = nullptr);
 };
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 #include "rules/GameCommand.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
+#include "sim/GameView.h"
 #include "world/GameSettings.h"
 #include "world/World.h"
 
@@ -80,30 +81,13 @@ int32_t NamedSlot(const CGameCommand& cmd) {
     }
 }
 
-// The lobby's mask of taken slots, for the notices of a lost connection.
-uint32_t LobbySlotMask() {
-    // TODO: the lobby screen's mask of taken slots (bit s for slot s).
-    return 0;
+uint32_t PacketWord32(const uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-// Tells the matchmaking program how many players the game has now.
-void SendPlayerCountToMatcher(int /*players*/) {
-    // TODO: sends "ACT" and the player count to the matchmaking program when it started the game.
-}
-
-// The map setup's towns and names to a joining player's connection; 1, or
-// the failing send's result.
-int SendMapSetup(Network_Connect& /*connection*/, uint32_t /*slot*/) {
-    // TODO: sends one 203 per town of the map setup and the 204 name pieces on the connection.
-    return kNetOk;
-}
-
-// The next chunk of the save or statistics image, or the game settings
-// record, to a joining player; whether a packet went out.
-bool SendTransferPacket(Network_Connect& /*connection*/, uint32_t /*slot*/) {
-    // TODO: sends the next 1056-byte transfer packet of the slot's state and moves the state on.
-    return false;
-}
+// The longest in-game chat line kept; further pieces are ignored.
+constexpr size_t kMaxInGameChatLine = 255;
+constexpr size_t kInGameChatPieceChars = 14;
 
 } // namespace
 
@@ -278,7 +262,22 @@ void CNetTransport::ServeGameThread(uint32_t clock) {
         std::lock_guard<std::mutex> lock(m_mutex);
         players.swap(m_playersForMatcher);
     }
-    for (int n : players) SendPlayerCountToMatcher(n);
+    for (int n : players) m_session.State().lobby.matcherTexts.push_back("ACT" + std::to_string(n));
+    if (m_ownSlot.load() == 0) {
+        // What a joining player receives is taken from the game thread's
+        // records here, never read by the worker while the game runs.
+        const CGameState& state = m_session.State();
+        m_lobbyMask.store(state.lobby.SlotMask());
+        const auto settings = state.settings.Bytes();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::copy(settings.begin(), settings.end(), m_settingsForJoiners.begin());
+        if (m_session.mapSetup)
+            m_mapForJoiners = *m_session.mapSetup;
+        else
+            m_mapForJoiners.reset();
+    } else {
+        TakeReceivedGame();
+    }
     if (!m_networkOn.load()) {
         // The worker ends within one pass once the network bit is gone.
         WaitForThreadEnd();
@@ -517,7 +516,7 @@ void CNetTransport::HostReceive() {
             }
             if (!m_session.saveImage.empty()) {
                 c.state = kSlotSendingSave;
-            } else if (m_session.mapSetup) {
+            } else if (m_mapForJoiners) {
                 const int sent = SendMapSetup(c, s);
                 c.state = sent == kNetOk ? kSlotSendingSettings
                           : (sent == kNetLost || sent == kNetClosed) ? kSlotOpen
@@ -550,7 +549,7 @@ void CNetTransport::CloseLostSlot(uint32_t slot) {
     c.peer = 0;
     c.sequence = 0;
     c.state = kSlotOpen;
-    const uint32_t mask = LobbySlotMask();
+    const uint32_t mask = m_lobbyMask.load();
     std::lock_guard<std::mutex> lock(m_session.outgoingMutex);
     CGameCommand notices[3] = {CGameCommand(kSetLobbySlots, static_cast<int32_t>(mask & ~(1u << slot))),
                                CGameCommand(kSetLobbySlots, static_cast<int32_t>(mask | (1u << slot))),
@@ -731,7 +730,8 @@ void CNetTransport::AppendLogin(CCommandBlock& block, std::string_view password,
 }
 
 void CNetTransport::ShowJoinRefused(std::string_view caption, std::string_view /*text*/) {
-    // TODO: the lobby ends its session and shows the refusal in the front end's message box.
+    // The lobby shows the refusal from its table; the caption is kept for
+    // what reads the transport.
     std::lock_guard<std::mutex> lock(m_mutex);
     m_joinRefusal.assign(caption);
 }
@@ -742,6 +742,12 @@ std::string CNetTransport::LastJoinRefusal() {
 }
 
 void CNetTransport::ConnectToHost() {
+    // A new connection starts without anything of an earlier transfer.
+    m_transfer.Reset();
+    m_receivedGame.clear();
+    m_receivedStatistics.clear();
+    m_receivedSettings.reset();
+    m_gameWaits = m_statisticsWait = false;
     m_connections.clear();
     m_connections.resize(1);
     Network_Connect& c = m_connections[0];
@@ -763,11 +769,134 @@ void CNetTransport::ConnectToHost() {
     }
 }
 
-bool CNetTransport::ReceiveTransferPacket(const uint8_t* bytes, size_t size) {
-    if (size != kNetMaxMessage) return false;
-    const uint16_t kind = Get16(bytes + 14);
-    // TODO: receives the save image, the statistics image and the game settings record of a joined game.
-    return kind >= CCommandBlock::kFirstTransferKind;
+bool CNetTransport::ReceiveTransferPacket(const uint8_t* bytes, size_t size, bool follows) {
+    CTransferReceiver::Outcome outcome;
+    std::string why;
+    if (!m_transfer.Receive({bytes, size}, follows, outcome, &why)) {
+        Refuse("host: the transfer of the game failed: " + why);
+        return false;
+    }
+    if (!m_connections.empty()) m_connections[0].state = m_transfer.State();
+    if (outcome.settings) m_receivedSettings = m_transfer.Settings();
+    if (outcome.saveComplete) {
+        m_receivedGame = m_transfer.TakeSaveImage();
+        m_gameWaits = true;
+    }
+    if (outcome.statisticsComplete) {
+        m_receivedStatistics = m_transfer.TakeStatisticsImage();
+        m_statisticsWait = true;
+    }
+    if (outcome.acknowledge) {
+        CGameCommand ack(kTransferAck, m_ownSlot.load());
+        ack.sender = m_ownSlot.load();
+        std::lock_guard<std::mutex> lock(m_session.outgoingMutex);
+        m_session.outgoing.Append(ack);
+    }
+    return true;
+}
+
+void CNetTransport::TakeReceivedGame() {
+    std::vector<uint8_t> game, statistics;
+    std::optional<std::vector<uint8_t>> settings;
+    bool gameArrived = false, statisticsArrived = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_gameWaits) {
+            game.swap(m_receivedGame);
+            gameArrived = true;
+        }
+        // The statistics go in after the game they belong to.
+        if (m_statisticsWait) {
+            statistics.swap(m_receivedStatistics);
+            statisticsArrived = true;
+            m_statisticsWait = false;
+        }
+        settings.swap(m_receivedSettings);
+    }
+    if (settings) {
+        CGameSettings received = m_session.State().settings;
+        received.Read(settings->data(), settings->size());
+        received.Clamp();
+        m_session.State().settings = received;
+    }
+    if (gameArrived) {
+        std::string why;
+        const bool loaded = m_session.LoadReceivedGame(game, &why);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_gameWaits = false;
+        if (!loaded) {
+            // The game stays as it was; this machine cannot take part.
+            Refuse("host: the game received cannot be loaded; the network session ends: " + why);
+            m_networkOn.store(false);
+            return;
+        }
+        m_session.State().lobby.loadedGame = true;
+    }
+    if (statisticsArrived) {
+        m_session.LoadReceivedStatistics(statistics);
+        m_session.State().lobby.setupReceived = true;
+    }
+}
+
+bool CNetTransport::TransferHoldsStream() const { return m_transfer.State() >= kSlotSendingSave || m_gameWaits; }
+
+void CNetTransport::HoldInReceiveRing(CCommandBlock& packet) {
+    if (m_receiveRing.Push(packet)) return;
+    Refuse("the receive ring is full; the network session ends");
+    m_networkOn.store(false);
+}
+
+// --- What the host sends a joining player ---
+
+int CNetTransport::SendPacketTo(Network_Connect& c, uint32_t slot, std::vector<uint8_t>& bytes) {
+    // Every packet to a client names its slot and the connection's next
+    // sequence number.
+    const uint32_t sequence = c.sequence + 1;
+    for (int i = 0; i < 4; ++i) bytes[8 + i] = static_cast<uint8_t>(sequence >> (8 * i));
+    Put16(bytes.data() + 12, static_cast<uint16_t>(slot));
+    uint32_t size = 0;
+    const int result = Network_SendMessage(m_com, bytes.data(), bytes.size(), c, &size);
+    if (result == kNetOk) c.sequence = sequence;
+    return result;
+}
+
+int CNetTransport::SendMapSetup(Network_Connect& c, uint32_t slot) {
+    if (!m_mapForJoiners) return kNetOk;
+    for (const CCommandBlock& packet : MapSetupPackets(*m_mapForJoiners)) {
+        ByteWriter w;
+        packet.WritePacket(w);
+        std::vector<uint8_t> bytes = w.Take();
+        const int result = SendPacketTo(c, slot, bytes);
+        if (result != kNetOk) return result;
+    }
+    return kNetOk;
+}
+
+bool CNetTransport::SendTransferPacket(Network_Connect& c, uint32_t slot) {
+    if (c.window == 0) return false;
+    std::vector<uint8_t> packet;
+    uint32_t next = 0;
+    if (c.state == kSlotSendingSave) {
+        packet = ImageChunkPacket(kTransferSave, m_session.saveImage, c.transferOffset, next);
+    } else if (c.state == kSlotSendingStatistics) {
+        packet = ImageChunkPacket(kTransferStatistics, m_session.statisticsImage, c.transferOffset, next);
+        // The client confirms no statistics chunk after the last.
+        if (next == 0) c.window = 1;
+    } else {
+        packet = SettingsPacket(m_settingsForJoiners);
+        c.window = 1;
+    }
+    const int result = SendPacketTo(c, slot, packet);
+    if (result == kNetLost || result == kNetClosed) {
+        c.state = kSlotActive;
+        return false;
+    }
+    // Any other failure sends the same chunk again on the next pass.
+    if (result != kNetOk) return true;
+    --c.window;
+    c.transferOffset = next;
+    if (next == 0) c.state = c.state == kSlotSendingSave ? kSlotSendingStatistics : kSlotActive;
+    return true;
 }
 
 bool CNetTransport::ClientReceive() {
@@ -782,13 +911,12 @@ bool CNetTransport::ClientReceive() {
         const uint16_t kind = size >= CCommandBlock::kHeaderSize ? Get16(buffer.data() + 14) : 0;
         if (slot < 1 || slot >= kSlotMax) {
             Refuse("host: a packet for no client slot was dropped");
-        } else if (kind & 0x8000) {
-            c.sequence = buffer[8] | buffer[9] << 8 | buffer[10] << 16 | static_cast<uint32_t>(buffer[11]) << 24;
+        } else if (kind >= CCommandBlock::kFirstTransferKind) {
+            const uint32_t sequence = PacketWord32(buffer.data() + 8);
+            const bool follows = sequence == c.sequence + 1;
+            c.sequence = sequence;
             m_ownSlot.store(slot);
-            if (!ReceiveTransferPacket(buffer.data(), size)) {
-                Refuse("host: a damaged transfer packet ends the network session");
-                m_networkOn.store(false);
-            }
+            if (!ReceiveTransferPacket(buffer.data(), size, follows)) m_networkOn.store(false);
             work = true;
         } else {
             CCommandBlock packet;
@@ -799,7 +927,13 @@ bool CNetTransport::ClientReceive() {
                 c.sequence = packet.m_word2;
                 m_ownSlot.store(slot);
                 work = packet.Count() == CCommandBlock::kCapacity;
-                if (!packet.Empty()) Deliver(packet);
+                // While a game arrives, the stream waits behind it.
+                if (!packet.Empty()) {
+                    if (TransferHoldsStream())
+                        HoldInReceiveRing(packet);
+                    else
+                        Deliver(packet);
+                }
             }
         }
     } else if (result == kNetLost) {
@@ -809,7 +943,7 @@ bool CNetTransport::ClientReceive() {
         std::snprintf(line, sizeof line, "host: a message of %u bytes was refused", size);
         Refuse(line);
     }
-    if (c.state < kSlotSendingSave) DrainReceiveRing();
+    if (!TransferHoldsStream()) DrainReceiveRing();
     return work;
 }
 
@@ -897,6 +1031,42 @@ int CNetTransport::SearchLanGames() {
     if (!m_networkOn.load() || m_ownSlot.load() != -1) return m_networkOn.load() ? 0 : 1;
     SearchPass();
     return m_networkOn.load() ? 0 : 1;
+}
+
+// --- The lobby and the chat ---
+
+void CNetTransport::SendLobbyPlayerInfo() {
+    for (const CGameCommand& cmd : CGameSession::LobbyPlayerInfo(m_session.State(), m_session.modeFlags))
+        m_session.QueueCommand(cmd);
+}
+
+void CNetTransport::ShowChatPiece(const CGameCommand& cmd) {
+    const uint8_t slot = CGameCommand::Byte(cmd.a1, 0);
+    if (slot >= m_chatLines.size()) return;
+    std::string& line = m_chatLines[slot];
+    const CGameState& state = m_session.State();
+    if (line.empty()) {
+        if (const CMerchant* m = state.world.GetMerchant(CGameCommand::Byte(cmd.a1, 1))) {
+            line = "<";
+            line += state.names.GetFirstName(m->firstNameIndex);
+            line += ' ';
+            line += state.names.GetFamilyName(m->familyNameIndex);
+            line += ">: ";
+        }
+    }
+    const std::string piece = cmd.TextPiece(6, kInGameChatPieceChars);
+    line.append(piece.substr(0, kMaxInGameChatLine - std::min(line.size(), kMaxInGameChatLine)));
+    // A piece of 14 characters without a zero leaves the line open.
+    if (piece.size() == kInGameChatPieceChars) return;
+    GameView().AddNews(line);
+    line.clear();
+}
+
+void CNetTransport::MapSetupReceived() { m_session.State().lobby.mapReceived = true; }
+
+void CNetTransport::ReportDropped(std::string message) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Refuse(std::move(message));
 }
 
 std::vector<std::array<uint8_t, kNetEntrySize>> CNetTransport::FoundGames() {

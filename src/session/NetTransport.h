@@ -20,6 +20,8 @@
 #include "platform/net/Network.h"
 #include "session/CommandBlock.h"
 #include "session/CommandRing.h"
+#include "session/GameTransfer.h"
+#include "session/MapSetup.h"
 #include "session/Transport.h"
 
 #include <array>
@@ -27,6 +29,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -85,6 +88,16 @@ public:
     uint32_t CountActiveConnections() override;
     uint32_t GetIPAddress() override;
     void ShowJoinRefused(std::string_view caption, std::string_view text) override;
+    // This machine's lobby entry (message 195), queued as commands.
+    void SendLobbyPlayerInfo() override;
+    // A piece of an in-game chat line (message 205); a whole line goes to
+    // the game screen's news as "<first family>: text".
+    void ShowChatPiece(const CGameCommand& cmd) override;
+    void MapSetupReceived() override;
+
+    // A message the game thread dropped from the stream, kept with the
+    // transport's own refusals.
+    void ReportDropped(std::string message);
 
     // The caption of the last refusal the host sent this machine (CP1252;
     // empty for none).
@@ -147,7 +160,17 @@ private:
     bool ClientReceive();
     void ClientSend();
     void SearchPass();
-    bool ReceiveTransferPacket(const uint8_t* bytes, size_t size);
+    bool ReceiveTransferPacket(const uint8_t* bytes, size_t size, bool follows);
+    // Host: the map setup and the transfer packets of a joining player.
+    int SendMapSetup(Network_Connect& connection, uint32_t slot);
+    bool SendTransferPacket(Network_Connect& connection, uint32_t slot);
+    int SendPacketTo(Network_Connect& connection, uint32_t slot, std::vector<uint8_t>& bytes);
+    // Game thread: what the worker handed over of a joined game.
+    void TakeReceivedGame();
+    // Client: while a game arrives (and until the game thread loaded it)
+    // the stream waits in the receive ring.
+    bool TransferHoldsStream() const;
+    void HoldInReceiveRing(CCommandBlock& packet);
     // Both.
     void Deliver(CCommandBlock& packet);
     void DrainReceiveRing();
@@ -188,6 +211,24 @@ private:
     // Whether this transport has a network session whose end the game has
     // yet to take over.
     bool m_sessionOpen = false;
+
+    // What the host's game thread leaves for joining players: the map setup
+    // of the game being prepared, the settings record and the lobby's mask
+    // of taken slots.
+    std::optional<CMapSetup> m_mapForJoiners;
+    std::array<uint8_t, 76> m_settingsForJoiners{};
+    std::atomic<uint32_t> m_lobbyMask{0};
+    // A joining client's transfer, and what it completed for the game
+    // thread. While a received game waits to be loaded the stream waits in
+    // the receive ring, so that no command runs on the game before it.
+    CTransferReceiver m_transfer;
+    std::vector<uint8_t> m_receivedGame;
+    std::vector<uint8_t> m_receivedStatistics;
+    std::optional<std::vector<uint8_t>> m_receivedSettings;
+    bool m_gameWaits = false;
+    bool m_statisticsWait = false;
+    // The in-game chat line being joined, per slot (game thread).
+    std::array<std::string, 8> m_chatLines;
 };
 
 } // namespace velmora

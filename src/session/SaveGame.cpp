@@ -327,6 +327,7 @@ std::unique_ptr<CGameState> CGameSession::StateForLoad() {
     state->townTable = running.townTable;
     state->settings = running.settings;
     state->slotMerchant = running.slotMerchant;
+    state->lobby = running.lobby;
     state->names = running.names;
     ClearGame(*state);
     return state;
@@ -343,7 +344,30 @@ bool CGameSession::LoadGameFile(const std::string& path, uint32_t expectedTick, 
                                 uint32_t clock, std::string* error, LoadAcceptance accept) {
     std::vector<uint8_t> raw, file;
     if (!ReadBlockFile(path, kMaxImageSize, raw, keepCopies ? &file : nullptr, error)) return false;
+    if (!AdoptGameImage(raw, expectedTick, missionFlag, true, error, accept)) return false;
+    CGameState& state = State();
+    if (keepCopies) saveImage = std::move(file);
 
+    GameView().GameLoaded();
+
+    // A missing or damaged statistics file only empties the statistics.
+    std::vector<uint8_t> statistics, statisticsFile;
+    state.statistics.Clear();
+    const std::string statisticsPath = std::filesystem::path(path).replace_extension(".pst").string();
+    if (ReadBlockFile(statisticsPath, kMaxStatisticsSize, statistics, keepCopies ? &statisticsFile : nullptr,
+                      nullptr)) {
+        ByteReader sr(statistics);
+        if (!state.statistics.Load(sr)) state.statistics.Clear();
+    }
+    if (keepCopies) statisticsImage = std::move(statisticsFile);
+
+    modeFlags |= kSessionRunning;
+    nextAutosave = clock + GetAutosaveInterval();
+    return true;
+}
+
+bool CGameSession::AdoptGameImage(std::span<const uint8_t> raw, uint32_t expectedTick, bool missionFlag,
+                                  bool endTraffic, std::string* error, LoadAcceptance accept) {
     // The file is read into a new state, which replaces the running one only
     // when all of it is good: a damaged file leaves the running game as it
     // was. The seat and the speeds are the session's own and read by the
@@ -386,28 +410,46 @@ bool CGameSession::LoadGameFile(const std::string& path, uint32_t expectedTick, 
         syncRecord = kept.syncRecord;
         return Refuse(error, why);
     }
-    EndCommandTraffic();
-    m_state = std::move(loaded);
-    CGameState& state = State();
-    timeOutstanding = 0;
-    if (keepCopies) saveImage = std::move(file);
-
-    GameView().GameLoaded();
-
-    // A missing or damaged statistics file only empties the statistics.
-    std::vector<uint8_t> statistics, statisticsFile;
-    state.statistics.Clear();
-    const std::string statisticsPath = std::filesystem::path(path).replace_extension(".pst").string();
-    if (ReadBlockFile(statisticsPath, kMaxStatisticsSize, statistics, keepCopies ? &statisticsFile : nullptr,
-                      nullptr)) {
-        ByteReader sr(statistics);
-        if (!state.statistics.Load(sr)) state.statistics.Clear();
+    if (endTraffic) {
+        EndCommandTraffic();
+    } else {
+        // A game received in the lobby keeps its network session, and its
+        // seat: the slot and the mode stay what the join made them.
+        modeFlags = kept.modeFlags;
+        localMerchant = kept.localMerchant;
     }
-    if (keepCopies) statisticsImage = std::move(statisticsFile);
-
-    modeFlags |= kSessionRunning;
-    nextAutosave = clock + GetAutosaveInterval();
+    m_state = std::move(loaded);
+    timeOutstanding = 0;
     return true;
+}
+
+bool CGameSession::LoadReceivedGame(std::span<const uint8_t> file, std::string* error) {
+    // The chart and the tables come with the program; a client that joined
+    // from the lobby may not have read them yet.
+    CGameState& running = State();
+    if (!running.townTable.IsLoaded()) running.townTable.LoadAll();
+    if (!running.navigator.IsLoaded()) running.navigator.Load();
+    if (!running.expeditions.IsLoaded()) running.expeditions.Load();
+    std::vector<uint8_t> raw;
+    CCompressor compressor;
+    std::string why;
+    if (!compressor.Decompress(file, raw, kMaxImageSize, &why))
+        return Refuse(error, "The game received from the host is damaged: " + why);
+    if (!AdoptGameImage(raw, 0, false, false, error, nullptr)) return false;
+    State().statistics.Clear();
+    GameView().GameLoaded();
+    return true;
+}
+
+void CGameSession::LoadReceivedStatistics(std::span<const uint8_t> file) {
+    CStatistics& statistics = State().statistics;
+    statistics.Clear();
+    if (file.empty()) return;
+    std::vector<uint8_t> raw;
+    CCompressor compressor;
+    if (!compressor.Decompress(file, raw, kMaxStatisticsSize, nullptr)) return;
+    ByteReader r(raw);
+    if (!statistics.Load(r)) statistics.Clear();
 }
 
 bool CGameSession::ReadSaveHeader(std::string_view name, CGameSettings& out, uint8_t loadType) {

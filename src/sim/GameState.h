@@ -4,13 +4,14 @@
 // event handlers and the save blocks receive it as a parameter; the session
 // owns the running one and swaps in a new one whole when a game is loaded.
 //
-// `seat`, `slotMerchant` and `outbox` belong to this machine's session rather
-// than to the game: who plays here, which merchant each slot plays, and the
-// commands a step of the tick queued for the session to send. They are never
-// saved or hashed.
+// `seat`, `slotMerchant`, `lobby` and `outbox` belong to this machine's
+// session rather than to the game: who plays here, which merchant each slot
+// plays, the lobby's slots and chat, and the commands a step of the tick
+// queued for the session to send. They are never saved or hashed.
 
 #include "battles/BattleList.h"
 #include "sim/GameCommand.h"
+#include "sim/LobbyTable.h"
 #include "ships/SeaNavigator.h"
 #include "ships/ShipManager.h"
 #include "world/Business.h"
@@ -81,6 +82,9 @@ public:
     // The merchant each slot's player plays (kNoSlotMerchant none); the same
     // on every machine.
     std::array<uint16_t, kSlotCount> slotMerchant;
+    // The lobby's slots, names and chat beside it; like it, this machine's
+    // and never saved.
+    CLobbyTable lobby;
     // Commands a step of the tick queued; the session sends them right after
     // that step.
     std::vector<CGameCommand> outbox;

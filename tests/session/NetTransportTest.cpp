@@ -513,6 +513,9 @@ TEST(NetTransport, APlayerTooManyHearsTheFiftySixByteRefusal) {
 TEST(NetTransport, DamagedAndForgedPacketsAreDroppedNamingTheSlot) {
     auto host = std::make_unique<CGameSession>();
     test::MakeSmallGame(*host);
+    // What the towns planned while the game was made is not the network
+    // game's: the lobby commands that the login brings would send it.
+    host->State().outbox.clear();
     host->Network().gamePort = 0;
     host->Network().searchPort = FreeSearchPort();
     ASSERT_EQ(host->HostGame(3, true, "Prueba", false), 1);
@@ -588,10 +591,16 @@ TEST(NetTransport, FiveFailedSendsCloseTheSlotWithItsNotices) {
                               host->ProcessCommands(0);
                           }));
     EXPECT_TRUE(HasRefusal(host->Network(), "slot 1: sending failed"));
-    ASSERT_TRUE(PollUntil([&] { return ExecutedOn(*host).size() >= 2; }, [&] { host->ProcessCommands(0); }));
-    const auto masks = ExecutedOn(*host);
-    EXPECT_EQ(masks[0] & 2, 0) << "first without the slot";
-    EXPECT_EQ(masks[1] & 2, 2) << "then with it";
+    // The player's login asked every machine for its lobby entry (the
+    // host's mask with the slot); the notices follow: first without the
+    // slot, then with it.
+    auto closedThenOpen = [&] {
+        const auto masks = ExecutedOn(*host);
+        for (size_t i = 0; i + 1 < masks.size(); ++i)
+            if ((masks[i] & 2) == 0 && (masks[i + 1] & 2) == 2) return true;
+        return false;
+    };
+    ASSERT_TRUE(PollUntil(closedThenOpen, [&] { host->ProcessCommands(0); }));
 }
 
 TEST(NetTransport, JoinErrorsAndTheLanSearchFindsTwoHostsOnOneMachine) {

@@ -1,0 +1,180 @@
+// The lobby's commands: before a network game starts, every machine keeps
+// the lobby's slot table in agreement through them: who sits in which slot,
+// each player's name, home town, gender and readiness, the chat, and, for a
+// saved game, which merchant each slot plays. They write the table and the
+// merchants' kind words alike on every machine and call no screen; the lobby
+// reads the table. Outside the lobby they change nothing.
+//
+// A player speaks only for his own slot (162, 163, 165); only the host opens
+// and closes slots and hands out merchants (164, 166).
+
+#include "rules/GameCommand.h"
+#include "rules/PlayerCommands.h"
+#include "sim/GameState.h"
+#include "world/World.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+constexpr uint8_t kLobbyReadyBit = 0x80;
+constexpr uint8_t kLobbyTownBits = 0x7F;
+// The byte of 166 for a slot that plays no merchant.
+constexpr uint8_t kLobbyNoMerchantByte = 0xFF;
+constexpr size_t kLobbyChatTextOffset = 6;
+constexpr size_t kLobbyNameTextOffset = 8;
+// 164 of this kind: the host ends the game for everyone.
+constexpr int32_t kLobbyHostEndsGameKind = 1;
+
+// Appends a piece to a text bounded at `limit` characters; what lies beyond
+// is dropped.
+void AppendLobbyText(std::string& text, std::string_view piece, size_t limit) {
+    const size_t room = limit - std::min(text.size(), limit);
+    text.append(piece.substr(0, room));
+}
+
+// A slot's merchant is free for another player (a saved game's seat that
+// nobody takes goes to the computer at the start).
+void ReleaseSlotMerchant(CGameState& state, size_t slot) {
+    if (CMerchant* m = state.world.GetMerchant(state.slotMerchant[slot])) m->computerFlags |= kFreeSeat;
+    state.slotMerchant[slot] = kNoSlotMerchant;
+}
+
+// A slot of this machine's own lobby that its sender speaks for.
+bool IsSendersLobbySlot(const CGameState& state, int32_t slot, int32_t sender) {
+    return state.lobby.open && slot >= 0 && slot < kSlotCount && slot == sender;
+}
+
+// 162: a piece of a slot's entry, its town, gender and readiness.
+bool CheckSetLobbySlotInfo(const CGameState& state, const CGameCommand& cmd, int32_t sender) {
+    return IsSendersLobbySlot(state, CGameCommand::Byte(cmd.a1, 0), sender);
+}
+
+void RunSetLobbySlotInfo(CGameState& state, const CGameCommand& cmd) {
+    CLobbyTable& lobby = state.lobby;
+    const uint8_t s = CGameCommand::Byte(cmd.a1, 0);
+    CLobbySlot& slot = lobby.slots[s];
+    const uint8_t townAndReady = CGameCommand::Byte(cmd.a1, 1);
+    slot.homeTown = townAndReady & kLobbyTownBits;
+    slot.male = CGameCommand::Byte(cmd.a1, 2) != 0;
+    slot.ready = (townAndReady & kLobbyReadyBit) != 0;
+    // The own player who took back his readiness may start again.
+    if (s == state.seat.ownSlot && !slot.ready && slot.infoReceived) lobby.startEnabled = true;
+    slot.infoReceived = true;
+    const size_t offset = CGameCommand::Byte(cmd.a1, 3);
+    if (slot.name.size() > offset) slot.name.resize(offset);
+    AppendLobbyText(slot.name, cmd.TextPiece(kLobbyNameTextOffset, CLobbyTable::kNamePiece), CLobbyTable::kMaxName);
+}
+
+// 163: a piece of a lobby chat line; a short piece ends the line.
+bool CheckAddChatLine(const CGameState& state, const CGameCommand& cmd, int32_t sender) {
+    return IsSendersLobbySlot(state, CGameCommand::Byte(cmd.a1, 0), sender);
+}
+
+void RunAddChatLine(CGameState& state, const CGameCommand& cmd) {
+    const uint8_t s = CGameCommand::Byte(cmd.a1, 0);
+    std::string& line = state.lobby.slots[s].pendingChat;
+    const size_t from = size_t{CGameCommand::Byte(cmd.a1, 1)} * CLobbyTable::kChatPiece;
+    if (line.size() > from) line.resize(from);
+    const std::string piece = cmd.TextPiece(kLobbyChatTextOffset, CLobbyTable::kChatPiece);
+    AppendLobbyText(line, piece, CLobbyTable::kMaxChatLine);
+    if (piece.size() < CLobbyTable::kChatPiece) state.lobby.AddChatLine(s);
+}
+
+// 164: the host's mask of taken slots. Every machine applies the whole mask
+// (also the machine it cuts off), so the merchants' kind words stay alike.
+bool CheckSetLobbySlots(const CGameState& state, const CGameCommand& cmd, int32_t) {
+    return state.lobby.open && (static_cast<uint32_t>(cmd.a1) >> kSlotCount) == 0;
+}
+
+void RunSetLobbySlots(CGameState& state, const CGameCommand& cmd) {
+    CLobbyTable& lobby = state.lobby;
+    const uint32_t mask = static_cast<uint32_t>(cmd.a1);
+    const int32_t own = state.seat.ownSlot;
+    for (size_t s = 0; s < kSlotCount; ++s) {
+        CLobbySlot& slot = lobby.slots[s];
+        if (mask & (1u << s)) {
+            // A slot the mask opens is empty; its merchant, when it had one,
+            // was released when it closed. Machines that joined later opened
+            // their lobby with fewer slots, so that a slot's merchant is left
+            // alone here, never reset on some machines only.
+            if (slot.state == CLobbySlot::kFree) {
+                slot.state = CLobbySlot::kTaken;
+                slot.ready = false;
+                slot.infoReceived = false;
+            }
+            continue;
+        }
+        if (static_cast<int32_t>(s) == own) {
+            lobby.sessionEnded = true;
+            lobby.statusPair = cmd.a2 == kLobbyHostEndsGameKind ? CLobbyTable::kHostEndedGame
+                                                           : CLobbyTable::kHostCutConnection;
+        }
+        if (slot.state == CLobbySlot::kTaken || slot.state == CLobbySlot::kHostOwn) {
+            slot.state = CLobbySlot::kFree;
+            slot.ready = false;
+            slot.infoReceived = false;
+            ReleaseSlotMerchant(state, s);
+        }
+    }
+    if (cmd.a2 == kLobbyHostEndsGameKind && own == kHostSlot) lobby.hostEndsGame = true;
+}
+
+// 165: a player leaves his slot, which stays open for another.
+bool CheckResetLobbySlot(const CGameState& state, const CGameCommand& cmd, int32_t sender) {
+    return IsSendersLobbySlot(state, cmd.a1, sender);
+}
+
+void RunResetLobbySlot(CGameState& state, const CGameCommand& cmd) {
+    const auto s = static_cast<size_t>(cmd.a1);
+    if (cmd.a1 == state.seat.ownSlot) state.lobby.sessionEnded = true;
+    CLobbySlot& slot = state.lobby.slots[s];
+    slot.state = CLobbySlot::kTaken;
+    slot.ready = false;
+    slot.infoReceived = false;
+    slot.homeTown = static_cast<uint8_t>(std::min<uint32_t>(state.world.GetTownCount(), CLobbySlot::kNoTown));
+    ReleaseSlotMerchant(state, s);
+}
+
+// 166: the host's merchant for every slot of a saved game, a byte each
+// (0xFF none): a1's bytes for slots 0..3, a2's for 4..7.
+uint8_t SlotMerchantByte(const CGameCommand& cmd, size_t slot) {
+    return CGameCommand::Byte(slot < 4 ? cmd.a1 : cmd.a2, static_cast<int>(slot & 3));
+}
+
+bool CheckSetSlotMerchants(const CGameState& state, const CGameCommand& cmd, int32_t) {
+    if (!state.lobby.open) return false;
+    for (size_t s = 0; s < kSlotCount; ++s) {
+        const uint8_t b = SlotMerchantByte(cmd, s);
+        if (b != kLobbyNoMerchantByte && !IsMerchant(state, b)) return false;
+    }
+    return true;
+}
+
+void RunSetSlotMerchants(CGameState& state, const CGameCommand& cmd) {
+    for (size_t s = 0; s < kSlotCount; ++s) {
+        const uint8_t b = SlotMerchantByte(cmd, s);
+        if (b == kLobbyNoMerchantByte) {
+            state.slotMerchant[s] = kNoSlotMerchant;
+            continue;
+        }
+        state.slotMerchant[s] = b;
+        state.world.GetMerchant(b)->computerFlags = 0;
+    }
+}
+
+constexpr CommandEntry kLobbyCommands[] = {
+    {kSetLobbySlotInfo, CommandOrigin::Player, CheckSetLobbySlotInfo, RunSetLobbySlotInfo},
+    {kAddChatLine, CommandOrigin::Player, CheckAddChatLine, RunAddChatLine},
+    {kSetLobbySlots, CommandOrigin::Host, CheckSetLobbySlots, RunSetLobbySlots},
+    {kResetLobbySlot, CommandOrigin::Player, CheckResetLobbySlot, RunResetLobbySlot},
+    {kSetSlotMerchants, CommandOrigin::Host, CheckSetSlotMerchants, RunSetSlotMerchants},
+};
+
+} // namespace
+
+void RegisterLobbyCommands(CCommandTable& table) { table.Register(kLobbyCommands); }
+
+} // namespace velmora

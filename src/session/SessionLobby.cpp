@@ -1,0 +1,86 @@
+// The session's side of the lobby: what this machine sends of its player's
+// entry and chat, and how a lobby that ended ends the network session.
+
+#include "session/GameSession.h"
+#include "session/Transport.h"
+#include "sim/GameState.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+constexpr size_t kChatPieceTextOffset = 6;
+constexpr size_t kEntryNameTextOffset = 8;
+constexpr uint8_t kEntryReadyBit = 0x80;
+
+} // namespace
+
+void CGameSession::OpenLobby(int players) {
+    CLobbyTable& lobby = State().lobby;
+    lobby.ClearSlots(players);
+    lobby.open = true;
+    lobby.loadedGame = !saveImage.empty();
+    lobby.sessionEnded = false;
+    lobby.statusPair = 0;
+    lobby.hostEndsGame = false;
+    lobby.mapReceived = false;
+    lobby.setupReceived = false;
+}
+
+std::vector<CGameCommand> CGameSession::LobbyPlayerInfo(const CGameState& state, uint32_t modeFlags) {
+    std::vector<CGameCommand> out;
+    // Several players at one machine keep their lobby to themselves.
+    if (modeFlags == kSessionHotseat) return out;
+    const CLobbyTable& lobby = state.lobby;
+    const int32_t own = state.seat.ownSlot;
+    if (!lobby.open || own < 0 || own >= kSlotCount) return out;
+    if (own == kHostSlot) out.emplace_back(kSetLobbySlots, lobby.SlotMask(), 0);
+    const auto slot = static_cast<size_t>(own);
+    if (lobby.loadedGame && state.slotMerchant[slot] != kNoSlotMerchant)
+        out.emplace_back(kChooseSlotMerchant, own, state.slotMerchant[slot]);
+    // Pieces from offset 0 while the offset is not past the name, so that a
+    // name whose length is a multiple of 12 (an empty one too) ends with a
+    // piece without characters.
+    const CLobbySlot& entry = lobby.slots[slot];
+    const std::string_view name = std::string_view(entry.name).substr(0, CLobbyTable::kMaxName);
+    const uint8_t townAndReady = static_cast<uint8_t>((entry.homeTown & 0x7F) | (entry.ready ? kEntryReadyBit : 0));
+    for (size_t offset = 0; offset <= name.size(); offset += CLobbyTable::kNamePiece) {
+        CGameCommand piece(kSetLobbySlotInfo, CGameCommand::Pack8(static_cast<uint8_t>(own), townAndReady,
+                                                                  entry.male ? 1 : 0, static_cast<uint8_t>(offset)));
+        piece.SetTextPiece(kEntryNameTextOffset, name.substr(offset), CLobbyTable::kNamePiece);
+        out.push_back(piece);
+    }
+    return out;
+}
+
+void CGameSession::SendChat(std::string_view text, uint32_t slot) {
+    const int32_t sender = slot < static_cast<uint32_t>(kSlotCount) ? static_cast<int32_t>(slot) : ownSlot;
+    if (sender < 0 || sender >= kSlotCount) return;
+    text = text.substr(0, CLobbyTable::kMaxChatLine);
+    // Every full piece, then always one with fewer than 14 characters
+    // (perhaps none), which ends the line.
+    for (size_t piece = 0;; ++piece) {
+        const size_t from = piece * CLobbyTable::kChatPiece;
+        const std::string_view part = text.substr(std::min(from, text.size()));
+        CGameCommand cmd(kAddChatLine, CGameCommand::Pack8(static_cast<uint8_t>(sender), static_cast<uint8_t>(piece),
+                                                           0, 0));
+        cmd.SetTextPiece(kChatPieceTextOffset, part, CLobbyTable::kChatPiece);
+        QueueCommand(cmd);
+        if (part.size() < CLobbyTable::kChatPiece) break;
+    }
+}
+
+void CGameSession::AfterLobbyCommand() {
+    CLobbyTable& lobby = State().lobby;
+    if (lobby.hostEndsGame) {
+        lobby.hostEndsGame = false;
+        for (uint32_t s = 1; s < static_cast<uint32_t>(kSlotCount); ++s) Transport().DropSlot(s);
+    }
+    if (!lobby.sessionEnded || !lobby.open) return;
+    lobby.Close();
+    if (IsNetwork()) Transport().EndNetworkSession();
+}
+
+} // namespace velmora
