@@ -84,9 +84,9 @@ bool CSideMenu_Infos::Load(std::string file, int) {
     ITextMetrics& metrics = DefaultTextMetrics();
     // A font without height still gives rows a pixel, never a division by 0.
     m_lineHeight = std::max(metrics.FontHeight(m_fontU), 1);
-    m_dateX = metrics.TextWidth(m_fontU, "J") - 2;
-    m_titleX = m_dateX + metrics.TextWidth(m_fontG, kDateSample) + 2;
-    m_listRight = GetWidth() - 6;
+    m_dateX = std::max(metrics.TextWidth(m_fontU, "J") - 2, kListInset);
+    m_titleX = m_dateX + metrics.TextWidth(m_fontG, kDateSample) + kTitleGap;
+    m_listRight = GetWidth() - kListInset;
     m_townRight = GetWidth() - m_scroll.m_scrollbar.GetWidth() - 8;
     m_visibleLines = std::max((GetHeight() - GetHeadingY()) / m_lineHeight - 3, 0);
     m_buttonsAdded = 0;

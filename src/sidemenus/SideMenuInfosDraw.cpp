@@ -2,6 +2,7 @@
 // and the pointer over them.
 #include "sidemenus/SideMenuInfos.h"
 
+#include "2DLib/TextLayout.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "app/VelmoraApp.h"
 #include "parchments/FormattedText.h"
@@ -14,6 +15,8 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace velmora {
 
@@ -24,6 +27,12 @@ constexpr int kLettersRightMode = 2;
 constexpr int kLettersCentreMode = 3;
 // The pointer chooses rows only this far inside the text columns.
 constexpr int kRowPointerInset = 10;
+
+// A long title (a mission's own) is cut where the town begins.
+std::string FittedTitle(ITextMetrics& metrics, int font, std::string title, int width) {
+    while (!title.empty() && metrics.TextWidth(font, title) > width) title.pop_back();
+    return title;
+}
 
 } // namespace
 
@@ -46,6 +55,7 @@ void CSideMenu_Infos::Draw(RenderTarget frame, Point3 origin) {
     if (m_entries) {
         const CGameState& state = TheSession().State();
         const uint32_t towns = state.world.GetTownCount();
+        ITextMetrics& metrics = DefaultTextMetrics();
         const int top = p.y + GetListTop(), bottom = top + m_visibleLines * m_lineHeight;
         int y = top - m_scroll.GetPixelOffset();
         for (int r = m_firstVisible; r < m_count && y < bottom; ++r) {
@@ -65,11 +75,17 @@ void CSideMenu_Infos::Draw(RenderTarget frame, Point3 origin) {
                     rdx_FillSolidRect(p.x + m_dateX - 1, y, m_townRight - m_dateX + 2, m_lineHeight - 2);
                 }
                 const uint32_t colour = r == m_hovered ? kHoveredColour : row.unread ? kUnreadColour : kReadColour;
-                if (row.key < towns)
-                    painter.Text(m_fontG, kLettersRightMode, p.x + m_townRight, y, state.names.GetTownName(row.key), colour);
+                int titleRight = p.x + m_townRight;
+                if (row.key < towns) {
+                    const std::string_view town = state.names.GetTownName(row.key);
+                    painter.Text(m_fontG, kLettersRightMode, p.x + m_townRight, y, town, colour);
+                    titleRight -= metrics.TextWidth(m_fontG, town) + kTitleGap;
+                }
                 painter.Text(m_fontG, kLettersLeftMode, p.x + m_dateX, y, row.date, colour);
-                painter.Text(row.unread ? m_fontU : m_fontG, kLettersLeftMode, p.x + m_titleX, y,
-                             LetterListTitle(*letter), colour);
+                const int titleFont = row.unread ? m_fontU : m_fontG;
+                painter.Text(titleFont, kLettersLeftMode, p.x + m_titleX, y,
+                             FittedTitle(metrics, titleFont, LetterListTitle(*letter), titleRight - p.x - m_titleX),
+                             colour);
             }
             y += m_lineHeight;
         }

@@ -335,6 +335,8 @@ TEST_F(SideMenuInfosTest, TheMenuShowsItsRowsAndTheChosenOne) {
     Post(BRIEFSINN_KIPFAENDUNG, 1, 8, 4);
     Post(BRIEFSINN_SEESCHLACHTTEXT, 2, 9, 5);
     ASSERT_NO_FATAL_FAILURE(Open(2));
+    // As in the program: the text parchment joins the game screen.
+    g_ScreenList.SetGameScreen(&screen);
     Press(1);
     ASSERT_TRUE(TextShown());
     {
@@ -365,10 +367,15 @@ TEST_F(SideMenuInfosTest, TheMenuShowsItsRowsAndTheChosenOne) {
     }
     EXPECT_GT(lit[1], lit[0]);
     EXPECT_GT(lit[1], lit[2]);
+    // The letter lies open on its paper.
+    const CDialogParchment& text = *g_DialogParchment;
+    const uint32_t paper = test::PixelAt(text.GetX() + text.GetWidth() / 2, text.GetY() + 40);
+    EXPECT_GT(brightness(paper), 450) << std::hex << paper;
     // A picture for a person to look at, beside the tests' other output.
     const std::filesystem::path folder = std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "sheets";
     std::filesystem::create_directories(folder);
     EXPECT_NE(rdx_GrabScreen(0, (folder / "letters.png").c_str()), 0);
+    g_ScreenList.SetGameScreen(nullptr);
 }
 
 } // namespace
