@@ -10,6 +10,7 @@
 #include "2DLib/RDXWnd.h"
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
+#include "kit/CommandRun.h"
 #include "parchments/DialogParchment.h"
 #include "parchments/ParchmentKit.h"
 #include "sidemenus/LetterText.h"
@@ -19,6 +20,8 @@
 #include "sim/GameView.h"
 #include "world/Letter.h"
 #include "world/LetterPool.h"
+#include "world/Merchant.h"
+#include "world/NameLists.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -145,6 +148,53 @@ TEST_F(SideMenuInfosTest, EachKindListsItsLettersNewestFirstAndNeverTheChronicle
     }
     // Nothing is dropped here: old letters go by command only.
     EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(SideMenuInfosTest, AnOldLetterGoesOnlyWhenTheDroppingCommandRuns) {
+    State().world.GetMerchant(static_cast<uint16_t>(local))->letterKeep[1] = 4; // personal letters: five days
+    auto dateBack = [&](uint16_t letter, uint32_t days) {
+        CLetter& l = *State().letters.GetLetter(letter);
+        uint8_t month = 0;
+        TicksToDate(State().world.tick - days * 256, &l.day, &month, &l.year);
+        l.month = static_cast<uint8_t>((month - 1) | CLetter::kUnread); // the date gives months from 1
+    };
+    const uint16_t old = Post(BRIEFSINN_SEESCHLACHTTEXT, 0, 1, 1);
+    dateBack(old, 10);
+    const uint16_t fresh = Post(BRIEFSINN_SEESCHLACHTTEXT, 1, 1, 1);
+    dateBack(fresh, 1);
+    ASSERT_NO_FATAL_FAILURE(Open(2));
+    EXPECT_EQ(Rows(), (std::vector<uint16_t>{fresh, old})) << "listed, though past its time";
+    // The command sent on sliding in drops it, on every machine alike.
+    const std::vector<Cmd> sent = SentOf(kApplyLetterSettings);
+    ASSERT_FALSE(sent.empty());
+    for (const Cmd& c : sent) EXPECT_TRUE(test::RunCommandFrom(State(), c, TheSession().ownSlot));
+    EXPECT_EQ(State().letters.ListOf(local), std::vector<uint16_t>{fresh});
+    // The vanished row is passed over and the list built again.
+    test::RecordingPainter painter;
+    Menu().Draw(0, Point3{});
+    Menu().Update();
+    EXPECT_EQ(Rows(), std::vector<uint16_t>{fresh});
+}
+
+TEST_F(SideMenuInfosTest, TheNewestUnreadLetterFarDownTheListIsScrolledTo) {
+    ASSERT_NO_FATAL_FAILURE(Open(2));
+    const int lines = Menu().GetVisibleLines();
+    ASSERT_GT(lines, 0);
+    const uint16_t target = Post(BRIEFSINN_SEESCHLACHTTEXT, 0, 1, 1);
+    for (int i = 0; i < lines + 5; ++i) {
+        const uint16_t read = Post(BRIEFSINN_SEESCHLACHTTEXT, 1, 2, 1);
+        State().letters.GetLetter(read)->month &= static_cast<uint8_t>(~CLetter::kUnread);
+    }
+    Menu().ShowCategory(2, false);
+    EXPECT_TRUE(Menu().GetScrollList().IsBarShown());
+    EXPECT_EQ(Menu().GetFirstVisible(), 0);
+    GameView().ShowFirstUnread();
+    const int row = Menu().GetSelected();
+    ASSERT_EQ(row, lines + 5);
+    EXPECT_EQ(Rows()[static_cast<size_t>(row)], target);
+    EXPECT_GT(Menu().GetFirstVisible(), 0);
+    EXPECT_LT(row - Menu().GetFirstVisible(), lines) << "the chosen row is in sight";
+    EXPECT_TRUE(TextShown());
 }
 
 TEST_F(SideMenuInfosTest, AKindWithoutLettersShowsItsHeadingAlone) {
@@ -346,6 +396,10 @@ TEST_F(SideMenuInfosTest, TheMenuShowsItsRowsAndTheChosenOne) {
         for (const test::PaintedText& t : painter.texts)
             if (t.text.size() == 10 && t.text[2] == '.') dates.push_back(t.text);
         EXPECT_EQ(dates, (std::vector<std::string>{"09.05.1401", "08.04.1401", "07.03.1401"}));
+        // Town 0 is named as any other.
+        const std::string first(State().names.GetTownName(0));
+        EXPECT_TRUE(std::any_of(painter.texts.begin(), painter.texts.end(),
+                                [&](const test::PaintedText& t) { return t.text == first && t.mode == 2; }));
     }
     Point3 pos;
     Menu().GetPos3(pos);
