@@ -24,21 +24,21 @@ namespace velmora {
 
 namespace {
 
-constexpr std::string_view kKeepTexts[] = {
+constexpr std::string_view kLetterKeepTexts[] = {
     "No borrar nunca"_cp,     "Borrar tras 40 días"_cp, "Borrar tras 20 días"_cp,
     "Borrar tras 10 días"_cp, "Borrar tras 5 días"_cp,  "Borrar inmediatamente"_cp,
 };
-constexpr std::string_view kCategoryNames[] = {"Notificaciones oficiales"_cp, "Cartas personales"_cp,
-                                               "Información comercial"_cp};
-constexpr std::string_view kSettingsTitle = "Configuración de las notificaciones"_cp;
+constexpr std::string_view kLetterCategoryNames[] = {"Notificaciones oficiales"_cp, "Cartas personales"_cp,
+                                                     "Información comercial"_cp};
+constexpr std::string_view kLetterSettingsTitle = "Configuración de las notificaciones"_cp;
 // The text the margin is measured by: the widest keeping text but one.
-constexpr std::string_view kMarginText = "Borrar tras 40 días"_cp;
-constexpr int kTextLeftMode = 1;
-constexpr int kTextCentreMode = 3;
+constexpr std::string_view kLetterMarginText = "Borrar tras 40 días"_cp;
+constexpr int kSettingsLeftMode = 1;
+constexpr int kSettingsCentreMode = 3;
 
-uint8_t ClampedByte(int v, int most) { return static_cast<uint8_t>(std::clamp(v, 0, most)); }
+uint8_t ClampedSettingsByte(int v, int most) { return static_cast<uint8_t>(std::clamp(v, 0, most)); }
 
-const CMerchant* LocalMerchant() {
+const CMerchant* LocalLetterMerchant() {
     const CGameState& state = TheSession().State();
     const uint32_t local = state.seat.localMerchant;
     return local < state.world.GetMerchantCount() ? state.world.GetMerchant(static_cast<uint16_t>(local)) : nullptr;
@@ -54,14 +54,16 @@ LetterSettings LetterSettings::FromOptions(std::string_view options, int sound) 
     for (int& field : fields) {
         if (at > options.size()) break;
         const size_t bar = options.find('|', at);
-        const std::string_view piece = options.substr(at, bar == std::string_view::npos ? std::string_view::npos : bar - at);
+        const std::string_view piece =
+            options.substr(at, bar == std::string_view::npos ? std::string_view::npos : bar - at);
         field = IniLeadingInt(TrimIni(piece));
         at = bar == std::string_view::npos ? options.size() + 1 : bar + 1;
     }
     LetterSettings s;
-    for (int k = 0; k < kCategories; ++k) s.keep[static_cast<size_t>(k)] = ClampedByte(fields[static_cast<size_t>(k)], kMostKeep);
+    for (int k = 0; k < kCategories; ++k)
+        s.keep[static_cast<size_t>(k)] = ClampedSettingsByte(fields[static_cast<size_t>(k)], kMostKeep);
     s.events = fields[3] != 0 ? 1 : 0;
-    for (size_t k = 0; k < s.further.size(); ++k) s.further[k] = ClampedByte(fields[4 + k], 255);
+    for (size_t k = 0; k < s.further.size(); ++k) s.further[k] = ClampedSettingsByte(fields[4 + k], 255);
     s.switches = static_cast<uint8_t>(sound);
     return s;
 }
@@ -94,7 +96,7 @@ void CLetterSettingsParchment::HideControls() {
 }
 
 std::string_view CLetterSettingsParchment::KeepText(int keep) {
-    return kKeepTexts[static_cast<size_t>(std::clamp(keep, 0, int{LetterSettings::kMostKeep}))];
+    return kLetterKeepTexts[static_cast<size_t>(std::clamp(keep, 0, int{LetterSettings::kMostKeep}))];
 }
 
 bool CLetterSettingsParchment::Load(std::string file, int section) {
@@ -153,7 +155,7 @@ void CLetterSettingsParchment::HideControl(CDrawable& control) {
 }
 
 void CLetterSettingsParchment::Open() {
-    const CMerchant* merchant = LocalMerchant();
+    const CMerchant* merchant = LocalLetterMerchant();
     if (!merchant) return;
     for (size_t k = 0; k < m_keep.size(); ++k)
         m_keep[k] = std::min(merchant->letterKeep[k], LetterSettings::kMostKeep);
@@ -166,7 +168,7 @@ void CLetterSettingsParchment::Open() {
     const int x = (chart.Width() - width) / 2 + chart.left;
     const int y = (chart.Height() - height) / 2 + chart.top;
     ITextMetrics& metrics = DefaultTextMetrics();
-    m_margin = (width - metrics.TextWidth(m_fontBold, kMarginText)) / 2 - m_minus[0].GetWidth();
+    m_margin = (width - metrics.TextWidth(m_fontBold, kLetterMarginText)) / 2 - m_minus[0].GetWidth();
     m_titleHeight = metrics.FontHeight(kCaptionFont);
 
     m_screen = g_ScreenList.GetTopScreen();
@@ -260,28 +262,30 @@ void CLetterSettingsParchment::Draw(RenderTarget frame, Point3 origin) {
     IParchmentPainter& painter = ParchmentPainter();
     if (!painter.IsInClip(Rect{L, T, L + GetWidth(), T + GetHeight()})) return;
     const int previous = frame ? rdx_SetRenderDest(frame) : 0;
-    rdx_SetConstantColor(kOpaqueWhite);
+    const uint32_t colour = rdx_SetConstantColor(kOpaqueWhite);
     DrawBackground(Point3{L, T, 0});
     const int middle = L + GetWidth() / 2;
-    painter.Text(kCaptionFont, kTextCentreMode, middle + 1, T + m_titleHeight + 1, kSettingsTitle, kCaptionHighlight);
-    painter.Text(kCaptionFont, kTextCentreMode, middle, T + m_titleHeight, kSettingsTitle, kCaptionText);
+    painter.Text(kCaptionFont, kSettingsCentreMode, middle + 1, T + m_titleHeight + 1, kLetterSettingsTitle,
+                 kCaptionHighlight);
+    painter.Text(kCaptionFont, kSettingsCentreMode, middle, T + m_titleHeight, kLetterSettingsTitle, kCaptionText);
     const int indented = L + m_margin - kRowIndent, text = L + m_margin;
     int y = T + m_titleHeight + m_largeStep;
     for (size_t i = 0; i < LetterSettings::kCategories; ++i) {
-        painter.Text(m_fontBold, kTextLeftMode, indented, y, kCategoryNames[i], kTextColour);
+        painter.Text(m_fontBold, kSettingsLeftMode, indented, y, kLetterCategoryNames[i], kTextColour);
         y += m_smallStep;
-        painter.Text(m_fontNorm, kTextCentreMode, middle, y, KeepText(m_keep[i]), kTextColour);
+        painter.Text(m_fontNorm, kSettingsCentreMode, middle, y, KeepText(m_keep[i]), kTextColour);
         y += m_smallStep;
-        painter.Text(m_fontNorm, kTextLeftMode, indented, y, "Cuando lleguen...", kTextColour);
+        painter.Text(m_fontNorm, kSettingsLeftMode, indented, y, "Cuando lleguen...", kTextColour);
         y += m_smallStep;
-        painter.Text(m_fontNorm, kTextLeftMode, text, y, "Mostrar aviso", kTextColour);
+        painter.Text(m_fontNorm, kSettingsLeftMode, text, y, "Mostrar aviso", kTextColour);
         y += m_smallStep;
-        painter.Text(m_fontNorm, kTextLeftMode, text, y, "Reproducir sonido", kTextColour);
+        painter.Text(m_fontNorm, kSettingsLeftMode, text, y, "Reproducir sonido", kTextColour);
         y += m_largeStep;
     }
-    painter.Text(m_fontBold, kTextLeftMode, indented, y, "Notificación de sucesos"_cp, kTextColour);
+    painter.Text(m_fontBold, kSettingsLeftMode, indented, y, "Notificación de sucesos"_cp, kTextColour);
     y += m_smallStep;
-    painter.Text(m_fontNorm, kTextLeftMode, text, y, "Activo", kTextColour);
+    painter.Text(m_fontNorm, kSettingsLeftMode, text, y, "Activo", kTextColour);
+    rdx_SetConstantColor(colour);
     if (previous) rdx_SetRenderDest(previous);
 }
 
@@ -310,7 +314,7 @@ void CLetterSettingsParchment::Close() {
 }
 
 bool CLetterSettingsParchment::Save(const std::string&) {
-    const CMerchant* merchant = LocalMerchant();
+    const CMerchant* merchant = LocalLetterMerchant();
     if (!merchant) return true;
     LetterSettings shown;
     shown.keep = m_keep;

@@ -17,21 +17,21 @@ namespace {
 
 // Widths and precisions of a format are the game's own, never this large;
 // a damaged format cannot ask for a huge text.
-constexpr int kMostFieldWidth = 200;
+constexpr int kLetterFieldWidthCap = 200;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetterFormatDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The decimal number at `at` (moved past it), capped at `most`.
-int ReadCount(std::string_view f, size_t& at, int most) {
+int ReadLetterFormatCount(std::string_view f, size_t& at, int most) {
     int n = 0;
-    while (at < f.size() && IsDigit(f[at])) {
+    while (at < f.size() && IsLetterFormatDigit(f[at])) {
         n = std::min(n * 10 + (f[at] - '0'), most);
         ++at;
     }
     return n;
 }
 
-std::string Padded(std::string text, int width, int precision, bool left) {
+std::string PaddedLetterText(std::string text, int width, int precision, bool left) {
     if (precision >= 0 && text.size() > static_cast<size_t>(precision)) text.resize(static_cast<size_t>(precision));
     if (text.size() < static_cast<size_t>(width)) {
         const std::string fill(static_cast<size_t>(width) - text.size(), ' ');
@@ -41,11 +41,11 @@ std::string Padded(std::string text, int width, int precision, bool left) {
 }
 
 // A number as the conversion asks: 32-bit as the letters carry them.
-std::string Number(char conversion, const std::string& flags, int width, int precision, int64_t value) {
+std::string LetterNumberText(char conversion, const std::string& flags, int width, int precision, int64_t value) {
     std::string spec = "%" + flags;
     if (width > 0) spec += std::to_string(width);
     if (precision >= 0) spec += "." + std::to_string(precision);
-    char buffer[3 * kMostFieldWidth];
+    char buffer[3 * kLetterFieldWidthCap];
     switch (conversion) {
     case 'd':
     case 'i':
@@ -59,14 +59,15 @@ std::string Number(char conversion, const std::string& flags, int width, int pre
     default:
         spec += "ll";
         spec += conversion;
-        std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<unsigned long long>(static_cast<uint32_t>(value)));
+        std::snprintf(buffer, sizeof buffer, spec.c_str(),
+                      static_cast<unsigned long long>(static_cast<uint32_t>(value)));
         break;
     }
     return buffer;
 }
 
 // A letter whose text travels with it: the text as it is, up to its end.
-bool AppendCarriedText(const CLetter& letter, LetterComposition& c) {
+bool AppendCarriedLetterText(const CLetter& letter, LetterComposition& c) {
     const std::span<const uint8_t> block = letter.TextBlock();
     const auto end = std::find(block.begin(), block.end(), uint8_t{0});
     if (end == block.begin()) return false;
@@ -99,7 +100,7 @@ std::string FormatLetterText(std::string_view f, std::span<const LetterArg> args
         if (at < f.size() && f[at] == '$') {
             size_t k = at + 1;
             const size_t start = k;
-            named = static_cast<size_t>(ReadCount(f, k, 1000));
+            named = static_cast<size_t>(ReadLetterFormatCount(f, k, 1000));
             if (k == start || named == 0 || k >= f.size() || f[k] != '$') {
                 out += '%';
                 continue;
@@ -108,11 +109,11 @@ std::string FormatLetterText(std::string_view f, std::span<const LetterArg> args
         }
         std::string flags;
         while (at < f.size() && std::strchr("-+ #0", f[at]) && f[at] != '\0') flags += f[at++];
-        const int width = ReadCount(f, at, kMostFieldWidth);
+        const int width = ReadLetterFormatCount(f, at, kLetterFieldWidthCap);
         int precision = -1;
         if (at < f.size() && f[at] == '.') {
             ++at;
-            precision = ReadCount(f, at, kMostFieldWidth);
+            precision = ReadLetterFormatCount(f, at, kLetterFieldWidthCap);
         }
         while (at < f.size() && std::strchr("hlLqjzt", f[at]) && f[at] != '\0') ++at;
         if (at >= f.size() || !std::strchr("diucsxXo", f[at]) || f[at] == '\0') {
@@ -128,11 +129,11 @@ std::string FormatLetterText(std::string_view f, std::span<const LetterArg> args
         const LetterArg& a = args[argument];
         const bool left = flags.find('-') != std::string::npos;
         if (a.IsText())
-            out += Padded(a.Text(), width, conversion == 's' ? precision : -1, left);
+            out += PaddedLetterText(a.Text(), width, conversion == 's' ? precision : -1, left);
         else if (conversion == 's')
-            out += Padded(std::to_string(static_cast<int32_t>(a.Number())), width, precision, left);
+            out += PaddedLetterText(std::to_string(static_cast<int32_t>(a.Number())), width, precision, left);
         else
-            out += Number(conversion, flags, width, precision, a.Number());
+            out += LetterNumberText(conversion, flags, width, precision, a.Number());
     }
     return out;
 }
@@ -159,11 +160,17 @@ CParchmentDesc DefaultLetterRequest(uint8_t type) {
     return request;
 }
 
+int LetterHeaderFont(uint8_t type) {
+    const uint8_t category = LetterCategory(type);
+    return category == 0 || category == 3 ? 1 : 3;
+}
+
 std::string LetterHeader(const CGameState& state, const CLetter& letter, int font) {
     std::string header = "\n\\r\\f" + std::to_string(std::clamp(font, 0, 5)) + "_";
     if (letter.key < state.world.GetTownCount())
         header += FormatLetterText("%s,  ", {state.names.GetTownName(letter.key)});
-    header += FormatLetterText("%u. %u. %u\n\n\\l", {letter.day, (letter.month & CLetter::kMonthMask) + 1, letter.year});
+    header +=
+        FormatLetterText("%u. %u. %u\n\n\\l", {letter.day, (letter.month & CLetter::kMonthMask) + 1, letter.year});
     return header;
 }
 
@@ -171,14 +178,14 @@ bool AppendLetterBody(const CGameState& state, uint16_t index, const CLetter& le
     switch (letter.type) {
     case BRIEFSINN_SEESCHLACHTTEXT:
         c.headerFont = 1;
-        return AppendCarriedText(letter, c);
+        return AppendCarriedLetterText(letter, c);
     case BRIEFSINN_EXPEDITIONSHANDEL:
         c.headerFont = 1;
         c.request.aspect = kExpeditionLetterAspect;
-        return AppendCarriedText(letter, c);
+        return AppendCarriedLetterText(letter, c);
     case BRIEFSINN_MEISTERWAHL:
     case BRIEFSINN_KIPFAENDUNG:
-        return AppendCarriedText(letter, c);
+        return AppendCarriedLetterText(letter, c);
     default:
         return AppendTypedLetterBody(state, index, letter, c);
     }
@@ -194,8 +201,7 @@ bool ComposeLetter(const CGameState& state, uint16_t index, LetterComposition& c
     if (!letter || letter->type >= kLetterTypeCount) return false;
     c = LetterComposition{};
     c.request = DefaultLetterRequest(letter->type);
-    const uint8_t category = LetterCategory(letter->type);
-    c.headerFont = category == 0 || category == 3 ? 1 : 3;
+    c.headerFont = LetterHeaderFont(letter->type);
     if (!AppendLetterBody(state, index, *letter, c)) return false;
     c.request.text = LetterHeader(state, *letter, c.headerFont) + c.body;
     return true;

@@ -73,6 +73,9 @@ std::string LetterListTitle(const CLetter& letter);
 // The request a shown letter starts from: a plain sheet, the scroll for an
 // official notice, no buttons, no seal, closable, wider than high.
 CParchmentDesc DefaultLetterRequest(uint8_t type);
+// The font of a letter's header line before its body may change it: the
+// small one for commercial information, the large one for the rest.
+int LetterHeaderFont(uint8_t type);
 // The header line: the town of the key (only for a key below the town
 // count), then the letter's date, in the given font.
 std::string LetterHeader(const CGameState& state, const CLetter& letter, int font);

@@ -157,7 +157,8 @@ void CSideMenu_Infos::ShowCategory(int category, bool keepSelection) {
         uint16_t kept = kNoRow;
         if (keepSelection && m_entries && m_selected < oldCount) {
             const uint16_t letter = (*m_entries)[m_selected].letter;
-            const auto at = std::find_if(fresh->begin(), fresh->end(), [&](const Entry& e) { return e.letter == letter; });
+            const auto at =
+                std::find_if(fresh->begin(), fresh->end(), [&](const Entry& e) { return e.letter == letter; });
             if (at != fresh->end()) kept = static_cast<uint16_t>(at - fresh->begin());
         }
         if (kept == kNoRow) CloseText();

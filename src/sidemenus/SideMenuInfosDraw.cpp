@@ -26,10 +26,10 @@ constexpr int kLettersLeftMode = 1;
 constexpr int kLettersRightMode = 2;
 constexpr int kLettersCentreMode = 3;
 // The pointer chooses rows only this far inside the text columns.
-constexpr int kRowPointerInset = 10;
+constexpr int kLetterRowPointerInset = 10;
 
 // A long title (a mission's own) is cut where the town begins.
-std::string FittedTitle(ITextMetrics& metrics, int font, std::string title, int width) {
+std::string FittedLetterTitle(ITextMetrics& metrics, int font, std::string title, int width) {
     while (!title.empty() && metrics.TextWidth(font, title) > width) title.pop_back();
     return title;
 }
@@ -83,9 +83,10 @@ void CSideMenu_Infos::Draw(RenderTarget frame, Point3 origin) {
                 }
                 painter.Text(m_fontG, kLettersLeftMode, p.x + m_dateX, y, row.date, colour);
                 const int titleFont = row.unread ? m_fontU : m_fontG;
-                painter.Text(titleFont, kLettersLeftMode, p.x + m_titleX, y,
-                             FittedTitle(metrics, titleFont, LetterListTitle(*letter), titleRight - p.x - m_titleX),
-                             colour);
+                painter.Text(
+                    titleFont, kLettersLeftMode, p.x + m_titleX, y,
+                    FittedLetterTitle(metrics, titleFont, LetterListTitle(*letter), titleRight - p.x - m_titleX),
+                    colour);
             }
             y += m_lineHeight;
         }
@@ -110,8 +111,8 @@ void CSideMenu_Infos::HandleMouseEvent(Point3 point, int event) {
     GetPos3(pos);
     const int relative = point.y - (pos.y + GetListTop());
     uint16_t hovered = kNoRow, chosen = m_selected;
-    if (point.x >= pos.x + m_dateX + kRowPointerInset && point.x <= pos.x + m_townRight - kRowPointerInset &&
-        relative >= 0 && relative <= GetHeight()) {
+    if (point.x >= pos.x + m_dateX + kLetterRowPointerInset &&
+        point.x <= pos.x + m_townRight - kLetterRowPointerInset && relative >= 0 && relative <= GetHeight()) {
         const int row = std::min(m_firstVisible + relative / m_lineHeight, int{kNoRow} - 1);
         hovered = static_cast<uint16_t>(row);
         // A row is chosen when the button comes up over it.

@@ -147,7 +147,8 @@ TEST_F(LetterSettingsTest, TheTogglesFlipTheirSwitchesAndMarks) {
     EXPECT_FALSE(Page().GetEventMark().IsVisible());
     for (int category = 1; category <= 3; ++category) {
         SCOPED_TRACE(category);
-        const uint8_t sound = static_cast<uint8_t>(1 << (category - 1)), notice = static_cast<uint8_t>(8 << (category - 1));
+        const uint8_t sound = static_cast<uint8_t>(1 << (category - 1)),
+                      notice = static_cast<uint8_t>(8 << (category - 1));
         EXPECT_EQ(Page().GetSoundMark(category).IsVisible(), (0x0F & sound) != 0);
         EXPECT_EQ(Page().GetNoticeMark(category).IsVisible(), (0x0F & notice) != 0);
         const uint8_t before = Page().GetSwitches();
@@ -165,7 +166,8 @@ TEST_F(LetterSettingsTest, TheTogglesFlipTheirSwitchesAndMarks) {
 }
 
 TEST_F(LetterSettingsTest, ClosingSendsTheSettingsAndWritesThemKeepingTheRestOfTheFile) {
-    Files().Write("VQ.CFG", "[OPTIONS]\nZEIT=3\n[BRIEFEINST]\nOPTIONEN=1|1|1|1|0|0|0|0\nSOUND=63\n[SPIELEINST]\nNAME=Berg\n");
+    Files().Write("VQ.CFG",
+                  "[OPTIONS]\nZEIT=3\n[BRIEFEINST]\nOPTIONEN=1|1|1|1|0|0|0|0\nSOUND=63\n[SPIELEINST]\nNAME=Berg\n");
     Page().Open();
     Click(Page().GetMinus(1));                   // category 1: after 40 days
     Click(Page().GetPlus(2));                    // category 2: after 40 days

@@ -154,6 +154,19 @@ TEST_F(LetterTextTest, ALetterIsComposedInTheLookOfItsKind) {
     }
 }
 
+TEST(LetterHeaderFont, CommercialNewsTakesTheSmallFontTheOtherKindsTheLarge) {
+    struct Case {
+        uint8_t type;
+        int font;
+    };
+    // A shipyard's bill, an accusation, a launch, a promotion, and a type
+    // beyond the table.
+    for (const Case c : {Case{1, 1}, Case{10, 3}, Case{0, 3}, Case{6, 3}, Case{200, 1}}) {
+        SCOPED_TRACE(int{c.type});
+        EXPECT_EQ(LetterHeaderFont(c.type), c.font);
+    }
+}
+
 TEST_F(LetterTextTest, AnEmptyCarriedTextAHarvestNoticeAndAFreedRecordShowNothing) {
     const uint16_t empty = Post(BRIEFSINN_SEESCHLACHTTEXT, 1);
     const uint16_t harvest = Post(8, 1);

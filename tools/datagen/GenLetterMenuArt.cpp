@@ -14,6 +14,9 @@
 #include <vector>
 
 namespace {
+// Named within: the generators share their unity batches, and this one's
+// helpers and colours keep to themselves.
+namespace lettermenuart {
 
 using datagen::Image;
 using datagen::Rgba;
@@ -166,12 +169,14 @@ bool GenerateLetterMenuArt(datagen::DataGenContext& ctx) {
            std::to_string(kFirstButtonId) + "\r\nScrollbarID = " + std::to_string(kScrollbarId) +
            "\r\nInfoGFont = 1\r\nInfoUFont = 2\r\nParchmentID = " + std::to_string(kSettingsSection) + "\r\n\r\n";
     ctx.AddToFile("scripts/sidemenu.ini", ini);
-    ctx.AddToFile("scripts/parchment.ini", "; The letter settings page.\r\n[Parchment" + std::to_string(kSettingsSection) +
+    ctx.AddToFile("scripts/parchment.ini", "; The letter settings page.\r\n[Parchment" +
+                                               std::to_string(kSettingsSection) +
                                                "]\r\nSizeX = 11\r\nSizeY = 15\r\nFontNorm = 1\r\nFontFett = 2\r\n"
                                                "DeltaYKl = 24\r\nDeltaYGr = 28\r\n\r\n");
     return true;
 }
 
+} // namespace lettermenuart
 } // namespace
 
-VELMORA_DATAGEN("letter menu art", 42, GenerateLetterMenuArt);
+VELMORA_DATAGEN("letter menu art", 42, lettermenuart::GenerateLetterMenuArt);
