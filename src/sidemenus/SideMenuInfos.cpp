@@ -84,7 +84,7 @@ bool CSideMenu_Infos::Load(std::string file, int) {
     ITextMetrics& metrics = DefaultTextMetrics();
     // A font without height still gives rows a pixel, never a division by 0.
     m_lineHeight = std::max(metrics.FontHeight(m_fontU), 1);
-    m_dateX = std::max(metrics.TextWidth(m_fontU, "J") - 2, kListInset);
+    m_dateX = std::max(metrics.TextWidth(m_fontU, "J") - 2, kDateInset);
     m_titleX = m_dateX + metrics.TextWidth(m_fontG, kDateSample) + kTitleGap;
     m_listRight = GetWidth() - kListInset;
     m_townRight = GetWidth() - m_scroll.m_scrollbar.GetWidth() - 8;

@@ -42,9 +42,10 @@ public:
     static constexpr uint32_t kReadColour = 0xFF5A2406;
     // The width the date column is measured for.
     static constexpr const char* kDateSample = "28-88-1888";
-    // The list keeps this far inside the menu on both sides: the side
-    // menus' paper has a wooden rim this wide.
+    // The list keeps this far inside the menu: the side menus' paper has a
+    // wooden rim 6 pixels wide, and the dates stand a little off it.
     static constexpr int kListInset = 6;
+    static constexpr int kDateInset = 10;
     // A title stands this far right of the widest date, and stops this far
     // short of the town written after it.
     static constexpr int kTitleGap = 6;
