@@ -8,6 +8,7 @@
 #include "gamescreen/NavMap.h"
 #include "townview/LightningView.h"
 #include "sidemenus/MenuBase.h"
+#include "sidemenus/SideMenuInfos.h"
 
 namespace velmora {
 
@@ -85,7 +86,7 @@ void CGameScreen::OpenFleetList() {
 }
 
 void CGameScreen::ShowFirstUnreadLetter() {
-    // TODO: opens the messages side menu at the local merchant's first unread letter.
+    if (g_SideMenuInfos) g_SideMenuInfos->ShowFirstUnread();
 }
 
 void CGameScreen::OpenStatistics() {

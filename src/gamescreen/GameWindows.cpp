@@ -13,6 +13,7 @@
 #include "parchments/TownInfoDialog.h"
 #include "parchments/TradeParchment.h"
 #include "session/GameSession.h"
+#include "sidemenus/SideMenuInfos.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
 #include "townview/LightningView.h"
@@ -51,6 +52,7 @@ CCityGateMenu* g_CityGateMenu = nullptr;
 CBarnMenu* g_BarnMenu = nullptr;
 CSideMenu_Ship* g_SideMenuShip = nullptr;
 CWarehouseMenu* g_WarehouseMenu = nullptr;
+CSideMenu_Infos* g_SideMenuInfos = nullptr;
 CInteriorPanel* g_InteriorPanel = nullptr;
 CEventVideoWindow* g_EventVideoWindow = nullptr;
 CInteriorAnimation* g_InteriorAnimation = nullptr;
@@ -113,6 +115,7 @@ std::vector<std::pair<std::string, const void*>> GameWindowPointers() {
         {"CBarnMenu", g_BarnMenu},
         {"CSideMenu_Ship", g_SideMenuShip},
         {"CWarehouseMenu", g_WarehouseMenu},
+        {"CSideMenu_Infos", g_SideMenuInfos},
         {"CInteriorPanel", g_InteriorPanel},
         {"CEventVideoWindow", g_EventVideoWindow},
         {"CInteriorAnimation", g_InteriorAnimation},
@@ -232,8 +235,27 @@ void LoadFirstGroupWindows() {
 
 namespace {
 
+// The messages menu: hidden until it slides; its letters show in the text
+// parchment, its settings page over the sea chart.
+void CreateMessagesMenu() {
+    CSideMenu_Infos& infos = MakeGameWindow(g_SideMenuInfos);
+    // As large as the ship menu: the side menus share one parchment.
+    if (g_SideMenuShip) infos.SetSize(g_SideMenuShip->GetWidth(), g_SideMenuShip->GetHeight(), 0);
+    infos.Load(CMenuBase::kScript, 0);
+    infos.SetPos3(CMenuBase::GetOrigin());
+    infos.SetTextParchment(g_DialogParchment);
+    infos.GetSettingsPage().SetChartArea([] {
+        if (!g_NavMap) return CDialogParchment::GetViewArea();
+        return Rect{g_NavMap->GetX(), g_NavMap->GetY(), g_NavMap->GetX() + g_NavMap->GetWidth(),
+                    g_NavMap->GetY() + g_NavMap->GetHeight()};
+    });
+    infos.SetVisible(false);
+    if (CGameScreen* screen = GetGameScreen()) screen->AddChild(&infos);
+}
+
 void CreateOtherSideMenus() {
-    // TODO: makes the build, statistics and messages menus and the building menus from "./scripts/sidemenu.ini".
+    // TODO: makes the build and statistics menus and the building menus from "./scripts/sidemenu.ini".
+    CreateMessagesMenu();
     // The shipyard's menu is as large as the ship menu, in the same place.
     CShipyardMenu& yard = MakeGameWindow(g_ShipyardMenu);
     yard.Prepare(g_SideMenuShip ? g_SideMenuShip->GetWidth() : CMenuBase::GetOriginWidth(),
@@ -280,6 +302,7 @@ void ResetGameWindows() {
     // The views, the maps, the fast-forward screen and the fleet list reset
     // here as they are built.
     if (g_SideMenuShip) g_SideMenuShip->Reset();
+    if (g_SideMenuInfos) g_SideMenuInfos->Reset();
     if (g_DialogParchment) g_DialogParchment->Reset();
     if (g_TradeParchment) g_TradeParchment->Reset();
     if (g_TownInfoDialog) g_TownInfoDialog->ReleaseControls();

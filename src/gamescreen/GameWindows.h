@@ -56,6 +56,7 @@ class CCityGateMenu;
 class CBarnMenu;
 class CSideMenu_Ship;
 class CWarehouseMenu;
+class CSideMenu_Infos;
 // Panels.
 class CInteriorPanel;
 class CEventVideoWindow;
@@ -116,6 +117,7 @@ extern CCityGateMenu* g_CityGateMenu;
 extern CBarnMenu* g_BarnMenu;
 extern CSideMenu_Ship* g_SideMenuShip;
 extern CWarehouseMenu* g_WarehouseMenu;
+extern CSideMenu_Infos* g_SideMenuInfos;
 extern CInteriorPanel* g_InteriorPanel;
 extern CEventVideoWindow* g_EventVideoWindow;
 extern CInteriorAnimation* g_InteriorAnimation;

@@ -99,7 +99,9 @@ void CMenuBase::Toggle(CMenuBase* menu, Opener opener) {
             menu->OnMoved();
         }
     }
-    if (menu && menu == current && current->m_opener == opener) {
+    // The current menu rolled up is asked for again like any other: it
+    // unrolls once its (ended) close is noticed.
+    if (menu && menu == current && current->m_opener == opener && current->m_slideState != kClosed) {
         if (current->m_slideState == kClosing) {
             current->m_slideState = kOpening;
             current->m_slideStart = ReversedStart(GetGameClock(), current->m_slideStart);

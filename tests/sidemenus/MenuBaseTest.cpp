@@ -172,6 +172,23 @@ TEST_F(MenuBaseTest, TheSameOpenerDoesNothingAnotherClosesAndReopens) {
     EXPECT_EQ(a.opened, 2);
 }
 
+TEST_F(MenuBaseTest, AMenuRolledUpUnrollsAgainForTheSameOpener) {
+    OpenA();
+    CMenuBase::Toggle(nullptr, nullptr);
+    Settle();
+    ASSERT_EQ(a.GetSlideState(), CMenuBase::kClosed);
+    ASSERT_EQ(CMenuBase::GetCurrent(), &a);
+    for (CMenuBase::Opener opener : {static_cast<CMenuBase::Opener>(&openerA), CMenuBase::Opener{}}) {
+        CMenuBase::Toggle(&a, opener);
+        Settle();
+        EXPECT_EQ(a.GetSlideState(), CMenuBase::kOpen);
+        EXPECT_EQ(a.GetOpener(), opener);
+        CMenuBase::CloseImmediately();
+        ASSERT_EQ(a.GetSlideState(), CMenuBase::kClosed);
+    }
+    EXPECT_EQ(a.opened, 3);
+}
+
 TEST_F(MenuBaseTest, ClosingKeepsOrEmptiesTheRememberedShips) {
     CGameSession& session = TheSession();
     test::MakeSmallGame(session);
