@@ -5,6 +5,8 @@
 #include "app/VelmoraApp.h"
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/NavMap.h"
+#include "parchments/CreateKonvoiParchment.h"
+#include "parchments/CrewTransParchment.h"
 #include "parchments/DialogBG.h"
 #include "parchments/DialogParchment.h"
 #include "parchments/ParchmentBase.h"
@@ -234,6 +236,18 @@ void CreateOtherSideMenus() {
     // TODO: makes the build, statistics and messages menus and the building menus from "./scripts/sidemenu.ini".
 }
 
+// The ship menu's two dialogs: the convoy choice, which hands the player's
+// choice back to the menu, and the crew exchange.
+void CreateShipMenuDialogs(CSideMenu_Ship& ship) {
+    CCreateKonvoiParchment& convoy = MakeGameWindow(g_CreateKonvoiParchment);
+    convoy.Load(CParchmentBase::kScript, 0);
+    convoy.SetChooser(&ship);
+    convoy.SetTextParchment(g_DialogParchment);
+    CCrewTransParchment& crew = MakeGameWindow(g_CrewTransParchment);
+    crew.Load(CParchmentBase::kScript, 0);
+    if (g_Close2DOffset) crew.SetCloseOffset(*g_Close2DOffset);
+}
+
 } // namespace
 
 void CreateSideMenus() {
@@ -247,6 +261,7 @@ void CreateSideMenus() {
     // Closed, it shows the empty side area until a menu slides.
     CMenuBase::ShowAsFirst(&ship);
     CreateOtherSideMenus();
+    CreateShipMenuDialogs(ship);
 }
 
 void LoadParchments() {
@@ -269,6 +284,8 @@ void ResetGameWindows() {
     if (g_SideMenuShip) g_SideMenuShip->Reset();
     if (g_DialogParchment) g_DialogParchment->Reset();
     if (g_TradeParchment) g_TradeParchment->Reset();
+    if (g_CreateKonvoiParchment) g_CreateKonvoiParchment->Reset();
+    if (g_CrewTransParchment) g_CrewTransParchment->Reset();
     if (g_TownInfoDialog) g_TownInfoDialog->ReleaseControls();
     if (g_NavMap) g_NavMap->Clear();
 }
