@@ -34,22 +34,22 @@ constexpr int kConvoyAlignCentre = 3;
 constexpr int kOkTemplate = 3;
 
 // Convoy states in which ships may still join.
-bool IsForming(uint16_t state) {
+bool IsConvoyForming(uint16_t state) {
     return state == kShipIdle || state == kShipWaiting || state == kShipHoldingOff2 || state == kShipConvoyStandby;
 }
 
 // A ship fit to sail in another's convoy: enough men for its class and more
 // than a fifth of its hull.
-bool IsSeaworthy(const CShip& s) {
+bool IsSeaworthyForConvoy(const CShip& s) {
     return s.crew >= ShipClass(s.shipClass & 3).minCrew && static_cast<int64_t>(s.hull) * 5 > s.maxHull;
 }
 
-bool IsRiverTown(const CGameState& state, uint32_t town) {
+bool IsRiverBoundTown(const CGameState& state, uint32_t town) {
     const CTown* t = state.world.GetTown(town);
     return t && (t->situation & TownSituation::kNoLargeShips);
 }
 
-Point3 ReadTriple(const std::string& file, const std::string& section, const char* key) {
+Point3 ReadConvoyDialogPos(const std::string& file, const std::string& section, const char* key) {
     int32_t v[3] = {0, 0, 0};
     ScriptGetInt3(file, section, key, v);
     return {v[0], v[1], v[2]};
@@ -71,8 +71,8 @@ bool CCreateKonvoiParchment::Load(std::string file, int section) {
     templates.Get(kOkTemplate).CopyTo(m_ok);
     m_ok.SetText("OK");
     templates.Get(CButtonTemplates::kClose).CopyTo(m_close);
-    m_closeOffset = ReadTriple(file, sec, "CloseBtn2DPos");
-    m_listOffset = ReadTriple(file, sec, "ListOffset2DPos");
+    m_closeOffset = ReadConvoyDialogPos(file, sec, "CloseBtn2DPos");
+    m_listOffset = ReadConvoyDialogPos(file, sec, "ListOffset2DPos");
     m_listWidth = std::max(g_ScriptCache.GetInt(sec, "ListXSize", 0, file), 0);
     m_list.m_scrollbar.Load(file, g_ScriptCache.GetInt(sec, "ScrollbarID", 0, file));
     const std::string listFile = g_ScriptCache.GetString(sec, "SelectionParchmentFile", "", file);
@@ -92,7 +92,7 @@ std::vector<int> CCreateKonvoiParchment::BuildChoices(const CGameState& state, s
     for (uint16_t i : ships)
         if (const CShip* s = sm.GetShip(i)) {
             large |= (s->shipClass & 3) > 1;
-            seaworthy |= IsSeaworthy(*s);
+            seaworthy |= IsSeaworthyForConvoy(*s);
             leader |= s->CanLeadConvoy(sm);
         }
     if (leader) {
@@ -109,11 +109,11 @@ std::vector<int> CCreateKonvoiParchment::BuildChoices(const CGameState& state, s
     }
     for (uint16_t ci = 0; ci < sm.ConvoyCount(); ++ci) {
         const CConvoy* c = sm.GetConvoy(ci);
-        if (!c || !c->IsUsed() || c->town != town || !IsForming(c->state)) continue;
+        if (!c || !c->IsUsed() || c->town != town || !IsConvoyForming(c->state)) continue;
         const bool calls = c->AcceptsShipForTownCall(state.events, state.world.GetTownCount(), *first);
         const bool offered = (c->flags & kConvoyOwnersOnly) ? calls || c->owner == localMerchant : seaworthy || calls;
         if (!offered) continue;
-        if (large && IsRiverTown(state, c->destTown)) continue;
+        if (large && IsRiverBoundTown(state, c->destTown)) continue;
         choices.push_back(ci);
     }
     return choices;
@@ -288,7 +288,7 @@ void CCreateKonvoiParchment::PressOK() {
         r = CChoiceParchment::Request{};
         r.kind = CChoiceParchment::kTowns;
         for (uint32_t t = 0; t < state.world.GetTownCount() && t < 255; ++t) {
-            if (t == m_selectionTown || (m_largeShip && IsRiverTown(state, t))) continue;
+            if (t == m_selectionTown || (m_largeShip && IsRiverBoundTown(state, t))) continue;
             r.items.push_back(static_cast<uint8_t>(t));
         }
         r.count = static_cast<uint16_t>(r.items.size());

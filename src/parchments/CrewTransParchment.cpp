@@ -38,28 +38,28 @@ constexpr int kCrewRowGap = 6;
 constexpr std::string_view kCrewShipClassNames[] = {"goleta", "carabela", "nao", "galeón"_cp};
 
 // In port: lying idle or waiting at the quay.
-bool AtQuay(const CShip& s) { return s.state == kShipIdle || s.state == kShipWaiting; }
+bool LiesAtQuay(const CShip& s) { return s.state == kShipIdle || s.state == kShipWaiting; }
 
 // The ship leads a convoy that takes others' ships: its sailors and its
 // captain are owed to that convoy.
-bool LeadsPublicConvoy(const CShipManager& sm, uint16_t index) {
+bool LeadsPublicConvoyOf(const CShipManager& sm, uint16_t index) {
     const CShip* s = sm.GetShip(index);
     const CConvoy* c = s ? sm.GetConvoy(s->convoy) : nullptr;
     return c && c->IsUsed() && c->lead == index && !(c->flags & kConvoyOwnersOnly);
 }
 
 // Free room of the hold, worked out on a copy: the dialog only reads.
-int FreeRoom(const CShip& ship) {
+int ExchangeFreeRoom(const CShip& ship) {
     CShip copy = ship;
     return copy.RecountCargo();
 }
 
-int HireableCrew(const CShip& ship) {
+int ExchangeHireableCrew(const CShip& ship) {
     CShip copy = ship;
     return copy.GetHireableCrew();
 }
 
-int CaptainYears(const CGameState& state, const CShip& ship) {
+int ExchangeCaptainYears(const CGameState& state, const CShip& ship) {
     if (!ship.HasCaptain(state.ships)) return -1;
     const CCaptain* c = state.ships.GetPerson(ship.captain);
     if (!c) return -1;
@@ -96,7 +96,7 @@ bool CCrewTransParchment::Load(std::string file, int section) {
 bool CCrewTransParchment::CanExchange(const CGameState& state, uint16_t a, uint16_t b, uint32_t localMerchant) {
     const CShip* sa = state.ships.GetShip(a);
     const CShip* sb = state.ships.GetShip(b);
-    return sa && sb && a != b && AtQuay(*sa) && AtQuay(*sb) && sa->town == sb->town && sa->owner == localMerchant &&
+    return sa && sb && a != b && LiesAtQuay(*sa) && LiesAtQuay(*sb) && sa->town == sb->town && sa->owner == localMerchant &&
            sb->owner == localMerchant;
 }
 
@@ -107,13 +107,13 @@ std::array<bool, CCrewTransParchment::kTransferCount> CCrewTransParchment::Allow
     const CShip* sa = sm.GetShip(a);
     const CShip* sb = sm.GetShip(b);
     if (!sa || !sb) return on;
-    const bool publicA = LeadsPublicConvoy(sm, a), publicB = LeadsPublicConvoy(sm, b);
+    const bool publicA = LeadsPublicConvoyOf(sm, a), publicB = LeadsPublicConvoyOf(sm, b);
     on[kCaptainToA] = sb->HasCaptain(sm) && !publicB;
     on[kCaptainToB] = sa->HasCaptain(sm) && !publicA;
-    on[kSailorToA] = !publicB && sb->crew > 0 && sa->crew < sa->GetMaxCrew() && HireableCrew(*sa) != 0;
-    on[kSailorToB] = !publicA && sa->crew > 0 && sb->crew < sb->GetMaxCrew() && HireableCrew(*sb) != 0;
-    on[kWeaponToA] = sb->armedSailors > 0 && FreeRoom(*sa) >= kHandWeaponRoom;
-    on[kWeaponToB] = sa->armedSailors > 0 && FreeRoom(*sb) >= kHandWeaponRoom;
+    on[kSailorToA] = !publicB && sb->crew > 0 && sa->crew < sa->GetMaxCrew() && ExchangeHireableCrew(*sa) != 0;
+    on[kSailorToB] = !publicA && sa->crew > 0 && sb->crew < sb->GetMaxCrew() && ExchangeHireableCrew(*sb) != 0;
+    on[kWeaponToA] = sb->armedSailors > 0 && ExchangeFreeRoom(*sa) >= kHandWeaponRoom;
+    on[kWeaponToB] = sa->armedSailors > 0 && ExchangeFreeRoom(*sb) >= kHandWeaponRoom;
     return on;
 }
 
@@ -125,8 +125,8 @@ void CCrewTransParchment::Open(uint16_t a, uint16_t b) {
     m_b = b;
     const CShip& sa = *state.ships.GetShip(a);
     const CShip& sb = *state.ships.GetShip(b);
-    m_yearsA = CaptainYears(state, sa);
-    m_yearsB = CaptainYears(state, sb);
+    m_yearsA = ExchangeCaptainYears(state, sa);
+    m_yearsB = ExchangeCaptainYears(state, sb);
     CScreen* screen = g_ScreenList.GetTopScreen();
     if (screen) {
         screen->AddChild(this);
@@ -182,13 +182,13 @@ void CCrewTransParchment::Update() {
     const CShip* sa = state.ships.GetShip(m_a);
     const CShip* sb = state.ships.GetShip(m_b);
     // A ship that sets sail ends the exchange.
-    if (!sa || !sb || !AtQuay(*sa) || !AtQuay(*sb) || sa->town != sb->town) {
+    if (!sa || !sb || !LiesAtQuay(*sa) || !LiesAtQuay(*sb) || sa->town != sb->town) {
         Close();
         return;
     }
     constexpr uint16_t kShownChanges = kShipChangedCrew | kShipChangedWeapons;
     if ((sa->changeFlags | sb->changeFlags) & kShownChanges) Redraw();
-    const int yearsA = CaptainYears(state, *sa), yearsB = CaptainYears(state, *sb);
+    const int yearsA = ExchangeCaptainYears(state, *sa), yearsB = ExchangeCaptainYears(state, *sb);
     if (yearsA != m_yearsA || yearsB != m_yearsB) {
         m_yearsA = yearsA;
         m_yearsB = yearsB;

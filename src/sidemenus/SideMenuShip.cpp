@@ -82,7 +82,7 @@ void CloseConvoyQuestion(const void* menu) {
 }
 
 // The template a text button takes for its caption in the font.
-int TemplateForCaption(int font, const std::string& caption) {
+int ShipMenuTemplateForCaption(int font, const std::string& caption) {
     return CButtonTemplates::ForCaptionWidth(DefaultTextMetrics().TextWidth(font, "  " + caption));
 }
 
@@ -198,9 +198,9 @@ bool CSideMenu_Ship::Load(std::string file, int section) {
     m_routeChart.Load(file, static_cast<unsigned>(num("AutoTradeChartID")));
     const int captionFont = std::max(m_listChart.GetRowFont(), 0);
     const std::string dismissSailors = "Despedir marineros", dismissCaptain = std::string("Despedir capitán"_cp);
-    templates.Get(TemplateForCaption(captionFont, dismissSailors)).CopyTo(m_crewButtons[kDismissBtn]);
+    templates.Get(ShipMenuTemplateForCaption(captionFont, dismissSailors)).CopyTo(m_crewButtons[kDismissBtn]);
     m_crewButtons[kDismissBtn].SetText(dismissSailors);
-    const int captainTemplate = TemplateForCaption(captionFont, dismissCaptain);
+    const int captainTemplate = ShipMenuTemplateForCaption(captionFont, dismissCaptain);
     templates.Get(captainTemplate).CopyTo(m_crewButtons[kCaptainBtn]);
     m_crewButtons[kCaptainBtn].SetText(dismissCaptain);
     templates.Get(captainTemplate).CopyTo(m_crewButtons[kPirateBtn]);
@@ -595,6 +595,7 @@ void CSideMenu_Ship::AttachControls(bool attach) {
             m_controlsAdded = 1;
         } else {
             m_fireButton.SetPos(pos.x + GetWidth() - 84, pos.y + GetShadowBottom());
+            PlaceTabControls();
         }
         EnablePageButtons();
         return;

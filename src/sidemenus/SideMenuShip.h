@@ -254,6 +254,9 @@ public:
     uint8_t GetOrderedCell() const { return m_orderedCell; }
     uint8_t GetCurrentCell() const { return m_currentCell; }
     uint8_t GetReloadOffset(int side) const { return m_reloadOffsets[side & 1]; }
+    // A click on a row of the fleet or member list: the ship alone, or with
+    // Ctrl the list without it.
+    void OnListClick(int row);
     // Orders the shown ship's actor to the sails of a speed cell (0 to 4).
     void OrderSpeedCell(uint8_t cell);
     // The strip of the five speed cells, relative to the screen.
@@ -308,7 +311,6 @@ private:
     void UpdateTradeTab();
     void UpdateDetailsVisibility();
     void UpdateDepartureText();
-    void OnListClick(int row);
     void InvalidateHeader();
     void InvalidateMenu();
     // Drawing of the pages.

@@ -33,7 +33,7 @@ namespace velmora {
 namespace {
 
 // Ships out of the menu's hand: laid up, offered for sale, on an expedition.
-bool LeavesShipMenu(uint16_t state) {
+bool LeavesShipMenuHand(uint16_t state) {
     return state == kShipLaidUp || state == kShipOffered || state == kShipExpedition;
 }
 
@@ -66,7 +66,7 @@ int RadioOfKind(int32_t kind) {
     }
 }
 
-std::string Formatted(const char* format, auto... values) {
+std::string ShipMenuText(const char* format, auto... values) {
     char text[256];
     std::snprintf(text, sizeof text, format, values...);
     return text;
@@ -119,7 +119,7 @@ void CSideMenu_Ship::UpdatePageButtons() {
     auto clicked = [&](int b) { return m_pageButtons[static_cast<size_t>(b)].WasClicked(); };
     const CGameState& state = TheSession().State();
     const CShip* first = FirstShip();
-    if ((m_page == kOwnShipPage || m_page == kOtherShipPage) && first && LeavesShipMenu(first->state)) {
+    if ((m_page == kOwnShipPage || m_page == kOtherShipPage) && first && LeavesShipMenuHand(first->state)) {
         ShowSelection({});
         return;
     }
@@ -466,7 +466,7 @@ void CSideMenu_Ship::CreateConvoy(bool isPublic, uint8_t town) {
         notice.Init();
         notice.aspect = CParchmentDesc::kQuestionAspect;
         const std::string to(state.names.GetTownName(town));
-        notice.text = Formatted("\\f1_\n\nEl convoy público %s zarpará en %u días hacia %s."_cp.data(), lead->name,
+        notice.text = ShipMenuText("\\f1_\n\nEl convoy público %s zarpará en %u días hacia %s."_cp.data(), lead->name,
                                 static_cast<unsigned>(kPublicConvoyDays), to.c_str());
         g_DialogParchment->Show(std::move(notice));
     }
@@ -503,11 +503,11 @@ void CSideMenu_Ship::LeaveOrDissolveConvoy() {
     uint32_t data = 0;
     if (m_page == kOwnConvoyPage || convoy->lead == index) {
         const CShip* lead = state.ships.GetShip(convoy->lead);
-        question.text = Formatted("\\c\\f0_\nDeshacer convoy\n\n\\l\\f1_¿Quieres separar los barcos del convoy %s?"_cp.data(),
+        question.text = ShipMenuText("\\c\\f0_\nDeshacer convoy\n\n\\l\\f1_¿Quieres separar los barcos del convoy %s?"_cp.data(),
                                   lead ? lead->name : shown->name);
         data = uint32_t{convoyIndex} << 16 | kDissolveQuestion;
     } else {
-        question.text = Formatted("\\c\\f0_\nAbandonar convoy\n\n\\l\\f1_¿Quieres que tu barco %s abandone el convoy?"_cp.data(),
+        question.text = ShipMenuText("\\c\\f0_\nAbandonar convoy\n\n\\l\\f1_¿Quieres que tu barco %s abandone el convoy?"_cp.data(),
                                   shown->name);
         data = uint32_t{index} << 16 | kLeaveQuestion;
     }
@@ -538,7 +538,7 @@ void CSideMenu_Ship::UpdateDepartureText() {
         TicksToDate(state.world.tick + convoy->timer, &day, &month, &year);
         const std::string to(state.names.GetTownName(convoy->destTown));
         const std::string_view abbreviation = kMonthAbbreviations[std::clamp<int>(month, 1, 12) - 1];
-        m_departureText = Formatted("Zarpa el %u de %s de %u hacia %s.", unsigned{day},
+        m_departureText = ShipMenuText("Zarpa el %u de %s de %u hacia %s.", unsigned{day},
                                     std::string(abbreviation).c_str(), unsigned{year}, to.c_str());
         if (GetSlideState() == kOpen) InvalidateMenu();
     } else if (!m_departureText.empty()) {
