@@ -6,6 +6,7 @@
 #include "gamescreen/DataSetGame.h"
 
 #include "2DLib/FrameClock.h"
+#include "2DLib/TextLayout.h"
 #include "gamescreen/GameWindows.h"
 #include "kit/SmallGame.h"
 #include "parchments/CreateKonvoiParchment.h"
@@ -15,6 +16,8 @@
 #include "parchments/TradeParchment.h"
 #include "rules/ConvoyMoves.h"
 #include "sidemenus/SideMenuShip.h"
+#include "sim/GameCommand.h"
+#include "sim/GameState.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
@@ -71,11 +74,24 @@ protected:
         button.OnMouseLeave(0);
         Frames();
     }
+    // The player's orders queued since last asked; the game's own host
+    // commands of its session passes are left out.
     static std::vector<std::vector<int32_t>> Taken() {
+        static constexpr int32_t kOrders[] = {kSwapCaptains,   kMoveSailors, kMoveWeapons,   kCreateConvoy,
+                                              kDissolveConvoy, kLeaveConvoy, kJoinConvoy};
         std::vector<std::vector<int32_t>> out;
-        for (const CGameCommand& c : TheSession().outgoing.Commands()) out.push_back({c.id, c.a1, c.a2, c.a3, c.a4});
+        for (const CGameCommand& c : TheSession().outgoing.Commands())
+            if (std::find(std::begin(kOrders), std::end(kOrders), c.id) != std::end(kOrders))
+                out.push_back({c.id, c.a1, c.a2, c.a3, c.a4});
         TheSession().outgoing.Reset();
         return out;
+    }
+    // The words the text parchment shows.
+    static std::string ShownText() {
+        std::string text;
+        for (const TextLine& line : g_DialogParchment->GetLayout().GetLines())
+            for (const TextRun& run : line.runs) text += run.text + " ";
+        return text;
     }
     // Share of a window's pixels drawn over the sea, in percent.
     int Painted(const CDrawable& window) {
@@ -127,7 +143,7 @@ TEST_F(ShipActionsDataTest, TradeRadiosTurnTheWindowAndLeavingTheTabEndsTrade) {
     // So does leaving the town.
     menu->OpenTrade();
     ASSERT_EQ(menu->GetTab(), M::kTradeTab);
-    Ship(ship).state = kShipLeaving;
+    Ship(ship).state = kShipAtSea;
     Frames();
     EXPECT_EQ(menu->GetTradeMode(), -1);
     EXPECT_EQ(menu->GetTab(), M::kGoodsTab);
@@ -232,7 +248,7 @@ TEST_F(ShipActionsDataTest, TheConvoyDialogOffersWhatTheShipsCanDo) {
     EXPECT_EQ(sent[0][3], 5);
     EXPECT_NE(sent[0][4], home);
     ASSERT_TRUE(g_DialogParchment->IsShown());
-    EXPECT_GT(Painted(*g_DialogParchment), 50);
+    EXPECT_NE(ShownText().find("5 d"), std::string::npos) << ShownText();
     g_DialogParchment->Close();
 
     // Another selection closes the dialog.
@@ -250,7 +266,7 @@ TEST_F(ShipActionsDataTest, TheConvoyDialogOffersWhatTheShipsCanDo) {
     Click(menu->GetPageButton(CSideMenu_Ship::kFormConvoyBtn));
     EXPECT_FALSE(dialog.IsShown());
     ASSERT_TRUE(g_DialogParchment->IsShown());
-    EXPECT_EQ(g_DialogParchment->GetAsker(), nullptr);
+    EXPECT_NE(ShownText().find("No es posible formar un convoy"), std::string::npos) << ShownText();
     g_DialogParchment->Close();
 }
 
@@ -261,6 +277,8 @@ TEST_F(ShipActionsDataTest, TheCrewExchangeMovesOneSailorPerClick) {
     const uint16_t a = AddShip(local, "Ana"), b = AddShip(local, "Berta");
     const uint16_t rival = AddShip(1, "Cora"), away = AddShip(local, "Dora");
     Ship(away).state = kShipAtSea;
+    // Both below the twenty men a ship of their size takes.
+    Ship(a).crew = 18;
     Ship(b).crew = 10;
     struct Case {
         uint16_t first, second;
@@ -277,17 +295,24 @@ TEST_F(ShipActionsDataTest, TheCrewExchangeMovesOneSailorPerClick) {
     TheSession().outgoing.Reset();
     Click(dialog.GetButton(X::kSailorToB));
     EXPECT_EQ(Taken(), (std::vector<std::vector<int32_t>>{{kMoveSailors, a, b, 1, 0}}));
-    Click(dialog.GetButton(X::kSailorToB));
-    screen.Update();
-    EXPECT_EQ(Ship(a).crew, 29);
-    EXPECT_EQ(Ship(b).crew, 11);
     Click(dialog.GetButton(X::kCaptainToA));
     Click(dialog.GetButton(X::kWeaponToA));
     Ship(b).armedSailors = 4;
     Frames();
     Click(dialog.GetButton(X::kWeaponToA));
     EXPECT_EQ(Taken(), (std::vector<std::vector<int32_t>>{{kSwapCaptains, a, b, 0, 0}, {kMoveWeapons, b, a, 1, 0}}));
+    // One ">" on the sailors: one man more on the second ship after the
+    // session's next pass.
+    Click(dialog.GetButton(X::kSailorToB));
+    screen.Update();
+    EXPECT_EQ(Ship(a).crew, 17);
+    EXPECT_EQ(Ship(b).crew, 11);
+    ASSERT_TRUE(dialog.IsShown());
     // A ship leading a public convoy keeps its men and its captain.
+    // (a larger ship, with men enough to lead)
+    Ship(a).capacity = 60000;
+    Ship(a).crew = 20;
+    Ship(a).strength = 100;
     ASSERT_NE(state.ships.FormConvoy(state.world, a, false, 3, static_cast<uint8_t>((home + 1) % 4)), 0xFFFF);
     Frames();
     EXPECT_FALSE(dialog.GetButton(X::kSailorToB).IsEnabled());
