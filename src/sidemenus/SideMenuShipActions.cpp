@@ -102,7 +102,11 @@ void CSideMenu_Ship::PlaceTabControls() {
     minus.SetPos(pos.x + m_moralPos.x, rowY, 0);
     m_sailorsBox.SetPos(minus.GetX() + minus.GetWidth() + 2, rowY, 0);
     plus.SetPos(m_sailorsBox.GetX() + m_sailorsBox.GetWidth() + 2, rowY, 0);
-    m_crewButtons[kDismissBtn].SetPos(plus.GetX() + plus.GetWidth() + 3, rowY, 0);
+    CKestrelButton& dismiss = m_crewButtons[kDismissBtn];
+    dismiss.SetPos(plus.GetX() + plus.GetWidth() + 3, rowY, 0);
+    // A caption too wide for the rest of the row goes under it.
+    if (dismiss.GetX() + dismiss.GetWidth() > pos.x + W)
+        dismiss.SetPos(std::max(pos.x + W - dismiss.GetWidth(), pos.x) - 4, rowY + minus.GetHeight() + 3, 0);
 }
 
 Rect CSideMenu_Ship::GetSpeedStripRect() const {

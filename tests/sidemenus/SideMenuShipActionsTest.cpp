@@ -40,9 +40,9 @@ std::string ActionsScript() {
            "[SideMenuShip0]\nSize = 40 50 0\n";
 }
 
-struct Sent {
+struct SentOrder {
     int32_t id, a1, a2, a3, a4;
-    bool operator==(const Sent&) const = default;
+    bool operator==(const SentOrder&) const = default;
 };
 
 class SideMenuShipActionsTest : public ::testing::Test {
@@ -100,8 +100,8 @@ protected:
         g_FrameClock.gameClock += 10;
         menu.Update();
     }
-    static std::vector<Sent> Taken() {
-        std::vector<Sent> out;
+    static std::vector<SentOrder> Taken() {
+        std::vector<SentOrder> out;
         for (const CGameCommand& c : TheSession().outgoing.Commands()) out.push_back({c.id, c.a1, c.a2, c.a3, c.a4});
         TheSession().outgoing.Reset();
         return out;
@@ -125,10 +125,10 @@ TEST_F(SideMenuShipActionsTest, TheCrewTabDismissesAtTheQuayAndTurnsTheFlagAnywh
     Click(menu.GetCrewButton(M::kPlusBtn));
     EXPECT_EQ(menu.GetSailorsBox().m_value, 2);
     Click(menu.GetCrewButton(M::kDismissBtn));
-    EXPECT_EQ(Taken(), (std::vector<Sent>{{kDismissSailors, ship, 2, 0, 0}}));
+    EXPECT_EQ(Taken(), (std::vector<SentOrder>{{kDismissSailors, ship, 2, 0, 0}}));
     EXPECT_EQ(menu.GetSailorsBox().m_value, 0) << "and empty again after a dismissal";
     Click(menu.GetCrewButton(M::kCaptainBtn));
-    EXPECT_EQ(Taken(), (std::vector<Sent>{{kDismissCaptain, ship, 0, 0, 0}}));
+    EXPECT_EQ(Taken(), (std::vector<SentOrder>{{kDismissCaptain, ship, 0, 0, 0}}));
     // In port the flag stays as it is.
     EXPECT_FALSE(menu.GetCrewButton(M::kPirateBtn).IsEnabled());
 
@@ -145,11 +145,11 @@ TEST_F(SideMenuShipActionsTest, TheCrewTabDismissesAtTheQuayAndTurnsTheFlagAnywh
     ASSERT_TRUE(menu.GetCrewButton(M::kPirateBtn).IsEnabled());
     EXPECT_EQ(menu.GetCrewButton(M::kPirateBtn).GetText(), "Pirata");
     Click(menu.GetCrewButton(M::kPirateBtn));
-    EXPECT_EQ(Taken(), (std::vector<Sent>{{kSetPirateFlag, ship, 1, 0, 0}}));
+    EXPECT_EQ(Taken(), (std::vector<SentOrder>{{kSetPirateFlag, ship, 1, 0, 0}}));
     EXPECT_EQ(menu.GetCrewButton(M::kPirateBtn).GetText(), "Civil");
     Ship(ship).hostile = 1;
     Click(menu.GetCrewButton(M::kPirateBtn));
-    EXPECT_EQ(Taken(), (std::vector<Sent>{{kSetPirateFlag, ship, 0, 0, 0}}));
+    EXPECT_EQ(Taken(), (std::vector<SentOrder>{{kSetPirateFlag, ship, 0, 0, 0}}));
     EXPECT_EQ(menu.GetCrewButton(M::kPirateBtn).GetText(), "Pirata");
     // Another ship in sight holds the flag.
     Ship(ship).contacts[1] = 3;
@@ -189,10 +189,10 @@ TEST_F(SideMenuShipActionsTest, DeckOrdersNameTheBattleAndTheActorsBit) {
         ASSERT_TRUE(menu.GetFireButton().IsEnabled());
         Click(menu.GetFireButton());
         const int32_t fire = slot | 1 << 8 | c.block << 16;
-        EXPECT_EQ(Taken(), (std::vector<Sent>{{kFireBroadsides, fire, int32_t(c.upper), int32_t(c.lower), 0}}));
+        EXPECT_EQ(Taken(), (std::vector<SentOrder>{{kFireBroadsides, fire, int32_t(c.upper), int32_t(c.lower), 0}}));
         menu.OrderSpeedCell(2);
         const int32_t sails = slot | 2 << 8 | c.block << 16;
-        EXPECT_EQ(Taken(), (std::vector<Sent>{{kOrderSails, sails, int32_t(c.upper), int32_t(c.lower), 0}}));
+        EXPECT_EQ(Taken(), (std::vector<SentOrder>{{kOrderSails, sails, int32_t(c.upper), int32_t(c.lower), 0}}));
         EXPECT_EQ(menu.GetOrderedCell(), 2);
         // The cell already ordered is not ordered again.
         menu.OrderSpeedCell(2);
@@ -234,7 +234,7 @@ TEST_F(SideMenuShipActionsTest, AFleetFormsUnderItsStrongestLeaderOrNotAtAll) {
     Show({c, a, b});
     ASSERT_EQ(menu.GetPage(), CSideMenu_Ship::kFleetPage);
     menu.CreateConvoy(false, 255);
-    EXPECT_EQ(Taken(), (std::vector<Sent>{{kCreateConvoy, b, 1, 5, 255}, {kJoinConvoy, b, a, 0, 0},
+    EXPECT_EQ(Taken(), (std::vector<SentOrder>{{kCreateConvoy, b, 1, 5, 255}, {kJoinConvoy, b, a, 0, 0},
                                           {kJoinConvoy, b, c, 0, 0}}));
     // Nobody able to lead: nothing is sent at all.
     for (uint16_t s : {a, b, c}) Ship(s).crew = 10;
@@ -247,9 +247,9 @@ TEST_F(SideMenuShipActionsTest, AFleetFormsUnderItsStrongestLeaderOrNotAtAll) {
     ASSERT_TRUE(JoinConvoy(State(), lead, member));
     Show({a});
     menu.CreateConvoy(false, 255);
-    EXPECT_EQ(Taken(), (std::vector<Sent>{{kCreateConvoy, a, 1, 5, 255}}));
+    EXPECT_EQ(Taken(), (std::vector<SentOrder>{{kCreateConvoy, a, 1, 5, 255}}));
     menu.RequestJoinConvoy(convoy);
-    EXPECT_EQ(Taken(), (std::vector<Sent>{{kJoinConvoy, lead, a, 0, 0}}));
+    EXPECT_EQ(Taken(), (std::vector<SentOrder>{{kJoinConvoy, lead, a, 0, 0}}));
 }
 
 TEST_F(SideMenuShipActionsTest, RivalShipsShowOnlyInSight) {

@@ -28,8 +28,8 @@ constexpr int kSailorId = 16052;
 constexpr int kRequirementsId = 16057;
 
 constexpr int kIcon = 16;
-constexpr int kSketchWidth = 240;
-constexpr int kSketchHeight = 72;
+constexpr int kSketchWidth = 176;
+constexpr int kSketchHeight = 60;
 
 constexpr Rgba kInkDark{46, 28, 14, 255};
 constexpr Rgba kInkWash{96, 66, 40, 200};
