@@ -27,9 +27,11 @@ int ParseNumber(std::string_view s) {
 
 bool CResStrings::Load(std::string_view file) {
     Clear();
-    m_loaded = true;
     std::vector<uint8_t> bytes;
+    // A table not found is looked for again at the next use, from the
+    // working folder of that moment.
     if (!ReadDataFile(file, bytes)) return false;
+    m_loaded = true;
     std::string text(bytes.begin(), bytes.end());
     size_t pos = 0;
     while (pos < text.size()) {
@@ -63,7 +65,8 @@ std::string CResStrings::Get(int number) {
 }
 
 void CResStrings::Add(int number, std::string_view text) {
-    if (!m_loaded) Load(kStringTableFile);
+    // A text added to a table not found starts the table: it is kept.
+    if (!m_loaded && !Load(kStringTableFile)) m_loaded = true;
     m_texts.emplace(number, std::string(text));
 }
 

@@ -7,6 +7,8 @@
 #include "buildings/ShipyardParchment.h"
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/NavMap.h"
+#include "parchments/CreateKonvoiParchment.h"
+#include "parchments/CrewTransParchment.h"
 #include "parchments/DialogBG.h"
 #include "parchments/DialogParchment.h"
 #include "parchments/ParchmentBase.h"
@@ -264,6 +266,18 @@ void CreateOtherSideMenus() {
     yard.SetVisible(false);
 }
 
+// The ship menu's two dialogs: the convoy choice, which hands the player's
+// choice back to the menu, and the crew exchange.
+void CreateShipMenuDialogs(CSideMenu_Ship& ship) {
+    CCreateKonvoiParchment& convoy = MakeGameWindow(g_CreateKonvoiParchment);
+    convoy.Load(CParchmentBase::kScript, 0);
+    convoy.SetChooser(&ship);
+    convoy.SetTextParchment(g_DialogParchment);
+    CCrewTransParchment& crew = MakeGameWindow(g_CrewTransParchment);
+    crew.Load(CParchmentBase::kScript, 0);
+    if (g_Close2DOffset) crew.SetCloseOffset(*g_Close2DOffset);
+}
+
 } // namespace
 
 void CreateSideMenus() {
@@ -277,6 +291,7 @@ void CreateSideMenus() {
     // Closed, it shows the empty side area until a menu slides.
     CMenuBase::ShowAsFirst(&ship);
     CreateOtherSideMenus();
+    CreateShipMenuDialogs(ship);
 }
 
 void LoadParchments() {
@@ -305,6 +320,8 @@ void ResetGameWindows() {
     if (g_SideMenuInfos) g_SideMenuInfos->Reset();
     if (g_DialogParchment) g_DialogParchment->Reset();
     if (g_TradeParchment) g_TradeParchment->Reset();
+    if (g_CreateKonvoiParchment) g_CreateKonvoiParchment->Reset();
+    if (g_CrewTransParchment) g_CrewTransParchment->Reset();
     if (g_TownInfoDialog) g_TownInfoDialog->ReleaseControls();
     if (g_ShipyardParchment) g_ShipyardParchment->ReleaseControls();
     if (g_ShipyardMenu) g_ShipyardMenu->ReleaseControls();

@@ -189,11 +189,13 @@ void DismissCaptain(CGameState& state, const CGameCommand& cmd) {
         DissolveConvoy(state, ship->convoy);
 }
 
-// Two different ships, both played by the sender.
+// Two different ships, both played by the sender, lying at the quay of one
+// town: men, captains and weapons cross only from ship to ship in a harbour,
+// so a stale or forged command for a ship that sailed moves nothing.
 bool CheckTwoShips(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
     const CShip* a = OwnShip(state, slot, cmd.a1);
     const CShip* b = OwnShip(state, slot, cmd.a2);
-    return a && b && a != b;
+    return a && b && a != b && InHarbour(*a) && InHarbour(*b) && a->town == b->town && state.world.GetTown(a->town);
 }
 
 void SwapCaptains(CGameState& state, const CGameCommand& cmd) {

@@ -179,20 +179,12 @@ const CEvent* LeagueActionOf(const CGameState& state, const CConvoy& c) {
     return league ? e : nullptr;
 }
 
-// The weakest ship a war fleet takes.
-constexpr int32_t kWarFleetLeastStrength = 72;
-
 } // namespace
 
 bool CanServeEvent(CGameState& state, uint16_t convoy, uint16_t ship) {
     const CConvoy* c = state.ships.GetConvoy(convoy);
     const CShip* s = state.ships.GetShip(ship);
-    if (!c || !s || (c->state != kShipHoldingOff2 && c->state != kShipConvoyStandby)) return false;
-    if (c->town >= state.world.GetTownCount()) return false;
-    const CEvent* e = LeagueActionOf(state, *c);
-    if (!e || e->U8At(league::kStage) != league::kStageReckoning || e->U8At(league::kTown) != s->town) return false;
-    if (s->state != kShipIdle && s->state != kShipWaiting) return false;
-    return e->type != EREIGNIS_KRIEGSFLOTTE || s->strength >= kWarFleetLeastStrength;
+    return c && s && c->AcceptsShipForTownCall(state.events, state.world.GetTownCount(), *s);
 }
 
 // The fleet-service reward of a ship that joined an event's fleet: its owner

@@ -3,6 +3,8 @@
 #include "ships/Convoy.h"
 
 #include "ships/ShipManager.h"
+#include "world/EventQueue.h"
+#include "world/LeagueEvent.h"
 
 #include <algorithm>
 #include <cstring>
@@ -116,6 +118,17 @@ int CConvoy::CountShips(const CShipManager& ships) const {
     int n = 0;
     for (uint16_t i = firstShip; i < sm.ShipCount() && n <= sm.ShipCount(); i = sm.GetShip(i)->next) ++n;
     return n;
+}
+
+bool CConvoy::AcceptsShipForTownCall(const CEventQueue& events, uint32_t townCount, const CShip& ship) const {
+    if (state != kShipHoldingOff2 && state != kShipConvoyStandby) return false;
+    if (town >= townCount) return false;
+    const CEvent* e = events.GetEvent(event);
+    if (!e || (e->type != EREIGNIS_BOYKOTT && e->type != EREIGNIS_BLOCKADE && e->type != EREIGNIS_KRIEGSFLOTTE))
+        return false;
+    if (e->U8At(league::kStage) != league::kStageReckoning || e->U8At(league::kTown) != ship.town) return false;
+    if (ship.state != kShipIdle && ship.state != kShipWaiting) return false;
+    return e->type != EREIGNIS_KRIEGSFLOTTE || ship.strength >= kWarFleetLeastStrength;
 }
 
 } // namespace velmora

@@ -12,6 +12,7 @@
 
 namespace velmora {
 
+class CEventQueue;
 class CShipManager;
 class CWorld;
 
@@ -82,6 +83,11 @@ public:
     void ApplySpeed(CShipManager& ships);
     void HoldPosition(CShipManager& ships);
     int CountShips(const CShipManager& ships) const;
+    // Whether the convoy, waiting (states 9 and 10) for the league's call in
+    // a town, takes the ship: its action (boycott, blockade or war fleet) is
+    // at its reckoning in the ship's town, the ship lies at the quay there,
+    // and a war fleet takes only ships strong enough to fight.
+    bool AcceptsShipForTownCall(const CEventQueue& events, uint32_t townCount, const CShip& ship) const;
 
     template <class Archive> void ReadWrite(Archive& ar) {
         ar.U8(owner);

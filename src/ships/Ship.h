@@ -288,6 +288,9 @@ public:
     int GetWageCost(const CShipManager& ships) const;
     bool GetSailStatus(const CWorld& world, const CShipManager& ships) const;
     bool CanLeadConvoy(const CShipManager& ships) const;
+    // Whether the ship may hoist or strike the pirate flag now: only out at
+    // sea, with no other ship in either of its two sighted slots.
+    bool CanChangePiracy() const;
     bool IsFreeAtSea(const CWorld& world, const CTownTable& towns, const CShipManager& ships) const;
     void InitEquipment();
     bool Upgrade(int levels);

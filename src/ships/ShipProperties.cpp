@@ -256,6 +256,10 @@ bool CShip::CanLeadConvoy(const CShipManager& ships) const {
     return hostile == 0;
 }
 
+bool CShip::CanChangePiracy() const {
+    return state == kShipAtSea && contacts[0] == 0xFFFF && contacts[1] == 0xFFFF;
+}
+
 bool CShip::IsFreeAtSea(const CWorld& world, const CTownTable& towns, const CShipManager& ships) const {
     if (const CConvoy* c = ships.GetConvoy(convoy)) {
         const CShip* lead = ships.GetShip(c->lead);

@@ -11,6 +11,9 @@
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "app/VelmoraApp.h"
 #include "gamescreen/GameScreen.h"
+#include "gamescreen/GameWindows.h"
+#include "2DLib/TextLayout.h"
+#include "parchments/DialogParchment.h"
 #include "parchments/ButtonTemplates.h"
 #include "parchments/TradeParchment.h"
 #include "session/GameSession.h"
@@ -63,7 +66,7 @@ bool IsSeaBattleRunningForLocalPlayer() {
 }
 
 void CloseCreateConvoyDialog() {
-    // TODO: closes the create-convoy dialog when it is shown.
+    if (g_CreateKonvoiParchment && g_CreateKonvoiParchment->IsShown()) g_CreateKonvoiParchment->Close();
 }
 
 void CloseTradeWindow() {
@@ -73,8 +76,14 @@ void CloseTradeWindow() {
         if (auto* trade = dynamic_cast<CTradeParchment*>(p)) trade->Close();
 }
 
-void CloseConvoyQuestion() {
-    // TODO: closes the shared text parchment when it asks this menu's question about leaving a convoy.
+void CloseConvoyQuestion(const void* menu) {
+    if (g_DialogParchment && g_DialogParchment->IsShown() && g_DialogParchment->GetAsker() == menu)
+        g_DialogParchment->Close();
+}
+
+// The template a text button takes for its caption in the font.
+int ShipMenuTemplateForCaption(int font, const std::string& caption) {
+    return CButtonTemplates::ForCaptionWidth(DefaultTextMetrics().TextWidth(font, "  " + caption));
 }
 
 Point3 ReadPos(const std::string& file, const std::string& section, const char* key) {
@@ -124,6 +133,16 @@ void CSideMenu_Ship::Reset() {
     for (CKestrelButton& b : m_pageButtons) b.Reset();
     m_fireButton.Reset();
     m_routeToggle.Reset();
+    for (CKestrelButton& b : m_crewButtons) b.Reset();
+    for (CKestrelButton& b : m_tradeRadios) b.Reset();
+    m_sailorsBox.Reset();
+    m_tradeMode = -1;
+    m_captainYears = -1;
+    m_captainSkills = {};
+    m_hadCaptain = false;
+    m_deckActor = 0xFFFF;
+    m_hoveredCell = m_orderedCell = m_currentCell = kNoCell;
+    m_reloadOffsets = {};
     m_listChart.SetRowCount(0);
     m_goodsChart.SetRowCount(0);
     m_routeChart.SetRowCount(0);
@@ -154,12 +173,38 @@ bool CSideMenu_Ship::Load(std::string file, int section) {
         b.SetPos(p.x, p.y, p.z);
     }
     m_fireButton.Load(buttons, num("FireButtonBtnID"));
-    SharedButtonTemplates().Get(kRouteToggleTemplate).CopyTo(m_routeToggle);
+    CButtonTemplates& templates = SharedButtonTemplates();
+    templates.Get(kRouteToggleTemplate).CopyTo(m_routeToggle);
+    // The crew controls: "-" and "+" repeat while held; the dismissals and
+    // the flag take the template their caption needs.
+    for (int b : {kMinusBtn, kPlusBtn}) {
+        CKestrelButton& button = m_crewButtons[static_cast<size_t>(b)];
+        templates.Get(1).CopyTo(button);
+        button.SetType(CKestrelButton::kPermanent);
+        button.SetText(b == kMinusBtn ? "-" : "+");
+    }
+    m_sailorsBox.Load(file, num("MatrosenEntlassenBtnID"));
+    m_sailorsBox.SetMinimum(0);
+    for (CKestrelButton& radio : m_tradeRadios) {
+        templates.Get(4).CopyTo(radio);
+        radio.SetType(CKestrelButton::kCheck);
+    }
+    for (int i = 0; i < kTradeRadioCount; ++i)
+        m_tradeRadios[static_cast<size_t>(i)].BindValue(&m_tradeRadioValues[static_cast<size_t>(i)]);
     const std::string scrollFile = str("ScrollbarFile");
     for (CScrollList* list : {&m_listScroll, &m_goodsScroll}) list->m_scrollbar.Load(scrollFile, num("ScrollbarID"));
     m_listChart.Load(file, static_cast<unsigned>(num("ChartID")));
     m_goodsChart.Load(file, static_cast<unsigned>(num("GoodsChartID")));
     m_routeChart.Load(file, static_cast<unsigned>(num("AutoTradeChartID")));
+    const int captionFont = std::max(m_listChart.GetRowFont(), 0);
+    const std::string dismissSailors = "Despedir marineros", dismissCaptain = std::string("Despedir capitán"_cp);
+    templates.Get(ShipMenuTemplateForCaption(captionFont, dismissSailors)).CopyTo(m_crewButtons[kDismissBtn]);
+    m_crewButtons[kDismissBtn].SetText(dismissSailors);
+    const int captainTemplate = ShipMenuTemplateForCaption(captionFont, dismissCaptain);
+    templates.Get(captainTemplate).CopyTo(m_crewButtons[kCaptainBtn]);
+    m_crewButtons[kCaptainBtn].SetText(dismissCaptain);
+    templates.Get(captainTemplate).CopyTo(m_crewButtons[kPirateBtn]);
+    m_crewButtons[kPirateBtn].SetText("Pirata");
 
     m_pictures.clear();
     for (const char* key : kPictureKeys) m_pictures.push_back(g_ResourceTable.FindByID(num(key)));
@@ -180,6 +225,10 @@ bool CSideMenu_Ship::Load(std::string file, int section) {
 }
 
 void CSideMenu_Ship::InitButtonTexts() {
+    m_tradeRadios[kTownOfficeRadio].SetText("Ciudad <-> Oficina");
+    m_tradeRadios[kTownOfficeRadio].SetCheckText("Ciudad <-> Oficina");
+    m_tradeRadios[kWeaponsRadio].SetText("Armamento");
+    m_tradeRadios[kWeaponsRadio].SetCheckText("Armamento");
     // Each chart takes as many rows as fit below its heading.
     for (CParchmentChart* chart : {&m_listChart, &m_goodsChart, &m_routeChart}) {
         const int step = chart->GetRowHeight() + chart->GetRowSpacing();
@@ -357,13 +406,6 @@ void CSideMenu_Ship::ShowDeckTab() {
     ShowTabControls(false);
 }
 
-void CSideMenu_Ship::OpenTrade() {
-    const std::span<const uint16_t> ships = GetSelectedShips(nullptr, false);
-    if (ships.empty()) return;
-    const uint16_t convoy = m_page == kOwnConvoyPage ? m_convoy : kNoConvoy;
-    OpenTradeForSelection(TheSession().State(), ships.front(), convoy);
-}
-
 bool CSideMenu_Ship::RefreshConvoyMembers(bool force) {
     CGameState& state = TheSession().State();
     CShipManager& sm = state.ships;
@@ -445,6 +487,20 @@ void CSideMenu_Ship::SlideIn() {
     ChoosePage();
     m_departureText.clear();
     m_detailsVisible = true;
+    m_tradeMode = -1;
+    m_deckActor = 0xFFFF;
+    m_hoveredCell = m_orderedCell = m_currentCell = kNoCell;
+    m_reloadOffsets = {};
+    m_captainYears = -1;
+    m_hadCaptain = false;
+    if (m_page == kOwnShipPage || m_page == kOwnConvoyPage) {
+        const char* partner = m_page == kOwnShipPage ? "Barco" : "Convoy";
+        const std::string town = std::string("Ciudad <-> ") + partner, office = std::string(partner) + " <-> Oficina";
+        m_tradeRadios[kTownShipRadio].SetText(town);
+        m_tradeRadios[kTownShipRadio].SetCheckText(town);
+        m_tradeRadios[kShipOfficeRadio].SetText(office);
+        m_tradeRadios[kShipOfficeRadio].SetCheckText(office);
+    }
     AttachControls(true);
     const uint32_t local = TheSession().State().seat.localMerchant;
     switch (m_page) {
@@ -487,7 +543,7 @@ void CSideMenu_Ship::SlideOut() {
     else if (GetSlideState() == kOpen)
         m_shownShip = (m_page == kOwnConvoyPage || m_page == kOtherConvoyPage) ? CurrentMember() : FirstIndex();
     CloseTradeWindow();
-    CloseConvoyQuestion();
+    CloseConvoyQuestion(this);
     CMenuBase::SlideOut();
     ShowTabControls(true);
 }
@@ -521,7 +577,11 @@ void CSideMenu_Ship::AttachControls(bool attach) {
                     m_screen->AddChild(&m_pageButtons[static_cast<size_t>(b)]);
                 m_screen->AddChild(&m_fireButton);
                 m_screen->AddChild(&m_routeToggle);
+                for (CKestrelButton& radio : m_tradeRadios) m_screen->AddChild(&radio);
+                for (CKestrelButton& b : m_crewButtons) m_screen->AddChild(&b);
+                m_screen->AddChild(&m_sailorsBox);
             }
+            PlaceTabControls();
             m_routeToggle.SetPos(pos.x + m_routeChart.GetPosition().x + kRouteToggleX, pos.y + kRouteRowsTop, 0);
             // The scroll bars run beside the list and goods rows.
             for (auto [list, chart] : {std::pair{&m_listScroll, &m_listChart}, std::pair{&m_goodsScroll, &m_goodsChart}}) {
@@ -535,6 +595,7 @@ void CSideMenu_Ship::AttachControls(bool attach) {
             m_controlsAdded = 1;
         } else {
             m_fireButton.SetPos(pos.x + GetWidth() - 84, pos.y + GetShadowBottom());
+            PlaceTabControls();
         }
         EnablePageButtons();
         return;
@@ -545,6 +606,9 @@ void CSideMenu_Ship::AttachControls(bool attach) {
         m_screen->RemoveChild(&m_fireButton);
         m_routeToggle.SetVisible(false);
         m_screen->RemoveChild(&m_routeToggle);
+        for (CKestrelButton& radio : m_tradeRadios) m_screen->RemoveChild(&radio);
+        for (CKestrelButton& b : m_crewButtons) m_screen->RemoveChild(&b);
+        m_screen->RemoveChild(&m_sailorsBox);
     }
     m_listScroll.m_scrollbar.RemoveFromScreen();
     m_goodsScroll.m_scrollbar.RemoveFromScreen();
@@ -628,6 +692,9 @@ void CSideMenu_Ship::ShowTabControls(bool hide) {
         m_goodsScroll.m_scrollbar.SetVisible(false);
         m_fireButton.SetVisible(false);
         m_routeToggle.SetVisible(false);
+        for (CKestrelButton& radio : m_tradeRadios) radio.SetVisible(false);
+        for (CKestrelButton& b : m_crewButtons) b.SetVisible(false);
+        m_sailorsBox.SetVisible(false);
         return;
     }
     const bool convoyPage = m_page == kOwnConvoyPage || m_page == kOtherConvoyPage;
@@ -641,6 +708,21 @@ void CSideMenu_Ship::ShowTabControls(bool hide) {
         m_goodsScroll.m_scrollbar.SetVisible(false);
     m_fireButton.SetVisible(m_tab == kDeckTab);
     m_routeToggle.SetVisible(m_tab == kRouteTab);
+    // The deck starts over with the ship's actor, if it fights.
+    m_deckActor = 0xFFFF;
+    m_hoveredCell = m_orderedCell = m_currentCell = kNoCell;
+    m_reloadOffsets = {};
+    const bool crew = m_page == kOwnShipPage && m_tab == kCrewTab;
+    const CShip* first = FirstShip();
+    const bool captain = crew && first && first->HasCaptain(TheSession().State().ships);
+    for (int b : {kMinusBtn, kPlusBtn, kDismissBtn}) m_crewButtons[static_cast<size_t>(b)].SetVisible(crew);
+    m_sailorsBox.SetVisible(crew);
+    m_crewButtons[kCaptainBtn].SetVisible(captain);
+    m_crewButtons[kPirateBtn].SetVisible(captain);
+    if (first)
+        m_crewButtons[kPirateBtn].SetText(first->hostile || first->state == kShipPirate ? "Civil" : "Pirata");
+    const bool trade = m_tab == kTradeTab;
+    for (CKestrelButton& radio : m_tradeRadios) radio.SetVisible(trade);
 }
 
 void CSideMenu_Ship::InvalidateMenu() { InvalidateArea(); }
@@ -656,6 +738,7 @@ void CSideMenu_Ship::InvalidateHeader() {
 
 void CSideMenu_Ship::HandleMouseEvent(Point3 point, int event) {
     CMenuBase::HandleMouseEvent(point, event);
+    if (GetSlideState() == kOpen) HandleDeckMouse(point, event);
     if (event != kMouseLeftUp || GetSlideState() != kOpen) return;
     const bool lists = m_page == kFleetPage ||
                        ((m_page == kOwnConvoyPage || m_page == kOtherConvoyPage) && m_tab == kShipsTab);
@@ -667,8 +750,5 @@ void CSideMenu_Ship::HandleMouseEvent(Point3 point, int event) {
         OnListClick(row + m_listScroll.GetFirstRow());
 }
 
-void CSideMenu_Ship::OnListClick(int /*row*/) {
-    // TODO: selects the clicked ship of the list: alone, or with Ctrl added to or taken from the selection.
-}
 
 } // namespace velmora

@@ -8,7 +8,10 @@
 // The menu never changes the game: its orders are queued as commands.
 
 #include "2DLib/KestrelButton.h"
+#include "2DLib/ListValue.h"
+#include "2DLib/NumericEditBox.h"
 #include "2DLib/ScrollList.h"
+#include "parchments/CreateKonvoiParchment.h"
 #include "parchments/ParchmentChart.h"
 #include "sidemenus/MenuBase.h"
 
@@ -23,6 +26,7 @@ namespace velmora {
 class CGameState;
 class CPackedTexture;
 class CShip;
+class CShipActor;
 class CShipManager;
 
 // A selection handed to the ship menu, which owns it from then on.
@@ -114,7 +118,7 @@ struct GoodsTotals {
     void Add(const CShip& ship);
 };
 
-class CSideMenu_Ship : public CMenuBase {
+class CSideMenu_Ship : public CMenuBase, public IConvoyChooser {
 public:
     enum Page : int { kFleetPage = 0, kOwnShipPage = 1, kOwnConvoyPage = 2, kOtherShipPage = 3, kOtherConvoyPage = 4 };
     enum Tab : int { kGoodsTab = 0, kCrewTab = 1, kDeckTab = 2, kShipsTab = 3, kTradeTab = 4, kRouteTab = 5, kSummaryTab = 6 };
@@ -128,6 +132,23 @@ public:
         kShowConvoyBtn,
         kPageButtonCount
     };
+    // The trade radios: town and office, town and ship (or convoy), ship
+    // (or convoy) and office, weapons.
+    enum TradeRadio : int { kTownOfficeRadio = 0, kTownShipRadio, kShipOfficeRadio, kWeaponsRadio, kTradeRadioCount };
+    // The crew tab's buttons.
+    enum CrewButton : int { kCaptainBtn = 0, kMinusBtn, kPlusBtn, kDismissBtn, kPirateBtn, kCrewButtonCount };
+    // The two questions about a convoy, kept in the low half of the
+    // question's data word.
+    static constexpr uint16_t kDissolveQuestion = 0;
+    static constexpr uint16_t kLeaveQuestion = 1;
+    // A public convoy sets out this many days after it is formed.
+    static constexpr int32_t kPublicConvoyDays = 5;
+    // The speed cells of the deck tab, and the reload count a full reload
+    // starts from.
+    static constexpr int kSpeedCells = 5;
+    static constexpr uint8_t kNoCell = 0xFF;
+    static constexpr int kFullReload = 150;
+    static constexpr int kReloadDrop = 12;
     // Answers of CanSelectShip.
     static constexpr uint8_t kSelectable = 0;
     static constexpr uint8_t kLockedByBattle = 2;
@@ -165,8 +186,24 @@ public:
     // Ships left the chart: a shown convoy or list reads its ships again.
     void RefreshSelection();
     void ShowDeckTab();
-    // Opens the trade window for the selected ship or convoy in its town.
+    // Opens the trade window for the selected ship or convoy in its town;
+    // on the own-ship and own-convoy pages the trade radios then choose the
+    // window's partners.
     void OpenTrade();
+    // Forms a convoy of the selection: led by the shown ship, or on the
+    // fleet list by its strongest ship able to lead, which the others join.
+    // A public convoy sets out for `town` after five days.
+    void CreateConvoy(bool isPublic, uint8_t town) override;
+    // The selected ships (a convoy's current member) ask to join a convoy.
+    void RequestJoinConvoy(uint16_t convoy) override;
+    std::span<const uint16_t> GetChooserShips() const override { return GetSelectedShips(nullptr, false); }
+    // Whether the local player sees the ship: his own, in a convoy with one
+    // of his, fighting in his battle, lying where he is or sighted by one of
+    // his ships at sea.
+    bool IsShipInSight(uint16_t ship) const;
+    // The answer to the convoy question (`data`: the convoy or ship in the
+    // high half, the question in the low).
+    static void OnConvoyQuestionAnswered(int result, uint32_t data);
     // The route toggle: a running route is stopped; otherwise the route ship
     // (the shown ship, or its convoy's lead) sets out on its route when the
     // chart lets the ship leave its town and it has a captain or a convoy.
@@ -206,6 +243,24 @@ public:
     CKestrelButton& GetRouteToggle() { return m_routeToggle; }
     bool ControlsAttached() const { return m_controlsAdded != 0; }
     int GetStatusIconCount() const;
+    CKestrelButton& GetCrewButton(int which) { return m_crewButtons[static_cast<size_t>(which)]; }
+    CNumericEditBox& GetSailorsBox() { return m_sailorsBox; }
+    CKestrelButton& GetTradeRadio(int which) { return m_tradeRadios[static_cast<size_t>(which)]; }
+    CKestrelButton& GetFireButton() { return m_fireButton; }
+    int GetTradeMode() const { return m_tradeMode; }
+    bool AreDetailsVisible() const { return m_detailsVisible; }
+    const std::string& GetDepartureText() const { return m_departureText; }
+    uint8_t GetHoveredCell() const { return m_hoveredCell; }
+    uint8_t GetOrderedCell() const { return m_orderedCell; }
+    uint8_t GetCurrentCell() const { return m_currentCell; }
+    uint8_t GetReloadOffset(int side) const { return m_reloadOffsets[side & 1]; }
+    // A click on a row of the fleet or member list: the ship alone, or with
+    // Ctrl the list without it.
+    void OnListClick(int row);
+    // Orders the shown ship's actor to the sails of a speed cell (0 to 4).
+    void OrderSpeedCell(uint8_t cell);
+    // The strip of the five speed cells, relative to the screen.
+    Rect GetSpeedStripRect() const;
 
 private:
     // The menu's pictures, in the order of their settings keys.
@@ -242,12 +297,20 @@ private:
     void UpdatePageButtons();
     void UpdateCrewTab();
     void UpdateDeckTab();
+    // The ship's actor in the local player's battle, null outside one.
+    const CShipActor* FindDeckActor() const;
+    void RefreshSpeedStrip();
+    void HandleDeckMouse(Point3 point, int event);
+    void PlaceTabControls();
+    void LeaveOrDissolveConvoy();
+    void EnterTradeTab();
+    void LeaveTradeMode();
+    void ReopenTrade(int radio);
     void UpdateRouteTab();
     void RefreshRouteRows();
     void UpdateTradeTab();
     void UpdateDetailsVisibility();
     void UpdateDepartureText();
-    void OnListClick(int row);
     void InvalidateHeader();
     void InvalidateMenu();
     // Drawing of the pages.
@@ -275,6 +338,22 @@ private:
     uint8_t m_controlsAdded = 0;
     bool m_detailsVisible = true;
     std::string m_departureText;
+    // The tab shown when trade mode began, -1 out of trade mode.
+    int m_tradeMode = -1;
+    // The captain's years and skills as last drawn.
+    int m_captainYears = -1;
+    std::array<uint8_t, 3> m_captainSkills{};
+    bool m_hadCaptain = false;
+    // The deck: the actor's slot in the battle as last seen, the cells of
+    // the speed strip and the two reload offsets of the guns.
+    uint16_t m_deckActor = 0xFFFF;
+    uint8_t m_hoveredCell = kNoCell, m_orderedCell = kNoCell, m_currentCell = kNoCell;
+    std::array<uint8_t, 2> m_reloadOffsets{};
+
+    std::array<CKestrelButton, kCrewButtonCount> m_crewButtons;
+    CNumericEditBox m_sailorsBox;
+    std::array<CKestrelButton, kTradeRadioCount> m_tradeRadios;
+    std::array<CListValue, kTradeRadioCount> m_tradeRadioValues;
 
     std::array<CKestrelButton, kPageButtonCount> m_pageButtons;
     CKestrelButton m_fireButton;

@@ -20,6 +20,7 @@
 #include "rules/Shipyard.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
+#include "world/NameLists.h"
 #include "world/Random.h"
 #include "world/World.h"
 
@@ -72,11 +73,6 @@ int FleetIconWidth(int icon) {
     FrameRect r;
     const CPackedTexture* pic = g_FleetIcons[static_cast<size_t>(icon)];
     return pic && pic->GetFrame(0, &texture, r) ? r.width : 0;
-}
-
-bool IsShipInSight(const CGameState& /*state*/, uint16_t /*ship*/) {
-    // TODO: whether one of the local merchant's ships or towns sees the ship; every ship is in sight until sight is kept.
-    return true;
 }
 
 } // namespace
@@ -177,8 +173,10 @@ int CSideMenu_Ship::DrawDeck(int x, int y, const CShip& ship) {
                 const int line = row == 0 ? y + m_deckTopLine - PicHeight(kDeckPic, 18) : y + m_deckBottomLine;
                 DrawPic(kDeckPic, 18, sx, line);
             } else if (slot <= 5) {
+                // Guns being reloaded draw back from the rail.
                 const int frame = (row == 0 ? 6 : 12) + slot;
-                const int line = row == 0 ? y + m_deckTopLine - PicHeight(kDeckPic, frame) : y + m_deckBottomLine;
+                const int line = row == 0 ? y + m_deckTopLine - PicHeight(kDeckPic, frame) + m_reloadOffsets[0]
+                                          : y + m_deckBottomLine - m_reloadOffsets[1];
                 DrawPic(kDeckPic, frame, sx, line);
             }
         }
@@ -439,7 +437,7 @@ void CSideMenu_Ship::DrawCrewTab() {
     static constexpr int kMinCrew[] = {5, 8, 10, 12};
     const int morale = std::clamp(ship->supplies >> 8, 0, 4);
     DrawPic(kMoralHeuerPic, morale, p.x + m_moralPos.x, p.y + m_moralPos.y);
-    char text[64];
+    char text[160];
     std::snprintf(text, sizeof text, "%u (%u - %u)", ship->crew, kMinCrew[ship->shipClass & 3],
                   static_cast<unsigned>(ship->GetMaxCrew()));
     painter.Text(font, kAlignLeft, p.x + m_moralPos.x + PicWidth(kMoralHeuerPic, morale) + 4,
@@ -451,6 +449,38 @@ void CSideMenu_Ship::DrawCrewTab() {
     int x = p.x + m_textX;
     x += DrawStatusMarks(x, p.y + GetShadowBottom() / 2, 0, FirstIndex());
     painter.Text(m_headFont, kAlignLeft, x, p.y + GetShadowBottom() / 2, ship->name, kBlack);
+    // The hand weapons aboard, centred 33 pixels below the dismissal button.
+    const std::string daggers = Number(ship->armedSailors);
+    const int pairWidth = PicWidth(kWaffenPic) + 2 + TextWidth(font, daggers);
+    const int wx = p.x + (GetWidth() - pairWidth) / 2;
+    const int wy = m_crewButtons[kDismissBtn].GetY() + m_drawOrigin.y + 33;
+    DrawPic(kWaffenPic, 0, wx, wy);
+    painter.Text(font, kAlignLeft, wx + PicWidth(kWaffenPic) + 2, wy, daggers, kBlack);
+    const CCaptain* captain = ship->HasCaptain(state.ships) ? state.ships.GetPerson(ship->captain) : nullptr;
+    if (!captain) return;
+    // The captain's second, first and third skills in fiftieths, centred
+    // above his button, and his name and years of service above them.
+    const int iconWidth = PicWidth(kBonusPic), iconHeight = PicHeight(kBonusPic);
+    const int skillOrder[3] = {1, 0, 2};
+    std::string values[3];
+    int textWidths = 0;
+    for (int k = 0; k < 3; ++k) {
+        values[k] = Number(captain->skills[skillOrder[k]] / 50);
+        textWidths += TextWidth(font, values[k]);
+    }
+    const int captainTop = m_crewButtons[kCaptainBtn].GetY() + m_drawOrigin.y;
+    int sx = p.x + (GetWidth() - 3 * iconWidth - textWidths - 28) / 2;
+    const int sy = captainTop - iconHeight - 5;
+    for (int k = 0; k < 3; ++k) {
+        DrawPic(kBonusPic, k, sx, sy);
+        painter.Text(font, kAlignLeft, sx + iconWidth, sy, values[k], kBlack);
+        sx += iconWidth + TextWidth(font, values[k]) + 14;
+    }
+    std::snprintf(text, sizeof text, "%s %s %s (%u %s)", "Capitán"_cp.data(),
+                  std::string(state.names.GetFirstName(captain->firstName)).c_str(),
+                  std::string(state.names.GetFamilyName(captain->familyName)).c_str(),
+                  static_cast<unsigned>(std::max(m_captainYears, 0)), "Años"_cp.data());
+    painter.Text(font, kAlignCentred, p.x + GetWidth() / 2, sy - iconHeight - 4, text, kBlack);
 }
 
 void CSideMenu_Ship::DrawDeckTab() {
@@ -470,6 +500,18 @@ void CSideMenu_Ship::DrawDeckTab() {
     const int tx = sx + PicWidth(kDeckPic, 0);
     DrawPic(kDeckPic, 1, tx, sy);
     DrawPic(kDeckPic, 2, tx + PicWidth(kDeckPic, 1), sy);
+    // The five cells: the current speed, the one ordered and the one under
+    // the pointer.
+    const int track = PicWidth(kDeckPic, 1);
+    const int marker = PicWidth(kSailingPic);
+    const float gap = static_cast<float>(track - kSpeedCells * marker) / (kSpeedCells - 1);
+    const int my = sy + (PicHeight(kDeckPic, 1) - PicHeight(kSailingPic)) / 2;
+    auto cellX = [&](uint8_t cell) { return tx + static_cast<int>(cell * (marker + gap)); };
+    if (m_currentCell < kSpeedCells) DrawPic(kSailingPic, 0, cellX(m_currentCell), my);
+    if (m_orderedCell < kSpeedCells && m_orderedCell != m_currentCell)
+        DrawPic(kSailingPic, 0, cellX(m_orderedCell), my, 0x80FFFFFF);
+    if (m_hoveredCell < kSpeedCells && m_hoveredCell != m_orderedCell)
+        DrawPic(kDeckPic, 3, cellX(m_hoveredCell), my);
     DrawDeck(p.x + m_deckPos.x, p.y + m_deckPos.y, *ship);
 }
 
@@ -757,35 +799,6 @@ void CSideMenu_Ship::UpdateSway() {
     InvalidateMenu();
 }
 
-void CSideMenu_Ship::UpdatePageButtons() {
-    auto clicked = [&](int b) { return m_pageButtons[static_cast<size_t>(b)].WasClicked(); };
-    int tab = m_tab;
-    if (clicked(kGoodsBtn)) tab = kGoodsTab;
-    if (clicked(kCrewBtn)) tab = kCrewTab;
-    if (clicked(kDeckBtn)) tab = kDeckTab;
-    if (clicked(kRouteBtn)) tab = kRouteTab;
-    if (clicked(kShowConvoyBtn)) {
-        // The show-convoy button turns between the convoy and its members.
-        if (const CShip* s = FirstShip(); s && TheSession().State().ships.GetConvoy(s->convoy)) {
-            ShowSelection(ShipSelection{{FirstIndex()}, ShipSelection::kConvoy});
-            return;
-        }
-    }
-    if (tab == m_tab) return;
-    m_tab = tab;
-    if (m_tab == kGoodsTab) m_goodsRows = -1;
-    ShowTabControls(false);
-    InvalidateMenu();
-}
-
-void CSideMenu_Ship::UpdateCrewTab() {
-    // TODO: hires and dismisses sailors, dismisses the captain and turns the ship pirate or civil.
-}
-
-void CSideMenu_Ship::UpdateDeckTab() {
-    // TODO: orders the speed and the guns' fire of the ship's actor in the local player's sea battle.
-}
-
 void CSideMenu_Ship::UpdateRouteTab() {
     // The toggle starts or stops a route, so a ship without one has nothing to toggle.
     const CGameState& state = TheSession().State();
@@ -839,22 +852,18 @@ void CSideMenu_Ship::InvalidateListRows() {
                            p.y + GetHeight()});
 }
 
-void CSideMenu_Ship::UpdateTradeTab() {
-    // TODO: follows the trade radios and opens the trade window of the chosen partners.
-}
-
 void CSideMenu_Ship::UpdateDetailsVisibility() {
-    const CGameState& state = TheSession().State();
     const uint16_t index = m_page == kOtherConvoyPage ? CurrentMember() : FirstIndex();
-    const bool visible = IsShipInSight(state, index);
+    const bool visible = IsShipInSight(index);
     if (visible == m_detailsVisible) return;
     m_detailsVisible = visible;
+    // Out of sight a convoy shows only its summary.
+    if (!visible && m_page == kOtherConvoyPage && m_tab == kShipsTab) {
+        m_tab = kSummaryTab;
+        ShowTabControls(false);
+    }
     EnablePageButtons();
     InvalidateMenu();
-}
-
-void CSideMenu_Ship::UpdateDepartureText() {
-    // TODO: tells when a rival's public convoy sets out and where to, for a player who might join it.
 }
 
 void CSideMenu_Ship::Update() {
@@ -890,9 +899,9 @@ void CSideMenu_Ship::Update() {
             UpdateDeckTab();
         } else {
             if (m_tab == kRouteTab) UpdateRouteTab();
-            if (m_tab == kTradeTab) UpdateTradeTab();
             if (const CShip* s = FirstShip(); s && s->changeFlags) InvalidateHeader();
         }
+        UpdateTradeTab();
         TrackTravelDays();
         TrackCondition();
         break;
@@ -908,6 +917,7 @@ void CSideMenu_Ship::Update() {
             TrackHoveredRow();
         }
         if (m_tab == kRouteTab) UpdateRouteTab();
+        UpdateTradeTab();
         TrackTravelDays();
         break;
     case kOtherShipPage:

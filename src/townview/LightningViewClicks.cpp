@@ -13,6 +13,7 @@
 #include "buildings/ShipyardMenu.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
+#include "parchments/CrewTransParchment.h"
 #include "parchments/DialogParchment.h"
 #include "parchments/TownInfoDialog.h"
 #include "sidemenus/SideMenuShip.h"
@@ -132,8 +133,8 @@ void SendShipsToTown(int32_t x, int32_t y) {
     // The chart's sail order sends the selected ships to the point on its screen.
     if (g_NavMap) g_NavMap->OrderAtScreenPoint(x, y);
 }
-void OpenCrewExchange(uint16_t, uint16_t) {
-    // TODO: the crew exchange opens between the selected ship and the clicked one.
+void OpenCrewExchange(uint16_t selected, uint16_t clicked) {
+    if (g_CrewTransParchment) g_CrewTransParchment->Open(selected, clicked);
 }
 void OrderAttackDefence(const IsoTile&) {
     // TODO: the shown battle's ships attack the harbour defence and its marker shows.

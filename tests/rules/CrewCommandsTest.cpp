@@ -249,6 +249,48 @@ TEST_F(CrewCommands, BadCrewCommandsChangeNothing) {
     }
 }
 
+// Men, captains and weapons cross only between two ships at the quay of one
+// town: a command built before one of them sailed, or forged for ships
+// apart, moves nothing.
+TEST_F(CrewCommands, ExchangesNeedBothShipsAtOneQuay) {
+    struct Case {
+        const char* what;
+        uint16_t state;
+        uint8_t town;
+    } cases[] = {
+        {"the second ship has sailed", kShipAtSea, kTown},
+        {"the second ship is leaving", kShipLeaving, kTown},
+        {"the second ship lies at the yard", kShipToYard, kTown},
+        {"the second ship lies in another town", kShipIdle, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestState().ships.Clear();
+        const uint16_t a = AddShip(0, 20), b = AddShip(0, 4);
+        Ship(a).armedSailors = 30;
+        Ship(a).captain = TestState().ships.AllocCaptain(TestState().world, false);
+        Ship(b).state = c.state;
+        Ship(b).town = c.town;
+        const uint64_t before = WorldHash(TestState().world);
+        for (int32_t id : {kSwapCaptains, kMoveSailors, kMoveWeapons}) {
+            Run(id, a, b, id == kSwapCaptains ? 0 : 1, 0);
+            Run(id, b, a, id == kSwapCaptains ? 0 : 1, 0);
+        }
+        EXPECT_EQ(WorldHash(TestState().world), before);
+        EXPECT_EQ(Ship(a).crew, 20);
+        EXPECT_EQ(Ship(b).crew, 4);
+        EXPECT_EQ(Ship(a).armedSailors, 30);
+        EXPECT_EQ(Ship(b).captain, 0xFFFF);
+    }
+    // Both waiting at the quay of one town: one sailor crosses.
+    TestState().ships.Clear();
+    const uint16_t a = AddShip(0, 20), b = AddShip(0, 4);
+    Ship(b).state = kShipWaiting;
+    Run(kMoveSailors, a, b, 1, 0);
+    EXPECT_EQ(Ship(a).crew, 19);
+    EXPECT_EQ(Ship(b).crew, 5);
+}
+
 TEST_F(CrewCommands, SailorsAndHandWeaponsMoveBetweenShips) {
     uint16_t a = AddShip(0, 20);
     uint16_t b = AddShip(0, 0);

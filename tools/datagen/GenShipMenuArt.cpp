@@ -419,7 +419,7 @@ bool GenerateShipMenuArt(datagen::DataGenContext& ctx) {
            " 0\r\nBtnFile = ./scripts/sidemenu.ini\r\nScrollbarFile = ./scripts/parchment.ini\r\nScrollbarID = 1\r\n"
            "GoodsBtnID = 10\r\nCrewBtnID = 11\r\nDeckBtnID = 12\r\nKonvoiBuildBtnID = 13\r\nKonvoiDissolveBtnID = 14\r\n"
            "AutoTradeBtnID = 15\r\nKonvoiShowBtnID = 16\r\nFireButtonBtnID = 17\r\n"
-           "ChartID = 40\r\nGoodsChartID = 41\r\nAutoTradeChartID = 42\r\nMatrosenEntlassenBtnID = 0\r\n"
+           "ChartID = 40\r\nGoodsChartID = 41\r\nAutoTradeChartID = 42\r\nMatrosenEntlassenBtnID = 30\r\n"
            "KnotenTexID = " + id(kKnotenId) + "\r\nKugelBigTexID = " + id(kKugelBigId) + "\r\nKugelSmallTexID = " +
            id(kKugelSmallId) + "\r\nCrewSmallTexID = " + id(kCrewSmallId) + "\r\nSunkenTexID = " + id(kSunkenId) +
            "\r\nSailingTexID = " + id(kSailingId) + "\r\nAnchorTexID = " + id(kAnchorId) + "\r\nWeaponsTexID = " +
@@ -442,6 +442,8 @@ bool GenerateShipMenuArt(datagen::DataGenContext& ctx) {
            "KonvoiDissolve2DPos = 0 0 0\r\nKonvoiShow2DPos = 0 0 0\r\nAutoTrade2DPos = 0 0 0\r\n"
            "Knoten2DPos = 30 160 0\r\nHeuer2DPos = 16 150 0\r\nMoral2DPos = 16 110 0\r\n"
            "MatrosenEntlassen2DPos = 16 200 0\r\n\r\n";
+    // The crew tab's box of sailors to dismiss.
+    ini += "[TextBox30]\r\nSize = 36 18\r\nBackground = 0xC0F0E0C0\r\nFont = 1\r\nTextColor = 0xFF3C2410\r\n\r\n";
     ctx.AddToFile("scripts/sidemenu.ini", ini);
     return true;
 }
