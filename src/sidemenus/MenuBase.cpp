@@ -99,7 +99,9 @@ void CMenuBase::Toggle(CMenuBase* menu, Opener opener) {
             menu->OnMoved();
         }
     }
-    if (menu && menu == current && current->m_opener == opener) {
+    // The same menu for the same opener rolling up unrolls again from where
+    // it is; one that has closed opens anew below.
+    if (menu && menu == current && current->m_opener == opener && current->m_slideState != kClosed) {
         if (current->m_slideState == kClosing) {
             current->m_slideState = kOpening;
             current->m_slideStart = ReversedStart(GetGameClock(), current->m_slideStart);

@@ -70,7 +70,7 @@ protected:
                       "[AnimButton1]\nFiles = ./scripts/sidemenu.ini\nTexCol = 0\n"
                       "[TEXCOL0]\nCount = 1\nFileMask0 = row*.tga\n"
                       "[SIDEMENU_STATISTIK]\nHeadlFont = 2\n");
-        dir.Write("scripts/buttons.ini", "[Button4]\nSize = 120 20\nPos = 0 0\n");
+        dir.Write("scripts/buttons.ini", "[Button4]\nMotion = -1\nSize = 120 20\nPos = 0 0\n");
         // Two sets with animations of four frames of 100 ms: the market
         // hall's (5) and the church's (3).
         std::string anims = "[Animation]\nAnims = 6\n";

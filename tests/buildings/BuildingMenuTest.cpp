@@ -86,9 +86,7 @@ TEST_F(BuildingMenuTest, ClosingTheWindowRollsTheMenuUpAndEndsPictureScenesAndTu
     StubBuildingParchment window;
     Make(menu, window);
     ASSERT_NO_FATAL_FAILURE(OpenFromTown(menu));
-    window.GetCloseButton().HandleMouseEvent({}, kMouseLeftDown);
-    window.GetCloseButton().HandleMouseEvent({}, kMouseLeftUp);
-    Frame(menu);
+    window.Close();
     EXPECT_FALSE(window.IsShown());
     EXPECT_EQ(menu.GetSlideState(), CMenuBase::kClosing);
     Settle(menu);

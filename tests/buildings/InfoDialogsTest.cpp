@@ -83,9 +83,12 @@ TEST(InfoDialogsTest, PavingAndCareBuildingsRateThePlague) {
     t.hospitalsDone = t.churchesDone = 0;
     h = Dialog::Health(t);
     EXPECT_EQ(h.paving, 50);
-    EXPECT_EQ(h.rating, 3);  // (0 + 1) x (2 + 1) = 3... below 5
-    t.streets = 0;
-    EXPECT_EQ(Dialog::Health(t).rating, 2);
+    EXPECT_EQ(h.rating, 2);  // (0 + 1) x (2 + 1) = 3: below 5
+    t.streets = 10;
+    EXPECT_EQ(Dialog::Health(t).rating, 3);  // 1 x 5
+    t.hospitalsDone = 1;
+    EXPECT_EQ(Dialog::Health(t).rating, 4);  // (2 + 1) x 5 = 15
+    t.hospitalsDone = 0;
     // Nothing to pave, nobody living there: no division, the lowest rating.
     t.streetLimit = 0;
     t.population = 0;
