@@ -16,7 +16,7 @@ constexpr std::array<std::string_view, 6> kBankCaptions = {
 // The rows from the top: the granted loans follow the three loan buttons.
 constexpr std::array<int, 6> kBankRowOrder = {0, 1, 2, 5, 3, 4};
 // The lender counting coins (0) and his clerk writing (1), never together.
-constexpr int kCounting = 0, kWriting = 1;
+constexpr int kBankCounting = 0, kBankWriting = 1;
 constexpr double kBankAmbientOdds = 0.99;
 
 void SetBankVeil() {
@@ -50,13 +50,13 @@ void CBankMenu::OnPageChosen(int button) {
 void CBankMenu::UpdateAmbient() {
     CInteriorPanel* panel = g_InteriorPanel;
     if (!panel) return;
-    if (!panel->IsAnimationRunning(kWriting) && Roll(kBankAmbientOdds)) {
-        panel->StartAnimation(kCounting, false);
-        panel->StopAfterLoop(kCounting);
+    if (!panel->IsAnimationRunning(kBankWriting) && Roll(kBankAmbientOdds)) {
+        panel->StartAnimation(kBankCounting, false);
+        panel->StopAfterLoop(kBankCounting);
     }
-    if (!panel->IsAnimationRunning(kCounting) && Roll(kBankAmbientOdds)) {
-        panel->StartAnimation(kWriting, false);
-        panel->StopAfterLoop(kWriting);
+    if (!panel->IsAnimationRunning(kBankCounting) && Roll(kBankAmbientOdds)) {
+        panel->StartAnimation(kBankWriting, false);
+        panel->StopAfterLoop(kBankWriting);
     }
 }
 

@@ -12,9 +12,9 @@ namespace velmora {
 
 namespace {
 // The reason's box below the title.
-constexpr int kReasonSide = 30;
-constexpr int kReasonTop = 100;
-constexpr uint32_t kReasonInk = 0xFF000000;
+constexpr int kBarnReasonSide = 30;
+constexpr int kBarnReasonTop = 100;
+constexpr uint32_t kBarnReasonInk = 0xFF000000;
 } // namespace
 
 CBarnMenu::CBarnMenu() : CBuildingMenu(1, false, true) {}
@@ -85,7 +85,7 @@ void CBarnMenu::DrawStatus(Point3 menu) {
     const std::string text = ReasonText(m_status, state.names.GetTownName(m_partner));
     if (text.empty()) return;
     CFormattedText box;
-    box.Draw(text, menu.x + kReasonSide, menu.y + kReasonTop, GetWidth() - 2 * kReasonSide, 0, kReasonInk);
+    box.Draw(text, menu.x + kBarnReasonSide, menu.y + kBarnReasonTop, GetWidth() - 2 * kBarnReasonSide, 0, kBarnReasonInk);
 }
 
 } // namespace velmora

@@ -15,7 +15,7 @@ namespace velmora {
 namespace {
 // The bath's scenes: steam (0), the empty tub (1), and the bathers (2 to
 // 4), two of whom turn to each other now and then (3 and 4).
-constexpr int kSteam = 0, kEmptyTub = 1, kBathers = 2, kTalkA = 3, kTalkB = 4;
+constexpr int kBathSteam = 0, kBathEmptyTub = 1, kBathBathers = 2, kBathTalkA = 3, kBathTalkB = 4;
 constexpr double kBathAmbientOdds = 0.995;
 constexpr int kBathRowFont = 0;
 
@@ -76,24 +76,24 @@ void CBathMenu::PlaceButtons() {
 void CBathMenu::StartOpeningAnimations() {
     CInteriorPanel* panel = g_InteriorPanel;
     if (!panel) return;
-    panel->StartAnimation(kSteam, false);
+    panel->StartAnimation(kBathSteam, false);
     if (CountShown() == 1) {
-        panel->StartAnimation(kEmptyTub, false);
+        panel->StartAnimation(kBathEmptyTub, false);
     } else {
-        panel->StartAnimation(kBathers, false);
-        panel->StartAnimation(kTalkB, false);
+        panel->StartAnimation(kBathBathers, false);
+        panel->StartAnimation(kBathTalkB, false);
     }
 }
 
 void CBathMenu::UpdateAmbient() {
     if (CountShown() <= 1 || !g_InteriorPanel || !Roll(kBathAmbientOdds)) return;
-    g_InteriorPanel->ChainAnimation(kTalkA, kTalkB);
-    g_InteriorPanel->ChainAnimation(kTalkB, kTalkA);
+    g_InteriorPanel->ChainAnimation(kBathTalkA, kBathTalkB);
+    g_InteriorPanel->ChainAnimation(kBathTalkB, kBathTalkA);
 }
 
 void CBathMenu::CleanUpClosed() {
     if (g_InteriorPanel)
-        for (int a = kEmptyTub; a <= kTalkB; ++a) g_InteriorPanel->StopAnimation(a);
+        for (int a = kBathEmptyTub; a <= kBathTalkB; ++a) g_InteriorPanel->StopAnimation(a);
     m_renewal[BathSlot(m_town)] = State().world.tick + kStayTicks;
 }
 

@@ -23,8 +23,8 @@ namespace velmora {
 
 namespace {
 
-constexpr int kCentred = 3;
-constexpr uint32_t kInk = 0xFF000000;
+constexpr int kInfoTitleCentred = 3;
+constexpr uint32_t kInfoInk = 0xFF000000;
 
 constexpr std::array<std::string_view, 15> kDonorAdjectives = {
     "inexperto"_cp, "emprendedor"_cp, "competente"_cp, "experimentado"_cp, "distinguido"_cp,
@@ -36,21 +36,21 @@ constexpr std::array<std::string_view, 8> kDonorTitlesLower = {"mercader",  "mae
                                                                "consejero", "tamberio",         "alcalde", "gobernador"};
 // The ratings' words, from the lowest (2) to the best (5).
 constexpr std::array<std::string_view, 4> kRatingWords = {"deficientes", "escasas", "suficientes", "óptimas"_cp};
-constexpr int kLowestRating = 2;
+constexpr int kInfoLowestRating = 2;
 
 // A well serves this many people; a hospital or a church ten times as many.
-constexpr int32_t kPeoplePerWell = 2000;
-constexpr int32_t kPeoplePerCareBuilding = 20000;
-constexpr int kBestShare = 4;
+constexpr int32_t kInfoPeoplePerWell = 2000;
+constexpr int32_t kInfoPeoplePerCare = 20000;
+constexpr int kInfoBestShare = 4;
 
-std::string Printf(const char* format, auto... values) {
+std::string InfoPrintf(const char* format, auto... values) {
     char text[512];
     std::snprintf(text, sizeof text, format, values...);
     return text;
 }
 
-std::string RatingWord(int rating) {
-    return std::string(kRatingWords[static_cast<size_t>(std::clamp(rating, kLowestRating, 5) - kLowestRating)]);
+std::string InfoRatingWord(int rating) {
+    return std::string(kRatingWords[static_cast<size_t>(std::clamp(rating, kInfoLowestRating, 5) - kInfoLowestRating)]);
 }
 
 } // namespace
@@ -69,7 +69,7 @@ std::string CBuildingInfoDialog::DonorText(const CGameState& state, const CMerch
     const size_t rank = std::min<size_t>(donor.GetRankValue(), kDonorAdjectives.size() - 1);
     const size_t title = std::min<size_t>(donor.GetHomeTownLevel(), kDonorTitles.size() - 1);
     const std::string_view titleWord = (male && !lowerCaseTitle) ? kDonorTitles[title] : kDonorTitlesLower[title];
-    return Printf(format, male ? maleArticle : femaleArticle, std::string(kDonorAdjectives[rank]).c_str(),
+    return InfoPrintf(format, male ? maleArticle : femaleArticle, std::string(kDonorAdjectives[rank]).c_str(),
                   std::string(titleWord).c_str(), std::string(donor.GetFirstName(state.names)).c_str(),
                   std::string(donor.GetFamilyName(state.names)).c_str());
 }
@@ -77,17 +77,17 @@ std::string CBuildingInfoDialog::DonorText(const CGameState& state, const CMerch
 std::string CBuildingInfoDialog::WaterRating(int wells, int32_t population) {
     // A town without people has nobody to serve: the lowest word, and no
     // division by its population.
-    if (population <= 0) return RatingWord(kLowestRating);
-    const int64_t rating = (int64_t{std::max(wells, 0)} * kPeoplePerWell + population / 2) / population;
-    return RatingWord(rating <= 1 ? 2 : rating == 2 ? 3 : rating == 3 ? 4 : 5);
+    if (population <= 0) return InfoRatingWord(kInfoLowestRating);
+    const int64_t rating = (int64_t{std::max(wells, 0)} * kInfoPeoplePerWell + population / 2) / population;
+    return InfoRatingWord(rating <= 1 ? 2 : rating == 2 ? 3 : rating == 3 ? 4 : 5);
 }
 
 std::string CBuildingInfoDialog::WellSentence(int wells, int32_t population) {
     const std::string word = WaterRating(wells, population);
     if (wells == 1)
-        return Printf("\\f1_\nHay un pozo en esta ciudad.\nLas previsiones de las reservas de agua en la ciudad son %s.",
+        return InfoPrintf("\\f1_\nHay un pozo en esta ciudad.\nLas previsiones de las reservas de agua en la ciudad son %s.",
                       word.c_str());
-    return Printf("\\f1_\nHay %i pozos en esta ciudad.\nLas previsiones de las reservas de agua en la ciudad son %s.",
+    return InfoPrintf("\\f1_\nHay %i pozos en esta ciudad.\nLas previsiones de las reservas de agua en la ciudad son %s.",
                   wells, word.c_str());
 }
 
@@ -101,28 +101,28 @@ HealthFigures CBuildingInfoDialog::Health(const CTown& town) {
     const int paved = town.streets, toPave = town.streetLimit;
     h.paving = paved >= toPave ? 100 : toPave > 0 ? paved * 100 / toPave : 0;
     if (town.population <= 0) {
-        h.rating = kLowestRating;
+        h.rating = kInfoLowestRating;
         return h;
     }
     const int64_t a = std::min<int64_t>(
-        (int64_t{town.hospitalsDone} + town.churchesDone) * kPeoplePerCareBuilding / town.population, kBestShare);
-    const int64_t b = toPave > 0 ? std::min<int64_t>(int64_t{paved} * kBestShare / toPave, kBestShare) : 0;
+        (int64_t{town.hospitalsDone} + town.churchesDone) * kInfoPeoplePerCare / town.population, kInfoBestShare);
+    const int64_t b = toPave > 0 ? std::min<int64_t>(int64_t{paved} * kInfoBestShare / toPave, kInfoBestShare) : 0;
     const int64_t score = (a + 1) * (b + 1);
     h.rating = score < 5 ? 2 : score < 12 ? 3 : score < 19 ? 4 : 5;
     return h;
 }
 
 std::string CBuildingInfoDialog::HealthSentence(const HealthFigures& f) {
-    const std::string word = RatingWord(f.rating);
+    const std::string word = InfoRatingWord(f.rating);
     const std::string ending(
         " el %i%% de las calles y caminos está pavimentado.\n Las medidas de prevención contra la peste se consideran %s."_cp);
     const int h = f.hospitals, c = f.churches;
     std::string head;
-    if (c == 0) head = h == 1 ? "un hospital y" : Printf("%i hospitales y", h);
-    else if (c == 1) head = h == 0 ? "una iglesia y" : h == 1 ? "un hospital y una iglesia, y" : Printf("%i hospitales y una iglesia, y", h);
-    else head = h == 0 ? Printf("%i iglesias y", c) : h == 1 ? Printf("un hospital y %i iglesias, y", c)
-                                                              : Printf("%i hospitales y %i iglesias, y", h, c);
-    return "\\f1_\nLa ciudad cuenta con " + head + Printf(ending.c_str(), f.paving, word.c_str());
+    if (c == 0) head = h == 1 ? "un hospital y" : InfoPrintf("%i hospitales y", h);
+    else if (c == 1) head = h == 0 ? "una iglesia y" : h == 1 ? "un hospital y una iglesia, y" : InfoPrintf("%i hospitales y una iglesia, y", h);
+    else head = h == 0 ? InfoPrintf("%i iglesias y", c) : h == 1 ? InfoPrintf("un hospital y %i iglesias, y", c)
+                                                              : InfoPrintf("%i hospitales y %i iglesias, y", h, c);
+    return "\\f1_\nLa ciudad cuenta con " + head + InfoPrintf(ending.c_str(), f.paving, word.c_str());
 }
 
 int CBuildingInfoDialog::FindDonor(const CTown& town, BuildingTile tile, uint8_t kind, bool bothLists) {
@@ -217,11 +217,11 @@ void CBuildingInfoDialog::Draw(RenderTarget frame, Point3 origin) {
     IParchmentPainter& painter = ParchmentPainter();
     const std::string title = GetTitle();
     const int centre = p.x + GetWidth() / 2;
-    painter.Text(kCaptionFont, kCentred, centre + 1, p.y + kTitleTop + 1, title, kCaptionHighlight);
-    painter.Text(kCaptionFont, kCentred, centre, p.y + kTitleTop, title, kCaptionText);
+    painter.Text(kCaptionFont, kInfoTitleCentred, centre + 1, p.y + kTitleTop + 1, title, kCaptionHighlight);
+    painter.Text(kCaptionFont, kInfoTitleCentred, centre, p.y + kTitleTop, title, kCaptionText);
     const int width = GetWidth() - 2 * kTextLeft;
-    const int end = m_text.Draw(DonorSentence(state), p.x + kTextLeft, p.y + kTextTop, width, 0, kInk);
-    m_text.Draw(SecondSentence(state), p.x + kTextLeft, end + kSentenceGap, width, 0, kInk);
+    const int end = m_text.Draw(DonorSentence(state), p.x + kTextLeft, p.y + kTextTop, width, 0, kInfoInk);
+    m_text.Draw(SecondSentence(state), p.x + kTextLeft, end + kSentenceGap, width, 0, kInfoInk);
     if (previous) rdx_SetRenderDest(previous);
 }
 

@@ -24,7 +24,7 @@
 namespace velmora {
 
 namespace {
-constexpr int kCentred = 3;
+constexpr int kMenuTitleCentred = 3;
 } // namespace
 
 CBuildingMenu::CBuildingMenu(int buttons, bool readsHeadingFont, bool loadsOwnButton)
@@ -243,8 +243,8 @@ void CBuildingMenu::Draw(RenderTarget frame, Point3 origin) {
     const uint32_t colour = rdx_GetConstantColor();
     const std::string title = GetTitle();
     IParchmentPainter& painter = ParchmentPainter();
-    painter.Text(kTitleFont, kCentred, p.x + GetWidth() / 2 + 1, p.y + kTitleTop + 1, title, kCaptionHighlight);
-    painter.Text(kTitleFont, kCentred, p.x + GetWidth() / 2, p.y + kTitleTop, title, kCaptionText);
+    painter.Text(kTitleFont, kMenuTitleCentred, p.x + GetWidth() / 2 + 1, p.y + kTitleTop + 1, title, kCaptionHighlight);
+    painter.Text(kTitleFont, kMenuTitleCentred, p.x + GetWidth() / 2, p.y + kTitleTop, title, kCaptionText);
     DrawStatus(p);
     rdx_SetConstantColor(colour);
     if (previous) rdx_SetRenderDest(previous);

@@ -17,8 +17,8 @@ namespace {
 constexpr std::array<std::string_view, 4> kChurchCaptions = {"Rezar"_cp, "Donar alimentos"_cp, "Donar oro"_cp,
                                                              "Ampliación"_cp};
 // One scene of the decoration for each stage the donations reached.
-constexpr int kDecorationScenes = 5;
-constexpr int kCentrePan = 64;
+constexpr int kChurchDecorationScenes = 5;
+constexpr int kPrayerPan = 64;
 } // namespace
 
 CChurchMenu::CChurchMenu() : CBuildingMenu(4, true, true) {}
@@ -52,7 +52,7 @@ void CChurchMenu::StartOpeningAnimations() {
     const CTown* town = state.world.GetTown(static_cast<uint32_t>(m_town));
     const int level = town ? town->project.GetDonationLevel(state.settings.difficulty) : 0;
     if (!g_InteriorPanel) return;
-    for (int k = 0; k < kDecorationScenes; ++k)
+    for (int k = 0; k < kChurchDecorationScenes; ++k)
         if (level > k) g_InteriorPanel->StartAnimation(k, false);
 }
 
@@ -75,7 +75,7 @@ void CChurchMenu::OnPageChosen(int button) {
     }
     if (g_SoundManager && g_SoundManager->CountPlayingSamples() == 0) {
         ReleasePrayer(false);
-        m_prayer = g_SoundManager->PlaySample(kPrayerSample, false, true, -1, kCentrePan, false, true);
+        m_prayer = g_SoundManager->PlaySample(kPrayerSample, false, true, -1, kPrayerPan, false, true);
     }
     ReturnToFirstPage();
     for (int i = 0; i < m_count; ++i) m_buttons[static_cast<size_t>(i)].SetChecked(false);

@@ -13,8 +13,8 @@ namespace {
 constexpr std::array<std::string_view, 3> kMarketHallCaptions = {"Mercancías"_cp, "Producción"_cp, "Consumo"_cp};
 // The hall's small scenes: a trader weighing (0), and two stalls whose
 // customers come and go in turn (2 and 3); the crowd (1) from the start.
-constexpr int kWeigher = 0, kCrowd = 1, kLeftStall = 2, kRightStall = 3;
-constexpr double kAmbientOdds = 0.99;
+constexpr int kHallWeigher = 0, kHallCrowd = 1, kHallLeftStall = 2, kHallRightStall = 3;
+constexpr double kHallAmbientOdds = 0.99;
 } // namespace
 
 CMarketHallMenu::CMarketHallMenu() : CBuildingMenu(3, true, true) {}
@@ -31,23 +31,23 @@ bool CMarketHallMenu::PrepareOpen() {
 }
 
 void CMarketHallMenu::StartOpeningAnimations() {
-    if (g_InteriorPanel) g_InteriorPanel->StartAnimation(kCrowd, false);
+    if (g_InteriorPanel) g_InteriorPanel->StartAnimation(kHallCrowd, false);
 }
 
 void CMarketHallMenu::UpdateAmbient() {
     CInteriorPanel* panel = g_InteriorPanel;
     if (!panel) return;
-    if (Roll(kAmbientOdds)) {
-        panel->StartAnimation(kWeigher, false);
-        panel->StopAfterLoop(kWeigher);
+    if (Roll(kHallAmbientOdds)) {
+        panel->StartAnimation(kHallWeigher, false);
+        panel->StopAfterLoop(kHallWeigher);
     }
-    if (!panel->IsAnimationRunning(kLeftStall) && Roll(kAmbientOdds)) {
-        panel->StartAnimation(kRightStall, false);
-        panel->StopAfterLoop(kRightStall);
+    if (!panel->IsAnimationRunning(kHallLeftStall) && Roll(kHallAmbientOdds)) {
+        panel->StartAnimation(kHallRightStall, false);
+        panel->StopAfterLoop(kHallRightStall);
     }
-    if (!panel->IsAnimationRunning(kRightStall) && Roll(kAmbientOdds)) {
-        panel->StartAnimation(kLeftStall, false);
-        panel->StopAfterLoop(kLeftStall);
+    if (!panel->IsAnimationRunning(kHallRightStall) && Roll(kHallAmbientOdds)) {
+        panel->StartAnimation(kHallLeftStall, false);
+        panel->StopAfterLoop(kHallLeftStall);
     }
 }
 

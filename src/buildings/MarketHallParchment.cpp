@@ -15,6 +15,7 @@
 #include "world/Kontor.h"
 #include "world/PriceModel.h"
 #include "world/Town.h"
+#include "world/GoodMakers.h"
 #include "world/TownUnit.h"
 #include "world/World.h"
 
@@ -25,24 +26,24 @@ namespace velmora {
 
 namespace {
 
-constexpr int kAlignRight = 2;
-constexpr int kHeadingFont = 0;
-constexpr int kRowFont = 1;
-constexpr uint32_t kInk = 0xFF000000;
-constexpr int kNoteLineHeight = 20;
+constexpr int kHallAlignRight = 2;
+constexpr int kHallHeadingFont = 0;
+constexpr int kHallRowFont = 1;
+constexpr uint32_t kHallInk = 0xFF000000;
+constexpr int kHallNoteLineHeight = 20;
 
 // Where each page puts its headings and its figures (x from the left edge).
-struct Column {
+struct HallColumn {
     std::string_view heading;
     int headingX;
     int valueX;
 };
-struct PageLayout {
-    std::array<Column, 5> columns;
+struct HallPageLayout {
+    std::array<HallColumn, 5> columns;
     int count;
 };
-const std::array<PageLayout, CMarketHallParchment::kPages>& Layouts() {
-    static const std::array<PageLayout, CMarketHallParchment::kPages> layouts = {{
+const std::array<HallPageLayout, CMarketHallParchment::kPages>& HallLayouts() {
+    static const std::array<HallPageLayout, CMarketHallParchment::kPages> layouts = {{
         {{{{"Mercancías"_cp, 100, 0}, {"Reservas"_cp, 180, 160}, {"Compra"_cp, 260, 240}, {"Venta"_cp, 340, 320}}},
          4},
         {{{{"Mercancías"_cp, 100, 0}, {"Reservas"_cp, 180, 160}, {"Ciudad"_cp, 260, 240}, {"Mercader"_cp, 340, 320}}},
@@ -59,16 +60,16 @@ const std::array<PageLayout, CMarketHallParchment::kPages>& Layouts() {
 
 // A week of a daily figure in units, rounded as the hall shows it; the
 // figure times seven is taken in 64 bits, so no town's flow overflows it.
-int32_t WeekInUnits(int64_t daily, int32_t unit) {
+int32_t HallWeekInUnits(int64_t daily, int32_t unit) {
     const float v = static_cast<float>(daily * CMarketHallParchment::kDaysInWeek) / static_cast<float>(unit) + 0.5f;
     return static_cast<int32_t>(std::clamp(v, -2.0e9f, 2.0e9f));
 }
 
-int32_t RoundedUnits(int32_t amount, int32_t unit) {
+int32_t HallRoundedUnits(int32_t amount, int32_t unit) {
     return static_cast<int32_t>(static_cast<float>(amount) / static_cast<float>(unit) + 0.5f);
 }
 
-void DrawSymbol(int id, int x, int y) {
+void DrawHallSymbol(int id, int x, int y) {
     const CPackedTexture* t = g_ResourceTable.FindByID(id);
     FrameRect r;
     if (t && t->GetFrame(0, nullptr, r))
@@ -131,15 +132,15 @@ CMarketHallParchment::Figures CMarketHallParchment::Compute(const CGameState& st
             break;
         }
         case 1:
-            f.a[r] = RoundedUnits(stock, unit);
-            f.b[r] = WeekInUnits(town->producedToday[r], unit);
-            f.c[r] = WeekInUnits(offices[r], unit);
+            f.a[r] = HallRoundedUnits(stock, unit);
+            f.b[r] = HallWeekInUnits(town->producedToday[r], unit);
+            f.c[r] = HallWeekInUnits(offices[r], unit);
             f.townMakes[r] = TownMakesGood(*town, g);
             break;
         default:
-            f.a[r] = RoundedUnits(stock, unit);
-            f.b[r] = WeekInUnits(town->demandToday[r], unit);
-            f.c[r] = WeekInUnits(town->consumedToday[r], unit);
+            f.a[r] = HallRoundedUnits(stock, unit);
+            f.b[r] = HallWeekInUnits(town->demandToday[r], unit);
+            f.c[r] = HallWeekInUnits(town->consumedToday[r], unit);
             // A factory's small use still shows.
             if (town->consumedToday[r] != 0) f.c[r] = std::max(f.c[r], 1);
             break;
@@ -183,7 +184,7 @@ void CMarketHallParchment::Draw(RenderTarget frame, Point3 origin) {
     const int previous = frame ? rdx_SetRenderDest(frame) : 0;
     const uint32_t colour = rdx_GetConstantColor();
     for (int g = 0; g < kRows; ++g)
-        painter.Text(kRowFont, kAlignRight, x + kNameRight, y + kRowsTop + g * kRowStep, GoodName(g), kInk);
+        painter.Text(kHallRowFont, kHallAlignRight, x + kNameRight, y + kRowsTop + g * kRowStep, GoodName(g), kHallInk);
     DrawPage(x, y);
     rdx_SetConstantColor(colour);
     if (previous) rdx_SetRenderDest(previous);
@@ -194,10 +195,10 @@ void CMarketHallParchment::DrawPage(int x, int y) const {
     // The caption, centred at the top over the heading picture.
     DrawCaptionWithShadow(Caption(m_page), *this);
 
-    const PageLayout& layout = Layouts()[static_cast<size_t>(m_page)];
+    const HallPageLayout& layout = HallLayouts()[static_cast<size_t>(m_page)];
     for (int c = 0; c < layout.count; ++c) {
-        const Column& col = layout.columns[static_cast<size_t>(c)];
-        painter.Text(kHeadingFont, kAlignRight, x + col.headingX, y + kHeadingTop, col.heading, kInk);
+        const HallColumn& col = layout.columns[static_cast<size_t>(c)];
+        painter.Text(kHallHeadingFont, kHallAlignRight, x + col.headingX, y + kHeadingTop, col.heading, kHallInk);
     }
     char text[16];
     auto value = [&](int32_t v, int column, int row, int symbol, bool always) {
@@ -205,8 +206,8 @@ void CMarketHallParchment::DrawPage(int x, int y) const {
         const int right = x + layout.columns[static_cast<size_t>(column)].valueX;
         const int top = y + kRowsTop + row * kRowStep;
         std::snprintf(text, sizeof text, "%d", static_cast<int>(v));
-        painter.Text(kRowFont, kAlignRight, right, top, text, kInk);
-        DrawSymbol(symbol, right + kSymbolGap, top);
+        painter.Text(kHallRowFont, kHallAlignRight, right, top, text, kHallInk);
+        DrawHallSymbol(symbol, right + kSymbolGap, top);
     };
     for (int g = 0; g < kRows; ++g) {
         const size_t r = static_cast<size_t>(g);
@@ -227,7 +228,7 @@ void CMarketHallParchment::DrawPage(int x, int y) const {
     if (m_page == 2) {
         CFormattedText note;
         note.Draw("\\c\\f0_Sólo se tienen en cuenta las fábricas de la ciudad."_cp, x + kNoteLeft,
-                  y + kRowsTop + kRows * kRowStep + kNoteGap, GetWidth() - 2 * kNoteLeft, kNoteLineHeight, kInk);
+                  y + kRowsTop + kRows * kRowStep + kNoteGap, GetWidth() - 2 * kNoteLeft, kHallNoteLineHeight, kHallInk);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/Town.h"
+#include "world/GoodMakers.h"
 #include "world/TownUnit.h"
 #include "world/World.h"
 

@@ -17,14 +17,14 @@ namespace velmora {
 namespace {
 
 // The paper of the cover and the carved frame round the picture.
-constexpr uint32_t kCoverPaper = 0x00E6CFA0;
-constexpr uint32_t kFrameDark = 0xFF3A2412;
-constexpr uint32_t kFrameLight = 0xFF8A5A30;
+constexpr uint32_t kInteriorCoverPaper = 0x00E6CFA0;
+constexpr uint32_t kInteriorFrameDark = 0xFF3A2412;
+constexpr uint32_t kInteriorFrameLight = 0xFF8A5A30;
 // The animations step and show from this detail level on.
-constexpr int kAnimationDetail = 2;
-constexpr int kFullDetail = 3;
+constexpr int kInteriorAnimationDetail = 2;
+constexpr int kInteriorFullDetail = 3;
 
-bool DrawTextureFrame(int id, int frame, int x, int y) {
+bool DrawInteriorFrame(int id, int frame, int x, int y) {
     const CPackedTexture* t = g_ResourceTable.FindByID(id);
     FrameRect r;
     if (!t || !t->GetFrame(frame, nullptr, r)) return false;
@@ -32,7 +32,7 @@ bool DrawTextureFrame(int id, int frame, int x, int y) {
     return true;
 }
 
-void Fill(int x, int y, int w, int h, uint32_t colour) {
+void FillInterior(int x, int y, int w, int h, uint32_t colour) {
     if (w <= 0 || h <= 0) return;
     rdx_SetConstantColor(colour);
     rdx_FillSolidRect(x, y, w, h);
@@ -242,7 +242,7 @@ void CInteriorPanel::Update() {
     CDrawable::Update();
     if (m_set < 0 || m_set >= GetSetCount()) return;
     const int details = m_details;
-    if (!(details >= kFullDetail || (details == kAnimationDetail && m_coverOffset == 0 && m_uncovered == 1))) return;
+    if (!(details >= kInteriorFullDetail || (details == kInteriorAnimationDetail && m_coverOffset == 0 && m_uncovered == 1))) return;
     const uint32_t now = GetGameClock();
     for (Animation& a : m_sets[static_cast<size_t>(m_set)].animations)
         if (a.running) Step(a, now);
@@ -258,27 +258,27 @@ void CInteriorPanel::Draw(RenderTarget frame, Point3 origin) {
     const int blend = rdx_SetBlendMode(kRdxBlendNormal);
     const int px = x + kInset, py = y + kInset;
     const bool hasSet = m_set >= 0 && m_set < GetSetCount();
-    if (m_showPicture && hasSet) DrawTextureFrame(m_sets[static_cast<size_t>(m_set)].background, 0, px, py);
-    if (hasSet && m_details >= kAnimationDetail)
+    if (m_showPicture && hasSet) DrawInteriorFrame(m_sets[static_cast<size_t>(m_set)].background, 0, px, py);
+    if (hasSet && m_details >= kInteriorAnimationDetail)
         for (const Animation& a : m_sets[static_cast<size_t>(m_set)].animations)
-            if (a.running) DrawTextureFrame(a.texture, std::max(a.frame, 0), px + a.x, py + a.y);
+            if (a.running) DrawInteriorFrame(a.texture, std::max(a.frame, 0), px + a.x, py + a.y);
     if (m_uncovered == 0) {
         const int s = std::min<int>(m_coverOffset, kPictureHeight);
         // The soft edge: the rows above the cover line fade in.
         for (int k = 0; k < kCoverFade && s > 0; ++k) {
             const int row = s + k - kCoverFade;
             if (row < 0) continue;
-            Fill(px, py + row, kPictureWidth, 1, (static_cast<uint32_t>(k * kCoverAlpha / kCoverFade) << 24) | kCoverPaper);
+            FillInterior(px, py + row, kPictureWidth, 1, (static_cast<uint32_t>(k * kCoverAlpha / kCoverFade) << 24) | kInteriorCoverPaper);
         }
-        Fill(px, py + s, kPictureWidth, kPictureHeight - s, (kCoverAlpha << 24) | kCoverPaper);
+        FillInterior(px, py + s, kPictureWidth, kPictureHeight - s, (kCoverAlpha << 24) | kInteriorCoverPaper);
     }
     // The carved frame.
-    Fill(x, y, w, kInset, kFrameDark);
-    Fill(x, y + h - (h - kInset - kPictureHeight), w, h - kInset - kPictureHeight, kFrameDark);
-    Fill(x, y, kInset, h, kFrameDark);
-    Fill(x + kInset + kPictureWidth, y, w - kInset - kPictureWidth, h, kFrameDark);
-    Fill(x + 3, y + 3, w - 6, 2, kFrameLight);
-    Fill(x + 3, y + 3, 2, h - 6, kFrameLight);
+    FillInterior(x, y, w, kInset, kInteriorFrameDark);
+    FillInterior(x, y + h - (h - kInset - kPictureHeight), w, h - kInset - kPictureHeight, kInteriorFrameDark);
+    FillInterior(x, y, kInset, h, kInteriorFrameDark);
+    FillInterior(x + kInset + kPictureWidth, y, w - kInset - kPictureWidth, h, kInteriorFrameDark);
+    FillInterior(x + 3, y + 3, w - 6, 2, kInteriorFrameLight);
+    FillInterior(x + 3, y + 3, 2, h - 6, kInteriorFrameLight);
     rdx_SetBlendMode(blend);
     rdx_SetConstantColor(colour);
     if (previous) rdx_SetRenderDest(previous);

@@ -7,7 +7,6 @@
 
 #include "common/Archive.h"
 #include "common/ByteStream.h"
-#include "common/Goods.h"
 
 #include <array>
 #include <cstdint>
@@ -31,14 +30,6 @@ inline constexpr uint8_t kNoWeaponItem = 255;
 // streets; the weapon smith's item is chosen each day).
 inline constexpr std::array<int8_t, kTownUnitCount> kTypeGood = {-1, -1, -1, 20, 9, 2,  3,  12, 5,  0, 1,
                                                                   11, 8,  4,  16, 14, 7, 18, 19, 15, 17};
-
-// The business type that makes each trade good, as the windows name a
-// town's makers (leather comes with the cattle farms' meat; types 0 to 3
-// make no trade good); oil comes from the town's fishing grounds.
-inline constexpr uint8_t kOilMaker = 255;
-inline constexpr uint8_t kFirstTradeType = 4;
-inline constexpr std::array<uint8_t, kTradeGoodsCount> kGoodMakerType = {9,  10, 5,  6,  13, 8,  0,  16, 12, 4,
-                                                                        kOilMaker, 11, 7, 10, 15, 19, 14, 20, 17, 18};
 
 class CTownUnit {
 public:

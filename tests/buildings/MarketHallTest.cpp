@@ -10,6 +10,7 @@
 #include "world/Kontor.h"
 #include "world/PriceModel.h"
 #include "world/Town.h"
+#include "world/GoodMakers.h"
 #include "world/TownUnit.h"
 #include "world/World.h"
 
