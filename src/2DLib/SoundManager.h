@@ -107,6 +107,8 @@ public:
     uint8_t GetBuildingMusicLevel() const { return m_buildingMusicLevel; }
     bool IsBuildingMusicActive() const { return m_buildingMusic; }
     bool IsInterrupted() const { return m_interrupted; }
+    // Whether the outside sounds are muffled for a building's inside.
+    bool IsLowPassFilterOn() const { return m_lowPass; }
 
     // The game clock that times the fades, and the millisecond timer and sleep
     // of the fader thread (tests install fakes).

@@ -5,6 +5,18 @@
 #include "app/VelmoraApp.h"
 #include "buildings/ShipyardMenu.h"
 #include "buildings/ShipyardParchment.h"
+#include "buildings/BankMenu.h"
+#include "buildings/BarnMenu.h"
+#include "buildings/BathMenu.h"
+#include "buildings/ChurchInfoDialog.h"
+#include "buildings/ChurchMenu.h"
+#include "buildings/HospitalDialog.h"
+#include "buildings/MarketHallMenu.h"
+#include "buildings/MarketHallParchment.h"
+#include "buildings/MintDialog.h"
+#include "buildings/SmithyMenu.h"
+#include "buildings/UniversityDialog.h"
+#include "buildings/WellDialog.h"
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/NavMap.h"
 #include "parchments/CreateKonvoiParchment.h"
@@ -18,6 +30,7 @@
 #include "sidemenus/SideMenuInfos.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
+#include "townview/InteriorPanel.h"
 #include "townview/LightningView.h"
 #include "world/World.h"
 
@@ -255,8 +268,90 @@ void CreateMessagesMenu() {
     if (CGameScreen* screen = GetGameScreen()) screen->AddChild(&infos);
 }
 
+// ---- The building menus, their windows and the donated buildings' dialogs ----
+
+// A building menu lies where the side menus unroll, as large as the ship
+// menu, a child of the game screen.
+template <class T> void MakeBuildingMenu(T*& slot) {
+    T& menu = MakeGameWindow(slot);
+    menu.Load(CMenuBase::kScript, 0);
+    if (g_SideMenuShip) menu.SetSize(g_SideMenuShip->GetWidth(), g_SideMenuShip->GetHeight(), 0);
+    menu.SetPos3(CMenuBase::GetOrigin());
+    menu.SetVisible(false);
+    if (CGameScreen* screen = GetGameScreen()) screen->AddChild(&menu);
+}
+
+void CreateBuildingMenus() {
+    MakeBuildingMenu(g_MarketHallMenu);
+    MakeBuildingMenu(g_BankMenu);
+    MakeBuildingMenu(g_BathMenu);
+    MakeBuildingMenu(g_ChurchMenu);
+    MakeBuildingMenu(g_SmithyMenu);
+    MakeBuildingMenu(g_BarnMenu);
+}
+
+// The town view opens the windows made here through these openers.
+void OpenBuildingWindowsFromTownView() {
+    if (!g_LightningView) return;
+    using Window = CLightningView::ClickWindow;
+    using Click = CLightningView::BuildingClick;
+    CLightningView& view = *g_LightningView;
+    view.SetWindowOpener(Window::MarketHall, [](const Click&) {
+        if (!g_MarketHallMenu) return;
+        g_MarketHallMenu->PrepareOpen();
+        g_MarketHallMenu->ToggleSelf(nullptr);
+    });
+    view.SetWindowOpener(Window::Well, [](const Click& c) {
+        if (g_WellDialog) g_WellDialog->OpenFor(c.donor);
+    });
+    view.SetWindowOpener(Window::Hospital, [](const Click& c) {
+        if (g_HospitalDialog) g_HospitalDialog->OpenFor(BuildingTile{c.row, c.col});
+    });
+    view.SetWindowOpener(Window::Mint, [](const Click& c) {
+        if (g_MintDialog) g_MintDialog->OpenFor(BuildingTile{c.row, c.col});
+    });
+    view.SetWindowOpener(Window::University, [](const Click& c) {
+        if (g_UniversityDialog) g_UniversityDialog->OpenFor(BuildingTile{c.row, c.col});
+    });
+    view.SetWindowOpener(Window::ChurchInfo, [](const Click& c) {
+        if (g_ChurchInfoDialog) g_ChurchInfoDialog->OpenFor(BuildingTile{c.row, c.col});
+    });
+}
+
+void CreateBuildingWindows() {
+    // The inside of the buildings hangs over the town view, hidden until a
+    // menu shows it.
+    CInteriorPanel& panel = MakeGameWindow(g_InteriorPanel);
+    panel.Load(CInteriorPanel::kScript, 0);
+    panel.SetSize(CInteriorPanel::kWidth, CInteriorPanel::kHeight, 0);
+    panel.SetDetailLevel(std::clamp(g_GameOptions.details, 0, 3));
+    if (CGameScreen* screen = GetGameScreen()) screen->AddChild(&panel);
+    panel.SetVisible(false);
+    CMarketHallParchment& hall = MakeGameWindow(g_MarketHallParchment);
+    hall.Load(kBuildingParchmentScript, 0);
+    if (g_MarketHallMenu) g_MarketHallMenu->SetParchment(&hall);
+    hall.SetMenu(g_MarketHallMenu);
+    MakeGameWindow(g_WellDialog);
+    MakeGameWindow(g_ChurchInfoDialog);
+    MakeGameWindow(g_HospitalDialog);
+    MakeGameWindow(g_MintDialog);
+    MakeGameWindow(g_UniversityDialog);
+    OpenBuildingWindowsFromTownView();
+}
+
+void ReleaseBuildingWindows() {
+    for (CBuildingMenu* menu : std::initializer_list<CBuildingMenu*>{g_MarketHallMenu, g_BankMenu, g_BathMenu,
+                                                                     g_ChurchMenu, g_SmithyMenu, g_BarnMenu})
+        if (menu) menu->ReleaseControls();
+    if (g_MarketHallParchment) g_MarketHallParchment->ReleaseControls();
+    for (CBuildingInfoDialog* dialog : std::initializer_list<CBuildingInfoDialog*>{
+             g_WellDialog, g_ChurchInfoDialog, g_HospitalDialog, g_MintDialog, g_UniversityDialog})
+        if (dialog) dialog->ReleaseControls();
+    if (g_InteriorPanel) g_InteriorPanel->Close();
+}
+
 void CreateOtherSideMenus() {
-    // TODO: makes the build and statistics menus and the building menus from "./scripts/sidemenu.ini".
+    // TODO: makes the build and statistics menus and the other building menus from "./scripts/sidemenu.ini".
     CreateMessagesMenu();
     // The shipyard's menu is as large as the ship menu, in the same place.
     CShipyardMenu& yard = MakeGameWindow(g_ShipyardMenu);
@@ -264,6 +359,7 @@ void CreateOtherSideMenus() {
                  g_SideMenuShip ? g_SideMenuShip->GetHeight() : 0);
     if (CGameScreen* screen = GetGameScreen()) screen->AddChild(&yard);
     yard.SetVisible(false);
+    CreateBuildingMenus();
 }
 
 // The ship menu's two dialogs: the convoy choice, which hands the player's
@@ -310,6 +406,7 @@ void CreatePanelsAndBuildingWindows() {
     shipyard.Init(kBuildingParchmentScript, 0);
     shipyard.SetSize(CShipyardParchment::kWidth, CShipyardParchment::kHeight, 0);
     shipyard.SetVisible(false);
+    CreateBuildingWindows();
     CDialogBG::LoadBackground(CParchmentBase::kScript, 0);
 }
 
@@ -325,6 +422,7 @@ void ResetGameWindows() {
     if (g_TownInfoDialog) g_TownInfoDialog->ReleaseControls();
     if (g_ShipyardParchment) g_ShipyardParchment->ReleaseControls();
     if (g_ShipyardMenu) g_ShipyardMenu->ReleaseControls();
+    ReleaseBuildingWindows();
     if (g_NavMap) g_NavMap->Clear();
 }
 

@@ -18,6 +18,7 @@
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/Town.h"
+#include "world/GoodMakers.h"
 #include "world/TownUnit.h"
 #include "world/World.h"
 
@@ -32,12 +33,6 @@ namespace {
 constexpr int kAlignCentre = 3;
 constexpr int kHeaderFont = 0;
 constexpr uint32_t kBlack = 0xFF000000;
-// The workshop kind that makes each trade good; the oil comes from the
-// fishing grounds, and kinds 0 to 3 make no trade good.
-constexpr int kOil = 255;
-constexpr std::array<int, kTradeGoodsCount> kMakerOfGood = {9,  10, 5,  6,  13, 8,  0,  16, 12, 4,
-                                                            kOil, 11, 7, 10, 15, 19, 14, 20, 17, 18};
-constexpr int kFirstTradeWorkshop = 4;
 
 constexpr std::array<std::string_view, 15> kRankAdjective = {
     "inexperto"_cp, "emprendedor"_cp, "competente"_cp, "experimentado"_cp, "distinguido"_cp,
@@ -98,9 +93,9 @@ void PirateGuards(const CGameState& state, int nest, int& towers, int& ships) {
 
 // How much of a good the town makes: 2 high, 1 medium, 0 neither.
 int Measure(const CTown& town, int good) {
-    const int maker = kMakerOfGood[static_cast<size_t>(good)];
-    if (maker == kOil) return town.fishingYield > CTownInfoDialog::kHighOil ? 2 : town.fishingYield > 0 ? 1 : 0;
-    if (maker < kFirstTradeWorkshop) return 0;
+    const int maker = kGoodMakerType[static_cast<size_t>(good)];
+    if (maker == kOilMaker) return town.fishingYield > CTownInfoDialog::kHighOil ? 2 : town.fishingYield > 0 ? 1 : 0;
+    if (maker < kFirstTradeType) return 0;
     const int32_t output = town.production[static_cast<size_t>(maker)].typeEfficiency;
     return output > CTownInfoDialog::kHighOutput ? 2 : output > CTownInfoDialog::kMediumOutput ? 1 : 0;
 }

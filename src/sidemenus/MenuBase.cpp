@@ -99,8 +99,8 @@ void CMenuBase::Toggle(CMenuBase* menu, Opener opener) {
             menu->OnMoved();
         }
     }
-    // The current menu rolled up is asked for again like any other: it
-    // unrolls once its (ended) close is noticed.
+    // The same menu for the same opener rolling up unrolls again from where
+    // it is; one that has closed opens anew below.
     if (menu && menu == current && current->m_opener == opener && current->m_slideState != kClosed) {
         if (current->m_slideState == kClosing) {
             current->m_slideState = kOpening;

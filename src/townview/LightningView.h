@@ -19,6 +19,7 @@
 #include "townview/TileGeometry.h"
 #include "townview/TownMapFile.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -513,6 +514,18 @@ public:
         Workshop, Hospital, Warehouse, Mint, University, ChurchInfo
     };
     static ClickWindow ObjectClickWindow(int32_t type, int buildStatus);
+    static constexpr int kClickWindowCount = int(ClickWindow::ChurchInfo) + 1;
+    // The game screen's openers of the building windows it has made: a click
+    // that opens such a window calls its opener with the building's cell on
+    // the town's grid (in the building records' row and col) and the donor
+    // byte of the clicked tile. A window without an opener falls back to
+    // the view's own handling.
+    struct BuildingClick {
+        int32_t row = 0, col = 0;
+        uint8_t donor = 0;
+    };
+    using WindowOpener = std::function<void(const BuildingClick&)>;
+    void SetWindowOpener(ClickWindow window, WindowOpener open);
     // The crier's call about the good a town lacks most (31: none), its
     // form drawn by `pick`; the juggler's word on the poor's mood.
     static std::string CrierText(uint32_t good, int pick);
@@ -551,6 +564,7 @@ private:
     bool ControlKey();
     void ClickShipFigure(uint16_t ship, int type);
     void OpenClickWindow(ClickWindow window, const IsoTile& tile);
+    std::array<WindowOpener, kClickWindowCount> m_WindowOpeners;
     void OrderSelectedShipsHere();
     void TradeAtHarbour();
     void PlaySelectSound();

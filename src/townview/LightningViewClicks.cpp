@@ -51,9 +51,6 @@ bool IsUnselectableState(uint16_t state) { return state == 12 || state == 13 || 
 
 // Windows of the town not made yet: each opens, or closes when it is open
 // for the same building.
-void ToggleMarketHallMenu() {
-    // TODO: the market hall's menu prepares itself and opens or closes.
-}
 void ToggleShipyardMenu() {
     if (g_ShipyardMenu) g_ShipyardMenu->ToggleSelf(nullptr);
 }
@@ -102,26 +99,11 @@ void OpenHarbourMasterList(int32_t) {
 void ToggleHouseMenu(const IsoTile&) {
     // TODO: the house's menu opens or closes for its tile.
 }
-void OpenWellDialog(uint8_t) {
-    // TODO: the well's dialog names the merchant who gave it.
-}
 void ToggleWorkshopMenu(const IsoTile&) {
     // TODO: the workshop's menu opens or closes for its tile.
 }
-void OpenHospitalDialog(const IsoTile&) {
-    // TODO: the hospital's dialog opens for its tile.
-}
 void ToggleWarehouseMenu(const IsoTile&) {
     // TODO: the warehouse's menu opens or closes for its tile.
-}
-void OpenMintDialog(const IsoTile&) {
-    // TODO: the mint's dialog opens for its tile.
-}
-void OpenUniversityDialog(const IsoTile&) {
-    // TODO: the university's dialog opens for its tile.
-}
-void OpenChurchInfoDialog(const IsoTile&) {
-    // TODO: the church's dialog opens for its tile.
 }
 void SayCitizenText(uint8_t) {
     // TODO: a citizen of the class says what the town's people of that class think.
@@ -204,16 +186,39 @@ std::string CLightningView::JugglerText(int16_t poor) {
 
 bool CLightningView::ControlKey() { return QueryKey(kVkControl); }
 
+void CLightningView::SetWindowOpener(ClickWindow window, WindowOpener open) {
+    const size_t i = size_t(window);
+    if (i < m_WindowOpeners.size()) m_WindowOpeners[i] = std::move(open);
+}
+
 void CLightningView::OpenClickWindow(ClickWindow window, const IsoTile& tile) {
     // The windows that work on one building get its anchor tile.
     IsoTile anchor = tile;
     GetAnchorTile(uint32_t(tile.col), uint32_t(tile.row), kLayerObjects, anchor);
+    if (const WindowOpener& open = m_WindowOpeners[size_t(window)]) {
+        // The grid's cells run the other way round in the town's records: a
+        // building's row is the view's column.
+        BuildingClick click{anchor.col - m_GridOriginX, anchor.row - m_GridOriginY, 0};
+        if (window == Window::Well) {
+            const uint32_t* owner = CellAt(kLayerCreatures, tile.col, tile.row);
+            click.donor = owner ? CellCover(*owner) : 0;
+        }
+        open(click);
+        return;
+    }
     switch (window) {
-    case Window::None: break;
+    // The market hall's menu and the donated buildings' dialogs open
+    // through the game screen's openers alone.
+    case Window::None:
+    case Window::MarketHall:
+    case Window::Well:
+    case Window::Hospital:
+    case Window::Mint:
+    case Window::University:
+    case Window::ChurchInfo: break;
     case Window::CloseSelection:
         if (!ControlKey()) CloseShipSelection();
         break;
-    case Window::MarketHall: ToggleMarketHallMenu(); break;
     case Window::Shipyard: ToggleShipyardMenu(); break;
     case Window::Tavern: ToggleTavernMenu(); break;
     case Window::TownHall: ToggleTownHallMenu(); break;
@@ -234,17 +239,8 @@ void CLightningView::OpenClickWindow(ClickWindow window, const IsoTile& tile) {
     case Window::HarbourMaster: OpenHarbourMasterList(m_Town); break;
     case Window::HarbourTrade: OpenHarbourTrade(); break;
     case Window::House: ToggleHouseMenu(anchor); break;
-    case Window::Well: {
-        const uint32_t* owner = CellAt(kLayerCreatures, tile.col, tile.row);
-        OpenWellDialog(owner ? CellCover(*owner) : 0);
-        break;
-    }
     case Window::Workshop: ToggleWorkshopMenu(anchor); break;
-    case Window::Hospital: OpenHospitalDialog(anchor); break;
     case Window::Warehouse: ToggleWarehouseMenu(anchor); break;
-    case Window::Mint: OpenMintDialog(anchor); break;
-    case Window::University: OpenUniversityDialog(anchor); break;
-    case Window::ChurchInfo: OpenChurchInfoDialog(anchor); break;
     }
 }
 

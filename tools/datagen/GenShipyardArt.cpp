@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ using datagen::WritePng;
 
 constexpr const char* kScript = "./scripts/BuildingParchment.ini";
 constexpr int kTexList = 32000;
+// The market hall's unit symbols (written by the building art).
+constexpr int kBuildingSymbolIds[] = {16014, 16030, 16031};
 constexpr int kPaperId = 32001;
 constexpr int kShipPicturesId = 32002;
 constexpr int kFirstIconId = 32003;
@@ -233,8 +236,13 @@ bool GenerateShipyardArt(datagen::DataGenContext& ctx) {
         return false;
     std::string ids;
     for (int id = kPaperId; id <= kArrowsId; ++id) ids += (ids.empty() ? "" : " ") + std::to_string(id);
+    // The list also names the tables' unit symbols, whose sections the
+    // building art writes into the same script: one list for all building
+    // windows.
+    for (int id : kBuildingSymbolIds) ids += " " + std::to_string(id);
     std::string ini = "; The building windows' pictures and the shipyard window.\r\n";
-    ini += "[TEXLIST" + std::to_string(kTexList) + "]\r\nCount = " + std::to_string(kArrowsId - kPaperId + 1) +
+    ini += "[TEXLIST" + std::to_string(kTexList) + "]\r\nCount = " +
+           std::to_string(kArrowsId - kPaperId + 1 + int(std::size(kBuildingSymbolIds))) +
            "\r\nIDs = " + ids + "\r\nFiles = " + kScript + "\r\n\r\n";
     ini += "[TIMER1]\r\nCount = 1\r\nTimes = 1000\r\n\r\n";
     ini += TextureSection(kPaperId, "textures/buildings/sheet.png", {Rect(0, 0, kPaperWidth, kPaperHeight)}, true);

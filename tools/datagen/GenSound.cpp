@@ -278,6 +278,14 @@ bool WriteOgg(datagen::DataGenContext& ctx, const std::string& rel, const Buffer
     return ctx.WriteBinary(rel, bytes);
 }
 
+// Every building's inside (tunes 0 to 11, one per interior picture set)
+// plays the quiet air until it has a tune of its own.
+std::string InteriorTunes() {
+    std::string keys;
+    for (int t = 0; t < 12; ++t) keys += "Titel" + std::to_string(t) + "=musik\\gebaeude0.ogg\r\n";
+    return keys;
+}
+
 bool GenerateSound(datagen::DataGenContext& ctx) {
     bool ok = true;
     // The interface sounds, by the names the interface sound list uses.
@@ -321,7 +329,7 @@ bool GenerateSound(datagen::DataGenContext& ctx) {
                   "[SoundList7000]\r\nCount=2\r\nFiles=musik\\samples\r\nIDs=7000 7100\r\n"
                   "[SAMPLE7000]\r\nSampleFile=musik\\samples\\moewe.wav\r\nLoudness=70\r\n"
                   "[SAMPLE7100]\r\nSampleFile=musik\\samples\\wellen.wav\r\nLoudness=60\r\n"
-                  "[Gebaeude]\r\nTitel=1\r\nTitel0=musik\\gebaeude0.ogg\r\nm_BMusicVolumeInBuildings=2\r\n"
+                  "[Gebaeude]\r\nTitel=12\r\n" + InteriorTunes() + "m_BMusicVolumeInBuildings=2\r\n"
                   "[Hauptmenu]\r\nTitel0=musik\\titel.ogg\r\nTitel1=musik\\spielende.ogg\r\n");
     return ok;
 }

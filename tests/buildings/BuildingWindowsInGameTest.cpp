@@ -1,0 +1,156 @@
+// The building windows in a one-player game on the generated data set with
+// the null video: a click on the home town's market hall slides in its
+// menu with the hall's inside and its table of goods; a well's dialog
+// names its donor. Each leaves a grab in the tests' output folder.
+#include "2DLib/RDXWnd.h"
+#include "buildings/MarketHallMenu.h"
+#include "buildings/MarketHallParchment.h"
+#include "buildings/WellDialog.h"
+#include "gamescreen/DataSetGame.h"
+#include "gamescreen/GameWindows.h"
+#include "sim/GameState.h"
+#include "townview/InteriorPanel.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace velmora {
+namespace {
+
+constexpr int kMarketHallType = 0;
+constexpr int kWellType = 82;
+constexpr int kBuildingTipBase = 30000;
+
+
+class BuildingWindowsInGame : public test::DataSetGameFixture {
+protected:
+    // A point of the town view over a building of the type, found as the
+    // player's pointer finds it: by the name the view gives there.
+    std::optional<Point3> FindBuilding(int type) {
+        CLightningView& view = *g_LightningView;
+        if (std::optional<Point3> p = ScanView(type)) return p;
+        // The small game's towns have no public buildings: the building
+        // stands where the view looks, as a finished one is placed.
+        const IsoTile centre = view.GetCentreTile();
+        if (!view.PlaceObject(centre.col - view.GetGridOriginX(), centre.row - view.GetGridOriginY(), type, 0, 255))
+            return std::nullopt;
+        for (int i = 0; i < 2; ++i) g_ScreenList.RunFrame();
+        return ScanView(type);
+    }
+    std::optional<Point3> ScanView(int type) {
+        CLightningView& view = *g_LightningView;
+        for (int y = view.GetY() + 20; y < view.GetY() + view.GetHeight() - 20; y += 6)
+            for (int x = view.GetX() + 20; x < view.GetX() + view.GetWidth() - 20; x += 6) {
+                g_MouseX = x;
+                g_MouseY = y;
+                if (view.GetToolTipID() == kBuildingTipBase + type) return Point3{x, y, 0};
+            }
+        return std::nullopt;
+    }
+    bool FramesUntil(const std::function<bool()>& done, int limit = 400) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            if (g_ScreenList.RunFrame() != kScreenContinue) return false;
+        }
+        return done();
+    }
+    static void Grab(const std::string& name) {
+        const std::filesystem::path folder = std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "buildings";
+        std::filesystem::create_directories(folder);
+        rdx_GrabScreen(0, (folder / name).c_str());
+    }
+    // Pixels of a rectangle of the last frame that are dark as ink.
+    static int Ink(const std::vector<uint32_t>& pixels) {
+        int n = 0;
+        for (uint32_t p : pixels)
+            if (((p >> 16) & 0xFF) < 50 && ((p >> 8) & 0xFF) < 50 && (p & 0xFF) < 50) ++n;
+        return n;
+    }
+};
+
+TEST_F(BuildingWindowsInGame, TheHomeMarketHallShowsItsInsideAndItsGoods) {
+    ASSERT_TRUE(screen.Init());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_NE(g_MarketHallMenu, nullptr);
+    ASSERT_NE(g_MarketHallParchment, nullptr);
+    ASSERT_NE(g_InteriorPanel, nullptr);
+    // The home market holds a few loads of every good.
+    CGameState& state = TheSession().State();
+    CTown& home = *state.world.GetTown(uint32_t(g_LightningView->GetTown()));
+    home.buildingFlags |= TownBuildings::kMarketOpen;
+    for (int g = 0; g < kTradeGoodsCount; ++g) home.stock[size_t(g)] = (g % 7 + 1) * GoodTradeUnit(g);
+    home.ComputeThresholds(true, 3, 0);
+    const std::optional<Point3> hall = FindBuilding(kMarketHallType);
+    ASSERT_TRUE(hall) << "no market hall in the home town's view";
+    g_LightningView->ClickAt(*hall, kMouseLeftUp);
+    ASSERT_TRUE(FramesUntil([] { return g_MarketHallMenu->GetSlideState() == CMenuBase::kOpen; }));
+    CMarketHallParchment& table = *g_MarketHallParchment;
+    EXPECT_TRUE(table.IsShown());
+    EXPECT_TRUE(g_InteriorPanel->IsVisible());
+    EXPECT_EQ(g_InteriorPanel->GetCurrentSet(), CMarketHallMenu::kInteriorSet);
+    EXPECT_EQ(table.GetTown(), g_LightningView->GetTown());
+    // Before a page the hall shows its inside, untouched.
+    const auto before = FramePixels(table.GetX(), table.GetY(), table.GetWidth(), table.GetHeight());
+    // "Mercancías": the table over the veiled hall.
+    CKestrelButton& goods = g_MarketHallMenu->GetButton(0);
+    ASSERT_TRUE(goods.IsVisible());
+    const int bx = goods.GetX() + goods.GetWidth() / 2, by = goods.GetY() + goods.GetHeight() / 2;
+    g_MouseX = bx;
+    g_MouseY = by;
+    g_ScreenList.OnMouseMove(0, bx, by);
+    g_ScreenList.OnLButtonDown(0, bx, by);
+    g_ScreenList.OnLButtonUp(0, bx, by);
+    ASSERT_TRUE(FramesUntil([&] { return table.GetPage() == 0; }));
+    const auto after = FramePixels(table.GetX(), table.GetY(), table.GetWidth(), table.GetHeight());
+    Grab("markethall.png");
+    EXPECT_FALSE(g_InteriorPanel->IsUncovered());
+    EXPECT_NE(before, after);
+    // The names: ink in their column where the hall showed; the stock.
+    auto column = [&](const std::vector<uint32_t>& pixels, int left, int right) {
+        std::vector<uint32_t> out;
+        for (int y = 70; y < 70 + 20 * CMarketHallParchment::kRows; ++y)
+            for (int x = left; x < right; ++x) out.push_back(pixels[size_t(y * table.GetWidth() + x)]);
+        return out;
+    };
+    EXPECT_GT(Ink(column(after, 30, 100)), Ink(column(before, 30, 100)) + 300);
+    for (int g = 0; g < kTradeGoodsCount; ++g) EXPECT_EQ(table.GetFigures().a[size_t(g)], g % 7 + 1) << g;
+    EXPECT_GT(table.GetFigures().b[0], 0);
+    // The close button rolls the menu up and takes the inside away.
+    table.Close();
+    ASSERT_TRUE(FramesUntil([] { return g_MarketHallMenu->GetSlideState() == CMenuBase::kClosed; }));
+    EXPECT_FALSE(g_InteriorPanel->IsVisible());
+    // A second click opens it again.
+    g_LightningView->ClickAt(*hall, kMouseLeftUp);
+    EXPECT_TRUE(FramesUntil([] { return g_MarketHallMenu->GetSlideState() == CMenuBase::kOpen; }));
+}
+
+TEST_F(BuildingWindowsInGame, AWellNamesItsDonorAndTheTownsWater) {
+    ASSERT_TRUE(screen.Init());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_NE(g_WellDialog, nullptr);
+    const std::optional<Point3> well = FindBuilding(kWellType);
+    // A new game's town may have no well yet: then the dialog as a click on
+    // a well without a donor opens it.
+    if (well) g_LightningView->ClickAt(*well, kMouseLeftUp);
+    else g_WellDialog->OpenFor(0xFF);
+    ASSERT_TRUE(g_WellDialog->IsShown());
+    const CGameState& state = TheSession().State();
+    if (well) {
+        EXPECT_LT(g_WellDialog->GetDonor(), int(state.world.GetMerchantCount()));
+    } else {
+        EXPECT_EQ(g_WellDialog->GetDonor(), int(state.seat.localMerchant));
+    }
+    EXPECT_NE(g_WellDialog->DonorSentence(state).find("pozo es una donaci"), std::string::npos);
+    CWellDialog& d = *g_WellDialog;
+    const auto pixels = FramePixels(d.GetX(), d.GetY(), d.GetWidth(), d.GetHeight());
+    Grab("well.png");
+    EXPECT_GT(Ink(pixels), 200);
+    d.Close();
+    EXPECT_FALSE(d.IsShown());
+}
+
+} // namespace
+} // namespace velmora
