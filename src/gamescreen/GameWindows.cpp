@@ -3,6 +3,7 @@
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "app/FrontEnd.h"
 #include "app/VelmoraApp.h"
+#include "gamescreen/EventVideoWindow.h"
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/NavMap.h"
 #include "parchments/DialogBG.h"
@@ -259,6 +260,12 @@ void LoadParchments() {
 void CreatePanelsAndBuildingWindows() {
     // The interior panel, the event window and the other building windows
     // join the table as they are built; then the dialogs' shared background.
+    // The event window waits hidden, off the screen's children, until an
+    // event opens it.
+    CEventVideoWindow& events = MakeGameWindow(g_EventVideoWindow);
+    events.Load(CEventVideoWindow::kScript, 0);
+    events.SetSize(CEventVideoWindow::kWidth, CEventVideoWindow::kHeight, 0);
+    events.SetVisible(false);
     MakeGameWindow(g_TownInfoDialog).Load(kBuildingParchmentScript, 0);
     CDialogBG::LoadBackground(CParchmentBase::kScript, 0);
 }
