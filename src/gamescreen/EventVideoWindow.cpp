@@ -32,39 +32,39 @@ namespace {
 
 constexpr uint32_t kEventWhite = 0xFFFFFFFFu;
 constexpr uint32_t kEventBlack = 0xFF000000u;
-constexpr int kBorder = 3;
-constexpr int kTextInset = 20;
-constexpr int kBodyGap = 10;
-constexpr int kChoiceRise = 40;
-constexpr int kChoiceGap = 5;
-constexpr int kCloseInset = 15;
+constexpr int kEventBorder = 3;
+constexpr int kEventTextInset = 20;
+constexpr int kEventBodyGap = 10;
+constexpr int kEventChoiceRise = 40;
+constexpr int kEventChoiceGap = 5;
+constexpr int kEventCloseInset = 15;
 // The frame's sides: pieces along the top and bottom and down the sides,
 // from 12 pixels in, then a closing piece 6 pixels long.
-constexpr int kFrameStart = 12;
-constexpr int kFrameAcross = 16;
-constexpr int kFrameDown = 27;
-constexpr int kFrameClosing = 6;
-constexpr int kBottomClosingColumn = 4;
-constexpr int kClock = -1;
-constexpr int32_t kTimeNormalArg = 0;
+constexpr int kEventFrameStart = 12;
+constexpr int kEventFrameAcross = 16;
+constexpr int kEventFrameDown = 27;
+constexpr int kEventFrameClosing = 6;
+constexpr int kEventBottomClosingColumn = 4;
+constexpr int kEventKeep = -1;
+constexpr int32_t kEventTimeNormal = 0;
 
-CEventVideoWindow::FilmPlayer& Player() {
+CEventVideoWindow::FilmPlayer& EndFilmPlayerSlot() {
     static CEventVideoWindow::FilmPlayer player;
     return player;
 }
 
-bool OnePlayerGame() { return TheSession().State().settings.gameType >= CGameScreen::kFirstOnePlayerGameType; }
-bool NetworkGame() {
+bool IsOnePlayerEventGame() { return TheSession().State().settings.gameType >= CGameScreen::kFirstOnePlayerGameType; }
+bool IsNetworkEventGame() {
     const uint8_t type = TheSession().State().settings.gameType;
     return type == 1 || type == 2;
 }
 
 // Session message 200: the time mode (0 normal, fast time ends) or, with
 // -1, the clock only set running again.
-void QueueTimeMessage(int32_t mode) {
-    TheSession().QueueCommand(CGameCommand(kSetTimeParams, kClock, kClock, mode, kClock));
+void QueueEventTimeMessage(int32_t mode) {
+    TheSession().QueueCommand(CGameCommand(kSetTimeParams, kEventKeep, kEventKeep, mode, kEventKeep));
 }
-void QueueClockStop() { TheSession().QueueCommand(CGameCommand(kStopTime, kClock, kClock, kTimeNormalArg, kClock)); }
+void QueueEventClockStop() { TheSession().QueueCommand(CGameCommand(kStopTime, kEventKeep, kEventKeep, kEventTimeNormal, kEventKeep)); }
 
 // The new ship's naming dialog; true when it opened (it restarts the clock
 // when it closes).
@@ -73,25 +73,25 @@ bool OpenShipNameDialog(uint16_t /*ship*/) {
     return false;
 }
 
-void AddToGameScreen(CDrawable* d) {
+void AddEventChild(CDrawable* d) {
     if (CGameScreen* screen = GetGameScreen(); screen && screen->IndexOfChild(d) < 0) screen->AddChild(d);
 }
-void RemoveFromGameScreen(CDrawable* d) {
+void RemoveEventChild(CDrawable* d) {
     if (CGameScreen* screen = GetGameScreen()) screen->RemoveChild(d);
 }
 
 // A frame of a packed texture; false (nothing drawn) when it has none.
-bool FrameOf(const CPackedTexture* texture, int frame, int& handle, FrameRect& rect) {
+bool EventPieceFrame(const CPackedTexture* texture, int frame, int& handle, FrameRect& rect) {
     return texture && frame < texture->GetFrameCount() && texture->GetFrame(frame, &handle, rect) && handle != 0;
 }
 
-void Blit(int handle, const FrameRect& r, int sx, int sy, int x, int y, int w, int h) {
+void BlitEventPiece(int handle, const FrameRect& r, int sx, int sy, int x, int y, int w, int h) {
     if (w <= 0 || h <= 0) return;
     rdx_SetRenderSource(handle);
     rdx_DrawBitmapRect(r.x + sx, r.y + sy, x, y, w, h);
 }
 
-void FillBlack(int x, int y, int w, int h) {
+void FillEventBlack(int x, int y, int w, int h) {
     rdx_SetConstantColor(kEventBlack);
     rdx_FillSolidRect(x, y, w, h);
     rdx_SetConstantColor(kEventWhite);
@@ -102,6 +102,8 @@ void FillBlack(int x, int y, int w, int h) {
 CEventVideoWindow::CEventVideoWindow() : CParchmentBase("CEventVideoWindow") { SetVisible(false); }
 
 CEventVideoWindow::~CEventVideoWindow() {
+    // Its buttons must not outlive it among the game screen's children.
+    for (CKestrelButton* b : {&m_Left, &m_Right, &m_CloseButton}) RemoveEventChild(b);
     CloseVideo();
     ReleaseStill();
     for (int id : {m_BackgroundId, m_FrameId, m_ParchmentId})
@@ -109,7 +111,7 @@ CEventVideoWindow::~CEventVideoWindow() {
 }
 
 CEventVideoWindow::FilmPlayer CEventVideoWindow::SetFilmPlayer(FilmPlayer player) {
-    std::swap(Player(), player);
+    std::swap(EndFilmPlayerSlot(), player);
     return player;
 }
 
@@ -171,7 +173,7 @@ bool CEventVideoWindow::Open(bool force) {
         return false;
     }
     m_Pending = false;
-    AddToGameScreen(this);
+    AddEventChild(this);
     m_PictureOffset = kPictureOffset;
     int left = 0, top = 0, width = g_ScreenWidth, height = g_ScreenHeight;
     if (g_LightningView) {
@@ -184,11 +186,11 @@ bool CEventVideoWindow::Open(bool force) {
     SetPos(left + (width - kWidth) / 2, top + (height - kHeight) / 2, kDepth);
     CParchmentBase::Open();
     SetVisible(true);
-    g_ScreenList.InvalidateRect(Rect{GetX(), GetY(), GetX() + kWidth + kBorder, GetY() + kHeight + kBorder});
+    g_ScreenList.InvalidateRect(Rect{GetX(), GetY(), GetX() + kWidth + kEventBorder, GetY() + kHeight + kEventBorder});
     SharedButtonTemplates().Get(kCloseTemplate).CopyTo(m_CloseButton);
-    AddToGameScreen(&m_CloseButton);
-    m_CloseButton.SetPos(GetX() + kWidth - m_CloseButton.GetWidth() - kCloseInset,
-                         GetY() + kHeight - m_CloseButton.GetHeight() - kCloseInset, kDepth);
+    AddEventChild(&m_CloseButton);
+    m_CloseButton.SetPos(GetX() + kWidth - m_CloseButton.GetWidth() - kEventCloseInset,
+                         GetY() + kHeight - m_CloseButton.GetHeight() - kEventCloseInset, kDepth);
     m_CloseButton.SetVisible(true);
     return true;
 }
@@ -217,7 +219,7 @@ void CEventVideoWindow::ShowEvent(int type, uint16_t first, uint16_t second, std
         // A game's or a mission's result waits for the player's choice: a
         // news line does not close it.
         if (IsVisible() && !IsEndOfGameEvent(m_Type)) Close();
-        if (OnePlayerGame()) QueueTimeMessage(kTimeNormalArg);
+        if (IsOnePlayerEventGame()) QueueEventTimeMessage(kEventTimeNormal);
         return;
     }
     play = !stillShown;
@@ -233,9 +235,9 @@ void CEventVideoWindow::ShowEvent(int type, uint16_t first, uint16_t second, std
     }
     const std::string goal = GoalDescription(state.settings.goal, state.settings.goalTarget);
     m_Words = ComposeEventWords(state, TheSession().localMerchant, m_Type, m_First, m_Second, m_Heading, m_Body, goal);
-    if (OnePlayerGame()) {
-        QueueTimeMessage(kTimeNormalArg);
-        QueueClockStop();
+    if (IsOnePlayerEventGame()) {
+        QueueEventTimeMessage(kEventTimeNormal);
+        QueueEventClockStop();
     }
     if (IsEndOfGameEvent(m_Type)) PlaceChoiceButtons();
     ReleaseStill();
@@ -243,7 +245,7 @@ void CEventVideoWindow::ShowEvent(int type, uint16_t first, uint16_t second, std
     if (m_Play) StartVideo(m_Type);
     if (g_SoundManager && !GetEventSound(m_Type).empty())
         g_SoundManager->PlayInterruptStream(GetEventSound(m_Type).c_str(), static_cast<uint8_t>(m_Volume));
-    g_ScreenList.InvalidateRect(Rect{GetX(), GetY(), GetX() + kWidth + kBorder, GetY() + kHeight + kBorder});
+    g_ScreenList.InvalidateRect(Rect{GetX(), GetY(), GetX() + kWidth + kEventBorder, GetY() + kHeight + kEventBorder});
 }
 
 void CEventVideoWindow::PlayEndFilm() {
@@ -253,24 +255,24 @@ void CEventVideoWindow::PlayEndFilm() {
     // In a network game the others would wait on a machine that shows a
     // film and pumps nothing: there the film is left out.
     const bool found = CVelmoraApp::FindMediaFile(kEndFilm, film) && CVelmoraApp::FindMediaFile(kFilmPlayer, player);
-    if (found && !NetworkGame()) {
+    if (found && !IsNetworkEventGame()) {
         const std::vector<std::string> args = {std::filesystem::absolute(film).string(), "/k", "/r", "/c", "/u1",
                                                theMainWindow.GetCommandLine().lowIntro ? "/d408" : "/d508"};
         SDL_Window* window = theMainWindow.GetSDLWindow();
         if (window) SDL_HideWindow(window);
         const uint32_t before = FrameTimerNow();
-        const FilmPlayer& run = Player();
+        const FilmPlayer& run = EndFilmPlayerSlot();
         const std::string program = std::filesystem::absolute(player).string();
         if (run) run(program, args, kEndFilmTimeLimitMs);
         else RunProcessAndWait(program, args, kEndFilmTimeLimitMs);
         const uint32_t spent = FrameTimerNow() - before;
         if (window) SDL_ShowWindow(window);
-        if (TheSession().State().settings.gameType != 0) QueueTimeMessage(kTimeNormalArg);
+        if (TheSession().State().settings.gameType != 0) QueueEventTimeMessage(kEventTimeNormal);
         // The film's time is left out of the tickers and the game clock.
         if (screen) screen->DelayNewsTimers(spent);
         g_FrameClock.pauseOffset += spent;
-    } else if (OnePlayerGame()) {
-        QueueTimeMessage(kTimeNormalArg);
+    } else if (IsOnePlayerEventGame()) {
+        QueueEventTimeMessage(kEventTimeNormal);
     }
     if (screen) screen->AddNews(GovernorNews());
 }
@@ -282,11 +284,11 @@ void CEventVideoWindow::PlaceChoiceButtons() {
     m_Left.SetText(std::string(ContinueCaption()));
     m_Right.SetText(std::string(AbandonCaption()));
     const int centre = GetX() + kWidth / 2;
-    const int y = GetY() + kHeight - kChoiceRise;
-    m_Left.SetPos(centre - kChoiceGap - m_Left.GetWidth(), y, kDepth);
-    m_Right.SetPos(centre + kChoiceGap, y, kDepth);
+    const int y = GetY() + kHeight - kEventChoiceRise;
+    m_Left.SetPos(centre - kEventChoiceGap - m_Left.GetWidth(), y, kDepth);
+    m_Right.SetPos(centre + kEventChoiceGap, y, kDepth);
     for (CKestrelButton* b : {&m_Left, &m_Right}) {
-        AddToGameScreen(b);
+        AddEventChild(b);
         b->SetVisible(true);
     }
 }
@@ -371,19 +373,19 @@ void CEventVideoWindow::Update() {
 void CEventVideoWindow::Close() {
     if (!IsOpen() && !IsVisible()) return;
     CParchmentBase::Close();
-    RemoveFromGameScreen(this);
+    RemoveEventChild(this);
     SetVisible(false);
     StopVideo();
     if (g_SoundManager) g_SoundManager->ResumeAll();
     const bool launch = m_Type >= eventtype::kFirstShipLaunch && m_Type <= eventtype::kLastShipLaunch;
     // Until the naming dialog takes the clock over, the window starts it.
-    if (!(launch && OpenShipNameDialog(m_Second)) && OnePlayerGame()) QueueTimeMessage(kClock);
+    if (!(launch && OpenShipNameDialog(m_Second)) && IsOnePlayerEventGame()) QueueEventTimeMessage(kEventKeep);
     for (CKestrelButton* b : {&m_Left, &m_Right}) {
-        RemoveFromGameScreen(b);
+        RemoveEventChild(b);
         b->Reset();
     }
     if (IsEndOfGameEvent(m_Type)) SetEndOfGameFields(m_Abandon);
-    RemoveFromGameScreen(&m_CloseButton);
+    RemoveEventChild(&m_CloseButton);
     m_CloseButton.Reset();
     ReleaseStill();
     m_Type = -1;
@@ -409,7 +411,7 @@ int CEventVideoWindow::PictureWidth() const {
     if (m_Play && m_FrameTexture != 0) return static_cast<int>(m_VideoInfo.width);
     int handle = 0;
     FrameRect r;
-    if (!m_Play && FrameOf(g_ResourceTable.FindByID(m_LoadedStill), 0, handle, r)) return r.width;
+    if (!m_Play && EventPieceFrame(g_ResourceTable.FindByID(m_LoadedStill), 0, handle, r)) return r.width;
     return kFilmWidth;
 }
 
@@ -417,13 +419,13 @@ int CEventVideoWindow::PictureHeight() const {
     if (m_Play && m_FrameTexture != 0) return static_cast<int>(m_VideoInfo.height);
     int handle = 0;
     FrameRect r;
-    if (!m_Play && FrameOf(g_ResourceTable.FindByID(m_LoadedStill), 0, handle, r)) return r.height;
+    if (!m_Play && EventPieceFrame(g_ResourceTable.FindByID(m_LoadedStill), 0, handle, r)) return r.height;
     return kDefaultPictureHeight;
 }
 
 Rect CEventVideoWindow::GetPictureRect() const {
     const int w = PictureWidth(), h = PictureHeight();
-    const int left = GetX() + (kWidth - w + kBorder) / 2 - 1;
+    const int left = GetX() + (kWidth - w + kEventBorder) / 2 - 1;
     const int top = GetY() + m_PictureOffset;
     return Rect{left, top, left + w, top + h};
 }
@@ -438,7 +440,7 @@ void CEventVideoWindow::Draw(RenderTarget frame, Point3 origin) {
     rdx_SetConstantColor(kEventWhite);
 
     const int pw = PictureWidth(), ph = PictureHeight();
-    const int pl = x + (kWidth - pw + kBorder) / 2 - 1;
+    const int pl = x + (kWidth - pw + kEventBorder) / 2 - 1;
     const int pt = y + m_PictureOffset;
     if (m_Play && m_FrameTexture != 0) {
         rdx_SetRenderSource(m_FrameTexture);
@@ -446,25 +448,25 @@ void CEventVideoWindow::Draw(RenderTarget frame, Point3 origin) {
     } else if (!m_Play) {
         int handle = 0;
         FrameRect r;
-        if (FrameOf(g_ResourceTable.FindByID(m_LoadedStill), 0, handle, r)) Blit(handle, r, 0, 0, pl, pt, r.width, r.height);
+        if (EventPieceFrame(g_ResourceTable.FindByID(m_LoadedStill), 0, handle, r)) BlitEventPiece(handle, r, 0, 0, pl, pt, r.width, r.height);
     }
     {
         int handle = 0;
         FrameRect r;
-        if (FrameOf(g_ResourceTable.FindByID(m_ParchmentId), 0, handle, r))
-            Blit(handle, r, 0, 0, pl - kBorder, y + ph + 16, r.width, r.height);
+        if (EventPieceFrame(g_ResourceTable.FindByID(m_ParchmentId), 0, handle, r))
+            BlitEventPiece(handle, r, 0, 0, pl - kEventBorder, y + ph + 16, r.width, r.height);
     }
-    FillBlack(pl - kBorder, y + 14, kWidth - 14, kBorder);
-    FillBlack(pl - kBorder, y + 14, kBorder, ph);
-    FillBlack(pl - kBorder, y + ph + 14, kWidth - 14, kBorder);
-    FillBlack(pl + pw, y + 14, kBorder, ph);
+    FillEventBlack(pl - kEventBorder, y + 14, kWidth - 14, kEventBorder);
+    FillEventBlack(pl - kEventBorder, y + 14, kEventBorder, ph);
+    FillEventBlack(pl - kEventBorder, y + ph + 14, kWidth - 14, kEventBorder);
+    FillEventBlack(pl + pw, y + 14, kEventBorder, ph);
 
-    const int textLeft = x + kTextInset;
-    const int textWidth = kWidth - 2 * kTextInset;
+    const int textLeft = x + kEventTextInset;
+    const int textWidth = kWidth - 2 * kEventTextInset;
     int textY = y + ph + EventHeadingGap(m_Type);
     if (!m_Words.heading.empty()) textY = m_Text.Draw(m_Words.heading, textLeft, textY, textWidth, 0, kEventBlack);
     if (!m_Words.body.empty()) {
-        if (!EventBodyFollowsDirectly(m_Type)) textY += kBodyGap;
+        if (!EventBodyFollowsDirectly(m_Type)) textY += kEventBodyGap;
         m_Text.Draw(m_Words.body, textLeft, textY, textWidth, 0, kEventBlack);
     }
     rdx_SetConstantColor(kEventWhite);
@@ -480,55 +482,55 @@ void CEventVideoWindow::DrawFrame(int x, int y) const {
     std::array<bool, kFramePieces> have{};
     // A missing piece is left out, never drawn from another piece's place.
     for (int i = 0; i < kFramePieces; ++i)
-        have[static_cast<size_t>(i)] = FrameOf(pieces, i, handle[static_cast<size_t>(i)], r[static_cast<size_t>(i)]);
+        have[static_cast<size_t>(i)] = EventPieceFrame(pieces, i, handle[static_cast<size_t>(i)], r[static_cast<size_t>(i)]);
     auto piece = [&](int i, int sx, int sy, int dx, int dy, int w, int h) {
         const size_t k = static_cast<size_t>(i);
-        if (have[k]) Blit(handle[k], r[k], sx, sy, dx, dy, w, h);
+        if (have[k]) BlitEventPiece(handle[k], r[k], sx, sy, dx, dy, w, h);
     };
     auto size = [&](int i) { return r[static_cast<size_t>(i)]; };
     piece(0, 0, 0, x, y, size(0).width, size(0).height);
-    piece(1, 0, 0, x + kWidth - size(1).width + kBorder, y, size(1).width, size(1).height);
-    piece(2, 0, 0, x + kWidth - size(2).width + kBorder, y + kHeight - size(2).height + kBorder, size(2).width,
+    piece(1, 0, 0, x + kWidth - size(1).width + kEventBorder, y, size(1).width, size(1).height);
+    piece(2, 0, 0, x + kWidth - size(2).width + kEventBorder, y + kHeight - size(2).height + kEventBorder, size(2).width,
           size(2).height);
-    piece(3, 0, 0, x, y + kHeight - size(3).height + kBorder, size(3).width, size(3).height);
+    piece(3, 0, 0, x, y + kHeight - size(3).height + kEventBorder, size(3).width, size(3).height);
     // Along the top and the bottom.
     const FrameRect top = size(4), bottom = size(5);
-    for (int i = 0; i < kFrameAcross; ++i) {
-        piece(4, 0, 0, x + kFrameStart + i * top.width, y, top.width, top.height);
-        piece(5, 0, 0, x + kFrameStart + i * bottom.width, y + kHeight - bottom.height + kBorder, bottom.width,
+    for (int i = 0; i < kEventFrameAcross; ++i) {
+        piece(4, 0, 0, x + kEventFrameStart + i * top.width, y, top.width, top.height);
+        piece(5, 0, 0, x + kEventFrameStart + i * bottom.width, y + kHeight - bottom.height + kEventBorder, bottom.width,
               bottom.height);
     }
-    piece(4, 0, 0, x + kFrameStart + kFrameAcross * top.width, y, std::min(kFrameClosing, top.width), top.height);
-    piece(5, std::min(kBottomClosingColumn, std::max(bottom.width - kFrameClosing, 0)), 0,
-          x + kFrameStart + kFrameAcross * bottom.width, y + kHeight - bottom.height + kBorder,
-          std::min(kFrameClosing, bottom.width), bottom.height);
+    piece(4, 0, 0, x + kEventFrameStart + kEventFrameAcross * top.width, y, std::min(kEventFrameClosing, top.width), top.height);
+    piece(5, std::min(kEventBottomClosingColumn, std::max(bottom.width - kEventFrameClosing, 0)), 0,
+          x + kEventFrameStart + kEventFrameAcross * bottom.width, y + kHeight - bottom.height + kEventBorder,
+          std::min(kEventFrameClosing, bottom.width), bottom.height);
     // Down the sides.
     const FrameRect left = size(7), right = size(6);
-    for (int i = 0; i < kFrameDown; ++i) {
-        piece(7, 0, 0, x, y + kFrameStart + i * left.height, left.width, left.height);
-        piece(6, 0, 0, x + kWidth - right.width + kBorder, y + kFrameStart + i * right.height, right.width, right.height);
+    for (int i = 0; i < kEventFrameDown; ++i) {
+        piece(7, 0, 0, x, y + kEventFrameStart + i * left.height, left.width, left.height);
+        piece(6, 0, 0, x + kWidth - right.width + kEventBorder, y + kEventFrameStart + i * right.height, right.width, right.height);
     }
-    piece(7, 0, 0, x, y + kFrameStart + kFrameDown * left.height, left.width, std::min(kFrameClosing, left.height));
-    piece(6, 0, 0, x + kWidth - right.width + kBorder, y + kFrameStart + kFrameDown * right.height, right.width,
-          std::min(kFrameClosing, right.height));
+    piece(7, 0, 0, x, y + kEventFrameStart + kEventFrameDown * left.height, left.width, std::min(kEventFrameClosing, left.height));
+    piece(6, 0, 0, x + kWidth - right.width + kEventBorder, y + kEventFrameStart + kEventFrameDown * right.height, right.width,
+          std::min(kEventFrameClosing, right.height));
 }
 
 void CEventVideoWindow::DrawFramedPicture(const CPackedTexture* picture, const Rect& hole, int x, int y, int) {
     int handle = 0;
     FrameRect r;
-    if (!FrameOf(picture, 0, handle, r)) return;
+    if (!EventPieceFrame(picture, 0, handle, r)) return;
     const uint32_t oldColour = rdx_GetConstantColor();
     rdx_SetConstantColor(kEventWhite);
     if (hole.IsEmpty()) {
-        Blit(handle, r, 0, 0, x, y, r.width, r.height);
+        BlitEventPiece(handle, r, 0, 0, x, y, r.width, r.height);
     } else {
         // The hole is kept inside the picture.
         const int left = std::clamp(hole.left, 0, r.width), right = std::clamp(hole.right, left, r.width);
         const int top = std::clamp(hole.top, 0, r.height), bottom = std::clamp(hole.bottom, top, r.height);
-        Blit(handle, r, 0, 0, x, y, r.width, top);
-        Blit(handle, r, 0, bottom, x, y + bottom, r.width, r.height - bottom);
-        Blit(handle, r, 0, top, x, y + top, left, bottom - top);
-        Blit(handle, r, right, top, x + right, y + top, r.width - right, bottom - top);
+        BlitEventPiece(handle, r, 0, 0, x, y, r.width, top);
+        BlitEventPiece(handle, r, 0, bottom, x, y + bottom, r.width, r.height - bottom);
+        BlitEventPiece(handle, r, 0, top, x, y + top, left, bottom - top);
+        BlitEventPiece(handle, r, right, top, x + right, y + top, r.width - right, bottom - top);
     }
     rdx_SetConstantColor(oldColour);
 }

@@ -29,7 +29,7 @@ constexpr int kNewsDone = 31;
 constexpr int kEventFailedPicture = 36;
 constexpr int kEventDonePicture = 31;
 // The failed task's picture says another merchant came first.
-constexpr int kFailedTooLate = 1;
+constexpr int kTaskFailedTooLate = 1;
 constexpr uint8_t kOfferLimit = 63;
 constexpr uint32_t kOfferStep = 512;
 constexpr uint32_t kComputerTakes = 768;
@@ -158,7 +158,7 @@ bool FailTask(CGameState& state, CEvent& ev) {
                     f->SetU32At(20, 0xFFFFFFFFu);
                 }
             }
-            TellOfEnd(state, holder, kNewsFailed, kEventFailedPicture, holder, kFailedTooLate);
+            TellOfEnd(state, holder, kNewsFailed, kEventFailedPicture, holder, kTaskFailedTooLate);
         }
     }
     ev.SetU8At(kKind, kOver);
@@ -215,7 +215,7 @@ bool CaptainStep(CGameState& state, CEvent& ev) {
         CompleteAldermanTask(state, ev);
         return false;
     default:
-        TellOfEnd(state, ev.U8At(kHolder), kNewsFailed, kEventFailedPicture, ev.U8At(kHolder), kFailedTooLate);
+        TellOfEnd(state, ev.U8At(kHolder), kNewsFailed, kEventFailedPicture, ev.U8At(kHolder), kTaskFailedTooLate);
         return false;
     }
 }
@@ -295,7 +295,7 @@ bool NestStep(CGameState& state, CEvent& ev) {
         return false;
     default:
         if (m) m->markedSite = 255;
-        TellOfEnd(state, holder, kNewsFailed, kEventFailedPicture, holder, kFailedTooLate);
+        TellOfEnd(state, holder, kNewsFailed, kEventFailedPicture, holder, kTaskFailedTooLate);
         return false;
     }
 }

@@ -22,6 +22,8 @@
 
 namespace {
 
+namespace eventart {
+
 using datagen::Hash;
 using datagen::Image;
 using datagen::Mix;
@@ -538,6 +540,8 @@ bool GenerateEventWindowArt(datagen::DataGenContext& ctx) {
     return ok;
 }
 
+} // namespace eventart
 } // namespace
 
-VELMORA_DATAGEN("event window art", 60, GenerateEventWindowArt);
+
+VELMORA_DATAGEN("event window art", 60, eventart::GenerateEventWindowArt);
