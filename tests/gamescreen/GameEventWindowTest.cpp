@@ -37,6 +37,22 @@ constexpr Message kClockRuns{kSetTimeParams, -1, -1, -1, -1};
 
 class EventWindowTest : public test::DataSetGameFixture {
 protected:
+    // The end film moves the frame clock; the tests after these find it
+    // as it was.
+    void SetUp() override {
+        m_clock = g_FrameClock;
+        DataSetGameFixture::SetUp();
+    }
+    void TearDown() override {
+        DataSetGameFixture::TearDown();
+        CEventVideoWindow::SetFilmPlayer({});
+        SetFrameTimer({}, {});
+        // The next frame follows on from now, not from before these
+        // tests' frames.
+        g_FrameClock = m_clock;
+        g_FrameClock.frameTime = FrameTimerNow() - g_FrameClock.pauseOffset;
+    }
+    CFrameClock m_clock;
     CGameState& State() { return TheSession().State(); }
     CEventVideoWindow& Window() { return *g_EventVideoWindow; }
     uint8_t Home() { return State().world.GetMerchant(0)->homeTown; }
