@@ -8,6 +8,7 @@
 #include "sim/GameState.h"
 #include "app/VelmoraApp.h"
 #include "world/Merchant.h"
+#include "world/NameLists.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,9 @@ protected:
     void SetUp() override {
         m_old = std::filesystem::current_path();
         std::filesystem::current_path(VELMORA_DATA_DIR);
+        // The name lists are read once a run: here from the data set,
+        // whatever folder an earlier test read them from.
+        TheSession().State().names.Clear();
         test::MakeSmallGame(TheSession());
         CWorld& world = TheSession().State().world;
         // Merchant 0, a man, is played here; merchant 1, a woman, elsewhere.
