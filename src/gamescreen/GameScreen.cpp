@@ -7,6 +7,7 @@
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "app/FrontEnd.h"
 #include "app/VelmoraApp.h"
+#include "gamescreen/EventVideoWindow.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
 #include "parchments/ButtonTemplates.h"
@@ -94,6 +95,13 @@ public:
                                        static_cast<uint16_t>(y), static_cast<uint8_t>(kind), subject);
     }
     void RecordLastWon() override { TheSession().WriteLastWon(); }
+    // Events open the event window, or wait in its queue.
+    void ShowEventPicture(int type, int first, int second, std::string_view heading, std::string_view body) override {
+        if (!g_EventVideoWindow) return;
+        // A news line only never opens the window, not even for a moment.
+        if (CEventVideoWindow::OpensWindow(type)) g_EventVideoWindow->Open(false);
+        g_EventVideoWindow->ShowEvent(type, static_cast<uint16_t>(first), static_cast<uint16_t>(second), heading, body);
+    }
     bool ShowNextPendingNotification() override { return TheSession().ShowNextPendingNotification(); }
     // The sea chart's side of the game.
     void ResizeShipRoutes(uint16_t ships) override {

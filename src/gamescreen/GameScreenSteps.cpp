@@ -3,6 +3,7 @@
 #include "gamescreen/GameScreen.h"
 
 #include "2DLib/ScreenList.h"
+#include "gamescreen/EventVideoWindow.h"
 #include "gamescreen/FastForwardScreen.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
@@ -58,7 +59,7 @@ void CGameScreen::RedrawAfterFastForward() {
 }
 
 void CGameScreen::CloseEventWindow() {
-    // TODO: closes the event window when it is open.
+    if (g_EventVideoWindow && g_EventVideoWindow->IsVisible()) g_EventVideoWindow->Close();
 }
 
 void CGameScreen::HandleBattleOrderButtons() {
@@ -66,7 +67,7 @@ void CGameScreen::HandleBattleOrderButtons() {
 }
 
 void CGameScreen::ShowNextQueuedEvent() {
-    // TODO: shows the event window's next queued event.
+    if (g_EventVideoWindow && g_EventVideoWindow->IsPending()) g_EventVideoWindow->ShowNextQueued();
 }
 
 void CGameScreen::OpenCitizensParchment() {

@@ -3,8 +3,6 @@
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "app/FrontEnd.h"
 #include "app/VelmoraApp.h"
-#include "buildings/ShipyardMenu.h"
-#include "buildings/ShipyardParchment.h"
 #include "buildings/BankMenu.h"
 #include "buildings/BarnMenu.h"
 #include "buildings/BathMenu.h"
@@ -14,9 +12,12 @@
 #include "buildings/MarketHallMenu.h"
 #include "buildings/MarketHallParchment.h"
 #include "buildings/MintDialog.h"
+#include "buildings/ShipyardMenu.h"
+#include "buildings/ShipyardParchment.h"
 #include "buildings/SmithyMenu.h"
 #include "buildings/UniversityDialog.h"
 #include "buildings/WellDialog.h"
+#include "gamescreen/EventVideoWindow.h"
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/NavMap.h"
 #include "parchments/CreateKonvoiParchment.h"
@@ -400,6 +401,12 @@ void LoadParchments() {
 void CreatePanelsAndBuildingWindows() {
     // The interior panel, the event window and the other building windows
     // join the table as they are built; then the dialogs' shared background.
+    // The event window waits hidden, off the screen's children, until an
+    // event opens it.
+    CEventVideoWindow& events = MakeGameWindow(g_EventVideoWindow);
+    events.Load(CEventVideoWindow::kScript, 0);
+    events.SetSize(CEventVideoWindow::kWidth, CEventVideoWindow::kHeight, 0);
+    events.SetVisible(false);
     MakeGameWindow(g_TownInfoDialog).Load(kBuildingParchmentScript, 0);
     // A shipyard whose script is damaged stays closed; the game runs on.
     CShipyardParchment& shipyard = MakeGameWindow(g_ShipyardParchment);

@@ -28,6 +28,8 @@ constexpr int kNewsFailed = 30;
 constexpr int kNewsDone = 31;
 constexpr int kEventFailedPicture = 36;
 constexpr int kEventDonePicture = 31;
+// The failed task's picture says another merchant came first.
+constexpr int kTaskFailedTooLate = 1;
 constexpr uint8_t kOfferLimit = 63;
 constexpr uint32_t kOfferStep = 512;
 constexpr uint32_t kComputerTakes = 768;
@@ -94,11 +96,13 @@ CLetter TaskLetter(const CGameState& state, const CEvent& ev, uint8_t type, cons
 
 bool IsLocal(const CGameState& state, uint32_t merchant) { return merchant == state.seat.localMerchant; }
 
-void TellOfEnd(CGameState& state, uint8_t holder, int news, int picture) {
+// The event window's picture tells the local holder: a failed task with the
+// holder and reason 1, a finished one with its kind and its subject bytes.
+void TellOfEnd(CGameState& state, uint8_t holder, int news, int picture, int first, int second) {
     const CMerchant* m = state.world.GetMerchant(holder);
     if (!m || !m->IsHuman()) return;
     GameView().InterruptForEvent(holder, 0, 0, state.world.aldermanTown, news, holder);
-    if (IsLocal(state, holder)) GameView().ShowEventPicture(picture, state.world.aldermanTown);
+    if (IsLocal(state, holder)) GameView().ShowEventPicture(picture, first, second);
 }
 
 bool HasStables(const CTown& town) {
@@ -154,7 +158,7 @@ bool FailTask(CGameState& state, CEvent& ev) {
                     f->SetU32At(20, 0xFFFFFFFFu);
                 }
             }
-            TellOfEnd(state, holder, kNewsFailed, kEventFailedPicture);
+            TellOfEnd(state, holder, kNewsFailed, kEventFailedPicture, holder, kTaskFailedTooLate);
         }
     }
     ev.SetU8At(kKind, kOver);
@@ -211,7 +215,7 @@ bool CaptainStep(CGameState& state, CEvent& ev) {
         CompleteAldermanTask(state, ev);
         return false;
     default:
-        TellOfEnd(state, ev.U8At(kHolder), kNewsFailed, kEventFailedPicture);
+        TellOfEnd(state, ev.U8At(kHolder), kNewsFailed, kEventFailedPicture, ev.U8At(kHolder), kTaskFailedTooLate);
         return false;
     }
 }
@@ -291,7 +295,7 @@ bool NestStep(CGameState& state, CEvent& ev) {
         return false;
     default:
         if (m) m->markedSite = 255;
-        TellOfEnd(state, holder, kNewsFailed, kEventFailedPicture);
+        TellOfEnd(state, holder, kNewsFailed, kEventFailedPicture, holder, kTaskFailedTooLate);
         return false;
     }
 }
@@ -481,7 +485,7 @@ void CompleteAldermanTask(CGameState& state, CEvent& ev) {
     state.letters.PostLetter(kToGlobalList, l);
     if (m->IsHuman()) {
         state.letters.PostLetter(holder, l);
-        TellOfEnd(state, holder, kNewsDone, kEventDonePicture + std::min<int>(kind, 4));
+        TellOfEnd(state, holder, kNewsDone, kEventDonePicture + std::min<int>(kind, 4), kind, l.U8At(14) << 8 | l.U8At(15));
     }
 }
 

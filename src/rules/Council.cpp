@@ -200,7 +200,7 @@ void ElectMayor(CGameState& state, CTown& town) {
         UpdateCareerRank(state, elected, town.index);
         if (world.GetMerchant(elected)->IsHuman()) {
             GameView().InterruptForEvent(elected, 1, 0, town.index, kNewMayorNews, town.index);
-            if (elected == state.seat.localMerchant) GameView().ShowEventPicture(kNewMayorPicture, town.index);
+            if (elected == state.seat.localMerchant) GameView().ShowEventPicture(kNewMayorPicture, elected, town.index);
         }
     }
 

@@ -209,10 +209,10 @@ void CountAldermanElection(CGameState& state, CEvent& ev) {
     if (const CMerchant* m = MerchantByCode(world, elected); m && m->IsHuman()) {
         GameView().InterruptForEvent(elected, 0, 0, meetingBefore, kAldermanElectedNotice, meetingBefore);
         if (elected == state.seat.localMerchant) {
-            GameView().ShowEventPicture(kLocalAldermanPicture, world.aldermanTown);
+            GameView().ShowEventPicture(kLocalAldermanPicture, elected, world.aldermanTown);
             GameView().RecordLastWon();
         } else {
-            GameView().ShowEventPicture(kOtherAldermanPicture, world.aldermanTown);
+            GameView().ShowEventPicture(kOtherAldermanPicture, elected, world.aldermanTown);
         }
     }
 
@@ -247,7 +247,7 @@ void StartDiet(CGameState& state, CEvent& ev) {
         own += LeagueVotesOf(world, m);
     }
     ev.SetU8At(kVoterMask, voters);
-    if (voters != 0) GameView().ShowEventPicture(kDietPicture, meeting);
+    if (voters != 0) GameView().ShowEventPicture(kDietPicture, meeting, 0);
 
     const int32_t seats = CouncilSeatsOfMerchants(world);
     ev.SetU8At(kSeatsHeld, static_cast<uint8_t>(seats));

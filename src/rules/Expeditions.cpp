@@ -316,7 +316,7 @@ bool DiscoverForeignPlace(CGameState& state, int entry, uint16_t convoy) {
     if (owner && owner->IsHuman()) {
         GameView().InterruptForEvent(c->owner);
         if (c->owner == state.seat.localMerchant)
-            GameView().ShowEvent(place.size == CForeignPlace::kVillage ? kPictureVillageFound : kPicturePortFound,
+            GameView().ShowEventPicture(place.size == CForeignPlace::kVillage ? kPictureVillageFound : kPicturePortFound,
                                  c->owner, place.place);
     }
     return true;
@@ -327,7 +327,7 @@ void HonourFirstExpedition(CGameState& state, uint16_t merchant) {
     CMerchant* m = world.GetMerchant(merchant);
     if (world.expeditionHonourGiven != 0 || !m) return;
     GameView().InterruptForEvent(static_cast<uint16_t>(state.seat.localMerchant));
-    GameView().ShowEvent(kEventFirstExpedition, merchant, 0);
+    GameView().ShowEventPicture(kEventFirstExpedition, merchant, 0);
     m->CreditLeagueHonour();
     world.expeditionHonourGiven = 1;
     CLetter letter;

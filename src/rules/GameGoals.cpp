@@ -76,8 +76,8 @@ void PresentEnd(CGameState& state, uint32_t winner, uint16_t kind, uint32_t now)
     IGameView& view = GameView();
     view.InterruptForEvent(static_cast<uint16_t>(local), 0, x, y, goal::kEndNews, static_cast<uint16_t>(now));
     view.ClearFastTimeRequest();
-    if (winner == local) view.ShowEvent(goal::kPictureWon, static_cast<int>(winner), 0);
-    else view.ShowEvent(goal::kPictureEnded, static_cast<int>(winner), kind);
+    if (winner == local) view.ShowEventPicture(goal::kPictureWon, static_cast<int>(winner), 0);
+    else view.ShowEventPicture(goal::kPictureEnded, static_cast<int>(winner), kind);
 }
 
 // The due tick of the next check, not beyond a finite deadline.

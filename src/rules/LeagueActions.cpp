@@ -182,7 +182,7 @@ void LeagueMakeFleet(CGameState& state, uint16_t index, CEvent& ev) {
         } else {
             view.InterruptForEvent(static_cast<uint16_t>(state.seat.localMerchant), 1, 0, town, kNewsBlockade, town);
         }
-        view.ShowEventPicture(kBlockadePicture, town);
+        view.ShowEventPicture(kBlockadePicture, town, 0);
     }
     ev.SetU16At(league::kFleet, CreateWarFleet(state, town, index, ev.type != EREIGNIS_BOYKOTT,
                                        ev.type == EREIGNIS_KRIEGSFLOTTE));

@@ -173,7 +173,7 @@ void MonthlyCareer(CGameState& state, uint16_t index, CMerchant& m) {
     if (now == 0) return;
     // The picture is this machine's business only; nothing of it reaches the model.
     GameView().InterruptForEvent(index, 0, 0, m.homeTown, 16, 0xFFFF);
-    if (index == state.seat.localMerchant) GameView().ShowEventPicture(now - 1, m.homeTown);
+    if (index == state.seat.localMerchant) GameView().ShowEventPicture(now - 1, index, m.homeTown);
     if (index == state.seat.localMerchant) ShowNewHouse(state, m);
 }
 

@@ -477,21 +477,21 @@ void RunMissionLetter(CMissionRun& run, uint8_t op) {
         const std::string_view title = run.TextAt(1);
         const std::string_view text = run.TextAt(5);
         // The picture's two numbers have no meaning for a script's picture.
-        if (!run.Faulted()) GameView().ShowEventTexts(kScriptPicture, 0, 0, title, text);
+        if (!run.Faulted()) GameView().ShowEventPicture(kScriptPicture, 0, 0, title, text);
         return;
     }
     case 232: {
         const uint16_t m = static_cast<uint16_t>(static_cast<uint32_t>(run.V(1)));
         if (run.Faulted() || m >= state.world.GetMerchantCount()) return;
         GameView().InterruptForEvent(m, 0, 0, state.world.GetMerchant(m)->homeTown, kTreasureNotice, 0);
-        GameView().ShowEvent(kTreasurePicture, m, 0);
+        GameView().ShowEventPicture(kTreasurePicture, m, 0);
         return;
     }
     case 239: {
         const bool won = run.V(1) != 0;
         if (run.Faulted()) return;
-        if (won) GameView().ShowEvent(kWonPicture, static_cast<int>(state.seat.localMerchant), 0);
-        else GameView().ShowEvent(kLostPicture, state.world.GetMerchantCount(), 0);
+        if (won) GameView().ShowEventPicture(kWonPicture, static_cast<int>(state.seat.localMerchant), 0);
+        else GameView().ShowEventPicture(kLostPicture, state.world.GetMerchantCount(), 0);
         return;
     }
     default:

@@ -135,7 +135,7 @@ void AdvanceBuilding(CGameState& state, CTown& town, int32_t work) {
     BackToPort(state, *s, index);
     Interrupt(state, s->owner, town.index, kInterruptLaunched, index);
     if (s->owner == state.seat.localMerchant)
-        GameView().ShowEventPicture(kLaunchPictureBase + (s->shipClass & 3), town.index);
+        GameView().ShowEventPicture(kLaunchPictureBase + (s->shipClass & 3), town.index, index);
 }
 
 void AdvanceRepairs(CGameState& state, CTown& town, int32_t work) {

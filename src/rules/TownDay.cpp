@@ -150,7 +150,7 @@ void AnnounceFamine(CGameState& state, const CTown& town) {
         if (merchant.homeTown != town.index || !merchant.IsHuman()) continue;
         GameView().InterruptForEvent(static_cast<uint16_t>(m), 0, 0, town.index, kFamineNews, 0xFFFF);
         if (static_cast<uint32_t>(m) == state.seat.localMerchant)
-            GameView().ShowEventPicture(kFaminePicture, town.index);
+            GameView().ShowEventPicture(kFaminePicture, town.index, 0);
     }
 }
 

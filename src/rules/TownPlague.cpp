@@ -46,7 +46,7 @@ void AnnounceTownCatastrophe(CGameState& state, uint8_t town, uint8_t letterType
     if (!player || player->homeTown != town) return;
     for (uint16_t i = 0; i < world.GetMerchantCount(); ++i)
         if (world.GetMerchant(i)->IsHuman()) GameView().InterruptForEvent(i, 1, 0, town, newsKind, town);
-    GameView().ShowEventPicture(picture, town);
+    GameView().ShowEventPicture(picture, town, 0);
 }
 
 bool OnSeucheinderstadt(CGameState& state, uint16_t /*index*/, CEvent& ev) {

@@ -128,7 +128,7 @@ bool OnStadtfest(CGameState& state, uint16_t /*index*/, CEvent& ev) {
                    uint16_t(served / 2));
     if (served >= 2 && kind != CEventQueue::kFestivalWedding) {
         GameView().InterruptForEvent(uint16_t(merchantIndex), 0, 0, int(townIndex), kFestivalNewsType, 0);
-        if (merchantIndex == state.seat.localMerchant) GameView().ShowEventPicture(kFestivalPicture, uint8_t(townIndex));
+        if (merchantIndex == state.seat.localMerchant) GameView().ShowEventPicture(kFestivalPicture, int(townIndex), int(merchantIndex));
     }
     return false;
 }

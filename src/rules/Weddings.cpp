@@ -298,7 +298,7 @@ bool OnSpielerheirat(CGameState& state, uint16_t index, CEvent& ev) {
     view.InterruptForEvent(merchant, 0, 0, m->homeTown, kWeddingNews, names);
     const uint32_t local = state.seat.localMerchant;
     if (merchant == local || (local <= 0xFFFF && world.FindKontor(static_cast<uint16_t>(local), m->homeTown)))
-        view.ShowEvent(kWeddingPicture, merchant, names);
+        view.ShowEventPicture(kWeddingPicture, merchant, names);
 
     // The wedding feast follows in the same run, as a festival of the
     // merchant in his home town; the record is freed after it.

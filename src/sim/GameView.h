@@ -116,15 +116,12 @@ public:
     // a wall piece's own object, a gate with its two towers; no pieces
     // clear the preview.
     virtual void SetWallPreview(uint8_t /*town*/, std::span<const WallPreviewPiece> /*pieces*/) {}
-    // The event video window shows event picture `kind` about a town.
-    virtual void ShowEventPicture(int /*kind*/, uint8_t /*town*/) {}
-    // The event video window opens (or marks itself pending) and shows event
-    // picture `kind` with its two figures (a merchant, a name, a goal).
-    virtual void ShowEvent(int /*kind*/, int /*a*/, int /*b*/) {}
-    // The same with a title and a text the game gives (a mission's own
-    // picture).
-    virtual void ShowEventTexts(int /*kind*/, int /*a*/, int /*b*/, std::string_view /*title*/,
-                                std::string_view /*text*/) {}
+    // The event window presents event `type` with its two numbers (a
+    // merchant, a town, a ship, a name...) and, for a mission's own picture,
+    // its heading and body; it waits in the window's queue while another
+    // event is shown.
+    virtual void ShowEventPicture(int /*type*/, int /*first*/, int /*second*/, std::string_view /*heading*/ = {},
+                                  std::string_view /*body*/ = {}) {}
     // The shared text parchment shows a text to the player at this machine.
     virtual void ShowTextParchment(std::string_view /*text*/) {}
     // The game has ended: this machine's request for fast time is dropped.

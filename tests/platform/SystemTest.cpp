@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
 using namespace velmora;
 
 TEST(System, ClockAdvances) {
@@ -43,4 +48,13 @@ TEST(System, ChildProcessesAreWaitedForAndTimedOut) {
     EXPECT_EQ(RunProcessAndWait("/bin/echo", {"a; exit 7"}), 0);
     EXPECT_FALSE(RunProcessAndWait("/no/such/player", {}).has_value());
     EXPECT_FALSE(RunProcessAndWait("/bin/sleep", {"5"}, 100).has_value());
+}
+
+TEST(System, AChildGetsNoDescriptorOfTheGame) {
+    const int fd = ::open("/dev/null", O_RDONLY);
+    ASSERT_GT(fd, 2);
+    const std::string probe = "test -e /proc/self/fd/" + std::to_string(fd);
+    EXPECT_EQ(RunProcessAndWait("/bin/sh", {"-c", probe}), 1) << "the open file stays with the game";
+    EXPECT_EQ(RunProcessAndWait("/bin/sh", {"-c", "test -e /proc/self/fd/2"}), 0) << "the standard streams go along";
+    ::close(fd);
 }

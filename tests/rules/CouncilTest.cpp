@@ -540,7 +540,12 @@ public:
     void InterruptForEvent(uint16_t merchant, int a, int x, int y, int kind, uint16_t ship) override {
         interrupts.push_back({merchant, a, x, y, kind, ship});
     }
-    void ShowEventPicture(int kind, uint8_t town) override { pictures.push_back({kind, town}); }
+    // The mayor's picture names the new mayor and his town.
+    void ShowEventPicture(int kind, int mayor, int town, std::string_view, std::string_view) override {
+        pictures.push_back({kind, town});
+        mayors.push_back(mayor);
+    }
+    std::vector<int> mayors;
     std::vector<std::array<int, 6>> interrupts;
     std::vector<std::pair<int, int>> pictures;
 };
@@ -560,6 +565,7 @@ TEST_F(Council, AHumanMayorIsToldAndShownHisElection) {
     state->seat.localMerchant = 0;
     ElectMayor(*state, Town(0));
     EXPECT_EQ(view.pictures, (std::vector<std::pair<int, int>>{{5, 0}}));
+    EXPECT_EQ(view.mayors, std::vector<int>{0});
     // A computer merchant elected interrupts nobody.
     StandForMayor(1, 900.0f);
     ElectMayor(*state, Town(0));

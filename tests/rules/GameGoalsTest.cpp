@@ -28,7 +28,7 @@ struct EndRecorder : IGameView {
         interrupts.push_back({merchant, kind});
     }
     void ClearFastTimeRequest() override { ++fastTimeCleared; }
-    void ShowEvent(int kind, int a, int b) override { shown.push_back({kind, a, b}); }
+    void ShowEventPicture(int kind, int a, int b, std::string_view, std::string_view) override { shown.push_back({kind, a, b}); }
     std::vector<std::array<int, 2>> interrupts;
     std::vector<std::array<int, 3>> shown;
     int fastTimeCleared = 0;

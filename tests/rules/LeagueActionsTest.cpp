@@ -45,7 +45,7 @@ constexpr uint16_t kIdleFleetMerchant = 4; // a human with ten ships, only ten a
 
 class LeaguePictureView : public IGameView {
 public:
-    void ShowEventPicture(int kind, uint8_t town) override { pictures.push_back({kind, town}); }
+    void ShowEventPicture(int kind, int first, int, std::string_view, std::string_view) override { pictures.push_back({kind, static_cast<uint8_t>(first)}); }
     std::vector<std::pair<int, uint8_t>> pictures;
 };
 

@@ -33,10 +33,10 @@ public:
         notices.emplace_back(merchant, town, kind);
     }
     void ShowFirstUnread() override { ++firstUnread; }
-    void ShowEvent(int kind, int a, int b) override { events.emplace_back(kind, a, b); }
-    void ShowEventTexts(int kind, int a, int b, std::string_view title, std::string_view text) override {
+    void ShowEventPicture(int kind, int a, int b, std::string_view title, std::string_view text) override {
         events.emplace_back(kind, a, b);
-        texts.push_back(std::string(title) + "|" + std::string(text));
+        // Only a script's own picture brings words.
+        if (kind == 22) texts.push_back(std::string(title) + "|" + std::string(text));
     }
     void ShowTextParchment(std::string_view text) override { parchments.emplace_back(text); }
 

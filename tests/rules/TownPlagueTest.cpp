@@ -35,7 +35,7 @@ struct CatastropheViewLog : IGameView {
     void InterruptForEvent(uint16_t merchant, int mode, int x, int y, int kind, uint16_t subject) override {
         notices.push_back({merchant, mode, x, y, kind, subject});
     }
-    void ShowEventPicture(int kind, uint8_t town) override { pictures.push_back({kind, town}); }
+    void ShowEventPicture(int kind, int first, int, std::string_view, std::string_view) override { pictures.push_back({kind, first}); }
 };
 
 class TownPlague : public ::testing::Test {

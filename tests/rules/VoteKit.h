@@ -30,7 +30,7 @@ public:
     void InterruptForEvent(uint16_t merchant, int, int, int, int kind, uint16_t) override {
         notices.emplace_back(merchant, kind);
     }
-    void ShowEventPicture(int kind, uint8_t) override { pictures.push_back(kind); }
+    void ShowEventPicture(int kind, int, int, std::string_view, std::string_view) override { pictures.push_back(kind); }
     void RecordLastWon() override { ++lastWon; }
 
     std::vector<std::pair<uint16_t, int>> notices;

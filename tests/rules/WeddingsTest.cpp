@@ -26,7 +26,7 @@ namespace {
 constexpr uint32_t kDay = kTicksPerDay;
 
 struct EventPictures : IGameView {
-    void ShowEvent(int kind, int a, int b) override { shown.push_back({kind, a, b}); }
+    void ShowEventPicture(int kind, int a, int b, std::string_view, std::string_view) override { shown.push_back({kind, a, b}); }
     std::vector<std::array<int, 3>> shown;
 };
 

@@ -30,7 +30,7 @@ public:
     }
     std::vector<std::pair<int, uint8_t>> pictures;
     void InterruptForEvent(uint16_t merchant) override { interrupted.push_back(merchant); }
-    void ShowEventPicture(int kind, uint8_t town) override { pictures.push_back({kind, town}); }
+    void ShowEventPicture(int kind, int first, int, std::string_view, std::string_view) override { pictures.push_back({kind, static_cast<uint8_t>(first)}); }
 };
 
 class TownDay : public ::testing::Test {

@@ -49,7 +49,8 @@ int ShowMessageBox(std::string_view title, std::string_view text, MessageBoxKind
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
 // Starts a program with arguments (no shell: nothing in an argument can
-// change what runs) and waits for it. Returns its exit code, or nothing when
+// change what runs; no descriptor but the standard streams is passed on)
+// and waits for it. Returns its exit code, or nothing when
 // it could not start, died by a signal, or was killed after `timeoutMs`
 // (0 means wait without limit).
 std::optional<int> RunProcessAndWait(const std::string& program, const std::vector<std::string>& args,
