@@ -21,6 +21,7 @@ namespace velmora {
 
 class ByteReader;
 class ByteWriter;
+class CGameState;
 class CNameLists;
 class CSeaBattle;
 class CShipManager;
@@ -90,8 +91,10 @@ public:
     // never fought yet: no slot is given.
     uint8_t NewHarbourAttack();
     // The attacker's side meets the victim's side (each named by its lead)
-    // in the slot's battle.
-    void Start(uint8_t slot, uint16_t attackerLead, uint16_t victimLead);
+    // in the slot's battle; a void battle is freed once it has started, so
+    // that no caller ever holds a deleted battle. False when none runs.
+    bool Start(CGameState& state, uint8_t slot, uint16_t attackerLead, uint16_t victimLead, uint8_t followUp = 0,
+               uint8_t unarmedOnly = 0);
     // The convoy of the lead ship attacks the harbour of a town or a pirate
     // settlement (254 - slot) in the slot's battle.
     void StartHarbourAttack(uint8_t slot, uint16_t lead, uint8_t target);
