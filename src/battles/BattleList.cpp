@@ -58,6 +58,13 @@ void CSeaBattleList::DeleteBattle(uint8_t slot) {
     while (m_usedCount > 0 && !m_battles[m_usedCount - 1]) --m_usedCount;
 }
 
+std::unique_ptr<CSeaBattle> CSeaBattleList::TakeBattle(uint8_t slot) {
+    if (slot >= kMaxBattles || !m_battles[slot]) return nullptr;
+    std::unique_ptr<CSeaBattle> battle = std::move(m_battles[slot]);
+    while (m_usedCount > 0 && !m_battles[m_usedCount - 1]) --m_usedCount;
+    return battle;
+}
+
 bool CSeaBattleList::IsIdle() const {
     for (uint8_t i = 0; i < m_usedCount; ++i)
         if (m_battles[i]) return false;

@@ -114,6 +114,14 @@ public:
     // Deletes the slot's battle, lowering the used count while the top slot
     // is empty. A battle may delete itself this way from inside its step.
     void DeleteBattle(uint8_t slot);
+    // Takes the slot's battle out of the list (its slot free, the used count
+    // lowered) and hands it over.
+    std::unique_ptr<CSeaBattle> TakeBattle(uint8_t slot);
+    // The end of the slot's battle: its slot freed, and a battle that ran
+    // out its closing countdown starts its follow-up or hands its convoys
+    // back to the ships, with the accusation of a pirate. A battle may end
+    // itself this way from inside its step, and is gone afterwards.
+    void EndBattle(CGameState& state, uint8_t slot);
 
     CSeaBattle* Battle(uint8_t slot) const { return slot < kMaxBattles ? m_battles[slot].get() : nullptr; }
     // One more than the highest slot taken; walks over the battles stop here.

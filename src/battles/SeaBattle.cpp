@@ -27,21 +27,6 @@ uint8_t CSeaBattle::HeadParticipant(uint8_t side) const {
     return 0;
 }
 
-// TODO: the size of the battle's own block: participants, actors, obstacles and shots.
-size_t CSeaBattle::GetSaveSize() const { return 0; }
-
-// TODO: writes the battle's own block.
-void CSeaBattle::Save(ByteWriter&) const {}
-
-// TODO: reads the battle's own block, every count checked against the bytes left.
-bool CSeaBattle::Load(ByteReader&, uint32_t) { return true; }
-
-// TODO: runs the battle's steps of 40 ms: questions, conduct, shots, contacts and its end.
-void CSeaBattle::Step(CGameState&, uint16_t) {}
-
-// TODO: writes the results back to the ships and merchants, the letters and the report.
-void CSeaBattle::Finish(CGameState&, uint8_t) {}
-
 // TODO: the shown battle's selection, course arrows and keys, every frame.
 void CSeaBattle::UpdatePlayerControl() {}
 
@@ -116,6 +101,15 @@ std::string CSeaBattle::GetPirateName(const CNameLists& names) const {
     if (pirateFirstName == kNoName && pirateFamilyName == kNoName) return "Pirata desconocido";
     return "Pirata " + std::string(names.GetFirstName(pirateFirstName)) + " " +
            std::string(names.GetFamilyName(pirateFamilyName));
+}
+
+void CSeaBattle::PlaceActorBoxes(uint16_t slot, int64_t x, int64_t y, uint8_t shipClass) {
+    if (slot >= hullBoxes.size()) return;
+    const int64_t r = kHullHalfSize[shipClass & 3];
+    auto edge = [](int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); };
+    SetBox(hullBoxes[slot], edge(x - r), edge(y - r), edge(x + r), edge(y + r));
+    SetBox(vicinityBoxes[slot], edge(x - r - kVicinity), edge(y - r - kVicinity), edge(x + r + kVicinity),
+           edge(y + r + kVicinity));
 }
 
 void CSeaBattle::AddObstacleBoxes(uint8_t solidKind, uint8_t haloKind, uint16_t index, const BattleObstacle& o) {

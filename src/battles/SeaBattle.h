@@ -93,7 +93,10 @@ public:
     // report comes first).
     virtual size_t GetSaveSize() const;
     virtual void Save(ByteWriter& w) const;
-    virtual bool Load(ByteReader& r, uint32_t version);
+    // Reads the block into a fresh battle; false on a damaged block (counts
+    // beyond the bytes, links beyond the actors, a side list that misses
+    // or repeats an actor, a ship beyond `shipCount`).
+    virtual bool Load(ByteReader& r, uint32_t version, uint32_t shipCount);
     virtual void Step(CGameState& state, uint16_t steps);
     virtual void Begin(CGameState& state, bool show);
     virtual void Finish(CGameState& state, uint8_t winner);
@@ -137,6 +140,24 @@ public:
     // The battle's chart position: the integer halves of its midpoint.
     int32_t ChartX() const { return midpointX >> 16; }
     int32_t ChartY() const { return midpointY >> 16; }
+    // The battle's block: its fields listed once for the writer, the
+    // reader and the size counter.
+    template <class Archive> bool ReadWrite(Archive& ar, uint32_t shipCount);
+    // What a loaded battle takes from the loaded ships: its actors' boxes
+    // and armament, an old block's pirate name, and the rows and obstacles
+    // of a battle saved before it began.
+    void AfterLoad(CGameState& state);
+    // The pirate captain's names: the lead of the pirates' side.
+    void FindPirateName(const CGameState& state);
+    // The hull and vicinity boxes of an actor at a world point.
+    void PlaceActorBoxes(uint16_t slot, int64_t x, int64_t y, uint8_t shipClass);
+    // One battle step; false when the battle was settled in it.
+    bool BattleStep(CGameState& state);
+    // The battle's message on the shared parchment, which was waiting.
+    void ShowPendingMessage();
+    // Whether a ship of either side is this machine's player's (at one
+    // computer, any person's): the chart then marks the battle.
+    bool IsWatchedHere(const CGameState& state) const;
     // Whether a participant is this machine's merchant.
     bool IsLocal(const CGameState& state, uint8_t p) const;
     // The solid box and the halo of a reef or rock (by their box kinds).
@@ -212,6 +233,9 @@ public:
     uint8_t pirateFamilyName = kNoName;
     uint8_t markerPending = 0;
     uint16_t witness = kNewWitness;
+    // The version of the block the battle was loaded from, until it took
+    // what it needs from the loaded ships; 0 for a battle of this game.
+    uint32_t loadedVersion = 0;
 };
 
 } // namespace velmora

@@ -211,6 +211,14 @@ public:
         question.canClose = false;
         return g_DialogParchment->Show(std::move(question));
     }
+    void ShowBattleMessage(std::string_view text) override {
+        if (!g_DialogParchment) return;
+        CParchmentDesc message;
+        message.text = std::string(text);
+        message.style = CDialogBG::kScroll;
+        message.aspect = kBattleQuestionAspect;
+        g_DialogParchment->Show(std::move(message));
+    }
     int TextParchmentResult() const override { return g_DialogParchment ? g_DialogParchment->GetResult() : 0; }
     void AddBattleReef(int column, int row, uint16_t width, uint16_t height) override {
         if (g_LightningView) g_LightningView->AddReefAt(uint32_t(column), uint32_t(row), width, height);

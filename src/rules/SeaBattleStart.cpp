@@ -62,7 +62,7 @@ std::vector<uint16_t> ChainFrom(const CShipManager& sm, uint32_t first) {
 constexpr std::string_view kOwnClass[4] = {"tu goleta"_cp, "tu carabela"_cp, "tu nao"_cp, "tu galeón"_cp};
 constexpr std::string_view kOtherClass[4] = {"la goleta"_cp, "la carabela"_cp, "la nao"_cp, "el galeón"_cp};
 
-std::string ShipName(const CShip& s) { return std::string(s.name, strnlen(s.name, sizeof s.name)); }
+std::string NamedShip(const CShip& s) { return std::string(s.name, strnlen(s.name, sizeof s.name)); }
 
 } // namespace
 
@@ -72,7 +72,7 @@ bool CSeaBattleList::Start(CGameState& state, uint8_t slot, uint16_t attackerLea
     if (!battle) return false;
     if (battle->Start(state, attackerLead, victimLead, followUp, unarmedOnly)) return true;
     // A void battle ends here, after its start and never under it.
-    DeleteBattle(slot);
+    EndBattle(state, slot);
     return false;
 }
 
@@ -114,15 +114,32 @@ std::string AttackMessage(const CGameState& state, const CSeaBattle& battle, uin
     const std::string attacking(" está atacando a "_cp);
     std::string text = "\\c\\f3_Batalla naval:\n\n\\l\\f1_";
     if (side == 0)
-        text += ownPhrase + " \"" + ShipName(own) + "\"" + attacking + otherPhrase + " \"" + ShipName(other) + "\" " +
+        text += ownPhrase + " \"" + NamedShip(own) + "\"" + attacking + otherPhrase + " \"" + NamedShip(other) + "\" " +
                 ownerPhrase + ".\n";
     else
-        text += otherPhrase + " \"" + ShipName(other) + "\" " + ownerPhrase + attacking + ownPhrase + " \"" +
-                ShipName(own) + "\".\n";
+        text += otherPhrase + " \"" + NamedShip(other) + "\" " + ownerPhrase + attacking + ownPhrase + " \"" +
+                NamedShip(own) + "\".\n";
     return text;
 }
 
 } // namespace
+
+void CSeaBattle::FindPirateName(const CGameState& state) {
+    const CShipManager& sm = state.ships;
+    pirateFirstName = pirateFamilyName = kNoName;
+    for (uint8_t side = 0; side < 2 && side < participantCount; ++side) {
+        if (participantMerchant[side] != kPirate) continue;
+        const CConvoy* c = sm.GetConvoy(convoy[side]);
+        const uint32_t leadShip = c ? c->lead : firstShipOfSide[side];
+        const CShip* lead = leadShip < sm.ShipCount() ? sm.GetShip(static_cast<uint16_t>(leadShip)) : nullptr;
+        if (lead && lead->HasCaptain(sm) && !sm.IsPersonFree(lead->captain)) {
+            const CCaptain* captain = sm.GetPerson(lead->captain);
+            pirateFirstName = captain->firstName;
+            pirateFamilyName = captain->familyName;
+        }
+        break;
+    }
+}
 
 bool CSeaBattle::Start(CGameState& state, uint16_t attackerShip, uint16_t targetShip, uint8_t followUpFlag,
                        uint8_t unarmedOnly) {
@@ -288,19 +305,7 @@ bool CSeaBattle::Start(CGameState& state, uint16_t attackerShip, uint16_t target
     windDirection = static_cast<uint8_t>(NextRandom());
     finished = 0;
 
-    // The pirate captain of the pirates' side, for the messages.
-    pirateFirstName = pirateFamilyName = kNoName;
-    for (uint8_t side = 0; side < 2; ++side) {
-        if (participantMerchant[side] != kPirate) continue;
-        const CConvoy* c = sm.GetConvoy(convoy[side]);
-        const CShip* lead = sm.GetShip(c ? c->lead : static_cast<uint16_t>(firstShipOfSide[side]));
-        if (lead && lead->HasCaptain(sm) && !sm.IsPersonFree(lead->captain)) {
-            const CCaptain* captain = sm.GetPerson(lead->captain);
-            pirateFirstName = captain->firstName;
-            pirateFamilyName = captain->familyName;
-        }
-        break;
-    }
+    FindPirateName(state);
 
     for (uint8_t p = 0; p < participantCount; ++p) questionCountdown[p] = automatic[p] ? 0 : kQuestionSteps;
     if (unattended) {
@@ -325,6 +330,7 @@ bool CSeaBattle::Start(CGameState& state, uint16_t attackerShip, uint16_t target
 }
 
 void CSeaBattle::Begin(CGameState& state, bool show) {
+    if (loadedVersion) AfterLoad(state);
     if (finished) {
         Finish(state, 1);
         return;
@@ -389,11 +395,7 @@ void CSeaBattle::PlaceShips(CGameState& state) {
             actor->motion.heading = static_cast<uint16_t>(direction << 8);
             actor->motion.orderedHeading = direction;
             if (behindLine) actor->flags |= kActorFleeing;
-            const int32_t r = kHullHalfSize[(ship ? ship->shipClass : 0) & 3];
-            auto edge = [](int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); };
-            SetBox(hullBoxes[actor->slot], edge(x - r), edge(y - r), edge(x + r), edge(y + r));
-            SetBox(vicinityBoxes[actor->slot], edge(x - r - kVicinity), edge(y - r - kVicinity), edge(x + r + kVicinity),
-                   edge(y + r + kVicinity));
+            PlaceActorBoxes(actor->slot, x, y, ship ? ship->shipClass : 0);
             if (i + 1 == count) break;
             const CShipActor* next = Actor(static_cast<uint16_t>(firstSlot + i + 1));
             if (actor->GetFirePower(sm) >= 1 && next && next->GetFirePower(sm) < 1) {

@@ -211,6 +211,9 @@ public:
     // size.
     virtual bool ShowBattleQuestion(std::string_view /*text*/, std::string_view /*button*/) { return false; }
     virtual int TextParchmentResult() const { return 0; }
+    // A battle's message to the local person on the shared text parchment,
+    // framed and closable, without buttons.
+    virtual void ShowBattleMessage(std::string_view /*text*/) {}
     virtual void AddBattleReef(int /*column*/, int /*row*/, uint16_t /*width*/, uint16_t /*height*/) {}
     virtual void AddBattleRock(int /*column*/, int /*row*/, uint16_t /*width*/, uint16_t /*height*/) {}
 
