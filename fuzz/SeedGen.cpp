@@ -6,6 +6,7 @@
 #include "common/ByteStream.h"
 #include "kit/SmallGame.h"
 #include "platform/audio/AudioDecode.h"
+#include "rules/Encounters.h"
 #include "rules/GameCommand.h"
 #include "session/CommandBlock.h"
 #include "session/Compressor.h"
@@ -195,6 +196,31 @@ void GameSeeds() {
     ByteWriter block;
     names.Save(block);
     Write("namelists_fuzz", "save_block", Prefixed(6, block.Data()));
+
+    // The same game with a sea battle under way between merchants 0 and 1,
+    // for the battles' block.
+    {
+        CGameSession fight;
+        test::MakeSmallGame(fight);
+        CGameState& game = fight.State();
+        uint16_t sides[2] = {0xFFFF, 0xFFFF};
+        for (uint8_t m = 0; m < 2; ++m) {
+            sides[m] = test::AddFleetShip(game, m, 1, m == 0 ? "Alba" : "Lobo", kShipIdle);
+            game.ships.RemoveFromPortList(sides[m]);
+            CShip& s = *game.ships.GetShip(sides[m]);
+            s.state = kShipAtSea;
+            s.town = 255;
+            s.SetChartPos(900 + 10 * m, 700, 0x4000);
+            game.ships.PushSeaList(sides[m]);
+        }
+        game.battles.openSlots = 1;
+        StartSeaBattle(game, sides[0], sides[1]);
+        ExecuteCommand(game, CGameCommand(kBattleDecision, 0, 0, 1));
+        ExecuteCommand(game, CGameCommand(kBattleTimeStep, 32));
+        ByteWriter battleImage;
+        fight.SaveGameState(game, battleImage);
+        Write("savegame_fuzz", "sea_battle", battleImage.Data());
+    }
 
     CMapSetup random;
     random.GenerateRandom(state, 24);

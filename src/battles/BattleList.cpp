@@ -51,14 +51,18 @@ uint8_t CSeaBattleList::NewHarbourAttack() { return kNoBattle; }
 // TODO: the attackers and the place's defenders are set up for the fight in the slot.
 void CSeaBattleList::StartHarbourAttack(uint8_t, uint16_t, uint8_t) {}
 
-// TODO: the two sides are set up for the fight in the slot; the battle takes over their convoys.
-void CSeaBattleList::Start(uint8_t, uint16_t, uint16_t) {}
-
 void CSeaBattleList::DeleteBattle(uint8_t slot) {
     if (slot >= kMaxBattles || !m_battles[slot]) return;
     if (shownBattle == slot) shownBattle = kNoBattle;
     m_battles[slot].reset();
     while (m_usedCount > 0 && !m_battles[m_usedCount - 1]) --m_usedCount;
+}
+
+std::unique_ptr<CSeaBattle> CSeaBattleList::TakeBattle(uint8_t slot) {
+    if (slot >= kMaxBattles || !m_battles[slot]) return nullptr;
+    std::unique_ptr<CSeaBattle> battle = std::move(m_battles[slot]);
+    while (m_usedCount > 0 && !m_battles[m_usedCount - 1]) --m_usedCount;
+    return battle;
 }
 
 bool CSeaBattleList::IsIdle() const {

@@ -21,6 +21,7 @@ namespace velmora {
 
 class ByteReader;
 class ByteWriter;
+class CGameState;
 class CNameLists;
 class CSeaBattle;
 class CShipManager;
@@ -90,8 +91,10 @@ public:
     // never fought yet: no slot is given.
     uint8_t NewHarbourAttack();
     // The attacker's side meets the victim's side (each named by its lead)
-    // in the slot's battle.
-    void Start(uint8_t slot, uint16_t attackerLead, uint16_t victimLead);
+    // in the slot's battle; a void battle is freed once it has started, so
+    // that no caller ever holds a deleted battle. False when none runs.
+    bool Start(CGameState& state, uint8_t slot, uint16_t attackerLead, uint16_t victimLead, uint8_t followUp = 0,
+               uint8_t unarmedOnly = 0);
     // The convoy of the lead ship attacks the harbour of a town or a pirate
     // settlement (254 - slot) in the slot's battle.
     void StartHarbourAttack(uint8_t slot, uint16_t lead, uint8_t target);
@@ -111,6 +114,14 @@ public:
     // Deletes the slot's battle, lowering the used count while the top slot
     // is empty. A battle may delete itself this way from inside its step.
     void DeleteBattle(uint8_t slot);
+    // Takes the slot's battle out of the list (its slot free, the used count
+    // lowered) and hands it over.
+    std::unique_ptr<CSeaBattle> TakeBattle(uint8_t slot);
+    // The end of the slot's battle: its slot freed, and a battle that ran
+    // out its closing countdown starts its follow-up or hands its convoys
+    // back to the ships, with the accusation of a pirate. A battle may end
+    // itself this way from inside its step, and is gone afterwards.
+    void EndBattle(CGameState& state, uint8_t slot);
 
     CSeaBattle* Battle(uint8_t slot) const { return slot < kMaxBattles ? m_battles[slot].get() : nullptr; }
     // One more than the highest slot taken; walks over the battles stop here.

@@ -113,7 +113,7 @@ bool CSeaBattleList::Load(ByteReader& r, uint32_t version, uint32_t shipCount, s
         if (kind != kSavedSeaBattle) return RefuseBattles(error, "a battle is of an unknown kind");
         m_battles[i] = std::make_unique<CSeaBattle>(*this, i);
         m_usedCount = static_cast<uint8_t>(i + 1);
-        if (!m_battles[i]->Load(r, version) || !r.Ok()) return RefuseBattles(error, "a battle is damaged");
+        if (!m_battles[i]->Load(r, version, shipCount) || !r.Ok()) return RefuseBattles(error, "a battle is damaged");
     }
     shownBattle = kNoBattle;
     infoOpen = 0;

@@ -17,6 +17,7 @@ namespace velmora {
 class CGameState;
 class ByteReader;
 class ByteWriter;
+class CNameLists;
 class CSeaBattleList;
 
 // A reef or rock of the area: its tile, and its size, which also shapes its
@@ -56,6 +57,33 @@ public:
     static constexpr uint32_t kAreaViewHeight = 4972;
     // The witness word of a new battle: offence level 2, no chance yet.
     static constexpr uint16_t kNewWitness = 2 << 10;
+    static constexpr uint16_t kWitnessChanceMask = 0x3FF;
+    static constexpr uint16_t kPerMille = 1000;
+    // What one escort of another owner, or one ship that saw the attack,
+    // adds to the chance that a pirate's deed is reported.
+    static constexpr uint16_t kEscortWitness = 50;
+    // Steps a person has to answer whether he steers his ships himself.
+    static constexpr uint16_t kQuestionSteps = 250;
+    // The area's centre in world units.
+    static constexpr int32_t kAreaCentreX = 4352;
+    static constexpr int32_t kAreaCentreY = 3842;
+    // Reefs and rocks lie on the town view's tile grid: 256 columns of 34
+    // world units, 452 staggered rows of 17; half a tile is 17 units.
+    static constexpr int32_t kTileColumns = 256;
+    static constexpr int32_t kTileRows = 452;
+    static constexpr int32_t kHalfTile = 17;
+    static constexpr int32_t kColumnWidth = 34;
+    static constexpr int32_t kRowHeight = 17;
+    // The halo around a reef or rock, which ships steer clear of.
+    static constexpr int32_t kObstacleHalo = 200;
+    // The vicinity of a ship: its hull box widened on every side.
+    static constexpr int32_t kVicinity = 360;
+    // Half the hull's length by ship class.
+    static constexpr int32_t kHullHalfSize[4] = {55, 66, 70, 84};
+    // Wind strength limits and the reach of a weather zone (squared).
+    static constexpr uint8_t kMinWind = 2;
+    static constexpr uint8_t kMaxWind = 10;
+    static constexpr int32_t kWeatherReach2 = 900;
 
     // An idle battle in the list's slot.
     CSeaBattle(CSeaBattleList& list, uint8_t index);
@@ -65,7 +93,10 @@ public:
     // report comes first).
     virtual size_t GetSaveSize() const;
     virtual void Save(ByteWriter& w) const;
-    virtual bool Load(ByteReader& r, uint32_t version);
+    // Reads the block into a fresh battle; false on a damaged block (counts
+    // beyond the bytes, links beyond the actors, a side list that misses
+    // or repeats an actor, a ship beyond `shipCount`).
+    virtual bool Load(ByteReader& r, uint32_t version, uint32_t shipCount);
     virtual void Step(CGameState& state, uint16_t steps);
     virtual void Begin(CGameState& state, bool show);
     virtual void Finish(CGameState& state, uint8_t winner);
@@ -73,6 +104,64 @@ public:
     virtual void TakeCommand();
     virtual bool IsHarbourAttack() const { return false; }
     virtual void PlaceShips(CGameState& state);
+
+    // The attacker's ship (side 0) meets the target ship (side 1); a
+    // follow-up battle of another, or one against the unarmed ships only.
+    // False for a void battle (a ship in state 21, or pirates on both
+    // sides): it is finished at once, and its list frees it once this
+    // returns; the caller never touches it again.
+    bool Start(CGameState& state, uint16_t attackerShip, uint16_t targetShip, uint8_t followUp, uint8_t unarmedOnly);
+    // The reefs and rocks of the area, clear of every ship's vicinity.
+    void GenerateObstacles();
+    // One draw of the battle's own generator.
+    uint32_t NextRandom();
+    // Whether participant p is played by a person.
+    bool IsParticipantHuman(const CGameState& state, uint8_t p) const;
+    // "Pirata" and the pirate captain's names, or "Pirata desconocido".
+    std::string GetPirateName(const CNameLists& names) const;
+    // Adds a chance in per mille that the deed is reported; chances combine
+    // as independent events. The offence level is kept.
+    void AddWitnessChance(uint16_t perMille);
+    // As many ships saw the attack as `count` says: each adds 50 per mille.
+    void AddWitnesses(uint32_t count);
+    void RaiseOffenceLevel(uint8_t level);
+    uint16_t WitnessChance() const { return witness & kWitnessChanceMask; }
+    uint8_t OffenceLevel() const { return static_cast<uint8_t>(witness >> 10); }
+    // The wind's drift of one step.
+    void UpdateWind();
+    // A participant's merchant decided whether he steers (command 150).
+    void OnCommandDecision(CGameState& state, uint16_t merchant, bool automatic);
+    // The reefs and rocks into the town view, for the shown battle.
+    void ShowObstacles() const;
+    // The drifting wave sprites of the shown battle.
+    void CreateSeaEffects();
+    // The wave sprites drift with the wind as it now blows.
+    void SetSeaEffectDrift();
+    // The battle's chart position: the integer halves of its midpoint.
+    int32_t ChartX() const { return midpointX >> 16; }
+    int32_t ChartY() const { return midpointY >> 16; }
+    // The battle's block: its fields listed once for the writer, the
+    // reader and the size counter.
+    template <class Archive> bool ReadWrite(Archive& ar, uint32_t shipCount);
+    // What a loaded battle takes from the loaded ships: its actors' boxes
+    // and armament, an old block's pirate name, and the rows and obstacles
+    // of a battle saved before it began.
+    void AfterLoad(CGameState& state);
+    // The pirate captain's names: the lead of the pirates' side.
+    void FindPirateName(const CGameState& state);
+    // The hull and vicinity boxes of an actor at a world point.
+    void PlaceActorBoxes(uint16_t slot, int64_t x, int64_t y, uint8_t shipClass);
+    // One battle step; false when the battle was settled in it.
+    bool BattleStep(CGameState& state);
+    // The battle's message on the shared parchment, which was waiting.
+    void ShowPendingMessage();
+    // Whether a ship of either side is this machine's player's (at one
+    // computer, any person's): the chart then marks the battle.
+    bool IsWatchedHere(const CGameState& state) const;
+    // Whether a participant is this machine's merchant.
+    bool IsLocal(const CGameState& state, uint8_t p) const;
+    // The solid box and the halo of a reef or rock (by their box kinds).
+    void AddObstacleBoxes(uint8_t solidKind, uint8_t haloKind, uint16_t index, const BattleObstacle& obstacle);
 
     // Started and not yet deleted: its first countdown is no longer the idle
     // mark.
@@ -144,6 +233,9 @@ public:
     uint8_t pirateFamilyName = kNoName;
     uint8_t markerPending = 0;
     uint16_t witness = kNewWitness;
+    // The version of the block the battle was loaded from, until it took
+    // what it needs from the loaded ships; 0 for a battle of this game.
+    uint32_t loadedVersion = 0;
 };
 
 } // namespace velmora

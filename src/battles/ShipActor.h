@@ -47,6 +47,9 @@ public:
     // The actor of ship `ship` in the scene's slot, fighting for participant
     // `participant`; reads the ship's crew, hull and weapons.
     CShipActor(const CShipManager& ships, uint32_t ship, CShipScene* scene, uint16_t slot, uint8_t participant);
+    // An actor about to read its saved record into the scene's slot; what
+    // it takes from its ship is taken once the ships are loaded too.
+    CShipActor(CShipScene* owner, uint16_t actorSlot) : scene(owner), slot(actorSlot) {}
     virtual ~CShipActor();
     CShipActor(const CShipActor&) = delete;
     CShipActor& operator=(const CShipActor&) = delete;

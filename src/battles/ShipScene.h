@@ -79,6 +79,14 @@ public:
     // Sorts the edges and reports every overlapping pair to `OnContact`.
     void UpdateContacts();
 
+    // A box's bounds as last set.
+    struct BoxBounds {
+        int16_t left, top, right, bottom;
+    };
+    BoxBounds Bounds(uint16_t box) const {
+        if (box >= m_boxCapacity) return {0, 0, 0, 0};
+        return {m_x.bounds[2u * box], m_y.bounds[2u * box], m_x.bounds[2u * box + 1], m_y.bounds[2u * box + 1]};
+    }
     uint8_t BoxKind(uint16_t box) const { return box < m_kinds.size() ? m_kinds[box] : 0xFF; }
     uint16_t BoxOwner(uint16_t box) const { return box < m_owners.size() ? m_owners[box] : kNone; }
     bool IsBoxUsed(uint16_t box) const { return box < m_boxUsed.size() && m_boxUsed[box]; }

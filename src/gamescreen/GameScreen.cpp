@@ -208,6 +208,32 @@ public:
     void RemoveBattleMarker(uint16_t battle) override {
         if (g_NavMap) g_NavMap->RemoveBattleMarker(battle);
     }
+    // A sea battle's question, and the reefs and rocks of its sea.
+    bool ShowBattleQuestion(std::string_view text, std::string_view button) override {
+        if (!g_DialogParchment) return false;
+        CParchmentDesc question;
+        question.text = std::string(text);
+        question.style = CDialogBG::kScroll;
+        question.captions = {std::string(button)};
+        question.aspect = kBattleQuestionAspect;
+        question.canClose = false;
+        return g_DialogParchment->Show(std::move(question));
+    }
+    void ShowBattleMessage(std::string_view text) override {
+        if (!g_DialogParchment) return;
+        CParchmentDesc message;
+        message.text = std::string(text);
+        message.style = CDialogBG::kScroll;
+        message.aspect = kBattleQuestionAspect;
+        g_DialogParchment->Show(std::move(message));
+    }
+    int TextParchmentResult() const override { return g_DialogParchment ? g_DialogParchment->GetResult() : 0; }
+    void AddBattleReef(int column, int row, uint16_t width, uint16_t height) override {
+        if (g_LightningView) g_LightningView->AddReefAt(uint32_t(column), uint32_t(row), width, height);
+    }
+    void AddBattleRock(int column, int row, uint16_t width, uint16_t height) override {
+        if (g_LightningView) g_LightningView->AddRockAt(uint32_t(column), uint32_t(row), width, height);
+    }
     void ShowOwnBattle() override {
         CGameSession& session = TheSession();
         // Only the list's own view changes: which battle the town view shows.
@@ -281,6 +307,7 @@ private:
     static constexpr float kTurnParchmentAspect = 0.8f;
     static constexpr float kMissionTextAspect = 0.5f;
     static constexpr float kBattleInfoAspect = 1.375f;
+    static constexpr float kBattleQuestionAspect = 0.7071068f;
     CGameScreen& m_screen;
 };
 

@@ -41,6 +41,8 @@ void RegisterTavernCommands(CCommandTable& table);
 void RegisterPrinceCommands(CCommandTable& table);
 // The battles: the battle clock's steps.
 void RegisterBattleCommands(CCommandTable& table);
+// Sea battles: the attack, the steering question, the witnesses.
+void RegisterSeaBattleCommands(CCommandTable& table);
 // The bank, the guild and the stables; buildings, town works and the guard.
 void RegisterBankCommands(CCommandTable& table);
 void RegisterBuildingCommands(CCommandTable& table);
@@ -71,6 +73,7 @@ void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterTavernCommands(table);
     RegisterPrinceCommands(table);
     RegisterBattleCommands(table);
+    RegisterSeaBattleCommands(table);
     RegisterBankCommands(table);
     RegisterBuildingCommands(table);
     RegisterLobbyCommands(table);

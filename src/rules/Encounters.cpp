@@ -398,7 +398,7 @@ bool StartSeaBattle(CGameState& state, uint16_t attacker, uint16_t victim) {
     TakeIntoBattle(state, victim);
     sm.DetachShipLinks(attacker);
     sm.DetachShipLinks(victim);
-    state.battles.Start(slot, attacker, victim);
+    state.battles.Start(state, slot, attacker, victim);
     return true;
 }
 
@@ -438,7 +438,7 @@ bool StartBlockadeBattle(CGameState& state, uint16_t ship) {
             c->state = kShipInBattle;
         }
     }
-    state.battles.Start(slot, ship, sm.GetConvoy(fleet)->lead);
+    state.battles.Start(state, slot, ship, sm.GetConvoy(fleet)->lead);
     return true;
 }
 
@@ -505,7 +505,7 @@ bool PirateAttack(CGameState& state, uint16_t pirateConvoy) {
     }
     sm.DetachShipLinks(pl);
     sm.DetachShipLinks(victimLead);
-    state.battles.Start(slot, pl, victimLead);
+    state.battles.Start(state, slot, pl, victimLead);
     return true;
 }
 

@@ -200,6 +200,19 @@ public:
     virtual bool ShowBattleInfo(std::string_view /*text*/, uint16_t /*width*/) { return false; }
     virtual void CloseTextParchment() {}
     virtual void ReleaseBattleSprite(uint32_t /*sprite*/) {}
+    // A sea battle asks the local person whether he steers his ships: the
+    // attack message on the shared text parchment, framed and not closable,
+    // with one answer button (true when shown). The shared parchment's last
+    // result: 0 closed without an answer, 10 + i answer button i. A reef or
+    // rock of the shown battle's sea at its tile column and row, with its
+    // size.
+    virtual bool ShowBattleQuestion(std::string_view /*text*/, std::string_view /*button*/) { return false; }
+    virtual int TextParchmentResult() const { return 0; }
+    // A battle's message to the local person on the shared text parchment,
+    // framed and closable, without buttons.
+    virtual void ShowBattleMessage(std::string_view /*text*/) {}
+    virtual void AddBattleReef(int /*column*/, int /*row*/, uint16_t /*width*/, uint16_t /*height*/) {}
+    virtual void AddBattleRock(int /*column*/, int /*row*/, uint16_t /*width*/, uint16_t /*height*/) {}
 
     // A town was founded during play: the sea chart grows its per-town
     // marks and the sea overview map lists the new town.

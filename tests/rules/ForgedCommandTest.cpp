@@ -7,6 +7,8 @@
 // small game where merchant 2 has ships (one stranded at sea), a convoy and
 // an office as well.
 
+#include "battles/BattleList.h"
+#include "battles/SeaBattle.h"
 #include "kit/SmallGame.h"
 #include "kit/StateHash.h"
 #include "rules/AutoRoutes.h"
@@ -189,6 +191,23 @@ protected:
         myOffice.firstBuilding = myBuilding;
         myTown.guards[0] = 1;
         myTown.production[0].workers = 10;
+        // A ship of each merchant on the open sea, and a battle between
+        // them whose question is still open.
+        mySea = NewShip(kMine, kMyTown, true);
+        otherSea = NewShip(kOther, kOtherTown, true);
+        for (uint16_t i : {mySea, otherSea}) {
+            s.ships.RemoveFromPortList(i);
+            s.ships.GetShip(i)->state = kShipAtSea;
+            s.ships.GetShip(i)->town = 255;
+            s.ships.PushSeaList(i);
+        }
+        s.battles.openSlots = 1;
+        CSeaBattle& battle = *s.battles.Battle(s.battles.NewSeaBattle());
+        battle.participantCount = 2;
+        battle.participantMerchant[0] = kMine;
+        battle.participantMerchant[1] = kOther;
+        battle.participantSide[1] = 1;
+        battle.questionCountdown[0] = battle.questionCountdown[1] = CSeaBattle::kQuestionSteps;
     }
 
     CGameState& State() { return session->State(); }
@@ -343,6 +362,13 @@ protected:
              {town(A(1)), town(A(2))}},
             {Cmd(kLevySiegeTax, 1000, 0, 0, kMyTown), kHostSlot, {town(B(4, 0))}},
             {Cmd(kBattleTimeStep, 28), kHostSlot, {Part{"steps", A(1), Kind::Index, 21601}}},
+            {Cmd(kBattleDecision, 0, kMine, 1), kSlot,
+             {Part{"battle", A(1), Kind::Index, CSeaBattleList::kMaxBattles}, merchant(A(2))}},
+            {Cmd(kAttackShip, mySea, otherSea), kSlot,
+             {ship("attacker", A(1)), Part{"target", A(2), Kind::Index, ships, mySea}}},
+            {Cmd(kBattleWitnesses, 0, 2), kSlot,
+             {Part{"battle", A(1), Kind::Index, CSeaBattleList::kMaxBattles},
+              Part{"count", A(2), Kind::Index, ships + 1}}},
             {Cmd(kFoundTown, 0x20, 0x3, 0, Cmd::Pack8(5, 5, static_cast<uint8_t>(towns), 0)), kHostSlot,
              {Part{"table entry", B(4, 0), Kind::Index, kTownTableSize},
               Part{"slot", B(4, 2), Kind::Index, kMaxTowns}}},
@@ -478,6 +504,7 @@ protected:
     uint16_t mine = 0xFFFF, mine2 = 0xFFFF, other = 0xFFFF, other2 = 0xFFFF;
     uint16_t stranded = 0xFFFF, otherStranded = 0xFFFF; // at sea without a path
     uint16_t wreck = 0xFFFF;
+    uint16_t mySea = 0xFFFF, otherSea = 0xFFFF; // on the open sea
     uint16_t myConvoy = 0xFFFF, otherConvoy = 0xFFFF;
     uint16_t tavernCaptain = 0xFFFF, myLetter = 0xFFFF, otherLetter = 0xFFFF;
     uint16_t myLoan = 0xFFFF, otherLoan = 0xFFFF, auction = 0xFFFF, myBuilding = 0xFFFF;
