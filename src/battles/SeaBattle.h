@@ -5,6 +5,7 @@
 // question put to each person whether he steers his ships himself. It lives
 // in a slot of the battle list; only the battle clock's steps change it.
 
+#include "battles/BattleShot.h"
 #include "battles/ShipScene.h"
 
 #include <array>
@@ -82,6 +83,30 @@ public:
     // The participant of the actor at the head of a side's list (else the
     // side's first participant; 0 when the side has none).
     uint8_t HeadParticipant(uint8_t side) const;
+
+    // --- Shots, draws and offences of the fight ---
+    // The first free shot slot; the slots grow by 32 (new ones free) when
+    // all are taken, and kNoShot comes back when they cannot grow further.
+    uint16_t AllocShotSlot();
+    static constexpr uint16_t kNoShot = 0xFFFF;
+    static constexpr uint16_t kShotSlotGrowth = 32;
+    // One draw of the battle's own generator: x := ror32(x × 3141592653 +
+    // 2718281827, 1).
+    uint32_t NextRandom() {
+        const uint32_t s = randomState * 3141592653u + 2718281827u;
+        randomState = (s >> 1) | (s << 31);
+        return randomState;
+    }
+    // The offence of a pirate's deed rises to `level` (a town attack counts
+    // a ship's deeds as an attack on the town).
+    void RaiseOffenceLevel(uint8_t level);
+    bool ShotInFlight(uint16_t slot) const {
+        return slot < shotSlotCount && slot / 32u < shotBitmap.size() && ((shotBitmap[slot / 32u] >> (slot % 32u)) & 1u);
+    }
+    // This machine shows this battle in its town view.
+    bool IsShown() const;
+    // The shots in flight, one per slot whose bit is set.
+    std::vector<CBattleShot> shots;
 
     CSeaBattleList& list;
 
