@@ -3,7 +3,6 @@
 #include "battles/Direction.h"
 #include "battles/SeaBattle.h"
 #include "common/ByteStream.h"
-#include "common/IntegerRoot.h"
 #include "sim/GameView.h"
 #include "world/Random.h"
 #include "world/WorldLimits.h"
@@ -34,7 +33,7 @@ bool CBattleShot::Launch(CSeaBattle& owner, uint16_t shotSlot, int16_t aimX, int
                          int32_t startY, int32_t givenDamage, uint8_t givenCount, bool firearm, uint16_t firedBy,
                          uint16_t muzzleHeight) {
     const int64_t dx = int64_t{aimX} - startX, dy = int64_t{aimY} - startY;
-    const int64_t length = IntegerSqrt(dx * dx + dy * dy);
+    const int64_t length = DistanceRoot(dx * dx + dy * dy);
     // An aim on the muzzle itself gives the ball no line to fly.
     if (length == 0 || shotSlot >= owner.shotSlotCount || shotSlot / 32u >= owner.shotBitmap.size()) return false;
 

@@ -4,9 +4,23 @@
 // sines of them, from integer tables, so that each machine finds the same
 // course.
 
+#include <cmath>
 #include <cstdint>
 
 namespace velmora {
+
+// The whole square root of a squared distance. The floating root is only a
+// first guess: the integer correction after it makes the result the exact
+// integer root on every machine, whatever its floating point gives, and the
+// battles take thousands of distances a step.
+inline int64_t DistanceRoot(int64_t v) {
+    if (v <= 0) return 0;
+    uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<double>(v)));
+    const uint64_t u = static_cast<uint64_t>(v);
+    while (r > 0 && r * r > u) --r;
+    while ((r + 1) * (r + 1) <= u) ++r;
+    return static_cast<int64_t>(r);
+}
 
 // The direction of the vector (dx, dy); (0, 0) gives 192.
 uint8_t DirectionFromVector(int32_t dx, int32_t dy);

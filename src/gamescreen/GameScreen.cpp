@@ -200,6 +200,15 @@ public:
     void RemoveBattleMarker(uint16_t battle) override {
         if (g_NavMap) g_NavMap->RemoveBattleMarker(battle);
     }
+    // The shown battle's sounds at their point of the town view; a ball
+    // falling into the open sea of a sea battle splashes.
+    void PlayBattleSound(uint32_t soundList, int32_t x, int32_t y) override {
+        if (g_LightningView) g_LightningView->PlaySoundAt(x, y, static_cast<uint16_t>(soundList));
+    }
+    void BattleShotLands(int32_t x, int32_t y) override {
+        static constexpr uint16_t kBallSplashSound = 60050;
+        if (g_LightningView) g_LightningView->PlaySoundAt(x, y, kBallSplashSound);
+    }
     void ShowOwnBattle() override {
         CGameSession& session = TheSession();
         // Only the list's own view changes: which battle the town view shows.

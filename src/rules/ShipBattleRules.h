@@ -5,7 +5,7 @@
 
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
-#include "common/IntegerRoot.h"
+#include "battles/Direction.h"
 
 #include <cstdint>
 
@@ -67,7 +67,7 @@ inline PredictedOffset PredictOffset(const CShipActor& from, const CShipActor& o
     const int64_t vy = unattended ? other.motion.velocityY / 16 : other.motion.velocityY;
     PredictedOffset p{baseX, baseY};
     for (int i = 0; i < 4; ++i) {
-        const int64_t t = IntegerSqrt(p.Distance2()) * 256 / kBallFlight256;
+        const int64_t t = DistanceRoot(p.Distance2()) * 256 / kBallFlight256;
         p.dx = baseX + vx * t / 65536;
         p.dy = baseY + vy * t / 65536;
     }

@@ -189,7 +189,7 @@ void CShipActor::FireShot(CGameState& state, int32_t aimX, int32_t aimY, int32_t
     int64_t startX = motion.WorldX(), startY = motion.WorldY();
     int64_t targetX = aimX, targetY = aimY;
     const int64_t lineX = targetX - startX, lineY = targetY - startY;
-    const int64_t distance = IntegerSqrt(lineX * lineX + lineY * lineY);
+    const int64_t distance = DistanceRoot(lineX * lineX + lineY * lineY);
     if (distance > 0) {
         const int64_t offset = (int64_t{gunIndex} - gunCount / 2) * kGunSpacing;
         const int64_t ox = offset * (startY - targetY) / distance;
@@ -214,7 +214,7 @@ void CShipActor::FireBroadside(CGameState& state, uint8_t side, int32_t aimX, in
     side &= 1;
     const int64_t fromX = motion.WorldX(), fromY = motion.WorldY();
     int64_t dx = int64_t{aimX} - fromX, dy = int64_t{aimY} - fromY;
-    int64_t h = IntegerSqrt(dx * dx + dy * dy);
+    int64_t h = DistanceRoot(dx * dx + dy * dy);
     const uint8_t heading = motion.Direction();
     const uint8_t bearing = DirectionFromVector(ToI32(dx), ToI32(dy));
     // Outside the broadside's arc the guns lay to its nearer edge.
@@ -273,9 +273,9 @@ void CShipActor::FireBroadsides(CGameState& state, bool force) {
         const PredictedOffset p = PredictOffset(*this, other, unattended);
         const int64_t d2 = p.Distance2();
         const int u = static_cast<uint8_t>(DirectionFromVector(ToI32(p.dx), ToI32(p.dy)) - heading);
-        const int64_t spread = d2 <= 1368 ? 55 : 2000 / std::max<int64_t>(1, IntegerSqrt(d2));
-        if (SectorOverlaps(u, static_cast<int>(spread), kStarboardBeam)) friendNear[1] = std::min(friendNear[1], d2 - 80);
-        if (SectorOverlaps(u, static_cast<int>(spread), kPortBeam)) friendNear[0] = std::min(friendNear[0], d2 - 80);
+        const int64_t spread = d2 <= 1368 ? 55 : 2000 / std::max<int64_t>(1, DistanceRoot(d2));
+        if (SectorOverlaps(u, static_cast<int>(spread), kStarboardBeam) && d2 < friendNear[1]) friendNear[1] = d2 - 80;
+        if (SectorOverlaps(u, static_cast<int>(spread), kPortBeam) && d2 < friendNear[0]) friendNear[0] = d2 - 80;
     });
 
     struct Aim {
@@ -305,7 +305,7 @@ void CShipActor::FireBroadsides(CGameState& state, bool force) {
         const PredictedOffset p = PredictOffset(*this, other, unattended);
         const int64_t d2 = p.Distance2();
         const int u = static_cast<uint8_t>(DirectionFromVector(ToI32(p.dx), ToI32(p.dy)) - heading);
-        const int64_t spread = d2 <= 99 ? 55 : 500 / std::max<int64_t>(1, IntegerSqrt(d2));
+        const int64_t spread = d2 <= 99 ? 55 : 500 / std::max<int64_t>(1, DistanceRoot(d2));
         int side = -1;
         if (SectorOverlaps(u, static_cast<int>(spread), kStarboardBeam)) side = 1;
         else if (SectorOverlaps(u, static_cast<int>(spread), kPortBeam)) side = 0;
@@ -337,7 +337,7 @@ void CShipActor::FireBroadsides(CGameState& state, bool force) {
         if (!enemy || reload > 0) continue;
         if (unattended) {
             const bool struck = (enemy->flags & kActorStruck) != 0;
-            const int32_t damage = GetVolleyStrength(state, side, ToI32(IntegerSqrt(aim[side].d2)));
+            const int32_t damage = GetVolleyStrength(state, side, ToI32(DistanceRoot(aim[side].d2)));
             const int result = enemy->TakeDamage(state, damage, kDerivedCrewLoss, 3);
             reload = kBroadsideReload;
             uint8_t& volleys = battle->volleyCounters[ownSide];

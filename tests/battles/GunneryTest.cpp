@@ -134,7 +134,7 @@ TEST_F(GunneryTest, ABroadsideFliesWithinItsArcAndTheRangeTheWindAllows) {
         ASSERT_EQ(BallsInFlight(), 1);
         const CBattleShot& ball = battle->shots[0];
         const int32_t dx = ball.targetX - 3000, dy = ball.targetY - 3000;
-        EXPECT_NEAR(IntegerSqrt(int64_t{dx} * dx + int64_t{dy} * dy), c.range, 1);
+        EXPECT_NEAR(DistanceRoot(int64_t{dx} * dx + int64_t{dy} * dy), c.range, 1);
         EXPECT_NEAR(DirectionFromVector(dx, dy), c.bearing, 1);
         EXPECT_EQ(a.portReload, 150);
     }
@@ -343,4 +343,21 @@ TEST_F(GunneryTest, APirateSunkByAMerchantMakesThePirateNews) {
     CShipActor& n = Place(1, nameless, 3600, 3000, 0);
     EXPECT_EQ(n.TakeDamage(state, 3000, 0, 0), CShipActor::kHitSunk);
     EXPECT_EQ(state.letters.ListOf(kToGlobalList).size(), 1u);
+}
+
+TEST_F(GunneryTest, NoBroadsideIsFiredAcrossANearerFriend) {
+    const uint16_t own = NewShip(kComputer, 0, {{0, 5}});
+    const uint16_t mate = NewShip(kComputer, 0);
+    const uint16_t foe = NewShip(kPerson, 0);
+    CShipActor& a = Place(0, own, 3000, 3000, 0);
+    Place(0, mate, 2850, 3000, 0);
+    Place(1, foe, 2700, 3000, 0);
+    a.FireBroadsides(state, false);
+    EXPECT_EQ(a.portReload, 0);
+    EXPECT_EQ(BallsInFlight(), 0);
+    // With the friend out of the line of fire the broadside goes.
+    A(1).motion.Init(3000, 3400, 0);
+    a.FireBroadsides(state, false);
+    EXPECT_EQ(a.portReload, 150);
+    EXPECT_EQ(BallsInFlight(), 1);
 }

@@ -3,6 +3,7 @@
 // person's orders and the countdowns of an unattended battle.
 
 #include "battles/Direction.h"
+#include "common/IntegerRoot.h"
 #include "battles/BattleFixture.h"
 #include "ships/Captain.h"
 
@@ -28,6 +29,18 @@ TEST(BattleDirectionTest, SineTableTurnsWithTheDirectionByte) {
     // The direction rule and the table agree about each other's axes.
     for (int d = 0; d < 256; d += 8)
         EXPECT_NEAR(DirectionFromVector(SineOf(static_cast<uint8_t>(d)) / 64, -CosineOf(static_cast<uint8_t>(d)) / 64), d, 1) << d;
+}
+
+TEST(BattleDirectionTest, DistanceRootIsTheExactIntegerRoot) {
+    for (int64_t r : {int64_t{0}, int64_t{1}, int64_t{2}, int64_t{3}, int64_t{1000}, int64_t{94906265},
+                      int64_t{94906266}, int64_t{3037000499}}) {
+        for (int64_t d : {int64_t{-1}, int64_t{0}, int64_t{1}}) {
+            const int64_t v = r * r + d;
+            EXPECT_EQ(DistanceRoot(v), IntegerSqrt(v)) << v;
+        }
+    }
+    EXPECT_EQ(DistanceRoot(INT64_MAX), IntegerSqrt(INT64_MAX));
+    EXPECT_EQ(DistanceRoot(-5), 0);
 }
 
 TEST_F(ShipConductTest, SpeedFollowsWindAndSailsAndShowsOnTheShip) {
