@@ -21,14 +21,14 @@ namespace {
 // A ship leaves the area across this band at its edge.
 constexpr int32_t kLeaveBand = 10;
 // Courses toward an edge are blocked within this much of it.
-constexpr int32_t kEdgeMargin = 400;
+constexpr int32_t kBattleEdgeMargin = 400;
 constexpr int32_t kAreaCentreX = CShipMotion::kLargeAreaWidth / 2;
 constexpr int32_t kAreaCentreY = CShipMotion::kLargeAreaHeight / 2;
 // Sails change at most once in this many steps.
-constexpr uint8_t kSailCooldown = 75;
+constexpr uint8_t kActorSailCooldown = 75;
 // The distances at which a ship lays its broadside against an enemy: near
 // and far, and for a ship whose guns reach only close by.
-constexpr int64_t kNearRange = 420, kFarRange = 480;
+constexpr int64_t kBroadsideNearRange = 420, kBroadsideFarRange = 480;
 constexpr int64_t kCloseNearRange = 300, kCloseFarRange = 360;
 // A person's ship without a target sails for a point this far ahead.
 constexpr int kOrderLookShift = 10;
@@ -47,12 +47,12 @@ constexpr int kAlongsideTurn = 2 * 256;
 
 int16_t ConductBoxBound(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
 
-CShip* ShipOf(CGameState& state, const CShipActor& actor) {
+CShip* ActorShip(CGameState& state, const CShipActor& actor) {
     return state.ships.GetShip(static_cast<uint16_t>(std::min<uint32_t>(actor.motion.ship, 0xFFFF)));
 }
 
 // The merchant of a side's leading participant.
-uint16_t SideMerchant(const CSeaBattle& battle, uint8_t side) {
+uint16_t BattleSideMerchant(const CSeaBattle& battle, uint8_t side) {
     return battle.participantMerchant[battle.HeadParticipant(side)];
 }
 
@@ -118,7 +118,7 @@ bool ChasesToBoard(CGameState& state, const CShipActor& actor, const CShipActor&
 
 void CShipActor::Step(CGameState& state, uint8_t windDirection) {
     CSeaBattle* battlePtr = BattleOf(*this);
-    CShip* s = ShipOf(state, *this);
+    CShip* s = ActorShip(state, *this);
     if (!battlePtr || !s) return;
     CSeaBattle& battle = *battlePtr;
     CShipManager& ships = state.ships;
@@ -135,12 +135,12 @@ void CShipActor::Step(CGameState& state, uint8_t windDirection) {
         move(careful);
         if (motion.sails == before) return;
         if (sailCooldown > 0) motion.sails = before;
-        else sailCooldown = kSailCooldown;
+        else sailCooldown = kActorSailCooldown;
     };
     auto reefSails = [&] {
         if (motion.sails > 0 && sailCooldown == 0) {
             --motion.sails;
-            sailCooldown = kSailCooldown;
+            sailCooldown = kActorSailCooldown;
         }
     };
     auto finishStep = [&] {
@@ -237,7 +237,7 @@ void CShipActor::Step(CGameState& state, uint8_t windDirection) {
         }
         if (sailCooldown == 0 && motion.sails != orderedSails) {
             motion.sails = static_cast<uint8_t>(motion.sails < orderedSails ? motion.sails + 1 : motion.sails - 1);
-            sailCooldown = kSailCooldown;
+            sailCooldown = kActorSailCooldown;
         }
         move(false);
         finishStep();
@@ -256,7 +256,7 @@ void CShipActor::Step(CGameState& state, uint8_t windDirection) {
             finishStep();
             return;
         }
-        const CShip* aimShip = ShipOf(state, *aim);
+        const CShip* aimShip = ActorShip(state, *aim);
         bool drop = (aim->flags & kActorOutOfFight) != 0;
         if (!drop && automatic) {
             if (SideOfActor(battle, *aim) == side) {
@@ -266,7 +266,7 @@ void CShipActor::Step(CGameState& state, uint8_t windDirection) {
                 drop = true;
             } else if (aim->flags & kActorGrappled) {
                 const CShipActor* partner = aim->target >= 0 ? battle.Actor(static_cast<uint16_t>(aim->target)) : nullptr;
-                const CShip* partnerShip = partner ? ShipOf(state, *partner) : nullptr;
+                const CShip* partnerShip = partner ? ActorShip(state, *partner) : nullptr;
                 if (partnerShip && aimShip && int64_t{partnerShip->crew} * 2 < aimShip->crew) drop = true;
             }
         }
@@ -297,7 +297,6 @@ void CShipActor::Step(CGameState& state, uint8_t windDirection) {
 void CShipActor::DecideFlight(CGameState& state, CSeaBattle& battle, const CShip& s) {
     const uint8_t side = SideOfActor(battle, *this);
     const uint8_t enemy = side ^ 1;
-    const BattleSideTotals& own = battle.sideTotals[side];
     const BattleSideTotals& other = battle.sideTotals[enemy];
     const int64_t k = battle.fleeFactor[side];
     const int64_t fullHull = s.maxHull, hull = s.hull;
@@ -309,7 +308,6 @@ void CShipActor::DecideFlight(CGameState& state, CSeaBattle& battle, const CShip
     const int64_t C0 = battle.sideTotals[0].largestCrew, C1 = battle.sideTotals[1].largestCrew;
     const int64_t B0 = battle.sideTotals[0].largestBoarding, B1 = battle.sideTotals[1].largestBoarding;
     const uint16_t merchant = battle.participantMerchant[participant];
-    (void)own;
 
     auto setFleeing = [&](bool flee, uint8_t ownerSide) {
         if (flee) {
@@ -317,7 +315,7 @@ void CShipActor::DecideFlight(CGameState& state, CSeaBattle& battle, const CShip
             return;
         }
         // A war fleet keeps the ships it took from the enemy running.
-        if (SideMerchant(battle, side) == CSeaBattle::kWarFleet && s.owner == SideMerchant(battle, ownerSide)) return;
+        if (BattleSideMerchant(battle, side) == CSeaBattle::kWarFleet && s.owner == BattleSideMerchant(battle, ownerSide)) return;
         flags &= ~kActorFleeing;
     };
 
@@ -368,25 +366,25 @@ void CShipActor::Pursue(CGameState& state, CSeaBattle& battle, const CShipActor&
         // shunned, unless the ship chases its prize that way.
         const int64_t x = motion.WorldX(), y = motion.WorldY();
         auto& blocked = motion.blockedCourses;
-        if (x < kEdgeMargin && !(boarding && p.dx <= 0)) RaiseBlocked(blocked, 128, 255, kEdgeMargin - x);
-        if (y < kEdgeMargin && !(boarding && p.dy <= 0)) {
-            RaiseBlocked(blocked, 192, 255, kEdgeMargin - y);
-            RaiseBlocked(blocked, 0, 63, kEdgeMargin - y);
+        if (x < kBattleEdgeMargin && !(boarding && p.dx <= 0)) RaiseBlocked(blocked, 128, 255, kBattleEdgeMargin - x);
+        if (y < kBattleEdgeMargin && !(boarding && p.dy <= 0)) {
+            RaiseBlocked(blocked, 192, 255, kBattleEdgeMargin - y);
+            RaiseBlocked(blocked, 0, 63, kBattleEdgeMargin - y);
         }
-        const int64_t east = CShipMotion::kLargeAreaWidth - kEdgeMargin;
-        const int64_t south = CShipMotion::kLargeAreaHeight - kEdgeMargin;
+        const int64_t east = CShipMotion::kLargeAreaWidth - kBattleEdgeMargin;
+        const int64_t south = CShipMotion::kLargeAreaHeight - kBattleEdgeMargin;
         if (x > east && !(boarding && p.dx >= 0)) RaiseBlocked(blocked, 0, 127, x - east);
         if (y > south && !(boarding && p.dy >= 0)) RaiseBlocked(blocked, 64, 191, y - south);
     }
 
-    const int64_t nearRange = closeRange ? kCloseNearRange : kNearRange;
-    const int64_t farRange = closeRange ? kCloseFarRange : kFarRange;
+    const int64_t nearRange = closeRange ? kCloseNearRange : kBroadsideNearRange;
+    const int64_t farRange = closeRange ? kCloseFarRange : kBroadsideFarRange;
     if (d2 < nearRange * nearRange) {
         if (!enemy) {
             // Station kept beside a friend.
             if (motion.sails > 0 && sailCooldown == 0) {
                 --motion.sails;
-                sailCooldown = kSailCooldown;
+                sailCooldown = kActorSailCooldown;
             }
             motion.goalX = CShipMotion::kNoGoal;
         } else {
@@ -408,7 +406,7 @@ void CShipActor::Pursue(CGameState& state, CSeaBattle& battle, const CShipActor&
         if (std::abs(int{a} - int{heading}) > 1) motion.TurnToward(ships, unattended, a);
         if (motion.sails < CShipMotion::kFullSails && sailCooldown == 0) {
             ++motion.sails;
-            sailCooldown = kSailCooldown;
+            sailCooldown = kActorSailCooldown;
         }
         motion.Move(ships, unattended, windDirection, wind, false);
         return;
@@ -418,7 +416,7 @@ void CShipActor::Pursue(CGameState& state, CSeaBattle& battle, const CShipActor&
     motion.Move(ships, unattended, windDirection, wind, true);
     if (motion.sails != before) {
         if (sailCooldown > 0) motion.sails = before;
-        else sailCooldown = kSailCooldown;
+        else sailCooldown = kActorSailCooldown;
     }
 }
 
@@ -427,7 +425,7 @@ void CShipActor::Flee(CGameState& state, CSeaBattle& battle, uint8_t windDirecti
     const int64_t x = motion.WorldX(), y = motion.WorldY();
     const int64_t width = CShipMotion::kLargeAreaWidth, height = CShipMotion::kLargeAreaHeight;
     const bool nearEdge =
-        x < kEdgeMargin || y < kEdgeMargin || x > width - kEdgeMargin || y > height - kEdgeMargin;
+        x < kBattleEdgeMargin || y < kBattleEdgeMargin || x > width - kBattleEdgeMargin || y > height - kBattleEdgeMargin;
     // Away from the middle near an edge, else away from the enemy.
     const int64_t fromX = nearEdge ? kAreaCentreX : battle.sideCentreX[enemy];
     const int64_t fromY = nearEdge ? kAreaCentreY : battle.sideCentreY[enemy];
@@ -448,7 +446,7 @@ void CShipActor::Flee(CGameState& state, CSeaBattle& battle, uint8_t windDirecti
     motion.Move(state.ships, battle.unattended != 0, windDirection, battle.windStrength, true);
     if (motion.sails != before) {
         if (sailCooldown > 0) motion.sails = before;
-        else sailCooldown = kSailCooldown;
+        else sailCooldown = kActorSailCooldown;
     }
 }
 

@@ -70,7 +70,7 @@ bool SectorOverlaps(int bearing, int spread, int beam) {
 
 int64_t DamageFromPower(int64_t power) { return power / 64 * kDamagePerPower64 / 100; }
 
-int32_t ToI32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int32_t GunneryI32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // The pirate news: the merchant on the other side beat a pirate captain.
 void PostPirateBeaten(CGameState& state, uint16_t merchant, const CCaptain& captain) {
@@ -171,7 +171,7 @@ int32_t CShipActor::GetVolleyStrength(CGameState& state, uint8_t side, int32_t d
     if (n == 0 || !battle || !s) return 0;
     const int64_t p = AdjustForCaptainAndMorale(state, *s, DamageFromPower(sum));
     const int64_t damage = p * (battle->NextRandom() % 31 + 85) / 100;
-    return ToI32(std::max<int64_t>(damage, 1));
+    return GunneryI32(std::max<int64_t>(damage, 1));
 }
 
 void CShipActor::FireShot(CGameState& state, int32_t aimX, int32_t aimY, int32_t power, uint8_t side,
@@ -203,7 +203,7 @@ void CShipActor::FireShot(CGameState& state, int32_t aimX, int32_t aimY, int32_t
     if (shotSlot == CSeaBattle::kNoShot) return;
     battle->shots[shotSlot].Launch(*battle, shotSlot, static_cast<int16_t>(std::clamp<int64_t>(targetX, INT16_MIN, INT16_MAX)),
                                    static_cast<int16_t>(std::clamp<int64_t>(targetY, INT16_MIN, INT16_MAX)),
-                                   ToI32(startX), ToI32(startY), ToI32(damage), 1, firearm, slot,
+                                   GunneryI32(startX), GunneryI32(startY), GunneryI32(damage), 1, firearm, slot,
                                    CBattleShot::kShipLaunchHeight);
 }
 
@@ -216,7 +216,7 @@ void CShipActor::FireBroadside(CGameState& state, uint8_t side, int32_t aimX, in
     int64_t dx = int64_t{aimX} - fromX, dy = int64_t{aimY} - fromY;
     int64_t h = DistanceRoot(dx * dx + dy * dy);
     const uint8_t heading = motion.Direction();
-    const uint8_t bearing = DirectionFromVector(ToI32(dx), ToI32(dy));
+    const uint8_t bearing = DirectionFromVector(GunneryI32(dx), GunneryI32(dy));
     // Outside the broadside's arc the guns lay to its nearer edge.
     const uint8_t beam = static_cast<uint8_t>(side == 0 ? heading - 64 : heading + 64);
     const uint8_t off = static_cast<uint8_t>(bearing - beam);
@@ -234,7 +234,7 @@ void CShipActor::FireBroadside(CGameState& state, uint8_t side, int32_t aimX, in
         dy = dy * range / h;
         h = range;
     }
-    const int32_t targetX = ToI32(fromX + dx), targetY = ToI32(fromY + dy);
+    const int32_t targetX = GunneryI32(fromX + dx), targetY = GunneryI32(fromY + dy);
 
     int32_t n = 0;
     ForEachSideSlot(2 * side, [&](int slotIndex) { n += s->weapons[slotIndex] < kWeaponTypes; });
@@ -272,7 +272,7 @@ void CShipActor::FireBroadsides(CGameState& state, bool force) {
         if (&other == this || (other.flags & kActorOutOfFight)) return;
         const PredictedOffset p = PredictOffset(*this, other, unattended);
         const int64_t d2 = p.Distance2();
-        const int u = static_cast<uint8_t>(DirectionFromVector(ToI32(p.dx), ToI32(p.dy)) - heading);
+        const int u = static_cast<uint8_t>(DirectionFromVector(GunneryI32(p.dx), GunneryI32(p.dy)) - heading);
         const int64_t spread = d2 <= 1368 ? 55 : 2000 / std::max<int64_t>(1, DistanceRoot(d2));
         if (SectorOverlaps(u, static_cast<int>(spread), kStarboardBeam) && d2 < friendNear[1]) friendNear[1] = d2 - 80;
         if (SectorOverlaps(u, static_cast<int>(spread), kPortBeam) && d2 < friendNear[0]) friendNear[0] = d2 - 80;
@@ -304,7 +304,7 @@ void CShipActor::FireBroadsides(CGameState& state, bool force) {
         }
         const PredictedOffset p = PredictOffset(*this, other, unattended);
         const int64_t d2 = p.Distance2();
-        const int u = static_cast<uint8_t>(DirectionFromVector(ToI32(p.dx), ToI32(p.dy)) - heading);
+        const int u = static_cast<uint8_t>(DirectionFromVector(GunneryI32(p.dx), GunneryI32(p.dy)) - heading);
         const int64_t spread = d2 <= 99 ? 55 : 500 / std::max<int64_t>(1, DistanceRoot(d2));
         int side = -1;
         if (SectorOverlaps(u, static_cast<int>(spread), kStarboardBeam)) side = 1;
@@ -320,7 +320,7 @@ void CShipActor::FireBroadsides(CGameState& state, bool force) {
             if (other.flags & kActorOutOfFight) return;
             const PredictedOffset p = PredictOffset(*this, other, unattended);
             const int64_t d2 = p.Distance2();
-            const uint8_t u = static_cast<uint8_t>(DirectionFromVector(ToI32(p.dx), ToI32(p.dy)) - heading);
+            const uint8_t u = static_cast<uint8_t>(DirectionFromVector(GunneryI32(p.dx), GunneryI32(p.dy)) - heading);
             const int side = u >= 128 ? 0 : 1;
             if (d2 >= friendNear[side] || (aim[side].actor && d2 >= aim[side].d2)) return;
             aim[side] = {&other, d2, p};
@@ -337,7 +337,7 @@ void CShipActor::FireBroadsides(CGameState& state, bool force) {
         if (!enemy || reload > 0) continue;
         if (unattended) {
             const bool struck = (enemy->flags & kActorStruck) != 0;
-            const int32_t damage = GetVolleyStrength(state, side, ToI32(DistanceRoot(aim[side].d2)));
+            const int32_t damage = GetVolleyStrength(state, side, GunneryI32(DistanceRoot(aim[side].d2)));
             const int result = enemy->TakeDamage(state, damage, kDerivedCrewLoss, 3);
             reload = kBroadsideReload;
             uint8_t& volleys = battle->volleyCounters[ownSide];
@@ -346,8 +346,8 @@ void CShipActor::FireBroadsides(CGameState& state, bool force) {
             if (battle->pirateBits == ownSide + 1)
                 battle->RaiseOffenceLevel(result == kHitSunk ? kSinkingOffence : kBroadsideOffence);
         } else {
-            FireBroadside(state, side, ToI32(motion.WorldX() + aim[side].offset.dx),
-                          ToI32(motion.WorldY() + aim[side].offset.dy));
+            FireBroadside(state, side, GunneryI32(motion.WorldX() + aim[side].offset.dx),
+                          GunneryI32(motion.WorldY() + aim[side].offset.dy));
         }
     }
 }
