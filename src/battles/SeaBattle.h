@@ -5,6 +5,7 @@
 // question put to each person whether he steers his ships himself. It lives
 // in a slot of the battle list; only the battle clock's steps change it.
 
+#include "battles/BattleShot.h"
 #include "battles/ShipScene.h"
 
 #include <array>
@@ -172,6 +173,20 @@ public:
     // side's first participant; 0 when the side has none).
     uint8_t HeadParticipant(uint8_t side) const;
 
+    // --- Shots, draws and offences of the fight ---
+    // The first free shot slot; the slots grow by 32 (new ones free) when
+    // all are taken, and kNoShot comes back when they cannot grow further.
+    uint16_t AllocShotSlot();
+    static constexpr uint16_t kNoShot = 0xFFFF;
+    static constexpr uint16_t kShotSlotGrowth = 32;
+    bool ShotInFlight(uint16_t slot) const {
+        return slot < shotSlotCount && slot / 32u < shotBitmap.size() && ((shotBitmap[slot / 32u] >> (slot % 32u)) & 1u);
+    }
+    // This machine shows this battle in its town view.
+    bool IsShown() const;
+    // The shots in flight, one per slot whose bit is set.
+    std::vector<CBattleShot> shots;
+
     CSeaBattleList& list;
 
     uint8_t finished = 0;
@@ -187,7 +202,7 @@ public:
     uint16_t convoy[2] = {0, 0};
     uint16_t battleIndex = 0;
     std::vector<uint32_t> shotBitmap;
-    // The shots in flight are the shot Part's; their slots are counted here.
+    // The number of shot slots and of the bitmap's words that mark them.
     uint16_t shotSlotCount = 0;
     uint16_t shotBitmapWords = 0;
     std::vector<uint16_t> selection;

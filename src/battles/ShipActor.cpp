@@ -17,10 +17,9 @@ namespace {
 constexpr int kFightingSkill = 2;
 constexpr int64_t kCaptainFirePowerDivisor = 850;
 
-// The crew's morale: the high byte of the ship's supplies word.
-int32_t CrewMorale(const CShip& ship) { return static_cast<int8_t>(static_cast<uint16_t>(ship.supplies) >> 8); }
-
 } // namespace
+
+int32_t CrewMorale(const CShip& ship) { return static_cast<int8_t>(static_cast<uint16_t>(ship.supplies) >> 8); }
 
 bool HasCloseRangeArmament(const uint8_t (&weapons)[24]) {
     int64_t pointBlank = 0, atRange = 0;
@@ -52,15 +51,6 @@ CShipActor::~CShipActor() {
     // A sinking ship held the battle messages back: they may come again.
     if (messageHold && scene && scene->messageBusy) *scene->messageBusy = 0;
 }
-
-// TODO: one battle step of the ship's conduct: steering, sails, boarding and flight.
-void CShipActor::Step(uint8_t) {}
-
-// TODO: an automatic ship picks an enemy, the likelier the stronger and the more damaged.
-void CShipActor::ChooseTarget() {}
-
-// TODO: the port and starboard broadsides fire at the enemies in their sectors.
-void CShipActor::FireBroadsides(bool) {}
 
 int32_t CShipActor::GetFirePower(const CShipManager& ships) const {
     const CShip* s = ships.GetShip(static_cast<uint16_t>(std::min<uint32_t>(motion.ship, 0xFFFF)));

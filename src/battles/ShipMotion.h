@@ -10,6 +10,8 @@
 
 namespace velmora {
 
+class CShipManager;
+
 class CShipMotion {
 public:
     static constexpr int16_t kNoHeading = -1;
@@ -20,6 +22,17 @@ public:
     // The sea battle's area in world units; a town attack plays on half.
     static constexpr int32_t kLargeAreaWidth = 8704;
     static constexpr int32_t kLargeAreaHeight = 7684;
+    // The most the speed changes in one step, and in an unattended one.
+    static constexpr int32_t kSpeedChange = 377;
+    static constexpr int32_t kUnattendedSpeedChange = kSpeedChange * 16;
+    // An unattended battle's step stands for this many.
+    static constexpr int32_t kUnattendedScale = 16;
+    // The battle speed in speed units.
+    static constexpr int32_t kSpeedUnit = 820;
+    // Inside this squared distance of its goal a careful ship trims its
+    // sails by distance; beyond it, and near the area's edge, it sets them.
+    static constexpr int64_t kNearGoal2 = 44944;
+    static constexpr int32_t kGoalEdgeMargin = 100;
 
     uint32_t ship = 0;
     int32_t x = 0, y = 0; // 16.16
@@ -41,6 +54,20 @@ public:
     void Init(int32_t worldX, int32_t worldY, uint8_t direction);
     // Steers to a world point: the ordered heading turns toward it.
     void SetGoal(int16_t worldX, int16_t worldY);
+
+    // One step of sailing: the speed follows the wind and the sails, the
+    // ship advances, and with a goal it chooses a course clear of the
+    // blocked ones and turns to it. `careful` lets it trim its sails by the
+    // distance to the goal, tack against the wind and weigh the wind in its
+    // choice; otherwise it keeps its sails and only steers. An unattended
+    // battle's step stands for 16.
+    void Move(CShipManager& ships, bool unattended, uint8_t windDirection, uint8_t windStrength, bool careful);
+    // Turns the heading toward a direction at the ship's turn rate, the
+    // short way unless that arc is more blocked than the long one.
+    void TurnToward(const CShipManager& ships, bool unattended, uint8_t direction);
+    // The turn rate in 1/256 steps of heading per step: by class, speed,
+    // the captain's sailing and the hull.
+    int32_t TurnRate(const CShipManager& ships, bool unattended) const;
 
     int32_t WorldX() const { return x >> 16; }
     int32_t WorldY() const { return y >> 16; }

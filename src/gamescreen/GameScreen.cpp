@@ -234,6 +234,15 @@ public:
     void AddBattleRock(int column, int row, uint16_t width, uint16_t height) override {
         if (g_LightningView) g_LightningView->AddRockAt(uint32_t(column), uint32_t(row), width, height);
     }
+    // The shown battle's sounds at their point of the town view; a ball
+    // falling into the open sea of a sea battle splashes.
+    void PlayBattleSound(uint32_t soundList, int32_t x, int32_t y) override {
+        if (g_LightningView) g_LightningView->PlaySoundAt(x, y, static_cast<uint16_t>(soundList));
+    }
+    void BattleShotLands(int32_t x, int32_t y) override {
+        static constexpr uint16_t kBallSplashSound = 60050;
+        if (g_LightningView) g_LightningView->PlaySoundAt(x, y, kBallSplashSound);
+    }
     void ShowOwnBattle() override {
         CGameSession& session = TheSession();
         // Only the list's own view changes: which battle the town view shows.

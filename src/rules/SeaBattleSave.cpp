@@ -8,7 +8,7 @@
 #include "battles/ShipActor.h"
 #include "common/Archive.h"
 #include "common/ByteStream.h"
-#include "rules/BattleStandIns.h"
+#include "rules/BattleShotsRun.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "world/WorldLimits.h"

@@ -8,7 +8,7 @@
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
 #include "rules/BattleCommands.h"
-#include "rules/BattleStandIns.h"
+#include "rules/BattleShotsRun.h"
 #include "rules/Encounters.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"

@@ -213,6 +213,15 @@ public:
     virtual void ShowBattleMessage(std::string_view /*text*/) {}
     virtual void AddBattleReef(int /*column*/, int /*row*/, uint16_t /*width*/, uint16_t /*height*/) {}
     virtual void AddBattleRock(int /*column*/, int /*row*/, uint16_t /*width*/, uint16_t /*height*/) {}
+    // Effects of the shown sea battle at a point of the town view (the
+    // area's y already scaled as the view shows it): a gun's muzzle flash
+    // (`frame`: the muzzle's height × 65536 plus the flash of a firearm or a
+    // thrower; `direction` the flash's facing), a ball falling in at the end
+    // of its flight (the view splashes it on water or raises dust on land,
+    // with their sounds), and a sound of the battle's sound lists.
+    virtual void BattleMuzzleFlash(int32_t /*x*/, int32_t /*y*/, uint32_t /*frame*/, uint8_t /*direction*/) {}
+    virtual void BattleShotLands(int32_t /*x*/, int32_t /*y*/) {}
+    virtual void PlayBattleSound(uint32_t /*soundList*/, int32_t /*x*/, int32_t /*y*/) {}
 
     // A town was founded during play: the sea chart grows its per-town
     // marks and the sea overview map lists the new town.

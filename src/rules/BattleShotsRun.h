@@ -1,6 +1,8 @@
 #pragma once
-// What a sea battle's step and save ask of the ships' conduct and of the
-// cannon balls in flight.
+// The sea battle's step calls its ships and balls through these: one ship's
+// conduct of a step, every ball's flight, and the balls' part of the
+// battle's save block (after the actors, one 31-byte record per slot in use,
+// in slot order).
 
 #include <cstddef>
 #include <cstdint>
@@ -13,13 +15,11 @@ class CGameState;
 class CSeaBattle;
 class CShipActor;
 
-// One battle step of a ship's conduct: steering, sails, firing, boarding.
 void StepShipActor(CGameState& state, CSeaBattle& battle, CShipActor& actor);
-// One battle step of every cannon ball in flight.
 void FlyBattleShots(CGameState& state, CSeaBattle& battle);
-// The balls in flight in the battle's block: one block per slot whose bit is
-// set, in slot order. Loading fails on a damaged block.
 bool SaveBattleShots(const CSeaBattle& battle, ByteWriter& w);
+// Reads the balls of the slots whose bits the battle's block set; false on a
+// record that ran short.
 bool LoadBattleShots(CSeaBattle& battle, ByteReader& r, uint32_t version);
 size_t BattleShotsSaveSize(const CSeaBattle& battle);
 

@@ -1,0 +1,91 @@
+#pragma once
+// What the ships' conduct and gunnery share of their battle: the battle an
+// actor fights in, its side, the walk over a side's ships, and where a ship
+// will be when a ball fired now reaches it.
+
+#include "battles/SeaBattle.h"
+#include "battles/ShipActor.h"
+#include "battles/Direction.h"
+
+#include <cstdint>
+
+namespace velmora {
+
+class CGameState;
+class CShip;
+
+// Battle rules' constants shared by conduct and gunnery.
+// A broadside reloads in this many steps.
+inline constexpr uint8_t kBroadsideReload = 150;
+// Squared distance beyond which no gun fires (480²).
+inline constexpr int64_t kLongestShot2 = 230400;
+// A ball's flight over 256 steps: the distance covered, in units.
+inline constexpr int64_t kBallFlight256 = 1328;
+// A volley counter stops here; it jumps to kStruckVolley when the side fires
+// on a ship that struck its flag.
+inline constexpr uint8_t kMostVolleys = 127;
+inline constexpr uint8_t kStruckVolley = 255;
+// Offence levels of a pirate's broadside, and of one that sank its target.
+inline constexpr uint8_t kBroadsideOffence = 9;
+inline constexpr uint8_t kSinkingOffence = 11;
+// The town view shows the area's y scaled by 22 / 34.
+inline constexpr int32_t kBattleViewYNum = 22, kBattleViewYDen = 34;
+// Sound of a broadside.
+inline constexpr uint32_t kBroadsideSound = 60000;
+
+// The battle the actor fights in; null for an actor of a scene that is no
+// battle (the harbour traffic).
+inline CSeaBattle* BattleOf(const CShipActor& actor) { return dynamic_cast<CSeaBattle*>(actor.scene); }
+
+inline uint8_t SideOfActor(const CSeaBattle& battle, const CShipActor& actor) {
+    return battle.SideOf(actor.participant);
+}
+
+// Calls `visit(actor)` for each actor of the side's list, in list order; the
+// walk takes at most as many steps as the battle has slots.
+template <class Visit> void ForEachOfSide(const CSeaBattle& battle, uint8_t side, Visit&& visit) {
+    uint16_t slot = side == 0 ? battle.listHead : battle.side1Head;
+    for (size_t walked = 0; walked < battle.actors.size() && slot < battle.actors.size(); ++walked) {
+        CShipActor* actor = battle.actors[slot].get();
+        if (!actor) break;
+        const uint16_t next = slot < battle.nextLinks.size() ? battle.nextLinks[slot] : CShipScene::kNone;
+        visit(*actor);
+        slot = next;
+    }
+}
+
+// Where `other` will lie, seen from `from`, when a ball fired now reaches
+// it: four refinements of its offset by its velocity over the ball's flight.
+struct PredictedOffset {
+    int64_t dx = 0, dy = 0;
+    int64_t Distance2() const { return dx * dx + dy * dy; }
+};
+inline PredictedOffset PredictOffset(const CShipActor& from, const CShipActor& other, bool unattended) {
+    const int64_t baseX = other.motion.WorldX() - from.motion.WorldX();
+    const int64_t baseY = other.motion.WorldY() - from.motion.WorldY();
+    const int64_t vx = unattended ? other.motion.velocityX / 16 : other.motion.velocityX;
+    const int64_t vy = unattended ? other.motion.velocityY / 16 : other.motion.velocityY;
+    PredictedOffset p{baseX, baseY};
+    for (int i = 0; i < 4; ++i) {
+        const int64_t t = DistanceRoot(p.Distance2()) * 256 / kBallFlight256;
+        p.dx = baseX + vx * t / 65536;
+        p.dy = baseY + vy * t / 65536;
+    }
+    return p;
+}
+
+// A value after the captain's fighting skill and the crew's morale (a human
+// owner's crew fights better at the easiest difficulty, worse at the
+// hardest).
+int64_t AdjustForCaptainAndMorale(const CGameState& state, const CShip& ship, int64_t value);
+
+// Whether the actor is the ship it chases to board.
+bool ChasesToBoard(CGameState& state, const CShipActor& actor, const CShipActor& other);
+
+// The hull box and the vicinity box of the actor follow its position, or lie
+// parked out of the area once it is out of the fight.
+void RefreshActorBoxes(CSeaBattle& battle, const CShipActor& actor, const CShip* ship);
+// A ship left the fight for good: its two boxes are taken away.
+void RemoveActorBoxes(CSeaBattle& battle, uint16_t slot);
+
+} // namespace velmora
