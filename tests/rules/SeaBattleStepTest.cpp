@@ -515,3 +515,40 @@ TEST_F(SeaBattleStepTest, DamagedBlocksFailTheLoad) {
     ByteReader r(good);
     EXPECT_FALSE(list.Load(r, kSaveVersion, 2, nullptr));
 }
+
+// A watched battle with a cannon ball in flight: its block carries the
+// ball, and a loaded list saves the same bytes again.
+TEST_F(SeaBattleStepTest, ABattleWithABallInFlightSavesAndLoadsAsItWas) {
+    a0 = AtSea(kTrader, 1000, 1000, 3000);
+    a1 = AtSea(kTrader, 1000, 1000, 3000);
+    c0 = ConvoyOf({a0, a1});
+    t0 = AtSea(kOpponent, 990, 1000, 3000);
+    t1 = AtSea(kOpponent, 990, 1000, 3000);
+    c1 = ConvoyOf({t0, t1});
+    for (uint16_t ship : {a0, a1, t0, t1}) {
+        std::memset(S(ship).weapons, kSlotEmpty, sizeof S(ship).weapons);
+        for (int slot = 0; slot < 4; ++slot) S(ship).weapons[slot] = 5;
+        S(ship).crew = 40;
+    }
+    ASSERT_TRUE(StartSeaBattle(state, a0, t0));
+    ASSERT_NE(Battle(), nullptr);
+    Battle()->automatic[0] = 0;
+    state.battles.shownBattle = 0;
+    const auto ballFlies = [&] {
+        const CSeaBattle* b = Battle();
+        for (uint16_t slot = 0; b && slot < b->shotSlotCount; ++slot)
+            if (b->ShotInFlight(slot)) return true;
+        return false;
+    };
+    for (int n = 0; n < 3000 && Battle() && !ballFlies(); ++n) Steps(1);
+    ASSERT_TRUE(ballFlies()) << "no ball in flight; battle left " << (Battle() != nullptr);
+    const std::vector<uint8_t> image = SavedList();
+    CSeaBattleList loaded;
+    ByteReader r(image);
+    std::string error;
+    ASSERT_TRUE(loaded.Load(r, kSaveVersion, state.ships.ShipCount(), &error)) << error;
+    EXPECT_EQ(r.Remaining(), 0u);
+    ByteWriter again;
+    loaded.Save(again);
+    EXPECT_EQ(again.Data(), image);
+}
