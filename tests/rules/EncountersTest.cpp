@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kit/ConvoyKit.h"
 #include "kit/TempDir.h"
 #include "rules/Encounters.h"
 #include "sim/GameState.h"
@@ -52,20 +53,7 @@ protected:
 
     // A convoy of the given ships in the convoy list (the first leads).
     uint16_t ConvoyOf(std::initializer_list<uint16_t> ships, uint16_t convoyState) {
-        const uint16_t lead = *ships.begin();
-        for (uint16_t i : ships) {
-            state.ships.UnlinkFromChain(state.ships.seaList, i);
-            state.ships.DetachShipLinks(i);
-        }
-        const uint16_t c = state.ships.NewConvoy(state.ships.convoyList, lead);
-        CConvoy& cv = *state.ships.GetConvoy(c);
-        for (uint16_t i : ships) {
-            if (i == lead) continue;
-            S(i).convoy = c;
-            S(i).next = cv.firstShip;
-            cv.firstShip = i;
-        }
-        cv.state = convoyState;
+        const uint16_t c = test::ConvoyOfShips(state.ships, ships, convoyState);
         for (uint16_t i : ships) S(i).state = convoyState;
         return c;
     }

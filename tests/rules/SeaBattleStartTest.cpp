@@ -9,6 +9,7 @@
 #include "battles/ShipActor.h"
 #include "common/Cp1252.h"
 #include "kit/CommandRun.h"
+#include "kit/ConvoyKit.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
 #include "rules/LeagueActions.h"
@@ -120,21 +121,7 @@ protected:
 
     // A convoy at sea of the given ships (the first leads).
     uint16_t ConvoyOf(std::initializer_list<uint16_t> ships) {
-        const uint16_t lead = *ships.begin();
-        for (uint16_t i : ships) {
-            state.ships.UnlinkFromChain(state.ships.seaList, i);
-            state.ships.DetachShipLinks(i);
-        }
-        const uint16_t c = state.ships.NewConvoy(state.ships.convoyList, lead);
-        CConvoy& cv = *state.ships.GetConvoy(c);
-        for (uint16_t i : ships) {
-            if (i == lead) continue;
-            S(i).convoy = c;
-            S(i).next = cv.firstShip;
-            cv.firstShip = i;
-        }
-        cv.state = kShipAtSea;
-        return c;
+        return test::ConvoyOfShips(state.ships, ships, kShipAtSea);
     }
 
     CSeaBattle& Battle(uint8_t slot = 0) {

@@ -8,6 +8,7 @@
 #include "battles/ShipActor.h"
 #include "common/ByteStream.h"
 #include "kit/CommandRun.h"
+#include "kit/ConvoyKit.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
 #include "sim/GameState.h"
@@ -90,21 +91,7 @@ protected:
     }
     CShip& S(uint16_t i) { return *state.ships.GetShip(i); }
     uint16_t ConvoyOf(std::initializer_list<uint16_t> ships) {
-        const uint16_t lead = *ships.begin();
-        for (uint16_t i : ships) {
-            state.ships.UnlinkFromChain(state.ships.seaList, i);
-            state.ships.DetachShipLinks(i);
-        }
-        const uint16_t c = state.ships.NewConvoy(state.ships.convoyList, lead);
-        CConvoy& cv = *state.ships.GetConvoy(c);
-        for (uint16_t i : ships) {
-            if (i == lead) continue;
-            S(i).convoy = c;
-            S(i).next = cv.firstShip;
-            cv.firstShip = i;
-        }
-        cv.state = kShipAtSea;
-        return c;
+        return test::ConvoyOfShips(state.ships, ships, kShipAtSea);
     }
     CSeaBattle* Battle(uint8_t slot = 0) { return state.battles.Battle(slot); }
     // The battle's answers queued here (the clock's speed requests aside).
