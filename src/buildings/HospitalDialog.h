@@ -2,29 +2,17 @@
 // El hospital's dialog ("Hospital"): who gave the hospital, and what the town's
 // hospitals, churches and paved streets do against the plague.
 
-#include "buildings/BuildingInfoDialog.h"
+#include "buildings/HealthInfoDialog.h"
 
 namespace velmora {
 
-class CHospitalDialog : public CBuildingInfoDialog {
+class CHospitalDialog : public CHealthInfoDialog {
 public:
     CHospitalDialog();
-    // The clicked hospital's cell; the dialog keeps its own copy.
-    void OpenFor(BuildingTile tile);
-    const HealthFigures& GetFigures() const { return m_figures; }
-    const BuildingTile& GetTile() const { return m_tile; }
-
     std::string GetTitle() const override { return "Hospital"; }
-    std::string SecondSentence(const CGameState& state) const override;
 
 protected:
-    bool Refresh(const CGameState& state) override;
     const char* DonorFormat() const override;
-    void ForgetTile() override { m_tile = {}; }
-
-private:
-    BuildingTile m_tile;
-    HealthFigures m_figures;
 };
 
 } // namespace velmora
