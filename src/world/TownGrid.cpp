@@ -165,37 +165,48 @@ bool CTownGrid::FitsFootprint(int row, int col, int footprintClass) const {
     return fits;
 }
 
+CTownGrid::SiteCellRule CTownGrid::SiteRule(int kind, uint8_t orientation, bool occupiedFlag, bool search) {
+    SiteCellRule rule;
+    if (kind < 0 || kind >= kKindCount) return rule;
+    const int cls = kKindClass[kind];
+    if (kind == 40) {
+        if (search) rule = {0xA0, 0xA0};
+        else rule = {0xFF, kHousePlot};
+        return rule;
+    }
+    if (kind == 55 || kind == 56) {
+        if (search) rule = {0xFF, kGateA, kGateB};
+        return rule;
+    }
+    // Kind 47 is looked for by its site code everywhere, as teardown restores
+    // it: a site-bit test of its class would read the search-mark bit.
+    const int code = FixedSiteCode(kind);
+    if (code >= 0) return {0x3F, static_cast<uint8_t>(code)};
+    if (kind == 4 || (kind >= 6 && kind <= 20)) {
+        const auto m = static_cast<uint8_t>((1 << cls) | kFree | (occupiedFlag ? kOccupied : 0));
+        return {m, m};
+    }
+    if (kind == 38 || (kind >= 41 && kind <= 44)) {
+        const auto m = static_cast<uint8_t>((1 << cls) | 0xA0);
+        return {m, m};
+    }
+    if (kind >= 21 && kind <= 30) {
+        const uint8_t m = orientation == kOtherOrientation ? 0xA2 : 0xA1;
+        return {m, m};
+    }
+    return rule;
+}
+
 bool CTownGrid::SiteTest(int row, int col, int kind, uint8_t orientation, bool occupiedFlag, bool search) const {
     if (kind < 0 || kind >= kKindCount || !InGrid(row, col)) return false;
-    uint8_t cell = cells[Index(row, col)];
-    GridPoint here{static_cast<uint8_t>(row), static_cast<uint8_t>(col)};
-    int cls = kKindClass[kind];
+    const uint8_t cell = cells[Index(row, col)];
+    const GridPoint here{static_cast<uint8_t>(row), static_cast<uint8_t>(col)};
     switch (kind) {
     case 1: return here == site1;
     case 46: return here == centre;
     case 45: return search ? here == entry : (cell & ~kMark & 0xFF) == 0x93;
-    case 40: return search ? (cell & 0xA0) == 0xA0 : cell == kHousePlot;
-    case 55:
-    case 56: return search && (cell == kGateA || cell == kGateB);
-    default: break;
+    default: return SiteRule(kind, orientation, occupiedFlag, search).Fits(cell);
     }
-    // Kind 47 is looked for by its site code everywhere, as teardown restores
-    // it: a site-bit test of its class would read the search-mark bit.
-    int code = FixedSiteCode(kind);
-    if (code >= 0) return (cell & 0x3F) == code;
-    if (kind == 4 || (kind >= 6 && kind <= 20)) {
-        uint8_t m = static_cast<uint8_t>((1 << cls) | kFree | (occupiedFlag ? kOccupied : 0));
-        return (cell & m) == m;
-    }
-    if (kind == 38 || (kind >= 41 && kind <= 44)) {
-        uint8_t m = static_cast<uint8_t>((1 << cls) | 0xA0);
-        return (cell & m) == m;
-    }
-    if (kind >= 21 && kind <= 30) {
-        uint8_t m = orientation == kOtherOrientation ? 0xA2 : 0xA1;
-        return (cell & m) == m;
-    }
-    return false;
 }
 
 bool CTownGrid::IsSiteOf(int row, int col, int kind, uint8_t orientation) const {
@@ -240,15 +251,15 @@ bool CTownGrid::FindNearestSite(uint8_t& row, uint8_t& col, int kind, uint8_t or
         col = fixed->col;
         return true;
     }
-    // Every computer merchant looks for a house site every day: a town
-    // without one fitting cell is answered without walking its rings.
-    if (kind >= 21 && kind <= 30) {
-        const uint8_t m = orientation == kOtherOrientation ? 0xA2 : 0xA1;
-        if (std::none_of(cells.begin(), cells.end(), [m](uint8_t cell) { return (cell & m) == m; })) return false;
-    }
+    // Every computer merchant looks for a house site and every town planner
+    // for a building site every day, mostly in full towns: a grid without
+    // one fitting cell is answered by a straight scan, without walking its
+    // rings.
+    const SiteCellRule rule = SiteRule(kind, orientation, occupiedFlag, true);
+    if (std::none_of(cells.begin(), cells.end(), [&rule](uint8_t cell) { return rule.Fits(cell); })) return false;
     int foundRow = -1, foundCol = -1;
     bool found = WalkRings(r, c, [&](int rr, int cc) {
-        if (!SiteTest(rr, cc, kind, orientation, occupiedFlag, true)) return false;
+        if (!rule.Fits(cells[Index(rr, cc)])) return false;
         foundRow = rr;
         foundCol = cc;
         return true;
@@ -298,6 +309,7 @@ void CTownGrid::FindQuay(uint8_t& row, uint8_t& col, uint8_t& facing) const {
 
 bool CTownGrid::FindHouseLot(uint8_t& row, uint8_t& col) const {
     int start = InGrid(row, col) ? row : entry.row, startCol = InGrid(row, col) ? col : entry.col;
+    if (std::find(cells.begin(), cells.end(), kHousePlot) == cells.end()) return false;
     int fr = -1, fc = -1;
     bool found = WalkRings(start, startCol, [&](int r, int c) {
         if (Cell(r, c) != kHousePlot) return false;
@@ -319,6 +331,8 @@ bool CTownGrid::FindHouseLot(uint8_t& row, uint8_t& col) const {
 
 int CTownGrid::UpgradeHouses(const std::function<void(int, int)>& notify) {
     constexpr int kMaxUpgrades = 16;
+    // Most days no house waits to be paved: spare the walk.
+    if (std::none_of(cells.begin(), cells.end(), [](uint8_t cell) { return cell == 130 || cell == 131; })) return 0;
     int changedCells = 0;
     WalkRings(entry.row, entry.col, [&](int r, int c) {
         uint8_t& cell = cells[Index(r, c)];

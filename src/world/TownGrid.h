@@ -164,6 +164,15 @@ public:
     std::vector<uint8_t> cells;
 
 private:
+    // What one cell must hold to be a site of a kind: every site but the
+    // three fixed ones is told by its own cell alone.
+    struct SiteCellRule {
+        uint8_t mask = 0;
+        uint8_t value = 1; // with mask 0: no cell fits
+        int16_t other = -1;
+        bool Fits(uint8_t cell) const { return (cell & mask) == value || cell == other; }
+    };
+    static SiteCellRule SiteRule(int kind, uint8_t orientation, bool occupiedFlag, bool search);
     size_t Index(int row, int col) const { return static_cast<size_t>(row) * static_cast<size_t>(cols) + col; }
     bool SiteTest(int row, int col, int kind, uint8_t orientation, bool occupiedFlag, bool search) const;
     // Walks cells in rings of growing radius around (row, col); stops when
