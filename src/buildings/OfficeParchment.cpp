@@ -46,7 +46,7 @@ namespace {
 constexpr int kOfficeLeft = 1, kOfficeRight = 2, kOfficeCentred = 3;
 constexpr int kOfficeHeadingFont = 0, kOfficeRowFont = 1;
 constexpr int kOfficeRowStep = 20;
-constexpr int kDaysPerWeek = 7;
+constexpr int kOfficeDaysPerWeek = 7;
 constexpr uint32_t kOfficeTicksPerDay = 256;
 // The administrator's experience attribute counts in steps of 43.
 constexpr int kExperienceStep = 43;
@@ -98,7 +98,7 @@ std::string OfficeNumber(int64_t v) {
     return text;
 }
 
-int UnitSymbol(int good) { return IsLoadGood(good) ? kLoadSymbolId : kBarrelSymbolId; }
+int OfficeUnitSymbol(int good) { return IsLoadGood(good) ? kLoadSymbolId : kBarrelSymbolId; }
 
 } // namespace
 
@@ -106,21 +106,21 @@ int UnitSymbol(int good) { return IsLoadGood(good) ? kLoadSymbolId : kBarrelSymb
 
 int COfficeParchment::OfficeWeekday(uint32_t tick, int town) {
     // Each office closes its week on a day of its own, set by its town.
-    return static_cast<int>(((tick - 8u * static_cast<uint32_t>(town) - 7u) >> 8) % kDaysPerWeek);
+    return static_cast<int>(((tick - 8u * static_cast<uint32_t>(town) - 7u) >> 8) % kOfficeDaysPerWeek);
 }
 
-int COfficeParchment::GlobalWeekday(uint32_t tick) { return static_cast<int>((tick >> 8) % kDaysPerWeek); }
+int COfficeParchment::GlobalWeekday(uint32_t tick) { return static_cast<int>((tick >> 8) % kOfficeDaysPerWeek); }
 
 int32_t COfficeParchment::EstimateByOfficeDay(int32_t c, int32_t l, int day) {
-    if (day != 0) return Saturate32(int64_t{c / (day + 1)} * kDaysPerWeek);
-    return c != 0 ? Saturate32(int64_t{c} * kDaysPerWeek) : l;
+    if (day != 0) return Saturate32(int64_t{c / (day + 1)} * kOfficeDaysPerWeek);
+    return c != 0 ? Saturate32(int64_t{c} * kOfficeDaysPerWeek) : l;
 }
 
 int32_t COfficeParchment::EstimateByWorldDay(int32_t c, int32_t l, int weekday) {
     // The tax is booked from the world's first weekday on, so the days
     // gone are the weekday itself.
-    if (weekday != 0) return Saturate32(int64_t{c / weekday} * kDaysPerWeek);
-    return c != 0 ? Saturate32(int64_t{c} * kDaysPerWeek) : l;
+    if (weekday != 0) return Saturate32(int64_t{c / weekday} * kOfficeDaysPerWeek);
+    return c != 0 ? Saturate32(int64_t{c} * kOfficeDaysPerWeek) : l;
 }
 
 std::string COfficeParchment::BalanceDate(uint32_t tick) {
@@ -630,7 +630,7 @@ void COfficeParchment::DrawGoodsPage(int x, int y) const {
         const int top = y + 70 + g * kOfficeRowStep;
         const bool stockShort = m_goods.StockShort(g);
         const bool rawShort = m_goods.rawShort[r];
-        const int symbol = UnitSymbol(g);
+        const int symbol = OfficeUnitSymbol(g);
         painter.Text(kOfficeRowFont, kOfficeRight, x + 100, top, GoodName(g),
                      stockShort || rawShort ? kWarningRed : kInk);
         if (m_goods.stock[r] != 0) {

@@ -25,7 +25,6 @@ namespace velmora {
 
 namespace {
 
-constexpr uint32_t kTicksPerYear = 93440;
 constexpr int kPersonalLeft = 40;
 constexpr int kPersonalTop = 60;
 constexpr int kPersonalLine = 20;
@@ -55,19 +54,19 @@ constexpr std::array<std::string_view, 4> kSpouseCouncil = {
     "goza del respeto de algunos consejeros.", "goza del más alto respeto entre los consejeros."_cp};
 
 // Reputation compared as the records keep it, in 16.16 fixed point.
-int64_t Fixed(float v) { return static_cast<int64_t>(v * 65536.0f); }
+int64_t RepFixed(float v) { return static_cast<int64_t>(v * 65536.0f); }
 
-std::string TownNameOf(const CGameState& state, uint32_t town) {
+std::string OfficeTownName(const CGameState& state, uint32_t town) {
     return town < state.world.GetTownCount() ? std::string(state.names.GetTownName(town)) : std::string();
 }
 
-std::string Formatted(const char* format, auto... args) {
+std::string OfficeText(const char* format, auto... args) {
     char text[512];
     std::snprintf(text, sizeof text, format, args...);
     return text;
 }
 
-uint32_t YearsBetween(uint32_t from, uint32_t to) { return (to - from) / kTicksPerYear; }
+uint32_t OfficeYearsBetween(uint32_t from, uint32_t to) { return (to - from) / kTicksPerYear; }
 
 } // namespace
 
@@ -75,13 +74,13 @@ COfficeParchment::PersonalFigures COfficeParchment::ComputePersonal(const CMerch
                                                                     const PersonalFigures& previous) {
     PersonalFigures f = previous;
     const size_t t = static_cast<size_t>(std::clamp(town, 0, kMaxTowns - 1));
-    f.reputationFell = Fixed(m.standing[t]) < Fixed(m.standingYesterday[t]);
+    f.reputationFell = RepFixed(m.standing[t]) < RepFixed(m.standingYesterday[t]);
     f.rank = m.townRank[t];
     if (town == m.homeTown) {
         const int r = m.GetHomeTownLevel();
         if (r < static_cast<int>(kPromotionSteps.size())) {
             const PromotionStep& step = kPromotionSteps[static_cast<size_t>(r)];
-            f.reputationShort = Fixed(m.standing[t]) < Fixed(step.reputation);
+            f.reputationShort = RepFixed(m.standing[t]) < RepFixed(step.reputation);
             f.wealthShort = m.companyValue < step.companyValue;
         } else {
             f.reputationShort = f.wealthShort = false;
@@ -119,7 +118,7 @@ void COfficeParchment::DrawPersonalPage(int x, int y) {
     const std::string epithet(kEpithets[std::min<size_t>(me->GetRankValue(), kEpithets.size() - 1)]);
     const std::string first(me->GetFirstName(state.names)), family(me->GetFamilyName(state.names));
     const std::string title(RankTitle(me->GetHomeTownLevel(), male));
-    top = text.Draw(Formatted("\\f1_%s %s (%s %s)", first.c_str(), family.c_str(), epithet.c_str(), title.c_str()),
+    top = text.Draw(OfficeText("\\f1_%s %s (%s %s)", first.c_str(), family.c_str(), epithet.c_str(), title.c_str()),
                     left, top, width, kPersonalLine, kInk) +
           10;
     heading("Fecha de nacimiento");
@@ -128,27 +127,27 @@ void COfficeParchment::DrawPersonalPage(int x, int y) {
     uint16_t year = 0;
     const auto born = static_cast<uint32_t>(me->birthTick);
     TicksToDate(born, &day, &month, &year);
-    line(Formatted("el %i de %s de %i en %s, %i años de edad"_cp.data(), int{day},
-                   std::string(ShortMonthName(month)).c_str(), int{year}, TownNameOf(state, me->birthTown).c_str(),
-                   static_cast<int>(YearsBetween(born, tick))));
+    line(OfficeText("el %i de %s de %i en %s, %i años de edad"_cp.data(), int{day},
+                   std::string(ShortMonthName(month)).c_str(), int{year}, OfficeTownName(state, me->birthTown).c_str(),
+                   static_cast<int>(OfficeYearsBetween(born, tick))));
     top += kPersonalGap;
     heading("Ciudad");
     top += kPersonalLine;
-    line(TownNameOf(state, me->homeTown));
+    line(OfficeTownName(state, me->homeTown));
     top += kPersonalGap;
     heading("Situación social en esta ciudad"_cp);
     top += kPersonalLine;
     line(m_personal.reputationFell ? "Tu reputación en esta ciudad ha disminuido."_cp
                                    : "Tu reputación en esta ciudad ha aumentado."_cp);
     if (m_town == me->homeTown) {
-        const std::string home = TownNameOf(state, me->homeTown);
+        const std::string home = OfficeTownName(state, me->homeTown);
         std::string hint;
         if (m_personal.reputationShort && m_personal.wealthShort)
-            hint = Formatted("\\f1_Necesitas más riquezas y adquirir una mayor reputación en %s, para alcanzar el "
+            hint = OfficeText("\\f1_Necesitas más riquezas y adquirir una mayor reputación en %s, para alcanzar el "
                              "siguiente estatus."_cp.data(),
                              home.c_str());
         else if (m_personal.reputationShort)
-            hint = Formatted("\\f1_Tu reputación en %s no es suficiente para promocionarte."_cp.data(), home.c_str());
+            hint = OfficeText("\\f1_Tu reputación en %s no es suficiente para promocionarte."_cp.data(), home.c_str());
         else if (m_personal.wealthShort)
             hint = std::string("\\f1_Para ascender al siguiente estatus debes ser mucho más rico."_cp);
         if (!hint.empty()) top = text.Draw(hint, left, top + kPersonalLine, width, kPersonalLine, kInk) + 4 - kPersonalLine;
@@ -168,21 +167,21 @@ void COfficeParchment::DrawPersonalPage(int x, int y) {
     }
     top += kPersonalLine;
     const auto spouseBorn = static_cast<uint32_t>(me->spouseBirthTick);
-    line(Formatted("%s, %s %i", std::string(me->GetSpouseFirstName(state.names)).c_str(), "años de edad"_cp.data(),
-                   static_cast<int>(YearsBetween(spouseBorn, tick))));
+    line(OfficeText("%s, %s %i", std::string(me->GetSpouseFirstName(state.names)).c_str(), "años de edad"_cp.data(),
+                   static_cast<int>(OfficeYearsBetween(spouseBorn, tick))));
     top += kPersonalGap;
     heading("Fecha de nacimiento");
     top += kPersonalLine;
     TicksToDate(spouseBorn, &day, &month, &year);
-    line(Formatted("el %i de %s de %i en %s", int{day}, std::string(ShortMonthName(month)).c_str(), int{year},
-                   TownNameOf(state, me->spouseTown).c_str()));
+    line(OfficeText("el %i de %s de %i en %s", int{day}, std::string(ShortMonthName(month)).c_str(), int{year},
+                   OfficeTownName(state, me->spouseTown).c_str()));
     top += kPersonalGap;
     heading("Hijos:");
     top += kPersonalLine;
     line(me->childCount == 0 ? std::string("Ninguno") : std::to_string(me->childCount));
     top += kPersonalGap;
     const size_t standing = std::min<size_t>(me->spouseStanding, kSpousePopularity.size() - 1);
-    line(std::string(male ? "Tu esposa" : "Tu marido") + " en la ciudad de " + TownNameOf(state, m_town) + " " +
+    line(std::string(male ? "Tu esposa" : "Tu marido") + " en la ciudad de " + OfficeTownName(state, m_town) + " " +
          std::string(kSpousePopularity[standing]));
     top += kPersonalLine;
     line("y " + std::string(kSpouseCouncil[standing]));
@@ -221,24 +220,24 @@ void COfficeParchment::DrawRelocationPage(int x, int y) {
     const CMerchant* me = Me();
     if (!me) return;
     const CGameState& state = State();
-    const std::string here = TownNameOf(state, static_cast<uint32_t>(m_town));
+    const std::string here = OfficeTownName(state, static_cast<uint32_t>(m_town));
     std::string body;
     if (m_formerHome != 255) {
-        body = Formatted("\\f1_El carromato cruje bajo el peso de tus pertenencias, y los bueyes jadean ante el "
+        body = OfficeText("\\f1_El carromato cruje bajo el peso de tus pertenencias, y los bueyes jadean ante el "
                          "látigo incesante del conductor. Las actividades mercantiles en tu anterior lugar de "
                          "residencia, %s , se han reducido.\nEl aire fresco de la mañana anuncia tu partida hacia "
                          "%s, tu nuevo hogar."_cp.data(),
-                         TownNameOf(state, static_cast<uint32_t>(m_formerHome)).c_str(), here.c_str());
+                         OfficeTownName(state, static_cast<uint32_t>(m_formerHome)).c_str(), here.c_str());
     } else if (m_town == me->homeTown) {
-        body = Formatted("\\c\\f1_%s ya es tu ciudad de residencia.", here.c_str());
+        body = OfficeText("\\c\\f1_%s ya es tu ciudad de residencia.", here.c_str());
     } else if (m_answered) {
         body = std::string("\\f1_No tienes oro suficiente para pagar el traslado.");
     } else if (state.world.FindKontor(static_cast<uint16_t>(state.seat.localMerchant),
                                       static_cast<uint16_t>(m_town))) {
-        body = Formatted("\\f1_¿Deseas trasladarte a %s?\n\\f1_El coste del traslado asciende a %d\\C."_cp.data(),
+        body = OfficeText("\\f1_¿Deseas trasladarte a %s?\n\\f1_El coste del traslado asciende a %d\\C."_cp.data(),
                          here.c_str(), static_cast<int>(m_relocationCost));
     } else {
-        body = Formatted("\\f1_Debes poseer una oficina comercial en %s si deseas que se convierta en tu ciudad de "
+        body = OfficeText("\\f1_Debes poseer una oficina comercial en %s si deseas que se convierta en tu ciudad de "
                          "residencia."_cp.data(),
                          here.c_str());
     }
