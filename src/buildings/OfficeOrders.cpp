@@ -52,7 +52,7 @@ int AmountTip(int mode) {
 
 bool COfficeParchment::HasAdministratorShown() const { return m_rows[0].amount.IsVisible(); }
 
-void COfficeParchment::SetUpOrderRows(const CKontor& office) {
+void COfficeParchment::SetUpOrderRows() {
     CButtonTemplates& templates = SharedButtonTemplates();
     OrderRow& first = m_rows[0];
     templates.Get(0).CopyTo(first.amountDown);
@@ -101,22 +101,27 @@ void COfficeParchment::SetUpOrderRows(const CKontor& office) {
                                                              &row.noOrder, &row.reserve, &row.amount, &row.price,
                                                              &row.mark})
             AddControl(*c);
-        const size_t g = static_cast<size_t>(r);
-        const int32_t limit = office.priceLimit[g];
-        row.mode = limit < 0 ? kBuyOrder : limit > 0 ? kSellOrder : kNoOrder;
-        row.marked = (office.minStockMask >> r & 1u) != 0;
-        for (CNumericEditBox* box : {&row.amount, &row.price}) {
-            box->SetMaximum(kMaxOrderValue);
-            box->SetMinimum(0);
-        }
-        row.amount.SetValue(office.minStock[g] / GoodTradeUnit(r));
-        row.price.SetValue(limit < 0 ? static_cast<int>(std::min<int64_t>(-int64_t{limit}, kMaxOrderValue))
-                                     : static_cast<int>(std::min(limit, kMaxOrderValue)));
-        row.amount.m_changed = row.price.m_changed = false;
-        row.hadFocus = false;
-        row.sentAmount = row.amount.m_value;
-        row.sentPrice = row.price.m_value;
     }
+}
+
+// The row's order as the office holds it now.
+void COfficeParchment::LoadOrderRow(int r, const CKontor& office) {
+    OrderRow& row = m_rows[static_cast<size_t>(r)];
+    const size_t g = static_cast<size_t>(r);
+    const int32_t limit = office.priceLimit[g];
+    row.mode = limit < 0 ? kBuyOrder : limit > 0 ? kSellOrder : kNoOrder;
+    row.marked = (office.minStockMask >> r & 1u) != 0;
+    for (CNumericEditBox* box : {&row.amount, &row.price}) {
+        box->SetMaximum(kMaxOrderValue);
+        box->SetMinimum(0);
+    }
+    row.amount.SetValue(office.minStock[g] / GoodTradeUnit(r));
+    row.price.SetValue(limit < 0 ? static_cast<int>(std::min<int64_t>(-int64_t{limit}, kMaxOrderValue))
+                                 : static_cast<int>(std::min(limit, kMaxOrderValue)));
+    row.amount.m_changed = row.price.m_changed = false;
+    row.hadFocus = false;
+    row.sentAmount = row.amount.m_value;
+    row.sentPrice = row.price.m_value;
 }
 
 void COfficeParchment::HideOrderRows() {
@@ -144,7 +149,7 @@ void COfficeParchment::ShowOrderRows(const CKontor& office) {
         OrderRow& row = m_rows[static_cast<size_t>(r)];
         for (CDrawable* c : std::initializer_list<CDrawable*>{&row.amount, &row.amountDown, &row.amountUp, &row.reserve})
             c->SetVisible(true);
-        row.marked = (office.minStockMask >> r & 1u) != 0;
+        LoadOrderRow(r, office);
         row.mark.SetVisible(row.marked);
         ShowRowMode(r);
     }

@@ -379,7 +379,7 @@ void COfficeParchment::Open() {
     for (CDrawable* c : std::initializer_list<CDrawable*>{&m_admin, &m_confirm, &m_cancel, &m_guardDown, &m_guardUp})
         AddControl(*c);
     m_chart.SetPosition({x + 50, y + 110, kDepth});
-    if (const CKontor* office = Office()) SetUpOrderRows(*office);
+    SetUpOrderRows();
     m_question = false;
     m_balance = {};
     m_goods = {};

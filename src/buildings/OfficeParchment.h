@@ -186,7 +186,8 @@ private:
     void DrawRelocationPage(int x, int y);
 
     // Page 4's controls.
-    void SetUpOrderRows(const CKontor& office);
+    void SetUpOrderRows();
+    void LoadOrderRow(int r, const CKontor& office);
     void ShowOrderRows(const CKontor& office);
     void HideOrderRows();
     void ShowRowMode(int r);

@@ -59,10 +59,13 @@ TEST(OfficeFigures, EstimatesFollowTheOfficesWeekAndThePropertyTaxTheWorlds) {
         EXPECT_EQ(Office::EstimateByWorldDay(c.thisWeek, c.lastWeek, c.day), c.byWorld) << c.thisWeek << " " << c.day;
     }
     // Each office turns its week on a day set by its town.
-    const uint32_t tick = 10 * 256 + 17;
+    const uint32_t tick = 10 * 256 + 3;
     EXPECT_EQ(Office::GlobalWeekday(tick), 3);
     EXPECT_EQ(Office::OfficeWeekday(tick, 0), 2);
     EXPECT_EQ(Office::OfficeWeekday(tick, 32), 1);
+    // Day 800 is the world's weekday 2 of a week whose last whole week ran
+    // from the third to the ninth of March.
+    EXPECT_EQ(Office::BalanceDate(800 * 256 + 5), "3. mar. a 9. mar.");
 }
 
 TEST(OfficeFigures, StorageRentAndSecurityFollowTheStockAndTheGuards) {
