@@ -14,8 +14,9 @@ constexpr int32_t kLoadsPerGuard = 200;
 } // namespace
 
 int32_t RelocationCost(const CMerchant& merchant) {
+    // Any debt reads as a huge unsigned share: the most there is.
+    if (merchant.companyValue < 0) return kMaxRelocationCost;
     const auto share = static_cast<int64_t>(static_cast<double>(merchant.companyValue) * kRelocationShare);
-    if (share < 0) return kMaxRelocationCost;
     return static_cast<int32_t>(std::min<int64_t>(share, kMaxRelocationCost));
 }
 

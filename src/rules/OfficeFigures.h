@@ -13,9 +13,8 @@ class CMerchant;
 // Moving home never costs more, however the company stands.
 inline constexpr int32_t kMaxRelocationCost = 1'000'000;
 
-// A move of home costs 13.27 % of the company's value, truncated; the
-// figure is taken unsigned, so a company worth less than nothing pays the
-// most.
+// A move of home costs 13.27 % of the company's value, truncated, and a
+// company worth less than nothing pays the most.
 int32_t RelocationCost(const CMerchant& merchant);
 
 // Guards the office's own storage can hold: one, and one more for every

@@ -11,6 +11,7 @@
 #include "2DLib/FrameClock.h"
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
+#include "sidemenus/SideMenuShip.h"
 #include "kit/CommandRun.h"
 #include "rules/OfficeFigures.h"
 #include "ships/ShipManager.h"
@@ -430,8 +431,10 @@ TEST_F(OfficeWindowTest, TheMenuOffersNoPagesWhileTheOfficeIsBuilt) {
     menu.PrepareOpen();
     EXPECT_EQ(menu.GetConstructionDays(), 3);
     menu.ToggleSelf(nullptr);
-    for (int i = 0; i < 200 && menu.GetSlideState() != CMenuBase::kOpen; ++i) {
+    // The ship menu rolls up first, then the office's unrolls.
+    for (int i = 0; i < 400 && menu.GetSlideState() != CMenuBase::kOpen; ++i) {
         g_FrameClock.gameClock += 20;
+        if (g_SideMenuShip) g_SideMenuShip->Update();
         menu.Update();
     }
     ASSERT_EQ(menu.GetSlideState(), CMenuBase::kOpen);
