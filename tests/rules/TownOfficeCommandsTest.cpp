@@ -383,6 +383,8 @@ TEST_F(TownOfficeCommands, HostAndClientFedTheSameCommandsKeepOneGame) {
         }
         s.world.aldermanMerchant = 0;
         s.world.aldermanTown = kLeagueSeat;
+        // Worth 7,536: a move home costs 1000.
+        s.world.GetMerchant(0)->companyValue = 7'536;
         s.slotMerchant.fill(kNoSlotMerchant);
         s.slotMerchant[kOfficeClient] = 1;
     };
