@@ -5,6 +5,7 @@
 #include "buildings/OfficeParchment.h"
 
 #include "2DLib/PackedTexture/PackedTexture.h"
+#include "2DLib/RDXFont.h"
 #include "2DLib/ResourceTable.h"
 #include "2DLib/TextLayout.h"
 #include "common/Cp1252.h"
@@ -26,6 +27,10 @@ namespace {
 constexpr int kOrdersTop = 70;
 constexpr int kOrdersStep = 20;
 constexpr int kOrdersNameRight = 85;
+constexpr int kOrdersNameGap = 4;
+constexpr int kOrdersRightMargin = 25;
+// The gaps of the row's controls together, as laid out for narrow buttons.
+constexpr int kOrdersGapTotal = 19 + 3 + 34 + 6 + 29 + 3 + 6;
 constexpr int kOrdersHeadingTop = 50;
 constexpr int kOrdersHintTop = 440;
 constexpr int kOrdersHintLeft = 35;
@@ -78,15 +83,21 @@ void COfficeParchment::SetUpOrderRows() {
             first.reserve.CopyTo(row.reserve);
         }
         const int b = row.amountUp.GetWidth(), e = row.amount.GetWidth(), m = row.sellMode.GetWidth();
+        // The gaps between the controls, right to left, are those of narrow
+        // buttons; wider ones close them up so that the mode buttons stay
+        // clear of the goods' names.
+        const int span = w - kOrdersRightMargin - (kOrdersNameRight + kOrdersNameGap);
+        const int room = std::clamp(span - (5 * b + 2 * e + m), 0, kOrdersGapTotal);
+        auto gap = [&](int natural) { return natural * room / kOrdersGapTotal; };
         const int top = y + kOrdersTop + r * kOrdersStep;
-        const int priceUp = x + w - 25 - b;
-        const int priceBox = priceUp - e - 19;
-        const int priceDown = priceBox - b - 3;
-        const int reserve = priceDown - b - 34;
-        const int amountUp = reserve - b - 6;
-        const int amountBox = amountUp - e - 29;
-        const int amountDown = amountBox - b - 3;
-        const int modes = amountDown - m - 6;
+        const int priceUp = x + w - kOrdersRightMargin - b;
+        const int priceBox = priceUp - e - gap(19);
+        const int priceDown = priceBox - b - gap(3);
+        const int reserve = priceDown - b - gap(34);
+        const int amountUp = reserve - b - gap(6);
+        const int amountBox = amountUp - e - gap(29);
+        const int amountDown = amountBox - b - gap(3);
+        const int modes = amountDown - m - gap(6);
         row.priceUp.SetPos(priceUp, top, kDepth);
         row.price.SetPos(priceBox, top, kDepth);
         row.priceDown.SetPos(priceDown, top, kDepth);
@@ -271,9 +282,12 @@ void COfficeParchment::DrawAutoTradePage(int x, int y) {
         const OrderRow& row = m_rows[static_cast<size_t>(r)];
         const int top = y + kOrdersTop + r * kOrdersStep;
         painter.Text(1, kOrdersRight, x + kOrdersNameRight, top, GoodName(r), kInk);
-        if (row.mode != kNoOrder)
-            painter.Text(1, kOrdersRight, row.priceDown.GetX() + origin.x - 3, top,
-                         row.mode == kBuyOrder ? "máx."_cp : "mín."_cp, kInk);
+        // "máx." or "mín." before the price, where the row leaves room.
+        const std::string_view bound = row.mode == kBuyOrder ? "máx."_cp : "mín."_cp;
+        const int boundRight = row.priceDown.GetX() + origin.x - 3;
+        if (row.mode != kNoOrder &&
+            boundRight - GetFont(1).GetTextWidth(std::string(bound)) >= row.reserve.GetX() + origin.x + row.reserve.GetWidth())
+            painter.Text(1, kOrdersRight, boundRight, top, bound, kInk);
         symbol(IsLoadGood(r) ? kLoadSymbolId : kBarrelSymbolId, row.amountUp.GetX() + origin.x - 27, top);
         if (row.price.IsVisible()) symbol(kMoneySymbolId, row.priceUp.GetX() + origin.x - 17, top);
     }

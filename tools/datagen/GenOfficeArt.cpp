@@ -41,7 +41,7 @@ bool GenerateOfficeArt(datagen::DataGenContext& ctx) {
     ini += "[Kontorparchment]\r\nChartFile = " + std::string(kOfficeScript) + "\r\nBestaet2DPos = " +
            std::to_string((kOfficePaperWidth - kOfficeWideButton) / 2) + " " +
            std::to_string(kOfficeAdministratorTop) + " 100\r\n\r\n";
-    ini += "[TextBox1]\r\nSize = 40 18\r\nBackground = 0x40FFF8E0\r\nFont = 1\r\nTextColor = 0xFF000000\r\n"
+    ini += "[TextBox1]\r\nSize = 34 18\r\nBackground = 0x40FFF8E0\r\nFont = 1\r\nTextColor = 0xFF000000\r\n"
            "TextHLColor = 0xFF000000\r\nHAlign = right\r\nDecoration = 0 0 0 0\r\n\r\n";
     ini += datagen::PictureSection(12, kOfficeReservePicture, 0, kOfficeReserveSize, kOfficeReserveSize, kOfficeScript,
                                    1);
