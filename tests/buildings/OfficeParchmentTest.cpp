@@ -34,7 +34,7 @@ namespace {
 using Cmd = CGameCommand;
 using Office = COfficeParchment;
 
-constexpr int kGrain = 0, kBeer = 3;
+constexpr int kOfficeGrain = 0, kOfficeBeer = 3;
 
 // ---- Figures from hand-made records ---------------------------------------------------
 
@@ -96,8 +96,8 @@ TEST(OfficeFigures, StorageRentAndSecurityFollowTheStockAndTheGuards) {
              Case{0, 0, 2 * 200 + 199, 50, 0, 1, 0, 1, 0},
          }) {
         CKontor office;
-        office.stock[kGrain] = c.grainLoads * kLoadUnits + 1999;
-        office.stock[kBeer] = c.beerBarrels * kBarrelUnits;
+        office.stock[kOfficeGrain] = c.grainLoads * kLoadUnits + 1999;
+        office.stock[kOfficeBeer] = c.beerBarrels * kBarrelUnits;
         office.extraLoad = c.otherUnits;
         office.capacity = c.capacity;
         office.guards = c.guards;
@@ -264,7 +264,7 @@ TEST_F(OfficeWindowTest, HiringAndDismissingAskFirstAndDismissingClearsEveryOrde
     EXPECT_TRUE(Same(sent[0], kHireAdministrator, player, home, 0));
     RunAll(sent);
     ASSERT_TRUE(office->HasAdministrator(State().ships));
-    office->priceLimit[kBeer] = 55;
+    office->priceLimit[kOfficeBeer] = 55;
     Frame();
     EXPECT_EQ(window().GetAdministratorButton().GetText(), "Despedir admin.");
 
@@ -279,7 +279,7 @@ TEST_F(OfficeWindowTest, HiringAndDismissingAskFirstAndDismissingClearsEveryOrde
     EXPECT_TRUE(Same(sent[20], kHireAdministrator, player, home, 1));
     RunAll(sent);
     EXPECT_FALSE(office->HasAdministrator(State().ships));
-    EXPECT_EQ(office->priceLimit[kBeer], 0);
+    EXPECT_EQ(office->priceLimit[kOfficeBeer], 0);
 }
 
 TEST_F(OfficeWindowTest, GuardButtonsStayWithinZeroAndTheMaximum) {
@@ -313,11 +313,11 @@ TEST_F(OfficeWindowTest, OrdersShowOnlyWithAnAdministratorAndCycleThroughTheirMo
     EXPECT_EQ(g_InteriorPanel->GetCoverOffset(), Office::kVeilWithoutAdministrator);
     window().Close();
     ASSERT_NO_FATAL_FAILURE(Hire());
-    me->priceLimits[kBeer] = {80, 30}; // remembered: sell at 80, buy at 30
-    office->minStock[kBeer] = 12 * kBarrelUnits;
+    me->priceLimits[kOfficeBeer] = {80, 30}; // remembered: sell at 80, buy at 30
+    office->minStock[kOfficeBeer] = 12 * kBarrelUnits;
     ASSERT_NO_FATAL_FAILURE(OpenOn(Office::kAutoTradePage));
     EXPECT_EQ(g_InteriorPanel->GetCoverOffset(), 50);
-    Office::OrderRow& row = window().GetRow(kBeer);
+    Office::OrderRow& row = window().GetRow(kOfficeBeer);
     ASSERT_TRUE(row.amount.IsVisible());
     EXPECT_EQ(row.amount.m_value, 12);
     EXPECT_TRUE(row.noOrder.IsVisible());
@@ -333,13 +333,13 @@ TEST_F(OfficeWindowTest, OrdersShowOnlyWithAnAdministratorAndCycleThroughTheirMo
                           Step{&Office::OrderRow::sellMode, Office::kNoOrder, 0}}) {
         Click(row.*s.button);
         Frame();
-        EXPECT_EQ(window().GetRowMode(kBeer), s.mode);
+        EXPECT_EQ(window().GetRowMode(kOfficeBeer), s.mode);
         const std::vector<Cmd> sent = Sent();
         ASSERT_EQ(sent.size(), 1u);
-        EXPECT_TRUE(Same(sent[0], kSetOfficeOrder, 12 * kBarrelUnits, s.limit, officeIndex, kBeer)) << s.limit;
+        EXPECT_TRUE(Same(sent[0], kSetOfficeOrder, 12 * kBarrelUnits, s.limit, officeIndex, kOfficeBeer)) << s.limit;
         EXPECT_EQ(row.price.IsVisible(), s.mode != Office::kNoOrder);
         RunAll(sent);
-        EXPECT_EQ(office->priceLimit[kBeer], s.limit);
+        EXPECT_EQ(office->priceLimit[kOfficeBeer], s.limit);
     }
 
     // A step at the top sends the order as it stands.
@@ -349,23 +349,23 @@ TEST_F(OfficeWindowTest, OrdersShowOnlyWithAnAdministratorAndCycleThroughTheirMo
     Frame();
     std::vector<Cmd> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_TRUE(Same(sent[0], kSetOfficeOrder, Office::kMaxOrderValue * kBarrelUnits, 0, officeIndex, kBeer));
+    EXPECT_TRUE(Same(sent[0], kSetOfficeOrder, Office::kMaxOrderValue * kBarrelUnits, 0, officeIndex, kOfficeBeer));
 
     // The reserve mark flips and tells the office.
     Click(row.reserve);
     Frame();
     sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_TRUE(Same(sent[0], kSetOfficeGoodSwitch, kBeer, player, home, 1));
-    EXPECT_TRUE(window().IsReserveMarked(kBeer));
+    EXPECT_TRUE(Same(sent[0], kSetOfficeGoodSwitch, kOfficeBeer, player, home, 1));
+    EXPECT_TRUE(window().IsReserveMarked(kOfficeBeer));
     RunAll(sent);
-    EXPECT_EQ(office->minStockMask >> kBeer & 1u, 1u);
+    EXPECT_EQ(office->minStockMask >> kOfficeBeer & 1u, 1u);
 }
 
 TEST_F(OfficeWindowTest, ATypedAmountIsSentWhenItChangesAndWhenTheBoxIsLeftNotEveryFrame) {
     ASSERT_NO_FATAL_FAILURE(Hire());
     ASSERT_NO_FATAL_FAILURE(OpenOn(Office::kAutoTradePage));
-    Office::OrderRow& row = window().GetRow(kGrain);
+    Office::OrderRow& row = window().GetRow(kOfficeGrain);
     ASSERT_TRUE(row.amount.SetKeyFocus());
     for (int i = 0; i < 5; ++i) Frame();
     EXPECT_TRUE(Sent().empty()) << "a box merely holding the focus sends nothing";
@@ -373,14 +373,14 @@ TEST_F(OfficeWindowTest, ATypedAmountIsSentWhenItChangesAndWhenTheBoxIsLeftNotEv
     for (int i = 0; i < 5; ++i) Frame();
     std::vector<Cmd> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_TRUE(Same(sent[0], kSetOfficeOrder, 7 * kLoadUnits, 0, officeIndex, kGrain));
+    EXPECT_TRUE(Same(sent[0], kSetOfficeOrder, 7 * kLoadUnits, 0, officeIndex, kOfficeGrain));
     row.amount.ClearKeyFocus();
     Frame();
     Frame();
     sent = Sent();
     ASSERT_EQ(sent.size(), 1u) << "leaving the box sends it once more";
     RunAll(sent);
-    EXPECT_EQ(office->minStock[kGrain], 7 * kLoadUnits);
+    EXPECT_EQ(office->minStock[kOfficeGrain], 7 * kLoadUnits);
 }
 
 TEST_F(OfficeWindowTest, MovingHomeCostsAShareOfTheCompanyAndNeedsTheCash) {
