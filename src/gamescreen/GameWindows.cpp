@@ -11,6 +11,8 @@
 #include "buildings/HospitalDialog.h"
 #include "buildings/MarketHallMenu.h"
 #include "buildings/MarketHallParchment.h"
+#include "buildings/OfficeMenu.h"
+#include "buildings/OfficeParchment.h"
 #include "buildings/MintDialog.h"
 #include "buildings/ShipyardMenu.h"
 #include "buildings/ShipyardParchment.h"
@@ -319,6 +321,15 @@ void OpenBuildingWindowsFromTownView() {
     });
 }
 
+// The player's trading office: its menu and its window, made together.
+void CreateOfficeWindows() {
+    MakeBuildingMenu(g_OfficeMenu);
+    COfficeParchment& office = MakeGameWindow(g_OfficeParchment);
+    office.Load(kBuildingParchmentScript, 0);
+    g_OfficeMenu->SetParchment(&office);
+    office.SetMenu(g_OfficeMenu);
+}
+
 void CreateBuildingWindows() {
     // The inside of the buildings hangs over the town view, hidden until a
     // menu shows it.
@@ -337,6 +348,7 @@ void CreateBuildingWindows() {
     MakeGameWindow(g_HospitalDialog);
     MakeGameWindow(g_MintDialog);
     MakeGameWindow(g_UniversityDialog);
+    CreateOfficeWindows();
     OpenBuildingWindowsFromTownView();
 }
 
@@ -345,6 +357,8 @@ void ReleaseBuildingWindows() {
                                                                      g_ChurchMenu, g_SmithyMenu, g_BarnMenu})
         if (menu) menu->ReleaseControls();
     if (g_MarketHallParchment) g_MarketHallParchment->ReleaseControls();
+    if (g_OfficeMenu) g_OfficeMenu->ReleaseControls();
+    if (g_OfficeParchment) g_OfficeParchment->ReleaseControls();
     for (CBuildingInfoDialog* dialog : std::initializer_list<CBuildingInfoDialog*>{
              g_WellDialog, g_ChurchInfoDialog, g_HospitalDialog, g_MintDialog, g_UniversityDialog})
         if (dialog) dialog->ReleaseControls();

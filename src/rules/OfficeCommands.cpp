@@ -13,6 +13,7 @@
 
 #include "common/Goods.h"
 #include "rules/GameCommand.h"
+#include "rules/OfficeFigures.h"
 #include "rules/TownBuildings.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
@@ -287,9 +288,13 @@ void OnSetHouseRent(CGameState& state, const Cmd& cmd) {
         static_cast<uint8_t>(cmd.a3);
 }
 
-// a1 merchant, a2 town, a3 byte 0 the guards.
+// a1 merchant, a2 town, a3 byte 0 the guards. No more than the store can
+// hold, though an office over its limit may always let guards go.
 bool CheckSetOfficeGuards(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    return OwnOffice(state, slot, static_cast<uint32_t>(cmd.a1), static_cast<uint32_t>(cmd.a2));
+    const CKontor* office = OwnOffice(state, slot, static_cast<uint32_t>(cmd.a1), static_cast<uint32_t>(cmd.a2));
+    if (!office) return false;
+    const int32_t guards = Cmd::Byte(cmd.a3, 0);
+    return guards <= MaxOfficeGuards(*office) || guards < office->guards;
 }
 
 void OnSetOfficeGuards(CGameState& state, const Cmd& cmd) {

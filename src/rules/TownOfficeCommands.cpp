@@ -13,6 +13,7 @@
 #include "rules/Elections.h"
 #include "rules/GameCommand.h"
 #include "rules/MerchantDay.h"
+#include "rules/OfficeFigures.h"
 #include "rules/TownDevelopment.h"
 #include "rules/TownGuardDay.h"
 #include "rules/TownOffice.h"
@@ -173,7 +174,9 @@ bool CheckMoveHome(const CGameState& state, const C& cmd, int32_t slot) {
     if (!OfficeMerchantFor(state, slot, cmd.a1) || !IsTown(state, cmd.a2) || !OfficeMoney(cmd.a3)) return false;
     const CMerchant& m = *state.world.GetMerchant(static_cast<uint16_t>(cmd.a1));
     const CTown& to = *state.world.GetTown(static_cast<uint32_t>(cmd.a2));
-    return m.homeTown != cmd.a2 && (m.computerFlags & kOfficeUntouchable) == 0 && (to.situation & kOfficeResidentTown);
+    // The price is the game's, not the sender's: a cost that differs from
+    // the one the records give is refused on every machine alike.
+    return cmd.a3 == RelocationCost(m) && m.homeTown != cmd.a2 && (m.computerFlags & kOfficeUntouchable) == 0 && (to.situation & kOfficeResidentTown);
 }
 
 void OnMoveHome(CGameState& state, const C& cmd) {

@@ -10,6 +10,7 @@
 #include "2DLib/SoundManager.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "common/Cp1252.h"
+#include "buildings/OfficeMenu.h"
 #include "buildings/ShipyardMenu.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
@@ -76,7 +77,7 @@ void ToggleBathMenu() {
     // TODO: the bath house's menu prepares itself and opens or closes.
 }
 void ToggleOfficeMenu() {
-    // TODO: the player's trading office menu prepares itself and opens or closes.
+    if (g_OfficeMenu && g_OfficeMenu->PrepareOpen()) g_OfficeMenu->ToggleSelf(nullptr);
 }
 void ToggleCityGateMenu() {
     // TODO: the town gate's menu prepares itself and opens or closes.

@@ -125,9 +125,9 @@ std::string_view CMerchant::GetFamilyName(const CNameLists& names) const {
     return names.GetFamilyName(familyNameIndex);
 }
 
-std::string_view CMerchant::GetSpouseFirstName(const CNameLists& names) {
-    spouseFirstName = isMale ? (spouseFirstName | 0x80) : (spouseFirstName & 0x7F);
-    return names.GetFirstName(spouseFirstName);
+std::string_view CMerchant::GetSpouseFirstName(const CNameLists& names) const {
+    const auto index = static_cast<uint8_t>(isMale ? (spouseFirstName | 0x80) : (spouseFirstName & 0x7F));
+    return names.GetFirstName(index);
 }
 
 int16_t CMerchant::GetTownReputation(int town) const {

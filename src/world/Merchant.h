@@ -115,7 +115,9 @@ public:
     std::string_view SetFamilyName(const CNameLists& names);
     std::string_view GetFirstName(const CNameLists& names) const;
     std::string_view GetFamilyName(const CNameLists& names) const;
-    std::string_view GetSpouseFirstName(const CNameLists& names);
+    // The spouse's first name in the list of the other sex; reads only, so
+    // a window may call it without touching the game.
+    std::string_view GetSpouseFirstName(const CNameLists& names) const;
 
     // The town's standing as a whole number (0 for a town outside the table).
     int16_t GetTownReputation(int town) const;

@@ -222,6 +222,8 @@ TEST_F(OfficeCommands, RentsGuardsReservesAndStaffingStayInRange) {
         EXPECT_EQ(office->rentLevel[3], 2);
     }
 
+    // A store of 1250 loads holds seven guards.
+    office->capacity = 1250;
     Run(Cmd(kSetOfficeGuards, kMerchant, kTown, 0x0307));
     EXPECT_EQ(office->guards, 7);
     Run(Cmd(kSetOfficeGuards, kMerchant, 2, 9));
@@ -248,4 +250,24 @@ TEST_F(OfficeCommands, RentsGuardsReservesAndStaffingStayInRange) {
     EXPECT_FLOAT_EQ(world.GetBusiness(b)->staffingRatio, 1.0f);
     Run(Cmd(kSetBusinessProductivity, kMerchant, kTown, 9, 400));
     EXPECT_FLOAT_EQ(world.GetBusiness(a)->staffingRatio, 0.4f);
+}
+
+TEST_F(OfficeCommands, GuardsStayWithinWhatTheStoreHoldsAndSmallStoresNeverWrap) {
+    struct Case {
+        uint16_t capacity;
+        uint8_t before;
+        int32_t asked;
+        uint8_t after;
+    };
+    // One guard and one more per 200 loads above 50; a store below 50 loads
+    // (an office still being built) still allows one, not thousands.
+    for (const Case& c : {Case{0, 0, 1, 1}, Case{0, 0, 2, 0}, Case{49, 0, 2, 0}, Case{50, 0, 1, 1},
+                          Case{249, 0, 2, 0}, Case{250, 0, 2, 2}, Case{250, 1, 3, 1},
+                          // Over the limit after the store shrank: guards may still go.
+                          Case{50, 5, 4, 4}, Case{50, 5, 6, 5}}) {
+        office->capacity = c.capacity;
+        office->guards = c.before;
+        Run(Cmd(kSetOfficeGuards, kMerchant, kTown, c.asked));
+        EXPECT_EQ(office->guards, c.after) << c.capacity << " " << int{c.before} << " " << c.asked;
+    }
 }

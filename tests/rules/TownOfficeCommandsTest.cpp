@@ -12,6 +12,7 @@
 #include "rules/CouncilSessions.h"
 #include "rules/Elections.h"
 #include "rules/GameCommand.h"
+#include "rules/OfficeFigures.h"
 #include "rules/TownDevelopment.h"
 #include "rules/Travellers.h"
 
@@ -191,6 +192,9 @@ TEST_F(TownOfficeCommands, AMoveHomeVacatesTheMayorsOfficeAndTakesTheLeagueSeatA
     ExpectRefused(Cmd(kMoveHome, alderman, kOtherLeagueTown, 100), kHostSlot, "a merchant bound to his town");
     M(alderman).computerFlags = 0;
 
+    // The move costs 13.27 % of the company's value: 2500 for 18,840.
+    M(alderman).companyValue = 18'840;
+    ExpectRefused(Cmd(kMoveHome, alderman, kOtherLeagueTown, 100), kOfficeClient, "a cost of the sender's choosing");
     ASSERT_TRUE(Run(Cmd(kMoveHome, alderman, kOtherLeagueTown, 2500), kOfficeClient));
     EXPECT_EQ(M(alderman).homeTown, kOtherLeagueTown);
     EXPECT_EQ(M(alderman).cash, 7500);
@@ -212,6 +216,18 @@ TEST_F(TownOfficeCommands, AMoveHomeVacatesTheMayorsOfficeAndTakesTheLeagueSeatA
     ASSERT_TRUE(Run(Cmd(kMoveHome, trader, kOtherLeagueTown, 0)));
     ASSERT_TRUE(Run(Cmd(kMoveHome, trader, kLeagueSeat, 0)));
     EXPECT_EQ(state.world.aldermanTown, kOtherLeagueTown);
+}
+
+TEST(RelocationCost, IsAShareOfTheCompanyCappedAtAMillionEvenForDebts) {
+    struct Case {
+        int32_t companyValue, cost;
+    };
+    for (const Case& c : {Case{0, 0}, Case{18'840, 2500}, Case{7'535'795, 999'999}, Case{7'535'796, 1'000'000},
+                          Case{INT32_MAX, 1'000'000}, Case{-1, 1'000'000}, Case{INT32_MIN, 1'000'000}}) {
+        CMerchant m;
+        m.companyValue = c.companyValue;
+        EXPECT_EQ(RelocationCost(m), c.cost) << c.companyValue;
+    }
 }
 
 TEST_F(TownOfficeCommands, LeagueVotesWeighByRankAndCutTheSeatShareAt255) {
@@ -367,6 +383,8 @@ TEST_F(TownOfficeCommands, HostAndClientFedTheSameCommandsKeepOneGame) {
         }
         s.world.aldermanMerchant = 0;
         s.world.aldermanTown = kLeagueSeat;
+        // Worth 7,536: a move home costs 1000.
+        s.world.GetMerchant(0)->companyValue = 7'536;
         s.slotMerchant.fill(kNoSlotMerchant);
         s.slotMerchant[kOfficeClient] = 1;
     };

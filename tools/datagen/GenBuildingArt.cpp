@@ -160,6 +160,53 @@ Image MarketHall() {
     return img;
 }
 
+// The trading office (set 1): a panelled counting room with a high window,
+// a clerk's desk with open ledgers and shelves of bound books, and an
+// iron-bound strongbox on the floor.
+constexpr int kOfficeSet = 1;
+Image OfficeInterior() {
+    Image img(kW, kH, Rgba{36, 28, 22, 255});
+    StoneWall(img, 0, 0, kW, 330, Rgba{130, 110, 80, 255}, 611);
+    // Oak panelling to the height of a man.
+    img.Fill(0, 210, kW, 120, Rgba{96, 62, 34, 255});
+    for (int x = 0; x < kW; x += 53) img.Bevel(x + 2, 214, 49, 112, 3, 0.25f, 0.35f);
+    // The window, leaded, with daylight.
+    img.Fill(172, 40, 80, 120, Rgba{60, 44, 30, 255});
+    img.Fill(178, 46, 68, 108, Rgba{214, 206, 170, 255});
+    for (int k = 1; k < 4; ++k) img.Line(178.0f, 46.0f + 27.0f * k, 246.0f, 46.0f + 27.0f * k, 1.5f, Rgba{60, 50, 40, 255});
+    img.Line(212.0f, 46.0f, 212.0f, 154.0f, 2.0f, Rgba{60, 50, 40, 255});
+    // Shelves of ledgers on the left wall.
+    for (int shelf = 0; shelf < 3; ++shelf) {
+        const int y = 70 + shelf * 48;
+        img.Fill(24, y + 36, 120, 6, Rgba{84, 54, 28, 255});
+        for (int b = 0; b < 9; ++b) {
+            const Rgba spine = b % 3 == 0 ? Rgba{120, 36, 30, 255} : b % 3 == 1 ? Rgba{50, 70, 44, 255} : Rgba{110, 84, 40, 255};
+            img.Fill(28 + b * 12, y + 4 + (b * 7) % 6, 10, 32 - (b * 7) % 6, spine);
+        }
+    }
+    Floor(img, 330, Rgba{120, 96, 70, 255}, 612);
+    // The desk with two open ledgers and an inkwell.
+    img.Fill(210, 330, 170, 14, Rgba{110, 70, 36, 255});
+    img.Bevel(210, 330, 170, 14, 2, 0.3f, 0.4f);
+    img.Fill(220, 344, 10, 90, Rgba{80, 50, 26, 255});
+    img.Fill(360, 344, 10, 90, Rgba{80, 50, 26, 255});
+    for (int book = 0; book < 2; ++book) {
+        const int x = 228 + book * 74;
+        img.Fill(x, 318, 60, 14, Rgba{240, 228, 196, 255});
+        img.Line(x + 30.0f, 318.0f, x + 30.0f, 332.0f, 1.5f, Rgba{120, 90, 60, 255});
+        for (int l = 0; l < 3; ++l) img.Fill(x + 4, 321 + l * 3, 22, 1, Rgba{90, 80, 70, 255});
+    }
+    img.Disc(372.0f, 322.0f, 5.0f, Rgba{30, 30, 40, 255});
+    // The strongbox: iron bands and a lock.
+    img.Fill(60, 400, 110, 66, Rgba{92, 58, 30, 255});
+    img.Bevel(60, 400, 110, 66, 3, 0.25f, 0.4f);
+    for (int band : {66, 110, 156}) img.Fill(band, 400, 8, 66, Rgba{70, 70, 74, 255});
+    img.Fill(60, 420, 110, 5, Rgba{70, 70, 74, 255});
+    img.Fill(108, 430, 14, 16, Rgba{190, 160, 70, 255});
+    img.Disc(115.0f, 437.0f, 2.5f, Rgba{30, 24, 20, 255});
+    return img;
+}
+
 // The other buildings' insides: a plain room, each in its own colours.
 Image PlainInterior(int set) {
     static const Rgba walls[kSets] = {{120, 90, 60, 255},  {130, 110, 80, 255}, {110, 100, 90, 255},
@@ -227,7 +274,9 @@ bool GenerateBuildingArt(datagen::DataGenContext& ctx) {
     std::string textures;
     for (int set = 0; set < kSets && ok; ++set) {
         std::snprintf(name, sizeof name, "textures/interiors/set%02d.png", set);
-        ok = datagen::WritePng(ctx, name, set == kMarketHallSet ? MarketHall() : PlainInterior(set));
+        ok = datagen::WritePng(ctx, name, set == kMarketHallSet ? MarketHall()
+                                          : set == kOfficeSet   ? OfficeInterior()
+                                                                : PlainInterior(set));
         ids += (set ? " " : "") + std::to_string(kFirstPictureId + set);
         textures += datagen::TextureSection(kFirstPictureId + set, name, {Rect(0, 0, kW, kH)}, false);
     }
