@@ -320,8 +320,10 @@ void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {
     case kPlayerLeft: {
         const uint32_t slot = static_cast<uint32_t>(cmd.a1);
         if (slot >= kSlotCount) break;
-        if (static_cast<uint32_t>(cmd.a2) < State().world.GetMerchantCount())
-            Transport().AnnouncePlayerLeft(slot, static_cast<uint32_t>(cmd.a2));
+        // A client gives up only the merchant its own slot plays.
+        if (static_cast<uint32_t>(cmd.a2) < State().world.GetMerchantCount() &&
+            SenderActsFor(State(), cmd, static_cast<uint32_t>(cmd.a2)))
+            AnnouncePlayerLeft(slot, static_cast<uint32_t>(cmd.a2));
         if (IsHost()) {
             Transport().DropSlot(slot);
             if (cmd.a3 == 1) Transport().ReserveSlot(slot);
