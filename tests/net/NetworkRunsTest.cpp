@@ -158,7 +158,7 @@ const SharedGame& FortyTownGame() {
             session->mapSetup = std::make_unique<CMapSetup>();
             session->mapSetup->GenerateRandom(state, 40);
             session->StartNewGame(4040);
-            for (int i = 0; i < 100 && session->OutgoingCount() > 0; ++i) session->ProcessCommands(0);
+            for (int i = 0; i < 2000 && session->OutgoingCount() > 0; ++i) session->ProcessCommands(0);
             for (int slot = 0; slot < kSeats; ++slot) {
                 const uint8_t home = static_cast<uint8_t>(slot * 5);
                 session->IssueCommand(CGameCommand(kCreatePlayerMerchant, slot, CGameCommand::Pack8(0, home, 1, 2),
@@ -166,7 +166,7 @@ const SharedGame& FortyTownGame() {
                                                                         static_cast<uint16_t>(slot * 977)),
                                                    0));
             }
-            for (int i = 0; i < 100 && session->OutgoingCount() > 0; ++i) session->ProcessCommands(0);
+            for (int i = 0; i < 2000 && session->OutgoingCount() > 0; ++i) session->ProcessCommands(0);
         }
         EXPECT_EQ(state.world.GetTownCount(), 40u);
         std::ostringstream script;
@@ -287,7 +287,9 @@ TEST(NetworkRuns, EightMachinesKeepLockstepThroughALeaveAndAKilledPlayer) {
         const RunnerProcess& c = *run.clients[i];
         EXPECT_EQ(c.Code(), 0) << c.Errors();
         ExpectSameDays(*run.host, c, i == 4 ? 100 : kYearDays, "a client");
-        if (i != 4) EXPECT_EQ(c.LinesContaining("Se ha desconectado el jugador 3"), 1u);
+        if (i != 4) {
+            EXPECT_EQ(c.LinesContaining("Se ha desconectado el jugador 3"), 1u);
+        }
     }
     // The killed one agreed while it ran.
     ExpectSameDays(*run.host, killed, 180, "the killed client");

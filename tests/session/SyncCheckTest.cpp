@@ -211,12 +211,13 @@ TEST_F(SyncCheck, ChecksumsFollowTheSharedWorldOnly) {
     town.stock[4] -= 1 << 22;
 
     // A moved or loaded ship changes its sums.
-    CShip& ship = *state().ships.GetShip(state().world.GetMerchant(0)->firstShip);
+    CShip& ship = *state().ships.GetShip(test::AddFleetShip(state(), 1, 0, "Sonda", kShipIdle));
+    const auto withShip = SyncChecksums(state());
     ship.posX += 3;
     ship.cargo[2] += 7;
     after = SyncChecksums(state());
-    EXPECT_EQ(after[2], before[2] + 3);
-    EXPECT_EQ(after[3], before[3] + 7);
+    EXPECT_EQ(after[2], withShip[2] + 3);
+    EXPECT_EQ(after[3], withShip[3] + 7);
 
     // The tick field is the tick's low 16 bits: it wraps at 65,536.
     for (uint32_t tick : {65535u, 65536u, 65536u * 70 + 9}) {
@@ -264,17 +265,28 @@ TEST(SyncCheckOverNetwork, ADriftedClientMakesEveryMachineSaveAndShowTheNoticeOn
     const std::string hostSave = dir.File(CGameSession::SavePath(CGameSession::SaveFolder(CGameSettings::kLanGame), "NETZWERK", ".vlm"));
     const std::string clientSave = dir.File(CGameSession::SavePath(CGameSession::SaveFolder(CGameSettings::kSinglePlayer), "NETZWERK", ".vlm"));
 
-    // Equal worlds report alike.
+    // One check: every machine reports, then answers a player list asked
+    // for by the host. The client's answer reaches the host behind its
+    // report, so once the host shows it, the report has been compared.
+    size_t rounds = 0;
+    auto check = [&] {
+        ++rounds;
+        host.QueueCommand(CGameCommand(kRequestSyncCheck, 0, 0));
+        host.QueueCommand(CGameCommand(kRequestPlayerList, 0));
+        return game.Until([&] { return view.NewsContaining(", ID: 1, ") == rounds; });
+    };
+
+    // Equal worlds report alike. The small game's tick has 0xC000 in its
+    // low half, which a reference of zeros would take for an older tick.
+    ASSERT_GE(host.State().world.tick & 0xFFFF, 0x8000u);
     EXPECT_EQ(SyncChecksums(host.State()), SyncChecksums(client.State()));
-    host.QueueCommand(CGameCommand(kRequestSyncCheck, 0, 0));
-    ASSERT_TRUE(game.Settled());
-    for (int i = 0; i < 20; ++i) game.Pass();
+    ASSERT_TRUE(check());
+    EXPECT_EQ(host.syncRecord, SyncReportOf(host.State())) << "the reports became the reference";
     EXPECT_TRUE(view.Failures().empty());
-    EXPECT_FALSE(std::filesystem::exists(hostSave));
 
     client.State().world.GetTown(2)->stock[5] += 40;
     EXPECT_NE(SyncChecksums(host.State()), SyncChecksums(client.State()));
-    host.QueueCommand(CGameCommand(kRequestSyncCheck, 0, 0));
+    ASSERT_TRUE(check());
     ASSERT_TRUE(game.Until([&] {
         return view.Failures().size() == 2 && std::filesystem::exists(hostSave) && std::filesystem::exists(clientSave);
     }));
@@ -282,9 +294,8 @@ TEST(SyncCheckOverNetwork, ADriftedClientMakesEveryMachineSaveAndShowTheNoticeOn
     // notice.
     std::filesystem::remove(hostSave);
     std::filesystem::remove(clientSave);
-    host.QueueCommand(CGameCommand(kRequestSyncCheck, 0, 0));
+    ASSERT_TRUE(check());
     ASSERT_TRUE(game.Settled());
-    for (int i = 0; i < 20; ++i) game.Pass();
     EXPECT_EQ(view.Failures().size(), 2u);
     EXPECT_FALSE(std::filesystem::exists(hostSave));
     EXPECT_FALSE(std::filesystem::exists(clientSave));
@@ -341,8 +352,9 @@ TEST(LeavingAGame, OnlyTheSlotsOwnMerchantLeavesAndTheHostsLeaveEndsTheGame) {
         CGameCommand leave(kPlayerLeft, c.slot, c.merchant, 0);
         leave.sender = c.sender;
         session.HandleMessage(leave, 0);
-        if (c.merchant < 3)
+        if (c.merchant < 3) {
             EXPECT_EQ(state.world.GetMerchant(static_cast<uint16_t>(c.merchant))->computerFlags == 0x8001, c.leaves);
+        }
         EXPECT_EQ(view.News().size() - newsBefore, c.lines);
     }
     EXPECT_EQ(state.world.GetMerchant(2)->computerFlags, 0);
