@@ -186,9 +186,13 @@ public:
             return Refuse("The game cannot be hosted on port " + std::to_string(port) + ".");
         Say("port " + std::to_string(m_session.Network().GamePort()));
         TakeSeat();
+        // Every player has his seat and the whole game: the files stay in
+        // memory, for the transfer, until the game starts.
         auto seated = [&] {
             for (uint32_t s = 1; s < players; ++s)
-                if (m_session.State().slotMerchant[s] != m_seats[s]) return false;
+                if (m_session.State().slotMerchant[s] != m_seats[s] ||
+                    m_session.Network().SlotState(s) != CNetTransport::kSlotActive)
+                    return false;
             return true;
         };
         if (!PassUntil(seated, kRunnerJoinWait)) return Refuse("The players did not all join in time.");
