@@ -40,9 +40,10 @@ using namespace velmora;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// A whole run's limit; a year of eight processes takes far less.
-constexpr auto kRunLimit = std::chrono::minutes(8);
+// A whole run's limit, far above what a run takes on two cores.
+constexpr auto kRunLimit = std::chrono::minutes(10);
 constexpr uint32_t kYearDays = 365;
+constexpr uint32_t kSeasonDays = 90;
 constexpr int kSeats = 8;
 
 std::string ReadText(const std::string& path) {
@@ -105,6 +106,15 @@ public:
             if (std::sscanf(line.c_str(), "day %u %16s", &day, hash) == 2) days[day] = hash;
         }
         return days;
+    }
+    // The slot it plays, -1 before it took its seat.
+    int Slot() const {
+        std::istringstream lines(Output());
+        for (std::string line; std::getline(lines, line);) {
+            int slot = -1;
+            if (std::sscanf(line.c_str(), "slot %d merchant", &slot) == 1) return slot;
+        }
+        return -1;
     }
     size_t LinesContaining(std::string_view part) const {
         size_t n = 0;
@@ -228,6 +238,13 @@ public:
                 std::vector<std::string>{"--join", "127.0.0.1:" + std::to_string(port), dayText, script},
                 m_dir.File("client" + std::to_string(i) + ".out")));
     }
+    // The player process of a slot (the slots go by the order of joining);
+    // null when no process took it.
+    RunnerProcess* OfSlot(int slot) {
+        for (auto& c : clients)
+            if (PollUntil([&] { return c->Slot() >= 0 || !c->Running(); }, m_end) && c->Slot() == slot) return c.get();
+        return nullptr;
+    }
     // Every process has ended by itself (true), or the time is up.
     bool AllEnded() {
         return PollUntil(
@@ -273,30 +290,34 @@ TEST(NetworkRuns, AHostAndOneClientPlayAYearInLockstep) {
     EXPECT_EQ(run.host->LinesContaining(" ha abandonado la partida."), 1u);
 }
 
+// Eight machines play a season: the year's run of two machines above covers
+// the calendar, and eight processes of a whole year would take a large share
+// of a two-core test run.
 TEST(NetworkRuns, EightMachinesKeepLockstepThroughALeaveAndAKilledPlayer) {
-    // Slot 5 leaves by choice on day 100; slot 3's process is killed later.
-    NetworkRun run(kSeats, kYearDays, "100 5 199 0 0 0 0\n");
-    RunnerProcess& killed = *run.clients[2];
-    ASSERT_TRUE(PollUntil([&] { return killed.Days().count(180) || !killed.Running(); }, run.End()));
-    killed.Kill();
+    // Slot 5 leaves by choice on day 30; slot 3's process is killed after
+    // day 60.
+    NetworkRun run(kSeats, kSeasonDays, "30 5 199 0 0 0 0\n");
+    RunnerProcess* leaving = run.OfSlot(5);
+    RunnerProcess* killed = run.OfSlot(3);
+    ASSERT_TRUE(leaving && killed);
+    ASSERT_TRUE(PollUntil([&] { return killed->Days().count(60) || !killed->Running(); }, run.End()));
+    killed->Kill();
     ASSERT_TRUE(run.AllEnded()) << run.host->Output();
     EXPECT_EQ(run.host->Code(), 0) << run.host->Errors();
-    for (size_t i = 0; i < run.clients.size(); ++i) {
-        if (i == 2) continue;
-        SCOPED_TRACE(i + 1);
-        const RunnerProcess& c = *run.clients[i];
-        EXPECT_EQ(c.Code(), 0) << c.Errors();
-        ExpectSameDays(*run.host, c, i == 4 ? 100 : kYearDays, "a client");
-        if (i != 4) {
-            EXPECT_EQ(c.LinesContaining("Se ha desconectado el jugador 3"), 1u);
+    for (auto& c : run.clients) {
+        if (c.get() == killed) continue;
+        SCOPED_TRACE(c->Slot());
+        EXPECT_EQ(c->Code(), 0) << c->Errors();
+        ExpectSameDays(*run.host, *c, c.get() == leaving ? 30 : kSeasonDays, "a client");
+        if (c.get() != leaving) {
+            EXPECT_EQ(c->LinesContaining("Se ha desconectado el jugador 3"), 1u);
+            EXPECT_GE(c->LinesContaining(" ha abandonado la partida."), 1u) << "slot 5's leave";
         }
     }
     // The killed one agreed while it ran.
-    ExpectSameDays(*run.host, killed, 180, "the killed client");
+    ExpectSameDays(*run.host, *killed, 60, "the killed client");
     EXPECT_EQ(run.host->LinesContaining("Se ha desconectado el jugador 3"), 1u);
-    // The leave was shown everywhere; the other leaves are the year's end.
     EXPECT_GE(run.host->LinesContaining(" ha abandonado la partida."), 1u);
-    EXPECT_GE(run.clients[0]->LinesContaining(" ha abandonado la partida."), 1u);
     EXPECT_EQ(run.host->LinesContaining("Fallo"), 0u);
 }
 
