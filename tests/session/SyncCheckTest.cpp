@@ -227,7 +227,7 @@ TEST_F(SyncCheck, ChecksumsFollowTheSharedWorldOnly) {
     test::EndSmallGame(other);
 }
 
-TEST_F(SyncCheck, DetailReportsChangeNothingAndOnlyTheHostRequestsAChecks) {
+TEST_F(SyncCheck, DetailReportsChangeNothingAndOnlyTheHostRequestsACheck) {
     const uint64_t before = test::HashState(state());
     for (int32_t id : {kSyncDetailShips, kSyncDetailTowns, kSyncDetailTotals, kSyncDetailLists, kSyncDetailMerchants})
         for (int32_t slot : {0, 1}) {
