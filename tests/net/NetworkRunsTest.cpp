@@ -334,3 +334,33 @@ TEST(NetworkRuns, ClientsOfAKilledHostLeaveWithTheirCode) {
         ExpectSameDays(*run.host, *c, 20, "a client");
     }
 }
+
+TEST(NetworkRuns, BadArgumentsAndAnAbsentHostEndTheRunWithTheirCodes) {
+    test::TempDir dir;
+    dir.Write("bad.txt", "1 0 2 x\n");
+    dir.Write("wide.txt", "1 0 2 1 4294967296 0 0\n");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+    } const cases[] = {
+        {{"--host", "abc", "--players", "2", "x.vlm", "3"}, 1, "The port must be"},
+        {{"--host", "0", "--players", "9", "x.vlm", "3"}, 1, "The players must be"},
+        {{"--host", "0", "--players", "2", dir.File("none.vlm"), "3"}, 1, "velmora --simulate: "},
+        {{"--host", "0", "--jugadores", "2", "x.vlm", "3"}, 1, "Usage: "},
+        {{"--join", "1.2.3:5", "3"}, 1, "ADDR:PORT"},
+        {{"--join", "127.0.0.1:1", "-3"}, 1, "number of days"},
+        {{"--join", "127.0.0.1:1", "3", dir.File("bad.txt")}, 1, "Line 1 of the script"},
+        {{"--join", "127.0.0.1:1", "3", dir.File("wide.txt")}, 1, "beyond 32 bits"},
+        {{"--join", "127.0.0.1:1", "3"}, 2, "join failed"},
+    };
+    const auto end = Clock::now() + std::chrono::minutes(2);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].says);
+        RunnerProcess run(cases[i].args, dir.File("run" + std::to_string(i) + ".out"));
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(PollUntil([&] { return !run.Running(); }, end));
+        EXPECT_EQ(run.Code(), cases[i].code);
+        EXPECT_NE((run.Errors() + run.Output()).find(cases[i].says), std::string::npos) << run.Errors() << run.Output();
+    }
+}
