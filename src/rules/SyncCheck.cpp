@@ -115,7 +115,14 @@ void QueueSyncMerchantReports(CGameState& state) {
     }
 }
 
-bool AnySyncRequest(const CGameState&, const CGameCommand&, int32_t) { return true; }
+// A known report kind, the totals asked for or not; the notice carries
+// nothing.
+bool CheckSyncRequest(const CGameState&, const CGameCommand& cmd, int32_t) {
+    return cmd.a1 >= 0 && cmd.a1 <= kSyncNoReport && (cmd.a2 == 0 || cmd.a2 == 1);
+}
+bool CheckSyncFailure(const CGameState&, const CGameCommand& cmd, int32_t) {
+    return cmd.a1 == 0 && cmd.a2 == 0 && cmd.a3 == 0 && cmd.a4 == 0;
+}
 
 // Built where it runs: the reports go to the host through the stream. Only
 // the clients send the per-ship and per-town reports, for the host's
@@ -137,7 +144,7 @@ void RequestSyncCheck(CGameState& state, const CGameCommand& cmd) {
         return;
     case kSyncNoReport:
         return;
-    default:
+    default: // 0
         if (cmd.a2 == 1) QueueSyncTotalsReport(state);
         state.outbox.push_back(SyncReportOf(state));
         return;
@@ -147,8 +154,8 @@ void RequestSyncCheck(CGameState& state, const CGameCommand& cmd) {
 void ReportSyncFailure(CGameState&, const CGameCommand&) { GameView().ShowSyncFailure(SyncFailureText()); }
 
 constexpr CommandEntry kSyncCheckCommands[] = {
-    {kRequestSyncCheck, CommandOrigin::Host, AnySyncRequest, RequestSyncCheck},
-    {kReportSyncFailure, CommandOrigin::Host, AnySyncRequest, ReportSyncFailure},
+    {kRequestSyncCheck, CommandOrigin::Host, CheckSyncRequest, RequestSyncCheck},
+    {kReportSyncFailure, CommandOrigin::Host, CheckSyncFailure, ReportSyncFailure},
 };
 
 } // namespace

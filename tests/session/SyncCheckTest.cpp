@@ -170,7 +170,7 @@ TEST_F(SyncCheck, EachReportKindQueuesItsCommandsWhereItRuns) {
         size_t count;
     } const cases[] = {
         {0, 0, 0, kSyncReport, 1},          {0, 0, 3, kSyncReport, 1},
-        {7, 0, 0, kSyncReport, 1},          {1, 0, 2, kSyncDetailShips, ships},
+        {6, 0, 0, kSyncReport, 0},          {1, 0, 2, kSyncDetailShips, ships},
         {1, 0, 0, kSyncDetailShips, 0},     {2, 0, 2, kSyncDetailTowns, towns},
         {2, 0, 0, kSyncDetailTowns, 0},     {3, 0, 0, kSyncDetailLists, 1},
         {4, 0, 2, kSyncDetailMerchants, merchants}, {5, 1, 0, kSyncReport, 0},
@@ -236,6 +236,10 @@ TEST_F(SyncCheck, DetailReportsChangeNothingAndOnlyTheHostRequestsACheck) {
         }
     EXPECT_FALSE(test::RunCommandFrom(state(), CGameCommand(kRequestSyncCheck, 0, 0), 1));
     EXPECT_FALSE(test::RunCommandFrom(state(), CGameCommand(kReportSyncFailure), 3));
+    // Kinds and arguments outside the check's are refused whole.
+    EXPECT_FALSE(test::RunCommandFrom(state(), CGameCommand(kRequestSyncCheck, 6, 0), 0));
+    EXPECT_FALSE(test::RunCommandFrom(state(), CGameCommand(kRequestSyncCheck, 0, 2), 0));
+    EXPECT_FALSE(test::RunCommandFrom(state(), CGameCommand(kReportSyncFailure, 1), 0));
     EXPECT_TRUE(state().outbox.empty());
 }
 
