@@ -4,6 +4,7 @@
 #include "gamescreen/DataSetGame.h"
 #include "app/VelmoraApp.h"
 #include "gamescreen/GameScreen.h"
+#include "gamescreen/GameWindows.h"
 #include "parchments/DialogParchment.h"
 #include "rules/GameCommand.h"
 #include "session/GameSession.h"
