@@ -5,6 +5,7 @@
 // the others. The host listens on a free port it names itself, and every
 // run ends within its time limit (what still runs then is killed).
 
+#include "app/HeadlessRunner.h"
 #include "kit/DataFolder.h"
 #include "kit/TempDir.h"
 #include "rules/GameCommand.h"
@@ -266,11 +267,15 @@ private:
 };
 
 // Every process's days agree with the host's, and it saw all it should.
-void ExpectSameDays(const RunnerProcess& host, const RunnerProcess& client, uint32_t lastDay, const char* who) {
+// A host killed in the middle of a day may leave days its players printed
+// and it did not: only the days up to `compareUpTo` are compared then.
+void ExpectSameDays(const RunnerProcess& host, const RunnerProcess& client, uint32_t lastDay, const char* who,
+                    uint32_t compareUpTo = kMaxSimulatedDays) {
     const auto hostDays = host.Days();
     const auto days = client.Days();
     ASSERT_TRUE(days.count(lastDay)) << who << " did not reach day " << lastDay << "\n" << client.Errors();
     for (const auto& [day, hash] : days) {
+        if (day > compareUpTo) break;
         ASSERT_TRUE(hostDays.count(day)) << who << " day " << day;
         ASSERT_EQ(hash, hostDays.at(day)) << who << " drifted on day " << day;
     }
@@ -331,7 +336,7 @@ TEST(NetworkRuns, ClientsOfAKilledHostLeaveWithTheirCode) {
     for (auto& c : run.clients) {
         EXPECT_EQ(c->Code(), 3) << c->Errors();
         EXPECT_EQ(c->LinesContaining("connection lost"), 1u);
-        ExpectSameDays(*run.host, *c, 20, "a client");
+        ExpectSameDays(*run.host, *c, 20, "a client", 20);
     }
 }
 
