@@ -1,5 +1,6 @@
 #include "app/HeadlessRunner.h"
 
+#include "app/NetworkRunner.h"
 #include "session/GameSession.h"
 #include "session/SaveBlocks.h"
 #include "sim/GameState.h"
@@ -33,6 +34,8 @@ int RunSimulation(std::span<const std::string_view> args, std::FILE* out, std::F
         std::fprintf(err, "velmora --simulate: %s\n", text.c_str());
         return 1;
     };
+    // A network game's run: hosting or joining.
+    if (!args.empty() && (args[0] == kHostSwitch || args[0] == kJoinSwitch)) return RunNetworkSimulation(args, out, err);
     if (args.size() != 2)
         return refuse("Usage: velmora --simulate SAVE DAYS (a saved game's file and a number of game days).");
     uint32_t days = 0;

@@ -3,7 +3,8 @@
 // the file SAVE (with the statistics beside it), runs DAYS game days and
 // prints the state hash as 16 hex digits. Nothing graphical starts: no
 // window, no sound, no graphics library. Two machines that print the same
-// hash for the same save and days ran the same game.
+// hash for the same save and days ran the same game. With "--host" or
+// "--join" first it runs a network game instead (app/NetworkRunner.h).
 
 #include <cstdint>
 #include <cstdio>

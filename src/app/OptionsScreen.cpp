@@ -118,8 +118,8 @@ int AskAbandon() {
     return box->RunModal();
 }
 
-// TODO: the session tells the other machines that this player leaves.
-void AnnounceLeave() {}
+// The other machines of a network game hear that this player leaves.
+void AnnounceLeave() { TheSession().AnnounceLeave(); }
 
 // TODO: a matchmaking program that started the game hears "EXIT" 1 and, from the
 // host, "QUIT" 1.

@@ -265,6 +265,17 @@ public:
         request.aspect = kMissionTextAspect;
         g_DialogParchment->Show(std::move(request));
     }
+    // The network game drifted: every parchment is asked to close, then
+    // the notice shows, without a callback.
+    void ShowSyncFailure(std::string_view text) override {
+        CParchmentBase::CloseAll(false);
+        if (!g_DialogParchment) return;
+        CParchmentDesc notice;
+        notice.Init();
+        notice.text = std::string(text);
+        notice.aspect = CParchmentDesc::kNoticeAspect;
+        g_DialogParchment->Show(std::move(notice));
+    }
     void ShowFirstUnread() override { m_screen.ShowFirstUnreadLetter(); }
     void RedrawTownView() override {
         if (g_LightningView && g_LightningView->IsVisible()) g_LightningView->RedrawAll(true);

@@ -48,6 +48,8 @@ void RegisterBankCommands(CCommandTable& table);
 void RegisterBuildingCommands(CCommandTable& table);
 // The lobby's slots, names and chat before a network game starts.
 void RegisterLobbyCommands(CCommandTable& table);
+// The network game's sync check and its failure notice.
+void RegisterSyncCheckCommands(CCommandTable& table);
 
 void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterSailCommands(table);
@@ -77,6 +79,7 @@ void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterBankCommands(table);
     RegisterBuildingCommands(table);
     RegisterLobbyCommands(table);
+    RegisterSyncCheckCommands(table);
 }
 
 } // namespace velmora

@@ -320,8 +320,10 @@ void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {
     case kPlayerLeft: {
         const uint32_t slot = static_cast<uint32_t>(cmd.a1);
         if (slot >= kSlotCount) break;
-        if (static_cast<uint32_t>(cmd.a2) < State().world.GetMerchantCount())
-            Transport().AnnouncePlayerLeft(slot, static_cast<uint32_t>(cmd.a2));
+        // A client gives up only the merchant its own slot plays.
+        if (static_cast<uint32_t>(cmd.a2) < State().world.GetMerchantCount() &&
+            SenderActsFor(State(), cmd, static_cast<uint32_t>(cmd.a2)))
+            AnnouncePlayerLeft(slot, static_cast<uint32_t>(cmd.a2));
         if (IsHost()) {
             Transport().DropSlot(slot);
             if (cmd.a3 == 1) Transport().ReserveSlot(slot);
@@ -408,6 +410,14 @@ void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {
 }
 
 void CGameSession::SyncReport(CGameCommand& cmd) {
+    // A check without a reference takes the first report as it: compared
+    // with a reference of zeros, every report of a tick whose low half is
+    // 0x8000 or more would count as older, and no report would ever be
+    // compared.
+    if (syncRecord.id != kSyncReport) {
+        syncRecord = CGameCommand(kSyncReport, cmd.a1, cmd.a2, cmd.a3, cmd.a4);
+        return;
+    }
     // Ticks are compared in 16 bits as serial numbers, so the check keeps
     // working after the low half of the world tick wraps (every 256 days).
     const int16_t age = static_cast<int16_t>(CGameCommand::Lo(cmd.a2) - CGameCommand::Lo(syncRecord.a2));

@@ -142,6 +142,21 @@ public:
     static constexpr int kHostFailed = 500;
     CHostInfo hostInfo;
 
+    // --- Leaving a network game (SessionLeave.cpp) ---
+    // This machine's player leaves: message 199 with his slot and merchant,
+    // then a wait of at most half a second while the network thread sends
+    // it. Nothing outside a network game.
+    void AnnounceLeave();
+    // Message 199 on every machine: from now on the computer plays the
+    // merchant (in the same batch everywhere, shown or not); the news lines
+    // tell who left, and that the host ended the game when slot 0 left.
+    void AnnouncePlayerLeft(uint32_t slot, uint32_t merchant);
+    // The news lines of a leave (CP1252): the leave line, and for the host
+    // the line that the game has ended. Empty for no merchant.
+    static std::vector<std::string> LeaveLines(const CGameState& state, uint32_t slot, uint32_t merchant);
+    static constexpr uint16_t kLeftPlayerComputerFlags = 0x8001;
+    static constexpr uint32_t kLeaveSendWaitMs = 500;
+
     // --- The network ---
     // This session's transport: its own network transport unless another
     // was installed (tests install recorders). Never null.

@@ -499,6 +499,7 @@ void CNetTransport::HostReceive() {
             Refuse(line);
             continue;
         }
+        m_reportedTicks[s] = packet.m_word2;
         if (c.state == kSlotLoggingIn) {
             const LoginVerdict verdict = JudgeLogin(packet, m_password);
             if (!verdict.accepted) {
@@ -672,6 +673,11 @@ uint32_t CNetTransport::GetIPAddress() {
 uint16_t CNetTransport::GamePort() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return Network_GetGamePort(m_com);
+}
+
+uint32_t CNetTransport::ReportedTick(uint32_t slot) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return slot < m_reportedTicks.size() ? m_reportedTicks[slot] : 0;
 }
 
 uint32_t CNetTransport::SlotState(uint32_t slot) {

@@ -107,6 +107,9 @@ public:
     // The port the host listens on (the chosen one when 0 was asked for).
     uint16_t GamePort();
     uint32_t SlotState(uint32_t slot);
+    // The world tick a client's last packet carried (0 before any): how far
+    // that machine has run the stream.
+    uint32_t ReportedTick(uint32_t slot);
     // The info block as published (bytes 20..119 of it).
     std::array<uint8_t, kNetPublishedSize> PublishedBlock();
     // The games of the last search, each a 120-byte entry.
@@ -229,6 +232,8 @@ private:
     bool m_statisticsWait = false;
     // The in-game chat line being joined, per slot (game thread).
     std::array<std::string, 8> m_chatLines;
+    // Per client slot, the world tick of its last packet (under m_mutex).
+    std::array<uint32_t, 8> m_reportedTicks{};
 };
 
 } // namespace velmora

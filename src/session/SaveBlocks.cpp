@@ -124,11 +124,23 @@ void AfterLoadBlocks(CGameState& state, bool assignNames) {
     state.ships.RestorePaths(SeaWay{state.world, state.townTable, state.navigator, state.seat.localMerchant});
 }
 
-uint64_t HashGameState(const CGameState& state) {
-    ByteWriter w;
+namespace {
+void WriteSharedGame(const CGameState& state, ByteWriter& w) {
     for (const SaveBlock& b : SaveBlocks()) b.save(state, w);
     state.statistics.Save(w);
+}
+} // namespace
+
+uint64_t HashGameState(const CGameState& state) {
+    ByteWriter w;
+    WriteSharedGame(state, w);
     w.U32(state.rand.State());
+    return HashBytes(w.Data());
+}
+
+uint64_t HashSharedGame(const CGameState& state) {
+    ByteWriter w;
+    WriteSharedGame(state, w);
     return HashBytes(w.Data());
 }
 

@@ -34,5 +34,8 @@ void AfterLoadBlocks(CGameState& state, bool assignNames);
 // statistics and the session's rand. Two runs from one start give the same
 // hash, on every machine; the headless runner prints it.
 uint64_t HashGameState(const CGameState& state);
+// The same without the session's rand, which only the host draws from: the
+// hash the machines of one network game share.
+uint64_t HashSharedGame(const CGameState& state);
 
 } // namespace velmora

@@ -294,7 +294,7 @@ void CGameSession::ResetSeatAndSpeeds() {
     timeRuns = 0;
     severalPlayersMode = 0;
     msPerTick = previousMsPerTick = kSpeedMsPerTick[0];
-    syncRecord.a1 = syncRecord.a2 = syncRecord.a3 = syncRecord.a4 = 0;
+    syncRecord = CGameCommand();
 }
 
 void CGameSession::EndCommandTraffic() {

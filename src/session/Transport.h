@@ -46,9 +46,8 @@ public:
     // The game starts: no more players join, and the lobby closes.
     virtual void StopAcceptingPlayers() {}
     virtual void LobbyStartGame() {}
-    // A player left: the others are told; the host frees the slot, or keeps
-    // it reserved for the player's return.
-    virtual void AnnouncePlayerLeft(uint32_t /*slot*/, uint32_t /*merchant*/) {}
+    // A player left: the host frees the slot, or keeps it reserved for the
+    // player's return.
     virtual void DropSlot(uint32_t /*slot*/) {}
     virtual void ReserveSlot(uint32_t /*slot*/) {}
     // This machine leaves the network game.

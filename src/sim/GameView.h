@@ -126,6 +126,9 @@ public:
     virtual void ShowTextParchment(std::string_view /*text*/) {}
     // The game has ended: this machine's request for fast time is dropped.
     virtual void ClearFastTimeRequest() {}
+    // The machines of a network game drifted apart: every open parchment
+    // closes and the shared text parchment shows the notice (CP1252).
+    virtual void ShowSyncFailure(std::string_view /*text*/) {}
 
     // The local merchant was elected the league's alderman: the session
     // keeps the record of the won game.

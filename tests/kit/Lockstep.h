@@ -32,13 +32,18 @@ inline void RunLockstepDay(CGameState& host, CGameState& client, std::vector<int
         AdvanceTick(host);
         AdvanceTick(client);
         ASSERT_TRUE(client.outbox.empty()) << "a client posts nothing, tick " << client.world.tick;
-        for (CGameCommand cmd : host.outbox) {
+        std::vector<CGameCommand> batch;
+        batch.swap(host.outbox);
+        for (CGameCommand cmd : batch) {
             cmd.sender = 0;
             sent.push_back(cmd.id);
             ExecuteCommand(host, cmd);
             ExecuteCommand(client, cmd);
         }
+        // What the batch queued in turn (the sync check's reports to the
+        // host) is the sessions' business, not the world's.
         host.outbox.clear();
+        client.outbox.clear();
     }
 }
 

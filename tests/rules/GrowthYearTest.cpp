@@ -136,6 +136,8 @@ TEST(GrowthYear, SavedLoadedAndPlayedOnIsTheSameGame) {
                 c.sender = 0;
                 ExecuteCommand(s, c);
             }
+            // The sync check's reports go to the session, never to the world.
+            std::erase_if(s.outbox, [](const CGameCommand& c) { return c.id > kLoadMissions; });
         }
     };
     auto state = GrowingWorld(0);

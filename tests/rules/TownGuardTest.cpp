@@ -781,6 +781,8 @@ TEST(TownGuard, SavedLoadedAndPlayedOnIsTheSameGame) {
             std::vector<CGameCommand> commands;
             commands.swap(s.outbox);
             for (CGameCommand c : commands) ExecuteCommand(s, From(c, 0));
+            // The sync check's reports go to the session, never to the world.
+            std::erase_if(s.outbox, [](const CGameCommand& c) { return c.id > kLoadMissions; });
         }
     };
     auto state = ImpatientPrinces(0);

@@ -25,6 +25,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace velmora;
@@ -83,7 +84,7 @@ std::vector<uint8_t> SaveImage(CGameState& s) {
 void PlayHostDays(CGameState& s, uint32_t days) {
     for (uint32_t t = 0; t < days * kTicksPerDay; ++t) {
         AdvanceTick(s);
-        for (CGameCommand cmd : s.outbox) {
+        for (CGameCommand cmd : std::exchange(s.outbox, {})) {
             cmd.sender = 0;
             ExecuteCommand(s, cmd);
         }

@@ -1,0 +1,353 @@
+#include "app/NetworkRunner.h"
+
+#include "app/HeadlessRunner.h"
+#include "rules/PlayerCommands.h"
+#include "session/GameSession.h"
+#include "session/NetTransport.h"
+#include "session/SaveBlocks.h"
+#include "sim/GameState.h"
+#include "sim/GameView.h"
+#include "world/Merchant.h"
+#include "world/World.h"
+
+#include <chrono>
+#include <cinttypes>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+// How long the host waits for its players to join and take their seats,
+// and for them to leave at the end; how far (in days) a client may lag
+// behind the host before it waits for it.
+constexpr auto kRunnerJoinWait = std::chrono::seconds(120);
+constexpr auto kRunnerStepWait = std::chrono::seconds(120);
+constexpr auto kRunnerEndWait = std::chrono::seconds(30);
+constexpr uint32_t kRunnerClientLagDays = 3;
+// Game-clock milliseconds one pass of the runner's loop stands for.
+constexpr uint32_t kRunnerPassMs = 16;
+
+using RunnerClock = std::chrono::steady_clock;
+
+struct RunnerScriptLine {
+    uint32_t day = 0;
+    int32_t slot = 0;
+    CGameCommand cmd;
+};
+
+// Digits only, at most `max`.
+bool ReadRunnerNumber(std::string_view text, uint32_t max, uint32_t& out) {
+    if (text.empty() || text.size() > 10) return false;
+    uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (v > max) return false;
+    out = static_cast<uint32_t>(v);
+    return true;
+}
+
+// "a.b.c.d:port", the first number in the address's most significant byte.
+bool ReadRunnerAddress(std::string_view text, uint32_t& address, uint32_t& port) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos || !ReadRunnerNumber(text.substr(colon + 1), 0xFFFF, port) || port == 0)
+        return false;
+    std::string_view rest = text.substr(0, colon);
+    address = 0;
+    for (int part = 0; part < 4; ++part) {
+        const size_t dot = part < 3 ? rest.find('.') : rest.size();
+        if (dot == std::string_view::npos) return false;
+        uint32_t byte = 0;
+        if (!ReadRunnerNumber(rest.substr(0, dot), 255, byte)) return false;
+        address = address << 8 | byte;
+        rest = part < 3 ? rest.substr(dot + 1) : std::string_view{};
+    }
+    return true;
+}
+
+// The script's lines; a line that is not seven whole numbers is refused
+// with its number.
+bool ReadRunnerScript(const std::string& path, std::vector<RunnerScriptLine>& lines, std::string& why) {
+    std::ifstream in(path);
+    if (!in) {
+        why = "The script " + path + " cannot be read.";
+        return false;
+    }
+    std::string text;
+    for (int number = 1; std::getline(in, text); ++number) {
+        if (const size_t hash = text.find('#'); hash != std::string::npos) text.resize(hash);
+        if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
+        std::istringstream fields(text);
+        int64_t v[7];
+        int n = 0;
+        while (n < 7 && fields >> v[n]) ++n;
+        std::string extra;
+        if (n != 7 || (fields >> extra) || v[0] < 0 || v[0] > int64_t{kMaxSimulatedDays} || v[1] < 0 || v[1] >= kSlotCount) {
+            why = "Line " + std::to_string(number) + " of the script is not \"DAY SLOT ID A1 A2 A3 A4\".";
+            return false;
+        }
+        bool wide = false;
+        for (int i = 2; i < 7; ++i) wide |= v[i] < INT32_MIN || v[i] > INT32_MAX;
+        if (wide) {
+            why = "Line " + std::to_string(number) + " of the script holds a number beyond 32 bits.";
+            return false;
+        }
+        lines.push_back({static_cast<uint32_t>(v[0]), static_cast<int32_t>(v[1]),
+                         CGameCommand(static_cast<int32_t>(v[2]), static_cast<int32_t>(v[3]), static_cast<int32_t>(v[4]),
+                                      static_cast<int32_t>(v[5]), static_cast<int32_t>(v[6]))});
+    }
+    return true;
+}
+
+// The seats of a saved game, in merchant order: its human merchants and
+// those whose seat a player may take. Slot i plays seat i.
+std::vector<uint16_t> RunnerSeats(const CGameState& state) {
+    std::vector<uint16_t> seats;
+    for (uint16_t m = 0; m < state.world.GetMerchantCount(); ++m) {
+        const CMerchant& merchant = *state.world.GetMerchant(m);
+        if (merchant.IsHuman() || (merchant.computerFlags & kFreeSeat)) seats.push_back(m);
+    }
+    return seats;
+}
+
+// What the runner shows: the news lines, and the hash at each day's start,
+// at the same place of the stream on every machine.
+class RunnerView : public IGameView {
+public:
+    RunnerView(CGameSession& session, std::FILE* out) : m_session(session), m_out(out), m_previous(SetGameView(this)) {}
+    ~RunnerView() override { SetGameView(m_previous); }
+    RunnerView(const RunnerView&) = delete;
+    RunnerView& operator=(const RunnerView&) = delete;
+
+    void StartCounting() {
+        m_firstDay = m_session.State().world.tick / kTicksPerDay;
+        m_lastDay = m_firstDay;
+        m_counting = true;
+    }
+    void AddNews(std::string_view text) override {
+        std::fprintf(m_out, "news: %.*s\n", static_cast<int>(text.size()), text.data());
+        std::fflush(m_out);
+    }
+    void AfterTimeStep() override {
+        const CGameState& state = m_session.State();
+        const uint32_t day = state.world.tick / kTicksPerDay;
+        if (!m_counting || state.world.tick % kTicksPerDay != 0 || day <= m_lastDay) return;
+        m_lastDay = day;
+        std::fprintf(m_out, "day %u %016" PRIx64 "\n", day - m_firstDay, HashSharedGame(state));
+        std::fflush(m_out);
+        m_newDays.push_back(day - m_firstDay);
+    }
+    // The days begun since the last call.
+    std::vector<uint32_t> TakeNewDays() { return std::exchange(m_newDays, {}); }
+    uint32_t Day() const { return m_lastDay - m_firstDay; }
+
+private:
+    CGameSession& m_session;
+    std::FILE* m_out;
+    IGameView* m_previous;
+    bool m_counting = false;
+    uint32_t m_firstDay = 0;
+    uint32_t m_lastDay = 0;
+    std::vector<uint32_t> m_newDays;
+};
+
+class Runner {
+public:
+    Runner(std::FILE* out, std::FILE* err) : m_out(out), m_err(err), m_view(m_session, out) {}
+
+    int Host(uint32_t port, uint32_t players, const std::string& save, uint32_t days) {
+        m_session.Reset();
+        m_session.OpenLocalGame(kSessionSingle);
+        // The chart and the tables come with the program, as the joining
+        // players read them.
+        CGameState& tables = m_session.State();
+        if (!tables.townTable.IsLoaded()) tables.townTable.LoadAll();
+        if (!tables.navigator.IsLoaded()) tables.navigator.Load();
+        if (!tables.expeditions.IsLoaded()) tables.expeditions.Load();
+        std::string error;
+        // The file stays in memory for the players who join.
+        if (!m_session.LoadGameFile(save, 0, true, false, 0, &error)) return Refuse(error);
+        m_seats = RunnerSeats(m_session.State());
+        if (m_seats.size() < players)
+            return Refuse("The saved game has " + std::to_string(m_seats.size()) + " seats for " +
+                          std::to_string(players) + " players.");
+        m_session.Network().gamePort = static_cast<uint16_t>(port);
+        m_session.Network().searchPort = 0;
+        if (m_session.HostGame(static_cast<int>(players), true, "Velmora", false) != 1)
+            return Refuse("The game cannot be hosted on port " + std::to_string(port) + ".");
+        Say("port " + std::to_string(m_session.Network().GamePort()));
+        TakeSeat();
+        // Every player has his seat and the whole game: the files stay in
+        // memory, for the transfer, until the game starts.
+        auto seated = [&] {
+            for (uint32_t s = 1; s < players; ++s)
+                if (m_session.State().slotMerchant[s] != m_seats[s] ||
+                    m_session.Network().SlotState(s) != CNetTransport::kSlotActive)
+                    return false;
+            return true;
+        };
+        if (!PassUntil(seated, kRunnerJoinWait)) return Refuse("The players did not all join in time.");
+        m_session.QueueCommand(CGameCommand(kGameReady));
+        m_view.StartCounting();
+        for (uint32_t d = 0; d < days; ++d) {
+            const CGameState& state = m_session.State();
+            const uint32_t now = state.world.tick;
+            const uint32_t target = (now / kTicksPerDay + 1) * kTicksPerDay;
+            // The players keep up: none lags more than a few days behind.
+            auto caughtUp = [&] {
+                for (uint32_t s = 1; s < players; ++s)
+                    if (m_session.Network().SlotState(s) == CNetTransport::kSlotActive &&
+                        m_session.Network().ReportedTick(s) + kRunnerClientLagDays * kTicksPerDay < now)
+                        return false;
+                return true;
+            };
+            if (!PassUntil(caughtUp, kRunnerStepWait)) return Refuse("A player fell behind and did not catch up.");
+            m_session.QueueCommand(
+                CGameCommand(kAdvanceTimeMsg, static_cast<int32_t>(now), static_cast<int32_t>(target), 0, 0));
+            if (!PassUntil([&] { return m_session.State().world.tick >= target; }, kRunnerStepWait))
+                return Refuse("The day did not pass.");
+        }
+        // The players leave once they have seen the last day.
+        PassUntil(
+            [&] {
+                for (uint32_t s = 1; s < players; ++s)
+                    if (m_session.Network().SlotState(s) == CNetTransport::kSlotActive) return false;
+                return true;
+            },
+            kRunnerEndWait);
+        return kRunnerDone;
+    }
+
+    int Join(uint32_t address, uint32_t port, uint32_t days) {
+        m_session.Reset();
+        if (m_session.StartClient() != 1) {
+            Say("join failed: the network cannot be opened");
+            return kRunnerJoinFailed;
+        }
+        if (const int joined = m_session.JoinGame(address, port); joined != 0) {
+            Say("join failed: " + std::to_string(joined));
+            return kRunnerJoinFailed;
+        }
+        // The host sends its game; the stream waits behind it.
+        const bool arrived = PassUntil(
+            [&] { return m_session.State().lobby.loadedGame || !m_session.IsNetwork(); }, kRunnerJoinWait);
+        if (!arrived || !m_session.IsNetwork()) return Lost();
+        m_seats = RunnerSeats(m_session.State());
+        if (m_session.ownSlot < 1 || static_cast<size_t>(m_session.ownSlot) >= m_seats.size())
+            return Refuse("The game has no seat for slot " + std::to_string(m_session.ownSlot) + ".");
+        TakeSeat();
+        m_view.StartCounting();
+        while (m_view.Day() < days) {
+            Pass();
+            if (m_left) return kRunnerDone;
+            if (!m_session.IsNetwork()) return Lost();
+        }
+        // Seen the whole run: the player leaves, and the host hears it.
+        m_session.AnnounceLeave();
+        PassUntil([&] { return !m_session.IsNetwork(); }, kRunnerEndWait);
+        return kRunnerDone;
+    }
+
+    std::vector<RunnerScriptLine> script;
+
+private:
+    int Refuse(const std::string& why) {
+        std::fprintf(m_err, "velmora --simulate: %s\n", why.c_str());
+        return kRunnerRefused;
+    }
+    int Lost() {
+        Say("connection lost");
+        return kRunnerHostLost;
+    }
+    void Say(const std::string& line) {
+        std::fprintf(m_out, "%s\n", line.c_str());
+        std::fflush(m_out);
+    }
+    void TakeSeat() {
+        const int32_t slot = m_session.ownSlot;
+        const uint16_t merchant = m_seats[static_cast<size_t>(slot)];
+        m_session.QueueCommand(CGameCommand(kChooseSlotMerchant, slot, merchant));
+        Say("slot " + std::to_string(slot) + " merchant " + std::to_string(merchant));
+    }
+    // One pass of the session loop, then what the days begun ask of this
+    // machine: its script's commands, and on a client a word to the host of
+    // how far it has run.
+    void Pass() {
+        m_clock += kRunnerPassMs;
+        m_session.ProcessCommands(m_clock);
+        for (uint32_t day : m_view.TakeNewDays()) {
+            if (m_session.ownSlot > 0) m_session.QueueCommand(CGameCommand(kLobbyKeepAlive, static_cast<int32_t>(day)));
+            for (const RunnerScriptLine& line : script) {
+                if (line.day != day || line.slot != m_session.ownSlot || m_left) continue;
+                if (line.cmd.id == kPlayerLeft) {
+                    m_session.AnnounceLeave();
+                    m_left = true;
+                } else {
+                    m_session.QueueCommand(line.cmd);
+                }
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    template <typename Done> bool PassUntil(Done done, RunnerClock::duration wait) {
+        const auto end = RunnerClock::now() + wait;
+        while (!done()) {
+            if (RunnerClock::now() > end) return false;
+            Pass();
+        }
+        return true;
+    }
+
+    std::FILE* m_out;
+    std::FILE* m_err;
+    CGameSession m_session;
+    RunnerView m_view;
+    std::vector<uint16_t> m_seats;
+    uint32_t m_clock = 0;
+    bool m_left = false;
+};
+
+constexpr const char* kRunnerUsage =
+    "Usage: velmora --simulate --host PORT --players N SAVE DAYS [SCRIPT], or velmora --simulate --join "
+    "ADDR:PORT DAYS [SCRIPT].";
+
+} // namespace
+
+int RunNetworkSimulation(std::span<const std::string_view> args, std::FILE* out, std::FILE* err) {
+    auto refuse = [err](const std::string& text) {
+        std::fprintf(err, "velmora --simulate: %s\n", text.c_str());
+        return kRunnerRefused;
+    };
+    const bool host = !args.empty() && args[0] == kHostSwitch;
+    const size_t fixed = host ? 6 : 3;
+    if (args.size() < fixed || args.size() > fixed + 1 || (host && args[2] != "--players")) return refuse(kRunnerUsage);
+    uint32_t days = 0;
+    if (!ReadRunnerNumber(args[fixed - 1], kMaxSimulatedDays, days))
+        return refuse("The number of days must be a whole number from 0 to " + std::to_string(kMaxSimulatedDays) + ".");
+    auto runner = std::make_unique<Runner>(out, err);
+    if (args.size() > fixed) {
+        std::string why;
+        if (!ReadRunnerScript(std::string(args[fixed]), runner->script, why)) return refuse(why);
+    }
+    if (host) {
+        uint32_t port = 0, players = 0;
+        if (!ReadRunnerNumber(args[1], 0xFFFF, port)) return refuse("The port must be a number from 0 to 65535.");
+        if (!ReadRunnerNumber(args[3], kSlotCount, players) || players < 1)
+            return refuse("The players must be a number from 1 to 8.");
+        return runner->Host(port, players, std::string(args[4]), days);
+    }
+    uint32_t address = 0, port = 0;
+    if (!ReadRunnerAddress(args[1], address, port)) return refuse("The host must be given as ADDR:PORT, as 127.0.0.1:18576.");
+    return runner->Join(address, port, days);
+}
+
+} // namespace velmora

@@ -1,0 +1,40 @@
+#pragma once
+// The headless network game: `velmora --simulate --host PORT --players N
+// SAVE DAYS [SCRIPT]` hosts the saved game for N players over the network;
+// `velmora --simulate --join ADDR:PORT DAYS [SCRIPT]` joins such a host. Each
+// process takes its seat's merchant of the save, the host lets the days pass
+// a whole day per time step (no faster than its players keep up), each
+// process queues its own slot's commands from the script and prints the
+// shared state hash at each day's start and each news line. Machines in
+// lockstep print the same hashes. Nothing graphical starts.
+//
+// A script line is "DAY SLOT ID A1 A2 A3 A4" (whole numbers, '#' starts a
+// comment): at the start of day DAY (1 is the first day the run reaches)
+// the machine of slot SLOT queues the command. ID 199 makes that player
+// leave the game.
+//
+// Output lines: "port P" (the host, once it listens), "slot S merchant M",
+// "day D HASH" (D counted from the save's day, HASH 16 hex digits),
+// "news: TEXT" and, on a client whose host is gone, "connection lost".
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string_view>
+
+namespace velmora {
+
+inline constexpr std::string_view kHostSwitch = "--host";
+inline constexpr std::string_view kJoinSwitch = "--join";
+
+// Exit codes: a good run (a player who left by choice too), a bad argument
+// or file, a join that failed, the host lost.
+inline constexpr int kRunnerDone = 0;
+inline constexpr int kRunnerRefused = 1;
+inline constexpr int kRunnerJoinFailed = 2;
+inline constexpr int kRunnerHostLost = 3;
+
+// Runs the network runner with the arguments after "--simulate".
+int RunNetworkSimulation(std::span<const std::string_view> args, std::FILE* out, std::FILE* err);
+
+} // namespace velmora

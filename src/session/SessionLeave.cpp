@@ -1,0 +1,70 @@
+// Leaving a network game: the leaving player's machine sends message 199,
+// and every machine, on executing it, hands his merchant to the computer and
+// tells its player who left.
+
+#include "session/GameSession.h"
+
+#include "common/Cp1252.h"
+#include "sim/GameState.h"
+#include "sim/GameView.h"
+#include "world/Merchant.h"
+#include "world/World.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace velmora {
+
+namespace {
+
+// A merchant's title by his rank in his home town; the same for both
+// genders.
+constexpr std::string_view kLeaveTitles[8] = {"mercader"_cp, "maestro mercader"_cp, "patrono"_cp,  "notable"_cp,
+                                              "consejero"_cp, "prohombre"_cp,       "alcalde"_cp, "gobernador"_cp};
+
+} // namespace
+
+void CGameSession::AnnounceLeave() {
+    if (!IsNetwork()) return;
+    State().battles.ReleaseShownBattle();
+    QueueCommand(CGameCommand(kPlayerLeft, ownSlot, static_cast<int32_t>(localMerchant), 0));
+    // The network thread takes the block within a pass or two; the player
+    // does not wait longer than that for a machine that cannot send.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLeaveSendWaitMs);
+    while (OutgoingCount() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+std::vector<std::string> CGameSession::LeaveLines(const CGameState& state, uint32_t slot, uint32_t merchant) {
+    const CMerchant* m = merchant < state.world.GetMerchantCount()
+                             ? state.world.GetMerchant(static_cast<uint16_t>(merchant))
+                             : nullptr;
+    if (!m) return {};
+    const std::string first(state.names.GetFirstName(m->firstNameIndex));
+    const std::string family(state.names.GetFamilyName(m->familyNameIndex));
+    const uint8_t rank = m->homeTown < m->townRank.size() ? std::min<uint8_t>(m->townRank[m->homeTown], 7) : 0;
+    std::string line(kLeaveTitles[rank]);
+    line += ' ' + first + ' ' + family + " de ";
+    if (m->homeTown < state.world.GetTownCount()) line += state.names.GetTownName(m->homeTown);
+    line += " ha abandonado la partida.";
+    std::vector<std::string> lines{line};
+    if (slot == static_cast<uint32_t>(kHostSlot))
+        lines.push_back("El servidor (" + first + ' ' + family + ") ha finalizado la partida.");
+    return lines;
+}
+
+void CGameSession::AnnouncePlayerLeft(uint32_t slot, uint32_t merchant) {
+    CGameState& state = State();
+    CMerchant* m = merchant < state.world.GetMerchantCount() ? state.world.GetMerchant(static_cast<uint16_t>(merchant))
+                                                             : nullptr;
+    if (!m) return;
+    // Every machine executes this in the same batch, shown or not, so the
+    // computer takes the merchant over everywhere at once; his slot plays
+    // nobody any more.
+    m->computerFlags = kLeftPlayerComputerFlags;
+    if (slot < kSlotCount && state.slotMerchant[slot] == merchant) state.slotMerchant[slot] = kNoSlotMerchant;
+    for (const std::string& line : LeaveLines(state, slot, merchant)) GameView().AddNews(line);
+}
+
+} // namespace velmora
