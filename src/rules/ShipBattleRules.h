@@ -11,6 +11,7 @@
 
 namespace velmora {
 
+class CCaptain;
 class CGameState;
 class CShip;
 
@@ -78,6 +79,10 @@ inline PredictedOffset PredictOffset(const CShipActor& from, const CShipActor& o
 // owner's crew fights better at the easiest difficulty, worse at the
 // hardest).
 int64_t AdjustForCaptainAndMorale(const CGameState& state, const CShip& ship, int64_t value);
+
+// The pirate news for every list: the merchant beat the pirate captain (a
+// merchant that is none gives no names and town 0).
+void PostPirateBeaten(CGameState& state, uint16_t merchant, const CCaptain& captain);
 
 // Whether the actor is the ship it chases to board.
 bool ChasesToBoard(CGameState& state, const CShipActor& actor, const CShipActor& other);
