@@ -46,16 +46,16 @@ const CShip* ContactShip(const CGameState& state, const CShipActor& actor) {
                                                        : nullptr;
 }
 
-uint8_t ClassOf(const CGameState& state, const CShipActor& actor) {
+uint8_t ContactClassOf(const CGameState& state, const CShipActor& actor) {
     const CShip* s = ContactShip(state, actor);
     return s ? static_cast<uint8_t>(s->shipClass & 3) : 0;
 }
 
-HullShape OutlineOf(const CGameState& state, const CShipActor& actor) {
-    return PlaceHull(ClassOf(state, actor), actor.motion.Direction(), actor.motion.WorldX(), actor.motion.WorldY());
+HullShape ContactOutlineOf(const CGameState& state, const CShipActor& actor) {
+    return PlaceHull(ContactClassOf(state, actor), actor.motion.Direction(), actor.motion.WorldX(), actor.motion.WorldY());
 }
 
-HullPoint CentreOf(const CShipActor& actor) { return {actor.motion.WorldX(), actor.motion.WorldY()}; }
+HullPoint ContactCentreOf(const CShipActor& actor) { return {actor.motion.WorldX(), actor.motion.WorldY()}; }
 
 int16_t ContactBound(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
 
@@ -71,7 +71,7 @@ bool BoxesOverlap(const CShipScene::BoxBounds& a, const CShipScene::BoxBounds& b
 }
 
 // Moves a 16.16 position by a 16.16 amount along a direction byte.
-void PushAlong(CShipMotion& m, uint8_t direction, int64_t amount) {
+void PushShipAlong(CShipMotion& m, uint8_t direction, int64_t amount) {
     m.x = static_cast<int32_t>(static_cast<uint32_t>(m.x) + static_cast<uint32_t>(int64_t{SineOf(direction)} * amount / 65536));
     m.y = static_cast<int32_t>(static_cast<uint32_t>(m.y) - static_cast<uint32_t>(int64_t{CosineOf(direction)} * amount / 65536));
 }
@@ -135,7 +135,7 @@ bool CSeaBattle::HullsIntersect(const CGameState& state, uint16_t a, uint16_t b,
     const CShipActor* A = Actor(a);
     const CShipActor* B = Actor(b);
     if (!A || !B) return false;
-    const HullShape sa = OutlineOf(state, *A), sb = OutlineOf(state, *B);
+    const HullShape sa = ContactOutlineOf(state, *A), sb = ContactOutlineOf(state, *B);
     int64_t sumX = 0, sumY = 0, n = 0;
     for (int i = 0; i < kHullPoints; ++i)
         for (int j = 0; j < kHullPoints; ++j) {
@@ -156,7 +156,7 @@ HullPoint CSeaBattle::HullEntryPoint(const CGameState& state, uint16_t actor, Hu
     if (edge) *edge = -1;
     const CShipActor* A = Actor(actor);
     if (!A) return to;
-    const HullShape s = OutlineOf(state, *A);
+    const HullShape s = ContactOutlineOf(state, *A);
     int64_t best = 257;
     int found = -1;
     for (int e = 0; e < kHullPoints; ++e) {
@@ -207,7 +207,7 @@ bool CSeaBattle::HitsObstacle(const CGameState& state, uint16_t box, uint16_t ac
     auto cross = [](HullPoint a, HullPoint c, HullPoint pt) {
         return (int64_t{c.x} - a.x) * (int64_t{pt.y} - a.y) - (int64_t{c.y} - a.y) * (int64_t{pt.x} - a.x);
     };
-    for (const HullPoint& pt : OutlineOf(state, *A)) {
+    for (const HullPoint& pt : ContactOutlineOf(state, *A)) {
         bool inside = true;
         int nearest = -1;
         int64_t nearestDepth = 0, nearestLength = 1;
@@ -249,7 +249,7 @@ int CSeaBattle::BallHitsHull(const CGameState& state, uint16_t ball, uint16_t ac
     const HullPoint from{shot.WorldX(), shot.WorldY()};
     const HullPoint to{static_cast<int32_t>(from.x + reach(shot.velocityX)),
                        static_cast<int32_t>(from.y + reach(shot.velocityY))};
-    const HullShape s = OutlineOf(state, *A);
+    const HullShape s = ContactOutlineOf(state, *A);
     int bits = 0;
     for (int e = 0; e < kHullPoints; ++e) {
         if (!SegmentsCross(from, to, EdgeStart(s, e), EdgeEnd(s, e))) continue;
@@ -296,20 +296,20 @@ bool CSeaBattle::CollideHulls(CGameState& state, uint16_t a, uint16_t b) {
         CShipActor* self = i == 0 ? A : B;
         const CShipActor* other = i == 0 ? B : A;
         int edge = -1;
-        const HullPoint entry = HullEntryPoint(state, self->slot, CentreOf(*other), c, &edge);
+        const HullPoint entry = HullEntryPoint(state, self->slot, ContactCentreOf(*other), c, &edge);
         strikes[i] = {self, entry, edge};
     }
     for (const Strike& strike : strikes) {
         if (strike.edge < 0) continue;
         CShipActor& x = *strike.ship;
-        const uint8_t shipClass = ClassOf(state, x);
+        const uint8_t shipClass = ContactClassOf(state, x);
         const uint8_t heading = x.motion.Direction();
         const uint8_t n = static_cast<uint8_t>(kHullEdgePush[shipClass][strike.edge]);
         const HullPoint offset{strike.entry.x - x.motion.WorldX(), strike.entry.y - x.motion.WorldY()};
         const uint8_t t = static_cast<uint8_t>(DirectionFromVector(offset.x, offset.y) - heading);
         const uint8_t angle = static_cast<uint8_t>(t - n);
         const int64_t cosine = CosineOf(angle), sine = SineOf(angle);
-        if (cosine > 0) PushAlong(x.motion, static_cast<uint8_t>(heading + n), cosine * (idle ? 8 : 2));
+        if (cosine > 0) PushShipAlong(x.motion, static_cast<uint8_t>(heading + n), cosine * (idle ? 8 : 2));
         x.motion.heading = static_cast<uint16_t>(x.motion.heading + CollisionTurn(strike.edge, static_cast<int32_t>(sine), idle));
         // Struck ahead of its middle, the ship loses way and this step's
         // move is taken back.
@@ -361,7 +361,7 @@ void CSeaBattle::OnContact(CGameState& state, uint16_t a, uint16_t b) {
         const int32_t speed = m.speed;
         if (A->TakeDamage(state, speed / 1024, 0, 0) == CShipActor::kHitSunk) return;
         const int64_t push = int64_t{speed / 16} * 65536 / (idle ? 1024 : 4096);
-        PushAlong(m, n, push);
+        PushShipAlong(m, n, push);
         const int u = (m.Direction() - n + 128) & 255;
         const int turn = (idle ? 8 : 2) * 256;
         if (u >= 1 && u <= 63) m.heading = static_cast<uint16_t>(m.heading + turn);
@@ -406,7 +406,7 @@ void MarkCoursesToAvoid(CGameState& state, CSeaBattle& battle) {
     for (uint16_t slot = 0; slot < battle.actors.size(); ++slot) {
         CShipActor* a = battle.Actor(slot);
         if (!a || (a->flags & kActorOutOfFight) || !MarksCourses(battle, *a)) continue;
-        const CShipScene::BoxBounds hull = BoxAround(*a, CSeaBattle::kHullHalfSize[ClassOf(state, *a)]);
+        const CShipScene::BoxBounds hull = BoxAround(*a, CSeaBattle::kHullHalfSize[ContactClassOf(state, *a)]);
         const uint8_t side = SideOfActor(battle, *a);
         for (uint16_t box = 0; box < boxes; ++box) {
             if (!battle.IsBoxUsed(box)) continue;
@@ -421,7 +421,7 @@ void MarkCoursesToAvoid(CGameState& state, CSeaBattle& battle) {
                 const CShipActor* other = battle.Actor(battle.BoxOwner(box));
                 if (!other || other == a || (other->flags & kActorOutOfFight)) continue;
                 const CShipScene::BoxBounds near =
-                    BoxAround(*other, CSeaBattle::kHullHalfSize[ClassOf(state, *other)] + CSeaBattle::kVicinity);
+                    BoxAround(*other, CSeaBattle::kHullHalfSize[ContactClassOf(state, *other)] + CSeaBattle::kVicinity);
                 if (!BoxesOverlap(hull, near)) continue;
                 const bool enemy = SideOfActor(battle, *other) != side;
                 // A ship closing in to board does not shy away.

@@ -9,7 +9,6 @@
 #include "rules/ShipBattleRules.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
-#include "world/Random.h"
 
 #include <algorithm>
 
@@ -18,11 +17,13 @@ namespace velmora {
 namespace {
 
 // Display: the hit sprites and the sounds of a hit, a lost weapon and a
-// sinking; one piece of wreckage flies for every 2800 points of damage.
+// sinking.
 constexpr uint32_t kHitFrame = 0x100020;
 constexpr uint32_t kWeaponHitFrame = 0x11;
 constexpr uint32_t kHitSound = 60010, kWeaponHitSound = 60030, kSinkingHitSound = 60040;
-constexpr int32_t kDamagePerDebris = 2800;
+
+// TODO: pieces of wreckage, one for every 2800 points of damage, fly off the hit ship in the shown battle.
+void ScatterHitDebris(int32_t, int32_t, int32_t) {}
 
 } // namespace
 
@@ -56,12 +57,11 @@ void CBattleShot::HitShip(CGameState& state, uint16_t actorSlot, int edges) {
                                : result == CShipActor::kHitWeapon ? kWeaponHitSound
                                                                   : kHitSound;
         GameView().PlayBattleSound(sound, viewX, viewY);
-        const uint32_t frame = result == CShipActor::kHitSunk    ? 0
-                               : result == CShipActor::kHitWeapon ? kWeaponHitFrame
-                                                                  : kHitFrame;
-        const int32_t whole = std::max(damage, 0) / kDamagePerDebris;
-        const bool extra = static_cast<int32_t>(InterfaceRand().Next() % kDamagePerDebris) < std::max(damage, 0) % kDamagePerDebris;
-        GameView().BattleShipHit(shipX, shipY, frame, whole + (extra ? 1 : 0));
+        // The hit flares at the ship as the guns' flashes do, with the hit's
+        // own frame.
+        if (result != CShipActor::kHitSunk)
+            GameView().BattleMuzzleFlash(shipX, shipY, result == CShipActor::kHitWeapon ? kWeaponHitFrame : kHitFrame, 0);
+        ScatterHitDebris(shipX, shipY, damage);
     }
     Remove();
 }

@@ -53,7 +53,7 @@ CShip* OutcomeShip(CGameState& state, const CShipActor& actor) {
                                                        : nullptr;
 }
 
-std::string ShipName(const CShip& s) { return std::string(s.name, strnlen(s.name, sizeof s.name)); }
+std::string BoardedShipName(const CShip& s) { return std::string(s.name, strnlen(s.name, sizeof s.name)); }
 
 // The goods in descending base price; equal prices keep their order.
 constexpr std::array<int, kGoodsCount> kGoodsByPrice = [] {
@@ -93,12 +93,12 @@ std::string BoardingMessage(const CGameState& state, const CSeaBattle& battle, c
     std::string text;
     if (merchantOf(w) == local) {
         text = capture ? "\\c\\f3_Abordaje\n\n\\l\\f1_La tripulación del \""_cp : "\\c\\f3_Saqueo\n\n\\l\\f1_La tripulación del \""_cp;
-        text += ShipName(ws) + (capture ? "\" ha capturado " : "\" ha saqueado ");
-        text += std::string(kBoardedClass[ls.shipClass & 3]) + " \"" + ShipName(ls) + "\" " + OwnerPhrase(state, battle, l, ls) + ".";
+        text += BoardedShipName(ws) + (capture ? "\" ha capturado " : "\" ha saqueado ");
+        text += std::string(kBoardedClass[ls.shipClass & 3]) + " \"" + BoardedShipName(ls) + "\" " + OwnerPhrase(state, battle, l, ls) + ".";
     } else if (merchantOf(l) == local) {
         text = capture ? "\\c\\f3_Abordaje\n\n\\l\\f1_Tu barco \"" : "\\c\\f3_Saqueo\n\n\\l\\f1_Tu barco \"";
-        text += ShipName(ls) + (capture ? "\" ha sido apresado por " : "\" fue saqueado por ");
-        text += std::string(kBoardedClass[ws.shipClass & 3]) + " \"" + ShipName(ws) + "\" " + OwnerPhrase(state, battle, w, ws) + ".";
+        text += BoardedShipName(ls) + (capture ? "\" ha sido apresado por " : "\" fue saqueado por ");
+        text += std::string(kBoardedClass[ws.shipClass & 3]) + " \"" + BoardedShipName(ws) + "\" " + OwnerPhrase(state, battle, w, ws) + ".";
     }
     return text;
 }

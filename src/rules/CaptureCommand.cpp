@@ -53,7 +53,7 @@ bool CheckCaptureShip(const CGameState& state, const CGameCommand& cmd, int32_t)
 
 // The captains of a ship, its first and the persons chained behind it (a
 // bounded walk over persons in use).
-std::vector<uint16_t> CaptainsOf(const CShipManager& sm, const CShip& s) {
+std::vector<uint16_t> PrizeCaptains(const CShipManager& sm, const CShip& s) {
     std::vector<uint16_t> out;
     for (uint16_t p = s.captain; p < sm.PersonCount() && !sm.IsPersonFree(p) && out.size() < sm.PersonCount();
          p = sm.GetPerson(p)->next) {
@@ -63,8 +63,8 @@ std::vector<uint16_t> CaptainsOf(const CShipManager& sm, const CShip& s) {
     return out;
 }
 
-void ReleaseCaptains(CShipManager& sm, CShip& s) {
-    for (uint16_t p : CaptainsOf(sm, s)) {
+void ReleasePrizeCaptains(CShipManager& sm, CShip& s) {
+    for (uint16_t p : PrizeCaptains(sm, s)) {
         uint16_t ref = p;
         sm.ReleaseCaptain(ref);
     }
@@ -72,7 +72,7 @@ void ReleaseCaptains(CShipManager& sm, CShip& s) {
 }
 
 // The active war-fleet event of a convoy, null for none.
-CEvent* WarFleetEventOf(CGameState& state, uint16_t convoy) {
+CEvent* PrizeWarFleetEvent(CGameState& state, uint16_t convoy) {
     if (!state.ships.GetConvoy(convoy) || !IsActiveWarFleetOf(state, convoy)) return nullptr;
     return state.events.GetEvent(state.ships.GetConvoy(convoy)->event);
 }
@@ -80,7 +80,7 @@ CEvent* WarFleetEventOf(CGameState& state, uint16_t convoy) {
 // Both ships together keep at least two men; the prize gets its share by
 // the least crews of the two classes, at least one man and at most its
 // class's least crew.
-void SplitCrews(CShip& winner, CShip& taken) {
+void SplitPrizeCrews(CShip& winner, CShip& taken) {
     const int64_t total = std::max<int64_t>(int64_t{winner.crew} + taken.crew, 2);
     const int64_t mt = ShipClass(taken.shipClass & 3).minCrew, mw = ShipClass(winner.shipClass & 3).minCrew;
     const int64_t share = std::clamp<int64_t>(total * mt / (mt + mw), 1, mt);
@@ -96,7 +96,7 @@ void OnCaptureShip(CGameState& state, const CGameCommand& cmd) {
     CShip& t = *sm.GetShip(takenIndex);
     sm.DetachShipLinks(takenIndex);
     if (w.owner == t.owner) {
-        SplitCrews(w, t);
+        SplitPrizeCrews(w, t);
         return;
     }
     const uint32_t local = state.seat.localMerchant;
@@ -141,7 +141,7 @@ void OnCaptureShip(CGameState& state, const CGameCommand& cmd) {
     }
 
     if (CConvoy* c = sm.GetConvoy(t.convoy); c && c->IsUsed()) {
-        if (WarFleetEventOf(state, t.convoy))
+        if (PrizeWarFleetEvent(state, t.convoy))
             state.events.AddWarFleetResult(c->event, CWarFleetResult{kFleetShipCaptured, oldOwner, t.nameIndex});
         sm.UnlinkFromChain(c->firstShip, takenIndex);
         t.next = kNoCaptureIndex;
@@ -154,7 +154,7 @@ void OnCaptureShip(CGameState& state, const CGameCommand& cmd) {
     t.convoy = kNoCaptureIndex;
 
     const bool hadCaptain = t.HasCaptain(sm) && !sm.IsPersonFree(t.captain);
-    const std::vector<uint16_t> captains = CaptainsOf(sm, t);
+    const std::vector<uint16_t> captains = PrizeCaptains(sm, t);
     if (newMerchant) {
         t.nextOfOwner = newMerchant->firstShip;
         newMerchant->firstShip = takenIndex;
@@ -177,7 +177,7 @@ void OnCaptureShip(CGameState& state, const CGameCommand& cmd) {
         t.posY = w.posY;
         t.ClearPath(local, takenIndex);
         const CConvoy* wc = sm.GetConvoy(w.convoy);
-        if (CEvent* fleet = WarFleetEventOf(state, w.convoy)) {
+        if (CEvent* fleet = PrizeWarFleetEvent(state, w.convoy)) {
             state.events.AddWarFleetResult(wc->event, CWarFleetResult{kFleetPrizeTaken, w.owner, t.nameIndex});
             for (uint16_t p : captains) {
                 const CCaptain& person = *sm.GetPerson(p);
@@ -192,7 +192,7 @@ void OnCaptureShip(CGameState& state, const CGameCommand& cmd) {
         } else {
             t.destTown = newMerchant->homeTown;
         }
-        ReleaseCaptains(sm, t);
+        ReleasePrizeCaptains(sm, t);
     } else {
         // The pirates' prize: the sponsor of their lead ship takes his share
         // of the ship and its hold.
@@ -227,7 +227,7 @@ void OnCaptureShip(CGameState& state, const CGameCommand& cmd) {
         }
         t.nextOfOwner = w.nextOfOwner;
         w.nextOfOwner = takenIndex;
-        ReleaseCaptains(sm, t);
+        ReleasePrizeCaptains(sm, t);
         const int nest = w.GetNestIndex(sm);
         if (nest < CShipManager::kNestSlots && sm.NestExists(nest)) ReinforceNest(state, nest);
         t.state = kShipPirate;
@@ -242,7 +242,7 @@ void OnCaptureShip(CGameState& state, const CGameCommand& cmd) {
         t.convoy = w.convoy;
     }
     t.autoFlags = 0;
-    SplitCrews(w, t);
+    SplitPrizeCrews(w, t);
     t.chaseTarget = kNoCaptureIndex;
 }
 

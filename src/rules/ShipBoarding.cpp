@@ -43,7 +43,7 @@ int64_t BoardingStrength(const CShip& s) {
     return c < m ? 2 * c : c + m;
 }
 
-uint16_t ParticipantMerchant(const CSeaBattle& battle, const CShipActor& actor) {
+uint16_t BoardingParticipantMerchant(const CSeaBattle& battle, const CShipActor& actor) {
     return actor.participant < CSeaBattle::kParticipants ? battle.participantMerchant[actor.participant]
                                                          : CSeaBattle::kPirate;
 }
@@ -106,17 +106,17 @@ bool CShipActor::CanCapture(CGameState& state, const CShipActor& other, bool str
     const CShip* theirs = BoardingShip(state, other);
     if (!battle || !own || !theirs) return false;
     const uint8_t otherSide = SideOfActor(*battle, other);
-    const bool otherPirate = ParticipantMerchant(*battle, other) == CSeaBattle::kPirate;
+    const bool otherPirate = BoardingParticipantMerchant(*battle, other) == CSeaBattle::kPirate;
     // The attackers' ships, a town's attackers and pirates are always taken
     // once beaten.
     if (strict && (otherSide == 0 || battle->IsHarbourAttack() || otherPirate)) return true;
     if (SteeredByPerson(*battle, *this)) return (flags & kActorCaptureOrder) != 0;
     if (BoardingStrength(*own) < 2 * int64_t{theirs->crew}) return false;
     if (otherSide == 0 || battle->IsHarbourAttack() || otherPirate) return true;
-    if ((other.flags & kActorPlundered) || ParticipantMerchant(*battle, *this) != CSeaBattle::kPirate) return false;
+    if ((other.flags & kActorPlundered) || BoardingParticipantMerchant(*battle, *this) != CSeaBattle::kPirate) return false;
     // A pirate takes a merchant's ship that fought back; one that barely did
     // he mostly only plunders, by a rule every machine draws alike.
-    if (otherSide == 1 && ParticipantMerchant(*battle, other) < state.world.GetMerchantCount()) {
+    if (otherSide == 1 && BoardingParticipantMerchant(*battle, other) < state.world.GetMerchantCount()) {
         const uint8_t volleys = battle->volleyCounters[1];
         const uint64_t mark = (uint64_t{slot} + other.slot + motion.ship + other.motion.ship) % 11;
         if (volleys < 2) return false;
@@ -196,7 +196,7 @@ void CShipActor::BoardingBout(CGameState& state) {
     }
     // A computer's crew that is clearly outfought strikes; one at most a bout.
     auto mayStrike = [&](const CShipActor& a) {
-        return !SteeredByPerson(*battle, a) && ParticipantMerchant(*battle, a) != CSeaBattle::kPirate;
+        return !SteeredByPerson(*battle, a) && BoardingParticipantMerchant(*battle, a) != CSeaBattle::kPirate;
     };
     if (mayStrike(q) && cq.strength * 3 < cr.men * 2) q.flags |= kActorStruck;
     else if (mayStrike(r) && cr.strength * 3 < cq.men * 2) r.flags |= kActorStruck;

@@ -99,10 +99,6 @@ struct SavedPath {
     bool had = false;
 };
 
-// Bit of `autoFlags` that mission scripts set on a ship they keep: a
-// computer captain that cannot take such a ship does not board it.
-inline constexpr uint8_t kShipMissionMark = 0x40;
-
 inline constexpr int kWeaponSlots = 24;
 // Weapon slot contents besides a weapon kind 0..5.
 inline constexpr uint8_t kSlotSecondHalf = 6;

@@ -222,9 +222,6 @@ public:
     virtual void BattleMuzzleFlash(int32_t /*x*/, int32_t /*y*/, uint32_t /*frame*/, uint8_t /*direction*/) {}
     virtual void BattleShotLands(int32_t /*x*/, int32_t /*y*/) {}
     virtual void PlayBattleSound(uint32_t /*soundList*/, int32_t /*x*/, int32_t /*y*/) {}
-    // A ball struck a ship of the shown battle: the hit's sprite (`frame`, 0
-    // for none) and `debris` pieces of wreckage fly at the ship.
-    virtual void BattleShipHit(int32_t /*x*/, int32_t /*y*/, uint32_t /*frame*/, int /*debris*/) {}
 
     // A town was founded during play: the sea chart grows its per-town
     // marks and the sea overview map lists the new town.
