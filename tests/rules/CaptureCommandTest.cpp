@@ -30,6 +30,8 @@ protected:
         state.world.AppendTown(1, 0, state.names);
         state.world.AddMerchant(0, 1, 3, 4);
         state.world.AddMerchant(1, 1, 3, 4);
+        // Persons both: only they receive letters.
+        for (uint8_t m = 0; m < 2; ++m) state.world.GetMerchant(m)->computerFlags = 0;
         state.ships.Clear(0, 3);
     }
     uint16_t Ship(uint8_t owner, uint8_t shipClass, uint16_t crew) {
