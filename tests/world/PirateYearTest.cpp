@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -35,8 +36,11 @@ std::unique_ptr<CGameState> PirateWorld() {
     const bool loaded = state->townTable.LoadAll("./scripts/StadtDaten.ini") && state->navigator.Load(&error);
     std::filesystem::current_path(cwd);
     if (!loaded) ADD_FAILURE() << "the data set's town table and chart: " << error;
-    MakeFullWorld(*state, FullWorldSize{40, 80, 40});
+    MakeFullWorld(*state, FullWorldSize{40, 120, 40});
     state->settings.pirateActivity = 2;
+    // One player at this machine: the human merchant answers his battles'
+    // questions here.
+    state->seat.localMerchant = 0;
     return state;
 }
 
@@ -53,8 +57,12 @@ void RunPirateDays(CGameState& state, uint32_t days, int* battleTicks) {
         for (uint32_t t = 0; t < kTicksPerDay; ++t) {
             AdvanceTime(state, state.world.tick + 1);
             ExecuteCommand(state, CGameCommand(kBattleTimeStep, kBattleStepsPerTick));
-            // The speed requests the clock queues go nowhere here.
-            state.outbox.clear();
+            // The person's answer whether he steers goes round as it would
+            // (the computer steers for him); the speed requests go nowhere.
+            std::vector<CGameCommand> sent;
+            sent.swap(state.outbox);
+            for (const CGameCommand& c : sent)
+                if (c.id == kBattleDecision) ExecuteCommand(state, c);
             if (battleTicks && !state.battles.IsIdle()) ++*battleTicks;
         }
     }
@@ -67,7 +75,7 @@ YearOfPirates RunPirateYear() {
     RunPirateDays(s, 10, &out.battleTicks);
     // Pirates among the ships at sea.
     int spawned = 0;
-    for (uint16_t i = 0; i < s.ships.ShipCount() && spawned < 6; ++i)
+    for (uint16_t i = 0; i < s.ships.ShipCount() && spawned < 16; ++i)
         if (s.ships.GetShip(i)->state == kShipAtSea && SpawnPirate(s, i, spawned) != 0xFFFF) ++spawned;
     EXPECT_GT(spawned, 0);
     RunPirateDays(s, 355, &out.battleTicks);
