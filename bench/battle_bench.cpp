@@ -1,6 +1,7 @@
 // One minute of a sea battle between two convoys of ten armed ships each:
 // the ships' conduct (steering, sailing, flight and the choice of targets),
-// their gunnery and the balls' flight. Attended, a minute is 1,500 steps of
+// their gunnery and the balls' flight, the courses they keep clear of reefs,
+// rocks and each other, and their contacts (collisions, hits and boarding). Attended, a minute is 1,500 steps of
 // 40 ms with balls in the air; unattended, one step stands for 16 of them,
 // so the same minute is 94 steps with the volleys' damage dealt at once.
 // The target is under 0.1 s for the attended minute in a release build.
@@ -9,6 +10,7 @@
 #include "battles/BattleList.h"
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
+#include "rules/BattleContacts.h"
 #include "rules/BattleShotsRun.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
@@ -80,9 +82,11 @@ struct BenchBattle {
             auto actor = std::make_unique<CShipActor>(state.ships, index, &b, slot, side);
             actor->motion.Init(side == 0 ? 3600 + 150 * (k / 5) : 5100 - 150 * (k / 5), 2800 + 300 * (k % 5),
                                side == 0 ? 64 : 192);
+            const int32_t x = actor->motion.WorldX(), y = actor->motion.WorldY();
             b.actors[slot] = std::move(actor);
             b.hullBoxes[slot] = b.AddBox(kBoxHull, slot, 0, 0, 0, 0);
             b.vicinityBoxes[slot] = b.AddBox(kBoxVicinity, slot, 0, 0, 0, 0);
+            b.PlaceActorBoxes(slot, x, y, s->shipClass);
             if (k + 1 < kShipsASide) b.nextLinks[slot] = static_cast<uint16_t>(slot + 1);
             if (k > 0) b.previousLinks[slot] = static_cast<uint16_t>(slot - 1);
         }
@@ -90,9 +94,11 @@ struct BenchBattle {
         b.side1Head = kShipsASide;
         b.sideCount[0] = b.sideCount[1] = kShipsASide;
         b.actorCount = static_cast<uint16_t>(n);
+        b.GenerateObstacles();
     }
 
-    // The sides' totals, then each side's ships, then the balls.
+    // The sides' totals, the courses to avoid, each side's ships, the
+    // balls, then the contacts.
     void Step() {
         CSeaBattle& b = *battle;
         for (uint8_t side = 0; side < 2; ++side) {
@@ -116,8 +122,10 @@ struct BenchBattle {
             b.sideCentreX[side] = count ? static_cast<int32_t>(sx / count) : 4352;
             b.sideCentreY[side] = count ? static_cast<int32_t>(sy / count) : 3842;
         }
+        MarkCoursesToAvoid(state, b);
         for (auto& actor : b.actors) StepShipActor(state, b, *actor);
         FlyBattleShots(state, b);
+        UpdateBattleContacts(state, b);
     }
 };
 

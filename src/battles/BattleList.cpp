@@ -23,7 +23,9 @@ std::unique_ptr<CSeaBattle> MakeSeaBattle(CSeaBattleList& list, uint8_t slot) {
 
 void BattleListTick(CSeaBattleList& battles) { battles.Tick(true); }
 
-CSeaBattleList::CSeaBattleList() = default;
+// Every slot is open in play: battles end on their own now that ships
+// collide, board and are taken (tests narrow the slots).
+CSeaBattleList::CSeaBattleList() : openSlots(kMaxBattles) {}
 
 CSeaBattleList::~CSeaBattleList() {
     // The battles' actors clear the parchment flag of this list as they go.

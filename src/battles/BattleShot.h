@@ -11,6 +11,7 @@
 
 namespace velmora {
 
+class CGameState;
 class CSeaBattle;
 
 class CBattleShot {
@@ -44,6 +45,9 @@ public:
     // One step of flight. A ball that reached its aim lands and is removed
     // (the shown battle sees it splash).
     void Fly();
+    // The ball hits the actor in the slot on the hull edges `edges` (as the
+    // battle's `BallHitsHull` gives them) and is removed (rules/BattleShotHit.cpp).
+    void HitShip(CGameState& state, uint16_t actorSlot, int edges);
     // Frees the slot and the contact box and lets the sprite go.
     void Remove();
     bool InFlight() const { return battle != nullptr; }

@@ -6,6 +6,7 @@
 // in a slot of the battle list; only the battle clock's steps change it.
 
 #include "battles/BattleShot.h"
+#include "battles/HullOutline.h"
 #include "battles/ShipScene.h"
 
 #include <array>
@@ -172,6 +173,37 @@ public:
     // The participant of the actor at the head of a side's list (else the
     // side's first participant; 0 when the side has none).
     uint8_t HeadParticipant(uint8_t side) const;
+
+    // --- Contacts, collisions and boarding (rules/BattleContacts.cpp,
+    // rules/ShipBoarding.cpp, rules/BoardingOutcome.cpp) ---
+    // Box a overlaps box b: hull collisions, the start of a boarding, ball
+    // hits, reefs and rocks; the courses to avoid are marked apart, at the
+    // start of each step (`MarkCoursesToAvoid`).
+    void OnContact(CGameState& state, uint16_t a, uint16_t b);
+    // The hulls of actors a and b (a's slot lower) push each other apart;
+    // true when they touch.
+    bool CollideHulls(CGameState& state, uint16_t a, uint16_t b);
+    // Whether the two outlines cross, and the mean of the crossings.
+    bool HullsIntersect(const CGameState& state, uint16_t a, uint16_t b, HullPoint* contact) const;
+    // Where the segment from `from` to `to` first enters the actor's outline
+    // and the edge it crosses (-1 and `to` when it crosses none).
+    HullPoint HullEntryPoint(const CGameState& state, uint16_t actor, HullPoint from, HullPoint to, int* edge) const;
+    // Whether the actor touches the solid part of the reef or rock of the
+    // box, and the outward direction of the edge it lies behind.
+    bool HitsObstacle(const CGameState& state, uint16_t box, uint16_t actor, uint8_t* direction) const;
+    // Whether the actor's centre lies strictly inside the circle of the box.
+    static bool InsideHalo(const BoxBounds& box, const CShipActor& actor);
+    // Raises the actor's blocked courses toward the box's centre.
+    static void MarkAvoidance(const BoxBounds& box, uint8_t kind, CShipActor& actor, int32_t margin, int32_t reach,
+                              int32_t strength);
+    // Which hull edges the ball's track of this step crosses: 1 port or
+    // stern, 2 a bow edge, 3 starboard or several; 0 none.
+    int BallHitsHull(const CGameState& state, uint16_t ball, uint16_t actor) const;
+    // Enemy hulls a and b (a's slot lower) touch: they are lashed together
+    // when one of them wants to board.
+    void Grapple(CGameState& state, uint16_t a, uint16_t b);
+    // The boarding fight is decided: the winner takes or plunders the loser.
+    void EndBoarding(CGameState& state, uint16_t winner, uint16_t loser);
 
     // --- Shots, draws and offences of the fight ---
     // The first free shot slot; the slots grow by 32 (new ones free) when

@@ -74,8 +74,16 @@ void CShipActor::Save(ByteWriter& w) const { SaveFields(*this, w, kSaveVersion);
 
 bool CShipActor::Load(ByteReader& r, uint32_t version, uint32_t shipCount) {
     if (!LoadFields(*this, r, version) || motion.ship >= shipCount) return false;
-    retargetCountdown = 0;
-    orderedSails = motion.sails;
+    if (version >= kVersionActorCountdowns && (reserved2 & kCountdownsKept)) {
+        retargetCountdown = static_cast<uint8_t>(reserved2 & 0x0F);
+        orderedSails = std::min<uint8_t>(static_cast<uint8_t>(reserved2 >> 4 & 7), CShipMotion::kFullSails);
+        sailCooldown = std::min<uint8_t>(sailCooldown, kMostSailCooldown);
+    } else {
+        retargetCountdown = 0;
+        orderedSails = motion.sails;
+        sailCooldown = 0;
+    }
+    reserved2 = 0;
     return true;
 }
 

@@ -45,6 +45,8 @@ class CShipActor {
 public:
     static constexpr int16_t kNoTarget = -1;
     static constexpr uint8_t kNewRetargetCountdown = 12;
+    // Sails change at most once in this many steps.
+    static constexpr uint8_t kMostSailCooldown = 75;
     static constexpr size_t kSaveSize = 47;
 
     // The actor of ship `ship` in the scene's slot, fighting for participant
@@ -151,7 +153,8 @@ public:
         ar.U8(flags);
         ar.U8(portReload);
         ar.U8(starboardReload);
-        ar.U8(reserved);
+        if (ar.version >= kVersionActorCountdowns) ar.U8(sailCooldown);
+        else ar.U8(reserved);
         ar.U16(crewLossFraction);
         ar.U8(participant);
         if (ar.version >= kVersionBoardOrder) {
@@ -162,7 +165,13 @@ public:
             ar.U8(participantAtStart);
             ar.U32(hullAtStart);
         }
-        if (ar.version >= kVersionSecondReserve) ar.U8(reserved2);
+        if (ar.version >= kVersionActorCountdowns) {
+            uint8_t packed = static_cast<uint8_t>(kCountdownsKept | (retargetCountdown & 0x0F) | (orderedSails & 7) << 4);
+            ar.U8(packed);
+            if constexpr (Archive::kReading) reserved2 = packed;
+        } else if (ar.version >= kVersionSecondReserve) {
+            ar.U8(reserved2);
+        }
         motion.ReadWrite(ar);
     }
 
@@ -180,6 +189,12 @@ public:
     static constexpr uint32_t kVersionStartValues = 36;
     static constexpr uint32_t kVersionSecondReserve = 87;
     static constexpr uint32_t kVersionWideTarget = 92;
+    // From this version the two reserved bytes keep what a battle saved in
+    // the middle of a fight needs to fight on as it would have: the sail
+    // cooldown, and the retarget countdown with the ordered sails (marked
+    // kept; an older block has 0 there and loads as it always did).
+    static constexpr uint32_t kVersionActorCountdowns = 133;
+    static constexpr uint8_t kCountdownsKept = 0x80;
 };
 
 // The crew's morale, the high byte of the ship's supplies word.

@@ -5,7 +5,9 @@
 // are sorted along both axes and every pair of overlapping boxes is reported
 // to the scene's `OnContact`.
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -78,6 +80,21 @@ public:
     void RemoveBox(uint16_t box);
     // Sorts the edges and reports every overlapping pair to `OnContact`.
     void UpdateContacts();
+    // Sorts the edges and hands every overlapping pair (a, b), each once in
+    // either order and in box order, to `report(a, b)`. The pairs of a box
+    // are taken before they are reported: a report may remove boxes.
+    template <class Report> void UpdateContacts(Report&& report) {
+        Sort(m_x);
+        Sort(m_y);
+        std::vector<uint16_t> both;
+        for (uint16_t i = 0; i < m_usedBoxes; ++i) {
+            const std::vector<uint16_t>& xs = m_x.overlaps[i];
+            const std::vector<uint16_t>& ys = m_y.overlaps[i];
+            both.clear();
+            std::set_intersection(xs.begin(), xs.end(), ys.begin(), ys.end(), std::back_inserter(both));
+            for (uint16_t other : both) report(i, other);
+        }
+    }
 
     // A box's bounds as last set.
     struct BoxBounds {

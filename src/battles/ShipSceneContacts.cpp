@@ -151,18 +151,7 @@ void CShipScene::Sort(Axis& axis) {
 }
 
 void CShipScene::UpdateContacts() {
-    Sort(m_x);
-    Sort(m_y);
-    std::vector<uint16_t> both;
-    for (uint16_t i = 0; i < m_usedBoxes; ++i) {
-        // The pairs of a box are taken before they are reported: a report may
-        // remove boxes (a ball that hit).
-        const std::vector<uint16_t>& xs = m_x.overlaps[i];
-        const std::vector<uint16_t>& ys = m_y.overlaps[i];
-        both.clear();
-        std::set_intersection(xs.begin(), xs.end(), ys.begin(), ys.end(), std::back_inserter(both));
-        for (uint16_t other : both) OnContact(i, other);
-    }
+    UpdateContacts([this](uint16_t a, uint16_t b) { OnContact(a, b); });
 }
 
 } // namespace velmora

@@ -8,6 +8,7 @@
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
 #include "rules/BattleCommands.h"
+#include "rules/BattleContacts.h"
 #include "rules/BattleShotsRun.h"
 #include "rules/Encounters.h"
 #include "ships/ShipManager.h"
@@ -221,6 +222,7 @@ bool CSeaBattle::BattleStep(CGameState& state) {
         return false;
     }
     UpdateWind();
+    MarkCoursesToAvoid(state, *this);
 
     // Each side's verdicts, taken as its ships move.
     bool allStruck[2] = {true, true}, allBeaten[2] = {true, true}, room[2] = {false, false}, booty[2] = {false, false};
@@ -269,7 +271,7 @@ bool CSeaBattle::BattleStep(CGameState& state) {
     } else {
         finished = 0;
     }
-    UpdateContacts();
+    UpdateBattleContacts(state, *this);
     if (moveOrderPending && !selection.empty()) RepeatMoveOrder(state, *this);
     return true;
 }

@@ -11,6 +11,7 @@
 
 namespace velmora {
 
+class CCaptain;
 class CGameState;
 class CShip;
 
@@ -30,6 +31,9 @@ inline constexpr uint8_t kBroadsideOffence = 9;
 inline constexpr uint8_t kSinkingOffence = 11;
 // The town view shows the area's y scaled by 22 / 34.
 inline constexpr int32_t kBattleViewYNum = 22, kBattleViewYDen = 34;
+// Bit of a ship's `autoFlags` that mission scripts set on a ship they keep:
+// a computer captain that cannot take such a ship does not board it.
+inline constexpr uint8_t kShipMissionMark = 0x40;
 // Sound of a broadside.
 inline constexpr uint32_t kBroadsideSound = 60000;
 
@@ -78,6 +82,10 @@ inline PredictedOffset PredictOffset(const CShipActor& from, const CShipActor& o
 // owner's crew fights better at the easiest difficulty, worse at the
 // hardest).
 int64_t AdjustForCaptainAndMorale(const CGameState& state, const CShip& ship, int64_t value);
+
+// The pirate news for every list: the merchant beat the pirate captain (a
+// merchant that is none gives no names and town 0).
+void PostPirateBeaten(CGameState& state, uint16_t merchant, const CCaptain& captain);
 
 // Whether the actor is the ship it chases to board.
 bool ChasesToBoard(CGameState& state, const CShipActor& actor, const CShipActor& other);

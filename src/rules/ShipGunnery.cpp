@@ -72,7 +72,8 @@ int64_t DamageFromPower(int64_t power) { return power / 64 * kDamagePerPower64 /
 
 int32_t GunneryI32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
-// The pirate news: the merchant on the other side beat a pirate captain.
+} // namespace
+
 void PostPirateBeaten(CGameState& state, uint16_t merchant, const CCaptain& captain) {
     CLetter letter;
     letter.type = kPirateNewsLetter;
@@ -96,8 +97,6 @@ void PostPirateBeaten(CGameState& state, uint16_t merchant, const CCaptain& capt
     letter.SetU8At(15, 0);
     state.letters.PostLetter(kToGlobalList, letter);
 }
-
-} // namespace
 
 int64_t AdjustForCaptainAndMorale(const CGameState& state, const CShip& ship, int64_t value) {
     const CShipManager& ships = state.ships;

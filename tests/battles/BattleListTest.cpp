@@ -113,10 +113,11 @@ TEST_F(BattleListTest, TwoHundredFiftyFiveBattlesAndNoMore) {
     EXPECT_EQ(list.UsedCount(), 0);
     EXPECT_TRUE(list.IsIdle());
 
-    // In play no slot is open while a battle cannot end.
-    CSeaBattleList closed;
-    EXPECT_EQ(closed.NewSeaBattle(), CSeaBattleList::kNoBattle);
-    EXPECT_TRUE(closed.IsIdle());
+    // In play every slot is open: battles end by themselves.
+    CSeaBattleList fresh;
+    EXPECT_EQ(fresh.NewSeaBattle(), 0);
+    fresh.openSlots = 0;
+    EXPECT_EQ(fresh.NewSeaBattle(), CSeaBattleList::kNoBattle);
 }
 
 TEST_F(BattleListTest, ANewBattleIsIdle) {

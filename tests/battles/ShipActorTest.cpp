@@ -114,6 +114,9 @@ TEST_F(ShipActorTest, TheRecordRoundTripsIn47Bytes) {
     actor.motion.speed = 99999;
     actor.motion.orderedHeading = 200;
     actor.motion.sails = 2;
+    actor.sailCooldown = 40;
+    actor.retargetCountdown = 7;
+    actor.orderedSails = 1;
     ByteWriter w;
     actor.Save(w);
     ASSERT_EQ(w.Data().size(), CShipActor::GetSaveSize());
@@ -128,9 +131,20 @@ TEST_F(ShipActorTest, TheRecordRoundTripsIn47Bytes) {
     EXPECT_EQ(loaded.target, 300);
     EXPECT_EQ(loaded.hullAtStart, 0x12345678u);
     EXPECT_EQ(loaded.motion.heading, 0xABCD);
-    // A loaded ship chooses at once and orders the sails it carries.
-    EXPECT_EQ(loaded.retargetCountdown, 0);
-    EXPECT_EQ(loaded.orderedSails, 2);
+    // A loaded ship waits and orders as it did when it was saved.
+    EXPECT_EQ(loaded.retargetCountdown, actor.retargetCountdown);
+    EXPECT_EQ(loaded.orderedSails, actor.orderedSails);
+    EXPECT_EQ(loaded.sailCooldown, actor.sailCooldown);
+    // A record of an older game kept none of them: the ship chooses at once
+    // and orders the sails it carries.
+    ByteWriter older;
+    SaveFields(actor, older, CShipActor::kVersionActorCountdowns - 1);
+    CShipActor fromOlder(state.ships, 0, &scene, 0, 0);
+    ByteReader ro(older.Data());
+    ASSERT_TRUE(fromOlder.Load(ro, CShipActor::kVersionActorCountdowns - 1, state.ships.ShipCount()));
+    EXPECT_EQ(fromOlder.retargetCountdown, 0);
+    EXPECT_EQ(fromOlder.orderedSails, 2);
+    EXPECT_EQ(fromOlder.sailCooldown, 0);
 
     // A record naming a ship beyond the pool is refused.
     ByteReader beyond(w.Data());

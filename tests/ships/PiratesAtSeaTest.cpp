@@ -208,8 +208,9 @@ TEST_F(PiratesAtSea, ASpawnedPirateFallsOnItsShipAtOnceAndSailsOnWithoutABattle)
     const uint16_t ship = Victim(500, 500);
     const uint16_t pirate = SpawnPirate(sea.state, ship, 1);
     const uint16_t convoy = Ship(pirate).convoy;
-    // The look-out picks the ship at once; no battle can be fought yet, so
-    // the pirates stay in the list, at sea, and set course for it.
+    // The look-out picks the ship at once; with no battle slot open the
+    // pirates stay in the list, at sea, and set course for it.
+    sea.state.battles.openSlots = 0;
     sea.world.tick = 1;
     EXPECT_FALSE(PirateConvoyStep(sea.state, convoy));
     EXPECT_FALSE(Ships().GetConvoy(convoy)->flags & kConvoyLookout);
