@@ -75,9 +75,8 @@ public:
     CSeaBattleList(const CSeaBattleList&) = delete;
     CSeaBattleList& operator=(const CSeaBattleList&) = delete;
 
-    // How many of the 255 slots new battles may take. None in play while a
-    // started battle cannot end yet: it would hold its slot and its ships
-    // for ever. Kept by `Clear`.
+    // How many of the 255 slots new battles may take: all of them in play;
+    // tests close them to keep a world free of battles. Kept by `Clear`.
     int openSlots = 0;
 
     // Deletes every battle and forgets the encounters; before every new or
