@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -198,6 +199,9 @@ TEST_F(TownTroublesShownTest, AFrameShowsABesiegedTownsIconsAndTheTypedLine) {
     }
     EXPECT_GT(oak, static_cast<int>(bar.size()) * 3 / 4);
     EXPECT_GT(writing, 30);
+    // The frame as the player sees it, for a look.
+    std::filesystem::create_directories(VELMORA_TEST_OUTPUT_DIR);
+    rdx_GrabScreen(0, (std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "besieged_town_chat.png").c_str());
     SetEditKeyboard(nullptr);
     CKestrelEditBox::s_hasFocus = false;
 }
