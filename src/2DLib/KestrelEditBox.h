@@ -58,6 +58,8 @@ public:
     bool SetText(const std::string& text);
     void SetValidChars(const std::string& chars) { m_validChars = chars; }
     void AddValidChars(const std::string& chars);
+    // The font the width limit measures in (Load takes the box's own).
+    void SetWidthFont(int font) { m_widthFont = font; }
     const std::string& GetValidChars() const { return m_validChars; }
     void SetCursorColor(uint32_t argb);
     uint32_t GetCursorColor() const { return m_cursorColor; }

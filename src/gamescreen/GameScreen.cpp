@@ -55,9 +55,7 @@ void MarkSeaOverview(int /*x*/, int /*y*/) {
     // TODO: the sea overview map marks the chart position with a blinking dot.
 }
 
-void LoadChatLine() {
-    // TODO: loads the one-line chat input of network games from the screen script, section 0.
-}
+void LoadChatLine(CChatInputLine& line, const std::string& script) { line.Load(script, 0); }
 
 } // namespace
 
@@ -430,7 +428,7 @@ bool CGameScreen::Init(const std::string& script, unsigned section) {
     for (FrontEndScreen s :
          {FrontEndScreen::NewGame, FrontEndScreen::Lobby, FrontEndScreen::Tutorial, FrontEndScreen::Campaign})
         if (CScreen* screen = GetFrontEndScreen(s)) g_ScreenList.RemoveScreen(screen);
-    LoadChatLine();
+    LoadChatLine(m_ChatLine, GetScriptFile());
     LoadTickers();
     EnableToolTips(session.State().settings.tooltips != 0);
     UpdateToolTip(true);
@@ -496,6 +494,8 @@ void CGameScreen::CloseAllPopups() {
 void CGameScreen::EndGame() {
     if (!m_Running) return;
     m_Running = false;
+    // An open chat line goes with the game, unsent.
+    if (m_ChatLine.IsVisible()) m_ChatLine.Close();
     SetGameView(m_PreviousView);
     m_PreviousView = nullptr;
     g_Close2DOffset.reset();

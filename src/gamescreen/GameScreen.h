@@ -13,6 +13,7 @@
 #include "2DLib/KestrelButton.h"
 #include "2DLib/ListValue.h"
 #include "app/GameWnd.h"
+#include "parchments/ChatInputLine.h"
 #include "parchments/DynGfxTextBox.h"
 #include "sim/GameView.h"
 
@@ -226,6 +227,15 @@ public:
     // restores the global fonts.
     void SetTextMetrics(ITextMetrics* metrics);
 
+    // --- The chat line ---
+    // Enter opens the chat line when nothing else is open or typed into, and
+    // Enter again sends what it holds as chat pieces ("#Players" first asks
+    // every machine for its player).
+    static constexpr const char* kPlayersRequest = "#Players";
+    CChatInputLine& GetChatLine() { return m_ChatLine; }
+    // The town view's area on the screen (the whole screen without a view).
+    static Rect TownViewArea();
+
     // --- Read by the other windows and by tests ---
     bool IsRunning() const { return m_Running; }
     CKestrelButton& GetButton(int index) { return m_Buttons[static_cast<size_t>(index)]; }
@@ -360,6 +370,7 @@ private:
     bool m_Running = false;
     ITextMetrics* m_Metrics = nullptr;
     std::unique_ptr<View> m_View;
+    CChatInputLine m_ChatLine;
     IGameView* m_PreviousView = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "gamescreen/GameScreen.h"
 
 #include "2DLib/RDXWnd.h"
+#include "2DLib/rdx2d/DisplayConfig.h"
 #include "app/VelmoraApp.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
@@ -20,6 +21,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace velmora {
@@ -44,8 +46,44 @@ void KeepShipsOfLocalBattleSide(std::vector<uint16_t>& /*ships*/, bool& /*convoy
     // TODO: keeps only the ships fighting on the local side of the shown battle, a convoy group as its own ships.
 }
 
-void HandleChatEnter() {
-    // TODO: opens the chat line, or closes it and sends its text as chat commands 205 (and 209 for "#Players").
+// A chat line travels in pieces of this many characters from this byte of
+// the command record on; a piece shorter than that, empty after a line of a
+// multiple of its length, ends the line.
+constexpr size_t kChatPieceLength = 14;
+constexpr size_t kChatPieceOffset = 6;
+
+// The line leaves byte for byte as typed: the receivers show it as it is,
+// so a '%' or a backslash is never a format or a picture on any machine.
+void SendChatText(std::string_view text) {
+    CGameSession& session = TheSession();
+    if (text == CGameScreen::kPlayersRequest) session.QueueCommand(CGameCommand(kRequestPlayerList, session.ownSlot));
+    if (text.empty()) return;
+    const int32_t sender = CGameCommand::Pack8(static_cast<uint8_t>(session.ownSlot),
+                                               static_cast<uint8_t>(session.State().seat.localMerchant), 0, 0);
+    for (size_t at = 0;; at += kChatPieceLength) {
+        const std::string_view piece = text.substr(std::min(at, text.size()), kChatPieceLength);
+        CGameCommand cmd(kChatLine, sender);
+        cmd.SetTextPiece(kChatPieceOffset, piece, kChatPieceLength);
+        session.QueueCommand(cmd);
+        if (piece.size() < kChatPieceLength) break;
+    }
+}
+
+// Enter: an open chat line closes and its text goes out; otherwise, with
+// nothing open and nothing typed into, the line opens.
+void HandleChatEnter(CChatInputLine& line, bool editing) {
+    if (line.IsVisible()) {
+        line.Close();
+        SendChatText(line.GetText());
+        return;
+    }
+    if (editing || CParchmentBase::IsAnyOpen()) return;
+    // The Enter that opens the line is used up here: the box would read it
+    // at the next key without a character (Shift for a capital) as Enter
+    // still pressed and let go of the keyboard.
+    QueryKey(kVkReturn);
+    line.SetViewArea(CGameScreen::TownViewArea());
+    line.Open();
 }
 
 void CloseBuildMenuWhilePlacing() {
@@ -133,6 +171,12 @@ void SelectShipGroup(int group) {
     if (CGameScreen* screen = GetGameScreen()) screen->SelectShipGroup(group);
 }
 
+Rect CGameScreen::TownViewArea() {
+    if (!g_LightningView) return Rect{0, 0, g_ScreenWidth, g_ScreenHeight};
+    const CLightningView& view = *g_LightningView;
+    return Rect{view.GetX(), view.GetY(), view.GetX() + view.GetWidth(), view.GetY() + view.GetHeight()};
+}
+
 int CGameScreen::OnKeyDown(int key, int repeat, int flags) {
     HandleKeys(key, repeat, flags);
     return 0;
@@ -167,7 +211,7 @@ void CGameScreen::HandleKeys(int key, int repeat, int flags) {
         return;
     }
     if (key == kVkReturn) {
-        HandleChatEnter();
+        HandleChatEnter(m_ChatLine, editing);
         return;
     }
     if (key == kVkAdd || key == kVkSubtract || key == kVkPause) {

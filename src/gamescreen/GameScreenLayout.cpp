@@ -58,8 +58,11 @@ void PlaceSeaOverview(int /*x*/, int /*y*/) {
 // The side menus open below the right horizontal bar, as wide as it.
 void SetSideMenuOrigin(int x, int y, int width) { CMenuBase::SetOrigin(x, y, width); }
 
-void PlaceChatLine(int /*width*/, int /*y*/) {
-    // TODO: sizes the chat line of network games along the bottom of the town view.
+// The chat line lies along the bottom of the town view: an open line moves
+// there now, a closed one when it opens.
+void PlaceChatLine(CChatInputLine& line) {
+    line.SetViewArea(CGameScreen::TownViewArea());
+    line.Place();
 }
 
 void ReopenTutorial() {
@@ -134,7 +137,7 @@ void CGameScreen::LayoutFrame() {
 
     SetSideMenuOrigin(horizontal.GetOffsetX(), horizontal.GetOffsetY() + horizontal.GetHeight(),
                       horizontal.GetWidth());
-    PlaceChatLine(viewWidth, g_ScreenHeight - kChatLineHeight);
+    PlaceChatLine(m_ChatLine);
     ReopenTutorial();
     LayoutButtons();
     ReshowSharedText();

@@ -197,8 +197,10 @@ void LoadOtherFirstGroupWindows() {
     const int width = g_ScreenWidth > 0 ? g_ScreenWidth : screen->GetWidth();
     const int height = g_ScreenHeight > 0 ? g_ScreenHeight : screen->GetHeight();
     view.SetSize(width, std::max(0, height - top), 0);
-    view.LoadIsoData();
+    // The view goes on the screen before its data, so that the trouble
+    // icons it puts there for the top right are drawn over its edge.
     screen->AddChild(&view);
+    view.LoadIsoData();
     LoadMapsAndListWindows();
     // A new game opens on the local player's home town.
     const CGameState& state = TheSession().State();

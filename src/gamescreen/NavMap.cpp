@@ -8,6 +8,7 @@
 #include "2DLib/SoundManager.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "app/VelmoraApp.h"
+#include "parchments/TownStatusIcon.h"
 #include "session/GameSession.h"
 #include "ships/SeaNavigator.h"
 #include "sim/GameState.h"
@@ -127,6 +128,8 @@ bool CNavMap::Load(std::string file, int section) {
     m_CalmListId = g_ScriptCache.GetInt("Wetter", "FlauteID", 0, file);
     m_StormShadow = Resolve("Wetter", "SturmschattenID", file);
     m_EventIcons = Resolve("Ereignis", "EreignisID", file);
+    // The town view's trouble icons are cut from the same picture.
+    CTownStatusIcon::SetPictureID(g_ScriptCache.GetInt("Ereignis", "EreignisID", 0, file));
     m_MissingGoodsIcons = Resolve("Ereignis", "WareFehltID", file);
     m_ShipMarker = Resolve("Navmap0", "MarkerID", file);
     m_IconsKogge = Resolve("Kogge", "Kogge0ID", file);

@@ -106,6 +106,7 @@ CLightningView::~CLightningView() {
 void CLightningView::Reset() {
     UnloadTown();
     m_Town = -1;
+    ReleaseStatusIcons();
     CDrawable::Reset();
     m_Creatures.Clear();
     m_visible = true;
@@ -370,10 +371,6 @@ bool CLightningView::LoadDetectBitmapResource() {
     m_DetectBitmapID = m_DetectBitmapKey;
     const CPackedTexture* t = g_ResourceTable.FindByID(m_DetectBitmapID);
     return SetDetectBitmap(t ? t->GetTexture() : 0);
-}
-
-void CLightningView::CreateStatusIcons() {
-    // TODO: the eight status icons of the shown town go onto the game screen.
 }
 
 void CLightningView::LoadObjectTemplates() {

@@ -11,6 +11,7 @@
 #include "2DLib/PackedTexture/PackedTexture.h"
 #include "2DLib/TextLayout.h"
 #include "platform/audio/Ail.h"
+#include "parchments/TownStatusIcon.h"
 #include "platform/rdxcore/RdxApi.h"
 #include "townview/CreatureArray.h"
 #include "townview/IsoObjectTable.h"
@@ -34,6 +35,7 @@ class CGameState;
 class CStdObj;
 class CWorld;
 class CKontor;
+class CScreen;
 struct ShipSelection;
 
 // A tile of the map (or, where said, relative to the view's top-left tile).
@@ -439,6 +441,15 @@ public:
     uint32_t GetWaterStep() const { return m_WaterStep; }
     uint32_t GetWaterStepsTaken() const { return m_WaterStepsTaken; }
 
+    // --- The shown town's trouble icons (LightningViewStatusIcons.cpp) ---------------
+    // Icon k shows while bit kStatusIconBits[k] of the shown town's
+    // situation word is set.
+    static constexpr int kStatusIconCount = 8;
+    static constexpr std::array<int32_t, kStatusIconCount> kStatusIconBits = {0x800,  0x8000,    0x8,   0x10,
+                                                                              0x1000, 0x4000000, 0x400, 0x200};
+    // Icon k, or null before the view made its icons.
+    const CTownStatusIcon* GetStatusIcon(int k) const;
+
     // --- Templates and the data path (LightningView.cpp, LightningViewLoad.cpp) ---
     // Where the streets of a neighbour group start in the street type's
     // list (group 16: the number of streets).
@@ -836,6 +847,10 @@ private:
     const CGameState* m_State = nullptr;
     uint32_t m_WaterStepsTaken = 0;
     std::vector<CCreature*> m_LateCreatures;
+    // The trouble icons, children of the game screen while they exist.
+    std::array<std::unique_ptr<CTownStatusIcon>, kStatusIconCount> m_StatusIcons;
+    CScreen* m_StatusIconScreen = nullptr;
+    void ReleaseStatusIcons();
 };
 
 // The running game's view, or null.

@@ -301,9 +301,6 @@ void CLightningView::PopulateTown() {
 void CLightningView::PrefetchCreatureTextures() {
     // TODO: the loaded figure classes have their pictures ready.
 }
-void CLightningView::HideStatusIcons() {
-    // TODO: the eight status icons of the town are hidden.
-}
 void CLightningView::CloseSideMenuOfPlace() {
     // TODO: an open side menu other than the ships and the messages closes.
 }

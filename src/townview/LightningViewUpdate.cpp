@@ -473,9 +473,6 @@ bool CLightningView::IsTownMapDragged() const { return false; }
 void CLightningView::SetTowerFlagColours(uint32_t) {
     // TODO: every defence tower hoists the new flag colour.
 }
-void CLightningView::UpdateStatusIcons() {
-    // TODO: each status icon shows exactly while its bit is set in the town's status.
-}
 void CLightningView::UpdateWeatherTint(bool) {
     // TODO: the weather tint and the fog move one step towards their targets.
 }
@@ -523,9 +520,6 @@ void CLightningView::OpenHarbourTrade() {
 }
 void CLightningView::UpdateBesiegingArmy() {
     // TODO: an army besieging the town takes its frame step in the view.
-}
-void CLightningView::PlaceStatusIcons(int) {
-    // TODO: the status icons line up along the screen's width.
 }
 void CLightningView::SpawnBirds() {
     // TODO: birds take to the sky over the view.

@@ -1,8 +1,8 @@
 // The game screen's script "scripts/screengame.ini": the screen's own
-// section, every key of "Gamescreen0", the twenty buttons and the news
-// icon. The buttons are brass-rimmed oak medallions with a mark burnt in
-// (an anchor, sails, a convoy, an hourglass, a quill and so on), in four
-// looks each: neutral, lit, pressed and greyed.
+// section, every key of "Gamescreen0", the twenty buttons, the news icon
+// and the chat line's box. The buttons are brass-rimmed oak medallions with
+// a mark burnt in (an anchor, sails, a convoy, an hourglass, a quill and so
+// on), in four looks each: neutral, lit, pressed and greyed.
 #include "DataGen.h"
 #include "Image.h"
 
@@ -261,6 +261,12 @@ bool GenerateGameScreenArt(datagen::DataGenContext& ctx) {
         for (int look = 0; look < kLooks; ++look) ini += Anim(anim + look, kButtonTex, 4 * b + look, 1);
     }
     ini += Anim(kNewsAnim, kNewsTex, 0, 2);
+    // The chat line's box: a dark oak bar along the bottom of the town view
+    // with a shadow line above and left, parchment-coloured writing in the
+    // small font and a brass caret. The game lays it out itself.
+    ini += "[TextBox0]\r\nSize = 560 18\r\nPos = 0 0\r\nDecoration = 2 2 4 4\r\nBackground = 0xF03A2414\r\n"
+           "TextColor = 0xFFEEDCB0\r\nTextHLColor = 0xFFFFF2C8\r\nFont = 0\r\nHAlign = left\r\nVAlign = vcenter\r\n"
+           "CursorCol = 0xFFD8A548\r\nCursorSize = 2 -1\r\n\r\n";
     ctx.AddToFile("scripts/screengame.ini", ini);
     return true;
 }

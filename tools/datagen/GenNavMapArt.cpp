@@ -62,6 +62,8 @@ constexpr int kRoseRed = 80, kRoseGold = 81, kRoseCream = 82, kRoseInk = 83;
 const Rgba kInkColour{58, 40, 26, 255};
 const Rgba kParchment{226, 205, 160, 255};
 const Rgba kWhite{255, 255, 255, 255};
+const Rgba kStraw{240, 214, 120, 255};
+const Rgba kStone{208, 200, 186, 255};
 
 Palette ChartPalette() {
     Palette p{};
@@ -256,7 +258,8 @@ Image MakeTownButtons() {
 // Status icons: 0/1 a convoy waiting (computer merchant's, another
 // player's), 3/4 a foreign ship lying in port, 5 weapons wanted, 6 famine, 7
 // a good run out, 8 siege, 9 pirates, 10 plague, 11 fire, 12 blockade, 13
-// boycott, 14 frozen port.
+// boycott, 14 frozen port. The troubles of a town are small painted
+// emblems, which the town view shows too.
 Image MakeEventIcons() {
     constexpr int kCount = 15;
     Image img(kCount * 20, 20);
@@ -277,14 +280,51 @@ Image MakeEventIcons() {
             if (i < 2) img.Line(x + 3, y - 6, x + 3, y - 1, 1.2f, mark);
             break;
         case 5: img.Line(x - 5, y + 5, x + 5, y - 5, 1.6f, mark); img.Line(x - 5, y - 5, x + 5, y + 5, 1.6f, mark); break;
-        case 6: img.Polygon({{x - 6, y - 1}, {x + 6, y - 1}, {x + 3, y + 5}, {x - 3, y + 5}}, mark); break;
+        case 6: // famine: an empty bowl under a bare ear of corn
+            img.Polygon({{x - 6, y}, {x + 6, y}, {x + 3, y + 5}, {x - 3, y + 5}}, mark);
+            img.Line(x, y - 1, x + 2, y - 7, 1.0f, kStraw);
+            img.Disc(x + 1.2f, y - 4.5f, 0.9f, kStraw);
+            break;
         case 7: img.Disc(x, y, 3.0f, mark); break;
-        case 8: img.Polygon({{x - 4, y + 6}, {x + 4, y + 6}, {x + 4, y - 4}, {x - 4, y - 4}}, mark); break;
-        case 9: img.Disc(x, y - 1, 4.0f, mark); img.Line(x - 5, y + 5, x + 5, y + 5, 1.2f, mark); break;
-        case 10: img.Disc(x - 2, y - 2, 2.0f, mark); img.Disc(x + 3, y + 2, 2.0f, mark); break;
-        case 11: img.Polygon({{x - 4, y + 6}, {x + 4, y + 6}, {x + 2, y - 2}, {x, y - 7}, {x - 2, y - 2}}, {255, 230, 90, 255}); break;
-        case 12: img.Line(x - 6, y, x + 6, y, 2.4f, mark); break;
-        case 13: img.Line(x - 5, y - 5, x + 5, y + 5, 2.0f, mark); break;
+        case 8: // siege: a stone tower with its battlements, the gate shut
+            img.Polygon({{x - 4, y + 6}, {x + 4, y + 6}, {x + 4, y - 3}, {x - 4, y - 3}}, kStone);
+            for (int c = 0; c < 3; ++c)
+                img.Polygon({{x - 4.5f + c * 3.5f, y - 3}, {x - 2.5f + c * 3.5f, y - 3}, {x - 2.5f + c * 3.5f, y - 6},
+                             {x - 4.5f + c * 3.5f, y - 6}},
+                            kStone);
+            img.Polygon({{x - 1.5f, y + 6}, {x + 1.5f, y + 6}, {x + 1.5f, y + 2}, {x, y + 1}, {x - 1.5f, y + 2}}, kInkColour);
+            break;
+        case 9: // pirates: a skull over crossed bones
+            img.Line(x - 5, y + 6, x + 5, y + 1, 1.4f, mark);
+            img.Line(x - 5, y + 1, x + 5, y + 6, 1.4f, mark);
+            img.Disc(x, y - 2, 4.0f, mark);
+            img.Fill(static_cast<int>(x) - 2, static_cast<int>(y) + 1, 5, 2, mark);
+            img.Disc(x - 1.6f, y - 2, 1.1f, kInkColour);
+            img.Disc(x + 1.6f, y - 2, 1.1f, kInkColour);
+            break;
+        case 10: // plague: the beaked mask of the plague doctor
+            img.Disc(x - 1.5f, y - 1, 4.2f, kInkColour);
+            img.Polygon({{x + 1, y - 2.5f}, {x + 7, y + 4.5f}, {x + 0.5f, y + 1.5f}}, kParchment);
+            img.Disc(x - 1.5f, y - 2, 1.3f, kParchment);
+            img.Line(x - 6, y - 4.5f, x + 2, y - 5.5f, 1.2f, kInkColour);
+            break;
+        case 11: // fire: a flame, hot at its heart
+            img.Polygon({{x - 5, y + 6}, {x + 5, y + 6}, {x + 4, y}, {x + 1, y - 3}, {x + 1, y - 7}, {x - 2, y - 3},
+                         {x - 4, y - 1}},
+                        {200, 40, 20, 255});
+            img.Polygon({{x - 3, y + 6}, {x + 3, y + 6}, {x + 2, y + 1}, {x, y - 3}, {x - 2, y + 1}}, {255, 230, 90, 255});
+            break;
+        case 12: // blockade: a chain across the harbour mouth
+            for (int l = -1; l <= 1; ++l) {
+                img.Disc(x + l * 5.0f, y, 2.8f, mark);
+                img.Disc(x + l * 5.0f, y, 1.4f, ground[i]);
+            }
+            break;
+        case 13: // boycott: a coin struck through
+            img.Disc(x, y, 4.8f, kStraw);
+            img.Disc(x, y, 3.4f, {214, 170, 60, 255});
+            img.Line(x - 6, y + 6, x + 6, y - 6, 2.0f, mark);
+            break;
         case 14: for (int a = 0; a < 3; ++a) {
                      const float dx = std::cos(a * 1.047f) * 6.0f, dy = std::sin(a * 1.047f) * 6.0f;
                      img.Line(x - dx, y - dy, x + dx, y + dy, 1.2f, mark);
