@@ -1,7 +1,6 @@
 #include "buildings/BankMenu.h"
 
 #include "common/Cp1252.h"
-#include "gamescreen/GameWindows.h"
 #include "townview/InteriorPanel.h"
 
 #include <array>

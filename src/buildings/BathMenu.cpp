@@ -2,7 +2,6 @@
 
 #include "2DLib/RDXFont.h"
 #include "common/Cp1252.h"
-#include "gamescreen/GameWindows.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
 #include "world/Random.h"

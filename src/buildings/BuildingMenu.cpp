@@ -8,7 +8,6 @@
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "app/VelmoraApp.h"
 #include "buildings/BuildingParchment.h"
-#include "gamescreen/GameWindows.h"
 #include "parchments/ButtonTemplates.h"
 #include "parchments/DialogParchment.h"
 #include "parchments/FormattedText.h"

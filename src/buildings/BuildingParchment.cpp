@@ -1,63 +1,122 @@
 #include "buildings/BuildingParchment.h"
 
+#include "2DLib/ResourceTable.h"
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "buildings/BuildingMenu.h"
+#include "app/VelmoraApp.h"
 #include "parchments/ButtonTemplates.h"
+#include "parchments/DialogParchment.h"
+#include "parchments/FormattedText.h"
+#include "session/GameSession.h"
+#include "sidemenus/MenuBase.h"
+#include "sim/GameCommand.h"
+#include "sim/GameState.h"
+#include "townview/LightningView.h"
+#include "world/World.h"
+
+#include <algorithm>
 
 namespace velmora {
+
+namespace {
+
+// The place numbers of the town view keep the town in their low seven bits.
+constexpr int32_t kBuildingParchmentViewTownBits = 0x7F;
+
+CScreen* BuildingParchmentTopScreen() { return g_ScreenList.GetTopScreen(); }
+
+} // namespace
 
 CBuildingParchment::CBuildingParchment() : CBuildingParchment("CParchmentBase") {}
 
 CBuildingParchment::CBuildingParchment(const char* className) : CParchmentBase(className) {
-    SetSize(kWidth, kHeight, 0);
     SetVisible(false);
+    SetSize(kWidth, kHeight, 0);
 }
 
 CBuildingParchment::~CBuildingParchment() {
-    if (m_shown) {
-        m_menu = nullptr;
-        Close();
+    // A window deleted while open leaves the screen; its menu stays as it is
+    // (the game is ending). The window's own controls went with the derived
+    // window, whose destructor detaches them first.
+    if (!m_shown) return;
+    m_shown = false;
+    CParchmentBase::Close();
+    if (CScreen* screen = BuildingParchmentTopScreen()) {
+        screen->RemoveChild(this);
+        screen->RemoveChild(&m_close);
     }
 }
 
+void CBuildingParchment::DetachControls() {
+    if (CScreen* screen = BuildingParchmentTopScreen()) {
+        for (CKestrelButton* b : m_copies) screen->RemoveChild(b);
+        for (CDrawable* c : m_controls) screen->RemoveChild(c);
+    }
+    m_copies.clear();
+    m_controls.clear();
+}
+
+CGameSession& CBuildingParchment::Session() const { return m_session ? *m_session : TheSession(); }
+const CGameState& CBuildingParchment::State() const { return Session().State(); }
+uint32_t CBuildingParchment::LocalMerchant() const { return Session().localMerchant; }
+void CBuildingParchment::Queue(const CGameCommand& cmd) { Session().QueueCommand(cmd); }
+
 void CBuildingParchment::Open() {
     if (m_shown) return;
-    CScreen* screen = g_ScreenList.GetTopScreen();
+    CScreen* screen = BuildingParchmentTopScreen();
     if (screen && screen->IndexOfChild(this) < 0) screen->AddChild(this);
-    const Rect view = CBuildingMenu::TownViewArea();
+    // Centred on the town view (halves truncated), else on the parchments'
+    // view area.
+    Rect view = CDialogParchment::GetViewArea();
+    if (g_LightningView)
+        view = {g_LightningView->GetX(), g_LightningView->GetY(), g_LightningView->GetX() + g_LightningView->GetWidth(),
+                g_LightningView->GetY() + g_LightningView->GetHeight()};
     SetPos(view.left + (view.Width() - GetWidth()) / 2, view.top + (view.Height() - GetHeight()) / 2, kDepth);
     CParchmentBase::Open();
-    SharedButtonTemplates().Get(CButtonTemplates::kClose).CopyTo(m_close);
-    m_close.SetPos(GetX() + GetWidth() - m_close.GetWidth() - kCloseInset,
-                   GetY() + GetHeight() - m_close.GetHeight() - kCloseInset, 0);
-    if (screen && screen->IndexOfChild(&m_close) < 0) screen->AddChild(&m_close);
+    SharedButtonTemplates().Get(kCloseStyle).CopyTo(m_close);
+    PlaceControl(m_close, GetWidth() - m_close.GetWidth() - kCloseInset, GetHeight() - m_close.GetHeight() - kCloseInset);
     m_close.SetVisible(true);
+    m_close.Enable(true);
+    if (screen && screen->IndexOfChild(&m_close) < 0) screen->AddChild(&m_close);
+    m_town = -1;
+    if (g_LightningView && g_LightningView->GetTown() >= 0)
+        m_town = g_LightningView->GetTown() & kBuildingParchmentViewTownBits;
+    m_page = kNoPage;
+    m_shownDay = State().world.tick / kTicksPerDay;
     SetVisible(true);
     m_shown = true;
-    m_page = kNoPage;
     Repaint();
 }
 
 void CBuildingParchment::Close() {
-    const bool wasShown = m_shown;
+    if (!m_shown) return;
     m_shown = false;
     CParchmentBase::Close();
-    if (CScreen* screen = g_ScreenList.GetTopScreen()) {
-        screen->RemoveChild(&m_close);
+    if (CScreen* screen = BuildingParchmentTopScreen()) {
         screen->RemoveChild(this);
+        screen->RemoveChild(&m_close);
     }
-    m_close.Reset();
     SetVisible(false);
+    for (CKestrelButton* b : m_copies) b->Reset();
+    DetachControls();
+    m_close.Reset();
     m_page = kNoPage;
-    if (!wasShown || !m_menu || CMenuBase::GetCurrent() != m_menu) return;
-    const CMenuBase::SlideState state = m_menu->GetSlideState();
-    if (state == CMenuBase::kOpen || state == CMenuBase::kOpening) CMenuBase::Toggle(nullptr, nullptr);
+    if (m_menu && CMenuBase::GetCurrent() == m_menu) {
+        const CMenuBase::SlideState s = m_menu->GetSlideState();
+        if (s == CMenuBase::kOpen || s == CMenuBase::kOpening) CMenuBase::Toggle(nullptr, nullptr);
+    }
 }
 
 void CBuildingParchment::Update() {
-    if (m_shown && m_close.WasClicked()) Close();
+    if (!m_shown) return;
+    // A new day changes dates and figures all over the window.
+    const uint32_t day = State().world.tick / kTicksPerDay;
+    if (day != m_shownDay) {
+        m_shownDay = day;
+        Repaint();
+    }
+    if (m_close.WasClicked()) Close();
 }
 
 void CBuildingParchment::SetPage(int page) {
@@ -65,14 +124,57 @@ void CBuildingParchment::SetPage(int page) {
     Repaint();
 }
 
-void CBuildingParchment::ReleaseControls() { m_close.Reset(); }
+void CBuildingParchment::ReleaseControls() {
+    for (CKestrelButton* b : m_copies) b->Reset();
+    m_close.Reset();
+}
 
 void CBuildingParchment::ExcludeFromClip() {
     if (m_shown) rdx_SubClipRect_4i(GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight());
 }
 
-void CBuildingParchment::Repaint() const {
-    g_ScreenList.InvalidateRect(Rect{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()});
+void CBuildingParchment::CopyButton(CKestrelButton& button, int style) {
+    SharedButtonTemplates().Get(style).CopyTo(button);
+    button.SetVisible(false);
+    if (std::find(m_copies.begin(), m_copies.end(), &button) == m_copies.end()) m_copies.push_back(&button);
+    if (CScreen* screen = BuildingParchmentTopScreen()) screen->AddChild(&button);
 }
+
+void CBuildingParchment::AddControl(CDrawable& control) {
+    control.SetVisible(false);
+    if (std::find(m_controls.begin(), m_controls.end(), &control) == m_controls.end()) m_controls.push_back(&control);
+    if (CScreen* screen = BuildingParchmentTopScreen()) screen->AddChild(&control);
+}
+
+void CBuildingParchment::PlaceControl(CDrawable& control, int x, int y) const {
+    control.SetPos(GetX() + x, GetY() + y, kDepth);
+}
+
+void CBuildingParchment::Repaint() const { RepaintPart(0, 0, GetWidth(), GetHeight()); }
+
+void CBuildingParchment::RepaintPart(int left, int top, int right, int bottom) const {
+    g_ScreenList.AddClipRect(Rect{GetX() + left, GetY() + top, GetX() + right, GetY() + bottom});
+}
+
+void CBuildingParchment::DrawPicture(int picture, int frame, int x, int y, uint32_t colour) {
+    int texture = 0;
+    FrameRect r;
+    if (g_ResourceTable.GetFrame(picture, frame, &texture, r))
+        ParchmentPainter().Picture(texture, r.x, r.y, x, y, r.width, r.height, colour);
+}
+
+bool CBuildingParchment::PictureSize(int picture, int frame, int& width, int& height) {
+    int texture = 0;
+    FrameRect r;
+    width = height = 0;
+    if (!g_ResourceTable.GetFrame(picture, frame, &texture, r)) return false;
+    width = r.width;
+    height = r.height;
+    return true;
+}
+
+void CBuildingParchment::DrawPaper(Point3 at) const { DrawPicture(kPaperPicture, 0, at.x, at.y); }
+
+void CBuildingParchment::DrawCaption(const std::string& caption) const { DrawCaptionWithShadow(caption, *this); }
 
 } // namespace velmora

@@ -1,14 +1,29 @@
 #pragma once
-// The base of the large windows that open beside a building's side menu: the
-// menu's page buttons choose the window's page, the window sits centred over
-// the town view (where the building's inside hangs) with its close button in
-// the bottom-right corner, and closing the window slides its menu shut.
+// The base of the large windows that open beside a building's side menu
+// (market hall, shipyard, tavern, town hall, guild, city gate, church,
+// trading office). Each is one instance for a whole game, made hidden by the
+// game screen at 425 x 510. Open centres it on the town view at depth 100
+// with its close button 3 pixels in from the bottom-right corner and takes
+// the town the view shows; the buttons and controls it copies or adds while
+// it is open go back when it closes, and closing it slides its side menu
+// shut when that is open or opening. The menu's page buttons choose the
+// window's page. The window reads the game afresh every frame, repaints
+// whole when the game's day changes, and changes the game only by queuing
+// commands through the session.
 
 #include "2DLib/KestrelButton.h"
 #include "parchments/ParchmentBase.h"
+#include "parchments/ParchmentPainter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace velmora {
 
+class CGameCommand;
+class CGameSession;
+class CGameState;
 class CMenuBase;
 
 class CBuildingParchment : public CParchmentBase {
@@ -20,43 +35,100 @@ public:
     static constexpr int kCloseInset = 3;
     // No page chosen yet.
     static constexpr int kNoPage = -1;
+    // The game screen's button templates the windows copy: the small step
+    // button, the wide action button and the close button.
+    static constexpr int kStepStyle = 1;
+    static constexpr int kActionStyle = 4;
+    static constexpr int kCloseStyle = 5;
+    // The building windows' texture list, in their script; its first
+    // picture is the sheet every window lies on.
+    static constexpr int kTextureList = 32000;
+    static constexpr int kPaperPicture = 32001;
 
     CBuildingParchment();
     explicit CBuildingParchment(const char* className);
     ~CBuildingParchment() override;
 
     bool LoadExtra(std::string) override { return false; }
+    using CDrawable::Draw;
+    // The window draws itself whole whenever its area is repainted.
     void InvalidateRect(const Rect&) override {}
-    // Adds itself and a copy of the shared close button to the top screen,
-    // centred on the town view; nothing when it shows already.
+    // Centres the window on the town view, shows it with its close button
+    // and takes the town the view shows; no page is chosen. A window already
+    // open stays as it is.
     void Open() override;
-    // Takes itself and its close button off the screen and slides its menu
-    // shut when the menu is opening or open.
+    // Takes the window and its controls off the screen, gives back the
+    // copied buttons and slides its menu shut when that is open or opening.
+    // Nothing when closed.
     void Close() override;
     void ExcludeFromClip() override;
-    // A click on the close button closes the window.
+    // The close button, and the whole window repainted when the game's day
+    // changes; a window's own Update runs its page first.
     void Update() override;
 
     // The page the menu's buttons chose; kNoPage asks for the start page.
     virtual void SetPage(int page);
-    // The close button back to its first state (the end of a game).
+    // The copied buttons and the close button back to their first state
+    // (the end of a game).
     virtual void ReleaseControls();
 
-    // The side menu whose page buttons drive this window (not owned).
+    // The side menu whose page buttons drive this window and which closing
+    // it slides shut (not owned; may be none).
     void SetMenu(CMenuBase* menu) { m_menu = menu; }
     CMenuBase* GetMenu() const { return m_menu; }
+    // The session the window reads and queues to; the program's own when
+    // none is set.
+    void SetSession(CGameSession* session) { m_session = session; }
+
     bool IsShown() const { return m_shown; }
     int GetPage() const { return m_page; }
+    // The town whose building the window shows: the town view's since the
+    // last Open, -1 before the first one or when the view shows no town.
+    int GetTown() const { return m_town; }
     CKestrelButton& GetCloseButton() { return m_close; }
 
 protected:
-    // Repaints the window's rectangle.
+    CGameSession& Session() const;
+    const CGameState& State() const;
+    uint32_t LocalMerchant() const;
+    // A command for every machine, through the session.
+    void Queue(const CGameCommand& cmd);
+
+    // Copies the game screen's template `style` into `button`, puts it on
+    // the screen hidden at the window's depth; Close gives it back.
+    void CopyButton(CKestrelButton& button, int style);
+    // A control the window loaded itself: on the screen while the window is
+    // open, hidden; Close takes it off again.
+    void AddControl(CDrawable& control);
+    // Takes the copied buttons and the window's own controls off the screen
+    // and forgets them; a derived window's destructor calls it while they
+    // still exist.
+    void DetachControls();
+    // Places a control at a point of the window (relative to its corner).
+    void PlaceControl(CDrawable& control, int x, int y) const;
+
+    // Repaints the whole window, or a part of it (window coordinates).
     void Repaint() const;
+    void RepaintPart(int left, int top, int right, int bottom) const;
+
+    // Drawing: a frame of a picture, its size, the window's sheet and a
+    // page caption on the heading picture.
+    static void DrawPicture(int picture, int frame, int x, int y, uint32_t colour = kOpaqueWhite);
+    static bool PictureSize(int picture, int frame, int& width, int& height);
+    void DrawPaper(Point3 at) const;
+    void DrawCaption(const std::string& caption) const;
 
     CKestrelButton m_close;
     CMenuBase* m_menu = nullptr;
     int m_page = kNoPage;
     bool m_shown = false;
+
+private:
+    CGameSession* m_session = nullptr;
+    std::vector<CKestrelButton*> m_copies;
+    std::vector<CDrawable*> m_controls;
+    int m_town = -1;
+    uint32_t m_shownDay = 0;
 };
 
 } // namespace velmora

@@ -3,7 +3,6 @@
 #include "2DLib/SoundManager.h"
 #include "buildings/BuildingParchment.h"
 #include "common/Cp1252.h"
-#include "gamescreen/GameWindows.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
 #include "world/Town.h"

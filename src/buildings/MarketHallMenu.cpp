@@ -2,7 +2,6 @@
 
 #include "common/Cp1252.h"
 #include "townview/InteriorPanel.h"
-#include "gamescreen/GameWindows.h"
 
 #include <array>
 #include <string_view>

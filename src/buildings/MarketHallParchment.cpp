@@ -151,7 +151,6 @@ CMarketHallParchment::Figures CMarketHallParchment::Compute(const CGameState& st
 
 void CMarketHallParchment::Open() {
     if (m_shown) return;
-    m_town = CBuildingMenu::CurrentTown();
     CBuildingParchment::Open();
     m_figures = {};
 }
@@ -162,7 +161,7 @@ void CMarketHallParchment::Update() {
         Close();
         return;
     }
-    const Figures now = Compute(TheSession().State(), m_town, m_page);
+    const Figures now = Compute(State(), GetTown(), m_page);
     if (now == m_figures) return;
     m_figures = now;
     g_ScreenList.InvalidateRect(Rect{GetX() + kFiguresLeft, GetY(), GetX() + GetWidth(), GetY() + GetHeight()});

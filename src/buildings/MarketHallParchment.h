@@ -55,7 +55,6 @@ public:
     void Close() override;
     void ReleaseControls() override;
 
-    int GetTown() const { return m_town; }
     const Figures& GetFigures() const { return m_figures; }
 
     static Figures Compute(const CGameState& state, int town, int page);
@@ -69,7 +68,6 @@ private:
 
     CFormattedText m_text;
     Figures m_figures;
-    int m_town = 0;
     std::string m_file;
     bool m_listLoaded = false;
 };

@@ -11,7 +11,6 @@
 #include "buildings/ShipyardMenu.h"
 #include "common/Cp1252.h"
 #include "common/Goods.h"
-#include "gamescreen/GameWindows.h"
 #include "parchments/DialogParchment.h"
 #include "ships/ShipManager.h"
 #include "sim/GameCommand.h"
@@ -156,7 +155,7 @@ void CShipyardParchment::OnOrderShip() {
         Queue(CGameCommand(kOrderShip, m_orderClass, static_cast<int32_t>(LocalMerchant()), GetTown(), 0));
         m_orderPlaced = true;
         for (CKestrelButton* b : {&m_action, &m_next, &m_previous}) b->SetVisible(false);
-        if (g_ShipyardMenu) g_ShipyardMenu->ClearPageButtons();
+        if (m_yardMenu) m_yardMenu->ClearPageButtons();
         repaint = true;
     }
     if (repaint) Repaint();
@@ -267,7 +266,7 @@ void CShipyardParchment::DrawContractAccepted(Point3 at) {
 // ---- Page 2: the contracts ---------------------------------------------------------
 
 void CShipyardParchment::ShowCancelQuestion() {
-    if (!g_DialogParchment) return;
+    if (!m_dialog) return;
     CParchmentDesc desc;
     desc.Init();
     desc.style = CDialogBG::kPlain;
@@ -278,14 +277,14 @@ void CShipyardParchment::ShowCancelQuestion() {
     if (s && s->hull > 0) {
         // Work has begun: the yard refuses by a notice, not by the command.
         desc.text = kYardPagesBusyNotice;
-        g_DialogParchment->Show(desc);
+        m_dialog->Show(desc);
         m_selectedShip = -1;
         Repaint();
         return;
     }
     desc.text = kYardPagesCancelQuestion;
     desc.captions = {kYardPagesYes, "No"};
-    g_DialogParchment->Show(desc);
+    m_dialog->Show(desc);
     m_questionPending = true;
 }
 
@@ -297,12 +296,12 @@ void CShipyardParchment::OnCancelContract() {
         m_action.Enable(false);
         ShowCancelQuestion();
     }
-    if (m_questionPending && !(g_DialogParchment && g_DialogParchment->IsShown())) {
+    if (m_questionPending && !(m_dialog && m_dialog->IsShown())) {
         // A contract that left the chain while the question was open (it was
         // launched, or cancelled elsewhere) is no longer the player's to
         // cancel.
         const bool stillThere = std::find(rows.begin(), rows.end(), m_selectedShip) != rows.end();
-        if (g_DialogParchment && g_DialogParchment->GetResult() == CDialogParchment::kFirstAnswer && stillThere)
+        if (m_dialog && m_dialog->GetResult() == CDialogParchment::kFirstAnswer && stillThere)
             Queue(CGameCommand(kCancelShipOrder, static_cast<int32_t>(LocalMerchant()), GetTown(), m_selectedShip, 0));
         m_questionPending = false;
         m_selectedShip = -1;

@@ -4,7 +4,6 @@
 #include "2DLib/ScreenList.h"
 #include "buildings/ShipyardParchment.h"
 #include "common/Cp1252.h"
-#include "gamescreen/GameWindows.h"
 #include "parchments/ButtonTemplates.h"
 #include "parchments/FormattedText.h"
 #include "parchments/ParchmentPainter.h"
@@ -90,16 +89,16 @@ void CShipyardMenu::SlideOut() {
     ShowButtons(false);
     CMenuBase::SlideOut();
     // The window goes with its menu.
-    if (g_ShipyardParchment && g_ShipyardParchment->IsShown()) g_ShipyardParchment->Close();
+    if (m_parchment && m_parchment->IsShown()) m_parchment->Close();
 }
 
 void CShipyardMenu::OnOpened() {
     PlaceButtons();
     ShowButtons(true);
     InvalidateArea();
-    if (!g_ShipyardParchment) return;
-    g_ShipyardParchment->Open();
-    g_ShipyardParchment->SetPage(CShipyardParchment::kRepairPage);
+    if (!m_parchment) return;
+    m_parchment->Open();
+    m_parchment->SetPage(CShipyardParchment::kRepairPage);
 }
 
 void CShipyardMenu::OnClosed() {
@@ -120,12 +119,12 @@ void CShipyardMenu::Update() {
         CKestrelButton& b = m_buttons[static_cast<size_t>(i)];
         if (!b.WasClicked()) continue;
         for (int j = 0; j < kPageButtons; ++j) m_buttons[static_cast<size_t>(j)].SetChecked(j == i);
-        if (i != m_selected && g_ShipyardParchment) g_ShipyardParchment->SetPage(i);
+        if (i != m_selected && m_parchment) m_parchment->SetPage(i);
         m_selected = i;
         InvalidateArea();
     }
     // The window was closed: the menu rolls up after it.
-    if (!g_ShipyardParchment || !g_ShipyardParchment->IsShown()) Toggle(nullptr, nullptr);
+    if (!m_parchment || !m_parchment->IsShown()) Toggle(nullptr, nullptr);
 }
 
 void CShipyardMenu::Draw(RenderTarget frame, Point3 origin) {

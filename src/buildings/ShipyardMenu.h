@@ -13,6 +13,8 @@
 
 namespace velmora {
 
+class CShipyardParchment;
+
 class CShipyardMenu : public CMenuBase {
 public:
     static constexpr int kPageButtons = 6;
@@ -41,6 +43,9 @@ public:
     void ClearPageButtons();
     // The buttons back to nothing (the end of a game).
     void ReleaseControls();
+    // The shipyard window the menu opens and whose pages its buttons
+    // choose (not owned; the game screen hands it over).
+    void SetParchment(CShipyardParchment* parchment) { m_parchment = parchment; }
 
     int GetSelectedPage() const { return m_selected; }
     CKestrelButton& GetPageButton(int i) { return m_buttons[static_cast<size_t>(i)]; }
@@ -50,6 +55,7 @@ private:
     void PlaceButtons();
 
     std::array<CKestrelButton, kPageButtons> m_buttons;
+    CShipyardParchment* m_parchment = nullptr;
     int m_selected = kNoPage;
     bool m_buttonsAdded = false;
 };

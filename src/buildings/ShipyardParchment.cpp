@@ -15,7 +15,6 @@
 #include "buildings/BuildingTexts.h"
 #include "buildings/ShipyardMenu.h"
 #include "common/Cp1252.h"
-#include "gamescreen/GameWindows.h"
 #include "parchments/ParchmentBase.h"
 #include "ships/ShipManager.h"
 #include "sidemenus/SideMenuShip.h"
@@ -53,7 +52,7 @@ uint32_t ShipyardAlpha(int alpha, uint32_t rgb = 0x00FFFFFF) {
 
 } // namespace
 
-CShipyardParchment::CShipyardParchment() : CBuildingWindow("CShipyardParchment") {
+CShipyardParchment::CShipyardParchment() : CBuildingParchment("CShipyardParchment") {
     m_nameBox.SetValue(&m_nameValue);
 }
 
@@ -62,7 +61,10 @@ CShipyardParchment::~CShipyardParchment() {
     m_list.m_scrollbar.RemoveFromScreen();
 }
 
-CMenuBase* CShipyardParchment::OwnMenu() const { return g_ShipyardMenu; }
+void CShipyardParchment::SetYardMenu(CShipyardMenu* menu) {
+    m_yardMenu = menu;
+    SetMenu(menu);
+}
 
 const CTown* CShipyardParchment::Town() const {
     return GetTown() >= 0 ? State().world.GetTown(static_cast<uint32_t>(GetTown())) : nullptr;
@@ -129,7 +131,7 @@ void CShipyardParchment::ReleaseControls() {
 
 void CShipyardParchment::Open() {
     if (!m_loaded || IsShown()) return;
-    CBuildingWindow::Open();
+    CBuildingParchment::Open();
     CopyButton(m_minus, kStepStyle);
     m_minus.SetText("-");
     CopyButton(m_plus, kStepStyle);
@@ -175,7 +177,7 @@ void CShipyardParchment::Close() {
     m_shipList.clear();
     m_rows.clear();
     m_list.m_scrollbar.RemoveFromScreen();
-    CBuildingWindow::Close();
+    CBuildingParchment::Close();
 }
 
 // ---- Pages ------------------------------------------------------------------
@@ -258,7 +260,7 @@ void CShipyardParchment::Update() {
     case kRenamePage: OnRename(); break;
     default: break;
     }
-    CBuildingWindow::Update();
+    CBuildingParchment::Update();
 }
 
 // ---- The ship list of pages 0, 4 and 5 ----------------------------------------

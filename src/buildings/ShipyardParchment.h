@@ -10,7 +10,7 @@
 #include "2DLib/KestrelEditBox.h"
 #include "2DLib/ListValue.h"
 #include "2DLib/ScrollList.h"
-#include "buildings/BuildingWindow.h"
+#include "buildings/BuildingParchment.h"
 #include "parchments/FormattedText.h"
 #include "parchments/ParchmentChart.h"
 #include "rules/Shipyard.h"
@@ -22,10 +22,12 @@
 
 namespace velmora {
 
+class CDialogParchment;
 class CGameState;
+class CShipyardMenu;
 class CTown;
 
-class CShipyardParchment : public CBuildingWindow {
+class CShipyardParchment : public CBuildingParchment {
 public:
     static constexpr const char* kSection = "Werftparchment";
     static constexpr int kPages = 6;
@@ -89,10 +91,16 @@ public:
 
     // Shows a page 0..5 (the side menu's page buttons); another value is
     // ignored.
-    void SetPage(int page);
+    void SetPage(int page) override;
     // The buttons back to their templates, the lists emptied (the end of a
     // game).
-    void ReleaseControls();
+    void ReleaseControls() override;
+
+    // The side menu whose page buttons drive the window (it is its menu
+    // too), and the dialog that asks the cancel question; the game screen
+    // hands both over when it makes the window.
+    void SetYardMenu(CShipyardMenu* menu);
+    void SetDialog(CDialogParchment* dialog) { m_dialog = dialog; }
 
     // Page 1's input, every frame: the class buttons, the quote and
     // "Ejecutar". Page 2's: the rows, the cancel question and its answer.
@@ -119,7 +127,6 @@ public:
     static uint32_t YardFreeTick(const CGameState& state, const CTown& town);
 
     // What the window shows, for the side menu and the tests.
-    int GetPage() const { return m_page; }
     int GetOrderClass() const { return m_orderClass; }
     bool CanAct() const { return m_canAct; }
     bool IsOrderPlaced() const { return m_orderPlaced; }
@@ -157,9 +164,6 @@ public:
     CKestrelButton& GetPlusButton() { return m_plus; }
     CScrollList& GetScrollList() { return m_list; }
     CParchmentChart& GetChart() { return m_chart; }
-
-protected:
-    CMenuBase* OwnMenu() const override;
 
 private:
     const CTown* Town() const;
@@ -209,7 +213,8 @@ private:
     CParchmentChart m_chart;
     CFormattedText m_text;
 
-    int m_page = kNoPage;
+    CShipyardMenu* m_yardMenu = nullptr;
+    CDialogParchment* m_dialog = nullptr;
     int m_orderClass = 0;
     int m_currentShip = -1;
     int m_upgradeLevel = 0;

@@ -41,7 +41,7 @@
 
 namespace velmora {
 
-// g_LightningView lives with the town view itself.
+// g_LightningView and g_InteriorPanel live with the town view itself.
 CSeaMap* g_SeaMap = nullptr;
 CTownMap* g_TownMap = nullptr;
 CDialogParchment* g_DialogParchment = nullptr;
@@ -71,7 +71,6 @@ CBarnMenu* g_BarnMenu = nullptr;
 CSideMenu_Ship* g_SideMenuShip = nullptr;
 CWarehouseMenu* g_WarehouseMenu = nullptr;
 CSideMenu_Infos* g_SideMenuInfos = nullptr;
-CInteriorPanel* g_InteriorPanel = nullptr;
 CEventVideoWindow* g_EventVideoWindow = nullptr;
 CInteriorAnimation* g_InteriorAnimation = nullptr;
 CShipyardParchment* g_ShipyardParchment = nullptr;
@@ -295,6 +294,16 @@ void CreateBuildingMenus() {
     MakeBuildingMenu(g_BarnMenu);
 }
 
+// A town view opener that prepares a building's menu and opens or rolls it
+// up; the slot is the menu's table pointer, read at the click.
+template <class T> CLightningView::WindowOpener ToggleBuildingMenu(T*& slot) {
+    return [&slot](const CLightningView::BuildingClick&) {
+        if (!slot) return;
+        slot->PrepareOpen();
+        slot->ToggleSelf(nullptr);
+    };
+}
+
 // The town view opens the windows made here through these openers.
 void OpenBuildingWindowsFromTownView() {
     if (!g_LightningView) return;
@@ -320,6 +329,21 @@ void OpenBuildingWindowsFromTownView() {
     });
     view.SetWindowOpener(Window::ChurchInfo, [](const Click& c) {
         if (g_ChurchInfoDialog) g_ChurchInfoDialog->OpenFor(BuildingTile{c.row, c.col});
+    });
+    // The shipyard's menu and the menus of the buildings whose side menus
+    // are made: a click opens the menu, or rolls it up when it shows.
+    view.SetWindowOpener(Window::Shipyard, [](const Click&) {
+        if (g_ShipyardMenu) g_ShipyardMenu->ToggleSelf(nullptr);
+    });
+    view.SetWindowOpener(Window::Church, ToggleBuildingMenu(g_ChurchMenu));
+    view.SetWindowOpener(Window::Bank, ToggleBuildingMenu(g_BankMenu));
+    view.SetWindowOpener(Window::Smithy, ToggleBuildingMenu(g_SmithyMenu));
+    view.SetWindowOpener(Window::Bath, ToggleBuildingMenu(g_BathMenu));
+    view.SetWindowOpener(Window::Barn, ToggleBuildingMenu(g_BarnMenu));
+    // The player's own trading office; a menu that cannot prepare itself
+    // (no office of his in the shown town) stays shut.
+    view.SetWindowOpener(Window::Office, [](const Click&) {
+        if (g_OfficeMenu && g_OfficeMenu->PrepareOpen()) g_OfficeMenu->ToggleSelf(nullptr);
     });
 }
 
@@ -429,6 +453,9 @@ void CreatePanelsAndBuildingWindows() {
     shipyard.Init(kBuildingParchmentScript, 0);
     shipyard.SetSize(CShipyardParchment::kWidth, CShipyardParchment::kHeight, 0);
     shipyard.SetVisible(false);
+    shipyard.SetYardMenu(g_ShipyardMenu);
+    shipyard.SetDialog(g_DialogParchment);
+    if (g_ShipyardMenu) g_ShipyardMenu->SetParchment(&shipyard);
     CreateBuildingWindows();
     CDialogBG::LoadBackground(CParchmentBase::kScript, 0);
 }

@@ -14,6 +14,8 @@
 
 namespace velmora {
 
+CInteriorPanel* g_InteriorPanel = nullptr;
+
 namespace {
 
 // The paper of the cover and the carved frame round the picture.

@@ -115,4 +115,7 @@ private:
     int m_details = 3;
 };
 
+// The running game's panel, or null; the game screen makes it.
+extern CInteriorPanel* g_InteriorPanel;
+
 } // namespace velmora

@@ -10,8 +10,6 @@
 #include "2DLib/SoundManager.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "common/Cp1252.h"
-#include "buildings/OfficeMenu.h"
-#include "buildings/ShipyardMenu.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
 #include "parchments/CrewTransParchment.h"
@@ -51,39 +49,19 @@ constexpr std::string_view kCrierForms[3] = {"Hay escasez de "_cp, "Necesitamos 
 bool IsUnselectableState(uint16_t state) { return state == 12 || state == 13 || state == 14 || state == 19; }
 
 // Windows of the town not made yet: each opens, or closes when it is open
-// for the same building.
-void ToggleShipyardMenu() {
-    if (g_ShipyardMenu) g_ShipyardMenu->ToggleSelf(nullptr);
-}
+// for the same building. The shipyard, cathedral, money lender, weapons
+// master, bath house and stables open through the game screen's openers.
 void ToggleTavernMenu() {
     // TODO: the tavern's menu prepares itself and opens or closes.
 }
 void ToggleTownHallMenu() {
     // TODO: the town hall's menu prepares itself and opens or closes.
 }
-void ToggleChurchMenu() {
-    // TODO: the cathedral's menu prepares itself and opens or closes.
-}
-void ToggleBankMenu() {
-    // TODO: the money lender's menu prepares itself and opens or closes.
-}
 void ToggleGuildMenu() {
     // TODO: the guild's menu prepares itself and opens or closes.
 }
-void ToggleSmithyMenu() {
-    // TODO: the weapons master's menu prepares itself and opens or closes.
-}
-void ToggleBathMenu() {
-    // TODO: the bath house's menu prepares itself and opens or closes.
-}
-void ToggleOfficeMenu() {
-    if (g_OfficeMenu && g_OfficeMenu->PrepareOpen()) g_OfficeMenu->ToggleSelf(nullptr);
-}
 void ToggleCityGateMenu() {
     // TODO: the town gate's menu prepares itself and opens or closes.
-}
-void ToggleBarnMenu() {
-    // TODO: the stables' menu prepares itself and opens or closes.
 }
 void OpenFestivalDialog(const IsoTile&) {
     // TODO: the market's festival dialog opens for the building's tile.
@@ -208,29 +186,30 @@ void CLightningView::OpenClickWindow(ClickWindow window, const IsoTile& tile) {
         return;
     }
     switch (window) {
-    // The market hall's menu and the donated buildings' dialogs open
-    // through the game screen's openers alone.
+    // The market hall's and the other made buildings' menus and the
+    // donated buildings' dialogs open through the game screen's openers
+    // alone.
     case Window::None:
     case Window::MarketHall:
     case Window::Well:
     case Window::Hospital:
     case Window::Mint:
     case Window::University:
-    case Window::ChurchInfo: break;
+    case Window::ChurchInfo:
+    case Window::Shipyard:
+    case Window::Church:
+    case Window::Bank:
+    case Window::Smithy:
+    case Window::Bath:
+    case Window::Barn:
+    case Window::Office: break;
     case Window::CloseSelection:
         if (!ControlKey()) CloseShipSelection();
         break;
-    case Window::Shipyard: ToggleShipyardMenu(); break;
     case Window::Tavern: ToggleTavernMenu(); break;
     case Window::TownHall: ToggleTownHallMenu(); break;
-    case Window::Church: ToggleChurchMenu(); break;
-    case Window::Bank: ToggleBankMenu(); break;
     case Window::Guild: ToggleGuildMenu(); break;
-    case Window::Smithy: ToggleSmithyMenu(); break;
-    case Window::Bath: ToggleBathMenu(); break;
-    case Window::Office: ToggleOfficeMenu(); break;
     case Window::CityGate: ToggleCityGateMenu(); break;
-    case Window::Barn: ToggleBarnMenu(); break;
     case Window::Festival: OpenFestivalDialog(anchor); break;
     case Window::TownInfo:
         if (g_TownInfoDialog) g_TownInfoDialog->OpenFor(m_Town, false);

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #if VELMORA_HAVE_XTEST
+// Before the X headers, which name a macro after the tile shape.
+#include "townview/TileGeometry.h"
+
 #include "app/ViewOnX.h"
 
 #include "2DLib/ArchiveStream.h"
@@ -32,9 +35,8 @@ using namespace velmora::test::xgrab;
 
 namespace {
 
-// A tile's width and a row pair's height on the screen, the middle of a
-// tile of an even row from its cell's corner.
-constexpr int kTileWidth = 34, kRowPairHeight = 22, kDownX = 17, kDownY = 11;
+// A tile's width on the screen.
+constexpr int kTileWidth = 34;
 // The news lines along the view's top left may cover what lies below them.
 constexpr int kNewsRight = 180, kNewsBottom = 200;
 constexpr int32_t kStreetType = 23;
@@ -49,11 +51,12 @@ int ColumnsScrolled(const Grab& before, const Grab& after) {
 }
 
 // The screen point of the middle of map tile (col, row) while the view's
-// top-left tile is (left, top), `top` even.
+// top-left tile is (left, top), `top` even: the view finds the tile under
+// a point from the tile's anchor and scrolls by the anchor of its top-left
+// tile, which lies at the view's corner.
 std::pair<int, int> TileOnScreen(int col, int row, int left, int top) {
-    const int relCol = col - left, relRow = row - top, pair = relRow / 2;
-    if (relRow & 1) return {kViewLeft + kTileWidth * relCol, kViewTop + pair * kRowPairHeight + kRowPairHeight};
-    return {kViewLeft + (relCol - 1) * kTileWidth + kDownX, kViewTop + pair * kRowPairHeight + kDownY};
+    const TilePixel at = TileAnchor(kStandardTileShape, col, row), corner = TileAnchor(kStandardTileShape, left, top);
+    return {kViewLeft + at.x - corner.x, kViewTop + at.y - corner.y};
 }
 
 bool InView(int x, int y, int margin) {
@@ -227,7 +230,10 @@ TEST_F(TownObjectsOnX, TheHomeTownsBuildingsStandOnItsGrid) {
         if (col < 0 || row < 0 || col >= int(map.width) || row >= int(map.height) || map.objects[cell] ||
             !home->grass.count(map.ground[cell] & 0xFFFF))
             continue;
-        const auto [x, y] = TileOnScreen(col, row, m_left, 0);
+        // A building's picture stands on the tiles its footprint reaches
+        // up from its anchor: the one two rows above (the footprint's top
+        // tile, or the middle of a larger one) lies under its walls.
+        const auto [x, y] = TileOnScreen(col, row - 2, m_left, 0);
         if (!InView(x, y, 12)) continue;
         ++checked;
         if (Covered(*m_grab, x, y)) ++covered;

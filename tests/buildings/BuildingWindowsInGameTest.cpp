@@ -1,10 +1,19 @@
 // The building windows in a one-player game on the generated data set with
 // the null video: a click on the home town's market hall slides in its
 // menu with the hall's inside and its table of goods; a well's dialog
-// names its donor. Each leaves a grab in the tests' output folder.
+// names its donor. Each leaves a grab in the tests' output folder. A click
+// on the shipyard, cathedral, money lender, weapons master, bath house or
+// stables unrolls that building's menu; the shipyard's opens its window.
 #include "2DLib/RDXWnd.h"
+#include "buildings/BankMenu.h"
+#include "buildings/BarnMenu.h"
+#include "buildings/BathMenu.h"
+#include "buildings/ChurchMenu.h"
 #include "buildings/MarketHallMenu.h"
 #include "buildings/MarketHallParchment.h"
+#include "buildings/ShipyardMenu.h"
+#include "buildings/ShipyardParchment.h"
+#include "buildings/SmithyMenu.h"
 #include "buildings/WellDialog.h"
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
@@ -16,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 
 namespace velmora {
 namespace {
@@ -151,6 +161,58 @@ TEST_F(BuildingWindowsInGame, AWellNamesItsDonorAndTheTownsWater) {
     d.Close();
     EXPECT_FALSE(d.IsShown());
 }
+
+// A building of the town view's type and the menu its click slides in.
+struct MenuOfBuilding {
+    const char* name;
+    int type;
+    CMenuBase* (*menu)();
+    friend void PrintTo(const MenuOfBuilding& m, std::ostream* out) { *out << m.name; }
+};
+
+class BuildingMenusInGame : public BuildingWindowsInGame, public ::testing::WithParamInterface<MenuOfBuilding> {};
+
+TEST_P(BuildingMenusInGame, AClickOnTheBuildingUnrollsItsMenu) {
+    ASSERT_TRUE(screen.Init());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    CMenuBase* menu = GetParam().menu();
+    ASSERT_NE(menu, nullptr);
+    const std::optional<Point3> at = FindBuilding(GetParam().type);
+    ASSERT_TRUE(at) << "no " << GetParam().name << " in the home town's view";
+    g_LightningView->ClickAt(*at, kMouseLeftUp);
+    ASSERT_TRUE(FramesUntil([&] {
+        const CMenuBase::SlideState s = menu->GetSlideState();
+        return CMenuBase::GetCurrent() == menu && (s == CMenuBase::kOpening || s == CMenuBase::kOpen);
+    }));
+    if (GetParam().type != 27) {
+        // The building's window is not made yet: its menu rolls up again.
+        EXPECT_TRUE(FramesUntil([&] { return menu->GetSlideState() == CMenuBase::kClosed; }));
+        return;
+    }
+    // The shipyard's menu opens its window on the repair page; a second
+    // click rolls the menu up and closes the window.
+    ASSERT_TRUE(FramesUntil([&] { return menu->GetSlideState() == CMenuBase::kOpen; }));
+    ASSERT_NE(g_ShipyardParchment, nullptr);
+    EXPECT_TRUE(g_ShipyardParchment->IsShown());
+    EXPECT_EQ(g_ShipyardParchment->GetPage(), CShipyardParchment::kRepairPage);
+    g_LightningView->ClickAt(*at, kMouseLeftUp);
+    EXPECT_TRUE(FramesUntil([&] { return menu->GetSlideState() == CMenuBase::kClosed; }));
+    EXPECT_FALSE(g_ShipyardParchment->IsShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buildings, BuildingMenusInGame,
+    ::testing::Values(MenuOfBuilding{"shipyard", 27, [] { return static_cast<CMenuBase*>(g_ShipyardMenu); }},
+                      MenuOfBuilding{"cathedral", 4, [] { return static_cast<CMenuBase*>(g_ChurchMenu); }},
+                      MenuOfBuilding{"money lender", 5, [] { return static_cast<CMenuBase*>(g_BankMenu); }},
+                      MenuOfBuilding{"weapons master", 8, [] { return static_cast<CMenuBase*>(g_SmithyMenu); }},
+                      MenuOfBuilding{"bath house", 9, [] { return static_cast<CMenuBase*>(g_BathMenu); }},
+                      MenuOfBuilding{"stables", 51, [] { return static_cast<CMenuBase*>(g_BarnMenu); }}),
+    [](const ::testing::TestParamInfo<MenuOfBuilding>& info) {
+        std::string name = info.param.name;
+        std::erase(name, ' ');
+        return name;
+    });
 
 } // namespace
 } // namespace velmora

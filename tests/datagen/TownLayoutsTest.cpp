@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <vector>
 
 using namespace velmora;
 
@@ -46,5 +47,31 @@ TEST(GeneratedTownLayouts, LoadAndOfferWhatTheTownNeeds) {
     for (uint32_t layout = 251; layout <= 254; ++layout) {
         CTownGrid g;
         EXPECT_TRUE(g.LoadTow(layout)) << layout;
+    }
+}
+
+// A town lays out one ring after the other as it grows; a layout whose
+// outer anchors lie on the inner ring can never extend its walls. The pirate
+// settlements build no walls.
+TEST(GeneratedTownLayouts, EveryTownLayoutPlansFourWallRingsEachThroughAGate) {
+    InDataFolder here;
+    for (uint32_t layout = 0; layout < 40; ++layout) {
+        CTownGrid g;
+        ASSERT_TRUE(g.LoadTow(layout)) << layout;
+        size_t inner = 0;
+        for (unsigned ring = 0; ring < 4; ++ring) {
+            SCOPED_TRACE(testing::Message() << "layout " << layout << ", ring " << ring);
+            // Each ring is planned on the ground as the town has it, the
+            // way the town lays out one ring at a time.
+            CTownGrid ground = g;
+            ASSERT_TRUE(ground.IsAnchorInside(ring));
+            std::vector<WallPiece> pieces;
+            ground.PlanWallRing(ring, pieces);
+            const auto gates = std::count_if(pieces.begin(), pieces.end(),
+                                             [](const WallPiece& p) { return p.type != 0x36; });
+            EXPECT_GE(gates, 1) << "a closed ring the town can still leave";
+            EXPECT_GT(pieces.size(), inner) << "each ring lies outside the one before";
+            inner = pieces.size();
+        }
     }
 }

@@ -327,7 +327,11 @@ TEST_F(GeneratedTownMaps, SceneryKeepsToTheCountrysideAndEachPlaceHasItsBoard) {
         const TownPoint board = boards[0];
         EXPECT_EQ(map.objects[size_t(board.row) * map.width + size_t(board.col)] >> 24, 0u) << "nothing in front";
         const TownPoint entry{grid.entry.row + map.gridCol, grid.entry.col + map.gridRow};
-        EXPECT_LE(std::abs(board.col - entry.col) + std::abs(board.row - entry.row) / 2, 12)
+        // The entry lies inside the inner wall ring, the board off the
+        // building ground: at most a few tiles beyond the ground's edge on
+        // the entry's side.
+        const int toEdge = (entry.row - map.gridRow) / 2;
+        EXPECT_LE(std::abs(board.col - entry.col) + std::abs(board.row - entry.row) / 2, toEdge + 6)
             << "board at " << board.col << ", " << board.row;
     }
 }

@@ -1,6 +1,8 @@
 // A new game's home town hands its finished inner wall ring to the town
 // view loaded with the generated data set: every wall tower and every gate
 // of the ring stands on the map at the tile its town grid cell gives it.
+// Its shipyard stands in the view too, and a click on it asks the game
+// screen for the shipyard's window.
 #include "townview/LightningView.h"
 #include "townview/BuildingObjects.h"
 #include "townview/ObjectFactory.h"
@@ -93,6 +95,20 @@ protected:
         return obj ? obj->GetType() : -1;
     }
 
+    // The view shows the town with the objects its simulation hands over.
+    void ShowTown(const CTown& town, uint32_t style) {
+        view.Reset();
+        ASSERT_TRUE(view.LoadIsoData());
+        ASSERT_TRUE(view.AllocateLayers(uint32_t(town.grid.rows), uint32_t(town.grid.cols)));
+        view.SetGameState(&session->State());
+        view.SetTown(town.index);
+        g_ObjectView.regionStyle = style;
+        ViewOfTheGame game(view);
+        m_was = SetGameView(&game);
+        RefreshIsoObjects(session->State(), town, uint16_t(session->State().seat.localMerchant));
+        SetGameView(m_was);
+    }
+
     CLightningView view;
     std::unique_ptr<CGameSession> session;
     IGameView* m_was = nullptr;
@@ -104,19 +120,9 @@ private:
 TEST_F(TownWallsShown, TheInnerRingsTowersAndGatesStandOnTheirCells) {
     const CTown* town = NewGamesHomeTown();
     ASSERT_NE(town, nullptr);
-    const CGameState& state = session->State();
     for (uint32_t style = 0; style < 5; ++style) {
         SCOPED_TRACE("region style " + std::to_string(style));
-        view.Reset();
-        ASSERT_TRUE(view.LoadIsoData());
-        ASSERT_TRUE(view.AllocateLayers(uint32_t(town->grid.rows), uint32_t(town->grid.cols)));
-        view.SetGameState(&state);
-        view.SetTown(town->index);
-        g_ObjectView.regionStyle = style;
-        ViewOfTheGame game(view);
-        m_was = SetGameView(&game);
-        RefreshIsoObjects(state, *town, uint16_t(state.seat.localMerchant));
-        SetGameView(m_was);
+        ShowTown(*town, style);
 
         int towers = 0, gates = 0;
         std::ostringstream bare;
@@ -150,6 +156,33 @@ TEST_F(TownWallsShown, TheInnerRingsTowersAndGatesStandOnTheirCells) {
         EXPECT_GT(gates, 0);
         EXPECT_TRUE(bare.str().empty()) << towers << " towers, " << gates << " gates;" << bare.str();
     }
+}
+
+// The town view's click on an object, as a test reaches it.
+struct ShipyardClicks : CLightningView {
+    using CLightningView::OnClickObject;
+};
+
+TEST_F(TownWallsShown, TheHomeTownsShipyardStandsInViewAndItsClickAsksForTheShipyard) {
+    const CTown* town = NewGamesHomeTown();
+    ASSERT_NE(town, nullptr);
+    EXPECT_TRUE(town->buildingFlags & TownBuildings::kShipyardWorking);
+    ShowTown(*town, 0);
+    using Window = CLightningView::ClickWindow;
+    std::vector<CLightningView::BuildingClick> asked;
+    view.SetWindowOpener(Window::Shipyard, [&](const CLightningView::BuildingClick& c) { asked.push_back(c); });
+    // Every tile the yard covers answers a click with the shipyard.
+    int tiles = 0;
+    for (int32_t row = 0; row < view.GetMapHeight(); ++row)
+        for (int32_t col = 0; col < view.GetMapWidth(); ++col) {
+            const int32_t type = TypeAt(col, row);
+            if (type != 1 && type != 27) continue;
+            ++tiles;
+            auto click = &ShipyardClicks::OnClickObject;
+            (view.*click)(Point3{}, IsoTile{col, row}, true, kMouseLeftUp);
+        }
+    ASSERT_GT(tiles, 0) << "no shipyard in the home town's view";
+    EXPECT_EQ(asked.size(), size_t(tiles));
 }
 
 } // namespace

@@ -5,9 +5,10 @@
 //
 // Each town lies on a coast at the bottom of its grid (some on a river too),
 // with a market square in the middle, streets from the entry to the market
-// and down to the harbour, a planned wall ring around the core with a gate on
-// the main street, house plots inside the ring, and free ground with its
-// site bits everywhere else.
+// and down to the harbour, four planned wall rings around the core, one
+// further out than the other, each with a gate by the main street, house
+// plots inside the inner ring, and free ground with its site bits everywhere
+// else.
 #include "DataGen.h"
 #include "TownLayouts.h"
 
@@ -52,7 +53,9 @@ void PlaceSite(CTownGrid& g, int r, int c, uint8_t code) {
 CTownGrid MakeTown(uint32_t layout) {
     Noise rnd{layout * 7919u + 17u};
     CTownGrid g;
-    const int rows = 44 + rnd.Next(8), cols = 64;
+    // Wide and deep enough for the outermost wall ring to clear the river on
+    // the east and the harbour street below.
+    const int rows = 60 + rnd.Next(8), cols = 100;
     g.Resize(rows, cols);
     for (auto& c : g.cells) c = grid::kFree;
 
@@ -68,7 +71,7 @@ CTownGrid MakeTown(uint32_t layout) {
         g.SetCell(edge[c], c, grid::kWaterEdge);
     }
     if (layout % 3 == 0) {
-        int rc = 6 + rnd.Next(8);
+        int rc = cols - 4 + rnd.Next(2);
         for (int r = 0; r < edge[rc]; ++r) {
             Paint(g, r, rc - 1, grid::kWaterEdge);
             Paint(g, r, rc, grid::kWater);
@@ -99,24 +102,30 @@ CTownGrid MakeTown(uint32_t layout) {
         if (quayRow > cr + 3) g.SetCell(quayRow, c, grid::kStreet);
     g.SetCell(mainRow, cc - 8, grid::kJunction);
 
-    // The planned wall ring: a diamond of wall-plan cells, walked in steps of
-    // one row and two columns, with a gate where the main street leaves.
-    const int k = 11;
-    const GridPoint top = Point(cr - k, cc), right = Point(cr, cc + 2 * k), bottom = Point(cr + k, cc),
-                    left = Point(cr, cc - 2 * k);
-    for (int i = 0; i < k; ++i) {
-        Paint(g, top.row + i, top.col + 2 * i, grid::kWallPlan);
-        Paint(g, right.row + i, right.col - 2 * i, grid::kWallPlan);
-        Paint(g, bottom.row - i, bottom.col - 2 * i, grid::kWallPlan);
-        Paint(g, left.row - i, left.col + 2 * i, grid::kWallPlan);
+    // The planned wall rings: diamonds of wall-plan cells, walked in steps
+    // of one row and two columns, each with a gate where the main street
+    // leaves. A town lays them out one after the other as it grows; the
+    // anchors are the rings' top corners.
+    // Three rows apart: closer rings would let one ring's walk step over
+    // onto the next.
+    constexpr int kRingSteps[4] = {11, 14, 17, 20};
+    for (unsigned ring = 0; ring < 4; ++ring) {
+        const int k = kRingSteps[ring];
+        const GridPoint top = Point(cr - k, cc), right = Point(cr, cc + 2 * k), bottom = Point(cr + k, cc),
+                        left = Point(cr, cc - 2 * k);
+        for (int i = 0; i < k; ++i) {
+            Paint(g, top.row + i, top.col + 2 * i, grid::kWallPlan);
+            Paint(g, right.row + i, right.col - 2 * i, grid::kWallPlan);
+            Paint(g, bottom.row - i, bottom.col - 2 * i, grid::kWallPlan);
+            Paint(g, left.row - i, left.col + 2 * i, grid::kWallPlan);
+        }
+        // The ring is walked from its top anchor down the left side first, so
+        // the gate is met going down to the right, just past the left corner.
+        Paint(g, left.row + 1, left.col + 2, grid::kGateC);
+        g.points[ring] = top;
     }
-    // The ring is walked from its top anchor down the left side first, so
-    // the gate is met going down to the right, just past the left corner.
-    Paint(g, left.row + 1, left.col + 2, grid::kGateC);
-    g.points[0] = top;
-    g.points[1] = right;
-    g.points[2] = bottom;
-    g.points[3] = left;
+    const int k = kRingSteps[0];
+    const GridPoint left = Point(cr, cc - 2 * k);
     // The entry lies just inside the gate, on the main street.
     g.entry = Point(mainRow, left.col + 8);
     g.SetCell(g.entry.row, g.entry.col, grid::kStreet);
