@@ -20,6 +20,7 @@
 #include "parchments/DialogParchment.h"
 #include "session/GameSession.h"
 #include "sidemenus/SideMenuInfos.h"
+#include "sidemenus/SideMenuShip.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
@@ -163,6 +164,14 @@ protected:
         const CPackedTexture* t = g_ResourceTable.FindByID(id);
         return t ? t->GetTexture() : -1;
     }
+    // A frame drawn, the text parchment's pixels read, and the screen kept
+    // as a picture for a person to look at.
+    std::vector<uint32_t> ShownPixels(const char* name) {
+        const CDialogParchment& text = *g_DialogParchment;
+        std::vector<uint32_t> pixels = FramePixels(text.GetX(), text.GetY(), text.GetWidth(), text.GetHeight());
+        Grab(name);
+        return pixels;
+    }
     static void Grab(const char* name) {
         const std::filesystem::path folder = std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "sheets";
         std::filesystem::create_directories(folder);
@@ -175,10 +184,18 @@ protected:
 TEST_F(LetterShownTest, TheChronicleOpensFromTheGameScreenOnTheScroll) {
     PostNews(State(), CLetter::OfWords(88, 2, 0, 0), 1, 2, 1302);
     PostNews(State(), CLetter::OfWords(89, 1, 0, 0), 3, 3, 1302);
-    GameView().ShowFirstUnread();
+    // The messages menu lies open when the chronicle is asked for.
+    CMenuBase::Toggle(g_SideMenuInfos, nullptr);
+    for (int i = 0; i < 200 && g_SideMenuInfos->GetSlideState() != CMenuBase::kOpen; ++i) {
+        g_FrameClock.gameClock += 20;
+        g_SideMenuShip->Update();
+        g_SideMenuInfos->Update();
+    }
     ASSERT_EQ(CMenuBase::GetCurrent(), g_SideMenuInfos);
+    ASSERT_EQ(g_SideMenuInfos->GetSlideState(), CMenuBase::kOpen);
     ASSERT_NE(screen.GetDateAnim(), nullptr);
     g_ScreenList.SetGameScreen(&screen);
+    Sent();
     // The date on the top bar opens the chronicle.
     CAnimButton& date = *screen.GetDateAnim();
     date.OnMouseEnter(0);
@@ -188,12 +205,17 @@ TEST_F(LetterShownTest, TheChronicleOpensFromTheGameScreenOnTheScroll) {
     screen.OnFrame();
     ASSERT_TRUE(g_DialogParchment->IsShown());
     EXPECT_EQ(g_DialogParchment->GetStyle(), CDialogBG::kScroll);
-    EXPECT_NE(CMenuBase::GetCurrent(), g_SideMenuInfos) << "the side menu closes";
+    EXPECT_TRUE(CMenuBase::GetCurrent() != g_SideMenuInfos || g_SideMenuInfos->GetSlideState() != CMenuBase::kOpen)
+        << "the side menu closes";
     const std::vector<int> pictures = LaidOutPictures();
     ASSERT_GT(TextureOf(kChronicleSeparator), 0);
     EXPECT_EQ(std::count(pictures.begin(), pictures.end(), TextureOf(kChronicleSeparator)), 2);
     EXPECT_TRUE(Sent().empty()) << "the chronicle changes nothing";
-    Grab("chronicle.png");
+    const std::vector<uint32_t> pixels = ShownPixels("chronicle.png");
+    const auto paper = std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) {
+        return (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) > 450;
+    });
+    EXPECT_GT(paper, static_cast<long>(pixels.size() / 2)) << "the scroll lies open";
     g_ScreenList.SetGameScreen(nullptr);
 }
 
@@ -201,7 +223,7 @@ TEST_F(LetterShownTest, TheBrokersCandidateIsShownWithHerPortrait) {
     CLetter letter;
     letter.type = BRIEFSINN_WERBER_2NDBRIEF;
     letter.key = 1;
-    for (size_t i = 0; i < 8; ++i) letter.SetU8At(8 + i, std::array<uint8_t, 8>{1, 2, 0, 1, 3, 4, 6, 9}[i]);
+    for (size_t i = 0; i < 8; ++i) letter.SetU8At(8 + i, std::array<uint8_t, 8>{1, 2, 0, 1, 0x83, 4, 6, 9}[i]);
     g_ScreenList.SetGameScreen(&screen);
     Show(letter);
     ASSERT_TRUE(g_DialogParchment->IsShown());
@@ -209,7 +231,13 @@ TEST_F(LetterShownTest, TheBrokersCandidateIsShownWithHerPortrait) {
     const std::vector<int> pictures = LaidOutPictures();
     EXPECT_NE(std::find(pictures.begin(), pictures.end(), TextureOf(35006)), pictures.end());
     EXPECT_EQ(g_DialogParchment->GetButtonCount(), 1) << "the answer, in time";
-    Grab("broker-letter.png");
+    // The portrait's gilt frame among the paper and the ink.
+    const std::vector<uint32_t> pixels = ShownPixels("broker-letter.png");
+    const auto gilt = std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) {
+        const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+        return r > 140 && g > 90 && g < 190 && b < 100 && r - b > 90;
+    });
+    EXPECT_GT(gilt, 100);
     g_ScreenList.SetGameScreen(nullptr);
 }
 

@@ -160,12 +160,15 @@ Image Separator() {
     return img;
 }
 
+// Each portrait a file of its own: the letter's text shows a picture whole.
+std::string PortraitFile(int trait) {
+    return "textures/letters/portrait" + std::string(trait < 10 ? "0" : "") + std::to_string(trait) + ".png";
+}
+
 bool GeneratePortraitArt(datagen::DataGenContext& ctx) {
-    Image sheet(kPortraitW * kPortraits, kPortraitH);
-    for (int trait = 0; trait < kPortraits; ++trait) sheet.Draw(Portrait(trait), trait * kPortraitW, 0);
-    if (!WritePng(ctx, "textures/letters/portraits.png", sheet) ||
-        !WritePng(ctx, "textures/letters/separator.png", Separator()))
-        return false;
+    for (int trait = 0; trait < kPortraits; ++trait)
+        if (!WritePng(ctx, PortraitFile(trait).c_str(), Portrait(trait))) return false;
+    if (!WritePng(ctx, "textures/letters/separator.png", Separator())) return false;
 
     std::string ids;
     for (int trait = 0; trait < kPortraits; ++trait) ids += (trait ? " " : "") + std::to_string(kPortraitBase + trait);
@@ -174,8 +177,8 @@ bool GeneratePortraitArt(datagen::DataGenContext& ctx) {
                         "[TEXLIST" + std::to_string(kPortraitBase) + "]\r\nCount = " + std::to_string(kPortraits) +
                         "\r\nIDs = " + ids + "\r\nFiles = ./scripts/Gesichter.ini\r\n\r\n";
     for (int trait = 0; trait < kPortraits; ++trait)
-        faces += TextureSection(kPortraitBase + trait, "textures/letters/portraits.png",
-                                {Frame(trait * kPortraitW, 0, kPortraitW, kPortraitH)}, true);
+        faces += TextureSection(kPortraitBase + trait, PortraitFile(trait).c_str(),
+                                {Frame(0, 0, kPortraitW, kPortraitH)}, true);
     ctx.AddToFile("scripts/Gesichter.ini", faces);
     ctx.AddToFile("scripts/parchment.ini",
                   "; The chronicle's ornament between two entries.\r\n" +
