@@ -19,7 +19,6 @@ namespace {
 
 using letterlines::Cat;
 using letterlines::F;
-using W = CLetterWords;
 
 // What an entry says of the merchant it names; unknown beyond the count.
 struct ChronicleMerchant {
@@ -58,7 +57,7 @@ std::string SiegeEnded(const CLetterWords& w, const CLetter& l, const LetterPara
 std::string SettlementAttack(const CLetterWords& w, const CLetter& l, const LetterParams& p) {
     if (p.B(5) != 0)
         return F("El %s %s %s %s ha intentado sin éxito destruir el poblado del célebre pirata %s %s."_cp,
-                 {W::Grade(p.B(0)), W::Rank(p.B(1)), w.First(p.B(2)), w.Family(p.B(3)), w.First(p.B(4)),
+                 {CLetterWords::Grade(p.B(0)), CLetterWords::Rank(p.B(1)), w.First(p.B(2)), w.Family(p.B(3)), w.First(p.B(4)),
                   w.Family(p.B(5))});
     std::string text = F("El último ataque pirata sobre %s "_cp, {w.Town(l.key)});
     if (p.B(2) == 255 && p.B(3) == 255)
@@ -66,12 +65,12 @@ std::string SettlementAttack(const CLetterWords& w, const CLetter& l, const Lett
     else
         text += F((p.B(2) & 0x80) ? "ha fracasado gracias a la ayuda de la %s %s %s %s."
                                   : "ha fracasado gracias a la ayuda del %s %s %s %s.",
-                  {W::Grade(p.B(0)), W::Rank(p.B(1)), w.First(p.B(2)), w.Family(p.B(3))});
+                  {CLetterWords::Grade(p.B(0)), CLetterWords::Rank(p.B(1)), w.First(p.B(2)), w.Family(p.B(3))});
     return text;
 }
 
 std::string SettlementDestroyed(const CLetterWords& w, const CLetter& l, const LetterParams& p) {
-    const std::string_view grade = W::Grade((p.B(4) / 16) % 8), rank = W::Rank(p.B(4) % 16);
+    const std::string_view grade = CLetterWords::Grade((p.B(4) / 16) % 8), rank = CLetterWords::Rank(p.B(4) % 16);
     if (p.B(4) & 0x80)
         return F("El %s %s %s %s ha destruido el poblado del célebre pirata %s %s, garantizado así la seguridad de "
                  "%u\\C."_cp,
@@ -88,8 +87,8 @@ std::string SettlementDestroyed(const CLetterWords& w, const CLetter& l, const L
 std::string LeagueMissionNews(const CLetterWords& w, const LetterParams& p) {
     // The adjective: the grade list, four places on.
     const uint32_t adjective = p.B(1) % 31;
-    const std::string_view grade = adjective >= 4 ? W::Grade(adjective - 4) : std::string_view{};
-    std::string text = F("%s %s %s %s %s", {p.B(2) < 128 ? "El" : "La", grade, W::Rank(p.B(1) / 32),
+    const std::string_view grade = adjective >= 4 ? CLetterWords::Grade(adjective - 4) : std::string_view{};
+    std::string text = F("%s %s %s %s %s", {p.B(2) < 128 ? "El" : "La", grade, CLetterWords::Rank(p.B(1) / 32),
                                             w.First(p.B(2)), w.Family(p.B(3))});
     switch (p.B(0) & 0x7F) {
     case 0: text += F(" ha fundado la ciudad de %s.", {w.Town(p.B(6))}); break;
@@ -113,7 +112,7 @@ std::string ChronicleEntryText(const CGameState& state, const CLetter& l) {
         const ChronicleMerchant m = ChronicleMerchantOf(w, p.W(4));
         if (!m.m) return {};
         return F("%$1$s %$2$s %$3$s %$4$s ha alcanzado el estatus de %$6$s en su ciudad de residencia, %$5$s",
-                 {m.article, W::Grade(p.W(6) % 14), m.first, m.family, town, W::Rank(p.W(2))});
+                 {m.article, CLetterWords::Grade(p.W(6) % 14), m.first, m.family, town, CLetterWords::Rank(p.W(2))});
     }
     case 11:
         return F("Se ha celebrado hoy un Consejo extraordinario de la Liga Hanseática en %s."_cp, {w.Town(p.W(0))});
@@ -121,14 +120,14 @@ std::string ChronicleEntryText(const CGameState& state, const CLetter& l) {
         const ChronicleMerchant m = ChronicleMerchantOf(w, p.W(0));
         if (!m.m) return {};
         return F("%s %s %s %s %s se ha inscrito hoy en el gremio de la ciudad de %s.",
-                 {m.article, W::Grade(p.W(2)), W::Rank(p.W(4)), m.first, m.family, town});
+                 {m.article, CLetterWords::Grade(p.W(2)), CLetterWords::Rank(p.W(4)), m.first, m.family, town});
     }
     case 13: {
         const ChronicleMerchant m = ChronicleMerchantOf(w, p.W(0));
         if (!m.m) return {};
         return F(m.male ? "El %s %s %s %s ha inaugurado en %s su %iª oficina comercial."_cp
                         : "La %s %s %s %s ha inaugurado en %s su %iª oficina comercial."_cp,
-                 {W::Grade((p.W(6) % 16) % 14), W::Rank((p.W(6) / 16) % 8), m.first, m.family, town, p.W(2)});
+                 {CLetterWords::Grade((p.W(6) % 16) % 14), CLetterWords::Rank((p.W(6) / 16) % 8), m.first, m.family, town, p.W(2)});
     }
     case 14: {
         const ChronicleMerchant m = ChronicleMerchantOf(w, p.W(0));
@@ -136,7 +135,7 @@ std::string ChronicleEntryText(const CGameState& state, const CLetter& l) {
         if (p.W(2) < state.world.GetTownCount())
             return F(m.male ? "El %s %s %s %s abandona %s, su ciudad de residencia, y se traslada a %s."
                             : "La %s %s %s %s abandona %s, su ciudad de residencia, y se traslada a %s.",
-                     {W::Grade((p.W(4) / 8) % 14), W::Rank(p.B(4) % 8), m.first, m.family, w.Town(p.W(2)), town});
+                     {CLetterWords::Grade((p.W(4) / 8) % 14), CLetterWords::Rank(p.B(4) % 8), m.first, m.family, w.Town(p.W(2)), town});
         return F("La familia %s crea una compañía en su ciudad de residencia %s."_cp, {m.family, town});
     }
     case 28: {
@@ -144,7 +143,7 @@ std::string ChronicleEntryText(const CGameState& state, const CLetter& l) {
         if (!m.m) return {};
         return F(p.B(1) < 30 ? "%s %s %s %s %s ha descubierto un enclave comercial en las tierras lejanas del Sur."
                              : "%s %s %s %s %s ha descubierto un poblado indígena en el Nuevo Mundo."_cp,
-                 {m.article, W::Grade(m.m->GetRankValue()), W::Rank(m.m->GetHomeTownLevel()), m.first, m.family});
+                 {m.article, CLetterWords::Grade(m.m->GetRankValue()), CLetterWords::Rank(m.m->GetHomeTownLevel()), m.first, m.family});
     }
     case 35: {
         const ChronicleMerchant m = ChronicleMerchantOf(w, p.W(0));
@@ -178,14 +177,14 @@ std::string ChronicleEntryText(const CGameState& state, const CLetter& l) {
         const ChronicleMerchant m = ChronicleMerchantOf(w, p.W(0));
         if (!m.m) return {};
         return F("Tras una larga expedición, %s %s %s %s %s ha descubierto el Nuevo Mundo."_cp,
-                 {m.article, W::Grade(p.W(2) % 14), W::Rank(p.B(4) % 8), m.first, m.family});
+                 {m.article, CLetterWords::Grade(p.W(2) % 14), CLetterWords::Rank(p.B(4) % 8), m.first, m.family});
     }
     case 87:
         return F(p.B(1) != 0 ? "El %s %s %s %s de %s ha sido elegido nuevo Gobernador de la Liga Hanseática en el "
                                "Consejo celebrado hoy en %s."_cp
                              : "La %s %s %s %s de %s ha sido elegida nueva Gobernadora de la Liga Hanseática en el "
                                "Consejo celebrado hoy en %s."_cp,
-                 {W::Grade(p.B(2)), W::Rank(p.B(5)), w.First(p.B(3)), w.Family(p.B(4)), w.Town(p.B(0)), town});
+                 {CLetterWords::Grade(p.B(2)), CLetterWords::Rank(p.B(5)), w.First(p.B(3)), w.Family(p.B(4)), w.Town(p.B(0)), town});
     case 88:
         return F("La peste se extiende por las estrechas callejuelas de %s. Los habitantes intentan salvarse de la fría "
                  "mano de la muerte."_cp,
@@ -203,7 +202,7 @@ std::string ChronicleEntryText(const CGameState& state, const CLetter& l) {
 std::string ComposeChronicle(const CGameState& state) {
     const CLetterPool& pool = state.letters;
     const CWorld& world = state.world;
-    std::string text = Cat("\\c\\f2_", F("Crónica de %u de %s de %u"_cp, {world.day, W::Mon(world.month), world.year}),
+    std::string text = Cat("\\c\\f2_", F("Crónica de %u de %s de %u"_cp, {world.day, CLetterWords::Mon(world.month), world.year}),
                            "\n\\l");
     // A date no letter has, so that the first letter opens a group.
     uint32_t day = 0x100, month = 0x100, year = 0x10000;

@@ -27,7 +27,6 @@ namespace {
 
 using letterlines::Cat;
 using letterlines::F;
-using W = CLetterWords;
 
 constexpr float kEarlyTallLetterAspect = 0.75f;
 constexpr float kRobberyLetterAspect = 0.9f;
@@ -201,7 +200,7 @@ void RaidReport(const CLetterWords& w, const LetterParams& p, std::string& out) 
         // The goods set is 16 bits wide: goods 0 to 15.
         std::string list;
         for (uint32_t g = 0; g < 16; ++g)
-            if (p.W(2) & (1u << g)) list += Cat(" ", W::Good(g), ",");
+            if (p.W(2) & (1u << g)) list += Cat(" ", CLetterWords::Good(g), ",");
         if (!list.empty()) list.pop_back();
         out += list;
     } else if (p.W(6) != 0) {
@@ -222,8 +221,8 @@ struct LetterDay {
 };
 LetterDay AddLetterDays(LetterDay d, uint32_t days) {
     d.day += days;
-    while (d.day > W::MonthLength(d.month)) {
-        d.day -= W::MonthLength(d.month);
+    while (d.day > CLetterWords::MonthLength(d.month)) {
+        d.day -= CLetterWords::MonthLength(d.month);
         if (++d.month == 12) {
             d.month = 0;
             ++d.year;
@@ -238,7 +237,7 @@ LetterDay AddLetterDays(LetterDay d, uint32_t days) {
 // changed.
 LetterDay CorrectedDueDate(uint32_t day, uint32_t month, uint32_t year) {
     if (month == 0) return {1, 1, year};
-    if (day > W::MonthLength((month - 1) % 12)) {
+    if (day > CLetterWords::MonthLength((month - 1) % 12)) {
         day = 1;
         if (++month > 12) {
             month = 1;
@@ -263,7 +262,16 @@ void OfferBetweenPlayers(const CGameState& state, const CLetterWords& w, const C
             c.body += F("Estimado señor %s %s,%c%c me gustaría hacerle una oferta: %cLe ofrezco "_cp,
                         {w.FirstOf(*to), w.FamilyOf(*to), lf, lf, lf});
     }
-    c.body += state.world.offers.DescribeOffer(p.D(0), static_cast<uint8_t>(p.B(4)), static_cast<uint8_t>(p.B(6)));
+    const uint8_t seller = static_cast<uint8_t>(p.B(4)), buyer = static_cast<uint8_t>(p.B(6));
+    // An offered ship is described from the fleet.
+    CMerchantOfferList::OfferedShip offered;
+    const CMerchantOfferList::OfferedShip* ship = nullptr;
+    if (const CMerchantOffer* o = state.world.offers.Find(p.D(0), seller, buyer); o && o->kind == CMerchantOffer::kShip)
+        if (const CShip* s = state.ships.GetShip(static_cast<uint16_t>(static_cast<uint32_t>(o->value) & 0xFFFF))) {
+            offered = {s->shipClass, w.Ship(s->nameIndex), s->capacity / kLoadUnits};
+            ship = &offered;
+        }
+    c.body += state.world.offers.DescribeOffer(p.D(0), seller, buyer, ship);
     if (const CMerchant* from = w.Merchant(p.W(4))) {
         c.body += "\n\n\\c";
         c.body += F("Siempre suyo%c%c%c%s %s", {'\n', '\\', "r", w.FirstOf(*from), w.FamilyOf(*from)});
@@ -318,7 +326,7 @@ void BrokerSecondLetter(const CGameState& state, const CLetterWords& w, const CL
     const LetterDay until = AddLetterDays({l.day, month, l.year}, 14);
     c.body += F("%u. %u. %u", {until.day, until.month + 1, until.year});
     c.body += F(" para pensárselo.\n\n\\cSiempre suyo\n\\r%s %s"_cp, {w.First(p.B(0)), w.Family(p.B(1))});
-    const uint32_t deadline = LetterDeadline(l.year, W::DaysBeforeMonth(month) + p.B(7) + l.day);
+    const uint32_t deadline = LetterDeadline(l.year, CLetterWords::DaysBeforeMonth(month) + p.B(7) + l.day);
     if (state.world.tick < deadline) {
         c.request.captions = {"Aceptar"};
         c.refreshTick = deadline;
@@ -365,7 +373,7 @@ std::string PirateNewsText(const CLetterWords& w, const LetterParams& p) {
         : p.B(7) == 255 ? "%s %s %s %s %s fue atacado y saqueado por el pirata %s %s."
         : p.B(7) == 1   ? "%s %s %s %s %s ha sido atacado por el pirata %s %s, y ha perdido un barco."
                         : "%s %s %s %s %s ha sido atacado por el pirata %s %s, y ha perdido %d barcos.";
-    return F(format, {p.B(0) == 0 ? "La" : "El", W::Grade(p.B(1)), W::Rank(p.B(2)), w.First(p.B(3)),
+    return F(format, {p.B(0) == 0 ? "La" : "El", CLetterWords::Grade(p.B(1)), CLetterWords::Rank(p.B(2)), w.First(p.B(3)),
                       w.Family(p.B(4)), w.First(p.B(5)), w.Family(p.B(6)), p.B(7)});
 }
 
@@ -378,30 +386,30 @@ bool AppendEarlyLetterBody(const CGameState& state, uint16_t, const CLetter& l, 
     case 0:
         out += F("El astillero de %s ha terminado hoy %s. El barco está completamente operativo y amarrado en el "
                  "puerto, sólo tienes que contratar a los marineros."_cp,
-                 {town, W::ClassIndefinite(p.W(2))});
+                 {town, CLetterWords::ClassIndefinite(p.W(2))});
         return true;
     case 1:
         out += F("El astillero de %s está reparando %s. El estado actual de la reparación es del %i%c. El importe "
                  "será de %i\\C por el trabajo de mantenimiento."_cp,
-                 {town, W::ClassIndefinite(p.W(0)), p.W(2), '%', p.D(4)});
+                 {town, CLetterWords::ClassIndefinite(p.W(0)), p.W(2), '%', p.D(4)});
         return true;
     case 2:
         if (p.D(4) > 0)
             out += F("La reparación de %s, %s, no puede realizarse. El jefe del astillero de %s ha averiguado que no "
                      "puedes pagar el precio acordado de %i\\C. Reúne la cantidad requerida antes de hacer un nuevo "
                      "encargo."_cp,
-                     {W::ClassCapital(p.W(2)), w.Ship(p.W(0)), town, p.D(4)});
+                     {CLetterWords::ClassCapital(p.W(2)), w.Ship(p.W(0)), town, p.D(4)});
         else
             out += F("La reparación de %s, %s, no puede realizarse. El astillero de %s no ha encontrado ningún daño "
                      "en el barco y te desea un feliz viaje."_cp,
-                     {W::ClassCapital(p.W(2)), w.Ship(p.W(0)), town});
+                     {CLetterWords::ClassCapital(p.W(2)), w.Ship(p.W(0)), town});
         return true;
     case 3:
         c.headerFont = 1;
         c.request.aspect = kEarlyTallLetterAspect;
         out += F("Las obras de construcción del nuevo edificio han finalizado el %s en %s.\n%s edificio disponible "
                  "para su utilización: %s."_cp,
-                 {LetterDateText(l), town, "Nuevo ", W::Building(p.W(0))});
+                 {LetterDateText(l), town, "Nuevo ", CLetterWords::Building(p.W(0))});
         return true;
     case BRIEFSINN_KAPITAEN: {
         c.headerFont = 1;
@@ -500,12 +508,12 @@ bool AppendEarlyLetterBody(const CGameState& state, uint16_t, const CLetter& l, 
         if (p.D(0) < 0)
             out += F("Tu encargo con fecha del %i de %s de %i para la construcción de %s en %s no se puede "
                      "cancelar.\nEl barco ya se está construyendo."_cp,
-                     {day, W::Mon(month), year, W::ClassIndefinite(shipClass), town});
+                     {day, CLetterWords::Mon(month), year, CLetterWords::ClassIndefinite(shipClass), town});
         else
             out += F("Tu encargo con fecha del %i de %s de %i para la construcción de %s en %s ha sido "
                      "cancelado.\nTras la deducción de una pequeña cuota, se te ha devuelto la cantidad de %i\\C. "
                      "Lamentablemente, las materias primas que no han sido utilizadas no se pueden devolver."_cp,
-                     {day, W::Mon(month), year, W::ClassIndefinite(shipClass), town, p.D(0)});
+                     {day, CLetterWords::Mon(month), year, CLetterWords::ClassIndefinite(shipClass), town, p.D(0)});
         return true;
     }
     case 21:
@@ -521,7 +529,7 @@ bool AppendEarlyLetterBody(const CGameState& state, uint16_t, const CLetter& l, 
         const uint32_t month = p.W(2) / 32;
         out += F("Viajero de %s\n\n\\dLlévame en tu barco, el %s, antes del %i de %s a la ciudad de %s. Te pagaré "
                  "la cantidad de %i\\C por tus servicios."_cp,
-                 {town, w.ShipRecord(ship), p.W(2) % 32, month >= 1 ? W::Mon(month - 1) : "", w.Town(p.W(0)),
+                 {town, w.ShipRecord(ship), p.W(2) % 32, month >= 1 ? CLetterWords::Mon(month - 1) : "", w.Town(p.W(0)),
                   p.Ws(4)});
         return true;
     }
@@ -563,12 +571,12 @@ bool AppendEarlyLetterBody(const CGameState& state, uint16_t, const CLetter& l, 
                   "taberna %s de %s. Entrega allí los %u\\L %s y obtendrás el pago acordado."_cp
                 : "\\dMuchas gracias por ocuparte de mi encargo.\nReúnete antes del %u de %s de %u, con %s %s en la "
                   "taberna %s de %s. Entrega allí %u\\B %s y obtendrás el pago acordado."_cp;
-        out += F(format, {day, W::Month(month), year, w.First(p.B(1)), w.Family(p.B(0)), w.Tavern(l.key), town,
-                          p.W(4), W::Good(good)});
+        out += F(format, {day, CLetterWords::Month(month), year, w.First(p.B(1)), w.Family(p.B(0)), w.Tavern(l.key), town,
+                          p.W(4), CLetterWords::Good(good)});
         return true;
     }
     case 27: {
-        const std::string_view shipClass = W::ClassCapital(p.B(0) % 4);
+        const std::string_view shipClass = CLetterWords::ClassCapital(p.B(0) % 4);
         const std::string ship = w.Ship(p.W(4) & 0x3FFF);
         if (p.B(6) != 255)
             out += F("Qué pérdida tan trágica: %s %s se ha hundido hoy en el mar, llevándose consigo a %i marineros "
@@ -597,7 +605,7 @@ bool AppendEarlyLetterBody(const CGameState& state, uint16_t, const CLetter& l, 
         if (p.W(2) != 0 && p.W(4) != 0) {
             out += F("Las siguientes mercancías han sido destruidas en el asalto: %u\\B."_cp, {p.W(4)});
             for (uint32_t g = 0; g < 16; ++g)
-                if (p.W(2) & (1u << g)) out += Cat(" ", W::Good(g));
+                if (p.W(2) & (1u << g)) out += Cat(" ", CLetterWords::Good(g));
         }
         return true;
     case BRIEFSINN_WERBER_1STBRIEF:
@@ -611,10 +619,10 @@ bool AppendEarlyLetterBody(const CGameState& state, uint16_t, const CLetter& l, 
         return true;
     case 37:
         out += F("Tu matrimonio te ha beneficiado social y económicamente. La dote asciende a %s"_cp,
-                 {W::ClassIndefinite(p.W(0))});
+                 {CLetterWords::ClassIndefinite(p.W(0))});
         if (p.W(4) != 0 && p.W(0) <= 3) out += F(", que dispone de una carga de %u\\B", {p.W(4)});
         if (p.W(2) <= 3) {
-            out += F(" y %s", {W::ClassIndefinite(p.W(2))});
+            out += F(" y %s", {CLetterWords::ClassIndefinite(p.W(2))});
             if (p.W(6) != 0) out += F(", que dispone de una carga de %u\\B", {p.W(6)});
         }
         out += ".";
@@ -623,7 +631,7 @@ bool AppendEarlyLetterBody(const CGameState& state, uint16_t, const CLetter& l, 
         const LetterDay lent = CorrectedDueDate(p.W(6), p.W(4), p.W(2));
         out += F("El préstamo de %u\\C que concediste el %u de %s de %u en %s ha sido devuelto hoy.\nRecibirás un "
                  "sobre con el dinero y una nota de agradecimiento."_cp,
-                 {p.Ws(0), lent.day, W::Mon(lent.month - 1), lent.year, town});
+                 {p.Ws(0), lent.day, CLetterWords::Mon(lent.month - 1), lent.year, town});
         return true;
     }
     case BRIEFSINN_DIVIDENDE: {
@@ -690,7 +698,7 @@ bool AppendEarlyLetterBody(const CGameState& state, uint16_t, const CLetter& l, 
         return true;
     case 48:
         out += Cat("¿Cómo te van las cosas\n"_cp, w.PlayerName(), "?", "\n\nHemos conseguido abordar ",
-                   W::ClassIndefinite(p.B(6) % 4), (p.B(2) & 0x80) ? " de la mercader " : " del mercader ",
+                   CLetterWords::ClassIndefinite(p.B(6) % 4), (p.B(2) & 0x80) ? " de la mercader " : " del mercader ",
                    w.First(p.B(2)), " ", w.Family(p.B(3)),
                    (p.B(1) & 0x80) ? ". Tu parte de las mercancías y el oro asciende a "_cp
                                    : ". Tu parte de la carga, el oro y el barco ascienden a "_cp,
@@ -703,14 +711,14 @@ bool AppendEarlyLetterBody(const CGameState& state, uint16_t, const CLetter& l, 
                    F("%i\\C por tus servicios.", {p.W(0)}));
         return true;
     case 50:
-        out += Cat("\\dEl convoy de ", W::Rank(p.B(5) % 8), " ", w.First(p.B(7)), " ", w.Family(p.B(6)),
+        out += Cat("\\dEl convoy de ", CLetterWords::Rank(p.B(5) % 8), " ", w.First(p.B(7)), " ", w.Family(p.B(6)),
                    " ha fondeado en su puerto de destino de ", town, " hoy.\nLa suma de ",
                    F("%i\\C ha sido transferida a la nave capitana del convoy por el servicio prestado.", {p.W(0)}));
         return true;
     case 51:
         out += Cat("\\cEnhorabuena\n\\l\nTu boda con ",
                    F("%s %s se celebrará el %i de %s de %i"_cp,
-                     {w.First(p.B(3)), w.Family(p.B(2)), p.B(5), W::Month(p.B(4)), p.W(6)}),
+                     {w.First(p.B(3)), w.Family(p.B(2)), p.B(5), CLetterWords::Month(p.B(4)), p.W(6)}),
                    F(".\nPara atender adecuadamente a todos los insignes invitados, asegúrate de que tienes las "
                      "mercancías suficientes para la celebración en tu oficina comercial de %s."_cp,
                      {w.Town(p.W(0))}));
@@ -722,7 +730,7 @@ bool AppendEarlyLetterBody(const CGameState& state, uint16_t, const CLetter& l, 
         TicksToDate(static_cast<uint32_t>(p.D(4)), &day, &month, &year);
         out += F("%s %s se ha hundido en la expedición a los mares del Sur el %u de %s de %u.\nPor desgracia, el "
                  "diario de abordo del capitán se ha perdido con el barco."_cp,
-                 {W::ClassCapital(p.B(2) % 4), w.Ship(p.W(0)), day, month >= 1 ? W::Month(month - 1u) : "", year});
+                 {CLetterWords::ClassCapital(p.B(2) % 4), w.Ship(p.W(0)), day, month >= 1 ? CLetterWords::Month(month - 1u) : "", year});
         return true;
     }
     case 54:

@@ -28,7 +28,6 @@ namespace {
 
 using letterlines::Cat;
 using letterlines::F;
-using W = CLetterWords;
 
 constexpr float kLateTallLetterAspect = 0.75f;
 constexpr float kCaravanLetterAspect = 0.875f;
@@ -80,12 +79,12 @@ struct LeagueDay {
 LeagueDay LeagueDeadline(const CLetter& l) {
     const uint32_t month = (l.month & CLetter::kMonthMask) % 12;
     LeagueDay d;
-    TicksToDate((W::DaysBeforeMonth(month) + l.year * 365u + l.day + 9u) * 256u, &d.day, &d.month, &d.year);
+    TicksToDate((CLetterWords::DaysBeforeMonth(month) + l.year * 365u + l.day + 9u) * 256u, &d.day, &d.month, &d.year);
     return d;
 }
 
 std::string LeagueSalutation(const CLetterWords& w, const LetterParams& p) {
-    return Cat(W::Rank(p.B(0) % 8), " ", w.First(p.B(1)), " ", w.Family(p.B(2)), "\n\n");
+    return Cat(CLetterWords::Rank(p.B(0) % 8), " ", w.First(p.B(1)), " ", w.Family(p.B(2)), "\n\n");
 }
 
 void LeagueShipRequest(const CLetterWords& w, const CLetter& l, const LetterParams& p, std::string& out) {
@@ -221,7 +220,7 @@ void Verdict(const CLetterWords& w, const LetterParams& p, std::string& out) {
         break;
     case 1:
         out += Cat(kHumiliation, F("se han confiscado %u%s %s de la oficina comercial de tu ciudad de residencia.",
-                                   {p.B(3), W::Unit(p.B(2)), W::Good(p.B(2))}));
+                                   {p.B(3), CLetterWords::Unit(p.B(2)), CLetterWords::Good(p.B(2))}));
         break;
     case 2:
         out += Cat(kHumiliation, F("Además, no se te permitirá acceder al puerto de %s durante las próximas %u "
@@ -261,7 +260,7 @@ void ShipsNotProvided(const CLetterWords& w, const LetterParams& p, std::string&
 }
 
 std::string GoodsAmount(uint32_t amount, uint32_t good) {
-    return F(IsLoadGood(static_cast<int>(good)) ? "%u\\L %s" : "%u\\B %s", {amount, W::Good(good)});
+    return F(IsLoadGood(static_cast<int>(good)) ? "%u\\L %s" : "%u\\B %s", {amount, CLetterWords::Good(good)});
 }
 
 // Theft and fire reports: up to three goods slots, each with its amount.
@@ -274,7 +273,7 @@ bool GoodsSlots(const LetterParams& p, std::string_view intro, std::string& out)
         if (!any) out += intro;
         any = true;
         const uint32_t good = v >> 8;
-        out += F("%u %s %s\n", {v & 0xFF, IsLoadGood(static_cast<int>(good)) ? "fardo" : "barril", W::Good(good)});
+        out += F("%u %s %s\n", {v & 0xFF, IsLoadGood(static_cast<int>(good)) ? "fardo" : "barril", CLetterWords::Good(good)});
     }
     return any;
 }
@@ -409,7 +408,7 @@ void CouncilReason(const CGameState& state, const CLetterWords& w, const CLetter
             case 0:
                 out += F("\\cImpuesto a la exportación en %s\n\\l\n"_cp, {place});
                 out += F("La ciudad de %s anunció hace unos días que gravará un impuesto a la exportación de %s."_cp,
-                         {place, W::Good(p.B(2))});
+                         {place, CLetterWords::Good(p.B(2))});
                 break;
             case 1:
                 out += F("\\cImpuesto extraordinario en %s\n\\l\n", {place});
@@ -463,7 +462,7 @@ void CouncilAnnounced(const CLetterWords& w, const CLetter& l, const LetterParam
     const uint32_t year = l.year + (before ? 1u : 0u);
     out += "\\cConsejo extraordinario de la Liga";
     out += F("\n\\l\nEl %d de %s de %d ha sido convocado un Consejo extraordinario de la Liga Hanseática en %s."_cp,
-             {day, month >= 1 ? W::Mon(month - 1) : "", year, w.Town(l.key)});
+             {day, month >= 1 ? CLetterWords::Mon(month - 1) : "", year, w.Town(l.key)});
     constexpr std::string_view kMatter = "\nEl asunto a tratar es %s%s ya que %s\n\n";
     if (p.B(3) > 15) {
         std::string_view motion;
@@ -480,7 +479,7 @@ void CouncilAnnounced(const CLetterWords& w, const CLetter& l, const LetterParam
         case 0:
             reason = F("las mercancías de %s han sido gravadas con un impuesto por su exportación, sin ninguna razón "
                        "en especial."_cp,
-                       {W::Good(p.B(4))});
+                       {CLetterWords::Good(p.B(4))});
             break;
         case 1: reason = "se ha exigido allí un impuesto adicional injusto."_cp; break;
         case 2:
@@ -494,8 +493,8 @@ void CouncilAnnounced(const CLetterWords& w, const CLetter& l, const LetterParam
         out += F(kMatter, {"para crear una flota pirata", "",
                            "recientemente, la Liga Hanseática ha sido objeto de ataques piratas."_cp});
     }
-    out += (p.B(6) & 0x80) ? F("\\lLa %s Gobernadora\n%s %s", {W::Grade(p.B(5)), w.First(p.B(6)), w.Family(p.B(7))})
-                           : F("\\lEl %s Gobernador\n%s %s", {W::Grade(p.B(5)), w.First(p.B(6)), w.Family(p.B(7))});
+    out += (p.B(6) & 0x80) ? F("\\lLa %s Gobernadora\n%s %s", {CLetterWords::Grade(p.B(5)), w.First(p.B(6)), w.Family(p.B(7))})
+                           : F("\\lEl %s Gobernador\n%s %s", {CLetterWords::Grade(p.B(5)), w.First(p.B(6)), w.Family(p.B(7))});
 }
 
 void UnpaidTownsmanLoan(const CGameState& state, const CLetterWords& w, uint16_t index, const CLetter& l,
@@ -507,7 +506,7 @@ void UnpaidTownsmanLoan(const CGameState& state, const CLetterWords& w, uint16_t
     const std::string town = w.Town(l.key);
     const uint32_t amount = (p.B(4) / 64) * 65536u + p.W(0);
     c.body += F("\n\\l%s %s %s,\n\n", {"Honorable ", w.First(p.B(6)), w.Family(p.B(7))});
-    const std::string_view rank = W::Rank(p.B(4) & 0x2F);
+    const std::string_view rank = CLetterWords::Rank(p.B(4) & 0x2F);
     if ((index & 2) == 0)
         c.body += Cat(F("el %s %s de %s no puede devolverte las %u\\C que te pidió prestadas.\n"_cp,
                         {rank, w.Family(p.B(5)), town, amount}),
@@ -528,7 +527,7 @@ void UnpaidTownsmanLoan(const CGameState& state, const CLetterWords& w, uint16_t
 std::string MonumentText(const CLetterWords& w, const LetterParams& p, uint8_t town) {
     return Cat(F(p.W(2) < 128 ? "Se ha erigido una estatua en %s en honor del alcalde %s %s."
                               : "Se ha erigido una estatua en %s en honor de la alcaldesa %s %s.",
-                 {W::Grade(p.W(0)), w.First(p.W(2)), w.Family(p.W(4))}),
+                 {CLetterWords::Grade(p.W(0)), w.First(p.W(2)), w.Family(p.W(4))}),
                F(" La estatua mantendrá viva la imagen de uno de los mejores alcaldes que ha tenido la ciudad de %s."_cp,
                  {w.Town(town)}));
 }
@@ -679,7 +678,7 @@ bool AppendLateLetterBody(const CGameState& state, uint16_t index, const CLetter
         c.headerFont = 1;
         out += Cat("Hoy en ", town,
                    F(" has ofrecido la cantidad de %u\\C por %s %s de %s %s.",
-                     {p.W(6) * 10u, W::ClassLower(p.B(4) % 4), w.Ship(p.W(2)), w.First(p.B(1)), w.Family(p.B(0))}));
+                     {p.W(6) * 10u, CLetterWords::ClassLower(p.B(4) % 4), w.Ship(p.W(2)), w.First(p.B(1)), w.Family(p.B(0))}));
         return true;
     case 94:
         c.request.aspect = kLateTallLetterAspect;
@@ -714,10 +713,10 @@ bool AppendLateLetterBody(const CGameState& state, uint16_t index, const CLetter
                  "de %s Tu remuneración ascenderá al valor total de la mercancía más la mitad de ésta.\n\nEl "
                  "Príncipe"_cp,
                  {"Honorable", PlayerFirstName(w), PlayerFamilyName(w), goods, p.B(5),
-                  p.B(6) >= 1 ? W::Mon(p.B(6) - 1) : ""});
+                  p.B(6) >= 1 ? CLetterWords::Mon(p.B(6) - 1) : ""});
         if (p.B(7) != 254) {
             const uint32_t month = (l.month & CLetter::kMonthMask) % 12;
-            const uint32_t deadline = (W::DaysBeforeMonth(month) + l.year * 365u + l.day + 13u) * 256u;
+            const uint32_t deadline = (CLetterWords::DaysBeforeMonth(month) + l.year * 365u + l.day + 13u) * 256u;
             if (deadline >= (state.world.tick & ~0xFFu)) {
                 c.request.captions = {"Aceptar"};
                 c.refreshTick = deadline + 256;
@@ -731,7 +730,7 @@ bool AppendLateLetterBody(const CGameState& state, uint16_t index, const CLetter
                                                         static_cast<int>(p.B(0)));
         out += F("\\l%s %s %s\n\n\\l\\dVe al encuentro de mi emisario el %d de %s a las puertas de la ciudad para "
                  "entregarle la carga de %s. \n\nEl Príncipe"_cp,
-                 {"Honorable", PlayerFirstName(w), PlayerFamilyName(w), p.B(5), p.B(6) >= 1 ? W::Mon(p.B(6) - 1) : "",
+                 {"Honorable", PlayerFirstName(w), PlayerFamilyName(w), p.B(5), p.B(6) >= 1 ? CLetterWords::Mon(p.B(6) - 1) : "",
                   goods});
         return true;
     }
@@ -782,7 +781,7 @@ bool AppendLateLetterBody(const CGameState& state, uint16_t index, const CLetter
         return true;
     case 109:
         c.request.sealTown = l.key;
-        out += Cat("Honorable ", W::Grade(p.B(3)), (p.B(4) & 0x80) ? " Alcaldesa " : " Alcalde ", w.First(p.B(4)), " ",
+        out += Cat("Honorable ", CLetterWords::Grade(p.B(3)), (p.B(4) & 0x80) ? " Alcaldesa " : " Alcalde ", w.First(p.B(4)), " ",
                    w.Family(p.B(5)),
                    ",\n\nDesde el Consejo de la Liga Hanseática seguimos con interés tu brillante carrera. Confiamos en "
                    "que lograrás tu meta y llegarás a ser un respetado mercader del Marvantia. Incluso podrías llegar "
@@ -793,8 +792,8 @@ bool AppendLateLetterBody(const CGameState& state, uint16_t index, const CLetter
                    "Acude a mi despacho en "_cp,
                    town, " para mantener una pequeña charla sobre algunos negocios de la Liga Hanseática. "_cp,
                    "\n\nRespetuosamente,\n",
-                   (p.B(1) & 0x80) ? Cat("La ", W::Grade(p.B(0)), " Gobernadora\n")
-                                   : Cat("El ", W::Grade(p.B(0)), " Gobernador\n"),
+                   (p.B(1) & 0x80) ? Cat("La ", CLetterWords::Grade(p.B(0)), " Gobernadora\n")
+                                   : Cat("El ", CLetterWords::Grade(p.B(0)), " Gobernador\n"),
                    w.First(p.B(1)), " ", w.Family(p.B(2)));
         return true;
     case 111:
@@ -806,13 +805,13 @@ bool AppendLateLetterBody(const CGameState& state, uint16_t index, const CLetter
         RaidersOfOffice(w, l, p, out);
         return true;
     case 116:
-        out += Cat(W::Rank(p.B(2)), " ", w.First(p.B(1)), " ", w.Family(p.B(0)),
+        out += Cat(CLetterWords::Rank(p.B(2)), " ", w.First(p.B(1)), " ", w.Family(p.B(0)),
                    F(",\n\n\\lAnoche forzaron nuestros almacenes en %s.", {town}),
                    p.W(2) > 255 ? " Afortunadamente los guardias atraparon al culpable, que fue entregado "
                                   "inmediatamente a las autoridades de la ciudad."
                                 : " Los centinelas de la ciudad atraparon al culpable.",
                    F(" Al parecer trabajaba bajo las órdenes de tu oponente, %s %s %s %s %s."_cp,
-                     {(p.W(4) & 0x8000) ? "la" : "el", W::Grade(p.B(7)), W::Rank(p.B(6)), w.First(p.B(5)),
+                     {(p.W(4) & 0x8000) ? "la" : "el", CLetterWords::Grade(p.B(7)), CLetterWords::Rank(p.B(6)), w.First(p.B(5)),
                       w.Family(p.W(4) % 256)}),
                    " Ya se ha formulado la pertinente acusación contra este mercader."_cp);
         return true;
@@ -832,19 +831,19 @@ bool AppendLateLetterBody(const CGameState& state, uint16_t index, const CLetter
                      "por %d00\\C por %s %s. Ya se ha transferido el dinero a sus arcas. Esperamos que no tenga nada "
                      "que objetar por la pequeña suma de %d0\\C que hemos retirado como pago por los servicios "
                      "prestados."_cp,
-                     {town, W::Building(p.B(5)), p.W(6), w.First(p.B(2)), w.Family(p.B(3)), p.W(6)});
+                     {town, CLetterWords::Building(p.B(5)), p.W(6), w.First(p.B(2)), w.Family(p.B(3)), p.W(6)});
         else if (l.type == 125)
             out += F("Durante la subasta, hemos adquirido para usted un edificio (%$2$s) en la ciudad de %$1$s al "
                      "precio de %d00\\C. Como sabe, nuestros honorarios ascienden a %d0\\C.",
-                     {town, W::Building(p.B(5)), p.W(6), p.W(6)});
+                     {town, CLetterWords::Building(p.B(5)), p.W(6), p.W(6)});
         else if (l.type == 126)
             out += F("Desgraciadamente no pudimos vender su edificio (%s) en la subasta que tuvo lugar hoy en el Gremio "
                      "de %s.",
-                     {W::Building(p.B(5)), town});
+                     {CLetterWords::Building(p.B(5)), town});
         else
             out += F("Hemos adquirido para usted un edificio (%$2$s) en la subasta del gremio de %$1$s por la cantidad "
                      "de %$3$d00\\C, comprado a %$4$s %$5$s.",
-                     {town, W::Building(p.B(5)), p.W(6), w.First(p.B(2)), w.Family(p.B(3))});
+                     {town, CLetterWords::Building(p.B(5)), p.W(6), w.First(p.B(2)), w.Family(p.B(3))});
         return true;
     case 119:
         CouncilReason(state, w, l, p, out);
@@ -894,7 +893,7 @@ bool AppendLateLetterBody(const CGameState& state, uint16_t index, const CLetter
         return true;
     case 130:
         out += Cat("\\cAhora eres un mercader respetado.\n\n\\l",
-                   F("Honorable %s %s %s %s", {W::Grade(p.W(0)), W::Rank(p.W(2)), w.First(p.W(4)), w.Family(p.W(6))}),
+                   F("Honorable %s %s %s %s", {CLetterWords::Grade(p.W(0)), CLetterWords::Rank(p.W(2)), w.First(p.W(4)), w.Family(p.W(6))}),
                    F(",\n\nHas conseguido convertirte en un mercader respetado y admirado en la ciudad de %s.", {town}),
                    " Por ello, se te concede el derecho de establecer negocios en nuestra ciudad.\n\nDeseando que tu "
                    "éxito comercial prospere,\n\n\\rLa ciudad de "_cp,
@@ -902,13 +901,13 @@ bool AppendLateLetterBody(const CGameState& state, uint16_t index, const CLetter
         return true;
     case 132:
         c.request.sealTown = l.key;
-        out += Cat("Honorable ", W::Grade(p.B(0) % 32), " ", W::Rank(p.B(1)), " ", w.First(p.B(3)), " ",
+        out += Cat("Honorable ", CLetterWords::Grade(p.B(0) % 32), " ", CLetterWords::Rank(p.B(1)), " ", w.First(p.B(3)), " ",
                    w.Family(p.B(2)),
                    ",\n\nEspero que sepas en lo que te has metido. Se te entregará un mapa con la posición aproximada "
                    "de un poblado pirata. Encuentra su localización exacta y envía allí a tus mejores barcos para "
                    "acabar con ese siniestro lugar.\n"_cp,
                    F("El Consejo de la Liga Hanseática solicita que el encargo esté terminado el %u de %s de %u."_cp,
-                     {p.B(4) % 64, W::Month(p.B(5)), p.W(6)}),
+                     {p.B(4) % 64, CLetterWords::Month(p.B(5)), p.W(6)}),
                    "\nComo contraprestación a tus servicios, el Consejo te autoriza a quedarte con los bienes que "
                    "obtengas durante el transcurso de la misión. \n\nEl Consejo de la Liga Hanseática"_cp);
         return true;
