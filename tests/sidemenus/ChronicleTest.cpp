@@ -17,6 +17,7 @@
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
 #include "kit/SmallGame.h"
+#include "sidemenus/LetterJoin.h"
 #include "parchments/DialogParchment.h"
 #include "session/GameSession.h"
 #include "sidemenus/SideMenuInfos.h"
@@ -41,9 +42,7 @@
 namespace velmora {
 namespace {
 
-// Texts are joined from CP1252 literals and names.
-std::string operator+(std::string a, std::string_view b) { return a.append(b); }
-std::string operator+(std::string_view a, const std::string& b) { return std::string(a).append(b); }
+using lettertest::operator+;
 
 // A letter of the global list, dated day.month.year (month from 1).
 uint16_t PostNews(CGameState& state, const CLetter& letter, uint8_t day, uint8_t month, uint16_t year) {

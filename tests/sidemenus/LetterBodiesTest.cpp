@@ -8,6 +8,7 @@
 #include "common/Cp1252.h"
 #include "kit/Reload.h"
 #include "kit/SmallGame.h"
+#include "sidemenus/LetterJoin.h"
 #include "session/GameSession.h"
 #include "sidemenus/LetterText.h"
 #include "sim/GameState.h"
@@ -29,9 +30,7 @@
 namespace velmora {
 namespace {
 
-// Texts are joined from CP1252 literals and names.
-std::string operator+(std::string a, std::string_view b) { return a.append(b); }
-std::string operator+(std::string_view a, const std::string& b) { return std::string(a).append(b); }
+using lettertest::operator+;
 
 class LetterBodiesTest : public ::testing::Test {
 protected:
