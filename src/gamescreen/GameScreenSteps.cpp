@@ -95,7 +95,7 @@ void CGameScreen::OpenStatistics() {
 }
 
 void CGameScreen::ShowChronicle() {
-    // TODO: shows the monthly chronicle.
+    if (g_SideMenuInfos) g_SideMenuInfos->ComposeChronicleText();
 }
 
 void CGameScreen::OpenBuildMenu() {

@@ -7,6 +7,7 @@
 #include "rules/GameCommand.h"
 #include "rules/MerchantDecide.h"
 #include "rules/MerchantOffers.h"
+#include "rules/TownsmanLoan.h"
 #include "sim/GameState.h"
 #include "world/Event.h"
 #include "world/EventQueue.h"
@@ -251,6 +252,8 @@ void OnAcceptMission(CGameState& state, const C& cmd) {
 // belongs to the merchant who holds the letter (or, with the letter gone,
 // to the loan's creditor); the loan is touched only when it is his.
 
+} // namespace
+
 const CEvent* OpenTownsmanLoan(const CGameState& state, int64_t index) {
     if (index < 0) return nullptr;
     const CEvent* ev = state.events.GetEvent(static_cast<uint32_t>(index));
@@ -259,6 +262,8 @@ const CEvent* OpenTownsmanLoan(const CGameState& state, int64_t index) {
     if (ev->U8At(kAnsweredLoanDebtorAt) < merchants || ev->U8At(kAnsweredLoanCreditorAt) >= merchants) return nullptr;
     return IsTown(state, ev->U8At(kAnsweredLoanTownAt)) ? ev : nullptr;
 }
+
+namespace {
 
 int LoanAnswerOwner(const CGameState& state, const C& cmd) {
     if (AnsweredLetterOfType(state, cmd.a2, BRIEFSINN_KREDIT_PFAENDEN)) {

@@ -1,5 +1,6 @@
 #include "sidemenus/LetterText.h"
 
+#include "sidemenus/LetterBodies.h"
 #include "sim/GameState.h"
 #include "world/Letter.h"
 #include "world/LetterPool.h"
@@ -191,15 +192,22 @@ bool AppendLetterBody(const CGameState& state, uint16_t index, const CLetter& le
     }
 }
 
-bool AppendTypedLetterBody(const CGameState&, uint16_t, const CLetter&, LetterComposition&) {
-    // TODO: appends the body of every other letter type with its buttons, seal, shape and refresh tick.
+bool AppendTypedLetterBody(const CGameState& state, uint16_t index, const CLetter& letter, LetterComposition& c) {
+    if (letter.type < BRIEFSINN_MISSION_OEFFENTLICH) return AppendEarlyLetterBody(state, index, letter, c);
+    if (letter.type < kLetterTypeCount) return AppendLateLetterBody(state, index, letter, c);
     return false;
+}
+
+LetterParams::LetterParams(const CLetter& letter) {
+    for (int i = 0; i < 8; ++i) b[i] = letter.U8At(8 + static_cast<size_t>(i));
 }
 
 bool ComposeLetter(const CGameState& state, uint16_t index, LetterComposition& c) {
     const CLetter* letter = state.letters.GetLetter(index);
     if (!letter || letter->type >= kLetterTypeCount) return false;
+    std::function<int(const CLetter&)> makeMapPicture = std::move(c.makeMapPicture);
     c = LetterComposition{};
+    c.makeMapPicture = std::move(makeMapPicture);
     c.request = DefaultLetterRequest(letter->type);
     c.headerFont = LetterHeaderFont(letter->type);
     if (!AppendLetterBody(state, index, *letter, c)) return false;

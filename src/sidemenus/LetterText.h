@@ -10,10 +10,13 @@
 
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 namespace velmora {
@@ -63,6 +66,15 @@ struct LetterComposition {
     int headerFont = 3;
     std::string body;
     uint32_t refreshTick = kNoLetterRefresh;
+    // Asked of the composer: makes the sea-chart picture a map letter shows
+    // (a texture handle the caller then owns; none when unset or 0).
+    std::function<int(const CLetter&)> makeMapPicture;
+    // What showing the letter does besides the text: the picture made for
+    // it, the settled loan its answer is sent for at once (command 119 with
+    // no loan), and the chart point the sea chart is centred on.
+    int mapPicture = 0;
+    bool settleLoanAtOnce = false;
+    std::optional<std::pair<int, int>> chartCentre;
 };
 
 // The date of a list row: day, month (from 1) and year as "dd.mm.yyyy".

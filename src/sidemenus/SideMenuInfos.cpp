@@ -90,6 +90,7 @@ bool CSideMenu_Infos::Load(std::string file, int) {
     m_townRight = GetWidth() - m_scroll.m_scrollbar.GetWidth() - 8;
     m_visibleLines = std::max((GetHeight() - GetHeadingY()) / m_lineHeight - 3, 0);
     m_buttonsAdded = 0;
+    LoadPortraits();
     OnMoved();
     return true;
 }
@@ -254,10 +255,12 @@ void CSideMenu_Infos::ShowSelectedLetter() {
     m_refreshTick = kNoLetterRefresh;
     Entry& row = (*m_entries)[m_selected];
     LetterComposition letter;
+    letter.makeMapPicture = [](const CLetter& l) { return MakeLetterMapPicture(l); };
     // A type that shows nothing stays unread and selected.
     if (!ComposeLetter(state, row.letter, letter)) return;
     row.unread = 0;
     m_refreshTick = letter.refreshTick;
+    ApplyLetterEffects(row.letter, letter);
     CParchmentDesc request = std::move(letter.request);
     const uint16_t index = row.letter;
     request.callback = [index](int result) { OnLetterParchmentClosed(index, result); };
@@ -273,7 +276,10 @@ void CSideMenu_Infos::SetPictureTexture(int texture) {
 }
 
 void CSideMenu_Infos::FreePicture() {
-    if (m_picture) rdx_FreeTexture(m_picture);
+    if (m_picture) {
+        AllowMarkupTexture(m_picture, false);
+        rdx_FreeTexture(m_picture);
+    }
     m_picture = 0;
 }
 
@@ -451,6 +457,7 @@ void CSideMenu_Infos::Reset() {
     m_settings.Reset();
     CMenuBase::Reset();
     FreePicture();
+    ReleasePortraits();
 }
 
 } // namespace velmora

@@ -9,6 +9,7 @@
 #include "2DLib/KestrelButton.h"
 #include "2DLib/ScrollList.h"
 #include "sidemenus/LetterSettingsParchment.h"
+#include "sidemenus/LetterText.h"
 #include "sidemenus/MenuBase.h"
 
 #include <array>
@@ -20,11 +21,16 @@
 namespace velmora {
 
 class CDialogParchment;
+class CLetter;
 class CGameState;
 
 // The close callback of a shown letter: an answer button (result 10 + i)
 // hands i to the letter's answer; a close without one does nothing.
 void OnLetterParchmentClosed(uint16_t letter, int result);
+
+// The sea-chart picture of a map letter, drawn over the shown chart's
+// background (a texture the caller owns).
+int MakeLetterMapPicture(const CLetter& letter);
 
 class CSideMenu_Infos : public CMenuBase {
 public:
@@ -90,6 +96,9 @@ public:
     std::optional<Entries> BuildEntries();
     // Composes and shows the selected row's letter.
     void ShowSelectedLetter();
+    // Closes the side menu and the parchments and shows the chronicle of
+    // the global letter list.
+    void ComposeChronicleText();
     // The end of a game.
     void Reset();
     // The picture a letter's text shows (a sea chart piece): the menu frees
@@ -115,6 +124,8 @@ public:
     int GetDateX() const { return m_dateX; }
     int GetTitleX() const { return m_titleX; }
     int GetTownRight() const { return m_townRight; }
+    // The sea-chart picture the shown letter names (0: none).
+    int GetPictureTexture() const { return m_picture; }
     // The heading line and the top of the list area, relative to the menu.
     int GetHeadingY() const;
     int GetListTop() const;
@@ -133,6 +144,12 @@ private:
     void PostExpiry(int repair);
     void DeleteSelected();
     void FreePicture();
+    // What a shown letter does besides its text: keeps its picture, sends
+    // the answer of a settled loan, centres the sea chart.
+    void ApplyLetterEffects(uint16_t letter, const LetterComposition& composed);
+    // The portraits of the marriage broker's letters.
+    void LoadPortraits();
+    void ReleasePortraits();
 
     std::array<CKestrelButton, kButtonCount> m_buttons;
     CScrollList m_scroll;
@@ -151,6 +168,7 @@ private:
     uint16_t m_selected = kNoRow;
     int m_category = 2;
     uint8_t m_buttonsAdded = 0;
+    bool m_portraitsLoaded = false;
     CDialogParchment* m_text = nullptr; // not owned
     CScreen* m_screen = nullptr;        // not owned
 };

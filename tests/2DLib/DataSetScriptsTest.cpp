@@ -155,6 +155,12 @@ const std::vector<Required> kRequired = {
     {"./scripts/parchment.ini", "Button16061", "Size", Kind::Ints2},
     {"./scripts/parchment.ini", "Button16062", "Size", Kind::Ints2},
     {"./scripts/parchment.ini", "TEX16063", "TextureFile", Kind::Text},
+    // The scroll bar's groove; the chronicle's ornament is 16063.
+    {"./scripts/parchment.ini", "TEX16070", "TextureFile", Kind::Text},
+    // The marriage broker's portraits, first and last.
+    {"./scripts/Gesichter.ini", "TEXLIST35000", "IDs", Kind::Text},
+    {"./scripts/Gesichter.ini", "TEX35000", "TextureFile", Kind::Text},
+    {"./scripts/Gesichter.ini", "TEX35028", "TextureFile", Kind::Text},
     // The parchments' paper background, and the strip of the game screen's
     // ticker lines.
     {"./scripts/parchment.ini", "DialogBG0", "TexID", Kind::Int},

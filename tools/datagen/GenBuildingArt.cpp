@@ -318,9 +318,9 @@ bool GenerateBuildingArt(datagen::DataGenContext& ctx) {
     // The shipyard art's list 32000 names them with the other building
     // windows' pictures.
     std::string building = "; The market hall's unit symbols.\r\n";
-    building += datagen::TextureSection(16014, "textures/interface/symbols.png", {Rect(0, 0, 16, 16)}, true);
-    building += datagen::TextureSection(16030, "textures/interface/symbols.png", {Rect(16, 0, 16, 16)}, true);
-    building += datagen::TextureSection(16031, "textures/interface/symbols.png", {Rect(32, 0, 16, 16)}, true);
+    building += datagen::TextureSection(16014, "textures/interface/symbolmoney.png", {Rect(0, 0, 16, 16)}, true);
+    building += datagen::TextureSection(16030, "textures/interface/symbolbarrel.png", {Rect(0, 0, 16, 16)}, true);
+    building += datagen::TextureSection(16031, "textures/interface/symbolload.png", {Rect(0, 0, 16, 16)}, true);
     ctx.AddToFile("scripts/BuildingParchment.ini", building);
     ctx.AddToFile("scripts/sidemenu.ini",
                   "; The building menus' headings.\r\n[SIDEMENU_STATISTIK]\r\nHeadlFont = " +

@@ -163,7 +163,7 @@ bool GenerateLetterMenuArt(datagen::DataGenContext& ctx) {
     }
     ini += "[VQSCROLLBAR" + std::to_string(kScrollbarId) +
            "]\r\nUpButtonID = 16060\r\nDownButtonID = 16061\r\nScrollButtonID = 16062\r\n"
-           "Files = ./scripts/parchment.ini\r\nBackgroundTexID = 16063\r\n\r\n";
+           "Files = ./scripts/parchment.ini\r\nBackgroundTexID = 16070\r\n\r\n";
     ini += "[SIDEMENU_INFOS]\r\nBtnFile = ./scripts/sidemenu.ini\r\nPrmFile = ./scripts/parchment.ini\r\n"
            "firstButtonID = " +
            std::to_string(kFirstButtonId) + "\r\nScrollbarID = " + std::to_string(kScrollbarId) +

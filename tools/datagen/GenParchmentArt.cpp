@@ -436,12 +436,13 @@ bool GenerateParchmentArt(datagen::DataGenContext& ctx) {
     std::string ini =
         "; The parchment dialogs: the paper background and its settings, the\r\n"
         "; shadows, the corner ornament, the title ribbon and the ticker strip.\r\n"
-        "; The list also loads the game scroll bar's pictures (16060-16063), the\r\n"
+        "; The list also loads the game scroll bar's pictures (16060-16062, 16070),\r\n"
+        "; the chronicle's ornament (16063), the\r\n"
         "; wax seal (16100), the shared buttons (16110, 16111) and the towns' seals\r\n"
         "; (16200-16239), the trade window's pictures (16040-16046) and the convoy\r\n"
         "; and crew dialogs' pictures (16050-16057), which\r\n"
         "; their own generators add to this file.\r\n"
-        "[TEXLIST16000]\r\nCount = 64\r\nIDs = 16000 16001 16002 16003 16060 16061 16062 16063 16090 31006"
+        "[TEXLIST16000]\r\nCount = 65\r\nIDs = 16000 16001 16002 16003 16060 16061 16062 16063 16070 16090 31006"
         " 16100 16110 16111 16040 16041 16042 16043 16044 16045 16046 16050 16051 16052 16057";
     for (int id = 16200; id < 16240; ++id) ini += " " + std::to_string(id);
     ini += "\r\nFiles = ./scripts/parchment.ini\r\n\r\n";

@@ -26,7 +26,8 @@ constexpr const char* kGroovePicture = "textures/interface/scrollgroove.png";
 constexpr int kUpId = 16060;
 constexpr int kDownId = 16061;
 constexpr int kThumbId = 16062;
-constexpr int kGrooveId = 16063;
+// 16063 is the chronicle's ornament.
+constexpr int kGrooveId = 16070;
 // The hover and pressed pictures of the three buttons follow on.
 constexpr int kHoverAnim = 16064;
 constexpr int kPressedAnim = 16067;

@@ -424,6 +424,19 @@ Image Symbols() {
     return img;
 }
 
+// The three symbols cut apart, each into its own file: coin, barrel, load.
+bool WriteSymbolPictures(datagen::DataGenContext& ctx, const Image& sheet) {
+    constexpr const char* kFiles[] = {"textures/interface/symbolmoney.png", "textures/interface/symbolbarrel.png",
+                                      "textures/interface/symbolload.png"};
+    for (int k = 0; k < 3; ++k) {
+        Image one(16, 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) one.Set(x, y, sheet.Get(16 * k + x, y));
+        if (!WritePng(ctx, kFiles[k], one)) return false;
+    }
+    return true;
+}
+
 Image Icon() {
     // A cog under sail with the League's red and white pennant, on a sea-blue
     // medallion with a gilded rim.
@@ -529,7 +542,7 @@ bool GenerateTitleArt(datagen::DataGenContext& ctx) {
             ok = WritePng(ctx, "textures/interface/title.png", scene) &&
                  WritePng(ctx, "textures/interface/titlelit.png", lit) &&
                  ctx.WriteBinary("textures/interface/titlemask.tga", MappedTga(maskWidth, kHeight, mask)) &&
-                 WritePng(ctx, "textures/interface/symbols.png", Symbols()) &&
+                 WritePng(ctx, "textures/interface/symbols.png", Symbols()) && WriteSymbolPictures(ctx, Symbols()) &&
                  WritePng(ctx, "textures/interface/icon.png", Icon());
 
             std::string ini =
@@ -541,9 +554,10 @@ bool GenerateTitleArt(datagen::DataGenContext& ctx) {
             ini += TextureSection(10, "textures/interface/title.png", {Rect(0, 0, kWidth, kHeight)}, false);
             ini += TextureSection(12, "textures/interface/titlemask.tga", {Rect(0, 0, maskWidth, kHeight)}, false);
             ini += TextureSection(14, "textures/interface/titlelit.png", litFrames, true);
-            ini += TextureSection(16014, "textures/interface/symbols.png", {Rect(0, 0, 16, 16)}, true);
-            ini += TextureSection(16030, "textures/interface/symbols.png", {Rect(16, 0, 16, 16)}, true);
-            ini += TextureSection(16031, "textures/interface/symbols.png", {Rect(32, 0, 16, 16)}, true);
+            // Each symbol a picture of its own: a text shows its pictures whole.
+            ini += TextureSection(16014, "textures/interface/symbolmoney.png", {Rect(0, 0, 16, 16)}, true);
+            ini += TextureSection(16030, "textures/interface/symbolbarrel.png", {Rect(0, 0, 16, 16)}, true);
+            ini += TextureSection(16031, "textures/interface/symbolload.png", {Rect(0, 0, 16, 16)}, true);
             ini += "[ANIM0]\r\nCount = 1\r\nFrameCount0 = 1\r\nFrame0 = 10 0 0 0 0 800 600 0\r\n"
                    "TimerCount = 1\r\nTimers = ./scripts/default.ini\r\nTimerIDs = 0\r\n\r\n";
             ctx.AddToFile("scripts/options.ini", ini);

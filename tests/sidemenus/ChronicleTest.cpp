@@ -1,0 +1,290 @@
+// The chronicle and what shown letters do beside their text. The chronicle's
+// text in a small game: entries grouped under their dates, the heading with
+// today's date, an empty list, a merchant beyond the count. Then, in a
+// running game on the generated data set: the chronicle opened from the
+// game screen, a broker's letter with its portrait, a settled loan's answer
+// sent at once, a sunken ship's position shown on the sea chart and a map
+// letter's picture kept only while it is shown.
+#include "sidemenus/ChronicleText.h"
+
+#include "2DLib/AnimButton.h"
+#include "2DLib/FrameClock.h"
+#include "2DLib/ResourceTable.h"
+#include "2DLib/TextLayout.h"
+#include "app/VelmoraApp.h"
+#include "common/Cp1252.h"
+#include "gamescreen/DataSetGame.h"
+#include "gamescreen/GameWindows.h"
+#include "gamescreen/NavMap.h"
+#include "kit/SmallGame.h"
+#include "sidemenus/LetterJoin.h"
+#include "parchments/DialogParchment.h"
+#include "session/GameSession.h"
+#include "sidemenus/SideMenuInfos.h"
+#include "sidemenus/SideMenuShip.h"
+#include "sim/GameCommand.h"
+#include "sim/GameState.h"
+#include "sim/GameView.h"
+#include "world/Letter.h"
+#include "world/LetterPool.h"
+#include "world/Merchant.h"
+#include "world/NameLists.h"
+#include "world/World.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+using lettertest::operator+;
+
+// A letter of the global list, dated day.month.year (month from 1).
+uint16_t PostNews(CGameState& state, const CLetter& letter, uint8_t day, uint8_t month, uint16_t year) {
+    state.letters.PostLetter(kToGlobalList, letter);
+    const uint16_t index = state.letters.ListOf(kToGlobalList).front();
+    CLetter& posted = *state.letters.GetLetter(index);
+    posted.day = day;
+    posted.month = static_cast<uint8_t>(month - 1);
+    posted.year = year;
+    return index;
+}
+
+class ChronicleTextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::MakeSmallGame(TheSession());
+        State().letters.Clear();
+        State().world.day = 5;
+        State().world.month = 2;
+        State().world.year = 1302;
+    }
+    void TearDown() override { test::EndSmallGame(TheSession()); }
+    static CGameState& State() { return TheSession().State(); }
+    static std::string Town(int t) { return std::string(State().names.GetTownName(static_cast<uint32_t>(t))); }
+};
+
+TEST_F(ChronicleTextTest, EntriesStandUnderTheirDatesNewestFirst) {
+    const std::string heading(
+        "\\c\\f2_Crónica de 5 de mar. de 1302\n\\l"_cp);
+    EXPECT_EQ(ComposeChronicle(State()), heading + " ") << "an empty list: the heading alone";
+
+    const CMerchant& merchant = *State().world.GetMerchant(1);
+    const std::string name = std::string(merchant.GetFirstName(State().names)) + " " +
+                             std::string(merchant.GetFamilyName(State().names));
+    PostNews(State(), CLetter::OfWords(88, 2, 0, 0), 1, 2, 1302);                 // plague
+    PostNews(State(), CLetter::OfWords(54, 1, 0, 0), 3, 3, 1302);                 // a wall
+    PostNews(State(), CLetter::OfWords(12, 3, 1, 2, 3, 0), 3, 3, 1302);           // merchant 1 joins the guild
+    PostNews(State(), CLetter::OfWords(12, 3, 99, 2, 3, 0), 3, 3, 1302);          // a merchant beyond the count
+    const std::string separator = "\n\n\\c\\t16063_";
+    const std::string article = (merchant.isMale & 1) ? "El" : "La";
+    EXPECT_EQ(ComposeChronicle(State()),
+              heading + "\\c\\f3_3. 3. 1302" + "\n\n\\l\\f0_" + separator + "\n\n\\l\\f0_" + article +
+                  " competente notable " + name + " se ha inscrito hoy en el gremio de la ciudad de " + Town(3) + "." +
+                  separator + "\n\n\\l\\f0_La ampliación de la muralla de la ciudad de "_cp + Town(1) +
+                  " ha concluido." + separator + "\n\n" + "\\c\\f3_1. 2. 1302" +
+                  "\n\n\\l\\f0_La peste se extiende por las estrechas callejuelas de "_cp + Town(2) +
+                  ". Los habitantes intentan salvarse de la fría mano de la muerte."_cp + separator + " ");
+}
+
+TEST_F(ChronicleTextTest, EntriesTellTheirNewsAndTypesWithoutNewsAreEmpty) {
+    struct Case {
+        const char* what;
+        CLetter letter;
+        std::string entry;
+    };
+    const Case cases[] = {
+        {"a siege repelled", CLetter::OfWords(56, 1, 40, 0xFFFF, 0xFFFF, 0),
+         "Las huestes enemigas han sido derrotadas después de 40 días de asedio sobre la ciudad de "_cp + Town(1) +
+             ". Debemos agradecer la victoria a nuestras valientes tropas."},
+        {"a town taken and plundered", CLetter::OfWords(56, 1, 12, 0x86A0, 1, 0),
+         "Las huestes enemigas han atravesado las defensas de "_cp + Town(1) +
+             " tras 12 días de asedio y han saqueado las arcas de la ciudad. Se han apoderado de 100000\\C."_cp},
+        {"a town taken and burnt", CLetter::OfWords(56, 1, 12, 500, 0, 7),
+         "Las huestes enemigas han atravesado las defensas tras 12 días de asedio en "_cp + Town(1) +
+             ". Han saqueado las arcas de la ciudad apoderándose de 500\\C y han destruido 7 edificios."_cp},
+        {"a mayor elected", CLetter::OfWords(85, 2, 1, 2, 5, 9),
+         "Se ha celebrado hoy la elección del alcalde de "_cp + Town(2) + ". " +
+             std::string(State().names.GetFirstName(1)) + " " + std::string(State().names.GetFamilyName(2)) +
+             " ha sido elegido por 5 votos de 9 posibles."},
+        {"a land route opened", CLetter::OfWords(111, 1, 0x0901, 0x0302, 0, 0x0201),
+         "El eminente mercader " + std::string(State().names.GetFirstName(2)) + " " +
+             std::string(State().names.GetFamilyName(3)) + " ha completado la ruta comercial terrestre entre " +
+             Town(1) + " y " + Town(2) + "."},
+        {"a career step of a merchant beyond the count", CLetter::OfWords(6, 1, 0, 2, 99, 3), ""},
+        {"a type without news", CLetter::OfWords(7, 1, 0, 0), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ChronicleEntryText(State(), c.letter), c.entry);
+    }
+}
+
+class LetterShownTest : public test::DataSetGameFixture {
+protected:
+    void SetUp() override {
+        DataSetGameFixture::SetUp();
+        ASSERT_TRUE(screen.Init());
+        ASSERT_NE(g_SideMenuInfos, nullptr);
+        ASSERT_NE(g_DialogParchment, nullptr);
+        State().letters.Clear();
+        local = static_cast<int32_t>(State().seat.localMerchant);
+        g_FrameClock.gameClock = 100000;
+        Sent();
+    }
+    static CGameState& State() { return TheSession().State(); }
+    static std::vector<CGameCommand> Sent() {
+        CGameSession& session = TheSession();
+        std::vector<CGameCommand> out(session.outgoing.Commands().begin(), session.outgoing.Commands().end());
+        session.outgoing.Reset();
+        return out;
+    }
+    // A letter for the local merchant, opened as the messages button opens
+    // the newest unread one.
+    uint16_t Show(const CLetter& letter) {
+        State().letters.PostLetter(local, letter);
+        const uint16_t index = State().letters.ListOf(local).front();
+        GameView().ShowFirstUnread();
+        return index;
+    }
+    // The textures of the pictures the shown text lays out.
+    static std::vector<int> LaidOutPictures() {
+        std::vector<int> out;
+        for (const TextLine& line : g_DialogParchment->GetLayout().GetLines())
+            for (const TextPicture& p : line.pictures) out.push_back(p.texture);
+        return out;
+    }
+    static int TextureOf(int id) {
+        const CPackedTexture* t = g_ResourceTable.FindByID(id);
+        return t ? t->GetTexture() : -1;
+    }
+    // A frame drawn, the text parchment's pixels read, and the screen kept
+    // as a picture for a person to look at.
+    std::vector<uint32_t> ShownPixels(const char* name) {
+        const CDialogParchment& text = *g_DialogParchment;
+        std::vector<uint32_t> pixels = FramePixels(text.GetX(), text.GetY(), text.GetWidth(), text.GetHeight());
+        Grab(name);
+        return pixels;
+    }
+    static void Grab(const char* name) {
+        const std::filesystem::path folder = std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "sheets";
+        std::filesystem::create_directories(folder);
+        EXPECT_NE(rdx_GrabScreen(0, (folder / name).c_str()), 0);
+    }
+
+    int32_t local = 0;
+};
+
+TEST_F(LetterShownTest, TheChronicleOpensFromTheGameScreenOnTheScroll) {
+    PostNews(State(), CLetter::OfWords(88, 2, 0, 0), 1, 2, 1302);
+    PostNews(State(), CLetter::OfWords(89, 1, 0, 0), 3, 3, 1302);
+    // The messages menu lies open when the chronicle is asked for.
+    CMenuBase::Toggle(g_SideMenuInfos, nullptr);
+    for (int i = 0; i < 200 && g_SideMenuInfos->GetSlideState() != CMenuBase::kOpen; ++i) {
+        g_FrameClock.gameClock += 20;
+        g_SideMenuShip->Update();
+        g_SideMenuInfos->Update();
+    }
+    ASSERT_EQ(CMenuBase::GetCurrent(), g_SideMenuInfos);
+    ASSERT_EQ(g_SideMenuInfos->GetSlideState(), CMenuBase::kOpen);
+    ASSERT_NE(screen.GetDateAnim(), nullptr);
+    g_ScreenList.SetGameScreen(&screen);
+    Sent();
+    // The date on the top bar opens the chronicle.
+    CAnimButton& date = *screen.GetDateAnim();
+    date.OnMouseEnter(0);
+    date.HandleMouseEvent({}, kMouseLeftDown);
+    date.HandleMouseEvent({}, kMouseLeftUp);
+    date.OnMouseLeave(false);
+    screen.OnFrame();
+    ASSERT_TRUE(g_DialogParchment->IsShown());
+    EXPECT_EQ(g_DialogParchment->GetStyle(), CDialogBG::kScroll);
+    EXPECT_TRUE(CMenuBase::GetCurrent() != g_SideMenuInfos || g_SideMenuInfos->GetSlideState() != CMenuBase::kOpen)
+        << "the side menu closes";
+    const std::vector<int> pictures = LaidOutPictures();
+    ASSERT_GT(TextureOf(kChronicleSeparator), 0);
+    EXPECT_EQ(std::count(pictures.begin(), pictures.end(), TextureOf(kChronicleSeparator)), 2);
+    EXPECT_TRUE(Sent().empty()) << "the chronicle changes nothing";
+    const std::vector<uint32_t> pixels = ShownPixels("chronicle.png");
+    const auto paper = std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) {
+        return (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) > 450;
+    });
+    EXPECT_GT(paper, static_cast<long>(pixels.size() / 2)) << "the scroll lies open";
+    g_ScreenList.SetGameScreen(nullptr);
+}
+
+TEST_F(LetterShownTest, TheBrokersCandidateIsShownWithHerPortrait) {
+    CLetter letter;
+    letter.type = BRIEFSINN_WERBER_2NDBRIEF;
+    letter.key = 1;
+    for (size_t i = 0; i < 8; ++i) letter.SetU8At(8 + i, std::array<uint8_t, 8>{1, 2, 0, 1, 0x83, 4, 6, 9}[i]);
+    g_ScreenList.SetGameScreen(&screen);
+    Show(letter);
+    ASSERT_TRUE(g_DialogParchment->IsShown());
+    ASSERT_GT(TextureOf(35006), 0) << "the portraits are loaded with the menu";
+    const std::vector<int> pictures = LaidOutPictures();
+    EXPECT_NE(std::find(pictures.begin(), pictures.end(), TextureOf(35006)), pictures.end());
+    EXPECT_EQ(g_DialogParchment->GetButtonCount(), 1) << "the answer, in time";
+    // The portrait's gilt frame among the paper and the ink.
+    const std::vector<uint32_t> pixels = ShownPixels("broker-letter.png");
+    const auto gilt = std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) {
+        const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+        return r > 140 && g > 90 && g < 190 && b < 100 && r - b > 90;
+    });
+    EXPECT_GT(gilt, 100);
+    g_ScreenList.SetGameScreen(nullptr);
+}
+
+TEST_F(LetterShownTest, ASettledLoansLetterSendsItsAnswerAtOnce) {
+    const uint16_t index = Show(CLetter::OfWords(BRIEFSINN_KREDIT_PFAENDEN, 1, 1000, 0xFFFE, 0x0305, 0x0504));
+    ASSERT_TRUE(g_DialogParchment->IsShown());
+    EXPECT_EQ(g_DialogParchment->GetButtonCount(), 0);
+    const std::vector<CGameCommand> sent = Sent();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), CGameCommand(kSettleTownsmanLoan, 0xFFFF, index, 1)), sent.end());
+}
+
+TEST_F(LetterShownTest, ASunkenShipIsShownOnTheChartOnlyWhenTheChartIsShown) {
+    ASSERT_NE(g_NavMap, nullptr);
+    // Position (100, 600): W0 is four times the column, W2 holds the row.
+    const CLetter sunk = CLetter::OfWords(27, 1, 400, 600, 3, 0x03FF);
+    g_NavMap->SetVisible(false);
+    g_NavMap->CenterOn(900, 900);
+    const int hiddenX = g_NavMap->GetScrollX(), hiddenY = g_NavMap->GetScrollY();
+    Show(sunk);
+    EXPECT_EQ(g_NavMap->GetScrollX(), hiddenX);
+    EXPECT_EQ(g_NavMap->GetScrollY(), hiddenY);
+    g_NavMap->SetVisible(true);
+    g_NavMap->CenterOn(100, 600);
+    const int wantX = g_NavMap->GetScrollX(), wantY = g_NavMap->GetScrollY();
+    g_NavMap->CenterOn(900, 900);
+    Show(sunk);
+    EXPECT_EQ(g_NavMap->GetScrollX(), wantX);
+    EXPECT_EQ(g_NavMap->GetScrollY(), wantY);
+}
+
+TEST_F(LetterShownTest, AMapLettersPictureLivesWhileItIsShown) {
+    CLetter map = CLetter::OfWords(BRIEFSINN_MISSIONSKARTE, 1, 0, 0x1FF, 600, 500);
+    Show(map);
+    const int first = g_SideMenuInfos->GetPictureTexture();
+    ASSERT_NE(first, 0);
+    const std::vector<int> shown = LaidOutPictures();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), first), shown.end())
+        << "the text names the picture and the layout draws it";
+    // Another map letter: the old picture is let go, the new one drawn.
+    Show(map);
+    const int second = g_SideMenuInfos->GetPictureTexture();
+    ASSERT_NE(second, 0);
+    EXPECT_NE(second, first);
+    const std::vector<int> pictures = LaidOutPictures();
+    EXPECT_NE(std::find(pictures.begin(), pictures.end(), second), pictures.end());
+    g_SideMenuInfos->Reset();
+    EXPECT_EQ(g_SideMenuInfos->GetPictureTexture(), 0);
+}
+
+} // namespace
+} // namespace velmora
