@@ -43,6 +43,7 @@ void RegisterPrinceCommands(CCommandTable& table);
 void RegisterBattleCommands(CCommandTable& table);
 // Sea battles: the attack, the steering question, the witnesses.
 void RegisterSeaBattleCommands(CCommandTable& table);
+void RegisterBattleOrderCommands(CCommandTable& table);
 // The bank, the guild and the stables; buildings, town works and the guard.
 void RegisterBankCommands(CCommandTable& table);
 void RegisterBuildingCommands(CCommandTable& table);
@@ -74,6 +75,7 @@ void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterPrinceCommands(table);
     RegisterBattleCommands(table);
     RegisterSeaBattleCommands(table);
+    RegisterBattleOrderCommands(table);
     RegisterBankCommands(table);
     RegisterBuildingCommands(table);
     RegisterLobbyCommands(table);
