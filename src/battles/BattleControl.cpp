@@ -47,6 +47,17 @@ CShipActor* CSeaBattle::FindActorByIsoShip(uint32_t spriteId) const {
     return nullptr;
 }
 
+std::vector<uint16_t> CSeaBattle::ShipsOf(uint32_t merchant) const {
+    std::vector<uint16_t> ships;
+    for (uint8_t side = 0; side < 2; ++side)
+        for (uint16_t i = side == 0 ? listHead : side1Head, walked = 0; i < actors.size() && walked < actorCount;
+             i = nextLinks[i], ++walked)
+            if (const CShipActor* a = Actor(i); a && !(a->flags & kActorOutOfFight) && a->participant < participantCount &&
+                                                participantMerchant[a->participant] == merchant)
+                ships.push_back(static_cast<uint16_t>(a->motion.ship));
+    return ships;
+}
+
 // --- Orders ---
 
 namespace {
@@ -79,8 +90,12 @@ constexpr auto kEveryActor = [](const CShipActor&) { return true; };
 } // namespace
 
 void CSeaBattle::OrderAttack(uint32_t spriteId, BattleOrders& orders) {
-    const CShipActor* aim = FindActorByIsoShip(spriteId);
-    if (!aim || selection.empty()) return;
+    if (const CShipActor* aim = FindActorByIsoShip(spriteId)) OrderAttackActor(*aim, orders);
+}
+
+void CSeaBattle::OrderAttackActor(const CShipActor& aimed, BattleOrders& orders) {
+    const CShipActor* aim = &aimed;
+    if (selection.empty()) return;
     const auto groups =
         MaskSelection(*this, orders.localMerchant, [](const CShipActor& a) { return !(a.flags & kActorGrappled); });
     const uint32_t target = aim->slot;
@@ -238,7 +253,7 @@ void CSeaBattle::TakeCommand(BattleOrders& orders) {
     ShowObstacles();
 }
 
-void CSeaBattle::ReleaseCommand(BattleOrders& orders) {
+void CSeaBattle::ReleaseCommand(BattleOrders& orders, bool showChart) {
     IGameView& view = GameView();
     if (messageShown) {
         messageShown = 0;
@@ -266,7 +281,7 @@ void CSeaBattle::ReleaseCommand(BattleOrders& orders) {
             view.ReleaseBattleSprite(effect);
             effect = 0;
         }
-    view.SetSeaChartView();
+    if (showChart) view.SetSeaChartView();
 }
 
 // --- Every frame of the shown battle ---

@@ -150,12 +150,15 @@ public:
     void SetSeaEffectDrift();
     // --- A person steers his ships (BattleControl.cpp) ---
     // The local person stops watching the battle; the computer steers again.
-    void ReleaseCommand(BattleOrders& orders);
+    // Without `showChart` the screens stay as they are (the town view is
+    // changing to a town of its own accord).
+    void ReleaseCommand(BattleOrders& orders, bool showChart = true);
     // The orders for the selected ships of the local merchant: attack the
     // ship of a sprite, sail to a point of the view (sent only with `send`),
     // board (for plunder, for capture or not at all), set the sails, strike
     // the flag, flee or stop fleeing.
     void OrderAttack(uint32_t spriteId, BattleOrders& orders);
+    void OrderAttackActor(const CShipActor& aim, BattleOrders& orders);
     void OrderMove(int32_t x, int32_t y, bool send, BattleOrders& orders);
     void OrderBoard(uint8_t board, uint8_t capture, BattleOrders& orders);
     void OrderSails(uint8_t level, BattleOrders& orders);
@@ -173,6 +176,9 @@ public:
     // grappled or still fights.
     bool MayEndBattle(uint32_t merchant) const;
     CShipActor* FindActorByIsoShip(uint32_t spriteId) const;
+    // The ships of the merchant still in the fight (not gone, not sunk), in
+    // the order of the sides' lists.
+    std::vector<uint16_t> ShipsOf(uint32_t merchant) const;
     // The wave sprites, in two passes of the town view's drawing.
     void DrawSeaEffects();
     // The ships the selection was built from.
