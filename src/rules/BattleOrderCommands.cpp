@@ -41,7 +41,7 @@ constexpr OrderLayout kOrderLayouts[] = {
     {kOrderSails, 2, 2},     {kOrderStrike, 1, 2}, {kOrderFlee, 2, 2},
 };
 
-int32_t Arg(const CGameCommand& cmd, int n) {
+int32_t OrderArg(const CGameCommand& cmd, int n) {
     switch (n) {
     case 1: return cmd.a1;
     case 2: return cmd.a2;
@@ -56,8 +56,8 @@ OrderFields FieldsOf(const CGameCommand& cmd) {
     for (const OrderLayout& l : kOrderLayouts)
         if (l.id == cmd.id) {
             f.group = ArgByte(cmd.a1, l.groupByte);
-            f.high = static_cast<uint32_t>(Arg(cmd, l.highArg));
-            f.low = static_cast<uint32_t>(Arg(cmd, l.highArg + 1));
+            f.high = static_cast<uint32_t>(OrderArg(cmd, l.highArg));
+            f.low = static_cast<uint32_t>(OrderArg(cmd, l.highArg + 1));
         }
     return f;
 }

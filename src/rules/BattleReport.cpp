@@ -43,7 +43,7 @@ const CShip* ShipOfActor(const CGameState& state, const CShipActor& actor) {
                                                        : nullptr;
 }
 
-std::string ShipNameOf(const CShip& ship) { return std::string(ship.name, strnlen(ship.name, sizeof ship.name)); }
+std::string ReportShipName(const CShip& ship) { return std::string(ship.name, strnlen(ship.name, sizeof ship.name)); }
 
 // The ships a side brought: its convoy's chain, or its one ship.
 template <class Visit> void ForEachShipOfSide(const CGameState& state, const CSeaBattle& battle, uint8_t side, Visit&& visit) {
@@ -117,7 +117,7 @@ void CollectBattleLines(const CGameState& state, const CSeaBattle& battle, Battl
             const CShip* s = a ? ShipOfActor(state, *a) : nullptr;
             if (!s || s->maxHull <= 0) continue;
             const int64_t percent = int64_t{s->hull} * 100 / s->maxHull;
-            const std::string head = std::string(kReportClassWords[s->shipClass & 3]) + " " + ShipNameOf(*s) + ": ";
+            const std::string head = std::string(kReportClassWords[s->shipClass & 3]) + " " + ReportShipName(*s) + ": ";
             const uint8_t startParticipant = std::min<uint8_t>(a->participantAtStart, CSeaBattle::kParticipants - 1);
             BattleSideReport& own = sides[battle.SideOf(startParticipant)];
             ++own.lines;
