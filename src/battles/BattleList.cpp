@@ -97,8 +97,8 @@ void CSeaBattleList::ShowOwnBattle(uint32_t merchant, bool severalPlayers) {
     if (!shown->IsHarbourAttack()) GameView().ShowBattleArea(shown->areaWidth, shown->areaHeight);
 }
 
-void CSeaBattleList::ReleaseShownBattle() {
-    // TODO: the shown battle's ships go back to the computer's steering where the local player steered them.
+void CSeaBattleList::ReleaseShownBattle(BattleOrders& orders) {
+    if (CSeaBattle* shown = Battle(shownBattle)) shown->ReleaseCommand(orders);
 }
 
 std::string CSeaBattleList::BattleInfoText(const CShipManager& ships, uint32_t localMerchant, uint8_t slot) const {

@@ -19,6 +19,7 @@
 
 namespace velmora {
 
+struct BattleOrders;
 class ByteReader;
 class ByteWriter;
 class CGameState;
@@ -144,8 +145,9 @@ public:
     // Puts a battle the merchant steers himself, or must still decide about,
     // into the town view (in several-players mode any person's).
     void ShowOwnBattle(uint32_t merchant, bool severalPlayers);
-    // The local player stops steering the shown battle.
-    void ReleaseShownBattle();
+    // The local player stops steering the shown battle; the command that
+    // hands it to the computer goes into `orders`.
+    void ReleaseShownBattle(BattleOrders& orders);
     // The information parchment about the slot's battle, for the chart.
     void ShowBattleInfo(const CShipManager& ships, uint32_t localMerchant, bool severalPlayers, uint8_t slot);
     // The text of that parchment, for the local merchant.

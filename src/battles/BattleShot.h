@@ -50,6 +50,9 @@ public:
     void HitShip(CGameState& state, uint16_t actorSlot, int edges);
     // Frees the slot and the contact box and lets the sprite go.
     void Remove();
+    // Display only, every frame of the shown battle: the ball's sprite on
+    // its arc, highest halfway.
+    void UpdateSprite();
     bool InFlight() const { return battle != nullptr; }
 
     int32_t WorldX() const { return x >> 16; }

@@ -27,18 +27,6 @@ uint8_t CSeaBattle::HeadParticipant(uint8_t side) const {
     return 0;
 }
 
-// TODO: the shown battle's selection, course arrows and keys, every frame.
-void CSeaBattle::UpdatePlayerControl() {}
-
-// TODO: the local player takes over the steering of his ships.
-void CSeaBattle::TakeCommand() {}
-
-// TODO: the drifting wave sprites of the shown battle, spread over the area.
-void CSeaBattle::CreateSeaEffects() {}
-
-// TODO: the wave sprites of the shown battle take the drift of the wind as it blows now.
-void CSeaBattle::SetSeaEffectDrift() {}
-
 uint32_t CSeaBattle::NextRandom() {
     const uint32_t x = randomState * 3141592653u + 2718281827u;
     randomState = (x >> 1) | (x << 31);

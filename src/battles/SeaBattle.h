@@ -5,6 +5,7 @@
 // question put to each person whether he steers his ships himself. It lives
 // in a slot of the battle list; only the battle clock's steps change it.
 
+#include "battles/BattleOrders.h"
 #include "battles/BattleShot.h"
 #include "battles/HullOutline.h"
 #include "battles/ShipScene.h"
@@ -102,8 +103,11 @@ public:
     virtual void Step(CGameState& state, uint16_t steps);
     virtual void Begin(CGameState& state, bool show);
     virtual void Finish(CGameState& state, uint8_t winner);
-    virtual void UpdatePlayerControl();
-    virtual void TakeCommand();
+    // Once a frame while this machine shows the battle: the course arrows,
+    // the selection, the sprites and the keys; key orders go into `orders`.
+    virtual void UpdatePlayerControl(const CGameState& state, BattleOrders& orders);
+    // The local person takes over his ships in this battle.
+    virtual void TakeCommand(BattleOrders& orders);
     virtual bool IsHarbourAttack() const { return false; }
     virtual void PlaceShips(CGameState& state);
 
@@ -137,8 +141,50 @@ public:
     void ShowObstacles() const;
     // The drifting wave sprites of the shown battle.
     void CreateSeaEffects();
+    // A wave sprite's drift (x, y per frame) in the wind of a direction and
+    // strength.
+    struct SeaDrift {
+        int32_t x = 0, y = 0;
+    };
+    static SeaDrift SeaEffectDrift(uint8_t direction, uint8_t strength);
     // The wave sprites drift with the wind as it now blows.
     void SetSeaEffectDrift();
+    // --- A person steers his ships (BattleControl.cpp) ---
+    // The local person stops watching the battle; the computer steers again.
+    // Without `showChart` the screens stay as they are (the town view is
+    // changing to a town of its own accord).
+    void ReleaseCommand(BattleOrders& orders, bool showChart = true);
+    // The orders for the selected ships of the local merchant: attack the
+    // ship of a sprite, sail to a point of the view (sent only with `send`),
+    // board (for plunder, for capture or not at all), set the sails, strike
+    // the flag, flee or stop fleeing.
+    void OrderAttack(uint32_t spriteId, BattleOrders& orders);
+    void OrderAttackActor(const CShipActor& aim, BattleOrders& orders);
+    void OrderMove(int32_t x, int32_t y, bool send, BattleOrders& orders);
+    void OrderBoard(uint8_t board, uint8_t capture, BattleOrders& orders);
+    void OrderSails(uint8_t level, BattleOrders& orders);
+    void OrderStrike(BattleOrders& orders);
+    void OrderFlee(uint8_t on, BattleOrders& orders);
+    // The selected ships fire their broadsides at once.
+    void OrderBroadsides(BattleOrders& orders);
+    // Command 160: the enemy of the merchant's side sails away.
+    void ReleaseEnemy(uint8_t merchant);
+    // The battle buttons' order word for the local merchant.
+    uint16_t GetOrderButtonStates(uint32_t localMerchant) const;
+    // Whether ships of the participant may strike their flag now.
+    bool CanStrike(uint8_t participant) const;
+    // Whether the battle may be ended by the merchant: no enemy of his is
+    // grappled or still fights.
+    bool MayEndBattle(uint32_t merchant) const;
+    CShipActor* FindActorByIsoShip(uint32_t spriteId) const;
+    // The ships of the merchant still in the fight (not gone, not sunk), in
+    // the order of the sides' lists.
+    std::vector<uint16_t> ShipsOf(uint32_t merchant) const;
+    // The wave sprites, in two passes of the town view's drawing.
+    void DrawSeaEffects();
+    // The ships the selection was built from.
+    std::vector<uint16_t> selectedShips;
+
     // The battle's chart position: the integer halves of its midpoint.
     int32_t ChartX() const { return midpointX >> 16; }
     int32_t ChartY() const { return midpointY >> 16; }

@@ -104,6 +104,11 @@ public:
     int32_t GetFirePower(const CShipManager& ships) const;
     bool IsStrongerThan(const CShipActor& other, const CShipManager& ships) const;
 
+    // Display only, every frame of the shown scene: the ship's sprite, its
+    // sinking, its smoke and the sound of its surrender (not heard by its
+    // own side's player).
+    void UpdateSprite(const CShipManager& ships, uint32_t localMerchant);
+
     // The saved record: 47 bytes from this version on. A loaded actor waits
     // no steps before it chooses a target and orders the sails it has. False
     // when the image ran short or names a ship beyond `shipCount`.

@@ -1,5 +1,7 @@
 #include "gamescreen/GameScreen.h"
 
+#include "2DLib/FrameClock.h"
+#include "2DLib/RDXWnd.h"
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
@@ -317,6 +319,25 @@ public:
     void OpenShipMenu(uint16_t ship, uint8_t kind) override {
         if (g_SideMenuShip) g_SideMenuShip->ShowSelection(ShipSelection{{ship}, kind});
     }
+    // A battle the local person steers: its keys from the window's key
+    // table (each pair of keys answers one order), the top screen's tooltip
+    // out of the way, and the clock that paces the ships' smoke.
+    bool TakeBattleKey(uint8_t key) override {
+        static constexpr int kKeysOf[][2] = {{kVkSpace, kVkNumpad0}, {kVkDelete, 0}, {kVkInsert, 0}, {kVkHome, 0},
+                                             {kVkEnd, 0},             {kVkPrior, 0},  {kVkNext, 0}};
+        if (key >= std::size(kKeysOf)) return false;
+        bool pressed = false;
+        for (int vk : kKeysOf[key])
+            if (vk != 0 && g_KeyState[vk] != 0) {
+                g_KeyState[vk] = 0;
+                pressed = true;
+            }
+        return pressed;
+    }
+    void HideToolTip() override {
+        if (CScreen* top = g_ScreenList.GetTopScreen()) top->UpdateToolTip(false);
+    }
+    uint32_t GameClockMs() const override { return GetGameClock(); }
 
 private:
     // The chart's sound kind of a ship coming into sight.

@@ -8,6 +8,7 @@
 #include "2DLib/RDXWnd.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "app/VelmoraApp.h"
+#include "battles/SeaBattle.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
 #include "parchments/ParchmentBase.h"
@@ -42,8 +43,15 @@ bool SeaBattleShown() {
     return battles.Battle(battles.shownBattle) != nullptr;
 }
 
-void KeepShipsOfLocalBattleSide(std::vector<uint16_t>& /*ships*/, bool& /*convoy*/) {
-    // TODO: keeps only the ships fighting on the local side of the shown battle, a convoy group as its own ships.
+// A stored group in a shown battle: only the local player's ships that
+// still fight there; a convoy's group is taken as its own ships.
+void KeepShipsOfLocalBattleSide(std::vector<uint16_t>& ships, bool& convoy) {
+    const CSeaBattleList& battles = TheSession().State().battles;
+    const CSeaBattle* battle = battles.Battle(battles.shownBattle);
+    if (!battle) return;
+    const std::vector<uint16_t> fighting = battle->ShipsOf(TheSession().State().seat.localMerchant);
+    std::erase_if(ships, [&](uint16_t s) { return std::find(fighting.begin(), fighting.end(), s) == fighting.end(); });
+    convoy = false;
 }
 
 // A chat line travels in pieces of this many characters from this byte of

@@ -62,10 +62,6 @@ void CGameScreen::CloseEventWindow() {
     if (g_EventVideoWindow && g_EventVideoWindow->IsVisible()) g_EventVideoWindow->Close();
 }
 
-void CGameScreen::HandleBattleOrderButtons() {
-    // TODO: the first battle-order button clicked gives its order (capture, plunder, surrender, end, flee).
-}
-
 void CGameScreen::ShowNextQueuedEvent() {
     if (g_EventVideoWindow && g_EventVideoWindow->IsPending()) g_EventVideoWindow->ShowNextQueued();
 }
@@ -76,10 +72,6 @@ void CGameScreen::OpenCitizensParchment() {
 
 void CGameScreen::ToggleFogMode() {
     if (g_LightningView) g_LightningView->ToggleFogMode();
-}
-
-void CGameScreen::UpdateBattleButtons() {
-    // TODO: sets the battle-order buttons' states from the shown battle's order word.
 }
 
 void CGameScreen::OpenFleetList() {
@@ -100,10 +92,6 @@ void CGameScreen::ShowChronicle() {
 
 void CGameScreen::OpenBuildMenu() {
     // TODO: opens the building side menu.
-}
-
-void CGameScreen::SelectBattleShips() {
-    // TODO: selects the local side's ships of the shown sea battle.
 }
 
 void CGameScreen::CloseSideMenuAtOnce() { CMenuBase::CloseImmediately(); }

@@ -44,6 +44,7 @@ void RegisterBattleCommands(CCommandTable& table);
 // Sea battles: the attack, the steering question, the witnesses.
 void RegisterSeaBattleCommands(CCommandTable& table);
 void RegisterCaptureCommands(CCommandTable& table);
+void RegisterBattleOrderCommands(CCommandTable& table);
 // The bank, the guild and the stables; buildings, town works and the guard.
 void RegisterBankCommands(CCommandTable& table);
 void RegisterBuildingCommands(CCommandTable& table);
@@ -78,6 +79,7 @@ void InstallGameCommandHandlers(CCommandTable& table) {
     RegisterBattleCommands(table);
     RegisterSeaBattleCommands(table);
     RegisterCaptureCommands(table);
+    RegisterBattleOrderCommands(table);
     RegisterBankCommands(table);
     RegisterBuildingCommands(table);
     RegisterLobbyCommands(table);

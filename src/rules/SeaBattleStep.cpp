@@ -9,6 +9,7 @@
 #include "battles/ShipActor.h"
 #include "rules/BattleCommands.h"
 #include "rules/BattleContacts.h"
+#include "rules/BattleReport.h"
 #include "rules/BattleShotsRun.h"
 #include "rules/Encounters.h"
 #include "ships/ShipManager.h"
@@ -53,12 +54,6 @@ const CShip* ActorShip(const CGameState& state, const CShipActor& actor) {
 }
 
 } // namespace
-
-// TODO: the report of the battle, its letters, the local person's message and the pirate's chronicle letter.
-void ReportBattle(CGameState&, CSeaBattle&, uint8_t) {}
-
-// TODO: the local player's move order goes out again for his selected ships.
-void RepeatMoveOrder(CGameState&, CSeaBattle&) {}
 
 void CSeaBattle::ShowPendingMessage() {
     GameView().ShowBattleMessage(messageText);

@@ -226,6 +226,44 @@ public:
     virtual void BattleShotLands(int32_t /*x*/, int32_t /*y*/) {}
     virtual void PlayBattleSound(uint32_t /*soundList*/, int32_t /*x*/, int32_t /*y*/) {}
 
+    // A watched battle steered by the local person: whether a battle key
+    // (`BattleKey`) was pressed since last asked (asking clears it); the top
+    // screen's tooltip hidden; the ship menu showing an ordered sail level;
+    // a ship's sprite made (sprite 0) or moved, returning it (0 none; the
+    // view turns the figure once the heading differs by 3 steps or more); a
+    // course arrow from a ship's sprite; an effect sprite at a point
+    // (`frame` as the sprites' frame value); the animation phase of a
+    // sprite; a sprite moved; a drifting wave sprite with its velocity and
+    // wrap-around size, its drift changed, drawn in a pass; a ball's sprite
+    // made or moved with its height over the water.
+    virtual bool TakeBattleKey(uint8_t /*key*/) { return false; }
+    virtual void HideToolTip() {}
+    virtual void ShowBattleSails(uint8_t /*level*/) {}
+    virtual uint32_t ShowBattleShip(uint32_t /*sprite*/, int32_t /*x*/, int32_t /*y*/, uint8_t /*shipClass*/,
+                                    uint8_t /*sails*/, uint16_t /*ship*/, uint8_t /*direction*/) {
+        return 0;
+    }
+    virtual void ShowCourseArrow(uint32_t /*sprite*/, int32_t /*fromX*/, int32_t /*fromY*/, int32_t /*toX*/,
+                                 int32_t /*toY*/, bool /*fixed*/) {}
+    virtual uint32_t AddBattleEffect(int32_t /*x*/, int32_t /*y*/, uint32_t /*frame*/, uint8_t /*direction*/) {
+        return 0;
+    }
+    virtual int BattleSpritePhase(uint32_t /*sprite*/) const { return 0; }
+    virtual void MoveBattleSprite(uint32_t /*sprite*/, int32_t /*x*/, int32_t /*y*/) {}
+    virtual uint32_t AddSeaEffect(int32_t /*x*/, int32_t /*y*/, int32_t /*vx*/, int32_t /*vy*/, uint32_t /*wrapWidth*/,
+                                  uint32_t /*wrapHeight*/) {
+        return 0;
+    }
+    virtual void SetSeaEffectDrift(uint32_t /*effect*/, int32_t /*vx*/, int32_t /*vy*/) {}
+    virtual void DrawSeaEffect(uint32_t /*effect*/, int /*pass*/) {}
+    // The view's smoke option, and the game clock that paces the smoke.
+    virtual bool BattleSmokeShown() const { return false; }
+    virtual uint32_t GameClockMs() const { return 0; }
+    virtual uint32_t ShowBattleBall(uint32_t /*sprite*/, int32_t /*x*/, int32_t /*y*/, int32_t /*height*/,
+                                    uint8_t /*direction*/) {
+        return 0;
+    }
+
     // A town was founded during play: the sea chart grows its per-town
     // marks and the sea overview map lists the new town.
     virtual void TownFounded(uint8_t /*town*/) {}

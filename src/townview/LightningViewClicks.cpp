@@ -15,6 +15,10 @@
 #include "parchments/CrewTransParchment.h"
 #include "parchments/DialogParchment.h"
 #include "parchments/TownInfoDialog.h"
+#include "app/VelmoraApp.h"
+#include "battles/SeaBattle.h"
+#include "battles/ShipActor.h"
+#include "session/GameSession.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
 #include "townview/StdObj.h"
@@ -100,8 +104,18 @@ void OpenCrewExchange(uint16_t selected, uint16_t clicked) {
 void OrderAttackDefence(const IsoTile&) {
     // TODO: the shown battle's ships attack the harbour defence and its marker shows.
 }
-void OrderAttackShip(uint16_t) {
-    // TODO: the shown battle's selected ships attack the ship and its marker shows.
+// The selected ships of the shown battle attack the clicked ship.
+void OrderAttackShip(uint16_t ship) {
+    CGameSession& session = TheSession();
+    CSeaBattleList& battles = session.State().battles;
+    CSeaBattle* battle = battles.Battle(battles.shownBattle);
+    const CShipActor* aim = battle ? battle->FindActorByShip(ship) : nullptr;
+    if (!aim) return;
+    BattleOrders orders;
+    orders.localMerchant = session.State().seat.localMerchant;
+    orders.waiting = session.OutgoingCount();
+    battle->OrderAttackActor(*aim, orders);
+    for (const CGameCommand& cmd : orders.commands) session.QueueCommand(cmd);
 }
 
 void CloseShipSelection() {

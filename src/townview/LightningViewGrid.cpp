@@ -345,8 +345,5 @@ bool CLightningView::IsBattleShown() const {
     return m_State && m_State->battles.Battle(m_State->battles.shownBattle) != nullptr;
 }
 
-void CLightningView::OrderBattleMove(int32_t, int32_t, int) {
-    // TODO: the shown battle's selected ships sail towards the point.
-}
 
 } // namespace velmora

@@ -230,10 +230,6 @@ void CLightningView::ForgetChurchBell() {
 
 // --- What the other parts of the game do when a place is shown -----------------------------
 
-void CLightningView::ShowBattleShipsInMenu() {
-    // TODO: the ship menu lists the local player's ships of the shown battle, the
-    // only one selected when there is just one.
-}
 void CLightningView::ClearWater() {
     // TODO: the water ripples come to rest.
 }
@@ -303,9 +299,6 @@ void CLightningView::PrefetchCreatureTextures() {
 }
 void CLightningView::CloseSideMenuOfPlace() {
     // TODO: an open side menu other than the ships and the messages closes.
-}
-void CLightningView::RefreshShownBattle() {
-    // TODO: the battle shown in the view refreshes itself.
 }
 
 } // namespace velmora

@@ -86,7 +86,12 @@ void CLightningView::Update() {
     if (m_DragState) m_PrevDragRect = m_DragRect;
     if (m_BattleOrderDrag && IsBattleShown()) {
         m_BattleOrderDrag = CParchmentBase::IsAnyOpen() ? 0 : 1;
-        OrderBattleMove(g_MouseX, g_MouseY, m_BattleOrderDrag);
+        // The battle's point under the mouse, on its square coordinates.
+        const int32_t viewY = GetY(), viewW = GetWidth();
+        const int32_t x = m_ScrollX + std::min(g_MouseX, viewW - 1);
+        const auto y = int32_t(uint32_t(m_ScrollY - viewY + std::max(g_MouseY, viewY)) * uint32_t(m_Shape.tileW) /
+                               uint32_t(m_Shape.tileH + 1));
+        OrderBattleMove(x, y, m_BattleOrderDrag);
     }
     if (IsTownShown()) UpdateStatusIcons();
     UpdateWeatherTint(m_WeatherOption < 3);
@@ -508,9 +513,6 @@ void CLightningView::UpdateProductionMarkers() {
 }
 void CLightningView::UpdateHarbourTraffic() {
     // TODO: the harbour's ships take their frame step.
-}
-void CLightningView::UpdateShownBattle() {
-    // TODO: the shown battle takes its frame step in the view.
 }
 void CLightningView::SyncHarbourShips() {
     // TODO: harbour ship figures follow the ship menu's selection and their markers animate.

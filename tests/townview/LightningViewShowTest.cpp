@@ -7,7 +7,11 @@
 #include "2DLib/ScriptCache.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/TempDir.h"
+#include "app/VelmoraApp.h"
+#include "battles/BattleList.h"
+#include "battles/SeaBattle.h"
 #include "kit/TestSession.h"
+#include "session/GameSession.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "townview/ObjectKit.h"
@@ -207,6 +211,44 @@ TEST_F(ShowPlaceTest, ASettlementShowsItsStandingBuildingsOnItsOwnGroundPlan) {
     EXPECT_EQ(typeAt(10, 12), CPirateNest::kMainBuilding);
     EXPECT_EQ(typeAt(14, 16), CPirateNest::kStore) << "a damaged storehouse still stands";
     EXPECT_EQ(typeAt(18, 20), -1) << "a destroyed one is not shown";
+    view.SetGameState(nullptr);
+}
+
+// The local person steers a battle in the view; a town shown instead hands
+// the battle back to the computer (command 150, automatic), and the view
+// goes to the town rather than to the chart.
+TEST_F(ShowPlaceTest, ATownShownInsteadOfASteeredBattleHandsItBack) {
+    // The view sends through the program's session.
+    CGameSession& session = TheSession();
+    CGameState& state = TestState();
+    const int openSlots = state.battles.openSlots;
+    state.battles.openSlots = 1;
+    const uint8_t slot = state.battles.NewSeaBattle();
+    ASSERT_NE(slot, CSeaBattleList::kNoBattle);
+    CSeaBattle& battle = *state.battles.Battle(slot);
+    battle.participantCount = 1;
+    battle.participantMerchant[0] = static_cast<uint16_t>(state.seat.localMerchant);
+    battle.automatic[0] = 0;
+    state.battles.shownBattle = slot;
+    view.SetGameState(&state);
+    session.outgoing.Reset();
+
+    uint32_t width = kViewW, height = kViewH;
+    view.ShowSeaArea(&width, &height);
+    EXPECT_EQ(session.outgoing.Count(), 0) << "the battle's own sea keeps it";
+    view.ShowTown(0, false, false, true, false);
+    ASSERT_EQ(session.outgoing.Count(), 1);
+    const CGameCommand sent = session.outgoing[0];
+    EXPECT_EQ(sent.id, kBattleDecision);
+    EXPECT_EQ(sent.a1, slot);
+    EXPECT_EQ(sent.a2, static_cast<int32_t>(state.seat.localMerchant));
+    EXPECT_EQ(sent.a3, 1) << "the computer steers again";
+    EXPECT_EQ(state.battles.shownBattle, CSeaBattleList::kNoBattle);
+    EXPECT_EQ(view.GetTown(), 0);
+
+    session.outgoing.Reset();
+    state.battles.DeleteBattle(slot);
+    state.battles.openSlots = openSlots;
     view.SetGameState(nullptr);
 }
 

@@ -1,0 +1,90 @@
+// The game screen's part in a battle the local person steers: the battle
+// buttons give his orders and show the order word of his selection, and a
+// button selects his ships of the battle. Every order goes out as a
+// command through the session.
+
+#include "gamescreen/GameScreen.h"
+
+#include "app/VelmoraApp.h"
+#include "gamescreen/GameWindows.h"
+#include "battles/BattleList.h"
+#include "battles/BattleOrders.h"
+#include "battles/SeaBattle.h"
+#include "session/GameSession.h"
+#include "sidemenus/SideMenuShip.h"
+#include "sim/GameState.h"
+
+namespace velmora {
+
+namespace {
+
+// The battle the local person watches, or none.
+CSeaBattle* ShownSeaBattle() {
+    CSeaBattleList& battles = TheSession().State().battles;
+    return battles.Battle(battles.shownBattle);
+}
+
+BattleOrders NewBattleOrders(CGameSession& session) {
+    BattleOrders orders;
+    orders.localMerchant = session.State().seat.localMerchant;
+    orders.waiting = session.OutgoingCount();
+    return orders;
+}
+
+void QueueBattleOrders(CGameSession& session, const BattleOrders& orders) {
+    for (const CGameCommand& cmd : orders.commands) session.QueueCommand(cmd);
+}
+
+} // namespace
+
+void CGameScreen::HandleBattleOrderButtons() {
+    CSeaBattle* battle = ShownSeaBattle();
+    if (!battle) return;
+    CGameSession& session = TheSession();
+    BattleOrders orders = NewBattleOrders(session);
+    auto pressed = [&](int b) { return m_Buttons[static_cast<size_t>(b)].IsChecked() ? 1 : 0; };
+    if (m_Buttons[kCaptureBtn].WasClicked())
+        battle->OrderBoard(0, static_cast<uint8_t>(pressed(kCaptureBtn)), orders);
+    else if (m_Buttons[kPlunderBtn].WasClicked())
+        battle->OrderBoard(static_cast<uint8_t>(pressed(kPlunderBtn)), 0, orders);
+    else if (m_Buttons[kSurrenderBtn].WasClicked())
+        battle->OrderStrike(orders);
+    else if (m_Buttons[kEndBattleBtn].WasClicked())
+        orders.Queue(CGameCommand(kEndBattle, battle->battleIndex, static_cast<int32_t>(orders.localMerchant)));
+    else if (m_Buttons[kFleeBtn].WasClicked())
+        battle->OrderFlee(static_cast<uint8_t>(pressed(kFleeBtn)), orders);
+    QueueBattleOrders(session, orders);
+}
+
+void CGameScreen::UpdateBattleButtons() {
+    const CSeaBattle* battle = ShownSeaBattle();
+    if (!battle || m_ViewMode != kBattleMode) return;
+    const uint16_t word = battle->GetOrderButtonStates(TheSession().State().seat.localMerchant);
+    auto show = [&](int b, uint16_t enabled, uint16_t pressedBit) {
+        CKestrelButton& button = m_Buttons[static_cast<size_t>(b)];
+        button.Enable((word & enabled) != 0);
+        button.SetChecked((word & pressedBit) != 0);
+    };
+    show(kSurrenderBtn, kStrikeEnabled, kStrikePressed);
+    show(kCaptureBtn, kCaptureEnabled, kCapturePressed);
+    show(kPlunderBtn, kPlunderEnabled, kPlunderPressed);
+    show(kFleeBtn, kFleeEnabled, kFleePressed);
+    // The end of the battle takes the strike button's place once the enemy
+    // no longer fights.
+    const bool end = (word & kEndBattleShown) != 0;
+    m_Buttons[kEndBattleBtn].SetVisible(end);
+    m_Buttons[kEndBattleBtn].Enable(end);
+    m_Buttons[kSurrenderBtn].SetVisible(!end);
+}
+
+void CGameScreen::SelectBattleShips() {
+    const CSeaBattle* battle = ShownSeaBattle();
+    if (!battle || !g_SideMenuShip) return;
+    ShipSelection selection;
+    selection.ships = battle->ShipsOf(TheSession().State().seat.localMerchant);
+    if (selection.ships.empty()) return;
+    selection.flags = selection.ships.size() == 1 ? ShipSelection::kOneShip : ShipSelection::kList;
+    g_SideMenuShip->ShowSelection(std::move(selection));
+}
+
+} // namespace velmora

@@ -1,0 +1,80 @@
+// The town view while it shows the open sea of a battle the local person
+// steers: his frame of control, his move orders from the mouse, his ships
+// listed in the ship menu, and the battle handed back to the computer when
+// the view leaves it. Orders go out as commands through the session.
+
+#include "townview/LightningView.h"
+
+#include "app/VelmoraApp.h"
+#include "battles/BattleList.h"
+#include "battles/BattleOrders.h"
+#include "battles/SeaBattle.h"
+#include "gamescreen/GameWindows.h"
+#include "session/GameSession.h"
+#include "sidemenus/SideMenuShip.h"
+#include "sim/GameState.h"
+
+namespace velmora {
+
+namespace {
+
+// The battle's own view side (selection, arrows, sprites) changes with the
+// view; its simulation only through the commands.
+CSeaBattle* ViewedBattle(const CGameState* state) {
+    return state ? state->battles.Battle(state->battles.shownBattle) : nullptr;
+}
+
+BattleOrders ViewOrders(CGameSession& session, const CGameState& state) {
+    BattleOrders orders;
+    orders.localMerchant = state.seat.localMerchant;
+    orders.waiting = session.OutgoingCount();
+    return orders;
+}
+
+void QueueViewOrders(CGameSession& session, const BattleOrders& orders) {
+    for (const CGameCommand& cmd : orders.commands) session.QueueCommand(cmd);
+}
+
+} // namespace
+
+void CLightningView::UpdateShownBattle() {
+    CSeaBattle* battle = ViewedBattle(m_State);
+    if (!battle) return;
+    CGameSession& session = TheSession();
+    BattleOrders orders = ViewOrders(session, *m_State);
+    battle->UpdatePlayerControl(*m_State, orders);
+    QueueViewOrders(session, orders);
+}
+
+void CLightningView::OrderBattleMove(int32_t x, int32_t y, int send) {
+    CSeaBattle* battle = ViewedBattle(m_State);
+    if (!battle) return;
+    CGameSession& session = TheSession();
+    BattleOrders orders = ViewOrders(session, *m_State);
+    battle->OrderMove(x, y, send != 0, orders);
+    QueueViewOrders(session, orders);
+}
+
+void CLightningView::ShowBattleShipsInMenu() {
+    const CSeaBattle* battle = ViewedBattle(m_State);
+    if (!battle || !g_SideMenuShip) return;
+    ShipSelection selection;
+    selection.ships = battle->ShipsOf(m_State->seat.localMerchant);
+    if (selection.ships.empty()) return;
+    selection.flags = selection.ships.size() == 1 ? ShipSelection::kOneShip : ShipSelection::kList;
+    g_SideMenuShip->ShowSelection(std::move(selection));
+}
+
+void CLightningView::RefreshShownBattle() {
+    // The view leaves the battle's sea for a town or for the chart: the
+    // computer steers the person's ships again, and the view goes where it
+    // was going.
+    CSeaBattle* battle = ViewedBattle(m_State);
+    if (!battle) return;
+    CGameSession& session = TheSession();
+    BattleOrders orders = ViewOrders(session, *m_State);
+    battle->ReleaseCommand(orders, false);
+    QueueViewOrders(session, orders);
+}
+
+} // namespace velmora
