@@ -14,13 +14,13 @@ using namespace velmora;
 namespace {
 
 // The back buffer's pixel at (x, y) as red, green and blue.
-struct Colour {
+struct SaveBoardColour {
     int r = 0, g = 0, b = 0;
 };
-Colour PixelOf(int x, int y) {
+SaveBoardColour SaveBoardPixel(int x, int y) {
     RdxLockInfo info{};
     const auto* base = static_cast<const uint8_t*>(rdx_LockTexture(kRdxBackBufferTexture, &info, kRdxLockRead));
-    Colour c;
+    SaveBoardColour c;
     if (base && x >= 0 && y >= 0 && x < info.width && y < info.height) {
         const uint8_t* p = base + size_t(y) * size_t(info.pitch) + size_t(x) * size_t(info.bitsPerPixel / 8);
         if (info.bitsPerPixel == 32) {
@@ -53,7 +53,7 @@ TEST_F(LoadSaveLayout, TheNameBoxAndTheCaptionsStayInsideTheirFrames) {
     const int left = name.GetOffsetX(), right = left + name.GetWidth(), top = name.GetOffsetY();
     for (int y = top; y < top + name.GetHeight(); y += 4)
         for (int x : {left - 3, right + 2}) {
-            const Colour c = PixelOf(x, y);
+            const SaveBoardColour c = SaveBoardPixel(x, y);
             EXPECT_LT(c.r + c.g + c.b, 90) << "not the name field at " << x << ", " << y;
         }
 
@@ -65,7 +65,7 @@ TEST_F(LoadSaveLayout, TheNameBoxAndTheCaptionsStayInsideTheirFrames) {
         int firstInk = button->GetWidth();
         for (int y = by + 4; y < by + button->GetHeight() - 4; ++y)
             for (int x = bx; x < bx + button->GetWidth() / 2 && x - bx < firstInk; ++x) {
-                const Colour c = PixelOf(x, y);
+                const SaveBoardColour c = SaveBoardPixel(x, y);
                 if (c.r > 200 && c.g > 200 && c.b > 200) firstInk = x - bx;
             }
         EXPECT_LT(firstInk, button->GetWidth()) << "no caption";

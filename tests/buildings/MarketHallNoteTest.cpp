@@ -14,7 +14,7 @@ namespace {
 
 using MarketHallNoteTest = test::DataSetGameFixture;
 
-int InkIn(const std::vector<uint32_t>& pixels) {
+int HallNoteInk(const std::vector<uint32_t>& pixels) {
     int n = 0;
     for (uint32_t p : pixels)
         if (((p >> 16) & 0xFF) < 50 && ((p >> 8) & 0xFF) < 50 && (p & 0xFF) < 50) ++n;
@@ -32,7 +32,7 @@ TEST_F(MarketHallNoteTest, TheConsumptionNoteStandsInsideTheParchment) {
     constexpr int kLastRowTop = 70 + 19 * 20;
     auto band = [&](int page) {
         hall.SetPage(page);
-        return InkIn(FramePixels(hall.GetX() + 65, hall.GetY() + kLastRowTop + 30, hall.GetWidth() - 130, 20));
+        return HallNoteInk(FramePixels(hall.GetX() + 65, hall.GetY() + kLastRowTop + 30, hall.GetWidth() - 130, 20));
     };
     const int production = band(1);
     const int consumption = band(2);

@@ -16,7 +16,7 @@ namespace {
 
 using ScreenArtTest = test::DataSetGameFixture;
 
-bool IsBrass(uint32_t p) {
+bool IsFrameBrass(uint32_t p) {
     const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
     return r > 170 && g > 120 && r - b > 80;
 }
@@ -31,7 +31,7 @@ TEST_F(ScreenArtTest, TheBuildingCountStandsOnPlainOak) {
     const int right = houses.GetX() + houses.GetOffsetX();
     constexpr int kStrip = 16, kBarHeight = 40;
     int brass = 0;
-    for (uint32_t p : FramePixels(right - kStrip, 0, kStrip, kBarHeight)) brass += IsBrass(p) ? 1 : 0;
+    for (uint32_t p : FramePixels(right - kStrip, 0, kStrip, kBarHeight)) brass += IsFrameBrass(p) ? 1 : 0;
     EXPECT_EQ(brass, 0) << "a brass corner lies under the building count";
 }
 
