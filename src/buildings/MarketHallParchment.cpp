@@ -226,8 +226,8 @@ void CMarketHallParchment::DrawPage(int x, int y) const {
     }
     if (m_page == 2) {
         CFormattedText note;
-        note.Draw("\\c\\f0_Sólo se tienen en cuenta las fábricas de la ciudad."_cp, x + kNoteLeft,
-                  y + kRowsTop + kRows * kRowStep + kNoteGap, GetWidth() - 2 * kNoteLeft, kHallNoteLineHeight, kHallInk);
+        note.Draw("\\c\\f0_Sólo se tienen en cuenta las fábricas de la ciudad."_cp, x + kNoteLeft, y + NoteTop(),
+                  GetWidth() - 2 * kNoteLeft, kHallNoteLineHeight, kHallInk);
     }
 }
 

@@ -32,6 +32,9 @@ public:
     static constexpr int kFiguresLeft = 60;
     static constexpr int kNoteLeft = 65;
     static constexpr int kNoteGap = 30;
+    // The consumption page's note stands that gap below the last row's top,
+    // so that its line ends inside the parchment.
+    static constexpr int NoteTop() { return kRowsTop + (kRows - 1) * kRowStep + kNoteGap; }
     static constexpr int kSymbolGap = 2;
     static constexpr int kDaysInWeek = 7;
 

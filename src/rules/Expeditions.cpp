@@ -33,8 +33,10 @@ namespace {
 constexpr uint8_t kLetterPlaceDiscovered = 28;
 constexpr uint8_t kLetterFirstGreatExpedition = 86;
 constexpr int kEventFirstExpedition = 7;
+// The event window's pictures of a find: a native village, a new trading
+// place.
 constexpr int kPictureVillageFound = 24;
-constexpr int kPicturePortFound = 264;
+constexpr int kPicturePortFound = 8;
 
 // The voyage's wear: 640 of hull a day; the slower voyage counts its days
 // at two thirds.

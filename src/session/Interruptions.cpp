@@ -285,6 +285,9 @@ void CGameSession::GiveTurn(uint16_t merchant, uint16_t x, uint16_t yOrTown) {
     const bool atSea = x != 0 || yOrTown >= state.world.GetTownCount();
     view.AfterTimeStep();
     for (int i = 0; i < kTickerLines; ++i) view.RemoveLastTickerLine();
+    // The clock stands during a turn, so no ship tick recounts the fleet
+    // of the player whose turn it now is: the top bar counts it here.
+    state.ships.CountMerchantShips(state.world, merchant);
     std::vector<uint8_t> offices;
     for (uint32_t t = 0; t < state.world.GetTownCount(); ++t)
         if (state.world.FindKontor(merchant, static_cast<uint16_t>(t))) offices.push_back(static_cast<uint8_t>(t));

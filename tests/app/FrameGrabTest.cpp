@@ -51,11 +51,13 @@ constexpr Size kSizes[] = {{0, 800, 600, 560}, {1, 1024, 768, 784}, {2, 1920, 10
 constexpr int kTopRightHeight = 120;
 
 // Points of the brass corners (10 x 10, a boss in the middle, a bevel at
-// the piece's edges) of the pieces along the top bar: the upper-left piece
-// and the upper edge of the upper-right one.
+// the piece's edges) of the pieces along the top bar: the upper-left
+// piece's left end (its right end stays plain oak for the building count)
+// and the upper edge of the upper-right one, which begins at the
+// upper-left piece's width.
 std::vector<std::pair<int, int>> BrassPoints(const Size& s) {
     const int w = s.topLeftWidth;
-    return {{2, 2}, {w - 3, 2}, {2, 40 - 3}, {w - 3, 40 - 3}, {w + 2, 2}, {s.width - 3, 2}};
+    return {{2, 2}, {2, 40 - 3}, {w + 2, 2}, {s.width - 3, 2}};
 }
 
 std::string Print(const Grab& g, int x, int y) {

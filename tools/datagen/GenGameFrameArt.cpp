@@ -45,10 +45,14 @@ constexpr Piece kPieces[12] = {
     {"mapleft", 12, 180, 0, 0},        {"mapright", 12, 180, 0, 0},       {"maptop", 228, 12, 0, 0},
     {"mapbottom", 228, 12, 0, 0}};
 constexpr int kFirstPieceAnim = 1200;
+// The first three pieces are the upper-left ones of the three sizes.
+constexpr int kTopLeftPieces = 3;
 constexpr int kFirstPieceTex = 1002;
 
-// Carved oak: grain along the longer side, a bevel, brass corners.
-Image MakeOak(int w, int h, uint32_t seed) {
+// Carved oak: grain along the longer side, a bevel, brass corners. An
+// upper-left piece keeps its right end plain: the town's building count
+// stands there, right against the houses button.
+Image MakeOak(int w, int h, uint32_t seed, bool rightCorners) {
     Image img(w, h, kOak);
     img.Noise(0, 0, w, h, 0.16f, w > h ? 9 : 3, seed);
     const bool across = w > h;
@@ -61,6 +65,7 @@ Image MakeOak(int w, int h, uint32_t seed) {
     img.Bevel(0, 0, w, h, 2, 1.3f, 0.6f);
     const int c = std::min(10, std::min(w, h) / 2);
     for (const auto& [x, y] : {std::pair{0, 0}, {w - c, 0}, {0, h - c}, {w - c, h - c}}) {
+        if (x > 0 && !rightCorners) continue;
         img.Fill(x, y, c, c, kBrass);
         img.Disc(static_cast<float>(x) + c / 2.0f, static_cast<float>(y) + c / 2.0f, c / 4.0f, kBrassLight);
     }
@@ -114,7 +119,8 @@ bool GenerateGameFrameArt(datagen::DataGenContext& ctx) {
     for (int i = 0; i < 12; ++i) {
         const Piece& p = kPieces[i];
         const std::string file = std::string("textures/interface/frame/") + p.file + ".png";
-        if (!WritePng(ctx, file.c_str(), MakeOak(p.w, p.h, static_cast<uint32_t>(70 + i)))) return false;
+        const Image oak = MakeOak(p.w, p.h, static_cast<uint32_t>(70 + i), i >= kTopLeftPieces);
+        if (!WritePng(ctx, file.c_str(), oak)) return false;
         ini += TextureSection(kFirstPieceTex + i, file.c_str(), {"0 0 " + std::to_string(p.w) + " " + std::to_string(p.h)},
                               true);
         ini += PieceAnim(kFirstPieceAnim + i, kFirstPieceTex + i, p.w, p.h, p.x, p.y);

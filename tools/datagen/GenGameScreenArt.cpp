@@ -33,6 +33,10 @@ constexpr int kLooks = 4; // neutral, hover, pressed, disabled
 constexpr int kTexList = 1000;
 constexpr int kButtonTex = 1000;
 constexpr int kNewsTex = 1001;
+// After the twelve frame pieces: the ships' condition icon of the ship
+// menu's information line.
+constexpr int kHealthTex = 1014;
+constexpr int kHealthSize = 16;
 // ANIM sections: button b's look l is kButtonAnim + 4 b + l; the news icon's.
 constexpr int kButtonAnim = 1000;
 constexpr int kNewsAnim = 1100;
@@ -187,6 +191,17 @@ Image MakeNewsIcon() {
     return img;
 }
 
+// A ship's condition: a red cross on a white round plate.
+Image MakeHealthIcon() {
+    Image img(kHealthSize, kHealthSize);
+    const float c = kHealthSize / 2.0f;
+    img.Disc(c, c, c - 0.5f, kBrass);
+    img.Disc(c, c, c - 2.0f, Rgba{244, 238, 224, 255});
+    img.Fill(kHealthSize / 2 - 2, 3, 4, kHealthSize - 6, Rgba{178, 34, 30, 255});
+    img.Fill(3, kHealthSize / 2 - 2, kHealthSize - 6, 4, Rgba{178, 34, 30, 255});
+    return img;
+}
+
 std::string Anim(int section, int texture, int frame, int frames) {
     std::string s = "[ANIM" + std::to_string(section) + "]\r\nCount = " + std::to_string(frames) + "\r\n";
     for (int i = 0; i < frames; ++i)
@@ -212,7 +227,8 @@ constexpr const char* kButtonKeys[kButtons] = {"SchiffeAnkerBtn", "SchiffeSeeBtn
 
 bool GenerateGameScreenArt(datagen::DataGenContext& ctx) {
     if (!WritePng(ctx, "textures/interface/gamebuttons.png", MakeButtons()) ||
-        !WritePng(ctx, "textures/interface/newsicon.png", MakeNewsIcon()))
+        !WritePng(ctx, "textures/interface/newsicon.png", MakeNewsIcon()) ||
+        !WritePng(ctx, "textures/interface/healthicon.png", MakeHealthIcon()))
         return false;
 
     std::string ini = "; The game screen.\r\n[SCREEN0]\r\nSize = 800 600\r\nTTFont = 1\r\n\r\n";
@@ -220,7 +236,8 @@ bool GenerateGameScreenArt(datagen::DataGenContext& ctx) {
     // pictures come with the frame's art).
     std::string ids = std::to_string(kButtonTex) + " " + std::to_string(kNewsTex);
     for (int t = 0; t < 12; ++t) ids += " " + std::to_string(kNewsTex + 1 + t);
-    ini += "[TEXLIST" + std::to_string(kTexList) + "]\r\nCount = 14\r\nIDs = " + ids +
+    ids += " " + std::to_string(kHealthTex);
+    ini += "[TEXLIST" + std::to_string(kTexList) + "]\r\nCount = 15\r\nIDs = " + ids +
            "\r\nFiles = ./scripts/screengame.ini\r\n\r\n";
     std::vector<std::string> frames;
     for (int b = 0; b < kButtons; ++b)
@@ -228,6 +245,8 @@ bool GenerateGameScreenArt(datagen::DataGenContext& ctx) {
             frames.push_back(std::to_string(b * kCell) + " " + std::to_string(look * kCell) + " 32 32");
     ini += TextureSection(kButtonTex, "textures/interface/gamebuttons.png", frames, true);
     ini += TextureSection(kNewsTex, "textures/interface/newsicon.png", {"0 0 32 32", "32 0 32 32"}, true);
+    ini += TextureSection(kHealthTex, "textures/interface/healthicon.png",
+                          {"0 0 " + std::to_string(kHealthSize) + " " + std::to_string(kHealthSize)}, true);
 
     ini += "[Gamescreen0]\r\n";
     // The citizen and crew parchments' close button, from their top right.
@@ -241,10 +260,12 @@ bool GenerateGameScreenArt(datagen::DataGenContext& ctx) {
           "HorizontalRechtsBalkenAnim", "RechtsUnten1024Anim", "RechtsUnten1280Anim", "LinkerRandKarte",
           "RechterRandKarte", "ObererRandKarte", "UntererRandKarte"})
         ini += std::string(key) + " = " + std::to_string(piece++) + "\r\n";
-    // The fleet list's ship icons come with the fleet list's own pictures.
+    // The fleet list's ship icons come with the fleet list's own pictures;
+    // the condition icon, which the ship menu shows too, is here already.
     for (const char* key : {"OrlogTexID", "KonvoiTexID", "PirateTexID", "AngebotenTexID", "GildeTexID", "AusbauTexID",
                             "HealthTexID", "Auslieg_BlockTexID"})
-        ini += std::string(key) + " = 0\r\n";
+        ini += std::string(key) + " = " + (std::string(key) == "HealthTexID" ? std::to_string(kHealthTex) : "0") +
+               "\r\n";
     for (int b = 0; b < kButtons; ++b) ini += std::string(kButtonKeys[b]) + " = " + std::to_string(b + 1) + "\r\n";
     ini += "\r\n";
 

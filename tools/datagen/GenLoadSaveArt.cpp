@@ -79,8 +79,9 @@ bool GenerateLoadSaveArt(datagen::DataGenContext& ctx) {
     Image boards(kWidth, 2 * kHeight);
     boards.Draw(Board(138), 0, 0);
     boards.Draw(Board(178), 0, kHeight);
-    // The save board's name field sits above its list.
-    boards.Fill(480, kHeight + 132, 210, 36, Scale(kOakDark, 0.7f));
+    // The save board's name field sits above its list, round the name box
+    // (209 x 24 at 487, 138) with a margin of 7 and 6 pixels.
+    boards.Fill(480, kHeight + 132, 223, 36, Scale(kOakDark, 0.7f));
 
     // The parts: the notice plate, the name frame, four looks of a check
     // button (neutral, hover, pressed, disabled).

@@ -57,6 +57,7 @@ constexpr int kPanelWidth = 460;
 constexpr int kPanelHeight = 180;
 constexpr int kBoxButtonWidth = 120;
 constexpr int kBoxButtonHeight = 32;
+constexpr int kBoxCaptionInset = 6;
 constexpr int kInitial = 40;
 
 constexpr Rgba kWax{168, 26, 22, 255};
@@ -367,7 +368,10 @@ bool GenerateSealArt(datagen::DataGenContext& ctx) {
                    std::to_string(kBoxButtonId) + " " + std::to_string(look) + " 0 0 0 " + std::to_string(kBoxButtonWidth) +
                    " " + std::to_string(kBoxButtonHeight) + " 0\r\nTimerCount = 1\r\nTimers = " + kOptionsScript +
                    "\r\nTimerIDs = 49\r\n\r\n";
-    options += Button(4, 4900, kBoxButtonWidth, kBoxButtonHeight, kOptionsScript, "FontID = 3\r\nAlign = center\r\n");
+    // The front-end screens set their captions left-aligned: the offset
+    // keeps them off the plaque's bevel (a centred caption moves by as much).
+    options += Button(4, 4900, kBoxButtonWidth, kBoxButtonHeight, kOptionsScript,
+                      "FontID = 3\r\nAlign = center\r\nTextOffs = " + std::to_string(kBoxCaptionInset) + " 0\r\n");
     ctx.AddToFile("scripts/options.ini", options);
     return true;
 }
