@@ -24,24 +24,13 @@ CSeaBattle* ShownSeaBattle() {
     return battles.Battle(battles.shownBattle);
 }
 
-BattleOrders NewBattleOrders(CGameSession& session) {
-    BattleOrders orders;
-    orders.localMerchant = session.State().seat.localMerchant;
-    orders.waiting = session.OutgoingCount();
-    return orders;
-}
-
-void QueueBattleOrders(CGameSession& session, const BattleOrders& orders) {
-    for (const CGameCommand& cmd : orders.commands) session.QueueCommand(cmd);
-}
-
 } // namespace
 
 void CGameScreen::HandleBattleOrderButtons() {
     CSeaBattle* battle = ShownSeaBattle();
     if (!battle) return;
     CGameSession& session = TheSession();
-    BattleOrders orders = NewBattleOrders(session);
+    BattleOrders orders = session.NewBattleOrders();
     auto pressed = [&](int b) { return m_Buttons[static_cast<size_t>(b)].IsChecked() ? 1 : 0; };
     if (m_Buttons[kCaptureBtn].WasClicked())
         battle->OrderBoard(0, static_cast<uint8_t>(pressed(kCaptureBtn)), orders);
@@ -53,7 +42,7 @@ void CGameScreen::HandleBattleOrderButtons() {
         orders.Queue(CGameCommand(kEndBattle, battle->battleIndex, static_cast<int32_t>(orders.localMerchant)));
     else if (m_Buttons[kFleeBtn].WasClicked())
         battle->OrderFlee(static_cast<uint8_t>(pressed(kFleeBtn)), orders);
-    QueueBattleOrders(session, orders);
+    session.QueueBattleOrders(orders);
 }
 
 void CGameScreen::UpdateBattleButtons() {

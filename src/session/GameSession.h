@@ -26,6 +26,7 @@
 
 namespace velmora {
 
+struct BattleOrders;
 struct CGameSettings;
 class CGameState;
 class CMapSetup;
@@ -141,6 +142,12 @@ public:
     int HostGame(int playerCount, bool network, std::string_view gameName, bool severalPlayers);
     static constexpr int kHostFailed = 500;
     CHostInfo hostInfo;
+
+    // --- The orders of a watched sea battle (SessionLeave.cpp) ---
+    // An empty frame of orders for the local merchant, knowing how many
+    // commands already wait to be sent.
+    BattleOrders NewBattleOrders();
+    void QueueBattleOrders(const BattleOrders& orders);
 
     // --- Leaving a network game (SessionLeave.cpp) ---
     // This machine's player leaves: message 199 with his slot and merchant,

@@ -24,35 +24,24 @@ CSeaBattle* ViewedBattle(const CGameState* state) {
     return state ? state->battles.Battle(state->battles.shownBattle) : nullptr;
 }
 
-BattleOrders ViewOrders(CGameSession& session, const CGameState& state) {
-    BattleOrders orders;
-    orders.localMerchant = state.seat.localMerchant;
-    orders.waiting = session.OutgoingCount();
-    return orders;
-}
-
-void QueueViewOrders(CGameSession& session, const BattleOrders& orders) {
-    for (const CGameCommand& cmd : orders.commands) session.QueueCommand(cmd);
-}
-
 } // namespace
 
 void CLightningView::UpdateShownBattle() {
     CSeaBattle* battle = ViewedBattle(m_State);
     if (!battle) return;
     CGameSession& session = TheSession();
-    BattleOrders orders = ViewOrders(session, *m_State);
+    BattleOrders orders = session.NewBattleOrders();
     battle->UpdatePlayerControl(*m_State, orders);
-    QueueViewOrders(session, orders);
+    session.QueueBattleOrders(orders);
 }
 
 void CLightningView::OrderBattleMove(int32_t x, int32_t y, int send) {
     CSeaBattle* battle = ViewedBattle(m_State);
     if (!battle) return;
     CGameSession& session = TheSession();
-    BattleOrders orders = ViewOrders(session, *m_State);
+    BattleOrders orders = session.NewBattleOrders();
     battle->OrderMove(x, y, send != 0, orders);
-    QueueViewOrders(session, orders);
+    session.QueueBattleOrders(orders);
 }
 
 void CLightningView::ShowBattleShipsInMenu() {
@@ -72,9 +61,9 @@ void CLightningView::RefreshShownBattle() {
     CSeaBattle* battle = ViewedBattle(m_State);
     if (!battle) return;
     CGameSession& session = TheSession();
-    BattleOrders orders = ViewOrders(session, *m_State);
+    BattleOrders orders = session.NewBattleOrders();
     battle->ReleaseCommand(orders, false);
-    QueueViewOrders(session, orders);
+    session.QueueBattleOrders(orders);
 }
 
 } // namespace velmora

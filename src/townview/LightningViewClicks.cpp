@@ -111,11 +111,9 @@ void OrderAttackShip(uint16_t ship) {
     CSeaBattle* battle = battles.Battle(battles.shownBattle);
     const CShipActor* aim = battle ? battle->FindActorByShip(ship) : nullptr;
     if (!aim) return;
-    BattleOrders orders;
-    orders.localMerchant = session.State().seat.localMerchant;
-    orders.waiting = session.OutgoingCount();
+    BattleOrders orders = session.NewBattleOrders();
     battle->OrderAttackActor(*aim, orders);
-    for (const CGameCommand& cmd : orders.commands) session.QueueCommand(cmd);
+    session.QueueBattleOrders(orders);
 }
 
 void CloseShipSelection() {
