@@ -88,24 +88,9 @@ public:
     ControlKit& operator=(const ControlKit&) = delete;
 
     uint16_t Ship(uint8_t owner) {
-        uint16_t i = 0xFFFF;
-        CShip* s = state.ships.AllocShip(state.world, state.townTable, &i, 0, ShipKind::Pirate);
-        s->shipClass = 1;
-        s->capacity = 20000;
-        s->maxHull = s->hull = 50000;
-        s->crew = 10;
-        s->owner = owner;
-        s->state = kShipAtSea;
-        s->town = 255;
-        s->strength = 100;
-        s->captain = 0xFFFF;
-        s->SetChartPos(1000, 1000, 0x2000);
-        if (CMerchant* m = state.world.GetMerchant(owner)) {
-            s->nextOfOwner = m->firstShip;
-            m->firstShip = i;
-        }
-        state.ships.PushSeaList(i);
-        state.ships.InsertByX(i, state.ships.seaList == i ? state.ships.GetShip(i)->next : state.ships.seaList);
+        const uint16_t i = test::ShipAtSea(state, owner, 1000, 1000);
+        state.ships.GetShip(i)->strength = 100;
+        state.ships.GetShip(i)->captain = 0xFFFF;
         return i;
     }
     std::vector<uint16_t> Ships(uint8_t owner, int n) {

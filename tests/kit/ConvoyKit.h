@@ -1,12 +1,37 @@
 #pragma once
-// A convoy made by hand for rules tests: the ships leave the sea list and
-// their chains and sail together in a new convoy of the convoy list.
+// Ships and convoys made by hand for battle and encounter tests.
 
 #include "ships/ShipManager.h"
+#include "sim/GameState.h"
+#include "world/Merchant.h"
+#include "world/World.h"
 
 #include <initializer_list>
 
 namespace velmora::test {
+
+// A plain armed ship of `owner` at sea at (x, y), first in its owner's
+// chain, in the sea list and in the x chain; the test sets what it needs
+// beyond that.
+inline uint16_t ShipAtSea(CGameState& state, uint8_t owner, int x, int y, uint16_t fraction = 0x2000) {
+    uint16_t i = 0xFFFF;
+    CShip* s = state.ships.AllocShip(state.world, state.townTable, &i, 0, ShipKind::Pirate);
+    s->shipClass = 1;
+    s->capacity = 20000;
+    s->maxHull = s->hull = 50000;
+    s->crew = 10;
+    s->owner = owner;
+    s->state = kShipAtSea;
+    s->town = 255;
+    s->SetChartPos(x, y, fraction);
+    if (CMerchant* m = state.world.GetMerchant(owner)) {
+        s->nextOfOwner = m->firstShip;
+        m->firstShip = i;
+    }
+    state.ships.PushSeaList(i);
+    state.ships.InsertByX(i, state.ships.seaList == i ? state.ships.GetShip(i)->next : state.ships.seaList);
+    return i;
+}
 
 // The convoy of `members` (the first leads) in state `convoyState`; the
 // ships keep their own states.

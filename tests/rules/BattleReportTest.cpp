@@ -81,25 +81,13 @@ public:
     }
 
     uint16_t Ship(uint8_t owner, const char* name, uint8_t shipClass = 1) {
-        uint16_t i = 0xFFFF;
-        CShip* s = state.ships.AllocShip(state.world, state.townTable, &i, 0, ShipKind::Pirate);
-        s->shipClass = shipClass;
-        s->capacity = 20000;
-        s->maxHull = s->hull = 50000;
-        s->crew = 10;
-        s->owner = owner;
-        s->state = owner == kPirate ? kShipPirate : kShipAtSea;
-        s->town = 255;
-        s->strength = 100;
-        s->captain = 0xFFFF;
-        std::strncpy(s->name, name, sizeof s->name - 1);
-        s->SetChartPos(1000, 1000, 0x2000);
-        if (CMerchant* m = state.world.GetMerchant(owner)) {
-            s->nextOfOwner = m->firstShip;
-            m->firstShip = i;
-        }
-        state.ships.PushSeaList(i);
-        state.ships.InsertByX(i, state.ships.seaList == i ? state.ships.GetShip(i)->next : state.ships.seaList);
+        const uint16_t i = test::ShipAtSea(state, owner, 1000, 1000);
+        CShip& s = S(i);
+        s.shipClass = shipClass;
+        s.state = owner == kPirate ? kShipPirate : kShipAtSea;
+        s.strength = 100;
+        s.captain = 0xFFFF;
+        std::strncpy(s.name, name, sizeof s.name - 1);
         return i;
     }
     CShip& S(uint16_t i) { return *state.ships.GetShip(i); }

@@ -29,24 +29,9 @@ protected:
 
     // A ship of `owner` at sea at (x, y), in the sea list and the x chain.
     uint16_t AtSea(uint8_t owner, int x, int y, bool hostile = false) {
-        uint16_t i = 0xFFFF;
-        CShip* s = state.ships.AllocShip(state.world, state.townTable, &i, 0, ShipKind::Pirate);
-        s->shipClass = 1;
-        s->capacity = 20000;
-        s->maxHull = s->hull = 50000;
-        s->crew = 10;
-        s->owner = owner;
-        s->state = kShipAtSea;
-        s->town = 255;
-        s->destTown = 1;
-        s->hostile = hostile ? 1 : 0;
-        s->SetChartPos(x, y);
-        if (CMerchant* m = state.world.GetMerchant(owner)) {
-            s->nextOfOwner = m->firstShip;
-            m->firstShip = i;
-        }
-        state.ships.PushSeaList(i);
-        state.ships.InsertByX(i, state.ships.seaList == i ? state.ships.GetShip(i)->next : state.ships.seaList);
+        const uint16_t i = test::ShipAtSea(state, owner, x, y, 0);
+        S(i).destTown = 1;
+        S(i).hostile = hostile ? 1 : 0;
         return i;
     }
     CShip& S(uint16_t i) { return *state.ships.GetShip(i); }

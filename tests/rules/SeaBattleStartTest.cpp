@@ -93,24 +93,9 @@ protected:
 
     // A ship of `owner` at sea at (x, y) and the fraction, in the sea list.
     uint16_t AtSea(uint8_t owner, int x, int y, int32_t strength, uint16_t fraction = 0x2000) {
-        uint16_t i = 0xFFFF;
-        CShip* s = state.ships.AllocShip(state.world, state.townTable, &i, 0, ShipKind::Pirate);
-        s->shipClass = 1;
-        s->capacity = 20000;
-        s->maxHull = s->hull = 50000;
-        s->crew = 10;
-        s->owner = owner;
-        s->state = kShipAtSea;
-        s->town = 255;
-        s->strength = strength;
-        s->heading = 9;
-        s->SetChartPos(x, y, fraction);
-        if (CMerchant* m = state.world.GetMerchant(owner)) {
-            s->nextOfOwner = m->firstShip;
-            m->firstShip = i;
-        }
-        state.ships.PushSeaList(i);
-        state.ships.InsertByX(i, state.ships.seaList == i ? state.ships.GetShip(i)->next : state.ships.seaList);
+        const uint16_t i = test::ShipAtSea(state, owner, x, y, fraction);
+        S(i).strength = strength;
+        S(i).heading = 9;
         return i;
     }
     CShip& S(uint16_t i) { return *state.ships.GetShip(i); }

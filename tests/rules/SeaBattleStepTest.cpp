@@ -70,23 +70,10 @@ protected:
     void TearDown() override { SetGameView(previous); }
 
     uint16_t AtSea(uint8_t owner, int x, int y, int32_t strength, int32_t capacity = 20000) {
-        uint16_t i = 0xFFFF;
-        CShip* s = state.ships.AllocShip(state.world, state.townTable, &i, 0, ShipKind::Pirate);
-        s->shipClass = 1;
-        s->capacity = capacity;
-        s->maxHull = s->hull = 50000;
-        s->crew = 10;
-        s->owner = owner;
-        s->state = owner == 255 ? kShipPirate : kShipAtSea;
-        s->town = 255;
-        s->strength = strength;
-        s->SetChartPos(x, y, 0x2000);
-        if (CMerchant* m = state.world.GetMerchant(owner)) {
-            s->nextOfOwner = m->firstShip;
-            m->firstShip = i;
-        }
-        state.ships.PushSeaList(i);
-        state.ships.InsertByX(i, state.ships.seaList == i ? state.ships.GetShip(i)->next : state.ships.seaList);
+        const uint16_t i = test::ShipAtSea(state, owner, x, y);
+        S(i).capacity = capacity;
+        S(i).state = owner == 255 ? kShipPirate : kShipAtSea;
+        S(i).strength = strength;
         return i;
     }
     CShip& S(uint16_t i) { return *state.ships.GetShip(i); }

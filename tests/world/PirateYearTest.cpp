@@ -5,6 +5,7 @@
 #include "FullWorldKit.h"
 #include "battles/BattleList.h"
 #include "battles/SeaBattle.h"
+#include "kit/ChartState.h"
 #include "kit/StateHash.h"
 #include "rules/GameCommand.h"
 #include "rules/PiratesAtSea.h"
@@ -29,13 +30,7 @@ namespace {
 constexpr int32_t kBattleStepsPerTick = static_cast<int32_t>(kBattleTickMs / kBattleStepMs);
 
 std::unique_ptr<CGameState> PirateWorld() {
-    auto state = std::make_unique<CGameState>();
-    const std::filesystem::path cwd = std::filesystem::current_path();
-    std::filesystem::current_path(VELMORA_DATA_DIR);
-    std::string error;
-    const bool loaded = state->townTable.LoadAll("./scripts/StadtDaten.ini") && state->navigator.Load(&error);
-    std::filesystem::current_path(cwd);
-    if (!loaded) ADD_FAILURE() << "the data set's town table and chart: " << error;
+    auto state = StateWithChart();
     MakeFullWorld(*state, FullWorldSize{40, 120, 40});
     state->settings.pirateActivity = 2;
     // One player at this machine: the human merchant answers his battles'

@@ -3,6 +3,7 @@
 // ticks take it out of the harbour, across the sea and into the town.
 
 #include "TownDayKit.h"
+#include "kit/ChartState.h"
 
 #include "rules/GameCommand.h"
 #include "rules/Tick.h"
@@ -23,17 +24,6 @@ using namespace velmora;
 using namespace velmora::test;
 
 namespace {
-
-std::unique_ptr<CGameState> StateWithChart() {
-    auto state = std::make_unique<CGameState>();
-    const std::filesystem::path cwd = std::filesystem::current_path();
-    std::filesystem::current_path(VELMORA_DATA_DIR);
-    std::string error;
-    const bool loaded = state->townTable.LoadAll("./scripts/StadtDaten.ini") && state->navigator.Load(&error);
-    std::filesystem::current_path(cwd);
-    if (!loaded) ADD_FAILURE() << "the data set's town table and chart: " << error;
-    return state;
-}
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "WorldFixture.h"
 
 #include "common/Hash.h"
+#include "kit/ChartState.h"
 #include "kit/SmallGame.h"
 #include "kit/StateHash.h"
 #include "world/EventQueue.h"
@@ -72,18 +73,6 @@ uint64_t SaveImage() {
     ByteWriter w;
     TestSession().SaveGameState(TestState(), w);
     return HashBytes(w.Data()) ^ HashState(TestState());
-}
-
-// A state of its own with the data set's town table and sea chart.
-std::unique_ptr<CGameState> StateWithChart() {
-    auto state = std::make_unique<CGameState>();
-    const std::filesystem::path cwd = std::filesystem::current_path();
-    std::filesystem::current_path(VELMORA_DATA_DIR);
-    std::string error;
-    const bool loaded = state->townTable.LoadAll("./scripts/StadtDaten.ini") && state->navigator.Load(&error);
-    std::filesystem::current_path(cwd);
-    if (!loaded) ADD_FAILURE() << "the data set's town table and chart: " << error;
-    return state;
 }
 
 // The benchmark's full world (forty towns, 26 merchants, 100 offices, 300

@@ -2,6 +2,7 @@
 // player sees must change nothing else in the game.
 
 #include "FullWorldKit.h"
+#include "kit/ChartState.h"
 #include "kit/StateHash.h"
 #include "rules/Encounters.h"
 #include "sim/GameView.h"
@@ -39,13 +40,7 @@ void SailPlayersOn(CGameState& state) {
 // player seeing his ships' contacts after every step; the hash with the
 // contacts left out.
 uint64_t RunSeenFrom(uint32_t localMerchant, int* contactsSeen) {
-    auto state = std::make_unique<CGameState>();
-    const std::filesystem::path cwd = std::filesystem::current_path();
-    std::filesystem::current_path(VELMORA_DATA_DIR);
-    std::string error;
-    const bool loaded = state->townTable.LoadAll("./scripts/StadtDaten.ini") && state->navigator.Load(&error);
-    std::filesystem::current_path(cwd);
-    EXPECT_TRUE(loaded) << error;
+    auto state = StateWithChart();
     MakeFullWorld(*state, FullWorldSize{40, 120, 0});
     state->world.GetMerchant(1)->computerFlags = 0;
     state->seat.localMerchant = localMerchant;
