@@ -79,6 +79,12 @@ bool CBuildingMenu::PrepareOpen() {
     return true;
 }
 
+void CBuildingMenu::ToggleSelf(Opener opener) {
+    const SlideState s = GetSlideState();
+    if (GetCurrent() == this && (s == kOpen || s == kOpening)) Toggle(nullptr, nullptr);
+    else Toggle(this, opener);
+}
+
 void CBuildingMenu::ClearPageButtons() {
     for (int i = 0; i < m_count; ++i) m_buttons[static_cast<size_t>(i)].SetChecked(false);
     m_selected = kNoPage;

@@ -59,6 +59,8 @@ public:
 
     // Called by the town view just before ToggleSelf.
     virtual bool PrepareOpen();
+    // A click on the building opens its menu, or rolls it up when it shows.
+    void ToggleSelf(Opener opener) override;
     // Unchecks every page button; no page is chosen.
     void ClearPageButtons();
     // The game's end: the buttons and their records to their first state.

@@ -11,6 +11,7 @@
 #include "buildings/ChurchMenu.h"
 #include "buildings/MarketHallMenu.h"
 #include "buildings/MarketHallParchment.h"
+#include "buildings/OfficeMenu.h"
 #include "buildings/ShipyardMenu.h"
 #include "buildings/ShipyardParchment.h"
 #include "buildings/SmithyMenu.h"
@@ -160,6 +161,24 @@ TEST_F(BuildingWindowsInGame, AWellNamesItsDonorAndTheTownsWater) {
     EXPECT_GT(Ink(pixels), 200);
     d.Close();
     EXPECT_FALSE(d.IsShown());
+}
+
+// The player's own office in his home town: a click unrolls its menu, which
+// stays, and a second click rolls it up.
+TEST_F(BuildingWindowsInGame, TheHomeTownsOfficeUnrollsItsMenuAndStays) {
+    ASSERT_TRUE(screen.Init());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_NE(g_OfficeMenu, nullptr);
+    const std::optional<Point3> office = FindBuilding(44);
+    ASSERT_TRUE(office) << "no office of the player in the home town's view";
+    g_LightningView->ClickAt(*office, kMouseLeftUp);
+    ASSERT_TRUE(FramesUntil([] {
+        return CMenuBase::GetCurrent() == g_OfficeMenu && g_OfficeMenu->GetSlideState() == CMenuBase::kOpen;
+    }));
+    for (int frame = 0; frame < 30; ++frame) ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    EXPECT_EQ(g_OfficeMenu->GetSlideState(), CMenuBase::kOpen);
+    g_LightningView->ClickAt(*office, kMouseLeftUp);
+    EXPECT_TRUE(FramesUntil([] { return g_OfficeMenu->GetSlideState() == CMenuBase::kClosed; }));
 }
 
 // A building of the town view's type and the menu its click slides in.
