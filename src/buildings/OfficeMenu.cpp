@@ -1,7 +1,6 @@
 #include "buildings/OfficeMenu.h"
 
 #include "common/Cp1252.h"
-#include "gamescreen/GameWindows.h"
 #include "parchments/FormattedText.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"

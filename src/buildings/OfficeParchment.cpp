@@ -18,7 +18,6 @@
 #include "buildings/BuildingTexts.h"
 #include "common/Cp1252.h"
 #include "common/Saturating.h"
-#include "gamescreen/GameWindows.h"
 #include "parchments/ButtonTemplates.h"
 #include "parchments/FormattedText.h"
 #include "parchments/ParchmentPainter.h"

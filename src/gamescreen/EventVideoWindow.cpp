@@ -8,7 +8,6 @@
 #include "2DLib/SoundManager.h"
 #include "2DLib/rdx2d/GraphicsStartup.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/GameWnd.h"
 #include "app/NewGameScreen.h"
 #include "app/VelmoraApp.h"
 #include "gamescreen/GameScreen.h"
