@@ -79,11 +79,7 @@ bool CBuildingMenu::PrepareOpen() {
     return true;
 }
 
-void CBuildingMenu::ToggleSelf(Opener opener) {
-    const SlideState s = GetSlideState();
-    if (GetCurrent() == this && (s == kOpen || s == kOpening)) Toggle(nullptr, nullptr);
-    else Toggle(this, opener);
-}
+void CBuildingMenu::ToggleSelf(Opener opener) { ShowOrRollUp(opener); }
 
 void CBuildingMenu::ClearPageButtons() {
     for (int i = 0; i < m_count; ++i) m_buttons[static_cast<size_t>(i)].SetChecked(false);

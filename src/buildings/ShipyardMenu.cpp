@@ -73,11 +73,7 @@ void CShipyardMenu::ShowButtons(bool show) {
     }
 }
 
-void CShipyardMenu::ToggleSelf(Opener opener) {
-    const SlideState s = GetSlideState();
-    if (GetCurrent() == this && (s == kOpen || s == kOpening)) Toggle(nullptr, nullptr);
-    else Toggle(this, opener);
-}
+void CShipyardMenu::ToggleSelf(Opener opener) { ShowOrRollUp(opener); }
 
 void CShipyardMenu::SlideIn() {
     ClearPageButtons();

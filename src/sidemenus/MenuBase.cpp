@@ -85,6 +85,11 @@ uint32_t CMenuBase::ReversedStart(uint32_t now, uint32_t start) {
 
 void CMenuBase::ToggleSelf(Opener opener) { Toggle(this, opener); }
 
+void CMenuBase::ShowOrRollUp(Opener opener) {
+    if (GetCurrent() == this && (m_slideState == kOpen || m_slideState == kOpening)) Toggle(nullptr, nullptr);
+    else Toggle(this, opener);
+}
+
 void CMenuBase::Toggle(CMenuBase* menu, Opener opener) {
     Shared& s = S();
     CMenuBase* current = s.current;

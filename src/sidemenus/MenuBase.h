@@ -48,6 +48,9 @@ public:
     void Update() override;
 
     virtual void ToggleSelf(Opener opener);
+    // Shows this menu for `opener`, or rolls it up when it shows or is
+    // unrolling: a second click on the building that opened it.
+    void ShowOrRollUp(Opener opener);
     virtual void RenderToCache();
     virtual void SlideOut();
     virtual void SlideIn();
