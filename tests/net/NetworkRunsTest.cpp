@@ -268,7 +268,9 @@ private:
 
 // Every process's days agree with the host's, and it saw all it should.
 // A host killed in the middle of a day may leave days its players printed
-// and it did not: only the days up to `compareUpTo` are compared then.
+// and it did not: the host sends a day's turn before it plays the day, so its
+// players may be a few days ahead. Only the days up to `compareUpTo` that the
+// host printed are compared then.
 void ExpectSameDays(const RunnerProcess& host, const RunnerProcess& client, uint32_t lastDay, const char* who,
                     uint32_t compareUpTo = kMaxSimulatedDays) {
     const auto hostDays = host.Days();
@@ -276,6 +278,7 @@ void ExpectSameDays(const RunnerProcess& host, const RunnerProcess& client, uint
     ASSERT_TRUE(days.count(lastDay)) << who << " did not reach day " << lastDay << "\n" << client.Errors();
     for (const auto& [day, hash] : days) {
         if (day > compareUpTo) break;
+        if (compareUpTo != kMaxSimulatedDays && !hostDays.empty() && day > hostDays.rbegin()->first) break;
         ASSERT_TRUE(hostDays.count(day)) << who << " day " << day;
         ASSERT_EQ(hash, hostDays.at(day)) << who << " drifted on day " << day;
     }
@@ -331,6 +334,10 @@ TEST(NetworkRuns, ClientsOfAKilledHostLeaveWithTheirCode) {
     ASSERT_TRUE(PollUntil([&] { return run.clients[1]->Days().count(20) || !run.clients[1]->Running(); }, run.End()));
     run.host->Kill();
     const auto killedAt = Clock::now();
+    // The host was at most a few turns behind its players when it died.
+    const auto hostDays = run.host->Days();
+    ASSERT_FALSE(hostDays.empty());
+    EXPECT_GE(hostDays.rbegin()->first, 15u);
     ASSERT_TRUE(run.AllEnded());
     EXPECT_LT(Clock::now() - killedAt, std::chrono::seconds(2) + std::chrono::milliseconds(500));
     for (auto& c : run.clients) {
