@@ -85,7 +85,13 @@ CTownGrid MakeTown(uint32_t layout) {
         for (int c = cc - 2; c <= cc + 2; ++c) g.SetCell(r, c, grid::kMarketSquare);
     g.SetCell(cr, cc, grid::kMarketCentre);
     g.centre = Point(cr, cc);
-    g.viewPoint = Point(cr - 1, cc - 1);
+    // The players' offices stand west of the market, off the square whose
+    // middle, the centre, is the shipyard's site and slipway: an office
+    // there would lie under the ship being built. Its ground is covered so
+    // that no other building is sited on it.
+    g.viewPoint = Point(cr - 2, cc - 6);
+    for (int r = cr - 2; r <= cr + 1; ++r)
+        for (int c = cc - 6; c <= cc - 4; ++c) g.SetCell(r, c, grid::kCovered);
     g.site1 = Point(cr - 4, cc + 8);
     Paint(g, cr + 3, cc + 3, grid::kStatueSite);
 
