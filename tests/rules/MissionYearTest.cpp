@@ -1,6 +1,6 @@
 // The game's missions from the generated data set, played for a year in a
 // one-player game run as a host and as a client fed the host's commands: the
-// player hears from the missions, answers them, the hunted pirate puts to
+// player hears from the missions, answers them while they are open, the hunted pirate puts to
 // sea, and both machines hold the same game every day.
 
 #include "kit/DataFolder.h"
@@ -78,6 +78,9 @@ TEST(MissionYear, TheGamesMissionsPlayAYearInLockstep) {
             if (l.Payload() != LetterPayload::Mission || l.HeaderU8(mission::kHeadAnswers) == 0 || answered.count(i))
                 continue;
             answered.insert(i);
+            // The letter's window offers the answers only until the tick
+            // the letter names.
+            EXPECT_GT(l.HeaderU32(4), host->world.tick) << "a question whose answers are already closed";
             const uint16_t event = l.HeaderU16(mission::kHeadEvent);
             const uint8_t variable = l.HeaderU8(mission::kHeadAnswerVar);
             CGameCommand answer(kSetMissionVariable, event, variable, 0, i);
