@@ -40,6 +40,9 @@ protected:
         rdx_SetActiveClipper(0);
         rdx_Set2dClippingMode(kRdxClipRect);
         rdx_SetClipRect(0, 0, kScreenW, kScreenH);
+        // Pictures are drawn under the constant colour, which an earlier
+        // test of the same program may have left tinted.
+        rdx_SetConstantColor(0xFFFFFFFF);
         m_paint = MakePicture(kW, kH, false, kPaint);
         buffer.Init(kW, kH, kX, kY);
         ASSERT_NE(buffer.GetTexture(), 0);
