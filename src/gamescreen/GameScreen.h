@@ -281,6 +281,10 @@ private:
     // A top-bar text's rectangle at its anchor: style 1 starts there, 2
     // ends there, 3 is centred on it.
     Rect TextRect(int x, int y, std::string_view text, int style) const;
+    // The box of a top-bar text with room for the glyphs' overhang: a glyph
+    // may reach past its advance on either side, and what a redraw leaves
+    // out stays on the bar.
+    Rect TopTextBox(int left, int right, int y) const;
     // The top bar's texts of the present mode at their anchors, with the
     // styles of `TextRect`: one list for drawing them and for their places.
     struct TopBarText {

@@ -219,7 +219,13 @@ std::string CGameScreen::TownLine() const {
 Rect CGameScreen::TextRect(int x, int y, std::string_view text, int style) const {
     const int w = TopTextWidth(text);
     const int left = style == 1 ? x : style == 2 ? x - w : x - w / 2;
-    return Rect{left, y, left + w, y + TopFontHeight()};
+    return TopTextBox(left, left + w, y);
+}
+
+Rect CGameScreen::TopTextBox(int left, int right, int y) const {
+    // As much as the drawing marks around a text for the screen.
+    constexpr int kOverhang = 4;
+    return Rect{left - kOverhang, y - kOverhang, right + kOverhang, y + TopFontHeight() + kOverhang};
 }
 
 void CGameScreen::InvalidateTownLine() {

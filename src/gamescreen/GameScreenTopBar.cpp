@@ -152,14 +152,14 @@ void CGameScreen::InvalidateMoneyText() {
     if (!m_MoneyAnim) return;
     const int x = m_MoneyAnim->GetX() + m_MoneyAnim->GetOffsetX() + m_MoneyAnim->GetWidth() - 2;
     const int y = m_MoneyAnim->GetY() + m_MoneyAnim->GetOffsetY() + m_TopBarYSpacing;
-    InvalidateRect(Rect{x, y, x + TopTextWidth(m_MoneyText), y + TopFontHeight()});
+    InvalidateRect(TopTextBox(x, x + TopTextWidth(m_MoneyText), y));
 }
 
 void CGameScreen::InvalidateDateText() {
     if (!m_DateAnim) return;
     const int x = m_DateAnim->GetX() + m_DateAnim->GetOffsetX() + 2;
     const int y = m_DateAnim->GetY() + m_DateAnim->GetOffsetY() + m_TopBarYSpacing;
-    InvalidateRect(Rect{x - TopTextWidth(m_DateText), y, x, y + TopFontHeight()});
+    InvalidateRect(TopTextBox(x - TopTextWidth(m_DateText), x, y));
 }
 
 void CGameScreen::DrawTopBar(RenderTarget frame) {
