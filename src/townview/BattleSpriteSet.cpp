@@ -12,40 +12,40 @@ namespace {
 
 // An id is the slot + 1 in its low 16 bits and the slot's generation above
 // them, so that an id kept after its sprite ended names nothing.
-constexpr uint32_t kSlotBits = 16;
-constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
-constexpr size_t kMostBattleSprites = kSlotMask;
+constexpr uint32_t kSpriteSlotBits = 16;
+constexpr uint32_t kSpriteSlotMask = (1u << kSpriteSlotBits) - 1;
+constexpr size_t kMostBattleSprites = kSpriteSlotMask;
 // A ship's figure turns only when its heading moved this far.
-constexpr int kTurnSteps = 3;
+constexpr int kSpriteTurnSteps = 3;
 // The effects' frame values: spray, the smoke, the sinking hull and its
 // wake (a view of eight above the low byte, the class in the low bits), a
 // splash.
-constexpr uint32_t kSprayFrame = 0, kSmokeEffect = 36, kSinkingHullFirst = 4, kSinkingWakeFirst = 64,
-                   kSplashEffect = 192;
-constexpr int kSprayPhases = 8, kSmokePhases = 14, kSinkingPhases = 48, kSplashPhases = 10, kOtherPhases = 6;
+constexpr uint32_t kSpriteSprayFrame = 0, kSpriteSmokeFrame = 36, kSpriteSinkingHull = 4, kSpriteSinkingWake = 64,
+                   kSpriteSplashFrame = 192;
+constexpr int kSpritesSprayPhases = 8, kSpritesSmokePhases = 14, kSpritesSinkingPhases = 48, kSpritesSplashPhases = 10, kSpritesOtherPhases = 6;
 // The hull's half length by class in view pixels, and its half width.
-constexpr int32_t kHullHalf[4] = {55, 66, 70, 84};
-constexpr int32_t kHullHalfWidth = 9;
+constexpr int32_t kSpriteHullHalf[4] = {55, 66, 70, 84};
+constexpr int32_t kSpriteHullHalfWidth = 12;
 // Colours: the hull, its deck, the sails, a ball and its shadow, the
 // waves' crests, spray and splashes, smoke, the course arrows.
-constexpr uint32_t kHullColour = 0xFF4A2E18, kDeckColour = 0xFF8A6238, kSailColour = 0xFFF2EAD2;
-constexpr uint32_t kBallColour = 0xFF202020, kBallShadowColour = 0x60000000;
-constexpr uint32_t kCrestColour = 0x70FFFFFF, kCrestFoamColour = 0x40E8F4FF;
-constexpr uint32_t kSprayColour = 0xC0FFFFFF, kSmokeColour = 0x90585858, kFlashColour = 0xE0FFD040;
-constexpr uint32_t kArrowColour = 0xC0F0E060, kFixedArrowColour = 0x90F0E060;
+constexpr uint32_t kSpriteHullColour = 0xFF4A2E18, kSpriteDeckColour = 0xFF8A6238, kSpriteSailColour = 0xFFF2EAD2;
+constexpr uint32_t kSpriteBallColour = 0xFF202020, kSpriteBallShadowColour = 0x60000000;
+constexpr uint32_t kSpriteCrestColour = 0x70FFFFFF, kSpriteCrestFoamColour = 0x40E8F4FF;
+constexpr uint32_t kSpriteSprayColour = 0xC0FFFFFF, kSpriteSmokeColour = 0x90585858, kSpriteFlashColour = 0xE0FFD040;
+constexpr uint32_t kSpriteArrowColour = 0xC0F0E060, kSpriteFixedArrowColour = 0x90F0E060;
 
-int Turned(uint8_t shown, uint8_t wanted) {
+int SpriteTurnSteps(uint8_t shown, uint8_t wanted) {
     const int d = std::abs(static_cast<int8_t>(static_cast<uint8_t>(wanted - shown)));
     return d;
 }
 
 // The unit vector of a direction byte in 1/65536.
-void Heading(uint8_t direction, int32_t* dx, int32_t* dy) {
+void SpriteHeading(uint8_t direction, int32_t* dx, int32_t* dy) {
     *dx = SineOf(direction);
     *dy = -CosineOf(direction);
 }
 
-void Segment(float x1, float y1, float x2, float y2, uint32_t colour) {
+void DrawSpriteSegment(float x1, float y1, float x2, float y2, uint32_t colour) {
     rdx_SetConstantColor(colour);
     rdx_DrawLine(x1, y1, x2, y2);
 }
@@ -54,22 +54,22 @@ void Segment(float x1, float y1, float x2, float y2, uint32_t colour) {
 
 int CBattleSpriteSet::EffectPhases(uint32_t frame) {
     const uint32_t low = frame & 0xFF;
-    if (low == kSprayFrame) return kSprayPhases;
-    if (low == kSmokeEffect) return kSmokePhases;
-    if (low == kSplashEffect) return kSplashPhases;
-    if ((low >= kSinkingHullFirst && low < kSinkingHullFirst + 4) ||
-        (low >= kSinkingWakeFirst && low < kSinkingWakeFirst + 4))
-        return kSinkingPhases;
-    return kOtherPhases;
+    if (low == kSpriteSprayFrame) return kSpritesSprayPhases;
+    if (low == kSpriteSmokeFrame) return kSpritesSmokePhases;
+    if (low == kSpriteSplashFrame) return kSpritesSplashPhases;
+    if ((low >= kSpriteSinkingHull && low < kSpriteSinkingHull + 4) ||
+        (low >= kSpriteSinkingWake && low < kSpriteSinkingWake + 4))
+        return kSpritesSinkingPhases;
+    return kSpritesOtherPhases;
 }
 
-int32_t CBattleSpriteSet::HullHalfLength(uint8_t shipClass) { return kHullHalf[shipClass & 3]; }
+int32_t CBattleSpriteSet::HullHalfLength(uint8_t shipClass) { return kSpriteHullHalf[shipClass & 3]; }
 
 CBattleSpriteSet::Sprite* CBattleSpriteSet::Find(uint32_t id) {
-    const uint32_t slot = (id & kSlotMask);
+    const uint32_t slot = (id & kSpriteSlotMask);
     if (slot == 0 || slot > m_sprites.size()) return nullptr;
     Sprite& s = m_sprites[slot - 1];
-    if (s.kind == Kind::Free || s.generation != (id >> kSlotBits)) return nullptr;
+    if (s.kind == Kind::Free || s.generation != (id >> kSpriteSlotBits)) return nullptr;
     return &s;
 }
 
@@ -96,7 +96,7 @@ uint32_t CBattleSpriteSet::Take(Kind kind) {
     s.kind = kind;
     s.generation = generation;
     s.born = m_now;
-    return slot | uint32_t{generation} << kSlotBits;
+    return slot | uint32_t{generation} << kSpriteSlotBits;
 }
 
 uint32_t CBattleSpriteSet::ShowShip(uint32_t id, int32_t x, int32_t y, uint8_t shipClass, uint8_t sails,
@@ -113,7 +113,7 @@ uint32_t CBattleSpriteSet::ShowShip(uint32_t id, int32_t x, int32_t y, uint8_t s
     s->shipClass = shipClass;
     s->sails = sails;
     s->ship = ship;
-    if (Turned(s->direction, direction) >= kTurnSteps) s->direction = direction;
+    if (SpriteTurnSteps(s->direction, direction) >= kSpriteTurnSteps) s->direction = direction;
     return id;
 }
 
@@ -198,7 +198,7 @@ void CBattleSpriteSet::Release(uint32_t id) {
     Sprite* s = Find(id);
     if (!s) return;
     s->kind = Kind::Free;
-    m_free.push_back(id & kSlotMask);
+    m_free.push_back(id & kSpriteSlotMask);
 }
 
 void CBattleSpriteSet::Clear() {
@@ -225,8 +225,8 @@ void CBattleSpriteSet::Step(uint32_t now) {
             // A sinking hull the battle still holds stays at its last phase;
             // the others end.
             if (s.phase >= Lifetime(s)) {
-                if (!s.flash && EffectPhases(s.frame) == kSinkingPhases) {
-                    s.phase = kSinkingPhases;
+                if (!s.flash && EffectPhases(s.frame) == kSpritesSinkingPhases) {
+                    s.phase = kSpritesSinkingPhases;
                 } else {
                     s.kind = Kind::Free;
                     m_free.push_back(static_cast<uint32_t>(i + 1));
@@ -281,10 +281,10 @@ void CBattleSpriteSet::DrawWave(uint32_t id, int pass, int32_t scrollX, int32_t 
     const float x = float(left + s->x - scrollX), y = float(top + s->y - scrollY);
     // The crest, then its foam a little behind.
     if (pass == 0) {
-        Segment(x - 14, y, x + 14, y, kCrestColour);
-        Segment(x - 10, y - 1, x + 8, y - 1, kCrestColour);
+        DrawSpriteSegment(x - 14, y, x + 14, y, kSpriteCrestColour);
+        DrawSpriteSegment(x - 10, y - 1, x + 8, y - 1, kSpriteCrestColour);
     } else {
-        Segment(x - 6, y + 2, x + 10, y + 2, kCrestFoamColour);
+        DrawSpriteSegment(x - 6, y + 2, x + 10, y + 2, kSpriteCrestFoamColour);
     }
 }
 
@@ -300,28 +300,29 @@ void CBattleSpriteSet::Draw(int32_t scrollX, int32_t scrollY, int32_t left, int3
         float x, y;
         at(s.x, s.y, &x, &y);
         int32_t dx, dy;
-        Heading(s.direction, &dx, &dy);
+        SpriteHeading(s.direction, &dx, &dy);
         const float half = float(HullHalfLength(s.shipClass));
         const float hx = float(dx) / 65536.0f * half, hy = float(dy) / 65536.0f * half * 22.0f / 34.0f;
         // Across the hull.
         const float ax = -float(dy) / 65536.0f, ay = float(dx) / 65536.0f * 22.0f / 34.0f;
-        for (int k = -kHullHalfWidth; k <= kHullHalfWidth; ++k) {
-            const float taper = 1.0f - float(std::abs(k)) / float(kHullHalfWidth + 2);
-            Segment(x - hx * taper + ax * float(k), y - hy * taper + ay * float(k), x + hx * taper + ax * float(k),
-                    y + hy * taper + ay * float(k), std::abs(k) < kHullHalfWidth - 2 ? kDeckColour : kHullColour);
+        for (int k = -kSpriteHullHalfWidth; k <= kSpriteHullHalfWidth; ++k) {
+            const float taper = 1.0f - float(std::abs(k)) / float(kSpriteHullHalfWidth + 2);
+            DrawSpriteSegment(x - hx * taper + ax * float(k), y - hy * taper + ay * float(k), x + hx * taper + ax * float(k),
+                    y + hy * taper + ay * float(k), std::abs(k) < kSpriteHullHalfWidth - 2 ? kSpriteDeckColour : kSpriteHullColour);
         }
         // The sails stand across the hull, as high as they are set.
         const float mast = 8.0f + 7.0f * float(s.sails);
         for (int m = -1; m <= 1; m += 2) {
             const float mx = x + hx * 0.35f * float(m), my = y + hy * 0.35f * float(m);
-            rdx_SetConstantColor(kSailColour);
+            DrawSpriteSegment(mx, my, mx, my - mast - 6, kSpriteHullColour);
+            rdx_SetConstantColor(kSpriteSailColour);
             rdx_FillSolidRect(int(mx - 10), int(my - mast), 20, int(mast) - 2);
         }
         if (s.arrow) {
             float tx, ty;
             at(s.arrowToX, s.arrowToY, &tx, &ty);
-            const uint32_t colour = s.arrowFixed ? kFixedArrowColour : kArrowColour;
-            Segment(x, y, tx, ty, colour);
+            const uint32_t colour = s.arrowFixed ? kSpriteFixedArrowColour : kSpriteArrowColour;
+            DrawSpriteSegment(x, y, tx, ty, colour);
             rdx_FillSolidRect(int(tx) - 3, int(ty) - 3, 7, 7);
         }
     }
@@ -329,32 +330,32 @@ void CBattleSpriteSet::Draw(int32_t scrollX, int32_t scrollY, int32_t left, int3
         float x, y;
         at(s.x, s.y, &x, &y);
         if (s.kind == Kind::Ball) {
-            rdx_SetConstantColor(kBallShadowColour);
+            rdx_SetConstantColor(kSpriteBallShadowColour);
             rdx_FillSolidRect(int(x) - 3, int(y) - 1, 6, 3);
-            rdx_SetConstantColor(kBallColour);
+            rdx_SetConstantColor(kSpriteBallColour);
             rdx_FillSolidRect(int(x) - 2, int(y) - 2 - s.height * 22 / 34, 5, 5);
         } else if (s.kind == Kind::Effect) {
             const uint32_t low = s.frame & 0xFF;
             const int p = std::max(0, int((now - s.born) / kPhaseMs));
             if (s.flash) {
-                rdx_SetConstantColor(kFlashColour);
+                rdx_SetConstantColor(kSpriteFlashColour);
                 rdx_FillSolidRect(int(x) - 4, int(y) - 4 - int((s.frame >> 16) & 0xFF), 8, 8);
-            } else if (EffectPhases(s.frame) == kSinkingPhases) {
+            } else if (EffectPhases(s.frame) == kSpritesSinkingPhases) {
                 // The hull goes under: a shrinking, darkening shape.
                 const int size = std::max(0, HullHalfLength(static_cast<uint8_t>(low & 3)) - p * 2);
-                if (low >= kSinkingWakeFirst) {
-                    Segment(x - float(size), y + 3, x + float(size), y + 3, kCrestColour);
+                if (low >= kSpriteSinkingWake) {
+                    DrawSpriteSegment(x - float(size), y + 3, x + float(size), y + 3, kSpriteCrestColour);
                 } else if (size > 0) {
-                    rdx_SetConstantColor(kHullColour);
+                    rdx_SetConstantColor(kSpriteHullColour);
                     rdx_FillSolidRect(int(x) - size / 2, int(y) - 4, size, 8);
                 }
-            } else if (low == kSmokeEffect) {
+            } else if (low == kSpriteSmokeFrame) {
                 const int size = 4 + p;
-                rdx_SetConstantColor(kSmokeColour);
+                rdx_SetConstantColor(kSpriteSmokeColour);
                 rdx_FillSolidRect(int(x) - size / 2, int(y) - 12 - p * 3 - size / 2, size, size);
-            } else if (low == kSprayFrame || low == kSplashEffect) {
+            } else if (low == kSpriteSprayFrame || low == kSpriteSplashFrame) {
                 const int size = 2 + p;
-                rdx_SetConstantColor(kSprayColour);
+                rdx_SetConstantColor(kSpriteSprayColour);
                 rdx_FillSolidRect(int(x) - size / 2, int(y) - p * 2, size, size);
             }
         }

@@ -113,6 +113,7 @@ TEST_F(BattleShownTest, TheInformationButtonBringsTheBattleIntoTheTownView) {
     IsoTile tile{};
     view.PixelToTile(x, y, &tile);
     view.CenterOnTile(tile.col, tile.row);
+    view.RedrawAll(true);
     std::vector<uint32_t> pixels = Frame(view);
     const CBattleSpriteSet::Sprite& figure = *sprites.Get(lead.sprite);
     const int sx = figure.x - view.GetScrollX(), sy = figure.y - view.GetScrollY();
