@@ -506,7 +506,9 @@ TEST_F(SeaBattleStepTest, DamagedBlocksFailTheLoad) {
     const std::vector<uint8_t> good = SavedList();
     // Offsets inside the battle's block (after the list's count and kind).
     constexpr size_t kBlock = 2;
-    const size_t links = kBlock + 39 + 2 * 8 + 2 + 4 * 0;
+    // The battle's head is 41 bytes: 39, then the step remainder and the
+    // flight mark.
+    const size_t links = kBlock + 41 + 2 * 8 + 2 + 4 * 0;
     struct Case {
         const char* what;
         size_t at;
