@@ -37,6 +37,8 @@ void CSeaBattleList::Clear() {
     m_usedCount = 0;
     shownBattle = kNoBattle;
     infoOpen = 0;
+    infoOffersCommand = 0;
+    commandTaken = kNoBattle;
     parchmentBusy = 0;
     m_rows.clear();
     m_rows.shrink_to_fit();
@@ -99,6 +101,21 @@ void CSeaBattleList::ShowOwnBattle(uint32_t merchant, bool severalPlayers) {
 
 void CSeaBattleList::ReleaseShownBattle(BattleOrders& orders) {
     if (CSeaBattle* shown = Battle(shownBattle)) shown->ReleaseCommand(orders);
+}
+
+void CSeaBattleList::TakeOfferedCommand(BattleOrders& orders) {
+    Tick(false);
+    const uint8_t slot = commandTaken;
+    commandTaken = kNoBattle;
+    CSeaBattle* battle = Battle(slot);
+    if (!battle || battle->finished) return;
+    bool takesPart = false;
+    for (uint8_t p = 0; p < battle->participantCount; ++p) takesPart |= battle->participantMerchant[p] == orders.localMerchant;
+    if (!takesPart) return;
+    if (shownBattle == slot) return;
+    // Only one battle is steered from here at a time.
+    if (CSeaBattle* shown = Battle(shownBattle)) shown->ReleaseCommand(orders, false);
+    battle->TakeCommand(orders);
 }
 
 std::string CSeaBattleList::BattleInfoText(const CShipManager& ships, uint32_t localMerchant, uint8_t slot) const {
@@ -166,7 +183,17 @@ void CSeaBattleList::ShowBattleInfo(const CShipManager& ships, uint32_t localMer
     if (!battle || battle->finished || parchmentBusy) return;
     infoBattle = slot;
     infoText = BattleInfoText(ships, localMerchant, slot);
-    const uint8_t shown = GameView().ShowBattleInfo(infoText, kInfoWidth) ? 1 : 0;
+    // A person fighting in the battle may take over his ships from here,
+    // unless he steers them already.
+    bool ownBattle = false;
+    for (uint8_t p = 0; p < battle->participantCount; ++p)
+        ownBattle |= battle->participantMerchant[p] == localMerchant;
+    infoOffersCommand = ownBattle && shownBattle != slot ? 1 : 0;
+    const uint8_t shown = (infoOffersCommand ? GameView().ShowBattleInfoWithButton(infoText, kInfoWidth,
+                                                                                   "Dirigir manualmente")
+                                             : GameView().ShowBattleInfo(infoText, kInfoWidth))
+                              ? 1
+                              : 0;
     infoOpen = shown;
     parchmentBusy = shown;
 }
@@ -196,9 +223,13 @@ void CSeaBattleList::Tick(bool age) {
         if (GameView().TextParchmentVisible()) {
             if (!Battle(infoBattle)) GameView().CloseTextParchment();
         } else {
-            // The parchment has no buttons: closing it gives no command.
+            // Closed: on its button, the person takes the command of the
+            // battle it described (the screen hands it to him).
             infoOpen = 0;
             parchmentBusy = 0;
+            if (infoOffersCommand && GameView().TextParchmentResult() == kTakeCommandResult && Battle(infoBattle))
+                commandTaken = infoBattle;
+            infoOffersCommand = 0;
         }
     }
 }

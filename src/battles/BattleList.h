@@ -69,6 +69,9 @@ public:
     // encounter memory.
     static constexpr uint32_t kVersionBattleKinds = 70;
     static constexpr uint32_t kVersionEncounters = 51;
+    // From this version the block ends with the tick of the last pirate
+    // picture, and each battle keeps its step remainder and flight mark.
+    static constexpr uint32_t kVersionBattleClockMarks = 134;
     static constexpr uint16_t kInfoWidth = 200;
 
     CSeaBattleList();
@@ -141,6 +144,13 @@ public:
     uint8_t infoOpen = 0;
     uint8_t infoBattle = kNoBattle;
     std::string infoText;
+    // The information parchment offered the local person the command of
+    // his battle; the battle he took it for once the parchment closed on
+    // that button, until the screen hands it to him.
+    uint8_t infoOffersCommand = 0;
+    uint8_t commandTaken = kNoBattle;
+    // The information parchment's button that hands over the command.
+    static constexpr int kTakeCommandResult = 10;
 
     // Puts a battle the merchant steers himself, or must still decide about,
     // into the town view (in several-players mode any person's).
@@ -148,6 +158,11 @@ public:
     // The local player stops steering the shown battle; the command that
     // hands it to the computer goes into `orders`.
     void ReleaseShownBattle(BattleOrders& orders);
+    // The local person took the command from the information parchment:
+    // the battle he chose becomes the shown one, steered by him (command
+    // 150 into `orders`); one shown before is handed back first. Nothing
+    // when the battle ended meanwhile.
+    void TakeOfferedCommand(BattleOrders& orders);
     // The information parchment about the slot's battle, for the chart.
     void ShowBattleInfo(const CShipManager& ships, uint32_t localMerchant, bool severalPlayers, uint8_t slot);
     // The text of that parchment, for the local merchant.

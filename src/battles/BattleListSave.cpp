@@ -73,7 +73,7 @@ size_t CSeaBattleList::GetSaveSize() const {
     size += 4;
     for (const std::vector<EncounterEntry>& row : m_rows)
         if (!row.empty()) size += kSavedRowHead + kSavedEntrySize * row.size();
-    return size;
+    return size + 4;
 }
 
 void CSeaBattleList::Save(ByteWriter& w) const {
@@ -101,6 +101,7 @@ void CSeaBattleList::Save(ByteWriter& w) const {
             w.Zeros(3);
         }
     }
+    w.U32(lastEventPictureTick);
 }
 
 bool CSeaBattleList::Load(ByteReader& r, uint32_t version, uint32_t shipCount, std::string* error) {
@@ -152,8 +153,14 @@ bool CSeaBattleList::Load(ByteReader& r, uint32_t version, uint32_t shipCount, s
         }
         if (!r.Ok()) return RefuseBattles(error, "the encounter rows run past the block");
     }
+    // An older game remembers no picture: the next pirate's success shows
+    // one.
+    lastEventPictureTick = 0xFFFFFFFFu;
+    if (version >= kVersionBattleClockMarks) {
+        lastEventPictureTick = r.U32();
+        if (!r.Ok()) return RefuseBattles(error, "the block ends before the last pirate picture");
+    }
     m_clockSet = false;
-    lastEventPictureTick = 0;
     clockReady = 1;
     return true;
 }

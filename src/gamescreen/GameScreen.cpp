@@ -241,7 +241,10 @@ public:
     }
     void BattleShotLands(int32_t x, int32_t y) override {
         static constexpr uint16_t kBallSplashSound = 60050;
-        if (g_LightningView) g_LightningView->PlaySoundAt(x, y, kBallSplashSound);
+        static constexpr uint32_t kBallSplashFrame = 192;
+        if (!g_LightningView) return;
+        g_LightningView->PlaySoundAt(x, y, kBallSplashSound);
+        g_LightningView->BattleSprites().AddEffect(x, y, kBallSplashFrame, 0);
     }
     void ShowOwnBattle() override {
         CGameSession& session = TheSession();
@@ -338,6 +341,58 @@ public:
         if (CScreen* top = g_ScreenList.GetTopScreen()) top->UpdateToolTip(false);
     }
     uint32_t GameClockMs() const override { return GetGameClock(); }
+    // The shown battle in the town view: the information parchment's
+    // button that hands over the command, the ship menu's ordered sails,
+    // and the battle's sprites, which the town view keeps and draws.
+    bool ShowBattleInfoWithButton(std::string_view text, uint16_t width, std::string_view button) override {
+        if (!g_DialogParchment) return false;
+        CParchmentDesc info;
+        info.text = std::string(text);
+        info.aspect = kBattleInfoAspect;
+        info.width = width;
+        info.captions = {std::string(button)};
+        return g_DialogParchment->Show(std::move(info));
+    }
+    void ShowBattleSails(uint8_t level) override {
+        if (g_SideMenuShip) g_SideMenuShip->ShowOrderedSails(level);
+    }
+    uint32_t ShowBattleShip(uint32_t sprite, int32_t x, int32_t y, uint8_t shipClass, uint8_t sails, uint16_t ship,
+                            uint8_t direction) override {
+        return g_LightningView ? g_LightningView->BattleSprites().ShowShip(sprite, x, y, shipClass, sails, ship, direction)
+                               : 0;
+    }
+    void ShowCourseArrow(uint32_t sprite, int32_t, int32_t, int32_t toX, int32_t toY, bool fixed) override {
+        if (g_LightningView) g_LightningView->BattleSprites().ShowArrow(sprite, toX, toY, fixed);
+    }
+    uint32_t AddBattleEffect(int32_t x, int32_t y, uint32_t frame, uint8_t direction) override {
+        return g_LightningView ? g_LightningView->BattleSprites().AddEffect(x, y, frame, direction) : 0;
+    }
+    void BattleMuzzleFlash(int32_t x, int32_t y, uint32_t frame, uint8_t) override {
+        if (g_LightningView) g_LightningView->BattleSprites().AddFlash(x, y, frame);
+    }
+    int BattleSpritePhase(uint32_t sprite) const override {
+        return g_LightningView ? g_LightningView->BattleSprites().Phase(sprite) : CBattleSpriteSet::kOverPhase;
+    }
+    void MoveBattleSprite(uint32_t sprite, int32_t x, int32_t y) override {
+        if (g_LightningView) g_LightningView->BattleSprites().Move(sprite, x, y);
+    }
+    void ReleaseBattleSprite(uint32_t sprite) override {
+        if (g_LightningView) g_LightningView->BattleSprites().Release(sprite);
+    }
+    uint32_t AddSeaEffect(int32_t x, int32_t y, int32_t vx, int32_t vy, uint32_t wrapWidth,
+                          uint32_t wrapHeight) override {
+        return g_LightningView ? g_LightningView->BattleSprites().AddWave(x, y, vx, vy, wrapWidth, wrapHeight) : 0;
+    }
+    void SetSeaEffectDrift(uint32_t effect, int32_t vx, int32_t vy) override {
+        if (g_LightningView) g_LightningView->BattleSprites().SetWaveDrift(effect, vx, vy);
+    }
+    void DrawSeaEffect(uint32_t effect, int pass) override {
+        if (g_LightningView) g_LightningView->DrawBattleWave(effect, pass);
+    }
+    bool BattleSmokeShown() const override { return g_LightningView && g_LightningView->BattleSmokeShown(); }
+    uint32_t ShowBattleBall(uint32_t sprite, int32_t x, int32_t y, int32_t height, uint8_t direction) override {
+        return g_LightningView ? g_LightningView->BattleSprites().ShowBall(sprite, x, y, height, direction) : 0;
+    }
 
 private:
     // The chart's sound kind of a ship coming into sight.

@@ -27,9 +27,16 @@ CSeaBattle* ShownSeaBattle() {
 } // namespace
 
 void CGameScreen::HandleBattleOrderButtons() {
+    CGameSession& session = TheSession();
+    // The information parchment about his battle closed on its button: the
+    // person steers that battle from now on.
+    {
+        BattleOrders taken = session.NewBattleOrders();
+        session.State().battles.TakeOfferedCommand(taken);
+        session.QueueBattleOrders(taken);
+    }
     CSeaBattle* battle = ShownSeaBattle();
     if (!battle) return;
-    CGameSession& session = TheSession();
     BattleOrders orders = session.NewBattleOrders();
     auto pressed = [&](int b) { return m_Buttons[static_cast<size_t>(b)].IsChecked() ? 1 : 0; };
     if (m_Buttons[kCaptureBtn].WasClicked())

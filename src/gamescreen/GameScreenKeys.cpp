@@ -8,7 +8,9 @@
 #include "2DLib/RDXWnd.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "app/VelmoraApp.h"
+#include "battles/BattleList.h"
 #include "battles/SeaBattle.h"
+#include "battles/ShipActor.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
 #include "parchments/ParchmentBase.h"
@@ -98,8 +100,20 @@ void CloseBuildMenuWhilePlacing() {
     // TODO: closes the building side menu when the town view holds a building waiting to be placed.
 }
 
-void CentreTownViewOnShip(uint16_t /*ship*/) {
-    // TODO: centre the town view on the ship's figure in its harbour or its sea battle.
+void CentreTownViewOnShip(uint16_t ship) {
+    // A ship of the battle the view shows: the view turns to its place on
+    // the battle's sea (the view shows the battle's y flattened).
+    const CGameState& state = TheSession().State();
+    const CSeaBattle* battle = state.battles.Battle(state.battles.shownBattle);
+    if (const CShipActor* actor = battle ? battle->FindActorByShip(ship) : nullptr; actor && g_LightningView) {
+        IsoTile tile{};
+        g_LightningView->PixelToTile(actor->motion.WorldX(),
+                                     static_cast<int32_t>(actor->motion.WorldY() * 22 / 34), &tile);
+        g_LightningView->CenterOnTile(tile.col, tile.row);
+        g_LightningView->RedrawAll(true);
+        return;
+    }
+    // TODO: centre the town view on the ship's figure in its harbour.
 }
 
 // The yard of the shown town in the middle of the town view; the town grid

@@ -9,6 +9,7 @@
 #include "rules/ShipBattleRules.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
+#include "world/Random.h"
 
 #include <algorithm>
 
@@ -22,8 +23,19 @@ constexpr uint32_t kHitFrame = 0x100020;
 constexpr uint32_t kWeaponHitFrame = 0x11;
 constexpr uint32_t kHitSound = 60010, kWeaponHitSound = 60030, kSinkingHitSound = 60040;
 
-// TODO: pieces of wreckage, one for every 2800 points of damage, fly off the hit ship in the shown battle.
-void ScatterHitDebris(int32_t, int32_t, int32_t) {}
+// Pieces of wreckage fly off the hit ship in the shown battle, one for
+// every 2800 points of damage, drawn from the screens' generator.
+constexpr int32_t kDamagePerDebris = 2800;
+constexpr int32_t kDebrisSpread = 16;
+constexpr uint32_t kDebrisFrame = 0;
+void ScatterHitDebris(int32_t x, int32_t y, int32_t damage) {
+    CRand& draw = InterfaceRand();
+    for (int32_t k = 0; k < damage / kDamagePerDebris; ++k) {
+        const int32_t dx = static_cast<int32_t>(draw.Next() % (2 * kDebrisSpread)) - kDebrisSpread;
+        const int32_t dy = static_cast<int32_t>(draw.Next() % (2 * kDebrisSpread)) - kDebrisSpread;
+        GameView().AddBattleEffect(x + dx, y + dy, kDebrisFrame, 0);
+    }
+}
 
 } // namespace
 

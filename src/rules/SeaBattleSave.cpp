@@ -4,6 +4,7 @@
 // left, every link against the actors, and the side lists must hold each
 // actor once, so a damaged block fails the load rather than the game.
 
+#include "battles/BattleList.h"
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
 #include "common/Archive.h"
@@ -105,6 +106,12 @@ template <class Archive> bool CSeaBattle::ReadWrite(Archive& ar, uint32_t shipCo
     if (v >= kVersionWitness) {
         ar.U16(witness);
         ar.U8(pirateBits);
+    }
+    // An unattended battle's steps left over, and side 0's flight, so that
+    // a loaded battle takes its steps and flees as the saved one would.
+    if (v >= CSeaBattleList::kVersionBattleClockMarks) {
+        ar.U8(stepRemainder);
+        ar.U8(side0Fleeing);
     }
     for (uint8_t p = 0; p < participantCount; ++p) {
         ar.U16(participantMerchant[p]);

@@ -259,6 +259,9 @@ public:
     void OnListClick(int row);
     // Orders the shown ship's actor to the sails of a speed cell (0 to 4).
     void OrderSpeedCell(uint8_t cell);
+    // A sail order of the battle keys went out: the speed strip shows the
+    // level ordered until the ship has set it.
+    void ShowOrderedSails(uint8_t level);
     // The strip of the five speed cells, relative to the screen.
     Rect GetSpeedStripRect() const;
 

@@ -293,6 +293,14 @@ void CSideMenu_Ship::OrderSpeedCell(uint8_t cell) {
     RefreshSpeedStrip();
 }
 
+void CSideMenu_Ship::ShowOrderedSails(uint8_t level) {
+    const uint8_t cell = std::min<uint8_t>(level, kSpeedCells - 1);
+    if (!FindDeckActor() || cell == m_orderedCell) return;
+    m_orderedCell = cell;
+    m_hoveredCell = kNoCell;
+    RefreshSpeedStrip();
+}
+
 void CSideMenu_Ship::UpdateDeckTab() {
     const CGameState& state = TheSession().State();
     const CShip* ship = FirstShip();

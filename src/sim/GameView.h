@@ -201,6 +201,11 @@ public:
     virtual void AddBattleMarker(uint16_t /*battle*/, int32_t /*x*/, int32_t /*y*/) {}
     virtual void RemoveBattleMarker(uint16_t /*battle*/) {}
     virtual bool ShowBattleInfo(std::string_view /*text*/, uint16_t /*width*/) { return false; }
+    // The same for a battle of the local person, with one answer button
+    // (result 10 when it closed the parchment) that hands him the command.
+    virtual bool ShowBattleInfoWithButton(std::string_view text, uint16_t width, std::string_view /*button*/) {
+        return ShowBattleInfo(text, width);
+    }
     virtual void CloseTextParchment() {}
     virtual void ReleaseBattleSprite(uint32_t /*sprite*/) {}
     // A sea battle asks the local person whether he steers his ships: the

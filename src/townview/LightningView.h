@@ -13,6 +13,7 @@
 #include "platform/audio/Ail.h"
 #include "parchments/TownStatusIcon.h"
 #include "platform/rdxcore/RdxApi.h"
+#include "townview/BattleSpriteSet.h"
 #include "townview/CreatureArray.h"
 #include "townview/IsoObjectTable.h"
 #include "townview/ObjectFile.h"
@@ -210,6 +211,15 @@ public:
     void ShowSeaArea(uint32_t* width, uint32_t* height);
     // The ship menu lists the local player's ships of the shown battle.
     void ShowBattleShipsInMenu();
+    // The shown battle's ships, balls, effects and waves, as the battle
+    // places them; drawn over the battle's sea, emptied when the view
+    // leaves it. Smoke rises only while the view draws its details.
+    CBattleSpriteSet& BattleSprites() { return m_BattleSprites; }
+    bool BattleSmokeShown() const { return m_DrawDetails != 0; }
+    // One wave of the shown battle in a drawing pass, where the view shows it.
+    void DrawBattleWave(uint32_t wave, int pass) const {
+        m_BattleSprites.DrawWave(wave, pass, m_ScrollX, m_ScrollY, GetX(), GetY());
+    }
     bool SetVisible(bool show) override;
     // Sounds, icons and menus of the shown place are shut.
     void LeavePlace();
@@ -695,6 +705,8 @@ private:
     void DrawShipStateOverlays();
     void DrawTowerTargetMarkers();
     void DrawBattleOverlays();
+    // The shown battle's waves, ships, balls and effects.
+    void DrawShownBattle();
     void DrawSpeechBoxes();
     void DrawShipNameLabels();
     void DrawWarningSigns();
@@ -764,6 +776,7 @@ private:
     std::vector<uint8_t> m_SiteOverlay;
     uint8_t m_WaterEnabled = 1;
     uint8_t m_BattleOrderDrag = 0;
+    CBattleSpriteSet m_BattleSprites;
     int32_t m_GridOriginX = 0, m_GridOriginY = 0;
     std::unique_ptr<CRenderBuffer> m_RenderBuffer;
     Rect m_PrevDragRect{}, m_DragRect{};

@@ -5,6 +5,7 @@
 
 #include "townview/LightningView.h"
 
+#include "2DLib/FrameClock.h"
 #include "app/VelmoraApp.h"
 #include "battles/BattleList.h"
 #include "battles/BattleOrders.h"
@@ -33,6 +34,16 @@ void CLightningView::UpdateShownBattle() {
     BattleOrders orders = session.NewBattleOrders();
     battle->UpdatePlayerControl(*m_State, orders);
     session.QueueBattleOrders(orders);
+    // Everything on the battle's sea moves: the whole view is drawn anew.
+    m_BattleSprites.Step(GetGameClock());
+    InvalidateView();
+}
+
+void CLightningView::DrawShownBattle() {
+    CSeaBattle* battle = ViewedBattle(m_State);
+    if (!battle) return;
+    battle->DrawSeaEffects();
+    m_BattleSprites.Draw(m_ScrollX, m_ScrollY, GetX(), GetY(), GetGameClock());
 }
 
 void CLightningView::OrderBattleMove(int32_t x, int32_t y, int send) {
@@ -64,6 +75,7 @@ void CLightningView::RefreshShownBattle() {
     BattleOrders orders = session.NewBattleOrders();
     battle->ReleaseCommand(orders, false);
     session.QueueBattleOrders(orders);
+    m_BattleSprites.Clear();
 }
 
 } // namespace velmora

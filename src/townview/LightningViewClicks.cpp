@@ -358,6 +358,11 @@ void CLightningView::SelectShipsInDragRect() {
             r.top < top + int32_t(f.source.height))
             picked.ships.push_back(ship);
     }
+    // The local player's ships of the shown battle, by their hulls.
+    if (IsBattleShown())
+        for (uint16_t ship : m_BattleSprites.ShipsIn(r.left - GetX(), r.top - GetY(), r.right - GetX(), r.bottom - GetY()))
+            if (const CShip* s = m_State->ships.GetShip(ship); s && uint32_t(s->owner) == LocalPlayer())
+                picked.ships.push_back(ship);
     if (picked.ships.size() == 1) picked.flags = g_SideMenuShip->CanSelectShip(picked.ships[0]);
     const bool any = !picked.ships.empty();
     g_SideMenuShip->ShowSelection(std::move(picked));

@@ -437,7 +437,10 @@ void CLightningView::Draw(RenderTarget, Point3 origin) {
     DrawShipStateOverlays();
     const int32_t towns = int32_t(TownCount());
     if (m_Town >= towns) DrawTowerTargetMarkers();
-    if (m_Town > towns && IsBattleShown()) DrawBattleOverlays();
+    if (m_Town > towns && IsBattleShown()) {
+        DrawShownBattle();
+        DrawBattleOverlays();
+    }
     DrawSpeechBoxes();
     DrawShipNameLabels();
     DrawWarningSigns();

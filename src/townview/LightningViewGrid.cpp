@@ -243,6 +243,12 @@ bool CLightningView::PickObject(int32_t x, int32_t y, IsoTile* outTile) const {
 }
 
 void CLightningView::ClickAt(Point3 point, int type) {
+    // A ship of the shown battle is picked by its hull.
+    if (uint16_t ship = 0; IsBattleShown() && m_BattleSprites.ShipAt(point.x + m_ScrollX - GetX(),
+                                                                     point.y + m_ScrollY - GetY(), &ship)) {
+        ClickShipFigure(ship, type);
+        return;
+    }
     IsoTile objTile{}, crTile{};
     uint16_t crIndex = 0;
     const bool objFound = PickObject(point.x, point.y, &objTile);

@@ -109,6 +109,8 @@ void CLightningView::Update() {
         UpdateHarbourTraffic();
     else if (IsBattleShown())
         UpdateShownBattle();
+    else if (m_BattleSprites.LiveCount() > 0)
+        m_BattleSprites.Clear(); // the battle ended while shown
     SyncHarbourShips();
     if (m_SparklesOn) UpdateSparkles();
     if (QueryKey(kHarbourTradeKey) && !CParchmentBase::IsAnyOpen() && IsTownShown()) {

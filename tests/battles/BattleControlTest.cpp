@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <string>
 #include <vector>
 
 using namespace velmora;
@@ -51,6 +52,18 @@ public:
     void ShowBattleArea(uint32_t w, uint32_t h) override { area = {w, h}; }
     void HideToolTip() override { tooltipHidden = true; }
     void SetSeaChartView() override { chartShown = true; }
+    // The shared parchment with the information about a battle.
+    bool ShowBattleInfo(std::string_view, uint16_t) override {
+        infoButton.clear();
+        return parchmentShown = true;
+    }
+    bool ShowBattleInfoWithButton(std::string_view, uint16_t, std::string_view button) override {
+        infoButton = std::string(button);
+        return parchmentShown = true;
+    }
+    bool TextParchmentVisible() const override { return parchmentShown; }
+    int TextParchmentResult() const override { return parchmentResult; }
+    void CloseTextParchment() override { parchmentShown = false; }
 
     struct Effect {
         int32_t x, y, vx, vy;
@@ -62,6 +75,9 @@ public:
     std::pair<uint32_t, uint32_t> area{0, 0};
     int released = 0;
     bool tooltipHidden = false, chartShown = false;
+    std::string infoButton;
+    bool parchmentShown = false;
+    int parchmentResult = 0;
 };
 
 constexpr uint8_t kPerson = 0, kTrader = 1, kOtherPerson = 2;
@@ -443,6 +459,78 @@ TEST_F(BattleControlTest, TakingAndGivingUpTheCommand) {
     EXPECT_EQ(view.released, sprites + CSeaBattle::kSeaEffects);
     EXPECT_TRUE(view.chartShown);
     for (uint16_t s = 0; s < b.actors.size(); ++s) EXPECT_EQ(b.Actor(s)->sprite, 0u);
+}
+
+TEST_F(BattleControlTest, TheInformationParchmentHandsOverTheCommand) {
+    struct Case {
+        const char* what;
+        uint8_t watcher;   // the local merchant
+        int result;        // how the parchment closed
+        bool endsMeanwhile; // the battle is over before the screen's frame
+        bool takes;
+    } cases[] = {
+        {"his own battle, closed on the button", kPerson, CSeaBattleList::kTakeCommandResult, false, true},
+        {"his own battle, closed without an answer", kPerson, 0, false, false},
+        {"the battle ended meanwhile", kPerson, CSeaBattleList::kTakeCommandResult, true, false},
+        {"somebody else's battle", kOtherPerson, CSeaBattleList::kTakeCommandResult, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ControlKit k;
+        CSeaBattle& b = k.Fight(2, 2);
+        // The computer steers for him until he takes over.
+        b.automatic[0] = 1;
+        k.state.battles.shownBattle = CSeaBattleList::kNoBattle;
+        k.state.seat.localMerchant = c.watcher;
+        k.state.battles.ShowBattleInfo(k.state.ships, c.watcher, false, 0);
+        EXPECT_EQ(k.view.infoButton, c.watcher == kPerson ? "Dirigir manualmente" : "");
+        k.view.parchmentShown = false;
+        k.view.parchmentResult = c.result;
+        if (c.endsMeanwhile) k.state.battles.DeleteBattle(0);
+        BattleOrders o = k.Orders();
+        k.state.battles.TakeOfferedCommand(o);
+        EXPECT_EQ(k.state.battles.infoOpen, 0);
+        if (!c.takes) {
+            EXPECT_TRUE(o.commands.empty());
+            EXPECT_EQ(k.state.battles.shownBattle, CSeaBattleList::kNoBattle);
+            continue;
+        }
+        ASSERT_EQ(o.commands.size(), 1u);
+        EXPECT_EQ(o.commands[0], CGameCommand(kBattleDecision, 0, kPerson, 0));
+        EXPECT_EQ(k.state.battles.shownBattle, 0);
+        EXPECT_EQ(k.view.effects.size(), size_t{CSeaBattle::kSeaEffects});
+        // Once only: the next frame takes nothing more.
+        BattleOrders again = k.Orders();
+        k.state.battles.TakeOfferedCommand(again);
+        EXPECT_TRUE(again.commands.empty());
+        // Every machine hands his ships to him.
+        k.RunAll(o.commands);
+        EXPECT_EQ(b.automatic[0], 0);
+        EXPECT_EQ(b.unattended, 0);
+    }
+}
+
+TEST_F(BattleControlTest, TakingAnotherBattleHandsTheShownOneBack) {
+    CSeaBattle& first = Fight(1, 1);
+    // A second fight of his, watched by the computer.
+    const std::vector<uint16_t> more = Ships(kPerson, 1), others = Ships(kTrader, 1);
+    Convoy(state.ships, more);
+    Convoy(state.ships, others);
+    ASSERT_TRUE(StartSeaBattle(state, more[0], others[0]));
+    ASSERT_NE(state.battles.Battle(1), nullptr);
+    state.battles.ShowBattleInfo(state.ships, kPerson, false, 1);
+    ASSERT_EQ(view.infoButton, "Dirigir manualmente");
+    view.parchmentShown = false;
+    view.parchmentResult = CSeaBattleList::kTakeCommandResult;
+    BattleOrders o = Orders();
+    state.battles.TakeOfferedCommand(o);
+    ASSERT_EQ(o.commands.size(), 2u);
+    EXPECT_EQ(o.commands[0], CGameCommand(kBattleDecision, first.battleIndex, kPerson, 1));
+    EXPECT_EQ(o.commands[1], CGameCommand(kBattleDecision, 1, kPerson, 0));
+    EXPECT_EQ(state.battles.shownBattle, 1);
+    // The battle he steers already offers no button.
+    state.battles.ShowBattleInfo(state.ships, kPerson, false, 1);
+    EXPECT_EQ(view.infoButton, "");
 }
 
 TEST_F(BattleControlTest, WavesDriftWithTheWind) {

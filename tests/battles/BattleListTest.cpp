@@ -325,7 +325,8 @@ TEST_F(BattleListTest, TheBlockSavesLoadsAndSavesTheSameBytes) {
     ByteWriter w;
     list.Save(w);
     EXPECT_EQ(w.Data().size(), list.GetSaveSize());
-    EXPECT_EQ(w.Data().size(), 1u + 4 + (8 + 16) + (8 + 8));
+    // The count, the rows, the last pirate picture's tick.
+    EXPECT_EQ(w.Data().size(), 1u + 4 + (8 + 16) + (8 + 8) + 4);
 
     CSeaBattleList loaded;
     ByteReader r(w.Data());

@@ -304,6 +304,52 @@ TEST_F(SeaBattleStepTest, ABattleSavesAndLoadsAsItWas) {
     EXPECT_EQ(loaded.Battle(0)->markerPending, 1);
 }
 
+TEST_F(SeaBattleStepTest, TheStepRemainderTheFlightAndTheLastPictureAreSaved) {
+    ComputersFight(true);
+    Steps(5);
+    CSeaBattle& b = *Battle();
+    // Nobody watches: sixteen steps make one, five wait for the next batch.
+    ASSERT_EQ(b.stepRemainder, 5);
+    b.side0Fleeing = 1;
+    state.battles.lastEventPictureTick = 123456;
+    const std::vector<uint8_t> image = SavedList();
+    CSeaBattleList loaded;
+    ByteReader r(image);
+    ASSERT_TRUE(loaded.Load(r, kSaveVersion, state.ships.ShipCount(), nullptr));
+    EXPECT_EQ(loaded.Battle(0)->stepRemainder, 5);
+    EXPECT_EQ(loaded.Battle(0)->side0Fleeing, 1);
+    EXPECT_EQ(loaded.lastEventPictureTick, 123456u);
+
+    // The block as the version before wrote it: without the two battle
+    // bytes (after the count, the kind and 39 bytes of the battle's head)
+    // and the picture's tick at the end. It loads with what a new battle
+    // has, and the rest as saved.
+    constexpr size_t kMarksAt = 2 + 39;
+    std::vector<uint8_t> old = image;
+    ASSERT_EQ(old[kMarksAt], 5);
+    ASSERT_EQ(old[kMarksAt + 1], 1);
+    old.erase(old.begin() + kMarksAt, old.begin() + kMarksAt + 2);
+    old.resize(old.size() - 4);
+    CSeaBattleList older;
+    ByteReader ro(old);
+    std::string error;
+    ASSERT_TRUE(older.Load(ro, CSeaBattleList::kVersionBattleClockMarks - 1, state.ships.ShipCount(), &error))
+        << error;
+    EXPECT_EQ(ro.Remaining(), 0u);
+    EXPECT_EQ(older.Battle(0)->stepRemainder, 0);
+    EXPECT_EQ(older.Battle(0)->side0Fleeing, 0);
+    EXPECT_EQ(older.lastEventPictureTick, 0xFFFFFFFFu);
+    EXPECT_EQ(older.Battle(0)->randomState, b.randomState);
+    EXPECT_EQ(older.Battle(0)->actorCount, b.actorCount);
+
+    // A block cut before the picture's tick is damaged.
+    std::vector<uint8_t> cut = image;
+    cut.resize(cut.size() - 2);
+    CSeaBattleList refused;
+    ByteReader rc(cut);
+    EXPECT_FALSE(refused.Load(rc, kSaveVersion, state.ships.ShipCount(), &error));
+}
+
 TEST_F(SeaBattleStepTest, BattlesComeBackIntoTheFirstSlots) {
     for (int i = 0; i < 8; ++i) state.battles.NewSeaBattle();
     for (uint8_t i = 0; i < 8; ++i)
@@ -460,7 +506,9 @@ TEST_F(SeaBattleStepTest, DamagedBlocksFailTheLoad) {
     const std::vector<uint8_t> good = SavedList();
     // Offsets inside the battle's block (after the list's count and kind).
     constexpr size_t kBlock = 2;
-    const size_t links = kBlock + 39 + 2 * 8 + 2 + 4 * 0;
+    // The battle's head is 41 bytes: 39, then the step remainder and the
+    // flight mark.
+    const size_t links = kBlock + 41 + 2 * 8 + 2 + 4 * 0;
     struct Case {
         const char* what;
         size_t at;

@@ -1,0 +1,143 @@
+// A battle of the player's in the running game on the generated data set:
+// the chart's information parchment about it offers him the command, its
+// button brings the battle's sea into the town view with the waves and
+// the ships drawn where the battle has them, and a town shown in the view
+// hands the battle back to the computer.
+#include "gamescreen/DataSetGame.h"
+
+#include "battles/BattleList.h"
+#include "battles/SeaBattle.h"
+#include "battles/ShipActor.h"
+#include "gamescreen/GameWindows.h"
+#include "kit/ConvoyKit.h"
+#include "parchments/DialogParchment.h"
+#include "sidemenus/SideMenuShip.h"
+#include "rules/Encounters.h"
+#include "session/GameSession.h"
+#include "sim/GameState.h"
+#include "townview/LightningView.h"
+#include "world/Merchant.h"
+#include "world/World.h"
+
+#include <gtest/gtest.h>
+
+#include <span>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+class BattleShownTest : public test::DataSetGameFixture {
+protected:
+    void SetUp() override {
+        DataSetGameFixture::SetUp();
+        g_ScreenList.SetGameScreen(&screen);
+        ASSERT_TRUE(screen.Init());
+        ASSERT_NE(g_LightningView, nullptr);
+        ASSERT_NE(g_DialogParchment, nullptr);
+    }
+    void TearDown() override {
+        DataSetGameFixture::TearDown();
+        g_ScreenList.SetGameScreen(nullptr);
+    }
+    CGameState& State() { return TheSession().State(); }
+    uint16_t ShipOf(uint8_t owner, int x) {
+        const uint16_t i = test::ShipAtSea(State(), owner, x, 1000);
+        CShip& s = *State().ships.GetShip(i);
+        s.strength = 100;
+        s.captain = 0xFFFF;
+        test::ConvoyOfShips(State().ships, {i}, kShipAtSea);
+        return i;
+    }
+    // Frames until the test holds, at most `frames`.
+    template <class Test> bool FramesUntil(Test&& test, int frames = 20) {
+        for (int f = 0; f < frames && !test(); ++f) EXPECT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        return test();
+    }
+};
+
+TEST_F(BattleShownTest, TheInformationButtonBringsTheBattleIntoTheTownView) {
+    CGameState& state = State();
+    const uint8_t me = static_cast<uint8_t>(state.seat.localMerchant);
+    uint8_t computer = 0;
+    while (computer < state.world.GetMerchantCount() && !state.world.GetMerchant(computer)->IsComputer()) ++computer;
+    ASSERT_LT(computer, state.world.GetMerchantCount());
+    const uint16_t mine = ShipOf(me, 1000), theirs = ShipOf(computer, 990);
+    ASSERT_TRUE(StartSeaBattle(state, mine, theirs));
+    CSeaBattle& battle = *state.battles.Battle(0);
+    // He let the computer fight for him; the question is gone.
+    battle.OnCommandDecision(state, me, true);
+    if (g_DialogParchment->IsShown()) g_DialogParchment->Close();
+    state.battles.parchmentBusy = 0;
+    ASSERT_EQ(state.battles.shownBattle, CSeaBattleList::kNoBattle);
+
+    state.battles.ShowBattleInfo(state.ships, me, false, 0);
+    ASSERT_TRUE(g_DialogParchment->IsShown());
+    ASSERT_EQ(g_DialogParchment->GetButtonCount(), 1);
+    g_DialogParchment->CloseWithResult(CDialogParchment::kFirstAnswer);
+    ASSERT_TRUE(FramesUntil([&] { return battle.automatic[0] == 0; })) << "the command reached the battle";
+    EXPECT_EQ(state.battles.shownBattle, 0);
+    EXPECT_TRUE(g_LightningView->IsVisible());
+    EXPECT_EQ(g_LightningView->GetTown(), kOpenSeaPlace);
+
+    // The waves and one ship figure per actor, where the battle has it.
+    EXPECT_TRUE(FramesUntil([&] { return battle.Actor(0) && battle.Actor(0)->sprite != 0; }));
+    const CBattleSpriteSet& sprites = g_LightningView->BattleSprites();
+    EXPECT_GE(sprites.LiveCount(), size_t{CSeaBattle::kSeaEffects} + battle.actorCount);
+    for (uint16_t slot = 0; slot < battle.actors.size(); ++slot) {
+        const CShipActor* a = battle.Actor(slot);
+        ASSERT_NE(a, nullptr);
+        const CBattleSpriteSet::Sprite* figure = sprites.Get(a->sprite);
+        ASSERT_NE(figure, nullptr) << slot;
+        EXPECT_EQ(figure->kind, CBattleSpriteSet::Kind::Ship);
+        EXPECT_EQ(figure->ship, a->motion.ship);
+        EXPECT_EQ(figure->x, a->motion.WorldX());
+    }
+
+    // The ship menu lists his ships of the battle; a sail order of the keys
+    // shows in its speed strip at once.
+    ASSERT_NE(g_SideMenuShip, nullptr);
+    const std::span<const uint16_t> listed = g_SideMenuShip->GetSelectedShips(nullptr, true);
+    ASSERT_EQ(std::vector<uint16_t>(listed.begin(), listed.end()), std::vector<uint16_t>{mine});
+    ASSERT_TRUE(FramesUntil([&] { return !battle.selection.empty(); }));
+    BattleOrders sails = TheSession().NewBattleOrders();
+    const uint8_t level = battle.FindActorByShip(mine)->motion.sails > 2 ? 1 : 3;
+    battle.OrderSails(level, sails);
+    EXPECT_EQ(sails.commands.size(), 1u);
+    EXPECT_EQ(g_SideMenuShip->GetOrderedCell(), level);
+
+    // Drawn: the hull's wood shows at the ship's place on the screen.
+    const CShipActor& lead = *battle.Actor(0);
+    const int32_t x = lead.motion.WorldX(), y = static_cast<int32_t>(lead.motion.WorldY() * 22 / 34);
+    CLightningView& view = *g_LightningView;
+    IsoTile tile{};
+    view.PixelToTile(x, y, &tile);
+    view.CenterOnTile(tile.col, tile.row);
+    view.RedrawAll(true);
+    std::vector<uint32_t> pixels = Frame(view);
+    const CBattleSpriteSet::Sprite& figure = *sprites.Get(lead.sprite);
+    const int sx = figure.x - view.GetScrollX(), sy = figure.y - view.GetScrollY();
+    ASSERT_TRUE(sx > 12 && sx < view.GetWidth() - 12 && sy > 12 && sy < view.GetHeight() - 12) << sx << "," << sy;
+    int wood = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -12; dx <= 12; ++dx) {
+            const uint32_t p = pixels[static_cast<size_t>((sy + dy) * view.GetWidth() + sx + dx)];
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            wood += r > g && g > b && r - b > 40;
+        }
+    EXPECT_GT(wood, 20);
+
+    // A town shown in the view hands the battle back; its figures go.
+    const uint8_t home = state.world.GetMerchant(me)->homeTown;
+    view.ShowTown(home, false, false, true, true);
+    EXPECT_EQ(state.battles.shownBattle, CSeaBattleList::kNoBattle);
+    EXPECT_EQ(sprites.LiveCount(), 0u);
+    // The battle may end in these frames once the computer fights it fast.
+    EXPECT_TRUE(FramesUntil([&] {
+        const CSeaBattle* b = state.battles.Battle(0);
+        return !b || b->automatic[0] == 1;
+    })) << "the computer steers again";
+}
+
+} // namespace
+} // namespace velmora
