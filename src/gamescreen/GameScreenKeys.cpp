@@ -10,6 +10,7 @@
 #include "app/VelmoraApp.h"
 #include "battles/SeaBattle.h"
 #include "gamescreen/GameWindows.h"
+#include "sidemenus/SideMenuBuild.h"
 #include "gamescreen/NavMap.h"
 #include "parchments/ParchmentBase.h"
 #include "session/GameSession.h"
@@ -95,7 +96,11 @@ void HandleChatEnter(CChatInputLine& line, bool editing) {
 }
 
 void CloseBuildMenuWhilePlacing() {
-    // TODO: closes the building side menu when the town view holds a building waiting to be placed.
+    // A right click gives up the building waiting to be placed: the menu
+    // rolls up and takes its placement object along.
+    if (g_SideMenuBuild && g_LightningView && g_LightningView->GetPlacementObject() &&
+        CMenuBase::GetCurrent() == g_SideMenuBuild)
+        CMenuBase::Toggle(nullptr, nullptr);
 }
 
 void CentreTownViewOnShip(uint16_t /*ship*/) {

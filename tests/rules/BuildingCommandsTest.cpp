@@ -109,6 +109,34 @@ TEST_F(BuildingCommands, AWallRingKindLaysOutItsRingForTheTownOnly) {
     EXPECT_FALSE(Run(Cmd(kLayOutWallRing, 2, 0), kPlayerSlot)) << "the host's alone";
 }
 
+TEST_F(BuildingCommands, AnOrderByKindStandsOnlyWhereItsCellTakesIt) {
+    // A well goes on the plot the town keeps for its next well, nowhere else.
+    town->population = 20000;
+    uint8_t wellRow = 0, wellCol = 0;
+    ASSERT_TRUE(town->PickWellSite(&wellRow, &wellCol));
+    // A second plot two cells on; the well site is the nearer of the two.
+    const uint8_t plotRow = wellRow, plotCol = static_cast<uint8_t>(wellCol + 2);
+    town->grid.SetCell(plotRow, plotCol, town->grid.Cell(wellRow, wellCol));
+    ASSERT_TRUE(town->grid.IsSiteOf(plotRow, plotCol, 40, 0)) << "a plot a well would fit";
+    const uint8_t firstRow = wellRow, firstCol = wellCol;
+    ASSERT_TRUE(town->PickWellSite(&wellRow, &wellCol));
+    const bool firstIsSite = wellRow == firstRow && wellCol == firstCol;
+    const uint8_t elsewhereRow = firstIsSite ? plotRow : firstRow, elsewhereCol = firstIsSite ? plotCol : firstCol;
+    EXPECT_FALSE(Run(Cmd(kOrderBuildingByKind, Cmd::Pack8(kPlayer, 0, elsewhereRow, elsewhereCol), 40), kPlayerSlot));
+    ASSERT_TRUE(Run(Cmd(kOrderBuildingByKind, Cmd::Pack8(kPlayer, 0, wellRow, wellCol), 40), kPlayerSlot));
+
+    // A house only on a house plot of its facing.
+    town->grid.SetCell(60, 40, 0);
+    EXPECT_FALSE(Run(Cmd(kOrderBuildingByKind, Cmd::Pack8(kPlayer, 0, 60, 40), Cmd::Pack8(23, kFacingPlain, 0, 0)),
+                     kPlayerSlot));
+    town->grid.SetCell(60, 40, 0xA1);
+    ASSERT_TRUE(town->grid.IsSiteOf(60, 40, 23, kFacingPlain));
+    EXPECT_FALSE(Run(Cmd(kOrderBuildingByKind, Cmd::Pack8(kPlayer, 0, 60, 40), Cmd::Pack8(23, kFacingMirrored, 0, 0)),
+                     kPlayerSlot));
+    EXPECT_TRUE(Run(Cmd(kOrderBuildingByKind, Cmd::Pack8(kPlayer, 0, 60, 40), Cmd::Pack8(23, kFacingPlain, 0, 0)),
+                    kPlayerSlot));
+}
+
 TEST_F(BuildingCommands, AMerchantsBuildingIsPulledDown) {
     struct Case {
         const char* what;
