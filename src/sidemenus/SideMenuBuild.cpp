@@ -36,15 +36,15 @@ constexpr std::array<uint8_t, kBuildingKindCount> kBuildObjectTypes = {
 };
 
 constexpr uint32_t kBuildTownKindBits = TownSituation::kKindMask;
-constexpr int32_t kFirstGateGunKind = 50, kGateCannonKind = 51, kLoopholeKind = 52, kLoopholeTurnedKind = 53;
-constexpr int32_t kHarbourCannonKind = 49;
-constexpr uint8_t kGateKind = 55, kGateTurnedKind = 56;
+constexpr int32_t kBuildMenuGateBombard = 50, kBuildMenuGateCannon = 51, kBuildMenuLoophole = 52, kBuildMenuLoopholeTurned = 53;
+constexpr int32_t kBuildMenuHarbourCannon = 49;
+constexpr uint8_t kBuildMenuGate = 55, kBuildMenuGateTurned = 56;
 // At most this many harbour guns and gate guns stand in a town.
-constexpr int kMostHarbourGuns = 3, kMostGateGuns = 6;
+constexpr int kBuildMenuMostHarbourGuns = 3, kBuildMenuMostGateGuns = 6;
 // The grid marks cells inside the wall in their top bit.
 constexpr uint8_t kBuildInsideWall = 0x80;
 // The wall pieces' gate object carries its look in the third byte.
-constexpr int kGateObjectType = 47;
+constexpr int kBuildMenuGateObject = 47;
 constexpr int kBuildHeadlineFont = 3;
 
 } // namespace
@@ -243,18 +243,18 @@ void CSideMenu_Build::BuildList() {
                 int harbour = 0, gate = 0;
                 bool bombard = false, gateBombard = false, hasGate = false;
                 town->FindInList(town->defenceHead, [&](uint16_t, const CTownBuilding& b) {
-                    if (b.kind == kKindHarbourBombard || b.kind == kHarbourCannonKind) ++harbour;
-                    if (b.kind == kFirstGateGunKind || b.kind == kGateCannonKind) ++gate;
+                    if (b.kind == kKindHarbourBombard || b.kind == kBuildMenuHarbourCannon) ++harbour;
+                    if (b.kind == kBuildMenuGateBombard || b.kind == kBuildMenuGateCannon) ++gate;
                     bombard |= b.kind == kKindHarbourBombard;
-                    gateBombard |= b.kind == kFirstGateGunKind;
-                    hasGate |= b.kind == kGateKind || b.kind == kGateTurnedKind;
+                    gateBombard |= b.kind == kBuildMenuGateBombard;
+                    hasGate |= b.kind == kBuildMenuGate || b.kind == kBuildMenuGateTurned;
                     return false;
                 });
-                if (harbour < kMostHarbourGuns) add(kKindHarbourBombard);
-                if (bombard) add(kHarbourCannonKind);
-                if (gate < kMostGateGuns) add(kFirstGateGunKind);
-                if (gateBombard) add(kGateCannonKind);
-                if (hasGate) add(kLoopholeKind);
+                if (harbour < kBuildMenuMostHarbourGuns) add(kKindHarbourBombard);
+                if (bombard) add(kBuildMenuHarbourCannon);
+                if (gate < kBuildMenuMostGateGuns) add(kBuildMenuGateBombard);
+                if (gateBombard) add(kBuildMenuGateCannon);
+                if (hasGate) add(kBuildMenuLoophole);
             }
             if (town->wallPlanHead < town->Capacity()) {
                 add(kWallKind);
@@ -281,8 +281,8 @@ void CSideMenu_Build::ShowKindButtons(bool allGuns) {
         const int32_t kind = m_kinds[static_cast<size_t>(i)];
         // Guns and the wall wait while the town is besieged: after a tab
         // every one of them, else the gate guns and the wall.
-        const bool waits = allGuns ? kind >= kFirstGateGunKind && kind <= kWallKind
-                                   : kind == kFirstGateGunKind || kind == kGateCannonKind || kind == kWallKind;
+        const bool waits = allGuns ? kind >= kBuildMenuGateBombard && kind <= kWallKind
+                                   : kind == kBuildMenuGateBombard || kind == kBuildMenuGateCannon || kind == kWallKind;
         b.SetVisible(kind != kNoKind);
         b.Enable(kind != kNoKind && !(waits && besieged));
     }
@@ -323,7 +323,7 @@ uint32_t CSideMenu_Build::PlacementParameter(int32_t kind) const {
     }
     if (kind == kKindCathedral) return 0;
     if (kind == 30) return kFacingPlain;
-    if (kind >= kKindHarbourBombard && kind <= kGateCannonKind) return 0;
+    if (kind >= kKindHarbourBombard && kind <= kBuildMenuGateCannon) return 0;
     return kAnyLook;
 }
 
@@ -540,15 +540,15 @@ namespace {
 
 // The next ring the town may lay out: the first whose anchor still lies on
 // its ground; -1 when none does.
-int NextWallRing(const CTown& town) {
+int NextRingToLayOut(const CTown& town) {
     for (unsigned ring = 0; ring <= 3; ++ring)
         if (town.grid.IsAnchorInside(ring)) return static_cast<int>(ring);
     return -1;
 }
 
-std::string KindHeadline(int32_t kind) {
+std::string BuildMenuHeadline(int32_t kind) {
     if (kind == CSideMenu_Build::kOfficeKind) return "Construir oficina comercial";
-    if (kind == kLoopholeKind || kind == kLoopholeTurnedKind) return "Construir Tronera de brea";
+    if (kind == kBuildMenuLoophole || kind == kBuildMenuLoopholeTurned) return "Construir Tronera de brea";
     return "Construir " + std::string(BuildingKind(kind).name);
 }
 
@@ -574,13 +574,13 @@ void CSideMenu_Build::SelectKind(int32_t kind) {
             m_wallPiece = town->wallPlanHead;
             m_selectedKind = town->buildings[m_wallPiece].kind;
             m_order.kind = static_cast<uint16_t>(m_selectedKind);
-            m_headline = KindHeadline(m_selectedKind);
+            m_headline = BuildMenuHeadline(m_selectedKind);
             buildable = CalcBuildingCost(state, *town, m_order) && !Besieged();
             town->ShowBuildSites();
         } else {
             // Only a ring whose anchor is on the ground is offered; the
             // town names it 0 to 3.
-            const int ring = NextWallRing(*town);
+            const int ring = NextRingToLayOut(*town);
             m_wallPiece = kNoBuilding;
             m_headline = std::string("Construcción de la muralla, fase "_cp) + std::to_string(ring < 0 ? 0 : ring);
             if (ring >= 0) {
@@ -594,7 +594,7 @@ void CSideMenu_Build::SelectKind(int32_t kind) {
         m_preview = true;
         ClearHighlight();
     } else {
-        m_headline = KindHeadline(kind);
+        m_headline = BuildMenuHeadline(kind);
         const bool buildable = CalcBuildingCost(state, *town, m_order);
         if (kind == kStreetKind) {
             m_highlight = false;
@@ -632,7 +632,7 @@ bool CSideMenu_Build::Refresh() {
             m_preview = true;
             m_selectedKind = town->buildings[m_wallPiece].kind;
             copy.kind = static_cast<uint16_t>(m_selectedKind);
-            m_headline = KindHeadline(m_selectedKind);
+            m_headline = BuildMenuHeadline(m_selectedKind);
         }
         m_actions[kWallButton].Enable(CalcBuildingCost(state, *town, copy) && !Besieged());
     } else if (m_selectedKind == kStreetKind) {
@@ -702,36 +702,36 @@ bool CSideMenu_Build::CanPlaceAt(int32_t townIndex, int32_t row, int32_t col) {
     case 42:
     case 43:
     case 44: return g.IsSiteOf(row, col, kind, kFacingPlain);
-    case kHarbourCannonKind:
+    case kBuildMenuHarbourCannon:
         return defenceAt([](const CTownBuilding& b) { return b.kind == kKindHarbourBombard; });
-    case kGateCannonKind: return defenceAt([](const CTownBuilding& b) { return b.kind == kFirstGateGunKind; });
-    case kFirstGateGunKind: {
+    case kBuildMenuGateCannon: return defenceAt([](const CTownBuilding& b) { return b.kind == kBuildMenuGateBombard; });
+    case kBuildMenuGateBombard: {
         bool taken = false, named = false;
         town->FindInList(town->defenceHead, [&](uint16_t, const CTownBuilding& b) {
-            if (b.kind == kFirstGateGunKind && b.row == row && b.col == col) return taken = true;
-            if (b.kind == kLoopholeKind || b.kind == kGateKind)
+            if (b.kind == kBuildMenuGateBombard && b.row == row && b.col == col) return taken = true;
+            if (b.kind == kBuildMenuLoophole || b.kind == kBuildMenuGate)
                 named |= (row == b.row - 1 && col == b.col + 2) || (row == b.row + 3 && col == b.col - 6);
-            else if (b.kind == kLoopholeTurnedKind || b.kind == kGateTurnedKind)
+            else if (b.kind == kBuildMenuLoopholeTurned || b.kind == kBuildMenuGateTurned)
                 named |= (row == b.row + 1 && col == b.col + 2) || (row == b.row - 3 && col == b.col - 6);
             return false;
         });
         return !taken && named;
     }
-    case kLoopholeKind:
-    case kLoopholeTurnedKind: {
+    case kBuildMenuLoophole:
+    case kBuildMenuLoopholeTurned: {
         const uint16_t item = town->FindInList(town->defenceHead, [&](uint16_t, const CTownBuilding& b) {
-            return b.row == row && b.col == col && b.workLeft == 0 && (b.kind == kGateKind || b.kind == kGateTurnedKind);
+            return b.row == row && b.col == col && b.workLeft == 0 && (b.kind == kBuildMenuGate || b.kind == kBuildMenuGateTurned);
         });
         const CTownBuilding* gate = town->GetBuilding(item);
         if (!gate) return false;
         // A loophole faces as its gate does: the other gate takes the other
         // loophole.
-        const int32_t wanted = gate->kind == kGateKind ? kLoopholeKind : kLoopholeTurnedKind;
+        const int32_t wanted = gate->kind == kBuildMenuGate ? kBuildMenuLoophole : kBuildMenuLoopholeTurned;
         if (wanted != m_selectedKind) {
             m_selectedKind = wanted;
             if (g_LightningView)
                 g_LightningView->SetHighlightObject(
-                    g_LightningView->FindObjectOfType(kGateObjectType, uint32_t{gate->variant} << 16, 1));
+                    g_LightningView->FindObjectOfType(kBuildMenuGateObject, uint32_t{gate->variant} << 16, 1));
         }
         return true;
     }
@@ -757,7 +757,7 @@ std::vector<uint8_t> CSideMenu_Build::GetBuildingInfo(int32_t townIndex) const {
     const CTown* town = state.world.GetTown(static_cast<uint32_t>(townIndex));
     if (!town) return {};
     const int32_t kind = m_selectedKind;
-    if (kind >= kHarbourCannonKind && kind < kBuildingKindCount) return town->GetSiteMask(static_cast<uint8_t>(kind));
+    if (kind >= kBuildMenuHarbourCannon && kind < kBuildingKindCount) return town->GetSiteMask(static_cast<uint8_t>(kind));
     const CTownGrid& g = town->grid;
     std::vector<uint8_t> map(static_cast<size_t>(g.rows) * static_cast<size_t>(g.cols), 0);
     if (kind < 0 || kind >= kBuildingKindCount) return map;
