@@ -143,7 +143,7 @@ bool GenerateBuildMenuArt(datagen::DataGenContext& ctx) {
                "\r\nDisable = " + n(anim + 3) + "\r\nDFile = " + kScript + "\r\nTextCL = 0xFF000000\r\n\r\n";
     }
     ini += "[SIDEMENU_BUILD]\r\nBtnFile = ./scripts/sidemenu.ini\r\nfirstButtonID = " + n(kFirstButtonId) +
-           "\r\nHeadlineY = 14\r\nSeitenrand = 14\r\nSpaltenbreite = 48\r\nMoneyTexID = " + n(kCoinId) + "\r\n\r\n";
+           "\r\nHeadlineY = 14\r\nSeitenrand = 6\r\nSpaltenbreite = 50\r\nMoneyTexID = " + n(kCoinId) + "\r\n\r\n";
     ctx.AddToFile("scripts/sidemenu.ini", ini);
     return true;
 }
