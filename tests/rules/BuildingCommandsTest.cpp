@@ -19,6 +19,7 @@
 #include "world/Merchant.h"
 #include "world/Town.h"
 
+#include <utility>
 #include <vector>
 
 using namespace velmora;
@@ -110,19 +111,21 @@ TEST_F(BuildingCommands, AWallRingKindLaysOutItsRingForTheTownOnly) {
 }
 
 TEST_F(BuildingCommands, AnOrderByKindStandsOnlyWhereItsCellTakesIt) {
-    // A well goes on the plot the town keeps for its next well, nowhere else.
+    // A well goes on the plot the town keeps for its next well, nowhere else:
+    // a lot of three plots (one and the pair on its right), of which the
+    // town takes the first.
     town->population = 20000;
+    const int lotRow = town->grid.rows / 2, lotCol = town->grid.cols / 2 & ~1;
+    const std::pair<int, int> lot[] = {{lotRow, lotCol}, {lotRow, lotCol + 1}, {lotRow - 1, lotCol + 1}};
+    for (auto [r, c] : lot) town->grid.SetCell(r, c, grid::kHousePlot);
     uint8_t wellRow = 0, wellCol = 0;
     ASSERT_TRUE(town->PickWellSite(&wellRow, &wellCol));
-    // A second plot two cells on; the well site is the nearer of the two.
-    const uint8_t plotRow = wellRow, plotCol = static_cast<uint8_t>(wellCol + 2);
-    town->grid.SetCell(plotRow, plotCol, town->grid.Cell(wellRow, wellCol));
-    ASSERT_TRUE(town->grid.IsSiteOf(plotRow, plotCol, 40, 0)) << "a plot a well would fit";
-    const uint8_t firstRow = wellRow, firstCol = wellCol;
-    ASSERT_TRUE(town->PickWellSite(&wellRow, &wellCol));
-    const bool firstIsSite = wellRow == firstRow && wellCol == firstCol;
-    const uint8_t elsewhereRow = firstIsSite ? plotRow : firstRow, elsewhereCol = firstIsSite ? plotCol : firstCol;
-    EXPECT_FALSE(Run(Cmd(kOrderBuildingByKind, Cmd::Pack8(kPlayer, 0, elsewhereRow, elsewhereCol), 40), kPlayerSlot));
+    for (auto [r, c] : lot) {
+        if (r == wellRow && c == wellCol) continue;
+        ASSERT_TRUE(town->grid.IsSiteOf(r, c, 40, 0)) << "a plot a well would fit";
+        EXPECT_FALSE(Run(Cmd(kOrderBuildingByKind, Cmd::Pack8(kPlayer, 0, static_cast<uint8_t>(r), static_cast<uint8_t>(c)), 40),
+                         kPlayerSlot));
+    }
     ASSERT_TRUE(Run(Cmd(kOrderBuildingByKind, Cmd::Pack8(kPlayer, 0, wellRow, wellCol), 40), kPlayerSlot));
 
     // A house only on a house plot of its facing.
