@@ -20,6 +20,7 @@
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
 #include "townview/LightningView.h"
+#include "world/BuildingKinds.h"
 #include "world/Kontor.h"
 #include "world/Town.h"
 
@@ -131,6 +132,20 @@ public:
     }
     void RemoveTownObject(uint8_t town, uint8_t row, uint8_t col) override {
         if (ShowsTown(town)) g_LightningView->RemoveObjectAt(row, col);
+    }
+    // The pieces of a wall ring the build menu or the town plans, each
+    // drawn as its object would stand: a wall piece by its look, a gate by
+    // its facing.
+    void SetWallPreview(uint8_t town, std::span<const WallPreviewPiece> pieces) override {
+        if (!ShowsTown(town)) return;
+        CLightningView& view = *g_LightningView;
+        std::vector<CLightningView::PreviewObject> objects;
+        for (const WallPreviewPiece& p : pieces) {
+            const uint32_t key = p.kind == kKindWallPiece ? p.code : uint32_t{p.code} << 16 | 0xFF;
+            const uint16_t object = view.FindObjectOfType(BuildingKind(p.kind).viewType, key, 1);
+            if (object) objects.push_back({p.row + view.GetGridOriginX(), p.col + view.GetGridOriginY(), object});
+        }
+        view.SetPreviewObjects(std::move(objects));
     }
     // A burning building shows how much of the fire is left.
     void SendToObjectAt(uint8_t town, uint8_t row, uint8_t col, int32_t left, int32_t range, int32_t mode) override {

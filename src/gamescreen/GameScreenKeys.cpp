@@ -12,6 +12,7 @@
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
 #include "gamescreen/GameWindows.h"
+#include "sidemenus/SideMenuBuild.h"
 #include "gamescreen/NavMap.h"
 #include "parchments/ParchmentBase.h"
 #include "session/GameSession.h"
@@ -97,7 +98,11 @@ void HandleChatEnter(CChatInputLine& line, bool editing) {
 }
 
 void CloseBuildMenuWhilePlacing() {
-    // TODO: closes the building side menu when the town view holds a building waiting to be placed.
+    // A right click gives up the building waiting to be placed: the menu
+    // rolls up and takes its placement object along.
+    if (g_SideMenuBuild && g_LightningView && g_LightningView->GetPlacementObject() &&
+        CMenuBase::GetCurrent() == g_SideMenuBuild)
+        CMenuBase::Toggle(nullptr, nullptr);
 }
 
 void CentreTownViewOnShip(uint16_t ship) {

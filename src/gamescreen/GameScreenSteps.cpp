@@ -6,6 +6,7 @@
 #include "gamescreen/EventVideoWindow.h"
 #include "gamescreen/FastForwardScreen.h"
 #include "gamescreen/GameWindows.h"
+#include "sidemenus/SideMenuBuild.h"
 #include "gamescreen/NavMap.h"
 #include "townview/LightningView.h"
 #include "sidemenus/MenuBase.h"
@@ -91,7 +92,7 @@ void CGameScreen::ShowChronicle() {
 }
 
 void CGameScreen::OpenBuildMenu() {
-    // TODO: opens the building side menu.
+    if (g_SideMenuBuild) g_SideMenuBuild->ToggleSelf(nullptr);
 }
 
 void CGameScreen::CloseSideMenuAtOnce() { CMenuBase::CloseImmediately(); }

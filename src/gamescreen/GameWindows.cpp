@@ -30,6 +30,7 @@
 #include "parchments/TownInfoDialog.h"
 #include "parchments/TradeParchment.h"
 #include "session/GameSession.h"
+#include "sidemenus/SideMenuBuild.h"
 #include "sidemenus/SideMenuInfos.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
@@ -272,6 +273,25 @@ void CreateMessagesMenu() {
     if (CGameScreen* screen = GetGameScreen()) screen->AddChild(&infos);
 }
 
+// The build menu, as large as the ship menu; while the player places a
+// building the town view asks it where the building may stand.
+void CreateBuildMenu() {
+    CSideMenu_Build& build = MakeGameWindow(g_SideMenuBuild);
+    if (g_SideMenuShip) build.SetSize(g_SideMenuShip->GetWidth(), g_SideMenuShip->GetHeight(), 0);
+    build.SetPos3(CMenuBase::GetOrigin());
+    build.Load(CMenuBase::kScript, 0);
+    build.SetVisible(false);
+    if (CGameScreen* screen = GetGameScreen()) screen->AddChild(&build);
+    if (g_LightningView)
+        g_LightningView->SetPlacementTest(
+            [](int32_t town, int32_t row, int32_t col) {
+                return g_SideMenuBuild && g_SideMenuBuild->CanPlaceAt(town, row, col);
+            },
+            [](int32_t town) {
+                return g_SideMenuBuild ? g_SideMenuBuild->GetBuildingInfo(town) : std::vector<uint8_t>{};
+            });
+}
+
 // ---- The building menus, their windows and the donated buildings' dialogs ----
 
 // A building menu lies where the side menus unroll, as large as the ship
@@ -392,8 +412,9 @@ void ReleaseBuildingWindows() {
 }
 
 void CreateOtherSideMenus() {
-    // TODO: makes the build and statistics menus and the other building menus from "./scripts/sidemenu.ini".
+    // TODO: makes the statistics menu and the other building menus from "./scripts/sidemenu.ini".
     CreateMessagesMenu();
+    CreateBuildMenu();
     // The shipyard's menu is as large as the ship menu, in the same place.
     CShipyardMenu& yard = MakeGameWindow(g_ShipyardMenu);
     yard.Prepare(g_SideMenuShip ? g_SideMenuShip->GetWidth() : CMenuBase::GetOriginWidth(),
@@ -465,6 +486,8 @@ void ResetGameWindows() {
     // here as they are built.
     if (g_SideMenuShip) g_SideMenuShip->Reset();
     if (g_SideMenuInfos) g_SideMenuInfos->Reset();
+    if (g_SideMenuBuild) g_SideMenuBuild->Reset();
+    if (g_LightningView) g_LightningView->SetPlacementTest({}, {});
     if (g_DialogParchment) g_DialogParchment->Reset();
     if (g_TradeParchment) g_TradeParchment->Reset();
     if (g_CreateKonvoiParchment) g_CreateKonvoiParchment->Reset();

@@ -32,6 +32,8 @@ namespace {
 
 using Cmd = CGameCommand;
 
+constexpr int kWellOrderKind = 40;
+
 // Who pays for a town's work: a merchant the sender plays, or (a value at
 // or above the merchant count, within a byte) the town itself, by the
 // host's order only.
@@ -49,12 +51,27 @@ int OrderedKind(const Cmd& cmd) {
     return code == kKontorTypeCode ? -1 : KindOfTypeCode(code);
 }
 
+// Where 34 may put a building: a well only on the plot the town keeps for
+// its next well, any other building only where the ground takes it. Guns,
+// loopholes and rings find their own places.
+bool MayBuildKindAt(const CTown& town, int kind, uint8_t row, uint8_t col, uint8_t facing) {
+    if (kind == kWellOrderKind) {
+        uint8_t wellRow = 0, wellCol = 0;
+        return town.PickWellSite(&wellRow, &wellCol) && wellRow == row && wellCol == col;
+    }
+    return kind >= kFirstGunKind || town.grid.IsSiteOf(row, col, kind, facing);
+}
+
 // 33 and 34: a1 payer, town, row, col; a2 type code or kind, and the facing.
 bool CheckOrderBuilding(const CGameState& state, const Cmd& cmd, int32_t slot) {
     const uint8_t payer = Cmd::Byte(cmd.a1, 0);
     if (!IsTown(state, Cmd::Byte(cmd.a1, 1)) || !MayPayForTownWork(state, payer, slot)) return false;
     if (cmd.id == kOrderBuildingByType && Cmd::Byte(cmd.a2, 0) == kKontorTypeCode) return IsMerchant(state, payer);
-    return OrderedKind(cmd) >= 0;
+    const int kind = OrderedKind(cmd);
+    if (kind < 0) return false;
+    if (cmd.id != kOrderBuildingByKind) return true;
+    return MayBuildKindAt(*state.world.GetTown(Cmd::Byte(cmd.a1, 1)), kind, Cmd::Byte(cmd.a1, 2), Cmd::Byte(cmd.a1, 3),
+                          Cmd::Byte(cmd.a2, 1));
 }
 
 void RunOrderBuilding(CGameState& state, const Cmd& cmd) {

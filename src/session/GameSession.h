@@ -117,6 +117,8 @@ public:
     uint32_t autosaveInterval = 0;
     // The game clock of the session loop's last pass.
     uint32_t lastClock = 0;
+    // While set, the build menu prices its order again every frame.
+    uint8_t buildMenuRefresh = 0;
     // On the host, the reference report of the sync check (message 212).
     CGameCommand syncRecord;
 

@@ -572,6 +572,14 @@ public:
     void SetPlacement(uint16_t object, const IsoTile& rel, bool allowed);
     // A left release in placement mode orders the building at the tile.
     void ConfirmPlacement();
+    // The build menu's answers while a building is placed: whether it may
+    // stand on a cell of a town's grid (row and col as the grid names
+    // them), and the grid's map of its sites (rows x cols, column-major).
+    using PlacementTest = std::function<bool(int32_t town, int32_t row, int32_t col)>;
+    using SiteMapSource = std::function<std::vector<uint8_t>(int32_t town)>;
+    void SetPlacementTest(PlacementTest test, SiteMapSource sites);
+    // The ground changed: the sites are read again at the next frame.
+    void InvalidateSiteOverlay() { m_SiteOverlayStale = true; }
 
 private:
     // A gate's wall segment: three pieces two tiles apart in `direction`.
@@ -592,6 +600,9 @@ private:
 
     SpeechBubble m_SpeechBubbles[kSpeechBubbles];
     std::vector<PreviewObject> m_PreviewObjects;
+    PlacementTest m_PlacementTest;
+    SiteMapSource m_SiteMapSource;
+    bool m_SiteOverlayStale = true;
     // --- end of the objects, clicks and placement block ---------------------------------
 
 protected:
@@ -614,6 +625,7 @@ private:
     void UpdateDragRect(Point3 point);
     void InvalidateDragRect(const Rect& rect);
     void SelectShipsInDragRect();
+    // Whether the building waiting to be placed may stand on the map tile.
     bool PlacementAllowed(int32_t col, int32_t row) const;
     void InvalidatePlacementPreview(int32_t x, int32_t y);
     bool IsBattleShown() const;

@@ -338,9 +338,11 @@ void CLightningView::InvalidateDragRect(const Rect& rect) {
     InvalidateScreenRect(Rect{l, t, r + 1, b + 1});
 }
 
-bool CLightningView::PlacementAllowed(int32_t, int32_t) const {
-    // TODO: the build menu says whether the building may stand on the tile.
-    return true;
+bool CLightningView::PlacementAllowed(int32_t col, int32_t row) const {
+    if (!m_PlacementTest) return true;
+    if (!HasMap() || m_Town < 0 || m_Town >= kFirstPirateNestPlace) return false;
+    // The grid's rows run along the map's columns.
+    return m_PlacementTest(m_Town & 0x7F, col - m_GridOriginX, row - m_GridOriginY);
 }
 
 void CLightningView::InvalidatePlacementPreview(int32_t x, int32_t y) {

@@ -52,13 +52,21 @@ void CLightningView::ConfirmPlacement() {
     if (m_PlacementColour != kAllowedColour) return;
     CStdObj* obj = m_Objects.Get(m_PlacementObject);
     if (!obj) return;
-    const int32_t col = m_LeftCol + m_PlacementTile.col, row = m_TopRow + m_PlacementTile.row;
+    // The order names the cell of the town's grid, whose rows run along
+    // the map's columns from the grid's origin.
+    const int32_t col = m_LeftCol + m_PlacementTile.col - m_GridOriginX, row = m_TopRow + m_PlacementTile.row - m_GridOriginY;
     // A tile beyond what a byte names would wrap onto another one.
     if (col < 0 || row < 0 || col > kLastOrderTile || row > kLastOrderTile) return;
     const uint32_t where = (LocalPlayer() & 0xFF) | (uint32_t(m_Town) & 0xFF) << 8 | uint32_t(col) << 16 |
                            uint32_t(row) << 24;
     const uint32_t what = uint32_t(obj->GetType()) | uint32_t(OrderFacing(*obj)) << 8;
     TheSession().QueueCommand(CGameCommand(kOrderBuildingByType, int32_t(where), int32_t(what)));
+}
+
+void CLightningView::SetPlacementTest(PlacementTest test, SiteMapSource sites) {
+    m_PlacementTest = std::move(test);
+    m_SiteMapSource = std::move(sites);
+    m_SiteOverlayStale = true;
 }
 
 void CLightningView::SetPreviewObjects(std::vector<PreviewObject> objects) {

@@ -154,7 +154,7 @@ void CLightningView::UpdateScrolling(uint32_t now) {
         if (left) ScrollStep(kDirLeft);
     }
     if (m_PlacementObject) {
-        m_PlacementColour = PlacementAllowed(m_PlacementTile.col, m_PlacementTile.row) ? 0xB4FFFFFF : 0xFF808080;
+        m_PlacementColour = PlacementAllowed(m_LeftCol + m_PlacementTile.col, m_TopRow + m_PlacementTile.row) ? 0xB4FFFFFF : 0xFF808080;
     }
     if (m_DragState) UpdateDragRect(Point3{g_MouseX, g_MouseY, 0});
 }
@@ -205,7 +205,7 @@ void CLightningView::SetHighlightObject(uint16_t index) {
     if (index) {
         m_PlacementMode = 1;
         InvalidatePlacementPreview(m_PlacementPos[0], m_PlacementPos[1]);
-        m_PlacementColour = PlacementAllowed(m_PlacementTile.col, m_PlacementTile.row) ? 0xB4FFFFFF : 0xFF808080;
+        m_PlacementColour = PlacementAllowed(m_LeftCol + m_PlacementTile.col, m_TopRow + m_PlacementTile.row) ? 0xB4FFFFFF : 0xFF808080;
         RefreshSiteOverlay();
         RedrawAll(true);
         if (m_SitesMode != 1) {
@@ -471,7 +471,30 @@ void CLightningView::JoinPendingStreets() {
     m_PendingTileB[0] = m_PendingTileB[1] = -1;
 }
 void CLightningView::RefreshSiteOverlay() {
-    // TODO: the building side menu's site grid of the town goes to the town map.
+    const bool placing = m_PlacementMode && m_PlacementObject && m_SiteMapSource && m_State && HasMap() &&
+                         m_Town >= 0 && m_Town < kFirstPirateNestPlace;
+    if (!placing) {
+        m_SiteOverlayStale = true;
+        return;
+    }
+    if (!m_SiteOverlayStale && !m_SiteOverlay.empty()) return;
+    m_SiteOverlayStale = false;
+    const CTown* town = m_State->world.GetTown(uint32_t(m_Town & 0x7F));
+    if (!town) return;
+    const std::vector<uint8_t> sites = m_SiteMapSource(m_Town & 0x7F);
+    const int32_t rows = town->grid.rows, cols = town->grid.cols;
+    if (sites.size() != size_t(rows) * size_t(cols)) return;
+    // The overlay is the map's: a grid row lies along a map column.
+    std::vector<uint8_t> overlay(size_t(m_MapWidth) * size_t(m_MapHeight), 0);
+    for (int32_t c = 0; c < cols; ++c)
+        for (int32_t r = 0; r < rows; ++r) {
+            if (!sites[size_t(c) * size_t(rows) + size_t(r)]) continue;
+            const int32_t mapCol = r + m_GridOriginX, mapRow = c + m_GridOriginY;
+            if (mapCol >= 0 && mapRow >= 0 && mapCol < m_MapWidth && mapRow < m_MapHeight)
+                overlay[size_t(mapRow) * size_t(m_MapWidth) + size_t(mapCol)] = 1;
+        }
+    SetSiteOverlay(std::move(overlay));
+    RedrawAll(true);
 }
 void CLightningView::RebuildTownMap() {
     // TODO: the town overview map is drawn again from the layers.

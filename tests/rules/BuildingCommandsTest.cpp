@@ -19,6 +19,7 @@
 #include "world/Merchant.h"
 #include "world/Town.h"
 
+#include <utility>
 #include <vector>
 
 using namespace velmora;
@@ -107,6 +108,36 @@ TEST_F(BuildingCommands, AWallRingKindLaysOutItsRingForTheTownOnly) {
 
     EXPECT_FALSE(Run(Cmd(kLayOutWallRing, 4, 0))) << "no fifth ring";
     EXPECT_FALSE(Run(Cmd(kLayOutWallRing, 2, 0), kPlayerSlot)) << "the host's alone";
+}
+
+TEST_F(BuildingCommands, AnOrderByKindStandsOnlyWhereItsCellTakesIt) {
+    // A well goes on the plot the town keeps for its next well, nowhere else:
+    // a lot of three plots (one and the pair on its right), of which the
+    // town takes the first.
+    town->population = 20000;
+    const int lotRow = town->grid.rows / 2, lotCol = town->grid.cols / 2 & ~1;
+    const std::pair<int, int> lot[] = {{lotRow, lotCol}, {lotRow, lotCol + 1}, {lotRow - 1, lotCol + 1}};
+    for (auto [r, c] : lot) town->grid.SetCell(r, c, grid::kHousePlot);
+    uint8_t wellRow = 0, wellCol = 0;
+    ASSERT_TRUE(town->PickWellSite(&wellRow, &wellCol));
+    for (auto [r, c] : lot) {
+        if (r == wellRow && c == wellCol) continue;
+        ASSERT_TRUE(town->grid.IsSiteOf(r, c, 40, 0)) << "a plot a well would fit";
+        EXPECT_FALSE(Run(Cmd(kOrderBuildingByKind, Cmd::Pack8(kPlayer, 0, static_cast<uint8_t>(r), static_cast<uint8_t>(c)), 40),
+                         kPlayerSlot));
+    }
+    ASSERT_TRUE(Run(Cmd(kOrderBuildingByKind, Cmd::Pack8(kPlayer, 0, wellRow, wellCol), 40), kPlayerSlot));
+
+    // A house only on a house plot of its facing.
+    town->grid.SetCell(60, 40, 0);
+    EXPECT_FALSE(Run(Cmd(kOrderBuildingByKind, Cmd::Pack8(kPlayer, 0, 60, 40), Cmd::Pack8(23, kFacingPlain, 0, 0)),
+                     kPlayerSlot));
+    town->grid.SetCell(60, 40, 0xA1);
+    ASSERT_TRUE(town->grid.IsSiteOf(60, 40, 23, kFacingPlain));
+    EXPECT_FALSE(Run(Cmd(kOrderBuildingByKind, Cmd::Pack8(kPlayer, 0, 60, 40), Cmd::Pack8(23, kFacingMirrored, 0, 0)),
+                     kPlayerSlot));
+    EXPECT_TRUE(Run(Cmd(kOrderBuildingByKind, Cmd::Pack8(kPlayer, 0, 60, 40), Cmd::Pack8(23, kFacingPlain, 0, 0)),
+                    kPlayerSlot));
 }
 
 TEST_F(BuildingCommands, AMerchantsBuildingIsPulledDown) {

@@ -1,0 +1,503 @@
+// The build side menu in a running game on the generated data set: the
+// lists a merchant sees by his standing in the shown town, the guns a
+// town's defences allow and their wait in a siege, the price and the
+// reason a building cannot be had, where each kind may stand, the orders
+// the street, well and wall buttons send and when the menu looks at its
+// order again; and the menu as the player sees it after the build button.
+#include "sidemenus/SideMenuBuild.h"
+
+#include "2DLib/FrameClock.h"
+#include "2DLib/RDXWnd.h"
+#include "2DLib/rdx2d/Rdx2d.h"
+#include "common/Cp1252.h"
+#include "gamescreen/DataSetGame.h"
+#include "gamescreen/GameWindows.h"
+#include "sidemenus/SideMenuShip.h"
+#include "sim/GameCommand.h"
+#include "sim/GameState.h"
+#include "world/BuildingKinds.h"
+#include "world/Kontor.h"
+#include "world/Merchant.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+using Cmd = CGameCommand;
+
+class SideMenuBuildTest : public test::DataSetGameFixture {
+protected:
+    void SetUp() override {
+        DataSetGameFixture::SetUp();
+        ASSERT_TRUE(screen.Init());
+        ASSERT_NE(g_SideMenuBuild, nullptr);
+        ASSERT_NE(g_LightningView, nullptr);
+        g_FrameClock.gameClock = 100000;
+        local = static_cast<uint16_t>(State().seat.localMerchant);
+        const uint32_t towns = State().world.GetTownCount();
+        home = static_cast<uint8_t>(g_LightningView->GetTown());
+        // A town where he has no office, and one where he opens one.
+        stranger = static_cast<uint8_t>((home + 3) % towns);
+        trading = static_cast<uint8_t>((home + 1) % towns);
+        ASSERT_EQ(State().world.FindKontor(local, stranger), nullptr);
+        State().world.FindKontor(local, trading, true);
+        // The small game lays out the home town's ground only.
+        for (uint8_t t : {stranger, trading}) {
+            if (Town(t).grid.rows == 0) {
+                ASSERT_TRUE(Town(t).grid.LoadTow(Town(t).layoutId));
+            }
+        }
+        Show(stranger);
+        Open();
+        Sent();
+    }
+    static CGameState& State() { return TheSession().State(); }
+    static CSideMenu_Build& Menu() { return *g_SideMenuBuild; }
+    static CTown& Town(uint8_t t) { return *State().world.GetTown(t); }
+    CMerchant& Local() { return *State().world.GetMerchant(local); }
+
+    static void Show(uint8_t town) {
+        g_LightningView->ShowTown(town, false, false, true, true);
+        ASSERT_EQ(g_LightningView->GetTown(), town);
+    }
+    static void Settle() {
+        for (int i = 0; i < 200; ++i) {
+            g_FrameClock.gameClock += 20;
+            g_SideMenuShip->Update();
+            Menu().Update();
+            const auto s = Menu().GetSlideState();
+            if (CMenuBase::GetCurrent() == &Menu() && (s == CMenuBase::kOpen || s == CMenuBase::kClosed)) return;
+        }
+    }
+    static void Open() {
+        CMenuBase::Toggle(&Menu(), nullptr);
+        Settle();
+        ASSERT_EQ(Menu().GetSlideState(), CMenuBase::kOpen);
+    }
+    static void Click(CKestrelButton& button) {
+        button.OnMouseEnter(0);
+        button.HandleMouseEvent({}, kMouseLeftDown);
+        button.HandleMouseEvent({}, kMouseLeftUp);
+        button.OnMouseLeave(false);
+        Menu().Update();
+    }
+    static std::vector<Cmd> Sent() {
+        CGameSession& session = TheSession();
+        std::vector<Cmd> out(session.outgoing.Commands().begin(), session.outgoing.Commands().end());
+        session.outgoing.Reset();
+        return out;
+    }
+    static std::vector<int32_t> Kinds() {
+        std::vector<int32_t> out;
+        for (int i = 0; i < CSideMenu_Build::kKindButtons; ++i)
+            if (Menu().GetKind(i) != CSideMenu_Build::kNoKind) out.push_back(Menu().GetKind(i));
+        return out;
+    }
+    static std::vector<int32_t> List(int category) {
+        Menu().SetCategory(category);
+        Menu().BuildList();
+        return Kinds();
+    }
+    // Plenty of every material in the town's market, and money for all.
+    void Supply(uint8_t town) {
+        for (int good : kBuildMaterialGoods) Town(town).stock[static_cast<size_t>(good)] = 10000000;
+        Town(town).treasury = 100000000;
+        Local().cash = 100000000;
+    }
+
+    uint16_t local = 0;
+    uint8_t home = 0, stranger = 0, trading = 0;
+};
+
+TEST_F(SideMenuBuildTest, TheListsFollowTheMerchantsStandingInTheTown) {
+    struct Case {
+        const char* what;
+        bool trader;  // his office stands in the town
+        bool mayor;
+        uint32_t kind; // the town's kind bits
+        uint32_t flags;
+        uint8_t rank;
+        int category;
+        std::vector<int32_t> kinds;
+        int shownCategory;
+        bool reputation;
+    };
+    const Case cases[] = {
+        {"a stranger where only the mayor builds", false, false, 0, 0, 0, 0, {}, 0, false},
+        {"too little reputation for an office", false, false, 0x40, TownBuildings::kMarketOpen, 0, 0, {}, 0, true},
+        {"reputation enough: the office", false, false, 0x40, TownBuildings::kMarketOpen, 2, 0, {0}, 0, false},
+        {"with an office: warehouse and houses", true, false, 0x40, TownBuildings::kMarketOpen, 2, 0,
+         {30, 27, 24, 21}, 0, false},
+        {"military without the mayor's office: the farms", true, false, 0x40, TownBuildings::kMarketOpen, 2, 2,
+         {5, 9, 20}, 3, false},
+        {"the mayor's first missing public building", true, true, 0x40, TownBuildings::kMarketHall, 2, 1, {32}, 1,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint8_t t = c.trader ? trading : stranger;
+        CTown& town = Town(t);
+        town.situation = (town.situation & ~TownSituation::kKindMask) | c.kind;
+        town.buildingFlags = c.flags;
+        town.mayor = c.mayor ? static_cast<uint8_t>(local) : 0xFF;
+        Local().townRank[t] = c.rank;
+        for (auto& unit : town.production) unit.typeEfficiency = 0;
+        for (int k : {5, 9, 20}) town.production[static_cast<size_t>(k)].typeEfficiency = 401;
+        town.production[4].typeEfficiency = 400;
+        Show(t);
+        for (int i = 0; i < CSideMenu_Build::kCategories; ++i) Menu().GetCategoryButton(i).Enable(true);
+        EXPECT_EQ(List(c.category), c.kinds);
+        EXPECT_EQ(Menu().GetCategory(), c.shownCategory);
+        EXPECT_EQ(Menu().ReputationTooLow(), c.reputation);
+        if (c.category == 2 && !c.mayor) {
+            EXPECT_FALSE(Menu().GetCategoryButton(2).IsEnabled());
+        }
+        if (c.reputation) {
+            EXPECT_FALSE(Menu().GetCategoryButton(0).IsEnabled());
+        }
+        if (c.kinds == std::vector<int32_t>{0}) {
+            EXPECT_EQ(Menu().GetKindButton(0).GetText(), "Oficina comercial");
+        }
+        Menu().Update();
+        if (!c.mayor && !(c.flags & TownBuildings::kMarketOpen) && !c.kind) {
+            for (int i = 0; i < CSideMenu_Build::kCategories; ++i)
+                EXPECT_FALSE(Menu().GetCategoryButton(i).IsEnabled()) << "button " << i;
+        }
+    }
+
+    // Farms and workshops: those working above 400, eight at most.
+    CTown& town = Town(trading);
+    for (auto& unit : town.production) unit.typeEfficiency = 500;
+    EXPECT_EQ(List(3), (std::vector<int32_t>{5, 8, 9, 10, 11, 14, 15, 16}));
+    EXPECT_EQ(List(4), (std::vector<int32_t>{4, 6, 7, 12, 13, 17, 18, 19}));
+    EXPECT_EQ(List(7), List(4)) << "a category past the last is the workshops";
+}
+
+TEST_F(SideMenuBuildTest, GunsFollowTheDefencesAndWaitInASiege) {
+    CTown& town = Town(trading);
+    town.mayor = static_cast<uint8_t>(local);
+    town.buildingFlags = TownBuildings::kTownWall | TownBuildings::kArsenal;
+    town.defenceHead = kNoBuilding;
+    town.wallPlanHead = kNoBuilding;
+    Show(trading);
+    EXPECT_EQ(List(2), (std::vector<int32_t>{48, 50}));
+    town.AddFinishedGate(10, 10, 48, 0);
+    EXPECT_EQ(List(2), (std::vector<int32_t>{48, 49, 50})) << "a cannon once a bombard stands";
+    town.AddFinishedGate(10, 12, 48, 0);
+    town.AddFinishedGate(10, 14, 49, 0);
+    EXPECT_EQ(List(2), (std::vector<int32_t>{49, 50})) << "three harbour guns are all";
+    town.AddFinishedGate(20, 20, 50, 0);
+    EXPECT_EQ(List(2), (std::vector<int32_t>{49, 50, 51}));
+    town.AddFinishedGate(30, 30, 55, 0);
+    EXPECT_EQ(List(2), (std::vector<int32_t>{49, 50, 51, 52})) << "a loophole needs a gate";
+
+    // In a siege a tab keeps every gun from 50 on waiting; back and opening
+    // only the gate guns and the wall.
+    town.situation |= TownSituation::kSiege;
+    auto enabled = [] {
+        std::vector<int32_t> out;
+        for (int i = 0; i < CSideMenu_Build::kKindButtons; ++i)
+            if (Menu().GetKindButton(i).IsEnabled()) out.push_back(Menu().GetKind(i));
+        return out;
+    };
+    Menu().GetCategoryButton(2).Enable(true);
+    Click(Menu().GetCategoryButton(2));
+    EXPECT_EQ(enabled(), (std::vector<int32_t>{49}));
+    Menu().SelectKind(49);
+    ASSERT_TRUE(Menu().InDetail());
+    Click(Menu().GetAction(CSideMenu_Build::kBackButton));
+    EXPECT_FALSE(Menu().InDetail());
+    EXPECT_EQ(enabled(), (std::vector<int32_t>{49, 52}));
+    Menu().OnOpened();
+    EXPECT_EQ(enabled(), (std::vector<int32_t>{49, 52}));
+}
+
+TEST_F(SideMenuBuildTest, TheDetailShowsThePriceAndWhyItCannotBeHad) {
+    struct Text {
+        std::string got, want;
+    };
+    for (const Text& t : {Text{CSideMenu_Build::DurationText(10), std::string("10 días"_cp)},
+                          Text{CSideMenu_Build::DurationText(11), "2 semanas"},
+                          Text{CSideMenu_Build::DurationText(15), "3 semanas"},
+                          Text{CSideMenu_Build::StreetShareText(5, 100), " 5%"},
+                          Text{CSideMenu_Build::StreetShareText(57, 100), "57%"},
+                          Text{CSideMenu_Build::StreetShareText(100, 100), "100%"},
+                          Text{CSideMenu_Build::StreetShareText(0, 0), " 0%"}})
+        EXPECT_EQ(t.got, t.want);
+    EXPECT_EQ(CSideMenu_Build::WellShare(3, 1500), 100);
+    EXPECT_EQ(CSideMenu_Build::WellShare(1, 0), 0) << "no citizens, nothing divided";
+
+    struct Case {
+        const char* what;
+        uint8_t town;
+        int32_t kind;
+        void (*setUp)(CTown&, CMerchant&);
+        std::vector<std::string> status;
+    };
+    auto none = [](CTown&, CMerchant&) {};
+    const Case cases[] = {
+        {"his office stands", trading, 0, none, {"Este edificio ya ha sido construido"}},
+        {"every street paved", trading, 2, [](CTown& t, CMerchant&) { t.streets = t.streetLimit = 8; },
+         {std::string("Todas las calles están pavimentadas."_cp)}},
+        {"wells enough", trading, 40,
+         [](CTown& t, CMerchant&) {
+             t.wells = 4;
+             t.population = 1000;
+         },
+         {std::string("La dotación de pozos ya es óptima."_cp)}},
+        {"no office", stranger, 21, none, {"Tienes que abrir primero una oficina comercial."}},
+        {"no money", trading, 21, [](CTown&, CMerchant& m) { m.cash = 0; },
+         {std::string("¡No tienes dinero suficiente!"_cp)}},
+        {"no materials", trading, 21,
+         [](CTown& t, CMerchant&) {
+             for (int good : kBuildMaterialGoods) t.stock[static_cast<size_t>(good)] = 0;
+         },
+         {std::string("¡No tienes materiales suficientes!"_cp)}},
+        {"the well share", trading, 40,
+         [](CTown& t, CMerchant&) {
+             t.wells = 1;
+             t.population = 1500;
+         },
+         {std::string("Dotación de pozos"_cp), "33%"}},
+        {"the street share", trading, 2,
+         [](CTown& t, CMerchant&) {
+             t.streets = 5;
+             t.streetLimit = 100;
+         },
+         {std::string("Proporción de calles"_cp), " 5%"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Supply(c.town);
+        c.setUp(Town(c.town), Local());
+        Show(c.town);
+        Menu().SelectKind(c.kind);
+        ASSERT_TRUE(Menu().InDetail());
+        EXPECT_EQ(Menu().StatusLines(), c.status);
+        EXPECT_EQ(Menu().GetOrderState(), Menu().GetOrder().reason);
+        if (std::string(c.what) == "no materials") { // the bricks column
+            EXPECT_TRUE(Menu().IsShort(0)) << "bricks in red";
+            EXPECT_FALSE(Menu().MaterialText(0, 0).empty());
+        }
+        Click(Menu().GetAction(CSideMenu_Build::kBackButton));
+    }
+}
+
+TEST_F(SideMenuBuildTest, EachKindStandsOnlyWhereItsCellTakesIt) {
+    CTown& town = Town(stranger);
+    CTownGrid& g = town.grid;
+    ASSERT_GT(g.rows, 40);
+    ASSERT_GT(g.cols, 40);
+    town.defenceHead = kNoBuilding;
+    town.situation &= ~TownSituation::kSiege;
+    Show(stranger);
+    auto at = [&](int32_t kind, int row, int col) {
+        Menu().SelectKind(kind);
+        return Menu().CanPlaceAt(stranger, row, col);
+    };
+    struct Cell {
+        const char* what;
+        int32_t kind;
+        uint8_t value;
+        bool siege;
+        bool fits;
+    };
+    for (const Cell& c : {Cell{"the weapons master's site", 3, 29, false, true},
+                          Cell{"another fixed site", 3, 30, false, false},
+                          Cell{"a harbour bombard's site", 48, 28, false, true},
+                          Cell{"a brick house, plain", 21, 0xA1, false, true},
+                          Cell{"a brick house, mirrored", 21, 0xA2, false, true},
+                          Cell{"no house plot", 21, 0x20, false, false},
+                          Cell{"a workshop's ground", 4, 0x30, false, true},
+                          Cell{"outside a besieged wall", 4, 0x30, true, false},
+                          Cell{"inside a besieged wall", 4, 0xB0, true, true}}) {
+        SCOPED_TRACE(c.what);
+        g.SetCell(20, 20, c.value);
+        town.situation = c.siege ? town.situation | TownSituation::kSiege : town.situation & ~TownSituation::kSiege;
+        EXPECT_EQ(at(c.kind, 20, 20), c.fits);
+        if (c.fits) {
+            const std::vector<uint8_t> map = Menu().GetBuildingInfo(stranger);
+            ASSERT_EQ(map.size(), static_cast<size_t>(g.rows) * static_cast<size_t>(g.cols));
+            EXPECT_EQ(map[static_cast<size_t>(20 * g.rows + 20)], 1) << "the site map marks the cell";
+        }
+        Click(Menu().GetAction(CSideMenu_Build::kBackButton));
+    }
+    town.situation &= ~TownSituation::kSiege;
+
+    // Gate guns stand on the wall beside a gate, on each side as it faces.
+    town.AddFinishedGate(20, 20, 55, kFacingPlain);
+    town.AddFinishedGate(30, 20, 56, kFacingMirrored);
+    EXPECT_TRUE(at(50, 19, 22));
+    EXPECT_TRUE(at(50, 23, 14));
+    EXPECT_TRUE(at(50, 31, 22));
+    EXPECT_TRUE(at(50, 27, 14));
+    EXPECT_FALSE(at(50, 21, 22)) << "the other side of a plain gate";
+    town.AddFinishedGate(19, 22, 50, 0);
+    EXPECT_FALSE(at(50, 19, 22)) << "a gun already stands there";
+    EXPECT_TRUE(at(51, 19, 22)) << "it becomes a cannon";
+    EXPECT_FALSE(at(51, 23, 14));
+    town.AddFinishedGate(5, 5, 48, 0);
+    EXPECT_TRUE(at(49, 5, 5));
+    EXPECT_FALSE(at(49, 5, 7));
+
+    // A loophole takes the facing of the gate it goes over.
+    EXPECT_TRUE(at(52, 30, 20));
+    EXPECT_EQ(Menu().GetSelectedKind(), 53);
+    Menu().SelectKind(53);
+    EXPECT_TRUE(Menu().CanPlaceAt(stranger, 20, 20));
+    EXPECT_EQ(Menu().GetSelectedKind(), 52);
+    EXPECT_FALSE(Menu().CanPlaceAt(stranger, 25, 25)) << "no gate";
+
+    const auto towns = static_cast<int32_t>(State().world.GetTownCount());
+    EXPECT_FALSE(Menu().CanPlaceAt(towns, 20, 20)) << "a town beyond the count";
+    EXPECT_TRUE(Menu().GetBuildingInfo(towns).empty());
+}
+
+TEST_F(SideMenuBuildTest, TheActionButtonsSendTheirOrdersInBytes) {
+    CTown& town = Town(trading);
+    Supply(trading);
+    town.mayor = static_cast<uint8_t>(local);
+    town.streets = 5;
+    town.streetLimit = 100;
+    town.wells = 1;
+    town.population = 20000;
+    Show(trading);
+
+    Menu().SelectKind(CSideMenu_Build::kStreetKind);
+    ASSERT_TRUE(Menu().GetAction(CSideMenu_Build::kStreetButton).IsEnabled());
+    Click(Menu().GetAction(CSideMenu_Build::kStreetButton));
+    std::vector<Cmd> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, kStartTownProject);
+    EXPECT_EQ(sent[0].a1, trading);
+    EXPECT_EQ(sent[0].a2, local);
+    Click(Menu().GetAction(CSideMenu_Build::kBackButton));
+
+    // A house lot for the well near the middle of the ground: a plot and
+    // the two beside it on the right (an even column's across lies above).
+    const int midRow = town.grid.rows / 2, midCol = town.grid.cols / 2 & ~1;
+    for (auto [r, c] : {std::pair{midRow, midCol}, std::pair{midRow, midCol + 1}, std::pair{midRow - 1, midCol + 1}})
+        town.grid.SetCell(r, c, grid::kHousePlot);
+    uint8_t row = 0, col = 0;
+    ASSERT_TRUE(town.PickWellSite(&row, &col));
+    Menu().SelectKind(CSideMenu_Build::kWellKind);
+    ASSERT_TRUE(Menu().GetAction(CSideMenu_Build::kWellButton).IsEnabled());
+    Click(Menu().GetAction(CSideMenu_Build::kWellButton));
+    sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, kOrderBuildingByKind);
+    EXPECT_EQ(static_cast<uint32_t>(sent[0].a1), uint32_t{local} | uint32_t{trading} << 8 | uint32_t{row} << 16 |
+                                                     uint32_t{col} << 24);
+    EXPECT_EQ(sent[0].a2, 40);
+    Click(Menu().GetAction(CSideMenu_Build::kBackButton));
+
+    // The next wall piece: a gate or a wall piece of the planned ring.
+    int ring = 0;
+    while (ring <= 3 && !town.grid.IsAnchorInside(static_cast<unsigned>(ring))) ++ring;
+    ASSERT_LE(ring, 3) << "the town has ground for another ring";
+    town.LayOutWallRing(static_cast<uint32_t>(ring));
+    ASSERT_LT(town.wallPlanHead, town.Capacity());
+    const bool gate = town.buildings[town.wallPlanHead].kind != CSideMenu_Build::kWallKind;
+    Menu().SelectKind(CSideMenu_Build::kWallKind);
+    EXPECT_TRUE(Menu().HasPreview());
+    CKestrelButton& wall = Menu().GetAction(CSideMenu_Build::kWallButton);
+    ASSERT_TRUE(wall.IsEnabled());
+    Click(wall);
+    sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, kExtendWalls);
+    EXPECT_EQ(sent[0].a1, local);
+    EXPECT_EQ(sent[0].a2, trading);
+    EXPECT_EQ(sent[0].a3, gate ? 1 : 0);
+
+    // The ring went to the builders: the button sends nothing, and the next
+    // look at the order leaves the detail.
+    town.wallPlanHead = kNoBuilding;
+    Click(wall);
+    EXPECT_TRUE(Sent().empty());
+    Menu().Update();
+    EXPECT_FALSE(Menu().InDetail());
+    EXPECT_FALSE(Menu().HasPreview());
+}
+
+TEST_F(SideMenuBuildTest, TheOrderIsPricedAgainOnANewTickAChangedGroundOrTheSessionsWord) {
+    CTown& town = Town(trading);
+    Supply(trading);
+    Show(trading);
+    Menu().SelectKind(24);
+    ASSERT_TRUE(Menu().GetOrder().affordable);
+    EXPECT_TRUE(Menu().HasHighlight()) << "the house waits to be placed";
+    Menu().Update();
+
+    struct Step {
+        const char* what;
+        void (*change)(CGameState&, CTown&);
+    };
+    for (const Step& s : {Step{"a new tick", [](CGameState& st, CTown&) { ++st.world.tick; }},
+                          Step{"the ground changed", [](CGameState&, CTown& t) { t.grid.SetCell(1, 1, 0x11); }},
+                          Step{"the session asks", [](CGameState&, CTown&) { TheSession().buildMenuRefresh = 1; }}}) {
+        SCOPED_TRACE(s.what);
+        Local().cash = Local().cash == 0 ? 100000000 : 0;
+        const uint8_t before = Menu().GetOrder().affordable;
+        Menu().Update();
+        EXPECT_EQ(Menu().GetOrder().affordable, before) << "nothing asks for a new price yet";
+        s.change(State(), town);
+        Menu().Update();
+        EXPECT_NE(Menu().GetOrder().affordable, before);
+        TheSession().buildMenuRefresh = 0;
+    }
+    EXPECT_TRUE(Menu().InDetail()) << "money may come: the order stays";
+}
+
+TEST_F(SideMenuBuildTest, TheBuildButtonUnrollsTheMenuAndAHouseWaitsOnTheTownView) {
+    CMenuBase::Toggle(g_SideMenuShip, nullptr);
+    Settle();
+    Supply(trading);
+    Town(trading).situation |= 0x40;
+    Show(trading);
+    // The town panel offers the button where he may build; the small
+    // game's home town is a plain settlement.
+    CKestrelButton& build = screen.GetButton(CGameScreen::kBuildBtn);
+    ASSERT_TRUE(build.IsVisible());
+    build.Enable(true);
+    Click(build);
+    g_ScreenList.RunFrame();
+    for (int i = 0; i < 200 && Menu().GetSlideState() != CMenuBase::kOpen; ++i) {
+        g_FrameClock.gameClock += 20;
+        g_ScreenList.RunFrame();
+    }
+    ASSERT_EQ(CMenuBase::GetCurrent(), &Menu());
+    ASSERT_EQ(Menu().GetSlideState(), CMenuBase::kOpen);
+    EXPECT_EQ(CSideMenu_Build::CategoryName(Menu().GetCategory()), "Casas y almacenes");
+    const std::filesystem::path folder = std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "sidemenus";
+    std::filesystem::create_directories(folder);
+    Point3 pos;
+    Menu().GetPos3(pos);
+    const auto list = FramePixels(pos.x, pos.y, Menu().GetWidth(), Menu().GetHeight());
+    rdx_GrabScreen(0, (folder / "buildmenu_list.png").c_str());
+
+    Click(Menu().GetKindButton(2));
+    ASSERT_TRUE(Menu().InDetail());
+    EXPECT_EQ(Menu().GetSelectedKind(), 24);
+    EXPECT_NE(g_LightningView->GetPlacementObject(), 0) << "the house follows the pointer";
+    const auto detail = FramePixels(pos.x, pos.y, Menu().GetWidth(), Menu().GetHeight());
+    rdx_GrabScreen(0, (folder / "buildmenu_house.png").c_str());
+    EXPECT_NE(list, detail);
+
+    // A right click gives the house up and rolls the menu up.
+    g_ScreenList.OnRButtonUp(0, 400, 300);
+    for (int i = 0; i < 200 && Menu().GetSlideState() != CMenuBase::kClosed; ++i) {
+        g_FrameClock.gameClock += 20;
+        g_ScreenList.RunFrame();
+    }
+    EXPECT_EQ(g_LightningView->GetPlacementObject(), 0);
+}
+
+} // namespace
+} // namespace velmora

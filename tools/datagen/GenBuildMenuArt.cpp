@@ -1,0 +1,154 @@
+// The build menu's pictures and settings: five plaques for the carved menu
+// row, each with its mark in ink and colour (a gabled house, a church
+// front, a cannon, a sheaf of corn, a mill wheel), the coin drawn after a
+// price, and section "SIDEMENU_BUILD" of "scripts/sidemenu.ini".
+#include "BuildMenuArt.h"
+#include "DataGen.h"
+#include "Image.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+// Named within: the generators share their unity batches.
+namespace buildmenuart {
+
+using datagen::Image;
+using datagen::Rgba;
+
+constexpr const char* kScript = "./scripts/sidemenu.ini";
+constexpr Rgba kInk{46, 30, 18, 255};
+constexpr Rgba kWall{226, 206, 164, 255};
+constexpr Rgba kRoof{168, 58, 36, 255};
+constexpr Rgba kStone{196, 188, 170, 255};
+constexpr Rgba kIron{58, 58, 64, 255};
+constexpr Rgba kWood{140, 94, 50, 255};
+constexpr Rgba kCorn{228, 184, 70, 255};
+constexpr Rgba kCornDark{170, 126, 36, 255};
+constexpr Rgba kGold{214, 170, 60, 255};
+constexpr Rgba kGoldDark{136, 98, 28, 255};
+
+constexpr int kBtnW = 30, kBtnH = 24, kMarks = 5, kLooks = 4;
+constexpr int kCoinSize = 16;
+// Button sections 70 to 74, their looks in picture sections 700 on.
+constexpr int kFirstButtonId = 70;
+constexpr int kFirstLookAnim = 700;
+constexpr int kTimerId = 29;
+
+std::string R(int x, int y, int w, int h) {
+    return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h);
+}
+
+void GabledHouse(Image& img, float cx, float cy) {
+    img.Fill(static_cast<int>(cx) - 7, static_cast<int>(cy) - 1, 14, 9, kWall);
+    img.Polygon({{cx - 9, cy}, {cx, cy - 9}, {cx + 9, cy}}, kRoof);
+    img.Fill(static_cast<int>(cx) - 2, static_cast<int>(cy) + 3, 4, 5, kWood);
+    img.Line(cx - 7, cy + 8, cx + 7, cy + 8, 1.0f, kInk);
+}
+
+void ChurchFront(Image& img, float cx, float cy) {
+    img.Fill(static_cast<int>(cx) - 8, static_cast<int>(cy) - 2, 16, 10, kStone);
+    img.Fill(static_cast<int>(cx) - 3, static_cast<int>(cy) - 9, 6, 8, kStone);
+    img.Polygon({{cx - 4, cy - 9}, {cx, cy - 12}, {cx + 4, cy - 9}}, kRoof);
+    img.Disc(cx, cy + 1, 2.5f, Rgba{90, 120, 170, 255});
+    img.Fill(static_cast<int>(cx) - 2, static_cast<int>(cy) + 4, 4, 4, kWood);
+}
+
+void Cannon(Image& img, float cx, float cy) {
+    img.Line(cx - 8, cy + 1, cx + 8, cy - 4, 4.0f, kIron);
+    img.Disc(cx + 8, cy - 4, 2.0f, Rgba{20, 20, 24, 255});
+    img.Disc(cx - 3, cy + 5, 4.0f, kWood);
+    img.Disc(cx - 3, cy + 5, 1.5f, kInk);
+}
+
+void Sheaf(Image& img, float cx, float cy) {
+    for (int i = -3; i <= 3; ++i) {
+        const float f = static_cast<float>(i);
+        img.Line(cx + f * 0.6f, cy + 8, cx + f * 2.2f, cy - 6, 1.2f, kCornDark);
+        img.Disc(cx + f * 2.2f, cy - 7, 1.8f, kCorn);
+    }
+    img.Line(cx - 4, cy + 2, cx + 4, cy + 2, 2.0f, kWood);
+}
+
+void MillWheel(Image& img, float cx, float cy) {
+    constexpr float kPi = 3.14159265f;
+    // The rim in short straight pieces, the spokes inside it.
+    for (int i = 0; i < 16; ++i) {
+        const float a = static_cast<float>(i) * kPi / 8.0f, b = static_cast<float>(i + 1) * kPi / 8.0f;
+        img.Line(cx + 8.0f * std::cos(a), cy + 8.0f * std::sin(a), cx + 8.0f * std::cos(b), cy + 8.0f * std::sin(b),
+                 2.0f, kWood);
+    }
+    for (int i = 0; i < 8; ++i) {
+        const float a = static_cast<float>(i) * kPi / 4.0f;
+        img.Line(cx, cy, cx + 9.0f * std::cos(a), cy + 9.0f * std::sin(a), 1.4f, kWood);
+    }
+    img.Disc(cx, cy, 2.0f, kInk);
+}
+
+Image Plaques() {
+    Image img(kBtnW * kMarks, kBtnH * kLooks);
+    using Mark = void (*)(Image&, float, float);
+    constexpr Mark kMarkPainters[kMarks] = {GabledHouse, ChurchFront, Cannon, Sheaf, MillWheel};
+    for (int b = 0; b < kMarks; ++b)
+        for (int look = 0; look < kLooks; ++look) {
+            const int x = b * kBtnW, y = look * kBtnH;
+            const float light = look == 1 ? 1.2f : look == 2 ? 0.8f : look == 3 ? 0.7f : 1.0f;
+            img.Fill(x, y, kBtnW, kBtnH, datagen::Scale(Rgba{120, 80, 44, 255}, light));
+            img.Noise(x, y, kBtnW, kBtnH, 0.08f, 3, 401 + static_cast<uint32_t>(b));
+            img.Bevel(x, y, kBtnW, kBtnH, 2, look == 2 ? 0.5f : 0.3f, look == 2 ? 0.3f : 0.5f);
+            Image mark(kBtnW, kBtnH);
+            kMarkPainters[b](mark, kBtnW / 2.0f + (look == 2 ? 1.0f : 0.0f), kBtnH / 2.0f + (look == 2 ? 1.0f : 0.0f));
+            if (look == 3)
+                for (int my = 0; my < kBtnH; ++my)
+                    for (int mx = 0; mx < kBtnW; ++mx) {
+                        // A disabled mark fades into the wood.
+                        Rgba c = mark.Get(mx, my);
+                        const uint8_t grey = static_cast<uint8_t>((c.r + c.g + c.b) / 3);
+                        mark.Set(mx, my, Rgba{grey, grey, grey, static_cast<uint8_t>(c.a / 2)});
+                    }
+            img.Draw(mark, x, y);
+        }
+    return img;
+}
+
+Image Coin() {
+    Image img(kCoinSize, kCoinSize);
+    img.Disc(8.5f, 8.5f, 7.0f, kGoldDark);
+    img.Disc(8.0f, 8.0f, 6.5f, kGold);
+    img.Disc(8.0f, 8.0f, 4.0f, datagen::Scale(kGold, 0.9f));
+    img.Line(6, 5, 10, 11, 1.0f, kGoldDark);
+    return img;
+}
+
+bool GenerateBuildMenuArt(datagen::DataGenContext& ctx) {
+    using namespace buildmenu;
+    if (!datagen::WritePng(ctx, "textures/sidemenu/buildbuttons.png", Plaques()) ||
+        !datagen::WritePng(ctx, "textures/sidemenu/coin.png", Coin()))
+        return false;
+    std::vector<std::string> frames;
+    for (int b = 0; b < kMarks; ++b)
+        for (int look = 0; look < kLooks; ++look) frames.push_back(R(b * kBtnW, look * kBtnH, kBtnW, kBtnH));
+    std::string ini = "; The build menu: its five category plaques and the coin after a price.\r\n";
+    ini += datagen::TextureSection(kButtonsId, "textures/sidemenu/buildbuttons.png", frames, true);
+    ini += datagen::TextureSection(kCoinId, "textures/sidemenu/coin.png", {R(0, 0, kCoinSize, kCoinSize)}, true);
+    auto n = [](int v) { return std::to_string(v); };
+    for (int b = 0; b < kMarks; ++b) {
+        const int anim = kFirstLookAnim + kLooks * b;
+        for (int look = 0; look < kLooks; ++look)
+            ini += datagen::PictureSection(anim + look, kButtonsId, kLooks * b + look, kBtnW, kBtnH, kScript, kTimerId);
+        ini += "[Button" + n(kFirstButtonId + b) + "]\r\nSize = " + n(kBtnW) + " " + n(kBtnH) +
+               "\r\nMotion = -1\r\nNeutral = " + n(anim) + "\r\nNFile = " + kScript + "\r\nHover = " + n(anim + 1) +
+               "\r\nHFile = " + kScript + "\r\nPressed = " + n(anim + 2) + "\r\nPFile = " + kScript +
+               "\r\nDisable = " + n(anim + 3) + "\r\nDFile = " + kScript + "\r\nTextCL = 0xFF000000\r\n\r\n";
+    }
+    ini += "[SIDEMENU_BUILD]\r\nBtnFile = ./scripts/sidemenu.ini\r\nfirstButtonID = " + n(kFirstButtonId) +
+           "\r\nHeadlineY = 14\r\nSeitenrand = 6\r\nSpaltenbreite = 50\r\nMoneyTexID = " + n(kCoinId) + "\r\n\r\n";
+    ctx.AddToFile("scripts/sidemenu.ini", ini);
+    return true;
+}
+
+} // namespace buildmenuart
+} // namespace
+
+VELMORA_DATAGEN("build menu art", 43, buildmenuart::GenerateBuildMenuArt);
