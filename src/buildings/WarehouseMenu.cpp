@@ -167,6 +167,8 @@ std::vector<MenuLine> CWarehouseMenu::ComposeStatus() const {
     }
     if (!mine) add(CHouseMenu::OwnerLine(state, m_owner), inset, wide);
     add("\\f1_Otros almacenes de este propietario:", inset, wide);
+    // The heading takes two lines in a narrow menu.
+    y += CHouseMenu::kLineStep;
     lines.push_back(MenuLine{WarehouseLine("\\r\\f1_%d (%d\\L)", m_figures.finished, m_figures.finished * kWarehouseRoom),
                              w - inset, y, wide});
     add("\\f1_Ocupación:"_cp, inset, wide);

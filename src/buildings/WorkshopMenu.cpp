@@ -135,10 +135,16 @@ void CWorkshopMenu::PlaceControls() {
     const Point3 origin = GetOrigin();
     m_demolish.SetPos(origin.x + CHouseMenu::kGiveUpInset, origin.y, CHouseMenu::kButtonDepth);
     m_auction.SetPos(origin.x + CHouseMenu::kGiveUpInset + GetOriginWidth() / 7, origin.y, CHouseMenu::kButtonDepth);
-    const int x = GetX() + GetWidth() / 2, y = GetY() + kRateTop;
-    m_rateDown.SetPos(x + kRateLeft, y, CHouseMenu::kButtonDepth);
-    m_rateUp.SetPos(x + kRateUpGap + m_rateDown.GetWidth(), y, CHouseMenu::kButtonDepth);
-    m_rateBox.SetPos(x + kRateLeft + m_rateDown.GetWidth(), y, CHouseMenu::kButtonDepth);
+    // "-", the box, the percent sign and "+" in a row right of the middle;
+    // a narrow menu moves the row left so that "+" stays on it.
+    const int row = m_rateDown.GetWidth() + m_rateBox.GetWidth() + kPercentGap + m_rateUp.GetWidth();
+    const int left = std::min(GetX() + GetWidth() / 2 + kRateLeft, GetX() + GetWidth() - kRateLeft - row);
+    const int y = GetY() + kRateTop;
+    m_rateDown.SetPos(left, y, CHouseMenu::kButtonDepth);
+    m_rateBox.SetPos(left + m_rateDown.GetWidth(), y, CHouseMenu::kButtonDepth);
+    m_percentX = left + m_rateDown.GetWidth() + m_rateBox.GetWidth() + 2 - GetX();
+    m_rateUp.SetPos(std::min(left + kRateUpGap + m_rateDown.GetWidth(), left + row - m_rateUp.GetWidth()), y,
+                    CHouseMenu::kButtonDepth);
 }
 
 void CWorkshopMenu::OnMoved() { PlaceControls(); }
@@ -287,7 +293,7 @@ std::vector<MenuLine> CWorkshopMenu::ComposeStatus() const {
         return lines;
     }
     add(count, inset, wide);
-    lines.push_back(MenuLine{"\\f1_%", kPercentX, kPercentY, wide});
+    lines.push_back(MenuLine{"\\f1_%", m_percentX, kPercentY, wide});
     y = kRateTop + kDetailStep;
     auto step = [&](std::string text) {
         lines.push_back(MenuLine{std::move(text), inset, y, wide});

@@ -32,6 +32,7 @@ public:
     static constexpr int kRateLeft = 10;
     static constexpr int kRateUpGap = 65;
     static constexpr int kPercentX = 200;
+    static constexpr int kPercentGap = 16;
     static constexpr int kPercentY = 101;
     static constexpr int kDetailStep = 27;
     static constexpr uint32_t kShortageInk = 0xFFFF0000;
@@ -94,6 +95,8 @@ private:
     int m_town = 0;
     bool m_editing = false;
     int m_sentRate = -1;
+    // Where the percent sign beside the box stands, from the menu's left.
+    int m_percentX = kPercentX;
 };
 
 } // namespace velmora
