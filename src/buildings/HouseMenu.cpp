@@ -156,10 +156,10 @@ FoundBuilding CHouseMenu::FindBuildingAt(const CGameState& state, const CTown& t
         return item != kNoBuilding;
     });
     if (out.found()) return out;
+    // The town's own: whatever its list holds there, whichever number the
+    // builders left as its owner.
     for (uint16_t head : {town.publicHead, town.constructionHead}) {
-        const uint16_t item = town.FindInList(head, [&](uint16_t, const CTownBuilding& b) {
-            return at(b) && b.owner == kTownOwner;
-        });
+        const uint16_t item = town.FindInList(head, [&](uint16_t, const CTownBuilding& b) { return at(b); });
         if (item != kNoBuilding) {
             take(item, kTownOwned);
             break;
@@ -308,17 +308,22 @@ int CHouseMenu::ReadRentLevel() const {
 
 void CHouseMenu::ToggleFor(const BuildingTile& tile) {
     m_town = CBuildingMenu::CurrentTown();
-    if (m_tile && m_tile->row == tile.row && m_tile->col == tile.col) {
-        RefreshInfo();
-        ShowOrRollUp(m_tile.get());
+    const bool sameTile = m_tile && m_tile->row == tile.row && m_tile->col == tile.col;
+    if (!sameTile) {
+        // The new record is made before the old one goes, so the two never
+        // share an address and the new tile counts as another opener.
+        std::unique_ptr<BuildingTile> previous = std::move(m_tile);
+        m_tile = std::make_unique<BuildingTile>(tile);
+    }
+    RefreshInfo();
+    if (m_item == kNoBuilding) {
+        // No house of anyone's stands there: nothing to show.
+        if (GetCurrent() == this) Toggle(nullptr, nullptr);
         return;
     }
-    // The new record is made before the old one goes, so the two never
-    // share an address and the new tile counts as another opener.
-    std::unique_ptr<BuildingTile> previous = std::move(m_tile);
-    m_tile = std::make_unique<BuildingTile>(tile);
-    RefreshInfo();
-    Toggle(this, m_tile.get());
+    // The same tile again rolls the menu up; another takes its place.
+    if (sameTile) ShowOrRollUp(m_tile.get());
+    else Toggle(this, m_tile.get());
 }
 
 void CHouseMenu::RefreshInfo() {

@@ -83,7 +83,8 @@ bool CWarehouseMenu::Refresh() {
 
 void CWarehouseMenu::ToggleFor(const BuildingTile& tile) {
     m_town = CBuildingMenu::CurrentTown();
-    if (!m_tile || m_tile->row != tile.row || m_tile->col != tile.col) {
+    const bool sameTile = m_tile && m_tile->row == tile.row && m_tile->col == tile.col;
+    if (!sameTile) {
         std::unique_ptr<BuildingTile> previous = std::move(m_tile);
         m_tile = std::make_unique<BuildingTile>(tile);
     }
@@ -91,7 +92,9 @@ void CWarehouseMenu::ToggleFor(const BuildingTile& tile) {
         if (GetCurrent() == this) Toggle(nullptr, nullptr);
         return;
     }
-    ShowOrRollUp(m_tile.get());
+    // The same tile again rolls the menu up; another takes its place.
+    if (sameTile) ShowOrRollUp(m_tile.get());
+    else Toggle(this, m_tile.get());
 }
 
 void CWarehouseMenu::ReleaseControls() {

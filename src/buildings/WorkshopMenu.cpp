@@ -110,15 +110,18 @@ uint16_t CWorkshopMenu::OwnersItem() const {
 void CWorkshopMenu::ToggleFor(const BuildingTile& tile) {
     m_town = CBuildingMenu::CurrentTown();
     m_editing = false;
-    if (m_tile && m_tile->row == tile.row && m_tile->col == tile.col) {
-        ReadInfo();
-        ShowOrRollUp(m_tile.get());
+    const bool sameTile = m_tile && m_tile->row == tile.row && m_tile->col == tile.col;
+    if (!sameTile) {
+        std::unique_ptr<BuildingTile> previous = std::move(m_tile);
+        m_tile = std::make_unique<BuildingTile>(tile);
+    }
+    if (!ReadInfo()) {
+        if (GetCurrent() == this) Toggle(nullptr, nullptr);
         return;
     }
-    std::unique_ptr<BuildingTile> previous = std::move(m_tile);
-    m_tile = std::make_unique<BuildingTile>(tile);
-    if (!ReadInfo()) m_info = BuildingInfo{};
-    Toggle(this, m_tile.get());
+    // The same tile again rolls the menu up; another takes its place.
+    if (sameTile) ShowOrRollUp(m_tile.get());
+    else Toggle(this, m_tile.get());
 }
 
 void CWorkshopMenu::ReleaseControls() {
