@@ -9,6 +9,7 @@
 #include "buildings/ChurchInfoDialog.h"
 #include "buildings/ChurchMenu.h"
 #include "buildings/HospitalDialog.h"
+#include "buildings/HouseMenu.h"
 #include "buildings/MarketHallMenu.h"
 #include "buildings/MarketHallParchment.h"
 #include "buildings/OfficeMenu.h"
@@ -18,6 +19,8 @@
 #include "buildings/ShipyardParchment.h"
 #include "buildings/SmithyMenu.h"
 #include "buildings/UniversityDialog.h"
+#include "buildings/WarehouseMenu.h"
+#include "buildings/WorkshopMenu.h"
 #include "buildings/WellDialog.h"
 #include "gamescreen/EventVideoWindow.h"
 #include "gamescreen/GameScreen.h"
@@ -312,6 +315,12 @@ void CreateBuildingMenus() {
     MakeBuildingMenu(g_ChurchMenu);
     MakeBuildingMenu(g_SmithyMenu);
     MakeBuildingMenu(g_BarnMenu);
+    // The houses', workshops' and warehouses' menus: no window, no picture;
+    // their questions show in the text parchment.
+    MakeBuildingMenu(g_HouseMenu);
+    MakeBuildingMenu(g_WorkshopMenu);
+    MakeBuildingMenu(g_WarehouseMenu);
+    CHouseMenu::SetTextParchment(g_DialogParchment);
 }
 
 // A town view opener that prepares a building's menu and opens or rolls it
@@ -365,6 +374,17 @@ void OpenBuildingWindowsFromTownView() {
     view.SetWindowOpener(Window::Office, [](const Click&) {
         if (g_OfficeMenu && g_OfficeMenu->PrepareOpen()) g_OfficeMenu->ToggleSelf(nullptr);
     });
+    // A house, a workshop or a warehouse: its menu reads the building at
+    // the clicked tile.
+    view.SetWindowOpener(Window::House, [](const Click& c) {
+        if (g_HouseMenu) g_HouseMenu->ToggleFor(BuildingTile{c.row, c.col});
+    });
+    view.SetWindowOpener(Window::Workshop, [](const Click& c) {
+        if (g_WorkshopMenu) g_WorkshopMenu->ToggleFor(BuildingTile{c.row, c.col});
+    });
+    view.SetWindowOpener(Window::Warehouse, [](const Click& c) {
+        if (g_WarehouseMenu) g_WarehouseMenu->ToggleFor(BuildingTile{c.row, c.col});
+    });
 }
 
 // The player's trading office: its menu and its window, made together.
@@ -404,6 +424,10 @@ void ReleaseBuildingWindows() {
         if (menu) menu->ReleaseControls();
     if (g_MarketHallParchment) g_MarketHallParchment->ReleaseControls();
     if (g_OfficeMenu) g_OfficeMenu->ReleaseControls();
+    if (g_HouseMenu) g_HouseMenu->ReleaseControls();
+    if (g_WorkshopMenu) g_WorkshopMenu->ReleaseControls();
+    if (g_WarehouseMenu) g_WarehouseMenu->ReleaseControls();
+    CHouseMenu::SetTextParchment(nullptr);
     if (g_OfficeParchment) g_OfficeParchment->ReleaseControls();
     for (CBuildingInfoDialog* dialog : std::initializer_list<CBuildingInfoDialog*>{
              g_WellDialog, g_ChurchInfoDialog, g_HospitalDialog, g_MintDialog, g_UniversityDialog})

@@ -79,15 +79,6 @@ void OpenRivalOfficeParchment() {
 void OpenHarbourMasterList(int32_t) {
     // TODO: the harbour master lists the player's ships lying in the town.
 }
-void ToggleHouseMenu(const IsoTile&) {
-    // TODO: the house's menu opens or closes for its tile.
-}
-void ToggleWorkshopMenu(const IsoTile&) {
-    // TODO: the workshop's menu opens or closes for its tile.
-}
-void ToggleWarehouseMenu(const IsoTile&) {
-    // TODO: the warehouse's menu opens or closes for its tile.
-}
 void SayCitizenText(uint8_t) {
     // TODO: a citizen of the class says what the town's people of that class think.
 }
@@ -214,7 +205,10 @@ void CLightningView::OpenClickWindow(ClickWindow window, const IsoTile& tile) {
     case Window::Smithy:
     case Window::Bath:
     case Window::Barn:
-    case Window::Office: break;
+    case Window::Office:
+    case Window::House:
+    case Window::Workshop:
+    case Window::Warehouse: break;
     case Window::CloseSelection:
         if (!ControlKey()) CloseShipSelection();
         break;
@@ -230,9 +224,6 @@ void CLightningView::OpenClickWindow(ClickWindow window, const IsoTile& tile) {
     case Window::RivalOffice: OpenRivalOfficeParchment(); break;
     case Window::HarbourMaster: OpenHarbourMasterList(m_Town); break;
     case Window::HarbourTrade: OpenHarbourTrade(); break;
-    case Window::House: ToggleHouseMenu(anchor); break;
-    case Window::Workshop: ToggleWorkshopMenu(anchor); break;
-    case Window::Warehouse: ToggleWarehouseMenu(anchor); break;
     }
 }
 

@@ -114,14 +114,15 @@ bool GenerateSideMenuArt(datagen::DataGenContext& ctx) {
     if (!ok) return false;
 
     // The list holds the ship menu's pictures too.
-    std::string ids = "20000 20001 20002 20003";
+    // 20017 is the workshop menu's worker (the house menu art draws it).
+    std::string ids = "20000 20001 20002 20003 20017";
     for (int i = 0; i < shipmenu::kIdCount; ++i) ids += " " + std::to_string(shipmenu::kFirstId + i);
     for (int i = 0; i < lettermenu::kIdCount; ++i) ids += " " + std::to_string(lettermenu::kFirstId + i);
     for (int i = 0; i < buildmenu::kIdCount; ++i) ids += " " + std::to_string(buildmenu::kFirstId + i);
     std::string ini =
         "; The side menus: the panel that unrolls under the carved menu row,\r\n"
         "; the oak of the empty side area, the row's shadow and a separator.\r\n"
-        "[TEXLIST20000]\r\nCount = " + std::to_string(4 + shipmenu::kIdCount + lettermenu::kIdCount + buildmenu::kIdCount) + "\r\nIDs = " + ids +
+        "[TEXLIST20000]\r\nCount = " + std::to_string(5 + shipmenu::kIdCount + lettermenu::kIdCount + buildmenu::kIdCount) + "\r\nIDs = " + ids +
         "\r\nFiles = ./scripts/sidemenu.ini\r\n\r\n";
     ini += datagen::TextureSection(20000, "textures/sidemenu/parchment.png", {Rect(0, 0, kMenuWidth, kMenuHeight)}, true);
     ini += datagen::TextureSection(20001, "textures/sidemenu/oak.png", {Rect(0, 0, kMenuWidth, kMenuHeight)}, true);
