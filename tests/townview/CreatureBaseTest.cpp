@@ -6,6 +6,7 @@
 #include "2DLib/FrameClock.h"
 #include "kit/MessageBoxes.h"
 #include "townview/CreatureKit.h"
+#include "world/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,14 @@ TEST_F(CreatureBaseTest, DirectionsFollowTheStepAndTurnTheShorterWay) {
     for (const Turn t : {Turn{224, 32, 8, 0}, Turn{0, 192, 8, 224}, Turn{0, 128, 8, 224}, Turn{64, 64, 8, 64},
                          Turn{0, 64, 4, 64}, Turn{250, 10, 256, 251}})
         EXPECT_EQ(TurnToward(t.from, t.to, t.n), t.result) << int(t.from) << "->" << int(t.to);
+}
+
+TEST_F(CreatureBaseTest, AFiguresChanceBelowZeroIsZeroAndDrawsNothing) {
+    const uint32_t before = InterfaceRand().State();
+    EXPECT_EQ(CreatureRandBelow(0), 0u);
+    EXPECT_EQ(InterfaceRand().State(), before);
+    for (int i = 0; i < 20; ++i) EXPECT_LT(CreatureRandBelow(3), 3u);
+    EXPECT_NE(InterfaceRand().State(), before);
 }
 
 } // namespace

@@ -3,12 +3,17 @@
 // textures, and damaged files refused with a message naming them.
 #include "creatures/CreatureVars.h"
 
+#include "2DLib/rdx2d/Rdx2d.h"
+#include "kit/DataFolder.h"
+#include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
+#include "platform/base/FilePath.h"
 #include "townview/CreatureKit.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -204,6 +209,49 @@ TEST_F(CreatureFileTest, TheClassChunkIsReadAloneFromAFile) {
     EXPECT_EQ(words, f.classWords);
     EXPECT_FALSE(ReadLcrClassChunk(std::span(bytes).first(40), words)) << "the words are cut";
     EXPECT_TRUE(words.empty());
+}
+
+// The data set's figures: every listed file loads with its frame and
+// shadow sheets, eight directions, a part under every frame, and frames
+// inside their sheet; each file is its own figure kind.
+TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
+    test::InDataFolder here;
+    ASSERT_TRUE(test::OpenTestScreen(64, 64));
+    std::string list;
+    ASSERT_TRUE(ReadWholeFile("iso/creatures/files.lst", list));
+    std::set<uint32_t> types;
+    size_t files = 0;
+    for (size_t at = 0; at < list.size();) {
+        const size_t end = list.find('\0', at);
+        const std::string path = "iso/creatures/" + list.substr(at, end - at);
+        at = end == std::string::npos ? list.size() : end + 1;
+        SCOPED_TRACE(path);
+        ++files;
+        uint32_t type = 0;
+        ASSERT_TRUE(ReadLcrIndex(path, type));
+        EXPECT_TRUE(types.insert(type).second) << "one file per kind";
+        CCreatureVars vars;
+        ICreatureFileReader reader;
+        ASSERT_TRUE(vars.LoadFile(path, 0, reader));
+        EXPECT_EQ(vars.typeCode, type);
+        EXPECT_EQ(vars.directionCount, 8u);
+        EXPECT_NE(vars.shadowTexture, 0);
+        EXPECT_EQ(vars.largestPartCount, 1u);
+        RdxTextureInfo sheet{};
+        ASSERT_TRUE(rdx_GetTextureInfo(vars.texture, &sheet));
+        for (uint8_t d = 0; d < 8; ++d) {
+            const uint8_t direction = uint8_t(d * 32);
+            ASSERT_GE(vars.FrameCount(direction), 2u);
+            for (uint32_t f = 0; f < vars.FrameCount(direction); ++f) {
+                const CreatureSpriteRecord* r = vars.Frame(direction, f);
+                EXPECT_LE(r->left + r->width, sheet.width);
+                EXPECT_LE(r->top + r->height, sheet.height);
+                EXPECT_NE(vars.ShadowFrame(direction, f), nullptr);
+            }
+        }
+    }
+    EXPECT_GE(files, 10u);
+    ReleaseTextureCache();
 }
 
 } // namespace
