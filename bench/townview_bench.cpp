@@ -3,6 +3,8 @@
 // the view over a generated town (ground, water, shore, earth lanes and every
 // kind of house from the data set, placed with PutObject): a frame drawn from
 // scratch, an unchanged frame and a frame after a one-tile scroll.
+#include "BenchTown.h"
+
 #include "2DLib/ArchiveStream.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "platform/base/FilePath.h"
@@ -26,15 +28,7 @@ namespace {
 
 constexpr int kW = 1920, kH = 1080;
 
-bool OpenScreen() {
-    static bool open = [] {
-        setenv("RDX_VIDEO", "null", 0);
-        if (!LoadGraphicsLibraryFile(RDXCORE_PATH) || !rdx_InitHardware()) return false;
-        RdxMode mode{kW, kH, 32, 0, 0};
-        return rdx_InitScreen(nullptr, 0, "", &mode) != 0;
-    }();
-    return open;
-}
+bool OpenScreen() { return bench::OpenBenchScreen(kW, kH); }
 
 // A ground picture to render the exposed bands with.
 int MakeGround() {
@@ -85,74 +79,12 @@ void ScrollOneTile(benchmark::State& state) {
 }
 BENCHMARK(ScrollOneTile)->Unit(benchmark::kMillisecond);
 
-// The town: the data set's objects in the view's table, a map larger than
-// the view with grass, earth lanes every eighth row, a shore and water below,
-// and the houses of every kind side by side on the land.
-class BenchTown {
-public:
-    bool Build() {
-        std::error_code ec;
-        std::filesystem::current_path(VELMORA_DATA_DIR, ec);
-        if (ec) return false;
-        view.SetPos(0, 0);
-        view.SetSize(kW, kH, 0);
-        view.LoadIsoData();
-        if (!view.IsGridUsable()) return false;
-        std::string list;
-        if (!ReadWholeFile("iso/objects/files.lst", list)) return false;
-        std::vector<uint16_t> houses;
-        for (size_t at = 0; at < list.size();) {
-            const size_t end = list.find('\0', at);
-            const std::string path = "iso\\objects\\" + list.substr(at, end - at);
-            at = end == std::string::npos ? list.size() : end + 1;
-            CArchiveStream stream;
-            uint16_t index = 0;
-            int32_t type = 0;
-            if (!stream.Open(path.c_str()) || !ReadObjectIndex(stream, index) || !ReadObjectType(stream, type)) continue;
-            stream.Close();
-            // The view's own templates may hold it already.
-            if (view.GetObjects().Get(index)) continue;
-            CStdObj* obj = CreateIsoObject(uint32_t(type), 0, true);
-            if (!obj) continue;
-            if (!view.GetObjects().Put(obj, index)) {
-                DestroyIsoObject(obj);
-                continue;
-            }
-            obj->Load(path.c_str());
-        }
-        view.GetObjects().Finalize();
-        for (int type : {42, 80, 81})
-            for (uint16_t index : view.GetObjects().TypeList(type)) houses.push_back(index);
-        if (houses.empty() || !view.AllocateLayers(kCols, kRows)) return false;
-        view.SetTown(0);
-        const auto first = [&](int type) { return view.FindObjectOfType(type, 0, 1); };
-        for (uint32_t r = 0; r < kRows; ++r)
-            for (uint32_t c = 0; c < kCols; ++c) {
-                uint16_t ground = first(40);
-                if (r >= kShoreRow) ground = first(14);
-                else if (r % 8 == 0) ground = first(17);
-                if (ground) view.PutObject(c, r, ground);
-            }
-        size_t next = 0;
-        for (uint32_t r = 4; r + 2 < kShoreRow; r += 4)
-            for (uint32_t c = 1; c + 2 < kCols; c += 3) {
-                if (r % 8 == 0) continue;
-                view.PutObject(c, r, houses[next++ % houses.size()]);
-            }
-        view.ScrollTo(4, 8);
-        view.RedrawAll(true);
-        return true;
-    }
-    CLightningView view;
-
-private:
-    static constexpr uint32_t kCols = 70, kRows = 140, kShoreRow = 100;
-};
+using bench::BenchTown;
 
 BenchTown* Town() {
     static std::unique_ptr<BenchTown> town = [] {
         auto t = std::make_unique<BenchTown>();
-        if (!OpenScreen() || !t->Build()) t.reset();
+        if (!OpenScreen() || !t->Build(kW, kH)) t.reset();
         return t;
     }();
     return town.get();

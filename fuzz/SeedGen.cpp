@@ -161,6 +161,7 @@ void TextSeeds() {
     CopyData("resstrings_fuzz", {"scripts/textos_spa.txt"});
     CopyData("tow_fuzz", {"iso/towns/stadtplatz00.tow", "iso/towns/stadtplatz01.tow"});
     CopyData("objectfile_fuzz", {"iso/objects/grass_1.obj", "iso/objects/water_1.obj"});
+    CopyData("lcr_fuzz", {"iso/creatures/buerger_arm.lcr", "iso/creatures/pestratte.lcr", "iso/creatures/blide.lcr"});
     CopyData("townmap_fuzz", {"iso/maps/254.map", "iso/maps/254.spw", "iso/maps/254.nod"});
     const char* display[] = {"gl.cfg", "game.ini", "registry.cfg"};
     for (uint8_t i = 0; i < 3; ++i) Write("display_fuzz", display[i], Prefixed(i, ReadData(display[i])));

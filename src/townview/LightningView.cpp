@@ -418,15 +418,10 @@ void CLightningView::SortStreetGroups() {
 
 void CLightningView::LoadCreatureClasses() {
     ForEachListedFile(m_CreaturePath, m_CreatureFormat, [this](const std::string& path) {
-        CArchiveStream stream;
-        if (!stream.Open(path.c_str())) return;
-        // A creature file keeps its class's type code where an object file
-        // keeps its object type.
-        int32_t type = 0;
-        const bool read = ReadObjectType(stream, type);
-        stream.Close();
-        if (!read) return;
-        CCreature* creature = CreateCreature(type);
+        uint32_t type = 0;
+        if (!ReadLcrIndex(path, type)) return;
+        // Each file is one variant of its class, loaded by a prototype of it.
+        CCreature* creature = type <= 0xFF ? CreateCreature(int(type)) : nullptr;
         if (!creature) return;
         m_Creatures.AddClassData(creature);
         creature->Load(path);

@@ -97,6 +97,7 @@ class CViewCreatureArray : public CCreatureArray {
 public:
     explicit CViewCreatureArray(CLightningView& view) : m_view(view) {}
     void RemoveFinished(uint16_t index) override;
+    CLightningView* GetView() const override { return &m_view; }
 
 private:
     CLightningView& m_view;

@@ -231,7 +231,10 @@ void CLightningView::DrawShadows() {
 }
 
 void CLightningView::EndCreatureShadowPass() {
-    // TODO: the figures' shared shadow picture is handed back after the pass.
+    // The frame is painted afresh from the render buffer, so every shadow
+    // is due again in the next pass; within a pass a figure standing in
+    // several tiles' chains casts it once.
+    m_Creatures.MarkAllDirty();
 }
 
 // --- Animation ------------------------------------------------------------------------------

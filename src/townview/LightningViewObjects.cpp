@@ -455,8 +455,10 @@ bool CLightningView::IsTilePassable(const IsoTile& tile, uint8_t mode, uint16_t 
 void CLightningView::LinkCreatureToTile(uint32_t col, uint32_t row, uint16_t creature, uint8_t part) {
     uint32_t* cell = CellAt(kLayerCreatures, int32_t(col), int32_t(row));
     if (!cell) return;
-    if (CellIndex(*cell) == 0) *cell = MakeCell(creature, part, CellCover(*cell));
-    else if (CCreature* c = m_Creatures.GetAt(creature)) LinkIntoTileChain(*cell, c, part);
+    if (CCreature* c = m_Creatures.GetAt(creature))
+        LinkIntoTileChain(*cell, c, part);
+    else if (CellIndex(*cell) == 0)
+        *cell = MakeCell(creature, part, CellCover(*cell));
 }
 
 void CLightningView::UnlinkCreatureFromTile(uint32_t col, uint32_t row, uint16_t creature, uint8_t part) {

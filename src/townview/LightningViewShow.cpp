@@ -4,6 +4,7 @@
 #include "townview/LightningView.h"
 
 #include "2DLib/SoundManager.h"
+#include "2DLib/rdx2d/Rdx2d.h"
 #include "gamescreen/GameScreen.h"
 #include "parchments/ParchmentBase.h"
 #include "rules/TownBuildings.h"
@@ -295,7 +296,8 @@ void CLightningView::PopulateTown() {
     // TODO: the town's citizens, children, guards and rats fill its streets.
 }
 void CLightningView::PrefetchCreatureTextures() {
-    // TODO: the loaded figure classes have their pictures ready.
+    // The figures of the place are drawn from the first frame without a wait.
+    ForEachCreatureTexture([](int texture) { rdx_PrefetchTexture(texture); });
 }
 void CLightningView::CloseSideMenuOfPlace() {
     // TODO: an open side menu other than the ships and the messages closes.

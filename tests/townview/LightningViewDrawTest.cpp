@@ -14,6 +14,7 @@
 #include "kit/TgaFile.h"
 #include "kit/TempDir.h"
 #include "parchments/ParchmentBase.h"
+#include "townview/CreatureKit.h"
 #include "townview/StaticObjects.h"
 #include "world/Random.h"
 
@@ -415,6 +416,58 @@ TEST_F(ViewDrawTest, SparklesStartOnlyOnWaterAndNeverBeforeAPlaceIsShown) {
     view.DrawGround();
     view.Draw(kRdxBackBuffer);
     EXPECT_EQ(InterfaceRand().State(), before);
+}
+
+// Figures drawn from a loaded creature file, placed through the view: the
+// one in front of the house covers its wall, the one behind is covered by
+// it and shows above its top; their shadows darken the ground; the picture
+// is the recorded one and the next frame draws it again the same.
+TEST_F(ViewDrawTest, FiguresOfACreatureFileStandBeforeAndBehindAHouse) {
+    view.GetCreatures().DestroyAll();
+    for (const IsoTile t : {IsoTile{2, 10}, IsoTile{2, 6}, IsoTile{kMapW - 1, 11}})
+        *view.CellAt(kLayerCreatures, t.col, t.row) = 0;
+    constexpr uint32_t kFigure = 0xFF20C040;
+    const int figure = Texture(10, 40, kFigure, false), shadow = Texture(14, 6, 0xFF606060, false);
+    datagen::LcrFile file;
+    file.texture = "figure.tga";
+    file.shadowTexture = "figure_s.tga";
+    file.sequences = {{0, 0, 0}};
+    datagen::LcrFrame frame;
+    frame.right = 9;
+    frame.bottom = 39;
+    frame.hotX = 5;
+    frame.hotY = 39;
+    frame.parts = {{0, 0, 10, 40}};
+    frame.shadow = {0, 0, 14, 6};
+    frame.shadowAnchorX = 3;
+    frame.shadowAnchorY = 36;
+    file.directions = {{frame}};
+    CreatureTextureSource source{[&](const std::string& name, uint32_t, uint32_t) {
+                                     return name == "figure.tga" ? figure : name == "figure_s.tga" ? shadow : 0;
+                                 },
+                                 [](int) {}};
+    ICreatureFileReader reader;
+    ASSERT_TRUE(test::TestWalker::Variants().Add().Load(datagen::WriteLcr(file), "figure.lcr", 0, reader, source));
+    // Feet at the middle of the tiles in front of and behind the house.
+    for (const IsoTile t : {IsoTile{2, 10}, IsoTile{2, 6}}) {
+        int32_t x = 0, y = 0;
+        view.TileToPixel(&t, &x, &y);
+        ASSERT_NE(view.AddCreature(x << 16, (y - 1) << 16, 0, 0, 128, 0, new test::TestWalker), nullptr);
+    }
+    EXPECT_EQ(CellIndex(*view.CellAt(kLayerCreatures, 2, 10)), 1);
+    EXPECT_EQ(CellIndex(*view.CellAt(kLayerCreatures, 2, 6)), 2);
+    DrawFrame();
+    EXPECT_EQ(test::PixelAt(68, 110), kFigure) << "in front of the wall";
+    EXPECT_EQ(test::PixelAt(68, 82), kWall) << "behind the wall";
+    EXPECT_EQ(test::PixelAt(68, 60), kFigure) << "above the roof line";
+    EXPECT_NE(test::PixelAt(74, 128), kGrass) << "the shadow on the grass";
+    const uint32_t first = ViewHash();
+    EXPECT_EQ(first, 0x34ea7519u) << std::hex << first;
+    Clear();
+    DrawFrame();
+    EXPECT_EQ(ViewHash(), first) << "every shadow is due again in the next frame";
+    view.GetCreatures().DestroyAll();
+    test::TestWalker::Variants().Release();
 }
 
 } // namespace

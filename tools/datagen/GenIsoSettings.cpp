@@ -19,7 +19,6 @@ namespace {
 constexpr const char* kDetectFile = "iso/detect.tga";
 constexpr const char* kSampleTileFile = "iso/sampletile.png";
 constexpr const char* kSparkleFile = "iso/sparkle.png";
-constexpr const char* kCreatureList = "iso/creatures/files.lst";
 constexpr int kDetectBitmapId = 30900;
 constexpr int kSparkleId = 30901;
 constexpr int kSparkleSize = 16;
@@ -97,9 +96,6 @@ bool GenerateIsoSettings(datagen::DataGenContext& ctx) {
     if (!ctx.WriteBinary(kDetectFile, DetectTga(s, velmora::MakeDetectBitmap(s))) ||
         !datagen::WritePng(ctx, kSampleTileFile, SampleTile(s)) || !datagen::WritePng(ctx, kSparkleFile, Sparkle()))
         return false;
-    // No figure kinds are drawn yet: the view finds an empty list rather
-    // than searching a folder that is not there.
-    if (!ctx.WriteBinary(kCreatureList, {})) return false;
 
     std::vector<std::string> sparkleFrames;
     for (int f = 0; f < kSparkleFrames; ++f)

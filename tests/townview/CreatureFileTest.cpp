@@ -1,0 +1,258 @@
+// Creature files as the figure classes load them: the tables of a synthetic
+// file, the frame duration, files without shadows or parts, the shared
+// textures, and damaged files refused with a message naming them.
+#include "creatures/CreatureVars.h"
+
+#include "2DLib/rdx2d/Rdx2d.h"
+#include "kit/DataFolder.h"
+#include "kit/GraphicsLibrary.h"
+#include "kit/MessageBoxes.h"
+#include "platform/base/FilePath.h"
+#include "townview/CreatureKit.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+using test::FakeCreatureTextures;
+using test::WalkerFile;
+
+bool LoadInto(CCreatureVars& vars, const std::vector<uint8_t>& bytes, FakeCreatureTextures& textures,
+              const char* name = "walker.lcr") {
+    ICreatureFileReader reader;
+    return vars.Load(bytes, name, 0, reader, textures.Source());
+}
+
+class CreatureFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { textures.available = {"walker.tga", "walker_shadow.tga"}; }
+    void TearDown() override { ReleaseTextureCache(); }
+    FakeCreatureTextures textures;
+    test::MessageBoxRecorder messages;
+};
+
+TEST_F(CreatureFileTest, ASyntheticFileGivesItsTablesShadowsAndFootParts) {
+    datagen::LcrFile f = WalkerFile(8, 3);
+    f.typeCode = 0x117;
+    f.variant = 4;
+    f.classWords = {7, 9};
+    f.trailerItems = 2;
+    // Direction 2: the second of two parts spans the hot point; direction
+    // 3: neither does, so part 0 is the foot.
+    datagen::LcrFrame& two = f.directions[2][0];
+    two.parts = {{two.left, two.top, 10, 8}, {two.left + 2, two.top + 8, 6, 8}};
+    datagen::LcrFrame& three = f.directions[3][1];
+    three.parts = {{three.left, three.top, 2, 8}, {three.left + 7, three.top, 3, 8}, {three.left, three.top, 1, 1}};
+    f.directions[5].resize(1);
+
+    CCreatureVars vars;
+    ASSERT_TRUE(LoadInto(vars, datagen::WriteLcr(f), textures)) << (messages.texts.empty() ? "" : messages.texts[0]);
+    EXPECT_EQ(vars.typeCode, 0x117u);
+    EXPECT_EQ(vars.variant, 4u);
+    EXPECT_EQ(vars.speed, 300u);
+    EXPECT_EQ(vars.frameDuration, 100u);
+    EXPECT_EQ(vars.directionCount, 8u);
+    EXPECT_EQ(vars.classWords, (std::vector<uint32_t>{7, 9}));
+    ASSERT_EQ(vars.sequences.size(), 2u);
+    EXPECT_EQ(vars.sequences[0].last, 2u);
+    EXPECT_EQ(vars.frames[5].size(), 1u);
+    EXPECT_EQ(vars.frames[6].size(), 3u);
+    EXPECT_EQ(vars.largestPartCount, 3u);
+    EXPECT_EQ(vars.texture, 100);
+    EXPECT_EQ(vars.shadowTexture, 101);
+
+    const CreatureSpriteRecord* frame = vars.Frame(96, 2); // direction 3, frame 2
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ((std::vector<int>{frame->left, frame->top, frame->width, frame->height, frame->dx, frame->dy}),
+              (std::vector<int>{20, 48, 10, 16, -5, -15}));
+    const CreatureSpriteRecord* shadow = vars.ShadowFrame(96, 2);
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->dx, -4) << "anchor - hot";
+    EXPECT_EQ(shadow->dy, 0);
+    EXPECT_EQ(vars.Parts(64, 0)->foot, 1u);
+    EXPECT_EQ(vars.Parts(96, 1)->foot, 0u);
+    EXPECT_EQ(vars.Parts(0, 0)->parts[0].dy, -15);
+    EXPECT_EQ(vars.Frame(96, 3), nullptr) << "beyond the direction's frames";
+}
+
+TEST_F(CreatureFileTest, FrameDurationIsAtLeastOneMillisecond) {
+    struct Case {
+        uint32_t rate, duration;
+    };
+    for (const Case c : {Case{0, 1}, Case{2000, 1}, Case{1000, 1}, Case{10, 100}, Case{3, 333}}) {
+        datagen::LcrFile f = WalkerFile(1, 1);
+        f.frameRate = c.rate;
+        CCreatureVars vars;
+        ASSERT_TRUE(LoadInto(vars, datagen::WriteLcr(f), textures));
+        EXPECT_EQ(vars.frameDuration, c.duration) << c.rate;
+    }
+}
+
+TEST_F(CreatureFileTest, WithoutShadowNameOrPartsTheFileHasNeither) {
+    datagen::LcrFile f = WalkerFile(4, 2, "walker.tga", "");
+    f.hasParts = false;
+    CCreatureVars vars;
+    ASSERT_TRUE(LoadInto(vars, datagen::WriteLcr(f), textures));
+    EXPECT_FALSE(vars.HasShadows());
+    EXPECT_EQ(vars.shadowTexture, 0);
+    EXPECT_EQ(vars.ShadowFrame(0, 0), nullptr);
+    EXPECT_TRUE(vars.parts.empty());
+    EXPECT_EQ(vars.largestPartCount, 0u);
+    EXPECT_EQ(vars.Frame(64, 1)->left, 10) << "the frames still follow";
+    EXPECT_EQ(textures.loads, (std::vector<std::string>{"walker.tga"}));
+}
+
+TEST_F(CreatureFileTest, TexturesAreSharedByNameInAnyCaseAndAFailedOneIsNotKept) {
+    textures.available = {"Walker.TGA"};
+    CCreatureVars a, b, c;
+    EXPECT_TRUE(LoadInto(a, datagen::WriteLcr(WalkerFile(2, 1, "Walker.TGA", "")), textures));
+    EXPECT_TRUE(LoadInto(b, datagen::WriteLcr(WalkerFile(2, 1, "walker.tga", "")), textures));
+    EXPECT_EQ(a.texture, b.texture);
+    EXPECT_EQ(textures.loads.size(), 1u);
+
+    // A missing texture fails the load but keeps the tables; asked again
+    // once it exists, it loads.
+    EXPECT_FALSE(LoadInto(c, datagen::WriteLcr(WalkerFile(2, 1, "late.tga", "")), textures));
+    EXPECT_EQ(c.frames.size(), 2u);
+    EXPECT_EQ(CreatureTextureCount(), 1u);
+    textures.available.push_back("late.tga");
+    EXPECT_TRUE(LoadInto(c, datagen::WriteLcr(WalkerFile(2, 1, "late.tga", "")), textures));
+    EXPECT_EQ(CreatureTextureCount(), 2u);
+    ReleaseTextureCache();
+    EXPECT_EQ(textures.released, (std::vector<int>{100, 101}));
+    EXPECT_EQ(CreatureTextureCount(), 0u);
+}
+
+// Byte positions in a file of WalkerFile(2, 1) with no class words.
+constexpr size_t kSequenceCountAt = 33;
+constexpr size_t kShadowLengthAt = kSequenceCountAt + 4 + 2 * 12;
+constexpr size_t kFirstFrameCountAt = kShadowLengthAt + 4 + sizeof("walker_shadow.tga");
+constexpr size_t kFirstPartCountAt = kFirstFrameCountAt + 4 + 8 + 24;
+
+void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+
+TEST_F(CreatureFileTest, DamagedFilesAreRefusedByNameAndReadNothingBeyondTheirEnd) {
+    const std::vector<uint8_t> good = datagen::WriteLcr(WalkerFile(2, 1));
+    const size_t nameLengthAt = good.size() - 4 - sizeof("walker.tga") - 4;
+    using Damage = std::function<void(std::vector<uint8_t>&)>;
+    auto patch = [](size_t at, uint32_t v) { return Damage([=](std::vector<uint8_t>& b) { PutU32(b, at, v); }); };
+    auto rewrite = [](std::function<void(datagen::LcrFile&)> change) {
+        return Damage([=](std::vector<uint8_t>& b) {
+            datagen::LcrFile f = WalkerFile(2, 1);
+            change(f);
+            b = datagen::WriteLcr(f);
+        });
+    };
+    struct Case {
+        const char* what;
+        Damage damage;
+    };
+    const std::vector<Case> cases = {
+        {"byte 0 not 0", [](auto& b) { b[0] = 1; }},
+        {"byte 1 not 6", [](auto& b) { b[1] = 5; }},
+        {"class words beyond the file", patch(29, 0x40000000)},
+        {"sequences beyond the file", patch(kSequenceCountAt, 0xFFFFFFFF)},
+        {"shadow name beyond the file", patch(kShadowLengthAt, 0x7FFFFFFF)},
+        {"frames beyond the file", patch(kFirstFrameCountAt, 1000)},
+        {"parts beyond the file", patch(kFirstPartCountAt, 0x10000000)},
+        {"texture name beyond the file", patch(nameLengthAt, 200)},
+        {"trailer beyond the file", patch(good.size() - 4, 0xFFFFFFFF)},
+        {"no directions", rewrite([](auto& f) { f.directions.clear(); })},
+        {"three directions", rewrite([](auto& f) {
+             const auto first = f.directions[0];
+             f.directions.resize(3, first);
+         })},
+        {"right left of left", rewrite([](auto& f) { f.directions[1][0].right = f.directions[1][0].left - 1; })},
+        {"bottom above top", rewrite([](auto& f) { f.directions[0][0].bottom = 0; f.directions[0][0].top = 5; })},
+        {"absolute texture", rewrite([](auto& f) { f.texture = "/etc/walker.tga"; })},
+        {"texture on a drive", rewrite([](auto& f) { f.texture = "C:walker.tga"; })},
+        {"texture above the folder", rewrite([](auto& f) { f.texture = "iso/../../walker.tga"; })},
+        {"shadow above the folder", rewrite([](auto& f) { f.shadowTexture = "..\\walker_shadow.tga"; })},
+        {"no texture name", rewrite([](auto& f) { f.texture.clear(); })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = good;
+        c.damage(bytes);
+        messages.texts.clear();
+        CCreatureVars vars;
+        EXPECT_FALSE(LoadInto(vars, bytes, textures, "damaged.lcr"));
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_NE(messages.texts[0].find("damaged.lcr"), std::string::npos) << messages.texts[0];
+        EXPECT_EQ(vars.directionCount, 0u) << "a refused file leaves no tables";
+        EXPECT_TRUE(vars.frames.empty());
+    }
+    // Cut short anywhere: in the header, the chunk, the sequences, the names,
+    // the frames, the parts and the trailer.
+    for (size_t size = 0; size < good.size(); ++size) {
+        std::vector<uint8_t> cut(good.begin(), good.begin() + std::ptrdiff_t(size));
+        CCreatureVars vars;
+        EXPECT_FALSE(LoadInto(vars, cut, textures, "cut.lcr")) << size;
+    }
+    EXPECT_EQ(CreatureTextureCount(), 0u) << "no refused file took a texture";
+}
+
+TEST_F(CreatureFileTest, TheClassChunkIsReadAloneFromAFile) {
+    datagen::LcrFile f = WalkerFile(1, 1);
+    f.classWords = {3, 1, 4, 1, 5};
+    const std::vector<uint8_t> bytes = datagen::WriteLcr(f);
+    std::vector<uint32_t> words;
+    ASSERT_TRUE(ReadLcrClassChunk(bytes, words));
+    EXPECT_EQ(words, f.classWords);
+    EXPECT_FALSE(ReadLcrClassChunk(std::span(bytes).first(40), words)) << "the words are cut";
+    EXPECT_TRUE(words.empty());
+}
+
+// The data set's figures: every listed file loads with its frame and
+// shadow sheets, eight directions, a part under every frame, and frames
+// inside their sheet; each file is its own figure kind.
+TEST(GeneratedCreatures, EveryListedFileLoadsWithItsSheetsAndItsOwnTypeCode) {
+    test::InDataFolder here;
+    ASSERT_TRUE(test::OpenTestScreen(64, 64));
+    std::string list;
+    ASSERT_TRUE(ReadWholeFile("iso/creatures/files.lst", list));
+    std::set<uint32_t> types;
+    size_t files = 0;
+    for (size_t at = 0; at < list.size();) {
+        const size_t end = list.find('\0', at);
+        const std::string path = "iso/creatures/" + list.substr(at, end - at);
+        at = end == std::string::npos ? list.size() : end + 1;
+        SCOPED_TRACE(path);
+        ++files;
+        uint32_t type = 0;
+        ASSERT_TRUE(ReadLcrIndex(path, type));
+        EXPECT_TRUE(types.insert(type).second) << "one file per kind";
+        CCreatureVars vars;
+        ICreatureFileReader reader;
+        ASSERT_TRUE(vars.LoadFile(path, 0, reader));
+        EXPECT_EQ(vars.typeCode, type);
+        EXPECT_EQ(vars.directionCount, 8u);
+        EXPECT_NE(vars.shadowTexture, 0);
+        EXPECT_EQ(vars.largestPartCount, 1u);
+        RdxTextureInfo sheet{};
+        ASSERT_TRUE(rdx_GetTextureInfo(vars.texture, &sheet));
+        for (uint8_t d = 0; d < 8; ++d) {
+            const uint8_t direction = uint8_t(d * 32);
+            ASSERT_GE(vars.FrameCount(direction), 2u);
+            for (uint32_t f = 0; f < vars.FrameCount(direction); ++f) {
+                const CreatureSpriteRecord* r = vars.Frame(direction, f);
+                EXPECT_LE(r->left + r->width, sheet.width);
+                EXPECT_LE(r->top + r->height, sheet.height);
+                EXPECT_NE(vars.ShadowFrame(direction, f), nullptr);
+            }
+        }
+    }
+    EXPECT_GE(files, 10u);
+    ReleaseTextureCache();
+}
+
+} // namespace
+} // namespace velmora

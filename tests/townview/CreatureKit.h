@@ -1,0 +1,119 @@
+#pragma once
+// What the figure tests (and the figure benchmark) share: synthetic creature
+// files written with the data generator's writer, a table of fake textures,
+// and a walking figure that animates, moves and re-anchors as the figure
+// classes do, drawing from class data loaded from such a file.
+
+#include "creatures/CreatureAnim.h"
+#include "creatures/CreatureVars.h"
+#include "datagen/LcrWriter.h"
+#include "townview/CreatureArray.h"
+#include "townview/LightningView.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace velmora::test {
+
+// Textures by name: the names listed load (as handle 100 + order), any
+// other fails; every load and release is noted.
+struct FakeCreatureTextures {
+    std::vector<std::string> available;
+    std::vector<std::string> loads;
+    std::vector<int> released;
+    CreatureTextureSource Source() {
+        return {[this](const std::string& name, uint32_t, uint32_t) {
+                    loads.push_back(name);
+                    for (size_t i = 0; i < available.size(); ++i)
+                        if (available[i] == name) return int(100 + i);
+                    return 0;
+                },
+                [this](int texture) { released.push_back(texture); }};
+    }
+};
+
+// A figure of `directions` directions with `frames` frames each: frame f is
+// a 10 x 16 box at (10 f, 16 d) of the texture, its hot point at the middle
+// of its bottom edge; one part (the whole frame) anchors it; the shadow is
+// the same box shifted right. Sequence 0 loops the frames, 1 is frame 0 alone.
+inline datagen::LcrFile WalkerFile(uint32_t directions = 8, uint32_t frames = 4, const std::string& texture = "walker.tga",
+                                   const std::string& shadow = "walker_shadow.tga") {
+    datagen::LcrFile f;
+    f.typeCode = 0;
+    f.speed = 300;
+    f.frameRate = 10;
+    f.shadowTexture = shadow;
+    f.texture = texture;
+    f.sequences = {{0, frames - 1, 0}, {0, 0, 1}};
+    f.directions.resize(directions);
+    for (uint32_t d = 0; d < directions; ++d)
+        for (uint32_t i = 0; i < frames; ++i) {
+            datagen::LcrFrame fr;
+            fr.left = 10 * i;
+            fr.top = 16 * d;
+            fr.right = fr.left + 9;
+            fr.bottom = fr.top + 15;
+            fr.hotX = fr.left + 5;
+            fr.hotY = fr.top + 15;
+            fr.parts = {{fr.left, fr.top, 10, 16}};
+            fr.shadow = {fr.left, fr.top, 10, 16};
+            fr.shadowAnchorX = fr.hotX - 4;
+            fr.shadowAnchorY = fr.hotY;
+            f.directions[d].push_back(fr);
+        }
+    return f;
+}
+
+// The walking figure: spawned with a direction (param), it walks at its
+// class's speed and plays its loop, re-anchoring at every change.
+class TestWalker : public CCreature {
+public:
+    static CCreatureVarsList& Variants() {
+        static CCreatureVarsList list;
+        return list;
+    }
+    CCreatureVarsList* GetVariantList() override { return &Variants(); }
+    const CCreatureVars* GetClassData() const override { return Variants().At(0); }
+
+    bool Spawn(int32_t px, int32_t py, uint32_t param, uint16_t slot, uint32_t) override {
+        const CCreatureVars* vars = GetClassData();
+        if (!vars) return false;
+        x = px;
+        y = py;
+        index = slot;
+        direction = uint8_t(param);
+        AllocateLinks(vars->largestPartCount);
+        const uint8_t start = m_anim.SetSequence(*vars, 0);
+        frame = start == CCreatureAnim::kNoSequence ? 0 : start;
+        AnchorAndInvalidate(vars, nullptr);
+        return true;
+    }
+    bool Update() override {
+        const CCreatureVars* vars = GetClassData();
+        CCreatureArray* table = GetTable();
+        if (!vars || !table) return false;
+        Rect old;
+        UnanchorAndInvalidate(vars, &old);
+        frame = m_anim.Update(*vars, *this, nullptr);
+        // Speed in pixels per 10 seconds, along the direction's axis.
+        const int32_t step = int32_t(int64_t(table->GetElapsed()) * vars->speed * 65536 / 10000);
+        x += (direction == 64 ? step : direction == 192 ? -step : 0);
+        y += (direction == 128 ? step : direction == 0 ? -step : 0);
+        // Now and then a turn to one of the four directions it walks.
+        if (CreatureRandBelow(turnEvery) == 0 && turnEvery) direction = uint8_t(64 * CreatureRandBelow(4));
+        AnchorAndInvalidate(vars, &old);
+        return --stepsLeft == 0;
+    }
+    int stepsLeft = -1;
+    // One step in this many turns (0: never).
+    uint32_t turnEvery = 0;
+
+private:
+    struct Player : CCreatureAnim {
+        void ChooseNext(const CCreatureVars&) override {}
+    };
+    Player m_anim;
+};
+
+} // namespace velmora::test
