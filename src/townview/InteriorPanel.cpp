@@ -355,9 +355,11 @@ void CInteriorPanel::DrawFrame(int x, int y) const {
     }
 }
 
-void CInteriorPanel::Draw(RenderTarget frame, Point3 origin) {
+void CInteriorPanel::Draw(RenderTarget frame, Point3) {
+    // Placed by the town view's rectangle, in the screen's pixels as the
+    // view draws itself, whatever origin its screen hands down.
     if (!IsVisible()) return;
-    const int x = GetX() + origin.x, y = GetY() + origin.y;
+    const int x = GetX(), y = GetY();
     const int w = GetWidth(), h = GetHeight();
     // The chains hang from the view's top edge: that strip counts too.
     if (!ParchmentPainter().IsInClip(Rect{x, std::min(ViewTop(), y), x + w, y + h})) return;

@@ -50,8 +50,9 @@ public:
     using CDrawable::Draw;
     void Draw(RenderTarget frame, Point3 origin) override;
     void Update() override;
-    // The panel's whole area joins the clip region once per frame.
-    void AddClipRect(Point3 origin) override { AddWholeAreaClipRect(origin); }
+    // The panel's whole area joins the clip region once per frame, where it
+    // draws: in the screen's pixels, as the town view it hangs over.
+    void AddClipRect(Point3) override { AddWholeAreaClipRect(Point3{}); }
 
     // Centres the picture area in the town view's area, takes the cover off
     // and forgets the hole; the panel does not show yet.

@@ -114,6 +114,7 @@ TEST_F(InteriorInGame, ThePriestStandsBetweenHisBars) {
     scenes.Draw();
     scenes.DrawDecorations(dialog);
     rdx_Set2dClippingMode(mode);
+    g_ScreenList.PresentFrame();
     Grab("interior_priest.png");
     const int cx = 300 + 212, t = 120 + CInteriorAnimation::kSceneTop;
     // The level bars above and below, the side bars left and right.

@@ -139,10 +139,21 @@ Image SceneFrame(int kind, int frame, int w, int h) {
     return img;
 }
 
-// A 6 x 7 x 6 colour cube and grey steps: every scene uses one palette.
+// One palette for every scene: a 6 x 6 x 6 colour cube, and 40 grey steps
+// for the stone, the plaster and the altar, which the cube would tint.
+constexpr int kSceneCube = 216;
+constexpr int kSceneGreys = 40;
+
 uint8_t ScenePaletteIndex(Rgba c) {
-    const int r = (c.r * 5 + 127) / 255, g = (c.g * 6 + 127) / 255, b = (c.b * 5 + 127) / 255;
-    return static_cast<uint8_t>(r * 42 + g * 6 + b);
+    const int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+    if (hi - lo < 24) return static_cast<uint8_t>(kSceneCube + ((c.r + c.g + c.b) / 3 * (kSceneGreys - 1) + 127) / 255);
+    auto level = [](int v) { return (v * 5 + 127) / 255; };
+    return static_cast<uint8_t>(level(c.r) * 36 + level(c.g) * 6 + level(c.b));
+}
+
+uint32_t ScenePaletteColour(int i) {
+    if (i >= kSceneCube) return static_cast<uint32_t>((i - kSceneCube) * 255 / (kSceneGreys - 1)) * 0x010101u;
+    return static_cast<uint32_t>(i / 36 * 51) << 16 | static_cast<uint32_t>(i / 6 % 6 * 51) << 8 | static_cast<uint32_t>(i % 6 * 51);
 }
 
 std::vector<uint8_t> SceneBmp(const Image& img) {
@@ -174,13 +185,7 @@ std::vector<uint8_t> SceneBmp(const Image& img) {
     u32(2835);
     u32(256);
     u32(0);
-    for (int i = 0; i < 256; ++i) {
-        const int r = i / 42, g = i / 6 % 7, bl = i % 6;
-        const bool cube = i < 252;
-        u32(cube ? static_cast<uint32_t>(r * 255 / 5) << 16 | static_cast<uint32_t>(g * 255 / 6) << 8 |
-                       static_cast<uint32_t>(bl * 255 / 5)
-                 : 0u);
-    }
+    for (int i = 0; i < 256; ++i) u32(ScenePaletteColour(i));
     for (int y = h - 1; y >= 0; --y) {
         const size_t start = b.size();
         for (int x = 0; x < w; ++x) b.push_back(ScenePaletteIndex(img.Get(x, y)));
