@@ -2,12 +2,15 @@
 // buffer's copy of the whole view and its one-tile scroll, and whole frames of
 // the view over a generated town (ground, water, shore, earth lanes and every
 // kind of house from the data set, placed with PutObject): a frame drawn from
-// scratch, an unchanged frame and a frame after a one-tile scroll.
+// scratch, an unchanged frame and a frame after a one-tile scroll. And one
+// frame of a tavern scene loaded, as the dialogs load one in each frame.
 #include "BenchTown.h"
 
 #include "2DLib/ArchiveStream.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "platform/base/FilePath.h"
+#include "2DLib/ScriptCache.h"
+#include "townview/InteriorAnimation.h"
 #include "townview/LightningView.h"
 #include "townview/ObjectFactory.h"
 #include "townview/RenderBuffer.h"
@@ -15,6 +18,8 @@
 #include "townview/TileGeometry.h"
 
 #include <benchmark/benchmark.h>
+
+#include "../tests/kit/BmpFile.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -122,5 +127,45 @@ void TownViewScrollOneTile(benchmark::State& state) {
     }
 }
 BENCHMARK(TownViewScrollOneTile)->Unit(benchmark::kMillisecond);
+
+// One 280 x 210 frame of a scene (8 bits, as the data set's) per call;
+// when the kind is fully loaded its frames are freed outside the timing.
+void InteriorSceneLoadNextFrame(benchmark::State& state) {
+    if (!OpenScreen()) return state.SkipWithError("no graphics library");
+    const std::filesystem::path old = std::filesystem::current_path();
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "velmora_interior_bench";
+    constexpr int kFrames = 16, kSceneW = 280, kSceneH = 210;
+    std::vector<uint32_t> pixels(size_t(kSceneW) * kSceneH);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | uint32_t(i % 6) * 0x2A0000u | uint32_t(i / kSceneW % 7) * 0x2A00u;
+    const std::vector<uint8_t> bmp = test::BmpBytes(kSceneW, kSceneH, 8, pixels);
+    for (int f = 0; f < kFrames; ++f) {
+        const std::filesystem::path file = dir / CInteriorAnimation::FramePath(0, f);
+        std::filesystem::create_directories(file.parent_path());
+        WriteFileAtomic(file.string(), bmp.data(), bmp.size());
+    }
+    std::filesystem::create_directories(dir / "scripts");
+    const std::string ini = "[GebaeudeAni]\nAnims = 1\nFramesAni0 = " + std::to_string(kFrames) + "\nFrameTime0 = 100\n";
+    WriteFileAtomic((dir / "scripts/animation.ini").string(), ini.data(), ini.size());
+    std::filesystem::current_path(dir);
+    g_ScriptCache.Clear();
+    {
+        CInteriorAnimation scenes;
+        CDrawable dialog;
+        scenes.Play(0, dialog);
+        for (auto _ : state) {
+            if (scenes.GetLoadedFrames() == kFrames) {
+                state.PauseTiming();
+                scenes.FreeFrames();
+                scenes.Play(0, dialog);
+                state.ResumeTiming();
+            }
+            scenes.LoadNextFrame(0);
+        }
+        scenes.FreeFrames();
+    }
+    g_ScriptCache.Clear();
+    std::filesystem::current_path(old);
+}
+BENCHMARK(InteriorSceneLoadNextFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace

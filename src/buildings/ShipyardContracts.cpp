@@ -15,6 +15,7 @@
 #include "ships/ShipManager.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
+#include "townview/InteriorPanel.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/PriceModel.h"
@@ -62,8 +63,10 @@ std::string ShipyardFormat(const char* format, auto... values) {
 
 int ShipyardTextWidth(int font, std::string_view text) { return DefaultTextMetrics().TextWidth(font, text); }
 
-void SetShipyardInteriorVeil(int /*top*/) {
-    // TODO: the interior picture beside the window veils itself from this height down.
+// The interior picture beside the window is washed from this row down once
+// the menu lays its cover on it.
+void SetShipyardInteriorVeil(int top) {
+    if (g_InteriorPanel) g_InteriorPanel->SetCoverOffset(static_cast<uint16_t>(std::clamp(top, 0, 0xFFFF)));
 }
 
 } // namespace

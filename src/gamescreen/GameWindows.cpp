@@ -37,6 +37,7 @@
 #include "sidemenus/SideMenuInfos.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
+#include "townview/InteriorAnimation.h"
 #include "townview/InteriorPanel.h"
 #include "townview/LightningView.h"
 #include "world/World.h"
@@ -402,9 +403,16 @@ void CreateBuildingWindows() {
     CInteriorPanel& panel = MakeGameWindow(g_InteriorPanel);
     panel.Load(CInteriorPanel::kScript, 0);
     panel.SetSize(CInteriorPanel::kWidth, CInteriorPanel::kHeight, 0);
-    panel.SetDetailLevel(std::clamp(g_GameOptions.details, 0, 3));
     if (CGameScreen* screen = GetGameScreen()) screen->AddChild(&panel);
     panel.SetVisible(false);
+    // The tavern's and the church's scenes, for the game's length.
+    if (!g_InteriorAnimation) {
+        g_InteriorAnimation = new CInteriorAnimation();
+        DeleteWithGameWindows([] {
+            delete g_InteriorAnimation;
+            g_InteriorAnimation = nullptr;
+        });
+    }
     CMarketHallParchment& hall = MakeGameWindow(g_MarketHallParchment);
     hall.Load(kBuildingParchmentScript, 0);
     if (g_MarketHallMenu) g_MarketHallMenu->SetParchment(&hall);

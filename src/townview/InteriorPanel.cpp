@@ -6,9 +6,12 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "app/FrontEnd.h"
+#include "gamescreen/EventVideoWindow.h"
 #include "parchments/ParchmentPainter.h"
 #include "townview/LightningView.h"
 
+#include <array>
 #include <algorithm>
 #include <cstdio>
 
@@ -18,26 +21,30 @@ CInteriorPanel* g_InteriorPanel = nullptr;
 
 namespace {
 
-// The paper of the cover and the carved frame round the picture.
-constexpr uint32_t kInteriorCoverPaper = 0x00E6CFA0;
-constexpr uint32_t kInteriorFrameDark = 0xFF3A2412;
-constexpr uint32_t kInteriorFrameLight = 0xFF8A5A30;
 // The animations step and show from this detail level on.
 constexpr int kInteriorAnimationDetail = 2;
 constexpr int kInteriorFullDetail = 3;
+constexpr uint32_t kInteriorWhite = 0xFFFFFFFF;
+// The cover's paper and the frame leave the picture's right and bottom
+// border to the frame: the panel's size less these is the picture's.
+constexpr int kInteriorCoverWidthCut = 26;
+constexpr int kInteriorCoverHeightCut = 27;
+// The soft edge's first row lies this far above the cover line from the
+// panel's top.
+constexpr int kInteriorFadeLift = 148;
 
-bool DrawInteriorFrame(int id, int frame, int x, int y) {
+// Frame `frame` of texture `id`; false when the texture or that frame is
+// missing (nothing is drawn then, from no other frame's place).
+bool InteriorPiece(int id, int frame, int& handle, FrameRect& r) {
     const CPackedTexture* t = g_ResourceTable.FindByID(id);
-    FrameRect r;
-    if (!t || !t->GetFrame(frame, nullptr, r)) return false;
-    ParchmentPainter().Picture(t->GetTexture(), r.x, r.y, x, y, r.width, r.height, kOpaqueWhite);
-    return true;
+    handle = 0;
+    return t && frame >= 0 && frame < t->GetFrameCount() && t->GetFrame(frame, &handle, r) && handle != 0;
 }
 
-void FillInterior(int x, int y, int w, int h, uint32_t colour) {
+void BlitInteriorPiece(int handle, const FrameRect& r, int sx, int sy, int x, int y, int w, int h) {
     if (w <= 0 || h <= 0) return;
-    rdx_SetConstantColor(colour);
-    rdx_FillSolidRect(x, y, w, h);
+    rdx_SetRenderSource(handle);
+    rdx_DrawBitmapRect(r.x + sx, r.y + sy, x, y, w, h);
 }
 
 } // namespace
@@ -55,6 +62,9 @@ bool CInteriorPanel::Load(std::string file, int) {
     m_listLoaded = g_ResourceTable.LoadTexList(file, kResourceList);
     CScriptCache& ini = g_ScriptCache;
     const int sets = std::clamp(ini.GetInt("Animation", "Anims", 0, file), 0, 256);
+    m_backTexture = ini.GetInt("Animation", "BackTexID", 0, file);
+    m_chainTexture = ini.GetInt("Animation", "KetteTexID", 0, file);
+    m_frameTexture = ini.GetInt("Rahmen", "RahmenID", 0, file);
     m_sets.assign(static_cast<size_t>(sets), Set{});
     char section[32], key[48];
     for (int i = 0; i < sets; ++i) {
@@ -74,6 +84,9 @@ bool CInteriorPanel::Load(std::string file, int) {
             a.frames = std::max(ini.GetInt(section, k + "Frames", 0, file), 0);
             a.width = std::max(ini.GetInt(section, k + "SizeX", 0, file), 0);
             a.height = std::max(ini.GetInt(section, k + "SizeY", 0, file), 0);
+            // Each frame lasts the cycle over the frames: under a
+            // millisecond it cannot be timed.
+            a.refused = a.frames <= 0 || a.cycleMs < a.frames;
         }
     }
     return true;
@@ -103,11 +116,30 @@ void CInteriorPanel::InvalidateAnimation(const Animation& a) {
     g_ScreenList.InvalidateRect(Rect{p.left + a.x, p.top + a.y, p.left + a.x + a.width, p.top + a.y + a.height});
 }
 
-void CInteriorPanel::InvalidateAll() {
-    // The chains run up to the view's top edge: the strip above goes too.
-    const int top = g_LightningView ? std::min(g_LightningView->GetY(), GetY()) : GetY();
-    g_ScreenList.InvalidateRect(Rect{GetX(), top, GetX() + GetWidth(), GetY() + GetHeight()});
+void CInteriorPanel::InvalidateAll() { g_ScreenList.InvalidateRect(Rect{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()}); }
+
+int CInteriorPanel::ViewTop() const { return g_LightningView ? g_LightningView->GetY() : GetY(); }
+
+int CInteriorPanel::ChainWidth() const {
+    int handle = 0;
+    FrameRect r;
+    return InteriorPiece(m_chainTexture, 0, handle, r) ? r.width : 0;
 }
+
+Rect CInteriorPanel::ChainStrip(int left) const {
+    return Rect{left, std::min(ViewTop(), GetY()), left + ChainWidth(), GetY()};
+}
+
+Rect CInteriorPanel::LeftChainStrip() const { return ChainStrip(GetX() + ChainWidth()); }
+
+Rect CInteriorPanel::RightChainStrip() const { return ChainStrip(GetX() + GetWidth() - 2 * ChainWidth()); }
+
+void CInteriorPanel::InvalidateChains() {
+    for (const Rect& r : {LeftChainStrip(), RightChainStrip()})
+        if (!r.IsEmpty()) g_ScreenList.InvalidateRect(r);
+}
+
+int CInteriorPanel::Details() const { return m_details >= 0 ? m_details : g_GameOptions.details; }
 
 Point3 CInteriorPanel::PlaceFor(const Rect& view) {
     return Point3{(view.Width() - kPictureWidth) / 2 + view.left - kInset,
@@ -121,13 +153,15 @@ void CInteriorPanel::Open() {
         SetPos(p.x, p.y, p.z);
     }
     m_uncovered = 1;
+    m_hole = Rect{};
     m_coverOffset = 0;
-    InvalidateAll();
+    InvalidateChains();
 }
 
 void CInteriorPanel::Close() {
     SetVisible(false);
     InvalidateAll();
+    InvalidateChains();
 }
 
 void CInteriorPanel::SelectSet(int set) {
@@ -139,7 +173,7 @@ void CInteriorPanel::SelectSet(int set) {
 
 void CInteriorPanel::StartAnimation(int animation, bool pingPong) {
     Animation* a = Anim(animation);
-    if (!a || a->running) return;
+    if (!a || a->running || a->refused) return;
     a->frame = 0;
     a->start = GetGameClock();
     a->running = true;
@@ -188,6 +222,16 @@ bool CInteriorPanel::IsAnimationRunning(int animation) const {
     return a && a->running;
 }
 
+int CInteriorPanel::GetAnimationFrame(int animation) const {
+    const Animation* a = Anim(animation);
+    return a ? a->frame : -1;
+}
+
+bool CInteriorPanel::IsAnimationForward(int animation) const {
+    const Animation* a = Anim(animation);
+    return a && a->forward;
+}
+
 void CInteriorPanel::ShowCover() {
     m_uncovered = 0;
     InvalidateAll();
@@ -200,10 +244,9 @@ void CInteriorPanel::SetCoverOffset(uint16_t rows) {
 }
 
 void CInteriorPanel::Step(Animation& a, uint32_t now) {
-    // A cycle shorter than its frames, or without frames, cannot be timed:
-    // such an animation stands on its first frame.
+    // Refused at load; kept here too so that nothing divides by zero.
     const int32_t step = a.frames > 0 ? a.cycleMs / a.frames : 0;
-    if (step <= 0) return;
+    if (a.refused || step <= 0) return;
     const int32_t before = a.frame;
     const int32_t e = static_cast<int32_t>(std::min<uint32_t>(now - a.start, 0x7FFFFFFF));
     a.frame = a.forward ? e / step : a.frames - e / step - 1;
@@ -212,7 +255,7 @@ void CInteriorPanel::Step(Animation& a, uint32_t now) {
         a.frame = 0;
         if (a.chained >= 0) {
             const int next = a.chained;
-            if (Animation* b = Anim(next)) {
+            if (Animation* b = Anim(next); b && !b->refused) {
                 b->frame = 0;
                 b->start = now;
                 b->running = true;
@@ -243,44 +286,102 @@ void CInteriorPanel::Step(Animation& a, uint32_t now) {
 void CInteriorPanel::Update() {
     CDrawable::Update();
     if (m_set < 0 || m_set >= GetSetCount()) return;
-    const int details = m_details;
+    const int details = Details();
     if (!(details >= kInteriorFullDetail || (details == kInteriorAnimationDetail && m_coverOffset == 0 && m_uncovered == 1))) return;
     const uint32_t now = GetGameClock();
     for (Animation& a : m_sets[static_cast<size_t>(m_set)].animations)
         if (a.running) Step(a, now);
 }
 
-void CInteriorPanel::Draw(RenderTarget frame, Point3 origin) {
-    if (!IsVisible()) return;
-    const int x = GetX() + origin.x, y = GetY() + origin.y;
+void CInteriorPanel::DrawCover(int px, int py) const {
+    const int s = std::min<int>(m_coverOffset, kPictureHeight);
+    int handle = 0;
+    FrameRect r;
+    if (!InteriorPiece(m_backTexture, 0, handle, r)) return;
+    const int w = GetWidth() - kInteriorCoverWidthCut;
+    if (s != 0) {
+        // The soft edge: the paper's rows above the cover line fade in.
+        const int panelTop = py - kInset;
+        for (int k = 0; k < kCoverFade; ++k) {
+            const int row = k + s - kCoverFade;
+            const int at = panelTop + s + k - kInteriorFadeLift;
+            if (at <= panelTop || row < 0) continue;
+            rdx_SetConstantColor(static_cast<uint32_t>(k) << 24 | 0xFFFFFFu);
+            BlitInteriorPiece(handle, r, 0, row, px, at, std::min(w, r.width), row < r.height ? 1 : 0);
+        }
+    }
+    if (m_uncovered == 0) {
+        rdx_SetConstantColor(kCoverAlpha << 24 | 0xFFFFFFu);
+        BlitInteriorPiece(handle, r, 0, s, px, py + s, std::min(w, r.width),
+                          std::min(GetHeight() - s - kInteriorCoverHeightCut, r.height - s));
+    }
+    rdx_SetConstantColor(kInteriorWhite);
+}
+
+void CInteriorPanel::DrawChains(int x, int y) const {
+    int handle = 0;
+    FrameRect r;
+    if (!InteriorPiece(m_chainTexture, 0, handle, r) || r.height <= 0) return;
+    const int top = ViewTop();
+    for (const int cx : {x + r.width, x + GetWidth() - 2 * r.width}) {
+        // Upward from the panel; the topmost link is cut at the view's edge.
+        for (int bottom = y; bottom > top; bottom -= r.height) {
+            const int from = std::max(bottom - r.height, top);
+            BlitInteriorPiece(handle, r, 0, 0, cx, from, r.width, bottom - from);
+        }
+    }
+}
+
+void CInteriorPanel::DrawFrame(int x, int y) const {
+    std::array<FrameRect, kFramePieces> r{};
+    std::array<int, kFramePieces> handle{};
+    std::array<bool, kFramePieces> have{};
+    for (size_t i = 0; i < kFramePieces; ++i) have[i] = InteriorPiece(m_frameTexture, int(i), handle[i], r[i]);
     const int w = GetWidth(), h = GetHeight();
-    if (!ParchmentPainter().IsInClip(Rect{x, y, x + w, y + h})) return;
+    auto piece = [&](size_t i, int dx, int dy) {
+        if (have[i]) BlitInteriorPiece(handle[i], r[i], 0, 0, dx, dy, r[i].width, r[i].height);
+    };
+    piece(0, x, y);
+    piece(1, x + w - r[1].width, y);
+    piece(2, x + w - r[2].width, y + h - r[2].height);
+    piece(3, x, y + h - r[3].height);
+    for (int i = 0; i < kFrameAcross; ++i) {
+        piece(4, x + kInset + i * r[4].width, y);
+        piece(5, x + kInset + i * r[5].width, y + h - r[5].height);
+    }
+    for (int i = 0; i < kFrameDown; ++i) {
+        piece(7, x, y + kInset + i * r[7].height);
+        piece(6, x + w - r[6].width, y + kInset + i * r[6].height);
+    }
+}
+
+void CInteriorPanel::Draw(RenderTarget frame, Point3) {
+    // Placed by the town view's rectangle, in the screen's pixels as the
+    // view draws itself, whatever origin its screen hands down.
+    if (!IsVisible()) return;
+    const int x = GetX(), y = GetY();
+    const int w = GetWidth(), h = GetHeight();
+    // The chains hang from the view's top edge: that strip counts too.
+    if (!ParchmentPainter().IsInClip(Rect{x, std::min(ViewTop(), y), x + w, y + h})) return;
     const int previous = frame ? rdx_SetRenderDest(frame) : 0;
-    const uint32_t colour = rdx_GetConstantColor();
+    const uint32_t colour = rdx_SetConstantColor(kInteriorWhite);
     const int blend = rdx_SetBlendMode(kRdxBlendNormal);
     const int px = x + kInset, py = y + kInset;
     const bool hasSet = m_set >= 0 && m_set < GetSetCount();
-    if (m_showPicture && hasSet) DrawInteriorFrame(m_sets[static_cast<size_t>(m_set)].background, 0, px, py);
-    if (hasSet && m_details >= kInteriorAnimationDetail)
-        for (const Animation& a : m_sets[static_cast<size_t>(m_set)].animations)
-            if (a.running) DrawInteriorFrame(a.texture, std::max(a.frame, 0), px + a.x, py + a.y);
-    if (m_uncovered == 0) {
-        const int s = std::min<int>(m_coverOffset, kPictureHeight);
-        // The soft edge: the rows above the cover line fade in.
-        for (int k = 0; k < kCoverFade && s > 0; ++k) {
-            const int row = s + k - kCoverFade;
-            if (row < 0) continue;
-            FillInterior(px, py + row, kPictureWidth, 1, (static_cast<uint32_t>(k * kCoverAlpha / kCoverFade) << 24) | kInteriorCoverPaper);
+    if (m_showPicture && hasSet)
+        CEventVideoWindow::DrawFramedPicture(g_ResourceTable.FindByID(m_sets[static_cast<size_t>(m_set)].background), m_hole,
+                                             px, py, 0);
+    if (hasSet && Details() >= kInteriorAnimationDetail) {
+        for (const Animation& a : m_sets[static_cast<size_t>(m_set)].animations) {
+            int handle = 0;
+            FrameRect r;
+            if (a.running && !a.refused && InteriorPiece(a.texture, std::max(a.frame, 0), handle, r))
+                BlitInteriorPiece(handle, r, 0, 0, px + a.x, py + a.y, r.width, r.height);
         }
-        FillInterior(px, py + s, kPictureWidth, kPictureHeight - s, (kCoverAlpha << 24) | kInteriorCoverPaper);
     }
-    // The carved frame.
-    FillInterior(x, y, w, kInset, kInteriorFrameDark);
-    FillInterior(x, y + h - (h - kInset - kPictureHeight), w, h - kInset - kPictureHeight, kInteriorFrameDark);
-    FillInterior(x, y, kInset, h, kInteriorFrameDark);
-    FillInterior(x + kInset + kPictureWidth, y, w - kInset - kPictureWidth, h, kInteriorFrameDark);
-    FillInterior(x + 3, y + 3, w - 6, 2, kInteriorFrameLight);
-    FillInterior(x + 3, y + 3, 2, h - 6, kInteriorFrameLight);
+    DrawCover(px, py);
+    DrawChains(x, y);
+    DrawFrame(x, y);
     rdx_SetBlendMode(blend);
     rdx_SetConstantColor(colour);
     if (previous) rdx_SetRenderDest(previous);

@@ -7,9 +7,8 @@
 // lays a paper cover on it: below the cover line the picture is washed
 // with paper so that the text reads, with a soft edge above the line.
 //
-// This panel draws each set's background, the running animations whose
-// frames exist, the cover and a carved frame; it keeps the animations'
-// running flags and cycles as the menus expect them.
+// The panel hangs on two chains from the town view's top edge and sits in
+// a carved frame of eight pieces.
 
 #include "2DLib/Drawable.h"
 
@@ -33,6 +32,11 @@ public:
     // The cover's paper over the picture, and the rows of its soft edge.
     static constexpr uint32_t kCoverAlpha = 0xA0;
     static constexpr int kCoverFade = 160;
+    // The frame's pieces: corners, then the top and bottom edges, then the
+    // right and left ones, laid this many times along the picture.
+    static constexpr int kFramePieces = 8;
+    static constexpr int kFrameAcross = 17;
+    static constexpr int kFrameDown = 34;
 
     CInteriorPanel();
     ~CInteriorPanel() override;
@@ -46,6 +50,9 @@ public:
     using CDrawable::Draw;
     void Draw(RenderTarget frame, Point3 origin) override;
     void Update() override;
+    // The panel's whole area joins the clip region once per frame, where it
+    // draws: in the screen's pixels, as the town view it hangs over.
+    void AddClipRect(Point3) override { AddWholeAreaClipRect(Point3{}); }
 
     // Centres the picture area in the town view's area, takes the cover off
     // and forgets the hole; the panel does not show yet.
@@ -64,14 +71,24 @@ public:
     void ShowCover();
     // The rows of the picture left clear above the cover.
     void SetCoverOffset(uint16_t rows);
+    // The part of the picture left out (picture pixels) so that a portrait
+    // shows through; Open empties it.
+    void SetHole(const Rect& hole) { m_hole = hole; }
     // The panel's place for a town view at `view`.
     static Point3 PlaceFor(const Rect& view);
 
     // The options' detail level 0..3: animations show from 2 on and step
-    // at 3, or at 2 while the picture is uncovered.
+    // at 3, or at 2 while the picture is uncovered; -1 follows the game's
+    // options.
     void SetDetailLevel(int details) { m_details = details; }
+    // The columns of the two chains from the town view's top edge down to
+    // the panel.
+    Rect LeftChainStrip() const;
+    Rect RightChainStrip() const;
 
     bool IsAnimationRunning(int animation) const;
+    int GetAnimationFrame(int animation) const;
+    bool IsAnimationForward(int animation) const;
     int GetCurrentSet() const { return m_set; }
     int GetSetCount() const { return static_cast<int>(m_sets.size()); }
     uint16_t GetCoverOffset() const { return m_coverOffset; }
@@ -92,6 +109,8 @@ private:
         bool stopAfterCycle = false;
         bool pingPong = false;
         bool forward = true;
+        // A cycle shorter than its frames, or no frames: never stepped or drawn.
+        bool refused = false;
     };
     struct Set {
         int background = 0;  // resource id
@@ -104,6 +123,14 @@ private:
     void InvalidateAnimation(const Animation& a);
     void InvalidateAll();
     void Step(Animation& a, uint32_t now);
+    int Details() const;
+    int ViewTop() const;
+    int ChainWidth() const;
+    Rect ChainStrip(int left) const;
+    void InvalidateChains();
+    void DrawCover(int px, int py) const;
+    void DrawChains(int x, int y) const;
+    void DrawFrame(int x, int y) const;
 
     std::vector<Set> m_sets;
     std::string m_file;
@@ -112,7 +139,12 @@ private:
     uint16_t m_coverOffset = 0;
     uint8_t m_uncovered = 1;
     bool m_showPicture = true;
-    int m_details = 3;
+    int m_details = -1;
+    int m_backTexture = 0;   // resource id of the cover's paper
+    int m_chainTexture = 0;  // resource id of the chain piece
+    int m_frameTexture = 0;  // resource id of the frame's pieces
+    // Left out of the background so that a scene can show through.
+    Rect m_hole;
 };
 
 // The running game's panel, or null; the game screen makes it.

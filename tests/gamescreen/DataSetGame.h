@@ -31,22 +31,22 @@ protected:
     void SetUp() override {
         m_old = std::filesystem::current_path();
         std::filesystem::current_path(VELMORA_DATA_DIR);
-        ASSERT_TRUE(OpenTestScreen(800, 600));
+        ASSERT_TRUE(OpenTestScreen(screenWidth, screenHeight));
         g_ScriptCache.Clear();
         g_ResourceTable.Clear();
         ASSERT_TRUE(LoadGlobalFonts());
         m_display = g_DisplayConfig;
-        g_DisplayConfig.width = 800;
-        g_DisplayConfig.height = 600;
+        g_DisplayConfig.width = screenWidth;
+        g_DisplayConfig.height = screenHeight;
         g_DisplayConfig.colorDepth = 16;
         m_screenSize = {g_ScreenWidth, g_ScreenHeight};
-        g_ScreenWidth = 800;
-        g_ScreenHeight = 600;
+        g_ScreenWidth = screenWidth;
+        g_ScreenHeight = screenHeight;
         // The pointer rests in the middle: at a screen edge it scrolls the
         // town by the clock, and frames would differ by the machine's speed.
         m_pointer = {g_MouseX, g_MouseY};
-        g_MouseX = 400;
-        g_MouseY = 300;
+        g_MouseX = screenWidth / 2;
+        g_MouseY = screenHeight / 2;
         MakeSmallGame(TheSession());
     }
     void TearDown() override {
@@ -72,9 +72,9 @@ protected:
     // screen, row by row.
     std::vector<uint32_t> FramePixels(int left, int top, int width, int height) {
         rdx_SetRenderDest(kRdxBackBuffer);
-        rdx_SetClipRect(0, 0, 800, 600);
+        rdx_SetClipRect(0, 0, screenWidth, screenHeight);
         rdx_SetConstantColor(kSea);
-        rdx_FillSolidRect(0, 0, 800, 600);
+        rdx_FillSolidRect(0, 0, screenWidth, screenHeight);
         screen.Invalidate();
         EXPECT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
         std::vector<uint32_t> pixels;
@@ -87,6 +87,8 @@ protected:
         return FramePixels(view.GetX(), view.GetY(), view.GetWidth(), view.GetHeight());
     }
 
+    // A fixture that needs a larger screen sets these in its constructor.
+    int screenWidth = 800, screenHeight = 600;
     std::filesystem::path m_old;
     CDisplayConfig m_display;
     std::pair<int32_t, int32_t> m_screenSize, m_pointer;

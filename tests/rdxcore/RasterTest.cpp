@@ -1,4 +1,5 @@
 // Pixels drawn by the software renderer on the null video.
+#include "kit/BmpFile.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/TempDir.h"
 
@@ -295,7 +296,7 @@ TEST_F(RdxRaster, LoadsTgaFilesAndRefusesDamagedOnes) {
 
 namespace {
 
-// A PNG chunk: length, type, data and the CRC over type and data.
+// A PNG: length, type, data and the CRC over type and data.
 void AppendPngChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
     auto u32 = [&](uint32_t v) {
         for (int s = 24; s >= 0; s -= 8) png.push_back(uint8_t(v >> s));
@@ -319,6 +320,61 @@ long PeakResidentKb() {
 }
 
 } // namespace
+
+TEST_F(RdxRaster, LoadsUncompressedBitmapsAndRefusesDamagedOnes) {
+    // 3 x 2 pictures: rows padded to four bytes, stored bottom-up or top-down.
+    const std::vector<uint32_t> pixels = {0xFF102030u, 0xFF405060u, 0xFF708090u,
+                                          0xFFA0B0C0u, 0xFF102030u, 0xFFFFFFFFu};
+    struct Case {
+        int bits;
+        bool topDown;
+    };
+    for (const Case c : {Case{8, false}, Case{24, false}, Case{32, false}, Case{24, true}}) {
+        SCOPED_TRACE(std::to_string(c.bits) + (c.topDown ? " top-down" : " bottom-up"));
+        const std::vector<uint8_t> bmp = test::BmpBytes(3, 2, c.bits, pixels, c.topDown);
+        const int tex = rdx_LoadTextureFromMem(bmp.data(), int(bmp.size()), 0);
+        ASSERT_NE(tex, 0);
+        RdxTextureInfo info{};
+        ASSERT_EQ(rdx_GetTextureInfo(tex, &info), 1);
+        EXPECT_EQ(info.width, 3);
+        EXPECT_EQ(info.height, 2);
+        EXPECT_EQ(info.bitsPerPixel, c.bits == 8 ? 8 : 32);
+        // Drawn onto the screen, so the palette picture shows its colours too.
+        Clear(0xFF000000);
+        rdx_SetRenderSource(tex);
+        rdx_DrawBitmapRect(0, 0, 0, 0, 3, 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) EXPECT_EQ(PixelAt(x, y), pixels[size_t(y * 3 + x)]) << x << "," << y;
+        rdx_FreeTexture(tex);
+    }
+    // Damaged: cut short, sizes beyond any file, a bad bit depth, run-length
+    // compression, a palette running into the pixels.
+    const std::vector<uint8_t> good = test::BmpBytes(3, 2, 24, pixels);
+    auto with = [&](size_t at, std::vector<uint8_t> bytes) {
+        std::vector<uint8_t> b = good;
+        std::copy(bytes.begin(), bytes.end(), b.begin() + long(at));
+        return b;
+    };
+    std::vector<uint8_t> eight = test::BmpBytes(3, 2, 8, pixels);
+    eight[46] = 0x30; // 48 colours promised, 5 stored
+    const std::vector<std::vector<uint8_t>> damaged = {
+        std::vector<uint8_t>(good.begin(), good.end() - 1),
+        std::vector<uint8_t>(good.begin(), good.begin() + 30),
+        with(18, {0xFF, 0xFF, 0xFF, 0x7F}),
+        with(22, {0x00, 0x00, 0x00, 0x80}),
+        with(22, {0x00, 0x40, 0x00, 0x00}),
+        with(18, {0x00, 0x00, 0x00, 0x00}),
+        with(28, {16, 0}),
+        with(30, {1, 0, 0, 0}),
+        with(10, {0xFF, 0xFF, 0xFF, 0xFF}),
+        with(14, {0xFF, 0xFF, 0, 0}),
+        eight,
+    };
+    const long before = PeakResidentKb();
+    for (size_t i = 0; i < damaged.size(); ++i)
+        EXPECT_EQ(rdx_LoadTextureFromMem(damaged[i].data(), int(damaged[i].size()), 0), 0) << "case " << i;
+    EXPECT_LT(PeakResidentKb() - before, 64 * 1024);
+}
 
 TEST_F(RdxRaster, PicturesLargerThanTheirFileAreRefusedBeforeTheyAreMade) {
     // Headers of 16384 x 16384 pictures (a gigabyte each) with nothing

@@ -4,12 +4,16 @@
 //   is the building's number) in texture list 36000. Set 5, the market
 //   hall, is a vaulted hall with stalls, sacks and scales, and four small
 //   scenes its menu plays: a trader weighing, the crowd's lantern, and a
-//   customer at each stall.
+//   customer at each stall. The other buildings' insides and their small
+//   looping scenes come from InteriorArt; so do the panel's oak frame
+//   ("Rahmen"), its chain and the paper of its cover, and the bars round
+//   the tavern's and church's scenes (31013, 31014).
 // - "scripts/BuildingParchment.ini": texture list 32000 of the building
 //   windows (the unit symbols their tables draw).
 // - "scripts/sidemenu.ini": the heading font of the building menus.
 #include "DataGen.h"
 #include "Image.h"
+#include "InteriorArt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +32,13 @@ constexpr int kSets = 12;
 constexpr int kMarketHallSet = 5;
 constexpr int kFirstPictureId = 36000;
 constexpr int kMarketAnimId = 36100;
+constexpr int kFrameId = 36020;
+constexpr int kChainId = 36021;
+constexpr int kPaperId = 36022;
+constexpr int kLevelBarsId = 31013;
+constexpr int kSideBarsId = 31014;
+// The looping scenes of set s start at this id plus 10 s.
+constexpr int kRoomLoopId = 36200;
 constexpr int kHeadingFont = 2;
 
 std::string Rect(int x, int y, int w, int h) {
@@ -207,20 +218,6 @@ Image OfficeInterior() {
     return img;
 }
 
-// The other buildings' insides: a plain room, each in its own colours.
-Image PlainInterior(int set) {
-    static const Rgba walls[kSets] = {{120, 90, 60, 255},  {130, 110, 80, 255}, {110, 100, 90, 255},
-                                      {160, 150, 140, 255}, {120, 96, 70, 255},  {150, 136, 116, 255},
-                                      {140, 120, 90, 255}, {150, 140, 120, 255}, {150, 170, 170, 255},
-                                      {120, 110, 100, 255}, {130, 120, 100, 255}, {130, 100, 70, 255}};
-    Image img(kW, kH, Rgba{30, 24, 20, 255});
-    StoneWall(img, 0, 0, kW, 330, walls[set], 600 + static_cast<uint32_t>(set));
-    img.Polygon({{170.0f, 320.0f}, {170.0f, 170.0f}, {212.0f, 120.0f}, {255.0f, 170.0f}, {255.0f, 320.0f}},
-                Rgba{60, 44, 30, 255});
-    Floor(img, 330, datagen::Scale(walls[set], 0.8f), 700 + static_cast<uint32_t>(set));
-    return img;
-}
-
 // The market hall's small scenes, each a strip of frames side by side.
 struct Scene {
     int x, y, w, h, frames, ms;
@@ -276,7 +273,7 @@ bool GenerateBuildingArt(datagen::DataGenContext& ctx) {
         std::snprintf(name, sizeof name, "textures/interiors/set%02d.png", set);
         ok = datagen::WritePng(ctx, name, set == kMarketHallSet ? MarketHall()
                                           : set == kOfficeSet   ? OfficeInterior()
-                                                                : PlainInterior(set));
+                                                                : datagen::InteriorRoom(set));
         ids += (set ? " " : "") + std::to_string(kFirstPictureId + set);
         textures += datagen::TextureSection(kFirstPictureId + set, name, {Rect(0, 0, kW, kH)}, false);
     }
@@ -289,25 +286,72 @@ bool GenerateBuildingArt(datagen::DataGenContext& ctx) {
         ids += " " + std::to_string(kMarketAnimId + a);
         textures += datagen::TextureSection(kMarketAnimId + a, name, frames, true);
     }
+    int count = kSets + 4;
+    for (int set = 0; set < kSets && ok; ++set) {
+        const std::vector<datagen::InteriorLoop> loops = datagen::InteriorLoops(set);
+        for (size_t a = 0; a < loops.size() && ok; ++a) {
+            const datagen::InteriorLoop& l = loops[a];
+            std::snprintf(name, sizeof name, "textures/interiors/set%02dloop%zu.png", set, a);
+            ok = datagen::WritePng(ctx, name, datagen::InteriorLoopStrip(set, static_cast<int>(a)));
+            std::vector<std::string> frames;
+            for (int f = 0; f < l.frames; ++f) frames.push_back(Rect(f * l.w, 0, l.w, l.h));
+            const int id = kRoomLoopId + 10 * set + static_cast<int>(a);
+            ids += " " + std::to_string(id);
+            textures += datagen::TextureSection(id, name, frames, true);
+            ++count;
+        }
+    }
+    // The frame, the chain, the cover's paper and the scenes' bars.
+    std::vector<std::string> pieces, level, side;
+    struct Extra {
+        int id;
+        const char* file;
+        datagen::Image image;
+        std::vector<std::string> frames;
+        bool alpha;
+    };
+    std::vector<Extra> extras;
+    extras.push_back({kFrameId, "textures/interiors/frame.png", datagen::InteriorFramePieces(pieces), {}, true});
+    extras.back().frames = pieces;
+    extras.push_back({kChainId, "textures/interiors/chain.png", datagen::InteriorChain(), {Rect(0, 0, 10, 24)}, true});
+    extras.push_back({kPaperId, "textures/interiors/paper.png", datagen::InteriorPaper(),
+                      {Rect(0, 0, datagen::kInteriorW, datagen::kInteriorH)}, false});
+    extras.push_back({kLevelBarsId, "textures/interiors/scenebars.png", datagen::SceneLevelBars(level), {}, false});
+    extras.back().frames = level;
+    extras.push_back({kSideBarsId, "textures/interiors/sceneside.png", datagen::SceneSideBars(side), {}, false});
+    extras.back().frames = side;
+    for (const Extra& e : extras) {
+        if (!ok) break;
+        ok = datagen::WritePng(ctx, e.file, e.image);
+        ids += " " + std::to_string(e.id);
+        textures += datagen::TextureSection(e.id, e.file, e.frames, e.alpha);
+        ++count;
+    }
     if (!ok) return false;
 
     std::string ini = "; The insides of the buildings, one picture set per building.\r\n"
-                      "[TEXLIST36000]\r\nCount = " + std::to_string(kSets + 4) + "\r\nIDs = " + ids +
+                      "[TEXLIST36000]\r\nCount = " + std::to_string(count) + "\r\nIDs = " + ids +
                       "\r\nFiles = ./scripts/animation.ini\r\n\r\n" + textures;
-    ini += "[Animation]\r\nAnims = " + std::to_string(kSets) + "\r\n\r\n";
+    ini += "[Animation]\r\nAnims = " + std::to_string(kSets) + "\r\nBackTexID = " + std::to_string(kPaperId) +
+           "\r\nKetteTexID = " + std::to_string(kChainId) + "\r\n\r\n[Rahmen]\r\nRahmenID = " + std::to_string(kFrameId) +
+           "\r\n\r\n";
     for (int set = 0; set < kSets; ++set) {
         ini += "[Anim" + std::to_string(set) + "]\r\nBGID = " + std::to_string(kFirstPictureId + set) + "\r\n";
-        if (set != kMarketHallSet) {
-            ini += "Animations = 0\r\n\r\n";
-            continue;
+        std::vector<datagen::InteriorLoop> loops;
+        int firstId = kRoomLoopId + 10 * set;
+        if (set == kMarketHallSet) {
+            for (const Scene& s : kMarketScenes) loops.push_back({s.x, s.y, s.w, s.h, s.frames, s.ms});
+            firstId = kMarketAnimId;
+        } else {
+            loops = datagen::InteriorLoops(set);
         }
-        ini += "Animations = 4\r\n";
-        for (int a = 0; a < 4; ++a) {
-            const Scene& s = kMarketScenes[a];
+        ini += "Animations = " + std::to_string(loops.size()) + "\r\n";
+        for (size_t a = 0; a < loops.size(); ++a) {
+            const datagen::InteriorLoop& s = loops[a];
             const std::string k = "Anim" + std::to_string(a);
-            ini += k + " = " + std::to_string(kMarketAnimId + a) + "\r\n" + k + "X = " + std::to_string(s.x) + "\r\n" +
-                   k + "Y = " + std::to_string(s.y) + "\r\n" + k + "Time = " + std::to_string(s.ms) + "\r\n" + k +
-                   "Frames = " + std::to_string(s.frames) + "\r\n" + k + "SizeX = " + std::to_string(s.w) + "\r\n" +
+            ini += k + " = " + std::to_string(firstId + static_cast<int>(a)) + "\r\n" + k + "X = " + std::to_string(s.x) +
+                   "\r\n" + k + "Y = " + std::to_string(s.y) + "\r\n" + k + "Time = " + std::to_string(s.ms) + "\r\n" +
+                   k + "Frames = " + std::to_string(s.frames) + "\r\n" + k + "SizeX = " + std::to_string(s.w) + "\r\n" +
                    k + "SizeY = " + std::to_string(s.h) + "\r\n";
         }
         ini += "\r\n";

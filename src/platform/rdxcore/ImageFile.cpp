@@ -1,6 +1,7 @@
-// Picture files: PNG through libpng, and TGA (uncompressed or run-length,
-// true colour, grey or colour-mapped). Colour-mapped pictures stay 8-bit with
-// their palette, so the game can change the palette later.
+// Picture files: PNG through libpng, TGA (uncompressed or run-length, true
+// colour, grey or colour-mapped) and uncompressed BMP (8, 24 or 32 bits).
+// Colour-mapped pictures stay 8-bit with their palette, so the game can
+// change the palette later.
 #include "platform/base/FilePath.h"
 #include "platform/rdxcore/Core.h"
 
@@ -133,11 +134,62 @@ bool DecodeTga(const std::vector<uint8_t>& b, Surface& out) {
     return true;
 }
 
+uint32_t BmpU32(const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+// An uncompressed Windows bitmap: 8 bits with a palette, 24 or 32 bits of
+// blue, green, red (the fourth byte is unused and the picture opaque).
+// Rows run bottom-up unless the height is negative. A header that promises
+// more rows than the file holds, or a picture too large, is refused before
+// anything is made.
+bool DecodeBmp(const std::vector<uint8_t>& b, Surface& out) {
+    constexpr size_t kFileHeader = 14, kInfoHeader = 40;
+    if (b.size() < kFileHeader + kInfoHeader) return false;
+    const uint32_t pixelsAt = BmpU32(b, 10), infoSize = BmpU32(b, 14);
+    const int64_t width = int32_t(BmpU32(b, 18)), rawHeight = int32_t(BmpU32(b, 22));
+    const int planes = b[26] | b[27] << 8, bits = b[28] | b[29] << 8;
+    const uint32_t compression = BmpU32(b, 30), colours = BmpU32(b, 46);
+    if (infoSize < kInfoHeader || infoSize > b.size() - kFileHeader || planes != 1 || compression != 0) return false;
+    if (!(bits == 8 || bits == 24 || bits == 32)) return false;
+    const bool topDown = rawHeight < 0;
+    const int64_t height = topDown ? -rawHeight : rawHeight;
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+    const size_t stride = (size_t(width) * size_t(bits) + 31) / 32 * 4;
+    if (pixelsAt > b.size() || stride * size_t(height) > b.size() - pixelsAt) return false;
+    // Indices the palette does not list show opaque black.
+    std::array<uint32_t, 256> palette;
+    palette.fill(0xFF000000u);
+    if (bits == 8) {
+        const size_t count = colours == 0 ? 256 : colours;
+        const size_t paletteAt = kFileHeader + infoSize;
+        if (count > 256 || paletteAt + count * 4 > pixelsAt) return false;
+        for (size_t i = 0; i < count; ++i) palette[i] = 0xFF000000u | (BmpU32(b, paletteAt + i * 4) & 0xFFFFFFu);
+    }
+    out.Allocate(int(width), int(height), bits == 8 ? 8 : 32);
+    if (bits == 8) out.palette = palette;
+    const size_t px = size_t(bits) / 8;
+    for (int64_t y = 0; y < height; ++y) {
+        const uint8_t* row = &b[pixelsAt + stride * size_t(topDown ? y : height - 1 - y)];
+        const size_t d = size_t(y) * size_t(width);
+        if (bits == 8) {
+            std::memcpy(&out.indexed[d], row, size_t(width));
+            continue;
+        }
+        for (int64_t x = 0; x < width; ++x) {
+            const uint8_t* p = row + size_t(x) * px;
+            out.argb[d + size_t(x)] = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool DecodeImage(const std::vector<uint8_t>& bytes, Surface& out) {
     static const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature, 8) == 0) return DecodePng(bytes, out);
+    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return DecodeBmp(bytes, out);
     return DecodeTga(bytes, out);
 }
 
