@@ -423,7 +423,7 @@ void CAutoTradeParchment::SetRowColours(int row, bool highlight) {
     if (row < 0 || row >= kRows) return;
     const int good = m_rowGood[static_cast<size_t>(row)];
     GoodControls& c = m_goods[static_cast<size_t>(good)];
-    c.handle.SetColor(0, highlight ? m_highlight : kHandleColour);
+    c.handle.SetColor(1, highlight ? m_highlight : kHandleColour);
     for (CNumericEditBox* box : {&c.amountBox, &c.priceBox}) box->SetTextColor(highlight ? m_highlight : kTextColour);
 }
 

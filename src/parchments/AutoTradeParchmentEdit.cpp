@@ -21,12 +21,6 @@
 
 namespace velmora {
 
-namespace {
-
-std::string AutoTradeWritten(int value) { return std::to_string(value); }
-
-} // namespace
-
 int32_t CAutoTradeParchment::Unit(int good) const { return GoodTradeUnit(good); }
 
 bool CAutoTradeParchment::HasOffice() const {

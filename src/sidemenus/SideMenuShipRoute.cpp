@@ -215,8 +215,6 @@ void CSideMenu_Ship::RefreshRouteRows() {
         m_routeRunningShown = (routeShip->autoFlags & kRouteRunning) != 0;
         const bool unlocked = m_routeGoods[0].IsEnabled();
         if (m_routeToggle.IsEnabled() != unlocked) m_routeToggle.Enable(unlocked);
-    } else if (m_routeToggle.IsEnabled()) {
-        m_routeToggle.Enable(false);
     }
     for (int k = 0; k < count; ++k) {
         const CRouteStop& stop = *state.ships.Routes().Get(rows[static_cast<size_t>(k)]);

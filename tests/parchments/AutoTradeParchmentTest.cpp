@@ -68,7 +68,7 @@ protected:
         Sent();
     }
     void TearDown() override {
-        editor().Close();
+        if (g_AutoTradeParchment) editor().Close();
         test::DataSetGameFixture::TearDown();
     }
 

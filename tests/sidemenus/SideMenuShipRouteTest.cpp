@@ -56,8 +56,8 @@ protected:
         Show(ship);
     }
     void TearDown() override {
-        g_AutoTradeParchment->Close();
-        if (menu().GetRouteChoice().IsShown()) menu().GetRouteChoice().Close();
+        if (g_AutoTradeParchment) g_AutoTradeParchment->Close();
+        if (g_SideMenuShip && menu().GetRouteChoice().IsShown()) menu().GetRouteChoice().Close();
         test::DataSetGameFixture::TearDown();
     }
     static M& menu() { return *g_SideMenuShip; }
@@ -104,10 +104,13 @@ protected:
             if (list.GetRowText(r) == name) return r;
         return -1;
     }
-    // A click on a row's handle opens the town list; the row picked answers it.
-    void ChooseTown(int row, int listRow) {
+    // A click on a row's handle opens the town list; the town picked (255:
+    // the none entry) answers it.
+    void ChooseTown(int row, uint8_t town) {
         Click(menu().GetRouteHandle(row));
         ASSERT_TRUE(menu().GetRouteChoice().IsShown());
+        const int listRow = town == CRouteStop::kNoTown ? NoneRow() : TownRow(town);
+        ASSERT_GE(listRow, 0);
         EXPECT_FALSE(menu().GetRouteFileButton().IsEnabled()) << "locked while the list is open";
         menu().GetRouteChoice().ChooseRow(listRow);
         Frame();
@@ -146,7 +149,7 @@ TEST_F(RouteTabTest, TheFirstTownMakesARouteAndStopsAreAddedChangedAndDeleted) {
     const uint8_t second = home == 0 ? 1 : 0, third = home == 2 ? 3 : 2;
 
     // The first town of a ship without a route: a route of one stop.
-    ASSERT_NO_FATAL_FAILURE(ChooseTown(0, TownRow(second)));
+    ASSERT_NO_FATAL_FAILURE(ChooseTown(0, second));
     const std::vector<Sent> made = Taken();
     EXPECT_EQ(made, (std::vector<Sent>{{kNewRoute, ship, second, 1, 0}}));
     EXPECT_TRUE(menu().GetRouteToggle().IsEnabled());
@@ -158,14 +161,14 @@ TEST_F(RouteTabTest, TheFirstTownMakesARouteAndStopsAreAddedChangedAndDeleted) {
 
     // The add row adds after the last stop; "none" there adds nothing.
     const uint16_t first = Ship().routeStop;
-    ASSERT_NO_FATAL_FAILURE(ChooseTown(1, TownRow(third)));
+    ASSERT_NO_FATAL_FAILURE(ChooseTown(1, third));
     EXPECT_EQ(Taken(), (std::vector<Sent>{{kAddRouteStop, first, 1, third, ship}}));
-    ASSERT_NO_FATAL_FAILURE(ChooseTown(1, NoneRow()));
+    ASSERT_NO_FATAL_FAILURE(ChooseTown(1, CRouteStop::kNoTown));
     EXPECT_TRUE(Taken().empty());
     // On a stop's row a town replaces it, and "none" deletes it.
-    ASSERT_NO_FATAL_FAILURE(ChooseTown(0, TownRow(third)));
+    ASSERT_NO_FATAL_FAILURE(ChooseTown(0, third));
     EXPECT_EQ(Taken(), (std::vector<Sent>{{kAddRouteStop, first, 0, third, ship}}));
-    ASSERT_NO_FATAL_FAILURE(ChooseTown(0, NoneRow()));
+    ASSERT_NO_FATAL_FAILURE(ChooseTown(0, CRouteStop::kNoTown));
     EXPECT_EQ(Taken(), (std::vector<Sent>{{kAddRouteStop, first, 0, 255, ship}}));
     // A list closed without a choice only unlocks the tab.
     Click(menu().GetRouteHandle(0));
