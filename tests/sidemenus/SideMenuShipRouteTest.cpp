@@ -96,13 +96,12 @@ protected:
         for (const Sent& s : sent)
             EXPECT_TRUE(test::RunCommandFrom(State(), Cmd(s.id, s.a1, s.a2, s.a3, s.a4), TheSession().ownSlot)) << s;
     }
-    // The town list's row of a town.
+    // The town list's row of a town: the list shows its items in the order
+    // it sorted them, the none entry after them.
     static int TownRow(uint8_t town) {
-        CChoiceParchment& list = menu().GetRouteChoice();
-        const std::string name(State().names.GetTownName(town));
-        for (int r = 0; r < list.GetRowCount(); ++r)
-            if (list.GetRowText(r) == name) return r;
-        return -1;
+        const std::vector<uint8_t>& items = menu().GetRouteChoice().GetRequest().items;
+        const auto at = std::find(items.begin(), items.end(), town);
+        return at == items.end() ? -1 : static_cast<int>(at - items.begin());
     }
     // A click on a row's handle opens the town list; the town picked (255:
     // the none entry) answers it.
@@ -118,15 +117,7 @@ protected:
     }
     static int NoneRow() {
         CChoiceParchment& list = menu().GetRouteChoice();
-        for (int r = 0; r < list.GetRowCount(); ++r)
-            if (TownRowIsNone(list, r)) return r;
-        return -1;
-    }
-    static bool TownRowIsNone(CChoiceParchment& list, int r) {
-        const std::string text = list.GetRowText(r);
-        for (uint32_t t = 0; t < State().world.GetTownCount(); ++t)
-            if (text == State().names.GetTownName(t)) return false;
-        return true;
+        return list.GetRequest().noneEntry ? static_cast<int>(list.GetRequest().items.size()) : -1;
     }
     std::vector<uint16_t> RingFromFirst() {
         std::vector<uint16_t> ring = State().ships.Routes().Ring(Ship().routeStop);
