@@ -25,6 +25,7 @@
 #include "gamescreen/EventVideoWindow.h"
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/NavMap.h"
+#include "parchments/AutoTradeParchment.h"
 #include "parchments/CreateKonvoiParchment.h"
 #include "parchments/CrewTransParchment.h"
 #include "parchments/DialogBG.h"
@@ -215,6 +216,8 @@ void LoadOtherFirstGroupWindows() {
 
 void CreateMapsAndListWindows() {
     // TODO: makes the two maps, the other parchments, the fleet list and the fast-forward screen.
+    // The route editor: one for the game, opened from the ship menu's route tab.
+    MakeGameWindow(g_AutoTradeParchment).Load(CParchmentBase::kScript, 0);
 }
 
 void LoadMapsAndListWindows() {

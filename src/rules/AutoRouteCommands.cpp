@@ -221,8 +221,8 @@ void OnSetRouteActive(CGameState& state, const Cmd& cmd) {
 bool CheckSetStopOrder(const CGameState& state, const Cmd& cmd, int32_t slot) {
     const uint16_t stop = Cmd::Lo(cmd.a1);
     const uint16_t owner = Cmd::Hi(cmd.a1);
-    return IsUsedStop(state, stop) && IsValidGood(Cmd::Lo(cmd.a2)) && SaneMagnitude(cmd.a3) &&
-           SaneMagnitude(cmd.a4) && IsMerchant(state, owner) && SenderActsFor(state, slot, owner) &&
+    return IsUsedStop(state, stop) && IsValidGood(Cmd::Lo(cmd.a2)) && IsRouteMagnitude(cmd.a3) &&
+           IsRouteMagnitude(cmd.a4) && IsMerchant(state, owner) && SenderActsFor(state, slot, owner) &&
            OnOwnRoute(state, slot, stop);
 }
 

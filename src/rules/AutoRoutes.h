@@ -11,6 +11,11 @@ struct CRouteStop;
 
 // The most stops one route may have.
 inline constexpr int32_t kMaxRouteStops = 255;
+// A stop's amount that means as much as possible, with the action's sign.
+inline constexpr int32_t kRouteAmountMax = 1000000000;
+// Whether a stop's amount or price limit is one a stop may hold: up to
+// kRouteAmountMax either way.
+constexpr bool IsRouteMagnitude(int32_t value) { return value >= -kRouteAmountMax && value <= kRouteAmountMax; }
 
 // A route ship lying idle in port: it trades at its stop when the stop is
 // here and sets out for the next stop with work, or for the stop's town.

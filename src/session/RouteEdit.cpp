@@ -38,8 +38,8 @@ std::vector<CRouteStop> UsableStops(const CGameState& state, const std::vector<C
             CRouteStop stop = read;
             const bool office = state.world.GetMerchant(owner) && state.world.FindKontor(owner, stop.town);
             for (size_t g = 0; g < kGoodsCount; ++g) {
-                stop.limit[g] = std::clamp(stop.limit[g], -kMaxCommandAmount, kMaxCommandAmount);
-                stop.amount[g] = std::clamp(stop.amount[g], -kMaxCommandAmount, kMaxCommandAmount);
+                stop.limit[g] = std::clamp(stop.limit[g], -kRouteAmountMax, kRouteAmountMax);
+                stop.amount[g] = std::clamp(stop.amount[g], -kRouteAmountMax, kRouteAmountMax);
                 if (!office && stop.limit[g] == 0) stop.amount[g] = 0;
             }
             RepairGoodsOrder(stop);

@@ -148,6 +148,7 @@ void CSideMenu_Ship::Reset() {
     m_routeChart.SetRowCount(0);
     m_listScroll.Reset();
     m_goodsScroll.Reset();
+    ResetRouteTab();
 }
 
 CPackedTexture* CSideMenu_Ship::Pic(int which) const {
@@ -220,6 +221,7 @@ bool CSideMenu_Ship::Load(std::string file, int section) {
     m_heuerPos = ReadPos(file, sec, "Heuer2DPos");
     m_moralPos = ReadPos(file, sec, "Moral2DPos");
     m_dismissPos = ReadPos(file, sec, "MatrosenEntlassen2DPos");
+    LoadRouteTab(file, sec);
     OnMoved();
     return true;
 }
@@ -592,6 +594,7 @@ void CSideMenu_Ship::AttachControls(bool attach) {
                 list->m_scrollbar.SetVisible(false);
             }
             m_fireButton.SetPos(pos.x + GetWidth() - 84, pos.y + GetShadowBottom());
+            AttachRouteControls(true);
             m_controlsAdded = 1;
         } else {
             m_fireButton.SetPos(pos.x + GetWidth() - 84, pos.y + GetShadowBottom());
@@ -610,6 +613,7 @@ void CSideMenu_Ship::AttachControls(bool attach) {
         for (CKestrelButton& b : m_crewButtons) m_screen->RemoveChild(&b);
         m_screen->RemoveChild(&m_sailorsBox);
     }
+    AttachRouteControls(false);
     m_listScroll.m_scrollbar.RemoveFromScreen();
     m_goodsScroll.m_scrollbar.RemoveFromScreen();
     m_screen = nullptr;
@@ -695,6 +699,7 @@ void CSideMenu_Ship::ShowTabControls(bool hide) {
         for (CKestrelButton& radio : m_tradeRadios) radio.SetVisible(false);
         for (CKestrelButton& b : m_crewButtons) b.SetVisible(false);
         m_sailorsBox.SetVisible(false);
+        ShowRouteControls(false);
         return;
     }
     const bool convoyPage = m_page == kOwnConvoyPage || m_page == kOtherConvoyPage;
@@ -708,6 +713,7 @@ void CSideMenu_Ship::ShowTabControls(bool hide) {
         m_goodsScroll.m_scrollbar.SetVisible(false);
     m_fireButton.SetVisible(m_tab == kDeckTab);
     m_routeToggle.SetVisible(m_tab == kRouteTab);
+    ShowRouteControls(m_tab == kRouteTab && (m_page == kOwnShipPage || m_page == kOwnConvoyPage));
     // The deck starts over with the ship's actor, if it fights.
     m_deckActor = 0xFFFF;
     m_hoveredCell = m_orderedCell = m_currentCell = kNoCell;

@@ -11,6 +11,8 @@
 #include "2DLib/ListValue.h"
 #include "2DLib/NumericEditBox.h"
 #include "2DLib/ScrollList.h"
+#include "2DLib/TextButton.h"
+#include "parchments/ChoiceParchment.h"
 #include "parchments/CreateKonvoiParchment.h"
 #include "parchments/ParchmentChart.h"
 #include "sidemenus/MenuBase.h"
@@ -213,6 +215,30 @@ public:
     void OnRouteChanged(uint16_t ship);
     void InvalidateListRows();
 
+    // --- the route tab's stops (SideMenuShipRoute.cpp) ---
+    static constexpr int kRouteRows = 20;
+    static constexpr int kRouteVisibleRows = 6;
+    // Row modes: the town is passed by, docked at, or repairs.
+    enum RouteMode : uint8_t { kRouteSkip = 0, kRouteDock = 1, kRouteRepair = 2 };
+    // The town chosen for the editing row: a stop changed, added or
+    // deleted, or the first stop of a new route.
+    void ApplyRouteTown();
+    // The dragged handle let go: its stop moves in the ring.
+    void DropRouteStop();
+    int GetRouteCount() const { return m_routeCount; }
+    int GetRouteFirstRow() const { return m_routeFirstRow; }
+    uint8_t GetRouteMode(int row) const { return m_routeModes[static_cast<size_t>(row)]; }
+    CScrollButton& GetRouteHandle(int row) { return m_routeHandles[static_cast<size_t>(row)]; }
+    CKestrelButton& GetRouteGoodsButton(int row) { return m_routeGoods[static_cast<size_t>(row)]; }
+    CKestrelButton& GetRouteModeButton(int row) { return m_routeModeButtons[static_cast<size_t>(row)]; }
+    CKestrelButton& GetRouteFileButton() { return m_routeFileButton; }
+    CChoiceParchment& GetRouteChoice() { return m_routeChoice; }
+    CScrollList& GetRouteScroll() { return m_routeScroll; }
+    bool IsRouteRunningShown() const { return m_routeRunningShown; }
+    // The stop of a row, counted from the route's first stop; kNoIndex past
+    // the ring's end.
+    uint16_t RouteStopOfRow(int row) const;
+
     // Attaches the controls to the top screen (or takes them off) and sets
     // the page buttons for the page.
     void AttachControls(bool attach);
@@ -311,6 +337,22 @@ private:
     void ReopenTrade(int radio);
     void UpdateRouteTab();
     void RefreshRouteRows();
+    // The route tab's own controls.
+    void LoadRouteTab(const std::string& file, const std::string& section);
+    void ResetRouteTab();
+    void AttachRouteControls(bool attach);
+    void ShowRouteControls(bool shown);
+    void PlaceRouteRows();
+    void EnableRouteControls(bool on);
+    // Every frame, on any tab: the answers of the lists and the editor,
+    // the drags and clicks of the handles.
+    void UpdateRouteAnswers();
+    void OpenRouteTownList(int row);
+    void OpenRouteFileList();
+    // The stops of the route ship's ring from its first stop, at most 20.
+    std::vector<uint16_t> RouteRows() const;
+    int RouteRowY(int row) const;
+    int RouteRowStep() const;
     void UpdateTradeTab();
     void UpdateDetailsVisibility();
     void UpdateDepartureText();
@@ -387,6 +429,31 @@ private:
     ShipSummary m_summary;
     int m_swayX = 0, m_swayY = 0;
     uint32_t m_nextSway = 0;
+
+    // The route tab: the rows shown, the first visible row, the route start
+    // seen last, each row's mode; the row whose town is being chosen and the
+    // answer of the town list; the dragged row; whether the editor was
+    // opened from here; the answer and name of the route-file list.
+    int m_routeCount = 0;
+    int m_routeFirstRow = 0;
+    uint16_t m_routeStart = 0xFFFF;
+    std::array<uint8_t, kRouteRows> m_routeModes{};
+    int m_routeEditRow = -1;
+    int32_t m_routeTownAnswer = 0;
+    uint8_t m_routeTown = 0xFF;
+    uint8_t m_routeDragging = 0;
+    int m_routeDragRow = -1;
+    uint8_t m_routeEditorOpen = 0;
+    int32_t m_routeFileAnswer = 0;
+    std::string m_routeFileName;
+    bool m_routeRunningShown = false;
+    bool m_routeControlsAdded = false;
+    std::array<CScrollButton, kRouteRows> m_routeHandles;
+    std::array<CKestrelButton, kRouteRows> m_routeGoods;
+    std::array<CKestrelButton, kRouteRows> m_routeModeButtons;
+    CKestrelButton m_routeFileButton;
+    CScrollList m_routeScroll;
+    CChoiceParchment m_routeChoice;
 };
 
 } // namespace velmora

@@ -546,10 +546,6 @@ void CSideMenu_Ship::DrawSummaryPicture(uint16_t index) {
         ParchmentPainter().Text(m_listChart.GetRowFont(), kAlignLeft, p.x + m_textX, wy, m_departureText, kBlack);
 }
 
-void CSideMenu_Ship::DrawRouteTab() {
-    // TODO: draws the automatic route's stops, their goods buttons and modes, and whether the route runs.
-}
-
 void CSideMenu_Ship::Draw(RenderTarget frame, Point3 origin) {
     CMenuBase::Draw(frame, origin);
     if (!IsVisible() || GetSlideState() != kOpen || m_selection.Count() == 0) return;
@@ -799,21 +795,6 @@ void CSideMenu_Ship::UpdateSway() {
     InvalidateMenu();
 }
 
-void CSideMenu_Ship::UpdateRouteTab() {
-    // The toggle starts or stops a route, so a ship without one has nothing to toggle.
-    const CGameState& state = TheSession().State();
-    const CShip* first = FirstShip();
-    const CShip* route = first ? state.ships.GetShip(RouteShip(state, FirstIndex())) : nullptr;
-    const bool hasRoute =
-        route && state.ships.Routes().IsStop(route->routeStop) && !state.ships.Routes().IsFree(route->routeStop);
-    if (m_routeToggle.IsEnabled() != hasRoute) m_routeToggle.Enable(hasRoute);
-    RefreshRouteRows();
-}
-
-void CSideMenu_Ship::RefreshRouteRows() {
-    // TODO: shows the route's stops in the rows: each town, its docking mode and goods button, and the add row.
-}
-
 void CSideMenu_Ship::ToggleRoute() {
     CGameSession& session = TheSession();
     const CGameState& state = session.State();
@@ -872,6 +853,7 @@ void CSideMenu_Ship::Update() {
     const uint32_t local = TheSession().State().seat.localMerchant;
     UpdatePageButtons();
     if (GetSlideState() != kOpen || m_selection.Count() == 0) return;
+    UpdateRouteAnswers();
     if (m_routeToggle.WasClicked()) {
         InvalidateListRows();
         ToggleRoute();

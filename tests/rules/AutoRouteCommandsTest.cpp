@@ -131,6 +131,28 @@ TEST_F(AutoRouteCommands, AStopsGoodsOrderMovesAndIsRepairedIntoAPermutation) {
     EXPECT_EQ(Stop(s).limit[1], limit);
 }
 
+TEST_F(AutoRouteCommands, AStopOrderTakesAsMuchAsPossibleButNothingBeyond) {
+    NewRoute(1);
+    const uint16_t s = Ship().routeStop;
+    struct Case {
+        int32_t amount, limit;
+        bool stored;
+    };
+    // The editor sends 1,000,000,000 with the action's sign for "as much as
+    // possible"; a larger magnitude is no order the editor makes.
+    const Case cases[] = {{kRouteAmountMax, -40, true},        {-kRouteAmountMax, 0, true},
+                          {kRouteAmountMax, kRouteAmountMax, true}, {kRouteAmountMax + 1, 10, false},
+                          {4000, -kRouteAmountMax - 1, false},  {INT32_MIN, 10, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.amount << " at " << c.limit);
+        Stop(s).amount[3] = 1234;
+        Stop(s).limit[3] = 55;
+        Run(Cmd(kSetStopOrder, Cmd::Pack16(s, kMerchant), Cmd::Pack16(3, 3), c.amount, c.limit));
+        EXPECT_EQ(Stop(s).amount[3], c.stored ? c.amount : 1234);
+        EXPECT_EQ(Stop(s).limit[3], c.stored ? c.limit : 55);
+    }
+}
+
 TEST_F(AutoRouteCommands, StopsAreAddedMovedToATownAndDeleted) {
     NewRoute(1);
     const uint16_t first = Ship().routeStop;

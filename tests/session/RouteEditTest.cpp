@@ -6,12 +6,15 @@
 
 #include "../world/WorldFixture.h"
 #include "kit/TestSession.h"
+#include "rules/AutoRoutes.h"
 #include "rules/GameCommand.h"
 #include "session/GameSession.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "world/Town.h"
 
+#include <array>
+#include <climits>
 #include <vector>
 
 using namespace velmora;
@@ -165,4 +168,35 @@ TEST_F(RouteEdit, AFileOfNoTownOfTheGameIsDroppedAndLargeShipsSkipShallowTowns) 
     Load(file);
     TestSession().CommitRouteEdit();
     EXPECT_EQ(RouteStops().size(), 2u);
+}
+
+TEST_F(RouteEdit, AsMuchAsPossibleCrossesTheNetworkAndLargerAmountsAreBounded) {
+    // "As much as possible" (1,000,000,000 with its sign) is what the editor
+    // sends; a file asking more is held to it, and an order that is no
+    // permutation is repaired, so that the commands pass and the passes end.
+    file = {FileStop(2, CRouteStop::kMarked, 1)};
+    file[0].next = 0;
+    file[0].amount[0] = kRouteAmountMax;
+    file[0].limit[0] = -90;
+    file[0].amount[1] = INT32_MIN;
+    file[0].limit[1] = INT32_MAX;
+    file[0].amount[2] = -kRouteAmountMax;
+    file[0].limit[2] = 0;
+    file[0].order.fill(7);
+    Load(file);
+    EXPECT_LT(NetworkPasses(0), 20);
+    EXPECT_FALSE(TestSession().routeEdit);
+    const std::vector<CRouteStop> stops = RouteStops();
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].amount[0], kRouteAmountMax);
+    EXPECT_EQ(stops[0].limit[0], -90);
+    EXPECT_EQ(stops[0].amount[1], -kRouteAmountMax);
+    EXPECT_EQ(stops[0].limit[1], kRouteAmountMax);
+    EXPECT_EQ(stops[0].amount[2], -kRouteAmountMax) << "town 2 has the owner's office";
+    std::array<bool, kGoodsCount> seen{};
+    for (uint8_t g : stops[0].order) {
+        ASSERT_LT(g, kGoodsCount);
+        EXPECT_FALSE(seen[g]) << int{g};
+        seen[g] = true;
+    }
 }

@@ -1,0 +1,369 @@
+// The automatic-route editor in the small one-player game on the generated
+// data set: the game screen makes and loads it, the player's ship gets a
+// route, and the editor's controls are clicked as the screen hands clicks
+// to them. Every order the editor sends is read back from the session's
+// outgoing block and, where it matters, run through the command table from
+// the player's slot, as a peer would receive it.
+#include "parchments/AutoTradeParchment.h"
+
+#include "2DLib/FrameClock.h"
+#include "2DLib/rdx2d/DisplayConfig.h"
+#include "common/Cp1252.h"
+#include "gamescreen/DataSetGame.h"
+#include "gamescreen/GameWindows.h"
+#include "kit/CommandRun.h"
+#include "kit/SmallGame.h"
+#include "kit/TempDir.h"
+#include "parchments/ParchmentKit.h"
+#include "rules/AutoRoutes.h"
+#include "ships/RouteStops.h"
+#include "ships/ShipManager.h"
+#include "sim/GameCommand.h"
+#include "sim/GameState.h"
+#include "world/Merchant.h"
+#include "world/NameLists.h"
+#include "world/World.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+using Cmd = CGameCommand;
+using P = CAutoTradeParchment;
+
+// One order as the editor sends it: stop, merchant, good, row, amount, price.
+struct Order {
+    int stop, merchant, good, row;
+    int32_t amount, price;
+    bool operator==(const Order&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Order& o) {
+    return os << "{" << o.stop << ", " << o.merchant << ", " << o.good << ", " << o.row << ", " << o.amount << ", "
+              << o.price << "}";
+}
+
+constexpr int kGrain = 0;  // counted in loads
+constexpr int kBeer = 3;   // counted in barrels
+constexpr uint8_t kOfficeTown = 0, kPlainTown = 1;
+
+class AutoTradeEditorTest : public test::DataSetGameFixture {
+protected:
+    void SetUp() override {
+        test::DataSetGameFixture::SetUp();
+        ASSERT_TRUE(screen.Init());
+        ASSERT_NE(g_AutoTradeParchment, nullptr);
+        ASSERT_TRUE(editor().IsLoaded());
+        player = static_cast<uint16_t>(State().seat.localMerchant);
+        ASSERT_TRUE(State().world.FindKontor(player, kOfficeTown)) << "the small game gives merchant 0 an office";
+        ship = test::AddFleetShip(State(), static_cast<uint8_t>(player), kOfficeTown, "Ana", kShipIdle, 1);
+        MakeRoute(State(), ship, kOfficeTown, 1);
+        stop = Ship().routeStop;
+        ASSERT_NE(stop, kNoIndex);
+        Sent();
+    }
+    void TearDown() override {
+        if (g_AutoTradeParchment) editor().Close();
+        test::DataSetGameFixture::TearDown();
+    }
+
+    static P& editor() { return *g_AutoTradeParchment; }
+    static CGameState& State() { return TheSession().State(); }
+    CShip& Ship() { return *State().ships.GetShip(ship); }
+    CRouteStop& Stop(uint16_t s) { return *State().ships.Routes().Get(s); }
+
+    void Open(uint16_t s) {
+        editor().Open(s, ship, 0);
+        ASSERT_EQ(editor().GetStop(), s);
+    }
+    static void Frame() {
+        g_FrameClock.gameClock += 20;
+        editor().Update();
+    }
+    static void Click(CKestrelButton& b) {
+        b.OnMouseEnter(0);
+        b.HandleMouseEvent({}, kMouseLeftDown);
+        b.HandleMouseEvent({}, kMouseLeftUp);
+        b.OnMouseLeave(0);
+        Frame();
+    }
+    static std::vector<Order> Sent() {
+        CGameSession& s = TheSession();
+        std::vector<Order> out;
+        for (const Cmd& c : s.outgoing.Commands()) {
+            EXPECT_EQ(c.id, kSetStopOrder);
+            out.push_back({Cmd::Lo(c.a1), Cmd::Hi(c.a1), Cmd::Lo(c.a2), Cmd::Hi(c.a2), c.a3, c.a4});
+        }
+        s.outgoing.Reset();
+        return out;
+    }
+    Order At(int good, int row, int32_t amount, int32_t price) const { return {stop, player, good, row, amount, price}; }
+
+    uint16_t player = 0;
+    uint16_t ship = kNoIndex;
+    uint16_t stop = kNoIndex;
+};
+
+TEST_F(AutoTradeEditorTest, OpeningShowsTheStopAsStoredWhateverOrderItHolds) {
+    CRouteStop& s = Stop(stop);
+    // A loaded stop: goods 20 to 23 in front, good 6 twice, good 19 missing.
+    s.order = {20, 21, 6, 22, 23, 5, 6, 0, 1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    s.amount.fill(0);
+    s.limit.fill(0);
+    s.amount[kGrain] = kRouteAmountMax;  // buy as much as possible
+    s.limit[kGrain] = -50;
+    s.amount[1] = -kRouteAmountMax;  // put all into the office
+    s.amount[kBeer] = 2100;          // ten barrels and a bit
+    s.limit[kBeer] = 40;
+    s.amount[2] = 2000 * 5000;       // far above the hold
+    s.limit[2] = 7;
+    s.amount[4] = 400;               // from the office: no price
+    ASSERT_NO_FATAL_FAILURE(Open(stop));
+
+    std::vector<int> rows;
+    for (int r = 0; r < P::kRows; ++r) rows.push_back(editor().GetRowGood(r));
+    EXPECT_EQ(rows, (std::vector<int>{6, 5, 0, 1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+
+    EXPECT_EQ(editor().GetAction(kGrain), VonStadt);
+    EXPECT_EQ(editor().GetAmountBox(kGrain).m_value, P::kMaxShown);
+    EXPECT_EQ(editor().GetAmountBox(kGrain).GetText(), std::string("Máx."_cp));
+    EXPECT_EQ(editor().GetAmountBox(1).m_value, P::kMaxShown);
+    EXPECT_EQ(editor().GetAction(1), AnKontor);
+    EXPECT_EQ(editor().GetAmountBox(kBeer).m_value, 10);
+    EXPECT_EQ(editor().GetAction(kBeer), AnStadt);
+    const int room = Ship().GetCargoRoom(kBarrelUnits) * kBarrelUnits / kLoadUnits;
+    EXPECT_EQ(editor().GetAmountBox(2).m_value, room) << "the box shows no more than the hold takes";
+    EXPECT_EQ(editor().GetAction(5), NoTrade);
+    EXPECT_FALSE(editor().GetAmountBox(5).IsVisible());
+    // Office moves show no price and no "mín."/"máx."; price 0 shows "-".
+    EXPECT_EQ(editor().GetAction(4), VonKontor);
+    EXPECT_EQ(editor().GetPriceBox(4).GetText(), "-");
+    for (int g : {1, 4}) {
+        EXPECT_FALSE(editor().GetPriceBox(g).IsVisible()) << g;
+        EXPECT_FALSE(editor().GetPricePlus(g).IsVisible()) << g;
+        EXPECT_TRUE(editor().GetAmountBox(g).IsVisible()) << g;
+    }
+    EXPECT_TRUE(editor().GetPriceBox(kBeer).IsVisible());
+    // Only the action's own button shows.
+    for (int a = 0; a < kRouteGoodActions; ++a)
+        EXPECT_EQ(editor().GetActionButton(kBeer, a).IsVisible(), a == AnStadt) << a;
+
+    // What a player sees: the title with the town, the headings, the goods'
+    // names on their handles, units, limits and the legends.
+    test::RecordingPainter painter;
+    editor().Draw(0, Point3{});
+    std::vector<std::string> texts;
+    for (const test::PaintedText& t : painter.texts) texts.push_back(t.text);
+    const std::string title =
+        std::string("Ruta comercial automática en "_cp) + std::string(State().names.GetTownName(kOfficeTown));
+    for (const std::string& want : {title, std::string("Mercancías"_cp), std::string("Cantidad"), std::string("Precio"),
+                                    std::string("máx."_cp), std::string("mín."_cp), std::string("Comerciar con ciudad"),
+                                    std::string("...Oficina comercial")})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), want), texts.end()) << want;
+    // "máx." for the purchase, "mín." for the two sales; none for the office moves.
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string("mín."_cp)), 2);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), std::string("máx."_cp)), 1);
+    EXPECT_EQ(editor().GetHandle(kBeer).GetText(), "cerveza");
+    // One unit symbol for each of the five active goods.
+    EXPECT_GE(painter.pictures.size(), 5u);
+}
+
+TEST_F(AutoTradeEditorTest, StepsAroundTheRingAndAOneStopRouteHasNowhereToGo) {
+    ASSERT_NO_FATAL_FAILURE(Open(stop));
+    EXPECT_FALSE(editor().GetNextButton().IsEnabled());
+    EXPECT_FALSE(editor().GetPreviousButton().IsEnabled());
+    // Three stops: "<" opens the stop whose next is this one.
+    MakeRoute(State(), ship, kOfficeTown, 3);
+    const std::vector<uint16_t> ring = State().ships.Routes().Ring(Ship().routeStop);
+    ASSERT_EQ(ring.size(), 3u);
+    ASSERT_NO_FATAL_FAILURE(Open(ring[0]));
+    EXPECT_TRUE(editor().GetPreviousButton().IsEnabled());
+    Click(editor().GetPreviousButton());
+    EXPECT_EQ(editor().GetStop(), ring[2]);
+    Click(editor().GetNextButton());
+    EXPECT_EQ(editor().GetStop(), ring[0]);
+    Click(editor().GetNextButton());
+    EXPECT_EQ(editor().GetStop(), ring[1]);
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(AutoTradeEditorTest, AmountAndPriceStepsSendTheOrderAsShown) {
+    CRouteStop& s = Stop(stop);
+    s.amount.fill(0);
+    s.limit.fill(0);
+    s.amount[kBeer] = 0 + 200;  // one barrel, sold at no less than 10,000
+    s.limit[kBeer] = 10000;
+    s.amount[kGrain] = 2000;    // one load, bought at no more than 1
+    s.limit[kGrain] = -1;
+    s.amount[6] = -400;         // two barrels into the office
+    ASSERT_NO_FATAL_FAILURE(Open(stop));
+    const int beerRow = editor().GetRowOfGood(kBeer), grainRow = editor().GetRowOfGood(kGrain);
+
+    // Price plus at 10,000 and minus at 1 stay where they are.
+    Frame();
+    EXPECT_FALSE(editor().GetPricePlus(kBeer).IsEnabled());
+    Click(editor().GetPricePlus(kBeer));
+    Click(editor().GetPriceMinus(kGrain));
+    for (const Order& o : Sent()) EXPECT_TRUE(o == At(kGrain, grainRow, 2000, -1) || o.price == 10000) << o;
+    EXPECT_EQ(editor().GetPriceBox(kBeer).m_value, 10000);
+    EXPECT_EQ(editor().GetPriceBox(kGrain).m_value, 1);
+
+    // Amount minus: one barrel to none, none to "Máx.", "Máx." plus gives none.
+    Click(editor().GetAmountMinus(kBeer));
+    EXPECT_EQ(Sent(), (std::vector<Order>{At(kBeer, beerRow, 0, 10000)}));
+    Click(editor().GetAmountMinus(kBeer));
+    EXPECT_EQ(Sent(), (std::vector<Order>{At(kBeer, beerRow, kRouteAmountMax, 10000)}));
+    EXPECT_EQ(editor().GetAmountBox(kBeer).GetText(), std::string("Máx."_cp));
+    Frame();
+    EXPECT_FALSE(editor().GetAmountMinus(kBeer).IsEnabled()) << "nothing below \"Máx.\"";
+    Click(editor().GetAmountPlus(kBeer));
+    EXPECT_EQ(Sent(), (std::vector<Order>{At(kBeer, beerRow, 0, 10000)}));
+    // Into the office the amount goes negative, and "Máx." too.
+    const int officeRow = editor().GetRowOfGood(6);
+    Click(editor().GetAmountPlus(6));
+    EXPECT_EQ(Sent(), (std::vector<Order>{At(6, officeRow, -600, 0)}));
+    editor().GetAmountBox(6).SetValue(P::kMaxShown);
+    Frame();
+    EXPECT_EQ(Sent(), (std::vector<Order>{At(6, officeRow, -kRouteAmountMax, 0)}));
+
+    // A typed price of 0 goes as 1 for a sale and as -1 for a purchase.
+    editor().GetPriceBox(kBeer).SetValue(0);
+    Frame();
+    editor().GetPriceBox(kGrain).SetValue(0);
+    Frame();
+    EXPECT_EQ(Sent(), (std::vector<Order>{At(kBeer, beerRow, 0, 1), At(kGrain, grainRow, 2000, -1)}));
+
+    // "Máx." with five active goods: five orders on five frames.
+    s.amount[1] = s.amount[2] = 2000;
+    s.limit[1] = s.limit[2] = 30;
+    ASSERT_NO_FATAL_FAILURE(Open(stop));
+    Click(editor().GetMaxButton());
+    std::vector<size_t> perFrame{Sent().size()};
+    for (int f = 0; f < 6; ++f) {
+        Frame();
+        perFrame.push_back(Sent().size());
+    }
+    EXPECT_EQ(perFrame, (std::vector<size_t>{0, 1, 1, 1, 1, 1, 0}));
+
+    // What the editor sent, run from the player's slot, is what the stop holds.
+    editor().GetAmountBox(kBeer).SetValue(3);
+    Frame();
+    for (const Order& o : Sent())
+        EXPECT_TRUE(test::RunCommandFrom(State(),
+                                         Cmd(kSetStopOrder, Cmd::Pack16(static_cast<uint16_t>(o.stop), o.merchant),
+                                             Cmd::Pack16(static_cast<uint16_t>(o.good), static_cast<uint16_t>(o.row)),
+                                             o.amount, o.price),
+                                         TheSession().ownSlot));
+    EXPECT_EQ(Stop(stop).amount[kBeer], 3 * kBarrelUnits);
+}
+
+TEST_F(AutoTradeEditorTest, DraggingAGoodMovesTheRowsBetweenAndSendsOneOrder) {
+    ASSERT_NO_FATAL_FAILURE(Open(stop));
+    const Rect table = editor().GetChart().GetRect();
+    auto drag = [&](int row, int mouseX, int mouseY) {
+        CScrollButton& handle = editor().GetHandle(editor().GetRowGood(row));
+        handle.SetDragging(true);
+        Frame();
+        handle.SetPos(handle.GetX(), handle.GetY() + 7);
+        g_MouseX = mouseX;
+        g_MouseY = mouseY;
+        handle.SetDragging(false);
+        Frame();
+    };
+    // Onto itself, and outside the window: nothing moves, nothing is sent.
+    Rect row0;
+    ASSERT_TRUE(editor().GetChart().GetCellRect(0, 0, row0));
+    drag(0, row0.left + 2, row0.top + 2);
+    drag(0, editor().GetX() + editor().GetWidth() + 30, table.bottom + 40);
+    EXPECT_TRUE(Sent().empty());
+    for (int r = 0; r < P::kRows; ++r) EXPECT_EQ(editor().GetRowGood(r), r);
+
+    // The first row dropped below the last goes to row 19; the rest move up.
+    drag(0, table.left + 4, table.bottom + 10);
+    std::vector<int> rows;
+    for (int r = 0; r < P::kRows; ++r) rows.push_back(editor().GetRowGood(r));
+    EXPECT_EQ(rows, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 0}));
+    EXPECT_EQ(Sent(), (std::vector<Order>{At(0, 19, 0, 0)}));
+    Rect last;
+    ASSERT_TRUE(editor().GetChart().GetCellRect(0, 19, last));
+    EXPECT_EQ(editor().GetHandle(0).GetY(), last.top) << "the handle snaps into its new row";
+
+    // Undo puts every good back with what it had at opening: 20 orders.
+    Click(editor().GetUndoButton());
+    const std::vector<Order> undo = Sent();
+    ASSERT_EQ(undo.size(), 20u);
+    for (int g = 0; g < P::kRows; ++g) {
+        EXPECT_EQ(undo[static_cast<size_t>(g)], At(g, g, Stop(stop).amount[static_cast<size_t>(g)],
+                                                   Stop(stop).limit[static_cast<size_t>(g)]));
+        EXPECT_EQ(editor().GetRowGood(g), g);
+    }
+}
+
+TEST_F(AutoTradeEditorTest, ActionsCycleByTheOfficeAndTheAllGoodsButtonSendsEveryGood) {
+    CMerchant& me = *State().world.GetMerchant(player);
+    me.priceLimitsSecond[kBeer] = {77, 33}; // sell at 77, buy at 33
+    Stop(stop).amount.fill(0);
+    Stop(stop).limit.fill(0);
+    ASSERT_NO_FATAL_FAILURE(Open(stop));
+    const int row = editor().GetRowOfGood(kBeer);
+    editor().GetAmountBox(kBeer).SetValue(4);
+    editor().GetAmountBox(kBeer).m_changed = false;
+    // With an office: nothing, buy, sell, from the office, to it, nothing.
+    const std::vector<std::pair<RouteGoodAction, Order>> cycle = {
+        {VonStadt, At(kBeer, row, 800, -33)}, {AnStadt, At(kBeer, row, 800, 77)}, {VonKontor, At(kBeer, row, 800, 0)},
+        {AnKontor, At(kBeer, row, -800, 0)},  {NoTrade, At(kBeer, row, 0, 0)}};
+    for (const auto& [action, order] : cycle) {
+        Click(editor().GetActionButton(kBeer, editor().GetAction(kBeer)));
+        EXPECT_EQ(editor().GetAction(kBeer), action);
+        EXPECT_EQ(Sent(), (std::vector<Order>{order}));
+    }
+
+    // Without an office the all-goods button goes nothing, buy, sell, nothing,
+    // one order for every good a click.
+    MakeRoute(State(), ship, kPlainTown, 1);
+    stop = Ship().routeStop;
+    ASSERT_FALSE(State().world.FindKontor(player, kPlainTown));
+    ASSERT_NO_FATAL_FAILURE(Open(stop));
+    for (RouteGoodAction next : {VonStadt, AnStadt, NoTrade}) {
+        Click(editor().GetAllGoodsButton(editor().GetAllGoodsState()));
+        EXPECT_EQ(editor().GetAllGoodsState(), next);
+        const std::vector<Order> sent = Sent();
+        EXPECT_EQ(sent.size(), 20u);
+        for (int g = 0; g < P::kRows; ++g) EXPECT_EQ(editor().GetAction(g), next) << g;
+        EXPECT_TRUE(editor().GetAllGoodsButton(next).IsVisible());
+    }
+    // A good left on "from the office" where there is none becomes a sale
+    // from the merchant's last sell limit.
+    Stop(stop).amount[kBeer] = 400;
+    Stop(stop).limit[kBeer] = 0;
+    ASSERT_NO_FATAL_FAILURE(Open(stop));
+    ASSERT_EQ(editor().GetAction(kBeer), VonKontor);
+    Click(editor().GetActionButton(kBeer, VonKontor));
+    EXPECT_EQ(editor().GetAction(kBeer), AnStadt);
+    EXPECT_EQ(Sent(), (std::vector<Order>{At(kBeer, editor().GetRowOfGood(kBeer), 400, 77)}));
+    EXPECT_TRUE(editor().GetPriceBox(kBeer).IsVisible());
+}
+
+TEST_F(AutoTradeEditorTest, AScriptWithoutATableOrWithAnotherShapeIsRefusedWithAMessage) {
+    test::TempDir dir;
+    dir.Write("chart.ini", "[Chart3]\r\nColumns = 10\r\nRows = 12\r\nRowHeight = 20\r\n");
+    dir.Write("edit.ini", "[Autotradeparchment0]\r\nChartID = 3\r\n[Autotradeparchment1]\r\nChartID = 3\r\nChartFile = " +
+                              dir.File("chart.ini") + "\r\n");
+    P editor;
+    boxes.texts.clear();
+    EXPECT_FALSE(editor.Load(dir.File("edit.ini"), 0));
+    EXPECT_FALSE(editor.Load(dir.File("edit.ini"), 1));
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_NE(boxes.texts[0].find("ChartFile"), std::string::npos);
+    EXPECT_NE(boxes.texts[1].find("20 rows"), std::string::npos);
+    editor.Open(stop, ship, 0);
+    EXPECT_EQ(editor.GetStop(), -1) << "an editor that did not load does not open";
+}
+
+} // namespace
+} // namespace velmora
