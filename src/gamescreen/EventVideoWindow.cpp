@@ -11,9 +11,12 @@
 #include "app/NewGameScreen.h"
 #include "app/VelmoraApp.h"
 #include "gamescreen/GameScreen.h"
+#include "gamescreen/GameWindows.h"
 #include "parchments/ButtonTemplates.h"
 #include "platform/base/System.h"
 #include "session/GameSession.h"
+#include "ships/ShipManager.h"
+#include "sidemenus/ShipNameDialog.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "townview/LightningView.h"
@@ -67,9 +70,10 @@ void QueueEventClockStop() { TheSession().QueueCommand(CGameCommand(kStopTime, k
 
 // The new ship's naming dialog; true when it opened (it restarts the clock
 // when it closes).
-bool OpenShipNameDialog(uint16_t /*ship*/) {
-    // TODO: the ship naming dialog opens for the new ship and restarts the clock when it closes.
-    return false;
+bool OpenShipNameDialog(uint16_t ship) {
+    if (!g_ShipNameDialog || !TheSession().State().ships.GetShip(ship)) return false;
+    g_ShipNameDialog->Open(ship);
+    return true;
 }
 
 void AddEventChild(CDrawable* d) {

@@ -17,6 +17,7 @@
 #include "parchments/ParchmentBase.h"
 #include "rules/TownBuildings.h"
 #include "session/GameSession.h"
+#include "sidemenus/ShipList.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
 #include "townview/LightningView.h"
@@ -330,6 +331,7 @@ public:
     }
     void OnShipRemoved(uint16_t ship, int reason) override {
         if (g_SideMenuShip) g_SideMenuShip->OnShipRemoved(ship, reason);
+        if (g_ShipList) g_ShipList->OnShipRemoved(ship, reason);
     }
     void OnConvoyRemoved(uint16_t convoy) override {
         if (g_SideMenuShip) g_SideMenuShip->OnConvoyRemoved(convoy);

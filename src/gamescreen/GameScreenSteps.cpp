@@ -9,7 +9,12 @@
 #include "sidemenus/SideMenuBuild.h"
 #include "gamescreen/NavMap.h"
 #include "townview/LightningView.h"
+#include "app/VelmoraApp.h"
+#include "parchments/ParchmentBase.h"
+#include "session/GameSession.h"
 #include "sidemenus/MenuBase.h"
+#include "sidemenus/ShipList.h"
+#include "sim/GameState.h"
 #include "sidemenus/SideMenuInfos.h"
 
 namespace velmora {
@@ -76,7 +81,14 @@ void CGameScreen::ToggleFogMode() {
 }
 
 void CGameScreen::OpenFleetList() {
-    // TODO: closes the parchments that agree and opens the fleet list of the local merchant's ships.
+    // The local merchant's whole fleet, over every parchment that agrees to
+    // close; a list already shown stays as it is.
+    if (!g_ShipList || g_ShipList->IsShown()) return;
+    CParchmentBase::CloseAll(false);
+    ShipListRequest request;
+    request.kind = ShipListRequest::kFleet;
+    request.merchant = static_cast<uint16_t>(TheSession().State().seat.localMerchant);
+    g_ShipList->Open(std::move(request));
 }
 
 void CGameScreen::ShowFirstUnreadLetter() {

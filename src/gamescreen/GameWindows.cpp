@@ -36,6 +36,8 @@
 #include "session/GameSession.h"
 #include "sidemenus/SideMenuBuild.h"
 #include "sidemenus/SideMenuInfos.h"
+#include "sidemenus/ShipList.h"
+#include "sidemenus/ShipNameDialog.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
 #include "townview/InteriorAnimation.h"
@@ -215,9 +217,12 @@ void LoadOtherFirstGroupWindows() {
 }
 
 void CreateMapsAndListWindows() {
-    // TODO: makes the two maps, the other parchments, the fleet list and the fast-forward screen.
+    // TODO: makes the two maps, the other parchments and the fast-forward screen.
     // The route editor: one for the game, opened from the ship menu's route tab.
     MakeGameWindow(g_AutoTradeParchment).Load(CParchmentBase::kScript, 0);
+    // The fleet list; it selects through the ship menu once that is made.
+    CShipList& list = MakeGameWindow(g_ShipList);
+    list.SetGotoShip([](uint16_t ship, bool show) { GotoShip(ship, show); });
 }
 
 void LoadMapsAndListWindows() {
@@ -485,6 +490,7 @@ void CreateSideMenus() {
     CMenuBase::ShowAsFirst(&ship);
     CreateOtherSideMenus();
     CreateShipMenuDialogs(ship);
+    if (g_ShipList) g_ShipList->SetShipMenu(&ship);
 }
 
 void LoadParchments() {
@@ -492,6 +498,12 @@ void LoadParchments() {
     // list load here as they are built.
     if (g_DialogParchment) g_DialogParchment->Load(CDialogParchment::kScript, 0);
     if (g_TradeParchment) g_TradeParchment->Load(CParchmentBase::kScript, 0);
+    if (g_ShipList) {
+        g_ShipList->Load(CParchmentBase::kScript, 0);
+        // The screen's shared ship icons, in the order of its keys.
+        g_ShipList->SetScreenIcons(CShipList::ScreenIcons{g_FleetIcons[6], g_FleetIcons[5], g_FleetIcons[7],
+                                                          g_FleetIcons[4], g_FleetIcons[3]});
+    }
 }
 
 void CreatePanelsAndBuildingWindows() {
@@ -513,12 +525,22 @@ void CreatePanelsAndBuildingWindows() {
     shipyard.SetDialog(g_DialogParchment);
     if (g_ShipyardMenu) g_ShipyardMenu->SetParchment(&shipyard);
     CreateBuildingWindows();
+    // The new ship's naming dialog centres itself over the sea chart.
+    CShipNameDialog& naming = MakeGameWindow(g_ShipNameDialog);
+    naming.Load(kBuildingParchmentScript, 0);
+    naming.SetChartArea([] {
+        if (!g_NavMap) return Rect{0, 0, g_ScreenWidth, g_ScreenHeight};
+        return Rect{g_NavMap->GetX(), g_NavMap->GetY(), g_NavMap->GetX() + g_NavMap->GetWidth(),
+                    g_NavMap->GetY() + g_NavMap->GetHeight()};
+    });
     CDialogBG::LoadBackground(CParchmentBase::kScript, 0);
 }
 
 void ResetGameWindows() {
     // The views, the maps, the fast-forward screen and the fleet list reset
     // here as they are built.
+    if (g_ShipList) g_ShipList->Reset();
+    if (g_ShipNameDialog) g_ShipNameDialog->Reset();
     if (g_SideMenuShip) g_SideMenuShip->Reset();
     if (g_SideMenuInfos) g_SideMenuInfos->Reset();
     if (g_SideMenuBuild) g_SideMenuBuild->Reset();

@@ -19,6 +19,7 @@
 #include "parchments/TradeParchment.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
+#include "sidemenus/ShipList.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameView.h"
 #include "townview/LightningView.h"
@@ -40,12 +41,26 @@ void ShowSelection(std::span<const uint16_t> ships, uint8_t kind) {
     if (g_SideMenuShip) g_SideMenuShip->ShowSelection(ShipSelection{{ships.begin(), ships.end()}, kind});
 }
 
-void OpenFleetList(std::span<const uint16_t> /*ships*/) {
-    // TODO: opens the fleet list on these ships of the local player.
+// The ships under the pointer or in the dragged frame: the player's own
+// selected, the others' kept while his ships see them.
+void OpenFleetList(std::span<const uint16_t> ships) {
+    if (!g_ShipList) return;
+    ShipListRequest request;
+    request.kind = ShipListRequest::kGiven;
+    request.merchant = static_cast<uint16_t>(TheSession().State().seat.localMerchant);
+    request.ships.assign(ships.begin(), ships.end());
+    request.seenOnly = true;
+    request.selection = ShipListRequest::kSelectOwn;
+    g_ShipList->Open(std::move(request));
 }
 
-void OpenFleetListForTown(uint32_t /*town*/) {
-    // TODO: opens the fleet list on the local player's ships lying in the town.
+void OpenFleetListForTown(uint32_t town) {
+    if (!g_ShipList || town >= TheSession().State().world.GetTownCount()) return;
+    ShipListRequest request;
+    request.kind = ShipListRequest::kHarbour;
+    request.town = static_cast<uint8_t>(town);
+    request.merchant = static_cast<uint16_t>(TheSession().State().seat.localMerchant);
+    g_ShipList->Open(std::move(request));
 }
 
 void OpenTownInfo(uint32_t town, bool settlement) {

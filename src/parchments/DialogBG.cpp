@@ -97,6 +97,7 @@ void CDialogBG::LoadBackground(const std::string& file, int section) {
 int CDialogBG::GetTileSize() { return s_settings.tileSize; }
 int CDialogBG::GetAlphaPixels() { return s_settings.alphaPixels; }
 bool CDialogBG::IsBackgroundUsable() { return s_settings.usable; }
+const CPackedTexture* CDialogBG::GetBackgroundTexture() { return s_settings.background.Find(); }
 
 void CDialogBG::GetDecorationSizes(FrameRect& drawing, int& shadowRightWidth, int& shadowBottomHeight) {
     drawing = s_settings.drawing.hasFirst ? s_settings.drawing.first : FrameRect{};

@@ -54,6 +54,9 @@ public:
     // Whether the settings can draw the paper (a tile size above 0 and a
     // background of all its sub-images).
     static bool IsBackgroundUsable();
+    // The background texture (its sub-images are the tiles); null before
+    // the settings load.
+    static const CPackedTexture* GetBackgroundTexture();
     // The size of a roller piece of the background (0 to 3); false, and an
     // empty rectangle, when the background lacks it.
     static bool GetRollerPiece(int piece, FrameRect& rect);

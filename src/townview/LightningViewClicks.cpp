@@ -19,6 +19,7 @@
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
 #include "session/GameSession.h"
+#include "sidemenus/ShipList.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
 #include "townview/StdObj.h"
@@ -76,8 +77,16 @@ void OpenArsenalDialog() {
 void OpenRivalOfficeParchment() {
     // TODO: a rival's office shows what may be known of it.
 }
-void OpenHarbourMasterList(int32_t) {
-    // TODO: the harbour master lists the player's ships lying in the town.
+// The harbour master lists the player's ships lying in the town, and the
+// other merchants' ships there after them.
+void OpenHarbourMasterList(int32_t town) {
+    if (!g_ShipList || town < 0 || static_cast<uint32_t>(town) >= TheSession().State().world.GetTownCount()) return;
+    ShipListRequest request;
+    request.kind = ShipListRequest::kHarbour;
+    request.town = static_cast<uint8_t>(town);
+    request.merchant = static_cast<uint16_t>(TheSession().State().seat.localMerchant);
+    request.includeOthers = true;
+    g_ShipList->Open(std::move(request));
 }
 void SayCitizenText(uint8_t) {
     // TODO: a citizen of the class says what the town's people of that class think.

@@ -14,6 +14,7 @@
 #include "kit/TempDir.h"
 #include "parchments/ParchmentBase.h"
 #include "parchments/TownInfoDialog.h"
+#include "sidemenus/ShipNameDialog.h"
 #include "platform/base/FilePath.h"
 #include "platform/video/Video.h"
 #include "sim/GameState.h"
@@ -183,8 +184,23 @@ TEST_F(EventWindowTest, ANewShipLeavesTheClockToTheNamingDialog) {
     EXPECT_EQ(Window().GetSecondArgument(), 1);
     Messages();
     Window().Close();
-    // The naming dialog is not in the game: the window starts the clock so
-    // that it never stays stopped.
+    // The naming dialog asks for the new ship's name and keeps the clock
+    // stopped until it closes.
+    ASSERT_NE(g_ShipNameDialog, nullptr);
+    EXPECT_TRUE(g_ShipNameDialog->IsShown());
+    EXPECT_TRUE(Messages().empty());
+    g_ShipNameDialog->Close();
+    const std::vector<Message> sent = Messages();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0][0], kNameShipFirst);
+    EXPECT_EQ(sent[0][4], 1);
+    EXPECT_EQ(sent[1], kClockRuns);
+    // A ship that is no longer there asks for no name: the window starts
+    // the clock so that it never stays stopped.
+    Show(eventtype::kFirstShipLaunch + 2, Home(), 0xFFF0);
+    Messages();
+    Window().Close();
+    EXPECT_FALSE(g_ShipNameDialog->IsShown());
     EXPECT_EQ(Messages(), std::vector<Message>{kClockRuns});
 }
 
