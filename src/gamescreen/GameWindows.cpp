@@ -4,6 +4,7 @@
 #include "app/FrontEnd.h"
 #include "app/VelmoraApp.h"
 #include "buildings/BankMenu.h"
+#include "buildings/BankParchment.h"
 #include "buildings/BarnMenu.h"
 #include "buildings/BathMenu.h"
 #include "buildings/ChurchInfoDialog.h"
@@ -431,6 +432,11 @@ void CreateBuildingWindows() {
     MakeGameWindow(g_MintDialog);
     MakeGameWindow(g_UniversityDialog);
     CreateOfficeWindows();
+    // The money lender's window, driven by his menu's page buttons.
+    CBankParchment& bank = MakeGameWindow(g_BankParchment);
+    bank.Load(kBuildingParchmentScript, 0);
+    if (g_BankMenu) g_BankMenu->SetParchment(&bank);
+    bank.SetMenu(g_BankMenu);
     OpenBuildingWindowsFromTownView();
 }
 
@@ -445,6 +451,7 @@ void ReleaseBuildingWindows() {
     if (g_WarehouseMenu) g_WarehouseMenu->ReleaseControls();
     CHouseMenu::SetTextParchment(nullptr);
     if (g_OfficeParchment) g_OfficeParchment->ReleaseControls();
+    if (g_BankParchment) g_BankParchment->ReleaseControls();
     for (CBuildingInfoDialog* dialog : std::initializer_list<CBuildingInfoDialog*>{
              g_WellDialog, g_ChurchInfoDialog, g_HospitalDialog, g_MintDialog, g_UniversityDialog})
         if (dialog) dialog->ReleaseControls();

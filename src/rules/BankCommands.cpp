@@ -23,6 +23,7 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <array>
 
 namespace velmora {
 
@@ -34,65 +35,80 @@ using F = AuctionField;
 // A party of a loan: a merchant of the game, or nobody.
 bool IsLoanParty(const CGameState& state, uint8_t byte) { return byte == loan::kNobody || IsMerchant(state, byte); }
 
-uint16_t LenderSlotSum(const LenderSlot& slot) { return static_cast<uint16_t>(slot.bytes[4] | (slot.bytes[5] << 8)); }
-
-// The most the town's money lender adds to an offer for a merchant of
-// standing, and the largest sum any loan repays.
-constexpr int32_t kLenderBonusCap = 2000;
-constexpr int32_t kLargestRepayment = 65000;
-
-// A loan the town's money lender grants a player (from a client): an open
-// offer of the town, no more than the lender puts on it for him, repaid in
-// full at least.
-bool IsOfferedLoan(const CGameState& state, const CTown& town, const Cmd& cmd) {
-    const uint8_t slot = Cmd::Byte(cmd.a4, 3) >> 4;
-    if (slot >= town.creditOffers.size()) return false;
-    const LenderSlot& offer = town.creditOffers[slot];
-    const int32_t sum = Cmd::Lo(cmd.a3);
-    const CMerchant& debtor = *state.world.GetMerchant(Cmd::Byte(cmd.a4, 1));
-    const int32_t bonus = std::clamp(debtor.companyValue / 500, 0, kLenderBonusCap);
-    return LenderSlotSum(offer) != 0 && Cmd::Byte(cmd.a3, 2) == offer.bytes[3] && sum > 0 &&
-           sum <= LenderSlotSum(offer) + bonus && cmd.a1 >= sum && cmd.a1 <= kLargestRepayment;
+// The terms a 41 of the bank's two forms stands for, worked out here from
+// the town the same way the bank's window works them out: the town lender's
+// offer in slot 0..2 for the debtor, or a citizen's request in slot 3..5 at
+// the interest level of the low nibble with the lender paying. Only the
+// parties, the town and that byte come from the packet; every other byte of
+// it changes nothing. False when the town has no such offer or request.
+bool BankFormTerms(const CGameState& state, const Cmd& cmd, LoanRecord& out, CRand& rand) {
+    const uint8_t lender = Cmd::Byte(cmd.a4, 0), debtor = Cmd::Byte(cmd.a4, 1);
+    const uint8_t code = Cmd::Byte(cmd.a4, 3);
+    const CTown* town = IsTown(state, Cmd::Byte(cmd.a4, 2)) ? state.world.GetTown(Cmd::Byte(cmd.a4, 2)) : nullptr;
+    if (!town) return false;
+    const int slot = code >> 4;
+    if (lender == loan::kNobody) {
+        if (slot >= kFirstRequestSlot || !IsMerchant(state, debtor)) return false;
+        std::array<LoanRecord, 3> offers{};
+        bool changed = false;
+        const int32_t n = GetCreditOffersFor(state, *town, debtor, offers, &changed);
+        for (int32_t i = 0; i < n; ++i)
+            if (offers[static_cast<size_t>(i)].slotCode >> 4 == slot) {
+                out = offers[static_cast<size_t>(i)];
+                return true;
+            }
+        return false;
+    }
+    return debtor == loan::kNobody && PriceRequestAt(*town, slot, code & 0x0F, lender, out, rand);
 }
 
-// A loan a player makes to a citizen who asks for one (from a client): the
-// sum and term he asks for, repaid as the town prices it at the interest
-// the player chose; never more than that.
-bool IsAskedLoan(const CTown& town, const Cmd& cmd) {
-    const int32_t sum = Cmd::Lo(cmd.a3);
-    const uint8_t weeks = Cmd::Byte(cmd.a3, 2);
-    for (const LenderSlot& ask : town.borrowerRequests) {
-        if (LenderSlotSum(ask) != sum || ask.bytes[3] != weeks || sum == 0) continue;
-        LoanRecord priced;
-        priced.amount = static_cast<uint16_t>(sum);
-        priced.weeks = weeks;
-        priced.rankOrRisk = ask.bytes[0];
-        priced.slotCode = Cmd::Byte(cmd.a4, 3);
-        // Priced for a lender's eyes only: no default is drawn for it.
-        priced.borrower = 0;
-        CRand unused;
-        PriceCitizenLoan(priced, unused);
-        return cmd.a1 >= 0 && static_cast<uint32_t>(cmd.a1) <= priced.total;
-    }
-    return false;
+// Whether a 41 is one of the bank's forms, recomputed by the game: a
+// merchant lending to a citizen, or a player taking the town lender's
+// offer. The computer merchants' own borrowing keeps its path.
+bool IsBankForm(const CGameState& state, const Cmd& cmd) {
+    const uint8_t lender = Cmd::Byte(cmd.a4, 0), debtor = Cmd::Byte(cmd.a4, 1);
+    if (lender != loan::kNobody) return debtor == loan::kNobody;
+    return IsMerchant(state, debtor) && state.world.GetMerchant(debtor)->IsHuman();
+}
+
+// The command 41 the game executes for recomputed terms.
+Cmd GrantCommandOf(const LoanRecord& r) {
+    return Cmd(kGrantLoan, static_cast<int32_t>(r.total), Cmd::Pack8(r.rate, r.rankOrRisk, r.firstName, r.familyName),
+               Cmd::Pack8(static_cast<uint8_t>(r.amount), static_cast<uint8_t>(r.amount >> 8), r.weeks, r.defaultMark),
+               Cmd::Pack8(r.lender, r.borrower, r.town, r.slotCode));
 }
 
 // 41: a1 repayment; a2 kept terms; a3 sum, weeks, default mark; a4 lender,
 // debtor, town, offer slot and interest class.
 bool CheckGrantLoan(const CGameState& state, const Cmd& cmd, int32_t slot) {
     const uint8_t lender = Cmd::Byte(cmd.a4, 0), debtor = Cmd::Byte(cmd.a4, 1);
-    const CTown* town = IsTown(state, Cmd::Byte(cmd.a4, 2)) ? state.world.GetTown(Cmd::Byte(cmd.a4, 2)) : nullptr;
-    if (!town || cmd.a1 < 0 || cmd.a1 > kMaxCommandAmount || !IsLoanParty(state, lender) || !IsLoanParty(state, debtor) || lender == debtor)
+    if (!IsTown(state, Cmd::Byte(cmd.a4, 2)) || cmd.a1 < 0 || cmd.a1 > kMaxCommandAmount ||
+        !IsLoanParty(state, lender) || !IsLoanParty(state, debtor) || lender == debtor)
         return false;
-    if (lender == loan::kNobody) {
-        if (!SenderActsFor(state, slot, debtor)) return false;
-        return slot == kHostSlot || IsOfferedLoan(state, *town, cmd);
+    if (IsBankForm(state, cmd)) {
+        const uint8_t acting = lender == loan::kNobody ? debtor : lender;
+        LoanRecord terms;
+        CRand priceOnly;
+        if (!SenderActsFor(state, slot, acting) || !BankFormTerms(state, cmd, terms, priceOnly)) return false;
+        return lender == loan::kNobody || state.world.GetMerchant(lender)->cash >= terms.amount;
     }
-    if (!SenderActsFor(state, slot, lender) || state.world.GetMerchant(lender)->cash < Cmd::Lo(cmd.a3)) return false;
-    return debtor != loan::kNobody || slot == kHostSlot || IsAskedLoan(*town, cmd);
+    // The computer merchants' own loans from the town's lender, and loans
+    // between merchants, come only from the host's actors.
+    if (slot != kHostSlot) return false;
+    return lender == loan::kNobody || state.world.GetMerchant(lender)->cash >= Cmd::Lo(cmd.a3);
 }
 
-void RunGrantLoan(CGameState& state, const Cmd& cmd) { GrantLoan(state, cmd); }
+void RunGrantLoan(CGameState& state, const Cmd& cmd) {
+    if (!IsBankForm(state, cmd)) {
+        GrantLoan(state, cmd);
+        return;
+    }
+    // The game's own terms; the chance that a citizen defaults is drawn
+    // here, from the game's generator, alike on every machine.
+    LoanRecord terms;
+    if (BankFormTerms(state, cmd, terms, state.rand)) GrantLoan(state, GrantCommandOf(terms));
+}
+
 
 // 42: a1 the debtor, a2 the loan event.
 bool CheckSettleLoan(const CGameState& state, const Cmd& cmd, int32_t slot) {

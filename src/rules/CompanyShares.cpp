@@ -45,6 +45,14 @@ CEvent* FindShareBlock(CGameState& state, uint8_t company, uint8_t holder) {
     return nullptr;
 }
 
+const CEvent* FindShareBlock(const CGameState& state, uint8_t company, uint8_t holder) {
+    for (uint16_t i : state.events.PendingIndices()) {
+        const CEvent* e = state.events.GetEvent(i);
+        if (IsShareEventRecord(e) && e->U8At(kShareCompany) == company && e->U8At(kShareHolder) == holder) return e;
+    }
+    return nullptr;
+}
+
 // The shares of the company in the hands of others or on the market.
 int SharesOut(const CGameState& state, uint8_t company) {
     int sum = 0;
@@ -254,7 +262,8 @@ void TradeShares(CGameState& state, const ShareTrade& t) {
     }
 }
 
-std::vector<ShareTrade> ListSharesForSale(CGameState& state) {
+namespace {
+std::vector<ShareTrade> ListMarketShares(const CGameState& state, CGameState* tidied) {
     std::vector<ShareTrade> out;
     const uint32_t local = state.seat.localMerchant;
     const uint16_t merchants = state.world.GetMerchantCount();
@@ -262,7 +271,7 @@ std::vector<ShareTrade> ListSharesForSale(CGameState& state) {
     const uint8_t me = static_cast<uint8_t>(local);
     bool ownMarketSeen = false;
     for (uint16_t i : state.events.PendingIndices()) {
-        CEvent* e = state.events.GetEvent(i);
+        const CEvent* e = state.events.GetEvent(i);
         if (!IsShareEventRecord(e) || e->U8At(kShareHolder) != kShareMarket) continue;
         const uint8_t company = e->U8At(kShareCompany);
         const int n = e->U8At(kShareAvailable);
@@ -270,9 +279,13 @@ std::vector<ShareTrade> ListSharesForSale(CGameState& state) {
         if (company == me) {
             if (ownMarketSeen) {
                 // A second market block of his own company is a stray: it
-                // is emptied, and its run frees it.
-                e->SetU8At(kShareCompany, 255);
-                e->SetU8At(kShareCount, 0);
+                // is emptied, and its run frees it. A window only reads:
+                // it passes the stray over.
+                if (tidied) {
+                    CEvent* m = tidied->events.GetEvent(i);
+                    m->SetU8At(kShareCompany, 255);
+                    m->SetU8At(kShareCount, 0);
+                }
                 continue;
             }
             ownMarketSeen = true;
@@ -294,6 +307,12 @@ std::vector<ShareTrade> ListSharesForSale(CGameState& state) {
     }
     return out;
 }
+
+} // namespace
+
+std::vector<ShareTrade> ListSharesForSale(CGameState& state) { return ListMarketShares(state, &state); }
+
+std::vector<ShareTrade> ListSharesForSale(const CGameState& state) { return ListMarketShares(state, nullptr); }
 
 std::vector<ShareTrade> ListLocalShareHoldings(const CGameState& state) {
     std::vector<ShareTrade> out;

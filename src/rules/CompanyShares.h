@@ -45,6 +45,9 @@ void TradeShares(CGameState& state, const ShareTrade& trade);
 
 // The shares on the market the local player may buy, in run order.
 std::vector<ShareTrade> ListSharesForSale(CGameState& state);
+// The same for a window, which only reads: a stray block is passed over, not
+// emptied, so that no machine's screen changes the game.
+std::vector<ShareTrade> ListSharesForSale(const CGameState& state);
 // The local player's own company (the shares he may issue now) and then his
 // holdings, in run order.
 std::vector<ShareTrade> ListLocalShareHoldings(const CGameState& state);

@@ -16,9 +16,7 @@ namespace {
 constexpr uint8_t kNobody = 255;
 constexpr int32_t kLeastCredit = 2000;
 constexpr int32_t kLargestLoan = 65000;
-constexpr uint8_t kOfferCode = 2;
-constexpr uint8_t kRequestCode = 50;
-constexpr size_t kFirstRequestSlot = 3;
+constexpr uint8_t kOfferCode = kDefaultLoanLevel;
 
 uint16_t SlotAmount(const LenderSlot& s) { return static_cast<uint16_t>(s.bytes[4] | (s.bytes[5] << 8)); }
 
@@ -47,7 +45,14 @@ void Fill(LoanRecord& slot, const LoanRecord& fresh, bool* changed) {
 
 int32_t GetCreditOffers(const CGameState& state, const CTown& town, std::array<LoanRecord, 3>& out, bool* changed) {
     *changed = false;
-    const CMerchant* l = LocalMerchant(state);
+    if (!LocalMerchant(state)) return 0;
+    return GetCreditOffersFor(state, town, static_cast<uint16_t>(state.seat.localMerchant), out, changed);
+}
+
+int32_t GetCreditOffersFor(const CGameState& state, const CTown& town, uint16_t merchant,
+                           std::array<LoanRecord, 3>& out, bool* changed) {
+    *changed = false;
+    const CMerchant* l = merchant < state.world.GetMerchantCount() ? state.world.GetMerchant(merchant) : nullptr;
     if (!l) return 0;
     if (l->penaltyWeeks != 0) return -1;
     const int64_t credit = int64_t{l->companyValue} / 2 - l->accounts[kAccLoansOwed];
@@ -80,7 +85,7 @@ int32_t GetCreditOffers(const CGameState& state, const CTown& town, std::array<L
         r.weeks = static_cast<uint8_t>(weeks);
         r.defaultMark = 0;
         r.lender = kNobody;
-        r.borrower = static_cast<uint8_t>(state.seat.localMerchant);
+        r.borrower = static_cast<uint8_t>(merchant);
         r.town = town.index;
         r.slotCode = static_cast<uint8_t>(s * 16 + kOfferCode);
         Fill(out[static_cast<size_t>(count)], r, changed);
@@ -95,24 +100,36 @@ int32_t GetBorrowerRequests(const CGameState& state, const CTown& town, std::arr
     if (!LocalMerchant(state)) return 0;
     int32_t count = 0;
     for (size_t s = 0; s < town.borrowerRequests.size(); ++s) {
-        const LenderSlot& slot = town.borrowerRequests[s];
-        const uint16_t amount = SlotAmount(slot);
-        if (amount == 0 || slot.bytes[3] == 0) continue;
         LoanRecord r;
-        r.rankOrRisk = slot.bytes[0];
-        r.firstName = slot.bytes[1];
-        r.familyName = slot.bytes[2];
-        r.weeks = slot.bytes[3];
-        r.amount = amount;
-        r.lender = static_cast<uint8_t>(state.seat.localMerchant);
-        r.borrower = kNobody;
-        r.town = town.index;
-        r.slotCode = static_cast<uint8_t>((s + kFirstRequestSlot) * 16 + kRequestCode);
-        PriceCitizenLoan(r, rand);
+        if (!PriceRequestAt(town, static_cast<int>(s) + kFirstRequestSlot, kDefaultLoanLevel,
+                            static_cast<uint8_t>(state.seat.localMerchant), r, rand))
+            continue;
         Fill(out[static_cast<size_t>(count)], r, changed);
         ++count;
     }
     return count;
+}
+
+bool PriceRequestAt(const CTown& town, int slot, int level, uint8_t lender, LoanRecord& r, CRand& rand) {
+    const int s = slot - kFirstRequestSlot;
+    if (s < 0 || s >= static_cast<int>(town.borrowerRequests.size()) || level < 0 || level > kTopLoanLevel)
+        return false;
+    const LenderSlot& ask = town.borrowerRequests[static_cast<size_t>(s)];
+    const uint16_t amount = SlotAmount(ask);
+    if (amount == 0 || ask.bytes[3] == 0) return false;
+    r = LoanRecord{};
+    r.rankOrRisk = ask.bytes[0];
+    r.firstName = ask.bytes[1];
+    r.familyName = ask.bytes[2];
+    r.weeks = ask.bytes[3];
+    r.amount = amount;
+    r.lender = lender;
+    r.borrower = kNobody;
+    r.town = town.index;
+    // The slot in the high nibble is the one a grant empties.
+    r.slotCode = static_cast<uint8_t>(slot * 16 + level);
+    PriceCitizenLoan(r, rand);
+    return true;
 }
 
 void PriceCitizenLoan(LoanRecord& loan, CRand& rand) {

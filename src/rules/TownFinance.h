@@ -25,7 +25,7 @@ struct LoanRecord {
     uint8_t lender = 0;      // 255 the lender's client
     uint8_t borrower = 0;    // 255 a citizen
     uint8_t town = 0;
-    uint8_t slotCode = 0;    // slot x 16 + 2 (an offer) or + 50 (a citizen)
+    uint8_t slotCode = 0;    // the town's slot (0..2 offers, 3..5 requests) x 16 + the interest level
 
     bool operator==(const LoanRecord&) const = default;
 };
@@ -35,10 +35,25 @@ struct LoanRecord {
 // owes leaves him less than 2,000 of credit; 0 with no merchant here.
 // `changed` tells whether any record differs from what it held.
 int32_t GetCreditOffers(const CGameState& state, const CTown& town, std::array<LoanRecord, 3>& out, bool* changed);
+// The same for any merchant: what the town's lender offers him. The grant
+// command recomputes a player's terms with it, so that the bytes a packet
+// carries never set them.
+int32_t GetCreditOffersFor(const CGameState& state, const CTown& town, uint16_t merchant,
+                           std::array<LoanRecord, 3>& out, bool* changed);
 // The citizens who ask the merchant played here for a loan, priced; the
 // count filled. The chance that one will default is drawn from `rand`.
 int32_t GetBorrowerRequests(const CGameState& state, const CTown& town, std::array<LoanRecord, 3>& out, bool* changed,
                             CRand& rand);
+// The citizen's request in the town's slot 3..5 as `lender` would grant it
+// at interest level 0..4, priced; false for an empty slot or a level or
+// slot out of range. The default mark is drawn from `rand`.
+bool PriceRequestAt(const CTown& town, int slot, int level, uint8_t lender, LoanRecord& out, CRand& rand);
+// The highest interest level a lender may choose; the middle one is offered
+// first.
+inline constexpr int kTopLoanLevel = 4;
+inline constexpr int kDefaultLoanLevel = 2;
+inline constexpr int kFirstRequestSlot = 3;
+
 // Prices a citizen's request: the rate by its term and size, the total,
 // and (for a loan to a merchant) the mark of a citizen who will default.
 void PriceCitizenLoan(LoanRecord& loan, CRand& rand);

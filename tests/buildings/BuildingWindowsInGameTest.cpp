@@ -6,6 +6,7 @@
 // stables unrolls that building's menu; the shipyard's opens its window.
 #include "2DLib/RDXWnd.h"
 #include "buildings/BankMenu.h"
+#include "buildings/BankParchment.h"
 #include "buildings/BarnMenu.h"
 #include "buildings/BathMenu.h"
 #include "buildings/ChurchMenu.h"
@@ -20,6 +21,7 @@
 #include "gamescreen/GameWindows.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
+#include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/World.h"
 
@@ -33,6 +35,7 @@ namespace {
 
 constexpr int kMarketHallType = 0;
 constexpr int kWellType = 82;
+constexpr int kBankType = 5;
 constexpr int kBuildingTipBase = 30000;
 
 
@@ -181,6 +184,63 @@ TEST_F(BuildingWindowsInGame, TheHomeTownsOfficeUnrollsItsMenuAndStays) {
     EXPECT_TRUE(FramesUntil([] { return g_OfficeMenu->GetSlideState() == CMenuBase::kClosed; }));
 }
 
+// The home town's money lender: a click opens him; the player takes the
+// first loan on offer and has the money once the command has run; the
+// offers page and the shares page leave grabs.
+TEST_F(BuildingWindowsInGame, TheHomeLenderLendsThePlayerMoney) {
+    ASSERT_TRUE(screen.Init());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_NE(g_BankMenu, nullptr);
+    ASSERT_NE(g_BankParchment, nullptr);
+    CGameState& state = TheSession().State();
+    CMerchant& me = *state.world.GetMerchant(uint16_t(state.seat.localMerchant));
+    me.companyValue = 1'000'000;
+    me.penaltyWeeks = 0;
+    CTown& home = *state.world.GetTown(uint32_t(g_LightningView->GetTown()));
+    home.creditOffers[0].bytes = {0, 0, 0, 8, 0x88, 0x13};
+    home.creditOffers[1].bytes = {0, 0, 0, 12, 0x28, 0x23};
+    const std::optional<Point3> bank = FindBuilding(kBankType);
+    ASSERT_TRUE(bank) << "no money lender in the home town's view";
+    g_LightningView->ClickAt(*bank, kMouseLeftUp);
+    ASSERT_TRUE(FramesUntil([] { return g_BankMenu->GetSlideState() == CMenuBase::kOpen; }));
+    CBankParchment& lender = *g_BankParchment;
+    ASSERT_TRUE(lender.IsShown());
+    EXPECT_EQ(g_InteriorPanel->GetCurrentSet(), CBankMenu::kInteriorSet);
+    auto press = [](CKestrelButton& b) {
+        const int bx = b.GetX() + b.GetWidth() / 2, by = b.GetY() + b.GetHeight() / 2;
+        g_MouseX = bx;
+        g_MouseY = by;
+        g_ScreenList.OnMouseMove(0, bx, by);
+        g_ScreenList.OnLButtonDown(0, bx, by);
+        g_ScreenList.OnLButtonUp(0, bx, by);
+    };
+    press(g_BankMenu->GetButton(CBankParchment::kTakeLoan));
+    ASSERT_TRUE(FramesUntil([&] { return lender.GetState() == CBankParchment::kTakeLoan; }));
+    ASSERT_EQ(lender.GetOfferCount(), 2);
+    const auto page0 = FramePixels(lender.GetX(), lender.GetY(), lender.GetWidth(), lender.GetHeight());
+    Grab("bank-loans.png");
+    EXPECT_GT(Ink(page0), 300);
+    // The first offer's block, then "Contratar".
+    const int rowX = lender.GetX() + 80, rowY = lender.GetY() + lender.GetHeight() / 2 - 15;
+    g_ScreenList.OnMouseMove(0, rowX, rowY);
+    g_ScreenList.OnLButtonDown(0, rowX, rowY);
+    g_ScreenList.OnLButtonUp(0, rowX, rowY);
+    ASSERT_TRUE(FramesUntil([&] { return lender.GetSelectedRow() == 0; }));
+    const int32_t cash = me.cash;
+    const int32_t amount = lender.GetTerms()[0].amount;
+    ASSERT_TRUE(FramesUntil([&] { return lender.GetActionButton().IsEnabled(); }));
+    press(lender.GetActionButton());
+    ASSERT_TRUE(FramesUntil([&] { return lender.GetState() == CBankParchment::kLoanReceived; }));
+    EXPECT_TRUE(FramesUntil([&] { return me.cash == cash + amount; })) << me.cash - cash;
+
+    press(g_BankMenu->GetButton(CBankParchment::kBuyShares));
+    ASSERT_TRUE(FramesUntil([&] { return lender.GetState() == CBankParchment::kBuyShares; }));
+    FramePixels(lender.GetX(), lender.GetY(), lender.GetWidth(), lender.GetHeight());
+    Grab("bank-shares.png");
+    lender.Close();
+    EXPECT_TRUE(FramesUntil([] { return g_BankMenu->GetSlideState() == CMenuBase::kClosed; }));
+}
+
 // A building of the town view's type and the menu its click slides in.
 struct MenuOfBuilding {
     const char* name;
@@ -203,6 +263,17 @@ TEST_P(BuildingMenusInGame, AClickOnTheBuildingUnrollsItsMenu) {
         const CMenuBase::SlideState s = menu->GetSlideState();
         return CMenuBase::GetCurrent() == menu && (s == CMenuBase::kOpening || s == CMenuBase::kOpen);
     }));
+    if (GetParam().type == kBankType) {
+        // The money lender's menu opens his window; a second click rolls
+        // both up.
+        ASSERT_TRUE(FramesUntil([&] { return menu->GetSlideState() == CMenuBase::kOpen; }));
+        ASSERT_NE(g_BankParchment, nullptr);
+        EXPECT_TRUE(g_BankParchment->IsShown());
+        g_LightningView->ClickAt(*at, kMouseLeftUp);
+        EXPECT_TRUE(FramesUntil([&] { return menu->GetSlideState() == CMenuBase::kClosed; }));
+        EXPECT_FALSE(g_BankParchment->IsShown());
+        return;
+    }
     if (GetParam().type != 27) {
         // The building's window is not made yet: its menu rolls up again.
         EXPECT_TRUE(FramesUntil([&] { return menu->GetSlideState() == CMenuBase::kClosed; }));

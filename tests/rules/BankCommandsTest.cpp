@@ -18,12 +18,14 @@
 #include "rules/GameCommand.h"
 #include "rules/LandWagons.h"
 #include "rules/Tick.h"
+#include "rules/TownFinance.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "world/Event.h"
 #include "world/EventQueue.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
+#include "world/Random.h"
 #include "world/Town.h"
 #include "world/World.h"
 
@@ -121,7 +123,7 @@ TEST_F(BankCommandsTest, ALoanPaysTheDebtorAndRaisesTheLendersStanding) {
     T(kTown).creditOffers[1].bytes = {1, 2, 3, 4, 0x10, 0x27};
     const float before = Standing(kLender);
     const uint32_t now = state.world.tick;
-    ASSERT_TRUE(Run(Loan(56000, 50000, 3, kLender, kDebtor, 0x12), kLenderSlot));
+    ASSERT_TRUE(Run(Loan(56000, 50000, 3, kLender, kDebtor, 0x12), kHostSlot));
 
     EXPECT_EQ(M(kLender).cash, 150000);
     EXPECT_EQ(M(kDebtor).cash, 250000);
@@ -150,9 +152,11 @@ TEST_F(BankCommandsTest, LoanTermsAndRefusals) {
         float standing; // the lender's gain, in his reputation factors
     };
     const Case cases[] = {
-        {"an interest class above 4 lends at class 4", Loan(12000, 10000, 2, kLender, kDebtor, 0xF9), kLenderSlot, true,
+        {"an interest class above 4 lends at class 4", Loan(12000, 10000, 2, kLender, kDebtor, 0xF9), kHostSlot, true,
          0.0f},
-        {"class 0", Loan(12000, 10000, 2, kLender, kDebtor, 0xF0), kLenderSlot, true, 0.5f},
+        {"class 0", Loan(12000, 10000, 2, kLender, kDebtor, 0xF0), kHostSlot, true, 0.5f},
+        {"between merchants from a player's machine", Loan(12000, 10000, 2, kLender, kDebtor, 0xF0), kLenderSlot,
+         false, 0.0f},
         {"for another lender", Loan(12000, 10000, 2, kLender, kDebtor, 0xF0), kDebtorSlot, false, 0.0f},
         {"a negative repayment", Loan(-1, 10000, 2, kLender, kDebtor, 0xF0), kLenderSlot, false, 0.0f},
         {"to himself", Loan(12000, 10000, 2, kLender, kLender, 0xF0), kLenderSlot, false, 0.0f},
@@ -168,33 +172,55 @@ TEST_F(BankCommandsTest, LoanTermsAndRefusals) {
         EXPECT_FLOAT_EQ(Standing(kLender) - before, c.standing * 2.0f);
     }
     M(kLender).cash = 9999;
-    EXPECT_FALSE(Run(Loan(12000, 10000, 2, kLender, kDebtor, 0xF0), kLenderSlot)) << "a lender short of cash";
+    EXPECT_FALSE(Run(Loan(12000, 10000, 2, kLender, kDebtor, 0xF0), kHostSlot)) << "a lender short of cash";
 }
 
 TEST_F(BankCommandsTest, ThePlayersLoansFromAndToTheTownKeepTheTownsTerms) {
     // The town's lender offers 8000 over 4 weeks in slot 0; a citizen asks
-    // for 3000 over 5 weeks.
+    // for 3000 over 5 weeks in slot 5. The debtor is good for a loan.
     T(kTown).creditOffers[0].bytes = {0, 0, 0, 4, 0x40, 0x1F};
     T(kTown).borrowerRequests[2].bytes = {1, 5, 6, 5, 0xB8, 0x0B};
-    // Borrowing more than offered, or repaying less than lent, is refused.
-    EXPECT_FALSE(Run(Loan(20000, 12000, 4, loan::kNobody, kDebtor, 0x02), kDebtorSlot));
-    EXPECT_FALSE(Run(Loan(7000, 8000, 4, loan::kNobody, kDebtor, 0x02), kDebtorSlot));
+    M(kDebtor).companyValue = 100000;
+    std::array<LoanRecord, 3> offers{};
+    bool changed = false;
+    ASSERT_EQ(GetCreditOffersFor(state, T(kTown), kDebtor, offers, &changed), 1);
+    const LoanRecord offer = offers[0];
+
+    // Whatever total and sum the packet names, the town's own terms are
+    // granted; an empty slot, a request slot or another's loan is refused.
+    EXPECT_FALSE(Run(Loan(9000, 8000, 4, loan::kNobody, kDebtor, 0x12), kDebtorSlot)) << "an empty slot";
+    EXPECT_FALSE(Run(Loan(9000, 8000, 4, loan::kNobody, kDebtor, 0x52), kDebtorSlot)) << "a citizen's slot";
     EXPECT_FALSE(Run(Loan(9000, 8000, 4, loan::kNobody, kDebtor, 0x02), kLenderSlot)) << "for another debtor";
-    ASSERT_TRUE(Run(Loan(9000, 8000, 4, loan::kNobody, kDebtor, 0x02), kDebtorSlot));
-    EXPECT_EQ(M(kDebtor).cash, 208000);
+    ASSERT_TRUE(Run(Loan(1, 60000, 1, loan::kNobody, kDebtor, 0x02), kDebtorSlot));
+    EXPECT_EQ(M(kDebtor).cash, 200000 + offer.amount);
+    const uint16_t taken = OnlyPending(EREIGNIS_KREDITE);
+    ASSERT_NE(taken, kNoEvent);
+    EXPECT_EQ(state.events.GetEvent(taken)->I32At(loan::kRepayment), static_cast<int32_t>(offer.total));
+    EXPECT_EQ(state.events.GetEvent(taken)->U8At(loan::kWeeks), 4);
     EXPECT_EQ(T(kTown).creditOffers[0].bytes[4] | T(kTown).creditOffers[0].bytes[5], 0);
     EXPECT_FALSE(Run(Loan(9000, 8000, 4, loan::kNobody, kDebtor, 0x02), kDebtorSlot)) << "the offer is gone";
 
-    // Lending to the citizen: his sum and term, repaid at no more than the
-    // town's price for the interest chosen.
-    EXPECT_FALSE(Run(Loan(60000, 3000, 5, kLender, loan::kNobody, 0x62), kLenderSlot));
-    EXPECT_FALSE(Run(Loan(3000, 2000, 5, kLender, loan::kNobody, 0x62), kLenderSlot));
-    EXPECT_TRUE(Run(Loan(3000, 3000, 5, kLender, loan::kNobody, 0x62), kLenderSlot));
+    // Lending to the citizen: his sum and term at the town's price for the
+    // level chosen (0..4); a packet's own total or sum changes nothing.
+    EXPECT_FALSE(Run(Loan(3000, 3000, 5, kLender, loan::kNobody, 0x55), kLenderSlot)) << "level 5";
+    EXPECT_FALSE(Run(Loan(3000, 3000, 5, kLender, loan::kNobody, 0x42), kLenderSlot)) << "nobody asks in slot 4";
+    EXPECT_FALSE(Run(Loan(3000, 3000, 5, kLender, loan::kNobody, 0x52), kDebtorSlot)) << "for another lender";
+    LoanRecord asked;
+    CRand unused;
+    ASSERT_TRUE(PriceRequestAt(T(kTown), 5, 0, kLender, asked, unused));
+    EXPECT_TRUE(Run(Loan(60000, 1, 5, kLender, loan::kNobody, 0x50), kLenderSlot));
     EXPECT_EQ(M(kLender).cash, 197000);
+    const std::vector<CEvent> claims = state.events.ListClaimsOf(kLender);
+    ASSERT_EQ(claims.size(), 1u);
+    EXPECT_EQ(claims[0].I32At(loan::kRepayment), static_cast<int32_t>(asked.total));
+    EXPECT_EQ(claims[0].U8At(loan::kDebtor), loan::kNobody);
+    EXPECT_EQ(T(kTown).borrowerRequests[2].bytes[4] | T(kTown).borrowerRequests[2].bytes[5], 0)
+        << "the citizen's request is taken";
+    EXPECT_FALSE(Run(Loan(3000, 3000, 5, kLender, loan::kNobody, 0x52), kLenderSlot)) << "granted once";
 }
 
 TEST_F(BankCommandsTest, ASettledLoanStaysSettled) {
-    ASSERT_TRUE(Run(Loan(12000, 10000, 2, kLender, kDebtor, 0xF1), kLenderSlot));
+    ASSERT_TRUE(Run(Loan(12000, 10000, 2, kLender, kDebtor, 0xF1), kHostSlot));
     const uint16_t i = OnlyPending(EREIGNIS_KREDITE);
     EXPECT_FALSE(Run(Cmd(kSettleLoan, kDebtor, i), kLenderSlot)) << "only the debtor settles";
     EXPECT_FALSE(Run(Cmd(kSettleLoan, kLender, i), kLenderSlot)) << "the lender is no debtor";
@@ -212,7 +238,7 @@ TEST_F(BankCommandsTest, ASettledLoanStaysSettled) {
 }
 
 TEST_F(BankCommandsTest, ALoanBetweenMerchantsIsRepaidOnItsDay) {
-    ASSERT_TRUE(Run(Loan(11000, 10000, 1, kLender, kDebtor, 0xF2), kLenderSlot));
+    ASSERT_TRUE(Run(Loan(11000, 10000, 1, kLender, kDebtor, 0xF2), kHostSlot));
     const uint32_t due = state.world.tick + kTicksPerWeek;
     while (state.world.tick + 1 < due) AdvanceTick(state);
     EXPECT_EQ(M(kLender).cash, 190000) << "not before its day";

@@ -113,6 +113,8 @@ protected:
         world.FindKontor(kMine, kMyTown, false)->weaponStock[0] = 8000;
         world.FindKontor(kOther, kOtherTown, false)->stock[kBeer] = 4000;
         world.GetTown(kMyTown)->mayor = kMine;
+        // A citizen asks for 1000 over 2 weeks: the loan the player grants.
+        world.GetTown(kMyTown)->borrowerRequests[0].bytes = {0, 1, 2, 2, 0xE8, 0x03};
         world.GetTown(kOtherTown)->mayor = kOther;
         // Two players on the network: both merchants are human.
         for (uint16_t m : {kMine, kOther}) {
@@ -417,8 +419,8 @@ protected:
              {town(A(1)), Part{"army kind", A(2), Kind::Index, 3}, Part{"strength", A(3), Kind::Index, 256}}},
             {Cmd(kAnswerSiege, 0, Cmd::Pack8(kMyTown, 1, 0, 0)), kSlot,
              {Part{"ransom", A(1), Kind::Index, 1}, town(B(2, 0), kOtherTown)}},
-            {Cmd(kGrantLoan, 1200, 0, Cmd::Pack8(0xE8, 0x03, 2, 0), Cmd::Pack8(kMine, kOther, kMyTown, 0xF1)), kSlot,
-             {magnitude(A(1)), merchant(B(4, 0)), Part{"debtor", B(4, 1), Kind::Index, merchants}, town(B(4, 2))}},
+            {Cmd(kGrantLoan, 1200, 0, Cmd::Pack8(0xE8, 0x03, 2, 0), Cmd::Pack8(kMine, 255, kMyTown, 0x32)), kSlot,
+             {magnitude(A(1)), merchant(B(4, 0)), town(B(4, 2))}},
             {Cmd(kSettleLoan, kMine, myLoan), kSlot, {merchant(A(1)), Part{"loan", A(2), Kind::Index, events, otherLoan}}},
             {Cmd(kTradeShares, Cmd::Pack8(kOther, 1, 255, kMine), 500), kSlot,
              {Part{"company", B(1, 0), Kind::Index, merchants}, merchant(B(1, 3))}},

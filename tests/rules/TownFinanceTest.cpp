@@ -126,7 +126,7 @@ TEST_F(TownFinance, CitizensLoansArePricedAndSomeWillDefault) {
     EXPECT_EQ(out[0].rate, 21);
     EXPECT_EQ(out[0].lender, 0);
     EXPECT_EQ(out[0].borrower, 255);
-    EXPECT_EQ(out[0].slotCode, 3 * 16 + 50);
+    EXPECT_EQ(out[0].slotCode, 3 * 16 + 2) << "slot 3, the middle level";
     EXPECT_EQ(out[0].defaultMark, 0) << "a small loan is always repaid";
     EXPECT_EQ(out[1].total, 65000u) << "a total beyond 65,000 is capped";
     EXPECT_EQ(out[1].rankOrRisk, 3);

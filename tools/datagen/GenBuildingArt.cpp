@@ -365,6 +365,8 @@ bool GenerateBuildingArt(datagen::DataGenContext& ctx) {
     building += datagen::TextureSection(16014, "textures/interface/symbolmoney.png", {Rect(0, 0, 16, 16)}, true);
     building += datagen::TextureSection(16030, "textures/interface/symbolbarrel.png", {Rect(0, 0, 16, 16)}, true);
     building += datagen::TextureSection(16031, "textures/interface/symbolload.png", {Rect(0, 0, 16, 16)}, true);
+    // The money lender's window: its action button centred near the foot.
+    building += "[Bankparchment]\r\nBestaet2DPos = 124 450 100\r\n\r\n";
     ctx.AddToFile("scripts/BuildingParchment.ini", building);
     ctx.AddToFile("scripts/sidemenu.ini",
                   "; The building menus' headings.\r\n[SIDEMENU_STATISTIK]\r\nHeadlFont = " +
