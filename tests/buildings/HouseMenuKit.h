@@ -50,7 +50,7 @@ protected:
         Sent();
     }
     void TearDown() override {
-        if (g_DialogParchment->IsShown()) g_DialogParchment->Close();
+        if (g_DialogParchment && g_DialogParchment->IsShown()) g_DialogParchment->Close();
         CMenuBase::CloseImmediately();
         DataSetGameFixture::TearDown();
     }
