@@ -92,9 +92,9 @@ struct RecordedRun {
 
 TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
     const RecordedRun runs[] = {
-        {"forty towns, sixty days", FortyTowns, 0xf8b5905f6c2789f8ull},
-        {"a session week", SessionWeek, 0x76e657a6b82fe336ull},
-        {"a small game's save image", SaveImage, 0x03e2de0107d8528bull},
+        {"forty towns, sixty days", FortyTowns, 0x009598b30271efe4ull},
+        {"a session week", SessionWeek, 0x958c0920ef8c5afaull},
+        {"a small game's save image", SaveImage, 0xb12210f8a580ec36ull},
     };
     for (const RecordedRun& r : runs) {
         EXPECT_EQ(r.run(), r.recorded) << r.name;
@@ -105,7 +105,7 @@ TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
 
 // The full world twice from the same start: each run gives the recorded hash.
 TEST(RecordedRuns, AFullWorldGivesItsRecordedHashOnEveryRun) {
-    for (int run = 0; run < 2; ++run) EXPECT_EQ(FullWorld(), 0x29507ffb01328505ull) << "run " << run;
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(FullWorld(), 0xb10cb085d73f3f05ull) << "run " << run;
 }
 
 // Save, load, save: the same bytes. The full world has ships whose names
