@@ -36,6 +36,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 using namespace velmora;
@@ -114,6 +115,10 @@ protected:
         world.FindKontor(kOther, kOtherTown, false)->stock[kBeer] = 4000;
         world.GetTown(kMyTown)->mayor = kMine;
         world.GetTown(kOtherTown)->mayor = kOther;
+        // Ground for a workshop where the player orders one by kind.
+        CTownGrid& ground = world.GetTown(kMyTown)->grid;
+        if (!ground.InGrid(10, 10)) ground.Resize(std::max(ground.rows, 20), std::max(ground.cols, 20));
+        ground.SetCell(10, 10, 0x30);
         // Two players on the network: both merchants are human.
         for (uint16_t m : {kMine, kOther}) {
             world.GetMerchant(m)->computerFlags = 0;
