@@ -36,6 +36,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 using namespace velmora;
@@ -116,6 +117,10 @@ protected:
         // A citizen asks for 1000 over 2 weeks: the loan the player grants.
         world.GetTown(kMyTown)->borrowerRequests[0].bytes = {0, 1, 2, 2, 0xE8, 0x03};
         world.GetTown(kOtherTown)->mayor = kOther;
+        // Ground for a workshop where the player orders one by kind.
+        CTownGrid& ground = world.GetTown(kMyTown)->grid;
+        if (!ground.InGrid(10, 10)) ground.Resize(std::max(ground.rows, 20), std::max(ground.cols, 20));
+        ground.SetCell(10, 10, 0x30);
         // Two players on the network: both merchants are human.
         for (uint16_t m : {kMine, kOther}) {
             world.GetMerchant(m)->computerFlags = 0;
