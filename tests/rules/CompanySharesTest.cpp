@@ -213,6 +213,21 @@ TEST_F(Shares, TheListsForTheLocalPlayer) {
     EXPECT_TRUE(ListLocalShareHoldings(state).empty());
 }
 
+// A window's listing only reads: the stray block of his own company is
+// passed over, not emptied, so that one machine's screen never changes
+// the game.
+TEST_F(Shares, AWindowsListingLeavesTheGameAsItWas) {
+    M(1).companyValue = 30000;
+    AddBlock(now + 30, 1, kShareMarket, 10, 2);
+    const uint16_t stray = AddBlock(now + 40, 1, kShareMarket, 5, 5);
+    const CGameState& shown = state;
+    const auto sale = ListSharesForSale(shown);
+    ASSERT_EQ(sale.size(), 1u);
+    EXPECT_EQ(sale[0].count, 2);
+    EXPECT_EQ(state.events.GetEvent(stray)->U8At(kShareCompany), 1);
+    EXPECT_EQ(state.events.GetEvent(stray)->U8At(kShareCount), 5);
+}
+
 TEST_F(Shares, TheSharesTheOwnerMayIssueChangeEvery1024Ticks) {
     M(1).companyValue = 30000;
     AddBlock(now + 10, 1, 0, 20, 0); // stake 80: at most 25
