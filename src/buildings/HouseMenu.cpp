@@ -538,22 +538,4 @@ void CHouseMenu::Draw(RenderTarget frame, Point3 origin) {
     if (previous) rdx_SetRenderDest(previous);
 }
 
-void CHouseMenu::RenderToCache() {
-    const int cache = GetCacheTexture();
-    if (!cache) return;
-    const int clipping = rdx_Get2dClippingMode();
-    rdx_Set2dClippingMode(0);
-    const int previous = rdx_SetRenderDest(cache);
-    const SlideState state = m_slideState;
-    m_slideState = kOpen;
-    m_frameFlag = false;
-    Point3 pos;
-    GetPos3(pos);
-    Draw(cache, Point3{-pos.x, -pos.y, 0});
-    m_frameFlag = true;
-    m_slideState = state;
-    if (previous) rdx_SetRenderDest(previous);
-    rdx_Set2dClippingMode(clipping);
-}
-
 } // namespace velmora

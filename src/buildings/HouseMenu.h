@@ -104,7 +104,6 @@ public:
     void Update() override;
     // A click on a house without a tile is no click on a house.
     void ToggleSelf(Opener) override {}
-    void RenderToCache() override;
     void SlideIn() override;
     void SlideOut() override;
     void OnClosed() override;

@@ -43,7 +43,6 @@ public:
     void Draw(RenderTarget frame, Point3 origin) override;
     void Update() override;
     void ToggleSelf(Opener) override {}
-    void RenderToCache() override;
     void SlideIn() override;
     void OnClosed() override;
     void OnOpened() override;
