@@ -231,7 +231,8 @@ int CSideMenu_Ship::DrawInfoLine(int x, int y, const ShipSummary& s, bool separa
     int w = PicWidth(kKnotenPic), h = PicHeight(kKnotenPic);
     DrawPic(kKnotenPic, 0, x, y);
     number(x, w, h, ship ? ship->GetSpeed() / 16 : 0);
-    if (separator) DrawSeparator(x, y + h + 4);
+    // Under the row of figures, which stand below their pictures.
+    if (separator) DrawSeparator(x, y + h + FontHeight(font) + 1);
     x += w + m_symbolSpacing;
     // Condition.
     int hw = 0, hh = 0;
