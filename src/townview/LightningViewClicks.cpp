@@ -15,6 +15,8 @@
 #include "parchments/CrewTransParchment.h"
 #include "parchments/DialogParchment.h"
 #include "parchments/TownInfoDialog.h"
+#include "parchments/TradeParchment.h"
+#include "sidemenus/MenuBase.h"
 #include "app/VelmoraApp.h"
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
@@ -277,6 +279,37 @@ void CLightningView::OrderSelectedShipsHere() {
     if (const CTown* town = m_State->world.GetTown(uint32_t(m_Town))) entry = &m_State->townTable.Get(town->tableId);
     if (!entry || !g_NavMap) return;
     SendShipsToTown(entry->approachX - g_NavMap->GetScrollX(), entry->approachY - g_NavMap->GetScrollY() + g_NavMap->GetY());
+}
+
+// The harbour's trading place (a click, or the view's trade key): the one
+// ship in port trades with the market; without it the player's office
+// here does, and the ship menu gives way to the office's trade.
+void CLightningView::OpenHarbourTrade() {
+    if (!m_State || !g_SideMenuShip) return;
+    const uint32_t player = LocalPlayer();
+    const bool office = m_State->world.FindKontor(uint16_t(player), uint16_t(m_Town)) != nullptr;
+    uint8_t flags = 0;
+    const std::span<const uint16_t> ships = g_SideMenuShip->GetSelectedShips(&flags, false);
+    if (ships.size() == 1) {
+        const CShip* s = m_State->ships.GetShip(ships[0]);
+        if (s && uint32_t(s->owner) == player && s->state < 4 && int32_t(s->town) == m_Town) {
+            g_SideMenuShip->OpenTrade();
+            return;
+        }
+    }
+    if (office) {
+        if (!ships.empty()) CMenuBase::CloseImmediately();
+        if (g_TradeParchment) g_TradeParchment->OpenFor(CTradeParchment::kTownOffice, int32_t(player), m_Town);
+        return;
+    }
+    if (!g_DialogParchment) return;
+    CParchmentDesc notice;
+    notice.text = ships.size() > 1
+                      ? "\\f1_\n\nPara poder comerciar, debes seleccionar un solo barco o un convoy en el puerto."_cp
+                      : "\\f1_\n\nPara poder comerciar, en la ciudad debes tener al menos una oficina comercial, o bien "
+                        "un barco o un convoy seleccionados."_cp;
+    notice.aspect = CParchmentDesc::kQuestionAspect;
+    g_DialogParchment->Show(std::move(notice));
 }
 
 void CLightningView::TradeAtHarbour() {

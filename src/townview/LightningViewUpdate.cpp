@@ -542,9 +542,6 @@ void CLightningView::UpdateHarbourTraffic() {
 void CLightningView::SyncHarbourShips() {
     // TODO: harbour ship figures follow the ship menu's selection and their markers animate.
 }
-void CLightningView::OpenHarbourTrade() {
-    // TODO: the harbour trade of the shown town opens.
-}
 void CLightningView::UpdateBesiegingArmy() {
     // TODO: an army besieging the town takes its frame step in the view.
 }

@@ -649,6 +649,15 @@ std::vector<TypeSet> Catalogue() {
         PaintBarrels(p, 0.2f, 1.6f, 4);
         p.Cast(0.25f, 0.4f, 0.5f, 0.65f, 36);
     });
+    // A trading place on the quay: planks, a pile of barrels and a post
+    // with a hoisting beam, where a ship's cargo is handled.
+    one(22, "trading_place", 1, 1, 60, [](Pic& p) {
+        PaintField(p, 0, 1, 0, 1, Crop::Deck, 0);
+        PaintBarrels(p, 0.3f, 0.35f, 3);
+        PaintPost(p, 0.75f, 0.7f, 0, 30, 0.1f);
+        PaintBar(p, p.G(0.75f, 0.7f, 30), p.G(0.75f, 0.15f, 28), 1.5f, Lit(kRampWood, 0.4f, p.Lit(true)));
+        p.Cast(0.7f, 0.65f, 0.8f, 0.75f, 30);
+    });
     one(27, "shipyard", 3, 3, 100, [](Pic& p) {
         PaintField(p, 0, 3, 0, 3, Crop::Yard, 0);
         PaintField(p, 0.2f, 2.0f, 0.6f, 2.0f, Crop::Deck, 0); // the slipway

@@ -148,6 +148,32 @@ CTownGrid MakeTown(uint32_t layout) {
         Paint(g, edge[c] - 1, c, 15);     // quay
         Paint(g, edge[c] - 1, c + 6, 28); // harbour gun
     }
+    // The harbour house on the quay street, east of the street down from the
+    // market and clear of the outermost wall ring, with the trading places
+    // where ships load on the shore below it. Their ground is covered so
+    // that the town never builds over them.
+    auto freeBlock = [&](int bottom, int left, int height, int width) {
+        for (int r = bottom - height + 1; r <= bottom; ++r)
+            for (int c = left; c < left + width; ++c)
+                if (!IsFree(g, r, c)) return false;
+        return true;
+    };
+    auto cover = [&](int bottom, int left, int height, int width) {
+        for (int r = bottom - height + 1; r <= bottom; ++r)
+            for (int c = left; c < left + width; ++c) g.SetCell(r, c, grid::kCovered);
+    };
+    int harbourCol = cc + 10;
+    while (harbourCol < cols - 12 && !freeBlock(quayRow - 1, harbourCol - 1, 4, 3)) ++harbourCol;
+    if (quayRow > cr + 3 && freeBlock(quayRow - 1, harbourCol - 1, 4, 3)) {
+        cover(quayRow - 1, harbourCol - 1, 4, 3);
+        g.points[4] = Point(quayRow - 1, harbourCol);
+        int place = 8;
+        for (int c = harbourCol - 3; c <= harbourCol + 12 && place < 12; c += 3)
+            if (freeBlock(edge[c] - 1, c, 1, 1)) {
+                cover(edge[c] - 1, c, 1, 1);
+                g.points[place++] = Point(edge[c] - 1, c);
+            }
+    }
     g.spare2[0] = static_cast<uint8_t>(cr - 6);
     g.spare2[1] = static_cast<uint8_t>(cc - 8);
     g.spare2[2] = static_cast<uint8_t>(cr + 6);
