@@ -587,6 +587,20 @@ void CScreen::AddDirtyRegions() {
     }
 }
 
+void CScreen::InvalidateRect(const Rect& rect) {
+    // The drawable's own update rectangle holds one rectangle: the screen's
+    // texts and its children's repaints of one frame would each put out the
+    // one before, leaving old letters on the screen. On the list, each goes
+    // straight into the redraw region, which the next frame paints.
+    if (!g_ScreenList.Contains(this)) {
+        CDrawable::InvalidateRect(rect);
+        return;
+    }
+    Point3 pos;
+    GetPos3(pos);
+    g_ScreenList.InvalidateRect(Rect{rect.left + pos.x, rect.top + pos.y, rect.right + pos.x + 1, rect.bottom + pos.y + 1});
+}
+
 void CScreen::ClearDirty() {
     for (const ChildEntry& e : m_children)
         if (e.drawable && (e.drawable->IsVisible() || e.drawable->IsDirty())) e.drawable->ClearDirty();

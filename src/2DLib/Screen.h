@@ -105,6 +105,9 @@ public:
     Point3 GetMousePos() const { return m_mousePos; }
 
     void AddDirtyRegions();
+    // A screen on the list repaints every rectangle it is given in the next
+    // frame, however many come in one frame.
+    void InvalidateRect(const Rect& rect) override;
     void OnKeyUp(int key, int repeat, int flags);
 
     bool UpdateToolTip(bool show);

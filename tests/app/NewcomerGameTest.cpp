@@ -1,14 +1,22 @@
 // A newcomer's first game in the real program on a virtual X server: the
-// merchant's name typed into the settings, a game started, saved under a
-// new name from the options, loaded again from inside the game, and the
+// merchant's name typed into the settings, a game started, goods bought at
+// the harbour for the ship in port, the ship sent to another town from the
+// chart, the game saved under a new name from the options (the save holds
+// the cargo and the voyage), loaded again from inside the game, and the
 // options opened and cancelled with the options file as it was.
 #include <gtest/gtest.h>
 
 #if VELMORA_HAVE_XTEST
+#include "app/ChartOnX.h"
 #include "app/ViewOnX.h"
+#include "kit/TestSession.h"
+#include "session/GameSession.h"
+#include "sim/GameState.h"
+#include "world/Merchant.h"
 
 #include <string>
 
+using namespace velmora;
 using namespace velmora::test::xgrab;
 
 namespace {
@@ -34,17 +42,26 @@ bool SavesBoardShown(const Grab& g) {
 }
 
 // A file of that name anywhere below the folder.
-bool HasFile(const fs::path& folder, const std::string& name) {
+std::optional<fs::path> FindFile(const fs::path& folder, const std::string& name) {
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec))
-        if (it->path().filename() == name) return true;
-    return false;
+        if (it->path().filename() == name) return it->path();
+    return std::nullopt;
 }
+bool HasFile(const fs::path& folder, const std::string& name) { return FindFile(folder, name).has_value(); }
+
+// The market's window over the town view: its parchment fills the middle.
+constexpr int kTradeLeft = 180, kTradeTop = 100, kTradeRight = 600, kTradeBottom = 520;
+bool Parchment(const uint8_t* p) { return p[0] > 180 && p[1] > 150 && p[2] > 100 && p[0] > p[2] + 30; }
+bool TradeShown(const Grab& g) { return Share(g, kTradeLeft, kTradeTop, kTradeRight, kTradeBottom, Parchment) > 40; }
+// The window's "5" and its buy column, one row per good.
+constexpr int kFiveX = 258, kFiveY = 536, kBuyX = 384, kFirstRowY = 107, kRowStep = 21;
+constexpr int kTradeCloseX = 612, kTradeCloseY = 537;
 
 } // namespace
 
-TEST_F(NewcomerOnX, TypeANameSaveLoadInsideTheGameAndCancelTheOptions) {
+TEST_F(NewcomerOnX, TypeANameBuySailSaveLoadInsideTheGameAndCancelTheOptions) {
     ASSERT_TRUE(Start()) << "no menu; " << Log();
     Click(287, 246);
     ASSERT_TRUE(Await(SettingsShown, 20)) << "no settings; " << Log();
@@ -60,6 +77,49 @@ TEST_F(NewcomerOnX, TypeANameSaveLoadInsideTheGameAndCancelTheOptions) {
     ASSERT_TRUE(Await(TownShown, 60)) << "no game; " << Log();
     EXPECT_NE(m_dir.Read("VQ.CFG").find("VORNAME=Gunilda"), std::string::npos) << m_dir.Read("VQ.CFG");
 
+    // Tab chooses the ship in port, the harbour's trade key opens the market
+    // for it; five loads of each of a few goods, then the window closed.
+    Press(XK_Tab);
+    Press(XK_h);
+    ASSERT_TRUE(Await(TradeShown, 20)) << "no market window; " << Log();
+    Click(kFiveX, kFiveY);
+    for (int row : {3, 4, 11, 19}) Click(kBuyX, kFirstRowY + row * kRowStep);
+    Click(kTradeCloseX, kTradeCloseY);
+    ASSERT_TRUE(Await(TownShown, 20)) << "the market window did not close; " << Log();
+
+    // On the chart, the ship sails for the nearest other town.
+    const std::optional<HomeSites> sites = ReadSites();
+    ASSERT_TRUE(sites) << "no standard map or town table in the data set";
+    Press(XK_F5);
+    const std::optional<Grab> chart = Await([](const Grab& g) { return ChartShown(g) && HomeButton(g); });
+    ASSERT_TRUE(chart) << "F5 did not show the chart with the home town; " << Log();
+    const std::optional<HomeOnChart> home = Locate(*chart, sites->home);
+    ASSERT_TRUE(home) << "no home town button on the chart";
+    // The ship menu that Tab slid in stays; the label chooses the ship again.
+    Click(home->labelX, home->labelY);
+    const std::optional<Grab> chosen = Await([](const Grab& g) { return ChartShown(g); });
+    ASSERT_TRUE(chosen) << "the chart went; " << Log();
+    std::optional<std::pair<int, int>> target;
+    long best = 0;
+    for (const TownTableEntry& e : sites->others) {
+        const int x = e.symbolX + kTownSymbol / 2 + home->dx, y = e.symbolY + kTownSymbol / 2 + home->dy;
+        const long d = long(e.symbolX - sites->home.symbolX) * (e.symbolX - sites->home.symbolX) +
+                       long(e.symbolY - sites->home.symbolY) * (e.symbolY - sites->home.symbolY);
+        if (OnChart(x, y, 40) && (!target || d < best)) {
+            target = std::pair<int, int>{x, y};
+            best = d;
+        }
+    }
+    ASSERT_TRUE(target) << "no other town on the chart around the home town";
+    std::optional<Grab> route;
+    for (int click = 0; click < 2 && !route; ++click) {
+        Click(target->first, target->second, 3);
+        route = Await([&](const Grab& g) { return NewRoutePixels(*chosen, g) > 20; }, 15);
+    }
+    ASSERT_TRUE(route) << "no route drawn to the town right-clicked; " << Log();
+    Press(XK_F5);
+    ASSERT_TRUE(Await(TownShown, 20)) << "F5 did not bring the town back; " << Log();
+
     // Escape shows the options; "Guardar partida" the saves; a new name.
     Press(XK_Escape);
     ASSERT_TRUE(Await(OptionsShown)) << "no options; " << Log();
@@ -71,6 +131,27 @@ TEST_F(NewcomerOnX, TypeANameSaveLoadInsideTheGameAndCancelTheOptions) {
     ASSERT_TRUE(Await(TownShown, 40)) << "not back in the game; " << Log();
     for (int i = 0; i < 50 && !HasFile(m_dir.Path(), "viaje.vlm"); ++i) SleepMs(100);
     ASSERT_TRUE(HasFile(m_dir.Path(), "viaje.vlm")) << "nothing saved; " << Log();
+    {
+        // The save holds what was bought and where the ship is bound.
+        const fs::path saved = *FindFile(m_dir.Path(), "viaje.vlm");
+        CGameSession& session = TestSession();
+        std::string error;
+        ASSERT_TRUE(session.LoadGameFile(saved.string(), 0, false, false, 0, &error)) << error;
+        const CGameState& state = session.State();
+        int32_t cargo = 0;
+        bool bound = false;
+        for (uint16_t i = 0; i < state.ships.ShipCount(); ++i) {
+            const CShip* ship = state.ships.GetShip(i);
+            const CMerchant* owner = ship && ship->IsUsed() ? state.world.GetMerchant(ship->owner) : nullptr;
+            if (!owner || !owner->IsHuman()) continue;
+            for (int32_t load : ship->cargo) cargo += load;
+            bound = bound || ship->destTown != owner->homeTown;
+        }
+        EXPECT_GT(cargo, 0) << "the saved ship carries nothing";
+        EXPECT_TRUE(bound) << "the saved ship is not bound for another town";
+        session.ResetGameState();
+        session.Reset();
+    }
 
     // Loaded again from inside the game, twice (a double click on its row).
     for (int round = 0; round < 2; ++round) {
@@ -98,7 +179,7 @@ TEST_F(NewcomerOnX, TypeANameSaveLoadInsideTheGameAndCancelTheOptions) {
 
 #else
 
-TEST(NewcomerOnX, TypeANameSaveLoadInsideTheGameAndCancelTheOptions) {
+TEST(NewcomerOnX, TypeANameBuySailSaveLoadInsideTheGameAndCancelTheOptions) {
     GTEST_SKIP() << "built without the X11 and XTest development files";
 }
 

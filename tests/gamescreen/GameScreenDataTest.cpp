@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -211,6 +212,49 @@ TEST_F(GameScreenDataTest, AScrollOfTheTownViewDrawsTheTopBarsTextsAgain) {
         }
         rdx_Set2dClippingMode(mode);
     }
+    SetScreenClipper(previousClipper);
+    rdx_FreeRectClipper(clipper);
+}
+
+// F5 turns the town into the chart: every text of the town's top bar is
+// painted over and every count of the chart's drawn, all in one frame's
+// redraw (a screen kept only its last repaint, and the town's name and
+// population stayed on the chart's bar).
+TEST_F(GameScreenDataTest, TheChartsTopBarReplacesEveryTextOfTheTowns) {
+    ASSERT_TRUE(screen.Init());
+    ASSERT_NE(g_LightningView, nullptr);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_EQ(screen.GetViewMode(), 0);
+    const std::vector<Rect> townTexts = screen.TopBarTextRects();
+    const int clipper = rdx_GetRectClipper();
+    const int previousClipper = GetScreenClipper();
+    SetScreenClipper(clipper);
+    rdx_SetActiveClipper(clipper);
+    rdx_ResetClipper();
+    g_KeyState[kVkF1 + 4] = kKeyPressed | kKeyHeld;
+    screen.Update();
+    g_KeyState[kVkF1 + 4] = 0;
+    EXPECT_EQ(screen.GetViewMode(), 1);
+    // The cash and the date stay; the rest go or come.
+    const std::vector<Rect> chartTexts = screen.TopBarTextRects();
+    auto same = [](const Rect& a, const Rect& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    std::vector<Rect> texts;
+    for (const auto& [from, other] : {std::pair{&townTexts, &chartTexts}, std::pair{&chartTexts, &townTexts}})
+        for (const Rect& r : *from)
+            if (std::none_of(other->begin(), other->end(), [&](const Rect& o) { return same(r, o); }))
+                texts.push_back(r);
+    EXPECT_GE(texts.size(), 6u);
+    screen.AddDirtyRegions();
+    rdx_SetActiveClipper(clipper);
+    const int mode = rdx_Set2dClippingMode(3);
+    for (const Rect& r : texts) {
+        if (r.right - r.left <= 2) continue;
+        const RdxRect inside{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+        EXPECT_NE(rdx_IsRectInClippingRegion(&inside), 0) << "a text at " << r.left << ", " << r.top;
+    }
+    rdx_Set2dClippingMode(mode);
     SetScreenClipper(previousClipper);
     rdx_FreeRectClipper(clipper);
 }

@@ -1,0 +1,146 @@
+// What the X tests read of the sea chart in the real program: where the
+// chart, the ship menu and a notice show, the home town's button and its
+// harbour label, and the routes the chart draws.
+#pragma once
+
+#include "app/XGrab.h"
+#include "session/MapSetup.h"
+#include "world/TownTable.h"
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmora::test::xgrab {
+
+// The chart lies below the top bar, left of the side menus; the ship menu
+// slides in right of it.
+constexpr int kChartLeft = 0, kChartTop = 48, kChartRight = 556, kChartBottom = 600;
+constexpr int kMenuLeft = 580, kMenuTop = 400, kMenuRight = 770, kMenuBottom = 590;
+// The home town's button on the chart: a gold disc 22 pixels wide.
+constexpr int kTownSymbol = 22;
+// The harbour label: 55 x 25 from the harbour-ship position.
+constexpr int kLabelWidth = 55, kLabelHeight = 25;
+
+inline bool Near(const uint8_t* p, const uint8_t* c, int d) {
+    return std::abs(p[0] - c[0]) <= d && std::abs(p[1] - c[1]) <= d && std::abs(p[2] - c[2]) <= d;
+}
+
+inline bool Sea(const uint8_t* p) { return p[2] > p[0] + 15; }
+inline bool Sand(const uint8_t* p) { return p[0] > p[2] + 40 && p[0] > 150; }
+
+template <class Is>
+inline int Share(const Grab& g, int left, int top, int right, int bottom, Is is) {
+    int hits = 0, all = 0;
+    for (int y = top; y < bottom; y += 2)
+        for (int x = left; x < right; x += 2, ++all)
+            if (is(g.At(x, y))) ++hits;
+    return all ? hits * 100 / all : 0;
+}
+
+inline bool ChartShown(const Grab& g) {
+    return Share(g, kChartLeft, kChartTop, kChartRight, kChartBottom, Sea) > 20 &&
+           Share(g, kChartLeft, kChartTop, kChartRight, kChartBottom, Sand) > 20;
+}
+
+// The centre of the gold disc of the home town's button; none when the
+// chart shows no such disc.
+inline std::optional<std::pair<int, int>> HomeButton(const Grab& g) {
+    static constexpr uint8_t kGold[3] = {210, 168, 60};
+    long sx = 0, sy = 0, n = 0;
+    for (int y = kChartTop; y < kChartBottom; ++y)
+        for (int x = kChartLeft; x < kChartRight; ++x)
+            if (Near(g.At(x, y), kGold, 12)) {
+                sx += x;
+                sy += y;
+                ++n;
+            }
+    // A disc of radius 8 holds some 200 pixels, less its tower.
+    if (n < 80 || n > 400) return std::nullopt;
+    return std::pair<int, int>{int(sx / n), int(sy / n)};
+}
+
+// Pixels that differ between two grabs within a rectangle, in percent.
+inline int Changed(const Grab& a, const Grab& b, int left, int top, int right, int bottom) {
+    int hits = 0, all = 0;
+    for (int y = top; y < bottom; y += 2)
+        for (int x = left; x < right; x += 2, ++all) {
+            const uint8_t *p = a.At(x, y), *q = b.At(x, y);
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 30) ++hits;
+        }
+    return all ? hits * 100 / all : 0;
+}
+
+// The chart's middle, where a notice opens its parchment over the chart.
+constexpr int kNoticeLeft = 200, kNoticeTop = 230, kNoticeRight = 540, kNoticeBottom = 370;
+// The ship menu's line that names where the selected ship is: its home town
+// and an anchor while it lies in port.
+constexpr int kPlaceLeft = 582, kPlaceTop = 404, kPlaceRight = 690, kPlaceBottom = 426;
+
+// The route a selected ship of the player's sails, as the chart draws it.
+inline bool RouteColour(const uint8_t* p) {
+    static constexpr uint8_t kRoute[3] = {0x68, 0x78, 0x88};
+    return Near(p, kRoute, 10);
+}
+
+// Chart pixels of the route's colour in `after` that were not in `before`.
+inline int NewRoutePixels(const Grab& before, const Grab& after) {
+    int n = 0;
+    for (int y = kChartTop; y < kChartBottom; ++y)
+        for (int x = kChartLeft; x < kChartRight; ++x)
+            if (RouteColour(after.At(x, y)) && !RouteColour(before.At(x, y))) ++n;
+    return n;
+}
+
+// Where a new game of the standard map puts the player, as the town table
+// places it on the chart, and the other towns.
+struct HomeSites {
+    TownTableEntry home;
+    std::vector<TownTableEntry> others;
+};
+
+inline std::optional<HomeSites> ReadSites() {
+    CMapSetup map;
+    CTownTable table;
+    if (!map.Load("Standard24") || !table.LoadAll()) return std::nullopt;
+    // The settings start from town 9 and settle on a town a merchant may
+    // live in.
+    const int home = map.PrevHomeTown(map.NextHomeTown(9));
+    if (home < 0) return std::nullopt;
+    HomeSites s;
+    for (int i = 0; i < map.count; ++i) {
+        const TownTableEntry& e = table.Get(map.townIndex[size_t(i)]);
+        if (i == home) s.home = e;
+        else s.others.push_back(e);
+    }
+    return s;
+}
+
+// On the chart that F5 shows, centred on the home town, the home harbour's
+// label: its place on the screen, and the map from chart points to screen
+// points.
+struct HomeOnChart {
+    Grab chart;
+    int labelX = 0, labelY = 0;
+    int dx = 0, dy = 0; // screen point = chart point + (dx, dy)
+};
+
+inline std::optional<HomeOnChart> Locate(const Grab& chart, const TownTableEntry& home) {
+    const std::optional<std::pair<int, int>> button = HomeButton(chart);
+    if (!button) return std::nullopt;
+    HomeOnChart h;
+    h.chart = chart;
+    h.dx = button->first - home.symbolX - kTownSymbol / 2;
+    h.dy = button->second - home.symbolY - kTownSymbol / 2;
+    h.labelX = home.landShipX + kLabelWidth / 2 + h.dx;
+    h.labelY = home.landShipY + kLabelHeight / 2 + h.dy;
+    return h;
+}
+
+inline bool OnChart(int x, int y, int margin) {
+    return x > kChartLeft + margin && x < kChartRight - margin && y > kChartTop + margin && y < kChartBottom - margin;
+}
+
+} // namespace velmora::test::xgrab
