@@ -482,7 +482,8 @@ TEST_F(ShipyardOnScreenTest, TheHomeTownsShipyardOpensOnItsMenuAndTakesAnOrder) 
     (g_LightningView->*click)(Point3{}, yard, true, kMouseLeftUp);
     ASSERT_NE(g_ShipyardMenu, nullptr);
     ASSERT_TRUE(RunUntil([] { return g_ShipyardParchment->IsShown(); }));
-    EXPECT_EQ(g_ShipyardParchment->GetPage(), CShipyardParchment::kRepairPage);
+    // Opened from the town view, for no ship: no page is chosen yet.
+    EXPECT_EQ(g_ShipyardParchment->GetPage(), CShipyardParchment::kNoPage);
     Click(g_ShipyardMenu->GetPageButton(CShipyardParchment::kOrderPage));
     ASSERT_TRUE(RunUntil([] { return g_ShipyardParchment->GetPage() == CShipyardParchment::kOrderPage; }));
     ASSERT_TRUE(RunUntil([] { return g_ShipyardParchment->GetPreviousSelection() == -1; }));
