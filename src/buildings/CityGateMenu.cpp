@@ -21,7 +21,7 @@ constexpr std::array<std::string_view, CCityGateMenu::kPages> kCityGateCaptions 
 constexpr size_t kTaskTownA = 16, kTaskTownB = 17;
 constexpr uint8_t kTaskUnderWay = 1;
 constexpr uint32_t kCityGateInk = 0xFF000000;
-constexpr uint8_t kNoGate = 255;
+constexpr uint8_t kNoDeliveryGate = 255;
 
 // The besieging army's two leave counters (both 0 while it besieges and
 // talks).
@@ -30,14 +30,14 @@ uint16_t ArmyLeaveCounter(const CTownGuard&, int) {
     return 0;
 }
 // The prince's own army, or barbarians.
-bool IsPrinceArmy(const CTownGuard&) {
+bool BesiegerIsPrince(const CTownGuard&) {
     // TODO: read the besieging army's prince flag from its record.
     return false;
 }
 // An entry point of kind 3 for a delivery to the prince; 255 none.
 uint8_t PickDeliveryGate(const CTownGuard&) {
     // TODO: choose an entry point of kind 3 of the town's wall.
-    return kNoGate;
+    return kNoDeliveryGate;
 }
 // Whether the town's men may sally out against a besieging army.
 uint8_t TownAttackByte(const CTown&) {
@@ -86,7 +86,7 @@ CCityGateMenu::Standing CCityGateMenu::GetStanding() const {
     Standing s;
     s.siege = IsSiegeMode();
     const CTownGuard* guard = world.GetTownGuard(static_cast<uint32_t>(m_town));
-    s.prince = guard && IsPrinceArmy(*guard);
+    s.prince = guard && BesiegerIsPrince(*guard);
     const uint32_t local = state.seat.localMerchant;
     const CMerchant* me = local < world.GetMerchantCount() ? world.GetMerchant(static_cast<uint16_t>(local)) : nullptr;
     const CTown* town = world.GetTown(static_cast<uint32_t>(m_town));
@@ -130,7 +130,7 @@ void CCityGateMenu::UpdateButtonStates() {
     const std::array<bool, kPages> enabled = {
         s.mayor,
         true,
-        guard && (guard->FindRequest(merchant) != nullptr || PickDeliveryGate(*guard) != kNoGate),
+        guard && (guard->FindRequest(merchant) != nullptr || PickDeliveryGate(*guard) != kNoDeliveryGate),
         guard && guard->NextContract(merchant, nullptr) != nullptr,
         true,
         TownAttackByte(town) != 0 && besieged,

@@ -17,7 +17,7 @@
 namespace velmora {
 namespace {
 
-using Y = CShipyardMenu;
+using YardPages = CShipyardMenu;
 
 class ShipyardMenuTest : public test::BuildingMenuFixture {
 protected:
@@ -54,7 +54,7 @@ TEST_F(ShipyardMenuTest, AYardThatOnlyRepairsShowsFourButtonsWithoutGaps) {
         else Town().buildingFlags &= ~TownBuildings::kShipOnSlipway;
         ASSERT_NO_FATAL_FAILURE(OpenFromTown(menu));
         std::vector<int> shown;
-        for (int i = 0; i < Y::kPageButtons; ++i)
+        for (int i = 0; i < YardPages::kPageButtons; ++i)
             if (menu.GetButton(i).IsVisible()) shown.push_back(i);
         const std::vector<int> expected = builds ? std::vector<int>{0, 1, 2, 3, 4, 5} : std::vector<int>{0, 3, 4, 5};
         EXPECT_EQ(shown, expected) << builds;
@@ -70,24 +70,24 @@ TEST_F(ShipyardMenuTest, AYardThatOnlyRepairsShowsFourButtonsWithoutGaps) {
 
 TEST_F(ShipyardMenuTest, RepairImproveAndNameFollowThePlayersShipsInPort) {
     ASSERT_NO_FATAL_FAILURE(OpenFromTown(menu));
-    EXPECT_FALSE(menu.GetButton(Y::kRename).IsEnabled());
-    EXPECT_FALSE(menu.GetButton(Y::kRepair).IsEnabled());
-    EXPECT_FALSE(menu.GetButton(Y::kUpgrade).IsEnabled());
-    for (int b : {Y::kOrder, Y::kContracts, Y::kRepairList}) EXPECT_TRUE(menu.GetButton(b).IsEnabled()) << b;
+    EXPECT_FALSE(menu.GetButton(YardPages::kRename).IsEnabled());
+    EXPECT_FALSE(menu.GetButton(YardPages::kRepair).IsEnabled());
+    EXPECT_FALSE(menu.GetButton(YardPages::kUpgrade).IsEnabled());
+    for (int b : {YardPages::kOrder, YardPages::kContracts, YardPages::kRepairList}) EXPECT_TRUE(menu.GetButton(b).IsEnabled()) << b;
     // A sound ship comes in: she can be renamed, not repaired.
     const uint16_t ship = test::AddFleetShip(State(), uint8_t(State().seat.localMerchant), 0, "Halcon", 0);
     Frame(menu);
-    EXPECT_TRUE(menu.GetButton(Y::kRename).IsEnabled());
-    EXPECT_FALSE(menu.GetButton(Y::kRepair).IsEnabled());
+    EXPECT_TRUE(menu.GetButton(YardPages::kRename).IsEnabled());
+    EXPECT_FALSE(menu.GetButton(YardPages::kRepair).IsEnabled());
     // Damaged, she is for the yard's repairs.
     State().ships.GetShip(ship)->hull = 400;
     Frame(menu);
-    EXPECT_TRUE(menu.GetButton(Y::kRepair).IsEnabled());
+    EXPECT_TRUE(menu.GetButton(YardPages::kRepair).IsEnabled());
     // She sails: nothing more for her.
     State().ships.GetShip(ship)->town = 3;
     Frame(menu);
-    EXPECT_FALSE(menu.GetButton(Y::kRename).IsEnabled());
-    EXPECT_FALSE(menu.GetButton(Y::kRepair).IsEnabled());
+    EXPECT_FALSE(menu.GetButton(YardPages::kRename).IsEnabled());
+    EXPECT_FALSE(menu.GetButton(YardPages::kRepair).IsEnabled());
 }
 
 TEST_F(ShipyardMenuTest, AFinishedShipChangesTheDatesAndTheTextInTheNextFrame) {
@@ -133,13 +133,13 @@ TEST_F(ShipyardMenuTest, OpenedForAShipItStartsOnTheRepairsOpenedPlainOnNoPage) 
     menu.ToggleSelf(&forShip);
     Settle(menu);
     ASSERT_EQ(menu.GetSlideState(), CMenuBase::kOpen);
-    EXPECT_EQ(window.pages, std::vector<int>{Y::kRepair});
-    EXPECT_EQ(menu.GetSelectedPage(), Y::kRepair);
-    EXPECT_TRUE(menu.GetButton(Y::kRepair).IsChecked());
+    EXPECT_EQ(window.pages, std::vector<int>{YardPages::kRepair});
+    EXPECT_EQ(menu.GetSelectedPage(), YardPages::kRepair);
+    EXPECT_TRUE(menu.GetButton(YardPages::kRepair).IsChecked());
     EXPECT_FALSE(panel.IsUncovered());
     // The repairs stay chosen; no second request.
     Frame(menu);
-    EXPECT_EQ(window.pages, std::vector<int>{Y::kRepair});
+    EXPECT_EQ(window.pages, std::vector<int>{YardPages::kRepair});
 }
 
 } // namespace

@@ -19,7 +19,7 @@
 namespace velmora {
 namespace {
 
-using P = CTavernMenu;
+using TavernPersons = CTavernMenu;
 
 // The tavern window as far as the menu sees it: its page and the end of a
 // talk.
@@ -54,13 +54,13 @@ protected:
     CMerchant& Me() { return *State().world.GetMerchant(uint16_t(State().seat.localMerchant)); }
     std::set<int> Present() {
         std::set<int> out;
-        for (int i = 0; i < P::kPersons; ++i)
+        for (int i = 0; i < TavernPersons::kPersons; ++i)
             if (menu.IsPresent(i)) out.insert(i);
         return out;
     }
     std::set<int> Shown() {
         std::set<int> out;
-        for (int i = 0; i < P::kPersons; ++i)
+        for (int i = 0; i < TavernPersons::kPersons; ++i)
             if (menu.GetButton(i).IsVisible()) out.insert(i);
         return out;
     }
@@ -109,24 +109,24 @@ TEST_F(TavernMenuTest, OnlyThePersonsThereForThePlayerShowAndTheContactKeepsTheT
     };
     const std::vector<Case> cases = {
         {"nobody", [] {}, {}},
-        {"informant", [this] { Town().informantTown = 3; }, {P::kInformant}},
+        {"informant", [this] { Town().informantTown = 3; }, {TavernPersons::kInformant}},
         {"sailors",
          [this] {
              Me().tavernSailors[0] = 12;
              Town().citizens[3] = 200;
          },
-         {P::kSailors}},
+         {TavernPersons::kSailors}},
         {"captain", [this] { Town().AddTavernCaptain(State().world, State().ships, false); },
-         {P::kCaptain}},
+         {TavernPersons::kCaptain}},
         {"pirate", [this] { Town().AddTavernCaptain(State().world, State().ships, true); },
-         {P::kPirate}},
-        {"traveller", [this] { Town().traveller = kWaiting; }, {P::kTraveller}},
+         {TavernPersons::kPirate}},
+        {"traveller", [this] { Town().traveller = kWaiting; }, {TavernPersons::kTraveller}},
         {"trader",
          [this] {
              Town().trader = kWaiting;
              Town().stock[0] = 10'000'000;
          },
-         {P::kTrader}},
+         {TavernPersons::kTrader}},
         {"contact and trader",
          [this] {
              Town().trader = kWaiting;
@@ -139,7 +139,7 @@ TEST_F(TavernMenuTest, OnlyThePersonsThereForThePlayerShowAndTheContactKeepsTheT
              e.SetU8At(22, uint8_t(s.seat.localMerchant));
              Town().supplyEvents[0] = ev;
          },
-         {P::kContact}},
+         {TavernPersons::kContact}},
     };
     for (const Case& c : cases) {
         EmptyTavern();
@@ -147,8 +147,8 @@ TEST_F(TavernMenuTest, OnlyThePersonsThereForThePlayerShowAndTheContactKeepsTheT
         ASSERT_NO_FATAL_FAILURE(OpenFromTown(menu)) << c.what;
         EXPECT_EQ(Present(), c.present) << c.what;
         EXPECT_EQ(Shown(), c.present) << c.what;
-        if (c.present.count(P::kContact)) {
-            EXPECT_EQ(menu.GetButton(P::kContact).GetText(), std::string(State().names.GetFamilyName(7))) << c.what;
+        if (c.present.count(TavernPersons::kContact)) {
+            EXPECT_EQ(menu.GetButton(TavernPersons::kContact).GetText(), std::string(State().names.GetFamilyName(7))) << c.what;
         }
         window.Close();
         Settle(menu);
@@ -160,19 +160,19 @@ TEST_F(TavernMenuTest, AChosenPersonStaysWhileTheTalkLastsButSailorsAndInformant
     Town().traveller = kWaiting;
     Town().informantTown = 3;
     ASSERT_NO_FATAL_FAILURE(OpenFromTown(menu));
-    Choose(P::kTraveller);
-    ASSERT_EQ(window.pages, std::vector<int>{P::kTraveller});
+    Choose(TavernPersons::kTraveller);
+    ASSERT_EQ(window.pages, std::vector<int>{TavernPersons::kTraveller});
     // Somebody else engages him: he stays at the player's table all the same.
     Town().traveller = 2;
     Frame(menu);
-    EXPECT_TRUE(menu.GetButton(P::kTraveller).IsVisible());
-    EXPECT_TRUE(menu.GetButton(P::kTraveller).IsChecked());
+    EXPECT_TRUE(menu.GetButton(TavernPersons::kTraveller).IsVisible());
+    EXPECT_TRUE(menu.GetButton(TavernPersons::kTraveller).IsChecked());
     // The informant leaves while the player talks to him: his button goes.
-    Choose(P::kInformant);
+    Choose(TavernPersons::kInformant);
     Town().informantTown = 255;
     Frame(menu);
-    EXPECT_FALSE(menu.GetButton(P::kInformant).IsVisible());
-    EXPECT_FALSE(menu.GetButton(P::kTraveller).IsVisible());
+    EXPECT_FALSE(menu.GetButton(TavernPersons::kInformant).IsVisible());
+    EXPECT_FALSE(menu.GetButton(TavernPersons::kTraveller).IsVisible());
 }
 
 TEST_F(TavernMenuTest, TurningFromCaptainToThiefLetsOneGoAndReservesTheOtherThenLeavingFreesAll) {
@@ -183,8 +183,8 @@ TEST_F(TavernMenuTest, TurningFromCaptainToThiefLetsOneGoAndReservesTheOtherThen
     s.world.FindKontor(1, 0, true);
     Town().thief = kWaiting;
     ASSERT_NO_FATAL_FAILURE(OpenFromTown(menu));
-    ASSERT_TRUE(menu.IsPresent(P::kCaptain));
-    ASSERT_TRUE(menu.IsPresent(P::kThief));
+    ASSERT_TRUE(menu.IsPresent(TavernPersons::kCaptain));
+    ASSERT_TRUE(menu.IsPresent(TavernPersons::kThief));
     Sent();
     // Each choice's draws are the first after the seed; the scenes roll
     // their own afterwards.
@@ -197,19 +197,19 @@ TEST_F(TavernMenuTest, TurningFromCaptainToThiefLetsOneGoAndReservesTheOtherThen
     const uint32_t sessionRand = s.rand.State();
 
     InterfaceRand().Seed(77);
-    Choose(P::kCaptain);
+    Choose(TavernPersons::kCaptain);
     std::vector<CGameCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], CGameCommand(kTavernPersonDone, int32_t((rCaptain << 16) + captain),
-                                    int32_t(s.seat.localMerchant), 0, P::kCaptain));
+                                    int32_t(s.seat.localMerchant), 0, TavernPersons::kCaptain));
 
     InterfaceRand().Seed(78);
-    Choose(P::kThief);
+    Choose(TavernPersons::kThief);
     sent = Sent();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0], CGameCommand(kTavernPersonDone, int32_t((uint32_t(rRelease) << 16) + captain),
-                                    s.world.GetMerchantCount(), 0, P::kCaptain));
-    EXPECT_EQ(sent[1], CGameCommand(kTavernPersonDone, rThief, int32_t(s.seat.localMerchant), 0, P::kThief));
+                                    s.world.GetMerchantCount(), 0, TavernPersons::kCaptain));
+    EXPECT_EQ(sent[1], CGameCommand(kTavernPersonDone, rThief, int32_t(s.seat.localMerchant), 0, TavernPersons::kThief));
     // The draws came from the screens' generator, not the session's.
     EXPECT_EQ(s.rand.State(), sessionRand);
 
@@ -217,35 +217,35 @@ TEST_F(TavernMenuTest, TurningFromCaptainToThiefLetsOneGoAndReservesTheOtherThen
     Settle(menu);
     sent = Sent();
     ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent.back(), CGameCommand(kTavernPersonDone, -1, int32_t(s.seat.localMerchant), 0, P::kLeavePage));
+    EXPECT_EQ(sent.back(), CGameCommand(kTavernPersonDone, -1, int32_t(s.seat.localMerchant), 0, TavernPersons::kLeavePage));
 }
 
 TEST_F(TavernMenuTest, AMissionTakenUpByAnotherLeavesTheBackRoomAndEndsItsTalk) {
     const uint16_t letter = MissionLetter(State().world.GetMerchantCount());
     ASSERT_NO_FATAL_FAILURE(OpenFromTown(menu));
-    ASSERT_TRUE(menu.IsPresent(P::kBackRoom));
+    ASSERT_TRUE(menu.IsPresent(TavernPersons::kBackRoom));
     EXPECT_EQ(menu.GetSelectedLetterIndex(), letter);
     Sent();
-    Choose(P::kBackRoom);
+    Choose(TavernPersons::kBackRoom);
     const std::vector<CGameCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].a1, int32_t(missionEvent | (2u << 16)));
-    EXPECT_EQ(sent[0].a4, P::kBackRoom);
+    EXPECT_EQ(sent[0].a4, TavernPersons::kBackRoom);
     EXPECT_EQ(menu.GetSelectedLetter().type, BRIEFSINN_MISSION_KNEIPENTYP);
 
     // The player himself holding the slot keeps it his.
     (*State().events.MissionVariables(missionEvent))[2] = int32_t(State().seat.localMerchant);
     Frame(menu);
-    EXPECT_TRUE(menu.IsPresent(P::kBackRoom));
+    EXPECT_TRUE(menu.IsPresent(TavernPersons::kBackRoom));
     EXPECT_EQ(window.left, 0);
 
     // Another merchant took it up: the talk ends and the room is empty.
     (*State().events.MissionVariables(missionEvent))[2] = 1;
     Frame(menu);
     EXPECT_EQ(window.left, 1);
-    EXPECT_FALSE(menu.GetButton(P::kBackRoom).IsVisible());
+    EXPECT_FALSE(menu.GetButton(TavernPersons::kBackRoom).IsVisible());
     EXPECT_EQ(menu.GetSelectedPage(), CBuildingMenu::kNoPage);
-    EXPECT_EQ(menu.GetSelectedLetterIndex(), P::kNoLetter);
+    EXPECT_EQ(menu.GetSelectedLetterIndex(), TavernPersons::kNoLetter);
     EXPECT_EQ(menu.GetSelectedLetter().type, kNoLetterType);
 }
 
@@ -256,10 +256,10 @@ TEST_F(TavernMenuTest, TheBackRoomStepsThroughItsLettersAndALetterRingEndsTheSea
     // The newest comes first in the player's list.
     EXPECT_EQ(menu.GetSelectedLetterIndex(), second);
     EXPECT_EQ(menu.FindNextLetter(), first);
-    Choose(P::kBackRoom);
+    Choose(TavernPersons::kBackRoom);
     menu.SelectNextLetter();
     EXPECT_EQ(menu.GetSelectedLetterIndex(), first);
-    EXPECT_EQ(window.pages.back(), P::kBackRoom);
+    EXPECT_EQ(window.pages.back(), TavernPersons::kBackRoom);
     // From the last one the search starts over at the player's first letter.
     EXPECT_EQ(menu.FindNextLetter(), second);
 
@@ -271,7 +271,7 @@ TEST_F(TavernMenuTest, TheBackRoomStepsThroughItsLettersAndALetterRingEndsTheSea
     (*State().events.MissionVariables(firstEvent))[2] = 1;
     a.next = first;
     b.next = second;
-    EXPECT_EQ(menu.FindLetterForPlayer(second), P::kNoLetter);
+    EXPECT_EQ(menu.FindLetterForPlayer(second), TavernPersons::kNoLetter);
     a.next = b.next = kNoLetter;
 }
 
