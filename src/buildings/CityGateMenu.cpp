@@ -164,6 +164,7 @@ void CCityGateMenu::OnOpened() {
 }
 
 void CCityGateMenu::UpdateOwnState() {
+    if (GetSlideState() == kClosed) return;
     UpdateButtonStates();
     if (GetSlideState() != kOpen) return;
     const int before = m_shownCount;

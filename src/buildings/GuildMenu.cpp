@@ -89,6 +89,7 @@ void CGuildMenu::PlacePageButtons(int x, int y) {
 }
 
 void CGuildMenu::UpdateOwnState() {
+    if (GetSlideState() == kClosed) return;
     const bool changed = UpdateButtonStates();
     if (GetSlideState() != kOpen || !changed) return;
     // An auction began or ended: the column again, the choice kept.

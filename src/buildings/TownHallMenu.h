@@ -44,7 +44,10 @@ protected:
     bool ShowsButton(int button) const override;
     int EnablesButton(int) const override { return -1; }
     void PlaceButtons() override;
-    void UpdateOwnState() override { UpdateButtonStates(); }
+    // A rolled-up menu has nothing to show.
+    void UpdateOwnState() override {
+        if (GetSlideState() != kClosed) UpdateButtonStates();
+    }
     void UpdateAmbient() override;
 
 private:
