@@ -120,7 +120,7 @@ void CBuildingMenu::PlaceButtons() {
     PlaceColumn(GetOrigin().y + m_headingHeight * 5 / 2, h + h / 2);
 }
 
-bool CBuildingMenu::ParchmentShown() const { return m_parchment && m_parchment->IsShown(); }
+bool CBuildingMenu::ParchmentShown() const { return m_parchment && m_parchment->IsOpenForMenu(); }
 
 void CBuildingMenu::ShowBuilding() {
     CParchmentBase::CloseAll(false);

@@ -72,6 +72,15 @@ public:
     // (the end of a game).
     virtual void ReleaseControls();
 
+    // ---- What some menus read of their window ----
+    // Whether the window counts itself open; the guild's keeps a flag of
+    // its own, the others are open while shown.
+    virtual bool IsOpenForMenu() const { return IsShown(); }
+    // The tavern: the person whose page is left ends the talk.
+    virtual void LeavePerson() {}
+    // The city gate: a surrender or ransom was ordered from the window.
+    virtual bool IsOrderGiven() const { return false; }
+
     // The side menu whose page buttons drive this window and which closing
     // it slides shut (not owned; may be none).
     void SetMenu(CMenuBase* menu) { m_menu = menu; }

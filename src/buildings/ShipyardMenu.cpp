@@ -1,14 +1,19 @@
 #include "buildings/ShipyardMenu.h"
 
-#include "2DLib/Screen.h"
-#include "2DLib/ScreenList.h"
+#include "buildings/BuildingParchment.h"
+#include "buildings/BuildingTexts.h"
 #include "buildings/ShipyardParchment.h"
 #include "common/Cp1252.h"
-#include "parchments/ButtonTemplates.h"
-#include "parchments/FormattedText.h"
 #include "parchments/ParchmentPainter.h"
+#include "rules/Shipyard.h"
+#include "sim/GameState.h"
+#include "townview/InteriorPanel.h"
+#include "world/Town.h"
+#include "world/World.h"
 
-#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string_view>
 
 namespace velmora {
 
@@ -17,120 +22,156 @@ namespace {
 constexpr std::array<std::string_view, CShipyardMenu::kPageButtons> kShipyardPageCaptions = {
     "Reparar barco", "Construcción"_cp, "Lista de contratos", "Lista de reparaciones", "Mejorar barco",
     "Nombre del barco"};
-const std::string kShipyardTitle = "Astillero";
-constexpr int kShipyardTitleTop = 20;
-constexpr int kShipyardMenuCheckButton = 1;
+constexpr std::array<int, 5> kShipyardOpeningScenes = {0, 1, 2, 3, 4};
+constexpr int kYardLeftAligned = 1;
+constexpr int kYardCentred = 3;
+constexpr int kYardLineFont = 1;
+constexpr int kYardHeadingFont = 0;
+constexpr int kYardFreeTop = 36, kYardHeadingTop = 54, kYardShipTop = 70, kYardFinishTop = 86, kYardIdleTop = 60;
+constexpr uint32_t kYardInk = 0xFF000000;
+
+std::string YardDate(uint32_t tick) {
+    uint8_t day = 0, month = 0;
+    uint16_t year = 0;
+    TicksToDate(tick, &day, &month, &year);
+    char text[64];
+    std::snprintf(text, sizeof text, "%i. %s %i", int(day), std::string(FullMonthName(month)).c_str(), int(year));
+    return text;
+}
 
 } // namespace
 
-CShipyardMenu::CShipyardMenu() : CMenuBase("CShipyardMenu") { SetVisible(false); }
+CShipyardMenu::CShipyardMenu() : CBuildingMenu(kPageButtons, true, true) {}
 
-CShipyardMenu::~CShipyardMenu() { ShowButtons(false); }
-
-void CShipyardMenu::Prepare(int width, int height) {
-    SetSize(std::max(width, 0), std::max(height, 0), 0);
-    SetPos3(GetOrigin());
-    for (int i = 0; i < kPageButtons; ++i) {
-        CKestrelButton& b = m_buttons[static_cast<size_t>(i)];
-        SharedButtonTemplates().Get(kButtonStyle).CopyTo(b);
-        b.SetType(kShipyardMenuCheckButton);
-        b.SetText(std::string(kShipyardPageCaptions[static_cast<size_t>(i)]));
-        b.SetCheckText(std::string(kShipyardPageCaptions[static_cast<size_t>(i)]));
-        b.SetVisible(false);
-    }
-    m_selected = kNoPage;
+std::string CShipyardMenu::GetCaption(int button) const {
+    return button >= 0 && button < kPageButtons ? std::string(kShipyardPageCaptions[static_cast<size_t>(button)])
+                                                : std::string();
 }
 
-void CShipyardMenu::ReleaseControls() {
-    ShowButtons(false);
-    for (CKestrelButton& b : m_buttons) b.Reset();
-    m_selected = kNoPage;
+bool CShipyardMenu::BuildsShips() const {
+    const CTown* town = State().world.GetTown(static_cast<uint32_t>(m_town));
+    return town && (town->buildingFlags & TownBuildings::kShipOnSlipway) != 0;
+}
+
+bool CShipyardMenu::ShowsButton(int button) const { return (button != kOrder && button != kContracts) || BuildsShips(); }
+
+void CShipyardMenu::StartOpeningAnimations() {
+    for (int a : kShipyardOpeningScenes) g_InteriorPanel->StartAnimation(a, false);
 }
 
 void CShipyardMenu::PlaceButtons() {
-    Point3 pos;
-    GetPos3(pos);
-    int y = pos.y + kButtonsTop;
-    for (CKestrelButton& b : m_buttons) {
-        b.SetPos(pos.x + (GetWidth() - b.GetWidth()) / 2, y, 0);
-        y += b.GetHeight() + kButtonGap;
-    }
+    const int h = ButtonHeight();
+    PlaceColumn(GetOrigin().y + 6 * m_headingHeight, h + h / 4 - 2);
 }
 
-void CShipyardMenu::ShowButtons(bool show) {
-    CScreen* screen = g_ScreenList.GetTopScreen();
-    if (show && !m_buttonsAdded && screen) {
-        for (CKestrelButton& b : m_buttons) screen->AddChild(&b);
-        m_buttonsAdded = true;
-    } else if (!show && m_buttonsAdded) {
-        if (screen)
-            for (CKestrelButton& b : m_buttons) screen->RemoveChild(&b);
-        m_buttonsAdded = false;
-    }
-    for (CKestrelButton& b : m_buttons) {
-        b.SetVisible(show);
-        b.Enable(show);
-    }
+bool CShipyardMenu::PrepareOpen() {
+    m_selected = kNoPage;
+    return CBuildingMenu::PrepareOpen();
 }
 
-void CShipyardMenu::ToggleSelf(Opener opener) { ShowOrRollUp(opener); }
+void CShipyardMenu::ToggleSelf(Opener opener) {
+    m_town = CurrentTown();
+    m_plainOpening = opener == nullptr;
+    CBuildingMenu::ToggleSelf(opener);
+    m_town = CurrentTown();
+    RefreshYard();
+    for (int b : {kOrder, kContracts, kRepairList}) m_buttons[static_cast<size_t>(b)].Enable(true);
+}
 
 void CShipyardMenu::SlideIn() {
-    ClearPageButtons();
-    PlaceButtons();
-    CMenuBase::SlideIn();
-}
-
-void CShipyardMenu::SlideOut() {
-    ShowButtons(false);
-    CMenuBase::SlideOut();
-    // The window goes with its menu.
-    if (m_parchment && m_parchment->IsShown()) m_parchment->Close();
+    CBuildingMenu::SlideIn();
+    if (!m_plainOpening) {
+        // Opened for a ship: straight to the repairs.
+        if (g_InteriorPanel) g_InteriorPanel->ShowCover();
+        m_pictureClear = false;
+        m_selected = kRepair;
+        m_buttons[kRepair].SetChecked(true);
+        if (m_parchment) m_parchment->SetPage(kRepair);
+    }
+    InvalidateArea();
 }
 
 void CShipyardMenu::OnOpened() {
-    PlaceButtons();
-    ShowButtons(true);
-    InvalidateArea();
-    if (!m_parchment) return;
-    m_parchment->Open();
-    m_parchment->SetPage(CShipyardParchment::kRepairPage);
+    CBuildingMenu::OnOpened();
+    // A menu that waited for another to roll up laid its buttons out
+    // disabled after the click.
+    for (int b : {kOrder, kContracts, kRepairList}) m_buttons[static_cast<size_t>(b)].Enable(true);
+    RefreshYard();
+    if (m_selected < kPageButtons) m_buttons[m_selected].SetChecked(true);
 }
 
-void CShipyardMenu::OnClosed() {
-    ShowButtons(false);
-    m_selected = kNoPage;
-    CMenuBase::OnClosed();
-}
-
-void CShipyardMenu::ClearPageButtons() {
-    for (CKestrelButton& b : m_buttons) b.SetChecked(false);
-    m_selected = kNoPage;
-}
-
-void CShipyardMenu::Update() {
-    CMenuBase::Update();
-    if (GetSlideState() != kOpen) return;
-    for (int i = 0; i < kPageButtons; ++i) {
-        CKestrelButton& b = m_buttons[static_cast<size_t>(i)];
-        if (!b.WasClicked()) continue;
-        for (int j = 0; j < kPageButtons; ++j) m_buttons[static_cast<size_t>(j)].SetChecked(j == i);
-        if (i != m_selected && m_parchment) m_parchment->SetPage(i);
-        m_selected = i;
+void CShipyardMenu::RefreshYard() {
+    const CGameState& state = State();
+    const CTown* town = state.world.GetTown(static_cast<uint32_t>(m_town));
+    if (!town) return;
+    const uint32_t freeTick = GetShipyardWaitDays(state, *town, kNoShip);
+    const uint16_t building = town->shipyardOrderHead;
+    if (!m_datesKnown || freeTick != m_freeTick || building != m_building) {
         InvalidateArea();
+        m_datesKnown = true;
+        m_freeTick = freeTick;
+        m_building = building;
+        m_finishTick = GetShipyardWaitDays(state, *town, building);
+        m_freeDate = YardDate(m_freeTick);
+        m_finishDate = YardDate(m_finishTick);
     }
-    // The window was closed: the menu rolls up after it.
-    if (!m_parchment || !m_parchment->IsShown()) Toggle(nullptr, nullptr);
+    const uint32_t local = state.seat.localMerchant;
+    auto any = [&](int filter) {
+        if (local >= state.world.GetMerchantCount()) return false;
+        const auto list = state.ships.ListShipsInTown(state.world, static_cast<uint16_t>(local),
+                                                      static_cast<uint8_t>(m_town), filter);
+        return list && !list->empty();
+    };
+    m_buttons[kRename].Enable(any(CShipyardParchment::kIdleShips));
+    m_buttons[kRepair].Enable(any(CShipyardParchment::kShipsToRepair));
+    m_buttons[kUpgrade].Enable(any(CShipyardParchment::kShipsToUpgrade));
 }
 
-void CShipyardMenu::Draw(RenderTarget frame, Point3 origin) {
-    CMenuBase::Draw(frame, origin);
-    if (!IsVisible() || GetSlideState() != kOpen) return;
-    Point3 pos;
-    GetPos3(pos);
-    const int middle = pos.x + origin.x + GetWidth() / 2;
-    ParchmentPainter().Text(kCaptionFont, 3, middle, pos.y + origin.y + kShipyardTitleTop, kShipyardTitle,
-                            kCaptionText);
+void CShipyardMenu::VeilPicture(int button) {
+    if (g_InteriorPanel) g_InteriorPanel->SetCoverOffset(kFirstVeilLine);
+    CBuildingMenu::VeilPicture(button);
+}
+
+void CShipyardMenu::OnPageChosen(int button) {
+    CBuildingMenu::OnPageChosen(button);
+    if (g_InteriorPanel) g_InteriorPanel->SetCoverOffset(kVeilLine);
+}
+
+void CShipyardMenu::UpdateOwnState() {
+    if (GetSlideState() == kOpen) RefreshYard();
+}
+
+std::string CShipyardMenu::ConstructionLine() const {
+    const CGameState& state = State();
+    const CShip* ship = state.ships.GetShip(m_building);
+    if (!ship) return {};
+    std::string line(ShipClassName(ship->shipClass));
+    line += " ";
+    line += "para";
+    const CMerchant* owner = state.world.GetMerchant(ship->owner);
+    if (owner) {
+        const std::string_view first = state.names.GetFirstName(owner->firstNameIndex);
+        line += " ";
+        if (!first.empty()) line += std::string(1, first.front()) + ". ";
+        line += std::string(state.names.GetFamilyName(owner->familyNameIndex));
+    }
+    return line;
+}
+
+void CShipyardMenu::DrawStatus(Point3 menu) {
+    IParchmentPainter& painter = ParchmentPainter();
+    const int x = menu.x + kTextLeft;
+    if (State().ships.GetShip(m_building)) {
+        painter.Text(kYardLineFont, kYardLeftAligned, x, menu.y + kYardFreeTop,
+                     std::string("El astillero estará libre el"_cp) + " " + m_freeDate + ".", kYardInk);
+        painter.Text(kYardHeadingFont, kYardLeftAligned, x, menu.y + kYardHeadingTop, "En construcción"_cp, kYardInk);
+        painter.Text(kYardLineFont, kYardLeftAligned, x, menu.y + kYardShipTop, ConstructionLine(), kYardInk);
+        painter.Text(kYardLineFont, kYardLeftAligned, x, menu.y + kYardFinishTop,
+                     std::string("Finalización el"_cp) + " " + m_finishDate, kYardInk);
+    } else if (BuildsShips()) {
+        painter.Text(kYardLineFont, kYardCentred, menu.x + GetWidth() / 2, menu.y + kYardIdleTop,
+                     "El astillero está libre."_cp, kYardInk);
+    }
 }
 
 } // namespace velmora

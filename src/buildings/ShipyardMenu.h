@@ -1,63 +1,74 @@
 #pragma once
-// The shipyard's side menu at its least: the yard's name and six page
-// buttons, one for each page of the shipyard window. When it has slid in it
-// opens the window on its first page; a pressed button shows its page; the
-// menu rolls up when the window is closed, and closing the menu closes the
-// window.
+// The shipyard's menu ("Astillero"): repairs, a new ship, the contracts,
+// the repair list, improvements and a ship's name, each a page of the
+// shipyard window. The menu itself says when the yard will be free and
+// what it is building for whom. Repairing, improving and renaming are
+// offered while the player has a ship in port that fits; a yard that only
+// repairs offers no new ships.
 
-#include "2DLib/KestrelButton.h"
-#include "sidemenus/MenuBase.h"
+#include "buildings/BuildingMenu.h"
 
-#include <array>
+#include <cstdint>
 #include <string>
 
 namespace velmora {
 
-class CShipyardParchment;
-
-class CShipyardMenu : public CMenuBase {
+class CShipyardMenu : public CBuildingMenu {
 public:
     static constexpr int kPageButtons = 6;
-    static constexpr int kButtonStyle = 4;
-    static constexpr int kNoPage = 255;
-    static constexpr int kButtonsTop = 60;
-    static constexpr int kButtonGap = 6;
+    static constexpr int kInteriorSet = 2;
+    static constexpr int kRepair = 0;
+    static constexpr int kOrder = 1;
+    static constexpr int kContracts = 2;
+    static constexpr int kRepairList = 3;
+    static constexpr int kUpgrade = 4;
+    static constexpr int kRename = 5;
+    // The first page chosen leaves the picture clear above the first line,
+    // every later one above the second.
+    static constexpr uint16_t kFirstVeilLine = 210;
+    static constexpr uint16_t kVeilLine = 260;
+    static constexpr int kTextLeft = 15;
 
     CShipyardMenu();
-    ~CShipyardMenu() override;
-
-    std::string GetClassName() const override { return "CShipyardMenu"; }
-    using CDrawable::Draw;
-    void Draw(RenderTarget frame, Point3 origin) override;
-    void Update() override;
-    // Opens the menu, or rolls it up when it shows already.
+    bool PrepareOpen() override;
     void ToggleSelf(Opener opener) override;
     void SlideIn() override;
-    void SlideOut() override;
     void OnOpened() override;
-    void OnClosed() override;
 
-    // The menu's place and size, those of the ship menu, and its buttons.
-    void Prepare(int width, int height);
-    // No page button is highlighted any more.
-    void ClearPageButtons();
-    // The buttons back to nothing (the end of a game).
-    void ReleaseControls();
-    // The shipyard window the menu opens and whose pages its buttons
-    // choose (not owned; the game screen hands it over).
-    void SetParchment(CShipyardParchment* parchment) { m_parchment = parchment; }
+    // The dates, and the buttons the player's ships in port allow.
+    void RefreshYard();
+    bool BuildsShips() const;
+    const std::string& GetFreeDate() const { return m_freeDate; }
+    const std::string& GetFinishDate() const { return m_finishDate; }
+    uint32_t GetFreeTick() const { return m_freeTick; }
+    uint32_t GetFinishTick() const { return m_finishTick; }
+    // The ship the yard is building; 0xFFFF none.
+    uint16_t GetShipUnderConstruction() const { return m_building; }
+    // The lines under the title, as drawn.
+    std::string ConstructionLine() const;
+    CKestrelButton& GetPageButton(int i) { return GetButton(i); }
 
-    int GetSelectedPage() const { return m_selected; }
-    CKestrelButton& GetPageButton(int i) { return m_buttons[static_cast<size_t>(i)]; }
+protected:
+    std::string GetTitle() const override { return "Astillero"; }
+    std::string GetCaption(int button) const override;
+    int GetInteriorSet() const override { return kInteriorSet; }
+    void StartOpeningAnimations() override;
+    bool ShowsButton(int button) const override;
+    int EnablesButton(int) const override { return -1; }
+    void PlaceButtons() override;
+    void VeilPicture(int button) override;
+    void OnPageChosen(int button) override;
+    void UpdateOwnState() override;
+    void DrawStatus(Point3 menu) override;
 
 private:
-    void ShowButtons(bool show);
-    void PlaceButtons();
-
-    std::array<CKestrelButton, kPageButtons> m_buttons;
-    CShipyardParchment* m_parchment = nullptr;
-    int m_selected = kNoPage;
-    bool m_buttonsAdded = false;
+    std::string m_finishDate;
+    std::string m_freeDate;
+    uint32_t m_freeTick = 0;
+    uint32_t m_finishTick = 0;
+    uint16_t m_building = 0xFFFF;
+    bool m_plainOpening = true;
+    bool m_datesKnown = false;
 };
 
 } // namespace velmora

@@ -9,6 +9,8 @@
 #include "buildings/BathMenu.h"
 #include "buildings/ChurchInfoDialog.h"
 #include "buildings/ChurchMenu.h"
+#include "buildings/CityGateMenu.h"
+#include "buildings/GuildMenu.h"
 #include "buildings/HospitalDialog.h"
 #include "buildings/HouseMenu.h"
 #include "buildings/MarketHallMenu.h"
@@ -19,6 +21,8 @@
 #include "buildings/ShipyardMenu.h"
 #include "buildings/ShipyardParchment.h"
 #include "buildings/SmithyMenu.h"
+#include "buildings/TavernMenu.h"
+#include "buildings/TownHallMenu.h"
 #include "buildings/UniversityDialog.h"
 #include "buildings/WarehouseMenu.h"
 #include "buildings/WorkshopMenu.h"
@@ -371,9 +375,7 @@ void OpenBuildingWindowsFromTownView() {
     });
     // The shipyard's menu and the menus of the buildings whose side menus
     // are made: a click opens the menu, or rolls it up when it shows.
-    view.SetWindowOpener(Window::Shipyard, [](const Click&) {
-        if (g_ShipyardMenu) g_ShipyardMenu->ToggleSelf(nullptr);
-    });
+    view.SetWindowOpener(Window::Shipyard, ToggleBuildingMenu(g_ShipyardMenu));
     view.SetWindowOpener(Window::Church, ToggleBuildingMenu(g_ChurchMenu));
     view.SetWindowOpener(Window::Bank, ToggleBuildingMenu(g_BankMenu));
     view.SetWindowOpener(Window::Smithy, ToggleBuildingMenu(g_SmithyMenu));
@@ -442,7 +444,9 @@ void CreateBuildingWindows() {
 
 void ReleaseBuildingWindows() {
     for (CBuildingMenu* menu : std::initializer_list<CBuildingMenu*>{g_MarketHallMenu, g_BankMenu, g_BathMenu,
-                                                                     g_ChurchMenu, g_SmithyMenu, g_BarnMenu})
+                                                                     g_ChurchMenu, g_SmithyMenu, g_BarnMenu,
+                                                                     g_TavernMenu, g_TownHallMenu, g_GuildMenu,
+                                                                     g_CityGateMenu})
         if (menu) menu->ReleaseControls();
     if (g_MarketHallParchment) g_MarketHallParchment->ReleaseControls();
     if (g_OfficeMenu) g_OfficeMenu->ReleaseControls();
@@ -459,15 +463,16 @@ void ReleaseBuildingWindows() {
 }
 
 void CreateOtherSideMenus() {
-    // TODO: makes the statistics menu and the other building menus from "./scripts/sidemenu.ini".
+    // TODO: makes the statistics menu from "./scripts/sidemenu.ini".
     CreateMessagesMenu();
     CreateBuildMenu();
-    // The shipyard's menu is as large as the ship menu, in the same place.
-    CShipyardMenu& yard = MakeGameWindow(g_ShipyardMenu);
-    yard.Prepare(g_SideMenuShip ? g_SideMenuShip->GetWidth() : CMenuBase::GetOriginWidth(),
-                 g_SideMenuShip ? g_SideMenuShip->GetHeight() : 0);
-    if (CGameScreen* screen = GetGameScreen()) screen->AddChild(&yard);
-    yard.SetVisible(false);
+    MakeBuildingMenu(g_ShipyardMenu);
+    // The tavern's, the town hall's, the guild's and the city gate's menus
+    // wait for their windows; the town view opens them once those are made.
+    MakeBuildingMenu(g_TavernMenu);
+    MakeBuildingMenu(g_TownHallMenu);
+    MakeBuildingMenu(g_GuildMenu);
+    MakeBuildingMenu(g_CityGateMenu);
     CreateBuildingMenus();
 }
 

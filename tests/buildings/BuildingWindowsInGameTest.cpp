@@ -279,12 +279,13 @@ TEST_P(BuildingMenusInGame, AClickOnTheBuildingUnrollsItsMenu) {
         EXPECT_TRUE(FramesUntil([&] { return menu->GetSlideState() == CMenuBase::kClosed; }));
         return;
     }
-    // The shipyard's menu opens its window on the repair page; a second
-    // click rolls the menu up and closes the window.
+    // The shipyard's menu opens its window on the window's own start page
+    // (the town view opens it for no ship); a second click rolls the menu
+    // up and closes the window.
     ASSERT_TRUE(FramesUntil([&] { return menu->GetSlideState() == CMenuBase::kOpen; }));
     ASSERT_NE(g_ShipyardParchment, nullptr);
     EXPECT_TRUE(g_ShipyardParchment->IsShown());
-    EXPECT_EQ(g_ShipyardParchment->GetPage(), CShipyardParchment::kRepairPage);
+    EXPECT_EQ(g_ShipyardParchment->GetPage(), CShipyardParchment::kNoPage);
     g_LightningView->ClickAt(*at, kMouseLeftUp);
     EXPECT_TRUE(FramesUntil([&] { return menu->GetSlideState() == CMenuBase::kClosed; }));
     EXPECT_FALSE(g_ShipyardParchment->IsShown());

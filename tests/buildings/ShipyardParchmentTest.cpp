@@ -482,7 +482,11 @@ TEST_F(ShipyardOnScreenTest, TheHomeTownsShipyardOpensOnItsMenuAndTakesAnOrder) 
     (g_LightningView->*click)(Point3{}, yard, true, kMouseLeftUp);
     ASSERT_NE(g_ShipyardMenu, nullptr);
     ASSERT_TRUE(RunUntil([] { return g_ShipyardParchment->IsShown(); }));
-    EXPECT_EQ(g_ShipyardParchment->GetPage(), CShipyardParchment::kRepairPage);
+    // Opened from the town view, for no ship: no page is chosen yet. The
+    // window opens as the menu starts to unroll; its buttons take clicks
+    // once it has.
+    EXPECT_EQ(g_ShipyardParchment->GetPage(), CShipyardParchment::kNoPage);
+    ASSERT_TRUE(RunUntil([] { return g_ShipyardMenu->GetSlideState() == CMenuBase::kOpen; }));
     Click(g_ShipyardMenu->GetPageButton(CShipyardParchment::kOrderPage));
     ASSERT_TRUE(RunUntil([] { return g_ShipyardParchment->GetPage() == CShipyardParchment::kOrderPage; }));
     ASSERT_TRUE(RunUntil([] { return g_ShipyardParchment->GetPreviousSelection() == -1; }));
@@ -508,8 +512,9 @@ TEST_F(ShipyardOnScreenTest, TheHomeTownsShipyardOpensOnItsMenuAndTakesAnOrder) 
             for (int x = 20; x < 120; ++x) ink += at(x, y).r < 100 ? 1 : 0;
         EXPECT_GT(ink, 10) << row;
     }
-    // The whole sheet as recorded: picture, icons and table.
-    EXPECT_EQ(Grab(pixels), 0x23f183259ee757f8ull) << std::hex << Grab(pixels);
+    // The whole sheet as recorded: picture, icons and table, over the
+    // yard's inside that its menu hangs behind it.
+    EXPECT_EQ(Grab(pixels), 0xb2f0701b12c58ea0ull) << std::hex << Grab(pixels);
 
     // The order goes out with the next session pass and shows on page 2.
     Click(w.GetActionButton());

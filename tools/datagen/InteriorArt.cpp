@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace datagen {
 
@@ -12,7 +13,7 @@ constexpr int kW = kInteriorW;
 constexpr int kH = kInteriorH;
 constexpr int kFloorTop = 330;
 
-enum class LoopArt { Flame, Candle, Mug, Quill, Coins, Steam, Ripple, Bathers, Bubble, Forge };
+enum class LoopArt { Flame, Candle, Mug, Quill, Coins, Steam, Ripple, Bathers, Bubble, Forge, Bell };
 
 struct LoopPlace {
     LoopArt art;
@@ -35,9 +36,13 @@ std::vector<LoopPlace> LoopsOf(int set) {
     }
     case 4: return {{LoopArt::Coins, {92, 292, 44, 30, 4, 2000}}, {LoopArt::Quill, {252, 278, 44, 40, 4, 1600}}};
     case 6: return {{LoopArt::Candle, {118, 272, 10, 26, 3, 900}}, {LoopArt::Quill, {236, 280, 44, 40, 4, 1600}}};
+    // The town hall's clerks' candles, the scribe's two strokes and the
+    // bell that rings now and then above the council's table.
     case 7: return {{LoopArt::Candle, {96, 262, 10, 26, 3, 900}},
                     {LoopArt::Candle, {318, 262, 10, 26, 3, 1000}},
-                    {LoopArt::Quill, {190, 284, 44, 40, 4, 1600}}};
+                    {LoopArt::Quill, {190, 284, 44, 40, 4, 1600}},
+                    {LoopArt::Quill, {260, 284, 44, 40, 4, 1400}},
+                    {LoopArt::Bell, {128, 172, 48, 64, 6, 1500}}};
     case 8: return {{LoopArt::Steam, {150, 250, 124, 60, 4, 2000}},
                     {LoopArt::Ripple, {150, 350, 124, 20, 3, 1500}},
                     {LoopArt::Bathers, {150, 320, 124, 40, 4, 2400}},
@@ -112,6 +117,25 @@ Image LoopFrame(LoopArt art, int f, int w, int h) {
         for (int d = 0; d < 3; ++d)
             if (f || d != 1) img.Disc(fw / 2 - 8 + d * 8, fh / 2 - 3, 2.0f, Rgba{60, 50, 40, 255});
         break;
+    case LoopArt::Bell: {
+        // The bell swings out to one side, back, out to the other and home.
+        static constexpr float kSwing[6] = {0.0f, 0.35f, 0.0f, -0.35f, 0.0f, 0.15f};
+        const float a = kSwing[f % 6];
+        const float px = fw / 2, py = 4.0f;
+        img.Fill(static_cast<int>(px) - 10, 0, 20, 4, Rgba{70, 50, 30, 255});
+        const float s = std::sin(a), c = std::cos(a);
+        auto at = [&](float x, float y) { return std::pair<float, float>{px + x * c - y * s, py + x * s + y * c}; };
+        const Rgba bronze{176, 132, 52, 255};
+        const auto [lx, ly] = at(-18.0f, 42.0f);
+        const auto [rx, ry] = at(18.0f, 42.0f);
+        const auto [tlx, tly] = at(-8.0f, 6.0f);
+        const auto [trx, try_] = at(8.0f, 6.0f);
+        img.Polygon({{tlx, tly}, {trx, try_}, {rx, ry}, {lx, ly}}, bronze);
+        const auto [cx, cy] = at(0.0f, 46.0f);
+        img.Disc(cx, cy, 4.0f, Rgba{90, 70, 40, 255});
+        img.Line(lx, ly, rx, ry, 2.0f, Scale(bronze, 1.2f));
+        break;
+    }
     case LoopArt::Forge:
         img.Fill(0, h - 10, w, 10, Rgba{50, 40, 36, 255});
         for (int k = 0; k < 4; ++k) FlameAt(img, 12.0f + k * 15, fh - 10, 14.0f + ((k + f) % 3) * 6, f + k);

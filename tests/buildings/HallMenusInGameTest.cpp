@@ -1,0 +1,117 @@
+// The tavern's and the shipyard's menus in a one-player game on the
+// generated data set with the null video: the tavern's menu with the
+// persons waiting there over the tavern's inside, and the shipyard's menu
+// with its dates while a ship is built. Each leaves a grab in the tests'
+// output folder.
+#include "2DLib/RDXWnd.h"
+#include "buildings/BuildingParchment.h"
+#include "buildings/ShipyardMenu.h"
+#include "buildings/ShipyardParchment.h"
+#include "buildings/TavernMenu.h"
+#include "gamescreen/DataSetGame.h"
+#include "gamescreen/GameWindows.h"
+#include "rules/Shipyard.h"
+#include "sim/GameState.h"
+#include "townview/InteriorPanel.h"
+#include "townview/LightningView.h"
+#include "world/Merchant.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace velmora {
+namespace {
+
+// The tavern's window is not part of this game yet: a bare sheet stands in.
+class BareTavernWindow : public CBuildingParchment {
+public:
+    bool Load(std::string, int) override { return true; }
+};
+
+class HallMenusInGame : public test::DataSetGameFixture {
+protected:
+    bool FramesUntil(const std::function<bool()>& done, int limit = 400) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            if (g_ScreenList.RunFrame() != kScreenContinue) return false;
+        }
+        return done();
+    }
+    static void Grab(const std::string& name) {
+        const std::filesystem::path folder = std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "buildings";
+        std::filesystem::create_directories(folder);
+        rdx_GrabScreen(0, (folder / name).c_str());
+    }
+    // Dark pixels of a band of the menu.
+    int InkIn(const CMenuBase& menu, int top, int bottom) {
+        const std::vector<uint32_t> pixels = FramePixels(menu.GetX(), menu.GetY() + top, menu.GetWidth(), bottom - top);
+        int n = 0;
+        for (uint32_t p : pixels)
+            if (((p >> 16) & 0xFF) < 60 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60) ++n;
+        return n;
+    }
+    CTown& Home() { return *TheSession().State().world.GetTown(uint32_t(g_LightningView->GetTown())); }
+};
+
+TEST_F(HallMenusInGame, TheTavernMenuShowsThePersonsThereOverTheTavern) {
+    ASSERT_TRUE(screen.Init());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_NE(g_TavernMenu, nullptr);
+    BareTavernWindow window;
+    window.Load(kBuildingParchmentScript, 0);
+    g_TavernMenu->SetParchment(&window);
+    CTown& home = Home();
+    home.informantTown = 2;
+    home.traveller = 255;
+    home.AddTavernCaptain(TheSession().State().world, TheSession().State().ships, false);
+    g_TavernMenu->PrepareOpen();
+    g_TavernMenu->ToggleSelf(nullptr);
+    ASSERT_TRUE(FramesUntil([] { return g_TavernMenu->GetSlideState() == CMenuBase::kOpen; }));
+    EXPECT_TRUE(g_InteriorPanel->IsVisible());
+    EXPECT_EQ(g_InteriorPanel->GetCurrentSet(), CTavernMenu::kInteriorSet);
+    for (int p : {CTavernMenu::kCaptain, CTavernMenu::kInformant, CTavernMenu::kTraveller})
+        EXPECT_TRUE(g_TavernMenu->GetButton(p).IsVisible()) << p;
+    EXPECT_FALSE(g_TavernMenu->GetButton(CTavernMenu::kPirate).IsVisible());
+    for (int i = 0; i < 3; ++i) g_ScreenList.RunFrame();
+    // The title and the three buttons put ink on the menu.
+    EXPECT_GT(InkIn(*g_TavernMenu, 0, 40), 20);
+    const CKestrelButton& first = g_TavernMenu->GetButton(CTavernMenu::kCaptain);
+    EXPECT_GT(InkIn(*g_TavernMenu, first.GetY() - g_TavernMenu->GetY(),
+                    first.GetY() - g_TavernMenu->GetY() + first.GetHeight()),
+              10);
+    Grab("tavern_menu.png");
+    window.Close();
+    ASSERT_TRUE(FramesUntil([] { return g_TavernMenu->GetSlideState() == CMenuBase::kClosed; }));
+    g_TavernMenu->SetParchment(nullptr);
+}
+
+TEST_F(HallMenusInGame, TheShipyardMenuSaysWhenTheYardIsFreeAndWhatItBuilds) {
+    ASSERT_TRUE(screen.Init());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_NE(g_ShipyardMenu, nullptr);
+    CGameState& state = TheSession().State();
+    CTown& home = Home();
+    home.buildingFlags |= TownBuildings::kShipOnSlipway | TownBuildings::kMarketOpen;
+    home.situation &= ~TownSituation::kNoLargeShips;
+    home.production[1].workers = 20;
+    home.shipyardBytes = {};
+    // The market holds the yard's materials.
+    home.stock.fill(1'000'000);
+    uint16_t ship = 0xFFFF;
+    ASSERT_TRUE(OrderShip(state, home, uint16_t(state.seat.localMerchant), 0, true, &ship));
+    g_ShipyardMenu->PrepareOpen();
+    g_ShipyardMenu->ToggleSelf(nullptr);
+    ASSERT_TRUE(FramesUntil([] { return g_ShipyardMenu->GetSlideState() == CMenuBase::kOpen; }));
+    EXPECT_TRUE(g_ShipyardParchment->IsShown());
+    EXPECT_EQ(g_ShipyardMenu->GetShipUnderConstruction(), ship);
+    // The four lines between the title and the buttons.
+    EXPECT_GT(InkIn(*g_ShipyardMenu, 36, 104), 60);
+    Grab("shipyard_menu.png");
+    g_ShipyardParchment->Close();
+    ASSERT_TRUE(FramesUntil([] { return g_ShipyardMenu->GetSlideState() == CMenuBase::kClosed; }));
+}
+
+} // namespace
+} // namespace velmora
