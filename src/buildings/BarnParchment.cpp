@@ -467,7 +467,8 @@ std::vector<CBarnParchment::Line> CBarnParchment::PageLines() const {
     } else if (m_page == kGoodsPage) {
         const int b = w / 4 - 20;
         lines.push_back({"\\c\\f1_Oficina", x + kBarnTextLeft + b, y + kBarnHeadingTop, b, kInk});
-        lines.push_back({std::string("\\r\\f1_Carros (máx. 100\\B)"_cp), x + w - kBarnCartsRight, y + kBarnHeadingTop, 0,
+        // A right-aligned line ends at its x; the width only breaks it.
+        lines.push_back({std::string("\\r\\f1_Carros (máx. 100\\B)"_cp), x + w - kBarnCartsRight, y + kBarnHeadingTop, w,
                          kInk});
         for (int g = 0; g < kRows; ++g) {
             const size_t i = static_cast<size_t>(g);
@@ -477,10 +478,10 @@ std::vector<CBarnParchment::Line> CBarnParchment::PageLines() const {
                              b, kInk});
             lines.push_back({BarnFormat("\\c\\f1_%d  ", static_cast<int>(m_stockShown[i])), x + kBarnTextLeft + b,
                              rowY, b, kInk});
-            lines.push_back({unit, x + kBarnTextLeft + 2 * b, rowY, 0, kInk});
+            lines.push_back({unit, x + kBarnTextLeft + 2 * b, rowY, w, kInk});
             lines.push_back({BarnFormat("\\c\\f1_%d  ", static_cast<int>(m_amounts[i])), x + kBarnTextLeft + 3 * b,
                              rowY, b, kInk});
-            lines.push_back({unit, x + kBarnTextLeft + 4 * b, rowY, 0, kInk});
+            lines.push_back({unit, x + kBarnTextLeft + 4 * b, rowY, w, kInk});
         }
     } else if (m_page == kEscortPage && m_sent) {
         lines.push_back({BarnFormat("\\f1_El convoy formado por %d carros acaba de salir hacia %s. El viaje durará "

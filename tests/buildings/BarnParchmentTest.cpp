@@ -5,6 +5,7 @@
 // window sends are run through the game's own handlers and become wagons.
 #include "buildings/BarnParchment.h"
 
+#include "2DLib/TextLayout.h"
 #include "buildings/BarnMenu.h"
 #include "common/Cp1252.h"
 #include "gamescreen/DataSetGame.h"
@@ -144,6 +145,8 @@ protected:
         test::DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
         ASSERT_NE(g_BarnParchment, nullptr);
+        // The unit symbols of the texts, as the main menu sets them up.
+        LoadMarkupSymbols();
         CGameState& state = State();
         player = static_cast<uint8_t>(state.seat.localMerchant);
         me = state.world.GetMerchant(player);
