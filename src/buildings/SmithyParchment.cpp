@@ -61,15 +61,10 @@ uint32_t SmithyDay(const CGameState& state) { return state.world.tick / kTicksPe
 
 CSmithyParchment::CSmithyParchment() : CBuildingParchment("CSmithyParchment") {}
 
-CSmithyParchment::~CSmithyParchment() {
-    DetachControls();
-    if (m_listLoaded) g_ResourceTable.ReleaseTexList(m_file, kTextureList);
-}
+CSmithyParchment::~CSmithyParchment() { DetachControls(); }
 
+// The building windows' pictures are loaded with the others' lists.
 bool CSmithyParchment::Load(std::string file, int) {
-    if (m_listLoaded) g_ResourceTable.ReleaseTexList(m_file, kTextureList);
-    m_file = file;
-    m_listLoaded = g_ResourceTable.LoadTexList(file, kTextureList);
     m_picture = g_ScriptCache.GetInt(kSection, "WaffenTex", 0, file);
     for (size_t r = 0; r < m_buy.size(); ++r) {
         for (CKestrelButton* b : {&m_buy[r], &m_sell[r]}) {

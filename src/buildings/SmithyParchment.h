@@ -132,9 +132,7 @@ private:
     uint8_t m_stopFlagsDrawn = 0;
     uint8_t m_stopFlags = 0;
     bool m_countsShown = false;
-    bool m_listLoaded = false;
     bool m_loaded = false;
-    std::string m_file;
 };
 
 } // namespace velmora
