@@ -175,6 +175,12 @@ protected:
         Sent();
     }
 
+    void TearDown() override {
+        // The symbols are the program's; the next test starts without them.
+        SetMarkupSymbols(0, 0, 0);
+        test::DataSetGameFixture::TearDown();
+    }
+
     Barn& window() { return *g_BarnParchment; }
     CGameState& State() { return TheSession().State(); }
 
