@@ -6,6 +6,7 @@
 #include "buildings/BankMenu.h"
 #include "buildings/BankParchment.h"
 #include "buildings/BarnMenu.h"
+#include "buildings/BarnParchment.h"
 #include "buildings/BathMenu.h"
 #include "buildings/ChurchInfoDialog.h"
 #include "buildings/ChurchMenu.h"
@@ -23,6 +24,7 @@
 #include "buildings/SmithyMenu.h"
 #include "buildings/TavernMenu.h"
 #include "buildings/TownHallMenu.h"
+#include "buildings/SmithyParchment.h"
 #include "buildings/UniversityDialog.h"
 #include "buildings/WarehouseMenu.h"
 #include "buildings/WorkshopMenu.h"
@@ -439,6 +441,15 @@ void CreateBuildingWindows() {
     bank.Load(kBuildingParchmentScript, 0);
     if (g_BankMenu) g_BankMenu->SetParchment(&bank);
     bank.SetMenu(g_BankMenu);
+    // The weapons master's and the stables' windows, driven by their menus.
+    CSmithyParchment& smithy = MakeGameWindow(g_SmithyParchment);
+    smithy.Load(kBuildingParchmentScript, 0);
+    if (g_SmithyMenu) g_SmithyMenu->SetParchment(&smithy);
+    smithy.SetMenu(g_SmithyMenu);
+    CBarnParchment& barn = MakeGameWindow(g_BarnParchment);
+    barn.Load(kBuildingParchmentScript, 0);
+    if (g_BarnMenu) g_BarnMenu->SetParchment(&barn);
+    barn.SetMenu(g_BarnMenu);
     OpenBuildingWindowsFromTownView();
 }
 
@@ -456,6 +467,8 @@ void ReleaseBuildingWindows() {
     CHouseMenu::SetTextParchment(nullptr);
     if (g_OfficeParchment) g_OfficeParchment->ReleaseControls();
     if (g_BankParchment) g_BankParchment->ReleaseControls();
+    if (g_SmithyParchment) g_SmithyParchment->ReleaseControls();
+    if (g_BarnParchment) g_BarnParchment->ReleaseControls();
     for (CBuildingInfoDialog* dialog : std::initializer_list<CBuildingInfoDialog*>{
              g_WellDialog, g_ChurchInfoDialog, g_HospitalDialog, g_MintDialog, g_UniversityDialog})
         if (dialog) dialog->ReleaseControls();

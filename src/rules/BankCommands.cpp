@@ -6,10 +6,12 @@
 // Each check only reads the game: the sender acts for the merchant the
 // command spends for, every index lies in range and no amount, fee or bid
 // is negative. A refused command changes nothing, alike on every machine.
+#include "common/Goods.h"
 #include "rules/Auctions.h"
 #include "rules/BankDeals.h"
 #include "rules/CompanyShares.h"
 #include "rules/GameCommand.h"
+#include "rules/LandWagons.h"
 #include "rules/MerchantEstate.h"
 #include "rules/TownFinance.h"
 #include "ships/ShipManager.h"
@@ -235,12 +237,50 @@ void RunScheduleAuction(CGameState& state, const Cmd& cmd) {
 
 // 58: a1 from, to, merchant, first of a series; a2 amount and cost; a3
 // robbers' take, good, escort.
+//
+// A convoy is one command per good, all in one block; only the first
+// carries the cost. The cost must be a whole number of carts (one to ten,
+// enough for that command's own goods) at the escort's rate, within the
+// merchant's cash. The others carry no cost: they ride on the carts the
+// series paid for this tick, so their goods with the wagons already loaded
+// this tick on the same road must fit those carts.
+bool WagonLoadedThisTick(const CEvent& e, uint32_t now) {
+    const uint8_t stage = e.U8At(wagon::kStage);
+    return (stage == wagon::kLoading && e.dueTick == now) ||
+           (stage == wagon::kAtGate && e.U8At(wagon::kCountdown) == 0 && e.dueTick == now + 1);
+}
+
+bool SeriesHasRoom(const CGameState& state, uint8_t from, uint8_t to, uint8_t merchant, int32_t barrels) {
+    int64_t paid = 0, loaded = barrels;
+    const uint32_t now = state.world.tick;
+    state.events.WalkPending([&](uint16_t, const CEvent& e) {
+        if (e.type != EREIGNIS_GEBURTSTAG || e.U8At(wagon::kOwner) != merchant || e.U8At(wagon::kOrigin) != from ||
+            e.U8At(wagon::kDestination) != to || !WagonLoadedThisTick(e, now))
+            return false;
+        const uint8_t escort = e.U8At(wagon::kEscort);
+        if (escort < landconvoy::kEscortLevels)
+            paid += e.U16At(wagon::kCost) / landconvoy::kCartRates[escort] * landconvoy::kBarrelsPerCart;
+        loaded += landconvoy::Barrels(e.U8At(wagon::kGood), e.U16At(wagon::kAmount));
+        return false;
+    });
+    return loaded <= paid;
+}
+
 bool CheckSendLandConvoy(const CGameState& state, const Cmd& cmd, int32_t slot) {
     const uint8_t from = Cmd::Byte(cmd.a1, 0), to = Cmd::Byte(cmd.a1, 1), merchant = Cmd::Byte(cmd.a1, 2);
-    const uint16_t amount = Cmd::Lo(cmd.a2);
-    return IsTown(state, from) && IsTown(state, to) && IsMerchant(state, merchant) &&
-           SenderActsFor(state, slot, merchant) && amount != 0 && Cmd::Lo(cmd.a3) <= amount &&
-           state.world.FindKontor(merchant, from) != nullptr;
+    const uint16_t amount = Cmd::Lo(cmd.a2), cost = Cmd::Hi(cmd.a2);
+    const uint8_t good = Cmd::Byte(cmd.a3, 2), escort = Cmd::Byte(cmd.a3, 3);
+    if (!IsTown(state, from) || !IsTown(state, to) || !IsMerchant(state, merchant) ||
+        !SenderActsFor(state, slot, merchant) || amount == 0 || Cmd::Lo(cmd.a3) > amount ||
+        state.world.FindKontor(merchant, from) == nullptr || !IsValidGood(good) || escort >= landconvoy::kEscortLevels)
+        return false;
+    const int32_t barrels = landconvoy::Barrels(good, amount);
+    if (barrels > landconvoy::kMostBarrels) return false;
+    if (cost == 0) return SeriesHasRoom(state, from, to, merchant, barrels);
+    const int32_t rate = landconvoy::kCartRates[escort];
+    const int32_t carts = cost / rate;
+    return cost % rate == 0 && carts >= std::max<int32_t>(1, landconvoy::CartsFor(barrels)) &&
+           carts <= landconvoy::kMostCarts && cost <= state.world.GetMerchant(merchant)->cash;
 }
 
 void RunSendLandConvoy(CGameState& state, const Cmd& cmd) { SendLandConvoy(state, cmd); }

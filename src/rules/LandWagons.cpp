@@ -188,6 +188,11 @@ bool UnloadWagon(CGameState& state, uint16_t index, CEvent& ev) {
 
 } // namespace
 
+int32_t landconvoy::Barrels(int good, int32_t amount) {
+    if (!IsValidGood(good) || amount <= 0) return 0;
+    return static_cast<int32_t>(int64_t{amount} * GoodTradeUnit(good) / kBarrelUnits);
+}
+
 uint32_t WagonTravelTicks(const CGameState& state, uint8_t from, uint8_t to) {
     const CWorld& world = state.world;
     if (from < world.GetTownCount() && to < world.GetTownCount()) {

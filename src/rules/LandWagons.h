@@ -4,6 +4,7 @@
 // office, waits at the town gate, travels the road, may be robbed or turned
 // back by a closed town, enters the town and unloads.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -54,6 +55,23 @@ inline constexpr uint32_t kTurnBackTicks = 65;
 // Unloading takes this long after the wagon entered the town.
 inline constexpr uint32_t kUnloadTicks = 4;
 } // namespace wagon
+
+// A land convoy's carts: each carries ten barrels' worth (a load of a
+// load good counts ten), a convoy takes at most ten of them, and every cart
+// costs the rate of the escort hired (low, medium, high).
+namespace landconvoy {
+inline constexpr int32_t kBarrelsPerCart = 10;
+inline constexpr int32_t kMostCarts = 10;
+inline constexpr int32_t kMostBarrels = kBarrelsPerCart * kMostCarts;
+inline constexpr std::array<int32_t, 3> kCartRates = {50, 200, 800};
+inline constexpr int kEscortLevels = static_cast<int>(kCartRates.size());
+// The internal units of one barrel.
+inline constexpr int32_t kBarrelUnits = 200;
+// The barrels `amount` whole units of a good fill.
+int32_t Barrels(int good, int32_t amount);
+// Carts for a cart load in barrels, rounded up.
+inline constexpr int32_t CartsFor(int32_t barrels) { return (barrels + kBarrelsPerCart - 1) / kBarrelsPerCart; }
+} // namespace landconvoy
 
 // Letters of a wagon's journey.
 inline constexpr uint8_t kLetterWagonArrived = 102;

@@ -293,11 +293,26 @@ void OnThiefDeal(CGameState& state, const C& cmd) {
 // ---------------------------------------------------------------------------
 // 80: the arms dealer.
 
+// The lowest price one piece of a hand weapon sells for in the town: the
+// weapons master's of the day (or of the day before, for a purchase sent
+// just before midnight) or the arms dealer's for a single piece, when he
+// has any to sell. The sender names the price; a purchase below both was
+// never offered.
+int32_t LowestHandWeaponOffer(const CGameState& state, const CTown& town, uint8_t weapon) {
+    const uint32_t day = state.world.tick / kTicksPerDay;
+    int32_t lowest = town.GetHandWeaponPrice(weapon, day);
+    if (day > 0) lowest = std::min(lowest, town.GetHandWeaponPrice(weapon, day - 1));
+    if (const int32_t dealer = town.GetWeaponSellPrice(weapon, 0); dealer > 0) lowest = std::min(lowest, dealer);
+    return lowest;
+}
+
 bool CheckArmsDealerDeal(const CGameState& state, const C& cmd, int32_t slot) {
     const uint8_t town = C::Byte(cmd.a3, 0), merchant = C::Byte(cmd.a3, 1), weapon = C::Byte(cmd.a3, 2);
     // No price or no pieces would divide by nothing or trade for free.
     if (cmd.a1 < 1 || cmd.a1 > kMaxCommandAmount || !SaneAmount(cmd.a2)) return false;
     if (!IsTown(state, town) || !TavernMerchantFor(state, slot, merchant) || weapon >= kArmsWeapons) return false;
+    const bool buys = C::Byte(cmd.a3, 3) != 0;
+    if (buys && cmd.a1 < LowestHandWeaponOffer(state, *state.world.GetTown(town), weapon)) return false;
     const uint16_t ship = C::Lo(cmd.a4);
     if (ship == kTavernNoShip) return true;
     const CShip* s = OwnShip(state, ship, merchant);

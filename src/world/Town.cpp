@@ -116,6 +116,13 @@ int32_t CTown::GetWeaponPrice(unsigned kind, uint16_t dayOfYear) const {
     return dayStep + kWeaponPriceStep * kWeaponPriceSteps[kind];
 }
 
+int32_t CTown::GetHandWeaponPrice(unsigned weapon, uint32_t day) const {
+    if (weapon >= kHandWeaponBasePrices.size()) return 0;
+    // Unsigned on purpose: the day and the town wrap together.
+    const uint32_t dayStep = (3u * (day + uint32_t{index})) % 5u;
+    return static_cast<int32_t>(dayStep) + kHandWeaponBasePrices[weapon];
+}
+
 uint8_t CTown::GetLandTradePartner(const uint8_t* tableIds, uint32_t townCount) const {
     if (!(buildingFlags & TownBuildings::kLandRouteOpen)) return 255;
     const uint8_t partner = LandRoutePartner(tableId);

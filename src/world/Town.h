@@ -45,6 +45,8 @@ inline constexpr int32_t kWeaponPriceStep = 163;
 inline constexpr std::array<int32_t, kWeaponKinds> kWeaponPriceSteps = {2, 3, 5, 8, 11, 14};
 inline constexpr int32_t kWeaponPriceDayRange = 12;
 inline constexpr int32_t kDaggerPrice = 100;
+// His hand weapons' base prices: sword, bow, crossbow, musket.
+inline constexpr std::array<int32_t, 4> kHandWeaponBasePrices = {92, 74, 111, 129};
 
 // `situation` bits.
 namespace TownSituation {
@@ -333,6 +335,10 @@ public:
     // The weapons master's price of one piece of the kind today: kinds 0..5
     // the ship weapons, any higher kind a dagger.
     int32_t GetWeaponPrice(unsigned kind, uint16_t dayOfYear) const;
+    // The weapons master's price of one hand weapon (0..3, good 20 + weapon)
+    // on a day of the game (tick >> 8): its base, raised by 0 to 4 as the day
+    // and the town go; 0 for another weapon.
+    int32_t GetHandWeaponPrice(unsigned weapon, uint32_t day) const;
     // For a town trading over land: the town in play at the other end of its
     // land route; 255 when there is none. `tableIds` are the table numbers of
     // the towns in play, in index order.

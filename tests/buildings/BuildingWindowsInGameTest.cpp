@@ -3,10 +3,12 @@
 // menu with the hall's inside and its table of goods; a well's dialog
 // names its donor. Each leaves a grab in the tests' output folder. A click
 // on the shipyard, cathedral, money lender, weapons master, bath house or
-// stables unrolls that building's menu; the shipyard's opens its window.
+// stables unrolls that building's menu; the shipyard's, the money lender's,
+// the weapons master's and the stables' open their windows.
 #include "2DLib/RDXWnd.h"
 #include "buildings/BankMenu.h"
 #include "buildings/BankParchment.h"
+#include "buildings/BarnParchment.h"
 #include "buildings/BarnMenu.h"
 #include "buildings/BathMenu.h"
 #include "buildings/ChurchMenu.h"
@@ -16,6 +18,7 @@
 #include "buildings/ShipyardMenu.h"
 #include "buildings/ShipyardParchment.h"
 #include "buildings/SmithyMenu.h"
+#include "buildings/SmithyParchment.h"
 #include "buildings/WellDialog.h"
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
@@ -263,15 +266,18 @@ TEST_P(BuildingMenusInGame, AClickOnTheBuildingUnrollsItsMenu) {
         const CMenuBase::SlideState s = menu->GetSlideState();
         return CMenuBase::GetCurrent() == menu && (s == CMenuBase::kOpening || s == CMenuBase::kOpen);
     }));
-    if (GetParam().type == kBankType) {
-        // The money lender's menu opens his window; a second click rolls
-        // both up.
+    // The money lender's, the weapons master's and the stables' menus open
+    // their windows; a second click rolls both up.
+    CBuildingParchment* window = GetParam().type == kBankType ? static_cast<CBuildingParchment*>(g_BankParchment)
+                                 : GetParam().type == 8       ? static_cast<CBuildingParchment*>(g_SmithyParchment)
+                                 : GetParam().type == 51      ? static_cast<CBuildingParchment*>(g_BarnParchment)
+                                                              : nullptr;
+    if (window) {
         ASSERT_TRUE(FramesUntil([&] { return menu->GetSlideState() == CMenuBase::kOpen; }));
-        ASSERT_NE(g_BankParchment, nullptr);
-        EXPECT_TRUE(g_BankParchment->IsShown());
+        EXPECT_TRUE(window->IsShown());
         g_LightningView->ClickAt(*at, kMouseLeftUp);
         EXPECT_TRUE(FramesUntil([&] { return menu->GetSlideState() == CMenuBase::kClosed; }));
-        EXPECT_FALSE(g_BankParchment->IsShown());
+        EXPECT_FALSE(window->IsShown());
         return;
     }
     if (GetParam().type != 27) {

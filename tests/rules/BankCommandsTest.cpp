@@ -360,28 +360,29 @@ TEST_F(BankCommandsTest, ALandConvoySetsOutAtOnceAndTellsOncePerSeries) {
     CKontor& office = *state.world.FindKontor(kLender, 0, true);
     state.world.FindKontor(kLender, kTown, true);
     office.stock[3] = 100 * 200;
-    const auto send = [&](uint16_t amount, uint16_t lost, bool first) {
-        return Cmd(kSendLandConvoy, Cmd::Pack8(0, kTown, kLender, first ? 1 : 0), Cmd::Pack16(amount, 40),
-                   Cmd::Pack8(static_cast<uint8_t>(lost), static_cast<uint8_t>(lost >> 8), 3, 'K'));
+    // Two carts with a medium escort; the second wagon rides on them.
+    const auto send = [&](uint16_t amount, uint16_t lost, uint16_t cost) {
+        return Cmd(kSendLandConvoy, Cmd::Pack8(0, kTown, kLender, 1), Cmd::Pack16(amount, cost),
+                   Cmd::Pack8(static_cast<uint8_t>(lost), static_cast<uint8_t>(lost >> 8), 3, 1));
     };
-    EXPECT_FALSE(Run(send(0, 0, true), kLenderSlot)) << "nothing to carry";
-    EXPECT_FALSE(Run(send(10, 11, true), kLenderSlot)) << "more taken than carried";
-    EXPECT_FALSE(Run(send(10, 0, true), kDebtorSlot)) << "another's wagon";
-    ASSERT_TRUE(Run(send(10, 5, true), kLenderSlot));
+    EXPECT_FALSE(Run(send(0, 0, 400), kLenderSlot)) << "nothing to carry";
+    EXPECT_FALSE(Run(send(10, 11, 400), kLenderSlot)) << "more taken than carried";
+    EXPECT_FALSE(Run(send(10, 0, 400), kDebtorSlot)) << "another's wagon";
+    ASSERT_TRUE(Run(send(10, 5, 400), kLenderSlot));
     const uint16_t i = OnlyPending(EREIGNIS_GEBURTSTAG);
     ASSERT_NE(i, kNoEvent);
     const CEvent& ev = *state.events.GetEvent(i);
     EXPECT_EQ(ev.U8At(wagon::kStage), wagon::kAtGate) << "loaded in the same pass";
     EXPECT_EQ(ev.U8At(wagon::kNotice), 100 | wagon::kTold);
     EXPECT_EQ(ev.U16At(wagon::kAmount), 10);
-    EXPECT_EQ(ev.U16At(wagon::kCost), 40);
+    EXPECT_EQ(ev.U16At(wagon::kCost), 400);
     EXPECT_EQ(ev.U8At(wagon::kGood), 3);
-    EXPECT_EQ(ev.U8At(wagon::kEscort), 'K');
+    EXPECT_EQ(ev.U8At(wagon::kEscort), 1);
     EXPECT_EQ(office.stock[3], 90 * 200);
-    EXPECT_EQ(M(kLender).cash, 200000 - 40);
+    EXPECT_EQ(M(kLender).cash, 200000 - 400);
 
     // The next of the series, nothing taken, is not told of again.
-    ASSERT_TRUE(Run(send(20, 0, true), kLenderSlot));
+    ASSERT_TRUE(Run(send(10, 0, 0), kLenderSlot));
     int told = 0, wagons = 0;
     for (uint16_t w : state.events.PendingIndices())
         if (const CEvent* e = state.events.GetEvent(w); e->type == EREIGNIS_GEBURTSTAG) {
@@ -390,6 +391,48 @@ TEST_F(BankCommandsTest, ALandConvoySetsOutAtOnceAndTellsOncePerSeries) {
         }
     EXPECT_EQ(wagons, 2);
     EXPECT_EQ(told, 1);
+    EXPECT_FALSE(Run(send(1, 0, 0), kLenderSlot)) << "the two carts are full";
+}
+
+// The first wagon of a convoy pays whole carts, one to ten and enough for
+// its own goods, at its escort's rate, within the cash; the others ride on
+// the carts paid this tick on the same road.
+TEST_F(BankCommandsTest, ALandConvoyPaysWholeCartsAtItsEscortsRate) {
+    state.world.FindKontor(kLender, 0, true)->stock[3] = 200 * 200;
+    state.world.FindKontor(kLender, 0, true)->stock[0] = 20 * 2000;
+    state.world.FindKontor(kLender, kTown, true);
+    const auto send = [](uint8_t good, uint16_t amount, uint16_t cost, uint8_t escort, uint8_t to = kTown) {
+        return Cmd(kSendLandConvoy, Cmd::Pack8(0, to, kLender, 1), Cmd::Pack16(amount, cost),
+                   Cmd::Pack8(0, 0, good, escort));
+    };
+    struct Case {
+        const char* what;
+        Cmd cmd;
+        bool accepted;
+    };
+    M(kLender).cash = 5000;
+    const Case cases[] = {
+        {"a barrel, one low cart", send(3, 1, 50, 0), true},
+        {"eleven barrels, two low carts", send(3, 11, 100, 0), true},
+        {"eleven barrels, one cart", send(3, 11, 50, 0), false},
+        {"a load fills a cart", send(0, 1, 200, 1), true},
+        {"ten loads, ten medium carts", send(0, 10, 2000, 1), true},
+        {"ten high carts, too dear", send(3, 10, 8000, 2), false},
+        {"eleven carts", send(3, 100, 550, 0), false},
+        {"a hundred and one barrels", send(3, 101, 500, 0), false},
+        {"part of a cart", send(3, 5, 75, 0), false},
+        {"more carts than needed", send(3, 5, 200, 0), true},
+        {"no such escort", send(3, 5, 50, 3), false},
+        {"no such good", send(24, 5, 50, 0), false},
+        {"carried free", send(3, 5, 0, 0, 2), false},
+    };
+    for (const Case& c : cases) {
+        MakeBankWorld(state, dir);
+        M(kLender).cash = 5000;
+        state.world.FindKontor(kLender, 0, true)->stock[3] = 200 * 200;
+        state.world.FindKontor(kLender, 0, true)->stock[0] = 20 * 2000;
+        EXPECT_EQ(Run(c.cmd, kLenderSlot), c.accepted) << c.what;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -410,7 +453,8 @@ TEST_F(BankCommandsTest, HostAndClientFedTheSameCommandsStayAlike) {
         Loan(11000, 10000, 1, kLender, kDebtor, 0x12),
         Cmd(kScheduleAuction, now + 20000, kTown),
         Cmd(kAuctionShip, ship),
-        Cmd(kSendLandConvoy, Cmd::Pack8(0, kTown, kLender, 1), Cmd::Pack16(10, 40), Cmd::Pack8(0, 0, 3, 0)),
+        Cmd(kSendLandConvoy, Cmd::Pack8(0, kTown, kLender, 1), Cmd::Pack16(10, 100), Cmd::Pack8(0, 0, 3, 0)),
+        Cmd(kSendLandConvoy, Cmd::Pack8(0, kTown, kLender, 0), Cmd::Pack16(1, 0), Cmd::Pack8(0, 0, 3, 0)),
         Cmd(kBidAtAuction, kLender, 0xFFFF, 2000),
     };
     std::vector<int32_t> ids;
@@ -420,7 +464,8 @@ TEST_F(BankCommandsTest, HostAndClientFedTheSameCommandsStayAlike) {
             ExecuteCommand(state, c);
             ExecuteCommand(client, c);
         }
-        sent = {Cmd(kSendLandConvoy, Cmd::Pack8(0, kTown, kLender, 0), Cmd::Pack16(1, 0), Cmd::Pack8(0, 0, 3, 0))};
+        sent = {Cmd(kSendLandConvoy, Cmd::Pack8(0, kTown, kLender, 1), Cmd::Pack16(2, 50), Cmd::Pack8(0, 0, 3, 0)),
+                Cmd(kSendLandConvoy, Cmd::Pack8(0, kTown, kLender, 0), Cmd::Pack16(1, 0), Cmd::Pack8(0, 0, 3, 0))};
         test::RunLockstepDay(state, client, ids);
         ASSERT_EQ(test::SharedGameHash(state), test::SharedGameHash(client)) << "day " << day;
     }
@@ -436,7 +481,7 @@ TEST(BankCommandsGame, LoansWagonsAndAuctionsSavedAndLoadedGoOnAlike) {
     const int32_t now = static_cast<int32_t>(world.tick);
     for (Cmd c : {Cmd(kGrantLoan, 11000, 0, Cmd::Pack8(0x10, 0x27, 1, 0), Cmd::Pack8(0, 1, home, 0xF2)),
                   Cmd(kScheduleAuction, now + 20000, home),
-                  Cmd(kSendLandConvoy, Cmd::Pack8(home, (home + 1) % world.GetTownCount(), 0, 1), Cmd::Pack16(10, 40),
+                  Cmd(kSendLandConvoy, Cmd::Pack8(home, (home + 1) % world.GetTownCount(), 0, 1), Cmd::Pack16(10, 50),
                       Cmd::Pack8(0, 0, 3, 0))}) {
         c.sender = kHostSlot;
         ASSERT_TRUE(GameCommandTable().Accepts(state, c)) << GameCommandName(c.id);

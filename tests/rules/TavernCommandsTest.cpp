@@ -166,6 +166,39 @@ TEST_F(TavernCommands, TheArmsDealerBuysWhatIsCarriedAndSellsWhatTheTownHasRoomA
         ExpectRefused(forged, kDealerSlot, "a forged arms deal");
 }
 
+// A purchase names its own price: below both the weapons master's price of
+// the day (or the day before) and the arms dealer's for one piece it was
+// never offered, and every machine drops it.
+TEST_F(TavernCommands, AnArmsPurchaseBelowEveryOfferedPriceIsDropped) {
+    // A day on which the master's sword costs its base, 92; the day before
+    // it cost 94.
+    const uint32_t day = 5 * 40 + (5 - kHere % 5) % 5;
+    state.world.tick = day * kTicksPerDay + 17;
+    ASSERT_EQ(T(kHere).GetHandWeaponPrice(0, day), 92);
+    state.world.FindKontor(kDealer, kHere, true);
+    T(kHere).population = 1000;
+    struct Case {
+        const char* what;
+        int32_t stock, price;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"the master's price with no dealer's stock", 0, 92, true},
+        {"below the master's with no dealer's stock", 0, 91, false},
+        {"the dealer's floor from a large stock", 5000, 70, true},
+        {"below the dealer's floor", 5000, 69, false},
+        {"a price of one", 5000, 1, false},
+    };
+    for (const Case& c : cases) {
+        T(kHere).stock[kSwords] = c.stock;
+        M(kDealer).cash = 100000;
+        EXPECT_EQ(Run(Arms(c.price, 1, true, kTavernNoShip)), c.accepted) << c.what;
+    }
+    // A sale names what the merchant is paid; the floor does not bind it.
+    state.world.FindKontor(kDealer, kHere, true)->stock[kSwords] = 10;
+    EXPECT_TRUE(Run(Arms(40, 1, false, kTavernNoShip)));
+}
+
 TEST_F(TavernCommands, AHiredPirateServesHalfAYearToAYearTheSameOnEveryMachine) {
     auto hire = [](CGameState& s, uint16_t ship, uint16_t person) {
         Cmd c(kHirePirate, person, ship, 5, kThere);

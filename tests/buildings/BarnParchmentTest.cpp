@@ -1,0 +1,377 @@
+// The stables' window: the convoy's rules (carts, costs, the escort the
+// goods ask for, the robbers' draw and take), and the window itself in a
+// one-player game on the generated data set, where towns 3 and 4 are joined
+// by a land route and the player keeps an office in both. The convoys the
+// window sends are run through the game's own handlers and become wagons.
+#include "buildings/BarnParchment.h"
+
+#include "2DLib/TextLayout.h"
+#include "buildings/BarnMenu.h"
+#include "common/Cp1252.h"
+#include "gamescreen/DataSetGame.h"
+#include "gamescreen/GameWindows.h"
+#include "rules/GameCommand.h"
+#include "rules/LandWagons.h"
+#include "sim/GameCommand.h"
+#include "sim/GameState.h"
+#include "townview/InteriorPanel.h"
+#include "world/Event.h"
+#include "world/EventQueue.h"
+#include "world/Kontor.h"
+#include "world/Merchant.h"
+#include "world/Random.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+using Barn = CBarnParchment;
+constexpr int kGrain = 0, kBeer = 3, kSpices = 6, kPelts = 9;
+
+// ---- The rules of a convoy --------------------------------------------------
+
+TEST(BarnConvoyRules, CartsRoundUpAndEachCostsItsEscortsRate) {
+    struct Case {
+        int load, escort;
+        int32_t carts, cost;
+    };
+    for (const Case c : {Case{1, 0, 1, 50}, Case{10, 0, 1, 50}, Case{11, 0, 2, 100}, Case{11, 1, 2, 400},
+                         Case{100, 2, 10, 8000}, Case{0, 0, 0, 0}}) {
+        EXPECT_EQ(Barn::CartsFor(c.load), c.carts) << c.load;
+        EXPECT_EQ(Barn::Cost(c.load, c.escort), c.cost) << c.load << " at " << c.escort;
+    }
+    // The escort the goods ask for goes by their value per barrel of load.
+    EXPECT_EQ(Barn::RecommendedEscort(1000, 10), 0);
+    EXPECT_EQ(Barn::RecommendedEscort(1001, 10), 1);
+    EXPECT_EQ(Barn::RecommendedEscort(4000, 10), 1);
+    EXPECT_EQ(Barn::RecommendedEscort(4001, 10), 2);
+}
+
+TEST(BarnConvoyRules, RobbersStrikeOneTimeInFourPerMissingLevel) {
+    for (int draw = 0; draw < 8; ++draw) {
+        EXPECT_FALSE(Barn::IsRobbed(draw, 1, 1)) << "the escort asked for";
+        EXPECT_FALSE(Barn::IsRobbed(draw, 2, 1)) << "a stronger one";
+        EXPECT_EQ(Barn::IsRobbed(draw, 1, 2), (draw & 3) == 0) << draw;
+        EXPECT_EQ(Barn::IsRobbed(draw, 0, 2), (draw & 3) < 2) << draw;
+    }
+}
+
+TEST(BarnConvoyRules, RobbersTakeTheDearestGoodsFirstInWholeUnits) {
+    // A barrel of pelts is worth 676, of spices 280, a load of grain 110.
+    std::array<uint8_t, Barn::kRows> amounts{};
+    amounts[kPelts] = 2;
+    amounts[kSpices] = 5;
+    amounts[kGrain] = 4;
+    struct Case {
+        uint32_t value;
+        uint16_t pelts, spices, grain;
+    };
+    for (const Case c : {Case{0, 0, 0, 0}, Case{500, 1, 0, 0}, Case{1000, 2, 0, 0}, Case{2000, 2, 3, 0},
+                         Case{2900, 2, 5, 2}, Case{1000000, 2, 5, 4}}) {
+        const std::array<uint16_t, Barn::kRows> lost = Barn::RobberyLosses(amounts, c.value);
+        EXPECT_EQ(lost[kPelts], c.pelts) << c.value;
+        EXPECT_EQ(lost[kSpices], c.spices) << c.value;
+        EXPECT_EQ(lost[kGrain], c.grain) << c.value;
+        for (int g = 0; g < Barn::kRows; ++g) EXPECT_LE(lost[size_t(g)], amounts[size_t(g)]) << c.value;
+    }
+}
+
+// A seed of the interface generator whose first draw has these low bits.
+uint32_t SeedDrawing(int lowBits) {
+    for (uint32_t seed = 1;; ++seed) {
+        CRand r;
+        r.Seed(seed);
+        if ((r.Next() & 3) == lowBits) return seed;
+    }
+}
+
+TEST(BarnConvoyRules, OneCommandPerGoodTheCostInTheFirstTheNoticeOnce) {
+    std::array<uint8_t, Barn::kRows> amounts{};
+    amounts[kGrain] = 3;
+    amounts[kBeer] = 5;
+    amounts[kPelts] = 2;
+    CRand draw;
+    draw.Seed(SeedDrawing(0));
+    const uint32_t before = draw.State();
+    // 3 loads and 7 barrels: 37 barrels, four carts, medium escort asked for.
+    std::vector<CGameCommand> safe = Barn::ConvoyCommands(3, 4, 0, amounts, 1, 1, draw);
+    EXPECT_EQ(draw.State(), before) << "no draw with the escort asked for";
+    ASSERT_EQ(safe.size(), 3u);
+    const int goods[3] = {kGrain, kBeer, kPelts};
+    for (size_t i = 0; i < safe.size(); ++i) {
+        const CGameCommand& c = safe[i];
+        EXPECT_EQ(c.id, kSendLandConvoy);
+        EXPECT_EQ(c.a1, CGameCommand::Pack8(3, 4, 0, i == 0 ? 1 : 0)) << i;
+        EXPECT_EQ(c.a2, CGameCommand::Pack16(amounts[size_t(goods[i])], i == 0 ? 4 * 200 : 0)) << i;
+        EXPECT_EQ(c.a3, CGameCommand::Pack8(0, 0, uint8_t(goods[i]), 1)) << i;
+        EXPECT_EQ(c.a4, 0);
+    }
+    // A low escort where the high one is asked for: robbed on this draw;
+    // 4 x (3200 - 200) / 2 = 6000 to lose, more than all the goods are
+    // worth: the pelts, the beer and the grain, every unit of them.
+    std::vector<CGameCommand> robbed = Barn::ConvoyCommands(3, 4, 0, amounts, 0, 2, draw);
+    ASSERT_EQ(robbed.size(), 3u);
+    int told = 0;
+    for (const CGameCommand& c : robbed) {
+        told += CGameCommand::Byte(c.a1, 3);
+        if (CGameCommand::Byte(c.a1, 3)) {
+            EXPECT_NE(CGameCommand::Lo(c.a3), 0) << "the notice goes with a loss";
+        }
+        EXPECT_LE(CGameCommand::Lo(c.a3), CGameCommand::Lo(c.a2));
+    }
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(CGameCommand::Lo(robbed[2].a3), 2) << "the pelts";
+    EXPECT_EQ(CGameCommand::Lo(robbed[1].a3), 5) << "the beer";
+    EXPECT_EQ(CGameCommand::Lo(robbed[0].a3), 3) << "the grain";
+    EXPECT_EQ(CGameCommand::Hi(robbed[0].a2), 4 * 50);
+    EXPECT_EQ(CGameCommand::Byte(robbed[0].a1, 3), 1) << "the grain lost some too";
+}
+
+// ---- The window in a game -----------------------------------------------------
+
+constexpr uint8_t kRouteTown = 3, kPartnerTown = 4;
+constexpr uint8_t kKindBarn = 39;
+
+class BarnParchmentTest : public test::DataSetGameFixture {
+protected:
+    void SetUp() override {
+        test::DataSetGameFixture::SetUp();
+        ASSERT_TRUE(screen.Init());
+        ASSERT_NE(g_BarnParchment, nullptr);
+        // The unit symbols of the texts, as the main menu sets them up.
+        LoadMarkupSymbols();
+        CGameState& state = State();
+        player = static_cast<uint8_t>(state.seat.localMerchant);
+        me = state.world.GetMerchant(player);
+        me->cash = 100000;
+        // Towns 3 and 4 trade over land; each has its stables.
+        for (uint8_t t : {kRouteTown, kPartnerTown}) {
+            CTown& town = *state.world.GetTown(t);
+            town.buildingFlags |= TownBuildings::kLandRouteOpen;
+            const uint16_t i = town.AllocBuildingItem();
+            CTownBuilding& b = *town.GetBuilding(i);
+            b.kind = kKindBarn;
+            b.owner = kTownOwner;
+            b.next = town.publicHead;
+            town.publicHead = i;
+        }
+        ASSERT_EQ(state.world.GetTown(kRouteTown)->GetLandTradePartner(state.world.townTableIndex,
+                                                                       state.world.GetTownCount()),
+                  kPartnerTown);
+        here = state.world.FindKontor(player, kRouteTown, true);
+        state.world.FindKontor(player, kPartnerTown, true);
+        here->stock[kGrain] = 12 * 2000 + 500;
+        here->stock[kBeer] = 150 * 200;
+        here->stock[kPelts] = 3 * 200;
+        g_LightningView->ShowTown(kRouteTown, true, false, true, true);
+        window().SetSession(&TheSession());
+        Sent();
+    }
+
+    void TearDown() override {
+        // The symbols are the program's; the next test starts without them.
+        SetMarkupSymbols(0, 0, 0);
+        test::DataSetGameFixture::TearDown();
+    }
+
+    Barn& window() { return *g_BarnParchment; }
+    CGameState& State() { return TheSession().State(); }
+
+    void OpenOn(int page) {
+        if (!window().IsShown()) window().Open();
+        ASSERT_TRUE(window().IsShown());
+        window().SetPage(page);
+        window().Update();
+    }
+    static void Click(CKestrelButton& b) {
+        b.OnMouseEnter(0);
+        b.HandleMouseEvent({}, kMouseLeftDown);
+        b.HandleMouseEvent({}, kMouseLeftUp);
+    }
+    // A click and the frame that reads it.
+    void Act(CKestrelButton& b) {
+        Click(b);
+        window().Update();
+    }
+    void Step(int step) { Act(window().GetStepButton(step)); }
+    std::vector<CGameCommand> Sent() {
+        CGameSession& s = TheSession();
+        std::vector<CGameCommand> out(s.outgoing.Commands().begin(), s.outgoing.Commands().end());
+        s.outgoing.Reset();
+        for (CGameCommand& c : out) c.sender = kHostSlot;
+        return out;
+    }
+    static void Grab(const std::string& name) {
+        const std::filesystem::path folder = std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "buildings";
+        std::filesystem::create_directories(folder);
+        rdx_GrabScreen(0, (folder / name).c_str());
+    }
+    bool Shows(std::string_view text) const {
+        const std::vector<std::string> texts = g_BarnParchment->PageTexts();
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const std::string& t) { return t.find(text) != std::string::npos; });
+    }
+
+    uint8_t player = 0;
+    CMerchant* me = nullptr;
+    CKontor* here = nullptr;
+};
+
+TEST_F(BarnParchmentTest, TenLoadsFillTheConvoyAndBarrelsFillItToAHundred) {
+    OpenOn(Barn::kGoodsPage);
+    Barn& w = window();
+    ASSERT_TRUE(w.HasBothOffices());
+    EXPECT_EQ(w.GetPartner(), kPartnerTown);
+    EXPECT_EQ(w.GetStockShown(kGrain), 12) << "whole loads";
+    EXPECT_TRUE(w.GetMainButton().IsVisible());
+    EXPECT_FALSE(w.GetMainButton().IsEnabled()) << "an empty convoy";
+    // "Máx." moves what the room allows: ten of the twelve loads.
+    Step(3);
+    EXPECT_EQ(w.GetStep(), 3);
+    EXPECT_FALSE(w.GetStepButton(0).IsChecked());
+    Act(w.GetLoadButton(kGrain));
+    EXPECT_EQ(w.GetAmount(kGrain), 10);
+    EXPECT_EQ(w.GetStockShown(kGrain), 2);
+    EXPECT_EQ(w.GetCartLoad(), 100);
+    Step(0);
+    Act(w.GetLoadButton(kGrain));
+    Act(w.GetLoadButton(kBeer));
+    EXPECT_EQ(w.GetAmount(kGrain), 10) << "full";
+    EXPECT_EQ(w.GetAmount(kBeer), 0);
+    // Two loads back out make room for twenty barrels, not more.
+    Step(1);
+    Act(w.GetUnloadButton(kGrain));
+    EXPECT_EQ(w.GetAmount(kGrain), 5);
+    Step(3);
+    Act(w.GetLoadButton(kBeer));
+    EXPECT_EQ(w.GetAmount(kBeer), 50);
+    Act(w.GetLoadButton(kGrain));
+    EXPECT_EQ(w.GetAmount(kGrain), 5) << "a load needs ten barrels' room";
+    EXPECT_EQ(w.GetCartLoad(), 100);
+    // The office sells some beer meanwhile: the convoy keeps what is there.
+    here->stock[kBeer] = 30 * 200 + 5;
+    w.Update();
+    EXPECT_EQ(w.GetAmount(kBeer), 30);
+    EXPECT_EQ(w.GetStockShown(kBeer), 0);
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(BarnParchmentTest, TheEscortPageNeedsTheCostInCashAndBackKeepsTheGoods) {
+    OpenOn(Barn::kGoodsPage);
+    Barn& w = window();
+    Act(w.GetLoadButton(kBeer)); // one barrel
+    Act(w.GetMainButton());
+    ASSERT_EQ(w.GetPage(), Barn::kEscortPage);
+    EXPECT_EQ(w.GetCost(), 50) << "one cart";
+    EXPECT_EQ(w.GetRecommendedEscort(), 0);
+    Act(w.GetEscortUp());
+    Act(w.GetEscortUp());
+    EXPECT_EQ(w.GetEscort(), 2);
+    w.Update();
+    EXPECT_FALSE(w.GetEscortUp().IsEnabled()) << "no escort above the high one";
+    EXPECT_EQ(w.GetCost(), 800);
+    me->cash = 799;
+    w.Update();
+    EXPECT_FALSE(w.GetMainButton().IsEnabled());
+    EXPECT_TRUE(Shows("Actualmente no dispones de suficiente dinero"));
+    Act(w.GetEscortDown());
+    EXPECT_TRUE(w.GetMainButton().IsEnabled());
+    EXPECT_FALSE(Shows("Actualmente no dispones de suficiente dinero"));
+    Act(w.GetBackButton());
+    EXPECT_EQ(w.GetPage(), Barn::kGoodsPage);
+    EXPECT_EQ(w.GetAmount(kBeer), 1) << "the goods stay";
+    EXPECT_EQ(w.GetEscort(), 0);
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(BarnParchmentTest, WithoutAnOfficeAtTheOtherEndThereIsOnlyTheReason) {
+    ASSERT_NE(State().world.FindKontor(player, kPartnerTown), nullptr);
+    State().world.CloseKontor(player, kPartnerTown);
+    ASSERT_EQ(State().world.FindKontor(player, kPartnerTown), nullptr);
+    OpenOn(Barn::kGoodsPage);
+    Barn& w = window();
+    EXPECT_FALSE(w.HasBothOffices());
+    const std::vector<std::string> texts = w.PageTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("debes tener all"), std::string::npos);
+    EXPECT_FALSE(w.GetMainButton().IsVisible());
+    EXPECT_FALSE(w.GetLoadButton(kBeer).IsVisible());
+    w.SetPage(Barn::kEscortPage);
+    w.Update();
+    EXPECT_EQ(w.GetPage(), Barn::kGoodsPage) << "the escort page falls back";
+}
+
+// The whole road through the stables' menu: goods, escort, the convoy sent;
+// once the game has run the commands, the goods are on wagons.
+TEST_F(BarnParchmentTest, AConvoySentThroughTheMenuBecomesWagons) {
+    ASSERT_NE(g_BarnMenu, nullptr);
+    g_BarnMenu->PrepareOpen();
+    g_BarnMenu->ToggleSelf(nullptr);
+    auto framesUntil = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 400 && !done(); ++i)
+            if (g_ScreenList.RunFrame() != kScreenContinue) return false;
+        return done();
+    };
+    ASSERT_TRUE(framesUntil([] { return g_BarnMenu->GetSlideState() == CMenuBase::kOpen; }));
+    ASSERT_EQ(g_BarnMenu->GetRouteStatus(), CBarnMenu::kRouteOpen);
+    EXPECT_EQ(g_InteriorPanel->GetCurrentSet(), CBarnMenu::kInteriorSet);
+    CKestrelButton& page = g_BarnMenu->GetButton(0);
+    ASSERT_TRUE(page.IsVisible() && page.IsEnabled());
+    auto press = [](CKestrelButton& b) {
+        const int bx = b.GetX() + b.GetWidth() / 2, by = b.GetY() + b.GetHeight() / 2;
+        g_MouseX = bx;
+        g_MouseY = by;
+        g_ScreenList.OnMouseMove(0, bx, by);
+        g_ScreenList.OnLButtonDown(0, bx, by);
+        g_ScreenList.OnLButtonUp(0, bx, by);
+        g_ScreenList.RunFrame();
+    };
+    press(page);
+    Barn& w = window();
+    ASSERT_TRUE(framesUntil([&] { return w.GetPage() == Barn::kGoodsPage; }));
+    press(w.GetStepButton(1));
+    press(w.GetLoadButton(kBeer));
+    press(w.GetLoadButton(kPelts));
+    press(w.GetLoadButton(kGrain));
+    ASSERT_TRUE(framesUntil([&] { return w.GetCartLoad() == 5 + 3 + 50; }));
+    const std::vector<uint32_t> goods = FramePixels(w.GetX(), w.GetY(), w.GetWidth(), w.GetHeight());
+    Grab("stables-goods.png");
+    press(w.GetMainButton());
+    ASSERT_TRUE(framesUntil([&] { return w.GetPage() == Barn::kEscortPage; }));
+    press(w.GetEscortUp());
+    ASSERT_TRUE(framesUntil([&] { return w.GetEscort() == 1; }));
+    const std::vector<uint32_t> escort = FramePixels(w.GetX(), w.GetY(), w.GetWidth(), w.GetHeight());
+    Grab("stables-escort.png");
+    EXPECT_NE(goods, escort);
+    EXPECT_TRUE(Shows("requiere de 6 carros"));
+    const int32_t cash = me->cash;
+    const int32_t beer = here->stock[kBeer];
+    press(w.GetMainButton());
+    ASSERT_TRUE(framesUntil([&] { return w.IsSent(); }));
+    EXPECT_TRUE(Shows("acaba de salir hacia"));
+    EXPECT_FALSE(g_BarnMenu->GetButton(0).IsChecked());
+    // The game runs the three commands: three wagons at the town gate.
+    ASSERT_TRUE(framesUntil([&] { return me->cash < cash; }));
+    EXPECT_EQ(me->cash, cash - 6 * 200);
+    EXPECT_EQ(here->stock[kBeer], beer - 5 * 200);
+    int wagons = 0;
+    for (uint16_t i : State().events.PendingIndices()) {
+        const CEvent& e = *State().events.GetEvent(i);
+        if (e.type != EREIGNIS_GEBURTSTAG) continue;
+        ++wagons;
+        EXPECT_EQ(e.U8At(wagon::kOrigin), kRouteTown);
+        EXPECT_EQ(e.U8At(wagon::kDestination), kPartnerTown);
+        EXPECT_EQ(e.U8At(wagon::kOwner), player);
+    }
+    EXPECT_EQ(wagons, 3);
+}
+
+} // namespace
+} // namespace velmora
