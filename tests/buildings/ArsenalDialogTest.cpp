@@ -21,7 +21,7 @@
 namespace velmora {
 namespace {
 
-constexpr int kSword = kFirstWeaponGood, kBow = kFirstWeaponGood + 1;
+constexpr int kArsenalTestSword = kFirstWeaponGood, kArsenalTestBow = kFirstWeaponGood + 1;
 
 class ArsenalDialogTest : public test::DataSetGameFixture {
 protected:
@@ -146,7 +146,7 @@ TEST_F(ArsenalDialogTest, ANoticeSaysWhyAUnitCannotBeFormed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Arms(kBow, c.bows);
+        Arms(kArsenalTestBow, c.bows);
         town->citizens[3] = c.beggars;
         town->situation = (town->situation & ~CArsenalDialog::kCouncilLimitBits) | (c.councilLimits ? 0x20u : 0u);
         town->guardLimit = c.limit;
@@ -174,8 +174,8 @@ TEST_F(ArsenalDialogTest, ANoticeSaysWhyAUnitCannotBeFormed) {
     town->citizens[3] = 200;
     CKontor* office = State().world.FindKontor(player, town->index, true);
     ASSERT_NE(office, nullptr);
-    office->stock[kSword] = 10;
-    town->stock[kSword] = 5000;
+    office->stock[kArsenalTestSword] = 10;
+    town->stock[kArsenalTestSword] = 5000;
     OpenAsSeen();
     EXPECT_TRUE(dialog().HasOffice());
     ReleaseOn(0);

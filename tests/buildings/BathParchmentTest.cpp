@@ -22,9 +22,9 @@
 namespace velmora {
 namespace {
 
-using Mood = CBathParchment::BathMood;
+using BathTestMood = CBathParchment::BathMood;
 
-constexpr uint32_t kDay = 256;
+constexpr uint32_t kBathTestDay = 256;
 
 class BathParchmentTest : public test::DataSetGameFixture {
 protected:
@@ -42,7 +42,7 @@ protected:
         me->cash = 100000;
         town->councilMarks.fill(255);
         // Well into the game: three weeks ago is a tick of its own.
-        state.world.tick = std::max<uint32_t>(state.world.tick, 60 * kDay);
+        state.world.tick = std::max<uint32_t>(state.world.tick, 60 * kBathTestDay);
         window().SetSession(&TheSession());
         Sent();
     }
@@ -99,19 +99,19 @@ protected:
 };
 
 TEST_F(BathParchmentTest, TheTimeSinceTheLastBathChoosesTheText) {
-    const uint32_t now = 100 * kDay + 17;
+    const uint32_t now = 100 * kBathTestDay + 17;
     struct Case {
         const char* what;
         int32_t last;
-        Mood mood;
+        BathTestMood mood;
     } const cases[] = {
-        {"never bathed", 0, Mood::AtLast},
-        {"a bath in the future", static_cast<int32_t>(now + 3 * kDay), Mood::AtLast},
-        {"this morning", static_cast<int32_t>(now - 10), Mood::StillWet},
-        {"five days and a bit", static_cast<int32_t>(now - 6 * kDay + 1), Mood::StillWet},
-        {"six days", static_cast<int32_t>(now - 6 * kDay), Mood::Refreshed},
-        {"three weeks", static_cast<int32_t>(now - 21 * kDay - 255), Mood::Refreshed},
-        {"three weeks and a day", static_cast<int32_t>(now - 22 * kDay), Mood::AtLast},
+        {"never bathed", 0, BathTestMood::AtLast},
+        {"a bath in the future", static_cast<int32_t>(now + 3 * kBathTestDay), BathTestMood::AtLast},
+        {"this morning", static_cast<int32_t>(now - 10), BathTestMood::StillWet},
+        {"five days and a bit", static_cast<int32_t>(now - 6 * kBathTestDay + 1), BathTestMood::StillWet},
+        {"six days", static_cast<int32_t>(now - 6 * kBathTestDay), BathTestMood::Refreshed},
+        {"three weeks", static_cast<int32_t>(now - 21 * kBathTestDay - 255), BathTestMood::Refreshed},
+        {"three weeks and a day", static_cast<int32_t>(now - 22 * kBathTestDay), BathTestMood::AtLast},
     };
     for (const Case& c : cases) EXPECT_EQ(CBathParchment::MoodAfter(now, c.last), c.mood) << c.what;
 }
@@ -137,14 +137,14 @@ TEST_F(BathParchmentTest, ABathIsRecordedOnceWhenThePlayerLeavesTheTub) {
     // Back in the tub straight away: still wet; closing records it again.
     window().SetPage(0);
     EXPECT_EQ(window().PageText(), std::string("\\f1_Ni siquiera te has secado desde tu último baño."_cp));
-    State().world.tick += kDay;
+    State().world.tick += kBathTestDay;
     window().Close();
     sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], CGameCommand(kTakeBath, player, static_cast<int32_t>(Now()), 0, 0));
     ASSERT_TRUE(Execute(sent[0]));
     // Ten days later the bath feels good; a visit without a bath posts nothing.
-    State().world.tick += 10 * kDay;
+    State().world.tick += 10 * kBathTestDay;
     window().Open();
     window().SetPage(0);
     EXPECT_EQ(window().PageText(), std::string("\\f1_Un baño así le hace sentirse bien a uno."_cp));
@@ -215,7 +215,7 @@ TEST_F(BathParchmentTest, ARefusedCouncillorWaitsForAnotherDayAndTheGameChecksTh
     Reopen();
     window().SetPage(4);
     EXPECT_FALSE(ControlsShown());
-    State().world.tick += kDay + 1;
+    State().world.tick += kBathTestDay + 1;
     Reopen();
     window().SetPage(4);
     EXPECT_TRUE(ControlsShown()) << "a day later he listens again";

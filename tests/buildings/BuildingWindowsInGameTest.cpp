@@ -76,6 +76,16 @@ protected:
         }
         return done();
     }
+    // The player's pointer pressed and released at a point of the screen,
+    // or on the middle of a button.
+    static void ClickAtPoint(int x, int y) {
+        g_MouseX = x;
+        g_MouseY = y;
+        g_ScreenList.OnMouseMove(0, x, y);
+        g_ScreenList.OnLButtonDown(0, x, y);
+        g_ScreenList.OnLButtonUp(0, x, y);
+    }
+    static void Press(CKestrelButton& b) { ClickAtPoint(b.GetX() + b.GetWidth() / 2, b.GetY() + b.GetHeight() / 2); }
     static void Grab(const std::string& name) {
         const std::filesystem::path folder = std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "buildings";
         std::filesystem::create_directories(folder);
@@ -265,18 +275,10 @@ TEST_F(BuildingWindowsInGame, TheBathHouseShowsACouncillorToBribe) {
     CBathParchment& window = *g_BathParchment;
     ASSERT_TRUE(window.IsShown());
     EXPECT_EQ(g_InteriorPanel->GetCurrentSet(), CBathMenu::kInteriorSet);
-    auto press = [](CKestrelButton& b) {
-        const int bx = b.GetX() + b.GetWidth() / 2, by = b.GetY() + b.GetHeight() / 2;
-        g_MouseX = bx;
-        g_MouseY = by;
-        g_ScreenList.OnMouseMove(0, bx, by);
-        g_ScreenList.OnLButtonDown(0, bx, by);
-        g_ScreenList.OnLButtonUp(0, bx, by);
-    };
-    press(g_BathMenu->GetButton(0));
+    Press(g_BathMenu->GetButton(0));
     ASSERT_TRUE(FramesUntil([&] { return window.GetPage() == CBathParchment::kBathPage; }));
     ASSERT_TRUE(window.IsBathPending());
-    press(g_BathMenu->GetButton(2));
+    Press(g_BathMenu->GetButton(2));
     ASSERT_TRUE(FramesUntil([&] { return window.GetPage() == CBathParchment::kTalkPage && window.AreControlsShown(); }));
     EXPECT_EQ(window.GetCouncillor(), 1);
     EXPECT_FALSE(window.IsBathPending());
@@ -324,20 +326,9 @@ TEST_F(BuildingWindowsInGame, TheArsenalShowsTheMayorHisGuard) {
     CArsenalDialog& d = *g_ArsenalDialog;
     ASSERT_TRUE(FramesUntil([&] { return d.IsShown() && d.IsMayor(); }));
     // The crossbowmen's row, then "Formar unidad".
-    const int rowX = d.GetX() + 60, rowY = d.GetY() + CArsenalDialog::kTableTop + 2 * CArsenalDialog::kRowHeight + 8;
-    g_MouseX = rowX;
-    g_MouseY = rowY;
-    g_ScreenList.OnMouseMove(0, rowX, rowY);
-    g_ScreenList.OnLButtonDown(0, rowX, rowY);
-    g_ScreenList.OnLButtonUp(0, rowX, rowY);
+    ClickAtPoint(d.GetX() + 60, d.GetY() + CArsenalDialog::kTableTop + 2 * CArsenalDialog::kRowHeight + 8);
     ASSERT_TRUE(FramesUntil([&] { return d.GetSelectedRow() == 2 && d.GetFormButton().IsEnabled(); }));
-    CKestrelButton& form = d.GetFormButton();
-    const int bx = form.GetX() + form.GetWidth() / 2, by = form.GetY() + form.GetHeight() / 2;
-    g_MouseX = bx;
-    g_MouseY = by;
-    g_ScreenList.OnMouseMove(0, bx, by);
-    g_ScreenList.OnLButtonDown(0, bx, by);
-    g_ScreenList.OnLButtonUp(0, bx, by);
+    Press(d.GetFormButton());
     ASSERT_TRUE(FramesUntil([&] { return d.GetStatus() == CArsenalDialog::kNoWeapons; }));
     const auto pixels = FramePixels(d.GetX(), d.GetY(), d.GetWidth(), d.GetHeight());
     Grab("arsenal.png");
