@@ -28,7 +28,7 @@ CBathMenu::CBathMenu() : CBuildingMenu(5, false, false) {
 
 std::string CBathMenu::GetTitle() const { return std::string("Baños públicos"_cp); }
 
-std::string CBathMenu::GetCaption(int button) const { return button == 0 ? "Darte un baño" : std::string(); }
+std::string CBathMenu::GetCaption(int button) const { return button == 0 ? std::string("Darte un baño"_cp) : std::string(); }
 
 uint8_t CBathMenu::GetMask(int town) const { return m_masks[BathSlot(town)]; }
 uint32_t CBathMenu::GetRenewalTick(int town) const { return m_renewal[BathSlot(town)]; }

@@ -3,11 +3,13 @@
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "app/FrontEnd.h"
 #include "app/VelmoraApp.h"
+#include "buildings/ArsenalDialog.h"
 #include "buildings/BankMenu.h"
 #include "buildings/BankParchment.h"
 #include "buildings/BarnMenu.h"
 #include "buildings/BarnParchment.h"
 #include "buildings/BathMenu.h"
+#include "buildings/BathParchment.h"
 #include "buildings/ChurchInfoDialog.h"
 #include "buildings/ChurchMenu.h"
 #include "buildings/CityGateMenu.h"
@@ -383,6 +385,9 @@ void OpenBuildingWindowsFromTownView() {
     view.SetWindowOpener(Window::Smithy, ToggleBuildingMenu(g_SmithyMenu));
     view.SetWindowOpener(Window::Bath, ToggleBuildingMenu(g_BathMenu));
     view.SetWindowOpener(Window::Barn, ToggleBuildingMenu(g_BarnMenu));
+    view.SetWindowOpener(Window::Arsenal, [](const Click&) {
+        if (g_ArsenalDialog) g_ArsenalDialog->Open();
+    });
     // The player's own trading office; a menu that cannot prepare itself
     // (no office of his in the shown town) stays shut.
     view.SetWindowOpener(Window::Office, [](const Click&) {
@@ -399,6 +404,16 @@ void OpenBuildingWindowsFromTownView() {
     view.SetWindowOpener(Window::Warehouse, [](const Click& c) {
         if (g_WarehouseMenu) g_WarehouseMenu->ToggleFor(BuildingTile{c.row, c.col});
     });
+}
+
+// The bath house's window, driven by its menu's page buttons, and the
+// arsenal's dialog, which a click on the arsenal opens.
+void CreateBathAndArsenalWindows() {
+    CBathParchment& bath = MakeGameWindow(g_BathParchment);
+    bath.Load(kBuildingParchmentScript, 0);
+    if (g_BathMenu) g_BathMenu->SetParchment(&bath);
+    bath.SetMenu(g_BathMenu);
+    MakeGameWindow(g_ArsenalDialog).Load(kBuildingParchmentScript, 0);
 }
 
 // The player's trading office: its menu and its window, made together.
@@ -450,6 +465,7 @@ void CreateBuildingWindows() {
     barn.Load(kBuildingParchmentScript, 0);
     if (g_BarnMenu) g_BarnMenu->SetParchment(&barn);
     barn.SetMenu(g_BarnMenu);
+    CreateBathAndArsenalWindows();
     OpenBuildingWindowsFromTownView();
 }
 
@@ -469,6 +485,8 @@ void ReleaseBuildingWindows() {
     if (g_BankParchment) g_BankParchment->ReleaseControls();
     if (g_SmithyParchment) g_SmithyParchment->ReleaseControls();
     if (g_BarnParchment) g_BarnParchment->ReleaseControls();
+    if (g_BathParchment) g_BathParchment->ReleaseControls();
+    if (g_ArsenalDialog) g_ArsenalDialog->ReleaseControls();
     for (CBuildingInfoDialog* dialog : std::initializer_list<CBuildingInfoDialog*>{
              g_WellDialog, g_ChurchInfoDialog, g_HospitalDialog, g_MintDialog, g_UniversityDialog})
         if (dialog) dialog->ReleaseControls();

@@ -9,6 +9,7 @@
 // lets through changes nothing but what the sender's merchant owns or may
 // decide.
 
+#include "rules/Council.h"
 #include "rules/CouncilSessions.h"
 #include "rules/Elections.h"
 #include "rules/GameCommand.h"
@@ -233,8 +234,17 @@ bool CheckCouncillor(const CGameState& state, const C& cmd, int32_t slot) {
     return cmd.a1 >= 0 && cmd.a1 < kOfficeSeats && OfficeMerchantFor(state, slot, cmd.a2) && IsTown(state, cmd.a4);
 }
 
+// The sum is the sender's to choose, but never less than the councillor's
+// lowest price (his whim at its least, doubled for a seat already won) and
+// never more than the merchant holds.
 bool CheckBribeCouncillor(const CGameState& state, const C& cmd, int32_t slot) {
-    return CheckCouncillor(state, cmd, slot) && OfficeMoney(cmd.a3);
+    if (!CheckCouncillor(state, cmd, slot) || !OfficeMoney(cmd.a3)) return false;
+    const CWorld& world = state.world;
+    const auto merchant = static_cast<uint16_t>(cmd.a2);
+    const uint32_t lowest = GetCouncillorBribe(world, *world.GetTown(static_cast<uint32_t>(cmd.a4)), merchant,
+                                               static_cast<uint8_t>(cmd.a1), 0);
+    return lowest != kNoBribe && static_cast<uint32_t>(cmd.a3) >= lowest &&
+           cmd.a3 <= world.GetMerchant(merchant)->cash;
 }
 
 void OnBribeCouncillor(CGameState& state, const C& cmd) {

@@ -57,7 +57,8 @@ bool IsUnselectableState(uint16_t state) { return state == 12 || state == 13 || 
 
 // Windows of the town not made yet: each opens, or closes when it is open
 // for the same building. The shipyard, cathedral, money lender, weapons
-// master, bath house and stables open through the game screen's openers.
+// master, bath house, stables and arsenal open through the game screen's
+// openers.
 void ToggleTavernMenu() {
     // TODO: the tavern's menu prepares itself and opens or closes.
 }
@@ -72,9 +73,6 @@ void ToggleCityGateMenu() {
 }
 void OpenFestivalDialog(const IsoTile&) {
     // TODO: the market's festival dialog opens for the building's tile.
-}
-void OpenArsenalDialog() {
-    // TODO: the arsenal's dialog opens.
 }
 void OpenRivalOfficeParchment() {
     // TODO: a rival's office shows what may be known of it.
@@ -219,7 +217,8 @@ void CLightningView::OpenClickWindow(ClickWindow window, const IsoTile& tile) {
     case Window::Office:
     case Window::House:
     case Window::Workshop:
-    case Window::Warehouse: break;
+    case Window::Warehouse:
+    case Window::Arsenal: break;
     case Window::CloseSelection:
         if (!ControlKey()) CloseShipSelection();
         break;
@@ -231,7 +230,6 @@ void CLightningView::OpenClickWindow(ClickWindow window, const IsoTile& tile) {
     case Window::TownInfo:
         if (g_TownInfoDialog) g_TownInfoDialog->OpenFor(m_Town, false);
         break;
-    case Window::Arsenal: OpenArsenalDialog(); break;
     case Window::RivalOffice: OpenRivalOfficeParchment(); break;
     case Window::HarbourMaster: OpenHarbourMasterList(m_Town); break;
     case Window::HarbourTrade: OpenHarbourTrade(); break;

@@ -4,6 +4,7 @@
 #include "common/Saturating.h"
 #include "world/Business.h"
 #include "world/Town.h"
+#include "world/TownGuardPay.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -47,11 +48,11 @@ constexpr int kGrainUnit = 9;
 // Persons who come and go with each worker.
 constexpr int32_t kHousehold = 4;
 
-// Guard kinds: daily pay per guard standing or ordered.
-constexpr std::array<int32_t, kGuardKinds> kGuardPay = {33, 26, 40, 46};
 constexpr int32_t kWorkersPerGuard = 5;
 constexpr uint8_t kGuardArrears = 10; // on this day of unpaid arrears a guard leaves
 constexpr uint32_t kGuardCostKind = 5;
+
+static_assert(kGuardDailyPay.size() == kGuardKinds);
 
 constexpr int kIron = 16, kTimber = 11, kLeather = 13, kHemp = 17, kTools = 12;
 
@@ -257,7 +258,7 @@ void CTownUnit::GuardUpkeep(CTown& town, CWorld& world, uint32_t day) {
     int64_t cost = 0;
     for (int k = 0; k < kGuardKinds; ++k) {
         all += standing[k] + ordered[k];
-        cost += i64(standing[k] + ordered[k]) * kGuardPay[k];
+        cost += i64(standing[k] + ordered[k]) * kGuardDailyPay[k];
     }
     // The unit's workers follow the guard; their households come from the
     // beggars (or return to them).

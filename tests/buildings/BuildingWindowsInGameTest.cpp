@@ -6,11 +6,13 @@
 // stables unrolls that building's menu; the shipyard's, the money lender's,
 // the weapons master's and the stables' open their windows.
 #include "2DLib/RDXWnd.h"
+#include "buildings/ArsenalDialog.h"
 #include "buildings/BankMenu.h"
 #include "buildings/BankParchment.h"
 #include "buildings/BarnParchment.h"
 #include "buildings/BarnMenu.h"
 #include "buildings/BathMenu.h"
+#include "buildings/BathParchment.h"
 #include "buildings/ChurchMenu.h"
 #include "buildings/MarketHallMenu.h"
 #include "buildings/MarketHallParchment.h"
@@ -24,6 +26,7 @@
 #include "gamescreen/GameWindows.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
+#include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -39,6 +42,8 @@ namespace {
 constexpr int kMarketHallType = 0;
 constexpr int kWellType = 82;
 constexpr int kBankType = 5;
+constexpr int kBathType = 9;
+constexpr int kArsenalType = 11;
 constexpr int kBuildingTipBase = 30000;
 
 
@@ -74,6 +79,16 @@ protected:
         }
         return done();
     }
+    // The player's pointer pressed and released at a point of the screen,
+    // or on the middle of a button.
+    static void ClickAtPoint(int x, int y) {
+        g_MouseX = x;
+        g_MouseY = y;
+        g_ScreenList.OnMouseMove(0, x, y);
+        g_ScreenList.OnLButtonDown(0, x, y);
+        g_ScreenList.OnLButtonUp(0, x, y);
+    }
+    static void Press(CKestrelButton& b) { ClickAtPoint(b.GetX() + b.GetWidth() / 2, b.GetY() + b.GetHeight() / 2); }
     static void Grab(const std::string& name) {
         const std::filesystem::path folder = std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "buildings";
         std::filesystem::create_directories(folder);
@@ -244,6 +259,88 @@ TEST_F(BuildingWindowsInGame, TheHomeLenderLendsThePlayerMoney) {
     EXPECT_TRUE(FramesUntil([] { return g_BankMenu->GetSlideState() == CMenuBase::kClosed; }));
 }
 
+// The home town's bath house with every councillor bathing: the player
+// takes a bath, then turns to a councillor, whose page shows the amount
+// field with the currency symbol beside it; the grab shows that page.
+TEST_F(BuildingWindowsInGame, TheBathHouseShowsACouncillorToBribe) {
+    ASSERT_TRUE(screen.Init());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_NE(g_BathMenu, nullptr);
+    ASSERT_NE(g_BathParchment, nullptr);
+    CGameState& state = TheSession().State();
+    state.world.GetMerchant(uint16_t(state.seat.localMerchant))->cash = 50000;
+    g_BathMenu->SetMask(g_LightningView->GetTown(), 0x1F);
+    state.world.GetTown(uint32_t(g_LightningView->GetTown()))->councilMarks.fill(255);
+    const std::optional<Point3> bath = FindBuilding(kBathType);
+    ASSERT_TRUE(bath) << "no bath house in the home town's view";
+    g_LightningView->ClickAt(*bath, kMouseLeftUp);
+    ASSERT_TRUE(FramesUntil([] { return g_BathMenu->GetSlideState() == CMenuBase::kOpen; }));
+    CBathParchment& window = *g_BathParchment;
+    ASSERT_TRUE(window.IsShown());
+    EXPECT_EQ(g_InteriorPanel->GetCurrentSet(), CBathMenu::kInteriorSet);
+    Press(g_BathMenu->GetButton(0));
+    ASSERT_TRUE(FramesUntil([&] { return window.GetPage() == CBathParchment::kBathPage; }));
+    ASSERT_TRUE(window.IsBathPending());
+    Press(g_BathMenu->GetButton(2));
+    ASSERT_TRUE(FramesUntil([&] { return window.GetPage() == CBathParchment::kTalkPage && window.AreControlsShown(); }));
+    EXPECT_EQ(window.GetCouncillor(), 1);
+    EXPECT_FALSE(window.IsBathPending());
+    window.GetAmountField().SetValue(12000);
+    CNumericEditBox& field = window.GetAmountField();
+    const auto pixels = FramePixels(window.GetX(), window.GetY(), window.GetWidth(), window.GetHeight());
+    Grab("bath-councillor.png");
+    EXPECT_GT(Ink(pixels), 300);
+    // The currency symbol lies just right of the field: the paper there
+    // differs from the same strip with the controls hidden.
+    auto strip = [&] {
+        return FramePixels(field.GetX() + field.GetWidth() + 2, field.GetY(), 16, 16);
+    };
+    const auto withSymbol = strip();
+    state.world.GetTown(uint32_t(g_LightningView->GetTown()))->councilMarks[1] = uint8_t(state.seat.localMerchant);
+    ASSERT_TRUE(FramesUntil([&] { return !window.AreControlsShown(); }));
+    EXPECT_NE(strip(), withSymbol);
+    // The bath was recorded when the player left the tub, on every machine.
+    EXPECT_TRUE(FramesUntil([&] {
+        return state.world.GetMerchant(uint16_t(state.seat.localMerchant))->personSpare != 0;
+    }));
+    window.Close();
+    EXPECT_TRUE(FramesUntil([] { return g_BathMenu->GetSlideState() == CMenuBase::kClosed; }));
+}
+
+// The home town's arsenal with the player as its mayor: a click opens the
+// dialog; he picks the crossbowmen and forms a unit without crossbows in
+// the town, and the notice says so; the grab shows the table and notice.
+TEST_F(BuildingWindowsInGame, TheArsenalShowsTheMayorHisGuard) {
+    ASSERT_TRUE(screen.Init());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_NE(g_ArsenalDialog, nullptr);
+    CGameState& state = TheSession().State();
+    CTown& home = *state.world.GetTown(uint32_t(g_LightningView->GetTown()));
+    home.mayor = uint8_t(state.seat.localMerchant);
+    home.guards = {3, 2, 0, 1};
+    home.guardsOrdered = {0, 1, 0, 0};
+    home.citizens[3] = 100;
+    home.stock[kFirstWeaponGood + 2] = 0;
+    if (CKontor* office = state.world.FindKontor(uint16_t(state.seat.localMerchant), home.index, false))
+        office->stock[kFirstWeaponGood + 2] = 0;
+    const std::optional<Point3> arsenal = FindBuilding(kArsenalType);
+    ASSERT_TRUE(arsenal) << "no arsenal in the home town's view";
+    g_LightningView->ClickAt(*arsenal, kMouseLeftUp);
+    CArsenalDialog& d = *g_ArsenalDialog;
+    ASSERT_TRUE(FramesUntil([&] { return d.IsShown() && d.IsMayor(); }));
+    // The crossbowmen's row, then "Formar unidad".
+    ClickAtPoint(d.GetX() + 60, d.GetY() + CArsenalDialog::kTableTop + 2 * CArsenalDialog::kRowHeight + 8);
+    ASSERT_TRUE(FramesUntil([&] { return d.GetSelectedRow() == 2 && d.GetFormButton().IsEnabled(); }));
+    Press(d.GetFormButton());
+    ASSERT_TRUE(FramesUntil([&] { return d.GetStatus() == CArsenalDialog::kNoWeapons; }));
+    const auto pixels = FramePixels(d.GetX(), d.GetY(), d.GetWidth(), d.GetHeight());
+    Grab("arsenal.png");
+    EXPECT_GT(Ink(pixels), 500);
+    EXPECT_EQ(home.guardsOrdered[2], 0) << "no unit without crossbows";
+    d.Close();
+    EXPECT_FALSE(d.IsShown());
+}
+
 // A building of the town view's type and the menu its click slides in.
 struct MenuOfBuilding {
     const char* name;
@@ -266,9 +363,10 @@ TEST_P(BuildingMenusInGame, AClickOnTheBuildingUnrollsItsMenu) {
         const CMenuBase::SlideState s = menu->GetSlideState();
         return CMenuBase::GetCurrent() == menu && (s == CMenuBase::kOpening || s == CMenuBase::kOpen);
     }));
-    // The money lender's, the weapons master's and the stables' menus open
-    // their windows; a second click rolls both up.
+    // The money lender's, the bath house's, the weapons master's and the
+    // stables' menus open their windows; a second click rolls both up.
     CBuildingParchment* window = GetParam().type == kBankType ? static_cast<CBuildingParchment*>(g_BankParchment)
+                                 : GetParam().type == kBathType ? static_cast<CBuildingParchment*>(g_BathParchment)
                                  : GetParam().type == 8       ? static_cast<CBuildingParchment*>(g_SmithyParchment)
                                  : GetParam().type == 51      ? static_cast<CBuildingParchment*>(g_BarnParchment)
                                                               : nullptr;

@@ -384,7 +384,7 @@ protected:
             {Cmd(kAcceptDeliveryContract, Cmd::Pack8(kMyTown, kBeer, 0, 1), static_cast<int32_t>(now + 5000),
                  Cmd::Pack16(4, 4), Cmd::Pack8(30, 0, kMine, 0)),
              kSlot, {town(B(1, 0)), Part{"good", B(1, 1), Kind::Index, kGoodsCount}, merchant(B(4, 2))}},
-            {Cmd(kBribeCouncillor, 0, kMine, 500, kMyTown), kSlot,
+            {Cmd(kBribeCouncillor, 0, kMine, 80000, kMyTown), kSlot,
              {seat, merchant(A(2)), magnitude(A(3)), town(A(4))}},
             {Cmd(kWinCouncillor, 0, kMine, 0, kMyTown), kSlot, {seat, merchant(A(2)), town(A(4))}},
             {Cmd(kSetMayorCandidate, kMine, 1), kSlot, {merchant(A(1))}},

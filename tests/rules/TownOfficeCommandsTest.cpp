@@ -94,6 +94,14 @@ TEST_F(TownOfficeCommands, BribesBuyFavourCappedAtThreeTimesTheFactorAndTalkNeve
                               Cmd(kBribeCouncillor, 4, briber, 100, kCouncilTown),
                               Cmd(kBribeCouncillor, 1, rival, 100, kCouncilTown)})
         ExpectRefused(forged, kOfficeClient, "a forged bribe");
+    // A rank-4 merchant's councillor asks 18,000 at the least, twice that
+    // for the seat he has won; nobody pays more than he holds (50,000 now).
+    for (const Cmd& cheap : {Cmd(kBribeCouncillor, 3, briber, 17'999, kCouncilTown),
+                             Cmd(kBribeCouncillor, 2, briber, 35'999, kCouncilTown),
+                             Cmd(kBribeCouncillor, 3, briber, 50'001, kCouncilTown)})
+        ExpectRefused(cheap, kOfficeClient, "below the lowest price or above the cash");
+    ASSERT_TRUE(Run(Cmd(kBribeCouncillor, 3, briber, 18'000, kCouncilTown), kOfficeClient));
+    EXPECT_EQ(M(briber).cash, 32000);
 
     // Talk wins a free councillor and keeps one already won; another's stays.
     T(kCouncilTown).councilMarks[1] = static_cast<uint8_t>(rival);
@@ -395,7 +403,7 @@ TEST_F(TownOfficeCommands, HostAndClientFedTheSameCommandsKeepOneGame) {
     client->seat.ownSlot = kOfficeClient;
     ASSERT_EQ(test::SharedGameHash(state), test::SharedGameHash(*client));
     const std::vector<std::pair<Cmd, int32_t>> stream = {
-        {Cmd(kBribeCouncillor, 0, 1, 20000, kCouncilTown), kOfficeClient},
+        {Cmd(kBribeCouncillor, 0, 1, 25000, kCouncilTown), kOfficeClient},
         {Cmd(kAppointMayor, 1, kCouncilTown, 0, 0), kOfficeClient},
         {Cmd(kTaxProposal, static_cast<int32_t>(Now() + 600), 5000, Cmd::Pack8(kCouncilTown, 3, 8, 0),
              Cmd::Pack8(1, 0, 0, 0)),
@@ -413,7 +421,7 @@ TEST_F(TownOfficeCommands, HostAndClientFedTheSameCommandsKeepOneGame) {
     }
     EXPECT_EQ(state.world.aldermanTown, kOtherLeagueTown);
     EXPECT_EQ(state.world.GetTown(kCouncilTown)->mayor, 1);
-    EXPECT_EQ(state.world.GetMerchant(1)->cash, 40000 - 20000 - 3000 + 3000);
+    EXPECT_EQ(state.world.GetMerchant(1)->cash, 40000 - 25000 - 3000 + 3000);
     EXPECT_EQ(test::SharedGameHash(state), test::SharedGameHash(*client));
 }
 

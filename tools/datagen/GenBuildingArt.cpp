@@ -367,6 +367,13 @@ bool GenerateBuildingArt(datagen::DataGenContext& ctx) {
     building += datagen::TextureSection(16031, "textures/interface/symbolload.png", {Rect(0, 0, 16, 16)}, true);
     // The money lender's window: its action button centred near the foot.
     building += "[Bankparchment]\r\nBestaet2DPos = 124 450 100\r\n\r\n";
+    // The bath house's window: its bribe button below the amount field, the
+    // field itself (right-aligned sums on a pale ground), and the arsenal's
+    // dialog, which reads no keys of its own.
+    building += "[Badparchment]\r\nBestaet2DPos = 124 390 100\r\n\r\n";
+    building += "[TextBox4]\r\nSize = 100 24\r\nBackground = 0x50FFF8E0\r\nFont = 0\r\nTextColor = 0xFF000000\r\n"
+                "TextHLColor = 0xFF000000\r\nHAlign = right\r\nDecoration = 2 2 2 2\r\n\r\n";
+    building += "[Arsenalparchment]\r\n\r\n";
     ctx.AddToFile("scripts/BuildingParchment.ini", building);
     ctx.AddToFile("scripts/sidemenu.ini",
                   "; The building menus' headings.\r\n[SIDEMENU_STATISTIK]\r\nHeadlFont = " +

@@ -267,6 +267,35 @@ Buffer Coins(uint32_t seed) {
     return b;
 }
 
+// Water poured from a bucket into a wooden tub: a hiss of falling water,
+// low and full as it starts, with bubbles that rise in pitch as the tub
+// fills, and a last splash trailing off.
+Buffer Pour(float seconds, uint32_t seed) {
+    Noise noise(seed);
+    Buffer b(static_cast<size_t>(seconds * kSampleRate));
+    for (size_t i = 0; i < b.size(); ++i) {
+        const float t = static_cast<float>(i) / kSampleRate / seconds;
+        const float swell = std::min(t * 8.0f, 1.0f) * std::pow(1.0f - t, 0.6f);
+        b[i] = noise.Next() * swell;
+    }
+    LowPass(b, 1800.0f);
+    for (int k = 0; k < 70; ++k) {
+        const float at = seconds * 0.9f * static_cast<float>(k) / 70.0f + 0.02f * noise.Next();
+        const float fill = at / seconds;
+        const float pitch = 300.0f + 500.0f * fill + 120.0f * noise.Next();
+        Buffer bubble(static_cast<size_t>(0.03f * kSampleRate));
+        float phase = 0;
+        for (size_t i = 0; i < bubble.size(); ++i) {
+            const float u = static_cast<float>(i) / static_cast<float>(bubble.size());
+            phase += 2 * kPi * pitch * (1.0f + 0.8f * u) / kSampleRate;
+            bubble[i] = std::sin(phase) * std::exp(-5.0f * u);
+        }
+        Mix(b, bubble, std::max(at, 0.0f), 0.25f * (1.0f - fill * 0.5f));
+    }
+    Normalise(b, 0.6f);
+    return b;
+}
+
 bool Write(datagen::DataGenContext& ctx, const std::string& rel, const Buffer& b) { return ctx.WriteBinary(rel, ToWav(b)); }
 
 bool WriteOgg(datagen::DataGenContext& ctx, const std::string& rel, const Buffer& b) {
@@ -304,8 +333,8 @@ bool GenerateSound(datagen::DataGenContext& ctx) {
     // Samples of the sound lists: the menu click and the letter bell.
     ok &= Write(ctx, "musik/samples/klick.wav", Click(640.0f, 30));
     ok &= Write(ctx, "musik/samples/briefglocke.wav", Bell(988.0f, 1.6f));
-    ok &= Write(ctx, "musik/samples/moewe.wav", Cry(2000.0f, 1200.0f, 0.6f, 31));
     ok &= Write(ctx, "musik/samples/wellen.wav", Surf(3.0f, 32));
+    ok &= Write(ctx, "musik/samples/badewanne.wav", Pour(2.4f, 33));
 
     // Music. The title: a dance in D Dorian; the game's end: slow and low;
     // the building track: a quiet air.
@@ -327,7 +356,7 @@ bool GenerateSound(datagen::DataGenContext& ctx) {
                   "[SoundList6000]\r\nCount=1\r\nFiles=musik\\samples\r\nIDs=6000\r\n"
                   "[SAMPLE6000]\r\nSampleFile=musik\\samples\\briefglocke.wav\r\nLoudness=90\r\n"
                   "[SoundList7000]\r\nCount=2\r\nFiles=musik\\samples\r\nIDs=7000 7100\r\n"
-                  "[SAMPLE7000]\r\nSampleFile=musik\\samples\\moewe.wav\r\nLoudness=70\r\n"
+                  "[SAMPLE7000]\r\nSampleFile=musik\\samples\\badewanne.wav\r\nLoudness=70\r\n"
                   "[SAMPLE7100]\r\nSampleFile=musik\\samples\\wellen.wav\r\nLoudness=60\r\n"
                   "[Gebaeude]\r\nTitel=12\r\n" + InteriorTunes() + "m_BMusicVolumeInBuildings=2\r\n"
                   "[Hauptmenu]\r\nTitel0=musik\\titel.ogg\r\nTitel1=musik\\spielende.ogg\r\n");
