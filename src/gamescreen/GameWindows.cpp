@@ -27,6 +27,7 @@
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/NavMap.h"
 #include "parchments/AutoTradeParchment.h"
+#include "parchments/CitizenStatsParchment.h"
 #include "parchments/CreateKonvoiParchment.h"
 #include "parchments/CrewTransParchment.h"
 #include "parchments/DialogBG.h"
@@ -224,6 +225,10 @@ void CreateMapsAndListWindows() {
     // The fleet list; it selects through the ship menu once that is made.
     CShipList& list = MakeGameWindow(g_ShipList);
     list.SetGotoShip([](uint16_t ship, bool show) { GotoShip(ship, show); });
+    // The inhabitants of whichever town the view shows.
+    CCitizenStatsParchment& citizens = MakeGameWindow(g_CitizenStatsParchment);
+    citizens.Load(CParchmentBase::kScript, 0);
+    citizens.SetShownTown([] { return g_LightningView ? static_cast<int>(g_LightningView->GetTown()) : -1; });
 }
 
 void LoadMapsAndListWindows() {
@@ -505,6 +510,7 @@ void LoadParchments() {
     // list load here as they are built.
     if (g_DialogParchment) g_DialogParchment->Load(CDialogParchment::kScript, 0);
     if (g_TradeParchment) g_TradeParchment->Load(CParchmentBase::kScript, 0);
+    if (g_CitizenStatsParchment && g_Close2DOffset) g_CitizenStatsParchment->SetCloseOffset(*g_Close2DOffset);
     if (g_ShipList) {
         g_ShipList->Load(CParchmentBase::kScript, 0);
         // The screen's shared ship icons, in the order of its keys.
@@ -556,6 +562,7 @@ void ResetGameWindows() {
     if (g_TradeParchment) g_TradeParchment->Reset();
     if (g_CreateKonvoiParchment) g_CreateKonvoiParchment->Reset();
     if (g_CrewTransParchment) g_CrewTransParchment->Reset();
+    if (g_CitizenStatsParchment) g_CitizenStatsParchment->Reset();
     if (g_TownInfoDialog) g_TownInfoDialog->ReleaseControls();
     if (g_ShipyardParchment) g_ShipyardParchment->ReleaseControls();
     if (g_ShipyardMenu) g_ShipyardMenu->ReleaseControls();
