@@ -15,6 +15,7 @@
 #include "buildings/MarketHallParchment.h"
 #include "buildings/OfficeMenu.h"
 #include "buildings/OfficeParchment.h"
+#include "buildings/RivalOfficeParchment.h"
 #include "buildings/MintDialog.h"
 #include "buildings/ShipyardMenu.h"
 #include "buildings/ShipyardParchment.h"
@@ -400,6 +401,10 @@ void OpenBuildingWindowsFromTownView() {
     view.SetWindowOpener(Window::Warehouse, [](const Click& c) {
         if (g_WarehouseMenu) g_WarehouseMenu->ToggleFor(BuildingTile{c.row, c.col});
     });
+    // Another merchant's office: the town's merchants, and an offer to one.
+    view.SetWindowOpener(Window::RivalOffice, [](const Click&) {
+        if (g_RivalOfficeParchment) g_RivalOfficeParchment->Open();
+    });
 }
 
 // The player's trading office: its menu and its window, made together.
@@ -442,6 +447,11 @@ void CreateBuildingWindows() {
     bank.Load(kBuildingParchmentScript, 0);
     if (g_BankMenu) g_BankMenu->SetParchment(&bank);
     bank.SetMenu(g_BankMenu);
+    // Other merchants' offices: the merchants of the town in view.
+    CRivalOfficeParchment& rivals = MakeGameWindow(g_RivalOfficeParchment);
+    rivals.Load(kBuildingParchmentScript, 0);
+    rivals.SetTownSource([] { return g_LightningView ? static_cast<int>(g_LightningView->GetTown()) : -1; });
+    rivals.SetTextParchment(g_DialogParchment);
     OpenBuildingWindowsFromTownView();
 }
 
@@ -457,6 +467,7 @@ void ReleaseBuildingWindows() {
     CHouseMenu::SetTextParchment(nullptr);
     if (g_OfficeParchment) g_OfficeParchment->ReleaseControls();
     if (g_BankParchment) g_BankParchment->ReleaseControls();
+    if (g_RivalOfficeParchment) g_RivalOfficeParchment->ReleaseControls();
     for (CBuildingInfoDialog* dialog : std::initializer_list<CBuildingInfoDialog*>{
              g_WellDialog, g_ChurchInfoDialog, g_HospitalDialog, g_MintDialog, g_UniversityDialog})
         if (dialog) dialog->ReleaseControls();

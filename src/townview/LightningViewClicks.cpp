@@ -74,9 +74,6 @@ void OpenFestivalDialog(const IsoTile&) {
 void OpenArsenalDialog() {
     // TODO: the arsenal's dialog opens.
 }
-void OpenRivalOfficeParchment() {
-    // TODO: a rival's office shows what may be known of it.
-}
 // The harbour master lists the player's ships lying in the town, and the
 // other merchants' ships there after them.
 void OpenHarbourMasterList(int32_t town) {
@@ -217,7 +214,8 @@ void CLightningView::OpenClickWindow(ClickWindow window, const IsoTile& tile) {
     case Window::Office:
     case Window::House:
     case Window::Workshop:
-    case Window::Warehouse: break;
+    case Window::Warehouse:
+    case Window::RivalOffice: break;
     case Window::CloseSelection:
         if (!ControlKey()) CloseShipSelection();
         break;
@@ -230,7 +228,6 @@ void CLightningView::OpenClickWindow(ClickWindow window, const IsoTile& tile) {
         if (g_TownInfoDialog) g_TownInfoDialog->OpenFor(m_Town, false);
         break;
     case Window::Arsenal: OpenArsenalDialog(); break;
-    case Window::RivalOffice: OpenRivalOfficeParchment(); break;
     case Window::HarbourMaster: OpenHarbourMasterList(m_Town); break;
     case Window::HarbourTrade: OpenHarbourTrade(); break;
     }
