@@ -238,6 +238,7 @@ void CRivalOfficeParchment::Open() {
     m_choiceResult = 0;
     m_chosen = CChoiceParchment::kNoneChosen;
     m_goldChosen = m_barrelChosen = m_loadChosen = m_itemChosenBefore = false;
+    m_picked = PickedItem{};
     m_kind = kNoItem;
     m_item.SetText("Oferta");
 }
@@ -372,22 +373,19 @@ std::optional<CGameCommand> CRivalOfficeParchment::BuildOffer() const {
         if (amount <= 0) return std::nullopt;
         value = amount;
         break;
-    case kGoodsItem: {
-        const size_t i = static_cast<size_t>(m_chosen) - m_goldEntries;
-        if (amount <= 0 || amount > 0xFFFF || i >= m_goods.size()) return std::nullopt;
+    case kGoodsItem:
+        if (amount <= 0 || amount > 0xFFFF) return std::nullopt;
         kind = CMerchantOffer::kGoods;
-        value = CGameCommand::Pack16(m_goods[i].good, static_cast<uint16_t>(amount));
+        value = CGameCommand::Pack16(m_picked.good, static_cast<uint16_t>(amount));
         break;
-    }
     case kShipItem: {
         // The ship as a fresh look at the port finds it: one that sailed,
         // was sold or joined a convoy is not offered at all (an index of 0
         // would name somebody's real ship).
-        const size_t i = static_cast<size_t>(m_chosen) - m_goldAndGoods;
-        if (i >= m_ships.size() || !IsOfferableShip(state, static_cast<uint8_t>(me), static_cast<uint8_t>(m_town), m_ships[i]))
+        if (!IsOfferableShip(state, static_cast<uint8_t>(me), static_cast<uint8_t>(m_town), m_picked.ship))
             return std::nullopt;
         kind = CMerchantOffer::kShip;
-        value = m_ships[i];
+        value = m_picked.ship;
         break;
     }
     default: return std::nullopt;
@@ -419,33 +417,51 @@ void CRivalOfficeParchment::PressSend() {
     }
 }
 
+void CRivalOfficeParchment::TakeChoice() {
+    // The entry of the list as it was offered: gold, then the goods, then
+    // the ships. What it names is kept, so that a list opened again and
+    // closed without a choice leaves the item as it was.
+    const int chosen = m_chosen;
+    m_picked = PickedItem{};
+    if (chosen < m_goldEntries) {
+        m_picked.kind = kGoldItem;
+    } else if (chosen < m_goldAndGoods) {
+        const OfferGood& g = m_goods[static_cast<size_t>(chosen - m_goldEntries)];
+        m_picked.kind = kGoodsItem;
+        m_picked.good = g.good;
+        m_picked.loads = g.loads;
+    } else if (chosen < m_allEntries) {
+        m_picked.kind = kShipItem;
+        m_picked.ship = m_ships[static_cast<size_t>(chosen - m_goldAndGoods)];
+    }
+    m_itemChosenBefore = true;
+}
+
 void CRivalOfficeParchment::ApplyChosenItem() {
-    if (m_choiceResult > 0) m_itemChosenBefore = true;
+    if (m_choiceResult > 0) TakeChoice();
     const CGameState& state = State();
     const CMerchant* me = state.world.GetMerchant(LocalMerchant());
-    const int chosen = m_chosen;
     std::string caption = "Oferta";
     int maximum = 0;
     int16_t kind = kNoItem;
     m_goldChosen = m_barrelChosen = m_loadChosen = false;
-    if (chosen < m_goldEntries) {
+    if (m_picked.kind == kGoldItem) {
         caption = "Oro";
         maximum = me ? std::max(me->cash, 0) : 0;
         kind = kGoldItem;
         m_goldChosen = true;
-    } else if (chosen < m_goldAndGoods) {
-        const OfferGood& g = m_goods[static_cast<size_t>(chosen - m_goldEntries)];
-        caption = std::string(GoodName(g.good));
+    } else if (m_picked.kind == kGoodsItem) {
+        caption = std::string(GoodName(m_picked.good));
         // What is there now: cargo may have been sold since the choice.
         for (const OfferGood& now : OfferableGoods(state, LocalMerchant(), static_cast<uint8_t>(m_town)))
-            if (now.good == g.good) maximum = now.units;
+            if (now.good == m_picked.good) maximum = now.units;
         kind = kGoodsItem;
-        (g.loads ? m_loadChosen : m_barrelChosen) = true;
-    } else if (chosen < m_allEntries) {
-        const uint16_t index = m_ships[static_cast<size_t>(chosen - m_goldAndGoods)];
-        const CShip* ship = state.ships.GetShip(index);
+        (m_picked.loads ? m_loadChosen : m_barrelChosen) = true;
+    } else if (m_picked.kind == kShipItem) {
+        const CShip* ship = state.ships.GetShip(m_picked.ship);
         if (ship) caption.assign(ship->name, strnlen(ship->name, sizeof ship->name));
-        kind = IsOfferableShip(state, static_cast<uint8_t>(LocalMerchant()), static_cast<uint8_t>(m_town), index)
+        kind = IsOfferableShip(state, static_cast<uint8_t>(LocalMerchant()), static_cast<uint8_t>(m_town),
+                               m_picked.ship)
                    ? kShipItem
                    : kNoItem;
     }

@@ -169,6 +169,7 @@ private:
     void OpenLetter();
     void UpdateList();
     void UpdateLetter();
+    void TakeChoice();
     void ApplyChosenItem();
     void EnableLetterControls(bool on);
     void StepButtons(CNumericEditBox& box, CKestrelButton& minus, CKestrelButton& plus, int maximum);
@@ -202,6 +203,14 @@ private:
     uint8_t m_goldEntries = 0;
     uint8_t m_goldAndGoods = 0;
     uint8_t m_allEntries = 0;
+    // The item last picked from the list.
+    struct PickedItem {
+        int16_t kind = kNoItem;
+        uint8_t good = 0;
+        bool loads = false;
+        uint16_t ship = 0;
+    };
+    PickedItem m_picked;
     int16_t m_kind = kNoItem;
     bool m_goldChosen = false;
     bool m_barrelChosen = false;

@@ -263,6 +263,14 @@ TEST_F(RivalOfficeInGame, TheLetterOffersWhatThePlayerHasAndSendsItsBytes) {
     EXPECT_EQ(d.GetOfferedMaximum(), 5);
     EXPECT_FALSE(d.GetSendButton().IsEnabled()) << "no amount yet";
     EXPECT_FALSE(d.GetOfferedMinus().IsEnabled());
+    // The list opened again, now with a gold entry before the goods, and
+    // closed without a choice: the beer stays the item.
+    Me().cash = 100;
+    d.PressItem();
+    d.GetChoiceList().Close();
+    Frame();
+    EXPECT_EQ(d.GetItemKind(), Rival::kGoodsItem);
+    EXPECT_EQ(d.GetItemButton().GetText(), std::string(GoodName(kBeer)));
     for (int i = 0; i < 7; ++i) {
         Click(d.GetOfferedPlus());
         Frame();
