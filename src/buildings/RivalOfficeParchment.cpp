@@ -7,6 +7,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/TextLayout.h"
+#include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "app/GameWnd.h"
 #include "app/VelmoraApp.h"
@@ -44,7 +45,7 @@ const std::string kRivalNoOfficeWarning(
     "\\f1_\n\nDeja el barco en el puerto mientras la oferta no sea aceptada. De lo contrario, podrías perder las "
     "mercancías, ya que no tienes una oficina comercial en esta ciudad."_cp);
 
-std::string LowerCase(std::string_view s) {
+std::string RivalLowerCase(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
@@ -138,7 +139,7 @@ void CRivalOfficeParchment::SortMerchants() {
     auto key = [&](uint16_t merchant) {
         const CMerchant* m = state.world.GetMerchant(merchant);
         if (!m) return std::pair<std::string, std::string>{};
-        return std::pair{LowerCase(m->GetFamilyName(state.names)), LowerCase(m->GetFirstName(state.names))};
+        return std::pair{RivalLowerCase(m->GetFamilyName(state.names)), RivalLowerCase(m->GetFirstName(state.names))};
     };
     // An insertion sort: the building counts move with their merchants, and
     // equal names keep the town's order.
@@ -524,6 +525,8 @@ void CRivalOfficeParchment::Update() {
     if (m_scroll.Update() || m_scroll.GetFirstRow() != m_firstRow) {
         m_firstRow = m_scroll.GetFirstRow();
         Repaint();
+        // Other rows lie under the pointer now.
+        HandleMouseEvent(Point3{g_MouseX, g_MouseY, 0}, kMouseMove);
     }
     if (m_send.WasClicked()) PressSend();
 }

@@ -30,8 +30,8 @@ namespace {
 
 constexpr int kCitizenAlignLeft = 1, kCitizenAlignCentre = 3;
 // The classes with housing and a mood of their own: rich, well-off, poor.
-constexpr size_t kHousedClasses = 3;
-constexpr size_t kBeggarClass = 3;
+constexpr size_t kCitizenHousedClasses = 3;
+constexpr size_t kCitizenBeggarClass = 3;
 
 } // namespace
 
@@ -54,7 +54,7 @@ CCitizenStatsParchment::Shown CCitizenStatsParchment::Read(const CGameState& sta
     const CTown* t = town >= 0 ? state.world.GetTown(static_cast<uint32_t>(town)) : nullptr;
     if (!t) return out;
     out.citizens = t->citizens;
-    for (size_t c = 0; c < kHousedClasses; ++c) {
+    for (size_t c = 0; c < kCitizenHousedClasses; ++c) {
         // In whole numbers: housing x 95 against citizens x 100, so that
         // exactly 95 % is still enough.
         if (int64_t{t->housingSpace[c]} * kHousingPercent < int64_t{t->citizens[c]} * 100) out.shortOfHousing = true;
@@ -135,7 +135,7 @@ void CCitizenStatsParchment::Draw(RenderTarget, Point3 origin) {
     int y = p.y + T + metrics.FontHeight(kTitleFont);
     const CPackedTexture* arrows = m_arrowsId > 0 ? g_ResourceTable.FindByID(m_arrowsId) : nullptr;
     char text[96];
-    for (size_t c = 0; c < kHousedClasses; ++c, y += line) {
+    for (size_t c = 0; c < kCitizenHousedClasses; ++c, y += line) {
         std::snprintf(text, sizeof text, "%s :", std::string(kCitizenClassNames[c]).c_str());
         painter.Text(kTextFont, kCitizenAlignLeft, p.x + kNameColumn, y, text, kCaptionText);
         std::snprintf(text, sizeof text, "%u (%s) ", static_cast<unsigned>(std::max(m_values.citizens[c], 0)),
@@ -150,7 +150,7 @@ void CCitizenStatsParchment::Draw(RenderTarget, Point3 origin) {
     }
     y += line / 2;
     std::snprintf(text, sizeof text, "Hay %u mendigos en la ciudad.",
-                  static_cast<unsigned>(std::max(m_values.citizens[kBeggarClass], 0)));
+                  static_cast<unsigned>(std::max(m_values.citizens[kCitizenBeggarClass], 0)));
     painter.Text(kTextFont, kCitizenAlignLeft, p.x + kNameColumn, y, text, kCaptionText);
     if (m_values.shortOfHousing)
         painter.Text(kTextFont, kCitizenAlignLeft, p.x + kNameColumn, y + line, "¡Viviendas insuficientes!"_cp,

@@ -31,8 +31,8 @@ namespace {
 using Rival = CRivalOfficeParchment;
 constexpr int kRivalOfficeType = 45;
 constexpr int kRivalTipBase = 30000;
-constexpr uint16_t kSecondPlayer = 3;
-constexpr int kGrain = 0, kBeer = 3;
+constexpr uint16_t kRivalSecondPlayer = 3;
+constexpr int kRivalGrain = 0, kRivalBeer = 3;
 
 class RivalOfficeInGame : public test::DataSetGameFixture {
 protected:
@@ -49,7 +49,7 @@ protected:
             state.world.GetMerchant(m)->familyNameIndex = family[m];
             state.world.GetMerchant(m)->firstNameIndex = first[m];
         }
-        state.world.GetMerchant(kSecondPlayer)->computerFlags = 0;
+        state.world.GetMerchant(kRivalSecondPlayer)->computerFlags = 0;
         // One trader lives in the town: his row shows the house.
         state.world.GetMerchant(2)->homeTown = home;
     }
@@ -68,7 +68,7 @@ protected:
         CLightningView& view = *g_LightningView;
         const IsoTile centre = view.GetCentreTile();
         if (!view.PlaceObject(centre.col - view.GetGridOriginX(), centre.row - view.GetGridOriginY(), kRivalOfficeType,
-                              0, uint8_t(kSecondPlayer)))
+                              0, uint8_t(kRivalSecondPlayer)))
             return std::nullopt;
         for (int i = 0; i < 2; ++i) g_ScreenList.RunFrame();
         return ScanView();
@@ -99,7 +99,7 @@ protected:
     void OpenLetter() {
         Dialog().Open();
         ASSERT_TRUE(Dialog().IsShown());
-        Dialog().PressRow(RowOf(kSecondPlayer));
+        Dialog().PressRow(RowOf(kRivalSecondPlayer));
         Dialog().PressSend();
         ASSERT_EQ(Dialog().GetPage(), 1);
     }
@@ -165,8 +165,8 @@ TEST_F(RivalOfficeInGame, AClickListsTheTownsMerchantsAndOnlyPlayersMayBeChosen)
     ASSERT_NE(state.world.GetMerchant(2)->GetFirstName(state.names), state.world.GetMerchant(1)->GetFirstName(state.names));
     ASSERT_NE(state.world.GetMerchant(3)->GetFamilyName(state.names), state.world.GetMerchant(1)->GetFamilyName(state.names));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(d.GetBuildingCounts()[size_t(i)], expected[size_t(i)] * 2) << i;
-    const std::string name = Rival::MerchantName(state, kSecondPlayer);
-    const std::string family(state.world.GetMerchant(kSecondPlayer)->GetFamilyName(state.names));
+    const std::string name = Rival::MerchantName(state, kRivalSecondPlayer);
+    const std::string family(state.world.GetMerchant(kRivalSecondPlayer)->GetFamilyName(state.names));
     EXPECT_EQ(name.substr(name.size() - family.size()), family);
     EXPECT_NE(name.find(". "), std::string::npos) << name;
 
@@ -177,13 +177,13 @@ TEST_F(RivalOfficeInGame, AClickListsTheTownsMerchantsAndOnlyPlayersMayBeChosen)
     // A computer trader: the selection goes and "Enviar oferta" stays off.
     const int x = d.GetPaperX() + Rival::kListLeft + 10;
     auto rowY = [&](int row) { return d.GetY() + Rival::kListTop + row * Rival::kListRowPixels + 4; };
-    d.HandleMouseEvent({x, rowY(RowOf(kSecondPlayer)), 0}, kMouseLeftDown);
-    EXPECT_EQ(d.GetSelectedRow(), RowOf(kSecondPlayer));
+    d.HandleMouseEvent({x, rowY(RowOf(kRivalSecondPlayer)), 0}, kMouseLeftDown);
+    EXPECT_EQ(d.GetSelectedRow(), RowOf(kRivalSecondPlayer));
     EXPECT_TRUE(d.GetSendButton().IsEnabled());
     d.HandleMouseEvent({x, rowY(RowOf(1)), 0}, kMouseLeftDown);
     EXPECT_EQ(d.GetSelectedRow(), -1);
     EXPECT_FALSE(d.GetSendButton().IsEnabled());
-    d.HandleMouseEvent({x, rowY(RowOf(kSecondPlayer)), 0}, kMouseLeftDown);
+    d.HandleMouseEvent({x, rowY(RowOf(kRivalSecondPlayer)), 0}, kMouseLeftDown);
     d.HandleMouseEvent({d.GetPaperX() + 5, rowY(0), 0}, kMouseLeftDown);
     EXPECT_EQ(d.GetSelectedRow(), -1) << "a press beside the list drops the choice";
     EXPECT_FALSE(d.GetSendButton().IsEnabled());
@@ -226,16 +226,16 @@ TEST_F(RivalOfficeInGame, TheLetterOffersWhatThePlayerHasAndSendsItsBytes) {
     // A load and a half of grain in the office (one whole load), a barrel
     // short of one of salt, and five barrels of beer aboard a ship in port.
     CKontor& office = *state.world.FindKontor(0, home, true);
-    office.stock[kGrain] = 3000;
+    office.stock[kRivalGrain] = 3000;
     office.stock[4] = 199;
     const uint16_t ship = test::AddFleetShip(state, 0, home, "Ana", kShipIdle);
-    state.ships.GetShip(ship)->cargo[kBeer] = 5 * 200;
+    state.ships.GetShip(ship)->cargo[kRivalBeer] = 5 * 200;
     Me().cash = 0;
     ASSERT_TRUE(StartScreen());
     OpenLetter();
     Rival& d = Dialog();
     EXPECT_EQ(d.GetOfferTick(), state.world.tick);
-    EXPECT_EQ(d.GetAddressee(), kSecondPlayer);
+    EXPECT_EQ(d.GetAddressee(), kRivalSecondPlayer);
     const std::string town(state.names.GetTownName(home));
     EXPECT_EQ(d.DateLine().rfind(town + ", la ", 0), 0u) << d.DateLine();
     EXPECT_FALSE(d.GetSendButton().IsEnabled()) << "nothing chosen yet";
@@ -247,8 +247,8 @@ TEST_F(RivalOfficeInGame, TheLetterOffersWhatThePlayerHasAndSendsItsBytes) {
     EXPECT_FALSE(d.GetItemButton().IsEnabled()) << "the letter waits for the list";
     const std::vector<Rival::OfferGood> goods = d.GetGoods();
     ASSERT_EQ(goods.size(), 2u);
-    EXPECT_TRUE(std::count(goods.begin(), goods.end(), Rival::OfferGood{kGrain, 1, true}));
-    EXPECT_TRUE(std::count(goods.begin(), goods.end(), Rival::OfferGood{kBeer, 5, false}));
+    EXPECT_TRUE(std::count(goods.begin(), goods.end(), Rival::OfferGood{kRivalGrain, 1, true}));
+    EXPECT_TRUE(std::count(goods.begin(), goods.end(), Rival::OfferGood{kRivalBeer, 5, false}));
     EXPECT_EQ(d.GetShips(), std::vector<uint16_t>{ship});
     EXPECT_NE(list.GetRowText(0), "Oro");
     list.Close();
@@ -256,10 +256,10 @@ TEST_F(RivalOfficeInGame, TheLetterOffersWhatThePlayerHasAndSendsItsBytes) {
     EXPECT_TRUE(d.GetItemButton().IsEnabled());
 
     // The beer: its name on the item button, up to five barrels.
-    const int beerEntry = goods[0].good == kBeer ? 0 : 1;
+    const int beerEntry = goods[0].good == kRivalBeer ? 0 : 1;
     Choose(beerEntry);
     EXPECT_EQ(d.GetItemKind(), Rival::kGoodsItem);
-    EXPECT_EQ(d.GetItemButton().GetText(), std::string(GoodName(kBeer)));
+    EXPECT_EQ(d.GetItemButton().GetText(), std::string(GoodName(kRivalBeer)));
     EXPECT_EQ(d.GetOfferedMaximum(), 5);
     EXPECT_FALSE(d.GetSendButton().IsEnabled()) << "no amount yet";
     EXPECT_FALSE(d.GetOfferedMinus().IsEnabled());
@@ -270,7 +270,7 @@ TEST_F(RivalOfficeInGame, TheLetterOffersWhatThePlayerHasAndSendsItsBytes) {
     d.GetChoiceList().Close();
     Frame();
     EXPECT_EQ(d.GetItemKind(), Rival::kGoodsItem);
-    EXPECT_EQ(d.GetItemButton().GetText(), std::string(GoodName(kBeer)));
+    EXPECT_EQ(d.GetItemButton().GetText(), std::string(GoodName(kRivalBeer)));
     for (int i = 0; i < 7; ++i) {
         Click(d.GetOfferedPlus());
         Frame();
@@ -303,8 +303,8 @@ TEST_F(RivalOfficeInGame, TheLetterOffersWhatThePlayerHasAndSendsItsBytes) {
     EXPECT_EQ(cmd.id, kMakeOffer);
     const std::array<uint8_t, 16> bytes = {uint8_t(tick),       uint8_t(tick >> 8), uint8_t(tick >> 16), uint8_t(tick >> 24),
                                            0xDC,                0x05,               0,                   0,
-                                           0,                   uint8_t(kSecondPlayer), home,            0,
-                                           uint8_t(kBeer),      0,                  4,                   0};
+                                           0,                   uint8_t(kRivalSecondPlayer), home,            0,
+                                           uint8_t(kRivalBeer),      0,                  4,                   0};
     EXPECT_EQ(cmd.ArgBytes(), bytes);
     // The player has an office here: no warning about the ship.
     EXPECT_FALSE(g_DialogParchment->IsShown());
@@ -316,7 +316,7 @@ TEST_F(RivalOfficeInGame, TheLetterOffersWhatThePlayerHasAndSendsItsBytes) {
 TEST_F(RivalOfficeInGame, NothingLeftToOfferSendsNothing) {
     CGameState& state = State();
     const uint16_t ship = test::AddFleetShip(state, 0, home, "Ana", kShipIdle);
-    state.ships.GetShip(ship)->cargo[kBeer] = 400;
+    state.ships.GetShip(ship)->cargo[kRivalBeer] = 400;
     Me().cash = 5000;
     ASSERT_TRUE(StartScreen());
     const uint16_t before = TheSession().OutgoingCount();
@@ -349,9 +349,9 @@ TEST_F(RivalOfficeInGame, NothingLeftToOfferSendsNothing) {
     // and he is told to keep the ship in port.
     const uint8_t other = uint8_t((home + 1) % state.world.GetTownCount());
     ASSERT_EQ(state.world.FindKontor(0, other), nullptr);
-    state.world.FindKontor(kSecondPlayer, other, true);
+    state.world.FindKontor(kRivalSecondPlayer, other, true);
     const uint16_t away = test::AddFleetShip(state, 0, other, "Bea", kShipIdle);
-    state.ships.GetShip(away)->cargo[kBeer] = 400;
+    state.ships.GetShip(away)->cargo[kRivalBeer] = 400;
     g_LightningView->ShowTown(other, true, false, true, true);
     Frame();
     OpenLetter();
@@ -361,7 +361,7 @@ TEST_F(RivalOfficeInGame, NothingLeftToOfferSendsNothing) {
     Frame();
     Dialog().PressSend();
     ASSERT_EQ(TheSession().OutgoingCount(), before + 1);
-    EXPECT_EQ(TheSession().outgoing[before].a4, CGameCommand::Pack16(kBeer, 1));
+    EXPECT_EQ(TheSession().outgoing[before].a4, CGameCommand::Pack16(kRivalBeer, 1));
     EXPECT_TRUE(g_DialogParchment->IsShown()) << "no warning about goods left aboard";
 }
 

@@ -19,8 +19,8 @@ constexpr int kCitizenArrowsId = 16451;
 constexpr int kCitizenArrow = 16;
 
 constexpr Rgba kCitizenInk{46, 28, 14, 255};
-constexpr Rgba kFallingRed{178, 34, 24, 255};
-constexpr Rgba kRisingGreen{44, 128, 48, 255};
+constexpr Rgba kCitizenFallingRed{178, 34, 24, 255};
+constexpr Rgba kCitizenRisingGreen{44, 128, 48, 255};
 
 // An arrow in the cell at `ox`, its point down when `down`.
 void CitizenArrow(Image& img, float ox, bool down, Rgba fill) {
@@ -36,8 +36,8 @@ void CitizenArrow(Image& img, float ox, bool down, Rgba fill) {
 
 bool GenerateCitizenStatsArt(datagen::DataGenContext& ctx) {
     Image arrows(2 * kCitizenArrow, kCitizenArrow);
-    CitizenArrow(arrows, 0, true, kFallingRed);
-    CitizenArrow(arrows, kCitizenArrow, false, kRisingGreen);
+    CitizenArrow(arrows, 0, true, kCitizenFallingRed);
+    CitizenArrow(arrows, kCitizenArrow, false, kCitizenRisingGreen);
     if (!WritePng(ctx, "textures/parchment/citizenarrows.png", arrows)) return false;
     std::string ini = "; The inhabitants dialog: its arrows, falling then rising.\r\n";
     ini += TextureSection(kCitizenArrowsId, "textures/parchment/citizenarrows.png",
