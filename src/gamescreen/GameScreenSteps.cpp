@@ -8,6 +8,7 @@
 #include "gamescreen/GameWindows.h"
 #include "sidemenus/SideMenuBuild.h"
 #include "gamescreen/NavMap.h"
+#include "parchments/CitizenStatsParchment.h"
 #include "townview/LightningView.h"
 #include "app/VelmoraApp.h"
 #include "parchments/ParchmentBase.h"
@@ -73,7 +74,7 @@ void CGameScreen::ShowNextQueuedEvent() {
 }
 
 void CGameScreen::OpenCitizensParchment() {
-    // TODO: opens the citizens parchment of the shown town.
+    if (g_CitizenStatsParchment) g_CitizenStatsParchment->Open();
 }
 
 void CGameScreen::ToggleFogMode() {

@@ -20,6 +20,7 @@
 #include "buildings/MarketHallParchment.h"
 #include "buildings/OfficeMenu.h"
 #include "buildings/OfficeParchment.h"
+#include "buildings/RivalOfficeParchment.h"
 #include "buildings/MintDialog.h"
 #include "buildings/ShipyardMenu.h"
 #include "buildings/ShipyardParchment.h"
@@ -35,6 +36,7 @@
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/NavMap.h"
 #include "parchments/AutoTradeParchment.h"
+#include "parchments/CitizenStatsParchment.h"
 #include "parchments/CreateKonvoiParchment.h"
 #include "parchments/CrewTransParchment.h"
 #include "parchments/DialogBG.h"
@@ -232,6 +234,10 @@ void CreateMapsAndListWindows() {
     // The fleet list; it selects through the ship menu once that is made.
     CShipList& list = MakeGameWindow(g_ShipList);
     list.SetGotoShip([](uint16_t ship, bool show) { GotoShip(ship, show); });
+    // The inhabitants of whichever town the view shows.
+    CCitizenStatsParchment& citizens = MakeGameWindow(g_CitizenStatsParchment);
+    citizens.Load(CParchmentBase::kScript, 0);
+    citizens.SetShownTown([] { return g_LightningView ? static_cast<int>(g_LightningView->GetTown()) : -1; });
 }
 
 void LoadMapsAndListWindows() {
@@ -404,6 +410,10 @@ void OpenBuildingWindowsFromTownView() {
     view.SetWindowOpener(Window::Warehouse, [](const Click& c) {
         if (g_WarehouseMenu) g_WarehouseMenu->ToggleFor(BuildingTile{c.row, c.col});
     });
+    // Another merchant's office: the town's merchants, and an offer to one.
+    view.SetWindowOpener(Window::RivalOffice, [](const Click&) {
+        if (g_RivalOfficeParchment) g_RivalOfficeParchment->Open();
+    });
 }
 
 // The bath house's window, driven by its menu's page buttons, and the
@@ -466,6 +476,11 @@ void CreateBuildingWindows() {
     if (g_BarnMenu) g_BarnMenu->SetParchment(&barn);
     barn.SetMenu(g_BarnMenu);
     CreateBathAndArsenalWindows();
+    // Other merchants' offices: the merchants of the town in view.
+    CRivalOfficeParchment& rivals = MakeGameWindow(g_RivalOfficeParchment);
+    rivals.Load(kBuildingParchmentScript, 0);
+    rivals.SetTownSource([] { return g_LightningView ? static_cast<int>(g_LightningView->GetTown()) : -1; });
+    rivals.SetTextParchment(g_DialogParchment);
     OpenBuildingWindowsFromTownView();
 }
 
@@ -487,6 +502,7 @@ void ReleaseBuildingWindows() {
     if (g_BarnParchment) g_BarnParchment->ReleaseControls();
     if (g_BathParchment) g_BathParchment->ReleaseControls();
     if (g_ArsenalDialog) g_ArsenalDialog->ReleaseControls();
+    if (g_RivalOfficeParchment) g_RivalOfficeParchment->ReleaseControls();
     for (CBuildingInfoDialog* dialog : std::initializer_list<CBuildingInfoDialog*>{
              g_WellDialog, g_ChurchInfoDialog, g_HospitalDialog, g_MintDialog, g_UniversityDialog})
         if (dialog) dialog->ReleaseControls();
@@ -541,6 +557,7 @@ void LoadParchments() {
     // list load here as they are built.
     if (g_DialogParchment) g_DialogParchment->Load(CDialogParchment::kScript, 0);
     if (g_TradeParchment) g_TradeParchment->Load(CParchmentBase::kScript, 0);
+    if (g_CitizenStatsParchment && g_Close2DOffset) g_CitizenStatsParchment->SetCloseOffset(*g_Close2DOffset);
     if (g_ShipList) {
         g_ShipList->Load(CParchmentBase::kScript, 0);
         // The screen's shared ship icons, in the order of its keys.
@@ -592,6 +609,7 @@ void ResetGameWindows() {
     if (g_TradeParchment) g_TradeParchment->Reset();
     if (g_CreateKonvoiParchment) g_CreateKonvoiParchment->Reset();
     if (g_CrewTransParchment) g_CrewTransParchment->Reset();
+    if (g_CitizenStatsParchment) g_CitizenStatsParchment->Reset();
     if (g_TownInfoDialog) g_TownInfoDialog->ReleaseControls();
     if (g_ShipyardParchment) g_ShipyardParchment->ReleaseControls();
     if (g_ShipyardMenu) g_ShipyardMenu->ReleaseControls();

@@ -4,6 +4,7 @@
 // seizure (or the forgiving) of a townsman's unpaid loan. Each acts only on
 // what its sender's merchant owns: his offer, his letter, his loan.
 
+#include "common/Goods.h"
 #include "rules/GameCommand.h"
 #include "rules/MerchantDecide.h"
 #include "rules/MerchantOffers.h"
@@ -107,16 +108,20 @@ CMerchantOffer OfferOf(const C& cmd) {
 bool CheckMakeOffer(const CGameState& state, const C& cmd, int32_t slot) {
     const CMerchantOffer o = OfferOf(cmd);
     if (!ActsForMerchant(state, slot, o.seller) || !IsAnswerMerchant(state, o.buyer) || o.seller == o.buyer) return false;
+    // Offers go between players: a computer trader has nobody to answer them.
+    if (state.world.GetMerchant(o.buyer)->IsComputer()) return false;
     if (!IsTown(state, o.town) || o.key < 1) return false;
     // A price below nothing would make the seller pay for his own offer.
     if (o.price < 0 || o.price > kMaxCommandAmount) return false;
+    // Only what the seller has in the offer's town may be offered.
     switch (o.kind) {
-    case CMerchantOffer::kGoods: return IsValidGood(o.Good()) && o.Amount() > 0;
-    case CMerchantOffer::kMoney: return SaneAmount(o.value);
-    case CMerchantOffer::kShip: {
-        const CShip* s = UsedShip(state, C::Lo(o.value));
-        return s && s->owner == o.seller;
-    }
+    case CMerchantOffer::kGoods:
+        return IsValidGood(o.Good()) && o.Amount() > 0 &&
+               int64_t{o.Amount()} * GoodTradeUnit(o.Good()) <= OfferableGoodsUnits(state, o.seller, o.town, o.Good());
+    case CMerchantOffer::kMoney: return SaneAmount(o.value) && o.value <= state.world.GetMerchant(o.seller)->cash;
+    case CMerchantOffer::kShip:
+        return static_cast<uint32_t>(o.value) <= 0xFFFF &&
+               IsOfferableShip(state, o.seller, o.town, static_cast<uint16_t>(o.value));
     default: return false;
     }
 }

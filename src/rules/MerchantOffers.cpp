@@ -138,6 +138,30 @@ CLetter OfferLetter(uint8_t type, const CMerchantOffer& o) {
 
 } // namespace
 
+int32_t OfferableGoodsUnits(const CGameState& state, uint8_t merchant, uint8_t town, int good) {
+    const CMerchant* m = state.world.GetMerchant(merchant);
+    if (!m || !IsValidGood(good) || town >= state.world.GetTownCount()) return 0;
+    int64_t units = 0;
+    if (const CKontor* k = state.world.FindKontor(merchant, town))
+        units += std::max(0, k->stock[static_cast<size_t>(good)]);
+    // The walk is bounded by the pool: a damaged chain cannot hold it.
+    const uint32_t ships = state.ships.ShipCount();
+    uint32_t walked = 0;
+    for (uint16_t i = m->firstShip; i != 0xFFFF && walked <= ships; ++walked) {
+        const CShip* s = state.ships.GetShip(i);
+        if (!s) break;
+        if (InPortOf(*s, town)) units += std::max(0, s->cargo[good]);
+        i = s->nextOfOwner;
+    }
+    return static_cast<int32_t>(std::min<int64_t>(units, INT32_MAX));
+}
+
+bool IsOfferableShip(const CGameState& state, uint8_t merchant, uint8_t town, uint16_t ship) {
+    if (!state.world.GetMerchant(merchant) || town >= state.world.GetTownCount()) return false;
+    const auto list = state.ships.ListShipsInTown(state.world, merchant, town, kOfferableShips);
+    return list && std::find(list->begin(), list->end(), ship) != list->end();
+}
+
 bool CreateOffer(CGameState& state, const CMerchantOffer& offer) {
     const uint16_t merchants = state.world.GetMerchantCount();
     if (offer.seller >= merchants || offer.buyer >= merchants || offer.town >= state.world.GetTownCount() ||

@@ -14,6 +14,15 @@ class CEventHandlerTable;
 class CGameState;
 struct CMerchantOffer;
 
+// What a merchant may offer in a town: the units of a good in his office
+// there and aboard his ships lying in its port (the goods an offer holds
+// back), and whether a ship of his lies there free to be offered (in port,
+// outside any convoy, without a trade route).
+// The ship list's criterion for ships that may be offered.
+inline constexpr int kOfferableShips = 7;
+int32_t OfferableGoodsUnits(const CGameState& state, uint8_t merchant, uint8_t town, int good);
+bool IsOfferableShip(const CGameState& state, uint8_t merchant, uint8_t town, uint16_t ship);
+
 // Puts a new offer at the head of the world's chain and holds back what it
 // offers; false when it is dropped (a merchant, good or key out of range).
 bool CreateOffer(CGameState& state, const CMerchantOffer& offer);

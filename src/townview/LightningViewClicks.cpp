@@ -74,9 +74,6 @@ void ToggleCityGateMenu() {
 void OpenFestivalDialog(const IsoTile&) {
     // TODO: the market's festival dialog opens for the building's tile.
 }
-void OpenRivalOfficeParchment() {
-    // TODO: a rival's office shows what may be known of it.
-}
 // The harbour master lists the player's ships lying in the town, and the
 // other merchants' ships there after them.
 void OpenHarbourMasterList(int32_t town) {
@@ -218,7 +215,8 @@ void CLightningView::OpenClickWindow(ClickWindow window, const IsoTile& tile) {
     case Window::House:
     case Window::Workshop:
     case Window::Warehouse:
-    case Window::Arsenal: break;
+    case Window::Arsenal:
+    case Window::RivalOffice: break;
     case Window::CloseSelection:
         if (!ControlKey()) CloseShipSelection();
         break;
@@ -230,7 +228,6 @@ void CLightningView::OpenClickWindow(ClickWindow window, const IsoTile& tile) {
     case Window::TownInfo:
         if (g_TownInfoDialog) g_TownInfoDialog->OpenFor(m_Town, false);
         break;
-    case Window::RivalOffice: OpenRivalOfficeParchment(); break;
     case Window::HarbourMaster: OpenHarbourMasterList(m_Town); break;
     case Window::HarbourTrade: OpenHarbourTrade(); break;
     }

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "YardWorld.h"
+#include "kit/CommandRun.h"
 #include "kit/Lockstep.h"
+#include "kit/SmallGame.h"
 #include "kit/TempDir.h"
 #include "rules/GameCommand.h"
 #include "rules/LetterCommands.h"
@@ -160,6 +162,48 @@ TEST_F(AnswerCommandsTest, OffersThatCannotBeMadeAreRefused) {
     const uint64_t before = test::SharedGameHash(state);
     for (const auto& c : cases) EXPECT_FALSE(Run(c.cmd, c.slot)) << c.name;
     EXPECT_EQ(test::SharedGameHash(state), before);
+}
+
+// An offer names only what its sender has in the offer's town, and goes to
+// another player: goods of his office and ships in port there, his own cash,
+// a ship of his lying free in that port.
+TEST_F(AnswerCommandsTest, AnOfferHoldsOnlyWhatTheSenderHasInTheTown) {
+    using C = CGameCommand;
+    World().FindKontor(kPlayer, 0, true)->stock[kGrain] = 2 * 2000;
+    const uint16_t here = test::AddFleetShip(state, kPlayer, 0, "Ana", kShipIdle);
+    state.ships.GetShip(here)->cargo[kGrain] = 2000;
+    const uint16_t away = test::AddFleetShip(state, kPlayer, 1, "Bea", kShipIdle);
+    const uint16_t rivals = test::AddFleetShip(state, kRival, 0, "Cid", kShipIdle);
+    auto offer = [](uint8_t kind, int32_t value, uint16_t to = kRival) {
+        return C(kMakeOffer, 5, 100, C::Pack8(kPlayer, static_cast<uint8_t>(to), 0, kind), value);
+    };
+    const struct {
+        const char* name;
+        C cmd;
+        bool accepted;
+    } cases[] = {
+        {"three loads from office and ship", offer(CMerchantOffer::kGoods, C::Pack16(kGrain, 3)), true},
+        {"more loads than the town holds of his", offer(CMerchantOffer::kGoods, C::Pack16(kGrain, 4)), false},
+        {"all his cash", offer(CMerchantOffer::kMoney, 50000), true},
+        {"more than his cash", offer(CMerchantOffer::kMoney, 50001), false},
+        {"his ship in port", offer(CMerchantOffer::kShip, here), true},
+        {"his ship in another town", offer(CMerchantOffer::kShip, away), false},
+        {"the receiver's own ship", offer(CMerchantOffer::kShip, rivals), false},
+        {"a ship index above 16 bits", offer(CMerchantOffer::kShip, 0x10000 | here), false},
+    };
+    for (const auto& c : cases) {
+        C cmd = c.cmd;
+        cmd.sender = kHostSlot;
+        EXPECT_EQ(GameCommandTable().Accepts(state, cmd), c.accepted) << c.name;
+    }
+    // A computer trader receives no offers; refused, the game stays as it was.
+    M(kRival).computerFlags = 1;
+    EXPECT_FALSE(test::RunCommandFrom(state, offer(CMerchantOffer::kMoney, 100), kHostSlot));
+    M(kRival).computerFlags = 0;
+    // Held back, the three loads leave office and ship.
+    ASSERT_TRUE(test::RunCommandFrom(state, cases[0].cmd, kHostSlot));
+    EXPECT_EQ(World().FindKontor(kPlayer, 0, false)->stock[kGrain], 0);
+    EXPECT_EQ(state.ships.GetShip(here)->cargo[kGrain], 0);
 }
 
 // ---------------------------------------------------------------------------
