@@ -68,9 +68,6 @@ void ToggleGuildMenu() {
 void ToggleCityGateMenu() {
     // TODO: the town gate's menu prepares itself and opens or closes.
 }
-void OpenFestivalDialog(const IsoTile&) {
-    // TODO: the market's festival dialog opens for the building's tile.
-}
 void OpenArsenalDialog() {
     // TODO: the arsenal's dialog opens.
 }
@@ -217,7 +214,8 @@ void CLightningView::OpenClickWindow(ClickWindow window, const IsoTile& tile) {
     case Window::Office:
     case Window::House:
     case Window::Workshop:
-    case Window::Warehouse: break;
+    case Window::Warehouse:
+    case Window::Festival: break;
     case Window::CloseSelection:
         if (!ControlKey()) CloseShipSelection();
         break;
@@ -225,7 +223,6 @@ void CLightningView::OpenClickWindow(ClickWindow window, const IsoTile& tile) {
     case Window::TownHall: ToggleTownHallMenu(); break;
     case Window::Guild: ToggleGuildMenu(); break;
     case Window::CityGate: ToggleCityGateMenu(); break;
-    case Window::Festival: OpenFestivalDialog(anchor); break;
     case Window::TownInfo:
         if (g_TownInfoDialog) g_TownInfoDialog->OpenFor(m_Town, false);
         break;
