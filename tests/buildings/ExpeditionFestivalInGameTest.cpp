@@ -113,7 +113,7 @@ TEST_F(ExpeditionFestivalInGame, TheExpeditionCornerOpensTheWindowOnTheChart) {
     LeadSelected selection;
     selection.ships = {lead};
     IGameView* previous = SetGameView(&selection);
-    g_NavMap->OrderSelectedShips({93, 1600, 0});
+    EXPECT_TRUE(g_NavMap->OrderSelectedShips({93, 1600, 0}));
     SetGameView(previous);
     CExpeditionParchment& window = *g_ExpeditionParchment;
     ASSERT_TRUE(window.IsShown());
