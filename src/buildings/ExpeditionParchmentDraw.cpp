@@ -32,8 +32,8 @@ constexpr int kExpeditionStopFont = 0;
 constexpr uint32_t kExpeditionInk = 0xFF000000;
 constexpr uint32_t kExpeditionWarning = 0xFFFF0000;
 // The fog over the unknown parts of the chart, at most this opaque.
-constexpr uint32_t kExpeditionFogColour = 0x00504438;
-constexpr int kExpeditionFogMost = 200;
+constexpr uint32_t kExpeditionFogColour = 0x003C3020;
+constexpr int kExpeditionFogMost = 120;
 // A stop's number stands beside its marker, on the other side near the
 // chart's left edge.
 constexpr int kExpeditionNumberShift = 8;
@@ -49,7 +49,17 @@ constexpr int kExpeditionGoodsX[2] = {160, 310};
 constexpr int kExpeditionToggleLeft[2] = {135, 285};
 constexpr int kExpeditionStopNameGap = 4;
 // The frame's nine pieces: corners, edges and the paper inside.
-enum FramePiece : int { kTopLeft, kTop, kTopRight, kLeft, kInside, kRight, kBottomLeft, kBottom, kBottomRight };
+enum ExpeditionFramePiece : int {
+    kFrameTopLeft,
+    kFrameTop,
+    kFrameTopRight,
+    kFrameLeft,
+    kFrameInside,
+    kFrameRight,
+    kFrameBottomLeft,
+    kFrameBottom,
+    kFrameBottomRight
+};
 
 // Draws frame `frame` of texture `id` at (x, y), cut to w x h (0: whole).
 bool ExpeditionPiece(int id, int frame, int x, int y, int w = 0, int h = 0) {
@@ -109,17 +119,17 @@ void CExpeditionParchment::RenderOverlay(const CDiscoveryRecord& view, const CEx
 
 void CExpeditionParchment::DrawFrame(Point3 p) const {
     const int w = GetWidth(), h = GetHeight();
-    const FrameRect corner = ExpeditionPieceSize(m_frameId, kTopLeft);
+    const FrameRect corner = ExpeditionPieceSize(m_frameId, kFrameTopLeft);
     const int cw = std::max(corner.width, 0), ch = std::max(corner.height, 0);
-    ExpeditionTile(m_frameId, kInside, p.x, p.y, p.x + w, p.y + h);
-    ExpeditionTile(m_frameId, kTop, p.x + cw, p.y, p.x + w - cw, p.y + ch);
-    ExpeditionTile(m_frameId, kBottom, p.x + cw, p.y + h - ch, p.x + w - cw, p.y + h);
-    ExpeditionTile(m_frameId, kLeft, p.x, p.y + ch, p.x + cw, p.y + h - ch);
-    ExpeditionTile(m_frameId, kRight, p.x + w - cw, p.y + ch, p.x + w, p.y + h - ch);
-    ExpeditionPiece(m_frameId, kTopLeft, p.x, p.y);
-    ExpeditionPiece(m_frameId, kTopRight, p.x + w - cw, p.y);
-    ExpeditionPiece(m_frameId, kBottomLeft, p.x, p.y + h - ch);
-    ExpeditionPiece(m_frameId, kBottomRight, p.x + w - cw, p.y + h - ch);
+    ExpeditionTile(m_frameId, kFrameInside, p.x, p.y, p.x + w, p.y + h);
+    ExpeditionTile(m_frameId, kFrameTop, p.x + cw, p.y, p.x + w - cw, p.y + ch);
+    ExpeditionTile(m_frameId, kFrameBottom, p.x + cw, p.y + h - ch, p.x + w - cw, p.y + h);
+    ExpeditionTile(m_frameId, kFrameLeft, p.x, p.y + ch, p.x + cw, p.y + h - ch);
+    ExpeditionTile(m_frameId, kFrameRight, p.x + w - cw, p.y + ch, p.x + w, p.y + h - ch);
+    ExpeditionPiece(m_frameId, kFrameTopLeft, p.x, p.y);
+    ExpeditionPiece(m_frameId, kFrameTopRight, p.x + w - cw, p.y);
+    ExpeditionPiece(m_frameId, kFrameBottomLeft, p.x, p.y + h - ch);
+    ExpeditionPiece(m_frameId, kFrameBottomRight, p.x + w - cw, p.y + h - ch);
     // The title band across the top, the title on it with its light shadow.
     const FrameRect band = ExpeditionPieceSize(kTitleBandId, 0);
     const int bandX = p.x + (w - band.width) / 2;
