@@ -13,9 +13,11 @@
 #include "session/GameSession.h"
 #include "session/MapSetup.h"
 #include "sim/GameState.h"
+#include "world/FestivalTerms.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/Statistics.h"
+#include "world/Town.h"
 
 #include <cmath>
 #include <cstdint>
@@ -258,7 +260,8 @@ void GameSeeds() {
     const C answers[] = {
         C(kMakeOffer, 5, 700, C::Pack8(1, 2, home, 2), 1500),
         C(kMakeOffer, 6, 900, C::Pack8(1, 2, home, 0), C::Pack16(3, 2)),
-        C(kHoldFestival, 1, static_cast<int32_t>(state.world.tick + 512), home, 300),
+        C(kHoldFestival, 1, static_cast<int32_t>(state.world.tick + 512), home,
+          FestivalCost(state.world.GetTown(home)->population)),
         C(kCloseOffer, 5, 1, 2, 1),
         C(kSettleTownsmanLoan, 0, 0, 0),
     };

@@ -14,6 +14,8 @@
 #include "buildings/ChurchMenu.h"
 #include "buildings/CityGateMenu.h"
 #include "buildings/GuildMenu.h"
+#include "buildings/ExpeditionParchment.h"
+#include "buildings/FestivalDialog.h"
 #include "buildings/HospitalDialog.h"
 #include "buildings/HouseMenu.h"
 #include "buildings/MarketHallMenu.h"
@@ -383,6 +385,10 @@ void OpenBuildingWindowsFromTownView() {
     view.SetWindowOpener(Window::ChurchInfo, [](const Click& c) {
         if (g_ChurchInfoDialog) g_ChurchInfoDialog->OpenFor(BuildingTile{c.row, c.col});
     });
+    // The festival place: the feast the player may announce in the town.
+    view.SetWindowOpener(Window::Festival, [](const Click& c) {
+        if (g_FestivalDialog) g_FestivalDialog->OpenFor(BuildingTile{c.row, c.col});
+    });
     // The shipyard's menu and the menus of the buildings whose side menus
     // are made: a click opens the menu, or rolls it up when it shows.
     view.SetWindowOpener(Window::Shipyard, ToggleBuildingMenu(g_ShipyardMenu));
@@ -460,6 +466,9 @@ void CreateBuildingWindows() {
     MakeGameWindow(g_HospitalDialog);
     MakeGameWindow(g_MintDialog);
     MakeGameWindow(g_UniversityDialog);
+    MakeGameWindow(g_FestivalDialog);
+    // The expedition window, which the sea chart opens for a private convoy.
+    MakeGameWindow(g_ExpeditionParchment).Load(CParchmentBase::kScript, CExpeditionParchment::kSection);
     CreateOfficeWindows();
     // The money lender's window, driven by his menu's page buttons.
     CBankParchment& bank = MakeGameWindow(g_BankParchment);
@@ -506,6 +515,8 @@ void ReleaseBuildingWindows() {
     for (CBuildingInfoDialog* dialog : std::initializer_list<CBuildingInfoDialog*>{
              g_WellDialog, g_ChurchInfoDialog, g_HospitalDialog, g_MintDialog, g_UniversityDialog})
         if (dialog) dialog->ReleaseControls();
+    if (g_FestivalDialog) g_FestivalDialog->ReleaseControls();
+    if (g_ExpeditionParchment) g_ExpeditionParchment->ReleaseControls();
     if (g_InteriorPanel) g_InteriorPanel->Close();
 }
 

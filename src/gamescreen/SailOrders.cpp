@@ -7,6 +7,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/TextLayout.h"
 #include "app/VelmoraApp.h"
+#include "buildings/ExpeditionParchment.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
 #include "gamescreen/SailOrderDialogs.h"
@@ -83,8 +84,10 @@ uint32_t ResolveTarget(const CGameState& state, int16_t& x, int16_t& y) {
     return town;
 }
 
-void OpenExpeditionWindow(uint16_t /*convoy*/) {
-    // TODO: opens the expedition window for the convoy.
+void OpenExpeditionWindow(uint16_t convoy) {
+    if (!g_ExpeditionParchment) return;
+    g_ExpeditionParchment->SetConvoy(convoy);
+    g_ExpeditionParchment->Open();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "rules/SailCommands.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
+#include "world/ExpeditionTable.h"
 #include "world/Merchant.h"
 #include "world/World.h"
 
@@ -25,6 +26,8 @@ constexpr int32_t kExpeditionY = 1600;
 constexpr int32_t kExpeditionDestination = 255;
 // Expedition numbers run 0..2.
 constexpr uint16_t kExpeditionNumbers = 3;
+// An order's byte: bit 0 and bit 1, the two trade switches of a stop.
+constexpr int32_t kExpeditionOrderFlags = 3;
 constexpr uint16_t kDepartureMark = kShipChangedState;
 
 const CConvoy* UsedConvoy(const CGameState& state, int32_t index) {
@@ -135,6 +138,11 @@ void OnStartExpedition(CGameState& state, const Cmd& cmd) {
 // a1.lo convoy, a1.hi order 0..3, a2.lo and a2.hi the order's place, a3.b0
 // its byte.
 bool CheckSetExpeditionOrder(const CGameState& state, const Cmd& cmd, int32_t slot) {
+    // The place lies on the expedition map, and the byte holds the two
+    // trade switches.
+    if (Cmd::Lo(cmd.a2) >= CExpeditionTable::kMapWidth || Cmd::Hi(cmd.a2) >= CExpeditionTable::kMapHeight ||
+        cmd.a3 < 0 || cmd.a3 > kExpeditionOrderFlags)
+        return false;
     return Cmd::Hi(cmd.a1) < CConvoy::kExpeditionOrders && OwnLedConvoy(state, Cmd::Lo(cmd.a1), slot);
 }
 

@@ -12,6 +12,7 @@
 #include "sim/GameState.h"
 #include "world/Event.h"
 #include "world/EventQueue.h"
+#include "world/FestivalTerms.h"
 #include "world/Kontor.h"
 #include "world/Letter.h"
 #include "world/LetterPool.h"
@@ -127,14 +128,16 @@ bool CheckHoldFestival(const CGameState& state, const C& cmd, int32_t slot) {
         !SenderActsFor(state, slot, static_cast<uint32_t>(cmd.a1)))
         return false;
     if (!IsHappeningTown(state, static_cast<uint32_t>(cmd.a3))) return false;
+    // A festival is announced at most a month ahead, never for a past day.
     const uint32_t due = static_cast<uint32_t>(cmd.a2);
-    if (due < HappeningTick(state) || int64_t{due} - HappeningTick(state) > kLongestHappeningDelay) return false;
+    if (due < HappeningTick(state) || int64_t{due} - HappeningTick(state) > kLongestFestivalLead) return false;
     // A negative cost would pay him for his guests; a merchant in debt
     // cannot pay for a feast (his negative cash read unsigned would look
     // like a fortune). Only the host's draw for a computer merchant's feast
-    // comes free.
+    // comes free; a player pays at least the town's price.
     if (cmd.a4 < 0 || cmd.a4 > kMaxCommandAmount) return false;
     if (cmd.a4 == 0) return slot == kHostSlot;
+    if (cmd.a4 < FestivalCost(state.world.GetTown(static_cast<uint32_t>(cmd.a3))->population)) return false;
     return state.world.GetMerchant(static_cast<uint16_t>(cmd.a1))->cash >= cmd.a4;
 }
 

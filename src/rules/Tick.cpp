@@ -4,6 +4,7 @@
 
 #include "battles/BattleList.h"
 #include "world/EventQueue.h"
+#include "world/FestivalTerms.h"
 #include "rules/EventDispatch.h"
 #include "rules/Expeditions.h"
 #include "rules/MerchantDay.h"
@@ -147,8 +148,7 @@ void FestivalDraw(CGameState& state) {
         uint16_t merchant = listed.front().merchant;
         if (!world.GetMerchant(merchant)->IsComputer())
             merchant = computers[static_cast<size_t>(state.rand.Next() / 32768.0 * computers.size())];
-        uint32_t population = static_cast<uint32_t>(std::max(world.GetTown(town)->population, 0));
-        uint32_t due = world.tick + (population % 11 + 5) * 512;
+        const uint32_t due = world.tick + FestivalDelay(world.GetTown(town)->population);
         state.outbox.push_back(CGameCommand(kHoldFestival, merchant, static_cast<int32_t>(due), town, 0));
     }
     rearm();

@@ -71,9 +71,6 @@ void ToggleGuildMenu() {
 void ToggleCityGateMenu() {
     // TODO: the town gate's menu prepares itself and opens or closes.
 }
-void OpenFestivalDialog(const IsoTile&) {
-    // TODO: the market's festival dialog opens for the building's tile.
-}
 // The harbour master lists the player's ships lying in the town, and the
 // other merchants' ships there after them.
 void OpenHarbourMasterList(int32_t town) {
@@ -216,7 +213,8 @@ void CLightningView::OpenClickWindow(ClickWindow window, const IsoTile& tile) {
     case Window::Workshop:
     case Window::Warehouse:
     case Window::Arsenal:
-    case Window::RivalOffice: break;
+    case Window::RivalOffice:
+    case Window::Festival: break;
     case Window::CloseSelection:
         if (!ControlKey()) CloseShipSelection();
         break;
@@ -224,7 +222,6 @@ void CLightningView::OpenClickWindow(ClickWindow window, const IsoTile& tile) {
     case Window::TownHall: ToggleTownHallMenu(); break;
     case Window::Guild: ToggleGuildMenu(); break;
     case Window::CityGate: ToggleCityGateMenu(); break;
-    case Window::Festival: OpenFestivalDialog(anchor); break;
     case Window::TownInfo:
         if (g_TownInfoDialog) g_TownInfoDialog->OpenFor(m_Town, false);
         break;

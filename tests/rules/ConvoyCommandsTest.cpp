@@ -130,10 +130,17 @@ TEST_F(ConvoyCommands, AnExpeditionTakesAtMostTheMerchantsCash) {
         EXPECT_EQ(world.expeditionCalmDays, calm) << mark;
     }
 
-    Run(Cmd(kSetExpeditionOrder, Cmd::Pack16(ci, 3), Cmd::Pack16(640, 1210), 7));
-    EXPECT_EQ(c.OrderWord(12), 640);
-    EXPECT_EQ(c.OrderWord(14), 1210);
-    EXPECT_EQ(c.orders[19], 7);
+    // A place off the expedition map, or switches past the two trade
+    // switches, is no order.
+    for (const Cmd& off : {Cmd(kSetExpeditionOrder, Cmd::Pack16(ci, 3), Cmd::Pack16(400, 20), 3),
+                           Cmd(kSetExpeditionOrder, Cmd::Pack16(ci, 3), Cmd::Pack16(399, 150), 3),
+                           Cmd(kSetExpeditionOrder, Cmd::Pack16(ci, 3), Cmd::Pack16(399, 149), 4)})
+        Run(off);
+    EXPECT_EQ(c.OrderWord(12), 0xFFFF);
+    Run(Cmd(kSetExpeditionOrder, Cmd::Pack16(ci, 3), Cmd::Pack16(399, 149), 3));
+    EXPECT_EQ(c.OrderWord(12), 399);
+    EXPECT_EQ(c.OrderWord(14), 149);
+    EXPECT_EQ(c.orders[19], 3);
     EXPECT_EQ(c.OrderWord(0), 0xFFFF) << "the other orders stay unset";
 
     // Sent elsewhere before it left the chart: the money comes home.

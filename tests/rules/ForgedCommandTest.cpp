@@ -21,6 +21,7 @@
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "world/Event.h"
+#include "world/FestivalTerms.h"
 #include "world/EventQueue.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
@@ -270,6 +271,7 @@ protected:
         const Part letter{"letter", A(2), Kind::Index, letters, otherLetter};
         const Part seat{"seat", A(1), Kind::Index, 4};
         // What the town pays for two pieces of item 0 today.
+        const int32_t festivalPrice = FestivalCost(s.world.GetTown(kMyTown)->population);
         const int32_t arsenalPrice = 2 * (s.world.GetTown(kMyTown)->GetWeaponPrice(0, s.world.dayOfYear) / 2);
 
         return {
@@ -292,8 +294,9 @@ protected:
             {Cmd(kRepairConvoy, myConvoy), kSlot, {convoy(A(1))}},
             {Cmd(kStartExpedition, 500, myConvoy, 20), kSlot,
              {magnitude(A(1)), convoy(Lo(2)), Part{"expedition", Hi(2), Kind::Index, 3}}},
-            {Cmd(kSetExpeditionOrder, Cmd::Pack16(myConvoy, 1), Cmd::Pack16(300, 400), 3), kSlot,
-             {convoy(Lo(1)), Part{"order", Hi(1), Kind::Index, 4}}},
+            {Cmd(kSetExpeditionOrder, Cmd::Pack16(myConvoy, 1), Cmd::Pack16(300, 140), 3), kSlot,
+             {convoy(Lo(1)), Part{"order", Hi(1), Kind::Index, 4}, Part{"map x", Lo(2), Kind::Index, 400},
+              Part{"map y", Hi(2), Kind::Index, 150}, Part{"switches", A(3), Kind::Index, 4}}},
             {Cmd(kScheduleConvoyDeparture, myConvoy, kOtherTown, 2), kSlot,
              {convoy(A(1)), town(A(2)), Part{"days", A(3), Kind::Index, 256}}},
             {Cmd(kOrderShip, 0, kMine, kMyTown, 0), kSlot, {merchant(B(2, 0)), town(A(3))}},
@@ -357,7 +360,7 @@ protected:
              {merchant(B(3, 0)), Part{"buyer", B(3, 1), Kind::Index, merchants}, town(B(3, 2)), amount(A(4))}},
             {Cmd(kCloseOffer, kOfferKey, kOther, kMine, 0), kSlot,
              {Part{"offerer", A(2), Kind::Index, merchants}, Part{"receiver", A(3), Kind::Index, merchants, kOther}}},
-            {Cmd(kHoldFestival, kMine, static_cast<int32_t>(now + 512), kMyTown, 100), kSlot,
+            {Cmd(kHoldFestival, kMine, static_cast<int32_t>(now + 512), kMyTown, festivalPrice), kSlot,
              {merchant(A(1)), town(A(3)), amount(A(4))}},
             {Cmd(kFixWeddingDate, static_cast<int32_t>(now + 5000), Cmd::Pack8(0x10, 0x27, 0x21, 9),
                  Cmd::Pack8(12, 13, kMyTown, 4), Cmd::Pack8(1, kMine, 0, 0)),

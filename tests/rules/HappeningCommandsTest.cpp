@@ -11,6 +11,7 @@
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "world/EventQueue.h"
+#include "world/FestivalTerms.h"
 #include "world/Kontor.h"
 #include "world/Letter.h"
 #include "world/LetterPool.h"
@@ -164,6 +165,7 @@ TEST_F(HappeningCommandsTest, TheWeddingDayIsFixedOnlyAhead) {
 }
 
 TEST_F(HappeningCommandsTest, AFestivalIsPaidForAndBooked) {
+    Town(2).population = 5800;  // musicians and comedians for 3000
     const C feast(kHoldFestival, kHuman, static_cast<int32_t>(Now() + 512), 2, 3000);
     const int32_t paid = M(kHuman).accounts[kAccOtherPayments];
     // A negative cost, one he cannot pay, another merchant's feast: nothing.
@@ -187,6 +189,38 @@ TEST_F(HappeningCommandsTest, AFestivalIsPaidForAndBooked) {
     EXPECT_EQ(f[0]->U32At(16), 2u);
     // The host's draw for a computer merchant costs nothing.
     EXPECT_TRUE(Run(C(kHoldFestival, kComputer, static_cast<int32_t>(Now() + 512), 1, 0)));
+}
+
+TEST_F(HappeningCommandsTest, APlayersFestivalPaysAtLeastTheTownsPriceWithinAMonth) {
+    Town(3).population = 2000;
+    EXPECT_EQ(FestivalCost(2000), 1100);
+    EXPECT_EQ(FestivalDelay(2000), 7168u) << "28 days";
+    const int32_t now = static_cast<int32_t>(Now());
+    struct Case {
+        const char* what;
+        int32_t due, cost;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"below the town's price", now + 512, 1099, false},
+        {"a day already past", now - 1, 1100, false},
+        {"more than thirty days ahead", now + 30 * 256 + 1, 1100, false},
+        {"thirty days ahead", now + 30 * 256, 1100, true},
+        {"today, offering more", now, 1500, true},
+    };
+    size_t booked = 0;
+    for (const Case& c : cases) {
+        const int32_t cash = M(kHuman).cash;
+        EXPECT_EQ(Run(C(kHoldFestival, kHuman, c.due, 3, c.cost), 1), c.accepted) << c.what;
+        EXPECT_EQ(M(kHuman).cash, c.accepted ? cash - c.cost : cash) << c.what;
+        booked += c.accepted ? 1 : 0;
+        EXPECT_EQ(Pending(EREIGNIS_STADTFEST).size(), booked) << c.what;
+    }
+    // Another merchant's festival from the player's seat changes nothing.
+    M(kComputer).cash = 5000;
+    EXPECT_FALSE(Run(C(kHoldFestival, kComputer, now + 512, 3, 1100), 1));
+    EXPECT_EQ(M(kComputer).cash, 5000);
+    EXPECT_EQ(Pending(EREIGNIS_STADTFEST).size(), booked);
 }
 
 TEST_F(HappeningCommandsTest, IceFreezesOnlyTownsOfTheGameAndOnlyUntilAComingThaw) {
@@ -350,7 +384,7 @@ TEST_F(HappeningCommandsTest, HostAndClientFedTheSameHappeningsKeepOneGame) {
         C(kAccuse, kComputer, 6, 300, 1),
         C(kAddTraveller, 2, 4, static_cast<int32_t>(now + 3000), 100),
         C(kLevySiegeTax, 70000, 0, C::Pack16(3, 0), 2),
-        C(kHoldFestival, kHuman, static_cast<int32_t>(now + 700), 0, 1000),
+        C(kHoldFestival, kHuman, static_cast<int32_t>(now + 700), 0, FestivalCost(Town(0).population)),
         C(kStartPlague, 0, 0, 0, C::Pack16(state.world.dayOfYear, 4)),
     };
     for (C c : stream) {

@@ -1,0 +1,218 @@
+#include "buildings/FestivalDialog.h"
+
+#include "2DLib/Screen.h"
+#include "2DLib/ScreenList.h"
+#include "2DLib/rdx2d/Rdx2d.h"
+#include "app/VelmoraApp.h"
+#include "buildings/BuildingMenu.h"
+#include "buildings/BuildingTexts.h"
+#include "common/Cp1252.h"
+#include "parchments/ButtonTemplates.h"
+#include "parchments/ParchmentPainter.h"
+#include "session/GameSession.h"
+#include "sim/GameCommand.h"
+#include "sim/GameState.h"
+#include "world/EventQueue.h"
+#include "world/FestivalTerms.h"
+#include "world/Merchant.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+namespace velmora {
+
+namespace {
+
+constexpr int kFestivalTitleCentred = 3;
+constexpr uint32_t kFestivalInk = 0xFF000000;
+
+// `format` is a zero-terminated literal of this file.
+std::string FestivalPrintf(std::string_view format, auto... values) {
+    char text[768];
+    std::snprintf(text, sizeof text, format.data(), values...);
+    return text;
+}
+
+struct FestivalDay {
+    int day = 0, year = 0;
+    std::string month;
+};
+
+FestivalDay FestivalDayOf(uint32_t tick) {
+    uint8_t d = 0, m = 0;
+    uint16_t y = 0;
+    TicksToDate(tick, &d, &m, &y);
+    return {d, y, std::string(ShortMonthName(m))};
+}
+
+const CMerchant* FestivalLocalMerchant(const CGameState& state) {
+    const uint32_t local = state.seat.localMerchant;
+    return local < state.world.GetMerchantCount() ? state.world.GetMerchant(static_cast<uint16_t>(local)) : nullptr;
+}
+
+} // namespace
+
+CFestivalDialog::CFestivalDialog() : CDialogBG("CFestivalDialog") { SetVisible(false); }
+
+CFestivalDialog::~CFestivalDialog() {
+    if (m_shown) Close();
+}
+
+void CFestivalDialog::OpenFor(BuildingTile tile) {
+    if (m_shown) return;
+    m_tile = tile;
+    m_town = static_cast<uint8_t>(std::max(CBuildingMenu::CurrentTown(), 0));
+    CScreen* screen = g_ScreenList.GetTopScreen();
+    if (screen && screen->IndexOfChild(this) < 0) screen->AddChild(this);
+    const int tileSize = std::max(GetTileSize(), 1);
+    const int width = kTilesAcross * tileSize, height = kTilesDown * tileSize;
+    BuildTileMap(width, height, kScroll);
+    int shadowRight = 0, shadowBottom = 0;
+    FrameRect drawing;
+    GetDecorationSizes(drawing, shadowRight, shadowBottom);
+    SetSize(width + 2 * shadowRight, height, 0);
+    const Rect view = CBuildingMenu::TownViewArea();
+    SetPos(view.left + (view.Width() - GetWidth()) / 2, view.top + (view.Height() - GetHeight()) / 2, kDepth);
+    CParchmentBase::Open();
+
+    CButtonTemplates& templates = SharedButtonTemplates();
+    templates.Get(CButtonTemplates::kClose).CopyTo(m_close);
+    m_close.SetPos(GetX() + GetWidth() - kCloseInset, GetY() + GetHeight() - kCloseInset, 0);
+    templates.Get(4).CopyTo(m_announce);
+    m_announce.SetText("Anunciar");
+    m_announce.SetPos(GetX() + (GetWidth() - m_announce.GetWidth()) / 2, GetY() + GetHeight() - kAnnounceRise, 0);
+    for (CKestrelButton* b : {&m_close, &m_announce}) {
+        if (screen && screen->IndexOfChild(b) < 0) screen->AddChild(b);
+        b->SetVisible(true);
+        b->Enable(true);
+    }
+    SetVisible(true);
+    m_shown = true;
+    m_sent = false;
+
+    const CGameState& state = TheSession().State();
+    const CTown* town = state.world.GetTown(m_town);
+    m_date = state.world.tick + FestivalDelay(town ? town->population : 0);
+    m_host = static_cast<uint8_t>(state.seat.localMerchant);
+    m_pending = false;
+    m_office = false;
+    m_cost = 0;
+    Refresh(state);
+}
+
+bool CFestivalDialog::Refresh(const CGameState& state) {
+    const CTown* town = state.world.GetTown(m_town);
+    const int32_t population = town ? town->population : 0;
+    const CMerchant* me = FestivalLocalMerchant(state);
+    const bool hadPending = m_pending;
+    const uint32_t hadDate = m_date;
+    const int32_t hadCost = m_cost;
+
+    m_office = me && state.world.FindKontor(static_cast<uint16_t>(state.seat.localMerchant), m_town) != nullptr;
+    uint8_t host = m_host;
+    uint32_t due = m_date;
+    m_pending = state.events.FindFestival(m_town, host, due);
+    if (m_pending) {
+        m_host = host;
+        m_date = due;
+    } else {
+        m_host = static_cast<uint8_t>(state.seat.localMerchant);
+    }
+    m_cost = FestivalCost(population);
+    // A proposal left open past its day moves on from today.
+    if (!m_pending && m_date < state.world.tick) m_date = state.world.tick + FestivalDelay(population);
+    const bool canPay = me && me->cash >= m_cost;
+    m_announce.SetVisible(m_office && !m_pending && canPay && !m_sent);
+    return m_pending != hadPending || m_date != hadDate || m_cost != hadCost;
+}
+
+void CFestivalDialog::Invalidate() {
+    g_ScreenList.InvalidateRect(Rect{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()});
+}
+
+void CFestivalDialog::Update() {
+    if (!m_shown) return;
+    if (m_close.WasClicked()) {
+        Close();
+        return;
+    }
+    CGameSession& session = TheSession();
+    if (m_announce.WasClicked() && m_announce.IsVisible() && !m_sent) {
+        session.QueueCommand(CGameCommand(kHoldFestival, static_cast<int32_t>(session.State().seat.localMerchant),
+                                          static_cast<int32_t>(m_date), m_town, m_cost));
+        m_sent = true;
+    }
+    if (Refresh(session.State())) Invalidate();
+}
+
+std::string CFestivalDialog::Text(const CGameState& state) const {
+    const FestivalDay d = FestivalDayOf(m_date);
+    if (m_pending) {
+        const uint32_t local = state.seat.localMerchant;
+        const CMerchant* host = m_host < state.world.GetMerchantCount() ? state.world.GetMerchant(m_host) : nullptr;
+        if (m_host == local || !host)
+            return FestivalPrintf(
+                "\\f1_¡Buenas nuevas! Se ha decidido realizar el festejo el %i de %s de %i.\nPara que la celebración "
+                "sea todo un éxito, almacena en tu oficina comercial cantidades abundantes de alimentos y bebidas."_cp,
+                d.day, d.month.c_str(), d.year);
+        // The host's name goes in as text, never as a format.
+        const std::string who = CBuildingInfoDialog::DonorText(state, *host, "%s %s %s %s %s", "La", "El", true);
+        return "\\f1_" + who +
+               FestivalPrintf(" ha establecido el %i de %s de %i como día festivo en su honor.\n\nDeberías celebrar tu "
+                              "festejo en una fecha posterior. De este modo tendría una mayor repercusión."_cp,
+                              d.day, d.month.c_str(), d.year);
+    }
+    if (m_office)
+        return FestivalPrintf("\\f1_El %i de %s de %i sería una buena fecha para celebrar un festín que haga palidecer a "
+                              "Baco y a Lúculo.\nLos músicos y cómicos te costarán %i\\C.\n\n¿Deseas anunciar esta "
+                              "celebración?"_cp,
+                              d.day, d.month.c_str(), d.year, m_cost);
+    return std::string("\\f1_¡Para organizar una celebración, debes tener una oficina comercial en esta ciudad!"_cp);
+}
+
+void CFestivalDialog::Close() {
+    if (!m_shown) return;
+    m_shown = false;
+    CDialogBG::Close();
+    CScreen* screen = g_ScreenList.GetTopScreen();
+    for (CKestrelButton* b : {&m_close, &m_announce}) {
+        if (screen) screen->RemoveChild(b);
+        b->Reset();
+        b->SetVisible(false);
+    }
+    m_tile.reset();
+    if (screen) screen->RemoveChild(this);
+    SetVisible(false);
+}
+
+void CFestivalDialog::ReleaseControls() {
+    m_close.Reset();
+    if (m_shown) Close();
+    SetVisible(false);
+}
+
+void CFestivalDialog::ExcludeFromClip() {
+    if (!m_shown || !HasTileMap()) return;
+    const int alpha = GetAlphaPixels();
+    rdx_SubClipRect_4i(GetX() + alpha, GetY() + alpha / 2, GetX() + GetWidth() - alpha, GetY() + GetHeight() - alpha);
+}
+
+void CFestivalDialog::Draw(RenderTarget frame, Point3 origin) {
+    if (!m_shown || !IsVisible()) return;
+    const Point3 p{GetX() + origin.x, GetY() + origin.y, 0};
+    const int previous = frame ? rdx_SetRenderDest(frame) : 0;
+    DrawBackground(p);
+    IParchmentPainter& painter = ParchmentPainter();
+    const std::string title = "Anunciar festejo";
+    const int centre = p.x + GetWidth() / 2;
+    painter.Text(kCaptionFont, kFestivalTitleCentred, centre + 1, p.y + kTitleTop + 1, title, kCaptionHighlight);
+    painter.Text(kCaptionFont, kFestivalTitleCentred, centre, p.y + kTitleTop, title, kCaptionText);
+    m_text.Draw(Text(TheSession().State()), p.x + kTextLeft, p.y + kTextTop, GetWidth() - 2 * kTextLeft, 0,
+                kFestivalInk);
+    if (previous) rdx_SetRenderDest(previous);
+}
+
+} // namespace velmora
