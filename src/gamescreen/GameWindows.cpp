@@ -19,6 +19,7 @@
 #include "buildings/ShipyardMenu.h"
 #include "buildings/ShipyardParchment.h"
 #include "buildings/SmithyMenu.h"
+#include "buildings/TavernParchment.h"
 #include "buildings/UniversityDialog.h"
 #include "buildings/WarehouseMenu.h"
 #include "buildings/WorkshopMenu.h"
@@ -379,6 +380,21 @@ void OpenBuildingWindowsFromTownView() {
     view.SetWindowOpener(Window::Smithy, ToggleBuildingMenu(g_SmithyMenu));
     view.SetWindowOpener(Window::Bath, ToggleBuildingMenu(g_BathMenu));
     view.SetWindowOpener(Window::Barn, ToggleBuildingMenu(g_BarnMenu));
+    // The tavern: until its menu lists the persons present, a click shows
+    // the room and the window on the sailors' page, or closes them.
+    view.SetWindowOpener(Window::Tavern, [](const Click&) {
+        if (!g_TavernParchment) return;
+        if (g_TavernParchment->IsShown()) {
+            g_TavernParchment->Close();
+            if (g_InteriorPanel) g_InteriorPanel->Close();
+            return;
+        }
+        if (g_InteriorPanel) {
+            g_InteriorPanel->Open();
+            g_InteriorPanel->SelectSet(CTavernParchment::kInteriorSet);
+        }
+        g_TavernParchment->OpenOnPage(CTavernParchment::kSailorsPage);
+    });
     // The player's own trading office; a menu that cannot prepare itself
     // (no office of his in the shown town) stays shut.
     view.SetWindowOpener(Window::Office, [](const Click&) {
@@ -437,6 +453,8 @@ void CreateBuildingWindows() {
     bank.Load(kBuildingParchmentScript, 0);
     if (g_BankMenu) g_BankMenu->SetParchment(&bank);
     bank.SetMenu(g_BankMenu);
+    // The tavern's window, opened on a person's page by the tavern's menu.
+    MakeGameWindow(g_TavernParchment).Init(kBuildingParchmentScript, 0);
     OpenBuildingWindowsFromTownView();
 }
 
@@ -452,6 +470,7 @@ void ReleaseBuildingWindows() {
     CHouseMenu::SetTextParchment(nullptr);
     if (g_OfficeParchment) g_OfficeParchment->ReleaseControls();
     if (g_BankParchment) g_BankParchment->ReleaseControls();
+    if (g_TavernParchment) g_TavernParchment->ReleaseControls();
     for (CBuildingInfoDialog* dialog : std::initializer_list<CBuildingInfoDialog*>{
              g_WellDialog, g_ChurchInfoDialog, g_HospitalDialog, g_MintDialog, g_UniversityDialog})
         if (dialog) dialog->ReleaseControls();
