@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -392,6 +393,94 @@ TEST_F(TavernParchmentTest, MissingPicturesDrawNothingAndTheDealStillGoes) {
     const std::vector<CGameCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_TRUE(SameCommand(sent[0], kHireSailors, ship, 1, 0, 0));
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The tavern on the screen as a player sees it, at 1024 x 768.
+class TavernOnScreenTest : public TavernParchmentTest {
+protected:
+    TavernOnScreenTest() {
+        screenWidth = 1024;
+        screenHeight = 768;
+    }
+    // Frames on the game clock until `done`, at most `limit`.
+    bool RunFramesUntil(const std::function<bool()>& done, int limit = 400) {
+        for (int i = 0; i < limit && !done(); ++i) {
+            g_FrameClock.gameClock += 40;
+            if (g_ScreenList.RunFrame() != kScreenContinue) return false;
+        }
+        return done();
+    }
+    static int Dark(const std::vector<uint32_t>& px) {
+        return static_cast<int>(std::count_if(px.begin(), px.end(), [](uint32_t p) {
+            return int(p >> 16 & 0xFF) + int(p >> 8 & 0xFF) + int(p & 0xFF) < 200;
+        }));
+    }
+};
+
+TEST_F(TavernOnScreenTest, TheCaptainsPageShowsPortraitFigureAndShip) {
+    town->AddTavernCaptain(State().world, State().ships, false);
+    Ship("Leviatan", 3, false);
+    g_GameOptions.details = 3;
+    window().OpenOnPage(Page::kCaptainPage);
+    CInteriorAnimation& figure = *g_InteriorAnimation;
+    ASSERT_TRUE(RunFramesUntil([&] { return figure.GetCurrentKind() == 12 && figure.GetLoadedFrames() >= 3; }));
+    const int x = window().GetX(), y = window().GetY(), w = window().GetWidth();
+    int pw = 0, ph = 0;
+    ASSERT_TRUE(g_ResourceTable.FindByID(31008));
+    const Rect hole = window().PortraitHole();
+    ASSERT_FALSE(hole.IsEmpty());
+    pw = 280;
+    ph = 160;
+    const int px = x + (w - pw) / 2, py = y + CTavernParchment::kPortraitTop;
+    const std::vector<uint32_t> shown = FramePixels(px, py, pw, ph);
+    const std::filesystem::path folder = std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "buildings";
+    std::filesystem::create_directories(folder);
+    rdx_GrabScreen(0, (folder / "tavern_captain.png").c_str());
+    // The ship block: its class and name over the arrows, the icons between.
+    const int arrows = y + CTavernParchment::kShipArrowsTop;
+    EXPECT_GT(Dark(FramePixels(x + w / 2 - 100, arrows - 20, 200, 16)), 20) << "no ship name";
+    EXPECT_GT(Dark(FramePixels(x + w / 2 - 100, arrows + 18, 200, 16)), 10) << "no values under the icons";
+    // Without details the portrait shows whole: the figure's part differs,
+    // the strip beyond the hole is the same.
+    g_GameOptions.details = 0;
+    window().Update();
+    const std::vector<uint32_t> still = FramePixels(px, py, pw, ph);
+    int differ = 0;
+    for (int yy = hole.top; yy < hole.bottom; ++yy)
+        for (int xx = hole.left; xx < hole.right; ++xx)
+            differ += shown[size_t(yy * pw + xx)] != still[size_t(yy * pw + xx)];
+    EXPECT_GT(differ, (hole.right - hole.left) * (hole.bottom - hole.top) / 4) << "no figure in the portrait";
+    for (int yy = 0; yy < ph; ++yy)
+        for (int xx = hole.right; xx < pw; ++xx)
+            ASSERT_EQ(shown[size_t(yy * pw + xx)], still[size_t(yy * pw + xx)]) << xx << "," << yy;
+    // The portrait itself: the tavern's dark panelling, not the paper.
+    const uint32_t corner = still[size_t((ph - 4) * pw + pw - 4)];
+    EXPECT_LT(int(corner >> 16 & 0xFF) + int(corner >> 8 & 0xFF) + int(corner & 0xFF), 450) << std::hex << corner;
+}
+
+TEST_F(TavernOnScreenTest, FiveSailorsHiredJoinTheShipInTheNextPass) {
+    const uint16_t ship = Ship("Gaviota");
+    me->tavernSailors[home] = 20;
+    window().OpenOnPage(Page::kSailorsPage);
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    for (int i = 0; i < 5; ++i) {
+        Click(window().GetAmountMore());
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    }
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_EQ(window().GetRequested(), 5);
+    Click(window().GetActionButton());
+    const int crew = State().ships.GetShip(ship)->crew;
+    EXPECT_TRUE(RunFramesUntil([&] { return State().ships.GetShip(ship)->crew != crew; }));
+    EXPECT_EQ(State().ships.GetShip(ship)->crew, crew + 5);
+    EXPECT_EQ(window().GetPage(), Page::kSailorsPage);
+    EXPECT_EQ(window().GetRequested(), 0);
 }
 
 } // namespace
