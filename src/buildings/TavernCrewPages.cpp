@@ -144,7 +144,13 @@ void CTavernParchment::OnHireSailors() {
         m_sailors.lastCrew = crew;
         RepaintShipBlock();
     }
-    if (available - requested != shown) RepaintPart(0, GetHeight() / 2 - 50, GetWidth(), GetHeight() / 2 + 50);
+    // The band holds the tavern's count too: it is repainted when that
+    // changes, even when the count left over stays the same (a hire of all
+    // that was asked leaves it so).
+    if (available - requested != shown || available != m_sailors.shownSailors) {
+        m_sailors.shownSailors = available;
+        RepaintPart(0, GetHeight() / 2 - 50, GetWidth(), GetHeight() / 2 + 50);
+    }
     m_amountLess.Enable(requested != 0);
 
     const bool ships = !m_shipList.empty();

@@ -238,13 +238,9 @@ void CTavernParchment::Open() {
     CBuildingParchment::Open();
     const int w = GetWidth(), centre = w / 2;
     CopyButton(m_action, kActionStyle);
-    m_action.SetColor(1, kGrey);
-    m_action.SetColor(2, kGrey);
     PlaceControl(m_action, m_settings.actionPos[0], m_settings.actionPos[1]);
     CopyButton(m_talkOther, kActionStyle);
     m_talkOther.SetText("Hablar con otro");
-    m_talkOther.SetColor(1, kGrey);
-    m_talkOther.SetColor(2, kGrey);
     PlaceControl(m_talkOther, m_settings.actionPos[0], m_settings.actionPos[1] + m_action.GetHeight() + 20);
     for (size_t i = 0; i < m_buy.size(); ++i) {
         for (CKestrelButton* b : {&m_buy[i], &m_sell[i]}) {
@@ -273,11 +269,9 @@ void CTavernParchment::Open() {
         m_steps[i].SetCheckText(kStepTexts[i]);
         m_steps[i].SetType(CKestrelButton::kCheck);
     }
-    for (CKestrelButton& b : m_range) {
-        CopyButton(b, kActionStyle);
-        b.SetColor(1, kGrey);
-        b.SetColor(2, kGrey);
-    }
+    // The action buttons keep their template's captions' colours, which
+    // read on the data set's dark plaques.
+    for (CKestrelButton& b : m_range) CopyButton(b, kActionStyle);
     for (CDrawable* field : {static_cast<CDrawable*>(&m_amount), static_cast<CDrawable*>(&m_remaining),
                              static_cast<CDrawable*>(&m_supplyRequest), static_cast<CDrawable*>(&m_storage)})
         AddControl(*field);

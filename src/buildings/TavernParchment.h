@@ -95,7 +95,6 @@ public:
     // The money symbol of the building windows' tables.
     static constexpr int kMoneyIcon = 16014;
     static constexpr uint32_t kTicksPerYear = 93440;
-    static constexpr uint32_t kGrey = 0xFF404040;
     static constexpr uint32_t kInk = 0xFF000000;
 
     // A line of a page's text, where and how the page draws it.
@@ -173,7 +172,7 @@ private:
     struct SailorsPage {
         uint32_t loopUntil = 0;   // the sailor spits after this clock
         int lastCrew = -1;        // the chosen ship's crew last drawn
-        int shownRemaining = -1;
+        int shownSailors = -1;    // the tavern's count last drawn
         bool controlsShown = false;
     };
     // The captain's page between frames.

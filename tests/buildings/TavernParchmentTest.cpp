@@ -401,13 +401,9 @@ TEST_F(TavernParchmentTest, MissingPicturesDrawNothingAndTheDealStillGoes) {
 namespace velmora {
 namespace {
 
-// The tavern on the screen as a player sees it, at 1024 x 768.
+// The tavern on the screen as a player sees it.
 class TavernOnScreenTest : public TavernParchmentTest {
 protected:
-    TavernOnScreenTest() {
-        screenWidth = 1024;
-        screenHeight = 768;
-    }
     // Frames on the game clock until `done`, at most `limit`.
     bool RunFramesUntil(const std::function<bool()>& done, int limit = 400) {
         for (int i = 0; i < limit && !done(); ++i) {
@@ -418,7 +414,7 @@ protected:
     }
     static int Dark(const std::vector<uint32_t>& px) {
         return static_cast<int>(std::count_if(px.begin(), px.end(), [](uint32_t p) {
-            return int(p >> 16 & 0xFF) + int(p >> 8 & 0xFF) + int(p & 0xFF) < 200;
+            return (p >> 16 & 0xFF) < 70 && (p >> 8 & 0xFF) < 70 && (p & 0xFF) < 70;
         }));
     }
 };
@@ -446,6 +442,7 @@ TEST_F(TavernOnScreenTest, TheCaptainsPageShowsPortraitFigureAndShip) {
     const int arrows = y + CTavernParchment::kShipArrowsTop;
     EXPECT_GT(Dark(FramePixels(x + w / 2 - 100, arrows - 20, 200, 16)), 20) << "no ship name";
     EXPECT_GT(Dark(FramePixels(x + w / 2 - 100, arrows + 18, 200, 16)), 10) << "no values under the icons";
+    EXPECT_EQ(Dark(FramePixels(x + w / 2 - 100, arrows + 42, 200, 12)), 0) << "text where none belongs";
     // Without details the portrait shows whole: the figure's part differs,
     // the strip beyond the hole is the same.
     g_GameOptions.details = 0;
