@@ -296,7 +296,7 @@ void CTavernParchment::Open() {
     m_henchmen = static_cast<int>(m_visit * 10.0f + 10.5f);
     const CTown* town = Town();
     m_tavernCaptain = town ? town->FindTavernCaptain(State().ships, static_cast<uint16_t>(LocalMerchant())) : 0xFFFF;
-    // TODO: the arms dealer, informant, thief, trader and supply contact prepare their offers for the visit.
+    PrepareVisitOffers();
     m_page = kNoPage;
     HideDealControls();
 }
@@ -351,7 +351,7 @@ void CTavernParchment::SetPage(int page) {
     GetCloseButton().SetVisible(true);
     // Every control of the last page goes first, so that none stays.
     HideDealControls();
-    // TODO: page 9 offers "Hablar con otro" while the menu finds a further mission letter.
+    OfferNextLetter();
     m_shipList.clear();
     if (page < 0) {
         Repaint();
@@ -416,6 +416,18 @@ void CTavernParchment::SetPage(int page) {
     Repaint();
 }
 
+void CTavernParchment::PrepareVisitOffers() {
+    // TODO: the arms dealer, informant, thief, trader and supply contact prepare their offers for the visit.
+}
+
+void CTavernParchment::OfferNextLetter() {
+    // TODO: page 9 shows "Hablar con otro" when the tavern's menu finds a further mission letter.
+}
+
+void CTavernParchment::RunSideAnimations() {
+    // TODO: the captain's and the informant's pages run their small animations beside the figure.
+}
+
 void CTavernParchment::UpdateLaterPage() {
     // TODO: the supply, trader, informant, traveller, arms dealer, thief, pirate and mission pages take their deals.
 }
@@ -461,7 +473,7 @@ void CTavernParchment::UpdateFigure() {
     } else {
         figure->Update(idle, !pingPong, pingPong);
     }
-    // TODO: the captain's and the informant's pages run their small animations beside the figure.
+    RunSideAnimations();
 }
 
 void CTavernParchment::UpdateSailorsFigure() {

@@ -190,6 +190,10 @@ private:
     bool RefreshShipList(int mode);
     void StepShip(bool forward);
     void HideDealControls();
+    // What the other persons' deals and the mission letters add.
+    void PrepareVisitOffers();
+    void OfferNextLetter();
+    void RunSideAnimations();
     // The pages of the other persons, built with their deals.
     void UpdateLaterPage();
     void DrawLaterPage(std::vector<Line>& lines) const;
