@@ -63,6 +63,8 @@ public:
     void ToggleSelf(Opener opener) override;
     // Unchecks every page button; no page is chosen.
     void ClearPageButtons();
+    // The same, and the tavern's menu reads who is present again.
+    virtual void ClearAndRefresh() { ClearPageButtons(); }
     // The game's end: the buttons and their records to their first state.
     virtual void ReleaseControls();
 

@@ -30,6 +30,7 @@
 #include "buildings/TavernMenu.h"
 #include "buildings/TownHallMenu.h"
 #include "buildings/SmithyParchment.h"
+#include "buildings/TavernParchment.h"
 #include "buildings/UniversityDialog.h"
 #include "buildings/WarehouseMenu.h"
 #include "buildings/WorkshopMenu.h"
@@ -400,6 +401,21 @@ void OpenBuildingWindowsFromTownView() {
     view.SetWindowOpener(Window::Arsenal, [](const Click&) {
         if (g_ArsenalDialog) g_ArsenalDialog->Open();
     });
+    // The tavern: until its menu lists the persons present, a click shows
+    // the room and the window on the sailors' page, or closes them.
+    view.SetWindowOpener(Window::Tavern, [](const Click&) {
+        if (!g_TavernParchment) return;
+        if (g_TavernParchment->IsShown()) {
+            g_TavernParchment->Close();
+            if (g_InteriorPanel) g_InteriorPanel->Close();
+            return;
+        }
+        if (g_InteriorPanel) {
+            g_InteriorPanel->Open();
+            g_InteriorPanel->SelectSet(CTavernParchment::kInteriorSet);
+        }
+        g_TavernParchment->OpenOnPage(CTavernParchment::kSailorsPage);
+    });
     // The player's own trading office; a menu that cannot prepare itself
     // (no office of his in the shown town) stays shut.
     view.SetWindowOpener(Window::Office, [](const Click&) {
@@ -490,6 +506,8 @@ void CreateBuildingWindows() {
     rivals.Load(kBuildingParchmentScript, 0);
     rivals.SetTownSource([] { return g_LightningView ? static_cast<int>(g_LightningView->GetTown()) : -1; });
     rivals.SetTextParchment(g_DialogParchment);
+    // The tavern's window, opened on a person's page by the tavern's menu.
+    MakeGameWindow(g_TavernParchment).Init(kBuildingParchmentScript, 0);
     OpenBuildingWindowsFromTownView();
 }
 
@@ -512,6 +530,7 @@ void ReleaseBuildingWindows() {
     if (g_BathParchment) g_BathParchment->ReleaseControls();
     if (g_ArsenalDialog) g_ArsenalDialog->ReleaseControls();
     if (g_RivalOfficeParchment) g_RivalOfficeParchment->ReleaseControls();
+    if (g_TavernParchment) g_TavernParchment->ReleaseControls();
     for (CBuildingInfoDialog* dialog : std::initializer_list<CBuildingInfoDialog*>{
              g_WellDialog, g_ChurchInfoDialog, g_HospitalDialog, g_MintDialog, g_UniversityDialog})
         if (dialog) dialog->ReleaseControls();

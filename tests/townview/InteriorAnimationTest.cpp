@@ -5,10 +5,12 @@
 // level, and scripts that promise more than the tables hold.
 #include "2DLib/Drawable.h"
 #include "2DLib/FrameClock.h"
+#include "2DLib/ResourceTable.h"
 #include "2DLib/ScriptCache.h"
 #include "kit/BmpFile.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/TempDir.h"
+#include "kit/TgaFile.h"
 #include "townview/InteriorAnimation.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +194,30 @@ TEST_F(InteriorAnimationTest, AScriptBeyondTheTablesIsCutAndUnknownKindsIgnored)
     EXPECT_EQ(scenes.GetShownFrame(), -1);
     EXPECT_EQ(Drawn(scenes), 0xFF000000u);
     scenes.FreeFrames();
+}
+
+TEST_F(InteriorAnimationTest, ABarTheListLacksIsLeftOut) {
+    // Each bar picture holds only its first frame: the upper bar and the
+    // left side draw, the lower bar and the right side are left out rather
+    // than drawn from a rectangle nobody set.
+    test::WriteTga(dir.File("bars.tga"), 300, 160, 0xFF80C040);
+    dir.Write("scripts/bars.ini", "[TEXLIST36000]\nCount = 2\nIDs = 31013 31014\nFiles = ./scripts/bars.ini\n"
+                                  "[TEX31013]\nTextureFile = bars.tga\nCount = 1\nOffsetNSize0 = 0 0 280 8\n"
+                                  "[TEX31014]\nTextureFile = bars.tga\nCount = 1\nOffsetNSize0 = 0 0 8 144\n");
+    g_ResourceTable.Clear();
+    ASSERT_TRUE(g_ResourceTable.LoadTexList("./scripts/bars.ini", 36000));
+    ASSERT_NE(g_ResourceTable.FindByID(CInteriorAnimation::kSideBars), nullptr);
+    rdx_SetRenderDest(kRdxBackBuffer);
+    rdx_SetConstantColor(0xFF000000);
+    rdx_FillSolidRect(0, 0, kSceneScreenW, kSceneScreenH);
+    CInteriorAnimation scenes;
+    scenes.DrawDecorations(dialog);
+    const int cx = dialog.GetX() + dialog.GetWidth() / 2, t = dialog.GetY() + CInteriorAnimation::kSceneTop;
+    EXPECT_EQ(test::PixelAt(cx - 139, t + 1), 0xFF80C040u);
+    EXPECT_EQ(test::PixelAt(cx - 139, t + 40), 0xFF80C040u);
+    EXPECT_EQ(test::PixelAt(cx - 100, t + CInteriorAnimation::kLowerBarDrop + 2), 0xFF000000u);
+    EXPECT_EQ(test::PixelAt(cx + CInteriorAnimation::kRightBarOffset + 2, t + 40), 0xFF000000u);
+    g_ResourceTable.Clear();
 }
 
 } // namespace

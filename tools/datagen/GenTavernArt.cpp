@@ -1,0 +1,174 @@
+// The tavern window's pictures and settings, in
+// "scripts/BuildingParchment.ini":
+// - texture list 31000: the portraits of the persons one meets in the
+//   tavern (31007 informant, 31008 captain, 31009 sailor, 31010 pirate,
+//   31011 the arms dealer and the other guests, 31099 thief, 31100
+//   traveller), each a smoky tavern corner with its person standing where
+//   the animated figure plays, so that the portrait reads whole when the
+//   figures are off; and 31015, the captain's three skill icons (compass,
+//   sabre, purse);
+// - section "Kneipeparchment": the action button's and the quantity row's
+//   places, the icons of the ship block and the captain, and the number of
+//   its table ("Chart1", the arms dealer's columns);
+// - "Chart1": five columns.
+#include "DataGen.h"
+#include "Image.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using datagen::Image;
+using datagen::Rgba;
+
+constexpr const char* kTavernScript = "./scripts/BuildingParchment.ini";
+constexpr int kTavernList = 31000;
+// A portrait spans the bars round the figure: 280 x 160.
+constexpr int kPortraitW = 280;
+constexpr int kPortraitH = 160;
+constexpr int kSkillsId = 31015;
+constexpr int kSkillIcon = 16;
+constexpr int kTavernChart = 1;
+// The shipyard's icons, shared by the building windows.
+constexpr int kGoodsIcon = 32003;
+constexpr int kCrewIcon = 32006;
+constexpr int kHullIcon = 32010;
+constexpr int kCaptainIcon = 32012;
+constexpr int kTavernActionWidth = 176;
+constexpr int kTavernPaperWidth = 425;
+
+struct Portrait {
+    int id;
+    const char* file;
+    int holeX, holeY;  // where the figure's frames take over
+    Rgba coat;
+    bool hat;
+    bool beard;
+};
+
+constexpr Portrait kPortraits[] = {
+    {31007, "textures/buildings/tavern_informant.png", 50, 13, {80, 80, 70, 255}, true, false},
+    {31008, "textures/buildings/tavern_captain.png", 0, 0, {30, 40, 80, 255}, true, true},
+    {31009, "textures/buildings/tavern_sailor.png", 31, 0, {50, 70, 120, 255}, false, true},
+    {31010, "textures/buildings/tavern_pirate.png", 43, 8, {120, 30, 30, 255}, true, true},
+    {31011, "textures/buildings/tavern_dealer.png", 103, 0, {90, 70, 40, 255}, false, false},
+    {31099, "textures/buildings/tavern_thief.png", 103, 0, {40, 40, 44, 255}, true, false},
+    {31100, "textures/buildings/tavern_traveller.png", 103, 0, {100, 90, 60, 255}, true, false},
+};
+
+void Oval(Image& img, float cx, float cy, float rx, float ry, Rgba c) {
+    for (int y = 0; y < img.Height(); ++y)
+        for (int x = 0; x < img.Width(); ++x) {
+            const float dx = (x + 0.5f - cx) / rx, dy = (y + 0.5f - cy) / ry;
+            if (dx * dx + dy * dy <= 1.0f) img.Set(x, y, c);
+        }
+}
+
+// A dark corner of the tavern: panelling, a shelf of mugs, a lamp's glow
+// and the smoke hanging under the beams; the person stands in the part the
+// figure fills.
+Image TavernPortrait(const Portrait& p, uint32_t seed) {
+    Image img(kPortraitW, kPortraitH);
+    img.VerticalGradient(0, 0, kPortraitW, kPortraitH, Rgba{92, 62, 36, 255}, Rgba{46, 30, 18, 255});
+    for (int x = 0; x < kPortraitW; x += 24) img.Fill(x, 0, 2, kPortraitH, Rgba{38, 24, 14, 255});
+    img.Fill(0, 10, kPortraitW, 8, Rgba{60, 38, 20, 255});
+    img.Fill(0, 58, kPortraitW, 4, Rgba{120, 84, 46, 255});
+    for (int x = 8; x < kPortraitW; x += 30) {
+        img.Fill(x, 46, 10, 12, Rgba{150, 130, 100, 255});
+        img.Fill(x + 10, 49, 3, 5, Rgba{130, 110, 84, 255});
+    }
+    img.Fill(0, kPortraitH - 30, kPortraitW, 30, Rgba{104, 68, 36, 255});
+    img.Fill(0, kPortraitH - 30, kPortraitW, 2, Rgba{140, 98, 54, 255});
+    img.Noise(0, 0, kPortraitW, kPortraitH, 0.07f, 3, seed);
+    // The lamp and its warm light.
+    const float lx = p.holeX > 60 ? 40.0f : kPortraitW - 30.0f;
+    for (int y = 0; y < kPortraitH; ++y)
+        for (int x = 0; x < kPortraitW; ++x) {
+            const float d = std::hypot(x - lx, y - 30.0f);
+            if (d < 70.0f) img.Blend(x, y, Rgba{255, 200, 110, 255}, 0.35f * (1.0f - d / 70.0f));
+        }
+    img.Disc(lx, 30.0f, 5.0f, Rgba{255, 230, 150, 255});
+    // The person, in the middle of the figure's place.
+    const float cx = p.holeX + (kPortraitW - 8 - p.holeX) / 2.0f;
+    const float top = 30.0f + p.holeY;
+    const Rgba skin{226, 184, 146, 255};
+    img.Polygon({{cx - 30, kPortraitH - 4.0f}, {cx - 24, top + 40}, {cx + 24, top + 40}, {cx + 30, kPortraitH - 4.0f}},
+                p.coat);
+    img.Line(cx, top + 42, cx, kPortraitH - 6.0f, 2.0f, datagen::Scale(p.coat, 0.7f));
+    Oval(img, cx, top + 22, 13, 16, skin);
+    if (p.beard) Oval(img, cx, top + 32, 11, 8, Rgba{90, 60, 34, 255});
+    img.Disc(cx - 5, top + 19, 1.6f, Rgba{30, 20, 14, 255});
+    img.Disc(cx + 5, top + 19, 1.6f, Rgba{30, 20, 14, 255});
+    if (p.hat) {
+        img.Fill(static_cast<int>(cx) - 20, static_cast<int>(top) + 4, 40, 5, datagen::Scale(p.coat, 0.5f));
+        img.Fill(static_cast<int>(cx) - 12, static_cast<int>(top) - 8, 24, 13, datagen::Scale(p.coat, 0.5f));
+    }
+    // Smoke under the beams, over everything.
+    for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < kPortraitW; ++x) {
+            const float n = datagen::ValueNoise(x / 26.0f, y / 10.0f, seed + 7);
+            if (n > 0.55f) img.Blend(x, y, Rgba{190, 180, 170, 255}, (n - 0.55f) * 0.8f * (1.0f - y / 70.0f));
+        }
+    return img;
+}
+
+// The captain's skills: a compass, a sabre, a purse.
+Image SkillIcons() {
+    Image img(3 * kSkillIcon, kSkillIcon);
+    const Rgba ink{60, 40, 20, 255}, brass{196, 150, 62, 255}, steel{170, 176, 186, 255};
+    img.Disc(8, 8, 7, brass);
+    img.Disc(8, 8, 5, Rgba{240, 230, 200, 255});
+    img.Line(8, 3, 8, 13, 1.5f, ink);
+    img.Line(3, 8, 13, 8, 1.0f, ink);
+    img.Line(kSkillIcon + 3, 13, kSkillIcon + 13, 3, 2.0f, steel);
+    img.Line(kSkillIcon + 3, 9, kSkillIcon + 7, 13, 2.0f, brass);
+    img.Disc(2 * kSkillIcon + 8, 10, 5.5f, Rgba{140, 96, 50, 255});
+    img.Fill(2 * kSkillIcon + 6, 2, 4, 4, Rgba{110, 74, 38, 255});
+    img.Disc(2 * kSkillIcon + 8, 10, 2, brass);
+    return img;
+}
+
+std::string FrameRect(int x, int y, int w, int h) {
+    return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h);
+}
+
+bool GenerateTavernArt(datagen::DataGenContext& ctx) {
+    std::string ids, textures;
+    int count = 0;
+    uint32_t seed = 4100;
+    for (const Portrait& p : kPortraits) {
+        if (!datagen::WritePng(ctx, p.file, TavernPortrait(p, seed++))) return false;
+        ids += (ids.empty() ? "" : " ") + std::to_string(p.id);
+        textures += datagen::TextureSection(p.id, p.file, {FrameRect(0, 0, kPortraitW, kPortraitH)}, false);
+        ++count;
+    }
+    if (!datagen::WritePng(ctx, "textures/buildings/tavern_skills.png", SkillIcons())) return false;
+    ids += " " + std::to_string(kSkillsId);
+    textures += datagen::TextureSection(kSkillsId, "textures/buildings/tavern_skills.png",
+                                        {FrameRect(0, 0, kSkillIcon, kSkillIcon),
+                                         FrameRect(kSkillIcon, 0, kSkillIcon, kSkillIcon),
+                                         FrameRect(2 * kSkillIcon, 0, kSkillIcon, kSkillIcon)},
+                                        true);
+    ++count;
+    std::string ini = "; The tavern window: its persons' portraits, the captain's skills and its settings.\r\n";
+    ini += "[TEXLIST" + std::to_string(kTavernList) + "]\r\nCount = " + std::to_string(count) + "\r\nIDs = " + ids +
+           "\r\nFiles = " + kTavernScript + "\r\n\r\n" + textures;
+    ini += "[Kneipeparchment]\r\nBestaet2DPos = " + std::to_string((kTavernPaperWidth - kTavernActionWidth) / 2) +
+           " 440 100\r\nQuantity2DPos = 150 350 100\r\nCrewID = " + std::to_string(kCrewIcon) +
+           "\r\nHerzID = " + std::to_string(kHullIcon) + "\r\nKapEigenID = " + std::to_string(kSkillsId) +
+           "\r\nWarenID = " + std::to_string(kGoodsIcon) + "\r\nKapitaenID = " + std::to_string(kCaptainIcon) +
+           "\r\nChartID = " + std::to_string(kTavernChart) + "\r\n\r\n";
+    // The arms dealer's table: the weapon, the stock, the price, the hold
+    // and the buttons.
+    ini += "[Chart" + std::to_string(kTavernChart) +
+           "]\r\nColumns = 5\r\nRows = 4\r\nFontID = 1\r\nRowHeight = 18\r\nRowSpacing = 4\r\nHeadFontID = 0\r\n"
+           "HeadHeight = 20\r\nPos = 0 0\r\nColumnSize = 90 44 50 44 60\r\nColumnSpacing = 4 4 4 4 4\r\n\r\n";
+    ctx.AddToFile("scripts/BuildingParchment.ini", ini);
+    return true;
+}
+
+} // namespace
+
+VELMORA_DATAGEN("tavern art", 42, GenerateTavernArt);
