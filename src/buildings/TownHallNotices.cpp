@@ -183,7 +183,7 @@ void CTownHallParchment::DrawOffer(Point3 at, int notice) {
     TicksToDate(e.untilTick, &day, &month, &year);
     const std::string monthName(ShortMonthName(month));
     const HallUnit& unit = UnitOfGood(e.good);
-    const int x = at.x + kBoardLeft + 16, width = GetWidth() - 2 * kBoardLeft - 32;
+    const int x = at.x + kBoardLeft + 16, width = BoardTextWidth();
     int y = at.y + kNoticeBoardTop + 16;
     const int64_t total = int64_t{e.units} * e.unitPrice;
     if (e.flag != 0) {
@@ -207,7 +207,7 @@ void CTownHallParchment::DrawDecree(Point3 at) {
     const CGameState& state = State();
     const CTownGuard* guard = state.world.GetTownGuard(static_cast<uint32_t>(GetTown()));
     if (!guard) return;
-    const int x = at.x + kBoardLeft + 16, width = GetWidth() - 2 * kBoardLeft - 32;
+    const int x = at.x + kBoardLeft + 16, width = BoardTextWidth();
     int y = Block("\\c\\f1_El decreto del Príncipe"_cp, x, at.y + kNoticeBoardTop + 16, width);
     const auto name = [](uint8_t good) { return std::string(GoodName(good)); };
     y = Block(HallText("\\f1_El Príncipe espera ansiosamente la entrega de %s este mes."_cp, name(guard->wantedGoods[0])),
@@ -234,7 +234,7 @@ void CTownHallParchment::DrawMissionAnswer(Point3 at) {
     const CGameState& state = State();
     const int columns = (GetWidth() - 2 * kBoardLeft) / kBoardTile;
     const Rect r = DrawNoticeBoard(at.x + kBoardLeft, at.y + kNoticeBoardTop, columns, kBoardRows);
-    const int width = r.right - r.left;
+    const int width = BoardTextWidth();
     if (!m_missionGranted) {
         const int y = Block("\\c\\f1_No se concederá el contrato."_cp, r.left, r.top, width);
         Block("\\f1_No se te considera lo suficientemente digno de confianza como para encargarte este pedido."_cp,
@@ -310,7 +310,13 @@ std::string CTownHallParchment::ShipLine(uint16_t index) const {
                     HallPlain(owner->GetFamilyName(state.names)));
 }
 
-void CTownHallParchment::DrawShipRow(Point3 at, int y, uint16_t index) {
+int CTownHallParchment::BoardTextWidth() const {
+    // The text keeps clear of the seal in the board's top-right corner.
+    const int columns = (GetWidth() - 2 * kBoardLeft) / kBoardTile;
+    return kBoardTile * columns - kBoardEmblemSize - 20;
+}
+
+void CTownHallParchment::DrawShipRow(int left, int right, int y, uint16_t index) {
     const CShip* ship = State().ships.GetShip(index);
     if (!ship) return;
     const int pictures[3] = {kArmamentPicture, kHullPicture, kCrewPicture};
@@ -320,8 +326,7 @@ void CTownHallParchment::DrawShipRow(Point3 at, int y, uint16_t index) {
         PictureSize(pictures[i], 0, widths[i], heights[i]);
         total += widths[i];
     }
-    const int left = at.x + kBoardLeft, width = GetWidth() - 2 * kBoardLeft;
-    const int gap = std::max((width - total) / 4, 0);
+    const int gap = std::max((right - left - total) / 4, 0);
     int x = left + gap;
     const std::string numbers[3] = {std::string(), std::to_string(ConditionPercent(*ship)), std::to_string(ship->crew)};
     for (int i = 0; i < 3; ++i) {
@@ -344,7 +349,7 @@ void CTownHallParchment::DrawPatrolShip(Point3 at) {
     if (!town) return;
     const int columns = (GetWidth() - 2 * kBoardLeft) / kBoardTile;
     const Rect r = DrawNoticeBoard(at.x + kBoardLeft, at.y + kPatrolBoardTop, columns, kBoardRows);
-    const int width = r.right - r.left;
+    const int width = BoardTextWidth();
 
     const PatrolTerms terms = PatrolTermsOf(state, town->index);
     if (terms.level != m_patrolLevel) {
@@ -366,7 +371,7 @@ void CTownHallParchment::DrawPatrolShip(Point3 at) {
         if (patrol->strength >= m_patrolMinArmament) {
             y = Block(HallText("\\f1_La ciudad de %s ya dispone de un barco patrulla."_cp, townName), r.left, y, width);
             y = Block(ShipLine(town->hiredShip), r.left, y, width);
-            DrawShipRow(at, y + kHallRowGap, town->hiredShip);
+            DrawShipRow(at.x + kBoardLeft, at.x + GetWidth() - kBoardLeft, y + kHallRowGap, town->hiredShip);
             if (patrol->owner == LocalMerchant()) {
                 int rowW = 0, rowH = 0;
                 PictureSize(kArmamentPicture, 0, rowW, rowH);
@@ -402,7 +407,7 @@ void CTownHallParchment::DrawPatrolShip(Point3 at) {
         for (CKestrelButton* b : {&m_shipMinus, &m_shipPlus, &m_action}) b->SetVisible(false);
         return;
     }
-    DrawPatrolCandidates(at, at.y + kPatrolBoardTop + kBoardRows * kBoardTile + kHallRowGap, width);
+    DrawPatrolCandidates(at, y, width);
 }
 
 void CTownHallParchment::DrawPatrolCandidates(Point3 at, int y, int width) {
@@ -420,7 +425,9 @@ void CTownHallParchment::DrawPatrolCandidates(Point3 at, int y, int width) {
             y = Block(HallText("\\c\\f1_%s %s", ShipClassName(std::clamp<int>(s->shipClass, 0, kShipClassCount - 1)),
                                HallShipName(*s)),
                       x, y, width);
-        DrawShipRow(at, at.y + kShipArrowsTop, m_selectedShip);
+        // Between the ship arrows.
+        const int inset = kShipArrowsInset + m_shipMinus.GetWidth() + 6;
+        DrawShipRow(at.x + inset, at.x + GetWidth() - inset, at.y + kShipArrowsTop, m_selectedShip);
     } else {
         Block(m_patrolState == kOwnPatrolShip ? "\\f1_No dispones de un barco mejor anclado en el puerto."_cp
                                               : "\\f1_No dispones de un barco anclado que reúna los requisitos."_cp,

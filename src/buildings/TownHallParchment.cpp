@@ -6,6 +6,7 @@
 #include "2DLib/ResourceTable.h"
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
+#include "2DLib/TextLayout.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "buildings/BuildingMenu.h"
 #include "common/Cp1252.h"
@@ -59,7 +60,11 @@ const CTown* CTownHallParchment::Town() const {
 bool CTownHallParchment::Load(std::string file, int) {
     // The board's corners and seal, the ship row's plates and the armament
     // marks are the building windows' pictures.
-    if (!m_loaded) g_ResourceTable.LoadTexList(file, kTextureList);
+    if (!m_loaded) {
+        g_ResourceTable.LoadTexList(file, kTextureList);
+        // The money, load and barrel symbols of the texts are in that list.
+        LoadMarkupSymbols();
+    }
     GetCloseButton().Load(CButtonTemplates::kScript, CButtonTemplates::kClose);
     m_amountMinus.Load(CButtonTemplates::kScript, kAmountArrowsSection);
     m_amountPlus.Load(CButtonTemplates::kScript, kAmountArrowsSection);

@@ -184,7 +184,8 @@ private:
     // Page 1: the patrol ship.
     void DrawPatrolShip(Point3 at);
     void DrawPatrolCandidates(Point3 at, int y, int width);
-    void DrawShipRow(Point3 at, int y, uint16_t ship);
+    void DrawShipRow(int left, int right, int y, uint16_t ship);
+    int BoardTextWidth() const;
     std::string ShipLine(uint16_t ship) const;
     void UpdatePatrolShip();
     // The later pages' own work.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -135,45 +136,35 @@ Image HallArtPlate(bool guns) {
     return img;
 }
 
-// The marks of an armament: iron balls, a large one a five, a small one a
-// one, half a small one a half.
-Image HallArtMarks(std::vector<std::string>& frames) {
+// A mark of an armament: iron balls, a large one a five, a small one a
+// one, half a small one a half. Text markup draws a whole picture, so each
+// mark is a file of its own.
+Image HallArtMark(int mark) {
     const int widths[5] = {6, 10, 16, 24, 26};
-    int total = 0;
-    for (int w : widths) total += w;
-    Image img(total, kHallArtMark);
-    int x = 0;
-    for (int m = 0; m < 5; ++m) {
-        const float fx = static_cast<float>(x);
-        auto small = [&](float cx, bool half) {
-            img.Disc(cx, 10.0f, 4.0f, kHallArtIron);
-            img.Disc(cx - 1.2f, 8.8f, 1.2f, kHallArtIronLight);
-            if (half)
-                for (int yy = 0; yy < kHallArtMark; ++yy)
-                    for (int xx = static_cast<int>(cx); xx < static_cast<int>(cx) + 6; ++xx) img.Set(xx, yy, Rgba{0, 0, 0, 0});
-        };
-        if (m == 0) small(fx + 4.0f, true);
-        if (m == 1) small(fx + 5.0f, false);
-        if (m >= 2) {
-            img.Disc(fx + 8.0f, 8.0f, 7.0f, kHallArtIron);
-            img.Disc(fx + 5.5f, 5.5f, 2.2f, kHallArtIronLight);
-        }
-        if (m == 3) small(fx + 20.0f, true);
-        if (m == 4) small(fx + 21.0f, false);
-        frames.push_back(datagen::Frame(x, 0, widths[m], kHallArtMark));
-        x += widths[m];
+    Image img(widths[mark], kHallArtMark);
+    auto small = [&](float cx, bool half) {
+        img.Disc(cx, 10.0f, 4.0f, kHallArtIron);
+        img.Disc(cx - 1.2f, 8.8f, 1.2f, kHallArtIronLight);
+        if (half)
+            for (int y = 0; y < kHallArtMark; ++y)
+                for (int x = static_cast<int>(cx); x < static_cast<int>(cx) + 6; ++x) img.Set(x, y, Rgba{0, 0, 0, 0});
+    };
+    if (mark == 0) small(4.0f, true);
+    if (mark == 1) small(5.0f, false);
+    if (mark >= 2) {
+        img.Disc(8.0f, 8.0f, 7.0f, kHallArtIron);
+        img.Disc(5.5f, 5.5f, 2.2f, kHallArtIronLight);
     }
+    if (mark == 3) small(20.0f, true);
+    if (mark == 4) small(21.0f, false);
     return img;
 }
 
 bool GenerateTownHallArt(datagen::DataGenContext& ctx) {
-    std::vector<std::string> markFrames;
-    const Image marks = HallArtMarks(markFrames);
     if (!datagen::WritePng(ctx, "textures/buildings/boardcorners.png", HallArtCorners()) ||
         !datagen::WritePng(ctx, "textures/buildings/boardseal.png", HallArtEmblem()) ||
         !datagen::WritePng(ctx, "textures/buildings/rowarmament.png", HallArtPlate(true)) ||
-        !datagen::WritePng(ctx, "textures/buildings/rowhull.png", HallArtPlate(false)) ||
-        !datagen::WritePng(ctx, "textures/buildings/armamentmarks.png", marks))
+        !datagen::WritePng(ctx, "textures/buildings/rowhull.png", HallArtPlate(false)))
         return false;
     std::string ini = "; The town hall: its notice board's corners and seal, the patrol ship's row\r\n"
                       "; and the marks of an armament.\r\n";
@@ -185,9 +176,13 @@ bool GenerateTownHallArt(datagen::DataGenContext& ctx) {
     const std::string plate = datagen::Frame(0, 0, kHallArtPlateW, kHallArtPlateH);
     ini += TextureSection(kHallArtArmamentId, "textures/buildings/rowarmament.png", {plate}, true);
     ini += TextureSection(kHallArtHullId, "textures/buildings/rowhull.png", {plate}, true);
-    for (int m = 0; m < 5; ++m)
-        ini += TextureSection(kHallArtFirstMarkId + m, "textures/buildings/armamentmarks.png",
-                              {markFrames[static_cast<size_t>(m)]}, true);
+    for (int m = 0; m < 5; ++m) {
+        char name[64];
+        std::snprintf(name, sizeof name, "textures/buildings/armamentmark%d.png", m);
+        const Image mark = HallArtMark(m);
+        if (!datagen::WritePng(ctx, name, mark)) return false;
+        ini += TextureSection(kHallArtFirstMarkId + m, name, {datagen::Frame(0, 0, mark.Width(), mark.Height())}, true);
+    }
     // The town hall's amount box: gold given to or taken from the treasury.
     ini += "[TextBox4]\r\nSize = 80 20\r\nBackground = 0x40FFF8E0\r\nFont = 1\r\nTextColor = 0xFF000000\r\n\r\n";
     ctx.AddToFile("scripts/BuildingParchment.ini", ini);
