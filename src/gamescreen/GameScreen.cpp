@@ -9,6 +9,7 @@
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "app/FrontEnd.h"
 #include "app/VelmoraApp.h"
+#include "buildings/TownHallParchment.h"
 #include "gamescreen/EventVideoWindow.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
@@ -317,6 +318,10 @@ public:
     // A founded town gets its marks on the chart.
     void TownFounded(uint8_t /*town*/) override {
         if (g_NavMap) g_NavMap->OnTownAdded();
+    }
+    // The league's tasks moved on: the town hall repaints while it shows.
+    void RefreshTownHall() override {
+        if (g_TownHallParchment) g_TownHallParchment->Refresh();
     }
     // The ship side menu owns the player's selection.
     std::span<const uint16_t> GetSelectedShips(uint8_t* kind, bool allMembers) const override {

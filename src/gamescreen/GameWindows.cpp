@@ -26,6 +26,7 @@
 #include "buildings/MintDialog.h"
 #include "buildings/ShipyardMenu.h"
 #include "buildings/ShipyardParchment.h"
+#include "buildings/TownHallParchment.h"
 #include "buildings/SmithyMenu.h"
 #include "buildings/TavernMenu.h"
 #include "buildings/TownHallMenu.h"
@@ -457,6 +458,34 @@ void CreateOfficeWindows() {
     office.SetMenu(g_OfficeMenu);
 }
 
+// The town hall's window. Until the hall's side menu drives it, a click on
+// the hall opens it on its notices over the hall's picture, and a second
+// click closes it.
+void CreateTownHallWindow() {
+    CTownHallParchment& townHall = MakeGameWindow(g_TownHallParchment);
+    townHall.Init(kBuildingParchmentScript, 0);
+    townHall.SetSize(CTownHallParchment::kWidth, CTownHallParchment::kHeight, 0);
+    townHall.SetVisible(false);
+    // The patrol ship's armament shows as the ship menu's rating icons.
+    townHall.SetRatingPainter([](int x, int y, int32_t armament) {
+        if (g_SideMenuShip) g_SideMenuShip->DrawRatingIcons(x, y, armament, false, false);
+    });
+    if (!g_LightningView) return;
+    g_LightningView->SetWindowOpener(CLightningView::ClickWindow::TownHall, [](const CLightningView::BuildingClick&) {
+        if (!g_TownHallParchment) return;
+        if (g_TownHallParchment->IsShown()) {
+            g_TownHallParchment->Close();
+            return;
+        }
+        CParchmentBase::CloseAll(false);
+        if (g_InteriorPanel) {
+            g_InteriorPanel->Open();
+            g_InteriorPanel->SelectSet(CTownHallParchment::kInteriorSet);
+        }
+        g_TownHallParchment->OpenOnPage(CTownHallParchment::kNoticesPage);
+    });
+}
+
 void CreateBuildingWindows() {
     // The inside of the buildings hangs over the town view, hidden until a
     // menu shows it.
@@ -509,6 +538,7 @@ void CreateBuildingWindows() {
     // The tavern's window, opened on a person's page by the tavern's menu.
     MakeGameWindow(g_TavernParchment).Init(kBuildingParchmentScript, 0);
     OpenBuildingWindowsFromTownView();
+    CreateTownHallWindow();
 }
 
 void ReleaseBuildingWindows() {
@@ -531,6 +561,7 @@ void ReleaseBuildingWindows() {
     if (g_ArsenalDialog) g_ArsenalDialog->ReleaseControls();
     if (g_RivalOfficeParchment) g_RivalOfficeParchment->ReleaseControls();
     if (g_TavernParchment) g_TavernParchment->ReleaseControls();
+    if (g_TownHallParchment) g_TownHallParchment->ReleaseControls();
     for (CBuildingInfoDialog* dialog : std::initializer_list<CBuildingInfoDialog*>{
              g_WellDialog, g_ChurchInfoDialog, g_HospitalDialog, g_MintDialog, g_UniversityDialog})
         if (dialog) dialog->ReleaseControls();

@@ -316,6 +316,8 @@ void SetTaskMaterialCounter(CEvent& ev, int i, int v) {
 
 bool OnEldermannaufgabe(CGameState& state, uint16_t index, CEvent& ev) {
     CWorld& world = state.world;
+    // Every step may change what the town hall tells of the task.
+    GameView().RefreshTownHall();
     const uint8_t kind = ev.U8At(kKind);
     if (!IsHolder(world, ev)) {
         if (kind >= kOver || !IsTaskEventValid(state, index)) return false;

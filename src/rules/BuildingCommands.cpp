@@ -210,13 +210,17 @@ void RunFormGuard(CGameState& state, const Cmd& cmd) {
 }
 
 // 68: a1 the town, a2 the ship, a3 the weekly pay the town offers (16 bits).
-constexpr int32_t kHighestPatrolPay = 0xFFFF;
-
+// The pay is the town's, not the sender's: one that differs from the
+// town's terms is refused. The ship is the sender's, idle in the town,
+// able to lead a convoy and armed as the town asks.
 bool CheckOfferPatrolShip(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    if (!IsTown(state, cmd.a1) || cmd.a3 < 0 || cmd.a3 > kHighestPatrolPay) return false;
+    if (!IsTown(state, cmd.a1)) return false;
+    const auto town = static_cast<uint8_t>(cmd.a1);
     const CShip* ship = UsedShip(state, cmd.a2);
-    return ship && CanPatrolTown(state, static_cast<uint8_t>(cmd.a1), static_cast<uint16_t>(cmd.a2)) &&
-           SenderActsFor(state, slot, ship->owner);
+    if (!ship || !SenderActsFor(state, slot, ship->owner) || cmd.a3 != PatrolTermsOf(state, town).pay) return false;
+    if (!CanPatrolTown(state, town, static_cast<uint16_t>(cmd.a2)) || !ship->CanLeadConvoy(state.ships)) return false;
+    const int32_t wanted = PatrolArmamentWanted(state, town, ship->owner);
+    return wanted >= 0 && ship->strength >= wanted;
 }
 
 void RunOfferPatrolShip(CGameState& state, const Cmd& cmd) {

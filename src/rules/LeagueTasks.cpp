@@ -186,9 +186,13 @@ bool IsTaskEventValid(const CGameState& state, uint16_t event) {
 }
 
 void GenerateLeagueTasks(CGameState& state) {
+    for (const CGameCommand& cmd : ProposeAldermanTasks(state)) state.outbox.push_back(cmd);
+}
+
+std::vector<CGameCommand> ProposeAldermanTasks(const CGameState& state) {
     const CWorld& world = state.world;
     const CShipManager& sm = state.ships;
-    std::vector<CGameCommand>& out = state.outbox;
+    std::vector<CGameCommand> out;
     out.push_back(CGameCommand(kCheckAldermanTasks, 0));
 
     uint32_t mask = 0;
@@ -281,6 +285,7 @@ void GenerateLeagueTasks(CGameState& state) {
         r.ev.SetU8At(18, static_cast<uint8_t>(town));
         out.push_back(r.Command());
     }
+    return out;
 }
 
 namespace {

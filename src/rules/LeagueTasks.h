@@ -3,7 +3,10 @@
 // and 133), telling whether a waiting task can still be done, and where a
 // new town would be founded.
 
+#include "sim/GameCommand.h"
+
 #include <cstdint>
+#include <vector>
 
 namespace velmora {
 
@@ -12,6 +15,9 @@ class CGameState;
 // Queues command 134 (retire the tasks that can no longer be done), then one
 // command 133 for each kind of task that finds a subject.
 void GenerateLeagueTasks(CGameState& state);
+// The same commands, read only: what the host's town hall queues when it
+// opens. Their handlers add no task whose kind and subject wait already.
+std::vector<CGameCommand> ProposeAldermanTasks(const CGameState& state);
 // Whether the pending task event can still be done.
 bool IsTaskEventValid(const CGameState& state, uint16_t event);
 // The table entry and business mask of a new town: its trades make the

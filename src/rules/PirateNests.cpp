@@ -191,17 +191,19 @@ uint16_t CreateNestShip(CGameState& state, int slot, int shipClass, bool withCap
     return index;
 }
 
+int32_t AverageMerchantArmament(const CGameState& state) {
+    int64_t sum = 0, count = 0;
+    for (const CShip& s : state.ships.Ships())
+        if (s.IsUsed() && IsMerchant(state.world, s.owner) && s.strength > 0) {
+            sum += s.strength;
+            ++count;
+        }
+    return count ? static_cast<int32_t>(sum / count) : 0;
+}
+
 void ArmPirateShip(CGameState& state, CShip* ship, int32_t& strength) {
     CShipManager& sm = state.ships;
-    if (strength == -1) {
-        int64_t sum = 0, count = 0;
-        for (const CShip& s : sm.Ships())
-            if (s.IsUsed() && IsMerchant(state.world, s.owner) && s.strength > 0) {
-                sum += s.strength;
-                ++count;
-            }
-        strength = count ? static_cast<int32_t>(sum / count) : 0;
-    }
+    if (strength == -1) strength = AverageMerchantArmament(state);
     if (!ship) return;
     CShip& s = *ship;
     s.armedSailors = 0;

@@ -57,6 +57,9 @@ uint8_t FindFreeSite(const CGameState& state, uint32_t start);
 // place (-1 is first the merchants' average). Without a ship only the
 // average is taken.
 void ArmPirateShip(CGameState& state, CShip* ship, int32_t& strength);
+// The merchants' average: the armament of every merchant ship armed at all,
+// averaged (0 when none is); what ArmPirateShip starts from at -1, read only.
+int32_t AverageMerchantArmament(const CGameState& state);
 // Whether the pirate lead attacks the victim its look-out chose.
 bool PirateJudgeVictim(CGameState& state, uint16_t pirate);
 

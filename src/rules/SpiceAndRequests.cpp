@@ -150,6 +150,16 @@ TownRequestEntry ReadTownRequest(const CGameState& state, size_t slot) {
     return e;
 }
 
+bool IsOpenTownRequest(const CGameState& state, const TownRequestEntry& e) {
+    return e.town < state.world.GetTownCount();
+}
+
+uint16_t RequestContractPrice(const TownRequestEntry& e) {
+    return static_cast<uint16_t>(std::min<uint32_t>(e.unitPrice, 0xFFFF));
+}
+
+uint32_t RequestContractDueTick(const TownRequestEntry& e) { return e.untilTick | 0xFFu; }
+
 bool OnStadtangebote(CGameState& state, uint16_t, CEvent& ev) {
     CWorld& world = state.world;
     for (TownRequest& r : world.townRequests) r.Clear();

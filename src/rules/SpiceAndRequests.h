@@ -50,6 +50,8 @@ inline constexpr int32_t kThresholdLoads = 20000;
 // of the price.
 inline constexpr size_t kFirstLargeRequest = 5;
 inline constexpr uint8_t kMostUnits = 250;
+// A merchant whose trust lies below this is given no request to supply.
+inline constexpr int16_t kLeastTrust = 20;
 } // namespace requests
 
 // One entry of the world's request table, as its 12 bytes read.
@@ -76,6 +78,12 @@ std::array<uint8_t, spice::kLandingTowns> SpiceLandingTowns(const CGameState& st
 
 // Reading and writing one entry of the world's table.
 TownRequestEntry ReadTownRequest(const CGameState& state, size_t slot);
+// Whether the entry offers anything: its town is in play.
+bool IsOpenTownRequest(const CGameState& state, const TownRequestEntry& e);
+// The unit price as a supply contract carries it (16 bits, stopping at
+// the top) and its due tick: the last tick of the due day.
+uint16_t RequestContractPrice(const TownRequestEntry& e);
+uint32_t RequestContractDueTick(const TownRequestEntry& e);
 
 void RegisterSupplyEvents(CEventHandlerTable& table);
 

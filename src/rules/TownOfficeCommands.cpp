@@ -15,6 +15,7 @@
 #include "rules/GameCommand.h"
 #include "rules/MerchantDay.h"
 #include "rules/OfficeFigures.h"
+#include "rules/SpiceAndRequests.h"
 #include "rules/TownDevelopment.h"
 #include "rules/TownGuardDay.h"
 #include "rules/TownOffice.h"
@@ -131,14 +132,40 @@ void OnTakeBath(CGameState& state, const C& cmd) { OfficeMerchant(state, cmd.a1)
 // command's bytes: the town, the good, the shown number, the due tick, the
 // amount, the price, the contractor and how he is paid.
 
+// The offer of the world's table the command takes up, as the town hall
+// sent it: its town, good, amount in both halves, due day, price and
+// whether it pays a bonus. Nothing the sender chose himself passes.
+bool MatchesTownRequest(const CGameState& state, const C& cmd) {
+    for (size_t i = 0; i < state.world.townRequests.size(); ++i) {
+        const TownRequestEntry e = ReadTownRequest(state, i);
+        if (!IsOpenTownRequest(state, e) || e.town != C::Byte(cmd.a1, 0) || e.good != C::Byte(cmd.a1, 1)) continue;
+        if (C::Lo(cmd.a3) == e.units && C::Hi(cmd.a3) == e.units &&
+            static_cast<uint32_t>(cmd.a2) == RequestContractDueTick(e) && C::Lo(cmd.a4) == RequestContractPrice(e) &&
+            C::Byte(cmd.a4, 3) == (e.flag != 0 ? 1 : 0))
+            return true;
+    }
+    return false;
+}
+
+// The contact the town hall sends him to: one of the offer town's four
+// officials.
+bool IsTownContact(const CTown& t, uint8_t firstName, uint8_t familyName) {
+    for (size_t i = 0; i < t.officialFirstName.size(); ++i)
+        if (t.officialFirstName[i] == firstName && t.officialFamilyName[i] == familyName) return true;
+    return false;
+}
+
 bool CheckAcceptDeliveryContract(const CGameState& state, const C& cmd, int32_t slot) {
     const uint8_t town = C::Byte(cmd.a1, 0), good = C::Byte(cmd.a1, 1), merchant = C::Byte(cmd.a4, 2);
     if (!IsTown(state, town) || good >= kGoodsCount || !OfficeMerchantFor(state, slot, merchant)) return false;
     if (cmd.a2 < 0 || static_cast<uint32_t>(cmd.a2) <= state.world.tick || !OfficePlannedTick(state, cmd.a2))
         return false;
-    // An amount to deliver and a price that is no charge on the town.
-    if (C::Lo(cmd.a3) == 0 || C::LoSigned(cmd.a4) < 0) return false;
+    // An amount to deliver; the price is the offer's, read unsigned.
+    if (C::Lo(cmd.a3) == 0) return false;
+    // The town trusts only a merchant of good name with its supplies.
+    if (state.world.GetMerchant(merchant)->esteem < requests::kLeastTrust) return false;
     const CTown& t = *state.world.GetTown(town);
+    if (!MatchesTownRequest(state, cmd) || !IsTownContact(t, C::Byte(cmd.a1, 2), C::Byte(cmd.a1, 3))) return false;
     return std::find(t.supplyEvents.begin(), t.supplyEvents.end(), kNoEvent) != t.supplyEvents.end();
 }
 

@@ -2,6 +2,8 @@
 
 #include "rules/BuildingFires.h"
 #include "rules/MerchantEstate.h"
+#include "rules/PirateNests.h"
+#include "common/IntegerRoot.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
@@ -11,6 +13,9 @@
 #include "world/Town.h"
 #include "world/TownGrid.h"
 #include "world/World.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace velmora {
 
@@ -64,6 +69,51 @@ bool CanPatrolTown(const CGameState& state, uint8_t town, uint16_t ship) {
     const CShip* s = state.ships.GetShip(ship);
     return s && s->IsUsed() && s->town == town && (s->state == kShipIdle || s->state == kShipWaiting) &&
            s->convoy == kNoIndex && town < state.world.GetTownCount();
+}
+
+namespace {
+
+// The patrol terms' figures: the average is taken as at least this, the
+// level never lies below the floor, and the level's root runs over
+// 28/5 of the average above the base.
+constexpr int64_t kPatrolArmamentBase = 9;
+constexpr int32_t kPatrolLeastLevel = 20;
+constexpr int64_t kPatrolRootNumerator = 28;
+constexpr int64_t kPatrolRootDenominator = 5;
+constexpr int32_t kPatrolPayBase = 100;
+constexpr int32_t kPatrolPayPerLevel = 10;
+constexpr int32_t kPatrolPayPeople = 100;
+constexpr int32_t kPatrolMostPay = 0xFFFF;
+
+} // namespace
+
+PatrolTerms ComputePatrolTerms(int32_t averageArmament, int32_t population) {
+    const int64_t a = std::max<int64_t>(averageArmament, kPatrolArmamentBase);
+    const int64_t root = IntegerSqrt(kPatrolRootNumerator * (a - kPatrolArmamentBase) / kPatrolRootDenominator);
+    PatrolTerms t;
+    t.level = static_cast<int32_t>(std::max<int64_t>(root + 2, kPatrolLeastLevel));
+    const int64_t over = int64_t{t.level} - 2;
+    t.minArmament = static_cast<int32_t>(std::min<int64_t>(
+        kPatrolRootDenominator * over * over / kPatrolRootNumerator + 10, std::numeric_limits<int32_t>::max()));
+    const int64_t pay = std::max(population, 0) / kPatrolPayPeople + int64_t{kPatrolPayPerLevel} * t.level + kPatrolPayBase;
+    t.pay = static_cast<uint16_t>(std::min<int64_t>(pay, kPatrolMostPay));
+    return t;
+}
+
+PatrolTerms PatrolTermsOf(const CGameState& state, uint8_t town) {
+    const CTown* t = state.world.GetTown(town);
+    if (!t) return PatrolTerms{};
+    return ComputePatrolTerms(AverageMerchantArmament(state), t->population);
+}
+
+int32_t PatrolArmamentWanted(const CGameState& state, uint8_t town, uint16_t merchant) {
+    const CTown* t = state.world.GetTown(town);
+    if (!t) return -1;
+    const PatrolTerms terms = PatrolTermsOf(state, town);
+    const CShip* serving = state.ships.GetShip(t->hiredShip);
+    if (!serving || !serving->IsUsed() || serving->strength < terms.minArmament) return terms.minArmament;
+    if (serving->owner != merchant) return -1;
+    return static_cast<int32_t>(std::min<int64_t>(int64_t{serving->strength} + 1, std::numeric_limits<int32_t>::max()));
 }
 
 namespace {

@@ -49,6 +49,27 @@ bool DemolishBuilding(CGameState& state, uint8_t town, uint16_t merchant, uint8_
 // Whether the ship may become the town's patrol ship: in use, lying in the
 // town idle or waiting, in no convoy.
 bool CanPatrolTown(const CGameState& state, uint8_t town, uint16_t ship);
+// What a town asks of a patrol ship and pays it: the armament level it
+// requires, the least armament a ship needs, and the weekly pay. Whole
+// numbers only, so that every machine checks a posted ship alike.
+struct PatrolTerms {
+    int32_t level = 0;
+    int32_t minArmament = 0;
+    uint16_t pay = 0;
+};
+// The level follows the merchants' average armament (taken as at least
+// 9) and is at least 20; the pay grows with the town's population and the
+// level and stops at 65535.
+PatrolTerms ComputePatrolTerms(int32_t averageArmament, int32_t population);
+// The town's terms today: the merchants' average armament now and the
+// town's population. Zero terms for a town out of play.
+PatrolTerms PatrolTermsOf(const CGameState& state, uint8_t town);
+// The least armament a ship the merchant posts to the town needs: the
+// terms' minimum; while his own patrol ship serves and meets the terms,
+// more than that ship has. -1 when the town's patrol ship serves, meets
+// the terms and is another's: the town then seeks none.
+int32_t PatrolArmamentWanted(const CGameState& state, uint8_t town, uint16_t merchant);
+
 // Command 68: the town's patrol ship, if any, goes back into the harbour,
 // and the ship takes its post at `pay` a week. False, with nothing changed,
 // when the ship may not patrol the town.

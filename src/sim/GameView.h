@@ -272,6 +272,10 @@ public:
     // A town was founded during play: the sea chart grows its per-town
     // marks and the sea overview map lists the new town.
     virtual void TownFounded(uint8_t /*town*/) {}
+
+    // The league's tasks moved on: the town hall's window, while it shows,
+    // paints itself again.
+    virtual void RefreshTownHall() {}
 };
 
 // The installed view; never null (a do-nothing view until one is installed).

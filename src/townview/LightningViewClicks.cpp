@@ -57,13 +57,10 @@ bool IsUnselectableState(uint16_t state) { return state == 12 || state == 13 || 
 
 // Windows of the town not made yet: each opens, or closes when it is open
 // for the same building. The shipyard, cathedral, money lender, weapons
-// master, bath house, stables and arsenal open through the game screen's
+// master, bath house, stables, arsenal and town hall open through the game screen's
 // openers.
 void ToggleTavernMenu() {
     // TODO: the tavern's menu prepares itself and opens or closes.
-}
-void ToggleTownHallMenu() {
-    // TODO: the town hall's menu prepares itself and opens or closes.
 }
 void ToggleGuildMenu() {
     // TODO: the guild's menu prepares itself and opens or closes.
@@ -214,12 +211,12 @@ void CLightningView::OpenClickWindow(ClickWindow window, const IsoTile& tile) {
     case Window::Warehouse:
     case Window::Arsenal:
     case Window::RivalOffice:
-    case Window::Festival: break;
+    case Window::Festival:
+    case Window::TownHall: break;
     case Window::CloseSelection:
         if (!ControlKey()) CloseShipSelection();
         break;
     case Window::Tavern: ToggleTavernMenu(); break;
-    case Window::TownHall: ToggleTownHallMenu(); break;
     case Window::Guild: ToggleGuildMenu(); break;
     case Window::CityGate: ToggleCityGateMenu(); break;
     case Window::TownInfo:

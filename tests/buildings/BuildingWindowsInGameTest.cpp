@@ -21,9 +21,12 @@
 #include "buildings/ShipyardParchment.h"
 #include "buildings/SmithyMenu.h"
 #include "buildings/SmithyParchment.h"
+#include "buildings/TownHallParchment.h"
 #include "buildings/WellDialog.h"
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
+#include "kit/SmallGame.h"
+#include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
 #include "world/Kontor.h"
@@ -31,7 +34,9 @@
 #include "world/Town.h"
 #include "world/World.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -44,6 +49,7 @@ constexpr int kWellType = 82;
 constexpr int kBankType = 5;
 constexpr int kBathType = 9;
 constexpr int kArsenalType = 11;
+constexpr int kTownHallType = 3;
 constexpr int kBuildingTipBase = 30000;
 
 
@@ -339,6 +345,50 @@ TEST_F(BuildingWindowsInGame, TheArsenalShowsTheMayorHisGuard) {
     EXPECT_EQ(home.guardsOrdered[2], 0) << "no unit without crossbows";
     d.Close();
     EXPECT_FALSE(d.IsShown());
+}
+
+// The home town's hall: a click opens its notices over the hall's picture
+// with an offer on the board; the patrol ship's page lists the player's
+// ship that qualifies. Both leave grabs; a second click closes the hall.
+TEST_F(BuildingWindowsInGame, TheHallShowsItsNoticesAndThePatrolShip) {
+    ASSERT_TRUE(screen.Init());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_NE(g_TownHallParchment, nullptr);
+    CGameState& state = TheSession().State();
+    const uint8_t home = static_cast<uint8_t>(g_LightningView->GetTown());
+    for (TownRequest& r : state.world.townRequests) r.Clear();
+    // 12 barrels of beer at 32 each, due in ten days.
+    const uint32_t until = state.world.tick + 10 * kTicksPerDay;
+    const uint8_t offer[12] = {home, 3, 0, 12, static_cast<uint8_t>(until), static_cast<uint8_t>(until >> 8),
+                               static_cast<uint8_t>(until >> 16), static_cast<uint8_t>(until >> 24), 32, 0, 0, 0};
+    std::copy(std::begin(offer), std::end(offer), state.world.townRequests[1].bytes);
+    for (CShip& s : state.ships.Ships()) s.strength = 0;
+    const uint16_t candidate =
+        test::AddFleetShip(state, static_cast<uint8_t>(state.seat.localMerchant), home, "Centinela", kShipIdle, 2);
+    ASSERT_NE(candidate, kNoIndex);
+    CShip& escort = *state.ships.GetShip(candidate);
+    escort.crew = 30;
+    escort.captain = state.ships.AllocCaptain(state.world, false);
+    escort.strength = 80;
+    const std::optional<Point3> hall = FindBuilding(kTownHallType);
+    ASSERT_TRUE(hall) << "no town hall in the home town's view";
+    g_LightningView->ClickAt(*hall, kMouseLeftUp);
+    CTownHallParchment& w = *g_TownHallParchment;
+    ASSERT_TRUE(FramesUntil([&] { return w.IsShown(); }));
+    EXPECT_EQ(w.GetPage(), CTownHallParchment::kNoticesPage);
+    EXPECT_EQ(g_InteriorPanel->GetCurrentSet(), CTownHallParchment::kInteriorSet);
+    const auto notices = FramePixels(w.GetX(), w.GetY() + CTownHallParchment::kNoticeBoardTop, w.GetWidth(), 192);
+    Grab("townhall-notices.png");
+    EXPECT_EQ(w.GetNoticeIndex(), 1);
+    EXPECT_GT(Ink(notices), 300) << "the offer is written on the board";
+    w.SetPage(CTownHallParchment::kPatrolPage);
+    const auto patrol = FramePixels(w.GetX(), w.GetY() + CTownHallParchment::kPatrolBoardTop, w.GetWidth(), 300);
+    Grab("townhall-patrol.png");
+    EXPECT_EQ(w.GetCandidateShips(), std::vector<uint16_t>{candidate});
+    EXPECT_GT(Ink(patrol), 300);
+    g_LightningView->ClickAt(*hall, kMouseLeftUp);
+    EXPECT_TRUE(FramesUntil([&] { return !w.IsShown(); })) << "a second click closes the hall";
+    EXPECT_FALSE(g_InteriorPanel->IsVisible());
 }
 
 // A building of the town view's type and the menu its click slides in.

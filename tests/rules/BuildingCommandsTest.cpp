@@ -214,25 +214,39 @@ TEST_F(BuildingCommands, ASecondPatrolShipSendsTheFirstHome) {
     const uint16_t second = test::AddFleetShip(state, kOther, 0, "Dos", kShipWaiting);
     ASSERT_NE(first, kNoIndex);
     ASSERT_NE(second, kNoIndex);
-    EXPECT_FALSE(Run(Cmd(kOfferPatrolShip, 0, first, 300), kOtherSlot)) << "another's ship";
+    // Both could lead a convoy, armed just as a town asks when no ship is
+    // armed better: 67.
+    for (uint16_t i : {first, second}) {
+        CShip& s = *state.ships.GetShip(i);
+        s.crew = 30;
+        s.captain = state.ships.AllocCaptain(state.world, false);
+        s.strength = 67;
+    }
+    const int32_t pay = PatrolTermsOf(state, 0).pay;
+    EXPECT_FALSE(Run(Cmd(kOfferPatrolShip, 0, first, pay), kOtherSlot)) << "another's ship";
     EXPECT_FALSE(Run(Cmd(kOfferPatrolShip, 0, first, -300), kPlayerSlot)) << "negative pay";
-    EXPECT_FALSE(Run(Cmd(kOfferPatrolShip, 1, first, 300), kPlayerSlot)) << "not in that town";
-    ASSERT_TRUE(Run(Cmd(kOfferPatrolShip, 0, first, 300), kPlayerSlot));
+    EXPECT_FALSE(Run(Cmd(kOfferPatrolShip, 1, first, pay), kPlayerSlot)) << "not in that town";
+    ASSERT_TRUE(Run(Cmd(kOfferPatrolShip, 0, first, pay), kPlayerSlot));
     CShip& one = *state.ships.GetShip(first);
     EXPECT_EQ(one.state, kShipHoldingOff);
     EXPECT_EQ(one.timer, 0);
     EXPECT_EQ(town->hiredShip, first);
-    EXPECT_EQ(town->hiredShipPay, 300u);
-    EXPECT_FALSE(Run(Cmd(kOfferPatrolShip, 0, first, 400), kPlayerSlot)) << "on patrol already";
+    EXPECT_EQ(town->hiredShipPay, static_cast<uint32_t>(pay));
+    EXPECT_FALSE(Run(Cmd(kOfferPatrolShip, 0, first, pay), kPlayerSlot)) << "on patrol already";
+    EXPECT_FALSE(Run(Cmd(kOfferPatrolShip, 0, second, pay), kOtherSlot)) << "the town's patrol ship serves";
 
-    ASSERT_TRUE(Run(Cmd(kOfferPatrolShip, 0, second, 500), kOtherSlot));
+    // The first loses guns and no longer meets the terms: the town takes
+    // the second.
+    one.strength = 60;
+    const int32_t newPay = PatrolTermsOf(state, 0).pay;
+    ASSERT_TRUE(Run(Cmd(kOfferPatrolShip, 0, second, newPay), kOtherSlot));
     const CShip& two = *state.ships.GetShip(second);
     EXPECT_EQ(one.state, kShipEntering);
     EXPECT_EQ(one.timer, kPatrolReturnTimer);
     EXPECT_EQ(one.speed, static_cast<int32_t>(one.GetSpeed() / 2));
     EXPECT_EQ(two.state, kShipHoldingOff);
     EXPECT_EQ(town->hiredShip, second);
-    EXPECT_EQ(town->hiredShipPay, 500u);
+    EXPECT_EQ(town->hiredShipPay, static_cast<uint32_t>(newPay));
 }
 
 } // namespace

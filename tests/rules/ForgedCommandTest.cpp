@@ -15,6 +15,7 @@
 #include "rules/GameCommand.h"
 #include "rules/MerchantEstate.h"
 #include "rules/MerchantOffers.h"
+#include "rules/TownWorks.h"
 #include "session/GameSession.h"
 #include "ships/Captain.h"
 #include "ships/RouteStops.h"
@@ -133,6 +134,7 @@ protected:
         }
         mine = NewShip(kMine, kMyTown, true);
         mine2 = NewShip(kMine, kMyTown, false);
+        myEscort = NewShip(kMine, kMyTown, true);
         other = NewShip(kOther, kOtherTown, true);
         other2 = NewShip(kOther, kOtherTown, false);
         stranded = NewShip(kMine, kMyTown, true);
@@ -199,6 +201,16 @@ protected:
         myOffice.firstBuilding = myBuilding;
         myTown.guards[0] = 1;
         myTown.production[0].workers = 10;
+        // The town hall's offer the player takes up: 4 barrels of beer at
+        // 30 each to his town, met by its first official; the town trusts him.
+        CTown& offerTown = *world.GetTown(kMyTown);
+        offerTown.officialFirstName[0] = 0;
+        offerTown.officialFamilyName[0] = 1;
+        const uint32_t until = world.tick + 5000;
+        const uint8_t offer[12] = {kMyTown, kBeer, 0, 4, static_cast<uint8_t>(until), static_cast<uint8_t>(until >> 8),
+                                   static_cast<uint8_t>(until >> 16), static_cast<uint8_t>(until >> 24), 30, 0, 0, 0};
+        std::copy(std::begin(offer), std::end(offer), world.townRequests[0].bytes);
+        world.GetMerchant(kMine)->esteem = 20;
         // A ship of each merchant on the open sea, and a battle between
         // them whose question is still open.
         mySea = NewShip(kMine, kMyTown, true);
@@ -384,7 +396,7 @@ protected:
               Part{"slot", B(4, 2), Kind::Index, kMaxTowns}}},
             // The town hall, the bath house and the tavern.
             {Cmd(kTakeBath, kMine, static_cast<int32_t>(now)), kSlot, {merchant(A(1))}},
-            {Cmd(kAcceptDeliveryContract, Cmd::Pack8(kMyTown, kBeer, 0, 1), static_cast<int32_t>(now + 5000),
+            {Cmd(kAcceptDeliveryContract, Cmd::Pack8(kMyTown, kBeer, 0, 1), static_cast<int32_t>((now + 5000) | 0xFF),
                  Cmd::Pack16(4, 4), Cmd::Pack8(30, 0, kMine, 0)),
              kSlot, {town(B(1, 0)), Part{"good", B(1, 1), Kind::Index, kGoodsCount}, merchant(B(4, 2))}},
             {Cmd(kBribeCouncillor, 0, kMine, 80000, kMyTown), kSlot,
@@ -459,7 +471,7 @@ protected:
             {Cmd(kDisbandGuardUnit, 0, kMyTown), kSlot,
              {Part{"kind", A(1), Kind::Index, kGuardKinds}, town(A(2), kOtherTown)}},
             {Cmd(kFormGuardUnit, 0, kMyTown), kSlot, {Part{"kind", A(1), Kind::Index, kGuardKinds}, town(A(2), kOtherTown)}},
-            {Cmd(kOfferPatrolShip, kMyTown, mine2, 300), kSlot, {town(A(1), kOtherTown), ship("ship", A(2)), magnitude(A(3))}},
+            {Cmd(kOfferPatrolShip, kMyTown, myEscort, PatrolTermsOf(s, kMyTown).pay), kSlot, {town(A(1), kOtherTown), ship("ship", A(2)), magnitude(A(3))}},
             {Cmd(kLayOutWallRing, 1, kMyTown), kHostSlot, {Part{"ring", A(1), Kind::Index, 4}, town(A(2))}},
             {Cmd(kSupplyBuildingMaterials, kMyTown, 10, 10, 10), kHostSlot, {town(B(1, 0)), magnitude(A(2))}},
             {Cmd(kScheduleAuction, static_cast<int32_t>(now + 20000), kMyTown), kHostSlot,
@@ -514,6 +526,8 @@ protected:
 
     std::unique_ptr<CGameSession> session = std::make_unique<CGameSession>();
     uint16_t mine = 0xFFFF, mine2 = 0xFFFF, other = 0xFFFF, other2 = 0xFFFF;
+    // A captained ship of the player idle in his town, fit to patrol it.
+    uint16_t myEscort = 0xFFFF;
     uint16_t stranded = 0xFFFF, otherStranded = 0xFFFF; // at sea without a path
     uint16_t wreck = 0xFFFF;
     uint16_t mySea = 0xFFFF, otherSea = 0xFFFF; // on the open sea

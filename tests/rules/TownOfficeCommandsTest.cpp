@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -345,9 +347,18 @@ TEST_F(TownOfficeCommands, TheAldermanCallsTheDietAWeekAheadOrDropsTheGrievance)
 TEST_F(TownOfficeCommands, ASupplyContractTakesAFreeSlotAndTheTownsOffers) {
     const uint16_t merchant = AddHuman(kLeagueSeat, 4);
     state.slotMerchant[kOfficeClient] = merchant;
-    state.world.townRequests[2].bytes[0] = kCouncilTown;
-    state.world.townRequests[2].bytes[3] = 9;
-    const uint32_t due = Now() + 40 * kTicksPerDay;
+    M(merchant).esteem = 20;
+    T(kCouncilTown).officialFirstName[1] = 1;
+    T(kCouncilTown).officialFamilyName[1] = 2;
+    const uint32_t due = (Now() + 40 * kTicksPerDay) | 0xFF;
+    // The town's offer: 12 barrels of good 5 at 40 each, due that day.
+    auto offer = [&] {
+        TownRequest& r = state.world.townRequests[2];
+        const uint8_t bytes[12] = {kCouncilTown, 5, 0, 12, static_cast<uint8_t>(due), static_cast<uint8_t>(due >> 8),
+                                   static_cast<uint8_t>(due >> 16), static_cast<uint8_t>(due >> 24), 40, 0, 0, 0};
+        std::copy(std::begin(bytes), std::end(bytes), r.bytes);
+    };
+    offer();
     const Cmd take(kAcceptDeliveryContract, Cmd::Pack8(kCouncilTown, 5, 1, 2), static_cast<int32_t>(due),
                    Cmd::Pack16(12, 12), Cmd::Pack8(40, 0, static_cast<uint8_t>(merchant), 0));
     ExpectRefused(Cmd(take.id, take.a1, static_cast<int32_t>(Now()), take.a3, take.a4), kOfficeClient,
@@ -362,13 +373,16 @@ TEST_F(TownOfficeCommands, ASupplyContractTakesAFreeSlotAndTheTownsOffers) {
     EXPECT_EQ(Ev(contracts[0]).U16At(contract::kMissing), 12);
     EXPECT_EQ(state.world.townRequests[2].bytes[0], 255);
     EXPECT_EQ(state.world.townRequests[2].bytes[3], 0);
+    ExpectRefused(take, kOfficeClient, "an offer taken up already");
     const std::vector<CLetter> letters = LettersOf(merchant, 26);
     ASSERT_EQ(letters.size(), 1u);
     EXPECT_EQ(letters[0].U16At(8), 258);
     EXPECT_EQ(letters[0].U16At(10), 5);
     EXPECT_EQ(letters[0].U16At(12), 40);
 
+    offer();
     ASSERT_TRUE(Run(take, kOfficeClient));
+    offer();
     ExpectRefused(take, kOfficeClient, "a third contract with both slots taken");
 }
 

@@ -12,6 +12,7 @@
 // of the tear) fades out before the tile's border.
 #include "DataGen.h"
 #include "Image.h"
+#include "NoticeBoardArt.h"
 
 #include <algorithm>
 #include <array>
@@ -425,8 +426,11 @@ bool GenerateParchmentArt(datagen::DataGenContext& ctx) {
         PaintTile(background, tile, x, y);
         frames.push_back(Rect(x, y, kTile, kTile));
     }
+    // The right shadow shares its picture with the town hall's notice board.
+    std::vector<std::string> shadowFrames;
+    const Image shadowSheet = datagen::NoticeBoardSheet(ShadowRight(), shadowFrames);
     const bool ok = WritePng(ctx, "textures/parchment/background.png", background) &&
-                    WritePng(ctx, "textures/parchment/shadowright.png", ShadowRight()) &&
+                    WritePng(ctx, "textures/parchment/shadowright.png", shadowSheet) &&
                     WritePng(ctx, "textures/parchment/shadowbottom.png", ShadowBottom()) &&
                     WritePng(ctx, "textures/parchment/ornament.png", Ornament()) &&
                     WritePng(ctx, "textures/parchment/heading.png", Heading()) &&
@@ -447,8 +451,7 @@ bool GenerateParchmentArt(datagen::DataGenContext& ctx) {
     for (int id = 16200; id < 16240; ++id) ini += " " + std::to_string(id);
     ini += "\r\nFiles = ./scripts/parchment.ini\r\n\r\n";
     ini += TextureSection(kBackgroundId, "textures/parchment/background.png", frames, true);
-    ini += TextureSection(kShadowRightId, "textures/parchment/shadowright.png", {Rect(0, 0, kShadowDepth, kShadowLength)},
-                          true);
+    ini += TextureSection(kShadowRightId, "textures/parchment/shadowright.png", shadowFrames, true);
     ini += TextureSection(kShadowBottomId, "textures/parchment/shadowbottom.png",
                           {Rect(0, 0, kShadowLength, kShadowDepth)}, true);
     ini += TextureSection(kOrnamentId, "textures/parchment/ornament.png", {Rect(0, 0, kOrnamentSize, kOrnamentSize)},
