@@ -250,10 +250,8 @@ bool GenerateShipyardArt(datagen::DataGenContext& ctx) {
     for (int id : kBuildingMenuButtonIds) ids += " " + std::to_string(id);
     for (int id : kSmithyPictureIds) ids += " " + std::to_string(id);
     for (int id : kTownHallIds) ids += " " + std::to_string(id);
-    std::string ini = "; The building windows' pictures and the shipyard window.
-";
-    ini += "[TEXLIST" + std::to_string(kTexList) + "]
-Count = " +
+    std::string ini = "; The building windows' pictures and the shipyard window.\r\n";
+    ini += "[TEXLIST" + std::to_string(kTexList) + "]\r\nCount = " +
            std::to_string(kArrowsId - kPaperId + 1 + int(std::size(kBuildingSymbolIds)) +
                           int(std::size(kBuildingMenuButtonIds)) + int(std::size(kSmithyPictureIds)) +
                           int(std::size(kTownHallIds))) +
