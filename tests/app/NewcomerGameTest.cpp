@@ -58,6 +58,8 @@ bool TradeShown(const Grab& g) { return Share(g, kTradeLeft, kTradeTop, kTradeRi
 // The window's "5" and its buy column, one row per good.
 constexpr int kFiveX = 258, kFiveY = 536, kBuyX = 384, kFirstRowY = 107, kRowStep = 21;
 constexpr int kTradeCloseX = 612, kTradeCloseY = 537;
+// An event window's closing button.
+constexpr int kEventCloseX = 466, kEventCloseY = 508;
 
 } // namespace
 
@@ -117,8 +119,15 @@ TEST_F(NewcomerOnX, TypeANameBuySailSaveLoadInsideTheGameAndCancelTheOptions) {
         route = Await([&](const Grab& g) { return NewRoutePixels(*chosen, g) > 20; }, 15);
     }
     ASSERT_TRUE(route) << "no route drawn to the town right-clicked; " << Log();
-    Press(XK_F5);
-    ASSERT_TRUE(Await(TownShown, 20)) << "F5 did not bring the town back; " << Log();
+    // The days pass at sea: an event window (a pirate's deed) may stand over
+    // the chart and keep its keys until its button closes it.
+    std::optional<Grab> town;
+    for (int tries = 0; tries < 3 && !town; ++tries) {
+        Press(XK_F5);
+        town = Await(TownShown, 10);
+        if (!town) Click(kEventCloseX, kEventCloseY);
+    }
+    ASSERT_TRUE(town) << "F5 did not bring the town back; " << Log();
 
     // Escape shows the options; "Guardar partida" the saves; a new name.
     Press(XK_Escape);
