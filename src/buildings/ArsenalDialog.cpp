@@ -172,9 +172,7 @@ void CArsenalDialog::Close() {
 }
 
 void CArsenalDialog::ExcludeFromClip() {
-    if (!m_shown || !HasTileMap()) return;
-    const int alpha = GetAlphaPixels();
-    rdx_SubClipRect_4i(GetX() + alpha, GetY() + alpha / 2, GetX() + GetWidth() - alpha, GetY() + GetHeight() - alpha);
+    if (m_shown) ExcludeOpaqueInside();
 }
 
 // ---- Every frame ---------------------------------------------------------------------

@@ -203,9 +203,7 @@ void CBuildingInfoDialog::ReleaseControls() {
 }
 
 void CBuildingInfoDialog::ExcludeFromClip() {
-    if (!m_shown || !HasTileMap()) return;
-    const int alpha = GetAlphaPixels();
-    rdx_SubClipRect_4i(GetX() + alpha, GetY() + alpha / 2, GetX() + GetWidth() - alpha, GetY() + GetHeight() - alpha);
+    if (m_shown) ExcludeOpaqueInside();
 }
 
 void CBuildingInfoDialog::Draw(RenderTarget frame, Point3 origin) {

@@ -195,9 +195,7 @@ void CFestivalDialog::ReleaseControls() {
 }
 
 void CFestivalDialog::ExcludeFromClip() {
-    if (!m_shown || !HasTileMap()) return;
-    const int alpha = GetAlphaPixels();
-    rdx_SubClipRect_4i(GetX() + alpha, GetY() + alpha / 2, GetX() + GetWidth() - alpha, GetY() + GetHeight() - alpha);
+    if (m_shown) ExcludeOpaqueInside();
 }
 
 void CFestivalDialog::Draw(RenderTarget frame, Point3 origin) {

@@ -89,7 +89,7 @@ public:
     // The list rows of pages 4 and 7 lie this far in from the sides.
     static constexpr int kListInset = 25;
     // The amount box's text-box section, and the button section of its arrows.
-    static constexpr int kAmountBoxSection = 4;
+    static constexpr int kAmountBoxSection = 6;
     static constexpr int kAmountArrowsSection = 0;
     // One text line of the pages.
     static constexpr int kLineStep = 16;

@@ -385,9 +385,7 @@ void CCreateKonvoiParchment::Reset() {
 }
 
 void CCreateKonvoiParchment::ExcludeFromClip() {
-    if (!m_shown || !HasTileMap()) return;
-    const int alpha = GetAlphaPixels();
-    rdx_SubClipRect_4i(GetX() + alpha, GetY() + alpha / 2, GetX() + GetWidth() - alpha, GetY() + GetHeight() - alpha);
+    if (m_shown) ExcludeOpaqueInside();
 }
 
 } // namespace velmora

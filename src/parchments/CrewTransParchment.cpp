@@ -320,9 +320,7 @@ void CCrewTransParchment::Reset() {
 }
 
 void CCrewTransParchment::ExcludeFromClip() {
-    if (!m_shown || !HasTileMap()) return;
-    const int alpha = GetAlphaPixels();
-    rdx_SubClipRect_4i(GetX() + alpha, GetY() + alpha / 2, GetX() + GetWidth() - alpha, GetY() + GetHeight() - alpha);
+    if (m_shown) ExcludeOpaqueInside();
 }
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScriptCache.h"
+#include "2DLib/rdx2d/Rdx2d.h"
 #include "parchments/ParchmentPainter.h"
 #include "platform/base/System.h"
 #include "world/Random.h"
@@ -96,6 +97,12 @@ void CDialogBG::LoadBackground(const std::string& file, int section) {
 
 int CDialogBG::GetTileSize() { return s_settings.tileSize; }
 int CDialogBG::GetAlphaPixels() { return s_settings.alphaPixels; }
+
+void CDialogBG::ExcludeOpaqueInside() const {
+    if (!m_hasMap) return;
+    const int alpha = GetAlphaPixels();
+    rdx_SubClipRect_4i(GetX() + alpha, GetY() + alpha / 2, GetX() + GetWidth() - alpha, GetY() + GetHeight() - alpha);
+}
 bool CDialogBG::IsBackgroundUsable() { return s_settings.usable; }
 const CPackedTexture* CDialogBG::GetBackgroundTexture() { return s_settings.background.Find(); }
 

@@ -76,6 +76,10 @@ public:
     void DrawShadows(const Rect& rect);
 
     bool HasTileMap() const { return m_hasMap; }
+    // Takes the dialog's opaque inside, within its soft rim, out of the
+    // clipping region, so that nothing drawn later shows through it; a
+    // dialog without its map keeps nothing out.
+    void ExcludeOpaqueInside() const;
     Style GetStyle() const { return m_style; }
     int GetTilesAcross() const { return m_across; }
     int GetTilesDown() const { return m_down; }

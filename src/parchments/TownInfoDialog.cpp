@@ -276,9 +276,7 @@ void CTownInfoDialog::Close() {
 void CTownInfoDialog::ReleaseControls() { m_close.Reset(); }
 
 void CTownInfoDialog::ExcludeFromClip() {
-    if (!m_shown || !HasTileMap()) return;
-    const int alpha = GetAlphaPixels();
-    rdx_SubClipRect_4i(GetX() + alpha, GetY() + alpha / 2, GetX() + GetWidth() - alpha, GetY() + GetHeight() - alpha);
+    if (m_shown) ExcludeOpaqueInside();
 }
 
 } // namespace velmora

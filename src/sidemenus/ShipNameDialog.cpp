@@ -212,9 +212,7 @@ void CShipNameDialog::Draw(RenderTarget, Point3 origin) {
 }
 
 void CShipNameDialog::ExcludeFromClip() {
-    if (!m_open || !HasTileMap()) return;
-    const int alpha = GetAlphaPixels();
-    rdx_SubClipRect_4i(GetX() + alpha, GetY() + alpha / 2, GetX() + GetWidth() - alpha, GetY() + GetHeight() - alpha);
+    if (m_open) ExcludeOpaqueInside();
 }
 
 } // namespace velmora

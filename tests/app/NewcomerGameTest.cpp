@@ -119,15 +119,18 @@ TEST_F(NewcomerOnX, TypeANameBuySailSaveLoadInsideTheGameAndCancelTheOptions) {
         route = Await([&](const Grab& g) { return NewRoutePixels(*chosen, g) > 20; }, 15);
     }
     ASSERT_TRUE(route) << "no route drawn to the town right-clicked; " << Log();
-    // The days pass at sea: an event window (a pirate's deed) may stand over
-    // the chart and keep its keys until its button closes it.
+    // The home town's button on the chart shows the town again. The days
+    // pass meanwhile: an event window (a pirate's deed) may stand over the
+    // chart and take the clicks until its button closes it.
+    const int homeX = sites->home.symbolX + kTownSymbol / 2 + home->dx;
+    const int homeY = sites->home.symbolY + kTownSymbol / 2 + home->dy;
     std::optional<Grab> town;
     for (int tries = 0; tries < 3 && !town; ++tries) {
-        Press(XK_F5);
+        Click(homeX, homeY);
         town = Await(TownShown, 10);
         if (!town) Click(kEventCloseX, kEventCloseY);
     }
-    ASSERT_TRUE(town) << "F5 did not bring the town back; " << Log();
+    ASSERT_TRUE(town) << "the home town's button did not show the town; " << Log();
 
     // Escape shows the options; "Guardar partida" the saves; a new name.
     Press(XK_Escape);
@@ -141,7 +144,7 @@ TEST_F(NewcomerOnX, TypeANameBuySailSaveLoadInsideTheGameAndCancelTheOptions) {
     for (int i = 0; i < 50 && !HasFile(m_dir.Path(), "viaje.vlm"); ++i) SleepMs(100);
     ASSERT_TRUE(HasFile(m_dir.Path(), "viaje.vlm")) << "nothing saved; " << Log();
     {
-        // The save holds what was bought and where the ship is bound.
+        // The save holds what Gunilda bought and where her ship is bound.
         const fs::path saved = *FindFile(m_dir.Path(), "viaje.vlm");
         CGameSession& session = TestSession();
         std::string error;
@@ -152,7 +155,7 @@ TEST_F(NewcomerOnX, TypeANameBuySailSaveLoadInsideTheGameAndCancelTheOptions) {
         for (uint16_t i = 0; i < state.ships.ShipCount(); ++i) {
             const CShip* ship = state.ships.GetShip(i);
             const CMerchant* owner = ship && ship->IsUsed() ? state.world.GetMerchant(ship->owner) : nullptr;
-            if (!owner || !owner->IsHuman()) continue;
+            if (!owner || owner->GetFirstName(state.names) != "Gunilda") continue;
             for (int32_t load : ship->cargo) cargo += load;
             bound = bound || ship->destTown != owner->homeTown;
         }

@@ -514,7 +514,7 @@ TEST_F(ShipyardOnScreenTest, TheHomeTownsShipyardOpensOnItsMenuAndTakesAnOrder) 
     }
     // The whole sheet as recorded: picture, icons and table, over the
     // yard's inside that its menu hangs behind it.
-    EXPECT_EQ(Grab(pixels), 0xb2f0701b12c58ea0ull) << std::hex << Grab(pixels);
+    EXPECT_EQ(Grab(pixels), 0xdcee62c0ee538c76ull) << std::hex << Grab(pixels);
 
     // The order goes out with the next session pass and shows on page 2.
     Click(w.GetActionButton());

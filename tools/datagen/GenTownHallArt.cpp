@@ -6,7 +6,7 @@
 // - "scripts/BuildingParchment.ini": the plates of the patrol ship's row,
 //   armament (16054) and hull (20013), the marks of an armament a text
 //   asks for (31109 a half, 31110 a one, 31111 a five, 31112 a five with a
-//   half, 31113 a five with a one) and "TextBox4", the amount box.
+//   half, 31113 a five with a one) and "TextBox6", the amount box.
 #include "DataGen.h"
 #include "Image.h"
 #include "NoticeBoardArt.h"
@@ -184,7 +184,7 @@ bool GenerateTownHallArt(datagen::DataGenContext& ctx) {
         ini += TextureSection(kHallArtFirstMarkId + m, name, {datagen::Frame(0, 0, mark.Width(), mark.Height())}, true);
     }
     // The town hall's amount box: gold given to or taken from the treasury.
-    ini += "[TextBox4]\r\nSize = 80 20\r\nBackground = 0x40FFF8E0\r\nFont = 1\r\nTextColor = 0xFF000000\r\n\r\n";
+    ini += "[TextBox6]\r\nSize = 80 20\r\nBackground = 0x40FFF8E0\r\nFont = 1\r\nTextColor = 0xFF000000\r\n\r\n";
     ctx.AddToFile("scripts/BuildingParchment.ini", ini);
     return true;
 }
