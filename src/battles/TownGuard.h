@@ -129,6 +129,29 @@ public:
     bool HasArmy() const { return false; }
     bool IsSiegeActive() const { return false; }
     int32_t GetArmyStrength() const { return 0; }
+    // The army's two leave counters; both 0 while it besieges and talks.
+    uint16_t GetArmyLeaveCounter(int) const {
+        // TODO: read the besieging army's leave counters from its record.
+        return 0;
+    }
+    // The prince's own army, or barbarians.
+    bool IsPrinceArmy() const {
+        // TODO: read the besieging army's prince flag from its record.
+        return false;
+    }
+    // The town whose notice the town hall shows; kNoNoticeTown when none.
+    static constexpr uint8_t kNoNoticeTown = 0xFF;
+    uint8_t GetNoticeTown() const {
+        // TODO: read the record's notice byte for the town hall.
+        return kNoNoticeTown;
+    }
+    // An entry point of kind 3 of the town's wall, where a delivery for the
+    // prince is handed over; kNoGate when the wall has none free.
+    static constexpr uint8_t kNoGate = 255;
+    uint8_t PickGate() const {
+        // TODO: choose an entry point of kind 3 of the town's wall.
+        return kNoGate;
+    }
 
     // ---- Goodwill ----
     // A raise by `amount`, stopping at the top; nothing above it.

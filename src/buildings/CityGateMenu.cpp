@@ -21,29 +21,6 @@ constexpr std::array<std::string_view, CCityGateMenu::kPages> kCityGateCaptions 
 constexpr size_t kTaskTownA = 16, kTaskTownB = 17;
 constexpr uint8_t kTaskUnderWay = 1;
 constexpr uint32_t kCityGateInk = 0xFF000000;
-constexpr uint8_t kNoDeliveryGate = 255;
-
-// The besieging army's two leave counters (both 0 while it besieges and
-// talks).
-uint16_t ArmyLeaveCounter(const CTownGuard&, int) {
-    // TODO: read the besieging army's leave counters from its record.
-    return 0;
-}
-// The prince's own army, or barbarians.
-bool BesiegerIsPrince(const CTownGuard&) {
-    // TODO: read the besieging army's prince flag from its record.
-    return false;
-}
-// An entry point of kind 3 for a delivery to the prince; 255 none.
-uint8_t PickDeliveryGate(const CTownGuard&) {
-    // TODO: choose an entry point of kind 3 of the town's wall.
-    return kNoDeliveryGate;
-}
-// Whether the town's men may sally out against a besieging army.
-uint8_t TownAttackByte(const CTown&) {
-    // TODO: read the town's attack byte once sieges keep it.
-    return 0;
-}
 
 } // namespace
 
@@ -76,7 +53,7 @@ bool CCityGateMenu::PrepareOpen() {
 
 bool CCityGateMenu::IsSiegeMode() const {
     const CTownGuard* guard = State().world.GetTownGuard(static_cast<uint32_t>(m_town));
-    const bool besieged = guard && guard->IsSiegeActive() && ArmyLeaveCounter(*guard, 0) == 0;
+    const bool besieged = guard && guard->IsSiegeActive() && guard->GetArmyLeaveCounter(0) == 0;
     return besieged || (m_parchment && m_parchment->IsOrderGiven());
 }
 
@@ -86,7 +63,7 @@ CCityGateMenu::Standing CCityGateMenu::GetStanding() const {
     Standing s;
     s.siege = IsSiegeMode();
     const CTownGuard* guard = world.GetTownGuard(static_cast<uint32_t>(m_town));
-    s.prince = guard && BesiegerIsPrince(*guard);
+    s.prince = guard && guard->IsPrinceArmy();
     const uint32_t local = state.seat.localMerchant;
     const CMerchant* me = local < world.GetMerchantCount() ? world.GetMerchant(static_cast<uint16_t>(local)) : nullptr;
     const CTown* town = world.GetTown(static_cast<uint32_t>(m_town));
@@ -125,15 +102,15 @@ void CCityGateMenu::UpdateButtonStates() {
     // The emissary hears the mayor, or a councillor in his home town.
     const bool heard = s.mayor || (atHome && s.homeRank >= kCouncillorRank);
     const auto merchant = static_cast<uint8_t>(local);
-    const bool besieged = guard && guard->IsSiegeActive() && ArmyLeaveCounter(*guard, 0) == 0 &&
-                          ArmyLeaveCounter(*guard, 1) == 0 && s.mayor;
+    const bool besieged = guard && guard->IsSiegeActive() && guard->GetArmyLeaveCounter(0) == 0 &&
+                          guard->GetArmyLeaveCounter(1) == 0 && s.mayor;
     const std::array<bool, kPages> enabled = {
         s.mayor,
         true,
-        guard && (guard->FindRequest(merchant) != nullptr || PickDeliveryGate(*guard) != kNoDeliveryGate),
+        guard && (guard->FindRequest(merchant) != nullptr || guard->PickGate() != CTownGuard::kNoGate),
         guard && guard->NextContract(merchant, nullptr) != nullptr,
         true,
-        TownAttackByte(town) != 0 && besieged,
+        town.GetAttackByte() != 0 && besieged,
         besieged,
         besieged};
     for (int i = 0; i < kPages; ++i)

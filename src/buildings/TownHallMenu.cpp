@@ -28,17 +28,6 @@ constexpr double kHallScribeOdds = 0.5;
 
 uint32_t TownHallDayStart(uint32_t tick) { return tick & ~0xFFu; }
 
-// The town the guard record's notice for the town hall concerns; 0xFF none.
-uint8_t GuardNoticeTown(const CTownGuard&) {
-    // TODO: read the town guard record's notice byte.
-    return 0xFF;
-}
-// Whether the merchant holds the governor's office of the league's seat.
-bool HoldsGovernorOffice(const CMerchant&) {
-    // TODO: read the merchant record's governor-office flag.
-    return false;
-}
-
 } // namespace
 
 CTownHallMenu::CTownHallMenu() : CBuildingMenu(kPages, false, true) {}
@@ -94,7 +83,7 @@ void CTownHallMenu::UpdateButtonStates() {
     const CTown& town = *world.GetTown(static_cast<uint32_t>(m_town));
     bool notice = false;
     if (const CTownGuard* guard = world.GetTownGuard(static_cast<uint32_t>(m_town)))
-        notice = GuardNoticeTown(*guard) != 0xFF;
+        notice = guard->GetNoticeTown() != CTownGuard::kNoNoticeTown;
     for (const TownRequest& r : world.townRequests) notice = notice || r.bytes[0] < world.GetTownCount();
     const uint32_t local = state.seat.localMerchant;
     const CMerchant* me = local < world.GetMerchantCount() ? world.GetMerchant(static_cast<uint16_t>(local)) : nullptr;
@@ -103,7 +92,7 @@ void CTownHallMenu::UpdateButtonStates() {
     m_buttons[kCouncilRoom].Enable(MayUseCouncilRoom());
     m_buttons[kCoffers].Enable(me && town.mayor == local);
     if (IsLeagueSeat())
-        m_buttons[kGovernorOffice].Enable(me && (HoldsGovernorOffice(*me) || world.aldermanMerchant == local));
+        m_buttons[kGovernorOffice].Enable(me && (me->HoldsGovernorOffice() || world.aldermanMerchant == local));
 }
 
 void CTownHallMenu::UpdateAmbient() {

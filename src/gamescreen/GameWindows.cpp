@@ -402,21 +402,10 @@ void OpenBuildingWindowsFromTownView() {
     view.SetWindowOpener(Window::Arsenal, [](const Click&) {
         if (g_ArsenalDialog) g_ArsenalDialog->Open();
     });
-    // The tavern: until its menu lists the persons present, a click shows
-    // the room and the window on the sailors' page, or closes them.
-    view.SetWindowOpener(Window::Tavern, [](const Click&) {
-        if (!g_TavernParchment) return;
-        if (g_TavernParchment->IsShown()) {
-            g_TavernParchment->Close();
-            if (g_InteriorPanel) g_InteriorPanel->Close();
-            return;
-        }
-        if (g_InteriorPanel) {
-            g_InteriorPanel->Open();
-            g_InteriorPanel->SelectSet(CTavernParchment::kInteriorSet);
-        }
-        g_TavernParchment->OpenOnPage(CTavernParchment::kSailorsPage);
-    });
+    // The tavern's and the town hall's menus: the persons present and the
+    // hall's offices; their page buttons turn the building's window.
+    view.SetWindowOpener(Window::Tavern, ToggleBuildingMenu(g_TavernMenu));
+    view.SetWindowOpener(Window::TownHall, ToggleBuildingMenu(g_TownHallMenu));
     // The player's own trading office; a menu that cannot prepare itself
     // (no office of his in the shown town) stays shut.
     view.SetWindowOpener(Window::Office, [](const Click&) {
@@ -458,9 +447,7 @@ void CreateOfficeWindows() {
     office.SetMenu(g_OfficeMenu);
 }
 
-// The town hall's window. Until the hall's side menu drives it, a click on
-// the hall opens it on its notices over the hall's picture, and a second
-// click closes it.
+// The town hall's window, driven by the hall's menu.
 void CreateTownHallWindow() {
     CTownHallParchment& townHall = MakeGameWindow(g_TownHallParchment);
     townHall.Init(kBuildingParchmentScript, 0);
@@ -470,20 +457,8 @@ void CreateTownHallWindow() {
     townHall.SetRatingPainter([](int x, int y, int32_t armament) {
         if (g_SideMenuShip) g_SideMenuShip->DrawRatingIcons(x, y, armament, false, false);
     });
-    if (!g_LightningView) return;
-    g_LightningView->SetWindowOpener(CLightningView::ClickWindow::TownHall, [](const CLightningView::BuildingClick&) {
-        if (!g_TownHallParchment) return;
-        if (g_TownHallParchment->IsShown()) {
-            g_TownHallParchment->Close();
-            return;
-        }
-        CParchmentBase::CloseAll(false);
-        if (g_InteriorPanel) {
-            g_InteriorPanel->Open();
-            g_InteriorPanel->SelectSet(CTownHallParchment::kInteriorSet);
-        }
-        g_TownHallParchment->OpenOnPage(CTownHallParchment::kNoticesPage);
-    });
+    if (g_TownHallMenu) g_TownHallMenu->SetParchment(&townHall);
+    townHall.SetHallMenu(g_TownHallMenu);
 }
 
 void CreateBuildingWindows() {
@@ -536,7 +511,10 @@ void CreateBuildingWindows() {
     rivals.SetTownSource([] { return g_LightningView ? static_cast<int>(g_LightningView->GetTown()) : -1; });
     rivals.SetTextParchment(g_DialogParchment);
     // The tavern's window, opened on a person's page by the tavern's menu.
-    MakeGameWindow(g_TavernParchment).Init(kBuildingParchmentScript, 0);
+    CTavernParchment& tavern = MakeGameWindow(g_TavernParchment);
+    tavern.Init(kBuildingParchmentScript, 0);
+    if (g_TavernMenu) g_TavernMenu->SetParchment(&tavern);
+    tavern.SetMenu(g_TavernMenu);
     OpenBuildingWindowsFromTownView();
     CreateTownHallWindow();
 }
@@ -575,8 +553,8 @@ void CreateOtherSideMenus() {
     CreateMessagesMenu();
     CreateBuildMenu();
     MakeBuildingMenu(g_ShipyardMenu);
-    // The tavern's, the town hall's, the guild's and the city gate's menus
-    // wait for their windows; the town view opens them once those are made.
+    // The tavern's, the town hall's, the guild's and the city gate's menus;
+    // the town view opens those whose windows are made.
     MakeBuildingMenu(g_TavernMenu);
     MakeBuildingMenu(g_TownHallMenu);
     MakeBuildingMenu(g_GuildMenu);

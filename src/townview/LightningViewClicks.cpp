@@ -57,11 +57,8 @@ bool IsUnselectableState(uint16_t state) { return state == 12 || state == 13 || 
 
 // Windows of the town not made yet: each opens, or closes when it is open
 // for the same building. The shipyard, cathedral, money lender, weapons
-// master, bath house, stables, arsenal and town hall open through the game screen's
-// openers.
-void ToggleTavernMenu() {
-    // TODO: the tavern's menu prepares itself and opens or closes.
-}
+// master, bath house, stables, arsenal, tavern and town hall open through the
+// game screen's openers.
 void ToggleGuildMenu() {
     // TODO: the guild's menu prepares itself and opens or closes.
 }
@@ -212,11 +209,11 @@ void CLightningView::OpenClickWindow(ClickWindow window, const IsoTile& tile) {
     case Window::Arsenal:
     case Window::RivalOffice:
     case Window::Festival:
+    case Window::Tavern:
     case Window::TownHall: break;
     case Window::CloseSelection:
         if (!ControlKey()) CloseShipSelection();
         break;
-    case Window::Tavern: ToggleTavernMenu(); break;
     case Window::Guild: ToggleGuildMenu(); break;
     case Window::CityGate: ToggleCityGateMenu(); break;
     case Window::TownInfo:

@@ -143,6 +143,13 @@ class CTown : public CMarketGroup {
 public:
     CTown();
 
+    // Whether the town's men may sally out against a besieging army; 0 when
+    // no attack is possible.
+    uint8_t GetAttackByte() const {
+        // TODO: read the town's attack byte once sieges keep it.
+        return 0;
+    }
+
     // ---- Town group ----
     uint8_t index = 0;
     uint8_t tableId = 0;

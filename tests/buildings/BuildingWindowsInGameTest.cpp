@@ -21,6 +21,7 @@
 #include "buildings/ShipyardParchment.h"
 #include "buildings/SmithyMenu.h"
 #include "buildings/SmithyParchment.h"
+#include "buildings/TownHallMenu.h"
 #include "buildings/TownHallParchment.h"
 #include "buildings/WellDialog.h"
 #include "gamescreen/DataSetGame.h"
@@ -347,13 +348,15 @@ TEST_F(BuildingWindowsInGame, TheArsenalShowsTheMayorHisGuard) {
     EXPECT_FALSE(d.IsShown());
 }
 
-// The home town's hall: a click opens its notices over the hall's picture
-// with an offer on the board; the patrol ship's page lists the player's
-// ship that qualifies. Both leave grabs; a second click closes the hall.
+// The home town's hall: a click unrolls the hall's menu over the hall's
+// picture with its window; "Avisos" shows the notices with an offer on the
+// board and "Barco patrulla" lists the player's ship that qualifies. Both
+// leave grabs; a second click rolls the menu up and closes the window.
 TEST_F(BuildingWindowsInGame, TheHallShowsItsNoticesAndThePatrolShip) {
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     ASSERT_NE(g_TownHallParchment, nullptr);
+    ASSERT_NE(g_TownHallMenu, nullptr);
     CGameState& state = TheSession().State();
     const uint8_t home = static_cast<uint8_t>(g_LightningView->GetTown());
     for (TownRequest& r : state.world.townRequests) r.Clear();
@@ -373,21 +376,28 @@ TEST_F(BuildingWindowsInGame, TheHallShowsItsNoticesAndThePatrolShip) {
     const std::optional<Point3> hall = FindBuilding(kTownHallType);
     ASSERT_TRUE(hall) << "no town hall in the home town's view";
     g_LightningView->ClickAt(*hall, kMouseLeftUp);
+    CTownHallMenu& menu = *g_TownHallMenu;
     CTownHallParchment& w = *g_TownHallParchment;
-    ASSERT_TRUE(FramesUntil([&] { return w.IsShown(); }));
-    EXPECT_EQ(w.GetPage(), CTownHallParchment::kNoticesPage);
+    ASSERT_TRUE(FramesUntil([&] { return menu.GetSlideState() == CMenuBase::kOpen; }));
+    EXPECT_TRUE(w.IsShown());
     EXPECT_EQ(g_InteriorPanel->GetCurrentSet(), CTownHallParchment::kInteriorSet);
+    ASSERT_TRUE(FramesUntil([&] { return menu.GetButton(CTownHallMenu::kNotices).IsEnabled(); }))
+        << "the offer makes the notices worth reading";
+    Press(menu.GetButton(CTownHallMenu::kNotices));
+    ASSERT_TRUE(FramesUntil([&] { return w.GetPage() == CTownHallParchment::kNoticesPage; }));
     const auto notices = FramePixels(w.GetX(), w.GetY() + CTownHallParchment::kNoticeBoardTop, w.GetWidth(), 192);
     Grab("townhall-notices.png");
     EXPECT_EQ(w.GetNoticeIndex(), 1);
     EXPECT_GT(Ink(notices), 300) << "the offer is written on the board";
-    w.SetPage(CTownHallParchment::kPatrolPage);
+    Press(menu.GetButton(CTownHallParchment::kPatrolPage));
+    ASSERT_TRUE(FramesUntil([&] { return w.GetPage() == CTownHallParchment::kPatrolPage; }));
     const auto patrol = FramePixels(w.GetX(), w.GetY() + CTownHallParchment::kPatrolBoardTop, w.GetWidth(), 300);
     Grab("townhall-patrol.png");
     EXPECT_EQ(w.GetCandidateShips(), std::vector<uint16_t>{candidate});
     EXPECT_GT(Ink(patrol), 300);
     g_LightningView->ClickAt(*hall, kMouseLeftUp);
-    EXPECT_TRUE(FramesUntil([&] { return !w.IsShown(); })) << "a second click closes the hall";
+    EXPECT_TRUE(FramesUntil([&] { return menu.GetSlideState() == CMenuBase::kClosed; }));
+    EXPECT_FALSE(w.IsShown()) << "a second click closes the hall";
     EXPECT_FALSE(g_InteriorPanel->IsVisible());
 }
 

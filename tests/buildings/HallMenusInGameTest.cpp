@@ -8,6 +8,7 @@
 #include "buildings/ShipyardMenu.h"
 #include "buildings/ShipyardParchment.h"
 #include "buildings/TavernMenu.h"
+#include "buildings/TavernParchment.h"
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
 #include "rules/Shipyard.h"
@@ -23,12 +24,6 @@
 
 namespace velmora {
 namespace {
-
-// The tavern's window is not part of this game yet: a bare sheet stands in.
-class BareTavernWindow : public CBuildingParchment {
-public:
-    bool Load(std::string, int) override { return true; }
-};
 
 class HallMenusInGame : public test::DataSetGameFixture {
 protected:
@@ -59,9 +54,8 @@ TEST_F(HallMenusInGame, TheTavernMenuShowsThePersonsThereOverTheTavern) {
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     ASSERT_NE(g_TavernMenu, nullptr);
-    BareTavernWindow window;
-    window.Load(kBuildingParchmentScript, 0);
-    g_TavernMenu->SetParchment(&window);
+    ASSERT_NE(g_TavernParchment, nullptr);
+    CTavernParchment& window = *g_TavernParchment;
     CTown& home = Home();
     home.informantTown = 2;
     home.traveller = 255;
@@ -82,9 +76,16 @@ TEST_F(HallMenusInGame, TheTavernMenuShowsThePersonsThereOverTheTavern) {
                     first.GetY() - g_TavernMenu->GetY() + first.GetHeight()),
               10);
     Grab("tavern_menu.png");
+    // The tavern's window came with the menu, on no page; the captain's
+    // button turns it to his page.
+    EXPECT_TRUE(window.IsShown());
+    EXPECT_EQ(window.GetPage(), CTavernParchment::kNoPage);
+    g_TavernMenu->GetButton(CTavernMenu::kCaptain).SetChecked(true);
+    ASSERT_TRUE(FramesUntil([&] { return window.GetPage() == CTavernMenu::kCaptain; }));
+    EXPECT_EQ(g_TavernMenu->GetSelectedPage(), CTavernMenu::kCaptain);
+    // Closing the window rolls the menu up.
     window.Close();
     ASSERT_TRUE(FramesUntil([] { return g_TavernMenu->GetSlideState() == CMenuBase::kClosed; }));
-    g_TavernMenu->SetParchment(nullptr);
 }
 
 TEST_F(HallMenusInGame, TheShipyardMenuSaysWhenTheYardIsFreeAndWhatItBuilds) {
