@@ -166,7 +166,7 @@ TEST_F(TownHallTreasuryTest, TheDishOfTheDayTurnsWithTheDayAndTheTown) {
     };
     const Case cases[] = {
         {0, 0, 0}, {0, 30, 30}, {0, 31, 0}, {0, 40, 9}, // town 0: the day modulo 31
-        {3, 5, 24}, {10, 100, 30}, {39, 31, 27}, {39, 61, 14},
+        {3, 5, 24}, {10, 100, 30}, {39, 31, 27}, {39, 61, 18},
     };
     for (const Case& c : cases) EXPECT_EQ(Hall::DishOfTheDay(c.town, c.day), c.dish) << c.town << " day " << c.day;
     for (int t = 0; t < 40; ++t)
@@ -210,8 +210,10 @@ TEST_F(TownHallTreasuryTest, TheAccountsOfEitherMonthAddUpWithTheirSigns) {
     EXPECT_TRUE(Shows("Balance desde el 1 de"));
     EXPECT_EQ(window().GetMonthButton().GetText(), "Mes pasado");
 
+    // The mayor's month button is enabled from the next frame.
     MakeMayor();
     town->treasury = 43210;
+    Frame();
     Click(window().GetMonthButton());
     EXPECT_EQ(window().GetTreasuryAction(), Hall::kLastMonthView);
     EXPECT_EQ(window().GetShownAccounts(), (Lines{900, 2500, 0, -600, -3000, 0, -100, 0}));

@@ -436,7 +436,7 @@ TEST_F(TownOfficeCommands, HostAndClientFedTheSameCommandsKeepOneGame) {
              Cmd::Pack8(1, 0, 0, 0)),
          kOfficeClient},
         {Cmd(kTownTreasury, 1, kCouncilTown, 1, 3000), kOfficeClient},
-        {Cmd(kTownTreasury, 1, kCouncilTown, 0, 9000), kOfficeClient},
+        {Cmd(kTownTreasury, 1, kCouncilTown, 0, 3000), kOfficeClient},
         {Cmd(kMoveHome, 0, kOtherLeagueTown, 1000), kHostSlot},
         {Cmd(kTakeBath, 1, static_cast<int32_t>(Now())), kOfficeClient},
         {Cmd(kTownTreasury, 0, kCouncilTown, 0, 9000), kOfficeClient}, // refused on both
