@@ -5,14 +5,11 @@
 // queues is read back from the session's outgoing block and put to the
 // game's own check, as a peer would receive it. Two pages are compared with
 // stored screen grabs.
-#include "buildings/TownHallParchment.h"
+#include "buildings/TownHallKit.h"
 
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "gamescreen/DataSetGame.h"
-#include "gamescreen/GameWindows.h"
 #include "kit/CommandRun.h"
 #include "kit/GraphicsLibrary.h"
-#include "parchments/ParchmentKit.h"
 #include "rules/AldermanTasks.h"
 #include "rules/CouncilSessions.h"
 #include "rules/Elections.h"
@@ -35,69 +32,33 @@ namespace {
 
 using Hall = CTownHallParchment;
 
-// The client slot the tests send the window's commands from.
-constexpr int32_t kTreasuryClientSlot = 1;
-
-class TownHallTreasuryTest : public test::DataSetGameFixture {
+class TownHallTreasuryTest : public test::TownHallFixture {
 protected:
     void SetUp() override {
-        test::DataSetGameFixture::SetUp();
-        ASSERT_TRUE(screen.Init());
-        ASSERT_NE(g_TownHallParchment, nullptr);
+        test::TownHallFixture::SetUp();
         CGameState& state = State();
-        player = static_cast<uint16_t>(state.seat.localMerchant);
-        me = state.world.GetMerchant(player);
-        ASSERT_NE(me, nullptr);
-        home = me->homeTown;
         town = state.world.GetTown(home);
-        state.slotMerchant[kTreasuryClientSlot] = player;
         // The window's town without a mayor, nobody governing, no task and
         // no report waiting: each test sets what it needs.
         town->mayor = 255;
         state.world.aldermanMerchant = 255;
         state.events.RemoveAllOfType(EREIGNIS_ELDERMANNAUFGABE);
         state.events.RemoveAllOfType(EREIGNIS_HANSETAGGRUND);
-        window().SetSession(&TheSession());
     }
-    void TearDown() override {
-        if (g_TownHallParchment) g_TownHallParchment->Close();
-        test::DataSetGameFixture::TearDown();
-    }
-
-    Hall& window() { return *g_TownHallParchment; }
-    CGameState& State() { return TheSession().State(); }
 
     void OpenOn(int page) {
-        window().OpenOnPage(page);
-        ASSERT_TRUE(window().IsShown());
+        test::TownHallFixture::OpenOn(page);
         Sent(); // the league's tasks the host's window asks for
     }
     // A frame of the window: its update, then its draw.
     void Frame() {
         window().Update();
-        test::RecordingPainter painter;
-        window().Draw(0, Point3{});
+        DrawWindow();
     }
+    // A click, then a frame.
     void Click(CKestrelButton& b) {
-        b.OnMouseEnter(0);
-        b.HandleMouseEvent({}, kMouseLeftDown);
-        b.HandleMouseEvent({}, kMouseLeftUp);
-        Frame();
-    }
-    std::vector<CGameCommand> Sent() {
-        CGameSession& s = TheSession();
-        std::vector<CGameCommand> out(s.outgoing.Commands().begin(), s.outgoing.Commands().end());
-        s.outgoing.Reset();
-        return out;
-    }
-    bool Shows(std::string_view text) const {
-        const auto& texts = g_TownHallParchment->GetShownTexts();
-        return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(text) != std::string::npos; });
-    }
-    std::string AllTexts() const {
-        std::string all;
-        for (const std::string& t : g_TownHallParchment->GetShownTexts()) all += t + " | ";
-        return all;
+        test::TownHallFixture::Click(b);
+        DrawWindow();
     }
     // The one command the window queued, accepted by the game from the
     // player's slot.
@@ -105,7 +66,7 @@ protected:
         const std::vector<CGameCommand> sent = Sent();
         EXPECT_EQ(sent.size(), 1u);
         if (sent.empty()) return {};
-        EXPECT_TRUE(test::RunCommandFrom(State(), sent[0], kTreasuryClientSlot));
+        EXPECT_TRUE(test::RunCommandFrom(State(), sent[0], kHallClientSlot));
         return sent[0];
     }
     CEvent& Event(uint16_t i) { return *State().events.GetEvent(i); }
@@ -150,10 +111,7 @@ protected:
         State().world.aldermanTown = home;
     }
 
-    uint16_t player = 0;
-    CMerchant* me = nullptr;
     CTown* town = nullptr;
-    uint8_t home = 0;
 };
 
 // ---- The beer house ------------------------------------------------------------------
