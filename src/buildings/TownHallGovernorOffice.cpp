@@ -213,18 +213,18 @@ void CTownHallParchment::DrawHeldTask(Point3 at, const CEvent& task) {
     switch (kind) {
     case task::kFound: {
         const std::string name = townName(kTaskNewTown);
-        text = PageText("\\f1_Muchas gracias por acometer esta importante tarea.\\nLa ciudad se llamará %s. El puerto ya "
+        text = PageText("\\f1_Muchas gracias por acometer esta importante tarea.\nLa ciudad se llamará %s. El puerto ya "
                         "se ha terminado, por lo que puedes transportar materiales de construcción a %s. Comienza por "
-                        "construir la lonja para almacenar los productos que utilizarás más adelante.\\nTu misión "
+                        "construir la lonja para almacenar los productos que utilizarás más adelante.\nTu misión "
                         "consiste en atraer al menos a 1.000 habitantes y construir la muralla de la ciudad antes del "
                         "%d de %s de %d."_cp.data(),
                         name.c_str(), name.c_str(), due.day, due.month.c_str(), due.year);
         break;
     }
     case task::kLandRoute:
-        text = PageText("\\f1_Muchas gracias por aceptar la orden de construir una ruta terrestre entre %s y %s. \\nLleva "
+        text = PageText("\\f1_Muchas gracias por aceptar la orden de construir una ruta terrestre entre %s y %s. \nLleva "
                         "los materiales de construcción a ambas ciudades. Podrás suministrarlos a los mercaderes a "
-                        "través de las puertas de la ciudad.\\n La ruta terrestre debe estar abierta el %d de %s de "
+                        "través de las puertas de la ciudad.\n La ruta terrestre debe estar abierta el %d de %s de "
                         "%d."_cp.data(),
                         townName(kTaskFirstTown).c_str(), townName(kTaskSecondTown).c_str(), due.day,
                         due.month.c_str(), due.year);
@@ -233,21 +233,21 @@ void CTownHallParchment::DrawHeldTask(Point3 at, const CEvent& task) {
         const std::string first =
             OfficePlain(state.names.GetFirstName(static_cast<uint8_t>(task.U16At(kTaskPirateFirstName))));
         const std::string family = OfficePlain(state.names.GetFamilyName(task.U16At(kTaskPirateFamilyName)));
-        text = PageText("\\f1_Muchas gracias por ofrecerte para acabar con el célebre pirata %s %s. \\nUna vez que le "
-                        "hayas encontrado, decide tú mismo si quieres hundir su barco o hacerle prisionero.\\nTendrás "
+        text = PageText("\\f1_Muchas gracias por ofrecerte para acabar con el célebre pirata %s %s. \nUna vez que le "
+                        "hayas encontrado, decide tú mismo si quieres hundir su barco o hacerle prisionero.\nTendrás "
                         "que haberle localizado y detenido antes del %d de %s de %d."_cp.data(),
                         first.c_str(), family.c_str(), due.day, due.month.c_str(), due.year);
         break;
     }
     case task::kNest:
-        text = PageText("\\f1_Muchas gracias por ofrecerte para encontrar el escondite del pirata.\\nSe te ha "
-                        "proporcionado un mapa que muestra la posición aproximada del poblado.\\nTienes hasta el %d de "
+        text = PageText("\\f1_Muchas gracias por ofrecerte para encontrar el escondite del pirata.\nSe te ha "
+                        "proporcionado un mapa que muestra la posición aproximada del poblado.\nTienes hasta el %d de "
                         "%s. de %d para destruir su escondrijo."_cp.data(),
                         due.day, due.month.c_str(), due.year);
         break;
     case task::kGrowth:
-        text = PageText("\\f1_Muchas gracias por ofrecerte a restaurar la prosperidad en la ciudad de %s.\\nSuministra "
-                        "materiales a la ciudad y crea negocios y viviendas para que la población aumente.\\nTu "
+        text = PageText("\\f1_Muchas gracias por ofrecerte a restaurar la prosperidad en la ciudad de %s.\nSuministra "
+                        "materiales a la ciudad y crea negocios y viviendas para que la población aumente.\nTu "
                         "objetivo es incrementar el número de habitantes antes del %d de %s de %d hasta al menos %d "
                         "ciudadanos."_cp.data(),
                         townName(kTaskGrowthTown).c_str(), due.day, due.month.c_str(), due.year,
