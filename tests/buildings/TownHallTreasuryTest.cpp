@@ -336,6 +336,7 @@ TEST_F(TownHallTreasuryTest, AHeldTaskTellsItsTermsAndAFailureWarnsOff) {
     Frame();
     EXPECT_TRUE(Shows("restaurar la prosperidad en la ciudad de")) << AllTexts();
     EXPECT_TRUE(Shows("hasta al menos 2250 ciudadanos."));
+    EXPECT_TRUE(Shows(".\nSuministra materiales")) << "a line break, not its markup";
     e.SetU8At(task::kKind, task::kOver);
     Frame();
     EXPECT_TRUE(Shows("Después de tu último fracaso"_cp)) << AllTexts();
