@@ -225,12 +225,7 @@ TEST_F(TownHallTreasuryTest, TheMayorGivesInStepsUpToHisCashAndTakesUpToTheTreas
     EXPECT_EQ(window().GetAmount(), 12000);
     Click(window().GetOkButton());
     EXPECT_EQ(window().GetTreasuryAction(), Hall::kMonthView);
-    const CGameCommand give = OneCommandTheGameTakes();
-    EXPECT_EQ(give.id, kTownTreasury);
-    EXPECT_EQ(give.a1, player);
-    EXPECT_EQ(give.a2, home);
-    EXPECT_EQ(give.a3, 1);
-    EXPECT_EQ(give.a4, 12000);
+    EXPECT_EQ(OneCommandTheGameTakes(), CGameCommand(kTownTreasury, player, home, 1, 12000));
     EXPECT_EQ(town->treasury, 64000);
     EXPECT_EQ(me->cash, 0);
 
@@ -241,9 +236,7 @@ TEST_F(TownHallTreasuryTest, TheMayorGivesInStepsUpToHisCashAndTakesUpToTheTreas
     for (int i = 0; i < 8; ++i) Click(window().GetAmountPlus());
     EXPECT_EQ(window().GetAmount(), 64000);
     Click(window().GetOkButton());
-    const CGameCommand take = OneCommandTheGameTakes();
-    EXPECT_EQ(take.a3, 0);
-    EXPECT_EQ(take.a4, 64000);
+    EXPECT_EQ(OneCommandTheGameTakes(), CGameCommand(kTownTreasury, player, home, 0, 64000));
     EXPECT_EQ(town->treasury, 0);
     EXPECT_EQ(me->cash, 64000);
 
@@ -312,12 +305,7 @@ TEST_F(TownHallTreasuryTest, TheChosenKindOfTaskStaysChosenAndIsTakenByCommand) 
 
     me->aldermanCandidate = 1;
     Click(window().GetActionButton());
-    const CGameCommand take = OneCommandTheGameTakes();
-    EXPECT_EQ(take.id, kAcceptAldermanTask);
-    EXPECT_EQ(take.a1, player);
-    EXPECT_EQ(take.a2, nest);
-    EXPECT_EQ(take.a3, 0);
-    EXPECT_EQ(take.a4, 0);
+    EXPECT_EQ(OneCommandTheGameTakes(), CGameCommand(kAcceptAldermanTask, player, nest, 0, 0));
     // Now he holds it: the board tells him what to do by when.
     Frame();
     EXPECT_TRUE(Shows("encontrar el escondite del pirata")) << AllTexts();
@@ -367,12 +355,8 @@ TEST_F(TownHallTreasuryTest, TheGovernorRecommendsASanctionOrAFleetForTheCouncil
     Click(window().GetSanctionButton(4));
     uint32_t meeting = State().world.tick + 3584;
     State().events.FindFreeMeetingDay(meeting, home);
-    const CGameCommand blockade = OneCommandTheGameTakes();
-    EXPECT_EQ(blockade.id, kLeagueVote);
-    EXPECT_EQ(static_cast<uint32_t>(blockade.a1), meeting);
-    EXPECT_EQ(blockade.a2, levy);
-    EXPECT_EQ(blockade.a3, diet::kBlockade);
-    EXPECT_EQ(blockade.a4, 0);
+    EXPECT_EQ(OneCommandTheGameTakes(),
+              CGameCommand(kLeagueVote, static_cast<int32_t>(meeting), levy, diet::kBlockade, 0));
 
     // The report is dealt with: the pirates' report moves up, nothing chosen.
     Frame();
