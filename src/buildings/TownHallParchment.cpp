@@ -247,13 +247,18 @@ void CTownHallParchment::SetPage(int page) {
         m_hoverRow = m_selectedRow = kNoRow;
         m_voteSent.fill(0);
         break;
-    case kTreasuryPage: m_action.SetText("Confirmar"); break;
+    case kTreasuryPage:
+        m_action.SetText("Confirmar");
+        m_treasuryAction = kMonthView;
+        break;
     case kGovernorOfficePage: {
         const bool governor = local == state.world.aldermanMerchant;
         m_voteMode = governor ? 0 : 1;
         m_hoverRow = governor ? kNoRow : 0;
         m_selectedRow = governor ? kNoRow : 0;
         if (!governor) m_voteSent[kGovernorOfficePage] = 0;
+        m_officeList.clear();
+        m_rowCount = 0;
         break;
     }
     default: break;
@@ -292,17 +297,17 @@ void CTownHallParchment::Update() {
 bool CTownHallParchment::ListTakesMouse() const {
     // TODO: page 4 takes the mouse while a vote is open for the local player.
     if (m_page == kConferencePage) return false;
-    return m_page == kGovernorOfficePage && LocalMerchant() == State().world.aldermanMerchant;
+    return m_page == kGovernorOfficePage && m_voteMode == 0 && IsLocalGovernor();
 }
 
-int CTownHallParchment::ListBottom() const { return m_listTop + m_rowCount * kLineStep; }
+int CTownHallParchment::ListBottom() const { return m_listTop + m_rowCount * ListRowHeight(); }
 
 void CTownHallParchment::HandleMouseEvent(Point3 point, int event) {
     CDrawable::HandleMouseEvent(point, event);
     if (!IsShown() || !ListTakesMouse()) return;
     const int left = GetX() + kListInset, right = GetX() + GetWidth() - kListInset;
     const bool inside = point.x >= left && point.x < right && point.y >= m_listTop && point.y < ListBottom();
-    const uint8_t row = inside ? static_cast<uint8_t>((point.y - m_listTop) / kLineStep) : kNoRow;
+    const uint8_t row = inside ? static_cast<uint8_t>((point.y - m_listTop) / ListRowHeight()) : kNoRow;
     m_hoverRow = row;
     if (event == kMouseLeftUp) {
         m_selectedRow = row;
@@ -382,26 +387,11 @@ void CTownHallParchment::DrawGovernor(Point3) {
 void CTownHallParchment::DrawConferenceRoom(Point3) {
     // TODO: shows the open vote of the council or the league and its tally.
 }
-void CTownHallParchment::DrawBeerHouse(Point3) {
-    // TODO: shows the beer house's dishes.
-}
-void CTownHallParchment::DrawTreasury(Point3) {
-    // TODO: shows the town's treasury and its month's accounts.
-}
-void CTownHallParchment::DrawGovernorOffice(Point3) {
-    // TODO: lists the governor's tasks or the league's events.
-}
 void CTownHallParchment::UpdateMayor() {
     // TODO: the candidacy and the council proposals.
 }
 void CTownHallParchment::UpdateConferenceRoom() {
     // TODO: the vote of the chosen row.
-}
-void CTownHallParchment::UpdateTreasury() {
-    // TODO: gold given to or taken from the treasury, and the sanctions.
-}
-void CTownHallParchment::UpdateGovernorOffice() {
-    // TODO: the governor's task or event of the chosen row.
 }
 
 } // namespace velmora

@@ -26,6 +26,7 @@
 namespace velmora {
 
 class CBuildingMenu;
+class CEvent;
 class CTown;
 
 class CTownHallParchment : public CBuildingParchment {
@@ -245,6 +246,73 @@ private:
     std::array<uint8_t, kPages> m_voteSent{};
     uint32_t m_lastDrawTick = 0;
     std::vector<std::string> m_shownTexts;
+
+    // ---- The beer house, the treasury and the governor's office ----
+public:
+    // The treasury page's views: this month, giving gold, taking gold, last
+    // month.
+    enum TreasuryAction : uint8_t { kMonthView = 0, kDonating = 1, kWithdrawing = 2, kLastMonthView = 3 };
+    static constexpr int kAccountLines = 8;
+    // The amount arrows step the gold by this much.
+    static constexpr int32_t kTreasuryStep = 10000;
+    // The governor's office lists at most this many tasks, and this many
+    // reported events, each event on a row this high.
+    static constexpr int kOfficeTasks = 5;
+    static constexpr int kOfficeEvents = 4;
+    static constexpr int kOfficeRowHeight = 32;
+    static constexpr uint8_t kNoTaskType = 255;
+
+    // The dish the beer house recommends in `town` on day `day` (tick / 256).
+    static int DishOfTheDay(int town, uint32_t day);
+    static std::string_view DishTitle(int dish);
+    static std::string_view DishDescription(int dish);
+    // The region a task's town-table entry lies in, as the offers name it.
+    static std::string_view RegionWord(int setup);
+    // The eight account lines of this month or the last one, income positive.
+    static std::array<int64_t, kAccountLines> AccountLines(const CTown& town, bool lastMonth);
+    // Amounts on the page: "+" before a gain, nothing before a loss or 0.
+    static std::string SignedAmount(int64_t amount);
+
+    uint8_t GetTreasuryAction() const { return m_treasuryAction; }
+    const std::array<int64_t, kAccountLines>& GetShownAccounts() const { return m_shownAccounts; }
+    const std::vector<uint16_t>& GetOfficeList() const { return m_officeList; }
+    uint8_t GetRowCount() const { return m_rowCount; }
+    uint16_t GetListTop() const { return m_listTop; }
+    CKestrelButton& GetDonateButton() { return m_donate; }
+    CKestrelButton& GetWithdrawButton() { return m_withdraw; }
+    CKestrelButton& GetMonthButton() { return m_lastMonth; }
+    CKestrelButton& GetOkButton() { return m_ok; }
+    CKestrelButton& GetAmountMinus() { return m_amountMinus; }
+    CKestrelButton& GetAmountPlus() { return m_amountPlus; }
+    CKestrelButton& GetSanctionButton(size_t i) { return m_sanctions[i]; }
+
+private:
+    // A printf-style text of the pages.
+    static std::string PageText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    bool IsLocalMayor() const;
+    bool IsBesieged() const;
+    bool IsLocalGovernor() const;
+    // The treasury's bound for the gold being given or taken.
+    int32_t TreasuryBound() const;
+    void DrawTaskOffers(Point3 at);
+    void DrawHeldTask(Point3 at, const CEvent& task);
+    void DrawReportedEvents(Point3 at);
+    std::string ReportLine(const CEvent& report) const;
+    std::string Recommendation(const CEvent& report) const;
+    void RefreshTaskList();
+    void RefreshEventList();
+    void ChooseTask(int row);
+    // The governor's view of the reported events, nothing chosen.
+    void ShowReportedEvents();
+    void RecommendMotion(uint8_t kind);
+    // The list rows of pages 4 and 7.
+    int ListRowHeight() const;
+
+    uint8_t m_treasuryAction = kMonthView;
+    std::array<int64_t, kAccountLines> m_shownAccounts{};
+    // The tasks or reported events page 7 lists (event indices).
+    std::vector<uint16_t> m_officeList;
+    uint8_t m_lastTaskType = kNoTaskType;
 };
 
 } // namespace velmora

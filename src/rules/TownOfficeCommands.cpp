@@ -19,6 +19,7 @@
 #include "rules/TownDevelopment.h"
 #include "rules/TownGuardDay.h"
 #include "rules/TownOffice.h"
+#include "battles/TownGuard.h"
 #include "common/Saturating.h"
 #include "sim/GameState.h"
 #include "world/Event.h"
@@ -311,12 +312,19 @@ void OnAppointMayor(CGameState& state, const C& cmd) {
 }
 
 // ---------------------------------------------------------------------------
-// 71: the treasury. Anybody may pay in; only the mayor takes out, and never
-// more than it holds.
+// 71: the treasury is the mayor's to keep. He gives it no more than he
+// holds; he takes no more than it holds, and nothing while an army lies
+// before the town.
 
 bool CheckTownTreasury(const CGameState& state, const C& cmd, int32_t slot) {
     if (!OfficeMerchantFor(state, slot, cmd.a1) || !IsTown(state, cmd.a2) || !OfficeMoney(cmd.a4)) return false;
-    return cmd.a3 != 0 || state.world.GetTown(static_cast<uint32_t>(cmd.a2))->mayor == cmd.a1;
+    if (cmd.a3 != 0 && cmd.a3 != 1) return false;
+    const auto town = static_cast<uint32_t>(cmd.a2);
+    const CTown& t = *state.world.GetTown(town);
+    if (t.mayor != cmd.a1) return false;
+    if (cmd.a3 == 1) return cmd.a4 <= state.world.GetMerchant(static_cast<uint16_t>(cmd.a1))->cash;
+    const CTownGuard* guard = state.world.GetTownGuard(town);
+    return cmd.a4 <= t.treasury && !(guard && guard->IsSiegeActive());
 }
 
 void OnTownTreasury(CGameState& state, const C& cmd) {

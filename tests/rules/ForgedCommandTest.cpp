@@ -403,7 +403,7 @@ protected:
              {seat, merchant(A(2)), magnitude(A(3)), town(A(4))}},
             {Cmd(kWinCouncillor, 0, kMine, 0, kMyTown), kSlot, {seat, merchant(A(2)), town(A(4))}},
             {Cmd(kSetMayorCandidate, kMine, 1), kSlot, {merchant(A(1))}},
-            {Cmd(kTownTreasury, kMine, kMyTown, 0, 500), kSlot,
+            {Cmd(kTownTreasury, kMine, kMyTown, 1, 500), kSlot,
              {merchant(A(1)), town(A(2), kOtherTown), magnitude(A(4))}},
             {Cmd(kTaxProposal, static_cast<int32_t>(now + 512), 1000, Cmd::Pack8(kMyTown, 3, 5, 0),
                  Cmd::Pack8(kMine, 0, 0, 0)),

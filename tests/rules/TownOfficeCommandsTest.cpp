@@ -22,6 +22,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace velmora;
@@ -115,30 +116,42 @@ TEST_F(TownOfficeCommands, BribesBuyFavourCappedAtThreeTimesTheFactorAndTalkNeve
     EXPECT_FLOAT_EQ(M(briber).reputation[kCouncilTown][1], talked - 3 * 2.0f);
 }
 
-TEST_F(TownOfficeCommands, OnlyTheMayorTakesFromTheTreasuryAndNeverMoreThanItHolds) {
+TEST_F(TownOfficeCommands, OnlyTheMayorKeepsTheTreasuryAndMovesNoMoreThanThereIs) {
     const uint16_t mayor = AddHuman(kLeagueSeat, 6);
     const uint16_t citizen = AddHuman(kLeagueSeat, 4);
     state.slotMerchant[kOfficeClient] = mayor;
     state.slotMerchant[kOfficeClient + 1] = citizen;
     T(kLeagueSeat).mayor = static_cast<uint8_t>(mayor);
+    T(kOtherLeagueTown).mayor = static_cast<uint8_t>(citizen);
     T(kLeagueSeat).treasury = 7000;
+    T(kOtherLeagueTown).treasury = 7000;
     M(mayor).cash = 1000;
+    M(citizen).cash = 5000;
 
-    ExpectRefused(Cmd(kTownTreasury, citizen, kLeagueSeat, 0, 500), kOfficeClient + 1, "a citizen taking out");
-    ExpectRefused(Cmd(kTownTreasury, mayor, kLeagueSeat, 1, -500), kOfficeClient, "a negative payment");
-    ExpectRefused(Cmd(kTownTreasury, mayor, kLeagueSeat, 0, -500), kOfficeClient, "a negative take-out");
+    for (const auto& [cmd, slot, what] : {
+             std::tuple{Cmd(kTownTreasury, citizen, kLeagueSeat, 0, 500), kOfficeClient + 1, "a citizen taking out"},
+             std::tuple{Cmd(kTownTreasury, citizen, kLeagueSeat, 1, 500), kOfficeClient + 1, "a citizen paying in"},
+             std::tuple{Cmd(kTownTreasury, mayor, kOtherLeagueTown, 0, 500), kOfficeClient, "another town's treasury"},
+             std::tuple{Cmd(kTownTreasury, mayor, kLeagueSeat, 1, -500), kOfficeClient, "a negative payment"},
+             std::tuple{Cmd(kTownTreasury, mayor, kLeagueSeat, 0, -500), kOfficeClient, "a negative take-out"},
+             std::tuple{Cmd(kTownTreasury, mayor, kLeagueSeat, 1, 1001), kOfficeClient, "more than his cash"},
+             std::tuple{Cmd(kTownTreasury, mayor, kLeagueSeat, 0, 7001), kOfficeClient, "more than the treasury"},
+             std::tuple{Cmd(kTownTreasury, mayor, kLeagueSeat, 2, 100), kOfficeClient, "neither giving nor taking"},
+             std::tuple{Cmd(kTownTreasury, mayor, kLeagueSeat, 0, 100), kOfficeClient + 1, "for another's merchant"},
+         })
+        ExpectRefused(cmd, slot, what);
 
-    ASSERT_TRUE(Run(Cmd(kTownTreasury, mayor, kLeagueSeat, 0, 9000), kOfficeClient));
+    ASSERT_TRUE(Run(Cmd(kTownTreasury, mayor, kLeagueSeat, 0, 7000), kOfficeClient));
     EXPECT_EQ(T(kLeagueSeat).treasury, 0);
     EXPECT_EQ(M(mayor).cash, 8000);
     EXPECT_EQ(M(mayor).accounts[kAccOtherIncome], 7000);
-    // An empty treasury gives nothing more.
-    ASSERT_TRUE(Run(Cmd(kTownTreasury, mayor, kLeagueSeat, 0, 100), kOfficeClient));
-    EXPECT_EQ(M(mayor).cash, 8000);
+    EXPECT_EQ(T(kLeagueSeat).ledger[9], 7000) << "booked as taken out";
 
-    ASSERT_TRUE(Run(Cmd(kTownTreasury, citizen, kLeagueSeat, 1, 2500), kOfficeClient + 1));
-    EXPECT_EQ(T(kLeagueSeat).treasury, 2500);
-    EXPECT_EQ(M(citizen).accounts[kAccOtherPayments], 2500);
+    ASSERT_TRUE(Run(Cmd(kTownTreasury, mayor, kLeagueSeat, 1, 8000), kOfficeClient));
+    EXPECT_EQ(T(kLeagueSeat).treasury, 8000);
+    EXPECT_EQ(M(mayor).cash, 0);
+    EXPECT_EQ(M(mayor).accounts[kAccOtherPayments], 8000);
+    EXPECT_EQ(T(kLeagueSeat).ledger[3], 8000) << "booked as given";
 }
 
 TEST_F(TownOfficeCommands, ATownWithoutCouncilDecidesAtOnceAndACouncilMeetsOnFreeDays) {
@@ -423,7 +436,7 @@ TEST_F(TownOfficeCommands, HostAndClientFedTheSameCommandsKeepOneGame) {
              Cmd::Pack8(1, 0, 0, 0)),
          kOfficeClient},
         {Cmd(kTownTreasury, 1, kCouncilTown, 1, 3000), kOfficeClient},
-        {Cmd(kTownTreasury, 1, kCouncilTown, 0, 9000), kOfficeClient},
+        {Cmd(kTownTreasury, 1, kCouncilTown, 0, 3000), kOfficeClient},
         {Cmd(kMoveHome, 0, kOtherLeagueTown, 1000), kHostSlot},
         {Cmd(kTakeBath, 1, static_cast<int32_t>(Now())), kOfficeClient},
         {Cmd(kTownTreasury, 0, kCouncilTown, 0, 9000), kOfficeClient}, // refused on both
