@@ -9,6 +9,7 @@
 
 #include "common/Cp1252.h"
 #include "parchments/ParchmentKit.h"
+#include "rules/GameCommand.h"
 #include "rules/MerchantEstate.h"
 #include "world/BuildingKinds.h"
 
@@ -283,7 +284,11 @@ TEST_F(HouseMenuTest, BesiegedTownsKeepWhatStandsOutsideTheirWalls) {
 
 TEST_F(HouseMenuTest, OnlyTheOwnerMayPullDownOrSellHisBuilding) {
     const BuildingTile tile = Lay(static_cast<uint8_t>(player), kHouseTestStone);
-    const int32_t stranger = TheSession().ownSlot + 1;
+    // A slot that plays no part of the player's: not his, not the host's.
+    int32_t stranger = -1;
+    for (int32_t slot = 0; slot < kSlotCount && stranger < 0; ++slot)
+        if (slot != kHostSlot && !SenderActsFor(State(), slot, static_cast<uint32_t>(player))) stranger = slot;
+    ASSERT_GE(stranger, 0);
     for (int32_t id : {int32_t{kDemolishBuilding}, int32_t{kSellBuilding}})
         EXPECT_FALSE(test::RunCommandFrom(State(), Cmd(id, home, player, tile.row, tile.col), stranger)) << id;
     EXPECT_TRUE(CHouseMenu::FindBuildingAt(State(), Town(), tile).found());
