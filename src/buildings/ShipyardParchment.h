@@ -134,6 +134,9 @@ public:
     // queue is done, today when it is idle.
     static uint32_t YardFreeTick(const CGameState& state, const CTown& town);
 
+    // A ship's name as its record holds it.
+    static std::string ShipName(const CShip& ship);
+
     // What the window shows, for the side menu and the tests.
     int GetOrderClass() const { return m_orderClass; }
     bool CanAct() const { return m_canAct; }
@@ -234,7 +237,6 @@ private:
     // ship's name into the box.
     void SendName();
     void ShowShipName();
-    static std::string ShipName(const CShip& ship);
     void DrawRepairPage(Point3 at);
     void DrawRepairList(Point3 at);
     void DrawUpgradePage(Point3 at);
