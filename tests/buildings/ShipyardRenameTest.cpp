@@ -90,6 +90,8 @@ TEST_F(ShipyardRenameTest, ANameTravelsInTwelveBytePiecesOfOneByteCharacters) {
         {"Doce letras.", {"Doce letras."}},
         {"", {zeros}},
         {std::string("Señora ß"_cp), {std::string("Se\xF1ora \xDF") + std::string(4, '\0')}},
+        // Only what the ship's record keeps goes out: thirty characters.
+        {std::string(40, 'x'), {std::string(12, 'x'), std::string(12, 'x'), std::string(6, 'x') + std::string(6, '\0')}},
     };
     for (const Case& c : cases) {
         Box().SetText(c.name);
