@@ -191,14 +191,17 @@ void CShipyardParchment::DrawCostIcons(Point3 at, int y, int32_t cost, int32_t d
     DrawIconFigure(m_settings.timeIcon, moneyX - 20 - tw, y, days);
 }
 
+int CShipyardParchment::DrawIconRun(int x, int y, std::initializer_list<IconFigure> icons) {
+    for (const IconFigure& i : icons) x += DrawIconFigure(i.picture, x, y, i.value, i.withFigure) + 20;
+    return x;
+}
+
 void CShipyardParchment::DrawIcons(Point3 at, int y) {
     const ShipData& d = m_data;
-    int x = at.x + 30;
-    x += DrawIconFigure(m_settings.goodsIcon, x, y, d.capacity * 10) + 20;
-    x += DrawIconFigure(m_settings.largeWeaponsIcon, x, y, d.largeWeapons) + 20;
-    x += DrawIconFigure(m_settings.smallWeaponsIcon, x, y, d.smallWeapons) + 20;
-    x += DrawIconFigure(m_settings.knotsIcon, x, y, d.knots) + 20;
-    DrawIconFigure(m_settings.crewIcon, x, y, d.crew);
+    DrawIconRun(at.x + 30, y,
+                {{m_settings.goodsIcon, d.capacity * 10}, {m_settings.largeWeaponsIcon, d.largeWeapons},
+                 {m_settings.smallWeaponsIcon, d.smallWeapons}, {m_settings.knotsIcon, d.knots},
+                 {m_settings.crewIcon, d.crew}});
     DrawCostIcons(at, y, d.wages, d.days);
 }
 
@@ -367,20 +370,21 @@ CShipyardParchment::ContractRow CShipyardParchment::DescribeContract(uint16_t sh
 }
 
 void CShipyardParchment::DrawContractList(Point3 at) {
+    DrawListPage(at, kYardPagesListCaption, kYardPagesNoContracts, "Mercader", &CShipyardParchment::DescribeContract);
+}
+
+void CShipyardParchment::DrawListPage(Point3 at, const std::string& caption, const std::string& empty,
+                                      const std::string& nameHeading,
+                                      ContractRow (CShipyardParchment::*describe)(uint16_t) const) {
     IParchmentPainter& painter = ParchmentPainter();
-    DrawCaption(kYardPagesListCaption);
+    DrawCaption(caption);
     if (m_rows.empty()) {
-        painter.Text(kYardPagesBodyFont, kYardPagesAlignCentre, at.x + GetWidth() / 2, at.y + GetHeight() - 100, kYardPagesNoContracts, kYardPagesInk);
+        painter.Text(kYardPagesBodyFont, kYardPagesAlignCentre, at.x + GetWidth() / 2, at.y + GetHeight() - 100, empty, kYardPagesInk);
         return;
     }
     painter.Text(kYardPagesHeadFont, kYardPagesAlignLeft, at.x + 50, at.y + 80, "Fecha", kYardPagesInk);
-    painter.Text(kYardPagesHeadFont, kYardPagesAlignLeft, at.x + 150, at.y + 80, "Mercader", kYardPagesInk);
+    painter.Text(kYardPagesHeadFont, kYardPagesAlignLeft, at.x + 150, at.y + 80, nameHeading, kYardPagesInk);
     painter.Text(kYardPagesHeadFont, kYardPagesAlignLeft, at.x + 320, at.y + 80, "Tipo", kYardPagesInk);
-    DrawListRows(at, &CShipyardParchment::DescribeContract);
-}
-
-void CShipyardParchment::DrawListRows(Point3 at, ContractRow (CShipyardParchment::*describe)(uint16_t) const) {
-    IParchmentPainter& painter = ParchmentPainter();
     const int rh = RowHeight();
     const int first = std::max(m_firstRow, 0);
     const int bandTop = at.y + kRowsTop, bandBottom = bandTop + kVisibleRows * rh;

@@ -212,13 +212,23 @@ private:
     void DrawIcons(Point3 at, int y);
     // An icon with its figure centred under it; its width.
     int DrawIconFigure(int picture, int x, int y, int value, bool withFigure = true);
+    // Icons with their figures from x to the right, 20 pixels apart; the x
+    // where the next would go.
+    struct IconFigure {
+        int picture;
+        int32_t value;
+        bool withFigure = true;
+    };
+    int DrawIconRun(int x, int y, std::initializer_list<IconFigure> icons);
     // The money and time icons from the right edge.
     void DrawCostIcons(Point3 at, int y, int32_t cost, int32_t days);
     // The materials table of pages 1 and 4 with the given rows and the
     // total below it.
     void DrawMaterials(Point3 at, std::initializer_list<int> materials);
-    // The rows of pages 2 and 3: the date, a name and a kind per row.
-    void DrawListRows(Point3 at, ContractRow (CShipyardParchment::*describe)(uint16_t) const);
+    // Pages 2 and 3: the caption, and the text of an empty list or the
+    // headings and the rows (the date, a name and a kind per row).
+    void DrawListPage(Point3 at, const std::string& caption, const std::string& empty, const std::string& nameHeading,
+                      ContractRow (CShipyardParchment::*describe)(uint16_t) const);
     static void SplitDate(uint32_t tick, ContractRow& row);
 
     // The list pages' rows: a new set replaces the shown one (the scroll

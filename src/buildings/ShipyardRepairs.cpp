@@ -24,9 +24,7 @@ namespace velmora {
 
 namespace {
 
-constexpr int kYardRepairAlignLeft = 1;
 constexpr int kYardRepairAlignCentre = 3;
-constexpr int kYardRepairHeadFont = 0;
 constexpr int kYardRepairBodyFont = 1;
 constexpr uint32_t kYardRepairInk = 0xFF000000;
 
@@ -139,10 +137,8 @@ void CShipyardParchment::DrawRepairPage(Point3 at) {
     const int y = at.y + fh + 70;
     const ShipData& d = m_data;
     const CShip* s = State().ships.GetShip(static_cast<uint16_t>(m_currentShip));
-    int x = at.x + 30;
-    x += DrawIconFigure(m_settings.goodsIcon, x, y, d.capacity) + 20;
-    x += DrawIconFigure(m_settings.hullIcon, x, y, d.hullPercent) + 20;
-    x += DrawIconFigure(m_settings.crewIcon, x, y, d.crew) + 20;
+    int x = DrawIconRun(at.x + 30, y,
+                        {{m_settings.goodsIcon, d.capacity}, {m_settings.hullIcon, d.hullPercent}, {m_settings.crewIcon, d.crew}});
     if (m_isConvoy || (s && s->HasCaptain(State().ships)))
         x += DrawIconFigure(m_settings.captainIcon, x, y, 0, false) + 20;
     if (m_isConvoy) DrawIconFigure(m_settings.convoyIcon, x, y, d.convoyShips);
@@ -187,17 +183,7 @@ CShipyardParchment::ContractRow CShipyardParchment::DescribeRepair(uint16_t ship
 }
 
 void CShipyardParchment::DrawRepairList(Point3 at) {
-    IParchmentPainter& painter = ParchmentPainter();
-    DrawCaption(kYardRepairListCaption);
-    if (m_rows.empty()) {
-        painter.Text(kYardRepairBodyFont, kYardRepairAlignCentre, at.x + GetWidth() / 2, at.y + GetHeight() - 100,
-                     kYardRepairNoRepairs, kYardRepairInk);
-        return;
-    }
-    painter.Text(kYardRepairHeadFont, kYardRepairAlignLeft, at.x + 50, at.y + 80, "Fecha", kYardRepairInk);
-    painter.Text(kYardRepairHeadFont, kYardRepairAlignLeft, at.x + 150, at.y + 80, "Nombre del barco", kYardRepairInk);
-    painter.Text(kYardRepairHeadFont, kYardRepairAlignLeft, at.x + 320, at.y + 80, "Tipo", kYardRepairInk);
-    DrawListRows(at, &CShipyardParchment::DescribeRepair);
+    DrawListPage(at, kYardRepairListCaption, kYardRepairNoRepairs, "Nombre del barco", &CShipyardParchment::DescribeRepair);
 }
 
 } // namespace velmora

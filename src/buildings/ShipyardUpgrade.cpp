@@ -165,12 +165,10 @@ void CShipyardParchment::DrawUpgradePage(Point3 at) {
     PictureSize(m_settings.shipPictures, 0, fw, fh);
     const int y = at.y + fh + 70;
     const ShipData& d = m_data;
-    int x = at.x + 30;
-    x += DrawIconFigure(m_settings.goodsIcon, x, y, d.capacity * 10) + 20;
-    x += DrawIconFigure(m_settings.largeWeaponsIcon, x, y, d.largeWeapons) + 20;
-    x += DrawIconFigure(m_settings.smallWeaponsIcon, x, y, d.smallWeapons) + 20;
-    x += DrawIconFigure(m_settings.hullIcon, x, y, d.hullPercent) + 20;
-    x += DrawIconFigure(m_settings.crewIcon, x, y, d.crew) + 20;
+    const int x = DrawIconRun(at.x + 30, y,
+                              {{m_settings.goodsIcon, d.capacity * 10}, {m_settings.largeWeaponsIcon, d.largeWeapons},
+                               {m_settings.smallWeaponsIcon, d.smallWeapons}, {m_settings.hullIcon, d.hullPercent},
+                               {m_settings.crewIcon, d.crew}});
     const CShip* s = state.ships.GetShip(static_cast<uint16_t>(m_currentShip));
     if (s && s->HasCaptain(state.ships)) DrawIconFigure(m_settings.captainIcon, x, y, 0, false);
     DrawCostIcons(at, y, d.wages, d.days);

@@ -76,6 +76,12 @@ protected:
         b.HandleMouseEvent({}, kMouseLeftDown);
         b.HandleMouseEvent({}, kMouseLeftUp);
     }
+    // The action button pressed and a frame of the window: what it sent.
+    std::vector<CGameCommand> SentByAction() {
+        Click(window().GetActionButton());
+        window().Update();
+        return Sent();
+    }
     std::vector<CGameCommand> Sent() {
         CGameSession& s = TheSession();
         std::vector<CGameCommand> out(s.outgoing.Commands().begin(), s.outgoing.Commands().end());

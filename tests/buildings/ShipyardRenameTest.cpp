@@ -172,9 +172,7 @@ TEST_F(ShipyardRenameTest, ChangeNameWaitsForANewNameAndThePictureShowsItAtOnce)
     Box().SetText("Estela");
     window().Update();
     EXPECT_TRUE(window().GetActionButton().IsEnabled());
-    Click(window().GetActionButton());
-    window().Update();
-    const std::vector<CGameCommand> sent = Sent();
+    const std::vector<CGameCommand> sent = SentByAction();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(Piece(sent[0]), std::string("Estela") + std::string(6, '\0'));
 

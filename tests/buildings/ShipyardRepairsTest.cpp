@@ -81,9 +81,7 @@ TEST_F(ShipyardRepairsTest, AConvoyShowsItsAverageHullAndGoesToTheYardWhole) {
 
     // "Reparar" sends the convoy and shows the lone ship at once.
     EXPECT_TRUE(window().GetActionButton().IsEnabled());
-    Click(window().GetActionButton());
-    window().Update();
-    std::vector<CGameCommand> sent = Sent();
+    std::vector<CGameCommand> sent = SentByAction();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_TRUE(SameCommand(sent[0], kRepairConvoy, convoy, 0, 0, 0));
     EXPECT_EQ(window().GetCurrentShip(), lone);
@@ -98,9 +96,7 @@ TEST_F(ShipyardRepairsTest, AConvoyShowsItsAverageHullAndGoesToTheYardWhole) {
     EXPECT_EQ(window().GetShipList(), (std::vector<uint16_t>{lone}));
     EXPECT_FALSE(window().GetPreviousButton().IsVisible());
     EXPECT_FALSE(window().GetNextButton().IsVisible());
-    Click(window().GetActionButton());
-    window().Update();
-    sent = Sent();
+    sent = SentByAction();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_TRUE(SameCommand(sent[0], kRepairShip, lone, 0, 0, 0));
 
@@ -125,9 +121,7 @@ TEST_F(ShipyardRepairsTest, ARepairThePlayerCannotPayIsNeverSent) {
         EXPECT_EQ(window().GetActionButton().IsEnabled(), canPay) << cash;
         EXPECT_EQ(window().RepairCostColour(), canPay ? 0xFF000000u : CShipyardParchment::kShortColour) << cash;
     }
-    Click(window().GetActionButton());
-    window().Update();
-    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(SentByAction().empty());
     EXPECT_EQ(window().GetCurrentShip(), ship);
 }
 
@@ -168,9 +162,7 @@ TEST_F(ShipyardRepairsTest, TheRepairListRunsByEndDateAndCallsARepairOff) {
     const uint16_t stopped = rows[2];
     window().Update();
     EXPECT_TRUE(window().GetActionButton().IsEnabled());
-    Click(window().GetActionButton());
-    window().Update();
-    const std::vector<CGameCommand> sent = Sent();
+    const std::vector<CGameCommand> sent = SentByAction();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_TRUE(SameCommand(sent[0], kSailShip, stopped, home, 0, 0));
     EXPECT_EQ(window().GetSelectedShip(), -1);
@@ -249,16 +241,12 @@ TEST_F(ShipyardRepairsTest, TheUpgradeLevelWrapsBetweenTheShipsOwnAndTheTop) {
     window().Update();
     EXPECT_FALSE(window().GetActionButton().IsEnabled());
     EXPECT_EQ(window().TotalColour(), CShipyardParchment::kShortColour);
-    Click(window().GetActionButton());
-    window().Update();
-    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(SentByAction().empty());
 
     // Ordered, the only ship leaves the page with its controls.
     me->cash = 1'000'000;
     window().Update();
-    Click(window().GetActionButton());
-    window().Update();
-    const std::vector<CGameCommand> sent = Sent();
+    const std::vector<CGameCommand> sent = SentByAction();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_TRUE(SameCommand(sent[0], kUpgradeShip, ship, 2, 0, 0));
     EXPECT_FALSE(window().AreUpgradeShipsShown());
@@ -290,9 +278,7 @@ TEST_F(ShipyardRepairsTest, AnUpgradeOrderedForOneShipShowsTheNextAtItsOwnLevel)
     Click(window().GetPlusButton());
     window().Update();
     ASSERT_EQ(window().GetUpgradeLevel(), 1);
-    Click(window().GetActionButton());
-    window().Update();
-    const std::vector<CGameCommand> sent = Sent();
+    const std::vector<CGameCommand> sent = SentByAction();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_TRUE(SameCommand(sent[0], kUpgradeShip, a, 1, 0, 0));
     // The caravel at level 1 starts at its own level, nothing to order.
