@@ -187,6 +187,16 @@ TEST_F(ShipyardRenameTest, ChangeNameWaitsForANewNameAndThePictureShowsItAtOnce)
     });
     ASSERT_NE(at, recorder.texts.end());
     EXPECT_EQ(at->text, "Estela");
+
+    // The shown ship sails: the next one shows with its own name in the
+    // box, never with a name typed for the other.
+    const uint16_t other = test::AddFleetShip(State(), uint8_t(player), home, "Bruma", kShipIdle);
+    Box().SetText("Para Alba");
+    State().ships.GetShip(ship)->town = uint8_t(home == 0 ? 1 : 0);
+    window().Update();
+    EXPECT_EQ(window().GetCurrentShip(), other);
+    EXPECT_EQ(Box().GetText(), "Bruma");
+    EXPECT_FALSE(window().GetActionButton().IsEnabled());
 }
 
 } // namespace
