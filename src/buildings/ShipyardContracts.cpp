@@ -63,13 +63,13 @@ std::string ShipyardFormat(const char* format, auto... values) {
 
 int ShipyardTextWidth(int font, std::string_view text) { return DefaultTextMetrics().TextWidth(font, text); }
 
+} // namespace
+
 // The interior picture beside the window is washed from this row down once
 // the menu lays its cover on it.
-void SetShipyardInteriorVeil(int top) {
+void CShipyardParchment::SetInteriorVeil(int top) {
     if (g_InteriorPanel) g_InteriorPanel->SetCoverOffset(static_cast<uint16_t>(std::clamp(top, 0, 0xFFFF)));
 }
-
-} // namespace
 
 // ---- Classes, the chain, the yard's free day ------------------------------------
 
@@ -114,18 +114,8 @@ void CShipyardParchment::FillShipData() {
     d.days = m_quote.days;
     d.total = m_quote.price;
     const ShipBuildEntry& table = ShipBuildTable(m_orderClass, town ? m_quote.level : 0);
-    int32_t bought = 0;
-    for (int i = 0; i < kShipyardMaterials; ++i) {
-        const size_t m = static_cast<size_t>(i);
-        const int good = kShipyardMaterialGoods[m];
-        d.required[m] = table.materials[m];
-        d.stock[m] = m_quote.have[m];
-        d.toBuy[m] = m_quote.bought[m];
-        if (town && m_quote.bought[m] > 0)
-            d.buyCost[m] = state.prices.GetPurchaseCost(good, CPriceModel::MarketOf(*town, good),
-                                                        m_quote.bought[m] * GoodTradeUnit(good));
-        bought += d.buyCost[m];
-    }
+    for (size_t m = 0; m < kShipyardMaterials; ++m) d.required[m] = table.materials[m];
+    const int32_t bought = CopyQuoteMaterials(d);
     d.wages = m_quote.price - std::min(bought, m_quote.price);
     m_data = d;
 }
@@ -176,32 +166,43 @@ bool CShipyardParchment::IsMaterialShort(int material) const {
 }
 
 uint32_t CShipyardParchment::TotalColour() const {
+    // The upgrade page shows no total for the ship's own level.
+    if (m_page == kUpgradePage && m_data.total == 0) return kYardPagesInk;
     const CMerchant* me = State().world.GetMerchant(static_cast<uint16_t>(LocalMerchant()));
     return me && m_data.total <= me->cash ? kYardPagesInk : kShortColour;
 }
 
-void CShipyardParchment::DrawIcons(Point3 at, int y) {
-    IParchmentPainter& painter = ParchmentPainter();
-    auto icon = [&](int picture, int x, int value) {
-        int w = 0, h = 0;
-        PictureSize(picture, 0, w, h);
-        DrawPicture(picture, 0, x, y);
-        painter.Text(kYardPagesNumberFont, kYardPagesAlignCentre, x + w / 2, y + h, ShipyardFormat("%i", value), kYardPagesInk);
-        return w;
-    };
-    const ShipData& d = m_data;
-    int x = at.x + 30;
-    x += icon(m_settings.goodsIcon, x, d.capacity * 10) + 20;
-    x += icon(m_settings.largeWeaponsIcon, x, d.largeWeapons) + 20;
-    x += icon(m_settings.smallWeaponsIcon, x, d.smallWeapons) + 20;
-    x += icon(m_settings.knotsIcon, x, d.knots) + 20;
-    icon(m_settings.crewIcon, x, d.crew);
+int CShipyardParchment::DrawIconFigure(int picture, int x, int y, int value, bool withFigure) {
+    int w = 0, h = 0;
+    PictureSize(picture, 0, w, h);
+    DrawPicture(picture, 0, x, y);
+    if (withFigure)
+        ParchmentPainter().Text(kYardPagesNumberFont, kYardPagesAlignCentre, x + w / 2, y + h, ShipyardFormat("%i", value),
+                                kYardPagesInk);
+    return w;
+}
+
+void CShipyardParchment::DrawCostIcons(Point3 at, int y, int32_t cost, int32_t days) {
     int mw = 0, mh = 0, tw = 0, th = 0;
     PictureSize(m_settings.moneyIcon, 0, mw, mh);
     PictureSize(m_settings.timeIcon, 0, tw, th);
     const int moneyX = at.x + GetWidth() - mw - 30;
-    icon(m_settings.moneyIcon, moneyX, d.wages);
-    icon(m_settings.timeIcon, moneyX - 20 - tw, d.days);
+    DrawIconFigure(m_settings.moneyIcon, moneyX, y, cost);
+    DrawIconFigure(m_settings.timeIcon, moneyX - 20 - tw, y, days);
+}
+
+int CShipyardParchment::DrawIconRun(int x, int y, std::initializer_list<IconFigure> icons) {
+    for (const IconFigure& i : icons) x += DrawIconFigure(i.picture, x, y, i.value, i.withFigure) + 20;
+    return x;
+}
+
+void CShipyardParchment::DrawIcons(Point3 at, int y) {
+    const ShipData& d = m_data;
+    DrawIconRun(at.x + 30, y,
+                {{m_settings.goodsIcon, d.capacity * 10}, {m_settings.largeWeaponsIcon, d.largeWeapons},
+                 {m_settings.smallWeaponsIcon, d.smallWeapons}, {m_settings.knotsIcon, d.knots},
+                 {m_settings.crewIcon, d.crew}});
+    DrawCostIcons(at, y, d.wages, d.days);
 }
 
 void CShipyardParchment::DrawOrderPage(Point3 at) {
@@ -212,7 +213,7 @@ void CShipyardParchment::DrawOrderPage(Point3 at) {
     DrawIcons(at, at.y + fh + 70);
 }
 
-void CShipyardParchment::DrawMaterials(Point3 at) {
+void CShipyardParchment::DrawMaterials(Point3 at, std::initializer_list<int> materials) {
     IParchmentPainter& painter = ParchmentPainter();
     const CParchmentChart& chart = m_chart;
     const int top = chart.GetPosition().y - GetY() + at.y;
@@ -234,7 +235,7 @@ void CShipyardParchment::DrawMaterials(Point3 at) {
     const int rowStep = std::max(chart.GetRowHeight() + chart.GetRowSpacing(), DefaultTextMetrics().FontHeight(kYardPagesBodyFont));
     const int headHeight = std::max(chart.GetHeadHeight(), DefaultTextMetrics().FontHeight(kYardPagesHeadFont));
     int y = top + headHeight;
-    for (int i = 0; i < kShipyardMaterials; ++i) {
+    for (int i : materials) {
         const size_t m = static_cast<size_t>(i);
         const uint32_t colour = IsMaterialShort(i) ? kShortColour : kYardPagesInk;
         painter.Text(kYardPagesBodyFont, kYardPagesAlignLeft, at.x + 20, y, GoodName(kShipyardMaterialGoods[m]), colour);
@@ -311,15 +312,20 @@ void CShipyardParchment::OnCancelContract() {
         Repaint();
     }
 
+    TakeRows(std::move(rows));
+}
+
+void CShipyardParchment::TakeRows(std::vector<uint16_t> rows) {
+    const CGameState& state = State();
     m_action.SetVisible(!rows.empty());
-    SetShipyardInteriorVeil(rows.empty() ? GetHeight() - 100 : 80);
+    SetInteriorVeil(rows.empty() ? GetHeight() - 100 : 80);
     if (rows != m_rows) {
         m_rows = std::move(rows);
         const int count = static_cast<int>(m_rows.size());
         m_list.m_scrollbar.SetContentLength(count * RowHeight());
         m_list.SetCount(count);
         if (m_firstRow < 0) m_firstRow = 0;
-        // A chosen contract that left the chain is chosen no more.
+        // A chosen row that left the list is chosen no more.
         if (m_selectedShip >= 0 && !m_questionPending &&
             std::find(m_rows.begin(), m_rows.end(), m_selectedShip) == m_rows.end())
             m_selectedShip = -1;
@@ -337,18 +343,22 @@ void CShipyardParchment::OnCancelContract() {
     }
 }
 
+void CShipyardParchment::SplitDate(uint32_t tick, ContractRow& row) {
+    uint8_t day = 0, month = 0;
+    uint16_t year = 0;
+    TicksToDate(tick, &day, &month, &year);
+    row.day = ShipyardFormat("%i.", int(day));
+    row.month = ShipyardFormat(" %s", std::string(ShortMonthName(month)).c_str());
+    row.year = ShipyardFormat(" %i", int(year));
+}
+
 CShipyardParchment::ContractRow CShipyardParchment::DescribeContract(uint16_t ship) const {
     ContractRow row;
     const CGameState& state = State();
     const CShip* s = state.ships.GetShip(ship);
     const CTown* town = Town();
     if (!s || !town) return row;
-    uint8_t day = 0, month = 0;
-    uint16_t year = 0;
-    TicksToDate(GetShipyardWaitDays(state, *town, ship), &day, &month, &year);
-    row.day = ShipyardFormat("%i.", int(day));
-    row.month = ShipyardFormat(" %s", std::string(ShortMonthName(month)).c_str());
-    row.year = ShipyardFormat(" %i", int(year));
+    SplitDate(GetShipyardWaitDays(state, *town, ship), row);
     if (const CMerchant* m = state.world.GetMerchant(s->owner)) {
         const std::string_view first = m->GetFirstName(state.names);
         const std::string family(m->GetFamilyName(state.names));
@@ -360,14 +370,20 @@ CShipyardParchment::ContractRow CShipyardParchment::DescribeContract(uint16_t sh
 }
 
 void CShipyardParchment::DrawContractList(Point3 at) {
+    DrawListPage(at, kYardPagesListCaption, kYardPagesNoContracts, "Mercader", &CShipyardParchment::DescribeContract);
+}
+
+void CShipyardParchment::DrawListPage(Point3 at, const std::string& caption, const std::string& empty,
+                                      const std::string& nameHeading,
+                                      ContractRow (CShipyardParchment::*describe)(uint16_t) const) {
     IParchmentPainter& painter = ParchmentPainter();
-    DrawCaption(kYardPagesListCaption);
+    DrawCaption(caption);
     if (m_rows.empty()) {
-        painter.Text(kYardPagesBodyFont, kYardPagesAlignCentre, at.x + GetWidth() / 2, at.y + GetHeight() - 100, kYardPagesNoContracts, kYardPagesInk);
+        painter.Text(kYardPagesBodyFont, kYardPagesAlignCentre, at.x + GetWidth() / 2, at.y + GetHeight() - 100, empty, kYardPagesInk);
         return;
     }
     painter.Text(kYardPagesHeadFont, kYardPagesAlignLeft, at.x + 50, at.y + 80, "Fecha", kYardPagesInk);
-    painter.Text(kYardPagesHeadFont, kYardPagesAlignLeft, at.x + 150, at.y + 80, "Mercader", kYardPagesInk);
+    painter.Text(kYardPagesHeadFont, kYardPagesAlignLeft, at.x + 150, at.y + 80, nameHeading, kYardPagesInk);
     painter.Text(kYardPagesHeadFont, kYardPagesAlignLeft, at.x + 320, at.y + 80, "Tipo", kYardPagesInk);
     const int rh = RowHeight();
     const int first = std::max(m_firstRow, 0);
@@ -379,7 +395,7 @@ void CShipyardParchment::DrawContractList(Point3 at) {
         if (y < bandTop || y + rh > bandBottom) continue;
         const uint16_t ship = m_rows[static_cast<size_t>(i)];
         const uint32_t colour = ship == m_selectedShip ? kSelectedColour : i == m_hoverRow ? kHoverColour : kRowColour;
-        const ContractRow row = DescribeContract(ship);
+        const ContractRow row = (this->*describe)(ship);
         painter.Text(kYardPagesBodyFont, kYardPagesAlignRight, at.x + 70, y, row.day, colour);
         painter.Text(kYardPagesBodyFont, kYardPagesAlignLeft, at.x + 70, y, row.month, colour);
         painter.Text(kYardPagesBodyFont, kYardPagesAlignLeft, at.x + 96, y, row.year, colour);

@@ -39,18 +39,19 @@ constexpr int kYardFrameShipyardScrollbar = 1;
 constexpr std::string_view kYardFrameNameCharacters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz1234567890ÄÖÜäöüß-+ÁÉÍÓÚáéíóñÑ"_cp;
 constexpr uint32_t kYardFrameNameCursorColour = 0xFF000000;
+constexpr int kYardFrameNameWidth = 108;
 constexpr int kYardFrameNameCursorWidth = 2;
 const std::string kYardFrameConvoyCaption = "Convoy";
 
 void ReportShipyardScript(const std::string& text) { ShowMessageBox("Velmora", text, MessageBoxKind::Warning); }
-
-std::string ShipyardShipName(const CShip& ship) { return std::string(ship.name, strnlen(ship.name, sizeof ship.name)); }
 
 uint32_t ShipyardAlpha(int alpha, uint32_t rgb = 0x00FFFFFF) {
     return static_cast<uint32_t>(std::clamp(alpha, 0, 255)) << 24 | (rgb & 0x00FFFFFF);
 }
 
 } // namespace
+
+std::string CShipyardParchment::ShipName(const CShip& ship) { return std::string(ship.name, strnlen(ship.name, sizeof ship.name)); }
 
 CShipyardParchment::CShipyardParchment() : CBuildingParchment("CShipyardParchment") {
     m_nameBox.SetValue(&m_nameValue);
@@ -109,6 +110,12 @@ bool CShipyardParchment::Load(std::string file, int section) {
     m_nameBox.SetValidChars(std::string(kYardFrameNameCharacters));
     m_nameBox.SetCursorColor(kYardFrameNameCursorColour);
     m_nameBox.SetCursorSize(kYardFrameNameCursorWidth, std::max(m_nameBox.GetHeight() - 4, 1));
+    // A name stops where it would reach the width of the picture's name
+    // plate in font 1, and at the characters the ship's record holds.
+    m_nameBox.SetWidthFont(kYardFrameRowFont);
+    m_nameBox.m_maxWidth = kYardFrameNameWidth;
+    m_nameBox.m_widthLimit = true;
+    m_nameBox.m_maxLength = static_cast<int>(kShipNameChars);
     m_list.m_scrollbar.Load(CParchmentBase::kScript, kYardFrameShipyardScrollbar);
     SetSize(kWidth, kHeight, 0);
     SetVisible(false);
@@ -196,12 +203,13 @@ void CShipyardParchment::SetPage(int page) {
     case kUpgradePage:
     case kRenamePage:
         m_currentShip = -1;
+        m_upgradeOrdered = -1;
         RefreshShipList();
+        m_upgradeShipsShown = page == kUpgradePage && !m_shipList.empty();
         if (page == kUpgradePage && m_currentShip >= 0)
             if (const CShip* s = State().ships.GetShip(static_cast<uint16_t>(m_currentShip))) m_upgradeLevel = s->level;
         if (page == kRenamePage) {
-            const CShip* s = m_currentShip >= 0 ? State().ships.GetShip(static_cast<uint16_t>(m_currentShip)) : nullptr;
-            m_nameBox.SetText(s ? ShipyardShipName(*s) : std::string());
+            ShowShipName();
             if (CScreen* screen = g_ScreenList.GetTopScreen()) screen->SetFocusChild(&m_nameBox);
         }
         break;
@@ -273,6 +281,9 @@ void CShipyardParchment::RefreshShipList() {
         if (auto list = state.ships.ListShipsInTown(state.world, static_cast<uint16_t>(LocalMerchant()),
                                                     static_cast<uint8_t>(GetTown()), mode))
             m_shipList = std::move(*list);
+    // The ship whose upgrade was just ordered is on its way to the yard.
+    if (m_page == kUpgradePage && m_upgradeOrdered >= 0)
+        std::erase(m_shipList, static_cast<uint16_t>(m_upgradeOrdered));
     // A ship that sailed, was sold or sank leaves the list: the window shows
     // the first one left, so that no command names a ship outside it.
     const uint16_t kept = KeepShipInList(m_shipList, m_currentShip < 0 ? kNoShip : static_cast<uint16_t>(m_currentShip));
@@ -294,34 +305,6 @@ void CShipyardParchment::StepShip(bool forward) {
     m_fadeStart = GetGameClock();
     m_currentShip = CycleShip(m_shipList, m_currentShip < 0 ? kNoShip : static_cast<uint16_t>(m_currentShip), forward);
     Repaint();
-}
-
-void CShipyardParchment::OnRepair() {
-    RefreshShipList();
-    if (m_previous.WasClicked()) StepShip(false);
-    if (m_next.WasClicked()) StepShip(true);
-    AdvanceFade();
-    // TODO: repairs the shown ship or convoy and shows its cost and days.
-}
-
-void CShipyardParchment::OnStopRepairs() {
-    // TODO: lists the player's ships under repair and stops the chosen one's repair.
-}
-
-void CShipyardParchment::OnUpgrade() {
-    RefreshShipList();
-    if (m_previous.WasClicked()) StepShip(false);
-    if (m_next.WasClicked()) StepShip(true);
-    AdvanceFade();
-    // TODO: chooses the upgrade level and orders the shown ship's upgrade.
-}
-
-void CShipyardParchment::OnRename() {
-    RefreshShipList();
-    if (m_previous.WasClicked()) StepShip(false);
-    if (m_next.WasClicked()) StepShip(true);
-    AdvanceFade();
-    // TODO: sends the name box's text as the shown ship's new name.
 }
 
 // ---- The ship picture ----------------------------------------------------------
@@ -361,7 +344,7 @@ void CShipyardParchment::DrawShipPicture(int from, int to, bool byShip) {
         if (!s || !s->IsUsed()) return;
         shipClass = std::clamp<int>(s->shipClass, 0, kShipClassCount - 1);
         convoy = s->convoy != kNoShip;
-        name = ShipyardShipName(*s);
+        name = ShipName(*s);
     };
     int fromClass = -1, toClass = -1;
     bool fromConvoy = false, toConvoy = false;
@@ -486,18 +469,13 @@ void CShipyardParchment::Draw(RenderTarget, Point3 origin) {
     case kOrderPage:
         DrawOrderPage(at);
         if (m_orderPlaced) DrawContractAccepted(at);
-        else DrawMaterials(at);
+        else DrawMaterials(at, {0, 1, 2, 3, 4});
         break;
     case kContractPage: DrawContractList(at); break;
-    case kRepairPage:
-    case kUpgradePage:
-    case kRenamePage:
-        // TODO: the repair, upgrade and rename pages draw their figures under the picture.
-        if (m_currentShip >= 0) DrawShipPicture(m_previousSelection, m_currentShip, true);
-        break;
-    case kRepairListPage:
-        // TODO: the repair list draws its rows.
-        break;
+    case kRepairPage: DrawRepairPage(at); break;
+    case kRepairListPage: DrawRepairList(at); break;
+    case kUpgradePage: DrawUpgradePage(at); break;
+    case kRenamePage: DrawRenamePage(at); break;
     default: break;
     }
 }

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ namespace velmora {
 
 class CDialogParchment;
 class CGameState;
+class CShip;
 class CShipyardMenu;
 class CTown;
 
@@ -68,8 +70,12 @@ public:
         int32_t days = 0;
         int32_t wages = 0;
         int32_t total = 0;
-        // The shown ship's hull in percent of its maximum (pages 0, 4, 5).
+        // The shown ship's hull in percent of its maximum (pages 0, 4, 5);
+        // on page 4 the hull the upgrade will give.
         int32_t hullPercent = 0;
+        // Page 0: what the repair costs, and the ships of a shown convoy.
+        int32_t repairCost = 0;
+        int32_t convoyShips = 0;
         std::array<int32_t, kShipyardMaterials> required{}, stock{}, toBuy{}, buyCost{};
     };
 
@@ -88,6 +94,8 @@ public:
     void Update() override;
     void Open() override;
     void Close() override;
+    // Enter in the focused name box of page 5 sends the name.
+    int OnKeyDown(int key, int repeat, int flags) override;
 
     // Shows a page 0..5 (the side menu's page buttons); another value is
     // ignored.
@@ -126,6 +134,9 @@ public:
     // queue is done, today when it is idle.
     static uint32_t YardFreeTick(const CGameState& state, const CTown& town);
 
+    // A ship's name as its record holds it.
+    static std::string ShipName(const CShip& ship);
+
     // What the window shows, for the side menu and the tests.
     int GetOrderClass() const { return m_orderClass; }
     bool CanAct() const { return m_canAct; }
@@ -147,7 +158,9 @@ public:
     // The date texts of the accepted contract.
     std::string StartDateText() const;
     std::string EndDateText() const;
-    // A row's texts on page 2: its finishing date, owner and class.
+    // A row's texts on the list pages: its date (page 2 the contract's
+    // finishing day, page 3 the repair's), the owner (page 2) or the ship's
+    // name (page 3), and the class or "Convoy".
     struct ContractRow {
         std::string day, month, year, owner, shipClass;
         bool own = false;
@@ -156,6 +169,14 @@ public:
     // Whether the materials table row is short, and the total's colour.
     bool IsMaterialShort(int material) const;
     uint32_t TotalColour() const;
+    // Page 0: whether a convoy is shown, and the cost line's colour.
+    bool IsConvoyShown() const { return m_isConvoy; }
+    uint32_t RepairCostColour() const;
+    // Page 3: a row's end date, its ship's name and "Convoy" or its class.
+    ContractRow DescribeRepair(uint16_t ship) const;
+    // Page 4: the target level 0..2, and whether it has a ship to show.
+    int GetUpgradeLevel() const { return m_upgradeLevel; }
+    bool AreUpgradeShipsShown() const { return m_upgradeShipsShown; }
 
     CKestrelButton& GetPreviousButton() { return m_previous; }
     CKestrelButton& GetNextButton() { return m_next; }
@@ -163,6 +184,7 @@ public:
     CKestrelButton& GetMinusButton() { return m_minus; }
     CKestrelButton& GetPlusButton() { return m_plus; }
     CScrollList& GetScrollList() { return m_list; }
+    CKestrelEditBox& GetNameBox() { return m_nameBox; }
     CParchmentChart& GetChart() { return m_chart; }
 
 private:
@@ -182,13 +204,55 @@ private:
     void ShowPageControls();
 
     void DrawOrderPage(Point3 at);
-    void DrawMaterials(Point3 at);
     void DrawContractAccepted(Point3 at);
     void DrawContractList(Point3 at);
-    void DrawEmptyPage(Point3 at, const std::string& caption);
+    // Pages 0 and 4 without a ship: their heading line and the harbour's
+    // "no ships" below it.
+    void DrawEmptyPage(Point3 at, const std::string& heading);
     void DrawIcons(Point3 at, int y);
+    // An icon with its figure centred under it; its width.
+    int DrawIconFigure(int picture, int x, int y, int value, bool withFigure = true);
+    // Icons with their figures from x to the right, 20 pixels apart; the x
+    // where the next would go.
+    struct IconFigure {
+        int picture;
+        int32_t value;
+        bool withFigure = true;
+    };
+    int DrawIconRun(int x, int y, std::initializer_list<IconFigure> icons);
+    // The money and time icons from the right edge.
+    void DrawCostIcons(Point3 at, int y, int32_t cost, int32_t days);
+    // The materials table of pages 1 and 4 with the given rows and the
+    // total below it.
+    void DrawMaterials(Point3 at, std::initializer_list<int> materials);
+    // Pages 2 and 3: the caption, and the text of an empty list or the
+    // headings and the rows (the date, a name and a kind per row).
+    void DrawListPage(Point3 at, const std::string& caption, const std::string& empty, const std::string& nameHeading,
+                      ContractRow (CShipyardParchment::*describe)(uint16_t) const);
+    static void SplitDate(uint32_t tick, ContractRow& row);
 
-    // Pages 0, 3, 4 and 5's own work, built with their pages.
+    // The list pages' rows: a new set replaces the shown one (the scroll
+    // bar, the list's count, a chosen row that left), the action button
+    // and the interior's veil follow it, and the list follows its bar.
+    void TakeRows(std::vector<uint16_t> rows);
+    static void SetInteriorVeil(int top);
+
+    // Pages 1 and 4: the quote's stock, purchases and their prices into
+    // the table's figures; the price of the purchases.
+    int32_t CopyQuoteMaterials(ShipData& d) const;
+    // Pages 0 and 4: the shown ship's figures.
+    void FillRepairData();
+    void FillUpgradeData(int steps);
+    // Page 5: the name box's text as the shown ship's name; the shown
+    // ship's name into the box.
+    void SendName();
+    void ShowShipName();
+    void DrawRepairPage(Point3 at);
+    void DrawRepairList(Point3 at);
+    void DrawUpgradePage(Point3 at);
+    void DrawRenamePage(Point3 at);
+
+    // The input of pages 0, 3, 4 and 5, every frame.
     void OnRepair();
     void OnStopRepairs();
     void OnUpgrade();
@@ -229,6 +293,13 @@ private:
     bool m_orderPlaced = false;
     bool m_questionPending = false;
     bool m_nameSent = false;
+    bool m_isConvoy = false;
+    bool m_upgradeShipsShown = false;
+    // The Enter that sent a name is held: it sends no more until let go.
+    bool m_enterTaken = false;
+    // The ship whose upgrade was just ordered: it leaves page 4's list at
+    // once, not when the command has gone round.
+    int m_upgradeOrdered = -1;
     uint32_t m_fadeStart = 0;
     int m_previousSelection = -1;
     int32_t m_lastTotal = -1;

@@ -5,10 +5,14 @@
 // town's order list (ships being built, through CShip::next) and repair list.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace velmora {
 
+class CGameCommand;
 class CGameState;
 class CTown;
 class CShip;
@@ -20,6 +24,9 @@ inline constexpr std::array<int, kShipyardMaterials> kShipyardMaterialGoods = {1
 // Computer merchants' ships are named from the lists; a human's ship takes
 // its class's default name, this index less the class.
 inline constexpr uint16_t kDefaultShipName = 0x7FFF;
+// The longest name a ship's record keeps (its field holds a zero after it);
+// a longer name sent in pieces is cut here.
+inline constexpr size_t kShipNameChars = 30;
 
 // One row of the build table: materials in loads or barrels, a build-time
 // figure and a reference value kept with the table, and the money part.
@@ -101,5 +108,10 @@ bool StartUpgrade(CGameState& state, uint16_t ship, int levels);
 // for a ship already at level 2, or when materials or cash fall short.
 bool GetShipUpgradeCost(const CGameState& state, const CTown& town, CShipyardQuote& out, uint16_t ship,
                         int levels);
+// The commands that give the ship a name: its first twelve characters in a
+// 45, every further twelve in a 46, each piece zero-padded in the first
+// three arguments and the ship in the fourth; an empty name is one 45 of
+// zeros. Characters past the record's room are not sent.
+std::vector<CGameCommand> ShipNameCommands(std::string_view name, uint16_t ship);
 
 } // namespace velmora

@@ -24,8 +24,6 @@ using Cmd = CGameCommand;
 
 // A name piece fills a1..a3.
 constexpr size_t kNamePieceChars = 12;
-// The longest name a ship's record keeps.
-constexpr size_t kShipNameChars = 30;
 
 // --- 3: a ship's repair -------------------------------------------------------
 
@@ -164,5 +162,19 @@ constexpr CommandEntry kShipyardCommands[] = {
 } // namespace
 
 void RegisterShipyardCommands(CCommandTable& table) { table.Register(kShipyardCommands); }
+
+std::vector<CGameCommand> ShipNameCommands(std::string_view name, uint16_t ship) {
+    name = name.substr(0, kShipNameChars);
+    std::vector<CGameCommand> out;
+    for (size_t at = 0;; at += kNamePieceChars) {
+        // A fresh command: every byte after the piece's end is zero on every
+        // machine that reads it.
+        CGameCommand cmd(at == 0 ? kNameShipFirst : kNameShipMore, 0, 0, 0, ship);
+        cmd.SetTextPiece(4, name.substr(std::min(at, name.size()), kNamePieceChars), kNamePieceChars);
+        out.push_back(cmd);
+        if (at + kNamePieceChars >= name.size()) break;
+    }
+    return out;
+}
 
 } // namespace velmora

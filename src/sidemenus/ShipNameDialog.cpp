@@ -9,6 +9,7 @@
 #include "common/Cp1252.h"
 #include "parchments/ChoiceParchment.h"
 #include "parchments/ParchmentPainter.h"
+#include "rules/Shipyard.h"
 #include "session/GameSession.h"
 #include "ships/ShipManager.h"
 #include "sim/GameCommand.h"
@@ -149,16 +150,7 @@ void CShipNameDialog::SendName() const {
     CGameSession& session = TheSession();
     const CGameState& state = session.State();
     if (state.seat.localMerchant >= state.world.GetMerchantCount()) return;
-    const std::string_view name = m_name;
-    for (size_t at = 0;; at += kPieceBytes) {
-        const std::string_view piece = name.substr(std::min(at, name.size()), kPieceBytes);
-        // A fresh command: every byte after the piece's end is zero on
-        // every machine that reads it.
-        CGameCommand cmd(at == 0 ? kNameShipFirst : kNameShipMore, 0, 0, 0, m_ship);
-        cmd.SetTextPiece(4, piece, kPieceBytes);
-        session.QueueCommand(cmd);
-        if (at + kPieceBytes >= name.size()) break;
-    }
+    for (const CGameCommand& cmd : ShipNameCommands(m_name, static_cast<uint16_t>(m_ship))) session.QueueCommand(cmd);
 }
 
 void CShipNameDialog::Close() {

@@ -3,108 +3,14 @@
 // materials, and cash; the window opens on the town view's town and every
 // click it turns into a command is read back from the session's outgoing
 // block.
-#include "buildings/BuildingTexts.h"
-#include "buildings/ShipyardMenu.h"
-#include "buildings/ShipyardParchment.h"
-
-#include "2DLib/FrameClock.h"
-#include "2DLib/RDXWnd.h"
-#include "2DLib/TextLayout.h"
-#include "gamescreen/DataSetGame.h"
-#include "gamescreen/GameWindows.h"
-#include "parchments/DialogParchment.h"
-#include "parchments/ParchmentPainter.h"
-#include "rules/Shipyard.h"
-#include "sim/GameState.h"
-#include "ships/ShipManager.h"
-#include "sim/GameCommand.h"
-#include "townview/LightningView.h"
-#include "townview/StdObj.h"
-#include "world/Merchant.h"
-#include "world/Town.h"
-#include "world/World.h"
+#include "buildings/ShipyardKit.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 
 namespace velmora {
 namespace {
-
-constexpr int kTimberMaterial = 0; // the yard's first material
-
-class ShipyardParchmentTest : public test::DataSetGameFixture {
-protected:
-    void SetUp() override {
-        test::DataSetGameFixture::SetUp();
-        ASSERT_TRUE(screen.Init());
-        ASSERT_NE(g_ShipyardParchment, nullptr);
-        CGameState& state = TheSession().State();
-        player = static_cast<uint16_t>(state.seat.localMerchant);
-        me = state.world.GetMerchant(player);
-        ASSERT_NE(me, nullptr);
-        home = me->homeTown;
-        town = state.world.GetTown(home);
-        ASSERT_NE(town, nullptr);
-        ASSERT_TRUE(g_LightningView && g_LightningView->ShowsTown(home));
-        // A yard that builds every class, a market full of its materials.
-        town->buildingFlags |= TownBuildings::kShipOnSlipway | TownBuildings::kMarketOpen;
-        town->situation &= ~TownSituation::kNoLargeShips;
-        town->shipyardBytes = {};
-        town->production[1].workers = 20;
-        Restock();
-        town->ComputeThresholds(true, 3, 0);
-        me->cash = 1'000'000;
-        window().SetSession(&TheSession());
-        Sent();
-    }
-
-    CShipyardParchment& window() { return *g_ShipyardParchment; }
-    CGameState& State() { return TheSession().State(); }
-
-    void OpenOn(int page) {
-        window().Open();
-        ASSERT_TRUE(window().IsShown());
-        window().SetPage(page);
-        window().Update();
-    }
-    static void Click(CKestrelButton& b) {
-        b.OnMouseEnter(0);
-        b.HandleMouseEvent({}, kMouseLeftDown);
-        b.HandleMouseEvent({}, kMouseLeftUp);
-    }
-    std::vector<CGameCommand> Sent() {
-        CGameSession& s = TheSession();
-        std::vector<CGameCommand> out(s.outgoing.Commands().begin(), s.outgoing.Commands().end());
-        s.outgoing.Reset();
-        return out;
-    }
-    // An order on the yard's slipways for a merchant, paid for by the game.
-    uint16_t Order(uint16_t merchant, int shipClass = 0) {
-        uint16_t ship = kNoShip;
-        EXPECT_TRUE(OrderShip(State(), *town, merchant, shipClass, true, &ship));
-        Restock();
-        return ship;
-    }
-    void Restock() {
-        for (int good : kShipyardMaterialGoods) town->stock[good] = 60 * GoodTradeUnit(good);
-    }
-    // A press on row `row` of the list pages.
-    void PressRow(int row) {
-        const int rh = DefaultTextMetrics().FontHeight(1);
-        window().HandleMouseEvent({window().GetX() + 60, window().GetY() + CShipyardParchment::kRowsTop + row * rh + 1, 0},
-                                  kMouseLeftUp);
-    }
-    static bool SameCommand(const CGameCommand& c, int32_t id, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
-        return c.id == id && c.a1 == a1 && c.a2 == a2 && c.a3 == a3 && c.a4 == a4;
-    }
-
-    uint16_t player = 0;
-    CMerchant* me = nullptr;
-    uint8_t home = 0;
-    CTown* town = nullptr;
-};
 
 TEST_F(ShipyardParchmentTest, ARiverTownStepsBackFromTheSchoonerToTheCaravel) {
     town->situation |= TownSituation::kNoLargeShips;
@@ -433,44 +339,6 @@ TEST_F(ShipyardParchmentTest, WithoutAChartFileTheYardStaysClosedAndSaysWhy) {
     EXPECT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
 }
 
-// The town view's click on an object, as a test reaches it.
-struct ViewClicks : CLightningView {
-    using CLightningView::OnClickObject;
-};
-
-class ShipyardOnScreenTest : public ShipyardParchmentTest {
-protected:
-    // A tile of the shown town holding its shipyard.
-    bool FindShipyard(IsoTile& tile) {
-        CLightningView& view = *g_LightningView;
-        for (int32_t row = 0; row < view.GetMapHeight(); ++row)
-            for (int32_t col = 0; col < view.GetMapWidth(); ++col) {
-                const uint32_t* cell = view.CellAt(kLayerObjects, col, row);
-                CStdObj* obj = cell ? view.GetObjects().Get(CellIndex(*cell)) : nullptr;
-                if (obj && (obj->GetType() == 1 || obj->GetType() == 27)) {
-                    tile = {col, row};
-                    return true;
-                }
-            }
-        return false;
-    }
-    // Frames of the game screen, 20 ms of clock each, until `done`.
-    bool RunUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 400; ++i) {
-            if (done()) return true;
-            g_FrameClock.gameClock += 20;
-            if (g_ScreenList.RunFrame() != kScreenContinue) return false;
-        }
-        return done();
-    }
-    // A hash of the pixels of a rectangle of the screen.
-    static uint64_t Grab(const std::vector<uint32_t>& pixels) {
-        uint64_t h = 1469598103934665603ull;
-        for (uint32_t p : pixels) h = (h ^ (p & 0xFFFFFF)) * 1099511628211ull;
-        return h;
-    }
-};
-
 TEST_F(ShipyardOnScreenTest, TheHomeTownsShipyardOpensOnItsMenuAndTakesAnOrder) {
     IsoTile yard{};
     // The small game's towns hold few buildings: the yard's hall is raised
@@ -478,7 +346,7 @@ TEST_F(ShipyardOnScreenTest, TheHomeTownsShipyardOpensOnItsMenuAndTakesAnOrder) 
     for (int32_t c = 4; c < 60 && !FindShipyard(yard); c += 3)
         for (int32_t r = 4; r < 60 && !g_LightningView->PlaceObject(c, r, 1, 0, 255); r += 3) {}
     ASSERT_TRUE(FindShipyard(yard));
-    auto click = &ViewClicks::OnClickObject;
+    auto click = &YardViewClicks::OnClickObject;
     (g_LightningView->*click)(Point3{}, yard, true, kMouseLeftUp);
     ASSERT_NE(g_ShipyardMenu, nullptr);
     ASSERT_TRUE(RunUntil([] { return g_ShipyardParchment->IsShown(); }));
