@@ -283,6 +283,7 @@ public:
     uint8_t GetSelectedProposal() const { return m_proposal; }
     bool IsProposalSent() const { return m_proposalSent; }
     uint8_t GetShownVote() const { return m_shownVote; }
+    uint16_t GetListTop() const { return m_listTop; }
     CKestrelButton& GetYesButton() { return m_yes; }
     CKestrelButton& GetNoButton() { return m_no; }
     CKestrelButton& GetProposalButton(size_t i) { return m_proposals[i]; }
