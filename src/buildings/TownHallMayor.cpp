@@ -182,6 +182,15 @@ constexpr CouncilSubjectTexts kCouncilSubjects[4] = {
      "habitante permanece invariable."_cp},
 };
 
+// The three rows of a motion's vote, each with its tally: yes, no and
+// abstentions.
+std::vector<std::string> MotionRows(const std::array<uint8_t, 4>& counts) {
+    constexpr int kMostOnARow = 20;
+    return {std::string("\\f1_Aceptar la moción"_cp) + CTownHallParchment::CappedTallyMarks(counts[0], kMostOnARow),
+            std::string("\\f1_Rechazar la moción"_cp) + CTownHallParchment::CappedTallyMarks(counts[1], kMostOnARow),
+            "\\f1_Abstenerte" + CTownHallParchment::CappedTallyMarks(counts[2], kMostOnARow)};
+}
+
 // The reason of a league motion after "A causa", by the grievance's kind;
 // the pirates' plague when the motion names no town.
 std::string LeagueReason(const CGameState& state, uint8_t town, uint8_t reason, uint8_t good) {
@@ -583,9 +592,9 @@ int CTownHallParchment::DrawDietNotice(int x, int y, int width) {
                                   "ninguna razón en especial."_cp.data(),
                                   std::string(GoodName(good)).c_str());
             break;
-        case 1: because = "se ha exigido allí un impuesto adicional injusto."; break;
+        case 1: because = "se ha exigido allí un impuesto adicional injusto."_cp; break;
         case 2:
-        case 5: because = "la ciudad protege o envía piratas."; break;
+        case 5: because = "la ciudad protege o envía piratas."_cp; break;
         case 4:
         case 6: because = "la ciudad está saqueando las oficinas de los mercaderes."_cp; break;
         default: break;
@@ -739,7 +748,7 @@ bool CTownHallParchment::DrawLeagueMotionVote(int x, int y, int width) {
     const std::string townName = MayorTownName(state, town);
     const LeagueMotionTexts& texts = kLeagueMotions[kind];
     y = Block("\\c\\f1_¡La votación ha comenzado!"_cp, x, y, width);
-    std::string subject = "\\f1_Asunto del día: "_cp;
+    std::string subject("\\f1_Asunto del día: "_cp);
     subject += texts.subject;
     if (kind != diet::kWarFleet) subject += " " + townName;
     y = Block(subject, x, y, width);
@@ -750,9 +759,7 @@ bool CTownHallParchment::DrawLeagueMotionVote(int x, int y, int width) {
     y = Block("\\f1_Emite tu voto para:", x, y, width);
     const std::array<uint8_t, 4> counts = {diet->U8At(diet::kTallies), diet->U8At(diet::kTallies + 1),
                                            diet->U8At(diet::kAbstentions), 0};
-    const std::vector<std::string> rows = {"\\f1_Aceptar la moción"_cp + CappedTallyMarks(counts[0], 20),
-                                           "\\f1_Rechazar la moción"_cp + CappedTallyMarks(counts[1], 20),
-                                           "\\f1_Abstenerte" + CappedTallyMarks(counts[2], 20)};
+    const std::vector<std::string> rows = MotionRows(counts);
     if (counts != m_shownCounts) m_lastDrawTick = 0;
     m_shownCounts = counts;
     m_motionTown = town;
@@ -784,9 +791,7 @@ bool CTownHallParchment::DrawCouncilVote(int x, int y, int width) {
     y = Block("\\f1_Emite tu voto para:", x, y, width);
     const std::array<uint8_t, 4> counts = {session->U8At(councilvote::kYes), session->U8At(councilvote::kNo),
                                            session->U8At(councilvote::kAbstentions), 0};
-    const std::vector<std::string> rows = {"\\f1_Aceptar la moción"_cp + CappedTallyMarks(counts[0], 20),
-                                           "\\f1_Rechazar la moción"_cp + CappedTallyMarks(counts[1], 20),
-                                           "\\f1_Abstenerte" + CappedTallyMarks(counts[2], 20)};
+    const std::vector<std::string> rows = MotionRows(counts);
     if (counts != m_shownCounts) m_lastDrawTick = 0;
     m_shownCounts = counts;
     m_sessionSubject = subject;
@@ -842,7 +847,7 @@ void CTownHallParchment::DrawVoteOutcome(int x, int y, int width) {
     default: {
         const CMerchant* me = world.GetMerchant(static_cast<uint16_t>(LocalMerchant()));
         const bool councillor = me && GetTown() >= 0 && me->townRank[static_cast<size_t>(GetTown())] >= kMayorCouncillorRank;
-        if (!councillor) Block("\\f1_No hay ninguna votación convocada para hoy.", x, y, width);
+        if (!councillor) Block("\\f1_No hay ninguna votación convocada para hoy."_cp, x, y, width);
         break;
     }
     }

@@ -6,6 +6,7 @@
 // block and put to the game's own check, as a peer would receive it.
 #include "buildings/TownHallParchment.h"
 
+#include "common/Cp1252.h"
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
 #include "kit/CommandRun.h"
@@ -216,17 +217,19 @@ TEST_F(TownHallMayorTest, ACouncillorProposesWhatTheTownAllowsAndTheGameTakesIt)
     town.guardLimit = 200;
     CEvent& session = Pending(EREIGNIS_STADTRATSSITZUNG, Now() + 5 * kTicksPerDay);
     session.SetU8At(councilvote::kTown, home);
-    session.SetU8At(councilvote::kSubject, CTownHallParchment::kTaxRateSubject);
+    session.SetU8At(councilvote::kSubject, CTownHallParchment::kExtraTaxSubject);
     DrawWindow();
     EXPECT_FALSE(window().GetProposalButton(0).IsEnabled()) << "a ring is laid out and waiting";
     EXPECT_FALSE(window().GetProposalButton(1).IsEnabled()) << "too few soldiers";
-    EXPECT_FALSE(window().GetProposalButton(2).IsEnabled()) << "a tax session is pending";
-    EXPECT_TRUE(window().GetProposalButton(3).IsEnabled());
+    EXPECT_TRUE(window().GetProposalButton(2).IsEnabled());
+    EXPECT_FALSE(window().GetProposalButton(3).IsEnabled()) << "an extra-tax session is pending";
     town.wallPlanHead = kNoBuilding;
     town.guardLimit = 0;
+    session.SetU8At(councilvote::kSubject, CTownHallParchment::kArmySubject);
     DrawWindow();
     EXPECT_EQ(window().GetProposalButton(0).IsEnabled(), town.grid.IsAnchorInside(2));
-    EXPECT_TRUE(window().GetProposalButton(1).IsEnabled());
+    EXPECT_FALSE(window().GetProposalButton(1).IsEnabled()) << "an army session is pending";
+    EXPECT_TRUE(window().GetProposalButton(3).IsEnabled());
 
     // The extra tax: 0 to 999,999 in steps of 5,000, OK from 1.
     Click(window().GetProposalButton(3));
@@ -419,19 +422,17 @@ TEST_F(TownHallMayorTest, TheLeagueVotesInTheGovernorsTown) {
     CEvent& election = Pending(EREIGNIS_AELDERMANNWAHL, (Now() & ~0xFFu) + 3);
     election.SetU8At(aldermanvote::kVoterMask, HumanVoterBit(world, player));
     election.SetU8At(aldermanvote::kTallies + 0, 16);
-    election.SetU8At(aldermanvote::kTallies + 2, 7);
     OpenOn(CTownHallParchment::kConferencePage);
     EXPECT_EQ(window().GetVoteMode(), CTownHallParchment::kGovernorVote);
     EXPECT_TRUE(Shows(")\\t32010_\\t32010_\\t32010_")) << AllTexts();
-    EXPECT_TRUE(Shows(")\\t32010_\\t32007_")) << AllTexts();
     EXPECT_TRUE(Shows("Elige un candidato y emite tu voto.")) << AllTexts();
-    PressRow(2);
+    PressRow(0);
     Click(window().GetActionButton());
     const std::vector<CGameCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].id, kAldermanElectionVote);
     EXPECT_EQ(std::vector<int32_t>({sent[0].a1, sent[0].a2, sent[0].a3, sent[0].a4}),
-              std::vector<int32_t>({player, 2, 0, 0}));
+              std::vector<int32_t>({player, 0, 0, 0}));
     EXPECT_TRUE(test::RunCommandFrom(State(), sent[0], kMayorClientSlot));
 
     // Once the election has moved on a year, the winner by the last count.

@@ -36,8 +36,8 @@ bool GenerateTallyArt(datagen::DataGenContext& ctx) {
     for (int k = 0; k < 5; ++k) {
         const std::string name = "textures/buildings/tally" + std::to_string(k + 1) + ".png";
         const Image mark = k < 4 ? TallyMark(k + 1, false) : TallyMark(4, true);
-        if (!datagen::WritePng(ctx, name, mark)) return false;
-        ini += datagen::TextureSection(kTallyFirstId + k, name, {datagen::Frame(0, 0, mark.Width(), mark.Height())},
+        if (!datagen::WritePng(ctx, name.c_str(), mark)) return false;
+        ini += datagen::TextureSection(kTallyFirstId + k, name.c_str(), {datagen::Frame(0, 0, mark.Width(), mark.Height())},
                                        true);
     }
     ctx.AddToFile("scripts/BuildingParchment.ini", ini);
