@@ -696,14 +696,29 @@ void CTownHallParchment::ShowVoteButton(bool mayVote) {
     m_action.Enable(m_selectedRow < m_rowCount);
 }
 
+bool CTownHallParchment::IsLeagueVoteHereToday(const CEvent* vote) const {
+    const CWorld& world = State().world;
+    const CMerchant* me = world.GetMerchant(static_cast<uint16_t>(LocalMerchant()));
+    return vote && GetTown() == world.aldermanTown && MayorToday(vote->dueTick, world.tick) && me &&
+           me->GetHomeTownLevel() >= kMayorCouncillorRank;
+}
+
+int CTownHallParchment::ShowVoteList(uint8_t kind, const std::array<uint8_t, 4>& counts,
+                                     const std::vector<std::string>& rows, int x, int y, int width, bool mayVote) {
+    if (counts != m_shownCounts) m_lastDrawTick = 0;
+    m_shownCounts = counts;
+    m_voteMode = kind;
+    m_shownVote = kind;
+    y = DrawVoteRows(rows, x, y, width);
+    ShowVoteButton(mayVote);
+    return y;
+}
+
 bool CTownHallParchment::DrawGovernorElectionVote(int x, int y, int width) {
     const CGameState& state = State();
     const CWorld& world = state.world;
     const CEvent* election = state.events.FindAldermanElection();
-    const CMerchant* me = world.GetMerchant(static_cast<uint16_t>(LocalMerchant()));
-    if (!election || GetTown() != world.aldermanTown || !MayorToday(election->dueTick, world.tick) || !me ||
-        me->GetHomeTownLevel() < kMayorCouncillorRank)
-        return false;
+    if (!IsLeagueVoteHereToday(election)) return false;
     y = Block("\\c\\f1_¡La votación ha comenzado!"_cp, x, y, width);
     y = Block(MayorPrintf("%s %s", "\\f1_Asunto del día:"_cp.data(), "Elección del Gobernador"_cp.data()), x, y, width);
     y = Block("\\f1_Los alcaldes de las siguientes ciudades del Marvantia se presentan a la elección:"_cp, x, y, width);
@@ -723,26 +738,19 @@ bool CTownHallParchment::DrawGovernorElectionVote(int x, int y, int width) {
                                    initial.c_str(), p.family.c_str(), MayorTownName(state, ranked[i]).c_str(),
                                    CappedTallyMarks(counts[i], 15).c_str()));
     }
-    if (ranked != m_shownAldermen || counts != m_shownCounts) m_lastDrawTick = 0;
+    if (ranked != m_shownAldermen) m_lastDrawTick = 0;
     m_shownAldermen = ranked;
-    m_shownCounts = counts;
     m_voteMode = kGovernorVote;
-    y = DrawVoteRows(rows, x, y, width);
     const bool mayVote = LocalMayVoteHere();
+    y = ShowVoteList(kGovernorVote, counts, rows, x, y, width, mayVote);
     if (mayVote) Block("\\c\\f1_Elige un candidato y emite tu voto."_cp, x, y, width);
-    ShowVoteButton(mayVote);
-    m_shownVote = kGovernorVote;
     return true;
 }
 
 bool CTownHallParchment::DrawLeagueMotionVote(int x, int y, int width) {
     const CGameState& state = State();
-    const CWorld& world = state.world;
     const CEvent* diet = state.events.FindHanseDiet();
-    const CMerchant* me = world.GetMerchant(static_cast<uint16_t>(LocalMerchant()));
-    if (!diet || GetTown() != world.aldermanTown || !MayorToday(diet->dueTick, world.tick) || !me ||
-        me->GetHomeTownLevel() < kMayorCouncillorRank)
-        return false;
+    if (!IsLeagueVoteHereToday(diet)) return false;
     const uint8_t town = diet->U8At(diet::kTown);
     const uint8_t kind = std::min<uint8_t>(diet->U8At(diet::kMotion), 5);
     const std::string townName = MayorTownName(state, town);
@@ -760,14 +768,10 @@ bool CTownHallParchment::DrawLeagueMotionVote(int x, int y, int width) {
     const std::array<uint8_t, 4> counts = {diet->U8At(diet::kTallies), diet->U8At(diet::kTallies + 1),
                                            diet->U8At(diet::kAbstentions), 0};
     const std::vector<std::string> rows = MotionRows(counts);
-    if (counts != m_shownCounts) m_lastDrawTick = 0;
-    m_shownCounts = counts;
     m_motionTown = town;
     m_motionKind = kind;
     m_voteMode = kLeagueMotion;
-    DrawVoteRows(rows, x, y, width);
-    ShowVoteButton(LocalMayVoteHere());
-    m_shownVote = kLeagueMotion;
+    ShowVoteList(kLeagueMotion, counts, rows, x, y, width, LocalMayVoteHere());
     return true;
 }
 
@@ -792,14 +796,9 @@ bool CTownHallParchment::DrawCouncilVote(int x, int y, int width) {
     const std::array<uint8_t, 4> counts = {session->U8At(councilvote::kYes), session->U8At(councilvote::kNo),
                                            session->U8At(councilvote::kAbstentions), 0};
     const std::vector<std::string> rows = MotionRows(counts);
-    if (counts != m_shownCounts) m_lastDrawTick = 0;
-    m_shownCounts = counts;
     m_sessionSubject = subject;
     m_sessionAmount = amount;
-    m_voteMode = kCouncilMotion;
-    DrawVoteRows(rows, x, y, width);
-    ShowVoteButton(mayVote);
-    m_shownVote = kCouncilMotion;
+    ShowVoteList(kCouncilMotion, counts, rows, x, y, width, mayVote);
     return true;
 }
 

@@ -26,6 +26,7 @@
 namespace velmora {
 
 class CBuildingMenu;
+class CEvent;
 class CTown;
 
 class CTownHallParchment : public CBuildingParchment {
@@ -313,6 +314,13 @@ private:
     void DrawVoteOutcome(int x, int y, int width);
     int DrawVoteRows(const std::vector<std::string>& rows, int x, int y, int width);
     void ShowVoteButton(bool mayVote);
+    // Whether `vote` (of the league) is held today in this hall, the
+    // governor's, and the local merchant has the rank to attend it.
+    bool IsLeagueVoteHereToday(const CEvent* vote) const;
+    // The rows of a vote with its counts kept, and the vote button; the y
+    // below the rows.
+    int ShowVoteList(uint8_t kind, const std::array<uint8_t, 4>& counts, const std::vector<std::string>& rows, int x,
+                     int y, int width, bool mayVote);
     bool LocalMayVoteHere() const;
 
     uint8_t m_mayorMode = kElectionView;

@@ -4,14 +4,11 @@
 // and the governor's election are pending events of the game's own queue.
 // Every command the pages queue is read back from the session's outgoing
 // block and put to the game's own check, as a peer would receive it.
-#include "buildings/TownHallParchment.h"
+#include "buildings/TownHallKit.h"
 
 #include "common/Cp1252.h"
-#include "gamescreen/DataSetGame.h"
-#include "gamescreen/GameWindows.h"
 #include "kit/CommandRun.h"
 #include "kit/GraphicsLibrary.h"
-#include "parchments/ParchmentKit.h"
 #include "rules/Council.h"
 #include "rules/CouncilSessions.h"
 #include "rules/Elections.h"
@@ -33,35 +30,20 @@
 namespace velmora {
 namespace {
 
-constexpr int32_t kMayorClientSlot = 1;
+constexpr int32_t kMayorClientSlot = test::TownHallFixture::kClientSlot;
 constexpr uint32_t kMayorCouncilBit = 0x20;
 constexpr uint32_t kMayorKindBits = 0xE0;
 
-class TownHallMayorTest : public test::DataSetGameFixture {
+class TownHallMayorTest : public test::TownHallFixture {
 protected:
     void SetUp() override {
-        test::DataSetGameFixture::SetUp();
-        ASSERT_TRUE(screen.Init());
-        ASSERT_NE(g_TownHallParchment, nullptr);
-        CGameState& state = State();
-        player = static_cast<uint16_t>(state.seat.localMerchant);
-        me = state.world.GetMerchant(player);
-        ASSERT_NE(me, nullptr);
-        home = me->homeTown;
-        state.slotMerchant[kMayorClientSlot] = player;
+        test::TownHallFixture::SetUp();
         // A quiet queue: only what a test schedules.
-        state.events.Clear();
-        window().SetSession(&TheSession());
+        State().events.Clear();
         Council(true);
         Sent();
     }
-    void TearDown() override {
-        if (g_TownHallParchment) g_TownHallParchment->Close();
-        test::DataSetGameFixture::TearDown();
-    }
 
-    CTownHallParchment& window() { return *g_TownHallParchment; }
-    CGameState& State() { return TheSession().State(); }
     CTown& Home() { return *State().world.GetTown(home); }
     uint32_t Now() { return State().world.tick; }
     void Council(bool on) {
@@ -74,32 +56,6 @@ protected:
         ASSERT_TRUE(window().IsShown());
         Sent(); // the league's tasks the host's window asks for
         DrawWindow();
-    }
-    void DrawWindow() {
-        test::RecordingPainter painter;
-        window().Draw(0, Point3{});
-    }
-    void Click(CKestrelButton& b) {
-        b.OnMouseEnter(0);
-        b.HandleMouseEvent({}, kMouseLeftDown);
-        b.HandleMouseEvent({}, kMouseLeftUp);
-        window().Update();
-        DrawWindow();
-    }
-    std::vector<CGameCommand> Sent() {
-        CGameSession& s = TheSession();
-        std::vector<CGameCommand> out(s.outgoing.Commands().begin(), s.outgoing.Commands().end());
-        s.outgoing.Reset();
-        return out;
-    }
-    bool Shows(std::string_view text) const {
-        const auto& texts = g_TownHallParchment->GetShownTexts();
-        return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(text) != std::string::npos; });
-    }
-    std::string AllTexts() const {
-        std::string all;
-        for (const std::string& t : g_TownHallParchment->GetShownTexts()) all += t + " | ";
-        return all;
     }
     // A pending event of `type` due at `due`, its bytes cleared.
     CEvent& Pending(uint8_t type, uint32_t due) {
@@ -130,9 +86,6 @@ protected:
         DrawWindow();
     }
 
-    uint16_t player = 0;
-    CMerchant* me = nullptr;
-    uint8_t home = 0;
 };
 
 TEST(TownHallTally, BundlesOfFiveThenStrokesCappedPerList) {
@@ -164,8 +117,8 @@ TEST_F(TownHallMayorTest, YesThenNoSendsTheCandidacyTwiceAndBothUncheckedRestore
     EXPECT_FALSE(window().GetYesButton().IsChecked());
     EXPECT_TRUE(window().GetNoButton().IsChecked());
 
-    Click(window().GetYesButton());
-    Click(window().GetNoButton());
+    Press(window().GetYesButton());
+    Press(window().GetNoButton());
     const std::vector<CGameCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 2u);
     const int32_t m = player;
@@ -180,7 +133,7 @@ TEST_F(TownHallMayorTest, YesThenNoSendsTheCandidacyTwiceAndBothUncheckedRestore
 
     // Unchecking the checked one leaves both unchecked: the last choice
     // comes back and nothing is sent.
-    Click(window().GetNoButton());
+    Press(window().GetNoButton());
     EXPECT_TRUE(window().GetNoButton().IsChecked());
     EXPECT_TRUE(Sent().empty());
 
@@ -209,7 +162,7 @@ TEST_F(TownHallMayorTest, ACouncillorProposesWhatTheTownAllowsAndTheGameTakesIt)
     me->townRank[home] = 4;
     DrawWindow();
     ASSERT_TRUE(window().GetActionButton().IsEnabled());
-    Click(window().GetActionButton());
+    Press(window().GetActionButton());
     ASSERT_EQ(window().GetMayorMode(), CTownHallParchment::kProposalView);
 
     // The walls: no ring waiting and room for the next; the army: the
@@ -234,36 +187,36 @@ TEST_F(TownHallMayorTest, ACouncillorProposesWhatTheTownAllowsAndTheGameTakesIt)
     EXPECT_TRUE(window().GetProposalButton(3).IsEnabled());
 
     // The extra tax: 0 to 999,999 in steps of 5,000, OK from 1.
-    Click(window().GetProposalButton(3));
+    Press(window().GetProposalButton(3));
     ASSERT_EQ(window().GetSelectedProposal(), 3);
     EXPECT_TRUE(window().GetAmountBox().IsVisible());
     EXPECT_FALSE(window().GetActionButton().IsVisible());
     EXPECT_EQ(window().GetAmount(), 0);
     EXPECT_FALSE(window().GetOkButton().IsEnabled());
     EXPECT_FALSE(window().GetAmountMinus().IsEnabled());
-    Click(window().GetAmountPlus());
-    Click(window().GetAmountPlus());
+    Press(window().GetAmountPlus());
+    Press(window().GetAmountPlus());
     EXPECT_EQ(window().GetAmount(), 10'000);
     EXPECT_TRUE(window().GetOkButton().IsEnabled());
     window().GetAmountBox().SetValue(999'000);
-    Click(window().GetAmountPlus());
+    Press(window().GetAmountPlus());
     EXPECT_EQ(window().GetAmount(), 999'999);
     EXPECT_FALSE(window().GetAmountPlus().IsEnabled());
 
     // The tax per inhabitant: 0 to 20 in steps of 1, OK only off the rate.
     town.SetTaxRate(20);
-    Click(window().GetProposalButton(2));
+    Press(window().GetProposalButton(2));
     ASSERT_EQ(window().GetSelectedProposal(), 2);
     EXPECT_FALSE(window().GetProposalButton(3).IsChecked()) << "one proposal at a time";
     EXPECT_EQ(window().GetAmount(), 20);
     EXPECT_FALSE(window().GetOkButton().IsEnabled());
     EXPECT_FALSE(window().GetAmountPlus().IsEnabled());
-    Click(window().GetAmountPlus());
+    Press(window().GetAmountPlus());
     EXPECT_EQ(window().GetAmount(), 20);
-    Click(window().GetAmountMinus());
+    Press(window().GetAmountMinus());
     EXPECT_EQ(window().GetAmount(), 19);
     ASSERT_TRUE(window().GetOkButton().IsEnabled());
-    Click(window().GetOkButton());
+    Press(window().GetOkButton());
 
     const std::vector<CGameCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
@@ -301,9 +254,9 @@ TEST_F(TownHallMayorTest, WithoutCouncilTheMayorSetsTheRateAndRaisesAnExtraTax) 
     EXPECT_TRUE(Shows("regido")) << AllTexts();
     EXPECT_FALSE(window().GetProposalButton(0).IsVisible());
     EXPECT_FALSE(window().GetProposalButton(1).IsVisible());
-    Click(window().GetProposalButton(2));
-    Click(window().GetAmountPlus());
-    Click(window().GetOkButton());
+    Press(window().GetProposalButton(2));
+    Press(window().GetAmountPlus());
+    Press(window().GetOkButton());
     std::vector<CGameCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].a3, CGameCommand::Pack8(home, CTownHallParchment::kTaxRateSubject, 6, 0));
@@ -314,11 +267,11 @@ TEST_F(TownHallMayorTest, WithoutCouncilTheMayorSetsTheRateAndRaisesAnExtraTax) 
     EXPECT_FALSE(window().IsProposalSent());
     EXPECT_FALSE(window().GetOkButton().IsEnabled()) << "the box shows the rate now in force";
 
-    Click(window().GetProposalButton(3));
+    Press(window().GetProposalButton(3));
     window().GetAmountBox().SetValue(15'000);
     window().Update();
     DrawWindow();
-    Click(window().GetOkButton());
+    Press(window().GetOkButton());
     sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].a2, 15'000);
@@ -369,13 +322,13 @@ TEST_F(TownHallMayorTest, TheConferenceRoomTalliesTheCouncilsVoteAndKeepsItsOutc
     EXPECT_TRUE(Shows("Aceptar la moción\\t32010_\\t32007_"_cp)) << AllTexts();
     EXPECT_TRUE(window().GetActionButton().IsVisible());
     EXPECT_FALSE(window().GetActionButton().IsEnabled()) << "waits for a row";
-    Click(window().GetActionButton());
+    Press(window().GetActionButton());
     EXPECT_TRUE(Sent().empty());
 
     PressRow(1);
     EXPECT_EQ(window().GetSelectedRow(), 1);
     ASSERT_TRUE(window().GetActionButton().IsEnabled());
-    Click(window().GetActionButton());
+    Press(window().GetActionButton());
     const std::vector<CGameCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].id, kCouncilVote);
@@ -429,7 +382,7 @@ TEST_F(TownHallMayorTest, TheLeagueVotesInTheGovernorsTown) {
     EXPECT_TRUE(Shows(")\\t32010_\\t32010_\\t32010_")) << AllTexts();
     EXPECT_TRUE(Shows("Elige un candidato y emite tu voto.")) << AllTexts();
     PressRow(0);
-    Click(window().GetActionButton());
+    Press(window().GetActionButton());
     const std::vector<CGameCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].id, kAldermanElectionVote);

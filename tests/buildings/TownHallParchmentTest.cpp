@@ -4,7 +4,7 @@
 // and tells what the town asks of a patrol ship. Every command it queues is
 // read back from the session's outgoing block and put to the game's own
 // check, as a peer would receive it.
-#include "buildings/TownHallParchment.h"
+#include "buildings/TownHallKit.h"
 
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScreenList.h"
@@ -37,73 +37,25 @@
 namespace velmora {
 namespace {
 
-// The client slot the tests send the window's commands from.
-constexpr int32_t kHallClientSlot = 1;
+constexpr int32_t kHallClientSlot = test::TownHallFixture::kClientSlot;
 constexpr uint8_t kHallBeer = 3;   // counted in barrels
 constexpr uint8_t kHallTimber = 11; // counted in loads
 
-class TownHallParchmentTest : public test::DataSetGameFixture {
+class TownHallParchmentTest : public test::TownHallFixture {
 protected:
     void SetUp() override {
-        test::DataSetGameFixture::SetUp();
-        ASSERT_TRUE(screen.Init());
-        ASSERT_NE(g_TownHallParchment, nullptr);
+        test::TownHallFixture::SetUp();
         CGameState& state = State();
-        player = static_cast<uint16_t>(state.seat.localMerchant);
-        me = state.world.GetMerchant(player);
-        ASSERT_NE(me, nullptr);
-        home = me->homeTown;
-        ASSERT_TRUE(g_LightningView && g_LightningView->ShowsTown(home));
-        state.slotMerchant[kHallClientSlot] = player;
         for (TownRequest& r : state.world.townRequests) r.Clear();
         for (uint32_t t = 0; t < state.world.GetTownCount(); ++t) Guard(t).wantedGoods.fill(kNoWantedGood);
-        window().SetSession(&TheSession());
         Sent();
     }
-    void TearDown() override {
-        if (g_TownHallParchment) g_TownHallParchment->Close();
-        test::DataSetGameFixture::TearDown();
-    }
 
-    CTownHallParchment& window() { return *g_TownHallParchment; }
-    CGameState& State() { return TheSession().State(); }
     CTownGuard& Guard(uint32_t town) { return *State().world.GetTownGuard(town); }
 
     void OpenOn(int page) {
         window().OpenOnPage(page);
         ASSERT_TRUE(window().IsShown());
-    }
-    // The window drawn once, through a painter that keeps its texts.
-    void DrawWindow() {
-        test::RecordingPainter painter;
-        window().Draw(0, Point3{});
-    }
-    // A click read by the window's Update.
-    void Click(CKestrelButton& b) {
-        b.OnMouseEnter(0);
-        b.HandleMouseEvent({}, kMouseLeftDown);
-        b.HandleMouseEvent({}, kMouseLeftUp);
-        window().Update();
-    }
-    // The window's frame: a click read by Update, then drawn.
-    void Press(CKestrelButton& b) {
-        Click(b);
-        DrawWindow();
-    }
-    std::vector<CGameCommand> Sent() {
-        CGameSession& s = TheSession();
-        std::vector<CGameCommand> out(s.outgoing.Commands().begin(), s.outgoing.Commands().end());
-        s.outgoing.Reset();
-        return out;
-    }
-    bool Shows(std::string_view text) const {
-        const auto& texts = g_TownHallParchment->GetShownTexts();
-        return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(text) != std::string::npos; });
-    }
-    std::string AllTexts() const {
-        std::string all;
-        for (const std::string& t : g_TownHallParchment->GetShownTexts()) all += t + " | ";
-        return all;
     }
     // An offer of the world's table: `units` of `good` for town `town` at
     // `price`, due in ten days.
@@ -133,10 +85,6 @@ protected:
         s.strength = strength;
         return i;
     }
-
-    uint16_t player = 0;
-    CMerchant* me = nullptr;
-    uint8_t home = 0;
 };
 
 TEST_F(TownHallParchmentTest, OpensOnTheViewsTownAndEmptiesForNoPage) {
