@@ -9,6 +9,7 @@
 #include "common/Cp1252.h"
 #include "kit/CommandRun.h"
 #include "kit/GraphicsLibrary.h"
+#include "kit/Lockstep.h"
 #include "rules/Council.h"
 #include "rules/CouncilSessions.h"
 #include "rules/Elections.h"
@@ -148,7 +149,19 @@ TEST_F(TownHallMayorTest, YesThenNoSendsTheCandidacyTwiceAndBothUncheckedRestore
 }
 
 TEST_F(TownHallMayorTest, AnUnscheduledElectionFallsOnTheLastDayOfTheYear) {
+    // Computer merchants whose answer was never asked: listing the
+    // candidates on the page must not settle it, on this machine alone.
+    bool undecided = false;
+    for (uint16_t m = 0; m < State().world.GetMerchantCount(); ++m) {
+        CMerchant& other = *State().world.GetMerchant(m);
+        if (other.IsHuman()) continue;
+        other.mayorCandidate = 0;
+        undecided = undecided || other.StandsForMayor();
+    }
+    ASSERT_TRUE(undecided);
+    const uint64_t before = test::SharedGameHash(State());
     OpenOn(CTownHallParchment::kMayorPage);
+    EXPECT_EQ(test::SharedGameHash(State()), before) << "reading the page changed the game";
     const std::string date = "el 31 de dic. de " + std::to_string(State().world.year) + ".";
     EXPECT_TRUE(Shows(date)) << AllTexts();
     EXPECT_TRUE(Shows("\\f1_El alcalde de ")) << AllTexts();
@@ -388,6 +401,7 @@ TEST_F(TownHallMayorTest, TheLeagueVotesInTheGovernorsTown) {
     EXPECT_EQ(sent[0].id, kAldermanElectionVote);
     EXPECT_EQ(std::vector<int32_t>({sent[0].a1, sent[0].a2, sent[0].a3, sent[0].a4}),
               std::vector<int32_t>({player, 0, 0, 0}));
+    EXPECT_FALSE(test::RunCommandFrom(State(), sent[0], kMayorClientSlot + 1)) << "only for the sender's own merchant";
     EXPECT_TRUE(test::RunCommandFrom(State(), sent[0], kMayorClientSlot));
 
     // Once the election has moved on a year, the winner by the last count.
