@@ -241,11 +241,13 @@ void CTownHallParchment::SetPage(int page) {
         const CMerchant* me = state.world.GetMerchant(static_cast<uint16_t>(local));
         const bool councillor = me && town && me->townRank[town->index] >= kHallCouncillorRank;
         CoverInterior(hasMayor ? kUncovered[kMayorPage] : councillor ? kUncoveredNoMayorCouncillor : kUncoveredNoMayor);
+        EnterMayorPage();
         break;
     }
     case kConferencePage:
         m_hoverRow = m_selectedRow = kNoRow;
         m_voteSent.fill(0);
+        EnterConferenceRoom();
         break;
     case kTreasuryPage:
         m_action.SetText("Confirmar");
@@ -295,8 +297,7 @@ void CTownHallParchment::Update() {
 // ---- The lists of pages 4 and 7 -------------------------------------------------------
 
 bool CTownHallParchment::ListTakesMouse() const {
-    // TODO: page 4 takes the mouse while a vote is open for the local player.
-    if (m_page == kConferencePage) return false;
+    if (m_page == kConferencePage) return LocalMayVoteHere();
     return m_page == kGovernorOfficePage && m_voteMode == 0 && IsLocalGovernor();
 }
 
@@ -374,24 +375,6 @@ void CTownHallParchment::Draw(RenderTarget frame, Point3 origin) {
     }
     rdx_SetConstantColor(colour);
     if (previous) rdx_SetRenderDest(previous);
-}
-
-// ---- The later pages -----------------------------------------------------------------
-
-void CTownHallParchment::DrawMayor(Point3) {
-    // TODO: names the mayor, the next election and council session, and the proposals.
-}
-void CTownHallParchment::DrawGovernor(Point3) {
-    // TODO: names the league's governor and his term.
-}
-void CTownHallParchment::DrawConferenceRoom(Point3) {
-    // TODO: shows the open vote of the council or the league and its tally.
-}
-void CTownHallParchment::UpdateMayor() {
-    // TODO: the candidacy and the council proposals.
-}
-void CTownHallParchment::UpdateConferenceRoom() {
-    // TODO: the vote of the chosen row.
 }
 
 } // namespace velmora

@@ -313,6 +313,94 @@ private:
     // The tasks or reported events page 7 lists (event indices).
     std::vector<uint16_t> m_officeList;
     uint8_t m_lastTaskType = kNoTaskType;
+
+    // ---- The mayor (page 2), the governor (page 3) and the conference
+    // room (page 4) ----
+public:
+    // The mayor page's views: the election in a council town, the choice
+    // of a proposal for the council, and a town the mayor rules alone.
+    enum MayorMode : uint8_t { kElectionView = 0, kProposalView = 1, kMayorAloneView = 2 };
+    // The proposal buttons stand for the walls, the army, the tax per
+    // inhabitant and the extra tax; these are the council's subjects.
+    enum Subject : uint8_t { kExtraTaxSubject = 0, kWallsSubject = 1, kArmySubject = 2, kTaxRateSubject = 3 };
+    static constexpr std::array<uint8_t, 4> kProposalSubjects = {kWallsSubject, kArmySubject, kTaxRateSubject,
+                                                                 kExtraTaxSubject};
+    static constexpr uint8_t kNoProposal = 255;
+    static constexpr int kMostTaxRate = 20;
+    static constexpr int kMostExtraTax = 999'999;
+    static constexpr int kExtraTaxStep = 5'000;
+    // A proposal is decided two weeks on, on a day free of other meetings.
+    static constexpr uint32_t kProposalDelay = 3'584;
+    // The kinds of list of the conference room, also the kind of outcome
+    // it shows after a vote.
+    enum VoteKind : uint8_t { kNoVote = 0, kGovernorVote = 1, kLeagueMotion = 2, kCouncilMotion = 4 };
+    // The tally pictures: one to four strokes, and a struck bundle of five.
+    static constexpr int kFirstStrokePicture = 32006;
+    static constexpr int kBundlePicture = 32010;
+    // Row colours of the vote lists.
+    static constexpr uint32_t kSelectedRowInk = 0xFF003C8C;
+    static constexpr uint32_t kHoverRowInk = 0xFF0020CC;
+
+    // A count as tally marks: a bundle per five, then the strokes left.
+    static std::string TallyMarks(int count);
+    // The same for a list row with room for `most` / 5 bundles: a count
+    // above `most` shows just the full row of bundles.
+    static std::string CappedTallyMarks(int count, int most);
+
+    uint8_t GetMayorMode() const { return m_mayorMode; }
+    uint8_t GetSelectedProposal() const { return m_proposal; }
+    bool IsProposalSent() const { return m_proposalSent; }
+    uint8_t GetShownVote() const { return m_shownVote; }
+    CKestrelButton& GetYesButton() { return m_yes; }
+    CKestrelButton& GetNoButton() { return m_no; }
+    CKestrelButton& GetProposalButton(size_t i) { return m_proposals[i]; }
+
+private:
+    // Set by SetPage as each page is entered.
+    void EnterMayorPage();
+    void EnterConferenceRoom();
+    bool HasCouncil() const;
+    // The mayor page's parts.
+    int DrawMayorLine(int x, int y, int width);
+    int DrawMayorElection(int x, int y, int width);
+    int DrawCouncilSession(int x, int y, int width);
+    void DrawProposalChoice(int x, int y, int width, bool taxesOnly);
+    void ShowAmountControls(bool shown);
+    void UpdateCandidacy();
+    void UpdateProposalChoice();
+    void SendProposal();
+    // The governor's and the conference room's parts.
+    int DrawDietNotice(int x, int y, int width);
+    bool DrawGovernorElectionVote(int x, int y, int width);
+    bool DrawLeagueMotionVote(int x, int y, int width);
+    bool DrawCouncilVote(int x, int y, int width);
+    void DrawVoteOutcome(int x, int y, int width);
+    int DrawVoteRows(const std::vector<std::string>& rows, int x, int y, int width);
+    void ShowVoteButton(bool mayVote);
+    // Whether `vote` (of the league) is held today in this hall, the
+    // governor's, and the local merchant has the rank to attend it.
+    bool IsLeagueVoteHereToday(const CEvent* vote) const;
+    // The rows of a vote with its counts kept, and the vote button; the y
+    // below the rows.
+    int ShowVoteList(uint8_t kind, const std::array<uint8_t, 4>& counts, const std::vector<std::string>& rows, int x,
+                     int y, int width, bool mayVote);
+    bool LocalMayVoteHere() const;
+
+    uint8_t m_mayorMode = kElectionView;
+    uint8_t m_candidateFlag = 0;
+    uint8_t m_proposal = kNoProposal;
+    bool m_proposalSent = false;
+    uint8_t m_sentSubject = 0;
+    int32_t m_sentAmount = 0;
+    uint8_t m_decisionDay = 0, m_decisionMonth = 1;
+    uint16_t m_decisionYear = 0;
+    std::array<uint8_t, 20> m_shownMayorCandidates{};
+    std::array<uint8_t, 24> m_shownAldermen{};
+    uint8_t m_shownVote = kNoVote;
+    std::array<uint8_t, 4> m_shownCounts{};
+    uint8_t m_motionTown = 0, m_motionKind = 0;
+    uint8_t m_sessionSubject = 0;
+    int32_t m_sessionAmount = 0;
 };
 
 } // namespace velmora

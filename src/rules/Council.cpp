@@ -46,6 +46,7 @@ constexpr uint32_t kSittingAldermanKey = 0xFFFFFF;
 constexpr uint8_t kAldermanCandidateLevel = 4;
 constexpr uint8_t kAldermanRank = 7;
 constexpr uint8_t kMayorRank = 6;
+constexpr uint32_t kTownCouncilKinds = 0x20 | 0x40 | 0x80;
 constexpr size_t kReportLimit = 2048;
 // The reports' opening lines; the town's name follows the title.
 constexpr std::string_view kMayorReportTitle = "\\cElección de alcalde en "_cp;
@@ -87,22 +88,25 @@ std::array<int32_t, 4> ShareMayorVotes(int32_t pool, const std::array<int32_t, 4
     return shares;
 }
 
-MayorCandidates ListMayorCandidates(CGameState& state, const CTown& town) {
-    CWorld& world = state.world;
+namespace {
+
+// The councillors by weight, then every merchant who stands (asked through
+// `stands`) and may: a guild member living in the town with the rank.
+template <class World, class Stands>
+MayorCandidates ListCandidatesOf(World& world, const CTown& town, Stands stands) {
     struct Entry {
         uint8_t code;
         int32_t value;
     };
-    // The councillors by weight.
     std::array<Entry, kPlaces> list{};
     for (int i = 0; i < kPlaces; ++i) {
         const uint8_t slot = static_cast<uint8_t>(kPlaces - 1 - i);
         list[static_cast<size_t>(i)] = {static_cast<uint8_t>(~slot), kCouncillorWeight[slot]};
     }
     for (uint16_t m = world.GetMerchantCount(); m-- > 0;) {
-        CMerchant& merchant = *world.GetMerchant(m);
+        auto& merchant = *world.GetMerchant(m);
         // Asked first: the question settles a computer merchant's answer.
-        if (!merchant.IsMayorCandidate()) continue;
+        if (!stands(merchant)) continue;
         if (!((merchant.guildMask >> (town.index & 31)) & 1) || merchant.homeTown != town.index ||
             merchant.townRank[town.index] < kMayorCandidateRank)
             continue;
@@ -133,6 +137,18 @@ MayorCandidates ListMayorCandidates(CGameState& state, const CTown& town) {
     }
     return out;
 }
+
+} // namespace
+
+MayorCandidates ListMayorCandidates(CGameState& state, const CTown& town) {
+    return ListCandidatesOf(state.world, town, [](CMerchant& m) { return m.IsMayorCandidate(); });
+}
+
+MayorCandidates ListMayorCandidates(const CGameState& state, const CTown& town) {
+    return ListCandidatesOf(state.world, town, [](const CMerchant& m) { return m.StandsForMayor(); });
+}
+
+bool HasTownCouncil(const CTown& town) { return (town.situation & kTownCouncilKinds) != 0; }
 
 void ElectMayor(CGameState& state, CTown& town) {
     CWorld& world = state.world;

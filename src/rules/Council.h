@@ -33,6 +33,13 @@ using AldermanCandidates = std::array<uint8_t, 24>;
 // that add up to nothing or less share it evenly.
 std::array<int32_t, 4> ShareMayorVotes(int32_t pool, const std::array<int32_t, 4>& weights);
 MayorCandidates ListMayorCandidates(CGameState& state, const CTown& town);
+// The same list read only, for a window: a computer merchant's answer is
+// worked out as the question above would settle it, and nothing is kept.
+MayorCandidates ListMayorCandidates(const CGameState& state, const CTown& town);
+// Whether the town has a council that votes on proposals: any of the
+// town kinds 0x20, 0x40, 0x80 of its flag byte. A town without one is
+// ruled by its mayor alone.
+bool HasTownCouncil(const CTown& town);
 // The town's yearly mayor election, with its letters.
 void ElectMayor(CGameState& state, CTown& town);
 AldermanCandidates RankAldermanCandidates(const CGameState& state);

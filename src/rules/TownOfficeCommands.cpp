@@ -51,6 +51,12 @@ constexpr uint32_t kOfficeMayorKinds = 0xE0;
 constexpr uint32_t kOfficeCouncilFrom = 32;
 // The mayor's seat keeps this rank while nobody holds it.
 constexpr uint8_t kOfficeVacantMayorRank = 6;
+// A merchant sits in a town's council from this rank there on.
+constexpr uint8_t kOfficeCouncillorRank = 4;
+// The highest tax per inhabitant, and the largest extra tax, a proposal
+// may ask for.
+constexpr uint8_t kOfficeMostTaxRate = 20;
+constexpr int32_t kOfficeMostExtraTax = 999999;
 // A merchant may be mayor from this rank in his home town on.
 constexpr uint8_t kOfficeMayorRank = 5;
 constexpr int kOfficeSeats = 4;
@@ -351,11 +357,17 @@ uint8_t Proposer(const C& cmd) { return C::Byte(cmd.a4, 0); }
 bool CheckTaxProposal(const CGameState& state, const C& cmd, int32_t slot) {
     const uint8_t town = C::Byte(cmd.a3, 0);
     if (!IsTown(state, town) || !OfficePlannedTick(state, cmd.a1) || !OfficeMoney(cmd.a2)) return false;
+    // No town taxes above a fifth, nor levies more than the hall's box takes.
+    if (C::Byte(cmd.a3, 2) > kOfficeMostTaxRate || cmd.a2 > kOfficeMostExtraTax) return false;
     const uint8_t by = Proposer(cmd);
-    // The town's own proposals come from the host's actors; a merchant
-    // proposes only as the town's mayor.
+    // The town's own proposals come from the host's actors.
     if (by == kTownOwner) return slot == kHostSlot;
-    return OfficeMerchantFor(state, slot, by) && state.world.GetTown(town)->mayor == by;
+    if (!OfficeMerchantFor(state, slot, by)) return false;
+    // A town without council follows its mayor alone; in a council town
+    // any councillor may bring a matter before it.
+    const CTown& t = *state.world.GetTown(town);
+    if (FlagByte(t) < kOfficeCouncilFrom) return t.mayor == by;
+    return state.world.GetMerchant(by)->townRank[town] >= kOfficeCouncillorRank;
 }
 
 void OnTaxProposal(CGameState& state, const C& cmd) {

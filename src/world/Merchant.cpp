@@ -221,6 +221,8 @@ bool CMerchant::IsMayorCandidate() {
     return true;
 }
 
+bool CMerchant::StandsForMayor() const { return IsHuman() ? mayorCandidate != 0 : (computerFlags & 0x4) == 0; }
+
 void CMerchant::SetMayorCandidate(int32_t value) { mayorCandidate = IsHuman() ? value : 1; }
 
 // ---- Ship groups ----------------------------------------------------------

@@ -229,6 +229,9 @@ public:
     int GetHouseLevel() const;
     bool IsEligibleForOffice() const;
     bool IsMayorCandidate();
+    // What IsMayorCandidate answers, without settling a computer merchant's
+    // answer in the record.
+    bool StandsForMayor() const;
     void SetMayorCandidate(int32_t value);
 
     // Ship groups with the ownership test given: `owns` tells whether a ship

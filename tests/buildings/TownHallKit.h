@@ -24,10 +24,11 @@
 namespace velmora::test {
 
 class TownHallFixture : public DataSetGameFixture {
-protected:
+public:
     // The client slot the tests send the window's commands from.
-    static constexpr int32_t kHallClientSlot = 1;
+    static constexpr int32_t kClientSlot = 1;
 
+protected:
     void SetUp() override {
         DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
@@ -37,7 +38,8 @@ protected:
         me = state.world.GetMerchant(player);
         ASSERT_NE(me, nullptr);
         home = me->homeTown;
-        state.slotMerchant[kHallClientSlot] = player;
+        ASSERT_TRUE(g_LightningView && g_LightningView->ShowsTown(home));
+        state.slotMerchant[kClientSlot] = player;
         window().SetSession(&TheSession());
     }
     void TearDown() override {

@@ -4,7 +4,7 @@
 // and tells what the town asks of a patrol ship. Every command it queues is
 // read back from the session's outgoing block and put to the game's own
 // check, as a peer would receive it.
-#include "buildings/TownHallParchment.h"
+#include "buildings/TownHallKit.h"
 
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScreenList.h"
@@ -260,7 +260,7 @@ TEST_F(TownHallParchmentTest, AcceptingNeedsATrustOfTwenty) {
     EXPECT_EQ(static_cast<uint32_t>(c.a2), e.untilTick | 0xFF);
     EXPECT_EQ(c.a3, CGameCommand::Pack16(8, 8));
     EXPECT_EQ(c.a4, CGameCommand::Pack8(60, 0, static_cast<uint8_t>(player), 1));
-    EXPECT_TRUE(test::RunCommandFrom(State(), c, kHallClientSlot)) << "the game takes it as sent";
+    EXPECT_TRUE(test::RunCommandFrom(State(), c, kClientSlot)) << "the game takes it as sent";
     EXPECT_EQ(State().world.townRequests[3].bytes[0], 255);
 }
 
@@ -295,7 +295,7 @@ TEST_F(TownHallParchmentTest, TheOwnPatrolShipIsReplacedOnlyByAStrongerShip) {
     const uint16_t stronger = Escort(120, "Fuerte");
     const PatrolTerms terms = PatrolTermsOf(State(), home);
     ASSERT_LE(terms.minArmament, 100);
-    ASSERT_TRUE(test::RunCommandFrom(State(), CGameCommand(kOfferPatrolShip, home, serving, terms.pay), kHallClientSlot));
+    ASSERT_TRUE(test::RunCommandFrom(State(), CGameCommand(kOfferPatrolShip, home, serving, terms.pay), kClientSlot));
     OpenOn(CTownHallParchment::kPatrolPage);
     Sent(); // the league's tasks the host's window asks for
     DrawWindow();
@@ -317,13 +317,13 @@ TEST_F(TownHallParchmentTest, TheOwnPatrolShipIsReplacedOnlyByAStrongerShip) {
     EXPECT_EQ(c.a2, stronger);
     EXPECT_EQ(c.a3, PatrolTermsOf(State(), home).pay);
     EXPECT_EQ(c.a4, 0);
-    EXPECT_TRUE(test::RunCommandFrom(State(), c, kHallClientSlot));
+    EXPECT_TRUE(test::RunCommandFrom(State(), c, kClientSlot));
     EXPECT_EQ(State().world.GetTown(home)->hiredShip, stronger);
 }
 
 TEST_F(TownHallParchmentTest, OnlyTheHostAsksTheLeagueForItsTasksAndNoneTwice) {
     CGameState& state = State();
-    state.seat.ownSlot = kHallClientSlot;
+    state.seat.ownSlot = kClientSlot;
     OpenOn(CTownHallParchment::kNoticesPage);
     EXPECT_TRUE(Sent().empty()) << "a client's window asks nothing";
     window().Close();

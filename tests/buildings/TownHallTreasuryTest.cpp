@@ -66,7 +66,7 @@ protected:
         const std::vector<CGameCommand> sent = Sent();
         EXPECT_EQ(sent.size(), 1u);
         if (sent.empty()) return {};
-        EXPECT_TRUE(test::RunCommandFrom(State(), sent[0], kHallClientSlot));
+        EXPECT_TRUE(test::RunCommandFrom(State(), sent[0], kClientSlot));
         return sent[0];
     }
     CEvent& Event(uint16_t i) { return *State().events.GetEvent(i); }

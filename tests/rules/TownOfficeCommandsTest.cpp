@@ -160,8 +160,10 @@ TEST_F(TownOfficeCommands, ATownWithoutCouncilDecidesAtOnceAndACouncilMeetsOnFre
         return Cmd(kTaxProposal, static_cast<int32_t>(wanted), 12000, Cmd::Pack8(town, kind, value, 0),
                    Cmd::Pack8(byTown, 0, 0, 0));
     };
-    ASSERT_TRUE(Run(proposal(kVillage, councilvote::kTaxRate, 25, Now() + 512)));
-    EXPECT_EQ(T(kVillage).TaxRate(), 10) << "a rate above 20 becomes 10";
+    ExpectRefused(proposal(kVillage, councilvote::kTaxRate, 21, Now() + 512), kHostSlot, "a rate above 20");
+    Cmd levy = proposal(kVillage, councilvote::kLevy, 0, Now() + 512);
+    levy.a2 = 1'000'000;
+    ExpectRefused(levy, kHostSlot, "an extra tax above 999,999");
     ASSERT_TRUE(Run(proposal(kVillage, councilvote::kTaxRate, 7, Now() + 512)));
     EXPECT_EQ(T(kVillage).TaxRate(), 7);
     ASSERT_TRUE(Run(proposal(kVillage, councilvote::kLevy, 0, Now() + 512)));
@@ -185,7 +187,9 @@ TEST_F(TownOfficeCommands, ATownWithoutCouncilDecidesAtOnceAndACouncilMeetsOnFre
     EXPECT_EQ(Ev(sessions[0]).U8At(councilvote::kProposer), byTown);
     EXPECT_EQ(T(kCouncilTown).TaxRate(), 0) << "the council decides, not the proposal";
 
-    // A merchant proposes only as the mayor; the town's own only from the host.
+    // Without council a merchant proposes only as the mayor; in a council
+    // town from the councillor's rank there; the town's own only from the
+    // host; every merchant only for himself.
     const uint16_t merchant = AddHuman(kLeagueSeat, 5);
     state.slotMerchant[kOfficeClient] = merchant;
     Cmd own = proposal(kVillage, councilvote::kTaxRate, 3, Now() + 512);
@@ -193,8 +197,17 @@ TEST_F(TownOfficeCommands, ATownWithoutCouncilDecidesAtOnceAndACouncilMeetsOnFre
     own.a4 = Cmd::Pack8(static_cast<uint8_t>(merchant), 0, 0, 0);
     ExpectRefused(own, kOfficeClient, "a proposal by one who is not mayor");
     T(kVillage).mayor = static_cast<uint8_t>(merchant);
+    ExpectRefused(own, kOfficeClient + 1, "the mayor's proposal from another player's machine");
     EXPECT_TRUE(Run(own, kOfficeClient));
     EXPECT_EQ(T(kVillage).TaxRate(), 3);
+    Cmd council = proposal(kCouncilTown, councilvote::kGuards, 0, Now() + 512);
+    council.a4 = own.a4;
+    M(merchant).townRank[kCouncilTown] = 3;
+    ExpectRefused(council, kOfficeClient, "a proposal from below the council's rank");
+    M(merchant).townRank[kCouncilTown] = 4;
+    const size_t before = PendingOf(EREIGNIS_STADTRATSSITZUNG).size();
+    EXPECT_TRUE(Run(council, kOfficeClient)) << "a councillor who is not the mayor";
+    EXPECT_EQ(PendingOf(EREIGNIS_STADTRATSSITZUNG).size(), before + 1);
     ExpectRefused(proposal(kVillage, councilvote::kLevy, 0, Now() + 2 * kTicksPerYear), kHostSlot,
                   "a session two years ahead");
 }

@@ -36,8 +36,12 @@ constexpr int kSmithyPictureIds[] = {32050};
 constexpr int kTownHallIds[] = {16054, 16058, 16059, 20013, 31109, 31110, 31111, 31112, 31113};
 constexpr int kPaperId = 32001;
 constexpr int kShipPicturesId = 32002;
-constexpr int kFirstIconId = 32003;
 constexpr int kIconCount = 10;
+// Cargo, money, speed, crew, small and large guns, time, hull, convoy,
+// captain. 32006 to 32010 are the town hall's tally marks, so the five
+// icons between lie further on.
+constexpr int kIconIds[kIconCount] = {32003, 32004, 32005, 32020, 32021, 32022, 32023, 32024, 32011, 32012};
+constexpr int kMovedIconIds[] = {32020, 32021, 32022, 32023, 32024};
 constexpr int kArrowsId = 32013;
 constexpr int kArrowAnims = 32100;
 
@@ -250,11 +254,12 @@ bool GenerateShipyardArt(datagen::DataGenContext& ctx) {
     for (int id : kBuildingMenuButtonIds) ids += " " + std::to_string(id);
     for (int id : kSmithyPictureIds) ids += " " + std::to_string(id);
     for (int id : kTownHallIds) ids += " " + std::to_string(id);
+    for (int id : kMovedIconIds) ids += " " + std::to_string(id);
     std::string ini = "; The building windows' pictures and the shipyard window.\r\n";
     ini += "[TEXLIST" + std::to_string(kTexList) + "]\r\nCount = " +
            std::to_string(kArrowsId - kPaperId + 1 + int(std::size(kBuildingSymbolIds)) +
                           int(std::size(kBuildingMenuButtonIds)) + int(std::size(kSmithyPictureIds)) +
-                          int(std::size(kTownHallIds))) +
+                          int(std::size(kTownHallIds)) + int(std::size(kMovedIconIds))) +
            "\r\nIDs = " + ids + "\r\nFiles = " + kScript + "\r\n\r\n";
     ini += "[TIMER1]\r\nCount = 1\r\nTimes = 1000\r\n\r\n";
     ini += TextureSection(kPaperId, "textures/buildings/sheet.png", {Rect(0, 0, kPaperWidth, kPaperHeight)}, true);
@@ -262,7 +267,7 @@ bool GenerateShipyardArt(datagen::DataGenContext& ctx) {
     for (int c = 0; c < 4; ++c) frames.push_back(Rect(c * kHullWidth, kFrameHeight + kBoxHeight, kHullWidth, kHullHeight));
     ini += TextureSection(kShipPicturesId, "textures/buildings/shipyard.png", frames, true);
     for (int i = 0; i < kIconCount; ++i)
-        ini += TextureSection(kFirstIconId + i, "textures/buildings/shipyardicons.png", {Rect(i * kIcon, 0, kIcon, kIcon)}, true);
+        ini += TextureSection(kIconIds[i], "textures/buildings/shipyardicons.png", {Rect(i * kIcon, 0, kIcon, kIcon)}, true);
     std::vector<std::string> arrowFrames;
     for (int f = 0; f < 2 * kLooks; ++f) arrowFrames.push_back(Rect(f * kArrow, 0, kArrow, kArrow));
     ini += TextureSection(kArrowsId, "textures/buildings/shipyardarrows.png", arrowFrames, true);
@@ -276,15 +281,15 @@ bool GenerateShipyardArt(datagen::DataGenContext& ctx) {
     ini += "[Chart0]\r\nColumns = 10\r\nRows = 5\r\nFontID = 1\r\nRowHeight = 18\r\nRowSpacing = 2\r\n"
            "HeadFontID = 0\r\nHeadHeight = 20\r\nPos = 0 0\r\nColumnSize = 90 22 22 22 22 22 22 22 22 22\r\n"
            "ColumnSpacing = 4 4 4 4 4 4 4 4 4 4\r\n\r\n";
-    const int ids0 = kFirstIconId;
+    auto icon = [](int k) { return std::to_string(kIconIds[k]); };
     ini += "[Werftparchment]\r\nChartFile = " + std::string(kScript) + "\r\nMinus2DPos = 150 255 100\r\nPlus2DPos = 245 255 100\r\n"
            "Bestaet2DPos = " + std::to_string((kPaperWidth - kActionWidth) / 2) + " " +
-           std::to_string(kPaperHeight - kActionHeight - 36) + " 100\r\nWarenID = " + std::to_string(ids0) +
-           "\r\nKohleID = " + std::to_string(ids0 + 1) + "\r\nKnotenID = " + std::to_string(ids0 + 2) +
-           "\r\nCrewID = " + std::to_string(ids0 + 3) + "\r\nBewaffnungKleinID = " + std::to_string(ids0 + 4) +
-           "\r\nBewaffnungGrossID = " + std::to_string(ids0 + 5) + "\r\nTimeID = " + std::to_string(ids0 + 6) +
-           "\r\nHerzID = " + std::to_string(ids0 + 7) + "\r\nKonvoiID = " + std::to_string(ids0 + 8) +
-           "\r\nKapitaenID = " + std::to_string(ids0 + 9) + "\r\nSchniggeID = " + std::to_string(kShipPicturesId) +
+           std::to_string(kPaperHeight - kActionHeight - 36) + " 100\r\nWarenID = " + icon(0) +
+           "\r\nKohleID = " + icon(1) + "\r\nKnotenID = " + icon(2) +
+           "\r\nCrewID = " + icon(3) + "\r\nBewaffnungKleinID = " + icon(4) +
+           "\r\nBewaffnungGrossID = " + icon(5) + "\r\nTimeID = " + icon(6) +
+           "\r\nHerzID = " + icon(7) + "\r\nKonvoiID = " + icon(8) +
+           "\r\nKapitaenID = " + icon(9) + "\r\nSchniggeID = " + std::to_string(kShipPicturesId) +
            "\r\n\r\n";
     ctx.AddToFile("scripts/BuildingParchment.ini", ini);
     return true;

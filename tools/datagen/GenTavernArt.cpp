@@ -33,8 +33,8 @@ constexpr int kSkillIcon = 16;
 constexpr int kTavernChart = 1;
 // The shipyard's icons, shared by the building windows.
 constexpr int kGoodsIcon = 32003;
-constexpr int kCrewIcon = 32006;
-constexpr int kHullIcon = 32010;
+constexpr int kCrewIcon = 32020;
+constexpr int kHullIcon = 32024;
 constexpr int kCaptainIcon = 32012;
 constexpr int kTavernActionWidth = 176;
 constexpr int kTavernPaperWidth = 425;
