@@ -140,20 +140,34 @@ bool HasTraderOffer(const CTown& town, uint16_t merchant) {
     return false;
 }
 
+namespace {
+
+// How far the good lies above what the trader leaves the town; 0 for a good
+// he does not deal in.
+int64_t TraderSurplus(const CTown& town, int good) {
+    if (good < 0 || good >= kTradeGoodsCount || !(kTraderGoods >> good & 1)) return 0;
+    return int64_t{town.stock[static_cast<size_t>(good)]} - SecondThreshold(town, good) - kTraderSurplus;
+}
+
+} // namespace
+
 std::optional<CTraderOffer> BuildTraderOffer(const CGameState& state, const CTown& town, uint16_t buyer) {
     // The good with the largest surplus, the lowest on ties.
     int good = -1;
     int64_t best = 0;
     for (int g = 0; g < kTradeGoodsCount; ++g) {
-        if (!(kTraderGoods >> g & 1)) continue;
-        const int64_t excess = int64_t{town.stock[static_cast<size_t>(g)]} - SecondThreshold(town, g) - kTraderSurplus;
+        const int64_t excess = TraderSurplus(town, g);
         if (excess > best) {
             best = excess;
             good = g;
         }
     }
     if (good < 0) return std::nullopt;
+    return BuildTraderOfferOf(state, town, buyer, good);
+}
 
+std::optional<CTraderOffer> BuildTraderOfferOf(const CGameState& state, const CTown& town, uint16_t buyer, int good) {
+    if (TraderSurplus(town, good) <= 0) return std::nullopt;
     CTraderOffer offer;
     offer.seller = town.index;
     int64_t amount = kTownTraderAmount;
@@ -180,7 +194,8 @@ std::optional<CTraderOffer> BuildTraderOffer(const CGameState& state, const CTow
     offer.tick = world.tick;
     offer.buyer = static_cast<uint8_t>(buyer);
     offer.good = static_cast<uint8_t>(good);
-    offer.spare = 0xFFFF;
+    offer.destination = 0xFFFF;
+    offer.town = town.index;
     return offer;
 }
 
