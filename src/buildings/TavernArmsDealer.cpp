@@ -68,6 +68,9 @@ void CTavernParchment::PrepareArmsDealer() {
     }
     int x = m_settings.quantityPos[0];
     for (size_t i = 0; i < m_steps.size(); ++i) {
+        // A check button keeps its tick in a cell of the window's: the four
+        // after the two number fields'.
+        m_steps[i].BindValue(&m_cells[2 + i]);
         PlaceControl(m_steps[i], x, m_settings.quantityPos[1]);
         m_steps[i].SetVisible(false);
         m_steps[i].SetChecked(i == 0);

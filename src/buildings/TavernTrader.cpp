@@ -95,7 +95,8 @@ void CTavernParchment::EnterTraderPage() {
 // ---- The destinations ------------------------------------------------------------
 
 void CTavernParchment::ListTraderDestinations() {
-    m_shipList = GetTown() < 0 ? std::vector<uint16_t>{}
+    // Without an offer there is nothing to carry and nowhere to take it.
+    m_shipList = GetTown() < 0 || !m_trader.offer ? std::vector<uint16_t>{}
                                : velmora::ListTraderDestinations(State(), static_cast<uint16_t>(LocalMerchant()),
                                                                  static_cast<uint8_t>(GetTown()), m_trader.amount);
 }

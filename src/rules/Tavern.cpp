@@ -151,6 +151,18 @@ int64_t TraderSurplus(const CTown& town, int good) {
 
 } // namespace
 
+const CShip* TraderShipInPort(const CGameState& state, const CTown& town) {
+    const CShip* found = nullptr;
+    state.ships.Ships().ForEachInChain(state.ships.portList, &CShip::next, [&](uint16_t, const CShip& s) {
+        if (s.town != town.index) return Walk::Next;
+        const CMerchant* owner = state.world.GetMerchant(s.owner);
+        if (!owner || owner->homeTown == town.index || !(owner->computerFlags & kTraderShipFlag)) return Walk::Next;
+        found = &s;
+        return Walk::Stop;
+    });
+    return found;
+}
+
 std::optional<CTraderOffer> BuildTraderOffer(const CGameState& state, const CTown& town, uint16_t buyer) {
     // The good with the largest surplus, the lowest on ties.
     int good = -1;
@@ -172,14 +184,10 @@ std::optional<CTraderOffer> BuildTraderOfferOf(const CGameState& state, const CT
     offer.seller = town.index;
     int64_t amount = kTownTraderAmount;
     const CWorld& world = state.world;
-    state.ships.Ships().ForEachInChain(state.ships.portList, &CShip::next, [&](uint16_t, const CShip& s) {
-        if (s.town != town.index) return Walk::Next;
-        const CMerchant* owner = world.GetMerchant(s.owner);
-        if (!owner || owner->homeTown == town.index || !(owner->computerFlags & kTraderShipFlag)) return Walk::Next;
-        offer.seller = s.owner;
-        amount = s.capacity;
-        return Walk::Stop;
-    });
+    if (const CShip* ship = TraderShipInPort(state, town)) {
+        offer.seller = ship->owner;
+        amount = ship->capacity;
+    }
     amount = std::min(amount, int64_t{town.stock[static_cast<size_t>(good)]} - SecondThreshold(town, good));
     const int32_t unit = GoodTradeUnit(good);
     const int64_t units = std::clamp<int64_t>(amount / unit, 1, 0xFFFF);

@@ -10,6 +10,7 @@
 namespace velmora {
 
 class CGameState;
+class CShip;
 class CTown;
 
 // The travelling trader's offer of one good to a merchant.
@@ -44,6 +45,10 @@ bool HasSupplyContractFor(const CGameState& state, const CTown& town, uint16_t m
 // sold by a foreign computer merchant's ship in port or by the town itself;
 // none when no good is in surplus.
 std::optional<CTraderOffer> BuildTraderOffer(const CGameState& state, const CTown& town, uint16_t buyer);
+// The ship of the merchant who sells through the trader in the town: the
+// first in port of a computer merchant from another town who deals so; null
+// when the town sells itself.
+const CShip* TraderShipInPort(const CGameState& state, const CTown& town);
 // The trader's offer of one good as he would make it now; none when the good
 // is not one he deals in or the town has no surplus of it.
 std::optional<CTraderOffer> BuildTraderOfferOf(const CGameState& state, const CTown& town, uint16_t buyer, int good);

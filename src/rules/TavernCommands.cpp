@@ -98,10 +98,10 @@ void RaiseNotoriety(CMerchant& m, int32_t by) {
     m.notoriety = static_cast<int16_t>(std::min<int32_t>(m.notoriety + by, INT16_MAX));
 }
 
-// A ship of the merchant, in use.
-const CShip* OwnShip(const CGameState& state, int64_t ship, int64_t merchant) {
-    const CShip* s = UsedShip(state, ship);
-    return s && s->owner == merchant ? s : nullptr;
+// A ship of the merchant lying at the town's quay: where a dealer in the
+// tavern can hand goods over.
+bool OwnShipAtQuay(const CShip& s, uint16_t merchant, uint8_t town) {
+    return s.owner == merchant && s.town == town && s.state < kFirstShipStateOffQuay;
 }
 
 // An accusation of the merchant for a tavern dealing in the town; the
@@ -215,8 +215,7 @@ bool CheckTraderDeal(const CGameState& state, const C& cmd, int32_t slot) {
         BuildTraderOfferOf(state, *state.world.GetTown(deal.town), deal.buyer, deal.good);
     if (!now || deal.seller != now->seller || deal.units > now->units) return false;
     if (int64_t{deal.price} * now->units < int64_t{now->price} * deal.units) return false;
-    if (const CShip* s = UsedShip(state, deal.destination))
-        return s->owner == deal.buyer && s->town == deal.town && s->state < kFirstShipStateOffQuay;
+    if (const CShip* s = UsedShip(state, deal.destination)) return OwnShipAtQuay(*s, deal.buyer, deal.town);
     return state.world.FindKontor(deal.buyer, deal.town) != nullptr;
 }
 
@@ -328,8 +327,7 @@ bool CheckArmsDealerDeal(const CGameState& state, const C& cmd, int32_t slot) {
     if (buys && cmd.a1 < LowestHandWeaponOffer(state, t, weapon, onePiece)) return false;
     if (!buys && cmd.a1 > onePiece.sale[weapon]) return false;
     const CShip* s = UsedShip(state, C::Lo(cmd.a4));
-    if (!s) return true;
-    return s->owner == merchant && s->town == town && s->state < kFirstShipStateOffQuay;
+    return !s || OwnShipAtQuay(*s, merchant, town);
 }
 
 void OnArmsDealerDeal(CGameState& state, const C& cmd) {
@@ -367,7 +365,8 @@ void OnDeliverSupplies(CGameState& state, const C& cmd) {
     CMerchant& m = *world.GetMerchant(merchant);
     state.ships.Ships().ForEachInChain(m.firstShip, &CShip::nextOfOwner, [&](uint16_t, CShip& s) {
         if (left <= 0) return Walk::Stop;
-        if (s.town != town || s.state >= kFirstShipStateOffQuay || s.cargo[good] < unit) return Walk::Next;
+        // The ships the contact counted: a ship kept out of trade keeps its hold.
+        if (!IsSupplyShip(s, town) || s.cargo[good] < unit) return Walk::Next;
         const int32_t units = std::min(left, s.cargo[good] / unit);
         s.cargo[good] -= units * unit;
         left -= units;
@@ -586,7 +585,11 @@ void TraderDeal(CGameState& state, uint16_t buyer, uint8_t seller, uint8_t good,
     AddSaturated(m->accounts[kAccOwnPurchases], price);
     // The market gives up what went into the office or was left over.
     t->stock[good] = std::max(t->stock[good] - (toOffice ? amount : left), 0);
-    if (CMerchant* paid = world.GetMerchant(seller)) {
+    // The seller byte holds a merchant or the town's own index: only the
+    // merchant whose ship lies here selling through the trader is paid, not
+    // the one whose index happens to be the town's.
+    const CShip* sellerShip = TraderShipInPort(state, *t);
+    if (CMerchant* paid = world.GetMerchant(seller); paid && sellerShip && sellerShip->owner == seller) {
         AddSaturated(paid->cash, price);
         AddSaturated(paid->accounts[kAccOwnSales], price);
     }

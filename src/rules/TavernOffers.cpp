@@ -16,7 +16,7 @@ namespace velmora {
 
 namespace {
 
-// A ship kept out of trade by its owner: the tavern's persons pass it by.
+// A ship kept out of trade by its owner: the supply contact passes it by.
 constexpr uint8_t kOfferKeptOut = 1;
 
 void PutOfferBytes(std::array<uint8_t, 16>& out, size_t at, uint32_t value, int count) {
@@ -38,6 +38,8 @@ int64_t OfferFreeRoom(const CShip& ship) {
 bool LiesAtQuay(const CShip& s, uint8_t town) { return s.IsUsed() && s.town == town && s.state < kFirstShipStateOffQuay; }
 
 } // namespace
+
+bool IsSupplyShip(const CShip& ship, uint8_t town) { return LiesAtQuay(ship, town) && !(ship.autoFlags & kOfferKeptOut); }
 
 std::array<uint8_t, 16> TraderOfferBytes(const CTraderOffer& offer) {
     std::array<uint8_t, 16> out{};
@@ -112,9 +114,10 @@ int32_t SupplyAtHand(const CGameState& state, uint16_t merchant, uint8_t town, i
     const auto g = static_cast<size_t>(good);
     int64_t units = 0;
     if (const CKontor* office = state.world.FindKontor(merchant, town)) units += std::max(office->stock[g], 0);
-    // Any state: a ship in the yard still hands over its hold.
+    // Only what the delivery can take: the holds at the quay (a ship in the
+    // yard keeps its cargo aboard).
     state.ships.Ships().ForEachInChain(m->firstShip, &CShip::nextOfOwner, [&](uint16_t, const CShip& s) {
-        if (s.IsUsed() && s.town == town && !(s.autoFlags & kOfferKeptOut)) units += std::max(s.cargo[g], 0);
+        if (IsSupplyShip(s, town)) units += std::max(s.cargo[g], 0);
         return Walk::Next;
     });
     return static_cast<int32_t>(std::min<int64_t>(units / GoodTradeUnit(good), INT32_MAX));

@@ -16,6 +16,7 @@
 namespace velmora {
 
 class CGameState;
+class CShip;
 class CTown;
 
 // ---- The trader ----
@@ -41,9 +42,12 @@ bool IsTraderDestination(const CGameState& state, uint16_t ship, uint16_t mercha
 
 // ---- The supply contact ----
 
+// Whether a ship hands its cargo over for a supply contract in the town: it
+// lies at the quay and its owner has not kept it out of trade.
+bool IsSupplyShip(const CShip& ship, uint8_t town);
 // The good at hand for a supply contract, in whole loads or barrels: the
-// merchant's office stock in the town and the cargo of his ships lying
-// there, ships kept out of trade skipped.
+// merchant's office stock in the town and the cargo of his supply ships
+// there.
 int32_t SupplyAtHand(const CGameState& state, uint16_t merchant, uint8_t town, int good);
 
 // The supply contract's fields.
