@@ -56,6 +56,12 @@ std::string SupplyDate(const char* format, uint32_t tick, bool full) {
 
 int SupplyUnitSymbol(int good) { return IsLoadGood(good) ? kLoadSymbolId : kBarrelSymbolId; }
 
+// The contact's name over both his pages.
+std::string SupplyTitle(const CGameState& state, const SupplyTerms& terms) {
+    return "Conversar con " + std::string(state.names.GetFirstName(terms.firstName)) + " " +
+           std::string(state.names.GetFamilyName(terms.familyName));
+}
+
 } // namespace
 
 // ---- Opening ---------------------------------------------------------------------
@@ -142,10 +148,7 @@ void CTavernParchment::OnDeliverSupplies() {
 void CTavernParchment::DrawSupplierPage(std::vector<Line>& lines) const {
     const CGameState& state = State();
     const SupplyTerms terms = ReadSupplyContract(m_supply.contract);
-    lines.push_back({0, 0, kSupplyCentred,
-                     "Conversar con " + std::string(state.names.GetFirstName(terms.firstName)) + " " +
-                         std::string(state.names.GetFamilyName(terms.familyName)),
-                     -1});
+    lines.push_back({0, 0, kSupplyCentred, SupplyTitle(state, terms), -1});
     const int left = GetX() + kTextLeft, middle = GetY() + GetHeight() / 2, width = GetWidth() - 2 * kTextLeft;
     const std::string good(GoodName(terms.good));
     std::string greeting;
@@ -188,12 +191,8 @@ void CTavernParchment::DrawSupplierPage(std::vector<Line>& lines) const {
 }
 
 void CTavernParchment::DrawSupplierAnswer(std::vector<Line>& lines) const {
-    const CGameState& state = State();
     const SupplyTerms terms = ReadSupplyContract(m_supply.contract);
-    lines.push_back({0, 0, kSupplyCentred,
-                     "Conversar con " + std::string(state.names.GetFirstName(terms.firstName)) + " " +
-                         std::string(state.names.GetFamilyName(terms.familyName)),
-                     -1});
+    lines.push_back({0, 0, kSupplyCentred, SupplyTitle(State(), terms), -1});
     const int left = GetX() + kTextLeft;
     int y = GetY() + GetHeight() / 2;
     const std::string good(GoodName(terms.good));

@@ -10,8 +10,7 @@
 #include "buildings/GoldenGrab.h"
 #include "common/Cp1252.h"
 #include "common/Goods.h"
-#include "gamescreen/DataSetGame.h"
-#include "gamescreen/GameWindows.h"
+#include "buildings/TavernKit.h"
 #include "kit/SmallGame.h"
 #include "rules/ConvoyMoves.h"
 #include "rules/GameCommand.h"
@@ -41,37 +40,19 @@ constexpr int kGrain = 0;
 constexpr int kBeer = 3;
 constexpr int kSwords = kFirstWeaponGood;
 
-class TavernDealsTest : public test::DataSetGameFixture {
+class TavernDealsTest : public test::TavernWindowFixture {
 protected:
     void SetUp() override {
-        test::DataSetGameFixture::SetUp();
-        ASSERT_TRUE(screen.Init());
-        ASSERT_NE(g_TavernParchment, nullptr);
-        CGameState& state = State();
-        player = static_cast<uint16_t>(state.seat.localMerchant);
-        me = state.world.GetMerchant(player);
-        ASSERT_NE(me, nullptr);
-        home = me->homeTown;
-        town = state.world.GetTown(home);
-        ASSERT_NE(town, nullptr);
+        test::TavernWindowFixture::SetUp();
         me->cash = 1000000;
         // The trader sits in the tavern with grain the town has over.
         town->trader = 255;
         town->buildingFlags |= TownBuildings::kMarketOpen;
         town->stock[kGrain] = town->thresholds[kGrain][1] + 45000;
-        details = g_GameOptions.details;
         g_GameOptions.details = 0;
-        window().SetSession(&TheSession());
         InterfaceRand().Seed(7);
         Sent();
     }
-    void TearDown() override {
-        g_GameOptions.details = details;
-        test::DataSetGameFixture::TearDown();
-    }
-
-    CTavernParchment& window() { return *g_TavernParchment; }
-    CGameState& State() { return TheSession().State(); }
 
     // A ship of the player in port with room for `loads` loads and nothing
     // aboard.
@@ -90,32 +71,6 @@ protected:
     }
     CKontor* Office() { return State().world.FindKontor(player, home, true); }
     void NoOffice() { State().world.CloseKontor(player, home); }
-    void OpenOn(int page) {
-        window().OpenOnPage(page);
-        ASSERT_TRUE(window().IsShown());
-        window().Update();
-    }
-    static void Click(CKestrelButton& b) {
-        b.OnMouseEnter(0);
-        b.HandleMouseEvent({}, kMouseLeftDown);
-        b.HandleMouseEvent({}, kMouseLeftUp);
-    }
-    std::vector<CGameCommand> Sent() {
-        CGameSession& s = TheSession();
-        std::vector<CGameCommand> out(s.outgoing.Commands().begin(), s.outgoing.Commands().end());
-        s.outgoing.Reset();
-        return out;
-    }
-    std::string Texts() {
-        std::string all;
-        for (const CTavernParchment::Line& l : window().PageLines())
-            if (l.icon == 0) all += l.text + " | ";
-        return all;
-    }
-    bool Shows(std::string_view text) { return Texts().find(text) != std::string::npos; }
-    static bool Same(const CGameCommand& a, const CGameCommand& b) {
-        return a.id == b.id && a.a1 == b.a1 && a.a2 == b.a2 && a.a3 == b.a3 && a.a4 == b.a4;
-    }
     // The ship sails: it is no longer at hand in the tavern's town.
     void SailAway(uint16_t ship) { State().ships.GetShip(ship)->state = kShipAtSea; }
     // Runs the command as the host would, through its check.
@@ -135,12 +90,6 @@ protected:
         offer->destination = static_cast<uint16_t>(destination);
         return TraderDealCommand(*offer);
     }
-
-    uint16_t player = 0;
-    CMerchant* me = nullptr;
-    uint8_t home = 0;
-    CTown* town = nullptr;
-    int details = 3;
 };
 
 // ---- The trader -------------------------------------------------------------------
@@ -183,7 +132,7 @@ TEST_F(TavernDealsTest, TheTradersFirstClickSendsOrAsksByTheShipsAndTheOffice) {
         EXPECT_EQ(window().IsChoosingDestination() && window().GetPage() == Page::kTraderPage, c.asks);
         if (c.sent) {
             ASSERT_EQ(sent.size(), 1u);
-            EXPECT_TRUE(Same(sent[0], expected));
+            EXPECT_TRUE(SameCommand(sent[0], expected));
             EXPECT_FALSE(window().GetTraderOffer().has_value()) << "the offer goes with the deal";
         } else {
             EXPECT_TRUE(sent.empty());
@@ -237,7 +186,7 @@ TEST_F(TavernDealsTest, TheArrowsPassTheOfficeAndTheSecondClickSendsToTheChoice)
     window().Update();
     const std::vector<CGameCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_TRUE(Same(sent[0], expected));
+    EXPECT_TRUE(SameCommand(sent[0], expected));
     EXPECT_EQ(window().GetPage(), Page::kTraderReply);
     // A galleon is "del", a schooner "de la"; a ship chosen with the
     // arrows is named as a ship.
@@ -322,7 +271,7 @@ TEST_F(TavernSupplyTest, TheRequestRunsToWhatIsAtHandAndOwedAndTheDeliveryIsOneC
     window().Update();
     const std::vector<CGameCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_TRUE(Same(sent[0], CGameCommand(kDeliverSupplies, player, 0, event, 4)));
+    EXPECT_TRUE(SameCommand(sent[0], CGameCommand(kDeliverSupplies, player, 0, event, 4)));
     EXPECT_EQ(window().GetPage(), Page::kSupplyReply);
     for (CDrawable* c : window().DealControls()) EXPECT_FALSE(c->IsVisible()) << c->GetClassName();
     // The game takes four barrels off the ship and pays for them.
@@ -446,8 +395,8 @@ TEST_F(TavernArmsTest, ABuyOrSaleQueuesTheDealersPriceAndThePiecesOfTheStep) {
         const std::vector<CGameCommand> sent = Sent();
         ASSERT_EQ(sent.size(), 2u);
         // The rows in their order: the bows' sale, then the crossbows' buy.
-        EXPECT_TRUE(Same(sent[0], CGameCommand(kArmsDealerDeal, q.sale[1], c.sellPieces, bytesSell, ship)));
-        EXPECT_TRUE(Same(sent[1], CGameCommand(kArmsDealerDeal, q.purchase[2], c.buyPieces, bytesBuy, ship)));
+        EXPECT_TRUE(SameCommand(sent[0], CGameCommand(kArmsDealerDeal, q.sale[1], c.sellPieces, bytesSell, ship)));
+        EXPECT_TRUE(SameCommand(sent[1], CGameCommand(kArmsDealerDeal, q.purchase[2], c.buyPieces, bytesBuy, ship)));
         // Held down, the button fires again after its delay: one command a
         // firing.
         CKestrelButton& held = window().GetBuyButtons()[2];
@@ -511,13 +460,6 @@ namespace {
 // The pages on the screen, as a player sees them.
 class TavernDealsOnScreenTest : public TavernArmsTest {
 protected:
-    bool RunFramesUntil(const std::function<bool()>& done, int limit = 400) {
-        for (int i = 0; i < limit && !done(); ++i) {
-            g_FrameClock.gameClock += 40;
-            if (g_ScreenList.RunFrame() != kScreenContinue) return false;
-        }
-        return done();
-    }
     test::GoldenPicture Grab(int top, int height) {
         test::GoldenPicture p;
         p.width = window().GetWidth();
