@@ -30,7 +30,9 @@ constexpr int kSupplyLeft = 1;
 constexpr int kSupplyCentred = 3;
 constexpr int kSupplyLineHeight = 20;
 constexpr int kSupplyGap = 2;
-constexpr int kSupplyFieldGap = 10;
+constexpr int kSupplyFieldGap = 16; // room for the unit symbol after a field
+// Room for "Mercancías" and the longest good's name before the supply row.
+constexpr int kSupplyLabels = 95;
 
 // One piece of an answer line: a text, or a symbol in its own colours.
 struct SupplyPiece {
@@ -70,7 +72,9 @@ void CTavernParchment::PrepareSupply() {
     const int w = GetWidth(), top = GetHeight() * 3 / 4;
     const int row = m_storage.GetWidth() + kSupplyFieldGap + m_supplyLess.GetWidth() + kSupplyFieldGap +
                     m_supplyMore.GetWidth() + kSupplyFieldGap + m_supplyRequest.GetWidth();
-    int x = (w - row) / 2;
+    // Centred, unless that would run into the words left of it (the
+    // heading and the good's name).
+    int x = std::max((w - row) / 2, kTextLeft + kSupplyLabels);
     for (CDrawable* c : {static_cast<CDrawable*>(&m_storage), static_cast<CDrawable*>(&m_supplyLess),
                          static_cast<CDrawable*>(&m_supplyMore), static_cast<CDrawable*>(&m_supplyRequest)}) {
         PlaceControl(*c, x, top);

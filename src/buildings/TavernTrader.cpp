@@ -250,17 +250,22 @@ void CTavernParchment::DrawTraderAnswer(std::vector<Line>& lines) const {
     const int left = GetX() + kTextLeft, centre = GetX() + GetWidth() / 2, middle = GetY() + GetHeight() / 2;
     const TraderPage& t = m_trader;
     const std::string carried = "\"Las mercancías han sido transportadas"_cp.data();
-    std::string text;
+    // The goods' way on a second line: a long ship's name would run past
+    // the paper on one.
+    std::string where;
     if (!t.bought) {
-        text = std::string("\"¡Primero deberías mejorar tu situación económica!\""_cp);
-    } else if (m_officeChosen && t.decided) {
-        text = carried + " " + "a tu oficina comercial" + " " + ".\"";
+        lines.push_back({centre, middle, kTraderCentred,
+                         std::string("\"¡Primero deberías mejorar tu situación económica!\""_cp), kTraderFont});
+        return;
+    }
+    if (m_officeChosen && t.decided) {
+        where = std::string("a tu oficina comercial") + " " + ".\"";
     } else if (t.inConvoy) {
-        text = carried + " " + "al convoy" + " " + m_replyName + " " + ".\"";
+        where = std::string("al convoy") + " " + m_replyName + " " + ".\"";
     } else if (!m_replyName.empty()) {
         const bool masculine = m_replyClass == kTraderGalleonClass;
-        text = carried + " " + "al" + " " + (masculine ? "del" : "de la") + " " +
-               std::string(ShipClassName(m_replyClass)) + " " + m_replyName + " " + ".\"";
+        where = std::string("al") + " " + (masculine ? "del" : "de la") + " " +
+                std::string(ShipClassName(m_replyClass)) + " " + m_replyName + " " + ".\"";
     } else {
         lines.push_back({left, middle, kTraderLeft,
                          "\\f1_No hay disponible ni una oficina comercial ni un barco que tengan la capacidad "
@@ -268,7 +273,8 @@ void CTavernParchment::DrawTraderAnswer(std::vector<Line>& lines) const {
                          kTraderFont, 0, 0, GetWidth() - 2 * kTextLeft, kTraderLineHeight});
         return;
     }
-    lines.push_back({centre, middle, kTraderCentred, text, kTraderFont});
+    lines.push_back({centre, middle, kTraderCentred, carried, kTraderFont});
+    lines.push_back({centre, middle + kTraderLineHeight, kTraderCentred, where, kTraderFont});
 }
 
 } // namespace velmora

@@ -9,6 +9,7 @@
 #include "app/FrontEnd.h"
 #include "buildings/GoldenGrab.h"
 #include "common/Cp1252.h"
+#include "buildings/BuildingTexts.h"
 #include "common/Goods.h"
 #include "buildings/TavernKit.h"
 #include "kit/SmallGame.h"
@@ -192,12 +193,29 @@ TEST_F(TavernDealsTest, TheArrowsPassTheOfficeAndTheSecondClickSendsToTheChoice)
     // arrows is named as a ship.
     const std::string name = State().ships.GetShip(chosen)->name;
     const std::string article = State().ships.GetShip(chosen)->shipClass == 3 ? "del" : "de la";
-    EXPECT_TRUE(Shows(" al " + article + " ")) << Texts();
+    EXPECT_TRUE(Shows("| al " + article + " ")) << Texts();
     EXPECT_TRUE(Shows(name + " .\"")) << Texts();
     ASSERT_TRUE(Execute(sent[0]));
     EXPECT_EQ(State().ships.GetShip(chosen)->cargo[kGrain], TraderOfferAmount(TraderOfferOfCommand(sent[0])));
     (void)first;
     (void)second;
+}
+
+// Money spent between the two clicks buys nothing, and the trader says so
+// rather than that the goods were delivered.
+TEST_F(TavernDealsTest, MoneyGoneBeforeTheSecondClickBuysNothing) {
+    Office();
+    Ship("Gaviota", 20, 3);
+    OpenOn(Page::kTraderPage);
+    Click(window().GetActionButton());
+    window().Update();
+    ASSERT_TRUE(window().IsChoosingDestination());
+    me->cash = 10;
+    Click(window().GetActionButton());
+    window().Update();
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(window().GetPage(), Page::kTraderReply);
+    EXPECT_TRUE(Shows(std::string("\"¡Primero deberías mejorar tu situación económica!\""_cp))) << Texts();
 }
 
 TEST_F(TavernDealsTest, AConvoyTakesTheGoodsThroughItsLeadWhenAllIsThePlayers) {
@@ -305,11 +323,18 @@ TEST_F(TavernSupplyTest, TheFourAnswersShowTheirFigures) {
         bool bonus;
         std::vector<std::string> shown;
     };
+    // The contract falls due thirty days on.
+    uint8_t day = 0, month = 1;
+    uint16_t year = 0;
+    TicksToDate(State().world.tick + 30 * kTicksPerDay, &day, &month, &year);
+    const std::string d = std::to_string(day), y = std::to_string(year);
+    const std::string shortDue = "el " + d + " de " + std::string(ShortMonthName(month)) + " de " + y + ".";
+    const std::string fullMonth(FullMonthName(month));
     const Case cases[] = {
-        {"all in, with a bonus", 3, true, {std::string("Recibirás tu premio de 3000"_cp), "(150", " de "}},
+        {"all in, with a bonus", 3, true, {std::string("Recibirás tu premio de 3000"_cp), "(150", shortDue}},
         {"all in, no bonus", 3, false, {"el precio fijo de 150", std::string("Adiós.\""_cp)}},
-        {"a part, with a bonus", 8, true, {"Cuando entregues los 5", "de 150", "Tienes hasta el"}},
-        {"a part, no bonus", 8, false, {"\"Te ofrezco 450", "Por favor, recuerda 5", "Deben ser entregados el"}},
+        {"a part, with a bonus", 8, true, {"Cuando entregues los 5", "de 150", d + ". " + fullMonth + " " + y + ".\""}},
+        {"a part, no bonus", 8, false, {"\"Te ofrezco 450", "Por favor, recuerda 5", d + " de " + fullMonth + " de " + y + "\""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
