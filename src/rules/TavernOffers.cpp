@@ -35,11 +35,11 @@ int64_t OfferFreeRoom(const CShip& ship) {
     return std::max(copy.RecountCargo(), 0);
 }
 
-bool LiesAtQuay(const CShip& s, uint8_t town) { return s.IsUsed() && s.town == town && s.state < kFirstShipStateOffQuay; }
+bool OfferShipAtQuay(const CShip& s, uint8_t town) { return s.IsUsed() && s.town == town && s.state < kFirstShipStateOffQuay; }
 
 } // namespace
 
-bool IsSupplyShip(const CShip& ship, uint8_t town) { return LiesAtQuay(ship, town) && !(ship.autoFlags & kOfferKeptOut); }
+bool IsSupplyShip(const CShip& ship, uint8_t town) { return OfferShipAtQuay(ship, town) && !(ship.autoFlags & kOfferKeptOut); }
 
 std::array<uint8_t, 16> TraderOfferBytes(const CTraderOffer& offer) {
     std::array<uint8_t, 16> out{};
@@ -79,7 +79,7 @@ int32_t TraderOfferAmount(const CTraderOffer& offer) { return int32_t{offer.unit
 bool IsTraderDestination(const CGameState& state, uint16_t index, uint16_t merchant, uint8_t town, int32_t amount) {
     const CShipManager& ships = state.ships;
     const CShip* s = ships.GetShip(index);
-    if (!s || s->owner != merchant || !LiesAtQuay(*s, town)) return false;
+    if (!s || s->owner != merchant || !OfferShipAtQuay(*s, town)) return false;
     const CConvoy* convoy = ships.GetConvoy(s->convoy);
     if (!convoy || !convoy->IsUsed()) return OfferFreeRoom(*s) >= amount;
     if (convoy->lead != index) return false;
