@@ -62,8 +62,8 @@ int CTavernParchment::ShownSailors() const {
 
 // ---- The ship block -----------------------------------------------------------
 
-void CTavernParchment::DrawShipBlock(std::vector<Line>& lines, bool sailors) const {
-    const int left = GetX(), centre = left + GetWidth() / 2, arrows = GetY() + kShipArrowsTop;
+void CTavernParchment::DrawShipBlock(std::vector<Line>& lines, bool sailors, int arrowsTop) const {
+    const int left = GetX(), centre = left + GetWidth() / 2, arrows = GetY() + arrowsTop;
     const CShip* ship = ChosenShip();
     if (!ship) {
         lines.push_back({centre, arrows, kCrewCentred, std::string("No tienes barcos adecuados en el puerto"_cp) + ",", kCrewTextFont});

@@ -179,6 +179,7 @@ void CTavernParchment::ReleaseControls() {
     for (CListValue& c : m_cells) c = CListValue{};
     for (CListValue& c : m_supplyCells) c = CListValue{};
     m_shipList.clear();
+    m_trader = TraderPage{};
     if (g_InteriorAnimation) g_InteriorAnimation->FreeFrames();
 }
 
@@ -307,6 +308,7 @@ void CTavernParchment::Close() {
     m_supplyRequest.ClearKeyFocus();
     m_shipList.clear();
     m_replyName.clear();
+    m_trader = TraderPage{};
     if (g_InteriorAnimation) g_InteriorAnimation->FreeFrames();
     CBuildingParchment::Close();
 }
@@ -348,6 +350,8 @@ void CTavernParchment::SetPage(int page) {
     if (!IsShown() || page < kNoPage || page >= kPersonPages) return;
     m_page = page;
     m_chosenShip = -1;
+    m_officeChosen = false;
+    m_trader.decided = m_trader.inConvoy = false;
     GetCloseButton().SetVisible(true);
     // Every control of the last page goes first, so that none stays.
     HideDealControls();
@@ -375,32 +379,9 @@ void CTavernParchment::SetPage(int page) {
         if (const CTown* town = Town())
             m_tavernCaptain = town->FindTavernCaptain(State().ships, static_cast<uint16_t>(LocalMerchant()));
         break;
-    case kArmsPage: {
-        const int centre = GetWidth() / 2;
-        PlaceControl(m_shipPrev, centre - m_shipPrev.GetWidth() - kShipBlockHalf, kArmsArrowsTop);
-        PlaceControl(m_shipNext, centre + kShipBlockHalf, kArmsArrowsTop);
-        for (size_t i = 0; i < m_buy.size(); ++i) {
-            const int y = kPortraitTop + 170 + static_cast<int>(i) * 22;
-            PlaceControl(m_buy[i], GetWidth() - 110, y);
-            PlaceControl(m_sell[i], GetWidth() - 60, y);
-            m_buy[i].SetVisible(true);
-            m_sell[i].SetVisible(true);
-        }
-        int x = m_settings.quantityPos[0];
-        for (CKestrelButton& b : m_steps) {
-            PlaceControl(b, x, m_settings.quantityPos[1]);
-            b.SetVisible(true);
-            x += b.GetWidth() + 6;
-        }
-        break;
-    }
-    case kSupplyPage:
-        for (CDrawable* c : {static_cast<CDrawable*>(&m_supplyRequest), static_cast<CDrawable*>(&m_storage),
-                             static_cast<CDrawable*>(&m_supplyLess), static_cast<CDrawable*>(&m_supplyMore)})
-            c->SetVisible(true);
-        m_action.SetVisible(true);
-        break;
-    case kTraderPage:
+    case kArmsPage: EnterArmsPage(); break;
+    case kSupplyPage: EnterSupplyPage(); break;
+    case kTraderPage: EnterTraderPage(); break;
     case kInformantPage:
     case kThiefPage:
     case kMissionPage: m_action.SetVisible(true); break;
@@ -417,7 +398,10 @@ void CTavernParchment::SetPage(int page) {
 }
 
 void CTavernParchment::PrepareVisitOffers() {
-    // TODO: the arms dealer, informant, thief, trader and supply contact prepare their offers for the visit.
+    PrepareArmsDealer();
+    PrepareTrader();
+    PrepareSupply();
+    // TODO: the informant and the thief prepare their offers for the visit.
 }
 
 void CTavernParchment::OfferNextLetter() {
@@ -429,11 +413,27 @@ void CTavernParchment::RunSideAnimations() {
 }
 
 void CTavernParchment::UpdateLaterPage() {
-    // TODO: the supply, trader, informant, traveller, arms dealer, thief, pirate and mission pages take their deals.
+    switch (m_page) {
+    case kSupplyPage: OnDeliverSupplies(); break;
+    case kTraderPage: OnTraderDeal(); break;
+    case kArmsPage: OnArmsDeal(); break;
+    default:
+        // TODO: the informant, traveller, thief, pirate and mission pages take their deals.
+        break;
+    }
 }
 
-void CTavernParchment::DrawLaterPage(std::vector<Line>&) const {
-    // TODO: those pages and their replies show their persons' words.
+void CTavernParchment::DrawLaterPage(std::vector<Line>& lines) const {
+    switch (m_page) {
+    case kSupplyPage: DrawSupplierPage(lines); break;
+    case kTraderPage: DrawTraderOffer(lines); break;
+    case kArmsPage: DrawArmsDealerPage(lines); break;
+    case kTraderReply: DrawTraderAnswer(lines); break;
+    case kSupplyReply: DrawSupplierAnswer(lines); break;
+    default:
+        // TODO: the informant, traveller, thief, pirate and mission pages and their replies show their persons' words.
+        break;
+    }
 }
 
 void CTavernParchment::Update() {
@@ -570,6 +570,8 @@ void CTavernParchment::Draw(RenderTarget, Point3 origin) {
         for (const Line& line : PageLines()) {
             if (line.icon != 0) DrawPicture(line.icon, line.iconFrame, line.x + origin.x, line.y + origin.y);
             else if (line.font < 0) DrawCaption(line.text);
+            else if (line.width > 0)
+                CFormattedText().Draw(line.text, line.x + origin.x, line.y + origin.y, line.width, line.lineHeight, kInk);
             else painter.Text(line.font, line.align, line.x + origin.x, line.y + origin.y, line.text, kInk);
         }
     }

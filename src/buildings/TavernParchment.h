@@ -20,10 +20,13 @@
 #include "2DLib/NumericEditBox.h"
 #include "buildings/BuildingParchment.h"
 #include "parchments/ParchmentChart.h"
+#include "rules/Tavern.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmora {
@@ -105,6 +108,10 @@ public:
         int font = 1;     // -1: the page's title on the heading picture
         int icon = 0;     // a picture drawn at (x, y) in place of a text
         int iconFrame = 0;
+        // Above 0: a marked-up text laid out for this width, each line at
+        // least `lineHeight` high.
+        int width = 0;
+        int lineHeight = 0;
     };
 
     CTavernParchment();
@@ -141,6 +148,32 @@ public:
     // The sailors the page offers: the tavern's, or the visit's substitute
     // when there are many.
     int ShownSailors() const;
+
+    // ---- The trader, the supply contact and the arms dealer
+    // (TavernTrader.cpp, TavernSupplier.cpp, TavernArmsDealer.cpp) ----
+    // The player's ships here that can take the trader's goods, as the
+    // page's ship list.
+    void ListTraderDestinations();
+    void DrawTraderOffer(std::vector<Line>& lines) const;
+    void OnTraderDeal();
+    void DrawTraderAnswer(std::vector<Line>& lines) const;
+    void DrawSupplierPage(std::vector<Line>& lines) const;
+    void OnDeliverSupplies();
+    void DrawSupplierAnswer(std::vector<Line>& lines) const;
+    void DrawArmsDealerPage(std::vector<Line>& lines) const;
+    void OnArmsDeal();
+    bool IsOfficeChosen() const { return m_officeChosen; }
+    bool IsChoosingDestination() const { return m_trader.destinationStep; }
+    const std::optional<CTraderOffer>& GetTraderOffer() const { return m_trader.offer; }
+    int GetSupplyAvailable() const { return m_supply.available; }
+    int GetArmsStep() const { return m_arms.step; }
+    CNumericEditBox& GetSupplyRequest() { return m_supplyRequest; }
+    CKestrelTextBox& GetStorageField() { return m_storage; }
+    CKestrelButton& GetSupplyMore() { return m_supplyMore; }
+    CKestrelButton& GetSupplyLess() { return m_supplyLess; }
+    std::array<CKestrelButton, 4>& GetBuyButtons() { return m_buy; }
+    std::array<CKestrelButton, 4>& GetSellButtons() { return m_sell; }
+    std::array<CKestrelButton, 4>& GetStepButtons() { return m_steps; }
 
     // What the window shows, for the menu and the tests.
     std::vector<Line> PageLines() const;
@@ -201,7 +234,7 @@ private:
     void UpdateFigure();
     void UpdateSailorsFigure();
     void DrawPortrait(Point3 at) const;
-    void DrawShipBlock(std::vector<Line>& lines, bool sailors) const;
+    void DrawShipBlock(std::vector<Line>& lines, bool sailors, int arrowsTop = kShipArrowsTop) const;
     void RepaintShipBlock() const;
 
     struct Settings {
@@ -237,6 +270,51 @@ private:
     int m_henchmen = 10;
     SailorsPage m_sailors;
     CaptainPage m_captain;
+
+    // ---- The trader, the supply contact and the arms dealer ----
+    // The trader's page between frames: his offer, held from the visit's
+    // start until the deal goes, and where the talk stands.
+    struct TraderPage {
+        std::optional<CTraderOffer> offer;
+        int32_t amount = 0;   // the offer in internal units
+        bool destinationStep = false, decided = false, bought = false, inConvoy = false, noDestination = false;
+    };
+    struct SupplyPage {
+        SupplyContract contract{};
+        uint16_t event = 0xFFFF;
+        int available = 0;    // loads or barrels at hand
+        int delivered = 0;
+        bool complete = false;
+    };
+    struct ArmsPage {
+        uint8_t step = 0;
+        std::array<int32_t, 4> stock{}, purchase{}, sale{}, held{};
+        bool controlsShown = false;
+    };
+    // Where a marked-up text drawn at `y` ends.
+    static int FormattedEnd(std::string_view text, int y, int width, int lineHeight);
+    // The visit's greeting of the trader and the supply contact.
+    std::string GreetingB() const;
+    void PrepareTrader();
+    void PrepareSupply();
+    void PrepareArmsDealer();
+    void EnterTraderPage();
+    void EnterSupplyPage();
+    void EnterArmsPage();
+    bool HasOfficeHere() const;
+    // The arrows walk the ships and, where the player has an office here,
+    // the office between the last ship and the first.
+    void StepDestination(bool forward, int arrowsTop);
+    void SendTraderDeal();
+    void RefreshSupplyAvailable();
+    void ShowArmsControls(bool shown);
+    // The partner's pieces of each weapon: the office's or the chosen ship's.
+    std::array<int32_t, 4> ArmsHeld() const;
+    uint8_t m_greetingB = 0;
+    bool m_officeChosen = false;
+    TraderPage m_trader;
+    SupplyPage m_supply;
+    ArmsPage m_arms;
 };
 
 } // namespace velmora

@@ -140,32 +140,54 @@ bool HasTraderOffer(const CTown& town, uint16_t merchant) {
     return false;
 }
 
+namespace {
+
+// How far the good lies above what the trader leaves the town; 0 for a good
+// he does not deal in.
+int64_t TraderSurplus(const CTown& town, int good) {
+    if (good < 0 || good >= kTradeGoodsCount || !(kTraderGoods >> good & 1)) return 0;
+    return int64_t{town.stock[static_cast<size_t>(good)]} - SecondThreshold(town, good) - kTraderSurplus;
+}
+
+} // namespace
+
+const CShip* TraderShipInPort(const CGameState& state, const CTown& town) {
+    const CShip* found = nullptr;
+    state.ships.Ships().ForEachInChain(state.ships.portList, &CShip::next, [&](uint16_t, const CShip& s) {
+        if (s.town != town.index) return Walk::Next;
+        const CMerchant* owner = state.world.GetMerchant(s.owner);
+        if (!owner || owner->homeTown == town.index || !(owner->computerFlags & kTraderShipFlag)) return Walk::Next;
+        found = &s;
+        return Walk::Stop;
+    });
+    return found;
+}
+
 std::optional<CTraderOffer> BuildTraderOffer(const CGameState& state, const CTown& town, uint16_t buyer) {
     // The good with the largest surplus, the lowest on ties.
     int good = -1;
     int64_t best = 0;
     for (int g = 0; g < kTradeGoodsCount; ++g) {
-        if (!(kTraderGoods >> g & 1)) continue;
-        const int64_t excess = int64_t{town.stock[static_cast<size_t>(g)]} - SecondThreshold(town, g) - kTraderSurplus;
+        const int64_t excess = TraderSurplus(town, g);
         if (excess > best) {
             best = excess;
             good = g;
         }
     }
     if (good < 0) return std::nullopt;
+    return BuildTraderOfferOf(state, town, buyer, good);
+}
 
+std::optional<CTraderOffer> BuildTraderOfferOf(const CGameState& state, const CTown& town, uint16_t buyer, int good) {
+    if (TraderSurplus(town, good) <= 0) return std::nullopt;
     CTraderOffer offer;
     offer.seller = town.index;
     int64_t amount = kTownTraderAmount;
     const CWorld& world = state.world;
-    state.ships.Ships().ForEachInChain(state.ships.portList, &CShip::next, [&](uint16_t, const CShip& s) {
-        if (s.town != town.index) return Walk::Next;
-        const CMerchant* owner = world.GetMerchant(s.owner);
-        if (!owner || owner->homeTown == town.index || !(owner->computerFlags & kTraderShipFlag)) return Walk::Next;
-        offer.seller = s.owner;
-        amount = s.capacity;
-        return Walk::Stop;
-    });
+    if (const CShip* ship = TraderShipInPort(state, town)) {
+        offer.seller = ship->owner;
+        amount = ship->capacity;
+    }
     amount = std::min(amount, int64_t{town.stock[static_cast<size_t>(good)]} - SecondThreshold(town, good));
     const int32_t unit = GoodTradeUnit(good);
     const int64_t units = std::clamp<int64_t>(amount / unit, 1, 0xFFFF);
@@ -180,7 +202,8 @@ std::optional<CTraderOffer> BuildTraderOffer(const CGameState& state, const CTow
     offer.tick = world.tick;
     offer.buyer = static_cast<uint8_t>(buyer);
     offer.good = static_cast<uint8_t>(good);
-    offer.spare = 0xFFFF;
+    offer.destination = 0xFFFF;
+    offer.town = town.index;
     return offer;
 }
 

@@ -12,6 +12,7 @@
 #include "rules/ShipLife.h"
 #include "rules/Tavern.h"
 #include "rules/TavernDeals.h"
+#include "rules/TavernOffers.h"
 #include "rules/Travellers.h"
 #include "ships/Captain.h"
 #include "ships/Convoy.h"
@@ -97,10 +98,10 @@ void RaiseNotoriety(CMerchant& m, int32_t by) {
     m.notoriety = static_cast<int16_t>(std::min<int32_t>(m.notoriety + by, INT16_MAX));
 }
 
-// A ship of the merchant, in use.
-const CShip* OwnShip(const CGameState& state, int64_t ship, int64_t merchant) {
-    const CShip* s = UsedShip(state, ship);
-    return s && s->owner == merchant ? s : nullptr;
+// A ship of the merchant lying at the town's quay: where a dealer in the
+// tavern can hand goods over.
+bool OwnShipAtQuay(const CShip& s, uint16_t merchant, uint8_t town) {
+    return s.owner == merchant && s.town == town && s.state < kFirstShipStateOffQuay;
 }
 
 // An accusation of the merchant for a tavern dealing in the town; the
@@ -202,13 +203,20 @@ void OnBuyMapFragment(CGameState& state, const C& cmd) {
 // 77: the travelling trader's goods.
 
 bool CheckTraderDeal(const CGameState& state, const C& cmd, int32_t slot) {
-    const uint8_t buyer = C::Byte(cmd.a4, 1), good = C::Byte(cmd.a4, 2), town = C::Byte(cmd.a4, 3);
-    if (!TavernMerchantFor(state, slot, buyer) || good >= kFirstWeaponGood || !IsTown(state, town)) return false;
+    const CTraderOffer deal = TraderOfferOfCommand(cmd);
+    if (!TavernMerchantFor(state, slot, deal.buyer) || deal.good >= kFirstWeaponGood || !IsTown(state, deal.town))
+        return false;
     // No goods, no price to divide; a negative price would pay the buyer.
-    if (C::Lo(cmd.a3) == 0 || !TavernMoney(cmd.a2)) return false;
-    const uint16_t first = C::Hi(cmd.a3);
-    if (UsedShip(state, first)) return OwnShip(state, first, buyer) != nullptr;
-    return state.world.FindKontor(buyer, town) != nullptr;
+    if (deal.units == 0 || !TavernMoney(int64_t{deal.price})) return false;
+    // The trader sells what the town has over, at his own price: the offer
+    // of that good is made again here, and a deal for more, for less money
+    // a unit or from someone else was never his.
+    const std::optional<CTraderOffer> now =
+        BuildTraderOfferOf(state, *state.world.GetTown(deal.town), deal.buyer, deal.good);
+    if (!now || deal.seller != now->seller || deal.units > now->units) return false;
+    if (int64_t{deal.price} * now->units < int64_t{now->price} * deal.units) return false;
+    if (const CShip* s = UsedShip(state, deal.destination)) return OwnShipAtQuay(*s, deal.buyer, deal.town);
+    return state.world.FindKontor(deal.buyer, deal.town) != nullptr;
 }
 
 void OnTraderDeal(CGameState& state, const C& cmd) {
@@ -298,11 +306,11 @@ void OnThiefDeal(CGameState& state, const C& cmd) {
 // just before midnight) or the arms dealer's for a single piece, when he
 // has any to sell. The sender names the price; a purchase below both was
 // never offered.
-int32_t LowestHandWeaponOffer(const CGameState& state, const CTown& town, uint8_t weapon) {
+int32_t LowestHandWeaponOffer(const CGameState& state, const CTown& town, uint8_t weapon, const ArmsQuote& dealer) {
     const uint32_t day = state.world.tick / kTicksPerDay;
     int32_t lowest = town.GetHandWeaponPrice(weapon, day);
     if (day > 0) lowest = std::min(lowest, town.GetHandWeaponPrice(weapon, day - 1));
-    if (const int32_t dealer = town.GetWeaponSellPrice(weapon, 0); dealer > 0) lowest = std::min(lowest, dealer);
+    if (const int32_t one = dealer.purchase[weapon]; one > 0) lowest = std::min(lowest, one);
     return lowest;
 }
 
@@ -311,12 +319,15 @@ bool CheckArmsDealerDeal(const CGameState& state, const C& cmd, int32_t slot) {
     // No price or no pieces would divide by nothing or trade for free.
     if (cmd.a1 < 1 || cmd.a1 > kMaxCommandAmount || !SaneAmount(cmd.a2)) return false;
     if (!IsTown(state, town) || !TavernMerchantFor(state, slot, merchant) || weapon >= kArmsWeapons) return false;
+    // His prices for one piece bound every step's: more pieces cost more
+    // a piece and fetch less.
+    const CTown& t = *state.world.GetTown(town);
+    const ArmsQuote onePiece = QuoteArms(t, 0, {});
     const bool buys = C::Byte(cmd.a3, 3) != 0;
-    if (buys && cmd.a1 < LowestHandWeaponOffer(state, *state.world.GetTown(town), weapon)) return false;
-    const uint16_t ship = C::Lo(cmd.a4);
-    if (ship == kTavernNoShip) return true;
-    const CShip* s = OwnShip(state, ship, merchant);
-    return s && s->town == town && s->state < kFirstShipStateOffQuay;
+    if (buys && cmd.a1 < LowestHandWeaponOffer(state, t, weapon, onePiece)) return false;
+    if (!buys && cmd.a1 > onePiece.sale[weapon]) return false;
+    const CShip* s = UsedShip(state, C::Lo(cmd.a4));
+    return !s || OwnShipAtQuay(*s, merchant, town);
 }
 
 void OnArmsDealerDeal(CGameState& state, const C& cmd) {
@@ -354,7 +365,8 @@ void OnDeliverSupplies(CGameState& state, const C& cmd) {
     CMerchant& m = *world.GetMerchant(merchant);
     state.ships.Ships().ForEachInChain(m.firstShip, &CShip::nextOfOwner, [&](uint16_t, CShip& s) {
         if (left <= 0) return Walk::Stop;
-        if (s.town != town || s.state >= kFirstShipStateOffQuay || s.cargo[good] < unit) return Walk::Next;
+        // The ships the contact counted: a ship kept out of trade keeps its hold.
+        if (!IsSupplyShip(s, town) || s.cargo[good] < unit) return Walk::Next;
         const int32_t units = std::min(left, s.cargo[good] / unit);
         s.cargo[good] -= units * unit;
         left -= units;
@@ -573,7 +585,11 @@ void TraderDeal(CGameState& state, uint16_t buyer, uint8_t seller, uint8_t good,
     AddSaturated(m->accounts[kAccOwnPurchases], price);
     // The market gives up what went into the office or was left over.
     t->stock[good] = std::max(t->stock[good] - (toOffice ? amount : left), 0);
-    if (CMerchant* paid = world.GetMerchant(seller)) {
+    // The seller byte holds a merchant or the town's own index: only the
+    // merchant whose ship lies here selling through the trader is paid, not
+    // the one whose index happens to be the town's.
+    const CShip* sellerShip = TraderShipInPort(state, *t);
+    if (CMerchant* paid = world.GetMerchant(seller); paid && sellerShip && sellerShip->owner == seller) {
         AddSaturated(paid->cash, price);
         AddSaturated(paid->accounts[kAccOwnSales], price);
     }
@@ -590,12 +606,14 @@ void ArmsDealerDeal(CGameState& state, int32_t price, int32_t pieces, uint8_t to
     const int good = kFirstWeaponGood + weapon;
     std::vector<uint16_t> ships;
     CKontor* office = nullptr;
-    if (ship == kTavernNoShip) {
+    // An index that names no ship in use is the office: the tavern sends the
+    // ship count, the smithy kTavernNoShip.
+    const CShip* named = state.ships.GetShip(ship);
+    if (!named || !named->IsUsed()) {
         office = world.FindKontor(merchant, town, false);
         if (!office) return;
     } else {
-        const CShip* s = state.ships.GetShip(ship);
-        if (!s || !s->IsUsed() || s->owner != merchant) return;
+        if (named->owner != merchant) return;
         ships = ShipAndConvoy(state, ship);
     }
     int64_t left = pieces;

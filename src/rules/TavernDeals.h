@@ -21,7 +21,8 @@ void TraderDeal(CGameState& state, uint16_t buyer, uint8_t seller, uint8_t good,
 
 // What the arms dealer does for the merchant: `pieces` (of ten) of weapon
 // 0..3 bought at `price` a piece into his ship `ship` and its convoy (or his
-// office in the town for kTavernNoShip), or sold from them. Buying stops
+// office in the town for an index that names no ship in use, such as
+// kTavernNoShip or the ship count), or sold from them. Buying stops
 // when the town has no more, the cash runs out or the holds are full;
 // selling sells no more than is carried. Nothing without a price or pieces.
 void ArmsDealerDeal(CGameState& state, int32_t price, int32_t pieces, uint8_t town, uint16_t merchant,

@@ -9,6 +9,7 @@
 #include "2DLib/ResourceTable.h"
 #include "app/FrontEnd.h"
 #include "common/Cp1252.h"
+#include "buildings/TavernKit.h"
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
 #include "kit/SmallGame.h"
@@ -35,35 +36,17 @@ namespace {
 
 using Page = CTavernParchment::Page;
 
-class TavernParchmentTest : public test::DataSetGameFixture {
+class TavernParchmentTest : public test::TavernWindowFixture {
 protected:
     void SetUp() override {
-        test::DataSetGameFixture::SetUp();
-        ASSERT_TRUE(screen.Init());
-        ASSERT_NE(g_TavernParchment, nullptr);
+        test::TavernWindowFixture::SetUp();
         ASSERT_NE(g_InteriorAnimation, nullptr);
-        CGameState& state = State();
-        player = static_cast<uint16_t>(state.seat.localMerchant);
-        me = state.world.GetMerchant(player);
-        ASSERT_NE(me, nullptr);
-        home = me->homeTown;
-        town = state.world.GetTown(home);
-        ASSERT_NE(town, nullptr);
         ASSERT_TRUE(g_LightningView && g_LightningView->ShowsTown(home));
         // Sixty sailors for the player, beggars enough to sign them on.
         town->citizens[3] = 400;
         me->tavernSailors[home] = 60;
-        details = g_GameOptions.details;
-        window().SetSession(&TheSession());
         Sent();
     }
-    void TearDown() override {
-        g_GameOptions.details = details;
-        test::DataSetGameFixture::TearDown();
-    }
-
-    CTavernParchment& window() { return *g_TavernParchment; }
-    CGameState& State() { return TheSession().State(); }
 
     // A ship of the player in the home town, without a captain when asked.
     uint16_t Ship(const char* name, uint8_t shipClass = 1, bool captain = true) {
@@ -73,43 +56,11 @@ protected:
         if (!captain) ship.captain = 0xFFFF;
         return s;
     }
-    void OpenOn(int page) {
-        window().OpenOnPage(page);
-        ASSERT_TRUE(window().IsShown());
-        window().Update();
-    }
-    static void Click(CKestrelButton& b) {
-        b.OnMouseEnter(0);
-        b.HandleMouseEvent({}, kMouseLeftDown);
-        b.HandleMouseEvent({}, kMouseLeftUp);
-    }
-    std::vector<CGameCommand> Sent() {
-        CGameSession& s = TheSession();
-        std::vector<CGameCommand> out(s.outgoing.Commands().begin(), s.outgoing.Commands().end());
-        s.outgoing.Reset();
-        return out;
-    }
-    std::string Texts() {
-        std::string all;
-        for (const CTavernParchment::Line& l : window().PageLines())
-            if (l.icon == 0) all += l.text + " | ";
-        return all;
-    }
-    bool Shows(std::string_view text) { return Texts().find(text) != std::string::npos; }
-    static bool SameCommand(const CGameCommand& c, int32_t id, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
-        return c.id == id && c.a1 == a1 && c.a2 == a2 && c.a3 == a3 && c.a4 == a4;
-    }
     // The room a ship has for sailors, reckoned on a copy as the page does.
     int Room(uint16_t ship) {
         CShip copy = *State().ships.GetShip(ship);
         return copy.GetHireableCrew();
     }
-
-    uint16_t player = 0;
-    CMerchant* me = nullptr;
-    uint8_t home = 0;
-    CTown* town = nullptr;
-    int details = 3;
 };
 
 TEST_F(TavernParchmentTest, EachPersonHasItsCaptionPortraitShipsAndReply) {
@@ -404,14 +355,6 @@ namespace {
 // The tavern on the screen as a player sees it.
 class TavernOnScreenTest : public TavernParchmentTest {
 protected:
-    // Frames on the game clock until `done`, at most `limit`.
-    bool RunFramesUntil(const std::function<bool()>& done, int limit = 400) {
-        for (int i = 0; i < limit && !done(); ++i) {
-            g_FrameClock.gameClock += 40;
-            if (g_ScreenList.RunFrame() != kScreenContinue) return false;
-        }
-        return done();
-    }
     static int Dark(const std::vector<uint32_t>& px) {
         return static_cast<int>(std::count_if(px.begin(), px.end(), [](uint32_t p) {
             return (p >> 16 & 0xFF) < 70 && (p >> 8 & 0xFF) < 70 && (p & 0xFF) < 70;

@@ -15,6 +15,7 @@
 #include "rules/GameCommand.h"
 #include "rules/MerchantEstate.h"
 #include "rules/MerchantOffers.h"
+#include "rules/TavernOffers.h"
 #include "rules/TownWorks.h"
 #include "session/GameSession.h"
 #include "ships/Captain.h"
@@ -37,6 +38,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <algorithm>
 #include <vector>
@@ -54,6 +56,7 @@ constexpr uint16_t kOther = 2;
 constexpr uint8_t kMyTown = 1;
 constexpr uint8_t kOtherTown = 3;
 constexpr int kBeer = 3;
+constexpr int kTraderWine = 7; // a good the tavern's trader deals in
 constexpr int32_t kOfferKey = 3;
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
@@ -132,6 +135,8 @@ protected:
             t->stock[kBeer] = 10000;
             t->citizens[3] = 50;
         }
+        // Wine far above need: the tavern's trader offers it.
+        world.GetTown(kMyTown)->stock[kTraderWine] = world.GetTown(kMyTown)->thresholds[kTraderWine][1] + 100000;
         mine = NewShip(kMine, kMyTown, true);
         mine2 = NewShip(kMine, kMyTown, false);
         myEscort = NewShip(kMine, kMyTown, true);
@@ -266,6 +271,14 @@ protected:
         const uint32_t now = s.world.tick;
         const int32_t myCaptain = s.ships.GetShip(mine)->captain;
         const Part good{"good", Lo(2), Kind::Index, kGoodsCount};
+        // The trader's deal is his offer as the town makes it.
+        std::optional<CTraderOffer> offer = BuildTraderOfferOf(s, *s.world.GetTown(kMyTown), kMine, kTraderWine);
+        EXPECT_TRUE(offer.has_value());
+        if (!offer) offer.emplace();
+        offer->buyer = kMine;
+        offer->town = kMyTown;
+        offer->destination = mine2;
+        const Cmd traderDeal = TraderDealCommand(*offer);
         const int32_t offices = s.world.Kontors().Size();
         const int32_t myOffice = s.world.Kontors().IndexOf(s.world.FindKontor(kMine, kMyTown));
         const int32_t otherOffice = s.world.Kontors().IndexOf(s.world.FindKontor(kOther, kOtherTown));
@@ -409,7 +422,7 @@ protected:
                  Cmd::Pack8(kMine, 0, 0, 0)),
              kSlot, {town(B(3, 0), kOtherTown), magnitude(A(2)), merchant(B(4, 0))}},
             {Cmd(kBuyNews, kMine, kMyTown, 100, kMyTown), kSlot, {merchant(A(1)), magnitude(A(3))}},
-            {Cmd(kTraderDeal, 0, 3000, Cmd::Pack16(2, mine2), Cmd::Pack8(255, kMine, kBeer, kMyTown)), kSlot,
+            {traderDeal, kSlot,
              {magnitude(A(2)), Part{"buyer", B(4, 1), Kind::Index, merchants, kOther},
               Part{"good", B(4, 2), Kind::Index, kFirstWeaponGood}, town(B(4, 3))}},
             {Cmd(kHirePirate, tavernCaptain, mine2, 3, kOtherTown), kSlot,

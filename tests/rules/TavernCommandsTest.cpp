@@ -10,6 +10,7 @@
 #include "rules/GameCommand.h"
 #include "rules/Travellers.h"
 #include "rules/TavernDeals.h"
+#include "rules/TavernOffers.h"
 #include "rules/ConvoyMoves.h"
 #include "ships/Captain.h"
 #include "ships/Convoy.h"
@@ -27,7 +28,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,10 +127,12 @@ TEST_F(TavernCommands, TheArmsDealerBuysWhatIsCarriedAndSellsWhatTheTownHasRoomA
     const uint16_t ship = TavernTestShip(state, kDealer, kHere, 100000);
     S(ship).cargo[kSwords] = 120;
     T(kHere).stock[kSwords] = 500;
-    ASSERT_TRUE(Run(Arms(70, 30, false, ship)));
+    const int32_t paid = QuoteArms(T(kHere), 0, {}).sale[0];
+    ASSERT_GT(paid, 0);
+    ASSERT_TRUE(Run(Arms(paid, 30, false, ship)));
     EXPECT_EQ(S(ship).cargo[kSwords], 0) << "12 pieces of the 30 asked for";
-    EXPECT_EQ(M(kDealer).cash, 100000 + 12 * 70);
-    EXPECT_EQ(M(kDealer).accounts[kAccOwnSales], 12 * 70);
+    EXPECT_EQ(M(kDealer).cash, 100000 + 12 * paid);
+    EXPECT_EQ(M(kDealer).accounts[kAccOwnSales], 12 * paid);
     EXPECT_EQ(T(kHere).stock[kSwords], 620);
     EXPECT_EQ(M(kDealer).notoriety, 25);
 
@@ -194,9 +200,18 @@ TEST_F(TavernCommands, AnArmsPurchaseBelowEveryOfferedPriceIsDropped) {
         M(kDealer).cash = 100000;
         EXPECT_EQ(Run(Arms(c.price, 1, true, kTavernNoShip)), c.accepted) << c.what;
     }
-    // A sale names what the merchant is paid; the floor does not bind it.
-    state.world.FindKontor(kDealer, kHere, true)->stock[kSwords] = 10;
-    EXPECT_TRUE(Run(Arms(40, 1, false, kTavernNoShip)));
+    // A sale names what the merchant is paid: at most the dealer's price
+    // for one piece, whatever the step; the office trades under the ship
+    // count as under no ship.
+    state.world.FindKontor(kDealer, kHere, true)->stock[kSwords] = 60;
+    const ArmsQuote one = QuoteArms(T(kHere), 0, {}), all = QuoteArms(T(kHere), kArmsAllStep, {6, 0, 0, 0});
+    ASSERT_LE(all.sale[0], one.sale[0]);
+    const int32_t cash = M(kDealer).cash;
+    EXPECT_FALSE(Run(Arms(one.sale[0] + 1, 1, false, kTavernNoShip)));
+    EXPECT_TRUE(Run(Arms(one.sale[0], 1, false, kTavernNoShip)));
+    EXPECT_TRUE(Run(Arms(all.sale[0], 5, false, state.ships.ShipCount())));
+    EXPECT_EQ(state.world.FindKontor(kDealer, kHere)->stock[kSwords], 0);
+    EXPECT_EQ(M(kDealer).cash, cash + one.sale[0] + 5 * all.sale[0]);
 }
 
 TEST_F(TavernCommands, AHiredPirateServesHalfAYearToAYearTheSameOnEveryMachine) {
@@ -330,20 +345,175 @@ TEST_F(TavernCommands, TheTradersGoodsFillTheBuyersConvoyAtThePriceOfAUnit) {
     ASSERT_TRUE(JoinConvoy(state, lead, second));
     S(lead).crew = 0; // all its room for cargo
     T(kHere).trader = kDealer;
+    // A computer merchant of the other town sells the grain the town has
+    // over through the trader, up to his ship's hold: ten loads.
+    M(2).homeTown = kThere;
+    M(2).computerFlags = 0x5;
+    TavernTestShip(state, 2, kHere, 10 * 2000);
+    T(kHere).thresholds[kGrainGood] = {10000, 20000, 30000, 40000};
+    T(kHere).buildingFlags |= TownBuildings::kMarketOpen;
+    T(kHere).stock[kGrainGood] = T(kHere).thresholds[kGrainGood][1] + 100000;
     const int32_t townBefore = T(kHere).stock[kGrainGood];
-    const Cmd deal(kTraderDeal, 0, 6000, Cmd::Pack16(5, lead), Cmd::Pack8(kRivalMerchant, kDealer, kGrainGood, kHere));
-    ExpectRefused(Cmd(deal.id, 0, 6000, Cmd::Pack16(0, lead), deal.a4), kDealerSlot, "no goods");
-    ExpectRefused(Cmd(deal.id, 0, -6000, deal.a3, deal.a4), kDealerSlot, "a negative price");
+    std::optional<CTraderOffer> offer = BuildTraderOffer(state, T(kHere), kDealer);
+    ASSERT_TRUE(offer.has_value());
+    ASSERT_GT(offer->price, 0u);
+    ASSERT_EQ(offer->seller, 2);
+    ASSERT_EQ(offer->units, 10);
+    offer->destination = lead;
+    const Cmd deal = TraderDealCommand(*offer);
     ExpectRefused(deal, kRivalSlot, "a deal for another");
     ASSERT_TRUE(Run(deal));
     const int32_t unit = GoodTradeUnit(kGrainGood);
-    EXPECT_EQ(S(lead).cargo[kGrainGood] + S(second).cargo[kGrainGood], 5 * unit);
+    EXPECT_EQ(S(lead).cargo[kGrainGood] + S(second).cargo[kGrainGood], 10 * unit);
     EXPECT_EQ(S(lead).cargo[kGrainGood], 2 * unit) << "the lead first, as far as its room goes";
-    EXPECT_FLOAT_EQ(S(second).avgPrice[kGrainGood], 6000.0f / (5 * unit));
-    EXPECT_EQ(M(kDealer).cash, 100000 - 6000);
-    EXPECT_EQ(M(kRivalMerchant).cash, 100000 + 6000);
+    EXPECT_FLOAT_EQ(S(second).avgPrice[kGrainGood], float(offer->price) / float(10 * unit));
+    EXPECT_EQ(M(kDealer).cash, 100000 - int32_t(offer->price));
+    EXPECT_EQ(M(2).cash, 100000 + int32_t(offer->price));
     EXPECT_EQ(T(kHere).stock[kGrainGood], townBefore) << "all went into ships";
     EXPECT_EQ(T(kHere).trader, 0);
+}
+
+// The trader's deal carries its own price and amount: every machine makes
+// the town's offer of that good again and drops a deal it never made.
+TEST_F(TavernCommands, ATraderDealTheTownNeverOfferedIsDropped) {
+    const uint16_t mine = TavernTestShip(state, kDealer, kHere, 40000);
+    const uint16_t theirs = TavernTestShip(state, kRivalMerchant, kHere, 40000);
+    const uint16_t away = TavernTestShip(state, kDealer, kThere, 40000);
+    state.world.FindKontor(kDealer, kHere, true);
+    T(kHere).trader = 255;
+    T(kHere).thresholds[kGrainGood] = {10000, 20000, 30000, 40000};
+    T(kHere).buildingFlags |= TownBuildings::kMarketOpen;
+    T(kHere).stock[kGrainGood] = T(kHere).thresholds[kGrainGood][1] + 100000;
+    const std::optional<CTraderOffer> offer = BuildTraderOffer(state, T(kHere), kDealer);
+    ASSERT_TRUE(offer.has_value());
+    ASSERT_EQ(offer->units, 15) << "the town sells 30,000, fifteen loads";
+    ASSERT_GT(offer->price, 100u);
+    struct Case {
+        const char* what;
+        std::function<void(CTraderOffer&)> forge;
+    };
+    const Case cases[] = {
+        {"more goods", [](CTraderOffer& o) { o.units = uint16_t(o.units + 1); }},
+        {"less money a unit", [](CTraderOffer& o) { o.price = o.price / 15 * 14 - 1; o.units = 15; }},
+        {"half the money for all", [](CTraderOffer& o) { o.price /= 2; }},
+        {"another seller", [](CTraderOffer& o) { o.seller = kRivalMerchant; }},
+        {"a good the town has no surplus of", [](CTraderOffer& o) { o.good = 1; }},
+        {"another merchant's ship", [&](CTraderOffer& o) { o.destination = theirs; }},
+        {"a ship in another town", [&](CTraderOffer& o) { o.destination = away; }},
+        {"another merchant buys", [](CTraderOffer& o) { o.buyer = kRivalMerchant; }},
+    };
+    for (const Case& c : cases) {
+        CTraderOffer forged = *offer;
+        forged.destination = mine;
+        c.forge(forged);
+        ExpectRefused(TraderDealCommand(forged), kDealerSlot, c.what);
+    }
+    // Fewer goods at the offer's price a unit, and the office by the ship
+    // count, are deals the trader makes.
+    CTraderOffer part = *offer;
+    part.units = 5;
+    part.price = (offer->price + 2) / 3;
+    part.destination = state.ships.ShipCount();
+    const int32_t cash = M(kDealer).cash;
+    ASSERT_TRUE(Run(TraderDealCommand(part)));
+    EXPECT_EQ(state.world.FindKontor(kDealer, kHere)->stock[kGrainGood], 5 * GoodTradeUnit(kGrainGood));
+    // The town sells: the merchant whose index is the town's is not paid
+    // for it (here the buyer himself).
+    ASSERT_EQ(kDealer, kHere);
+    EXPECT_EQ(M(kDealer).cash, cash - int32_t(part.price));
+    // Once the surplus is gone the offer is gone with it.
+    T(kHere).stock[kGrainGood] = T(kHere).thresholds[kGrainGood][1] + 40000;
+    CTraderOffer late = *offer;
+    late.destination = mine;
+    ExpectRefused(TraderDealCommand(late), kDealerSlot, "a surplus sold meanwhile");
+}
+
+// The offer travels as its 16 bytes, low byte first, in the four
+// arguments; the ship count stands for the office.
+TEST_F(TavernCommands, TheTradersOfferTravelsAsItsSixteenBytes) {
+    CTraderOffer o;
+    o.tick = 0x01020304;
+    o.price = 0x0A0B0C0D;
+    o.units = 0x1122;
+    o.destination = 0x3344;
+    o.seller = 0x55;
+    o.buyer = 0x66;
+    o.good = 0x07;
+    o.town = 0x08;
+    const Cmd cmd = TraderDealCommand(o);
+    EXPECT_EQ(cmd.id, kTraderDeal);
+    EXPECT_EQ(cmd.a1, 0x01020304);
+    EXPECT_EQ(cmd.a2, 0x0A0B0C0D);
+    EXPECT_EQ(cmd.a3, 0x33441122);
+    EXPECT_EQ(cmd.a4, 0x08076655);
+    const std::array<uint8_t, 16> bytes = TraderOfferBytes(o);
+    EXPECT_EQ(bytes, (std::array<uint8_t, 16>{4, 3, 2, 1, 0x0D, 0x0C, 0x0B, 0x0A, 0x22, 0x11, 0x44, 0x33, 0x55, 0x66,
+                                              7, 8}));
+    const CTraderOffer back = TraderOfferOfCommand(cmd);
+    EXPECT_EQ(TraderOfferBytes(back), bytes);
+}
+
+// The ships that can take the trader's ten loads: a ship with the room, a
+// convoy through its lead when every ship is the buyer's and the rooms add
+// up; never another member, a ship elsewhere or one leaving.
+TEST_F(TavernCommands, TheTradersGoodsGoToAShipWithRoomOrAConvoyOfTheBuyersOwn) {
+    constexpr int32_t kTen = 10 * 2000;
+    auto ship = [&](uint16_t owner, int32_t room, uint8_t town = kHere) {
+        const uint16_t s = TavernTestShip(state, owner, town, room);
+        S(s).crew = 0;
+        return s;
+    };
+    // A public convoy takes in other merchants' ships too.
+    auto convoy = [&](uint16_t lead, std::initializer_list<uint16_t> members) {
+        S(lead).captain = state.ships.AllocCaptain(state.world, false);
+        S(lead).strength = 100;
+        S(lead).crew = 20;
+        const uint16_t formed = state.ships.FormConvoy(state.world, lead, true, 0, kHere);
+        ASSERT_NE(formed, 0xFFFF);
+        state.ships.GetConvoy(formed)->flags &= ~kConvoyOwnersOnly;
+        for (uint16_t m : members) {
+            S(m).crew = 20; // hands enough to sail with it
+            EXPECT_TRUE(JoinConvoy(state, lead, m));
+            S(m).crew = 0;
+        }
+        S(lead).crew = 0; // all their room for cargo again
+    };
+    const uint16_t roomy = ship(kDealer, kTen);
+    ship(kDealer, kTen - 1);
+    const uint16_t leaving = ship(kDealer, kTen);
+    S(leaving).state = kShipToYard;
+    ship(kDealer, kTen, kThere);
+    const uint16_t lead = ship(kDealer, kTen / 2), member = ship(kDealer, kTen / 2);
+    convoy(lead, {member});
+    const uint16_t mixedLead = ship(kDealer, kTen), foreign = ship(kRivalMerchant, kTen);
+    convoy(mixedLead, {foreign});
+    std::vector<uint16_t> listed = ListTraderDestinations(state, kDealer, kHere, kTen);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<uint16_t>{roomy, lead}));
+    EXPECT_TRUE(ListTraderDestinations(state, kDealer, kHere, kTen + kTen / 2 + 1).empty());
+}
+
+// The goods at hand for a supply contract: the office's and the holds of
+// the ships at the town's quay, whole units only, ships kept out of trade
+// skipped.
+TEST_F(TavernCommands, SuppliesAtHandCountTheOfficeAndTheShipsInTown) {
+    constexpr int kBeer = 3; // a barrel good
+    ASSERT_EQ(GoodTradeUnit(kBeer), 200);
+    state.world.FindKontor(kDealer, kHere, true)->stock[kBeer] = 350;
+    const uint16_t docked = TavernTestShip(state, kDealer, kHere, 10000);
+    S(docked).cargo[kBeer] = 500;
+    const uint16_t inYard = TavernTestShip(state, kDealer, kHere, 10000);
+    S(inYard).cargo[kBeer] = 200;
+    S(inYard).state = kShipInRepair;
+    const uint16_t keptOut = TavernTestShip(state, kDealer, kHere, 10000);
+    S(keptOut).cargo[kBeer] = 2000;
+    S(keptOut).autoFlags = 1;
+    const uint16_t elsewhere = TavernTestShip(state, kDealer, kThere, 10000);
+    S(elsewhere).cargo[kBeer] = 2000;
+    TavernTestShip(state, kRivalMerchant, kHere, 10000);
+    EXPECT_EQ(SupplyAtHand(state, kDealer, kHere, kBeer), (350 + 500) / 200);
+    EXPECT_EQ(SupplyAtHand(state, kDealer, kThere, kBeer), 2000 / 200);
+    EXPECT_EQ(SupplyAtHand(state, kRivalMerchant, kHere, kBeer), 0);
 }
 
 TEST_F(TavernCommands, AMapPieceIsBoughtOnlyForATownInPlay) {
@@ -374,10 +544,11 @@ TEST_F(TavernCommands, HostAndClientFedTheSameDealsKeepOneGame) {
         s->world.GetTown(kHere)->stock[kSwords] = 400;
     }
     ASSERT_EQ(test::SharedGameHash(state), test::SharedGameHash(client));
+    const ArmsQuote dealer = QuoteArms(T(kHere), 0, {});
     const std::vector<Cmd> stream = {
-        Arms(90, 12, true, ship),
+        Arms(dealer.purchase[0], 12, true, ship),
         Cmd(kTavernPersonDone, 17, kDealer, kHere, 6),
-        Arms(95, 4, false, ship),
+        Arms(dealer.sale[0], 4, false, ship),
         Cmd(kThiefDeal, 900, Cmd::Pack16(2, kHere), Cmd::Pack16(kDealer, kRivalMerchant), 0),
         Cmd(kBuyNews, kDealer, kHere, 150, kThere),
         Cmd(kTraderDeal, 0, 3000, Cmd::Pack16(2, ship), Cmd::Pack8(255, kDealer, kGrainGood, kHere)),

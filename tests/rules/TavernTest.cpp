@@ -198,7 +198,8 @@ TEST(Tavern, TheTraderOffersTheLargestSurplus) {
     EXPECT_EQ(offer->buyer, 0);
     EXPECT_EQ(offer->price, static_cast<uint32_t>(mean));
     EXPECT_EQ(offer->tick, w.tick);
-    EXPECT_EQ(offer->spare, 0xFFFF);
+    EXPECT_EQ(offer->destination, 0xFFFF);
+    EXPECT_EQ(offer->town, town.index);
 
     // Ships in port: a merchant of this town, a computer merchant of
     // another town without the flag, then one with it: the last sells, up

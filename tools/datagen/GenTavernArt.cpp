@@ -156,15 +156,15 @@ bool GenerateTavernArt(datagen::DataGenContext& ctx) {
     ini += "[TEXLIST" + std::to_string(kTavernList) + "]\r\nCount = " + std::to_string(count) + "\r\nIDs = " + ids +
            "\r\nFiles = " + kTavernScript + "\r\n\r\n" + textures;
     ini += "[Kneipeparchment]\r\nBestaet2DPos = " + std::to_string((kTavernPaperWidth - kTavernActionWidth) / 2) +
-           " 440 100\r\nQuantity2DPos = 150 350 100\r\nCrewID = " + std::to_string(kCrewIcon) +
+           " 440 100\r\nQuantity2DPos = 20 482 100\r\nCrewID = " + std::to_string(kCrewIcon) +
            "\r\nHerzID = " + std::to_string(kHullIcon) + "\r\nKapEigenID = " + std::to_string(kSkillsId) +
            "\r\nWarenID = " + std::to_string(kGoodsIcon) + "\r\nKapitaenID = " + std::to_string(kCaptainIcon) +
            "\r\nChartID = " + std::to_string(kTavernChart) + "\r\n\r\n";
-    // The arms dealer's table: the weapon, the stock, the price, the hold
-    // and the buttons.
+    // The arms dealer's table: the weapon, his stock, the buy and the sell
+    // buttons and the partner's hold.
     ini += "[Chart" + std::to_string(kTavernChart) +
-           "]\r\nColumns = 5\r\nRows = 4\r\nFontID = 1\r\nRowHeight = 18\r\nRowSpacing = 4\r\nHeadFontID = 0\r\n"
-           "HeadHeight = 20\r\nPos = 0 0\r\nColumnSize = 90 44 50 44 60\r\nColumnSpacing = 4 4 4 4 4\r\n\r\n";
+           "]\r\nColumns = 5\r\nRows = 4\r\nFontID = 1\r\nRowHeight = 22\r\nRowSpacing = 4\r\nHeadFontID = 0\r\n"
+           "HeadHeight = 20\r\nPos = 0 0\r\nColumnSize = 92 50 66 66 60\r\nColumnSpacing = 4 4 4 4 4\r\n\r\n";
     ctx.AddToFile("scripts/BuildingParchment.ini", ini);
     return true;
 }
