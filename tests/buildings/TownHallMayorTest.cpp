@@ -4,6 +4,7 @@
 // and the governor's election are pending events of the game's own queue.
 // Every command the pages queue is read back from the session's outgoing
 // block and put to the game's own check, as a peer would receive it.
+#include "buildings/GoldenGrab.h"
 #include "buildings/TownHallKit.h"
 
 #include "common/Cp1252.h"
@@ -412,9 +413,7 @@ TEST_F(TownHallMayorTest, TheLeagueVotesInTheGovernorsTown) {
 
 // The conference room on the null video during a council session: tally
 // marks on every row and the chosen row in its colour, pixel for pixel as
-// the stored picture of the window. A changed window writes its grab to the
-// tests' output folder; a person who finds it right copies it over the
-// stored one.
+// the kept picture of the window.
 TEST_F(TownHallMayorTest, TheConferenceRoomInSessionLooksAsStored) {
     me->townRank[home] = 4;
     SessionToday(CTownHallParchment::kArmySubject, 7, 3, 12, true);
@@ -424,22 +423,7 @@ TEST_F(TownHallMayorTest, TheConferenceRoomInSessionLooksAsStored) {
     CTownHallParchment& w = window();
     const std::vector<uint32_t> pixels = FramePixels(w.GetX(), w.GetY(), w.GetWidth(), w.GetHeight());
     EXPECT_EQ(FramePixels(w.GetX(), w.GetY(), w.GetWidth(), w.GetHeight()), pixels) << "a grab that holds still";
-    const std::filesystem::path out = std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "townhall_conference.png";
-    std::filesystem::create_directories(out.parent_path());
-    ASSERT_NE(rdx_GrabScreen(0, out.c_str()), 0);
-
-    const std::filesystem::path stored = std::filesystem::path(VELMORA_FIXTURES) / "golden" / "townhall_conference.png";
-    ASSERT_TRUE(std::filesystem::exists(stored)) << "no stored picture; the grab is " << out;
-    const int texture = rdx_LoadMemoryTexture(stored.c_str(), 0);
-    ASSERT_NE(texture, 0);
-    size_t differing = 0;
-    for (int y = 0; y < w.GetHeight(); ++y)
-        for (int x = 0; x < w.GetWidth(); ++x) {
-            const uint32_t want = test::PixelAt(w.GetX() + x, w.GetY() + y, texture) & 0xFFFFFF;
-            differing += (pixels[size_t(y) * size_t(w.GetWidth()) + size_t(x)] & 0xFFFFFF) != want ? 1 : 0;
-        }
-    rdx_FreeTexture(texture);
-    EXPECT_EQ(differing, 0u) << "pixels differ from " << stored << "; the grab is " << out;
+    test::ExpectLikeGolden(test::PictureOf(pixels, w.GetWidth()), "townhall_conference.png");
 }
 
 } // namespace

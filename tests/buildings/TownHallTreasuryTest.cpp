@@ -5,6 +5,7 @@
 // queues is read back from the session's outgoing block and put to the
 // game's own check, as a peer would receive it. Two pages are compared with
 // stored screen grabs.
+#include "buildings/GoldenGrab.h"
 #include "buildings/TownHallKit.h"
 
 #include "2DLib/rdx2d/Rdx2d.h"
@@ -404,42 +405,10 @@ TEST_F(TownHallTreasuryTest, EachSanctionButtonAsksForItsKindOfMotion) {
 
 class TownHallTreasuryOnScreenTest : public TownHallTreasuryTest {
 protected:
-    // The window after a frame, everything else painted over in sea blue,
-    // compared with the stored grab `name` pixel by pixel. With
-    // VELMORA_NEW_GOLDEN set the grab is stored instead.
+    // The window after a frame, compared with the kept picture `name`.
     void ExpectLikeStoredGrab(const std::string& name) {
         const int x = window().GetX(), y = window().GetY(), w = window().GetWidth(), h = window().GetHeight();
-        FramePixels(x, y, w, h);
-        rdx_SetRenderDest(kRdxScreen);
-        rdx_SetClipRect(0, 0, screenWidth, screenHeight);
-        rdx_SetConstantColor(test::kSea);
-        rdx_FillSolidRect(0, 0, screenWidth, y);
-        rdx_FillSolidRect(0, y + h, screenWidth, screenHeight - y - h);
-        rdx_FillSolidRect(0, y, x, h);
-        rdx_FillSolidRect(x + w, y, screenWidth - x - w, h);
-        const std::filesystem::path folder = std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "buildings";
-        std::filesystem::create_directories(folder);
-        const std::filesystem::path grab = folder / name;
-        ASSERT_EQ(rdx_GrabScreen(0, grab.c_str()), 1);
-        const std::filesystem::path stored = std::filesystem::path(VELMORA_FIXTURES) / "buildings" / name;
-        if (std::getenv("VELMORA_NEW_GOLDEN")) {
-            std::filesystem::create_directories(stored.parent_path());
-            std::filesystem::copy_file(grab, stored, std::filesystem::copy_options::overwrite_existing);
-        }
-        const int now = rdx_LoadTexture(grab.c_str(), 0), then = rdx_LoadTexture(stored.c_str(), 0);
-        ASSERT_NE(now, 0);
-        ASSERT_NE(then, 0) << stored << " is missing";
-        int differ = 0, first = -1;
-        for (int yy = 0; yy < screenHeight; ++yy)
-            for (int xx = 0; xx < screenWidth; ++xx)
-                if (test::PixelAt(xx, yy, now) != test::PixelAt(xx, yy, then)) {
-                    if (first < 0) first = yy * screenWidth + xx;
-                    ++differ;
-                }
-        rdx_FreeTexture(now);
-        rdx_FreeTexture(then);
-        EXPECT_EQ(differ, 0) << name << " differs from the stored grab from (" << first % screenWidth << ", "
-                             << first / screenWidth << "); see " << grab;
+        test::ExpectLikeGolden(test::PictureOf(FramePixels(x, y, w, h), w), name);
     }
 };
 
