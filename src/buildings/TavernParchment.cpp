@@ -158,6 +158,7 @@ bool CTavernParchment::Load(std::string file, int) {
     m_supplyRequest.SetValue(&m_supplyCells[0]);
     m_storage.SetValue(&m_supplyCells[1]);
     m_chart.Load(file, static_cast<unsigned>(std::max(s.chart, 0)));
+    LoadListBar();
     SetSize(kWidth, kHeight, 0);
     SetVisible(false);
     m_loaded = true;
@@ -179,6 +180,7 @@ void CTavernParchment::ReleaseControls() {
     for (CListValue& c : m_cells) c = CListValue{};
     for (CListValue& c : m_supplyCells) c = CListValue{};
     m_shipList.clear();
+    ReleaseInformantParts();
     if (g_InteriorAnimation) g_InteriorAnimation->FreeFrames();
 }
 
@@ -307,6 +309,7 @@ void CTavernParchment::Close() {
     m_supplyRequest.ClearKeyFocus();
     m_shipList.clear();
     m_replyName.clear();
+    ReleaseInformantParts();
     if (g_InteriorAnimation) g_InteriorAnimation->FreeFrames();
     CBuildingParchment::Close();
 }
@@ -327,6 +330,7 @@ std::vector<CDrawable*> CTavernParchment::DealControls() {
     for (auto* row : {&m_buy, &m_sell, &m_steps})
         for (CKestrelButton& b : *row) all.push_back(&b);
     for (CKestrelButton& b : m_range) all.push_back(&b);
+    all.push_back(&m_list.m_scrollbar);
     return all;
 }
 
@@ -402,10 +406,10 @@ void CTavernParchment::SetPage(int page) {
         break;
     case kTraderPage:
     case kInformantPage:
-    case kThiefPage:
-    case kMissionPage: m_action.SetVisible(true); break;
+    case kThiefPage: m_action.SetVisible(true); break;
     default: break;
     }
+    PrepareInformantPage(page);
     // The figure walks in, unless it already stands there.
     if (CInteriorAnimation* figure = g_InteriorAnimation; figure && Details() != 0) {
         const int kind = figure->GetCurrentKind();
@@ -417,11 +421,8 @@ void CTavernParchment::SetPage(int page) {
 }
 
 void CTavernParchment::PrepareVisitOffers() {
-    // TODO: the arms dealer, informant, thief, trader and supply contact prepare their offers for the visit.
-}
-
-void CTavernParchment::OfferNextLetter() {
-    // TODO: page 9 shows "Hablar con otro" when the tavern's menu finds a further mission letter.
+    PrepareInformantVisit();
+    // TODO: the arms dealer, trader and supply contact prepare their offers for the visit.
 }
 
 void CTavernParchment::RunSideAnimations() {
@@ -429,10 +430,12 @@ void CTavernParchment::RunSideAnimations() {
 }
 
 void CTavernParchment::UpdateLaterPage() {
-    // TODO: the supply, trader, informant, traveller, arms dealer, thief, pirate and mission pages take their deals.
+    if (UpdateInformantPages()) return;
+    // TODO: the supply, trader and arms dealer pages take their deals.
 }
 
-void CTavernParchment::DrawLaterPage(std::vector<Line>&) const {
+void CTavernParchment::DrawLaterPage(std::vector<Line>& lines) const {
+    if (DrawInformantPages(lines)) return;
     // TODO: those pages and their replies show their persons' words.
 }
 
@@ -445,6 +448,7 @@ void CTavernParchment::Update() {
         if (m_page >= 0 && m_page < kPersonPages) UpdateLaterPage();
         break;
     }
+    ScrollInformantText();
     UpdateFigure();
     CBuildingParchment::Update();
 }
@@ -570,7 +574,8 @@ void CTavernParchment::Draw(RenderTarget, Point3 origin) {
         for (const Line& line : PageLines()) {
             if (line.icon != 0) DrawPicture(line.icon, line.iconFrame, line.x + origin.x, line.y + origin.y);
             else if (line.font < 0) DrawCaption(line.text);
-            else painter.Text(line.font, line.align, line.x + origin.x, line.y + origin.y, line.text, kInk);
+            else if (line.width > 0) DrawMarkup(line, origin);
+            else painter.Text(line.font, line.align, line.x + origin.x, line.y + origin.y, line.text, line.colour);
         }
     }
     rdx_SetConstantColor(colour);

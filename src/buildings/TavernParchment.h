@@ -18,8 +18,10 @@
 #include "2DLib/KestrelTextBox.h"
 #include "2DLib/ListValue.h"
 #include "2DLib/NumericEditBox.h"
+#include "2DLib/ScrollList.h"
 #include "buildings/BuildingParchment.h"
 #include "parchments/ParchmentChart.h"
+#include "rules/InformantNews.h"
 
 #include <array>
 #include <cstdint>
@@ -105,6 +107,14 @@ public:
         int font = 1;     // -1: the page's title on the heading picture
         int icon = 0;     // a picture drawn at (x, y) in place of a text
         int iconFrame = 0;
+        uint32_t colour = kInk;
+        // Above 0: the text is marked up and laid out for this width, its
+        // lines at least `lineHeight` apart; `skipLines` lines scrolled out
+        // above and at most `maxLines` drawn (0: all).
+        int width = 0;
+        int lineHeight = 0;
+        int skipLines = 0;
+        int maxLines = 0;
     };
 
     CTavernParchment();
@@ -141,6 +151,45 @@ public:
     // The sailors the page offers: the tavern's, or the visit's substitute
     // when there are many.
     int ShownSailors() const;
+
+    // ---- The informant, the traveller, the thief and the pirate
+    //      (TavernInformant.cpp) and the mission contact (TavernMission.cpp) ----
+    void HandleMouseEvent(Point3 point, int event) override;
+    void DrawInformantOffer(std::vector<Line>& lines) const;
+    void OnBuyInformation();
+    void DrawInformantAnswer(std::vector<Line>& lines) const;
+    void DrawTravellerOffer(std::vector<Line>& lines) const;
+    void OnTravellerDeal();
+    void DrawTravellerAnswer(std::vector<Line>& lines) const;
+    void DrawThiefOffer(std::vector<Line>& lines) const;
+    void OnThiefDeal();
+    void DrawThiefAnswer(std::vector<Line>& lines) const;
+    void DrawPirateOffer(std::vector<Line>& lines) const;
+    void OnPirateDeal();
+    void DrawPirateAnswer(std::vector<Line>& lines) const;
+    void DrawMissionLetter(std::vector<Line>& lines) const;
+    void OnMissionLetter();
+    void DrawMissionAnswer(std::vector<Line>& lines) const;
+    // One rival of the thief's list: his office in the town and the price.
+    struct ThiefRow {
+        uint16_t merchant = 0;
+        int32_t price = 0;
+        std::string text;
+    };
+    const CInformantOffer& GetInformantOffer() const { return m_informant; }
+    const std::vector<ThiefRow>& GetThiefRows() const { return m_thiefRows; }
+    int GetSelectedRow() const { return m_selectedRow; }
+    int GetHoveredRow() const { return m_hoveredRow; }
+    int GetListOffset() const { return m_listOffset; }
+    int GetRowHeight() const;
+    // The thief list's top and the informant's text area, window pixels.
+    int ListTop() const { return GetHeight() / 2 + 60; }
+    CScrollList& GetList() { return m_list; }
+    int GetPirateShare() const;
+    int GetRefusal() const { return m_refusal; }
+    CKestrelButton& GetTalkOther() { return m_talkOther; }
+    CKestrelButton& GetRangeButton(int i) { return m_range[static_cast<size_t>(i & 1)]; }
+    const std::string& GetMissionReply() const { return m_missionReply; }
 
     // What the window shows, for the menu and the tests.
     std::vector<Line> PageLines() const;
@@ -203,6 +252,46 @@ private:
     void DrawPortrait(Point3 at) const;
     void DrawShipBlock(std::vector<Line>& lines, bool sailors) const;
     void RepaintShipBlock() const;
+
+    // ---- The informant's, traveller's, thief's, pirate's and mission
+    //      contact's parts ----
+    void LoadListBar();
+    void PrepareInformantVisit();
+    void PrepareInformantPage(int page);
+    void ReleaseInformantParts();
+    bool UpdateInformantPages();
+    bool DrawInformantPages(std::vector<Line>& lines) const;
+    void DrawMarkup(const Line& line, Point3 origin) const;
+    void BuildThiefList();
+    void LayOutInformantText();
+    void ScrollInformantText();
+    void PrepareMissionPage();
+    int ListRight() const;
+    void RepaintLowerHalf() const;
+    // The letter the back room shows: its title, body and answer caption.
+    struct MissionTexts {
+        std::string title, body, answer;
+    };
+    MissionTexts SelectedMissionTexts() const;
+    bool HasNextLetter() const;
+
+    CInformantOffer m_informant;
+    CScrollList m_list;
+    std::vector<ThiefRow> m_thiefRows;
+    int m_hoveredRow = -1;
+    int m_selectedRow = -1;
+    int m_listOffset = 0;
+    int m_listWidest = 0;
+    int m_textRows = 0;
+    int m_refusal = 0;
+    bool m_bought = false;
+    bool m_gaveUp = false;
+    bool m_tooSlow = false;
+    bool m_pirateRefused = false;
+    int m_greetingA = 0;
+    int m_greetingB = 0;
+    uint32_t m_travellerDue = 0;
+    std::string m_missionReply;
 
     struct Settings {
         std::array<int, 3> actionPos{}, quantityPos{};
