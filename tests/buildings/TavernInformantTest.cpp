@@ -13,7 +13,9 @@
 #include "common/Cp1252.h"
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
+#include "kit/CommandRun.h"
 #include "kit/SmallGame.h"
+#include "kit/StoredPicture.h"
 #include "rules/GameCommand.h"
 #include "rules/MissionLetters.h"
 #include "rules/TavernShadyDeals.h"
@@ -31,8 +33,6 @@
 #include "world/World.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -91,12 +91,7 @@ protected:
         Click(b);
         window().Update();
     }
-    std::vector<CGameCommand> Sent() {
-        CGameSession& s = TheSession();
-        std::vector<CGameCommand> out(s.outgoing.Commands().begin(), s.outgoing.Commands().end());
-        s.outgoing.Reset();
-        return out;
-    }
+    std::vector<CGameCommand> Sent() { return test::TakeQueued(TheSession()); }
     std::string Texts() {
         std::string all;
         for (const CTavernParchment::Line& l : window().PageLines())
@@ -110,11 +105,7 @@ protected:
         cmd.sender = kHostSlot;
         return GameCommandTable().Accepts(State(), cmd);
     }
-    void Run(CGameCommand cmd) {
-        cmd.sender = kHostSlot;
-        ASSERT_TRUE(GameCommandTable().Accepts(State(), cmd));
-        ExecuteCommand(State(), cmd);
-    }
+    void Run(const CGameCommand& cmd) { ASSERT_TRUE(test::RunCommandFrom(State(), cmd, kHostSlot)); }
     // A merchant of another town with an office here and the given names
     // (a user slot of the name lists each).
     uint16_t Rival(const char* first, const char* family, uint32_t slot, int32_t companyValue = 0) {
@@ -171,38 +162,11 @@ protected:
         OpenOn(Page::kMissionPage);
     }
 
-    // The window's pixels against a stored picture: everything but the
-    // window is painted over, so that only the window is compared. A
-    // missing picture is written (and the test fails, to be looked at);
-    // VELMORA_WRITE_GOLDEN writes them all afresh.
+    // The window after a frame, against its stored picture.
     void CompareWithStored(const char* name) {
-        const int x = window().GetX(), y = window().GetY(), w = window().GetWidth(), h = window().GetHeight();
+        const int x = window().GetX(), y = window().GetY();
         FramePixels(x, y, 1, 1);
-        rdx_SetRenderDest(kRdxScreen);
-        rdx_SetClipRect(0, 0, screenWidth, screenHeight);
-        rdx_SetConstantColor(test::kSea);
-        rdx_FillSolidRect(0, 0, screenWidth, y);
-        rdx_FillSolidRect(0, y + h, screenWidth, screenHeight - y - h);
-        rdx_FillSolidRect(0, y, x, h);
-        rdx_FillSolidRect(x + w, y, screenWidth - x - w, h);
-        const std::filesystem::path stored = std::filesystem::path(VELMORA_FIXTURES) / "golden" / name;
-        const std::filesystem::path grabbed = std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "buildings" / name;
-        std::filesystem::create_directories(grabbed.parent_path());
-        ASSERT_TRUE(rdx_GrabScreen(0, grabbed.c_str()));
-        if (std::getenv("VELMORA_WRITE_GOLDEN") || !std::filesystem::exists(stored)) {
-            std::filesystem::create_directories(stored.parent_path());
-            std::filesystem::copy_file(grabbed, stored, std::filesystem::copy_options::overwrite_existing);
-            FAIL() << "stored picture written afresh: " << stored;
-        }
-        const int picture = rdx_LoadMemoryTexture(stored.c_str(), 0);
-        ASSERT_GT(picture, 0) << stored;
-        int differ = 0;
-        for (int yy = y; yy < y + h; ++yy)
-            for (int xx = x; xx < x + w; ++xx)
-                differ += (test::PixelAt(xx, yy, kRdxScreen) & 0xFFFFFF) != (test::PixelAt(xx, yy, picture) & 0xFFFFFF);
-        rdx_FreeMemoryTexture(picture);
-        rdx_SetRenderDest(kRdxBackBuffer);
-        EXPECT_EQ(differ, 0) << "the window differs from " << stored << "; see " << grabbed;
+        test::ExpectWindowAsStored(x, y, window().GetWidth(), window().GetHeight(), screenWidth, screenHeight, name);
     }
 
     uint16_t player = 0;
