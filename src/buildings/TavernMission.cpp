@@ -55,6 +55,10 @@ CTavernParchment::MissionTexts CTavernParchment::SelectedMissionTexts() const {
     return texts;
 }
 
+// The words keep to the upper half of the paper below their first line,
+// clear of the buttons.
+int CTavernParchment::MissionRows() const { return std::max((GetHeight() / 2 - 40) / GetRowHeight(), 1); }
+
 bool CTavernParchment::HasNextLetter() const {
     const auto* menu = dynamic_cast<const CTavernMenu*>(GetMenu());
     return menu && menu->FindNextLetter() < State().letters.Capacity();
@@ -80,6 +84,7 @@ void CTavernParchment::DrawMissionLetter(std::vector<Line>& lines) const {
     Line body{GetX() + kTextLeft, GetY() + GetHeight() / 2 - 20, kMissionLeftAlign,
               std::string(SplitMissionBody(texts.body).first), kMissionFont};
     body.width = GetWidth() - kMissionMargins;
+    body.maxLines = MissionRows();
     lines.push_back(std::move(body));
 }
 
@@ -110,6 +115,7 @@ void CTavernParchment::DrawMissionAnswer(std::vector<Line>& lines) const {
     lines.push_back({0, 0, 3, m_replyName, -1});
     Line reply{GetX() + kTextLeft, GetY() + GetHeight() / 2 - 20, kMissionLeftAlign, m_missionReply, kMissionFont};
     reply.width = GetWidth() - kMissionMargins;
+    reply.maxLines = MissionRows();
     lines.push_back(std::move(reply));
 }
 

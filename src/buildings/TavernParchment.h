@@ -274,6 +274,7 @@ private:
     };
     MissionTexts SelectedMissionTexts() const;
     bool HasNextLetter() const;
+    int MissionRows() const;
 
     CInformantOffer m_informant;
     CScrollList m_list;

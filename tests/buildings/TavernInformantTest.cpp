@@ -166,7 +166,8 @@ protected:
     void CompareWithStored(const char* name) {
         const int x = window().GetX(), y = window().GetY();
         FramePixels(x, y, 1, 1);
-        test::ExpectWindowAsStored(x, y, window().GetWidth(), window().GetHeight(), screenWidth, screenHeight, name);
+        test::ExpectWindowAsStored(x, y, window().GetWidth(), window().GetHeight(), screenWidth, screenHeight, "buildings",
+                                   name);
     }
 
     uint16_t player = 0;

@@ -1,9 +1,9 @@
 #pragma once
 // A window's pixels on the screen against a picture stored with the tests
-// (tests/fixtures/golden). Everything around the window is painted over
+// (tests/fixtures/<folder>). Everything around the window is painted over
 // before the grab, so the stored picture holds the window alone. A missing
 // picture is written from the grab and the test fails, so that a person
-// looks at it first; VELMORA_WRITE_GOLDEN=1 writes them all afresh.
+// looks at it first; VELMORA_NEW_GOLDEN=1 writes them all afresh.
 
 #include "kit/GraphicsLibrary.h"
 
@@ -15,7 +15,8 @@
 namespace velmora::test {
 
 // Call after a frame has drawn the window at (x, y), w × h pixels.
-inline void ExpectWindowAsStored(int x, int y, int w, int h, int screenWidth, int screenHeight, const char* name) {
+inline void ExpectWindowAsStored(int x, int y, int w, int h, int screenWidth, int screenHeight, const char* folder,
+                                 const char* name) {
     rdx_SetRenderDest(kRdxScreen);
     rdx_SetClipRect(0, 0, screenWidth, screenHeight);
     rdx_SetConstantColor(kSea);
@@ -23,12 +24,12 @@ inline void ExpectWindowAsStored(int x, int y, int w, int h, int screenWidth, in
     rdx_FillSolidRect(0, y + h, screenWidth, screenHeight - y - h);
     rdx_FillSolidRect(0, y, x, h);
     rdx_FillSolidRect(x + w, y, screenWidth - x - w, h);
-    const std::filesystem::path stored = std::filesystem::path(VELMORA_FIXTURES) / "golden" / name;
-    const std::filesystem::path grabbed = std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "golden" / name;
+    const std::filesystem::path stored = std::filesystem::path(VELMORA_FIXTURES) / folder / name;
+    const std::filesystem::path grabbed = std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / folder / name;
     std::filesystem::create_directories(grabbed.parent_path());
     const bool grabbedOk = rdx_GrabScreen(0, grabbed.c_str()) != 0;
     EXPECT_TRUE(grabbedOk);
-    if (grabbedOk && (std::getenv("VELMORA_WRITE_GOLDEN") || !std::filesystem::exists(stored))) {
+    if (grabbedOk && (std::getenv("VELMORA_NEW_GOLDEN") || !std::filesystem::exists(stored))) {
         std::filesystem::create_directories(stored.parent_path());
         std::filesystem::copy_file(grabbed, stored, std::filesystem::copy_options::overwrite_existing);
         ADD_FAILURE() << "stored picture written afresh: " << stored;
