@@ -170,7 +170,8 @@ public:
     void DrawMissionLetter(std::vector<Line>& lines) const;
     void OnMissionLetter();
     void DrawMissionAnswer(std::vector<Line>& lines) const;
-    // One rival of the thief's list: his office in the town and the price.
+    // One rival of the thief's list: the merchant, what robbing him costs
+    // and the row's words.
     struct ThiefRow {
         uint16_t merchant = 0;
         int32_t price = 0;

@@ -192,7 +192,8 @@ void OnBuyNews(CGameState& state, const C& cmd) {
 
 bool CheckBuyMapFragment(const CGameState& state, const C& cmd, int32_t slot) {
     if (!TavernMerchantFor(state, slot, cmd.a1) || !TavernMoney(cmd.a3) || !IsTown(state, cmd.a4 & 31)) return false;
-    const int32_t least = kMapPieceStep * (int32_t{state.world.GetMerchant(static_cast<uint16_t>(cmd.a1))->GetHomeTownLevel()} + 1);
+    const CMerchant& buyer = *state.world.GetMerchant(static_cast<uint16_t>(cmd.a1));
+    const int32_t least = kMapPieceStep * (int32_t{buyer.GetHomeTownLevel()} + 1);
     if (cmd.a3 < least || cmd.a3 > least + kMapPieceSpread) return false;
     if (cmd.a2 < 0 || cmd.a2 >= state.letters.Capacity()) return false;
     const CLetter* l = state.letters.GetLetter(static_cast<uint32_t>(cmd.a2));

@@ -149,17 +149,25 @@ protected:
         s.letters.PostLetter(int(player), letter);
         return ev;
     }
-    // The back room chosen in the tavern's menu, its page shown.
-    void OpenBackRoom() {
-        g_TavernMenu->ToggleSelf(nullptr);
-        for (int i = 0; i < 400 && g_TavernMenu->GetSlideState() != CMenuBase::kOpen; ++i) {
+    void RunUntilMenuIs(CMenuBase::SlideState wanted) {
+        for (int i = 0; i < 400 && g_TavernMenu->GetSlideState() != wanted; ++i) {
             g_FrameClock.gameClock += 40;
             ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
         }
+    }
+    // The back room chosen in the tavern's menu, its page shown.
+    void OpenBackRoom() {
+        // A menu still rolling up from the last visit finishes first.
+        RunUntilMenuIs(CMenuBase::kClosed);
+        g_TavernMenu->ToggleSelf(nullptr);
+        RunUntilMenuIs(CMenuBase::kOpen);
         ASSERT_EQ(g_TavernMenu->GetSlideState(), CMenuBase::kOpen);
-        g_TavernMenu->UpdatePersonButtons();
         ASSERT_TRUE(g_TavernMenu->IsPresent(CTavernMenu::kBackRoom));
-        OpenOn(Page::kMissionPage);
+        CKestrelButton& backRoom = g_TavernMenu->GetButton(CTavernMenu::kBackRoom);
+        backRoom.SetChecked(true);
+        for (int i = 0; i < 10 && window().GetPage() != Page::kMissionPage; ++i)
+            ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        ASSERT_EQ(window().GetPage(), Page::kMissionPage);
     }
 
     // The window after a frame, against its stored picture.
@@ -526,11 +534,12 @@ TEST_F(TavernPersonsTest, AMissionLetterWithoutClosingReplyOrAnswerEndsTheTalk) 
         bool answer;
     };
     const std::vector<Case> cases = {
-        {"Aviso\0Ven pronto.\0Vale\0"s, true, "Aviso", "Ven pronto.", true},
         // A block cut short: the body ends with it, the caption is empty.
         {"Aviso\0Ven pronto"s, false, "Aviso", "Ven pronto", false},
+        {"Aviso\0Ven pronto.\0Vale\0"s, true, "Aviso", "Ven pronto.", true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
         MissionLetter(c.block, c.dialogue);
         OpenBackRoom();
         EXPECT_TRUE(Shows(c.title)) << Texts();
@@ -545,6 +554,7 @@ TEST_F(TavernPersonsTest, AMissionLetterWithoutClosingReplyOrAnswerEndsTheTalk) 
             Run(sent[0]);
         }
         window().Close();
+        g_TavernMenu->ClearPageButtons();
     }
 }
 
