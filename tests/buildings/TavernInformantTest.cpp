@@ -4,7 +4,7 @@
 // the session's outgoing block and then put before every machine's check
 // and handler; the thief's list and a mission letter are also compared
 // with stored pictures.
-#include "buildings/TavernParchment.h"
+#include "buildings/TavernKit.h"
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/TextLayout.h"
@@ -42,63 +42,29 @@ namespace {
 using Page = CTavernParchment::Page;
 constexpr uint8_t kPersonThere = 255;
 
-class TavernPersonsTest : public test::DataSetGameFixture {
+// The window joined to the tavern's menu, as the game screen joins them;
+// the figure stays still, so that the stored pictures hold.
+class TavernPersonsTest : public test::TavernFixture {
 protected:
     void SetUp() override {
-        test::DataSetGameFixture::SetUp();
-        ASSERT_TRUE(screen.Init());
-        ASSERT_NE(g_TavernParchment, nullptr);
+        test::TavernFixture::SetUp();
         ASSERT_NE(g_TavernMenu, nullptr);
-        player = static_cast<uint16_t>(State().seat.localMerchant);
-        home = Me().homeTown;
-        details = g_GameOptions.details;
         g_GameOptions.details = 0;
-        window().SetSession(&TheSession());
         window().SetMenu(g_TavernMenu);
         g_TavernMenu->SetParchment(&window());
-        Sent();
     }
     void TearDown() override {
         window().SetMenu(nullptr);
         g_TavernMenu->SetParchment(nullptr);
-        g_GameOptions.details = details;
-        test::DataSetGameFixture::TearDown();
+        test::TavernFixture::TearDown();
     }
 
-    CTavernParchment& window() { return *g_TavernParchment; }
-    CGameState& State() { return TheSession().State(); }
-    CMerchant& Me() { return *State().world.GetMerchant(player); }
-    CTown& Home() { return *State().world.GetTown(home); }
-
-    uint16_t Ship(const char* name, uint8_t shipClass = 1, bool captain = true) {
-        const uint16_t s = test::AddFleetShip(State(), static_cast<uint8_t>(player), home, name, kShipIdle, shipClass);
-        if (!captain) State().ships.GetShip(s)->captain = 0xFFFF;
-        return s;
-    }
-    void OpenOn(int page) {
-        window().OpenOnPage(page);
-        ASSERT_TRUE(window().IsShown());
-        window().Update();
-    }
-    static void Click(CKestrelButton& b) {
-        b.OnMouseEnter(0);
-        b.HandleMouseEvent({}, kMouseLeftDown);
-        b.HandleMouseEvent({}, kMouseLeftUp);
-    }
     // Clicks the button and runs the frame that takes the click.
     void Deal(CKestrelButton& b) {
         Sent();
         Click(b);
         window().Update();
     }
-    std::vector<CGameCommand> Sent() { return test::TakeQueued(TheSession()); }
-    std::string Texts() {
-        std::string all;
-        for (const CTavernParchment::Line& l : window().PageLines())
-            if (l.icon == 0) all += l.text + " | ";
-        return all;
-    }
-    bool Shows(std::string_view text) { return Texts().find(text) != std::string::npos; }
     // Whether every machine takes the command as the player sent it, and
     // then runs it.
     bool Accepted(CGameCommand cmd) {
@@ -178,9 +144,6 @@ protected:
                                    name);
     }
 
-    uint16_t player = 0;
-    uint8_t home = 0;
-    int details = 3;
 };
 
 // ---- The informant ---------------------------------------------------------------

@@ -3,7 +3,7 @@
 // ships in its harbour; the window opens on the town view's town, every
 // hire it turns into a command is read back from the session's outgoing
 // block, and the figure's frames stream in from the data set's files.
-#include "buildings/TavernParchment.h"
+#include "buildings/TavernKit.h"
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/ResourceTable.h"
@@ -35,67 +35,19 @@ namespace {
 
 using Page = CTavernParchment::Page;
 
-class TavernParchmentTest : public test::DataSetGameFixture {
+class TavernParchmentTest : public test::TavernFixture {
 protected:
     void SetUp() override {
-        test::DataSetGameFixture::SetUp();
-        ASSERT_TRUE(screen.Init());
-        ASSERT_NE(g_TavernParchment, nullptr);
+        test::TavernFixture::SetUp();
         ASSERT_NE(g_InteriorAnimation, nullptr);
-        CGameState& state = State();
-        player = static_cast<uint16_t>(state.seat.localMerchant);
-        me = state.world.GetMerchant(player);
-        ASSERT_NE(me, nullptr);
-        home = me->homeTown;
-        town = state.world.GetTown(home);
-        ASSERT_NE(town, nullptr);
+        me = &Me();
+        town = &Home();
         ASSERT_TRUE(g_LightningView && g_LightningView->ShowsTown(home));
         // Sixty sailors for the player, beggars enough to sign them on.
         town->citizens[3] = 400;
         me->tavernSailors[home] = 60;
-        details = g_GameOptions.details;
-        window().SetSession(&TheSession());
-        Sent();
-    }
-    void TearDown() override {
-        g_GameOptions.details = details;
-        test::DataSetGameFixture::TearDown();
     }
 
-    CTavernParchment& window() { return *g_TavernParchment; }
-    CGameState& State() { return TheSession().State(); }
-
-    // A ship of the player in the home town, without a captain when asked.
-    uint16_t Ship(const char* name, uint8_t shipClass = 1, bool captain = true) {
-        const uint16_t s = test::AddFleetShip(State(), static_cast<uint8_t>(player), home, name, kShipIdle, shipClass);
-        CShip& ship = *State().ships.GetShip(s);
-        ship.crew = 10;
-        if (!captain) ship.captain = 0xFFFF;
-        return s;
-    }
-    void OpenOn(int page) {
-        window().OpenOnPage(page);
-        ASSERT_TRUE(window().IsShown());
-        window().Update();
-    }
-    static void Click(CKestrelButton& b) {
-        b.OnMouseEnter(0);
-        b.HandleMouseEvent({}, kMouseLeftDown);
-        b.HandleMouseEvent({}, kMouseLeftUp);
-    }
-    std::vector<CGameCommand> Sent() {
-        CGameSession& s = TheSession();
-        std::vector<CGameCommand> out(s.outgoing.Commands().begin(), s.outgoing.Commands().end());
-        s.outgoing.Reset();
-        return out;
-    }
-    std::string Texts() {
-        std::string all;
-        for (const CTavernParchment::Line& l : window().PageLines())
-            if (l.icon == 0) all += l.text + " | ";
-        return all;
-    }
-    bool Shows(std::string_view text) { return Texts().find(text) != std::string::npos; }
     static bool SameCommand(const CGameCommand& c, int32_t id, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
         return c.id == id && c.a1 == a1 && c.a2 == a2 && c.a3 == a3 && c.a4 == a4;
     }
@@ -105,11 +57,8 @@ protected:
         return copy.GetHireableCrew();
     }
 
-    uint16_t player = 0;
     CMerchant* me = nullptr;
-    uint8_t home = 0;
     CTown* town = nullptr;
-    int details = 3;
 };
 
 TEST_F(TavernParchmentTest, EachPersonHasItsCaptionPortraitShipsAndReply) {
