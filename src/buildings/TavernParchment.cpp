@@ -158,6 +158,7 @@ bool CTavernParchment::Load(std::string file, int) {
     m_supplyRequest.SetValue(&m_supplyCells[0]);
     m_storage.SetValue(&m_supplyCells[1]);
     m_chart.Load(file, static_cast<unsigned>(std::max(s.chart, 0)));
+    LoadListBar();
     SetSize(kWidth, kHeight, 0);
     SetVisible(false);
     m_loaded = true;
@@ -180,6 +181,7 @@ void CTavernParchment::ReleaseControls() {
     for (CListValue& c : m_supplyCells) c = CListValue{};
     m_shipList.clear();
     m_trader = TraderPage{};
+    ReleaseInformantParts();
     if (g_InteriorAnimation) g_InteriorAnimation->FreeFrames();
 }
 
@@ -309,6 +311,7 @@ void CTavernParchment::Close() {
     m_shipList.clear();
     m_replyName.clear();
     m_trader = TraderPage{};
+    ReleaseInformantParts();
     if (g_InteriorAnimation) g_InteriorAnimation->FreeFrames();
     CBuildingParchment::Close();
 }
@@ -329,6 +332,7 @@ std::vector<CDrawable*> CTavernParchment::DealControls() {
     for (auto* row : {&m_buy, &m_sell, &m_steps})
         for (CKestrelButton& b : *row) all.push_back(&b);
     for (CKestrelButton& b : m_range) all.push_back(&b);
+    all.push_back(&m_list.m_scrollbar);
     return all;
 }
 
@@ -383,10 +387,10 @@ void CTavernParchment::SetPage(int page) {
     case kSupplyPage: EnterSupplyPage(); break;
     case kTraderPage: EnterTraderPage(); break;
     case kInformantPage:
-    case kThiefPage:
-    case kMissionPage: m_action.SetVisible(true); break;
+    case kThiefPage: m_action.SetVisible(true); break;
     default: break;
     }
+    PrepareInformantPage(page);
     // The figure walks in, unless it already stands there.
     if (CInteriorAnimation* figure = g_InteriorAnimation; figure && Details() != 0) {
         const int kind = figure->GetCurrentKind();
@@ -401,11 +405,7 @@ void CTavernParchment::PrepareVisitOffers() {
     PrepareArmsDealer();
     PrepareTrader();
     PrepareSupply();
-    // TODO: the informant and the thief prepare their offers for the visit.
-}
-
-void CTavernParchment::OfferNextLetter() {
-    // TODO: page 9 shows "Hablar con otro" when the tavern's menu finds a further mission letter.
+    PrepareInformantVisit();
 }
 
 void CTavernParchment::RunSideAnimations() {
@@ -413,26 +413,24 @@ void CTavernParchment::RunSideAnimations() {
 }
 
 void CTavernParchment::UpdateLaterPage() {
+    if (UpdateInformantPages()) return;
     switch (m_page) {
     case kSupplyPage: OnDeliverSupplies(); break;
     case kTraderPage: OnTraderDeal(); break;
     case kArmsPage: OnArmsDeal(); break;
-    default:
-        // TODO: the informant, traveller, thief, pirate and mission pages take their deals.
-        break;
+    default: break;
     }
 }
 
 void CTavernParchment::DrawLaterPage(std::vector<Line>& lines) const {
+    if (DrawInformantPages(lines)) return;
     switch (m_page) {
     case kSupplyPage: DrawSupplierPage(lines); break;
     case kTraderPage: DrawTraderOffer(lines); break;
     case kArmsPage: DrawArmsDealerPage(lines); break;
     case kTraderReply: DrawTraderAnswer(lines); break;
     case kSupplyReply: DrawSupplierAnswer(lines); break;
-    default:
-        // TODO: the informant, traveller, thief, pirate and mission pages and their replies show their persons' words.
-        break;
+    default: break;
     }
 }
 
@@ -445,6 +443,7 @@ void CTavernParchment::Update() {
         if (m_page >= 0 && m_page < kPersonPages) UpdateLaterPage();
         break;
     }
+    ScrollInformantText();
     UpdateFigure();
     CBuildingParchment::Update();
 }
@@ -570,9 +569,8 @@ void CTavernParchment::Draw(RenderTarget, Point3 origin) {
         for (const Line& line : PageLines()) {
             if (line.icon != 0) DrawPicture(line.icon, line.iconFrame, line.x + origin.x, line.y + origin.y);
             else if (line.font < 0) DrawCaption(line.text);
-            else if (line.width > 0)
-                CFormattedText().Draw(line.text, line.x + origin.x, line.y + origin.y, line.width, line.lineHeight, kInk);
-            else painter.Text(line.font, line.align, line.x + origin.x, line.y + origin.y, line.text, kInk);
+            else if (line.width > 0) DrawMarkup(line, origin);
+            else painter.Text(line.font, line.align, line.x + origin.x, line.y + origin.y, line.text, line.colour);
         }
     }
     rdx_SetConstantColor(colour);

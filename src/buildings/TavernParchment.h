@@ -18,9 +18,11 @@
 #include "2DLib/KestrelTextBox.h"
 #include "2DLib/ListValue.h"
 #include "2DLib/NumericEditBox.h"
+#include "2DLib/ScrollList.h"
 #include "buildings/BuildingParchment.h"
 #include "parchments/ParchmentChart.h"
 #include "rules/Tavern.h"
+#include "rules/InformantNews.h"
 
 #include <array>
 #include <cstdint>
@@ -108,10 +110,14 @@ public:
         int font = 1;     // -1: the page's title on the heading picture
         int icon = 0;     // a picture drawn at (x, y) in place of a text
         int iconFrame = 0;
-        // Above 0: a marked-up text laid out for this width, each line at
-        // least `lineHeight` high.
+        // Above 0: the text is marked up and laid out for this width, its
+        // lines at least `lineHeight` apart; `skipLines` lines scrolled out
+        // above and at most `maxLines` drawn (0: all).
         int width = 0;
         int lineHeight = 0;
+        int skipLines = 0;
+        int maxLines = 0;
+        uint32_t colour = kInk;
     };
 
     CTavernParchment();
@@ -175,6 +181,46 @@ public:
     std::array<CKestrelButton, 4>& GetSellButtons() { return m_sell; }
     std::array<CKestrelButton, 4>& GetStepButtons() { return m_steps; }
 
+    // ---- The informant, the traveller, the thief and the pirate
+    //      (TavernInformant.cpp) and the mission contact (TavernMission.cpp) ----
+    void HandleMouseEvent(Point3 point, int event) override;
+    void DrawInformantOffer(std::vector<Line>& lines) const;
+    void OnBuyInformation();
+    void DrawInformantAnswer(std::vector<Line>& lines) const;
+    void DrawTravellerOffer(std::vector<Line>& lines) const;
+    void OnTravellerDeal();
+    void DrawTravellerAnswer(std::vector<Line>& lines) const;
+    void DrawThiefOffer(std::vector<Line>& lines) const;
+    void OnThiefDeal();
+    void DrawThiefAnswer(std::vector<Line>& lines) const;
+    void DrawPirateOffer(std::vector<Line>& lines) const;
+    void OnPirateDeal();
+    void DrawPirateAnswer(std::vector<Line>& lines) const;
+    void DrawMissionLetter(std::vector<Line>& lines) const;
+    void OnMissionLetter();
+    void DrawMissionAnswer(std::vector<Line>& lines) const;
+    // One rival of the thief's list: the merchant, what robbing him costs
+    // and the row's words.
+    struct ThiefRow {
+        uint16_t merchant = 0;
+        int32_t price = 0;
+        std::string text;
+    };
+    const CInformantOffer& GetInformantOffer() const { return m_informant; }
+    const std::vector<ThiefRow>& GetThiefRows() const { return m_thiefRows; }
+    int GetSelectedRow() const { return m_selectedRow; }
+    int GetHoveredRow() const { return m_hoveredRow; }
+    int GetListOffset() const { return m_listOffset; }
+    int GetRowHeight() const;
+    // The thief list's top and the informant's text area, window pixels.
+    int ListTop() const { return GetHeight() / 2 + 60; }
+    CScrollList& GetList() { return m_list; }
+    int GetPirateShare() const;
+    int GetRefusal() const { return m_refusal; }
+    CKestrelButton& GetTalkOther() { return m_talkOther; }
+    CKestrelButton& GetRangeButton(int i) { return m_range[static_cast<size_t>(i & 1)]; }
+    const std::string& GetMissionReply() const { return m_missionReply; }
+
     // What the window shows, for the menu and the tests.
     std::vector<Line> PageLines() const;
     float GetVisitFactor() const { return m_visit; }
@@ -236,6 +282,47 @@ private:
     void DrawPortrait(Point3 at) const;
     void DrawShipBlock(std::vector<Line>& lines, bool sailors, int arrowsTop = kShipArrowsTop) const;
     void RepaintShipBlock() const;
+
+    // ---- The informant's, traveller's, thief's, pirate's and mission
+    //      contact's parts ----
+    void LoadListBar();
+    void PrepareInformantVisit();
+    void PrepareInformantPage(int page);
+    void ReleaseInformantParts();
+    bool UpdateInformantPages();
+    bool DrawInformantPages(std::vector<Line>& lines) const;
+    void DrawMarkup(const Line& line, Point3 origin) const;
+    void BuildThiefList();
+    void LayOutInformantText();
+    void ScrollInformantText();
+    void PrepareMissionPage();
+    int ListRight() const;
+    void RepaintLowerHalf() const;
+    // The letter the back room shows: its title, body and answer caption.
+    struct MissionTexts {
+        std::string title, body, answer;
+    };
+    MissionTexts SelectedMissionTexts() const;
+    bool HasNextLetter() const;
+    int MissionRows() const;
+
+    CInformantOffer m_informant;
+    CScrollList m_list;
+    std::vector<ThiefRow> m_thiefRows;
+    int m_hoveredRow = -1;
+    int m_selectedRow = -1;
+    int m_listOffset = 0;
+    int m_listWidest = 0;
+    int m_textRows = 0;
+    int m_refusal = 0;
+    bool m_bought = false;
+    bool m_gaveUp = false;
+    bool m_tooSlow = false;
+    bool m_pirateRefused = false;
+    int m_greetingA = 0;
+    int m_greetingB = 0;
+    uint32_t m_travellerDue = 0;
+    std::string m_missionReply;
 
     struct Settings {
         std::array<int, 3> actionPos{}, quantityPos{};
@@ -310,7 +397,6 @@ private:
     void ShowArmsControls(bool shown);
     // The partner's pieces of each weapon: the office's or the chosen ship's.
     std::array<int32_t, 4> ArmsHeld() const;
-    uint8_t m_greetingB = 0;
     bool m_officeChosen = false;
     TraderPage m_trader;
     SupplyPage m_supply;

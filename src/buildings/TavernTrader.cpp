@@ -60,7 +60,7 @@ std::string CTavernParchment::GreetingB() const {
     const std::string title(RankTitle(me->GetHomeTownLevel(), (me->isMale & 1) != 0));
     const std::string first(state.names.GetFirstName(me->firstNameIndex));
     const std::string family(state.names.GetFamilyName(me->familyNameIndex));
-    const std::string format(kGreetings[std::min<size_t>(m_greetingB, kTraderGreetings - 1)]);
+    const std::string format(kGreetings[static_cast<size_t>(std::clamp(m_greetingB, 0, kTraderGreetings - 1))]);
     char text[256];
     std::snprintf(text, sizeof text, format.c_str(), title.c_str(), first.c_str(), family.c_str());
     return text;
@@ -74,9 +74,8 @@ bool CTavernParchment::HasOfficeHere() const {
 // ---- Opening ---------------------------------------------------------------------
 
 void CTavernParchment::PrepareTrader() {
-    // The greeting is drawn for the visit: the trader, the traveller and the
-    // supply contact all greet the player with it.
-    m_greetingB = static_cast<uint8_t>(InterfaceRand().Next() * kTraderGreetings / (CRand::kMax + 1));
+    // The greeting the trader, the traveller and the supply contact share is
+    // drawn with the informant's for the visit.
     m_trader = TraderPage{};
     if (const CTown* town = Town()) m_trader.offer = BuildTraderOffer(State(), *town, static_cast<uint16_t>(LocalMerchant()));
 }

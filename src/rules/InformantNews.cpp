@@ -337,6 +337,14 @@ bool ComposeInformantNews(const CGameState& state, uint32_t town, CInformantOffe
         local < world.GetMerchantCount() ? world.GetMerchant(static_cast<uint16_t>(local)) : nullptr;
     if (!here || !merchant) return false;
     const int32_t rank = merchant->homeTown < kMaxTowns ? merchant->townRank[merchant->homeTown] : 0;
+    // Whatever he sells, the tavern names him from his row.
+    uint32_t region = 0;
+    if (here->informantTown < kInformants) {
+        const InformantRow& row = kInformantTable[here->informantTown];
+        region = row.reportedRegion;
+        offer.extra1 = row.number1;
+        offer.extra2 = row.number2;
+    }
 
     // On every third day of the town he may have a piece of the map the
     // merchant is looking for.
@@ -353,13 +361,6 @@ bool ComposeInformantNews(const CGameState& state, uint32_t town, CInformantOffe
         }
     }
 
-    uint32_t region = 0;
-    if (here->informantTown < kInformants) {
-        const InformantRow& row = kInformantTable[here->informantTown];
-        region = row.reportedRegion;
-        offer.extra1 = row.number1;
-        offer.extra2 = row.number2;
-    }
     offer.command = CGameCommand(kBuyNews, static_cast<int32_t>(local), static_cast<int32_t>(kInformantNone),
                                  kNewsBasePrice * (rank + 1), static_cast<int32_t>(kInformantNone));
     const InformantNewsContext news{state, world, region, static_cast<uint16_t>(local)};

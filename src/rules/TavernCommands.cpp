@@ -13,6 +13,7 @@
 #include "rules/Tavern.h"
 #include "rules/TavernDeals.h"
 #include "rules/TavernOffers.h"
+#include "rules/TavernShadyDeals.h"
 #include "rules/Travellers.h"
 #include "ships/Captain.h"
 #include "ships/Convoy.h"
@@ -78,8 +79,8 @@ constexpr uint32_t kPirateServiceDays = 180;
 // The thief works at this tick of his day, at least three days on.
 constexpr uint32_t kBurglaryTick = 250;
 constexpr uint32_t kBurglaryLeastDays = 3;
-// A traveller boards four ticks after the deal; small ships do not take
-// him to a town whose harbour is closed to large ones.
+// A traveller boards four ticks after the deal; a town whose harbour is
+// closed to large ships is reached only on one below this class.
 constexpr uint32_t kTravellerBoarding = 4;
 constexpr uint8_t kTravellerLeastClass = 2;
 constexpr uint8_t kMostTravellers = 126;
@@ -164,8 +165,15 @@ std::vector<uint16_t> ShipAndConvoy(CGameState& state, uint16_t first) {
 // 76 and 85: the informant. The towns in the command may be "none" (the
 // informant stays, no region is told).
 
+// The informant's cheapest talk; his news and his map pieces cost more.
+constexpr int32_t kInformantLeastPrice = 70;
+// A map piece costs 300 for each step of the buyer's rank in his home town
+// and up to 100 more, as the informant draws it.
+constexpr int32_t kMapPieceStep = 300;
+constexpr int32_t kMapPieceSpread = 100;
+
 bool CheckBuyNews(const CGameState& state, const C& cmd, int32_t slot) {
-    return TavernMerchantFor(state, slot, cmd.a1) && TavernMoney(cmd.a3);
+    return TavernMerchantFor(state, slot, cmd.a1) && TavernMoney(cmd.a3) && cmd.a3 >= kInformantLeastPrice;
 }
 
 void OnBuyNews(CGameState& state, const C& cmd) {
@@ -185,6 +193,9 @@ void OnBuyNews(CGameState& state, const C& cmd) {
 
 bool CheckBuyMapFragment(const CGameState& state, const C& cmd, int32_t slot) {
     if (!TavernMerchantFor(state, slot, cmd.a1) || !TavernMoney(cmd.a3) || !IsTown(state, cmd.a4 & 31)) return false;
+    const CMerchant& buyer = *state.world.GetMerchant(static_cast<uint16_t>(cmd.a1));
+    const int32_t least = kMapPieceStep * (int32_t{buyer.GetHomeTownLevel()} + 1);
+    if (cmd.a3 < least || cmd.a3 > least + kMapPieceSpread) return false;
     if (cmd.a2 < 0 || cmd.a2 >= state.letters.Capacity()) return false;
     const CLetter* l = state.letters.GetLetter(static_cast<uint32_t>(cmd.a2));
     if (!l || (l->type != BRIEFSINN_MISSIONSKARTENEU && l->type != BRIEFSINN_MISSIONSKARTE)) return false;
@@ -234,6 +245,8 @@ bool CheckHirePirate(const CGameState& state, const C& cmd, int32_t slot) {
     if (!TavernMoney(cmd.a3) || (s->state != kShipIdle && s->state != kShipWaiting) || s->captain != 0xFFFF)
         return false;
     if (state.world.GetMerchant(s->owner)->computerFlags & kTavernUntouchable) return false;
+    // The pirates will not sail a wreck.
+    if (!IsFitForPirates(*s)) return false;
     return InTavern(state, *state.world.GetTown(s->town), C::Lo(cmd.a1));
 }
 
@@ -260,7 +273,12 @@ void OnHirePirate(CGameState& state, const C& cmd) {
 // 79: the thief hired against another merchant's office.
 
 bool CheckThiefDeal(const CGameState& state, const C& cmd, int32_t slot) {
-    return IsTown(state, C::Hi(cmd.a2)) && TavernMerchantFor(state, slot, C::Lo(cmd.a3)) && TavernMoney(cmd.a1);
+    if (!IsTown(state, C::Hi(cmd.a2)) || !TavernMerchantFor(state, slot, C::Lo(cmd.a3)) || !TavernMoney(cmd.a1))
+        return false;
+    // The thief's price follows the rival's company value; a rival who is
+    // no merchant lets the handler send the thief away.
+    const CMerchant* rival = IsMerchant(state, C::Hi(cmd.a3)) ? state.world.GetMerchant(C::Hi(cmd.a3)) : nullptr;
+    return !rival || cmd.a1 >= ThiefPrice(rival->companyValue);
 }
 
 void OnThiefDeal(CGameState& state, const C& cmd) {
@@ -500,7 +518,8 @@ void OnTravellerDeal(CGameState& state, const C& cmd) {
         t.traveller = kPersonFree;
         return;
     }
-    if ((dest->situation & TownSituation::kNoLargeShips) && s->shipClass < kTravellerLeastClass) return;
+    // A harbour closed to large ships takes the traveller only on a small one.
+    if ((dest->situation & TownSituation::kNoLargeShips) && s->shipClass >= kTravellerLeastClass) return;
     if (CEvent* ev = state.events.Schedule(world.tick + kTravellerBoarding)) {
         ev->type = EREIGNIS_REISENDER;
         ev->params = {};

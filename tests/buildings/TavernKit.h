@@ -9,7 +9,11 @@
 #include "app/FrontEnd.h"
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
+#include "kit/CommandRun.h"
+#include "kit/SmallGame.h"
 #include "session/GameSession.h"
+#include "ships/Ship.h"
+#include "ships/ShipManager.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "world/Merchant.h"
@@ -40,6 +44,7 @@ protected:
         ASSERT_NE(town, nullptr);
         details = g_GameOptions.details;
         window().SetSession(&TheSession());
+        Sent();
     }
     void TearDown() override {
         g_GameOptions.details = details;
@@ -48,6 +53,18 @@ protected:
 
     CTavernParchment& window() { return *g_TavernParchment; }
     CGameState& State() { return TheSession().State(); }
+    CMerchant& Me() { return *me; }
+    CTown& Home() { return *town; }
+
+    // A ship of the player in the home town with ten men, without a captain
+    // when asked.
+    uint16_t Ship(const char* name, uint8_t shipClass = 1, bool captain = true) {
+        const uint16_t s = AddFleetShip(State(), static_cast<uint8_t>(player), home, name, kShipIdle, shipClass);
+        CShip& ship = *State().ships.GetShip(s);
+        ship.crew = 10;
+        if (!captain) ship.captain = 0xFFFF;
+        return s;
+    }
 
     void OpenOn(int page) {
         window().OpenOnPage(page);
@@ -60,12 +77,7 @@ protected:
         b.HandleMouseEvent({}, kMouseLeftUp);
     }
     // The commands queued since the last look.
-    std::vector<CGameCommand> Sent() {
-        CGameSession& s = TheSession();
-        std::vector<CGameCommand> out(s.outgoing.Commands().begin(), s.outgoing.Commands().end());
-        s.outgoing.Reset();
-        return out;
-    }
+    std::vector<CGameCommand> Sent() { return TakeQueued(TheSession()); }
     std::string Texts() {
         std::string all;
         for (const CTavernParchment::Line& l : window().PageLines())

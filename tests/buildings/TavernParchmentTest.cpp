@@ -3,7 +3,7 @@
 // ships in its harbour; the window opens on the town view's town, every
 // hire it turns into a command is read back from the session's outgoing
 // block, and the figure's frames stream in from the data set's files.
-#include "buildings/TavernParchment.h"
+#include "buildings/TavernKit.h"
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/ResourceTable.h"
@@ -48,14 +48,6 @@ protected:
         Sent();
     }
 
-    // A ship of the player in the home town, without a captain when asked.
-    uint16_t Ship(const char* name, uint8_t shipClass = 1, bool captain = true) {
-        const uint16_t s = test::AddFleetShip(State(), static_cast<uint8_t>(player), home, name, kShipIdle, shipClass);
-        CShip& ship = *State().ships.GetShip(s);
-        ship.crew = 10;
-        if (!captain) ship.captain = 0xFFFF;
-        return s;
-    }
     // The room a ship has for sailors, reckoned on a copy as the page does.
     int Room(uint16_t ship) {
         CShip copy = *State().ships.GetShip(ship);

@@ -4,11 +4,13 @@
 
 #include "kit/StateHash.h"
 #include "rules/GameCommand.h"
+#include "session/GameSession.h"
 #include "sim/GameState.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace velmora::test {
 
@@ -22,6 +24,14 @@ inline bool RunCommandFrom(CGameState& state, CGameCommand cmd, int32_t slot) {
         EXPECT_EQ(HashState(state), before) << GameCommandName(cmd.id) << " refused yet changed the game";
     }
     return accepted;
+}
+
+// The commands a window queued with the session since the last call, taken
+// out of its outgoing block.
+inline std::vector<CGameCommand> TakeQueued(CGameSession& session) {
+    std::vector<CGameCommand> out(session.outgoing.Commands().begin(), session.outgoing.Commands().end());
+    session.outgoing.Reset();
+    return out;
 }
 
 } // namespace velmora::test

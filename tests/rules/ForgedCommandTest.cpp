@@ -427,7 +427,7 @@ protected:
               Part{"good", B(4, 2), Kind::Index, kFirstWeaponGood}, town(B(4, 3))}},
             {Cmd(kHirePirate, tavernCaptain, mine2, 3, kOtherTown), kSlot,
              {Part{"person", Lo(1), Kind::Index, persons}, ship("ship", A(2)), magnitude(A(3)), town(A(4))}},
-            {Cmd(kThiefDeal, 100, Cmd::Pack16(1, kMyTown), Cmd::Pack16(kMine, kOther), 0), kSlot,
+            {Cmd(kThiefDeal, 65000, Cmd::Pack16(1, kMyTown), Cmd::Pack16(kMine, kOther), 0), kSlot,
              {magnitude(A(1)), town(Hi(2)), Part{"client", Lo(3), Kind::Index, merchants, kOther}}},
             {Cmd(kArmsDealerDeal, 50, 2, Cmd::Pack8(kMyTown, kMine, 0, 0), mine2), kSlot,
              {amount(A(1)), amount(A(2)), town(B(3, 0), kOtherTown), merchant(B(3, 1)),

@@ -369,12 +369,16 @@ TEST_F(InformantNews, MapPiecesOnEveryThirdDayAtTheRanksPrice) {
     const std::string mapText = Quoted(std::string("Aquí tengo un fragmento del mapa para ti."_cp));
 
     // Town 1 sells two days after the start.
+    Town(1).informantTown = kRegionOneInformant;
     for (uint32_t day = 0; day < 3; ++day) {
         state->world.tick = kNewsStart + day * kTicksPerDay;
         const CInformantOffer offer = Compose(1, {10});
         if (day == 2) {
             EXPECT_EQ(offer.command, CGameCommand(kBuyMapFragment, 0, letter, 1000, 1 * 32 + 1));
             EXPECT_EQ(offer.text, mapText);
+            // The seller of a map piece is named like the one of news.
+            EXPECT_EQ(offer.extra1, 11);
+            EXPECT_EQ(offer.extra2, 11);
         } else {
             EXPECT_EQ(offer.command.id, kBuyNews) << day;
         }

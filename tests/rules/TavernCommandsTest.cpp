@@ -304,7 +304,7 @@ TEST_F(TavernCommands, TalksWithTheArmsDealerAreReportedAtMostOnceIn512Ticks) {
     ExpectRefused(Cmd(kTavernPersonDone, 0, 200, kHere, 6), kDealerSlot, "a slot freed by a client");
 }
 
-TEST_F(TavernCommands, ATravellerForAClosedHarbourNeedsALargeShipAndTheCountWraps) {
+TEST_F(TavernCommands, ATravellerForAClosedHarbourNeedsASmallShipAndTheCountWraps) {
     T(kHere).traveller = 255;
     T(kHere).travellerTown = kThere;
     T(kHere).travellerFare = 600;
@@ -318,17 +318,17 @@ TEST_F(TavernCommands, ATravellerForAClosedHarbourNeedsALargeShipAndTheCountWrap
     };
     ExpectRefused(deal(large, 6000), kDealerSlot, "a fare of the player's own");
     ExpectRefused(deal(large, 600), kRivalSlot, "another's ship");
-    ASSERT_TRUE(Run(deal(small, 600)));
-    EXPECT_TRUE(PendingOf(EREIGNIS_REISENDER).empty());
-    EXPECT_EQ(S(small).travellers, 0);
-    S(large).travellers = 126;
     ASSERT_TRUE(Run(deal(large, 600)));
+    EXPECT_TRUE(PendingOf(EREIGNIS_REISENDER).empty());
+    EXPECT_EQ(S(large).travellers, 0);
+    S(small).travellers = 126;
+    ASSERT_TRUE(Run(deal(small, 600)));
     const std::vector<const CEvent*> boarded = PendingOf(EREIGNIS_REISENDER);
     ASSERT_EQ(boarded.size(), 1u);
     EXPECT_EQ(boarded[0]->dueTick, Now() + 4);
-    EXPECT_EQ(boarded[0]->U16At(traveller::kShip), large);
+    EXPECT_EQ(boarded[0]->U16At(traveller::kShip), small);
     EXPECT_EQ(boarded[0]->U16At(traveller::kFare), 600);
-    EXPECT_EQ(S(large).travellers, 0) << "126 and one more wraps to 0";
+    EXPECT_EQ(S(small).travellers, 0) << "126 and one more wraps to 0";
     EXPECT_EQ(T(kHere).traveller, 0);
     int letters = 0;
     for (uint16_t i : state.letters.ListOf(kDealer)) letters += state.letters.GetLetter(i)->type == 23;
@@ -522,12 +522,13 @@ TEST_F(TavernCommands, AMapPieceIsBoughtOnlyForATownInPlay) {
     state.letters.PostLetter(kDealer, map);
     const uint16_t letter = M(kDealer).letterHead;
     T(kThere).informantTown = 3;
-    ExpectRefused(Cmd(kBuyMapFragment, kDealer, letter, 500, 4 * 32 + 7), kDealerSlot, "a town past the last");
+    ExpectRefused(Cmd(kBuyMapFragment, kDealer, letter, 350, 4 * 32 + 7), kDealerSlot, "a town past the last");
     ExpectRefused(Cmd(kBuyMapFragment, kDealer, letter, -500, 4 * 32 + kThere), kDealerSlot, "a negative price");
-    ASSERT_TRUE(Run(Cmd(kBuyMapFragment, kDealer, letter, 500, 4 * 32 + kThere)));
+    ExpectRefused(Cmd(kBuyMapFragment, kDealer, letter, 401, 4 * 32 + kThere), kDealerSlot, "a price he never asks");
+    ASSERT_TRUE(Run(Cmd(kBuyMapFragment, kDealer, letter, 350, 4 * 32 + kThere)));
     EXPECT_EQ(state.letters.GetLetter(letter)->type, BRIEFSINN_MISSIONSKARTE);
     EXPECT_EQ(state.letters.GetLetter(letter)->U16At(10) & 4, 4);
-    EXPECT_EQ(M(kDealer).cash, 100000 - 500);
+    EXPECT_EQ(M(kDealer).cash, 100000 - 350);
     EXPECT_EQ(T(kThere).informantTown, 255);
 }
 
