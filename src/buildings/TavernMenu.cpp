@@ -62,6 +62,15 @@ void CTavernMenu::SlideIn() {
     m_closing = false;
 }
 
+void CTavernMenu::OnOpened() {
+    if (m_closing) {
+        m_closing = false;
+        UpdatePersonButtons();
+        PlaceButtons();
+    }
+    CBuildingMenu::OnOpened();
+}
+
 void CTavernMenu::SlideOut() {
     CBuildingMenu::SlideOut();
     QueuePersonCommand(kTavernLeaveValue, static_cast<int32_t>(LocalMerchant()), kLeavePage);

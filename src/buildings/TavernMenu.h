@@ -43,6 +43,9 @@ public:
     void ToggleSelf(Opener opener) override;
     void SlideIn() override;
     void SlideOut() override;
+    // Also reached by a menu that unrolls again while it was rolling up,
+    // which never slid in anew: who is there is looked at again from now.
+    void OnOpened() override;
 
     // Who is there for the local player in the menu's town; `keep` (a
     // button, or -1) stays shown whatever the rules say.

@@ -88,6 +88,28 @@ TEST_F(HallMenusInGame, TheTavernMenuShowsThePersonsThereOverTheTavern) {
     ASSERT_TRUE(FramesUntil([] { return g_TavernMenu->GetSlideState() == CMenuBase::kClosed; }));
 }
 
+// Unrolled again while it rolled up, the tavern's menu still follows who
+// comes and goes.
+TEST_F(HallMenusInGame, ATavernMenuUnrolledAgainMidwayKeepsLookingWhoIsThere) {
+    ASSERT_TRUE(screen.Init());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    CTavernMenu& menu = *g_TavernMenu;
+    CTown& home = Home();
+    home.informantTown = CTavernMenu::kInformantLimit;
+    menu.PrepareOpen();
+    menu.ToggleSelf(nullptr);
+    ASSERT_TRUE(FramesUntil([&] { return menu.GetSlideState() == CMenuBase::kOpen; }));
+    menu.ToggleSelf(nullptr);
+    ASSERT_TRUE(FramesUntil([&] { return menu.GetSlideState() == CMenuBase::kClosing; }));
+    menu.ToggleSelf(nullptr);
+    ASSERT_TRUE(FramesUntil([&] { return menu.GetSlideState() == CMenuBase::kOpen; }));
+    EXPECT_FALSE(menu.IsPresent(CTavernMenu::kInformant));
+    home.informantTown = 2;
+    ASSERT_TRUE(FramesUntil([&] { return menu.IsPresent(CTavernMenu::kInformant); }, 20))
+        << "an informant who sits down shows";
+    EXPECT_TRUE(menu.GetButton(CTavernMenu::kInformant).IsVisible());
+}
+
 TEST_F(HallMenusInGame, TheShipyardMenuSaysWhenTheYardIsFreeAndWhatItBuilds) {
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);

@@ -49,14 +49,8 @@ protected:
     void SetUp() override {
         test::TavernWindowFixture::SetUp();
         ASSERT_NE(g_TavernMenu, nullptr);
+        ASSERT_EQ(g_TavernMenu->GetParchment(), &window());
         g_GameOptions.details = 0;
-        window().SetMenu(g_TavernMenu);
-        g_TavernMenu->SetParchment(&window());
-    }
-    void TearDown() override {
-        window().SetMenu(nullptr);
-        g_TavernMenu->SetParchment(nullptr);
-        test::TavernWindowFixture::TearDown();
     }
 
     // Clicks the button and runs the frame that takes the click.
