@@ -105,7 +105,7 @@ TEST_F(HallMenusInGame, ATavernMenuUnrolledAgainMidwayKeepsLookingWhoIsThere) {
     ASSERT_TRUE(FramesUntil([&] { return menu.GetSlideState() == CMenuBase::kOpen; }));
     EXPECT_FALSE(menu.IsPresent(CTavernMenu::kInformant));
     home.informantTown = 2;
-    ASSERT_TRUE(FramesUntil([&] { return menu.IsPresent(CTavernMenu::kInformant); }, 20))
+    ASSERT_TRUE(FramesUntil([&] { return menu.IsPresent(CTavernMenu::kInformant); }))
         << "an informant who sits down shows";
     EXPECT_TRUE(menu.GetButton(CTavernMenu::kInformant).IsVisible());
 }
