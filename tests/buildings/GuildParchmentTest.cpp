@@ -6,6 +6,7 @@
 #include "buildings/GuildParchment.h"
 
 #include "2DLib/FrameClock.h"
+#include "2DLib/RDXWnd.h"
 #include "2DLib/ScreenList.h"
 #include "common/Cp1252.h"
 #include "buildings/GuildMenu.h"
@@ -24,7 +25,14 @@
 #include "world/Town.h"
 #include "world/World.h"
 
+#ifdef VELMORA_HAVE_PNG
+#include <png.h>
+#endif
+
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -356,6 +364,70 @@ TEST_F(GuildParchmentTest, TheGameScreensViewTellsTheWindowOfTheDiscoveries) {
     GameView().RefreshAuctionRoom();
     GameView().GuildContractsChanged();
     EXPECT_TRUE(Sent().empty());
+}
+
+#ifdef VELMORA_HAVE_PNG
+// The back buffer's pixels against a stored grab, as 0xRRGGBB.
+std::vector<uint32_t> GuildReadGrab(const std::string& file, int& width, int& height) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return {};
+    }
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    std::vector<uint32_t> pixels(rgb.size() / 3);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint32_t{rgb[i * 3]} << 16 | uint32_t{rgb[i * 3 + 1]} << 8 | rgb[i * 3 + 2];
+    return pixels;
+}
+#endif
+
+TEST_F(GuildParchmentTest, TheMembersPageDrawsAsRecorded) {
+#ifndef VELMORA_HAVE_PNG
+    GTEST_SKIP() << "no libpng to read the recorded grab";
+#else
+    // A married member with children, offices and ships, drawn alone on the
+    // sea blue so that nothing of the town or the hall's figures shows.
+    Members({2});
+    CMerchant& m = M(2);
+    m.spouseTown = 1;
+    m.spouseFirstName = 5;
+    m.childCount = 3;
+    m.shipCount = 4;
+    m.birthTick = static_cast<int32_t>(State().world.tick) - 34 * 93440;
+    OpenOn(GuildPage::kMembersPage);
+    window().Update();
+    rdx_SetRenderDest(kRdxBackBuffer);
+    rdx_SetClipRect(0, 0, screenWidth, screenHeight);
+    rdx_SetConstantColor(test::kSea);
+    rdx_FillSolidRect(0, 0, screenWidth, screenHeight);
+    window().Draw(0, Point3{});
+    rdx_SetRenderDest(kRdxBackBuffer);
+    // The back buffer onto the screen the grab reads; the comparison reads
+    // the back buffer.
+    g_ScreenList.PresentFrame();
+    const std::string recorded = std::string(VELMORA_FIXTURES) + "/guild_members.png";
+    if (std::getenv("VELMORA_RECORD_GRABS")) rdx_GrabScreen(0, recorded.c_str());
+    const std::filesystem::path folder = std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "buildings";
+    std::filesystem::create_directories(folder);
+    rdx_GrabScreen(0, (folder / "guild_members.png").c_str());
+    int width = 0, height = 0;
+    const std::vector<uint32_t> expected = GuildReadGrab(recorded, width, height);
+    ASSERT_EQ(width, screenWidth) << recorded;
+    ASSERT_EQ(height, screenHeight);
+    int differ = 0;
+    for (int y = window().GetY(); y < window().GetY() + window().GetHeight(); ++y)
+        for (int x = window().GetX(); x < window().GetX() + window().GetWidth(); ++x)
+            differ += (test::PixelAt(x, y) & 0xFFFFFF) != expected[size_t(y) * size_t(width) + size_t(x)];
+    EXPECT_EQ(differ, 0) << "the window differs from " << recorded << "; see " << (folder / "guild_members.png");
+    EXPECT_TRUE(Shows(", 3 hijos")) << AllTexts();
+#endif
 }
 
 // The town view's click on an object, as a test reaches it.
