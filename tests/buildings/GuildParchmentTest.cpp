@@ -42,9 +42,6 @@ namespace {
 
 using GuildPage = CGuildParchment::Page;
 
-// The client slot the tests send the window's commands from.
-constexpr int32_t kGuildClientSlot = 1;
-
 class GuildParchmentTest : public test::DataSetGameFixture {
 protected:
     void SetUp() override {
@@ -224,8 +221,7 @@ TEST_F(GuildParchmentTest, EntrarSendsTheFeeItShowsAndWelcomesTheMerchantBySex) 
         EXPECT_EQ(sent[0].a4, 0);
         // The game's check takes the window's fee from the player's seat.
         CGameCommand cmd = sent[0];
-        State().slotMerchant[kGuildClientSlot] = player;
-        cmd.sender = kGuildClientSlot;
+        cmd.sender = TheSession().ownSlot;
         EXPECT_TRUE(GameCommandTable().Accepts(State(), cmd));
         EXPECT_TRUE(Shows(male ? "un mercader tan respetado" : "una mercader tan respetada")) << AllTexts();
         window().Close();
