@@ -190,7 +190,6 @@ void CGuildParchment::Close() {
     // The base takes the window and its controls off the screen and rolls
     // the guild's menu up when it is open or opening.
     CBuildingParchment::Close();
-    SetVisible(false);
 }
 
 bool CGuildParchment::SetVisible(bool visible) {
