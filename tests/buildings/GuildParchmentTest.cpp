@@ -86,15 +86,8 @@ protected:
         DrawWindow();
     }
     static std::vector<CGameCommand> Sent() { return test::TakeSentCommands(); }
-    bool Shows(std::string_view text) const {
-        const auto& texts = g_GuildParchment->GetShownTexts();
-        return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(text) != std::string::npos; });
-    }
-    std::string AllTexts() const {
-        std::string all;
-        for (const std::string& t : g_GuildParchment->GetShownTexts()) all += t + " | ";
-        return all;
-    }
+    bool Shows(std::string_view text) const { return test::AnyTextHolds(g_GuildParchment->GetShownTexts(), text); }
+    std::string AllTexts() const { return test::JoinTexts(g_GuildParchment->GetShownTexts()); }
     // The merchants given join the home town's guild.
     void Members(std::initializer_list<uint16_t> merchants) {
         for (uint16_t m : merchants) M(m).AddTownBit(home);

@@ -13,8 +13,11 @@
 #include "townview/LightningView.h"
 #include "townview/StdObj.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmora::test {
@@ -55,6 +58,17 @@ inline bool RunFramesUntil(const std::function<bool()>& done, int limit = 400, u
         if (g_ScreenList.RunFrame() != kScreenContinue) return false;
     }
     return done();
+}
+
+// Whether one of a window's drawn texts holds `part`; all of them in one
+// line, for a failure's message.
+inline bool AnyTextHolds(const std::vector<std::string>& texts, std::string_view part) {
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
+}
+inline std::string JoinTexts(const std::vector<std::string>& texts) {
+    std::string all;
+    for (const std::string& t : texts) all += t + " | ";
+    return all;
 }
 
 } // namespace velmora::test
