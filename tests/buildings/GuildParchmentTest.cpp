@@ -327,7 +327,9 @@ TEST_F(GuildParchmentTest, TheBiographyCountsOfficesChildrenAndShips) {
     EXPECT_TRUE(Shows("\\f1_Posee una oficina comercial , y su flota mercante")) << AllTexts();
     EXPECT_TRUE(Shows("\\c" + std::string(m.GetFirstName(State().names)) + " " +
                       std::string(m.GetFamilyName(State().names))));
-    EXPECT_TRUE(Shows(" abre su primera oficina comercial el ")) << AllTexts();
+    // No founding day for a member without an office.
+    EXPECT_TRUE(Shows(std::string(" de ") + std::string(State().names.GetTownName(m.homeTown)) + ".")) << AllTexts();
+    EXPECT_FALSE(Shows(" abre su primera oficina comercial")) << AllTexts();
     EXPECT_TRUE(Shows("\\f1_Goza del m")) << AllTexts();
 }
 
