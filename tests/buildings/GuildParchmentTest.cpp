@@ -392,6 +392,8 @@ TEST_F(GuildParchmentTest, TheMembersPageDrawsAsRecorded) {
     // the back buffer.
     g_ScreenList.PresentFrame();
     const std::string recorded = std::string(VELMORA_FIXTURES) + "/guild_members.png";
+    // Where the page is meant to look otherwise, a run with
+    // VELMORA_RECORD_GRABS set records it afresh.
     if (std::getenv("VELMORA_RECORD_GRABS")) rdx_GrabScreen(0, recorded.c_str());
     const std::filesystem::path folder = std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "buildings";
     std::filesystem::create_directories(folder);
@@ -439,6 +441,8 @@ TEST_F(GuildOnScreenTest, AClickOnTheHallOpensTheMenuWhoseButtonsChooseThePages)
     ASSERT_TRUE(test::RunFramesUntil([] { return g_GuildMenu->GetSlideState() == CMenuBase::kOpen; }));
     EXPECT_TRUE(window().IsShown());
     EXPECT_EQ(g_InteriorPanel->GetCurrentSet(), CGuildParchment::kInteriorSet);
+    // The hall's clerk, fire and chandelier come alive as the menu opens.
+    for (int scene : {0, 5, 6}) EXPECT_TRUE(g_InteriorPanel->IsAnimationRunning(scene)) << scene;
     // A member: the join button is shut, the members' open.
     EXPECT_FALSE(g_GuildMenu->GetButton(CGuildMenu::kJoin).IsEnabled());
     test::ClickControl(g_GuildMenu->GetButton(CGuildMenu::kMembers));
