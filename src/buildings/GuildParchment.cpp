@@ -9,6 +9,7 @@
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "buildings/BuildingTexts.h"
 #include "common/Cp1252.h"
+#include "parchments/ButtonTemplates.h"
 #include "parchments/ParchmentPainter.h"
 #include "rules/MerchantEstate.h"
 #include "session/GameSession.h"
@@ -126,14 +127,20 @@ void CGuildParchment::Open() {
     const auto centre = [&](CKestrelButton& b, int y) { PlaceControl(b, (w - b.GetWidth()) / 2, y); };
     CopyButton(m_join, kGuildTextStyle);
     m_join.SetText("Entrar");
-    centre(m_join, h - 5 * m_join.GetHeight() - 3);
+    // Under the offer's three lines of our fonts: a row lower than the
+    // offer's text would otherwise run into it.
+    centre(m_join, h - 4 * m_join.GetHeight() - 3);
     CopyButton(m_bid, kGuildTextStyle);
     m_bid.SetText("Oferta");
     PlaceControl(m_bid, (w - m_join.GetWidth()) / 2, IsHotseat() ? h / 2 + 150 : h - 2 * m_join.GetHeight() - 3);
     m_hoveredPost = -1;
     const int listingX = 255 + GetFont(kGuildListFont).GetTextWidth("Aviso");
+    // The buttons' templates hold captions of a few widths: "Aviso" takes
+    // the one it fits.
+    const int listingStyle =
+        CButtonTemplates::ForCaptionWidth(GetFont(CButtonTemplates::kCaptionFont).GetTextWidth("  Aviso"));
     for (size_t i = 0; i < m_listing.size(); ++i) {
-        CopyButton(m_listing[i], kGuildSmallStyle);
+        CopyButton(m_listing[i], listingStyle);
         m_listing[i].SetText("Aviso");
         PlaceControl(m_listing[i], listingX, 107 + 102 * static_cast<int>(i));
     }
