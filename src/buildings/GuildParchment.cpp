@@ -76,6 +76,12 @@ const CMerchant* CGuildParchment::LocalMerchantRecord() const {
     return local < world.GetMerchantCount() ? world.GetMerchant(static_cast<uint16_t>(local)) : nullptr;
 }
 
+const CEvent* CGuildParchment::AuctionEvent() const {
+    const CTown* town = Town();
+    const CEvent* ev = town ? State().events.GetEvent(town->tailIndex) : nullptr;
+    return ev && (ev->type == kGuildShipAuctionType || ev->type == kHouseAuctionType) ? ev : nullptr;
+}
+
 bool CGuildParchment::IsHotseat() const { return State().settings.gameType == CGameSettings::kHotseat; }
 
 // ---- Loading ----------------------------------------------------------------------
@@ -195,7 +201,6 @@ void CGuildParchment::Close() {
     m_scroll.m_scrollbar.RemoveFromScreen();
     m_ships.clear();
     FreePageData();
-    m_auctionEvent = nullptr;
     // The base takes the window and its controls off the screen and rolls
     // the guild's menu up when it is open or opening.
     CBuildingParchment::Close();
@@ -312,16 +317,7 @@ void CGuildParchment::SetPage(int page) {
 
 void CGuildParchment::Update() {
     if (!IsShown()) return;
-    // The town's auction, read afresh: its event may have gone since the
-    // last frame.
-    m_auctionEvent = nullptr;
-    if (const CTown* town = Town()) {
-        const CEvent* ev = State().events.GetEvent(town->tailIndex);
-        if (ev && (ev->type == kGuildShipAuctionType || ev->type == kHouseAuctionType)) {
-            m_auctionEvent = ev;
-            m_houseAuction = ev->type == kHouseAuctionType;
-        }
-    }
+    if (const CEvent* ev = AuctionEvent()) m_houseAuction = ev->type == kHouseAuctionType;
     // The daily repaint and the close button; a closed window has let go of
     // its page data, so nothing of the page runs after it.
     CBuildingParchment::Update();

@@ -184,6 +184,10 @@ private:
     const CTown* Town() const;
     const CMerchant* LocalMerchantRecord() const;
     bool IsHotseat() const;
+    // The town's running auction (a ship or a house auction), looked up
+    // afresh on every call: the event queue may grow and move its records
+    // between two frames. Null when none runs.
+    const CEvent* AuctionEvent() const;
     // The interior picture revealed and veiled from `rows` below its top.
     void CoverInterior(uint16_t rows) const;
     // A marked-up block drawn and written down; the y below it.
@@ -242,9 +246,6 @@ private:
     CNumericEditBox m_bidBox;
     CListValue m_bidValue;
 
-    // The town's auction event of this frame (none: null), read afresh
-    // every frame and never kept past it.
-    const CEvent* m_auctionEvent = nullptr;
     bool m_houseAuction = false;
     bool m_mapChanged = false;
 
