@@ -7,11 +7,13 @@
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/RDXWnd.h"
+#include "2DLib/ResourceTable.h"
 #include "2DLib/ScreenList.h"
 #include "common/Cp1252.h"
 #include "buildings/GuildMenu.h"
 #include "buildings/WindowKit.h"
 #include "gamescreen/DataSetGame.h"
+#include "kit/TempDir.h"
 #include "gamescreen/GameWindows.h"
 #include "parchments/ParchmentKit.h"
 #include "rules/GameCommand.h"
@@ -98,6 +100,27 @@ protected:
     CMerchant* me = nullptr;
     uint8_t home = 0;
 };
+
+TEST_F(GuildParchmentTest, ThePicturesItsSectionNamesAreInTheBuildingWindowsList) {
+    const CGuildParchment::Settings& s = window().GetSettings();
+    int texture = 0;
+    FrameRect r;
+    // The strip, the crew, condition and captain icons, the ornament; the
+    // article sheet's frame and its four ship classes.
+    for (int id : {s.pergamentId, s.crewId, s.herzId, s.kapitaenId, s.hakenId})
+        EXPECT_TRUE(g_ResourceTable.GetFrame(id, 0, &texture, r)) << id;
+    for (int frame : {0, 2, 3, 4, 5}) EXPECT_TRUE(g_ResourceTable.GetFrame(s.buchId, frame, &texture, r)) << frame;
+    // A script without the section leaves every key at its default.
+    test::TempDir dir;
+    dir.Write("guild.ini", "[Kneipeparchment]\nCrewID = 7\n");
+    CGuildParchment bare;
+    ASSERT_TRUE(bare.Init(dir.File("guild.ini"), 0));
+    EXPECT_EQ(bare.GetSettings().idBack, 21000);
+    EXPECT_EQ(bare.GetSettings().pergamentId, 32004);
+    for (int v : {bare.GetSettings().crewId, bare.GetSettings().herzId, bare.GetSettings().kapitaenId,
+                  bare.GetSettings().buchId, bare.GetSettings().hakenId})
+        EXPECT_EQ(v, 0);
+}
 
 TEST_F(GuildParchmentTest, TheWelcomeIsNeverSetOverItselfOrTheContracts) {
     struct Case {
