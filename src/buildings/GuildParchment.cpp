@@ -89,6 +89,7 @@ bool CGuildParchment::IsHotseat() const { return State().settings.gameType == CG
 bool CGuildParchment::Load(std::string file, int) {
     if (!m_loaded) {
         g_ResourceTable.LoadTexList(file, kTextureList);
+        g_ResourceTable.LoadTexList(file, kGuildTextureList);
         LoadMarkupSymbols();
     }
     const auto key = [&](const char* name, int fallback) { return g_ScriptCache.GetInt(kSection, name, fallback, file); };

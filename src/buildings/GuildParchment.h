@@ -53,6 +53,8 @@ public:
         kContractsPage = 8,
     };
     static constexpr int kPages = 9;
+    // The guild's own pictures, beside the building windows' list.
+    static constexpr int kGuildTextureList = 32070;
     // What joining costs where the window has no local merchant to ask.
     static constexpr int32_t kFeeWithoutMerchant = 10000;
     // The auction events' kinds: ships, and a house's buildings.
