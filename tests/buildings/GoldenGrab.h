@@ -56,6 +56,15 @@ inline bool WriteGoldenPng(const std::filesystem::path& file, const GoldenPictur
 }
 #endif
 
+// Pixels read off the screen, `width` wide, as a picture to compare.
+inline GoldenPicture PictureOf(std::vector<uint32_t> pixels, int width) {
+    GoldenPicture p;
+    p.width = width;
+    p.height = width > 0 ? static_cast<int>(pixels.size()) / width : 0;
+    p.pixels = std::move(pixels);
+    return p;
+}
+
 // Compares the grab with the kept picture `name` (in tests/fixtures): at
 // most one pixel in `allowed` may differ by more than `shade` in a colour.
 inline void ExpectLikeGolden(const GoldenPicture& grab, const std::string& name, int shade = 24,

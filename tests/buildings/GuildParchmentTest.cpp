@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -380,11 +381,10 @@ TEST_F(GuildParchmentTest, TheMembersPageLooksAsKept) {
     rdx_FillSolidRect(0, 0, screenWidth, screenHeight);
     window().Draw(0, Point3{});
     EXPECT_TRUE(Shows(", 3 hijos")) << AllTexts();
-    test::GoldenPicture grab;
-    grab.width = window().GetWidth();
-    grab.height = window().GetHeight();
-    for (int y = window().GetY(); y < window().GetY() + grab.height; ++y)
-        for (int x = window().GetX(); x < window().GetX() + grab.width; ++x) grab.pixels.push_back(test::PixelAt(x, y));
+    std::vector<uint32_t> pixels;
+    for (int y = window().GetY(); y < window().GetY() + window().GetHeight(); ++y)
+        for (int x = window().GetX(); x < window().GetX() + window().GetWidth(); ++x) pixels.push_back(test::PixelAt(x, y));
+    const test::GoldenPicture grab = test::PictureOf(std::move(pixels), window().GetWidth());
     // Stricter than the default: a figure changed in a line shows.
     test::ExpectLikeGolden(grab, "guild_members.png", 24, 2000);
 }
