@@ -9,6 +9,7 @@
 #include "2DLib/RDXWnd.h"
 #include "2DLib/SoundManager.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "buildings/GuildMenu.h"
 #include "common/Cp1252.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
@@ -60,7 +61,9 @@ bool IsUnselectableState(uint16_t state) { return state == 12 || state == 13 || 
 // master, bath house, stables, arsenal, tavern and town hall open through the
 // game screen's openers.
 void ToggleGuildMenu() {
-    // TODO: the guild's menu prepares itself and opens or closes.
+    if (!g_GuildMenu) return;
+    g_GuildMenu->PrepareOpen();
+    g_GuildMenu->ToggleSelf(nullptr);
 }
 void ToggleCityGateMenu() {
     // TODO: the town gate's menu prepares itself and opens or closes.
