@@ -2,8 +2,10 @@
 
 #include "common/Cp1252.h"
 #include "rules/Auctions.h"
+#include "ships/Ship.h"
 #include "world/Town.h"
 
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -165,6 +167,8 @@ std::string AuctionItemSentence(const AuctionListing& listing, const CTown* town
     if (!town) return {};
     return HouseAuctionSentence(CountBuildingTypes(*town, listing.articles));
 }
+
+std::string GuildShipName(const CShip& ship) { return std::string(ship.name, strnlen(ship.name, sizeof ship.name)); }
 
 std::string_view ShipConditionWord(int percent) {
     if (percent < 40) return "catastrófico"_cp;

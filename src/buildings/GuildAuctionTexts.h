@@ -14,6 +14,7 @@
 
 namespace velmora {
 
+class CShip;
 class CTown;
 struct AuctionListing;
 
@@ -41,6 +42,9 @@ std::string HouseAuctionSentence(const BuildingTypeCounts& counts);
 BuildingTypeCounts CountBuildingTypes(const CTown& town, std::span<const uint16_t> articles);
 // The sentence of one line of the schedule page (town null: no buildings).
 std::string AuctionItemSentence(const AuctionListing& listing, const CTown* town);
+
+// A ship's name as its record holds it (at most 31 characters).
+std::string GuildShipName(const CShip& ship);
 
 // "catastrófico" below 40 percent of the hull, then "lamentable",
 // "aceptable", "óptimo" below 60, 80 and 90, else "perfecto".

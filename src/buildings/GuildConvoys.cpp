@@ -1,26 +1,24 @@
 #include "buildings/GuildConvoys.h"
 
 #include "buildings/BuildingTexts.h"
+#include "buildings/GuildAuctionTexts.h"
 #include "common/Cp1252.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "world/World.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace velmora {
 
 namespace {
 
 // A town byte from here on stands for the far coasts of an expedition.
-constexpr uint8_t kExpeditionTown = 127;
+constexpr uint8_t kConvoyExpeditionTown = 127;
 
-bool InPort(const CConvoy& c) { return c.state < 2; }
+bool ConvoyInPort(const CConvoy& c) { return c.state < 2; }
 
-std::string ShipNameOf(const CShip& ship) { return std::string(ship.name, strnlen(ship.name, sizeof ship.name)); }
-
-int HullPercent(const CShip& s) {
+int ConvoyHullPercent(const CShip& s) {
     return s.maxHull > 0 ? static_cast<int>(static_cast<int64_t>(s.hull) * 100 / s.maxHull) : 0;
 }
 
@@ -33,10 +31,10 @@ std::vector<uint16_t> SortConvoys(const CShipManager& ships, std::span<const uin
         const CConvoy* c = ships.GetConvoy(index);
         if (!c) continue;
         auto at = shown.end();
-        if (InPort(*c)) {
+        if (ConvoyInPort(*c)) {
             for (auto it = shown.begin(); it != shown.end(); ++it) {
                 const CConvoy& placed = *ships.GetConvoy(*it);
-                if (InPort(placed) || placed.timer > c->timer) {
+                if (ConvoyInPort(placed) || placed.timer > c->timer) {
                     at = it;
                     break;
                 }
@@ -55,7 +53,7 @@ PublicConvoyFigures CountConvoyFigures(const CShipManager& ships, const CConvoy&
         ++f.ships;
         if (!lead || s.owner != lead->owner) return;
         ++own;
-        conditionSum += HullPercent(s);
+        conditionSum += ConvoyHullPercent(s);
         f.crew += s.crew;
         f.strength += s.strength;
     });
@@ -65,18 +63,18 @@ PublicConvoyFigures CountConvoyFigures(const CShipManager& ships, const CConvoy&
 
 std::string ConvoyNameLine(const CShipManager& ships, const CConvoy& convoy) {
     const CShip* lead = ships.GetShip(convoy.lead);
-    return "\\f1_Convoy " + (lead ? ShipNameOf(*lead) : std::string());
+    return "\\f1_Convoy " + (lead ? GuildShipName(*lead) : std::string());
 }
 
 std::string ConvoyRouteLine(const CGameState& state, const CConvoy& convoy) {
-    if (convoy.fromTown >= kExpeditionTown || convoy.destTown >= kExpeditionTown)
+    if (convoy.fromTown >= kConvoyExpeditionTown || convoy.destTown >= kConvoyExpeditionTown)
         return std::string("\\f1_De expedición"_cp);
     return "\\f1_" + std::string(state.names.GetTownName(convoy.fromTown)) + " -> " +
            std::string(state.names.GetTownName(convoy.destTown));
 }
 
 std::string ConvoyDepartureLine(const CConvoy& convoy, uint32_t now) {
-    if (InPort(convoy)) {
+    if (ConvoyInPort(convoy)) {
         uint8_t day = 0, month = 0;
         uint16_t year = 0;
         TicksToDate(now + convoy.timer, &day, &month, &year);
@@ -85,7 +83,7 @@ std::string ConvoyDepartureLine(const CConvoy& convoy, uint32_t now) {
                       std::string(ShortMonthName(month)).c_str(), int(year));
         return text;
     }
-    if (convoy.destTown < kExpeditionTown) return "\\f1_En el mar";
+    if (convoy.destTown < kConvoyExpeditionTown) return "\\f1_En el mar";
     return {};
 }
 
