@@ -50,9 +50,9 @@ TEST(GuildAuctionResultsTest, ItemsCycleBothWaysAndNoItemsGiveTheFirst) {
     const Case cases[] = {{0, 3, false, 2}, {2, 3, true, 0}, {1, 3, true, 2}, {0, 1, true, 0}, {0, 0, true, 0},
                           {5, 0, false, 0}, {7, 3, true, 0}};
     for (const Case& c : cases) EXPECT_EQ(CycleAuctionItem(c.selected, c.count, c.forward), c.next) << c.selected;
-    for (const auto& [call, phase] : {std::pair{"", 4}, {"A la una", 5}, {"A la dos", 6}, {"A las tres, adjudicado", 7},
-                                      {"", 8}})
-        EXPECT_EQ(AuctionCallText(static_cast<uint8_t>(phase)), call);
+    const std::pair<uint8_t, std::string_view> calls[] = {
+        {4, ""}, {5, "A la una"}, {6, "A la dos"}, {7, "A las tres, adjudicado"}, {8, ""}};
+    for (const auto& [phase, call] : calls) EXPECT_EQ(AuctionCallText(phase), call) << int{phase};
 }
 
 class GuildAuctionRoomTest : public ::testing::Test {
@@ -143,7 +143,7 @@ TEST_F(GuildAuctionRoomTest, TheRoomsSentencesNameTheShipThePriceAndTheBuyer) {
     s.level = 2;
     EXPECT_EQ(AuctionShipDescription(s), "nao \"Santa Ana\", carga 150 ton. , nivel de mejora 3,");
     EXPECT_EQ(AuctionShipCondition(s),
-              "En un estado aceptable. Puja mínima: "_cp + std::to_string(GetShipAuctionPrice(s)));
+              std::string("En un estado aceptable. Puja mínima: "_cp) + std::to_string(GetShipAuctionPrice(s)));
     EXPECT_EQ(AuctionBidText(4200), "\\f1_La puja actual es de 4200\\C");
     EXPECT_EQ(AuctionBidderText(state, 1), "Ofrecida por Hinrich Castorp");
     EXPECT_EQ(AuctionHeading(state, 0, DateToTicks(3, 4, 1302)), "Subasta en Lübeck el 3 de may. de 1302"_cp);
