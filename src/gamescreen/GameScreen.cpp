@@ -9,6 +9,7 @@
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "app/FrontEnd.h"
 #include "app/VelmoraApp.h"
+#include "buildings/GuildParchment.h"
 #include "buildings/TownHallParchment.h"
 #include "gamescreen/EventVideoWindow.h"
 #include "gamescreen/GameWindows.h"
@@ -322,6 +323,26 @@ public:
     // The league's tasks moved on: the town hall repaints while it shows.
     void RefreshTownHall() override {
         if (g_TownHallParchment) g_TownHallParchment->Refresh();
+    }
+    // The auctions, the discoveries and the trading posts' contracts: the
+    // guild's window, while it exists, repaints and reads them again.
+    void AddAuctionLine(uint8_t buyer, uint16_t article, int32_t price, uint8_t town, uint8_t kind) override {
+        if (g_GuildParchment) g_GuildParchment->AddAuctionLine(buyer, article, price, town, kind);
+    }
+    void RefreshAuctionRoom() override {
+        if (g_GuildParchment) g_GuildParchment->RefreshAuctionRoom();
+    }
+    void OnAuctionItemSold() override {
+        if (g_GuildParchment) g_GuildParchment->OnAuctionItemSold();
+    }
+    void AuctionStateReset() override {
+        if (g_GuildParchment) g_GuildParchment->OnAuctionReset();
+    }
+    void GuildMapChanged() override {
+        if (g_GuildParchment) g_GuildParchment->SetMapChanged();
+    }
+    void GuildContractsChanged() override {
+        if (g_GuildParchment) g_GuildParchment->RefreshContracts();
     }
     // The ship side menu owns the player's selection.
     std::span<const uint16_t> GetSelectedShips(uint8_t* kind, bool allMembers) const override {

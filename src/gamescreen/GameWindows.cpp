@@ -14,6 +14,7 @@
 #include "buildings/ChurchMenu.h"
 #include "buildings/CityGateMenu.h"
 #include "buildings/GuildMenu.h"
+#include "buildings/GuildParchment.h"
 #include "buildings/ExpeditionParchment.h"
 #include "buildings/FestivalDialog.h"
 #include "buildings/HospitalDialog.h"
@@ -537,6 +538,11 @@ void CreateBuildingWindows() {
     rivals.SetTextParchment(g_DialogParchment);
     // The tavern's window, opened on a person's page by the tavern's menu.
     MakeGameWindow(g_TavernParchment).Init(kBuildingParchmentScript, 0);
+    // The guild's window, driven by its menu's page buttons.
+    CGuildParchment& guild = MakeGameWindow(g_GuildParchment);
+    guild.Init(kBuildingParchmentScript, 0);
+    if (g_GuildMenu) g_GuildMenu->SetParchment(&guild);
+    guild.SetMenu(g_GuildMenu);
     OpenBuildingWindowsFromTownView();
     CreateTownHallWindow();
 }
@@ -562,6 +568,7 @@ void ReleaseBuildingWindows() {
     if (g_RivalOfficeParchment) g_RivalOfficeParchment->ReleaseControls();
     if (g_TavernParchment) g_TavernParchment->ReleaseControls();
     if (g_TownHallParchment) g_TownHallParchment->ReleaseControls();
+    if (g_GuildParchment) g_GuildParchment->ReleaseControls();
     for (CBuildingInfoDialog* dialog : std::initializer_list<CBuildingInfoDialog*>{
              g_WellDialog, g_ChurchInfoDialog, g_HospitalDialog, g_MintDialog, g_UniversityDialog})
         if (dialog) dialog->ReleaseControls();

@@ -9,6 +9,7 @@
 #include "2DLib/RDXWnd.h"
 #include "2DLib/SoundManager.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "buildings/GuildMenu.h"
 #include "common/Cp1252.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
@@ -63,7 +64,9 @@ void ToggleTavernMenu() {
     // TODO: the tavern's menu prepares itself and opens or closes.
 }
 void ToggleGuildMenu() {
-    // TODO: the guild's menu prepares itself and opens or closes.
+    if (!g_GuildMenu) return;
+    g_GuildMenu->PrepareOpen();
+    g_GuildMenu->ToggleSelf(nullptr);
 }
 void ToggleCityGateMenu() {
     // TODO: the town gate's menu prepares itself and opens or closes.

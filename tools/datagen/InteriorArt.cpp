@@ -35,7 +35,16 @@ std::vector<LoopPlace> LoopsOf(int set) {
         return candles;
     }
     case 4: return {{LoopArt::Coins, {92, 292, 44, 30, 4, 2000}}, {LoopArt::Quill, {252, 278, 44, 40, 4, 1600}}};
-    case 6: return {{LoopArt::Candle, {118, 272, 10, 26, 3, 900}}, {LoopArt::Quill, {236, 280, 44, 40, 4, 1600}}};
+    // The guild's hall: the clerk's candle; two scribes and two money
+    // changers who answer each other in pairs (1 and 2, 3 and 4); the fire
+    // and the chandelier's candle that burn while the menu is open.
+    case 6: return {{LoopArt::Candle, {118, 272, 10, 26, 3, 900}},
+                    {LoopArt::Quill, {236, 280, 44, 40, 4, 1600}},
+                    {LoopArt::Coins, {300, 292, 44, 30, 4, 2000}},
+                    {LoopArt::Quill, {52, 284, 44, 40, 4, 1400}},
+                    {LoopArt::Coins, {160, 296, 44, 30, 4, 1800}},
+                    {LoopArt::Flame, {376, 96, 12, 20, 3, 600}},
+                    {LoopArt::Candle, {206, 64, 10, 26, 3, 1000}}};
     // The town hall's clerks' candles, the scribe's two strokes and the
     // bell that rings now and then above the council's table.
     case 7: return {{LoopArt::Candle, {96, 262, 10, 26, 3, 900}},
