@@ -65,7 +65,7 @@ TradingPostEntries BuildTradingPostEntries(const CGameState& state, uint32_t fou
     return entries;
 }
 
-uint16_t HoveredTradingPost(const TradingPostEntries& entries, int x, int y) {
+uint16_t HoveredTradingPost(std::span<const TradingPostEntry> entries, int x, int y) {
     uint16_t best = kNoTradingPost;
     int bestDistance = kTradingPostReach * kTradingPostReach;
     for (size_t k = 0; k < entries.size(); ++k) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,7 @@ inline constexpr int kTradingPostReach = 15;
 TradingPostEntries BuildTradingPostEntries(const CGameState& state, uint32_t foundMask, bool zoomed);
 // The shown mark nearest to (x, y) (from the picture's corner) within the
 // reach, the earlier one on a tie; kNoTradingPost for none.
-uint16_t HoveredTradingPost(const TradingPostEntries& entries, int x, int y);
+uint16_t HoveredTradingPost(std::span<const TradingPostEntry> entries, int x, int y);
 
 // One sentence per contract of the merchant, place by place in table order
 // and in each place's contract order, each ending in a line feed.
