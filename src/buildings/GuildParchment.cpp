@@ -556,16 +556,16 @@ void CGuildParchment::DrawMembers(Point3 at) {
     y = Block("\\f1_Edad: " + GuildNumber(age) + std::string(" años"_cp), x, y + 20, width);
 
     const bool married = m->spouseTown < state.world.GetTownCount();
-    std::string family_line;
+    std::string familyLine;
     if (married) {
-        family_line = "\\f1_Casado con ";
-        family_line += state.names.GetFirstName(m->spouseFirstName);
-        if (m->childCount == 1) family_line += ", un niño"_cp;
-        else if (m->childCount >= 2) family_line += ", " + GuildNumber(m->childCount) + " hijos";
+        familyLine = "\\f1_Casado con ";
+        familyLine += m->GetSpouseFirstName(state.names);
+        if (m->childCount == 1) familyLine += ", un niño"_cp;
+        else if (m->childCount >= 2) familyLine += ", " + GuildNumber(m->childCount) + " hijos";
     } else {
-        family_line = "\\f1_Soltero";
+        familyLine = "\\f1_Soltero";
     }
-    y = Block(family_line, x, y + (married ? 5 : 0), width);
+    y = Block(familyLine, x, y + (married ? 5 : 0), width);
 
     std::string estate = "\\f1_Posee ";
     estate += entry.offices < 2 ? std::string("una oficina comercial")
