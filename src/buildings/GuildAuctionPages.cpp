@@ -46,7 +46,7 @@ constexpr int kGuildHouseItemPitch = 80;
 constexpr int kGuildHookLeft = 27, kGuildHookRight = 319;
 constexpr int kGuildBidTextWidth = 300;
 
-bool GuildMember(const CMerchant* m, uint32_t town) { return m && ((m->guildMask >> (town & 31)) & 1u) != 0; }
+bool IsGuildMemberOf(const CMerchant* m, uint32_t town) { return m && ((m->guildMask >> (town & 31)) & 1u) != 0; }
 
 } // namespace
 
@@ -68,7 +68,7 @@ void CGuildParchment::PrepareAuctionSchedule() {
     for (size_t i = 0; i < m_listing.size(); ++i) {
         const bool listed = i < m_auctions.size();
         m_registered[i] = listed && IsLocalBidderOfAuction(state, static_cast<uint16_t>(m_auctions[i].event));
-        m_listing[i].SetVisible(listed && GuildMember(me, m_auctions[i].town));
+        m_listing[i].SetVisible(listed && IsGuildMemberOf(me, m_auctions[i].town));
     }
     m_ships.clear();
     if (me && GetTown() >= 0)
@@ -97,7 +97,7 @@ bool CGuildParchment::UpdateAuctionSchedule() {
     const CMerchant* me = LocalMerchantRecord();
     if (moved) {
         for (size_t i = 0; i < m_listing.size(); ++i)
-            m_listing[i].SetVisible(i < m_auctions.size() && GuildMember(me, m_auctions[i].town));
+            m_listing[i].SetVisible(i < m_auctions.size() && IsGuildMemberOf(me, m_auctions[i].town));
         changed = true;
     }
     for (size_t i = 0; i < m_listing.size(); ++i) {
@@ -107,7 +107,7 @@ bool CGuildParchment::UpdateAuctionSchedule() {
     }
 
     // The ships he may put up, read afresh.
-    const bool member = GuildMember(me, static_cast<uint32_t>(GetTown()));
+    const bool member = IsGuildMemberOf(me, static_cast<uint32_t>(GetTown()));
     m_ships = me && GetTown() >= 0 ? state.ships
                                          .ListShipsInTown(state.world, static_cast<uint16_t>(LocalMerchant()),
                                                           static_cast<uint8_t>(GetTown()), 6)
@@ -182,7 +182,7 @@ void CGuildParchment::DrawAuctionSchedule(Point3 at) {
         if (!text.empty()) Block(text, at.x + (GetWidth() - kGuildBidTextWidth) / 2, arrowsY - kGuildBandAbove, kGuildBidTextWidth);
         return;
     }
-    if (!GuildMember(me, static_cast<uint32_t>(GetTown()))) {
+    if (!IsGuildMemberOf(me, static_cast<uint32_t>(GetTown()))) {
         Block("\\c\\f1_No eres miembro del " + std::string(state.names.GetGuildName(static_cast<uint32_t>(GetTown()))) + ".",
               at.x, arrowsY - kGuildBandAbove, GetWidth());
         return;
@@ -324,16 +324,11 @@ bool CGuildParchment::UpdateAuctionRoom() {
     return changed;
 }
 
-namespace {
-
-// The strip behind a block and the ornaments that part two items.
-void GuildSeparator(const CGuildParchment::Settings& s, int stripX, int y) {
-    CBuildingParchment::DrawPicture(s.pergamentId, 0, stripX, y);
-    CBuildingParchment::DrawPicture(s.hakenId, 0, stripX + kGuildHookLeft, y);
-    CBuildingParchment::DrawPicture(s.hakenId, 0, stripX + kGuildHookRight, y);
+void CGuildParchment::DrawSeparator(int stripX, int y) const {
+    DrawPicture(m_settings.pergamentId, 0, stripX, y);
+    DrawPicture(m_settings.hakenId, 0, stripX + kGuildHookLeft, y);
+    DrawPicture(m_settings.hakenId, 0, stripX + kGuildHookRight, y);
 }
-
-} // namespace
 
 void CGuildParchment::DrawAuctionRoom(Point3 at) {
     const CGameState& state = State();
@@ -373,7 +368,7 @@ void CGuildParchment::DrawAuctionRoom(Point3 at) {
                       at.x, at.y + kGuildRoomHeading, GetWidth());
         const int count = ValidAuctionItems(state, *ev);
         for (int i = 0; i < count; ++i) {
-            if (i > 0) GuildSeparator(m_settings, stripX, y);
+            if (i > 0) DrawSeparator(stripX, y);
             const uint16_t article = AuctionArticle(*ev, i);
             if (house) {
                 Block("\\f1_" + AuctionHouseOffer(state, townIndex, article), left, y, width);
@@ -474,7 +469,7 @@ void CGuildParchment::DrawAuctionResults(Point3 at) {
     for (size_t i = 0; i < m_results.Count(); ++i) {
         const std::string line = AuctionResultText(state, m_results.At(i), m_results.Town(), m_results.IsHouse());
         if (line.empty()) continue;
-        if (i > 0) GuildSeparator(m_settings, stripX, y);
+        if (i > 0) DrawSeparator(stripX, y);
         Block(line, at.x + kTextInset, y, GetWidth() - 2 * kTextInset);
         y += kGuildShipItemPitch;
     }

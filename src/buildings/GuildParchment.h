@@ -318,6 +318,8 @@ private:
     void ShowConsignControls(bool shown);
     void RepaintShipBand() const;
     void EndAuctionRoom();
+    // The strip behind a block and the ornaments that part two items.
+    void DrawSeparator(int stripX, int y) const;
     void RenderTradingPostMap();
     // The scroll list of pages 3 and 8 sized for `rows` rows of four lines.
     void SizeScrollList(int rows);
