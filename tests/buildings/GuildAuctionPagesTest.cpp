@@ -8,7 +8,7 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/ScreenList.h"
 #include "common/Cp1252.h"
-#include "gamescreen/DataSetGame.h"
+#include "buildings/GuildWindowKit.h"
 #include "gamescreen/GameWindows.h"
 #include "kit/SmallGame.h"
 #include "parchments/ParchmentKit.h"
@@ -35,67 +35,8 @@ namespace {
 using F = AuctionField;
 using GuildPage = CGuildParchment::Page;
 
-class GuildAuctionPagesTest : public test::DataSetGameFixture {
+class GuildAuctionPagesTest : public test::GuildWindowFixture {
 protected:
-    void SetUp() override {
-        test::DataSetGameFixture::SetUp();
-        ASSERT_TRUE(screen.Init());
-        ASSERT_NE(g_GuildParchment, nullptr);
-        CGameState& state = State();
-        player = static_cast<uint16_t>(state.seat.localMerchant);
-        me = state.world.GetMerchant(player);
-        ASSERT_NE(me, nullptr);
-        home = me->homeTown;
-        ASSERT_TRUE(g_LightningView && g_LightningView->ShowsTown(home));
-        other = home == 0 ? 1 : 0;
-        for (uint32_t m = 0; m < state.world.GetMerchantCount(); ++m)
-            state.world.GetMerchant(static_cast<uint16_t>(m))->guildMask = 0;
-        for (uint8_t t : {home, other}) state.world.GetTown(t)->situation |= TownSituation::kLeagueTown;
-        me->AddTownBit(home);
-        me->cash = 100000;
-        window().SetSession(&TheSession());
-        Sent();
-    }
-    void TearDown() override {
-        if (g_GuildParchment) g_GuildParchment->Close();
-        State().settings.gameType = CGameSettings::kSinglePlayer;
-        test::DataSetGameFixture::TearDown();
-    }
-
-    CGuildParchment& window() { return *g_GuildParchment; }
-    CGameState& State() { return TheSession().State(); }
-
-    void OpenOn(int page) {
-        window().Open();
-        ASSERT_TRUE(window().IsShown());
-        window().SetPage(page);
-    }
-    void Frame() {
-        window().Update();
-        test::RecordingPainter painter;
-        window().Draw(0, Point3{});
-    }
-    void Press(CKestrelButton& b) {
-        b.OnMouseEnter(0);
-        b.HandleMouseEvent({}, kMouseLeftDown);
-        b.HandleMouseEvent({}, kMouseLeftUp);
-        Frame();
-    }
-    std::vector<CGameCommand> Sent() {
-        CGameSession& s = TheSession();
-        std::vector<CGameCommand> out(s.outgoing.Commands().begin(), s.outgoing.Commands().end());
-        s.outgoing.Reset();
-        return out;
-    }
-    bool Shows(std::string_view text) const {
-        const auto& texts = g_GuildParchment->GetShownTexts();
-        return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(text) != std::string::npos; });
-    }
-    std::string AllTexts() const {
-        std::string all;
-        for (const std::string& t : g_GuildParchment->GetShownTexts()) all += t + " | ";
-        return all;
-    }
     // An auction of `type` in `town` at `stage`, of the articles.
     uint16_t Auction(uint16_t type, uint8_t town, uint8_t stage, std::array<uint16_t, 3> articles, uint32_t in = 5) {
         const uint16_t index = State().events.ScheduleIndex(State().world.tick + in);
@@ -121,9 +62,6 @@ protected:
         return test::AddFleetShip(State(), static_cast<uint8_t>(player), home, name, kShipIdle, shipClass);
     }
 
-    uint16_t player = 0;
-    CMerchant* me = nullptr;
-    uint8_t home = 0, other = 1;
 };
 
 TEST_F(GuildAuctionPagesTest, AvisoShowsInMemberTownsAndTogglesTheRegistration) {
