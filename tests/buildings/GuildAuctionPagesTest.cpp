@@ -10,10 +10,12 @@
 #include "common/Cp1252.h"
 #include "buildings/GuildWindowKit.h"
 #include "gamescreen/GameWindows.h"
+#include "kit/Lockstep.h"
 #include "kit/SmallGame.h"
 #include "parchments/ParchmentKit.h"
 #include "rules/Auctions.h"
 #include "rules/GameCommand.h"
+#include "rules/Tick.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
@@ -262,6 +264,60 @@ TEST_F(GuildAuctionPagesTest, SealedBidsStartAtTheFiledBidAndMoveInFiveHundreds)
     EXPECT_EQ(window().GetItemCount(), 0);
     EXPECT_FALSE(window().GetItemNext().IsVisible());
     EXPECT_FALSE(window().GetBidButton().IsVisible());
+}
+
+TEST_F(GuildAuctionPagesTest, AuctionsRunAlikeWhetherOrNotTheRoomIsWatched) {
+    // Ships of the computer merchants go up in three auctions of the home
+    // town, a day or two apart, alike on both machines.
+    CGameState& state = State();
+    // The second machine: the same small game, made in a session of its own.
+    auto machine = std::make_unique<CGameSession>();
+    test::MakeSmallGame(*machine);
+    CGameState* unwatched = &machine->State();
+    for (uint32_t m = 0; m < unwatched->world.GetMerchantCount(); ++m)
+        unwatched->world.GetMerchant(static_cast<uint16_t>(m))->guildMask = state.world.GetMerchant(static_cast<uint16_t>(m))->guildMask;
+    unwatched->world.GetMerchant(player)->cash = me->cash;
+    for (uint8_t t : {home, other}) unwatched->world.GetTown(t)->situation = state.world.GetTown(t)->situation;
+    std::vector<uint16_t> sellers;
+    for (uint16_t m = 0; m < state.world.GetMerchantCount() && sellers.size() < 3; ++m)
+        if (m != player && state.world.GetMerchant(m)->IsComputer()) sellers.push_back(m);
+    ASSERT_FALSE(sellers.empty());
+    for (CGameState* s : {&state, unwatched}) {
+        for (size_t i = 0; i < 3; ++i) {
+            const uint8_t seller = static_cast<uint8_t>(sellers[i % sellers.size()]);
+            const uint16_t ship = test::AddFleetShip(*s, seller, home, "Subasta", kShipIdle, static_cast<uint8_t>(i));
+            const uint16_t index = s->events.ScheduleIndex(s->world.tick + static_cast<uint32_t>(1 + 2 * i) * kTicksPerDay);
+            CEvent& ev = *s->events.GetEvent(index);
+            ev.type = EREIGNIS_VERSTEIGERUNG;
+            ev.params.fill(0);
+            ev.SetU16At(F::kArticle0, ship);
+            ev.SetU16At(F::kArticle0 + 2, F::kEmpty);
+            ev.SetU16At(F::kArticle0 + 4, F::kEmpty);
+            ev.SetU8At(F::kStage, 2);
+            ev.SetU8At(F::kTown, home);
+            ev.SetU8At(F::kBidder, F::kNoBidder);
+        }
+    }
+    ASSERT_EQ(test::SharedGameHash(state), test::SharedGameHash(*unwatched));
+
+    // One machine watches the room through the game screen's view, the
+    // other does not; both run the same days.
+    OpenOn(GuildPage::kAuctionRoomPage);
+    int roomFrames = 0, resultFrames = 0;
+    for (uint32_t t = 0; t < 8 * kTicksPerDay; ++t) {
+        AdvanceTick(state);
+        AdvanceTick(*unwatched);
+        if (t % 4 != 0) continue;
+        if (state.world.GetTown(home)->tailIndex != 0xFFFF && window().GetPage() != GuildPage::kAuctionRoomPage)
+            window().SetPage(GuildPage::kAuctionRoomPage);
+        Frame();
+        roomFrames += window().GetPage() == GuildPage::kAuctionRoomPage;
+        resultFrames += window().GetPage() == GuildPage::kResultsPage;
+    }
+    EXPECT_GT(roomFrames, 0);
+    EXPECT_GT(resultFrames, 0) << "an auction ended while watched";
+    EXPECT_EQ(test::SharedGameHash(state), test::SharedGameHash(*unwatched));
+    test::EndSmallGame(*machine);
 }
 
 } // namespace
