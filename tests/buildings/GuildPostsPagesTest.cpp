@@ -12,6 +12,7 @@
 #include "sim/GameView.h"
 #include "world/ForeignPlace.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,10 @@ protected:
     }
     // A public convoy of one ship of the player's in `convoyState`.
     uint16_t Convoy(uint16_t convoyState, uint8_t from, uint8_t to, const char* name) {
-        const uint16_t ship = test::AddFleetShip(State(), static_cast<uint8_t>(player), home, name, kShipIdle);
+        const uint16_t ship = test::ShipAtSea(State(), static_cast<uint8_t>(player), 1000, 1000);
+        CShip& s = *State().ships.GetShip(ship);
+        std::snprintf(s.name, sizeof s.name, "%s", name);
+        s.strength = 100;
         const uint16_t c = test::ConvoyOfShips(State().ships, {ship}, convoyState);
         CConvoy& cv = *State().ships.GetConvoy(c);
         cv.owner = static_cast<uint8_t>(player);
@@ -133,6 +137,30 @@ TEST_F(GuildPostsPagesTest, TheContractsPageListsHisContractsAndLosesOneTheDayRe
     EXPECT_EQ(window().GetContracts().size(), 1u);
     Frame();
     EXPECT_FALSE(Shows("por unidad comprada.")) << AllTexts();
+}
+
+TEST_F(GuildPostsPagesTest, TheChartAndTheConvoysDrawAsRecorded) {
+#ifndef VELMORA_HAVE_PNG
+    GTEST_SKIP() << "no libpng to read the recorded grabs";
+#else
+    CForeignPlace& lisboa = Post(0, 3);
+    lisboa.buys = {3, 15};
+    Post(1, 13);
+    OpenOn(GuildPage::kMapPage);
+    window().Update();
+    const TradingPostEntry& mark = window().GetTradingPosts()[0];
+    const Point3 map = window().MapOrigin();
+    window().HandleMouseEvent({map.x + mark.x, map.y + mark.y, 0}, kMouseMove);
+    ASSERT_EQ(window().GetHoveredPost(), 0);
+    ExpectWindowAsRecorded("guild_trading_posts.png");
+
+    Convoy(kShipIdle, home, other, "Alba");
+    Convoy(kShipAtSea, other, home, "Brisa");
+    Convoy(kShipAtSea, home, 127, "Cierzo");
+    window().SetPage(GuildPage::kConvoysPage);
+    window().Update();
+    ExpectWindowAsRecorded("guild_convoys.png");
+#endif
 }
 
 } // namespace
