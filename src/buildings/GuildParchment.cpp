@@ -97,6 +97,8 @@ bool CGuildParchment::Load(std::string file, int) {
     m_itemNext.Load(file, kGuildItemNextSection);
     m_bidBox.Load(file, kGuildBidBoxSection);
     m_bidBox.SetValue(&m_bidValue);
+    m_bidBox.SetCursorColor(kInk);
+    m_bidBox.SetCursorSize(2, std::max(m_bidBox.GetHeight() - 4, 1));
     m_scroll.m_scrollbar.Load(CParchmentBase::kScript, kGuildScrollbarSection);
     SetSize(kWidth, kHeight, 0);
     SetVisible(false);
@@ -190,7 +192,6 @@ void CGuildParchment::Close() {
     // The base takes the window and its controls off the screen and rolls
     // the guild's menu up when it is open or opening.
     CBuildingParchment::Close();
-    SetVisible(false);
 }
 
 bool CGuildParchment::SetVisible(bool visible) {
@@ -536,19 +537,23 @@ void CGuildParchment::DrawMembers(Point3 at) {
     const std::string first(m->GetFirstName(state.names)), family(m->GetFamilyName(state.names));
     int y = Block("\\c" + first + " " + family, x, at.y + 200, width);
 
-    uint8_t day = 0, month = 0;
-    uint16_t year = 0;
-    TicksToDate(entry.firstOfficeTick, &day, &month, &year);
     std::string bio = "\\f1_";
     bio += male ? "El " : "La ";
     bio += std::string(StandingWord(m->GetRankValue(), male)) + " ";
     bio += std::string(RankTitle(m->GetHomeTownLevel(), male)) + " ";
     bio += first + " " + family + " de ";
     bio += state.names.GetTownName(m->homeTown);
-    bio += " abre su primera oficina comercial el " + GuildNumber(day) + " de ";
-    bio += ShortMonthName(month);
-    bio += " de " + GuildNumber(year) + " en ";
-    bio += state.names.GetTownName(entry.firstOfficeTown);
+    // A member without an office has no founding day to tell: his sentence
+    // ends with his home town.
+    if (entry.offices > 0) {
+        uint8_t day = 0, month = 0;
+        uint16_t year = 0;
+        TicksToDate(entry.firstOfficeTick, &day, &month, &year);
+        bio += " abre su primera oficina comercial el " + GuildNumber(day) + " de ";
+        bio += ShortMonthName(month);
+        bio += " de " + GuildNumber(year) + " en ";
+        bio += state.names.GetTownName(entry.firstOfficeTown);
+    }
     bio += ".";
     y = Block(bio, x, y + 20, width);
 

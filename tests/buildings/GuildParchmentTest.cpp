@@ -10,6 +10,7 @@
 #include "2DLib/ScreenList.h"
 #include "common/Cp1252.h"
 #include "buildings/GuildMenu.h"
+#include "buildings/WindowKit.h"
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
 #include "parchments/ParchmentKit.h"
@@ -41,9 +42,6 @@ namespace velmora {
 namespace {
 
 using GuildPage = CGuildParchment::Page;
-
-// The client slot the tests send the window's commands from.
-constexpr int32_t kGuildClientSlot = 1;
 
 class GuildParchmentTest : public test::DataSetGameFixture {
 protected:
@@ -83,27 +81,13 @@ protected:
     }
     // A click read by the window's Update, then the window drawn.
     void Press(CKestrelButton& b) {
-        b.OnMouseEnter(0);
-        b.HandleMouseEvent({}, kMouseLeftDown);
-        b.HandleMouseEvent({}, kMouseLeftUp);
+        test::ClickControl(b);
         window().Update();
         DrawWindow();
     }
-    std::vector<CGameCommand> Sent() {
-        CGameSession& s = TheSession();
-        std::vector<CGameCommand> out(s.outgoing.Commands().begin(), s.outgoing.Commands().end());
-        s.outgoing.Reset();
-        return out;
-    }
-    bool Shows(std::string_view text) const {
-        const auto& texts = g_GuildParchment->GetShownTexts();
-        return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(text) != std::string::npos; });
-    }
-    std::string AllTexts() const {
-        std::string all;
-        for (const std::string& t : g_GuildParchment->GetShownTexts()) all += t + " | ";
-        return all;
-    }
+    static std::vector<CGameCommand> Sent() { return test::TakeSentCommands(); }
+    bool Shows(std::string_view text) const { return test::AnyTextHolds(g_GuildParchment->GetShownTexts(), text); }
+    std::string AllTexts() const { return test::JoinTexts(g_GuildParchment->GetShownTexts()); }
     // The merchants given join the home town's guild.
     void Members(std::initializer_list<uint16_t> merchants) {
         for (uint16_t m : merchants) M(m).AddTownBit(home);
@@ -224,8 +208,7 @@ TEST_F(GuildParchmentTest, EntrarSendsTheFeeItShowsAndWelcomesTheMerchantBySex) 
         EXPECT_EQ(sent[0].a4, 0);
         // The game's check takes the window's fee from the player's seat.
         CGameCommand cmd = sent[0];
-        State().slotMerchant[kGuildClientSlot] = player;
-        cmd.sender = kGuildClientSlot;
+        cmd.sender = TheSession().ownSlot;
         EXPECT_TRUE(GameCommandTable().Accepts(State(), cmd));
         EXPECT_TRUE(Shows(male ? "un mercader tan respetado" : "una mercader tan respetada")) << AllTexts();
         window().Close();
@@ -237,13 +220,7 @@ TEST_F(GuildParchmentTest, JoiningThroughTheWindowMakesTheMerchantAMemberOnTheNe
     me->cash = window().GetFee() + 100;
     Press(window().GetJoinButton());
     ASSERT_EQ(window().GetPage(), GuildPage::kWelcomePage);
-    bool member = false;
-    for (int i = 0; i < 400 && !member; ++i) {
-        g_FrameClock.gameClock += 20;
-        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
-        member = ((me->guildMask >> (home & 31)) & 1u) != 0;
-    }
-    EXPECT_TRUE(member);
+    EXPECT_TRUE(test::RunFramesUntil([this] { return ((me->guildMask >> (home & 31)) & 1u) != 0; }));
     EXPECT_EQ(window().GetPage(), GuildPage::kWelcomePage);
 }
 
@@ -350,7 +327,9 @@ TEST_F(GuildParchmentTest, TheBiographyCountsOfficesChildrenAndShips) {
     EXPECT_TRUE(Shows("\\f1_Posee una oficina comercial , y su flota mercante")) << AllTexts();
     EXPECT_TRUE(Shows("\\c" + std::string(m.GetFirstName(State().names)) + " " +
                       std::string(m.GetFamilyName(State().names))));
-    EXPECT_TRUE(Shows(" abre su primera oficina comercial el ")) << AllTexts();
+    // No founding day for a member without an office.
+    EXPECT_TRUE(Shows(std::string(" de ") + std::string(State().names.GetTownName(m.homeTown)) + ".")) << AllTexts();
+    EXPECT_FALSE(Shows(" abre su primera oficina comercial")) << AllTexts();
     EXPECT_TRUE(Shows("\\f1_Goza del m")) << AllTexts();
 }
 
@@ -441,31 +420,11 @@ class GuildOnScreenTest : public GuildParchmentTest {
 protected:
     // A tile of the shown town holding its guild hall; one is raised on
     // free ground where the small game's town has none.
-    bool FindGuildHall(IsoTile& tile) {
+    static bool FindGuildHall(IsoTile& tile) {
         CLightningView& view = *g_LightningView;
-        for (int32_t row = 0; row < view.GetMapHeight(); ++row)
-            for (int32_t col = 0; col < view.GetMapWidth(); ++col) {
-                const uint32_t* cell = view.CellAt(kLayerObjects, col, row);
-                CStdObj* obj = cell ? view.GetObjects().Get(CellIndex(*cell)) : nullptr;
-                if (obj && obj->GetType() == kGuildHallType) {
-                    tile = {col, row};
-                    return true;
-                }
-            }
-        return false;
-    }
-    bool RunUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 400; ++i) {
-            if (done()) return true;
-            g_FrameClock.gameClock += 20;
-            if (g_ScreenList.RunFrame() != kScreenContinue) return false;
-        }
-        return done();
-    }
-    static void ClickOnly(CKestrelButton& b) {
-        b.OnMouseEnter(0);
-        b.HandleMouseEvent({}, kMouseLeftDown);
-        b.HandleMouseEvent({}, kMouseLeftUp);
+        for (int32_t c = 4; c < 60 && !test::FindViewObject(view, kGuildHallType, tile); c += 3)
+            for (int32_t r = 4; r < 60 && !view.PlaceObject(c, r, kGuildHallType, 0, 255); r += 3) {}
+        return test::FindViewObject(view, kGuildHallType, tile);
     }
     static constexpr int32_t kGuildHallType = 7;
 };
@@ -473,27 +432,25 @@ protected:
 TEST_F(GuildOnScreenTest, AClickOnTheHallOpensTheMenuWhoseButtonsChooseThePages) {
     Members({0, 2});
     IsoTile hall{};
-    for (int32_t c = 4; c < 60 && !FindGuildHall(hall); c += 3)
-        for (int32_t r = 4; r < 60 && !g_LightningView->PlaceObject(c, r, kGuildHallType, 0, 255); r += 3) {}
     ASSERT_TRUE(FindGuildHall(hall));
     auto click = &GuildViewClicks::OnClickObject;
     (g_LightningView->*click)(Point3{}, hall, true, kMouseLeftUp);
     ASSERT_NE(g_GuildMenu, nullptr);
-    ASSERT_TRUE(RunUntil([] { return g_GuildMenu->GetSlideState() == CMenuBase::kOpen; }));
+    ASSERT_TRUE(test::RunFramesUntil([] { return g_GuildMenu->GetSlideState() == CMenuBase::kOpen; }));
     EXPECT_TRUE(window().IsShown());
     EXPECT_EQ(g_InteriorPanel->GetCurrentSet(), CGuildParchment::kInteriorSet);
     // A member: the join button is shut, the members' open.
     EXPECT_FALSE(g_GuildMenu->GetButton(CGuildMenu::kJoin).IsEnabled());
-    ClickOnly(g_GuildMenu->GetButton(CGuildMenu::kMembers));
-    ASSERT_TRUE(RunUntil([this] { return window().GetPage() == GuildPage::kMembersPage; }));
+    test::ClickControl(g_GuildMenu->GetButton(CGuildMenu::kMembers));
+    ASSERT_TRUE(test::RunFramesUntil([this] { return window().GetPage() == GuildPage::kMembersPage; }));
     EXPECT_EQ(window().GetMembers().size(), 2u);
     EXPECT_TRUE(window().GetMemberNext().IsVisible());
-    ClickOnly(g_GuildMenu->GetButton(CGuildMenu::kContracts));
-    ASSERT_TRUE(RunUntil([this] { return window().GetPage() == GuildPage::kContractsPage; }));
+    test::ClickControl(g_GuildMenu->GetButton(CGuildMenu::kContracts));
+    ASSERT_TRUE(test::RunFramesUntil([this] { return window().GetPage() == GuildPage::kContractsPage; }));
     EXPECT_FALSE(window().GetMemberNext().IsVisible());
     // The close button shuts the window and rolls the menu up.
-    ClickOnly(window().GetCloseButton());
-    ASSERT_TRUE(RunUntil([] { return g_GuildMenu->GetSlideState() == CMenuBase::kClosed; }));
+    test::ClickControl(window().GetCloseButton());
+    ASSERT_TRUE(test::RunFramesUntil([] { return g_GuildMenu->GetSlideState() == CMenuBase::kClosed; }));
     EXPECT_FALSE(window().IsShown());
 }
 
