@@ -5,6 +5,7 @@
 // a page, a frame read and drawn, and the commands and texts it gave.
 
 #include "buildings/GuildParchment.h"
+#include "buildings/WindowKit.h"
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
 #include "parchments/ParchmentKit.h"
@@ -78,26 +79,12 @@ protected:
         window().Draw(0, Point3{});
     }
     void Press(CKestrelButton& b) {
-        b.OnMouseEnter(0);
-        b.HandleMouseEvent({}, kMouseLeftDown);
-        b.HandleMouseEvent({}, kMouseLeftUp);
+        test::ClickControl(b);
         Frame();
     }
-    std::vector<CGameCommand> Sent() {
-        CGameSession& s = TheSession();
-        std::vector<CGameCommand> out(s.outgoing.Commands().begin(), s.outgoing.Commands().end());
-        s.outgoing.Reset();
-        return out;
-    }
-    bool Shows(std::string_view text) const {
-        const auto& texts = g_GuildParchment->GetShownTexts();
-        return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(text) != std::string::npos; });
-    }
-    std::string AllTexts() const {
-        std::string all;
-        for (const std::string& t : g_GuildParchment->GetShownTexts()) all += t + " | ";
-        return all;
-    }
+    static std::vector<CGameCommand> Sent() { return test::TakeSentCommands(); }
+    bool Shows(std::string_view text) const { return test::AnyTextHolds(g_GuildParchment->GetShownTexts(), text); }
+    std::string AllTexts() const { return test::JoinTexts(g_GuildParchment->GetShownTexts()); }
 
 #ifdef VELMORA_HAVE_PNG
     // The window drawn alone on the sea blue, grabbed into the tests' output
