@@ -417,7 +417,7 @@ void CGuildParchment::DrawAuctionRoom(Point3 at) {
         return;
     }
     const CShip* ship = state.ships.GetShip(AuctionArticle(*ev, 0));
-    if (!ship || !IsValidAuctionItem(state, *ev, AuctionArticle(*ev, 0))) return;
+    if (!ship || !IsAuctionArticleValid(state, *ev, AuctionArticle(*ev, 0))) return;
     Block("\\f1_" + AuctionShipDescription(*ship), left, at.y + kGuildRoomFirstLine, width);
     Block("\\f1_" + AuctionShipCondition(*ship) + "\\C", left, at.y + kGuildRoomFirstLine + kGuildRoomLine, width);
     shipPicture(*ship);

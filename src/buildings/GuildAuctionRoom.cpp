@@ -64,20 +64,9 @@ void CAuctionResults::Clear() {
 
 // --- The room's rules ---
 
-const CEvent* TownAuctionEvent(const CGameState& state, uint8_t town) {
-    const CTown* t = state.world.GetTown(town);
-    if (!t || t->tailIndex >= state.events.Capacity()) return nullptr;
-    const CEvent* ev = state.events.GetEvent(t->tailIndex);
-    return ev && (ev->type == EREIGNIS_VERSTEIGERUNG || ev->type == EREIGNIS_HAUS_VERSTEIGERUNG) ? ev : nullptr;
-}
-
-bool IsValidAuctionItem(const CGameState& state, const CEvent& auction, uint16_t item) {
-    return IsAuctionArticleValid(state, auction, item);
-}
-
 int ValidAuctionItems(const CGameState& state, const CEvent& auction) {
     int n = 0;
-    while (n < 3 && IsValidAuctionItem(state, auction, AuctionArticle(auction, n))) ++n;
+    while (n < 3 && IsAuctionArticleValid(state, auction, AuctionArticle(auction, n))) ++n;
     return n;
 }
 

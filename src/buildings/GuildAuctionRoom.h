@@ -46,11 +46,6 @@ private:
     bool m_house = false;
 };
 
-// The town's running auction event (its index kept by the town), or null.
-const CEvent* TownAuctionEvent(const CGameState& state, uint8_t town);
-// Whether an article of the auction is still there: a ship of the game, or
-// a building of the auction's town (its top-cell mark taken off).
-bool IsValidAuctionItem(const CGameState& state, const CEvent& auction, uint16_t item);
 // The leading articles that are still there (0 to 3).
 int ValidAuctionItems(const CGameState& state, const CEvent& auction);
 // The next or previous of `count` articles, wrapping; 0 without any.

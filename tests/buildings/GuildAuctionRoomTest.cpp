@@ -94,7 +94,6 @@ protected:
 
 TEST_F(GuildAuctionRoomTest, TheLiveBidNeedsTheCashIsNeverAgainstHimselfAndFitsTheRoomsPrice) {
     CEvent& ev = Auction(EREIGNIS_VERSTEIGERUNG, 4, {ship, F::kEmpty, F::kEmpty});
-    EXPECT_EQ(TownAuctionEvent(state, 0), &ev);
     ev.SetU16At(F::kPrice, 4000);
     ev.SetU16At(F::kStep, 200);
     CMerchant& me = *state.world.GetMerchant(0);
@@ -115,9 +114,6 @@ TEST_F(GuildAuctionRoomTest, TheLiveBidNeedsTheCashIsNeverAgainstHimselfAndFitsT
     EXPECT_EQ(SealedBidMaximum(-50), 0);
     EXPECT_EQ(SealedBidMaximum(3000), 3000);
     EXPECT_EQ(SealedBidMaximum(900000), F::kPriceCap);
-
-    state.world.GetTown(0)->tailIndex = 0xFFFF;
-    EXPECT_EQ(TownAuctionEvent(state, 0), nullptr);
 }
 
 TEST_F(GuildAuctionRoomTest, OnlyLeadingArticlesThatAreStillThereCount) {
