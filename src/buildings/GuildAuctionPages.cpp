@@ -24,8 +24,6 @@ namespace velmora {
 
 namespace {
 
-using F = AuctionField;
-
 // The ship classes' pictures in the item sheet follow its frame.
 constexpr int kGuildBookClassFrame = 2;
 // The offset of the rows of the schedule page and their pitch.
@@ -242,7 +240,7 @@ bool CGuildParchment::UpdateAuctionRoom() {
         m_shownEvent = town->tailIndex;
         changed = true;
     }
-    const uint8_t phase = ev->U8At(F::kStage);
+    const uint8_t phase = ev->U8At(AuctionField::kStage);
     if (phase != m_shownPhase) {
         m_shownPhase = phase;
         changed = true;
@@ -256,17 +254,17 @@ bool CGuildParchment::UpdateAuctionRoom() {
         m_bid.SetVisible(true);
         m_bidShown = true;
     }
-    const uint8_t bidder = ev->U8At(F::kBidder);
+    const uint8_t bidder = ev->U8At(AuctionField::kBidder);
     if (bidder != m_shownBidder) {
         m_shownBidder = bidder;
         changed = true;
     }
     const uint16_t local = static_cast<uint16_t>(LocalMerchant());
     const CMerchant* me = LocalMerchantRecord();
-    const bool office = state.world.FindKontor(local, ev->U8At(F::kTown)) != nullptr;
+    const bool office = state.world.FindKontor(local, ev->U8At(AuctionField::kTown)) != nullptr;
 
     if (!IsHotseat()) {
-        const std::string caption = "Ofrecer " + std::to_string(ev->U16At(F::kStep)) + std::string(" más"_cp);
+        const std::string caption = "Ofrecer " + std::to_string(ev->U16At(AuctionField::kStep)) + std::string(" más"_cp);
         if (m_bid.GetText() != caption) m_bid.SetText(caption);
         const bool may = CanBidLive(state, *ev, local);
         m_bid.Enable(may);
@@ -299,7 +297,7 @@ bool CGuildParchment::UpdateAuctionRoom() {
     }
     const uint16_t article = AuctionArticle(*ev, m_selectedItem);
     uint32_t limit = 0;
-    FindHotseatBid(state, ev->U8At(F::kTown), static_cast<uint8_t>(local), article, limit);
+    FindHotseatBid(state, ev->U8At(AuctionField::kTown), static_cast<uint8_t>(local), article, limit);
     const int32_t filed = static_cast<int32_t>(std::min<uint32_t>(limit, INT32_MAX));
     if (filed != m_filedBid) {
         m_filedBid = filed;
@@ -335,14 +333,14 @@ void CGuildParchment::DrawAuctionRoom(Point3 at) {
     const CEvent* ev = m_auctionEvent;
     if (!ev) return;
     const CTown* town = Town();
-    const uint8_t townIndex = ev->U8At(F::kTown);
+    const uint8_t townIndex = ev->U8At(AuctionField::kTown);
     const bool house = ev->type == kHouseAuctionType;
     const int left = at.x + kTextInset, width = GetWidth() - 2 * kTextInset;
     const int middle = at.y + GetHeight() / 2;
     int stripW = 0, stripH = 0;
     PictureSize(m_settings.pergamentId, 0, stripW, stripH);
     const int stripX = at.x + (GetWidth() - stripW) / 2;
-    const uint8_t phase = ev->U8At(F::kStage);
+    const uint8_t phase = ev->U8At(AuctionField::kStage);
 
     const auto shipPicture = [&](const CShip& ship) {
         int w = 0, h = 0;
@@ -352,9 +350,9 @@ void CGuildParchment::DrawAuctionRoom(Point3 at) {
         DrawPicture(m_settings.buchId, ship.shipClass + kGuildBookClassFrame, x, y);
     };
     const auto bidLines = [&](int y) {
-        const uint8_t bidder = ev->U8At(F::kBidder);
+        const uint8_t bidder = ev->U8At(AuctionField::kBidder);
         if (!state.world.GetMerchant(bidder)) return;
-        y = Block("\\c" + AuctionBidText(ev->U16At(F::kPrice)), at.x + (GetWidth() - kGuildBidTextWidth) / 2, y,
+        y = Block("\\c" + AuctionBidText(ev->U16At(AuctionField::kPrice)), at.x + (GetWidth() - kGuildBidTextWidth) / 2, y,
                   kGuildBidTextWidth);
         y = Block("\\c\\f1_" + AuctionBidderText(state, bidder), at.x, y, GetWidth());
         const std::string_view call = AuctionCallText(phase);
@@ -428,7 +426,7 @@ void CGuildParchment::DrawSealedBidRoom(Point3 at) {
     const CGameState& state = State();
     const CEvent* ev = m_auctionEvent;
     if (!ev || m_itemCount == 0) return;
-    const uint8_t townIndex = ev->U8At(F::kTown);
+    const uint8_t townIndex = ev->U8At(AuctionField::kTown);
     const int left = at.x + kTextInset, width = GetWidth() - 2 * kTextInset;
     const int middle = at.y + GetHeight() / 2;
     const uint16_t article = AuctionArticle(*ev, std::clamp(m_selectedItem, 0, m_itemCount - 1));

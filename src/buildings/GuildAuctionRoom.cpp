@@ -20,8 +20,6 @@ namespace velmora {
 
 namespace {
 
-using F = AuctionField;
-
 std::string GuildPrintf(const char* format, auto... args) {
     char text[512];
     std::snprintf(text, sizeof text, format, args...);
@@ -33,7 +31,7 @@ int GuildTons(const CShip& ship) { return ship.capacity / 2000; }
 
 const CTownBuilding* AuctionBuilding(const CGameState& state, uint8_t town, uint16_t item) {
     const CTown* t = state.world.GetTown(town);
-    return t ? t->GetBuilding(item & F::kItemMask) : nullptr;
+    return t ? t->GetBuilding(item & AuctionField::kItemMask) : nullptr;
 }
 
 GuildBuildingWords WordsOfBuilding(const CGameState& state, uint8_t town, uint16_t item) {
@@ -77,16 +75,16 @@ int CycleAuctionItem(int selected, int count, bool forward) {
 }
 
 int32_t LiveBidAmount(const CEvent& auction) {
-    return int32_t{auction.U16At(F::kPrice)} + int32_t{auction.U16At(F::kStep)};
+    return int32_t{auction.U16At(AuctionField::kPrice)} + int32_t{auction.U16At(AuctionField::kStep)};
 }
 
 bool CanBidLive(const CGameState& state, const CEvent& auction, uint16_t merchant) {
     const CMerchant* m = state.world.GetMerchant(merchant);
     const int32_t bid = LiveBidAmount(auction);
-    return m && bid <= m->cash && bid <= F::kPriceCap && auction.U8At(F::kBidder) != merchant;
+    return m && bid <= m->cash && bid <= AuctionField::kPriceCap && auction.U8At(AuctionField::kBidder) != merchant;
 }
 
-int32_t SealedBidMaximum(int32_t cash) { return std::clamp(cash, 0, F::kPriceCap); }
+int32_t SealedBidMaximum(int32_t cash) { return std::clamp(cash, 0, AuctionField::kPriceCap); }
 
 std::string_view AuctionCallText(uint8_t phase) {
     switch (phase) {
@@ -141,7 +139,7 @@ std::string AuctionBidderText(const CGameState& state, uint8_t bidder) {
 
 std::string AuctionHousePrice(const CGameState& state, uint8_t town, uint16_t item) {
     const int32_t price = AuctionBuilding(state, town, item)
-                              ? BuildingAuctionPrice(state.world, town, item & F::kItemMask, (item & F::kTopCell) != 0)
+                              ? BuildingAuctionPrice(state.world, town, item & AuctionField::kItemMask, (item & AuctionField::kTopCell) != 0)
                               : 0;
     return GuildPrintf("Precio de salida: %i", price);
 }
@@ -153,7 +151,7 @@ std::string AuctionHouseOffer(const CGameState& state, uint8_t town, uint16_t it
 
 bool AuctionHouseInsideWalls(const CGameState& state, uint8_t town, uint16_t item) {
     const CTown* t = state.world.GetTown(town);
-    const CTownBuilding* b = t ? t->GetBuilding(item & F::kItemMask) : nullptr;
+    const CTownBuilding* b = t ? t->GetBuilding(item & AuctionField::kItemMask) : nullptr;
     return b && (t->grid.Cell(b->row, b->col) & grid::kOccupied) != 0;
 }
 
