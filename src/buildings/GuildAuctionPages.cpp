@@ -13,6 +13,7 @@
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
+#include "townview/LightningView.h"
 #include "world/Event.h"
 #include "world/EventQueue.h"
 #include "world/Merchant.h"
@@ -43,6 +44,7 @@ constexpr int kGuildShipItemPitch = 56;
 constexpr int kGuildHouseItemPitch = 80;
 constexpr int kGuildHookLeft = 27, kGuildHookRight = 319;
 constexpr int kGuildBidTextWidth = 300;
+constexpr int kGuildHousePicture = 260;
 
 bool IsGuildMemberOf(const CMerchant* m, uint32_t town) { return m && ((m->guildMask >> (town & 31)) & 1u) != 0; }
 
@@ -328,6 +330,13 @@ void CGuildParchment::DrawSeparator(int stripX, int y) const {
     DrawPicture(m_settings.hakenId, 0, stripX + kGuildHookRight, y);
 }
 
+void CGuildParchment::DrawHousePicture(uint8_t town, uint16_t item, int x, int y) const {
+    const CTown* t = State().world.GetTown(town);
+    const CTownBuilding* b = t ? t->GetBuilding(item & AuctionField::kItemMask) : nullptr;
+    if (b && g_LightningView && g_LightningView->ShowsTown(town))
+        g_LightningView->DrawBuildingPicture(b->row, b->col, x, y);
+}
+
 void CGuildParchment::DrawAuctionRoom(Point3 at) {
     const CGameState& state = State();
     const CEvent* ev = m_auctionEvent;
@@ -390,6 +399,7 @@ void CGuildParchment::DrawAuctionRoom(Point3 at) {
               left, at.y + kGuildRoomFirstLine + kGuildRoomLine, width);
         Block("\\f1_" + AuctionHousePrice(state, townIndex, article) + "\\C", left,
               at.y + kGuildRoomFirstLine + 2 * kGuildRoomLine, width);
+        DrawHousePicture(townIndex, article, at.x + GetWidth() / 2, at.y + kGuildHousePicture);
         if (phase < 8) bidLines(middle + 60);
         else if (!m_results.Empty())
             Block("\\c" + AuctionSoldText(state, m_results.Last(), true), at.x + (GetWidth() - kGuildBidTextWidth) / 2,
@@ -436,6 +446,7 @@ void CGuildParchment::DrawSealedBidRoom(Point3 at) {
         Block("\\f1_" + AuctionHouseOffer(state, townIndex, article), left, at.y + kGuildRoomFirstLine, width);
         Block("\\f1_" + AuctionHousePrice(state, townIndex, article) + "\\C", left,
               at.y + kGuildRoomFirstLine + kGuildRoomLine, width);
+        DrawHousePicture(townIndex, article, at.x + GetWidth() / 2, at.y + kGuildHousePicture);
         question = "¿cuánto quieres ofrecer por este edificio?"_cp;
     } else if (const CShip* ship = state.ships.GetShip(article)) {
         Block("\\f1_" + AuctionShipDescription(*ship), left, at.y + kGuildRoomFirstLine, width);

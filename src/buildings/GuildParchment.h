@@ -320,6 +320,9 @@ private:
     void EndAuctionRoom();
     // The strip behind a block and the ornaments that part two items.
     void DrawSeparator(int stripX, int y) const;
+    // The house on offer as the town view draws it, centred on x, its top
+    // at y.
+    void DrawHousePicture(uint8_t town, uint16_t item, int x, int y) const;
     void RenderTradingPostMap();
     // The scroll list of pages 3 and 8 sized for `rows` rows of four lines.
     void SizeScrollList(int rows);
