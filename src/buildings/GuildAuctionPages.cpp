@@ -220,9 +220,10 @@ void CGuildParchment::PrepareAuctionRoom() {
 void CGuildParchment::EndAuctionRoom() {
     m_bidShown = false;
     m_auctionOver = true;
-    if (!IsShown()) return;
+    // Only the room itself turns into the results.
+    if (!IsShown() || m_page != kAuctionRoomPage) return;
     m_bid.SetVisible(false);
-    if (m_page == kAuctionRoomPage) SetPage(kResultsPage);
+    SetPage(kResultsPage);
     if (g_InteriorPanel) g_InteriorPanel->Open();
     Repaint();
 }

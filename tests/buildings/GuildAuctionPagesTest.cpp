@@ -202,7 +202,11 @@ TEST_F(GuildAuctionPagesTest, WhenTheAuctionEndsTheRoomTurnsToItsResults) {
     const uint16_t ship = Ship("Alba");
     const uint16_t index = Auction(EREIGNIS_VERSTEIGERUNG, home, 3, {ship, F::kEmpty, F::kEmpty});
     Room(index, 4);
-    OpenOn(GuildPage::kAuctionRoomPage);
+    // An auction ending elsewhere leaves another page as it is.
+    OpenOn(GuildPage::kAuctionsPage);
+    GameView().OnAuctionItemSold();
+    EXPECT_EQ(window().GetPage(), GuildPage::kAuctionsPage);
+    window().SetPage(GuildPage::kAuctionRoomPage);
     Frame();
     // The knock-down as the auction event tells it, then the room is free.
     GameView().AddAuctionLine(static_cast<uint8_t>(player), ship, 5100, home, 0);
