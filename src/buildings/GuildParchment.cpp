@@ -9,6 +9,7 @@
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "buildings/BuildingTexts.h"
 #include "common/Cp1252.h"
+#include "parchments/ButtonTemplates.h"
 #include "parchments/ParchmentPainter.h"
 #include "rules/MerchantEstate.h"
 #include "session/GameSession.h"
@@ -75,6 +76,12 @@ const CMerchant* CGuildParchment::LocalMerchantRecord() const {
     return local < world.GetMerchantCount() ? world.GetMerchant(static_cast<uint16_t>(local)) : nullptr;
 }
 
+const CEvent* CGuildParchment::AuctionEvent() const {
+    const CTown* town = Town();
+    const CEvent* ev = town ? State().events.GetEvent(town->tailIndex) : nullptr;
+    return ev && (ev->type == kGuildShipAuctionType || ev->type == kHouseAuctionType) ? ev : nullptr;
+}
+
 bool CGuildParchment::IsHotseat() const { return State().settings.gameType == CGameSettings::kHotseat; }
 
 // ---- Loading ----------------------------------------------------------------------
@@ -82,6 +89,7 @@ bool CGuildParchment::IsHotseat() const { return State().settings.gameType == CG
 bool CGuildParchment::Load(std::string file, int) {
     if (!m_loaded) {
         g_ResourceTable.LoadTexList(file, kTextureList);
+        g_ResourceTable.LoadTexList(file, kGuildTextureList);
         LoadMarkupSymbols();
     }
     const auto key = [&](const char* name, int fallback) { return g_ScriptCache.GetInt(kSection, name, fallback, file); };
@@ -126,14 +134,20 @@ void CGuildParchment::Open() {
     const auto centre = [&](CKestrelButton& b, int y) { PlaceControl(b, (w - b.GetWidth()) / 2, y); };
     CopyButton(m_join, kGuildTextStyle);
     m_join.SetText("Entrar");
-    centre(m_join, h - 5 * m_join.GetHeight() - 3);
+    // Under the offer's three lines of our fonts: a row lower than the
+    // offer's text would otherwise run into it.
+    centre(m_join, h - 4 * m_join.GetHeight() - 3);
     CopyButton(m_bid, kGuildTextStyle);
     m_bid.SetText("Oferta");
     PlaceControl(m_bid, (w - m_join.GetWidth()) / 2, IsHotseat() ? h / 2 + 150 : h - 2 * m_join.GetHeight() - 3);
     m_hoveredPost = -1;
     const int listingX = 255 + GetFont(kGuildListFont).GetTextWidth("Aviso");
+    // The buttons' templates hold captions of a few widths: "Aviso" takes
+    // the one it fits.
+    const int listingStyle =
+        CButtonTemplates::ForCaptionWidth(GetFont(CButtonTemplates::kCaptionFont).GetTextWidth("  Aviso"));
     for (size_t i = 0; i < m_listing.size(); ++i) {
-        CopyButton(m_listing[i], kGuildSmallStyle);
+        CopyButton(m_listing[i], listingStyle);
         m_listing[i].SetText("Aviso");
         PlaceControl(m_listing[i], listingX, 107 + 102 * static_cast<int>(i));
     }
@@ -188,7 +202,6 @@ void CGuildParchment::Close() {
     m_scroll.m_scrollbar.RemoveFromScreen();
     m_ships.clear();
     FreePageData();
-    m_auctionEvent = nullptr;
     // The base takes the window and its controls off the screen and rolls
     // the guild's menu up when it is open or opening.
     CBuildingParchment::Close();
@@ -305,16 +318,7 @@ void CGuildParchment::SetPage(int page) {
 
 void CGuildParchment::Update() {
     if (!IsShown()) return;
-    // The town's auction, read afresh: its event may have gone since the
-    // last frame.
-    m_auctionEvent = nullptr;
-    if (const CTown* town = Town()) {
-        const CEvent* ev = State().events.GetEvent(town->tailIndex);
-        if (ev && (ev->type == kGuildShipAuctionType || ev->type == kHouseAuctionType)) {
-            m_auctionEvent = ev;
-            m_houseAuction = ev->type == kHouseAuctionType;
-        }
-    }
+    if (const CEvent* ev = AuctionEvent()) m_houseAuction = ev->type == kHouseAuctionType;
     // The daily repaint and the close button; a closed window has let go of
     // its page data, so nothing of the page runs after it.
     CBuildingParchment::Update();

@@ -57,6 +57,8 @@ public:
         kContractsPage = 8,
     };
     static constexpr int kPages = 9;
+    // The guild's own pictures, beside the building windows' list.
+    static constexpr int kGuildTextureList = 32070;
     // What joining costs where the window has no local merchant to ask.
     static constexpr int32_t kFeeWithoutMerchant = 10000;
     // The auction events' kinds: ships, and a house's buildings.
@@ -200,6 +202,10 @@ private:
     const CTown* Town() const;
     const CMerchant* LocalMerchantRecord() const;
     bool IsHotseat() const;
+    // The town's running auction (a ship or a house auction), looked up
+    // afresh on every call: the event queue may grow and move its records
+    // between two frames. Null when none runs.
+    const CEvent* AuctionEvent() const;
     // The interior picture revealed and veiled from `rows` below its top.
     void CoverInterior(uint16_t rows) const;
     // A marked-up block drawn and written down; the y below it.
@@ -258,9 +264,6 @@ private:
     CNumericEditBox m_bidBox;
     CListValue m_bidValue;
 
-    // The town's auction event of this frame (none: null), read afresh
-    // every frame and never kept past it.
-    const CEvent* m_auctionEvent = nullptr;
     bool m_houseAuction = false;
     bool m_mapChanged = false;
 

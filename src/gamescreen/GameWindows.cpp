@@ -538,13 +538,13 @@ void CreateBuildingWindows() {
     rivals.SetTextParchment(g_DialogParchment);
     // The tavern's window, opened on a person's page by the tavern's menu.
     MakeGameWindow(g_TavernParchment).Init(kBuildingParchmentScript, 0);
+    OpenBuildingWindowsFromTownView();
+    CreateTownHallWindow();
     // The guild's window, driven by its menu's page buttons.
     CGuildParchment& guild = MakeGameWindow(g_GuildParchment);
     guild.Init(kBuildingParchmentScript, 0);
     if (g_GuildMenu) g_GuildMenu->SetParchment(&guild);
     guild.SetMenu(g_GuildMenu);
-    OpenBuildingWindowsFromTownView();
-    CreateTownHallWindow();
 }
 
 void ReleaseBuildingWindows() {

@@ -7,11 +7,14 @@
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/RDXWnd.h"
+#include "2DLib/ResourceTable.h"
 #include "2DLib/ScreenList.h"
 #include "common/Cp1252.h"
+#include "buildings/GoldenGrab.h"
 #include "buildings/GuildMenu.h"
 #include "buildings/WindowKit.h"
 #include "gamescreen/DataSetGame.h"
+#include "kit/TempDir.h"
 #include "gamescreen/GameWindows.h"
 #include "parchments/ParchmentKit.h"
 #include "rules/GameCommand.h"
@@ -26,16 +29,10 @@
 #include "world/Town.h"
 #include "world/World.h"
 
-#ifdef VELMORA_HAVE_PNG
-#include <png.h>
-#endif
-
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -98,6 +95,27 @@ protected:
     CMerchant* me = nullptr;
     uint8_t home = 0;
 };
+
+TEST_F(GuildParchmentTest, ThePicturesItsSectionNamesAreInTheBuildingWindowsList) {
+    const CGuildParchment::Settings& s = window().GetSettings();
+    int texture = 0;
+    FrameRect r;
+    // The strip, the crew, condition and captain icons, the ornament; the
+    // article sheet's frame and its four ship classes.
+    for (int id : {s.pergamentId, s.crewId, s.herzId, s.kapitaenId, s.hakenId})
+        EXPECT_TRUE(g_ResourceTable.GetFrame(id, 0, &texture, r)) << id;
+    for (int frame : {0, 2, 3, 4, 5}) EXPECT_TRUE(g_ResourceTable.GetFrame(s.buchId, frame, &texture, r)) << frame;
+    // A script without the section leaves every key at its default.
+    test::TempDir dir;
+    dir.Write("guild.ini", "[Kneipeparchment]\nCrewID = 7\n");
+    CGuildParchment bare;
+    ASSERT_TRUE(bare.Init(dir.File("guild.ini"), 0));
+    EXPECT_EQ(bare.GetSettings().idBack, 21000);
+    EXPECT_EQ(bare.GetSettings().pergamentId, 32004);
+    for (int v : {bare.GetSettings().crewId, bare.GetSettings().herzId, bare.GetSettings().kapitaenId,
+                  bare.GetSettings().buchId, bare.GetSettings().hakenId})
+        EXPECT_EQ(v, 0);
+}
 
 TEST_F(GuildParchmentTest, TheWelcomeIsNeverSetOverItselfOrTheContracts) {
     struct Case {
@@ -345,32 +363,7 @@ TEST_F(GuildParchmentTest, TheGameScreensViewTellsTheWindowOfTheDiscoveries) {
     EXPECT_TRUE(Sent().empty());
 }
 
-#ifdef VELMORA_HAVE_PNG
-// The back buffer's pixels against a stored grab, as 0xRRGGBB.
-std::vector<uint32_t> GuildReadGrab(const std::string& file, int& width, int& height) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, file.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return {};
-    }
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    std::vector<uint32_t> pixels(rgb.size() / 3);
-    for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = uint32_t{rgb[i * 3]} << 16 | uint32_t{rgb[i * 3 + 1]} << 8 | rgb[i * 3 + 2];
-    return pixels;
-}
-#endif
-
-TEST_F(GuildParchmentTest, TheMembersPageDrawsAsRecorded) {
-#ifndef VELMORA_HAVE_PNG
-    GTEST_SKIP() << "no libpng to read the recorded grab";
-#else
+TEST_F(GuildParchmentTest, TheMembersPageLooksAsKept) {
     // A married member with children, offices and ships, drawn alone on the
     // sea blue so that nothing of the town or the hall's figures shows.
     Members({2});
@@ -387,26 +380,13 @@ TEST_F(GuildParchmentTest, TheMembersPageDrawsAsRecorded) {
     rdx_SetConstantColor(test::kSea);
     rdx_FillSolidRect(0, 0, screenWidth, screenHeight);
     window().Draw(0, Point3{});
-    rdx_SetRenderDest(kRdxBackBuffer);
-    // The back buffer onto the screen the grab reads; the comparison reads
-    // the back buffer.
-    g_ScreenList.PresentFrame();
-    const std::string recorded = std::string(VELMORA_FIXTURES) + "/guild_members.png";
-    if (std::getenv("VELMORA_RECORD_GRABS")) rdx_GrabScreen(0, recorded.c_str());
-    const std::filesystem::path folder = std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "buildings";
-    std::filesystem::create_directories(folder);
-    rdx_GrabScreen(0, (folder / "guild_members.png").c_str());
-    int width = 0, height = 0;
-    const std::vector<uint32_t> expected = GuildReadGrab(recorded, width, height);
-    ASSERT_EQ(width, screenWidth) << recorded;
-    ASSERT_EQ(height, screenHeight);
-    int differ = 0;
-    for (int y = window().GetY(); y < window().GetY() + window().GetHeight(); ++y)
-        for (int x = window().GetX(); x < window().GetX() + window().GetWidth(); ++x)
-            differ += (test::PixelAt(x, y) & 0xFFFFFF) != expected[size_t(y) * size_t(width) + size_t(x)];
-    EXPECT_EQ(differ, 0) << "the window differs from " << recorded << "; see " << (folder / "guild_members.png");
     EXPECT_TRUE(Shows(", 3 hijos")) << AllTexts();
-#endif
+    std::vector<uint32_t> pixels;
+    for (int y = window().GetY(); y < window().GetY() + window().GetHeight(); ++y)
+        for (int x = window().GetX(); x < window().GetX() + window().GetWidth(); ++x) pixels.push_back(test::PixelAt(x, y));
+    const test::GoldenPicture grab = test::PictureOf(std::move(pixels), window().GetWidth());
+    // Stricter than the default: a figure changed in a line shows.
+    test::ExpectLikeGolden(grab, "guild_members.png", 24, 2000);
 }
 
 // The town view's click on an object, as a test reaches it.
@@ -439,6 +419,8 @@ TEST_F(GuildOnScreenTest, AClickOnTheHallOpensTheMenuWhoseButtonsChooseThePages)
     ASSERT_TRUE(test::RunFramesUntil([] { return g_GuildMenu->GetSlideState() == CMenuBase::kOpen; }));
     EXPECT_TRUE(window().IsShown());
     EXPECT_EQ(g_InteriorPanel->GetCurrentSet(), CGuildParchment::kInteriorSet);
+    // The hall's clerk, fire and chandelier come alive as the menu opens.
+    for (int scene : {0, 5, 6}) EXPECT_TRUE(g_InteriorPanel->IsAnimationRunning(scene)) << scene;
     // A member: the join button is shut, the members' open.
     EXPECT_FALSE(g_GuildMenu->GetButton(CGuildMenu::kJoin).IsEnabled());
     test::ClickControl(g_GuildMenu->GetButton(CGuildMenu::kMembers));

@@ -1,10 +1,10 @@
 // The guild window: "scripts/BuildingParchment.ini", section
-// "Gildeparchment", with its pictures in the building windows' list 32000:
-// the parchment strip behind an announced auction and the results, the
-// sheet of the auction's articles (frame 0 the gilt frame round an
-// article, frames 2 to 5 the four ship classes under sail) and the carved
-// ornament between the articles. The crew, condition and captain icons are
-// the shipyard's.
+// "Gildeparchment", with its pictures in a texture list of their own
+// (32070): the parchment strip behind an announced auction and the
+// results, the sheet of the auction's articles (frame 0 the gilt frame
+// round an article, frames 2 to 5 the four ship classes under sail), the
+// carved ornament between the articles, and the small crew, condition and
+// captain icons of a ship put up for auction.
 #include "DataGen.h"
 #include "Image.h"
 
@@ -17,14 +17,14 @@ using datagen::Image;
 using datagen::Rgba;
 using datagen::Scale;
 
-constexpr int kGuildArtStripId = 32070;
-constexpr int kGuildArtSheetId = 32071;
-constexpr int kGuildArtOrnamentId = 32072;
-// The shipyard's icons (written by the shipyard art): crew, condition,
-// captain.
-constexpr int kGuildArtCrewId = 32006;
-constexpr int kGuildArtHullId = 32010;
-constexpr int kGuildArtCaptainId = 32012;
+constexpr const char* kGuildArtScript = "./scripts/BuildingParchment.ini";
+constexpr int kGuildArtList = 32070;
+constexpr int kGuildArtStripId = 32071;
+constexpr int kGuildArtSheetId = 32072;
+constexpr int kGuildArtOrnamentId = 32073;
+constexpr int kGuildArtCrewId = 32074;
+constexpr int kGuildArtHeartId = 32075;
+constexpr int kGuildArtCaptainId = 32076;
 
 constexpr int kGuildArtStripW = 365;
 constexpr int kGuildArtStripH = 96;
@@ -32,6 +32,7 @@ constexpr int kGuildArtItem = 72;
 constexpr int kGuildArtSheetFrames = 6;
 constexpr int kGuildArtOrnamentW = 160;
 constexpr int kGuildArtOrnamentH = 14;
+constexpr int kGuildArtIcon = 16;
 
 constexpr Rgba kGuildArtPaper{236, 220, 178, 255};
 constexpr Rgba kGuildArtPaperAged{204, 172, 118, 255};
@@ -105,19 +106,44 @@ Image GuildOrnament() {
     return img;
 }
 
+// Three 16-pixel icons in a row: a sailor's head and shoulders, a heart,
+// a captain's hat.
+Image GuildIcons() {
+    Image img(3 * kGuildArtIcon, kGuildArtIcon, Rgba{0, 0, 0, 0});
+    const Rgba skin{226, 184, 140, 255};
+    img.Fill(3, 11, 10, 5, Rgba{60, 80, 130, 255});
+    img.Disc(8.0f, 6.0f, 4.0f, skin);
+    img.Fill(4, 1, 8, 3, kGuildArtRed);
+    const float hx = kGuildArtIcon + 8.0f;
+    img.Disc(hx - 3.0f, 6.0f, 3.8f, kGuildArtRed);
+    img.Disc(hx + 3.0f, 6.0f, 3.8f, kGuildArtRed);
+    img.Polygon({{hx - 6.8f, 7.0f}, {hx + 6.8f, 7.0f}, {hx, 14.5f}}, kGuildArtRed);
+    const float cx = 2 * kGuildArtIcon + 8.0f;
+    img.Polygon({{cx - 7.5f, 11.0f}, {cx, 3.0f}, {cx + 7.5f, 11.0f}}, Rgba{30, 26, 24, 255});
+    img.Fill(2 * kGuildArtIcon + 1, 11, 14, 3, Rgba{30, 26, 24, 255});
+    img.Disc(cx, 8.0f, 1.6f, kGuildArtGold);
+    return img;
+}
+
 bool GenerateGuildArt(datagen::DataGenContext& ctx) {
     const char* stripFile = "textures/buildings/guildstrip.png";
     const char* sheetFile = "textures/buildings/guildarticles.png";
     const char* ornamentFile = "textures/buildings/guildornament.png";
+    const char* iconFile = "textures/buildings/guildicons.png";
     if (!datagen::WritePng(ctx, stripFile, GuildStrip()) || !datagen::WritePng(ctx, sheetFile, GuildSheet()) ||
-        !datagen::WritePng(ctx, ornamentFile, GuildOrnament()))
+        !datagen::WritePng(ctx, ornamentFile, GuildOrnament()) || !datagen::WritePng(ctx, iconFile, GuildIcons()))
         return false;
     std::vector<std::string> sheet;
     for (int f = 0; f < kGuildArtSheetFrames; ++f)
         sheet.push_back(datagen::Frame(f * kGuildArtItem, 0, kGuildArtItem, kGuildArtItem));
     std::string ini = "; The guild's window and its pictures.\r\n";
+    std::string ids;
+    for (int id = kGuildArtStripId; id <= kGuildArtCaptainId; ++id) ids += (ids.empty() ? "" : " ") + std::to_string(id);
+    ini += "[TEXLIST" + std::to_string(kGuildArtList) + "]\r\nCount = " +
+           std::to_string(kGuildArtCaptainId - kGuildArtStripId + 1) + "\r\nIDs = " + ids + "\r\nFiles = " +
+           kGuildArtScript + "\r\n\r\n";
     ini += "[Gildeparchment]\r\nIDBack = 21000\r\nPergamentID = " + std::to_string(kGuildArtStripId) +
-           "\r\nCrewID = " + std::to_string(kGuildArtCrewId) + "\r\nHerzID = " + std::to_string(kGuildArtHullId) +
+           "\r\nCrewID = " + std::to_string(kGuildArtCrewId) + "\r\nHerzID = " + std::to_string(kGuildArtHeartId) +
            "\r\nKapitaenID = " + std::to_string(kGuildArtCaptainId) + "\r\nBuchID = " + std::to_string(kGuildArtSheetId) +
            "\r\nHakenID = " + std::to_string(kGuildArtOrnamentId) + "\r\n\r\n";
     ini += datagen::TextureSection(kGuildArtStripId, stripFile,
@@ -125,6 +151,10 @@ bool GenerateGuildArt(datagen::DataGenContext& ctx) {
     ini += datagen::TextureSection(kGuildArtSheetId, sheetFile, sheet, true);
     ini += datagen::TextureSection(kGuildArtOrnamentId, ornamentFile,
                                    {datagen::Frame(0, 0, kGuildArtOrnamentW, kGuildArtOrnamentH)}, true);
+    const int icons[] = {kGuildArtCrewId, kGuildArtHeartId, kGuildArtCaptainId};
+    for (int i = 0; i < 3; ++i)
+        ini += datagen::TextureSection(icons[i], iconFile,
+                                       {datagen::Frame(i * kGuildArtIcon, 0, kGuildArtIcon, kGuildArtIcon)}, true);
     ctx.AddToFile("scripts/BuildingParchment.ini", ini);
     return true;
 }

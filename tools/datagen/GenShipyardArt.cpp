@@ -34,8 +34,6 @@ constexpr int kSmithyPictureIds[] = {32050};
 // The town hall's board corners and seal, its ship row's plates and the
 // marks of an armament (written by the town hall art).
 constexpr int kTownHallIds[] = {16054, 16058, 16059, 20013, 31109, 31110, 31111, 31112, 31113};
-// The guild's strip, article sheet and ornament (written by the guild art).
-constexpr int kGuildIds[] = {32070, 32071, 32072};
 constexpr int kPaperId = 32001;
 constexpr int kShipPicturesId = 32002;
 constexpr int kFirstIconId = 32003;
@@ -252,12 +250,11 @@ bool GenerateShipyardArt(datagen::DataGenContext& ctx) {
     for (int id : kBuildingMenuButtonIds) ids += " " + std::to_string(id);
     for (int id : kSmithyPictureIds) ids += " " + std::to_string(id);
     for (int id : kTownHallIds) ids += " " + std::to_string(id);
-    for (int id : kGuildIds) ids += " " + std::to_string(id);
     std::string ini = "; The building windows' pictures and the shipyard window.\r\n";
     ini += "[TEXLIST" + std::to_string(kTexList) + "]\r\nCount = " +
            std::to_string(kArrowsId - kPaperId + 1 + int(std::size(kBuildingSymbolIds)) +
                           int(std::size(kBuildingMenuButtonIds)) + int(std::size(kSmithyPictureIds)) +
-                          int(std::size(kTownHallIds)) + int(std::size(kGuildIds))) +
+                          int(std::size(kTownHallIds))) +
            "\r\nIDs = " + ids + "\r\nFiles = " + kScript + "\r\n\r\n";
     ini += "[TIMER1]\r\nCount = 1\r\nTimes = 1000\r\n\r\n";
     ini += TextureSection(kPaperId, "textures/buildings/sheet.png", {Rect(0, 0, kPaperWidth, kPaperHeight)}, true);
