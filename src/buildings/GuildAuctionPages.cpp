@@ -232,7 +232,7 @@ bool CGuildParchment::UpdateAuctionRoom() {
     HideListingButtons();
     const CGameState& state = State();
     const CTown* town = Town();
-    const CEvent* ev = m_auctionEvent;
+    const CEvent* ev = AuctionEvent();
     if (!ev || !town) {
         EndAuctionRoom();
         return false;
@@ -340,7 +340,7 @@ void CGuildParchment::DrawHousePicture(uint8_t town, uint16_t item, int x, int y
 
 void CGuildParchment::DrawAuctionRoom(Point3 at) {
     const CGameState& state = State();
-    const CEvent* ev = m_auctionEvent;
+    const CEvent* ev = AuctionEvent();
     if (!ev) return;
     const CTown* town = Town();
     const uint8_t townIndex = ev->U8At(AuctionField::kTown);
@@ -435,7 +435,7 @@ void CGuildParchment::DrawAuctionRoom(Point3 at) {
 
 void CGuildParchment::DrawSealedBidRoom(Point3 at) {
     const CGameState& state = State();
-    const CEvent* ev = m_auctionEvent;
+    const CEvent* ev = AuctionEvent();
     if (!ev || m_itemCount == 0) return;
     const uint8_t townIndex = ev->U8At(AuctionField::kTown);
     const int left = at.x + kTextInset, width = GetWidth() - 2 * kTextInset;

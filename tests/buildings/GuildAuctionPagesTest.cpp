@@ -324,16 +324,13 @@ TEST_F(GuildAuctionPagesTest, AuctionsRunAlikeWhetherOrNotTheRoomIsWatched) {
     test::EndSmallGame(*machine);
 }
 
-TEST_F(GuildAuctionPagesTest, TheScheduleAndTheLiveRoomDrawAsRecorded) {
-#ifndef VELMORA_HAVE_PNG
-    GTEST_SKIP() << "no libpng to read the recorded grabs";
-#else
+TEST_F(GuildAuctionPagesTest, TheScheduleAndTheLiveRoomLookAsKept) {
     const uint16_t alba = Ship("Alba", 3), brisa = Ship("Brisa", 1);
     Auction(EREIGNIS_VERSTEIGERUNG, home, 2, {alba, brisa, F::kEmpty});
     Auction(EREIGNIS_VERSTEIGERUNG, other, 2, {Ship("Cierzo", 0), F::kEmpty, F::kEmpty}, 3 * kTicksPerDay);
     OpenOn(GuildPage::kAuctionsPage);
     window().Update();
-    ExpectWindowAsRecorded("guild_schedule.png");
+    ExpectWindowLikeGolden("guild_schedule.png");
 
     // The room while the first ship is called the first time, a rival
     // holding the bid.
@@ -342,8 +339,7 @@ TEST_F(GuildAuctionPagesTest, TheScheduleAndTheLiveRoomDrawAsRecorded) {
     ev.SetU8At(F::kBidder, static_cast<uint8_t>(player == 1 ? 2 : 1));
     window().SetPage(GuildPage::kAuctionRoomPage);
     window().Update();
-    ExpectWindowAsRecorded("guild_auction_room.png");
-#endif
+    ExpectWindowLikeGolden("guild_auction_room.png");
 }
 
 } // namespace

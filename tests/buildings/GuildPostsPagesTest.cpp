@@ -139,10 +139,7 @@ TEST_F(GuildPostsPagesTest, TheContractsPageListsHisContractsAndLosesOneTheDayRe
     EXPECT_FALSE(Shows("por unidad comprada.")) << AllTexts();
 }
 
-TEST_F(GuildPostsPagesTest, TheChartAndTheConvoysDrawAsRecorded) {
-#ifndef VELMORA_HAVE_PNG
-    GTEST_SKIP() << "no libpng to read the recorded grabs";
-#else
+TEST_F(GuildPostsPagesTest, TheChartAndTheConvoysLookAsKept) {
     CForeignPlace& lisboa = Post(0, 3);
     lisboa.buys = {3, 15};
     Post(1, 13);
@@ -152,15 +149,14 @@ TEST_F(GuildPostsPagesTest, TheChartAndTheConvoysDrawAsRecorded) {
     const Point3 map = window().MapOrigin();
     window().HandleMouseEvent({map.x + mark.x, map.y + mark.y, 0}, kMouseMove);
     ASSERT_EQ(window().GetHoveredPost(), 0);
-    ExpectWindowAsRecorded("guild_trading_posts.png");
+    ExpectWindowLikeGolden("guild_trading_posts.png");
 
     Convoy(kShipIdle, home, other, "Alba");
     Convoy(kShipAtSea, other, home, "Brisa");
     Convoy(kShipAtSea, home, 127, "Cierzo");
     window().SetPage(GuildPage::kConvoysPage);
     window().Update();
-    ExpectWindowAsRecorded("guild_convoys.png");
-#endif
+    ExpectWindowLikeGolden("guild_convoys.png");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // a page, a frame read and drawn, and the commands and texts it gave.
 
 #include "buildings/GuildParchment.h"
+#include "buildings/GoldenGrab.h"
 #include "buildings/WindowKit.h"
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
@@ -23,13 +24,6 @@
 
 #include <gtest/gtest.h>
 
-#ifdef VELMORA_HAVE_PNG
-#include <png.h>
-#endif
-
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 
 #include <algorithm>
 #include <string>
@@ -86,43 +80,21 @@ protected:
     bool Shows(std::string_view text) const { return test::AnyTextHolds(g_GuildParchment->GetShownTexts(), text); }
     std::string AllTexts() const { return test::JoinTexts(g_GuildParchment->GetShownTexts()); }
 
-#ifdef VELMORA_HAVE_PNG
-    // The window drawn alone on the sea blue, grabbed into the tests' output
-    // folder and held pixel by pixel against the stored grab `name`
-    // (VELMORA_RECORD_GRABS set: the stored grab is made anew).
-    void ExpectWindowAsRecorded(const std::string& name) {
+    // The window drawn alone on the sea blue and held against the kept
+    // picture `name` (GoldenGrab.h).
+    void ExpectWindowLikeGolden(const std::string& name) {
         rdx_SetRenderDest(kRdxBackBuffer);
         rdx_SetClipRect(0, 0, screenWidth, screenHeight);
         rdx_SetConstantColor(test::kSea);
         rdx_FillSolidRect(0, 0, screenWidth, screenHeight);
         window().Draw(0, Point3{});
-        rdx_SetRenderDest(kRdxBackBuffer);
-        g_ScreenList.PresentFrame();
-        const std::string recorded = std::string(VELMORA_FIXTURES) + "/" + name;
-        if (std::getenv("VELMORA_RECORD_GRABS")) rdx_GrabScreen(0, recorded.c_str());
-        const std::filesystem::path folder = std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "buildings";
-        std::filesystem::create_directories(folder);
-        rdx_GrabScreen(0, (folder / name).c_str());
-
-        png_image image;
-        std::memset(&image, 0, sizeof image);
-        image.version = PNG_IMAGE_VERSION;
-        ASSERT_TRUE(png_image_begin_read_from_file(&image, recorded.c_str())) << recorded;
-        image.format = PNG_FORMAT_RGB;
-        std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << recorded;
-        ASSERT_EQ(int(image.width), screenWidth) << recorded;
-        ASSERT_EQ(int(image.height), screenHeight) << recorded;
-        int differ = 0;
+        std::vector<uint32_t> pixels;
         for (int y = window().GetY(); y < window().GetY() + window().GetHeight(); ++y)
-            for (int x = window().GetX(); x < window().GetX() + window().GetWidth(); ++x) {
-                const size_t at = (size_t(y) * size_t(screenWidth) + size_t(x)) * 3;
-                const uint32_t expected = uint32_t{rgb[at]} << 16 | uint32_t{rgb[at + 1]} << 8 | rgb[at + 2];
-                differ += (test::PixelAt(x, y) & 0xFFFFFF) != expected;
-            }
-        EXPECT_EQ(differ, 0) << "the window differs from " << recorded << "; see " << (folder / name);
+            for (int x = window().GetX(); x < window().GetX() + window().GetWidth(); ++x)
+                pixels.push_back(test::PixelAt(x, y));
+        // Strict: a figure changed in a line shows.
+        test::ExpectLikeGolden(test::PictureOf(std::move(pixels), window().GetWidth()), name, 24, 2000);
     }
-#endif
 
     uint16_t player = 0;
     CMerchant* me = nullptr;
