@@ -91,6 +91,11 @@ public:
     static ExpeditionPoint ViewToChart(ExpeditionPoint view, bool worldView);
     // Whether a picture point lies on the chart.
     static bool OnChart(ExpeditionPoint view);
+    // The chart's picture of what a discovery record knows: a 400 x 150
+    // texture of fog over the unknown (0 when none could be made); gives
+    // whether it is the enlarged view and the found places' bits.
+    static int CreateDiscoveryTexture(const CDiscoveryRecord& view, const CExpeditionTable& map, bool* worldView,
+                                      uint32_t* found);
     // The commands "Iniciar" sends: the start, then one order per set stop.
     std::vector<CGameCommand> StartCommands(const CGameState& state) const;
     // The word for a destination of the table (its port's name, or the

@@ -100,21 +100,28 @@ void CExpeditionParchment::FreeOverlay() {
     m_overlay = 0;
 }
 
-void CExpeditionParchment::RenderOverlay(const CDiscoveryRecord& view, const CExpeditionTable& map) {
-    FreeOverlay();
+int CExpeditionParchment::CreateDiscoveryTexture(const CDiscoveryRecord& view, const CExpeditionTable& map,
+                                                 bool* worldView, uint32_t* found) {
     std::vector<uint8_t> pixels;
-    m_worldView = view.RenderMap(map, pixels, &m_regions);
-    m_overlay = rdx_CreateMemoryTexture(kChartWidth, kChartHeight, kRdxFormatArgb32);
-    if (m_overlay == 0) return;
+    const bool zoomed = view.RenderMap(map, pixels, found);
+    if (worldView) *worldView = zoomed;
+    const int texture = rdx_CreateMemoryTexture(kChartWidth, kChartHeight, kRdxFormatArgb32);
+    if (texture == 0) return 0;
     RdxLockInfo out{};
-    if (!rdx_LockTexture(m_overlay, &out, kRdxLockRead | kRdxLockWrite)) return;
+    if (!rdx_LockTexture(texture, &out, kRdxLockRead | kRdxLockWrite)) return texture;
     for (int y = 0; y < kChartHeight && y < out.height; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out.pixels) + static_cast<ptrdiff_t>(y) * out.pitch);
         for (int x = 0; x < kChartWidth && x < out.width; ++x)
             row[x] = ExpeditionFogAlpha(pixels[static_cast<size_t>(y) * kChartWidth + static_cast<size_t>(x)]) << 24 |
                      kExpeditionFogColour;
     }
-    rdx_UnlockTexture(m_overlay);
+    rdx_UnlockTexture(texture);
+    return texture;
+}
+
+void CExpeditionParchment::RenderOverlay(const CDiscoveryRecord& view, const CExpeditionTable& map) {
+    FreeOverlay();
+    m_overlay = CreateDiscoveryTexture(view, map, &m_worldView, &m_regions);
 }
 
 void CExpeditionParchment::DrawFrame(Point3 p) const {

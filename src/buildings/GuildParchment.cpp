@@ -191,7 +191,7 @@ void CGuildParchment::Open() {
     m_itemCount = 0;
     m_selectedItem = 0;
     m_houseAuction = false;
-    m_resultsTown = State().world.GetTownCount();
+    m_results.Clear();
     m_contracts.clear();
 }
 

@@ -21,11 +21,15 @@
 #include "2DLib/ScrollList.h"
 #include "2DLib/TextLayout.h"
 #include "buildings/BuildingParchment.h"
+#include "buildings/GuildAuctionRoom.h"
+#include "buildings/GuildMap.h"
 #include "parchments/FormattedText.h"
 #include "rules/Auctions.h"
+#include "world/ExpeditionTable.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,13 +93,6 @@ public:
         uint16_t bestReputationTown = 0;
         uint16_t firstOfficeTown = 0;
         uint32_t firstOfficeTick = 0;
-    };
-    // A trading post marked on page 5's map: its record, its place on the
-    // map (window pixels) and the texts its hover shows.
-    struct TradingPostMark {
-        uint8_t post = 0;
-        int x = 0, y = 0;
-        std::string name, details;
     };
     // What page 4 last drew of the selected member, so that it repaints
     // when any of it changes.
@@ -182,6 +179,25 @@ public:
     CKestrelButton& GetAmountPlus() { return m_amountPlus; }
     CNumericEditBox& GetBidBox() { return m_bidBox; }
 
+    // ---- The auction, convoy, map and contract pages, for the tests ----
+    const std::vector<AuctionListing>& GetAuctions() const { return m_auctions; }
+    bool IsRegistered(int i) const { return m_registered[static_cast<size_t>(i)]; }
+    const std::vector<uint16_t>& GetConsignableShips() const { return m_ships; }
+    uint16_t GetSelectedShip() const { return m_consignShip; }
+    bool IsConsigned() const { return m_consigned; }
+    bool IsAuctionOver() const { return m_auctionOver; }
+    int GetItemCount() const { return m_itemCount; }
+    int GetSelectedItem() const { return m_selectedItem; }
+    int32_t GetFiledBid() const { return m_filedBid; }
+    const CAuctionResults& GetResults() const { return m_results; }
+    const std::vector<uint16_t>& GetConvoys() const { return m_convoys; }
+    const std::vector<TradingPostEntry>& GetTradingPosts() const { return m_posts; }
+    int GetHoveredPost() const { return m_hoveredPost; }
+    // The map's top-left corner on the screen.
+    Point3 MapOrigin() const;
+    const std::vector<std::string>& GetContracts() const { return m_contracts; }
+    bool IsScrollBarShown() const { return m_scroll.IsBarShown(); }
+
 private:
     const CTown* Town() const;
     const CMerchant* LocalMerchantRecord() const;
@@ -258,7 +274,6 @@ private:
     std::vector<AuctionListing> m_auctions;
     std::array<bool, kListingButtons> m_registered{};
     std::vector<uint16_t> m_ships;
-    int m_selectedShip = 0;
     bool m_consigned = false;
     // Page 2: the articles of the sealed-bid room and the chosen one.
     int m_itemCount = 0;
@@ -271,18 +286,52 @@ private:
     static constexpr uint8_t kNoMemberCount = 255;
     uint8_t m_shownMemberCount = kNoMemberCount;
     MemberShown m_memberShown;
-    // Page 5: the marked posts, the hovered one, the rendered map.
-    std::vector<TradingPostMark> m_posts;
+    // Page 5: the marks of the trading posts (one per post, in table
+    // order), the hovered one, the rendered map.
+    std::vector<TradingPostEntry> m_posts;
     int m_hoveredPost = -1;
     int m_discoveryTexture = 0;
-    // Page 6: the results of the last auction and its town (the town count:
-    // none).
-    std::vector<std::string> m_results;
-    uint32_t m_resultsTown = 0;
+    // Page 6: the results of the last auction, of one town.
+    CAuctionResults m_results;
     // Page 8: the contract lines.
     std::vector<std::string> m_contracts;
 
     std::vector<std::string> m_shownTexts;
+
+    // ---- State of the auction, convoy, map and contract pages ----
+    // Page 1: the ship to consign (kNoShip none) and the ship count of the
+    // last frame.
+    uint16_t m_consignShip = 0xFFFF;
+    size_t m_shownShipCount = 0;
+    // Page 2: the room's auction has ended; the live bid button shows; what
+    // was last drawn of the event; the sealed bid filed for the chosen
+    // article.
+    bool m_auctionOver = false;
+    bool m_bidShown = false;
+    uint32_t m_shownEvent = 0xFFFFFFFF;
+    uint8_t m_shownPhase = 0xFF;
+    uint8_t m_shownBidder = 0xFF;
+    int32_t m_filedBid = 0;
+    // Page 5: the picture is the enlarged southern seas; the found posts'
+    // bits; the expedition chart when the game has none loaded.
+    bool m_mapZoomed = false;
+    uint32_t m_foundPosts = 0;
+    CExpeditionTable m_ownChart;
+
+    void ShowConsignControls(bool shown);
+    void RepaintShipBand() const;
+    void EndAuctionRoom();
+    // The strip behind a block and the ornaments that part two items.
+    void DrawSeparator(int stripX, int y) const;
+    // The house on offer as the town view draws it, centred on x, its top
+    // at y.
+    void DrawHousePicture(uint8_t town, uint16_t item, int x, int y) const;
+    void RenderTradingPostMap();
+    // The scroll list of pages 3 and 8 sized for `rows` rows of four lines.
+    void SizeScrollList(int rows);
+    // Draws the scroll list's rows in view, clipped to its rectangle: row
+    // (index, left, top, width, line height).
+    void DrawScrolledRows(Point3 at, int right, int rows, const std::function<void(int, int, int, int, int)>& row);
 };
 
 } // namespace velmora

@@ -570,6 +570,12 @@ void FindHouseAuction(const CGameState& state, uint8_t townIndex, uint16_t item,
     }
 }
 
+uint16_t AuctionArticle(const CEvent& auction, int i) { return i >= 0 && i < 3 ? Article(auction, i) : F::kEmpty; }
+
+bool IsAuctionArticleValid(const CGameState& state, const CEvent& auction, uint16_t article) {
+    return IsAuctionType(auction.type) && ArticleValid(state, auction, article);
+}
+
 std::vector<AuctionListing> ListAuctions(const CGameState& state) {
     std::vector<AuctionListing> out;
     const bool hotseat = state.settings.gameType == CGameSettings::kHotseat;

@@ -85,6 +85,11 @@ bool IsLocalBidderOfAuction(const CGameState& state, uint16_t event);
 // auction and its limit; 0xFFFF and 0 when none.
 uint16_t FindHotseatBid(const CGameState& state, uint8_t town, uint8_t bidder, uint16_t article, uint32_t& limit);
 
+// Article i (0..2) of an auction, and whether it is still there: a ship in
+// use, or a standing building of the auction's town.
+uint16_t AuctionArticle(const CEvent& auction, int i);
+bool IsAuctionArticleValid(const CGameState& state, const CEvent& auction, uint16_t article);
+
 // The auction event's run (types 10 and 54): true keeps the record.
 bool OnVersteigerung(CGameState& state, uint16_t index, CEvent& ev);
 // A player's standing bid (type 45): raises for him up to his limit while

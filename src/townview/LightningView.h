@@ -383,6 +383,10 @@ public:
     size_t RemoveLateDrawCreature(CCreature* creature);
     void DrawLateCreatures();
     const std::vector<CCreature*>& GetLateCreatures() const { return m_LateCreatures; }
+    // The picture of the building standing at the cell of the shown town,
+    // as the view draws it, centred on x with its top at y (the guild's
+    // auction room shows the house on offer).
+    void DrawBuildingPicture(uint8_t row, uint8_t col, int x, int y);
 
     // --- Sounds ----------------------------------------------------------------------
     void GetPanVolume(int32_t x, int32_t y, int32_t* pan, int32_t* volume) const;

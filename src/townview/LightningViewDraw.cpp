@@ -522,4 +522,8 @@ void CLightningView::DrawWarningSigns() {
     // TODO: every warning sign draws itself.
 }
 
+void CLightningView::DrawBuildingPicture(uint8_t, uint8_t, int, int) {
+    // TODO: draws the object table's building at the cell, its strips side by side, centred on x with its top at y.
+}
+
 } // namespace velmora

@@ -348,6 +348,22 @@ TEST_F(AuctionsTest, AHouseAuctionKeepsTheTopCellMarkAndIsFoundWithItsPrice) {
     EXPECT_EQ(start, -1);
 }
 
+TEST_F(AuctionsTest, AnOfferedShipIsFoundWithItsPriceAndAuctionDay) {
+    const uint16_t offered = Ship(0, 2), kept = Ship(0, 1);
+    ASSERT_TRUE(OfferShipForAuction(state, offered));
+    int32_t price = 0, start = 0;
+    FindShipAuction(state, offered, price, start);
+    EXPECT_EQ(price, GetShipAuctionPrice(S(offered)));
+    ASSERT_EQ(Auctions().size(), 1u);
+    EXPECT_EQ(start, static_cast<int32_t>(AuctionDay(*state.events.GetEvent(Auctions()[0]))));
+    FindShipAuction(state, kept, price, start);
+    EXPECT_EQ(price, GetShipAuctionPrice(S(kept)));
+    EXPECT_EQ(start, -1);
+    FindShipAuction(state, 0xFFFE, price, start);
+    EXPECT_EQ(price, 0);
+    EXPECT_EQ(start, -1);
+}
+
 TEST_F(AuctionsTest, TheSchedulePageListsTheNextThreeAuctionsOfLeagueTowns) {
     state.world.GetTown(0)->situation |= TownSituation::kLeagueTown;
     const uint16_t a = Ship(0, 0), b = Ship(0, 0), c = Ship(0, 3);

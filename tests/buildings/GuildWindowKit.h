@@ -1,0 +1,104 @@
+#pragma once
+// What the guild window's page tests share: a one-player game on the
+// generated data set whose player belongs to his home town's guild (and to
+// no other), the home and another town of the league, the window opened on
+// a page, a frame read and drawn, and the commands and texts it gave.
+
+#include "buildings/GuildParchment.h"
+#include "buildings/GoldenGrab.h"
+#include "buildings/WindowKit.h"
+#include "gamescreen/DataSetGame.h"
+#include "gamescreen/GameWindows.h"
+#include "parchments/ParchmentKit.h"
+#include "session/GameSession.h"
+#include "sim/GameCommand.h"
+#include "sim/GameState.h"
+#include "townview/LightningView.h"
+#include "world/Merchant.h"
+#include "world/Town.h"
+#include "world/World.h"
+
+#include "2DLib/ScreenList.h"
+#include "2DLib/rdx2d/Rdx2d.h"
+#include "kit/GraphicsLibrary.h"
+
+#include <gtest/gtest.h>
+
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora::test {
+
+class GuildWindowFixture : public test::DataSetGameFixture {
+protected:
+    void SetUp() override {
+        test::DataSetGameFixture::SetUp();
+        ASSERT_TRUE(screen.Init());
+        ASSERT_NE(g_GuildParchment, nullptr);
+        CGameState& state = State();
+        player = static_cast<uint16_t>(state.seat.localMerchant);
+        me = state.world.GetMerchant(player);
+        ASSERT_NE(me, nullptr);
+        home = me->homeTown;
+        ASSERT_TRUE(g_LightningView && g_LightningView->ShowsTown(home));
+        other = home == 0 ? 1 : 0;
+        for (uint32_t m = 0; m < state.world.GetMerchantCount(); ++m)
+            state.world.GetMerchant(static_cast<uint16_t>(m))->guildMask = 0;
+        for (uint8_t t : {home, other}) state.world.GetTown(t)->situation |= TownSituation::kLeagueTown;
+        me->AddTownBit(home);
+        me->cash = 100000;
+        window().SetSession(&TheSession());
+        Sent();
+    }
+    void TearDown() override {
+        if (g_GuildParchment) g_GuildParchment->Close();
+        State().settings.gameType = CGameSettings::kSinglePlayer;
+        test::DataSetGameFixture::TearDown();
+    }
+
+    CGuildParchment& window() { return *g_GuildParchment; }
+    CGameState& State() { return TheSession().State(); }
+
+    void OpenOn(int page) {
+        window().Open();
+        ASSERT_TRUE(window().IsShown());
+        window().SetPage(page);
+    }
+    void Frame() {
+        window().Update();
+        test::RecordingPainter painter;
+        window().Draw(0, Point3{});
+    }
+    void Press(CKestrelButton& b) {
+        test::ClickControl(b);
+        Frame();
+    }
+    static std::vector<CGameCommand> Sent() { return test::TakeSentCommands(); }
+    bool Shows(std::string_view text) const { return test::AnyTextHolds(g_GuildParchment->GetShownTexts(), text); }
+    std::string AllTexts() const { return test::JoinTexts(g_GuildParchment->GetShownTexts()); }
+
+    // The window drawn alone on the sea blue and held against the kept
+    // picture `name` (GoldenGrab.h).
+    void ExpectWindowLikeGolden(const std::string& name) {
+        rdx_SetRenderDest(kRdxBackBuffer);
+        rdx_SetClipRect(0, 0, screenWidth, screenHeight);
+        rdx_SetConstantColor(test::kSea);
+        rdx_FillSolidRect(0, 0, screenWidth, screenHeight);
+        window().Draw(0, Point3{});
+        std::vector<uint32_t> pixels;
+        for (int y = window().GetY(); y < window().GetY() + window().GetHeight(); ++y)
+            for (int x = window().GetX(); x < window().GetX() + window().GetWidth(); ++x)
+                pixels.push_back(test::PixelAt(x, y));
+        // Strict: a figure changed in a line shows.
+        test::ExpectLikeGolden(test::PictureOf(std::move(pixels), window().GetWidth()), name, 24, 2000);
+    }
+
+    uint16_t player = 0;
+    CMerchant* me = nullptr;
+    uint8_t home = 0, other = 1;
+};
+
+} // namespace velmora::test
