@@ -5,6 +5,7 @@
 // should do about each (command 74): nothing, a fine, a blockade, a
 // boycott, or a fleet against the pirates.
 #include "buildings/TownHallParchment.h"
+#include "common/TextFormat.h"
 
 #include "buildings/BuildingTexts.h"
 #include "common/Cp1252.h"
@@ -156,14 +157,14 @@ void CTownHallParchment::DrawTaskOffers(Point3 at) {
         std::string offer;
         switch (task->U8At(task::kKind)) {
         case task::kFound:
-            offer = PageText("\\f1_La Liga Hanseática pretende crear una nueva ciudad de comercio y producción en %s. Las "
+            offer = FormatText("\\f1_La Liga Hanseática pretende crear una nueva ciudad de comercio y producción en %s. Las "
                              "negociaciones con el Príncipe han concluido satisfactoriamente. Ahora buscan un "
                              "responsable para la gestión de la ciudad con el objeto de erigir los distintos edificios "
                              "y construir una muralla."_cp.data(),
                              RegionWord(task->U8At(kTaskNewTownEntry)).data());
             break;
         case task::kLandRoute:
-            offer = PageText("\\f1_Estamos considerando establecer una ruta terrestre entre dos ciudades en %s. Tu misión "
+            offer = FormatText("\\f1_Estamos considerando establecer una ruta terrestre entre dos ciudades en %s. Tu misión "
                              "consistirá en suministrar los materiales necesarios para su construcción."_cp.data(),
                              RegionWord(setupOf(kTaskFirstTown)).data());
             break;
@@ -176,7 +177,7 @@ void CTownHallParchment::DrawTaskOffers(Point3 at) {
                                 "Debes acabar con las actividades ilegales que allí se realizan."_cp);
             break;
         case task::kGrowth:
-            offer = PageText("\\f1_Una ciudad en %s sufre grandes problemas de suministro. Tu misión consiste en velar "
+            offer = FormatText("\\f1_Una ciudad en %s sufre grandes problemas de suministro. Tu misión consiste en velar "
                              "por las necesidades de esta urbe y conseguir que prospere rápidamente."_cp.data(),
                              RegionWord(setupOf(kTaskGrowthTown)).data());
             break;
@@ -213,7 +214,7 @@ void CTownHallParchment::DrawHeldTask(Point3 at, const CEvent& task) {
     switch (kind) {
     case task::kFound: {
         const std::string name = townName(kTaskNewTown);
-        text = PageText("\\f1_Muchas gracias por acometer esta importante tarea.\nLa ciudad se llamará %s. El puerto ya "
+        text = FormatText("\\f1_Muchas gracias por acometer esta importante tarea.\nLa ciudad se llamará %s. El puerto ya "
                         "se ha terminado, por lo que puedes transportar materiales de construcción a %s. Comienza por "
                         "construir la lonja para almacenar los productos que utilizarás más adelante.\nTu misión "
                         "consiste en atraer al menos a 1.000 habitantes y construir la muralla de la ciudad antes del "
@@ -222,7 +223,7 @@ void CTownHallParchment::DrawHeldTask(Point3 at, const CEvent& task) {
         break;
     }
     case task::kLandRoute:
-        text = PageText("\\f1_Muchas gracias por aceptar la orden de construir una ruta terrestre entre %s y %s. \nLleva "
+        text = FormatText("\\f1_Muchas gracias por aceptar la orden de construir una ruta terrestre entre %s y %s. \nLleva "
                         "los materiales de construcción a ambas ciudades. Podrás suministrarlos a los mercaderes a "
                         "través de las puertas de la ciudad.\n La ruta terrestre debe estar abierta el %d de %s de "
                         "%d."_cp.data(),
@@ -233,20 +234,20 @@ void CTownHallParchment::DrawHeldTask(Point3 at, const CEvent& task) {
         const std::string first =
             OfficePlain(state.names.GetFirstName(static_cast<uint8_t>(task.U16At(kTaskPirateFirstName))));
         const std::string family = OfficePlain(state.names.GetFamilyName(task.U16At(kTaskPirateFamilyName)));
-        text = PageText("\\f1_Muchas gracias por ofrecerte para acabar con el célebre pirata %s %s. \nUna vez que le "
+        text = FormatText("\\f1_Muchas gracias por ofrecerte para acabar con el célebre pirata %s %s. \nUna vez que le "
                         "hayas encontrado, decide tú mismo si quieres hundir su barco o hacerle prisionero.\nTendrás "
                         "que haberle localizado y detenido antes del %d de %s de %d."_cp.data(),
                         first.c_str(), family.c_str(), due.day, due.month.c_str(), due.year);
         break;
     }
     case task::kNest:
-        text = PageText("\\f1_Muchas gracias por ofrecerte para encontrar el escondite del pirata.\nSe te ha "
+        text = FormatText("\\f1_Muchas gracias por ofrecerte para encontrar el escondite del pirata.\nSe te ha "
                         "proporcionado un mapa que muestra la posición aproximada del poblado.\nTienes hasta el %d de "
                         "%s. de %d para destruir su escondrijo."_cp.data(),
                         due.day, due.month.c_str(), due.year);
         break;
     case task::kGrowth:
-        text = PageText("\\f1_Muchas gracias por ofrecerte a restaurar la prosperidad en la ciudad de %s.\nSuministra "
+        text = FormatText("\\f1_Muchas gracias por ofrecerte a restaurar la prosperidad en la ciudad de %s.\nSuministra "
                         "materiales a la ciudad y crea negocios y viviendas para que la población aumente.\nTu "
                         "objetivo es incrementar el número de habitantes antes del %d de %s de %d hasta al menos %d "
                         "ciudadanos."_cp.data(),
@@ -267,21 +268,21 @@ std::string CTownHallParchment::ReportLine(const CEvent& report) const {
     const std::string name = OfficePlain(state.names.GetTownName(town));
     switch (report.U8At(grievance::kKind)) {
     case kReasonExportTax:
-        return PageText("\\f1_El %d de %s, %s revocó el impuesto a sobre la exportación de %s."_cp.data(), when.day,
+        return FormatText("\\f1_El %d de %s, %s revocó el impuesto a sobre la exportación de %s."_cp.data(), when.day,
                         when.month.c_str(), name.c_str(),
                         std::string(GoodName(report.U8At(grievance::kFirstParameter))).c_str());
     case kReasonLevy:
-        return PageText("\\f1_El %d de %s  %s revocó el impuesto extra."_cp.data(), when.day, when.month.c_str(),
+        return FormatText("\\f1_El %d de %s  %s revocó el impuesto extra."_cp.data(), when.day, when.month.c_str(),
                         name.c_str());
     case kReasonPirates:
     case kReasonPiratesAgain:
-        return PageText("\\f1_Los piratas fueron enviados el %d de %s por %s."_cp.data(), when.day, when.month.c_str(),
+        return FormatText("\\f1_Los piratas fueron enviados el %d de %s por %s."_cp.data(), when.day, when.month.c_str(),
                         name.c_str());
     case kReasonTreasury:
-        return PageText("\\f1_Las arcas de la Liga Hanseática fueron saqueadas el %d de %s por %s."_cp.data(), when.day,
+        return FormatText("\\f1_Las arcas de la Liga Hanseática fueron saqueadas el %d de %s por %s."_cp.data(), when.day,
                         when.month.c_str(), name.c_str());
     case kReasonOffices:
-        return PageText(
+        return FormatText(
             "\\f1_El %d de %s, en %s saquearon las oficinas comerciales de %s %s."_cp.data(), when.day,
             when.month.c_str(), name.c_str(),
             OfficePlain(state.names.GetFirstName(report.U8At(grievance::kFirstParameter))).c_str(),
@@ -310,7 +311,7 @@ std::string CTownHallParchment::Recommendation(const CEvent& report) const {
     const auto townName = [&](uint8_t t) {
         return OfficePlain(t < towns ? state.names.GetTownName(t) : std::string_view{});
     };
-    return PageText("\\f1_%s %s %s %s %s de %s recomienda %s%s.", male ? "El" : "La",
+    return FormatText("\\f1_%s %s %s %s %s de %s recomienda %s%s.", male ? "El" : "La",
                     std::string(StandingWord(report.U8At(grievance::kAccuserStanding), male)).c_str(),
                     std::string(RankTitle(report.U8At(grievance::kAccuserRank), male)).c_str(),
                     OfficePlain(state.names.GetFirstName(firstName)).c_str(),

@@ -13,6 +13,8 @@
 // commands 69 and 72 (candidacy, proposal) and 63 and 73 (votes).
 #include "buildings/TownHallParchment.h"
 
+#include "common/TextFormat.h"
+
 #include "buildings/BuildingMenu.h"
 #include "buildings/BuildingTexts.h"
 #include "common/Cp1252.h"
@@ -30,7 +32,6 @@
 #include "world/World.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 
 namespace velmora {
@@ -49,22 +50,6 @@ constexpr uint8_t kMayorCouncillorRank = 4;
 // The unit beside the amount box lies this far right of it.
 constexpr int kMayorUnitGap = 2;
 
-// A text of the page: the format's %d take ints, its %s C strings.
-std::string MayorPrintf(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string s;
-    if (n > 0) {
-        s.resize(static_cast<size_t>(n));
-        std::vsnprintf(s.data(), s.size() + 1, format, again);
-    }
-    va_end(again);
-    return s;
-}
 
 // A name put into a marked-up text: a backslash would start markup.
 std::string MayorName(std::string_view name) {
@@ -196,7 +181,7 @@ std::vector<std::string> MotionRows(const std::array<uint8_t, 4>& counts) {
 std::string LeagueReason(const CGameState& state, uint8_t town, uint8_t reason, uint8_t good) {
     if (!state.world.GetTown(town)) return std::string("de la plaga pirata");
     switch (reason) {
-    case 0: return MayorPrintf("del elevado precio en la venta de %s", std::string(GoodName(good)).c_str());
+    case 0: return FormatText("del elevado precio en la venta de %s", std::string(GoodName(good)).c_str());
     case 1: return std::string("del recientemente exigido impuesto adicional");
     case 2:
     case 5: return std::string("del apoyo de la piratería"_cp);
@@ -240,12 +225,12 @@ int CTownHallParchment::DrawMayorLine(int x, int y, int width) {
     const std::string townName = MayorName(state.names.GetTownName(town.index));
     const std::string standing(StandingWord(mayor.standing, mayor.male));
     if (HasCouncil())
-        return Block(MayorPrintf("\\f1_El alcalde de %s es %s %s %s %s.", townName.c_str(), MayorArticle(mayor.male),
+        return Block(FormatText("\\f1_El alcalde de %s es %s %s %s %s.", townName.c_str(), MayorArticle(mayor.male),
                                  standing.c_str(), mayor.first.c_str(), mayor.family.c_str()),
                      x, y, width);
     const char* format = mayor.male ? "\\f1_El regidor de la ciudad de %s es %s %s %s %s."
                                     : "\\f1_La regidora de la ciudad de %s es %s %s %s %s.";
-    return Block(MayorPrintf(format, townName.c_str(), MayorArticle(mayor.male), standing.c_str(), mayor.first.c_str(),
+    return Block(FormatText(format, townName.c_str(), MayorArticle(mayor.male), standing.c_str(), mayor.first.c_str(),
                              mayor.family.c_str()),
                  x, y, width);
 }
@@ -257,7 +242,7 @@ int CTownHallParchment::DrawMayorElection(int x, int y, int width) {
     int16_t year = 0;
     GetNextMayorElection(state, town, &day, &month, &year);
     const std::string townName = MayorName(state.names.GetTownName(town.index));
-    y = Block(MayorPrintf("\\f1_Las siguientes elecciones para alcalde tendrán lugar el %d de %s de %d. Hasta la fecha "
+    y = Block(FormatText("\\f1_Las siguientes elecciones para alcalde tendrán lugar el %d de %s de %d. Hasta la fecha "
                           "han presentado su candidatura los siguientes residentes de %s:"_cp.data(),
                           int{day}, MayorMonth(month).c_str(), int{year}, townName.c_str()),
               x, y, width);
@@ -273,7 +258,7 @@ int CTownHallParchment::DrawMayorElection(int x, int y, int width) {
         const std::string standing(StandingWord(list[4 + i], male)), rank(RankTitle(list[8 + i], male));
         const std::string first = MayorName(state.names.GetFirstName(list[12 + i]));
         const std::string family = MayorName(state.names.GetFamilyName(list[16 + i]));
-        y = Block(MayorPrintf("%s %s %s %s %s", male ? "\\f1_El" : "\\f1_La", standing.c_str(), rank.c_str(),
+        y = Block(FormatText("%s %s %s %s %s", male ? "\\f1_El" : "\\f1_La", standing.c_str(), rank.c_str(),
                               first.c_str(), family.c_str()),
                   x, y, width);
     }
@@ -288,19 +273,19 @@ int CTownHallParchment::DrawCouncilSession(int x, int y, int width) {
     uint8_t day = 0, month = 1;
     uint16_t year = 0;
     TicksToDate(session->dueTick, &day, &month, &year);
-    y = Block(MayorPrintf("\\f1_La reunión del Consejo tendrá lugar el %d de %s de %d."_cp.data(), int{day},
+    y = Block(FormatText("\\f1_La reunión del Consejo tendrá lugar el %d de %s de %d."_cp.data(), int{day},
                           MayorMonth(month).c_str(), int{year}),
               x, y, width);
     const int rate = session->U8At(councilvote::kProposedRate);
     switch (session->U8At(councilvote::kSubject)) {
     case kExtraTaxSubject:
-        return Block(MayorPrintf("\\f1_Asunto: Imponer un impuesto adicional de %d\\C",
+        return Block(FormatText("\\f1_Asunto: Imponer un impuesto adicional de %d\\C",
                                  session->I32At(councilvote::kAmount)),
                      x, y, width);
     case kWallsSubject: return Block("\\f1_Asunto: Ampliar las murallas de la ciudad.", x, y, width);
     case kArmySubject: return Block("\\f1_Asunto: Incrementar la fuerza militar.", x, y, width);
     case kTaxRateSubject:
-        return Block(MayorPrintf(rate > town.TaxRate() ? "\\f1_Asunto: Subir los impuestos al %d%%"
+        return Block(FormatText(rate > town.TaxRate() ? "\\f1_Asunto: Subir los impuestos al %d%%"
                                                        : "\\f1_Asunto: Reducir los impuestos al %d%%",
                                  rate),
                      x, y, width);
@@ -383,31 +368,31 @@ void CTownHallParchment::DrawMayor(Point3 at) {
         const int day = m_decisionDay;
         switch (m_sentSubject) {
         case kWallsSubject:
-            Block(MayorPrintf("\\f1_El %d de %s se tomará una decisión sobre la propuesta de ampliación de las murallas "
+            Block(FormatText("\\f1_El %d de %s se tomará una decisión sobre la propuesta de ampliación de las murallas "
                               "de la ciudad."_cp.data(),
                               day, month),
                   x, y, width);
             break;
         case kArmySubject:
-            Block(MayorPrintf("\\f1_El %d de %s se tomará una decisión sobre la propuesta de ampliación de la "
+            Block(FormatText("\\f1_El %d de %s se tomará una decisión sobre la propuesta de ampliación de la "
                               "presencia militar en la ciudad."_cp.data(),
                               day, month),
                   x, y, width);
             break;
         case kTaxRateSubject:
-            Block(MayorPrintf("\\f1_La decisión sobre la propuesta de cambiar el impuesto por habitante al %d%% se "
+            Block(FormatText("\\f1_La decisión sobre la propuesta de cambiar el impuesto por habitante al %d%% se "
                               "tomará el %d de %s"_cp.data(),
                               m_sentAmount, day, month),
                   x, y, width);
             break;
         default:
             if (HasCouncil())
-                Block(MayorPrintf("\\f1_La decisión sobre la propuesta de recaudar un impuesto adicional de %d\\C se "
+                Block(FormatText("\\f1_La decisión sobre la propuesta de recaudar un impuesto adicional de %d\\C se "
                                   "tomará el %d de %s"_cp.data(),
                                   m_sentAmount, day, month),
                       x, y, width);
             else
-                Block(MayorPrintf("\\f1_Se ha exigido un impuesto adicional de %d\\C.", m_sentAmount), x, y, width);
+                Block(FormatText("\\f1_Se ha exigido un impuesto adicional de %d\\C.", m_sentAmount), x, y, width);
             break;
         }
         return;
@@ -588,7 +573,7 @@ int CTownHallParchment::DrawDietNotice(int x, int y, int width) {
         concerned = MayorTownName(state, town);
         switch (reason) {
         case 0:
-            because = MayorPrintf("las mercancías de %s han sido gravadas con un impuesto por su exportación, sin "
+            because = FormatText("las mercancías de %s han sido gravadas con un impuesto por su exportación, sin "
                                   "ninguna razón en especial."_cp.data(),
                                   std::string(GoodName(good)).c_str());
             break;
@@ -600,7 +585,7 @@ int CTownHallParchment::DrawDietNotice(int x, int y, int width) {
         default: break;
         }
     }
-    return Block(MayorPrintf("\\f1_El %d de %s de %d la ciudad de %s convocará un Consejo de la Liga Hanseática "
+    return Block(FormatText("\\f1_El %d de %s de %d la ciudad de %s convocará un Consejo de la Liga Hanseática "
                              "extraordinario. El asunto a discutir será %s%s, ya que "_cp.data(),
                              int{day}, MayorMonth(month).c_str(), int{year}, seat.c_str(), matter.c_str(),
                              concerned.c_str()) +
@@ -619,7 +604,7 @@ void CTownHallParchment::DrawGovernor(Point3 at) {
     if (const CTown* seat = world.GetTown(world.aldermanTown)) {
         const MayorPerson governor = SeatHolder(state, world.aldermanMerchant, *seat);
         const std::string standing(StandingWord(governor.standing, governor.male));
-        y = Block(MayorPrintf(governor.male ? "\\f1_El Gobernador de la Liga Hanseática es %s %s %s %s de %s."_cp.data()
+        y = Block(FormatText(governor.male ? "\\f1_El Gobernador de la Liga Hanseática es %s %s %s %s de %s."_cp.data()
                                             : "\\f1_La Gobernadora de la Liga Hanseática es %s %s %s %s de %s."_cp.data(),
                               MayorArticle(governor.male), standing.c_str(), governor.first.c_str(),
                               governor.family.c_str(), seatName.c_str()),
@@ -629,7 +614,7 @@ void CTownHallParchment::DrawGovernor(Point3 at) {
         uint8_t day = 0, month = 1;
         uint16_t year = 0;
         TicksToDate(election->dueTick, &day, &month, &year);
-        y = Block(MayorPrintf("\\f1_Los siguientes alcaldes han presentado su candidatura para las próximas elecciones "
+        y = Block(FormatText("\\f1_Los siguientes alcaldes han presentado su candidatura para las próximas elecciones "
                               "a Gobernador, el %d de %s de %d en %s:"_cp.data(),
                               int{day}, MayorMonth(month).c_str(), int{year}, seatName.c_str()),
                   x, y, width);
@@ -640,7 +625,7 @@ void CTownHallParchment::DrawGovernor(Point3 at) {
         }
         auto line = [&](const MayorPerson& p, uint32_t town) {
             const std::string standing(StandingWord(p.standing, p.male));
-            return Block(MayorPrintf("%s %s %s %s de %s", p.male ? "\\f1_El" : "\\f1_La", standing.c_str(),
+            return Block(FormatText("%s %s %s %s de %s", p.male ? "\\f1_El" : "\\f1_La", standing.c_str(),
                                      p.first.c_str(), p.family.c_str(), MayorTownName(state, town).c_str()),
                          x, y, width);
         };
@@ -720,7 +705,7 @@ bool CTownHallParchment::DrawGovernorElectionVote(int x, int y, int width) {
     const CEvent* election = state.events.FindAldermanElection();
     if (!IsLeagueVoteHereToday(election)) return false;
     y = Block("\\c\\f1_¡La votación ha comenzado!"_cp, x, y, width);
-    y = Block(MayorPrintf("%s %s", "\\f1_Asunto del día:"_cp.data(), "Elección del Gobernador"_cp.data()), x, y, width);
+    y = Block(FormatText("%s %s", "\\f1_Asunto del día:"_cp.data(), "Elección del Gobernador"_cp.data()), x, y, width);
     y = Block("\\f1_Los alcaldes de las siguientes ciudades del Marvantia se presentan a la elección:"_cp, x, y, width);
     const std::array<uint8_t, 24> ranked = RankAldermanCandidates(state);
     std::array<uint8_t, 4> counts{};
@@ -734,7 +719,7 @@ bool CTownHallParchment::DrawGovernorElectionVote(int x, int y, int width) {
         const MayorPerson p = AldermanOf(state, ranked, i);
         const std::string standing(StandingWord(p.standing, p.male));
         const std::string initial = p.first.substr(0, 1);
-        rows.push_back(MayorPrintf("%s %s %s. %s (%s)%s", p.male ? "\\f1_El" : "\\f1_La", standing.c_str(),
+        rows.push_back(FormatText("%s %s %s. %s (%s)%s", p.male ? "\\f1_El" : "\\f1_La", standing.c_str(),
                                    initial.c_str(), p.family.c_str(), MayorTownName(state, ranked[i]).c_str(),
                                    CappedTallyMarks(counts[i], 15).c_str()));
     }
@@ -761,8 +746,8 @@ bool CTownHallParchment::DrawLeagueMotionVote(int x, int y, int width) {
     if (kind != diet::kWarFleet) subject += " " + townName;
     y = Block(subject, x, y, width);
     const std::string reason = LeagueReason(state, town, diet->U8At(diet::kReason), diet->U8At(diet::kReason + 2));
-    y = Block(MayorPrintf("\\f1_A causa %s se ha propuesto que ", reason.c_str()) +
-                  MayorPrintf(std::string(texts.proposal).c_str(), townName.c_str()),
+    y = Block(FormatText("\\f1_A causa %s se ha propuesto que ", reason.c_str()) +
+                  FormatText(std::string(texts.proposal).c_str(), townName.c_str()),
               x, y, width);
     y = Block("\\f1_Emite tu voto para:", x, y, width);
     const std::array<uint8_t, 4> counts = {diet->U8At(diet::kTallies), diet->U8At(diet::kTallies + 1),
@@ -789,7 +774,7 @@ bool CTownHallParchment::DrawCouncilVote(int x, int y, int width) {
     const int32_t amount =
         subject == kTaxRateSubject ? session->U8At(councilvote::kProposedRate) : session->I32At(councilvote::kAmount);
     y = Block("\\c\\f1_¡La votación ha comenzado!"_cp, x, y, width);
-    y = Block(MayorPrintf(std::string(kCouncilSubjects[subject].vote).c_str(), "\\f1_Se procede a la votación"_cp.data(),
+    y = Block(FormatText(std::string(kCouncilSubjects[subject].vote).c_str(), "\\f1_Se procede a la votación"_cp.data(),
                           amount),
               x, y, width);
     y = Block("\\f1_Emite tu voto para:", x, y, width);
@@ -818,7 +803,7 @@ void CTownHallParchment::DrawVoteOutcome(int x, int y, int width) {
             if (m_shownCounts[i] > m_shownCounts[winner]) winner = i;
         const MayorPerson p = AldermanOf(state, m_shownAldermen, winner);
         const std::string standing(StandingWord(p.standing, p.male));
-        Block(MayorPrintf("%s %s %s %s de %s ha sido elegido Gobernador de la Liga Hanseática por %d votos."_cp.data(),
+        Block(FormatText("%s %s %s %s de %s ha sido elegido Gobernador de la Liga Hanseática por %d votos."_cp.data(),
                           p.male ? "\\f1_El" : "\\f1_La", standing.c_str(), p.first.c_str(), p.family.c_str(),
                           MayorTownName(state, m_shownAldermen[winner]).c_str(), int{m_shownCounts[winner]}),
               x, y, width);
@@ -828,7 +813,7 @@ void CTownHallParchment::DrawVoteOutcome(int x, int y, int width) {
         y = Block("\\c\\f1_La sesión del Consejo de la Liga Hanseática ha finalizado."_cp, x, y, width);
         const LeagueMotionTexts& texts = kLeagueMotions[std::min<uint8_t>(m_motionKind, 5)];
         const std::string format(accepted ? texts.accepted : texts.rejected);
-        Block(MayorPrintf(format.c_str(), first, second, abstentions, MayorTownName(state, m_motionTown).c_str()), x,
+        Block(FormatText(format.c_str(), first, second, abstentions, MayorTownName(state, m_motionTown).c_str()), x,
               y, width);
         break;
     }
@@ -840,7 +825,7 @@ void CTownHallParchment::DrawVoteOutcome(int x, int y, int width) {
         const CTown* town = Town();
         const int rate = accepted ? m_sessionAmount : town ? town->TaxRate() : 0;
         const int extra = m_sessionSubject == kTaxRateSubject ? rate : m_sessionAmount;
-        Block(MayorPrintf(format.c_str(), first, second, abstentions, extra), x, y, width);
+        Block(FormatText(format.c_str(), first, second, abstentions, extra), x, y, width);
         break;
     }
     default: {

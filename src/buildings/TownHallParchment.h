@@ -287,8 +287,6 @@ public:
     CKestrelButton& GetSanctionButton(size_t i) { return m_sanctions[i]; }
 
 private:
-    // A printf-style text of the pages.
-    static std::string PageText(const char* format, ...) __attribute__((format(printf, 1, 2)));
     bool IsLocalMayor() const;
     bool IsBesieged() const;
     bool IsLocalGovernor() const;

@@ -6,6 +6,8 @@
 // the window only offers what it shows.
 #include "buildings/TownHallParchment.h"
 
+#include "common/TextFormat.h"
+
 #include "battles/TownGuard.h"
 #include "buildings/BuildingTexts.h"
 #include "common/Cp1252.h"
@@ -17,7 +19,6 @@
 #include "world/World.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <limits>
 #include <utility>
@@ -124,21 +125,6 @@ constexpr std::string_view kAccountLabels[CTownHallParchment::kAccountLines] = {
 
 // ---- Texts -------------------------------------------------------------------------
 
-std::string CTownHallParchment::PageText(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string s;
-    if (n > 0) {
-        s.resize(static_cast<size_t>(n));
-        std::vsnprintf(s.data(), s.size() + 1, format, again);
-    }
-    va_end(again);
-    return s;
-}
 
 std::string CTownHallParchment::SignedAmount(int64_t amount) {
     return (amount > 0 ? "+" : "") + std::to_string(amount);
@@ -221,7 +207,7 @@ void CTownHallParchment::DrawTreasury(Point3 at) {
     int y = at.y + kTreasuryTop;
     y = Block(m_treasuryAction == kLastMonthView
                   ? std::string("\\c\\f0_Balance del último mes"_cp)
-                  : PageText("\\c\\f0_Balance desde el 1 de %s hasta la fecha", std::string(ShortMonthName(month)).c_str()),
+                  : FormatText("\\c\\f0_Balance desde el 1 de %s hasta la fecha", std::string(ShortMonthName(month)).c_str()),
               x, y, width);
     int64_t total = 0;
     for (int i = 0; i < kAccountLines; ++i) {
