@@ -409,7 +409,7 @@ void CStatisticsParchment::PreparePage() {
         Scale();
     }
     m_title += ' ';
-    Invalidate();
+    if (m_shown) g_ScreenList.AddClipRect(Rect{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()});
     RememberSamples();
     ++m_builds;
     if (m_choice.IsShown()) EnableChoosers(false);

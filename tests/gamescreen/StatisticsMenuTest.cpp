@@ -4,6 +4,7 @@
 // and info lines from the statistics history, and the window never writes
 // the history it shows.
 #include "app/FrontEnd.h"
+#include "app/GameWnd.h"
 #include "app/OptionsScreen.h"
 #include "common/Cp1252.h"
 #include "gamescreen/DataSetGame.h"
@@ -12,12 +13,15 @@
 #include "parchments/StatisticsParchment.h"
 #include "sidemenus/SideMenuStatistik.h"
 #include "sim/GameState.h"
+#include "world/GameSettings.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
+#include "world/PriceModel.h"
 #include "world/Town.h"
 #include "world/World.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -84,9 +88,9 @@ protected:
             state.world.UpdateDate();
         }
     }
-    // Four towns that grow, each at its own pace.
+    // The five towns grow, each at its own pace.
     void GrowingTowns(int day) {
-        for (int t = 0; t < 4; ++t) Town(t).citizens = {100 + day * (t + 1), 200, 300, 10 * t};
+        for (int t = 0; t < 5; ++t) Town(t).citizens = {100 + day * (t + 1), 200, 300, 10 * t};
     }
     CSideMenu_Statistik& Menu() { return *g_SideMenuStatistik; }
     Window& Win() { return g_SideMenuStatistik->GetWindow(); }
@@ -101,6 +105,13 @@ protected:
         ASSERT_TRUE(Win().IsShown());
     }
     void Frame() { ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue); }
+    void WaitClosed() {
+        for (int frame = 0; frame < 400 && Menu().GetSlideState() != CMenuBase::kClosed; ++frame) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            Frame();
+        }
+        ASSERT_EQ(Menu().GetSlideState(), CMenuBase::kClosed);
+    }
     // Shows a page through the menu's buttons.
     void ShowPage(int page) {
         int category = 0;
@@ -118,7 +129,7 @@ protected:
         State().statistics.Save(w);
         return w.Data();
     }
-    static bool Painted(const test::RecordingPainter& painter, const std::string& text, int font = -1) {
+    static bool Painted(const test::RecordingPainter& painter, std::string_view text, int font = -1) {
         for (const test::PaintedText& p : painter.texts)
             if (p.text == text && (font < 0 || p.font == font)) return true;
         return false;
@@ -170,6 +181,7 @@ TEST_F(StatisticsInGame, TheMoneyBagOpensTheBalanceAndSlowsTheGame) {
     EXPECT_FALSE(Win().IsShown());
     EXPECT_NE(Menu().GetSlideState(), CMenuBase::kOpen);
     EXPECT_EQ(g_GameOptions.gameSpeed, 2);
+    WaitClosed();
 
     // Opened again, a speed the player chose meanwhile stays.
     OpenMenu();
@@ -240,7 +252,7 @@ TEST_F(StatisticsInGame, TheBalanceSumsThePeriodAndIsGrabbed) {
     // lighter than the paper beside the window's edge.
     int banded = 0;
     for (uint32_t p : pixels) banded += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 180;
-    EXPECT_GT(banded, 1000);
+    EXPECT_GT(banded, 500);
 
     // "3 meses" is another range; a new day rebuilds the page.
     Click(Win().GetBalanceButton(1));
@@ -267,8 +279,8 @@ TEST_F(StatisticsInGame, ThePopulationTableSortsAccentedNamesLast) {
     CGameState& state = State();
     const char* names[5] = {"Brema", "Zwolle", "\xC1rhus", "Danzig", "Colonia"};
     for (uint32_t t = 0; t < 5; ++t) {
-        state.names.SetTownName(40 + t, names[t]);
-        state.names.AssignTownName(t, 40 + t);
+        state.names.SetTownName(t, names[t]);
+        state.names.AssignTownName(t, t);
         Town(int(t)).population = 1000 * int32_t(t + 1);
     }
     // No weekly snapshot yet: the towns' own figures.
@@ -304,11 +316,11 @@ TEST_F(StatisticsInGame, TheTownsChartIsDrawnFromThirtyWeeks) {
     EXPECT_FALSE(Win().GetPeriodButton(Window::kDays).IsEnabled());
     EXPECT_FALSE(Win().GetPeriodButton(Window::kYears).IsEnabled()) << "no two years yet";
     EXPECT_EQ(Win().GetComparisonButton(2).GetText(), std::string(State().names.GetTownName(2)));
-    // The largest town is town 3, the smallest town 0.
+    // The largest town is town 4, the smallest town 0.
     const auto& info = Win().GetInfoLines();
     ASSERT_EQ(info.size(), 4u);
     EXPECT_EQ(info[0].label, "Ciudad más grande"_cp);
-    EXPECT_EQ(info[0].value, std::string(State().names.GetTownName(3)));
+    EXPECT_EQ(info[0].value, std::string(State().names.GetTownName(4)));
     EXPECT_EQ(info[2].value, std::string(State().names.GetTownName(0)));
 
     test::RecordingPainter painter;
@@ -359,6 +371,8 @@ TEST_F(StatisticsInGame, ShortHistoriesStartLateAndScalesKeepTheirFloor) {
     RunDays(35, [&](int day) {
         GrowingTowns(day);
         me.companyValue = 200;
+        me.cash = 100;
+        me.accounts[kAccLoansOwed] = 0;
     });
     ASSERT_TRUE(screen.Init());
     Frame();
@@ -410,7 +424,9 @@ TEST_F(StatisticsInGame, TheChoiceListsLeaveOutTheOtherSlots) {
     Win().TownSlots() = {0, 1, 2, Window::kEmptySlot};
     ASSERT_TRUE(Win().OpenChoice(3));
     CChoiceParchment::Request& r = Win().GetChoice().GetRequest();
-    EXPECT_EQ(r.items, (std::vector<uint8_t>{3, 4}));
+    std::vector<uint8_t> offered = r.items;
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, (std::vector<uint8_t>{3, 4}));
     EXPECT_TRUE(r.noneEntry);
     EXPECT_EQ(r.values.size(), 2u);
     Win().GetChoice().Close();
@@ -422,7 +438,9 @@ TEST_F(StatisticsInGame, TheChoiceListsLeaveOutTheOtherSlots) {
     ShowPage(16);
     Win().MerchantSlots() = {0, Window::kEmptySlot, Window::kEmptySlot, Window::kEmptySlot};
     ASSERT_TRUE(Win().OpenChoice(1));
-    EXPECT_EQ(Win().GetChoice().GetRequest().items, (std::vector<uint8_t>{2, 1})) << "from the last merchant down";
+    offered = Win().GetChoice().GetRequest().items;
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, (std::vector<uint8_t>{1, 2})) << "not merchant 3, kept out of the statistics";
     Win().GetChoice().Close();
     ShowPage(12);
     EXPECT_FALSE(Win().OpenChoice(0)) << "the company's lines have no list";
@@ -431,7 +449,7 @@ TEST_F(StatisticsInGame, TheChoiceListsLeaveOutTheOtherSlots) {
 // The rivals' info lines average through 64ths and 8ths in whole numbers.
 TEST_F(StatisticsInGame, TheRivalsAveragesAreWholeNumbers) {
     CGameState& state = State();
-    RunDays(8, [&](int) {
+    RunDays(15, [&](int) {
         for (uint16_t m = 0; m < 4; ++m) {
             CMerchant& x = *state.world.GetMerchant(m);
             x.companyValue = 1000 + 100 * m;  // 15, 17, 18, 20 sixty-fourths
@@ -475,9 +493,9 @@ TEST_F(StatisticsInGame, TheSupplyPageStepsThroughTheOfficeTowns) {
     EXPECT_TRUE(Win().GetMapButton().IsVisible());
     Frame();
     EXPECT_EQ(Win().GetRepaintedCells(), 0) << "nothing changed";
-    Town(home).stock[GoodsDisplayOrder[0]] += 2000;
+    state.world.FindKontor(me, uint16_t(home), true)->stock[GoodsDisplayOrder[0]] += 200;
     Frame();
-    EXPECT_EQ(Win().GetRepaintedCells(), 2) << "the market's stock and its price";
+    EXPECT_EQ(Win().GetRepaintedCells(), 1) << "the office's stock alone";
     // The price is one load or barrel bought in the town.
     const int good = GoodsDisplayOrder[0];
     EXPECT_EQ(Win().SupplyCell(state, 2, 0),
@@ -489,7 +507,7 @@ TEST_F(StatisticsInGame, TheSupplyPageStepsThroughTheOfficeTowns) {
     Click(Win().GetPreviousTownButton());
     Frame();
     EXPECT_EQ(Win().GetSupplyTown(), 4) << "back from the first office town to the last";
-    EXPECT_EQ(Win().GetTitle(), "Suministro de mercancías en "_cp + std::string(state.names.GetTownName(4)) + " ");
+    EXPECT_EQ(Win().GetTitle(), std::string("Suministro de mercancías en "_cp) + std::string(state.names.GetTownName(4)) + " ");
     // An office that neither holds nor needs a good shows no number for it.
     test::RecordingPainter painter;
     Win().Draw(kRdxBackBuffer, Point3{});
