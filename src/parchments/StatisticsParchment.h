@@ -252,8 +252,6 @@ private:
     std::array<uint8_t, kSlots> m_merchantSlots{kEmptySlot, kEmptySlot, kEmptySlot, kEmptySlot};
     uint8_t m_chosenGood = 0;
     uint8_t m_chosenTown = 0;
-    uint8_t m_choiceResult = 0;
-    int m_choiceSlot = -1;
     int m_page = kBalancePage;
     int m_period = 0;
     // Geometry within the window.

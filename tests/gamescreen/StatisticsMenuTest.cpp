@@ -129,7 +129,16 @@ protected:
         State().statistics.Save(w);
         return w.Data();
     }
-    static bool Painted(const test::RecordingPainter& painter, std::string_view text, int font = -1) {
+    // What the window writes when drawn, as the player reads it.
+    struct Painting {
+        std::vector<test::PaintedText> texts;
+    };
+    Painting Paint() {
+        test::RecordingPainter recorder;
+        Win().Draw(kRdxBackBuffer, Point3{});
+        return Painting{recorder.texts};
+    }
+    static bool Painted(const Painting& painter, std::string_view text, int font = -1) {
         for (const test::PaintedText& p : painter.texts)
             if (p.text == text && (font < 0 || p.font == font)) return true;
         return false;
@@ -240,8 +249,7 @@ TEST_F(StatisticsInGame, TheBalanceSumsThePeriodAndIsGrabbed) {
     EXPECT_EQ(rows[2].value, "10000");
     EXPECT_EQ(rows[0].label.rfind("Balance desde el ", 0), 0u);
 
-    test::RecordingPainter painter;
-    Win().Draw(kRdxBackBuffer, Point3{});
+    const Painting painter = Paint();
     EXPECT_TRUE(Painted(painter, "Mercancías vendidas"_cp, Win().GetSmallFont()));
     EXPECT_TRUE(Painted(painter, std::to_string(sold), Win().GetSmallFont()));
     EXPECT_TRUE(Painted(painter, Win().GetBalanceEnd(), Win().GetBigFont()));
@@ -278,9 +286,18 @@ TEST_F(StatisticsInGame, TheBalanceSumsThePeriodAndIsGrabbed) {
 TEST_F(StatisticsInGame, ThePopulationTableSortsAccentedNamesLast) {
     CGameState& state = State();
     const char* names[5] = {"Brema", "Zwolle", "\xC1rhus", "Danzig", "Colonia"};
+    // The name lists outlive the game: the next tests get theirs back.
+    std::vector<std::string> kept;
+    for (uint32_t t = 0; t < 5; ++t) kept.emplace_back(state.names.GetTownName(t));
+    struct Restore {
+        CNameLists& names;
+        const std::vector<std::string>& kept;
+        ~Restore() {
+            for (uint32_t t = 0; t < kept.size(); ++t) names.SetTownName(t, kept[t]);
+        }
+    } restore{state.names, kept};
     for (uint32_t t = 0; t < 5; ++t) {
         state.names.SetTownName(t, names[t]);
-        state.names.AssignTownName(t, t);
         Town(int(t)).population = 1000 * int32_t(t + 1);
     }
     // No weekly snapshot yet: the towns' own figures.
@@ -295,8 +312,7 @@ TEST_F(StatisticsInGame, ThePopulationTableSortsAccentedNamesLast) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(rows[size_t(i)].town, order[i]) << i;
     EXPECT_EQ(rows[0].text, "1000 habitantes");
     EXPECT_EQ(Win().GetPopulationTotal(), 15000);
-    test::RecordingPainter painter;
-    Win().Draw(kRdxBackBuffer, Point3{});
+    const Painting painter = Paint();
     EXPECT_TRUE(Painted(painter, "Población total:"_cp, Win().GetBigFont()));
     EXPECT_TRUE(Painted(painter, "15000 Habitantes", Win().GetBigFont()));
 }
@@ -323,8 +339,7 @@ TEST_F(StatisticsInGame, TheTownsChartIsDrawnFromThirtyWeeks) {
     EXPECT_EQ(info[0].value, std::string(State().names.GetTownName(4)));
     EXPECT_EQ(info[2].value, std::string(State().names.GetTownName(0)));
 
-    test::RecordingPainter painter;
-    Win().Draw(kRdxBackBuffer, Point3{});
+    const Painting painter = Paint();
     EXPECT_TRUE(Painted(painter, "Número de habitantes "_cp, Window::kCaptionFont));
     EXPECT_TRUE(Painted(painter, "0", Win().GetSmallFont()));
     EXPECT_TRUE(Painted(painter, "Total", Win().GetSmallFont()));
@@ -391,8 +406,7 @@ TEST_F(StatisticsInGame, ShortHistoriesStartLateAndScalesKeepTheirFloor) {
     // A company worth 200 is drawn against a floor of 1000.
     EXPECT_FLOAT_EQ(Win().GetScale(), float(Win().GetChartRect().bottom - Win().GetChartRect().top) * 0.95f / 1000.0f);
     EXPECT_GT(Win().GetSeries()[0].points[29], 0.0f);
-    test::RecordingPainter painter;
-    Win().Draw(kRdxBackBuffer, Point3{});
+    const Painting painter = Paint();
     EXPECT_TRUE(Painted(painter, "Oro"));
     EXPECT_TRUE(Painted(painter, "1m"));
     EXPECT_TRUE(Painted(painter, "Valor de la compañía"_cp));
@@ -509,8 +523,7 @@ TEST_F(StatisticsInGame, TheSupplyPageStepsThroughTheOfficeTowns) {
     EXPECT_EQ(Win().GetSupplyTown(), 4) << "back from the first office town to the last";
     EXPECT_EQ(Win().GetTitle(), std::string("Suministro de mercancías en "_cp) + std::string(state.names.GetTownName(4)) + " ");
     // An office that neither holds nor needs a good shows no number for it.
-    test::RecordingPainter painter;
-    Win().Draw(kRdxBackBuffer, Point3{});
+    const Painting painter = Paint();
     for (const test::PaintedText& p : painter.texts) EXPECT_NE(p.text, "P") << "the new office needs nothing";
 }
 
