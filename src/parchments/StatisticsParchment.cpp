@@ -294,8 +294,12 @@ void CStatisticsParchment::Open() {
     // The population list: 22 rows under the title.
     ITextMetrics& metrics = DefaultTextMetrics();
     const int small = metrics.FontHeight(m_fontSmall);
-    m_listRect = Rect{GetX() + m_insetX, GetY() + m_insetY + 2 * small, GetX() + GetWidth() - kStatisticsListRightMargin,
-                      GetY() + m_insetY + 2 * small + kPopulationRows * m_rowHeight};
+    // At most 22 rows, and no more than the paper holds above the total.
+    const int listTop = GetY() + m_insetY + 2 * small;
+    const int listBottom =
+        std::min(listTop + kPopulationRows * m_rowHeight, GetY() + m_innerHeight - 2 * m_rowHeight);
+    m_listRect = Rect{GetX() + m_insetX, listTop, GetX() + GetWidth() - kStatisticsListRightMargin,
+                      std::max(listBottom, listTop + m_rowHeight)};
     m_scroll.m_scrollbar.SetRange(m_listRect, m_rowHeight * static_cast<int>(state.world.GetTownCount()), m_rowHeight,
                                   g_ScreenList.GetTopScreen());
     m_scroll.Reset();

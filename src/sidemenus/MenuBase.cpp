@@ -167,6 +167,19 @@ void CMenuBase::SlideOut() {
     }
 }
 
+void CMenuBase::DrawOnCache(const std::function<void(int cache, Point3 shift)>& draw) {
+    const int cache = S().cache;
+    if (!cache) return;
+    const int clipping = rdx_Get2dClippingMode();
+    rdx_Set2dClippingMode(0);
+    const int previous = rdx_SetRenderDest(cache);
+    Point3 pos;
+    GetPos3(pos);
+    draw(cache, Point3{-pos.x, -pos.y, 0});
+    if (previous) rdx_SetRenderDest(previous);
+    rdx_Set2dClippingMode(clipping);
+}
+
 void CMenuBase::RenderToCache() {
     const int cache = S().cache;
     if (!cache) return;

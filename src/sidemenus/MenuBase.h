@@ -11,6 +11,7 @@
 #include "2DLib/Drawable.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace velmora {
@@ -89,6 +90,9 @@ public:
     Opener GetOpener() const { return m_opener; }
 
 protected:
+    // Draws more of the menu onto its slide picture: `draw` gets the cache
+    // and the shift from the screen to the picture. Nothing without a cache.
+    void DrawOnCache(const std::function<void(int cache, Point3 shift)>& draw);
     // The ship-group step of a close: re-select group 10, or empty it.
     void RestoreShipSelection();
     // Start time of a slide reversed at `now`, so it goes on from the same

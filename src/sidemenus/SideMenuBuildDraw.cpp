@@ -203,33 +203,25 @@ void CSideMenu_Build::DrawDetails(int left, int top, int right) {
 
 void CSideMenu_Build::RenderToCache() {
     CMenuBase::RenderToCache();
-    const int cache = GetCacheTexture();
-    if (!cache) return;
-    const int clipping = rdx_Get2dClippingMode();
-    rdx_Set2dClippingMode(0);
-    const int previous = rdx_SetRenderDest(cache);
-    Point3 pos;
-    GetPos3(pos);
-    const Point3 shift{-pos.x, -pos.y, 0};
-    // The slide shows the buttons the open menu will show, each only while
-    // it is drawn.
-    auto drawShown = [&](CKestrelButton& b) {
-        const bool visible = b.IsVisible();
-        b.SetVisible(true);
-        b.Draw(cache, shift);
-        b.SetVisible(visible);
-    };
-    if (m_detail) {
-        drawShown(m_actions[kBackButton]);
-        if (m_selectedKind >= kWallKind && m_selectedKind <= kWallKind + 3) drawShown(m_actions[kWallButton]);
-        else if (m_selectedKind == kStreetKind) drawShown(m_actions[kStreetButton]);
-        else if (m_selectedKind == kWellKind) drawShown(m_actions[kWellButton]);
-    } else {
-        for (int i = 0; i < kKindButtons; ++i)
-            if (m_kinds[static_cast<size_t>(i)] != kNoKind) drawShown(m_kindButtons[static_cast<size_t>(i)]);
-    }
-    if (previous) rdx_SetRenderDest(previous);
-    rdx_Set2dClippingMode(clipping);
+    DrawOnCache([this](int cache, Point3 shift) {
+        // The slide shows the buttons the open menu will show, each only
+        // while it is drawn.
+        auto drawShown = [&](CKestrelButton& b) {
+            const bool visible = b.IsVisible();
+            b.SetVisible(true);
+            b.Draw(cache, shift);
+            b.SetVisible(visible);
+        };
+        if (m_detail) {
+            drawShown(m_actions[kBackButton]);
+            if (m_selectedKind >= kWallKind && m_selectedKind <= kWallKind + 3) drawShown(m_actions[kWallButton]);
+            else if (m_selectedKind == kStreetKind) drawShown(m_actions[kStreetButton]);
+            else if (m_selectedKind == kWellKind) drawShown(m_actions[kWellButton]);
+        } else {
+            for (int i = 0; i < kKindButtons; ++i)
+                if (m_kinds[static_cast<size_t>(i)] != kNoKind) drawShown(m_kindButtons[static_cast<size_t>(i)]);
+        }
+    });
 }
 
 } // namespace velmora

@@ -233,26 +233,19 @@ void CSideMenu_Statistik::Draw(RenderTarget frame, Point3 origin) {
 
 void CSideMenu_Statistik::RenderToCache() {
     CMenuBase::RenderToCache();
-    const int cache = GetCacheTexture();
-    if (!cache) return;
     // The slide shows the page buttons the open menu will show.
-    const int clipping = rdx_Get2dClippingMode();
-    rdx_Set2dClippingMode(0);
-    const int previous = rdx_SetRenderDest(cache);
-    Point3 pos;
-    GetPos3(pos);
-    const int pages = PagesOf(m_category);
-    for (int i = 0; i < pages && i < kPageButtons; ++i) {
-        CKestrelButton& b = m_pageButtons[static_cast<size_t>(i)];
-        const bool visible = b.IsVisible(), enabled = b.IsEnabled();
-        b.Enable(true);
-        b.SetVisible(true);
-        b.Draw(cache, Point3{-pos.x, -pos.y, 0});
-        b.Enable(enabled);
-        b.SetVisible(visible);
-    }
-    if (previous) rdx_SetRenderDest(previous);
-    rdx_Set2dClippingMode(clipping);
+    DrawOnCache([this](int cache, Point3 shift) {
+        const int pages = PagesOf(m_category);
+        for (int i = 0; i < pages && i < kPageButtons; ++i) {
+            CKestrelButton& b = m_pageButtons[static_cast<size_t>(i)];
+            const bool visible = b.IsVisible(), enabled = b.IsEnabled();
+            b.Enable(true);
+            b.SetVisible(true);
+            b.Draw(cache, shift);
+            b.Enable(enabled);
+            b.SetVisible(visible);
+        }
+    });
 }
 
 void CSideMenu_Statistik::SlideOut() {

@@ -66,17 +66,6 @@ class StatisticsInGame : public test::DataSetGameFixture {
 protected:
     CGameState& State() { return TheSession().State(); }
     CTown& Town(int t) { return *State().world.GetTown(uint32_t(t)); }
-    static void Click(CDrawable& button) {
-        button.OnMouseEnter(0);
-        button.HandleMouseEvent({}, kMouseLeftDown);
-        button.HandleMouseEvent({}, kMouseLeftUp);
-        button.OnMouseLeave(false);
-    }
-    static void Grab(const std::string& name) {
-        const std::filesystem::path folder = std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "gamescreen";
-        std::filesystem::create_directories(folder);
-        rdx_GrabScreen(0, (folder / name).c_str());
-    }
     // Days of history: `fill` sets the day's figures, then the day's
     // sample is taken and the calendar moves on.
     void RunDays(int days, const std::function<void(int day)>& fill = {}) {
@@ -315,6 +304,31 @@ TEST_F(StatisticsInGame, ThePopulationTableSortsAccentedNamesLast) {
     const Painting painter = Paint();
     EXPECT_TRUE(Painted(painter, "Población total:"_cp, Win().GetBigFont()));
     EXPECT_TRUE(Painted(painter, "15000 Habitantes", Win().GetBigFont()));
+}
+
+// More towns than the table's 22 rows: a scroll bar, the rows that fit,
+// and the total right under the last row drawn.
+TEST_F(StatisticsInGame, ALongPopulationTableScrolls) {
+    CGameState& state = State();
+    while (state.world.GetTownCount() < 25) state.world.AppendTown(uint8_t(state.world.GetTownCount()), 1, state.names);
+    ASSERT_TRUE(screen.Init());
+    Frame();
+    OpenMenu();
+    ShowPage(Window::kPopulationPage);
+    EXPECT_EQ(Win().GetPopulationRows().size(), 25u);
+    EXPECT_TRUE(Win().GetScrollList().IsBarShown());
+    const Painting painter = Paint();
+    std::vector<int> rows;
+    int totalY = -1;
+    for (const test::PaintedText& p : painter.texts) {
+        if (p.font == Win().GetSmallFont() && p.mode == 2) rows.push_back(p.y);
+        if (p.text == "Población total:"_cp) totalY = p.y;
+    }
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_LE(rows.size(), size_t(Window::kPopulationRows));
+    EXPECT_LT(rows.size(), 25u);
+    const int step = rows[1] - rows[0];
+    EXPECT_EQ(totalY, rows.back() + step + step / 2);
 }
 
 // Thirty weeks of four growing towns: page 7 draws four lines to the right

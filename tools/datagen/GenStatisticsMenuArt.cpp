@@ -6,6 +6,7 @@
 // "scripts/parchment.ini" with its four line inks.
 #include "DataGen.h"
 #include "Image.h"
+#include "Plaques.h"
 #include "StatisticsMenuArt.h"
 
 #include <string>
@@ -80,44 +81,7 @@ void Chart(Image& img, float cx, float cy) {
     img.Disc(cx + 1, cy + 2, 1.8f, kRoof);
 }
 
-Image Plaques() {
-    Image img(kBtnW * kMarks, kBtnH * kLooks);
-    using Mark = void (*)(Image&, float, float);
-    constexpr Mark kMarkPainters[kMarks] = {Town, TwoTowns, Ledger, RivalSeal, Chart};
-    for (int b = 0; b < kMarks; ++b)
-        for (int look = 0; look < kLooks; ++look) {
-            const int x = b * kBtnW, y = look * kBtnH;
-            const float light = look == 1 ? 1.2f : look == 2 ? 0.8f : look == 3 ? 0.7f : 1.0f;
-            img.Fill(x, y, kBtnW, kBtnH, datagen::Scale(Rgba{120, 80, 44, 255}, light));
-            img.Noise(x, y, kBtnW, kBtnH, 0.08f, 3, 401 + static_cast<uint32_t>(b));
-            img.Bevel(x, y, kBtnW, kBtnH, 2, look == 2 ? 0.5f : 0.3f, look == 2 ? 0.3f : 0.5f);
-            Image mark(kBtnW, kBtnH);
-            const float shift = look == 2 ? 1.0f : 0.0f;
-            kMarkPainters[b](mark, kBtnW / 2.0f + shift, kBtnH / 2.0f + shift);
-            if (look == 3)
-                for (int my = 0; my < kBtnH; ++my)
-                    for (int mx = 0; mx < kBtnW; ++mx) {
-                        // A disabled mark fades into the wood.
-                        const Rgba c = mark.Get(mx, my);
-                        const uint8_t grey = static_cast<uint8_t>((c.r + c.g + c.b) / 3);
-                        mark.Set(mx, my, Rgba{grey, grey, grey, static_cast<uint8_t>(c.a / 2)});
-                    }
-            img.Draw(mark, x, y);
-        }
-    return img;
-}
-
-std::string R(int x, int y, int w, int h) {
-    return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h);
-}
-
-std::string ButtonSection(int section, int anim) {
-    auto n = [](int v) { return std::to_string(v); };
-    return "[Button" + n(section) + "]\r\nSize = " + n(kBtnW) + " " + n(kBtnH) + "\r\nMotion = -1\r\nNeutral = " +
-           n(anim) + "\r\nNFile = " + kScript + "\r\nHover = " + n(anim + 1) + "\r\nHFile = " + kScript +
-           "\r\nPressed = " + n(anim + 2) + "\r\nPFile = " + kScript + "\r\nDisable = " + n(anim + 3) +
-           "\r\nDFile = " + kScript + "\r\nTextCL = 0xFF000000\r\n\r\n";
-}
+Image Plaques() { return datagen::PlaqueSheet(kBtnW, kBtnH, {Town, TwoTowns, Ledger, RivalSeal, Chart}, 501); }
 
 } // namespace statisticsmenuart
 } // namespace
@@ -126,24 +90,21 @@ bool GenerateStatisticsMenuArt(datagen::DataGenContext& ctx) {
     using namespace statisticsmenuart;
     using namespace statisticsmenu;
     if (!datagen::WritePng(ctx, "textures/sidemenu/statisticsbuttons.png", Plaques())) return false;
-    std::vector<std::string> frames;
-    for (int b = 0; b < kMarks; ++b)
-        for (int look = 0; look < kLooks; ++look) frames.push_back(R(b * kBtnW, look * kBtnH, kBtnW, kBtnH));
+    const std::vector<std::string> frames = datagen::PlaqueFrames(kBtnW, kBtnH, kMarks);
     std::string ini = "; The statistics menu: its four category plaques and the map button's.\r\n";
     ini += datagen::TextureSection(kButtonsId, "textures/sidemenu/statisticsbuttons.png", frames, true);
     ini += "[TIMER" + std::to_string(kTimerId) + "]\r\nCount = 1\r\nTimes = 1000\r\n\r\n";
     for (int b = 0; b < kMarks; ++b) {
         const int anim = kFirstLookAnim + kLooks * b;
-        for (int look = 0; look < kLooks; ++look)
-            ini += datagen::PictureSection(anim + look, kButtonsId, kLooks * b + look, kBtnW, kBtnH, kScript, kTimerId);
-        if (b < 4) ini += ButtonSection(kFirstButtonId + b, anim);
+        ini += datagen::PlaqueLooks(anim, kButtonsId, b, kBtnW, kBtnH, kScript, kTimerId);
+        if (b < 4) ini += datagen::PlaqueButtonSection(kFirstButtonId + b, anim, kBtnW, kBtnH, kScript);
     }
     ctx.AddToFile("scripts/sidemenu.ini", ini);
     std::string window = "; The statistics window: its margins, fonts and line inks, and its map button.\r\n";
     window += "[Parchment" + std::to_string(kWindowSection) +
               "]\r\nDrawXmin = 20\r\nDrawYmin = 32\r\nFontGr = 0\r\nFontKl = 1\r\nLinePosX = 60\r\n";
     for (int i = 0; i < 4; ++i) window += "Farbe" + std::to_string(i) + " = " + kInks[i] + "\r\n";
-    window += "\r\n" + ButtonSection(kMapButtonSection, kFirstLookAnim + kLooks * 4);
+    window += "\r\n" + datagen::PlaqueButtonSection(kMapButtonSection, kFirstLookAnim + kLooks * 4, kBtnW, kBtnH, kScript);
     ctx.AddToFile("scripts/parchment.ini", window);
     return true;
 }
