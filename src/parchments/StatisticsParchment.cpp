@@ -266,7 +266,9 @@ void CStatisticsParchment::Open() {
     Layout();
     DefaultSlots();
     m_page = kBalancePage;
-    BuildTileMap(GetWidth(), GetHeight(), kScroll);
+    // Plain paper: the scroll's rollers would stand over the left margin,
+    // where the tables begin, and leave the text beneath them unpainted.
+    BuildTileMap(GetWidth(), GetHeight(), CDialogBG::kPlain);
     m_shown = true;
     SetVisible(true);
     CParchmentBase::Open();
