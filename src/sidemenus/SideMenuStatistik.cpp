@@ -284,6 +284,8 @@ void CSideMenu_Statistik::Reset() {
     for (CKestrelButton& b : m_categoryButtons) b.Reset();
     for (CKestrelButton& b : m_pageButtons) b.Reset();
     for (CListValue& v : m_values) v.Clear();
+    // The window goes without rolling up a menu that is being reset.
+    m_window.SetOnClose(nullptr);
     m_window.Release();
     m_rememberedSpeed = -1;
     CMenuBase::Reset();

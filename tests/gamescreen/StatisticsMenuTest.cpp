@@ -500,6 +500,18 @@ TEST_F(StatisticsInGame, TheRivalsAveragesAreWholeNumbers) {
     EXPECT_EQ(Win().MerchantSlots()[0], state.seat.localMerchant);
     EXPECT_EQ(Win().MerchantSlots()[1], 3);
     EXPECT_EQ(Win().MerchantSlots()[2], 2);
+
+    // Opened again: a first town slot that names no town takes the home
+    // town, a first good slot past the goods the first good.
+    state.world.GetMerchant(uint16_t(state.seat.localMerchant))->homeTown = 2;
+    Win().TownSlots()[0] = 200;
+    Win().GoodSlots()[0] = 30;
+    Menu().CloseIfActive();
+    WaitClosed();
+    OpenMenu();
+    EXPECT_EQ(Win().TownSlots()[0], 2);
+    EXPECT_EQ(Win().GoodSlots()[0], 0);
+    EXPECT_EQ(Win().GetPage(), Window::kBalancePage) << "every opening shows the balance";
 }
 
 // The supply page: with one office town its stepping buttons show but
