@@ -119,7 +119,8 @@ void CStatisticsParchment::DrawTimeAxis(Point3 p) {
             }
             break;
         case kWeeks:
-            if (lastLabel - x >= static_cast<float>(m_weekWidth)) std::snprintf(text, sizeof text, "%02i.", week < 1 ? week + 52 : week);
+            if (lastLabel - x >= static_cast<float>(m_weekWidth))
+                std::snprintf(text, sizeof text, "%02i.", week < 1 ? week + 52 : week);
             if (--week < 1) week += 52;
             break;
         case kMonths:
@@ -127,7 +128,8 @@ void CStatisticsParchment::DrawTimeAxis(Point3 p) {
             monthBack = (monthBack + 11) % 12;
             break;
         default:
-            if (lastLabel - x >= static_cast<float>(m_yearWidth)) std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(year));
+            if (lastLabel - x >= static_cast<float>(m_yearWidth))
+                std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(year));
             --year;
             break;
         }
@@ -169,7 +171,8 @@ void CStatisticsParchment::DrawValueAxis(Point3 p) {
     }
     if (kind == kShifted || kind == kRatio) {
         // Where the zero line lies: the last line of the balance pages.
-        const float zero = m_series.empty() ? 0.0f : m_series.back().points[static_cast<size_t>(std::max(m_points - 1, 0))];
+        const size_t newest = static_cast<size_t>(std::max(m_points - 1, 0));
+        const float zero = m_series.empty() ? 0.0f : m_series.back().points[newest];
         const int zeroY = static_cast<int>(bottom - zero) - small / 2;
         if (m_page == 1 || m_page == 2) {
             painter.Text(m_fontSmall, kChartAlignRight, labelX, zeroY, "Mín."_cp, kCaptionText);
@@ -182,7 +185,8 @@ void CStatisticsParchment::DrawValueAxis(Point3 p) {
         return;
     }
     painter.Text(m_fontSmall, kChartAlignRight, labelX, static_cast<int>(bottom) - small / 2, "0", kCaptionText);
-    if (caption) painter.Text(m_fontSmall, kChartAlignRight, labelX, static_cast<int>(top) - small / 2, caption, kCaptionText);
+    if (caption)
+        painter.Text(m_fontSmall, kChartAlignRight, labelX, static_cast<int>(top) - small / 2, caption, kCaptionText);
 }
 
 void CStatisticsParchment::DrawInfoLines(Point3 p) {

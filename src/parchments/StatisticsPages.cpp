@@ -316,7 +316,9 @@ void CStatisticsParchment::BuildExtremes(const CGameState& state) {
         if (page == 8) return StatisticsNumber("%.0f barcos", static_cast<double>(v));
         const GoodUnitClass unit = kGoodUnitClass[static_cast<size_t>(good)];
         const int32_t size = GoodDisplayUnit(good);
-        const char* word = unit == GoodUnitClass::Load ? "toneladas" : unit == GoodUnitClass::Barrel ? "barriles" : "piezas";
+        const char* word = unit == GoodUnitClass::Load     ? "toneladas"
+                           : unit == GoodUnitClass::Barrel ? "barriles"
+                                                           : "piezas";
         if (page == 9)
             return StatisticsNumber((std::string("%.1f ") + word).c_str(),
                                     static_cast<double>(static_cast<float>(v) / static_cast<float>(size)));

@@ -681,7 +681,8 @@ bool CStatisticsParchment::OpenChoice(int slot) {
     case 5:
         r.kind = CChoiceParchment::kGoods;
         for (int g = 0; g < kGoodsCount; ++g)
-            if (!othersHold(m_goodSlots, kGoodsCount, static_cast<uint32_t>(g))) r.items.push_back(static_cast<uint8_t>(g));
+            if (!othersHold(m_goodSlots, kGoodsCount, static_cast<uint32_t>(g)))
+                r.items.push_back(static_cast<uint8_t>(g));
         r.noneEntry = anotherValid(m_goodSlots, kGoodsCount);
         r.result = &m_goodSlots[static_cast<size_t>(slot)];
         break;

@@ -176,8 +176,8 @@ void CStatisticsParchment::BuildBalance(const CGameState& state) {
             period.push_back(&h->daily[(h->dailyIndex + i) % CMerchantHistory::kDaily]);
     } else {
         const uint32_t n = static_cast<uint32_t>(kBalanceMonths[std::min(m_balancePeriod, 3)]);
-        for (uint32_t i = n; i-- > 0;)
-            period.push_back(&h->monthly[(h->monthlyIndex + CMerchantHistory::kMonthly * 2 - i) % CMerchantHistory::kMonthly]);
+        constexpr uint32_t kRing = CMerchantHistory::kMonthly;
+        for (uint32_t i = n; i-- > 0;) period.push_back(&h->monthly[(h->monthlyIndex + 2 * kRing - i) % kRing]);
     }
     int64_t building = 0, ships = 0, rent = 0, autoIn = 0, bonuses = 0, otherIn = 0;
     int64_t wages = 0, repairs = 0, taxes = 0, autoOut = 0, otherOut = 0;

@@ -180,6 +180,17 @@ void CMenuBase::DrawOnCache(const std::function<void(int cache, Point3 shift)>& 
     rdx_Set2dClippingMode(clipping);
 }
 
+void CMenuBase::DrawOpenContent(RenderTarget frame, Point3 origin, const std::function<void(Point3 place)>& draw) {
+    if (!IsVisible() || m_slideState != kOpen) return;
+    Point3 pos;
+    GetPos3(pos);
+    const Point3 p = pos + origin;
+    if (!ParchmentPainter().IsInClip(Rect{p.x, p.y, p.x + GetWidth(), p.y + GetHeight()})) return;
+    const int previous = frame ? rdx_SetRenderDest(frame) : 0;
+    draw(p);
+    if (previous) rdx_SetRenderDest(previous);
+}
+
 void CMenuBase::RenderToCache() {
     const int cache = S().cache;
     if (!cache) return;

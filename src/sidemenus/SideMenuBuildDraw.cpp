@@ -106,29 +106,24 @@ void CSideMenu_Build::DrawSymbol(int id, int x, int y) const {
 
 void CSideMenu_Build::Draw(RenderTarget frame, Point3 origin) {
     CMenuBase::Draw(frame, origin);
-    if (!IsVisible() || GetSlideState() != kOpen) return;
-    Point3 pos;
-    GetPos3(pos);
-    const Point3 p = pos + origin;
-    IParchmentPainter& painter = ParchmentPainter();
-    if (!painter.IsInClip(Rect{p.x, p.y, p.x + GetWidth(), p.y + GetHeight()})) return;
-    const int previous = frame ? rdx_SetRenderDest(frame) : 0;
-    if (m_detail) {
-        DrawDetails(p.x, p.y, p.x + GetWidth());
-    } else {
-        if (m_category > 4) m_category = 4;
-        const std::string_view title = CategoryName(m_category);
-        const int middle = p.x + GetWidth() / 2;
-        painter.Text(kCaptionFont, kBuildCentreMode, middle + 1, p.y + m_headlineY + 1, title, kCaptionHighlight);
-        painter.Text(kCaptionFont, kBuildCentreMode, middle, p.y + m_headlineY, title, kCaptionText);
-        if (m_reputation) {
-            CFormattedText text;
-            text.Draw("\\cTodavía no puedes construir una oficina comercial ya que tu reputación no es aún lo "
-                      "suficientemente alta. Comercia con esta ciudad para mejorar tu reputación."_cp,
-                      p.x + 2 * m_margin, p.y + m_listTop + m_lineHeight, GetWidth() - 4 * m_margin, 0, kInk);
+    DrawOpenContent(frame, origin, [&](Point3 p) {
+        IParchmentPainter& painter = ParchmentPainter();
+        if (m_detail) {
+            DrawDetails(p.x, p.y, p.x + GetWidth());
+        } else {
+            if (m_category > 4) m_category = 4;
+            const std::string_view title = CategoryName(m_category);
+            const int middle = p.x + GetWidth() / 2;
+            painter.Text(kCaptionFont, kBuildCentreMode, middle + 1, p.y + m_headlineY + 1, title, kCaptionHighlight);
+            painter.Text(kCaptionFont, kBuildCentreMode, middle, p.y + m_headlineY, title, kCaptionText);
+            if (m_reputation) {
+                CFormattedText text;
+                text.Draw("\\cTodavía no puedes construir una oficina comercial ya que tu reputación no es aún lo "
+                          "suficientemente alta. Comercia con esta ciudad para mejorar tu reputación."_cp,
+                          p.x + 2 * m_margin, p.y + m_listTop + m_lineHeight, GetWidth() - 4 * m_margin, 0, kInk);
+            }
         }
-    }
-    if (previous) rdx_SetRenderDest(previous);
+    });
 }
 
 void CSideMenu_Build::DrawDetails(int left, int top, int right) {

@@ -216,19 +216,14 @@ void CSideMenu_Statistik::Update() {
 
 void CSideMenu_Statistik::Draw(RenderTarget frame, Point3 origin) {
     CMenuBase::Draw(frame, origin);
-    if (!IsVisible() || GetSlideState() != kOpen) return;
-    Point3 pos;
-    GetPos3(pos);
-    const Point3 p = pos + origin;
-    IParchmentPainter& painter = ParchmentPainter();
-    if (!painter.IsInClip(Rect{p.x, p.y, p.x + GetWidth(), p.y + GetHeight()})) return;
-    const int previous = frame ? rdx_SetRenderDest(frame) : 0;
-    const std::string_view title = CategoryTitle(m_category);
-    const int middle = p.x + GetWidth() / 2;
-    const int y = p.y + m_captionHeight - 1;
-    painter.Text(kCaptionFont, kStatistikCentreMode, middle + 1, y, title, kCaptionHighlight);
-    painter.Text(kCaptionFont, kStatistikCentreMode, middle, y - 1, title, kCaptionText);
-    if (previous) rdx_SetRenderDest(previous);
+    DrawOpenContent(frame, origin, [&](Point3 p) {
+        IParchmentPainter& painter = ParchmentPainter();
+        const std::string_view title = CategoryTitle(m_category);
+        const int middle = p.x + GetWidth() / 2;
+        const int y = p.y + m_captionHeight - 1;
+        painter.Text(kCaptionFont, kStatistikCentreMode, middle + 1, y, title, kCaptionHighlight);
+        painter.Text(kCaptionFont, kStatistikCentreMode, middle, y - 1, title, kCaptionText);
+    });
 }
 
 void CSideMenu_Statistik::RenderToCache() {

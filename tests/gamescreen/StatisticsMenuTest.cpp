@@ -526,7 +526,8 @@ TEST_F(StatisticsInGame, TheSupplyPageStepsThroughTheOfficeTowns) {
     ShowPage(Window::kSupplyPage);
     const int home = Win().GetSupplyTown();
     EXPECT_EQ(Win().GetOfficeTowns(), 1);
-    for (CKestrelButton* b : {&Win().GetPreviousTownButton(), &Win().GetNextTownButton(), &Win().GetSelectTownButton()}) {
+    for (CKestrelButton* b :
+         {&Win().GetPreviousTownButton(), &Win().GetNextTownButton(), &Win().GetSelectTownButton()}) {
         EXPECT_TRUE(b->IsVisible());
         EXPECT_FALSE(b->IsEnabled());
     }
