@@ -13,6 +13,7 @@
 #include "parchments/StatisticsParchment.h"
 #include "sidemenus/SideMenuStatistik.h"
 #include "sim/GameState.h"
+#include "sim/GameView.h"
 #include "world/GameSettings.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
@@ -171,9 +172,11 @@ TEST_F(StatisticsInGame, TheMoneyBagOpensTheBalanceAndSlowsTheGame) {
     EXPECT_EQ(Win().GetBuildCount(), builds);
     EXPECT_TRUE(Menu().GetPageButton(1).IsChecked());
 
-    // The window's close button rolls the menu up; the speed comes back
-    // while the slowest is still set.
-    TheSession().msPerTick = kSpeedMsPerTick[5];
+    // The slowest speed reaches the clock as a command; the window's close
+    // button rolls the menu up and the speed comes back while the slowest
+    // is still set.
+    for (int frame = 0; frame < 50 && TheSession().msPerTick != kSpeedMsPerTick[5]; ++frame) Frame();
+    EXPECT_EQ(TheSession().msPerTick, kSpeedMsPerTick[5]);
     Click(Win().GetCloseButton());
     Frame();
     EXPECT_FALSE(Win().IsShown());
@@ -200,6 +203,10 @@ TEST_F(StatisticsInGame, AGameOfSeveralPlayersKeepsItsSpeed) {
     OpenMenu();
     EXPECT_EQ(g_GameOptions.gameSpeed, 1);
     EXPECT_EQ(Menu().GetRememberedSpeed(), -1);
+    // The next player's turn at this computer rolls the menu up.
+    GameView().ShowTownForTurn(0);
+    EXPECT_EQ(Menu().GetSlideState(), CMenuBase::kClosing);
+    EXPECT_FALSE(Win().IsShown());
     SetFrontEndScreen(FrontEndScreen::Options, nullptr);
 }
 
