@@ -210,6 +210,16 @@ TEST_F(StatisticsInGame, AGameOfSeveralPlayersKeepsItsSpeed) {
     SetFrontEndScreen(FrontEndScreen::Options, nullptr);
 }
 
+// Leaving the town in view rolls the statistics up; the ship menu stays.
+TEST_F(StatisticsInGame, LeavingThePlaceRollsTheMenuUp) {
+    ASSERT_TRUE(screen.Init());
+    Frame();
+    OpenMenu();
+    const int other = g_LightningView->GetTown() == 1 ? 2 : 1;
+    g_LightningView->ShowTown(uint16_t(other), true, false, true, true);
+    EXPECT_EQ(Menu().GetSlideState(), CMenuBase::kClosing);
+}
+
 // After 40 days of a merchant's sales the balance of "4 semanas" sums the
 // last 30 days; the page is rebuilt when a new day is sampled, and the
 // window leaves the history as it found it.
@@ -440,6 +450,22 @@ TEST_F(StatisticsInGame, ShortHistoriesStartLateAndScalesKeepTheirFloor) {
     const Window::Series& zero = Win().GetSeries().back();
     EXPECT_EQ(zero.colour, Window::kZeroLineColour);
     EXPECT_FLOAT_EQ(zero.points[23] / Win().GetScale(), 100.0f);
+    // With no good compared the white zero line stands alone.
+    Win().GoodSlots() = {Window::kEmptySlot, Window::kEmptySlot, Window::kEmptySlot, Window::kEmptySlot};
+    ShowPage(4);
+    ShowPage(3);
+    ASSERT_EQ(Win().GetSeries().size(), 1u);
+    {
+        const Rect chart = Win().GetChartRect();
+        FramePixels(0, 0, 1, 1);
+        // The lines begin at the first week on record: look near the newest.
+        const int y = chart.bottom - int(Win().GetSeries()[0].points[23]);
+        bool white = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            white |= (test::PixelAt(chart.right - 3, y + dy) & 0xFFFFFF) == 0xFFFFFF;
+        EXPECT_TRUE(white) << "the zero line at " << y;
+        Grab("statistics-exports.png");
+    }
     ShowPage(1);
     EXPECT_EQ(Win().GetScale(), 1.0f) << "every value 0";
     EXPECT_EQ(Win().GetSeries().back().points[23], 0.0f) << "no negative demand: the zero line at the bottom";
