@@ -21,6 +21,7 @@
 #include "session/GameSession.h"
 #include "sidemenus/ShipList.h"
 #include "sidemenus/SideMenuShip.h"
+#include "sidemenus/SideMenuStatistik.h"
 #include "sim/GameState.h"
 #include "townview/LightningView.h"
 #include "world/BuildingKinds.h"
@@ -197,6 +198,7 @@ public:
     // shared text parchment naming him.
     bool HasChartAndTownView() const override { return g_NavMap && g_LightningView; }
     void ShowTownForTurn(uint8_t town) override {
+        if (g_SideMenuStatistik) g_SideMenuStatistik->CloseIfActive();
         if (!g_LightningView) return;
         if (!g_LightningView->IsVisible()) m_screen.ShowTownInsteadOfSeaChart();
         g_LightningView->ShowTown(town, false, false, true, true);

@@ -185,6 +185,9 @@ public:
     // them draws them again there.
     std::vector<Rect> TopBarTextRects() const;
     uint16_t GetShownTown() const { return m_Town; }
+    // The statistics' map button: a town in view gives way to its place on
+    // the sea chart; a chart in view gives way to the town.
+    void SwapTownAndChart(uint8_t town);
     const std::string& GetPopulationText() const { return m_PopulationText; }
     const std::string& GetOfficeCountText() const { return m_OfficeCountText; }
     const std::string& GetShipsInPortText() const { return m_ShipsInPortText; }

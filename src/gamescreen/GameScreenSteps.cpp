@@ -17,6 +17,7 @@
 #include "sidemenus/ShipList.h"
 #include "sim/GameState.h"
 #include "sidemenus/SideMenuInfos.h"
+#include "sidemenus/SideMenuStatistik.h"
 
 namespace velmora {
 
@@ -97,7 +98,23 @@ void CGameScreen::ShowFirstUnreadLetter() {
 }
 
 void CGameScreen::OpenStatistics() {
-    // TODO: opens the statistics side menu.
+    if (g_SideMenuStatistik) g_SideMenuStatistik->Open();
+}
+
+void CGameScreen::SwapTownAndChart(uint8_t town) {
+    // A town's symbol on the chart is 22 pixels square.
+    constexpr int kSymbolHalf = 11;
+    const CGameState& state = TheSession().State();
+    if (!g_NavMap || !g_LightningView || town >= state.world.GetTownCount()) return;
+    if (g_LightningView->IsVisible()) {
+        ShowSeaChartInsteadOfTown();
+        const TownTableEntry& e = state.townTable.Get(state.world.townTableIndex[town]);
+        g_NavMap->CenterOn(e.symbolX + kSymbolHalf, e.symbolY + kSymbolHalf);
+        return;
+    }
+    ShowTownInsteadOfSeaChart();
+    g_LightningView->ShowTown(town, false, false, true, true);
+    g_LightningView->RedrawAll(true);
 }
 
 void CGameScreen::ShowChronicle() {

@@ -52,6 +52,8 @@
 #include "session/GameSession.h"
 #include "sidemenus/SideMenuBuild.h"
 #include "sidemenus/SideMenuInfos.h"
+#include "sidemenus/SideMenuStatistik.h"
+#include "app/OptionsScreen.h"
 #include "sidemenus/ShipList.h"
 #include "sidemenus/ShipNameDialog.h"
 #include "sidemenus/SideMenuShip.h"
@@ -95,6 +97,7 @@ CBarnMenu* g_BarnMenu = nullptr;
 CSideMenu_Ship* g_SideMenuShip = nullptr;
 CWarehouseMenu* g_WarehouseMenu = nullptr;
 CSideMenu_Infos* g_SideMenuInfos = nullptr;
+CSideMenu_Statistik* g_SideMenuStatistik = nullptr;
 CEventVideoWindow* g_EventVideoWindow = nullptr;
 CInteriorAnimation* g_InteriorAnimation = nullptr;
 CShipyardParchment* g_ShipyardParchment = nullptr;
@@ -303,6 +306,33 @@ void CreateMessagesMenu() {
     });
     infos.SetVisible(false);
     if (CGameScreen* screen = GetGameScreen()) screen->AddChild(&infos);
+}
+
+// The statistics menu, as large as the ship menu. It slows a one-player
+// game by the options' own rule; its window's map button switches between
+// the town and the sea chart.
+void CreateStatisticsMenu() {
+    CSideMenu_Statistik& menu = MakeGameWindow(g_SideMenuStatistik);
+    if (g_SideMenuShip) menu.SetSize(g_SideMenuShip->GetWidth(), g_SideMenuShip->GetHeight(), 0);
+    menu.SetPos3(CMenuBase::GetOrigin());
+    menu.Load(CMenuBase::kScript, 0);
+    menu.SetSpeedSetter([](int speed) {
+        if (auto* options = dynamic_cast<COptionsScreen*>(GetFrontEndScreen(FrontEndScreen::Options)))
+            options->SetGameSpeed(speed);
+    });
+    menu.GetWindow().SetMapAction([](int town) {
+        if (CGameScreen* screen = GetGameScreen()) screen->SwapTownAndChart(static_cast<uint8_t>(town));
+    });
+    menu.SetVisible(false);
+    if (CGameScreen* screen = GetGameScreen()) screen->AddChild(&menu);
+    // Leaving a place rolls up every side menu but the ships' and the letters'.
+    if (g_LightningView)
+        g_LightningView->SetPlaceMenuCloser([] {
+            CMenuBase* shown = CMenuBase::GetCurrent();
+            if (!shown || shown == g_SideMenuShip || shown == g_SideMenuInfos) return;
+            const CMenuBase::SlideState slide = shown->GetSlideState();
+            if (slide == CMenuBase::kOpen || slide == CMenuBase::kOpening) CMenuBase::Toggle(nullptr, nullptr);
+        });
 }
 
 // The build menu, as large as the ship menu; while the player places a
@@ -556,7 +586,7 @@ void ReleaseBuildingWindows() {
 }
 
 void CreateOtherSideMenus() {
-    // TODO: makes the statistics menu from "./scripts/sidemenu.ini".
+    CreateStatisticsMenu();
     CreateMessagesMenu();
     CreateBuildMenu();
     MakeBuildingMenu(g_ShipyardMenu);
@@ -649,6 +679,7 @@ void ResetGameWindows() {
     if (g_ShipNameDialog) g_ShipNameDialog->Reset();
     if (g_SideMenuShip) g_SideMenuShip->Reset();
     if (g_SideMenuInfos) g_SideMenuInfos->Reset();
+    if (g_SideMenuStatistik) g_SideMenuStatistik->Reset();
     if (g_SideMenuBuild) g_SideMenuBuild->Reset();
     if (g_LightningView) g_LightningView->SetPlacementTest({}, {});
     if (g_DialogParchment) g_DialogParchment->Reset();

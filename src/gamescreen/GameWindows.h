@@ -87,6 +87,7 @@ class CChurchInfoDialog;
 class CMintDialog;
 // Made elsewhere, deleted with the game: the tutorial window.
 class CGameTutorial;
+class CSideMenu_Statistik;
 
 extern CLightningView* g_LightningView;
 extern CSeaMap* g_SeaMap;
@@ -118,6 +119,7 @@ extern CBarnMenu* g_BarnMenu;
 extern CSideMenu_Ship* g_SideMenuShip;
 extern CWarehouseMenu* g_WarehouseMenu;
 extern CSideMenu_Infos* g_SideMenuInfos;
+extern CSideMenu_Statistik* g_SideMenuStatistik;
 extern CInteriorPanel* g_InteriorPanel;
 extern CEventVideoWindow* g_EventVideoWindow;
 extern CInteriorAnimation* g_InteriorAnimation;

@@ -167,6 +167,30 @@ void CMenuBase::SlideOut() {
     }
 }
 
+void CMenuBase::DrawOnCache(const std::function<void(int cache, Point3 shift)>& draw) {
+    const int cache = S().cache;
+    if (!cache) return;
+    const int clipping = rdx_Get2dClippingMode();
+    rdx_Set2dClippingMode(0);
+    const int previous = rdx_SetRenderDest(cache);
+    Point3 pos;
+    GetPos3(pos);
+    draw(cache, Point3{-pos.x, -pos.y, 0});
+    if (previous) rdx_SetRenderDest(previous);
+    rdx_Set2dClippingMode(clipping);
+}
+
+void CMenuBase::DrawOpenContent(RenderTarget frame, Point3 origin, const std::function<void(Point3 place)>& draw) {
+    if (!IsVisible() || m_slideState != kOpen) return;
+    Point3 pos;
+    GetPos3(pos);
+    const Point3 p = pos + origin;
+    if (!ParchmentPainter().IsInClip(Rect{p.x, p.y, p.x + GetWidth(), p.y + GetHeight()})) return;
+    const int previous = frame ? rdx_SetRenderDest(frame) : 0;
+    draw(p);
+    if (previous) rdx_SetRenderDest(previous);
+}
+
 void CMenuBase::RenderToCache() {
     const int cache = S().cache;
     if (!cache) return;

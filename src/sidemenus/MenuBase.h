@@ -11,6 +11,7 @@
 #include "2DLib/Drawable.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace velmora {
@@ -89,6 +90,13 @@ public:
     Opener GetOpener() const { return m_opener; }
 
 protected:
+    // Draws more of the menu onto its slide picture: `draw` gets the cache
+    // and the shift from the screen to the picture. Nothing without a cache.
+    void DrawOnCache(const std::function<void(int cache, Point3 shift)>& draw);
+    // The open menu's own content over the base's drawing: `draw` gets the
+    // menu's place on the target. Nothing while the menu is not open and
+    // shown, or lies outside the frame's clip.
+    void DrawOpenContent(RenderTarget frame, Point3 origin, const std::function<void(Point3 place)>& draw);
     // The ship-group step of a close: re-select group 10, or empty it.
     void RestoreShipSelection();
     // Start time of a slide reversed at `now`, so it goes on from the same

@@ -106,29 +106,24 @@ void CSideMenu_Build::DrawSymbol(int id, int x, int y) const {
 
 void CSideMenu_Build::Draw(RenderTarget frame, Point3 origin) {
     CMenuBase::Draw(frame, origin);
-    if (!IsVisible() || GetSlideState() != kOpen) return;
-    Point3 pos;
-    GetPos3(pos);
-    const Point3 p = pos + origin;
-    IParchmentPainter& painter = ParchmentPainter();
-    if (!painter.IsInClip(Rect{p.x, p.y, p.x + GetWidth(), p.y + GetHeight()})) return;
-    const int previous = frame ? rdx_SetRenderDest(frame) : 0;
-    if (m_detail) {
-        DrawDetails(p.x, p.y, p.x + GetWidth());
-    } else {
-        if (m_category > 4) m_category = 4;
-        const std::string_view title = CategoryName(m_category);
-        const int middle = p.x + GetWidth() / 2;
-        painter.Text(kCaptionFont, kBuildCentreMode, middle + 1, p.y + m_headlineY + 1, title, kCaptionHighlight);
-        painter.Text(kCaptionFont, kBuildCentreMode, middle, p.y + m_headlineY, title, kCaptionText);
-        if (m_reputation) {
-            CFormattedText text;
-            text.Draw("\\cTodavía no puedes construir una oficina comercial ya que tu reputación no es aún lo "
-                      "suficientemente alta. Comercia con esta ciudad para mejorar tu reputación."_cp,
-                      p.x + 2 * m_margin, p.y + m_listTop + m_lineHeight, GetWidth() - 4 * m_margin, 0, kInk);
+    DrawOpenContent(frame, origin, [&](Point3 p) {
+        IParchmentPainter& painter = ParchmentPainter();
+        if (m_detail) {
+            DrawDetails(p.x, p.y, p.x + GetWidth());
+        } else {
+            if (m_category > 4) m_category = 4;
+            const std::string_view title = CategoryName(m_category);
+            const int middle = p.x + GetWidth() / 2;
+            painter.Text(kCaptionFont, kBuildCentreMode, middle + 1, p.y + m_headlineY + 1, title, kCaptionHighlight);
+            painter.Text(kCaptionFont, kBuildCentreMode, middle, p.y + m_headlineY, title, kCaptionText);
+            if (m_reputation) {
+                CFormattedText text;
+                text.Draw("\\cTodavía no puedes construir una oficina comercial ya que tu reputación no es aún lo "
+                          "suficientemente alta. Comercia con esta ciudad para mejorar tu reputación."_cp,
+                          p.x + 2 * m_margin, p.y + m_listTop + m_lineHeight, GetWidth() - 4 * m_margin, 0, kInk);
+            }
         }
-    }
-    if (previous) rdx_SetRenderDest(previous);
+    });
 }
 
 void CSideMenu_Build::DrawDetails(int left, int top, int right) {
@@ -203,33 +198,25 @@ void CSideMenu_Build::DrawDetails(int left, int top, int right) {
 
 void CSideMenu_Build::RenderToCache() {
     CMenuBase::RenderToCache();
-    const int cache = GetCacheTexture();
-    if (!cache) return;
-    const int clipping = rdx_Get2dClippingMode();
-    rdx_Set2dClippingMode(0);
-    const int previous = rdx_SetRenderDest(cache);
-    Point3 pos;
-    GetPos3(pos);
-    const Point3 shift{-pos.x, -pos.y, 0};
-    // The slide shows the buttons the open menu will show, each only while
-    // it is drawn.
-    auto drawShown = [&](CKestrelButton& b) {
-        const bool visible = b.IsVisible();
-        b.SetVisible(true);
-        b.Draw(cache, shift);
-        b.SetVisible(visible);
-    };
-    if (m_detail) {
-        drawShown(m_actions[kBackButton]);
-        if (m_selectedKind >= kWallKind && m_selectedKind <= kWallKind + 3) drawShown(m_actions[kWallButton]);
-        else if (m_selectedKind == kStreetKind) drawShown(m_actions[kStreetButton]);
-        else if (m_selectedKind == kWellKind) drawShown(m_actions[kWellButton]);
-    } else {
-        for (int i = 0; i < kKindButtons; ++i)
-            if (m_kinds[static_cast<size_t>(i)] != kNoKind) drawShown(m_kindButtons[static_cast<size_t>(i)]);
-    }
-    if (previous) rdx_SetRenderDest(previous);
-    rdx_Set2dClippingMode(clipping);
+    DrawOnCache([this](int cache, Point3 shift) {
+        // The slide shows the buttons the open menu will show, each only
+        // while it is drawn.
+        auto drawShown = [&](CKestrelButton& b) {
+            const bool visible = b.IsVisible();
+            b.SetVisible(true);
+            b.Draw(cache, shift);
+            b.SetVisible(visible);
+        };
+        if (m_detail) {
+            drawShown(m_actions[kBackButton]);
+            if (m_selectedKind >= kWallKind && m_selectedKind <= kWallKind + 3) drawShown(m_actions[kWallButton]);
+            else if (m_selectedKind == kStreetKind) drawShown(m_actions[kStreetButton]);
+            else if (m_selectedKind == kWellKind) drawShown(m_actions[kWellButton]);
+        } else {
+            for (int i = 0; i < kKindButtons; ++i)
+                if (m_kinds[static_cast<size_t>(i)] != kNoKind) drawShown(m_kindButtons[static_cast<size_t>(i)]);
+        }
+    });
 }
 
 } // namespace velmora

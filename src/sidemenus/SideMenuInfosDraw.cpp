@@ -38,60 +38,55 @@ std::string FittedLetterTitle(ITextMetrics& metrics, int font, std::string title
 
 void CSideMenu_Infos::Draw(RenderTarget frame, Point3 origin) {
     CMenuBase::Draw(frame, origin);
-    if (!IsVisible() || GetSlideState() != kOpen) return;
-    Point3 pos;
-    GetPos3(pos);
-    const Point3 p = pos + origin;
-    IParchmentPainter& painter = ParchmentPainter();
-    if (!painter.IsInClip(Rect{p.x, p.y, p.x + GetWidth(), p.y + GetHeight()})) return;
-    const int previous = frame ? rdx_SetRenderDest(frame) : 0;
-    const std::string_view title = CategoryTitle(m_category);
-    const int heading = p.y + GetHeadingY();
-    const int middle = p.x + GetWidth() / 2;
-    if (!title.empty()) {
-        painter.Text(kCaptionFont, kLettersCentreMode, middle + 1, heading + 1, title, kCaptionHighlight);
-        painter.Text(kCaptionFont, kLettersCentreMode, middle, heading, title, kCaptionText);
-    }
-    if (m_entries) {
-        const CGameState& state = TheSession().State();
-        const uint32_t towns = state.world.GetTownCount();
-        ITextMetrics& metrics = DefaultTextMetrics();
-        const int top = p.y + GetListTop(), bottom = top + m_visibleLines * m_lineHeight;
-        int y = top - m_scroll.GetPixelOffset();
-        for (int r = m_firstVisible; r < m_count && y < bottom; ++r) {
-            Entry& row = (*m_entries)[static_cast<size_t>(r)];
-            const CLetter* letter = state.letters.GetLetter(row.letter);
-            row.type = letter ? letter->type : kNoLetterType;
-            if (row.type >= kLetterTypeCount) {
-                // The letter went: the list is built again.
-                m_listDirty = 1;
-                continue;
-            }
-            // A row scrolled partly above the list waits for the list to
-            // settle on whole rows.
-            if (y >= top) {
-                if (r == m_selected) {
-                    rdx_SetConstantColor(kChosenRowColour);
-                    rdx_FillSolidRect(p.x + m_dateX - 1, y, m_townRight - m_dateX + 2, m_lineHeight - 2);
-                }
-                const uint32_t colour = r == m_hovered ? kHoveredColour : row.unread ? kUnreadColour : kReadColour;
-                int titleRight = p.x + m_townRight;
-                if (row.key < towns) {
-                    const std::string_view town = state.names.GetTownName(row.key);
-                    painter.Text(m_fontG, kLettersRightMode, p.x + m_townRight, y, town, colour);
-                    titleRight -= metrics.TextWidth(m_fontG, town) + kTitleGap;
-                }
-                painter.Text(m_fontG, kLettersLeftMode, p.x + m_dateX, y, row.date, colour);
-                const int titleFont = row.unread ? m_fontU : m_fontG;
-                painter.Text(
-                    titleFont, kLettersLeftMode, p.x + m_titleX, y,
-                    FittedLetterTitle(metrics, titleFont, LetterListTitle(*letter), titleRight - p.x - m_titleX),
-                    colour);
-            }
-            y += m_lineHeight;
+    DrawOpenContent(frame, origin, [&](Point3 p) {
+        IParchmentPainter& painter = ParchmentPainter();
+        const std::string_view title = CategoryTitle(m_category);
+        const int heading = p.y + GetHeadingY();
+        const int middle = p.x + GetWidth() / 2;
+        if (!title.empty()) {
+            painter.Text(kCaptionFont, kLettersCentreMode, middle + 1, heading + 1, title, kCaptionHighlight);
+            painter.Text(kCaptionFont, kLettersCentreMode, middle, heading, title, kCaptionText);
         }
-    }
-    if (previous) rdx_SetRenderDest(previous);
+        if (m_entries) {
+            const CGameState& state = TheSession().State();
+            const uint32_t towns = state.world.GetTownCount();
+            ITextMetrics& metrics = DefaultTextMetrics();
+            const int top = p.y + GetListTop(), bottom = top + m_visibleLines * m_lineHeight;
+            int y = top - m_scroll.GetPixelOffset();
+            for (int r = m_firstVisible; r < m_count && y < bottom; ++r) {
+                Entry& row = (*m_entries)[static_cast<size_t>(r)];
+                const CLetter* letter = state.letters.GetLetter(row.letter);
+                row.type = letter ? letter->type : kNoLetterType;
+                if (row.type >= kLetterTypeCount) {
+                    // The letter went: the list is built again.
+                    m_listDirty = 1;
+                    continue;
+                }
+                // A row scrolled partly above the list waits for the list to
+                // settle on whole rows.
+                if (y >= top) {
+                    if (r == m_selected) {
+                        rdx_SetConstantColor(kChosenRowColour);
+                        rdx_FillSolidRect(p.x + m_dateX - 1, y, m_townRight - m_dateX + 2, m_lineHeight - 2);
+                    }
+                    const uint32_t colour = r == m_hovered ? kHoveredColour : row.unread ? kUnreadColour : kReadColour;
+                    int titleRight = p.x + m_townRight;
+                    if (row.key < towns) {
+                        const std::string_view town = state.names.GetTownName(row.key);
+                        painter.Text(m_fontG, kLettersRightMode, p.x + m_townRight, y, town, colour);
+                        titleRight -= metrics.TextWidth(m_fontG, town) + kTitleGap;
+                    }
+                    painter.Text(m_fontG, kLettersLeftMode, p.x + m_dateX, y, row.date, colour);
+                    const int titleFont = row.unread ? m_fontU : m_fontG;
+                    painter.Text(
+                        titleFont, kLettersLeftMode, p.x + m_titleX, y,
+                        FittedLetterTitle(metrics, titleFont, LetterListTitle(*letter), titleRight - p.x - m_titleX),
+                        colour);
+                }
+                y += m_lineHeight;
+            }
+        }
+    });
 }
 
 void CSideMenu_Infos::InvalidateRow(uint16_t row) {

@@ -583,6 +583,9 @@ public:
     using PlacementTest = std::function<bool(int32_t town, int32_t row, int32_t col)>;
     using SiteMapSource = std::function<std::vector<uint8_t>(int32_t town)>;
     void SetPlacementTest(PlacementTest test, SiteMapSource sites);
+    // Leaving a place rolls up the side menu shown, unless it is one that
+    // belongs to no place; the game screen says how.
+    void SetPlaceMenuCloser(std::function<void()> close) { m_PlaceMenuCloser = std::move(close); }
     // The ground changed: the sites are read again at the next frame.
     void InvalidateSiteOverlay() { m_SiteOverlayStale = true; }
 
@@ -606,6 +609,7 @@ private:
     SpeechBubble m_SpeechBubbles[kSpeechBubbles];
     std::vector<PreviewObject> m_PreviewObjects;
     PlacementTest m_PlacementTest;
+    std::function<void()> m_PlaceMenuCloser;
     SiteMapSource m_SiteMapSource;
     bool m_SiteOverlayStale = true;
     // --- end of the objects, clicks and placement block ---------------------------------

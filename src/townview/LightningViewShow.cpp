@@ -300,7 +300,7 @@ void CLightningView::PrefetchCreatureTextures() {
     ForEachCreatureTexture([](int texture) { rdx_PrefetchTexture(texture); });
 }
 void CLightningView::CloseSideMenuOfPlace() {
-    // TODO: an open side menu other than the ships and the messages closes.
+    if (m_PlaceMenuCloser) m_PlaceMenuCloser();
 }
 
 } // namespace velmora

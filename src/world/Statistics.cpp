@@ -30,7 +30,9 @@ T RoundedMean(int64_t sum, uint32_t n) {
 }
 
 // The town's columns: its stock, its own and its offices' production and
-// consumption of the day, and its citizens.
+// consumption of the day, its citizens and its situation flags. The trade
+// counters, the class figures and the ship counter have no source in the
+// town record yet and stay 0.
 void TakeTownSample(const CWorld& world, uint32_t town, CTownSample& out) {
     out = {};
     const CTown* t = world.GetTown(town);
@@ -41,6 +43,7 @@ void TakeTownSample(const CWorld& world, uint32_t town, CTownSample& out) {
         out.consumption[g] = Saturate32(int64_t{t->consumedToday[g]} + t->demandToday[g]);
     }
     for (int c = 0; c < 4; ++c) out.population[c] = t->citizens[c];
+    out.flags = t->situation;
     world.Kontors().ForEachInChain(t->firstKontor, &CKontor::nextInTown, [&](uint16_t, const CKontor& office) {
         for (int g = 0; g < kGoodsCount; ++g) {
             out.production[g] += office.producedToday[g];
@@ -49,15 +52,84 @@ void TakeTownSample(const CWorld& world, uint32_t town, CTownSample& out) {
     });
 }
 
-// The merchant's cash and the number of his trading offices.
+// The accounts a sample moves into the history, and where each one goes.
+// Debts (kAccLoansOwed) are a level the sample reads and leaves.
+struct SampledAccount {
+    MerchantAccount account;
+    int32_t CMerchantSample::*field;
+};
+constexpr SampledAccount kSampledAccounts[] = {
+    {kAccWagesStat, &CMerchantSample::wages1},
+    {kAccRunningCostsStat, &CMerchantSample::wages2},
+    {kAccTaxesStat, &CMerchantSample::taxes},
+    {kAccRentsReceivedStat, &CMerchantSample::rentIncome},
+    {kAccShipRepairs, &CMerchantSample::shipRepairs},
+    {kAccBuildingCosts, &CMerchantSample::buildingConstruction},
+    {kAccNewShips, &CMerchantSample::shipBuilding},
+    {kAccOtherReceipts, &CMerchantSample::bonuses},
+    {kAccOtherIncome, &CMerchantSample::otherIncome},
+    {kAccOtherPayments, &CMerchantSample::otherExpenses1},
+    {kAccAutoSales, &CMerchantSample::autoTradeIncome},
+    {kAccAutoPurchases, &CMerchantSample::autoTradeExpenses},
+    {kAccOverflowFeesStat, &CMerchantSample::otherExpenses2},
+};
+// The two float-valued flows: the merchant's own sales and purchases.
+constexpr MerchantAccount kSoldAccount = kAccOwnSales;
+constexpr MerchantAccount kBoughtAccount = kAccOwnPurchases;
+
+// Storage the founding office brings before any warehouse (in loads), and
+// the loads one warehouse adds: an office's warehouses are not factories.
+constexpr int32_t kFoundingStorage = 50;
+constexpr int32_t kWarehouseStorage = 200;
+
+// What the merchant holds today: his value, money and accounts, his
+// offices' production, buildings and workers, his fleet and reputation.
+// Reads only what a save keeps, so that a loaded game samples alike.
 void TakeMerchantSample(const CWorld& world, uint16_t merchant, CMerchantSample& out) {
     out = {};
     const CMerchant* m = world.GetMerchant(merchant);
     if (!m) return;
+    out.companyValue = static_cast<float>(m->companyValue);
     out.cash = m->cash > 0 ? static_cast<float>(m->cash) : 0.0f;
-    uint16_t offices = 0;
-    world.Kontors().ForEachInChain(m->firstKontor, &CKontor::nextOfOwner, [&](uint16_t, const CKontor&) { ++offices; });
-    out.officeCount = offices;
+    for (const SampledAccount& a : kSampledAccounts) out.*a.field = m->accounts[a.account];
+    out.debts = static_cast<float>(m->accounts[kAccLoansOwed]);
+    out.goodsSold = static_cast<float>(m->accounts[kSoldAccount]);
+    out.goodsBought = static_cast<float>(m->accounts[kBoughtAccount]);
+    out.cargoCapacity = m->fleetCapacity;
+    out.shipCount = m->activeShips;
+    out.extraWorkers = m->fleetCrew;
+    out.homeTownValue = static_cast<float>(m->GetTownReputation(m->homeTown));
+    out.totalReputation = static_cast<float>(m->GetTotalReputation(world));
+    uint32_t offices = 0, factories = 0, houses = 0, workers = 0;
+    world.Kontors().ForEachInChain(m->firstKontor, &CKontor::nextOfOwner, [&](uint16_t, const CKontor& office) {
+        ++offices;
+        for (int g = 0; g < kGoodsCount; ++g) {
+            const int32_t made = office.producedToday[g];
+            if (made <= 0) continue;
+            out.officeProduction += static_cast<float>(made);
+            out.officeProductionValue += static_cast<float>(made) * kGoodBasePrice[g];
+        }
+        const int32_t storage = office.capacity - (office.capacityBuilding == 0 ? kFoundingStorage : 0);
+        const int32_t warehouses = std::max(storage, 0) / kWarehouseStorage;
+        factories += static_cast<uint32_t>(std::max(office.buildingCount - warehouses, 0));
+        houses += office.houseCount;
+        workers += office.workerCount;
+        world.Businesses().ForEachInChain(office.firstBusiness, &CBusiness::next,
+                                          [&](uint16_t, const CBusiness& b) { workers += b.workers; });
+    });
+    out.officeCount = static_cast<uint16_t>(std::min<uint32_t>(offices, 0xFFFF));
+    out.factories = static_cast<uint16_t>(std::min<uint32_t>(factories, 0xFFFF));
+    out.officeBuildings = static_cast<uint16_t>(std::min<uint32_t>(houses, 0xFFFF));
+    out.workers = workers;
+}
+
+// The accounts just sampled start again from 0.
+void ClearSampledAccounts(CWorld& world, uint16_t merchant) {
+    CMerchant* m = world.GetMerchant(merchant);
+    if (!m) return;
+    for (const SampledAccount& a : kSampledAccounts) m->accounts[a.account] = 0;
+    m->accounts[kSoldAccount] = 0;
+    m->accounts[kBoughtAccount] = 0;
 }
 
 // The merchant's control word; bit 4 keeps a merchant out of the statistics.
@@ -244,7 +316,7 @@ void CStatistics::UpdateHistory(const CWorld& world, CMerchantHistory& h, bool w
         h.yearly.push_front(RingMean(h.monthly.data(), CMerchantHistory::kMonthly, h.monthlyIndex, kMonthsPerYear));
 }
 
-void CStatistics::Sample(const CWorld& world) {
+void CStatistics::Sample(CWorld& world) {
     const uint32_t d = (world.tick / 256) % 7;
 
     m_daily.push_front(TakeSnapshot(world));
@@ -275,9 +347,13 @@ void CStatistics::Sample(const CWorld& world) {
             if (MerchantControl(world, static_cast<uint16_t>(m)) & kExcludedControlBit) continue;
             m_histories.emplace_front();
             CreateHistory(world, m_histories.front(), static_cast<uint16_t>(m));
+            ClearSampledAccounts(world, static_cast<uint16_t>(m));
         }
     }
-    for (CMerchantHistory& h : m_histories) UpdateHistory(world, h, d == 0, monthly, yearly, monthDays);
+    for (CMerchantHistory& h : m_histories) {
+        UpdateHistory(world, h, d == 0, monthly, yearly, monthDays);
+        ClearSampledAccounts(world, h.merchant);
+    }
 
     m_sampledFlag = true;
     if (d == 0) m_weekFlag = true;

@@ -171,8 +171,9 @@ public:
     static constexpr uint16_t kExcludedControlBit = 4;
 
     // Once a day, at the start of the day in the world tick: a snapshot of
-    // every town and a sample of every merchant, read from the world.
-    void Sample(const CWorld& world);
+    // every town and a sample of every merchant, read from the world; the
+    // merchants' sampled accounts start again from 0.
+    void Sample(CWorld& world);
     // The merchant's history, created (with a first sample) and put at the
     // front when missing.
     CMerchantHistory& GetMerchantHistory(const CWorld& world, uint16_t merchant);

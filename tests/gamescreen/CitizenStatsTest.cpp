@@ -43,17 +43,6 @@ protected:
         t.satisfaction = {12, 4, -6, 0};
         t.supplyScore = {6, 2, -3, 0};
     }
-    static void Click(CKestrelButton& button) {
-        button.OnMouseEnter(0);
-        button.HandleMouseEvent({}, kMouseLeftDown);
-        button.HandleMouseEvent({}, kMouseLeftUp);
-        button.OnMouseLeave(false);
-    }
-    static void Grab(const std::string& name) {
-        const std::filesystem::path folder = std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "gamescreen";
-        std::filesystem::create_directories(folder);
-        rdx_GrabScreen(0, (folder / name).c_str());
-    }
 };
 
 // Housing holds at exactly 95 %; one citizen more is a shortage. A mood

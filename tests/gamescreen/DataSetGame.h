@@ -7,6 +7,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
+#include "2DLib/rdx2d/Rdx2d.h"
 #include "app/FrontEnd.h"
 #include "app/VelmoraApp.h"
 #include "gamescreen/GameScreen.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -81,6 +83,19 @@ protected:
         for (int y = top; y < top + height; ++y)
             for (int x = left; x < left + width; ++x) pixels.push_back(PixelAt(x, y));
         return pixels;
+    }
+    // A click as the pointer makes it: over the control, down and up, away.
+    static void Click(CDrawable& control) {
+        control.OnMouseEnter(0);
+        control.HandleMouseEvent({}, kMouseLeftDown);
+        control.HandleMouseEvent({}, kMouseLeftUp);
+        control.OnMouseLeave(false);
+    }
+    // The screen as a picture among the test's output, for a look by eye.
+    static void Grab(const std::string& name) {
+        const std::filesystem::path folder = std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "gamescreen";
+        std::filesystem::create_directories(folder);
+        rdx_GrabScreen(0, (folder / name).c_str());
     }
     // The view's pixels after such a frame.
     std::vector<uint32_t> Frame(const CLightningView& view) {

@@ -1,5 +1,9 @@
 #include "world/Statistics.h"
+#include "world/Business.h"
+#include "world/Kontor.h"
+#include "world/Merchant.h"
 #include "world/NameLists.h"
+#include "world/Town.h"
 #include "world/World.h"
 #include "kit/TestSession.h"
 #include "sim/GameState.h"
@@ -146,6 +150,89 @@ TEST_F(StatisticsTest, FirstDayCreatesHistoriesFromTheWorld) {
     stats.Sample(world);
     const CMerchantHistory& two = *stats.FindMerchantHistory(2);
     EXPECT_EQ(two.daily[two.dailyIndex].cash, 0.0f);
+}
+
+// A day's sample moves the merchant's statistics accounts into his history
+// and starts them again from 0; his debts are a level and stay. It reads
+// his company, fleet and offices as the save keeps them.
+TEST_F(StatisticsTest, ADaySampleTakesTheAccountsAndTheCompany) {
+    Run(1);
+    CMerchant& m = *world.GetMerchant(0);
+    const struct {
+        MerchantAccount account;
+        int32_t CMerchantSample::*field;
+    } flows[] = {{kAccWagesStat, &CMerchantSample::wages1},
+                 {kAccRunningCostsStat, &CMerchantSample::wages2},
+                 {kAccTaxesStat, &CMerchantSample::taxes},
+                 {kAccRentsReceivedStat, &CMerchantSample::rentIncome},
+                 {kAccShipRepairs, &CMerchantSample::shipRepairs},
+                 {kAccBuildingCosts, &CMerchantSample::buildingConstruction},
+                 {kAccNewShips, &CMerchantSample::shipBuilding},
+                 {kAccOtherReceipts, &CMerchantSample::bonuses},
+                 {kAccOtherIncome, &CMerchantSample::otherIncome},
+                 {kAccOtherPayments, &CMerchantSample::otherExpenses1},
+                 {kAccAutoSales, &CMerchantSample::autoTradeIncome},
+                 {kAccAutoPurchases, &CMerchantSample::autoTradeExpenses},
+                 {kAccOverflowFeesStat, &CMerchantSample::otherExpenses2}};
+    int32_t amount = 100;
+    for (const auto& f : flows) m.accounts[f.account] = amount++;
+    m.accounts[kAccOwnSales] = 5000;
+    m.accounts[kAccOwnPurchases] = 3000;
+    m.accounts[kAccLoansOwed] = 700;
+    m.accounts[kAccWages] = 11;  // the weekly books are not the statistics'
+    m.companyValue = 123456;
+    m.fleetCapacity = 24000;
+    m.activeShips = 3;
+    m.fleetCrew = 45;
+    // His office in town 0: a founding store and one warehouse (storage
+    // 250) among four buildings leaves three factories; the office's
+    // workers and its business's count as workers.
+    CKontor& office = *world.FindKontor(0, 0, true);
+    office.capacity = 250;
+    office.capacityBuilding = 50;
+    office.buildingCount = 4;
+    office.houseCount = 2;
+    office.workerCount = 3;
+    office.producedToday = {};
+    office.producedToday[3] = 400;
+    office.producedToday[5] = -20;
+    const uint16_t b = world.AllocBusiness();
+    world.Businesses()[b].workers = 7;
+    world.Businesses()[b].next = 0xFFFF;
+    office.firstBusiness = b;
+    world.GetTown(0)->situation = 0x40;
+    world.tick += 256;
+    world.UpdateDate();
+    world.GetMerchant(0)->cash = 500;
+    stats.Sample(world);
+
+    const CMerchantHistory& h = *stats.FindMerchantHistory(0);
+    const CMerchantSample& s = h.daily[h.dailyIndex];
+    amount = 100;
+    for (const auto& f : flows) {
+        EXPECT_EQ(s.*f.field, amount++);
+        EXPECT_EQ(m.accounts[f.account], 0) << "account " << f.account << " not started again";
+    }
+    EXPECT_EQ(s.goodsSold, 5000.0f);
+    EXPECT_EQ(s.goodsBought, 3000.0f);
+    EXPECT_EQ(m.accounts[kAccOwnSales], 0);
+    EXPECT_EQ(m.accounts[kAccOwnPurchases], 0);
+    EXPECT_EQ(s.debts, 700.0f);
+    EXPECT_EQ(m.accounts[kAccLoansOwed], 700);
+    EXPECT_EQ(m.accounts[kAccWages], 11);
+    EXPECT_EQ(s.companyValue, 123456.0f);
+    EXPECT_EQ(s.cargoCapacity, 24000);
+    EXPECT_EQ(s.shipCount, 3);
+    EXPECT_EQ(s.extraWorkers, 45);
+    EXPECT_EQ(s.officeProduction, 400.0f) << "only what was made counts";
+    EXPECT_FLOAT_EQ(s.officeProductionValue, 400.0f * kGoodBasePrice[3]);
+    EXPECT_EQ(s.factories, 3);
+    EXPECT_EQ(s.officeBuildings, 2);
+    EXPECT_EQ(s.workers, 10u);
+    EXPECT_EQ(s.officeCount, 1);
+    EXPECT_EQ(s.homeTownValue, static_cast<float>(m.GetTownReputation(m.homeTown)));
+    EXPECT_EQ(s.totalReputation, static_cast<float>(m.GetTotalReputation(world)));
+    EXPECT_EQ(stats.GetDaily().front().towns[0].flags, 0x40u);
 }
 
 TEST_F(StatisticsTest, WeeklyValuesAverageAndRoundLevels) {

@@ -92,9 +92,9 @@ struct RecordedRun {
 
 TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
     const RecordedRun runs[] = {
-        {"forty towns, sixty days", FortyTowns, 0x009598b30271efe4ull},
-        {"a session week", SessionWeek, 0x958c0920ef8c5afaull},
-        {"a small game's save image", SaveImage, 0xb12210f8a580ec36ull},
+        {"forty towns, sixty days", FortyTowns, 0xde591706332a0747ull},
+        {"a session week", SessionWeek, 0xc63674b42f241a2cull},
+        {"a small game's save image", SaveImage, 0xb52da8cb414a52a8ull},
     };
     for (const RecordedRun& r : runs) {
         EXPECT_EQ(r.run(), r.recorded) << r.name;
@@ -105,7 +105,7 @@ TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
 
 // The full world twice from the same start: each run gives the recorded hash.
 TEST(RecordedRuns, AFullWorldGivesItsRecordedHashOnEveryRun) {
-    for (int run = 0; run < 2; ++run) EXPECT_EQ(FullWorld(), 0xb10cb085d73f3f05ull) << "run " << run;
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(FullWorld(), 0x76157882ef0a82acull) << "run " << run;
 }
 
 // Save, load, save: the same bytes. The full world has ships whose names

@@ -12,6 +12,7 @@
 #include "rules/CompanyShares.h"
 #include "rules/GameCommand.h"
 #include "rules/Tick.h"
+#include "world/Statistics.h"
 #include "world/WorldLimits.h"
 #include "session/SaveBlocks.h"
 #include "sim/GameState.h"
@@ -90,7 +91,13 @@ TEST(ShareLockstep, HostAndClientHoldTheSameGameForAYear) {
         ASSERT_EQ(SharedGameHash(*host), SharedGameHash(*client)) << "day " << day;
     }
     EXPECT_GT(offers, 0u);
-    EXPECT_GT(host->world.GetMerchant(0)->accounts[18], 0); // dividends were paid
+    // Dividends were paid: the daily samples moved them into the history.
+    const CMerchantHistory* history = host->statistics.FindMerchantHistory(0);
+    ASSERT_NE(history, nullptr);
+    int64_t dividends = host->world.GetMerchant(0)->accounts[18];
+    for (const CMerchantSample& s : history->monthly) dividends += s.bonuses;
+    for (const CMerchantSample& s : history->daily) dividends += s.bonuses;
+    EXPECT_GT(dividends, 0);
 }
 
 TEST(ShareLockstep, ASavedGameGoesOnAsTheOneNeverSaved) {

@@ -72,7 +72,7 @@ std::vector<uint8_t> WithOldTowns(const CWorld& world, const std::vector<uint8_t
 TEST_F(WorldSave, SaveLoadSaveGivesTheSameBytes) {
     EXPECT_EQ(image.size(), world.GetSaveSize());
     // Recorded from a run: the image's bytes as the format lays them out.
-    EXPECT_EQ(HashBytes(image), 0x9b777de9edfb6a1cull);
+    EXPECT_EQ(HashBytes(image), 0xfa26c971d15f0e24ull);
     CWorld loaded;
     ByteReader r(image);
     std::string error;

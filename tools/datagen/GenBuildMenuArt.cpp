@@ -5,6 +5,7 @@
 #include "BuildMenuArt.h"
 #include "DataGen.h"
 #include "Image.h"
+#include "Plaques.h"
 
 #include <cmath>
 #include <string>
@@ -87,29 +88,7 @@ void MillWheel(Image& img, float cx, float cy) {
 }
 
 Image Plaques() {
-    Image img(kBtnW * kMarks, kBtnH * kLooks);
-    using Mark = void (*)(Image&, float, float);
-    constexpr Mark kMarkPainters[kMarks] = {GabledHouse, ChurchFront, Cannon, Sheaf, MillWheel};
-    for (int b = 0; b < kMarks; ++b)
-        for (int look = 0; look < kLooks; ++look) {
-            const int x = b * kBtnW, y = look * kBtnH;
-            const float light = look == 1 ? 1.2f : look == 2 ? 0.8f : look == 3 ? 0.7f : 1.0f;
-            img.Fill(x, y, kBtnW, kBtnH, datagen::Scale(Rgba{120, 80, 44, 255}, light));
-            img.Noise(x, y, kBtnW, kBtnH, 0.08f, 3, 401 + static_cast<uint32_t>(b));
-            img.Bevel(x, y, kBtnW, kBtnH, 2, look == 2 ? 0.5f : 0.3f, look == 2 ? 0.3f : 0.5f);
-            Image mark(kBtnW, kBtnH);
-            kMarkPainters[b](mark, kBtnW / 2.0f + (look == 2 ? 1.0f : 0.0f), kBtnH / 2.0f + (look == 2 ? 1.0f : 0.0f));
-            if (look == 3)
-                for (int my = 0; my < kBtnH; ++my)
-                    for (int mx = 0; mx < kBtnW; ++mx) {
-                        // A disabled mark fades into the wood.
-                        Rgba c = mark.Get(mx, my);
-                        const uint8_t grey = static_cast<uint8_t>((c.r + c.g + c.b) / 3);
-                        mark.Set(mx, my, Rgba{grey, grey, grey, static_cast<uint8_t>(c.a / 2)});
-                    }
-            img.Draw(mark, x, y);
-        }
-    return img;
+    return datagen::PlaqueSheet(kBtnW, kBtnH, {GabledHouse, ChurchFront, Cannon, Sheaf, MillWheel}, 401);
 }
 
 Image Coin() {
@@ -126,21 +105,15 @@ bool GenerateBuildMenuArt(datagen::DataGenContext& ctx) {
     if (!datagen::WritePng(ctx, "textures/sidemenu/buildbuttons.png", Plaques()) ||
         !datagen::WritePng(ctx, "textures/sidemenu/coin.png", Coin()))
         return false;
-    std::vector<std::string> frames;
-    for (int b = 0; b < kMarks; ++b)
-        for (int look = 0; look < kLooks; ++look) frames.push_back(R(b * kBtnW, look * kBtnH, kBtnW, kBtnH));
+    const std::vector<std::string> frames = datagen::PlaqueFrames(kBtnW, kBtnH, kMarks);
     std::string ini = "; The build menu: its five category plaques and the coin after a price.\r\n";
     ini += datagen::TextureSection(kButtonsId, "textures/sidemenu/buildbuttons.png", frames, true);
     ini += datagen::TextureSection(kCoinId, "textures/sidemenu/coin.png", {R(0, 0, kCoinSize, kCoinSize)}, true);
     auto n = [](int v) { return std::to_string(v); };
     for (int b = 0; b < kMarks; ++b) {
         const int anim = kFirstLookAnim + kLooks * b;
-        for (int look = 0; look < kLooks; ++look)
-            ini += datagen::PictureSection(anim + look, kButtonsId, kLooks * b + look, kBtnW, kBtnH, kScript, kTimerId);
-        ini += "[Button" + n(kFirstButtonId + b) + "]\r\nSize = " + n(kBtnW) + " " + n(kBtnH) +
-               "\r\nMotion = -1\r\nNeutral = " + n(anim) + "\r\nNFile = " + kScript + "\r\nHover = " + n(anim + 1) +
-               "\r\nHFile = " + kScript + "\r\nPressed = " + n(anim + 2) + "\r\nPFile = " + kScript +
-               "\r\nDisable = " + n(anim + 3) + "\r\nDFile = " + kScript + "\r\nTextCL = 0xFF000000\r\n\r\n";
+        ini += datagen::PlaqueLooks(anim, kButtonsId, b, kBtnW, kBtnH, kScript, kTimerId);
+        ini += datagen::PlaqueButtonSection(kFirstButtonId + b, anim, kBtnW, kBtnH, kScript);
     }
     ini += "[SIDEMENU_BUILD]\r\nBtnFile = ./scripts/sidemenu.ini\r\nfirstButtonID = " + n(kFirstButtonId) +
            "\r\nHeadlineY = 14\r\nSeitenrand = 6\r\nSpaltenbreite = 50\r\nMoneyTexID = " + n(kCoinId) + "\r\n\r\n";

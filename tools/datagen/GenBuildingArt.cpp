@@ -14,6 +14,7 @@
 #include "DataGen.h"
 #include "Image.h"
 #include "InteriorArt.h"
+#include "StatisticsMenuArt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -376,8 +377,12 @@ bool GenerateBuildingArt(datagen::DataGenContext& ctx) {
     building += "[Arsenalparchment]\r\n\r\n";
     ctx.AddToFile("scripts/BuildingParchment.ini", building);
     ctx.AddToFile("scripts/sidemenu.ini",
-                  "; The building menus' headings.\r\n[SIDEMENU_STATISTIK]\r\nHeadlFont = " +
-                      std::to_string(kHeadingFont) + "\r\n\r\n");
+                  "; The building menus' headings; the statistics menu's buttons and window.\r\n"
+                  "[SIDEMENU_STATISTIK]\r\nHeadlFont = " +
+                      std::to_string(kHeadingFont) +
+                      "\r\nBtnFile = ./scripts/sidemenu.ini\r\nPrmFile = ./scripts/parchment.ini\r\nfirstButtonID = " +
+                      std::to_string(statisticsmenu::kFirstButtonId) +
+                      "\r\nParchmentID = " + std::to_string(statisticsmenu::kWindowSection) + "\r\n\r\n");
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "Image.h"
 #include "BuildMenuArt.h"
 #include "LetterMenuArt.h"
+#include "StatisticsMenuArt.h"
 #include "ShipMenuArt.h"
 
 #include <algorithm>
@@ -118,11 +119,12 @@ bool GenerateSideMenuArt(datagen::DataGenContext& ctx) {
     std::string ids = "20000 20001 20002 20003 20017";
     for (int i = 0; i < shipmenu::kIdCount; ++i) ids += " " + std::to_string(shipmenu::kFirstId + i);
     for (int i = 0; i < lettermenu::kIdCount; ++i) ids += " " + std::to_string(lettermenu::kFirstId + i);
+    for (int i = 0; i < statisticsmenu::kIdCount; ++i) ids += " " + std::to_string(statisticsmenu::kFirstId + i);
     for (int i = 0; i < buildmenu::kIdCount; ++i) ids += " " + std::to_string(buildmenu::kFirstId + i);
     std::string ini =
         "; The side menus: the panel that unrolls under the carved menu row,\r\n"
         "; the oak of the empty side area, the row's shadow and a separator.\r\n"
-        "[TEXLIST20000]\r\nCount = " + std::to_string(5 + shipmenu::kIdCount + lettermenu::kIdCount + buildmenu::kIdCount) + "\r\nIDs = " + ids +
+        "[TEXLIST20000]\r\nCount = " + std::to_string(5 + shipmenu::kIdCount + lettermenu::kIdCount + buildmenu::kIdCount + statisticsmenu::kIdCount) + "\r\nIDs = " + ids +
         "\r\nFiles = ./scripts/sidemenu.ini\r\n\r\n";
     ini += datagen::TextureSection(20000, "textures/sidemenu/parchment.png", {Rect(0, 0, kMenuWidth, kMenuHeight)}, true);
     ini += datagen::TextureSection(20001, "textures/sidemenu/oak.png", {Rect(0, 0, kMenuWidth, kMenuHeight)}, true);
