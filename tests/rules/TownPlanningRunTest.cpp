@@ -12,6 +12,7 @@
 #include "session/GameSession.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
+#include "world/Statistics.h"
 #include "world/EventQueue.h"
 
 #include <gtest/gtest.h>
@@ -103,8 +104,15 @@ TEST(TownPlanningRun, FortyTownsForAYearTwiceGiveOneGame) {
             const CTown& t = *state->world.GetTown(i);
             walled += i % 2 == 0 && (t.buildingFlags & TownBuildings::kTownWall) != 0;
         }
-        for (uint16_t m = 0; m < state->world.GetMerchantCount(); ++m)
-            levies += state->world.GetMerchant(m)->accounts[kAccOtherPayments] > 0;
+        // The daily samples move the day's payments into the history.
+        for (uint16_t m = 0; m < state->world.GetMerchantCount(); ++m) {
+            double paid = state->world.GetMerchant(m)->accounts[kAccOtherPayments];
+            if (const CMerchantHistory* history = state->statistics.FindMerchantHistory(m)) {
+                for (const CMerchantSample& s : history->monthly) paid += s.otherExpenses1;
+                for (const CMerchantSample& s : history->daily) paid += s.otherExpenses1;
+            }
+            levies += paid > 0;
+        }
     }
     EXPECT_EQ(hashes[0], hashes[1]);
     EXPECT_GT(walled, 0) << "towns without walls built their first ring";
