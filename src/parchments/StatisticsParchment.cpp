@@ -193,11 +193,12 @@ void CStatisticsParchment::Layout() {
     m_previous.SetPos(m_selectTown.GetX() - kStatisticsButtonGap - m_previous.GetWidth(), y + bottom, 0);
     m_next.SetPos(m_selectTown.GetX() + m_selectTown.GetWidth() + kStatisticsButtonGap, y + bottom, 0);
     m_map.SetPos(x + m_insetX, y + m_innerHeight - m_map.GetHeight(), 0);
-    // The balance's periods one row above it.
+    // The balance's periods in the same bottom row, left of the close
+    // button, so that the table's twenty-one rows keep the paper above.
     const int balanceWidth = m_balanceButtons[0].GetWidth();
+    const int balanceSpan = m_innerWidth - m_insetX - balanceWidth - m_close.GetWidth() - kStatisticsButtonGap;
     for (size_t i = 0; i < 4; ++i)
-        m_balanceButtons[i].SetPos(
-            x + m_insetX + static_cast<int>(i) * (m_innerWidth - m_insetX - balanceWidth) / 3, y + bottom - row, 0);
+        m_balanceButtons[i].SetPos(x + m_insetX + static_cast<int>(i) * balanceSpan / 3, y + bottom, 0);
     // The town or good, the comparison column above it, the periods above that.
     const int townGoodTop = m_innerHeight - 2 * row;
     m_townGood.SetPos(x + m_insetX, y + townGoodTop, kDepth);

@@ -239,14 +239,25 @@ void CStatisticsParchment::DrawBalance(Point3 p) {
     const int small = metrics.FontHeight(m_fontSmall);
     int y = p.y + m_insetY;
     int endY = y, startY = y;
+    auto isHeader = [](size_t r) { return r == 0 || r == 5 || r == 12 || r == 20; };
+    // The rows close up where the table would run into the period buttons
+    // below it (a large font on a small screen), never tighter than a line.
+    const int big = metrics.FontHeight(m_fontBig);
+    int headers = 0;
+    for (size_t r = 0; r < m_balance.size(); ++r) headers += isHeader(r) ? 1 : 0;
+    const int rows = static_cast<int>(m_balance.size()) - headers;
+    // Half a line of air above the buttons.
+    const int room = p.y + (m_balanceButtons[0].GetY() - GetY()) - y - big / 2;
+    int step = m_rowHeight;
+    if (rows + headers > 0 && rows * step + headers * (big + step) > room)
+        step = std::max(small, (room - headers * big) / (rows + headers));
     for (size_t r = 0; r < m_balance.size(); ++r) {
         const BalanceRow& row = m_balance[r];
-        const bool header = r == 0 || r == 5 || r == 12 || r == 20;
-        if (header) {
-            y += m_rowHeight / 2;
+        if (isHeader(r)) {
+            y += step / 2;
             painter.Text(m_fontBig, kTableAlignLeft, labelX, y, row.label, kCaptionText);
             if (r == 20) painter.Text(m_fontBig, kTableAlignRight, rightX, y, row.value, kCaptionText);
-            y += metrics.FontHeight(m_fontBig) + m_rowHeight / 2;
+            y += big + step / 2;
             continue;
         }
         if (r == 1) endY = y;
@@ -255,7 +266,7 @@ void CStatisticsParchment::DrawBalance(Point3 p) {
         rdx_FillSolidRect(labelX, y, rightX - labelX, small);
         painter.Text(m_fontSmall, kTableAlignLeft, labelX, y, row.label, kCaptionText);
         painter.Text(m_fontSmall, kTableAlignRight, rightX, y, row.value, kCaptionText);
-        y += m_rowHeight;
+        y += step;
     }
     if (m_balance.empty()) return;
     // The dates stand after the company value's label, in the last row's font.
