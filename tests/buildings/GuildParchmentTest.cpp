@@ -12,6 +12,7 @@
 #include "common/Cp1252.h"
 #include "buildings/GoldenGrab.h"
 #include "buildings/GuildMenu.h"
+#include "buildings/GuildWindowKit.h"
 #include "buildings/WindowKit.h"
 #include "gamescreen/DataSetGame.h"
 #include "kit/TempDir.h"
@@ -40,60 +41,15 @@ namespace {
 
 using GuildPage = CGuildParchment::Page;
 
-class GuildParchmentTest : public test::DataSetGameFixture {
+class GuildParchmentTest : public test::GuildFixture {
 protected:
-    void SetUp() override {
-        test::DataSetGameFixture::SetUp();
-        ASSERT_TRUE(screen.Init());
-        ASSERT_NE(g_GuildParchment, nullptr);
-        CGameState& state = State();
-        player = static_cast<uint16_t>(state.seat.localMerchant);
-        me = state.world.GetMerchant(player);
-        ASSERT_NE(me, nullptr);
-        home = me->homeTown;
-        ASSERT_TRUE(g_LightningView && g_LightningView->ShowsTown(home));
-        // No guild has members until a test says so.
-        for (uint32_t m = 0; m < state.world.GetMerchantCount(); ++m)
-            state.world.GetMerchant(static_cast<uint16_t>(m))->guildMask = 0;
-        window().SetSession(&TheSession());
-        Sent();
-    }
-    void TearDown() override {
-        if (g_GuildParchment) g_GuildParchment->Close();
-        test::DataSetGameFixture::TearDown();
-    }
-
-    CGuildParchment& window() { return *g_GuildParchment; }
-    CGameState& State() { return TheSession().State(); }
     CMerchant& M(uint16_t i) { return *State().world.GetMerchant(i); }
 
-    void OpenOn(int page) {
-        window().Open();
-        ASSERT_TRUE(window().IsShown());
-        window().SetPage(page);
-    }
-    void DrawWindow() {
-        test::RecordingPainter painter;
-        window().Draw(0, Point3{});
-    }
-    // A click read by the window's Update, then the window drawn.
-    void Press(CKestrelButton& b) {
-        test::ClickControl(b);
-        window().Update();
-        DrawWindow();
-    }
-    static std::vector<CGameCommand> Sent() { return test::TakeSentCommands(); }
-    bool Shows(std::string_view text) const { return test::AnyTextHolds(g_GuildParchment->GetShownTexts(), text); }
-    std::string AllTexts() const { return test::JoinTexts(g_GuildParchment->GetShownTexts()); }
     // The merchants given join the home town's guild.
     void Members(std::initializer_list<uint16_t> merchants) {
         for (uint16_t m : merchants) M(m).AddTownBit(home);
     }
     uint32_t OtherTown() const { return home == 0 ? 1u : 0u; }
-
-    uint16_t player = 0;
-    CMerchant* me = nullptr;
-    uint8_t home = 0;
 };
 
 TEST_F(GuildParchmentTest, ThePicturesItsSectionNamesAreInTheBuildingWindowsList) {

@@ -32,7 +32,10 @@
 
 namespace velmora::test {
 
-class GuildWindowFixture : public test::DataSetGameFixture {
+// The guild's window in a one-player game on the generated data set: the
+// player, his home town shown in the view, no guild with members, the
+// window reading through the program's session.
+class GuildFixture : public test::DataSetGameFixture {
 protected:
     void SetUp() override {
         test::DataSetGameFixture::SetUp();
@@ -44,18 +47,13 @@ protected:
         ASSERT_NE(me, nullptr);
         home = me->homeTown;
         ASSERT_TRUE(g_LightningView && g_LightningView->ShowsTown(home));
-        other = home == 0 ? 1 : 0;
         for (uint32_t m = 0; m < state.world.GetMerchantCount(); ++m)
             state.world.GetMerchant(static_cast<uint16_t>(m))->guildMask = 0;
-        for (uint8_t t : {home, other}) state.world.GetTown(t)->situation |= TownSituation::kLeagueTown;
-        me->AddTownBit(home);
-        me->cash = 100000;
         window().SetSession(&TheSession());
         Sent();
     }
     void TearDown() override {
         if (g_GuildParchment) g_GuildParchment->Close();
-        State().settings.gameType = CGameSettings::kSinglePlayer;
         test::DataSetGameFixture::TearDown();
     }
 
@@ -67,11 +65,16 @@ protected:
         ASSERT_TRUE(window().IsShown());
         window().SetPage(page);
     }
-    void Frame() {
-        window().Update();
+    void DrawWindow() {
         test::RecordingPainter painter;
         window().Draw(0, Point3{});
     }
+    // A frame: the window's Update, then the window drawn.
+    void Frame() {
+        window().Update();
+        DrawWindow();
+    }
+    // A click read by the window's Update, then the window drawn.
     void Press(CKestrelButton& b) {
         test::ClickControl(b);
         Frame();
@@ -79,6 +82,28 @@ protected:
     static std::vector<CGameCommand> Sent() { return test::TakeSentCommands(); }
     bool Shows(std::string_view text) const { return test::AnyTextHolds(g_GuildParchment->GetShownTexts(), text); }
     std::string AllTexts() const { return test::JoinTexts(g_GuildParchment->GetShownTexts()); }
+
+    uint16_t player = 0;
+    CMerchant* me = nullptr;
+    uint8_t home = 0;
+};
+
+// The pages' tests: the player belongs to his home town's guild (and to no
+// other) with money to bid, the home and another town of the league.
+class GuildWindowFixture : public GuildFixture {
+protected:
+    void SetUp() override {
+        GuildFixture::SetUp();
+        CGameState& state = State();
+        other = home == 0 ? 1 : 0;
+        for (uint8_t t : {home, other}) state.world.GetTown(t)->situation |= TownSituation::kLeagueTown;
+        me->AddTownBit(home);
+        me->cash = 100000;
+    }
+    void TearDown() override {
+        State().settings.gameType = CGameSettings::kSinglePlayer;
+        GuildFixture::TearDown();
+    }
 
     // The window drawn alone on the sea blue and held against the kept
     // picture `name` (GoldenGrab.h).
@@ -96,9 +121,7 @@ protected:
         test::ExpectLikeGolden(test::PictureOf(std::move(pixels), window().GetWidth()), name, 24, 2000);
     }
 
-    uint16_t player = 0;
-    CMerchant* me = nullptr;
-    uint8_t home = 0, other = 1;
+    uint8_t other = 1;
 };
 
 } // namespace velmora::test
