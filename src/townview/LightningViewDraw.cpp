@@ -522,8 +522,20 @@ void CLightningView::DrawWarningSigns() {
     // TODO: every warning sign draws itself.
 }
 
-void CLightningView::DrawBuildingPicture(uint8_t, uint8_t, int, int) {
-    // TODO: draws the object table's building at the cell, its strips side by side, centred on x with its top at y.
+void CLightningView::DrawBuildingPicture(uint8_t row, uint8_t col, int x, int y) {
+    // The town's records run the grid the other way round: a building's row
+    // is the view's column.
+    const uint32_t* cell = CellAt(kLayerObjects, int32_t(row) + m_GridOriginX, int32_t(col) + m_GridOriginY);
+    CStdObj* obj = cell ? m_Objects.Get(CellIndex(*cell)) : nullptr;
+    const CStdObjData* d = obj ? obj->GetData() : nullptr;
+    if (!d || d->strips.empty() || !d->mainTexture) return;
+    // Its strips lie side by side in the object's picture: drawn whole and
+    // untinted, centred on x with the top at y.
+    const uint32_t old = rdx_GetConstantColor();
+    rdx_SetConstantColor(0xFFFFFFFF);
+    rdx_SetRenderSource(d->mainTexture);
+    rdx_DrawBitmapRect(d->sourceX, d->sourceY, x - d->width / 2, y, d->width, d->height);
+    rdx_SetConstantColor(old);
 }
 
 } // namespace velmora

@@ -198,6 +198,37 @@ TEST_F(GuildAuctionPagesTest, AHouseAuctionHidesTheBidWithoutAnOfficeInTheTown) 
     office->owner = owner;
 }
 
+// A house put up for auction shows in the room as the town view draws it.
+TEST_F(GuildAuctionPagesTest, AHouseAuctionShowsTheHouseAsTheTownDrawsIt) {
+    CTown& town = *State().world.GetTown(home);
+    CLightningView& view = *g_LightningView;
+    // A building stands where the view looks, as a finished one is placed
+    // (the small game's towns have few); the town's records name its cell
+    // the other way round.
+    constexpr int kWarehouse = 30, kBathHouseObject = 9;
+    const IsoTile centre = view.GetCentreTile();
+    const int32_t gridCol = centre.col - view.GetGridOriginX(), gridRow = centre.row - view.GetGridOriginY();
+    ASSERT_TRUE(view.PlaceObject(gridCol, gridRow, kBathHouseObject, 0, 255));
+    const uint16_t item = town.AllocBuildingItem();
+    ASSERT_LT(item, town.buildings.size());
+    CTownBuilding& house = town.buildings[item];
+    house.kind = kWarehouse;
+    house.owner = 1;
+    house.workLeft = 0;
+    house.row = static_cast<uint8_t>(gridCol);
+    house.col = static_cast<uint8_t>(gridRow);
+    const uint16_t index = Auction(EREIGNIS_HAUS_VERSTEIGERUNG, home, 3, {item, F::kEmpty, F::kEmpty});
+    Room(index, 4);
+    OpenOn(GuildPage::kAuctionRoomPage);
+    Frame();
+    const int x = window().GetX(), w = window().GetWidth();
+    const std::vector<uint32_t> withHouse = FramePixels(x, window().GetY() + 200, w, 140);
+    // The same room for a cell where nothing stands.
+    house.row = house.col = 0;
+    Frame();
+    EXPECT_NE(FramePixels(x, window().GetY() + 200, w, 140), withHouse) << "the house's picture is drawn";
+}
+
 TEST_F(GuildAuctionPagesTest, WhenTheAuctionEndsTheRoomTurnsToItsResults) {
     const uint16_t ship = Ship("Alba");
     const uint16_t index = Auction(EREIGNIS_VERSTEIGERUNG, home, 3, {ship, F::kEmpty, F::kEmpty});
