@@ -221,8 +221,12 @@ void CSideMenu_Statistik::Draw(RenderTarget frame, Point3 origin) {
         const std::string_view title = CategoryTitle(m_category);
         const int middle = p.x + GetWidth() / 2;
         const int y = p.y + m_captionHeight - 1;
-        painter.Text(kCaptionFont, kStatistikCentreMode, middle + 1, y, title, kCaptionHighlight);
-        painter.Text(kCaptionFont, kStatistikCentreMode, middle, y - 1, title, kCaptionText);
+        // A title wider than the menu takes the largest smaller font it fits.
+        ITextMetrics& metrics = DefaultTextMetrics();
+        int font = kCaptionFont;
+        while (font > 1 && metrics.TextWidth(font, title) > GetWidth() - 2 * kCaptionMargin) --font;
+        painter.Text(font, kStatistikCentreMode, middle + 1, y, title, kCaptionHighlight);
+        painter.Text(font, kStatistikCentreMode, middle, y - 1, title, kCaptionText);
     });
 }
 

@@ -27,6 +27,7 @@ public:
     static constexpr int kCategories = 4;
     static constexpr int kPageButtons = 7;
     static constexpr int kCaptionFont = 3;
+    static constexpr int kCaptionMargin = 8;
     static constexpr int kPageTemplate = 4;
     static constexpr int kSlowestSpeed = 5;
     static constexpr uint16_t kFirstCategory = 2;
