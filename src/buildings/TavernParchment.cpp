@@ -562,8 +562,9 @@ void CTavernParchment::Draw(RenderTarget, Point3 origin) {
     IParchmentPainter& painter = ParchmentPainter();
     if (!painter.IsInClip(Rect{at.x, at.y, at.x + GetWidth(), at.y + GetHeight()})) return;
     const uint32_t colour = rdx_GetConstantColor();
-    DrawPaper(at);
+    // Until a person is chosen the room itself shows, with its guests.
     if (m_page >= 0 && m_page < kPages) {
+        DrawPaper(at);
         DrawPortrait(at);
         if (g_InteriorAnimation) g_InteriorAnimation->DrawDecorations(*this);
         for (const Line& line : PageLines()) {

@@ -44,7 +44,7 @@ void CTownHallMenu::PlaceButtons() {
     const int h = ButtonHeight();
     // Every button keeps its row; the governor's office is the last.
     const int top = GetOrigin().y + 3 * GetFont(kTownHallColumnFont).GetHeight();
-    for (int i = 0; i < m_count; ++i) PlaceButton(i, top + i * (h + h / 4));
+    PlaceColumn(top, h + h / 4);
 }
 
 void CTownHallMenu::ToggleSelf(Opener opener) {
