@@ -31,9 +31,11 @@ std::string CBankMenu::GetCaption(int button) const {
 
 void CBankMenu::PlaceButtons() {
     const int h = ButtonHeight();
-    const int top = GetOrigin().y + m_headingHeight * 5 / 2;
+    int top = GetOrigin().y + m_headingHeight * 5 / 2;
+    int step = h + h / 2;
+    FitColumn(static_cast<int>(kBankRowOrder.size()), top, step);
     for (size_t row = 0; row < kBankRowOrder.size(); ++row)
-        PlaceButton(kBankRowOrder[row], top + static_cast<int>(row) * (h + h / 2));
+        PlaceButton(kBankRowOrder[row], top + static_cast<int>(row) * step);
 }
 
 void CBankMenu::VeilPicture(int button) {

@@ -383,6 +383,13 @@ TEST_F(BuildingWindowsInGame, TheHallShowsItsNoticesAndThePatrolShip) {
     EXPECT_EQ(g_InteriorPanel->GetCurrentSet(), CTownHallParchment::kInteriorSet);
     ASSERT_TRUE(FramesUntil([&] { return menu.GetButton(CTownHallMenu::kNotices).IsEnabled(); }))
         << "the offer makes the notices worth reading";
+    // Every page button lies on the screen, within the player's reach.
+    for (int i = 0; i < menu.GetButtonCount(); ++i) {
+        const CKestrelButton& b = menu.GetButton(i);
+        if (b.IsVisible()) {
+            EXPECT_LE(b.GetY() + b.GetHeight(), screenHeight) << i;
+        }
+    }
     Press(menu.GetButton(CTownHallMenu::kNotices));
     ASSERT_TRUE(FramesUntil([&] { return w.GetPage() == CTownHallParchment::kNoticesPage; }));
     const auto notices = FramePixels(w.GetX(), w.GetY() + CTownHallParchment::kNoticeBoardTop, w.GetWidth(), 192);

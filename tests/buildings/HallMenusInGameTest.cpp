@@ -65,8 +65,11 @@ TEST_F(HallMenusInGame, TheTavernMenuShowsThePersonsThereOverTheTavern) {
     ASSERT_TRUE(FramesUntil([] { return g_TavernMenu->GetSlideState() == CMenuBase::kOpen; }));
     EXPECT_TRUE(g_InteriorPanel->IsVisible());
     EXPECT_EQ(g_InteriorPanel->GetCurrentSet(), CTavernMenu::kInteriorSet);
-    for (int p : {CTavernMenu::kCaptain, CTavernMenu::kInformant, CTavernMenu::kTraveller})
-        EXPECT_TRUE(g_TavernMenu->GetButton(p).IsVisible()) << p;
+    for (int p : {CTavernMenu::kCaptain, CTavernMenu::kInformant, CTavernMenu::kTraveller}) {
+        const CKestrelButton& b = g_TavernMenu->GetButton(p);
+        EXPECT_TRUE(b.IsVisible()) << p;
+        EXPECT_LE(b.GetY() + b.GetHeight(), screenHeight) << p << " lies below the screen";
+    }
     EXPECT_FALSE(g_TavernMenu->GetButton(CTavernMenu::kPirate).IsVisible());
     for (int i = 0; i < 3; ++i) g_ScreenList.RunFrame();
     // The title and the three buttons put ink on the menu.
