@@ -107,16 +107,7 @@ void CBuildingMenu::PlaceButton(int i, int y) {
 }
 
 void CBuildingMenu::FitColumn(int shown, int& top, int& step) const {
-    // A column that would run past the bottom of the screen (a long menu on
-    // a small screen) moves up, though never over the title, and then
-    // closes up: every page button stays within reach.
-    const CScreen* screen = g_ScreenList.GetTopScreen();
-    if (shown <= 0 || !screen || screen->GetHeight() <= 0) return;
-    const int h = ButtonHeight();
-    const int bottom = screen->GetY() + screen->GetHeight() - h / 2;
-    const int highest = std::min(top, GetOrigin().y + 2 * m_headingHeight);
-    if (top + (shown - 1) * step + h > bottom) top = std::max(highest, bottom - (shown - 1) * step - h);
-    if (shown > 1 && top + (shown - 1) * step + h > bottom) step = std::max(h + 2, (bottom - top - h) / (shown - 1));
+    FitColumnOnScreen(shown, ButtonHeight(), GetOrigin().y + 2 * m_headingHeight, top, step);
 }
 
 void CBuildingMenu::PlaceColumn(int top, int step) {

@@ -125,8 +125,8 @@ protected:
     // Column of shown buttons from `top`, `step` apart; buttons that do not
     // show get no row.
     void PlaceColumn(int top, int step);
-    // Moves a column of `shown` buttons up, and closes it up, as far as it
-    // needs to end above the bottom of the screen.
+    // The menu's column of `shown` page buttons kept on the screen, below
+    // the title.
     void FitColumn(int shown, int& top, int& step) const;
     void PlaceButton(int i, int y);
     bool ParchmentShown() const;

@@ -330,6 +330,16 @@ void CMenuBase::SetOrigin(int x, int y, int width) {
     }
 }
 
+void CMenuBase::FitColumnOnScreen(int shown, int buttonHeight, int highest, int& top, int& step) {
+    const CScreen* screen = g_ScreenList.GetTopScreen();
+    if (shown <= 0 || !screen || screen->GetHeight() <= 0) return;
+    const int h = buttonHeight;
+    const int bottom = screen->GetY() + screen->GetHeight() - h / 2;
+    highest = std::min(top, highest);
+    if (top + (shown - 1) * step + h > bottom) top = std::max(highest, bottom - (shown - 1) * step - h);
+    if (shown > 1 && top + (shown - 1) * step + h > bottom) step = std::max(h + 2, (bottom - top - h) / (shown - 1));
+}
+
 Point3 CMenuBase::GetOrigin() { return S().origin + S().rowOffset; }
 int CMenuBase::GetOriginWidth() { return S().width; }
 int CMenuBase::GetRowAnimHeight() { return S().menuRow ? S().menuRow->GetHeight() : 0; }

@@ -72,6 +72,11 @@ public:
     static Point3 GetOrigin();
     static int GetOriginWidth();
     static int GetRowAnimHeight();
+    // A column of `shown` buttons `buttonHeight` high from `top`, `step`
+    // apart, that would run past the bottom of the screen (a long menu on a
+    // small screen) moves up, though never above `highest`, and then closes
+    // up: every button stays within the player's reach.
+    static void FitColumnOnScreen(int shown, int buttonHeight, int highest, int& top, int& step);
     static CMenuBase* GetCurrent();
     static CMenuBase* GetPending();
     static int GetScrollMS();

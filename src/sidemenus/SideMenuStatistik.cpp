@@ -93,9 +93,11 @@ void CSideMenu_Statistik::LayoutButtons() {
     }
     const int h = m_pageButtons[0].GetHeight();
     int top = origin.y + m_captionHeight * 5 / 2;
+    int step = h + h / 2;
+    FitColumnOnScreen(kPageButtons, h, origin.y + m_captionHeight * 3 / 2, top, step);
     for (CKestrelButton& b : m_pageButtons) {
         b.SetPos(origin.x + (menuWidth - b.GetWidth()) / 2, top, origin.z);
-        top += h + h / 2;
+        top += step;
     }
 }
 

@@ -151,6 +151,9 @@ TEST_F(StatisticsInGame, TheMoneyBagOpensTheBalanceAndSlowsTheGame) {
     EXPECT_EQ(Menu().GetRememberedSpeed(), 2);
     EXPECT_EQ(g_GameOptions.gameSpeed, 5);
     for (int i = 0; i < 7; ++i) EXPECT_EQ(Menu().GetPageButton(i).IsVisible(), i < 5) << i;
+    // All seven rows lie on the screen, within the player's reach.
+    for (int i = 0; i < 7; ++i)
+        EXPECT_LE(Menu().GetPageButton(i).GetY() + Menu().GetPageButton(i).GetHeight(), screenHeight) << i;
     EXPECT_TRUE(Menu().GetPageButton(0).IsChecked());
     // The balance shows its periods, the charts' controls stay hidden.
     for (int i = 0; i < 4; ++i) {
