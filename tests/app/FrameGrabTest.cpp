@@ -105,7 +105,6 @@ TEST_P(FrameGrab, TheFrameAtEachSizeAndTheFastForwardScreen) {
     EXPECT_GT(Count(*game, Box{right + 40, 18, right + 182, 38}, Ink), 30) << "no date";
     EXPECT_GT(Count(*game, Box{right + 44, 74, right + 140, 94}, Ink), 30) << "no cash";
 
-    Press(XK_F12);
     auto fastShown = [&s](const Grab& g) {
         if (g.width != s.width) return false;
         for (const auto& [x, y] : BrassPoints(s))
@@ -113,7 +112,15 @@ TEST_P(FrameGrab, TheFrameAtEachSizeAndTheFastForwardScreen) {
         // The brass rim of the date and cash box along its top.
         return Count(g, Box{s.width - 280, 42, s.width - 60, 43}, Brass) > 200;
     };
-    std::optional<Grab> fast = Await(fastShown);
+    // An event of the first days (a pirate's deed) may stand in its window,
+    // centred on the town view, and hold time until its button closes it.
+    const int eventCloseX = s.topLeftWidth / 2 + 186, eventCloseY = 20 + s.height / 2 + 188;
+    std::optional<Grab> fast;
+    for (int tries = 0; tries < 3 && !fast; ++tries) {
+        Press(XK_F12);
+        fast = Await(fastShown, 10);
+        if (!fast) Click(eventCloseX, eventCloseY);
+    }
     ASSERT_TRUE(fast) << "F12 did not show the fast-forward screen; " << Log();
     // The sea overview reaches over where the frame stood.
     int sea = 0, all = 0;
