@@ -231,10 +231,15 @@ void CSideMenu_Ship::InitButtonTexts() {
     m_tradeRadios[kTownOfficeRadio].SetCheckText("Ciudad <-> Oficina");
     m_tradeRadios[kWeaponsRadio].SetText("Armamento");
     m_tradeRadios[kWeaponsRadio].SetCheckText("Armamento");
-    // Each chart takes as many rows as fit below its heading.
+    // Each chart takes as many rows as fit below its heading, and on the
+    // screen: on a small one the menu reaches below its bottom edge, and
+    // rows there could be neither seen nor clicked (the scroll bar takes
+    // the rest).
+    int height = GetHeight();
+    if (g_ScreenHeight > 0) height = std::min(height, g_ScreenHeight - GetOrigin().y);
     for (CParchmentChart* chart : {&m_listChart, &m_goodsChart, &m_routeChart}) {
         const int step = chart->GetRowHeight() + chart->GetRowSpacing();
-        const int room = GetHeight() - chart->GetPosition().y - chart->GetHeadHeight();
+        const int room = height - chart->GetPosition().y - chart->GetHeadHeight();
         chart->SetRowCount(step > 0 ? std::max(room / step, 0) : 0);
     }
 }

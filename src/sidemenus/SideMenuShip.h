@@ -180,6 +180,10 @@ public:
 
     void Reset();
     void InitButtonTexts();
+    // The fleet list's, the goods' and the route's charts.
+    const CParchmentChart& GetListChart() const { return m_listChart; }
+    const CParchmentChart& GetGoodsChart() const { return m_goodsChart; }
+    const CParchmentChart& GetRouteChart() const { return m_routeChart; }
     // The selected ships (of a convoy only its current member unless `all`).
     std::span<const uint16_t> GetSelectedShips(uint8_t* flags, bool all) const;
     uint8_t CanSelectShip(uint16_t ship) const;
