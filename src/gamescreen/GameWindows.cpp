@@ -433,10 +433,11 @@ void OpenBuildingWindowsFromTownView() {
     view.SetWindowOpener(Window::Arsenal, [](const Click&) {
         if (g_ArsenalDialog) g_ArsenalDialog->Open();
     });
-    // The tavern's and the town hall's menus: the persons present and the
-    // hall's offices; their page buttons turn the building's window.
+    // The tavern's, the town hall's and the guild's menus: their page
+    // buttons turn the building's window.
     view.SetWindowOpener(Window::Tavern, ToggleBuildingMenu(g_TavernMenu));
     view.SetWindowOpener(Window::TownHall, ToggleBuildingMenu(g_TownHallMenu));
+    view.SetWindowOpener(Window::Guild, ToggleBuildingMenu(g_GuildMenu));
     // The player's own trading office; a menu that cannot prepare itself
     // (no office of his in the shown town) stays shut.
     view.SetWindowOpener(Window::Office, [](const Click&) {

@@ -9,7 +9,6 @@
 #include "2DLib/RDXWnd.h"
 #include "2DLib/SoundManager.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "buildings/GuildMenu.h"
 #include "common/Cp1252.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
@@ -58,13 +57,8 @@ bool IsUnselectableState(uint16_t state) { return state == 12 || state == 13 || 
 
 // Windows of the town not made yet: each opens, or closes when it is open
 // for the same building. The shipyard, cathedral, money lender, weapons
-// master, bath house, stables, arsenal, tavern and town hall open through the
-// game screen's openers.
-void ToggleGuildMenu() {
-    if (!g_GuildMenu) return;
-    g_GuildMenu->PrepareOpen();
-    g_GuildMenu->ToggleSelf(nullptr);
-}
+// master, bath house, stables, arsenal, tavern, guild and town hall open
+// through the game screen's openers.
 void ToggleCityGateMenu() {
     // TODO: the town gate's menu prepares itself and opens or closes.
 }
@@ -213,11 +207,11 @@ void CLightningView::OpenClickWindow(ClickWindow window, const IsoTile& tile) {
     case Window::RivalOffice:
     case Window::Festival:
     case Window::Tavern:
+    case Window::Guild:
     case Window::TownHall: break;
     case Window::CloseSelection:
         if (!ControlKey()) CloseShipSelection();
         break;
-    case Window::Guild: ToggleGuildMenu(); break;
     case Window::CityGate: ToggleCityGateMenu(); break;
     case Window::TownInfo:
         if (g_TownInfoDialog) g_TownInfoDialog->OpenFor(m_Town, false);
