@@ -16,6 +16,7 @@
 #include "parchments/ParchmentPainter.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,10 @@ public:
     // last Open, -1 before the first one or when the view shows no town.
     int GetTown() const { return m_town; }
     CKestrelButton& GetCloseButton() { return m_close; }
+    // Draws an armament as the ship menu's rating icons at (x, y); the game
+    // screen hands it over (none: no icons are drawn).
+    using RatingPainter = std::function<void(int x, int y, int32_t armament)>;
+    void SetRatingPainter(RatingPainter painter) { m_ratingPainter = std::move(painter); }
 
 protected:
     CGameSession& Session() const;
@@ -126,6 +131,9 @@ protected:
     static bool PictureSize(int picture, int frame, int& width, int& height);
     void DrawPaper(Point3 at) const;
     void DrawCaption(const std::string& caption) const;
+    void DrawRating(int x, int y, int32_t armament) const {
+        if (m_ratingPainter) m_ratingPainter(x, y, armament);
+    }
 
     CKestrelButton m_close;
     CMenuBase* m_menu = nullptr;
@@ -134,6 +142,7 @@ protected:
 
 private:
     CGameSession* m_session = nullptr;
+    RatingPainter m_ratingPainter;
     std::vector<CKestrelButton*> m_copies;
     std::vector<CDrawable*> m_controls;
     int m_town = -1;

@@ -6,7 +6,6 @@
 #include "2DLib/RDXFont.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "buildings/GuildConvoys.h"
-#include "gamescreen/GameWindows.h"
 #include "ships/ShipManager.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
@@ -95,10 +94,7 @@ void CGuildParchment::DrawConvoys(Point3 at) {
                          for (int k = 0; k < 3; ++k)
                              Block("\\c\\f1_" + values[k], columns + kGuildConvoyColumnX[k], second,
                                    kGuildConvoyColumnWidth);
-                         if (g_SideMenuShip) {
-                             int x = columns + kGuildRatingX;
-                             g_SideMenuShip->DrawRatingIcons(x, second, f.strength, false, false);
-                         }
+                         DrawRating(columns + kGuildRatingX, second, f.strength);
                          const std::string departure = ConvoyDepartureLine(*c, state.world.tick);
                          if (!departure.empty()) Block(departure, left, second + line, kGuildConvoyNameWidth);
                      });

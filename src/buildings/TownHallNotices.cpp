@@ -332,7 +332,7 @@ void CTownHallParchment::DrawShipRow(int left, int right, int y, uint16_t index)
     for (int i = 0; i < 3; ++i) {
         DrawPicture(pictures[i], 0, x, y);
         if (i == 0) {
-            if (m_ratingPainter) m_ratingPainter(x, y, ship->strength);
+            DrawRating(x, y, ship->strength);
         } else {
             const int textY = y + (heights[i] - DefaultTextMetrics().FontHeight(kHallTextFont)) / 2;
             ParchmentPainter().Text(kHallTextFont, kHallAlignCentre, x + widths[i] / 2, textY, numbers[i], kInk);

@@ -122,10 +122,6 @@ public:
     void Refresh();
     // The side menu whose page buttons drive the window.
     void SetHallMenu(CBuildingMenu* menu);
-    // Draws an armament as the ship menu's rating icons at (x, y); the game
-    // screen hands it over (none: the ship row shows no icons).
-    using RatingPainter = std::function<void(int x, int y, int32_t armament)>;
-    void SetRatingPainter(RatingPainter painter) { m_ratingPainter = std::move(painter); }
 
     // The board of `columns` x `rows` tiles at (x, y); the rectangle left
     // for its text.
@@ -225,7 +221,6 @@ private:
     CFormattedText m_text;
 
     CBuildingMenu* m_hallMenu = nullptr;
-    RatingPainter m_ratingPainter;
     bool m_loaded = false;
     bool m_missionResultShown = false;
     bool m_missionGranted = false;

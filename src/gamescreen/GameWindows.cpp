@@ -479,6 +479,11 @@ void CreateOfficeWindows() {
     office.SetMenu(g_OfficeMenu);
 }
 
+// An armament as the ship menu's rating icons, for the building windows.
+void DrawShipMenuRating(int x, int y, int32_t armament) {
+    if (g_SideMenuShip) g_SideMenuShip->DrawRatingIcons(x, y, armament, false, false);
+}
+
 // The town hall's window, driven by the hall's menu.
 void CreateTownHallWindow() {
     CTownHallParchment& townHall = MakeGameWindow(g_TownHallParchment);
@@ -486,9 +491,7 @@ void CreateTownHallWindow() {
     townHall.SetSize(CTownHallParchment::kWidth, CTownHallParchment::kHeight, 0);
     townHall.SetVisible(false);
     // The patrol ship's armament shows as the ship menu's rating icons.
-    townHall.SetRatingPainter([](int x, int y, int32_t armament) {
-        if (g_SideMenuShip) g_SideMenuShip->DrawRatingIcons(x, y, armament, false, false);
-    });
+    townHall.SetRatingPainter(DrawShipMenuRating);
     if (g_TownHallMenu) g_TownHallMenu->SetParchment(&townHall);
     townHall.SetHallMenu(g_TownHallMenu);
 }
@@ -554,6 +557,8 @@ void CreateBuildingWindows() {
     guild.Init(kBuildingParchmentScript, 0);
     if (g_GuildMenu) g_GuildMenu->SetParchment(&guild);
     guild.SetMenu(g_GuildMenu);
+    // The public convoys' strength shows as the ship menu's rating icons.
+    guild.SetRatingPainter(DrawShipMenuRating);
 }
 
 void ReleaseBuildingWindows() {
