@@ -39,8 +39,6 @@ namespace velmora {
 
 CGameWnd theMainWindow;
 std::unique_ptr<CGameScreenBase> g_GameScreen;
-std::array<uint8_t, 24> GoodsDisplayOrder = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
-                                             12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
 
 namespace {
 
@@ -102,17 +100,6 @@ CommandLine ParseCommandLine(std::string_view text) {
     c.noIntro = line.find("/nointro") != std::string::npos;
     c.lowIntro = line.find("/lowintro") != std::string::npos;
     return c;
-}
-
-void SortGoodsDisplayOrder() {
-    auto sortGroup = [](size_t first, size_t end) {
-        for (size_t i = first; i < end; ++i)
-            for (size_t j = i + 1; j < end; ++j)
-                if (kGoodNames[GoodsDisplayOrder[j]] < kGoodNames[GoodsDisplayOrder[i]])
-                    std::swap(GoodsDisplayOrder[i], GoodsDisplayOrder[j]);
-    };
-    sortGroup(0, kFirstWeaponGood);
-    sortGroup(kFirstWeaponGood, kGoodsCount);
 }
 
 std::unique_ptr<CGameScreenBase> CreateGameScreen() { return std::make_unique<CGameScreen>(); }

@@ -7,6 +7,7 @@
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "app/FrontEnd.h"
 #include "app/MainMenuScreen.h"
+#include "parchments/GoodsDisplayOrder.h"
 #include "platform/base/System.h"
 
 #include <array>
@@ -33,11 +34,6 @@ struct CommandLine {
 };
 // Reads the switches from the argument part of the command line.
 CommandLine ParseCommandLine(std::string_view text);
-
-// The 24 goods in display order: ordinary goods, then weapons, each group
-// sorted by the bytes of their names.
-extern std::array<uint8_t, 24> GoodsDisplayOrder;
-void SortGoodsDisplayOrder();
 
 // The intro films' outside player: a program of the working folder, waited
 // for at most this long.

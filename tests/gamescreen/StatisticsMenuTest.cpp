@@ -4,11 +4,11 @@
 // and info lines from the statistics history, and the window never writes
 // the history it shows.
 #include "app/FrontEnd.h"
-#include "app/GameWnd.h"
 #include "app/OptionsScreen.h"
 #include "common/Cp1252.h"
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
+#include "parchments/GoodsDisplayOrder.h"
 #include "parchments/ParchmentKit.h"
 #include "parchments/StatisticsParchment.h"
 #include "sidemenus/SideMenuStatistik.h"
