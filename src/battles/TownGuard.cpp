@@ -23,7 +23,7 @@ constexpr int64_t kCreditForTop = 1000;
 
 int64_t CSupplyContract::Value() const {
     auto part = [](int units, int good) {
-        return static_cast<double>(units) * GoodTradeUnit(good) * static_cast<double>(kGoodBasePrice[good]);
+        return static_cast<double>(units) * GoodTradeUnit(good) * static_cast<double>(GoodBasePrice(good));
     };
     const double v = part(timber, kSupplyTimber) + part(grain, kSupplyGrain) + part(tools, kSupplyTools) +
                      part(pitch, kSupplyPitch) + part(beer, kSupplyBeer);

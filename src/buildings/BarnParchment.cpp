@@ -41,7 +41,7 @@ constexpr std::array<std::string_view, 3> kBarnEscortWords = {"\\c\\f1_bajo", "\
 
 // A unit of the good at its base price, rounded: what robbers weigh.
 int32_t BarnUnitValue(int good) {
-    return static_cast<int32_t>(std::lround(static_cast<double>(GoodTradeUnit(good)) * kGoodBasePrice[good]));
+    return static_cast<int32_t>(std::lround(static_cast<double>(GoodTradeUnit(good)) * GoodBasePrice(good)));
 }
 
 std::string BarnFormat(const char* format, auto... args) {

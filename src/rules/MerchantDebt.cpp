@@ -245,12 +245,12 @@ std::string_view SeizureTitle(uint32_t rank) { return kSeizureTitles[std::min<ui
 
 // Whole trade units of the good that `money` buys at the base price.
 int64_t UnitsWorth(int64_t money, int good) {
-    const double unitPrice = static_cast<double>(kGoodBasePrice[static_cast<size_t>(good)]) * GoodTradeUnit(good);
+    const double unitPrice = static_cast<double>(GoodBasePrice(good)) * GoodTradeUnit(good);
     return money > 0 ? static_cast<int64_t>(static_cast<double>(money) / unitPrice) : 0;
 }
 
 int64_t WorthOf(int64_t amount, int good) {
-    return static_cast<int64_t>(static_cast<double>(amount) * kGoodBasePrice[static_cast<size_t>(good)]);
+    return static_cast<int64_t>(static_cast<double>(amount) * GoodBasePrice(good));
 }
 
 // The most whole units of the good that fit in the ship's free room.
@@ -347,7 +347,7 @@ void SeizeLoan(CGameState& state, uint16_t loan) {
             int32_t moved = static_cast<int32_t>(std::min<int64_t>(units * unit, kMaxShipUnits));
             if (ship) {
                 moved = FitInShip(*ship, g, moved);
-                if (k == 0 && ship->cargo[g] == 0) ship->avgPrice[g] = kGoodBasePrice[static_cast<size_t>(g)];
+                if (k == 0 && ship->cargo[g] == 0) ship->avgPrice[g] = GoodBasePrice(g);
                 ship->cargo[g] += moved;
                 if (k == 1) ship->RecountCargo();
                 ship->changeFlags |= kShipChangedCargo;

@@ -798,7 +798,7 @@ bool RunTownQuery(CMissionRun& run, uint8_t op) {
         const int32_t amount = run.V(2);
         if (good < 0) return true;
         run.V(3) = TruncSaturated(static_cast<float>(amount) * static_cast<float>(GoodTradeUnit(good)) *
-                                  kGoodBasePrice[good]);
+                                  GoodBasePrice(good));
         return true;
     }
     case 74: {

@@ -57,7 +57,7 @@ CLetter ContractLetter(uint8_t type, uint32_t home, const CSupplyContract& c) {
 
 int64_t PrinceTopPrice(int good, int64_t tenths) {
     if (!IsValidGood(good) || IsWeaponGood(good)) return 0;
-    return static_cast<int64_t>(GoodTradeUnit(good) * static_cast<double>(kGoodBasePrice[good]) * tenths / 10.0);
+    return static_cast<int64_t>(GoodTradeUnit(good) * static_cast<double>(GoodBasePrice(good)) * tenths / 10.0);
 }
 
 void GivePresent(CGameState& state, uint32_t town, int32_t amount) {

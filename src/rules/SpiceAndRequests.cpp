@@ -65,7 +65,7 @@ TownRequestEntry MakeRequest(const CWorld& world, const CTown& t, uint8_t town, 
     e.flag = t.demandToday[0] % 4 < static_cast<int32_t>((world.dayOfYear + town) % 4) ? 1 : 0;
     const int32_t w = t.demandToday[1] % 16 + t.population % 16 + good % 4 + t.demandToday[0] % 8 + 180;
     const int32_t unit = GoodTradeUnit(good);
-    const float price = static_cast<float>(w * unit) * kGoodBasePrice[good] * 0.01f;
+    const float price = static_cast<float>(w * unit) * GoodBasePrice(good) * 0.01f;
     int64_t unitPrice = std::max<int64_t>(static_cast<int64_t>(price), 1);
     const int64_t threshold = std::max<int32_t>(t.thresholds[good][0], 0);
     int64_t amount = threshold * 3 / 2;

@@ -408,7 +408,7 @@ bool CalcBuildingCost(const CGameState& state, const CTown& town, CBuildQuote& q
         q.shortfall[i] = std::max(q.need[i] - q.have[i], 0);
         // For walls, gates and guns the town buys what the owner supplies.
         if (townPays)
-            q.materialsCost += static_cast<int32_t>(kGoodBasePrice[static_cast<size_t>(good)] *
+            q.materialsCost += static_cast<int32_t>(GoodBasePrice(good) *
                                                     static_cast<float>(MaterialUnit(i) * std::min(q.need[i], q.have[i])));
     }
     q.available = 1;

@@ -126,7 +126,7 @@ i64 SupplyFromOffice(CGameState& state, const CTown& town, uint8_t merchant, Mat
         const int32_t wanted = amount[i];
         office->TakeGoods(state, good, &amount[i]);
         const int32_t taken = wanted - std::max(amount[i], 0);
-        payment += static_cast<int32_t>(kGoodBasePrice[static_cast<size_t>(good)] * static_cast<float>(taken));
+        payment += static_cast<int32_t>(GoodBasePrice(good) * static_cast<float>(taken));
     }
     const auto paid = static_cast<int32_t>(std::min<i64>(payment, INT32_MAX));
     m->cash += paid;

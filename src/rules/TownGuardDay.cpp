@@ -376,7 +376,8 @@ std::array<int, kTradeGoodsCount> PlunderOrder(int* count) {
     int n = 0;
     for (int g = 0; g < kTradeGoodsCount; ++g)
         if (!IsLoadGood(g)) order[n++] = g;
-    std::stable_sort(order.begin(), order.begin() + n, [](int a, int b) { return kGoodBasePrice[a] > kGoodBasePrice[b]; });
+    std::stable_sort(order.begin(), order.begin() + n,
+                     [](int a, int b) { return GoodBasePrice(a) > GoodBasePrice(b); });
     *count = n;
     return order;
 }
@@ -432,7 +433,7 @@ void LootStore(LootHold& hold, std::array<int32_t, kGoodsCount>& stock, int64_t 
     const std::array<int, kTradeGoodsCount> order = PlunderOrder(&n);
     for (int i = 0; i < n && !hold.exhausted; ++i) {
         const int g = order[i];
-        const double price = kGoodBasePrice[g];
+        const double price = GoodBasePrice(g);
         for (;;) {
             const int64_t s = std::max<int32_t>(stock[g], 0);
             if (s == 0 || hold.exhausted) break;

@@ -140,7 +140,8 @@ int64_t TakeFineInGoods(CGameState& state, const CEvent& ev, const CMerchant& ac
     const uint32_t g = (home->situation >> TownSituation::kShortageGoodShift) & 0x1F;
     if (!IsValidGood(static_cast<int>(g))) return 0;
     const int32_t unit = GoodTradeUnit(static_cast<int>(g));
-    const int64_t amount = static_cast<int64_t>(static_cast<float>(fine) / kGoodBasePrice[g]) / unit * unit;
+    const int64_t amount =
+        static_cast<int64_t>(static_cast<float>(fine) / GoodBasePrice(static_cast<int>(g))) / unit * unit;
     // A fine worth less than one unit of the good is paid in money.
     if (amount <= 0) return 0;
     CKontor* office = state.world.FindKontor(ev.U8At(trial::kAccused), ev.U8At(trial::kCourtTown), false);

@@ -143,7 +143,7 @@ std::array<int, 2> DowryClasses(int32_t t) {
 // Goods of the dowry worth `worth` at base prices, within `most` units and
 // the hold's free room, in whole units.
 int32_t DowryAmount(int good, int32_t worth, int32_t most, int32_t room) {
-    const float base = kGoodBasePrice[static_cast<size_t>(good)];
+    const float base = GoodBasePrice(good);
     if (base <= 0.0f) return 0;
     int32_t amount = static_cast<int32_t>(static_cast<float>(worth) * kDowryGoodsWorth / base);
     if (amount < kLeastDowryGoods) return 0;

@@ -71,7 +71,7 @@ constexpr int32_t kStockCapBySize[3] = {100000, 200000, 0};
 constexpr int64_t kFixedOne = int64_t{1} << 32;
 constexpr int64_t FixedTenths(int tenths) { return int64_t{tenths} * kFixedOne / 10; }
 int64_t FixedBasePrice(int good) {
-    return static_cast<int64_t>(static_cast<double>(kGoodBasePrice[static_cast<size_t>(good)]) *
+    return static_cast<int64_t>(static_cast<double>(GoodBasePrice(good)) *
                                 static_cast<double>(kFixedOne));
 }
 

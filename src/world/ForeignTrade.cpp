@@ -164,7 +164,7 @@ std::string CForeignPlace::ServeContract(ForeignVisit& v, bool buyingPhase, int 
     const int good = c.direction == 1 ? buys[c.slot] : sells[c.slot];
     if (!IsValidGood(good)) return lines;
     const uint32_t x = c.direction == 1 ? 160000 + rng.NextBelow(20000) : 80000 + rng.NextBelow(30000);
-    const double base = static_cast<double>(kGoodBasePrice[static_cast<size_t>(good)]);
+    const double base = static_cast<double>(GoodBasePrice(good));
     c.price = static_cast<int32_t>(static_cast<int64_t>(x * base * 200.0) / 100000);
     contracts.push_back(c);
     if (offered) *offered = true;

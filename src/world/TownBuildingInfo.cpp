@@ -19,7 +19,7 @@ constexpr int32_t kNotAnItem = 0x10000000;
 constexpr int32_t kNotQueued = -1000;
 
 int32_t AtBasePrice(int good, int32_t units) {
-    return static_cast<int32_t>(static_cast<float>(units) * kGoodBasePrice[static_cast<size_t>(good)]);
+    return static_cast<int32_t>(static_cast<float>(units) * GoodBasePrice(good));
 }
 
 } // namespace
