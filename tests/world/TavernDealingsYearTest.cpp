@@ -86,11 +86,12 @@ void MakeDealingsYear(CGameState& state) {
     // A ship of the human and one of a computer merchant, lying in port.
     const uint16_t ships[2] = {AddFleetShip(state, 0, 4, "", kShipIdle), AddFleetShip(state, 2, 6, "", kShipIdle)};
     for (uint16_t s : ships) {
-        CShip& ship = *state.ships.GetShip(s);
+        CShip* ship = state.ships.GetShip(s);
+        ASSERT_NE(ship, nullptr);
         // Unnamed: the session's name lists, which a save does not carry,
         // have no say in the round trip.
-        std::memset(ship.name, 0, sizeof ship.name);
-        ship.travellers = 2;
+        std::memset(ship->name, 0, sizeof ship->name);
+        ship->travellers = 2;
     }
 
     const uint32_t today = world.tick & ~0xFFu;
