@@ -138,6 +138,10 @@ void OnNewGameStart(CGameState& state, const Cmd& cmd) {
     uint32_t start = static_cast<uint32_t>(cmd.a1);
     if (start < kEarliestStart) start = (start & 0xFF) + kEarliestStart;
     state.world.Clear(start);
+    // No slot plays a merchant of the new world until its 167: a slot left
+    // from an earlier game would let its player act for whoever takes that
+    // index now, and would refuse his own merchant.
+    state.slotMerchant.fill(kNoSlotMerchant);
     state.events.ScheduleInitialEvents(start, Cmd::Lo(cmd.a3));
     state.prices.SetDifficulty(Cmd::Byte(cmd.a4, 0));
 }

@@ -127,11 +127,17 @@ void RunRegisterCustomNames(CGameState& state, const CGameCommand& cmd) {
 
 // 167: the host may create any player's merchant (the hotseat lobby posts
 // them all); a client only its own, so that no peer makes itself the local
-// player of another machine.
+// player of another machine. Players' merchants are made only while a new
+// game is set up, between its world commands and the start (192): in play
+// a 167 would hand its slot a second merchant with money, an office and
+// ships. A slot gets one merchant, except the host's slot of a game at one
+// machine, where every player of the hotseat lobby is made from slot 0.
 bool CheckCreatePlayerMerchant(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
-    if (state.world.GetTownCount() == 0 || cmd.a1 < 0 || cmd.a1 >= kSlotCount) return false;
-    if (CGameCommand::Byte(cmd.a2, 2) >= 3) return false;
-    return slot == kHostSlot || cmd.a1 == slot;
+    if (state.world.setupPhase == 0 || state.world.GetTownCount() == 0) return false;
+    if (cmd.a1 < 0 || cmd.a1 >= kSlotCount || CGameCommand::Byte(cmd.a2, 2) >= 3) return false;
+    if (slot != kHostSlot && cmd.a1 != slot) return false;
+    const bool severalAtSlotZero = cmd.a1 == kHostSlot && !state.seat.IsNetwork();
+    return severalAtSlotZero || state.slotMerchant[static_cast<size_t>(cmd.a1)] == kNoSlotMerchant;
 }
 
 // At the machine whose player the new merchant is, the names its player
@@ -143,8 +149,10 @@ void RunCreatePlayerMerchant(CGameState& state, const CGameCommand& cmd) {
     QueueNamePieces(state, kAppendFamilyName, merchant, state.lobby.ownFamilyName);
 }
 
+// 169 follows the world commands of a new game; in play it would draw from
+// the game's generator and answer with 167s that are refused.
 bool CheckStartPlayerMerchant(const CGameState& state, const CGameCommand& cmd, int32_t) {
-    return state.world.GetTownCount() > 0 && CGameCommand::Byte(cmd.a1, 0) < 3;
+    return state.world.setupPhase != 0 && state.world.GetTownCount() > 0 && CGameCommand::Byte(cmd.a1, 0) < 3;
 }
 
 void RunStartPlayerMerchant(CGameState& state, const CGameCommand& cmd) {
@@ -163,12 +171,15 @@ void RunStartPlayerMerchant(CGameState& state, const CGameCommand& cmd) {
 
 // 168: a merchant of a loaded game is taken by a slot's player. Only a
 // human merchant or one whose seat is free may be taken (never a computer's),
-// the host for any slot, a client only for its own.
+// the host for any slot (its load screen takes the seat of a game at one
+// machine directly), a client only for its own and only in the lobby: in
+// play a free seat is a player who left, whose merchant the computer runs,
+// and no client may take him over.
 bool CheckChooseSlotMerchant(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
     if (cmd.a1 < 0 || cmd.a1 >= kSlotCount || !IsMerchant(state, cmd.a2)) return false;
     const CMerchant& m = *state.world.GetMerchant(static_cast<uint16_t>(cmd.a2));
     if (!m.IsHuman() && !(m.computerFlags & kFreeSeat)) return false;
-    return slot == kHostSlot || cmd.a1 == slot;
+    return slot == kHostSlot || (cmd.a1 == slot && state.lobby.open);
 }
 
 void RunChooseSlotMerchant(CGameState& state, const CGameCommand& cmd) {

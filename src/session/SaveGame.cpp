@@ -314,6 +314,8 @@ void CGameSession::ResetGameState() {
     ResetSeatAndSpeeds();
     EndCommandTraffic();
     ClearGame(State());
+    // The seats go with the game left: the next one hands them out again.
+    State().slotMerchant.fill(kNoSlotMerchant);
 }
 
 std::unique_ptr<CGameState> CGameSession::StateForLoad() {

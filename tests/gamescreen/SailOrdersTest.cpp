@@ -308,7 +308,12 @@ TEST_F(SailOrdersTest, ANewPlayersShipsSailFromHisHomeTownAtOnce) {
     CGameCommand create(kCreatePlayerMerchant, kHostSlot, CGameCommand::Pack8(0, 1, 0, 2),
                         CGameCommand::Pack16(1 | (40 << 8), 0x1234), 1);
     create.sender = kHostSlot;
+    // Players' merchants are made while the new game is set up; the small
+    // game's world stands for the one the set-up built, and play begins
+    // once he is in.
+    state.world.setupPhase = 1;
     ExecuteCommand(state, create);
+    state.world.setupPhase = 0;
     const uint16_t player = static_cast<uint16_t>(state.world.GetMerchantCount() - 1);
     ASSERT_TRUE(state.world.GetMerchant(player)->IsHuman());
     state.seat.localMerchant = player;

@@ -14,4 +14,9 @@ namespace velmora::test {
 
 uint64_t HashState(const CGameState& state);
 
+// The game's hash with what the session keeps beside it while players
+// gather and never saves: the lobby's slots, names, chat and state, and the
+// merchant each slot plays. A lobby command changes only these.
+uint64_t HashStateAndLobby(const CGameState& state);
+
 } // namespace velmora::test

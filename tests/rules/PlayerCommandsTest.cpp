@@ -259,9 +259,11 @@ TEST_F(PlayerCommands, AFreeSeatIsTakenAndTheOwnSlotPlaysItHere) {
     EXPECT_TRUE(world.GetMerchant(kFree)->IsHuman());
     EXPECT_EQ(TestSession().localMerchant, kFree);
     EXPECT_EQ(TestState().slotMerchant[0], kFree);
-    // Another slot's choice is his, not this machine's; the slot's previous
-    // merchant's seat becomes free again when it changes.
+    // Another slot's choice, in the lobby, is his, not this machine's; the
+    // slot's previous merchant's seat becomes free again when it changes.
+    TestState().lobby.open = true;
     Run(CGameCommand(kChooseSlotMerchant, 1, kFreeToo), 1);
+    TestState().lobby.open = false;
     EXPECT_EQ(TestState().slotMerchant[1], kFreeToo);
     EXPECT_EQ(TestSession().localMerchant, kFree);
     Run(CGameCommand(kChooseSlotMerchant, 0, kFreeToo));

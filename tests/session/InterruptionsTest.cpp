@@ -273,6 +273,8 @@ TEST_F(Interruptions, HostingAtOneMachineAndTheStartOnceThePlayersAreIn) {
         s.Reset();
         s.modeFlags = c.flags;
         s.ownSlot = 0;
+        // Each case makes the host's first merchant: slot 0 plays nobody yet.
+        TestState().slotMerchant.fill(kNoSlotMerchant);
         uint32_t humans = 1;
         for (uint16_t m = 0; m < TestState().world.GetMerchantCount(); ++m)
             humans += TestState().world.GetMerchant(m)->IsHuman();

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace velmora;
@@ -47,6 +48,24 @@ std::unique_ptr<CGameSession> LobbyMachine(int32_t own, int players = 8) {
     session->modeFlags = kSessionNetwork;
     session->OpenLobby(players);
     return session;
+}
+
+// The lobby of a saved game: slots 1..3 play merchants 1..3 (all human
+// players' merchants); merchant 4 is the computer's.
+void SeatSavedGamePlayers(CGameState& state) {
+    state.lobby.loadedGame = true;
+    for (uint16_t s = 1; s <= 3; ++s) {
+        state.slotMerchant[s] = s;
+        state.world.GetMerchant(s)->computerFlags = 0;
+    }
+}
+
+// The lobby of a new game once the host's world commands have run: the
+// small game's towns and merchants stand for the world they built, and the
+// players' merchants are still to be made (the start, 192, ends the set-up).
+void BeginNewGameSetup(CGameState& state) {
+    state.world.setupPhase = 1;
+    state.slotMerchant.fill(kNoSlotMerchant);
 }
 
 // Runs commands on a machine as the stream brings them.
@@ -223,11 +242,7 @@ TEST(LobbyCommands, SlotChangesOneTable) {
         SCOPED_TRACE(c.name);
         auto machine = LobbyMachine(c.own, 4);
         CGameState& state = machine->State();
-        state.lobby.loadedGame = true;
-        for (uint16_t s = 1; s <= 3; ++s) {
-            state.slotMerchant[s] = s;
-            state.world.GetMerchant(s)->computerFlags = 0;
-        }
+        SeatSavedGamePlayers(state);
         const auto table = state.lobby.slots;
         EXPECT_EQ(test::RunCommandFrom(state, c.cmd, c.sender), c.accepted);
         if (c.expect) c.expect(state);
@@ -241,6 +256,196 @@ TEST(LobbyCommands, SlotChangesOneTable) {
     closed->State().lobby.Close();
     EXPECT_FALSE(test::RunCommandFrom(closed->State(), CGameCommand(kSetLobbySlots, 1, 0), kHostSlot));
     EXPECT_FALSE(test::RunCommandFrom(closed->State(), CGameCommand(kResetLobbySlot, 1), 1));
+}
+
+namespace {
+
+// Where a lobby command is sent: the lobby of a saved game, the lobby of a
+// new game whose world is being set up, or the game in play (the lobby
+// closed, the saved game's seats taken).
+enum class Phase { SavedGameLobby, NewGameSetup, InPlay };
+
+CGameCommand WithText(CGameCommand cmd, size_t offset, std::string_view text, size_t chars) {
+    cmd.SetTextPiece(offset, text, chars);
+    return cmd;
+}
+
+// The merchant of `slot` made as his machine's 167 makes him; with `names`
+// also his own user-name slots, so that his typed names have a place.
+void MakePlayer(CGameState& state, int32_t slot, bool names) {
+    CGameCommand create(kCreatePlayerMerchant, slot, CGameCommand::Pack8(1, 2, 0, 1), 1, 0);
+    create.sender = slot;
+    const uint16_t merchant = state.world.GetMerchantCount();
+    ASSERT_TRUE(GameCommandTable().Accepts(state, create));
+    ExecuteCommand(state, create);
+    ASSERT_EQ(state.slotMerchant[static_cast<size_t>(slot)], merchant);
+    if (!names) return;
+    CGameCommand reserve(kRegisterCustomNames, merchant);
+    reserve.sender = slot;
+    ASSERT_TRUE(GameCommandTable().Accepts(state, reserve));
+    ExecuteCommand(state, reserve);
+}
+
+} // namespace
+
+TEST(LobbyCommands, EveryPlayerCommandIsTakenHonestAndRefusedForged) {
+    using Cmd = CGameCommand;
+    using P = Phase;
+    // The player of slot 2 sends; slots 0..3 are taken. The small game has
+    // merchants 0..4; the players' merchants a new game makes come after.
+    constexpr int32_t kClient = 2;
+    constexpr int32_t kPastEnd = 5;
+    constexpr int32_t kNone = 0xFFFF;
+    auto freeSeat = [](CGameState& s) { s.world.GetMerchant(4)->computerFlags = kFreeSeat | 1; };
+    auto client = [](CGameState& s) { MakePlayer(s, kClient, true); };
+    auto twoPlayers = [](CGameState& s) {
+        MakePlayer(s, kClient, true);
+        MakePlayer(s, 3, true);
+    };
+    auto clientUnnamed = [](CGameState& s) { MakePlayer(s, kClient, false); };
+    const Cmd entry = WithText(Cmd(kSetLobbySlotInfo, Cmd::Pack8(kClient, 0x80 | 3, 0, 0)), 8, "Hanna", 12);
+    auto entryOf = [](int slot) {
+        return WithText(Cmd(kSetLobbySlotInfo, Cmd::Pack8(static_cast<uint8_t>(slot), 3, 0, 0)), 8, "Hanna", 12);
+    };
+    auto chatOf = [](int slot) {
+        return WithText(Cmd(kAddChatLine, Cmd::Pack8(static_cast<uint8_t>(slot), 0, 0, 0)), 6, "Hola", 14);
+    };
+    auto create = [](int32_t slot, uint8_t money = 0) {
+        return Cmd(kCreatePlayerMerchant, slot, Cmd::Pack8(1, 2, money, 1), 1, 0);
+    };
+    auto piece = [](int32_t id, int32_t merchant) {
+        return WithText(Cmd(id, Cmd::Pack16(static_cast<uint16_t>(merchant), 0)), 8, "Hanna", 12);
+    };
+    struct Case {
+        const char* name;
+        Phase phase;
+        std::function<void(CGameState&)> prepare;
+        Cmd cmd;
+        int32_t sender;
+        bool accepted;
+    };
+    const Case cases[] = {
+        // 162: a slot's entry.
+        {"162 own entry", P::NewGameSetup, nullptr, entry, kClient, true},
+        {"162 another slot's entry", P::NewGameSetup, nullptr, entryOf(3), kClient, false},
+        {"162 slot one past the end", P::NewGameSetup, nullptr, entryOf(kSlotCount), kClient, false},
+        {"162 slot 0xFF", P::NewGameSetup, nullptr, entryOf(0xFF), kClient, false},
+        {"162 in play", P::InPlay, nullptr, entry, kClient, false},
+        // 163: a chat piece. In play the chat is message 205, not this.
+        {"163 own line", P::SavedGameLobby, nullptr, chatOf(kClient), kClient, true},
+        {"163 another slot's line", P::SavedGameLobby, nullptr, chatOf(0), kClient, false},
+        {"163 slot one past the end", P::SavedGameLobby, nullptr, chatOf(kSlotCount), kClient, false},
+        {"163 slot 0xFF", P::SavedGameLobby, nullptr, chatOf(0xFF), kClient, false},
+        {"163 in play", P::InPlay, nullptr, chatOf(kClient), kClient, false},
+        // 165: a player leaves his slot.
+        {"165 own slot", P::SavedGameLobby, nullptr, Cmd(kResetLobbySlot, kClient), kClient, true},
+        {"165 another slot", P::SavedGameLobby, nullptr, Cmd(kResetLobbySlot, 3), kClient, false},
+        {"165 slot -1", P::SavedGameLobby, nullptr, Cmd(kResetLobbySlot, -1), kClient, false},
+        {"165 slot one past the end", P::SavedGameLobby, nullptr, Cmd(kResetLobbySlot, kSlotCount), kClient, false},
+        {"165 slot 0xFFFF", P::SavedGameLobby, nullptr, Cmd(kResetLobbySlot, kNone), kClient, false},
+        {"165 in play", P::InPlay, nullptr, Cmd(kResetLobbySlot, kClient), kClient, false},
+        // 167: a player's merchant, made once per slot while the new game is
+        // set up.
+        {"167 own merchant", P::NewGameSetup, nullptr, create(kClient), kClient, true},
+        {"167 the host's merchant", P::NewGameSetup, nullptr, create(kHostSlot), kHostSlot, true},
+        {"167 another slot's merchant", P::NewGameSetup, nullptr, create(3), kClient, false},
+        {"167 slot -1", P::NewGameSetup, nullptr, create(-1), kHostSlot, false},
+        {"167 slot one past the end", P::NewGameSetup, nullptr, create(kSlotCount), kHostSlot, false},
+        {"167 slot 0xFFFF", P::NewGameSetup, nullptr, create(kNone), kHostSlot, false},
+        {"167 money index one past the end", P::NewGameSetup, nullptr, create(kClient, 3), kClient, false},
+        {"167 a second merchant for the slot", P::NewGameSetup, clientUnnamed, create(kClient), kClient, false},
+        {"167 the host's second merchant for a slot", P::NewGameSetup, clientUnnamed, create(kClient), kHostSlot,
+         false},
+        {"167 in a saved game's lobby", P::SavedGameLobby, nullptr, create(4), 4, false},
+        {"167 in play from a slot that plays nobody", P::InPlay, nullptr, create(4), 4, false},
+        {"167 in play from a player", P::InPlay, nullptr, create(kClient), kClient, false},
+        {"167 in play from the host", P::InPlay, nullptr, create(kHostSlot), kHostSlot, false},
+        // 168: a saved game's free seat taken.
+        {"168 own seat", P::SavedGameLobby, freeSeat, Cmd(kChooseSlotMerchant, kClient, 4), kClient, true},
+        {"168 the host's load screen in play", P::InPlay, freeSeat, Cmd(kChooseSlotMerchant, kHostSlot, 4), kHostSlot,
+         true},
+        {"168 another slot's seat", P::SavedGameLobby, freeSeat, Cmd(kChooseSlotMerchant, 3, 4), kClient, false},
+        {"168 slot -1", P::SavedGameLobby, freeSeat, Cmd(kChooseSlotMerchant, -1, 4), kHostSlot, false},
+        {"168 slot one past the end", P::SavedGameLobby, freeSeat, Cmd(kChooseSlotMerchant, kSlotCount, 4), kHostSlot,
+         false},
+        {"168 merchant -1", P::SavedGameLobby, freeSeat, Cmd(kChooseSlotMerchant, kClient, -1), kClient, false},
+        {"168 merchant 0xFFFF", P::SavedGameLobby, freeSeat, Cmd(kChooseSlotMerchant, kClient, kNone), kClient, false},
+        {"168 merchant one past the end", P::SavedGameLobby, freeSeat, Cmd(kChooseSlotMerchant, kClient, kPastEnd),
+         kClient, false},
+        {"168 a computer's merchant", P::SavedGameLobby, nullptr, Cmd(kChooseSlotMerchant, kClient, 4), kClient, false},
+        {"168 a player who left, in play", P::InPlay, freeSeat, Cmd(kChooseSlotMerchant, kClient, 4), kClient, false},
+        // 170, 171: the typed names of the slot's own merchant (5).
+        {"170 own first name", P::NewGameSetup, client, piece(kAppendFirstName, 5), kClient, true},
+        {"171 own family name", P::NewGameSetup, client, piece(kAppendFamilyName, 5), kClient, true},
+        {"170 another slot's merchant", P::NewGameSetup, twoPlayers, piece(kAppendFirstName, 6), kClient, false},
+        {"171 another slot's merchant", P::NewGameSetup, twoPlayers, piece(kAppendFamilyName, 6), kClient, false},
+        {"170 merchant 0xFFFF", P::NewGameSetup, client, piece(kAppendFirstName, kNone), kClient, false},
+        {"171 merchant one past the end", P::NewGameSetup, client, piece(kAppendFamilyName, 6), kClient, false},
+        // 182: the merchant's own user-name slots.
+        {"182 own merchant", P::NewGameSetup, clientUnnamed, Cmd(kRegisterCustomNames, 5), kClient, true},
+        {"182 another slot's merchant", P::NewGameSetup, twoPlayers, Cmd(kRegisterCustomNames, 6), kClient, false},
+        {"182 merchant -1", P::NewGameSetup, clientUnnamed, Cmd(kRegisterCustomNames, -1), kClient, false},
+        {"182 merchant 0xFFFF", P::NewGameSetup, clientUnnamed, Cmd(kRegisterCustomNames, kNone), kClient, false},
+        {"182 merchant one past the end", P::NewGameSetup, clientUnnamed, Cmd(kRegisterCustomNames, 6), kClient,
+         false},
+        {"182 a merchant kept out of the game", P::NewGameSetup,
+         [](CGameState& s) { s.world.GetMerchant(4)->computerFlags |= 0x4; }, Cmd(kRegisterCustomNames, 4), kHostSlot,
+         false},
+        // 169: the host starts the players' merchants once.
+        {"169 at the new game's start", P::NewGameSetup, nullptr, Cmd(kStartPlayerMerchant, 1, 2, 0, 1), kHostSlot,
+         true},
+        {"169 in play", P::InPlay, nullptr, Cmd(kStartPlayerMerchant, 1, 2, 0, 1), kHostSlot, false},
+    };
+    auto run = [](const char* name, Phase phase, const std::function<void(CGameState&)>& prepare, Cmd cmd,
+                  int32_t sender, bool accepted) {
+        SCOPED_TRACE(name);
+        auto machine = LobbyMachine(kHostSlot, 4);
+        CGameState& state = machine->State();
+        if (phase == P::NewGameSetup) BeginNewGameSetup(state);
+        else SeatSavedGamePlayers(state);
+        if (phase == P::InPlay) state.lobby.Close();
+        if (prepare) prepare(state);
+        state.outbox.clear();
+        cmd.sender = sender;
+        const uint64_t before = test::HashStateAndLobby(state);
+        EXPECT_EQ(GameCommandTable().Accepts(state, cmd), accepted);
+        ExecuteCommand(state, cmd);
+        if (accepted)
+            EXPECT_NE(test::HashStateAndLobby(state), before) << "an honest command changes the game or the lobby";
+        else
+            EXPECT_EQ(test::HashStateAndLobby(state), before) << "a refused command changed something";
+    };
+    for (const Case& c : cases) run(c.name, c.phase, c.prepare, c.cmd, c.sender, c.accepted);
+
+    // The host's commands of the lobby and of the new game's start, from a
+    // client, as they would come in its honest form and with its own slot.
+    const Cmd hostOnes[] = {Cmd(kSetLobbySlots, 0x0F, 0), Cmd(kSetSlotMerchants, static_cast<int32_t>(0xFFFF04FFu), -1),
+                            Cmd(kStartPlayerMerchant, 1, 2, 0, 1)};
+    for (const Cmd& cmd : hostOnes) {
+        ASSERT_EQ(GameCommandTable().Origin(cmd.id), CommandOrigin::Host);
+        run(GameCommandName(cmd.id).data(), P::NewGameSetup, nullptr, cmd, kClient, false);
+    }
+    for (int32_t id = kSetLobbySlotInfo; id <= kNewGameStart; ++id) {
+        if (!GameCommandTable().HasHandler(id) || GameCommandTable().Origin(id) != CommandOrigin::Host) continue;
+        run(GameCommandName(id).data(), P::NewGameSetup, nullptr, Cmd(id, kClient, 0, 0, 0), kClient, false);
+    }
+}
+
+TEST(LobbyCommands, ANewGameAndTheMenuFreeTheSeatsOfTheLastGame) {
+    // The seats of a game played before, on a machine that stays in the
+    // session: a new world's merchant of that index is nobody's, and the
+    // slot's own 167 must find the slot free.
+    auto machine = LobbyMachine(kHostSlot, 4);
+    CGameState& state = machine->State();
+    SeatSavedGamePlayers(state);
+    state.slotMerchant[kHostSlot] = 0;
+    ASSERT_TRUE(test::RunCommandFrom(state, CGameCommand(kNewGameStart, 1300 * kTicksPerYear, 0, 0, 0), kHostSlot));
+    for (uint16_t m : state.slotMerchant) EXPECT_EQ(m, kNoSlotMerchant);
+
+    auto left = LobbyMachine(kHostSlot, 4);
+    SeatSavedGamePlayers(left->State());
+    left->ResetGameState();
+    for (uint16_t m : left->State().slotMerchant) EXPECT_EQ(m, kNoSlotMerchant);
 }
 
 TEST(LobbyCommands, TheHostEndingTheGameDropsEverySlotAndLeavesTheNetwork) {
@@ -269,6 +474,7 @@ TEST(LobbyCommands, TheHostEndingTheGameDropsEverySlotAndLeavesTheNetwork) {
 TEST(LobbyCommands, AJoinedPlayersMerchantTakesTheLobbyChoicesAndNames) {
     auto client = LobbyMachine(2);
     CGameState& state = client->State();
+    BeginNewGameSetup(state);
     CLobbySlot& own = state.lobby.slots[2];
     own.homeTown = 3;
     own.male = false;
