@@ -9,12 +9,15 @@
 
 #include "battles/BattleList.h"
 #include "battles/SeaBattle.h"
+#include "battles/TownGuard.h"
 #include "kit/SmallGame.h"
 #include "kit/StateHash.h"
 #include "rules/AutoRoutes.h"
 #include "rules/GameCommand.h"
+#include "rules/InformantNews.h"
 #include "rules/MerchantEstate.h"
 #include "rules/MerchantOffers.h"
+#include "rules/PrinceDealings.h"
 #include "rules/TavernOffers.h"
 #include "rules/TownWorks.h"
 #include "session/GameSession.h"
@@ -658,7 +661,36 @@ TEST_F(ForgedCommands, StopsFeesPricesAndSlotsAreTheGamesOwn) {
         Cmd honest;
         std::function<bool()> done;
     };
+    // The informant in the player's town and the prince's wish for beer
+    // there: their prices are the game's.
+    world.GetTown(kMyTown)->informantTown = 1;
+    CInformantOffer informant;
+    ASSERT_TRUE(ComposeNewsOffer(s, kMyTown, kMine, informant, [] { return 0; }));
+    const Cmd news = informant.command;
+    auto newsWith = [&](int n, int32_t v) {
+        Cmd c = news;
+        c.Arg(n) = v;
+        return c;
+    };
+    world.GetTownGuard(kMyTown)->wantedGoods = {kBeer, kNoWantedGood, kNoWantedGood, kNoWantedGood};
+    const int32_t princePays = PrinceSalePrice(s, kMyTown, kBeer);
+    ASSERT_GT(princePays, 0);
+    auto sale = [](int good, int32_t price) {
+        return Cmd(kSellGoodsToPrince, 5, price, Cmd::Pack8(static_cast<uint8_t>(good), kMine, kMyTown, 0));
+    };
+    const int32_t officeBeer = world.FindKontor(kMine, kMyTown)->stock[kBeer];
+
     const Case cases[] = {
+        {"news bought from the informant",
+         {from(newsWith(3, news.a3 - 10), kSlot), from(newsWith(3, news.a3 + 10), kSlot),
+          from(newsWith(4, kMyTown), kSlot), from(newsWith(2, kOtherTown), kSlot), from(news, kNobody)},
+         from(news, kSlot), [&] { return world.GetMerchant(kMine)->cash == 1'000'000 - news.a3; }},
+        {"goods sold to the prince",
+         {from(sale(kBeer, princePays + 1), kSlot), from(sale(kBeer, princePays - 1), kSlot),
+          from(sale(kTraderWine, princePays), kSlot),
+          from(sale(kBeer, princePays), kNobody)},
+         from(sale(kBeer, princePays), kSlot),
+         [&] { return world.FindKontor(kMine, kMyTown)->stock[kBeer] == officeBeer - 5 * 200; }},
         {"stop flags",
          {from(Cmd(kSetStopFlags, theirStop, CRouteStop::kSkip), kSlot),
           from(Cmd(kSetStopFlags, myRing[1], CRouteStop::kSkip), kNobody)},
