@@ -9,6 +9,7 @@
 
 #include "battles/BattleList.h"
 #include "battles/SeaBattle.h"
+#include "battles/TownGuard.h"
 #include "kit/SmallGame.h"
 #include "kit/StateHash.h"
 #include "rules/AutoRoutes.h"
@@ -16,6 +17,7 @@
 #include "rules/MerchantEstate.h"
 #include "rules/MerchantOffers.h"
 #include "rules/TavernOffers.h"
+#include "rules/Shipyard.h"
 #include "rules/TownWorks.h"
 #include "session/GameSession.h"
 #include "ships/Captain.h"
@@ -39,6 +41,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <algorithm>
 #include <vector>
@@ -97,10 +100,20 @@ struct Part {
     int32_t other = -1; // another merchant's ship, convoy, office or merchant; -1 none
 };
 
+// Puts the world where an order applies (a ship in port with goods, a
+// letter to answer, a battle under way...) and fills into the order the
+// indices of what it made.
+using OrderSetUp = std::function<void(CGameState&, Cmd&)>;
+
 struct Order {
     Cmd cmd;
     int32_t slot;
     std::vector<Part> parts;
+    OrderSetUp setUp = {};
+    // False only where the honest order changes what is never saved (the
+    // way points the chart lays out); its id has another order that does
+    // change the game.
+    bool changesGame = true;
 };
 
 struct Forgery {
@@ -111,7 +124,12 @@ struct Forgery {
 
 class ForgedCommands : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { MakeWorld(); }
+
+    // The small game with everything the orders need; on a fresh session, so
+    // that one order's effects never reach the next.
+    void MakeWorld() {
+        session = std::make_unique<CGameSession>();
         MakeSmallGame(*session);
         CGameState& s = State();
         CWorld& world = s.world;
@@ -249,6 +267,7 @@ protected:
         ship->maxHull = ship->hull = 10000;
         ship->crew = 30;
         ship->armedSailors = 4;
+        ship->supplies = 1000; // days of food aboard: fit to put to sea
         ship->cargo[kBeer] = 2000;
         if (captain) ship->captain = s.ships.AllocCaptain(s.world, false);
         ship->RecountCargo();
@@ -298,20 +317,56 @@ protected:
         // What the town pays for two pieces of item 0 today.
         const int32_t festivalPrice = FestivalCost(s.world.GetTown(kMyTown)->population);
         const int32_t arsenalPrice = 2 * (s.world.GetTown(kMyTown)->GetWeaponPrice(0, s.world.dayOfYear) / 2);
+        // The player's town with a ship on the slipway and every material a
+        // ship takes, and the player rich enough to pay the yard.
+        const OrderSetUp yard = [](CGameState& st, Cmd&) {
+            CTown& t = *st.world.GetTown(kMyTown);
+            t.buildingFlags |= TownBuildings::kShipOnSlipway;
+            for (int good : kShipyardMaterialGoods) t.stock[static_cast<size_t>(good)] = 1'000'000;
+            st.world.GetMerchant(kMine)->cash = 10'000'000;
+        };
+        // The prince's supply contract for the siege of the other town,
+        // offered to the player in his town; `accepted` once he took it up,
+        // its goods then in his office.
+        auto contract = [](bool accepted) {
+            return [accepted](CGameState& st, Cmd&) {
+                CSupplyContract c;
+                c.beer = c.tools = c.pitch = 1;
+                c.timber = c.grain = 1;
+                c.merchant = kMine;
+                c.besiegedTown = kOtherTown;
+                c.accepted = accepted ? 1 : 0;
+                c.dueTick = st.world.tick + 20 * kTicksPerDay;
+                ASSERT_TRUE(st.world.GetTownGuard(kMyTown)->InsertContract(c));
+                CKontor& office = *st.world.FindKontor(kMine, kMyTown, false);
+                for (int good : {0, 11, 12, 15}) office.stock[static_cast<size_t>(good)] = 10000;
+            };
+        };
 
         return {
             {Cmd(kSailShip, stranded, kMyTown, 0, 0), kSlot, {Part{"ship", A(1), Kind::Index, ships, otherStranded}}},
             {Cmd(kSailShip, mine2, 255, 500, 500), kSlot, {chartX(A(3)), chartY(A(4))}},
             {Cmd(kSailConvoy, myConvoy, kOtherTown, 0, 0), kSlot, {convoy(Lo(1))}},
-            {Cmd(kSailTo, mine2, 0, 100, 100), kSlot, {ship("ship", A(1)), chartX(A(3)), chartY(A(4))}},
+            {Cmd(kSailTo, mine2, 0, 100, 100), kSlot, {ship("ship", A(1)), chartX(A(3)), chartY(A(4))}, {}, false},
+            // The way points laid out, sailed.
+            {Cmd(kSailTo, mine2, -1), kSlot, {ship("ship", A(1))},
+             [](CGameState& st, Cmd&) { st.world.GetMerchant(kMine)->wayPoints.assign(1, {500, 500}); }},
             {Cmd(kSetPirateFlag, stranded, 1), kSlot,
              {Part{"ship", A(1), Kind::Index, ships, otherStranded}, Part{"flag", A(2), Kind::Index, 2}}},
             {Cmd(kChaseShip, stranded, otherStranded), kSlot,
-             {Part{"chaser", A(1), Kind::Index, ships, otherStranded}, Part{"target", A(2), Kind::Index, ships}}},
+             {Part{"chaser", A(1), Kind::Index, ships, otherStranded}, Part{"target", A(2), Kind::Index, ships}},
+             // The other merchant's ship flies the pirate flag beside his.
+             [this](CGameState& st, Cmd&) {
+                 CShip& chaser = *st.ships.GetShip(stranded);
+                 CShip& target = *st.ships.GetShip(otherStranded);
+                 target.hostile = 1;
+                 target.posX = chaser.posX;
+                 target.posY = chaser.posY;
+             }},
             {Cmd(kRepairShip, mine2), kSlot, {ship("ship", A(1))}},
             {Cmd(kRemoveShip, wreck, kMine), kSlot, {ship("ship", A(1)), merchant(A(2))}},
-            {Cmd(kUpgradeShip, mine2, 1), kSlot, {ship("ship", A(1)), amount(A(2))}},
-            {Cmd(kCreateConvoy, mine2, 0, 2, kOtherTown), kSlot, {ship("ship", A(1)), town(A(4))}},
+            {Cmd(kUpgradeShip, mine2, 1), kSlot, {ship("ship", A(1)), amount(A(2))}, yard},
+            {Cmd(kCreateConvoy, myEscort, 0, 2, kOtherTown), kSlot, {ship("ship", A(1)), town(A(4))}},
             {Cmd(kDissolveConvoy, myConvoy), kSlot, {convoy(A(1))}},
             {Cmd(kLeaveConvoy, mine), kSlot, {ship("ship", A(1))}},
             {Cmd(kJoinConvoy, mine, mine2), kSlot,
@@ -323,12 +378,21 @@ protected:
              {convoy(Lo(1)), Part{"order", Hi(1), Kind::Index, 4}, Part{"map x", Lo(2), Kind::Index, 400},
               Part{"map y", Hi(2), Kind::Index, 150}, Part{"switches", A(3), Kind::Index, 4}}},
             {Cmd(kScheduleConvoyDeparture, myConvoy, kOtherTown, 2), kSlot,
-             {convoy(A(1)), town(A(2)), Part{"days", A(3), Kind::Index, 256}}},
-            {Cmd(kOrderShip, 0, kMine, kMyTown, 0), kSlot, {merchant(B(2, 0)), town(A(3))}},
+             {convoy(A(1)), town(A(2)), Part{"days", A(3), Kind::Index, 256}},
+             // The convoy lies in port with no day to sail set.
+             [this](CGameState& st, Cmd&) { st.ships.GetConvoy(myConvoy)->state = kShipIdle; }},
+            {Cmd(kOrderShip, 0, kMine, kMyTown, 0), kSlot, {merchant(B(2, 0)), town(A(3))}, yard},
             {Cmd(kNameShipFirst, Cmd::Pack8('K', 'o', 'g', 0), 0, 0, mine2), kSlot, {ship("ship", A(4))}},
             {Cmd(kNameShipMore, Cmd::Pack8('g', 'e', 0, 0), 0, 0, mine2), kSlot, {ship("ship", A(4))}},
             {Cmd(kCancelShipOrder, kMine, kMyTown, mine2), kSlot,
-             {merchant(A(1)), town(A(2)), ship("ship", A(3))}},
+             {merchant(A(1)), town(A(2)), ship("ship", A(3))},
+             // A ship the player ordered at the yard, not begun yet.
+             [yard](CGameState& st, Cmd& c) {
+                 yard(st, c);
+                 uint16_t ordered = kNoIndex;
+                 ASSERT_TRUE(OrderShip(st, *st.world.GetTown(kMyTown), kMine, 0, false, &ordered));
+                 c.a3 = ordered;
+             }},
             {Cmd(kSellFromShip, 500, Cmd::Pack16(kBeer, mine2), Cmd::Pack16(kMine, kMyTown)), kSlot,
              {amount(A(1)), good, ship("ship", Hi(2)), town(Hi(3), kOtherTown)}},
             {Cmd(kBuyToShip, 500, Cmd::Pack16(kBeer, mine2), Cmd::Pack16(kMine, kMyTown)), kSlot,
@@ -354,10 +418,13 @@ protected:
             {Cmd(kTrainCaptain, mine, 3, 3), kHostSlot, {ship("ship", A(1))}},
             {Cmd(kCaptainLeaves, mine, myCaptain), kHostSlot,
              {ship("ship", A(1)), Part{"person", A(2), Kind::Index, persons}}},
-            {Cmd(kTransferOfficeWeapons, 0, kMyTown, mine2, 2), kSlot,
-             {town(B(2, 0), kOtherTown), ship("ship", A(3)), amount(A(4))}},
-            {Cmd(kSmithyTrade, kMine, 0, 400, kMyTown), kSlot, {merchant(A(1)), town(B(4, 0))}},
-            {Cmd(kSetSmithyPriority, kMyTown, 1), kSlot, {town(A(1), kOtherTown)}},
+            // Cutlasses from the office to the ship.
+            {Cmd(kTransferOfficeWeapons, kWeaponKinds, kMyTown, mine2, 2), kSlot,
+             {town(B(2, 0), kOtherTown), ship("ship", A(3)), amount(A(4))},
+             [](CGameState& st, Cmd&) { st.world.FindKontor(kMine, kMyTown, false)->cutlassStock = 10; }},
+            {Cmd(kSmithyTrade, kMine, 0, 400, kMyTown), kSlot, {merchant(A(1)), town(B(4, 0))},
+             [](CGameState& st, Cmd&) { st.world.GetTown(kMyTown)->weaponStock[0] = 3000; }},
+            {Cmd(kSetSmithyPriority, kMyTown, kFirstWeaponGood), kSlot, {town(A(1), kOtherTown)}},
             {Cmd(kDonateGoods, Cmd::Pack8(kMine, kMyTown, 20, 0), Cmd::Pack16(0, 10)), kSlot,
              {merchant(B(1, 0)), town(B(1, 1))}},
             {Cmd(kDonateMoney, kMine, kMyTown, 500), kSlot, {merchant(A(1)), town(A(2)), amount(A(3))}},
@@ -367,17 +434,25 @@ protected:
                                                                                   kOtherTown},
               amount(A(1))}},
             {Cmd(kSetOfficeOrder, 2000, 300, myOffice, kBeer), kSlot,
-             {Part{"office", A(3), Kind::Index, offices, otherOffice}, Part{"good", A(4), Kind::Index, kGoodsCount}}},
+             {Part{"office", A(3), Kind::Index, offices, otherOffice}, Part{"good", A(4), Kind::Index, kGoodsCount}},
+             // The office has an administrator to carry the order out.
+             [](CGameState& st, Cmd&) {
+                 st.world.FindKontor(kMine, kMyTown, false)->administrator = st.ships.AllocCaptain(st.world, false);
+             }},
             {Cmd(kTradeArsenal, arsenalPrice, Cmd::Pack16(kMine, kMyTown), Cmd::Pack16(0, 2), 0), kSlot,
              {merchant(Lo(2)), town(Hi(2), kOtherTown), amount(A(1))}},
             {Cmd(kHireAdministrator, kMine, kMyTown, 0), kSlot, {merchant(A(1)), town(A(2), kOtherTown)}},
-            {Cmd(kSetRouteActive, mine2, 1), kSlot, {ship("ship", A(1))}},
+            // A captained ship with a route of three stops set on it.
+            {Cmd(kSetRouteActive, myEscort, 1), kSlot, {ship("ship", A(1))},
+             [this](CGameState& st, Cmd&) { MakeRoute(st, myEscort, kMyTown, 3); }},
             {Cmd(kNewRoute, mine2, kMyTown, 3), kSlot, {ship("ship", A(1)), town(A(2)), amount(A(3))}},
             {Cmd(kMarkLetterRead, kMine, myLetter), kSlot, {merchant(A(1)), letter}},
             {Cmd(kDeleteLetter, kMine, myLetter), kSlot, {merchant(A(1)), letter}},
             {Cmd(kSetLetterSettings, Cmd::Pack8(kMine, 0, 1, 2), Cmd::Pack8(3, 0, 0, 0)), kSlot,
              {merchant(Lo(1)), Part{"keeping choice", B(1, 2), Kind::Index, CLetterPool::kDoNotReceive + 1}}},
-            {Cmd(kApplyLetterSettings, kMine, 0), kSlot, {merchant(A(1))}},
+            // A letter kept past its time.
+            {Cmd(kApplyLetterSettings, kMine, 0), kSlot, {merchant(A(1))},
+             [this](CGameState& st, Cmd&) { st.letters.GetLetter(myLetter)->year -= 10; }},
             {Cmd(kSetShipGroup, Cmd::Pack8(0x80 | kMine, 1, static_cast<uint8_t>(mine), 0)), kSlot,
              {Part{"merchant", B(1, 0), Kind::Index, 0x80 | merchants, 0x80 | kOther},
               Part{"group", B(1, 1), Kind::Index, CMerchant::kShipGroups}}},
@@ -415,7 +490,7 @@ protected:
             {Cmd(kBribeCouncillor, 0, kMine, 80000, kMyTown), kSlot,
              {seat, merchant(A(2)), magnitude(A(3)), town(A(4))}},
             {Cmd(kWinCouncillor, 0, kMine, 0, kMyTown), kSlot, {seat, merchant(A(2)), town(A(4))}},
-            {Cmd(kSetMayorCandidate, kMine, 1), kSlot, {merchant(A(1))}},
+            {Cmd(kSetMayorCandidate, kMine, 0), kSlot, {merchant(A(1))}},
             {Cmd(kTownTreasury, kMine, kMyTown, 1, 500), kSlot,
              {merchant(A(1)), town(A(2), kOtherTown), magnitude(A(4))}},
             {Cmd(kTaxProposal, static_cast<int32_t>(now + 512), 1000, Cmd::Pack8(kMyTown, 3, 5, 0),
@@ -427,7 +502,8 @@ protected:
               Part{"good", B(4, 2), Kind::Index, kFirstWeaponGood}, town(B(4, 3))}},
             {Cmd(kHirePirate, tavernCaptain, mine2, 3, kOtherTown), kSlot,
              {Part{"person", Lo(1), Kind::Index, persons}, ship("ship", A(2)), magnitude(A(3)), town(A(4))}},
-            {Cmd(kThiefDeal, 65000, Cmd::Pack16(1, kMyTown), Cmd::Pack16(kMine, kOther), 0), kSlot,
+            // Against the other merchant's office in his town.
+            {Cmd(kThiefDeal, 65000, Cmd::Pack16(1, kOtherTown), Cmd::Pack16(kMine, kOther), 0), kSlot,
              {magnitude(A(1)), town(Hi(2)), Part{"client", Lo(3), Kind::Index, merchants, kOther}}},
             {Cmd(kArmsDealerDeal, 50, 2, Cmd::Pack8(kMyTown, kMine, 0, 0), mine2), kSlot,
              {amount(A(1)), amount(A(2)), town(B(3, 0), kOtherTown), merchant(B(3, 1)),
@@ -444,10 +520,12 @@ protected:
             {Cmd(kAddRequest, 5, 30, Cmd::Pack8(kBeer, kMine, kMyTown, 1)), kSlot,
              {amount(A(1)), Part{"price", A(2), Kind::Index, 42}, Part{"good", B(3, 0), Kind::Index, kGoodsCount},
               merchant(B(3, 1)), town(B(3, 2))}},
-            {Cmd(kAcceptContract, kMyTown, kMine, kOtherTown, myLetter), kSlot, {town(A(1)), merchant(A(2))}},
+            {Cmd(kAcceptContract, kMyTown, kMine, kOtherTown, myLetter), kSlot, {town(A(1)), merchant(A(2))},
+             contract(false)},
             {Cmd(kDeliverContract, kMyTown, kMine, kOtherTown, static_cast<int32_t>((now + 11000) / 256 * 256)), kSlot,
              {town(A(1)), merchant(A(2)),
-              Part{"settlement", A(4), Kind::Index, static_cast<int32_t>(now / 256 * 256 + 10752 + 7168 + 512)}}},
+              Part{"settlement", A(4), Kind::Index, static_cast<int32_t>(now / 256 * 256 + 10752 + 7168 + 512)}},
+             contract(true)},
             {Cmd(kStartSiege, kMyTown, 0, 100, 1), kHostSlot,
              {town(A(1)), Part{"army kind", A(2), Kind::Index, 3}, Part{"strength", A(3), Kind::Index, 256}}},
             {Cmd(kAnswerSiege, 0, Cmd::Pack8(kMyTown, 1, 0, 0)), kSlot,
@@ -549,16 +627,43 @@ protected:
     uint16_t myLoan = 0xFFFF, otherLoan = 0xFFFF, auction = 0xFFFF, myBuilding = 0xFFFF;
 };
 
+// The commands a player sends before a game starts: the lobby's slots, chat
+// and names, the players' merchants. Their orders start from the lobby.
+bool IsLobbyCommand(int32_t id) { return id >= kSetLobbySlotInfo && id <= kNewGameStart; }
+
 } // namespace
 
 TEST_F(ForgedCommands, EveryOrderIsAcceptedAsSentAndRefusedForged) {
-    const std::vector<Order> orders = Orders();
-    for (const Order& order : orders) {
+    // Each order on a game of its own, so that what one changes never makes
+    // the next one's forgeries fail or pass for the wrong reason.
+    const size_t count = Orders().size();
+    for (size_t i = 0; i < count; ++i) {
+        MakeWorld();
+        Order order = Orders()[i];
+        if (order.setUp) order.setUp(State(), order.cmd);
         Cmd real = order.cmd;
         real.sender = order.slot;
-        EXPECT_TRUE(GameCommandTable().Accepts(State(), real)) << GameCommandName(real.id) << " as the player sends it";
+        const std::string name = std::string(GameCommandName(real.id)) + " (order " + std::to_string(i) + ")";
+        EXPECT_TRUE(GameCommandTable().Accepts(State(), real)) << name << " as the player sends it";
         for (const Forgery& f : Forge(order)) ExpectRefused(f);
+        // The honest order does what the player asked: a handler that takes
+        // it and changes nothing would let its forgeries pass unnoticed.
+        if (!order.changesGame) continue;
+        const uint64_t before = HashState(State());
+        GameCommandTable().Execute(State(), real);
+        EXPECT_NE(HashState(State()), before) << name << " as the player sends it changed nothing";
     }
+}
+
+TEST_F(ForgedCommands, EveryPlayerCommandHasAnOrder) {
+    std::set<int32_t> ordered;
+    for (const Order& order : Orders())
+        if (order.changesGame) ordered.insert(order.cmd.id);
+    const CCommandTable& table = GameCommandTable();
+    for (int32_t id : table.Ids())
+        if (table.Origin(id) == CommandOrigin::Player && !IsLobbyCommand(id)) {
+            EXPECT_TRUE(ordered.count(id)) << GameCommandName(id) << " (" << id << ") has no honest order";
+        }
 }
 
 TEST_F(ForgedCommands, EveryIdRefusesRubbishFromEverySlot) {
@@ -706,4 +811,18 @@ TEST_F(ForgedCommands, StopsFeesPricesAndSlotsAreTheGamesOwn) {
         GameCommandTable().Execute(s, c.honest);
         EXPECT_TRUE(c.done());
     }
+}
+
+
+TEST_F(ForgedCommands, ZZProbe) {
+    const int i = std::atoi(std::getenv("PROBE") ? std::getenv("PROBE") : "1");
+    MakeWorld();
+    Order order = Orders()[static_cast<size_t>(i)];
+    if (order.setUp) order.setUp(State(), order.cmd);
+    Cmd real = order.cmd;
+    real.sender = order.slot;
+    CShip& sh = *State().ships.GetShip(mine2);
+    printf("before state %d town %d supplies %d crew %d class %d load %d cap %d dest %d\n", sh.state, sh.town, sh.supplies, sh.crew, sh.shipClass, sh.load, sh.capacity, sh.destTown);
+    GameCommandTable().Execute(State(), real);
+    printf("after state %d town %d supplies %d crew %d class %d load %d cap %d dest %d\n", sh.state, sh.town, sh.supplies, sh.crew, sh.shipClass, sh.load, sh.capacity, sh.destTown);
 }
