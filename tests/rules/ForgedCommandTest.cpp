@@ -9,15 +9,20 @@
 
 #include "battles/BattleList.h"
 #include "battles/SeaBattle.h"
+#include "battles/ShipActor.h"
+#include "battles/BattleOrders.h"
 #include "battles/TownGuard.h"
 #include "kit/SmallGame.h"
 #include "kit/StateHash.h"
 #include "rules/AutoRoutes.h"
+#include "rules/Encounters.h"
 #include "rules/GameCommand.h"
 #include "rules/MerchantEstate.h"
 #include "rules/MerchantOffers.h"
+#include "rules/OfficeFigures.h"
 #include "rules/TavernOffers.h"
 #include "rules/Shipyard.h"
+#include "rules/TownBuildings.h"
 #include "rules/TownWorks.h"
 #include "session/GameSession.h"
 #include "ships/Captain.h"
@@ -255,6 +260,35 @@ protected:
 
     CGameState& State() { return session->State(); }
 
+    // A sea battle under way between the player's ship and the other
+    // merchant's on the open sea; its index.
+    uint8_t BattleAtSea(CGameState& st) {
+        st.battles.openSlots = 8;
+        EXPECT_TRUE(StartSeaBattle(st, mySea, otherSea));
+        for (int i = 0; i < CSeaBattleList::kMaxBattles; ++i)
+            if (const CSeaBattle* b = st.battles.Battle(static_cast<uint8_t>(i)); b && b->actorCount > 0)
+                return static_cast<uint8_t>(i);
+        ADD_FAILURE() << "no battle at sea";
+        return 0;
+    }
+    // The slot of the first actor of the merchant in the battle.
+    static uint16_t ActorOf(const CSeaBattle& b, uint16_t merchant) {
+        for (uint16_t i = 0; i < b.actors.size(); ++i)
+            if (const CShipActor* a = b.Actor(i); a && b.participantMerchant[a->participant] == merchant) return i;
+        ADD_FAILURE() << "no actor of merchant " << merchant;
+        return 0;
+    }
+
+    // A route of three stops in the player's town for his ship `mine2`;
+    // its stops in ring order.
+    std::vector<uint16_t> MyRoute(CGameState& st) {
+        MakeRoute(st, mine2, kMyTown, 3);
+        std::vector<uint16_t> ring = st.ships.Routes().Ring(st.ships.GetShip(mine2)->routeStop);
+        EXPECT_EQ(ring.size(), 3u);
+        ring.resize(3, 0);
+        return ring;
+    }
+
     uint16_t NewShip(uint16_t owner, uint8_t town, bool captain) {
         CGameState& s = State();
         uint16_t index = 0xFFFF;
@@ -324,6 +358,26 @@ protected:
             t.buildingFlags |= TownBuildings::kShipOnSlipway;
             for (int good : kShipyardMaterialGoods) t.stock[static_cast<size_t>(good)] = 1'000'000;
             st.world.GetMerchant(kMine)->cash = 10'000'000;
+        };
+        // Both towns with every building material in the market and room
+        // for streets, the player and the towns rich enough to build.
+        const OrderSetUp builders = [](CGameState& st, Cmd&) {
+            for (uint8_t t : {kMyTown, kOtherTown}) {
+                CTown& town = *st.world.GetTown(t);
+                for (int good : kBuildMaterialGoods) town.stock[static_cast<size_t>(good)] = 1'000'000;
+                town.treasury = 10'000'000;
+                town.streetLimit = static_cast<decltype(town.streetLimit)>(town.streets + 10);
+            }
+            st.world.GetMerchant(kMine)->cash = 10'000'000;
+        };
+        // The battle of an order, the byte of the first argument.
+        auto battle = [](Field f) { return Part{"battle", f, Kind::Index, CSeaBattleList::kMaxBattles}; };
+        // A battle at sea under way, named in byte `at` of the order.
+        auto steer = [this](int at) {
+            return [this, at](CGameState& st, Cmd& c) {
+                const uint8_t b = BattleAtSea(st);
+                Put(c, B(1, at), b);
+            };
         };
         // The prince's supply contract for the siege of the other town,
         // offered to the player in his town; `accepted` once he took it up,
@@ -444,7 +498,13 @@ protected:
             {Cmd(kHireAdministrator, kMine, kMyTown, 0), kSlot, {merchant(A(1)), town(A(2), kOtherTown)}},
             // A captained ship with a route of three stops set on it.
             {Cmd(kSetRouteActive, myEscort, 1), kSlot, {ship("ship", A(1))},
-             [this](CGameState& st, Cmd&) { MakeRoute(st, myEscort, kMyTown, 3); }},
+             [this](CGameState& st, Cmd&) {
+                 MakeRoute(st, myEscort, kMyTown, 3);
+                 // Its first stop sells the beer aboard.
+                 CRouteStop& first = *st.ships.Routes().Get(st.ships.GetShip(myEscort)->routeStop);
+                 first.limit[kBeer] = 1;
+                 first.amount[kBeer] = 2000;
+             }},
             {Cmd(kNewRoute, mine2, kMyTown, 3), kSlot, {ship("ship", A(1)), town(A(2)), amount(A(3))}},
             {Cmd(kMarkLetterRead, kMine, myLetter), kSlot, {merchant(A(1)), letter}},
             {Cmd(kDeleteLetter, kMine, myLetter), kSlot, {merchant(A(1)), letter}},
@@ -452,7 +512,12 @@ protected:
              {merchant(Lo(1)), Part{"keeping choice", B(1, 2), Kind::Index, CLetterPool::kDoNotReceive + 1}}},
             // A letter kept past its time.
             {Cmd(kApplyLetterSettings, kMine, 0), kSlot, {merchant(A(1))},
-             [this](CGameState& st, Cmd&) { st.letters.GetLetter(myLetter)->year -= 10; }},
+              [this](CGameState& st, Cmd&) {
+                 CLetter& old = *st.letters.GetLetter(myLetter);
+                 old.year = static_cast<uint16_t>(st.world.year - 1);
+                 old.month = 0;
+                 old.day = 1;
+             }},
             {Cmd(kSetShipGroup, Cmd::Pack8(0x80 | kMine, 1, static_cast<uint8_t>(mine), 0)), kSlot,
              {Part{"merchant", B(1, 0), Kind::Index, 0x80 | merchants, 0x80 | kOther},
               Part{"group", B(1, 1), Kind::Index, CMerchant::kShipGroups}}},
@@ -475,7 +540,9 @@ protected:
             {Cmd(kBattleDecision, 0, kMine, 1), kSlot,
              {Part{"battle", A(1), Kind::Index, CSeaBattleList::kMaxBattles}, merchant(A(2))}},
             {Cmd(kAttackShip, mySea, otherSea), kSlot,
-             {ship("attacker", A(1)), Part{"target", A(2), Kind::Index, ships, mySea}}},
+             {ship("attacker", A(1)), Part{"target", A(2), Kind::Index, ships, mySea}},
+             // Room for a battle beside the one under way.
+             [](CGameState& st, Cmd&) { st.battles.openSlots = 8; }},
             {Cmd(kBattleWitnesses, 0, 2), kSlot,
              {Part{"battle", A(1), Kind::Index, CSeaBattleList::kMaxBattles},
               Part{"count", A(2), Kind::Index, ships + 1}}},
@@ -504,7 +571,9 @@ protected:
              {Part{"person", Lo(1), Kind::Index, persons}, ship("ship", A(2)), magnitude(A(3)), town(A(4))}},
             // Against the other merchant's office in his town.
             {Cmd(kThiefDeal, 65000, Cmd::Pack16(1, kOtherTown), Cmd::Pack16(kMine, kOther), 0), kSlot,
-             {magnitude(A(1)), town(Hi(2)), Part{"client", Lo(3), Kind::Index, merchants, kOther}}},
+             {magnitude(A(1)), town(Hi(2)), Part{"client", Lo(3), Kind::Index, merchants, kOther}},
+             // A thief sits in that town's tavern, free to hire.
+             [](CGameState& st, Cmd&) { st.world.GetTown(kOtherTown)->thief = 255; }},
             {Cmd(kArmsDealerDeal, 50, 2, Cmd::Pack8(kMyTown, kMine, 0, 0), mine2), kSlot,
              {amount(A(1)), amount(A(2)), town(B(3, 0), kOtherTown), merchant(B(3, 1)),
               Part{"weapon", B(3, 2), Kind::Index, 4}}},
@@ -550,10 +619,10 @@ protected:
             {Cmd(kOrderBuildingByKind, Cmd::Pack8(kMine, kMyTown, 10, 10), Cmd::Pack8(6, 32, 0, 0)), kSlot,
              {merchant(B(1, 0)), town(B(1, 1)), Part{"kind", B(2, 0), Kind::Index, 58}}},
             {Cmd(kOrderBuildingByType, Cmd::Pack8(kMine, kMyTown, 10, 10), Cmd::Pack8(81, 32, 0, 0)), kSlot,
-             {merchant(B(1, 0)), town(B(1, 1))}},
+             {merchant(B(1, 0)), town(B(1, 1))}, builders},
             {Cmd(kExtendWalls, kMine, kMyTown, 0), kSlot,
-             {merchant(A(1)), town(A(2)), Part{"gate", A(3), Kind::Index, 2}}},
-            {Cmd(kStartTownProject, kMyTown, kMine), kSlot, {town(A(1)), merchant(A(2))}},
+             {merchant(A(1)), town(A(2)), Part{"gate", A(3), Kind::Index, 2}}, builders},
+            {Cmd(kStartTownProject, kMyTown, kMine), kSlot, {town(A(1)), merchant(A(2))}, builders},
             {Cmd(kDemolishBuilding, kMyTown, kMine, 5, 5), kSlot,
              {town(A(1), kOtherTown), merchant(A(2)), Part{"row", A(3), Kind::Index, 256},
               Part{"col", A(4), Kind::Index, 256}}},
@@ -563,6 +632,78 @@ protected:
              {Part{"kind", A(1), Kind::Index, kGuardKinds}, town(A(2), kOtherTown)}},
             {Cmd(kFormGuardUnit, 0, kMyTown), kSlot, {Part{"kind", A(1), Kind::Index, kGuardKinds}, town(A(2), kOtherTown)}},
             {Cmd(kOfferPatrolShip, kMyTown, myEscort, PatrolTermsOf(s, kMyTown).pay), kSlot, {town(A(1), kOtherTown), ship("ship", A(2)), magnitude(A(3))}},
+            // The office's own business.
+            {Cmd(kBuyToOffice, 2000, Cmd::Pack16(kBeer, kMine), Cmd::Pack16(kMine, kMyTown)), kSlot,
+             {good, Part{"merchant", Hi(2), Kind::Index, merchants, kOther}, town(Hi(3), kOtherTown), amount(A(1))}},
+            {Cmd(kBuildOffice, kMine, kOtherTown), kSlot, {merchant(A(1)), town(A(2))}, builders},
+            {Cmd(kSetHouseRent, kMine, kMyTown, 1, 1), kSlot,
+             {merchant(A(1)), town(A(2), kOtherTown), Part{"rent", A(3), Kind::Index, CKontor::kRentLevels},
+              Part{"house kind", A(4), Kind::Index, 3}}},
+            {Cmd(kSetOfficeGuards, kMine, kMyTown, 1), kSlot, {merchant(A(1)), town(A(2), kOtherTown)},
+             [](CGameState& st, Cmd& c) {
+                 c.a3 = std::max(MaxOfficeGuards(*st.world.FindKontor(kMine, kMyTown, false)), 1);
+             }},
+            {Cmd(kSetOfficeGoodSwitch, kBeer, kMine, kMyTown, 1), kSlot,
+             {Part{"good", A(1), Kind::Index, kGoodsCount}, merchant(A(2)), town(A(3), kOtherTown)}},
+            {Cmd(kSetAdministratorPay, 0, kMine, kMyTown, 3), kSlot,
+             {Part{"administrator", A(1), Kind::Index, persons, myCaptain}, merchant(A(2)), town(A(3), kOtherTown)},
+             [](CGameState& st, Cmd& c) {
+                 const uint16_t clerk = st.ships.AllocCaptain(st.world, false);
+                 st.world.FindKontor(kMine, kMyTown, false)->administrator = clerk;
+                 c.a1 = clerk;
+             }},
+            {Cmd(kGuildMembership, kMine, kOtherTown, 0), kSlot, {merchant(A(1)), town(A(2))},
+             [](CGameState& st, Cmd& c) {
+                 c.a3 = GuildFee(*st.world.GetTown(kOtherTown), kOtherTown, *st.world.GetMerchant(kMine));
+             }},
+            // A new home in a league town.
+            {Cmd(kMoveHome, kMine, kOtherTown, 0), kSlot, {merchant(A(1)), town(A(2))},
+             [](CGameState& st, Cmd& c) {
+                 st.world.GetTown(kOtherTown)->situation |= TownSituation::kLeagueTown;
+                 CMerchant& m = *st.world.GetMerchant(kMine);
+                 if (m.homeTown == kOtherTown) m.homeTown = kMyTown;
+                 c.a3 = RelocationCost(m);
+             }},
+            // The player's route of three stops in his town.
+            {Cmd(kSetStopOrder, 0, Cmd::Pack16(kBeer, 24), 2000, -300), kSlot, {},
+             [this](CGameState& st, Cmd& c) { c.a1 = Cmd::Pack16(MyRoute(st)[0], kMine); }},
+            {Cmd(kSetStopFlags, 0, CRouteStop::kSkip), kSlot, {},
+             [this](CGameState& st, Cmd& c) { c.a1 = MyRoute(st)[1]; }},
+            {Cmd(kEditRouteStop, mine2, 0, 0, 0), kSlot, {ship("ship", A(1))},
+             [this](CGameState& st, Cmd& c) {
+                 const std::vector<uint16_t> ring = MyRoute(st);
+                 c.a2 = ring[2];
+                 c.a3 = ring[0];
+             }},
+            {Cmd(kAddRouteStop, 0, 1, kOtherTown, mine2), kSlot,
+             {town(A(3)), Part{"ship", A(4), Kind::Index, ships, other2}},
+             [this](CGameState& st, Cmd& c) { c.a1 = MyRoute(st)[0]; }},
+            // The orders of a battle the player steers: every actor of the
+            // first group is masked, the player's own take them.
+            {Cmd(kFireBroadsides, Cmd::Pack8(0, 1, 0, 0), -1, -1), kSlot, {battle(B(1, 0))}, steer(0)},
+            {Cmd(kOrderAttack, 0, -1, -1), kSlot, {battle(B(1, 0))},
+             [this](CGameState& st, Cmd& c) {
+                 const uint8_t b = BattleAtSea(st);
+                 const uint16_t enemy = ActorOf(*st.battles.Battle(b), kOther);
+                 c.a1 = Cmd::Pack16(Cmd::Pack8(b, 0, 0, 0) & 0xFFFF, enemy);
+             }},
+            {Cmd(kOrderMove, Cmd::Pack16(0, 300), 200, -1, -1), kSlot, {battle(B(1, 0))}, steer(0)},
+            {Cmd(kOrderBoard, Cmd::Pack8(0, 1, 1, 0), -1, -1), kSlot, {battle(B(1, 0))}, steer(0)},
+            {Cmd(kOrderSails, Cmd::Pack8(0, 1, 0, 0), -1, -1), kSlot,
+             {battle(B(1, 0)), Part{"sails", B(1, 1), Kind::Index, kHighestOrderedSails + 1}}, steer(0)},
+            {Cmd(kOrderStrike, 0, -1, -1), kSlot, {battle(B(1, 0))}, steer(0)},
+            {Cmd(kOrderFlee, Cmd::Pack8(0, 1, 0, 0), -1, -1), kSlot, {battle(B(1, 0))}, steer(0)},
+            // The enemy flees: the player may end the battle.
+            {Cmd(kEndBattle, 0, kMine), kSlot,
+             {Part{"battle", A(1), Kind::Index, CSeaBattleList::kMaxBattles}, merchant(B(2, 0))},
+             [this](CGameState& st, Cmd& c) {
+                 const uint8_t b = BattleAtSea(st);
+                 CSeaBattle& battle = *st.battles.Battle(b);
+                 for (uint16_t i = 0; i < battle.actors.size(); ++i)
+                     if (CShipActor* a = battle.Actor(i); a && battle.participantMerchant[a->participant] != kMine)
+                         a->flags |= kActorFleeing;
+                 c.a1 = b;
+             }},
             {Cmd(kLayOutWallRing, 1, kMyTown), kHostSlot, {Part{"ring", A(1), Kind::Index, 4}, town(A(2))}},
             {Cmd(kSupplyBuildingMaterials, kMyTown, 10, 10, 10), kHostSlot, {town(B(1, 0)), magnitude(A(2))}},
             {Cmd(kScheduleAuction, static_cast<int32_t>(now + 20000), kMyTown), kHostSlot,
