@@ -14,7 +14,9 @@
 #include "battles/TownGuard.h"
 #include "kit/SmallGame.h"
 #include "kit/StateHash.h"
+#include "rules/AldermanTasks.h"
 #include "rules/AutoRoutes.h"
+#include "rules/CouncilSessions.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
 #include "rules/MerchantEstate.h"
@@ -277,6 +279,35 @@ protected:
             if (const CShipActor* a = b.Actor(i); a && b.participantMerchant[a->participant] == merchant) return i;
         ADD_FAILURE() << "no actor of merchant " << merchant;
         return 0;
+    }
+
+    // A pending event of `type` in a day, its parameters cleared; its index.
+    static uint16_t PendingEvent(CGameState& st, uint8_t type) {
+        const uint16_t i = st.events.ScheduleIndex(st.world.tick + kTicksPerDay);
+        CEvent& ev = *st.events.GetEvent(i);
+        ev.type = type;
+        ev.params.fill(0);
+        return i;
+    }
+    // A letter of `type` posted to the player; its index.
+    static uint16_t LetterOf(CGameState& st, uint8_t type) {
+        CLetter l;
+        l.type = type;
+        l.key = kMyTown;
+        st.letters.PostLetter(kMine, l);
+        return st.world.GetMerchant(kMine)->letterHead;
+    }
+    // The league's land-route task between the two towns, held by `holder`.
+    static uint16_t LandRouteTask(CGameState& st, uint8_t holder) {
+        const uint16_t i = PendingEvent(st, EREIGNIS_ELDERMANNAUFGABE);
+        CEvent& ev = *st.events.GetEvent(i);
+        ev.SetU32At(task::kDeadline, st.world.tick + 100 * kTicksPerDay);
+        ev.SetU8At(task::kKind, task::kLandRoute);
+        ev.SetU8At(task::kHolder, holder);
+        ev.SetU8At(16, kMyTown);
+        ev.SetU8At(17, kOtherTown);
+        ev.SetU8At(18, 1);
+        return i;
     }
 
     // A route of three stops in the player's town for his ship `mine2`;
@@ -703,6 +734,78 @@ protected:
                      if (CShipActor* a = battle.Actor(i); a && battle.participantMerchant[a->participant] != kMine)
                          a->flags |= kActorFleeing;
                  c.a1 = b;
+             }},
+            // A townsman's unpaid loan of the player's: he forgives it.
+            {Cmd(kSettleTownsmanLoan, 0, -1, 1), kSlot, {Part{"loan", A(1), Kind::Index, events, otherLoan}},
+             [](CGameState& st, Cmd& c) {
+                 const uint16_t i = PendingEvent(st, EREIGNIS_KREDITE);
+                 CEvent& loan = *st.events.GetEvent(i);
+                 loan.SetU32At(8, 1000);
+                 loan.SetU8At(16, kMine);
+                 loan.SetU8At(17, 255);
+                 loan.SetU8At(20, kMyTown);
+                 c.a1 = i;
+             }},
+            // The league's open task, for a candidate to the alderman's office.
+            {Cmd(kAcceptAldermanTask, kMine, 0), kSlot, {merchant(A(1)), Part{"task", A(2), Kind::Index, events, myLoan}},
+             [](CGameState& st, Cmd& c) {
+                 st.world.GetMerchant(kMine)->aldermanCandidate = 1;
+                 c.a2 = LandRouteTask(st, task::kNobody);
+             }},
+            // Timber for the land route the player took on, from his office.
+            {Cmd(kDeliverTaskGoods, 0, Cmd::Pack8(kMyTown, kMine, 11, 0)), kSlot,
+             {town(B(2, 0)), merchant(B(2, 1)), Part{"task", Lo(1), Kind::Index, events, myLoan}},
+             [](CGameState& st, Cmd& c) {
+                 st.world.FindKontor(kMine, kMyTown, false)->stock[11] = 10000;
+                 c.a1 = Cmd::Pack16(LandRouteTask(st, kMine), 2);
+             }},
+            // The other town has no mayor; the player ranks high enough at home.
+            {Cmd(kAppointMayor, kMine, kOtherTown), kSlot, {merchant(A(1)), town(A(2), kMyTown)},
+             [](CGameState& st, Cmd&) {
+                 st.world.GetTown(kOtherTown)->mayor = 255;
+                 CMerchant& m = *st.world.GetMerchant(kMine);
+                 m.townRank[m.homeTown] = 5;
+             }},
+            // The player is alderman; a grievance waits for his word.
+            {Cmd(kLeagueVote, static_cast<int32_t>(now + 10 * kTicksPerDay), 0, 0), kSlot,
+             {Part{"grievance", A(2), Kind::Index, events, myLoan}},
+             [](CGameState& st, Cmd& c) {
+                 st.world.aldermanMerchant = kMine;
+                 const uint16_t i = PendingEvent(st, EREIGNIS_HANSETAGGRUND);
+                 st.events.GetEvent(i)->SetU32At(grievance::kStart, st.world.tick);
+                 st.events.GetEvent(i)->SetU8At(grievance::kAccused, kOtherTown);
+                 c.a2 = i;
+             }},
+            // The marriage broker's letter, answered with his fee.
+            {Cmd(kPayBroker, 0, 0, Cmd::Pack8(0, 0, 0, kMine), Cmd::Pack8(kMyTown, 0, 0, 1)), kSlot,
+             {Part{"client", B(3, 3), Kind::Index, merchants, kOther}, town(B(4, 0))},
+             [](CGameState& st, Cmd& c) {
+                 const uint16_t l = LetterOf(st, BRIEFSINN_WERBER_1STBRIEF);
+                 st.letters.GetLetter(l)->SetU16At(12, 500);
+                 st.letters.GetLetter(l)->SetU16At(14, 364);
+                 c.a1 = Cmd::Pack16(500, l);
+             }},
+            // A piece of the mission map the informant offers.
+            {Cmd(kBuyMapFragment, kMine, 0, 0, kMyTown | (1 << 5)), kSlot,
+             {merchant(A(1)), magnitude(A(3))},
+             [](CGameState& st, Cmd& c) {
+                 c.a2 = LetterOf(st, BRIEFSINN_MISSIONSKARTENEU);
+                 c.a3 = 300 * (st.world.GetMerchant(kMine)->GetHomeTownLevel() + 1);
+             }},
+            // The prince's contract for the siege of a town of the player's
+            // region, offered by the player in his home town.
+            {Cmd(kAddContract, Cmd::Pack8(20, 20, 40, 40), 0, 0), kSlot, {merchant(B(2, 2))},
+             [](CGameState& st, Cmd& c) {
+                 CMerchant& m = *st.world.GetMerchant(kMine);
+                 m.homeTown = kMyTown;
+                 m.townRank[kMyTown] = 5;
+                 const uint8_t region = st.townTable.Get(st.world.GetTown(kMyTown)->tableId).region;
+                 uint8_t besieged = 255;
+                 for (uint8_t t = 0; t < st.world.GetTownCount(); ++t)
+                     if (t != kMyTown && st.townTable.Get(st.world.GetTown(t)->tableId).region == region) besieged = t;
+                 ASSERT_NE(besieged, 255);
+                 c.a2 = Cmd::Pack8(40, kMyTown, kMine, besieged);
+                 c.a3 = static_cast<int32_t>((st.world.tick / kTicksPerDay + 20) * kTicksPerDay);
              }},
             {Cmd(kLayOutWallRing, 1, kMyTown), kHostSlot, {Part{"ring", A(1), Kind::Index, 4}, town(A(2))}},
             {Cmd(kSupplyBuildingMaterials, kMyTown, 10, 10, 10), kHostSlot, {town(B(1, 0)), magnitude(A(2))}},
