@@ -297,6 +297,21 @@ protected:
         st.letters.PostLetter(kMine, l);
         return st.world.GetMerchant(kMine)->letterHead;
     }
+    // A mission letter of `type` to the player about the pending mission
+    // event `mission` and its answer `answer`, still open.
+    static uint16_t MissionLetter(CGameState& st, uint8_t type, uint16_t mission, uint8_t answer) {
+        CLetter l;
+        l.type = type;
+        l.key = kMyTown;
+        std::array<uint8_t, CLetter::kMissionHeaderSize> header{};
+        header[4] = 1;
+        header[8] = static_cast<uint8_t>(mission);
+        header[9] = static_cast<uint8_t>(mission >> 8);
+        header[10] = answer;
+        l.SetMission(header, "A task");
+        st.letters.PostLetter(kMine, l);
+        return st.world.GetMerchant(kMine)->letterHead;
+    }
     // The league's land-route task between the two towns, held by `holder`.
     static uint16_t LandRouteTask(CGameState& st, uint8_t holder) {
         const uint16_t i = PendingEvent(st, EREIGNIS_ELDERMANNAUFGABE);
@@ -806,6 +821,65 @@ protected:
                  ASSERT_NE(besieged, 255);
                  c.a2 = Cmd::Pack8(40, kMyTown, kMine, besieged);
                  c.a3 = static_cast<int32_t>((st.world.tick / kTicksPerDay + 20) * kTicksPerDay);
+             }},
+            // Beer brought for the supply contract the player took at the
+            // town hall.
+            {Cmd(kDeliverSupplies, kMine, 0, 0, 4), kSlot,
+             {merchant(A(1)), Part{"contract", A(3), Kind::Index, events, myLoan}, amount(A(4))},
+             [now](CGameState& st, Cmd& c) {
+                 Cmd take(kAcceptDeliveryContract, Cmd::Pack8(kMyTown, kBeer, 0, 1), static_cast<int32_t>((now + 5000) | 0xFF),
+                          Cmd::Pack16(4, 4), Cmd::Pack8(30, 0, kMine, 0));
+                 take.sender = kSlot;
+                 GameCommandTable().Execute(st, take);
+                 c.a3 = st.world.GetTown(kMyTown)->supplyEvents[0];
+                 ASSERT_NE(c.a3, kNoEvent);
+             }},
+            // A traveller in the tavern wants passage to the other town.
+            {Cmd(kTravellerDeal, Cmd::Pack16(mine2, 200), static_cast<int32_t>(now + 10 * kTicksPerDay),
+                 Cmd::Pack8(kMyTown, kOtherTown, 0, 0)),
+             kSlot, {ship("ship", Lo(1)), town(B(3, 0), kOtherTown)},
+             [now](CGameState& st, Cmd&) {
+                 CTown& t = *st.world.GetTown(kMyTown);
+                 t.traveller = 255;
+                 t.travellerTown = kOtherTown;
+                 t.travellerFare = 200;
+                 t.travellerTick = now + 10 * kTicksPerDay;
+             }},
+            // A mission's traveller waits for the player's ship.
+            {Cmd(kReplyTavernMission, mine2, 0, Cmd::Pack8(kMyTown, kOtherTown, 7, 0)), kSlot,
+             {ship("ship", Lo(1)), town(B(3, 0)), town(B(3, 1))},
+             [](CGameState& st, Cmd&) {
+                 const uint16_t l = LetterOf(st, BRIEFSINN_MISSIONSREISENDER);
+                 st.letters.GetLetter(l)->SetU16At(8, 7);
+                 st.letters.GetLetter(l)->SetU16At(12, 0);
+             }},
+            // A mission under way asks the player; he answers its letter.
+            {Cmd(kSetMissionVariable, 0, 0, 7, 0), kSlot,
+             {Part{"mission", A(1), Kind::Index, events, myLoan}, Part{"letter", A(4), Kind::Index, letters, otherLetter}},
+             [](CGameState& st, Cmd& c) {
+                 const uint16_t mission = PendingEvent(st, EREIGNIS_MISSION);
+                 c.a1 = mission;
+                 c.a4 = MissionLetter(st, BRIEFSINN_MISSION_OEFFENTLICH, mission, 0);
+             }},
+            // A mission offered in the tavern, taken up.
+            {Cmd(kAcceptMission, 0, Cmd::Pack8(0, 1, 0, 0), 7, kMine), kSlot,
+             {Part{"mission", Lo(1), Kind::Index, events, myLoan}, merchant(A(4))},
+             [](CGameState& st, Cmd& c) {
+                 const uint16_t mission = PendingEvent(st, EREIGNIS_MISSION);
+                 c.a1 = mission;
+                 MissionLetter(st, BRIEFSINN_MISSION_KNEIPENTYP, mission, 0);
+             }},
+            // A workshop of the office's, staffed at half.
+            {Cmd(kSetBusinessProductivity, kMine, kMyTown, 3, 50), kSlot,
+             {merchant(A(1)), town(A(2), kOtherTown), Part{"staffing", A(4), Kind::Index, 101}},
+             [](CGameState& st, Cmd&) {
+                 CKontor& office = *st.world.FindKontor(kMine, kMyTown, false);
+                 const uint16_t i = st.world.AllocBusiness();
+                 ASSERT_NE(i, 0xFFFF);
+                 CBusiness& b = *st.world.GetBusiness(i);
+                 b.Init(st.world, kMyTown, 3, 1);
+                 b.next = office.firstBusiness;
+                 office.firstBusiness = i;
              }},
             {Cmd(kLayOutWallRing, 1, kMyTown), kHostSlot, {Part{"ring", A(1), Kind::Index, 4}, town(A(2))}},
             {Cmd(kSupplyBuildingMaterials, kMyTown, 10, 10, 10), kHostSlot, {town(B(1, 0)), magnitude(A(2))}},
