@@ -17,6 +17,7 @@
 #include "rules/AldermanTasks.h"
 #include "rules/AutoRoutes.h"
 #include "rules/CouncilSessions.h"
+#include "rules/Elections.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
 #include "rules/MerchantEstate.h"
@@ -284,6 +285,15 @@ protected:
     // A pending event of `type` in a day, its parameters cleared; its index.
     static uint16_t PendingEvent(CGameState& st, uint8_t type) {
         const uint16_t i = st.events.ScheduleIndex(st.world.tick + kTicksPerDay);
+        CEvent& ev = *st.events.GetEvent(i);
+        ev.type = type;
+        ev.params.fill(0);
+        return i;
+    }
+    // A vote of `type` that falls due at the end of today, every human
+    // voter still to cast his; its index.
+    static uint16_t VoteToday(CGameState& st, uint8_t type) {
+        const uint16_t i = st.events.ScheduleIndex((st.world.tick & ~0xFFu) | 0xFF);
         CEvent& ev = *st.events.GetEvent(i);
         ev.type = type;
         ev.params.fill(0);
@@ -880,6 +890,25 @@ protected:
                  b.Init(st.world, kMyTown, 3, 1);
                  b.next = office.firstBusiness;
                  office.firstBusiness = i;
+             }},
+            // The league elects its alderman today; the player ranks high
+            // enough at home to vote.
+            {Cmd(kAldermanElectionVote, kMine, 1), kSlot,
+             {merchant(A(1)), Part{"choice", A(2), Kind::Index, 4}},
+             [](CGameState& st, Cmd&) {
+                 CMerchant& m = *st.world.GetMerchant(kMine);
+                 m.townRank[m.homeTown] = 6;
+                 CEvent& vote = *st.events.GetEvent(VoteToday(st, EREIGNIS_AELDERMANNWAHL));
+                 vote.SetU8At(aldermanvote::kVoterMask, 0xFF);
+                 vote.SetU8At(aldermanvote::kSeatShare, 1);
+                 vote.SetU8At(aldermanvote::kSeatsHeld, 1);
+             }},
+            // The player's town council sits today.
+            {Cmd(kCouncilVote, kMine, kMyTown, 0), kSlot, {merchant(A(1)), town(A(2), kOtherTown)},
+             [](CGameState& st, Cmd&) {
+                 CEvent& session = *st.events.GetEvent(VoteToday(st, EREIGNIS_STADTRATSSITZUNG));
+                 session.SetU8At(councilvote::kTown, kMyTown);
+                 session.SetU8At(councilvote::kVoterMask, 0xFF);
              }},
             {Cmd(kLayOutWallRing, 1, kMyTown), kHostSlot, {Part{"ring", A(1), Kind::Index, 4}, town(A(2))}},
             {Cmd(kSupplyBuildingMaterials, kMyTown, 10, 10, 10), kHostSlot, {town(B(1, 0)), magnitude(A(2))}},
