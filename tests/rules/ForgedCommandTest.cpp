@@ -435,6 +435,22 @@ protected:
                 Put(c, B(1, at), b);
             };
         };
+        // The player's town has its first wall ring laid out, one piece
+        // of it still to build; the town rich enough to pay for it.
+        const OrderSetUp wallPlanned = [builders](CGameState& st, Cmd& c) {
+            builders(st, c);
+            CTown& t = *st.world.GetTown(kMyTown);
+            const uint16_t item = t.AllocBuildingItem();
+            ASSERT_NE(item, kNoBuilding);
+            CTownBuilding& piece = t.buildings[item];
+            piece.row = piece.col = 12;
+            piece.owner = static_cast<uint8_t>(~0u); // the first ring
+            piece.kind = kKindWallPiece;
+            piece.workLeft = 10;
+            piece.variant = 0;
+            piece.next = t.wallPlanHead;
+            t.wallPlanHead = item;
+        };
         // The prince's supply contract for the siege of the other town,
         // offered to the player in his town; `accepted` once he took it up,
         // its goods then in his office.
@@ -568,8 +584,9 @@ protected:
              {merchant(Lo(1)), Part{"keeping choice", B(1, 2), Kind::Index, CLetterPool::kDoNotReceive + 1}}},
             // A letter kept past its time.
             {Cmd(kApplyLetterSettings, kMine, 0), kSlot, {merchant(A(1))},
-              [this](CGameState& st, Cmd&) {
-                 CLetter& old = *st.letters.GetLetter(myLetter);
+             [](CGameState& st, Cmd&) {
+                 // The month's tax bill, kept a week only.
+                 CLetter& old = *st.letters.GetLetter(LetterOf(st, BRIEFSINN_MONATSTEUERN));
                  old.year = static_cast<uint16_t>(st.world.year - 1);
                  old.month = 0;
                  old.day = 1;
@@ -677,7 +694,7 @@ protected:
             {Cmd(kOrderBuildingByType, Cmd::Pack8(kMine, kMyTown, 10, 10), Cmd::Pack8(81, 32, 0, 0)), kSlot,
              {merchant(B(1, 0)), town(B(1, 1))}, builders},
             {Cmd(kExtendWalls, kMine, kMyTown, 0), kSlot,
-             {merchant(A(1)), town(A(2)), Part{"gate", A(3), Kind::Index, 2}}, builders},
+             {merchant(A(1)), town(A(2)), Part{"gate", A(3), Kind::Index, 2}}, wallPlanned},
             {Cmd(kStartTownProject, kMyTown, kMine), kSlot, {town(A(1)), merchant(A(2))}, builders},
             {Cmd(kDemolishBuilding, kMyTown, kMine, 5, 5), kSlot,
              {town(A(1), kOtherTown), merchant(A(2)), Part{"row", A(3), Kind::Index, 256},
@@ -686,7 +703,14 @@ protected:
              {town(A(1)), merchant(A(2)), Part{"row", A(3), Kind::Index, 256}, Part{"col", A(4), Kind::Index, 256}}},
             {Cmd(kDisbandGuardUnit, 0, kMyTown), kSlot,
              {Part{"kind", A(1), Kind::Index, kGuardKinds}, town(A(2), kOtherTown)}},
-            {Cmd(kFormGuardUnit, 0, kMyTown), kSlot, {Part{"kind", A(1), Kind::Index, kGuardKinds}, town(A(2), kOtherTown)}},
+            // Walls to keep guards behind, the weapons for them in the
+            // mayor's office.
+            {Cmd(kFormGuardUnit, 0, kMyTown), kSlot, {Part{"kind", A(1), Kind::Index, kGuardKinds}, town(A(2), kOtherTown)},
+             [wallPlanned](CGameState& st, Cmd& c) {
+                 wallPlanned(st, c);
+                 st.world.GetTown(kMyTown)->guardLimit = 100;
+                 st.world.FindKontor(kMine, kMyTown, false)->stock[kFirstWeaponGood] = 1000;
+             }},
             {Cmd(kOfferPatrolShip, kMyTown, myEscort, PatrolTermsOf(s, kMyTown).pay), kSlot, {town(A(1), kOtherTown), ship("ship", A(2)), magnitude(A(3))}},
             // The office's own business.
             {Cmd(kBuyToOffice, 2000, Cmd::Pack16(kBeer, kMine), Cmd::Pack16(kMine, kMyTown)), kSlot,
