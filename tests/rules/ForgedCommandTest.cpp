@@ -17,6 +17,7 @@
 #include "rules/AldermanTasks.h"
 #include "rules/AutoRoutes.h"
 #include "rules/CouncilSessions.h"
+#include "rules/CompanyShares.h"
 #include "rules/Elections.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
@@ -32,6 +33,7 @@
 #include "ships/RouteStops.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
+#include "world/BuildingKinds.h"
 #include "world/Event.h"
 #include "world/FestivalTerms.h"
 #include "world/EventQueue.h"
@@ -676,7 +678,16 @@ protected:
              {magnitude(A(1)), merchant(B(4, 0)), town(B(4, 2))}},
             {Cmd(kSettleLoan, kMine, myLoan), kSlot, {merchant(A(1)), Part{"loan", A(2), Kind::Index, events, otherLoan}}},
             {Cmd(kTradeShares, Cmd::Pack8(kOther, 1, 255, kMine), 500), kSlot,
-             {Part{"company", B(1, 0), Kind::Index, merchants}, merchant(B(1, 3))}},
+             {Part{"company", B(1, 0), Kind::Index, merchants}, merchant(B(1, 3))},
+             // Ten of the other merchant's shares on the market.
+             [](CGameState& st, Cmd&) {
+                 CEvent& market = *st.events.GetEvent(PendingEvent(st, EREIGNIS_ANTEILE));
+                 market.SetU32At(kShareRefValue, static_cast<uint32_t>(st.world.GetMerchant(kOther)->companyValue));
+                 market.SetU8At(kShareCompany, kOther);
+                 market.SetU8At(kShareHolder, kShareMarket);
+                 market.SetU8At(kShareCount, 10);
+                 market.SetU8At(kShareAvailable, 10);
+             }},
             {Cmd(kBidAtAuction, kMine, auction, 500), kSlot,
              {merchant(A(1)), Part{"auction", A(2), Kind::Index, events}, amount(A(3))}},
             {Cmd(kJoinAuction, kMine, auction, 1), kSlot, {merchant(A(1)), Part{"auction", A(2), Kind::Index, events}}},
@@ -691,7 +702,10 @@ protected:
              {town(B(1, 0)), Part{"building", Lo(2), Kind::Index, buildings}}},
             {Cmd(kOrderBuildingByKind, Cmd::Pack8(kMine, kMyTown, 10, 10), Cmd::Pack8(6, 32, 0, 0)), kSlot,
              {merchant(B(1, 0)), town(B(1, 1)), Part{"kind", B(2, 0), Kind::Index, 58}}},
-            {Cmd(kOrderBuildingByType, Cmd::Pack8(kMine, kMyTown, 10, 10), Cmd::Pack8(81, 32, 0, 0)), kSlot,
+            // The same workshop, ordered by its type.
+            {Cmd(kOrderBuildingByType, Cmd::Pack8(kMine, kMyTown, 10, 10),
+                 Cmd::Pack8(static_cast<uint8_t>(BuildingKind(6).viewType), 32, 0, 0)),
+             kSlot,
              {merchant(B(1, 0)), town(B(1, 1))}, builders},
             {Cmd(kExtendWalls, kMine, kMyTown, 0), kSlot,
              {merchant(A(1)), town(A(2)), Part{"gate", A(3), Kind::Index, 2}}, wallPlanned},
