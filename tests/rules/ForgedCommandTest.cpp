@@ -774,7 +774,16 @@ protected:
              [this](CGameState& st, Cmd& c) { c.a1 = MyRoute(st)[0]; }},
             // The orders of a battle the player steers: every actor of the
             // first group is masked, the player's own take them.
-            {Cmd(kFireBroadsides, Cmd::Pack8(0, 1, 0, 0), -1, -1), kSlot, {battle(B(1, 0))}, steer(0)},
+            // Guns in every place of his ship, loaded on both sides.
+            {Cmd(kFireBroadsides, Cmd::Pack8(0, 1, 0, 0), -1, -1), kSlot, {battle(B(1, 0))},
+             [this](CGameState& st, Cmd& c) {
+                 std::fill(std::begin(st.ships.GetShip(mySea)->weapons), std::end(st.ships.GetShip(mySea)->weapons),
+                           uint8_t{0});
+                 const uint8_t b = BattleAtSea(st);
+                 CShipActor& own = *st.battles.Battle(b)->Actor(ActorOf(*st.battles.Battle(b), kMine));
+                 own.portReload = own.starboardReload = 0;
+                 c.a1 = Cmd::Pack8(b, 1, 0, 0);
+             }},
             {Cmd(kOrderAttack, 0, -1, -1), kSlot, {battle(B(1, 0))},
              [this](CGameState& st, Cmd& c) {
                  const uint8_t b = BattleAtSea(st);
@@ -1206,8 +1215,13 @@ TEST_F(ForgedCommands, ZZProbe) {
     if (order.setUp) order.setUp(State(), order.cmd);
     Cmd real = order.cmd;
     real.sender = order.slot;
-    CShip& sh = *State().ships.GetShip(mine2);
-    printf("before state %d town %d supplies %d crew %d class %d load %d cap %d dest %d\n", sh.state, sh.town, sh.supplies, sh.crew, sh.shipClass, sh.load, sh.capacity, sh.destTown);
+    CSeaBattle& b = *State().battles.Battle(static_cast<uint8_t>(real.a1 & 0xFF));
+    for (uint16_t k = 0; k < b.actors.size(); ++k) if (CShipActor* a = b.Actor(k))
+        printf("actor %d part %d merch %d flags %x reload %d %d ship %u str %d unattended %d\n", k, a->participant, b.participantMerchant[a->participant], a->flags, a->portReload, a->starboardReload, a->motion.ship, State().ships.GetShip(static_cast<uint16_t>(a->motion.ship))->strength, b.unattended);
+    printf("accepts %d\n", GameCommandTable().Accepts(State(), real));
+    const uint64_t h = HashState(State());
     GameCommandTable().Execute(State(), real);
-    printf("after state %d town %d supplies %d crew %d class %d load %d cap %d dest %d\n", sh.state, sh.town, sh.supplies, sh.crew, sh.shipClass, sh.load, sh.capacity, sh.destTown);
+    for (uint16_t k = 0; k < b.actors.size(); ++k) if (CShipActor* a = b.Actor(k))
+        printf("actor %d flags %x reload %d %d\n", k, a->flags, a->portReload, a->starboardReload);
+    printf("changed %d\n", HashState(State()) != h);
 }
