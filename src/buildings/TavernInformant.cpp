@@ -329,7 +329,11 @@ void CTavernParchment::OnBuyInformation() {
     const CMerchant* me = LocalMerchant() < state.world.GetMerchantCount()
                               ? state.world.GetMerchant(static_cast<uint16_t>(LocalMerchant()))
                               : nullptr;
-    if (me && me->cash >= m_informant.command.a3) {
+    // The offer was made when the page opened; news whose price has moved
+    // since, or bought where the merchant no longer is, would be refused
+    // at every machine, so he is not paid.
+    const bool stands = m_informant.command.id != kBuyNews || IsInformantNewsOffer(state, m_informant.command);
+    if (me && stands && me->cash >= m_informant.command.a3) {
         Queue(m_informant.command);
         m_bought = true;
     }

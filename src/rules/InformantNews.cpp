@@ -85,6 +85,8 @@ constexpr uint32_t kInformantMapDays = 3;
 constexpr uint32_t kInformantMapPriceSteps = 11;
 constexpr int32_t kInformantTownBits = 5;
 constexpr uint32_t kInformantNone = 0xFFFF;
+// Small talk picks its subject by the draw's two low bits.
+constexpr int kSmallTalkDraws = 4;
 
 std::string InformantQuoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -237,11 +239,10 @@ void InformantPirateLines(const InformantNewsContext& news, std::vector<std::str
 }
 
 // When he knows nothing new: a word about a town of his region.
-void InformantSmallTalk(const InformantNewsContext& news, const CTown& here, CInformantOffer& offer,
-                        CLetterPool::DrawFn draw) {
+void InformantSmallTalk(const InformantNewsContext& news, const CTown& here, CInformantOffer& offer, int drawn) {
     const CWorld& world = news.world;
     const uint32_t towns = world.GetTownCount();
-    int n = (draw() & 3) + 1;
+    int n = (drawn & 3) + 1;
     uint32_t subject = here.informantTown % towns;
     bool found = false;
     for (int pass = 0; pass < 2 && !found; ++pass) {
@@ -291,6 +292,57 @@ void InformantSmallTalk(const InformantNewsContext& news, const CTown& here, CIn
                        kSmallTalkBasePrice;
 }
 
+// The reported region of the informant in the town's tavern, his numbers
+// put into the offer; region 0 and no numbers without one.
+uint32_t InformantRegion(const CTown& here, CInformantOffer& offer) {
+    if (here.informantTown >= kInformants) return 0;
+    const InformantRow& row = kInformantTable[here.informantTown];
+    offer.extra1 = row.number1;
+    offer.extra2 = row.number2;
+    return row.reportedRegion;
+}
+
+int32_t InformantRank(const CMerchant& m) { return m.homeTown < kMaxTowns ? m.townRank[m.homeTown] : 0; }
+
+// The news offer (command 76) to the merchant; `draw` is called only for
+// small talk, once.
+template <typename Draw>
+void ComposeNews(const CGameState& state, uint32_t town, uint16_t merchant, CInformantOffer& offer, Draw&& draw) {
+    const CWorld& world = state.world;
+    const CTown& here = *world.GetTown(town);
+    const int32_t rank = InformantRank(*world.GetMerchant(merchant));
+    const uint32_t region = InformantRegion(here, offer);
+    offer.command = CGameCommand(kBuyNews, merchant, static_cast<int32_t>(kInformantNone), kNewsBasePrice * (rank + 1),
+                                 static_cast<int32_t>(kInformantNone));
+    const InformantNewsContext news{state, world, region, merchant};
+
+    std::vector<std::string> lines;
+    for (uint32_t t = 0; t < world.GetTownCount(); ++t) {
+        if (!news.InRegion(t) || world.history.GetLocalDelay(t, merchant) <= kInformantNewsAge) continue;
+        std::string line;
+        if (InformantSituationLine(news, t, line)) lines.push_back(line);
+    }
+    // Without news of a town's situation he has told what he knows, and
+    // leaves the tavern once paid.
+    if (lines.empty()) offer.command.a2 = static_cast<int32_t>(town);
+    std::string line;
+    if (InformantScarcityLine(news, line)) lines.push_back(line);
+    if (InformantSurplusLine(news, line)) lines.push_back(line);
+    InformantPirateLines(news, lines);
+
+    if (lines.empty()) {
+        InformantSmallTalk(news, here, offer, draw());
+        return;
+    }
+    std::string text;
+    for (const std::string& l : lines) {
+        if (!text.empty()) text += '\n';
+        text += l;
+    }
+    offer.text = InformantQuoted(text);
+    offer.command.a3 += kNewsLinePrice * static_cast<int32_t>(lines.size());
+}
+
 } // namespace
 
 std::string FillGameText(std::string_view pattern, const std::vector<std::string>& args) {
@@ -336,15 +388,6 @@ bool ComposeInformantNews(const CGameState& state, uint32_t town, CInformantOffe
     const CMerchant* merchant =
         local < world.GetMerchantCount() ? world.GetMerchant(static_cast<uint16_t>(local)) : nullptr;
     if (!here || !merchant) return false;
-    const int32_t rank = merchant->homeTown < kMaxTowns ? merchant->townRank[merchant->homeTown] : 0;
-    // Whatever he sells, the tavern names him from his row.
-    uint32_t region = 0;
-    if (here->informantTown < kInformants) {
-        const InformantRow& row = kInformantTable[here->informantTown];
-        region = row.reportedRegion;
-        offer.extra1 = row.number1;
-        offer.extra2 = row.number2;
-    }
 
     // On every third day of the town he may have a piece of the map the
     // merchant is looking for.
@@ -352,7 +395,9 @@ bool ComposeInformantNews(const CGameState& state, uint32_t town, CInformantOffe
         const auto [letter, piece] = state.letters.FindMissionMap(static_cast<uint16_t>(local), draw);
         // A map that lacks nothing has no piece to sell.
         if (letter < state.letters.Capacity() && piece != 0) {
-            const int32_t price = kMapPieceBasePrice * (rank + 1) +
+            // Whatever he sells, the tavern names him from his row.
+            InformantRegion(*here, offer);
+            const int32_t price = kMapPieceBasePrice * (InformantRank(*merchant) + 1) +
                                   kNewsLinePrice * static_cast<int32_t>(uint32_t(draw()) % kInformantMapPriceSteps);
             offer.command = CGameCommand(kBuyMapFragment, static_cast<int32_t>(local), letter, price,
                                          (int32_t{piece} << kInformantTownBits) + static_cast<int32_t>(town));
@@ -360,37 +405,47 @@ bool ComposeInformantNews(const CGameState& state, uint32_t town, CInformantOffe
             return true;
         }
     }
-
-    offer.command = CGameCommand(kBuyNews, static_cast<int32_t>(local), static_cast<int32_t>(kInformantNone),
-                                 kNewsBasePrice * (rank + 1), static_cast<int32_t>(kInformantNone));
-    const InformantNewsContext news{state, world, region, static_cast<uint16_t>(local)};
-
-    std::vector<std::string> lines;
-    for (uint32_t t = 0; t < world.GetTownCount(); ++t) {
-        if (!news.InRegion(t) || world.history.GetLocalDelay(t, local) <= kInformantNewsAge) continue;
-        std::string line;
-        if (InformantSituationLine(news, t, line)) lines.push_back(line);
-    }
-    // Without news of a town's situation he has told what he knows, and
-    // leaves the tavern once paid.
-    if (lines.empty()) offer.command.a2 = static_cast<int32_t>(town);
-    std::string line;
-    if (InformantScarcityLine(news, line)) lines.push_back(line);
-    if (InformantSurplusLine(news, line)) lines.push_back(line);
-    InformantPirateLines(news, lines);
-
-    if (lines.empty()) {
-        InformantSmallTalk(news, *here, offer, draw);
-        return true;
-    }
-    std::string text;
-    for (const std::string& l : lines) {
-        if (!text.empty()) text += '\n';
-        text += l;
-    }
-    offer.text = InformantQuoted(text);
-    offer.command.a3 += kNewsLinePrice * static_cast<int32_t>(lines.size());
+    ComposeNews(state, town, static_cast<uint16_t>(local), offer, draw);
     return true;
+}
+
+bool ComposeNewsOffer(const CGameState& state, uint32_t town, uint16_t merchant, CInformantOffer& offer,
+                      CLetterPool::DrawFn draw) {
+    offer = CInformantOffer{};
+    if (town >= state.world.GetTownCount() || merchant >= state.world.GetMerchantCount()) return false;
+    ComposeNews(state, town, merchant, offer, draw);
+    return true;
+}
+
+bool IsInformantNewsOffer(const CGameState& state, const CGameCommand& cmd) {
+    const CWorld& world = state.world;
+    if (cmd.id != kBuyNews || cmd.a4 != static_cast<int32_t>(kInformantNone)) return false;
+    if (cmd.a1 < 0 || cmd.a1 >= int32_t{world.GetMerchantCount()}) return false;
+    const auto buyer = static_cast<uint16_t>(cmd.a1);
+    const CMerchant& m = *world.GetMerchant(buyer);
+    // An informant who leaves once paid is named; one who stays is any
+    // informant where the buyer is.
+    const bool leaves = cmd.a2 != static_cast<int32_t>(kInformantNone);
+    if (leaves && (cmd.a2 < 0 || static_cast<uint32_t>(cmd.a2) >= world.GetTownCount())) return false;
+    const uint32_t first = leaves ? static_cast<uint32_t>(cmd.a2) : 0;
+    const uint32_t last = leaves ? first + 1 : world.GetTownCount();
+    for (uint32_t t = first; t < last; ++t) {
+        const CTown& here = *world.GetTown(t);
+        if (here.informantTown >= kInformants || !m.IsPresentIn(world, state.ships, t)) continue;
+        // Small talk costs what its subject makes it cost, and the subject
+        // is drawn at the buyer's machine: any of the draws' prices is his.
+        for (int drawn = 0; drawn < kSmallTalkDraws; ++drawn) {
+            bool drew = false;
+            CInformantOffer offer;
+            ComposeNews(state, t, buyer, offer, [&] {
+                drew = true;
+                return drawn;
+            });
+            if (offer.command.a2 == cmd.a2 && offer.command.a3 == cmd.a3) return true;
+            if (!drew) break;
+        }
+    }
+    return false;
 }
 
 } // namespace velmora

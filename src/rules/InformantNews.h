@@ -5,8 +5,8 @@
 // shortages, harvests, the scarcest and the most plentiful goods, rumours of
 // the strongest pirate), or, when he knows nothing new, small talk. The offer
 // is a ready command with its price; the tavern sends it when the merchant
-// pays. The text is for this machine only; what it decides (the price) is
-// drawn here and travels in the command.
+// pays. The text is for this machine only; the price travels in the
+// command, and every machine holds it to the price the game asks.
 
 #include "sim/GameCommand.h"
 #include "world/LetterPool.h"
@@ -47,6 +47,19 @@ inline constexpr uint8_t kInformantNewsAge = 3;
 // generator, so that the session's stays untouched). False, with an empty
 // offer, when no merchant is played here or the town is not in play.
 bool ComposeInformantNews(const CGameState& state, uint32_t town, CInformantOffer& offer, CLetterPool::DrawFn draw);
+
+// The news (command 76), never a map piece, that the informant in `town`'s
+// tavern sells `merchant`, small talk drawing from `draw`. False, with an
+// empty offer, when the town or the merchant is not in play.
+bool ComposeNewsOffer(const CGameState& state, uint32_t town, uint16_t merchant, CInformantOffer& offer,
+                      CLetterPool::DrawFn draw);
+
+// Whether `cmd` is news (command 76) that the informant in a tavern of a
+// town where its buyer is (his home town, an office, a ship in port) sells
+// him now: the price he asks, the informant leaving or staying as he does,
+// no region told. The price follows the buyer's rank and what there is to
+// tell; small talk may cost what any subject the draw can pick costs.
+bool IsInformantNewsOffer(const CGameState& state, const CGameCommand& cmd);
 
 // A text of the game with its printf-style placeholders filled: "%s" and
 // "%i" take the arguments in turn, "%$n$s" and "%$n$i" argument n (from 1).

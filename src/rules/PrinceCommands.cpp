@@ -1,8 +1,9 @@
 // The commands of the dealings with the prince. The town's present and its
 // answers to a siege come from the city gate, for the town's mayor; a sale,
-// a request and the supply contracts are a merchant's own, and the prices
-// they carry may not pass what the city gate offers. The siege itself is
-// the host's: only it decides that the prince's patience has run out.
+// a request and the supply contracts are a merchant's own. A sale runs at
+// the city gate's own price, a request's price may not pass what the gate
+// offers. The siege itself is the host's: only it decides that the
+// prince's patience has run out.
 
 #include "battles/TownGuard.h"
 #include "rules/GameCommand.h"
@@ -59,11 +60,13 @@ void OnGivePresent(CGameState& state, const C& cmd) { GivePresent(state, static_
 // ---------------------------------------------------------------------------
 // 137: a merchant's sale; 138: his standing request.
 
+// The packet carries the price its sender saw at the gate; the sale runs
+// only at the emissary's own price for a good the prince wants.
 bool CheckSellGoodsToPrince(const CGameState& state, const C& cmd, int32_t slot) {
-    const int good = C::Byte(cmd.a3, 0);
-    if (!IsValidGood(good) || IsWeaponGood(good)) return false;
-    return MerchantSpeaks(state, slot, C::Byte(cmd.a3, 1)) && IsTown(state, C::Byte(cmd.a3, 2)) &&
-           SaneAmount(cmd.a1) && cmd.a2 >= 0 && cmd.a2 <= PrinceTopPrice(good, kSaleTopTenths);
+    const uint8_t town = C::Byte(cmd.a3, 2);
+    if (!MerchantSpeaks(state, slot, C::Byte(cmd.a3, 1)) || !IsTown(state, town) || !SaneAmount(cmd.a1)) return false;
+    const int32_t price = PrinceSalePrice(state, town, C::Byte(cmd.a3, 0));
+    return price > 0 && cmd.a2 == price;
 }
 
 void OnSellGoodsToPrince(CGameState& state, const C& cmd) {

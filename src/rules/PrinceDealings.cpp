@@ -18,11 +18,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace velmora {
 
 namespace {
 
+// The emissary's price rises up to this many tenths above a good's worth.
+constexpr int64_t kSaleSpreadTenths = 3;
 constexpr uint32_t kPresentExpense = 10;
 constexpr uint32_t kRansomExpense = 8;
 constexpr int64_t kPresentForTop = 250000;
@@ -58,6 +61,18 @@ CLetter ContractLetter(uint8_t type, uint32_t home, const CSupplyContract& c) {
 int64_t PrinceTopPrice(int good, int64_t tenths) {
     if (!IsValidGood(good) || IsWeaponGood(good)) return 0;
     return static_cast<int64_t>(GoodTradeUnit(good) * static_cast<double>(kGoodBasePrice[good]) * tenths / 10.0);
+}
+
+int32_t PrinceSalePrice(const CGameState& state, uint32_t town, int good) {
+    const CTownGuard* guard = state.world.GetTownGuard(town);
+    if (!guard || !IsValidGood(good) || IsWeaponGood(good)) return 0;
+    if (std::find(guard->wantedGoods.begin(), guard->wantedGoods.end(), good) == guard->wantedGoods.end()) return 0;
+    // Single precision, as the base prices are: salt comes to 28.5 exactly
+    // and rounds up.
+    const int64_t worth = std::llround(kGoodBasePrice[good] * static_cast<float>(GoodTradeUnit(good)));
+    const int64_t spread = worth * kSaleSpreadTenths / 10;
+    const int64_t turn = (int64_t{state.world.month} + town) * state.world.year;
+    return static_cast<int32_t>(worth + (spread > 0 ? turn % spread : 0));
 }
 
 void GivePresent(CGameState& state, uint32_t town, int32_t amount) {

@@ -11,10 +11,14 @@ namespace velmora {
 class CGameState;
 
 // The prince's top price for a load or barrel of the good, in tenths of its
-// base price: what the city gate offers for a sale and for a request.
-inline constexpr int64_t kSaleTopTenths = 13;
+// base price: what the city gate offers at most for a request.
 inline constexpr int64_t kRequestTopTenths = 12;
 int64_t PrinceTopPrice(int good, int64_t tenths);
+// What the emissary at the town's gate pays this month for a load or barrel
+// of a good the prince wants: the good's worth at its base price and up to
+// three tenths more, turning with the town and the date. 0 for a good he
+// does not want.
+int32_t PrinceSalePrice(const CGameState& state, uint32_t town, int good);
 
 // The town's present from its treasury (cut to what it holds). A present of
 // exactly 1 is a slight: the goodwill drops to the top of the level below.

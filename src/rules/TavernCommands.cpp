@@ -9,6 +9,7 @@
 
 #include "common/Saturating.h"
 #include "rules/GameCommand.h"
+#include "rules/InformantNews.h"
 #include "rules/ShipLife.h"
 #include "rules/Tavern.h"
 #include "rules/TavernDeals.h"
@@ -165,15 +166,15 @@ std::vector<uint16_t> ShipAndConvoy(CGameState& state, uint16_t first) {
 // 76 and 85: the informant. The towns in the command may be "none" (the
 // informant stays, no region is told).
 
-// The informant's cheapest talk; his news and his map pieces cost more.
-constexpr int32_t kInformantLeastPrice = 70;
 // A map piece costs 300 for each step of the buyer's rank in his home town
 // and up to 100 more, as the informant draws it.
 constexpr int32_t kMapPieceStep = 300;
 constexpr int32_t kMapPieceSpread = 100;
 
+// News is bought from an informant where the buyer is, at the price the
+// game asks him; only an informant who told no town's news leaves.
 bool CheckBuyNews(const CGameState& state, const C& cmd, int32_t slot) {
-    return TavernMerchantFor(state, slot, cmd.a1) && TavernMoney(cmd.a3) && cmd.a3 >= kInformantLeastPrice;
+    return TavernMerchantFor(state, slot, cmd.a1) && TavernMoney(cmd.a3) && IsInformantNewsOffer(state, cmd);
 }
 
 void OnBuyNews(CGameState& state, const C& cmd) {

@@ -135,6 +135,10 @@ public:
     // Bit (town mod 32) for the home town, every office's town and the town
     // of every ship of his lying in a port.
     uint32_t GetPresenceMask(const CWorld& world, const CShipManager& ships) const;
+    // Whether he is in the town by those same rules: his home town, a town
+    // with his office, a town where a ship of his lies. The town itself, not
+    // its bit: towns 32 and up share the mask's bits with the first ones.
+    bool IsPresentIn(const CWorld& world, const CShipManager& ships, uint32_t town) const;
     // His index in the world's array (0xFFFF when he is not in it).
     uint16_t GetIndex(const CWorld& world) const;
     bool OwnsShip(const CWorld& world, const CShipManager& ships, uint16_t ship) const;

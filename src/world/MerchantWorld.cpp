@@ -45,6 +45,17 @@ uint32_t CMerchant::GetPresenceMask(const CWorld& world, const CShipManager& shi
     return mask;
 }
 
+bool CMerchant::IsPresentIn(const CWorld& world, const CShipManager& ships, uint32_t town) const {
+    if (town >= world.GetTownCount()) return false;
+    if (homeTown == town) return true;
+    const auto office = [&](uint16_t, const CKontor& k) { return k.town == town ? Walk::Stop : Walk::Next; };
+    if (world.Kontors().ForEachInChain(firstKontor, &CKontor::nextOfOwner, office) != kNoIndex) return true;
+    const auto ship = [&](uint16_t, const CShip& s) {
+        return s.state < kFirstShipStateOutOfTown && s.town == town ? Walk::Stop : Walk::Next;
+    };
+    return ships.Ships().ForEachInChain(firstShip, &CShip::nextOfOwner, ship) != kNoIndex;
+}
+
 uint16_t CMerchant::GetIndex(const CWorld& world) const { return world.GetMerchantIndex(this); }
 
 bool CMerchant::OwnsShip(const CWorld& world, const CShipManager& ships, uint16_t ship) const {

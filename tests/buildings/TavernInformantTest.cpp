@@ -16,7 +16,9 @@
 #include "gamescreen/GameWindows.h"
 #include "kit/CommandRun.h"
 #include "kit/SmallGame.h"
+#include "rules/ControlEvent.h"
 #include "rules/GameCommand.h"
+#include "rules/InformantNews.h"
 #include "rules/MissionLetters.h"
 #include "rules/TavernShadyDeals.h"
 #include "ships/Captain.h"
@@ -166,9 +168,46 @@ TEST_F(TavernPersonsTest, TheInformantSellsHisOfferOnlyForItsFullPrice) {
     }
 }
 
+TEST_F(TavernPersonsTest, NewsWhosePriceMovedWhileThePageWasOpenIsNotPaid) {
+    Home().informantTown = 3;
+    Me().cash = 100000;
+    // A town of his region is out of salt: news, which he prices by the
+    // buyer's rank.
+    const uint8_t region = kInformantTable[3].reportedRegion;
+    CWorld& world = State().world;
+    for (uint32_t t = 0; t < world.GetTownCount(); ++t) {
+        if (State().townTable.Get(world.GetTown(t)->tableId).region != region) continue;
+        world.GetTown(t)->stock[4] = 0;
+        break;
+    }
+    OpenOn(Page::kInformantPage);
+    const CGameCommand offer = window().GetInformantOffer().command;
+    ASSERT_EQ(offer.id, kBuyNews);
+    // He rose a rank at his home town: the informant asks a hundred more.
+    Me().townRank[home] += 1;
+    EXPECT_FALSE(Accepted(offer));
+    Deal(window().GetActionButton());
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(Me().cash, 100000);
+    window().Close();
+    // Offered again, at the new price, it is paid.
+    OpenOn(Page::kInformantPage);
+    const CGameCommand again = window().GetInformantOffer().command;
+    EXPECT_EQ(again.a3, offer.a3 + 100);
+    Deal(window().GetActionButton());
+    const std::vector<CGameCommand> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], again);
+    EXPECT_TRUE(Accepted(sent[0]));
+    window().Close();
+}
+
 TEST_F(TavernPersonsTest, EveryMachineHoldsTheInformantToHisPrices) {
     Me().cash = 100000;
     Me().townRank[home] = 2;
+    Home().informantTown = 3;
+    CInformantOffer news;
+    ASSERT_TRUE(ComposeInformantNews(State(), home, news, [] { return 0; }));
     CLetter map;
     map.type = BRIEFSINN_MISSIONSKARTENEU;
     map.SetU16At(10, 0x1FE);
@@ -179,8 +218,10 @@ TEST_F(TavernPersonsTest, EveryMachineHoldsTheInformantToHisPrices) {
         bool accepted;
     };
     const Case cases[] = {
-        {kBuyNews, 0xFFFF, 69, 0xFFFF, false},
-        {kBuyNews, 0xFFFF, 70, 0xFFFF, true},
+        {kBuyNews, news.command.a2, news.command.a3 - 1, 0xFFFF, false},
+        {kBuyNews, news.command.a2, news.command.a3, 0xFFFF, true},
+        {kBuyNews, news.command.a2, news.command.a3 + 1, 0xFFFF, false},
+        {kBuyNews, news.command.a2, news.command.a3, home, false},
         {kBuyMapFragment, letter, 899, 32 + home, false},
         {kBuyMapFragment, letter, 900, 32 + home, true},
         {kBuyMapFragment, letter, 1000, 32 + home, true},

@@ -5,7 +5,10 @@
 //
 // The orders are real ones of the player on client slot 1 (merchant 1) in a
 // small game where merchant 2 has ships (one stranded at sea), a convoy and
-// an office as well.
+// an office as well. Each runs on a game of its own, put first where the
+// command applies (a letter to answer, a battle under way...), and its
+// honest form must change the game: a check that refused everything, or a
+// handler that did nothing, would otherwise pass every forgery.
 
 #include "battles/BattleList.h"
 #include "battles/SeaBattle.h"
@@ -21,9 +24,11 @@
 #include "rules/Elections.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
+#include "rules/InformantNews.h"
 #include "rules/MerchantEstate.h"
 #include "rules/MerchantOffers.h"
 #include "rules/OfficeFigures.h"
+#include "rules/PrinceDealings.h"
 #include "rules/TavernOffers.h"
 #include "rules/Shipyard.h"
 #include "rules/TownBuildings.h"
@@ -611,7 +616,12 @@ protected:
             {Cmd(kAddTraveller, kMyTown, kOtherTown, static_cast<int32_t>(now + 3000), 100), kHostSlot,
              {town(A(1)), town(A(2))}},
             {Cmd(kLevySiegeTax, 1000, 0, 0, kMyTown), kHostSlot, {town(B(4, 0))}},
-            {Cmd(kBattleTimeStep, 28), kHostSlot, {Part{"steps", A(1), Kind::Index, 21601}}},
+            {Cmd(kBattleTimeStep, 28), kHostSlot, {Part{"steps", A(1), Kind::Index, 21601}},
+             // A battle at sea whose question both sides have answered.
+             [this](CGameState& st, Cmd&) {
+                 CSeaBattle& b = *st.battles.Battle(BattleAtSea(st));
+                 b.questionCountdown[0] = b.questionCountdown[1] = 0;
+             }},
             {Cmd(kBattleDecision, 0, kMine, 1), kSlot,
              {Part{"battle", A(1), Kind::Index, CSeaBattleList::kMaxBattles}, merchant(A(2))}},
             {Cmd(kAttackShip, mySea, otherSea), kSlot,
@@ -638,7 +648,14 @@ protected:
             {Cmd(kTaxProposal, static_cast<int32_t>(now + 512), 1000, Cmd::Pack8(kMyTown, 3, 5, 0),
                  Cmd::Pack8(kMine, 0, 0, 0)),
              kSlot, {town(B(3, 0), kOtherTown), magnitude(A(2)), merchant(B(4, 0))}},
-            {Cmd(kBuyNews, kMine, kMyTown, 100, kMyTown), kSlot, {merchant(A(1)), magnitude(A(3))}},
+            // The informant in the player's town, at his own price.
+            {Cmd(kBuyNews, kMine, kMyTown, 100, kMyTown), kSlot, {merchant(A(1)), magnitude(A(3))},
+             [](CGameState& st, Cmd& c) {
+                 st.world.GetTown(kMyTown)->informantTown = 1;
+                 CInformantOffer news;
+                 ASSERT_TRUE(ComposeNewsOffer(st, kMyTown, kMine, news, [] { return 0; }));
+                 c = news.command;
+             }},
             {traderDeal, kSlot,
              {magnitude(A(2)), Part{"buyer", B(4, 1), Kind::Index, merchants, kOther},
               Part{"good", B(4, 2), Kind::Index, kFirstWeaponGood}, town(B(4, 3))}},
@@ -658,9 +675,15 @@ protected:
             // city gate, a merchant's sale and request at no more than the
             // gate's prices, his contract's settlement within its weeks.
             {Cmd(kGivePresent, kMyTown, 1000), kSlot, {town(A(1), kOtherTown), amount(A(2))}},
+            // The prince wants beer at the city gate, at his own price.
             {Cmd(kSellGoodsToPrince, 5, 30, Cmd::Pack8(kBeer, kMine, kMyTown, 0)), kSlot,
              {amount(A(1)), Part{"price", A(2), Kind::Index, 46}, Part{"good", B(3, 0), Kind::Index, kGoodsCount},
-              merchant(B(3, 1)), town(B(3, 2))}},
+              merchant(B(3, 1)), town(B(3, 2))},
+             [](CGameState& st, Cmd& c) {
+                 st.world.GetTownGuard(kMyTown)->wantedGoods = {kBeer, kNoWantedGood, kNoWantedGood, kNoWantedGood};
+                 c.a2 = PrinceSalePrice(st, kMyTown, kBeer);
+                 ASSERT_GT(c.a2, 0);
+             }},
             {Cmd(kAddRequest, 5, 30, Cmd::Pack8(kBeer, kMine, kMyTown, 1)), kSlot,
              {amount(A(1)), Part{"price", A(2), Kind::Index, 42}, Part{"good", B(3, 0), Kind::Index, kGoodsCount},
               merchant(B(3, 1)), town(B(3, 2))}},
@@ -671,7 +694,25 @@ protected:
               Part{"settlement", A(4), Kind::Index, static_cast<int32_t>(now / 256 * 256 + 10752 + 7168 + 512)}},
              contract(true)},
             {Cmd(kStartSiege, kMyTown, 0, 100, 1), kHostSlot,
-             {town(A(1)), Part{"army kind", A(2), Kind::Index, 3}, Part{"strength", A(3), Kind::Index, 256}}},
+             {town(A(1)), Part{"army kind", A(2), Kind::Index, 3}, Part{"strength", A(3), Kind::Index, 256}},
+             // A walled town with three gates standing, its guard at ease.
+             [](CGameState& st, Cmd&) {
+                 st.world.GetTownGuard(kMyTown)->stance = 0;
+                 CTown& t = *st.world.GetTown(kMyTown);
+                 t.buildingFlags |= TownBuildings::kTownWall;
+                 for (uint8_t n = 0; n < 3; ++n) {
+                     const uint16_t item = t.AllocBuildingItem();
+                     ASSERT_NE(item, kNoBuilding);
+                     CTownBuilding& gate = t.buildings[item];
+                     gate.row = static_cast<uint8_t>(14 + n);
+                     gate.col = 14;
+                     gate.owner = 255;
+                     gate.kind = kKindWallPiece + 1;
+                     gate.workLeft = 0;
+                     gate.next = t.defenceHead;
+                     t.defenceHead = item;
+                 }
+             }},
             {Cmd(kAnswerSiege, 0, Cmd::Pack8(kMyTown, 1, 0, 0)), kSlot,
              {Part{"ransom", A(1), Kind::Index, 1}, town(B(2, 0), kOtherTown)}},
             {Cmd(kGrantLoan, 1200, 0, Cmd::Pack8(0xE8, 0x03, 2, 0), Cmd::Pack8(kMine, 255, kMyTown, 0x32)), kSlot,
@@ -957,7 +998,9 @@ protected:
                  session.SetU8At(councilvote::kTown, kMyTown);
                  session.SetU8At(councilvote::kVoterMask, 0xFF);
              }},
-            {Cmd(kLayOutWallRing, 1, kMyTown), kHostSlot, {Part{"ring", A(1), Kind::Index, 4}, town(A(2))}},
+            // The second ring's anchor lies on the town's ground.
+            {Cmd(kLayOutWallRing, 1, kMyTown), kHostSlot, {Part{"ring", A(1), Kind::Index, 4}, town(A(2))},
+             [](CGameState& st, Cmd&) { st.world.GetTown(kMyTown)->grid.points[1] = GridPoint{4, 4}; }},
             {Cmd(kSupplyBuildingMaterials, kMyTown, 10, 10, 10), kHostSlot, {town(B(1, 0)), magnitude(A(2))}},
             {Cmd(kScheduleAuction, static_cast<int32_t>(now + 20000), kMyTown), kHostSlot,
              {Part{"tick", A(1), Kind::Index, static_cast<int32_t>(now + 10239)}, town(A(2))}},
@@ -1157,7 +1200,36 @@ TEST_F(ForgedCommands, StopsFeesPricesAndSlotsAreTheGamesOwn) {
         Cmd honest;
         std::function<bool()> done;
     };
+    // The informant in the player's town and the prince's wish for beer
+    // there: their prices are the game's.
+    world.GetTown(kMyTown)->informantTown = 1;
+    CInformantOffer informant;
+    ASSERT_TRUE(ComposeNewsOffer(s, kMyTown, kMine, informant, [] { return 0; }));
+    const Cmd news = informant.command;
+    auto newsWith = [&](int n, int32_t v) {
+        Cmd c = news;
+        c.Arg(n) = v;
+        return c;
+    };
+    world.GetTownGuard(kMyTown)->wantedGoods = {kBeer, kNoWantedGood, kNoWantedGood, kNoWantedGood};
+    const int32_t princePays = PrinceSalePrice(s, kMyTown, kBeer);
+    ASSERT_GT(princePays, 0);
+    auto sale = [](int good, int32_t price) {
+        return Cmd(kSellGoodsToPrince, 5, price, Cmd::Pack8(static_cast<uint8_t>(good), kMine, kMyTown, 0));
+    };
+    const int32_t officeBeer = world.FindKontor(kMine, kMyTown)->stock[kBeer];
+
     const Case cases[] = {
+        {"news bought from the informant",
+         {from(newsWith(3, news.a3 - 10), kSlot), from(newsWith(3, news.a3 + 10), kSlot),
+          from(newsWith(4, kMyTown), kSlot), from(newsWith(2, kOtherTown), kSlot), from(news, kNobody)},
+         from(news, kSlot), [&] { return world.GetMerchant(kMine)->cash == 1'000'000 - news.a3; }},
+        {"goods sold to the prince",
+         {from(sale(kBeer, princePays + 1), kSlot), from(sale(kBeer, princePays - 1), kSlot),
+          from(sale(kTraderWine, princePays), kSlot),
+          from(sale(kBeer, princePays), kNobody)},
+         from(sale(kBeer, princePays), kSlot),
+         [&] { return world.FindKontor(kMine, kMyTown)->stock[kBeer] == officeBeer - 5 * 200; }},
         {"stop flags",
          {from(Cmd(kSetStopFlags, theirStop, CRouteStop::kSkip), kSlot),
           from(Cmd(kSetStopFlags, myRing[1], CRouteStop::kSkip), kNobody)},
@@ -1207,21 +1279,3 @@ TEST_F(ForgedCommands, StopsFeesPricesAndSlotsAreTheGamesOwn) {
     }
 }
 
-
-TEST_F(ForgedCommands, ZZProbe) {
-    const int i = std::atoi(std::getenv("PROBE") ? std::getenv("PROBE") : "1");
-    MakeWorld();
-    Order order = Orders()[static_cast<size_t>(i)];
-    if (order.setUp) order.setUp(State(), order.cmd);
-    Cmd real = order.cmd;
-    real.sender = order.slot;
-    CSeaBattle& b = *State().battles.Battle(static_cast<uint8_t>(real.a1 & 0xFF));
-    for (uint16_t k = 0; k < b.actors.size(); ++k) if (CShipActor* a = b.Actor(k))
-        printf("actor %d part %d merch %d flags %x reload %d %d ship %u str %d unattended %d\n", k, a->participant, b.participantMerchant[a->participant], a->flags, a->portReload, a->starboardReload, a->motion.ship, State().ships.GetShip(static_cast<uint16_t>(a->motion.ship))->strength, b.unattended);
-    printf("accepts %d\n", GameCommandTable().Accepts(State(), real));
-    const uint64_t h = HashState(State());
-    GameCommandTable().Execute(State(), real);
-    for (uint16_t k = 0; k < b.actors.size(); ++k) if (CShipActor* a = b.Actor(k))
-        printf("actor %d flags %x reload %d %d\n", k, a->flags, a->portReload, a->starboardReload);
-    printf("changed %d\n", HashState(State()) != h);
-}

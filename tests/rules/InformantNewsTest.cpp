@@ -4,8 +4,10 @@
 // the towns, goods and persons named from the generated name lists.
 
 #include "kit/DataFolder.h"
+#include "rules/GameCommand.h"
 #include "rules/InformantNews.h"
 #include "ships/PirateNest.h"
+#include "ships/Ship.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "world/Event.h"
@@ -393,6 +395,71 @@ TEST_F(InformantNews, MapPiecesOnEveryThirdDayAtTheRanksPrice) {
     // A map that lacks nothing has no piece to sell.
     state->letters.GetLetter(letter)->SetU16At(10, 0x1FF);
     EXPECT_EQ(Compose(1, {0}).command.id, kBuyNews);
+}
+
+TEST_F(InformantNews, EveryMachineHoldsTheBuyerToWhatTheInformantWhereHeIsAsks) {
+    auto holds = [&](int32_t buyer, int32_t a2, int32_t price, int32_t a4 = kNone) {
+        const CGameCommand cmd(kBuyNews, buyer, a2, price, a4);
+        const bool offered = IsInformantNewsOffer(*state, cmd);
+        EXPECT_EQ(GameCommandTable().Accepts(*state, cmd), offered) << "the window and the check agree";
+        return offered;
+    };
+    // News of a siege, and the informant stays.
+    Town(2).situation = kQuiet | TownSituation::kSiege;
+    ASSERT_EQ(Compose().command, CGameCommand(kBuyNews, 0, kNone, 310, kNone));
+    // Small talk, and he leaves: draws 0..3 name towns 0, 1, 2 and 0 again,
+    // for 80, 90 and 100.
+    struct Case {
+        const char* what;
+        int32_t buyer, a2, price, a4;
+        bool siege, holds;
+    };
+    const Case cases[] = {
+        {"the news", 0, kNone, 310, kNone, true, true},
+        {"a line less", 0, kNone, 300, kNone, true, false},
+        {"a line more", 0, kNone, 320, kNone, true, false},
+        {"small talk's price", 0, kNone, 80, kNone, true, false},
+        {"the informant sent away", 0, 0, 310, kNone, true, false},
+        {"a region told", 0, kNone, 310, 3, true, false},
+        {"a merchant where no informant sits", 1, kNone, 310, kNone, true, false},
+        {"no merchant", 2, kNone, 310, kNone, true, false},
+        {"talk of town 0", 0, 0, 80, kNone, false, true},
+        {"talk of town 1", 0, 0, 90, kNone, false, true},
+        {"talk of town 2", 0, 0, 100, kNone, false, true},
+        {"talk no subject costs", 0, 0, 70, kNone, false, false},
+        {"talk with the informant kept", 0, kNone, 80, kNone, false, false},
+        {"another town's informant", 0, 1, 80, kNone, false, false},
+        {"a town past the last", 0, 6, 80, kNone, false, false},
+        {"a town below the first", 0, -1, 80, kNone, false, false},
+    };
+    for (const Case& c : cases) {
+        Town(2).situation = kQuiet | (c.siege ? TownSituation::kSiege : 0);
+        EXPECT_EQ(holds(c.buyer, c.a2, c.price, c.a4), c.holds) << c.what;
+    }
+    for (int draw = 0; draw < 4; ++draw) {
+        const CGameCommand talk = Compose(0, {draw}).command;
+        EXPECT_TRUE(holds(talk.a1, talk.a2, talk.a3, talk.a4)) << draw;
+    }
+
+    // Away from home he buys only where an office or a ship in port of his
+    // stands; and there he pays for what that informant tells.
+    Town(1).informantTown = 9;
+    const CGameCommand away = Compose(1, {0}).command;
+    ASSERT_EQ(away.a2, 1);
+    EXPECT_FALSE(holds(away.a1, away.a2, away.a3, away.a4)) << "he is not in town 1";
+    uint16_t ship = 0xFFFF;
+    CShip& s = *state->ships.AllocShip(state->world, state->townTable, &ship, 1, ShipKind::InPort);
+    s.owner = 0;
+    s.town = 1;
+    s.nextOfOwner = Merchant(0).firstShip;
+    Merchant(0).firstShip = ship;
+    for (const auto& [shipState, present] : {std::pair{kShipIdle, true}, {kShipInRepair, true}, {kShipAtSea, false}}) {
+        s.state = shipState;
+        EXPECT_EQ(holds(away.a1, away.a2, away.a3, away.a4), present) << "ship state " << shipState;
+    }
+    state->world.FindKontor(0, 1, true);
+    EXPECT_TRUE(holds(away.a1, away.a2, away.a3, away.a4)) << "his office";
+    EXPECT_FALSE(holds(away.a1, away.a2, away.a3 + 10, away.a4));
 }
 
 TEST_F(InformantNews, NoOfferWithoutAMerchantHereOrOutsideThePlayedTowns) {

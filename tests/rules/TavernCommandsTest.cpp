@@ -1,13 +1,15 @@
 // The tavern's persons through the game's command table: the arms dealer's
 // trade, the pirate captain hired, the thief sent to an office, reported
-// talks, travellers, the travelling trader's goods and the informant's map
-// pieces. A merchant deals only for himself; a forged deal changes nothing.
+// talks, travellers, the travelling trader's goods and the informant's news
+// and map pieces. A merchant deals only for himself; a forged deal changes
+// nothing.
 
 #include "kit/CommandRun.h"
 #include "kit/Lockstep.h"
 #include "kit/Reload.h"
 #include "rules/Tick.h"
 #include "rules/GameCommand.h"
+#include "rules/InformantNews.h"
 #include "rules/Travellers.h"
 #include "rules/TavernDeals.h"
 #include "rules/TavernOffers.h"
@@ -95,6 +97,10 @@ protected:
     void SetUp() override { MakeTavernTestWorld(state); }
 
     bool Run(Cmd cmd, int32_t slot = kDealerSlot) { return test::RunCommandFrom(state, cmd, slot); }
+    bool Accepts(Cmd cmd, int32_t slot = kDealerSlot) const {
+        cmd.sender = slot;
+        return GameCommandTable().Accepts(state, cmd);
+    }
     void ExpectRefused(const Cmd& cmd, int32_t slot, const std::string& what) {
         const uint64_t before = test::SharedGameHash(state);
         EXPECT_FALSE(Run(cmd, slot)) << what;
@@ -115,6 +121,15 @@ protected:
         state.ships.GetPerson(person)->next = T(town).tavernPersons;
         T(town).tavernPersons = person;
         return person;
+    }
+    // The news the informant in the town offers the dealer, as the tavern
+    // window at the dealer's machine composes it.
+    static Cmd NewsOffer(CGameState& s, uint8_t town) {
+        s.seat.localMerchant = kDealer;
+        CInformantOffer offer;
+        EXPECT_TRUE(ComposeInformantNews(s, town, offer, [] { return 0; }));
+        EXPECT_EQ(offer.command.id, kBuyNews);
+        return offer.command;
     }
     static Cmd Arms(int32_t price, int32_t pieces, bool buys, uint16_t ship) {
         return Cmd(kArmsDealerDeal, price, pieces, Cmd::Pack8(kHere, kDealer, 0, buys ? 1 : 0), ship);
@@ -532,6 +547,51 @@ TEST_F(TavernCommands, AMapPieceIsBoughtOnlyForATownInPlay) {
     EXPECT_EQ(T(kThere).informantTown, 255);
 }
 
+TEST_F(TavernCommands, NewsIsBoughtAtTheGamesPriceFromAnInformantWhereTheBuyerIs) {
+    T(kHere).informantTown = 1;
+    T(kThere).informantTown = 2;
+    M(kDealer).townRank[kHere] = 1;
+    const Cmd news = NewsOffer(state, kHere);
+    const Cmd away = NewsOffer(state, kThere);
+    auto with = [](Cmd c, int n, int32_t v) {
+        c.Arg(n) = v;
+        return c;
+    };
+    struct Forged {
+        const char* what;
+        Cmd cmd;
+        int32_t slot;
+    };
+    const Forged forged[] = {
+        {"a line less", with(news, 3, news.a3 - 10), kDealerSlot},
+        {"a line more", with(news, 3, news.a3 + 10), kDealerSlot},
+        {"the cheapest talk", with(news, 3, 70), kDealerSlot},
+        {"the informant kept or sent away", with(news, 2, news.a2 == kHere ? 0xFFFF : kHere), kDealerSlot},
+        {"a region told", with(news, 4, kThere), kDealerSlot},
+        {"another town's informant sent away", with(news, 2, kThere), kDealerSlot},
+        {"the informant of a town where he is not", away, kDealerSlot},
+        {"for another merchant", news, kRivalSlot},
+    };
+    for (const Forged& f : forged) ExpectRefused(f.cmd, f.slot, f.what);
+
+    ASSERT_TRUE(Run(news));
+    EXPECT_EQ(M(kDealer).cash, 100000 - news.a3);
+    EXPECT_EQ(M(kDealer).accounts[kAccOtherPayments], news.a3);
+    EXPECT_EQ(T(kHere).informantTown, news.a2 == kHere ? 255 : 1);
+    EXPECT_EQ(T(kThere).informantTown, 2);
+
+    // Away from home he is where a ship of his lies or his office stands.
+    const uint16_t ship = TavernTestShip(state, kDealer, kThere, 10000);
+    S(ship).state = kShipAtSea;
+    ExpectRefused(away, kDealerSlot, "a ship gone to sea");
+    S(ship).state = kShipIdle;
+    EXPECT_TRUE(Accepts(away));
+    S(ship).state = kShipAtSea;
+    state.world.FindKontor(kDealer, kThere, true);
+    ASSERT_TRUE(Run(away));
+    EXPECT_EQ(M(kDealer).cash, 100000 - news.a3 - away.a3);
+}
+
 TEST_F(TavernCommands, HostAndClientFedTheSameDealsKeepOneGame) {
     CGameState client;
     MakeTavernTestWorld(client);
@@ -539,6 +599,7 @@ TEST_F(TavernCommands, HostAndClientFedTheSameDealsKeepOneGame) {
     uint16_t ship = 0xFFFF;
     for (CGameState* s : {&state, &client}) {
         ship = TavernTestShip(*s, kDealer, kHere, 100000);
+        s->world.GetTown(kHere)->informantTown = 1;
         s->world.FindKontor(kRivalMerchant, kHere, true);
         s->world.GetTown(kHere)->thief = 255;
         s->world.GetTown(kHere)->armsDealer = 255;
@@ -551,7 +612,7 @@ TEST_F(TavernCommands, HostAndClientFedTheSameDealsKeepOneGame) {
         Cmd(kTavernPersonDone, 17, kDealer, kHere, 6),
         Arms(dealer.sale[0], 4, false, ship),
         Cmd(kThiefDeal, 900, Cmd::Pack16(2, kHere), Cmd::Pack16(kDealer, kRivalMerchant), 0),
-        Cmd(kBuyNews, kDealer, kHere, 150, kThere),
+        NewsOffer(state, kHere),
         Cmd(kTraderDeal, 0, 3000, Cmd::Pack16(2, ship), Cmd::Pack8(255, kDealer, kGrainGood, kHere)),
     };
     for (Cmd cmd : stream) {

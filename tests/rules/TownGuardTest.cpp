@@ -4,6 +4,7 @@
 // contracts from offer to settlement, the plunder, and the guard's record
 // in the saved game.
 
+#include "kit/CommandRun.h"
 #include "kit/Lockstep.h"
 #include "kit/Reload.h"
 #include "kit/SmallGame.h"
@@ -306,6 +307,35 @@ TEST(TownGuard, RaisesStopAtTheTopAndPresentsCount) {
         EXPECT_FALSE(GameCommandTable().Accepts(*s, c));
 }
 
+TEST(TownGuard, TheEmissaryPaysTheGoodsWorthTurnedByTownAndMonth) {
+    auto s = PrinceWorld();
+    CWorld& world = s->world;
+    for (uint32_t t = 0; t < world.GetTownCount(); ++t) world.GetTownGuard(t)->wantedGoods = {kBeer, 4, 14, kTimber};
+    // Worth: beer 35 (34.8), salt 29 (28.5), wool 880, timber 55; the turn
+    // (month + town) x year, taken mod three tenths of the worth.
+    struct Case {
+        int good;
+        uint32_t town;
+        uint8_t month;
+        uint16_t year;
+        int32_t price;
+    };
+    const Case cases[] = {
+        {kBeer, 1, 0, 1300, 35},   // 1,300 mod 10 = 0
+        {kBeer, 2, 0, 1301, 37},   // 2,602 mod 10 = 2
+        {4, 3, 4, 1301, 32},       // 9,107 mod 8 = 3
+        {14, 2, 11, 1350, 1006},   // 17,550 mod 264 = 126
+        {kTimber, 0, 5, 1299, 70}, // 6,495 mod 16 = 15
+        {kTools, 1, 0, 1300, 0},   // not wanted
+        {kSwords, 1, 0, 1300, 0},  // never a weapon
+    };
+    for (const Case& c : cases) {
+        world.month = c.month;
+        world.year = c.year;
+        EXPECT_EQ(PrinceSalePrice(*s, c.town, c.good), c.price) << c.good << " in " << c.town;
+    }
+}
+
 TEST(TownGuard, SaleTakesTheOfficeFirstThenShipsInTown) {
     auto s = PrinceWorld();
     CWorld& world = s->world;
@@ -321,18 +351,45 @@ TEST(TownGuard, SaleTakesTheOfficeFirstThenShipsInTown) {
     m.cash = 1000;
     CTownGuard& g = *world.GetTownGuard(1);
     g.goodwill = 1000;
-    const int32_t top = static_cast<int32_t>(PrinceTopPrice(kBeer, kSaleTopTenths));
-    ASSERT_EQ(top, 45);
-    ExecuteCommand(*s, C(kSellGoodsToPrince, 10, top, C::Pack8(kBeer, kHuman, 1, 0)));
-    EXPECT_EQ(m.cash, 1000 + 10 * top);
+    g.wantedGoods = {kSpices, kBeer, kNoWantedGood, kNoWantedGood};
+    world.month = 2;
+    world.year = 1303;
+    const int32_t price = PrinceSalePrice(*s, 1, kBeer);
+    ASSERT_EQ(price, 35 + 3 * 1303 % 10);
+
+    // A price the emissary does not pay, for a good he does not want or
+    // from a client who does not play the seller, changes nothing.
+    s->slotMerchant.fill(kNoSlotMerchant);
+    s->slotMerchant[1] = kHuman;
+    s->slotMerchant[2] = 1;
+    struct Forged {
+        const char* what;
+        C cmd;
+        int32_t slot;
+    };
+    const Forged forged[] = {
+        {"a unit more", C(kSellGoodsToPrince, 10, price + 1, C::Pack8(kBeer, kHuman, 1, 0)), 1},
+        {"a unit less", C(kSellGoodsToPrince, 10, price - 1, C::Pack8(kBeer, kHuman, 1, 0)), 1},
+        {"the gate's top", C(kSellGoodsToPrince, 10, 45, C::Pack8(kBeer, kHuman, 1, 0)), 1},
+        {"nothing", C(kSellGoodsToPrince, 10, 0, C::Pack8(kBeer, kHuman, 1, 0)), 1},
+        {"a good not wanted", C(kSellGoodsToPrince, 10, price, C::Pack8(kTools, kHuman, 1, 0)), 1},
+        {"a weapon", C(kSellGoodsToPrince, 10, price, C::Pack8(kSwords, kHuman, 1, 0)), 1},
+        {"another town's gate", C(kSellGoodsToPrince, 10, price, C::Pack8(kBeer, kHuman, 2, 0)), 1},
+        {"another's goods", C(kSellGoodsToPrince, 10, price, C::Pack8(kBeer, kHuman, 1, 0)), 2},
+        {"no units", C(kSellGoodsToPrince, 0, price, C::Pack8(kBeer, kHuman, 1, 0)), 1},
+    };
+    for (const Forged& f : forged) {
+        const uint64_t before = HashState(*s);
+        EXPECT_FALSE(RunCommandFrom(*s, f.cmd, f.slot)) << f.what;
+        EXPECT_EQ(HashState(*s), before) << f.what;
+    }
+
+    ASSERT_TRUE(RunCommandFrom(*s, C(kSellGoodsToPrince, 10, price, C::Pack8(kBeer, kHuman, 1, 0)), 1));
+    EXPECT_EQ(m.cash, 1000 + 10 * price);
     EXPECT_EQ(g.goodwill, 1000 + 10 * 512 / 25);
     EXPECT_EQ(office.stock[kBeer], 150) << "whole barrels only";
     EXPECT_EQ(s->ships.GetShip(ship)->cargo[kBeer], 3 * 200);
     EXPECT_EQ(s->ships.GetShip(away)->cargo[kBeer], 9 * 200) << "a ship in another town gives nothing";
-    // The sender's price may not pass the city gate's; a negative one is
-    // no price at all.
-    for (int32_t price : {top + 1, -1})
-        EXPECT_FALSE(GameCommandTable().Accepts(*s, C(kSellGoodsToPrince, 1, price, C::Pack8(kBeer, kHuman, 1, 0))));
     EXPECT_FALSE(GameCommandTable().Accepts(
         *s, C(kAddRequest, 1, PrinceTopPrice(kBeer, kRequestTopTenths) + 1, C::Pack8(kBeer, kHuman, 1, 0))));
 }
