@@ -169,17 +169,16 @@ TEST_F(TavernPersonsTest, TheInformantSellsHisOfferOnlyForItsFullPrice) {
 }
 
 TEST_F(TavernPersonsTest, NewsWhosePriceMovedWhileThePageWasOpenIsNotPaid) {
-    Home().informantTown = 3;
     Me().cash = 100000;
-    // A town of his region is out of salt: news, which he prices by the
-    // buyer's rank.
-    const uint8_t region = kInformantTable[3].reportedRegion;
-    CWorld& world = State().world;
-    for (uint32_t t = 0; t < world.GetTownCount(); ++t) {
-        if (State().townTable.Get(world.GetTown(t)->tableId).region != region) continue;
-        world.GetTown(t)->stock[4] = 0;
-        break;
-    }
+    // An informant who tells of the home town's region, where salt has run
+    // out: news, which he prices by the buyer's rank.
+    const uint8_t region = State().townTable.Get(Home().tableId).region;
+    uint8_t informant = 0;
+    while (informant < kInformants && kInformantTable[informant].reportedRegion != region) ++informant;
+    ASSERT_LT(informant, kInformants);
+    Home().informantTown = informant;
+    Home().stock[4] = 0;
+    Home().thresholds[4] = {10000, 20000, 30000, 40000};
     OpenOn(Page::kInformantPage);
     const CGameCommand offer = window().GetInformantOffer().command;
     ASSERT_EQ(offer.id, kBuyNews);
