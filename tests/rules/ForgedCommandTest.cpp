@@ -760,7 +760,8 @@ protected:
              {Part{"kind", A(1), Kind::Index, kGuardKinds}, town(A(2), kOtherTown)}},
             // Walls to keep guards behind, the weapons for them in the
             // mayor's office.
-            {Cmd(kFormGuardUnit, 0, kMyTown), kSlot, {Part{"kind", A(1), Kind::Index, kGuardKinds}, town(A(2), kOtherTown)},
+            {Cmd(kFormGuardUnit, 0, kMyTown), kSlot,
+             {Part{"kind", A(1), Kind::Index, kGuardKinds}, town(A(2), kOtherTown)},
              [wallPlanned](CGameState& st, Cmd& c) {
                  wallPlanned(st, c);
                  st.world.GetTown(kMyTown)->guardLimit = 100;
@@ -860,7 +861,8 @@ protected:
                  c.a1 = i;
              }},
             // The league's open task, for a candidate to the alderman's office.
-            {Cmd(kAcceptAldermanTask, kMine, 0), kSlot, {merchant(A(1)), Part{"task", A(2), Kind::Index, events, myLoan}},
+            {Cmd(kAcceptAldermanTask, kMine, 0), kSlot,
+             {merchant(A(1)), Part{"task", A(2), Kind::Index, events, myLoan}},
              [](CGameState& st, Cmd& c) {
                  st.world.GetMerchant(kMine)->aldermanCandidate = 1;
                  c.a2 = LandRouteTask(st, task::kNobody);
@@ -925,8 +927,8 @@ protected:
             {Cmd(kDeliverSupplies, kMine, 0, 0, 4), kSlot,
              {merchant(A(1)), Part{"contract", A(3), Kind::Index, events, myLoan}, amount(A(4))},
              [now](CGameState& st, Cmd& c) {
-                 Cmd take(kAcceptDeliveryContract, Cmd::Pack8(kMyTown, kBeer, 0, 1), static_cast<int32_t>((now + 5000) | 0xFF),
-                          Cmd::Pack16(4, 4), Cmd::Pack8(30, 0, kMine, 0));
+                 Cmd take(kAcceptDeliveryContract, Cmd::Pack8(kMyTown, kBeer, 0, 1),
+                          static_cast<int32_t>((now + 5000) | 0xFF), Cmd::Pack16(4, 4), Cmd::Pack8(30, 0, kMine, 0));
                  take.sender = kSlot;
                  GameCommandTable().Execute(st, take);
                  c.a3 = st.world.GetTown(kMyTown)->supplyEvents[0];
@@ -953,7 +955,8 @@ protected:
              }},
             // A mission under way asks the player; he answers its letter.
             {Cmd(kSetMissionVariable, 0, 0, 7, 0), kSlot,
-             {Part{"mission", A(1), Kind::Index, events, myLoan}, Part{"letter", A(4), Kind::Index, letters, otherLetter}},
+             {Part{"mission", A(1), Kind::Index, events, myLoan},
+              Part{"letter", A(4), Kind::Index, letters, otherLetter}},
              [](CGameState& st, Cmd& c) {
                  const uint16_t mission = PendingEvent(st, EREIGNIS_MISSION);
                  c.a1 = mission;
