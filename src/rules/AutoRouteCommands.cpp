@@ -243,7 +243,10 @@ void OnSetStopOrder(CGameState& state, const Cmd& cmd) {
 // --- 106: a stop added, moved to another town or deleted ---------------------------------
 
 // a1 stop, a2 non-zero: a new stop after it; a3 town; a4 the route's ship.
+// A stop is added only in a town of the game; "no town" deletes a stop but
+// adds none.
 bool CheckAddRouteStop(const CGameState& state, const Cmd& cmd, int32_t slot) {
+    if (cmd.a2 != 0 && !IsTown(state, cmd.a3)) return false;
     return IsUsedStop(state, cmd.a1) && OwnRouteStop(state, slot, cmd.a4, cmd.a1);
 }
 

@@ -186,6 +186,18 @@ TEST_F(AutoRouteCommands, StopsAreAddedMovedToATownAndDeleted) {
     EXPECT_EQ(Ship().routeStop, kNoIndex) << "the only stop deleted: no route";
 }
 
+TEST_F(AutoRouteCommands, AStopIsAddedOnlyInATownOfTheGame) {
+    NewRoute(1);
+    const uint16_t first = Ship().routeStop;
+    for (int32_t town : {-1, 99, 0xFFFF}) {
+        Cmd add(kAddRouteStop, first, 1, town, ship);
+        add.sender = kHostSlot;
+        EXPECT_FALSE(GameCommandTable().Accepts(TestState(), add)) << "a stop added in town " << town;
+    }
+    Run(Cmd(kAddRouteStop, first, 1, 2, ship));
+    EXPECT_EQ(Ring().size(), 2u);
+}
+
 TEST_F(AutoRouteCommands, EditingTheRingMovesAStopOrDeletesItOutsideTheRing) {
     NewRoute(3);
     const std::vector<uint16_t> ring = Ring();

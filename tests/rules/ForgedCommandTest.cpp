@@ -5,26 +5,40 @@
 //
 // The orders are real ones of the player on client slot 1 (merchant 1) in a
 // small game where merchant 2 has ships (one stranded at sea), a convoy and
-// an office as well.
+// an office as well. Each runs on a game of its own, put first where the
+// command applies (a letter to answer, a battle under way...), and its
+// honest form must change the game: a check that refused everything, or a
+// handler that did nothing, would otherwise pass every forgery.
 
 #include "battles/BattleList.h"
 #include "battles/SeaBattle.h"
+#include "battles/ShipActor.h"
+#include "battles/BattleOrders.h"
 #include "battles/TownGuard.h"
 #include "kit/SmallGame.h"
 #include "kit/StateHash.h"
+#include "rules/AldermanTasks.h"
 #include "rules/AutoRoutes.h"
+#include "rules/CouncilSessions.h"
+#include "rules/CompanyShares.h"
+#include "rules/Elections.h"
+#include "rules/Encounters.h"
 #include "rules/GameCommand.h"
 #include "rules/InformantNews.h"
 #include "rules/MerchantEstate.h"
 #include "rules/MerchantOffers.h"
+#include "rules/OfficeFigures.h"
 #include "rules/PrinceDealings.h"
 #include "rules/TavernOffers.h"
+#include "rules/Shipyard.h"
+#include "rules/TownBuildings.h"
 #include "rules/TownWorks.h"
 #include "session/GameSession.h"
 #include "ships/Captain.h"
 #include "ships/RouteStops.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
+#include "world/BuildingKinds.h"
 #include "world/Event.h"
 #include "world/FestivalTerms.h"
 #include "world/EventQueue.h"
@@ -42,6 +56,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <algorithm>
 #include <vector>
@@ -100,10 +115,20 @@ struct Part {
     int32_t other = -1; // another merchant's ship, convoy, office or merchant; -1 none
 };
 
+// Puts the world where an order applies (a ship in port with goods, a
+// letter to answer, a battle under way...) and fills into the order the
+// indices of what it made.
+using OrderSetUp = std::function<void(CGameState&, Cmd&)>;
+
 struct Order {
     Cmd cmd;
     int32_t slot;
     std::vector<Part> parts;
+    OrderSetUp setUp = {};
+    // False only where the honest order changes what is never saved (the
+    // way points the chart lays out); its id has another order that does
+    // change the game.
+    bool changesGame = true;
 };
 
 struct Forgery {
@@ -114,7 +139,12 @@ struct Forgery {
 
 class ForgedCommands : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { MakeWorld(); }
+
+    // The small game with everything the orders need; on a fresh session, so
+    // that one order's effects never reach the next.
+    void MakeWorld() {
+        session = std::make_unique<CGameSession>();
         MakeSmallGame(*session);
         CGameState& s = State();
         CWorld& world = s.world;
@@ -240,6 +270,88 @@ protected:
 
     CGameState& State() { return session->State(); }
 
+    // A sea battle under way between the player's ship and the other
+    // merchant's on the open sea; its index.
+    uint8_t BattleAtSea(CGameState& st) {
+        st.battles.openSlots = 8;
+        EXPECT_TRUE(StartSeaBattle(st, mySea, otherSea));
+        for (int i = 0; i < CSeaBattleList::kMaxBattles; ++i)
+            if (const CSeaBattle* b = st.battles.Battle(static_cast<uint8_t>(i)); b && b->actorCount > 0)
+                return static_cast<uint8_t>(i);
+        ADD_FAILURE() << "no battle at sea";
+        return 0;
+    }
+    // The slot of the first actor of the merchant in the battle.
+    static uint16_t ActorOf(const CSeaBattle& b, uint16_t merchant) {
+        for (uint16_t i = 0; i < b.actors.size(); ++i)
+            if (const CShipActor* a = b.Actor(i); a && b.participantMerchant[a->participant] == merchant) return i;
+        ADD_FAILURE() << "no actor of merchant " << merchant;
+        return 0;
+    }
+
+    // A pending event of `type` in a day, its parameters cleared; its index.
+    static uint16_t PendingEvent(CGameState& st, uint8_t type) {
+        const uint16_t i = st.events.ScheduleIndex(st.world.tick + kTicksPerDay);
+        CEvent& ev = *st.events.GetEvent(i);
+        ev.type = type;
+        ev.params.fill(0);
+        return i;
+    }
+    // A vote of `type` that falls due at the end of today, every human
+    // voter still to cast his; its index.
+    static uint16_t VoteToday(CGameState& st, uint8_t type) {
+        const uint16_t i = st.events.ScheduleIndex((st.world.tick & ~0xFFu) | 0xFF);
+        CEvent& ev = *st.events.GetEvent(i);
+        ev.type = type;
+        ev.params.fill(0);
+        return i;
+    }
+    // A letter of `type` posted to the player; its index.
+    static uint16_t LetterOf(CGameState& st, uint8_t type) {
+        CLetter l;
+        l.type = type;
+        l.key = kMyTown;
+        st.letters.PostLetter(kMine, l);
+        return st.world.GetMerchant(kMine)->letterHead;
+    }
+    // A mission letter of `type` to the player about the pending mission
+    // event `mission` and its answer `answer`, still open.
+    static uint16_t MissionLetter(CGameState& st, uint8_t type, uint16_t mission, uint8_t answer) {
+        CLetter l;
+        l.type = type;
+        l.key = kMyTown;
+        std::array<uint8_t, CLetter::kMissionHeaderSize> header{};
+        header[4] = 1;
+        header[8] = static_cast<uint8_t>(mission);
+        header[9] = static_cast<uint8_t>(mission >> 8);
+        header[10] = answer;
+        l.SetMission(header, "A task");
+        st.letters.PostLetter(kMine, l);
+        return st.world.GetMerchant(kMine)->letterHead;
+    }
+    // The league's land-route task between the two towns, held by `holder`.
+    static uint16_t LandRouteTask(CGameState& st, uint8_t holder) {
+        const uint16_t i = PendingEvent(st, EREIGNIS_ELDERMANNAUFGABE);
+        CEvent& ev = *st.events.GetEvent(i);
+        ev.SetU32At(task::kDeadline, st.world.tick + 100 * kTicksPerDay);
+        ev.SetU8At(task::kKind, task::kLandRoute);
+        ev.SetU8At(task::kHolder, holder);
+        ev.SetU8At(16, kMyTown);
+        ev.SetU8At(17, kOtherTown);
+        ev.SetU8At(18, 1);
+        return i;
+    }
+
+    // A route of three stops in the player's town for his ship `mine2`;
+    // its stops in ring order.
+    std::vector<uint16_t> MyRoute(CGameState& st) {
+        MakeRoute(st, mine2, kMyTown, 3);
+        std::vector<uint16_t> ring = st.ships.Routes().Ring(st.ships.GetShip(mine2)->routeStop);
+        EXPECT_EQ(ring.size(), 3u);
+        ring.resize(3, 0);
+        return ring;
+    }
+
     uint16_t NewShip(uint16_t owner, uint8_t town, bool captain) {
         CGameState& s = State();
         uint16_t index = 0xFFFF;
@@ -252,6 +364,7 @@ protected:
         ship->maxHull = ship->hull = 10000;
         ship->crew = 30;
         ship->armedSailors = 4;
+        ship->supplies = 1000; // days of food aboard: fit to put to sea
         ship->cargo[kBeer] = 2000;
         if (captain) ship->captain = s.ships.AllocCaptain(s.world, false);
         ship->RecountCargo();
@@ -301,20 +414,92 @@ protected:
         // What the town pays for two pieces of item 0 today.
         const int32_t festivalPrice = FestivalCost(s.world.GetTown(kMyTown)->population);
         const int32_t arsenalPrice = 2 * (s.world.GetTown(kMyTown)->GetWeaponPrice(0, s.world.dayOfYear) / 2);
+        // The player's town with a ship on the slipway and every material a
+        // ship takes, and the player rich enough to pay the yard.
+        const OrderSetUp yard = [](CGameState& st, Cmd&) {
+            CTown& t = *st.world.GetTown(kMyTown);
+            t.buildingFlags |= TownBuildings::kShipOnSlipway;
+            for (int good : kShipyardMaterialGoods) t.stock[static_cast<size_t>(good)] = 1'000'000;
+            st.world.GetMerchant(kMine)->cash = 10'000'000;
+        };
+        // Both towns with every building material in the market and room
+        // for streets, the player and the towns rich enough to build.
+        const OrderSetUp builders = [](CGameState& st, Cmd&) {
+            for (uint8_t t : {kMyTown, kOtherTown}) {
+                CTown& town = *st.world.GetTown(t);
+                for (int good : kBuildMaterialGoods) town.stock[static_cast<size_t>(good)] = 1'000'000;
+                town.treasury = 10'000'000;
+                town.streetLimit = static_cast<decltype(town.streetLimit)>(town.streets + 10);
+            }
+            st.world.GetMerchant(kMine)->cash = 10'000'000;
+        };
+        // The battle of an order, the byte of the first argument.
+        auto battle = [](Field f) { return Part{"battle", f, Kind::Index, CSeaBattleList::kMaxBattles}; };
+        // A battle at sea under way, named in byte `at` of the order.
+        auto steer = [this](int at) {
+            return [this, at](CGameState& st, Cmd& c) {
+                const uint8_t b = BattleAtSea(st);
+                Put(c, B(1, at), b);
+            };
+        };
+        // The player's town has its first wall ring laid out, one piece
+        // of it still to build; the town rich enough to pay for it.
+        const OrderSetUp wallPlanned = [builders](CGameState& st, Cmd& c) {
+            builders(st, c);
+            CTown& t = *st.world.GetTown(kMyTown);
+            const uint16_t item = t.AllocBuildingItem();
+            ASSERT_NE(item, kNoBuilding);
+            CTownBuilding& piece = t.buildings[item];
+            piece.row = piece.col = 12;
+            piece.owner = static_cast<uint8_t>(~0u); // the first ring
+            piece.kind = kKindWallPiece;
+            piece.workLeft = 10;
+            piece.variant = 0;
+            piece.next = t.wallPlanHead;
+            t.wallPlanHead = item;
+        };
+        // The prince's supply contract for the siege of the other town,
+        // offered to the player in his town; `accepted` once he took it up,
+        // its goods then in his office.
+        auto contract = [](bool accepted) {
+            return [accepted](CGameState& st, Cmd&) {
+                CSupplyContract c;
+                c.beer = c.tools = c.pitch = 1;
+                c.timber = c.grain = 1;
+                c.merchant = kMine;
+                c.besiegedTown = kOtherTown;
+                c.accepted = accepted ? 1 : 0;
+                c.dueTick = st.world.tick + 20 * kTicksPerDay;
+                ASSERT_TRUE(st.world.GetTownGuard(kMyTown)->InsertContract(c));
+                CKontor& office = *st.world.FindKontor(kMine, kMyTown, false);
+                for (int good : {0, 11, 12, 15}) office.stock[static_cast<size_t>(good)] = 10000;
+            };
+        };
 
         return {
             {Cmd(kSailShip, stranded, kMyTown, 0, 0), kSlot, {Part{"ship", A(1), Kind::Index, ships, otherStranded}}},
             {Cmd(kSailShip, mine2, 255, 500, 500), kSlot, {chartX(A(3)), chartY(A(4))}},
             {Cmd(kSailConvoy, myConvoy, kOtherTown, 0, 0), kSlot, {convoy(Lo(1))}},
-            {Cmd(kSailTo, mine2, 0, 100, 100), kSlot, {ship("ship", A(1)), chartX(A(3)), chartY(A(4))}},
+            {Cmd(kSailTo, mine2, 0, 100, 100), kSlot, {ship("ship", A(1)), chartX(A(3)), chartY(A(4))}, {}, false},
+            // The way points laid out, sailed.
+            {Cmd(kSailTo, mine2, -1), kSlot, {ship("ship", A(1))},
+             [](CGameState& st, Cmd&) { st.world.GetMerchant(kMine)->wayPoints.assign(1, {500, 500}); }},
             {Cmd(kSetPirateFlag, stranded, 1), kSlot,
              {Part{"ship", A(1), Kind::Index, ships, otherStranded}, Part{"flag", A(2), Kind::Index, 2}}},
             {Cmd(kChaseShip, stranded, otherStranded), kSlot,
-             {Part{"chaser", A(1), Kind::Index, ships, otherStranded}, Part{"target", A(2), Kind::Index, ships}}},
+             {Part{"chaser", A(1), Kind::Index, ships, otherStranded}, Part{"target", A(2), Kind::Index, ships}},
+             // The other merchant's ship flies the pirate flag beside his.
+             [this](CGameState& st, Cmd&) {
+                 CShip& chaser = *st.ships.GetShip(stranded);
+                 CShip& target = *st.ships.GetShip(otherStranded);
+                 target.hostile = 1;
+                 target.posX = chaser.posX;
+                 target.posY = chaser.posY;
+             }},
             {Cmd(kRepairShip, mine2), kSlot, {ship("ship", A(1))}},
             {Cmd(kRemoveShip, wreck, kMine), kSlot, {ship("ship", A(1)), merchant(A(2))}},
-            {Cmd(kUpgradeShip, mine2, 1), kSlot, {ship("ship", A(1)), amount(A(2))}},
-            {Cmd(kCreateConvoy, mine2, 0, 2, kOtherTown), kSlot, {ship("ship", A(1)), town(A(4))}},
+            {Cmd(kUpgradeShip, mine2, 1), kSlot, {ship("ship", A(1)), amount(A(2))}, yard},
+            {Cmd(kCreateConvoy, myEscort, 0, 2, kOtherTown), kSlot, {ship("ship", A(1)), town(A(4))}},
             {Cmd(kDissolveConvoy, myConvoy), kSlot, {convoy(A(1))}},
             {Cmd(kLeaveConvoy, mine), kSlot, {ship("ship", A(1))}},
             {Cmd(kJoinConvoy, mine, mine2), kSlot,
@@ -326,12 +511,21 @@ protected:
              {convoy(Lo(1)), Part{"order", Hi(1), Kind::Index, 4}, Part{"map x", Lo(2), Kind::Index, 400},
               Part{"map y", Hi(2), Kind::Index, 150}, Part{"switches", A(3), Kind::Index, 4}}},
             {Cmd(kScheduleConvoyDeparture, myConvoy, kOtherTown, 2), kSlot,
-             {convoy(A(1)), town(A(2)), Part{"days", A(3), Kind::Index, 256}}},
-            {Cmd(kOrderShip, 0, kMine, kMyTown, 0), kSlot, {merchant(B(2, 0)), town(A(3))}},
+             {convoy(A(1)), town(A(2)), Part{"days", A(3), Kind::Index, 256}},
+             // The convoy lies in port with no day to sail set.
+             [this](CGameState& st, Cmd&) { st.ships.GetConvoy(myConvoy)->state = kShipIdle; }},
+            {Cmd(kOrderShip, 0, kMine, kMyTown, 0), kSlot, {merchant(B(2, 0)), town(A(3))}, yard},
             {Cmd(kNameShipFirst, Cmd::Pack8('K', 'o', 'g', 0), 0, 0, mine2), kSlot, {ship("ship", A(4))}},
             {Cmd(kNameShipMore, Cmd::Pack8('g', 'e', 0, 0), 0, 0, mine2), kSlot, {ship("ship", A(4))}},
             {Cmd(kCancelShipOrder, kMine, kMyTown, mine2), kSlot,
-             {merchant(A(1)), town(A(2)), ship("ship", A(3))}},
+             {merchant(A(1)), town(A(2)), ship("ship", A(3))},
+             // A ship the player ordered at the yard, not begun yet.
+             [yard](CGameState& st, Cmd& c) {
+                 yard(st, c);
+                 uint16_t ordered = kNoIndex;
+                 ASSERT_TRUE(OrderShip(st, *st.world.GetTown(kMyTown), kMine, 0, false, &ordered));
+                 c.a3 = ordered;
+             }},
             {Cmd(kSellFromShip, 500, Cmd::Pack16(kBeer, mine2), Cmd::Pack16(kMine, kMyTown)), kSlot,
              {amount(A(1)), good, ship("ship", Hi(2)), town(Hi(3), kOtherTown)}},
             {Cmd(kBuyToShip, 500, Cmd::Pack16(kBeer, mine2), Cmd::Pack16(kMine, kMyTown)), kSlot,
@@ -357,10 +551,13 @@ protected:
             {Cmd(kTrainCaptain, mine, 3, 3), kHostSlot, {ship("ship", A(1))}},
             {Cmd(kCaptainLeaves, mine, myCaptain), kHostSlot,
              {ship("ship", A(1)), Part{"person", A(2), Kind::Index, persons}}},
-            {Cmd(kTransferOfficeWeapons, 0, kMyTown, mine2, 2), kSlot,
-             {town(B(2, 0), kOtherTown), ship("ship", A(3)), amount(A(4))}},
-            {Cmd(kSmithyTrade, kMine, 0, 400, kMyTown), kSlot, {merchant(A(1)), town(B(4, 0))}},
-            {Cmd(kSetSmithyPriority, kMyTown, 1), kSlot, {town(A(1), kOtherTown)}},
+            // Cutlasses from the office to the ship.
+            {Cmd(kTransferOfficeWeapons, kWeaponKinds, kMyTown, mine2, 2), kSlot,
+             {town(B(2, 0), kOtherTown), ship("ship", A(3)), amount(A(4))},
+             [](CGameState& st, Cmd&) { st.world.FindKontor(kMine, kMyTown, false)->cutlassStock = 10; }},
+            {Cmd(kSmithyTrade, kMine, 0, 400, kMyTown), kSlot, {merchant(A(1)), town(B(4, 0))},
+             [](CGameState& st, Cmd&) { st.world.GetTown(kMyTown)->weaponStock[0] = 3000; }},
+            {Cmd(kSetSmithyPriority, kMyTown, kFirstWeaponGood), kSlot, {town(A(1), kOtherTown)}},
             {Cmd(kDonateGoods, Cmd::Pack8(kMine, kMyTown, 20, 0), Cmd::Pack16(0, 10)), kSlot,
              {merchant(B(1, 0)), town(B(1, 1))}},
             {Cmd(kDonateMoney, kMine, kMyTown, 500), kSlot, {merchant(A(1)), town(A(2)), amount(A(3))}},
@@ -370,17 +567,37 @@ protected:
                                                                                   kOtherTown},
               amount(A(1))}},
             {Cmd(kSetOfficeOrder, 2000, 300, myOffice, kBeer), kSlot,
-             {Part{"office", A(3), Kind::Index, offices, otherOffice}, Part{"good", A(4), Kind::Index, kGoodsCount}}},
+             {Part{"office", A(3), Kind::Index, offices, otherOffice}, Part{"good", A(4), Kind::Index, kGoodsCount}},
+             // The office has an administrator to carry the order out.
+             [](CGameState& st, Cmd&) {
+                 st.world.FindKontor(kMine, kMyTown, false)->administrator = st.ships.AllocCaptain(st.world, false);
+             }},
             {Cmd(kTradeArsenal, arsenalPrice, Cmd::Pack16(kMine, kMyTown), Cmd::Pack16(0, 2), 0), kSlot,
              {merchant(Lo(2)), town(Hi(2), kOtherTown), amount(A(1))}},
             {Cmd(kHireAdministrator, kMine, kMyTown, 0), kSlot, {merchant(A(1)), town(A(2), kOtherTown)}},
-            {Cmd(kSetRouteActive, mine2, 1), kSlot, {ship("ship", A(1))}},
+            // A captained ship with a route of three stops set on it.
+            {Cmd(kSetRouteActive, myEscort, 1), kSlot, {ship("ship", A(1))},
+             [this](CGameState& st, Cmd&) {
+                 MakeRoute(st, myEscort, kMyTown, 3);
+                 // Its first stop sells the beer aboard.
+                 CRouteStop& first = *st.ships.Routes().Get(st.ships.GetShip(myEscort)->routeStop);
+                 first.limit[kBeer] = 1;
+                 first.amount[kBeer] = 2000;
+             }},
             {Cmd(kNewRoute, mine2, kMyTown, 3), kSlot, {ship("ship", A(1)), town(A(2)), amount(A(3))}},
             {Cmd(kMarkLetterRead, kMine, myLetter), kSlot, {merchant(A(1)), letter}},
             {Cmd(kDeleteLetter, kMine, myLetter), kSlot, {merchant(A(1)), letter}},
             {Cmd(kSetLetterSettings, Cmd::Pack8(kMine, 0, 1, 2), Cmd::Pack8(3, 0, 0, 0)), kSlot,
              {merchant(Lo(1)), Part{"keeping choice", B(1, 2), Kind::Index, CLetterPool::kDoNotReceive + 1}}},
-            {Cmd(kApplyLetterSettings, kMine, 0), kSlot, {merchant(A(1))}},
+            // A letter kept past its time.
+            {Cmd(kApplyLetterSettings, kMine, 0), kSlot, {merchant(A(1))},
+             [](CGameState& st, Cmd&) {
+                 // The month's tax bill, kept a week only.
+                 CLetter& old = *st.letters.GetLetter(LetterOf(st, BRIEFSINN_MONATSTEUERN));
+                 old.year = static_cast<uint16_t>(st.world.year - 1);
+                 old.month = 0;
+                 old.day = 1;
+             }},
             {Cmd(kSetShipGroup, Cmd::Pack8(0x80 | kMine, 1, static_cast<uint8_t>(mine), 0)), kSlot,
              {Part{"merchant", B(1, 0), Kind::Index, 0x80 | merchants, 0x80 | kOther},
               Part{"group", B(1, 1), Kind::Index, CMerchant::kShipGroups}}},
@@ -399,11 +616,18 @@ protected:
             {Cmd(kAddTraveller, kMyTown, kOtherTown, static_cast<int32_t>(now + 3000), 100), kHostSlot,
              {town(A(1)), town(A(2))}},
             {Cmd(kLevySiegeTax, 1000, 0, 0, kMyTown), kHostSlot, {town(B(4, 0))}},
-            {Cmd(kBattleTimeStep, 28), kHostSlot, {Part{"steps", A(1), Kind::Index, 21601}}},
+            {Cmd(kBattleTimeStep, 28), kHostSlot, {Part{"steps", A(1), Kind::Index, 21601}},
+             // A battle at sea whose question both sides have answered.
+             [this](CGameState& st, Cmd&) {
+                 CSeaBattle& b = *st.battles.Battle(BattleAtSea(st));
+                 b.questionCountdown[0] = b.questionCountdown[1] = 0;
+             }},
             {Cmd(kBattleDecision, 0, kMine, 1), kSlot,
              {Part{"battle", A(1), Kind::Index, CSeaBattleList::kMaxBattles}, merchant(A(2))}},
             {Cmd(kAttackShip, mySea, otherSea), kSlot,
-             {ship("attacker", A(1)), Part{"target", A(2), Kind::Index, ships, mySea}}},
+             {ship("attacker", A(1)), Part{"target", A(2), Kind::Index, ships, mySea}},
+             // Room for a battle beside the one under way.
+             [](CGameState& st, Cmd&) { st.battles.openSlots = 8; }},
             {Cmd(kBattleWitnesses, 0, 2), kSlot,
              {Part{"battle", A(1), Kind::Index, CSeaBattleList::kMaxBattles},
               Part{"count", A(2), Kind::Index, ships + 1}}},
@@ -418,20 +642,30 @@ protected:
             {Cmd(kBribeCouncillor, 0, kMine, 80000, kMyTown), kSlot,
              {seat, merchant(A(2)), magnitude(A(3)), town(A(4))}},
             {Cmd(kWinCouncillor, 0, kMine, 0, kMyTown), kSlot, {seat, merchant(A(2)), town(A(4))}},
-            {Cmd(kSetMayorCandidate, kMine, 1), kSlot, {merchant(A(1))}},
+            {Cmd(kSetMayorCandidate, kMine, 0), kSlot, {merchant(A(1))}},
             {Cmd(kTownTreasury, kMine, kMyTown, 1, 500), kSlot,
              {merchant(A(1)), town(A(2), kOtherTown), magnitude(A(4))}},
             {Cmd(kTaxProposal, static_cast<int32_t>(now + 512), 1000, Cmd::Pack8(kMyTown, 3, 5, 0),
                  Cmd::Pack8(kMine, 0, 0, 0)),
              kSlot, {town(B(3, 0), kOtherTown), magnitude(A(2)), merchant(B(4, 0))}},
-            {Cmd(kBuyNews, kMine, kMyTown, 100, kMyTown), kSlot, {merchant(A(1)), magnitude(A(3))}},
+            // The informant in the player's town, at his own price.
+            {Cmd(kBuyNews, kMine, kMyTown, 100, kMyTown), kSlot, {merchant(A(1)), magnitude(A(3))},
+             [](CGameState& st, Cmd& c) {
+                 st.world.GetTown(kMyTown)->informantTown = 1;
+                 CInformantOffer news;
+                 ASSERT_TRUE(ComposeNewsOffer(st, kMyTown, kMine, news, [] { return 0; }));
+                 c = news.command;
+             }},
             {traderDeal, kSlot,
              {magnitude(A(2)), Part{"buyer", B(4, 1), Kind::Index, merchants, kOther},
               Part{"good", B(4, 2), Kind::Index, kFirstWeaponGood}, town(B(4, 3))}},
             {Cmd(kHirePirate, tavernCaptain, mine2, 3, kOtherTown), kSlot,
              {Part{"person", Lo(1), Kind::Index, persons}, ship("ship", A(2)), magnitude(A(3)), town(A(4))}},
-            {Cmd(kThiefDeal, 65000, Cmd::Pack16(1, kMyTown), Cmd::Pack16(kMine, kOther), 0), kSlot,
-             {magnitude(A(1)), town(Hi(2)), Part{"client", Lo(3), Kind::Index, merchants, kOther}}},
+            // Against the other merchant's office in his town.
+            {Cmd(kThiefDeal, 65000, Cmd::Pack16(1, kOtherTown), Cmd::Pack16(kMine, kOther), 0), kSlot,
+             {magnitude(A(1)), town(Hi(2)), Part{"client", Lo(3), Kind::Index, merchants, kOther}},
+             // A thief sits in that town's tavern, free to hire.
+             [](CGameState& st, Cmd&) { st.world.GetTown(kOtherTown)->thief = 255; }},
             {Cmd(kArmsDealerDeal, 50, 2, Cmd::Pack8(kMyTown, kMine, 0, 0), mine2), kSlot,
              {amount(A(1)), amount(A(2)), town(B(3, 0), kOtherTown), merchant(B(3, 1)),
               Part{"weapon", B(3, 2), Kind::Index, 4}}},
@@ -441,25 +675,60 @@ protected:
             // city gate, a merchant's sale and request at no more than the
             // gate's prices, his contract's settlement within its weeks.
             {Cmd(kGivePresent, kMyTown, 1000), kSlot, {town(A(1), kOtherTown), amount(A(2))}},
+            // The prince wants beer at the city gate, at his own price.
             {Cmd(kSellGoodsToPrince, 5, 30, Cmd::Pack8(kBeer, kMine, kMyTown, 0)), kSlot,
              {amount(A(1)), Part{"price", A(2), Kind::Index, 46}, Part{"good", B(3, 0), Kind::Index, kGoodsCount},
-              merchant(B(3, 1)), town(B(3, 2))}},
+              merchant(B(3, 1)), town(B(3, 2))},
+             [](CGameState& st, Cmd& c) {
+                 st.world.GetTownGuard(kMyTown)->wantedGoods = {kBeer, kNoWantedGood, kNoWantedGood, kNoWantedGood};
+                 c.a2 = PrinceSalePrice(st, kMyTown, kBeer);
+                 ASSERT_GT(c.a2, 0);
+             }},
             {Cmd(kAddRequest, 5, 30, Cmd::Pack8(kBeer, kMine, kMyTown, 1)), kSlot,
              {amount(A(1)), Part{"price", A(2), Kind::Index, 42}, Part{"good", B(3, 0), Kind::Index, kGoodsCount},
               merchant(B(3, 1)), town(B(3, 2))}},
-            {Cmd(kAcceptContract, kMyTown, kMine, kOtherTown, myLetter), kSlot, {town(A(1)), merchant(A(2))}},
+            {Cmd(kAcceptContract, kMyTown, kMine, kOtherTown, myLetter), kSlot, {town(A(1)), merchant(A(2))},
+             contract(false)},
             {Cmd(kDeliverContract, kMyTown, kMine, kOtherTown, static_cast<int32_t>((now + 11000) / 256 * 256)), kSlot,
              {town(A(1)), merchant(A(2)),
-              Part{"settlement", A(4), Kind::Index, static_cast<int32_t>(now / 256 * 256 + 10752 + 7168 + 512)}}},
+              Part{"settlement", A(4), Kind::Index, static_cast<int32_t>(now / 256 * 256 + 10752 + 7168 + 512)}},
+             contract(true)},
             {Cmd(kStartSiege, kMyTown, 0, 100, 1), kHostSlot,
-             {town(A(1)), Part{"army kind", A(2), Kind::Index, 3}, Part{"strength", A(3), Kind::Index, 256}}},
+             {town(A(1)), Part{"army kind", A(2), Kind::Index, 3}, Part{"strength", A(3), Kind::Index, 256}},
+             // A walled town with three gates standing, its guard at ease.
+             [](CGameState& st, Cmd&) {
+                 st.world.GetTownGuard(kMyTown)->stance = 0;
+                 CTown& t = *st.world.GetTown(kMyTown);
+                 t.buildingFlags |= TownBuildings::kTownWall;
+                 for (uint8_t n = 0; n < 3; ++n) {
+                     const uint16_t item = t.AllocBuildingItem();
+                     ASSERT_NE(item, kNoBuilding);
+                     CTownBuilding& gate = t.buildings[item];
+                     gate.row = static_cast<uint8_t>(14 + n);
+                     gate.col = 14;
+                     gate.owner = 255;
+                     gate.kind = kKindWallPiece + 1;
+                     gate.workLeft = 0;
+                     gate.next = t.defenceHead;
+                     t.defenceHead = item;
+                 }
+             }},
             {Cmd(kAnswerSiege, 0, Cmd::Pack8(kMyTown, 1, 0, 0)), kSlot,
              {Part{"ransom", A(1), Kind::Index, 1}, town(B(2, 0), kOtherTown)}},
             {Cmd(kGrantLoan, 1200, 0, Cmd::Pack8(0xE8, 0x03, 2, 0), Cmd::Pack8(kMine, 255, kMyTown, 0x32)), kSlot,
              {magnitude(A(1)), merchant(B(4, 0)), town(B(4, 2))}},
             {Cmd(kSettleLoan, kMine, myLoan), kSlot, {merchant(A(1)), Part{"loan", A(2), Kind::Index, events, otherLoan}}},
             {Cmd(kTradeShares, Cmd::Pack8(kOther, 1, 255, kMine), 500), kSlot,
-             {Part{"company", B(1, 0), Kind::Index, merchants}, merchant(B(1, 3))}},
+             {Part{"company", B(1, 0), Kind::Index, merchants}, merchant(B(1, 3))},
+             // Ten of the other merchant's shares on the market.
+             [](CGameState& st, Cmd&) {
+                 CEvent& market = *st.events.GetEvent(PendingEvent(st, EREIGNIS_ANTEILE));
+                 market.SetU32At(kShareRefValue, static_cast<uint32_t>(st.world.GetMerchant(kOther)->companyValue));
+                 market.SetU8At(kShareCompany, kOther);
+                 market.SetU8At(kShareHolder, kShareMarket);
+                 market.SetU8At(kShareCount, 10);
+                 market.SetU8At(kShareAvailable, 10);
+             }},
             {Cmd(kBidAtAuction, kMine, auction, 500), kSlot,
              {merchant(A(1)), Part{"auction", A(2), Kind::Index, events}, amount(A(3))}},
             {Cmd(kJoinAuction, kMine, auction, 1), kSlot, {merchant(A(1)), Part{"auction", A(2), Kind::Index, events}}},
@@ -474,11 +743,14 @@ protected:
              {town(B(1, 0)), Part{"building", Lo(2), Kind::Index, buildings}}},
             {Cmd(kOrderBuildingByKind, Cmd::Pack8(kMine, kMyTown, 10, 10), Cmd::Pack8(6, 32, 0, 0)), kSlot,
              {merchant(B(1, 0)), town(B(1, 1)), Part{"kind", B(2, 0), Kind::Index, 58}}},
-            {Cmd(kOrderBuildingByType, Cmd::Pack8(kMine, kMyTown, 10, 10), Cmd::Pack8(81, 32, 0, 0)), kSlot,
-             {merchant(B(1, 0)), town(B(1, 1))}},
+            // The same workshop, ordered by its type.
+            {Cmd(kOrderBuildingByType, Cmd::Pack8(kMine, kMyTown, 10, 10),
+                 Cmd::Pack8(static_cast<uint8_t>(BuildingKind(6).viewType), 32, 0, 0)),
+             kSlot,
+             {merchant(B(1, 0)), town(B(1, 1))}, builders},
             {Cmd(kExtendWalls, kMine, kMyTown, 0), kSlot,
-             {merchant(A(1)), town(A(2)), Part{"gate", A(3), Kind::Index, 2}}},
-            {Cmd(kStartTownProject, kMyTown, kMine), kSlot, {town(A(1)), merchant(A(2))}},
+             {merchant(A(1)), town(A(2)), Part{"gate", A(3), Kind::Index, 2}}, wallPlanned},
+            {Cmd(kStartTownProject, kMyTown, kMine), kSlot, {town(A(1)), merchant(A(2))}, builders},
             {Cmd(kDemolishBuilding, kMyTown, kMine, 5, 5), kSlot,
              {town(A(1), kOtherTown), merchant(A(2)), Part{"row", A(3), Kind::Index, 256},
               Part{"col", A(4), Kind::Index, 256}}},
@@ -486,9 +758,252 @@ protected:
              {town(A(1)), merchant(A(2)), Part{"row", A(3), Kind::Index, 256}, Part{"col", A(4), Kind::Index, 256}}},
             {Cmd(kDisbandGuardUnit, 0, kMyTown), kSlot,
              {Part{"kind", A(1), Kind::Index, kGuardKinds}, town(A(2), kOtherTown)}},
-            {Cmd(kFormGuardUnit, 0, kMyTown), kSlot, {Part{"kind", A(1), Kind::Index, kGuardKinds}, town(A(2), kOtherTown)}},
+            // Walls to keep guards behind, the weapons for them in the
+            // mayor's office.
+            {Cmd(kFormGuardUnit, 0, kMyTown), kSlot,
+             {Part{"kind", A(1), Kind::Index, kGuardKinds}, town(A(2), kOtherTown)},
+             [wallPlanned](CGameState& st, Cmd& c) {
+                 wallPlanned(st, c);
+                 st.world.GetTown(kMyTown)->guardLimit = 100;
+                 st.world.FindKontor(kMine, kMyTown, false)->stock[kFirstWeaponGood] = 1000;
+             }},
             {Cmd(kOfferPatrolShip, kMyTown, myEscort, PatrolTermsOf(s, kMyTown).pay), kSlot, {town(A(1), kOtherTown), ship("ship", A(2)), magnitude(A(3))}},
-            {Cmd(kLayOutWallRing, 1, kMyTown), kHostSlot, {Part{"ring", A(1), Kind::Index, 4}, town(A(2))}},
+            // The office's own business.
+            {Cmd(kBuyToOffice, 2000, Cmd::Pack16(kBeer, kMine), Cmd::Pack16(kMine, kMyTown)), kSlot,
+             {good, Part{"merchant", Hi(2), Kind::Index, merchants, kOther}, town(Hi(3), kOtherTown), amount(A(1))}},
+            {Cmd(kBuildOffice, kMine, kOtherTown), kSlot, {merchant(A(1)), town(A(2))}, builders},
+            {Cmd(kSetHouseRent, kMine, kMyTown, 1, 1), kSlot,
+             {merchant(A(1)), town(A(2), kOtherTown), Part{"rent", A(3), Kind::Index, CKontor::kRentLevels},
+              Part{"house kind", A(4), Kind::Index, 3}}},
+            {Cmd(kSetOfficeGuards, kMine, kMyTown, 1), kSlot, {merchant(A(1)), town(A(2), kOtherTown)},
+             [](CGameState& st, Cmd& c) {
+                 c.a3 = std::max(MaxOfficeGuards(*st.world.FindKontor(kMine, kMyTown, false)), 1);
+             }},
+            {Cmd(kSetOfficeGoodSwitch, kBeer, kMine, kMyTown, 1), kSlot,
+             {Part{"good", A(1), Kind::Index, kGoodsCount}, merchant(A(2)), town(A(3), kOtherTown)}},
+            {Cmd(kSetAdministratorPay, 0, kMine, kMyTown, 3), kSlot,
+             {Part{"administrator", A(1), Kind::Index, persons, myCaptain}, merchant(A(2)), town(A(3), kOtherTown)},
+             [](CGameState& st, Cmd& c) {
+                 const uint16_t clerk = st.ships.AllocCaptain(st.world, false);
+                 st.world.FindKontor(kMine, kMyTown, false)->administrator = clerk;
+                 c.a1 = clerk;
+             }},
+            {Cmd(kGuildMembership, kMine, kOtherTown, 0), kSlot, {merchant(A(1)), town(A(2))},
+             [](CGameState& st, Cmd& c) {
+                 c.a3 = GuildFee(*st.world.GetTown(kOtherTown), kOtherTown, *st.world.GetMerchant(kMine));
+             }},
+            // A new home in a league town.
+            {Cmd(kMoveHome, kMine, kOtherTown, 0), kSlot, {merchant(A(1)), town(A(2))},
+             [](CGameState& st, Cmd& c) {
+                 st.world.GetTown(kOtherTown)->situation |= TownSituation::kLeagueTown;
+                 CMerchant& m = *st.world.GetMerchant(kMine);
+                 if (m.homeTown == kOtherTown) m.homeTown = kMyTown;
+                 c.a3 = RelocationCost(m);
+             }},
+            // The player's route of three stops in his town.
+            {Cmd(kSetStopOrder, 0, Cmd::Pack16(kBeer, 24), 2000, -300), kSlot, {},
+             [this](CGameState& st, Cmd& c) { c.a1 = Cmd::Pack16(MyRoute(st)[0], kMine); }},
+            {Cmd(kSetStopFlags, 0, CRouteStop::kSkip), kSlot, {},
+             [this](CGameState& st, Cmd& c) { c.a1 = MyRoute(st)[1]; }},
+            {Cmd(kEditRouteStop, mine2, 0, 0, 0), kSlot, {ship("ship", A(1))},
+             [this](CGameState& st, Cmd& c) {
+                 const std::vector<uint16_t> ring = MyRoute(st);
+                 c.a2 = ring[2];
+                 c.a3 = ring[0];
+             }},
+            {Cmd(kAddRouteStop, 0, 1, kOtherTown, mine2), kSlot,
+             {town(A(3)), Part{"ship", A(4), Kind::Index, ships, other2}},
+             [this](CGameState& st, Cmd& c) { c.a1 = MyRoute(st)[0]; }},
+            // The orders of a battle the player steers: every actor of the
+            // first group is masked, the player's own take them.
+            // Guns in every place of his ship, loaded on both sides.
+            {Cmd(kFireBroadsides, Cmd::Pack8(0, 1, 0, 0), -1, -1), kSlot, {battle(B(1, 0))},
+             [this](CGameState& st, Cmd& c) {
+                 std::fill(std::begin(st.ships.GetShip(mySea)->weapons), std::end(st.ships.GetShip(mySea)->weapons),
+                           uint8_t{0});
+                 const uint8_t b = BattleAtSea(st);
+                 CShipActor& own = *st.battles.Battle(b)->Actor(ActorOf(*st.battles.Battle(b), kMine));
+                 own.portReload = own.starboardReload = 0;
+                 c.a1 = Cmd::Pack8(b, 1, 0, 0);
+             }},
+            {Cmd(kOrderAttack, 0, -1, -1), kSlot, {battle(B(1, 0))},
+             [this](CGameState& st, Cmd& c) {
+                 const uint8_t b = BattleAtSea(st);
+                 const uint16_t enemy = ActorOf(*st.battles.Battle(b), kOther);
+                 c.a1 = Cmd::Pack16(Cmd::Pack8(b, 0, 0, 0) & 0xFFFF, enemy);
+             }},
+            {Cmd(kOrderMove, Cmd::Pack16(0, 300), 200, -1, -1), kSlot, {battle(B(1, 0))}, steer(0)},
+            {Cmd(kOrderBoard, Cmd::Pack8(0, 1, 1, 0), -1, -1), kSlot, {battle(B(1, 0))}, steer(0)},
+            {Cmd(kOrderSails, Cmd::Pack8(0, 1, 0, 0), -1, -1), kSlot,
+             {battle(B(1, 0)), Part{"sails", B(1, 1), Kind::Index, kHighestOrderedSails + 1}}, steer(0)},
+            {Cmd(kOrderStrike, 0, -1, -1), kSlot, {battle(B(1, 0))}, steer(0)},
+            {Cmd(kOrderFlee, Cmd::Pack8(0, 1, 0, 0), -1, -1), kSlot, {battle(B(1, 0))}, steer(0)},
+            // The enemy flees: the player may end the battle.
+            {Cmd(kEndBattle, 0, kMine), kSlot,
+             {Part{"battle", A(1), Kind::Index, CSeaBattleList::kMaxBattles}, merchant(B(2, 0))},
+             [this](CGameState& st, Cmd& c) {
+                 const uint8_t b = BattleAtSea(st);
+                 CSeaBattle& battle = *st.battles.Battle(b);
+                 for (uint16_t i = 0; i < battle.actors.size(); ++i)
+                     if (CShipActor* a = battle.Actor(i); a && battle.participantMerchant[a->participant] != kMine)
+                         a->flags |= kActorFleeing;
+                 c.a1 = b;
+             }},
+            // A townsman's unpaid loan of the player's: he forgives it.
+            {Cmd(kSettleTownsmanLoan, 0, -1, 1), kSlot, {Part{"loan", A(1), Kind::Index, events, otherLoan}},
+             [](CGameState& st, Cmd& c) {
+                 const uint16_t i = PendingEvent(st, EREIGNIS_KREDITE);
+                 CEvent& loan = *st.events.GetEvent(i);
+                 loan.SetU32At(8, 1000);
+                 loan.SetU8At(16, kMine);
+                 loan.SetU8At(17, 255);
+                 loan.SetU8At(20, kMyTown);
+                 c.a1 = i;
+             }},
+            // The league's open task, for a candidate to the alderman's office.
+            {Cmd(kAcceptAldermanTask, kMine, 0), kSlot,
+             {merchant(A(1)), Part{"task", A(2), Kind::Index, events, myLoan}},
+             [](CGameState& st, Cmd& c) {
+                 st.world.GetMerchant(kMine)->aldermanCandidate = 1;
+                 c.a2 = LandRouteTask(st, task::kNobody);
+             }},
+            // Timber for the land route the player took on, from his office.
+            {Cmd(kDeliverTaskGoods, 0, Cmd::Pack8(kMyTown, kMine, 11, 0)), kSlot,
+             {town(B(2, 0)), merchant(B(2, 1)), Part{"task", Lo(1), Kind::Index, events, myLoan}},
+             [](CGameState& st, Cmd& c) {
+                 st.world.FindKontor(kMine, kMyTown, false)->stock[11] = 10000;
+                 c.a1 = Cmd::Pack16(LandRouteTask(st, kMine), 2);
+             }},
+            // The other town has no mayor; the player ranks high enough at home.
+            {Cmd(kAppointMayor, kMine, kOtherTown), kSlot, {merchant(A(1)), town(A(2), kMyTown)},
+             [](CGameState& st, Cmd&) {
+                 st.world.GetTown(kOtherTown)->mayor = 255;
+                 CMerchant& m = *st.world.GetMerchant(kMine);
+                 m.townRank[m.homeTown] = 5;
+             }},
+            // The player is alderman; a grievance waits for his word.
+            {Cmd(kLeagueVote, static_cast<int32_t>(now + 10 * kTicksPerDay), 0, 0), kSlot,
+             {Part{"grievance", A(2), Kind::Index, events, myLoan}},
+             [](CGameState& st, Cmd& c) {
+                 st.world.aldermanMerchant = kMine;
+                 const uint16_t i = PendingEvent(st, EREIGNIS_HANSETAGGRUND);
+                 st.events.GetEvent(i)->SetU32At(grievance::kStart, st.world.tick);
+                 st.events.GetEvent(i)->SetU8At(grievance::kAccused, kOtherTown);
+                 c.a2 = i;
+             }},
+            // The marriage broker's letter, answered with his fee.
+            {Cmd(kPayBroker, 0, 0, Cmd::Pack8(0, 0, 0, kMine), Cmd::Pack8(kMyTown, 0, 0, 1)), kSlot,
+             {Part{"client", B(3, 3), Kind::Index, merchants, kOther}, town(B(4, 0))},
+             [](CGameState& st, Cmd& c) {
+                 const uint16_t l = LetterOf(st, BRIEFSINN_WERBER_1STBRIEF);
+                 st.letters.GetLetter(l)->SetU16At(12, 500);
+                 st.letters.GetLetter(l)->SetU16At(14, 364);
+                 c.a1 = Cmd::Pack16(500, l);
+             }},
+            // A piece of the mission map the informant offers.
+            {Cmd(kBuyMapFragment, kMine, 0, 0, kMyTown | (1 << 5)), kSlot,
+             {merchant(A(1)), magnitude(A(3))},
+             [](CGameState& st, Cmd& c) {
+                 c.a2 = LetterOf(st, BRIEFSINN_MISSIONSKARTENEU);
+                 c.a3 = 300 * (st.world.GetMerchant(kMine)->GetHomeTownLevel() + 1);
+             }},
+            // The prince's contract for the siege of a town of the player's
+            // region, offered by the player in his home town.
+            {Cmd(kAddContract, Cmd::Pack8(20, 20, 40, 40), 0, 0), kSlot, {merchant(B(2, 2))},
+             [](CGameState& st, Cmd& c) {
+                 CMerchant& m = *st.world.GetMerchant(kMine);
+                 m.homeTown = kMyTown;
+                 m.townRank[kMyTown] = 5;
+                 const uint8_t region = st.townTable.Get(st.world.GetTown(kMyTown)->tableId).region;
+                 uint8_t besieged = 255;
+                 for (uint8_t t = 0; t < st.world.GetTownCount(); ++t)
+                     if (t != kMyTown && st.townTable.Get(st.world.GetTown(t)->tableId).region == region) besieged = t;
+                 ASSERT_NE(besieged, 255);
+                 c.a2 = Cmd::Pack8(40, kMyTown, kMine, besieged);
+                 c.a3 = static_cast<int32_t>((st.world.tick / kTicksPerDay + 20) * kTicksPerDay);
+             }},
+            // Beer brought for the supply contract the player took at the
+            // town hall.
+            {Cmd(kDeliverSupplies, kMine, 0, 0, 4), kSlot,
+             {merchant(A(1)), Part{"contract", A(3), Kind::Index, events, myLoan}, amount(A(4))},
+             [now](CGameState& st, Cmd& c) {
+                 Cmd take(kAcceptDeliveryContract, Cmd::Pack8(kMyTown, kBeer, 0, 1),
+                          static_cast<int32_t>((now + 5000) | 0xFF), Cmd::Pack16(4, 4), Cmd::Pack8(30, 0, kMine, 0));
+                 take.sender = kSlot;
+                 GameCommandTable().Execute(st, take);
+                 c.a3 = st.world.GetTown(kMyTown)->supplyEvents[0];
+                 ASSERT_NE(c.a3, kNoEvent);
+             }},
+            // A traveller in the tavern wants passage to the other town.
+            {Cmd(kTravellerDeal, Cmd::Pack16(mine2, 200), static_cast<int32_t>(now + 10 * kTicksPerDay),
+                 Cmd::Pack8(kMyTown, kOtherTown, 0, 0)),
+             kSlot, {ship("ship", Lo(1)), town(B(3, 0), kOtherTown)},
+             [now](CGameState& st, Cmd&) {
+                 CTown& t = *st.world.GetTown(kMyTown);
+                 t.traveller = 255;
+                 t.travellerTown = kOtherTown;
+                 t.travellerFare = 200;
+                 t.travellerTick = now + 10 * kTicksPerDay;
+             }},
+            // A mission's traveller waits for the player's ship.
+            {Cmd(kReplyTavernMission, mine2, 0, Cmd::Pack8(kMyTown, kOtherTown, 7, 0)), kSlot,
+             {ship("ship", Lo(1)), town(B(3, 0)), town(B(3, 1))},
+             [](CGameState& st, Cmd&) {
+                 const uint16_t l = LetterOf(st, BRIEFSINN_MISSIONSREISENDER);
+                 st.letters.GetLetter(l)->SetU16At(8, 7);
+                 st.letters.GetLetter(l)->SetU16At(12, 0);
+             }},
+            // A mission under way asks the player; he answers its letter.
+            {Cmd(kSetMissionVariable, 0, 0, 7, 0), kSlot,
+             {Part{"mission", A(1), Kind::Index, events, myLoan},
+              Part{"letter", A(4), Kind::Index, letters, otherLetter}},
+             [](CGameState& st, Cmd& c) {
+                 const uint16_t mission = PendingEvent(st, EREIGNIS_MISSION);
+                 c.a1 = mission;
+                 c.a4 = MissionLetter(st, BRIEFSINN_MISSION_OEFFENTLICH, mission, 0);
+             }},
+            // A mission offered in the tavern, taken up.
+            {Cmd(kAcceptMission, 0, Cmd::Pack8(0, 1, 0, 0), 7, kMine), kSlot,
+             {Part{"mission", Lo(1), Kind::Index, events, myLoan}, merchant(A(4))},
+             [](CGameState& st, Cmd& c) {
+                 const uint16_t mission = PendingEvent(st, EREIGNIS_MISSION);
+                 c.a1 = mission;
+                 MissionLetter(st, BRIEFSINN_MISSION_KNEIPENTYP, mission, 0);
+             }},
+            // A workshop of the office's, staffed at half.
+            {Cmd(kSetBusinessProductivity, kMine, kMyTown, 3, 50), kSlot,
+             {merchant(A(1)), town(A(2), kOtherTown), Part{"staffing", A(4), Kind::Index, 101}},
+             [](CGameState& st, Cmd&) {
+                 CKontor& office = *st.world.FindKontor(kMine, kMyTown, false);
+                 const uint16_t i = st.world.AllocBusiness();
+                 ASSERT_NE(i, 0xFFFF);
+                 CBusiness& b = *st.world.GetBusiness(i);
+                 b.Init(st.world, kMyTown, 3, 1);
+                 b.next = office.firstBusiness;
+                 office.firstBusiness = i;
+             }},
+            // The league elects its alderman today; the player ranks high
+            // enough at home to vote.
+            {Cmd(kAldermanElectionVote, kMine, 1), kSlot,
+             {merchant(A(1)), Part{"choice", A(2), Kind::Index, 4}},
+             [](CGameState& st, Cmd&) {
+                 CMerchant& m = *st.world.GetMerchant(kMine);
+                 m.townRank[m.homeTown] = 6;
+                 CEvent& vote = *st.events.GetEvent(VoteToday(st, EREIGNIS_AELDERMANNWAHL));
+                 vote.SetU8At(aldermanvote::kVoterMask, 0xFF);
+                 vote.SetU8At(aldermanvote::kSeatShare, 1);
+                 vote.SetU8At(aldermanvote::kSeatsHeld, 1);
+             }},
+            // The player's town council sits today.
+            {Cmd(kCouncilVote, kMine, kMyTown, 0), kSlot, {merchant(A(1)), town(A(2), kOtherTown)},
+             [](CGameState& st, Cmd&) {
+                 CEvent& session = *st.events.GetEvent(VoteToday(st, EREIGNIS_STADTRATSSITZUNG));
+                 session.SetU8At(councilvote::kTown, kMyTown);
+                 session.SetU8At(councilvote::kVoterMask, 0xFF);
+             }},
+            // The second ring's anchor lies on the town's ground.
+            {Cmd(kLayOutWallRing, 1, kMyTown), kHostSlot, {Part{"ring", A(1), Kind::Index, 4}, town(A(2))},
+             [](CGameState& st, Cmd&) { st.world.GetTown(kMyTown)->grid.points[1] = GridPoint{4, 4}; }},
             {Cmd(kSupplyBuildingMaterials, kMyTown, 10, 10, 10), kHostSlot, {town(B(1, 0)), magnitude(A(2))}},
             {Cmd(kScheduleAuction, static_cast<int32_t>(now + 20000), kMyTown), kHostSlot,
              {Part{"tick", A(1), Kind::Index, static_cast<int32_t>(now + 10239)}, town(A(2))}},
@@ -552,16 +1067,43 @@ protected:
     uint16_t myLoan = 0xFFFF, otherLoan = 0xFFFF, auction = 0xFFFF, myBuilding = 0xFFFF;
 };
 
+// The commands a player sends before a game starts: the lobby's slots, chat
+// and names, the players' merchants. Their orders start from the lobby.
+bool IsLobbyCommand(int32_t id) { return id >= kSetLobbySlotInfo && id <= kNewGameStart; }
+
 } // namespace
 
 TEST_F(ForgedCommands, EveryOrderIsAcceptedAsSentAndRefusedForged) {
-    const std::vector<Order> orders = Orders();
-    for (const Order& order : orders) {
+    // Each order on a game of its own, so that what one changes never makes
+    // the next one's forgeries fail or pass for the wrong reason.
+    const size_t count = Orders().size();
+    for (size_t i = 0; i < count; ++i) {
+        MakeWorld();
+        Order order = Orders()[i];
+        if (order.setUp) order.setUp(State(), order.cmd);
         Cmd real = order.cmd;
         real.sender = order.slot;
-        EXPECT_TRUE(GameCommandTable().Accepts(State(), real)) << GameCommandName(real.id) << " as the player sends it";
+        const std::string name = std::string(GameCommandName(real.id)) + " (order " + std::to_string(i) + ")";
+        EXPECT_TRUE(GameCommandTable().Accepts(State(), real)) << name << " as the player sends it";
         for (const Forgery& f : Forge(order)) ExpectRefused(f);
+        // The honest order does what the player asked: a handler that takes
+        // it and changes nothing would let its forgeries pass unnoticed.
+        if (!order.changesGame) continue;
+        const uint64_t before = HashState(State());
+        GameCommandTable().Execute(State(), real);
+        EXPECT_NE(HashState(State()), before) << name << " as the player sends it changed nothing";
     }
+}
+
+TEST_F(ForgedCommands, EveryPlayerCommandHasAnOrder) {
+    std::set<int32_t> ordered;
+    for (const Order& order : Orders())
+        if (order.changesGame) ordered.insert(order.cmd.id);
+    const CCommandTable& table = GameCommandTable();
+    for (int32_t id : table.Ids())
+        if (table.Origin(id) == CommandOrigin::Player && !IsLobbyCommand(id)) {
+            EXPECT_TRUE(ordered.count(id)) << GameCommandName(id) << " (" << id << ") has no honest order";
+        }
 }
 
 TEST_F(ForgedCommands, EveryIdRefusesRubbishFromEverySlot) {
@@ -739,3 +1281,4 @@ TEST_F(ForgedCommands, StopsFeesPricesAndSlotsAreTheGamesOwn) {
         EXPECT_TRUE(c.done());
     }
 }
+
