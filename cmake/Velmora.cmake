@@ -30,7 +30,35 @@ function(velmora_test_dir dir)
   # and SDL's dummy drivers unless the environment names others.
   velmora_test_o0(${name})
   velmora_unity_batches(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  velmora_discover_suites(${name})
+endfunction()
+
+# CTest entries for a test program: one per test suite, or per run of at
+# most eight cases of a long suite (cmake/SuiteTests.cmake says why), found
+# when CTest starts, after the program was built. Each case keeps the
+# time the suite's --timeout gives one test.
+#   velmora_discover_suites(target [PREFIX text])
+function(velmora_discover_suites target)
+  cmake_parse_arguments(ARG "" "PREFIX" "" ${ARGN})
+  set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(exe \"$<TARGET_FILE:${target}>\")
+if(EXISTS \"\${exe}\")
+  if(NOT EXISTS \"${ctest_file}\" OR \"\${exe}\" IS_NEWER_THAN \"${ctest_file}\")
+    set(ctest_file \"${ctest_file}\")
+    set(prefix \"${ARG_PREFIX}\")
+    set(chunk 8)
+    set(per_case_timeout 300)
+    set(work_dir \"${CMAKE_CURRENT_BINARY_DIR}\")
+    include(\"${PROJECT_SOURCE_DIR}/cmake/SuiteTests.cmake\")
+  endif()
+  include(\"${ctest_file}\")
+else()
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # In the sanitizer build the test programs' own code is compiled without
