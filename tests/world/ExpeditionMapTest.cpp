@@ -80,7 +80,7 @@ TEST(ExpeditionMap, AMapWithAPointOffTheChartIsRefusedOnceAndStaysEmpty) {
     test::MessageBoxRecorder messages;
     // The second point lies at x 400, one past the chart's right edge; a
     // point at y 150 is as far off.
-    for (const std::string bytes : {std::string("\x05\x00\x06\x00\x90\x01\x08\x00", 8),
+    for (const std::string& bytes : {std::string("\x05\x00\x06\x00\x90\x01\x08\x00", 8),
                                     std::string("\x05\x00\x96\x00", 4)}) {
         dir.Write("map.dat", bytes);
         messages.texts.clear();
