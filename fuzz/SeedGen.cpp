@@ -12,12 +12,16 @@
 #include "session/Compressor.h"
 #include "session/GameSession.h"
 #include "session/MapSetup.h"
+#include "session/RouteFiles.h"
 #include "sim/GameState.h"
+#include "world/ExpeditionTable.h"
 #include "world/FestivalTerms.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/Statistics.h"
 #include "world/Town.h"
+
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -165,6 +169,7 @@ void TextSeeds() {
     CopyData("objectfile_fuzz", {"iso/objects/grass_1.obj", "iso/objects/water_1.obj"});
     CopyData("lcr_fuzz", {"iso/creatures/buerger_arm.lcr", "iso/creatures/pestratte.lcr", "iso/creatures/blide.lcr"});
     CopyData("townmap_fuzz", {"iso/maps/254.map", "iso/maps/254.spw", "iso/maps/254.nod"});
+    CopyData("expedition_map_fuzz", {CExpeditionTable::kFileName});
     const char* display[] = {"gl.cfg", "game.ini", "registry.cfg"};
     for (uint8_t i = 0; i < 3; ++i) Write("display_fuzz", display[i], Prefixed(i, ReadData(display[i])));
     const char* names[] = {CNameLists::kIniFile,    CNameLists::kTownFile,   CNameLists::kMaleFile,
@@ -223,6 +228,31 @@ void GameSeeds() {
         ByteWriter battleImage;
         fight.SaveGameState(game, battleImage);
         Write("savegame_fuzz", "sea_battle", battleImage.Data());
+    }
+
+    // A route as a player saves it: the local merchant's ship sailing three
+    // towns, written by the game's route-file writer in a folder of its own.
+    {
+        CGameSession routed;
+        test::MakeSmallGame(routed);
+        CGameState& game = routed.State();
+        const uint16_t ship = test::AddFleetShip(game, 0, 0, "Buena Ruta", kShipIdle);
+        const uint16_t first = test::GiveShipRoute(game, ship, {0, 2, 4});
+        const fs::path here = fs::current_path();
+        const fs::path folder = fs::temp_directory_path() / ("velmora_route_seed_" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        fs::current_path(folder);
+        std::string error;
+        const bool saved = first != 0xFFFF && SaveRouteFile(game.ships.Routes(), first, "small_game", &error);
+        std::ifstream in(RouteFilePath("small_game"), std::ios::binary);
+        const Bytes route(std::istreambuf_iterator<char>(in), {});
+        fs::current_path(here);
+        fs::remove_all(folder);
+        if (!saved || route.empty()) {
+            std::fprintf(stderr, "the small game's route does not save: %s\n", error.c_str());
+            std::exit(1);
+        }
+        Write("route_files_fuzz", "small_game.rou", route);
     }
 
     CMapSetup random;

@@ -29,7 +29,6 @@ namespace velmora {
 
 namespace {
 
-constexpr int kYardFrameAlignLeft = 1;
 constexpr int kYardFrameAlignCentre = 3;
 constexpr int kYardFrameCaptionFontNumber = 3;
 constexpr int kYardFrameRowFont = 1;

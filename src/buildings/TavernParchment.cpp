@@ -31,7 +31,6 @@ namespace velmora {
 
 namespace {
 
-constexpr int kTavernTextFont = 1;
 constexpr int kTavernAmountFieldBox = 1;
 constexpr int kTavernSpitPan = 64;
 constexpr int kTavernSmallButton = 1;

@@ -3,12 +3,17 @@
 #include "common/ByteStream.h"
 #include "common/IntegerRoot.h"
 #include "platform/base/FilePath.h"
+#include "platform/base/System.h"
 
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 namespace velmora {
 
+// A point off the map's picture space makes the map damaged: it is refused
+// with a message, and the game goes on with an empty map, as without the
+// file, rather than send ships off the chart; it is not read again.
 bool CExpeditionTable::Load(std::string_view file) {
     if (m_loaded) return true;
     std::vector<unsigned char> bytes;
@@ -19,6 +24,12 @@ bool CExpeditionTable::Load(std::string_view file) {
     for (size_t i = 0; i < bytes.size() / 4; ++i) {
         const int32_t x = r.U16();
         const int32_t y = r.U16();
+        if (x >= kMapWidth || y >= kMapHeight) {
+            SetPoints({});
+            ShowMessageBox("Velmora", "The expedition map " + std::string(file) + " is damaged: point " +
+                                          std::to_string(i) + " lies off the map.");
+            return false;
+        }
         points.push_back({x, y});
     }
     SetPoints(std::move(points));

@@ -1,7 +1,9 @@
 #include "kit/SmallGame.h"
 
+#include "rules/GameCommand.h"
 #include "rules/Tick.h"
 #include "session/GameSession.h"
+#include "ships/RouteStops.h"
 #include "ships/ShipManager.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
@@ -40,6 +42,35 @@ uint16_t AddFleetShip(CGameState& st, uint8_t owner, uint8_t town, const char* n
     s->RecountCargo();
     s->strength = 100;  // enough to lead a convoy
     return index;
+}
+
+uint16_t GiveShipRoute(CGameState& state, uint16_t ship, std::initializer_list<uint8_t> towns) {
+    using C = CGameCommand;
+    constexpr uint16_t kTraded = 3;
+    const CShip* s = state.ships.GetShip(ship);
+    if (!s || towns.size() == 0) return 0xFFFF;
+    const uint16_t owner = s->owner;
+    auto run = [&](C cmd) {
+        cmd.sender = kHostSlot;
+        const bool accepted = GameCommandTable().Accepts(state, cmd);
+        if (accepted) ExecuteCommand(state, cmd);
+        return accepted;
+    };
+    const uint8_t* town = towns.begin();
+    if (!run(C(kNewRoute, ship, *town, 1))) return 0xFFFF;
+    const CRouteStops& routes = state.ships.Routes();
+    const uint16_t first = state.ships.GetShip(ship)->routeStop;
+    uint16_t last = first;
+    for (++town; town != towns.end(); ++town) {
+        if (!run(C(kAddRouteStop, last, 1, *town, ship))) return 0xFFFF;
+        last = routes.Get(last)->next;
+    }
+    uint16_t stop = first;
+    for (size_t k = 0; k < towns.size(); ++k, stop = routes.Get(stop)->next) {
+        const int32_t limit = k == 0 ? -60 : 90;
+        if (!run(C(kSetStopOrder, C::Pack16(stop, owner), C::Pack16(kTraded, 0), 2000, limit))) return 0xFFFF;
+    }
+    return first;
 }
 
 void MakeSmallGame(CGameSession& session) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 namespace velmora {
 class CGameSession;
@@ -23,6 +24,14 @@ void EndSmallGame(CGameSession& session);
 // its index.
 uint16_t AddFleetShip(CGameState& state, uint8_t owner, uint8_t town, const char* name, uint16_t shipState,
                       uint8_t shipClass = 0);
+
+// Gives the ship a route through `towns` in order, made by the route
+// commands as the route editor sends them from the host's slot: a new ring
+// at the first town (its marked stop), a stop added after the last for each
+// further town, and at each stop an order for good 3, bought at the first
+// town and sold at the others. Its first stop; 0xFFFF when a command was
+// refused.
+uint16_t GiveShipRoute(CGameState& state, uint16_t ship, std::initializer_list<uint8_t> towns);
 
 // A week of a one-player game of four towns and three merchants (the first
 // human) from day 59 of 1300, driven by the session loop from queued

@@ -2,11 +2,15 @@
 // that would leave the route folder, and files that are damaged, cut short
 // or missing, which give nothing and a message.
 
+#include "kit/Lockstep.h"
+#include "kit/SmallGame.h"
 #include "kit/TempDir.h"
 #include "session/Compressor.h"
 #include "session/GameSession.h"
 #include "session/RouteFiles.h"
 #include "ships/RouteStops.h"
+#include "ships/ShipManager.h"
+#include "sim/GameState.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +143,43 @@ TEST(RouteFiles, DamagedCutOrMissingFilesGiveNothingWithAMessage) {
         EXPECT_FALSE(error.empty());
         EXPECT_FALSE(LoadRouteEdit(session, name, 3));
         EXPECT_FALSE(session.routeEdit);
+    }
+}
+
+TEST(RouteFiles, ARefusedFileLeavesTheRunningGameAndTheRouteEditAsTheyWere) {
+    TempDir dir(true);
+    CGameSession session;
+    MakeSmallGame(session);
+    CGameState& state = session.State();
+    const uint16_t ship = AddFleetShip(state, 0, 0, "Buena Ruta", kShipIdle);
+    const uint16_t first = GiveShipRoute(state, ship, {0, 2, 4});
+    ASSERT_NE(first, 0xFFFF);
+    ASSERT_TRUE(SaveRouteFile(state.ships.Routes(), first, "buena"));
+    std::vector<uint8_t> good;
+    {
+        std::ifstream in(dir.File("save/AutoRoute/buena.rou"), std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // A header that promises a fourth stop the block does not hold.
+    std::vector<uint8_t> longer = good;
+    const uint32_t promised = CCompressor::RawSize(good) + 220;
+    for (int i = 0; i < 4; ++i) longer[static_cast<size_t>(i)] = static_cast<uint8_t>(promised >> (8 * i));
+    WriteBytes(dir.File("save/AutoRoute/cut.rou"), {good.begin(), good.end() - 3});
+    WriteBytes(dir.File("save/AutoRoute/longer.rou"), longer);
+    // The player already picked a route for the ship; the next pass makes it
+    // the ship's.
+    ASSERT_TRUE(LoadRouteEdit(session, "buena", ship));
+    const std::vector<CRouteStop> picked = *session.routeEdit;
+    const uint64_t before = SharedGameHash(state);
+    for (const char* name : {"cut", "longer", "missing", "../buena"}) {
+        SCOPED_TRACE(name);
+        std::string error;
+        EXPECT_FALSE(LoadRouteEdit(session, name, 0, &error));
+        EXPECT_FALSE(error.empty());
+        ASSERT_TRUE(session.routeEdit);
+        EXPECT_EQ(*session.routeEdit, picked);
+        EXPECT_EQ(session.routeEditShip, ship);
+        EXPECT_EQ(SharedGameHash(state), before);
     }
 }
 

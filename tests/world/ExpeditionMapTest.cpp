@@ -2,6 +2,7 @@
 // league, reading the map, and the discovery records over it (the nearest
 // point, a computer's target, the chart picture).
 
+#include "kit/MessageBoxes.h"
 #include "kit/TempDir.h"
 #include "world/DiscoveryRecord.h"
 #include "world/ExpeditionTable.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace velmora;
@@ -71,6 +73,35 @@ TEST(ExpeditionMap, ReadsTheFileOnceAndKeepsAMissingOneEmpty) {
     dir.Write("map.dat", std::string("\x01\x00\x01\x00", 4));
     ASSERT_TRUE(map.Load(dir.File("map.dat")));
     EXPECT_EQ(map.Count(), 2) << "kept for the run";
+}
+
+TEST(ExpeditionMap, AMapWithAPointOffTheChartIsRefusedOnceAndStaysEmpty) {
+    test::TempDir dir;
+    test::MessageBoxRecorder messages;
+    // The second point lies at x 400, one past the chart's right edge; a
+    // point at y 150 is as far off.
+    for (const std::string& bytes : {std::string("\x05\x00\x06\x00\x90\x01\x08\x00", 8),
+                                    std::string("\x05\x00\x96\x00", 4)}) {
+        dir.Write("map.dat", bytes);
+        messages.texts.clear();
+        CExpeditionTable map;
+        EXPECT_FALSE(map.Load(dir.File("map.dat")));
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_NE(messages.texts[0].find("map.dat"), std::string::npos) << messages.texts[0];
+        EXPECT_EQ(map.Count(), 0);
+        EXPECT_EQ(map.NearestPoint(5, 6), -1) << "no ship sails to a point of it";
+        dir.Write("map.dat", std::string("\x01\x00\x01\x00", 4));
+        map.Load(dir.File("map.dat"));
+        EXPECT_EQ(map.Count(), 0) << "not read again";
+        EXPECT_EQ(messages.texts.size(), 1u);
+    }
+    // The last point of the chart is on it.
+    messages.texts.clear();
+    dir.Write("map.dat", std::string("\x8F\x01\x95\x00", 4));
+    CExpeditionTable edge;
+    ASSERT_TRUE(edge.Load(dir.File("map.dat")));
+    EXPECT_EQ(edge.Point(0), (P{399, 149}));
+    EXPECT_TRUE(messages.texts.empty());
 }
 
 // A map of `n` points: point i at (i % 400, i / 400 * 3 + 1).
