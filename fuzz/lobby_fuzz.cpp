@@ -3,7 +3,8 @@
 // every 21 bytes are one command, the first byte choosing its id and sender
 // slot. The lobby's texts must stay within their bounds, the slots'
 // merchants within the game, and a command the table refuses must leave
-// the game's hash as it was.
+// the game's hash as it was. When the game ends, no slot plays a merchant
+// of it any more.
 #include "common/ByteStream.h"
 #include "kit/SmallGame.h"
 #include "kit/Lockstep.h"
@@ -54,5 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (lobby.chat.size() > CLobbyTable::kMaxChatLines) std::abort();
         if (!session.IsNetwork()) break;
     }
+    // The game ends: no slot keeps a merchant of it into the next, where the
+    // index would be another merchant's or none.
+    session.ResetGameState();
+    for (uint16_t m : session.State().slotMerchant)
+        if (m != kNoSlotMerchant) std::abort();
     return 0;
 }

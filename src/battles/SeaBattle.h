@@ -224,8 +224,11 @@ public:
     // rules/ShipBoarding.cpp, rules/BoardingOutcome.cpp) ---
     // Box a overlaps box b: hull collisions, the start of a boarding, ball
     // hits, reefs and rocks; the courses to avoid are marked apart, at the
-    // start of each step (`MarkCoursesToAvoid`).
+    // start of each step (`MarkCoursesToAvoid`). The battle takes its pairs
+    // in its own order (`UpdateBattleContacts`) and leaves the scene's
+    // two-box report as it is, in view beside this one.
     void OnContact(CGameState& state, uint16_t a, uint16_t b);
+    using CShipScene::OnContact;
     // The hulls of actors a and b (a's slot lower) push each other apart;
     // true when they touch.
     bool CollideHulls(CGameState& state, uint16_t a, uint16_t b);

@@ -84,7 +84,7 @@ public:
     void ReleaseControls() override;
 
     // What the window shows, for its menu and the tests.
-    int GetState() const { return m_state; }
+    int GetState() const override { return m_state; }
     int GetOfferCount() const { return m_offerCount; }
     int GetDebtCount() const { return m_debtCount; }
     int GetSelectedRow() const { return m_selected; }

@@ -68,7 +68,7 @@ private:
     // Reads the town's figures and the pending feast; true when what the
     // dialog shows changed.
     bool Refresh(const CGameState& state);
-    void Invalidate();
+    void Invalidate() override;
 
     CKestrelButton m_close;
     CKestrelButton m_announce;

@@ -54,7 +54,7 @@ public:
     void ClearPageButtons();
     // The same, and the next choice veils the picture again (after every
     // deal in the window).
-    void ClearAndRefresh();
+    void ClearAndRefresh() override;
 
     // The mission letter the back room offers; an empty letter when none.
     CLetter GetSelectedLetter() const;

@@ -142,7 +142,7 @@ public:
     void OpenOnPage(int page);
     // The talk ends: the menu's buttons cleared and read again, the room's
     // picture afresh, no page.
-    void LeavePerson();
+    void LeavePerson() override;
     void ReleaseControls() override;
 
     // ---- The pages of the sailors and the captain (TavernCrewPages.cpp) ----

@@ -60,16 +60,26 @@ bool ReadNameField(ByteReader& cursor, uint32_t length, std::string& name) {
     return cursor.Ok();
 }
 
-CreatureSpriteRecord SizedRecord(ByteReader& cursor, int32_t hotX, int32_t hotY, uint32_t* rawLeft = nullptr) {
+// The offset of a point from the figure's hot point, both words of the
+// file, as the 16 bits of a sprite record hold it; false when it does not
+// fit them (a damaged file: the figure would be drawn far off).
+bool HotPointOffset(uint32_t at, int32_t hot, int16_t& offset) {
+    const int64_t d = int64_t{int32_t(at)} - hot;
+    if (d < INT16_MIN || d > INT16_MAX) return false;
+    offset = int16_t(d);
+    return true;
+}
+
+// A sprite record of four words, its corner, width and height; the corner's
+// words as read.
+CreatureSpriteRecord SpriteBox(ByteReader& cursor, uint32_t& left, uint32_t& top) {
     CreatureSpriteRecord r;
-    const uint32_t left = cursor.U32(), top = cursor.U32();
-    if (rawLeft) *rawLeft = left;
+    left = cursor.U32();
+    top = cursor.U32();
     r.left = uint16_t(left);
     r.top = uint16_t(top);
     r.width = uint16_t(cursor.U32());
     r.height = uint16_t(cursor.U32());
-    r.dx = int16_t(int32_t(left) - hotX);
-    r.dy = int16_t(int32_t(top) - hotY);
     return r;
 }
 
@@ -243,11 +253,15 @@ bool CCreatureVars::Load(std::span<const uint8_t> image, std::string_view name, 
         if (hasParts) parts[d].resize(count);
         for (uint32_t f = 0; f < count; ++f) {
             const auto hotX = int32_t(r.U32()), hotY = int32_t(r.U32());
+            // Every offset from the hot point must fit its record.
+            bool near = true;
             if (shadowLength) {
-                CreatureSpriteRecord s = SizedRecord(r, 0, 0);
-                s.dx = int16_t(int32_t(r.U32()) - hotX);
-                s.dy = int16_t(int32_t(r.U32()) - hotY);
-                shadows[d][f] = s;
+                // The shadow lies where its own anchor meets the hot point.
+                uint32_t boxLeft = 0, boxTop = 0;
+                CreatureSpriteRecord& s = shadows[d][f];
+                s = SpriteBox(r, boxLeft, boxTop);
+                const uint32_t anchorX = r.U32(), anchorY = r.U32();
+                near = HotPointOffset(anchorX, hotX, s.dx) && HotPointOffset(anchorY, hotY, s.dy);
             }
             if (hasParts) {
                 const uint32_t partCount = r.U32();
@@ -256,11 +270,13 @@ bool CCreatureVars::Load(std::span<const uint8_t> image, std::string_view name, 
                 CreaturePartList& list = parts[d][f];
                 list.parts.resize(partCount);
                 for (uint32_t p = 0; p < partCount; ++p) {
-                    uint32_t left = 0;
-                    list.parts[p] = SizedRecord(r, hotX, hotY, &left);
+                    uint32_t left = 0, top = 0;
+                    CreatureSpriteRecord& part = list.parts[p];
+                    part = SpriteBox(r, left, top);
+                    near = near && HotPointOffset(left, hotX, part.dx) && HotPointOffset(top, hotY, part.dy);
                     // The foot part holds the hot point in its span.
                     const auto hot = int64_t(uint32_t(hotX));
-                    if (int64_t(left) <= hot && int64_t(left) + list.parts[p].width > hot) list.foot = p;
+                    if (int64_t(left) <= hot && int64_t(left) + part.width > hot) list.foot = p;
                 }
                 largestPartCount = std::max(largestPartCount, partCount);
             }
@@ -273,8 +289,8 @@ bool CCreatureVars::Load(std::span<const uint8_t> image, std::string_view name, 
             rec.top = uint16_t(top);
             rec.width = uint16_t(right - left + 1);
             rec.height = uint16_t(bottom - top + 1);
-            rec.dx = int16_t(int32_t(left) - hotX);
-            rec.dy = int16_t(int32_t(top) - hotY);
+            near = near && HotPointOffset(left, hotX, rec.dx) && HotPointOffset(top, hotY, rec.dy);
+            if (!near) return refuse("a frame lies too far from its hot point");
         }
     }
 

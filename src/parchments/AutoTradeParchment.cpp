@@ -43,6 +43,9 @@ constexpr int kAutoTradeLegendRise = 30;
 constexpr int kAutoTradeBottom = 40;
 constexpr int kAutoTradeRightMargin = 16;
 constexpr std::string_view kAutoTradeSource = "./scripts/buttons.ini";
+// A named constant, not a literal inside the title's expression: clang 14
+// crashes on a `_cp` literal there.
+constexpr std::string_view kAutoTradeTitle = "Ruta comercial automática"_cp;
 
 // The template of a plus or minus button for a column of that width.
 int AutoTradeStepTemplate(int width) {
@@ -434,8 +437,7 @@ void CAutoTradeParchment::Draw(RenderTarget, Point3 origin) {
     DrawShadows(Rect{p.x, p.y, p.x + GetWidth(), p.y + GetHeight()});
     IParchmentPainter& painter = ParchmentPainter();
     const CGameState& state = State();
-    const std::string title =
-        std::string("Ruta comercial automática"_cp) + " en " + std::string(state.names.GetTownName(m_town));
+    const std::string title = std::string(kAutoTradeTitle) + " en " + std::string(state.names.GetTownName(m_town));
     const int middle = p.x + GetWidth() / 2;
     painter.Text(kTitleFont, kAutoTradeAlignCentre, middle + 1, p.y + 21, title, kTitleShade);
     painter.Text(kTitleFont, kAutoTradeAlignCentre, middle, p.y + 20, title, kTextColour);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <utility>
 
 namespace velmora {
 
@@ -36,7 +37,6 @@ constexpr uint16_t kWideMapSpotMission = 308;
 // What a town asks of each of goods 0..19 when it is the scarcest.
 constexpr std::array<int32_t, 20> kScarceGoodAsk = {25, 10, 10, 75, 100, 30, 0, 20, 20, 10,
                                                     40, 25, 30, 20, 10, 100, 10, 10, 20, 40};
-constexpr uint16_t kNoScarceGood = 31;
 constexpr uint8_t kWallsComplete = 255;
 constexpr uint8_t kInformantTownLimit = 20;
 constexpr uint8_t kWomanBit = 0x80;
@@ -522,7 +522,10 @@ bool RunShipQuery(CMissionRun& run, uint8_t op) {
                 run.Fault();
                 return true;
             }
-            const auto [x, y] = CLetterPool::MapTarget(spot);
+            // Named, not a structured binding: clang 14 lets no lambda
+            // capture one.
+            const std::pair<int32_t, int32_t> target = CLetterPool::MapTarget(spot);
+            const int32_t x = target.first, y = target.second;
             const int32_t r2 = run.MissionNumber() == kWideMapSpotMission ? kWideMapSpotRadius2 : kMapSpotRadius2;
             const uint32_t at = WalkFleet(state, *state.world.GetMerchant(static_cast<uint16_t>(merchant)), [&](uint16_t, CShip& s) {
                 const int64_t dx = static_cast<int16_t>(s.posX >> 16) - x, dy = static_cast<int16_t>(s.posY >> 16) - y;

@@ -13,7 +13,8 @@ namespace velmora {
 namespace {
 
 constexpr uint8_t kOfficialLetter = 61;
-constexpr uint8_t kResultSunk = 0, kResultCaptured = 1, kResultLostAtSea = 2, kResultPrize = 3;
+// The kinds of a war fleet's result, in the order its letters list them.
+enum : uint8_t { kResultSunk, kResultCaptured, kResultLostAtSea, kResultPrize };
 
 // Each outcome's title and opening paragraph; the paragraph names the pirate
 // (first name, family name) between its three pieces.

@@ -314,6 +314,11 @@ void CGameSession::ResetGameState() {
     ResetSeatAndSpeeds();
     EndCommandTraffic();
     ClearGame(State());
+    // No slot plays a merchant of the game that ended: in the next game the
+    // same index is another merchant, or none, and a peer of that slot would
+    // act for him. A load keeps the column (it is the session's, not the
+    // save's); a reset is the end of the session's game.
+    State().slotMerchant.fill(kNoSlotMerchant);
 }
 
 std::unique_ptr<CGameState> CGameSession::StateForLoad() {

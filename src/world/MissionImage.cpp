@@ -162,8 +162,6 @@ constexpr std::array<OpcodeInfo, 256> kOpcodeTable = [] {
     return t;
 }();
 
-constexpr OpcodeInfo kNoOpcode{};
-
 size_t KindBytes(char kind) {
     switch (kind) {
     case 'i':

@@ -266,6 +266,24 @@ TEST(LobbyCommands, TheHostEndingTheGameDropsEverySlotAndLeavesTheNetwork) {
     }
 }
 
+TEST(LobbyCommands, ASlotsMerchantEndsWithItsGame) {
+    // Slot 2 played merchant 4 and slot 3 merchant 1 of a game with five;
+    // the next game, started at the same machine, has four.
+    auto machine = LobbyMachine(0);
+    RunLobbyCommands(machine->State(), {CGameCommand(kSetSlotMerchants, CGameCommand::Pack8(0xFF, 0xFF, 4, 1), -1)});
+    ASSERT_EQ(machine->State().slotMerchant[2], 4);
+    ASSERT_EQ(machine->State().slotMerchant[3], 1);
+    test::MakeSmallGame(*machine);
+    machine->ownSlot = 0;
+    machine->modeFlags = kSessionNetwork;
+    machine->OpenLobby(8);
+    const CGameState& state = machine->State();
+    ASSERT_EQ(state.world.GetMerchantCount(), 4u);
+    for (size_t s = 0; s < kSlotCount; ++s) EXPECT_EQ(state.slotMerchant[s], kNoSlotMerchant) << s;
+    // Slot 3's peer no longer acts for merchant 1, who is someone else now.
+    EXPECT_FALSE(SenderActsFor(state, 3, 1));
+}
+
 TEST(LobbyCommands, AJoinedPlayersMerchantTakesTheLobbyChoicesAndNames) {
     auto client = LobbyMachine(2);
     CGameState& state = client->State();

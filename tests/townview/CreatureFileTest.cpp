@@ -177,6 +177,12 @@ TEST_F(CreatureFileTest, DamagedFilesAreRefusedByNameAndReadNothingBeyondTheirEn
         {"texture above the folder", rewrite([](auto& f) { f.texture = "iso/../../walker.tga"; })},
         {"shadow above the folder", rewrite([](auto& f) { f.shadowTexture = "..\\walker_shadow.tga"; })},
         {"no texture name", rewrite([](auto& f) { f.texture.clear(); })},
+        // Offsets from the hot point that a sprite record's 16 bits cannot
+        // hold, the first one beyond 32 bits as well.
+        {"hot point at the far end of the words", rewrite([](auto& f) { f.directions[1][0].hotX = 0x80000000u; })},
+        {"hot point below the frame", rewrite([](auto& f) { f.directions[0][0].hotY = 40000; })},
+        {"a part far from the hot point", rewrite([](auto& f) { f.directions[0][0].parts[0].left = 0x7FFFFFF0u; })},
+        {"a shadow anchor far away", rewrite([](auto& f) { f.directions[1][0].shadowAnchorY = 0xFFFF0000u; })},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -39,7 +39,6 @@ constexpr int kHallArtPlateH = 22;
 constexpr int kHallArtMark = 16;
 
 constexpr Rgba kHallArtOak{186, 142, 90, 255};
-constexpr Rgba kHallArtOakLight{214, 178, 126, 255};
 constexpr Rgba kHallArtFrame{96, 60, 30, 255};
 constexpr Rgba kHallArtFrameDark{58, 34, 16, 255};
 constexpr Rgba kHallArtIron{70, 70, 76, 255};
