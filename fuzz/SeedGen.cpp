@@ -1,13 +1,15 @@
 // Writes the seed corpora of the fuzz targets: velmora_fuzz_seeds DATA OUT
 // fills OUT/<target>/ from the generated data set in DATA and from what the
 // game's own code makes (a saved small game, its statistics and names, map
-// setups, command packets). Small pictures, sounds and a small sea chart are
-// made here, so that no target starts from a file too large to mutate well.
+// setups, command packets). Small pictures, sounds, films and a small sea
+// chart are made here, so that no target starts from a file too large to mutate well.
 #include "common/ByteStream.h"
 #include "kit/SmallGame.h"
 #include "platform/audio/AudioDecode.h"
+#include "platform/video/Video.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
+#include "rules/TownWorks.h"
 #include "session/CommandBlock.h"
 #include "session/Compressor.h"
 #include "session/GameSession.h"
@@ -157,6 +159,37 @@ void SoundSeeds() {
     Write("wav_fuzz", "tiny_mono.wav", EncodeWav16(clip, 11025, 1));
     CopyData("wav_fuzz", {"sound/sound09.wav", "musik/MenueSounds/alleButtons.WAV"});
     CopyData("ogg_fuzz", {"musik/gebaeude0.ogg"});
+}
+
+// Films coded as the data generator codes the event films, only small: a
+// palette of a 6 x 6 x 6 colour cube and 40 greys, and a fire that flickers
+// over a still ground, so that most of each frame is kept from the one
+// before; and a tiny film of four colours whose last frame repeats nothing.
+void FilmSeeds() {
+    std::vector<uint32_t> palette;
+    for (uint32_t r = 0; r < 6; ++r)
+        for (uint32_t g = 0; g < 6; ++g)
+            for (uint32_t b = 0; b < 6; ++b) palette.push_back(0xFF000000u | r * 51 << 16 | g * 51 << 8 | b * 51);
+    for (uint32_t i = 0; i < 40; ++i) palette.push_back(0xFF000000u | (i * 255 / 39) * 0x010101u);
+    constexpr int kWidth = 40, kHeight = 25;
+    std::vector<std::vector<uint8_t>> frames;
+    for (int f = 0; f < 6; ++f) {
+        std::vector<uint8_t> frame(size_t(kWidth) * kHeight);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const bool fire = x >= 15 && x < 25 && y >= 8 + (x * 7 + f * 3) % 5;
+                frame[size_t(y) * kWidth + size_t(x)] =
+                    static_cast<uint8_t>(fire ? 36 * 5 + 6 * ((x + y + f) % 4) : y < 10 ? 216 + y * 3 : 36 * 2 + 6 * 1 + x / 8);
+            }
+        frames.push_back(std::move(frame));
+    }
+    Write("video_fuzz", "fire.vmf", EncodeFilm(kWidth, kHeight, 110, palette, frames));
+    const std::vector<uint32_t> four = {0xFF000000u, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+    Write("video_fuzz", "tiny.vmf",
+          EncodeFilm(5, 3, 140, four,
+                     {{1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3},
+                      {1, 1, 1, 1, 1, 2, 0, 2, 0, 2, 3, 3, 3, 3, 3},
+                      {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2}}));
 }
 
 void TextSeeds() {
@@ -362,6 +395,27 @@ void GameSeeds() {
     ByteWriter businessPacket;
     businessBlock.WritePacket(businessPacket);
     Write("command_fuzz", "bank_and_buildings", Prefixed(1, businessPacket.Data()));
+
+    // A network runner's script as the network runs write one: merchant 0
+    // of slot 0 buys, hires, sails ship 0, orders an office and sells; slot
+    // 1 leaves.
+    const CMerchant& first = *state.world.GetMerchant(0);
+    const int32_t ship = 0, away = (first.homeTown + 1) % 5;
+    const C plays[] = {
+        C(kBuyToShip, 4000, C::Pack16(2, static_cast<uint16_t>(ship)), C::Pack16(0, first.homeTown), 0),
+        C(kHireSailors, ship, 6),
+        C(kSailShip, ship, away, 0, 0),
+        C(kOrderBuildingByType, C::Pack8(0, static_cast<uint8_t>(away), 0, 0), kKontorTypeCode),
+        C(kSellFromShip, 2000, C::Pack16(2, static_cast<uint16_t>(ship)), C::Pack16(0, static_cast<uint16_t>(away)), 0),
+    };
+    std::string script = "# DAY SLOT ID A1 A2 A3 A4\n";
+    const int days[] = {1, 2, 3, 5, 30};
+    for (size_t i = 0; i < std::size(plays); ++i)
+        script += std::to_string(days[i]) + " 0 " + std::to_string(plays[i].id) + ' ' + std::to_string(plays[i].a1) + ' ' +
+                  std::to_string(plays[i].a2) + ' ' + std::to_string(plays[i].a3) + ' ' + std::to_string(plays[i].a4) +
+                  (i == 2 ? "  # to the next town\r\n" : "\n");
+    script += "\n12 1 " + std::to_string(kPlayerLeft) + " 0 0 0 0\n";
+    Write("runner_script_fuzz", "script.txt", Bytes(script.begin(), script.end()));
 }
 
 } // namespace
@@ -375,6 +429,7 @@ int main(int argc, char** argv) {
     g_out = fs::absolute(argv[2]);
     PictureSeeds();
     SoundSeeds();
+    FilmSeeds();
     TextSeeds();
     GameSeeds();
     return 0;

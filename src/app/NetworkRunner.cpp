@@ -4,6 +4,7 @@
 #include "rules/PlayerCommands.h"
 #include "session/GameSession.h"
 #include "session/NetTransport.h"
+#include "session/RunnerScript.h"
 #include "session/SaveBlocks.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
@@ -12,10 +13,8 @@
 
 #include <chrono>
 #include <cinttypes>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -36,12 +35,6 @@ constexpr uint32_t kRunnerClientLagDays = 3;
 constexpr uint32_t kRunnerPassMs = 16;
 
 using RunnerClock = std::chrono::steady_clock;
-
-struct RunnerScriptLine {
-    uint32_t day = 0;
-    int32_t slot = 0;
-    CGameCommand cmd;
-};
 
 // Digits only, at most `max`.
 bool ReadRunnerNumber(std::string_view text, uint32_t max, uint32_t& out) {
@@ -70,40 +63,6 @@ bool ReadRunnerAddress(std::string_view text, uint32_t& address, uint32_t& port)
         if (!ReadRunnerNumber(rest.substr(0, dot), 255, byte)) return false;
         address = address << 8 | byte;
         rest = part < 3 ? rest.substr(dot + 1) : std::string_view{};
-    }
-    return true;
-}
-
-// The script's lines; a line that is not seven whole numbers is refused
-// with its number.
-bool ReadRunnerScript(const std::string& path, std::vector<RunnerScriptLine>& lines, std::string& why) {
-    std::ifstream in(path);
-    if (!in) {
-        why = "The script " + path + " cannot be read.";
-        return false;
-    }
-    std::string text;
-    for (int number = 1; std::getline(in, text); ++number) {
-        if (const size_t hash = text.find('#'); hash != std::string::npos) text.resize(hash);
-        if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
-        std::istringstream fields(text);
-        int64_t v[7];
-        int n = 0;
-        while (n < 7 && fields >> v[n]) ++n;
-        std::string extra;
-        if (n != 7 || (fields >> extra) || v[0] < 0 || v[0] > int64_t{kMaxSimulatedDays} || v[1] < 0 || v[1] >= kSlotCount) {
-            why = "Line " + std::to_string(number) + " of the script is not \"DAY SLOT ID A1 A2 A3 A4\".";
-            return false;
-        }
-        bool wide = false;
-        for (int i = 2; i < 7; ++i) wide |= v[i] < INT32_MIN || v[i] > INT32_MAX;
-        if (wide) {
-            why = "Line " + std::to_string(number) + " of the script holds a number beyond 32 bits.";
-            return false;
-        }
-        lines.push_back({static_cast<uint32_t>(v[0]), static_cast<int32_t>(v[1]),
-                         CGameCommand(static_cast<int32_t>(v[2]), static_cast<int32_t>(v[3]), static_cast<int32_t>(v[4]),
-                                      static_cast<int32_t>(v[5]), static_cast<int32_t>(v[6]))});
     }
     return true;
 }
@@ -336,7 +295,7 @@ int RunNetworkSimulation(std::span<const std::string_view> args, std::FILE* out,
     auto runner = std::make_unique<Runner>(out, err);
     if (args.size() > fixed) {
         std::string why;
-        if (!ReadRunnerScript(std::string(args[fixed]), runner->script, why)) return refuse(why);
+        if (!ReadRunnerScript(std::string(args[fixed]), kMaxSimulatedDays, runner->script, why)) return refuse(why);
     }
     if (host) {
         uint32_t port = 0, players = 0;

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <filesystem>
 
 namespace velmora {
@@ -300,12 +301,18 @@ void CEventVideoWindow::StartVideo(int type) {
     CloseVideo();
     m_Video = RVID_InitVideo(GetVideoName(type).c_str(), 0, 2000);
     if (!m_Video || RVID_GetVideoInfos(m_Video, &m_VideoInfo) != 0 || RVID_StartVideo(m_Video, 0, 0) != 0) {
+        // A damaged film is skipped like a missing one.
+        ReportFilmFault();
         CloseVideo();
         m_Play = false;
         return;
     }
     m_FrameTexture = rdx_CreateMemoryTexture(static_cast<int>(m_VideoInfo.width), static_cast<int>(m_VideoInfo.height),
                                              kRdxFormatArgb32);
+}
+
+void CEventVideoWindow::ReportFilmFault() {
+    if (const std::string& why = RVID_LastError(); !why.empty()) std::fprintf(stderr, "The event %s; the still shows instead.\n", why.c_str());
 }
 
 void CEventVideoWindow::CloseVideo() {
@@ -339,6 +346,7 @@ void CEventVideoWindow::RenderFrame() {
     const int result = RVID_RenderVideoFrame(m_Video, target);
     if (locked) rdx_UnlockTexture(m_FrameTexture);
     if (result == kVideoEnded) {
+        ReportFilmFault();
         CloseVideo();
         m_Play = false;
         // The still takes the film's place.

@@ -131,6 +131,8 @@ private:
     void PlaceChoiceButtons();
     void StartVideo(int type);
     void CloseVideo();
+    // Says on the terminal why the film was refused or broke off, if it was.
+    void ReportFilmFault();
     void RenderFrame();
     void ReleaseStill();
     void SetEndOfGameFields(bool quit);

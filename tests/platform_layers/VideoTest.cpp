@@ -1,6 +1,7 @@
 // The event films' video layer: a film written by the encoder plays back
-// frame by frame with every pixel, ends with 100, and a damaged film opens
-// as no film or ends at the frame that breaks, never reading past its bytes.
+// frame by frame with every pixel, ends with 100, plays the same when
+// started again, and a damaged film opens as no film or ends at the frame
+// that breaks, never reading past its bytes, and says why.
 #include "kit/TempDir.h"
 #include "platform/video/Video.h"
 
@@ -56,6 +57,7 @@ TEST(Video, AFilmPlaysEveryFrameAndThenEnds) {
         for (size_t i = 0; i < frame.size(); ++i) EXPECT_EQ(pixels[i], kPalette[frame[i]]) << "pixel " << i;
     }
     EXPECT_EQ(Render(film, pixels), kVideoEnded);
+    EXPECT_EQ(RVID_LastError(), "") << "a film played to its end is no fault";
     RVID_CloseVideo(film);
     RVID_CloseVideo(nullptr);
 }
@@ -73,6 +75,31 @@ TEST(Video, AFrameNotYetDueLeavesThePictureAlone) {
     RVID_CloseVideo(film);
 }
 
+TEST(Video, AFilmStartedAgainPlaysAsTheFirstTime) {
+    // The first frame keeps its blank first row from the picture before it,
+    // which a film started again must not take from its own last frame.
+    const std::vector<std::vector<uint8_t>> frames = {
+        {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2},
+        {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3},
+    };
+    test::TempDir dir;
+    const std::string path = dir.File("again.vmf");
+    WriteBytes(path, EncodeFilm(kW, kH, 0, kPalette, frames));
+    RVID_Handle film = RVID_InitVideo(path.c_str(), 0, 2000);
+    ASSERT_NE(film, nullptr);
+    std::vector<uint32_t> pixels;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "first start" : "started again");
+        ASSERT_EQ(RVID_StartVideo(film, 0, 0), 0);
+        for (const std::vector<uint8_t>& frame : frames) {
+            ASSERT_EQ(Render(film, pixels), kVideoNewFrame);
+            for (size_t i = 0; i < frame.size(); ++i) EXPECT_EQ(pixels[i], kPalette[frame[i]]) << "pixel " << i;
+        }
+        EXPECT_EQ(Render(film, pixels), kVideoEnded);
+    }
+    RVID_CloseVideo(film);
+}
+
 TEST(Video, DamagedFilmsOpenAsNoFilmOrEndWhereTheyBreak) {
     const std::vector<uint8_t> good = EncodeFilm(kW, kH, 0, kPalette, Frames());
     // Offsets: header 14 bytes, palette 16, then frame 0's length.
@@ -81,15 +108,18 @@ TEST(Video, DamagedFilmsOpenAsNoFilmOrEndWhereTheyBreak) {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> damage;
         bool opens;
+        const char* says;
     } cases[] = {
-        {"wrong magic", [](auto& b) { b[0] = 'X'; }, false},
-        {"no frames", [](auto& b) { b[8] = b[9] = 0; }, false},
-        {"too wide", [](auto& b) { b[4] = 0xFF, b[5] = 0xFF; }, false},
-        {"palette past the end", [](auto& b) { b[12] = 0xFF, b[13] = 0; }, false},
-        {"frame length past the end", [](auto& b) { b[kFirstFrame + 3] = 0x7F; }, false},
-        {"cut short", [](auto& b) { b.resize(b.size() - 3); }, false},
-        {"index beyond the palette", [](auto& b) { b[kFirstFrame + 5] = 9; }, true},
-        {"run past the frame", [](auto& b) { b[kFirstFrame + 4] = 0x7F; }, true},
+        {"wrong magic", [](auto& b) { b[0] = 'X'; }, false, "bad.vmf is not a film"},
+        {"empty", [](auto& b) { b.clear(); }, false, "bad.vmf is not a film"},
+        {"no frames", [](auto& b) { b[8] = b[9] = 0; }, false, "no frames"},
+        {"too wide", [](auto& b) { b[4] = 0xFF, b[5] = 0xFF; }, false, "frame size"},
+        {"no palette", [](auto& b) { b[12] = b[13] = 0; }, false, "no palette"},
+        {"palette past the end", [](auto& b) { b[12] = 0xFF, b[13] = 0; }, false, "ends inside its palette"},
+        {"frame length past the end", [](auto& b) { b[kFirstFrame + 3] = 0x7F; }, false, "ends inside frame 0"},
+        {"cut short", [](auto& b) { b.resize(b.size() - 3); }, false, "ends inside frame 2"},
+        {"index beyond the palette", [](auto& b) { b[kFirstFrame + 5] = 9; }, true, "breaks at frame 0"},
+        {"run past the frame", [](auto& b) { b[kFirstFrame + 4] = 0x7F; }, true, "breaks at frame 0"},
     };
     test::TempDir dir;
     for (const auto& c : cases) {
@@ -100,15 +130,21 @@ TEST(Video, DamagedFilmsOpenAsNoFilmOrEndWhereTheyBreak) {
         WriteBytes(path, bytes);
         RVID_Handle film = RVID_InitVideo(path.c_str(), 0, 2000);
         EXPECT_EQ(film != nullptr, c.opens);
-        if (!film) continue;
-        ASSERT_EQ(RVID_StartVideo(film, 0, 0), 0);
-        std::vector<uint32_t> pixels;
-        EXPECT_EQ(Render(film, pixels), kVideoEnded);
-        EXPECT_EQ(Render(film, pixels), kVideoEnded);
-        RVID_CloseVideo(film);
+        if (film) {
+            EXPECT_EQ(RVID_LastError(), "");
+            ASSERT_EQ(RVID_StartVideo(film, 0, 0), 0);
+            std::vector<uint32_t> pixels;
+            EXPECT_EQ(Render(film, pixels), kVideoEnded);
+            EXPECT_EQ(Render(film, pixels), kVideoEnded);
+            RVID_CloseVideo(film);
+        }
+        EXPECT_NE(RVID_LastError().find(c.says), std::string::npos) << RVID_LastError();
     }
+    // No film at all is no fault: the event shows its still without a word.
     EXPECT_EQ(RVID_InitVideo(dir.File("missing.vmf").c_str(), 0, 2000), nullptr);
+    EXPECT_EQ(RVID_LastError(), "");
     EXPECT_EQ(RVID_InitVideo("", 0, 2000), nullptr);
+    EXPECT_EQ(RVID_LastError(), "");
     RVID_Info info;
     EXPECT_NE(RVID_GetVideoInfos(nullptr, &info), 0);
     EXPECT_NE(RVID_StartVideo(nullptr, 0, 0), 0);

@@ -20,6 +20,17 @@ constexpr int kMaxRun = 0x80;
 constexpr int kMaxLiterals = 0x40;
 constexpr int kMaxKeep = 0x40;
 
+// Why the last open refused its film, or the last film ended at a damaged
+// frame; empty when there was no film to play or it played to its end.
+thread_local std::string t_lastError;
+
+void SayWhy(const std::string& name, const std::string& why) { t_lastError = "film " + name + " " + why; }
+
+RVID_Handle Refuse(const char* name, const std::string& why) {
+    SayWhy(name, why);
+    return nullptr;
+}
+
 uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
 uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
     return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 | static_cast<uint32_t>(b[at + 2]) << 16 |
@@ -37,6 +48,7 @@ void PutU32(std::vector<uint8_t>& b, uint32_t v) {
 } // namespace
 
 struct RVID_Film {
+    std::string name;
     std::vector<uint8_t> bytes;
     RVID_Info info;
     std::vector<uint32_t> palette;
@@ -83,30 +95,36 @@ struct RVID_Film {
 int RVID_Init(void*) { return 0; }
 
 RVID_Handle RVID_InitVideo(const char* name, int, int) {
+    t_lastError.clear();
+    // No film named, or none on disk: the event shows its still, as the
+    // data set means it to for most events.
     if (!name || !*name) return nullptr;
-    std::vector<unsigned char> raw;
     const std::string path = ResolvePath(name);
-    if (!FileExists(path) || !ReadWholeFile(path, raw)) return nullptr;
-    if (raw.size() < kFilmHeaderBytes || raw.size() > kFilmMaxBytes || std::memcmp(raw.data(), kFilmMagic, 4) != 0)
-        return nullptr;
+    if (!FileExists(path)) return nullptr;
+    std::vector<unsigned char> raw;
+    if (!ReadWholeFile(path, raw)) return Refuse(name, "cannot be read");
+    if (raw.size() > kFilmMaxBytes) return Refuse(name, "is larger than a film may be");
+    if (raw.size() < kFilmHeaderBytes || std::memcmp(raw.data(), kFilmMagic, 4) != 0) return Refuse(name, "is not a film");
     auto film = std::make_unique<RVID_Film>();
     film->bytes.assign(raw.begin(), raw.end());
     const std::vector<uint8_t>& b = film->bytes;
     const int width = U16(b, 4), height = U16(b, 6), count = U16(b, 8), frameMs = U16(b, 10), colours = U16(b, 12);
-    if (width < 1 || width > kFilmMaxSide || height < 1 || height > kFilmMaxSide || count < 1 || count > kFilmMaxFrames ||
-        colours < 1 || colours > kFilmMaxPalette)
-        return nullptr;
+    if (width < 1 || width > kFilmMaxSide || height < 1 || height > kFilmMaxSide)
+        return Refuse(name, "has a frame size beyond the limits");
+    if (count < 1 || count > kFilmMaxFrames) return Refuse(name, "has no frames or too many");
+    if (colours < 1 || colours > kFilmMaxPalette) return Refuse(name, "has no palette or one too large");
     size_t at = kFilmHeaderBytes;
-    if (b.size() - at < size_t(colours) * 4) return nullptr;
+    if (b.size() - at < size_t(colours) * 4) return Refuse(name, "ends inside its palette");
     for (int i = 0; i < colours; ++i, at += 4) film->palette.push_back(U32(b, at));
     for (int f = 0; f < count; ++f) {
-        if (b.size() - at < 4) return nullptr;
+        if (b.size() - at < 4) return Refuse(name, "ends before frame " + std::to_string(f));
         const size_t length = U32(b, at);
         at += 4;
-        if (length > b.size() - at) return nullptr;
+        if (length > b.size() - at) return Refuse(name, "ends inside frame " + std::to_string(f));
         film->frames.emplace_back(at, length);
         at += length;
     }
+    film->name = name;
     film->info.width = static_cast<uint32_t>(width);
     film->info.height = static_cast<uint32_t>(height);
     film->info.frameCount = static_cast<uint32_t>(count);
@@ -114,6 +132,8 @@ RVID_Handle RVID_InitVideo(const char* name, int, int) {
     film->indices.assign(size_t(width) * size_t(height), 0);
     return film.release();
 }
+
+const std::string& RVID_LastError() { return t_lastError; }
 
 int RVID_GetVideoInfos(RVID_Handle film, RVID_Info* info) {
     if (!film || !info) return 1;
@@ -125,6 +145,9 @@ int RVID_StartVideo(RVID_Handle film, int, int) {
     if (!film) return 1;
     film->started = true;
     film->next = 0;
+    // The first frame is coded against a blank picture, also when the film
+    // starts again.
+    std::fill(film->indices.begin(), film->indices.end(), uint8_t{0});
     film->startMs = timeGetTime();
     return 0;
 }
@@ -135,6 +158,7 @@ int RVID_RenderVideoFrame(RVID_Handle film, const RVID_Target& target) {
     // player that falls behind shows every frame, one a call.
     if (timeGetTime() - film->startMs < film->next * film->info.frameMs) return kVideoNoNewFrame;
     if (!film->DecodeNext()) {
+        SayWhy(film->name, "breaks at frame " + std::to_string(film->next));
         film->next = film->info.frameCount;
         return kVideoEnded;
     }

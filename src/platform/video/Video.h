@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace velmora {
@@ -58,9 +59,13 @@ int RVID_Init(void* instance);
 // it is missing, too large or its header, palette or frame table is damaged.
 // The two numbers are the player's buffering wishes and change nothing here.
 RVID_Handle RVID_InitVideo(const char* name, int flags, int bufferMs);
+// Why the last open on this thread refused its film, or why the film playing
+// ended at a damaged frame, naming the film; empty when no film was named or
+// it is not on disk (the event then shows its still without a word).
+const std::string& RVID_LastError();
 // 0 and the film's information, or non-zero for no film.
 int RVID_GetVideoInfos(RVID_Handle film, RVID_Info* info);
-// Starts the film's clock: 0, or non-zero for no film.
+// Starts the film's clock at its first frame: 0, or non-zero for no film.
 int RVID_StartVideo(RVID_Handle film, int, int);
 // Writes the next frame into the target once its time has come:
 // kVideoNewFrame, kVideoNoNewFrame while the frame before still stands, and
