@@ -442,17 +442,21 @@ TEST(LobbyCommands, ANewGameAndTheMenuFreeTheSeatsOfTheLastGame) {
     ASSERT_TRUE(test::RunCommandFrom(state, CGameCommand(kNewGameStart, 1300 * kTicksPerYear, 0, 0, 0), kHostSlot));
     for (uint16_t m : state.slotMerchant) EXPECT_EQ(m, kNoSlotMerchant);
 
-    // Back to the menu and into a smaller game at the same machine: slot 3's
-    // peer no longer acts for merchant 1, who is someone else now.
     auto left = LobbyMachine(kHostSlot, 4);
     SeatSavedGamePlayers(left->State());
     left->ResetGameState();
     for (uint16_t m : left->State().slotMerchant) EXPECT_EQ(m, kNoSlotMerchant);
-    RunLobbyCommands(left->State(), {CGameCommand(kSetSlotMerchants, CGameCommand::Pack8(0xFF, 0xFF, 4, 1), -1)});
-    ASSERT_EQ(left->State().slotMerchant[3], 1);
-    test::MakeSmallGame(*left);
-    for (uint16_t m : left->State().slotMerchant) EXPECT_EQ(m, kNoSlotMerchant);
-    EXPECT_FALSE(SenderActsFor(left->State(), 3, 1));
+
+    // Slot 2 played merchant 4 and slot 3 merchant 1 of a game with five;
+    // the next game, started at the same machine, has four, and slot 3's
+    // peer no longer acts for merchant 1, who is someone else now.
+    auto next = LobbyMachine(kHostSlot);
+    RunLobbyCommands(next->State(), {CGameCommand(kSetSlotMerchants, CGameCommand::Pack8(0xFF, 0xFF, 4, 1), -1)});
+    ASSERT_EQ(next->State().slotMerchant[3], 1);
+    test::MakeSmallGame(*next);
+    ASSERT_EQ(next->State().world.GetMerchantCount(), 4u);
+    for (uint16_t m : next->State().slotMerchant) EXPECT_EQ(m, kNoSlotMerchant);
+    EXPECT_FALSE(SenderActsFor(next->State(), 3, 1));
 }
 
 TEST(LobbyCommands, TheHostEndingTheGameDropsEverySlotAndLeavesTheNetwork) {
