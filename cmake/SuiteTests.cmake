@@ -8,7 +8,8 @@
 # than testing. A suite's cases share their fixture and were always meant
 # to run in one program; a failure still names the case in the output.
 #
-# In: exe, ctest_file, prefix, chunk, per_case_timeout, work_dir.
+# In: exe, ctest_file, prefix, chunk, per_case_timeout, work_dir, cost
+# (empty, or how early CTest should start the program's suites).
 
 execute_process(COMMAND "${exe}" --gtest_list_tests
                 WORKING_DIRECTORY "${work_dir}"
@@ -63,6 +64,9 @@ macro(flush_run)
   string(APPEND content
     "add_test([=[${prefix}${title}]=] \"${exe}\" [=[--gtest_filter=${filter}]=])\n"
     "set_tests_properties([=[${prefix}${title}]=] PROPERTIES WORKING_DIRECTORY \"${work_dir}\" TIMEOUT ${limit})\n")
+  if(NOT cost STREQUAL "")
+    string(APPEND content "set_tests_properties([=[${prefix}${title}]=] PROPERTIES COST ${cost})\n")
+  endif()
   set(filter "")
   set(in_run 0)
 endmacro()

@@ -36,7 +36,9 @@ endfunction()
 # CTest entries for a test program: one per test suite, or per run of at
 # most eight cases of a long suite (cmake/SuiteTests.cmake says why), found
 # when CTest starts, after the program was built. Each case keeps the
-# time the suite's --timeout gives one test.
+# time the suite's --timeout gives one test. A program whose suites run for
+# minutes sets the target property VELMORA_TEST_COST (say 1000) so that
+# CTest starts them first instead of leaving them alone at the end.
 #   velmora_discover_suites(target [PREFIX text])
 function(velmora_discover_suites target)
   cmake_parse_arguments(ARG "" "PREFIX" "" ${ARGN})
@@ -50,6 +52,7 @@ if(EXISTS \"\${exe}\")
     set(prefix \"${ARG_PREFIX}\")
     set(chunk 8)
     set(per_case_timeout 300)
+    set(cost \"$<TARGET_PROPERTY:${target},VELMORA_TEST_COST>\")
     set(work_dir \"${CMAKE_CURRENT_BINARY_DIR}\")
     include(\"${PROJECT_SOURCE_DIR}/cmake/SuiteTests.cmake\")
   endif()
