@@ -3,12 +3,15 @@
 // game's own code makes (a saved small game, its statistics and names, map
 // setups, command packets). Small pictures, sounds, films and a small sea
 // chart are made here, so that no target starts from a file too large to mutate well.
+#include "CommandGame.h"
 #include "common/ByteStream.h"
 #include "kit/SmallGame.h"
 #include "platform/audio/AudioDecode.h"
 #include "platform/video/Video.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
+#include "rules/InformantNews.h"
+#include "rules/PrinceDealings.h"
 #include "rules/TownWorks.h"
 #include "session/CommandBlock.h"
 #include "session/Compressor.h"
@@ -303,7 +306,18 @@ void GameSeeds() {
     Write("savegame_fuzz", "standard_map", Prefixed(1, standard.SaveRaw()));
     CopyData("compressor_fuzz", {"maps/Standard24.gmf"});
 
-    // Client slot 1 plays merchant 1 in the command target's game.
+    // Client slot 1 plays merchant 1 in the command target's game; the news
+    // and the sale to the prince below are ones that game accepts.
+    CGameSession commandGame;
+    fuzz::MakeCommandGame(commandGame);
+    const CGameState& game = commandGame.State();
+    auto accepted = [&](const CCommandBlock& block, int32_t id) {
+        for (const CGameCommand& cmd : block.Commands())
+            if (cmd.id == id && !GameCommandTable().Accepts(game, cmd)) {
+                std::fprintf(stderr, "the seeds' command %d is refused by the command target's game\n", id);
+                std::exit(1);
+            }
+    };
     for (int32_t id : GameCommandTable().Ids()) {
         CCommandBlock packet;
         CGameCommand cmd(id, 1, CGameCommand::Pack16(1, 3), 10, 0);
@@ -319,12 +333,12 @@ void GameSeeds() {
     // Offers and answers as a player makes them: merchant 1 offers merchant
     // 2 money and goods, holds a festival, and closes an offer.
     using C = CGameCommand;
-    const uint8_t home = state.world.GetMerchant(1)->homeTown;
+    const uint8_t home = game.world.GetMerchant(1)->homeTown;
     const C answers[] = {
         C(kMakeOffer, 5, 700, C::Pack8(1, 2, home, 2), 1500),
         C(kMakeOffer, 6, 900, C::Pack8(1, 2, home, 0), C::Pack16(3, 2)),
-        C(kHoldFestival, 1, static_cast<int32_t>(state.world.tick + 512), home,
-          FestivalCost(state.world.GetTown(home)->population)),
+        C(kHoldFestival, 1, static_cast<int32_t>(game.world.tick + 512), home,
+          FestivalCost(game.world.GetTown(home)->population)),
         C(kCloseOffer, 5, 1, 2, 1),
         C(kSettleTownsmanLoan, 0, 0, 0),
     };
@@ -336,12 +350,18 @@ void GameSeeds() {
     ByteWriter offerPacket;
     offers.WritePacket(offerPacket);
     Write("command_fuzz", "offers_and_answers", Prefixed(1, offerPacket.Data()));
-    // The town hall and the tavern as merchant 1 visits them at home.
+    // The town hall and the tavern as merchant 1 visits them at home; the
+    // informant there asks the game's price.
+    CInformantOffer news;
+    if (!ComposeNewsOffer(game, home, 1, news, [] { return 0; })) {
+        std::fprintf(stderr, "the command target's game has no informant at merchant 1's home\n");
+        std::exit(1);
+    }
     const C visits[] = {
-        C(kTakeBath, 1, static_cast<int32_t>(state.world.tick)),
+        C(kTakeBath, 1, static_cast<int32_t>(game.world.tick)),
         C(kBribeCouncillor, 1, 1, 2000, home),
         C(kTownTreasury, 1, home, 1, 500),
-        C(kBuyNews, 1, home, 120, home),
+        news.command,
         C(kArmsDealerDeal, 80, 3, C::Pack8(home, 1, 0, 1), 0xFFFF),
         C(kTavernPersonDone, 40, 1, home, 6),
         C(kThiefDeal, 700, C::Pack16(2, home), C::Pack16(1, 2), 0),
@@ -352,6 +372,7 @@ void GameSeeds() {
         tavern.Append(cmd);
     }
     ByteWriter tavernPacket;
+    accepted(tavern, kBuyNews);
     tavern.WritePacket(tavernPacket);
     Write("command_fuzz", "town_hall_and_tavern", Prefixed(1, tavernPacket.Data()));
 
@@ -359,11 +380,12 @@ void GameSeeds() {
     // city gate: a sale, a standing request, a contract accepted and
     // delivered, a present and a besieged town's answer.
     const C prince[] = {
-        C(kSellGoodsToPrince, 4, 40, C::Pack8(3, 1, home, 0)),
+        C(kSellGoodsToPrince, 4, PrinceSalePrice(game, home, fuzz::kPrinceWants),
+          C::Pack8(fuzz::kPrinceWants, 1, home, 0)),
         C(kAddRequest, 3, 30, C::Pack8(3, 1, home, 1)),
         C(kAcceptContract, home, 1, (home + 1) % 5, 0),
         C(kDeliverContract, home, 1, (home + 1) % 5,
-          static_cast<int32_t>((state.world.tick + 12000) / kTicksPerDay * kTicksPerDay)),
+          static_cast<int32_t>((game.world.tick + 12000) / kTicksPerDay * kTicksPerDay)),
         C(kGivePresent, home, 3125),
         C(kAnswerSiege, 0, C::Pack8(home, 0, 1, 0)),
     };
@@ -373,6 +395,7 @@ void GameSeeds() {
         dealings.Append(cmd);
     }
     ByteWriter princePacket;
+    accepted(dealings, kSellGoodsToPrince);
     dealings.WritePacket(princePacket);
     Write("command_fuzz", "prince_dealings", Prefixed(1, princePacket.Data()));
 

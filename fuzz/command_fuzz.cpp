@@ -13,11 +13,10 @@
 // convoys, offices, the stops of his routes, his letters), and of what the
 // others hold only the parts its rule says it changes. Any other change is a
 // finding: the target stops with the command and the parts it changed.
+#include "CommandGame.h"
 #include "common/Archive.h"
 #include "common/ByteStream.h"
 #include "common/Hash.h"
-#include "kit/SmallGame.h"
-#include "rules/AutoRoutes.h"
 #include "rules/GameCommand.h"
 #include "session/CommandBlock.h"
 #include "session/GameSession.h"
@@ -43,36 +42,11 @@ namespace {
 
 using namespace velmora;
 
-// Merchants 1 and 2 are the players of client slots 1 and 2.
-void SeatPlayers(CGameState& state) {
-    state.slotMerchant.fill(kNoSlotMerchant);
-    for (uint16_t m : {1, 2}) {
-        state.slotMerchant[m] = m;
-        state.world.GetMerchant(m)->computerFlags = 0;
-    }
-}
-
-// Every merchant has a ship sailing a route of three stops in his home town
-// and an office there, so that a forged stop, ship or office of another is
-// at hand. Merchant 0's route is made first: its stops are the pool's first.
-void GiveEveryoneARoute(CGameState& state) {
-    for (uint8_t m = 0; m < 4; ++m) {
-        const auto town = static_cast<uint8_t>(m + 1);
-        const uint16_t ship = test::AddFleetShip(state, m, town, "Ruta", kShipIdle);
-        if (ship == kNoIndex) std::abort();
-        MakeRoute(state, ship, town, 3);
-        state.world.FindKontor(m, town, true);
-        state.world.GetMerchant(m)->cash = 500000;
-    }
-}
-
 struct Game {
     CGameSession session;
     std::vector<uint8_t> image;
     Game() {
-        test::MakeSmallGame(session);
-        GiveEveryoneARoute(session.State());
-        SeatPlayers(session.State());
+        fuzz::MakeCommandGame(session);
         ByteWriter w;
         session.SaveGameState(session.State(), w);
         image = w.Data();
@@ -437,7 +411,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ByteReader r(game->image);
     std::string error;
     if (!scratch->LoadGameState(state, r, false, &error)) std::abort();
-    SeatPlayers(state);
+    fuzz::SeatPlayers(state);
     for (const CGameCommand& cmd : block.Commands()) ExecuteHeld(state, cmd);
     return 0;
 }
