@@ -5,7 +5,7 @@
 #include "2DLib/RDXWnd.h"
 #include "2DLib/Screen.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
-#include "app/FrontEnd.h"
+#include "ui/FrontEnd.h"
 #include "app/MainMenuScreen.h"
 #include "parchments/GoodsDisplayOrder.h"
 #include "platform/base/System.h"

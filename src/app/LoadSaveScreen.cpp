@@ -8,10 +8,10 @@
 #include "2DLib/SoundManager.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/FrontEnd.h"
+#include "ui/FrontEnd.h"
 #include "app/FrontEndLook.h"
 #include "app/GameWnd.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "common/Cp1252.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
@@ -25,6 +25,7 @@
 #include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "townview/LightningView.h"
+#include "ui/WindowRegistry.h"
 #include "world/TownTable.h"
 #include "world/World.h"
 
@@ -85,18 +86,18 @@ void RebuildSeaOverviewTowns() {
 // view, centred on the middle of the home town's symbol.
 void ResetSeaChart(uint8_t homeTown) {
     RebuildSeaOverviewTowns();
-    if (!g_NavMap) return;
-    g_NavMap->Reset();
+    if (!FindWindow<CNavMap>(WindowId::NavMap)) return;
+    FindWindow<CNavMap>(WindowId::NavMap)->Reset();
     const CGameState& state = TheSession().State();
     if (homeTown < state.world.GetTownCount()) {
         const TownTableEntry& e = state.townTable.Get(state.world.townTableIndex[homeTown]);
-        g_NavMap->CenterOn(e.symbolX + kTownSymbolHalf, e.symbolY + kTownSymbolHalf);
+        FindWindow<CNavMap>(WindowId::NavMap)->CenterOn(e.symbolX + kTownSymbolHalf, e.symbolY + kTownSymbolHalf);
     }
-    g_NavMap->SetVisible(false);
-    g_NavMap->Enable(false);
-    if (!g_LightningView) return;
-    g_LightningView->SetVisible(true);
-    g_LightningView->Enable(true);
+    FindWindow<CNavMap>(WindowId::NavMap)->SetVisible(false);
+    FindWindow<CNavMap>(WindowId::NavMap)->Enable(false);
+    if (!FindWindow<CLightningView>(WindowId::LightningView)) return;
+    FindWindow<CLightningView>(WindowId::LightningView)->SetVisible(true);
+    FindWindow<CLightningView>(WindowId::LightningView)->Enable(true);
 }
 
 // A loaded game needs a player's free seat (the first human merchant that

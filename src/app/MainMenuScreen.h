@@ -9,7 +9,7 @@
 #include "2DLib/2DAnimation.h"
 #include "2DLib/Screen.h"
 #include "2DLib/rdx2d/DisplayModeList.h"
-#include "app/FrontEnd.h"
+#include "ui/FrontEnd.h"
 #include "platform/rdxcore/RdxApi.h"
 
 #include <array>

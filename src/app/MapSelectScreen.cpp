@@ -6,7 +6,7 @@
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/FrontEnd.h"
+#include "ui/FrontEnd.h"
 #include "app/FrontEndLook.h"
 #include "common/Cp1252.h"
 #include "parchments/ParchmentBase.h"

@@ -13,7 +13,7 @@
 #include "app/HomeTownScreen.h"
 #include "app/LoadSaveScreen.h"
 #include "app/OptionsScreen.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "common/Cp1252.h"
 #include "parchments/ChoiceParchment.h"
 #include "platform/base/ProfileIni.h"

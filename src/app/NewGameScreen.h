@@ -13,7 +13,7 @@
 #include "2DLib/ListValue.h"
 #include "2DLib/Screen.h"
 #include "2DLib/TextButton.h"
-#include "app/FrontEnd.h"
+#include "ui/FrontEnd.h"
 #include "app/MapSelectScreen.h"
 #include "sim/GameCommand.h"
 

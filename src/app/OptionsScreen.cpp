@@ -13,8 +13,8 @@
 #include "app/GameWnd.h"
 #include "app/LoadSaveScreen.h"
 #include "app/MainMenuScreen.h"
-#include "app/ScreenSizes.h"
-#include "app/VelmoraApp.h"
+#include "ui/ScreenSizes.h"
+#include "ui/Session.h"
 #include "common/Cp1252.h"
 #include "parchments/MessageParchment.h"
 #include "platform/base/ProfileIni.h"
@@ -22,6 +22,7 @@
 #include "townview/LightningView.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
+#include "ui/WindowRegistry.h"
 #include "world/GameSettings.h"
 #include "world/World.h"
 
@@ -92,7 +93,7 @@ void RestartGameMusic(bool /*silenced*/) {}
 
 // The town view takes the seven detail switches of a detail level's row.
 void PassDetailRow(const uint8_t (&row)[7]) {
-    if (g_LightningView) g_LightningView->SetViewParams(row);
+    if (auto* lightningView = FindWindow<CLightningView>(WindowId::LightningView)) lightningView->SetViewParams(row);
 }
 
 // The options the game's settings record carries too.

@@ -13,7 +13,7 @@
 #include "2DLib/KestrelSlider.h"
 #include "2DLib/Screen.h"
 #include "2DLib/TextButton.h"
-#include "app/FrontEnd.h"
+#include "ui/FrontEnd.h"
 
 #include <array>
 #include <cstdint>

@@ -58,9 +58,4 @@ bool CVelmoraApp::FindMediaFile(std::string_view name, std::string& path) {
     return true;
 }
 
-CGameSession& TheSession() {
-    static CGameSession session;
-    return session;
-}
-
 } // namespace velmora

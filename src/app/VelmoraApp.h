@@ -33,9 +33,4 @@ private:
 
 extern CVelmoraApp theApp;
 
-class CGameSession;
-// The program's game session, made on first use: the screens reach the
-// running game through it.
-CGameSession& TheSession();
-
 } // namespace velmora

@@ -4,7 +4,7 @@
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "buildings/BuildingMenu.h"
 #include "common/Cp1252.h"
 #include "parchments/ButtonTemplates.h"

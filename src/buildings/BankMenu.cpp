@@ -2,6 +2,7 @@
 
 #include "common/Cp1252.h"
 #include "townview/InteriorPanel.h"
+#include "ui/WindowRegistry.h"
 
 #include <array>
 #include <string_view>
@@ -19,7 +20,7 @@ constexpr int kBankCounting = 0, kBankWriting = 1;
 constexpr double kBankAmbientOdds = 0.99;
 
 void SetBankVeil() {
-    if (g_InteriorPanel) g_InteriorPanel->SetCoverOffset(CBankMenu::kVeilLine);
+    if (auto* interiorPanel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) interiorPanel->SetCoverOffset(CBankMenu::kVeilLine);
 }
 } // namespace
 
@@ -49,7 +50,7 @@ void CBankMenu::OnPageChosen(int button) {
 }
 
 void CBankMenu::UpdateAmbient() {
-    CInteriorPanel* panel = g_InteriorPanel;
+    CInteriorPanel* panel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel);
     if (!panel) return;
     if (!panel->IsAnimationRunning(kBankWriting) && Roll(kBankAmbientOdds)) {
         panel->StartAnimation(kBankCounting, false);

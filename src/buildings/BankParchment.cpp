@@ -14,6 +14,7 @@
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
+#include "ui/WindowRegistry.h"
 #include "world/EventQueue.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
@@ -107,7 +108,7 @@ void CBankParchment::ShowScrollbars(bool listA, bool listB, bool listC) {
 }
 
 void CBankParchment::SetVeil(bool rows) const {
-    CInteriorPanel* panel = g_InteriorPanel;
+    CInteriorPanel* panel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel);
     if (!panel) return;
     panel->SetCoverOffset(rows ? kVeilWithRows : kVeilEmpty);
     if (panel->IsUncovered()) panel->ShowCover();

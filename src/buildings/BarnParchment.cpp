@@ -11,6 +11,7 @@
 #include "rules/LandWagons.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
+#include "ui/WindowRegistry.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
@@ -244,9 +245,9 @@ void CBarnParchment::HideControls() {
 }
 
 void CBarnParchment::SetVeil(int line) const {
-    if (!g_InteriorPanel) return;
-    g_InteriorPanel->SetCoverOffset(static_cast<uint16_t>(std::max(line, 0)));
-    g_InteriorPanel->ShowCover();
+    if (!FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) return;
+    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->SetCoverOffset(static_cast<uint16_t>(std::max(line, 0)));
+    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->ShowCover();
 }
 
 void CBarnParchment::SetPage(int page) {
@@ -297,12 +298,12 @@ void CBarnParchment::Update() {
 }
 
 void CBarnParchment::UpdateAmbient() {
-    if (State().settings.graphicDetail == 0 || !g_InteriorPanel) return;
+    if (State().settings.graphicDetail == 0 || !FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) return;
     const uint32_t now = g_FrameClock.gameClock;
     // The clock wraps; the difference tells which lies ahead.
     if (static_cast<int32_t>(now - m_nextAmbient) < 0) return;
-    g_InteriorPanel->StartAnimation(kCartScene, false);
-    g_InteriorPanel->StopAfterLoop(kCartScene);
+    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->StartAnimation(kCartScene, false);
+    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->StopAfterLoop(kCartScene);
     m_nextAmbient = now + kAmbientPause + static_cast<uint32_t>(InterfaceRand().Next()) % kAmbientSpread;
 }
 

@@ -4,6 +4,7 @@
 #include "common/Cp1252.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
+#include "ui/WindowRegistry.h"
 #include "world/Random.h"
 #include "world/Town.h"
 
@@ -73,7 +74,7 @@ void CBathMenu::PlaceButtons() {
 }
 
 void CBathMenu::StartOpeningAnimations() {
-    CInteriorPanel* panel = g_InteriorPanel;
+    CInteriorPanel* panel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel);
     if (!panel) return;
     panel->StartAnimation(kBathSteam, false);
     if (CountShown() == 1) {
@@ -85,14 +86,14 @@ void CBathMenu::StartOpeningAnimations() {
 }
 
 void CBathMenu::UpdateAmbient() {
-    if (CountShown() <= 1 || !g_InteriorPanel || !Roll(kBathAmbientOdds)) return;
-    g_InteriorPanel->ChainAnimation(kBathTalkA, kBathTalkB);
-    g_InteriorPanel->ChainAnimation(kBathTalkB, kBathTalkA);
+    if (CountShown() <= 1 || !FindWindow<CInteriorPanel>(WindowId::InteriorPanel) || !Roll(kBathAmbientOdds)) return;
+    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->ChainAnimation(kBathTalkA, kBathTalkB);
+    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->ChainAnimation(kBathTalkB, kBathTalkA);
 }
 
 void CBathMenu::CleanUpClosed() {
-    if (g_InteriorPanel)
-        for (int a = kBathEmptyTub; a <= kBathTalkB; ++a) g_InteriorPanel->StopAnimation(a);
+    if (FindWindow<CInteriorPanel>(WindowId::InteriorPanel))
+        for (int a = kBathEmptyTub; a <= kBathTalkB; ++a) FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->StopAnimation(a);
     m_renewal[BathSlot(m_town)] = State().world.tick + kStayTicks;
 }
 

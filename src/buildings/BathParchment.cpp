@@ -10,6 +10,7 @@
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
+#include "ui/WindowRegistry.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/Random.h"
@@ -175,7 +176,7 @@ void CBathParchment::SetPage(int page) {
     GetCloseButton().SetVisible(true);
     ShowControls(false);
     m_bribeDone = false;
-    CInteriorPanel* panel = g_InteriorPanel;
+    CInteriorPanel* panel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel);
     if (page == kBathPage) {
         if (g_SoundManager) g_SoundManager->PlaySample(kBathSample, false, false, -1, kBathCentrePan, false, false);
         m_bathPending = true;

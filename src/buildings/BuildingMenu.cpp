@@ -6,7 +6,7 @@
 #include "2DLib/ScriptCache.h"
 #include "2DLib/SoundManager.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "buildings/BuildingParchment.h"
 #include "parchments/ButtonTemplates.h"
 #include "parchments/DialogParchment.h"
@@ -16,6 +16,7 @@
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
 #include "townview/LightningView.h"
+#include "ui/WindowRegistry.h"
 #include "world/Random.h"
 
 #include <algorithm>
@@ -38,13 +39,13 @@ CBuildingMenu::~CBuildingMenu() {
 const CGameState& CBuildingMenu::State() { return TheSession().State(); }
 
 int CBuildingMenu::CurrentTown() {
-    const int town = g_LightningView ? g_LightningView->GetTown() : 0;
+    const int town = FindWindow<CLightningView>(WindowId::LightningView) ? FindWindow<CLightningView>(WindowId::LightningView)->GetTown() : 0;
     return town >= 0 && static_cast<uint32_t>(town) < State().world.GetTownCount() ? town : 0;
 }
 
 Rect CBuildingMenu::TownViewArea() {
-    if (!g_LightningView) return CDialogParchment::GetViewArea();
-    const CLightningView& v = *g_LightningView;
+    if (!FindWindow<CLightningView>(WindowId::LightningView)) return CDialogParchment::GetViewArea();
+    const CLightningView& v = *FindWindow<CLightningView>(WindowId::LightningView);
     return Rect{v.GetX(), v.GetY(), v.GetX() + v.GetWidth(), v.GetY() + v.GetHeight()};
 }
 
@@ -133,9 +134,9 @@ void CBuildingMenu::ShowBuilding() {
     CParchmentBase::CloseAll(false);
     const int set = GetInteriorSet();
     if (set >= 0) {
-        if (g_InteriorPanel) {
-            g_InteriorPanel->Open();
-            g_InteriorPanel->SelectSet(set);
+        if (FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) {
+            FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->Open();
+            FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->SelectSet(set);
             StartOpeningAnimations();
         }
         m_pictureClear = true;
@@ -180,7 +181,7 @@ void CBuildingMenu::OnOpened() {
 void CBuildingMenu::OnMoved() { PlaceButtons(); }
 
 void CBuildingMenu::VeilPicture(int) {
-    if (g_InteriorPanel) g_InteriorPanel->ShowCover();
+    if (auto* interiorPanel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) interiorPanel->ShowCover();
 }
 
 void CBuildingMenu::OnPageChosen(int button) {
@@ -224,7 +225,7 @@ void CBuildingMenu::SlideOut() {
         b.SetVisible(false);
         b.SetChecked(false);
     }
-    if (GetInteriorSet() >= 0 && g_InteriorPanel) g_InteriorPanel->Close();
+    if (GetInteriorSet() >= 0 && FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->Close();
     m_selected = kNoPage;
     if (ParchmentShown()) m_parchment->Close();
 }
@@ -235,8 +236,8 @@ void CBuildingMenu::OnClosed() {
     if (g_SoundManager && g_SoundManager->IsLowPassFilterOn()) g_SoundManager->SetLowPassFilter(false, 0);
     CleanUpClosed();
     // The building's scenes end with its picture.
-    if (g_InteriorPanel && GetInteriorSet() >= 0 && g_InteriorPanel->GetCurrentSet() == GetInteriorSet())
-        g_InteriorPanel->StopAllAnimations();
+    if (FindWindow<CInteriorPanel>(WindowId::InteriorPanel) && GetInteriorSet() >= 0 && FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->GetCurrentSet() == GetInteriorSet())
+        FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->StopAllAnimations();
     CMenuBase::OnClosed();
 }
 

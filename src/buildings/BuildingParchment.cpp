@@ -4,15 +4,16 @@
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "parchments/ButtonTemplates.h"
 #include "parchments/DialogParchment.h"
 #include "parchments/FormattedText.h"
 #include "session/GameSession.h"
-#include "sidemenus/MenuBase.h"
+#include "parchments/MenuBase.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "townview/LightningView.h"
+#include "ui/WindowRegistry.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -69,9 +70,9 @@ void CBuildingParchment::Open() {
     // Centred on the town view (halves truncated), else on the parchments'
     // view area.
     Rect view = CDialogParchment::GetViewArea();
-    if (g_LightningView)
-        view = {g_LightningView->GetX(), g_LightningView->GetY(), g_LightningView->GetX() + g_LightningView->GetWidth(),
-                g_LightningView->GetY() + g_LightningView->GetHeight()};
+    if (FindWindow<CLightningView>(WindowId::LightningView))
+        view = {FindWindow<CLightningView>(WindowId::LightningView)->GetX(), FindWindow<CLightningView>(WindowId::LightningView)->GetY(), FindWindow<CLightningView>(WindowId::LightningView)->GetX() + FindWindow<CLightningView>(WindowId::LightningView)->GetWidth(),
+                FindWindow<CLightningView>(WindowId::LightningView)->GetY() + FindWindow<CLightningView>(WindowId::LightningView)->GetHeight()};
     SetPos(view.left + (view.Width() - GetWidth()) / 2, view.top + (view.Height() - GetHeight()) / 2, kDepth);
     CParchmentBase::Open();
     SharedButtonTemplates().Get(kCloseStyle).CopyTo(m_close);
@@ -80,8 +81,8 @@ void CBuildingParchment::Open() {
     m_close.Enable(true);
     if (screen && screen->IndexOfChild(&m_close) < 0) screen->AddChild(&m_close);
     m_town = -1;
-    if (g_LightningView && g_LightningView->GetTown() >= 0)
-        m_town = g_LightningView->GetTown() & kBuildingParchmentViewTownBits;
+    if (FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->GetTown() >= 0)
+        m_town = FindWindow<CLightningView>(WindowId::LightningView)->GetTown() & kBuildingParchmentViewTownBits;
     m_page = kNoPage;
     m_shownDay = State().world.tick / kTicksPerDay;
     SetVisible(true);

@@ -5,6 +5,7 @@
 #include "common/Cp1252.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
+#include "ui/WindowRegistry.h"
 #include "world/Town.h"
 
 #include <array>
@@ -50,9 +51,9 @@ void CChurchMenu::StartOpeningAnimations() {
     const CGameState& state = State();
     const CTown* town = state.world.GetTown(static_cast<uint32_t>(m_town));
     const int level = town ? town->project.GetDonationLevel(state.settings.difficulty) : 0;
-    if (!g_InteriorPanel) return;
+    if (!FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) return;
     for (int k = 0; k < kChurchDecorationScenes; ++k)
-        if (level > k) g_InteriorPanel->StartAnimation(k, false);
+        if (level > k) FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->StartAnimation(k, false);
 }
 
 void CChurchMenu::UpdateOwnState() {
@@ -61,14 +62,14 @@ void CChurchMenu::UpdateOwnState() {
 }
 
 void CChurchMenu::VeilPicture(int button) {
-    if (button == kPrayButton || !g_InteriorPanel) return;
-    g_InteriorPanel->SetCoverOffset(kVeilLine);
-    g_InteriorPanel->ShowCover();
+    if (button == kPrayButton || !FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) return;
+    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->SetCoverOffset(kVeilLine);
+    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->ShowCover();
 }
 
 void CChurchMenu::OnPageChosen(int button) {
     if (button != kPrayButton) {
-        if (g_InteriorPanel && !g_InteriorPanel->IsUncovered()) g_InteriorPanel->SetCoverOffset(kVeilLine);
+        if (FindWindow<CInteriorPanel>(WindowId::InteriorPanel) && !FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->IsUncovered()) FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->SetCoverOffset(kVeilLine);
         CBuildingMenu::OnPageChosen(button);
         return;
     }
@@ -82,9 +83,9 @@ void CChurchMenu::OnPageChosen(int button) {
 
 void CChurchMenu::ReturnToFirstPage() {
     if (m_parchment) m_parchment->SetPage(0);
-    if (g_InteriorPanel) {
-        g_InteriorPanel->Open();
-        g_InteriorPanel->SelectSet(kInteriorSet);
+    if (FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) {
+        FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->Open();
+        FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->SelectSet(kInteriorSet);
     }
     m_selected = kNoPage;
     m_pictureClear = true;

@@ -14,6 +14,7 @@
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
 #include "townview/LightningView.h"
+#include "ui/WindowRegistry.h"
 #include "world/Event.h"
 #include "world/EventQueue.h"
 #include "world/Merchant.h"
@@ -224,7 +225,7 @@ void CGuildParchment::EndAuctionRoom() {
     if (!IsShown() || m_page != kAuctionRoomPage) return;
     m_bid.SetVisible(false);
     SetPage(kResultsPage);
-    if (g_InteriorPanel) g_InteriorPanel->Open();
+    if (auto* interiorPanel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) interiorPanel->Open();
     Repaint();
 }
 
@@ -334,8 +335,8 @@ void CGuildParchment::DrawSeparator(int stripX, int y) const {
 void CGuildParchment::DrawHousePicture(uint8_t town, uint16_t item, int x, int y) const {
     const CTown* t = State().world.GetTown(town);
     const CTownBuilding* b = t ? t->GetBuilding(item & AuctionField::kItemMask) : nullptr;
-    if (b && g_LightningView && g_LightningView->ShowsTown(town))
-        g_LightningView->DrawBuildingPicture(b->row, b->col, x, y);
+    if (b && FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->ShowsTown(town))
+        FindWindow<CLightningView>(WindowId::LightningView)->DrawBuildingPicture(b->row, b->col, x, y);
 }
 
 void CGuildParchment::DrawAuctionRoom(Point3 at) {
@@ -502,7 +503,7 @@ void CGuildParchment::OnAuctionReset() {
     m_results.Clear();
     m_auctionOver = false;
     if (!IsShown() || !m_visibleFlag || (m_page != kAuctionRoomPage && m_page != kResultsPage)) return;
-    if (g_InteriorPanel) g_InteriorPanel->Open();
+    if (auto* interiorPanel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) interiorPanel->Open();
     Repaint();
 }
 

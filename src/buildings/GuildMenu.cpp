@@ -3,6 +3,7 @@
 #include "rules/Auctions.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
+#include "ui/WindowRegistry.h"
 #include "world/Town.h"
 
 #include <array>
@@ -30,7 +31,7 @@ std::string CGuildMenu::GetCaption(int button) const {
 }
 
 void CGuildMenu::StartOpeningAnimations() {
-    for (int a : kGuildOpeningScenes) g_InteriorPanel->StartAnimation(a, false);
+    for (int a : kGuildOpeningScenes) FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->StartAnimation(a, false);
 }
 
 void CGuildMenu::PlaceButtons() {
@@ -99,7 +100,7 @@ void CGuildMenu::UpdateOwnState() {
 }
 
 void CGuildMenu::UpdateAmbient() {
-    CInteriorPanel* panel = g_InteriorPanel;
+    CInteriorPanel* panel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel);
     if (!panel) return;
     for (const auto& [scene, other] : kGuildAnswers) {
         if (!Roll(kGuildAmbientOdds)) continue;

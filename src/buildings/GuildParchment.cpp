@@ -17,6 +17,7 @@
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
 #include "townview/LightningView.h"
+#include "ui/WindowRegistry.h"
 #include "world/Event.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
@@ -234,9 +235,9 @@ void CGuildParchment::FreePageData() {
 }
 
 void CGuildParchment::CoverInterior(uint16_t rows) const {
-    if (!g_InteriorPanel) return;
-    g_InteriorPanel->SetCoverOffset(rows);
-    g_InteriorPanel->ShowCover();
+    if (!FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) return;
+    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->SetCoverOffset(rows);
+    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->ShowCover();
 }
 
 void CGuildParchment::HideListingButtons() {
@@ -323,8 +324,8 @@ void CGuildParchment::Update() {
     // its page data, so nothing of the page runs after it.
     CBuildingParchment::Update();
     if (!IsShown()) return;
-    if (g_LightningView) {
-        const int viewTown = g_LightningView->GetTown();
+    if (FindWindow<CLightningView>(WindowId::LightningView)) {
+        const int viewTown = FindWindow<CLightningView>(WindowId::LightningView)->GetTown();
         if (viewTown < 0 || (viewTown & kGuildViewTownBits) != GetTown()) {
             Close();
             return;

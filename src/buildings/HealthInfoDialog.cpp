@@ -1,6 +1,6 @@
 #include "buildings/HealthInfoDialog.h"
 
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
 #include "world/Town.h"

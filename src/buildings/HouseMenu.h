@@ -10,7 +10,7 @@
 
 #include "2DLib/KestrelButton.h"
 #include "buildings/BuildingInfoDialog.h"
-#include "sidemenus/MenuBase.h"
+#include "parchments/MenuBase.h"
 
 #include <array>
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include "common/Cp1252.h"
 #include "townview/InteriorPanel.h"
+#include "ui/WindowRegistry.h"
 
 #include <array>
 #include <string_view>
@@ -30,11 +31,11 @@ bool CMarketHallMenu::PrepareOpen() {
 }
 
 void CMarketHallMenu::StartOpeningAnimations() {
-    if (g_InteriorPanel) g_InteriorPanel->StartAnimation(kHallCrowd, false);
+    if (auto* interiorPanel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) interiorPanel->StartAnimation(kHallCrowd, false);
 }
 
 void CMarketHallMenu::UpdateAmbient() {
-    CInteriorPanel* panel = g_InteriorPanel;
+    CInteriorPanel* panel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel);
     if (!panel) return;
     if (Roll(kHallAmbientOdds)) {
         panel->StartAnimation(kHallWeigher, false);

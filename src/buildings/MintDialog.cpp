@@ -1,6 +1,6 @@
 #include "buildings/MintDialog.h"
 
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "common/Cp1252.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"

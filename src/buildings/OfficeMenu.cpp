@@ -4,6 +4,7 @@
 #include "parchments/FormattedText.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
+#include "ui/WindowRegistry.h"
 #include "world/Kontor.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -91,7 +92,7 @@ void COfficeMenu::UpdateOwnState() {
 }
 
 void COfficeMenu::UpdateAmbient() {
-    CInteriorPanel* panel = g_InteriorPanel;
+    CInteriorPanel* panel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel);
     if (!panel) return;
     if (!panel->IsAnimationRunning(kOfficeStrongbox) && Roll(kOfficeAmbientOdds)) {
         panel->StartAnimation(kOfficeLedgers, false);

@@ -13,7 +13,7 @@
 #include "2DLib/TextLayout.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "buildings/BuildingMenu.h"
 #include "buildings/BuildingTexts.h"
 #include "common/Cp1252.h"
@@ -28,6 +28,7 @@
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
+#include "ui/WindowRegistry.h"
 #include "world/Business.h"
 #include "world/BuildingInfo.h"
 #include "world/Kontor.h"
@@ -292,9 +293,9 @@ void COfficeParchment::RemoveControl(CDrawable& control) const {
 }
 
 void COfficeParchment::SetVeil(int line) const {
-    if (!g_InteriorPanel) return;
-    g_InteriorPanel->SetCoverOffset(static_cast<uint16_t>(line));
-    g_InteriorPanel->ShowCover();
+    if (!FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) return;
+    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->SetCoverOffset(static_cast<uint16_t>(line));
+    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->ShowCover();
 }
 
 bool COfficeParchment::Load(std::string file, int section) {

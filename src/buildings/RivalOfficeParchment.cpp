@@ -9,7 +9,7 @@
 #include "2DLib/TextLayout.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "buildings/BankParchment.h"
 #include "buildings/BuildingTexts.h"
 #include "common/Cp1252.h"

@@ -16,6 +16,7 @@
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
+#include "ui/WindowRegistry.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/PriceModel.h"
@@ -68,7 +69,7 @@ int ShipyardTextWidth(int font, std::string_view text) { return DefaultTextMetri
 // The interior picture beside the window is washed from this row down once
 // the menu lays its cover on it.
 void CShipyardParchment::SetInteriorVeil(int top) {
-    if (g_InteriorPanel) g_InteriorPanel->SetCoverOffset(static_cast<uint16_t>(std::clamp(top, 0, 0xFFFF)));
+    if (auto* interiorPanel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) interiorPanel->SetCoverOffset(static_cast<uint16_t>(std::clamp(top, 0, 0xFFFF)));
 }
 
 // ---- Classes, the chain, the yard's free day ------------------------------------

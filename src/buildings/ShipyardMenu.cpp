@@ -8,6 +8,7 @@
 #include "rules/Shipyard.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
+#include "ui/WindowRegistry.h"
 #include "world/Town.h"
 #include "world/World.h"
 
@@ -56,7 +57,7 @@ bool CShipyardMenu::BuildsShips() const {
 bool CShipyardMenu::ShowsButton(int button) const { return (button != kOrder && button != kContracts) || BuildsShips(); }
 
 void CShipyardMenu::StartOpeningAnimations() {
-    for (int a : kShipyardOpeningScenes) g_InteriorPanel->StartAnimation(a, false);
+    for (int a : kShipyardOpeningScenes) FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->StartAnimation(a, false);
 }
 
 void CShipyardMenu::PlaceButtons() {
@@ -82,7 +83,7 @@ void CShipyardMenu::SlideIn() {
     CBuildingMenu::SlideIn();
     if (!m_plainOpening) {
         // Opened for a ship: straight to the repairs.
-        if (g_InteriorPanel) g_InteriorPanel->ShowCover();
+        if (auto* interiorPanel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) interiorPanel->ShowCover();
         m_pictureClear = false;
         m_selected = kRepair;
         m_buttons[kRepair].SetChecked(true);
@@ -128,13 +129,13 @@ void CShipyardMenu::RefreshYard() {
 }
 
 void CShipyardMenu::VeilPicture(int button) {
-    if (g_InteriorPanel) g_InteriorPanel->SetCoverOffset(kFirstVeilLine);
+    if (auto* interiorPanel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) interiorPanel->SetCoverOffset(kFirstVeilLine);
     CBuildingMenu::VeilPicture(button);
 }
 
 void CShipyardMenu::OnPageChosen(int button) {
     CBuildingMenu::OnPageChosen(button);
-    if (g_InteriorPanel) g_InteriorPanel->SetCoverOffset(kVeilLine);
+    if (auto* interiorPanel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) interiorPanel->SetCoverOffset(kVeilLine);
 }
 
 void CShipyardMenu::UpdateOwnState() {

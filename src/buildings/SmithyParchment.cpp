@@ -13,6 +13,7 @@
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
+#include "ui/WindowRegistry.h"
 #include "world/Kontor.h"
 #include "world/MarketGroup.h"
 #include "world/Town.h"
@@ -161,9 +162,9 @@ void CSmithyParchment::Open() {
     HidePageControls();
     // The weapons master's own menu hangs no picture: the window hangs the
     // forge and plays its tune.
-    if (g_InteriorPanel) {
-        g_InteriorPanel->Open();
-        g_InteriorPanel->SelectSet(kInteriorSet);
+    if (FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) {
+        FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->Open();
+        FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->SelectSet(kInteriorSet);
     }
     if (g_SoundManager && !g_SoundManager->IsLowPassFilterOn())
         g_SoundManager->SetLowPassFilter(true, static_cast<uint8_t>(kInteriorSet));
@@ -175,7 +176,7 @@ void CSmithyParchment::Close() {
     if (!IsShown()) return;
     HidePageControls();
     if (g_SoundManager && g_SoundManager->IsLowPassFilterOn()) g_SoundManager->SetLowPassFilter(false, 0);
-    if (g_InteriorPanel) g_InteriorPanel->Close();
+    if (auto* interiorPanel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) interiorPanel->Close();
     CBuildingParchment::Close();
 }
 
@@ -199,9 +200,9 @@ void CSmithyParchment::SetPage(int page) {
     m_page = page;
     if (page == kShipWeaponsPage) ShowShipWeapons();
     else if (page == kHandWeaponsPage) ShowHandWeapons();
-    if ((page == kShipWeaponsPage || page == kHandWeaponsPage) && g_InteriorPanel) {
-        g_InteriorPanel->SetCoverOffset(static_cast<uint16_t>(RowTop(page, 0)));
-        g_InteriorPanel->ShowCover();
+    if ((page == kShipWeaponsPage || page == kHandWeaponsPage) && FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) {
+        FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->SetCoverOffset(static_cast<uint16_t>(RowTop(page, 0)));
+        FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->ShowCover();
     }
     Repaint();
 }

@@ -1,6 +1,6 @@
 #include "buildings/TavernMenu.h"
 
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "buildings/BuildingParchment.h"
 #include "common/Cp1252.h"
 #include "rules/MissionLetters.h"
@@ -9,6 +9,7 @@
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
+#include "ui/WindowRegistry.h"
 #include "world/Random.h"
 #include "world/Town.h"
 
@@ -48,7 +49,7 @@ std::string CTavernMenu::GetCaption(int button) const {
 uint32_t CTavernMenu::LocalMerchant() const { return State().seat.localMerchant; }
 
 void CTavernMenu::StartOpeningAnimations() {
-    for (int a : kTavernOpeningScenes) g_InteriorPanel->StartAnimation(a, false);
+    for (int a : kTavernOpeningScenes) FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->StartAnimation(a, false);
 }
 
 void CTavernMenu::ToggleSelf(Opener opener) {
@@ -159,7 +160,7 @@ void CTavernMenu::UpdateOwnState() {
 }
 
 void CTavernMenu::VeilPicture(int button) {
-    if (g_InteriorPanel) g_InteriorPanel->SetCoverOffset(kVeilLine);
+    if (auto* interiorPanel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) interiorPanel->SetCoverOffset(kVeilLine);
     CBuildingMenu::VeilPicture(button);
 }
 
@@ -279,7 +280,7 @@ void CTavernMenu::ReservePerson() {
 // ---- The tavern's life while the player sits there ----
 
 void CTavernMenu::UpdateAmbient() {
-    CInteriorPanel* panel = g_InteriorPanel;
+    CInteriorPanel* panel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel);
     if (!panel) return;
     auto once = [panel](int a) {
         panel->StartAnimation(a, false);

@@ -6,6 +6,7 @@
 #include "common/Cp1252.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
+#include "ui/WindowRegistry.h"
 #include "world/Random.h"
 #include "world/Town.h"
 
@@ -96,7 +97,7 @@ void CTownHallMenu::UpdateButtonStates() {
 }
 
 void CTownHallMenu::UpdateAmbient() {
-    CInteriorPanel* panel = g_InteriorPanel;
+    CInteriorPanel* panel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel);
     if (!panel) return;
     auto once = [panel](int a) {
         panel->StartAnimation(a, false);

@@ -16,6 +16,7 @@
 #include "session/GameSession.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
+#include "ui/WindowRegistry.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -205,15 +206,15 @@ void CTownHallParchment::Close() {
     m_page = kNoPage;
     // Opened without its menu, the window takes the hall's picture down
     // itself; a menu does that when it rolls up.
-    if (!m_hallMenu && g_InteriorPanel && g_InteriorPanel->GetCurrentSet() == kInteriorSet) g_InteriorPanel->Close();
+    if (!m_hallMenu && FindWindow<CInteriorPanel>(WindowId::InteriorPanel) && FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->GetCurrentSet() == kInteriorSet) FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->Close();
 }
 
 // ---- Pages ------------------------------------------------------------------------
 
 void CTownHallParchment::CoverInterior(uint16_t rows) const {
-    if (!g_InteriorPanel) return;
-    g_InteriorPanel->SetCoverOffset(rows);
-    g_InteriorPanel->ShowCover();
+    if (!FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) return;
+    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->SetCoverOffset(rows);
+    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->ShowCover();
 }
 
 void CTownHallParchment::SetPage(int page) {

@@ -6,7 +6,7 @@
 
 #include "2DLib/KestrelButton.h"
 #include "buildings/HouseMenu.h"
-#include "sidemenus/MenuBase.h"
+#include "parchments/MenuBase.h"
 
 #include <cstdint>
 #include <memory>

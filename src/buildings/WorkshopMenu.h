@@ -10,7 +10,7 @@
 #include "2DLib/ListValue.h"
 #include "2DLib/NumericEditBox.h"
 #include "buildings/HouseMenu.h"
-#include "sidemenus/MenuBase.h"
+#include "parchments/MenuBase.h"
 #include "world/BuildingInfo.h"
 
 #include <cstdint>

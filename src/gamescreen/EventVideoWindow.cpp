@@ -10,6 +10,7 @@
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "app/NewGameScreen.h"
 #include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/GameWindows.h"
 #include "parchments/ButtonTemplates.h"
@@ -20,6 +21,7 @@
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "townview/LightningView.h"
+#include "ui/WindowRegistry.h"
 #include "world/World.h"
 
 #include <SDL.h>
@@ -72,8 +74,8 @@ void QueueEventClockStop() { TheSession().QueueCommand(CGameCommand(kStopTime, k
 // The new ship's naming dialog; true when it opened (it restarts the clock
 // when it closes).
 bool OpenShipNameDialog(uint16_t ship) {
-    if (!g_ShipNameDialog || !TheSession().State().ships.GetShip(ship)) return false;
-    g_ShipNameDialog->Open(ship);
+    if (!FindWindow<CShipNameDialog>(WindowId::ShipNameDialog) || !TheSession().State().ships.GetShip(ship)) return false;
+    FindWindow<CShipNameDialog>(WindowId::ShipNameDialog)->Open(ship);
     return true;
 }
 
@@ -180,11 +182,11 @@ bool CEventVideoWindow::Open(bool force) {
     AddEventChild(this);
     m_PictureOffset = kPictureOffset;
     int left = 0, top = 0, width = g_ScreenWidth, height = g_ScreenHeight;
-    if (g_LightningView) {
-        left = g_LightningView->GetX();
-        top = g_LightningView->GetY();
-        width = g_LightningView->GetWidth();
-        height = g_LightningView->GetHeight();
+    if (FindWindow<CLightningView>(WindowId::LightningView)) {
+        left = FindWindow<CLightningView>(WindowId::LightningView)->GetX();
+        top = FindWindow<CLightningView>(WindowId::LightningView)->GetY();
+        width = FindWindow<CLightningView>(WindowId::LightningView)->GetWidth();
+        height = FindWindow<CLightningView>(WindowId::LightningView)->GetHeight();
     }
     SetSize(kWidth, kHeight, 0);
     SetPos(left + (width - kWidth) / 2, top + (height - kHeight) / 2, kDepth);

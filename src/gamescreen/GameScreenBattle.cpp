@@ -5,7 +5,7 @@
 
 #include "gamescreen/GameScreen.h"
 
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "gamescreen/GameWindows.h"
 #include "battles/BattleList.h"
 #include "battles/BattleOrders.h"
@@ -13,6 +13,7 @@
 #include "session/GameSession.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
+#include "ui/WindowRegistry.h"
 
 namespace velmora {
 
@@ -75,12 +76,12 @@ void CGameScreen::UpdateBattleButtons() {
 
 void CGameScreen::SelectBattleShips() {
     const CSeaBattle* battle = ShownSeaBattle();
-    if (!battle || !g_SideMenuShip) return;
+    if (!battle || !FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) return;
     ShipSelection selection;
     selection.ships = battle->ShipsOf(TheSession().State().seat.localMerchant);
     if (selection.ships.empty()) return;
     selection.flags = selection.ships.size() == 1 ? ShipSelection::kOneShip : ShipSelection::kList;
-    g_SideMenuShip->ShowSelection(std::move(selection));
+    FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->ShowSelection(std::move(selection));
 }
 
 } // namespace velmora

@@ -11,8 +11,8 @@
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/GraphicsStartup.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/FrontEnd.h"
-#include "app/VelmoraApp.h"
+#include "ui/FrontEnd.h"
+#include "ui/Session.h"
 #include "common/Cp1252.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
@@ -21,6 +21,7 @@
 #include "session/GameSession.h"
 #include "sim/GameState.h"
 #include "townview/LightningView.h"
+#include "ui/WindowRegistry.h"
 
 #include <SDL.h>
 
@@ -140,7 +141,7 @@ int CGameScreen::OnFrame() {
     if (m_NewsIcon.IsVisible() && (m_NewsIconUntil <= GetGameClock() || m_NewsIcon.GetState() == kStatePressed))
         HideNewsIcon();
     // Fast time runs on its own screen.
-    if (session.timeMode == kTimeFast && g_FastForwardScreen) {
+    if (session.timeMode == kTimeFast && FindWindow<CFastForwardScreen>(WindowId::FastForwardScreen)) {
         CloseEventWindow();
         if (m_EndGameRequested || m_GameOverContinue) ShowGameOver();
         if (m_EndGameRequested) return kScreenLeave;

@@ -5,13 +5,14 @@
 #include "gamescreen/GameScreen.h"
 
 #include "2DLib/rdx2d/DisplayConfig.h"
-#include "app/ScreenSizes.h"
+#include "ui/ScreenSizes.h"
 #include "gamescreen/FastForwardScreen.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
 #include "parchments/DialogParchment.h"
-#include "sidemenus/MenuBase.h"
+#include "parchments/MenuBase.h"
 #include "townview/LightningView.h"
+#include "ui/WindowRegistry.h"
 
 #include <initializer_list>
 
@@ -20,13 +21,13 @@ namespace velmora {
 namespace {
 
 void FreeFastForwardIcons() {
-    if (g_FastForwardScreen) g_FastForwardScreen->FreeIcons();
+    if (auto* fastForwardScreen = FindWindow<CFastForwardScreen>(WindowId::FastForwardScreen)) fastForwardScreen->FreeIcons();
 }
 
 // The fast-forward screen is made with the game's windows on the first
 // layout and loaded again for every new size; it waits hidden.
 void LoadFastForwardScreen(int section) {
-    CFastForwardScreen& screen = MakeGameWindow(g_FastForwardScreen);
+    CFastForwardScreen& screen = Windows().Make<CFastForwardScreen>(WindowId::FastForwardScreen);
     screen.Load(CFastForwardScreen::kScript, section);
     screen.SetVisible(false);
 }
@@ -34,17 +35,17 @@ void LoadFastForwardScreen(int section) {
 // The town view fills the area inside the frame; its top-left tile is
 // clamped again to the map at the new size, and it is drawn anew whole.
 void SizeTownView(int width, int height) {
-    if (!g_LightningView) return;
-    CLightningView& view = *g_LightningView;
+    if (!FindWindow<CLightningView>(WindowId::LightningView)) return;
+    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
     view.SetSize(width, height, 0);
     view.ScrollTo(view.GetLeftCol(), view.GetTopRow());
     view.RedrawAll(true);
 }
 
 void SizeSeaChart(int width, int height) {
-    if (!g_NavMap) return;
-    g_NavMap->SetSize(width, height, 0);
-    g_NavMap->CenterOnCurrent();
+    if (!FindWindow<CNavMap>(WindowId::NavMap)) return;
+    FindWindow<CNavMap>(WindowId::NavMap)->SetSize(width, height, 0);
+    FindWindow<CNavMap>(WindowId::NavMap)->CenterOnCurrent();
 }
 
 void PlaceTownMap(int /*x*/, int /*y*/) {
@@ -71,7 +72,7 @@ void ReopenTutorial() {
 
 // The shared text parchment places its request again in the new view.
 void ReshowSharedText() {
-    if (g_DialogParchment && g_DialogParchment->IsVisible()) g_DialogParchment->Reshow();
+    if (FindWindow<CDialogParchment>(WindowId::DialogParchment) && FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsVisible()) FindWindow<CDialogParchment>(WindowId::DialogParchment)->Reshow();
 }
 
 } // namespace

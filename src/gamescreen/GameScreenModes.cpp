@@ -4,11 +4,12 @@
 // command bar). The mode decides which buttons are shown and which work.
 #include "gamescreen/GameScreen.h"
 
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
+#include "ui/WindowRegistry.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -27,7 +28,7 @@ std::string Number(int32_t n) {
     return text;
 }
 
-bool IsSeaChartVisible() { return g_NavMap && g_NavMap->IsVisible(); }
+bool IsSeaChartVisible() { return FindWindow<CNavMap>(WindowId::NavMap) && FindWindow<CNavMap>(WindowId::NavMap)->IsVisible(); }
 
 void ShowTownMap(bool /*show*/) {
     // TODO: shows or hides the town map in the panel.

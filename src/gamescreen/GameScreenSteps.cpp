@@ -10,35 +10,36 @@
 #include "gamescreen/NavMap.h"
 #include "parchments/CitizenStatsParchment.h"
 #include "townview/LightningView.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "parchments/ParchmentBase.h"
 #include "session/GameSession.h"
-#include "sidemenus/MenuBase.h"
+#include "parchments/MenuBase.h"
 #include "sidemenus/ShipList.h"
 #include "sim/GameState.h"
 #include "sidemenus/SideMenuInfos.h"
 #include "sidemenus/SideMenuStatistik.h"
+#include "ui/WindowRegistry.h"
 
 namespace velmora {
 
 void CGameScreen::ShowSeaChartInsteadOfTown() {
-    if (g_LightningView) {
-        g_LightningView->SetVisible(false);
-        g_LightningView->Enable(false);
+    if (FindWindow<CLightningView>(WindowId::LightningView)) {
+        FindWindow<CLightningView>(WindowId::LightningView)->SetVisible(false);
+        FindWindow<CLightningView>(WindowId::LightningView)->Enable(false);
     }
-    if (!g_NavMap) return;
-    g_NavMap->SetVisible(true);
-    g_NavMap->Enable(true);
+    if (!FindWindow<CNavMap>(WindowId::NavMap)) return;
+    FindWindow<CNavMap>(WindowId::NavMap)->SetVisible(true);
+    FindWindow<CNavMap>(WindowId::NavMap)->Enable(true);
 }
 
 void CGameScreen::ShowTownInsteadOfSeaChart() {
-    if (g_NavMap) {
-        g_NavMap->SetVisible(false);
-        g_NavMap->Enable(false);
+    if (FindWindow<CNavMap>(WindowId::NavMap)) {
+        FindWindow<CNavMap>(WindowId::NavMap)->SetVisible(false);
+        FindWindow<CNavMap>(WindowId::NavMap)->Enable(false);
     }
-    if (!g_LightningView) return;
-    g_LightningView->SetVisible(true);
-    g_LightningView->Enable(true);
+    if (!FindWindow<CLightningView>(WindowId::LightningView)) return;
+    FindWindow<CLightningView>(WindowId::LightningView)->SetVisible(true);
+    FindWindow<CLightningView>(WindowId::LightningView)->Enable(true);
 }
 
 void CGameScreen::UpdateMusic() {
@@ -46,7 +47,7 @@ void CGameScreen::UpdateMusic() {
 }
 
 void CGameScreen::HandOverToFastForward() {
-    CFastForwardScreen* fast = g_FastForwardScreen;
+    CFastForwardScreen* fast = FindWindow<CFastForwardScreen>(WindowId::FastForwardScreen);
     if (!fast) return;
     g_ScreenList.AddScreen(fast);
     g_ScreenList.RemoveScreen(this);
@@ -59,70 +60,70 @@ void CGameScreen::HandOverToFastForward() {
 }
 
 void CGameScreen::RedrawAfterFastForward() {
-    if (g_NavMap && g_NavMap->IsVisible()) {
-        g_NavMap->Invalidate();
+    if (FindWindow<CNavMap>(WindowId::NavMap) && FindWindow<CNavMap>(WindowId::NavMap)->IsVisible()) {
+        FindWindow<CNavMap>(WindowId::NavMap)->Invalidate();
         return;
     }
-    if (g_LightningView) g_LightningView->ShowTown(static_cast<uint16_t>(g_LightningView->GetTown()), false, false, false, false);
+    if (auto* lightningView = FindWindow<CLightningView>(WindowId::LightningView)) lightningView->ShowTown(static_cast<uint16_t>(FindWindow<CLightningView>(WindowId::LightningView)->GetTown()), false, false, false, false);
 }
 
 void CGameScreen::CloseEventWindow() {
-    if (g_EventVideoWindow && g_EventVideoWindow->IsVisible()) g_EventVideoWindow->Close();
+    if (FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow) && FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow)->IsVisible()) FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow)->Close();
 }
 
 void CGameScreen::ShowNextQueuedEvent() {
-    if (g_EventVideoWindow && g_EventVideoWindow->IsPending()) g_EventVideoWindow->ShowNextQueued();
+    if (FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow) && FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow)->IsPending()) FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow)->ShowNextQueued();
 }
 
 void CGameScreen::OpenCitizensParchment() {
-    if (g_CitizenStatsParchment) g_CitizenStatsParchment->Open();
+    if (auto* citizenStatsParchment = FindWindow<CCitizenStatsParchment>(WindowId::CitizenStatsParchment)) citizenStatsParchment->Open();
 }
 
 void CGameScreen::ToggleFogMode() {
-    if (g_LightningView) g_LightningView->ToggleFogMode();
+    if (auto* lightningView = FindWindow<CLightningView>(WindowId::LightningView)) lightningView->ToggleFogMode();
 }
 
 void CGameScreen::OpenFleetList() {
     // The local merchant's whole fleet, over every parchment that agrees to
     // close; a list already shown stays as it is.
-    if (!g_ShipList || g_ShipList->IsShown()) return;
+    if (!FindWindow<CShipList>(WindowId::ShipList) || FindWindow<CShipList>(WindowId::ShipList)->IsShown()) return;
     CParchmentBase::CloseAll(false);
     ShipListRequest request;
     request.kind = ShipListRequest::kFleet;
     request.merchant = static_cast<uint16_t>(TheSession().State().seat.localMerchant);
-    g_ShipList->Open(std::move(request));
+    FindWindow<CShipList>(WindowId::ShipList)->Open(std::move(request));
 }
 
 void CGameScreen::ShowFirstUnreadLetter() {
-    if (g_SideMenuInfos) g_SideMenuInfos->ShowFirstUnread();
+    if (auto* sideMenuInfos = FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos)) sideMenuInfos->ShowFirstUnread();
 }
 
 void CGameScreen::OpenStatistics() {
-    if (g_SideMenuStatistik) g_SideMenuStatistik->Open();
+    if (auto* sideMenuStatistik = FindWindow<CSideMenu_Statistik>(WindowId::SideMenuStatistik)) sideMenuStatistik->Open();
 }
 
 void CGameScreen::SwapTownAndChart(uint8_t town) {
     // A town's symbol on the chart is 22 pixels square.
     constexpr int kSymbolHalf = 11;
     const CGameState& state = TheSession().State();
-    if (!g_NavMap || !g_LightningView || town >= state.world.GetTownCount()) return;
-    if (g_LightningView->IsVisible()) {
+    if (!FindWindow<CNavMap>(WindowId::NavMap) || !FindWindow<CLightningView>(WindowId::LightningView) || town >= state.world.GetTownCount()) return;
+    if (FindWindow<CLightningView>(WindowId::LightningView)->IsVisible()) {
         ShowSeaChartInsteadOfTown();
         const TownTableEntry& e = state.townTable.Get(state.world.townTableIndex[town]);
-        g_NavMap->CenterOn(e.symbolX + kSymbolHalf, e.symbolY + kSymbolHalf);
+        FindWindow<CNavMap>(WindowId::NavMap)->CenterOn(e.symbolX + kSymbolHalf, e.symbolY + kSymbolHalf);
         return;
     }
     ShowTownInsteadOfSeaChart();
-    g_LightningView->ShowTown(town, false, false, true, true);
-    g_LightningView->RedrawAll(true);
+    FindWindow<CLightningView>(WindowId::LightningView)->ShowTown(town, false, false, true, true);
+    FindWindow<CLightningView>(WindowId::LightningView)->RedrawAll(true);
 }
 
 void CGameScreen::ShowChronicle() {
-    if (g_SideMenuInfos) g_SideMenuInfos->ComposeChronicleText();
+    if (auto* sideMenuInfos = FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos)) sideMenuInfos->ComposeChronicleText();
 }
 
 void CGameScreen::OpenBuildMenu() {
-    if (g_SideMenuBuild) g_SideMenuBuild->ToggleSelf(nullptr);
+    if (auto* sideMenuBuild = FindWindow<CSideMenu_Build>(WindowId::SideMenuBuild)) sideMenuBuild->ToggleSelf(nullptr);
 }
 
 void CGameScreen::CloseSideMenuAtOnce() { CMenuBase::CloseImmediately(); }

@@ -4,9 +4,9 @@
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/RDXFont.h"
-#include "app/FrontEnd.h"
+#include "ui/FrontEnd.h"
 #include "app/OptionsScreen.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
 

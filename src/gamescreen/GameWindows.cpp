@@ -1,8 +1,8 @@
 #include "gamescreen/GameWindows.h"
 
 #include "2DLib/rdx2d/DisplayConfig.h"
-#include "app/FrontEnd.h"
-#include "app/VelmoraApp.h"
+#include "ui/FrontEnd.h"
+#include "ui/Session.h"
 #include "buildings/ArsenalDialog.h"
 #include "buildings/BankMenu.h"
 #include "buildings/BankParchment.h"
@@ -61,142 +61,19 @@
 #include "townview/InteriorAnimation.h"
 #include "townview/InteriorPanel.h"
 #include "townview/LightningView.h"
+#include "ui/WindowRegistry.h"
 #include "world/World.h"
 
 #include <algorithm>
 
 namespace velmora {
 
-// g_LightningView and g_InteriorPanel live with the town view itself.
-CSeaMap* g_SeaMap = nullptr;
-CTownMap* g_TownMap = nullptr;
-CDialogParchment* g_DialogParchment = nullptr;
-CAutoTradeParchment* g_AutoTradeParchment = nullptr;
-CTradeParchment* g_TradeParchment = nullptr;
-CCreateKonvoiParchment* g_CreateKonvoiParchment = nullptr;
-CCrewTransParchment* g_CrewTransParchment = nullptr;
-CCitizenStatsParchment* g_CitizenStatsParchment = nullptr;
-CShipList* g_ShipList = nullptr;
-CNavMap* g_NavMap = nullptr;
-CFastForwardScreen* g_FastForwardScreen = nullptr;
-CSideMenu_Build* g_SideMenuBuild = nullptr;
-CShipyardMenu* g_ShipyardMenu = nullptr;
-CHouseMenu* g_HouseMenu = nullptr;
-COfficeMenu* g_OfficeMenu = nullptr;
-CWorkshopMenu* g_WorkshopMenu = nullptr;
-CMarketHallMenu* g_MarketHallMenu = nullptr;
-CTavernMenu* g_TavernMenu = nullptr;
-CGuildMenu* g_GuildMenu = nullptr;
-CBankMenu* g_BankMenu = nullptr;
-CTownHallMenu* g_TownHallMenu = nullptr;
-CBathMenu* g_BathMenu = nullptr;
-CSmithyMenu* g_SmithyMenu = nullptr;
-CChurchMenu* g_ChurchMenu = nullptr;
-CCityGateMenu* g_CityGateMenu = nullptr;
-CBarnMenu* g_BarnMenu = nullptr;
-CSideMenu_Ship* g_SideMenuShip = nullptr;
-CWarehouseMenu* g_WarehouseMenu = nullptr;
-CSideMenu_Infos* g_SideMenuInfos = nullptr;
-CSideMenu_Statistik* g_SideMenuStatistik = nullptr;
-CEventVideoWindow* g_EventVideoWindow = nullptr;
-CInteriorAnimation* g_InteriorAnimation = nullptr;
-CShipyardParchment* g_ShipyardParchment = nullptr;
-CChurchParchment* g_ChurchParchment = nullptr;
-CTavernParchment* g_TavernParchment = nullptr;
-CRivalOfficeParchment* g_RivalOfficeParchment = nullptr;
-CMarketHallParchment* g_MarketHallParchment = nullptr;
-COfficeParchment* g_OfficeParchment = nullptr;
-CBankParchment* g_BankParchment = nullptr;
-CExpeditionParchment* g_ExpeditionParchment = nullptr;
-CGuildParchment* g_GuildParchment = nullptr;
-CTownHallParchment* g_TownHallParchment = nullptr;
-CBathParchment* g_BathParchment = nullptr;
-CSmithyParchment* g_SmithyParchment = nullptr;
-CArsenalDialog* g_ArsenalDialog = nullptr;
-CTownInfoDialog* g_TownInfoDialog = nullptr;
-CCityGateParchment* g_CityGateParchment = nullptr;
-CBarnParchment* g_BarnParchment = nullptr;
-CFestivalDialog* g_FestivalDialog = nullptr;
-CHospitalDialog* g_HospitalDialog = nullptr;
-CWellDialog* g_WellDialog = nullptr;
-CShipNameDialog* g_ShipNameDialog = nullptr;
-CUniversityDialog* g_UniversityDialog = nullptr;
-CChurchInfoDialog* g_ChurchInfoDialog = nullptr;
-CMintDialog* g_MintDialog = nullptr;
-CGameTutorial* g_GameTutorial = nullptr;
+// FindWindow<CLightningView>(WindowId::LightningView) and FindWindow<CInteriorPanel>(WindowId::InteriorPanel) live with the town view itself.
 
 std::unique_ptr<Point3> g_Close2DOffset;
 std::array<CPackedTexture*, kFleetIconCount> g_FleetIcons{};
 
-std::vector<std::pair<std::string, const void*>> GameWindowPointers() {
-    return {
-        {"CLightningView", g_LightningView},
-        {"CSeaMap", g_SeaMap},
-        {"CTownMap", g_TownMap},
-        {"CDialogParchment", g_DialogParchment},
-        {"CAutoTradeParchment", g_AutoTradeParchment},
-        {"CTradeParchment", g_TradeParchment},
-        {"CCreateKonvoiParchment", g_CreateKonvoiParchment},
-        {"CCrewTransParchment", g_CrewTransParchment},
-        {"CCitizenStatsParchment", g_CitizenStatsParchment},
-        {"CShipList", g_ShipList},
-        {"CNavMap", g_NavMap},
-        {"CFastForwardScreen", g_FastForwardScreen},
-        {"CSideMenu_Build", g_SideMenuBuild},
-        {"CShipyardMenu", g_ShipyardMenu},
-        {"CHouseMenu", g_HouseMenu},
-        {"COfficeMenu", g_OfficeMenu},
-        {"CWorkshopMenu", g_WorkshopMenu},
-        {"CMarketHallMenu", g_MarketHallMenu},
-        {"CTavernMenu", g_TavernMenu},
-        {"CGuildMenu", g_GuildMenu},
-        {"CBankMenu", g_BankMenu},
-        {"CTownHallMenu", g_TownHallMenu},
-        {"CBathMenu", g_BathMenu},
-        {"CSmithyMenu", g_SmithyMenu},
-        {"CChurchMenu", g_ChurchMenu},
-        {"CCityGateMenu", g_CityGateMenu},
-        {"CBarnMenu", g_BarnMenu},
-        {"CSideMenu_Ship", g_SideMenuShip},
-        {"CWarehouseMenu", g_WarehouseMenu},
-        {"CSideMenu_Infos", g_SideMenuInfos},
-        {"CInteriorPanel", g_InteriorPanel},
-        {"CEventVideoWindow", g_EventVideoWindow},
-        {"CInteriorAnimation", g_InteriorAnimation},
-        {"CShipyardParchment", g_ShipyardParchment},
-        {"CChurchParchment", g_ChurchParchment},
-        {"CTavernParchment", g_TavernParchment},
-        {"CRivalOfficeParchment", g_RivalOfficeParchment},
-        {"CMarketHallParchment", g_MarketHallParchment},
-        {"COfficeParchment", g_OfficeParchment},
-        {"CBankParchment", g_BankParchment},
-        {"CExpeditionParchment", g_ExpeditionParchment},
-        {"CGuildParchment", g_GuildParchment},
-        {"CTownHallParchment", g_TownHallParchment},
-        {"CBathParchment", g_BathParchment},
-        {"CSmithyParchment", g_SmithyParchment},
-        {"CArsenalDialog", g_ArsenalDialog},
-        {"CTownInfoDialog", g_TownInfoDialog},
-        {"CCityGateParchment", g_CityGateParchment},
-        {"CBarnParchment", g_BarnParchment},
-        {"CFestivalDialog", g_FestivalDialog},
-        {"CHospitalDialog", g_HospitalDialog},
-        {"CWellDialog", g_WellDialog},
-        {"CShipNameDialog", g_ShipNameDialog},
-        {"CUniversityDialog", g_UniversityDialog},
-        {"CChurchInfoDialog", g_ChurchInfoDialog},
-        {"CMintDialog", g_MintDialog},
-        {"CGameTutorial", g_GameTutorial},
-    };
-}
-
 namespace {
-
-// What DeleteGameWindows deletes, in the order the windows were made.
-std::vector<std::function<void()>>& WindowDeleters() {
-    static std::vector<std::function<void()>> deleters;
-    return deleters;
-}
 
 void CreateMapsAndListWindows();
 void LoadMapsAndListWindows();
@@ -204,7 +81,7 @@ void LoadMapsAndListWindows();
 void CreateOtherFirstGroupWindows() {
     CreateMapsAndListWindows();
     CGameState& state = TheSession().State();
-    CLightningView& view = MakeGameWindow(g_LightningView);
+    CLightningView& view = Windows().Make<CLightningView>(WindowId::LightningView);
     view.SetGameState(&state);
     view.SetWorld(&state.world);
     view.SetWeatherEnabled(g_GameOptions.weather != 0);
@@ -212,11 +89,11 @@ void CreateOtherFirstGroupWindows() {
 
 void LoadOtherFirstGroupWindows() {
     CGameScreen* screen = GetGameScreen();
-    if (!g_LightningView || !screen) return;
+    if (!FindWindow<CLightningView>(WindowId::LightningView) || !screen) return;
     // The view starts on the whole screen below the top bar, for the game's
     // one set-up of its settings, objects and render buffer; the frame's
     // layout then fits it inside the frame.
-    CLightningView& view = *g_LightningView;
+    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
     const int top = screen->GetFramePiece(CGameScreen::kTopLeft800).GetHeight();
     view.SetPos(0, top);
     // The display's mode once one is set, else the screen's own size.
@@ -238,26 +115,24 @@ void LoadOtherFirstGroupWindows() {
 void CreateMapsAndListWindows() {
     // TODO: makes the two maps, the other parchments and the fast-forward screen.
     // The route editor: one for the game, opened from the ship menu's route tab.
-    MakeGameWindow(g_AutoTradeParchment).Load(CParchmentBase::kScript, 0);
+    Windows().Make<CAutoTradeParchment>(WindowId::AutoTradeParchment).Load(CParchmentBase::kScript, 0);
     // The fleet list; it selects through the ship menu once that is made.
-    CShipList& list = MakeGameWindow(g_ShipList);
+    CShipList& list = Windows().Make<CShipList>(WindowId::ShipList);
     list.SetGotoShip([](uint16_t ship, bool show) { GotoShip(ship, show); });
     // The inhabitants of whichever town the view shows.
-    CCitizenStatsParchment& citizens = MakeGameWindow(g_CitizenStatsParchment);
+    CCitizenStatsParchment& citizens = Windows().Make<CCitizenStatsParchment>(WindowId::CitizenStatsParchment);
     citizens.Load(CParchmentBase::kScript, 0);
-    citizens.SetShownTown([] { return g_LightningView ? static_cast<int>(g_LightningView->GetTown()) : -1; });
+    citizens.SetShownTown([] { return FindWindow<CLightningView>(WindowId::LightningView) ? static_cast<int>(FindWindow<CLightningView>(WindowId::LightningView)->GetTown()) : -1; });
 }
 
 void LoadMapsAndListWindows() {
     // TODO: place and load the town map and the sea overview map.
     // The view draws with the switches of the options' detail level.
-    if (g_LightningView)
-        g_LightningView->SetViewParams(CLightningView::kDetailRows[std::clamp(g_GameOptions.details, 0, 3)]);
+    if (FindWindow<CLightningView>(WindowId::LightningView))
+        FindWindow<CLightningView>(WindowId::LightningView)->SetViewParams(CLightningView::kDetailRows[std::clamp(g_GameOptions.details, 0, 3)]);
 }
 
 } // namespace
-
-void DeleteWithGameWindows(std::function<void()> deleter) { WindowDeleters().push_back(std::move(deleter)); }
 
 void DetachFromGameScreen(CDrawable* window) {
     if (CGameScreen* screen = GetGameScreen()) screen->RemoveChild(window);
@@ -265,12 +140,12 @@ void DetachFromGameScreen(CDrawable* window) {
 
 void CreateFirstWindowGroup() {
     CreateOtherFirstGroupWindows();
-    MakeGameWindow(g_DialogParchment);
+    Windows().Make<CDialogParchment>(WindowId::DialogParchment);
     // The weapons trade shows the ship's deck as the ship menu draws it.
-    MakeGameWindow(g_TradeParchment).SetDeckPainter([](int x, int y, const CShip& ship) {
-        if (g_SideMenuShip) g_SideMenuShip->DrawDeck(x, y, ship);
+    Windows().Make<CTradeParchment>(WindowId::TradeParchment).SetDeckPainter([](int x, int y, const CShip& ship) {
+        if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) sideMenuShip->DrawDeck(x, y, ship);
     });
-    MakeGameWindow(g_NavMap);
+    Windows().Make<CNavMap>(WindowId::NavMap);
 }
 
 void LoadFirstGroupWindows() {
@@ -278,14 +153,14 @@ void LoadFirstGroupWindows() {
     // The sea chart lies where the town view does, below the top bar, and
     // waits hidden until the player turns to it.
     CGameScreen* screen = GetGameScreen();
-    if (!g_NavMap || !screen) return;
-    g_NavMap->SetPos(0, screen->GetFramePiece(CGameScreen::kTopLeft800).GetHeight());
-    g_NavMap->Load(CNavMap::kScript, 0);
-    g_NavMap->InitTownArrays();
-    g_NavMap->MarkLocalOffices(TheSession().State());
-    screen->AddChild(g_NavMap);
-    g_NavMap->SetVisible(false);
-    g_NavMap->Enable(false);
+    if (!FindWindow<CNavMap>(WindowId::NavMap) || !screen) return;
+    FindWindow<CNavMap>(WindowId::NavMap)->SetPos(0, screen->GetFramePiece(CGameScreen::kTopLeft800).GetHeight());
+    FindWindow<CNavMap>(WindowId::NavMap)->Load(CNavMap::kScript, 0);
+    FindWindow<CNavMap>(WindowId::NavMap)->InitTownArrays();
+    FindWindow<CNavMap>(WindowId::NavMap)->MarkLocalOffices(TheSession().State());
+    screen->AddChild(FindWindow<CNavMap>(WindowId::NavMap));
+    FindWindow<CNavMap>(WindowId::NavMap)->SetVisible(false);
+    FindWindow<CNavMap>(WindowId::NavMap)->Enable(false);
 }
 
 namespace {
@@ -293,16 +168,16 @@ namespace {
 // The messages menu: hidden until it slides; its letters show in the text
 // parchment, its settings page over the sea chart.
 void CreateMessagesMenu() {
-    CSideMenu_Infos& infos = MakeGameWindow(g_SideMenuInfos);
+    CSideMenu_Infos& infos = Windows().Make<CSideMenu_Infos>(WindowId::SideMenuInfos);
     // As large as the ship menu: the side menus share one parchment.
-    if (g_SideMenuShip) infos.SetSize(g_SideMenuShip->GetWidth(), g_SideMenuShip->GetHeight(), 0);
+    if (FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) infos.SetSize(FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetWidth(), FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetHeight(), 0);
     infos.Load(CMenuBase::kScript, 0);
     infos.SetPos3(CMenuBase::GetOrigin());
-    infos.SetTextParchment(g_DialogParchment);
+    infos.SetTextParchment(FindWindow<CDialogParchment>(WindowId::DialogParchment));
     infos.GetSettingsPage().SetChartArea([] {
-        if (!g_NavMap) return CDialogParchment::GetViewArea();
-        return Rect{g_NavMap->GetX(), g_NavMap->GetY(), g_NavMap->GetX() + g_NavMap->GetWidth(),
-                    g_NavMap->GetY() + g_NavMap->GetHeight()};
+        if (!FindWindow<CNavMap>(WindowId::NavMap)) return CDialogParchment::GetViewArea();
+        return Rect{FindWindow<CNavMap>(WindowId::NavMap)->GetX(), FindWindow<CNavMap>(WindowId::NavMap)->GetY(), FindWindow<CNavMap>(WindowId::NavMap)->GetX() + FindWindow<CNavMap>(WindowId::NavMap)->GetWidth(),
+                    FindWindow<CNavMap>(WindowId::NavMap)->GetY() + FindWindow<CNavMap>(WindowId::NavMap)->GetHeight()};
     });
     infos.SetVisible(false);
     if (CGameScreen* screen = GetGameScreen()) screen->AddChild(&infos);
@@ -312,8 +187,8 @@ void CreateMessagesMenu() {
 // game by the options' own rule; its window's map button switches between
 // the town and the sea chart.
 void CreateStatisticsMenu() {
-    CSideMenu_Statistik& menu = MakeGameWindow(g_SideMenuStatistik);
-    if (g_SideMenuShip) menu.SetSize(g_SideMenuShip->GetWidth(), g_SideMenuShip->GetHeight(), 0);
+    CSideMenu_Statistik& menu = Windows().Make<CSideMenu_Statistik>(WindowId::SideMenuStatistik);
+    if (FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) menu.SetSize(FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetWidth(), FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetHeight(), 0);
     menu.SetPos3(CMenuBase::GetOrigin());
     menu.Load(CMenuBase::kScript, 0);
     menu.SetSpeedSetter([](int speed) {
@@ -326,10 +201,10 @@ void CreateStatisticsMenu() {
     menu.SetVisible(false);
     if (CGameScreen* screen = GetGameScreen()) screen->AddChild(&menu);
     // Leaving a place rolls up every side menu but the ships' and the letters'.
-    if (g_LightningView)
-        g_LightningView->SetPlaceMenuCloser([] {
+    if (FindWindow<CLightningView>(WindowId::LightningView))
+        FindWindow<CLightningView>(WindowId::LightningView)->SetPlaceMenuCloser([] {
             CMenuBase* shown = CMenuBase::GetCurrent();
-            if (!shown || shown == g_SideMenuShip || shown == g_SideMenuInfos) return;
+            if (!shown || shown == FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip) || shown == FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos)) return;
             const CMenuBase::SlideState slide = shown->GetSlideState();
             if (slide == CMenuBase::kOpen || slide == CMenuBase::kOpening) CMenuBase::Toggle(nullptr, nullptr);
         });
@@ -338,19 +213,19 @@ void CreateStatisticsMenu() {
 // The build menu, as large as the ship menu; while the player places a
 // building the town view asks it where the building may stand.
 void CreateBuildMenu() {
-    CSideMenu_Build& build = MakeGameWindow(g_SideMenuBuild);
-    if (g_SideMenuShip) build.SetSize(g_SideMenuShip->GetWidth(), g_SideMenuShip->GetHeight(), 0);
+    CSideMenu_Build& build = Windows().Make<CSideMenu_Build>(WindowId::SideMenuBuild);
+    if (FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) build.SetSize(FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetWidth(), FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetHeight(), 0);
     build.SetPos3(CMenuBase::GetOrigin());
     build.Load(CMenuBase::kScript, 0);
     build.SetVisible(false);
     if (CGameScreen* screen = GetGameScreen()) screen->AddChild(&build);
-    if (g_LightningView)
-        g_LightningView->SetPlacementTest(
+    if (FindWindow<CLightningView>(WindowId::LightningView))
+        FindWindow<CLightningView>(WindowId::LightningView)->SetPlacementTest(
             [](int32_t town, int32_t row, int32_t col) {
-                return g_SideMenuBuild && g_SideMenuBuild->CanPlaceAt(town, row, col);
+                return FindWindow<CSideMenu_Build>(WindowId::SideMenuBuild) && FindWindow<CSideMenu_Build>(WindowId::SideMenuBuild)->CanPlaceAt(town, row, col);
             },
             [](int32_t town) {
-                return g_SideMenuBuild ? g_SideMenuBuild->GetBuildingInfo(town) : std::vector<uint8_t>{};
+                return FindWindow<CSideMenu_Build>(WindowId::SideMenuBuild) ? FindWindow<CSideMenu_Build>(WindowId::SideMenuBuild)->GetBuildingInfo(town) : std::vector<uint8_t>{};
             });
 }
 
@@ -358,261 +233,256 @@ void CreateBuildMenu() {
 
 // A building menu lies where the side menus unroll, as large as the ship
 // menu, a child of the game screen.
-template <class T> void MakeBuildingMenu(T*& slot) {
-    T& menu = MakeGameWindow(slot);
+template <class T> void MakeBuildingMenu(WindowId id) {
+    T& menu = Windows().Make<T>(id);
     menu.Load(CMenuBase::kScript, 0);
-    if (g_SideMenuShip) menu.SetSize(g_SideMenuShip->GetWidth(), g_SideMenuShip->GetHeight(), 0);
+    if (FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) menu.SetSize(FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetWidth(), FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetHeight(), 0);
     menu.SetPos3(CMenuBase::GetOrigin());
     menu.SetVisible(false);
     if (CGameScreen* screen = GetGameScreen()) screen->AddChild(&menu);
 }
 
 void CreateBuildingMenus() {
-    MakeBuildingMenu(g_MarketHallMenu);
-    MakeBuildingMenu(g_BankMenu);
-    MakeBuildingMenu(g_BathMenu);
-    MakeBuildingMenu(g_ChurchMenu);
-    MakeBuildingMenu(g_SmithyMenu);
-    MakeBuildingMenu(g_BarnMenu);
+    MakeBuildingMenu<CMarketHallMenu>(WindowId::MarketHallMenu);
+    MakeBuildingMenu<CBankMenu>(WindowId::BankMenu);
+    MakeBuildingMenu<CBathMenu>(WindowId::BathMenu);
+    MakeBuildingMenu<CChurchMenu>(WindowId::ChurchMenu);
+    MakeBuildingMenu<CSmithyMenu>(WindowId::SmithyMenu);
+    MakeBuildingMenu<CBarnMenu>(WindowId::BarnMenu);
     // The houses', workshops' and warehouses' menus: no window, no picture;
     // their questions show in the text parchment.
-    MakeBuildingMenu(g_HouseMenu);
-    MakeBuildingMenu(g_WorkshopMenu);
-    MakeBuildingMenu(g_WarehouseMenu);
-    CHouseMenu::SetTextParchment(g_DialogParchment);
+    MakeBuildingMenu<CHouseMenu>(WindowId::HouseMenu);
+    MakeBuildingMenu<CWorkshopMenu>(WindowId::WorkshopMenu);
+    MakeBuildingMenu<CWarehouseMenu>(WindowId::WarehouseMenu);
+    CHouseMenu::SetTextParchment(FindWindow<CDialogParchment>(WindowId::DialogParchment));
 }
 
 // A town view opener that prepares a building's menu and opens or rolls it
-// up; the slot is the menu's table pointer, read at the click.
-template <class T> CLightningView::WindowOpener ToggleBuildingMenu(T*& slot) {
-    return [&slot](const CLightningView::BuildingClick&) {
-        if (!slot) return;
-        slot->PrepareOpen();
-        slot->ToggleSelf(nullptr);
+// up; the menu is looked up at the click.
+template <class T> CLightningView::WindowOpener ToggleBuildingMenu(WindowId id) {
+    return [id](const CLightningView::BuildingClick&) {
+        T* menu = FindWindow<T>(id);
+        if (!menu) return;
+        menu->PrepareOpen();
+        menu->ToggleSelf(nullptr);
     };
 }
 
 // The town view opens the windows made here through these openers.
 void OpenBuildingWindowsFromTownView() {
-    if (!g_LightningView) return;
+    if (!FindWindow<CLightningView>(WindowId::LightningView)) return;
     using Window = CLightningView::ClickWindow;
     using Click = CLightningView::BuildingClick;
-    CLightningView& view = *g_LightningView;
+    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
     view.SetWindowOpener(Window::MarketHall, [](const Click&) {
-        if (!g_MarketHallMenu) return;
-        g_MarketHallMenu->PrepareOpen();
-        g_MarketHallMenu->ToggleSelf(nullptr);
+        if (!FindWindow<CMarketHallMenu>(WindowId::MarketHallMenu)) return;
+        FindWindow<CMarketHallMenu>(WindowId::MarketHallMenu)->PrepareOpen();
+        FindWindow<CMarketHallMenu>(WindowId::MarketHallMenu)->ToggleSelf(nullptr);
     });
     view.SetWindowOpener(Window::Well, [](const Click& c) {
-        if (g_WellDialog) g_WellDialog->OpenFor(c.donor);
+        if (auto* wellDialog = FindWindow<CWellDialog>(WindowId::WellDialog)) wellDialog->OpenFor(c.donor);
     });
     view.SetWindowOpener(Window::Hospital, [](const Click& c) {
-        if (g_HospitalDialog) g_HospitalDialog->OpenFor(BuildingTile{c.row, c.col});
+        if (auto* hospitalDialog = FindWindow<CHospitalDialog>(WindowId::HospitalDialog)) hospitalDialog->OpenFor(BuildingTile{c.row, c.col});
     });
     view.SetWindowOpener(Window::Mint, [](const Click& c) {
-        if (g_MintDialog) g_MintDialog->OpenFor(BuildingTile{c.row, c.col});
+        if (auto* mintDialog = FindWindow<CMintDialog>(WindowId::MintDialog)) mintDialog->OpenFor(BuildingTile{c.row, c.col});
     });
     view.SetWindowOpener(Window::University, [](const Click& c) {
-        if (g_UniversityDialog) g_UniversityDialog->OpenFor(BuildingTile{c.row, c.col});
+        if (auto* universityDialog = FindWindow<CUniversityDialog>(WindowId::UniversityDialog)) universityDialog->OpenFor(BuildingTile{c.row, c.col});
     });
     view.SetWindowOpener(Window::ChurchInfo, [](const Click& c) {
-        if (g_ChurchInfoDialog) g_ChurchInfoDialog->OpenFor(BuildingTile{c.row, c.col});
+        if (auto* churchInfoDialog = FindWindow<CChurchInfoDialog>(WindowId::ChurchInfoDialog)) churchInfoDialog->OpenFor(BuildingTile{c.row, c.col});
     });
     // The festival place: the feast the player may announce in the town.
     view.SetWindowOpener(Window::Festival, [](const Click& c) {
-        if (g_FestivalDialog) g_FestivalDialog->OpenFor(BuildingTile{c.row, c.col});
+        if (auto* festivalDialog = FindWindow<CFestivalDialog>(WindowId::FestivalDialog)) festivalDialog->OpenFor(BuildingTile{c.row, c.col});
     });
     // The shipyard's menu and the menus of the buildings whose side menus
     // are made: a click opens the menu, or rolls it up when it shows.
-    view.SetWindowOpener(Window::Shipyard, ToggleBuildingMenu(g_ShipyardMenu));
-    view.SetWindowOpener(Window::Church, ToggleBuildingMenu(g_ChurchMenu));
-    view.SetWindowOpener(Window::Bank, ToggleBuildingMenu(g_BankMenu));
-    view.SetWindowOpener(Window::Smithy, ToggleBuildingMenu(g_SmithyMenu));
-    view.SetWindowOpener(Window::Bath, ToggleBuildingMenu(g_BathMenu));
-    view.SetWindowOpener(Window::Barn, ToggleBuildingMenu(g_BarnMenu));
+    view.SetWindowOpener(Window::Shipyard, ToggleBuildingMenu<CShipyardMenu>(WindowId::ShipyardMenu));
+    view.SetWindowOpener(Window::Church, ToggleBuildingMenu<CChurchMenu>(WindowId::ChurchMenu));
+    view.SetWindowOpener(Window::Bank, ToggleBuildingMenu<CBankMenu>(WindowId::BankMenu));
+    view.SetWindowOpener(Window::Smithy, ToggleBuildingMenu<CSmithyMenu>(WindowId::SmithyMenu));
+    view.SetWindowOpener(Window::Bath, ToggleBuildingMenu<CBathMenu>(WindowId::BathMenu));
+    view.SetWindowOpener(Window::Barn, ToggleBuildingMenu<CBarnMenu>(WindowId::BarnMenu));
     view.SetWindowOpener(Window::Arsenal, [](const Click&) {
-        if (g_ArsenalDialog) g_ArsenalDialog->Open();
+        if (auto* arsenalDialog = FindWindow<CArsenalDialog>(WindowId::ArsenalDialog)) arsenalDialog->Open();
     });
     // The tavern's, the town hall's and the guild's menus: their page
     // buttons turn the building's window.
-    view.SetWindowOpener(Window::Tavern, ToggleBuildingMenu(g_TavernMenu));
-    view.SetWindowOpener(Window::TownHall, ToggleBuildingMenu(g_TownHallMenu));
-    view.SetWindowOpener(Window::Guild, ToggleBuildingMenu(g_GuildMenu));
+    view.SetWindowOpener(Window::Tavern, ToggleBuildingMenu<CTavernMenu>(WindowId::TavernMenu));
+    view.SetWindowOpener(Window::TownHall, ToggleBuildingMenu<CTownHallMenu>(WindowId::TownHallMenu));
+    view.SetWindowOpener(Window::Guild, ToggleBuildingMenu<CGuildMenu>(WindowId::GuildMenu));
     // The player's own trading office; a menu that cannot prepare itself
     // (no office of his in the shown town) stays shut.
     view.SetWindowOpener(Window::Office, [](const Click&) {
-        if (g_OfficeMenu && g_OfficeMenu->PrepareOpen()) g_OfficeMenu->ToggleSelf(nullptr);
+        if (FindWindow<COfficeMenu>(WindowId::OfficeMenu) && FindWindow<COfficeMenu>(WindowId::OfficeMenu)->PrepareOpen()) FindWindow<COfficeMenu>(WindowId::OfficeMenu)->ToggleSelf(nullptr);
     });
     // A house, a workshop or a warehouse: its menu reads the building at
     // the clicked tile.
     view.SetWindowOpener(Window::House, [](const Click& c) {
-        if (g_HouseMenu) g_HouseMenu->ToggleFor(BuildingTile{c.row, c.col});
+        if (auto* houseMenu = FindWindow<CHouseMenu>(WindowId::HouseMenu)) houseMenu->ToggleFor(BuildingTile{c.row, c.col});
     });
     view.SetWindowOpener(Window::Workshop, [](const Click& c) {
-        if (g_WorkshopMenu) g_WorkshopMenu->ToggleFor(BuildingTile{c.row, c.col});
+        if (auto* workshopMenu = FindWindow<CWorkshopMenu>(WindowId::WorkshopMenu)) workshopMenu->ToggleFor(BuildingTile{c.row, c.col});
     });
     view.SetWindowOpener(Window::Warehouse, [](const Click& c) {
-        if (g_WarehouseMenu) g_WarehouseMenu->ToggleFor(BuildingTile{c.row, c.col});
+        if (auto* warehouseMenu = FindWindow<CWarehouseMenu>(WindowId::WarehouseMenu)) warehouseMenu->ToggleFor(BuildingTile{c.row, c.col});
     });
     // Another merchant's office: the town's merchants, and an offer to one.
     view.SetWindowOpener(Window::RivalOffice, [](const Click&) {
-        if (g_RivalOfficeParchment) g_RivalOfficeParchment->Open();
+        if (auto* rivalOfficeParchment = FindWindow<CRivalOfficeParchment>(WindowId::RivalOfficeParchment)) rivalOfficeParchment->Open();
     });
 }
 
 // The bath house's window, driven by its menu's page buttons, and the
 // arsenal's dialog, which a click on the arsenal opens.
 void CreateBathAndArsenalWindows() {
-    CBathParchment& bath = MakeGameWindow(g_BathParchment);
+    CBathParchment& bath = Windows().Make<CBathParchment>(WindowId::BathParchment);
     bath.Load(kBuildingParchmentScript, 0);
-    if (g_BathMenu) g_BathMenu->SetParchment(&bath);
-    bath.SetMenu(g_BathMenu);
-    MakeGameWindow(g_ArsenalDialog).Load(kBuildingParchmentScript, 0);
+    if (auto* bathMenu = FindWindow<CBathMenu>(WindowId::BathMenu)) bathMenu->SetParchment(&bath);
+    bath.SetMenu(FindWindow<CBathMenu>(WindowId::BathMenu));
+    Windows().Make<CArsenalDialog>(WindowId::ArsenalDialog).Load(kBuildingParchmentScript, 0);
 }
 
 // The player's trading office: its menu and its window, made together.
 void CreateOfficeWindows() {
-    MakeBuildingMenu(g_OfficeMenu);
-    COfficeParchment& office = MakeGameWindow(g_OfficeParchment);
+    MakeBuildingMenu<COfficeMenu>(WindowId::OfficeMenu);
+    COfficeParchment& office = Windows().Make<COfficeParchment>(WindowId::OfficeParchment);
     office.Load(kBuildingParchmentScript, 0);
-    g_OfficeMenu->SetParchment(&office);
-    office.SetMenu(g_OfficeMenu);
+    FindWindow<COfficeMenu>(WindowId::OfficeMenu)->SetParchment(&office);
+    office.SetMenu(FindWindow<COfficeMenu>(WindowId::OfficeMenu));
 }
 
 // An armament as the ship menu's rating icons, for the building windows.
 void DrawShipMenuRating(int x, int y, int32_t armament) {
-    if (g_SideMenuShip) g_SideMenuShip->DrawRatingIcons(x, y, armament, false, false);
+    if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) sideMenuShip->DrawRatingIcons(x, y, armament, false, false);
 }
 
 // The town hall's window, driven by the hall's menu.
 void CreateTownHallWindow() {
-    CTownHallParchment& townHall = MakeGameWindow(g_TownHallParchment);
+    CTownHallParchment& townHall = Windows().Make<CTownHallParchment>(WindowId::TownHallParchment);
     townHall.Init(kBuildingParchmentScript, 0);
     townHall.SetSize(CTownHallParchment::kWidth, CTownHallParchment::kHeight, 0);
     townHall.SetVisible(false);
     // The patrol ship's armament shows as the ship menu's rating icons.
     townHall.SetRatingPainter(DrawShipMenuRating);
-    if (g_TownHallMenu) g_TownHallMenu->SetParchment(&townHall);
-    townHall.SetHallMenu(g_TownHallMenu);
+    if (auto* townHallMenu = FindWindow<CTownHallMenu>(WindowId::TownHallMenu)) townHallMenu->SetParchment(&townHall);
+    townHall.SetHallMenu(FindWindow<CTownHallMenu>(WindowId::TownHallMenu));
 }
 
 void CreateBuildingWindows() {
     // The inside of the buildings hangs over the town view, hidden until a
     // menu shows it.
-    CInteriorPanel& panel = MakeGameWindow(g_InteriorPanel);
+    CInteriorPanel& panel = Windows().Make<CInteriorPanel>(WindowId::InteriorPanel);
     panel.Load(CInteriorPanel::kScript, 0);
     panel.SetSize(CInteriorPanel::kWidth, CInteriorPanel::kHeight, 0);
     if (CGameScreen* screen = GetGameScreen()) screen->AddChild(&panel);
     panel.SetVisible(false);
     // The tavern's and the church's scenes, for the game's length.
-    if (!g_InteriorAnimation) {
-        g_InteriorAnimation = new CInteriorAnimation();
-        DeleteWithGameWindows([] {
-            delete g_InteriorAnimation;
-            g_InteriorAnimation = nullptr;
-        });
-    }
-    CMarketHallParchment& hall = MakeGameWindow(g_MarketHallParchment);
+    Windows().Make<CInteriorAnimation>(WindowId::InteriorAnimation);
+    CMarketHallParchment& hall = Windows().Make<CMarketHallParchment>(WindowId::MarketHallParchment);
     hall.Load(kBuildingParchmentScript, 0);
-    if (g_MarketHallMenu) g_MarketHallMenu->SetParchment(&hall);
-    hall.SetMenu(g_MarketHallMenu);
-    MakeGameWindow(g_WellDialog);
-    MakeGameWindow(g_ChurchInfoDialog);
-    MakeGameWindow(g_HospitalDialog);
-    MakeGameWindow(g_MintDialog);
-    MakeGameWindow(g_UniversityDialog);
-    MakeGameWindow(g_FestivalDialog);
+    if (auto* marketHallMenu = FindWindow<CMarketHallMenu>(WindowId::MarketHallMenu)) marketHallMenu->SetParchment(&hall);
+    hall.SetMenu(FindWindow<CMarketHallMenu>(WindowId::MarketHallMenu));
+    Windows().Make<CWellDialog>(WindowId::WellDialog);
+    Windows().Make<CChurchInfoDialog>(WindowId::ChurchInfoDialog);
+    Windows().Make<CHospitalDialog>(WindowId::HospitalDialog);
+    Windows().Make<CMintDialog>(WindowId::MintDialog);
+    Windows().Make<CUniversityDialog>(WindowId::UniversityDialog);
+    Windows().Make<CFestivalDialog>(WindowId::FestivalDialog);
     // The expedition window, which the sea chart opens for a private convoy.
-    MakeGameWindow(g_ExpeditionParchment).Load(CParchmentBase::kScript, CExpeditionParchment::kSection);
+    Windows().Make<CExpeditionParchment>(WindowId::ExpeditionParchment).Load(CParchmentBase::kScript, CExpeditionParchment::kSection);
     CreateOfficeWindows();
     // The money lender's window, driven by his menu's page buttons.
-    CBankParchment& bank = MakeGameWindow(g_BankParchment);
+    CBankParchment& bank = Windows().Make<CBankParchment>(WindowId::BankParchment);
     bank.Load(kBuildingParchmentScript, 0);
-    if (g_BankMenu) g_BankMenu->SetParchment(&bank);
-    bank.SetMenu(g_BankMenu);
+    if (auto* bankMenu = FindWindow<CBankMenu>(WindowId::BankMenu)) bankMenu->SetParchment(&bank);
+    bank.SetMenu(FindWindow<CBankMenu>(WindowId::BankMenu));
     // The weapons master's and the stables' windows, driven by their menus.
-    CSmithyParchment& smithy = MakeGameWindow(g_SmithyParchment);
+    CSmithyParchment& smithy = Windows().Make<CSmithyParchment>(WindowId::SmithyParchment);
     smithy.Load(kBuildingParchmentScript, 0);
-    if (g_SmithyMenu) g_SmithyMenu->SetParchment(&smithy);
-    smithy.SetMenu(g_SmithyMenu);
-    CBarnParchment& barn = MakeGameWindow(g_BarnParchment);
+    if (auto* smithyMenu = FindWindow<CSmithyMenu>(WindowId::SmithyMenu)) smithyMenu->SetParchment(&smithy);
+    smithy.SetMenu(FindWindow<CSmithyMenu>(WindowId::SmithyMenu));
+    CBarnParchment& barn = Windows().Make<CBarnParchment>(WindowId::BarnParchment);
     barn.Load(kBuildingParchmentScript, 0);
-    if (g_BarnMenu) g_BarnMenu->SetParchment(&barn);
-    barn.SetMenu(g_BarnMenu);
+    if (auto* barnMenu = FindWindow<CBarnMenu>(WindowId::BarnMenu)) barnMenu->SetParchment(&barn);
+    barn.SetMenu(FindWindow<CBarnMenu>(WindowId::BarnMenu));
     CreateBathAndArsenalWindows();
     // Other merchants' offices: the merchants of the town in view.
-    CRivalOfficeParchment& rivals = MakeGameWindow(g_RivalOfficeParchment);
+    CRivalOfficeParchment& rivals = Windows().Make<CRivalOfficeParchment>(WindowId::RivalOfficeParchment);
     rivals.Load(kBuildingParchmentScript, 0);
-    rivals.SetTownSource([] { return g_LightningView ? static_cast<int>(g_LightningView->GetTown()) : -1; });
-    rivals.SetTextParchment(g_DialogParchment);
+    rivals.SetTownSource([] { return FindWindow<CLightningView>(WindowId::LightningView) ? static_cast<int>(FindWindow<CLightningView>(WindowId::LightningView)->GetTown()) : -1; });
+    rivals.SetTextParchment(FindWindow<CDialogParchment>(WindowId::DialogParchment));
     // The tavern's window, opened on a person's page by the tavern's menu.
-    CTavernParchment& tavern = MakeGameWindow(g_TavernParchment);
+    CTavernParchment& tavern = Windows().Make<CTavernParchment>(WindowId::TavernParchment);
     tavern.Init(kBuildingParchmentScript, 0);
-    if (g_TavernMenu) g_TavernMenu->SetParchment(&tavern);
-    tavern.SetMenu(g_TavernMenu);
+    if (auto* tavernMenu = FindWindow<CTavernMenu>(WindowId::TavernMenu)) tavernMenu->SetParchment(&tavern);
+    tavern.SetMenu(FindWindow<CTavernMenu>(WindowId::TavernMenu));
     OpenBuildingWindowsFromTownView();
     CreateTownHallWindow();
     // The guild's window, driven by its menu's page buttons.
-    CGuildParchment& guild = MakeGameWindow(g_GuildParchment);
+    CGuildParchment& guild = Windows().Make<CGuildParchment>(WindowId::GuildParchment);
     guild.Init(kBuildingParchmentScript, 0);
-    if (g_GuildMenu) g_GuildMenu->SetParchment(&guild);
-    guild.SetMenu(g_GuildMenu);
+    if (auto* guildMenu = FindWindow<CGuildMenu>(WindowId::GuildMenu)) guildMenu->SetParchment(&guild);
+    guild.SetMenu(FindWindow<CGuildMenu>(WindowId::GuildMenu));
     // The public convoys' strength shows as the ship menu's rating icons.
     guild.SetRatingPainter(DrawShipMenuRating);
 }
 
 void ReleaseBuildingWindows() {
-    for (CBuildingMenu* menu : std::initializer_list<CBuildingMenu*>{g_MarketHallMenu, g_BankMenu, g_BathMenu,
-                                                                     g_ChurchMenu, g_SmithyMenu, g_BarnMenu,
-                                                                     g_TavernMenu, g_TownHallMenu, g_GuildMenu,
-                                                                     g_CityGateMenu})
+    for (CBuildingMenu* menu : std::initializer_list<CBuildingMenu*>{FindWindow<CMarketHallMenu>(WindowId::MarketHallMenu), FindWindow<CBankMenu>(WindowId::BankMenu), FindWindow<CBathMenu>(WindowId::BathMenu),
+                                                                     FindWindow<CChurchMenu>(WindowId::ChurchMenu), FindWindow<CSmithyMenu>(WindowId::SmithyMenu), FindWindow<CBarnMenu>(WindowId::BarnMenu),
+                                                                     FindWindow<CTavernMenu>(WindowId::TavernMenu), FindWindow<CTownHallMenu>(WindowId::TownHallMenu), FindWindow<CGuildMenu>(WindowId::GuildMenu),
+                                                                     FindWindow<CCityGateMenu>(WindowId::CityGateMenu)})
         if (menu) menu->ReleaseControls();
-    if (g_MarketHallParchment) g_MarketHallParchment->ReleaseControls();
-    if (g_OfficeMenu) g_OfficeMenu->ReleaseControls();
-    if (g_HouseMenu) g_HouseMenu->ReleaseControls();
-    if (g_WorkshopMenu) g_WorkshopMenu->ReleaseControls();
-    if (g_WarehouseMenu) g_WarehouseMenu->ReleaseControls();
+    if (auto* marketHallParchment = FindWindow<CMarketHallParchment>(WindowId::MarketHallParchment)) marketHallParchment->ReleaseControls();
+    if (auto* officeMenu = FindWindow<COfficeMenu>(WindowId::OfficeMenu)) officeMenu->ReleaseControls();
+    if (auto* houseMenu = FindWindow<CHouseMenu>(WindowId::HouseMenu)) houseMenu->ReleaseControls();
+    if (auto* workshopMenu = FindWindow<CWorkshopMenu>(WindowId::WorkshopMenu)) workshopMenu->ReleaseControls();
+    if (auto* warehouseMenu = FindWindow<CWarehouseMenu>(WindowId::WarehouseMenu)) warehouseMenu->ReleaseControls();
     CHouseMenu::SetTextParchment(nullptr);
-    if (g_OfficeParchment) g_OfficeParchment->ReleaseControls();
-    if (g_BankParchment) g_BankParchment->ReleaseControls();
-    if (g_SmithyParchment) g_SmithyParchment->ReleaseControls();
-    if (g_BarnParchment) g_BarnParchment->ReleaseControls();
-    if (g_BathParchment) g_BathParchment->ReleaseControls();
-    if (g_ArsenalDialog) g_ArsenalDialog->ReleaseControls();
-    if (g_RivalOfficeParchment) g_RivalOfficeParchment->ReleaseControls();
-    if (g_TavernParchment) g_TavernParchment->ReleaseControls();
-    if (g_TownHallParchment) g_TownHallParchment->ReleaseControls();
-    if (g_GuildParchment) g_GuildParchment->ReleaseControls();
+    if (auto* officeParchment = FindWindow<COfficeParchment>(WindowId::OfficeParchment)) officeParchment->ReleaseControls();
+    if (auto* bankParchment = FindWindow<CBankParchment>(WindowId::BankParchment)) bankParchment->ReleaseControls();
+    if (auto* smithyParchment = FindWindow<CSmithyParchment>(WindowId::SmithyParchment)) smithyParchment->ReleaseControls();
+    if (auto* barnParchment = FindWindow<CBarnParchment>(WindowId::BarnParchment)) barnParchment->ReleaseControls();
+    if (auto* bathParchment = FindWindow<CBathParchment>(WindowId::BathParchment)) bathParchment->ReleaseControls();
+    if (auto* arsenalDialog = FindWindow<CArsenalDialog>(WindowId::ArsenalDialog)) arsenalDialog->ReleaseControls();
+    if (auto* rivalOfficeParchment = FindWindow<CRivalOfficeParchment>(WindowId::RivalOfficeParchment)) rivalOfficeParchment->ReleaseControls();
+    if (auto* tavernParchment = FindWindow<CTavernParchment>(WindowId::TavernParchment)) tavernParchment->ReleaseControls();
+    if (auto* townHallParchment = FindWindow<CTownHallParchment>(WindowId::TownHallParchment)) townHallParchment->ReleaseControls();
+    if (auto* guildParchment = FindWindow<CGuildParchment>(WindowId::GuildParchment)) guildParchment->ReleaseControls();
     for (CBuildingInfoDialog* dialog : std::initializer_list<CBuildingInfoDialog*>{
-             g_WellDialog, g_ChurchInfoDialog, g_HospitalDialog, g_MintDialog, g_UniversityDialog})
+             FindWindow<CWellDialog>(WindowId::WellDialog), FindWindow<CChurchInfoDialog>(WindowId::ChurchInfoDialog), FindWindow<CHospitalDialog>(WindowId::HospitalDialog), FindWindow<CMintDialog>(WindowId::MintDialog), FindWindow<CUniversityDialog>(WindowId::UniversityDialog)})
         if (dialog) dialog->ReleaseControls();
-    if (g_FestivalDialog) g_FestivalDialog->ReleaseControls();
-    if (g_ExpeditionParchment) g_ExpeditionParchment->ReleaseControls();
-    if (g_InteriorPanel) g_InteriorPanel->Close();
+    if (auto* festivalDialog = FindWindow<CFestivalDialog>(WindowId::FestivalDialog)) festivalDialog->ReleaseControls();
+    if (auto* expeditionParchment = FindWindow<CExpeditionParchment>(WindowId::ExpeditionParchment)) expeditionParchment->ReleaseControls();
+    if (auto* interiorPanel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) interiorPanel->Close();
 }
 
 void CreateOtherSideMenus() {
     CreateStatisticsMenu();
     CreateMessagesMenu();
     CreateBuildMenu();
-    MakeBuildingMenu(g_ShipyardMenu);
+    MakeBuildingMenu<CShipyardMenu>(WindowId::ShipyardMenu);
     // The tavern's, the town hall's, the guild's and the city gate's menus;
     // the town view opens those whose windows are made.
-    MakeBuildingMenu(g_TavernMenu);
-    MakeBuildingMenu(g_TownHallMenu);
-    MakeBuildingMenu(g_GuildMenu);
-    MakeBuildingMenu(g_CityGateMenu);
+    MakeBuildingMenu<CTavernMenu>(WindowId::TavernMenu);
+    MakeBuildingMenu<CTownHallMenu>(WindowId::TownHallMenu);
+    MakeBuildingMenu<CGuildMenu>(WindowId::GuildMenu);
+    MakeBuildingMenu<CCityGateMenu>(WindowId::CityGateMenu);
     CreateBuildingMenus();
 }
 
 // The ship menu's two dialogs: the convoy choice, which hands the player's
 // choice back to the menu, and the crew exchange.
 void CreateShipMenuDialogs(CSideMenu_Ship& ship) {
-    CCreateKonvoiParchment& convoy = MakeGameWindow(g_CreateKonvoiParchment);
+    CCreateKonvoiParchment& convoy = Windows().Make<CCreateKonvoiParchment>(WindowId::CreateKonvoiParchment);
     convoy.Load(CParchmentBase::kScript, 0);
     convoy.SetChooser(&ship);
-    convoy.SetTextParchment(g_DialogParchment);
-    CCrewTransParchment& crew = MakeGameWindow(g_CrewTransParchment);
+    convoy.SetTextParchment(FindWindow<CDialogParchment>(WindowId::DialogParchment));
+    CCrewTransParchment& crew = Windows().Make<CCrewTransParchment>(WindowId::CrewTransParchment);
     crew.Load(CParchmentBase::kScript, 0);
     if (g_Close2DOffset) crew.SetCloseOffset(*g_Close2DOffset);
 }
@@ -621,8 +491,9 @@ void CreateShipMenuDialogs(CSideMenu_Ship& ship) {
 
 void CreateSideMenus() {
     CMenuBase::LoadShared();
+    CMenuBase::SetGroupSelector([](int group) { SelectShipGroup(group); });
     // The ship menu first: every other window selects ships through it.
-    CSideMenu_Ship& ship = MakeGameWindow(g_SideMenuShip);
+    CSideMenu_Ship& ship = Windows().Make<CSideMenu_Ship>(WindowId::SideMenuShip);
     ship.Load(CMenuBase::kScript, 0);
     ship.InitButtonTexts();
     ship.SetPos3(CMenuBase::GetOrigin());
@@ -631,19 +502,19 @@ void CreateSideMenus() {
     CMenuBase::ShowAsFirst(&ship);
     CreateOtherSideMenus();
     CreateShipMenuDialogs(ship);
-    if (g_ShipList) g_ShipList->SetShipMenu(&ship);
+    if (auto* shipList = FindWindow<CShipList>(WindowId::ShipList)) shipList->SetShipMenu(&ship);
 }
 
 void LoadParchments() {
     // The fast-forward screen (hidden), the other parchments and the fleet
     // list load here as they are built.
-    if (g_DialogParchment) g_DialogParchment->Load(CDialogParchment::kScript, 0);
-    if (g_TradeParchment) g_TradeParchment->Load(CParchmentBase::kScript, 0);
-    if (g_CitizenStatsParchment && g_Close2DOffset) g_CitizenStatsParchment->SetCloseOffset(*g_Close2DOffset);
-    if (g_ShipList) {
-        g_ShipList->Load(CParchmentBase::kScript, 0);
+    if (auto* dialogParchment = FindWindow<CDialogParchment>(WindowId::DialogParchment)) dialogParchment->Load(CDialogParchment::kScript, 0);
+    if (auto* tradeParchment = FindWindow<CTradeParchment>(WindowId::TradeParchment)) tradeParchment->Load(CParchmentBase::kScript, 0);
+    if (FindWindow<CCitizenStatsParchment>(WindowId::CitizenStatsParchment) && g_Close2DOffset) FindWindow<CCitizenStatsParchment>(WindowId::CitizenStatsParchment)->SetCloseOffset(*g_Close2DOffset);
+    if (FindWindow<CShipList>(WindowId::ShipList)) {
+        FindWindow<CShipList>(WindowId::ShipList)->Load(CParchmentBase::kScript, 0);
         // The screen's shared ship icons, in the order of its keys.
-        g_ShipList->SetScreenIcons(CShipList::ScreenIcons{g_FleetIcons[6], g_FleetIcons[5], g_FleetIcons[7],
+        FindWindow<CShipList>(WindowId::ShipList)->SetScreenIcons(CShipList::ScreenIcons{g_FleetIcons[6], g_FleetIcons[5], g_FleetIcons[7],
                                                           g_FleetIcons[4], g_FleetIcons[3]});
     }
 }
@@ -653,27 +524,27 @@ void CreatePanelsAndBuildingWindows() {
     // join the table as they are built; then the dialogs' shared background.
     // The event window waits hidden, off the screen's children, until an
     // event opens it.
-    CEventVideoWindow& events = MakeGameWindow(g_EventVideoWindow);
+    CEventVideoWindow& events = Windows().Make<CEventVideoWindow>(WindowId::EventVideoWindow);
     events.Load(CEventVideoWindow::kScript, 0);
     events.SetSize(CEventVideoWindow::kWidth, CEventVideoWindow::kHeight, 0);
     events.SetVisible(false);
-    MakeGameWindow(g_TownInfoDialog).Load(kBuildingParchmentScript, 0);
+    Windows().Make<CTownInfoDialog>(WindowId::TownInfoDialog).Load(kBuildingParchmentScript, 0);
     // A shipyard whose script is damaged stays closed; the game runs on.
-    CShipyardParchment& shipyard = MakeGameWindow(g_ShipyardParchment);
+    CShipyardParchment& shipyard = Windows().Make<CShipyardParchment>(WindowId::ShipyardParchment);
     shipyard.Init(kBuildingParchmentScript, 0);
     shipyard.SetSize(CShipyardParchment::kWidth, CShipyardParchment::kHeight, 0);
     shipyard.SetVisible(false);
-    shipyard.SetYardMenu(g_ShipyardMenu);
-    shipyard.SetDialog(g_DialogParchment);
-    if (g_ShipyardMenu) g_ShipyardMenu->SetParchment(&shipyard);
+    shipyard.SetYardMenu(FindWindow<CShipyardMenu>(WindowId::ShipyardMenu));
+    shipyard.SetDialog(FindWindow<CDialogParchment>(WindowId::DialogParchment));
+    if (auto* shipyardMenu = FindWindow<CShipyardMenu>(WindowId::ShipyardMenu)) shipyardMenu->SetParchment(&shipyard);
     CreateBuildingWindows();
     // The new ship's naming dialog centres itself over the sea chart.
-    CShipNameDialog& naming = MakeGameWindow(g_ShipNameDialog);
+    CShipNameDialog& naming = Windows().Make<CShipNameDialog>(WindowId::ShipNameDialog);
     naming.Load(kBuildingParchmentScript, 0);
     naming.SetChartArea([] {
-        if (!g_NavMap) return Rect{0, 0, g_ScreenWidth, g_ScreenHeight};
-        return Rect{g_NavMap->GetX(), g_NavMap->GetY(), g_NavMap->GetX() + g_NavMap->GetWidth(),
-                    g_NavMap->GetY() + g_NavMap->GetHeight()};
+        if (!FindWindow<CNavMap>(WindowId::NavMap)) return Rect{0, 0, g_ScreenWidth, g_ScreenHeight};
+        return Rect{FindWindow<CNavMap>(WindowId::NavMap)->GetX(), FindWindow<CNavMap>(WindowId::NavMap)->GetY(), FindWindow<CNavMap>(WindowId::NavMap)->GetX() + FindWindow<CNavMap>(WindowId::NavMap)->GetWidth(),
+                    FindWindow<CNavMap>(WindowId::NavMap)->GetY() + FindWindow<CNavMap>(WindowId::NavMap)->GetHeight()};
     });
     CDialogBG::LoadBackground(CParchmentBase::kScript, 0);
 }
@@ -681,29 +552,27 @@ void CreatePanelsAndBuildingWindows() {
 void ResetGameWindows() {
     // The views, the maps, the fast-forward screen and the fleet list reset
     // here as they are built.
-    if (g_ShipList) g_ShipList->Reset();
-    if (g_ShipNameDialog) g_ShipNameDialog->Reset();
-    if (g_SideMenuShip) g_SideMenuShip->Reset();
-    if (g_SideMenuInfos) g_SideMenuInfos->Reset();
-    if (g_SideMenuStatistik) g_SideMenuStatistik->Reset();
-    if (g_SideMenuBuild) g_SideMenuBuild->Reset();
-    if (g_LightningView) g_LightningView->SetPlacementTest({}, {});
-    if (g_DialogParchment) g_DialogParchment->Reset();
-    if (g_TradeParchment) g_TradeParchment->Reset();
-    if (g_CreateKonvoiParchment) g_CreateKonvoiParchment->Reset();
-    if (g_CrewTransParchment) g_CrewTransParchment->Reset();
-    if (g_CitizenStatsParchment) g_CitizenStatsParchment->Reset();
-    if (g_TownInfoDialog) g_TownInfoDialog->ReleaseControls();
-    if (g_ShipyardParchment) g_ShipyardParchment->ReleaseControls();
-    if (g_ShipyardMenu) g_ShipyardMenu->ReleaseControls();
+    if (auto* shipList = FindWindow<CShipList>(WindowId::ShipList)) shipList->Reset();
+    if (auto* shipNameDialog = FindWindow<CShipNameDialog>(WindowId::ShipNameDialog)) shipNameDialog->Reset();
+    if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) sideMenuShip->Reset();
+    if (auto* sideMenuInfos = FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos)) sideMenuInfos->Reset();
+    if (auto* sideMenuStatistik = FindWindow<CSideMenu_Statistik>(WindowId::SideMenuStatistik)) sideMenuStatistik->Reset();
+    if (auto* sideMenuBuild = FindWindow<CSideMenu_Build>(WindowId::SideMenuBuild)) sideMenuBuild->Reset();
+    if (auto* lightningView = FindWindow<CLightningView>(WindowId::LightningView)) lightningView->SetPlacementTest({}, {});
+    if (auto* dialogParchment = FindWindow<CDialogParchment>(WindowId::DialogParchment)) dialogParchment->Reset();
+    if (auto* tradeParchment = FindWindow<CTradeParchment>(WindowId::TradeParchment)) tradeParchment->Reset();
+    if (auto* createKonvoiParchment = FindWindow<CCreateKonvoiParchment>(WindowId::CreateKonvoiParchment)) createKonvoiParchment->Reset();
+    if (auto* crewTransParchment = FindWindow<CCrewTransParchment>(WindowId::CrewTransParchment)) crewTransParchment->Reset();
+    if (auto* citizenStatsParchment = FindWindow<CCitizenStatsParchment>(WindowId::CitizenStatsParchment)) citizenStatsParchment->Reset();
+    if (auto* townInfoDialog = FindWindow<CTownInfoDialog>(WindowId::TownInfoDialog)) townInfoDialog->ReleaseControls();
+    if (auto* shipyardParchment = FindWindow<CShipyardParchment>(WindowId::ShipyardParchment)) shipyardParchment->ReleaseControls();
+    if (auto* shipyardMenu = FindWindow<CShipyardMenu>(WindowId::ShipyardMenu)) shipyardMenu->ReleaseControls();
     ReleaseBuildingWindows();
-    if (g_NavMap) g_NavMap->Clear();
+    if (auto* navMap = FindWindow<CNavMap>(WindowId::NavMap)) navMap->Clear();
 }
 
 void DeleteGameWindows() {
-    std::vector<std::function<void()>> deleters;
-    deleters.swap(WindowDeleters());
-    for (std::function<void()>& d : deleters) d();
+    Windows().Clear([](CDrawable& window) { DetachFromGameScreen(&window); });
     CMenuBase::FreeShared();
 }
 

@@ -7,7 +7,7 @@
 #include "2DLib/ScriptCache.h"
 #include "2DLib/SoundManager.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "parchments/TownStatusIcon.h"
 #include "session/GameSession.h"
 #include "ships/SeaNavigator.h"

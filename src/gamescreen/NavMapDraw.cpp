@@ -8,7 +8,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "parchments/ParchmentBase.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"

@@ -6,7 +6,7 @@
 #include "2DLib/RDXWnd.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/TextLayout.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "buildings/ExpeditionParchment.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
@@ -18,6 +18,7 @@
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
+#include "ui/WindowRegistry.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/TownTable.h"
@@ -85,9 +86,9 @@ uint32_t ResolveTarget(const CGameState& state, int16_t& x, int16_t& y) {
 }
 
 void OpenExpeditionWindow(uint16_t convoy) {
-    if (!g_ExpeditionParchment) return;
-    g_ExpeditionParchment->SetConvoy(convoy);
-    g_ExpeditionParchment->Open();
+    if (!FindWindow<CExpeditionParchment>(WindowId::ExpeditionParchment)) return;
+    FindWindow<CExpeditionParchment>(WindowId::ExpeditionParchment)->SetConvoy(convoy);
+    FindWindow<CExpeditionParchment>(WindowId::ExpeditionParchment)->Open();
 }
 
 } // namespace
@@ -212,7 +213,7 @@ void CSailOrders::AddRiverRefusal(uint16_t ship) {
     } else {
         OpenGroup(ship, ship, kRefuseRiver, kNoticeRiver);
     }
-    if (!g_DialogParchment || !g_DialogParchment->IsShown()) ShowOrderDialog();
+    if (!FindWindow<CDialogParchment>(WindowId::DialogParchment) || !FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown()) ShowOrderDialog();
 }
 
 void CSailOrders::AskToLeaveConvoy(uint16_t ship, uint16_t lead, bool fleet) {
@@ -373,9 +374,9 @@ bool CSailOrders::RecheckShips(std::span<const uint16_t> ships, uint32_t town) {
 // --- Dialogs and answers ---
 
 void CSailOrders::ShowOrderDialog() {
-    if (m_queue.empty() || m_answering || !g_DialogParchment) return;
+    if (m_queue.empty() || m_answering || !FindWindow<CDialogParchment>(WindowId::DialogParchment)) return;
     // The first group is up already; its answer shows the next.
-    if (g_DialogParchment->GetAsker() == this) return;
+    if (FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetAsker() == this) return;
     const CSailOrderGroup& group = m_queue.front();
     if (group.kind == kUnusedKind) return;
     const OrderDialog dialog = DescribeOrderGroup(State(), group, DefaultTextMetrics());
@@ -395,7 +396,7 @@ void CSailOrders::ShowOrderDialog() {
         if (front.key != shown.key || front.kind != shown.kind || front.ships != shown.ships) return;
         OnOrderDialogClosed(result);
     };
-    g_DialogParchment->Show(std::move(request));
+    FindWindow<CDialogParchment>(WindowId::DialogParchment)->Show(std::move(request));
 }
 
 void CSailOrders::SendGroup(const CSailOrderGroup& group, uint32_t* town) {
@@ -553,13 +554,13 @@ bool CNavMap::OrderSelectedShips(Point3 chart) {
         const CShip* first = state.ships.GetShip(sel.front());
         const CConvoy* convoy = first ? state.ships.GetConvoy(first->convoy) : nullptr;
         if (sel.size() > 1 || !convoy || convoy->lead != sel.front()) {
-            if (g_DialogParchment) {
+            if (FindWindow<CDialogParchment>(WindowId::DialogParchment)) {
                 CParchmentDesc notice;
                 notice.text = "\\f1\n\n" + std::string("Sólo se pueden enviar convoyes privados a una expedición."_cp);
                 notice.style = CDialogBG::kPlain;
                 notice.aspect = CParchmentDesc::kQuestionAspect;
                 notice.canClose = true;
-                g_DialogParchment->Show(std::move(notice));
+                FindWindow<CDialogParchment>(WindowId::DialogParchment)->Show(std::move(notice));
             }
             for (uint16_t s : sel) TheSession().QueueCommand(CGameCommand(kSailTo, s, kDiscardWaypoints));
             for (int i = 0; i < m_WaypointCount && i < kMaxWaypoints; ++i) {
@@ -611,7 +612,7 @@ bool CNavMap::OrderSelectedShips(Point3 chart) {
         const CShip* ship = state.ships.GetShip(sel.front());
         if (ship && (ship->state == kShipEntering || ship->state == kShipIdle || ship->state == kShipWaiting) &&
             ship->town == town) {
-            if (g_SideMenuShip) g_SideMenuShip->OpenTrade();
+            if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) sideMenuShip->OpenTrade();
             return true;
         }
     }

@@ -15,7 +15,7 @@
 #include "parchments/DialogParchment.h"
 #include "parchments/ParchmentPainter.h"
 #include "platform/base/System.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "session/GameSession.h"
 #include "ships/RouteStops.h"
 #include "ships/ShipManager.h"

@@ -7,7 +7,7 @@
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "common/Cp1252.h"
 #include "common/Goods.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "session/GameSession.h"
 #include "ships/RouteStops.h"
 #include "ships/ShipManager.h"

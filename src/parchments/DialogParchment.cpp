@@ -5,7 +5,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "parchments/ButtonTemplates.h"
 #include "parchments/ParchmentPainter.h"
 #include "platform/base/System.h"

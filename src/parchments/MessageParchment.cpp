@@ -3,7 +3,7 @@
 #include "2DLib/RDXFont.h"
 #include "2DLib/RDXWnd.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/FrontEnd.h"
+#include "ui/FrontEnd.h"
 #include "common/Cp1252.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 // controls a page shows, and the info lines under the chart.
 #include "parchments/StatisticsParchment.h"
 
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "common/Cp1252.h"
 #include "common/Goods.h"
 #include "session/GameSession.h"

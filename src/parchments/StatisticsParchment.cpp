@@ -8,7 +8,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/TextLayout.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "common/Cp1252.h"
 #include "common/Goods.h"
 #include "parchments/ButtonTemplates.h"

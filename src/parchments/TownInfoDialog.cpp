@@ -4,7 +4,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/TextLayout.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "common/Cp1252.h"
 #include "common/Goods.h"
 #include "parchments/ButtonTemplates.h"
@@ -15,6 +15,7 @@
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "townview/LightningView.h"
+#include "ui/WindowRegistry.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/Town.h"
@@ -221,7 +222,7 @@ void CTownInfoDialog::OpenFor(int place, bool pirate) {
     m_shown = true;
 }
 
-bool CTownInfoDialog::TownViewShown() const { return g_LightningView && g_LightningView->IsVisible(); }
+bool CTownInfoDialog::TownViewShown() const { return FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->IsVisible(); }
 
 void CTownInfoDialog::Update() {
     if (!m_shown) return;

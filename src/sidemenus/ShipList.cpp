@@ -10,7 +10,7 @@
 #include "2DLib/TextLayout.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "parchments/ButtonTemplates.h"
 #include "parchments/DialogParchment.h"
 #include "session/GameSession.h"

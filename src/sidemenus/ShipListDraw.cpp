@@ -4,7 +4,7 @@
 
 #include "2DLib/ResourceTable.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "common/Cp1252.h"
 #include "parchments/FormattedText.h"
 #include "parchments/ParchmentPainter.h"

@@ -13,7 +13,7 @@
 
 #include "2DLib/KestrelButton.h"
 #include "rules/TownBuildings.h"
-#include "sidemenus/MenuBase.h"
+#include "parchments/MenuBase.h"
 
 #include <array>
 #include <cstdint>

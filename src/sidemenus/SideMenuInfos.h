@@ -10,7 +10,7 @@
 #include "2DLib/ScrollList.h"
 #include "sidemenus/LetterSettingsParchment.h"
 #include "sidemenus/LetterText.h"
-#include "sidemenus/MenuBase.h"
+#include "parchments/MenuBase.h"
 
 #include <array>
 #include <cstdint>

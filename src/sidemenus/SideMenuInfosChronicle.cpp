@@ -1,9 +1,9 @@
 // The messages menu's other duties: the chronicle, the portraits its
 // letters show, and what a shown letter does besides its text.
-#include "2DLib/MapPicture.h"
+#include "sidemenus/MapPicture.h"
 #include "2DLib/ResourceTable.h"
 #include "2DLib/TextLayout.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
 #include "parchments/DialogParchment.h"
@@ -13,6 +13,7 @@
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
+#include "ui/WindowRegistry.h"
 
 namespace velmora {
 
@@ -26,7 +27,7 @@ constexpr int32_t kNoTownsmanLoan = 0xFFFF;
 } // namespace
 
 int MakeLetterMapPicture(const CLetter& letter) {
-    const CPackedTexture* chart = g_NavMap ? g_NavMap->GetBackground() : nullptr;
+    const CPackedTexture* chart = FindWindow<CNavMap>(WindowId::NavMap) ? FindWindow<CNavMap>(WindowId::NavMap)->GetBackground() : nullptr;
     return CreateMapPicture(letter, chart ? chart->GetTexture() : 0, g_ResourceTable);
 }
 

@@ -4,7 +4,7 @@
 
 #include "2DLib/TextLayout.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "parchments/FormattedText.h"
 #include "parchments/ParchmentPainter.h"
 #include "session/GameSession.h"

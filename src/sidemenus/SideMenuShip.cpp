@@ -9,7 +9,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/GameWindows.h"
 #include "2DLib/TextLayout.h"
@@ -19,6 +19,7 @@
 #include "session/GameSession.h"
 #include "battles/SeaBattle.h"
 #include "sim/GameState.h"
+#include "ui/WindowRegistry.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -66,7 +67,7 @@ bool IsSeaBattleRunningForLocalPlayer() {
 }
 
 void CloseCreateConvoyDialog() {
-    if (g_CreateKonvoiParchment && g_CreateKonvoiParchment->IsShown()) g_CreateKonvoiParchment->Close();
+    if (FindWindow<CCreateKonvoiParchment>(WindowId::CreateKonvoiParchment) && FindWindow<CCreateKonvoiParchment>(WindowId::CreateKonvoiParchment)->IsShown()) FindWindow<CCreateKonvoiParchment>(WindowId::CreateKonvoiParchment)->Close();
 }
 
 void CloseTradeWindow() {
@@ -77,8 +78,8 @@ void CloseTradeWindow() {
 }
 
 void CloseConvoyQuestion(const void* menu) {
-    if (g_DialogParchment && g_DialogParchment->IsShown() && g_DialogParchment->GetAsker() == menu)
-        g_DialogParchment->Close();
+    if (FindWindow<CDialogParchment>(WindowId::DialogParchment) && FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown() && FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetAsker() == menu)
+        FindWindow<CDialogParchment>(WindowId::DialogParchment)->Close();
 }
 
 // The template a text button takes for its caption in the font.

@@ -15,7 +15,7 @@
 #include "parchments/ChoiceParchment.h"
 #include "parchments/CreateKonvoiParchment.h"
 #include "parchments/ParchmentChart.h"
-#include "sidemenus/MenuBase.h"
+#include "parchments/MenuBase.h"
 
 #include <array>
 #include <cstdint>

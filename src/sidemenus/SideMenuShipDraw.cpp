@@ -10,7 +10,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/TextLayout.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "common/Cp1252.h"
 #include "common/Goods.h"
 #include "gamescreen/GameWindows.h"
@@ -20,6 +20,7 @@
 #include "rules/Shipyard.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
+#include "ui/WindowRegistry.h"
 #include "world/NameLists.h"
 #include "world/Random.h"
 #include "world/World.h"
@@ -811,7 +812,7 @@ void CSideMenu_Ship::ToggleRoute() {
     }
     // The chart's sailing checks show their own refusals; without a chart
     // nobody can be asked, and the route stays as it is.
-    if (!g_NavMap || !g_NavMap->GetSailOrders().ValidateSailOrder(ship->town, true)) return;
+    if (!FindWindow<CNavMap>(WindowId::NavMap) || !FindWindow<CNavMap>(WindowId::NavMap)->GetSailOrders().ValidateSailOrder(ship->town, true)) return;
     const CConvoy* convoy = state.ships.GetConvoy(ship->convoy);
     if (!ship->HasCaptain(state.ships) && !(convoy && convoy->IsUsed())) return;
     session.QueueCommand(CGameCommand(kSetRouteActive, routeIndex, 1));

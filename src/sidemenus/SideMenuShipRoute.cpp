@@ -16,13 +16,14 @@
 #include "parchments/ParchmentPainter.h"
 #include "platform/base/System.h"
 #include "rules/AutoRoutes.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "session/GameSession.h"
 #include "session/RouteFiles.h"
 #include "ships/RouteStops.h"
 #include "ships/ShipManager.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
+#include "ui/WindowRegistry.h"
 #include "world/NameLists.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -273,9 +274,9 @@ void CSideMenu_Ship::UpdateRouteTab() {
     for (int k = 0; k < m_routeCount; ++k) {
         if (!m_routeGoods[static_cast<size_t>(k)].WasClicked()) continue;
         const uint16_t stop = RouteStopOfRow(k);
-        if (stop == kNoIndex || !g_AutoTradeParchment) break;
-        g_AutoTradeParchment->Open(stop, FirstIndex(), m_page == kOwnConvoyPage ? 1 : 0);
-        if (g_AutoTradeParchment->GetStop() < 0) break;
+        if (stop == kNoIndex || !FindWindow<CAutoTradeParchment>(WindowId::AutoTradeParchment)) break;
+        FindWindow<CAutoTradeParchment>(WindowId::AutoTradeParchment)->Open(stop, FirstIndex(), m_page == kOwnConvoyPage ? 1 : 0);
+        if (FindWindow<CAutoTradeParchment>(WindowId::AutoTradeParchment)->GetStop() < 0) break;
         EnableRouteControls(false);
         m_routeEditorOpen = 1;
         break;
@@ -447,7 +448,7 @@ void CSideMenu_Ship::UpdateRouteAnswers() {
             }
         }
     }
-    if (m_routeEditorOpen && (!g_AutoTradeParchment || g_AutoTradeParchment->GetStop() < 0)) {
+    if (m_routeEditorOpen && (!FindWindow<CAutoTradeParchment>(WindowId::AutoTradeParchment) || FindWindow<CAutoTradeParchment>(WindowId::AutoTradeParchment)->GetStop() < 0)) {
         EnableRouteControls(true);
         m_routeEditorOpen = 0;
     }

@@ -9,7 +9,7 @@
 #include "2DLib/KestrelButton.h"
 #include "2DLib/ListValue.h"
 #include "parchments/StatisticsParchment.h"
-#include "sidemenus/MenuBase.h"
+#include "parchments/MenuBase.h"
 
 #include <array>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "2DLib/ScriptCache.h"
 #include "2DLib/rdx2d/GraphicsStartup.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/FrontEnd.h"
+#include "ui/FrontEnd.h"
 #include "townview/InteriorSceneKinds.h"
 
 #include <algorithm>

@@ -7,6 +7,7 @@
 // step it every frame and draw it with its four bars around it.
 
 #include "townview/InteriorSceneKinds.h"
+#include "ui/WindowRegistry.h"
 
 #include <array>
 #include <cstdint>
@@ -94,6 +95,5 @@ private:
 };
 
 // The running game's scenes, or null; the game screen makes them.
-extern CInteriorAnimation* g_InteriorAnimation;
 
 } // namespace velmora

@@ -6,10 +6,11 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/FrontEnd.h"
+#include "ui/FrontEnd.h"
 #include "gamescreen/EventVideoWindow.h"
 #include "parchments/ParchmentPainter.h"
 #include "townview/LightningView.h"
+#include "ui/WindowRegistry.h"
 
 #include <array>
 #include <algorithm>
@@ -17,7 +18,6 @@
 
 namespace velmora {
 
-CInteriorPanel* g_InteriorPanel = nullptr;
 
 namespace {
 
@@ -118,7 +118,7 @@ void CInteriorPanel::InvalidateAnimation(const Animation& a) {
 
 void CInteriorPanel::InvalidateAll() { g_ScreenList.InvalidateRect(Rect{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()}); }
 
-int CInteriorPanel::ViewTop() const { return g_LightningView ? g_LightningView->GetY() : GetY(); }
+int CInteriorPanel::ViewTop() const { return FindWindow<CLightningView>(WindowId::LightningView) ? FindWindow<CLightningView>(WindowId::LightningView)->GetY() : GetY(); }
 
 int CInteriorPanel::ChainWidth() const {
     int handle = 0;
@@ -147,8 +147,8 @@ Point3 CInteriorPanel::PlaceFor(const Rect& view) {
 }
 
 void CInteriorPanel::Open() {
-    if (g_LightningView) {
-        const CLightningView& v = *g_LightningView;
+    if (FindWindow<CLightningView>(WindowId::LightningView)) {
+        const CLightningView& v = *FindWindow<CLightningView>(WindowId::LightningView);
         const Point3 p = PlaceFor(Rect{v.GetX(), v.GetY(), v.GetX() + v.GetWidth(), v.GetY() + v.GetHeight()});
         SetPos(p.x, p.y, p.z);
     }

@@ -11,6 +11,7 @@
 // a carved frame of eight pieces.
 
 #include "2DLib/Drawable.h"
+#include "ui/WindowRegistry.h"
 
 #include <cstdint>
 #include <string>
@@ -148,6 +149,5 @@ private:
 };
 
 // The running game's panel, or null; the game screen makes it.
-extern CInteriorPanel* g_InteriorPanel;
 
 } // namespace velmora

@@ -15,6 +15,7 @@
 #include "platform/base/System.h"
 #include "townview/BuildingObjects.h"
 #include "townview/ObjectFactory.h"
+#include "ui/WindowRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,6 @@
 
 namespace velmora {
 
-CLightningView* g_LightningView = nullptr;
 float g_IsoSlope = 0.0f;
 
 namespace {

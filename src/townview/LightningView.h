@@ -5,7 +5,7 @@
 // shown: the map cell layers, the figures, the render buffer and the scroll
 // state. It is a drawable child of the game screen, made when a game is
 // built and deleted when it ends; every other part of the program reaches it
-// through g_LightningView.
+// through FindWindow<CLightningView>(WindowId::LightningView).
 
 #include "2DLib/Drawable.h"
 #include "2DLib/PackedTexture/PackedTexture.h"
@@ -20,6 +20,7 @@
 #include "townview/RenderBuffer.h"
 #include "townview/TileGeometry.h"
 #include "townview/TownMapFile.h"
+#include "ui/WindowRegistry.h"
 
 #include <array>
 #include <cstdint>
@@ -888,7 +889,6 @@ private:
 };
 
 // The running game's view, or null.
-extern CLightningView* g_LightningView;
 
 // (TileH + 1) / TileW of the loaded view: the figures convert between square
 // and flattened coordinates with it.

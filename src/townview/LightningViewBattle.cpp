@@ -6,7 +6,7 @@
 #include "townview/LightningView.h"
 
 #include "2DLib/FrameClock.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "battles/BattleList.h"
 #include "battles/BattleOrders.h"
 #include "battles/SeaBattle.h"
@@ -14,6 +14,7 @@
 #include "session/GameSession.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
+#include "ui/WindowRegistry.h"
 
 namespace velmora {
 
@@ -57,12 +58,12 @@ void CLightningView::OrderBattleMove(int32_t x, int32_t y, int send) {
 
 void CLightningView::ShowBattleShipsInMenu() {
     const CSeaBattle* battle = ViewedBattle(m_State);
-    if (!battle || !g_SideMenuShip) return;
+    if (!battle || !FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) return;
     ShipSelection selection;
     selection.ships = battle->ShipsOf(m_State->seat.localMerchant);
     if (selection.ships.empty()) return;
     selection.flags = selection.ships.size() == 1 ? ShipSelection::kOneShip : ShipSelection::kList;
-    g_SideMenuShip->ShowSelection(std::move(selection));
+    FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->ShowSelection(std::move(selection));
 }
 
 void CLightningView::RefreshShownBattle() {

@@ -16,8 +16,8 @@
 #include "parchments/DialogParchment.h"
 #include "parchments/TownInfoDialog.h"
 #include "parchments/TradeParchment.h"
-#include "sidemenus/MenuBase.h"
-#include "app/VelmoraApp.h"
+#include "parchments/MenuBase.h"
+#include "ui/Session.h"
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
 #include "session/GameSession.h"
@@ -25,6 +25,7 @@
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
 #include "townview/StdObj.h"
+#include "ui/WindowRegistry.h"
 #include "world/Random.h"
 #include "world/Town.h"
 
@@ -65,13 +66,13 @@ void ToggleCityGateMenu() {
 // The harbour master lists the player's ships lying in the town, and the
 // other merchants' ships there after them.
 void OpenHarbourMasterList(int32_t town) {
-    if (!g_ShipList || town < 0 || static_cast<uint32_t>(town) >= TheSession().State().world.GetTownCount()) return;
+    if (!FindWindow<CShipList>(WindowId::ShipList) || town < 0 || static_cast<uint32_t>(town) >= TheSession().State().world.GetTownCount()) return;
     ShipListRequest request;
     request.kind = ShipListRequest::kHarbour;
     request.town = static_cast<uint8_t>(town);
     request.merchant = static_cast<uint16_t>(TheSession().State().seat.localMerchant);
     request.includeOthers = true;
-    g_ShipList->Open(std::move(request));
+    FindWindow<CShipList>(WindowId::ShipList)->Open(std::move(request));
 }
 void SayCitizenText(uint8_t) {
     // TODO: a citizen of the class says what the town's people of that class think.
@@ -81,10 +82,10 @@ void SayGuardReport() {
 }
 void SendShipsToTown(int32_t x, int32_t y) {
     // The chart's sail order sends the selected ships to the point on its screen.
-    if (g_NavMap) g_NavMap->OrderAtScreenPoint(x, y);
+    if (auto* navMap = FindWindow<CNavMap>(WindowId::NavMap)) navMap->OrderAtScreenPoint(x, y);
 }
 void OpenCrewExchange(uint16_t selected, uint16_t clicked) {
-    if (g_CrewTransParchment) g_CrewTransParchment->Open(selected, clicked);
+    if (auto* crewTransParchment = FindWindow<CCrewTransParchment>(WindowId::CrewTransParchment)) crewTransParchment->Open(selected, clicked);
 }
 void OrderAttackDefence(const IsoTile&) {
     // TODO: the shown battle's ships attack the harbour defence and its marker shows.
@@ -102,7 +103,7 @@ void OrderAttackShip(uint16_t ship) {
 }
 
 void CloseShipSelection() {
-    if (g_SideMenuShip) g_SideMenuShip->ShowSelection(ShipSelection{});
+    if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) sideMenuShip->ShowSelection(ShipSelection{});
 }
 
 } // namespace
@@ -214,7 +215,7 @@ void CLightningView::OpenClickWindow(ClickWindow window, const IsoTile& tile) {
         break;
     case Window::CityGate: ToggleCityGateMenu(); break;
     case Window::TownInfo:
-        if (g_TownInfoDialog) g_TownInfoDialog->OpenFor(m_Town, false);
+        if (auto* townInfoDialog = FindWindow<CTownInfoDialog>(WindowId::TownInfoDialog)) townInfoDialog->OpenFor(m_Town, false);
         break;
     case Window::HarbourMaster: OpenHarbourMasterList(m_Town); break;
     case Window::HarbourTrade: OpenHarbourTrade(); break;
@@ -254,65 +255,65 @@ bool CLightningView::SelectedShipsNeedOrder(const CGameState& state, std::span<c
 }
 
 void CLightningView::OrderSelectedShipsHere() {
-    if (!m_State || !g_SideMenuShip) return;
+    if (!m_State || !FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) return;
     uint8_t flags = 0;
-    if (!SelectedShipsNeedOrder(*m_State, g_SideMenuShip->GetSelectedShips(&flags, false), m_Town)) return;
+    if (!SelectedShipsNeedOrder(*m_State, FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetSelectedShips(&flags, false), m_Town)) return;
     // As if the town had been clicked on the sea chart.
     const TownTableEntry* entry = nullptr;
     if (const CTown* town = m_State->world.GetTown(uint32_t(m_Town))) entry = &m_State->townTable.Get(town->tableId);
-    if (!entry || !g_NavMap) return;
-    SendShipsToTown(entry->approachX - g_NavMap->GetScrollX(), entry->approachY - g_NavMap->GetScrollY() + g_NavMap->GetY());
+    if (!entry || !FindWindow<CNavMap>(WindowId::NavMap)) return;
+    SendShipsToTown(entry->approachX - FindWindow<CNavMap>(WindowId::NavMap)->GetScrollX(), entry->approachY - FindWindow<CNavMap>(WindowId::NavMap)->GetScrollY() + FindWindow<CNavMap>(WindowId::NavMap)->GetY());
 }
 
 // The harbour's trading place (a click, or the view's trade key): the one
 // ship in port trades with the market; without it the player's office
 // here does, and the ship menu gives way to the office's trade.
 void CLightningView::OpenHarbourTrade() {
-    if (!m_State || !g_SideMenuShip) return;
+    if (!m_State || !FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) return;
     const uint32_t player = LocalPlayer();
     const bool office = m_State->world.FindKontor(uint16_t(player), uint16_t(m_Town)) != nullptr;
     uint8_t flags = 0;
-    const std::span<const uint16_t> ships = g_SideMenuShip->GetSelectedShips(&flags, false);
+    const std::span<const uint16_t> ships = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetSelectedShips(&flags, false);
     if (ships.size() == 1) {
         const CShip* s = m_State->ships.GetShip(ships[0]);
         if (s && uint32_t(s->owner) == player && s->state < 4 && int32_t(s->town) == m_Town) {
-            g_SideMenuShip->OpenTrade();
+            FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->OpenTrade();
             return;
         }
     }
     if (office) {
         if (!ships.empty()) CMenuBase::CloseImmediately();
-        if (g_TradeParchment) g_TradeParchment->OpenFor(CTradeParchment::kTownOffice, int32_t(player), m_Town);
+        if (auto* tradeParchment = FindWindow<CTradeParchment>(WindowId::TradeParchment)) tradeParchment->OpenFor(CTradeParchment::kTownOffice, int32_t(player), m_Town);
         return;
     }
-    if (!g_DialogParchment) return;
+    if (!FindWindow<CDialogParchment>(WindowId::DialogParchment)) return;
     CParchmentDesc notice;
     notice.text = ships.size() > 1
                       ? "\\f1_\n\nPara poder comerciar, debes seleccionar un solo barco o un convoy en el puerto."_cp
                       : "\\f1_\n\nPara poder comerciar, en la ciudad debes tener al menos una oficina comercial, o bien "
                         "un barco o un convoy seleccionados."_cp;
     notice.aspect = CParchmentDesc::kQuestionAspect;
-    g_DialogParchment->Show(std::move(notice));
+    FindWindow<CDialogParchment>(WindowId::DialogParchment)->Show(std::move(notice));
 }
 
 void CLightningView::TradeAtHarbour() {
-    if (!m_State || !g_SideMenuShip) return;
+    if (!m_State || !FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) return;
     uint8_t flags = 0;
-    const std::span<const uint16_t> ships = g_SideMenuShip->GetSelectedShips(&flags, false);
+    const std::span<const uint16_t> ships = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetSelectedShips(&flags, false);
     if (ships.empty()) return;
     if (ships.size() == 1) {
         const CShip* s = m_State->ships.GetShip(ships[0]);
         if (!s || uint32_t(s->owner) != LocalPlayer()) return;
         if (int32_t(s->town) == m_Town) {
-            g_SideMenuShip->OpenTrade();
+            FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->OpenTrade();
             return;
         }
     }
-    if (!g_DialogParchment) return;
+    if (!FindWindow<CDialogParchment>(WindowId::DialogParchment)) return;
     CParchmentDesc notice;
     notice.text = "\\f1_\n\nPara poder comerciar, debes seleccionar un solo barco o un convoy en el puerto.";
     notice.aspect = CParchmentDesc::kQuestionAspect;
-    g_DialogParchment->Show(std::move(notice));
+    FindWindow<CDialogParchment>(WindowId::DialogParchment)->Show(std::move(notice));
 }
 
 ShipSelection CLightningView::ShipClickSelection(std::span<const uint16_t> current, uint16_t ship, bool control,
@@ -328,24 +329,24 @@ ShipSelection CLightningView::ShipClickSelection(std::span<const uint16_t> curre
 }
 
 void CLightningView::ClickShipFigure(uint16_t ship, int type) {
-    if (!m_State || !g_SideMenuShip) return;
+    if (!m_State || !FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) return;
     const CShip* s = m_State->ships.GetShip(ship);
     if (!s) return;
     uint8_t flags = 0;
     if (type == kMouseLeftUp) {
         if (IsUnselectableState(s->state)) return;
-        const std::span<const uint16_t> current = g_SideMenuShip->GetSelectedShips(&flags, false);
+        const std::span<const uint16_t> current = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetSelectedShips(&flags, false);
         const bool control = ControlKey();
         const bool stillDown = ControlKey();
         const CShip* single = current.size() == 1 ? m_State->ships.GetShip(current[0]) : nullptr;
         ShipSelection next = ShipClickSelection(current, ship, control, stillDown, uint32_t(s->owner) == LocalPlayer(),
                                                 single && uint32_t(single->owner) == LocalPlayer());
-        if (next.flags == ShipSelection::kOneShip) next.flags = g_SideMenuShip->CanSelectShip(ship);
-        g_SideMenuShip->ShowSelection(std::move(next));
+        if (next.flags == ShipSelection::kOneShip) next.flags = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->CanSelectShip(ship);
+        FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->ShowSelection(std::move(next));
         PlaySelectSound();
     } else if (type == kMouseRightUp) {
         if (IsPlainTown(m_Town)) {
-            const std::span<const uint16_t> current = g_SideMenuShip->GetSelectedShips(&flags, false);
+            const std::span<const uint16_t> current = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetSelectedShips(&flags, false);
             if (current.size() == 1) OpenCrewExchange(current[0], ship);
         } else if (IsBattleShown()) {
             OrderAttackShip(ship);
@@ -355,7 +356,7 @@ void CLightningView::ClickShipFigure(uint16_t ship, int type) {
 }
 
 void CLightningView::SelectShipsInDragRect() {
-    if (!m_State || !g_SideMenuShip) return;
+    if (!m_State || !FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) return;
     const Rect r{std::min(m_DragRect.left, m_DragRect.right), std::min(m_DragRect.top, m_DragRect.bottom),
                  std::max(m_DragRect.left, m_DragRect.right), std::max(m_DragRect.top, m_DragRect.bottom)};
     ShipSelection picked;
@@ -379,9 +380,9 @@ void CLightningView::SelectShipsInDragRect() {
         for (uint16_t ship : m_BattleSprites.ShipsIn(r.left - GetX(), r.top - GetY(), r.right - GetX(), r.bottom - GetY()))
             if (const CShip* s = m_State->ships.GetShip(ship); s && uint32_t(s->owner) == LocalPlayer())
                 picked.ships.push_back(ship);
-    if (picked.ships.size() == 1) picked.flags = g_SideMenuShip->CanSelectShip(picked.ships[0]);
+    if (picked.ships.size() == 1) picked.flags = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->CanSelectShip(picked.ships[0]);
     const bool any = !picked.ships.empty();
-    g_SideMenuShip->ShowSelection(std::move(picked));
+    FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->ShowSelection(std::move(picked));
     if (any) PlaySelectSound();
 }
 

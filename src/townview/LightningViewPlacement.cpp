@@ -3,7 +3,7 @@
 #include "townview/LightningView.h"
 #include "world/BuildingKinds.h"
 
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "session/GameSession.h"
 #include "townview/BuildingObjects.h"
 

@@ -4,6 +4,7 @@
 #include "townview/LightningView.h"
 #include "townview/StdObj.h"
 #include "townview/TextureCache.h"
+#include "ui/WindowRegistry.h"
 
 #include <algorithm>
 
@@ -185,7 +186,7 @@ void DrawAnimationTracks(int x, int y, int stripIndex, const CStdObjData& data,
 
 // The town view collects these rectangles and redraws them in its next frame.
 void InvalidateTownViewRect(const RdxRect& r) {
-    if (g_LightningView) g_LightningView->InvalidateRenderRect(Rect{r.left, r.top, r.right, r.bottom});
+    if (auto* lightningView = FindWindow<CLightningView>(WindowId::LightningView)) lightningView->InvalidateRenderRect(Rect{r.left, r.top, r.right, r.bottom});
 }
 
 } // namespace velmora

@@ -6,11 +6,11 @@
 #include "2DLib/rdx2d/DisplayModeList.h"
 #include "2DLib/rdx2d/GraphicsStartup.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/FrontEnd.h"
+#include "ui/FrontEnd.h"
 #include "app/GameWnd.h"
 #include "app/OptionsScreen.h"
 #include "app/ProgramRun.h"
-#include "app/ScreenSizes.h"
+#include "ui/ScreenSizes.h"
 #include "kit/MessageBoxes.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "app/GameWnd.h"
 #include "app/ProgramRun.h"
 #include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "common/Cp1252.h"
 #include "kit/TempDir.h"
 #include "platform/base/System.h"

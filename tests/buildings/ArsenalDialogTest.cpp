@@ -10,6 +10,7 @@
 #include "rules/GameCommand.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
+#include "ui/WindowRegistry.h"
 #include "world/Kontor.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -28,11 +29,11 @@ protected:
     void SetUp() override {
         test::DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(g_ArsenalDialog, nullptr);
+        ASSERT_NE(FindWindow<CArsenalDialog>(WindowId::ArsenalDialog), nullptr);
         CGameState& state = State();
         player = static_cast<uint16_t>(state.seat.localMerchant);
-        ASSERT_TRUE(g_LightningView && g_LightningView->GetTown() >= 0);
-        town = state.world.GetTown(static_cast<uint32_t>(g_LightningView->GetTown()));
+        ASSERT_TRUE(FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->GetTown() >= 0);
+        town = state.world.GetTown(static_cast<uint32_t>(FindWindow<CLightningView>(WindowId::LightningView)->GetTown()));
         ASSERT_NE(town, nullptr);
         town->mayor = static_cast<uint8_t>(player);
         town->situation &= ~CArsenalDialog::kCouncilLimitBits;
@@ -52,7 +53,7 @@ protected:
             office->stock[static_cast<size_t>(good)] = n;
     }
 
-    CArsenalDialog& dialog() { return *g_ArsenalDialog; }
+    CArsenalDialog& dialog() { return *FindWindow<CArsenalDialog>(WindowId::ArsenalDialog); }
     CGameState& State() { return TheSession().State(); }
 
     std::vector<CGameCommand> Sent() {

@@ -11,6 +11,7 @@
 #include "rules/GameCommand.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
+#include "ui/WindowRegistry.h"
 #include "world/Merchant.h"
 #include "world/Random.h"
 #include "world/Town.h"
@@ -31,13 +32,13 @@ protected:
     void SetUp() override {
         test::DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(g_BathParchment, nullptr);
+        ASSERT_NE(FindWindow<CBathParchment>(WindowId::BathParchment), nullptr);
         CGameState& state = State();
         player = static_cast<uint16_t>(state.seat.localMerchant);
         me = state.world.GetMerchant(player);
         ASSERT_NE(me, nullptr);
-        ASSERT_TRUE(g_LightningView && g_LightningView->GetTown() >= 0);
-        town = state.world.GetTown(static_cast<uint32_t>(g_LightningView->GetTown()));
+        ASSERT_TRUE(FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->GetTown() >= 0);
+        town = state.world.GetTown(static_cast<uint32_t>(FindWindow<CLightningView>(WindowId::LightningView)->GetTown()));
         ASSERT_NE(town, nullptr);
         me->cash = 100000;
         town->councilMarks.fill(255);
@@ -47,7 +48,7 @@ protected:
         Sent();
     }
 
-    CBathParchment& window() { return *g_BathParchment; }
+    CBathParchment& window() { return *FindWindow<CBathParchment>(WindowId::BathParchment); }
     CGameState& State() { return TheSession().State(); }
     uint32_t Now() { return State().world.tick; }
 

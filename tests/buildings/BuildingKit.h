@@ -9,7 +9,7 @@
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/SoundManager.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "buildings/BuildingMenu.h"
 #include "buildings/BuildingParchment.h"
 #include "gamescreen/GameWindows.h"
@@ -21,6 +21,7 @@
 #include "session/GameSession.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
+#include "ui/WindowRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ public:
     }
     void Open() override {
         if (IsShown()) return;
-        panelShownAtOpen = g_InteriorPanel && g_InteriorPanel->IsVisible();
+        panelShownAtOpen = FindWindow<CInteriorPanel>(WindowId::InteriorPanel) && FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->IsVisible();
         filterOnAtOpen = g_SoundManager && g_SoundManager->IsLowPassFilterOn();
         ++opened;
         CBuildingParchment::Open();
@@ -99,10 +100,10 @@ protected:
         ASSERT_TRUE(CMenuBase::LoadShared());
         CMenuBase::SetOrigin(10, 20, kMenuWidth);
         panel.Load(CInteriorPanel::kScript, 0);
-        g_InteriorPanel = &panel;
+        Windows().Attach<CInteriorPanel>(WindowId::InteriorPanel, &panel);
     }
     void TearDown() override {
-        g_InteriorPanel = nullptr;
+        Windows().Detach(WindowId::InteriorPanel);
         CMenuBase::FreeShared();
         sm.Shutdown();
         g_SoundManager = previousSound;

@@ -9,6 +9,7 @@
 #include "buildings/ChurchMenu.h"
 #include "buildings/SmithyMenu.h"
 #include "common/Cp1252.h"
+#include "ui/WindowRegistry.h"
 #include "world/Kontor.h"
 #include "world/Random.h"
 #include "world/Town.h"
@@ -30,7 +31,7 @@ protected:
     std::string GetTitle() const override { return "Casa"; }
     std::string GetCaption(int i) const override { return "Página " + std::to_string(i); }
     int GetInteriorSet() const override { return 5; }
-    void StartOpeningAnimations() override { g_InteriorPanel->StartAnimation(1, false); }
+    void StartOpeningAnimations() override { FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->StartAnimation(1, false); }
 };
 
 class BuildingMenuTest : public test::BuildingMenuFixture {};

@@ -13,6 +13,7 @@
 #include "ships/ShipManager.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
+#include "ui/WindowRegistry.h"
 #include "world/ForeignPlace.h"
 #include "world/Merchant.h"
 #include "world/World.h"
@@ -35,7 +36,7 @@ protected:
     void SetUp() override {
         test::DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(g_ExpeditionParchment, nullptr);
+        ASSERT_NE(FindWindow<CExpeditionParchment>(WindowId::ExpeditionParchment), nullptr);
         CGameState& state = State();
         player = static_cast<uint8_t>(state.seat.localMerchant);
         me = state.world.GetMerchant(player);
@@ -66,7 +67,7 @@ protected:
         window().Update();
     }
 
-    Window& window() { return *g_ExpeditionParchment; }
+    Window& window() { return *FindWindow<CExpeditionParchment>(WindowId::ExpeditionParchment); }
     CGameState& State() { return TheSession().State(); }
     static void Click(CKestrelButton& b) {
         b.OnMouseEnter(0);

@@ -10,6 +10,7 @@
 #include "rules/GameCommand.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
+#include "ui/WindowRegistry.h"
 #include "world/EventQueue.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
@@ -28,21 +29,21 @@ protected:
     void SetUp() override {
         test::DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(g_FestivalDialog, nullptr);
+        ASSERT_NE(FindWindow<CFestivalDialog>(WindowId::FestivalDialog), nullptr);
         CGameState& state = State();
         player = static_cast<uint16_t>(state.seat.localMerchant);
         me = state.world.GetMerchant(player);
         ASSERT_NE(me, nullptr);
-        town = static_cast<uint8_t>(g_LightningView->GetTown());
+        town = static_cast<uint8_t>(FindWindow<CLightningView>(WindowId::LightningView)->GetTown());
         state.world.GetTown(town)->population = 2000;
         me->cash = 5000;
         Sent();
     }
     void TearDown() override {
-        if (g_FestivalDialog) g_FestivalDialog->Close();
+        if (auto* festivalDialog = FindWindow<CFestivalDialog>(WindowId::FestivalDialog)) festivalDialog->Close();
         test::DataSetGameFixture::TearDown();
     }
-    CFestivalDialog& dialog() { return *g_FestivalDialog; }
+    CFestivalDialog& dialog() { return *FindWindow<CFestivalDialog>(WindowId::FestivalDialog); }
     CGameState& State() { return TheSession().State(); }
     static void Click(CKestrelButton& b) {
         b.OnMouseEnter(0);
@@ -109,7 +110,7 @@ TEST_F(FestivalDialogTest, WithoutAnOfficeOrTheMoneyTheButtonStaysHidden) {
     while (bare < state.world.GetTownCount() && state.world.FindKontor(player, static_cast<uint16_t>(bare)))
         ++bare;
     ASSERT_LT(bare, state.world.GetTownCount());
-    g_LightningView->ShowTown(static_cast<uint16_t>(bare), true, false, true, true);
+    FindWindow<CLightningView>(WindowId::LightningView)->ShowTown(static_cast<uint16_t>(bare), true, false, true, true);
     town = static_cast<uint8_t>(bare);
     state.world.GetTown(town)->population = 2000;
     me->cash = 1'000'000;

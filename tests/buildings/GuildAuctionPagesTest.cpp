@@ -20,6 +20,7 @@
 #include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "townview/LightningView.h"
+#include "ui/WindowRegistry.h"
 #include "world/Event.h"
 #include "world/EventQueue.h"
 #include "world/Kontor.h"
@@ -201,7 +202,7 @@ TEST_F(GuildAuctionPagesTest, AHouseAuctionHidesTheBidWithoutAnOfficeInTheTown) 
 // A house put up for auction shows in the room as the town view draws it.
 TEST_F(GuildAuctionPagesTest, AHouseAuctionShowsTheHouseAsTheTownDrawsIt) {
     CTown& town = *State().world.GetTown(home);
-    CLightningView& view = *g_LightningView;
+    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
     // A building stands where the view looks, as a finished one is placed
     // (the small game's towns have few); the town's records name its cell
     // the other way round.

@@ -14,6 +14,7 @@
 #include "session/GameSession.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
+#include "ui/WindowRegistry.h"
 #include "world/BuildingKinds.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
@@ -32,15 +33,15 @@ protected:
     void SetUp() override {
         DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(g_HouseMenu, nullptr);
-        ASSERT_NE(g_WorkshopMenu, nullptr);
-        ASSERT_NE(g_WarehouseMenu, nullptr);
-        ASSERT_NE(g_DialogParchment, nullptr);
+        ASSERT_NE(FindWindow<CHouseMenu>(WindowId::HouseMenu), nullptr);
+        ASSERT_NE(FindWindow<CWorkshopMenu>(WindowId::WorkshopMenu), nullptr);
+        ASSERT_NE(FindWindow<CWarehouseMenu>(WindowId::WarehouseMenu), nullptr);
+        ASSERT_NE(FindWindow<CDialogParchment>(WindowId::DialogParchment), nullptr);
         player = static_cast<uint16_t>(State().seat.localMerchant);
         me = State().world.GetMerchant(player);
         ASSERT_NE(me, nullptr);
         home = me->homeTown;
-        ASSERT_TRUE(g_LightningView && g_LightningView->ShowsTown(home));
+        ASSERT_TRUE(FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->ShowsTown(home));
         office = State().world.FindKontor(player, home, true);
         ASSERT_NE(office, nullptr);
         office->buildDays = 0;
@@ -50,7 +51,7 @@ protected:
         Sent();
     }
     void TearDown() override {
-        if (g_DialogParchment && g_DialogParchment->IsShown()) g_DialogParchment->Close();
+        if (FindWindow<CDialogParchment>(WindowId::DialogParchment) && FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown()) FindWindow<CDialogParchment>(WindowId::DialogParchment)->Close();
         CMenuBase::CloseImmediately();
         DataSetGameFixture::TearDown();
     }
@@ -126,8 +127,8 @@ protected:
     }
     // The player answers the question shown with button `i` (0 "Sí").
     void Answer(int i) {
-        ASSERT_TRUE(g_DialogParchment->IsShown());
-        g_DialogParchment->CloseWithResult(CDialogParchment::kFirstAnswer + i);
+        ASSERT_TRUE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown());
+        FindWindow<CDialogParchment>(WindowId::DialogParchment)->CloseWithResult(CDialogParchment::kFirstAnswer + i);
     }
 
     static constexpr int kFirstRow = 3;

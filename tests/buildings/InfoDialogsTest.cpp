@@ -1,7 +1,7 @@
 // The donated buildings' dialogs: the water and plague ratings, the health
 // sentence's forms, the donor sentence by the donor's sex, the donor found
 // at the clicked cell, and a second click while a dialog shows.
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "buildings/BuildingInfoDialog.h"
 #include "buildings/HospitalDialog.h"
 #include "buildings/UniversityDialog.h"

@@ -5,6 +5,7 @@
 #include "buildings/MarketHallParchment.h"
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
+#include "ui/WindowRegistry.h"
 
 #include <cstdint>
 #include <vector>
@@ -23,8 +24,8 @@ int HallNoteInk(const std::vector<uint32_t>& pixels) {
 
 TEST_F(MarketHallNoteTest, TheConsumptionNoteStandsInsideTheParchment) {
     ASSERT_TRUE(screen.Init());
-    ASSERT_NE(g_MarketHallParchment, nullptr);
-    CMarketHallParchment& hall = *g_MarketHallParchment;
+    ASSERT_NE(FindWindow<CMarketHallParchment>(WindowId::MarketHallParchment), nullptr);
+    CMarketHallParchment& hall = *FindWindow<CMarketHallParchment>(WindowId::MarketHallParchment);
     hall.Open();
     ASSERT_TRUE(hall.IsShown());
     // The band between the last row's line and the parchment's close

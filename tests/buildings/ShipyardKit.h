@@ -23,6 +23,7 @@
 #include "sim/GameCommand.h"
 #include "townview/LightningView.h"
 #include "townview/StdObj.h"
+#include "ui/WindowRegistry.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -41,7 +42,7 @@ protected:
     void SetUp() override {
         test::DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(g_ShipyardParchment, nullptr);
+        ASSERT_NE(FindWindow<CShipyardParchment>(WindowId::ShipyardParchment), nullptr);
         CGameState& state = TheSession().State();
         player = static_cast<uint16_t>(state.seat.localMerchant);
         me = state.world.GetMerchant(player);
@@ -49,7 +50,7 @@ protected:
         home = me->homeTown;
         town = state.world.GetTown(home);
         ASSERT_NE(town, nullptr);
-        ASSERT_TRUE(g_LightningView && g_LightningView->ShowsTown(home));
+        ASSERT_TRUE(FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->ShowsTown(home));
         // A yard that builds every class, a market full of its materials.
         town->buildingFlags |= TownBuildings::kShipOnSlipway | TownBuildings::kMarketOpen;
         town->situation &= ~TownSituation::kNoLargeShips;
@@ -62,7 +63,7 @@ protected:
         Sent();
     }
 
-    CShipyardParchment& window() { return *g_ShipyardParchment; }
+    CShipyardParchment& window() { return *FindWindow<CShipyardParchment>(WindowId::ShipyardParchment); }
     CGameState& State() { return TheSession().State(); }
 
     void OpenOn(int page) {
@@ -123,7 +124,7 @@ class ShipyardOnScreenTest : public ShipyardParchmentTest {
 protected:
     // A tile of the shown town holding its shipyard.
     bool FindShipyard(IsoTile& tile) {
-        CLightningView& view = *g_LightningView;
+        CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
         for (int32_t row = 0; row < view.GetMapHeight(); ++row)
             for (int32_t col = 0; col < view.GetMapWidth(); ++col) {
                 const uint32_t* cell = view.CellAt(kLayerObjects, col, row);

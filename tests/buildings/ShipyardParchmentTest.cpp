@@ -4,6 +4,7 @@
 // click it turns into a command is read back from the session's outgoing
 // block.
 #include "buildings/ShipyardKit.h"
+#include "ui/WindowRegistry.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -153,7 +154,7 @@ TEST_F(ShipyardParchmentTest, CancellingAsksFirstAndStartedWorkIsRefusedByANotic
     const uint16_t first = Order(player);
     const uint16_t second = Order(player);
     ASSERT_NO_FATAL_FAILURE(OpenOn(CShipyardParchment::kContractPage));
-    ASSERT_NE(g_DialogParchment, nullptr);
+    ASSERT_NE(FindWindow<CDialogParchment>(WindowId::DialogParchment), nullptr);
 
     // Work has begun on the first: a notice, no command, no choice left.
     State().ships.GetShip(first)->hull = 5;
@@ -162,10 +163,10 @@ TEST_F(ShipyardParchmentTest, CancellingAsksFirstAndStartedWorkIsRefusedByANotic
     window().Update();
     Click(window().GetActionButton());
     window().Update();
-    EXPECT_TRUE(g_DialogParchment->IsShown());
+    EXPECT_TRUE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown());
     EXPECT_FALSE(window().IsQuestionPending());
     EXPECT_EQ(window().GetSelectedShip(), -1);
-    g_DialogParchment->CloseWithResult(CDialogParchment::kClosed);
+    FindWindow<CDialogParchment>(WindowId::DialogParchment)->CloseWithResult(CDialogParchment::kClosed);
     window().Update();
     EXPECT_TRUE(Sent().empty());
 
@@ -176,11 +177,11 @@ TEST_F(ShipyardParchmentTest, CancellingAsksFirstAndStartedWorkIsRefusedByANotic
         Click(window().GetActionButton());
         window().Update();
         ASSERT_TRUE(window().IsQuestionPending());
-        EXPECT_TRUE(g_DialogParchment->IsShown());
+        EXPECT_TRUE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown());
         // The list takes no press while the question is open.
         PressRow(0);
         EXPECT_EQ(window().GetSelectedShip(), second);
-        g_DialogParchment->CloseWithResult(answer);
+        FindWindow<CDialogParchment>(WindowId::DialogParchment)->CloseWithResult(answer);
         window().Update();
         EXPECT_FALSE(window().IsQuestionPending());
         EXPECT_EQ(window().GetSelectedShip(), -1);
@@ -192,7 +193,7 @@ TEST_F(ShipyardParchmentTest, CancellingAsksFirstAndStartedWorkIsRefusedByANotic
     window().Update();
     Click(window().GetActionButton());
     window().Update();
-    g_DialogParchment->CloseWithResult(CDialogParchment::kFirstAnswer);
+    FindWindow<CDialogParchment>(WindowId::DialogParchment)->CloseWithResult(CDialogParchment::kFirstAnswer);
     window().Update();
     const std::vector<CGameCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
@@ -210,7 +211,7 @@ TEST_F(ShipyardParchmentTest, AChosenContractThatLeftTheYardIsNeverCancelled) {
     ASSERT_TRUE(window().IsQuestionPending());
     // Cancelled on another path while the question is open.
     CancelShipOrder(State(), *town, player, second);
-    g_DialogParchment->CloseWithResult(CDialogParchment::kFirstAnswer);
+    FindWindow<CDialogParchment>(WindowId::DialogParchment)->CloseWithResult(CDialogParchment::kFirstAnswer);
     window().Update();
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(window().GetRows().size(), 1u);
@@ -344,20 +345,20 @@ TEST_F(ShipyardOnScreenTest, TheHomeTownsShipyardOpensOnItsMenuAndTakesAnOrder) 
     // The small game's towns hold few buildings: the yard's hall is raised
     // on free ground where the town has none.
     for (int32_t c = 4; c < 60 && !FindShipyard(yard); c += 3)
-        for (int32_t r = 4; r < 60 && !g_LightningView->PlaceObject(c, r, 1, 0, 255); r += 3) {}
+        for (int32_t r = 4; r < 60 && !FindWindow<CLightningView>(WindowId::LightningView)->PlaceObject(c, r, 1, 0, 255); r += 3) {}
     ASSERT_TRUE(FindShipyard(yard));
     auto click = &YardViewClicks::OnClickObject;
-    (g_LightningView->*click)(Point3{}, yard, true, kMouseLeftUp);
-    ASSERT_NE(g_ShipyardMenu, nullptr);
-    ASSERT_TRUE(RunUntil([] { return g_ShipyardParchment->IsShown(); }));
+    (FindWindow<CLightningView>(WindowId::LightningView)->*click)(Point3{}, yard, true, kMouseLeftUp);
+    ASSERT_NE(FindWindow<CShipyardMenu>(WindowId::ShipyardMenu), nullptr);
+    ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardParchment>(WindowId::ShipyardParchment)->IsShown(); }));
     // Opened from the town view, for no ship: no page is chosen yet. The
     // window opens as the menu starts to unroll; its buttons take clicks
     // once it has.
-    EXPECT_EQ(g_ShipyardParchment->GetPage(), CShipyardParchment::kNoPage);
-    ASSERT_TRUE(RunUntil([] { return g_ShipyardMenu->GetSlideState() == CMenuBase::kOpen; }));
-    Click(g_ShipyardMenu->GetPageButton(CShipyardParchment::kOrderPage));
-    ASSERT_TRUE(RunUntil([] { return g_ShipyardParchment->GetPage() == CShipyardParchment::kOrderPage; }));
-    ASSERT_TRUE(RunUntil([] { return g_ShipyardParchment->GetPreviousSelection() == -1; }));
+    EXPECT_EQ(FindWindow<CShipyardParchment>(WindowId::ShipyardParchment)->GetPage(), CShipyardParchment::kNoPage);
+    ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardMenu>(WindowId::ShipyardMenu)->GetSlideState() == CMenuBase::kOpen; }));
+    Click(FindWindow<CShipyardMenu>(WindowId::ShipyardMenu)->GetPageButton(CShipyardParchment::kOrderPage));
+    ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardParchment>(WindowId::ShipyardParchment)->GetPage() == CShipyardParchment::kOrderPage; }));
+    ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardParchment>(WindowId::ShipyardParchment)->GetPreviousSelection() == -1; }));
 
     CShipyardParchment& w = window();
     const std::vector<uint32_t> pixels = FramePixels(w.GetX(), w.GetY(), w.GetWidth(), w.GetHeight());
@@ -388,8 +389,8 @@ TEST_F(ShipyardOnScreenTest, TheHomeTownsShipyardOpensOnItsMenuAndTakesAnOrder) 
     Click(w.GetActionButton());
     ASSERT_TRUE(RunUntil([&] { return w.IsOrderPlaced(); }));
     ASSERT_TRUE(RunUntil([&] { return !CShipyardParchment::ContractChain(State(), *town).empty(); }));
-    Click(g_ShipyardMenu->GetPageButton(CShipyardParchment::kContractPage));
-    ASSERT_TRUE(RunUntil([] { return g_ShipyardParchment->GetPage() == CShipyardParchment::kContractPage; }));
+    Click(FindWindow<CShipyardMenu>(WindowId::ShipyardMenu)->GetPageButton(CShipyardParchment::kContractPage));
+    ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardParchment>(WindowId::ShipyardParchment)->GetPage() == CShipyardParchment::kContractPage; }));
     ASSERT_EQ(w.GetRows().size(), 1u);
     const CShip* ship = State().ships.GetShip(w.GetRows()[0]);
     ASSERT_NE(ship, nullptr);
@@ -398,8 +399,8 @@ TEST_F(ShipyardOnScreenTest, TheHomeTownsShipyardOpensOnItsMenuAndTakesAnOrder) 
 
     // Closing the window rolls the menu up.
     Click(w.GetCloseButton());
-    ASSERT_TRUE(RunUntil([] { return !g_ShipyardParchment->IsShown(); }));
-    ASSERT_TRUE(RunUntil([] { return g_ShipyardMenu->GetSlideState() == CMenuBase::kClosed; }));
+    ASSERT_TRUE(RunUntil([] { return !FindWindow<CShipyardParchment>(WindowId::ShipyardParchment)->IsShown(); }));
+    ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardMenu>(WindowId::ShipyardMenu)->GetSlideState() == CMenuBase::kClosed; }));
 }
 
 } // namespace

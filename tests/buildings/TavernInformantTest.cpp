@@ -9,7 +9,7 @@
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/TextLayout.h"
-#include "app/FrontEnd.h"
+#include "ui/FrontEnd.h"
 #include "buildings/TavernMenu.h"
 #include "common/Cp1252.h"
 #include "gamescreen/DataSetGame.h"
@@ -26,6 +26,7 @@
 #include "ships/ShipManager.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
+#include "ui/WindowRegistry.h"
 #include "world/Event.h"
 #include "world/EventQueue.h"
 #include "world/LetterPool.h"
@@ -50,8 +51,8 @@ class TavernPersonsTest : public test::TavernWindowFixture {
 protected:
     void SetUp() override {
         test::TavernWindowFixture::SetUp();
-        ASSERT_NE(g_TavernMenu, nullptr);
-        ASSERT_EQ(g_TavernMenu->GetParchment(), &window());
+        ASSERT_NE(FindWindow<CTavernMenu>(WindowId::TavernMenu), nullptr);
+        ASSERT_EQ(FindWindow<CTavernMenu>(WindowId::TavernMenu)->GetParchment(), &window());
         g_GameOptions.details = 0;
     }
 
@@ -112,7 +113,7 @@ protected:
         return ev;
     }
     void RunUntilMenuIs(CMenuBase::SlideState wanted) {
-        for (int i = 0; i < 400 && g_TavernMenu->GetSlideState() != wanted; ++i) {
+        for (int i = 0; i < 400 && FindWindow<CTavernMenu>(WindowId::TavernMenu)->GetSlideState() != wanted; ++i) {
             g_FrameClock.gameClock += 40;
             ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
         }
@@ -121,11 +122,11 @@ protected:
     void OpenBackRoom() {
         // A menu still rolling up from the last visit finishes first.
         RunUntilMenuIs(CMenuBase::kClosed);
-        g_TavernMenu->ToggleSelf(nullptr);
+        FindWindow<CTavernMenu>(WindowId::TavernMenu)->ToggleSelf(nullptr);
         RunUntilMenuIs(CMenuBase::kOpen);
-        ASSERT_EQ(g_TavernMenu->GetSlideState(), CMenuBase::kOpen);
-        ASSERT_TRUE(g_TavernMenu->IsPresent(CTavernMenu::kBackRoom));
-        CKestrelButton& backRoom = g_TavernMenu->GetButton(CTavernMenu::kBackRoom);
+        ASSERT_EQ(FindWindow<CTavernMenu>(WindowId::TavernMenu)->GetSlideState(), CMenuBase::kOpen);
+        ASSERT_TRUE(FindWindow<CTavernMenu>(WindowId::TavernMenu)->IsPresent(CTavernMenu::kBackRoom));
+        CKestrelButton& backRoom = FindWindow<CTavernMenu>(WindowId::TavernMenu)->GetButton(CTavernMenu::kBackRoom);
         backRoom.SetChecked(true);
         for (int i = 0; i < 10 && window().GetPage() != Page::kMissionPage; ++i)
             ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
@@ -549,7 +550,7 @@ TEST_F(TavernPersonsTest, AMissionLetterWithoutClosingReplyOrAnswerEndsTheTalk) 
             Run(sent[0]);
         }
         window().Close();
-        g_TavernMenu->ClearPageButtons();
+        FindWindow<CTavernMenu>(WindowId::TavernMenu)->ClearPageButtons();
     }
 }
 
@@ -560,11 +561,11 @@ TEST_F(TavernPersonsTest, TwoLettersOfferTheOtherContact) {
     OpenBackRoom();
     ASSERT_TRUE(window().GetTalkOther().IsVisible());
     const std::string first = Texts();
-    const uint16_t letter = g_TavernMenu->GetSelectedLetterIndex();
+    const uint16_t letter = FindWindow<CTavernMenu>(WindowId::TavernMenu)->GetSelectedLetterIndex();
     Sent();
     Click(window().GetTalkOther());
     window().Update();
-    EXPECT_NE(g_TavernMenu->GetSelectedLetterIndex(), letter);
+    EXPECT_NE(FindWindow<CTavernMenu>(WindowId::TavernMenu)->GetSelectedLetterIndex(), letter);
     EXPECT_EQ(window().GetPage(), Page::kMissionPage);
     EXPECT_NE(Texts(), first);
     EXPECT_TRUE(Shows("Primero") || Shows("Segundo")) << Texts();

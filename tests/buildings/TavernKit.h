@@ -6,7 +6,7 @@
 #include "buildings/TavernParchment.h"
 
 #include "2DLib/FrameClock.h"
-#include "app/FrontEnd.h"
+#include "ui/FrontEnd.h"
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
 #include "kit/CommandRun.h"
@@ -16,6 +16,7 @@
 #include "ships/ShipManager.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
+#include "ui/WindowRegistry.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -34,7 +35,7 @@ protected:
     void SetUp() override {
         DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(g_TavernParchment, nullptr);
+        ASSERT_NE(FindWindow<CTavernParchment>(WindowId::TavernParchment), nullptr);
         CGameState& state = State();
         player = static_cast<uint16_t>(state.seat.localMerchant);
         me = state.world.GetMerchant(player);
@@ -51,7 +52,7 @@ protected:
         DataSetGameFixture::TearDown();
     }
 
-    CTavernParchment& window() { return *g_TavernParchment; }
+    CTavernParchment& window() { return *FindWindow<CTavernParchment>(WindowId::TavernParchment); }
     CGameState& State() { return TheSession().State(); }
     CMerchant& Me() { return *me; }
     CTown& Home() { return *town; }

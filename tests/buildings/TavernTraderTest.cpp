@@ -6,7 +6,7 @@
 #include "buildings/TavernParchment.h"
 
 #include "2DLib/FrameClock.h"
-#include "app/FrontEnd.h"
+#include "ui/FrontEnd.h"
 #include "buildings/GoldenGrab.h"
 #include "common/Cp1252.h"
 #include "buildings/BuildingTexts.h"

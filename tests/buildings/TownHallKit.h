@@ -11,6 +11,7 @@
 #include "parchments/ParchmentKit.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
+#include "ui/WindowRegistry.h"
 #include "world/Merchant.h"
 #include "world/World.h"
 
@@ -32,22 +33,22 @@ protected:
     void SetUp() override {
         DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(g_TownHallParchment, nullptr);
+        ASSERT_NE(FindWindow<CTownHallParchment>(WindowId::TownHallParchment), nullptr);
         CGameState& state = State();
         player = static_cast<uint16_t>(state.seat.localMerchant);
         me = state.world.GetMerchant(player);
         ASSERT_NE(me, nullptr);
         home = me->homeTown;
-        ASSERT_TRUE(g_LightningView && g_LightningView->ShowsTown(home));
+        ASSERT_TRUE(FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->ShowsTown(home));
         state.slotMerchant[kClientSlot] = player;
         window().SetSession(&TheSession());
     }
     void TearDown() override {
-        if (g_TownHallParchment) g_TownHallParchment->Close();
+        if (auto* townHallParchment = FindWindow<CTownHallParchment>(WindowId::TownHallParchment)) townHallParchment->Close();
         DataSetGameFixture::TearDown();
     }
 
-    CTownHallParchment& window() { return *g_TownHallParchment; }
+    CTownHallParchment& window() { return *FindWindow<CTownHallParchment>(WindowId::TownHallParchment); }
     CGameState& State() { return TheSession().State(); }
 
     void OpenOn(int page) {
@@ -78,12 +79,12 @@ protected:
         return out;
     }
     bool Shows(std::string_view text) const {
-        const auto& texts = g_TownHallParchment->GetShownTexts();
+        const auto& texts = FindWindow<CTownHallParchment>(WindowId::TownHallParchment)->GetShownTexts();
         return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(text) != std::string::npos; });
     }
     std::string AllTexts() const {
         std::string all;
-        for (const std::string& t : g_TownHallParchment->GetShownTexts()) all += t + " | ";
+        for (const std::string& t : FindWindow<CTownHallParchment>(WindowId::TownHallParchment)->GetShownTexts()) all += t + " | ";
         return all;
     }
 

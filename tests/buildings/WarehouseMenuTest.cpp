@@ -4,6 +4,7 @@
 #include "buildings/WarehouseMenu.h"
 
 #include "buildings/HouseMenuKit.h"
+#include "ui/WindowRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ TEST(WarehouseFigures, CountsAndCostComeFromTheStoreAndTheGuards) {
 
 class WarehouseMenuTest : public HouseMenuFixture {
 protected:
-    CWarehouseMenu& menu() { return *g_WarehouseMenu; }
+    CWarehouseMenu& menu() { return *FindWindow<CWarehouseMenu>(WindowId::WarehouseMenu); }
     void Open(const BuildingTile& tile) {
         menu().ToggleFor(tile);
         Settle(menu());

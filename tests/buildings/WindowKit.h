@@ -7,7 +7,7 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/KestrelButton.h"
 #include "2DLib/ScreenList.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "session/GameSession.h"
 #include "sim/GameCommand.h"
 #include "townview/LightningView.h"

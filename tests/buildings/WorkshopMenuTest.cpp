@@ -7,6 +7,7 @@
 #include "buildings/HouseMenuKit.h"
 
 #include "common/Goods.h"
+#include "ui/WindowRegistry.h"
 #include "world/Business.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ TEST(WorkshopFigures, WeeklyAmountsShowTenthsInTenPlaces) {
 
 class WorkshopMenuTest : public HouseMenuFixture {
 protected:
-    CWorkshopMenu& menu() { return *g_WorkshopMenu; }
+    CWorkshopMenu& menu() { return *FindWindow<CWorkshopMenu>(WindowId::WorkshopMenu); }
     void Open(const BuildingTile& tile) {
         menu().ToggleFor(tile);
         Settle(menu());

@@ -16,6 +16,7 @@
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "townview/LightningView.h"
+#include "ui/WindowRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -94,8 +95,8 @@ protected:
 };
 
 TEST_F(ChatLineTest, EnterOpensTheBarAlongTheViewsBottomAndEnterSendsIt) {
-    ASSERT_NE(g_LightningView, nullptr);
-    CLightningView& view = *g_LightningView;
+    ASSERT_NE(FindWindow<CLightningView>(WindowId::LightningView), nullptr);
+    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
     CChatInputLine& line = Line();
     CKestrelEditBox& box = line.GetEditBox();
     EXPECT_FALSE(line.IsVisible());
@@ -220,7 +221,7 @@ TEST_F(ChatLineTest, TakesNameAndPunctuationCharactersNoWiderThanTheView) {
     // Wide letters up to the view's width: the one that would reach it is
     // refused, and the text stays narrower than the view.
     Line().GetEditBox().SetText("");
-    const int viewWidth = g_LightningView->GetWidth();
+    const int viewWidth = FindWindow<CLightningView>(WindowId::LightningView)->GetWidth();
     int typed = 0;
     while (typed < 1000 && Type('W')) ++typed;
     ASSERT_LT(typed, 1000);
@@ -254,10 +255,10 @@ TEST_F(ChatLineTest, EscAndTheRightButtonCloseItUnsentKeepingTheText) {
     EXPECT_TRUE(Queued().empty());
 
     // With another parchment open Enter opens no line.
-    ASSERT_NE(g_DialogParchment, nullptr);
+    ASSERT_NE(FindWindow<CDialogParchment>(WindowId::DialogParchment), nullptr);
     CParchmentDesc notice;
     notice.text = "Aviso";
-    ASSERT_TRUE(g_DialogParchment->Show(std::move(notice)));
+    ASSERT_TRUE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->Show(std::move(notice)));
     ASSERT_TRUE(CParchmentBase::IsAnyOpen());
     Enter();
     EXPECT_FALSE(Line().IsVisible());

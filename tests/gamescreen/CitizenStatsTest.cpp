@@ -11,6 +11,7 @@
 #include "parchments/ParchmentBase.h"
 #include "parchments/ParchmentKit.h"
 #include "sim/GameState.h"
+#include "ui/WindowRegistry.h"
 #include "world/NameLists.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -81,9 +82,9 @@ TEST_F(CitizenStatsInGame, TheInhabitantsButtonShowsTheTownInView) {
     for (int i = 0; i < 5; ++i) Settle(Town(i));
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
-    ASSERT_NE(g_CitizenStatsParchment, nullptr);
-    Stats& stats = *g_CitizenStatsParchment;
-    const int home = g_LightningView->GetTown();
+    ASSERT_NE(FindWindow<CCitizenStatsParchment>(WindowId::CitizenStatsParchment), nullptr);
+    Stats& stats = *FindWindow<CCitizenStatsParchment>(WindowId::CitizenStatsParchment);
+    const int home = FindWindow<CLightningView>(WindowId::LightningView)->GetTown();
     // The home town is short of housing for its poor and their mood rises.
     CTown& t = Town(home);
     t.citizens[2] = 1200;
@@ -152,7 +153,7 @@ TEST_F(CitizenStatsInGame, TheInhabitantsButtonShowsTheTownInView) {
     // Another town in the view: its values on the next frame.
     const int other = home == 1 ? 2 : 1;
     Town(other).citizens[3] = 7;
-    g_LightningView->ShowTown(uint16_t(other), true, false, true, true);
+    FindWindow<CLightningView>(WindowId::LightningView)->ShowTown(uint16_t(other), true, false, true, true);
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     EXPECT_EQ(stats.GetTown(), other);
     EXPECT_EQ(stats.GetShown().citizens[3], 7);

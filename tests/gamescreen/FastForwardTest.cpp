@@ -10,6 +10,7 @@
 #include "kit/SmallGame.h"
 #include "kit/TgaFile.h"
 #include "ships/ShipManager.h"
+#include "ui/WindowRegistry.h"
 
 #include <cstring>
 #include <tuple>
@@ -23,7 +24,7 @@ constexpr int kVkF12 = kVkF1 + 11;
 
 class FastForwardTest : public GameScreenFixture {
 protected:
-    CFastForwardScreen& Fast() { return *g_FastForwardScreen; }
+    CFastForwardScreen& Fast() { return *FindWindow<CFastForwardScreen>(WindowId::FastForwardScreen); }
     CGameState& State() { return Session().State(); }
     uint8_t Local() { return static_cast<uint8_t>(State().seat.localMerchant); }
     uint16_t ShipAt(uint8_t owner, int x, int y, uint8_t shipClass = 0, uint8_t heading = 0,
@@ -58,7 +59,7 @@ TEST_F(FastForwardTest, KeysAndClicksStopFastTimeExceptWhenPlayersTakeTurns) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.gameType) << " key " << c.key);
         Start(c.gameType);
-        ASSERT_NE(g_FastForwardScreen, nullptr);
+        ASSERT_NE(FindWindow<CFastForwardScreen>(WindowId::FastForwardScreen), nullptr);
         Session().timeMode = kTimeFast;
         Session().timeRuns = 1;
         ClearOutgoing();
@@ -212,7 +213,7 @@ TEST_F(FastForwardTest, TheGameScreenHandsOverAndTakesItsPlaceBack) {
     g_KeyState[kVkEscape] = kKeyPressed;
     EXPECT_EQ(screen.OnFrame(), kScreenContinue);
     EXPECT_EQ(g_ScreenList.GetTopScreen(), &screen);
-    EXPECT_FALSE(g_ScreenList.Contains(g_FastForwardScreen));
+    EXPECT_FALSE(g_ScreenList.Contains(FindWindow<CFastForwardScreen>(WindowId::FastForwardScreen)));
     EXPECT_FALSE(Fast().IsVisible());
     EXPECT_EQ(Session().timeMode, kTimeNormal);
 }

@@ -6,7 +6,7 @@
 #include "kit/SmallGame.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/World.h"

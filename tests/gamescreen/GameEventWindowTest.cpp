@@ -19,6 +19,7 @@
 #include "platform/video/Video.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
+#include "ui/WindowRegistry.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/World.h"
@@ -55,7 +56,7 @@ protected:
     }
     CFrameClock m_clock;
     CGameState& State() { return TheSession().State(); }
-    CEventVideoWindow& Window() { return *g_EventVideoWindow; }
+    CEventVideoWindow& Window() { return *FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow); }
     uint8_t Home() { return State().world.GetMerchant(0)->homeTown; }
     std::string TownName(uint32_t t) { return std::string(State().names.GetTownName(t)); }
 
@@ -63,7 +64,7 @@ protected:
         State().settings.gameType = gameType;
         State().settings.videos = videos ? 1 : 0;
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(g_EventVideoWindow, nullptr);
+        ASSERT_NE(FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow), nullptr);
         Drain();
     }
     // Runs what waits in the outgoing block, so the next messages stand alone.
@@ -153,7 +154,7 @@ TEST_F(EventWindowTest, TheWindowStopsTheClockAndCloseStartsItAgain) {
     EXPECT_EQ(Messages(), (std::vector<Message>{kFastTimeEnds, kClockStops}));
     EXPECT_EQ(screen.GetNewsCount(), 0) << "the window shows the event instead of the ticker";
     // The window sits centred over the town view.
-    const CLightningView& view = *g_LightningView;
+    const CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
     EXPECT_EQ(Window().GetX(), view.GetX() + (view.GetWidth() - CEventVideoWindow::kWidth) / 2);
     EXPECT_EQ(Window().GetY(), view.GetY() + (view.GetHeight() - CEventVideoWindow::kHeight) / 2);
     // Escape and a close-all that is not forced leave it.
@@ -186,10 +187,10 @@ TEST_F(EventWindowTest, ANewShipLeavesTheClockToTheNamingDialog) {
     Window().Close();
     // The naming dialog asks for the new ship's name and keeps the clock
     // stopped until it closes.
-    ASSERT_NE(g_ShipNameDialog, nullptr);
-    EXPECT_TRUE(g_ShipNameDialog->IsShown());
+    ASSERT_NE(FindWindow<CShipNameDialog>(WindowId::ShipNameDialog), nullptr);
+    EXPECT_TRUE(FindWindow<CShipNameDialog>(WindowId::ShipNameDialog)->IsShown());
     EXPECT_TRUE(Messages().empty());
-    g_ShipNameDialog->Close();
+    FindWindow<CShipNameDialog>(WindowId::ShipNameDialog)->Close();
     const std::vector<Message> sent = Messages();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0][0], kNameShipFirst);
@@ -200,7 +201,7 @@ TEST_F(EventWindowTest, ANewShipLeavesTheClockToTheNamingDialog) {
     Show(eventtype::kFirstShipLaunch + 2, Home(), 0xFFF0);
     Messages();
     Window().Close();
-    EXPECT_FALSE(g_ShipNameDialog->IsShown());
+    EXPECT_FALSE(FindWindow<CShipNameDialog>(WindowId::ShipNameDialog)->IsShown());
     EXPECT_EQ(Messages(), std::vector<Message>{kClockRuns});
 }
 
@@ -225,14 +226,14 @@ TEST_F(EventWindowTest, ASecondEventWaitsAndFollowsTheClose) {
     Window().Close();
 
     // An open parchment refuses the window: the event waits for it.
-    g_TownInfoDialog->OpenFor(Home(), false);
+    FindWindow<CTownInfoDialog>(WindowId::TownInfoDialog)->OpenFor(Home(), false);
     Show(eventtype::kFire, Home());
     EXPECT_FALSE(Window().IsVisible());
     EXPECT_TRUE(Window().IsPending());
     EXPECT_EQ(Window().GetQueueCount(), 1u);
     screen.OnFrame();
     EXPECT_FALSE(Window().IsVisible());
-    g_TownInfoDialog->Close();
+    FindWindow<CTownInfoDialog>(WindowId::TownInfoDialog)->Close();
     screen.OnFrame();
     EXPECT_TRUE(Window().IsVisible());
     EXPECT_EQ(Window().GetCurrentType(), eventtype::kFire);

@@ -8,7 +8,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "gamescreen/GameScreen.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"

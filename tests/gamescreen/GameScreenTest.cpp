@@ -6,13 +6,14 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/RDXWnd.h"
 #include "2DLib/SoundManager.h"
-#include "app/FrontEnd.h"
+#include "ui/FrontEnd.h"
 #include "common/ByteStream.h"
 #include "gamescreen/GameWindows.h"
 #include "rules/EventDispatch.h"
 #include "kit/FakeAudio.h"
 #include "ships/ShipManager.h"
 #include "sim/GameView.h"
+#include "ui/WindowRegistry.h"
 #include "world/EventQueue.h"
 #include "world/Letter.h"
 #include "world/LetterPool.h"
@@ -80,7 +81,7 @@ TEST_F(GameScreenTest, InitBuildsTheGameAndEndGameEmptiesItTwice) {
             EXPECT_EQ(*g_Close2DOffset, (Point3{4, 5, 6}));
             EXPECT_EQ(screen.GetViewMode(), CGameScreen::kTownMode);
             // The shared text parchment is made even without its script.
-            EXPECT_NE(g_DialogParchment, nullptr);
+            EXPECT_NE(FindWindow<CDialogParchment>(WindowId::DialogParchment), nullptr);
             // The simulation now speaks to this screen.
             EXPECT_TRUE(GameView().GameScreenShown());
             GameView().AddTickerLine("aviso");
@@ -93,7 +94,7 @@ TEST_F(GameScreenTest, InitBuildsTheGameAndEndGameEmptiesItTwice) {
             EXPECT_EQ(screen.GetTickerCount(), 0);
             EXPECT_FALSE(g_Close2DOffset);
             EXPECT_FALSE(GameView().GameScreenShown());
-            for (const auto& [name, pointer] : GameWindowPointers()) EXPECT_EQ(pointer, nullptr) << name;
+            for (WindowId id : Windows().Ids()) ADD_FAILURE() << WindowName(id) << " outlived the game";
             for (CPackedTexture* icon : g_FleetIcons) EXPECT_EQ(icon, nullptr);
         }
     }

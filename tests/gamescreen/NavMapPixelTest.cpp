@@ -5,7 +5,7 @@
 #include "2DLib/RDXFont.h"
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScriptCache.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
 #include "gamescreen/GameWindows.h"
@@ -19,6 +19,7 @@
 #include "kit/SmallGame.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
+#include "ui/WindowRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -137,8 +138,8 @@ TEST_F(NavMapPixelTest, AShipShortOfSailorsShowsTheCrewNotice) {
     CDialogParchment::SetViewArea(Rect{0, 0, kScreenW, kScreenH});
     CDialogParchment parchment;
     ASSERT_TRUE(parchment.Load(CParchmentBase::kScript, 0));
-    CDialogParchment* previousParchment = g_DialogParchment;
-    g_DialogParchment = &parchment;
+    CDialogParchment* previousParchment = FindWindow<CDialogParchment>(WindowId::DialogParchment);
+    Windows().Attach<CDialogParchment>(WindowId::DialogParchment, &parchment);
     {
         CNavMap chart;
         EXPECT_FALSE(chart.GetSailOrders().ValidateSailOrder(3, false));
@@ -158,7 +159,7 @@ TEST_F(NavMapPixelTest, AShipShortOfSailorsShowsTheCrewNotice) {
                   100);
         parchment.Close();
     }
-    g_DialogParchment = previousParchment;
+    Windows().Attach<CDialogParchment>(WindowId::DialogParchment, previousParchment);
     g_ScreenList.SetGameScreen(nullptr);
     SharedButtonTemplates().Clear();
     SetGameView(previousView);

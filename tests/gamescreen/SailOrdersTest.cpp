@@ -16,6 +16,7 @@
 #include "ships/SeaNavigator.h"
 #include "ships/ShipManager.h"
 #include "sim/GameView.h"
+#include "ui/WindowRegistry.h"
 #include "world/Town.h"
 #include "world/TownTable.h"
 #include "world/World.h"
@@ -512,14 +513,14 @@ TEST_F(SailOrdersTest, AConfirmedConvoyInTheExpeditionCornerNeverSailsThere) {
 
 TEST_F(SailOrdersTest, AShipSelectedInPortLeavesAfterTheSessionPass) {
     Start();
-    ASSERT_NE(g_NavMap, nullptr);
-    ASSERT_NE(g_DialogParchment, nullptr);
+    ASSERT_NE(FindWindow<CNavMap>(WindowId::NavMap), nullptr);
+    ASSERT_NE(FindWindow<CDialogParchment>(WindowId::DialogParchment), nullptr);
     IGameView* gameView = SetGameView(&view);
     const uint16_t ship = Own(1, "Aurora");
     view.ships = {ship};
-    g_NavMap->SetScroll(0, 0);
+    FindWindow<CNavMap>(WindowId::NavMap)->SetScroll(0, 0);
     Session().outgoing.Reset();
-    EXPECT_TRUE(g_NavMap->OrderSelectedShips({Symbol(3).x, Symbol(3).y, 0}));
+    EXPECT_TRUE(FindWindow<CNavMap>(WindowId::NavMap)->OrderSelectedShips({Symbol(3).x, Symbol(3).y, 0}));
     ASSERT_EQ(Session().outgoing.Count(), 1);
     screen.Update();
     EXPECT_EQ(Ship(ship).state, kShipLeaving);
@@ -531,11 +532,11 @@ TEST_F(SailOrdersTest, AShipSelectedInPortLeavesAfterTheSessionPass) {
     Ship(poor).crew = 1;
     view.ships = {poor};
     Session().outgoing.Reset(); // the session pass's own commands (the towns' planning)
-    EXPECT_TRUE(g_NavMap->OrderSelectedShips({Symbol(3).x, Symbol(3).y, 0}));
+    EXPECT_TRUE(FindWindow<CNavMap>(WindowId::NavMap)->OrderSelectedShips({Symbol(3).x, Symbol(3).y, 0}));
     EXPECT_EQ(Session().outgoing.Count(), 0);
-    CSailOrders& orders = g_NavMap->GetSailOrders();
-    ASSERT_EQ(g_DialogParchment->GetAsker(), &orders);
-    const std::function<void(int)> answer = g_DialogParchment->GetCallback();
+    CSailOrders& orders = FindWindow<CNavMap>(WindowId::NavMap)->GetSailOrders();
+    ASSERT_EQ(FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetAsker(), &orders);
+    const std::function<void(int)> answer = FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetCallback();
     ASSERT_TRUE(answer);
     answer(CDialogParchment::kClosed);
     EXPECT_TRUE(orders.Queue().empty());

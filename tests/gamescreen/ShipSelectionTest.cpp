@@ -12,6 +12,7 @@
 #include "rules/GameCommand.h"
 #include "sidemenus/SideMenuShip.h"
 #include "townview/LightningView.h"
+#include "ui/WindowRegistry.h"
 #include "world/World.h"
 
 #include <cstring>
@@ -24,7 +25,7 @@ protected:
     void SetUp() override {
         GameScreenFixture::SetUp();
         Start();
-        ASSERT_NE(g_SideMenuShip, nullptr);
+        ASSERT_NE(FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip), nullptr);
         local = static_cast<uint8_t>(State().seat.localMerchant);
         Session().outgoing.SetCount(0);
     }
@@ -36,7 +37,7 @@ protected:
         GameScreenFixture::TearDown();
     }
     static CGameState& State() { return Session().State(); }
-    static CSideMenu_Ship& Menu() { return *g_SideMenuShip; }
+    static CSideMenu_Ship& Menu() { return *FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip); }
 
     uint16_t AddShip(uint8_t owner, uint8_t town, const char* name, uint16_t state = kShipIdle) {
         return test::AddFleetShip(State(), owner, town, name, state);
@@ -140,8 +141,8 @@ TEST_F(ShipSelectionTest, OnlyTheTimekeeperChangesTheSpeed) {
 
 TEST_F(ShipSelectionTest, TabStepsThroughTheShipsAtSeaAndWrapsRound) {
     // Over the sea chart, with the home town's view hidden behind it.
-    ASSERT_NE(g_LightningView, nullptr);
-    g_LightningView->SetVisible(false);
+    ASSERT_NE(FindWindow<CLightningView>(WindowId::LightningView), nullptr);
+    FindWindow<CLightningView>(WindowId::LightningView)->SetVisible(false);
     const uint16_t a = AddShip(local, 1, "Ana", kShipAtSea);
     Show({a});
     Key(kVkTab);

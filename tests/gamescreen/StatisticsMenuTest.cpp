@@ -3,7 +3,7 @@
 // categories switch the page buttons, the pages build their lines, tables
 // and info lines from the statistics history, and the window never writes
 // the history it shows.
-#include "app/FrontEnd.h"
+#include "ui/FrontEnd.h"
 #include "app/OptionsScreen.h"
 #include "common/Cp1252.h"
 #include "gamescreen/DataSetGame.h"
@@ -14,6 +14,7 @@
 #include "sidemenus/SideMenuStatistik.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
+#include "ui/WindowRegistry.h"
 #include "world/GameSettings.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
@@ -82,8 +83,8 @@ protected:
     void GrowingTowns(int day) {
         for (int t = 0; t < 5; ++t) Town(t).citizens = {100 + day * (t + 1), 200, 300, 10 * t};
     }
-    CSideMenu_Statistik& Menu() { return *g_SideMenuStatistik; }
-    Window& Win() { return g_SideMenuStatistik->GetWindow(); }
+    CSideMenu_Statistik& Menu() { return *FindWindow<CSideMenu_Statistik>(WindowId::SideMenuStatistik); }
+    Window& Win() { return FindWindow<CSideMenu_Statistik>(WindowId::SideMenuStatistik)->GetWindow(); }
     void OpenMenu() {
         ASSERT_NE(screen.GetMoneyAnim(), nullptr);
         Click(*screen.GetMoneyAnim());
@@ -141,7 +142,7 @@ protected:
 TEST_F(StatisticsInGame, TheMoneyBagOpensTheBalanceAndSlowsTheGame) {
     ASSERT_TRUE(screen.Init());
     Frame();
-    ASSERT_NE(g_SideMenuStatistik, nullptr);
+    ASSERT_NE(FindWindow<CSideMenu_Statistik>(WindowId::SideMenuStatistik), nullptr);
     COptionsScreen options;
     SetFrontEndScreen(FrontEndScreen::Options, &options);
     g_GameOptions.gameSpeed = 2;
@@ -218,8 +219,8 @@ TEST_F(StatisticsInGame, LeavingThePlaceRollsTheMenuUp) {
     ASSERT_TRUE(screen.Init());
     Frame();
     OpenMenu();
-    const int other = g_LightningView->GetTown() == 1 ? 2 : 1;
-    g_LightningView->ShowTown(uint16_t(other), true, false, true, true);
+    const int other = FindWindow<CLightningView>(WindowId::LightningView)->GetTown() == 1 ? 2 : 1;
+    FindWindow<CLightningView>(WindowId::LightningView)->ShowTown(uint16_t(other), true, false, true, true);
     EXPECT_EQ(Menu().GetSlideState(), CMenuBase::kClosing);
 }
 

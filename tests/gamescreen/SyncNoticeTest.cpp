@@ -2,13 +2,14 @@
 // real game screen: command 189 asks every open parchment to close and shows
 // the notice on the shared text parchment, which waits for nobody's answer.
 #include "gamescreen/DataSetGame.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/GameWindows.h"
 #include "parchments/DialogParchment.h"
 #include "rules/GameCommand.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
+#include "ui/WindowRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -19,20 +20,20 @@ class SyncNoticeTest : public test::DataSetGameFixture {};
 
 TEST_F(SyncNoticeTest, TheNoticeReplacesAnOpenQuestion) {
     ASSERT_TRUE(screen.Init());
-    ASSERT_NE(g_DialogParchment, nullptr);
+    ASSERT_NE(FindWindow<CDialogParchment>(WindowId::DialogParchment), nullptr);
     int heard = -1;
     CParchmentDesc question;
     question.text = "Seguro?";
     question.captions = {"Si", "No"};
     question.callback = [&heard](int result) { heard = result; };
-    ASSERT_TRUE(g_DialogParchment->Show(std::move(question)));
+    ASSERT_TRUE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->Show(std::move(question)));
 
     ExecuteCommand(TheSession().State(), CGameCommand(kReportSyncFailure, 0, 0, 0, 0));
     EXPECT_EQ(heard, CDialogParchment::kClosed) << "the question was closed without an answer";
-    ASSERT_TRUE(g_DialogParchment->IsShown());
-    EXPECT_FALSE(g_DialogParchment->GetCallback()) << "the notice calls nobody back";
+    ASSERT_TRUE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown());
+    EXPECT_FALSE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetCallback()) << "the notice calls nobody back";
     // Three quarters as high as wide, give or take a background tile.
-    const double shape = double(g_DialogParchment->GetHeight()) / g_DialogParchment->GetWidth();
+    const double shape = double(FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetHeight()) / FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetWidth();
     EXPECT_NEAR(shape, 0.75, 0.2);
 }
 

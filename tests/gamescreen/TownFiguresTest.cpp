@@ -8,6 +8,7 @@
 #include "kit/StateHash.h"
 #include "sim/GameState.h"
 #include "townview/CreatureKit.h"
+#include "ui/WindowRegistry.h"
 #include "world/Random.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,8 @@ protected:
 
 TEST_F(TownFiguresTest, AThousandFramesOfWalkingFiguresLeaveTheGameAsItWas) {
     ASSERT_TRUE(screen.Init());
-    ASSERT_NE(g_LightningView, nullptr);
-    CLightningView& view = *g_LightningView;
+    ASSERT_NE(FindWindow<CLightningView>(WindowId::LightningView), nullptr);
+    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
     ASSERT_TRUE(view.HasMap());
     ICreatureFileReader reader;
     ASSERT_TRUE(test::TestWalker::Variants().Add().LoadFile("iso/creatures/buerger_arm.lcr", 0, reader));

@@ -8,6 +8,7 @@
 #include "gamescreen/GameScreenKit.h"
 #include "parchments/TradeParchment.h"
 #include "ships/ShipManager.h"
+#include "ui/WindowRegistry.h"
 #include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -30,8 +31,8 @@ protected:
         dir.Write("scripts/trade.ini", "[Tradeparchment0]\nChartFile = ./scripts/trade.ini\nChartID = 1\n"
                                        "[Chart1]\nColumns = 6\nRows = 20\nRowHeight = 10\n"
                                        "ColumnSize = 50 20 20 20 20 20\n");
-        ASSERT_NE(g_TradeParchment, nullptr);
-        g_TradeParchment->Load("./scripts/trade.ini", 0);
+        ASSERT_NE(FindWindow<CTradeParchment>(WindowId::TradeParchment), nullptr);
+        FindWindow<CTradeParchment>(WindowId::TradeParchment)->Load("./scripts/trade.ini", 0);
         CGameState& state = Session().State();
         const uint16_t player = static_cast<uint16_t>(state.seat.localMerchant);
         merchant = state.world.GetMerchant(player);
@@ -56,7 +57,7 @@ protected:
 
 TEST_F(TradeEndToEndTest, AClickBuysGrainAndTheNextPassShowsCargoAndCash) {
     ASSERT_NO_FATAL_FAILURE(SetUpMarket());
-    CTradeParchment& window = *g_TradeParchment;
+    CTradeParchment& window = *FindWindow<CTradeParchment>(WindowId::TradeParchment);
     CGameState& state = Session().State();
     CMerchant& merchant = *this->merchant;
     CShip* s = shipRecord;
@@ -96,7 +97,7 @@ TEST_F(TradeEndToEndTest, AClickBuysGrainAndTheNextPassShowsCargoAndCash) {
 // it still buys once.
 TEST_F(TradeEndToEndTest, AClickWithinOneFrameBuysOnce) {
     ASSERT_NO_FATAL_FAILURE(SetUpMarket());
-    CTradeParchment& window = *g_TradeParchment;
+    CTradeParchment& window = *FindWindow<CTradeParchment>(WindowId::TradeParchment);
     ASSERT_TRUE(OpenTradeForSelection(Session().State(), shipIndex).opened);
     window.Update();
     g_KeyState[static_cast<uint8_t>('1')] = 1;

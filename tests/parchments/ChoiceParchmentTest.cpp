@@ -10,7 +10,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "common/Cp1252.h"
 #include "common/Goods.h"
 #include "kit/GraphicsLibrary.h"

@@ -3,7 +3,7 @@
 // among the main menu's screens.
 #include "2DLib/RDXWnd.h"
 #include "2DLib/ScriptCache.h"
-#include "app/FrontEnd.h"
+#include "ui/FrontEnd.h"
 #include "common/Cp1252.h"
 #include "kit/TempDir.h"
 #include "parchments/MessageParchment.h"

@@ -14,6 +14,7 @@
 #include "ships/ShipManager.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
+#include "ui/WindowRegistry.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
 #include "world/PriceModel.h"
@@ -528,7 +529,7 @@ TEST_F(TradeParchmentTest, TheRowsDrawOnlyWhatIsHeldAndTheTransferHeadings) {
 }
 
 TEST_F(TradeParchmentTest, TheTradeActionOpensTheMarketOrTheTownInformation) {
-    g_TradeParchment = &window;
+    Windows().Attach<CTradeParchment>(WindowId::TradeParchment, &window);
     TradeOpening opened = OpenTradeForSelection(session.State(), ship);
     EXPECT_TRUE(opened.opened);
     EXPECT_TRUE(opened.officeRadios);
@@ -541,7 +542,7 @@ TEST_F(TradeParchmentTest, TheTradeActionOpensTheMarketOrTheTownInformation) {
     opened = OpenTradeForSelection(session.State(), ship);
     EXPECT_TRUE(opened.townInfo);
     EXPECT_FALSE(window.IsShown());
-    g_TradeParchment = nullptr;
+    Windows().Detach(WindowId::TradeParchment);
 }
 
 } // namespace

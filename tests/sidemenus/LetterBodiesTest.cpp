@@ -4,7 +4,7 @@
 // the record, and letters whose parameters point outside every table.
 #include "sidemenus/LetterBodies.h"
 
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "common/Cp1252.h"
 #include "kit/Reload.h"
 #include "kit/SmallGame.h"

@@ -6,7 +6,7 @@
 // carry, and the types that show nothing.
 #include "sidemenus/LetterText.h"
 
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "common/Cp1252.h"
 #include "kit/SmallGame.h"
 #include "session/GameSession.h"

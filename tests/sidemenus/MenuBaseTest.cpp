@@ -1,13 +1,13 @@
 // The sliding side menus on a fake game clock: which menu rolls up and which
 // down, reversals from the same offset, the selection kept in ship group 10,
 // slides without a duration, and what a sliding menu puts on the screen.
-#include "sidemenus/MenuBase.h"
+#include "parchments/MenuBase.h"
 
 #include "2DLib/FrameClock.h"
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/SmallGame.h"
 #include "kit/TempDir.h"

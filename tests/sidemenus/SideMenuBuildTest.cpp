@@ -15,6 +15,7 @@
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
+#include "ui/WindowRegistry.h"
 #include "world/BuildingKinds.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
@@ -36,12 +37,12 @@ protected:
     void SetUp() override {
         DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(g_SideMenuBuild, nullptr);
-        ASSERT_NE(g_LightningView, nullptr);
+        ASSERT_NE(FindWindow<CSideMenu_Build>(WindowId::SideMenuBuild), nullptr);
+        ASSERT_NE(FindWindow<CLightningView>(WindowId::LightningView), nullptr);
         g_FrameClock.gameClock = 100000;
         local = static_cast<uint16_t>(State().seat.localMerchant);
         const uint32_t towns = State().world.GetTownCount();
-        home = static_cast<uint8_t>(g_LightningView->GetTown());
+        home = static_cast<uint8_t>(FindWindow<CLightningView>(WindowId::LightningView)->GetTown());
         // A town where he has no office, and one where he opens one.
         stranger = static_cast<uint8_t>((home + 3) % towns);
         trading = static_cast<uint8_t>((home + 1) % towns);
@@ -58,18 +59,18 @@ protected:
         Sent();
     }
     static CGameState& State() { return TheSession().State(); }
-    static CSideMenu_Build& Menu() { return *g_SideMenuBuild; }
+    static CSideMenu_Build& Menu() { return *FindWindow<CSideMenu_Build>(WindowId::SideMenuBuild); }
     static CTown& Town(uint8_t t) { return *State().world.GetTown(t); }
     CMerchant& Local() { return *State().world.GetMerchant(local); }
 
     static void Show(uint8_t town) {
-        g_LightningView->ShowTown(town, false, false, true, true);
-        ASSERT_EQ(g_LightningView->GetTown(), town);
+        FindWindow<CLightningView>(WindowId::LightningView)->ShowTown(town, false, false, true, true);
+        ASSERT_EQ(FindWindow<CLightningView>(WindowId::LightningView)->GetTown(), town);
     }
     static void Settle() {
         for (int i = 0; i < 200; ++i) {
             g_FrameClock.gameClock += 20;
-            g_SideMenuShip->Update();
+            FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->Update();
             Menu().Update();
             const auto s = Menu().GetSlideState();
             if (CMenuBase::GetCurrent() == &Menu() && (s == CMenuBase::kOpen || s == CMenuBase::kClosed)) return;
@@ -456,7 +457,7 @@ TEST_F(SideMenuBuildTest, TheOrderIsPricedAgainOnANewTickAChangedGroundOrTheSess
 }
 
 TEST_F(SideMenuBuildTest, TheBuildButtonUnrollsTheMenuAndAHouseWaitsOnTheTownView) {
-    CMenuBase::Toggle(g_SideMenuShip, nullptr);
+    CMenuBase::Toggle(FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip), nullptr);
     Settle();
     Supply(trading);
     Town(trading).situation |= 0x40;
@@ -485,7 +486,7 @@ TEST_F(SideMenuBuildTest, TheBuildButtonUnrollsTheMenuAndAHouseWaitsOnTheTownVie
     Click(Menu().GetKindButton(2));
     ASSERT_TRUE(Menu().InDetail());
     EXPECT_EQ(Menu().GetSelectedKind(), 24);
-    EXPECT_NE(g_LightningView->GetPlacementObject(), 0) << "the house follows the pointer";
+    EXPECT_NE(FindWindow<CLightningView>(WindowId::LightningView)->GetPlacementObject(), 0) << "the house follows the pointer";
     const auto detail = FramePixels(pos.x, pos.y, Menu().GetWidth(), Menu().GetHeight());
     rdx_GrabScreen(0, (folder / "buildmenu_house.png").c_str());
     EXPECT_NE(list, detail);
@@ -496,7 +497,7 @@ TEST_F(SideMenuBuildTest, TheBuildButtonUnrollsTheMenuAndAHouseWaitsOnTheTownVie
         g_FrameClock.gameClock += 20;
         g_ScreenList.RunFrame();
     }
-    EXPECT_EQ(g_LightningView->GetPlacementObject(), 0);
+    EXPECT_EQ(FindWindow<CLightningView>(WindowId::LightningView)->GetPlacementObject(), 0);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "2DLib/RDXWnd.h"
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScriptCache.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
 #include "kit/GraphicsLibrary.h"

@@ -7,7 +7,7 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScriptCache.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
 #include "kit/GraphicsLibrary.h"
@@ -20,6 +20,7 @@
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
+#include "ui/WindowRegistry.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>
@@ -259,7 +260,7 @@ TEST_F(SideMenuShipTest, TheRouteToggleStartsOnlyWhatMaySailAndStopsWhatRuns) {
     chart.InitTownArrays();
     SelectionView view;
     IGameView* previous = SetGameView(&view);
-    CNavMap* previousChart = g_NavMap;
+    CNavMap* previousChart = FindWindow<CNavMap>(WindowId::NavMap);
     struct Case {
         const char* what;
         uint16_t shown;
@@ -281,7 +282,7 @@ TEST_F(SideMenuShipTest, TheRouteToggleStartsOnlyWhatMaySailAndStopsWhatRuns) {
         const uint16_t routeShip = c.shown == member ? lead : c.shown;
         State().ships.GetShip(routeShip)->autoFlags = c.routeFlags;
         view.ships = {c.shown};
-        g_NavMap = c.chart ? &chart : nullptr;
+        Windows().Attach<CNavMap>(WindowId::NavMap, c.chart ? &chart : nullptr);
         Show({c.shown});
         TheSession().outgoing.Reset();
         menu.ToggleRoute();
@@ -292,7 +293,7 @@ TEST_F(SideMenuShipTest, TheRouteToggleStartsOnlyWhatMaySailAndStopsWhatRuns) {
         State().ships.GetShip(routeShip)->autoFlags = 0;
         Show({});
     }
-    g_NavMap = previousChart;
+    Windows().Attach<CNavMap>(WindowId::NavMap, previousChart);
     SetGameView(previous);
 }
 
@@ -304,8 +305,8 @@ TEST_F(SideMenuShipTest, TheRouteTabsToggleStartsAndStopsTheRoute) {
     SelectionView view;
     view.ships = {ship};
     IGameView* previous = SetGameView(&view);
-    CNavMap* previousChart = g_NavMap;
-    g_NavMap = &chart;
+    CNavMap* previousChart = FindWindow<CNavMap>(WindowId::NavMap);
+    Windows().Attach<CNavMap>(WindowId::NavMap, &chart);
     // A click as the screen hands it to a button, then the menu's frame.
     auto click = [&](CKestrelButton& button) {
         button.OnMouseEnter(0);
@@ -344,7 +345,7 @@ TEST_F(SideMenuShipTest, TheRouteTabsToggleStartsAndStopsTheRoute) {
     // Another tab puts the toggle away.
     click(menu.GetPageButton(CSideMenu_Ship::kGoodsBtn));
     EXPECT_FALSE(toggle.IsVisible());
-    g_NavMap = previousChart;
+    Windows().Attach<CNavMap>(WindowId::NavMap, previousChart);
     SetGameView(previous);
 }
 

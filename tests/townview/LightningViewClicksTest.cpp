@@ -8,7 +8,7 @@
 #include "2DLib/RDXWnd.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/ScriptCache.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "common/Cp1252.h"
 #include "gamescreen/GameWindows.h"
 #include "kit/GraphicsLibrary.h"
@@ -21,6 +21,7 @@
 #include "sim/GameState.h"
 #include "townview/ObjectKit.h"
 #include "townview/StaticObjects.h"
+#include "ui/WindowRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -121,8 +122,8 @@ TEST(ViewClicks, AStreetClickDropsTheShipSelectionUnlessControlIsHeld) {
     CGameState& state = session.State();
     const uint16_t ship = test::AddFleetShip(state, uint8_t(state.seat.localMerchant), 0, "Ana", kShipIdle);
     CSideMenu_Ship menu;
-    CSideMenu_Ship* const was = g_SideMenuShip;
-    g_SideMenuShip = &menu;
+    CSideMenu_Ship* const was = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip);
+    Windows().Attach<CSideMenu_Ship>(WindowId::SideMenuShip, &menu);
     ClickView view;
     view.SetGameState(&state);
     view.SetWorld(&state.world);
@@ -141,7 +142,7 @@ TEST(ViewClicks, AStreetClickDropsTheShipSelectionUnlessControlIsHeld) {
         EXPECT_EQ(menu.GetSelectedShips(&flags, false).size(), control ? 1u : 0u);
     }
     g_KeyState[kVkControl] = 0;
-    g_SideMenuShip = was;
+    Windows().Attach<CSideMenu_Ship>(WindowId::SideMenuShip, was);
     view.Reset();
     test::EndSmallGame(session);
 }

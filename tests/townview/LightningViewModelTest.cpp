@@ -7,6 +7,7 @@
 #include "sim/GameView.h"
 #include "townview/BuildingObjects.h"
 #include "townview/ObjectKit.h"
+#include "ui/WindowRegistry.h"
 #include "world/Kontor.h"
 #include "world/Town.h"
 #include "world/World.h"
@@ -21,8 +22,8 @@ protected:
     void SetUp() override {
         GameScreenFixture::SetUp();
         Start();
-        previous = g_LightningView;
-        g_LightningView = &view;
+        previous = FindWindow<CLightningView>(WindowId::LightningView);
+        Windows().Attach<CLightningView>(WindowId::LightningView, &view);
         view.SetGameState(&Session().State());
         // The player's office look the data set would bring.
         CStdObjData& office = CSpielerKontor::Look(0);
@@ -38,7 +39,7 @@ protected:
     void TearDown() override {
         view.Reset();
         CSpielerKontor::Look(0).Clear();
-        g_LightningView = previous;
+        Windows().Attach<CLightningView>(WindowId::LightningView, previous);
         GameScreenFixture::TearDown();
     }
     void Add(uint16_t index, uint8_t type, uint8_t left = 1, uint8_t right = 1) {

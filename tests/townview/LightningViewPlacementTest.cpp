@@ -3,7 +3,7 @@
 // tile or one a byte cannot name; the preview list is replaced whole.
 #include "townview/LightningView.h"
 
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "kit/GraphicsLibrary.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"

@@ -7,7 +7,7 @@
 #include "2DLib/ScriptCache.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/TempDir.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "battles/BattleList.h"
 #include "battles/SeaBattle.h"
 #include "kit/TestSession.h"

@@ -11,6 +11,7 @@
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
 #include "kit/TempDir.h"
+#include "ui/WindowRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -462,9 +463,9 @@ TEST_F(LightningViewTest, RedrawAndInvalidationReachOnlyTheView) {
     EXPECT_FALSE(buffer->IsClean());
     buffer->ClearDirty();
     // An animated frame's rectangle reaches the shown view's buffer.
-    g_LightningView = &view;
+    Windows().Attach<CLightningView>(WindowId::LightningView, &view);
     InvalidateTownViewRect(RdxRect{150, 150, 170, 170});
-    g_LightningView = nullptr;
+    Windows().Detach(WindowId::LightningView);
     EXPECT_FALSE(buffer->IsClean());
     buffer->ClearDirty();
     view.ScrollTo(4, 6);

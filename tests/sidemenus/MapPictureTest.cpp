@@ -3,7 +3,7 @@
 // marker on the target, and a picture with nothing shown, never a read
 // outside, when the chart or the piece is missing.
 
-#include "2DLib/MapPicture.h"
+#include "sidemenus/MapPicture.h"
 #include "2DLib/ResourceTable.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/TempDir.h"

@@ -1,4 +1,4 @@
-#include "2DLib/MapPicture.h"
+#include "sidemenus/MapPicture.h"
 
 #include "2DLib/ResourceTable.h"
 #include "2DLib/rdx2d/Rdx2d.h"

@@ -1,4 +1,4 @@
-#include "sidemenus/MenuBase.h"
+#include "parchments/MenuBase.h"
 
 #include "2DLib/AnimButton.h"
 #include "2DLib/FrameClock.h"
@@ -8,8 +8,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/GameWnd.h"
-#include "app/VelmoraApp.h"
+#include "ui/Session.h"
 #include "parchments/ParchmentPainter.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
@@ -48,6 +47,11 @@ struct Shared {
 Shared& S() {
     static Shared s;
     return s;
+}
+
+std::function<void(int)>& GroupSelector() {
+    static std::function<void(int)> select;
+    return select;
 }
 
 void DrawFrame(SharedPicture which, Point3 p, int fromRow = 0) {
@@ -246,9 +250,11 @@ void CMenuBase::OnClosed() {
     RestoreShipSelection();
 }
 
+void CMenuBase::SetGroupSelector(std::function<void(int group)> select) { GroupSelector() = std::move(select); }
+
 void CMenuBase::RestoreShipSelection() {
     if (!IsShipMenu() && S().reselect) {
-        SelectShipGroup(kRememberedGroup);
+        if (GroupSelector()) GroupSelector()(kRememberedGroup);
         return;
     }
     CGameState& state = TheSession().State();

@@ -1,7 +1,7 @@
 // Compiled once into the screens' library (the first build) and once more,
 // with VELMORA_SECOND_BUILD, into the second program, whose own copy is
 // linked in place of the library's. Both copies define the same names.
-#include "app/ScreenSizes.h"
+#include "ui/ScreenSizes.h"
 
 namespace velmora {
 

@@ -1,19 +1,19 @@
-#include "app/FrontEnd.h"
+// The front-end screens the program has, registered before anything runs.
+// Their registry is the screens' own (ui/FrontEnd.h); it is kept here, with
+// the registrations, so that every program that looks a kind up also has
+// the screens registered.
+#include "ui/FrontEnd.h"
 
 #include "app/GameDetailsScreen.h"
 #include "app/HomeTownScreen.h"
 #include "app/LoadSaveScreen.h"
 #include "app/NewGameScreen.h"
 #include "app/OptionsScreen.h"
-#include "2DLib/RDXFont.h"
-#include "2DLib/rdx2d/Rdx2d.h"
 #include "parchments/MessageParchment.h"
 
 #include <array>
 
 namespace velmora {
-
-CGameOptions g_GameOptions;
 
 namespace {
 
@@ -33,8 +33,6 @@ std::array<FrontEndScreenKind, kFrontEndScreenCount>& Kinds() {
     static std::array<FrontEndScreenKind, kFrontEndScreenCount> kinds = BuiltInKinds();
     return kinds;
 }
-
-std::array<CScreen*, kFrontEndScreenCount> s_screens{};
 
 // The screens the program has, registered before anything runs.
 [[maybe_unused]] const bool s_registered = [] {
@@ -60,22 +58,6 @@ const FrontEndScreenKind* GetFrontEndScreenKind(FrontEndScreen which) {
     if (!Valid(which)) return nullptr;
     const FrontEndScreenKind& k = Kinds()[static_cast<size_t>(which)];
     return k.create ? &k : nullptr;
-}
-
-CScreen* GetFrontEndScreen(FrontEndScreen which) {
-    return Valid(which) ? s_screens[static_cast<size_t>(which)] : nullptr;
-}
-
-void SetFrontEndScreen(FrontEndScreen which, CScreen* screen) {
-    if (Valid(which)) s_screens[static_cast<size_t>(which)] = screen;
-}
-
-void DrawShadowedText(int32_t frame, int x, int y, std::string_view text, int mode, int font, uint32_t colour) {
-    CRDXFont& f = GetFont(font);
-    rdx_SetConstantColor(0x90000000);
-    f.DrawText(frame, x + 2, y + 2, text, mode);
-    rdx_SetConstantColor(colour);
-    f.DrawText(frame, x, y, text, mode);
 }
 
 } // namespace velmora

@@ -68,6 +68,9 @@ public:
     static void ShowAsFirst(CMenuBase* menu);
     static bool LoadShared();
     static void FreeShared();
+    // What selects a ship group on the screen, when a menu closes and gives
+    // the player back the ships he had chosen; the game screen installs it.
+    static void SetGroupSelector(std::function<void(int group)> select);
     static void SetOrigin(int x, int y, int width);
     static Point3 GetOrigin();
     static int GetOriginWidth();

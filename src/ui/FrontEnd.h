@@ -4,9 +4,10 @@
 // prepared, and the program's current options.
 //
 // A front-end screen's own source registers its kind (how it is made, which
-// script section it loads, how the menu prepares it). A screen whose kind is
-// not registered is not made: its pointer stays null, and the menu entry
-// that would open it leads straight back to the menu.
+// script section it loads, how the menu prepares it); the program registers
+// its screens before anything runs (app/FrontEndScreens.cpp). A screen whose
+// kind is not registered is not made: its pointer stays null, and the menu
+// entry that would open it leads straight back to the menu.
 
 #include <cstdint>
 #include <functional>
@@ -70,7 +71,7 @@ void DrawShadowedText(int32_t frame, int x, int y, std::string_view text, int mo
 // start values.
 struct CGameOptions {
     int colourDepth = 0;   // 0 16 bits, 1 32 bits
-    int resolution = 0;    // index of the screen-size table (app/ScreenSizes.h)
+    int resolution = 0;    // index of the screen-size table (ui/ScreenSizes.h)
     int details = 3;       // town view detail 0..3
     int musicVolume = 80;  // 0..255 each
     int soundVolume = 80;

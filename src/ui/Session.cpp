@@ -1,0 +1,12 @@
+#include "ui/Session.h"
+
+#include "session/GameSession.h"
+
+namespace velmora {
+
+CGameSession& TheSession() {
+    static CGameSession session;
+    return session;
+}
+
+} // namespace velmora

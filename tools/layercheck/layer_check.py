@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Reads the #include lines under src/ and fails on one against the folder
+order: the simulation never includes the screens or the engine; each screen
+folder includes only the folders below it; the engine holds no game records;
+the platform layers include only each other.
+
+    tools/layercheck/layer_check.py [SOURCE_ROOT]
+
+Prints each offending include as file:line and exits 1 when there is one.
+"""
+import os
+import re
+import sys
+
+# The screens, top to bottom; folders on one line share a level and do not
+# include each other.
+SCREEN_LEVELS = [
+    ("app", "debug"),
+    ("gamescreen",),
+    ("sidemenus", "buildings"),
+    ("creatures",),
+    ("townview",),
+    ("parchments",),
+    ("ui",),
+    ("2DLib",),
+]
+SIMULATION = {"common", "world", "ships", "battles", "sim", "rules", "session"}
+
+# What each folder may include besides itself.
+ALLOWED = {}
+below = set(SIMULATION) | {"platform"}
+for level in reversed(SCREEN_LEVELS):
+    for folder in level:
+        ALLOWED[folder] = set(below)
+    below |= set(level)
+ALLOWED["2DLib"] = {"common", "platform"}
+for folder in SIMULATION:
+    ALLOWED[folder] = set(SIMULATION) | {"platform"}
+ALLOWED["platform"] = set()
+
+# Includes still allowed against the order, as "file: include" with the
+# reason beside each. Keep it empty.
+EXCEPTIONS = {}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+
+
+def check(root):
+    src = os.path.join(root, "src")
+    faults = []
+    for folder, _, files in sorted(os.walk(src)):
+        for name in sorted(files):
+            if not name.endswith((".h", ".cpp", ".inc")):
+                continue
+            path = os.path.join(folder, name)
+            rel = os.path.relpath(path, src)
+            top = rel.split(os.sep)[0]
+            if top not in ALLOWED:
+                continue
+            with open(path, encoding="utf-8", errors="replace") as f:
+                for number, line in enumerate(f, 1):
+                    m = INCLUDE.match(line)
+                    if not m:
+                        continue
+                    included = m.group(1)
+                    target = included.split("/")[0] if "/" in included else top
+                    if target == top or target in ALLOWED[top]:
+                        continue
+                    if target not in ALLOWED:
+                        continue  # not one of ours (a library header)
+                    if EXCEPTIONS.get(f"{rel}: {included}"):
+                        continue
+                    faults.append(f"src/{rel}:{number}: {top} may not include {included}")
+    return faults
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
+    faults = check(root)
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(f"layer check: {len(faults)} include(s) against the folder order", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
