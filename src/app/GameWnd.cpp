@@ -39,7 +39,6 @@
 namespace velmora {
 
 CGameWnd theMainWindow;
-std::unique_ptr<CGameScreenBase> g_GameScreen;
 
 namespace {
 
@@ -62,47 +61,6 @@ void OnQuitSignal(int) { CRDXWnd::RequestQuitFromSignal(); }
 
 } // namespace
 
-CommandLine ParseCommandLine(std::string_view text) {
-    CommandLine c;
-    std::string line(text);
-    bool badAddress = false;
-    if (line.find("/server") != std::string::npos) {
-        c.networkMode = kNetworkHost;
-        c.serverAddress = 0;
-    } else if (size_t at = line.find("/ip:"); at != std::string::npos) {
-        c.networkMode = kNetworkJoin;
-        const std::string rest = line.substr(at + 4);
-        unsigned a = 0, b = 0, cc = 0, d = 0;
-        // Parts above 255 would spill into the next byte: such an address
-        // is refused like a malformed one.
-        if (rest.size() > 6 && std::sscanf(rest.c_str(), "%u.%u.%u.%u", &a, &b, &cc, &d) == 4 && a <= 255 &&
-            b <= 255 && cc <= 255 && d <= 255)
-            c.serverAddress = a | (b << 8) | (cc << 16) | (d << 24);
-        else
-            badAddress = true;
-    }
-    if (size_t at = line.find("/name:"); at != std::string::npos) {
-        const size_t start = at + 7;
-        const std::string rest = start < line.size() ? line.substr(start) : std::string();
-        if (rest.size() >= 2) {
-            size_t n = 0;
-            while (n < rest.size() && n < 12 && rest[n] != '"') ++n;
-            c.playerName = rest.substr(0, n);
-        }
-    }
-    if (size_t at = line.find("/players:"); at != std::string::npos) {
-        c.maxPlayers = 8;
-        const std::string rest = line.substr(at + 9);
-        if (!rest.empty() && std::sscanf(rest.c_str(), "%d", &c.maxPlayers) != 1) c.maxPlayers = 8;
-    }
-    if (badAddress) c.networkMode = kNetworkNone;
-    for (char& ch : line) ch = Cp1252ToLower(ch);
-    c.noResCheck = line.find("/norescheck") != std::string::npos;
-    c.noIntro = line.find("/nointro") != std::string::npos;
-    c.lowIntro = line.find("/lowintro") != std::string::npos;
-    return c;
-}
-
 std::unique_ptr<CGameScreenBase> CreateGameScreen() { return std::make_unique<CGameScreen>(); }
 
 CGameWnd::CGameWnd() = default;
@@ -111,20 +69,20 @@ CGameWnd::~CGameWnd() = default;
 bool CGameWnd::LoadFonts() { return LoadGlobalFonts("./scripts/ttffonts.ini"); }
 
 void CGameWnd::PlayIntro() {
-    if (m_commandLine.noIntro || m_commandLine.networkMode != kNetworkNone) return;
+    if (ProgramCommandLine().noIntro || ProgramCommandLine().networkMode != kNetworkNone) return;
     // The outside player is a program of the working folder; "IntroPlayer"
     // of "game.ini" names another.
     std::string playerName = "binkplay.exe";
     if (auto v = ScanConfigKey("game.ini", "IntroPlayer"); v && !v->empty()) playerName = *v;
     std::string player, trailer, intro[3];
-    if (!CVelmoraApp::FindMediaFile(playerName, player) || !CVelmoraApp::FindMediaFile("Intro_1.bik", intro[0]) ||
-        !CVelmoraApp::FindMediaFile("Intro_2.bik", intro[1]) || !CVelmoraApp::FindMediaFile("Intro_3.bik", intro[2]) ||
-        !CVelmoraApp::FindMediaFile("trailer.bik", trailer))
+    if (!FindMediaFile(playerName, player) || !FindMediaFile("Intro_1.bik", intro[0]) ||
+        !FindMediaFile("Intro_2.bik", intro[1]) || !FindMediaFile("Intro_3.bik", intro[2]) ||
+        !FindMediaFile("trailer.bik", trailer))
         return;
     std::vector<std::string> args = {trailer, intro[0], intro[1], intro[2]};
     for (const char* s : {"/b2", "/k", "/r", "/c", "/z", "/i101", "/x0", "/y0", "/w-1", "/h-1", "/e10000000", "/u1"})
         args.emplace_back(s);
-    args.emplace_back(m_commandLine.lowIntro ? "/d408" : "/d508");
+    args.emplace_back(ProgramCommandLine().lowIntro ? "/d408" : "/d508");
     // A player that hangs must not hold the game: it is stopped after the
     // time limit.
     RunProcessAndWait(std::filesystem::absolute(player).string(), args, kIntroTimeLimitMs);
@@ -133,12 +91,12 @@ void CGameWnd::PlayIntro() {
 bool CGameWnd::Init(std::string_view commandLine) {
     std::signal(SIGINT, OnQuitSignal);
     std::signal(SIGTERM, OnQuitSignal);
-    m_commandLine = ParseCommandLine(commandLine);
+    ProgramCommandLine() = ParseCommandLine(commandLine);
 
     g_MainMenu = &m_mainMenu;
     CDisplayModeList& modeList = m_mainMenu.GetDisplayModeList();
     modeList = CDisplayModeList();
-    if (m_commandLine.noResCheck) modeList.SetAllStates(CDisplayModeList::Usable);
+    if (ProgramCommandLine().noResCheck) modeList.SetAllStates(CDisplayModeList::Usable);
     modeList.Init(nullptr, nullptr, nullptr, nullptr, 0, 0);
     if (!modeList.HasTestResults()) return Fail(kNoTestResults);
     if (!modeList.IsFirstModeOK()) return Fail(kFirstModeUnusable);
@@ -266,15 +224,15 @@ bool CGameWnd::RunPass() {
     CScreen* lobby = GetFrontEndScreen(FrontEndScreen::Lobby);
     const FrontEndScreenKind* lobbyKind = GetFrontEndScreenKind(FrontEndScreen::Lobby);
     bool gameSetUp = false;
-    if (m_commandLine.networkMode != kNetworkNone && lobby && lobbyKind && lobbyKind->prepareNetwork) {
-        if (m_commandLine.networkMode == kNetworkHost) {
+    if (ProgramCommandLine().networkMode != kNetworkNone && lobby && lobbyKind && lobbyKind->prepareNetwork) {
+        if (ProgramCommandLine().networkMode == kNetworkHost) {
             CScreen* newGame = GetFrontEndScreen(FrontEndScreen::NewGame);
             const FrontEndScreenKind* newGameKind = GetFrontEndScreenKind(FrontEndScreen::NewGame);
             if (newGame && newGameKind && newGameKind->setFirstName)
-                newGameKind->setFirstName(*newGame, m_commandLine.playerName);
+                newGameKind->setFirstName(*newGame, ProgramCommandLine().playerName);
         }
-        lobbyKind->prepareNetwork(*lobby, m_commandLine.networkMode, m_commandLine.maxPlayers,
-                                  m_commandLine.serverAddress);
+        lobbyKind->prepareNetwork(*lobby, ProgramCommandLine().networkMode, ProgramCommandLine().maxPlayers,
+                                  ProgramCommandLine().serverAddress);
         gameSetUp = lobby->RunModal() == kScreenLeave;
     }
     if (!gameSetUp) {
@@ -283,7 +241,7 @@ bool CGameWnd::RunPass() {
             m_mainMenu.Leave();
             return false;
         }
-        if (m_commandLine.networkMode == kNetworkNone)
+        if (ProgramCommandLine().networkMode == kNetworkNone)
             if (CScreen* options = GetFrontEndScreen(FrontEndScreen::Options)) g_ScreenList.RemoveScreen(options);
     }
 
@@ -321,22 +279,11 @@ bool CGameWnd::RunPass() {
         g_ScreenList.RemoveScreen(&m_mainMenu);
     }
     if (CScreen* options = GetFrontEndScreen(FrontEndScreen::Options)) g_ScreenList.RemoveScreen(options);
-    m_commandLine.networkMode = kNetworkNone;
+    ProgramCommandLine().networkMode = kNetworkNone;
     return !quits(result);
 }
 
 void CGameWnd::ApplyOptions() { ApplyDisplayOptions(g_GameOptions); }
-
-CDisplayConfig DisplayModeOf(const CDisplayConfig& current, int resolution, int colourDepth) {
-    CDisplayConfig mode = current;
-    if (ScreenSize size; ScreenSizeOfResolution(resolution, size)) {
-        mode.width = size.width;
-        mode.height = size.height;
-    }
-    if (colourDepth == 0) mode.colorDepth = 16;
-    else if (colourDepth == 1) mode.colorDepth = 32;
-    return mode;
-}
 
 bool SwitchToDisplayMode(int resolution, int colourDepth, ModeSwitch modeSwitch) {
     if (!modeSwitch) modeSwitch = SwitchScreenMode;

@@ -16,6 +16,7 @@
 #include "ui/Session.h"
 #include "common/Cp1252.h"
 #include "parchments/ChoiceParchment.h"
+#include "parchments/GoalTexts.h"
 #include "platform/base/ProfileIni.h"
 #include "platform/base/System.h"
 #include "session/GameSession.h"
@@ -38,25 +39,12 @@ constexpr int kOffScreen = 1024;
 constexpr int kSpeeds = 6;
 constexpr int kSlowestSpeed = 5;  // "Muy lenta", left of "Lenta" on the screen
 constexpr int kFastestSpeed = 4;
-constexpr int kGoals = 8;
-constexpr int kCapacityGoal = 7;
 constexpr int kWealthGoal = 5;
 constexpr int kHighestScoreGoal = 4;
-constexpr int kPopulationTargets = 16;  // the settings' code of the first population target
 constexpr size_t kNamePiece = 12;
 constexpr const char* kRandomMap = "?Random?";
 constexpr const char* kGameName = "VELMOR";
 
-constexpr std::string_view kGoalNames[kGoals] = {
-    "Ninguno", "Consejero", "Alcalde", "Gobernador", "Máxima puntuación"_cp, "Riqueza", "Población total"_cp,
-    "Capacidad"};
-constexpr std::string_view kYears[15] = {"1 año"_cp,  "2 años"_cp,  "3 años"_cp,  "4 años"_cp,  "5 años"_cp,
-                                         "6 años"_cp, "7 años"_cp,  "8 años"_cp,  "9 años"_cp,  "10 años"_cp,
-                                         "15 años"_cp, "20 años"_cp, "30 años"_cp, "50 años"_cp,
-                                         "sin límite de años"_cp};
-constexpr std::string_view kPopulations[3] = {"70.000 habitantes", "100.000 habitantes", "200.000 habitantes"};
-constexpr std::string_view kTonnages[5] = {"200 toneladas", "300 toneladas", "500 toneladas", "1.000 toneladas",
-                                           "2.000 toneladas"};
 constexpr std::string_view kDifficulties[5] = {"Mercader", "Maestro mercader", "Patrono", "Consejero", "Prohombre"};
 constexpr std::string_view kSpeedNames[kSpeeds] = {"Lenta", "Moderada", "Normal", "Rápida"_cp, "Muy rápida"_cp,
                                                    "Muy lenta"};
@@ -135,23 +123,6 @@ INewGameHost& ProgramNewGameHost() {
 }
 
 // --- Texts ------------------------------------------------------------------
-
-std::string GoalTargetText(int code) {
-    if (code >= 0 && code <= 14) return std::string(kYears[code]);
-    return Pick(kPopulations, code - kPopulationTargets);
-}
-
-std::string GoalDescription(int goal, int code) {
-    if (goal < 0 || goal >= kGoals) return {};
-    std::string tail;
-    if (code >= 0 && code <= 13) tail = std::string("al cabo de ") + std::string(kYears[code]);
-    else if (code == 14) tail = std::string("sin límite de tiempo"_cp);
-    else if (code >= kPopulationTargets && code < kPopulationTargets + 3) tail = Pick(kPopulations, code - kPopulationTargets);
-    else return {};
-    std::string text = std::string(kGoalNames[goal]) + " ";
-    if (goal == CGameSettings::kPopulationGoal || goal == kCapacityGoal) text += "de ";
-    return text + tail;
-}
 
 std::string CNewGameScreen::DifficultyText(int difficulty) { return Pick(kDifficulties, difficulty); }
 std::string CNewGameScreen::GoalText(int goal) { return Pick(kGoalNames, goal); }

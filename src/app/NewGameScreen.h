@@ -28,12 +28,6 @@ namespace velmora {
 
 struct CGameSettings;
 
-// The text of a goal target code of the settings record: 0..14 the years,
-// 16..18 the populations, any other code empty (CP1252).
-std::string GoalTargetText(int code);
-// "Riqueza al cabo de 15 años", "Población total de 70.000 habitantes"...:
-// empty for a code that means nothing (CP1252).
-std::string GoalDescription(int goal, int code);
 
 // The white title of the new-game screens with its shadow, right-aligned
 // at `at`, in font 5.

@@ -684,6 +684,12 @@ void RegisterOptionsScreen() {
     kind.prepare = [](CScreen& screen) {
         if (auto* options = dynamic_cast<COptionsScreen*>(&screen)) options->Prepare();
     };
+    kind.setGameSpeed = [](CScreen& screen, int speed) {
+        if (auto* options = dynamic_cast<COptionsScreen*>(&screen)) options->SetGameSpeed(speed);
+    };
+    kind.syncGameSpeed = [](CScreen& screen, int speed) {
+        if (auto* options = dynamic_cast<COptionsScreen*>(&screen)) options->SyncGameSpeed(speed);
+    };
     RegisterFrontEndScreen(FrontEndScreen::Options, std::move(kind));
 }
 

@@ -49,13 +49,4 @@ void CVelmoraApp::FatalError(std::string_view message) {
     m_exitCode = 1;
 }
 
-bool CVelmoraApp::FindMediaFile(std::string_view name, std::string& path) {
-    if (name.empty() || name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos)
-        return false;
-    std::string found = ResolvePath(name);
-    if (!FileExists(found)) return false;
-    path = found;
-    return true;
-}
-
 } // namespace velmora

@@ -1,6 +1,6 @@
 #pragma once
 // The application: the program's entry and exit, the one fatal-error path
-// of the start-up, and the lookup of media files.
+// of the start-up.
 
 #include <string>
 #include <string_view>
@@ -18,7 +18,6 @@ public:
     // Shuts down what was started, shows "Velmora - Marvantia: <text>" and
     // sets exit code 1.
     void FatalError(std::string_view message);
-    static bool FindMediaFile(std::string_view name, std::string& path);
 
     bool HasFatalError() const { return m_fatal; }
     const std::string& GetErrorText() const { return m_errorText; }

@@ -8,12 +8,14 @@
 #include "2DLib/SoundManager.h"
 #include "2DLib/rdx2d/GraphicsStartup.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "app/NewGameScreen.h"
-#include "app/VelmoraApp.h"
+#include "ui/CommandLine.h"
+#include "ui/FrontEnd.h"
+#include "2DLib/RDXWnd.h"
 #include "ui/Session.h"
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/GameWindows.h"
 #include "parchments/ButtonTemplates.h"
+#include "parchments/GoalTexts.h"
 #include "platform/base/System.h"
 #include "session/GameSession.h"
 #include "ships/ShipManager.h"
@@ -260,11 +262,11 @@ void CEventVideoWindow::PlayEndFilm() {
     std::string film, player;
     // In a network game the others would wait on a machine that shows a
     // film and pumps nothing: there the film is left out.
-    const bool found = CVelmoraApp::FindMediaFile(kEndFilm, film) && CVelmoraApp::FindMediaFile(kFilmPlayer, player);
+    const bool found = FindMediaFile(kEndFilm, film) && FindMediaFile(kFilmPlayer, player);
     if (found && !IsNetworkEventGame()) {
         const std::vector<std::string> args = {std::filesystem::absolute(film).string(), "/k", "/r", "/c", "/u1",
-                                               theMainWindow.GetCommandLine().lowIntro ? "/d408" : "/d508"};
-        SDL_Window* window = theMainWindow.GetSDLWindow();
+                                               ProgramCommandLine().lowIntro ? "/d408" : "/d508"};
+        SDL_Window* window = GetMainWindow() ? GetMainWindow()->GetSDLWindow() : nullptr;
         if (window) SDL_HideWindow(window);
         const uint32_t before = FrameTimerNow();
         const FilmPlayer& run = EndFilmPlayerSlot();

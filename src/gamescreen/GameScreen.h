@@ -12,7 +12,7 @@
 #include "2DLib/AnimButton.h"
 #include "2DLib/KestrelButton.h"
 #include "2DLib/ListValue.h"
-#include "app/GameWnd.h"
+#include "ui/GameScreenBase.h"
 #include "parchments/ChatInputLine.h"
 #include "parchments/DynGfxTextBox.h"
 #include "sim/GameView.h"
@@ -387,5 +387,7 @@ CGameScreen* GetGameScreen();
 // Brings the view that shows the ship to the front, centred on it (`show`
 // shows its town with the town view's switches on).
 void GotoShip(uint16_t ship, bool show);
+// Selects the local merchant's ship group `group`, as the digit keys do.
+void SelectShipGroup(int group);
 
 } // namespace velmora

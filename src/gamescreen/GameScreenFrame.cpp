@@ -12,6 +12,7 @@
 #include "2DLib/rdx2d/GraphicsStartup.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "ui/FrontEnd.h"
+#include "ui/ScreenSizes.h"
 #include "ui/Session.h"
 #include "common/Cp1252.h"
 #include "gamescreen/GameWindows.h"
@@ -53,7 +54,7 @@ bool SwitchDisplay(const CDisplayConfig& mode) {
     if (mode.width == g_DisplayConfig.width && mode.height == g_DisplayConfig.height &&
         mode.colorDepth == g_DisplayConfig.colorDepth)
         return true;
-    if (!SwitchScreenMode(theMainWindow.GetSDLWindow(), mode)) return false;
+    if (!SwitchScreenMode(GetMainWindow() ? GetMainWindow()->GetSDLWindow() : nullptr, mode)) return false;
     g_DisplayConfig.width = mode.width;
     g_DisplayConfig.height = mode.height;
     g_DisplayConfig.colorDepth = mode.colorDepth;

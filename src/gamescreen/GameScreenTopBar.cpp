@@ -5,7 +5,6 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/RDXFont.h"
 #include "ui/FrontEnd.h"
-#include "app/OptionsScreen.h"
 #include "ui/Session.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
@@ -142,8 +141,7 @@ void CGameScreen::AnnounceGameSpeed() {
         char line[96];
         std::snprintf(line, sizeof line, "%s: %s", "Velocidad del juego", kSpeedNames[i]);
         AddNews(line);
-        if (auto* options = dynamic_cast<COptionsScreen*>(GetFrontEndScreen(FrontEndScreen::Options)))
-            options->SyncGameSpeed(i);
+        SyncOptionsGameSpeed(i);
         return;
     }
 }

@@ -53,7 +53,6 @@
 #include "sidemenus/SideMenuBuild.h"
 #include "sidemenus/SideMenuInfos.h"
 #include "sidemenus/SideMenuStatistik.h"
-#include "app/OptionsScreen.h"
 #include "sidemenus/ShipList.h"
 #include "sidemenus/ShipNameDialog.h"
 #include "sidemenus/SideMenuShip.h"
@@ -192,8 +191,7 @@ void CreateStatisticsMenu() {
     menu.SetPos3(CMenuBase::GetOrigin());
     menu.Load(CMenuBase::kScript, 0);
     menu.SetSpeedSetter([](int speed) {
-        if (auto* options = dynamic_cast<COptionsScreen*>(GetFrontEndScreen(FrontEndScreen::Options)))
-            options->SetGameSpeed(speed);
+        SetOptionsGameSpeed(speed);
     });
     menu.GetWindow().SetMapAction([](int town) {
         if (CGameScreen* screen = GetGameScreen()) screen->SwapTownAndChart(static_cast<uint8_t>(town));

@@ -48,12 +48,20 @@ struct FrontEndScreenKind {
     // The new-game screen only: puts the command line's player name into
     // its first-name field before a hosted network start.
     std::function<void(CScreen&, const std::string& name)> setFirstName;
+    // The options screen only: a speed the player chose in the game
+    // (queued as his wish), and one the game took (shown).
+    std::function<void(CScreen&, int speed)> setGameSpeed;
+    std::function<void(CScreen&, int speed)> syncGameSpeed;
 };
 
 void RegisterFrontEndScreen(FrontEndScreen which, FrontEndScreenKind kind);
 // Forgets every registered kind (tests).
 void ClearFrontEndScreenKinds();
 const FrontEndScreenKind* GetFrontEndScreenKind(FrontEndScreen which);
+// The options screen's game speed set or shown, when the options screen is
+// made.
+void SetOptionsGameSpeed(int speed);
+void SyncOptionsGameSpeed(int speed);
 
 // The screen's global pointer: null while the main menu has not made it.
 CScreen* GetFrontEndScreen(FrontEndScreen which);
@@ -64,6 +72,10 @@ void SetFrontEndScreen(FrontEndScreen which, CScreen* screen);
 inline constexpr int kFrontEndTitleFont = 5;
 void DrawShadowedText(int32_t frame, int x, int y, std::string_view text, int mode, int font = kFrontEndTitleFont,
                       uint32_t colour = 0xFFFFFFFF);
+
+// A film or its player in the working folder: a plain file name, found
+// whatever its case; false (and `path` untouched) when there is none.
+bool FindMediaFile(std::string_view name, std::string& path);
 
 // The program's current options, the public values of the options screen,
 // which the outer loop puts in force before every game. The options screen

@@ -9,6 +9,7 @@
 #include "app/NewGameScreen.h"
 #include "app/ScreenFixture.h"
 #include "common/Cp1252.h"
+#include "parchments/GoalTexts.h"
 #include "platform/base/ProfileIni.h"
 #include "session/MapSetup.h"
 #include "sim/GameState.h"

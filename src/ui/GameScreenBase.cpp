@@ -1,0 +1,7 @@
+#include "ui/GameScreenBase.h"
+
+namespace velmora {
+
+std::unique_ptr<CGameScreenBase> g_GameScreen;
+
+} // namespace velmora
