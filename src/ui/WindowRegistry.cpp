@@ -9,26 +9,9 @@ namespace velmora {
 namespace {
 
 constexpr const char* kWindowNames[kWindowIdCount] = {
-    "CLightningView",        "CSeaMap",           "CTownMap",
-    "CDialogParchment",      "CAutoTradeParchment", "CTradeParchment",
-    "CCreateKonvoiParchment", "CCrewTransParchment", "CCitizenStatsParchment",
-    "CShipList",             "CNavMap",           "CFastForwardScreen",
-    "CSideMenu_Build",       "CShipyardMenu",     "CHouseMenu",
-    "COfficeMenu",           "CWorkshopMenu",     "CMarketHallMenu",
-    "CTavernMenu",           "CGuildMenu",        "CBankMenu",
-    "CTownHallMenu",         "CBathMenu",         "CSmithyMenu",
-    "CChurchMenu",           "CCityGateMenu",     "CBarnMenu",
-    "CSideMenu_Ship",        "CWarehouseMenu",    "CSideMenu_Infos",
-    "CSideMenu_Statistik",   "CInteriorPanel",    "CEventVideoWindow",
-    "CInteriorAnimation",    "CShipyardParchment", "CChurchParchment",
-    "CTavernParchment",      "CRivalOfficeParchment", "CMarketHallParchment",
-    "COfficeParchment",      "CBankParchment",    "CExpeditionParchment",
-    "CGuildParchment",       "CTownHallParchment", "CBathParchment",
-    "CSmithyParchment",      "CArsenalDialog",    "CTownInfoDialog",
-    "CCityGateParchment",    "CBarnParchment",    "CFestivalDialog",
-    "CHospitalDialog",       "CWellDialog",       "CShipNameDialog",
-    "CUniversityDialog",     "CChurchInfoDialog", "CMintDialog",
-    "CGameTutorial",
+#define VELMORA_WINDOW_NAME(id, type) #type,
+    VELMORA_GAME_WINDOWS(VELMORA_WINDOW_NAME)
+#undef VELMORA_WINDOW_NAME
 };
 
 bool Valid(WindowId id) { return static_cast<int>(id) < kWindowIdCount; }

@@ -1,6 +1,6 @@
 #pragma once
 // The windows of a running game, each under its id. The game screen makes
-// them when a game starts, in the order of its table, and clears the
+// them when a game starts, in the order of its start-up steps, and clears the
 // registry when the game ends: the windows go in the order they were made.
 // Between two games the registry is empty.
 //
@@ -18,68 +18,76 @@ namespace velmora {
 
 class CDrawable;
 
-// In the order the game screen makes them.
+// Every window of a running game: its id and its class. A new window is one
+// line here, the line of the game screen that makes it, and its own files.
+#define VELMORA_GAME_WINDOWS(X) \
+    X(LightningView, CLightningView) \
+    X(SeaMap, CSeaMap) \
+    X(TownMap, CTownMap) \
+    X(DialogParchment, CDialogParchment) \
+    X(AutoTradeParchment, CAutoTradeParchment) \
+    X(TradeParchment, CTradeParchment) \
+    X(CreateKonvoiParchment, CCreateKonvoiParchment) \
+    X(CrewTransParchment, CCrewTransParchment) \
+    X(CitizenStatsParchment, CCitizenStatsParchment) \
+    X(ShipList, CShipList) \
+    X(NavMap, CNavMap) \
+    X(FastForwardScreen, CFastForwardScreen) \
+    X(SideMenuBuild, CSideMenu_Build) \
+    X(ShipyardMenu, CShipyardMenu) \
+    X(HouseMenu, CHouseMenu) \
+    X(OfficeMenu, COfficeMenu) \
+    X(WorkshopMenu, CWorkshopMenu) \
+    X(MarketHallMenu, CMarketHallMenu) \
+    X(TavernMenu, CTavernMenu) \
+    X(GuildMenu, CGuildMenu) \
+    X(BankMenu, CBankMenu) \
+    X(TownHallMenu, CTownHallMenu) \
+    X(BathMenu, CBathMenu) \
+    X(SmithyMenu, CSmithyMenu) \
+    X(ChurchMenu, CChurchMenu) \
+    X(CityGateMenu, CCityGateMenu) \
+    X(BarnMenu, CBarnMenu) \
+    X(SideMenuShip, CSideMenu_Ship) \
+    X(WarehouseMenu, CWarehouseMenu) \
+    X(SideMenuInfos, CSideMenu_Infos) \
+    X(SideMenuStatistik, CSideMenu_Statistik) \
+    X(InteriorPanel, CInteriorPanel) \
+    X(EventVideoWindow, CEventVideoWindow) \
+    X(InteriorAnimation, CInteriorAnimation) \
+    X(ShipyardParchment, CShipyardParchment) \
+    X(ChurchParchment, CChurchParchment) \
+    X(TavernParchment, CTavernParchment) \
+    X(RivalOfficeParchment, CRivalOfficeParchment) \
+    X(MarketHallParchment, CMarketHallParchment) \
+    X(OfficeParchment, COfficeParchment) \
+    X(BankParchment, CBankParchment) \
+    X(ExpeditionParchment, CExpeditionParchment) \
+    X(GuildParchment, CGuildParchment) \
+    X(TownHallParchment, CTownHallParchment) \
+    X(BathParchment, CBathParchment) \
+    X(SmithyParchment, CSmithyParchment) \
+    X(ArsenalDialog, CArsenalDialog) \
+    X(TownInfoDialog, CTownInfoDialog) \
+    X(CityGateParchment, CCityGateParchment) \
+    X(BarnParchment, CBarnParchment) \
+    X(FestivalDialog, CFestivalDialog) \
+    X(HospitalDialog, CHospitalDialog) \
+    X(WellDialog, CWellDialog) \
+    X(ShipNameDialog, CShipNameDialog) \
+    X(UniversityDialog, CUniversityDialog) \
+    X(ChurchInfoDialog, CChurchInfoDialog) \
+    X(MintDialog, CMintDialog) \
+    X(GameTutorial, CGameTutorial)
+
 enum class WindowId : uint8_t {
-    LightningView,
-    SeaMap,
-    TownMap,
-    DialogParchment,
-    AutoTradeParchment,
-    TradeParchment,
-    CreateKonvoiParchment,
-    CrewTransParchment,
-    CitizenStatsParchment,
-    ShipList,
-    NavMap,
-    FastForwardScreen,
-    SideMenuBuild,
-    ShipyardMenu,
-    HouseMenu,
-    OfficeMenu,
-    WorkshopMenu,
-    MarketHallMenu,
-    TavernMenu,
-    GuildMenu,
-    BankMenu,
-    TownHallMenu,
-    BathMenu,
-    SmithyMenu,
-    ChurchMenu,
-    CityGateMenu,
-    BarnMenu,
-    SideMenuShip,
-    WarehouseMenu,
-    SideMenuInfos,
-    SideMenuStatistik,
-    InteriorPanel,
-    EventVideoWindow,
-    InteriorAnimation,
-    ShipyardParchment,
-    ChurchParchment,
-    TavernParchment,
-    RivalOfficeParchment,
-    MarketHallParchment,
-    OfficeParchment,
-    BankParchment,
-    ExpeditionParchment,
-    GuildParchment,
-    TownHallParchment,
-    BathParchment,
-    SmithyParchment,
-    ArsenalDialog,
-    TownInfoDialog,
-    CityGateParchment,
-    BarnParchment,
-    FestivalDialog,
-    HospitalDialog,
-    WellDialog,
-    ShipNameDialog,
-    UniversityDialog,
-    ChurchInfoDialog,
-    MintDialog,
-    GameTutorial,
+#define VELMORA_WINDOW_ID(id, type) id,
+    VELMORA_GAME_WINDOWS(VELMORA_WINDOW_ID)
+#undef VELMORA_WINDOW_ID
 };
-inline constexpr int kWindowIdCount = static_cast<int>(WindowId::GameTutorial) + 1;
+#define VELMORA_WINDOW_COUNT(id, type) +1
+inline constexpr int kWindowIdCount = 0 VELMORA_GAME_WINDOWS(VELMORA_WINDOW_COUNT);
+#undef VELMORA_WINDOW_COUNT
 
 // The class name of a window id, for messages.
 const char* WindowName(WindowId id);
