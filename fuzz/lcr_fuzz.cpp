@@ -3,7 +3,7 @@
 // graphics are needed. A file that loads must keep its promises: a power of
 // two of directions, every frame list within 256 frames, every foot part
 // inside its frame's part list and the largest part count the real largest.
-#include "creatures/CreatureVars.h"
+#include "townview/CreatureVars.h"
 #include "platform/base/System.h"
 
 #include <cstdint>

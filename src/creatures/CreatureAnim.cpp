@@ -1,7 +1,7 @@
 #include "creatures/CreatureAnim.h"
 
 #include "2DLib/FrameClock.h"
-#include "creatures/CreatureVars.h"
+#include "townview/CreatureVars.h"
 #include "townview/Creature.h"
 
 namespace velmora {

@@ -6,6 +6,7 @@
 #include "world/Random.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace velmora {
@@ -253,12 +254,28 @@ void CCreature::AnchorAndInvalidate(const CCreatureVars* vars, const Rect* merge
 
 // --- The factory ----------------------------------------------------------------------------
 
+namespace {
+
+constexpr int kCreatureTypeCount = 37;
+constexpr int kClasslessCreatureType = 12;
+
+bool IsCreatureClassType(int type) { return type >= 0 && type < kCreatureTypeCount && type != kClasslessCreatureType; }
+
+std::array<CreatureMaker, kCreatureTypeCount>& CreatureMakers() {
+    static std::array<CreatureMaker, kCreatureTypeCount> makers{};
+    return makers;
+}
+
+} // namespace
+
 CCreature* CreateCreature(int type) {
-    // Each figure class enters its type code here; code 12 and codes above
-    // 36 name no class.
-    switch (type) {
-    default: return nullptr;
-    }
+    if (!IsCreatureClassType(type)) return nullptr;
+    const CreatureMaker make = CreatureMakers()[size_t(type)];
+    return make ? make() : nullptr;
+}
+
+void SetCreatureMaker(int type, CreatureMaker make) {
+    if (IsCreatureClassType(type)) CreatureMakers()[size_t(type)] = make;
 }
 
 // --- Tile chains -----------------------------------------------------------------------------

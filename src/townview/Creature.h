@@ -4,13 +4,14 @@
 // world pixels), direction, frame and its index in the view's creature
 // table, which is also its name in the per-tile drawing chains; it draws
 // itself from its class's class data (CCreatureVars). The figure classes
-// themselves (walkers, guards, animals, boats, weather) live in
-// src/creatures and are made through CreateCreature.
+// themselves (walkers, guards, animals, boats, weather) live above the view
+// in src/creatures: each enters a maker for its type code in the view's
+// table (SetCreatureMaker), and the view makes figures through CreateCreature.
 
 #include "2DLib/Geometry.h"
 #include "2DLib/PackedTexture/PackedTexture.h"
-#include "creatures/CreatureVars.h"
-#include "creatures/CreatureVarsList.h"
+#include "townview/CreatureVars.h"
+#include "townview/CreatureVarsList.h"
 
 #include <cstdint>
 #include <memory>
@@ -140,8 +141,13 @@ private:
     CCreatureArray* m_table = nullptr;
 };
 
-// A new figure of a type code (0 ... 36), or none.
+// A new figure of a type code (0 ... 36) from the maker its class entered,
+// or none: code 12 and codes above 36 name no class.
 CCreature* CreateCreature(int type);
+// The maker of a figure class for its type code; none takes it out again.
+// A code that names no class keeps no maker.
+using CreatureMaker = CCreature* (*)();
+void SetCreatureMaker(int type, CreatureMaker make);
 
 // Links a figure's part slot into (and out of) the chain whose head is a
 // layer-2 map cell, kept in ascending order of the figures' sort keys;

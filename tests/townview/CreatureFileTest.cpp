@@ -1,7 +1,7 @@
 // Creature files as the figure classes load them: the tables of a synthetic
 // file, the frame duration, files without shadows or parts, the shared
 // textures, and damaged files refused with a message naming them.
-#include "creatures/CreatureVars.h"
+#include "townview/CreatureVars.h"
 
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "kit/DataFolder.h"

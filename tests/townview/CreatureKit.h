@@ -5,9 +5,9 @@
 // classes do, drawing from class data loaded from such a file.
 
 #include "creatures/CreatureAnim.h"
-#include "creatures/CreatureVars.h"
 #include "datagen/LcrWriter.h"
 #include "townview/CreatureArray.h"
+#include "townview/CreatureVars.h"
 #include "townview/LightningView.h"
 
 #include <map>

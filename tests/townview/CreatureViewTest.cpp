@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace velmora {
@@ -130,6 +131,19 @@ TEST_F(CreatureViewTest, MarkingAllDirtyMakesEveryShadowDueAgain) {
     for (uint16_t i = 1; i <= 6; ++i) view.GetCreatures().GetAt(i)->shadowDue = 0;
     view.GetCreatures().MarkAllDirty();
     for (uint16_t i = 1; i <= 6; ++i) EXPECT_EQ(view.GetCreatures().GetAt(i)->shadowDue, 1) << i;
+}
+
+// The view makes a figure by its type code through the maker its class
+// entered; a code with no maker, or one that names no class, makes none.
+TEST_F(CreatureViewTest, AFigureIsMadeByItsCodeOnceItsClassEnteredItsMaker) {
+    const CreatureMaker make = []() -> CCreature* { return new TestWalker; };
+    EXPECT_EQ(view.AddCreature(100 << 16, 100 << 16, 0, 0, 128, 0, nullptr), nullptr);
+    for (int type : {0, 12, 37, -1}) SetCreatureMaker(type, make);
+    EXPECT_NE(dynamic_cast<TestWalker*>(view.AddCreature(100 << 16, 100 << 16, 0, 0, 128, 0, nullptr)), nullptr);
+    EXPECT_EQ(view.GetCreatures().GetHighestIndex(), 1u);
+    for (int type : {12, 37, -1}) EXPECT_EQ(std::unique_ptr<CCreature>(CreateCreature(type)), nullptr) << type;
+    SetCreatureMaker(0, nullptr);
+    EXPECT_EQ(std::unique_ptr<CCreature>(CreateCreature(0)), nullptr);
 }
 
 } // namespace

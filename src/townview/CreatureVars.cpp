@@ -1,4 +1,4 @@
-#include "creatures/CreatureVars.h"
+#include "townview/CreatureVars.h"
 
 #include "2DLib/ArchiveStream.h"
 #include "2DLib/rdx2d/GraphicsStartup.h"

@@ -3,7 +3,7 @@
 // class adds one. The list object lives for the whole run; its variants live
 // from the first load until the creature table is cleared.
 
-#include "creatures/CreatureVars.h"
+#include "townview/CreatureVars.h"
 
 #include <cstdint>
 #include <memory>
