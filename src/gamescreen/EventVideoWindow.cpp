@@ -530,24 +530,4 @@ void CEventVideoWindow::DrawFrame(int x, int y) const {
           std::min(kEventFrameClosing, right.height));
 }
 
-void CEventVideoWindow::DrawFramedPicture(const CPackedTexture* picture, const Rect& hole, int x, int y, int) {
-    int handle = 0;
-    FrameRect r;
-    if (!EventPieceFrame(picture, 0, handle, r)) return;
-    const uint32_t oldColour = rdx_GetConstantColor();
-    rdx_SetConstantColor(kEventWhite);
-    if (hole.IsEmpty()) {
-        BlitEventPiece(handle, r, 0, 0, x, y, r.width, r.height);
-    } else {
-        // The hole is kept inside the picture.
-        const int left = std::clamp(hole.left, 0, r.width), right = std::clamp(hole.right, left, r.width);
-        const int top = std::clamp(hole.top, 0, r.height), bottom = std::clamp(hole.bottom, top, r.height);
-        BlitEventPiece(handle, r, 0, 0, x, y, r.width, top);
-        BlitEventPiece(handle, r, 0, bottom, x, y + bottom, r.width, r.height - bottom);
-        BlitEventPiece(handle, r, 0, top, x, y + top, left, bottom - top);
-        BlitEventPiece(handle, r, right, top, x + right, y + top, r.width - right, bottom - top);
-    }
-    rdx_SetConstantColor(oldColour);
-}
-
 } // namespace velmora

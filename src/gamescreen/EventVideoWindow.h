@@ -89,11 +89,6 @@ public:
     // Closes the film and frees its frame picture.
     void StopVideo();
 
-    // Draws a picture's first frame at (x, y); with a hole (left, top,
-    // right, bottom in picture pixels) only the four strips around it, so an
-    // animation inside the hole is not drawn over.
-    static void DrawFramedPicture(const CPackedTexture* picture, const Rect& hole, int x, int y, int z);
-
     // The outside player of the end film; tests put in their own.
     using FilmPlayer = std::function<std::optional<int>(const std::string& program, const std::vector<std::string>& args,
                                                         uint32_t timeoutMs)>;

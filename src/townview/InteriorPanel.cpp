@@ -7,7 +7,6 @@
 #include "2DLib/ScriptCache.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "ui/FrontEnd.h"
-#include "gamescreen/EventVideoWindow.h"
 #include "parchments/ParchmentPainter.h"
 #include "townview/LightningView.h"
 #include "ui/WindowRegistry.h"
@@ -33,12 +32,14 @@ constexpr int kInteriorCoverHeightCut = 27;
 // panel's top.
 constexpr int kInteriorFadeLift = 148;
 
-// Frame `frame` of texture `id`; false when the texture or that frame is
+// Frame `frame` of a texture; false when the texture or that frame is
 // missing (nothing is drawn then, from no other frame's place).
-bool InteriorPiece(int id, int frame, int& handle, FrameRect& r) {
-    const CPackedTexture* t = g_ResourceTable.FindByID(id);
+bool InteriorPiece(const CPackedTexture* t, int frame, int& handle, FrameRect& r) {
     handle = 0;
     return t && frame >= 0 && frame < t->GetFrameCount() && t->GetFrame(frame, &handle, r) && handle != 0;
+}
+bool InteriorPiece(int id, int frame, int& handle, FrameRect& r) {
+    return InteriorPiece(g_ResourceTable.FindByID(id), frame, handle, r);
 }
 
 void BlitInteriorPiece(int handle, const FrameRect& r, int sx, int sy, int x, int y, int w, int h) {
@@ -355,6 +356,26 @@ void CInteriorPanel::DrawFrame(int x, int y) const {
     }
 }
 
+void CInteriorPanel::DrawFramedPicture(const CPackedTexture* picture, const Rect& hole, int x, int y) {
+    int handle = 0;
+    FrameRect r;
+    if (!InteriorPiece(picture, 0, handle, r)) return;
+    const uint32_t oldColour = rdx_GetConstantColor();
+    rdx_SetConstantColor(kInteriorWhite);
+    if (hole.IsEmpty()) {
+        BlitInteriorPiece(handle, r, 0, 0, x, y, r.width, r.height);
+    } else {
+        // The hole is kept inside the picture.
+        const int left = std::clamp(hole.left, 0, r.width), right = std::clamp(hole.right, left, r.width);
+        const int top = std::clamp(hole.top, 0, r.height), bottom = std::clamp(hole.bottom, top, r.height);
+        BlitInteriorPiece(handle, r, 0, 0, x, y, r.width, top);
+        BlitInteriorPiece(handle, r, 0, bottom, x, y + bottom, r.width, r.height - bottom);
+        BlitInteriorPiece(handle, r, 0, top, x, y + top, left, bottom - top);
+        BlitInteriorPiece(handle, r, right, top, x + right, y + top, r.width - right, bottom - top);
+    }
+    rdx_SetConstantColor(oldColour);
+}
+
 void CInteriorPanel::Draw(RenderTarget frame, Point3) {
     // Placed by the town view's rectangle, in the screen's pixels as the
     // view draws itself, whatever origin its screen hands down.
@@ -369,8 +390,7 @@ void CInteriorPanel::Draw(RenderTarget frame, Point3) {
     const int px = x + kInset, py = y + kInset;
     const bool hasSet = m_set >= 0 && m_set < GetSetCount();
     if (m_showPicture && hasSet)
-        CEventVideoWindow::DrawFramedPicture(g_ResourceTable.FindByID(m_sets[static_cast<size_t>(m_set)].background), m_hole,
-                                             px, py, 0);
+        DrawFramedPicture(g_ResourceTable.FindByID(m_sets[static_cast<size_t>(m_set)].background), m_hole, px, py);
     if (hasSet && Details() >= kInteriorAnimationDetail) {
         for (const Animation& a : m_sets[static_cast<size_t>(m_set)].animations) {
             int handle = 0;

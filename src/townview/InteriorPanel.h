@@ -19,6 +19,8 @@
 
 namespace velmora {
 
+class CPackedTexture;
+
 class CInteriorPanel : public CDrawable {
 public:
     static constexpr const char* kScript = "./scripts/animation.ini";
@@ -77,6 +79,10 @@ public:
     void SetHole(const Rect& hole) { m_hole = hole; }
     // The panel's place for a town view at `view`.
     static Point3 PlaceFor(const Rect& view);
+    // Draws a picture's first frame at (x, y); with a hole (left, top,
+    // right, bottom in picture pixels) only the four strips around it, so an
+    // animation inside the hole is not drawn over.
+    static void DrawFramedPicture(const CPackedTexture* picture, const Rect& hole, int x, int y);
 
     // The options' detail level 0..3: animations show from 2 on and step
     // at 3, or at 2 while the picture is uncovered; -1 follows the game's

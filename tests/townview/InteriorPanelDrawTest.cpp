@@ -6,7 +6,6 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScriptCache.h"
-#include "gamescreen/EventVideoWindow.h"
 #include "kit/BmpFile.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/TempDir.h"
@@ -149,7 +148,7 @@ TEST_F(InteriorPanelDrawTest, TheFramedPictureLeavesItsHoleAlone) {
     rdx_SetRenderDest(kRdxBackBuffer);
     rdx_SetConstantColor(kPanelBlack);
     rdx_FillSolidRect(0, 0, kPanelScreenW, kPanelScreenH);
-    CEventVideoWindow::DrawFramedPicture(g_ResourceTable.FindByID(kPictureId), Rect{100, 50, 200, 120}, 10, 20, 0);
+    CInteriorPanel::DrawFramedPicture(g_ResourceTable.FindByID(kPictureId), Rect{100, 50, 200, 120}, 10, 20);
     EXPECT_EQ(test::PixelAt(10 + 100, 20 + 50), kPanelBlack);
     EXPECT_EQ(test::PixelAt(10 + 199, 20 + 119), kPanelBlack);
     EXPECT_EQ(test::PixelAt(10 + 99, 20 + 50), kPanelPicture);
