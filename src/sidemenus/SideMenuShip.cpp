@@ -97,13 +97,6 @@ bool BothBits(uint16_t state) { return (state & 0x04) && (state & 0x10); }
 
 } // namespace
 
-std::vector<uint16_t> RemoveFromIndexArray(std::span<const uint16_t> array, uint16_t key) {
-    std::vector<uint16_t> out(array.begin(), array.end());
-    auto it = std::find(out.begin(), out.end(), key);
-    if (it != out.end()) out.erase(it);
-    return out;
-}
-
 CSideMenu_Ship::CSideMenu_Ship() : CMenuBase("CSideMenu_Ship") { Reset(); }
 CSideMenu_Ship::CSideMenu_Ship(const char* className) : CMenuBase(className) { Reset(); }
 

@@ -16,6 +16,7 @@
 #include "parchments/CreateKonvoiParchment.h"
 #include "parchments/ParchmentChart.h"
 #include "parchments/MenuBase.h"
+#include "townview/ShipSelection.h"
 
 #include <array>
 #include <cstdint>
@@ -30,25 +31,6 @@ class CPackedTexture;
 class CShip;
 class CShipActor;
 class CShipManager;
-
-// A selection handed to the ship menu, which owns it from then on.
-struct ShipSelection {
-    // Flags: show the fleet list even for one ship; open an own ship on its
-    // deck; one ship picked alone (the menu reads nothing into it); show the
-    // convoy of the first ship.
-    static constexpr uint8_t kList = 1;
-    static constexpr uint8_t kDeck = 2;
-    static constexpr uint8_t kOneShip = 4;
-    static constexpr uint8_t kConvoy = 8;
-
-    std::vector<uint16_t> ships;
-    uint8_t flags = 0;
-
-    int Count() const { return static_cast<int>(ships.size()); }
-};
-
-// `array` without the first `key` (unchanged when it holds none).
-std::vector<uint16_t> RemoveFromIndexArray(std::span<const uint16_t> array, uint16_t key);
 
 // The figures a header is drawn from.
 struct ShipSummary {
