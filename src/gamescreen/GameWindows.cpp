@@ -39,6 +39,7 @@
 #include "buildings/WellDialog.h"
 #include "gamescreen/EventVideoWindow.h"
 #include "gamescreen/GameScreen.h"
+#include "gamescreen/GameScreenTownView.h"
 #include "gamescreen/NavMap.h"
 #include "parchments/AutoTradeParchment.h"
 #include "parchments/CitizenStatsParchment.h"
@@ -84,6 +85,9 @@ void CreateOtherFirstGroupWindows() {
     view.SetGameState(&state);
     view.SetWorld(&state.world);
     view.SetWeatherEnabled(g_GameOptions.weather != 0);
+    // The view tells the screen its place and selects through the ship
+    // menu and the chart, which are made after it.
+    ConnectTownView(view);
 }
 
 void LoadOtherFirstGroupWindows() {

@@ -20,6 +20,7 @@
 #include "townview/RenderBuffer.h"
 #include "townview/TileGeometry.h"
 #include "townview/TownMapFile.h"
+#include "townview/TownViewListener.h"
 #include "ui/WindowRegistry.h"
 
 #include <array>
@@ -38,7 +39,6 @@ class CStdObj;
 class CWorld;
 class CKontor;
 class CScreen;
-struct ShipSelection;
 
 // A tile of the map (or, where said, relative to the view's top-left tile).
 struct IsoTile {
@@ -587,6 +587,10 @@ public:
     // Leaving a place rolls up the side menu shown, unless it is one that
     // belongs to no place; the game screen says how.
     void SetPlaceMenuCloser(std::function<void()> close) { m_PlaceMenuCloser = std::move(close); }
+    // The screens above the view (the game screen, the ship menu, the
+    // chart) as the game screen answers for them; none leaves undone what
+    // the view would tell or ask them. The listener outlives the view.
+    void SetListener(ITownViewListener* listener) { m_Listener = listener; }
     // The ground changed: the sites are read again at the next frame.
     void InvalidateSiteOverlay() { m_SiteOverlayStale = true; }
 
@@ -606,11 +610,14 @@ private:
     void OrderSelectedShipsHere();
     void TradeAtHarbour();
     void PlaySelectSound();
+    // The listener while the ship menu is made, else none.
+    ITownViewListener* ShipMenu() const { return m_Listener && m_Listener->HasShipMenu() ? m_Listener : nullptr; }
 
     SpeechBubble m_SpeechBubbles[kSpeechBubbles];
     std::vector<PreviewObject> m_PreviewObjects;
     PlacementTest m_PlacementTest;
     std::function<void()> m_PlaceMenuCloser;
+    ITownViewListener* m_Listener = nullptr;
     SiteMapSource m_SiteMapSource;
     bool m_SiteOverlayStale = true;
     // --- end of the objects, clicks and placement block ---------------------------------

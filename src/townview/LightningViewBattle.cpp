@@ -10,11 +10,8 @@
 #include "battles/BattleList.h"
 #include "battles/BattleOrders.h"
 #include "battles/SeaBattle.h"
-#include "gamescreen/GameWindows.h"
 #include "session/GameSession.h"
-#include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
-#include "ui/WindowRegistry.h"
 
 namespace velmora {
 
@@ -58,12 +55,13 @@ void CLightningView::OrderBattleMove(int32_t x, int32_t y, int send) {
 
 void CLightningView::ShowBattleShipsInMenu() {
     const CSeaBattle* battle = ViewedBattle(m_State);
-    if (!battle || !FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) return;
+    ITownViewListener* menu = ShipMenu();
+    if (!battle || !menu) return;
     ShipSelection selection;
     selection.ships = battle->ShipsOf(m_State->seat.localMerchant);
     if (selection.ships.empty()) return;
     selection.flags = selection.ships.size() == 1 ? ShipSelection::kOneShip : ShipSelection::kList;
-    FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->ShowSelection(std::move(selection));
+    menu->ShowSelection(std::move(selection));
 }
 
 void CLightningView::RefreshShownBattle() {

@@ -1,7 +1,10 @@
 // Clicks in the town view: a building opens its window, a ship is selected
 // or traded with, a figure speaks in a bubble, free ground drops the ship
 // selection, a dragged rectangle selects the player's ships. No click
-// changes the game: the windows it opens post their own commands.
+// changes the game: the windows it opens post their own commands. The
+// windows above the view (the building menus, the fleet list, the ship
+// menu, the chart) are reached through the game screen's openers and
+// listener.
 #include "townview/LightningView.h"
 
 #include "2DLib/FrameClock.h"
@@ -10,8 +13,6 @@
 #include "2DLib/SoundManager.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "common/Cp1252.h"
-#include "gamescreen/GameWindows.h"
-#include "gamescreen/NavMap.h"
 #include "parchments/CrewTransParchment.h"
 #include "parchments/DialogParchment.h"
 #include "parchments/TownInfoDialog.h"
@@ -21,8 +22,6 @@
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
 #include "session/GameSession.h"
-#include "sidemenus/ShipList.h"
-#include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
 #include "townview/StdObj.h"
 #include "ui/WindowRegistry.h"
@@ -58,31 +57,16 @@ bool IsUnselectableState(uint16_t state) { return state == 12 || state == 13 || 
 
 // Windows of the town not made yet: each opens, or closes when it is open
 // for the same building. The shipyard, cathedral, money lender, weapons
-// master, bath house, stables, arsenal, tavern, guild and town hall open
-// through the game screen's openers.
+// master, bath house, stables, arsenal, tavern, guild, town hall and the
+// harbour master's fleet list open through the game screen's openers.
 void ToggleCityGateMenu() {
     // TODO: the town gate's menu prepares itself and opens or closes.
-}
-// The harbour master lists the player's ships lying in the town, and the
-// other merchants' ships there after them.
-void OpenHarbourMasterList(int32_t town) {
-    if (!FindWindow<CShipList>(WindowId::ShipList) || town < 0 || static_cast<uint32_t>(town) >= TheSession().State().world.GetTownCount()) return;
-    ShipListRequest request;
-    request.kind = ShipListRequest::kHarbour;
-    request.town = static_cast<uint8_t>(town);
-    request.merchant = static_cast<uint16_t>(TheSession().State().seat.localMerchant);
-    request.includeOthers = true;
-    FindWindow<CShipList>(WindowId::ShipList)->Open(std::move(request));
 }
 void SayCitizenText(uint8_t) {
     // TODO: a citizen of the class says what the town's people of that class think.
 }
 void SayGuardReport() {
     // TODO: a guard reports on the town's defences.
-}
-void SendShipsToTown(int32_t x, int32_t y) {
-    // The chart's sail order sends the selected ships to the point on its screen.
-    if (auto* navMap = FindWindow<CNavMap>(WindowId::NavMap)) navMap->OrderAtScreenPoint(x, y);
 }
 void OpenCrewExchange(uint16_t selected, uint16_t clicked) {
     if (auto* crewTransParchment = FindWindow<CCrewTransParchment>(WindowId::CrewTransParchment)) crewTransParchment->Open(selected, clicked);
@@ -102,8 +86,8 @@ void OrderAttackShip(uint16_t ship) {
     session.QueueBattleOrders(orders);
 }
 
-void CloseShipSelection() {
-    if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) sideMenuShip->ShowSelection(ShipSelection{});
+void CloseShipSelection(ITownViewListener* shipMenu) {
+    if (shipMenu) shipMenu->ShowSelection(ShipSelection{});
 }
 
 } // namespace
@@ -209,15 +193,15 @@ void CLightningView::OpenClickWindow(ClickWindow window, const IsoTile& tile) {
     case Window::Festival:
     case Window::Tavern:
     case Window::Guild:
-    case Window::TownHall: break;
+    case Window::TownHall:
+    case Window::HarbourMaster: break;
     case Window::CloseSelection:
-        if (!ControlKey()) CloseShipSelection();
+        if (!ControlKey()) CloseShipSelection(ShipMenu());
         break;
     case Window::CityGate: ToggleCityGateMenu(); break;
     case Window::TownInfo:
         if (auto* townInfoDialog = FindWindow<CTownInfoDialog>(WindowId::TownInfoDialog)) townInfoDialog->OpenFor(m_Town, false);
         break;
-    case Window::HarbourMaster: OpenHarbourMasterList(m_Town); break;
     case Window::HarbourTrade: OpenHarbourTrade(); break;
     }
 }
@@ -228,7 +212,7 @@ void CLightningView::OnClickObject(Point3, const IsoTile& tile, bool found, int 
     CStdObj* obj = cell ? m_Objects.Get(CellIndex(*cell)) : nullptr;
     const int32_t objType = obj ? obj->GetType() : -1;
     if (!IsPlainTown(m_Town)) {
-        if (type == kMouseLeftUp && !ControlKey()) CloseShipSelection();
+        if (type == kMouseLeftUp && !ControlKey()) CloseShipSelection(ShipMenu());
         else if (type == kMouseRightUp && objType == kTypeHarbourDefence && IsBattleShown()) OrderAttackDefence(tile);
         return;
     }
@@ -255,29 +239,29 @@ bool CLightningView::SelectedShipsNeedOrder(const CGameState& state, std::span<c
 }
 
 void CLightningView::OrderSelectedShipsHere() {
-    if (!m_State || !FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) return;
-    uint8_t flags = 0;
-    if (!SelectedShipsNeedOrder(*m_State, FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetSelectedShips(&flags, false), m_Town)) return;
+    ITownViewListener* menu = ShipMenu();
+    if (!m_State || !menu) return;
+    if (!SelectedShipsNeedOrder(*m_State, menu->GetSelectedShips(), m_Town)) return;
     // As if the town had been clicked on the sea chart.
     const TownTableEntry* entry = nullptr;
     if (const CTown* town = m_State->world.GetTown(uint32_t(m_Town))) entry = &m_State->townTable.Get(town->tableId);
-    if (!entry || !FindWindow<CNavMap>(WindowId::NavMap)) return;
-    SendShipsToTown(entry->approachX - FindWindow<CNavMap>(WindowId::NavMap)->GetScrollX(), entry->approachY - FindWindow<CNavMap>(WindowId::NavMap)->GetScrollY() + FindWindow<CNavMap>(WindowId::NavMap)->GetY());
+    if (!entry) return;
+    menu->SailSelectedShipsTo(entry->approachX, entry->approachY);
 }
 
 // The harbour's trading place (a click, or the view's trade key): the one
 // ship in port trades with the market; without it the player's office
 // here does, and the ship menu gives way to the office's trade.
 void CLightningView::OpenHarbourTrade() {
-    if (!m_State || !FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) return;
+    ITownViewListener* menu = ShipMenu();
+    if (!m_State || !menu) return;
     const uint32_t player = LocalPlayer();
     const bool office = m_State->world.FindKontor(uint16_t(player), uint16_t(m_Town)) != nullptr;
-    uint8_t flags = 0;
-    const std::span<const uint16_t> ships = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetSelectedShips(&flags, false);
+    const std::span<const uint16_t> ships = menu->GetSelectedShips();
     if (ships.size() == 1) {
         const CShip* s = m_State->ships.GetShip(ships[0]);
         if (s && uint32_t(s->owner) == player && s->state < 4 && int32_t(s->town) == m_Town) {
-            FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->OpenTrade();
+            menu->OpenShipTrade();
             return;
         }
     }
@@ -297,15 +281,15 @@ void CLightningView::OpenHarbourTrade() {
 }
 
 void CLightningView::TradeAtHarbour() {
-    if (!m_State || !FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) return;
-    uint8_t flags = 0;
-    const std::span<const uint16_t> ships = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetSelectedShips(&flags, false);
+    ITownViewListener* menu = ShipMenu();
+    if (!m_State || !menu) return;
+    const std::span<const uint16_t> ships = menu->GetSelectedShips();
     if (ships.empty()) return;
     if (ships.size() == 1) {
         const CShip* s = m_State->ships.GetShip(ships[0]);
         if (!s || uint32_t(s->owner) != LocalPlayer()) return;
         if (int32_t(s->town) == m_Town) {
-            FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->OpenTrade();
+            menu->OpenShipTrade();
             return;
         }
     }
@@ -329,24 +313,24 @@ ShipSelection CLightningView::ShipClickSelection(std::span<const uint16_t> curre
 }
 
 void CLightningView::ClickShipFigure(uint16_t ship, int type) {
-    if (!m_State || !FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) return;
+    ITownViewListener* menu = ShipMenu();
+    if (!m_State || !menu) return;
     const CShip* s = m_State->ships.GetShip(ship);
     if (!s) return;
-    uint8_t flags = 0;
     if (type == kMouseLeftUp) {
         if (IsUnselectableState(s->state)) return;
-        const std::span<const uint16_t> current = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetSelectedShips(&flags, false);
+        const std::span<const uint16_t> current = menu->GetSelectedShips();
         const bool control = ControlKey();
         const bool stillDown = ControlKey();
         const CShip* single = current.size() == 1 ? m_State->ships.GetShip(current[0]) : nullptr;
         ShipSelection next = ShipClickSelection(current, ship, control, stillDown, uint32_t(s->owner) == LocalPlayer(),
                                                 single && uint32_t(single->owner) == LocalPlayer());
-        if (next.flags == ShipSelection::kOneShip) next.flags = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->CanSelectShip(ship);
-        FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->ShowSelection(std::move(next));
+        if (next.flags == ShipSelection::kOneShip) next.flags = menu->CanSelectShip(ship);
+        menu->ShowSelection(std::move(next));
         PlaySelectSound();
     } else if (type == kMouseRightUp) {
         if (IsPlainTown(m_Town)) {
-            const std::span<const uint16_t> current = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetSelectedShips(&flags, false);
+            const std::span<const uint16_t> current = menu->GetSelectedShips();
             if (current.size() == 1) OpenCrewExchange(current[0], ship);
         } else if (IsBattleShown()) {
             OrderAttackShip(ship);
@@ -356,7 +340,8 @@ void CLightningView::ClickShipFigure(uint16_t ship, int type) {
 }
 
 void CLightningView::SelectShipsInDragRect() {
-    if (!m_State || !FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) return;
+    ITownViewListener* menu = ShipMenu();
+    if (!m_State || !menu) return;
     const Rect r{std::min(m_DragRect.left, m_DragRect.right), std::min(m_DragRect.top, m_DragRect.bottom),
                  std::max(m_DragRect.left, m_DragRect.right), std::max(m_DragRect.top, m_DragRect.bottom)};
     ShipSelection picked;
@@ -380,9 +365,9 @@ void CLightningView::SelectShipsInDragRect() {
         for (uint16_t ship : m_BattleSprites.ShipsIn(r.left - GetX(), r.top - GetY(), r.right - GetX(), r.bottom - GetY()))
             if (const CShip* s = m_State->ships.GetShip(ship); s && uint32_t(s->owner) == LocalPlayer())
                 picked.ships.push_back(ship);
-    if (picked.ships.size() == 1) picked.flags = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->CanSelectShip(picked.ships[0]);
+    if (picked.ships.size() == 1) picked.flags = menu->CanSelectShip(picked.ships[0]);
     const bool any = !picked.ships.empty();
-    FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->ShowSelection(std::move(picked));
+    menu->ShowSelection(std::move(picked));
     if (any) PlaySelectSound();
 }
 

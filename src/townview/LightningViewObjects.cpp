@@ -5,7 +5,6 @@
 
 #include "2DLib/ScreenList.h"
 #include "2DLib/SoundManager.h"
-#include "gamescreen/GameScreen.h"
 #include "townview/BuildingObjects.h"
 #include "townview/ObjectFactory.h"
 #include "townview/StdObj.h"
@@ -367,8 +366,7 @@ void CLightningView::RaiseDust(uint32_t col, uint32_t row, uint8_t left, uint8_t
 
 void CLightningView::PlayCollapseSound(int32_t x, int32_t y) {
     if (!IsVisible() || !g_SoundManager || !m_BuildingCollapseList) return;
-    CScreen* top = g_ScreenList.GetTopScreen();
-    if (!top || top != static_cast<CScreen*>(GetGameScreen())) return;
+    if (!m_Listener || !m_Listener->IsGameScreenOnTop()) return;
     const int count = g_SoundManager->FindListSample(m_BuildingCollapseList);
     if (count <= 0) return;
     int32_t pan = 64, volume = 0;

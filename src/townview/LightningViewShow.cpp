@@ -5,7 +5,6 @@
 
 #include "2DLib/SoundManager.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "gamescreen/GameScreen.h"
 #include "parchments/ParchmentBase.h"
 #include "rules/TownBuildings.h"
 #include "sim/GameState.h"
@@ -84,10 +83,10 @@ void CLightningView::ShowTown(uint16_t town, bool force, bool startMusic, bool t
     RedrawAll(true);
     LeavePlace();
     m_Town = town;
-    if (CGameScreen* screen = GetGameScreen()) {
-        screen->SetTownView(town);
+    if (m_Listener) {
+        m_Listener->TownShown(town);
         // The town is made ready behind the chart.
-        if (!townMode) screen->SetSeaChartView();
+        if (!townMode) m_Listener->ChartStaysInFront();
     }
     LoadTown();
     if (IsPlainTown(m_Town)) {
@@ -140,7 +139,7 @@ void CLightningView::ShowBattleHarbour(uint16_t place) {
     }
     RebuildTownMap();
     ShowTownMap(true);
-    if (CGameScreen* screen = GetGameScreen()) screen->SetNonTownView(uint16_t(m_Town & 0x7F));
+    if (m_Listener) m_Listener->PlaceShown(uint16_t(m_Town & 0x7F));
     SetHarbourTrafficTown(m_Town);
     ClearSparkles();
     ShowBattleShipsInMenu();
@@ -175,7 +174,7 @@ void CLightningView::ShowSeaArea(uint32_t* width, uint32_t* height) {
     ShowTownMap(true);
     RedrawAll(true);
     SetHarbourTrafficTown(kOpenSeaPlace);
-    if (CGameScreen* screen = GetGameScreen()) screen->SetNonTownView(kSeaPlaceOfScreen);
+    if (m_Listener) m_Listener->PlaceShown(kSeaPlaceOfScreen);
     ForgetChurchBell();
     UpdateScrollPixels();
     if (m_AmbientEnabled) SpawnBirds();
@@ -194,13 +193,13 @@ bool CLightningView::SetVisible(bool show) {
     }
     ShowTownMap(show);
     if (show) {
-        if (CGameScreen* screen = GetGameScreen()) {
+        if (m_Listener) {
             if (IsPlainTown(m_Town))
-                screen->SetTownView(uint16_t(m_Town));
+                m_Listener->TownShown(uint16_t(m_Town));
             else if (m_Town == kOpenSeaPlace)
-                screen->SetNonTownView(kSeaPlaceOfScreen);
+                m_Listener->PlaceShown(kSeaPlaceOfScreen);
             else if (m_Town >= 0)
-                screen->SetNonTownView(uint16_t(m_Town & 0x7F));
+                m_Listener->PlaceShown(uint16_t(m_Town & 0x7F));
         }
     } else {
         LeavePlace();

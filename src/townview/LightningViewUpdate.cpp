@@ -14,7 +14,6 @@
 #include "2DLib/SoundManager.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/Rdx2d.h"
-#include "gamescreen/GameScreen.h"
 #include "parchments/ParchmentBase.h"
 #include "sim/GameState.h"
 #include "townview/StdObj.h"
@@ -288,11 +287,8 @@ void CLightningView::InvalidateOverlaysAfterScroll() {
     }
     InvalidateScreenControlsAfterScroll(dx, dy);
     // The top bar writes its texts straight onto the picture, over the view.
-    if (const CGameScreen* screen = GetGameScreen()) {
-        Point3 origin{};
-        screen->GetPos3(origin);
-        for (const Rect& text : screen->TopBarTextRects()) both(Offset(text, origin.x, origin.y));
-    }
+    if (m_Listener)
+        for (const Rect& text : m_Listener->TextsOverView()) both(text);
     if (m_PlacementMode) {
         InvalidatePlacementPreview(m_PlacementPos[0], m_PlacementPos[1]);
         InvalidatePlacementPreview(m_PlacementPosDrawn[0] - dx, m_PlacementPosDrawn[1] - dy);

@@ -10,7 +10,7 @@
 #include "2DLib/ScriptCache.h"
 #include "ui/Session.h"
 #include "common/Cp1252.h"
-#include "gamescreen/GameWindows.h"
+#include "gamescreen/GameScreenTownView.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/TempDir.h"
 #include "kit/SmallGame.h"
@@ -125,6 +125,7 @@ TEST(ViewClicks, AStreetClickDropsTheShipSelectionUnlessControlIsHeld) {
     CSideMenu_Ship* const was = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip);
     Windows().Attach<CSideMenu_Ship>(WindowId::SideMenuShip, &menu);
     ClickView view;
+    ConnectTownView(view);
     view.SetGameState(&state);
     view.SetWorld(&state.world);
     view.SetTown(0);

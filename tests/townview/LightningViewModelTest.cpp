@@ -4,6 +4,7 @@
 #include "townview/LightningView.h"
 
 #include "gamescreen/GameScreenKit.h"
+#include "gamescreen/GameScreenTownView.h"
 #include "sim/GameView.h"
 #include "townview/BuildingObjects.h"
 #include "townview/ObjectKit.h"
@@ -25,6 +26,7 @@ protected:
         previous = FindWindow<CLightningView>(WindowId::LightningView);
         Windows().Attach<CLightningView>(WindowId::LightningView, &view);
         view.SetGameState(&Session().State());
+        ConnectTownView(view);
         // The player's office look the data set would bring.
         CStdObjData& office = CSpielerKontor::Look(0);
         office.type = 44;

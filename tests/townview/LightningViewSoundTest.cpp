@@ -18,6 +18,7 @@
 #include "townview/ObjectKit.h"
 #include "platform/base/FilePath.h"
 #include "gamescreen/GameScreen.h"
+#include "gamescreen/GameScreenTownView.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
 
@@ -86,6 +87,8 @@ protected:
         view.SetPos(0, kViewTop);
         view.SetSize(kViewW, kViewH, 0);
         ASSERT_TRUE(view.AllocateLayers(60, 80));
+        // As the game's view: it asks the game screen whether it is on top.
+        ConnectTownView(view);
     }
     void TearDown() override {
         view.Reset();
