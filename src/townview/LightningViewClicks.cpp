@@ -36,9 +36,40 @@ namespace {
 
 using Window = CLightningView::ClickWindow;
 
+// The object types a click in a town answers.
+constexpr int32_t kTypeMarketHall = 0;
+constexpr int32_t kTypeShipyardHall = 1;
+constexpr int32_t kTypeTavern = 2;
+constexpr int32_t kTypeTownHall = 3;
+constexpr int32_t kTypeCathedral = 4;
+constexpr int32_t kTypeMoneyLender = 5;
+constexpr int32_t kTypeFestivalCross = 6;
+constexpr int32_t kTypeGuildHall = 7;
+constexpr int32_t kTypeWeaponsMaster = 8;
+constexpr int32_t kTypeBathHouse = 9;
+constexpr int32_t kTypeTownBoard = 10;
+constexpr int32_t kTypeArsenal = 11;
 constexpr int32_t kTypeWater = 14;
+constexpr int32_t kTypeHarbourMaster = 21;
 constexpr int32_t kTypeHarbourTrade = 22;
+constexpr int32_t kTypeShipyard = 27;
 constexpr int32_t kTypeHarbourDefence = 41;
+constexpr int32_t kTypeTimberHouse = 42;
+constexpr int32_t kTypeOwnOffice = 44;
+constexpr int32_t kTypeRivalOffice = 45;
+constexpr int32_t kTypeCityGate = 47;
+constexpr int32_t kTypeBarn = 51;
+constexpr int32_t kTypeStatue = 55;
+constexpr int32_t kTypeStoneHouse = 80;
+constexpr int32_t kTypeBrickHouse = 81;
+constexpr int32_t kTypeWell = 82;
+constexpr int32_t kTypeHospital = 101;
+constexpr int32_t kTypeWarehouse = 102;
+constexpr int32_t kTypeMint = 103;
+constexpr int32_t kTypeUniversity = 104;
+constexpr int32_t kTypeChurch = 105;
+// The farms and workshops, less the mine between them.
+constexpr int32_t kTypeFirstWorkshop = 83, kTypeLastWorkshop = 100, kTypeMine = 95;
 // Figure classes that answer a click.
 constexpr uint8_t kPoorCitizen = 0, kWellOffCitizen = 1, kRichCitizen = 2, kChild = 3, kBeggar = 4;
 constexpr uint8_t kMarketCrier = 5, kJuggler = 6, kFirstSoldier = 8, kLastSoldier = 11, kHarbourShip = 13;
@@ -97,38 +128,39 @@ void CloseShipSelection(ITownViewListener* shipMenu) {
 CLightningView::ClickWindow CLightningView::ObjectClickWindow(int32_t type, int buildStatus) {
     const bool standing = buildStatus <= 1;
     switch (type) {
-    case 0: return Window::MarketHall;
-    case 1:
-    case 27: return Window::Shipyard;
-    case 2: return Window::Tavern;
-    case 3: return Window::TownHall;
-    case 4: return Window::Church;
-    case 5: return Window::Bank;
-    case 7: return Window::Guild;
-    case 8: return Window::Smithy;
-    case 9: return Window::Bath;
-    case 44: return Window::Office;
-    case 47: return Window::CityGate;
-    case 51: return Window::Barn;
-    case 6: return Window::Festival;
-    case 10:
-    case 55: return Window::TownInfo;
-    case 11: return Window::Arsenal;
-    case 45: return Window::RivalOffice;
-    case 21: return Window::HarbourMaster;
+    case kTypeMarketHall: return Window::MarketHall;
+    case kTypeShipyardHall:
+    case kTypeShipyard: return Window::Shipyard;
+    case kTypeTavern: return Window::Tavern;
+    case kTypeTownHall: return Window::TownHall;
+    case kTypeCathedral: return Window::Church;
+    case kTypeMoneyLender: return Window::Bank;
+    case kTypeGuildHall: return Window::Guild;
+    case kTypeWeaponsMaster: return Window::Smithy;
+    case kTypeBathHouse: return Window::Bath;
+    case kTypeOwnOffice: return Window::Office;
+    case kTypeCityGate: return Window::CityGate;
+    case kTypeBarn: return Window::Barn;
+    case kTypeFestivalCross: return Window::Festival;
+    case kTypeTownBoard:
+    case kTypeStatue: return Window::TownInfo;
+    case kTypeArsenal: return Window::Arsenal;
+    case kTypeRivalOffice: return Window::RivalOffice;
+    case kTypeHarbourMaster: return Window::HarbourMaster;
     case kTypeHarbourTrade: return Window::HarbourTrade;
-    case 42:
-    case 80:
-    case 81: return standing ? Window::House : Window::None;
-    case 82: return Window::Well;
-    case 101: return Window::Hospital;
-    case 102: return Window::Warehouse;
-    case 103: return Window::Mint;
-    case 104: return Window::University;
-    case 105: return Window::ChurchInfo;
+    case kTypeTimberHouse:
+    case kTypeStoneHouse:
+    case kTypeBrickHouse: return standing ? Window::House : Window::None;
+    case kTypeWell: return Window::Well;
+    case kTypeHospital: return Window::Hospital;
+    case kTypeWarehouse: return Window::Warehouse;
+    case kTypeMint: return Window::Mint;
+    case kTypeUniversity: return Window::University;
+    case kTypeChurch: return Window::ChurchInfo;
     default: break;
     }
-    if ((type >= 83 && type <= 94) || (type >= 96 && type <= 100)) return standing ? Window::Workshop : Window::None;
+    if (type >= kTypeFirstWorkshop && type <= kTypeLastWorkshop && type != kTypeMine)
+        return standing ? Window::Workshop : Window::None;
     return Window::CloseSelection;
 }
 
