@@ -16,6 +16,7 @@
 #include "parchments/CreateKonvoiParchment.h"
 #include "parchments/ParchmentChart.h"
 #include "parchments/MenuBase.h"
+#include "parchments/ShipCondition.h"
 
 #include <array>
 #include <cstdint>
@@ -75,8 +76,6 @@ int ShipShownCondition(const CShip& ship, uint16_t index, uint32_t localMerchant
 int ShipShownCrew(const CShip& ship, uint16_t index, uint32_t localMerchant);
 int ShipShownWeapons(const CShip& ship, uint16_t index, uint32_t localMerchant);
 int ShipShownLoad(const CShip& ship, uint16_t index, uint32_t localMerchant);
-// The hull in percent of the maximum; 0 for a ship without a hull.
-int ConditionPercent(const CShip& ship);
 
 // The status icons of a header line.
 enum class StatusIcon : uint8_t { None, Anchor, Repair, Upgrade, Blocked, Guild, Offered, Sailing, Sunken };
