@@ -173,6 +173,11 @@ void CreateMessagesMenu() {
     infos.Load(CMenuBase::kScript, 0);
     infos.SetPos3(CMenuBase::GetOrigin());
     infos.SetTextParchment(FindWindow<CDialogParchment>(WindowId::DialogParchment));
+    // Map letters cut their pictures from the sea chart's background.
+    infos.SetChartBackground([]() -> const CPackedTexture* {
+        const CNavMap* chart = FindWindow<CNavMap>(WindowId::NavMap);
+        return chart ? chart->GetBackground() : nullptr;
+    });
     infos.GetSettingsPage().SetChartArea([] {
         if (!FindWindow<CNavMap>(WindowId::NavMap)) return CDialogParchment::GetViewArea();
         return Rect{FindWindow<CNavMap>(WindowId::NavMap)->GetX(), FindWindow<CNavMap>(WindowId::NavMap)->GetY(), FindWindow<CNavMap>(WindowId::NavMap)->GetX() + FindWindow<CNavMap>(WindowId::NavMap)->GetWidth(),
