@@ -70,7 +70,6 @@ namespace velmora {
 // FindWindow<CLightningView>(WindowId::LightningView) and FindWindow<CInteriorPanel>(WindowId::InteriorPanel) live with the town view itself.
 
 std::unique_ptr<Point3> g_Close2DOffset;
-std::array<CPackedTexture*, kFleetIconCount> g_FleetIcons{};
 
 namespace {
 
