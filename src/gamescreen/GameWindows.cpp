@@ -491,11 +491,22 @@ void CreateShipMenuDialogs(CSideMenu_Ship& ship) {
 
 } // namespace
 
+void ConnectShipMenu(CSideMenu_Ship& menu) {
+    menu.SetGroupStore([](int group) {
+        if (CGameScreen* screen = GetGameScreen()) screen->StoreShipGroup(group);
+    });
+    menu.SetSailCheck([](uint32_t town) {
+        CNavMap* chart = FindWindow<CNavMap>(WindowId::NavMap);
+        return chart && chart->GetSailOrders().ValidateSailOrder(town, true);
+    });
+}
+
 void CreateSideMenus() {
     CMenuBase::LoadShared();
     CMenuBase::SetGroupSelector([](int group) { SelectShipGroup(group); });
     // The ship menu first: every other window selects ships through it.
     CSideMenu_Ship& ship = Windows().Make<CSideMenu_Ship>(WindowId::SideMenuShip);
+    ConnectShipMenu(ship);
     ship.Load(CMenuBase::kScript, 0);
     ship.InitButtonTexts();
     ship.SetPos3(CMenuBase::GetOrigin());

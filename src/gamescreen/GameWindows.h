@@ -103,6 +103,11 @@ void DeleteGameWindows();
 // A window leaves the game screen's children before it goes.
 void DetachFromGameScreen(CDrawable* window);
 
+// Gives the ship menu what it asks of the game screen and the sea chart:
+// the ship group it keeps the selection in, and the chart's sailing check
+// before a route sets out. CreateSideMenus connects the menu it makes.
+void ConnectShipMenu(CSideMenu_Ship& menu);
+
 // The building windows' script.
 inline constexpr const char* kBuildingParchmentScript = "./scripts/BuildingParchment.ini";
 

@@ -20,8 +20,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -179,6 +181,13 @@ public:
 
     void Reset();
     void InitButtonTexts();
+    // What the menu asks of the screens above it, installed by the game
+    // screen where it makes the menu: the group store keeps the player's
+    // selection as a ship group when the menu slides out; the sail check is
+    // the sea chart's check whether the selected ships may leave `town`
+    // (the chart shows its own refusals), asked before a route sets out.
+    void SetGroupStore(std::function<void(int group)> store) { m_storeGroup = std::move(store); }
+    void SetSailCheck(std::function<bool(uint32_t town)> check) { m_sailCheck = std::move(check); }
     // The fleet list's, the goods' and the route's charts.
     const CParchmentChart& GetListChart() const { return m_listChart; }
     const CParchmentChart& GetGoodsChart() const { return m_goodsChart; }
@@ -410,6 +419,8 @@ private:
     CParchmentChart m_listChart, m_goodsChart, m_routeChart;
     CScrollList m_listScroll, m_goodsScroll;
     CScreen* m_screen = nullptr;
+    std::function<void(int)> m_storeGroup;
+    std::function<bool(uint32_t)> m_sailCheck;
 
     // Settings.
     std::vector<CPackedTexture*> m_pictures;
