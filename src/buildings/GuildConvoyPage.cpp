@@ -7,7 +7,6 @@
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "buildings/GuildConvoys.h"
 #include "ships/ShipManager.h"
-#include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
 
 #include <algorithm>

@@ -9,8 +9,8 @@
 #include "2DLib/ScreenList.h"
 #include "buildings/BuildingTexts.h"
 #include "common/Goods.h"
+#include "parchments/ShipCondition.h"
 #include "ships/ShipManager.h"
-#include "sidemenus/SideMenuShip.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 

@@ -71,7 +71,6 @@ namespace velmora {
 // FindWindow<CLightningView>(WindowId::LightningView) and FindWindow<CInteriorPanel>(WindowId::InteriorPanel) live with the town view itself.
 
 std::unique_ptr<Point3> g_Close2DOffset;
-std::array<CPackedTexture*, kFleetIconCount> g_FleetIcons{};
 
 namespace {
 
@@ -177,6 +176,11 @@ void CreateMessagesMenu() {
     infos.Load(CMenuBase::kScript, 0);
     infos.SetPos3(CMenuBase::GetOrigin());
     infos.SetTextParchment(FindWindow<CDialogParchment>(WindowId::DialogParchment));
+    // Map letters cut their pictures from the sea chart's background.
+    infos.SetChartBackground([]() -> const CPackedTexture* {
+        const CNavMap* chart = FindWindow<CNavMap>(WindowId::NavMap);
+        return chart ? chart->GetBackground() : nullptr;
+    });
     infos.GetSettingsPage().SetChartArea([] {
         if (!FindWindow<CNavMap>(WindowId::NavMap)) return CDialogParchment::GetViewArea();
         return Rect{FindWindow<CNavMap>(WindowId::NavMap)->GetX(), FindWindow<CNavMap>(WindowId::NavMap)->GetY(), FindWindow<CNavMap>(WindowId::NavMap)->GetX() + FindWindow<CNavMap>(WindowId::NavMap)->GetWidth(),
@@ -491,11 +495,22 @@ void CreateShipMenuDialogs(CSideMenu_Ship& ship) {
 
 } // namespace
 
+void ConnectShipMenu(CSideMenu_Ship& menu) {
+    menu.SetGroupStore([](int group) {
+        if (CGameScreen* screen = GetGameScreen()) screen->StoreShipGroup(group);
+    });
+    menu.SetSailCheck([](uint32_t town) {
+        CNavMap* chart = FindWindow<CNavMap>(WindowId::NavMap);
+        return chart && chart->GetSailOrders().ValidateSailOrder(town, true);
+    });
+}
+
 void CreateSideMenus() {
     CMenuBase::LoadShared();
     CMenuBase::SetGroupSelector([](int group) { SelectShipGroup(group); });
     // The ship menu first: every other window selects ships through it.
     CSideMenu_Ship& ship = Windows().Make<CSideMenu_Ship>(WindowId::SideMenuShip);
+    ConnectShipMenu(ship);
     ship.Load(CMenuBase::kScript, 0);
     ship.InitButtonTexts();
     ship.SetPos3(CMenuBase::GetOrigin());

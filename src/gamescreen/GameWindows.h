@@ -6,12 +6,13 @@
 // not found.
 //
 // Besides them the game screen keeps a few shared things for the windows:
-// the close-button offset of
-// the citizen and crew parchments and the eight ship icons of the fleet
-// list and the ship side menu.
+// the close-button offset of the citizen and crew parchments, and the eight
+// ship icons of the fleet list and the ship side menu (which live with the
+// side menus that draw them).
 
 #include "2DLib/Geometry.h"
 #include "2DLib/KestrelButton.h"
+#include "sidemenus/FleetIcons.h"
 #include "ui/WindowRegistry.h"
 
 #include <array>
@@ -102,16 +103,16 @@ void DeleteGameWindows();
 // A window leaves the game screen's children before it goes.
 void DetachFromGameScreen(CDrawable* window);
 
+// Gives the ship menu what it asks of the game screen and the sea chart:
+// the ship group it keeps the selection in, and the chart's sailing check
+// before a route sets out. CreateSideMenus connects the menu it makes.
+void ConnectShipMenu(CSideMenu_Ship& menu);
+
 // The building windows' script.
 inline constexpr const char* kBuildingParchmentScript = "./scripts/BuildingParchment.ini";
 
 // Where the citizen and crew parchments put their close button; null
 // between games.
 extern std::unique_ptr<Point3> g_Close2DOffset;
-
-// The ship icons of the fleet list and the ship side menu: war ship, convoy,
-// pirate, offered, guild, enlarged, health, laid up or blockaded.
-inline constexpr int kFleetIconCount = 8;
-extern std::array<CPackedTexture*, kFleetIconCount> g_FleetIcons;
 
 } // namespace velmora

@@ -14,7 +14,6 @@
 #include "session/GameSession.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
-#include "townview/LightningView.h"
 #include "ui/WindowRegistry.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
@@ -222,7 +221,7 @@ void CTownInfoDialog::OpenFor(int place, bool pirate) {
     m_shown = true;
 }
 
-bool CTownInfoDialog::TownViewShown() const { return FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->IsVisible(); }
+bool CTownInfoDialog::TownViewShown() const { return Windows().IsOpen(WindowId::LightningView); }
 
 void CTownInfoDialog::Update() {
     if (!m_shown) return;

@@ -8,7 +8,6 @@
 
 #include "2DLib/RDXWnd.h"
 #include "common/Goods.h"
-#include "gamescreen/GameWindows.h"
 #include "parchments/ParchmentBase.h"
 #include "parchments/TownInfoDialog.h"
 #include "session/GameSession.h"

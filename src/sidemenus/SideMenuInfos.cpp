@@ -255,7 +255,9 @@ void CSideMenu_Infos::ShowSelectedLetter() {
     m_refreshTick = kNoLetterRefresh;
     Entry& row = (*m_entries)[m_selected];
     LetterComposition letter;
-    letter.makeMapPicture = [](const CLetter& l) { return MakeLetterMapPicture(l); };
+    letter.makeMapPicture = [this](const CLetter& l) {
+        return MakeLetterMapPicture(l, m_chartBackground ? m_chartBackground() : nullptr);
+    };
     // A type that shows nothing stays unread and selected.
     if (!ComposeLetter(state, row.letter, letter)) return;
     row.unread = 0;

@@ -14,8 +14,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -23,14 +25,15 @@ namespace velmora {
 class CDialogParchment;
 class CLetter;
 class CGameState;
+class CPackedTexture;
 
 // The close callback of a shown letter: an answer button (result 10 + i)
 // hands i to the letter's answer; a close without one does nothing.
 void OnLetterParchmentClosed(uint16_t letter, int result);
 
-// The sea-chart picture of a map letter, drawn over the shown chart's
-// background (a texture the caller owns).
-int MakeLetterMapPicture(const CLetter& letter);
+// The sea-chart picture of a map letter, drawn over `chart`, the shown
+// chart's background (a texture the caller owns).
+int MakeLetterMapPicture(const CLetter& letter, const CPackedTexture* chart);
 
 class CSideMenu_Infos : public CMenuBase {
 public:
@@ -86,6 +89,9 @@ public:
 
     // The text parchment the letters are shown in (not owned).
     void SetTextParchment(CDialogParchment* parchment) { m_text = parchment; }
+    // The sea chart's background, which map letters cut their pictures
+    // from; the game screen installs it with the chart.
+    void SetChartBackground(std::function<const CPackedTexture*()> chart) { m_chartBackground = std::move(chart); }
     // Selects and shows the newest unread letter of the three kinds.
     void SelectFirstUnread();
     // Shows a kind of letters, keeping the selected letter when asked and
@@ -171,6 +177,7 @@ private:
     bool m_portraitsLoaded = false;
     CDialogParchment* m_text = nullptr; // not owned
     CScreen* m_screen = nullptr;        // not owned
+    std::function<const CPackedTexture*()> m_chartBackground;
 };
 
 } // namespace velmora

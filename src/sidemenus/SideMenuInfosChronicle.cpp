@@ -4,8 +4,6 @@
 #include "2DLib/ResourceTable.h"
 #include "2DLib/TextLayout.h"
 #include "ui/Session.h"
-#include "gamescreen/GameWindows.h"
-#include "gamescreen/NavMap.h"
 #include "parchments/DialogParchment.h"
 #include "session/GameSession.h"
 #include "sidemenus/ChronicleText.h"
@@ -26,8 +24,7 @@ constexpr int32_t kNoTownsmanLoan = 0xFFFF;
 
 } // namespace
 
-int MakeLetterMapPicture(const CLetter& letter) {
-    const CPackedTexture* chart = FindWindow<CNavMap>(WindowId::NavMap) ? FindWindow<CNavMap>(WindowId::NavMap)->GetBackground() : nullptr;
+int MakeLetterMapPicture(const CLetter& letter, const CPackedTexture* chart) {
     return CreateMapPicture(letter, chart ? chart->GetTexture() : 0, g_ResourceTable);
 }
 

@@ -10,8 +10,6 @@
 #include "2DLib/ScriptCache.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "ui/Session.h"
-#include "gamescreen/GameScreen.h"
-#include "gamescreen/GameWindows.h"
 #include "2DLib/TextLayout.h"
 #include "parchments/DialogParchment.h"
 #include "parchments/ButtonTemplates.h"
@@ -537,7 +535,7 @@ void CSideMenu_Ship::SlideIn() {
 }
 
 void CSideMenu_Ship::SlideOut() {
-    if (CGameScreen* screen = GetGameScreen()) screen->StoreShipGroup(kRememberedGroup);
+    if (m_storeGroup) m_storeGroup(kRememberedGroup);
     CloseCreateConvoyDialog();
     if (m_page == kFleetPage)
         m_shownShip = -1;

@@ -16,12 +16,15 @@
 #include "parchments/CreateKonvoiParchment.h"
 #include "parchments/ParchmentChart.h"
 #include "parchments/MenuBase.h"
+#include "parchments/ShipCondition.h"
 #include "townview/ShipSelection.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -57,8 +60,6 @@ int ShipShownCondition(const CShip& ship, uint16_t index, uint32_t localMerchant
 int ShipShownCrew(const CShip& ship, uint16_t index, uint32_t localMerchant);
 int ShipShownWeapons(const CShip& ship, uint16_t index, uint32_t localMerchant);
 int ShipShownLoad(const CShip& ship, uint16_t index, uint32_t localMerchant);
-// The hull in percent of the maximum; 0 for a ship without a hull.
-int ConditionPercent(const CShip& ship);
 
 // The status icons of a header line.
 enum class StatusIcon : uint8_t { None, Anchor, Repair, Upgrade, Blocked, Guild, Offered, Sailing, Sunken };
@@ -162,6 +163,13 @@ public:
 
     void Reset();
     void InitButtonTexts();
+    // What the menu asks of the screens above it, installed by the game
+    // screen where it makes the menu: the group store keeps the player's
+    // selection as a ship group when the menu slides out; the sail check is
+    // the sea chart's check whether the selected ships may leave `town`
+    // (the chart shows its own refusals), asked before a route sets out.
+    void SetGroupStore(std::function<void(int group)> store) { m_storeGroup = std::move(store); }
+    void SetSailCheck(std::function<bool(uint32_t town)> check) { m_sailCheck = std::move(check); }
     // The fleet list's, the goods' and the route's charts.
     const CParchmentChart& GetListChart() const { return m_listChart; }
     const CParchmentChart& GetGoodsChart() const { return m_goodsChart; }
@@ -393,6 +401,8 @@ private:
     CParchmentChart m_listChart, m_goodsChart, m_routeChart;
     CScrollList m_listScroll, m_goodsScroll;
     CScreen* m_screen = nullptr;
+    std::function<void(int)> m_storeGroup;
+    std::function<bool(uint32_t)> m_sailCheck;
 
     // Settings.
     std::vector<CPackedTexture*> m_pictures;

@@ -14,7 +14,6 @@
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
 #include "common/Cp1252.h"
-#include "gamescreen/GameWindows.h"
 #include "parchments/ButtonTemplates.h"
 #include "parchments/DialogParchment.h"
 #include "parchments/TradeParchment.h"

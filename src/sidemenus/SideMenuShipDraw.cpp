@@ -13,12 +13,11 @@
 #include "ui/Session.h"
 #include "common/Cp1252.h"
 #include "common/Goods.h"
-#include "gamescreen/GameWindows.h"
-#include "gamescreen/NavMap.h"
 #include "parchments/ParchmentPainter.h"
 #include "rules/AutoRoutes.h"
 #include "rules/Shipyard.h"
 #include "session/GameSession.h"
+#include "sidemenus/FleetIcons.h"
 #include "sim/GameState.h"
 #include "ui/WindowRegistry.h"
 #include "world/NameLists.h"
@@ -812,7 +811,7 @@ void CSideMenu_Ship::ToggleRoute() {
     }
     // The chart's sailing checks show their own refusals; without a chart
     // nobody can be asked, and the route stays as it is.
-    if (!FindWindow<CNavMap>(WindowId::NavMap) || !FindWindow<CNavMap>(WindowId::NavMap)->GetSailOrders().ValidateSailOrder(ship->town, true)) return;
+    if (!m_sailCheck || !m_sailCheck(ship->town)) return;
     const CConvoy* convoy = state.ships.GetConvoy(ship->convoy);
     if (!ship->HasCaptain(state.ships) && !(convoy && convoy->IsUsed())) return;
     session.QueueCommand(CGameCommand(kSetRouteActive, routeIndex, 1));

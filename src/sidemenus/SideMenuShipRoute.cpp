@@ -9,7 +9,6 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
 #include "common/Cp1252.h"
-#include "gamescreen/GameWindows.h"
 #include "parchments/AutoTradeParchment.h"
 #include "parchments/ButtonTemplates.h"
 #include "parchments/ParchmentBase.h"

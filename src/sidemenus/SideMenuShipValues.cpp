@@ -35,11 +35,6 @@ int32_t ShiftedValue(int32_t v, uint32_t index, int range) {
     return static_cast<int32_t>(v - d);
 }
 
-int ConditionPercent(const CShip& ship) {
-    if (ship.maxHull <= 0) return 0;
-    return static_cast<int>(static_cast<int64_t>(ship.hull) * 100 / ship.maxHull);
-}
-
 int ShipShownCondition(const CShip& ship, uint16_t index, uint32_t localMerchant) {
     const int v = ConditionPercent(ship);
     if (ship.owner == localMerchant) return v;

@@ -61,6 +61,9 @@ protected:
         ASSERT_TRUE(CMenuBase::LoadShared());
         CMenuBase::SetOrigin(10, 2, 40);
         g_FrameClock.gameClock = 1000;
+        // The game screen's ties, as it gives them to the menu it makes:
+        // the route toggle asks the sea chart in the registry.
+        ConnectShipMenu(menu);
         menu.Load(CMenuBase::kScript, 0);
         local = static_cast<uint8_t>(State().seat.localMerchant);
     }

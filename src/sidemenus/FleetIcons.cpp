@@ -1,0 +1,7 @@
+#include "sidemenus/FleetIcons.h"
+
+namespace velmora {
+
+std::array<CPackedTexture*, kFleetIconCount> g_FleetIcons{};
+
+} // namespace velmora
