@@ -260,35 +260,22 @@ void CBuildingMenu::Draw(RenderTarget frame, Point3 origin) {
 }
 
 void CBuildingMenu::RenderToCache() {
-    const int cache = GetCacheTexture();
-    if (!cache) return;
-    const int clipping = rdx_Get2dClippingMode();
-    rdx_Set2dClippingMode(0);
-    const int previous = rdx_SetRenderDest(cache);
-    const SlideState state = m_slideState;
-    m_slideState = kOpen;
-    m_frameFlag = false;
-    Point3 pos;
-    GetPos3(pos);
-    const Point3 back{-pos.x, -pos.y, 0};
-    Draw(cache, back);
+    CMenuBase::RenderToCache();
     // The buttons slide with the menu as part of its picture; they become
     // controls of their own once it has opened.
-    for (int i = 0; i < m_count; ++i) {
-        if (!ShowsButton(i)) continue;
-        CKestrelButton& b = m_buttons[static_cast<size_t>(i)];
-        const bool enabled = b.IsEnabled();
-        const int enable = EnablesButton(i);
-        if (enable >= 0) b.Enable(enable != 0);
-        b.SetVisible(true);
-        b.Draw(cache, back);
-        b.SetVisible(false);
-        b.Enable(enabled);
-    }
-    m_frameFlag = true;
-    m_slideState = state;
-    if (previous) rdx_SetRenderDest(previous);
-    rdx_Set2dClippingMode(clipping);
+    DrawOnCache([this](int cache, Point3 shift) {
+        for (int i = 0; i < m_count; ++i) {
+            if (!ShowsButton(i)) continue;
+            CKestrelButton& b = m_buttons[static_cast<size_t>(i)];
+            const bool enabled = b.IsEnabled();
+            const int enable = EnablesButton(i);
+            if (enable >= 0) b.Enable(enable != 0);
+            b.SetVisible(true);
+            b.Draw(cache, shift);
+            b.SetVisible(false);
+            b.Enable(enabled);
+        }
+    });
 }
 
 } // namespace velmora

@@ -341,33 +341,19 @@ void CWorkshopMenu::Draw(RenderTarget frame, Point3 origin) {
 }
 
 void CWorkshopMenu::RenderToCache() {
-    const int cache = GetCacheTexture();
-    if (!cache) return;
-    const int clipping = rdx_Get2dClippingMode();
-    rdx_Set2dClippingMode(0);
-    const int previous = rdx_SetRenderDest(cache);
-    const SlideState state = m_slideState;
-    m_slideState = kOpen;
-    m_frameFlag = false;
-    Point3 pos;
-    GetPos3(pos);
-    const Point3 back{-pos.x, -pos.y, 0};
-    Draw(cache, back);
+    CMenuBase::RenderToCache();
     // The owner's steppers slide with the menu as part of its picture.
-    if (OwnedByPlayer() && Finished()) {
+    if (!OwnedByPlayer() || !Finished()) return;
+    DrawOnCache([this](int cache, Point3 shift) {
         for (CDrawable* c : std::initializer_list<CDrawable*>{&m_rateDown, &m_rateUp, &m_rateBox}) {
             const bool visible = c->IsVisible(), enabled = c->IsEnabled();
             c->SetVisible(true);
             c->Enable(true);
-            c->Draw(cache, back);
+            c->Draw(cache, shift);
             c->SetVisible(visible);
             c->Enable(enabled);
         }
-    }
-    m_frameFlag = true;
-    m_slideState = state;
-    if (previous) rdx_SetRenderDest(previous);
-    rdx_Set2dClippingMode(clipping);
+    });
 }
 
 } // namespace velmora
