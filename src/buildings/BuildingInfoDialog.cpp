@@ -2,12 +2,9 @@
 
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
-#include "2DLib/rdx2d/Rdx2d.h"
 #include "ui/Session.h"
 #include "buildings/BuildingMenu.h"
 #include "common/Cp1252.h"
-#include "parchments/ButtonTemplates.h"
-#include "parchments/ParchmentPainter.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
 #include "world/Merchant.h"
@@ -23,7 +20,6 @@ namespace velmora {
 
 namespace {
 
-constexpr int kInfoTitleCentred = 3;
 constexpr uint32_t kInfoInk = 0xFF000000;
 
 constexpr std::array<std::string_view, 15> kDonorAdjectives = {
@@ -55,7 +51,7 @@ std::string InfoRatingWord(int rating) {
 
 } // namespace
 
-CBuildingInfoDialog::CBuildingInfoDialog(const char* className) : CDialogBG(className) { SetVisible(false); }
+CBuildingInfoDialog::CBuildingInfoDialog(const char* className) : CTownViewDialog(className) { SetVisible(false); }
 
 CBuildingInfoDialog::~CBuildingInfoDialog() {
     if (m_shown) Close();
@@ -155,20 +151,7 @@ std::string CBuildingInfoDialog::DonorSentence(const CGameState& state) const {
 bool CBuildingInfoDialog::OpenShared() {
     if (m_shown) return false;
     m_town = static_cast<uint8_t>(CBuildingMenu::CurrentTown());
-    CScreen* screen = g_ScreenList.GetTopScreen();
-    if (screen && screen->IndexOfChild(this) < 0) screen->AddChild(this);
-    const int tile = std::max(GetTileSize(), 1);
-    const int width = kTilesAcross * tile, height = kTilesDown * tile;
-    BuildTileMap(width, height, kScroll);
-    int shadowRight = 0, shadowBottom = 0;
-    FrameRect drawing;
-    GetDecorationSizes(drawing, shadowRight, shadowBottom);
-    SetSize(width + 2 * shadowRight, height, 0);
-    const Rect view = CBuildingMenu::TownViewArea();
-    SetPos(view.left + (view.Width() - GetWidth()) / 2, view.top + (view.Height() - GetHeight()) / 2, kDepth);
-    CParchmentBase::Open();
-    SharedButtonTemplates().Get(CButtonTemplates::kClose).CopyTo(m_close);
-    m_close.SetPos(GetX() + GetWidth() - kCloseInset, GetY() + GetHeight() - kCloseInset, 0);
+    CScreen* screen = PlaceOverTownView();
     if (screen && screen->IndexOfChild(&m_close) < 0) screen->AddChild(&m_close);
     m_close.SetVisible(true);
     SetVisible(true);
@@ -178,8 +161,7 @@ bool CBuildingInfoDialog::OpenShared() {
 
 void CBuildingInfoDialog::Update() {
     if (!m_shown) return;
-    if (Refresh(TheSession().State()))
-        g_ScreenList.InvalidateRect(Rect{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()});
+    if (Refresh(TheSession().State())) RepaintWhole();
     if (m_close.WasClicked()) Close();
 }
 
@@ -196,31 +178,11 @@ void CBuildingInfoDialog::Close() {
     SetVisible(false);
 }
 
-void CBuildingInfoDialog::ReleaseControls() {
-    m_close.Reset();
-    if (m_shown) Close();
-    SetVisible(false);
-}
-
-void CBuildingInfoDialog::ExcludeFromClip() {
-    if (m_shown) ExcludeOpaqueInside();
-}
-
-void CBuildingInfoDialog::Draw(RenderTarget frame, Point3 origin) {
-    if (!m_shown || !IsVisible()) return;
-    const Point3 p{GetX() + origin.x, GetY() + origin.y, 0};
-    const int previous = frame ? rdx_SetRenderDest(frame) : 0;
-    DrawBackground(p);
+void CBuildingInfoDialog::DrawBody(Point3 p) {
     const CGameState& state = TheSession().State();
-    IParchmentPainter& painter = ParchmentPainter();
-    const std::string title = GetTitle();
-    const int centre = p.x + GetWidth() / 2;
-    painter.Text(kCaptionFont, kInfoTitleCentred, centre + 1, p.y + kTitleTop + 1, title, kCaptionHighlight);
-    painter.Text(kCaptionFont, kInfoTitleCentred, centre, p.y + kTitleTop, title, kCaptionText);
     const int width = GetWidth() - 2 * kTextLeft;
     const int end = m_text.Draw(DonorSentence(state), p.x + kTextLeft, p.y + kTextTop, width, 0, kInfoInk);
     m_text.Draw(SecondSentence(state), p.x + kTextLeft, end + kSentenceGap, width, 0, kInfoInk);
-    if (previous) rdx_SetRenderDest(previous);
 }
 
 } // namespace velmora

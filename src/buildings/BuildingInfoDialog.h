@@ -4,9 +4,7 @@
 // does for the town. Each is opened by a click in the town view and closed
 // by its button; a click while one shows does nothing. They send no command.
 
-#include "2DLib/KestrelButton.h"
-#include "parchments/DialogBG.h"
-#include "parchments/FormattedText.h"
+#include "buildings/TownViewDialog.h"
 
 #include <cstdint>
 #include <string>
@@ -33,14 +31,8 @@ struct HealthFigures {
     bool operator==(const HealthFigures&) const = default;
 };
 
-class CBuildingInfoDialog : public CDialogBG {
+class CBuildingInfoDialog : public CTownViewDialog {
 public:
-    static constexpr int kTilesAcross = 13;
-    static constexpr int kTilesDown = 9;
-    static constexpr int kDepth = 100;
-    static constexpr int kCloseInset = 60;
-    static constexpr int kTitleTop = 40;
-    static constexpr int kTextLeft = 50;
     static constexpr int kTextTop = 80;
     static constexpr int kSentenceGap = 20;
     // The donated buildings' kinds in the town's building lists.
@@ -53,23 +45,12 @@ public:
     explicit CBuildingInfoDialog(const char* className);
     ~CBuildingInfoDialog() override;
 
-    // The window is built when it opens: both loaders load nothing.
-    bool Load(std::string, int) override { return false; }
-    bool LoadExtra(std::string) override { return false; }
-    using CDrawable::Draw;
-    void Draw(RenderTarget frame, Point3 origin) override;
-    void InvalidateRect(const Rect&) override {}
     void Update() override;
     void Close() override;
-    void ExcludeFromClip() override;
-    void ReleaseControls();
 
-    bool IsShown() const { return m_shown; }
     int GetTown() const { return m_town; }
     int GetDonor() const { return m_donor; }
-    CKestrelButton& GetCloseButton() { return m_close; }
 
-    virtual std::string GetTitle() const = 0;
     // The sentence naming the donor, and the one about the building's work.
     std::string DonorSentence(const CGameState& state) const;
     virtual std::string SecondSentence(const CGameState& state) const = 0;
@@ -98,12 +79,10 @@ protected:
     virtual const char* MaleArticle() const { return "del"; }
     virtual bool LowerCaseTitles() const { return false; }
     virtual void ForgetTile() {}
+    void DrawBody(Point3 p) override;
 
-    CKestrelButton m_close;
-    CFormattedText m_text;
     uint8_t m_town = 0;
     int m_donor = -1;
-    bool m_shown = false;
 };
 
 } // namespace velmora

@@ -2,13 +2,11 @@
 
 #include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
-#include "2DLib/rdx2d/Rdx2d.h"
 #include "ui/Session.h"
 #include "buildings/BuildingMenu.h"
 #include "buildings/BuildingTexts.h"
 #include "common/Cp1252.h"
 #include "parchments/ButtonTemplates.h"
-#include "parchments/ParchmentPainter.h"
 #include "session/GameSession.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
@@ -26,7 +24,6 @@ namespace velmora {
 
 namespace {
 
-constexpr int kFestivalTitleCentred = 3;
 constexpr uint32_t kFestivalInk = 0xFF000000;
 
 // `format` is a zero-terminated literal of this file.
@@ -55,7 +52,7 @@ const CMerchant* FestivalLocalMerchant(const CGameState& state) {
 
 } // namespace
 
-CFestivalDialog::CFestivalDialog() : CDialogBG("CFestivalDialog") { SetVisible(false); }
+CFestivalDialog::CFestivalDialog() : CTownViewDialog("CFestivalDialog") { SetVisible(false); }
 
 CFestivalDialog::~CFestivalDialog() {
     if (m_shown) Close();
@@ -65,22 +62,8 @@ void CFestivalDialog::OpenFor(BuildingTile tile) {
     if (m_shown) return;
     m_tile = tile;
     m_town = static_cast<uint8_t>(std::max(CBuildingMenu::CurrentTown(), 0));
-    CScreen* screen = g_ScreenList.GetTopScreen();
-    if (screen && screen->IndexOfChild(this) < 0) screen->AddChild(this);
-    const int tileSize = std::max(GetTileSize(), 1);
-    const int width = kTilesAcross * tileSize, height = kTilesDown * tileSize;
-    BuildTileMap(width, height, kScroll);
-    int shadowRight = 0, shadowBottom = 0;
-    FrameRect drawing;
-    GetDecorationSizes(drawing, shadowRight, shadowBottom);
-    SetSize(width + 2 * shadowRight, height, 0);
-    const Rect view = CBuildingMenu::TownViewArea();
-    SetPos(view.left + (view.Width() - GetWidth()) / 2, view.top + (view.Height() - GetHeight()) / 2, kDepth);
-    CParchmentBase::Open();
-
+    CScreen* screen = PlaceOverTownView();
     CButtonTemplates& templates = SharedButtonTemplates();
-    templates.Get(CButtonTemplates::kClose).CopyTo(m_close);
-    m_close.SetPos(GetX() + GetWidth() - kCloseInset, GetY() + GetHeight() - kCloseInset, 0);
     templates.Get(4).CopyTo(m_announce);
     m_announce.SetText("Anunciar");
     m_announce.SetPos(GetX() + (GetWidth() - m_announce.GetWidth()) / 2, GetY() + GetHeight() - kAnnounceRise, 0);
@@ -129,9 +112,7 @@ bool CFestivalDialog::Refresh(const CGameState& state) {
     return m_pending != hadPending || m_date != hadDate || m_cost != hadCost;
 }
 
-void CFestivalDialog::Invalidate() {
-    g_ScreenList.InvalidateRect(Rect{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()});
-}
+void CFestivalDialog::Invalidate() { RepaintWhole(); }
 
 void CFestivalDialog::Update() {
     if (!m_shown) return;
@@ -188,29 +169,9 @@ void CFestivalDialog::Close() {
     SetVisible(false);
 }
 
-void CFestivalDialog::ReleaseControls() {
-    m_close.Reset();
-    if (m_shown) Close();
-    SetVisible(false);
-}
-
-void CFestivalDialog::ExcludeFromClip() {
-    if (m_shown) ExcludeOpaqueInside();
-}
-
-void CFestivalDialog::Draw(RenderTarget frame, Point3 origin) {
-    if (!m_shown || !IsVisible()) return;
-    const Point3 p{GetX() + origin.x, GetY() + origin.y, 0};
-    const int previous = frame ? rdx_SetRenderDest(frame) : 0;
-    DrawBackground(p);
-    IParchmentPainter& painter = ParchmentPainter();
-    const std::string title = "Anunciar festejo";
-    const int centre = p.x + GetWidth() / 2;
-    painter.Text(kCaptionFont, kFestivalTitleCentred, centre + 1, p.y + kTitleTop + 1, title, kCaptionHighlight);
-    painter.Text(kCaptionFont, kFestivalTitleCentred, centre, p.y + kTitleTop, title, kCaptionText);
+void CFestivalDialog::DrawBody(Point3 p) {
     m_text.Draw(Text(TheSession().State()), p.x + kTextLeft, p.y + kTextTop, GetWidth() - 2 * kTextLeft, 0,
                 kFestivalInk);
-    if (previous) rdx_SetRenderDest(previous);
 }
 
 } // namespace velmora

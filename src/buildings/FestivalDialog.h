@@ -8,8 +8,7 @@
 
 #include "2DLib/KestrelButton.h"
 #include "buildings/BuildingInfoDialog.h"
-#include "parchments/DialogBG.h"
-#include "parchments/FormattedText.h"
+#include "buildings/TownViewDialog.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,15 +18,9 @@ namespace velmora {
 
 class CGameState;
 
-class CFestivalDialog : public CDialogBG {
+class CFestivalDialog : public CTownViewDialog {
 public:
-    static constexpr int kTilesAcross = 13;
-    static constexpr int kTilesDown = 9;
-    static constexpr int kDepth = 100;
-    static constexpr int kCloseInset = 60;
     static constexpr int kAnnounceRise = 80;
-    static constexpr int kTitleTop = 40;
-    static constexpr int kTextLeft = 50;
     static constexpr int kTextTop = 100;
     static constexpr uint8_t kNoHost = 0xFF;
 
@@ -35,23 +28,14 @@ public:
     ~CFestivalDialog() override;
 
     std::string GetClassName() const override { return "CFestivalDialog"; }
-    // The window is built when it opens: both loaders load nothing.
-    bool Load(std::string, int) override { return false; }
-    bool LoadExtra(std::string) override { return false; }
-    using CDrawable::Draw;
-    void Draw(RenderTarget frame, Point3 origin) override;
-    void InvalidateRect(const Rect&) override {}
+    std::string GetTitle() const override { return "Anunciar festejo"; }
     void Update() override;
     void Close() override;
-    void ExcludeFromClip() override;
     // Opens for the festival place at the clicked cell of the town the view
     // shows; nothing while the dialog shows.
     void OpenFor(BuildingTile tile);
-    // Closes and resets the buttons (the end of a game).
-    void ReleaseControls();
 
     // --- read by the game screen and by tests ---
-    bool IsShown() const { return m_shown; }
     uint8_t GetTown() const { return m_town; }
     uint32_t GetProposedDate() const { return m_date; }
     int32_t GetCost() const { return m_cost; }
@@ -59,7 +43,6 @@ public:
     bool IsPending() const { return m_pending; }
     bool HasOffice() const { return m_office; }
     std::optional<BuildingTile> GetTile() const { return m_tile; }
-    CKestrelButton& GetCloseButton() { return m_close; }
     CKestrelButton& GetAnnounceButton() { return m_announce; }
     // The text the dialog shows now.
     std::string Text(const CGameState& state) const;
@@ -69,10 +52,9 @@ private:
     // dialog shows changed.
     bool Refresh(const CGameState& state);
     void Invalidate() override;
+    void DrawBody(Point3 p) override;
 
-    CKestrelButton m_close;
     CKestrelButton m_announce;
-    CFormattedText m_text;
     std::optional<BuildingTile> m_tile;
     uint32_t m_date = 0;
     int32_t m_cost = 0;
@@ -83,7 +65,6 @@ private:
     // Announced in this opening: a second click before the command has run
     // would book and pay a second feast.
     bool m_sent = false;
-    bool m_shown = false;
 };
 
 } // namespace velmora
