@@ -3,16 +3,12 @@
 
 #include "2DLib/PackedTexture/PackedTexture.h"
 #include "2DLib/ResourceTable.h"
-#include "2DLib/Screen.h"
-#include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/TextLayout.h"
-#include "2DLib/rdx2d/Rdx2d.h"
 #include "ui/Session.h"
 #include "common/Cp1252.h"
 #include "parchments/ButtonTemplates.h"
 #include "parchments/CitizenTexts.h"
-#include "parchments/DialogParchment.h"
 #include "parchments/FormattedText.h"
 #include "parchments/ParchmentPainter.h"
 #include "session/GameSession.h"
@@ -28,14 +24,14 @@ namespace velmora {
 
 namespace {
 
-constexpr int kCitizenAlignLeft = 1, kCitizenAlignCentre = 3;
+constexpr int kCitizenAlignLeft = 1;
 // The classes with housing and a mood of their own: rich, well-off, poor.
 constexpr size_t kCitizenHousedClasses = 3;
 constexpr size_t kCitizenBeggarClass = 3;
 
 } // namespace
 
-CCitizenStatsParchment::CCitizenStatsParchment() : CDialogBG("CDialogBG") { SetVisible(false); }
+CCitizenStatsParchment::CCitizenStatsParchment() = default;
 
 CCitizenStatsParchment::~CCitizenStatsParchment() { Close(); }
 
@@ -82,22 +78,7 @@ bool CCitizenStatsParchment::Refresh() {
 void CCitizenStatsParchment::Open() {
     if (m_shown) return;
     CParchmentBase::CloseAll(false);
-    if (CScreen* screen = g_ScreenList.GetTopScreen()) {
-        screen->AddChild(this);
-        screen->AddChild(&m_close);
-    }
-    const Rect view = CDialogParchment::GetViewArea();
-    int x = view.left + (view.Width() - kWidth) / 2;
-    if (x % 4) x += x % 4;
-    const int y = view.top + (view.Height() - kHeight) / 2;
-    BuildTileMap(kWidth, kHeight, kPlain);
-    SetSize(kWidth, kHeight, 0);
-    SetPos(x, y, kDepth);
-    m_close.SetPos(x + kWidth + m_closeOffset.x, y + kHeight + m_closeOffset.y, 0);
-    m_close.SetVisible(true);
-    m_shown = true;
-    SetVisible(true);
-    CParchmentBase::Open();
+    ShowCentred(kWidth, kHeight);
     // A fresh look at the town: the first frame shows its values.
     m_shownTown = -2;
     Update();
@@ -112,10 +93,6 @@ void CCitizenStatsParchment::Update() {
     Refresh();
 }
 
-void CCitizenStatsParchment::Redraw() {
-    if (m_shown) g_ScreenList.AddClipRect(Rect{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()});
-}
-
 void CCitizenStatsParchment::Draw(RenderTarget, Point3 origin) {
     if (!m_shown || !IsVisible()) return;
     const Point3 p{GetX() + origin.x, GetY() + origin.y, 0};
@@ -127,9 +104,7 @@ void CCitizenStatsParchment::Draw(RenderTarget, Point3 origin) {
     std::string townName;
     if (m_shownTown >= 0 && static_cast<uint32_t>(m_shownTown) < state.world.GetTownCount())
         townName = std::string(state.names.GetTownName(static_cast<uint32_t>(m_shownTown)));
-    const std::string title = "Habitantes de " + townName;
-    painter.Text(kTitleFont, kCitizenAlignCentre, p.x + kWidth / 2 + 1, p.y + T / 2 + 1, title, kCaptionHighlight);
-    painter.Text(kTitleFont, kCitizenAlignCentre, p.x + kWidth / 2, p.y + T / 2, title, kCaptionText);
+    DrawTitle(p, kWidth, "Habitantes de " + townName);
 
     const int line = metrics.FontHeight(kTextFont);
     int y = p.y + T + metrics.FontHeight(kTitleFont);
@@ -157,31 +132,11 @@ void CCitizenStatsParchment::Draw(RenderTarget, Point3 origin) {
                      kWarningColour);
 }
 
-void CCitizenStatsParchment::RemoveControls() {
-    if (CScreen* screen = g_ScreenList.GetTopScreen()) {
-        screen->RemoveChild(this);
-        screen->RemoveChild(&m_close);
-    }
-    m_close.SetVisible(false);
-}
-
-void CCitizenStatsParchment::Close() {
-    if (!m_shown) return;
-    m_shown = false;
-    SetVisible(false);
-    CDialogBG::Close();
-    RemoveControls();
-}
-
 void CCitizenStatsParchment::Reset() {
     Close();
     m_close.Reset();
     m_values = Shown{};
     m_shownTown = -1;
-}
-
-void CCitizenStatsParchment::ExcludeFromClip() {
-    if (m_shown) ExcludeOpaqueInside();
 }
 
 } // namespace velmora

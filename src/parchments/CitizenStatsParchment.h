@@ -5,8 +5,7 @@
 // dialog follows the town view from town to town and repaints only when
 // something it shows has changed.
 
-#include "2DLib/KestrelButton.h"
-#include "parchments/DialogBG.h"
+#include "parchments/CentredDialog.h"
 
 #include <array>
 #include <cstdint>
@@ -17,17 +16,14 @@ namespace velmora {
 
 class CGameState;
 
-class CCitizenStatsParchment : public CDialogBG {
+class CCitizenStatsParchment : public CCentredDialog {
 public:
     static constexpr const char* kSectionFormat = "CitizenStats%u";
     static constexpr int kWidth = 288;
     static constexpr int kHeight = 160;
-    static constexpr int kTitleFont = 3;
-    static constexpr int kTextFont = 1;
     static constexpr int kNameColumn = 14;
     static constexpr int kValueColumn = 114;
     static constexpr uint32_t kWarningColour = 0xFFFF0000;
-    static constexpr int kDepth = 100;
     // A class is short of housing once it fills more than 95 % of it.
     static constexpr int kHousingPercent = 95;
     // The arrow texture's two pictures.
@@ -47,19 +43,14 @@ public:
     CCitizenStatsParchment();
     ~CCitizenStatsParchment() override;
 
-    std::string GetClassName() const override { return "CDialogBG"; }
     // Section "CitizenStats<section>": the arrows (PfeilTexID); the close
     // button is the shared close template. Always true.
     bool Load(std::string file, int section) override;
-    bool LoadExtra(std::string) override { return false; }
     using CDrawable::Draw;
     void Draw(RenderTarget frame, Point3 origin) override;
-    void InvalidateRect(const Rect&) override {}
     void Update() override;
-    void Close() override;
     // Shows the dialog over the town view; nothing when it shows already.
     void Open() override;
-    void ExcludeFromClip() override;
     // Closes, and forgets the shown values and the close button's state
     // (the end of a game).
     void Reset();
@@ -67,8 +58,6 @@ public:
     // Where the town view's town comes from (the game screen gives it):
     // a town index, or below 0 for none.
     void SetShownTown(std::function<int()> town) { m_town = std::move(town); }
-    // Where the close button sits from the bottom-right corner.
-    void SetCloseOffset(Point3 offset) { m_closeOffset = offset; }
 
     // What the dialog shows for a town of the state.
     static Shown Read(const CGameState& state, int town);
@@ -76,22 +65,14 @@ public:
     // anything shown changed.
     bool Refresh();
 
-    bool IsShown() const { return m_shown; }
     const Shown& GetShown() const { return m_values; }
     int GetTown() const { return m_shownTown; }
-    CKestrelButton& GetCloseButton() { return m_close; }
 
 private:
-    void Redraw();
-    void RemoveControls();
-
     Shown m_values;
     int m_shownTown = -1;
     int m_arrowsId = 0;
-    CKestrelButton m_close;
-    Point3 m_closeOffset{};
     std::function<int()> m_town;
-    bool m_shown = false;
 };
 
 } // namespace velmora

@@ -7,11 +7,9 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/TextLayout.h"
-#include "2DLib/rdx2d/Rdx2d.h"
 #include "ui/Session.h"
 #include "common/Cp1252.h"
 #include "parchments/ButtonTemplates.h"
-#include "parchments/DialogParchment.h"
 #include "parchments/FormattedText.h"
 #include "parchments/ParchmentPainter.h"
 #include "session/GameSession.h"
@@ -28,7 +26,7 @@ namespace velmora {
 
 namespace {
 
-constexpr int kCrewAlignLeft = 1, kCrewAlignRight = 2, kCrewAlignCentre = 3;
+constexpr int kCrewAlignLeft = 1, kCrewAlignRight = 2;
 // Space between the middle and each column of buttons, and between the
 // texts and the buttons.
 constexpr int kCrewColumnGap = 8;
@@ -69,7 +67,7 @@ int ExchangeCaptainYears(const CGameState& state, const CShip& ship) {
 
 } // namespace
 
-CCrewTransParchment::CCrewTransParchment() : CDialogBG("CDialogBG") { SetVisible(false); }
+CCrewTransParchment::CCrewTransParchment() = default;
 
 CCrewTransParchment::~CCrewTransParchment() { Close(); }
 
@@ -127,23 +125,7 @@ void CCrewTransParchment::Open(uint16_t a, uint16_t b) {
     const CShip& sb = *state.ships.GetShip(b);
     m_yearsA = ExchangeCaptainYears(state, sa);
     m_yearsB = ExchangeCaptainYears(state, sb);
-    CScreen* screen = g_ScreenList.GetTopScreen();
-    if (screen) {
-        screen->AddChild(this);
-        screen->AddChild(&m_close);
-    }
-    const Rect view = CDialogParchment::GetViewArea();
-    int x = view.left + (view.Width() - kWidth) / 2;
-    if (x % 4) x += x % 4;
-    const int y = view.top + (view.Height() - kHeight) / 2;
-    BuildTileMap(kWidth, kHeight, kPlain);
-    SetSize(kWidth, kHeight, 0);
-    SetPos(x, y, kDepth);
-    m_close.SetPos(x + kWidth + m_closeOffset.x, y + kHeight + m_closeOffset.y, 0);
-    m_close.SetVisible(true);
-    m_shown = true;
-    SetVisible(true);
-    CParchmentBase::Open();
+    CScreen* screen = ShowCentred(kWidth, kHeight);
     PlaceButtons();
     for (CKestrelButton& button : m_buttons) {
         button.SetVisible(true);
@@ -162,10 +144,6 @@ void CCrewTransParchment::PlaceButtons() {
         right.SetPos(middle + kCrewColumnGap, y, 0);
         y += T + kCrewRowGap;
     }
-}
-
-void CCrewTransParchment::Redraw() {
-    g_ScreenList.AddClipRect(Rect{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()});
 }
 
 void CCrewTransParchment::Queue(int32_t id, int32_t a1, int32_t a2, int32_t a3) {
@@ -280,12 +258,8 @@ void CCrewTransParchment::Draw(RenderTarget, Point3 origin) {
     if (!m_shown || !IsVisible()) return;
     const Point3 p{GetX() + origin.x, GetY() + origin.y, 0};
     DrawBackground(p);
-    IParchmentPainter& painter = ParchmentPainter();
-    const int T = std::max(GetTileSize(), 1);
+    DrawTitle(p, kWidth, "Intercambiar marineros");
     const int centre = p.x + kWidth / 2;
-    const std::string title = "Intercambiar marineros";
-    painter.Text(kTitleFont, kCrewAlignCentre, centre + 1, p.y + T / 2 + 1, title, kCaptionHighlight);
-    painter.Text(kTitleFont, kCrewAlignCentre, centre, p.y + T / 2, title, kCaptionText);
     const CGameState& state = TheSession().State();
     const CShip* sa = state.ships.GetShip(m_a);
     const CShip* sb = state.ships.GetShip(m_b);
@@ -303,24 +277,12 @@ void CCrewTransParchment::RemoveControls() {
     m_close.SetVisible(false);
 }
 
-void CCrewTransParchment::Close() {
-    if (!m_shown) return;
-    m_shown = false;
-    SetVisible(false);
-    CDialogBG::Close();
-    RemoveControls();
-}
-
 void CCrewTransParchment::Reset() {
     Close();
     m_close.Reset();
     for (CKestrelButton& b : m_buttons) b.Reset();
     m_a = m_b = 0xFFFF;
     m_yearsA = m_yearsB = -1;
-}
-
-void CCrewTransParchment::ExcludeFromClip() {
-    if (m_shown) ExcludeOpaqueInside();
 }
 
 } // namespace velmora

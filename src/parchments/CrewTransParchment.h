@@ -5,7 +5,7 @@
 // closes as soon as either ship leaves the quay.
 
 #include "2DLib/KestrelButton.h"
-#include "parchments/DialogBG.h"
+#include "parchments/CentredDialog.h"
 
 #include <array>
 #include <cstdint>
@@ -17,7 +17,7 @@ class CGameState;
 class CPackedTexture;
 class CShip;
 
-class CCrewTransParchment : public CDialogBG {
+class CCrewTransParchment : public CCentredDialog {
 public:
     // The six transfer buttons: "<" moves from the second ship to the
     // first, ">" the other way.
@@ -34,8 +34,6 @@ public:
     static constexpr int kWidth = 416;
     static constexpr int kHeight = 192;
     static constexpr int kButtonTemplate = 2;
-    static constexpr int kTitleFont = 3;
-    static constexpr int kTextFont = 1;
     // Ticks of a year: 365 days of 256 ticks.
     static constexpr uint32_t kTicksPerYear = 93440;
     // A captain's skill shows in fiftieths.
@@ -43,22 +41,16 @@ public:
     // A hand weapon takes this much room in the hold.
     static constexpr int kHandWeaponRoom = 10;
     static constexpr uint32_t kTextColour = 0xFF000000;
-    static constexpr int kDepth = 100;
 
     CCrewTransParchment();
     ~CCrewTransParchment() override;
 
-    std::string GetClassName() const override { return "CDialogBG"; }
     // Section "CrewTrans<section>": the weapons, crew and skill icons. The
     // buttons come from the shared templates. Always true.
     bool Load(std::string file, int section) override;
-    bool LoadExtra(std::string) override { return false; }
     using CDrawable::Draw;
     void Draw(RenderTarget frame, Point3 origin) override;
-    void InvalidateRect(const Rect&) override {}
     void Update() override;
-    void Close() override;
-    void ExcludeFromClip() override;
 
     // Shows the exchange between the selected ship `a` and the clicked ship
     // `b` when both are the local player's, different, and lie at the quay
@@ -67,39 +59,31 @@ public:
     using CDialogBG::Open;
     // Closes and forgets the ships (the end of a game).
     void Reset();
-    // Where the close button sits from the bottom-right corner.
-    void SetCloseOffset(Point3 offset) { m_closeOffset = offset; }
 
     // Whether two ships qualify for the exchange.
     static bool CanExchange(const CGameState& state, uint16_t a, uint16_t b, uint32_t localMerchant);
     // Which transfers the two ships allow now.
     static std::array<bool, kTransferCount> AllowedTransfers(const CGameState& state, uint16_t a, uint16_t b);
 
-    bool IsShown() const { return m_shown; }
     uint16_t GetShipA() const { return m_a; }
     uint16_t GetShipB() const { return m_b; }
     CKestrelButton& GetButton(int which) { return m_buttons[static_cast<size_t>(which)]; }
-    CKestrelButton& GetCloseButton() { return m_close; }
 
 private:
     void Queue(int32_t id, int32_t a1, int32_t a2, int32_t a3);
-    void Redraw();
     void PlaceButtons();
-    void RemoveControls();
+    void RemoveControls() override;
     // The ship's side: its name, captain, skills, sailors and weapons,
     // right-aligned against `edge` for the first ship, left for the second.
     void DrawSide(const CGameState& state, const CShip& ship, bool first, int edge, Point3 origin);
     int DrawIconAndText(const CPackedTexture* icon, int frame, int x, int y, const std::string& text, bool leftwards);
 
     std::array<CKestrelButton, kTransferCount> m_buttons;
-    CKestrelButton m_close;
     uint16_t m_a = 0xFFFF, m_b = 0xFFFF;
     CPackedTexture* m_skillIcons = nullptr;
     CPackedTexture* m_weaponsIcon = nullptr;
     CPackedTexture* m_crewIcon = nullptr;
     int m_yearsA = -1, m_yearsB = -1;
-    Point3 m_closeOffset{};
-    bool m_shown = false;
 };
 
 } // namespace velmora
