@@ -1,16 +1,11 @@
 #include "buildings/HouseMenu.h"
 
-#include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
-#include "2DLib/rdx2d/Rdx2d.h"
 #include "ui/Session.h"
-#include "buildings/BuildingMenu.h"
 #include "buildings/BuildingTexts.h"
 #include "common/Cp1252.h"
 #include "parchments/ButtonTemplates.h"
 #include "parchments/DialogParchment.h"
-#include "parchments/FormattedText.h"
-#include "parchments/ParchmentPainter.h"
 #include "rules/MerchantEstate.h"
 #include "rules/TownWorks.h"
 #include "session/GameSession.h"
@@ -29,7 +24,6 @@ namespace velmora {
 
 namespace {
 
-constexpr int kHouseMenuTitleCentred = 3;
 constexpr int kHouseMenuSizeFont = 0;
 constexpr int kHouseMenuFirstLine = 40;
 constexpr int kHouseMenuRentLine = 60;
@@ -215,18 +209,6 @@ bool CHouseMenu::InTownGuild(const CGameState& state, uint16_t merchant, uint8_t
     return m && ((m->guildMask >> (town & 31)) & 1u) != 0;
 }
 
-void CHouseMenu::DrawMenuTitle(Point3 p, int width, std::string_view title) {
-    IParchmentPainter& painter = ParchmentPainter();
-    painter.Text(kTitleFont, kHouseMenuTitleCentred, p.x + width / 2 + 1, p.y + kTitleTop + 1, title,
-                 kCaptionHighlight);
-    painter.Text(kTitleFont, kHouseMenuTitleCentred, p.x + width / 2, p.y + kTitleTop, title, kCaptionText);
-}
-
-void CHouseMenu::DrawLines(Point3 p, const std::vector<MenuLine>& lines) {
-    CFormattedText text;
-    for (const MenuLine& line : lines) text.Draw(line.text, p.x + line.x, p.y + line.y, line.width, 0, line.colour);
-}
-
 // ---- The questions --------------------------------------------------------------------------
 
 void CHouseMenu::SetTextParchment(CDialogParchment* parchment) { g_HouseQuestionParchment = parchment; }
@@ -291,14 +273,6 @@ void CHouseMenu::PlaceGiveUpButtons() {
 
 void CHouseMenu::OnMoved() { PlaceGiveUpButtons(); }
 
-void CHouseMenu::AddToScreen(CKestrelButton& b) {
-    if (m_screen && m_screen->IndexOfChild(&b) < 0) m_screen->AddChild(&b);
-}
-
-void CHouseMenu::RemoveFromScreen(CKestrelButton& b) {
-    if (m_screen && m_screen->IndexOfChild(&b) >= 0) m_screen->RemoveChild(&b);
-}
-
 bool CHouseMenu::OwnedByPlayer() const { return m_owner != kTownOwned && m_owner == LocalPlayer(); }
 
 int CHouseMenu::ReadRentLevel() const {
@@ -306,24 +280,9 @@ int CHouseMenu::ReadRentLevel() const {
     return office ? std::clamp<int>(office->rentLevel[static_cast<size_t>(RentClass())], 0, kMaxRentLevel) : 0;
 }
 
-void CHouseMenu::ToggleFor(const BuildingTile& tile) {
-    m_town = CBuildingMenu::CurrentTown();
-    const bool sameTile = m_tile && m_tile->row == tile.row && m_tile->col == tile.col;
-    if (!sameTile) {
-        // The new record is made before the old one goes, so the two never
-        // share an address and the new tile counts as another opener.
-        std::unique_ptr<BuildingTile> previous = std::move(m_tile);
-        m_tile = std::make_unique<BuildingTile>(tile);
-    }
+bool CHouseMenu::ReadBuilding() {
     RefreshInfo();
-    if (m_item == kNoBuilding) {
-        // No house of anyone's stands there: nothing to show.
-        if (GetCurrent() == this) Toggle(nullptr, nullptr);
-        return;
-    }
-    // The same tile again rolls the menu up; another takes its place.
-    if (sameTile) ShowOrRollUp(m_tile.get());
-    else Toggle(this, m_tile.get());
+    return m_item != kNoBuilding;
 }
 
 void CHouseMenu::RefreshInfo() {
@@ -521,21 +480,6 @@ std::vector<MenuLine> CHouseMenu::ComposeStatus() const {
         add(HousePrintf("\\f1_%s%s:", std::string(ClassName(c)).c_str(), ""), kTextInset, wide);
     }
     return lines;
-}
-
-void CHouseMenu::Draw(RenderTarget frame, Point3 origin) {
-    if (!IsVisible()) return;
-    CMenuBase::Draw(frame, origin);
-    if (GetSlideState() != kOpen) return;
-    Point3 pos;
-    GetPos3(pos);
-    const Point3 p = pos + origin;
-    const int previous = frame ? rdx_SetRenderDest(frame) : 0;
-    const uint32_t colour = rdx_GetConstantColor();
-    DrawMenuTitle(p, GetWidth(), ClassName(RentClass()));
-    DrawLines(p, ComposeStatus());
-    rdx_SetConstantColor(colour);
-    if (previous) rdx_SetRenderDest(previous);
 }
 
 } // namespace velmora

@@ -9,8 +9,7 @@
 // workshop and warehouse menus.
 
 #include "2DLib/KestrelButton.h"
-#include "buildings/BuildingInfoDialog.h"
-#include "parchments/MenuBase.h"
+#include "buildings/TileMenu.h"
 
 #include <array>
 #include <cstdint>
@@ -23,7 +22,6 @@ namespace velmora {
 
 class CDialogParchment;
 class CGameState;
-class CScreen;
 class CTown;
 
 // A question about pulling down or selling a building. The question keeps
@@ -59,18 +57,7 @@ struct HouseFigures {
     bool operator==(const HouseFigures&) const = default;
 };
 
-// One line of a building menu's text: marked-up, left at `x` from the
-// menu's left (a right-aligned line ends there), `y` below its top, laid
-// out for `width`.
-struct MenuLine {
-    std::string text;
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    uint32_t colour = 0xFF000000;
-};
-
-class CHouseMenu : public CMenuBase {
+class CHouseMenu : public CTileMenu {
 public:
     static constexpr int kClasses = 3;
     static constexpr uint8_t kTownOwned = 255;
@@ -92,28 +79,18 @@ public:
     static constexpr int kButtonDepth = 100;
     static constexpr int kTextInset = 20;
     static constexpr int kLineStep = 20;
-    static constexpr int kTitleFont = 3;
-    static constexpr int kTitleTop = 10;
 
     CHouseMenu();
     ~CHouseMenu() override;
 
     bool Load(std::string file, int section) override;
-    using CMenuBase::Draw;
-    void Draw(RenderTarget frame, Point3 origin) override;
     void Update() override;
-    // A click on a house without a tile is no click on a house.
-    void ToggleSelf(Opener) override {}
     void SlideIn() override;
     void SlideOut() override;
     void OnClosed() override;
     void OnOpened() override;
     void OnMoved() override;
 
-    // A click on the house at `tile` in the shown town: the same tile again
-    // counts as the same opener (the menu rolls up when it shows), another
-    // tile takes its place.
-    void ToggleFor(const BuildingTile& tile);
     // Finds the house again and reads its owner's and the town's figures.
     void RefreshInfo();
     // The game's end: the buttons to their first state, the tile dropped.
@@ -152,16 +129,10 @@ public:
     // town, nor while it waits in a house auction.
     static bool MayGiveUp(const CGameState& state, const CTown& town, const BuildingTile& tile, uint16_t item);
     static bool InTownGuild(const CGameState& state, uint16_t merchant, uint8_t town);
-    // What every building menu draws first: its title twice, lit and dark.
-    static void DrawMenuTitle(Point3 p, int width, std::string_view title);
-    static void DrawLines(Point3 p, const std::vector<MenuLine>& lines);
     static uint16_t LocalPlayer();
 
-    // The menu's text as it stands, relative to its top left.
-    std::vector<MenuLine> ComposeStatus() const;
+    std::vector<MenuLine> ComposeStatus() const override;
 
-    const BuildingTile* GetTile() const { return m_tile.get(); }
-    int GetTown() const { return m_town; }
     uint8_t GetOwner() const { return m_owner; }
     uint8_t GetKind() const { return m_kind; }
     int32_t GetConstructionStatus() const { return m_status; }
@@ -173,6 +144,11 @@ public:
     CKestrelButton& GetRentDown() { return m_rentDown; }
     CKestrelButton& GetRentUp() { return m_rentUp; }
 
+protected:
+    // A house of anyone's at the tile.
+    bool ReadBuilding() override;
+    std::string_view MenuTitle() const override { return ClassName(RentClass()); }
+
 private:
     bool OwnedByPlayer() const;
     int RentClass() const { return RentClassOfKind(m_kind); }
@@ -180,16 +156,11 @@ private:
     void PlaceGiveUpButtons();
     void ShowRentButtons();
     void EnableGiveUpButtons();
-    void AddToScreen(CKestrelButton& b);
-    void RemoveFromScreen(CKestrelButton& b);
 
     CKestrelButton m_demolish;
     CKestrelButton m_auction;
     CKestrelButton m_rentDown;
     CKestrelButton m_rentUp;
-    std::unique_ptr<BuildingTile> m_tile;
-    CScreen* m_screen = nullptr;
-    int m_town = 0;
     uint8_t m_owner = kTownOwned;
     uint8_t m_kind = 27;
     uint16_t m_item = 0xFFFF;

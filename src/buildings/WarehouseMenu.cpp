@@ -1,10 +1,7 @@
 #include "buildings/WarehouseMenu.h"
 
-#include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
-#include "2DLib/rdx2d/Rdx2d.h"
 #include "ui/Session.h"
-#include "buildings/BuildingMenu.h"
 #include "common/Cp1252.h"
 #include "parchments/ParchmentBase.h"
 #include "session/GameSession.h"
@@ -33,9 +30,7 @@ std::string WarehouseLine(const char* format, int32_t a, int32_t b) {
 
 } // namespace
 
-CWarehouseMenu::~CWarehouseMenu() {
-    if (m_screen && m_screen->IndexOfChild(&m_demolish) >= 0) m_screen->RemoveChild(&m_demolish);
-}
+CWarehouseMenu::~CWarehouseMenu() { RemoveFromScreen(m_demolish); }
 
 WarehouseFigures CWarehouseMenu::ReadFigures(const CKontor& office) {
     WarehouseFigures f;
@@ -66,7 +61,7 @@ bool CWarehouseMenu::OwnedByPlayer() const {
     return m_owner != CHouseMenu::kTownOwned && m_owner == CHouseMenu::LocalPlayer();
 }
 
-bool CWarehouseMenu::Refresh() {
+bool CWarehouseMenu::ReadBuilding() {
     const CGameState& state = WarehouseState();
     const CTown* town = state.world.GetTown(static_cast<uint32_t>(m_town));
     if (!town || !m_tile) return false;
@@ -81,24 +76,10 @@ bool CWarehouseMenu::Refresh() {
     return true;
 }
 
-void CWarehouseMenu::ToggleFor(const BuildingTile& tile) {
-    m_town = CBuildingMenu::CurrentTown();
-    const bool sameTile = m_tile && m_tile->row == tile.row && m_tile->col == tile.col;
-    if (!sameTile) {
-        std::unique_ptr<BuildingTile> previous = std::move(m_tile);
-        m_tile = std::make_unique<BuildingTile>(tile);
-    }
-    if (!Refresh()) {
-        if (GetCurrent() == this) Toggle(nullptr, nullptr);
-        return;
-    }
-    // The same tile again rolls the menu up; another takes its place.
-    if (sameTile) ShowOrRollUp(m_tile.get());
-    else Toggle(this, m_tile.get());
-}
+std::string_view CWarehouseMenu::MenuTitle() const { return BuildingKind(kWarehouseKind).name; }
 
 void CWarehouseMenu::ReleaseControls() {
-    if (m_screen && m_screen->IndexOfChild(&m_demolish) >= 0) m_screen->RemoveChild(&m_demolish);
+    RemoveFromScreen(m_demolish);
     m_demolish.Reset();
     m_tile.reset();
 }
@@ -106,7 +87,7 @@ void CWarehouseMenu::ReleaseControls() {
 void CWarehouseMenu::SlideIn() {
     m_screen = g_ScreenList.GetTopScreen();
     if (OwnedByPlayer()) {
-        if (m_screen && m_screen->IndexOfChild(&m_demolish) < 0) m_screen->AddChild(&m_demolish);
+        AddToScreen(m_demolish);
         m_demolish.SetVisible(true);
         m_demolish.Enable(true);
     }
@@ -126,7 +107,7 @@ void CWarehouseMenu::OnOpened() {
 void CWarehouseMenu::OnClosed() {
     m_demolish.SetVisible(false);
     m_demolish.Enable(false);
-    if (m_screen && m_screen->IndexOfChild(&m_demolish) >= 0) m_screen->RemoveChild(&m_demolish);
+    RemoveFromScreen(m_demolish);
     CMenuBase::OnClosed();
 }
 
@@ -137,7 +118,7 @@ void CWarehouseMenu::Update() {
     const WarehouseFigures before = m_figures;
     const int32_t status = m_status;
     const bool wasBuilding = m_underConstruction;
-    if (!Refresh()) {
+    if (!ReadBuilding()) {
         // Pulled down, burnt or sold: the menu goes with it.
         Toggle(nullptr, nullptr);
         return;
@@ -182,21 +163,6 @@ std::vector<MenuLine> CWarehouseMenu::ComposeStatus() const {
     }
     if (mine) add(WarehouseLine("\\f1_Coste total semanal: %i\\C", m_figures.weeklyCost, 0), inset, wide);
     return lines;
-}
-
-void CWarehouseMenu::Draw(RenderTarget frame, Point3 origin) {
-    if (!IsVisible()) return;
-    CMenuBase::Draw(frame, origin);
-    if (GetSlideState() != kOpen) return;
-    Point3 pos;
-    GetPos3(pos);
-    const Point3 p = pos + origin;
-    const int previous = frame ? rdx_SetRenderDest(frame) : 0;
-    const uint32_t colour = rdx_GetConstantColor();
-    CHouseMenu::DrawMenuTitle(p, GetWidth(), BuildingKind(kWarehouseKind).name);
-    CHouseMenu::DrawLines(p, ComposeStatus());
-    rdx_SetConstantColor(colour);
-    if (previous) rdx_SetRenderDest(previous);
 }
 
 } // namespace velmora

@@ -6,17 +6,15 @@
 
 #include "2DLib/KestrelButton.h"
 #include "buildings/HouseMenu.h"
-#include "parchments/MenuBase.h"
+#include "buildings/TileMenu.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace velmora {
 
 class CKontor;
-class CScreen;
 
 // An office's warehouses: those standing, those being built, and the
 // week's cost of the standing ones and the office's guards.
@@ -27,7 +25,7 @@ struct WarehouseFigures {
     bool operator==(const WarehouseFigures&) const = default;
 };
 
-class CWarehouseMenu : public CMenuBase {
+class CWarehouseMenu : public CTileMenu {
 public:
     static constexpr uint8_t kWarehouseKind = 30;
     static constexpr int32_t kWarehouseRoom = 200;
@@ -39,42 +37,35 @@ public:
     ~CWarehouseMenu() override;
 
     bool Load(std::string file, int section) override;
-    using CMenuBase::Draw;
-    void Draw(RenderTarget frame, Point3 origin) override;
     void Update() override;
-    void ToggleSelf(Opener) override {}
     void SlideIn() override;
     void OnClosed() override;
     void OnOpened() override;
     void OnMoved() override;
 
-    // A click on the warehouse at `tile` in the shown town; a tile with no
-    // warehouse closes the menu.
-    void ToggleFor(const BuildingTile& tile);
     void ReleaseControls();
 
     // The office's storage less its own 50 loads, in warehouses of 200; an
     // office still being built has none.
     static WarehouseFigures ReadFigures(const CKontor& office);
 
-    std::vector<MenuLine> ComposeStatus() const;
+    std::vector<MenuLine> ComposeStatus() const override;
 
-    const BuildingTile* GetTile() const { return m_tile.get(); }
     uint8_t GetOwner() const { return m_owner; }
     const WarehouseFigures& GetFigures() const { return m_figures; }
     int32_t GetConstructionStatus() const { return m_status; }
     CKestrelButton& GetDemolishButton() { return m_demolish; }
 
-private:
+protected:
     // Finds the warehouse again; false when it is gone.
-    bool Refresh();
+    bool ReadBuilding() override;
+    std::string_view MenuTitle() const override;
+
+private:
     bool OwnedByPlayer() const;
     void PlaceDemolish();
 
     CKestrelButton m_demolish;
-    std::unique_ptr<BuildingTile> m_tile;
-    CScreen* m_screen = nullptr;
-    int m_town = 0;
     uint8_t m_owner = CHouseMenu::kTownOwned;
     uint16_t m_item = 0xFFFF;
     bool m_underConstruction = false;

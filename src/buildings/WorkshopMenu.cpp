@@ -1,10 +1,7 @@
 #include "buildings/WorkshopMenu.h"
 
-#include "2DLib/Screen.h"
 #include "2DLib/ScreenList.h"
-#include "2DLib/rdx2d/Rdx2d.h"
 #include "ui/Session.h"
-#include "buildings/BuildingMenu.h"
 #include "common/Cp1252.h"
 #include "common/Goods.h"
 #include "parchments/ButtonTemplates.h"
@@ -53,14 +50,6 @@ std::string CWorkshopMenu::AmountText(int32_t tenths) {
     return WorkshopPrintf("%10.1f", static_cast<double>(tenths) / 10.0);
 }
 
-void CWorkshopMenu::AddToScreen(CDrawable& c) {
-    if (m_screen && m_screen->IndexOfChild(&c) < 0) m_screen->AddChild(&c);
-}
-
-void CWorkshopMenu::RemoveFromScreen(CDrawable& c) {
-    if (m_screen && m_screen->IndexOfChild(&c) >= 0) m_screen->RemoveChild(&c);
-}
-
 bool CWorkshopMenu::Load(std::string, int) {
     CKestrelButton& stepper = SharedButtonTemplates().Get(kRateButtonTemplate);
     stepper.CopyTo(m_rateDown);
@@ -88,7 +77,7 @@ bool CWorkshopMenu::OwnedByPlayer() const {
     return m_info.owner != kTownWorkshop && m_info.owner == CHouseMenu::LocalPlayer();
 }
 
-bool CWorkshopMenu::ReadInfo() {
+bool CWorkshopMenu::ReadBuilding() {
     const CGameState& state = WorkshopState();
     const CTown* town = state.world.GetTown(static_cast<uint32_t>(m_town));
     if (!town || !m_tile || m_tile->row < 0 || m_tile->row > 0xFF || m_tile->col < 0 || m_tile->col > 0xFF) return false;
@@ -107,21 +96,12 @@ uint16_t CWorkshopMenu::OwnersItem() const {
     return found.owner == m_info.owner && found.owner != kTownWorkshop ? found.item : kNoBuilding;
 }
 
+std::string_view CWorkshopMenu::MenuTitle() const { return BuildingKind(m_info.kind).name; }
+
 void CWorkshopMenu::ToggleFor(const BuildingTile& tile) {
-    m_town = CBuildingMenu::CurrentTown();
+    // A click in the town view ends any typing in the rate box unsent.
     m_editing = false;
-    const bool sameTile = m_tile && m_tile->row == tile.row && m_tile->col == tile.col;
-    if (!sameTile) {
-        std::unique_ptr<BuildingTile> previous = std::move(m_tile);
-        m_tile = std::make_unique<BuildingTile>(tile);
-    }
-    if (!ReadInfo()) {
-        if (GetCurrent() == this) Toggle(nullptr, nullptr);
-        return;
-    }
-    // The same tile again rolls the menu up; another takes its place.
-    if (sameTile) ShowOrRollUp(m_tile.get());
-    else Toggle(this, m_tile.get());
+    CTileMenu::ToggleFor(tile);
 }
 
 void CWorkshopMenu::ReleaseControls() {
@@ -161,7 +141,7 @@ void CWorkshopMenu::ShowRateControls(bool shown) {
 
 void CWorkshopMenu::SlideIn() {
     m_screen = g_ScreenList.GetTopScreen();
-    ReadInfo();
+    ReadBuilding();
     m_rateBox.SetValue(std::min<int>(m_info.staffing, kMaxRate));
     m_rateBox.m_changed = false;
     m_sentRate = m_rateBox.m_value;
@@ -217,7 +197,7 @@ void CWorkshopMenu::Update() {
     CMenuBase::Update();
     if (GetSlideState() != kOpen) return;
     const BuildingInfo before = m_info;
-    if (!ReadInfo()) {
+    if (!ReadBuilding()) {
         // Pulled down, burnt or sold: the menu goes with it.
         Toggle(nullptr, nullptr);
         return;
@@ -323,21 +303,6 @@ std::vector<MenuLine> CWorkshopMenu::ComposeStatus() const {
     goodLines("\\f0_Consumo", info.inputs, info.inputWeekly, &info.inputShort);
     goodLines("\\f0_Producción"_cp.data(), info.products, info.productWeekly, nullptr);
     return lines;
-}
-
-void CWorkshopMenu::Draw(RenderTarget frame, Point3 origin) {
-    if (!IsVisible()) return;
-    CMenuBase::Draw(frame, origin);
-    if (GetSlideState() != kOpen) return;
-    Point3 pos;
-    GetPos3(pos);
-    const Point3 p = pos + origin;
-    const int previous = frame ? rdx_SetRenderDest(frame) : 0;
-    const uint32_t colour = rdx_GetConstantColor();
-    CHouseMenu::DrawMenuTitle(p, GetWidth(), BuildingKind(m_info.kind).name);
-    CHouseMenu::DrawLines(p, ComposeStatus());
-    rdx_SetConstantColor(colour);
-    if (previous) rdx_SetRenderDest(previous);
 }
 
 void CWorkshopMenu::RenderToCache() {

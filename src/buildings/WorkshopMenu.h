@@ -10,19 +10,16 @@
 #include "2DLib/ListValue.h"
 #include "2DLib/NumericEditBox.h"
 #include "buildings/HouseMenu.h"
-#include "parchments/MenuBase.h"
+#include "buildings/TileMenu.h"
 #include "world/BuildingInfo.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace velmora {
 
-class CScreen;
-
-class CWorkshopMenu : public CMenuBase {
+class CWorkshopMenu : public CTileMenu {
 public:
     static constexpr int kMaxRate = 100;
     static constexpr int kRateButtonTemplate = 0;
@@ -42,10 +39,7 @@ public:
     ~CWorkshopMenu() override;
 
     bool Load(std::string file, int section) override;
-    using CMenuBase::Draw;
-    void Draw(RenderTarget frame, Point3 origin) override;
     void Update() override;
-    void ToggleSelf(Opener) override {}
     void RenderToCache() override;
     void SlideIn() override;
     void SlideOut() override;
@@ -53,16 +47,13 @@ public:
     void OnOpened() override;
     void OnMoved() override;
 
-    // A click on the building at `tile` in the shown town: the same tile
-    // again rolls the menu up, another tile takes its place.
-    void ToggleFor(const BuildingTile& tile);
+    void ToggleFor(const BuildingTile& tile) override;
     void ReleaseControls();
 
     // "%10.1f" of a weekly amount in tenths.
     static std::string AmountText(int32_t tenths);
-    std::vector<MenuLine> ComposeStatus() const;
+    std::vector<MenuLine> ComposeStatus() const override;
 
-    const BuildingTile* GetTile() const { return m_tile.get(); }
     const BuildingInfo& GetInfo() const { return m_info; }
     CKestrelButton& GetRateDown() { return m_rateDown; }
     CKestrelButton& GetRateUp() { return m_rateUp; }
@@ -70,9 +61,12 @@ public:
     CKestrelButton& GetDemolishButton() { return m_demolish; }
     CKestrelButton& GetAuctionButton() { return m_auction; }
 
-private:
+protected:
     // Reads the building at the tile; false when nothing stands there.
-    bool ReadInfo();
+    bool ReadBuilding() override;
+    std::string_view MenuTitle() const override;
+
+private:
     bool OwnedByPlayer() const;
     bool Finished() const { return m_info.construction == 0; }
     void PlaceControls();
@@ -80,8 +74,6 @@ private:
     void SendRate();
     // The building's item in its owner's office list (none for the town's).
     uint16_t OwnersItem() const;
-    void AddToScreen(CDrawable& c);
-    void RemoveFromScreen(CDrawable& c);
 
     CKestrelButton m_rateDown;
     CKestrelButton m_rateUp;
@@ -90,9 +82,6 @@ private:
     CNumericEditBox m_rateBox;
     CListValue m_rateValue;
     BuildingInfo m_info;
-    std::unique_ptr<BuildingTile> m_tile;
-    CScreen* m_screen = nullptr;
-    int m_town = 0;
     bool m_editing = false;
     int m_sentRate = -1;
     // Where the percent sign beside the box stands, from the menu's left.
