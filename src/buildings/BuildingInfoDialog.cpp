@@ -159,6 +159,15 @@ bool CBuildingInfoDialog::OpenShared() {
     return true;
 }
 
+bool CBuildingInfoDialog::OpenAt(BuildingTile tile, uint8_t kind, bool bothLists) {
+    if (!OpenShared()) return false;
+    m_tile = tile;
+    const CGameState& state = TheSession().State();
+    const CTown* town = state.world.GetTown(m_town);
+    m_donor = DonorOrLocal(state, town ? FindDonor(*town, tile, kind, bothLists) : -1);
+    return true;
+}
+
 void CBuildingInfoDialog::Update() {
     if (!m_shown) return;
     if (Refresh(TheSession().State())) RepaintWhole();
@@ -174,7 +183,7 @@ void CBuildingInfoDialog::Close() {
         screen->RemoveChild(this);
     }
     m_close.Reset();
-    ForgetTile();
+    m_tile = {};
     SetVisible(false);
 }
 

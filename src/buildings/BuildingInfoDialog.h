@@ -50,6 +50,9 @@ public:
 
     int GetTown() const { return m_town; }
     int GetDonor() const { return m_donor; }
+    // The clicked building's cell while the dialog shows; the well's dialog,
+    // opened by its donor alone, keeps none.
+    const BuildingTile& GetTile() const { return m_tile; }
 
     // The sentence naming the donor, and the one about the building's work.
     std::string DonorSentence(const CGameState& state) const;
@@ -72,15 +75,20 @@ public:
 protected:
     // The common opening; true when the dialog was hidden.
     bool OpenShared();
+    // The opening at a clicked cell, which the dialog keeps a copy of: the
+    // donor of the building of `kind` there (0 any kind), looked for among
+    // the town's buildings and, with `bothLists`, among those being built.
+    // True when the dialog was hidden.
+    bool OpenAt(BuildingTile tile, uint8_t kind, bool bothLists);
     // Per frame: true when the figures shown changed.
     virtual bool Refresh(const CGameState&) { return false; }
     virtual const char* DonorFormat() const = 0;
     virtual const char* FemaleArticle() const { return "de la"; }
     virtual const char* MaleArticle() const { return "del"; }
     virtual bool LowerCaseTitles() const { return false; }
-    virtual void ForgetTile() {}
     void DrawBody(Point3 p) override;
 
+    BuildingTile m_tile;
     uint8_t m_town = 0;
     int m_donor = -1;
 };

@@ -12,11 +12,8 @@ CHealthInfoDialog::CHealthInfoDialog(const char* className, bool donorInBothList
     : CBuildingInfoDialog(className), m_donorInBothLists(donorInBothLists) {}
 
 void CHealthInfoDialog::OpenFor(BuildingTile tile) {
-    if (!OpenShared()) return;
-    m_tile = tile;
-    const CGameState& state = TheSession().State();
-    const CTown* town = state.world.GetTown(m_town);
-    m_donor = DonorOrLocal(state, town ? FindDonor(*town, tile, 0, m_donorInBothLists) : -1);
+    if (!OpenAt(tile, 0, m_donorInBothLists)) return;
+    const CTown* town = TheSession().State().world.GetTown(m_town);
     m_figures = town ? Health(*town) : HealthFigures{};
 }
 

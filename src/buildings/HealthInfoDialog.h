@@ -12,7 +12,6 @@ public:
     // The clicked building's cell; the dialog keeps its own copy.
     void OpenFor(BuildingTile tile);
     const HealthFigures& GetFigures() const { return m_figures; }
-    const BuildingTile& GetTile() const { return m_tile; }
 
     std::string SecondSentence(const CGameState& state) const override;
 
@@ -20,10 +19,8 @@ protected:
     // `donorInBothLists`: the donor is looked for in both building lists.
     CHealthInfoDialog(const char* className, bool donorInBothLists);
     bool Refresh(const CGameState& state) override;
-    void ForgetTile() override { m_tile = {}; }
 
 private:
-    BuildingTile m_tile;
     HealthFigures m_figures;
     bool m_donorInBothLists;
 };

@@ -9,9 +9,8 @@ namespace velmora {
 class CUniversityDialog : public CBuildingInfoDialog {
 public:
     CUniversityDialog();
-    // The clicked university's cell; the dialog keeps its own copy.
-    void OpenFor(BuildingTile tile);
-    const BuildingTile& GetTile() const { return m_tile; }
+    // Opens for the clicked university's cell; nothing while the dialog shows.
+    void OpenFor(BuildingTile tile) { OpenAt(tile, kUniversityKind, true); }
 
     std::string GetTitle() const override;
     std::string SecondSentence(const CGameState& state) const override;
@@ -21,10 +20,6 @@ protected:
     const char* FemaleArticle() const override { return "la"; }
     const char* MaleArticle() const override { return "el"; }
     bool LowerCaseTitles() const override { return true; }
-    void ForgetTile() override { m_tile = {}; }
-
-private:
-    BuildingTile m_tile;
 };
 
 } // namespace velmora
