@@ -5,7 +5,6 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/SoundManager.h"
-#include "2DLib/rdx2d/Rdx2d.h"
 #include "ui/Session.h"
 #include "buildings/BuildingParchment.h"
 #include "parchments/ButtonTemplates.h"
@@ -241,22 +240,17 @@ void CBuildingMenu::OnClosed() {
     CMenuBase::OnClosed();
 }
 
-void CBuildingMenu::Draw(RenderTarget frame, Point3 origin) {
-    if (!IsVisible()) return;
-    CMenuBase::Draw(frame, origin);
-    if (GetSlideState() != kOpen) return;
-    Point3 pos;
-    GetPos3(pos);
-    const Point3 p = pos + origin;
-    const int previous = frame ? rdx_SetRenderDest(frame) : 0;
-    const uint32_t colour = rdx_GetConstantColor();
-    const std::string title = GetTitle();
+void CBuildingMenu::DrawTitle(Point3 p, int width, std::string_view title) {
     IParchmentPainter& painter = ParchmentPainter();
-    painter.Text(kTitleFont, kMenuTitleCentred, p.x + GetWidth() / 2 + 1, p.y + kTitleTop + 1, title, kCaptionHighlight);
-    painter.Text(kTitleFont, kMenuTitleCentred, p.x + GetWidth() / 2, p.y + kTitleTop, title, kCaptionText);
-    DrawStatus(p);
-    rdx_SetConstantColor(colour);
-    if (previous) rdx_SetRenderDest(previous);
+    painter.Text(kTitleFont, kMenuTitleCentred, p.x + width / 2 + 1, p.y + kTitleTop + 1, title, kCaptionHighlight);
+    painter.Text(kTitleFont, kMenuTitleCentred, p.x + width / 2, p.y + kTitleTop, title, kCaptionText);
+}
+
+void CBuildingMenu::Draw(RenderTarget frame, Point3 origin) {
+    DrawOverBase(frame, origin, [this](Point3 p) {
+        DrawTitle(p, GetWidth(), GetTitle());
+        DrawStatus(p);
+    });
 }
 
 void CBuildingMenu::RenderToCache() {

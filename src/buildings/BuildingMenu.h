@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace velmora {
 
@@ -87,6 +88,9 @@ public:
     static Rect TownViewArea();
     // A roll of the ambient animations: true with probability 1 - p.
     static bool Roll(double p);
+    // A building menu's title over `width` from its place `p`, twice, lit
+    // and dark.
+    static void DrawTitle(Point3 p, int width, std::string_view title);
 
 protected:
     // ---- What each building says ----

@@ -32,9 +32,6 @@ struct MenuLine {
 
 class CTileMenu : public CMenuBase {
 public:
-    static constexpr int kTitleFont = 3;
-    static constexpr int kTitleTop = 10;
-
     using CMenuBase::Draw;
     // While the menu is open: the building's title and the menu's text.
     void Draw(RenderTarget frame, Point3 origin) override;

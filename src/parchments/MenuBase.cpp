@@ -195,6 +195,20 @@ void CMenuBase::DrawOpenContent(RenderTarget frame, Point3 origin, const std::fu
     if (previous) rdx_SetRenderDest(previous);
 }
 
+void CMenuBase::DrawOverBase(RenderTarget frame, Point3 origin, const std::function<void(Point3 place)>& draw) {
+    if (!IsVisible()) return;
+    CMenuBase::Draw(frame, origin);
+    if (m_slideState != kOpen) return;
+    Point3 pos;
+    GetPos3(pos);
+    const Point3 p = pos + origin;
+    const int previous = frame ? rdx_SetRenderDest(frame) : 0;
+    const uint32_t colour = rdx_GetConstantColor();
+    draw(p);
+    rdx_SetConstantColor(colour);
+    if (previous) rdx_SetRenderDest(previous);
+}
+
 void CMenuBase::RenderToCache() {
     const int cache = S().cache;
     if (!cache) return;

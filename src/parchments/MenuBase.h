@@ -105,6 +105,10 @@ protected:
     // menu's place on the target. Nothing while the menu is not open and
     // shown, or lies outside the frame's clip.
     void DrawOpenContent(RenderTarget frame, Point3 origin, const std::function<void(Point3 place)>& draw);
+    // The base's drawing and then, while the menu is open, `draw` at the
+    // menu's place on the target; the target and the constant colour come
+    // back after (the building menus' way).
+    void DrawOverBase(RenderTarget frame, Point3 origin, const std::function<void(Point3 place)>& draw);
     // The ship-group step of a close: re-select group 10, or empty it.
     void RestoreShipSelection();
     // Start time of a slide reversed at `now`, so it goes on from the same
