@@ -404,10 +404,17 @@ void CSmithyParchment::DrawRowPicture(int frame, int x, int rowY) const {
     DrawPicture(m_picture, frame, x + kSmithyPictureLeft, rowY - kSmithyPictureAbove, kOpaqueWhite);
 }
 
+void CSmithyParchment::DrawRowCounts(size_t row, int armoury, int office, int rowY) const {
+    char text[16];
+    std::snprintf(text, sizeof text, "%i", static_cast<int>(m_townCounts[row]));
+    ParchmentPainter().Text(kSmithyLabelFont, kSmithyRight, armoury, rowY, text, kInk);
+    std::snprintf(text, sizeof text, "%i", static_cast<int>(m_officeCounts[row]));
+    ParchmentPainter().Text(kSmithyLabelFont, kSmithyLeft, office, rowY, text, kInk);
+}
+
 void CSmithyParchment::DrawShipWeaponsPage(int x, int y) const {
     IParchmentPainter& painter = ParchmentPainter();
     DrawCaption("Maestro armero");
-    char text[16];
     for (int k = 0; k < kShipRows; ++k) {
         const size_t r = static_cast<size_t>(k);
         const int rowY = y + RowTop(kShipWeaponsPage, k);
@@ -432,11 +439,7 @@ void CSmithyParchment::DrawShipWeaponsPage(int x, int y) const {
                          "  Vender", kInk);
             painter.Text(kSmithyHeadingFont, kSmithyLeft, ownX, headY, "Oficina", kInk);
         }
-        if (!m_countsShown) continue;
-        std::snprintf(text, sizeof text, "%i", static_cast<int>(m_townCounts[r]));
-        painter.Text(kSmithyLabelFont, kSmithyRight, armoury, rowY, text, kInk);
-        std::snprintf(text, sizeof text, "%i", static_cast<int>(m_officeCounts[r]));
-        painter.Text(kSmithyLabelFont, kSmithyLeft, ownX, rowY, text, kInk);
+        if (m_countsShown) DrawRowCounts(r, armoury, ownX, rowY);
     }
     DrawProductionStopLine(x, y);
 }
@@ -455,17 +458,12 @@ void CSmithyParchment::DrawHandWeaponsPage(int x, int y) const {
         painter.Text(kSmithyHeadingFont, kSmithyCentred, m_boxes[0].GetX() - GetX() + x + m_boxes[0].GetWidth() / 2,
                      headY, "  Prioridad", kInk);
     painter.Text(kSmithyHeadingFont, kSmithyLeft, ownX, headY, "Oficina", kInk);
-    char text[16];
     for (int i = 0; i < kHandRows; ++i) {
         const size_t r = static_cast<size_t>(i);
         const int rowY = y + RowTop(kHandWeaponsPage, i);
         DrawRowPicture(kHandFramesFrom + i, x, rowY);
         painter.Text(kSmithyLabelFont, kSmithyLeft, x + kSmithyLabelLeft, rowY, GoodName(kFirstHandWeaponGood + i), kInk);
-        if (!m_countsShown) continue;
-        std::snprintf(text, sizeof text, "%i", static_cast<int>(m_townCounts[r]));
-        painter.Text(kSmithyLabelFont, kSmithyRight, armoury, rowY, text, kInk);
-        std::snprintf(text, sizeof text, "%i", static_cast<int>(m_officeCounts[r]));
-        painter.Text(kSmithyLabelFont, kSmithyLeft, ownX, rowY, text, kInk);
+        if (m_countsShown) DrawRowCounts(r, armoury, ownX, rowY);
     }
     DrawProductionStopLine(x, y);
 }

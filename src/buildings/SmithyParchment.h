@@ -119,6 +119,9 @@ private:
     void DrawHandWeaponsPage(int x, int y) const;
     void DrawProductionStopLine(int x, int y) const;
     void DrawRowPicture(int frame, int x, int rowY) const;
+    // A row's count in the town's armoury, ending at `armoury`, and in the
+    // player's office, from `office`.
+    void DrawRowCounts(size_t row, int armoury, int office, int rowY) const;
 
     std::array<CKestrelButton, kShipRows> m_buy;
     std::array<CKestrelButton, kShipRows> m_sell;
