@@ -114,14 +114,7 @@ void CArsenalDialog::Open() {
     m_town = static_cast<uint8_t>(CBuildingMenu::CurrentTown());
     CScreen* screen = g_ScreenList.GetTopScreen();
     if (screen && screen->IndexOfChild(this) < 0) screen->AddChild(this);
-    const int tile = std::max(GetTileSize(), 1);
-    const int width = kTilesAcross * tile, height = kTilesDown * tile;
-    FrameRect roller;
-    const int rollers = GetRollerPiece(0, roller) ? 2 * roller.width : 0;
-    BuildTileMap(width, height, kScroll);
-    SetSize(width + rollers, height, 0);
-    const Rect view = CBuildingMenu::TownViewArea();
-    SetPos(view.left + (view.Width() - GetWidth()) / 2, view.top + (view.Height() - GetHeight()) / 2, kDepth);
+    CentreScroll(kTilesAcross, kTilesDown, CBuildingMenu::TownViewArea(), kDepth);
     CParchmentBase::Open();
     CButtonTemplates& templates = SharedButtonTemplates();
     templates.Get(CButtonTemplates::kClose).CopyTo(m_close);

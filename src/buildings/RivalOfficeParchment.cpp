@@ -158,17 +158,6 @@ void CRivalOfficeParchment::SortMerchants() {
 
 // ---- Opening and the two pages -----------------------------------------------------
 
-void CRivalOfficeParchment::SizeAndCentre(int tilesDown) {
-    const int T = std::max(GetTileSize(), 1);
-    const int width = kTilesAcross * T, height = tilesDown * T;
-    FrameRect roller;
-    const int rollers = GetRollerPiece(0, roller) ? 2 * roller.width : 0;
-    BuildTileMap(width, height, kScroll);
-    SetSize(width + rollers, height, 0);
-    const Rect view = CDialogParchment::GetViewArea();
-    SetPos(view.left + (view.Width() - GetWidth()) / 2, view.top + (view.Height() - GetHeight()) / 2, kDepth);
-}
-
 int CRivalOfficeParchment::RollerWidth() const {
     FrameRect roller;
     return GetRollerPiece(0, roller) ? roller.width : 0;
@@ -194,7 +183,8 @@ void CRivalOfficeParchment::Open() {
     SortMerchants();
     const int n = GetMerchantCount();
     const int T = std::max(GetTileSize(), 1);
-    SizeAndCentre(n > kShortListMost ? kTallListTiles : n * kListRowPixels / T + kListExtraTiles);
+    CentreScroll(kTilesAcross, n > kShortListMost ? kTallListTiles : n * kListRowPixels / T + kListExtraTiles,
+                 CDialogParchment::GetViewArea(), kDepth);
     CParchmentBase::Open();
     // Places are measured on the paper, between the rollers.
     const int x = GetPaperX(), y = GetY(), w = GetPaperWidth(), h = GetHeight();
@@ -277,7 +267,7 @@ void CRivalOfficeParchment::HandleMouseEvent(Point3 point, int event) {
 void CRivalOfficeParchment::OpenLetter() {
     if (m_selected < 0 || m_selected >= GetMerchantCount()) return;
     CDialogBG::Close();
-    SizeAndCentre(kLetterTiles);
+    CentreScroll(kTilesAcross, kLetterTiles, CDialogParchment::GetViewArea(), kDepth);
     CParchmentBase::Open();
     const int x = GetPaperX(), y = GetY(), w = GetPaperWidth(), h = GetHeight();
     m_close.SetPos(x + w - 60, y + h - 60, 0);

@@ -165,7 +165,6 @@ private:
     int RollerWidth() const;
     uint16_t LocalMerchant() const;
     void SortMerchants();
-    void SizeAndCentre(int tilesDown);
     void OpenLetter();
     void UpdateList();
     void UpdateLetter();

@@ -169,6 +169,16 @@ void CDialogBG::BuildTileMap(int width, int height, Style style) {
     for (int r = 1; r < m_down - 1; ++r) FillMiddleRow(r);
 }
 
+void CDialogBG::CentreScroll(int tilesAcross, int tilesDown, const Rect& area, int depth) {
+    const int tile = std::max(GetTileSize(), 1);
+    const int width = tilesAcross * tile, height = tilesDown * tile;
+    FrameRect roller;
+    const int rollers = GetRollerPiece(0, roller) ? 2 * roller.width : 0;
+    BuildTileMap(width, height, kScroll);
+    SetSize(width + rollers, height, 0);
+    SetPos(area.left + (area.Width() - GetWidth()) / 2, area.top + (area.Height() - GetHeight()) / 2, depth);
+}
+
 void CDialogBG::ResizeTileMap(int width, int height) {
     const int across = TilesFor(width), down = TilesFor(height);
     if (across == m_across && down == m_down) return;

@@ -67,6 +67,9 @@ public:
     // Builds the map for a size in pixels (cut to whole tiles); a map of the
     // same style that exists is resized instead.
     void BuildTileMap(int width, int height, Style style);
+    // Scroll paper of `tilesAcross` x `tilesDown` whole tiles, with its two
+    // rollers beside it, centred on `area` at `depth`.
+    void CentreScroll(int tilesAcross, int tilesDown, const Rect& area, int depth);
     // Changes the height of the map, keeping its top rows and its last row.
     void ResizeTileMap(int width, int height);
     void FreeTileMap();
