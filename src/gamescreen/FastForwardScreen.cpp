@@ -8,6 +8,7 @@
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/TextLayout.h"
+#include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "ui/Session.h"
 #include "gamescreen/GameScreen.h"
