@@ -123,25 +123,32 @@ bool CMapSetup::LoadRaw(std::span<const uint8_t> raw, std::string* error) {
 
 std::vector<uint8_t> CMapSetup::SaveRaw() const {
     const int n = std::clamp<int32_t>(count, 0, kMaxEntries);
+    ByteWriter body;
+    for (int i = 0; i < n; ++i) body.U32(fullTrades[i]);
+    for (int i = 0; i < n; ++i) body.U32(reducedTrades[i]);
+    for (int i = 0; i < n; ++i) body.U8(flags[i]);
+    for (int i = 0; i < n; ++i) body.U8(townIndex[i]);
+    for (int i = 0; i < n; ++i) body.U8(secondIndex[i]);
+    for (const std::string& name : names) {
+        body.Bytes(name.data(), name.size());
+        body.U8(0);
+    }
     ByteWriter w;
     w.I32(n);
     // Only a map made with a description carries the block; the game's own
-    // setups have none.
-    if (!description.empty()) {
+    // setups have none. A body that itself starts like the block (a first
+    // trade or, in a map of no towns, a first name whose first two bytes are
+    // the marker) gets an empty one, or the loader would take its start for
+    // a description.
+    const std::vector<uint8_t>& rest = body.Data();
+    const bool looksLikeBlock = rest.size() >= 2 && (rest[0] | (rest[1] << 8)) == kOptionalHeader;
+    if (!description.empty() || looksLikeBlock) {
         const size_t length = std::min<size_t>(description.size(), 0xFFFF);
         w.U16(kOptionalHeader);
         w.U16(static_cast<uint16_t>(length));
         w.Bytes(description.data(), length);
     }
-    for (int i = 0; i < n; ++i) w.U32(fullTrades[i]);
-    for (int i = 0; i < n; ++i) w.U32(reducedTrades[i]);
-    for (int i = 0; i < n; ++i) w.U8(flags[i]);
-    for (int i = 0; i < n; ++i) w.U8(townIndex[i]);
-    for (int i = 0; i < n; ++i) w.U8(secondIndex[i]);
-    for (const std::string& name : names) {
-        w.Bytes(name.data(), name.size());
-        w.U8(0);
-    }
+    w.Bytes(rest.data(), rest.size());
     return w.Take();
 }
 
