@@ -26,6 +26,13 @@ constexpr int kKinds = 21;
 constexpr int kTownTypes = 5;
 constexpr size_t kNamePiece = 13;
 
+// Whether the bytes after the town count open a description block: the
+// marker, with room for the block's length.
+bool OpensDescription(std::span<const uint8_t> rest) {
+    ByteReader r(rest);
+    return rest.size() >= 4 && r.U16() == kOptionalHeader;
+}
+
 // How many towns of each town type may still receive kind k at the full and
 // at the reduced level; kinds 0, 1, 2 and 16 have no quota.
 struct Quota {
@@ -86,20 +93,16 @@ bool CMapSetup::LoadRaw(std::span<const uint8_t> raw, std::string* error) {
     if (!r.Ok() || n < 0 || n > kMaxEntries) return Refuse(error, "The map holds no valid number of towns.");
     CMapSetup loaded;
     loaded.count = n;
-    if (r.Remaining() >= 4) {
-        size_t at = r.Pos();
-        if (r.U16() == kOptionalHeader) {
-            // The description is the text up to its first zero byte, at most
-            // the block's length; a length past the file's end is damage.
-            const uint16_t length = r.U16();
-            if (r.Remaining() < length) return Refuse(error, "The map's description is cut short.");
-            std::string text(length, '\0');
-            r.Bytes(text.data(), length);
-            text.resize(std::min<size_t>(text.find('\0'), length));
-            loaded.description = std::move(text);
-        } else {
-            r.Seek(at);
-        }
+    if (OpensDescription(raw.subspan(r.Pos()))) {
+        // The description is the text up to its first zero byte, at most
+        // the block's length; a length past the file's end is damage.
+        r.U16();
+        const uint16_t length = r.U16();
+        if (r.Remaining() < length) return Refuse(error, "The map's description is cut short.");
+        std::string text(length, '\0');
+        r.Bytes(text.data(), length);
+        text.resize(std::min<size_t>(text.find('\0'), length));
+        loaded.description = std::move(text);
     }
     for (int i = 0; i < n; ++i) loaded.fullTrades[i] = r.U32();
     for (int i = 0; i < n; ++i) loaded.reducedTrades[i] = r.U32();
@@ -123,25 +126,31 @@ bool CMapSetup::LoadRaw(std::span<const uint8_t> raw, std::string* error) {
 
 std::vector<uint8_t> CMapSetup::SaveRaw() const {
     const int n = std::clamp<int32_t>(count, 0, kMaxEntries);
+    ByteWriter body;
+    for (int i = 0; i < n; ++i) body.U32(fullTrades[i]);
+    for (int i = 0; i < n; ++i) body.U32(reducedTrades[i]);
+    for (int i = 0; i < n; ++i) body.U8(flags[i]);
+    for (int i = 0; i < n; ++i) body.U8(townIndex[i]);
+    for (int i = 0; i < n; ++i) body.U8(secondIndex[i]);
+    for (const std::string& name : names) {
+        body.Bytes(name.data(), name.size());
+        body.U8(0);
+    }
     ByteWriter w;
     w.I32(n);
     // Only a map made with a description carries the block; the game's own
-    // setups have none.
-    if (!description.empty()) {
+    // setups have none. A body that itself starts like the block (a first
+    // trade or, in a map of no towns, a first name whose first two bytes are
+    // the marker) gets an empty one, or the loader would take its start for
+    // a description.
+    const std::vector<uint8_t>& rest = body.Data();
+    if (!description.empty() || OpensDescription(rest)) {
         const size_t length = std::min<size_t>(description.size(), 0xFFFF);
         w.U16(kOptionalHeader);
         w.U16(static_cast<uint16_t>(length));
         w.Bytes(description.data(), length);
     }
-    for (int i = 0; i < n; ++i) w.U32(fullTrades[i]);
-    for (int i = 0; i < n; ++i) w.U32(reducedTrades[i]);
-    for (int i = 0; i < n; ++i) w.U8(flags[i]);
-    for (int i = 0; i < n; ++i) w.U8(townIndex[i]);
-    for (int i = 0; i < n; ++i) w.U8(secondIndex[i]);
-    for (const std::string& name : names) {
-        w.Bytes(name.data(), name.size());
-        w.U8(0);
-    }
+    w.Bytes(rest.data(), rest.size());
     return w.Take();
 }
 

@@ -89,6 +89,24 @@ TEST(MapSetup, FileRoundTripAndDamagedFiles) {
     other.description.clear();
     EXPECT_EQ(other.SaveRaw(), raw);
 
+    // A body that starts like the description block is written with an
+    // empty block before it, so that it reads back as it was.
+    {
+        CMapSetup marked = ThreeTowns();
+        marked.fullTrades[0] = 0x1234AFFE;
+        CMapSetup nameless;
+        nameless.count = 0;
+        nameless.names[0] = "\xFE\xAF\x86";
+        for (const CMapSetup* written : {&marked, &nameless}) {
+            CMapSetup back;
+            ASSERT_TRUE(back.LoadRaw(written->SaveRaw()));
+            EXPECT_EQ(back.description, "");
+            EXPECT_EQ(back.fullTrades[0], written->fullTrades[0]);
+            EXPECT_EQ(back.names[0], written->names[0]);
+            EXPECT_EQ(back.SaveRaw(), written->SaveRaw());
+        }
+    }
+
     struct Damage {
         const char* what;
         std::vector<uint8_t> raw;
