@@ -103,6 +103,8 @@ public:
     virtual int GetX() const;
     virtual int GetY() const;
     virtual int GetZ() const;
+    // Where it lies on the screen.
+    Rect ScreenArea() const { return Rect{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()}; }
     virtual void SetOffset(int x, int y);
     virtual bool SetOffset3(Point3 offset);
     virtual void GetOffset(int& x, int& y) const;

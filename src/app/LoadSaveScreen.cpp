@@ -86,18 +86,18 @@ void RebuildSeaOverviewTowns() {
 // view, centred on the middle of the home town's symbol.
 void ResetSeaChart(uint8_t homeTown) {
     RebuildSeaOverviewTowns();
-    if (!FindWindow<CNavMap>(WindowId::NavMap)) return;
-    FindWindow<CNavMap>(WindowId::NavMap)->Reset();
+    if (!FindWindow<CNavMap>()) return;
+    FindWindow<CNavMap>()->Reset();
     const CGameState& state = TheSession().State();
     if (homeTown < state.world.GetTownCount()) {
         const TownTableEntry& e = state.townTable.Get(state.world.townTableIndex[homeTown]);
-        FindWindow<CNavMap>(WindowId::NavMap)->CenterOn(e.symbolX + kTownSymbolHalf, e.symbolY + kTownSymbolHalf);
+        FindWindow<CNavMap>()->CenterOn(e.symbolX + kTownSymbolHalf, e.symbolY + kTownSymbolHalf);
     }
-    FindWindow<CNavMap>(WindowId::NavMap)->SetVisible(false);
-    FindWindow<CNavMap>(WindowId::NavMap)->Enable(false);
-    if (!FindWindow<CLightningView>(WindowId::LightningView)) return;
-    FindWindow<CLightningView>(WindowId::LightningView)->SetVisible(true);
-    FindWindow<CLightningView>(WindowId::LightningView)->Enable(true);
+    FindWindow<CNavMap>()->SetVisible(false);
+    FindWindow<CNavMap>()->Enable(false);
+    if (!FindWindow<CLightningView>()) return;
+    FindWindow<CLightningView>()->SetVisible(true);
+    FindWindow<CLightningView>()->Enable(true);
 }
 
 // A loaded game needs a player's free seat (the first human merchant that

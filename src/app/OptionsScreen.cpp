@@ -93,7 +93,7 @@ void RestartGameMusic(bool /*silenced*/) {}
 
 // The town view takes the seven detail switches of a detail level's row.
 void PassDetailRow(const uint8_t (&row)[7]) {
-    if (auto* lightningView = FindWindow<CLightningView>(WindowId::LightningView)) lightningView->SetViewParams(row);
+    if (auto* lightningView = FindWindow<CLightningView>()) lightningView->SetViewParams(row);
 }
 
 // The options the game's settings record carries too.

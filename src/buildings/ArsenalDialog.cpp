@@ -98,7 +98,7 @@ const CTown* CArsenalDialog::ShownTown() const { return TheSession().State().wor
 uint32_t CArsenalDialog::LocalMerchant() const { return TheSession().localMerchant; }
 
 void CArsenalDialog::Repaint() const {
-    g_ScreenList.AddClipRect(Rect{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()});
+    g_ScreenList.AddClipRect(ScreenArea());
 }
 
 void CArsenalDialog::RepaintRow(uint8_t row) const {

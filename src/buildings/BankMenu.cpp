@@ -20,7 +20,7 @@ constexpr int kBankCounting = 0, kBankWriting = 1;
 constexpr double kBankAmbientOdds = 0.99;
 
 void SetBankVeil() {
-    if (auto* interiorPanel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) interiorPanel->SetCoverOffset(CBankMenu::kVeilLine);
+    if (auto* interiorPanel = FindWindow<CInteriorPanel>()) interiorPanel->SetCoverOffset(CBankMenu::kVeilLine);
 }
 } // namespace
 
@@ -50,7 +50,7 @@ void CBankMenu::OnPageChosen(int button) {
 }
 
 void CBankMenu::UpdateAmbient() {
-    CInteriorPanel* panel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel);
+    CInteriorPanel* panel = FindWindow<CInteriorPanel>();
     if (!panel) return;
     if (!panel->IsAnimationRunning(kBankWriting) && Roll(kBankAmbientOdds)) {
         panel->StartAnimation(kBankCounting, false);

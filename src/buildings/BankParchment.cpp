@@ -108,7 +108,7 @@ void CBankParchment::ShowScrollbars(bool listA, bool listB, bool listC) {
 }
 
 void CBankParchment::SetVeil(bool rows) const {
-    CInteriorPanel* panel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel);
+    CInteriorPanel* panel = FindWindow<CInteriorPanel>();
     if (!panel) return;
     panel->SetCoverOffset(rows ? kVeilWithRows : kVeilEmpty);
     if (panel->IsUncovered()) panel->ShowCover();

@@ -245,9 +245,9 @@ void CBarnParchment::HideControls() {
 }
 
 void CBarnParchment::SetVeil(int line) const {
-    if (!FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) return;
-    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->SetCoverOffset(static_cast<uint16_t>(std::max(line, 0)));
-    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->ShowCover();
+    if (!FindWindow<CInteriorPanel>()) return;
+    FindWindow<CInteriorPanel>()->SetCoverOffset(static_cast<uint16_t>(std::max(line, 0)));
+    FindWindow<CInteriorPanel>()->ShowCover();
 }
 
 void CBarnParchment::SetPage(int page) {
@@ -298,12 +298,12 @@ void CBarnParchment::Update() {
 }
 
 void CBarnParchment::UpdateAmbient() {
-    if (State().settings.graphicDetail == 0 || !FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) return;
+    if (State().settings.graphicDetail == 0 || !FindWindow<CInteriorPanel>()) return;
     const uint32_t now = g_FrameClock.gameClock;
     // The clock wraps; the difference tells which lies ahead.
     if (static_cast<int32_t>(now - m_nextAmbient) < 0) return;
-    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->StartAnimation(kCartScene, false);
-    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->StopAfterLoop(kCartScene);
+    FindWindow<CInteriorPanel>()->StartAnimation(kCartScene, false);
+    FindWindow<CInteriorPanel>()->StopAfterLoop(kCartScene);
     m_nextAmbient = now + kAmbientPause + static_cast<uint32_t>(InterfaceRand().Next()) % kAmbientSpread;
 }
 

@@ -74,7 +74,7 @@ void CBathMenu::PlaceButtons() {
 }
 
 void CBathMenu::StartOpeningAnimations() {
-    CInteriorPanel* panel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel);
+    CInteriorPanel* panel = FindWindow<CInteriorPanel>();
     if (!panel) return;
     panel->StartAnimation(kBathSteam, false);
     if (CountShown() == 1) {
@@ -86,14 +86,14 @@ void CBathMenu::StartOpeningAnimations() {
 }
 
 void CBathMenu::UpdateAmbient() {
-    if (CountShown() <= 1 || !FindWindow<CInteriorPanel>(WindowId::InteriorPanel) || !Roll(kBathAmbientOdds)) return;
-    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->ChainAnimation(kBathTalkA, kBathTalkB);
-    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->ChainAnimation(kBathTalkB, kBathTalkA);
+    if (CountShown() <= 1 || !FindWindow<CInteriorPanel>() || !Roll(kBathAmbientOdds)) return;
+    FindWindow<CInteriorPanel>()->ChainAnimation(kBathTalkA, kBathTalkB);
+    FindWindow<CInteriorPanel>()->ChainAnimation(kBathTalkB, kBathTalkA);
 }
 
 void CBathMenu::CleanUpClosed() {
-    if (FindWindow<CInteriorPanel>(WindowId::InteriorPanel))
-        for (int a = kBathEmptyTub; a <= kBathTalkB; ++a) FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->StopAnimation(a);
+    if (FindWindow<CInteriorPanel>())
+        for (int a = kBathEmptyTub; a <= kBathTalkB; ++a) FindWindow<CInteriorPanel>()->StopAnimation(a);
     m_renewal[BathSlot(m_town)] = State().world.tick + kStayTicks;
 }
 

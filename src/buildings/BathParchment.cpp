@@ -176,7 +176,7 @@ void CBathParchment::SetPage(int page) {
     GetCloseButton().SetVisible(true);
     ShowControls(false);
     m_bribeDone = false;
-    CInteriorPanel* panel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel);
+    CInteriorPanel* panel = FindWindow<CInteriorPanel>();
     if (page == kBathPage) {
         if (g_SoundManager) g_SoundManager->PlaySample(kBathSample, false, false, -1, kBathCentrePan, false, false);
         m_bathPending = true;

@@ -38,14 +38,14 @@ CBuildingMenu::~CBuildingMenu() {
 const CGameState& CBuildingMenu::State() { return TheSession().State(); }
 
 int CBuildingMenu::CurrentTown() {
-    const int town = FindWindow<CLightningView>(WindowId::LightningView) ? FindWindow<CLightningView>(WindowId::LightningView)->GetTown() : 0;
+    const int town = FindWindow<CLightningView>() ? FindWindow<CLightningView>()->GetTown() : 0;
     return town >= 0 && static_cast<uint32_t>(town) < State().world.GetTownCount() ? town : 0;
 }
 
 Rect CBuildingMenu::TownViewArea() {
-    if (!FindWindow<CLightningView>(WindowId::LightningView)) return CDialogParchment::GetViewArea();
-    const CLightningView& v = *FindWindow<CLightningView>(WindowId::LightningView);
-    return Rect{v.GetX(), v.GetY(), v.GetX() + v.GetWidth(), v.GetY() + v.GetHeight()};
+    if (!FindWindow<CLightningView>()) return CDialogParchment::GetViewArea();
+    const CLightningView& v = *FindWindow<CLightningView>();
+    return v.ScreenArea();
 }
 
 bool CBuildingMenu::Roll(double p) { return InterfaceRand().Next() / 32768.0 > p; }
@@ -133,9 +133,9 @@ void CBuildingMenu::ShowBuilding() {
     CParchmentBase::CloseAll(false);
     const int set = GetInteriorSet();
     if (set >= 0) {
-        if (FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) {
-            FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->Open();
-            FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->SelectSet(set);
+        if (FindWindow<CInteriorPanel>()) {
+            FindWindow<CInteriorPanel>()->Open();
+            FindWindow<CInteriorPanel>()->SelectSet(set);
             StartOpeningAnimations();
         }
         m_pictureClear = true;
@@ -180,7 +180,7 @@ void CBuildingMenu::OnOpened() {
 void CBuildingMenu::OnMoved() { PlaceButtons(); }
 
 void CBuildingMenu::VeilPicture(int) {
-    if (auto* interiorPanel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) interiorPanel->ShowCover();
+    if (auto* interiorPanel = FindWindow<CInteriorPanel>()) interiorPanel->ShowCover();
 }
 
 void CBuildingMenu::OnPageChosen(int button) {
@@ -224,7 +224,7 @@ void CBuildingMenu::SlideOut() {
         b.SetVisible(false);
         b.SetChecked(false);
     }
-    if (GetInteriorSet() >= 0 && FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->Close();
+    if (GetInteriorSet() >= 0 && FindWindow<CInteriorPanel>()) FindWindow<CInteriorPanel>()->Close();
     m_selected = kNoPage;
     if (ParchmentShown()) m_parchment->Close();
 }
@@ -235,8 +235,8 @@ void CBuildingMenu::OnClosed() {
     if (g_SoundManager && g_SoundManager->IsLowPassFilterOn()) g_SoundManager->SetLowPassFilter(false, 0);
     CleanUpClosed();
     // The building's scenes end with its picture.
-    if (FindWindow<CInteriorPanel>(WindowId::InteriorPanel) && GetInteriorSet() >= 0 && FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->GetCurrentSet() == GetInteriorSet())
-        FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->StopAllAnimations();
+    if (auto* panel = FindWindow<CInteriorPanel>(); panel && GetInteriorSet() >= 0 && panel->GetCurrentSet() == GetInteriorSet())
+        FindWindow<CInteriorPanel>()->StopAllAnimations();
     CMenuBase::OnClosed();
 }
 

@@ -70,9 +70,7 @@ void CBuildingParchment::Open() {
     // Centred on the town view (halves truncated), else on the parchments'
     // view area.
     Rect view = CDialogParchment::GetViewArea();
-    if (FindWindow<CLightningView>(WindowId::LightningView))
-        view = {FindWindow<CLightningView>(WindowId::LightningView)->GetX(), FindWindow<CLightningView>(WindowId::LightningView)->GetY(), FindWindow<CLightningView>(WindowId::LightningView)->GetX() + FindWindow<CLightningView>(WindowId::LightningView)->GetWidth(),
-                FindWindow<CLightningView>(WindowId::LightningView)->GetY() + FindWindow<CLightningView>(WindowId::LightningView)->GetHeight()};
+    if (const CLightningView* town = FindWindow<CLightningView>()) view = town->ScreenArea();
     SetPos(view.left + (view.Width() - GetWidth()) / 2, view.top + (view.Height() - GetHeight()) / 2, kDepth);
     CParchmentBase::Open();
     SharedButtonTemplates().Get(kCloseStyle).CopyTo(m_close);
@@ -81,8 +79,8 @@ void CBuildingParchment::Open() {
     m_close.Enable(true);
     if (screen && screen->IndexOfChild(&m_close) < 0) screen->AddChild(&m_close);
     m_town = -1;
-    if (FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->GetTown() >= 0)
-        m_town = FindWindow<CLightningView>(WindowId::LightningView)->GetTown() & kBuildingParchmentViewTownBits;
+    if (auto* view = FindWindow<CLightningView>(); view && view->GetTown() >= 0)
+        m_town = FindWindow<CLightningView>()->GetTown() & kBuildingParchmentViewTownBits;
     m_page = kNoPage;
     m_shownDay = State().world.tick / kTicksPerDay;
     SetVisible(true);

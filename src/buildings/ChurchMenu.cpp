@@ -51,9 +51,9 @@ void CChurchMenu::StartOpeningAnimations() {
     const CGameState& state = State();
     const CTown* town = state.world.GetTown(static_cast<uint32_t>(m_town));
     const int level = town ? town->project.GetDonationLevel(state.settings.difficulty) : 0;
-    if (!FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) return;
+    if (!FindWindow<CInteriorPanel>()) return;
     for (int k = 0; k < kChurchDecorationScenes; ++k)
-        if (level > k) FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->StartAnimation(k, false);
+        if (level > k) FindWindow<CInteriorPanel>()->StartAnimation(k, false);
 }
 
 void CChurchMenu::UpdateOwnState() {
@@ -62,14 +62,14 @@ void CChurchMenu::UpdateOwnState() {
 }
 
 void CChurchMenu::VeilPicture(int button) {
-    if (button == kPrayButton || !FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) return;
-    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->SetCoverOffset(kVeilLine);
-    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->ShowCover();
+    if (button == kPrayButton || !FindWindow<CInteriorPanel>()) return;
+    FindWindow<CInteriorPanel>()->SetCoverOffset(kVeilLine);
+    FindWindow<CInteriorPanel>()->ShowCover();
 }
 
 void CChurchMenu::OnPageChosen(int button) {
     if (button != kPrayButton) {
-        if (FindWindow<CInteriorPanel>(WindowId::InteriorPanel) && !FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->IsUncovered()) FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->SetCoverOffset(kVeilLine);
+        if (auto* panel = FindWindow<CInteriorPanel>(); panel && !panel->IsUncovered()) panel->SetCoverOffset(kVeilLine);
         CBuildingMenu::OnPageChosen(button);
         return;
     }
@@ -83,9 +83,9 @@ void CChurchMenu::OnPageChosen(int button) {
 
 void CChurchMenu::ReturnToFirstPage() {
     if (m_parchment) m_parchment->SetPage(0);
-    if (FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) {
-        FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->Open();
-        FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->SelectSet(kInteriorSet);
+    if (FindWindow<CInteriorPanel>()) {
+        FindWindow<CInteriorPanel>()->Open();
+        FindWindow<CInteriorPanel>()->SelectSet(kInteriorSet);
     }
     m_selected = kNoPage;
     m_pictureClear = true;

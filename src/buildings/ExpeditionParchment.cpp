@@ -273,7 +273,7 @@ void CExpeditionParchment::ExcludeFromClip() {
 }
 
 void CExpeditionParchment::InvalidateWindow() {
-    g_ScreenList.InvalidateRect(Rect{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()});
+    g_ScreenList.InvalidateRect(ScreenArea());
 }
 
 // --- Picks ---

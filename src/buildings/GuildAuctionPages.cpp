@@ -225,7 +225,7 @@ void CGuildParchment::EndAuctionRoom() {
     if (!IsShown() || m_page != kAuctionRoomPage) return;
     m_bid.SetVisible(false);
     SetPage(kResultsPage);
-    if (auto* interiorPanel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) interiorPanel->Open();
+    if (auto* interiorPanel = FindWindow<CInteriorPanel>()) interiorPanel->Open();
     Repaint();
 }
 
@@ -335,8 +335,8 @@ void CGuildParchment::DrawSeparator(int stripX, int y) const {
 void CGuildParchment::DrawHousePicture(uint8_t town, uint16_t item, int x, int y) const {
     const CTown* t = State().world.GetTown(town);
     const CTownBuilding* b = t ? t->GetBuilding(item & AuctionField::kItemMask) : nullptr;
-    if (b && FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->ShowsTown(town))
-        FindWindow<CLightningView>(WindowId::LightningView)->DrawBuildingPicture(b->row, b->col, x, y);
+    if (auto* view = FindWindow<CLightningView>(); b && view && view->ShowsTown(town))
+        FindWindow<CLightningView>()->DrawBuildingPicture(b->row, b->col, x, y);
 }
 
 void CGuildParchment::DrawAuctionRoom(Point3 at) {
@@ -503,7 +503,7 @@ void CGuildParchment::OnAuctionReset() {
     m_results.Clear();
     m_auctionOver = false;
     if (!IsShown() || !m_visibleFlag || (m_page != kAuctionRoomPage && m_page != kResultsPage)) return;
-    if (auto* interiorPanel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) interiorPanel->Open();
+    if (auto* interiorPanel = FindWindow<CInteriorPanel>()) interiorPanel->Open();
     Repaint();
 }
 

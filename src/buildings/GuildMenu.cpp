@@ -31,7 +31,7 @@ std::string CGuildMenu::GetCaption(int button) const {
 }
 
 void CGuildMenu::StartOpeningAnimations() {
-    for (int a : kGuildOpeningScenes) FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->StartAnimation(a, false);
+    for (int a : kGuildOpeningScenes) FindWindow<CInteriorPanel>()->StartAnimation(a, false);
 }
 
 void CGuildMenu::PlaceButtons() {
@@ -100,7 +100,7 @@ void CGuildMenu::UpdateOwnState() {
 }
 
 void CGuildMenu::UpdateAmbient() {
-    CInteriorPanel* panel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel);
+    CInteriorPanel* panel = FindWindow<CInteriorPanel>();
     if (!panel) return;
     for (const auto& [scene, other] : kGuildAnswers) {
         if (!Roll(kGuildAmbientOdds)) continue;

@@ -235,9 +235,9 @@ void CGuildParchment::FreePageData() {
 }
 
 void CGuildParchment::CoverInterior(uint16_t rows) const {
-    if (!FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) return;
-    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->SetCoverOffset(rows);
-    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->ShowCover();
+    if (!FindWindow<CInteriorPanel>()) return;
+    FindWindow<CInteriorPanel>()->SetCoverOffset(rows);
+    FindWindow<CInteriorPanel>()->ShowCover();
 }
 
 void CGuildParchment::HideListingButtons() {
@@ -324,8 +324,8 @@ void CGuildParchment::Update() {
     // its page data, so nothing of the page runs after it.
     CBuildingParchment::Update();
     if (!IsShown()) return;
-    if (FindWindow<CLightningView>(WindowId::LightningView)) {
-        const int viewTown = FindWindow<CLightningView>(WindowId::LightningView)->GetTown();
+    if (FindWindow<CLightningView>()) {
+        const int viewTown = FindWindow<CLightningView>()->GetTown();
         if (viewTown < 0 || (viewTown & kGuildViewTownBits) != GetTown()) {
             Close();
             return;

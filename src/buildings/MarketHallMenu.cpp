@@ -31,11 +31,11 @@ bool CMarketHallMenu::PrepareOpen() {
 }
 
 void CMarketHallMenu::StartOpeningAnimations() {
-    if (auto* interiorPanel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) interiorPanel->StartAnimation(kHallCrowd, false);
+    if (auto* interiorPanel = FindWindow<CInteriorPanel>()) interiorPanel->StartAnimation(kHallCrowd, false);
 }
 
 void CMarketHallMenu::UpdateAmbient() {
-    CInteriorPanel* panel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel);
+    CInteriorPanel* panel = FindWindow<CInteriorPanel>();
     if (!panel) return;
     if (Roll(kHallAmbientOdds)) {
         panel->StartAnimation(kHallWeigher, false);

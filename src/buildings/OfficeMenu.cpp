@@ -92,7 +92,7 @@ void COfficeMenu::UpdateOwnState() {
 }
 
 void COfficeMenu::UpdateAmbient() {
-    CInteriorPanel* panel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel);
+    CInteriorPanel* panel = FindWindow<CInteriorPanel>();
     if (!panel) return;
     if (!panel->IsAnimationRunning(kOfficeStrongbox) && Roll(kOfficeAmbientOdds)) {
         panel->StartAnimation(kOfficeLedgers, false);

@@ -293,9 +293,9 @@ void COfficeParchment::RemoveControl(CDrawable& control) const {
 }
 
 void COfficeParchment::SetVeil(int line) const {
-    if (!FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) return;
-    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->SetCoverOffset(static_cast<uint16_t>(line));
-    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->ShowCover();
+    if (!FindWindow<CInteriorPanel>()) return;
+    FindWindow<CInteriorPanel>()->SetCoverOffset(static_cast<uint16_t>(line));
+    FindWindow<CInteriorPanel>()->ShowCover();
 }
 
 bool COfficeParchment::Load(std::string file, int section) {

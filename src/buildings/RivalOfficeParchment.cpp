@@ -522,7 +522,7 @@ void CRivalOfficeParchment::Update() {
 }
 
 void CRivalOfficeParchment::Repaint() {
-    if (m_shown) g_ScreenList.AddClipRect(Rect{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()});
+    if (m_shown) g_ScreenList.AddClipRect(ScreenArea());
 }
 
 // ---- Drawing -----------------------------------------------------------------------------------

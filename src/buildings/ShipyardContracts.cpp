@@ -69,7 +69,7 @@ int ShipyardTextWidth(int font, std::string_view text) { return DefaultTextMetri
 // The interior picture beside the window is washed from this row down once
 // the menu lays its cover on it.
 void CShipyardParchment::SetInteriorVeil(int top) {
-    if (auto* interiorPanel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) interiorPanel->SetCoverOffset(static_cast<uint16_t>(std::clamp(top, 0, 0xFFFF)));
+    if (auto* interiorPanel = FindWindow<CInteriorPanel>()) interiorPanel->SetCoverOffset(static_cast<uint16_t>(std::clamp(top, 0, 0xFFFF)));
 }
 
 // ---- Classes, the chain, the yard's free day ------------------------------------

@@ -57,7 +57,7 @@ bool CShipyardMenu::BuildsShips() const {
 bool CShipyardMenu::ShowsButton(int button) const { return (button != kOrder && button != kContracts) || BuildsShips(); }
 
 void CShipyardMenu::StartOpeningAnimations() {
-    for (int a : kShipyardOpeningScenes) FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->StartAnimation(a, false);
+    for (int a : kShipyardOpeningScenes) FindWindow<CInteriorPanel>()->StartAnimation(a, false);
 }
 
 void CShipyardMenu::PlaceButtons() {
@@ -83,7 +83,7 @@ void CShipyardMenu::SlideIn() {
     CBuildingMenu::SlideIn();
     if (!m_plainOpening) {
         // Opened for a ship: straight to the repairs.
-        if (auto* interiorPanel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) interiorPanel->ShowCover();
+        if (auto* interiorPanel = FindWindow<CInteriorPanel>()) interiorPanel->ShowCover();
         m_pictureClear = false;
         m_selected = kRepair;
         m_buttons[kRepair].SetChecked(true);
@@ -129,13 +129,13 @@ void CShipyardMenu::RefreshYard() {
 }
 
 void CShipyardMenu::VeilPicture(int button) {
-    if (auto* interiorPanel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) interiorPanel->SetCoverOffset(kFirstVeilLine);
+    if (auto* interiorPanel = FindWindow<CInteriorPanel>()) interiorPanel->SetCoverOffset(kFirstVeilLine);
     CBuildingMenu::VeilPicture(button);
 }
 
 void CShipyardMenu::OnPageChosen(int button) {
     CBuildingMenu::OnPageChosen(button);
-    if (auto* interiorPanel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) interiorPanel->SetCoverOffset(kVeilLine);
+    if (auto* interiorPanel = FindWindow<CInteriorPanel>()) interiorPanel->SetCoverOffset(kVeilLine);
 }
 
 void CShipyardMenu::UpdateOwnState() {

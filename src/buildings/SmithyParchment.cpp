@@ -162,9 +162,9 @@ void CSmithyParchment::Open() {
     HidePageControls();
     // The weapons master's own menu hangs no picture: the window hangs the
     // forge and plays its tune.
-    if (FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) {
-        FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->Open();
-        FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->SelectSet(kInteriorSet);
+    if (FindWindow<CInteriorPanel>()) {
+        FindWindow<CInteriorPanel>()->Open();
+        FindWindow<CInteriorPanel>()->SelectSet(kInteriorSet);
     }
     if (g_SoundManager && !g_SoundManager->IsLowPassFilterOn())
         g_SoundManager->SetLowPassFilter(true, static_cast<uint8_t>(kInteriorSet));
@@ -176,7 +176,7 @@ void CSmithyParchment::Close() {
     if (!IsShown()) return;
     HidePageControls();
     if (g_SoundManager && g_SoundManager->IsLowPassFilterOn()) g_SoundManager->SetLowPassFilter(false, 0);
-    if (auto* interiorPanel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) interiorPanel->Close();
+    if (auto* interiorPanel = FindWindow<CInteriorPanel>()) interiorPanel->Close();
     CBuildingParchment::Close();
 }
 
@@ -200,9 +200,9 @@ void CSmithyParchment::SetPage(int page) {
     m_page = page;
     if (page == kShipWeaponsPage) ShowShipWeapons();
     else if (page == kHandWeaponsPage) ShowHandWeapons();
-    if ((page == kShipWeaponsPage || page == kHandWeaponsPage) && FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) {
-        FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->SetCoverOffset(static_cast<uint16_t>(RowTop(page, 0)));
-        FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->ShowCover();
+    if ((page == kShipWeaponsPage || page == kHandWeaponsPage) && FindWindow<CInteriorPanel>()) {
+        FindWindow<CInteriorPanel>()->SetCoverOffset(static_cast<uint16_t>(RowTop(page, 0)));
+        FindWindow<CInteriorPanel>()->ShowCover();
     }
     Repaint();
 }
@@ -305,7 +305,7 @@ void CSmithyParchment::RepaintRow(int page, int row, const CKestrelButton& talle
 
 void CSmithyParchment::RepaintMark() const {
     g_ScreenList.AddClipRect(
-        Rect{m_mark.GetX(), m_mark.GetY(), m_mark.GetX() + m_mark.GetWidth(), m_mark.GetY() + m_mark.GetHeight()});
+        m_mark.ScreenArea());
 }
 
 void CSmithyParchment::Update() {

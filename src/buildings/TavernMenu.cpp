@@ -49,7 +49,7 @@ std::string CTavernMenu::GetCaption(int button) const {
 uint32_t CTavernMenu::LocalMerchant() const { return State().seat.localMerchant; }
 
 void CTavernMenu::StartOpeningAnimations() {
-    for (int a : kTavernOpeningScenes) FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->StartAnimation(a, false);
+    for (int a : kTavernOpeningScenes) FindWindow<CInteriorPanel>()->StartAnimation(a, false);
 }
 
 void CTavernMenu::ToggleSelf(Opener opener) {
@@ -160,7 +160,7 @@ void CTavernMenu::UpdateOwnState() {
 }
 
 void CTavernMenu::VeilPicture(int button) {
-    if (auto* interiorPanel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) interiorPanel->SetCoverOffset(kVeilLine);
+    if (auto* interiorPanel = FindWindow<CInteriorPanel>()) interiorPanel->SetCoverOffset(kVeilLine);
     CBuildingMenu::VeilPicture(button);
 }
 
@@ -280,7 +280,7 @@ void CTavernMenu::ReservePerson() {
 // ---- The tavern's life while the player sits there ----
 
 void CTavernMenu::UpdateAmbient() {
-    CInteriorPanel* panel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel);
+    CInteriorPanel* panel = FindWindow<CInteriorPanel>();
     if (!panel) return;
     auto once = [panel](int a) {
         panel->StartAnimation(a, false);

@@ -182,7 +182,7 @@ void CTavernParchment::ReleaseControls() {
     m_shipList.clear();
     m_trader = TraderPage{};
     ReleaseInformantParts();
-    if (auto* interiorAnimation = FindWindow<CInteriorAnimation>(WindowId::InteriorAnimation)) interiorAnimation->FreeFrames();
+    if (auto* interiorAnimation = FindWindow<CInteriorAnimation>()) interiorAnimation->FreeFrames();
 }
 
 // ---- Reading the game ---------------------------------------------------------
@@ -312,13 +312,13 @@ void CTavernParchment::Close() {
     m_replyName.clear();
     m_trader = TraderPage{};
     ReleaseInformantParts();
-    if (auto* interiorAnimation = FindWindow<CInteriorAnimation>(WindowId::InteriorAnimation)) interiorAnimation->FreeFrames();
+    if (auto* interiorAnimation = FindWindow<CInteriorAnimation>()) interiorAnimation->FreeFrames();
     CBuildingParchment::Close();
 }
 
 void CTavernParchment::LeavePerson() {
     if (CBuildingMenu* menu = TavernMenu()) menu->ClearAndRefresh();
-    if (auto* interiorPanel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) interiorPanel->Open();
+    if (auto* interiorPanel = FindWindow<CInteriorPanel>()) interiorPanel->Open();
     SetPage(kNoPage);
     Repaint();
 }
@@ -371,7 +371,7 @@ void CTavernParchment::SetPage(int page) {
     for (CKestrelButton& b : m_range) b.Enable(true);
     int pw = 0, ph = 0;
     PictureSize(info.portrait, 0, pw, ph);
-    if (auto* interiorPanel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) interiorPanel->SetHole(Rect{(kWidth - pw) / 2, kPortraitTop, (kWidth - pw) / 2 + pw, kPortraitTop + ph});
+    if (auto* interiorPanel = FindWindow<CInteriorPanel>()) interiorPanel->SetHole(Rect{(kWidth - pw) / 2, kPortraitTop, (kWidth - pw) / 2 + pw, kPortraitTop + ph});
     if (info.shipMode != kNoShips) RefreshShipList(info.shipMode);
     switch (page) {
     case kSailorsPage:
@@ -392,7 +392,7 @@ void CTavernParchment::SetPage(int page) {
     }
     PrepareInformantPage(page);
     // The figure walks in, unless it already stands there.
-    if (CInteriorAnimation* figure = FindWindow<CInteriorAnimation>(WindowId::InteriorAnimation); figure && Details() != 0) {
+    if (CInteriorAnimation* figure = FindWindow<CInteriorAnimation>(); figure && Details() != 0) {
         const int kind = figure->GetCurrentKind();
         const bool shown = kind == info.introKind || kind == info.idleKind ||
                            (page == kSailorsPage && kind == kSailorSpitsKind);
@@ -451,7 +451,7 @@ void CTavernParchment::Update() {
 // ---- The figure ------------------------------------------------------------------
 
 void CTavernParchment::UpdateFigure() {
-    CInteriorAnimation* figure = FindWindow<CInteriorAnimation>(WindowId::InteriorAnimation);
+    CInteriorAnimation* figure = FindWindow<CInteriorAnimation>();
     if (!figure || Details() == 0 || m_page < 0 || m_page >= kPages) return;
     if (m_page == kSailorsPage) {
         UpdateSailorsFigure();
@@ -476,7 +476,7 @@ void CTavernParchment::UpdateFigure() {
 }
 
 void CTavernParchment::UpdateSailorsFigure() {
-    CInteriorAnimation& figure = *FindWindow<CInteriorAnimation>(WindowId::InteriorAnimation);
+    CInteriorAnimation& figure = *FindWindow<CInteriorAnimation>();
     const uint32_t now = GetGameClock();
     int kind = figure.GetCurrentKind();
     if (kind != kSailorStartKind && kind != kSailorLoopKind && kind != kSailorSpitsKind) {
@@ -511,7 +511,7 @@ void CTavernParchment::UpdateSailorsFigure() {
 // ---- Drawing --------------------------------------------------------------------
 
 Rect CTavernParchment::PortraitHole() const {
-    const CInteriorAnimation* figure = FindWindow<CInteriorAnimation>(WindowId::InteriorAnimation);
+    const CInteriorAnimation* figure = FindWindow<CInteriorAnimation>();
     if (!figure || Details() == 0 || m_page < 0) return Rect{};
     const int bitmap = figure->GetShownBitmap();
     RdxTextureInfo info{};
@@ -540,7 +540,7 @@ void CTavernParchment::DrawPortrait(Point3 at) const {
         painter.Picture(texture, r.x, r.y + top, x, y + top, left, bottom - top, kOpaqueWhite);
         painter.Picture(texture, r.x + right, r.y + top, x + right, y + top, r.width - right, bottom - top, kOpaqueWhite);
     }
-    if (FindWindow<CInteriorAnimation>(WindowId::InteriorAnimation) && Details() != 0) FindWindow<CInteriorAnimation>(WindowId::InteriorAnimation)->Draw();
+    if (auto* interiorAnimation = FindWindow<CInteriorAnimation>(); interiorAnimation && Details() != 0) interiorAnimation->Draw();
 }
 
 std::vector<CTavernParchment::Line> CTavernParchment::PageLines() const {
@@ -566,7 +566,7 @@ void CTavernParchment::Draw(RenderTarget, Point3 origin) {
     if (m_page >= 0 && m_page < kPages) {
         DrawPaper(at);
         DrawPortrait(at);
-        if (auto* interiorAnimation = FindWindow<CInteriorAnimation>(WindowId::InteriorAnimation)) interiorAnimation->DrawDecorations(*this);
+        if (auto* interiorAnimation = FindWindow<CInteriorAnimation>()) interiorAnimation->DrawDecorations(*this);
         for (const Line& line : PageLines()) {
             if (line.icon != 0) DrawPicture(line.icon, line.iconFrame, line.x + origin.x, line.y + origin.y);
             else if (line.font < 0) DrawCaption(line.text);

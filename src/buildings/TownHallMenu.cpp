@@ -97,7 +97,7 @@ void CTownHallMenu::UpdateButtonStates() {
 }
 
 void CTownHallMenu::UpdateAmbient() {
-    CInteriorPanel* panel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel);
+    CInteriorPanel* panel = FindWindow<CInteriorPanel>();
     if (!panel) return;
     auto once = [panel](int a) {
         panel->StartAnimation(a, false);

@@ -206,15 +206,15 @@ void CTownHallParchment::Close() {
     m_page = kNoPage;
     // Opened without its menu, the window takes the hall's picture down
     // itself; a menu does that when it rolls up.
-    if (!m_hallMenu && FindWindow<CInteriorPanel>(WindowId::InteriorPanel) && FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->GetCurrentSet() == kInteriorSet) FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->Close();
+    if (auto* panel = FindWindow<CInteriorPanel>(); !m_hallMenu && panel && panel->GetCurrentSet() == kInteriorSet) panel->Close();
 }
 
 // ---- Pages ------------------------------------------------------------------------
 
 void CTownHallParchment::CoverInterior(uint16_t rows) const {
-    if (!FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) return;
-    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->SetCoverOffset(rows);
-    FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->ShowCover();
+    if (!FindWindow<CInteriorPanel>()) return;
+    FindWindow<CInteriorPanel>()->SetCoverOffset(rows);
+    FindWindow<CInteriorPanel>()->ShowCover();
 }
 
 void CTownHallParchment::SetPage(int page) {

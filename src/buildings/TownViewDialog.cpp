@@ -36,7 +36,7 @@ CScreen* CTownViewDialog::PlaceOverTownView() {
 }
 
 void CTownViewDialog::RepaintWhole() {
-    g_ScreenList.InvalidateRect(Rect{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()});
+    g_ScreenList.InvalidateRect(ScreenArea());
 }
 
 void CTownViewDialog::ReleaseControls() {

@@ -76,8 +76,8 @@ void QueueEventClockStop() { TheSession().QueueCommand(CGameCommand(kStopTime, k
 // The new ship's naming dialog; true when it opened (it restarts the clock
 // when it closes).
 bool OpenShipNameDialog(uint16_t ship) {
-    if (!FindWindow<CShipNameDialog>(WindowId::ShipNameDialog) || !TheSession().State().ships.GetShip(ship)) return false;
-    FindWindow<CShipNameDialog>(WindowId::ShipNameDialog)->Open(ship);
+    if (!FindWindow<CShipNameDialog>() || !TheSession().State().ships.GetShip(ship)) return false;
+    FindWindow<CShipNameDialog>()->Open(ship);
     return true;
 }
 
@@ -184,11 +184,11 @@ bool CEventVideoWindow::Open(bool force) {
     AddEventChild(this);
     m_PictureOffset = kPictureOffset;
     int left = 0, top = 0, width = g_ScreenWidth, height = g_ScreenHeight;
-    if (FindWindow<CLightningView>(WindowId::LightningView)) {
-        left = FindWindow<CLightningView>(WindowId::LightningView)->GetX();
-        top = FindWindow<CLightningView>(WindowId::LightningView)->GetY();
-        width = FindWindow<CLightningView>(WindowId::LightningView)->GetWidth();
-        height = FindWindow<CLightningView>(WindowId::LightningView)->GetHeight();
+    if (FindWindow<CLightningView>()) {
+        left = FindWindow<CLightningView>()->GetX();
+        top = FindWindow<CLightningView>()->GetY();
+        width = FindWindow<CLightningView>()->GetWidth();
+        height = FindWindow<CLightningView>()->GetHeight();
     }
     SetSize(kWidth, kHeight, 0);
     SetPos(left + (width - kWidth) / 2, top + (height - kHeight) / 2, kDepth);

@@ -139,7 +139,7 @@ std::vector<CFastForwardScreen::Icon> CFastForwardScreen::CollectIcons(const CGa
 }
 
 bool CFastForwardScreen::IconRect(const Icon& icon, Rect& out) const {
-    const CPackedTexture* list = FindWindow<CNavMap>(WindowId::NavMap) ? FindWindow<CNavMap>(WindowId::NavMap)->GetShipIcons(icon.kind) : nullptr;
+    const CPackedTexture* list = FindWindow<CNavMap>() ? FindWindow<CNavMap>()->GetShipIcons(icon.kind) : nullptr;
     int texture = 0;
     FrameRect r;
     if (!list || !list->GetFrame(icon.frame, &texture, r)) return false;
@@ -230,7 +230,7 @@ void CFastForwardScreen::DrawTownMarkers() {
     const CMerchant* local = state.world.GetMerchant(static_cast<uint16_t>(state.seat.localMerchant));
     for (uint32_t t = 0; t < state.world.GetTownCount(); ++t) {
         const TownTableEntry& e = state.townTable.Get(state.world.townTableIndex[t]);
-        const int frame = local && local->homeTown == t ? step : FindWindow<CNavMap>(WindowId::NavMap) && FindWindow<CNavMap>(WindowId::NavMap)->IsOfficeTown(t) ? 2 * step : 0;
+        const int frame = local && local->homeTown == t ? step : FindWindow<CNavMap>() && FindWindow<CNavMap>()->IsOfficeTown(t) ? 2 * step : 0;
         DrawTexFrame(markers, frame, ScaledToInt(e.symbolX * m_ScaleX), ScaledToInt(e.symbolY * m_ScaleY), kWhite);
     }
 }
@@ -239,7 +239,7 @@ void CFastForwardScreen::DrawIcons() {
     for (const Icon& icon : m_Icons) {
         Rect r;
         if (!IconRect(icon, r)) continue;
-        DrawTexFrame(FindWindow<CNavMap>(WindowId::NavMap)->GetShipIcons(icon.kind), icon.frame, r.left, r.top, kWhite);
+        DrawTexFrame(FindWindow<CNavMap>()->GetShipIcons(icon.kind), icon.frame, r.left, r.top, kWhite);
     }
 }
 

@@ -77,7 +77,7 @@ public:
     void AddTickerLine(std::string_view text) override { m_screen.AddTickerLine(text); }
     void ShowNewsIcon() override { m_screen.ShowNewsIcon(); }
     void ShowTown(uint8_t town, int force, int startMusic, int townMode, int centre) override {
-        if (auto* lightningView = FindWindow<CLightningView>(WindowId::LightningView)) lightningView->ShowTown(town, force != 0, startMusic != 0, townMode != 0, centre != 0);
+        if (auto* lightningView = FindWindow<CLightningView>()) lightningView->ShowTown(town, force != 0, startMusic != 0, townMode != 0, centre != 0);
     }
     bool GameScreenShown() const override { return true; }
     // A shown sea battle and its pending question hold letters back; the
@@ -103,47 +103,47 @@ public:
     void RecordLastWon() override { TheSession().WriteLastWon(); }
     // Events open the event window, or wait in its queue.
     void ShowEventPicture(int type, int first, int second, std::string_view heading, std::string_view body) override {
-        if (!FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow)) return;
+        if (!FindWindow<CEventVideoWindow>()) return;
         // A news line only never opens the window, not even for a moment.
-        if (CEventVideoWindow::OpensWindow(type)) FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow)->Open(false);
-        FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow)->ShowEvent(type, static_cast<uint16_t>(first), static_cast<uint16_t>(second), heading, body);
+        if (CEventVideoWindow::OpensWindow(type)) FindWindow<CEventVideoWindow>()->Open(false);
+        FindWindow<CEventVideoWindow>()->ShowEvent(type, static_cast<uint16_t>(first), static_cast<uint16_t>(second), heading, body);
     }
     bool ShowNextPendingNotification() override { return TheSession().ShowNextPendingNotification(); }
     // The sea chart's side of the game.
     void ResizeShipRoutes(uint16_t ships) override {
-        if (auto* navMap = FindWindow<CNavMap>(WindowId::NavMap)) navMap->ResizeShipRoutes(ships);
+        if (auto* navMap = FindWindow<CNavMap>()) navMap->ResizeShipRoutes(ships);
     }
     void FreeShipRoute(uint16_t ship) override {
-        if (auto* navMap = FindWindow<CNavMap>(WindowId::NavMap)) navMap->FreeShipRoute(ship);
+        if (auto* navMap = FindWindow<CNavMap>()) navMap->FreeShipRoute(ship);
     }
     void RedrawSeaChart() override {
-        if (auto* navMap = FindWindow<CNavMap>(WindowId::NavMap)) navMap->RedrawWhole();
+        if (auto* navMap = FindWindow<CNavMap>()) navMap->RedrawWhole();
     }
     void KontorFounded(uint16_t kontor) override {
         const CGameState& state = TheSession().State();
         const CKontor* k = state.world.GetKontor(kontor);
-        if (FindWindow<CNavMap>(WindowId::NavMap) && k && k->owner == state.seat.localMerchant) FindWindow<CNavMap>(WindowId::NavMap)->MarkOfficeTown(k->town);
-        if (k && FindWindow<CLightningView>(WindowId::LightningView)) FindWindow<CLightningView>(WindowId::LightningView)->ShowFoundedKontor(state, *k);
+        if (auto* chart = FindWindow<CNavMap>(); chart && k && k->owner == state.seat.localMerchant) chart->MarkOfficeTown(k->town);
+        if (k && FindWindow<CLightningView>()) FindWindow<CLightningView>()->ShowFoundedKontor(state, *k);
     }
     // The town view, while it shows the town concerned, places, removes and
     // builds up the town's objects; what it answers is never read back.
-    bool ShowsTown(uint8_t town) const override { return FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->ShowsTown(town); }
+    bool ShowsTown(uint8_t town) const override { return FindWindow<CLightningView>() && FindWindow<CLightningView>()->ShowsTown(town); }
     void PlaceTownObject(uint8_t town, uint8_t row, uint8_t col, uint8_t type, int32_t first, int32_t second) override {
         if (ShowsTown(town))
-            FindWindow<CLightningView>(WindowId::LightningView)->PlaceObject(row, col, type, static_cast<uint32_t>(first), static_cast<uint8_t>(second));
+            FindWindow<CLightningView>()->PlaceObject(row, col, type, static_cast<uint32_t>(first), static_cast<uint8_t>(second));
     }
     void ShowConstruction(uint8_t town, uint8_t row, uint8_t col, int32_t done, int32_t total) override {
-        if (ShowsTown(town)) FindWindow<CLightningView>(WindowId::LightningView)->SendToObjectAt(row, col, done, total, 0);
+        if (ShowsTown(town)) FindWindow<CLightningView>()->SendToObjectAt(row, col, done, total, 0);
     }
     void RemoveTownObject(uint8_t town, uint8_t row, uint8_t col) override {
-        if (ShowsTown(town)) FindWindow<CLightningView>(WindowId::LightningView)->RemoveObjectAt(row, col);
+        if (ShowsTown(town)) FindWindow<CLightningView>()->RemoveObjectAt(row, col);
     }
     // The pieces of a wall ring the build menu or the town plans, each
     // drawn as its object would stand: a wall piece by its look, a gate by
     // its facing.
     void SetWallPreview(uint8_t town, std::span<const WallPreviewPiece> pieces) override {
         if (!ShowsTown(town)) return;
-        CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+        CLightningView& view = *FindWindow<CLightningView>();
         std::vector<CLightningView::PreviewObject> objects;
         for (const WallPreviewPiece& p : pieces) {
             const uint32_t key = p.kind == kKindWallPiece ? p.code : uint32_t{p.code} << 16 | 0xFF;
@@ -154,18 +154,18 @@ public:
     }
     // A burning building shows how much of the fire is left.
     void SendToObjectAt(uint8_t town, uint8_t row, uint8_t col, int32_t left, int32_t range, int32_t mode) override {
-        if (ShowsTown(town)) FindWindow<CLightningView>(WindowId::LightningView)->SendToObjectAt(row, col, left, range, mode);
+        if (ShowsTown(town)) FindWindow<CLightningView>()->SendToObjectAt(row, col, left, range, mode);
     }
     void AddWagonCarriage(uint8_t town, uint16_t event) override {
-        if (ShowsTown(town)) FindWindow<CLightningView>(WindowId::LightningView)->AddWagonCarriage(event);
+        if (ShowsTown(town)) FindWindow<CLightningView>()->AddWagonCarriage(event);
     }
     void ReleaseWagonCarriage(uint8_t town, uint16_t event) override {
-        if (ShowsTown(town)) FindWindow<CLightningView>(WindowId::LightningView)->ReleaseWagonCarriage(event);
+        if (ShowsTown(town)) FindWindow<CLightningView>()->ReleaseWagonCarriage(event);
     }
     void TownSitePlaced(uint8_t town, uint8_t row, uint8_t col, uint8_t type) override {
         if (!ShowsTown(town)) return;
-        FindWindow<CLightningView>(WindowId::LightningView)->PlaceObject(row, col, type, 0, kTownOwner);
-        FindWindow<CLightningView>(WindowId::LightningView)->SendToObjectAt(row, col, 0, kSiteWork, 0);
+        FindWindow<CLightningView>()->PlaceObject(row, col, type, 0, kTownOwner);
+        FindWindow<CLightningView>()->SendToObjectAt(row, col, 0, kSiteWork, 0);
     }
     void TownBuildingChanged(uint8_t town, uint16_t) override {
         if (!ShowsTown(town)) return;
@@ -176,96 +176,96 @@ public:
         const CGameState& state = TheSession().State();
         if (owner != state.seat.localMerchant || !ShowsTown(town)) return;
         if (const CTown* t = state.world.GetTown(town))
-            FindWindow<CLightningView>(WindowId::LightningView)->SendToObjectAt(t->grid.viewPoint.row, t->grid.viewPoint.col, daysDone, CKontor::kBuildDays,
+            FindWindow<CLightningView>()->SendToObjectAt(t->grid.viewPoint.row, t->grid.viewPoint.col, daysDone, CKontor::kBuildDays,
                                             0);
     }
     // A loaded game: the chart drops the old game's drags and marks; the
     // marks come back for the local merchant, now or once he is taken up.
     void GameLoaded() override {
-        if (!FindWindow<CNavMap>(WindowId::NavMap)) return;
-        FindWindow<CNavMap>(WindowId::NavMap)->Reset();
-        FindWindow<CNavMap>(WindowId::NavMap)->MarkLocalOffices(TheSession().State());
+        if (!FindWindow<CNavMap>()) return;
+        FindWindow<CNavMap>()->Reset();
+        FindWindow<CNavMap>()->MarkLocalOffices(TheSession().State());
     }
-    bool SeaChartVisible() const override { return FindWindow<CNavMap>(WindowId::NavMap) && FindWindow<CNavMap>(WindowId::NavMap)->IsVisible(); }
+    bool SeaChartVisible() const override { return FindWindow<CNavMap>() && FindWindow<CNavMap>()->IsVisible(); }
     void CenterChart(int x, int y) override {
-        if (auto* navMap = FindWindow<CNavMap>(WindowId::NavMap)) navMap->CenterOn(x, y);
+        if (auto* navMap = FindWindow<CNavMap>()) navMap->CenterOn(x, y);
     }
     void ShowChartAt(int x, int y) override {
         m_screen.ShowSeaChartInsteadOfTown();
-        if (auto* navMap = FindWindow<CNavMap>(WindowId::NavMap)) navMap->CenterOn(x, y);
+        if (auto* navMap = FindWindow<CNavMap>()) navMap->CenterOn(x, y);
     }
     void SetSeaChartView() override { m_screen.SetSeaChartView(); }
     // Turns at one computer: the next player's town, his ticker emptied, the
     // shared text parchment naming him.
-    bool HasChartAndTownView() const override { return FindWindow<CNavMap>(WindowId::NavMap) && FindWindow<CLightningView>(WindowId::LightningView); }
+    bool HasChartAndTownView() const override { return FindWindow<CNavMap>() && FindWindow<CLightningView>(); }
     void ShowTownForTurn(uint8_t town) override {
-        if (auto* sideMenuStatistik = FindWindow<CSideMenu_Statistik>(WindowId::SideMenuStatistik)) sideMenuStatistik->CloseIfActive();
-        if (!FindWindow<CLightningView>(WindowId::LightningView)) return;
-        if (!FindWindow<CLightningView>(WindowId::LightningView)->IsVisible()) m_screen.ShowTownInsteadOfSeaChart();
-        FindWindow<CLightningView>(WindowId::LightningView)->ShowTown(town, false, false, true, true);
-        FindWindow<CLightningView>(WindowId::LightningView)->RedrawAll(true);
+        if (auto* sideMenuStatistik = FindWindow<CSideMenu_Statistik>()) sideMenuStatistik->CloseIfActive();
+        if (!FindWindow<CLightningView>()) return;
+        if (!FindWindow<CLightningView>()->IsVisible()) m_screen.ShowTownInsteadOfSeaChart();
+        FindWindow<CLightningView>()->ShowTown(town, false, false, true, true);
+        FindWindow<CLightningView>()->RedrawAll(true);
     }
     void RemoveLastTickerLine() override { m_screen.RemoveLastTickerLine(); }
-    bool TextParchmentVisible() const override { return FindWindow<CDialogParchment>(WindowId::DialogParchment) && FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown(); }
+    bool TextParchmentVisible() const override { return FindWindow<CDialogParchment>() && FindWindow<CDialogParchment>()->IsShown(); }
     void CloseTextParchment() override {
-        if (FindWindow<CDialogParchment>(WindowId::DialogParchment) && FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown()) FindWindow<CDialogParchment>(WindowId::DialogParchment)->Close();
+        if (auto* dialog = FindWindow<CDialogParchment>(); dialog && dialog->IsShown()) dialog->Close();
     }
     bool ShowBattleInfo(std::string_view text, uint16_t width) override {
-        if (!FindWindow<CDialogParchment>(WindowId::DialogParchment)) return false;
+        if (!FindWindow<CDialogParchment>()) return false;
         CParchmentDesc info;
         info.text = std::string(text);
         info.aspect = kBattleInfoAspect;
         info.width = width;
-        return FindWindow<CDialogParchment>(WindowId::DialogParchment)->Show(std::move(info));
+        return FindWindow<CDialogParchment>()->Show(std::move(info));
     }
     void ShowBattleArea(uint32_t width, uint32_t height) override {
-        if (!FindWindow<CLightningView>(WindowId::LightningView)) return;
-        FindWindow<CLightningView>(WindowId::LightningView)->ShowSeaArea(&width, &height);
-        if (!FindWindow<CLightningView>(WindowId::LightningView)->IsVisible()) m_screen.ShowTownInsteadOfSeaChart();
+        if (!FindWindow<CLightningView>()) return;
+        FindWindow<CLightningView>()->ShowSeaArea(&width, &height);
+        if (!FindWindow<CLightningView>()->IsVisible()) m_screen.ShowTownInsteadOfSeaChart();
     }
     void AddBattleMarker(uint16_t battle, int32_t x, int32_t y) override {
-        if (auto* navMap = FindWindow<CNavMap>(WindowId::NavMap)) navMap->AddBattleMarker(battle, x, y);
+        if (auto* navMap = FindWindow<CNavMap>()) navMap->AddBattleMarker(battle, x, y);
     }
     void RemoveBattleMarker(uint16_t battle) override {
-        if (auto* navMap = FindWindow<CNavMap>(WindowId::NavMap)) navMap->RemoveBattleMarker(battle);
+        if (auto* navMap = FindWindow<CNavMap>()) navMap->RemoveBattleMarker(battle);
     }
     // A sea battle's question, and the reefs and rocks of its sea.
     bool ShowBattleQuestion(std::string_view text, std::string_view button) override {
-        if (!FindWindow<CDialogParchment>(WindowId::DialogParchment)) return false;
+        if (!FindWindow<CDialogParchment>()) return false;
         CParchmentDesc question;
         question.text = std::string(text);
         question.style = CDialogBG::kScroll;
         question.captions = {std::string(button)};
         question.aspect = kBattleQuestionAspect;
         question.canClose = false;
-        return FindWindow<CDialogParchment>(WindowId::DialogParchment)->Show(std::move(question));
+        return FindWindow<CDialogParchment>()->Show(std::move(question));
     }
     void ShowBattleMessage(std::string_view text) override {
-        if (!FindWindow<CDialogParchment>(WindowId::DialogParchment)) return;
+        if (!FindWindow<CDialogParchment>()) return;
         CParchmentDesc message;
         message.text = std::string(text);
         message.style = CDialogBG::kScroll;
         message.aspect = kBattleQuestionAspect;
-        FindWindow<CDialogParchment>(WindowId::DialogParchment)->Show(std::move(message));
+        FindWindow<CDialogParchment>()->Show(std::move(message));
     }
-    int TextParchmentResult() const override { return FindWindow<CDialogParchment>(WindowId::DialogParchment) ? FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetResult() : 0; }
+    int TextParchmentResult() const override { return FindWindow<CDialogParchment>() ? FindWindow<CDialogParchment>()->GetResult() : 0; }
     void AddBattleReef(int column, int row, uint16_t width, uint16_t height) override {
-        if (auto* lightningView = FindWindow<CLightningView>(WindowId::LightningView)) lightningView->AddReefAt(uint32_t(column), uint32_t(row), width, height);
+        if (auto* lightningView = FindWindow<CLightningView>()) lightningView->AddReefAt(uint32_t(column), uint32_t(row), width, height);
     }
     void AddBattleRock(int column, int row, uint16_t width, uint16_t height) override {
-        if (auto* lightningView = FindWindow<CLightningView>(WindowId::LightningView)) lightningView->AddRockAt(uint32_t(column), uint32_t(row), width, height);
+        if (auto* lightningView = FindWindow<CLightningView>()) lightningView->AddRockAt(uint32_t(column), uint32_t(row), width, height);
     }
     // The shown battle's sounds at their point of the town view; a ball
     // falling into the open sea of a sea battle splashes.
     void PlayBattleSound(uint32_t soundList, int32_t x, int32_t y) override {
-        if (auto* lightningView = FindWindow<CLightningView>(WindowId::LightningView)) lightningView->PlaySoundAt(x, y, static_cast<uint16_t>(soundList));
+        if (auto* lightningView = FindWindow<CLightningView>()) lightningView->PlaySoundAt(x, y, static_cast<uint16_t>(soundList));
     }
     void BattleShotLands(int32_t x, int32_t y) override {
         static constexpr uint16_t kBallSplashSound = 60050;
         static constexpr uint32_t kBallSplashFrame = 192;
-        if (!FindWindow<CLightningView>(WindowId::LightningView)) return;
-        FindWindow<CLightningView>(WindowId::LightningView)->PlaySoundAt(x, y, kBallSplashSound);
-        FindWindow<CLightningView>(WindowId::LightningView)->BattleSprites().AddEffect(x, y, kBallSplashFrame, 0);
+        if (!FindWindow<CLightningView>()) return;
+        FindWindow<CLightningView>()->PlaySoundAt(x, y, kBallSplashSound);
+        FindWindow<CLightningView>()->BattleSprites().AddEffect(x, y, kBallSplashFrame, 0);
     }
     void ShowOwnBattle() override {
         CGameSession& session = TheSession();
@@ -273,100 +273,100 @@ public:
         session.State().battles.ShowOwnBattle(session.localMerchant, session.severalPlayersMode != 0);
     }
     void ShowTurnParchment(std::string_view text) override {
-        if (!FindWindow<CDialogParchment>(WindowId::DialogParchment)) return;
+        if (!FindWindow<CDialogParchment>()) return;
         CParchmentDesc turn;
         turn.text = std::string(text);
         turn.aspect = kTurnParchmentAspect;
-        FindWindow<CDialogParchment>(WindowId::DialogParchment)->Show(std::move(turn));
+        FindWindow<CDialogParchment>()->Show(std::move(turn));
     }
     // A mission's text for the player here: a tall parchment without
     // buttons.
     void ShowTextParchment(std::string_view text) override {
-        if (!FindWindow<CDialogParchment>(WindowId::DialogParchment)) return;
+        if (!FindWindow<CDialogParchment>()) return;
         CParchmentDesc request;
         request.Init();
         request.text = std::string(text);
         request.aspect = kMissionTextAspect;
-        FindWindow<CDialogParchment>(WindowId::DialogParchment)->Show(std::move(request));
+        FindWindow<CDialogParchment>()->Show(std::move(request));
     }
     // The network game drifted: every parchment is asked to close, then
     // the notice shows, without a callback.
     void ShowSyncFailure(std::string_view text) override {
         CParchmentBase::CloseAll(false);
-        if (!FindWindow<CDialogParchment>(WindowId::DialogParchment)) return;
+        if (!FindWindow<CDialogParchment>()) return;
         CParchmentDesc notice;
         notice.Init();
         notice.text = std::string(text);
         notice.aspect = CParchmentDesc::kNoticeAspect;
-        FindWindow<CDialogParchment>(WindowId::DialogParchment)->Show(std::move(notice));
+        FindWindow<CDialogParchment>()->Show(std::move(notice));
     }
     void ShowFirstUnread() override { m_screen.ShowFirstUnreadLetter(); }
     void RedrawTownView() override {
-        if (FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->IsVisible()) FindWindow<CLightningView>(WindowId::LightningView)->RedrawAll(true);
+        if (auto* view = FindWindow<CLightningView>(); view && view->IsVisible()) view->RedrawAll(true);
     }
     void MarkOfficeTowns(std::span<const uint8_t> towns) override {
-        if (auto* navMap = FindWindow<CNavMap>(WindowId::NavMap)) navMap->MarkOfficeTowns(towns);
+        if (auto* navMap = FindWindow<CNavMap>()) navMap->MarkOfficeTowns(towns);
     }
     void ClearChartDrag() override {
-        if (auto* navMap = FindWindow<CNavMap>(WindowId::NavMap)) navMap->ClearDragFlag();
+        if (auto* navMap = FindWindow<CNavMap>()) navMap->ClearDragFlag();
     }
     // Sightings at sea: a ship out of sight stays on the chart a while, a
     // ship coming into sight is heard; the overview map marks the place.
     void ChartShipSeen(uint16_t ship) override {
-        if (auto* navMap = FindWindow<CNavMap>(WindowId::NavMap)) navMap->AddSeenShip(ship);
+        if (auto* navMap = FindWindow<CNavMap>()) navMap->AddSeenShip(ship);
     }
     void MarkOverviewPosition(int x, int y) override { MarkSeaOverview(x, y); }
     void PlaySightingSound(int kind, int x, int y) override {
-        if (FindWindow<CNavMap>(WindowId::NavMap) && kind == kSightingKind) FindWindow<CNavMap>(WindowId::NavMap)->PlaySightingSound(x, y);
+        if (auto* chart = FindWindow<CNavMap>(); chart && kind == kSightingKind) chart->PlaySightingSound(x, y);
     }
     // A founded town gets its marks on the chart.
     void TownFounded(uint8_t /*town*/) override {
-        if (auto* navMap = FindWindow<CNavMap>(WindowId::NavMap)) navMap->OnTownAdded();
+        if (auto* navMap = FindWindow<CNavMap>()) navMap->OnTownAdded();
     }
     // The league's tasks moved on: the town hall repaints while it shows.
     void RefreshTownHall() override {
-        if (auto* townHallParchment = FindWindow<CTownHallParchment>(WindowId::TownHallParchment)) townHallParchment->Refresh();
+        if (auto* townHallParchment = FindWindow<CTownHallParchment>()) townHallParchment->Refresh();
     }
     // The auctions, the discoveries and the trading posts' contracts: the
     // guild's window, while it exists, repaints and reads them again.
     void AddAuctionLine(uint8_t buyer, uint16_t article, int32_t price, uint8_t town, uint8_t kind) override {
-        if (auto* guildParchment = FindWindow<CGuildParchment>(WindowId::GuildParchment)) guildParchment->AddAuctionLine(buyer, article, price, town, kind);
+        if (auto* guildParchment = FindWindow<CGuildParchment>()) guildParchment->AddAuctionLine(buyer, article, price, town, kind);
     }
     void RefreshAuctionRoom() override {
-        if (auto* guildParchment = FindWindow<CGuildParchment>(WindowId::GuildParchment)) guildParchment->RefreshAuctionRoom();
+        if (auto* guildParchment = FindWindow<CGuildParchment>()) guildParchment->RefreshAuctionRoom();
     }
     void OnAuctionItemSold() override {
-        if (auto* guildParchment = FindWindow<CGuildParchment>(WindowId::GuildParchment)) guildParchment->OnAuctionItemSold();
+        if (auto* guildParchment = FindWindow<CGuildParchment>()) guildParchment->OnAuctionItemSold();
     }
     void AuctionStateReset() override {
-        if (auto* guildParchment = FindWindow<CGuildParchment>(WindowId::GuildParchment)) guildParchment->OnAuctionReset();
+        if (auto* guildParchment = FindWindow<CGuildParchment>()) guildParchment->OnAuctionReset();
     }
     void GuildMapChanged() override {
-        if (auto* guildParchment = FindWindow<CGuildParchment>(WindowId::GuildParchment)) guildParchment->SetMapChanged();
+        if (auto* guildParchment = FindWindow<CGuildParchment>()) guildParchment->SetMapChanged();
     }
     void GuildContractsChanged() override {
-        if (auto* guildParchment = FindWindow<CGuildParchment>(WindowId::GuildParchment)) guildParchment->RefreshContracts();
+        if (auto* guildParchment = FindWindow<CGuildParchment>()) guildParchment->RefreshContracts();
     }
     // The ship side menu owns the player's selection.
     std::span<const uint16_t> GetSelectedShips(uint8_t* kind, bool allMembers) const override {
-        if (!FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) return IGameView::GetSelectedShips(kind, allMembers);
-        return FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetSelectedShips(kind, allMembers);
+        if (!FindWindow<CSideMenu_Ship>()) return IGameView::GetSelectedShips(kind, allMembers);
+        return FindWindow<CSideMenu_Ship>()->GetSelectedShips(kind, allMembers);
     }
     void RefreshShipSelection() override {
-        if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) sideMenuShip->RefreshSelection();
+        if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>()) sideMenuShip->RefreshSelection();
     }
     void RouteChanged(uint16_t ship) override {
-        if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) sideMenuShip->OnRouteChanged(ship);
+        if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>()) sideMenuShip->OnRouteChanged(ship);
     }
     void OnShipRemoved(uint16_t ship, int reason) override {
-        if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) sideMenuShip->OnShipRemoved(ship, reason);
-        if (auto* shipList = FindWindow<CShipList>(WindowId::ShipList)) shipList->OnShipRemoved(ship, reason);
+        if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>()) sideMenuShip->OnShipRemoved(ship, reason);
+        if (auto* shipList = FindWindow<CShipList>()) shipList->OnShipRemoved(ship, reason);
     }
     void OnConvoyRemoved(uint16_t convoy) override {
-        if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) sideMenuShip->OnConvoyRemoved(convoy);
+        if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>()) sideMenuShip->OnConvoyRemoved(convoy);
     }
     void OpenShipMenu(uint16_t ship, uint8_t kind) override {
-        if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) sideMenuShip->ShowSelection(ShipSelection{{ship}, kind});
+        if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>()) sideMenuShip->ShowSelection(ShipSelection{{ship}, kind});
     }
     // A battle the local person steers: its keys from the window's key
     // table (each pair of keys answers one order), the top screen's tooltip
@@ -391,53 +391,53 @@ public:
     // button that hands over the command, the ship menu's ordered sails,
     // and the battle's sprites, which the town view keeps and draws.
     bool ShowBattleInfoWithButton(std::string_view text, uint16_t width, std::string_view button) override {
-        if (!FindWindow<CDialogParchment>(WindowId::DialogParchment)) return false;
+        if (!FindWindow<CDialogParchment>()) return false;
         CParchmentDesc info;
         info.text = std::string(text);
         info.aspect = kBattleInfoAspect;
         info.width = width;
         info.captions = {std::string(button)};
-        return FindWindow<CDialogParchment>(WindowId::DialogParchment)->Show(std::move(info));
+        return FindWindow<CDialogParchment>()->Show(std::move(info));
     }
     void ShowBattleSails(uint8_t level) override {
-        if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) sideMenuShip->ShowOrderedSails(level);
+        if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>()) sideMenuShip->ShowOrderedSails(level);
     }
     uint32_t ShowBattleShip(uint32_t sprite, int32_t x, int32_t y, uint8_t shipClass, uint8_t sails, uint16_t ship,
                             uint8_t direction) override {
-        return FindWindow<CLightningView>(WindowId::LightningView) ? FindWindow<CLightningView>(WindowId::LightningView)->BattleSprites().ShowShip(sprite, x, y, shipClass, sails, ship, direction)
+        return FindWindow<CLightningView>() ? FindWindow<CLightningView>()->BattleSprites().ShowShip(sprite, x, y, shipClass, sails, ship, direction)
                                : 0;
     }
     void ShowCourseArrow(uint32_t sprite, int32_t, int32_t, int32_t toX, int32_t toY, bool fixed) override {
-        if (auto* lightningView = FindWindow<CLightningView>(WindowId::LightningView)) lightningView->BattleSprites().ShowArrow(sprite, toX, toY, fixed);
+        if (auto* lightningView = FindWindow<CLightningView>()) lightningView->BattleSprites().ShowArrow(sprite, toX, toY, fixed);
     }
     uint32_t AddBattleEffect(int32_t x, int32_t y, uint32_t frame, uint8_t direction) override {
-        return FindWindow<CLightningView>(WindowId::LightningView) ? FindWindow<CLightningView>(WindowId::LightningView)->BattleSprites().AddEffect(x, y, frame, direction) : 0;
+        return FindWindow<CLightningView>() ? FindWindow<CLightningView>()->BattleSprites().AddEffect(x, y, frame, direction) : 0;
     }
     void BattleMuzzleFlash(int32_t x, int32_t y, uint32_t frame, uint8_t) override {
-        if (auto* lightningView = FindWindow<CLightningView>(WindowId::LightningView)) lightningView->BattleSprites().AddFlash(x, y, frame);
+        if (auto* lightningView = FindWindow<CLightningView>()) lightningView->BattleSprites().AddFlash(x, y, frame);
     }
     int BattleSpritePhase(uint32_t sprite) const override {
-        return FindWindow<CLightningView>(WindowId::LightningView) ? FindWindow<CLightningView>(WindowId::LightningView)->BattleSprites().Phase(sprite) : CBattleSpriteSet::kOverPhase;
+        return FindWindow<CLightningView>() ? FindWindow<CLightningView>()->BattleSprites().Phase(sprite) : CBattleSpriteSet::kOverPhase;
     }
     void MoveBattleSprite(uint32_t sprite, int32_t x, int32_t y) override {
-        if (auto* lightningView = FindWindow<CLightningView>(WindowId::LightningView)) lightningView->BattleSprites().Move(sprite, x, y);
+        if (auto* lightningView = FindWindow<CLightningView>()) lightningView->BattleSprites().Move(sprite, x, y);
     }
     void ReleaseBattleSprite(uint32_t sprite) override {
-        if (auto* lightningView = FindWindow<CLightningView>(WindowId::LightningView)) lightningView->BattleSprites().Release(sprite);
+        if (auto* lightningView = FindWindow<CLightningView>()) lightningView->BattleSprites().Release(sprite);
     }
     uint32_t AddSeaEffect(int32_t x, int32_t y, int32_t vx, int32_t vy, uint32_t wrapWidth,
                           uint32_t wrapHeight) override {
-        return FindWindow<CLightningView>(WindowId::LightningView) ? FindWindow<CLightningView>(WindowId::LightningView)->BattleSprites().AddWave(x, y, vx, vy, wrapWidth, wrapHeight) : 0;
+        return FindWindow<CLightningView>() ? FindWindow<CLightningView>()->BattleSprites().AddWave(x, y, vx, vy, wrapWidth, wrapHeight) : 0;
     }
     void SetSeaEffectDrift(uint32_t effect, int32_t vx, int32_t vy) override {
-        if (auto* lightningView = FindWindow<CLightningView>(WindowId::LightningView)) lightningView->BattleSprites().SetWaveDrift(effect, vx, vy);
+        if (auto* lightningView = FindWindow<CLightningView>()) lightningView->BattleSprites().SetWaveDrift(effect, vx, vy);
     }
     void DrawSeaEffect(uint32_t effect, int pass) override {
-        if (auto* lightningView = FindWindow<CLightningView>(WindowId::LightningView)) lightningView->DrawBattleWave(effect, pass);
+        if (auto* lightningView = FindWindow<CLightningView>()) lightningView->DrawBattleWave(effect, pass);
     }
-    bool BattleSmokeShown() const override { return FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->BattleSmokeShown(); }
+    bool BattleSmokeShown() const override { return FindWindow<CLightningView>() && FindWindow<CLightningView>()->BattleSmokeShown(); }
     uint32_t ShowBattleBall(uint32_t sprite, int32_t x, int32_t y, int32_t height, uint8_t direction) override {
-        return FindWindow<CLightningView>(WindowId::LightningView) ? FindWindow<CLightningView>(WindowId::LightningView)->BattleSprites().ShowBall(sprite, x, y, height, direction) : 0;
+        return FindWindow<CLightningView>() ? FindWindow<CLightningView>()->BattleSprites().ShowBall(sprite, x, y, height, direction) : 0;
     }
 
 private:
@@ -561,8 +561,8 @@ bool CGameScreen::Init(const std::string& script, unsigned section) {
     m_PreviousView = SetGameView(m_View.get());
     // The home town was shown above before the game's view could hand it
     // the town's buildings.
-    if (FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->GetTown() >= 0)
-        m_View->TownBuildingChanged(static_cast<uint8_t>(FindWindow<CLightningView>(WindowId::LightningView)->GetTown()), 0);
+    if (auto* view = FindWindow<CLightningView>(); view && view->GetTown() >= 0)
+        m_View->TownBuildingChanged(static_cast<uint8_t>(FindWindow<CLightningView>()->GetTown()), 0);
     m_Running = true;
     return true;
 }
@@ -583,7 +583,7 @@ void CGameScreen::LoadTickers() {
 }
 
 void CGameScreen::ShowTown(uint8_t town, bool force, bool startMusic, bool townMode, bool centre) {
-    if (auto* lightningView = FindWindow<CLightningView>(WindowId::LightningView)) lightningView->ShowTown(town, force, startMusic, townMode, centre);
+    if (auto* lightningView = FindWindow<CLightningView>()) lightningView->ShowTown(town, force, startMusic, townMode, centre);
 }
 
 void CGameScreen::ResetState() {
@@ -601,10 +601,10 @@ void CGameScreen::ResetState() {
     m_Town = m_Merchant = 0xFFFF;
     m_LastTick = 0;
     // A loaded game is a new state object: the town view reads that one.
-    if (FindWindow<CLightningView>(WindowId::LightningView)) {
+    if (FindWindow<CLightningView>()) {
         CGameState& state = TheSession().State();
-        FindWindow<CLightningView>(WindowId::LightningView)->SetGameState(&state);
-        FindWindow<CLightningView>(WindowId::LightningView)->SetWorld(&state.world);
+        FindWindow<CLightningView>()->SetGameState(&state);
+        FindWindow<CLightningView>()->SetWorld(&state.world);
     }
 }
 

@@ -76,12 +76,12 @@ void CGameScreen::UpdateBattleButtons() {
 
 void CGameScreen::SelectBattleShips() {
     const CSeaBattle* battle = ShownSeaBattle();
-    if (!battle || !FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) return;
+    if (!battle || !FindWindow<CSideMenu_Ship>()) return;
     ShipSelection selection;
     selection.ships = battle->ShipsOf(TheSession().State().seat.localMerchant);
     if (selection.ships.empty()) return;
     selection.flags = selection.ships.size() == 1 ? ShipSelection::kOneShip : ShipSelection::kList;
-    FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->ShowSelection(std::move(selection));
+    FindWindow<CSideMenu_Ship>()->ShowSelection(std::move(selection));
 }
 
 } // namespace velmora

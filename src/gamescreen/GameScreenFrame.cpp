@@ -142,7 +142,7 @@ int CGameScreen::OnFrame() {
     if (m_NewsIcon.IsVisible() && (m_NewsIconUntil <= GetGameClock() || m_NewsIcon.GetState() == kStatePressed))
         HideNewsIcon();
     // Fast time runs on its own screen.
-    if (session.timeMode == kTimeFast && FindWindow<CFastForwardScreen>(WindowId::FastForwardScreen)) {
+    if (session.timeMode == kTimeFast && FindWindow<CFastForwardScreen>()) {
         CloseEventWindow();
         if (m_EndGameRequested || m_GameOverContinue) ShowGameOver();
         if (m_EndGameRequested) return kScreenLeave;

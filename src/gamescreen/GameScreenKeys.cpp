@@ -101,8 +101,8 @@ void HandleChatEnter(CChatInputLine& line, bool editing) {
 void CloseBuildMenuWhilePlacing() {
     // A right click gives up the building waiting to be placed: the menu
     // rolls up and takes its placement object along.
-    if (FindWindow<CSideMenu_Build>(WindowId::SideMenuBuild) && FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->GetPlacementObject() &&
-        CMenuBase::GetCurrent() == FindWindow<CSideMenu_Build>(WindowId::SideMenuBuild))
+    if (FindWindow<CSideMenu_Build>() && FindWindow<CLightningView>() && FindWindow<CLightningView>()->GetPlacementObject() &&
+        CMenuBase::GetCurrent() == FindWindow<CSideMenu_Build>())
         CMenuBase::Toggle(nullptr, nullptr);
 }
 
@@ -111,12 +111,12 @@ void CentreTownViewOnShip(uint16_t ship) {
     // the battle's sea (the view shows the battle's y flattened).
     const CGameState& state = TheSession().State();
     const CSeaBattle* battle = state.battles.Battle(state.battles.shownBattle);
-    if (const CShipActor* actor = battle ? battle->FindActorByShip(ship) : nullptr; actor && FindWindow<CLightningView>(WindowId::LightningView)) {
+    if (const CShipActor* actor = battle ? battle->FindActorByShip(ship) : nullptr; actor && FindWindow<CLightningView>()) {
         IsoTile tile{};
-        FindWindow<CLightningView>(WindowId::LightningView)->PixelToTile(actor->motion.WorldX(),
+        FindWindow<CLightningView>()->PixelToTile(actor->motion.WorldX(),
                                      static_cast<int32_t>(actor->motion.WorldY() * 22 / 34), &tile);
-        FindWindow<CLightningView>(WindowId::LightningView)->CenterOnTile(tile.col, tile.row);
-        FindWindow<CLightningView>(WindowId::LightningView)->RedrawAll(true);
+        FindWindow<CLightningView>()->CenterOnTile(tile.col, tile.row);
+        FindWindow<CLightningView>()->RedrawAll(true);
         return;
     }
     // TODO: centre the town view on the ship's figure in its harbour.
@@ -126,39 +126,39 @@ void CentreTownViewOnShip(uint16_t ship) {
 // counts its rows along the view's columns.
 void CentreTownViewOnShipyard(uint8_t town) {
     const CTown* t = TheSession().State().world.GetTown(town);
-    if (!t || !FindWindow<CLightningView>(WindowId::LightningView) || t->grid.site1.IsNone()) return;
+    if (!t || !FindWindow<CLightningView>() || t->grid.site1.IsNone()) return;
     const GridPoint& yard = t->grid.site1;
-    FindWindow<CLightningView>(WindowId::LightningView)->CenterOnTile(yard.row + FindWindow<CLightningView>(WindowId::LightningView)->GetGridOriginX(),
-                                  yard.col + FindWindow<CLightningView>(WindowId::LightningView)->GetGridOriginY());
-    FindWindow<CLightningView>(WindowId::LightningView)->RedrawAll(true);
+    CLightningView& view = *FindWindow<CLightningView>();
+    view.CenterOnTile(yard.row + view.GetGridOriginX(), yard.col + view.GetGridOriginY());
+    view.RedrawAll(true);
 }
 
 void ShowTownInView(CGameScreen& screen, uint8_t town, bool show) {
     screen.SetTownView(town);
-    if (!FindWindow<CLightningView>(WindowId::LightningView)) return;
-    if (FindWindow<CNavMap>(WindowId::NavMap)) {
-        FindWindow<CNavMap>(WindowId::NavMap)->SetVisible(false);
-        FindWindow<CNavMap>(WindowId::NavMap)->Enable(false);
+    if (!FindWindow<CLightningView>()) return;
+    if (FindWindow<CNavMap>()) {
+        FindWindow<CNavMap>()->SetVisible(false);
+        FindWindow<CNavMap>()->Enable(false);
     }
-    FindWindow<CLightningView>(WindowId::LightningView)->ShowTown(town, false, show, true, true);
-    FindWindow<CLightningView>(WindowId::LightningView)->SetVisible(true);
-    FindWindow<CLightningView>(WindowId::LightningView)->Enable(true);
+    FindWindow<CLightningView>()->ShowTown(town, false, show, true, true);
+    FindWindow<CLightningView>()->SetVisible(true);
+    FindWindow<CLightningView>()->Enable(true);
 }
 
 void ShowChartAt(int x, int y) {
-    if (FindWindow<CLightningView>(WindowId::LightningView)) {
-        FindWindow<CLightningView>(WindowId::LightningView)->SetVisible(false);
-        FindWindow<CLightningView>(WindowId::LightningView)->Enable(false);
+    if (FindWindow<CLightningView>()) {
+        FindWindow<CLightningView>()->SetVisible(false);
+        FindWindow<CLightningView>()->Enable(false);
     }
-    if (!FindWindow<CNavMap>(WindowId::NavMap)) return;
-    FindWindow<CNavMap>(WindowId::NavMap)->SetVisible(true);
-    FindWindow<CNavMap>(WindowId::NavMap)->Enable(true);
-    FindWindow<CNavMap>(WindowId::NavMap)->CenterOn(x, y);
+    if (!FindWindow<CNavMap>()) return;
+    FindWindow<CNavMap>()->SetVisible(true);
+    FindWindow<CNavMap>()->Enable(true);
+    FindWindow<CNavMap>()->CenterOn(x, y);
 }
 
-bool SeaChartVisible() { return FindWindow<CNavMap>(WindowId::NavMap) && FindWindow<CNavMap>(WindowId::NavMap)->IsVisible(); }
+bool SeaChartVisible() { return FindWindow<CNavMap>() && FindWindow<CNavMap>()->IsVisible(); }
 
-bool TownViewVisible() { return FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->IsVisible(); }
+bool TownViewVisible() { return FindWindow<CLightningView>() && FindWindow<CLightningView>()->IsVisible(); }
 
 bool Backwards() { return (SDL_GetModState() & (KMOD_SHIFT | KMOD_CAPS)) != 0; }
 
@@ -174,7 +174,7 @@ void GotoShip(uint16_t index, bool show) {
     const CShip* ship = TheSession().State().ships.GetShip(index);
     CGameScreen* screen = GetGameScreen();
     if (!ship || !screen) return;
-    if (TownViewVisible() && FindWindow<CLightningView>(WindowId::LightningView)->GetTown() >= kFirstNonTownPlace) {
+    if (TownViewVisible() && FindWindow<CLightningView>()->GetTown() >= kFirstNonTownPlace) {
         if (ship->state == kShipInBattle) CentreTownViewOnShip(index);
         return;
     }
@@ -200,9 +200,9 @@ void SelectShipGroup(int group) {
 }
 
 Rect CGameScreen::TownViewArea() {
-    if (!FindWindow<CLightningView>(WindowId::LightningView)) return Rect{0, 0, g_ScreenWidth, g_ScreenHeight};
-    const CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
-    return Rect{view.GetX(), view.GetY(), view.GetX() + view.GetWidth(), view.GetY() + view.GetHeight()};
+    if (!FindWindow<CLightningView>()) return Rect{0, 0, g_ScreenWidth, g_ScreenHeight};
+    const CLightningView& view = *FindWindow<CLightningView>();
+    return view.ScreenArea();
 }
 
 int CGameScreen::OnKeyDown(int key, int repeat, int flags) {
@@ -253,7 +253,7 @@ void CGameScreen::HandleKeys(int key, int repeat, int flags) {
     if (key == kVkTab) {
         const bool backwards = Backwards();
         if (TownViewVisible()) {
-            const int32_t place = FindWindow<CLightningView>(WindowId::LightningView)->GetTown();
+            const int32_t place = FindWindow<CLightningView>()->GetTown();
             if (place < kFirstNonTownPlace)
                 SelectNextShipInPort(backwards, static_cast<uint8_t>(place));
         } else {
@@ -314,8 +314,8 @@ uint16_t NextOfWalk(CGameState& state, Cycle walk, bool backwards, uint8_t town,
     if (fleet.empty()) return 0xFFFF;
     // From the one ship selected (a convoy's lead for the convoy walks) on.
     uint16_t from = 0xFFFF;
-    if (FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) {
-        const auto selected = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetSelectedShips(nullptr, false);
+    if (FindWindow<CSideMenu_Ship>()) {
+        const auto selected = FindWindow<CSideMenu_Ship>()->GetSelectedShips(nullptr, false);
         if (selected.size() == 1) from = selected[0];
         if (const CShip* s = sm.GetShip(from); s && (walk == Cycle::ConvoysInPort || walk == Cycle::SailingConvoys))
             if (const CConvoy* c = sm.GetConvoy(s->convoy)) from = c->lead;
@@ -340,11 +340,11 @@ uint16_t NextOfWalk(CGameState& state, Cycle walk, bool backwards, uint8_t town,
 void SelectFromWalk(Cycle walk, bool backwards, uint8_t town, bool leaders) {
     CGameState& state = TheSession().State();
     const uint16_t ship = NextOfWalk(state, walk, backwards, town, leaders);
-    if (ship == 0xFFFF || !FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) return;
+    if (ship == 0xFFFF || !FindWindow<CSideMenu_Ship>()) return;
     const bool atSea = walk == Cycle::SailingShips || walk == Cycle::SailingConvoys;
     const bool convoy = walk == Cycle::ConvoysInPort || walk == Cycle::SailingConvoys;
     GotoShip(ship, atSea);
-    FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->ShowSelection(ShipSelection{{ship}, convoy ? ShipSelection::kConvoy : ShipSelection::kOneShip});
+    FindWindow<CSideMenu_Ship>()->ShowSelection(ShipSelection{{ship}, convoy ? ShipSelection::kConvoy : ShipSelection::kOneShip});
     CParchmentBase::CloseAll(false);
 }
 
@@ -367,11 +367,11 @@ void CGameScreen::SelectNextSailingConvoy(bool backwards) {
 }
 
 void CGameScreen::StoreShipGroup(int group) {
-    if (!FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) return;
+    if (!FindWindow<CSideMenu_Ship>()) return;
     CGameSession& session = TheSession();
     CGameState& state = session.State();
     uint8_t kind = 0;
-    const std::span<const uint16_t> ships = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetSelectedShips(&kind, false);
+    const std::span<const uint16_t> ships = FindWindow<CSideMenu_Ship>()->GetSelectedShips(&kind, false);
     CMerchant* m = LocalMerchant(state);
     if (ships.empty() || !m) return;
     const bool convoy = (kind & ShipSelection::kConvoy) != 0;
@@ -387,7 +387,7 @@ void CGameScreen::StoreShipGroup(int group) {
 void CGameScreen::SelectShipGroup(int group) {
     CGameState& state = TheSession().State();
     const CMerchant* m = LocalMerchant(state);
-    if (!m || !FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) return;
+    if (!m || !FindWindow<CSideMenu_Ship>()) return;
     bool convoy = false;
     const std::span<const uint16_t> stored = m->GetShipGroup(group, &convoy);
     std::vector<uint16_t> ships(stored.begin(), stored.end());
@@ -399,7 +399,7 @@ void CGameScreen::SelectShipGroup(int group) {
     const CShip* first = state.ships.GetShip(ships[0]);
     const bool inConvoy = convoy && first && state.ships.GetConvoy(first->convoy);
     // The group already selected: the view goes to its middle ship.
-    const std::span<const uint16_t> selected = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetSelectedShips(nullptr, false);
+    const std::span<const uint16_t> selected = FindWindow<CSideMenu_Ship>()->GetSelectedShips(nullptr, false);
     const bool same = selected.size() == ships.size() &&
                       std::all_of(selected.begin(), selected.end(), [&](uint16_t i) {
                           return std::find(ships.begin(), ships.end(), i) != ships.end();
@@ -408,7 +408,7 @@ void CGameScreen::SelectShipGroup(int group) {
         GotoShip(ships[ships.size() / 2], true);
         return;
     }
-    FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->ShowSelection(ShipSelection{std::move(ships), inConvoy ? ShipSelection::kConvoy : uint8_t{0}});
+    FindWindow<CSideMenu_Ship>()->ShowSelection(ShipSelection{std::move(ships), inConvoy ? ShipSelection::kConvoy : uint8_t{0}});
 }
 
 void CGameScreen::OpenShipList() { OpenFleetList(); }

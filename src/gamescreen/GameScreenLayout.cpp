@@ -21,7 +21,7 @@ namespace velmora {
 namespace {
 
 void FreeFastForwardIcons() {
-    if (auto* fastForwardScreen = FindWindow<CFastForwardScreen>(WindowId::FastForwardScreen)) fastForwardScreen->FreeIcons();
+    if (auto* fastForwardScreen = FindWindow<CFastForwardScreen>()) fastForwardScreen->FreeIcons();
 }
 
 // The fast-forward screen is made with the game's windows on the first
@@ -35,17 +35,17 @@ void LoadFastForwardScreen(int section) {
 // The town view fills the area inside the frame; its top-left tile is
 // clamped again to the map at the new size, and it is drawn anew whole.
 void SizeTownView(int width, int height) {
-    if (!FindWindow<CLightningView>(WindowId::LightningView)) return;
-    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+    if (!FindWindow<CLightningView>()) return;
+    CLightningView& view = *FindWindow<CLightningView>();
     view.SetSize(width, height, 0);
     view.ScrollTo(view.GetLeftCol(), view.GetTopRow());
     view.RedrawAll(true);
 }
 
 void SizeSeaChart(int width, int height) {
-    if (!FindWindow<CNavMap>(WindowId::NavMap)) return;
-    FindWindow<CNavMap>(WindowId::NavMap)->SetSize(width, height, 0);
-    FindWindow<CNavMap>(WindowId::NavMap)->CenterOnCurrent();
+    if (!FindWindow<CNavMap>()) return;
+    FindWindow<CNavMap>()->SetSize(width, height, 0);
+    FindWindow<CNavMap>()->CenterOnCurrent();
 }
 
 void PlaceTownMap(int /*x*/, int /*y*/) {
@@ -72,7 +72,7 @@ void ReopenTutorial() {
 
 // The shared text parchment places its request again in the new view.
 void ReshowSharedText() {
-    if (FindWindow<CDialogParchment>(WindowId::DialogParchment) && FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsVisible()) FindWindow<CDialogParchment>(WindowId::DialogParchment)->Reshow();
+    if (auto* dialog = FindWindow<CDialogParchment>(); dialog && dialog->IsVisible()) dialog->Reshow();
 }
 
 } // namespace

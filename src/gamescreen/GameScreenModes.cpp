@@ -28,7 +28,7 @@ std::string Number(int32_t n) {
     return text;
 }
 
-bool IsSeaChartVisible() { return FindWindow<CNavMap>(WindowId::NavMap) && FindWindow<CNavMap>(WindowId::NavMap)->IsVisible(); }
+bool IsSeaChartVisible() { return FindWindow<CNavMap>() && FindWindow<CNavMap>()->IsVisible(); }
 
 void ShowTownMap(bool /*show*/) {
     // TODO: shows or hides the town map in the panel.

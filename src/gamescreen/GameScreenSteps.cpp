@@ -23,23 +23,23 @@
 namespace velmora {
 
 void CGameScreen::ShowSeaChartInsteadOfTown() {
-    if (FindWindow<CLightningView>(WindowId::LightningView)) {
-        FindWindow<CLightningView>(WindowId::LightningView)->SetVisible(false);
-        FindWindow<CLightningView>(WindowId::LightningView)->Enable(false);
+    if (FindWindow<CLightningView>()) {
+        FindWindow<CLightningView>()->SetVisible(false);
+        FindWindow<CLightningView>()->Enable(false);
     }
-    if (!FindWindow<CNavMap>(WindowId::NavMap)) return;
-    FindWindow<CNavMap>(WindowId::NavMap)->SetVisible(true);
-    FindWindow<CNavMap>(WindowId::NavMap)->Enable(true);
+    if (!FindWindow<CNavMap>()) return;
+    FindWindow<CNavMap>()->SetVisible(true);
+    FindWindow<CNavMap>()->Enable(true);
 }
 
 void CGameScreen::ShowTownInsteadOfSeaChart() {
-    if (FindWindow<CNavMap>(WindowId::NavMap)) {
-        FindWindow<CNavMap>(WindowId::NavMap)->SetVisible(false);
-        FindWindow<CNavMap>(WindowId::NavMap)->Enable(false);
+    if (FindWindow<CNavMap>()) {
+        FindWindow<CNavMap>()->SetVisible(false);
+        FindWindow<CNavMap>()->Enable(false);
     }
-    if (!FindWindow<CLightningView>(WindowId::LightningView)) return;
-    FindWindow<CLightningView>(WindowId::LightningView)->SetVisible(true);
-    FindWindow<CLightningView>(WindowId::LightningView)->Enable(true);
+    if (!FindWindow<CLightningView>()) return;
+    FindWindow<CLightningView>()->SetVisible(true);
+    FindWindow<CLightningView>()->Enable(true);
 }
 
 void CGameScreen::UpdateMusic() {
@@ -47,7 +47,7 @@ void CGameScreen::UpdateMusic() {
 }
 
 void CGameScreen::HandOverToFastForward() {
-    CFastForwardScreen* fast = FindWindow<CFastForwardScreen>(WindowId::FastForwardScreen);
+    CFastForwardScreen* fast = FindWindow<CFastForwardScreen>();
     if (!fast) return;
     g_ScreenList.AddScreen(fast);
     g_ScreenList.RemoveScreen(this);
@@ -60,70 +60,70 @@ void CGameScreen::HandOverToFastForward() {
 }
 
 void CGameScreen::RedrawAfterFastForward() {
-    if (FindWindow<CNavMap>(WindowId::NavMap) && FindWindow<CNavMap>(WindowId::NavMap)->IsVisible()) {
-        FindWindow<CNavMap>(WindowId::NavMap)->Invalidate();
+    if (auto* chart = FindWindow<CNavMap>(); chart && chart->IsVisible()) {
+        FindWindow<CNavMap>()->Invalidate();
         return;
     }
-    if (auto* lightningView = FindWindow<CLightningView>(WindowId::LightningView)) lightningView->ShowTown(static_cast<uint16_t>(FindWindow<CLightningView>(WindowId::LightningView)->GetTown()), false, false, false, false);
+    if (auto* lightningView = FindWindow<CLightningView>()) lightningView->ShowTown(static_cast<uint16_t>(lightningView->GetTown()), false, false, false, false);
 }
 
 void CGameScreen::CloseEventWindow() {
-    if (FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow) && FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow)->IsVisible()) FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow)->Close();
+    if (auto* events = FindWindow<CEventVideoWindow>(); events && events->IsVisible()) events->Close();
 }
 
 void CGameScreen::ShowNextQueuedEvent() {
-    if (FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow) && FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow)->IsPending()) FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow)->ShowNextQueued();
+    if (auto* events = FindWindow<CEventVideoWindow>(); events && events->IsPending()) events->ShowNextQueued();
 }
 
 void CGameScreen::OpenCitizensParchment() {
-    if (auto* citizenStatsParchment = FindWindow<CCitizenStatsParchment>(WindowId::CitizenStatsParchment)) citizenStatsParchment->Open();
+    if (auto* citizenStatsParchment = FindWindow<CCitizenStatsParchment>()) citizenStatsParchment->Open();
 }
 
 void CGameScreen::ToggleFogMode() {
-    if (auto* lightningView = FindWindow<CLightningView>(WindowId::LightningView)) lightningView->ToggleFogMode();
+    if (auto* lightningView = FindWindow<CLightningView>()) lightningView->ToggleFogMode();
 }
 
 void CGameScreen::OpenFleetList() {
     // The local merchant's whole fleet, over every parchment that agrees to
     // close; a list already shown stays as it is.
-    if (!FindWindow<CShipList>(WindowId::ShipList) || FindWindow<CShipList>(WindowId::ShipList)->IsShown()) return;
+    if (!FindWindow<CShipList>() || FindWindow<CShipList>()->IsShown()) return;
     CParchmentBase::CloseAll(false);
     ShipListRequest request;
     request.kind = ShipListRequest::kFleet;
     request.merchant = static_cast<uint16_t>(TheSession().State().seat.localMerchant);
-    FindWindow<CShipList>(WindowId::ShipList)->Open(std::move(request));
+    FindWindow<CShipList>()->Open(std::move(request));
 }
 
 void CGameScreen::ShowFirstUnreadLetter() {
-    if (auto* sideMenuInfos = FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos)) sideMenuInfos->ShowFirstUnread();
+    if (auto* sideMenuInfos = FindWindow<CSideMenu_Infos>()) sideMenuInfos->ShowFirstUnread();
 }
 
 void CGameScreen::OpenStatistics() {
-    if (auto* sideMenuStatistik = FindWindow<CSideMenu_Statistik>(WindowId::SideMenuStatistik)) sideMenuStatistik->Open();
+    if (auto* sideMenuStatistik = FindWindow<CSideMenu_Statistik>()) sideMenuStatistik->Open();
 }
 
 void CGameScreen::SwapTownAndChart(uint8_t town) {
     // A town's symbol on the chart is 22 pixels square.
     constexpr int kSymbolHalf = 11;
     const CGameState& state = TheSession().State();
-    if (!FindWindow<CNavMap>(WindowId::NavMap) || !FindWindow<CLightningView>(WindowId::LightningView) || town >= state.world.GetTownCount()) return;
-    if (FindWindow<CLightningView>(WindowId::LightningView)->IsVisible()) {
+    if (!FindWindow<CNavMap>() || !FindWindow<CLightningView>() || town >= state.world.GetTownCount()) return;
+    if (FindWindow<CLightningView>()->IsVisible()) {
         ShowSeaChartInsteadOfTown();
         const TownTableEntry& e = state.townTable.Get(state.world.townTableIndex[town]);
-        FindWindow<CNavMap>(WindowId::NavMap)->CenterOn(e.symbolX + kSymbolHalf, e.symbolY + kSymbolHalf);
+        FindWindow<CNavMap>()->CenterOn(e.symbolX + kSymbolHalf, e.symbolY + kSymbolHalf);
         return;
     }
     ShowTownInsteadOfSeaChart();
-    FindWindow<CLightningView>(WindowId::LightningView)->ShowTown(town, false, false, true, true);
-    FindWindow<CLightningView>(WindowId::LightningView)->RedrawAll(true);
+    FindWindow<CLightningView>()->ShowTown(town, false, false, true, true);
+    FindWindow<CLightningView>()->RedrawAll(true);
 }
 
 void CGameScreen::ShowChronicle() {
-    if (auto* sideMenuInfos = FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos)) sideMenuInfos->ComposeChronicleText();
+    if (auto* sideMenuInfos = FindWindow<CSideMenu_Infos>()) sideMenuInfos->ComposeChronicleText();
 }
 
 void CGameScreen::OpenBuildMenu() {
-    if (auto* sideMenuBuild = FindWindow<CSideMenu_Build>(WindowId::SideMenuBuild)) sideMenuBuild->ToggleSelf(nullptr);
+    if (auto* sideMenuBuild = FindWindow<CSideMenu_Build>()) sideMenuBuild->ToggleSelf(nullptr);
 }
 
 void CGameScreen::CloseSideMenuAtOnce() { CMenuBase::CloseImmediately(); }

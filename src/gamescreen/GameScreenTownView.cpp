@@ -64,12 +64,12 @@ public:
 
     void SailSelectedShipsTo(int32_t x, int32_t y) override {
         // The chart's own order for a click at the point's place on its screen.
-        if (CNavMap* chart = FindWindow<CNavMap>(WindowId::NavMap))
+        if (CNavMap* chart = FindWindow<CNavMap>())
             chart->OrderAtScreenPoint(x - chart->GetScrollX(), y - chart->GetScrollY() + chart->GetY());
     }
 
 private:
-    static CSideMenu_Ship* ShipMenu() { return FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip); }
+    static CSideMenu_Ship* ShipMenu() { return FindWindow<CSideMenu_Ship>(); }
 };
 
 GameScreenTownView& TheGameScreenTownView() {
@@ -80,7 +80,7 @@ GameScreenTownView& TheGameScreenTownView() {
 // The harbour master lists the player's ships lying in the town, and the
 // other merchants' ships there after them.
 void OpenHarbourMasterList(int32_t town) {
-    CShipList* list = FindWindow<CShipList>(WindowId::ShipList);
+    CShipList* list = FindWindow<CShipList>();
     const CGameState& state = TheSession().State();
     if (!list || town < 0 || static_cast<uint32_t>(town) >= state.world.GetTownCount()) return;
     ShipListRequest request;

@@ -68,7 +68,7 @@
 
 namespace velmora {
 
-// FindWindow<CLightningView>(WindowId::LightningView) and FindWindow<CInteriorPanel>(WindowId::InteriorPanel) live with the town view itself.
+// FindWindow<CLightningView>() and FindWindow<CInteriorPanel>() live with the town view itself.
 
 std::unique_ptr<Point3> g_Close2DOffset;
 
@@ -91,11 +91,11 @@ void CreateOtherFirstGroupWindows() {
 
 void LoadOtherFirstGroupWindows() {
     CGameScreen* screen = GetGameScreen();
-    if (!FindWindow<CLightningView>(WindowId::LightningView) || !screen) return;
+    if (!FindWindow<CLightningView>() || !screen) return;
     // The view starts on the whole screen below the top bar, for the game's
     // one set-up of its settings, objects and render buffer; the frame's
     // layout then fits it inside the frame.
-    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+    CLightningView& view = *FindWindow<CLightningView>();
     const int top = screen->GetFramePiece(CGameScreen::kTopLeft800).GetHeight();
     view.SetPos(0, top);
     // The display's mode once one is set, else the screen's own size.
@@ -124,14 +124,14 @@ void CreateMapsAndListWindows() {
     // The inhabitants of whichever town the view shows.
     CCitizenStatsParchment& citizens = Windows().Make<CCitizenStatsParchment>(WindowId::CitizenStatsParchment);
     citizens.Load(CParchmentBase::kScript, 0);
-    citizens.SetShownTown([] { return FindWindow<CLightningView>(WindowId::LightningView) ? static_cast<int>(FindWindow<CLightningView>(WindowId::LightningView)->GetTown()) : -1; });
+    citizens.SetShownTown([] { return FindWindow<CLightningView>() ? static_cast<int>(FindWindow<CLightningView>()->GetTown()) : -1; });
 }
 
 void LoadMapsAndListWindows() {
     // TODO: place and load the town map and the sea overview map.
     // The view draws with the switches of the options' detail level.
-    if (FindWindow<CLightningView>(WindowId::LightningView))
-        FindWindow<CLightningView>(WindowId::LightningView)->SetViewParams(CLightningView::kDetailRows[std::clamp(g_GameOptions.details, 0, 3)]);
+    if (FindWindow<CLightningView>())
+        FindWindow<CLightningView>()->SetViewParams(CLightningView::kDetailRows[std::clamp(g_GameOptions.details, 0, 3)]);
 }
 
 } // namespace
@@ -145,7 +145,7 @@ void CreateFirstWindowGroup() {
     Windows().Make<CDialogParchment>(WindowId::DialogParchment);
     // The weapons trade shows the ship's deck as the ship menu draws it.
     Windows().Make<CTradeParchment>(WindowId::TradeParchment).SetDeckPainter([](int x, int y, const CShip& ship) {
-        if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) sideMenuShip->DrawDeck(x, y, ship);
+        if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>()) sideMenuShip->DrawDeck(x, y, ship);
     });
     Windows().Make<CNavMap>(WindowId::NavMap);
 }
@@ -155,14 +155,14 @@ void LoadFirstGroupWindows() {
     // The sea chart lies where the town view does, below the top bar, and
     // waits hidden until the player turns to it.
     CGameScreen* screen = GetGameScreen();
-    if (!FindWindow<CNavMap>(WindowId::NavMap) || !screen) return;
-    FindWindow<CNavMap>(WindowId::NavMap)->SetPos(0, screen->GetFramePiece(CGameScreen::kTopLeft800).GetHeight());
-    FindWindow<CNavMap>(WindowId::NavMap)->Load(CNavMap::kScript, 0);
-    FindWindow<CNavMap>(WindowId::NavMap)->InitTownArrays();
-    FindWindow<CNavMap>(WindowId::NavMap)->MarkLocalOffices(TheSession().State());
-    screen->AddChild(FindWindow<CNavMap>(WindowId::NavMap));
-    FindWindow<CNavMap>(WindowId::NavMap)->SetVisible(false);
-    FindWindow<CNavMap>(WindowId::NavMap)->Enable(false);
+    if (!FindWindow<CNavMap>() || !screen) return;
+    FindWindow<CNavMap>()->SetPos(0, screen->GetFramePiece(CGameScreen::kTopLeft800).GetHeight());
+    FindWindow<CNavMap>()->Load(CNavMap::kScript, 0);
+    FindWindow<CNavMap>()->InitTownArrays();
+    FindWindow<CNavMap>()->MarkLocalOffices(TheSession().State());
+    screen->AddChild(FindWindow<CNavMap>());
+    FindWindow<CNavMap>()->SetVisible(false);
+    FindWindow<CNavMap>()->Enable(false);
 }
 
 namespace {
@@ -172,19 +172,18 @@ namespace {
 void CreateMessagesMenu() {
     CSideMenu_Infos& infos = Windows().Make<CSideMenu_Infos>(WindowId::SideMenuInfos);
     // As large as the ship menu: the side menus share one parchment.
-    if (FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) infos.SetSize(FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetWidth(), FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetHeight(), 0);
+    if (const CSideMenu_Ship* ship = FindWindow<CSideMenu_Ship>()) infos.SetSize(ship->GetWidth(), ship->GetHeight(), 0);
     infos.Load(CMenuBase::kScript, 0);
     infos.SetPos3(CMenuBase::GetOrigin());
-    infos.SetTextParchment(FindWindow<CDialogParchment>(WindowId::DialogParchment));
+    infos.SetTextParchment(FindWindow<CDialogParchment>());
     // Map letters cut their pictures from the sea chart's background.
     infos.SetChartBackground([]() -> const CPackedTexture* {
-        const CNavMap* chart = FindWindow<CNavMap>(WindowId::NavMap);
+        const CNavMap* chart = FindWindow<CNavMap>();
         return chart ? chart->GetBackground() : nullptr;
     });
     infos.GetSettingsPage().SetChartArea([] {
-        if (!FindWindow<CNavMap>(WindowId::NavMap)) return CDialogParchment::GetViewArea();
-        return Rect{FindWindow<CNavMap>(WindowId::NavMap)->GetX(), FindWindow<CNavMap>(WindowId::NavMap)->GetY(), FindWindow<CNavMap>(WindowId::NavMap)->GetX() + FindWindow<CNavMap>(WindowId::NavMap)->GetWidth(),
-                    FindWindow<CNavMap>(WindowId::NavMap)->GetY() + FindWindow<CNavMap>(WindowId::NavMap)->GetHeight()};
+        const CNavMap* chart = FindWindow<CNavMap>();
+        return chart ? chart->ScreenArea() : CDialogParchment::GetViewArea();
     });
     infos.SetVisible(false);
     if (CGameScreen* screen = GetGameScreen()) screen->AddChild(&infos);
@@ -195,7 +194,7 @@ void CreateMessagesMenu() {
 // the town and the sea chart.
 void CreateStatisticsMenu() {
     CSideMenu_Statistik& menu = Windows().Make<CSideMenu_Statistik>(WindowId::SideMenuStatistik);
-    if (FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) menu.SetSize(FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetWidth(), FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetHeight(), 0);
+    if (const CSideMenu_Ship* ship = FindWindow<CSideMenu_Ship>()) menu.SetSize(ship->GetWidth(), ship->GetHeight(), 0);
     menu.SetPos3(CMenuBase::GetOrigin());
     menu.Load(CMenuBase::kScript, 0);
     menu.SetSpeedSetter([](int speed) {
@@ -207,10 +206,10 @@ void CreateStatisticsMenu() {
     menu.SetVisible(false);
     if (CGameScreen* screen = GetGameScreen()) screen->AddChild(&menu);
     // Leaving a place rolls up every side menu but the ships' and the letters'.
-    if (FindWindow<CLightningView>(WindowId::LightningView))
-        FindWindow<CLightningView>(WindowId::LightningView)->SetPlaceMenuCloser([] {
+    if (FindWindow<CLightningView>())
+        FindWindow<CLightningView>()->SetPlaceMenuCloser([] {
             CMenuBase* shown = CMenuBase::GetCurrent();
-            if (!shown || shown == FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip) || shown == FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos)) return;
+            if (!shown || shown == FindWindow<CSideMenu_Ship>() || shown == FindWindow<CSideMenu_Infos>()) return;
             const CMenuBase::SlideState slide = shown->GetSlideState();
             if (slide == CMenuBase::kOpen || slide == CMenuBase::kOpening) CMenuBase::Toggle(nullptr, nullptr);
         });
@@ -220,18 +219,18 @@ void CreateStatisticsMenu() {
 // building the town view asks it where the building may stand.
 void CreateBuildMenu() {
     CSideMenu_Build& build = Windows().Make<CSideMenu_Build>(WindowId::SideMenuBuild);
-    if (FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) build.SetSize(FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetWidth(), FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetHeight(), 0);
+    if (const CSideMenu_Ship* ship = FindWindow<CSideMenu_Ship>()) build.SetSize(ship->GetWidth(), ship->GetHeight(), 0);
     build.SetPos3(CMenuBase::GetOrigin());
     build.Load(CMenuBase::kScript, 0);
     build.SetVisible(false);
     if (CGameScreen* screen = GetGameScreen()) screen->AddChild(&build);
-    if (FindWindow<CLightningView>(WindowId::LightningView))
-        FindWindow<CLightningView>(WindowId::LightningView)->SetPlacementTest(
+    if (FindWindow<CLightningView>())
+        FindWindow<CLightningView>()->SetPlacementTest(
             [](int32_t town, int32_t row, int32_t col) {
-                return FindWindow<CSideMenu_Build>(WindowId::SideMenuBuild) && FindWindow<CSideMenu_Build>(WindowId::SideMenuBuild)->CanPlaceAt(town, row, col);
+                return FindWindow<CSideMenu_Build>() && FindWindow<CSideMenu_Build>()->CanPlaceAt(town, row, col);
             },
             [](int32_t town) {
-                return FindWindow<CSideMenu_Build>(WindowId::SideMenuBuild) ? FindWindow<CSideMenu_Build>(WindowId::SideMenuBuild)->GetBuildingInfo(town) : std::vector<uint8_t>{};
+                return FindWindow<CSideMenu_Build>() ? FindWindow<CSideMenu_Build>()->GetBuildingInfo(town) : std::vector<uint8_t>{};
             });
 }
 
@@ -242,7 +241,7 @@ void CreateBuildMenu() {
 template <class T> void MakeBuildingMenu(WindowId id) {
     T& menu = Windows().Make<T>(id);
     menu.Load(CMenuBase::kScript, 0);
-    if (FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) menu.SetSize(FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetWidth(), FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetHeight(), 0);
+    if (const CSideMenu_Ship* ship = FindWindow<CSideMenu_Ship>()) menu.SetSize(ship->GetWidth(), ship->GetHeight(), 0);
     menu.SetPos3(CMenuBase::GetOrigin());
     menu.SetVisible(false);
     if (CGameScreen* screen = GetGameScreen()) screen->AddChild(&menu);
@@ -260,14 +259,14 @@ void CreateBuildingMenus() {
     MakeBuildingMenu<CHouseMenu>(WindowId::HouseMenu);
     MakeBuildingMenu<CWorkshopMenu>(WindowId::WorkshopMenu);
     MakeBuildingMenu<CWarehouseMenu>(WindowId::WarehouseMenu);
-    CHouseMenu::SetTextParchment(FindWindow<CDialogParchment>(WindowId::DialogParchment));
+    CHouseMenu::SetTextParchment(FindWindow<CDialogParchment>());
 }
 
 // A town view opener that prepares a building's menu and opens or rolls it
 // up; the menu is looked up at the click.
-template <class T> CLightningView::WindowOpener ToggleBuildingMenu(WindowId id) {
-    return [id](const CLightningView::BuildingClick&) {
-        T* menu = FindWindow<T>(id);
+template <class T> CLightningView::WindowOpener ToggleBuildingMenu() {
+    return [](const CLightningView::BuildingClick&) {
+        T* menu = FindWindow<T>();
         if (!menu) return;
         menu->PrepareOpen();
         menu->ToggleSelf(nullptr);
@@ -276,69 +275,69 @@ template <class T> CLightningView::WindowOpener ToggleBuildingMenu(WindowId id) 
 
 // The town view opens the windows made here through these openers.
 void OpenBuildingWindowsFromTownView() {
-    if (!FindWindow<CLightningView>(WindowId::LightningView)) return;
+    if (!FindWindow<CLightningView>()) return;
     using Window = CLightningView::ClickWindow;
     using Click = CLightningView::BuildingClick;
-    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+    CLightningView& view = *FindWindow<CLightningView>();
     view.SetWindowOpener(Window::MarketHall, [](const Click&) {
-        if (!FindWindow<CMarketHallMenu>(WindowId::MarketHallMenu)) return;
-        FindWindow<CMarketHallMenu>(WindowId::MarketHallMenu)->PrepareOpen();
-        FindWindow<CMarketHallMenu>(WindowId::MarketHallMenu)->ToggleSelf(nullptr);
+        if (!FindWindow<CMarketHallMenu>()) return;
+        FindWindow<CMarketHallMenu>()->PrepareOpen();
+        FindWindow<CMarketHallMenu>()->ToggleSelf(nullptr);
     });
     view.SetWindowOpener(Window::Well, [](const Click& c) {
-        if (auto* wellDialog = FindWindow<CWellDialog>(WindowId::WellDialog)) wellDialog->OpenFor(c.donor);
+        if (auto* wellDialog = FindWindow<CWellDialog>()) wellDialog->OpenFor(c.donor);
     });
     view.SetWindowOpener(Window::Hospital, [](const Click& c) {
-        if (auto* hospitalDialog = FindWindow<CHospitalDialog>(WindowId::HospitalDialog)) hospitalDialog->OpenFor(BuildingTile{c.row, c.col});
+        if (auto* hospitalDialog = FindWindow<CHospitalDialog>()) hospitalDialog->OpenFor(BuildingTile{c.row, c.col});
     });
     view.SetWindowOpener(Window::Mint, [](const Click& c) {
-        if (auto* mintDialog = FindWindow<CMintDialog>(WindowId::MintDialog)) mintDialog->OpenFor(BuildingTile{c.row, c.col});
+        if (auto* mintDialog = FindWindow<CMintDialog>()) mintDialog->OpenFor(BuildingTile{c.row, c.col});
     });
     view.SetWindowOpener(Window::University, [](const Click& c) {
-        if (auto* universityDialog = FindWindow<CUniversityDialog>(WindowId::UniversityDialog)) universityDialog->OpenFor(BuildingTile{c.row, c.col});
+        if (auto* universityDialog = FindWindow<CUniversityDialog>()) universityDialog->OpenFor(BuildingTile{c.row, c.col});
     });
     view.SetWindowOpener(Window::ChurchInfo, [](const Click& c) {
-        if (auto* churchInfoDialog = FindWindow<CChurchInfoDialog>(WindowId::ChurchInfoDialog)) churchInfoDialog->OpenFor(BuildingTile{c.row, c.col});
+        if (auto* churchInfoDialog = FindWindow<CChurchInfoDialog>()) churchInfoDialog->OpenFor(BuildingTile{c.row, c.col});
     });
     // The festival place: the feast the player may announce in the town.
     view.SetWindowOpener(Window::Festival, [](const Click& c) {
-        if (auto* festivalDialog = FindWindow<CFestivalDialog>(WindowId::FestivalDialog)) festivalDialog->OpenFor(BuildingTile{c.row, c.col});
+        if (auto* festivalDialog = FindWindow<CFestivalDialog>()) festivalDialog->OpenFor(BuildingTile{c.row, c.col});
     });
     // The shipyard's menu and the menus of the buildings whose side menus
     // are made: a click opens the menu, or rolls it up when it shows.
-    view.SetWindowOpener(Window::Shipyard, ToggleBuildingMenu<CShipyardMenu>(WindowId::ShipyardMenu));
-    view.SetWindowOpener(Window::Church, ToggleBuildingMenu<CChurchMenu>(WindowId::ChurchMenu));
-    view.SetWindowOpener(Window::Bank, ToggleBuildingMenu<CBankMenu>(WindowId::BankMenu));
-    view.SetWindowOpener(Window::Smithy, ToggleBuildingMenu<CSmithyMenu>(WindowId::SmithyMenu));
-    view.SetWindowOpener(Window::Bath, ToggleBuildingMenu<CBathMenu>(WindowId::BathMenu));
-    view.SetWindowOpener(Window::Barn, ToggleBuildingMenu<CBarnMenu>(WindowId::BarnMenu));
+    view.SetWindowOpener(Window::Shipyard, ToggleBuildingMenu<CShipyardMenu>());
+    view.SetWindowOpener(Window::Church, ToggleBuildingMenu<CChurchMenu>());
+    view.SetWindowOpener(Window::Bank, ToggleBuildingMenu<CBankMenu>());
+    view.SetWindowOpener(Window::Smithy, ToggleBuildingMenu<CSmithyMenu>());
+    view.SetWindowOpener(Window::Bath, ToggleBuildingMenu<CBathMenu>());
+    view.SetWindowOpener(Window::Barn, ToggleBuildingMenu<CBarnMenu>());
     view.SetWindowOpener(Window::Arsenal, [](const Click&) {
-        if (auto* arsenalDialog = FindWindow<CArsenalDialog>(WindowId::ArsenalDialog)) arsenalDialog->Open();
+        if (auto* arsenalDialog = FindWindow<CArsenalDialog>()) arsenalDialog->Open();
     });
     // The tavern's, the town hall's and the guild's menus: their page
     // buttons turn the building's window.
-    view.SetWindowOpener(Window::Tavern, ToggleBuildingMenu<CTavernMenu>(WindowId::TavernMenu));
-    view.SetWindowOpener(Window::TownHall, ToggleBuildingMenu<CTownHallMenu>(WindowId::TownHallMenu));
-    view.SetWindowOpener(Window::Guild, ToggleBuildingMenu<CGuildMenu>(WindowId::GuildMenu));
+    view.SetWindowOpener(Window::Tavern, ToggleBuildingMenu<CTavernMenu>());
+    view.SetWindowOpener(Window::TownHall, ToggleBuildingMenu<CTownHallMenu>());
+    view.SetWindowOpener(Window::Guild, ToggleBuildingMenu<CGuildMenu>());
     // The player's own trading office; a menu that cannot prepare itself
     // (no office of his in the shown town) stays shut.
     view.SetWindowOpener(Window::Office, [](const Click&) {
-        if (FindWindow<COfficeMenu>(WindowId::OfficeMenu) && FindWindow<COfficeMenu>(WindowId::OfficeMenu)->PrepareOpen()) FindWindow<COfficeMenu>(WindowId::OfficeMenu)->ToggleSelf(nullptr);
+        if (auto* officeMenu = FindWindow<COfficeMenu>(); officeMenu && officeMenu->PrepareOpen()) officeMenu->ToggleSelf(nullptr);
     });
     // A house, a workshop or a warehouse: its menu reads the building at
     // the clicked tile.
     view.SetWindowOpener(Window::House, [](const Click& c) {
-        if (auto* houseMenu = FindWindow<CHouseMenu>(WindowId::HouseMenu)) houseMenu->ToggleFor(BuildingTile{c.row, c.col});
+        if (auto* houseMenu = FindWindow<CHouseMenu>()) houseMenu->ToggleFor(BuildingTile{c.row, c.col});
     });
     view.SetWindowOpener(Window::Workshop, [](const Click& c) {
-        if (auto* workshopMenu = FindWindow<CWorkshopMenu>(WindowId::WorkshopMenu)) workshopMenu->ToggleFor(BuildingTile{c.row, c.col});
+        if (auto* workshopMenu = FindWindow<CWorkshopMenu>()) workshopMenu->ToggleFor(BuildingTile{c.row, c.col});
     });
     view.SetWindowOpener(Window::Warehouse, [](const Click& c) {
-        if (auto* warehouseMenu = FindWindow<CWarehouseMenu>(WindowId::WarehouseMenu)) warehouseMenu->ToggleFor(BuildingTile{c.row, c.col});
+        if (auto* warehouseMenu = FindWindow<CWarehouseMenu>()) warehouseMenu->ToggleFor(BuildingTile{c.row, c.col});
     });
     // Another merchant's office: the town's merchants, and an offer to one.
     view.SetWindowOpener(Window::RivalOffice, [](const Click&) {
-        if (auto* rivalOfficeParchment = FindWindow<CRivalOfficeParchment>(WindowId::RivalOfficeParchment)) rivalOfficeParchment->Open();
+        if (auto* rivalOfficeParchment = FindWindow<CRivalOfficeParchment>()) rivalOfficeParchment->Open();
     });
 }
 
@@ -347,8 +346,8 @@ void OpenBuildingWindowsFromTownView() {
 void CreateBathAndArsenalWindows() {
     CBathParchment& bath = Windows().Make<CBathParchment>(WindowId::BathParchment);
     bath.Load(kBuildingParchmentScript, 0);
-    if (auto* bathMenu = FindWindow<CBathMenu>(WindowId::BathMenu)) bathMenu->SetParchment(&bath);
-    bath.SetMenu(FindWindow<CBathMenu>(WindowId::BathMenu));
+    if (auto* bathMenu = FindWindow<CBathMenu>()) bathMenu->SetParchment(&bath);
+    bath.SetMenu(FindWindow<CBathMenu>());
     Windows().Make<CArsenalDialog>(WindowId::ArsenalDialog).Load(kBuildingParchmentScript, 0);
 }
 
@@ -357,13 +356,13 @@ void CreateOfficeWindows() {
     MakeBuildingMenu<COfficeMenu>(WindowId::OfficeMenu);
     COfficeParchment& office = Windows().Make<COfficeParchment>(WindowId::OfficeParchment);
     office.Load(kBuildingParchmentScript, 0);
-    FindWindow<COfficeMenu>(WindowId::OfficeMenu)->SetParchment(&office);
-    office.SetMenu(FindWindow<COfficeMenu>(WindowId::OfficeMenu));
+    FindWindow<COfficeMenu>()->SetParchment(&office);
+    office.SetMenu(FindWindow<COfficeMenu>());
 }
 
 // An armament as the ship menu's rating icons, for the building windows.
 void DrawShipMenuRating(int x, int y, int32_t armament) {
-    if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) sideMenuShip->DrawRatingIcons(x, y, armament, false, false);
+    if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>()) sideMenuShip->DrawRatingIcons(x, y, armament, false, false);
 }
 
 // The town hall's window, driven by the hall's menu.
@@ -374,8 +373,8 @@ void CreateTownHallWindow() {
     townHall.SetVisible(false);
     // The patrol ship's armament shows as the ship menu's rating icons.
     townHall.SetRatingPainter(DrawShipMenuRating);
-    if (auto* townHallMenu = FindWindow<CTownHallMenu>(WindowId::TownHallMenu)) townHallMenu->SetParchment(&townHall);
-    townHall.SetHallMenu(FindWindow<CTownHallMenu>(WindowId::TownHallMenu));
+    if (auto* townHallMenu = FindWindow<CTownHallMenu>()) townHallMenu->SetParchment(&townHall);
+    townHall.SetHallMenu(FindWindow<CTownHallMenu>());
 }
 
 void CreateBuildingWindows() {
@@ -390,8 +389,8 @@ void CreateBuildingWindows() {
     Windows().Make<CInteriorAnimation>(WindowId::InteriorAnimation);
     CMarketHallParchment& hall = Windows().Make<CMarketHallParchment>(WindowId::MarketHallParchment);
     hall.Load(kBuildingParchmentScript, 0);
-    if (auto* marketHallMenu = FindWindow<CMarketHallMenu>(WindowId::MarketHallMenu)) marketHallMenu->SetParchment(&hall);
-    hall.SetMenu(FindWindow<CMarketHallMenu>(WindowId::MarketHallMenu));
+    if (auto* marketHallMenu = FindWindow<CMarketHallMenu>()) marketHallMenu->SetParchment(&hall);
+    hall.SetMenu(FindWindow<CMarketHallMenu>());
     Windows().Make<CWellDialog>(WindowId::WellDialog);
     Windows().Make<CChurchInfoDialog>(WindowId::ChurchInfoDialog);
     Windows().Make<CHospitalDialog>(WindowId::HospitalDialog);
@@ -404,67 +403,67 @@ void CreateBuildingWindows() {
     // The money lender's window, driven by his menu's page buttons.
     CBankParchment& bank = Windows().Make<CBankParchment>(WindowId::BankParchment);
     bank.Load(kBuildingParchmentScript, 0);
-    if (auto* bankMenu = FindWindow<CBankMenu>(WindowId::BankMenu)) bankMenu->SetParchment(&bank);
-    bank.SetMenu(FindWindow<CBankMenu>(WindowId::BankMenu));
+    if (auto* bankMenu = FindWindow<CBankMenu>()) bankMenu->SetParchment(&bank);
+    bank.SetMenu(FindWindow<CBankMenu>());
     // The weapons master's and the stables' windows, driven by their menus.
     CSmithyParchment& smithy = Windows().Make<CSmithyParchment>(WindowId::SmithyParchment);
     smithy.Load(kBuildingParchmentScript, 0);
-    if (auto* smithyMenu = FindWindow<CSmithyMenu>(WindowId::SmithyMenu)) smithyMenu->SetParchment(&smithy);
-    smithy.SetMenu(FindWindow<CSmithyMenu>(WindowId::SmithyMenu));
+    if (auto* smithyMenu = FindWindow<CSmithyMenu>()) smithyMenu->SetParchment(&smithy);
+    smithy.SetMenu(FindWindow<CSmithyMenu>());
     CBarnParchment& barn = Windows().Make<CBarnParchment>(WindowId::BarnParchment);
     barn.Load(kBuildingParchmentScript, 0);
-    if (auto* barnMenu = FindWindow<CBarnMenu>(WindowId::BarnMenu)) barnMenu->SetParchment(&barn);
-    barn.SetMenu(FindWindow<CBarnMenu>(WindowId::BarnMenu));
+    if (auto* barnMenu = FindWindow<CBarnMenu>()) barnMenu->SetParchment(&barn);
+    barn.SetMenu(FindWindow<CBarnMenu>());
     CreateBathAndArsenalWindows();
     // Other merchants' offices: the merchants of the town in view.
     CRivalOfficeParchment& rivals = Windows().Make<CRivalOfficeParchment>(WindowId::RivalOfficeParchment);
     rivals.Load(kBuildingParchmentScript, 0);
-    rivals.SetTownSource([] { return FindWindow<CLightningView>(WindowId::LightningView) ? static_cast<int>(FindWindow<CLightningView>(WindowId::LightningView)->GetTown()) : -1; });
-    rivals.SetTextParchment(FindWindow<CDialogParchment>(WindowId::DialogParchment));
+    rivals.SetTownSource([] { return FindWindow<CLightningView>() ? static_cast<int>(FindWindow<CLightningView>()->GetTown()) : -1; });
+    rivals.SetTextParchment(FindWindow<CDialogParchment>());
     // The tavern's window, opened on a person's page by the tavern's menu.
     CTavernParchment& tavern = Windows().Make<CTavernParchment>(WindowId::TavernParchment);
     tavern.Init(kBuildingParchmentScript, 0);
-    if (auto* tavernMenu = FindWindow<CTavernMenu>(WindowId::TavernMenu)) tavernMenu->SetParchment(&tavern);
-    tavern.SetMenu(FindWindow<CTavernMenu>(WindowId::TavernMenu));
+    if (auto* tavernMenu = FindWindow<CTavernMenu>()) tavernMenu->SetParchment(&tavern);
+    tavern.SetMenu(FindWindow<CTavernMenu>());
     OpenBuildingWindowsFromTownView();
     CreateTownHallWindow();
     // The guild's window, driven by its menu's page buttons.
     CGuildParchment& guild = Windows().Make<CGuildParchment>(WindowId::GuildParchment);
     guild.Init(kBuildingParchmentScript, 0);
-    if (auto* guildMenu = FindWindow<CGuildMenu>(WindowId::GuildMenu)) guildMenu->SetParchment(&guild);
-    guild.SetMenu(FindWindow<CGuildMenu>(WindowId::GuildMenu));
+    if (auto* guildMenu = FindWindow<CGuildMenu>()) guildMenu->SetParchment(&guild);
+    guild.SetMenu(FindWindow<CGuildMenu>());
     // The public convoys' strength shows as the ship menu's rating icons.
     guild.SetRatingPainter(DrawShipMenuRating);
 }
 
 void ReleaseBuildingWindows() {
-    for (CBuildingMenu* menu : std::initializer_list<CBuildingMenu*>{FindWindow<CMarketHallMenu>(WindowId::MarketHallMenu), FindWindow<CBankMenu>(WindowId::BankMenu), FindWindow<CBathMenu>(WindowId::BathMenu),
-                                                                     FindWindow<CChurchMenu>(WindowId::ChurchMenu), FindWindow<CSmithyMenu>(WindowId::SmithyMenu), FindWindow<CBarnMenu>(WindowId::BarnMenu),
-                                                                     FindWindow<CTavernMenu>(WindowId::TavernMenu), FindWindow<CTownHallMenu>(WindowId::TownHallMenu), FindWindow<CGuildMenu>(WindowId::GuildMenu),
-                                                                     FindWindow<CCityGateMenu>(WindowId::CityGateMenu)})
+    for (CBuildingMenu* menu : std::initializer_list<CBuildingMenu*>{FindWindow<CMarketHallMenu>(), FindWindow<CBankMenu>(), FindWindow<CBathMenu>(),
+                                                                     FindWindow<CChurchMenu>(), FindWindow<CSmithyMenu>(), FindWindow<CBarnMenu>(),
+                                                                     FindWindow<CTavernMenu>(), FindWindow<CTownHallMenu>(), FindWindow<CGuildMenu>(),
+                                                                     FindWindow<CCityGateMenu>()})
         if (menu) menu->ReleaseControls();
-    if (auto* marketHallParchment = FindWindow<CMarketHallParchment>(WindowId::MarketHallParchment)) marketHallParchment->ReleaseControls();
-    if (auto* officeMenu = FindWindow<COfficeMenu>(WindowId::OfficeMenu)) officeMenu->ReleaseControls();
-    if (auto* houseMenu = FindWindow<CHouseMenu>(WindowId::HouseMenu)) houseMenu->ReleaseControls();
-    if (auto* workshopMenu = FindWindow<CWorkshopMenu>(WindowId::WorkshopMenu)) workshopMenu->ReleaseControls();
-    if (auto* warehouseMenu = FindWindow<CWarehouseMenu>(WindowId::WarehouseMenu)) warehouseMenu->ReleaseControls();
+    if (auto* marketHallParchment = FindWindow<CMarketHallParchment>()) marketHallParchment->ReleaseControls();
+    if (auto* officeMenu = FindWindow<COfficeMenu>()) officeMenu->ReleaseControls();
+    if (auto* houseMenu = FindWindow<CHouseMenu>()) houseMenu->ReleaseControls();
+    if (auto* workshopMenu = FindWindow<CWorkshopMenu>()) workshopMenu->ReleaseControls();
+    if (auto* warehouseMenu = FindWindow<CWarehouseMenu>()) warehouseMenu->ReleaseControls();
     CHouseMenu::SetTextParchment(nullptr);
-    if (auto* officeParchment = FindWindow<COfficeParchment>(WindowId::OfficeParchment)) officeParchment->ReleaseControls();
-    if (auto* bankParchment = FindWindow<CBankParchment>(WindowId::BankParchment)) bankParchment->ReleaseControls();
-    if (auto* smithyParchment = FindWindow<CSmithyParchment>(WindowId::SmithyParchment)) smithyParchment->ReleaseControls();
-    if (auto* barnParchment = FindWindow<CBarnParchment>(WindowId::BarnParchment)) barnParchment->ReleaseControls();
-    if (auto* bathParchment = FindWindow<CBathParchment>(WindowId::BathParchment)) bathParchment->ReleaseControls();
-    if (auto* arsenalDialog = FindWindow<CArsenalDialog>(WindowId::ArsenalDialog)) arsenalDialog->ReleaseControls();
-    if (auto* rivalOfficeParchment = FindWindow<CRivalOfficeParchment>(WindowId::RivalOfficeParchment)) rivalOfficeParchment->ReleaseControls();
-    if (auto* tavernParchment = FindWindow<CTavernParchment>(WindowId::TavernParchment)) tavernParchment->ReleaseControls();
-    if (auto* townHallParchment = FindWindow<CTownHallParchment>(WindowId::TownHallParchment)) townHallParchment->ReleaseControls();
-    if (auto* guildParchment = FindWindow<CGuildParchment>(WindowId::GuildParchment)) guildParchment->ReleaseControls();
+    if (auto* officeParchment = FindWindow<COfficeParchment>()) officeParchment->ReleaseControls();
+    if (auto* bankParchment = FindWindow<CBankParchment>()) bankParchment->ReleaseControls();
+    if (auto* smithyParchment = FindWindow<CSmithyParchment>()) smithyParchment->ReleaseControls();
+    if (auto* barnParchment = FindWindow<CBarnParchment>()) barnParchment->ReleaseControls();
+    if (auto* bathParchment = FindWindow<CBathParchment>()) bathParchment->ReleaseControls();
+    if (auto* arsenalDialog = FindWindow<CArsenalDialog>()) arsenalDialog->ReleaseControls();
+    if (auto* rivalOfficeParchment = FindWindow<CRivalOfficeParchment>()) rivalOfficeParchment->ReleaseControls();
+    if (auto* tavernParchment = FindWindow<CTavernParchment>()) tavernParchment->ReleaseControls();
+    if (auto* townHallParchment = FindWindow<CTownHallParchment>()) townHallParchment->ReleaseControls();
+    if (auto* guildParchment = FindWindow<CGuildParchment>()) guildParchment->ReleaseControls();
     for (CBuildingInfoDialog* dialog : std::initializer_list<CBuildingInfoDialog*>{
-             FindWindow<CWellDialog>(WindowId::WellDialog), FindWindow<CChurchInfoDialog>(WindowId::ChurchInfoDialog), FindWindow<CHospitalDialog>(WindowId::HospitalDialog), FindWindow<CMintDialog>(WindowId::MintDialog), FindWindow<CUniversityDialog>(WindowId::UniversityDialog)})
+             FindWindow<CWellDialog>(), FindWindow<CChurchInfoDialog>(), FindWindow<CHospitalDialog>(), FindWindow<CMintDialog>(), FindWindow<CUniversityDialog>()})
         if (dialog) dialog->ReleaseControls();
-    if (auto* festivalDialog = FindWindow<CFestivalDialog>(WindowId::FestivalDialog)) festivalDialog->ReleaseControls();
-    if (auto* expeditionParchment = FindWindow<CExpeditionParchment>(WindowId::ExpeditionParchment)) expeditionParchment->ReleaseControls();
-    if (auto* interiorPanel = FindWindow<CInteriorPanel>(WindowId::InteriorPanel)) interiorPanel->Close();
+    if (auto* festivalDialog = FindWindow<CFestivalDialog>()) festivalDialog->ReleaseControls();
+    if (auto* expeditionParchment = FindWindow<CExpeditionParchment>()) expeditionParchment->ReleaseControls();
+    if (auto* interiorPanel = FindWindow<CInteriorPanel>()) interiorPanel->Close();
 }
 
 void CreateOtherSideMenus() {
@@ -487,7 +486,7 @@ void CreateShipMenuDialogs(CSideMenu_Ship& ship) {
     CCreateKonvoiParchment& convoy = Windows().Make<CCreateKonvoiParchment>(WindowId::CreateKonvoiParchment);
     convoy.Load(CParchmentBase::kScript, 0);
     convoy.SetChooser(&ship);
-    convoy.SetTextParchment(FindWindow<CDialogParchment>(WindowId::DialogParchment));
+    convoy.SetTextParchment(FindWindow<CDialogParchment>());
     CCrewTransParchment& crew = Windows().Make<CCrewTransParchment>(WindowId::CrewTransParchment);
     crew.Load(CParchmentBase::kScript, 0);
     if (g_Close2DOffset) crew.SetCloseOffset(*g_Close2DOffset);
@@ -500,7 +499,7 @@ void ConnectShipMenu(CSideMenu_Ship& menu) {
         if (CGameScreen* screen = GetGameScreen()) screen->StoreShipGroup(group);
     });
     menu.SetSailCheck([](uint32_t town) {
-        CNavMap* chart = FindWindow<CNavMap>(WindowId::NavMap);
+        CNavMap* chart = FindWindow<CNavMap>();
         return chart && chart->GetSailOrders().ValidateSailOrder(town, true);
     });
 }
@@ -519,19 +518,19 @@ void CreateSideMenus() {
     CMenuBase::ShowAsFirst(&ship);
     CreateOtherSideMenus();
     CreateShipMenuDialogs(ship);
-    if (auto* shipList = FindWindow<CShipList>(WindowId::ShipList)) shipList->SetShipMenu(&ship);
+    if (auto* shipList = FindWindow<CShipList>()) shipList->SetShipMenu(&ship);
 }
 
 void LoadParchments() {
     // The fast-forward screen (hidden), the other parchments and the fleet
     // list load here as they are built.
-    if (auto* dialogParchment = FindWindow<CDialogParchment>(WindowId::DialogParchment)) dialogParchment->Load(CDialogParchment::kScript, 0);
-    if (auto* tradeParchment = FindWindow<CTradeParchment>(WindowId::TradeParchment)) tradeParchment->Load(CParchmentBase::kScript, 0);
-    if (FindWindow<CCitizenStatsParchment>(WindowId::CitizenStatsParchment) && g_Close2DOffset) FindWindow<CCitizenStatsParchment>(WindowId::CitizenStatsParchment)->SetCloseOffset(*g_Close2DOffset);
-    if (FindWindow<CShipList>(WindowId::ShipList)) {
-        FindWindow<CShipList>(WindowId::ShipList)->Load(CParchmentBase::kScript, 0);
+    if (auto* dialogParchment = FindWindow<CDialogParchment>()) dialogParchment->Load(CDialogParchment::kScript, 0);
+    if (auto* tradeParchment = FindWindow<CTradeParchment>()) tradeParchment->Load(CParchmentBase::kScript, 0);
+    if (auto* citizenStatsParchment = FindWindow<CCitizenStatsParchment>(); citizenStatsParchment && g_Close2DOffset) citizenStatsParchment->SetCloseOffset(*g_Close2DOffset);
+    if (FindWindow<CShipList>()) {
+        FindWindow<CShipList>()->Load(CParchmentBase::kScript, 0);
         // The screen's shared ship icons, in the order of its keys.
-        FindWindow<CShipList>(WindowId::ShipList)->SetScreenIcons(CShipList::ScreenIcons{g_FleetIcons[6], g_FleetIcons[5], g_FleetIcons[7],
+        FindWindow<CShipList>()->SetScreenIcons(CShipList::ScreenIcons{g_FleetIcons[6], g_FleetIcons[5], g_FleetIcons[7],
                                                           g_FleetIcons[4], g_FleetIcons[3]});
     }
 }
@@ -551,17 +550,16 @@ void CreatePanelsAndBuildingWindows() {
     shipyard.Init(kBuildingParchmentScript, 0);
     shipyard.SetSize(CShipyardParchment::kWidth, CShipyardParchment::kHeight, 0);
     shipyard.SetVisible(false);
-    shipyard.SetYardMenu(FindWindow<CShipyardMenu>(WindowId::ShipyardMenu));
-    shipyard.SetDialog(FindWindow<CDialogParchment>(WindowId::DialogParchment));
-    if (auto* shipyardMenu = FindWindow<CShipyardMenu>(WindowId::ShipyardMenu)) shipyardMenu->SetParchment(&shipyard);
+    shipyard.SetYardMenu(FindWindow<CShipyardMenu>());
+    shipyard.SetDialog(FindWindow<CDialogParchment>());
+    if (auto* shipyardMenu = FindWindow<CShipyardMenu>()) shipyardMenu->SetParchment(&shipyard);
     CreateBuildingWindows();
     // The new ship's naming dialog centres itself over the sea chart.
     CShipNameDialog& naming = Windows().Make<CShipNameDialog>(WindowId::ShipNameDialog);
     naming.Load(kBuildingParchmentScript, 0);
     naming.SetChartArea([] {
-        if (!FindWindow<CNavMap>(WindowId::NavMap)) return Rect{0, 0, g_ScreenWidth, g_ScreenHeight};
-        return Rect{FindWindow<CNavMap>(WindowId::NavMap)->GetX(), FindWindow<CNavMap>(WindowId::NavMap)->GetY(), FindWindow<CNavMap>(WindowId::NavMap)->GetX() + FindWindow<CNavMap>(WindowId::NavMap)->GetWidth(),
-                    FindWindow<CNavMap>(WindowId::NavMap)->GetY() + FindWindow<CNavMap>(WindowId::NavMap)->GetHeight()};
+        const CNavMap* chart = FindWindow<CNavMap>();
+        return chart ? chart->ScreenArea() : Rect{0, 0, g_ScreenWidth, g_ScreenHeight};
     });
     CDialogBG::LoadBackground(CParchmentBase::kScript, 0);
 }
@@ -569,23 +567,23 @@ void CreatePanelsAndBuildingWindows() {
 void ResetGameWindows() {
     // The views, the maps, the fast-forward screen and the fleet list reset
     // here as they are built.
-    if (auto* shipList = FindWindow<CShipList>(WindowId::ShipList)) shipList->Reset();
-    if (auto* shipNameDialog = FindWindow<CShipNameDialog>(WindowId::ShipNameDialog)) shipNameDialog->Reset();
-    if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) sideMenuShip->Reset();
-    if (auto* sideMenuInfos = FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos)) sideMenuInfos->Reset();
-    if (auto* sideMenuStatistik = FindWindow<CSideMenu_Statistik>(WindowId::SideMenuStatistik)) sideMenuStatistik->Reset();
-    if (auto* sideMenuBuild = FindWindow<CSideMenu_Build>(WindowId::SideMenuBuild)) sideMenuBuild->Reset();
-    if (auto* lightningView = FindWindow<CLightningView>(WindowId::LightningView)) lightningView->SetPlacementTest({}, {});
-    if (auto* dialogParchment = FindWindow<CDialogParchment>(WindowId::DialogParchment)) dialogParchment->Reset();
-    if (auto* tradeParchment = FindWindow<CTradeParchment>(WindowId::TradeParchment)) tradeParchment->Reset();
-    if (auto* createKonvoiParchment = FindWindow<CCreateKonvoiParchment>(WindowId::CreateKonvoiParchment)) createKonvoiParchment->Reset();
-    if (auto* crewTransParchment = FindWindow<CCrewTransParchment>(WindowId::CrewTransParchment)) crewTransParchment->Reset();
-    if (auto* citizenStatsParchment = FindWindow<CCitizenStatsParchment>(WindowId::CitizenStatsParchment)) citizenStatsParchment->Reset();
-    if (auto* townInfoDialog = FindWindow<CTownInfoDialog>(WindowId::TownInfoDialog)) townInfoDialog->ReleaseControls();
-    if (auto* shipyardParchment = FindWindow<CShipyardParchment>(WindowId::ShipyardParchment)) shipyardParchment->ReleaseControls();
-    if (auto* shipyardMenu = FindWindow<CShipyardMenu>(WindowId::ShipyardMenu)) shipyardMenu->ReleaseControls();
+    if (auto* shipList = FindWindow<CShipList>()) shipList->Reset();
+    if (auto* shipNameDialog = FindWindow<CShipNameDialog>()) shipNameDialog->Reset();
+    if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>()) sideMenuShip->Reset();
+    if (auto* sideMenuInfos = FindWindow<CSideMenu_Infos>()) sideMenuInfos->Reset();
+    if (auto* sideMenuStatistik = FindWindow<CSideMenu_Statistik>()) sideMenuStatistik->Reset();
+    if (auto* sideMenuBuild = FindWindow<CSideMenu_Build>()) sideMenuBuild->Reset();
+    if (auto* lightningView = FindWindow<CLightningView>()) lightningView->SetPlacementTest({}, {});
+    if (auto* dialogParchment = FindWindow<CDialogParchment>()) dialogParchment->Reset();
+    if (auto* tradeParchment = FindWindow<CTradeParchment>()) tradeParchment->Reset();
+    if (auto* createKonvoiParchment = FindWindow<CCreateKonvoiParchment>()) createKonvoiParchment->Reset();
+    if (auto* crewTransParchment = FindWindow<CCrewTransParchment>()) crewTransParchment->Reset();
+    if (auto* citizenStatsParchment = FindWindow<CCitizenStatsParchment>()) citizenStatsParchment->Reset();
+    if (auto* townInfoDialog = FindWindow<CTownInfoDialog>()) townInfoDialog->ReleaseControls();
+    if (auto* shipyardParchment = FindWindow<CShipyardParchment>()) shipyardParchment->ReleaseControls();
+    if (auto* shipyardMenu = FindWindow<CShipyardMenu>()) shipyardMenu->ReleaseControls();
     ReleaseBuildingWindows();
-    if (auto* navMap = FindWindow<CNavMap>(WindowId::NavMap)) navMap->Clear();
+    if (auto* navMap = FindWindow<CNavMap>()) navMap->Clear();
 }
 
 void DeleteGameWindows() {

@@ -39,38 +39,38 @@ static_assert(CNavMap::kSelectList == ShipSelection::kList && CNavMap::kSelectOn
               CNavMap::kSelectConvoy == ShipSelection::kConvoy);
 
 void ShowSelection(std::span<const uint16_t> ships, uint8_t kind) {
-    if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) sideMenuShip->ShowSelection(ShipSelection{{ships.begin(), ships.end()}, kind});
+    if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>()) sideMenuShip->ShowSelection(ShipSelection{{ships.begin(), ships.end()}, kind});
 }
 
 // The ships under the pointer or in the dragged frame: the player's own
 // selected, the others' kept while his ships see them.
 void OpenFleetList(std::span<const uint16_t> ships) {
-    if (!FindWindow<CShipList>(WindowId::ShipList)) return;
+    if (!FindWindow<CShipList>()) return;
     ShipListRequest request;
     request.kind = ShipListRequest::kGiven;
     request.merchant = static_cast<uint16_t>(TheSession().State().seat.localMerchant);
     request.ships.assign(ships.begin(), ships.end());
     request.seenOnly = true;
     request.selection = ShipListRequest::kSelectOwn;
-    FindWindow<CShipList>(WindowId::ShipList)->Open(std::move(request));
+    FindWindow<CShipList>()->Open(std::move(request));
 }
 
 void OpenFleetListForTown(uint32_t town) {
-    if (!FindWindow<CShipList>(WindowId::ShipList) || town >= TheSession().State().world.GetTownCount()) return;
+    if (!FindWindow<CShipList>() || town >= TheSession().State().world.GetTownCount()) return;
     ShipListRequest request;
     request.kind = ShipListRequest::kHarbour;
     request.town = static_cast<uint8_t>(town);
     request.merchant = static_cast<uint16_t>(TheSession().State().seat.localMerchant);
-    FindWindow<CShipList>(WindowId::ShipList)->Open(std::move(request));
+    FindWindow<CShipList>()->Open(std::move(request));
 }
 
 void OpenTownInfo(uint32_t town, bool settlement) {
-    if (auto* townInfoDialog = FindWindow<CTownInfoDialog>(WindowId::TownInfoDialog)) townInfoDialog->OpenFor(static_cast<int>(town), settlement);
+    if (auto* townInfoDialog = FindWindow<CTownInfoDialog>()) townInfoDialog->OpenFor(static_cast<int>(town), settlement);
 }
 
 void OpenTrade(int partnerKind, uint32_t merchant, uint32_t town) {
-    if (FindWindow<CTradeParchment>(WindowId::TradeParchment))
-        FindWindow<CTradeParchment>(WindowId::TradeParchment)->OpenFor(partnerKind, static_cast<int32_t>(merchant), static_cast<int32_t>(town));
+    if (FindWindow<CTradeParchment>())
+        FindWindow<CTradeParchment>()->OpenFor(partnerKind, static_cast<int32_t>(merchant), static_cast<int32_t>(town));
 }
 
 void ShowBattle(int32_t battle) {
@@ -83,7 +83,7 @@ void ShowBattle(int32_t battle) {
 }
 
 void ShowTownInView(uint32_t town) {
-    if (auto* lightningView = FindWindow<CLightningView>(WindowId::LightningView)) lightningView->ShowTown(static_cast<uint16_t>(town), false, true, true, true);
+    if (auto* lightningView = FindWindow<CLightningView>()) lightningView->ShowTown(static_cast<uint16_t>(town), false, true, true, true);
 }
 
 void PlayChartSound(int /*event*/, uint16_t /*ship*/) {
@@ -180,7 +180,7 @@ void CNavMap::InvalidateTwice(const Rect& r) {
 }
 
 void CNavMap::InvalidateChart() {
-    g_ScreenList.InvalidateRect({GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()});
+    g_ScreenList.InvalidateRect(ScreenArea());
 }
 
 void CNavMap::InvalidateTownBox(uint16_t town) {
@@ -238,8 +238,8 @@ bool CNavMap::SetVisible(bool show) {
         return result;
     }
     const CGameState& state = TheSession().State();
-    if (FindWindow<CLightningView>(WindowId::LightningView)) {
-        const int32_t place = FindWindow<CLightningView>(WindowId::LightningView)->GetTown();
+    if (FindWindow<CLightningView>()) {
+        const int32_t place = FindWindow<CLightningView>()->GetTown();
         if (place >= 0 && static_cast<uint32_t>(place) < state.world.GetTownCount()) {
             const TownTableEntry& e = state.townTable.Get(state.world.townTableIndex[place]);
             CenterOn(e.approachX, e.approachY);
@@ -580,9 +580,9 @@ void CNavMap::ReleaseLeftButton(Point3 chart) {
             m_HoverTown = kNoTown;
             SetVisible(false);
             Enable(false);
-            if (FindWindow<CLightningView>(WindowId::LightningView)) {
-                FindWindow<CLightningView>(WindowId::LightningView)->SetVisible(true);
-                FindWindow<CLightningView>(WindowId::LightningView)->Enable(true);
+            if (FindWindow<CLightningView>()) {
+                FindWindow<CLightningView>()->SetVisible(true);
+                FindWindow<CLightningView>()->Enable(true);
             }
             endDrag();
             return;

@@ -86,9 +86,9 @@ uint32_t ResolveTarget(const CGameState& state, int16_t& x, int16_t& y) {
 }
 
 void OpenExpeditionWindow(uint16_t convoy) {
-    if (!FindWindow<CExpeditionParchment>(WindowId::ExpeditionParchment)) return;
-    FindWindow<CExpeditionParchment>(WindowId::ExpeditionParchment)->SetConvoy(convoy);
-    FindWindow<CExpeditionParchment>(WindowId::ExpeditionParchment)->Open();
+    if (!FindWindow<CExpeditionParchment>()) return;
+    FindWindow<CExpeditionParchment>()->SetConvoy(convoy);
+    FindWindow<CExpeditionParchment>()->Open();
 }
 
 } // namespace
@@ -213,7 +213,7 @@ void CSailOrders::AddRiverRefusal(uint16_t ship) {
     } else {
         OpenGroup(ship, ship, kRefuseRiver, kNoticeRiver);
     }
-    if (!FindWindow<CDialogParchment>(WindowId::DialogParchment) || !FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown()) ShowOrderDialog();
+    if (!FindWindow<CDialogParchment>() || !FindWindow<CDialogParchment>()->IsShown()) ShowOrderDialog();
 }
 
 void CSailOrders::AskToLeaveConvoy(uint16_t ship, uint16_t lead, bool fleet) {
@@ -374,9 +374,9 @@ bool CSailOrders::RecheckShips(std::span<const uint16_t> ships, uint32_t town) {
 // --- Dialogs and answers ---
 
 void CSailOrders::ShowOrderDialog() {
-    if (m_queue.empty() || m_answering || !FindWindow<CDialogParchment>(WindowId::DialogParchment)) return;
+    if (m_queue.empty() || m_answering || !FindWindow<CDialogParchment>()) return;
     // The first group is up already; its answer shows the next.
-    if (FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetAsker() == this) return;
+    if (FindWindow<CDialogParchment>()->GetAsker() == this) return;
     const CSailOrderGroup& group = m_queue.front();
     if (group.kind == kUnusedKind) return;
     const OrderDialog dialog = DescribeOrderGroup(State(), group, DefaultTextMetrics());
@@ -396,7 +396,7 @@ void CSailOrders::ShowOrderDialog() {
         if (front.key != shown.key || front.kind != shown.kind || front.ships != shown.ships) return;
         OnOrderDialogClosed(result);
     };
-    FindWindow<CDialogParchment>(WindowId::DialogParchment)->Show(std::move(request));
+    FindWindow<CDialogParchment>()->Show(std::move(request));
 }
 
 void CSailOrders::SendGroup(const CSailOrderGroup& group, uint32_t* town) {
@@ -554,13 +554,13 @@ bool CNavMap::OrderSelectedShips(Point3 chart) {
         const CShip* first = state.ships.GetShip(sel.front());
         const CConvoy* convoy = first ? state.ships.GetConvoy(first->convoy) : nullptr;
         if (sel.size() > 1 || !convoy || convoy->lead != sel.front()) {
-            if (FindWindow<CDialogParchment>(WindowId::DialogParchment)) {
+            if (FindWindow<CDialogParchment>()) {
                 CParchmentDesc notice;
                 notice.text = "\\f1\n\n" + std::string("Sólo se pueden enviar convoyes privados a una expedición."_cp);
                 notice.style = CDialogBG::kPlain;
                 notice.aspect = CParchmentDesc::kQuestionAspect;
                 notice.canClose = true;
-                FindWindow<CDialogParchment>(WindowId::DialogParchment)->Show(std::move(notice));
+                FindWindow<CDialogParchment>()->Show(std::move(notice));
             }
             for (uint16_t s : sel) TheSession().QueueCommand(CGameCommand(kSailTo, s, kDiscardWaypoints));
             for (int i = 0; i < m_WaypointCount && i < kMaxWaypoints; ++i) {
@@ -612,7 +612,7 @@ bool CNavMap::OrderSelectedShips(Point3 chart) {
         const CShip* ship = state.ships.GetShip(sel.front());
         if (ship && (ship->state == kShipEntering || ship->state == kShipIdle || ship->state == kShipWaiting) &&
             ship->town == town) {
-            if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) sideMenuShip->OpenTrade();
+            if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>()) sideMenuShip->OpenTrade();
             return true;
         }
     }

@@ -411,7 +411,7 @@ void CAutoTradeParchment::Reset() {
 }
 
 void CAutoTradeParchment::InvalidateWindow() {
-    g_ScreenList.AddClipRect(Rect{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()});
+    g_ScreenList.AddClipRect(ScreenArea());
 }
 
 void CAutoTradeParchment::InvalidateRow(int row) {

@@ -45,7 +45,7 @@ void CCentredDialog::DrawTitle(Point3 p, int width, const std::string& title) {
 }
 
 void CCentredDialog::Redraw() {
-    if (m_shown) g_ScreenList.AddClipRect(Rect{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()});
+    if (m_shown) g_ScreenList.AddClipRect(ScreenArea());
 }
 
 void CCentredDialog::RemoveControls() {

@@ -213,7 +213,7 @@ void CCreateKonvoiParchment::Layout() {
     m_list.m_scrollbar.SetVisible(!fits);
 }
 
-void CCreateKonvoiParchment::Redraw() { g_ScreenList.AddClipRect(Rect{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()}); }
+void CCreateKonvoiParchment::Redraw() { g_ScreenList.AddClipRect(ScreenArea()); }
 
 void CCreateKonvoiParchment::UpdateHover() {
     CScreen* screen = g_ScreenList.GetTopScreen();

@@ -47,12 +47,12 @@ void CParchmentBase::Open() {
     // top of it: the screen hides it.
     CScreen* screen = g_ScreenList.GetGameScreen();
     if (!screen || !screen->IsToolTipShown()) return;
-    const Rect area{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()};
+    const Rect area = ScreenArea();
     if (Intersects(area, screen->GetToolTipRect())) screen->UpdateToolTip(false);
 }
 
 void CParchmentBase::Close() {
-    g_ScreenList.InvalidateRect(Rect{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()});
+    g_ScreenList.InvalidateRect(ScreenArea());
     auto& list = OpenList();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     GameView().RedrawTownView();

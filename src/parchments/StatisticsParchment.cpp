@@ -416,7 +416,7 @@ void CStatisticsParchment::PreparePage() {
         Scale();
     }
     m_title += ' ';
-    if (m_shown) g_ScreenList.AddClipRect(Rect{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()});
+    if (m_shown) g_ScreenList.AddClipRect(ScreenArea());
     RememberSamples();
     ++m_builds;
     if (m_choice.IsShown()) EnableChoosers(false);

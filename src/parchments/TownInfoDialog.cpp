@@ -232,7 +232,7 @@ void CTownInfoDialog::Update() {
     const int32_t figure = ShownFigure(TheSession().State(), m_place, m_pirate, TownViewShown());
     if (figure != m_figure) {
         m_figure = figure;
-        g_ScreenList.AddClipRect(Rect{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()});
+        g_ScreenList.AddClipRect(ScreenArea());
     }
 }
 

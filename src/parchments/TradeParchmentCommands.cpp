@@ -262,7 +262,7 @@ TradeOpening OpenTradeForSelection(CGameState& state, uint16_t ship, uint16_t co
     if (!town) return result;
     if (town->buildingFlags == 0) {
         // A place without a market, a pier or a council: only what it is.
-        if (auto* townInfoDialog = FindWindow<CTownInfoDialog>(WindowId::TownInfoDialog)) townInfoDialog->OpenFor(first->town, false);
+        if (auto* townInfoDialog = FindWindow<CTownInfoDialog>()) townInfoDialog->OpenFor(first->town, false);
         result.townInfo = true;
         return result;
     }
@@ -270,7 +270,7 @@ TradeOpening OpenTradeForSelection(CGameState& state, uint16_t ship, uint16_t co
     const bool isConvoy = convoy != kNoConvoy && c && c->IsUsed();
     result.kind = isConvoy ? CTradeParchment::kTownConvoy : CTradeParchment::kTownShip;
     result.weaponsRadio = !isConvoy;
-    if (auto* tradeParchment = FindWindow<CTradeParchment>(WindowId::TradeParchment)) tradeParchment->OpenFor(result.kind, isConvoy ? convoy : ship, first->town);
+    if (auto* tradeParchment = FindWindow<CTradeParchment>()) tradeParchment->OpenFor(result.kind, isConvoy ? convoy : ship, first->town);
     result.opened = true;
     result.officeRadios = state.world.FindKontor(first->owner, first->town) != nullptr;
     return result;

@@ -297,7 +297,7 @@ void CLetterSettingsParchment::Close() {
     CDialogBG::Close();
     SetVisible(false);
     if (m_screen) m_screen->RemoveChild(this);
-    g_ScreenList.AddClipRect(Rect{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()});
+    g_ScreenList.AddClipRect(ScreenArea());
     if (!wasOpen) return;
     CGameSession& session = TheSession();
     const CGameState& state = session.State();

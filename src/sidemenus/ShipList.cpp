@@ -482,7 +482,7 @@ void CShipList::Layout() {
 }
 
 void CShipList::Redraw() {
-    g_ScreenList.AddClipRect(Rect{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()});
+    g_ScreenList.AddClipRect(ScreenArea());
 }
 
 void CShipList::InvalidateRows() { Redraw(); }

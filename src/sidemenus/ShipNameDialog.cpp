@@ -167,7 +167,7 @@ void CShipNameDialog::Close() {
     CParchmentBase::Close();
     RemoveNameDialogChild(this);
     SetVisible(false);
-    g_ScreenList.AddClipRect(Rect{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()});
+    g_ScreenList.AddClipRect(ScreenArea());
     SendName();
     if (!m_waiting.empty()) {
         // The clock stays stopped while another new ship waits for its name.

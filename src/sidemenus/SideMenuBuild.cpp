@@ -79,8 +79,8 @@ const CGameState& CSideMenu_Build::State() const { return TheSession().State(); 
 uint16_t CSideMenu_Build::LocalMerchant() const { return static_cast<uint16_t>(State().seat.localMerchant); }
 
 const CTown* CSideMenu_Build::ShownTown() const {
-    if (!FindWindow<CLightningView>(WindowId::LightningView) || !FindWindow<CLightningView>(WindowId::LightningView)->HasMap()) return nullptr;
-    const int32_t place = FindWindow<CLightningView>(WindowId::LightningView)->GetTown();
+    if (!FindWindow<CLightningView>() || !FindWindow<CLightningView>()->HasMap()) return nullptr;
+    const int32_t place = FindWindow<CLightningView>()->GetTown();
     if (place < 0 || place >= kFirstPirateNestPlace) return nullptr;
     return State().world.GetTown(static_cast<uint32_t>(place & 0x7F));
 }
@@ -297,20 +297,20 @@ void CSideMenu_Build::EnableCategory(int i, bool enable) {
 // --- the town view ---
 
 void CSideMenu_Build::ClearHighlight() {
-    if (m_highlight && FindWindow<CLightningView>(WindowId::LightningView)) FindWindow<CLightningView>(WindowId::LightningView)->SetHighlightObject(0);
+    if (m_highlight && FindWindow<CLightningView>()) FindWindow<CLightningView>()->SetHighlightObject(0);
     m_highlight = false;
 }
 
 void CSideMenu_Build::ClearPreview() {
-    if (m_preview && FindWindow<CLightningView>(WindowId::LightningView)) FindWindow<CLightningView>(WindowId::LightningView)->SetPreviewObjects({});
+    if (m_preview && FindWindow<CLightningView>()) FindWindow<CLightningView>()->SetPreviewObjects({});
     m_preview = false;
 }
 
 void CSideMenu_Build::Highlight(int32_t kind, uint32_t parameter) {
     m_highlight = true;
-    if (!FindWindow<CLightningView>(WindowId::LightningView)) return;
-    const uint16_t object = FindWindow<CLightningView>(WindowId::LightningView)->FindObjectOfType(ObjectTypeOfKind(kind), parameter, 1);
-    FindWindow<CLightningView>(WindowId::LightningView)->SetHighlightObject(object);
+    if (!FindWindow<CLightningView>()) return;
+    const uint16_t object = FindWindow<CLightningView>()->FindObjectOfType(ObjectTypeOfKind(kind), parameter, 1);
+    FindWindow<CLightningView>()->SetHighlightObject(object);
 }
 
 uint32_t CSideMenu_Build::PlacementParameter(int32_t kind) const {
@@ -511,7 +511,7 @@ bool CSideMenu_Build::GridChanged(const CTown& town) {
     if (m_seenTown == town.index && m_seenGrid == town.grid.cells) return false;
     m_seenTown = town.index;
     m_seenGrid = town.grid.cells;
-    if (auto* lightningView = FindWindow<CLightningView>(WindowId::LightningView)) lightningView->InvalidateSiteOverlay();
+    if (auto* lightningView = FindWindow<CLightningView>()) lightningView->InvalidateSiteOverlay();
     return true;
 }
 
@@ -730,9 +730,9 @@ bool CSideMenu_Build::CanPlaceAt(int32_t townIndex, int32_t row, int32_t col) {
         const int32_t wanted = gate->kind == kBuildMenuGate ? kBuildMenuLoophole : kBuildMenuLoopholeTurned;
         if (wanted != m_selectedKind) {
             m_selectedKind = wanted;
-            if (FindWindow<CLightningView>(WindowId::LightningView))
-                FindWindow<CLightningView>(WindowId::LightningView)->SetHighlightObject(
-                    FindWindow<CLightningView>(WindowId::LightningView)->FindObjectOfType(kBuildMenuGateObject, uint32_t{gate->variant} << 16, 1));
+            if (FindWindow<CLightningView>())
+                FindWindow<CLightningView>()->SetHighlightObject(
+                    FindWindow<CLightningView>()->FindObjectOfType(kBuildMenuGateObject, uint32_t{gate->variant} << 16, 1));
         }
         return true;
     }
@@ -744,9 +744,9 @@ bool CSideMenu_Build::CanPlaceAt(int32_t townIndex, int32_t row, int32_t col) {
         const bool mirrored = g.IsSiteOf(row, col, kind, kFacingMirrored);
         if (!plain && !mirrored) return false;
         const uint32_t facing = mirrored && (!plain || town->facingBalance > 0) ? kFacingMirrored : kFacingPlain;
-        if (FindWindow<CLightningView>(WindowId::LightningView) && m_highlight)
-            FindWindow<CLightningView>(WindowId::LightningView)->SetHighlightObject(
-                FindWindow<CLightningView>(WindowId::LightningView)->FindObjectOfType(ObjectTypeOfKind(kind), kind == 30 ? facing : facing << 16, 1));
+        if (FindWindow<CLightningView>() && m_highlight)
+            FindWindow<CLightningView>()->SetHighlightObject(
+                FindWindow<CLightningView>()->FindObjectOfType(ObjectTypeOfKind(kind), kind == 30 ? facing : facing << 16, 1));
         return true;
     }
     return false;

@@ -65,7 +65,7 @@ bool IsSeaBattleRunningForLocalPlayer() {
 }
 
 void CloseCreateConvoyDialog() {
-    if (FindWindow<CCreateKonvoiParchment>(WindowId::CreateKonvoiParchment) && FindWindow<CCreateKonvoiParchment>(WindowId::CreateKonvoiParchment)->IsShown()) FindWindow<CCreateKonvoiParchment>(WindowId::CreateKonvoiParchment)->Close();
+    if (auto* convoy = FindWindow<CCreateKonvoiParchment>(); convoy && convoy->IsShown()) convoy->Close();
 }
 
 void CloseTradeWindow() {
@@ -76,8 +76,8 @@ void CloseTradeWindow() {
 }
 
 void CloseConvoyQuestion(const void* menu) {
-    if (FindWindow<CDialogParchment>(WindowId::DialogParchment) && FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown() && FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetAsker() == menu)
-        FindWindow<CDialogParchment>(WindowId::DialogParchment)->Close();
+    if (auto* dialog = FindWindow<CDialogParchment>(); dialog && dialog->IsShown() && dialog->GetAsker() == menu)
+        FindWindow<CDialogParchment>()->Close();
 }
 
 // The template a text button takes for its caption in the font.

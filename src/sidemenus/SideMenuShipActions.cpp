@@ -138,7 +138,7 @@ void CSideMenu_Ship::UpdatePageButtons() {
         }
     };
     auto openConvoyDialog = [&] {
-        if (FindWindow<CCreateKonvoiParchment>(WindowId::CreateKonvoiParchment) && !FindWindow<CCreateKonvoiParchment>(WindowId::CreateKonvoiParchment)->IsShown()) FindWindow<CCreateKonvoiParchment>(WindowId::CreateKonvoiParchment)->Open();
+        if (auto* convoy = FindWindow<CCreateKonvoiParchment>(); convoy && !convoy->IsShown()) convoy->Open();
     };
     auto routeTab = [&] {
         CParchmentBase::CloseAll(false);
@@ -352,7 +352,7 @@ void CSideMenu_Ship::HandleDeckMouse(Point3 point, int event) {
     if (m_page != kOwnShipPage || m_tab != kDeckTab) return;
     // Speeds are ordered while the town view shows the player's battle.
     const CGameState& state = TheSession().State();
-    if (!FindWindow<CLightningView>(WindowId::LightningView) || !FindWindow<CLightningView>(WindowId::LightningView)->IsVisible() || !state.battles.Battle(state.battles.shownBattle)) return;
+    if (!FindWindow<CLightningView>() || !FindWindow<CLightningView>()->IsVisible() || !state.battles.Battle(state.battles.shownBattle)) return;
     const Rect strip = GetSpeedStripRect();
     const int w = strip.Width();
     const int q = w / 4;
@@ -396,8 +396,8 @@ void CSideMenu_Ship::LeaveTradeMode() {
         m_tab = kGoodsTab;
         m_goodsRows = -1;
     }
-    if (FindWindow<CTradeParchment>(WindowId::TradeParchment) && FindWindow<CTradeParchment>(WindowId::TradeParchment)->IsShown() && FindWindow<CTradeParchment>(WindowId::TradeParchment)->GetKind() != CTradeParchment::kTownOffice)
-        FindWindow<CTradeParchment>(WindowId::TradeParchment)->Close();
+    if (auto* trade = FindWindow<CTradeParchment>(); trade && trade->IsShown() && trade->GetKind() != CTradeParchment::kTownOffice)
+        FindWindow<CTradeParchment>()->Close();
     m_tradeMode = -1;
     for (CKestrelButton& radio : m_tradeRadios) radio.SetChecked(false);
     ShowTabControls(false);
@@ -406,21 +406,21 @@ void CSideMenu_Ship::LeaveTradeMode() {
 
 void CSideMenu_Ship::ReopenTrade(int radio) {
     const CShip* first = FirstShip();
-    if (!FindWindow<CTradeParchment>(WindowId::TradeParchment) || !first) return;
+    if (!FindWindow<CTradeParchment>() || !first) return;
     for (int i = 0; i < kTradeRadioCount; ++i) m_tradeRadios[static_cast<size_t>(i)].SetChecked(i == radio);
     const int32_t town = first->town;
     const bool convoy = m_page == kOwnConvoyPage;
     const int32_t partner = convoy ? m_convoy : FirstIndex();
     switch (radio) {
-    case kTownOfficeRadio: FindWindow<CTradeParchment>(WindowId::TradeParchment)->OpenFor(CTradeParchment::kTownOffice, first->owner, town); break;
+    case kTownOfficeRadio: FindWindow<CTradeParchment>()->OpenFor(CTradeParchment::kTownOffice, first->owner, town); break;
     case kTownShipRadio:
-        FindWindow<CTradeParchment>(WindowId::TradeParchment)->OpenFor(convoy ? CTradeParchment::kTownConvoy : CTradeParchment::kTownShip, partner, town);
+        FindWindow<CTradeParchment>()->OpenFor(convoy ? CTradeParchment::kTownConvoy : CTradeParchment::kTownShip, partner, town);
         break;
     case kShipOfficeRadio:
-        FindWindow<CTradeParchment>(WindowId::TradeParchment)->OpenFor(convoy ? CTradeParchment::kConvoyOffice : CTradeParchment::kShipOffice, partner, town);
+        FindWindow<CTradeParchment>()->OpenFor(convoy ? CTradeParchment::kConvoyOffice : CTradeParchment::kShipOffice, partner, town);
         break;
     case kWeaponsRadio:
-        if (!convoy) FindWindow<CTradeParchment>(WindowId::TradeParchment)->OpenFor(CTradeParchment::kWeapons, partner, town);
+        if (!convoy) FindWindow<CTradeParchment>()->OpenFor(CTradeParchment::kWeapons, partner, town);
         break;
     default: break;
     }
@@ -428,7 +428,7 @@ void CSideMenu_Ship::ReopenTrade(int radio) {
 
 void CSideMenu_Ship::UpdateTradeTab() {
     if (m_tradeMode < 0) return;
-    const CTradeParchment* trade = FindWindow<CTradeParchment>(WindowId::TradeParchment);
+    const CTradeParchment* trade = FindWindow<CTradeParchment>();
     const int kindRadio = trade ? RadioOfKind(trade->GetKind()) : -1;
     bool any = false;
     for (CKestrelButton& radio : m_tradeRadios) any |= radio.IsChecked();
@@ -473,14 +473,14 @@ void CSideMenu_Ship::CreateConvoy(bool isPublic, uint8_t town) {
     const CShip* lead = leader >= 0 ? state.ships.GetShip(static_cast<uint16_t>(leader)) : nullptr;
     if (!lead) return;
     session.QueueCommand(CGameCommand(kCreateConvoy, leader, isPublic ? 0 : 1, kPublicConvoyDays, town));
-    if (isPublic && FindWindow<CDialogParchment>(WindowId::DialogParchment)) {
+    if (isPublic && FindWindow<CDialogParchment>()) {
         CParchmentDesc notice;
         notice.Init();
         notice.aspect = CParchmentDesc::kQuestionAspect;
         const std::string to(state.names.GetTownName(town));
         notice.text = ShipMenuText("\\f1_\n\nEl convoy público %s zarpará en %u días hacia %s."_cp.data(), lead->name,
                                 static_cast<unsigned>(kPublicConvoyDays), to.c_str());
-        FindWindow<CDialogParchment>(WindowId::DialogParchment)->Show(std::move(notice));
+        FindWindow<CDialogParchment>()->Show(std::move(notice));
     }
     if (m_page != kFleetPage) return;
     for (uint16_t i : ships)
@@ -496,9 +496,9 @@ void CSideMenu_Ship::RequestJoinConvoy(uint16_t convoy) {
 }
 
 void CSideMenu_Ship::LeaveOrDissolveConvoy() {
-    if (!FindWindow<CDialogParchment>(WindowId::DialogParchment)) return;
+    if (!FindWindow<CDialogParchment>()) return;
     // The question is asked once, however often the button is pressed.
-    if (FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown() && FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetAsker() == this) return;
+    if (FindWindow<CDialogParchment>()->IsShown() && FindWindow<CDialogParchment>()->GetAsker() == this) return;
     const CGameState& state = TheSession().State();
     const CShip* ship = FirstShip();
     const uint16_t index = m_page == kOwnConvoyPage ? CurrentMember() : FirstIndex();
@@ -524,7 +524,7 @@ void CSideMenu_Ship::LeaveOrDissolveConvoy() {
         data = uint32_t{index} << 16 | kLeaveQuestion;
     }
     question.callback = [data](int result) { OnConvoyQuestionAnswered(result, data); };
-    FindWindow<CDialogParchment>(WindowId::DialogParchment)->Show(std::move(question));
+    FindWindow<CDialogParchment>()->Show(std::move(question));
 }
 
 void CSideMenu_Ship::OnConvoyQuestionAnswered(int result, uint32_t data) {
@@ -584,7 +584,7 @@ bool CSideMenu_Ship::IsShipInSight(uint16_t index) const {
     if (where <= kShipInRepair) {
         const uint8_t town = ship->town;
         if (state.world.FindKontor(static_cast<uint16_t>(local), town)) return true;
-        if (FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->IsVisible() && FindWindow<CLightningView>(WindowId::LightningView)->ShowsTown(town)) return true;
+        if (auto* view = FindWindow<CLightningView>(); view && view->IsVisible() && view->ShowsTown(town)) return true;
         bool near = false;
         if (me)
             sm.Ships().ForEachInChain(me->firstShip, &CShip::nextOfOwner, [&](uint16_t, const CShip& s) {

@@ -273,9 +273,9 @@ void CSideMenu_Ship::UpdateRouteTab() {
     for (int k = 0; k < m_routeCount; ++k) {
         if (!m_routeGoods[static_cast<size_t>(k)].WasClicked()) continue;
         const uint16_t stop = RouteStopOfRow(k);
-        if (stop == kNoIndex || !FindWindow<CAutoTradeParchment>(WindowId::AutoTradeParchment)) break;
-        FindWindow<CAutoTradeParchment>(WindowId::AutoTradeParchment)->Open(stop, FirstIndex(), m_page == kOwnConvoyPage ? 1 : 0);
-        if (FindWindow<CAutoTradeParchment>(WindowId::AutoTradeParchment)->GetStop() < 0) break;
+        if (stop == kNoIndex || !FindWindow<CAutoTradeParchment>()) break;
+        FindWindow<CAutoTradeParchment>()->Open(stop, FirstIndex(), m_page == kOwnConvoyPage ? 1 : 0);
+        if (FindWindow<CAutoTradeParchment>()->GetStop() < 0) break;
         EnableRouteControls(false);
         m_routeEditorOpen = 1;
         break;
@@ -447,7 +447,7 @@ void CSideMenu_Ship::UpdateRouteAnswers() {
             }
         }
     }
-    if (m_routeEditorOpen && (!FindWindow<CAutoTradeParchment>(WindowId::AutoTradeParchment) || FindWindow<CAutoTradeParchment>(WindowId::AutoTradeParchment)->GetStop() < 0)) {
+    if (m_routeEditorOpen && (!FindWindow<CAutoTradeParchment>() || FindWindow<CAutoTradeParchment>()->GetStop() < 0)) {
         EnableRouteControls(true);
         m_routeEditorOpen = 0;
     }

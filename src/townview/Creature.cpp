@@ -168,7 +168,7 @@ bool CCreature::IsVisible() const {
     const CLightningView* view = GetView();
     if (!view) return false;
     const Rect r = PictureRectOnScreen(GetClassData());
-    const Rect v{view->GetX(), view->GetY(), view->GetX() + view->GetWidth(), view->GetY() + view->GetHeight()};
+    const Rect v = view->ScreenArea();
     return !r.IsEmpty() && r.left < v.right && v.left < r.right && r.top < v.bottom && v.top < r.bottom;
 }
 

@@ -117,9 +117,9 @@ void CInteriorPanel::InvalidateAnimation(const Animation& a) {
     g_ScreenList.InvalidateRect(Rect{p.left + a.x, p.top + a.y, p.left + a.x + a.width, p.top + a.y + a.height});
 }
 
-void CInteriorPanel::InvalidateAll() { g_ScreenList.InvalidateRect(Rect{GetX(), GetY(), GetX() + GetWidth(), GetY() + GetHeight()}); }
+void CInteriorPanel::InvalidateAll() { g_ScreenList.InvalidateRect(ScreenArea()); }
 
-int CInteriorPanel::ViewTop() const { return FindWindow<CLightningView>(WindowId::LightningView) ? FindWindow<CLightningView>(WindowId::LightningView)->GetY() : GetY(); }
+int CInteriorPanel::ViewTop() const { return FindWindow<CLightningView>() ? FindWindow<CLightningView>()->GetY() : GetY(); }
 
 int CInteriorPanel::ChainWidth() const {
     int handle = 0;
@@ -148,9 +148,9 @@ Point3 CInteriorPanel::PlaceFor(const Rect& view) {
 }
 
 void CInteriorPanel::Open() {
-    if (FindWindow<CLightningView>(WindowId::LightningView)) {
-        const CLightningView& v = *FindWindow<CLightningView>(WindowId::LightningView);
-        const Point3 p = PlaceFor(Rect{v.GetX(), v.GetY(), v.GetX() + v.GetWidth(), v.GetY() + v.GetHeight()});
+    if (FindWindow<CLightningView>()) {
+        const CLightningView& v = *FindWindow<CLightningView>();
+        const Point3 p = PlaceFor(v.ScreenArea());
         SetPos(p.x, p.y, p.z);
     }
     m_uncovered = 1;

@@ -5,7 +5,7 @@
 // shown: the map cell layers, the figures, the render buffer and the scroll
 // state. It is a drawable child of the game screen, made when a game is
 // built and deleted when it ends; every other part of the program reaches it
-// through FindWindow<CLightningView>(WindowId::LightningView).
+// through FindWindow<CLightningView>().
 
 #include "2DLib/Drawable.h"
 #include "2DLib/PackedTexture/PackedTexture.h"

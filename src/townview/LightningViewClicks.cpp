@@ -100,7 +100,7 @@ void SayGuardReport() {
     // TODO: a guard reports on the town's defences.
 }
 void OpenCrewExchange(uint16_t selected, uint16_t clicked) {
-    if (auto* crewTransParchment = FindWindow<CCrewTransParchment>(WindowId::CrewTransParchment)) crewTransParchment->Open(selected, clicked);
+    if (auto* crewTransParchment = FindWindow<CCrewTransParchment>()) crewTransParchment->Open(selected, clicked);
 }
 void OrderAttackDefence(const IsoTile&) {
     // TODO: the shown battle's ships attack the harbour defence and its marker shows.
@@ -232,7 +232,7 @@ void CLightningView::OpenClickWindow(ClickWindow window, const IsoTile& tile) {
         break;
     case Window::CityGate: ToggleCityGateMenu(); break;
     case Window::TownInfo:
-        if (auto* townInfoDialog = FindWindow<CTownInfoDialog>(WindowId::TownInfoDialog)) townInfoDialog->OpenFor(m_Town, false);
+        if (auto* townInfoDialog = FindWindow<CTownInfoDialog>()) townInfoDialog->OpenFor(m_Town, false);
         break;
     case Window::HarbourTrade: OpenHarbourTrade(); break;
     }
@@ -299,17 +299,17 @@ void CLightningView::OpenHarbourTrade() {
     }
     if (office) {
         if (!ships.empty()) CMenuBase::CloseImmediately();
-        if (auto* tradeParchment = FindWindow<CTradeParchment>(WindowId::TradeParchment)) tradeParchment->OpenFor(CTradeParchment::kTownOffice, int32_t(player), m_Town);
+        if (auto* tradeParchment = FindWindow<CTradeParchment>()) tradeParchment->OpenFor(CTradeParchment::kTownOffice, int32_t(player), m_Town);
         return;
     }
-    if (!FindWindow<CDialogParchment>(WindowId::DialogParchment)) return;
+    if (!FindWindow<CDialogParchment>()) return;
     CParchmentDesc notice;
     notice.text = ships.size() > 1
                       ? "\\f1_\n\nPara poder comerciar, debes seleccionar un solo barco o un convoy en el puerto."_cp
                       : "\\f1_\n\nPara poder comerciar, en la ciudad debes tener al menos una oficina comercial, o bien "
                         "un barco o un convoy seleccionados."_cp;
     notice.aspect = CParchmentDesc::kQuestionAspect;
-    FindWindow<CDialogParchment>(WindowId::DialogParchment)->Show(std::move(notice));
+    FindWindow<CDialogParchment>()->Show(std::move(notice));
 }
 
 void CLightningView::TradeAtHarbour() {
@@ -325,11 +325,11 @@ void CLightningView::TradeAtHarbour() {
             return;
         }
     }
-    if (!FindWindow<CDialogParchment>(WindowId::DialogParchment)) return;
+    if (!FindWindow<CDialogParchment>()) return;
     CParchmentDesc notice;
     notice.text = "\\f1_\n\nPara poder comerciar, debes seleccionar un solo barco o un convoy en el puerto.";
     notice.aspect = CParchmentDesc::kQuestionAspect;
-    FindWindow<CDialogParchment>(WindowId::DialogParchment)->Show(std::move(notice));
+    FindWindow<CDialogParchment>()->Show(std::move(notice));
 }
 
 ShipSelection CLightningView::ShipClickSelection(std::span<const uint16_t> current, uint16_t ship, bool control,

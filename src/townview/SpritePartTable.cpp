@@ -186,7 +186,7 @@ void DrawAnimationTracks(int x, int y, int stripIndex, const CStdObjData& data,
 
 // The town view collects these rectangles and redraws them in its next frame.
 void InvalidateTownViewRect(const RdxRect& r) {
-    if (auto* lightningView = FindWindow<CLightningView>(WindowId::LightningView)) lightningView->InvalidateRenderRect(Rect{r.left, r.top, r.right, r.bottom});
+    if (auto* lightningView = FindWindow<CLightningView>()) lightningView->InvalidateRenderRect(Rect{r.left, r.top, r.right, r.bottom});
 }
 
 } // namespace velmora

@@ -4,10 +4,10 @@
 // registry when the game ends: the windows go in the order they were made.
 // Between two games the registry is empty.
 //
-// A window is reached by its id and its class: FindWindow<CBankMenu>(
-// WindowId::BankMenu) is the bank's menu, or null while there is none. A
-// piece below the window's own folder cannot name its class; it is given a
-// callback or listener by the piece that made it instead.
+// A window is reached by its class, which names one id: FindWindow<CBankMenu>()
+// is the bank's menu, or null while there is none. A piece below the window's
+// own folder cannot name its class; it is given a callback or listener by the
+// piece that made it instead.
 
 #include <cstdint>
 #include <functional>
@@ -88,6 +88,16 @@ enum class WindowId : uint8_t {
 #define VELMORA_WINDOW_COUNT(id, type) +1
 inline constexpr int kWindowIdCount = 0 VELMORA_GAME_WINDOWS(VELMORA_WINDOW_COUNT);
 #undef VELMORA_WINDOW_COUNT
+
+// Each window class has one id.
+#define VELMORA_WINDOW_CLASS(id, type) class type;
+VELMORA_GAME_WINDOWS(VELMORA_WINDOW_CLASS)
+#undef VELMORA_WINDOW_CLASS
+template <class T> struct WindowIdOf;
+#define VELMORA_WINDOW_ID_OF(id, type) \
+    template <> struct WindowIdOf<type> { static constexpr WindowId value = WindowId::id; };
+VELMORA_GAME_WINDOWS(VELMORA_WINDOW_ID_OF)
+#undef VELMORA_WINDOW_ID_OF
 
 // The class name of a window id, for messages.
 const char* WindowName(WindowId id);
@@ -172,6 +182,7 @@ private:
 // The running program's windows.
 CWindowRegistry& Windows();
 
-template <class T> T* FindWindow(WindowId id) { return Windows().Find<T>(id); }
+// The window of class T, or null while there is none.
+template <class T> T* FindWindow() { return Windows().Find<T>(WindowIdOf<T>::value); }
 
 } // namespace velmora

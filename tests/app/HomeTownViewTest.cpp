@@ -38,7 +38,7 @@ protected:
     }
     // A point of the view whose name is the office's, as the pointer finds it.
     static std::optional<Point3> FindOffice() {
-        CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+        CLightningView& view = *FindWindow<CLightningView>();
         for (int y = view.GetY() + 10; y < view.GetY() + view.GetHeight() - 10; y += 4)
             for (int x = view.GetX() + 10; x < view.GetX() + view.GetWidth() - 10; x += 4) {
                 g_MouseX = x;
@@ -61,7 +61,7 @@ protected:
     // view's columns) and finds a screen point whose object stands there,
     // with no figure in front of it to take the click.
     static std::optional<Point3> FindObjectAt(const GridPoint& at) {
-        CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+        CLightningView& view = *FindWindow<CLightningView>();
         const int32_t col = at.row + view.GetGridOriginX(), row = at.col + view.GetGridOriginY();
         view.ScrollTo(col - view.GetVisibleColumns() / 2, row - view.GetVisibleRows() / 2);
         if (!FramesUntil([] { return true; }, 3)) return std::nullopt;
@@ -86,12 +86,12 @@ TEST_F(HomeTown, ANewGamesOfficeStandsInTheHomeTownAndOpensItsBooks) {
     const CGameState& state = session.State();
     const uint8_t homeTown = state.world.GetMerchant(uint16_t(session.localMerchant))->homeTown;
     g_GameScreen->ShowTown(homeTown, false, false, true, true);
-    ASSERT_NE(FindWindow<CLightningView>(WindowId::LightningView), nullptr);
-    ASSERT_NE(FindWindow<COfficeMenu>(WindowId::OfficeMenu), nullptr);
+    ASSERT_NE(FindWindow<CLightningView>(), nullptr);
+    ASSERT_NE(FindWindow<COfficeMenu>(), nullptr);
     ASSERT_TRUE(FramesUntil([] { return true; }, 3));
     // The view looks at the office's tile: the plan's row counts the view's
     // columns.
-    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+    CLightningView& view = *FindWindow<CLightningView>();
     const CTownGrid& grid = state.world.GetTown(homeTown)->grid;
     ASSERT_TRUE(grid.InGrid(grid.viewPoint.row, grid.viewPoint.col)) << "the home town has no plan";
     view.ScrollTo(grid.viewPoint.row + view.GetGridOriginX() - view.GetVisibleColumns() / 2,
@@ -102,10 +102,10 @@ TEST_F(HomeTown, ANewGamesOfficeStandsInTheHomeTownAndOpensItsBooks) {
 
     view.ClickAt(*office, kMouseLeftUp);
     ASSERT_TRUE(FramesUntil([] {
-        return CMenuBase::GetCurrent() == FindWindow<COfficeMenu>(WindowId::OfficeMenu) && FindWindow<COfficeMenu>(WindowId::OfficeMenu)->GetSlideState() == CMenuBase::kOpen;
+        return CMenuBase::GetCurrent() == FindWindow<COfficeMenu>() && FindWindow<COfficeMenu>()->GetSlideState() == CMenuBase::kOpen;
     }));
     // The first page button opens the books of this office.
-    CKestrelButton& books = FindWindow<COfficeMenu>(WindowId::OfficeMenu)->GetButton(0);
+    CKestrelButton& books = FindWindow<COfficeMenu>()->GetButton(0);
     ASSERT_TRUE(books.IsVisible());
     const int bx = books.GetX() + books.GetWidth() / 2, by = books.GetY() + books.GetHeight() / 2;
     g_MouseX = bx;
@@ -113,18 +113,18 @@ TEST_F(HomeTown, ANewGamesOfficeStandsInTheHomeTownAndOpensItsBooks) {
     g_ScreenList.OnMouseMove(0, bx, by);
     g_ScreenList.OnLButtonDown(0, bx, by);
     g_ScreenList.OnLButtonUp(0, bx, by);
-    ASSERT_NE(FindWindow<COfficeParchment>(WindowId::OfficeParchment), nullptr);
-    EXPECT_TRUE(FramesUntil([] { return FindWindow<COfficeParchment>(WindowId::OfficeParchment)->IsShown() && FindWindow<COfficeParchment>(WindowId::OfficeParchment)->GetPage() == 0; }));
-    EXPECT_EQ(FindWindow<COfficeParchment>(WindowId::OfficeParchment)->GetTown(), homeTown);
+    ASSERT_NE(FindWindow<COfficeParchment>(), nullptr);
+    EXPECT_TRUE(FramesUntil([] { return FindWindow<COfficeParchment>()->IsShown() && FindWindow<COfficeParchment>()->GetPage() == 0; }));
+    EXPECT_EQ(FindWindow<COfficeParchment>()->GetTown(), homeTown);
     g_GameScreen->EndGame();
 }
 
 TEST_F(HomeTown, TheHarboursTradingPlaceTradesForTheShipInPortOrTheOffice) {
     ASSERT_NO_FATAL_FAILURE(StartOnePlayerGame());
     const uint8_t homeTown = ShowHomeTown();
-    ASSERT_NE(FindWindow<CLightningView>(WindowId::LightningView), nullptr);
-    ASSERT_NE(FindWindow<CTradeParchment>(WindowId::TradeParchment), nullptr);
-    ASSERT_NE(FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip), nullptr);
+    ASSERT_NE(FindWindow<CLightningView>(), nullptr);
+    ASSERT_NE(FindWindow<CTradeParchment>(), nullptr);
+    ASSERT_NE(FindWindow<CSideMenu_Ship>(), nullptr);
     const CGameState& state = TheSession().State();
     const CTownGrid& grid = state.world.GetTown(homeTown)->grid;
     ASSERT_TRUE(grid.InGrid(grid.points[4].row, grid.points[4].col)) << "the home town's plan has no harbour";
@@ -133,23 +133,23 @@ TEST_F(HomeTown, TheHarboursTradingPlaceTradesForTheShipInPortOrTheOffice) {
     ASSERT_TRUE(place) << "the trading place is not in the view";
 
     // Nothing chosen: the player's office in his home town trades.
-    FindWindow<CLightningView>(WindowId::LightningView)->ClickAt(*place, kMouseLeftUp);
-    ASSERT_TRUE(FramesUntil([] { return FindWindow<CTradeParchment>(WindowId::TradeParchment)->IsShown(); }));
-    EXPECT_EQ(FindWindow<CTradeParchment>(WindowId::TradeParchment)->GetKind(), CTradeParchment::kTownOffice);
-    FindWindow<CTradeParchment>(WindowId::TradeParchment)->Close();
-    ASSERT_TRUE(FramesUntil([] { return !FindWindow<CTradeParchment>(WindowId::TradeParchment)->IsShown(); }));
+    FindWindow<CLightningView>()->ClickAt(*place, kMouseLeftUp);
+    ASSERT_TRUE(FramesUntil([] { return FindWindow<CTradeParchment>()->IsShown(); }));
+    EXPECT_EQ(FindWindow<CTradeParchment>()->GetKind(), CTradeParchment::kTownOffice);
+    FindWindow<CTradeParchment>()->Close();
+    ASSERT_TRUE(FramesUntil([] { return !FindWindow<CTradeParchment>()->IsShown(); }));
 
     // Tab chooses the ship in port; the same place now trades for it.
     g_ScreenList.OnKeyDown(kVkTab, 0, 0);
-    ASSERT_TRUE(FramesUntil([] { return FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetSelectedShips(nullptr, false).size() == 1; }));
-    const CShip* ship = state.ships.GetShip(FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetSelectedShips(nullptr, false).front());
+    ASSERT_TRUE(FramesUntil([] { return FindWindow<CSideMenu_Ship>()->GetSelectedShips(nullptr, false).size() == 1; }));
+    const CShip* ship = state.ships.GetShip(FindWindow<CSideMenu_Ship>()->GetSelectedShips(nullptr, false).front());
     ASSERT_NE(ship, nullptr);
     EXPECT_EQ(ship->town, homeTown);
     place = FindObjectAt(grid.points[8]);
     ASSERT_TRUE(place);
-    FindWindow<CLightningView>(WindowId::LightningView)->ClickAt(*place, kMouseLeftUp);
-    ASSERT_TRUE(FramesUntil([] { return FindWindow<CTradeParchment>(WindowId::TradeParchment)->IsShown(); }));
-    EXPECT_EQ(FindWindow<CTradeParchment>(WindowId::TradeParchment)->GetKind(), CTradeParchment::kTownShip);
+    FindWindow<CLightningView>()->ClickAt(*place, kMouseLeftUp);
+    ASSERT_TRUE(FramesUntil([] { return FindWindow<CTradeParchment>()->IsShown(); }));
+    EXPECT_EQ(FindWindow<CTradeParchment>()->GetKind(), CTradeParchment::kTownShip);
     g_GameScreen->EndGame();
 }
 

@@ -391,7 +391,7 @@ TEST_F(LoadSaveScreen, LoadingInsideARunningGameTwiceShowsTheHomeTown) {
     const uint16_t local = static_cast<uint16_t>(session.localMerchant);
     const uint8_t home = session.State().world.GetMerchant(local)->homeTown;
     g_GameScreen->ShowTown(home, false, false, true, true);
-    ASSERT_NE(FindWindow<CLightningView>(WindowId::LightningView), nullptr);
+    ASSERT_NE(FindWindow<CLightningView>(), nullptr);
     for (int i = 0; i < 3; ++i) g_GameScreen->OnFrame();
     CGameCommand save(kSaveGameMsg, 0);
     save.SetTextPiece(8, "En juego", 12);
@@ -408,7 +408,7 @@ TEST_F(LoadSaveScreen, LoadingInsideARunningGameTwiceShowsTheHomeTown) {
         ClickRow(0, 800100 + 1000 * static_cast<uint32_t>(round));
         EXPECT_EQ(screen.OnFrame(), kScreenLeave);
         EXPECT_NE(&session.State(), before) << "a fresh state was loaded";
-        EXPECT_EQ(FindWindow<CLightningView>(WindowId::LightningView)->GetTown(), home);
+        EXPECT_EQ(FindWindow<CLightningView>()->GetTown(), home);
         for (int i = 0; i < 3; ++i) {
             g_FrameClock.gameClock += 50;
             g_GameScreen->OnFrame();
@@ -429,7 +429,7 @@ TEST_F(LoadSaveScreen, ALoadedGamesChartWaitsCentredOnTheHomeTown) {
     CNavMap chart;
     chart.SetSize(400, 300, 0);
     chart.SetScroll(0, 0);
-    CNavMap* const previous = FindWindow<CNavMap>(WindowId::NavMap);
+    CNavMap* const previous = FindWindow<CNavMap>();
     Windows().Attach<CNavMap>(WindowId::NavMap, &chart);
     const bool loaded = screen.StartLoadedGame("Carta", CGameSession::kLoadSingle);
     Windows().Attach<CNavMap>(WindowId::NavMap, previous);

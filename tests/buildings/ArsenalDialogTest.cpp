@@ -29,11 +29,11 @@ protected:
     void SetUp() override {
         test::DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(FindWindow<CArsenalDialog>(WindowId::ArsenalDialog), nullptr);
+        ASSERT_NE(FindWindow<CArsenalDialog>(), nullptr);
         CGameState& state = State();
         player = static_cast<uint16_t>(state.seat.localMerchant);
-        ASSERT_TRUE(FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->GetTown() >= 0);
-        town = state.world.GetTown(static_cast<uint32_t>(FindWindow<CLightningView>(WindowId::LightningView)->GetTown()));
+        ASSERT_TRUE(FindWindow<CLightningView>() && FindWindow<CLightningView>()->GetTown() >= 0);
+        town = state.world.GetTown(static_cast<uint32_t>(FindWindow<CLightningView>()->GetTown()));
         ASSERT_NE(town, nullptr);
         town->mayor = static_cast<uint8_t>(player);
         town->situation &= ~CArsenalDialog::kCouncilLimitBits;
@@ -53,7 +53,7 @@ protected:
             office->stock[static_cast<size_t>(good)] = n;
     }
 
-    CArsenalDialog& dialog() { return *FindWindow<CArsenalDialog>(WindowId::ArsenalDialog); }
+    CArsenalDialog& dialog() { return *FindWindow<CArsenalDialog>(); }
     CGameState& State() { return TheSession().State(); }
 
     std::vector<CGameCommand> Sent() {

@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         test::DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(FindWindow<CBankParchment>(WindowId::BankParchment), nullptr);
+        ASSERT_NE(FindWindow<CBankParchment>(), nullptr);
         CGameState& state = State();
         player = static_cast<uint16_t>(state.seat.localMerchant);
         me = state.world.GetMerchant(player);
@@ -46,7 +46,7 @@ protected:
         home = me->homeTown;
         town = state.world.GetTown(home);
         ASSERT_NE(town, nullptr);
-        ASSERT_TRUE(FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->ShowsTown(home));
+        ASSERT_TRUE(FindWindow<CLightningView>() && FindWindow<CLightningView>()->ShowsTown(home));
         me->cash = 100000;
         me->companyValue = 1'000'000;
         me->penaltyWeeks = 0;
@@ -63,7 +63,7 @@ protected:
         Sent();
     }
 
-    CBankParchment& window() { return *FindWindow<CBankParchment>(WindowId::BankParchment); }
+    CBankParchment& window() { return *FindWindow<CBankParchment>(); }
     CGameState& State() { return TheSession().State(); }
 
     void OpenOn(int page) {
@@ -105,13 +105,13 @@ protected:
         w.Update();
     }
     bool Shows(std::string_view text) const {
-        const std::vector<std::string> texts = FindWindow<CBankParchment>(WindowId::BankParchment)->PageTexts();
+        const std::vector<std::string> texts = FindWindow<CBankParchment>()->PageTexts();
         return std::any_of(texts.begin(), texts.end(),
                            [&](const std::string& t) { return t.find(text) != std::string::npos; });
     }
     std::string AllTexts() const {
         std::string all;
-        for (const std::string& t : FindWindow<CBankParchment>(WindowId::BankParchment)->PageTexts()) all += t + " | ";
+        for (const std::string& t : FindWindow<CBankParchment>()->PageTexts()) all += t + " | ";
         return all;
     }
     // A loan the player owes in a town, due on a tick.

@@ -145,7 +145,7 @@ protected:
     void SetUp() override {
         test::DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(FindWindow<CBarnParchment>(WindowId::BarnParchment), nullptr);
+        ASSERT_NE(FindWindow<CBarnParchment>(), nullptr);
         // The unit symbols of the texts, as the main menu sets them up.
         LoadMarkupSymbols();
         CGameState& state = State();
@@ -171,7 +171,7 @@ protected:
         here->stock[kGrain] = 12 * 2000 + 500;
         here->stock[kBeer] = 150 * 200;
         here->stock[kPelts] = 3 * 200;
-        FindWindow<CLightningView>(WindowId::LightningView)->ShowTown(kRouteTown, true, false, true, true);
+        FindWindow<CLightningView>()->ShowTown(kRouteTown, true, false, true, true);
         window().SetSession(&TheSession());
         Sent();
     }
@@ -182,7 +182,7 @@ protected:
         test::DataSetGameFixture::TearDown();
     }
 
-    Barn& window() { return *FindWindow<CBarnParchment>(WindowId::BarnParchment); }
+    Barn& window() { return *FindWindow<CBarnParchment>(); }
     CGameState& State() { return TheSession().State(); }
 
     void OpenOn(int page) {
@@ -215,7 +215,7 @@ protected:
         rdx_GrabScreen(0, (folder / name).c_str());
     }
     bool Shows(std::string_view text) const {
-        const std::vector<std::string> texts = FindWindow<CBarnParchment>(WindowId::BarnParchment)->PageTexts();
+        const std::vector<std::string> texts = FindWindow<CBarnParchment>()->PageTexts();
         return std::any_of(texts.begin(), texts.end(),
                            [&](const std::string& t) { return t.find(text) != std::string::npos; });
     }
@@ -312,18 +312,18 @@ TEST_F(BarnParchmentTest, WithoutAnOfficeAtTheOtherEndThereIsOnlyTheReason) {
 // The whole road through the stables' menu: goods, escort, the convoy sent;
 // once the game has run the commands, the goods are on wagons.
 TEST_F(BarnParchmentTest, AConvoySentThroughTheMenuBecomesWagons) {
-    ASSERT_NE(FindWindow<CBarnMenu>(WindowId::BarnMenu), nullptr);
-    FindWindow<CBarnMenu>(WindowId::BarnMenu)->PrepareOpen();
-    FindWindow<CBarnMenu>(WindowId::BarnMenu)->ToggleSelf(nullptr);
+    ASSERT_NE(FindWindow<CBarnMenu>(), nullptr);
+    FindWindow<CBarnMenu>()->PrepareOpen();
+    FindWindow<CBarnMenu>()->ToggleSelf(nullptr);
     auto framesUntil = [](const std::function<bool()>& done) {
         for (int i = 0; i < 400 && !done(); ++i)
             if (g_ScreenList.RunFrame() != kScreenContinue) return false;
         return done();
     };
-    ASSERT_TRUE(framesUntil([] { return FindWindow<CBarnMenu>(WindowId::BarnMenu)->GetSlideState() == CMenuBase::kOpen; }));
-    ASSERT_EQ(FindWindow<CBarnMenu>(WindowId::BarnMenu)->GetRouteStatus(), CBarnMenu::kRouteOpen);
-    EXPECT_EQ(FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->GetCurrentSet(), CBarnMenu::kInteriorSet);
-    CKestrelButton& page = FindWindow<CBarnMenu>(WindowId::BarnMenu)->GetButton(0);
+    ASSERT_TRUE(framesUntil([] { return FindWindow<CBarnMenu>()->GetSlideState() == CMenuBase::kOpen; }));
+    ASSERT_EQ(FindWindow<CBarnMenu>()->GetRouteStatus(), CBarnMenu::kRouteOpen);
+    EXPECT_EQ(FindWindow<CInteriorPanel>()->GetCurrentSet(), CBarnMenu::kInteriorSet);
+    CKestrelButton& page = FindWindow<CBarnMenu>()->GetButton(0);
     ASSERT_TRUE(page.IsVisible() && page.IsEnabled());
     auto press = [](CKestrelButton& b) {
         const int bx = b.GetX() + b.GetWidth() / 2, by = b.GetY() + b.GetHeight() / 2;
@@ -357,7 +357,7 @@ TEST_F(BarnParchmentTest, AConvoySentThroughTheMenuBecomesWagons) {
     press(w.GetMainButton());
     ASSERT_TRUE(framesUntil([&] { return w.IsSent(); }));
     EXPECT_TRUE(Shows("acaba de salir hacia"));
-    EXPECT_FALSE(FindWindow<CBarnMenu>(WindowId::BarnMenu)->GetButton(0).IsChecked());
+    EXPECT_FALSE(FindWindow<CBarnMenu>()->GetButton(0).IsChecked());
     // The game runs the three commands: three wagons at the town gate.
     ASSERT_TRUE(framesUntil([&] { return me->cash < cash; }));
     EXPECT_EQ(me->cash, cash - 6 * 200);

@@ -32,13 +32,13 @@ protected:
     void SetUp() override {
         test::DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(FindWindow<CBathParchment>(WindowId::BathParchment), nullptr);
+        ASSERT_NE(FindWindow<CBathParchment>(), nullptr);
         CGameState& state = State();
         player = static_cast<uint16_t>(state.seat.localMerchant);
         me = state.world.GetMerchant(player);
         ASSERT_NE(me, nullptr);
-        ASSERT_TRUE(FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->GetTown() >= 0);
-        town = state.world.GetTown(static_cast<uint32_t>(FindWindow<CLightningView>(WindowId::LightningView)->GetTown()));
+        ASSERT_TRUE(FindWindow<CLightningView>() && FindWindow<CLightningView>()->GetTown() >= 0);
+        town = state.world.GetTown(static_cast<uint32_t>(FindWindow<CLightningView>()->GetTown()));
         ASSERT_NE(town, nullptr);
         me->cash = 100000;
         town->councilMarks.fill(255);
@@ -48,7 +48,7 @@ protected:
         Sent();
     }
 
-    CBathParchment& window() { return *FindWindow<CBathParchment>(WindowId::BathParchment); }
+    CBathParchment& window() { return *FindWindow<CBathParchment>(); }
     CGameState& State() { return TheSession().State(); }
     uint32_t Now() { return State().world.tick; }
 

@@ -40,7 +40,7 @@ public:
     }
     void Open() override {
         if (IsShown()) return;
-        panelShownAtOpen = FindWindow<CInteriorPanel>(WindowId::InteriorPanel) && FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->IsVisible();
+        panelShownAtOpen = FindWindow<CInteriorPanel>() && FindWindow<CInteriorPanel>()->IsVisible();
         filterOnAtOpen = g_SoundManager && g_SoundManager->IsLowPassFilterOn();
         ++opened;
         CBuildingParchment::Open();

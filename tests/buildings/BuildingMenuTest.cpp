@@ -31,7 +31,7 @@ protected:
     std::string GetTitle() const override { return "Casa"; }
     std::string GetCaption(int i) const override { return "Página " + std::to_string(i); }
     int GetInteriorSet() const override { return 5; }
-    void StartOpeningAnimations() override { FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->StartAnimation(1, false); }
+    void StartOpeningAnimations() override { FindWindow<CInteriorPanel>()->StartAnimation(1, false); }
 };
 
 class BuildingMenuTest : public test::BuildingMenuFixture {};

@@ -60,7 +60,7 @@ protected:
     // A point of the town view over a building of the type, found as the
     // player's pointer finds it: by the name the view gives there.
     std::optional<Point3> FindBuilding(int type) {
-        CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+        CLightningView& view = *FindWindow<CLightningView>();
         if (std::optional<Point3> p = ScanView(type)) return p;
         // The small game's towns have no public buildings: the building
         // stands where the view looks, as a finished one is placed.
@@ -71,7 +71,7 @@ protected:
         return ScanView(type);
     }
     std::optional<Point3> ScanView(int type) {
-        CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+        CLightningView& view = *FindWindow<CLightningView>();
         for (int y = view.GetY() + 20; y < view.GetY() + view.GetHeight() - 20; y += 6)
             for (int x = view.GetX() + 20; x < view.GetX() + view.GetWidth() - 20; x += 6) {
                 g_MouseX = x;
@@ -114,28 +114,28 @@ protected:
 TEST_F(BuildingWindowsInGame, TheHomeMarketHallShowsItsInsideAndItsGoods) {
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
-    ASSERT_NE(FindWindow<CMarketHallMenu>(WindowId::MarketHallMenu), nullptr);
-    ASSERT_NE(FindWindow<CMarketHallParchment>(WindowId::MarketHallParchment), nullptr);
-    ASSERT_NE(FindWindow<CInteriorPanel>(WindowId::InteriorPanel), nullptr);
+    ASSERT_NE(FindWindow<CMarketHallMenu>(), nullptr);
+    ASSERT_NE(FindWindow<CMarketHallParchment>(), nullptr);
+    ASSERT_NE(FindWindow<CInteriorPanel>(), nullptr);
     // The home market holds a few loads of every good.
     CGameState& state = TheSession().State();
-    CTown& home = *state.world.GetTown(uint32_t(FindWindow<CLightningView>(WindowId::LightningView)->GetTown()));
+    CTown& home = *state.world.GetTown(uint32_t(FindWindow<CLightningView>()->GetTown()));
     home.buildingFlags |= TownBuildings::kMarketOpen;
     for (int g = 0; g < kTradeGoodsCount; ++g) home.stock[size_t(g)] = (g % 7 + 1) * GoodTradeUnit(g);
     home.ComputeThresholds(true, 3, 0);
     const std::optional<Point3> hall = FindBuilding(kMarketHallType);
     ASSERT_TRUE(hall) << "no market hall in the home town's view";
-    FindWindow<CLightningView>(WindowId::LightningView)->ClickAt(*hall, kMouseLeftUp);
-    ASSERT_TRUE(FramesUntil([] { return FindWindow<CMarketHallMenu>(WindowId::MarketHallMenu)->GetSlideState() == CMenuBase::kOpen; }));
-    CMarketHallParchment& table = *FindWindow<CMarketHallParchment>(WindowId::MarketHallParchment);
+    FindWindow<CLightningView>()->ClickAt(*hall, kMouseLeftUp);
+    ASSERT_TRUE(FramesUntil([] { return FindWindow<CMarketHallMenu>()->GetSlideState() == CMenuBase::kOpen; }));
+    CMarketHallParchment& table = *FindWindow<CMarketHallParchment>();
     EXPECT_TRUE(table.IsShown());
-    EXPECT_TRUE(FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->IsVisible());
-    EXPECT_EQ(FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->GetCurrentSet(), CMarketHallMenu::kInteriorSet);
-    EXPECT_EQ(table.GetTown(), FindWindow<CLightningView>(WindowId::LightningView)->GetTown());
+    EXPECT_TRUE(FindWindow<CInteriorPanel>()->IsVisible());
+    EXPECT_EQ(FindWindow<CInteriorPanel>()->GetCurrentSet(), CMarketHallMenu::kInteriorSet);
+    EXPECT_EQ(table.GetTown(), FindWindow<CLightningView>()->GetTown());
     // Before a page the hall shows its inside, untouched.
     const auto before = FramePixels(table.GetX(), table.GetY(), table.GetWidth(), table.GetHeight());
     // "Mercancías": the table over the veiled hall.
-    CKestrelButton& goods = FindWindow<CMarketHallMenu>(WindowId::MarketHallMenu)->GetButton(0);
+    CKestrelButton& goods = FindWindow<CMarketHallMenu>()->GetButton(0);
     ASSERT_TRUE(goods.IsVisible());
     const int bx = goods.GetX() + goods.GetWidth() / 2, by = goods.GetY() + goods.GetHeight() / 2;
     g_MouseX = bx;
@@ -146,7 +146,7 @@ TEST_F(BuildingWindowsInGame, TheHomeMarketHallShowsItsInsideAndItsGoods) {
     ASSERT_TRUE(FramesUntil([&] { return table.GetPage() == 0; }));
     const auto after = FramePixels(table.GetX(), table.GetY(), table.GetWidth(), table.GetHeight());
     Grab("markethall.png");
-    EXPECT_FALSE(FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->IsUncovered());
+    EXPECT_FALSE(FindWindow<CInteriorPanel>()->IsUncovered());
     EXPECT_NE(before, after);
     // The names: ink in their column where the hall showed; the stock.
     auto column = [&](const std::vector<uint32_t>& pixels, int left, int right) {
@@ -160,31 +160,31 @@ TEST_F(BuildingWindowsInGame, TheHomeMarketHallShowsItsInsideAndItsGoods) {
     EXPECT_GT(table.GetFigures().b[0], 0);
     // The close button rolls the menu up and takes the inside away.
     table.Close();
-    ASSERT_TRUE(FramesUntil([] { return FindWindow<CMarketHallMenu>(WindowId::MarketHallMenu)->GetSlideState() == CMenuBase::kClosed; }));
-    EXPECT_FALSE(FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->IsVisible());
+    ASSERT_TRUE(FramesUntil([] { return FindWindow<CMarketHallMenu>()->GetSlideState() == CMenuBase::kClosed; }));
+    EXPECT_FALSE(FindWindow<CInteriorPanel>()->IsVisible());
     // A second click opens it again.
-    FindWindow<CLightningView>(WindowId::LightningView)->ClickAt(*hall, kMouseLeftUp);
-    EXPECT_TRUE(FramesUntil([] { return FindWindow<CMarketHallMenu>(WindowId::MarketHallMenu)->GetSlideState() == CMenuBase::kOpen; }));
+    FindWindow<CLightningView>()->ClickAt(*hall, kMouseLeftUp);
+    EXPECT_TRUE(FramesUntil([] { return FindWindow<CMarketHallMenu>()->GetSlideState() == CMenuBase::kOpen; }));
 }
 
 TEST_F(BuildingWindowsInGame, AWellNamesItsDonorAndTheTownsWater) {
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
-    ASSERT_NE(FindWindow<CWellDialog>(WindowId::WellDialog), nullptr);
+    ASSERT_NE(FindWindow<CWellDialog>(), nullptr);
     const std::optional<Point3> well = FindBuilding(kWellType);
     // A new game's town may have no well yet: then the dialog as a click on
     // a well without a donor opens it.
-    if (well) FindWindow<CLightningView>(WindowId::LightningView)->ClickAt(*well, kMouseLeftUp);
-    else FindWindow<CWellDialog>(WindowId::WellDialog)->OpenFor(0xFF);
-    ASSERT_TRUE(FindWindow<CWellDialog>(WindowId::WellDialog)->IsShown());
+    if (well) FindWindow<CLightningView>()->ClickAt(*well, kMouseLeftUp);
+    else FindWindow<CWellDialog>()->OpenFor(0xFF);
+    ASSERT_TRUE(FindWindow<CWellDialog>()->IsShown());
     const CGameState& state = TheSession().State();
     if (well) {
-        EXPECT_LT(FindWindow<CWellDialog>(WindowId::WellDialog)->GetDonor(), int(state.world.GetMerchantCount()));
+        EXPECT_LT(FindWindow<CWellDialog>()->GetDonor(), int(state.world.GetMerchantCount()));
     } else {
-        EXPECT_EQ(FindWindow<CWellDialog>(WindowId::WellDialog)->GetDonor(), int(state.seat.localMerchant));
+        EXPECT_EQ(FindWindow<CWellDialog>()->GetDonor(), int(state.seat.localMerchant));
     }
-    EXPECT_NE(FindWindow<CWellDialog>(WindowId::WellDialog)->DonorSentence(state).find("pozo es una donaci"), std::string::npos);
-    CWellDialog& d = *FindWindow<CWellDialog>(WindowId::WellDialog);
+    EXPECT_NE(FindWindow<CWellDialog>()->DonorSentence(state).find("pozo es una donaci"), std::string::npos);
+    CWellDialog& d = *FindWindow<CWellDialog>();
     const auto pixels = FramePixels(d.GetX(), d.GetY(), d.GetWidth(), d.GetHeight());
     Grab("well.png");
     EXPECT_GT(Ink(pixels), 200);
@@ -197,17 +197,17 @@ TEST_F(BuildingWindowsInGame, AWellNamesItsDonorAndTheTownsWater) {
 TEST_F(BuildingWindowsInGame, TheHomeTownsOfficeUnrollsItsMenuAndStays) {
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
-    ASSERT_NE(FindWindow<COfficeMenu>(WindowId::OfficeMenu), nullptr);
+    ASSERT_NE(FindWindow<COfficeMenu>(), nullptr);
     const std::optional<Point3> office = FindBuilding(44);
     ASSERT_TRUE(office) << "no office of the player in the home town's view";
-    FindWindow<CLightningView>(WindowId::LightningView)->ClickAt(*office, kMouseLeftUp);
+    FindWindow<CLightningView>()->ClickAt(*office, kMouseLeftUp);
     ASSERT_TRUE(FramesUntil([] {
-        return CMenuBase::GetCurrent() == FindWindow<COfficeMenu>(WindowId::OfficeMenu) && FindWindow<COfficeMenu>(WindowId::OfficeMenu)->GetSlideState() == CMenuBase::kOpen;
+        return CMenuBase::GetCurrent() == FindWindow<COfficeMenu>() && FindWindow<COfficeMenu>()->GetSlideState() == CMenuBase::kOpen;
     }));
     for (int frame = 0; frame < 30; ++frame) ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
-    EXPECT_EQ(FindWindow<COfficeMenu>(WindowId::OfficeMenu)->GetSlideState(), CMenuBase::kOpen);
-    FindWindow<CLightningView>(WindowId::LightningView)->ClickAt(*office, kMouseLeftUp);
-    EXPECT_TRUE(FramesUntil([] { return FindWindow<COfficeMenu>(WindowId::OfficeMenu)->GetSlideState() == CMenuBase::kClosed; }));
+    EXPECT_EQ(FindWindow<COfficeMenu>()->GetSlideState(), CMenuBase::kOpen);
+    FindWindow<CLightningView>()->ClickAt(*office, kMouseLeftUp);
+    EXPECT_TRUE(FramesUntil([] { return FindWindow<COfficeMenu>()->GetSlideState() == CMenuBase::kClosed; }));
 }
 
 // The home town's money lender: a click opens him; the player takes the
@@ -216,22 +216,22 @@ TEST_F(BuildingWindowsInGame, TheHomeTownsOfficeUnrollsItsMenuAndStays) {
 TEST_F(BuildingWindowsInGame, TheHomeLenderLendsThePlayerMoney) {
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
-    ASSERT_NE(FindWindow<CBankMenu>(WindowId::BankMenu), nullptr);
-    ASSERT_NE(FindWindow<CBankParchment>(WindowId::BankParchment), nullptr);
+    ASSERT_NE(FindWindow<CBankMenu>(), nullptr);
+    ASSERT_NE(FindWindow<CBankParchment>(), nullptr);
     CGameState& state = TheSession().State();
     CMerchant& me = *state.world.GetMerchant(uint16_t(state.seat.localMerchant));
     me.companyValue = 1'000'000;
     me.penaltyWeeks = 0;
-    CTown& home = *state.world.GetTown(uint32_t(FindWindow<CLightningView>(WindowId::LightningView)->GetTown()));
+    CTown& home = *state.world.GetTown(uint32_t(FindWindow<CLightningView>()->GetTown()));
     home.creditOffers[0].bytes = {0, 0, 0, 8, 0x88, 0x13};
     home.creditOffers[1].bytes = {0, 0, 0, 12, 0x28, 0x23};
     const std::optional<Point3> bank = FindBuilding(kBankType);
     ASSERT_TRUE(bank) << "no money lender in the home town's view";
-    FindWindow<CLightningView>(WindowId::LightningView)->ClickAt(*bank, kMouseLeftUp);
-    ASSERT_TRUE(FramesUntil([] { return FindWindow<CBankMenu>(WindowId::BankMenu)->GetSlideState() == CMenuBase::kOpen; }));
-    CBankParchment& lender = *FindWindow<CBankParchment>(WindowId::BankParchment);
+    FindWindow<CLightningView>()->ClickAt(*bank, kMouseLeftUp);
+    ASSERT_TRUE(FramesUntil([] { return FindWindow<CBankMenu>()->GetSlideState() == CMenuBase::kOpen; }));
+    CBankParchment& lender = *FindWindow<CBankParchment>();
     ASSERT_TRUE(lender.IsShown());
-    EXPECT_EQ(FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->GetCurrentSet(), CBankMenu::kInteriorSet);
+    EXPECT_EQ(FindWindow<CInteriorPanel>()->GetCurrentSet(), CBankMenu::kInteriorSet);
     auto press = [](CKestrelButton& b) {
         const int bx = b.GetX() + b.GetWidth() / 2, by = b.GetY() + b.GetHeight() / 2;
         g_MouseX = bx;
@@ -240,7 +240,7 @@ TEST_F(BuildingWindowsInGame, TheHomeLenderLendsThePlayerMoney) {
         g_ScreenList.OnLButtonDown(0, bx, by);
         g_ScreenList.OnLButtonUp(0, bx, by);
     };
-    press(FindWindow<CBankMenu>(WindowId::BankMenu)->GetButton(CBankParchment::kTakeLoan));
+    press(FindWindow<CBankMenu>()->GetButton(CBankParchment::kTakeLoan));
     ASSERT_TRUE(FramesUntil([&] { return lender.GetState() == CBankParchment::kTakeLoan; }));
     ASSERT_EQ(lender.GetOfferCount(), 2);
     const auto page0 = FramePixels(lender.GetX(), lender.GetY(), lender.GetWidth(), lender.GetHeight());
@@ -259,12 +259,12 @@ TEST_F(BuildingWindowsInGame, TheHomeLenderLendsThePlayerMoney) {
     ASSERT_TRUE(FramesUntil([&] { return lender.GetState() == CBankParchment::kLoanReceived; }));
     EXPECT_TRUE(FramesUntil([&] { return me.cash == cash + amount; })) << me.cash - cash;
 
-    press(FindWindow<CBankMenu>(WindowId::BankMenu)->GetButton(CBankParchment::kBuyShares));
+    press(FindWindow<CBankMenu>()->GetButton(CBankParchment::kBuyShares));
     ASSERT_TRUE(FramesUntil([&] { return lender.GetState() == CBankParchment::kBuyShares; }));
     FramePixels(lender.GetX(), lender.GetY(), lender.GetWidth(), lender.GetHeight());
     Grab("bank-shares.png");
     lender.Close();
-    EXPECT_TRUE(FramesUntil([] { return FindWindow<CBankMenu>(WindowId::BankMenu)->GetSlideState() == CMenuBase::kClosed; }));
+    EXPECT_TRUE(FramesUntil([] { return FindWindow<CBankMenu>()->GetSlideState() == CMenuBase::kClosed; }));
 }
 
 // The home town's bath house with every councillor bathing: the player
@@ -273,23 +273,23 @@ TEST_F(BuildingWindowsInGame, TheHomeLenderLendsThePlayerMoney) {
 TEST_F(BuildingWindowsInGame, TheBathHouseShowsACouncillorToBribe) {
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
-    ASSERT_NE(FindWindow<CBathMenu>(WindowId::BathMenu), nullptr);
-    ASSERT_NE(FindWindow<CBathParchment>(WindowId::BathParchment), nullptr);
+    ASSERT_NE(FindWindow<CBathMenu>(), nullptr);
+    ASSERT_NE(FindWindow<CBathParchment>(), nullptr);
     CGameState& state = TheSession().State();
     state.world.GetMerchant(uint16_t(state.seat.localMerchant))->cash = 50000;
-    FindWindow<CBathMenu>(WindowId::BathMenu)->SetMask(FindWindow<CLightningView>(WindowId::LightningView)->GetTown(), 0x1F);
-    state.world.GetTown(uint32_t(FindWindow<CLightningView>(WindowId::LightningView)->GetTown()))->councilMarks.fill(255);
+    FindWindow<CBathMenu>()->SetMask(FindWindow<CLightningView>()->GetTown(), 0x1F);
+    state.world.GetTown(uint32_t(FindWindow<CLightningView>()->GetTown()))->councilMarks.fill(255);
     const std::optional<Point3> bath = FindBuilding(kBathType);
     ASSERT_TRUE(bath) << "no bath house in the home town's view";
-    FindWindow<CLightningView>(WindowId::LightningView)->ClickAt(*bath, kMouseLeftUp);
-    ASSERT_TRUE(FramesUntil([] { return FindWindow<CBathMenu>(WindowId::BathMenu)->GetSlideState() == CMenuBase::kOpen; }));
-    CBathParchment& window = *FindWindow<CBathParchment>(WindowId::BathParchment);
+    FindWindow<CLightningView>()->ClickAt(*bath, kMouseLeftUp);
+    ASSERT_TRUE(FramesUntil([] { return FindWindow<CBathMenu>()->GetSlideState() == CMenuBase::kOpen; }));
+    CBathParchment& window = *FindWindow<CBathParchment>();
     ASSERT_TRUE(window.IsShown());
-    EXPECT_EQ(FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->GetCurrentSet(), CBathMenu::kInteriorSet);
-    Press(FindWindow<CBathMenu>(WindowId::BathMenu)->GetButton(0));
+    EXPECT_EQ(FindWindow<CInteriorPanel>()->GetCurrentSet(), CBathMenu::kInteriorSet);
+    Press(FindWindow<CBathMenu>()->GetButton(0));
     ASSERT_TRUE(FramesUntil([&] { return window.GetPage() == CBathParchment::kBathPage; }));
     ASSERT_TRUE(window.IsBathPending());
-    Press(FindWindow<CBathMenu>(WindowId::BathMenu)->GetButton(2));
+    Press(FindWindow<CBathMenu>()->GetButton(2));
     ASSERT_TRUE(FramesUntil([&] { return window.GetPage() == CBathParchment::kTalkPage && window.AreControlsShown(); }));
     EXPECT_EQ(window.GetCouncillor(), 1);
     EXPECT_FALSE(window.IsBathPending());
@@ -304,7 +304,7 @@ TEST_F(BuildingWindowsInGame, TheBathHouseShowsACouncillorToBribe) {
         return FramePixels(field.GetX() + field.GetWidth() + 2, field.GetY(), 16, 16);
     };
     const auto withSymbol = strip();
-    state.world.GetTown(uint32_t(FindWindow<CLightningView>(WindowId::LightningView)->GetTown()))->councilMarks[1] = uint8_t(state.seat.localMerchant);
+    state.world.GetTown(uint32_t(FindWindow<CLightningView>()->GetTown()))->councilMarks[1] = uint8_t(state.seat.localMerchant);
     ASSERT_TRUE(FramesUntil([&] { return !window.AreControlsShown(); }));
     EXPECT_NE(strip(), withSymbol);
     // The bath was recorded when the player left the tub, on every machine.
@@ -312,7 +312,7 @@ TEST_F(BuildingWindowsInGame, TheBathHouseShowsACouncillorToBribe) {
         return state.world.GetMerchant(uint16_t(state.seat.localMerchant))->personSpare != 0;
     }));
     window.Close();
-    EXPECT_TRUE(FramesUntil([] { return FindWindow<CBathMenu>(WindowId::BathMenu)->GetSlideState() == CMenuBase::kClosed; }));
+    EXPECT_TRUE(FramesUntil([] { return FindWindow<CBathMenu>()->GetSlideState() == CMenuBase::kClosed; }));
 }
 
 // The home town's arsenal with the player as its mayor: a click opens the
@@ -321,9 +321,9 @@ TEST_F(BuildingWindowsInGame, TheBathHouseShowsACouncillorToBribe) {
 TEST_F(BuildingWindowsInGame, TheArsenalShowsTheMayorHisGuard) {
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
-    ASSERT_NE(FindWindow<CArsenalDialog>(WindowId::ArsenalDialog), nullptr);
+    ASSERT_NE(FindWindow<CArsenalDialog>(), nullptr);
     CGameState& state = TheSession().State();
-    CTown& home = *state.world.GetTown(uint32_t(FindWindow<CLightningView>(WindowId::LightningView)->GetTown()));
+    CTown& home = *state.world.GetTown(uint32_t(FindWindow<CLightningView>()->GetTown()));
     home.mayor = uint8_t(state.seat.localMerchant);
     home.guards = {3, 2, 0, 1};
     home.guardsOrdered = {0, 1, 0, 0};
@@ -333,8 +333,8 @@ TEST_F(BuildingWindowsInGame, TheArsenalShowsTheMayorHisGuard) {
         office->stock[kFirstWeaponGood + 2] = 0;
     const std::optional<Point3> arsenal = FindBuilding(kArsenalType);
     ASSERT_TRUE(arsenal) << "no arsenal in the home town's view";
-    FindWindow<CLightningView>(WindowId::LightningView)->ClickAt(*arsenal, kMouseLeftUp);
-    CArsenalDialog& d = *FindWindow<CArsenalDialog>(WindowId::ArsenalDialog);
+    FindWindow<CLightningView>()->ClickAt(*arsenal, kMouseLeftUp);
+    CArsenalDialog& d = *FindWindow<CArsenalDialog>();
     ASSERT_TRUE(FramesUntil([&] { return d.IsShown() && d.IsMayor(); }));
     // The crossbowmen's row, then "Formar unidad".
     ClickAtPoint(d.GetX() + 60, d.GetY() + CArsenalDialog::kTableTop + 2 * CArsenalDialog::kRowHeight + 8);
@@ -356,10 +356,10 @@ TEST_F(BuildingWindowsInGame, TheArsenalShowsTheMayorHisGuard) {
 TEST_F(BuildingWindowsInGame, TheHallShowsItsNoticesAndThePatrolShip) {
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
-    ASSERT_NE(FindWindow<CTownHallParchment>(WindowId::TownHallParchment), nullptr);
-    ASSERT_NE(FindWindow<CTownHallMenu>(WindowId::TownHallMenu), nullptr);
+    ASSERT_NE(FindWindow<CTownHallParchment>(), nullptr);
+    ASSERT_NE(FindWindow<CTownHallMenu>(), nullptr);
     CGameState& state = TheSession().State();
-    const uint8_t home = static_cast<uint8_t>(FindWindow<CLightningView>(WindowId::LightningView)->GetTown());
+    const uint8_t home = static_cast<uint8_t>(FindWindow<CLightningView>()->GetTown());
     for (TownRequest& r : state.world.townRequests) r.Clear();
     // 12 barrels of beer at 32 each, due in ten days.
     const uint32_t until = state.world.tick + 10 * kTicksPerDay;
@@ -376,12 +376,12 @@ TEST_F(BuildingWindowsInGame, TheHallShowsItsNoticesAndThePatrolShip) {
     escort.strength = 80;
     const std::optional<Point3> hall = FindBuilding(kTownHallType);
     ASSERT_TRUE(hall) << "no town hall in the home town's view";
-    FindWindow<CLightningView>(WindowId::LightningView)->ClickAt(*hall, kMouseLeftUp);
-    CTownHallMenu& menu = *FindWindow<CTownHallMenu>(WindowId::TownHallMenu);
-    CTownHallParchment& w = *FindWindow<CTownHallParchment>(WindowId::TownHallParchment);
+    FindWindow<CLightningView>()->ClickAt(*hall, kMouseLeftUp);
+    CTownHallMenu& menu = *FindWindow<CTownHallMenu>();
+    CTownHallParchment& w = *FindWindow<CTownHallParchment>();
     ASSERT_TRUE(FramesUntil([&] { return menu.GetSlideState() == CMenuBase::kOpen; }));
     EXPECT_TRUE(w.IsShown());
-    EXPECT_EQ(FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->GetCurrentSet(), CTownHallParchment::kInteriorSet);
+    EXPECT_EQ(FindWindow<CInteriorPanel>()->GetCurrentSet(), CTownHallParchment::kInteriorSet);
     ASSERT_TRUE(FramesUntil([&] { return menu.GetButton(CTownHallMenu::kNotices).IsEnabled(); }))
         << "the offer makes the notices worth reading";
     // Every page button lies on the screen, within the player's reach.
@@ -403,10 +403,10 @@ TEST_F(BuildingWindowsInGame, TheHallShowsItsNoticesAndThePatrolShip) {
     Grab("townhall-patrol.png");
     EXPECT_EQ(w.GetCandidateShips(), std::vector<uint16_t>{candidate});
     EXPECT_GT(Ink(patrol), 300);
-    FindWindow<CLightningView>(WindowId::LightningView)->ClickAt(*hall, kMouseLeftUp);
+    FindWindow<CLightningView>()->ClickAt(*hall, kMouseLeftUp);
     EXPECT_TRUE(FramesUntil([&] { return menu.GetSlideState() == CMenuBase::kClosed; }));
     EXPECT_FALSE(w.IsShown()) << "a second click closes the hall";
-    EXPECT_FALSE(FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->IsVisible());
+    EXPECT_FALSE(FindWindow<CInteriorPanel>()->IsVisible());
 }
 
 // A building of the town view's type and the menu its click slides in.
@@ -426,22 +426,22 @@ TEST_P(BuildingMenusInGame, AClickOnTheBuildingUnrollsItsMenu) {
     ASSERT_NE(menu, nullptr);
     const std::optional<Point3> at = FindBuilding(GetParam().type);
     ASSERT_TRUE(at) << "no " << GetParam().name << " in the home town's view";
-    FindWindow<CLightningView>(WindowId::LightningView)->ClickAt(*at, kMouseLeftUp);
+    FindWindow<CLightningView>()->ClickAt(*at, kMouseLeftUp);
     ASSERT_TRUE(FramesUntil([&] {
         const CMenuBase::SlideState s = menu->GetSlideState();
         return CMenuBase::GetCurrent() == menu && (s == CMenuBase::kOpening || s == CMenuBase::kOpen);
     }));
     // The money lender's, the bath house's, the weapons master's and the
     // stables' menus open their windows; a second click rolls both up.
-    CBuildingParchment* window = GetParam().type == kBankType ? static_cast<CBuildingParchment*>(FindWindow<CBankParchment>(WindowId::BankParchment))
-                                 : GetParam().type == kBathType ? static_cast<CBuildingParchment*>(FindWindow<CBathParchment>(WindowId::BathParchment))
-                                 : GetParam().type == 8       ? static_cast<CBuildingParchment*>(FindWindow<CSmithyParchment>(WindowId::SmithyParchment))
-                                 : GetParam().type == 51      ? static_cast<CBuildingParchment*>(FindWindow<CBarnParchment>(WindowId::BarnParchment))
+    CBuildingParchment* window = GetParam().type == kBankType ? static_cast<CBuildingParchment*>(FindWindow<CBankParchment>())
+                                 : GetParam().type == kBathType ? static_cast<CBuildingParchment*>(FindWindow<CBathParchment>())
+                                 : GetParam().type == 8       ? static_cast<CBuildingParchment*>(FindWindow<CSmithyParchment>())
+                                 : GetParam().type == 51      ? static_cast<CBuildingParchment*>(FindWindow<CBarnParchment>())
                                                               : nullptr;
     if (window) {
         ASSERT_TRUE(FramesUntil([&] { return menu->GetSlideState() == CMenuBase::kOpen; }));
         EXPECT_TRUE(window->IsShown());
-        FindWindow<CLightningView>(WindowId::LightningView)->ClickAt(*at, kMouseLeftUp);
+        FindWindow<CLightningView>()->ClickAt(*at, kMouseLeftUp);
         EXPECT_TRUE(FramesUntil([&] { return menu->GetSlideState() == CMenuBase::kClosed; }));
         EXPECT_FALSE(window->IsShown());
         return;
@@ -455,22 +455,22 @@ TEST_P(BuildingMenusInGame, AClickOnTheBuildingUnrollsItsMenu) {
     // (the town view opens it for no ship); a second click rolls the menu
     // up and closes the window.
     ASSERT_TRUE(FramesUntil([&] { return menu->GetSlideState() == CMenuBase::kOpen; }));
-    ASSERT_NE(FindWindow<CShipyardParchment>(WindowId::ShipyardParchment), nullptr);
-    EXPECT_TRUE(FindWindow<CShipyardParchment>(WindowId::ShipyardParchment)->IsShown());
-    EXPECT_EQ(FindWindow<CShipyardParchment>(WindowId::ShipyardParchment)->GetPage(), CShipyardParchment::kNoPage);
-    FindWindow<CLightningView>(WindowId::LightningView)->ClickAt(*at, kMouseLeftUp);
+    ASSERT_NE(FindWindow<CShipyardParchment>(), nullptr);
+    EXPECT_TRUE(FindWindow<CShipyardParchment>()->IsShown());
+    EXPECT_EQ(FindWindow<CShipyardParchment>()->GetPage(), CShipyardParchment::kNoPage);
+    FindWindow<CLightningView>()->ClickAt(*at, kMouseLeftUp);
     EXPECT_TRUE(FramesUntil([&] { return menu->GetSlideState() == CMenuBase::kClosed; }));
-    EXPECT_FALSE(FindWindow<CShipyardParchment>(WindowId::ShipyardParchment)->IsShown());
+    EXPECT_FALSE(FindWindow<CShipyardParchment>()->IsShown());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Buildings, BuildingMenusInGame,
-    ::testing::Values(MenuOfBuilding{"shipyard", 27, [] { return static_cast<CMenuBase*>(FindWindow<CShipyardMenu>(WindowId::ShipyardMenu)); }},
-                      MenuOfBuilding{"cathedral", 4, [] { return static_cast<CMenuBase*>(FindWindow<CChurchMenu>(WindowId::ChurchMenu)); }},
-                      MenuOfBuilding{"money lender", 5, [] { return static_cast<CMenuBase*>(FindWindow<CBankMenu>(WindowId::BankMenu)); }},
-                      MenuOfBuilding{"weapons master", 8, [] { return static_cast<CMenuBase*>(FindWindow<CSmithyMenu>(WindowId::SmithyMenu)); }},
-                      MenuOfBuilding{"bath house", 9, [] { return static_cast<CMenuBase*>(FindWindow<CBathMenu>(WindowId::BathMenu)); }},
-                      MenuOfBuilding{"stables", 51, [] { return static_cast<CMenuBase*>(FindWindow<CBarnMenu>(WindowId::BarnMenu)); }}),
+    ::testing::Values(MenuOfBuilding{"shipyard", 27, [] { return static_cast<CMenuBase*>(FindWindow<CShipyardMenu>()); }},
+                      MenuOfBuilding{"cathedral", 4, [] { return static_cast<CMenuBase*>(FindWindow<CChurchMenu>()); }},
+                      MenuOfBuilding{"money lender", 5, [] { return static_cast<CMenuBase*>(FindWindow<CBankMenu>()); }},
+                      MenuOfBuilding{"weapons master", 8, [] { return static_cast<CMenuBase*>(FindWindow<CSmithyMenu>()); }},
+                      MenuOfBuilding{"bath house", 9, [] { return static_cast<CMenuBase*>(FindWindow<CBathMenu>()); }},
+                      MenuOfBuilding{"stables", 51, [] { return static_cast<CMenuBase*>(FindWindow<CBarnMenu>()); }}),
     [](const ::testing::TestParamInfo<MenuOfBuilding>& info) {
         std::string name = info.param.name;
         std::erase(name, ' ');

@@ -72,7 +72,7 @@ protected:
     // A point of the town view over a building of the type, placed where
     // the view looks when the town has none.
     std::optional<Point3> FindBuilding(int type) {
-        CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+        CLightningView& view = *FindWindow<CLightningView>();
         if (std::optional<Point3> p = ScanView(type)) return p;
         const IsoTile centre = view.GetCentreTile();
         if (!view.PlaceObject(centre.col - view.GetGridOriginX(), centre.row - view.GetGridOriginY(), type, 0, 255))
@@ -81,7 +81,7 @@ protected:
         return ScanView(type);
     }
     std::optional<Point3> ScanView(int type) {
-        CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+        CLightningView& view = *FindWindow<CLightningView>();
         for (int y = view.GetY() + 20; y < view.GetY() + view.GetHeight() - 20; y += 6)
             for (int x = view.GetX() + 20; x < view.GetX() + view.GetWidth() - 20; x += 6) {
                 g_MouseX = x;
@@ -95,8 +95,8 @@ protected:
 TEST_F(ExpeditionFestivalInGame, TheExpeditionCornerOpensTheWindowOnTheChart) {
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
-    ASSERT_NE(FindWindow<CNavMap>(WindowId::NavMap), nullptr);
-    ASSERT_NE(FindWindow<CExpeditionParchment>(WindowId::ExpeditionParchment), nullptr);
+    ASSERT_NE(FindWindow<CNavMap>(), nullptr);
+    ASSERT_NE(FindWindow<CExpeditionParchment>(), nullptr);
     CGameState& state = TheSession().State();
     const uint8_t player = static_cast<uint8_t>(state.seat.localMerchant);
     CMerchant& me = *state.world.GetMerchant(player);
@@ -114,9 +114,9 @@ TEST_F(ExpeditionFestivalInGame, TheExpeditionCornerOpensTheWindowOnTheChart) {
     LeadSelected selection;
     selection.ships = {lead};
     IGameView* previous = SetGameView(&selection);
-    EXPECT_TRUE(FindWindow<CNavMap>(WindowId::NavMap)->OrderSelectedShips({93, 1600, 0}));
+    EXPECT_TRUE(FindWindow<CNavMap>()->OrderSelectedShips({93, 1600, 0}));
     SetGameView(previous);
-    CExpeditionParchment& window = *FindWindow<CExpeditionParchment>(WindowId::ExpeditionParchment);
+    CExpeditionParchment& window = *FindWindow<CExpeditionParchment>();
     ASSERT_TRUE(window.IsShown());
     EXPECT_EQ(window.GetConvoy(), convoy);
     EXPECT_TRUE(window.IsMarked(0));
@@ -149,17 +149,17 @@ TEST_F(ExpeditionFestivalInGame, TheExpeditionCornerOpensTheWindowOnTheChart) {
 TEST_F(ExpeditionFestivalInGame, TheFestivalPlaceOpensItsProposal) {
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
-    ASSERT_NE(FindWindow<CFestivalDialog>(WindowId::FestivalDialog), nullptr);
+    ASSERT_NE(FindWindow<CFestivalDialog>(), nullptr);
     CGameState& state = TheSession().State();
     const uint16_t player = static_cast<uint16_t>(state.seat.localMerchant);
-    const uint8_t town = static_cast<uint8_t>(FindWindow<CLightningView>(WindowId::LightningView)->GetTown());
+    const uint8_t town = static_cast<uint8_t>(FindWindow<CLightningView>()->GetTown());
     state.world.FindKontor(player, town, true);
     state.world.GetMerchant(player)->cash = 50000;
     const std::optional<Point3> place = FindBuilding(kFestivalPlaceType);
     ASSERT_TRUE(place) << "no festival place in the home town's view";
-    FindWindow<CLightningView>(WindowId::LightningView)->ClickAt(*place, kMouseLeftUp);
-    ASSERT_TRUE(FramesUntil([] { return FindWindow<CFestivalDialog>(WindowId::FestivalDialog)->IsShown(); }));
-    CFestivalDialog& dialog = *FindWindow<CFestivalDialog>(WindowId::FestivalDialog);
+    FindWindow<CLightningView>()->ClickAt(*place, kMouseLeftUp);
+    ASSERT_TRUE(FramesUntil([] { return FindWindow<CFestivalDialog>()->IsShown(); }));
+    CFestivalDialog& dialog = *FindWindow<CFestivalDialog>();
     EXPECT_TRUE(dialog.GetAnnounceButton().IsVisible());
     const std::vector<uint32_t> text =
         FramePixels(dialog.GetX() + CFestivalDialog::kTextLeft, dialog.GetY() + CFestivalDialog::kTextTop,

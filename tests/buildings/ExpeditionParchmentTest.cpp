@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         test::DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(FindWindow<CExpeditionParchment>(WindowId::ExpeditionParchment), nullptr);
+        ASSERT_NE(FindWindow<CExpeditionParchment>(), nullptr);
         CGameState& state = State();
         player = static_cast<uint8_t>(state.seat.localMerchant);
         me = state.world.GetMerchant(player);
@@ -67,7 +67,7 @@ protected:
         window().Update();
     }
 
-    Window& window() { return *FindWindow<CExpeditionParchment>(WindowId::ExpeditionParchment); }
+    Window& window() { return *FindWindow<CExpeditionParchment>(); }
     CGameState& State() { return TheSession().State(); }
     static void Click(CKestrelButton& b) {
         b.OnMouseEnter(0);

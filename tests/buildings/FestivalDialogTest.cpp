@@ -29,21 +29,21 @@ protected:
     void SetUp() override {
         test::DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(FindWindow<CFestivalDialog>(WindowId::FestivalDialog), nullptr);
+        ASSERT_NE(FindWindow<CFestivalDialog>(), nullptr);
         CGameState& state = State();
         player = static_cast<uint16_t>(state.seat.localMerchant);
         me = state.world.GetMerchant(player);
         ASSERT_NE(me, nullptr);
-        town = static_cast<uint8_t>(FindWindow<CLightningView>(WindowId::LightningView)->GetTown());
+        town = static_cast<uint8_t>(FindWindow<CLightningView>()->GetTown());
         state.world.GetTown(town)->population = 2000;
         me->cash = 5000;
         Sent();
     }
     void TearDown() override {
-        if (auto* festivalDialog = FindWindow<CFestivalDialog>(WindowId::FestivalDialog)) festivalDialog->Close();
+        if (auto* festivalDialog = FindWindow<CFestivalDialog>()) festivalDialog->Close();
         test::DataSetGameFixture::TearDown();
     }
-    CFestivalDialog& dialog() { return *FindWindow<CFestivalDialog>(WindowId::FestivalDialog); }
+    CFestivalDialog& dialog() { return *FindWindow<CFestivalDialog>(); }
     CGameState& State() { return TheSession().State(); }
     static void Click(CKestrelButton& b) {
         b.OnMouseEnter(0);
@@ -110,7 +110,7 @@ TEST_F(FestivalDialogTest, WithoutAnOfficeOrTheMoneyTheButtonStaysHidden) {
     while (bare < state.world.GetTownCount() && state.world.FindKontor(player, static_cast<uint16_t>(bare)))
         ++bare;
     ASSERT_LT(bare, state.world.GetTownCount());
-    FindWindow<CLightningView>(WindowId::LightningView)->ShowTown(static_cast<uint16_t>(bare), true, false, true, true);
+    FindWindow<CLightningView>()->ShowTown(static_cast<uint16_t>(bare), true, false, true, true);
     town = static_cast<uint8_t>(bare);
     state.world.GetTown(town)->population = 2000;
     me->cash = 1'000'000;

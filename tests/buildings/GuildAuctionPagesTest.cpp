@@ -202,7 +202,7 @@ TEST_F(GuildAuctionPagesTest, AHouseAuctionHidesTheBidWithoutAnOfficeInTheTown) 
 // A house put up for auction shows in the room as the town view draws it.
 TEST_F(GuildAuctionPagesTest, AHouseAuctionShowsTheHouseAsTheTownDrawsIt) {
     CTown& town = *State().world.GetTown(home);
-    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+    CLightningView& view = *FindWindow<CLightningView>();
     // A building stands where the view looks, as a finished one is placed
     // (the small game's towns have few); the town's records name its cell
     // the other way round.

@@ -98,7 +98,7 @@ TEST_F(GuildParchmentTest, TheWelcomeIsNeverSetOverItselfOrTheContracts) {
 }
 
 TEST_F(GuildParchmentTest, EachPageVeilsTheHallButTheResultsAndTheWelcome) {
-    CInteriorPanel& panel = *FindWindow<CInteriorPanel>(WindowId::InteriorPanel);
+    CInteriorPanel& panel = *FindWindow<CInteriorPanel>();
     OpenOn(GuildPage::kMembersPage);
     EXPECT_EQ(panel.GetCoverOffset(), 200);
     EXPECT_FALSE(panel.IsUncovered());
@@ -121,7 +121,7 @@ TEST_F(GuildParchmentTest, AnotherTownInTheViewClosesTheWindowAndTheNextOpeningS
     OpenOn(GuildPage::kMembersPage);
     ASSERT_EQ(window().GetMembers().size(), 3u);
     const uint32_t other = OtherTown();
-    FindWindow<CLightningView>(WindowId::LightningView)->ShowTown(static_cast<uint16_t>(other), true, false, true, true);
+    FindWindow<CLightningView>()->ShowTown(static_cast<uint16_t>(other), true, false, true, true);
     window().Update();
     // Closed in that frame, its page data let go and nothing of the page
     // run on it.
@@ -358,7 +358,7 @@ protected:
     // A tile of the shown town holding its guild hall; one is raised on
     // free ground where the small game's town has none.
     static bool FindGuildHall(IsoTile& tile) {
-        CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+        CLightningView& view = *FindWindow<CLightningView>();
         for (int32_t c = 4; c < 60 && !test::FindViewObject(view, kGuildHallType, tile); c += 3)
             for (int32_t r = 4; r < 60 && !view.PlaceObject(c, r, kGuildHallType, 0, 255); r += 3) {}
         return test::FindViewObject(view, kGuildHallType, tile);
@@ -371,25 +371,25 @@ TEST_F(GuildOnScreenTest, AClickOnTheHallOpensTheMenuWhoseButtonsChooseThePages)
     IsoTile hall{};
     ASSERT_TRUE(FindGuildHall(hall));
     auto click = &GuildViewClicks::OnClickObject;
-    (FindWindow<CLightningView>(WindowId::LightningView)->*click)(Point3{}, hall, true, kMouseLeftUp);
-    ASSERT_NE(FindWindow<CGuildMenu>(WindowId::GuildMenu), nullptr);
-    ASSERT_TRUE(test::RunFramesUntil([] { return FindWindow<CGuildMenu>(WindowId::GuildMenu)->GetSlideState() == CMenuBase::kOpen; }));
+    (FindWindow<CLightningView>()->*click)(Point3{}, hall, true, kMouseLeftUp);
+    ASSERT_NE(FindWindow<CGuildMenu>(), nullptr);
+    ASSERT_TRUE(test::RunFramesUntil([] { return FindWindow<CGuildMenu>()->GetSlideState() == CMenuBase::kOpen; }));
     EXPECT_TRUE(window().IsShown());
-    EXPECT_EQ(FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->GetCurrentSet(), CGuildParchment::kInteriorSet);
+    EXPECT_EQ(FindWindow<CInteriorPanel>()->GetCurrentSet(), CGuildParchment::kInteriorSet);
     // The hall's clerk, fire and chandelier come alive as the menu opens.
-    for (int scene : {0, 5, 6}) EXPECT_TRUE(FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->IsAnimationRunning(scene)) << scene;
+    for (int scene : {0, 5, 6}) EXPECT_TRUE(FindWindow<CInteriorPanel>()->IsAnimationRunning(scene)) << scene;
     // A member: the join button is shut, the members' open.
-    EXPECT_FALSE(FindWindow<CGuildMenu>(WindowId::GuildMenu)->GetButton(CGuildMenu::kJoin).IsEnabled());
-    test::ClickControl(FindWindow<CGuildMenu>(WindowId::GuildMenu)->GetButton(CGuildMenu::kMembers));
+    EXPECT_FALSE(FindWindow<CGuildMenu>()->GetButton(CGuildMenu::kJoin).IsEnabled());
+    test::ClickControl(FindWindow<CGuildMenu>()->GetButton(CGuildMenu::kMembers));
     ASSERT_TRUE(test::RunFramesUntil([this] { return window().GetPage() == GuildPage::kMembersPage; }));
     EXPECT_EQ(window().GetMembers().size(), 2u);
     EXPECT_TRUE(window().GetMemberNext().IsVisible());
-    test::ClickControl(FindWindow<CGuildMenu>(WindowId::GuildMenu)->GetButton(CGuildMenu::kContracts));
+    test::ClickControl(FindWindow<CGuildMenu>()->GetButton(CGuildMenu::kContracts));
     ASSERT_TRUE(test::RunFramesUntil([this] { return window().GetPage() == GuildPage::kContractsPage; }));
     EXPECT_FALSE(window().GetMemberNext().IsVisible());
     // The close button shuts the window and rolls the menu up.
     test::ClickControl(window().GetCloseButton());
-    ASSERT_TRUE(test::RunFramesUntil([] { return FindWindow<CGuildMenu>(WindowId::GuildMenu)->GetSlideState() == CMenuBase::kClosed; }));
+    ASSERT_TRUE(test::RunFramesUntil([] { return FindWindow<CGuildMenu>()->GetSlideState() == CMenuBase::kClosed; }));
     EXPECT_FALSE(window().IsShown());
 }
 

@@ -41,24 +41,24 @@ protected:
     void SetUp() override {
         test::DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(FindWindow<CGuildParchment>(WindowId::GuildParchment), nullptr);
+        ASSERT_NE(FindWindow<CGuildParchment>(), nullptr);
         CGameState& state = State();
         player = static_cast<uint16_t>(state.seat.localMerchant);
         me = state.world.GetMerchant(player);
         ASSERT_NE(me, nullptr);
         home = me->homeTown;
-        ASSERT_TRUE(FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->ShowsTown(home));
+        ASSERT_TRUE(FindWindow<CLightningView>() && FindWindow<CLightningView>()->ShowsTown(home));
         for (uint32_t m = 0; m < state.world.GetMerchantCount(); ++m)
             state.world.GetMerchant(static_cast<uint16_t>(m))->guildMask = 0;
         window().SetSession(&TheSession());
         Sent();
     }
     void TearDown() override {
-        if (auto* guildParchment = FindWindow<CGuildParchment>(WindowId::GuildParchment)) guildParchment->Close();
+        if (auto* guildParchment = FindWindow<CGuildParchment>()) guildParchment->Close();
         test::DataSetGameFixture::TearDown();
     }
 
-    CGuildParchment& window() { return *FindWindow<CGuildParchment>(WindowId::GuildParchment); }
+    CGuildParchment& window() { return *FindWindow<CGuildParchment>(); }
     CGameState& State() { return TheSession().State(); }
 
     void OpenOn(int page) {
@@ -81,8 +81,8 @@ protected:
         Frame();
     }
     static std::vector<CGameCommand> Sent() { return test::TakeSentCommands(); }
-    bool Shows(std::string_view text) const { return test::AnyTextHolds(FindWindow<CGuildParchment>(WindowId::GuildParchment)->GetShownTexts(), text); }
-    std::string AllTexts() const { return test::JoinTexts(FindWindow<CGuildParchment>(WindowId::GuildParchment)->GetShownTexts()); }
+    bool Shows(std::string_view text) const { return test::AnyTextHolds(FindWindow<CGuildParchment>()->GetShownTexts(), text); }
+    std::string AllTexts() const { return test::JoinTexts(FindWindow<CGuildParchment>()->GetShownTexts()); }
 
     uint16_t player = 0;
     CMerchant* me = nullptr;

@@ -48,48 +48,48 @@ protected:
             if (((p >> 16) & 0xFF) < 60 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60) ++n;
         return n;
     }
-    CTown& Home() { return *TheSession().State().world.GetTown(uint32_t(FindWindow<CLightningView>(WindowId::LightningView)->GetTown())); }
+    CTown& Home() { return *TheSession().State().world.GetTown(uint32_t(FindWindow<CLightningView>()->GetTown())); }
 };
 
 TEST_F(HallMenusInGame, TheTavernMenuShowsThePersonsThereOverTheTavern) {
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
-    ASSERT_NE(FindWindow<CTavernMenu>(WindowId::TavernMenu), nullptr);
-    ASSERT_NE(FindWindow<CTavernParchment>(WindowId::TavernParchment), nullptr);
-    CTavernParchment& window = *FindWindow<CTavernParchment>(WindowId::TavernParchment);
+    ASSERT_NE(FindWindow<CTavernMenu>(), nullptr);
+    ASSERT_NE(FindWindow<CTavernParchment>(), nullptr);
+    CTavernParchment& window = *FindWindow<CTavernParchment>();
     CTown& home = Home();
     home.informantTown = 2;
     home.traveller = 255;
     home.AddTavernCaptain(TheSession().State().world, TheSession().State().ships, false);
-    FindWindow<CTavernMenu>(WindowId::TavernMenu)->PrepareOpen();
-    FindWindow<CTavernMenu>(WindowId::TavernMenu)->ToggleSelf(nullptr);
-    ASSERT_TRUE(FramesUntil([] { return FindWindow<CTavernMenu>(WindowId::TavernMenu)->GetSlideState() == CMenuBase::kOpen; }));
-    EXPECT_TRUE(FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->IsVisible());
-    EXPECT_EQ(FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->GetCurrentSet(), CTavernMenu::kInteriorSet);
+    FindWindow<CTavernMenu>()->PrepareOpen();
+    FindWindow<CTavernMenu>()->ToggleSelf(nullptr);
+    ASSERT_TRUE(FramesUntil([] { return FindWindow<CTavernMenu>()->GetSlideState() == CMenuBase::kOpen; }));
+    EXPECT_TRUE(FindWindow<CInteriorPanel>()->IsVisible());
+    EXPECT_EQ(FindWindow<CInteriorPanel>()->GetCurrentSet(), CTavernMenu::kInteriorSet);
     for (int p : {CTavernMenu::kCaptain, CTavernMenu::kInformant, CTavernMenu::kTraveller}) {
-        const CKestrelButton& b = FindWindow<CTavernMenu>(WindowId::TavernMenu)->GetButton(p);
+        const CKestrelButton& b = FindWindow<CTavernMenu>()->GetButton(p);
         EXPECT_TRUE(b.IsVisible()) << p;
         EXPECT_LE(b.GetY() + b.GetHeight(), screenHeight) << p << " lies below the screen";
     }
-    EXPECT_FALSE(FindWindow<CTavernMenu>(WindowId::TavernMenu)->GetButton(CTavernMenu::kPirate).IsVisible());
+    EXPECT_FALSE(FindWindow<CTavernMenu>()->GetButton(CTavernMenu::kPirate).IsVisible());
     for (int i = 0; i < 3; ++i) g_ScreenList.RunFrame();
     // The title and the three buttons put ink on the menu.
-    EXPECT_GT(InkIn(*FindWindow<CTavernMenu>(WindowId::TavernMenu), 0, 40), 20);
-    const CKestrelButton& first = FindWindow<CTavernMenu>(WindowId::TavernMenu)->GetButton(CTavernMenu::kCaptain);
-    EXPECT_GT(InkIn(*FindWindow<CTavernMenu>(WindowId::TavernMenu), first.GetY() - FindWindow<CTavernMenu>(WindowId::TavernMenu)->GetY(),
-                    first.GetY() - FindWindow<CTavernMenu>(WindowId::TavernMenu)->GetY() + first.GetHeight()),
+    EXPECT_GT(InkIn(*FindWindow<CTavernMenu>(), 0, 40), 20);
+    const CKestrelButton& first = FindWindow<CTavernMenu>()->GetButton(CTavernMenu::kCaptain);
+    EXPECT_GT(InkIn(*FindWindow<CTavernMenu>(), first.GetY() - FindWindow<CTavernMenu>()->GetY(),
+                    first.GetY() - FindWindow<CTavernMenu>()->GetY() + first.GetHeight()),
               10);
     Grab("tavern_menu.png");
     // The tavern's window came with the menu, on no page; the captain's
     // button turns it to his page.
     EXPECT_TRUE(window.IsShown());
     EXPECT_EQ(window.GetPage(), CTavernParchment::kNoPage);
-    FindWindow<CTavernMenu>(WindowId::TavernMenu)->GetButton(CTavernMenu::kCaptain).SetChecked(true);
+    FindWindow<CTavernMenu>()->GetButton(CTavernMenu::kCaptain).SetChecked(true);
     ASSERT_TRUE(FramesUntil([&] { return window.GetPage() == CTavernMenu::kCaptain; }));
-    EXPECT_EQ(FindWindow<CTavernMenu>(WindowId::TavernMenu)->GetSelectedPage(), CTavernMenu::kCaptain);
+    EXPECT_EQ(FindWindow<CTavernMenu>()->GetSelectedPage(), CTavernMenu::kCaptain);
     // Closing the window rolls the menu up.
     window.Close();
-    ASSERT_TRUE(FramesUntil([] { return FindWindow<CTavernMenu>(WindowId::TavernMenu)->GetSlideState() == CMenuBase::kClosed; }));
+    ASSERT_TRUE(FramesUntil([] { return FindWindow<CTavernMenu>()->GetSlideState() == CMenuBase::kClosed; }));
 }
 
 // Unrolled again while it rolled up, the tavern's menu still follows who
@@ -97,7 +97,7 @@ TEST_F(HallMenusInGame, TheTavernMenuShowsThePersonsThereOverTheTavern) {
 TEST_F(HallMenusInGame, ATavernMenuUnrolledAgainMidwayKeepsLookingWhoIsThere) {
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
-    CTavernMenu& menu = *FindWindow<CTavernMenu>(WindowId::TavernMenu);
+    CTavernMenu& menu = *FindWindow<CTavernMenu>();
     CTown& home = Home();
     home.informantTown = CTavernMenu::kInformantLimit;
     menu.PrepareOpen();
@@ -117,7 +117,7 @@ TEST_F(HallMenusInGame, ATavernMenuUnrolledAgainMidwayKeepsLookingWhoIsThere) {
 TEST_F(HallMenusInGame, TheShipyardMenuSaysWhenTheYardIsFreeAndWhatItBuilds) {
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
-    ASSERT_NE(FindWindow<CShipyardMenu>(WindowId::ShipyardMenu), nullptr);
+    ASSERT_NE(FindWindow<CShipyardMenu>(), nullptr);
     CGameState& state = TheSession().State();
     CTown& home = Home();
     home.buildingFlags |= TownBuildings::kShipOnSlipway | TownBuildings::kMarketOpen;
@@ -128,16 +128,16 @@ TEST_F(HallMenusInGame, TheShipyardMenuSaysWhenTheYardIsFreeAndWhatItBuilds) {
     home.stock.fill(1'000'000);
     uint16_t ship = 0xFFFF;
     ASSERT_TRUE(OrderShip(state, home, uint16_t(state.seat.localMerchant), 0, true, &ship));
-    FindWindow<CShipyardMenu>(WindowId::ShipyardMenu)->PrepareOpen();
-    FindWindow<CShipyardMenu>(WindowId::ShipyardMenu)->ToggleSelf(nullptr);
-    ASSERT_TRUE(FramesUntil([] { return FindWindow<CShipyardMenu>(WindowId::ShipyardMenu)->GetSlideState() == CMenuBase::kOpen; }));
-    EXPECT_TRUE(FindWindow<CShipyardParchment>(WindowId::ShipyardParchment)->IsShown());
-    EXPECT_EQ(FindWindow<CShipyardMenu>(WindowId::ShipyardMenu)->GetShipUnderConstruction(), ship);
+    FindWindow<CShipyardMenu>()->PrepareOpen();
+    FindWindow<CShipyardMenu>()->ToggleSelf(nullptr);
+    ASSERT_TRUE(FramesUntil([] { return FindWindow<CShipyardMenu>()->GetSlideState() == CMenuBase::kOpen; }));
+    EXPECT_TRUE(FindWindow<CShipyardParchment>()->IsShown());
+    EXPECT_EQ(FindWindow<CShipyardMenu>()->GetShipUnderConstruction(), ship);
     // The four lines between the title and the buttons.
-    EXPECT_GT(InkIn(*FindWindow<CShipyardMenu>(WindowId::ShipyardMenu), 36, 104), 60);
+    EXPECT_GT(InkIn(*FindWindow<CShipyardMenu>(), 36, 104), 60);
     Grab("shipyard_menu.png");
-    FindWindow<CShipyardParchment>(WindowId::ShipyardParchment)->Close();
-    ASSERT_TRUE(FramesUntil([] { return FindWindow<CShipyardMenu>(WindowId::ShipyardMenu)->GetSlideState() == CMenuBase::kClosed; }));
+    FindWindow<CShipyardParchment>()->Close();
+    ASSERT_TRUE(FramesUntil([] { return FindWindow<CShipyardMenu>()->GetSlideState() == CMenuBase::kClosed; }));
 }
 
 } // namespace

@@ -29,7 +29,7 @@ protected:
     // leave a finished one: its record in his office and its object in the
     // view. Returns a point over it, found by the name the view gives there.
     std::optional<Point3> Build(uint8_t kind) {
-        CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+        CLightningView& view = *FindWindow<CLightningView>();
         const IsoTile centre = view.GetCentreTile();
         const int32_t row = centre.col - view.GetGridOriginX(), col = centre.row - view.GetGridOriginY();
         const uint8_t type = BuildingKind(kind).viewType;
@@ -73,7 +73,7 @@ protected:
         rdx_GrabScreen(0, (folder / name).c_str());
     }
     template <class Menu> void ClickOpens(Point3 at, Menu& menu, const char* grab) {
-        FindWindow<CLightningView>(WindowId::LightningView)->ClickAt(at, kMouseLeftUp);
+        FindWindow<CLightningView>()->ClickAt(at, kMouseLeftUp);
         ASSERT_TRUE(FramesUntil([&] { return menu.GetSlideState() == CMenuBase::kOpen; }))
             << grab;
         g_ScreenList.RunFrame();
@@ -87,25 +87,25 @@ TEST_F(HouseMenusInGame, ClickingThePlayersBuildingsSlidesTheirMenusIn) {
     office->rentLevel = {2, 2, 2, 2};
     const std::optional<Point3> house = Build(kInGameStoneHouse);
     ASSERT_TRUE(house) << "no house under the pointer";
-    ASSERT_NO_FATAL_FAILURE(ClickOpens(*house, *FindWindow<CHouseMenu>(WindowId::HouseMenu), "housemenu.png"));
-    EXPECT_NE(Shown(*FindWindow<CHouseMenu>(WindowId::HouseMenu)).find("539 \\C"), std::string::npos) << Shown(*FindWindow<CHouseMenu>(WindowId::HouseMenu));
-    EXPECT_TRUE(FindWindow<CHouseMenu>(WindowId::HouseMenu)->GetRentUp().IsVisible());
+    ASSERT_NO_FATAL_FAILURE(ClickOpens(*house, *FindWindow<CHouseMenu>(), "housemenu.png"));
+    EXPECT_NE(Shown(*FindWindow<CHouseMenu>()).find("539 \\C"), std::string::npos) << Shown(*FindWindow<CHouseMenu>());
+    EXPECT_TRUE(FindWindow<CHouseMenu>()->GetRentUp().IsVisible());
     // A second click on it rolls it up.
-    FindWindow<CLightningView>(WindowId::LightningView)->ClickAt(*house, kMouseLeftUp);
-    ASSERT_TRUE(FramesUntil([] { return FindWindow<CHouseMenu>(WindowId::HouseMenu)->GetSlideState() == CMenuBase::kClosed; }));
+    FindWindow<CLightningView>()->ClickAt(*house, kMouseLeftUp);
+    ASSERT_TRUE(FramesUntil([] { return FindWindow<CHouseMenu>()->GetSlideState() == CMenuBase::kClosed; }));
 
     const std::optional<Point3> brewery = Build(kInGameBrewery);
     ASSERT_TRUE(brewery) << "no brewery under the pointer";
-    ASSERT_NO_FATAL_FAILURE(ClickOpens(*brewery, *FindWindow<CWorkshopMenu>(WindowId::WorkshopMenu), "workshopmenu.png"));
-    EXPECT_TRUE(FindWindow<CWorkshopMenu>(WindowId::WorkshopMenu)->GetRateBox().IsVisible());
-    EXPECT_TRUE(FindWindow<CWorkshopMenu>(WindowId::WorkshopMenu)->GetDemolishButton().IsVisible());
+    ASSERT_NO_FATAL_FAILURE(ClickOpens(*brewery, *FindWindow<CWorkshopMenu>(), "workshopmenu.png"));
+    EXPECT_TRUE(FindWindow<CWorkshopMenu>()->GetRateBox().IsVisible());
+    EXPECT_TRUE(FindWindow<CWorkshopMenu>()->GetDemolishButton().IsVisible());
 
     const std::optional<Point3> store = Build(CWarehouseMenu::kWarehouseKind);
     ASSERT_TRUE(store) << "no warehouse under the pointer";
     office->guards = 2;
-    ASSERT_NO_FATAL_FAILURE(ClickOpens(*store, *FindWindow<CWarehouseMenu>(WindowId::WarehouseMenu), "warehousemenu.png"));
-    EXPECT_NE(Shown(*FindWindow<CWarehouseMenu>(WindowId::WarehouseMenu)).find("Coste total semanal: 420\\C"), std::string::npos)
-        << "one warehouse and two guards\n" << Shown(*FindWindow<CWarehouseMenu>(WindowId::WarehouseMenu));
+    ASSERT_NO_FATAL_FAILURE(ClickOpens(*store, *FindWindow<CWarehouseMenu>(), "warehousemenu.png"));
+    EXPECT_NE(Shown(*FindWindow<CWarehouseMenu>()).find("Coste total semanal: 420\\C"), std::string::npos)
+        << "one warehouse and two guards\n" << Shown(*FindWindow<CWarehouseMenu>());
 }
 
 } // namespace

@@ -33,15 +33,15 @@ protected:
     void SetUp() override {
         DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(FindWindow<CHouseMenu>(WindowId::HouseMenu), nullptr);
-        ASSERT_NE(FindWindow<CWorkshopMenu>(WindowId::WorkshopMenu), nullptr);
-        ASSERT_NE(FindWindow<CWarehouseMenu>(WindowId::WarehouseMenu), nullptr);
-        ASSERT_NE(FindWindow<CDialogParchment>(WindowId::DialogParchment), nullptr);
+        ASSERT_NE(FindWindow<CHouseMenu>(), nullptr);
+        ASSERT_NE(FindWindow<CWorkshopMenu>(), nullptr);
+        ASSERT_NE(FindWindow<CWarehouseMenu>(), nullptr);
+        ASSERT_NE(FindWindow<CDialogParchment>(), nullptr);
         player = static_cast<uint16_t>(State().seat.localMerchant);
         me = State().world.GetMerchant(player);
         ASSERT_NE(me, nullptr);
         home = me->homeTown;
-        ASSERT_TRUE(FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->ShowsTown(home));
+        ASSERT_TRUE(FindWindow<CLightningView>() && FindWindow<CLightningView>()->ShowsTown(home));
         office = State().world.FindKontor(player, home, true);
         ASSERT_NE(office, nullptr);
         office->buildDays = 0;
@@ -51,7 +51,7 @@ protected:
         Sent();
     }
     void TearDown() override {
-        if (FindWindow<CDialogParchment>(WindowId::DialogParchment) && FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown()) FindWindow<CDialogParchment>(WindowId::DialogParchment)->Close();
+        if (auto* dialog = FindWindow<CDialogParchment>(); dialog && dialog->IsShown()) dialog->Close();
         CMenuBase::CloseImmediately();
         DataSetGameFixture::TearDown();
     }
@@ -127,8 +127,8 @@ protected:
     }
     // The player answers the question shown with button `i` (0 "Sí").
     void Answer(int i) {
-        ASSERT_TRUE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown());
-        FindWindow<CDialogParchment>(WindowId::DialogParchment)->CloseWithResult(CDialogParchment::kFirstAnswer + i);
+        ASSERT_TRUE(FindWindow<CDialogParchment>()->IsShown());
+        FindWindow<CDialogParchment>()->CloseWithResult(CDialogParchment::kFirstAnswer + i);
     }
 
     static constexpr int kFirstRow = 3;

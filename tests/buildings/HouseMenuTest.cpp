@@ -84,7 +84,7 @@ TEST(HouseFigures, ConstructionLinesSayHowLongOrWhereInTheQueue) {
 
 class HouseMenuTest : public HouseMenuFixture {
 protected:
-    CHouseMenu& menu() { return *FindWindow<CHouseMenu>(WindowId::HouseMenu); }
+    CHouseMenu& menu() { return *FindWindow<CHouseMenu>(); }
     void Open(const BuildingTile& tile) {
         menu().ToggleFor(tile);
         Settle(menu());
@@ -204,11 +204,11 @@ TEST_F(HouseMenuTest, OneQuestionAtATimeAndOnlyYesPullsTheHouseDown) {
     Frame(menu());
     ASSERT_TRUE(CHouseMenu::QuestionShowing());
     // A second click asks nothing new: the first question still waits.
-    const auto* callback = &FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetCallback();
+    const auto* callback = &FindWindow<CDialogParchment>()->GetCallback();
     Click(menu().GetDemolishButton());
     Frame(menu());
     EXPECT_TRUE(CHouseMenu::QuestionShowing());
-    EXPECT_EQ(&FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetCallback(), callback);
+    EXPECT_EQ(&FindWindow<CDialogParchment>()->GetCallback(), callback);
     // "No" sends nothing and the menu stays.
     ASSERT_NO_FATAL_FAILURE(Answer(1));
     EXPECT_TRUE(Sent().empty());
@@ -217,7 +217,7 @@ TEST_F(HouseMenuTest, OneQuestionAtATimeAndOnlyYesPullsTheHouseDown) {
     Click(menu().GetDemolishButton());
     Frame(menu());
     ASSERT_TRUE(CHouseMenu::QuestionShowing());
-    FindWindow<CDialogParchment>(WindowId::DialogParchment)->Close();
+    FindWindow<CDialogParchment>()->Close();
     EXPECT_TRUE(Sent().empty());
 
     // "Sí" sends the command once and the menu rolls up, even though the
@@ -253,7 +253,7 @@ TEST_F(HouseMenuTest, AnAuctionNeedsTheGuildCarriesTheStartPriceAndBlocksPulling
     const FoundBuilding found = CHouseMenu::FindBuildingAt(State(), Town(), tile);
     const int32_t price = BuildingAuctionPrice(State().world, home, found.item, true);
     std::string text;
-    for (const TextLine& line : FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetLayout().GetLines())
+    for (const TextLine& line : FindWindow<CDialogParchment>()->GetLayout().GetLines())
         for (const TextRun& run : line.runs) text += run.text;
     EXPECT_NE(text.find(std::to_string(price)), std::string::npos) << text;
     ASSERT_NO_FATAL_FAILURE(Answer(0));

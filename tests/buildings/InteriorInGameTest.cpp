@@ -44,10 +44,10 @@ protected:
 TEST_F(InteriorInGame, TheTavernHangsOnItsChainsInItsFrame) {
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
-    ASSERT_NE(FindWindow<CInteriorPanel>(WindowId::InteriorPanel), nullptr);
-    ASSERT_NE(FindWindow<CLightningView>(WindowId::LightningView), nullptr);
-    CInteriorPanel& panel = *FindWindow<CInteriorPanel>(WindowId::InteriorPanel);
-    const CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+    ASSERT_NE(FindWindow<CInteriorPanel>(), nullptr);
+    ASSERT_NE(FindWindow<CLightningView>(), nullptr);
+    CInteriorPanel& panel = *FindWindow<CInteriorPanel>();
+    const CLightningView& view = *FindWindow<CLightningView>();
     panel.Open();
     panel.SelectSet(kTavernSet);
     for (int a = 0; a < kTavernLoops; ++a) panel.StartAnimation(a, false);
@@ -85,8 +85,8 @@ TEST_F(InteriorInGame, TheTavernHangsOnItsChainsInItsFrame) {
 TEST_F(InteriorInGame, ThePriestStandsBetweenHisBars) {
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
-    ASSERT_NE(FindWindow<CInteriorAnimation>(WindowId::InteriorAnimation), nullptr);
-    CInteriorAnimation& scenes = *FindWindow<CInteriorAnimation>(WindowId::InteriorAnimation);
+    ASSERT_NE(FindWindow<CInteriorAnimation>(), nullptr);
+    CInteriorAnimation& scenes = *FindWindow<CInteriorAnimation>();
     ASSERT_EQ(scenes.GetKindCount(), CInteriorAnimation::kMaxKinds);
     // The church's dialog where it would stand.
     CDrawable dialog;

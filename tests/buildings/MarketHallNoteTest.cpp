@@ -24,8 +24,8 @@ int HallNoteInk(const std::vector<uint32_t>& pixels) {
 
 TEST_F(MarketHallNoteTest, TheConsumptionNoteStandsInsideTheParchment) {
     ASSERT_TRUE(screen.Init());
-    ASSERT_NE(FindWindow<CMarketHallParchment>(WindowId::MarketHallParchment), nullptr);
-    CMarketHallParchment& hall = *FindWindow<CMarketHallParchment>(WindowId::MarketHallParchment);
+    ASSERT_NE(FindWindow<CMarketHallParchment>(), nullptr);
+    CMarketHallParchment& hall = *FindWindow<CMarketHallParchment>();
     hall.Open();
     ASSERT_TRUE(hall.IsShown());
     // The band between the last row's line and the parchment's close

@@ -157,14 +157,14 @@ protected:
     void SetUp() override {
         test::DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(FindWindow<COfficeParchment>(WindowId::OfficeParchment), nullptr);
-        ASSERT_NE(FindWindow<COfficeMenu>(WindowId::OfficeMenu), nullptr);
+        ASSERT_NE(FindWindow<COfficeParchment>(), nullptr);
+        ASSERT_NE(FindWindow<COfficeMenu>(), nullptr);
         ASSERT_TRUE(window().IsLoaded());
         player = static_cast<uint16_t>(State().seat.localMerchant);
         me = State().world.GetMerchant(player);
         ASSERT_NE(me, nullptr);
         home = me->homeTown;
-        ASSERT_TRUE(FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->ShowsTown(home));
+        ASSERT_TRUE(FindWindow<CLightningView>() && FindWindow<CLightningView>()->ShowsTown(home));
         office = State().world.FindKontor(player, home, true);
         ASSERT_NE(office, nullptr);
         office->buildDays = 0;
@@ -177,7 +177,7 @@ protected:
         test::DataSetGameFixture::TearDown();
     }
 
-    COfficeParchment& window() { return *FindWindow<COfficeParchment>(WindowId::OfficeParchment); }
+    COfficeParchment& window() { return *FindWindow<COfficeParchment>(); }
     CGameState& State() { return TheSession().State(); }
 
     void OpenOn(int page) {
@@ -311,13 +311,13 @@ TEST_F(OfficeWindowTest, GuardButtonsStayWithinZeroAndTheMaximum) {
 TEST_F(OfficeWindowTest, OrdersShowOnlyWithAnAdministratorAndCycleThroughTheirModes) {
     ASSERT_NO_FATAL_FAILURE(OpenOn(Office::kAutoTradePage));
     EXPECT_FALSE(window().GetRow(0).amount.IsVisible());
-    EXPECT_EQ(FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->GetCoverOffset(), Office::kVeilWithoutAdministrator);
+    EXPECT_EQ(FindWindow<CInteriorPanel>()->GetCoverOffset(), Office::kVeilWithoutAdministrator);
     window().Close();
     ASSERT_NO_FATAL_FAILURE(Hire());
     me->priceLimits[kOfficeBeer] = {80, 30}; // remembered: sell at 80, buy at 30
     office->minStock[kOfficeBeer] = 12 * kBarrelUnits;
     ASSERT_NO_FATAL_FAILURE(OpenOn(Office::kAutoTradePage));
-    EXPECT_EQ(FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->GetCoverOffset(), 50);
+    EXPECT_EQ(FindWindow<CInteriorPanel>()->GetCoverOffset(), 50);
     Office::OrderRow& row = window().GetRow(kOfficeBeer);
     ASSERT_TRUE(row.amount.IsVisible());
     EXPECT_EQ(row.amount.m_value, 12);
@@ -428,14 +428,14 @@ TEST_F(OfficeWindowTest, TheMenuOffersNoPagesWhileTheOfficeIsBuilt) {
     EXPECT_NE(COfficeMenu::ConstructionNotice(12).find("12 días"_cp), std::string::npos);
 
     office->buildDays = 3;
-    COfficeMenu& menu = *FindWindow<COfficeMenu>(WindowId::OfficeMenu);
+    COfficeMenu& menu = *FindWindow<COfficeMenu>();
     menu.PrepareOpen();
     EXPECT_EQ(menu.GetConstructionDays(), 3);
     menu.ToggleSelf(nullptr);
     // The ship menu rolls up first, then the office's unrolls.
     for (int i = 0; i < 400 && menu.GetSlideState() != CMenuBase::kOpen; ++i) {
         g_FrameClock.gameClock += 20;
-        if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)) sideMenuShip->Update();
+        if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>()) sideMenuShip->Update();
         menu.Update();
     }
     ASSERT_EQ(menu.GetSlideState(), CMenuBase::kOpen);

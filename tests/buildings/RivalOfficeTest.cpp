@@ -56,17 +56,17 @@ protected:
     }
     CGameState& State() { return TheSession().State(); }
     CMerchant& Me() { return *State().world.GetMerchant(0); }
-    Rival& Dialog() { return *FindWindow<CRivalOfficeParchment>(WindowId::RivalOfficeParchment); }
+    Rival& Dialog() { return *FindWindow<CRivalOfficeParchment>(); }
 
     bool StartScreen() {
         if (!screen.Init()) return false;
-        return g_ScreenList.RunFrame() == kScreenContinue && FindWindow<CRivalOfficeParchment>(WindowId::RivalOfficeParchment);
+        return g_ScreenList.RunFrame() == kScreenContinue && FindWindow<CRivalOfficeParchment>();
     }
     // A point of the town view over a rival's office, as the pointer finds
     // it; placed where the view looks when the town shows none.
     std::optional<Point3> FindRivalOffice() {
         if (auto p = ScanView()) return p;
-        CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+        CLightningView& view = *FindWindow<CLightningView>();
         const IsoTile centre = view.GetCentreTile();
         if (!view.PlaceObject(centre.col - view.GetGridOriginX(), centre.row - view.GetGridOriginY(), kRivalOfficeType,
                               0, uint8_t(kRivalSecondPlayer)))
@@ -75,7 +75,7 @@ protected:
         return ScanView();
     }
     std::optional<Point3> ScanView() {
-        CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+        CLightningView& view = *FindWindow<CLightningView>();
         for (int y = view.GetY() + 20; y < view.GetY() + view.GetHeight() - 20; y += 6)
             for (int x = view.GetX() + 20; x < view.GetX() + view.GetWidth() - 20; x += 6) {
                 g_MouseX = x;
@@ -142,7 +142,7 @@ TEST_F(RivalOfficeInGame, AClickListsTheTownsMerchantsAndOnlyPlayersMayBeChosen)
     ASSERT_TRUE(StartScreen());
     const std::optional<Point3> office = FindRivalOffice();
     ASSERT_TRUE(office) << "no rival's office in the home town's view";
-    FindWindow<CLightningView>(WindowId::LightningView)->ClickAt(*office, kMouseLeftUp);
+    FindWindow<CLightningView>()->ClickAt(*office, kMouseLeftUp);
     Rival& d = Dialog();
     ASSERT_TRUE(d.IsShown());
     EXPECT_EQ(d.GetPage(), 0);
@@ -308,7 +308,7 @@ TEST_F(RivalOfficeInGame, TheLetterOffersWhatThePlayerHasAndSendsItsBytes) {
                                            uint8_t(kRivalBeer),      0,                  4,                   0};
     EXPECT_EQ(cmd.ArgBytes(), bytes);
     // The player has an office here: no warning about the ship.
-    EXPECT_FALSE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown());
+    EXPECT_FALSE(FindWindow<CDialogParchment>()->IsShown());
 }
 
 // Without an item the letter closes and sends nothing; a ship that left the
@@ -353,7 +353,7 @@ TEST_F(RivalOfficeInGame, NothingLeftToOfferSendsNothing) {
     state.world.FindKontor(kRivalSecondPlayer, other, true);
     const uint16_t away = test::AddFleetShip(state, 0, other, "Bea", kShipIdle);
     state.ships.GetShip(away)->cargo[kRivalBeer] = 400;
-    FindWindow<CLightningView>(WindowId::LightningView)->ShowTown(other, true, false, true, true);
+    FindWindow<CLightningView>()->ShowTown(other, true, false, true, true);
     Frame();
     OpenLetter();
     Choose(1);
@@ -363,7 +363,7 @@ TEST_F(RivalOfficeInGame, NothingLeftToOfferSendsNothing) {
     Dialog().PressSend();
     ASSERT_EQ(TheSession().OutgoingCount(), before + 1);
     EXPECT_EQ(TheSession().outgoing[before].a4, CGameCommand::Pack16(kRivalBeer, 1));
-    EXPECT_TRUE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown()) << "no warning about goods left aboard";
+    EXPECT_TRUE(FindWindow<CDialogParchment>()->IsShown()) << "no warning about goods left aboard";
 }
 
 } // namespace

@@ -42,7 +42,7 @@ protected:
     void SetUp() override {
         test::DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(FindWindow<CShipyardParchment>(WindowId::ShipyardParchment), nullptr);
+        ASSERT_NE(FindWindow<CShipyardParchment>(), nullptr);
         CGameState& state = TheSession().State();
         player = static_cast<uint16_t>(state.seat.localMerchant);
         me = state.world.GetMerchant(player);
@@ -50,7 +50,7 @@ protected:
         home = me->homeTown;
         town = state.world.GetTown(home);
         ASSERT_NE(town, nullptr);
-        ASSERT_TRUE(FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->ShowsTown(home));
+        ASSERT_TRUE(FindWindow<CLightningView>() && FindWindow<CLightningView>()->ShowsTown(home));
         // A yard that builds every class, a market full of its materials.
         town->buildingFlags |= TownBuildings::kShipOnSlipway | TownBuildings::kMarketOpen;
         town->situation &= ~TownSituation::kNoLargeShips;
@@ -63,7 +63,7 @@ protected:
         Sent();
     }
 
-    CShipyardParchment& window() { return *FindWindow<CShipyardParchment>(WindowId::ShipyardParchment); }
+    CShipyardParchment& window() { return *FindWindow<CShipyardParchment>(); }
     CGameState& State() { return TheSession().State(); }
 
     void OpenOn(int page) {
@@ -124,7 +124,7 @@ class ShipyardOnScreenTest : public ShipyardParchmentTest {
 protected:
     // A tile of the shown town holding its shipyard.
     bool FindShipyard(IsoTile& tile) {
-        CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+        CLightningView& view = *FindWindow<CLightningView>();
         for (int32_t row = 0; row < view.GetMapHeight(); ++row)
             for (int32_t col = 0; col < view.GetMapWidth(); ++col) {
                 const uint32_t* cell = view.CellAt(kLayerObjects, col, row);

@@ -154,7 +154,7 @@ TEST_F(ShipyardParchmentTest, CancellingAsksFirstAndStartedWorkIsRefusedByANotic
     const uint16_t first = Order(player);
     const uint16_t second = Order(player);
     ASSERT_NO_FATAL_FAILURE(OpenOn(CShipyardParchment::kContractPage));
-    ASSERT_NE(FindWindow<CDialogParchment>(WindowId::DialogParchment), nullptr);
+    ASSERT_NE(FindWindow<CDialogParchment>(), nullptr);
 
     // Work has begun on the first: a notice, no command, no choice left.
     State().ships.GetShip(first)->hull = 5;
@@ -163,10 +163,10 @@ TEST_F(ShipyardParchmentTest, CancellingAsksFirstAndStartedWorkIsRefusedByANotic
     window().Update();
     Click(window().GetActionButton());
     window().Update();
-    EXPECT_TRUE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown());
+    EXPECT_TRUE(FindWindow<CDialogParchment>()->IsShown());
     EXPECT_FALSE(window().IsQuestionPending());
     EXPECT_EQ(window().GetSelectedShip(), -1);
-    FindWindow<CDialogParchment>(WindowId::DialogParchment)->CloseWithResult(CDialogParchment::kClosed);
+    FindWindow<CDialogParchment>()->CloseWithResult(CDialogParchment::kClosed);
     window().Update();
     EXPECT_TRUE(Sent().empty());
 
@@ -177,11 +177,11 @@ TEST_F(ShipyardParchmentTest, CancellingAsksFirstAndStartedWorkIsRefusedByANotic
         Click(window().GetActionButton());
         window().Update();
         ASSERT_TRUE(window().IsQuestionPending());
-        EXPECT_TRUE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown());
+        EXPECT_TRUE(FindWindow<CDialogParchment>()->IsShown());
         // The list takes no press while the question is open.
         PressRow(0);
         EXPECT_EQ(window().GetSelectedShip(), second);
-        FindWindow<CDialogParchment>(WindowId::DialogParchment)->CloseWithResult(answer);
+        FindWindow<CDialogParchment>()->CloseWithResult(answer);
         window().Update();
         EXPECT_FALSE(window().IsQuestionPending());
         EXPECT_EQ(window().GetSelectedShip(), -1);
@@ -193,7 +193,7 @@ TEST_F(ShipyardParchmentTest, CancellingAsksFirstAndStartedWorkIsRefusedByANotic
     window().Update();
     Click(window().GetActionButton());
     window().Update();
-    FindWindow<CDialogParchment>(WindowId::DialogParchment)->CloseWithResult(CDialogParchment::kFirstAnswer);
+    FindWindow<CDialogParchment>()->CloseWithResult(CDialogParchment::kFirstAnswer);
     window().Update();
     const std::vector<CGameCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
@@ -211,7 +211,7 @@ TEST_F(ShipyardParchmentTest, AChosenContractThatLeftTheYardIsNeverCancelled) {
     ASSERT_TRUE(window().IsQuestionPending());
     // Cancelled on another path while the question is open.
     CancelShipOrder(State(), *town, player, second);
-    FindWindow<CDialogParchment>(WindowId::DialogParchment)->CloseWithResult(CDialogParchment::kFirstAnswer);
+    FindWindow<CDialogParchment>()->CloseWithResult(CDialogParchment::kFirstAnswer);
     window().Update();
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(window().GetRows().size(), 1u);
@@ -345,20 +345,20 @@ TEST_F(ShipyardOnScreenTest, TheHomeTownsShipyardOpensOnItsMenuAndTakesAnOrder) 
     // The small game's towns hold few buildings: the yard's hall is raised
     // on free ground where the town has none.
     for (int32_t c = 4; c < 60 && !FindShipyard(yard); c += 3)
-        for (int32_t r = 4; r < 60 && !FindWindow<CLightningView>(WindowId::LightningView)->PlaceObject(c, r, 1, 0, 255); r += 3) {}
+        for (int32_t r = 4; r < 60 && !FindWindow<CLightningView>()->PlaceObject(c, r, 1, 0, 255); r += 3) {}
     ASSERT_TRUE(FindShipyard(yard));
     auto click = &YardViewClicks::OnClickObject;
-    (FindWindow<CLightningView>(WindowId::LightningView)->*click)(Point3{}, yard, true, kMouseLeftUp);
-    ASSERT_NE(FindWindow<CShipyardMenu>(WindowId::ShipyardMenu), nullptr);
-    ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardParchment>(WindowId::ShipyardParchment)->IsShown(); }));
+    (FindWindow<CLightningView>()->*click)(Point3{}, yard, true, kMouseLeftUp);
+    ASSERT_NE(FindWindow<CShipyardMenu>(), nullptr);
+    ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardParchment>()->IsShown(); }));
     // Opened from the town view, for no ship: no page is chosen yet. The
     // window opens as the menu starts to unroll; its buttons take clicks
     // once it has.
-    EXPECT_EQ(FindWindow<CShipyardParchment>(WindowId::ShipyardParchment)->GetPage(), CShipyardParchment::kNoPage);
-    ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardMenu>(WindowId::ShipyardMenu)->GetSlideState() == CMenuBase::kOpen; }));
-    Click(FindWindow<CShipyardMenu>(WindowId::ShipyardMenu)->GetPageButton(CShipyardParchment::kOrderPage));
-    ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardParchment>(WindowId::ShipyardParchment)->GetPage() == CShipyardParchment::kOrderPage; }));
-    ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardParchment>(WindowId::ShipyardParchment)->GetPreviousSelection() == -1; }));
+    EXPECT_EQ(FindWindow<CShipyardParchment>()->GetPage(), CShipyardParchment::kNoPage);
+    ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardMenu>()->GetSlideState() == CMenuBase::kOpen; }));
+    Click(FindWindow<CShipyardMenu>()->GetPageButton(CShipyardParchment::kOrderPage));
+    ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardParchment>()->GetPage() == CShipyardParchment::kOrderPage; }));
+    ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardParchment>()->GetPreviousSelection() == -1; }));
 
     CShipyardParchment& w = window();
     const std::vector<uint32_t> pixels = FramePixels(w.GetX(), w.GetY(), w.GetWidth(), w.GetHeight());
@@ -389,8 +389,8 @@ TEST_F(ShipyardOnScreenTest, TheHomeTownsShipyardOpensOnItsMenuAndTakesAnOrder) 
     Click(w.GetActionButton());
     ASSERT_TRUE(RunUntil([&] { return w.IsOrderPlaced(); }));
     ASSERT_TRUE(RunUntil([&] { return !CShipyardParchment::ContractChain(State(), *town).empty(); }));
-    Click(FindWindow<CShipyardMenu>(WindowId::ShipyardMenu)->GetPageButton(CShipyardParchment::kContractPage));
-    ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardParchment>(WindowId::ShipyardParchment)->GetPage() == CShipyardParchment::kContractPage; }));
+    Click(FindWindow<CShipyardMenu>()->GetPageButton(CShipyardParchment::kContractPage));
+    ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardParchment>()->GetPage() == CShipyardParchment::kContractPage; }));
     ASSERT_EQ(w.GetRows().size(), 1u);
     const CShip* ship = State().ships.GetShip(w.GetRows()[0]);
     ASSERT_NE(ship, nullptr);
@@ -399,8 +399,8 @@ TEST_F(ShipyardOnScreenTest, TheHomeTownsShipyardOpensOnItsMenuAndTakesAnOrder) 
 
     // Closing the window rolls the menu up.
     Click(w.GetCloseButton());
-    ASSERT_TRUE(RunUntil([] { return !FindWindow<CShipyardParchment>(WindowId::ShipyardParchment)->IsShown(); }));
-    ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardMenu>(WindowId::ShipyardMenu)->GetSlideState() == CMenuBase::kClosed; }));
+    ASSERT_TRUE(RunUntil([] { return !FindWindow<CShipyardParchment>()->IsShown(); }));
+    ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardMenu>()->GetSlideState() == CMenuBase::kClosed; }));
 }
 
 } // namespace

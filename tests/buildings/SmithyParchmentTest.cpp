@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         test::DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(FindWindow<CSmithyParchment>(WindowId::SmithyParchment), nullptr);
+        ASSERT_NE(FindWindow<CSmithyParchment>(), nullptr);
         CGameState& state = State();
         player = static_cast<uint8_t>(state.seat.localMerchant);
         me = state.world.GetMerchant(player);
@@ -44,7 +44,7 @@ protected:
         home = static_cast<uint8_t>(me->homeTown);
         town = state.world.GetTown(home);
         ASSERT_NE(town, nullptr);
-        ASSERT_TRUE(FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->ShowsTown(home));
+        ASSERT_TRUE(FindWindow<CLightningView>() && FindWindow<CLightningView>()->ShowsTown(home));
         office = state.world.FindKontor(player, home, false);
         ASSERT_NE(office, nullptr) << "the player's office at home";
         me->cash = 100000;
@@ -62,7 +62,7 @@ protected:
         Sent();
     }
 
-    CSmithyParchment& window() { return *FindWindow<CSmithyParchment>(WindowId::SmithyParchment); }
+    CSmithyParchment& window() { return *FindWindow<CSmithyParchment>(); }
     CGameState& State() { return TheSession().State(); }
 
     void OpenOn(int page) {
@@ -138,7 +138,7 @@ TEST_F(SmithyParchmentTest, ShipWeaponsTradeAtTheMastersPriceAndHalfOfIt) {
         EXPECT_EQ(w.GetOfficeCount(k), 1) << k;
         EXPECT_TRUE(w.GetBuyButton(k).IsVisible() && w.GetSellButton(k).IsVisible()) << k;
     }
-    EXPECT_EQ(FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->GetCurrentSet(), CSmithyParchment::kInteriorSet);
+    EXPECT_EQ(FindWindow<CInteriorPanel>()->GetCurrentSet(), CSmithyParchment::kInteriorSet);
 
     Click(w.GetBuyButton(4));
     Click(w.GetSellButton(6));
@@ -280,7 +280,7 @@ TEST_F(SmithyParchmentTest, WithoutAnOfficeThereIsNothingToTrade) {
     window().Close();
     const uint8_t other = static_cast<uint8_t>((home + 1) % State().world.GetTownCount());
     ASSERT_EQ(State().world.FindKontor(player, other), nullptr);
-    FindWindow<CLightningView>(WindowId::LightningView)->ShowTown(other, true, false, true, true);
+    FindWindow<CLightningView>()->ShowTown(other, true, false, true, true);
     OpenOn(CSmithyParchment::kHandWeaponsPage);
     CSmithyParchment& w = window();
     EXPECT_EQ(w.GetPage(), CSmithyParchment::kShipWeaponsPage);
@@ -316,11 +316,11 @@ TEST_F(SmithyParchmentTest, OnlyTheLowestStopReasonShows) {
 // lets the outside sounds back in.
 TEST_F(SmithyParchmentTest, ClosingTakesThePictureAndTheTuneAway) {
     OpenOn(CSmithyParchment::kShipWeaponsPage);
-    ASSERT_TRUE(FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->IsVisible());
+    ASSERT_TRUE(FindWindow<CInteriorPanel>()->IsVisible());
     Click(window().GetCloseButton());
     window().Update();
     EXPECT_FALSE(window().IsShown());
-    EXPECT_FALSE(FindWindow<CInteriorPanel>(WindowId::InteriorPanel)->IsVisible());
+    EXPECT_FALSE(FindWindow<CInteriorPanel>()->IsVisible());
     if (g_SoundManager) {
         EXPECT_FALSE(g_SoundManager->IsLowPassFilterOn());
     }

@@ -51,8 +51,8 @@ class TavernPersonsTest : public test::TavernWindowFixture {
 protected:
     void SetUp() override {
         test::TavernWindowFixture::SetUp();
-        ASSERT_NE(FindWindow<CTavernMenu>(WindowId::TavernMenu), nullptr);
-        ASSERT_EQ(FindWindow<CTavernMenu>(WindowId::TavernMenu)->GetParchment(), &window());
+        ASSERT_NE(FindWindow<CTavernMenu>(), nullptr);
+        ASSERT_EQ(FindWindow<CTavernMenu>()->GetParchment(), &window());
         g_GameOptions.details = 0;
     }
 
@@ -113,7 +113,7 @@ protected:
         return ev;
     }
     void RunUntilMenuIs(CMenuBase::SlideState wanted) {
-        for (int i = 0; i < 400 && FindWindow<CTavernMenu>(WindowId::TavernMenu)->GetSlideState() != wanted; ++i) {
+        for (int i = 0; i < 400 && FindWindow<CTavernMenu>()->GetSlideState() != wanted; ++i) {
             g_FrameClock.gameClock += 40;
             ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
         }
@@ -122,11 +122,11 @@ protected:
     void OpenBackRoom() {
         // A menu still rolling up from the last visit finishes first.
         RunUntilMenuIs(CMenuBase::kClosed);
-        FindWindow<CTavernMenu>(WindowId::TavernMenu)->ToggleSelf(nullptr);
+        FindWindow<CTavernMenu>()->ToggleSelf(nullptr);
         RunUntilMenuIs(CMenuBase::kOpen);
-        ASSERT_EQ(FindWindow<CTavernMenu>(WindowId::TavernMenu)->GetSlideState(), CMenuBase::kOpen);
-        ASSERT_TRUE(FindWindow<CTavernMenu>(WindowId::TavernMenu)->IsPresent(CTavernMenu::kBackRoom));
-        CKestrelButton& backRoom = FindWindow<CTavernMenu>(WindowId::TavernMenu)->GetButton(CTavernMenu::kBackRoom);
+        ASSERT_EQ(FindWindow<CTavernMenu>()->GetSlideState(), CMenuBase::kOpen);
+        ASSERT_TRUE(FindWindow<CTavernMenu>()->IsPresent(CTavernMenu::kBackRoom));
+        CKestrelButton& backRoom = FindWindow<CTavernMenu>()->GetButton(CTavernMenu::kBackRoom);
         backRoom.SetChecked(true);
         for (int i = 0; i < 10 && window().GetPage() != Page::kMissionPage; ++i)
             ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
@@ -550,7 +550,7 @@ TEST_F(TavernPersonsTest, AMissionLetterWithoutClosingReplyOrAnswerEndsTheTalk) 
             Run(sent[0]);
         }
         window().Close();
-        FindWindow<CTavernMenu>(WindowId::TavernMenu)->ClearPageButtons();
+        FindWindow<CTavernMenu>()->ClearPageButtons();
     }
 }
 
@@ -561,11 +561,11 @@ TEST_F(TavernPersonsTest, TwoLettersOfferTheOtherContact) {
     OpenBackRoom();
     ASSERT_TRUE(window().GetTalkOther().IsVisible());
     const std::string first = Texts();
-    const uint16_t letter = FindWindow<CTavernMenu>(WindowId::TavernMenu)->GetSelectedLetterIndex();
+    const uint16_t letter = FindWindow<CTavernMenu>()->GetSelectedLetterIndex();
     Sent();
     Click(window().GetTalkOther());
     window().Update();
-    EXPECT_NE(FindWindow<CTavernMenu>(WindowId::TavernMenu)->GetSelectedLetterIndex(), letter);
+    EXPECT_NE(FindWindow<CTavernMenu>()->GetSelectedLetterIndex(), letter);
     EXPECT_EQ(window().GetPage(), Page::kMissionPage);
     EXPECT_NE(Texts(), first);
     EXPECT_TRUE(Shows("Primero") || Shows("Segundo")) << Texts();

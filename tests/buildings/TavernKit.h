@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(FindWindow<CTavernParchment>(WindowId::TavernParchment), nullptr);
+        ASSERT_NE(FindWindow<CTavernParchment>(), nullptr);
         CGameState& state = State();
         player = static_cast<uint16_t>(state.seat.localMerchant);
         me = state.world.GetMerchant(player);
@@ -52,7 +52,7 @@ protected:
         DataSetGameFixture::TearDown();
     }
 
-    CTavernParchment& window() { return *FindWindow<CTavernParchment>(WindowId::TavernParchment); }
+    CTavernParchment& window() { return *FindWindow<CTavernParchment>(); }
     CGameState& State() { return TheSession().State(); }
     CMerchant& Me() { return *me; }
     CTown& Home() { return *town; }

@@ -41,8 +41,8 @@ class TavernParchmentTest : public test::TavernWindowFixture {
 protected:
     void SetUp() override {
         test::TavernWindowFixture::SetUp();
-        ASSERT_NE(FindWindow<CInteriorAnimation>(WindowId::InteriorAnimation), nullptr);
-        ASSERT_TRUE(FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->ShowsTown(home));
+        ASSERT_NE(FindWindow<CInteriorAnimation>(), nullptr);
+        ASSERT_TRUE(FindWindow<CLightningView>() && FindWindow<CLightningView>()->ShowsTown(home));
         // Sixty sailors for the player, beggars enough to sign them on.
         town->citizens[3] = 400;
         me->tavernSailors[home] = 60;
@@ -284,7 +284,7 @@ TEST_F(TavernParchmentTest, PagingThroughTheTavernLeavesTheGameAsItWas) {
 
 TEST_F(TavernParchmentTest, TheFigureStreamsInWithDetailsAndTheCloseFreesIt) {
     Ship("Gaviota");
-    CInteriorAnimation& figure = *FindWindow<CInteriorAnimation>(WindowId::InteriorAnimation);
+    CInteriorAnimation& figure = *FindWindow<CInteriorAnimation>();
     g_GameOptions.details = 0;
     OpenOn(Page::kCaptainPage);
     for (int frame = 0; frame < 5; ++frame) window().Update();
@@ -322,7 +322,7 @@ TEST_F(TavernParchmentTest, MissingPicturesDrawNothingAndTheDealStillGoes) {
     std::filesystem::current_path(empty.Path());
     OpenOn(Page::kSailorsPage);
     for (int frame = 0; frame < 4; ++frame) window().Update();
-    EXPECT_EQ(FindWindow<CInteriorAnimation>(WindowId::InteriorAnimation)->GetLoadedFrames(), 0);
+    EXPECT_EQ(FindWindow<CInteriorAnimation>()->GetLoadedFrames(), 0);
     EXPECT_TRUE(window().PortraitHole().IsEmpty());
     FramePixels(0, 0, 10, 10);
     std::filesystem::current_path(data);
@@ -360,7 +360,7 @@ TEST_F(TavernOnScreenTest, TheCaptainsPageShowsPortraitFigureAndShip) {
     Ship("Leviatan", 3, false);
     g_GameOptions.details = 3;
     window().OpenOnPage(Page::kCaptainPage);
-    CInteriorAnimation& figure = *FindWindow<CInteriorAnimation>(WindowId::InteriorAnimation);
+    CInteriorAnimation& figure = *FindWindow<CInteriorAnimation>();
     ASSERT_TRUE(RunFramesUntil([&] { return figure.GetCurrentKind() == 12 && figure.GetLoadedFrames() >= 3; }));
     const int x = window().GetX(), y = window().GetY(), w = window().GetWidth();
     int pw = 0, ph = 0;

@@ -33,22 +33,22 @@ protected:
     void SetUp() override {
         DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(FindWindow<CTownHallParchment>(WindowId::TownHallParchment), nullptr);
+        ASSERT_NE(FindWindow<CTownHallParchment>(), nullptr);
         CGameState& state = State();
         player = static_cast<uint16_t>(state.seat.localMerchant);
         me = state.world.GetMerchant(player);
         ASSERT_NE(me, nullptr);
         home = me->homeTown;
-        ASSERT_TRUE(FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->ShowsTown(home));
+        ASSERT_TRUE(FindWindow<CLightningView>() && FindWindow<CLightningView>()->ShowsTown(home));
         state.slotMerchant[kClientSlot] = player;
         window().SetSession(&TheSession());
     }
     void TearDown() override {
-        if (auto* townHallParchment = FindWindow<CTownHallParchment>(WindowId::TownHallParchment)) townHallParchment->Close();
+        if (auto* townHallParchment = FindWindow<CTownHallParchment>()) townHallParchment->Close();
         DataSetGameFixture::TearDown();
     }
 
-    CTownHallParchment& window() { return *FindWindow<CTownHallParchment>(WindowId::TownHallParchment); }
+    CTownHallParchment& window() { return *FindWindow<CTownHallParchment>(); }
     CGameState& State() { return TheSession().State(); }
 
     void OpenOn(int page) {
@@ -79,12 +79,12 @@ protected:
         return out;
     }
     bool Shows(std::string_view text) const {
-        const auto& texts = FindWindow<CTownHallParchment>(WindowId::TownHallParchment)->GetShownTexts();
+        const auto& texts = FindWindow<CTownHallParchment>()->GetShownTexts();
         return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(text) != std::string::npos; });
     }
     std::string AllTexts() const {
         std::string all;
-        for (const std::string& t : FindWindow<CTownHallParchment>(WindowId::TownHallParchment)->GetShownTexts()) all += t + " | ";
+        for (const std::string& t : FindWindow<CTownHallParchment>()->GetShownTexts()) all += t + " | ";
         return all;
     }
 

@@ -144,7 +144,7 @@ TEST_F(TownHallMayorTest, YesThenNoSendsTheCandidacyTwiceAndBothUncheckedRestore
     window().Close();
     const uint8_t other = static_cast<uint8_t>((home + 1) % State().world.GetTownCount());
     State().world.GetTown(other)->situation |= kMayorCouncilBit;
-    FindWindow<CLightningView>(WindowId::LightningView)->ShowTown(other, true, false, true, true);
+    FindWindow<CLightningView>()->ShowTown(other, true, false, true, true);
     OpenOn(CTownHallParchment::kMayorPage);
     EXPECT_FALSE(window().GetYesButton().IsVisible());
     EXPECT_FALSE(window().GetNoButton().IsVisible());

@@ -44,7 +44,7 @@ protected:
     void SetUp() override {
         test::TownHallFixture::SetUp();
         CGameState& state = State();
-        ASSERT_TRUE(FindWindow<CLightningView>(WindowId::LightningView) && FindWindow<CLightningView>(WindowId::LightningView)->ShowsTown(home));
+        ASSERT_TRUE(FindWindow<CLightningView>() && FindWindow<CLightningView>()->ShowsTown(home));
         for (TownRequest& r : state.world.townRequests) r.Clear();
         for (uint32_t t = 0; t < state.world.GetTownCount(); ++t) Guard(t).wantedGoods.fill(kNoWantedGood);
         Sent();
@@ -88,7 +88,7 @@ TEST_F(TownHallParchmentTest, OpensOnTheViewsTownAndEmptiesForNoPage) {
     EXPECT_EQ(window().GetTown(), home);
     window().Close();
     const uint8_t other = static_cast<uint8_t>((home + 1) % State().world.GetTownCount());
-    FindWindow<CLightningView>(WindowId::LightningView)->ShowTown(other, true, false, true, true);
+    FindWindow<CLightningView>()->ShowTown(other, true, false, true, true);
     Offer(0, other, kHallBeer, 5, 30, false);
     OpenOn(CTownHallParchment::kNoticesPage);
     EXPECT_EQ(window().GetTown(), other) << "every page shows the view's town";

@@ -38,7 +38,7 @@ TEST(WarehouseFigures, CountsAndCostComeFromTheStoreAndTheGuards) {
 
 class WarehouseMenuTest : public HouseMenuFixture {
 protected:
-    CWarehouseMenu& menu() { return *FindWindow<CWarehouseMenu>(WindowId::WarehouseMenu); }
+    CWarehouseMenu& menu() { return *FindWindow<CWarehouseMenu>(); }
     void Open(const BuildingTile& tile) {
         menu().ToggleFor(tile);
         Settle(menu());

@@ -31,7 +31,7 @@ TEST(WorkshopFigures, WeeklyAmountsShowTenthsInTenPlaces) {
 
 class WorkshopMenuTest : public HouseMenuFixture {
 protected:
-    CWorkshopMenu& menu() { return *FindWindow<CWorkshopMenu>(WindowId::WorkshopMenu); }
+    CWorkshopMenu& menu() { return *FindWindow<CWorkshopMenu>(); }
     void Open(const BuildingTile& tile) {
         menu().ToggleFor(tile);
         Settle(menu());

@@ -58,7 +58,7 @@ protected:
     void SetUp() override {
         test::DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(FindWindow<CAutoTradeParchment>(WindowId::AutoTradeParchment), nullptr);
+        ASSERT_NE(FindWindow<CAutoTradeParchment>(), nullptr);
         ASSERT_TRUE(editor().IsLoaded());
         player = static_cast<uint16_t>(State().seat.localMerchant);
         ASSERT_TRUE(State().world.FindKontor(player, kOfficeTown)) << "the small game gives merchant 0 an office";
@@ -69,11 +69,11 @@ protected:
         Sent();
     }
     void TearDown() override {
-        if (FindWindow<CAutoTradeParchment>(WindowId::AutoTradeParchment)) editor().Close();
+        if (FindWindow<CAutoTradeParchment>()) editor().Close();
         test::DataSetGameFixture::TearDown();
     }
 
-    static P& editor() { return *FindWindow<CAutoTradeParchment>(WindowId::AutoTradeParchment); }
+    static P& editor() { return *FindWindow<CAutoTradeParchment>(); }
     static CGameState& State() { return TheSession().State(); }
     CShip& Ship() { return *State().ships.GetShip(ship); }
     CRouteStop& Stop(uint16_t s) { return *State().ships.Routes().Get(s); }

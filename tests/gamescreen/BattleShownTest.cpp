@@ -34,8 +34,8 @@ protected:
         DataSetGameFixture::SetUp();
         g_ScreenList.SetGameScreen(&screen);
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(FindWindow<CLightningView>(WindowId::LightningView), nullptr);
-        ASSERT_NE(FindWindow<CDialogParchment>(WindowId::DialogParchment), nullptr);
+        ASSERT_NE(FindWindow<CLightningView>(), nullptr);
+        ASSERT_NE(FindWindow<CDialogParchment>(), nullptr);
     }
     void TearDown() override {
         DataSetGameFixture::TearDown();
@@ -68,22 +68,22 @@ TEST_F(BattleShownTest, TheInformationButtonBringsTheBattleIntoTheTownView) {
     CSeaBattle& battle = *state.battles.Battle(0);
     // He let the computer fight for him; the question is gone.
     battle.OnCommandDecision(state, me, true);
-    if (FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown()) FindWindow<CDialogParchment>(WindowId::DialogParchment)->Close();
+    if (FindWindow<CDialogParchment>()->IsShown()) FindWindow<CDialogParchment>()->Close();
     state.battles.parchmentBusy = 0;
     ASSERT_EQ(state.battles.shownBattle, CSeaBattleList::kNoBattle);
 
     state.battles.ShowBattleInfo(state.ships, me, false, 0);
-    ASSERT_TRUE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown());
-    ASSERT_EQ(FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetButtonCount(), 1);
-    FindWindow<CDialogParchment>(WindowId::DialogParchment)->CloseWithResult(CDialogParchment::kFirstAnswer);
+    ASSERT_TRUE(FindWindow<CDialogParchment>()->IsShown());
+    ASSERT_EQ(FindWindow<CDialogParchment>()->GetButtonCount(), 1);
+    FindWindow<CDialogParchment>()->CloseWithResult(CDialogParchment::kFirstAnswer);
     ASSERT_TRUE(FramesUntil([&] { return battle.automatic[0] == 0; })) << "the command reached the battle";
     EXPECT_EQ(state.battles.shownBattle, 0);
-    EXPECT_TRUE(FindWindow<CLightningView>(WindowId::LightningView)->IsVisible());
-    EXPECT_EQ(FindWindow<CLightningView>(WindowId::LightningView)->GetTown(), kOpenSeaPlace);
+    EXPECT_TRUE(FindWindow<CLightningView>()->IsVisible());
+    EXPECT_EQ(FindWindow<CLightningView>()->GetTown(), kOpenSeaPlace);
 
     // The waves and one ship figure per actor, where the battle has it.
     EXPECT_TRUE(FramesUntil([&] { return battle.Actor(0) && battle.Actor(0)->sprite != 0; }));
-    const CBattleSpriteSet& sprites = FindWindow<CLightningView>(WindowId::LightningView)->BattleSprites();
+    const CBattleSpriteSet& sprites = FindWindow<CLightningView>()->BattleSprites();
     EXPECT_GE(sprites.LiveCount(), size_t{CSeaBattle::kSeaEffects} + battle.actorCount);
     for (uint16_t slot = 0; slot < battle.actors.size(); ++slot) {
         const CShipActor* a = battle.Actor(slot);
@@ -97,20 +97,20 @@ TEST_F(BattleShownTest, TheInformationButtonBringsTheBattleIntoTheTownView) {
 
     // The ship menu lists his ships of the battle; a sail order of the keys
     // shows in its speed strip at once.
-    ASSERT_NE(FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip), nullptr);
-    const std::span<const uint16_t> listed = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetSelectedShips(nullptr, true);
+    ASSERT_NE(FindWindow<CSideMenu_Ship>(), nullptr);
+    const std::span<const uint16_t> listed = FindWindow<CSideMenu_Ship>()->GetSelectedShips(nullptr, true);
     ASSERT_EQ(std::vector<uint16_t>(listed.begin(), listed.end()), std::vector<uint16_t>{mine});
     ASSERT_TRUE(FramesUntil([&] { return !battle.selection.empty(); }));
     BattleOrders sails = TheSession().NewBattleOrders();
     const uint8_t level = battle.FindActorByShip(mine)->motion.sails > 2 ? 1 : 3;
     battle.OrderSails(level, sails);
     EXPECT_EQ(sails.commands.size(), 1u);
-    EXPECT_EQ(FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetOrderedCell(), level);
+    EXPECT_EQ(FindWindow<CSideMenu_Ship>()->GetOrderedCell(), level);
 
     // Drawn: the hull's wood shows at the ship's place on the screen.
     const CShipActor& lead = *battle.Actor(0);
     const int32_t x = lead.motion.WorldX(), y = static_cast<int32_t>(lead.motion.WorldY() * 22 / 34);
-    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+    CLightningView& view = *FindWindow<CLightningView>();
     IsoTile tile{};
     view.PixelToTile(x, y, &tile);
     view.CenterOnTile(tile.col, tile.row);

@@ -95,8 +95,8 @@ protected:
 };
 
 TEST_F(ChatLineTest, EnterOpensTheBarAlongTheViewsBottomAndEnterSendsIt) {
-    ASSERT_NE(FindWindow<CLightningView>(WindowId::LightningView), nullptr);
-    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+    ASSERT_NE(FindWindow<CLightningView>(), nullptr);
+    CLightningView& view = *FindWindow<CLightningView>();
     CChatInputLine& line = Line();
     CKestrelEditBox& box = line.GetEditBox();
     EXPECT_FALSE(line.IsVisible());
@@ -221,7 +221,7 @@ TEST_F(ChatLineTest, TakesNameAndPunctuationCharactersNoWiderThanTheView) {
     // Wide letters up to the view's width: the one that would reach it is
     // refused, and the text stays narrower than the view.
     Line().GetEditBox().SetText("");
-    const int viewWidth = FindWindow<CLightningView>(WindowId::LightningView)->GetWidth();
+    const int viewWidth = FindWindow<CLightningView>()->GetWidth();
     int typed = 0;
     while (typed < 1000 && Type('W')) ++typed;
     ASSERT_LT(typed, 1000);
@@ -255,10 +255,10 @@ TEST_F(ChatLineTest, EscAndTheRightButtonCloseItUnsentKeepingTheText) {
     EXPECT_TRUE(Queued().empty());
 
     // With another parchment open Enter opens no line.
-    ASSERT_NE(FindWindow<CDialogParchment>(WindowId::DialogParchment), nullptr);
+    ASSERT_NE(FindWindow<CDialogParchment>(), nullptr);
     CParchmentDesc notice;
     notice.text = "Aviso";
-    ASSERT_TRUE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->Show(std::move(notice)));
+    ASSERT_TRUE(FindWindow<CDialogParchment>()->Show(std::move(notice)));
     ASSERT_TRUE(CParchmentBase::IsAnyOpen());
     Enter();
     EXPECT_FALSE(Line().IsVisible());

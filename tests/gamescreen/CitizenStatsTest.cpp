@@ -82,9 +82,9 @@ TEST_F(CitizenStatsInGame, TheInhabitantsButtonShowsTheTownInView) {
     for (int i = 0; i < 5; ++i) Settle(Town(i));
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
-    ASSERT_NE(FindWindow<CCitizenStatsParchment>(WindowId::CitizenStatsParchment), nullptr);
-    Stats& stats = *FindWindow<CCitizenStatsParchment>(WindowId::CitizenStatsParchment);
-    const int home = FindWindow<CLightningView>(WindowId::LightningView)->GetTown();
+    ASSERT_NE(FindWindow<CCitizenStatsParchment>(), nullptr);
+    Stats& stats = *FindWindow<CCitizenStatsParchment>();
+    const int home = FindWindow<CLightningView>()->GetTown();
     // The home town is short of housing for its poor and their mood rises.
     CTown& t = Town(home);
     t.citizens[2] = 1200;
@@ -153,7 +153,7 @@ TEST_F(CitizenStatsInGame, TheInhabitantsButtonShowsTheTownInView) {
     // Another town in the view: its values on the next frame.
     const int other = home == 1 ? 2 : 1;
     Town(other).citizens[3] = 7;
-    FindWindow<CLightningView>(WindowId::LightningView)->ShowTown(uint16_t(other), true, false, true, true);
+    FindWindow<CLightningView>()->ShowTown(uint16_t(other), true, false, true, true);
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     EXPECT_EQ(stats.GetTown(), other);
     EXPECT_EQ(stats.GetShown().citizens[3], 7);

@@ -24,7 +24,7 @@ constexpr int kVkF12 = kVkF1 + 11;
 
 class FastForwardTest : public GameScreenFixture {
 protected:
-    CFastForwardScreen& Fast() { return *FindWindow<CFastForwardScreen>(WindowId::FastForwardScreen); }
+    CFastForwardScreen& Fast() { return *FindWindow<CFastForwardScreen>(); }
     CGameState& State() { return Session().State(); }
     uint8_t Local() { return static_cast<uint8_t>(State().seat.localMerchant); }
     uint16_t ShipAt(uint8_t owner, int x, int y, uint8_t shipClass = 0, uint8_t heading = 0,
@@ -59,7 +59,7 @@ TEST_F(FastForwardTest, KeysAndClicksStopFastTimeExceptWhenPlayersTakeTurns) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.gameType) << " key " << c.key);
         Start(c.gameType);
-        ASSERT_NE(FindWindow<CFastForwardScreen>(WindowId::FastForwardScreen), nullptr);
+        ASSERT_NE(FindWindow<CFastForwardScreen>(), nullptr);
         Session().timeMode = kTimeFast;
         Session().timeRuns = 1;
         ClearOutgoing();
@@ -213,7 +213,7 @@ TEST_F(FastForwardTest, TheGameScreenHandsOverAndTakesItsPlaceBack) {
     g_KeyState[kVkEscape] = kKeyPressed;
     EXPECT_EQ(screen.OnFrame(), kScreenContinue);
     EXPECT_EQ(g_ScreenList.GetTopScreen(), &screen);
-    EXPECT_FALSE(g_ScreenList.Contains(FindWindow<CFastForwardScreen>(WindowId::FastForwardScreen)));
+    EXPECT_FALSE(g_ScreenList.Contains(FindWindow<CFastForwardScreen>()));
     EXPECT_FALSE(Fast().IsVisible());
     EXPECT_EQ(Session().timeMode, kTimeNormal);
 }

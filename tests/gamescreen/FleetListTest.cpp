@@ -35,8 +35,8 @@ protected:
     void SetUp() override {
         DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(FindWindow<CShipList>(WindowId::ShipList), nullptr);
-        ASSERT_NE(FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip), nullptr);
+        ASSERT_NE(FindWindow<CShipList>(), nullptr);
+        ASSERT_NE(FindWindow<CSideMenu_Ship>(), nullptr);
         // The small game's own ships leave the fleets: each test lists the
         // ships it makes.
         for (uint16_t m = 0; m < State().world.GetMerchantCount(); ++m) State().world.GetMerchant(m)->firstShip = 0xFFFF;
@@ -47,7 +47,7 @@ protected:
         DataSetGameFixture::TearDown();
     }
     static CGameState& State() { return TheSession().State(); }
-    static CShipList& List() { return *FindWindow<CShipList>(WindowId::ShipList); }
+    static CShipList& List() { return *FindWindow<CShipList>(); }
     static CShip& Ship(uint16_t i) { return *State().ships.GetShip(i); }
 
     uint16_t Add(uint8_t owner, uint8_t town, const char* name, uint16_t state = kShipIdle, uint8_t cls = 0) {
@@ -71,7 +71,7 @@ protected:
         return {s.begin(), s.end()};
     }
     static Ships Selected() {
-        const auto s = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetSelectedShips(nullptr, true);
+        const auto s = FindWindow<CSideMenu_Ship>()->GetSelectedShips(nullptr, true);
         return {s.begin(), s.end()};
     }
     static void Click(CKestrelButton& button) {
@@ -338,7 +338,7 @@ TEST_F(FleetListTest, RowButtonsDeleteAWreckAndIgnoreAnExpedition) {
     EXPECT_EQ(List().GetRowButton(0)->GetText(), "Ir");
     EXPECT_FALSE(List().GetRowButton(2)->IsEnabled());
 
-    FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->ShowSelection(ShipSelection{{ana, wreck}, 0});
+    FindWindow<CSideMenu_Ship>()->ShowSelection(ShipSelection{{ana, wreck}, 0});
     Click(*List().GetRowButton(1));
     List().Update();
     const std::vector<CGameCommand> sent = Sent();
@@ -350,7 +350,7 @@ TEST_F(FleetListTest, RowButtonsDeleteAWreckAndIgnoreAnExpedition) {
     EXPECT_EQ(Selected(), Ships{ana});
 
     // The expedition's row ignores clicks.
-    FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->ShowSelection(ShipSelection{{ana}, 0});
+    FindWindow<CSideMenu_Ship>()->ShowSelection(ShipSelection{{ana}, 0});
     List().ClickRow(false, 2, false, 1000);
     List().ClickRow(false, 2, false, 1100);
     EXPECT_EQ(Selected(), Ships{ana});

@@ -132,13 +132,13 @@ TEST_F(FrameTest, PiecesAndButtonsSitWhereTheSizeSaysAndOtherWidthsTakeAFittingL
         EXPECT_EQ(screen.GetViewWidth(), lw);
         // The town view and the sea chart fill the area inside the frame:
         // left of the vertical bar, below the top bar.
-        ASSERT_NE(FindWindow<CLightningView>(WindowId::LightningView), nullptr);
-        EXPECT_EQ(Pos(*FindWindow<CLightningView>(WindowId::LightningView)), (Point3{0, 40, 0}));
-        EXPECT_EQ(FindWindow<CLightningView>(WindowId::LightningView)->GetWidth(), lw);
-        EXPECT_EQ(FindWindow<CLightningView>(WindowId::LightningView)->GetHeight(), c.height - 40);
-        if (FindWindow<CNavMap>(WindowId::NavMap)) {
-            EXPECT_EQ(FindWindow<CNavMap>(WindowId::NavMap)->GetWidth(), lw);
-            EXPECT_EQ(FindWindow<CNavMap>(WindowId::NavMap)->GetHeight(), c.height - 40);
+        ASSERT_NE(FindWindow<CLightningView>(), nullptr);
+        EXPECT_EQ(Pos(*FindWindow<CLightningView>()), (Point3{0, 40, 0}));
+        EXPECT_EQ(FindWindow<CLightningView>()->GetWidth(), lw);
+        EXPECT_EQ(FindWindow<CLightningView>()->GetHeight(), c.height - 40);
+        if (FindWindow<CNavMap>()) {
+            EXPECT_EQ(FindWindow<CNavMap>()->GetWidth(), lw);
+            EXPECT_EQ(FindWindow<CNavMap>()->GetHeight(), c.height - 40);
         }
         // The frame is drawn first: upper right, the bars, lower right, L.
         const int topLeft = CGameScreen::LayoutForWidth(c.width).topLeft;
@@ -270,8 +270,8 @@ TEST_F(FrameTest, ButtonStatesFollowTheViewMode) {
         if (c.mode == 0) screen.SetTownView(2);
         if (c.mode >= 1) screen.SetTownView(3);
         if (c.mode == 4) {
-            ASSERT_NE(FindWindow<CNavMap>(WindowId::NavMap), nullptr);
-            FindWindow<CNavMap>(WindowId::NavMap)->SetVisible(true);
+            ASSERT_NE(FindWindow<CNavMap>(), nullptr);
+            FindWindow<CNavMap>()->SetVisible(true);
         }
         if (c.mode == 2 || c.mode == 4) screen.SetSeaChartView();
         if (c.mode == 3) screen.SetNonTownView(200);

@@ -56,7 +56,7 @@ protected:
     }
     CFrameClock m_clock;
     CGameState& State() { return TheSession().State(); }
-    CEventVideoWindow& Window() { return *FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow); }
+    CEventVideoWindow& Window() { return *FindWindow<CEventVideoWindow>(); }
     uint8_t Home() { return State().world.GetMerchant(0)->homeTown; }
     std::string TownName(uint32_t t) { return std::string(State().names.GetTownName(t)); }
 
@@ -64,7 +64,7 @@ protected:
         State().settings.gameType = gameType;
         State().settings.videos = videos ? 1 : 0;
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow), nullptr);
+        ASSERT_NE(FindWindow<CEventVideoWindow>(), nullptr);
         Drain();
     }
     // Runs what waits in the outgoing block, so the next messages stand alone.
@@ -154,7 +154,7 @@ TEST_F(EventWindowTest, TheWindowStopsTheClockAndCloseStartsItAgain) {
     EXPECT_EQ(Messages(), (std::vector<Message>{kFastTimeEnds, kClockStops}));
     EXPECT_EQ(screen.GetNewsCount(), 0) << "the window shows the event instead of the ticker";
     // The window sits centred over the town view.
-    const CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+    const CLightningView& view = *FindWindow<CLightningView>();
     EXPECT_EQ(Window().GetX(), view.GetX() + (view.GetWidth() - CEventVideoWindow::kWidth) / 2);
     EXPECT_EQ(Window().GetY(), view.GetY() + (view.GetHeight() - CEventVideoWindow::kHeight) / 2);
     // Escape and a close-all that is not forced leave it.
@@ -187,10 +187,10 @@ TEST_F(EventWindowTest, ANewShipLeavesTheClockToTheNamingDialog) {
     Window().Close();
     // The naming dialog asks for the new ship's name and keeps the clock
     // stopped until it closes.
-    ASSERT_NE(FindWindow<CShipNameDialog>(WindowId::ShipNameDialog), nullptr);
-    EXPECT_TRUE(FindWindow<CShipNameDialog>(WindowId::ShipNameDialog)->IsShown());
+    ASSERT_NE(FindWindow<CShipNameDialog>(), nullptr);
+    EXPECT_TRUE(FindWindow<CShipNameDialog>()->IsShown());
     EXPECT_TRUE(Messages().empty());
-    FindWindow<CShipNameDialog>(WindowId::ShipNameDialog)->Close();
+    FindWindow<CShipNameDialog>()->Close();
     const std::vector<Message> sent = Messages();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0][0], kNameShipFirst);
@@ -201,7 +201,7 @@ TEST_F(EventWindowTest, ANewShipLeavesTheClockToTheNamingDialog) {
     Show(eventtype::kFirstShipLaunch + 2, Home(), 0xFFF0);
     Messages();
     Window().Close();
-    EXPECT_FALSE(FindWindow<CShipNameDialog>(WindowId::ShipNameDialog)->IsShown());
+    EXPECT_FALSE(FindWindow<CShipNameDialog>()->IsShown());
     EXPECT_EQ(Messages(), std::vector<Message>{kClockRuns});
 }
 
@@ -226,14 +226,14 @@ TEST_F(EventWindowTest, ASecondEventWaitsAndFollowsTheClose) {
     Window().Close();
 
     // An open parchment refuses the window: the event waits for it.
-    FindWindow<CTownInfoDialog>(WindowId::TownInfoDialog)->OpenFor(Home(), false);
+    FindWindow<CTownInfoDialog>()->OpenFor(Home(), false);
     Show(eventtype::kFire, Home());
     EXPECT_FALSE(Window().IsVisible());
     EXPECT_TRUE(Window().IsPending());
     EXPECT_EQ(Window().GetQueueCount(), 1u);
     screen.OnFrame();
     EXPECT_FALSE(Window().IsVisible());
-    FindWindow<CTownInfoDialog>(WindowId::TownInfoDialog)->Close();
+    FindWindow<CTownInfoDialog>()->Close();
     screen.OnFrame();
     EXPECT_TRUE(Window().IsVisible());
     EXPECT_EQ(Window().GetCurrentType(), eventtype::kFire);

@@ -55,8 +55,8 @@ TEST_F(GameScreenDataTest, AGameRunsTwoHundredFramesAndShowsANotice) {
     // with the game and emptied with it.
     for (int b = 0; b < CButtonTemplates::kCount; ++b)
         EXPECT_NE(SharedButtonTemplates().Get(b).GetPicture(1), nullptr) << b;
-    ASSERT_NE(FindWindow<CDialogParchment>(WindowId::DialogParchment), nullptr);
-    EXPECT_TRUE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsLoaded());
+    ASSERT_NE(FindWindow<CDialogParchment>(), nullptr);
+    EXPECT_TRUE(FindWindow<CDialogParchment>()->IsLoaded());
     EXPECT_TRUE(CDialogBG::IsBackgroundUsable());
     CGameSession& session = TheSession();
     session.timeRuns = 1;
@@ -87,7 +87,7 @@ TEST_F(GameScreenDataTest, AGameRunsTwoHundredFramesAndShowsANotice) {
 
 TEST_F(GameScreenDataTest, ButtonZeroShowsTheShipInPortOnTheShipMenu) {
     ASSERT_TRUE(screen.Init());
-    ASSERT_NE(FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip), nullptr);
+    ASSERT_NE(FindWindow<CSideMenu_Ship>(), nullptr);
     CGameState& state = TheSession().State();
     // The local player's ship in his home town carries honey.
     CMerchant& me = *state.world.GetMerchant(static_cast<uint16_t>(state.seat.localMerchant));
@@ -105,28 +105,28 @@ TEST_F(GameScreenDataTest, ButtonZeroShowsTheShipInPortOnTheShipMenu) {
     s->cargo[5] = 4000;
     s->RecountCargo();
     screen.SelectNextShipInPort(false);
-    for (int frame = 0; frame < 400 && FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetSlideState() != CMenuBase::kOpen; ++frame) {
+    for (int frame = 0; frame < 400 && FindWindow<CSideMenu_Ship>()->GetSlideState() != CMenuBase::kOpen; ++frame) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     }
-    ASSERT_EQ(FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetSlideState(), CMenuBase::kOpen);
-    const auto selected = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetSelectedShips(nullptr, false);
+    ASSERT_EQ(FindWindow<CSideMenu_Ship>()->GetSlideState(), CMenuBase::kOpen);
+    const auto selected = FindWindow<CSideMenu_Ship>()->GetSelectedShips(nullptr, false);
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(state.ships.GetShip(selected[0])->owner, state.seat.localMerchant);
-    EXPECT_EQ(FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetPage(), CSideMenu_Ship::kOwnShipPage);
-    EXPECT_GT(FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetGoodsRowCount(), 0);
+    EXPECT_EQ(FindWindow<CSideMenu_Ship>()->GetPage(), CSideMenu_Ship::kOwnShipPage);
+    EXPECT_GT(FindWindow<CSideMenu_Ship>()->GetGoodsRowCount(), 0);
     // The page on the screen: ink in the header and in the goods rows.
     screen.Invalidate();
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     Point3 menu, at;
-    FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetPos3(menu);
+    FindWindow<CSideMenu_Ship>()->GetPos3(menu);
     screen.GetPos3(at);
     const Point3 p = menu + at;
     // Inside the paper, away from its browned edges.
     auto inked = [&](int top, int bottom) {
         int dark = 0;
         for (int y = p.y + top; y < p.y + bottom; ++y)
-            for (int x = p.x + 16; x < p.x + FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->GetWidth() - 16; ++x) {
+            for (int x = p.x + 16; x < p.x + FindWindow<CSideMenu_Ship>()->GetWidth() - 16; ++x) {
                 const uint32_t c = test::PixelAt(x, y);
                 if (((c >> 16) & 0xFF) < 80 && ((c >> 8) & 0xFF) < 80 && (c & 0xFF) < 80) ++dark;
             }
@@ -141,8 +141,8 @@ TEST_F(GameScreenDataTest, ButtonZeroShowsTheShipInPortOnTheShipMenu) {
 TEST_F(GameScreenDataTest, ANewGameShowsTheHomeTownWithItsGroundAndHouses) {
     ASSERT_TRUE(screen.Init());
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
-    ASSERT_NE(FindWindow<CLightningView>(WindowId::LightningView), nullptr);
-    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+    ASSERT_NE(FindWindow<CLightningView>(), nullptr);
+    CLightningView& view = *FindWindow<CLightningView>();
     const CGameState& state = TheSession().State();
     const uint8_t home = state.world.GetMerchant(uint16_t(state.seat.localMerchant))->homeTown;
     EXPECT_EQ(view.GetTown(), home);
@@ -186,8 +186,8 @@ TEST_F(GameScreenDataTest, ANewGameShowsTheHomeTownWithItsGroundAndHouses) {
 // picture under them along, so they are drawn again where they stand.
 TEST_F(GameScreenDataTest, AScrollOfTheTownViewDrawsTheTopBarsTextsAgain) {
     ASSERT_TRUE(screen.Init());
-    ASSERT_NE(FindWindow<CLightningView>(WindowId::LightningView), nullptr);
-    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+    ASSERT_NE(FindWindow<CLightningView>(), nullptr);
+    CLightningView& view = *FindWindow<CLightningView>();
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     // The frame keeps the view left of its vertical bar; without the frame's
     // pieces the view takes the whole width, under the top bar's texts.
@@ -223,7 +223,7 @@ TEST_F(GameScreenDataTest, AScrollOfTheTownViewDrawsTheTopBarsTextsAgain) {
 // population stayed on the chart's bar).
 TEST_F(GameScreenDataTest, TheChartsTopBarReplacesEveryTextOfTheTowns) {
     ASSERT_TRUE(screen.Init());
-    ASSERT_NE(FindWindow<CLightningView>(WindowId::LightningView), nullptr);
+    ASSERT_NE(FindWindow<CLightningView>(), nullptr);
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     ASSERT_EQ(screen.GetViewMode(), 0);
     const std::vector<Rect> townTexts = screen.TopBarTextRects();
@@ -266,8 +266,8 @@ TEST_F(GameScreenDataTest, RestingThePointerOnAHouseShowsItsName) {
     EXPECT_EQ(LoadResString(30042), "Casa de madera");
     TheSession().State().settings.tooltips = 1;
     ASSERT_TRUE(screen.Init());
-    ASSERT_NE(FindWindow<CLightningView>(WindowId::LightningView), nullptr);
-    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+    ASSERT_NE(FindWindow<CLightningView>(), nullptr);
+    CLightningView& view = *FindWindow<CLightningView>();
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     // A point of the view over a standing building; every name the view
     // gives on the way is in the data set's texts.

@@ -81,7 +81,7 @@ TEST_F(GameScreenTest, InitBuildsTheGameAndEndGameEmptiesItTwice) {
             EXPECT_EQ(*g_Close2DOffset, (Point3{4, 5, 6}));
             EXPECT_EQ(screen.GetViewMode(), CGameScreen::kTownMode);
             // The shared text parchment is made even without its script.
-            EXPECT_NE(FindWindow<CDialogParchment>(WindowId::DialogParchment), nullptr);
+            EXPECT_NE(FindWindow<CDialogParchment>(), nullptr);
             // The simulation now speaks to this screen.
             EXPECT_TRUE(GameView().GameScreenShown());
             GameView().AddTickerLine("aviso");

@@ -40,8 +40,8 @@ protected:
         State().settings.gameType = CGameSettings::kSinglePlayer;
         State().settings.videos = videos ? 1 : 0;
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow), nullptr);
-        ASSERT_NE(FindWindow<CLightningView>(WindowId::LightningView), nullptr);
+        ASSERT_NE(FindWindow<CEventVideoWindow>(), nullptr);
+        ASSERT_NE(FindWindow<CLightningView>(), nullptr);
     }
     // Whether the news ticker holds the line.
     bool HasNews(std::string_view line) {
@@ -78,11 +78,11 @@ TEST_F(ModelOnScreenTest, AFindBeyondTheChartShowsItsOwnPicture) {
             place.discoveredTick = -1;
             ASSERT_TRUE(DiscoverForeignPlace(state, 3, convoy));
             if (videos) {
-                EXPECT_TRUE(FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow)->IsVisible());
-                EXPECT_EQ(FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow)->GetCurrentType(), c.type);
-                EXPECT_EQ(FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow)->GetFirstArgument(), Local());
+                EXPECT_TRUE(FindWindow<CEventVideoWindow>()->IsVisible());
+                EXPECT_EQ(FindWindow<CEventVideoWindow>()->GetCurrentType(), c.type);
+                EXPECT_EQ(FindWindow<CEventVideoWindow>()->GetFirstArgument(), Local());
             } else {
-                EXPECT_FALSE(FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow)->IsVisible());
+                EXPECT_FALSE(FindWindow<CEventVideoWindow>()->IsVisible());
                 EXPECT_TRUE(HasNews(c.news));
             }
             screen.EndGame();
@@ -100,7 +100,7 @@ TEST_F(ModelOnScreenTest, AStepUpAtHomeShowsItsPictureAndTheNewHouse) {
         SCOPED_TRACE(videos ? "films" : "no films");
         Start(videos);
         CGameState& state = State();
-        CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+        CLightningView& view = *FindWindow<CLightningView>();
         ASSERT_TRUE(view.ShowsTown(Home()));
         CMerchant& m = *state.world.GetMerchant(Local());
         ASSERT_EQ(m.townRank[Home()], 0);
@@ -116,10 +116,10 @@ TEST_F(ModelOnScreenTest, AStepUpAtHomeShowsItsPictureAndTheNewHouse) {
         MerchantDaily(state, Local());
         ASSERT_EQ(m.townRank[Home()], 1);
         if (videos) {
-            EXPECT_TRUE(FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow)->IsVisible());
-            EXPECT_EQ(FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow)->GetCurrentType(), 0);
+            EXPECT_TRUE(FindWindow<CEventVideoWindow>()->IsVisible());
+            EXPECT_EQ(FindWindow<CEventVideoWindow>()->GetCurrentType(), 0);
         } else {
-            EXPECT_FALSE(FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow)->IsVisible());
+            EXPECT_FALSE(FindWindow<CEventVideoWindow>()->IsVisible());
             EXPECT_TRUE(HasNews(m.isMale ? "Eres maestro mercader" : "Maestro mercader"));
         }
         const uint32_t* cell = view.CellAt(kLayerObjects, col, row);

@@ -138,7 +138,7 @@ TEST_F(NavMapPixelTest, AShipShortOfSailorsShowsTheCrewNotice) {
     CDialogParchment::SetViewArea(Rect{0, 0, kScreenW, kScreenH});
     CDialogParchment parchment;
     ASSERT_TRUE(parchment.Load(CParchmentBase::kScript, 0));
-    CDialogParchment* previousParchment = FindWindow<CDialogParchment>(WindowId::DialogParchment);
+    CDialogParchment* previousParchment = FindWindow<CDialogParchment>();
     Windows().Attach<CDialogParchment>(WindowId::DialogParchment, &parchment);
     {
         CNavMap chart;

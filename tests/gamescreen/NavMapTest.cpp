@@ -334,12 +334,12 @@ TEST_F(NavMapTest, MissingPicturesAreLeftOutNeverDrawnFromNothing) {
 TEST_F(NavMapTest, F5InATownTurnsToTheChart) {
     Start();
     screen.SetTownView(0);
-    ASSERT_NE(FindWindow<CNavMap>(WindowId::NavMap), nullptr);
-    ASSERT_FALSE(FindWindow<CNavMap>(WindowId::NavMap)->IsVisible());
+    ASSERT_NE(FindWindow<CNavMap>(), nullptr);
+    ASSERT_FALSE(FindWindow<CNavMap>()->IsVisible());
     g_KeyState[kVkF1 + 4] = kKeyPressed | kKeyHeld;
     screen.Update();
-    EXPECT_TRUE(FindWindow<CNavMap>(WindowId::NavMap)->IsVisible());
-    EXPECT_TRUE(FindWindow<CNavMap>(WindowId::NavMap)->IsEnabled());
+    EXPECT_TRUE(FindWindow<CNavMap>()->IsVisible());
+    EXPECT_TRUE(FindWindow<CNavMap>()->IsEnabled());
     EXPECT_EQ(screen.GetViewMode(), CGameScreen::kSeaChartMode);
     // The key was taken.
     EXPECT_EQ(g_KeyState[kVkF1 + 4], 0);
@@ -348,7 +348,7 @@ TEST_F(NavMapTest, F5InATownTurnsToTheChart) {
     EXPECT_FALSE(screen.GetButton(CGameScreen::kSeaTownBtn).IsEnabled());
     g_KeyState[kVkF1 + 4] = kKeyPressed | kKeyHeld;
     screen.Update();
-    EXPECT_TRUE(FindWindow<CNavMap>(WindowId::NavMap)->IsVisible());
+    EXPECT_TRUE(FindWindow<CNavMap>()->IsVisible());
     EXPECT_EQ(screen.GetViewMode(), CGameScreen::kSeaChartMode);
     g_KeyState[kVkF1 + 4] = 0;
 }
@@ -458,35 +458,35 @@ TEST_F(NavMapTest, ARightClickOnAShipInSightAttacksOnlyWhatMayBeAttacked) {
 
 TEST_F(NavMapTest, TheGameFreesAndGrowsRouteSlotsAndKeepsOfficeMarks) {
     Start();
-    ASSERT_NE(FindWindow<CNavMap>(WindowId::NavMap), nullptr);
+    ASSERT_NE(FindWindow<CNavMap>(), nullptr);
     CGameState& state = Session().State();
     // The chart is made hidden, with the local player's office towns marked.
-    EXPECT_FALSE(FindWindow<CNavMap>(WindowId::NavMap)->IsVisible());
-    EXPECT_TRUE(FindWindow<CNavMap>(WindowId::NavMap)->IsOfficeTown(0));
-    EXPECT_FALSE(FindWindow<CNavMap>(WindowId::NavMap)->IsOfficeTown(3));
+    EXPECT_FALSE(FindWindow<CNavMap>()->IsVisible());
+    EXPECT_TRUE(FindWindow<CNavMap>()->IsOfficeTown(0));
+    EXPECT_FALSE(FindWindow<CNavMap>()->IsOfficeTown(3));
 
     CShip& ship = OwnShipAtSea(500, 500);
     ship.path = std::make_shared<SeaRoute>(SeaRoute{{{500, 500}, {700, 500}, {700, 800}}});
-    ASSERT_NE(FindWindow<CNavMap>(WindowId::NavMap)->CachedRoute(0, *ship.path), nullptr);
-    ASSERT_NE(FindWindow<CNavMap>(WindowId::NavMap)->GetCachedRoute(0), nullptr);
+    ASSERT_NE(FindWindow<CNavMap>()->CachedRoute(0, *ship.path), nullptr);
+    ASSERT_NE(FindWindow<CNavMap>()->GetCachedRoute(0), nullptr);
     state.ships.RemoveFromSeaList(0);
-    EXPECT_EQ(FindWindow<CNavMap>(WindowId::NavMap)->GetCachedRoute(0), nullptr);
+    EXPECT_EQ(FindWindow<CNavMap>()->GetCachedRoute(0), nullptr);
 
     // Ships beyond the pool: the slots grow with it.
-    const uint32_t before = FindWindow<CNavMap>(WindowId::NavMap)->GetShipRouteSlots();
+    const uint32_t before = FindWindow<CNavMap>()->GetShipRouteSlots();
     for (int i = 0; i < CShipManager::kShipStep + 1; ++i) {
         uint16_t index = 0;
         ASSERT_NE(state.ships.AllocShip(state.world, state.townTable, &index, 1, ShipKind::InPort), nullptr);
     }
-    EXPECT_GT(FindWindow<CNavMap>(WindowId::NavMap)->GetShipRouteSlots(), before);
-    EXPECT_GE(FindWindow<CNavMap>(WindowId::NavMap)->GetShipRouteSlots(), state.ships.ShipCount());
+    EXPECT_GT(FindWindow<CNavMap>()->GetShipRouteSlots(), before);
+    EXPECT_GE(FindWindow<CNavMap>()->GetShipRouteSlots(), state.ships.ShipCount());
 
     // An office founded for the local player marks its town; another
     // merchant's does not.
     FoundKontor(state, 0, 4);
     FoundKontor(state, 1, 2);
-    EXPECT_TRUE(FindWindow<CNavMap>(WindowId::NavMap)->IsOfficeTown(4));
-    EXPECT_FALSE(FindWindow<CNavMap>(WindowId::NavMap)->IsOfficeTown(2));
+    EXPECT_TRUE(FindWindow<CNavMap>()->IsOfficeTown(4));
+    EXPECT_FALSE(FindWindow<CNavMap>()->IsOfficeTown(2));
 
     // Saved, marks scrambled, loaded: the load clears them, and once the
     // player takes up the loaded game they are his offices again.
@@ -495,12 +495,12 @@ TEST_F(NavMapTest, TheGameFreesAndGrowsRouteSlotsAndKeepsOfficeMarks) {
     save.SetTextPiece(8, "carta", 12);
     Session().SaveGame(save);
     const uint8_t wrong[] = {2, 3};
-    FindWindow<CNavMap>(WindowId::NavMap)->MarkOfficeTowns(wrong);
+    FindWindow<CNavMap>()->MarkOfficeTowns(wrong);
     ASSERT_TRUE(Session().LoadGame("carta", 0, false, CGameSession::kLoadSingle, 0, &error)) << error;
-    for (uint32_t t = 0; t < 5; ++t) EXPECT_FALSE(FindWindow<CNavMap>(WindowId::NavMap)->IsOfficeTown(t)) << t;
+    for (uint32_t t = 0; t < 5; ++t) EXPECT_FALSE(FindWindow<CNavMap>()->IsOfficeTown(t)) << t;
     Session().localMerchant = 0;
-    FindWindow<CNavMap>(WindowId::NavMap)->Update();
-    for (uint32_t t = 0; t < 5; ++t) EXPECT_EQ(FindWindow<CNavMap>(WindowId::NavMap)->IsOfficeTown(t), t == 0 || t == 4) << t;
+    FindWindow<CNavMap>()->Update();
+    for (uint32_t t = 0; t < 5; ++t) EXPECT_EQ(FindWindow<CNavMap>()->IsOfficeTown(t), t == 0 || t == 4) << t;
 }
 
 TEST_F(NavMapTest, ShipsOutOfSightStayAWhileWhereOthersSailApart) {
@@ -526,23 +526,23 @@ TEST_F(NavMapTest, ShipsOutOfSightStayAWhileWhereOthersSailApart) {
         GameView().ChartShipSeen(0);
         GameView().ChartShipSeen(0);
         Session().timeMode = kTimeNormal;
-        ASSERT_EQ(FindWindow<CNavMap>(WindowId::NavMap)->GetSeenShips().size(), c.listed ? 1u : 0u);
+        ASSERT_EQ(FindWindow<CNavMap>()->GetSeenShips().size(), c.listed ? 1u : 0u);
         if (c.listed) {
-            EXPECT_EQ(FindWindow<CNavMap>(WindowId::NavMap)->GetSeenShipFade(0), 255);
+            EXPECT_EQ(FindWindow<CNavMap>()->GetSeenShipFade(0), 255);
             // Four ticks later it has faded by 4 x 255 / 10 = 102.
             state.world.tick += 4;
-            FindWindow<CNavMap>(WindowId::NavMap)->FadeSeenShips();
-            EXPECT_EQ(FindWindow<CNavMap>(WindowId::NavMap)->GetSeenShipFade(0), 153);
+            FindWindow<CNavMap>()->FadeSeenShips();
+            EXPECT_EQ(FindWindow<CNavMap>()->GetSeenShipFade(0), 153);
             // Arrived: gone.
             ship.town = ship.destTown;
-            FindWindow<CNavMap>(WindowId::NavMap)->FadeSeenShips();
-            EXPECT_TRUE(FindWindow<CNavMap>(WindowId::NavMap)->GetSeenShips().empty());
+            FindWindow<CNavMap>()->FadeSeenShips();
+            EXPECT_TRUE(FindWindow<CNavMap>()->GetSeenShips().empty());
             // Seen again, then faded out after more than ten ticks.
             ship.town = 255;
             GameView().ChartShipSeen(0);
             state.world.tick += 11;
-            FindWindow<CNavMap>(WindowId::NavMap)->FadeSeenShips();
-            EXPECT_TRUE(FindWindow<CNavMap>(WindowId::NavMap)->GetSeenShips().empty());
+            FindWindow<CNavMap>()->FadeSeenShips();
+            EXPECT_TRUE(FindWindow<CNavMap>()->GetSeenShips().empty());
         }
         screen.EndGame();
     }

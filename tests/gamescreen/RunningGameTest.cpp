@@ -86,7 +86,7 @@ protected:
     template <class Pass>
     bool FindObject(Pass pass, int32_t& col, int32_t& row, CStdObj*& found, int layer = kLayerObjects,
                     bool shown = false) {
-        CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+        CLightningView& view = *FindWindow<CLightningView>();
         const int32_t top = shown ? view.GetTopRow() + 4 : 0, left = shown ? view.GetLeftCol() + 2 : 0;
         const int32_t bottom = shown ? view.GetTopRow() + view.GetVisibleRows() - 8 : view.GetMapHeight();
         const int32_t right = shown ? view.GetLeftCol() + view.GetVisibleColumns() - 2 : view.GetMapWidth();
@@ -108,9 +108,9 @@ protected:
 // brings the chart up, centred on it.
 TEST_F(RunningGameTest, ChoosingAShipShowsItsTownOrItsPlaceOnTheChart) {
     ASSERT_TRUE(screen.Init());
-    ASSERT_NE(FindWindow<CLightningView>(WindowId::LightningView), nullptr);
-    ASSERT_NE(FindWindow<CNavMap>(WindowId::NavMap), nullptr);
-    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+    ASSERT_NE(FindWindow<CLightningView>(), nullptr);
+    ASSERT_NE(FindWindow<CNavMap>(), nullptr);
+    CLightningView& view = *FindWindow<CLightningView>();
     ASSERT_EQ(view.GetTown(), Home());
     const uint8_t away = Elsewhere();
     const uint16_t ship = OwnShip(away, "Santa Ana");
@@ -119,7 +119,7 @@ TEST_F(RunningGameTest, ChoosingAShipShowsItsTownOrItsPlaceOnTheChart) {
     EXPECT_EQ(view.GetTown(), away);
     EXPECT_EQ(screen.GetShownTown(), away);
     EXPECT_TRUE(view.IsVisible());
-    EXPECT_FALSE(FindWindow<CNavMap>(WindowId::NavMap)->IsVisible());
+    EXPECT_FALSE(FindWindow<CNavMap>()->IsVisible());
 
     // The ship stored under a digit: its digit, once more with the group
     // already chosen, goes to it from the home town.
@@ -146,17 +146,17 @@ TEST_F(RunningGameTest, ChoosingAShipShowsItsTownOrItsPlaceOnTheChart) {
     s.posX = int32_t(uint32_t(1200) << 16);
     s.posY = int32_t(uint32_t(900) << 16);
     GotoShip(ship, true);
-    EXPECT_TRUE(FindWindow<CNavMap>(WindowId::NavMap)->IsVisible());
+    EXPECT_TRUE(FindWindow<CNavMap>()->IsVisible());
     EXPECT_FALSE(view.IsVisible());
     EXPECT_EQ(screen.GetViewMode(), CGameScreen::kSeaChartMode);
-    EXPECT_NEAR(FindWindow<CNavMap>(WindowId::NavMap)->GetScrollX() + FindWindow<CNavMap>(WindowId::NavMap)->GetWidth() / 2, 1200, 1);
-    EXPECT_NEAR(FindWindow<CNavMap>(WindowId::NavMap)->GetScrollY() + FindWindow<CNavMap>(WindowId::NavMap)->GetHeight() / 2, 900, 1);
+    EXPECT_NEAR(FindWindow<CNavMap>()->GetScrollX() + FindWindow<CNavMap>()->GetWidth() / 2, 1200, 1);
+    EXPECT_NEAR(FindWindow<CNavMap>()->GetScrollY() + FindWindow<CNavMap>()->GetHeight() / 2, 900, 1);
 }
 
 // A ship still on the slipway shows its town's yard.
 TEST_F(RunningGameTest, AShipBeingBuiltShowsItsTownsYard) {
     ASSERT_TRUE(screen.Init());
-    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+    CLightningView& view = *FindWindow<CLightningView>();
     const uint8_t away = Elsewhere();
     // The small game's towns lay out no yard: one in the middle of the map.
     State().world.GetTown(away)->grid.site1 = GridPoint{20, 30};
@@ -182,7 +182,7 @@ TEST_F(RunningGameTest, AShipBeingBuiltShowsItsTownsYard) {
 // the running town differ by themselves.
 TEST_F(RunningGameTest, TheHousesButtonFogsTheTownAndClearsItAgain) {
     ASSERT_TRUE(screen.Init());
-    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+    CLightningView& view = *FindWindow<CLightningView>();
     // Every tile of the town is a rival's.
     const uint8_t rival = uint8_t(Local() + 1);
     for (int32_t row = 0; row < view.GetMapHeight(); ++row)
@@ -255,7 +255,7 @@ public:
 // up hears each day's progress.
 TEST_F(RunningGameTest, BuildingReportsReachTheObjectsOfTheShownTown) {
     ASSERT_TRUE(screen.Init());
-    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+    CLightningView& view = *FindWindow<CLightningView>();
     int32_t col = 0, row = 0;
     CStdObj* found = nullptr;
     ASSERT_TRUE(FindObject(
@@ -321,7 +321,7 @@ private:
 // 50, as a fire), and the burnt-out building leaves the view.
 TEST_F(RunningGameTest, ABurningBuildingOfTheShownTownBurnsInTheView) {
     ASSERT_TRUE(screen.Init());
-    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+    CLightningView& view = *FindWindow<CLightningView>();
     CGameState& state = State();
     CTown& town = *state.world.GetTown(Home());
     // A statue of the town in the shown part of the view.
@@ -367,7 +367,7 @@ TEST_F(RunningGameTest, ABurningBuildingOfTheShownTownBurnsInTheView) {
 // Snow: the objects with winter looks take them, and give them back.
 TEST_F(RunningGameTest, WinterGivesTheObjectsTheirSnowedLooks) {
     ASSERT_TRUE(screen.Init());
-    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+    CLightningView& view = *FindWindow<CLightningView>();
     int32_t col = 0, row = 0;
     CStdObj* snowy = nullptr;
     for (int layer : {kLayerObjects, kLayerGround})
@@ -385,7 +385,7 @@ TEST_F(RunningGameTest, WinterGivesTheObjectsTheirSnowedLooks) {
 // building preview following the pointer.
 TEST_F(RunningGameTest, PlacedObjectsAndThePreviewMarkTheirPlaceForRedrawing) {
     ASSERT_TRUE(screen.Init());
-    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+    CLightningView& view = *FindWindow<CLightningView>();
     Frame(view);
     ASSERT_NE(view.GetRenderBuffer(), nullptr);
     ASSERT_TRUE(view.GetRenderBuffer()->IsClean());
@@ -433,7 +433,7 @@ TEST_F(RunningGameTest, ALostConnectionIsToldOnce) {
 // the parchment naming him, his ticker emptied; the chart gives way.
 TEST_F(RunningGameTest, ATurnShowsThePlayersTownAndNamesHim) {
     ASSERT_TRUE(screen.Init());
-    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+    CLightningView& view = *FindWindow<CLightningView>();
     IGameView& game = GameView();
     EXPECT_TRUE(game.HasChartAndTownView());
     screen.AddTickerLine("Carta personal: un aviso");
@@ -442,21 +442,21 @@ TEST_F(RunningGameTest, ATurnShowsThePlayersTownAndNamesHim) {
     EXPECT_FALSE(screen.GetTickerLine(0).IsVisible());
 
     game.ShowChartAt(600, 500);
-    ASSERT_TRUE(FindWindow<CNavMap>(WindowId::NavMap)->IsVisible());
+    ASSERT_TRUE(FindWindow<CNavMap>()->IsVisible());
     const uint8_t away = Elsewhere();
     game.ShowTownForTurn(away);
     EXPECT_EQ(view.GetTown(), away);
     EXPECT_TRUE(view.IsVisible());
-    EXPECT_FALSE(FindWindow<CNavMap>(WindowId::NavMap)->IsVisible());
+    EXPECT_FALSE(FindWindow<CNavMap>()->IsVisible());
 
     EXPECT_FALSE(game.TextParchmentVisible());
     game.ShowTurnParchment("Es el turno de: Juan");
     EXPECT_TRUE(game.TextParchmentVisible());
-    ASSERT_NE(FindWindow<CDialogParchment>(WindowId::DialogParchment), nullptr);
-    EXPECT_TRUE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown());
+    ASSERT_NE(FindWindow<CDialogParchment>(), nullptr);
+    EXPECT_TRUE(FindWindow<CDialogParchment>()->IsShown());
     // A new layout of the frame keeps it, still waiting for the player.
     screen.LayoutFrame();
-    EXPECT_TRUE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown());
+    EXPECT_TRUE(FindWindow<CDialogParchment>()->IsShown());
 
     game.SetSeaChartView();
     EXPECT_EQ(screen.GetViewMode(), CGameScreen::kSeaChartMode);
@@ -468,7 +468,7 @@ TEST_F(RunningGameTest, TheViewFollowsTheDetailLevelOfTheOptions) {
     const CGameOptions kept = g_GameOptions;
     g_GameOptions.details = 1;
     ASSERT_TRUE(screen.Init());
-    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+    CLightningView& view = *FindWindow<CLightningView>();
     EXPECT_TRUE(view.GetAnimateObjects());
     EXPECT_FALSE(view.GetWaterEnabled());
     EXPECT_FALSE(view.GetWallCrossFade());
@@ -492,20 +492,20 @@ TEST_F(RunningGameTest, TheViewFollowsTheDetailLevelOfTheOptions) {
 // sliding away closes the trade window.
 TEST_F(RunningGameTest, TheTradeWindowShowsTheDeckAndGoesWithTheShipMenu) {
     ASSERT_TRUE(screen.Init());
-    ASSERT_NE(FindWindow<CTradeParchment>(WindowId::TradeParchment), nullptr);
-    ASSERT_NE(FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip), nullptr);
-    CTradeParchment& window = *FindWindow<CTradeParchment>(WindowId::TradeParchment);
+    ASSERT_NE(FindWindow<CTradeParchment>(), nullptr);
+    ASSERT_NE(FindWindow<CSideMenu_Ship>(), nullptr);
+    CTradeParchment& window = *FindWindow<CTradeParchment>();
     const uint16_t ship = OwnShip(Home(), "Santa Ana");
     window.OpenFor(CTradeParchment::kWeapons, ship, Home());
     ASSERT_TRUE(window.IsShown());
-    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+    CLightningView& view = *FindWindow<CLightningView>();
     const std::vector<uint32_t> withDeck = Frame(view);
     window.SetDeckPainter(nullptr);
     const std::vector<uint32_t> without = Frame(view);
     EXPECT_GT(Differing(withDeck, without), 2000u) << "no deck under the weapons";
 
     ASSERT_TRUE(window.IsOpen());
-    FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->SlideOut();
+    FindWindow<CSideMenu_Ship>()->SlideOut();
     EXPECT_FALSE(window.IsShown());
     EXPECT_FALSE(window.IsOpen());
 }
@@ -515,23 +515,23 @@ TEST_F(RunningGameTest, TheTradeWindowShowsTheDeckAndGoesWithTheShipMenu) {
 // answer.
 TEST_F(RunningGameTest, ANewLayoutPlacesTheTextParchmentAgain) {
     ASSERT_TRUE(screen.Init());
-    ASSERT_NE(FindWindow<CDialogParchment>(WindowId::DialogParchment), nullptr);
+    ASSERT_NE(FindWindow<CDialogParchment>(), nullptr);
     int heard = 0;
     CParchmentDesc question;
     question.text = "Seguro?";
     question.captions = {"Si", "No"};
     question.callback = [&heard](int) { ++heard; };
-    FindWindow<CDialogParchment>(WindowId::DialogParchment)->Show(std::move(question));
-    ASSERT_TRUE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown());
+    FindWindow<CDialogParchment>()->Show(std::move(question));
+    ASSERT_TRUE(FindWindow<CDialogParchment>()->IsShown());
     g_ScreenWidth = 1024;
     g_ScreenHeight = 768;
     screen.SetSize(1024, 768, 0);
     screen.LayoutFrame();
-    EXPECT_TRUE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown());
+    EXPECT_TRUE(FindWindow<CDialogParchment>()->IsShown());
     EXPECT_EQ(heard, 0);
     const Rect area = CDialogParchment::GetViewArea();
-    EXPECT_NEAR(FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetX() + FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetWidth() / 2, (area.left + area.right) / 2, 2);
-    FindWindow<CDialogParchment>(WindowId::DialogParchment)->CloseWithResult(CDialogParchment::kClosed);
+    EXPECT_NEAR(FindWindow<CDialogParchment>()->GetX() + FindWindow<CDialogParchment>()->GetWidth() / 2, (area.left + area.right) / 2, 2);
+    FindWindow<CDialogParchment>()->CloseWithResult(CDialogParchment::kClosed);
     EXPECT_EQ(heard, 1);
 }
 

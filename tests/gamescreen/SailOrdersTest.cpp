@@ -513,14 +513,14 @@ TEST_F(SailOrdersTest, AConfirmedConvoyInTheExpeditionCornerNeverSailsThere) {
 
 TEST_F(SailOrdersTest, AShipSelectedInPortLeavesAfterTheSessionPass) {
     Start();
-    ASSERT_NE(FindWindow<CNavMap>(WindowId::NavMap), nullptr);
-    ASSERT_NE(FindWindow<CDialogParchment>(WindowId::DialogParchment), nullptr);
+    ASSERT_NE(FindWindow<CNavMap>(), nullptr);
+    ASSERT_NE(FindWindow<CDialogParchment>(), nullptr);
     IGameView* gameView = SetGameView(&view);
     const uint16_t ship = Own(1, "Aurora");
     view.ships = {ship};
-    FindWindow<CNavMap>(WindowId::NavMap)->SetScroll(0, 0);
+    FindWindow<CNavMap>()->SetScroll(0, 0);
     Session().outgoing.Reset();
-    EXPECT_TRUE(FindWindow<CNavMap>(WindowId::NavMap)->OrderSelectedShips({Symbol(3).x, Symbol(3).y, 0}));
+    EXPECT_TRUE(FindWindow<CNavMap>()->OrderSelectedShips({Symbol(3).x, Symbol(3).y, 0}));
     ASSERT_EQ(Session().outgoing.Count(), 1);
     screen.Update();
     EXPECT_EQ(Ship(ship).state, kShipLeaving);
@@ -532,11 +532,11 @@ TEST_F(SailOrdersTest, AShipSelectedInPortLeavesAfterTheSessionPass) {
     Ship(poor).crew = 1;
     view.ships = {poor};
     Session().outgoing.Reset(); // the session pass's own commands (the towns' planning)
-    EXPECT_TRUE(FindWindow<CNavMap>(WindowId::NavMap)->OrderSelectedShips({Symbol(3).x, Symbol(3).y, 0}));
+    EXPECT_TRUE(FindWindow<CNavMap>()->OrderSelectedShips({Symbol(3).x, Symbol(3).y, 0}));
     EXPECT_EQ(Session().outgoing.Count(), 0);
-    CSailOrders& orders = FindWindow<CNavMap>(WindowId::NavMap)->GetSailOrders();
-    ASSERT_EQ(FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetAsker(), &orders);
-    const std::function<void(int)> answer = FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetCallback();
+    CSailOrders& orders = FindWindow<CNavMap>()->GetSailOrders();
+    ASSERT_EQ(FindWindow<CDialogParchment>()->GetAsker(), &orders);
+    const std::function<void(int)> answer = FindWindow<CDialogParchment>()->GetCallback();
     ASSERT_TRUE(answer);
     answer(CDialogParchment::kClosed);
     EXPECT_TRUE(orders.Queue().empty());

@@ -36,10 +36,10 @@ class ShipActionsDataTest : public test::DataSetGameFixture {
 protected:
     void Begin() {
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip), nullptr);
-        ASSERT_NE(FindWindow<CCreateKonvoiParchment>(WindowId::CreateKonvoiParchment), nullptr);
-        ASSERT_NE(FindWindow<CCrewTransParchment>(WindowId::CrewTransParchment), nullptr);
-        menu = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip);
+        ASSERT_NE(FindWindow<CSideMenu_Ship>(), nullptr);
+        ASSERT_NE(FindWindow<CCreateKonvoiParchment>(), nullptr);
+        ASSERT_NE(FindWindow<CCrewTransParchment>(), nullptr);
+        menu = FindWindow<CSideMenu_Ship>();
         CGameState& state = State();
         local = static_cast<uint8_t>(state.seat.localMerchant);
         home = state.world.GetMerchant(local)->homeTown;
@@ -57,9 +57,9 @@ protected:
         for (int i = 0; i < n; ++i) {
             g_FrameClock.gameClock += 20;
             menu->Update();
-            FindWindow<CCreateKonvoiParchment>(WindowId::CreateKonvoiParchment)->Update();
-            FindWindow<CCrewTransParchment>(WindowId::CrewTransParchment)->Update();
-            if (auto* tradeParchment = FindWindow<CTradeParchment>(WindowId::TradeParchment)) tradeParchment->Update();
+            FindWindow<CCreateKonvoiParchment>()->Update();
+            FindWindow<CCrewTransParchment>()->Update();
+            if (auto* tradeParchment = FindWindow<CTradeParchment>()) tradeParchment->Update();
         }
     }
     void Show(std::vector<uint16_t> ships, uint8_t flags = 0) {
@@ -90,7 +90,7 @@ protected:
     // The words the text parchment shows.
     static std::string ShownText() {
         std::string text;
-        for (const TextLine& line : FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetLayout().GetLines())
+        for (const TextLine& line : FindWindow<CDialogParchment>()->GetLayout().GetLines())
             for (const TextRun& run : line.runs) text += run.text + " ";
         return text;
     }
@@ -114,7 +114,7 @@ TEST_F(ShipActionsDataTest, TradeRadiosTurnTheWindowAndLeavingTheTabEndsTrade) {
     ASSERT_NE(State().world.FindKontor(local, home, true), nullptr);
     Show({ship});
     menu->OpenTrade();
-    CTradeParchment& trade = *FindWindow<CTradeParchment>(WindowId::TradeParchment);
+    CTradeParchment& trade = *FindWindow<CTradeParchment>();
     ASSERT_TRUE(trade.IsShown());
     EXPECT_EQ(trade.GetKind(), CTradeParchment::kTownShip);
     EXPECT_EQ(menu->GetTab(), M::kTradeTab);
@@ -156,7 +156,7 @@ TEST_F(ShipActionsDataTest, TheConvoyQuestionIsAskedOnceAndYesSendsTheCommand) {
     const uint16_t lead = AddShip(local, "Ana"), member = AddShip(local, "Berta");
     const uint16_t convoy = State().ships.FormConvoy(State().world, lead, true, 0, 0);
     ASSERT_TRUE(JoinConvoy(State(), lead, member));
-    CDialogParchment& text = *FindWindow<CDialogParchment>(WindowId::DialogParchment);
+    CDialogParchment& text = *FindWindow<CDialogParchment>();
     struct Case {
         uint16_t shown;
         const char* heading;
@@ -171,11 +171,11 @@ TEST_F(ShipActionsDataTest, TheConvoyQuestionIsAskedOnceAndYesSendsTheCommand) {
         ASSERT_TRUE(text.IsShown());
         EXPECT_EQ(text.GetAsker(), menu);
         // A second press while it asks: nothing else is closed for it.
-        FindWindow<CTownInfoDialog>(WindowId::TownInfoDialog)->OpenFor(home, false);
-        ASSERT_TRUE(FindWindow<CTownInfoDialog>(WindowId::TownInfoDialog)->IsShown());
+        FindWindow<CTownInfoDialog>()->OpenFor(home, false);
+        ASSERT_TRUE(FindWindow<CTownInfoDialog>()->IsShown());
         Click(menu->GetPageButton(M::kLeaveConvoyBtn));
-        EXPECT_TRUE(FindWindow<CTownInfoDialog>(WindowId::TownInfoDialog)->IsShown());
-        FindWindow<CTownInfoDialog>(WindowId::TownInfoDialog)->Close();
+        EXPECT_TRUE(FindWindow<CTownInfoDialog>()->IsShown());
+        FindWindow<CTownInfoDialog>()->Close();
         // "No" sends nothing; "Sí" the order.
         text.CloseWithResult(CDialogParchment::kFirstAnswer + 1);
         EXPECT_TRUE(Taken().empty());
@@ -213,7 +213,7 @@ TEST_F(ShipActionsDataTest, TheConvoyDialogOffersWhatTheShipsCanDo) {
     // The dialog on the screen: a public convoy asks for a town; the list
     // closed without one gives "OK" back.
     Show({ship});
-    D& dialog = *FindWindow<CCreateKonvoiParchment>(WindowId::CreateKonvoiParchment);
+    D& dialog = *FindWindow<CCreateKonvoiParchment>();
     Click(menu->GetPageButton(CSideMenu_Ship::kFormConvoyBtn));
     ASSERT_TRUE(dialog.IsShown());
     EXPECT_GT(Painted(dialog), 80);
@@ -248,9 +248,9 @@ TEST_F(ShipActionsDataTest, TheConvoyDialogOffersWhatTheShipsCanDo) {
     EXPECT_EQ(sent[0][2], 0);
     EXPECT_EQ(sent[0][3], 5);
     EXPECT_NE(sent[0][4], home);
-    ASSERT_TRUE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown());
+    ASSERT_TRUE(FindWindow<CDialogParchment>()->IsShown());
     EXPECT_NE(ShownText().find("5 d"), std::string::npos) << ShownText();
-    FindWindow<CDialogParchment>(WindowId::DialogParchment)->Close();
+    FindWindow<CDialogParchment>()->Close();
 
     // Another selection closes the dialog.
     const uint16_t other = AddShip(local, "Berta");
@@ -266,9 +266,9 @@ TEST_F(ShipActionsDataTest, TheConvoyDialogOffersWhatTheShipsCanDo) {
     Show({ship});
     Click(menu->GetPageButton(CSideMenu_Ship::kFormConvoyBtn));
     EXPECT_FALSE(dialog.IsShown());
-    ASSERT_TRUE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown());
+    ASSERT_TRUE(FindWindow<CDialogParchment>()->IsShown());
     EXPECT_NE(ShownText().find("No es posible formar un convoy"), std::string::npos) << ShownText();
-    FindWindow<CDialogParchment>(WindowId::DialogParchment)->Close();
+    FindWindow<CDialogParchment>()->Close();
 }
 
 TEST_F(ShipActionsDataTest, TheCrewExchangeMovesOneSailorPerClick) {
@@ -286,7 +286,7 @@ TEST_F(ShipActionsDataTest, TheCrewExchangeMovesOneSailorPerClick) {
         bool opens;
     } cases[] = {{a, rival, false}, {a, away, false}, {a, a, false}, {a, b, true}};
     for (const Case& c : cases) EXPECT_EQ(X::CanExchange(state, c.first, c.second, local), c.opens);
-    X& dialog = *FindWindow<CCrewTransParchment>(WindowId::CrewTransParchment);
+    X& dialog = *FindWindow<CCrewTransParchment>();
     dialog.Open(a, rival);
     EXPECT_FALSE(dialog.IsShown());
     dialog.Open(a, b);

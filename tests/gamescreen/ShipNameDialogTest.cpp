@@ -32,11 +32,11 @@ protected:
         State().settings.gameType = gameType;
         State().settings.videos = 1;
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(FindWindow<CShipNameDialog>(WindowId::ShipNameDialog), nullptr);
+        ASSERT_NE(FindWindow<CShipNameDialog>(), nullptr);
         TheSession().outgoing.SetCount(0);
     }
     static CGameState& State() { return TheSession().State(); }
-    static CShipNameDialog& Dialog() { return *FindWindow<CShipNameDialog>(WindowId::ShipNameDialog); }
+    static CShipNameDialog& Dialog() { return *FindWindow<CShipNameDialog>(); }
     static uint16_t Add(const char* name, uint16_t shipState = kShipIdle, uint8_t cls = 0, uint8_t owner = 0) {
         return test::AddFleetShip(State(), owner, 1, name, shipState, cls);
     }
@@ -127,8 +127,8 @@ TEST_F(ShipNameDialogTest, EscapeAndTheCloseButtonSendTheProposal) {
     // Centred over the chart: eight by five tiles.
     const int T = CDialogBG::GetTileSize();
     EXPECT_EQ(Dialog().GetWidth(), 8 * T);
-    EXPECT_EQ(Dialog().GetX(), (FindWindow<CNavMap>(WindowId::NavMap)->GetWidth() - 8 * T) / 2);
-    EXPECT_EQ(Dialog().GetY(), (FindWindow<CNavMap>(WindowId::NavMap)->GetHeight() - 5 * T) / 2 + FindWindow<CNavMap>(WindowId::NavMap)->GetY());
+    EXPECT_EQ(Dialog().GetX(), (FindWindow<CNavMap>()->GetWidth() - 8 * T) / 2);
+    EXPECT_EQ(Dialog().GetY(), (FindWindow<CNavMap>()->GetHeight() - 5 * T) / 2 + FindWindow<CNavMap>()->GetY());
     Dialog().GetEditBox().SetText("Otro");
     screen.OnKeyDown(kVkEscape, 0, 0);
     EXPECT_FALSE(Dialog().IsShown());
@@ -158,9 +158,9 @@ TEST_F(ShipNameDialogTest, TheEventWindowHandsTheClockToTheDialogAndASecondShipW
     Start();
     const uint16_t first = Add("Erste"), second = Add("Zweite");
     GameView().ShowEventPicture(eventtype::kFirstShipLaunch + 1, 1, first);
-    ASSERT_TRUE(FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow)->IsVisible());
+    ASSERT_TRUE(FindWindow<CEventVideoWindow>()->IsVisible());
     Sent();
-    FindWindow<CEventVideoWindow>(WindowId::EventVideoWindow)->Close();
+    FindWindow<CEventVideoWindow>()->Close();
     ASSERT_TRUE(Dialog().IsShown());
     EXPECT_EQ(Dialog().GetShip(), first);
     EXPECT_TRUE(Sent().empty()) << "the clock stays stopped while the dialog asks";

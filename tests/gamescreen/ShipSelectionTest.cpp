@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         GameScreenFixture::SetUp();
         Start();
-        ASSERT_NE(FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip), nullptr);
+        ASSERT_NE(FindWindow<CSideMenu_Ship>(), nullptr);
         local = static_cast<uint8_t>(State().seat.localMerchant);
         Session().outgoing.SetCount(0);
     }
@@ -37,7 +37,7 @@ protected:
         GameScreenFixture::TearDown();
     }
     static CGameState& State() { return Session().State(); }
-    static CSideMenu_Ship& Menu() { return *FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip); }
+    static CSideMenu_Ship& Menu() { return *FindWindow<CSideMenu_Ship>(); }
 
     uint16_t AddShip(uint8_t owner, uint8_t town, const char* name, uint16_t state = kShipIdle) {
         return test::AddFleetShip(State(), owner, town, name, state);
@@ -141,8 +141,8 @@ TEST_F(ShipSelectionTest, OnlyTheTimekeeperChangesTheSpeed) {
 
 TEST_F(ShipSelectionTest, TabStepsThroughTheShipsAtSeaAndWrapsRound) {
     // Over the sea chart, with the home town's view hidden behind it.
-    ASSERT_NE(FindWindow<CLightningView>(WindowId::LightningView), nullptr);
-    FindWindow<CLightningView>(WindowId::LightningView)->SetVisible(false);
+    ASSERT_NE(FindWindow<CLightningView>(), nullptr);
+    FindWindow<CLightningView>()->SetVisible(false);
     const uint16_t a = AddShip(local, 1, "Ana", kShipAtSea);
     Show({a});
     Key(kVkTab);

@@ -15,8 +15,8 @@ class SideMenuReach : public test::DataSetGameFixture {};
 
 TEST_F(SideMenuReach, TheShipMenusChartsEndOnTheScreen) {
     ASSERT_TRUE(screen.Init());
-    ASSERT_NE(FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip), nullptr);
-    const CSideMenu_Ship& menu = *FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip);
+    ASSERT_NE(FindWindow<CSideMenu_Ship>(), nullptr);
+    const CSideMenu_Ship& menu = *FindWindow<CSideMenu_Ship>();
     ASSERT_GT(menu.GetHeight() + menu.GetY(), screenHeight) << "the menu reaches below the screen";
     for (const CParchmentChart* chart : {&menu.GetListChart(), &menu.GetGoodsChart(), &menu.GetRouteChart()}) {
         EXPECT_GT(chart->GetRowCount(), 2);

@@ -83,8 +83,8 @@ protected:
     void GrowingTowns(int day) {
         for (int t = 0; t < 5; ++t) Town(t).citizens = {100 + day * (t + 1), 200, 300, 10 * t};
     }
-    CSideMenu_Statistik& Menu() { return *FindWindow<CSideMenu_Statistik>(WindowId::SideMenuStatistik); }
-    Window& Win() { return FindWindow<CSideMenu_Statistik>(WindowId::SideMenuStatistik)->GetWindow(); }
+    CSideMenu_Statistik& Menu() { return *FindWindow<CSideMenu_Statistik>(); }
+    Window& Win() { return FindWindow<CSideMenu_Statistik>()->GetWindow(); }
     void OpenMenu() {
         ASSERT_NE(screen.GetMoneyAnim(), nullptr);
         Click(*screen.GetMoneyAnim());
@@ -142,7 +142,7 @@ protected:
 TEST_F(StatisticsInGame, TheMoneyBagOpensTheBalanceAndSlowsTheGame) {
     ASSERT_TRUE(screen.Init());
     Frame();
-    ASSERT_NE(FindWindow<CSideMenu_Statistik>(WindowId::SideMenuStatistik), nullptr);
+    ASSERT_NE(FindWindow<CSideMenu_Statistik>(), nullptr);
     COptionsScreen options;
     SetFrontEndScreen(FrontEndScreen::Options, &options);
     g_GameOptions.gameSpeed = 2;
@@ -219,8 +219,8 @@ TEST_F(StatisticsInGame, LeavingThePlaceRollsTheMenuUp) {
     ASSERT_TRUE(screen.Init());
     Frame();
     OpenMenu();
-    const int other = FindWindow<CLightningView>(WindowId::LightningView)->GetTown() == 1 ? 2 : 1;
-    FindWindow<CLightningView>(WindowId::LightningView)->ShowTown(uint16_t(other), true, false, true, true);
+    const int other = FindWindow<CLightningView>()->GetTown() == 1 ? 2 : 1;
+    FindWindow<CLightningView>()->ShowTown(uint16_t(other), true, false, true, true);
     EXPECT_EQ(Menu().GetSlideState(), CMenuBase::kClosing);
 }
 

@@ -20,20 +20,20 @@ class SyncNoticeTest : public test::DataSetGameFixture {};
 
 TEST_F(SyncNoticeTest, TheNoticeReplacesAnOpenQuestion) {
     ASSERT_TRUE(screen.Init());
-    ASSERT_NE(FindWindow<CDialogParchment>(WindowId::DialogParchment), nullptr);
+    ASSERT_NE(FindWindow<CDialogParchment>(), nullptr);
     int heard = -1;
     CParchmentDesc question;
     question.text = "Seguro?";
     question.captions = {"Si", "No"};
     question.callback = [&heard](int result) { heard = result; };
-    ASSERT_TRUE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->Show(std::move(question)));
+    ASSERT_TRUE(FindWindow<CDialogParchment>()->Show(std::move(question)));
 
     ExecuteCommand(TheSession().State(), CGameCommand(kReportSyncFailure, 0, 0, 0, 0));
     EXPECT_EQ(heard, CDialogParchment::kClosed) << "the question was closed without an answer";
-    ASSERT_TRUE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown());
-    EXPECT_FALSE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetCallback()) << "the notice calls nobody back";
+    ASSERT_TRUE(FindWindow<CDialogParchment>()->IsShown());
+    EXPECT_FALSE(FindWindow<CDialogParchment>()->GetCallback()) << "the notice calls nobody back";
     // Three quarters as high as wide, give or take a background tile.
-    const double shape = double(FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetHeight()) / FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetWidth();
+    const double shape = double(FindWindow<CDialogParchment>()->GetHeight()) / FindWindow<CDialogParchment>()->GetWidth();
     EXPECT_NEAR(shape, 0.75, 0.2);
 }
 

@@ -27,8 +27,8 @@ protected:
 
 TEST_F(TownFiguresTest, AThousandFramesOfWalkingFiguresLeaveTheGameAsItWas) {
     ASSERT_TRUE(screen.Init());
-    ASSERT_NE(FindWindow<CLightningView>(WindowId::LightningView), nullptr);
-    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+    ASSERT_NE(FindWindow<CLightningView>(), nullptr);
+    CLightningView& view = *FindWindow<CLightningView>();
     ASSERT_TRUE(view.HasMap());
     ICreatureFileReader reader;
     ASSERT_TRUE(test::TestWalker::Variants().Add().LoadFile("iso/creatures/buerger_arm.lcr", 0, reader));

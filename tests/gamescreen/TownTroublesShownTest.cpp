@@ -37,7 +37,7 @@ protected:
         // The view puts its icons on the program's game screen.
         g_ScreenList.SetGameScreen(&screen);
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(FindWindow<CLightningView>(WindowId::LightningView), nullptr);
+        ASSERT_NE(FindWindow<CLightningView>(), nullptr);
     }
     void TearDown() override {
         DataSetGameFixture::TearDown();
@@ -53,7 +53,7 @@ protected:
         EXPECT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
         std::set<int32_t> shown;
         for (int k = 0; k < CLightningView::kStatusIconCount; ++k) {
-            const CTownStatusIcon* icon = FindWindow<CLightningView>(WindowId::LightningView)->GetStatusIcon(k);
+            const CTownStatusIcon* icon = FindWindow<CLightningView>()->GetStatusIcon(k);
             if (icon && icon->IsVisible()) shown.insert(icon->GetStatus());
         }
         return shown;
@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(TownTroublesShownTest, EightIconsStandInARowNearTheTopRight) {
-    CLightningView& view = *FindWindow<CLightningView>(WindowId::LightningView);
+    CLightningView& view = *FindWindow<CLightningView>();
     const int xs[CLightningView::kStatusIconCount] = {780, 748, 709, 670, 631, 592, 553, 553};
     for (int k = 0; k < CLightningView::kStatusIconCount; ++k) {
         SCOPED_TRACE(k);
@@ -93,7 +93,7 @@ TEST_F(TownTroublesShownTest, EachFrameShowsTheShownTownsTroublesOnly) {
     Town(home).situation |= kEpidemic | kFire | kWinter;
     EXPECT_EQ(ShownAfterAFrame(), (std::set<int32_t>{0x8, 0x8000}));
     for (int k = 0; k < CLightningView::kStatusIconCount; ++k) {
-        const CTownStatusIcon* icon = FindWindow<CLightningView>(WindowId::LightningView)->GetStatusIcon(k);
+        const CTownStatusIcon* icon = FindWindow<CLightningView>()->GetStatusIcon(k);
         if (!icon->IsVisible()) continue;
         // Their size comes from the chart's picture, loaded after the view.
         EXPECT_EQ(icon->GetWidth(), 20) << k;
@@ -106,12 +106,12 @@ TEST_F(TownTroublesShownTest, EachFrameShowsTheShownTownsTroublesOnly) {
     // Another town shown takes its own word.
     Town(home).situation |= kFire;
     Town(other).situation |= kSiege | 0x400 | kIce;
-    FindWindow<CLightningView>(WindowId::LightningView)->ShowTown(other, false, false, true, true);
-    ASSERT_EQ(FindWindow<CLightningView>(WindowId::LightningView)->GetTown(), other);
+    FindWindow<CLightningView>()->ShowTown(other, false, false, true, true);
+    ASSERT_EQ(FindWindow<CLightningView>()->GetTown(), other);
     EXPECT_EQ(ShownAfterAFrame(), (std::set<int32_t>{0x10, 0x400, 0x4000000}));
 
     // Leaving the town for the sea chart hides them.
-    FindWindow<CLightningView>(WindowId::LightningView)->SetVisible(false);
+    FindWindow<CLightningView>()->SetVisible(false);
     EXPECT_TRUE(ShownAfterAFrame().empty());
 }
 
@@ -158,7 +158,7 @@ TEST_F(TownTroublesShownTest, TheChartsPicturePaintsEachTroubleItsOwnEmblem) {
 // line he types in the oak bar along the bottom of the view.
 TEST_F(TownTroublesShownTest, AFrameShowsABesiegedTownsIconsAndTheTypedLine) {
     const uint8_t home = Home();
-    const CTownStatusIcon& siege = *FindWindow<CLightningView>(WindowId::LightningView)->GetStatusIcon(3);
+    const CTownStatusIcon& siege = *FindWindow<CLightningView>()->GetStatusIcon(3);
     ASSERT_EQ(siege.GetStatus(), TownSituation::kSiege);
     // The icon's square before and after the siege, with the frame's own
     // picture in both.

@@ -31,8 +31,8 @@ protected:
         dir.Write("scripts/trade.ini", "[Tradeparchment0]\nChartFile = ./scripts/trade.ini\nChartID = 1\n"
                                        "[Chart1]\nColumns = 6\nRows = 20\nRowHeight = 10\n"
                                        "ColumnSize = 50 20 20 20 20 20\n");
-        ASSERT_NE(FindWindow<CTradeParchment>(WindowId::TradeParchment), nullptr);
-        FindWindow<CTradeParchment>(WindowId::TradeParchment)->Load("./scripts/trade.ini", 0);
+        ASSERT_NE(FindWindow<CTradeParchment>(), nullptr);
+        FindWindow<CTradeParchment>()->Load("./scripts/trade.ini", 0);
         CGameState& state = Session().State();
         const uint16_t player = static_cast<uint16_t>(state.seat.localMerchant);
         merchant = state.world.GetMerchant(player);
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(TradeEndToEndTest, AClickBuysGrainAndTheNextPassShowsCargoAndCash) {
     ASSERT_NO_FATAL_FAILURE(SetUpMarket());
-    CTradeParchment& window = *FindWindow<CTradeParchment>(WindowId::TradeParchment);
+    CTradeParchment& window = *FindWindow<CTradeParchment>();
     CGameState& state = Session().State();
     CMerchant& merchant = *this->merchant;
     CShip* s = shipRecord;
@@ -97,7 +97,7 @@ TEST_F(TradeEndToEndTest, AClickBuysGrainAndTheNextPassShowsCargoAndCash) {
 // it still buys once.
 TEST_F(TradeEndToEndTest, AClickWithinOneFrameBuysOnce) {
     ASSERT_NO_FATAL_FAILURE(SetUpMarket());
-    CTradeParchment& window = *FindWindow<CTradeParchment>(WindowId::TradeParchment);
+    CTradeParchment& window = *FindWindow<CTradeParchment>();
     ASSERT_TRUE(OpenTradeForSelection(Session().State(), shipIndex).opened);
     window.Update();
     g_KeyState[static_cast<uint8_t>('1')] = 1;

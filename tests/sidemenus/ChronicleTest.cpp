@@ -131,8 +131,8 @@ protected:
     void SetUp() override {
         DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos), nullptr);
-        ASSERT_NE(FindWindow<CDialogParchment>(WindowId::DialogParchment), nullptr);
+        ASSERT_NE(FindWindow<CSideMenu_Infos>(), nullptr);
+        ASSERT_NE(FindWindow<CDialogParchment>(), nullptr);
         State().letters.Clear();
         local = static_cast<int32_t>(State().seat.localMerchant);
         g_FrameClock.gameClock = 100000;
@@ -156,7 +156,7 @@ protected:
     // The textures of the pictures the shown text lays out.
     static std::vector<int> LaidOutPictures() {
         std::vector<int> out;
-        for (const TextLine& line : FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetLayout().GetLines())
+        for (const TextLine& line : FindWindow<CDialogParchment>()->GetLayout().GetLines())
             for (const TextPicture& p : line.pictures) out.push_back(p.texture);
         return out;
     }
@@ -167,7 +167,7 @@ protected:
     // A frame drawn, the text parchment's pixels read, and the screen kept
     // as a picture for a person to look at.
     std::vector<uint32_t> ShownPixels(const char* name) {
-        const CDialogParchment& text = *FindWindow<CDialogParchment>(WindowId::DialogParchment);
+        const CDialogParchment& text = *FindWindow<CDialogParchment>();
         std::vector<uint32_t> pixels = FramePixels(text.GetX(), text.GetY(), text.GetWidth(), text.GetHeight());
         Grab(name);
         return pixels;
@@ -185,14 +185,14 @@ TEST_F(LetterShownTest, TheChronicleOpensFromTheGameScreenOnTheScroll) {
     PostNews(State(), CLetter::OfWords(88, 2, 0, 0), 1, 2, 1302);
     PostNews(State(), CLetter::OfWords(89, 1, 0, 0), 3, 3, 1302);
     // The messages menu lies open when the chronicle is asked for.
-    CMenuBase::Toggle(FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos), nullptr);
-    for (int i = 0; i < 200 && FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos)->GetSlideState() != CMenuBase::kOpen; ++i) {
+    CMenuBase::Toggle(FindWindow<CSideMenu_Infos>(), nullptr);
+    for (int i = 0; i < 200 && FindWindow<CSideMenu_Infos>()->GetSlideState() != CMenuBase::kOpen; ++i) {
         g_FrameClock.gameClock += 20;
-        FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->Update();
-        FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos)->Update();
+        FindWindow<CSideMenu_Ship>()->Update();
+        FindWindow<CSideMenu_Infos>()->Update();
     }
-    ASSERT_EQ(CMenuBase::GetCurrent(), FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos));
-    ASSERT_EQ(FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos)->GetSlideState(), CMenuBase::kOpen);
+    ASSERT_EQ(CMenuBase::GetCurrent(), FindWindow<CSideMenu_Infos>());
+    ASSERT_EQ(FindWindow<CSideMenu_Infos>()->GetSlideState(), CMenuBase::kOpen);
     ASSERT_NE(screen.GetDateAnim(), nullptr);
     g_ScreenList.SetGameScreen(&screen);
     Sent();
@@ -203,9 +203,9 @@ TEST_F(LetterShownTest, TheChronicleOpensFromTheGameScreenOnTheScroll) {
     date.HandleMouseEvent({}, kMouseLeftUp);
     date.OnMouseLeave(false);
     screen.OnFrame();
-    ASSERT_TRUE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown());
-    EXPECT_EQ(FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetStyle(), CDialogBG::kScroll);
-    EXPECT_TRUE(CMenuBase::GetCurrent() != FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos) || FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos)->GetSlideState() != CMenuBase::kOpen)
+    ASSERT_TRUE(FindWindow<CDialogParchment>()->IsShown());
+    EXPECT_EQ(FindWindow<CDialogParchment>()->GetStyle(), CDialogBG::kScroll);
+    EXPECT_TRUE(CMenuBase::GetCurrent() != FindWindow<CSideMenu_Infos>() || FindWindow<CSideMenu_Infos>()->GetSlideState() != CMenuBase::kOpen)
         << "the side menu closes";
     const std::vector<int> pictures = LaidOutPictures();
     ASSERT_GT(TextureOf(kChronicleSeparator), 0);
@@ -226,11 +226,11 @@ TEST_F(LetterShownTest, TheBrokersCandidateIsShownWithHerPortrait) {
     for (size_t i = 0; i < 8; ++i) letter.SetU8At(8 + i, std::array<uint8_t, 8>{1, 2, 0, 1, 0x83, 4, 6, 9}[i]);
     g_ScreenList.SetGameScreen(&screen);
     Show(letter);
-    ASSERT_TRUE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown());
+    ASSERT_TRUE(FindWindow<CDialogParchment>()->IsShown());
     ASSERT_GT(TextureOf(35006), 0) << "the portraits are loaded with the menu";
     const std::vector<int> pictures = LaidOutPictures();
     EXPECT_NE(std::find(pictures.begin(), pictures.end(), TextureOf(35006)), pictures.end());
-    EXPECT_EQ(FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetButtonCount(), 1) << "the answer, in time";
+    EXPECT_EQ(FindWindow<CDialogParchment>()->GetButtonCount(), 1) << "the answer, in time";
     // The portrait's gilt frame among the paper and the ink.
     const std::vector<uint32_t> pixels = ShownPixels("broker-letter.png");
     const auto gilt = std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) {
@@ -243,48 +243,48 @@ TEST_F(LetterShownTest, TheBrokersCandidateIsShownWithHerPortrait) {
 
 TEST_F(LetterShownTest, ASettledLoansLetterSendsItsAnswerAtOnce) {
     const uint16_t index = Show(CLetter::OfWords(BRIEFSINN_KREDIT_PFAENDEN, 1, 1000, 0xFFFE, 0x0305, 0x0504));
-    ASSERT_TRUE(FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown());
-    EXPECT_EQ(FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetButtonCount(), 0);
+    ASSERT_TRUE(FindWindow<CDialogParchment>()->IsShown());
+    EXPECT_EQ(FindWindow<CDialogParchment>()->GetButtonCount(), 0);
     const std::vector<CGameCommand> sent = Sent();
     EXPECT_NE(std::find(sent.begin(), sent.end(), CGameCommand(kSettleTownsmanLoan, 0xFFFF, index, 1)), sent.end());
 }
 
 TEST_F(LetterShownTest, ASunkenShipIsShownOnTheChartOnlyWhenTheChartIsShown) {
-    ASSERT_NE(FindWindow<CNavMap>(WindowId::NavMap), nullptr);
+    ASSERT_NE(FindWindow<CNavMap>(), nullptr);
     // Position (100, 600): W0 is four times the column, W2 holds the row.
     const CLetter sunk = CLetter::OfWords(27, 1, 400, 600, 3, 0x03FF);
-    FindWindow<CNavMap>(WindowId::NavMap)->SetVisible(false);
-    FindWindow<CNavMap>(WindowId::NavMap)->CenterOn(900, 900);
-    const int hiddenX = FindWindow<CNavMap>(WindowId::NavMap)->GetScrollX(), hiddenY = FindWindow<CNavMap>(WindowId::NavMap)->GetScrollY();
+    FindWindow<CNavMap>()->SetVisible(false);
+    FindWindow<CNavMap>()->CenterOn(900, 900);
+    const int hiddenX = FindWindow<CNavMap>()->GetScrollX(), hiddenY = FindWindow<CNavMap>()->GetScrollY();
     Show(sunk);
-    EXPECT_EQ(FindWindow<CNavMap>(WindowId::NavMap)->GetScrollX(), hiddenX);
-    EXPECT_EQ(FindWindow<CNavMap>(WindowId::NavMap)->GetScrollY(), hiddenY);
-    FindWindow<CNavMap>(WindowId::NavMap)->SetVisible(true);
-    FindWindow<CNavMap>(WindowId::NavMap)->CenterOn(100, 600);
-    const int wantX = FindWindow<CNavMap>(WindowId::NavMap)->GetScrollX(), wantY = FindWindow<CNavMap>(WindowId::NavMap)->GetScrollY();
-    FindWindow<CNavMap>(WindowId::NavMap)->CenterOn(900, 900);
+    EXPECT_EQ(FindWindow<CNavMap>()->GetScrollX(), hiddenX);
+    EXPECT_EQ(FindWindow<CNavMap>()->GetScrollY(), hiddenY);
+    FindWindow<CNavMap>()->SetVisible(true);
+    FindWindow<CNavMap>()->CenterOn(100, 600);
+    const int wantX = FindWindow<CNavMap>()->GetScrollX(), wantY = FindWindow<CNavMap>()->GetScrollY();
+    FindWindow<CNavMap>()->CenterOn(900, 900);
     Show(sunk);
-    EXPECT_EQ(FindWindow<CNavMap>(WindowId::NavMap)->GetScrollX(), wantX);
-    EXPECT_EQ(FindWindow<CNavMap>(WindowId::NavMap)->GetScrollY(), wantY);
+    EXPECT_EQ(FindWindow<CNavMap>()->GetScrollX(), wantX);
+    EXPECT_EQ(FindWindow<CNavMap>()->GetScrollY(), wantY);
 }
 
 TEST_F(LetterShownTest, AMapLettersPictureLivesWhileItIsShown) {
     CLetter map = CLetter::OfWords(BRIEFSINN_MISSIONSKARTE, 1, 0, 0x1FF, 600, 500);
     Show(map);
-    const int first = FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos)->GetPictureTexture();
+    const int first = FindWindow<CSideMenu_Infos>()->GetPictureTexture();
     ASSERT_NE(first, 0);
     const std::vector<int> shown = LaidOutPictures();
     EXPECT_NE(std::find(shown.begin(), shown.end(), first), shown.end())
         << "the text names the picture and the layout draws it";
     // Another map letter: the old picture is let go, the new one drawn.
     Show(map);
-    const int second = FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos)->GetPictureTexture();
+    const int second = FindWindow<CSideMenu_Infos>()->GetPictureTexture();
     ASSERT_NE(second, 0);
     EXPECT_NE(second, first);
     const std::vector<int> pictures = LaidOutPictures();
     EXPECT_NE(std::find(pictures.begin(), pictures.end(), second), pictures.end());
-    FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos)->Reset();
-    EXPECT_EQ(FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos)->GetPictureTexture(), 0);
+    FindWindow<CSideMenu_Infos>()->Reset();
+    EXPECT_EQ(FindWindow<CSideMenu_Infos>()->GetPictureTexture(), 0);
 }
 
 } // namespace

@@ -66,7 +66,7 @@ protected:
     void SetUp() override {
         DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos), nullptr);
+        ASSERT_NE(FindWindow<CSideMenu_Infos>(), nullptr);
         local = static_cast<uint16_t>(State().seat.localMerchant);
         merchant = State().world.GetMerchant(local);
         ASSERT_NE(merchant, nullptr);
@@ -83,7 +83,7 @@ protected:
         DataSetGameFixture::TearDown();
     }
     static CGameState& State() { return TheSession().State(); }
-    static CLetterSettingsParchment& Page() { return FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos)->GetSettingsPage(); }
+    static CLetterSettingsParchment& Page() { return FindWindow<CSideMenu_Infos>()->GetSettingsPage(); }
     static std::vector<Cmd> Sent() {
         CGameSession& session = TheSession();
         std::vector<Cmd> out(session.outgoing.Commands().begin(), session.outgoing.Commands().end());
@@ -111,15 +111,15 @@ protected:
 
 TEST_F(LetterSettingsTest, StepsRunFromNeverToAtOnceAndBack) {
     // The menu's settings button opens the page over the chart.
-    CMenuBase::Toggle(FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos), nullptr);
-    for (int i = 0; i < 100 && FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos)->GetSlideState() != CMenuBase::kOpen; ++i) {
+    CMenuBase::Toggle(FindWindow<CSideMenu_Infos>(), nullptr);
+    for (int i = 0; i < 100 && FindWindow<CSideMenu_Infos>()->GetSlideState() != CMenuBase::kOpen; ++i) {
         g_FrameClock.gameClock += 20;
-        FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->Update();
-        FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos)->Update();
+        FindWindow<CSideMenu_Ship>()->Update();
+        FindWindow<CSideMenu_Infos>()->Update();
     }
-    ASSERT_EQ(FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos)->GetSlideState(), CMenuBase::kOpen);
-    Click(FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos)->GetButton(CSideMenu_Infos::kSettingsButton));
-    FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos)->Update();
+    ASSERT_EQ(FindWindow<CSideMenu_Infos>()->GetSlideState(), CMenuBase::kOpen);
+    Click(FindWindow<CSideMenu_Infos>()->GetButton(CSideMenu_Infos::kSettingsButton));
+    FindWindow<CSideMenu_Infos>()->Update();
     ASSERT_TRUE(Page().IsOpenPage());
     EXPECT_EQ(Page().GetKeep(1), 0);
     EXPECT_FALSE(Page().GetPlus(1).IsEnabled());

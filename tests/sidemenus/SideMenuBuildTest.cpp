@@ -37,12 +37,12 @@ protected:
     void SetUp() override {
         DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(FindWindow<CSideMenu_Build>(WindowId::SideMenuBuild), nullptr);
-        ASSERT_NE(FindWindow<CLightningView>(WindowId::LightningView), nullptr);
+        ASSERT_NE(FindWindow<CSideMenu_Build>(), nullptr);
+        ASSERT_NE(FindWindow<CLightningView>(), nullptr);
         g_FrameClock.gameClock = 100000;
         local = static_cast<uint16_t>(State().seat.localMerchant);
         const uint32_t towns = State().world.GetTownCount();
-        home = static_cast<uint8_t>(FindWindow<CLightningView>(WindowId::LightningView)->GetTown());
+        home = static_cast<uint8_t>(FindWindow<CLightningView>()->GetTown());
         // A town where he has no office, and one where he opens one.
         stranger = static_cast<uint8_t>((home + 3) % towns);
         trading = static_cast<uint8_t>((home + 1) % towns);
@@ -59,18 +59,18 @@ protected:
         Sent();
     }
     static CGameState& State() { return TheSession().State(); }
-    static CSideMenu_Build& Menu() { return *FindWindow<CSideMenu_Build>(WindowId::SideMenuBuild); }
+    static CSideMenu_Build& Menu() { return *FindWindow<CSideMenu_Build>(); }
     static CTown& Town(uint8_t t) { return *State().world.GetTown(t); }
     CMerchant& Local() { return *State().world.GetMerchant(local); }
 
     static void Show(uint8_t town) {
-        FindWindow<CLightningView>(WindowId::LightningView)->ShowTown(town, false, false, true, true);
-        ASSERT_EQ(FindWindow<CLightningView>(WindowId::LightningView)->GetTown(), town);
+        FindWindow<CLightningView>()->ShowTown(town, false, false, true, true);
+        ASSERT_EQ(FindWindow<CLightningView>()->GetTown(), town);
     }
     static void Settle() {
         for (int i = 0; i < 200; ++i) {
             g_FrameClock.gameClock += 20;
-            FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->Update();
+            FindWindow<CSideMenu_Ship>()->Update();
             Menu().Update();
             const auto s = Menu().GetSlideState();
             if (CMenuBase::GetCurrent() == &Menu() && (s == CMenuBase::kOpen || s == CMenuBase::kClosed)) return;
@@ -457,7 +457,7 @@ TEST_F(SideMenuBuildTest, TheOrderIsPricedAgainOnANewTickAChangedGroundOrTheSess
 }
 
 TEST_F(SideMenuBuildTest, TheBuildButtonUnrollsTheMenuAndAHouseWaitsOnTheTownView) {
-    CMenuBase::Toggle(FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip), nullptr);
+    CMenuBase::Toggle(FindWindow<CSideMenu_Ship>(), nullptr);
     Settle();
     Supply(trading);
     Town(trading).situation |= 0x40;
@@ -486,7 +486,7 @@ TEST_F(SideMenuBuildTest, TheBuildButtonUnrollsTheMenuAndAHouseWaitsOnTheTownVie
     Click(Menu().GetKindButton(2));
     ASSERT_TRUE(Menu().InDetail());
     EXPECT_EQ(Menu().GetSelectedKind(), 24);
-    EXPECT_NE(FindWindow<CLightningView>(WindowId::LightningView)->GetPlacementObject(), 0) << "the house follows the pointer";
+    EXPECT_NE(FindWindow<CLightningView>()->GetPlacementObject(), 0) << "the house follows the pointer";
     const auto detail = FramePixels(pos.x, pos.y, Menu().GetWidth(), Menu().GetHeight());
     rdx_GrabScreen(0, (folder / "buildmenu_house.png").c_str());
     EXPECT_NE(list, detail);
@@ -497,7 +497,7 @@ TEST_F(SideMenuBuildTest, TheBuildButtonUnrollsTheMenuAndAHouseWaitsOnTheTownVie
         g_FrameClock.gameClock += 20;
         g_ScreenList.RunFrame();
     }
-    EXPECT_EQ(FindWindow<CLightningView>(WindowId::LightningView)->GetPlacementObject(), 0);
+    EXPECT_EQ(FindWindow<CLightningView>()->GetPlacementObject(), 0);
 }
 
 } // namespace

@@ -40,8 +40,8 @@ protected:
     void SetUp() override {
         DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos), nullptr);
-        ASSERT_NE(FindWindow<CDialogParchment>(WindowId::DialogParchment), nullptr);
+        ASSERT_NE(FindWindow<CSideMenu_Infos>(), nullptr);
+        ASSERT_NE(FindWindow<CDialogParchment>(), nullptr);
         State().letters.Clear();
         local = static_cast<int32_t>(State().seat.localMerchant);
         g_FrameClock.gameClock = 100000;
@@ -52,7 +52,7 @@ protected:
         DataSetGameFixture::TearDown();
     }
     static CGameState& State() { return TheSession().State(); }
-    static CSideMenu_Infos& Menu() { return *FindWindow<CSideMenu_Infos>(WindowId::SideMenuInfos); }
+    static CSideMenu_Infos& Menu() { return *FindWindow<CSideMenu_Infos>(); }
 
     // A letter for the local merchant dated day.month.1401 (month from 1),
     // newest of his list.
@@ -83,7 +83,7 @@ protected:
     static void Settle() {
         for (int i = 0; i < 200; ++i) {
             g_FrameClock.gameClock += 20;
-            FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip)->Update();
+            FindWindow<CSideMenu_Ship>()->Update();
             Menu().Update();
             const auto s = Menu().GetSlideState();
             if (CMenuBase::GetCurrent() == &Menu() && (s == CMenuBase::kOpen || s == CMenuBase::kClosed)) return;
@@ -116,7 +116,7 @@ protected:
         for (const CSideMenu_Infos::Entry& e : Menu().GetEntries()) out.push_back(e.letter);
         return out;
     }
-    static bool TextShown() { return FindWindow<CDialogParchment>(WindowId::DialogParchment)->IsShown(); }
+    static bool TextShown() { return FindWindow<CDialogParchment>()->IsShown(); }
 
     int32_t local = 0;
 };
@@ -291,7 +291,7 @@ TEST_F(SideMenuInfosTest, ANewLetterRebuildsTheListKeepingTheLetterShown) {
     EXPECT_TRUE(TextShown());
 
     // The player closes the letter: the row is no longer chosen.
-    FindWindow<CDialogParchment>(WindowId::DialogParchment)->Close();
+    FindWindow<CDialogParchment>()->Close();
     Menu().Update();
     EXPECT_EQ(Menu().GetSelected(), CSideMenu_Infos::kNoRow);
 
@@ -320,7 +320,7 @@ TEST_F(SideMenuInfosTest, ALetterShowsInTheLookOfItsKindAndOnlyAShownOneIsRead) 
     ASSERT_NO_FATAL_FAILURE(Open(1));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FindWindow<CDialogParchment>(WindowId::DialogParchment)->Close();
+        FindWindow<CDialogParchment>()->Close();
         const uint16_t letter = Post(c.type, 1, 4, 5);
         Menu().ShowCategory(c.category, false);
         Sent();
@@ -328,7 +328,7 @@ TEST_F(SideMenuInfosTest, ALetterShowsInTheLookOfItsKindAndOnlyAShownOneIsRead) 
         EXPECT_EQ(TextShown(), c.shown);
         EXPECT_EQ(SentOf(kMarkLetterRead).size(), c.shown ? 1u : 0u);
         if (c.shown) {
-            EXPECT_EQ(FindWindow<CDialogParchment>(WindowId::DialogParchment)->GetStyle(), c.style);
+            EXPECT_EQ(FindWindow<CDialogParchment>()->GetStyle(), c.style);
         }
         EXPECT_EQ(Menu().GetEntries()[0].unread, c.shown ? 0 : 1);
         EXPECT_TRUE(State().letters.GetLetter(letter)->IsUnread()) << "read only when the command runs";
@@ -423,7 +423,7 @@ TEST_F(SideMenuInfosTest, TheMenuShowsItsRowsAndTheChosenOne) {
     EXPECT_GT(lit[1], lit[0]);
     EXPECT_GT(lit[1], lit[2]);
     // The letter lies open on its paper.
-    const CDialogParchment& text = *FindWindow<CDialogParchment>(WindowId::DialogParchment);
+    const CDialogParchment& text = *FindWindow<CDialogParchment>();
     const uint32_t paper = test::PixelAt(text.GetX() + text.GetWidth() / 2, text.GetY() + 40);
     EXPECT_GT(brightness(paper), 450) << std::hex << paper;
     // A picture for a person to look at, beside the tests' other output.

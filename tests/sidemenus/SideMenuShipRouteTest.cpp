@@ -49,19 +49,19 @@ protected:
     void SetUp() override {
         test::DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
-        ASSERT_NE(FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip), nullptr);
-        ASSERT_NE(FindWindow<CAutoTradeParchment>(WindowId::AutoTradeParchment), nullptr);
+        ASSERT_NE(FindWindow<CSideMenu_Ship>(), nullptr);
+        ASSERT_NE(FindWindow<CAutoTradeParchment>(), nullptr);
         player = static_cast<uint8_t>(State().seat.localMerchant);
         home = static_cast<uint8_t>(State().world.GetMerchant(player)->homeTown);
         ship = test::AddFleetShip(State(), player, home, "Ana", kShipIdle, 1);
         Show(ship);
     }
     void TearDown() override {
-        if (auto* autoTradeParchment = FindWindow<CAutoTradeParchment>(WindowId::AutoTradeParchment)) autoTradeParchment->Close();
-        if (FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip) && menu().GetRouteChoice().IsShown()) menu().GetRouteChoice().Close();
+        if (auto* autoTradeParchment = FindWindow<CAutoTradeParchment>()) autoTradeParchment->Close();
+        if (FindWindow<CSideMenu_Ship>() && menu().GetRouteChoice().IsShown()) menu().GetRouteChoice().Close();
         test::DataSetGameFixture::TearDown();
     }
-    static M& menu() { return *FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip); }
+    static M& menu() { return *FindWindow<CSideMenu_Ship>(); }
     static CGameState& State() { return TheSession().State(); }
     CShip& Ship() { return *State().ships.GetShip(ship); }
     static CRouteStop& Stop(uint16_t s) { return *State().ships.Routes().Get(s); }
@@ -274,12 +274,12 @@ TEST_F(RouteTabTest, TheGoodsButtonOpensTheEditorAndLocksTheTabUntilItCloses) {
     Frame();
     const std::vector<uint16_t> ring = RingFromFirst();
     Click(menu().GetRouteGoodsButton(1));
-    EXPECT_EQ(FindWindow<CAutoTradeParchment>(WindowId::AutoTradeParchment)->GetStop(), ring[1]);
-    EXPECT_EQ(FindWindow<CAutoTradeParchment>(WindowId::AutoTradeParchment)->GetShip(), ship);
+    EXPECT_EQ(FindWindow<CAutoTradeParchment>()->GetStop(), ring[1]);
+    EXPECT_EQ(FindWindow<CAutoTradeParchment>()->GetShip(), ship);
     for (CKestrelButton* b : {static_cast<CKestrelButton*>(&menu().GetRouteHandle(0)), &menu().GetRouteGoodsButton(0),
                               &menu().GetRouteModeButton(0), &menu().GetRouteFileButton(), &menu().GetRouteToggle()})
         EXPECT_FALSE(b->IsEnabled());
-    FindWindow<CAutoTradeParchment>(WindowId::AutoTradeParchment)->Close();
+    FindWindow<CAutoTradeParchment>()->Close();
     Frame();
     EXPECT_TRUE(menu().GetRouteFileButton().IsEnabled());
     EXPECT_TRUE(menu().GetRouteGoodsButton(0).IsEnabled());

@@ -263,7 +263,7 @@ TEST_F(SideMenuShipTest, TheRouteToggleStartsOnlyWhatMaySailAndStopsWhatRuns) {
     chart.InitTownArrays();
     SelectionView view;
     IGameView* previous = SetGameView(&view);
-    CNavMap* previousChart = FindWindow<CNavMap>(WindowId::NavMap);
+    CNavMap* previousChart = FindWindow<CNavMap>();
     struct Case {
         const char* what;
         uint16_t shown;
@@ -308,7 +308,7 @@ TEST_F(SideMenuShipTest, TheRouteTabsToggleStartsAndStopsTheRoute) {
     SelectionView view;
     view.ships = {ship};
     IGameView* previous = SetGameView(&view);
-    CNavMap* previousChart = FindWindow<CNavMap>(WindowId::NavMap);
+    CNavMap* previousChart = FindWindow<CNavMap>();
     Windows().Attach<CNavMap>(WindowId::NavMap, &chart);
     // A click as the screen hands it to a button, then the menu's frame.
     auto click = [&](CKestrelButton& button) {

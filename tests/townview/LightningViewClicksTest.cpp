@@ -122,7 +122,7 @@ TEST(ViewClicks, AStreetClickDropsTheShipSelectionUnlessControlIsHeld) {
     CGameState& state = session.State();
     const uint16_t ship = test::AddFleetShip(state, uint8_t(state.seat.localMerchant), 0, "Ana", kShipIdle);
     CSideMenu_Ship menu;
-    CSideMenu_Ship* const was = FindWindow<CSideMenu_Ship>(WindowId::SideMenuShip);
+    CSideMenu_Ship* const was = FindWindow<CSideMenu_Ship>();
     Windows().Attach<CSideMenu_Ship>(WindowId::SideMenuShip, &menu);
     ClickView view;
     ConnectTownView(view);

@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         GameScreenFixture::SetUp();
         Start();
-        previous = FindWindow<CLightningView>(WindowId::LightningView);
+        previous = FindWindow<CLightningView>();
         Windows().Attach<CLightningView>(WindowId::LightningView, &view);
         view.SetGameState(&Session().State());
         ConnectTownView(view);
