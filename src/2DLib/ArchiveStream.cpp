@@ -34,4 +34,15 @@ int CArchiveStream::Seek(int32_t offset, int origin) {
 
 uint32_t CArchiveStream::GetLength() const { return m_file ? arc_FileLength(m_file) : 0; }
 
+bool CArchiveStream::ReadAll(const std::string& name, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    CArchiveStream stream;
+    if (!stream.Open(name.c_str())) return false;
+    bytes.resize(stream.GetLength());
+    const uint32_t got = bytes.empty() ? 0 : stream.Read(bytes.data(), uint32_t(bytes.size()));
+    stream.Close();
+    bytes.resize(got);
+    return true;
+}
+
 } // namespace velmora

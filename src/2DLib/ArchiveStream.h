@@ -5,6 +5,8 @@
 // The destructor does not close: every user closes explicitly.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -26,6 +28,9 @@ public:
     int Seek(int32_t offset, int origin);
     uint32_t GetLength() const;
     bool IsOpen() const { return m_file != nullptr; }
+
+    // The whole of file `name`; false when it is missing.
+    static bool ReadAll(const std::string& name, std::vector<uint8_t>& bytes);
 
 private:
     ArcFile* m_file = nullptr;

@@ -254,6 +254,9 @@ public:
     uint8_t GetViewMode() const { return m_ViewMode; }
     CAnimButton* GetMoneyAnim() const { return m_MoneyAnim.get(); }
     CAnimButton* GetDateAnim() const { return m_DateAnim.get(); }
+    // The sea chart takes the town view's place, or the other way round.
+    static void ShowSeaChartInsteadOfTown();
+    static void ShowTownInsteadOfSeaChart();
 
     // Written by the event window when an end-of-game event closes, and by
     // Escape.
@@ -271,8 +274,6 @@ private:
     void HandOverToFastForward();
     void RedrawAfterFastForward();
     void CloseEventWindow();
-    void ShowSeaChartInsteadOfTown();
-    void ShowTownInsteadOfSeaChart();
     void HandleBattleOrderButtons();
     void ShowNextQueuedEvent();
     void OpenCitizensParchment();

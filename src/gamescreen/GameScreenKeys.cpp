@@ -146,14 +146,8 @@ void ShowTownInView(CGameScreen& screen, uint8_t town, bool show) {
 }
 
 void ShowChartAt(int x, int y) {
-    if (FindWindow<CLightningView>()) {
-        FindWindow<CLightningView>()->SetVisible(false);
-        FindWindow<CLightningView>()->Enable(false);
-    }
-    if (!FindWindow<CNavMap>()) return;
-    FindWindow<CNavMap>()->SetVisible(true);
-    FindWindow<CNavMap>()->Enable(true);
-    FindWindow<CNavMap>()->CenterOn(x, y);
+    CGameScreen::ShowSeaChartInsteadOfTown();
+    if (CNavMap* chart = FindWindow<CNavMap>()) chart->CenterOn(x, y);
 }
 
 bool SeaChartVisible() { return FindWindow<CNavMap>() && FindWindow<CNavMap>()->IsVisible(); }

@@ -22,25 +22,24 @@
 
 namespace velmora {
 
-void CGameScreen::ShowSeaChartInsteadOfTown() {
-    if (FindWindow<CLightningView>()) {
-        FindWindow<CLightningView>()->SetVisible(false);
-        FindWindow<CLightningView>()->Enable(false);
+namespace {
+
+// One view takes the other's place: the hidden one takes no input.
+void ShowInsteadOf(CDrawable* shown, CDrawable* hidden) {
+    if (hidden) {
+        hidden->SetVisible(false);
+        hidden->Enable(false);
     }
-    if (!FindWindow<CNavMap>()) return;
-    FindWindow<CNavMap>()->SetVisible(true);
-    FindWindow<CNavMap>()->Enable(true);
+    if (!shown) return;
+    shown->SetVisible(true);
+    shown->Enable(true);
 }
 
-void CGameScreen::ShowTownInsteadOfSeaChart() {
-    if (FindWindow<CNavMap>()) {
-        FindWindow<CNavMap>()->SetVisible(false);
-        FindWindow<CNavMap>()->Enable(false);
-    }
-    if (!FindWindow<CLightningView>()) return;
-    FindWindow<CLightningView>()->SetVisible(true);
-    FindWindow<CLightningView>()->Enable(true);
-}
+} // namespace
+
+void CGameScreen::ShowSeaChartInsteadOfTown() { ShowInsteadOf(FindWindow<CNavMap>(), FindWindow<CLightningView>()); }
+
+void CGameScreen::ShowTownInsteadOfSeaChart() { ShowInsteadOf(FindWindow<CLightningView>(), FindWindow<CNavMap>()); }
 
 void CGameScreen::UpdateMusic() {
     // TODO: starts the next track of the sea or region music and the atmospheres when their time has come.

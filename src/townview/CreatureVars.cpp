@@ -312,23 +312,11 @@ bool CCreatureVars::Load(std::span<const uint8_t> image, std::string_view name, 
 
 namespace {
 
-// A whole file of the data archives; false when it is missing.
-bool ReadCreatureFileBytes(const std::string& name, std::vector<uint8_t>& bytes) {
-    bytes.clear();
-    CArchiveStream stream;
-    if (!stream.Open(name.c_str())) return false;
-    bytes.resize(stream.GetLength());
-    const uint32_t got = bytes.empty() ? 0 : stream.Read(bytes.data(), uint32_t(bytes.size()));
-    stream.Close();
-    bytes.resize(got);
-    return true;
-}
-
 } // namespace
 
 bool CCreatureVars::LoadFile(const std::string& name, uint32_t textureFlags, ICreatureFileReader& reader) {
     std::vector<uint8_t> bytes;
-    if (!ReadCreatureFileBytes(name, bytes)) {
+    if (!CArchiveStream::ReadAll(name, bytes)) {
         Release();
         return false;
     }
@@ -359,7 +347,7 @@ bool ReadLcrClassChunk(std::span<const uint8_t> image, std::vector<uint32_t>& wo
 bool ReadLcrClassChunk(const std::string& name, std::vector<uint32_t>& words) {
     std::vector<uint8_t> bytes;
     words.clear();
-    return ReadCreatureFileBytes(name, bytes) && ReadLcrClassChunk(bytes, words);
+    return CArchiveStream::ReadAll(name, bytes) && ReadLcrClassChunk(bytes, words);
 }
 
 } // namespace velmora

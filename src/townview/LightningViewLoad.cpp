@@ -33,19 +33,6 @@ constexpr int kSnowAmount[5] = {0, 40, 70, 90, 110};
 // snowed variants.
 constexpr int32_t kTypeAnimatedScenery = 20;
 
-// Reads a whole file of the data archives (or the working folder); false
-// when it is missing.
-bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
-    bytes.clear();
-    CArchiveStream stream;
-    if (!stream.Open(name.c_str())) return false;
-    bytes.resize(stream.GetLength());
-    const uint32_t got = bytes.empty() ? 0 : stream.Read(bytes.data(), uint32_t(bytes.size()));
-    stream.Close();
-    bytes.resize(got);
-    return true;
-}
-
 void RefuseFile(const std::string& name, const std::string& why) {
     ShowMessageBox("Velmora", name + ": " + why + "; the place is shown without it", MessageBoxKind::Warning);
 }
@@ -84,7 +71,7 @@ bool CLightningView::ReadTownFile(uint32_t number, TownMapData& out) {
     out = {};
     const std::string name = PlaceFileName(number, m_TownFormat);
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(name, bytes)) return false;
+    if (!CArchiveStream::ReadAll(name, bytes)) return false;
     if (std::string why = ParseTownFile(bytes, m_Objects.Count(), out); !why.empty()) {
         RefuseFile(name, why);
         return false;
@@ -102,17 +89,17 @@ void CLightningView::ReadTownFileHeader(uint32_t number, int32_t& gridCol, int32
     if (harbour > kLastMapWithGridOffset) return;
     const std::string name = PlaceFileName(harbour, m_TownFormat);
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(name, bytes)) return;
+    if (!CArchiveStream::ReadAll(name, bytes)) return;
     if (std::string why = ParseTownFileHeader(bytes, gridCol, gridRow); !why.empty()) RefuseFile(name, why);
 }
 
 void CLightningView::ReadSpawnAndPathFiles(uint32_t number) {
     std::vector<uint8_t> bytes;
     std::string name = PlaceFileName(number, m_SpawnFormat);
-    if (ReadWholeFile(name, bytes) && !bytes.empty())
+    if (CArchiveStream::ReadAll(name, bytes) && !bytes.empty())
         if (std::string why = ParseSpawnFile(bytes, m_SpawnPoints); !why.empty()) RefuseFile(name, why);
     name = PlaceFileName(number, m_NodesFormat);
-    if (ReadWholeFile(name, bytes) && !bytes.empty())
+    if (CArchiveStream::ReadAll(name, bytes) && !bytes.empty())
         if (std::string why = ParsePathFile(bytes, m_Paths); !why.empty()) RefuseFile(name, why);
     m_PathFree.assign(m_Paths[kPathFisherRoutes].size(), 1);
 }
