@@ -11,6 +11,7 @@
 // whole when the game's day changes, and changes the game only by queuing
 // commands through the session.
 
+#include "sim/CommandFields.h"
 #include "2DLib/KestrelButton.h"
 #include "parchments/ParchmentBase.h"
 #include "parchments/ParchmentPainter.h"
@@ -107,6 +108,7 @@ protected:
     uint32_t LocalMerchant() const;
     // A command for every machine, through the session.
     void Queue(const CGameCommand& cmd);
+    template <CommandStruct C> void Queue(const C& command) { Queue(ToCommand(command)); }
 
     // Copies the game screen's template `style` into `button`, puts it on
     // the screen hidden at the window's depth; Close gives it back.

@@ -15,6 +15,7 @@
 #include "parchments/ParchmentPainter.h"
 #include "parchments/ShipCondition.h"
 #include "rules/Shipyard.h"
+#include "rules/TownOfficeCommands.h"
 #include "rules/SpiceAndRequests.h"
 #include "rules/TownWorks.h"
 #include "ships/Ship.h"
@@ -282,10 +283,10 @@ void CTownHallParchment::AcceptOffer() {
         o.amount = e.units;
         o.bonus = e.flag != 0 ? 1 : 0;
         TicksToDate(e.untilTick, &o.day, &o.month, &o.year);
-        Queue(CGameCommand(kAcceptDeliveryContract, CGameCommand::Pack8(e.town, e.good, o.firstName, o.familyName),
-                           static_cast<int32_t>(RequestContractDueTick(e)), CGameCommand::Pack16(e.units, e.units),
-                           static_cast<int32_t>(RequestContractPrice(e) |
-                                                (LocalMerchant() & 0xFFu) << 16 | uint32_t{o.bonus} << 24)));
+        Queue(cmd::AcceptDeliveryContract{e.town, e.good, o.firstName, o.familyName,
+                                          static_cast<int32_t>(RequestContractDueTick(e)), e.units, e.units,
+                                          static_cast<uint16_t>(RequestContractPrice(e)),
+                                          static_cast<uint8_t>(LocalMerchant()), o.bonus});
         m_missionGranted = true;
     }
     if (m_hallMenu) m_hallMenu->ClearPageButtons();

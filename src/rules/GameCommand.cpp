@@ -31,7 +31,7 @@ bool CCommandTable::Register(const CommandEntry& entry) {
         m_refused.push_back(entry.id);
         return false;
     }
-    m_entries[static_cast<size_t>(entry.id)] = Entry{entry.origin, entry.check, entry.execute};
+    m_entries[static_cast<size_t>(entry.id)] = Entry{entry.origin, entry.check, entry.execute, entry.rewrite};
     return true;
 }
 
@@ -42,8 +42,8 @@ void CCommandTable::Register(std::span<const CommandEntry> group) {
 CommandEntry CCommandTable::Replace(const CommandEntry& entry) {
     if (!IsGameCommandId(entry.id) || IsNoOpCommand(entry.id)) return CommandEntry{entry.id};
     Entry& e = m_entries[static_cast<size_t>(entry.id)];
-    const CommandEntry old{entry.id, e.origin, e.check, e.execute};
-    e = Entry{entry.origin, entry.check, entry.execute};
+    const CommandEntry old{entry.id, e.origin, e.check, e.execute, e.rewrite};
+    e = Entry{entry.origin, entry.check, entry.execute, entry.rewrite};
     return old;
 }
 
@@ -70,6 +70,11 @@ bool CCommandTable::HasHandler(int32_t id) const { return Find(id) != nullptr; }
 CommandOrigin CCommandTable::Origin(int32_t id) const {
     const Entry* e = Find(id);
     return e ? e->origin : CommandOrigin::Player;
+}
+
+CommandRewrite CCommandTable::Rewrite(int32_t id) const {
+    const Entry* e = Find(id);
+    return e ? e->rewrite : nullptr;
 }
 
 int CCommandTable::HandlerCount() const { return static_cast<int>(Ids().size()); }

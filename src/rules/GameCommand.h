@@ -7,6 +7,7 @@
 // reads the game, and an execute that changes the model and runs only when
 // the check passed; a refused command changes nothing, alike on every machine.
 
+#include "sim/CommandFields.h"
 #include "sim/GameCommand.h"
 
 #include <array>
@@ -34,13 +35,39 @@ using CommandCheck = bool (*)(const CGameState& state, const CGameCommand& cmd, 
 // Carries out a command whose check passed, the same way on every machine.
 using CommandExecute = void (*)(CGameState& state, const CGameCommand& cmd);
 
+// The record a command's struct makes of `record`: its fields read and
+// written again, the sender kept. Bytes that no field covers come back as
+// zero; a second pass changes nothing. A struct whose fields run past the
+// 16 bytes gives an empty record, which the tests look for.
+using CommandRewrite = CGameCommand (*)(const CGameCommand& record);
+
 // One line of a handler group's table.
 struct CommandEntry {
     int32_t id = kCmdNone;
     CommandOrigin origin = CommandOrigin::Player;
     CommandCheck check = nullptr;
     CommandExecute execute = nullptr;
+    CommandRewrite rewrite = nullptr;
 };
+
+template <CommandStruct C> using TypedCheck = bool (*)(const CGameState& state, const C& command, int32_t slot);
+template <CommandStruct C> using TypedExecute = void (*)(CGameState& state, const C& command);
+
+// The table line of command C: its check and its execute read C's fields.
+template <CommandStruct C, TypedCheck<C> Check, TypedExecute<C> Execute>
+constexpr CommandEntry Handles(CommandOrigin origin = CommandOrigin::Player) {
+    return {C::kId, origin,
+            [](const CGameState& state, const CGameCommand& record, int32_t slot) {
+                return Check(state, CommandAs<C>(record), slot);
+            },
+            [](CGameState& state, const CGameCommand& record) { Execute(state, CommandAs<C>(record)); },
+            [](const CGameCommand& record) {
+                if (!FieldsFit<C>()) return CGameCommand();
+                CGameCommand out = ToCommand(CommandAs<C>(record));
+                out.sender = record.sender;
+                return out;
+            }};
+}
 
 class CCommandTable {
 public:
@@ -65,6 +92,9 @@ public:
 
     bool HasHandler(int32_t id) const;
     CommandOrigin Origin(int32_t id) const;
+    // The struct's rewrite of the id's records; null for an id whose
+    // handlers read the record itself.
+    CommandRewrite Rewrite(int32_t id) const;
     int HandlerCount() const;
     // The ids that have an entry, in id order.
     std::vector<int32_t> Ids() const;
@@ -76,6 +106,7 @@ private:
         CommandOrigin origin = CommandOrigin::Player;
         CommandCheck check = nullptr;
         CommandExecute execute = nullptr;
+        CommandRewrite rewrite = nullptr;
     };
     const Entry* Find(int32_t id) const;
 

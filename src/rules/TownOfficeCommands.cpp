@@ -19,6 +19,7 @@
 #include "rules/TownDevelopment.h"
 #include "rules/TownGuardDay.h"
 #include "rules/TownOffice.h"
+#include "rules/TownOfficeCommands.h"
 #include "battles/TownGuard.h"
 #include "common/Saturating.h"
 #include "sim/GameState.h"
@@ -142,13 +143,12 @@ void OnTakeBath(CGameState& state, const C& cmd) { OfficeMerchant(state, cmd.a1)
 // The offer of the world's table the command takes up, as the town hall
 // sent it: its town, good, amount in both halves, due day, price and
 // whether it pays a bonus. Nothing the sender chose himself passes.
-bool MatchesTownRequest(const CGameState& state, const C& cmd) {
+bool MatchesTownRequest(const CGameState& state, const cmd::AcceptDeliveryContract& c) {
     for (size_t i = 0; i < state.world.townRequests.size(); ++i) {
         const TownRequestEntry e = ReadTownRequest(state, i);
-        if (!IsOpenTownRequest(state, e) || e.town != C::Byte(cmd.a1, 0) || e.good != C::Byte(cmd.a1, 1)) continue;
-        if (C::Lo(cmd.a3) == e.units && C::Hi(cmd.a3) == e.units &&
-            static_cast<uint32_t>(cmd.a2) == RequestContractDueTick(e) && C::Lo(cmd.a4) == RequestContractPrice(e) &&
-            C::Byte(cmd.a4, 3) == (e.flag != 0 ? 1 : 0))
+        if (!IsOpenTownRequest(state, e) || e.town != c.town || e.good != c.good) continue;
+        if (c.units == e.units && c.unitsOwed == e.units && static_cast<uint32_t>(c.dueTick) == RequestContractDueTick(e) &&
+            c.price == RequestContractPrice(e) && c.bonus == (e.flag != 0 ? 1 : 0))
             return true;
     }
     return false;
@@ -162,40 +162,36 @@ bool IsTownContact(const CTown& t, uint8_t firstName, uint8_t familyName) {
     return false;
 }
 
-bool CheckAcceptDeliveryContract(const CGameState& state, const C& cmd, int32_t slot) {
-    const uint8_t town = C::Byte(cmd.a1, 0), good = C::Byte(cmd.a1, 1), merchant = C::Byte(cmd.a4, 2);
-    if (!IsTown(state, town) || good >= kGoodsCount || !OfficeMerchantFor(state, slot, merchant)) return false;
-    if (cmd.a2 < 0 || static_cast<uint32_t>(cmd.a2) <= state.world.tick || !OfficePlannedTick(state, cmd.a2))
+bool CheckAcceptDeliveryContract(const CGameState& state, const cmd::AcceptDeliveryContract& c, int32_t slot) {
+    if (!IsTown(state, c.town) || c.good >= kGoodsCount || !OfficeMerchantFor(state, slot, c.merchant)) return false;
+    if (c.dueTick < 0 || static_cast<uint32_t>(c.dueTick) <= state.world.tick || !OfficePlannedTick(state, c.dueTick))
         return false;
-    // An amount to deliver; the price is the offer's, read unsigned.
-    if (C::Lo(cmd.a3) == 0) return false;
+    // An amount to deliver; the price is the offer's.
+    if (c.units == 0) return false;
     // The town trusts only a merchant of good name with its supplies.
-    if (state.world.GetMerchant(merchant)->esteem < requests::kLeastTrust) return false;
-    const CTown& t = *state.world.GetTown(town);
-    if (!MatchesTownRequest(state, cmd) || !IsTownContact(t, C::Byte(cmd.a1, 2), C::Byte(cmd.a1, 3))) return false;
+    if (state.world.GetMerchant(c.merchant)->esteem < requests::kLeastTrust) return false;
+    const CTown& t = *state.world.GetTown(c.town);
+    if (!MatchesTownRequest(state, c) || !IsTownContact(t, c.contactFirst, c.contactFamily)) return false;
     return std::find(t.supplyEvents.begin(), t.supplyEvents.end(), kNoEvent) != t.supplyEvents.end();
 }
 
-void OnAcceptDeliveryContract(CGameState& state, const C& cmd) {
+void OnAcceptDeliveryContract(CGameState& state, const cmd::AcceptDeliveryContract& c) {
     CWorld& world = state.world;
-    const uint8_t town = C::Byte(cmd.a1, 0);
-    CTown& t = OfficeTown(state, town);
+    CTown& t = OfficeTown(state, c.town);
     auto slot = std::find(t.supplyEvents.begin(), t.supplyEvents.end(), kNoEvent);
-    const uint16_t index = state.events.ScheduleIndex(static_cast<uint32_t>(cmd.a2));
+    const uint16_t index = state.events.ScheduleIndex(static_cast<uint32_t>(c.dueTick));
     CEvent* ev = state.events.GetEvent(index);
     if (!ev) return;
     *slot = index;
     ev->type = EREIGNIS_LIEFERUNG;
-    ev->params = cmd.ArgBytes();
+    ev->params = ToCommand(c).ArgBytes();
     const uint8_t merchant = ev->U8At(kContractContractorAt);
-    state.letters.PostLetter(merchant, CLetter::OfWords(kLetterSupplyContract, town,
-                                                        static_cast<uint16_t>(C::Byte(cmd.a1, 2) * 256 +
-                                                                              C::Byte(cmd.a1, 3)),
-                                                        C::Byte(cmd.a1, 1), C::Lo(cmd.a4),
-                                                        OfficeLetterDate(world, static_cast<uint32_t>(cmd.a2))));
+    state.letters.PostLetter(merchant, CLetter::OfWords(kLetterSupplyContract, c.town,
+                                                        static_cast<uint16_t>(c.contactFirst * 256 + c.contactFamily),
+                                                        c.good, c.price, OfficeLetterDate(world, static_cast<uint32_t>(c.dueTick))));
     // The town's offers of supplies are taken up with it.
     for (TownRequest& r : world.townRequests)
-        if (r.bytes[0] == town) {
+        if (r.bytes[0] == c.town) {
             r.bytes[0] = 255;
             r.bytes[1] = 255;
             r.bytes[3] = 0;
@@ -502,7 +498,7 @@ void OnLeagueVote(CGameState& state, const C& cmd) {
 
 constexpr CommandEntry kTownOfficeCommands[] = {
     {kTakeBath, CommandOrigin::Player, CheckTakeBath, OnTakeBath},
-    {kAcceptDeliveryContract, CommandOrigin::Player, CheckAcceptDeliveryContract, OnAcceptDeliveryContract},
+    Handles<cmd::AcceptDeliveryContract, CheckAcceptDeliveryContract, OnAcceptDeliveryContract>(),
     {kMoveHome, CommandOrigin::Player, CheckMoveHome, OnMoveHome},
     {kAldermanElectionVote, CommandOrigin::Player, CheckAldermanElectionVote, OnAldermanElectionVote},
     {kBribeCouncillor, CommandOrigin::Player, CheckBribeCouncillor, OnBribeCouncillor},

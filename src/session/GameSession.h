@@ -137,6 +137,7 @@ public:
     // outgoing block. In a network game it waits while 52 commands wait for
     // the network thread.
     void QueueCommand(const CGameCommand& cmd);
+    template <CommandStruct C> void QueueCommand(const C& command) { QueueCommand(ToCommand(command)); }
     // Opens a game to host: the info block; without the network, this
     // machine's slot 0 and one player (1) or several in turn (2) when more
     // than one plays or `severalPlayers` asks. 1 on success, 500 when the

@@ -1,0 +1,122 @@
+// Typed commands: every registered id has a struct whose fields fit the
+// record, reading a record into the struct and writing it again changes
+// nothing the second time, and the records the structs make are, byte for
+// byte, the records the game sent before the structs (taken from the old
+// packing of each group's command).
+#include "rules/GameCommand.h"
+#include "rules/TownOfficeCommands.h"
+
+#include "common/ByteStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace velmora;
+
+namespace {
+
+std::string Hex(const CGameCommand& record) {
+    ByteWriter w;
+    record.Write(w);
+    std::string out;
+    char two[4];
+    for (uint8_t b : w.Data()) {
+        std::snprintf(two, sizeof two, "%02x", b);
+        if (!out.empty()) out += ' ';
+        out += two;
+    }
+    return out;
+}
+
+// A record of random argument bytes (a fixed sequence, so that a failure
+// repeats).
+CGameCommand Rubbish(int32_t id, uint32_t& seed) {
+    CGameCommand record(id);
+    std::array<uint8_t, 16> bytes{};
+    for (uint8_t& b : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(seed >> 24);
+    }
+    // Now and then a run of zeros, as texts and small numbers have.
+    if ((seed >> 8) % 3 == 0) bytes[(seed >> 12) % 16] = 0;
+    record.SetArgBytes(bytes);
+    record.sender = static_cast<int32_t>(seed % kSlotCount);
+    return record;
+}
+
+} // namespace
+
+TEST(CommandStructs, EveryRegisteredIdReadsAndWritesItsRecordOnce) {
+    const CCommandTable& table = GameCommandTable();
+    std::string untyped;
+    uint32_t seed = 12345;
+    for (int32_t id : table.Ids()) {
+        const CommandRewrite rewrite = table.Rewrite(id);
+        if (!rewrite) {
+            untyped += ' ' + std::string(GameCommandName(id));
+            continue;
+        }
+        for (int i = 0; i < 64; ++i) {
+            const CGameCommand record = Rubbish(id, seed);
+            const CGameCommand once = rewrite(record);
+            ASSERT_EQ(once.id, id) << GameCommandName(id) << ": its fields run past the 16 bytes";
+            EXPECT_EQ(once.sender, record.sender);
+            EXPECT_EQ(Hex(rewrite(once)), Hex(once)) << GameCommandName(id) << " from " << Hex(record);
+        }
+    }
+    EXPECT_TRUE(untyped.empty()) << "ids without a struct:" << untyped;
+}
+
+// One command of each group, with the bytes the game queued for the same
+// values before the structs.
+TEST(CommandStructs, RecordsAreTheBytesTheGameSentBefore) {
+    struct Row {
+        const char* what;
+        CGameCommand record;
+        const char* bytes;
+    };
+    const Row rows[] = {
+        {"a supply contract", ToCommand(cmd::AcceptDeliveryContract{1, 3, 0, 1, 5375, 4, 4, 30, 1, 0}),
+         "3d 00 00 00 01 03 00 01 ff 14 00 00 04 00 04 00 1e 00 01 00"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(Hex(row.record), row.bytes) << row.what;
+}
+
+// The field list's rules: numbers little-endian at their offset, signed ones
+// read back signed, text pieces ending early with a zero, and a list that
+// runs past the record noticed.
+namespace {
+struct Sample {
+    static constexpr GameCommandId kId = kSailShip;
+    int16_t signedHalf = 0;
+    uint8_t flag = 0;
+    bool yes = false;
+    std::string name;
+    uint32_t last = 0;
+    void Fields(CCommandBytes& f) { f(signedHalf, flag, yes).Text(name, 8).At(12)(last); }
+};
+struct TooLong {
+    static constexpr GameCommandId kId = kSailShip;
+    int64_t a = 0, b = 0;
+    uint8_t c = 0;
+    void Fields(CCommandBytes& f) { f(a, b, c); }
+};
+} // namespace
+
+TEST(CommandStructs, FieldsLieInOrderLittleEndian) {
+    const CGameCommand record = ToCommand(Sample{-2, 7, true, "Lub", 0x01020304});
+    EXPECT_EQ(Hex(record), "00 00 00 00 fe ff 07 01 4c 75 62 00 00 00 00 00 04 03 02 01");
+    const Sample back = CommandAs<Sample>(record);
+    EXPECT_EQ(back.signedHalf, -2);
+    EXPECT_EQ(back.flag, 7);
+    EXPECT_TRUE(back.yes);
+    EXPECT_EQ(back.name, "Lub");
+    EXPECT_EQ(back.last, 0x01020304u);
+    // A name of the whole piece has no zero after it.
+    EXPECT_EQ(CommandAs<Sample>(ToCommand(Sample{0, 0, false, "Lubeckerx", 0})).name, "Lubecker");
+    EXPECT_TRUE(FieldsFit<Sample>());
+    EXPECT_FALSE(FieldsFit<TooLong>());
+}
