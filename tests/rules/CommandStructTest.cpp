@@ -79,8 +79,14 @@ TEST(CommandStructs, RecordsAreTheBytesTheGameSentBefore) {
         const char* bytes;
     };
     const Row rows[] = {
+        // group A rows
+        // group B rows
         {"a supply contract", ToCommand(cmd::AcceptDeliveryContract{1, 3, 0, 1, 5375, 4, 4, 30, 1, 0}),
          "3d 00 00 00 01 03 00 01 ff 14 00 00 04 00 04 00 1e 00 01 00"},
+        // group C rows
+        // group D rows
+        // group E rows
+        // group F rows
     };
     for (const Row& row : rows) EXPECT_EQ(Hex(row.record), row.bytes) << row.what;
 }
