@@ -8,8 +8,10 @@
 #include "kit/SmallGame.h"
 #include "platform/audio/AudioDecode.h"
 #include "platform/video/Video.h"
+#include "rules/AnswerCommands.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
+#include "rules/HappeningCommands.h"
 #include "rules/InformantNews.h"
 #include "rules/PrinceDealings.h"
 #include "rules/TownWorks.h"
@@ -335,12 +337,11 @@ void GameSeeds() {
     using C = CGameCommand;
     const uint8_t home = game.world.GetMerchant(1)->homeTown;
     const C answers[] = {
-        C(kMakeOffer, 5, 700, C::Pack8(1, 2, home, 2), 1500),
-        C(kMakeOffer, 6, 900, C::Pack8(1, 2, home, 0), C::Pack16(3, 2)),
-        C(kHoldFestival, 1, static_cast<int32_t>(game.world.tick + 512), home,
-          FestivalCost(game.world.GetTown(home)->population)),
-        C(kCloseOffer, 5, 1, 2, 1),
-        C(kSettleTownsmanLoan, 0, 0, 0),
+        ToCommand(cmd::MakeOffer{5, 700, 1, 2, home, 2, 1500}),
+        ToCommand(cmd::MakeOffer{6, 900, 1, 2, home, 0, C::Pack16(3, 2)}),
+        ToCommand(cmd::HoldFestival{1, game.world.tick + 512, home, FestivalCost(game.world.GetTown(home)->population)}),
+        ToCommand(cmd::CloseOffer{5, 1, 2, 1}),
+        ToCommand(cmd::SettleTownsmanLoan{0, 0, 0}),
     };
     CCommandBlock offers;
     for (C cmd : answers) {

@@ -7,6 +7,7 @@
 #include "buildings/BuildingTexts.h"
 #include "common/Cp1252.h"
 #include "parchments/ButtonTemplates.h"
+#include "rules/HappeningCommands.h"
 #include "session/GameSession.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
@@ -122,8 +123,7 @@ void CFestivalDialog::Update() {
     }
     CGameSession& session = TheSession();
     if (m_announce.WasClicked() && m_announce.IsVisible() && !m_sent) {
-        session.QueueCommand(CGameCommand(kHoldFestival, static_cast<int32_t>(session.State().seat.localMerchant),
-                                          static_cast<int32_t>(m_date), m_town, m_cost));
+        session.QueueCommand(cmd::HoldFestival{session.State().seat.localMerchant, m_date, m_town, m_cost});
         m_sent = true;
     }
     if (Refresh(session.State())) Invalidate();

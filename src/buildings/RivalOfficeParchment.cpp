@@ -19,6 +19,7 @@
 #include "parchments/FormattedText.h"
 #include "parchments/GoodsDisplayOrder.h"
 #include "parchments/ParchmentPainter.h"
+#include "rules/AnswerCommands.h"
 #include "rules/MerchantOffers.h"
 #include "session/GameSession.h"
 #include "ships/ShipManager.h"
@@ -381,10 +382,8 @@ std::optional<CGameCommand> CRivalOfficeParchment::BuildOffer() const {
     }
     default: return std::nullopt;
     }
-    return CGameCommand(kMakeOffer, static_cast<int32_t>(m_offerTick), asked,
-                        CGameCommand::Pack8(static_cast<uint8_t>(me), static_cast<uint8_t>(m_addressee),
-                                            static_cast<uint8_t>(m_town), kind),
-                        value);
+    return ToCommand(cmd::MakeOffer{static_cast<int32_t>(m_offerTick), asked, static_cast<uint8_t>(me),
+                                    static_cast<uint8_t>(m_addressee), static_cast<uint8_t>(m_town), kind, value});
 }
 
 void CRivalOfficeParchment::PressSend() {

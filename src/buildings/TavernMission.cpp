@@ -8,6 +8,7 @@
 #include "buildings/TavernParchment.h"
 
 #include "buildings/TavernMenu.h"
+#include "rules/AnswerCommands.h"
 #include "rules/MissionLetters.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
@@ -105,9 +106,8 @@ void CTavernParchment::OnMissionLetter() {
         m_talkOther.SetVisible(false);
         m_page = kMissionReply;
     }
-    Queue(CGameCommand(kAcceptMission, letter.HeaderU16(mission::kHeadEvent),
-                       letter.HeaderU8(mission::kHeadAnswerVar) | (int32_t{letter.HeaderU8(mission::kHeadRecipient)} << 8), 0,
-                       static_cast<int32_t>(LocalMerchant())));
+    Queue(cmd::AcceptMission{letter.HeaderU16(mission::kHeadEvent), letter.HeaderU8(mission::kHeadAnswerVar),
+                             letter.HeaderU8(mission::kHeadRecipient), 0, static_cast<int32_t>(LocalMerchant())});
     if (m_missionReply.empty()) LeavePerson();
 }
 

@@ -5,6 +5,7 @@
 // what its sender's merchant owns: his offer, his letter, his loan.
 
 #include "common/Goods.h"
+#include "rules/AnswerCommands.h"
 #include "rules/GameCommand.h"
 #include "rules/MerchantDecide.h"
 #include "rules/MerchantOffers.h"
@@ -24,8 +25,6 @@
 namespace velmora {
 
 namespace {
-
-using C = CGameCommand;
 
 // The broker's too-late letter.
 constexpr uint8_t kBrokerTooLateLetter = 43;
@@ -93,20 +92,20 @@ bool IsMissionLetterType(uint8_t type) {
 // ---------------------------------------------------------------------------
 // 95 and 117: offers between merchants.
 
-CMerchantOffer OfferOf(const C& cmd) {
+CMerchantOffer OfferOf(const cmd::MakeOffer& c) {
     CMerchantOffer o;
-    o.key = cmd.a1;
-    o.price = cmd.a2;
-    o.seller = C::Byte(cmd.a3, 0);
-    o.buyer = C::Byte(cmd.a3, 1);
-    o.town = C::Byte(cmd.a3, 2);
-    o.kind = C::Byte(cmd.a3, 3);
-    o.value = cmd.a4;
+    o.key = c.key;
+    o.price = c.price;
+    o.seller = c.seller;
+    o.buyer = c.buyer;
+    o.town = c.town;
+    o.kind = c.kind;
+    o.value = c.value;
     return o;
 }
 
-bool CheckMakeOffer(const CGameState& state, const C& cmd, int32_t slot) {
-    const CMerchantOffer o = OfferOf(cmd);
+bool CheckMakeOffer(const CGameState& state, const cmd::MakeOffer& c, int32_t slot) {
+    const CMerchantOffer o = OfferOf(c);
     if (!ActsForMerchant(state, slot, o.seller) || !IsAnswerMerchant(state, o.buyer) || o.seller == o.buyer) return false;
     // Offers go between players: a computer trader has nobody to answer them.
     if (state.world.GetMerchant(o.buyer)->IsComputer()) return false;
@@ -126,37 +125,37 @@ bool CheckMakeOffer(const CGameState& state, const C& cmd, int32_t slot) {
     }
 }
 
-void OnMakeOffer(CGameState& state, const C& cmd) { CreateOffer(state, OfferOf(cmd)); }
+void OnMakeOffer(CGameState& state, const cmd::MakeOffer& c) { CreateOffer(state, OfferOf(c)); }
 
-bool CheckCloseOffer(const CGameState& state, const C& cmd, int32_t slot) {
-    if (!IsAnswerMerchant(state, cmd.a2) || !IsAnswerMerchant(state, cmd.a3)) return false;
-    if (!state.world.offers.HasOffer(cmd.a1, static_cast<uint8_t>(cmd.a2), static_cast<uint8_t>(cmd.a3))) return false;
+bool CheckCloseOffer(const CGameState& state, const cmd::CloseOffer& c, int32_t slot) {
+    if (!IsAnswerMerchant(state, c.seller) || !IsAnswerMerchant(state, c.buyer)) return false;
+    if (!state.world.offers.HasOffer(c.key, static_cast<uint8_t>(c.seller), static_cast<uint8_t>(c.buyer))) return false;
     // Only the receiver accepts; either side may take the offer back.
-    if (cmd.a4 == 0) return ActsForMerchant(state, slot, cmd.a3);
-    return ActsForMerchant(state, slot, cmd.a2) || ActsForMerchant(state, slot, cmd.a3);
+    if (c.Accepted()) return ActsForMerchant(state, slot, c.buyer);
+    return ActsForMerchant(state, slot, c.seller) || ActsForMerchant(state, slot, c.buyer);
 }
 
 // The first letter of the type in the merchant's list about the offer.
-uint16_t OfferLetterOf(const CGameState& state, uint8_t owner, uint8_t type, const C& cmd) {
+uint16_t OfferLetterOf(const CGameState& state, uint8_t owner, uint8_t type, const cmd::CloseOffer& c) {
     for (uint16_t i : state.letters.ListOf(owner)) {
         const CLetter* l = state.letters.GetLetter(i);
-        if (l && l->type == type && static_cast<int32_t>(l->U32At(8)) == cmd.a1 && l->U16At(12) == cmd.a2 &&
-            l->U16At(14) == cmd.a3)
+        if (l && l->type == type && static_cast<int32_t>(l->U32At(8)) == c.key && l->U16At(12) == c.seller &&
+            l->U16At(14) == c.buyer)
             return i;
     }
     return kNoLetter;
 }
 
-void OnCloseOffer(CGameState& state, const C& cmd) {
-    const uint8_t seller = static_cast<uint8_t>(cmd.a2), buyer = static_cast<uint8_t>(cmd.a3);
+void OnCloseOffer(CGameState& state, const cmd::CloseOffer& c) {
+    const uint8_t seller = static_cast<uint8_t>(c.seller), buyer = static_cast<uint8_t>(c.buyer);
     // A buyer short of the price gets nothing; the offer closes all the same.
-    if (cmd.a4 == 0) AcceptOffer(state, cmd.a1, seller, buyer);
+    if (c.Accepted()) AcceptOffer(state, c.key, seller, buyer);
     // Goods that find no room with the seller stay in the offer, and so do
     // both letters, so that nothing is lost and he may close it later.
-    if (!WithdrawOffer(state, cmd.a1, seller, buyer)) return;
-    const uint16_t from = OfferLetterOf(state, seller, BRIEFSINN_SPIELERANGEBOTVON, cmd);
+    if (!WithdrawOffer(state, c.key, seller, buyer)) return;
+    const uint16_t from = OfferLetterOf(state, seller, BRIEFSINN_SPIELERANGEBOTVON, c);
     if (from != kNoLetter) state.letters.DeleteLetter(seller, from);
-    const uint16_t to = OfferLetterOf(state, buyer, BRIEFSINN_SPIELERANGEBOTAN, cmd);
+    const uint16_t to = OfferLetterOf(state, buyer, BRIEFSINN_SPIELERANGEBOTAN, c);
     if (to != kNoLetter) state.letters.DeleteLetter(buyer, to);
 }
 
@@ -164,42 +163,40 @@ void OnCloseOffer(CGameState& state, const C& cmd) {
 // 114: the broker's fee. The fee and the letter answered are the letter's
 // own; the broker takes his fee once.
 
-uint8_t BrokerClient(const C& cmd) { return C::Byte(cmd.a3, 3); }
-
-bool CheckPayBroker(const CGameState& state, const C& cmd, int32_t slot) {
-    const uint8_t merchant = BrokerClient(cmd);
-    if (!ActsForMerchant(state, slot, merchant) || !IsTown(state, C::Byte(cmd.a4, 0))) return false;
-    const uint16_t letter = C::Hi(cmd.a1);
+bool CheckPayBroker(const CGameState& state, const cmd::PayBroker& c, int32_t slot) {
+    const uint8_t merchant = c.merchant;
+    if (!ActsForMerchant(state, slot, merchant) || !IsTown(state, c.town)) return false;
+    const uint16_t letter = c.letter;
     const CLetter* l = AnsweredLetterOfType(state, letter, BRIEFSINN_WERBER_1STBRIEF);
     return l && LetterInListOf(state, merchant, letter) && l->U16At(kBrokerAnswerAt) != 0 &&
-           l->U16At(kBrokerFeeAt) == C::Lo(cmd.a1);
+           l->U16At(kBrokerFeeAt) == c.fee;
 }
 
-void OnPayBroker(CGameState& state, const C& cmd) {
+void OnPayBroker(CGameState& state, const cmd::PayBroker& c) {
     CWorld& world = state.world;
-    const uint8_t merchant = BrokerClient(cmd);
+    const uint8_t merchant = c.merchant;
     CMerchant& m = *world.GetMerchant(merchant);
-    const uint16_t fee = C::Lo(cmd.a1);
+    const uint16_t fee = c.fee;
     m.cash -= fee;
     m.accounts[kAccOtherPayments] += fee;
-    CLetter& broker = *state.letters.GetLetter(C::Hi(cmd.a1));
+    CLetter& broker = *state.letters.GetLetter(c.letter);
     // The offer stands while the sender says so and the letter's last day
     // has not passed.
     const uint64_t lastTick = (uint64_t{world.year} * kDaysPerYear + broker.U16At(kBrokerAnswerAt)) * kTicksPerDay + 255;
-    const uint8_t bride = C::Byte(cmd.a4, 0);
-    if (C::Byte(cmd.a4, 3) != 0 && lastTick >= world.tick) {
+    const uint8_t bride = c.town;
+    if (c.inTime != 0 && lastTick >= world.tick) {
         const uint32_t d = IsTown(state, m.homeTown) ? world.GetTownDistance(m.homeTown, bride) : 0;
         const uint32_t days = std::min(d / 8 + kCandidateLeastDays, kCandidateMostDays);
         if (CEvent* ev = state.events.Schedule(world.tick + days * kTicksPerDay)) {
             ev->type = EREIGNIS_NEUEBRAUT;
-            ev->params = cmd.ArgBytes();
+            ev->params = ToCommand(c).ArgBytes();
         }
     } else {
         CLetter l;
         l.type = kBrokerTooLateLetter;
         l.key = bride;
-        l.SetU16At(8, C::Byte(cmd.a4, 1));
-        l.SetU16At(10, C::Byte(cmd.a4, 2));
+        l.SetU16At(8, c.passedA);
+        l.SetU16At(10, c.passedB);
         l.SetU16At(12, fee);
         state.letters.PostLetter(merchant, l);
     }
@@ -210,46 +207,48 @@ void OnPayBroker(CGameState& state, const C& cmd) {
 // 116 and 118: a mission's answers. The letter answered must be the
 // sender's and name the mission and the answer it sets.
 
-bool CheckSetMissionVariable(const CGameState& state, const C& cmd, int32_t slot) {
-    if (!IsPendingMission(state, cmd.a1) || cmd.a4 < 0 || cmd.a4 >= state.letters.Capacity()) return false;
-    const CLetter* l = state.letters.GetLetter(static_cast<uint32_t>(cmd.a4));
+bool CheckSetMissionVariable(const CGameState& state, const cmd::SetMissionVariable& c, int32_t slot) {
+    if (!IsPendingMission(state, c.mission) || c.letter < 0 || c.letter >= state.letters.Capacity()) return false;
+    const CLetter* l = state.letters.GetLetter(static_cast<uint32_t>(c.letter));
     if (!l || !IsMissionLetterType(l->type)) return false;
-    if (l->HeaderU16(kMissionEventAt) != cmd.a1 || l->HeaderU8(kMissionAnswerAt) != cmd.a2) return false;
-    return ActsForMerchant(state, slot, LetterHolder(state, cmd.a4));
+    if (l->HeaderU16(kMissionEventAt) != c.mission || l->HeaderU8(kMissionAnswerAt) != c.variable) return false;
+    return ActsForMerchant(state, slot, LetterHolder(state, c.letter));
 }
 
-void OnSetMissionVariable(CGameState& state, const C& cmd) {
-    std::vector<int32_t>* vars = state.events.MissionVariables(static_cast<uint16_t>(cmd.a1));
-    if (vars && cmd.a2 >= 0 && static_cast<size_t>(cmd.a2) < vars->size()) (*vars)[static_cast<size_t>(cmd.a2)] = cmd.a3;
-    CLetter& l = *state.letters.GetLetter(static_cast<uint32_t>(cmd.a4));
+void OnSetMissionVariable(CGameState& state, const cmd::SetMissionVariable& c) {
+    std::vector<int32_t>* vars = state.events.MissionVariables(static_cast<uint16_t>(c.mission));
+    if (vars && c.variable >= 0 && static_cast<size_t>(c.variable) < vars->size())
+        (*vars)[static_cast<size_t>(c.variable)] = c.value;
+    CLetter& l = *state.letters.GetLetter(static_cast<uint32_t>(c.letter));
     l.SetHeaderU32(kMissionOpenAt, 0);
 }
 
-bool HasTavernMissionLetter(const CGameState& state, const C& cmd) {
-    for (uint16_t i : state.letters.ListOf(cmd.a4)) {
+bool HasTavernMissionLetter(const CGameState& state, const cmd::AcceptMission& c) {
+    for (uint16_t i : state.letters.ListOf(c.merchant)) {
         const CLetter* l = state.letters.GetLetter(i);
-        if (l && l->type == BRIEFSINN_MISSION_KNEIPENTYP && l->HeaderU16(kMissionEventAt) == C::Lo(cmd.a1) &&
-            l->HeaderU8(kMissionAnswerAt) == C::Byte(cmd.a2, 0))
+        if (l && l->type == BRIEFSINN_MISSION_KNEIPENTYP && l->HeaderU16(kMissionEventAt) == c.MissionEvent() &&
+            l->HeaderU8(kMissionAnswerAt) == c.answerVariable)
             return true;
     }
     return false;
 }
 
-bool CheckAcceptMission(const CGameState& state, const C& cmd, int32_t slot) {
-    return ActsForMerchant(state, slot, cmd.a4) && IsPendingMission(state, cmd.a1) && HasTavernMissionLetter(state, cmd);
+bool CheckAcceptMission(const CGameState& state, const cmd::AcceptMission& c, int32_t slot) {
+    return ActsForMerchant(state, slot, c.merchant) && IsPendingMission(state, c.mission) &&
+           HasTavernMissionLetter(state, c);
 }
 
-void OnAcceptMission(CGameState& state, const C& cmd) {
-    if (!state.letters.TakeTavernMissionLetter(cmd.a4, C::Lo(cmd.a1), C::Byte(cmd.a2, 0))) return;
-    std::vector<int32_t>* vars = state.events.MissionVariables(static_cast<uint16_t>(cmd.a1));
+void OnAcceptMission(CGameState& state, const cmd::AcceptMission& c) {
+    if (!state.letters.TakeTavernMissionLetter(c.merchant, c.MissionEvent(), c.answerVariable)) return;
+    std::vector<int32_t>* vars = state.events.MissionVariables(c.MissionEvent());
     if (!vars) return;
-    const size_t who = C::Byte(cmd.a2, 1), answer = C::Byte(cmd.a2, 0);
+    const size_t who = c.takerVariable, answer = c.answerVariable;
     if (who < vars->size()) {
         // Somebody else took the mission first.
         if (IsAnswerMerchant(state, (*vars)[who])) return;
-        (*vars)[who] = cmd.a4;
+        (*vars)[who] = c.merchant;
     }
-    if (answer < vars->size()) (*vars)[answer] = cmd.a3;
+    if (answer < vars->size()) (*vars)[answer] = c.value;
 }
 
 // ---------------------------------------------------------------------------
@@ -270,45 +269,45 @@ const CEvent* OpenTownsmanLoan(const CGameState& state, int64_t index) {
 
 namespace {
 
-int LoanAnswerOwner(const CGameState& state, const C& cmd) {
-    if (AnsweredLetterOfType(state, cmd.a2, BRIEFSINN_KREDIT_PFAENDEN)) {
-        const int holder = LetterHolder(state, cmd.a2);
+int LoanAnswerOwner(const CGameState& state, const cmd::SettleTownsmanLoan& c) {
+    if (AnsweredLetterOfType(state, c.letter, BRIEFSINN_KREDIT_PFAENDEN)) {
+        const int holder = LetterHolder(state, c.letter);
         if (holder >= 0) return holder;
     }
-    const CEvent* loan = OpenTownsmanLoan(state, cmd.a1);
+    const CEvent* loan = OpenTownsmanLoan(state, c.loan);
     return loan ? loan->U8At(kAnsweredLoanCreditorAt) : -1;
 }
 
-bool CheckSettleTownsmanLoan(const CGameState& state, const C& cmd, int32_t slot) {
-    return ActsForMerchant(state, slot, LoanAnswerOwner(state, cmd));
+bool CheckSettleTownsmanLoan(const CGameState& state, const cmd::SettleTownsmanLoan& c, int32_t slot) {
+    return ActsForMerchant(state, slot, LoanAnswerOwner(state, c));
 }
 
-void OnSettleTownsmanLoan(CGameState& state, const C& cmd) {
-    const int owner = LoanAnswerOwner(state, cmd);
-    if (owner >= 0 && LetterInListOf(state, owner, cmd.a2))
-        if (CLetter* l = state.letters.GetLetter(static_cast<uint32_t>(cmd.a2));
+void OnSettleTownsmanLoan(CGameState& state, const cmd::SettleTownsmanLoan& c) {
+    const int owner = LoanAnswerOwner(state, c);
+    if (owner >= 0 && LetterInListOf(state, owner, c.letter))
+        if (CLetter* l = state.letters.GetLetter(static_cast<uint32_t>(c.letter));
             l && l->type == BRIEFSINN_KREDIT_PFAENDEN)
             l->SetU16At(kLoanLetterAnswerAt, 0xFFFF);
-    const CEvent* open = OpenTownsmanLoan(state, cmd.a1);
+    const CEvent* open = OpenTownsmanLoan(state, c.loan);
     if (!open || open->U8At(kAnsweredLoanCreditorAt) != owner) return;
-    CEvent& loan = *state.events.GetEvent(static_cast<uint32_t>(cmd.a1));
-    if (cmd.a3 != 0) {
+    CEvent& loan = *state.events.GetEvent(static_cast<uint32_t>(c.loan));
+    if (c.forgive != 0) {
         // Forgiven: the town thanks him for it.
         const int32_t amount = static_cast<int32_t>(std::min<uint32_t>(loan.U32At(8), INT32_MAX));
         state.world.GetMerchant(static_cast<uint16_t>(owner))->CreditTownSupport(loan.U8At(kAnsweredLoanTownAt), amount);
         loan.SetU8At(kAnsweredLoanCreditorAt, kLoanNobody);
         return;
     }
-    SeizeLoan(state, static_cast<uint16_t>(cmd.a1));
+    SeizeLoan(state, static_cast<uint16_t>(c.loan));
 }
 
 constexpr CommandEntry kAnswerCommands[] = {
-    {kMakeOffer, CommandOrigin::Player, CheckMakeOffer, OnMakeOffer},
-    {kPayBroker, CommandOrigin::Player, CheckPayBroker, OnPayBroker},
-    {kSetMissionVariable, CommandOrigin::Player, CheckSetMissionVariable, OnSetMissionVariable},
-    {kCloseOffer, CommandOrigin::Player, CheckCloseOffer, OnCloseOffer},
-    {kAcceptMission, CommandOrigin::Player, CheckAcceptMission, OnAcceptMission},
-    {kSettleTownsmanLoan, CommandOrigin::Player, CheckSettleTownsmanLoan, OnSettleTownsmanLoan},
+    Handles<cmd::MakeOffer, CheckMakeOffer, OnMakeOffer>(),
+    Handles<cmd::PayBroker, CheckPayBroker, OnPayBroker>(),
+    Handles<cmd::SetMissionVariable, CheckSetMissionVariable, OnSetMissionVariable>(),
+    Handles<cmd::CloseOffer, CheckCloseOffer, OnCloseOffer>(),
+    Handles<cmd::AcceptMission, CheckAcceptMission, OnAcceptMission>(),
+    Handles<cmd::SettleTownsmanLoan, CheckSettleTownsmanLoan, OnSettleTownsmanLoan>(),
 };
 
 } // namespace

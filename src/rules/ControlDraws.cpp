@@ -3,6 +3,7 @@
 // and thefts from trading offices.
 
 #include "rules/ControlEvent.h"
+#include "rules/HappeningCommands.h"
 
 #include "common/Goods.h"
 #include "sim/GameCommand.h"
@@ -65,9 +66,11 @@ void DrawPlague(CGameState& state) {
     const uint32_t end = world.tick + static_cast<uint32_t>(state.rand.Next() % 10 + f + 10 * e) * kTicksPerDay;
     const uint16_t limit = ClampToU16(population / 40);
     const uint16_t day = static_cast<uint16_t>(world.dayOfYear + f);
-    state.outbox.push_back(CGameCommand(kStartPlague, CGameCommand::Pack8(delays[0], delays[1], delays[2], delays[3]),
-                                        static_cast<int32_t>(end), CGameCommand::Pack16(0, limit),
-                                        CGameCommand::Pack16(day, static_cast<uint16_t>(t))));
+    state.outbox.push_back(ToCommand(cmd::StartPlague{.delays = delays,
+                                                      .endTick = end,
+                                                      .limitToday = limit,
+                                                      .startDay = day,
+                                                      .town = static_cast<uint16_t>(t)}));
 }
 
 void DrawFire(CGameState& state) {
@@ -91,8 +94,8 @@ void DrawFire(CGameState& state) {
         if (b.kind < 30 && b.workLeft == 0 && b.row < town.grid.rows && b.col < town.grid.cols) place = &b;
     }
     if (!place) return;
-    state.outbox.push_back(CGameCommand(kStartFire, static_cast<int32_t>(start), CGameCommand::Pack16(0, limit),
-                                        CGameCommand::Pack8(place->row, place->col, static_cast<uint8_t>(t), 0), 0));
+    state.outbox.push_back(ToCommand(cmd::StartFire{
+        .startTick = start, .limit = limit, .row = place->row, .col = place->col, .town = static_cast<uint8_t>(t)}));
 }
 
 void PlanShipAuctions(CGameState& state) {
@@ -178,10 +181,17 @@ void DrawLeagueGrievance(CGameState& state) {
     if ((state.rand.Next() & 7) != 0) return;
     const uint32_t due = world.tick + static_cast<uint32_t>((state.rand.Next() & 7) + 5) * kTicksPerDay;
     const uint8_t accuser = static_cast<uint8_t>(accuserTown);
-    state.outbox.push_back(CGameCommand(kScheduleLeagueReason, static_cast<int32_t>(due),
-                                        CGameCommand::Pack8(static_cast<uint8_t>(accused), kind, nameFirst, nameFamily),
-                                        CGameCommand::Pack8(kNoMotion, first, family, accuser),
-                                        CGameCommand::Pack8(standing, rank, 0, 0)));
+    state.outbox.push_back(ToCommand(cmd::ScheduleLeagueReason{.dueTick = due,
+                                                               .accusedTown = static_cast<uint8_t>(accused),
+                                                               .kind = kind,
+                                                               .detailA = nameFirst,
+                                                               .detailB = nameFamily,
+                                                               .motion = kNoMotion,
+                                                               .speakerFirst = first,
+                                                               .speakerFamily = family,
+                                                               .speakerTown = accuser,
+                                                               .standing = standing,
+                                                               .rank = rank}));
 }
 
 uint8_t TheftUnits(int64_t officeStock, uint32_t draw, int good) {
@@ -215,25 +225,21 @@ void DrawOfficeTheft(CGameState& state) {
             const int64_t risk = ((needed - 1) * loads / (office.guards + 1) - loads) * 128 / 25;
             if ((state.rand.Next() & 4095) >= risk) continue;
 
-            std::array<uint8_t, 16> bytes{};
-            std::fill_n(bytes.begin(), 6, uint8_t{255});
-            bytes[6] = static_cast<uint8_t>(mi);
-            bytes[7] = office.town;
-            const uint16_t delay = static_cast<uint16_t>((state.rand.Next() & 2047) + 100);
-            bytes[14] = static_cast<uint8_t>(delay);
-            bytes[15] = static_cast<uint8_t>(delay >> 8);
+            cmd::ScheduleBurglary theft;
+            theft.goods.fill(255);
+            theft.owner = static_cast<uint8_t>(mi);
+            theft.town = office.town;
+            theft.delay = static_cast<uint16_t>((state.rand.Next() & 2047) + 100);
             size_t slot = 0;
             for (int g = 0; g < kTradeGoodsCount - 1; ++g) {
                 if (office.stock[g] <= 0) continue;
                 const uint8_t units = TheftUnits(stock, static_cast<uint32_t>(state.rand.Next()), g);
-                if (units <= bytes[8 + slot]) continue;
-                bytes[slot] = static_cast<uint8_t>(g);
-                bytes[8 + slot] = units;
+                if (units <= theft.amounts[slot]) continue;
+                theft.goods[slot] = static_cast<uint8_t>(g);
+                theft.amounts[slot] = units;
                 slot = (slot + 1) % 6;
             }
-            CGameCommand cmd(kScheduleBurglary);
-            cmd.SetArgBytes(bytes);
-            state.outbox.push_back(cmd);
+            state.outbox.push_back(ToCommand(theft));
         }
     }
 }

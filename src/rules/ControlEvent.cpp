@@ -2,6 +2,7 @@
 
 #include "rules/EventDispatch.h"
 #include "rules/GameCommand.h"
+#include "rules/HappeningCommands.h"
 #include "rules/MerchantDay.h"
 #include "rules/Tick.h"
 #include "ships/ShipManager.h"
@@ -196,15 +197,14 @@ void PlaceInformants(CGameState& state) {
     }
     if (changes.empty()) return;
 
-    std::array<uint8_t, 16> pairs;
-    pairs.fill(control::kNobody);
+    cmd::SetFeaturedGoods informants;
+    informants.town.fill(control::kNobody);
+    informants.place.fill(control::kNobody);
     for (size_t k = 0; k < changes.size(); ++k) {
-        pairs[2 * k] = changes[k].first;
-        pairs[2 * k + 1] = changes[k].second;
+        informants.town[k] = changes[k].first;
+        informants.place[k] = changes[k].second;
     }
-    CGameCommand cmd(kSetFeaturedGoods);
-    cmd.SetArgBytes(pairs);
-    state.outbox.push_back(cmd);
+    state.outbox.push_back(ToCommand(informants));
 }
 
 void OfferTraveller(CGameState& state) {
@@ -232,8 +232,7 @@ void OfferTraveller(CGameState& state) {
     fare = fare * static_cast<uint64_t>(state.rand.Next() % 15 + 32) / 40;
     const uint64_t pirates = static_cast<uint16_t>(state.ships.CountPirateNestShips());
     fare = std::min<uint64_t>(fare * (pirates + 32) / 32, INT32_MAX);
-    state.outbox.push_back(CGameCommand(kAddTraveller, static_cast<int32_t>(from), to, static_cast<int32_t>(deadline),
-                                        static_cast<int32_t>(fare)));
+    state.outbox.push_back(ToCommand(cmd::AddTraveller{from, to, deadline, static_cast<uint32_t>(fare)}));
 }
 
 void AdvanceAccusationCursor(const CWorld& world, CEvent& control) {
@@ -253,7 +252,7 @@ void DrawAccusation(CGameState& state, const CEvent& control) {
     if ((state.rand.Next() & 1023) > world.GetMerchantCount() * 205 / 36) return;
     const int32_t offence = (state.rand.Next() & 3) + 5;
     const int32_t delay = (state.rand.Next() & 1023) + 256;
-    state.outbox.push_back(CGameCommand(kAccuse, static_cast<int32_t>(cursor), offence, delay, m->homeTown));
+    state.outbox.push_back(ToCommand(cmd::Accuse{cursor, static_cast<uint8_t>(offence), delay, m->homeTown}));
 }
 
 bool OnControl(CGameState& state, uint16_t, CEvent& ev) {

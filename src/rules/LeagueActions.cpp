@@ -1,6 +1,7 @@
 #include "rules/LeagueActions.h"
 
 #include "rules/EventDispatch.h"
+#include "rules/HappeningCommands.h"
 #include "rules/ShipLife.h"
 #include "rules/ShipTick.h"
 #include "rules/WarFleetReport.h"
@@ -261,7 +262,7 @@ void BoycottPortWatch(CGameState& state, CEvent& ev) {
         if (entering == kNoIndex) continue;
         reported = true;
         if (state.seat.IsHost())
-            state.outbox.push_back(CGameCommand(kAccuse, m, kAccusedOfBoycott, kBoycottCase, town));
+            state.outbox.push_back(ToCommand(cmd::Accuse{m, kAccusedOfBoycott, kBoycottCase, town}));
     }
     ev.dueTick += kPortWatchStep;
     if (reported) ev.dueTick = LeagueNextDayStart(ev.dueTick);

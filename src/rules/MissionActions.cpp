@@ -11,6 +11,7 @@
 #include "common/Saturating.h"
 #include "rules/Burglary.h"
 #include "rules/ControlEvent.h"
+#include "rules/HappeningCommands.h"
 #include "rules/MissionScript.h"
 #include "rules/ShipLife.h"
 #include "rules/TownBuildings.h"
@@ -134,8 +135,8 @@ int32_t FireSize(const CTown& town) {
 
 void QueueFire(CGameState& state, uint8_t t, const CTown& town, BurnCell at) {
     const uint16_t size = static_cast<uint16_t>(std::clamp(FireSize(town), 0, 0xFFFF));
-    state.outbox.push_back(CGameCommand(kStartFire, static_cast<int32_t>(state.world.tick + kFireDelay),
-                                        C::Pack16(0, size), C::Pack8(at.row, at.col, t, 0), 0));
+    state.outbox.push_back(ToCommand(
+        cmd::StartFire{.startTick = state.world.tick + kFireDelay, .limit = size, .row = at.row, .col = at.col, .town = t}));
 }
 
 // ---------------------------------------------------------------------------
@@ -544,8 +545,8 @@ void QueuePlague(CGameState& state, uint8_t t, const CTown& town) {
     const uint32_t due = days * 256 + state.world.tick;
     const uint16_t limit = static_cast<uint16_t>(std::clamp<int64_t>(population / 40, 0, 0xFFFF));
     const uint16_t day = static_cast<uint16_t>(state.world.dayOfYear + r);
-    state.outbox.push_back(CGameCommand(kStartPlague, C::Pack8(marks[0], marks[1], marks[2], marks[3]),
-                                        static_cast<int32_t>(due), C::Pack16(0, limit), C::Pack16(day, t)));
+    state.outbox.push_back(ToCommand(
+        cmd::StartPlague{.delays = marks, .endTick = due, .limitToday = limit, .startDay = day, .town = t}));
 }
 
 // Commands 130: a pirate for the mission, its identity to land in the
@@ -554,11 +555,14 @@ void QueuePirate(CMissionRun& run, uint16_t nearShip, uint8_t town, uint8_t stre
                  uint8_t slot) {
     CGameState& state = run.State();
     if (!BuildsOnce(state)) return;
-    const int32_t a1 = C::Pack8(static_cast<uint8_t>(nearShip), static_cast<uint8_t>(nearShip >> 8),
-                                ActionLow8(names >> 8), ActionLow8(names));
-    const int32_t a2 = C::Pack8(static_cast<uint8_t>(run.EventIndex()), static_cast<uint8_t>(run.EventIndex() >> 8),
-                                slot, ActionLow8(kind));
-    state.outbox.push_back(CGameCommand(kSpawnMissionPirate, a1, a2, C::Pack8(town, strength, 0, 0), 0));
+    state.outbox.push_back(ToCommand(cmd::SpawnMissionPirate{.nearShip = nearShip,
+                                                             .firstName = ActionLow8(names >> 8),
+                                                             .familyName = ActionLow8(names),
+                                                             .mission = static_cast<uint16_t>(run.EventIndex()),
+                                                             .variable = slot,
+                                                             .kind = ActionLow8(kind),
+                                                             .town = town,
+                                                             .strength = strength}));
 }
 
 void RunHostAction(CMissionRun& run, uint8_t op) {

@@ -1,6 +1,7 @@
 #include "rules/MoneyLenders.h"
 
 #include "rules/EventDispatch.h"
+#include "rules/HappeningCommands.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "world/Event.h"
@@ -40,10 +41,8 @@ int FirstFreeLenderSlot(const CTown& town, int from, int to) {
 
 void QueueLenderSlot(CGameState& state, const CTown& town, int s) {
     const std::array<uint8_t, 6> b = DrawLenderSlot(state, static_cast<uint8_t>(s), town.citizens);
-    const uint32_t a1 = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
-    const uint32_t a2 = b[4] | (b[5] << 8);
-    state.outbox.push_back(CGameCommand(kSetCreditOffer, static_cast<int32_t>(a1), static_cast<int32_t>(a2), 0,
-                                        s * 256 + town.index));
+    state.outbox.push_back(
+        ToCommand(cmd::SetCreditOffer{.bytes = b, .town = town.index, .entryByte = static_cast<uint8_t>(s)}));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "common/Goods.h"
 #include "rules/EventDispatch.h"
+#include "rules/HappeningCommands.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "world/Town.h"
@@ -124,8 +125,7 @@ bool OnPfeffer(CGameState& state, uint16_t, CEvent& ev) {
     const uint8_t town = count == 0 ? spice::kNoTown : nearest[static_cast<size_t>(pick) % count];
 
     if (state.seat.IsNetwork()) {
-        state.outbox.push_back(CGameCommand(kSchedulePepper, static_cast<int32_t>(due), static_cast<int32_t>(amount),
-                                            town, 0));
+        state.outbox.push_back(ToCommand(cmd::SchedulePepper{due, static_cast<int32_t>(amount), town}));
         return false;
     }
     ev.SetU32At(spice::kNextDue, due);

@@ -7,6 +7,7 @@
 #include "world/FestivalTerms.h"
 #include "rules/EventDispatch.h"
 #include "rules/Expeditions.h"
+#include "rules/HappeningCommands.h"
 #include "rules/MerchantDay.h"
 #include "rules/ShipTick.h"
 #include "rules/TownDay.h"
@@ -149,7 +150,7 @@ void FestivalDraw(CGameState& state) {
         if (!world.GetMerchant(merchant)->IsComputer())
             merchant = computers[static_cast<size_t>(state.rand.Next() / 32768.0 * computers.size())];
         const uint32_t due = world.tick + FestivalDelay(world.GetTown(town)->population);
-        state.outbox.push_back(CGameCommand(kHoldFestival, merchant, static_cast<int32_t>(due), town, 0));
+        state.outbox.push_back(ToCommand(cmd::HoldFestival{merchant, due, town, 0}));
     }
     rearm();
 }

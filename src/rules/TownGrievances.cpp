@@ -4,6 +4,7 @@
 
 #include "common/Goods.h"
 #include "rules/EventDispatch.h"
+#include "rules/HappeningCommands.h"
 #include "rules/PiratesAtSea.h"
 #include "ships/PirateNest.h"
 #include "sim/GameCommand.h"
@@ -226,10 +227,16 @@ void StartTownAction(CGameState& state, const CEvent& logic, uint8_t town, Findi
     Speaker s;
     if (!FindSpeaker(state, s)) return;
     const uint8_t motion = static_cast<uint8_t>(kGrievanceFirstMotion + state.rand.Next() % kGrievanceMotions);
-    state.outbox.push_back(CGameCommand(kScheduleLeagueReason, static_cast<int32_t>(reasonDue),
-                                        CGameCommand::Pack8(town, f.kind, f.value, 0),
-                                        CGameCommand::Pack8(motion, s.first, s.family, s.town),
-                                        CGameCommand::Pack8(s.standing, s.rank, 0, 0)));
+    state.outbox.push_back(ToCommand(cmd::ScheduleLeagueReason{.dueTick = reasonDue,
+                                                               .accusedTown = town,
+                                                               .kind = f.kind,
+                                                               .detailA = f.value,
+                                                               .motion = motion,
+                                                               .speakerFirst = s.first,
+                                                               .speakerFamily = s.family,
+                                                               .speakerTown = s.town,
+                                                               .standing = s.standing,
+                                                               .rank = s.rank}));
 }
 
 void QueueNextYearsLogic(CGameState& state) {

@@ -3,6 +3,7 @@
 #include "common/Goods.h"
 #include "rules/Burglary.h"
 #include "rules/EventDispatch.h"
+#include "rules/HappeningCommands.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
@@ -92,7 +93,8 @@ bool AnnounceAccusation(CGameState& state, uint16_t index, CEvent& ev, const CMe
         if (state.seat.IsHost()) {
             const int32_t a = state.rand.Next();
             const int32_t b = state.rand.Next();
-            state.outbox.push_back(CGameCommand(kSetAccusationDraw, index, a, b));
+            state.outbox.push_back(ToCommand(
+                cmd::SetAccusationDraw{index, static_cast<uint32_t>(a), static_cast<uint32_t>(b)}));
         }
         ev.SetU16At(trial::kDrawA, trial::kDrawPending);
         ev.SetU16At(trial::kDrawB, trial::kDrawPending);

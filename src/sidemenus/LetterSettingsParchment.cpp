@@ -11,6 +11,7 @@
 #include "parchments/FormattedText.h"
 #include "parchments/ParchmentPainter.h"
 #include "platform/base/ProfileIni.h"
+#include "rules/LetterCommands.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
 #include "world/Merchant.h"
@@ -76,9 +77,8 @@ std::string LetterSettings::OptionsText() const {
 }
 
 CGameCommand LetterSettings::Command(uint16_t merchant) const {
-    using C = CGameCommand;
-    return C(kSetLetterSettings, static_cast<int32_t>(merchant | uint32_t{keep[0]} << 16 | uint32_t{keep[1]} << 24),
-             C::Pack8(keep[2], events != 0 ? 1 : 0, 0, 0), C::Pack8(0, 0, switches, 0), 0);
+    return ToCommand(cmd::SetLetterSettings{
+        merchant, {keep[0], keep[1], keep[2], static_cast<uint8_t>(events != 0 ? 1 : 0)}, switches});
 }
 
 // --- the page ---
@@ -308,7 +308,7 @@ void CLetterSettingsParchment::Close() {
         edited.events = static_cast<uint8_t>(m_events);
         edited.switches = m_switches;
         session.QueueCommand(edited.Command(static_cast<uint16_t>(local)));
-        session.QueueCommand(CGameCommand(kApplyLetterSettings, static_cast<int32_t>(local), 1));
+        session.QueueCommand(cmd::ApplyLetterSettings{static_cast<int32_t>(local), 1});
     }
     Save(kOptionsFile);
 }

@@ -12,6 +12,7 @@
 #include "ui/Session.h"
 #include "common/Cp1252.h"
 #include "parchments/DialogParchment.h"
+#include "rules/LetterCommands.h"
 #include "session/GameSession.h"
 #include "session/LetterAnswer.h"
 #include "sidemenus/LetterText.h"
@@ -267,7 +268,7 @@ void CSideMenu_Infos::ShowSelectedLetter() {
     const uint16_t index = row.letter;
     request.callback = [index](int result) { OnLetterParchmentClosed(index, result); };
     request.asker = this;
-    session.QueueCommand(CGameCommand(kMarkLetterRead, static_cast<int32_t>(state.seat.localMerchant), index));
+    session.QueueCommand(cmd::MarkLetterRead{static_cast<int32_t>(state.seat.localMerchant), index});
     CParchmentBase::CloseAll(false);
     if (m_text) m_text->Show(std::move(request));
 }
@@ -292,7 +293,7 @@ void CSideMenu_Infos::PostExpiry(int repair) {
     m_lastTickByte = state.world.tick & 0xFF;
     if (!HasLocalMerchant()) return;
     TheSession().QueueCommand(
-        CGameCommand(kApplyLetterSettings, static_cast<int32_t>(state.seat.localMerchant), repair));
+        cmd::ApplyLetterSettings{static_cast<int32_t>(state.seat.localMerchant), repair});
 }
 
 void CSideMenu_Infos::DeleteSelected() {
@@ -301,7 +302,7 @@ void CSideMenu_Infos::DeleteSelected() {
     if (m_entries && m_selected < m_count) {
         const CGameState& state = State();
         const uint16_t letter = (*m_entries)[m_selected].letter;
-        TheSession().QueueCommand(CGameCommand(kDeleteLetter, static_cast<int32_t>(state.seat.localMerchant), letter));
+        TheSession().QueueCommand(cmd::DeleteLetter{static_cast<int32_t>(state.seat.localMerchant), letter});
         m_entries->erase(m_entries->begin() + m_selected);
         m_count = static_cast<int>(m_entries->size());
         m_scroll.m_scrollbar.SetPosition(0);

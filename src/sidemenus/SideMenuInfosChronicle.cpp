@@ -5,6 +5,7 @@
 #include "2DLib/TextLayout.h"
 #include "ui/Session.h"
 #include "parchments/DialogParchment.h"
+#include "rules/AnswerCommands.h"
 #include "session/GameSession.h"
 #include "sidemenus/ChronicleText.h"
 #include "sidemenus/SideMenuInfos.h"
@@ -36,7 +37,7 @@ void CSideMenu_Infos::ApplyLetterEffects(uint16_t letter, const LetterCompositio
         AllowMarkupTexture(composed.mapPicture, true);
     }
     if (composed.settleLoanAtOnce)
-        TheSession().QueueCommand(CGameCommand(kSettleTownsmanLoan, kNoTownsmanLoan, letter, 1));
+        TheSession().QueueCommand(cmd::SettleTownsmanLoan{kNoTownsmanLoan, letter, 1});
     if (composed.chartCentre && GameView().SeaChartVisible())
         GameView().CenterChart(composed.chartCentre->first, composed.chartCentre->second);
 }

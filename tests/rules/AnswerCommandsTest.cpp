@@ -12,6 +12,7 @@
 #include "kit/Lockstep.h"
 #include "kit/SmallGame.h"
 #include "kit/TempDir.h"
+#include "rules/AnswerCommands.h"
 #include "rules/GameCommand.h"
 #include "rules/LetterCommands.h"
 #include "ships/ShipManager.h"
@@ -65,6 +66,7 @@ protected:
         ExecuteCommand(state, cmd);
         return accepted;
     }
+    template <CommandStruct X> bool Run(const X& order, int32_t slot = kHostSlot) { return Run(ToCommand(order), slot); }
     // The player answers his letter as the letters menu does.
     bool Answer(uint16_t owner, uint16_t letter, int answer, int32_t slot = kHostSlot) {
         const auto cmd = BuildAnswer(state.letters, letter, answer, owner, FixedDraw);
@@ -100,8 +102,7 @@ protected:
 TEST_F(AnswerCommandsTest, GoodsOfferedAndAcceptedChangeHandsWithThePrice) {
     World().FindKontor(kPlayer, 0, true)->stock[kGrain] = 5 * 2000;
     CKontor& buyerOffice = *World().FindKontor(kRival, 0, true);
-    const CGameCommand offer(kMakeOffer, 7, 3000, CGameCommand::Pack8(kPlayer, kRival, 0, CMerchantOffer::kGoods),
-                             CGameCommand::Pack16(kGrain, 4));
+    const cmd::MakeOffer offer{7, 3000, kPlayer, kRival, 0, CMerchantOffer::kGoods, CGameCommand::Pack16(kGrain, 4)};
     ASSERT_TRUE(Run(offer));
     EXPECT_EQ(World().FindKontor(kPlayer, 0, false)->stock[kGrain], 2000) << "four loads held back";
     const std::vector<uint16_t> offered = LettersOfType(kRival, BRIEFSINN_SPIELERANGEBOTAN);
@@ -109,7 +110,7 @@ TEST_F(AnswerCommandsTest, GoodsOfferedAndAcceptedChangeHandsWithThePrice) {
     ASSERT_EQ(LettersOfType(kPlayer, BRIEFSINN_SPIELERANGEBOTVON).size(), 1u);
 
     // The offerer cannot accept for the receiver, nor can a client.
-    EXPECT_FALSE(Run(CGameCommand(kCloseOffer, 7, kPlayer, kRival, 0), kPlayersClient));
+    EXPECT_FALSE(Run(cmd::CloseOffer{7, kPlayer, kRival, 0}, kPlayersClient));
     EXPECT_FALSE(Answer(kRival, offered[0], 0, kPlayersClient));
     ASSERT_TRUE(Answer(kRival, offered[0], 0, kClientSlot));
 
@@ -132,8 +133,7 @@ TEST_F(AnswerCommandsTest, ARefusedOrUnpaidOfferGoesBackToTheOfferer) {
         SCOPED_TRACE(c.name);
         M(kRival).cash = c.rivalCash;
         M(kPlayer).cash = 50000;
-        ASSERT_TRUE(Run(CGameCommand(kMakeOffer, 9, 3000,
-                                     CGameCommand::Pack8(kPlayer, kRival, 0, CMerchantOffer::kMoney), 20000)));
+        ASSERT_TRUE(Run(cmd::MakeOffer{9, 3000, kPlayer, kRival, 0, CMerchantOffer::kMoney, 20000}));
         EXPECT_EQ(M(kPlayer).cash, 30000);
         const std::vector<uint16_t> offered = LettersOfType(kRival, BRIEFSINN_SPIELERANGEBOTAN);
         ASSERT_EQ(offered.size(), 1u);
@@ -151,13 +151,13 @@ TEST_F(AnswerCommandsTest, OffersThatCannotBeMadeAreRefused) {
         C cmd;
         int32_t slot;
     } cases[] = {
-        {"a negative price", C(kMakeOffer, 1, -500, C::Pack8(kPlayer, kRival, 0, 2), 100), kHostSlot},
-        {"negative money", C(kMakeOffer, 1, 500, C::Pack8(kPlayer, kRival, 0, 2), -100), kHostSlot},
-        {"no goods", C(kMakeOffer, 1, 500, C::Pack8(kPlayer, kRival, 0, 0), C::Pack16(kGrain, 0)), kHostSlot},
-        {"to himself", C(kMakeOffer, 1, 500, C::Pack8(kPlayer, kPlayer, 0, 2), 100), kHostSlot},
-        {"another merchant's money", C(kMakeOffer, 1, 500, C::Pack8(kPlayer, kRival, 0, 2), 100), kClientSlot},
-        {"a town out of range", C(kMakeOffer, 1, 500, C::Pack8(kPlayer, kRival, 9, 2), 100), kHostSlot},
-        {"an offer that does not exist", C(kCloseOffer, 5, kPlayer, kRival, 0), kHostSlot},
+        {"a negative price", ToCommand(cmd::MakeOffer{1, -500, kPlayer, kRival, 0, 2, 100}), kHostSlot},
+        {"negative money", ToCommand(cmd::MakeOffer{1, 500, kPlayer, kRival, 0, 2, -100}), kHostSlot},
+        {"no goods", ToCommand(cmd::MakeOffer{1, 500, kPlayer, kRival, 0, 0, C::Pack16(kGrain, 0)}), kHostSlot},
+        {"to himself", ToCommand(cmd::MakeOffer{1, 500, kPlayer, kPlayer, 0, 2, 100}), kHostSlot},
+        {"another merchant's money", ToCommand(cmd::MakeOffer{1, 500, kPlayer, kRival, 0, 2, 100}), kClientSlot},
+        {"a town out of range", ToCommand(cmd::MakeOffer{1, 500, kPlayer, kRival, 9, 2, 100}), kHostSlot},
+        {"an offer that does not exist", ToCommand(cmd::CloseOffer{5, kPlayer, kRival, 0}), kHostSlot},
     };
     const uint64_t before = test::SharedGameHash(state);
     for (const auto& c : cases) EXPECT_FALSE(Run(c.cmd, c.slot)) << c.name;
@@ -175,7 +175,7 @@ TEST_F(AnswerCommandsTest, AnOfferHoldsOnlyWhatTheSenderHasInTheTown) {
     const uint16_t away = test::AddFleetShip(state, kPlayer, 1, "Bea", kShipIdle);
     const uint16_t rivals = test::AddFleetShip(state, kRival, 0, "Cid", kShipIdle);
     auto offer = [](uint8_t kind, int32_t value, uint16_t to = kRival) {
-        return C(kMakeOffer, 5, 100, C::Pack8(kPlayer, static_cast<uint8_t>(to), 0, kind), value);
+        return ToCommand(cmd::MakeOffer{5, 100, kPlayer, static_cast<uint8_t>(to), 0, kind, value});
     };
     const struct {
         const char* name;
@@ -314,14 +314,13 @@ TEST_F(MissionAnswers, AnAnswerSetsItsVariableWhileTheMissionHasIt) {
 
     // Another merchant's mission letter is not his to answer.
     const uint16_t rivals = PostMission(kRival, BRIEFSINN_MISSION_AMTLICH, 2);
-    EXPECT_FALSE(Run(CGameCommand(kSetMissionVariable, mission, 2, 7, rivals), kPlayersClient));
+    EXPECT_FALSE(Run(cmd::SetMissionVariable{mission, 2, 7, rivals}, kPlayersClient));
     EXPECT_EQ(Vars()[2], -1);
 }
 
 TEST_F(MissionAnswers, ATavernMissionIsTakenOnceAndOnlyWithItsLetter) {
-    using C = CGameCommand;
     // Variable 0 takes the merchant, variable 1 his answer.
-    const C take(kAcceptMission, mission, C::Pack8(1, 0, 0, 0), 4, kRival);
+    const cmd::AcceptMission take{mission, 1, 0, 4, kRival};
     EXPECT_FALSE(Run(take, kClientSlot)) << "no tavern letter yet";
     EXPECT_EQ(Vars(), (std::vector<int32_t>{-1, -1, -1}));
 
@@ -332,7 +331,7 @@ TEST_F(MissionAnswers, ATavernMissionIsTakenOnceAndOnlyWithItsLetter) {
 
     // The player comes too late: his letter goes, the mission stays the rival's.
     PostMission(kPlayer, BRIEFSINN_MISSION_KNEIPENTYP, 1);
-    ASSERT_TRUE(Run(C(kAcceptMission, mission, C::Pack8(1, 0, 0, 0), 8, kPlayer)));
+    ASSERT_TRUE(Run(cmd::AcceptMission{mission, 1, 0, 8, kPlayer}));
     EXPECT_EQ(Vars(), (std::vector<int32_t>{kRival, 4, -1}));
     EXPECT_TRUE(LettersOfType(kPlayer, BRIEFSINN_MISSION_KNEIPENTYP).empty());
 }
@@ -407,7 +406,7 @@ TEST_F(LoanAnswers, ALargeLoanIsSeizedAsACaravelWithGoodsAndTheRestInCash) {
     // Sent again, nothing more is seized.
     const int32_t cash = M(kPlayer).cash;
     const uint16_t head = M(kPlayer).firstShip;
-    Run(CGameCommand(kSettleTownsmanLoan, loan, letter, 0));
+    Run(cmd::SettleTownsmanLoan{loan, letter, 0});
     EXPECT_EQ(M(kPlayer).cash, cash);
     EXPECT_EQ(M(kPlayer).firstShip, head);
     EXPECT_EQ(LettersOfType(kPlayer, BRIEFSINN_KIPFAENDUNG).size(), 1u);
@@ -443,7 +442,7 @@ TEST_F(LoanAnswers, WithAnOfficeTheGoodsGoThereAndAreListed) {
 TEST_F(LoanAnswers, AForgivenLoanIsForgottenAndOnlyItsCreditorAnswers) {
     const uint16_t loan = Loan(10000, 0, 0);
     // The rival may not answer the player's loan.
-    EXPECT_FALSE(Run(CGameCommand(kSettleTownsmanLoan, loan, letter, 1), kClientSlot));
+    EXPECT_FALSE(Run(cmd::SettleTownsmanLoan{loan, letter, 1}, kClientSlot));
     EXPECT_EQ(state.events.GetEvent(loan)->U8At(16), kPlayer);
     const float support = M(kPlayer).reputation[0][1];
     ASSERT_TRUE(Answer(kPlayer, letter, 1));
@@ -473,8 +472,8 @@ TEST_F(AnswerCommandsTest, HostAndClientFedTheSameAnswersKeepOneGame) {
     ASSERT_EQ(test::SharedGameHash(state), test::SharedGameHash(client));
     using C = CGameCommand;
     std::vector<C> stream = {
-        C(kMakeOffer, 3, 900, C::Pack8(kPlayer, kRival, 0, 0), C::Pack16(kGrain, 2)),
-        C(kMakeOffer, 3, 400, C::Pack8(kPlayer, kRival, 0, 2), 700),
+        ToCommand(cmd::MakeOffer{3, 900, kPlayer, kRival, 0, 0, C::Pack16(kGrain, 2)}),
+        ToCommand(cmd::MakeOffer{3, 400, kPlayer, kRival, 0, 2, 700}),
     };
     for (C cmd : stream) {
         ExecuteCommand(state, cmd);

@@ -3,7 +3,10 @@
 // nothing the second time, and the records the structs make are, byte for
 // byte, the records the game sent before the structs (taken from the old
 // packing of each group's command).
+#include "rules/AnswerCommands.h"
 #include "rules/GameCommand.h"
+#include "rules/HappeningCommands.h"
+#include "rules/LetterCommands.h"
 #include "rules/TownOfficeCommands.h"
 
 #include "common/ByteStream.h"
@@ -80,6 +83,12 @@ TEST(CommandStructs, RecordsAreTheBytesTheGameSentBefore) {
     };
     const Row rows[] = {
         // group A rows
+        {"a plague", ToCommand(cmd::StartPlague{{50, 51, 52, 53}, 0x12345, 0, 99, 40, 2}),
+         "7c 00 00 00 32 33 34 35 45 23 01 00 00 00 63 00 28 00 02 00"},
+        {"the broker's fee", ToCommand(cmd::PayBroker{500, 7, 0x1111, 0x2222, 0x4433, 2, 1, 3, 5, 6, 1}),
+         "72 00 00 00 f4 01 07 00 11 11 22 22 33 44 02 01 03 05 06 01"},
+        {"letter settings", ToCommand(cmd::SetLetterSettings{1, {2, 3, 4, 1}, 0x3f}),
+         "70 00 00 00 01 00 02 03 04 01 00 00 00 00 3f 00 00 00 00 00"},
         // group B rows
         {"a supply contract", ToCommand(cmd::AcceptDeliveryContract{1, 3, 0, 1, 5375, 4, 4, 30, 1, 0}),
          "3d 00 00 00 01 03 00 01 ff 14 00 00 04 00 04 00 1e 00 01 00"},

@@ -18,13 +18,16 @@
 #include "kit/SmallGame.h"
 #include "kit/StateHash.h"
 #include "rules/AldermanTasks.h"
+#include "rules/AnswerCommands.h"
 #include "rules/AutoRoutes.h"
 #include "rules/CouncilSessions.h"
 #include "rules/CompanyShares.h"
 #include "rules/Elections.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
+#include "rules/HappeningCommands.h"
 #include "rules/InformantNews.h"
+#include "rules/LetterCommands.h"
 #include "rules/MerchantEstate.h"
 #include "rules/MerchantOffers.h"
 #include "rules/OfficeFigures.h"
@@ -585,12 +588,12 @@ protected:
                  first.amount[kBeer] = 2000;
              }},
             {Cmd(kNewRoute, mine2, kMyTown, 3), kSlot, {ship("ship", A(1)), town(A(2)), amount(A(3))}},
-            {Cmd(kMarkLetterRead, kMine, myLetter), kSlot, {merchant(A(1)), letter}},
-            {Cmd(kDeleteLetter, kMine, myLetter), kSlot, {merchant(A(1)), letter}},
-            {Cmd(kSetLetterSettings, Cmd::Pack8(kMine, 0, 1, 2), Cmd::Pack8(3, 0, 0, 0)), kSlot,
+            {ToCommand(cmd::MarkLetterRead{kMine, myLetter}), kSlot, {merchant(A(1)), letter}},
+            {ToCommand(cmd::DeleteLetter{kMine, myLetter}), kSlot, {merchant(A(1)), letter}},
+            {ToCommand(cmd::SetLetterSettings{kMine, {1, 2, 3}}), kSlot,
              {merchant(Lo(1)), Part{"keeping choice", B(1, 2), Kind::Index, CLetterPool::kDoNotReceive + 1}}},
             // A letter kept past its time.
-            {Cmd(kApplyLetterSettings, kMine, 0), kSlot, {merchant(A(1))},
+            {ToCommand(cmd::ApplyLetterSettings{kMine, 0}), kSlot, {merchant(A(1))},
              [](CGameState& st, Cmd&) {
                  // The month's tax bill, kept a week only.
                  CLetter& old = *st.letters.GetLetter(LetterOf(st, BRIEFSINN_MONATSTEUERN));
@@ -601,21 +604,19 @@ protected:
             {Cmd(kSetShipGroup, Cmd::Pack8(0x80 | kMine, 1, static_cast<uint8_t>(mine), 0)), kSlot,
              {Part{"merchant", B(1, 0), Kind::Index, 0x80 | merchants, 0x80 | kOther},
               Part{"group", B(1, 1), Kind::Index, CMerchant::kShipGroups}}},
-            {Cmd(kMakeOffer, 4, 500, Cmd::Pack8(kMine, kOther, kMyTown, CMerchantOffer::kMoney), 1000), kSlot,
+            {ToCommand(cmd::MakeOffer{4, 500, kMine, kOther, kMyTown, CMerchantOffer::kMoney, 1000}), kSlot,
              {merchant(B(3, 0)), Part{"buyer", B(3, 1), Kind::Index, merchants}, town(B(3, 2)), amount(A(4))}},
-            {Cmd(kCloseOffer, kOfferKey, kOther, kMine, 0), kSlot,
+            {ToCommand(cmd::CloseOffer{kOfferKey, kOther, kMine, 0}), kSlot,
              {Part{"offerer", A(2), Kind::Index, merchants}, Part{"receiver", A(3), Kind::Index, merchants, kOther}}},
-            {Cmd(kHoldFestival, kMine, static_cast<int32_t>(now + 512), kMyTown, festivalPrice), kSlot,
+            {ToCommand(cmd::HoldFestival{kMine, now + 512, kMyTown, festivalPrice}), kSlot,
              {merchant(A(1)), town(A(3)), amount(A(4))}},
-            {Cmd(kFixWeddingDate, static_cast<int32_t>(now + 5000), Cmd::Pack8(0x10, 0x27, 0x21, 9),
-                 Cmd::Pack8(12, 13, kMyTown, 4), Cmd::Pack8(1, kMine, 0, 0)),
-             kSlot, {merchant(B(4, 1)), town(B(3, 2))}},
-            {Cmd(kAccuse, kOther, 5, 300, kMyTown), kHostSlot, {merchant(A(1)), town(B(4, 0))}},
-            {Cmd(kFreezeTowns, kMyTown, kOtherTown, 0, static_cast<int32_t>(now + 900)), kHostSlot,
+            {ToCommand(cmd::FixWeddingDate{now + 5000, 0x2710, 0x21, 9, 12, 13, kMyTown, 4, 1, kMine}), kSlot,
+             {merchant(B(4, 1)), town(B(3, 2))}},
+            {ToCommand(cmd::Accuse{kOther, 5, 300, kMyTown}), kHostSlot, {merchant(A(1)), town(B(4, 0))}},
+            {ToCommand(cmd::FreezeTowns{{kMyTown, kOtherTown, 0}, now + 900}), kHostSlot,
              {Part{"thaw tick", A(4), Kind::Index, static_cast<int32_t>(now)}}},
-            {Cmd(kAddTraveller, kMyTown, kOtherTown, static_cast<int32_t>(now + 3000), 100), kHostSlot,
-             {town(A(1)), town(A(2))}},
-            {Cmd(kLevySiegeTax, 1000, 0, 0, kMyTown), kHostSlot, {town(B(4, 0))}},
+            {ToCommand(cmd::AddTraveller{kMyTown, kOtherTown, now + 3000, 100}), kHostSlot, {town(A(1)), town(A(2))}},
+            {ToCommand(cmd::LevySiegeTax{.base = 1000, .town = kMyTown}), kHostSlot, {town(B(4, 0))}},
             {Cmd(kBattleTimeStep, 28), kHostSlot, {Part{"steps", A(1), Kind::Index, 21601}},
              // A battle at sea whose question both sides have answered.
              [this](CGameState& st, Cmd&) {
@@ -850,7 +851,7 @@ protected:
                  c.a1 = b;
              }},
             // A townsman's unpaid loan of the player's: he forgives it.
-            {Cmd(kSettleTownsmanLoan, 0, -1, 1), kSlot, {Part{"loan", A(1), Kind::Index, events, otherLoan}},
+            {ToCommand(cmd::SettleTownsmanLoan{0, -1, 1}), kSlot, {Part{"loan", A(1), Kind::Index, events, otherLoan}},
              [](CGameState& st, Cmd& c) {
                  const uint16_t i = PendingEvent(st, EREIGNIS_KREDITE);
                  CEvent& loan = *st.events.GetEvent(i);
@@ -892,13 +893,16 @@ protected:
                  c.a2 = i;
              }},
             // The marriage broker's letter, answered with his fee.
-            {Cmd(kPayBroker, 0, 0, Cmd::Pack8(0, 0, 0, kMine), Cmd::Pack8(kMyTown, 0, 0, 1)), kSlot,
+            {ToCommand(cmd::PayBroker{.merchant = kMine, .town = kMyTown, .inTime = 1}), kSlot,
              {Part{"client", B(3, 3), Kind::Index, merchants, kOther}, town(B(4, 0))},
              [](CGameState& st, Cmd& c) {
                  const uint16_t l = LetterOf(st, BRIEFSINN_WERBER_1STBRIEF);
                  st.letters.GetLetter(l)->SetU16At(12, 500);
                  st.letters.GetLetter(l)->SetU16At(14, 364);
-                 c.a1 = Cmd::Pack16(500, l);
+                 cmd::PayBroker fee = CommandAs<cmd::PayBroker>(c);
+                 fee.fee = 500;
+                 fee.letter = l;
+                 c = ToCommand(fee);
              }},
             // A piece of the mission map the informant offers.
             {Cmd(kBuyMapFragment, kMine, 0, 0, kMyTown | (1 << 5)), kSlot,
@@ -954,20 +958,19 @@ protected:
                  st.letters.GetLetter(l)->SetU16At(12, 0);
              }},
             // A mission under way asks the player; he answers its letter.
-            {Cmd(kSetMissionVariable, 0, 0, 7, 0), kSlot,
+            {ToCommand(cmd::SetMissionVariable{0, 0, 7, 0}), kSlot,
              {Part{"mission", A(1), Kind::Index, events, myLoan},
               Part{"letter", A(4), Kind::Index, letters, otherLetter}},
              [](CGameState& st, Cmd& c) {
                  const uint16_t mission = PendingEvent(st, EREIGNIS_MISSION);
-                 c.a1 = mission;
-                 c.a4 = MissionLetter(st, BRIEFSINN_MISSION_OEFFENTLICH, mission, 0);
+                 c = ToCommand(cmd::SetMissionVariable{mission, 0, 7, MissionLetter(st, BRIEFSINN_MISSION_OEFFENTLICH, mission, 0)});
              }},
             // A mission offered in the tavern, taken up.
-            {Cmd(kAcceptMission, 0, Cmd::Pack8(0, 1, 0, 0), 7, kMine), kSlot,
+            {ToCommand(cmd::AcceptMission{0, 0, 1, 7, kMine}), kSlot,
              {Part{"mission", Lo(1), Kind::Index, events, myLoan}, merchant(A(4))},
              [](CGameState& st, Cmd& c) {
                  const uint16_t mission = PendingEvent(st, EREIGNIS_MISSION);
-                 c.a1 = mission;
+                 c = ToCommand(cmd::AcceptMission{mission, 0, 1, 7, kMine});
                  MissionLetter(st, BRIEFSINN_MISSION_KNEIPENTYP, mission, 0);
              }},
             // A workshop of the office's, staffed at half.
@@ -1144,11 +1147,11 @@ TEST_F(ForgedCommands, OnlyTheHostDeletesFromTheGlobalList) {
     const std::vector<uint16_t> global = State().letters.ListOf(kToGlobalList);
     ASSERT_FALSE(global.empty());
     for (int32_t slot = 1; slot < kSlotCount; ++slot) {
-        Cmd c(kDeleteLetter, -1, global.front());
+        Cmd c = ToCommand(cmd::DeleteLetter{-1, global.front()});
         c.sender = slot;
         ExpectRefused({"a global letter deleted from slot " + std::to_string(slot), c, slot});
     }
-    Cmd host(kDeleteLetter, -1, global.front());
+    Cmd host = ToCommand(cmd::DeleteLetter{-1, global.front()});
     host.sender = kHostSlot;
     EXPECT_TRUE(GameCommandTable().Accepts(State(), host));
 }

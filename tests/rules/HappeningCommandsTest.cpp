@@ -7,6 +7,7 @@
 #include "../world/TownDayKit.h"
 #include "kit/Lockstep.h"
 #include "rules/GameCommand.h"
+#include "rules/HappeningCommands.h"
 #include "rules/SiegeTax.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
@@ -51,6 +52,7 @@ protected:
         ExecuteCommand(state, cmd);
         return accepted;
     }
+    template <CommandStruct X> bool Run(const X& order, int32_t slot = kHostSlot) { return Run(ToCommand(order), slot); }
     // The events of the type in run order.
     std::vector<const CEvent*> Pending(uint16_t type) const {
         std::vector<const CEvent*> out;
@@ -98,24 +100,26 @@ TEST_F(HappeningCommandsTest, EventsAreScheduledWithTheSentBytesAtTheirTicks) {
         std::array<uint8_t, 16> bytes;
     } cases[] = {
         {"plague on a day already past: the next day's start",
-         C(kStartPlague, C::Pack8(50, 51, 52, 53), 0x1234, C::Pack16(0, 99), C::Pack16(today - 1, 2)),
+         ToCommand(cmd::StartPlague{{50, 51, 52, 53}, 0x1234, 0, 99, static_cast<uint16_t>(today - 1), 2}),
          EREIGNIS_SEUCHEINDERSTADT, nextDay, C(0, C::Pack8(50, 51, 52, 53), 0x1234, C::Pack16(0, 99), C::Pack16(today - 1, 2)).ArgBytes()},
         {"plague on a coming day",
-         C(kStartPlague, 0, 0, 0, C::Pack16(today + 3, 2)), EREIGNIS_SEUCHEINDERSTADT,
+         ToCommand(cmd::StartPlague{.startDay = static_cast<uint16_t>(today + 3), .town = 2}), EREIGNIS_SEUCHEINDERSTADT,
          (uint32_t{state.world.year} * kDaysPerYear + today + 3) * kTicksPerDay, C(0, 0, 0, 0, C::Pack16(today + 3, 2)).ArgBytes()},
-        {"fire sent for the past starts now", C(kStartFire, static_cast<int32_t>(now - 50), 7, C::Pack8(3, 4, 2, 0), 0),
+        {"fire sent for the past starts now",
+         ToCommand(cmd::StartFire{.startTick = now - 50, .setAlight = 7, .row = 3, .col = 4, .town = 2}),
          EREIGNIS_FEUERINDERSTADT, now, C(0, static_cast<int32_t>(now - 50), 7, C::Pack8(3, 4, 2, 0), 0).ArgBytes()},
         // Merchant 1 keeps an office in town 1.
-        {"thieves after their delay", C(kScheduleBurglary, C::Pack8(3, 255, 255, 255), C::Pack8(255, 255, 1, 1), 40, C::Pack16(0, 300)),
+        {"thieves after their delay",
+         ToCommand(cmd::ScheduleBurglary{{3, 255, 255, 255, 255, 255}, 1, 1, {40, 0, 0, 0, 0, 0}, 300}),
          EREIGNIS_NORMALEINBRUCH, now + 300, C(0, C::Pack8(3, 255, 255, 255), C::Pack8(255, 255, 1, 1), 40, C::Pack16(0, 300)).ArgBytes()},
-        {"an accusation: the severity held at 7", C(kAccuse, kComputer, 9, 1000, 2), EREIGNIS_ANKLAGE,
+        {"an accusation: the severity held at 7", ToCommand(cmd::Accuse{kComputer, 9, 1000, 2}), EREIGNIS_ANKLAGE,
          ((now + 1000) & ~0xFFu) + 384,
          {kComputer, 2, 0, M(kComputer).homeTown, static_cast<uint8_t>(now), static_cast<uint8_t>(now >> 8),
           static_cast<uint8_t>(now >> 16), static_cast<uint8_t>(now >> 24), 7, 0, 0, 0, 0, 0, 0, 0}},
-        {"the pepper ship", C(kSchedulePepper, static_cast<int32_t>(now + 900), 6000, 3, 0), EREIGNIS_PFEFFER, now + 900,
+        {"the pepper ship", ToCommand(cmd::SchedulePepper{now + 900, 6000, 3}), EREIGNIS_PFEFFER, now + 900,
          C(0, static_cast<int32_t>(now + 900), 6000, 3, 0).ArgBytes()},
         {"a grievance is due a day ahead at the soonest",
-         C(kScheduleLeagueReason, static_cast<int32_t>(now + 10), C::Pack8(4, 5, 6, 7), C::Pack8(6, 8, 9, 1), C::Pack8(2, 3, 0, 0)),
+         ToCommand(cmd::ScheduleLeagueReason{now + 10, 4, 5, 6, 7, 6, 8, 9, 1, 2, 3}),
          EREIGNIS_HANSETAGGRUND, now + 256,
          {static_cast<uint8_t>(now), static_cast<uint8_t>(now >> 8), static_cast<uint8_t>(now >> 16),
           static_cast<uint8_t>(now >> 24), 6, 8, 9, 1, 2, 3, 4, 5, 6, 7, 0, 0}},
@@ -133,15 +137,14 @@ TEST_F(HappeningCommandsTest, EventsAreScheduledWithTheSentBytesAtTheirTicks) {
 
 TEST_F(HappeningCommandsTest, TheWeddingDayIsFixedOnlyAhead) {
     const uint32_t day = (Now() & ~0xFFu) + 20 * kTicksPerDay;
-    const C fix(kFixWeddingDate, static_cast<int32_t>(day + 77), C::Pack8(0x10, 0x27, 0x21, 9),
-                C::Pack8(12, 13, 3, 4), C::Pack8(1, kHuman, 0, 0));
-    C past = fix;
-    past.a1 = static_cast<int32_t>(Now());
+    const cmd::FixWeddingDate fix{day + 77, 0x2710, 0x21, 9, 12, 13, 3, 4, 1, kHuman};
+    cmd::FixWeddingDate past = fix;
+    past.dueTick = Now();
     EXPECT_FALSE(Run(past));
     EXPECT_TRUE(Pending(EREIGNIS_SPIELERHEIRAT).empty());
     // A client fixes only his own merchant's wedding.
-    C theirs = fix;
-    theirs.a4 = C::Pack8(1, kComputer, 0, 0);
+    cmd::FixWeddingDate theirs = fix;
+    theirs.merchant = kComputer;
     EXPECT_FALSE(Run(theirs, 1));
 
     ASSERT_TRUE(Run(fix, 1));
@@ -166,15 +169,15 @@ TEST_F(HappeningCommandsTest, TheWeddingDayIsFixedOnlyAhead) {
 
 TEST_F(HappeningCommandsTest, AFestivalIsPaidForAndBooked) {
     Town(2).population = 5800;  // musicians and comedians for 3000
-    const C feast(kHoldFestival, kHuman, static_cast<int32_t>(Now() + 512), 2, 3000);
+    const cmd::HoldFestival feast{kHuman, Now() + 512, 2, 3000};
     const int32_t paid = M(kHuman).accounts[kAccOtherPayments];
     // A negative cost, one he cannot pay, another merchant's feast: nothing.
-    for (C bad : {C(kHoldFestival, kHuman, static_cast<int32_t>(Now() + 512), 2, -3000),
-                  C(kHoldFestival, kHuman, static_cast<int32_t>(Now() + 512), 2, 50000)})
+    for (cmd::HoldFestival bad : {cmd::HoldFestival{kHuman, Now() + 512, 2, -3000},
+                                  cmd::HoldFestival{kHuman, Now() + 512, 2, 50000}})
         EXPECT_FALSE(Run(bad, 1));
-    EXPECT_FALSE(Run(C(kHoldFestival, kComputer, static_cast<int32_t>(Now() + 512), 2, 0), 1));
+    EXPECT_FALSE(Run(cmd::HoldFestival{kComputer, Now() + 512, 2, 0}, 1));
     M(kComputer).cash = -100;
-    EXPECT_FALSE(Run(C(kHoldFestival, kComputer, static_cast<int32_t>(Now() + 512), 2, 100)))
+    EXPECT_FALSE(Run(cmd::HoldFestival{kComputer, Now() + 512, 2, 100}))
         << "a merchant in debt holds no feast";
     EXPECT_TRUE(Pending(EREIGNIS_STADTFEST).empty());
 
@@ -188,17 +191,18 @@ TEST_F(HappeningCommandsTest, AFestivalIsPaidForAndBooked) {
     EXPECT_EQ(f[0]->U32At(12), 2u);
     EXPECT_EQ(f[0]->U32At(16), 2u);
     // The host's draw for a computer merchant costs nothing.
-    EXPECT_TRUE(Run(C(kHoldFestival, kComputer, static_cast<int32_t>(Now() + 512), 1, 0)));
+    EXPECT_TRUE(Run(cmd::HoldFestival{kComputer, Now() + 512, 1, 0}));
 }
 
 TEST_F(HappeningCommandsTest, APlayersFestivalPaysAtLeastTheTownsPriceWithinAMonth) {
     Town(3).population = 2000;
     EXPECT_EQ(FestivalCost(2000), 1100);
     EXPECT_EQ(FestivalDelay(2000), 7168u) << "28 days";
-    const int32_t now = static_cast<int32_t>(Now());
+    const uint32_t now = Now();
     struct Case {
         const char* what;
-        int32_t due, cost;
+        uint32_t due;
+        int32_t cost;
         bool accepted;
     };
     const Case cases[] = {
@@ -211,24 +215,25 @@ TEST_F(HappeningCommandsTest, APlayersFestivalPaysAtLeastTheTownsPriceWithinAMon
     size_t booked = 0;
     for (const Case& c : cases) {
         const int32_t cash = M(kHuman).cash;
-        EXPECT_EQ(Run(C(kHoldFestival, kHuman, c.due, 3, c.cost), 1), c.accepted) << c.what;
+        EXPECT_EQ(Run(cmd::HoldFestival{kHuman, c.due, 3, c.cost}, 1), c.accepted) << c.what;
         EXPECT_EQ(M(kHuman).cash, c.accepted ? cash - c.cost : cash) << c.what;
         booked += c.accepted ? 1 : 0;
         EXPECT_EQ(Pending(EREIGNIS_STADTFEST).size(), booked) << c.what;
     }
     // Another merchant's festival from the player's seat changes nothing.
     M(kComputer).cash = 5000;
-    EXPECT_FALSE(Run(C(kHoldFestival, kComputer, now + 512, 3, 1100), 1));
+    EXPECT_FALSE(Run(cmd::HoldFestival{kComputer, now + 512, 3, 1100}, 1));
     EXPECT_EQ(M(kComputer).cash, 5000);
     EXPECT_EQ(Pending(EREIGNIS_STADTFEST).size(), booked);
 }
 
 TEST_F(HappeningCommandsTest, IceFreezesOnlyTownsOfTheGameAndOnlyUntilAComingThaw) {
-    EXPECT_FALSE(Run(C(kFreezeTowns, 1, 2, 3, static_cast<int32_t>(Now()))));
-    EXPECT_FALSE(Run(C(kFreezeTowns, 90, -1, 255, static_cast<int32_t>(Now() + 900))));
+    constexpr uint32_t kNone = ~0u;
+    EXPECT_FALSE(Run(cmd::FreezeTowns{{1, 2, 3}, Now()}));
+    EXPECT_FALSE(Run(cmd::FreezeTowns{{90, kNone, 255}, Now() + 900}));
     for (uint32_t t = 0; t < kTowns; ++t) EXPECT_EQ(Town(t).situation & TownSituation::kIce, 0u);
 
-    ASSERT_TRUE(Run(C(kFreezeTowns, 90, 3, -1, static_cast<int32_t>(Now() + 900))));
+    ASSERT_TRUE(Run(cmd::FreezeTowns{{90, 3, kNone}, Now() + 900}));
     for (uint32_t t = 0; t < kTowns; ++t) EXPECT_EQ((Town(t).situation & TownSituation::kIce) != 0, t == 3) << t;
     const std::vector<const CEvent*> thaw = Pending(EREIGNIS_EISFELDENDE);
     ASSERT_EQ(thaw.size(), 1u);
@@ -237,8 +242,8 @@ TEST_F(HappeningCommandsTest, IceFreezesOnlyTownsOfTheGameAndOnlyUntilAComingTha
 }
 
 TEST_F(HappeningCommandsTest, TheTrialsDrawLandsInItsAccusationOnly) {
-    ASSERT_TRUE(Run(C(kFreezeTowns, 1, -1, -1, static_cast<int32_t>(Now() + 900))));
-    ASSERT_TRUE(Run(C(kAccuse, kComputer, 5, 300, 1)));
+    ASSERT_TRUE(Run(cmd::FreezeTowns{{1, ~0u, ~0u}, Now() + 900}));
+    ASSERT_TRUE(Run(cmd::Accuse{kComputer, 5, 300, 1}));
     uint16_t accusation = 0xFFFF, other = 0xFFFF;
     for (uint16_t i : state.events.PendingIndices()) {
         const uint16_t type = state.events.GetEvent(i)->type;
@@ -247,9 +252,9 @@ TEST_F(HappeningCommandsTest, TheTrialsDrawLandsInItsAccusationOnly) {
     }
     ASSERT_NE(accusation, 0xFFFF);
     ASSERT_NE(other, 0xFFFF);
-    EXPECT_FALSE(Run(C(kSetAccusationDraw, other, 0x1111, 0x2222)));
-    EXPECT_FALSE(Run(C(kSetAccusationDraw, 0xFFFF, 0x1111, 0x2222)));
-    ASSERT_TRUE(Run(C(kSetAccusationDraw, accusation, 0x71111, 0x2222)));
+    EXPECT_FALSE(Run(cmd::SetAccusationDraw{other, 0x1111, 0x2222}));
+    EXPECT_FALSE(Run(cmd::SetAccusationDraw{0xFFFF, 0x1111, 0x2222}));
+    ASSERT_TRUE(Run(cmd::SetAccusationDraw{accusation, 0x71111, 0x2222}));
     const CEvent& e = *state.events.GetEvent(accusation);
     EXPECT_EQ(e.U16At(20), 0x1111);
     EXPECT_EQ(e.U16At(22), 0x2222);
@@ -258,36 +263,36 @@ TEST_F(HappeningCommandsTest, TheTrialsDrawLandsInItsAccusationOnly) {
 
 TEST_F(HappeningCommandsTest, TownWordsTheHostSends) {
     // Informants: one word per town; a place that is no informant's refused.
-    std::array<uint8_t, 16> pairs;
-    pairs.fill(255);
-    pairs[0] = 1, pairs[1] = 7, pairs[2] = 3, pairs[3] = 255;
-    C informants(kSetFeaturedGoods);
-    informants.SetArgBytes(pairs);
+    cmd::SetFeaturedGoods informants;
+    informants.town.fill(255);
+    informants.place.fill(255);
+    informants.town[0] = 1, informants.place[0] = 7, informants.town[1] = 3;
     Town(3).informantTown = 4;
     ASSERT_TRUE(Run(informants));
     EXPECT_EQ(Town(1).informantTown, 7);
     EXPECT_EQ(Town(3).informantTown, 255);
-    pairs[2] = 1;
-    informants.SetArgBytes(pairs);
+    informants.town[1] = 1;
     EXPECT_FALSE(Run(informants)) << "town 1 named twice";
-    pairs[2] = 255, pairs[1] = 20;
-    informants.SetArgBytes(pairs);
+    informants.town[1] = 255, informants.place[0] = 20;
     EXPECT_FALSE(Run(informants)) << "no informant 20";
 
     // A traveller waits, unless a merchant already carries the last one.
-    ASSERT_TRUE(Run(C(kAddTraveller, 2, 4, static_cast<int32_t>(Now() + 3000), 0x10450)));
+    ASSERT_TRUE(Run(cmd::AddTraveller{2, 4, Now() + 3000, 0x10450}));
     EXPECT_EQ(Town(2).traveller, 255);
     EXPECT_EQ(Town(2).travellerTown, 4);
     EXPECT_EQ(Town(2).travellerFare, 0x0450);
     EXPECT_EQ(Town(2).travellerTick, Now() + 3000);
     Town(2).traveller = 1;
-    ASSERT_TRUE(Run(C(kAddTraveller, 2, 3, 5, 5)));
+    ASSERT_TRUE(Run(cmd::AddTraveller{2, 3, 5, 5}));
     EXPECT_EQ(Town(2).travellerTown, 4);
 
     // The money lender's entries 0..5.
-    ASSERT_TRUE(Run(C(kSetCreditOffer, C::Pack8(1, 2, 3, 4), C::Pack16(0x0605, 0x7777), 0, 4 * 256 + 2)));
+    ASSERT_TRUE(Run(cmd::SetCreditOffer{{1, 2, 3, 4, 5, 6}, 2, 4}));
     EXPECT_EQ(Town(2).borrowerRequests[1].bytes, (std::array<uint8_t, 6>{1, 2, 3, 4, 5, 6}));
-    EXPECT_FALSE(Run(C(kSetCreditOffer, 1, 2, 0, 6 * 256 + 2)));
+    // Only the entry's three low bits count: 0xF9 is entry 1.
+    ASSERT_TRUE(Run(cmd::SetCreditOffer{{9, 8, 7, 6, 5, 4}, 2, 0xF9}));
+    EXPECT_EQ(Town(2).creditOffers[1].bytes, (std::array<uint8_t, 6>{9, 8, 7, 6, 5, 4}));
+    EXPECT_FALSE(Run(cmd::SetCreditOffer{{1, 2}, 2, 6}));
 }
 
 TEST_F(HappeningCommandsTest, TheSiegeTaxFollowsTheOwnersWealth) {
@@ -309,7 +314,7 @@ TEST_F(HappeningCommandsTest, TheSiegeTaxFollowsTheOwnersWealth) {
     std::vector<int32_t> cash;
     for (uint16_t m = 0; m < kMerchants; ++m) cash.push_back(M(m).cash);
 
-    ASSERT_TRUE(Run(C(kLevySiegeTax, 70000, C::Pack16(5, 6), C::Pack16(4, 7), town)));
+    ASSERT_TRUE(Run(cmd::LevySiegeTax{.base = 70000, .end1 = 5, .end2 = 6, .end0 = 4, .end3 = 7, .town = town}));
     for (uint16_t m : owners) {
         if (M(m).IsComputer()) {
             EXPECT_EQ(M(m).cash, cash[m] - 5300) << m;
@@ -345,11 +350,8 @@ TEST_F(HappeningCommandsTest, AMissionPirateIsNamedIntoItsVariable) {
     uint16_t inPort = 0xFFFF;
     CShip* s = state.ships.AllocShip(state.world, state.townTable, &inPort, 1, ShipKind::InPort);
     ASSERT_NE(s, nullptr);
-    EXPECT_FALSE(Run(C(kSpawnMissionPirate, C::Pack16(inPort, 0x0203), C::Pack8(static_cast<uint8_t>(mission),
-                                                                                   static_cast<uint8_t>(mission >> 8), 1, 0),
-                       2, 0)));
-    ASSERT_TRUE(Run(C(kSpawnMissionPirate, C::Pack8(0xFF, 0xFF, 2, 3),
-                      C::Pack8(static_cast<uint8_t>(mission), static_cast<uint8_t>(mission >> 8), 1, 0), 2, 0)));
+    EXPECT_FALSE(Run(cmd::SpawnMissionPirate{inPort, 3, 2, mission, 1, 0, 2}));
+    ASSERT_TRUE(Run(cmd::SpawnMissionPirate{0xFFFF, 2, 3, mission, 1, 0, 2}));
     const int32_t identity = (*state.events.MissionVariables(mission))[1];
     ASSERT_NE(identity, -2);
     EXPECT_EQ(static_cast<uint32_t>(identity) >> 16, 0x0203u);
@@ -362,11 +364,11 @@ TEST_F(HappeningCommandsTest, AMissionPirateIsNamedIntoItsVariable) {
 TEST_F(HappeningCommandsTest, AClientCannotSendTheHostsHappenings) {
     const uint64_t before = test::SharedGameHash(state);
     const C orders[] = {
-        C(kFreezeTowns, 1, 2, 3, static_cast<int32_t>(Now() + 900)),
-        C(kAccuse, kHuman, 5, 300, 1),
-        C(kAddTraveller, 2, 4, static_cast<int32_t>(Now() + 3000), 100),
-        C(kLevySiegeTax, 1000, 0, 0, 2),
-        C(kSchedulePepper, static_cast<int32_t>(Now() + 900), 6000, 3, 0),
+        ToCommand(cmd::FreezeTowns{{1, 2, 3}, Now() + 900}),
+        ToCommand(cmd::Accuse{kHuman, 5, 300, 1}),
+        ToCommand(cmd::AddTraveller{2, 4, Now() + 3000, 100}),
+        ToCommand(cmd::LevySiegeTax{.base = 1000, .town = 2}),
+        ToCommand(cmd::SchedulePepper{Now() + 900, 6000, 3}),
     };
     for (const C& c : orders) EXPECT_FALSE(Run(c, 1)) << GameCommandName(c.id);
     EXPECT_EQ(test::SharedGameHash(state), before);
@@ -380,12 +382,12 @@ TEST_F(HappeningCommandsTest, HostAndClientFedTheSameHappeningsKeepOneGame) {
     ASSERT_EQ(test::SharedGameHash(state), test::SharedGameHash(client));
     const uint32_t now = Now();
     const C stream[] = {
-        C(kFreezeTowns, 1, 2, 9, static_cast<int32_t>(now + 900)),
-        C(kAccuse, kComputer, 6, 300, 1),
-        C(kAddTraveller, 2, 4, static_cast<int32_t>(now + 3000), 100),
-        C(kLevySiegeTax, 70000, 0, C::Pack16(3, 0), 2),
-        C(kHoldFestival, kHuman, static_cast<int32_t>(now + 700), 0, FestivalCost(Town(0).population)),
-        C(kStartPlague, 0, 0, 0, C::Pack16(state.world.dayOfYear, 4)),
+        ToCommand(cmd::FreezeTowns{{1, 2, 9}, now + 900}),
+        ToCommand(cmd::Accuse{kComputer, 6, 300, 1}),
+        ToCommand(cmd::AddTraveller{2, 4, now + 3000, 100}),
+        ToCommand(cmd::LevySiegeTax{.base = 70000, .end0 = 3, .town = 2}),
+        ToCommand(cmd::HoldFestival{kHuman, now + 700, 0, FestivalCost(Town(0).population)}),
+        ToCommand(cmd::StartPlague{.startDay = state.world.dayOfYear, .town = 4}),
     };
     for (C c : stream) {
         EXPECT_TRUE(GameCommandTable().Accepts(state, c)) << GameCommandName(c.id);

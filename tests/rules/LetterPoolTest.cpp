@@ -305,44 +305,38 @@ TEST_F(LetterPoolTest, LetterCommandsActOnlyForTheSendersOwnMerchant) {
     uint16_t mine = pool.ListOf(0).front();
     uint16_t his = pool.ListOf(1).front();
 
-    CGameCommand read(kMarkLetterRead, 0, his);
+    const CGameCommand read = ToCommand(cmd::MarkLetterRead{0, his});
     ExecuteCommand(TestState(), read);
     EXPECT_TRUE(pool.GetLetter(his)->IsUnread()) << "not in merchant 0's list";
-    CGameCommand readMine(kMarkLetterRead, 0, mine);
+    const CGameCommand readMine = ToCommand(cmd::MarkLetterRead{0, mine});
     ExecuteCommand(TestState(), readMine);
     EXPECT_FALSE(pool.GetLetter(mine)->IsUnread());
 
     // A client slot that plays nobody may not delete merchant 1's letter.
-    CGameCommand del(kDeleteLetter, 1, his);
+    CGameCommand del = ToCommand(cmd::DeleteLetter{1, his});
     del.sender = 3;
     ExecuteCommand(TestState(), del);
     EXPECT_EQ(Count(1), 1u);
     del.sender = kHostSlot;
     ExecuteCommand(TestState(), del);
     EXPECT_EQ(Count(1), 0u);
-    CGameCommand delGlobal(kDeleteLetter, -1, pool.ListOf(kToGlobalList).front());
+    const CGameCommand delGlobal = ToCommand(cmd::DeleteLetter{-1, pool.ListOf(kToGlobalList).front()});
     ExecuteCommand(TestState(), delGlobal);
     EXPECT_EQ(Count(kToGlobalList), 0u);
 
-    // Settings: merchant in a1.lo, eight bytes from record byte 6, flags at 14.
-    CGameCommand settings(kSetLetterSettings);
-    std::array<uint8_t, 16> bytes{};
-    bytes[0] = 1;
-    for (int k = 0; k < 8; ++k) bytes[2 + k] = static_cast<uint8_t>(k < 3 ? 2 + k : 9);
-    bytes[10] = 0x15;
-    settings.SetArgBytes(bytes);
-    ExecuteCommand(TestState(), settings);
+    // Settings: the merchant, eight keeping choices and the notices.
+    cmd::SetLetterSettings settings{1, {2, 3, 4, 9, 9, 9, 9, 9}, 0x15};
+    ExecuteCommand(TestState(), ToCommand(settings));
     EXPECT_EQ(M(1).letterKeep, (std::array<uint8_t, 8>{2, 3, 4, 9, 9, 9, 9, 9}));
     EXPECT_EQ(M(1).letterNotify, 0x15);
-    bytes[2] = 6; // beyond the keeping table
-    settings.SetArgBytes(bytes);
-    ExecuteCommand(TestState(), settings);
+    settings.keep[0] = 6; // beyond the keeping table
+    ExecuteCommand(TestState(), ToCommand(settings));
     EXPECT_EQ(M(1).letterKeep[0], 2) << "a choice beyond the table is refused";
 
     pool.PostLetter(1, Letter(0));
     M(1).letterKeep[1] = 5;
     world.tick += 1;
-    CGameCommand apply(kApplyLetterSettings, 1, 1);
+    const CGameCommand apply = ToCommand(cmd::ApplyLetterSettings{1, 1});
     ExecuteCommand(TestState(), apply);
     EXPECT_EQ(Count(1), 0u);
 }
