@@ -11,6 +11,7 @@
 // refuse silently when the ground, the materials or the money do not allow
 // the work; a refused command changes nothing, alike on every machine.
 #include "rules/Auctions.h"
+#include "rules/BuildingCommands.h"
 #include "rules/GameCommand.h"
 #include "rules/MerchantEstate.h"
 #include "rules/TownBuildings.h"
@@ -30,8 +31,6 @@ namespace velmora {
 
 namespace {
 
-using Cmd = CGameCommand;
-
 constexpr int kWellOrderKind = 40;
 
 // Who pays for a town's work: a merchant the sender plays, or (a value at
@@ -45,10 +44,9 @@ bool MayPayForTownWork(const CGameState& state, int64_t payer, int32_t slot) {
 
 // The kind a build order names: 33 by its type code (44 is an office,
 // which has no kind here), 34 directly; -1 for none.
-int OrderedKind(const Cmd& cmd) {
-    const uint8_t code = Cmd::Byte(cmd.a2, 0);
-    if (cmd.id == kOrderBuildingByKind) return code <= kLastOrderKind ? code : -1;
-    return code == kKontorTypeCode ? -1 : KindOfTypeCode(code);
+template <class C> int OrderedKind(const C& c) {
+    if constexpr (C::kId == kOrderBuildingByKind) return c.code <= kLastOrderKind ? c.code : -1;
+    else return c.code == kKontorTypeCode ? -1 : KindOfTypeCode(c.code);
 }
 
 // Where 34 may put a building: a well only on the plot the town keeps for
@@ -62,28 +60,27 @@ bool MayBuildKindAt(const CTown& town, int kind, uint8_t row, uint8_t col, uint8
     return kind >= kFirstGunKind || town.grid.IsSiteOf(row, col, kind, facing);
 }
 
-// 33 and 34: a1 payer, town, row, col; a2 type code or kind, and the facing.
-bool CheckOrderBuilding(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const uint8_t payer = Cmd::Byte(cmd.a1, 0);
-    if (!IsTown(state, Cmd::Byte(cmd.a1, 1)) || !MayPayForTownWork(state, payer, slot)) return false;
-    if (cmd.id == kOrderBuildingByType && Cmd::Byte(cmd.a2, 0) == kKontorTypeCode) return IsMerchant(state, payer);
-    const int kind = OrderedKind(cmd);
+// 33 and 34: payer, town, row, col, the type code or kind, and the facing.
+template <class C> bool CheckOrderBuilding(const CGameState& state, const C& c, int32_t slot) {
+    const uint8_t payer = c.payer;
+    if (!IsTown(state, c.town) || !MayPayForTownWork(state, payer, slot)) return false;
+    if (C::kId == kOrderBuildingByType && c.code == kKontorTypeCode) return IsMerchant(state, payer);
+    const int kind = OrderedKind(c);
     if (kind < 0) return false;
-    if (cmd.id != kOrderBuildingByKind) return true;
-    return MayBuildKindAt(*state.world.GetTown(Cmd::Byte(cmd.a1, 1)), kind, Cmd::Byte(cmd.a1, 2), Cmd::Byte(cmd.a1, 3),
-                          Cmd::Byte(cmd.a2, 1));
+    if (C::kId != kOrderBuildingByKind) return true;
+    return MayBuildKindAt(*state.world.GetTown(c.town), kind, c.row, c.col, c.facing);
 }
 
-void RunOrderBuilding(CGameState& state, const Cmd& cmd) {
-    const uint8_t payer = Cmd::Byte(cmd.a1, 0), row = Cmd::Byte(cmd.a1, 2), col = Cmd::Byte(cmd.a1, 3);
-    CTown& town = *state.world.GetTown(Cmd::Byte(cmd.a1, 1));
-    if (cmd.id == kOrderBuildingByType && Cmd::Byte(cmd.a2, 0) == kKontorTypeCode) {
+template <class C> void RunOrderBuilding(CGameState& state, const C& c) {
+    const uint8_t payer = c.payer, row = c.row, col = c.col;
+    CTown& town = *state.world.GetTown(c.town);
+    if (C::kId == kOrderBuildingByType && c.code == kKontorTypeCode) {
         BuildKontor(state, town, payer);
         return;
     }
-    const int kind = OrderedKind(cmd);
+    const int kind = OrderedKind(c);
     if (kind < kFirstGunKind)
-        StartBuilding(state, town, payer, row, col, static_cast<uint8_t>(kind), Cmd::Byte(cmd.a2, 1));
+        StartBuilding(state, town, payer, row, col, static_cast<uint8_t>(kind), c.facing);
     else if (kind < kFirstLoopholeKind)
         BuildCannon(state, town, row, col, payer);
     else if (kind < kFirstRingKind)
@@ -92,154 +89,153 @@ void RunOrderBuilding(CGameState& state, const Cmd& cmd) {
         town.LayOutWallRing(static_cast<uint32_t>(kind - kFirstRingKind));
 }
 
-// 35, from the host: a1 the ring, a2 the town.
-bool CheckLayOutWallRing(const CGameState& state, const Cmd& cmd, int32_t) {
-    return cmd.a1 >= 0 && cmd.a1 <= kLastOrderKind - kFirstRingKind && IsTown(state, cmd.a2);
+// 35, from the host.
+bool CheckLayOutWallRing(const CGameState& state, const cmd::LayOutWallRing& c, int32_t) {
+    return c.ring >= 0 && c.ring <= kLastOrderKind - kFirstRingKind && IsTown(state, c.town);
 }
 
-void RunLayOutWallRing(CGameState& state, const Cmd& cmd) {
-    state.world.GetTown(static_cast<uint32_t>(cmd.a2))->LayOutWallRing(static_cast<uint32_t>(cmd.a1));
+void RunLayOutWallRing(CGameState& state, const cmd::LayOutWallRing& c) {
+    state.world.GetTown(static_cast<uint32_t>(c.town))->LayOutWallRing(static_cast<uint32_t>(c.ring));
 }
 
-// 36: a1 the payer, a2 the town, a3 1 a gate, 0 a wall piece.
-bool CheckExtendWalls(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    return IsTown(state, cmd.a2) && (cmd.a3 == 0 || cmd.a3 == 1) && MayPayForTownWork(state, cmd.a1, slot);
+// 36: a gate or a wall piece.
+bool CheckExtendWalls(const CGameState& state, const cmd::ExtendWalls& c, int32_t slot) {
+    return IsTown(state, c.town) && (c.gate == 0 || c.gate == 1) && MayPayForTownWork(state, c.payer, slot);
 }
 
-void RunExtendWalls(CGameState& state, const Cmd& cmd) {
-    OrderWallPiece(state, *state.world.GetTown(static_cast<uint32_t>(cmd.a2)), static_cast<uint8_t>(cmd.a1),
-                   cmd.a3 == 1);
+void RunExtendWalls(CGameState& state, const cmd::ExtendWalls& c) {
+    OrderWallPiece(state, *state.world.GetTown(static_cast<uint32_t>(c.town)), static_cast<uint8_t>(c.payer),
+                   c.gate == 1);
 }
 
-// 37: a1 the town, a2 the payer.
-bool CheckStartTownProject(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    return IsTown(state, cmd.a1) && MayPayForTownWork(state, cmd.a2, slot);
+// 37: a street.
+bool CheckStartTownProject(const CGameState& state, const cmd::StartTownProject& c, int32_t slot) {
+    return IsTown(state, c.town) && MayPayForTownWork(state, c.payer, slot);
 }
 
-void RunStartTownProject(CGameState& state, const Cmd& cmd) {
-    BuildStreet(state, *state.world.GetTown(static_cast<uint32_t>(cmd.a1)), static_cast<uint16_t>(cmd.a2));
+void RunStartTownProject(CGameState& state, const cmd::StartTownProject& c) {
+    BuildStreet(state, *state.world.GetTown(static_cast<uint32_t>(c.town)), static_cast<uint16_t>(c.payer));
 }
 
-// 38 and 40: a1 the town, a2 the merchant, a3 and a4 the cell. His office
-// must stand in the town, and a besieged town gives up only what stands
-// inside its walls.
-bool MayGiveUpAt(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    if (!IsTown(state, cmd.a1) || !IsMerchant(state, cmd.a2) || cmd.a3 < 0 || cmd.a3 > 0xFF || cmd.a4 < 0 ||
-        cmd.a4 > 0xFF || !SenderActsFor(state, slot, static_cast<uint32_t>(cmd.a2)))
+// 38 and 40: his office must stand in the town, and a besieged town gives
+// up only what stands inside its walls.
+template <class C> bool MayGiveUpAt(const CGameState& state, const C& c, int32_t slot) {
+    if (!IsTown(state, c.town) || !IsMerchant(state, c.merchant) || c.row < 0 || c.row > 0xFF || c.col < 0 ||
+        c.col > 0xFF || !SenderActsFor(state, slot, static_cast<uint32_t>(c.merchant)))
         return false;
-    const CTown& town = *state.world.GetTown(static_cast<uint32_t>(cmd.a1));
-    return state.world.FindKontor(static_cast<uint16_t>(cmd.a2), town.index) != nullptr &&
-           MayGiveUpBuildingAt(town, static_cast<uint8_t>(cmd.a3), static_cast<uint8_t>(cmd.a4));
+    const CTown& town = *state.world.GetTown(static_cast<uint32_t>(c.town));
+    return state.world.FindKontor(static_cast<uint16_t>(c.merchant), town.index) != nullptr &&
+           MayGiveUpBuildingAt(town, static_cast<uint8_t>(c.row), static_cast<uint8_t>(c.col));
 }
 
-uint16_t BuildingAtCell(const CGameState& state, const Cmd& cmd) {
-    return FindMerchantBuilding(state, *state.world.GetTown(static_cast<uint32_t>(cmd.a1)),
-                                static_cast<uint16_t>(cmd.a2), static_cast<uint8_t>(cmd.a3),
-                                static_cast<uint8_t>(cmd.a4));
+template <class C> uint16_t BuildingAtCell(const CGameState& state, const C& c) {
+    return FindMerchantBuilding(state, *state.world.GetTown(static_cast<uint32_t>(c.town)),
+                                static_cast<uint16_t>(c.merchant), static_cast<uint8_t>(c.row),
+                                static_cast<uint8_t>(c.col));
 }
 
-bool CheckDemolish(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    if (!MayGiveUpAt(state, cmd, slot)) return false;
-    const uint16_t item = BuildingAtCell(state, cmd);
-    return item != kNoBuilding && !BuildingInHouseAuction(state, static_cast<uint32_t>(cmd.a1), item);
+bool CheckDemolish(const CGameState& state, const cmd::DemolishBuilding& c, int32_t slot) {
+    if (!MayGiveUpAt(state, c, slot)) return false;
+    const uint16_t item = BuildingAtCell(state, c);
+    return item != kNoBuilding && !BuildingInHouseAuction(state, static_cast<uint32_t>(c.town), item);
 }
 
-void RunDemolish(CGameState& state, const Cmd& cmd) {
-    DemolishBuilding(state, static_cast<uint8_t>(cmd.a1), static_cast<uint16_t>(cmd.a2),
-                     static_cast<uint8_t>(cmd.a3), static_cast<uint8_t>(cmd.a4));
+void RunDemolish(CGameState& state, const cmd::DemolishBuilding& c) {
+    DemolishBuilding(state, static_cast<uint8_t>(c.town), static_cast<uint16_t>(c.merchant),
+                     static_cast<uint8_t>(c.row), static_cast<uint8_t>(c.col));
 }
 
 // 40: the building found goes to the town's next house auction; with none
 // of his at the cell, his office only recounts its businesses.
-bool CheckSellBuilding(const CGameState& state, const Cmd& cmd, int32_t slot) { return MayGiveUpAt(state, cmd, slot); }
+bool CheckSellBuilding(const CGameState& state, const cmd::SellBuilding& c, int32_t slot) {
+    return MayGiveUpAt(state, c, slot);
+}
 
-void RunSellBuilding(CGameState& state, const Cmd& cmd) {
-    const uint16_t item = BuildingAtCell(state, cmd);
+void RunSellBuilding(CGameState& state, const cmd::SellBuilding& c) {
+    const uint16_t item = BuildingAtCell(state, c);
     if (item != kNoBuilding) {
-        OfferHouseForAuction(state, static_cast<uint8_t>(cmd.a1), item);
+        OfferHouseForAuction(state, static_cast<uint8_t>(c.town), item);
         return;
     }
-    state.world.FindKontor(static_cast<uint16_t>(cmd.a2), static_cast<uint16_t>(cmd.a1), false)
+    state.world.FindKontor(static_cast<uint16_t>(c.merchant), static_cast<uint16_t>(c.town), false)
         ->UpdateFromBuildings(state.world);
 }
 
-// 39, from the host: a1 (byte 0) the town, negative for hemp as well; a2
-// bricks, a3 timber, a4 tools.
+// 39, from the host: the town, maybe hemp as well, bricks, timber, tools.
 constexpr int kMaterialBricks = 19, kMaterialTimber = 11, kMaterialTools = 12, kMaterialHemp = 17;
 constexpr int32_t kTownHempSupply = 100000;
 
-bool CheckSupplyMaterials(const CGameState& state, const Cmd& cmd, int32_t) {
-    return IsTown(state, Cmd::Byte(cmd.a1, 0)) && cmd.a2 >= 0 && cmd.a3 >= 0 && cmd.a4 >= 0 &&
-           cmd.a2 <= kMaxCommandAmount && cmd.a3 <= kMaxCommandAmount && cmd.a4 <= kMaxCommandAmount;
+bool CheckSupplyMaterials(const CGameState& state, const cmd::SupplyBuildingMaterials& c, int32_t) {
+    return IsTown(state, c.town) && c.bricks >= 0 && c.timber >= 0 && c.tools >= 0 &&
+           c.bricks <= kMaxCommandAmount && c.timber <= kMaxCommandAmount && c.tools <= kMaxCommandAmount;
 }
 
-void RunSupplyMaterials(CGameState& state, const Cmd& cmd) {
-    CTown& town = *state.world.GetTown(Cmd::Byte(cmd.a1, 0));
+void RunSupplyMaterials(CGameState& state, const cmd::SupplyBuildingMaterials& c) {
+    CTown& town = *state.world.GetTown(c.town);
     auto add = [&](int good, int32_t amount) {
         town.stock[good] = static_cast<int32_t>(std::min<int64_t>(int64_t{town.stock[good]} + amount, kMaxMarketAmount));
     };
-    add(kMaterialBricks, cmd.a2);
-    add(kMaterialTimber, cmd.a3);
-    add(kMaterialTools, cmd.a4);
-    if (cmd.a1 < 0) add(kMaterialHemp, kTownHempSupply);
+    add(kMaterialBricks, c.bricks);
+    add(kMaterialTimber, c.timber);
+    add(kMaterialTools, c.tools);
+    if (c.WithHemp()) add(kMaterialHemp, kTownHempSupply);
 }
 
-// 64 and 65: a1 the unit's kind, a2 the town; only its mayor commands the
-// guard.
-bool MayCommandGuard(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    return cmd.a1 >= 0 && cmd.a1 < kGuardKinds && IsTown(state, cmd.a2) &&
-           SenderActsFor(state, slot, state.world.GetTown(static_cast<uint32_t>(cmd.a2))->mayor);
+// 64 and 65: only the town's mayor commands the guard.
+template <class C> bool MayCommandGuard(const CGameState& state, const C& c, int32_t slot) {
+    return c.kind >= 0 && c.kind < kGuardKinds && IsTown(state, c.town) &&
+           SenderActsFor(state, slot, state.world.GetTown(static_cast<uint32_t>(c.town))->mayor);
 }
 
 // A unit is dismissed only while the guard keeps more than this strength.
 constexpr uint16_t kLeastGuardStrength = 4;
 
-bool CheckDisbandGuard(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    if (!MayCommandGuard(state, cmd, slot)) return false;
-    const CTown& town = *state.world.GetTown(static_cast<uint32_t>(cmd.a2));
-    const auto kind = static_cast<size_t>(cmd.a1);
+bool CheckDisbandGuard(const CGameState& state, const cmd::DisbandGuardUnit& c, int32_t slot) {
+    if (!MayCommandGuard(state, c, slot)) return false;
+    const CTown& town = *state.world.GetTown(static_cast<uint32_t>(c.town));
+    const auto kind = static_cast<size_t>(c.kind);
     return town.production[0].workers > kLeastGuardStrength && town.guards[kind] + town.guardsOrdered[kind] > 0;
 }
 
-void RunDisbandGuard(CGameState& state, const Cmd& cmd) {
-    state.world.GetTown(static_cast<uint32_t>(cmd.a2))->DismissGuard(static_cast<uint32_t>(cmd.a1));
+void RunDisbandGuard(CGameState& state, const cmd::DisbandGuardUnit& c) {
+    state.world.GetTown(static_cast<uint32_t>(c.town))->DismissGuard(static_cast<uint32_t>(c.kind));
 }
 
-void RunFormGuard(CGameState& state, const Cmd& cmd) {
-    state.world.GetTown(static_cast<uint32_t>(cmd.a2))->HireGuard(state.world, static_cast<uint32_t>(cmd.a1));
+void RunFormGuard(CGameState& state, const cmd::FormGuardUnit& c) {
+    state.world.GetTown(static_cast<uint32_t>(c.town))->HireGuard(state.world, static_cast<uint32_t>(c.kind));
 }
 
-// 68: a1 the town, a2 the ship, a3 the weekly pay the town offers (16 bits).
-// The pay is the town's, not the sender's: one that differs from the
-// town's terms is refused. The ship is the sender's, idle in the town,
+// 68: the weekly pay is the town's, not the sender's: one that differs from
+// the town's terms is refused. The ship is the sender's, idle in the town,
 // able to lead a convoy and armed as the town asks.
-bool CheckOfferPatrolShip(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    if (!IsTown(state, cmd.a1)) return false;
-    const auto town = static_cast<uint8_t>(cmd.a1);
-    const CShip* ship = UsedShip(state, cmd.a2);
-    if (!ship || !SenderActsFor(state, slot, ship->owner) || cmd.a3 != PatrolTermsOf(state, town).pay) return false;
-    if (!CanPatrolTown(state, town, static_cast<uint16_t>(cmd.a2)) || !ship->CanLeadConvoy(state.ships)) return false;
+bool CheckOfferPatrolShip(const CGameState& state, const cmd::OfferPatrolShip& c, int32_t slot) {
+    if (!IsTown(state, c.town)) return false;
+    const auto town = static_cast<uint8_t>(c.town);
+    const CShip* ship = UsedShip(state, c.ship);
+    if (!ship || !SenderActsFor(state, slot, ship->owner) || c.pay != PatrolTermsOf(state, town).pay) return false;
+    if (!CanPatrolTown(state, town, static_cast<uint16_t>(c.ship)) || !ship->CanLeadConvoy(state.ships)) return false;
     const int32_t wanted = PatrolArmamentWanted(state, town, ship->owner);
     return wanted >= 0 && ship->strength >= wanted;
 }
 
-void RunOfferPatrolShip(CGameState& state, const Cmd& cmd) {
-    OfferPatrolShip(state, static_cast<uint8_t>(cmd.a1), static_cast<uint16_t>(cmd.a2),
-                    static_cast<uint32_t>(cmd.a3));
+void RunOfferPatrolShip(CGameState& state, const cmd::OfferPatrolShip& c) {
+    OfferPatrolShip(state, static_cast<uint8_t>(c.town), static_cast<uint16_t>(c.ship), static_cast<uint32_t>(c.pay));
 }
 
 constexpr CommandEntry kBuildingCommands[] = {
-    {kOrderBuildingByType, CommandOrigin::Player, CheckOrderBuilding, RunOrderBuilding},
-    {kOrderBuildingByKind, CommandOrigin::Player, CheckOrderBuilding, RunOrderBuilding},
-    {kLayOutWallRing, CommandOrigin::Host, CheckLayOutWallRing, RunLayOutWallRing},
-    {kExtendWalls, CommandOrigin::Player, CheckExtendWalls, RunExtendWalls},
-    {kStartTownProject, CommandOrigin::Player, CheckStartTownProject, RunStartTownProject},
-    {kDemolishBuilding, CommandOrigin::Player, CheckDemolish, RunDemolish},
-    {kSupplyBuildingMaterials, CommandOrigin::Host, CheckSupplyMaterials, RunSupplyMaterials},
-    {kSellBuilding, CommandOrigin::Player, CheckSellBuilding, RunSellBuilding},
-    {kDisbandGuardUnit, CommandOrigin::Player, CheckDisbandGuard, RunDisbandGuard},
-    {kFormGuardUnit, CommandOrigin::Player, MayCommandGuard, RunFormGuard},
-    {kOfferPatrolShip, CommandOrigin::Player, CheckOfferPatrolShip, RunOfferPatrolShip},
+    Handles<cmd::OrderBuildingByType, CheckOrderBuilding<cmd::OrderBuildingByType>,
+            RunOrderBuilding<cmd::OrderBuildingByType>>(),
+    Handles<cmd::OrderBuildingByKind, CheckOrderBuilding<cmd::OrderBuildingByKind>,
+            RunOrderBuilding<cmd::OrderBuildingByKind>>(),
+    Handles<cmd::LayOutWallRing, CheckLayOutWallRing, RunLayOutWallRing>(CommandOrigin::Host),
+    Handles<cmd::ExtendWalls, CheckExtendWalls, RunExtendWalls>(),
+    Handles<cmd::StartTownProject, CheckStartTownProject, RunStartTownProject>(),
+    Handles<cmd::DemolishBuilding, CheckDemolish, RunDemolish>(),
+    Handles<cmd::SupplyBuildingMaterials, CheckSupplyMaterials, RunSupplyMaterials>(CommandOrigin::Host),
+    Handles<cmd::SellBuilding, CheckSellBuilding, RunSellBuilding>(),
+    Handles<cmd::DisbandGuardUnit, CheckDisbandGuard, RunDisbandGuard>(),
+    Handles<cmd::FormGuardUnit, MayCommandGuard<cmd::FormGuardUnit>, RunFormGuard>(),
+    Handles<cmd::OfferPatrolShip, CheckOfferPatrolShip, RunOfferPatrolShip>(),
 };
 
 } // namespace

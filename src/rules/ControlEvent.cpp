@@ -4,6 +4,7 @@
 #include "rules/GameCommand.h"
 #include "rules/HappeningCommands.h"
 #include "rules/MerchantDay.h"
+#include "rules/OfficeCommands.h"
 #include "rules/Tick.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
@@ -145,7 +146,8 @@ void RunCaptainStep(CGameState& state, CEvent& control) {
             const bool draw = (state.rand.Next() & 1023) < 435;
             const int skill = state.ships.GetPerson(admin)->skills[1] + 43;
             if (draw && budget > 0 && skill <= 255) {
-                state.outbox.push_back(CGameCommand(kSetAdministratorPay, admin, mi, office.town, skill));
+                state.outbox.push_back(
+                    ToCommand(cmd::SetAdministratorPay{admin, mi, office.town, static_cast<uint8_t>(skill)}));
                 --budget;
             }
         }

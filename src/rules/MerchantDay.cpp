@@ -7,6 +7,7 @@
 
 #include "common/FloatToInt.h"
 #include "common/Goods.h"
+#include "rules/MerchantCommands.h"
 #include "rules/Shipyard.h"
 #include "ships/Ship.h"
 #include "sim/GameState.h"
@@ -393,9 +394,8 @@ bool ProposeChild(CGameState& state, uint16_t index) {
     if (!isFree(o)) return false;
     uint8_t gifts[kChildAttributes];
     for (uint8_t& g : gifts) g = static_cast<uint8_t>(state.rand.Next() % 128);
-    state.outbox.push_back(CGameCommand(kBirthOfChild,
-                                        CGameCommand::Pack8(static_cast<uint8_t>(index), static_cast<uint8_t>(o), gifts[0], gifts[1]),
-                                        CGameCommand::Pack8(gifts[2], gifts[3], 0, 0), 0, 0));
+    state.outbox.push_back(ToCommand(cmd::BirthOfChild{static_cast<uint8_t>(index), static_cast<uint8_t>(o),
+                                                       {gifts[0], gifts[1], gifts[2], gifts[3]}}));
     return true;
 }
 

@@ -7,6 +7,8 @@
 
 #include "common/Goods.h"
 #include "common/NaturalLog.h"
+#include "rules/BuildingCommands.h"
+#include "rules/MerchantCommands.h"
 #include "rules/MerchantEstate.h"
 #include "rules/Shipyard.h"
 #include "ships/Ship.h"
@@ -196,7 +198,8 @@ bool SellBuilding(CGameState& state, uint16_t merchant) {
         bestValue = value;
     });
     if (!found || bestValue <= 0 || !state.seat.IsHost()) return false;
-    state.outbox.push_back(CGameCommand(kSellBuilding, static_cast<int32_t>(bestTown), merchant, best->row, best->col));
+    state.outbox.push_back(
+        ToCommand(cmd::SellBuilding{static_cast<int32_t>(bestTown), merchant, best->row, best->col}));
     return true;
 }
 
@@ -214,7 +217,7 @@ void HandleMoneyTrouble(CGameState& state, uint16_t merchant) {
         if (SellBuilding(state, merchant) || HasBuildingInAuction(state, m))
             state.outbox.push_back(LoanCommand(m, merchant, 50000, 50000));
         else
-            state.outbox.push_back(CGameCommand(kResetComputerMerchant, merchant));
+            state.outbox.push_back(ToCommand(cmd::ResetComputerMerchant{merchant}));
         return;
     }
     if (state.rand.Next() % 30000 < -int64_t(m.cash)) SellBuilding(state, merchant);
@@ -384,7 +387,7 @@ void ConsiderGuild(CGameState& state, uint16_t merchant) {
     if (best == kMaxTowns) return;
     const int32_t fee = GuildFee(*world.GetTown(best), best, m);
     if (fee > m.cash / 4 || !state.seat.IsHost()) return;
-    state.outbox.push_back(CGameCommand(kGuildMembership, merchant, static_cast<int32_t>(best), fee / 2));
+    state.outbox.push_back(ToCommand(cmd::GuildMembership{merchant, static_cast<int32_t>(best), fee / 2}));
 }
 
 bool ChooseHouseTown(const CGameState& state, const CMerchant& m, uint8_t& town, int& houseClass) {
@@ -420,9 +423,8 @@ void ConsiderHouse(CGameState& state, uint16_t merchant) {
     if (!FindHouseSite(state, merchant, town, kind, row, col)) return;
     const uint8_t facing = state.world.GetTown(town)->facingBalance > 0 ? kFacingMirrored : kFacingPlain;
     if (!state.seat.IsHost()) return;
-    state.outbox.push_back(CGameCommand(kOrderBuildingByKind,
-                                        CGameCommand::Pack8(static_cast<uint8_t>(merchant), town, row, col),
-                                        CGameCommand::Pack8(kind, facing, 0, 0), 0, 0));
+    state.outbox.push_back(
+        ToCommand(cmd::OrderBuildingByKind{static_cast<uint8_t>(merchant), town, row, col, kind, facing}));
 }
 
 int32_t BidForBuilding(const CGameState& state, uint16_t merchant, uint32_t town, uint16_t item, uint16_t) {

@@ -1,5 +1,6 @@
 #include "rules/MerchantGrowth.h"
 
+#include "rules/BuildingCommands.h"
 #include "rules/EventDispatch.h"
 #include "rules/Founding.h"
 #include "rules/MerchantDay.h"
@@ -284,8 +285,7 @@ bool FindBusinessSiteFor(CGameState& state, const CTown& town, const CKontor* of
 }
 
 void QueueBusinessOrder(CGameState& state, uint8_t owner, uint8_t town, uint8_t row, uint8_t col, uint8_t type) {
-    state.outbox.push_back(CGameCommand(kOrderBuildingByKind, CGameCommand::Pack8(owner, town, row, col),
-                                        CGameCommand::Pack8(type, 0, 0, 0), 0, 0));
+    state.outbox.push_back(ToCommand(cmd::OrderBuildingByKind{owner, town, row, col, type, 0}));
 }
 
 // The town's offices whose computer owner builds a business of the type,

@@ -9,6 +9,7 @@
 
 #include "common/Goods.h"
 #include "common/Saturating.h"
+#include "rules/BuildingCommands.h"
 #include "rules/Burglary.h"
 #include "rules/ControlEvent.h"
 #include "rules/HappeningCommands.h"
@@ -370,7 +371,7 @@ void OfferOfficeBuildings(CMissionRun& run) {
     int64_t queued = 0;
     town->FindInList(office->firstBuilding, [&](uint16_t, const CTownBuilding& b) {
         if (b.kind != kind) return false;
-        state.outbox.push_back(CGameCommand(kSellBuilding, townIndex, merchant, b.row, b.col));
+        state.outbox.push_back(ToCommand(cmd::SellBuilding{townIndex, merchant, b.row, b.col}));
         return ++queued >= count;
     });
 }

@@ -13,6 +13,7 @@
 
 #include "common/Goods.h"
 #include "rules/GameCommand.h"
+#include "rules/OfficeCommands.h"
 #include "rules/OfficeFigures.h"
 #include "rules/TownBuildings.h"
 #include "ships/ShipManager.h"
@@ -33,8 +34,6 @@
 namespace velmora {
 
 namespace {
-
-using Cmd = CGameCommand;
 
 // The office's order state: bit 0 while any standing order exists; bit 1
 // belongs to the same state and goes with it.
@@ -80,17 +79,16 @@ void RememberLimit(std::array<int16_t, 2>& pair, int32_t limit) {
 
 // --- 88, 89: trade with the town's market ----------------------------------------
 
-// a1 amount, a2.lo good, a2.hi and a3.lo the merchant, a3.hi the town.
-bool CheckOfficeTrade(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    return IsValidGood(Cmd::Lo(cmd.a2)) && SaneAmount(cmd.a1) && OwnOffice(state, slot, Cmd::Hi(cmd.a2), Cmd::Hi(cmd.a3));
+template <class C> bool CheckOfficeTrade(const CGameState& state, const C& c, int32_t slot) {
+    return IsValidGood(c.good) && SaneAmount(c.amount) && OwnOffice(state, slot, c.merchant, c.town);
 }
 
 // The whole stock at most, to the unit.
-void OnSellFromOffice(CGameState& state, const Cmd& cmd) {
-    const int good = Cmd::Lo(cmd.a2);
-    const uint32_t town = Cmd::Hi(cmd.a3);
-    CKontor& office = OfficeOf(state, Cmd::Hi(cmd.a2), town);
-    const int32_t amount = std::min(cmd.a1, office.stock[good]);
+void OnSellFromOffice(CGameState& state, const cmd::SellFromOffice& c) {
+    const int good = c.good;
+    const uint32_t town = c.town;
+    CKontor& office = OfficeOf(state, c.merchant, town);
+    const int32_t amount = std::min(c.amount, office.stock[good]);
     if (amount <= 0) return;
     CMerchant& owner = *state.world.GetMerchant(office.owner);
     const int32_t revenue = state.prices.GetSaleRevenue(state.world, good, static_cast<int>(town), amount);
@@ -101,13 +99,13 @@ void OnSellFromOffice(CGameState& state, const Cmd& cmd) {
 }
 
 // What the town has, in whole units, and what the money buys.
-void OnBuyToOffice(CGameState& state, const Cmd& cmd) {
-    const int good = Cmd::Lo(cmd.a2);
-    const uint32_t town = Cmd::Hi(cmd.a3);
-    CKontor& office = OfficeOf(state, Cmd::Hi(cmd.a2), town);
+void OnBuyToOffice(CGameState& state, const cmd::BuyToOffice& c) {
+    const int good = c.good;
+    const uint32_t town = c.town;
+    CKontor& office = OfficeOf(state, c.merchant, town);
     CTown& t = *state.world.GetTown(town);
     CMerchant& owner = *state.world.GetMerchant(office.owner);
-    int32_t amount = cmd.a1;
+    int32_t amount = c.amount;
     if (t.stock[good] < amount) amount = RoundToUnit(t.stock[good], good);
     if (amount <= 0) return;
     int32_t cost = state.prices.GetPurchaseCost(state.world, good, static_cast<int>(town), amount);
@@ -122,47 +120,46 @@ void OnBuyToOffice(CGameState& state, const Cmd& cmd) {
 
 // --- 90: a business's staffing ------------------------------------------------------
 
-// a1 merchant, a2 town, a3 business type, a4 staffing in percent.
-bool CheckSetBusinessProductivity(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    return cmd.a4 >= 0 && cmd.a4 <= kMaxProductivity &&
-           OwnOffice(state, slot, static_cast<uint32_t>(cmd.a1), static_cast<uint32_t>(cmd.a2));
+bool CheckSetBusinessProductivity(const CGameState& state, const cmd::SetBusinessProductivity& c, int32_t slot) {
+    return c.percent >= 0 && c.percent <= kMaxProductivity &&
+           OwnOffice(state, slot, static_cast<uint32_t>(c.merchant), static_cast<uint32_t>(c.town));
 }
 
 // The first business of the type; others of the type keep theirs.
-void OnSetBusinessProductivity(CGameState& state, const Cmd& cmd) {
-    const CKontor& office = OfficeOf(state, static_cast<uint32_t>(cmd.a1), static_cast<uint32_t>(cmd.a2));
+void OnSetBusinessProductivity(CGameState& state, const cmd::SetBusinessProductivity& c) {
+    const CKontor& office = OfficeOf(state, static_cast<uint32_t>(c.merchant), static_cast<uint32_t>(c.town));
     state.world.Businesses().ForEachInChain(office.firstBusiness, &CBusiness::next, [&](uint16_t, CBusiness& b) {
-        if (b.type != static_cast<uint32_t>(cmd.a3)) return Walk::Next;
-        b.staffingRatio = static_cast<float>(cmd.a4) * 0.01f;
+        if (b.type != c.businessType) return Walk::Next;
+        b.staffingRatio = static_cast<float>(c.percent) * 0.01f;
         return Walk::Stop;
     });
 }
 
 // --- 91: the administrator's standing order ------------------------------------------
 
-// a1 quantity, a2 price limit, a3 office, a4 good.
-bool CheckSetOfficeOrder(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    if (cmd.a3 < 0 || cmd.a3 > 0xFFFF || !IsValidGood(cmd.a4) || !SaneMagnitude(cmd.a1) || !SaneMagnitude(cmd.a2))
+bool CheckSetOfficeOrder(const CGameState& state, const cmd::SetOfficeOrder& c, int32_t slot) {
+    if (c.office < 0 || c.office > 0xFFFF || !IsValidGood(c.good) || !SaneMagnitude(c.quantity) ||
+        !SaneMagnitude(c.limit))
         return false;
-    const CKontor* office = state.world.GetKontor(static_cast<uint16_t>(cmd.a3));
+    const CKontor* office = state.world.GetKontor(static_cast<uint16_t>(c.office));
     if (!office || office->IsFree()) return false;
     return SenderActsFor(state, slot, office->owner);
 }
 
 // Without an administrator no order stands at all.
-void OnSetOfficeOrder(CGameState& state, const Cmd& cmd) {
-    CKontor& office = *state.world.GetKontor(static_cast<uint16_t>(cmd.a3));
+void OnSetOfficeOrder(CGameState& state, const cmd::SetOfficeOrder& c) {
+    CKontor& office = *state.world.GetKontor(static_cast<uint16_t>(c.office));
     if (!office.HasAdministrator(state.ships)) {
         office.priceLimit.fill(0);
         office.minStock.fill(0);
         office.flags &= static_cast<uint16_t>(~kOrderFlags);
         return;
     }
-    const auto good = static_cast<size_t>(cmd.a4);
-    office.minStock[good] = cmd.a1;
-    office.priceLimit[good] = cmd.a2;
-    if (CMerchant* owner = state.world.GetMerchant(office.owner)) RememberLimit(owner->priceLimits[good], cmd.a2);
-    if (cmd.a2 != 0) {
+    const auto good = static_cast<size_t>(c.good);
+    office.minStock[good] = c.quantity;
+    office.priceLimit[good] = c.limit;
+    if (CMerchant* owner = state.world.GetMerchant(office.owner)) RememberLimit(owner->priceLimits[good], c.limit);
+    if (c.limit != 0) {
         office.flags |= CKontor::kTradeByLimits;
     } else if (std::all_of(office.priceLimit.begin(), office.priceLimit.end(), [](int32_t a) { return a == 0; })) {
         office.flags &= static_cast<uint16_t>(~kOrderFlags);
@@ -178,29 +175,26 @@ int64_t ArsenalPrice(const CTown& town, uint16_t dayOfYear, uint32_t item, int32
     return int64_t{count} * (buys ? piece : piece / 2);
 }
 
-// a1 price, a2.lo merchant, a2.hi town, a3.lo item, a3.hi count, a4 0 sell
-// to the town, else buy from it. The packet carries the price its sender
-// saw; the trade runs only at the town's own price, so a negative count or
-// a made-up price changes nothing.
-bool CheckTradeArsenal(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const int16_t count = Cmd::HiSigned(cmd.a3);
-    if (count <= 0 || !OwnOffice(state, slot, Cmd::Lo(cmd.a2), Cmd::Hi(cmd.a2))) return false;
-    const CTown& town = *state.world.GetTown(Cmd::Hi(cmd.a2));
-    return cmd.a1 == ArsenalPrice(town, state.world.dayOfYear, Cmd::Lo(cmd.a3), count, cmd.a4 != 0);
+// The packet carries the price its sender saw; the trade runs only at the
+// town's own price, so a negative count or a made-up price changes nothing.
+bool CheckTradeArsenal(const CGameState& state, const cmd::TradeArsenal& c, int32_t slot) {
+    if (c.count <= 0 || !OwnOffice(state, slot, c.merchant, c.town)) return false;
+    const CTown& town = *state.world.GetTown(c.town);
+    return c.price == ArsenalPrice(town, state.world.dayOfYear, c.item, c.count, c.buys != 0);
 }
 
-void OnTradeArsenal(CGameState& state, const Cmd& cmd) {
-    const uint32_t item = Cmd::Lo(cmd.a3);
-    const int32_t count = Cmd::HiSigned(cmd.a3);
-    const int32_t price = cmd.a1;
-    CKontor& office = OfficeOf(state, Cmd::Lo(cmd.a2), Cmd::Hi(cmd.a2));
-    CTown& town = *state.world.GetTown(Cmd::Hi(cmd.a2));
+void OnTradeArsenal(CGameState& state, const cmd::TradeArsenal& c) {
+    const uint32_t item = c.item;
+    const int32_t count = c.count;
+    const int32_t price = c.price;
+    CKontor& office = OfficeOf(state, c.merchant, c.town);
+    CTown& town = *state.world.GetTown(c.town);
     CMerchant& owner = *state.world.GetMerchant(office.owner);
     const bool shipWeapon = item < kHandWeaponItem;
     const int32_t units = shipWeapon ? count * kWeaponPieceUnits[item] : count;
     int32_t& officeStore = shipWeapon ? office.weaponStock[item] : office.cutlassStock;
     int32_t& townStore = shipWeapon ? town.weaponStock[item] : town.cutlassStock;
-    if (cmd.a4 == 0) {
+    if (c.buys == 0) {
         if (officeStore < units) return;
         townStore = static_cast<int32_t>(std::min<int64_t>(int64_t{townStore} + units, kMaxArsenal));
         officeStore -= units;
@@ -217,31 +211,30 @@ void OnTradeArsenal(CGameState& state, const Cmd& cmd) {
 
 // --- 93: a new office ------------------------------------------------------------------
 
-// a1 merchant, a2 town; only where he has none.
-bool CheckBuildOffice(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    if (cmd.a1 < 0 || cmd.a1 >= state.world.GetMerchantCount() || cmd.a2 < 0 ||
-        static_cast<uint32_t>(cmd.a2) >= state.world.GetTownCount())
+// Only where he has none.
+bool CheckBuildOffice(const CGameState& state, const cmd::BuildOffice& c, int32_t slot) {
+    if (c.merchant < 0 || c.merchant >= state.world.GetMerchantCount() || c.town < 0 ||
+        static_cast<uint32_t>(c.town) >= state.world.GetTownCount())
         return false;
-    return SenderActsFor(state, slot, static_cast<uint32_t>(cmd.a1)) &&
-           !state.world.FindKontor(static_cast<uint16_t>(cmd.a1), static_cast<uint16_t>(cmd.a2));
+    return SenderActsFor(state, slot, static_cast<uint32_t>(c.merchant)) &&
+           !state.world.FindKontor(static_cast<uint16_t>(c.merchant), static_cast<uint16_t>(c.town));
 }
 
-void OnBuildOffice(CGameState& state, const Cmd& cmd) {
-    BuildKontor(state, *state.world.GetTown(static_cast<uint32_t>(cmd.a2)), static_cast<uint16_t>(cmd.a1));
+void OnBuildOffice(CGameState& state, const cmd::BuildOffice& c) {
+    BuildKontor(state, *state.world.GetTown(static_cast<uint32_t>(c.town)), static_cast<uint16_t>(c.merchant));
 }
 
 // --- 94, 103: the administrator --------------------------------------------------------------
 
-// a1 merchant, a2 town, a3 0 hire, 1 dismiss.
-bool CheckHireAdministrator(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    return (cmd.a3 == 0 || cmd.a3 == 1) &&
-           OwnOffice(state, slot, static_cast<uint32_t>(cmd.a1), static_cast<uint32_t>(cmd.a2));
+bool CheckHireAdministrator(const CGameState& state, const cmd::HireAdministrator& c, int32_t slot) {
+    return (c.dismiss == 0 || c.dismiss == 1) &&
+           OwnOffice(state, slot, static_cast<uint32_t>(c.merchant), static_cast<uint32_t>(c.town));
 }
 
-void OnHireAdministrator(CGameState& state, const Cmd& cmd) {
-    CKontor& office = OfficeOf(state, static_cast<uint32_t>(cmd.a1), static_cast<uint32_t>(cmd.a2));
+void OnHireAdministrator(CGameState& state, const cmd::HireAdministrator& c) {
+    CKontor& office = OfficeOf(state, static_cast<uint32_t>(c.merchant), static_cast<uint32_t>(c.town));
     const bool has = office.HasAdministrator(state.ships);
-    if (cmd.a3 == 0 && !has) {
+    if (c.dismiss == 0 && !has) {
         const uint16_t person = state.ships.AllocCaptain(state.world, false);
         CCaptain* p = state.ships.GetPerson(person);
         if (!p) return;
@@ -249,22 +242,22 @@ void OnHireAdministrator(CGameState& state, const Cmd& cmd) {
         p->skills[1] = 0;
         p->SetPirateWage();
         office.administrator = person;
-    } else if (cmd.a3 == 1 && has) {
+    } else if (c.dismiss == 1 && has) {
         state.ships.ReleaseCaptain(office.administrator);
         office.flags &= static_cast<uint16_t>(~kOrderFlags);
     }
 }
 
-// a1 the administrator, a2 merchant, a3 town, a4 his new pay attribute.
-bool CheckSetAdministratorPay(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CKontor* office = OwnOffice(state, slot, static_cast<uint32_t>(cmd.a2), static_cast<uint32_t>(cmd.a3));
-    return office && cmd.a1 >= 0 && cmd.a1 < state.ships.PersonCount() && office->administrator == cmd.a1;
+bool CheckSetAdministratorPay(const CGameState& state, const cmd::SetAdministratorPay& c, int32_t slot) {
+    const CKontor* office = OwnOffice(state, slot, static_cast<uint32_t>(c.merchant), static_cast<uint32_t>(c.town));
+    return office && c.administrator >= 0 && c.administrator < state.ships.PersonCount() &&
+           office->administrator == c.administrator;
 }
 
-void OnSetAdministratorPay(CGameState& state, const Cmd& cmd) {
-    const CKontor& office = OfficeOf(state, static_cast<uint32_t>(cmd.a2), static_cast<uint32_t>(cmd.a3));
-    CCaptain& person = *state.ships.GetPerson(static_cast<uint16_t>(cmd.a1));
-    person.skills[1] = Cmd::Byte(cmd.a4, 0);
+void OnSetAdministratorPay(CGameState& state, const cmd::SetAdministratorPay& c) {
+    const CKontor& office = OfficeOf(state, static_cast<uint32_t>(c.merchant), static_cast<uint32_t>(c.town));
+    CCaptain& person = *state.ships.GetPerson(static_cast<uint16_t>(c.administrator));
+    person.skills[1] = c.skill;
     person.SetPirateWage();
     CLetter letter;
     letter.type = kLetterAdministratorPay;
@@ -277,53 +270,52 @@ void OnSetAdministratorPay(CGameState& state, const Cmd& cmd) {
 
 // --- 98, 99, 102: rents, guards, reserves ------------------------------------------------
 
-// a1 merchant, a2 town, a3 rent level, a4 house kind.
-bool CheckSetHouseRent(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    return cmd.a3 >= 0 && cmd.a3 < CKontor::kRentLevels && cmd.a4 >= 0 && cmd.a4 < kRentKinds &&
-           OwnOffice(state, slot, static_cast<uint32_t>(cmd.a1), static_cast<uint32_t>(cmd.a2));
+bool CheckSetHouseRent(const CGameState& state, const cmd::SetHouseRent& c, int32_t slot) {
+    return c.level >= 0 && c.level < CKontor::kRentLevels && c.houseKind >= 0 && c.houseKind < kRentKinds &&
+           OwnOffice(state, slot, static_cast<uint32_t>(c.merchant), static_cast<uint32_t>(c.town));
 }
 
-void OnSetHouseRent(CGameState& state, const Cmd& cmd) {
-    OfficeOf(state, static_cast<uint32_t>(cmd.a1), static_cast<uint32_t>(cmd.a2)).rentLevel[static_cast<size_t>(cmd.a4)] =
-        static_cast<uint8_t>(cmd.a3);
+void OnSetHouseRent(CGameState& state, const cmd::SetHouseRent& c) {
+    OfficeOf(state, static_cast<uint32_t>(c.merchant), static_cast<uint32_t>(c.town))
+        .rentLevel[static_cast<size_t>(c.houseKind)] = static_cast<uint8_t>(c.level);
 }
 
-// a1 merchant, a2 town, a3 byte 0 the guards. No more than the store can
-// hold, though an office over its limit may always let guards go.
-bool CheckSetOfficeGuards(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CKontor* office = OwnOffice(state, slot, static_cast<uint32_t>(cmd.a1), static_cast<uint32_t>(cmd.a2));
+// No more than the store can hold, though an office over its limit may
+// always let guards go.
+bool CheckSetOfficeGuards(const CGameState& state, const cmd::SetOfficeGuards& c, int32_t slot) {
+    const CKontor* office = OwnOffice(state, slot, static_cast<uint32_t>(c.merchant), static_cast<uint32_t>(c.town));
     if (!office) return false;
-    const int32_t guards = Cmd::Byte(cmd.a3, 0);
+    const int32_t guards = c.guards;
     return guards <= MaxOfficeGuards(*office) || guards < office->guards;
 }
 
-void OnSetOfficeGuards(CGameState& state, const Cmd& cmd) {
-    OfficeOf(state, static_cast<uint32_t>(cmd.a1), static_cast<uint32_t>(cmd.a2)).guards = Cmd::Byte(cmd.a3, 0);
+void OnSetOfficeGuards(CGameState& state, const cmd::SetOfficeGuards& c) {
+    OfficeOf(state, static_cast<uint32_t>(c.merchant), static_cast<uint32_t>(c.town)).guards = c.guards;
 }
 
-// a1 good, a2 merchant, a3 town, a4 on or off.
-bool CheckSetOfficeGoodSwitch(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    return IsValidGood(cmd.a1) && OwnOffice(state, slot, static_cast<uint32_t>(cmd.a2), static_cast<uint32_t>(cmd.a3));
+bool CheckSetOfficeGoodSwitch(const CGameState& state, const cmd::SetOfficeGoodSwitch& c, int32_t slot) {
+    return IsValidGood(c.good) &&
+           OwnOffice(state, slot, static_cast<uint32_t>(c.merchant), static_cast<uint32_t>(c.town));
 }
 
-void OnSetOfficeGoodSwitch(CGameState& state, const Cmd& cmd) {
-    CKontor& office = OfficeOf(state, static_cast<uint32_t>(cmd.a2), static_cast<uint32_t>(cmd.a3));
-    const uint32_t bit = 1u << cmd.a1;
-    office.minStockMask = cmd.a4 != 0 ? office.minStockMask | bit : office.minStockMask & ~bit;
+void OnSetOfficeGoodSwitch(CGameState& state, const cmd::SetOfficeGoodSwitch& c) {
+    CKontor& office = OfficeOf(state, static_cast<uint32_t>(c.merchant), static_cast<uint32_t>(c.town));
+    const uint32_t bit = 1u << c.good;
+    office.minStockMask = c.on != 0 ? office.minStockMask | bit : office.minStockMask & ~bit;
 }
 
 constexpr CommandEntry kOfficeCommands[] = {
-    {kSellFromOffice, CommandOrigin::Player, CheckOfficeTrade, OnSellFromOffice},
-    {kBuyToOffice, CommandOrigin::Player, CheckOfficeTrade, OnBuyToOffice},
-    {kSetBusinessProductivity, CommandOrigin::Player, CheckSetBusinessProductivity, OnSetBusinessProductivity},
-    {kSetOfficeOrder, CommandOrigin::Player, CheckSetOfficeOrder, OnSetOfficeOrder},
-    {kTradeArsenal, CommandOrigin::Player, CheckTradeArsenal, OnTradeArsenal},
-    {kBuildOffice, CommandOrigin::Player, CheckBuildOffice, OnBuildOffice},
-    {kHireAdministrator, CommandOrigin::Player, CheckHireAdministrator, OnHireAdministrator},
-    {kSetHouseRent, CommandOrigin::Player, CheckSetHouseRent, OnSetHouseRent},
-    {kSetOfficeGuards, CommandOrigin::Player, CheckSetOfficeGuards, OnSetOfficeGuards},
-    {kSetOfficeGoodSwitch, CommandOrigin::Player, CheckSetOfficeGoodSwitch, OnSetOfficeGoodSwitch},
-    {kSetAdministratorPay, CommandOrigin::Player, CheckSetAdministratorPay, OnSetAdministratorPay},
+    Handles<cmd::SellFromOffice, CheckOfficeTrade<cmd::SellFromOffice>, OnSellFromOffice>(),
+    Handles<cmd::BuyToOffice, CheckOfficeTrade<cmd::BuyToOffice>, OnBuyToOffice>(),
+    Handles<cmd::SetBusinessProductivity, CheckSetBusinessProductivity, OnSetBusinessProductivity>(),
+    Handles<cmd::SetOfficeOrder, CheckSetOfficeOrder, OnSetOfficeOrder>(),
+    Handles<cmd::TradeArsenal, CheckTradeArsenal, OnTradeArsenal>(),
+    Handles<cmd::BuildOffice, CheckBuildOffice, OnBuildOffice>(),
+    Handles<cmd::HireAdministrator, CheckHireAdministrator, OnHireAdministrator>(),
+    Handles<cmd::SetHouseRent, CheckSetHouseRent, OnSetHouseRent>(),
+    Handles<cmd::SetOfficeGuards, CheckSetOfficeGuards, OnSetOfficeGuards>(),
+    Handles<cmd::SetOfficeGoodSwitch, CheckSetOfficeGoodSwitch, OnSetOfficeGoodSwitch>(),
+    Handles<cmd::SetAdministratorPay, CheckSetAdministratorPay, OnSetAdministratorPay>(),
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "rules/TownDefences.h"
 
+#include "rules/BuildingCommands.h"
 #include "rules/GameCommand.h"
 #include "rules/TownBuildings.h"
 #include "sim/GameState.h"
@@ -154,8 +155,7 @@ void TownPaysForDefence(CGameState& state, CTown& town, const Materials& rest, i
 // Command 34 from the town's own planner.
 void QueueTownBuild(CGameState& state, const CTown& town, uint8_t merchant, uint8_t row, uint8_t col, uint8_t kind,
                     uint8_t variant) {
-    state.outbox.push_back(CGameCommand(kOrderBuildingByKind, CGameCommand::Pack8(merchant, town.index, row, col),
-                                        CGameCommand::Pack8(kind, variant, 0, 0), 0, 0));
+    state.outbox.push_back(ToCommand(cmd::OrderBuildingByKind{merchant, town.index, row, col, kind, variant}));
 }
 
 // The first defence item at the cell; null when none.

@@ -1,5 +1,6 @@
 #include "rules/TownPlanning.h"
 
+#include "rules/BuildingCommands.h"
 #include "rules/GameCommand.h"
 #include "rules/TownBuildings.h"
 #include "rules/TownDefences.h"
@@ -69,8 +70,7 @@ bool StartCell(const CGameState& state, const CTown& town, uint8_t kind, bool di
 // The town orders the building from its builders, as its own.
 void QueueBuildingOrder(CGameState& state, const CTown& town, uint8_t row, uint8_t col, uint8_t kind,
                         uint8_t orientation) {
-    state.outbox.push_back(CGameCommand(kOrderBuildingByKind, CGameCommand::Pack8(kTownOwner, town.index, row, col),
-                                        CGameCommand::Pack8(kind, orientation, 0, 0), 0, 0));
+    state.outbox.push_back(ToCommand(cmd::OrderBuildingByKind{kTownOwner, town.index, row, col, kind, orientation}));
 }
 
 
@@ -138,8 +138,8 @@ uint8_t WallPayer(const CGameState& state, const CTown& town) {
 void QueueMaterials(CGameState& state, const CTown& town, uint8_t kind, int32_t m) {
     const BuildingKindInfo& info = BuildingKind(kind);
     const int32_t t = (m * 200) >> 5;
-    state.outbox.push_back(CGameCommand(kSupplyBuildingMaterials, town.index, info.bricks * 10 * t,
-                                        info.timber * 10 * t, info.tools * t));
+    state.outbox.push_back(ToCommand(cmd::SupplyBuildingMaterials{town.index, 0, info.bricks * 10 * t,
+                                                                  info.timber * 10 * t, info.tools * t}));
 }
 
 void PlaceHouse(CGameState& state, CTown& town, uint8_t kind) {
@@ -158,7 +158,7 @@ void PlanPublicBuilding(CGameState& state, CTown& town) {
     else if (!(flags & TownBuildings::kArsenal)) kind = kKindArsenal;
     else if (!(flags & TownBuildings::kTownWall)) {
         if (town.grid.IsAnchorInside(0)) {
-            state.outbox.push_back(CGameCommand(kLayOutWallRing, 0, town.index, 0, 0));
+            state.outbox.push_back(ToCommand(cmd::LayOutWallRing{0, town.index}));
             return;
         }
         QueueMaterials(state, town, kKindGate, (state.rand.Next() & 31) + 37);
@@ -237,7 +237,7 @@ void PlanBuildings(CGameState& state, CTown& town) {
         const bool gate = first->kind != kKindWallPiece;
         const size_t orders = gate ? 1 : kWallOrdersPerDay;
         for (size_t n = 0; n < orders && state.outbox.size() < kOutgoingRoom; ++n)
-            state.outbox.push_back(CGameCommand(kExtendWalls, payer, town.index, gate ? 1 : 0, 0));
+            state.outbox.push_back(ToCommand(cmd::ExtendWalls{payer, town.index, gate ? 1 : 0}));
         return;
     }
     case 1: {
@@ -267,8 +267,7 @@ void PlanBuildings(CGameState& state, CTown& town) {
         // Without a plot for it there is no well to order.
         if (!town.PickWellSite(&row, &col)) return;
         const uint8_t payer = town.mayor < world.GetMerchantCount() ? town.mayor : kTownOwner;
-        state.outbox.push_back(CGameCommand(kOrderBuildingByKind, CGameCommand::Pack8(payer, town.index, row, col),
-                                            CGameCommand::Pack8(kKindWell, 0, 0, 0), 0, 0));
+        state.outbox.push_back(ToCommand(cmd::OrderBuildingByKind{payer, town.index, row, col, kKindWell, 0}));
         return;
     }
     case 7: {

@@ -16,6 +16,7 @@
 
 #include "common/Goods.h"
 #include "rules/GameCommand.h"
+#include "rules/WeaponCommands.h"
 #include "sim/GameState.h"
 #include "ships/Convoy.h"
 #include "ships/Ship.h"
@@ -32,8 +33,6 @@
 namespace velmora {
 
 namespace {
-
-using Cmd = CGameCommand;
 
 // Hold space of one hand weapon.
 constexpr int32_t kHandWeaponSpace = 10;
@@ -102,22 +101,22 @@ int32_t LoadWeapons(CShip& ship, int kind, int32_t n) {
 }
 
 // 9: weapons between a ship and its owner's office in the town it lies in.
-bool CheckTransferOfficeWeapons(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const uint8_t townIndex = Cmd::Byte(cmd.a2, 0);
-    if (cmd.a3 < 0 || cmd.a3 > 0xFFFF || !SaneAmount(cmd.a4) || townIndex >= state.world.GetTownCount()) return false;
-    const CShip* ship = state.ships.GetShip(static_cast<uint16_t>(cmd.a3));
+bool CheckTransferOfficeWeapons(const CGameState& state, const cmd::TransferOfficeWeapons& c, int32_t slot) {
+    const uint8_t townIndex = c.town;
+    if (c.ship < 0 || c.ship > 0xFFFF || !SaneAmount(c.count) || townIndex >= state.world.GetTownCount()) return false;
+    const CShip* ship = state.ships.GetShip(static_cast<uint16_t>(c.ship));
     if (!ship || !ship->IsUsed() || ship->state >= kFirstShipStateOffQuay || ship->town != townIndex) return false;
     // Without an office in the town nothing moves.
     return ship->owner < state.world.GetMerchantCount() && SenderActsFor(state, slot, ship->owner) &&
            state.world.FindKontor(ship->owner, townIndex);
 }
 
-void TransferOfficeWeapons(CGameState& state, const Cmd& cmd) {
-    const uint32_t kind = static_cast<uint32_t>(cmd.a1);
-    const uint8_t townIndex = Cmd::Byte(cmd.a2, 0);
-    const bool toOffice = cmd.a2 < 0;
-    const int32_t count = cmd.a4;
-    const uint16_t shipIndex = static_cast<uint16_t>(cmd.a3);
+void TransferOfficeWeapons(CGameState& state, const cmd::TransferOfficeWeapons& c) {
+    const uint32_t kind = c.kind;
+    const uint8_t townIndex = c.town;
+    const bool toOffice = c.ToOffice();
+    const int32_t count = c.count;
+    const uint16_t shipIndex = static_cast<uint16_t>(c.ship);
     CShip* ship = state.ships.GetShip(shipIndex);
     CKontor* office = state.world.FindKontor(ship->owner, townIndex, false);
 
@@ -152,24 +151,22 @@ void TransferOfficeWeapons(CGameState& state, const Cmd& cmd) {
 }
 
 // 86: one piece between a merchant's office and the town's weapons master.
-bool CheckSmithyTrade(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const uint32_t kind = static_cast<uint32_t>(cmd.a2);
-    const bool sells = cmd.a4 >= 256;
-    if (cmd.a1 < 0 || cmd.a1 >= state.world.GetMerchantCount()) return false;
-    const uint16_t merchantIndex = static_cast<uint16_t>(cmd.a1);
+bool CheckSmithyTrade(const CGameState& state, const cmd::SmithyTrade& c, int32_t slot) {
+    if (c.merchant < 0 || c.merchant >= state.world.GetMerchantCount()) return false;
+    const uint16_t merchantIndex = static_cast<uint16_t>(c.merchant);
     const CMerchant* merchant = state.world.GetMerchant(merchantIndex);
-    const CTown* town = state.world.GetTown(Cmd::Byte(cmd.a4, 0));
+    const CTown* town = state.world.GetTown(c.Town());
     // Without an office in the town nothing changes hands.
-    return merchant && town && SenderActsFor(state, slot, merchantIndex) && PriceFits(kind, cmd.a3, sells) &&
-           state.world.FindKontor(merchantIndex, Cmd::Byte(cmd.a4, 0));
+    return merchant && town && SenderActsFor(state, slot, merchantIndex) && PriceFits(c.kind, c.price, c.Sells()) &&
+           state.world.FindKontor(merchantIndex, c.Town());
 }
 
-void SmithyTrade(CGameState& state, const Cmd& cmd) {
-    const uint32_t kind = static_cast<uint32_t>(cmd.a2);
-    const int32_t price = cmd.a3;
-    const uint8_t townIndex = Cmd::Byte(cmd.a4, 0);
-    const bool sells = cmd.a4 >= 256;
-    const uint16_t merchantIndex = static_cast<uint16_t>(cmd.a1);
+void SmithyTrade(CGameState& state, const cmd::SmithyTrade& c) {
+    const uint32_t kind = c.kind;
+    const int32_t price = c.price;
+    const uint8_t townIndex = c.Town();
+    const bool sells = c.Sells();
+    const uint16_t merchantIndex = static_cast<uint16_t>(c.merchant);
     CMerchant* merchant = state.world.GetMerchant(merchantIndex);
     CTown* town = state.world.GetTown(townIndex);
     // Without the money to pay nothing changes hands.
@@ -198,20 +195,20 @@ void SmithyTrade(CGameState& state, const Cmd& cmd) {
 }
 
 // 87: the weapon the town's workshops make first; only the mayor chooses it.
-bool CheckSetSmithyPriority(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CTown* town = cmd.a1 >= 0 ? state.world.GetTown(static_cast<uint32_t>(cmd.a1)) : nullptr;
+bool CheckSetSmithyPriority(const CGameState& state, const cmd::SetSmithyPriority& c, int32_t slot) {
+    const CTown* town = c.town >= 0 ? state.world.GetTown(static_cast<uint32_t>(c.town)) : nullptr;
     return town && SenderActsFor(state, slot, town->mayor);
 }
 
-void SetSmithyPriority(CGameState& state, const Cmd& cmd) {
-    CTown* town = state.world.GetTown(static_cast<uint32_t>(cmd.a1));
-    town->weaponPriority = IsWeaponGood(cmd.a2) ? cmd.a2 : 0;
+void SetSmithyPriority(CGameState& state, const cmd::SetSmithyPriority& c) {
+    CTown* town = state.world.GetTown(static_cast<uint32_t>(c.town));
+    town->weaponPriority = IsWeaponGood(c.good) ? c.good : 0;
 }
 
 constexpr CommandEntry kWeaponCommands[] = {
-    {kTransferOfficeWeapons, CommandOrigin::Player, CheckTransferOfficeWeapons, TransferOfficeWeapons},
-    {kSmithyTrade, CommandOrigin::Player, CheckSmithyTrade, SmithyTrade},
-    {kSetSmithyPriority, CommandOrigin::Player, CheckSetSmithyPriority, SetSmithyPriority},
+    Handles<cmd::TransferOfficeWeapons, CheckTransferOfficeWeapons, TransferOfficeWeapons>(),
+    Handles<cmd::SmithyTrade, CheckSmithyTrade, SmithyTrade>(),
+    Handles<cmd::SetSmithyPriority, CheckSetSmithyPriority, SetSmithyPriority>(),
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "kit/SmallGame.h"
 #include "kit/StateHash.h"
 #include "rules/Auctions.h"
+#include "rules/BuildingCommands.h"
 #include "rules/GameCommand.h"
 #include "rules/TownWorks.h"
 #include "ships/ShipManager.h"
@@ -83,24 +84,24 @@ TEST_F(BuildingCommands, ATypeCodeNamesTheHighestKindOfIt) {
         SCOPED_TRACE(int(c.code));
         EXPECT_EQ(KindOfTypeCode(c.code), c.kind);
     }
-    EXPECT_FALSE(Run(Cmd(kOrderBuildingByType, Cmd::Pack8(kPlayer, 0, 20, 20), 12), kPlayerSlot)) << "no such kind";
+    EXPECT_FALSE(Run(ToCommand(cmd::OrderBuildingByType{kPlayer, 0, 20, 20, 12, 0}), kPlayerSlot)) << "no such kind";
 
     // The house ordered by its code is one of the brick houses.
     uint8_t row = 0, col = 0;
     for (int v = 0; v < 256 && !town->grid.IsSiteOf(row = 60, col = 40, 23, kFacingPlain); ++v)
         town->grid.SetCell(60, 40, static_cast<uint8_t>(v));
     ASSERT_TRUE(town->grid.IsSiteOf(row, col, 23, kFacingPlain));
-    ASSERT_TRUE(Run(Cmd(kOrderBuildingByType, Cmd::Pack8(kPlayer, 0, row, col), Cmd::Pack8(81, kFacingPlain, 0, 0)),
+    ASSERT_TRUE(Run(ToCommand(cmd::OrderBuildingByType{kPlayer, 0, row, col, 81, kFacingPlain}),
                     kPlayerSlot));
     ASSERT_EQ(CountKind(town->constructionHead, 21, kPlayer), 1);
 }
 
 TEST_F(BuildingCommands, AWallRingKindLaysOutItsRingForTheTownOnly) {
-    const Cmd ring1(kOrderBuildingByKind, Cmd::Pack8(kTownOwner, 0, 0, 0), Cmd::Pack8(55, 0, 0, 0));
+    const Cmd ring1 = ToCommand(cmd::OrderBuildingByKind{kTownOwner, 0, 0, 0, 55, 0});
     const size_t pieces = Plan(1).size();
     ASSERT_GT(pieces, 0u);
     EXPECT_FALSE(Run(ring1, kPlayerSlot)) << "the town pays only by the host's order";
-    EXPECT_FALSE(Run(Cmd(kOrderBuildingByKind, Cmd::Pack8(kTownOwner, 0, 0, 0), Cmd::Pack8(58, 0, 0, 0))));
+    EXPECT_FALSE(Run(ToCommand(cmd::OrderBuildingByKind{kTownOwner, 0, 0, 0, 58, 0})));
     ASSERT_TRUE(Run(ring1));
     const std::vector<uint16_t> plan = Chain(town->wallPlanHead);
     ASSERT_EQ(plan.size(), pieces);
@@ -123,20 +124,21 @@ TEST_F(BuildingCommands, AnOrderByKindStandsOnlyWhereItsCellTakesIt) {
     for (auto [r, c] : lot) {
         if (r == wellRow && c == wellCol) continue;
         ASSERT_TRUE(town->grid.IsSiteOf(r, c, 40, 0)) << "a plot a well would fit";
-        EXPECT_FALSE(Run(Cmd(kOrderBuildingByKind, Cmd::Pack8(kPlayer, 0, static_cast<uint8_t>(r), static_cast<uint8_t>(c)), 40),
+        EXPECT_FALSE(Run(ToCommand(cmd::OrderBuildingByKind{kPlayer, 0, static_cast<uint8_t>(r),
+                                                             static_cast<uint8_t>(c), 40, 0}),
                          kPlayerSlot));
     }
-    ASSERT_TRUE(Run(Cmd(kOrderBuildingByKind, Cmd::Pack8(kPlayer, 0, wellRow, wellCol), 40), kPlayerSlot));
+    ASSERT_TRUE(Run(ToCommand(cmd::OrderBuildingByKind{kPlayer, 0, wellRow, wellCol, 40, 0}), kPlayerSlot));
 
     // A house only on a house plot of its facing.
     town->grid.SetCell(60, 40, 0);
-    EXPECT_FALSE(Run(Cmd(kOrderBuildingByKind, Cmd::Pack8(kPlayer, 0, 60, 40), Cmd::Pack8(23, kFacingPlain, 0, 0)),
+    EXPECT_FALSE(Run(ToCommand(cmd::OrderBuildingByKind{kPlayer, 0, 60, 40, 23, kFacingPlain}),
                      kPlayerSlot));
     town->grid.SetCell(60, 40, 0xA1);
     ASSERT_TRUE(town->grid.IsSiteOf(60, 40, 23, kFacingPlain));
-    EXPECT_FALSE(Run(Cmd(kOrderBuildingByKind, Cmd::Pack8(kPlayer, 0, 60, 40), Cmd::Pack8(23, kFacingMirrored, 0, 0)),
+    EXPECT_FALSE(Run(ToCommand(cmd::OrderBuildingByKind{kPlayer, 0, 60, 40, 23, kFacingMirrored}),
                      kPlayerSlot));
-    EXPECT_TRUE(Run(Cmd(kOrderBuildingByKind, Cmd::Pack8(kPlayer, 0, 60, 40), Cmd::Pack8(23, kFacingPlain, 0, 0)),
+    EXPECT_TRUE(Run(ToCommand(cmd::OrderBuildingByKind{kPlayer, 0, 60, 40, 23, kFacingPlain}),
                     kPlayerSlot));
 }
 

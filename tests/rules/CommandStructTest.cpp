@@ -4,10 +4,15 @@
 // byte, the records the game sent before the structs (taken from the old
 // packing of each group's command).
 #include "rules/AnswerCommands.h"
+#include "rules/BuildingCommands.h"
+#include "rules/ChurchCommands.h"
 #include "rules/GameCommand.h"
 #include "rules/HappeningCommands.h"
 #include "rules/LetterCommands.h"
+#include "rules/MerchantCommands.h"
+#include "rules/OfficeCommands.h"
 #include "rules/TownOfficeCommands.h"
+#include "rules/WeaponCommands.h"
 
 #include "common/ByteStream.h"
 
@@ -93,6 +98,17 @@ TEST(CommandStructs, RecordsAreTheBytesTheGameSentBefore) {
         {"a supply contract", ToCommand(cmd::AcceptDeliveryContract{1, 3, 0, 1, 5375, 4, 4, 30, 1, 0}),
          "3d 00 00 00 01 03 00 01 ff 14 00 00 04 00 04 00 1e 00 01 00"},
         // group C rows
+        {"food for the poor", ToCommand(cmd::DonateGoods{1, 2, 20, 3, 4, 5, 6, 7}),
+         "30 00 00 00 01 02 14 00 03 00 04 00 05 00 06 00 07 00 00 00"},
+        {"daggers to the office",
+         ToCommand(cmd::TransferOfficeWeapons{~0u, 3, cmd::TransferOfficeWeapons::kToOffice, 42, 5}),
+         "09 00 00 00 ff ff ff ff 03 00 00 80 2a 00 00 00 05 00 00 00"},
+        {"a child born", ToCommand(cmd::BirthOfChild{2, 17, {5, 6, 7, 8}}),
+         "87 00 00 00 02 11 05 06 07 08 00 00 00 00 00 00 00 00 00 00"},
+        {"pieces bought from the arsenal", ToCommand(cmd::TradeArsenal{1234, 1, 3, 2, -3, 1}),
+         "5c 00 00 00 d2 04 00 00 01 00 03 00 02 00 fd ff 01 00 00 00"},
+        {"a warehouse placed in the town view", ToCommand(cmd::OrderBuildingByType{3, 5, 7, 9, 0x66, 0xE0}),
+         "21 00 00 00 03 05 07 09 66 e0 00 00 00 00 00 00 00 00 00 00"},
         // group D rows
         // group E rows
         // group F rows

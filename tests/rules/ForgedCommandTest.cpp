@@ -20,6 +20,8 @@
 #include "rules/AldermanTasks.h"
 #include "rules/AnswerCommands.h"
 #include "rules/AutoRoutes.h"
+#include "rules/BuildingCommands.h"
+#include "rules/ChurchCommands.h"
 #include "rules/CouncilSessions.h"
 #include "rules/CompanyShares.h"
 #include "rules/Elections.h"
@@ -28,14 +30,17 @@
 #include "rules/HappeningCommands.h"
 #include "rules/InformantNews.h"
 #include "rules/LetterCommands.h"
+#include "rules/MerchantCommands.h"
 #include "rules/MerchantEstate.h"
 #include "rules/MerchantOffers.h"
+#include "rules/OfficeCommands.h"
 #include "rules/OfficeFigures.h"
 #include "rules/PrinceDealings.h"
 #include "rules/TavernOffers.h"
 #include "rules/Shipyard.h"
 #include "rules/TownBuildings.h"
 #include "rules/TownWorks.h"
+#include "rules/WeaponCommands.h"
 #include "session/GameSession.h"
 #include "ships/Captain.h"
 #include "ships/RouteStops.h"
@@ -555,29 +560,29 @@ protected:
             {Cmd(kCaptainLeaves, mine, myCaptain), kHostSlot,
              {ship("ship", A(1)), Part{"person", A(2), Kind::Index, persons}}},
             // Cutlasses from the office to the ship.
-            {Cmd(kTransferOfficeWeapons, kWeaponKinds, kMyTown, mine2, 2), kSlot,
+            {ToCommand(cmd::TransferOfficeWeapons{kWeaponKinds, kMyTown, 0, mine2, 2}), kSlot,
              {town(B(2, 0), kOtherTown), ship("ship", A(3)), amount(A(4))},
              [](CGameState& st, Cmd&) { st.world.FindKontor(kMine, kMyTown, false)->cutlassStock = 10; }},
-            {Cmd(kSmithyTrade, kMine, 0, 400, kMyTown), kSlot, {merchant(A(1)), town(B(4, 0))},
+            {ToCommand(cmd::SmithyTrade{kMine, 0, 400, kMyTown}), kSlot, {merchant(A(1)), town(B(4, 0))},
              [](CGameState& st, Cmd&) { st.world.GetTown(kMyTown)->weaponStock[0] = 3000; }},
-            {Cmd(kSetSmithyPriority, kMyTown, kFirstWeaponGood), kSlot, {town(A(1), kOtherTown)}},
-            {Cmd(kDonateGoods, Cmd::Pack8(kMine, kMyTown, 20, 0), Cmd::Pack16(0, 10)), kSlot,
+            {ToCommand(cmd::SetSmithyPriority{kMyTown, kFirstWeaponGood}), kSlot, {town(A(1), kOtherTown)}},
+            {ToCommand(cmd::DonateGoods{.merchant = kMine, .town = kMyTown, .weight = 20, .beer = 10}), kSlot,
              {merchant(B(1, 0)), town(B(1, 1))}},
-            {Cmd(kDonateMoney, kMine, kMyTown, 500), kSlot, {merchant(A(1)), town(A(2)), amount(A(3))}},
-            {Cmd(kFundProject, kMine, kMyTown, 500), kSlot, {merchant(A(1)), town(A(2)), amount(A(3))}},
-            {Cmd(kSellFromOffice, 2000, Cmd::Pack16(kBeer, kMine), Cmd::Pack16(kMine, kMyTown)), kSlot,
+            {ToCommand(cmd::DonateMoney{kMine, kMyTown, 500}), kSlot, {merchant(A(1)), town(A(2)), amount(A(3))}},
+            {ToCommand(cmd::FundProject{kMine, kMyTown, 500}), kSlot, {merchant(A(1)), town(A(2)), amount(A(3))}},
+            {ToCommand(cmd::SellFromOffice{2000, kBeer, kMine, kMine, kMyTown}), kSlot,
              {good, Part{"merchant", Hi(2), Kind::Index, merchants, kOther}, Part{"town", Hi(3), Kind::Index, towns,
                                                                                   kOtherTown},
               amount(A(1))}},
-            {Cmd(kSetOfficeOrder, 2000, 300, myOffice, kBeer), kSlot,
+            {ToCommand(cmd::SetOfficeOrder{2000, 300, myOffice, kBeer}), kSlot,
              {Part{"office", A(3), Kind::Index, offices, otherOffice}, Part{"good", A(4), Kind::Index, kGoodsCount}},
              // The office has an administrator to carry the order out.
              [](CGameState& st, Cmd&) {
                  st.world.FindKontor(kMine, kMyTown, false)->administrator = st.ships.AllocCaptain(st.world, false);
              }},
-            {Cmd(kTradeArsenal, arsenalPrice, Cmd::Pack16(kMine, kMyTown), Cmd::Pack16(0, 2), 0), kSlot,
+            {ToCommand(cmd::TradeArsenal{arsenalPrice, kMine, kMyTown, 0, 2, 0}), kSlot,
              {merchant(Lo(2)), town(Hi(2), kOtherTown), amount(A(1))}},
-            {Cmd(kHireAdministrator, kMine, kMyTown, 0), kSlot, {merchant(A(1)), town(A(2), kOtherTown)}},
+            {ToCommand(cmd::HireAdministrator{kMine, kMyTown, 0}), kSlot, {merchant(A(1)), town(A(2), kOtherTown)}},
             // A captained ship with a route of three stops set on it.
             {Cmd(kSetRouteActive, myEscort, 1), kSlot, {ship("ship", A(1))},
              [this](CGameState& st, Cmd&) {
@@ -601,7 +606,9 @@ protected:
                  old.month = 0;
                  old.day = 1;
              }},
-            {Cmd(kSetShipGroup, Cmd::Pack8(0x80 | kMine, 1, static_cast<uint8_t>(mine), 0)), kSlot,
+            {ToCommand(cmd::SetShipGroup{.merchantByte = 0x80 | kMine, .groupByte = 1,
+                                         .ships = {static_cast<uint8_t>(mine)}}),
+             kSlot,
              {Part{"merchant", B(1, 0), Kind::Index, 0x80 | merchants, 0x80 | kOther},
               Part{"group", B(1, 1), Kind::Index, CMerchant::kShipGroups}}},
             {ToCommand(cmd::MakeOffer{4, 500, kMine, kOther, kMyTown, CMerchantOffer::kMoney, 1000}), kSlot,
@@ -742,54 +749,55 @@ protected:
               Part{"escort", B(3, 3), Kind::Index, 3}}},
             {Cmd(kAuctionBuilding, kMyTown, myBuilding), kSlot,
              {town(B(1, 0)), Part{"building", Lo(2), Kind::Index, buildings}}},
-            {Cmd(kOrderBuildingByKind, Cmd::Pack8(kMine, kMyTown, 10, 10), Cmd::Pack8(6, 32, 0, 0)), kSlot,
+            {ToCommand(cmd::OrderBuildingByKind{kMine, kMyTown, 10, 10, 6, 32}), kSlot,
              {merchant(B(1, 0)), town(B(1, 1)), Part{"kind", B(2, 0), Kind::Index, 58}}},
             // The same workshop, ordered by its type.
-            {Cmd(kOrderBuildingByType, Cmd::Pack8(kMine, kMyTown, 10, 10),
-                 Cmd::Pack8(static_cast<uint8_t>(BuildingKind(6).viewType), 32, 0, 0)),
+            {ToCommand(cmd::OrderBuildingByType{kMine, kMyTown, 10, 10,
+                                                static_cast<uint8_t>(BuildingKind(6).viewType), 32}),
              kSlot,
              {merchant(B(1, 0)), town(B(1, 1))}, builders},
-            {Cmd(kExtendWalls, kMine, kMyTown, 0), kSlot,
+            {ToCommand(cmd::ExtendWalls{kMine, kMyTown, 0}), kSlot,
              {merchant(A(1)), town(A(2)), Part{"gate", A(3), Kind::Index, 2}}, wallPlanned},
-            {Cmd(kStartTownProject, kMyTown, kMine), kSlot, {town(A(1)), merchant(A(2))}, builders},
-            {Cmd(kDemolishBuilding, kMyTown, kMine, 5, 5), kSlot,
+            {ToCommand(cmd::StartTownProject{kMyTown, kMine}), kSlot, {town(A(1)), merchant(A(2))}, builders},
+            {ToCommand(cmd::DemolishBuilding{kMyTown, kMine, 5, 5}), kSlot,
              {town(A(1), kOtherTown), merchant(A(2)), Part{"row", A(3), Kind::Index, 256},
               Part{"col", A(4), Kind::Index, 256}}},
-            {Cmd(kSellBuilding, kMyTown, kMine, 5, 5), kSlot,
+            {ToCommand(cmd::SellBuilding{kMyTown, kMine, 5, 5}), kSlot,
              {town(A(1)), merchant(A(2)), Part{"row", A(3), Kind::Index, 256}, Part{"col", A(4), Kind::Index, 256}}},
-            {Cmd(kDisbandGuardUnit, 0, kMyTown), kSlot,
+            {ToCommand(cmd::DisbandGuardUnit{0, kMyTown}), kSlot,
              {Part{"kind", A(1), Kind::Index, kGuardKinds}, town(A(2), kOtherTown)}},
             // Walls to keep guards behind, the weapons for them in the
             // mayor's office.
-            {Cmd(kFormGuardUnit, 0, kMyTown), kSlot,
+            {ToCommand(cmd::FormGuardUnit{0, kMyTown}), kSlot,
              {Part{"kind", A(1), Kind::Index, kGuardKinds}, town(A(2), kOtherTown)},
              [wallPlanned](CGameState& st, Cmd& c) {
                  wallPlanned(st, c);
                  st.world.GetTown(kMyTown)->guardLimit = 100;
                  st.world.FindKontor(kMine, kMyTown, false)->stock[kFirstWeaponGood] = 1000;
              }},
-            {Cmd(kOfferPatrolShip, kMyTown, myEscort, PatrolTermsOf(s, kMyTown).pay), kSlot, {town(A(1), kOtherTown), ship("ship", A(2)), magnitude(A(3))}},
+            {ToCommand(cmd::OfferPatrolShip{kMyTown, myEscort, PatrolTermsOf(s, kMyTown).pay}), kSlot,
+             {town(A(1), kOtherTown), ship("ship", A(2)), magnitude(A(3))}},
             // The office's own business.
-            {Cmd(kBuyToOffice, 2000, Cmd::Pack16(kBeer, kMine), Cmd::Pack16(kMine, kMyTown)), kSlot,
+            {ToCommand(cmd::BuyToOffice{2000, kBeer, kMine, kMine, kMyTown}), kSlot,
              {good, Part{"merchant", Hi(2), Kind::Index, merchants, kOther}, town(Hi(3), kOtherTown), amount(A(1))}},
-            {Cmd(kBuildOffice, kMine, kOtherTown), kSlot, {merchant(A(1)), town(A(2))}, builders},
-            {Cmd(kSetHouseRent, kMine, kMyTown, 1, 1), kSlot,
+            {ToCommand(cmd::BuildOffice{kMine, kOtherTown}), kSlot, {merchant(A(1)), town(A(2))}, builders},
+            {ToCommand(cmd::SetHouseRent{kMine, kMyTown, 1, 1}), kSlot,
              {merchant(A(1)), town(A(2), kOtherTown), Part{"rent", A(3), Kind::Index, CKontor::kRentLevels},
               Part{"house kind", A(4), Kind::Index, 3}}},
-            {Cmd(kSetOfficeGuards, kMine, kMyTown, 1), kSlot, {merchant(A(1)), town(A(2), kOtherTown)},
+            {ToCommand(cmd::SetOfficeGuards{kMine, kMyTown, 1}), kSlot, {merchant(A(1)), town(A(2), kOtherTown)},
              [](CGameState& st, Cmd& c) {
                  c.a3 = std::max(MaxOfficeGuards(*st.world.FindKontor(kMine, kMyTown, false)), 1);
              }},
-            {Cmd(kSetOfficeGoodSwitch, kBeer, kMine, kMyTown, 1), kSlot,
+            {ToCommand(cmd::SetOfficeGoodSwitch{kBeer, kMine, kMyTown, 1}), kSlot,
              {Part{"good", A(1), Kind::Index, kGoodsCount}, merchant(A(2)), town(A(3), kOtherTown)}},
-            {Cmd(kSetAdministratorPay, 0, kMine, kMyTown, 3), kSlot,
+            {ToCommand(cmd::SetAdministratorPay{0, kMine, kMyTown, 3}), kSlot,
              {Part{"administrator", A(1), Kind::Index, persons, myCaptain}, merchant(A(2)), town(A(3), kOtherTown)},
              [](CGameState& st, Cmd& c) {
                  const uint16_t clerk = st.ships.AllocCaptain(st.world, false);
                  st.world.FindKontor(kMine, kMyTown, false)->administrator = clerk;
                  c.a1 = clerk;
              }},
-            {Cmd(kGuildMembership, kMine, kOtherTown, 0), kSlot, {merchant(A(1)), town(A(2))},
+            {ToCommand(cmd::GuildMembership{kMine, kOtherTown, 0}), kSlot, {merchant(A(1)), town(A(2))},
              [](CGameState& st, Cmd& c) {
                  c.a3 = GuildFee(*st.world.GetTown(kOtherTown), kOtherTown, *st.world.GetMerchant(kMine));
              }},
@@ -974,7 +982,7 @@ protected:
                  MissionLetter(st, BRIEFSINN_MISSION_KNEIPENTYP, mission, 0);
              }},
             // A workshop of the office's, staffed at half.
-            {Cmd(kSetBusinessProductivity, kMine, kMyTown, 3, 50), kSlot,
+            {ToCommand(cmd::SetBusinessProductivity{kMine, kMyTown, 3, 50}), kSlot,
              {merchant(A(1)), town(A(2), kOtherTown), Part{"staffing", A(4), Kind::Index, 101}},
              [](CGameState& st, Cmd&) {
                  CKontor& office = *st.world.FindKontor(kMine, kMyTown, false);
@@ -1005,9 +1013,10 @@ protected:
                  session.SetU8At(councilvote::kVoterMask, 0xFF);
              }},
             // The second ring's anchor lies on the town's ground.
-            {Cmd(kLayOutWallRing, 1, kMyTown), kHostSlot, {Part{"ring", A(1), Kind::Index, 4}, town(A(2))},
+            {ToCommand(cmd::LayOutWallRing{1, kMyTown}), kHostSlot, {Part{"ring", A(1), Kind::Index, 4}, town(A(2))},
              [](CGameState& st, Cmd&) { st.world.GetTown(kMyTown)->grid.points[1] = GridPoint{4, 4}; }},
-            {Cmd(kSupplyBuildingMaterials, kMyTown, 10, 10, 10), kHostSlot, {town(B(1, 0)), magnitude(A(2))}},
+            {ToCommand(cmd::SupplyBuildingMaterials{kMyTown, 0, 10, 10, 10}), kHostSlot,
+             {town(B(1, 0)), magnitude(A(2))}},
             {Cmd(kScheduleAuction, static_cast<int32_t>(now + 20000), kMyTown), kHostSlot,
              {Part{"tick", A(1), Kind::Index, static_cast<int32_t>(now + 10239)}, town(A(2))}},
         };
@@ -1189,7 +1198,7 @@ TEST_F(ForgedCommands, StopsFeesPricesAndSlotsAreTheGamesOwn) {
     world.GetTown(kMyTown)->weaponStock[0] = 3000;
     const int32_t piece = world.GetTown(kMyTown)->GetWeaponPrice(0, world.dayOfYear);
     auto buyArsenal = [](int32_t price) {
-        return Cmd(kTradeArsenal, price, Cmd::Pack16(kMine, kMyTown), Cmd::Pack16(0, 1), 1);
+        return ToCommand(cmd::TradeArsenal{price, kMine, kMyTown, 0, 1, 1});
     };
     const int32_t weaponsBefore = world.FindKontor(kMine, kMyTown)->weaponStock[0];
 
@@ -1256,15 +1265,15 @@ TEST_F(ForgedCommands, StopsFeesPricesAndSlotsAreTheGamesOwn) {
          from(Cmd(kEditRouteStop, mine2, myRing[2], myRing[0], 0), kSlot),
          [&] { return s.ships.Routes().Get(myRing[0])->next == myRing[2]; }},
         {"the guild joined",
-         {from(Cmd(kGuildMembership, kMine, kMyTown, fee - 1), kSlot),
-          from(Cmd(kGuildMembership, kMine, kMyTown, fee / 2), kSlot),
-          from(Cmd(kGuildMembership, kMine, kMyTown, 0), kSlot),
-          from(Cmd(kGuildMembership, kComputer, kMyTown, computerFullFee), kHostSlot),
-          from(Cmd(kGuildMembership, kComputer, kMyTown, 0), kHostSlot)},
-         from(Cmd(kGuildMembership, kMine, kMyTown, fee), kSlot),
+         {from(ToCommand(cmd::GuildMembership{kMine, kMyTown, fee - 1}), kSlot),
+          from(ToCommand(cmd::GuildMembership{kMine, kMyTown, fee / 2}), kSlot),
+          from(ToCommand(cmd::GuildMembership{kMine, kMyTown, 0}), kSlot),
+          from(ToCommand(cmd::GuildMembership{kComputer, kMyTown, computerFullFee}), kHostSlot),
+          from(ToCommand(cmd::GuildMembership{kComputer, kMyTown, 0}), kHostSlot)},
+         from(ToCommand(cmd::GuildMembership{kMine, kMyTown, fee}), kSlot),
          [&] { return (world.GetMerchant(kMine)->guildMask >> kMyTown) & 1; }},
         {"a computer merchant's join, at half the fee", {},
-         from(Cmd(kGuildMembership, kComputer, kMyTown, computerFullFee / 2), kHostSlot),
+         from(ToCommand(cmd::GuildMembership{kComputer, kMyTown, computerFullFee / 2}), kHostSlot),
          [&] { return (world.GetMerchant(kComputer)->guildMask >> kMyTown) & 1; }},
         {"a weapon bought from the arsenal",
          {from(buyArsenal(piece - 1), kSlot), from(buyArsenal(0), kSlot), from(buyArsenal(piece / 2), kSlot),

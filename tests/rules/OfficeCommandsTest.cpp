@@ -7,6 +7,7 @@
 #include "../world/WorldFixture.h"
 #include "kit/TestSession.h"
 #include "rules/GameCommand.h"
+#include "rules/OfficeCommands.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "world/Business.h"
@@ -51,9 +52,9 @@ protected:
     }
     static CMerchant& Merchant() { return *TestState().world.GetMerchant(kMerchant); }
     static CTown& Town() { return *TestState().world.GetTown(kTown); }
-    // 88 and 89 name the merchant twice and the town in the high halves.
-    static Cmd Market(int32_t id, int32_t amount, int good) {
-        return Cmd(id, amount, Cmd::Pack16(static_cast<uint16_t>(good), kMerchant), Cmd::Pack16(kMerchant, kTown));
+    // 88 and 89 name the merchant twice.
+    template <class C> static Cmd Market(int32_t amount, int good) {
+        return ToCommand(C{amount, static_cast<uint16_t>(good), kMerchant, kMerchant, kTown});
     }
     void Hire() { Run(Cmd(kHireAdministrator, kMerchant, kTown, 0)); }
 
@@ -68,22 +69,22 @@ TEST_F(OfficeCommands, SellingTakesTheWholeStockUnrounded) {
     Town().stock[kGrain] = 1000;
     const int32_t revenue = TestState().prices.GetSaleRevenue(TestState().world, kGrain, kTown, 3333);
     const int32_t cash = Merchant().cash;
-    Run(Market(kSellFromOffice, 10000, kGrain));
+    Run(Market<cmd::SellFromOffice>(10000, kGrain));
     EXPECT_EQ(office->stock[kGrain], 0);
     EXPECT_EQ(Town().stock[kGrain], 4333);
     EXPECT_EQ(Merchant().cash, cash + revenue);
 
     // Nothing to sell, or a negative amount: nothing happens.
-    Run(Market(kSellFromOffice, 10000, kGrain));
+    Run(Market<cmd::SellFromOffice>(10000, kGrain));
     office->stock[kBeer] = 400;
-    Run(Market(kSellFromOffice, -400, kBeer));
+    Run(Market<cmd::SellFromOffice>(-400, kBeer));
     EXPECT_EQ(office->stock[kBeer], 400);
     EXPECT_EQ(Town().stock[kGrain], 4333);
 }
 
 TEST_F(OfficeCommands, BuyingTakesWholeUnitsOfTheTownsStockAndWhatTheMoneyPays) {
     Town().stock[kGrain] = 4500;
-    Run(Market(kBuyToOffice, 5000, kGrain));
+    Run(Market<cmd::BuyToOffice>(5000, kGrain));
     EXPECT_EQ(office->stock[kGrain], 4000);
     EXPECT_EQ(Town().stock[kGrain], 500);
     EXPECT_GT(office->avgPrice[kGrain], 0.0f);
@@ -91,7 +92,7 @@ TEST_F(OfficeCommands, BuyingTakesWholeUnitsOfTheTownsStockAndWhatTheMoneyPays) 
     // Money for a little more than two loads buys two.
     Town().stock[kGrain] = 20000;
     Merchant().cash = TestState().prices.GetPurchaseCost(TestState().world, kGrain, kTown, 4000) + 1;
-    Run(Market(kBuyToOffice, 10000, kGrain));
+    Run(Market<cmd::BuyToOffice>(10000, kGrain));
     EXPECT_EQ(office->stock[kGrain], 8000);
     EXPECT_EQ(Town().stock[kGrain], 16000);
     EXPECT_GE(Merchant().cash, 0);
@@ -162,15 +163,15 @@ TEST_F(OfficeCommands, TheArsenalTradesWholePiecesAtTheTownsPrice) {
         Town().weaponStock[2] = 3000;
         const int32_t cash = Merchant().cash;
         const int32_t p = price(c.item, c.count, c.buy != 0) + c.priceOff;
-        Run(Cmd(kTradeArsenal, p, Cmd::Pack16(kMerchant, kTown),
-                Cmd::Pack16(static_cast<uint16_t>(c.item), static_cast<uint16_t>(c.count)), c.buy));
+        Run(ToCommand(cmd::TradeArsenal{p, kMerchant, kTown, static_cast<uint16_t>(c.item),
+                                        static_cast<int16_t>(c.count), c.buy}));
         EXPECT_EQ(office->weaponStock[2], c.officeAfter);
         EXPECT_EQ(Town().weaponStock[2], c.townAfter);
         EXPECT_EQ(Merchant().cash - cash, c.paid ? (c.buy ? -p : p) : 0);
     }
     office->cutlassStock = 5;
     Town().cutlassStock = 2;
-    Run(Cmd(kTradeArsenal, price(6, 3, false), Cmd::Pack16(kMerchant, kTown), Cmd::Pack16(6, 3), 0));
+    Run(ToCommand(cmd::TradeArsenal{price(6, 3, false), kMerchant, kTown, 6, 3, 0}));
     EXPECT_EQ(office->cutlassStock, 2);
     EXPECT_EQ(Town().cutlassStock, 5);
 }

@@ -7,6 +7,7 @@
 #include "world/TownTable.h"
 #include "../world/WorldFixture.h"
 #include "rules/GameCommand.h"
+#include "rules/WeaponCommands.h"
 #include "sim/GameState.h"
 #include "ships/ShipManager.h"
 #include "world/Kontor.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr uint8_t kTown = 1;
 constexpr int kCatapult = 0, kLargeCatapult = 2, kLargeBallista = 3;
 constexpr uint8_t E = kSlotEmpty, H = kSlotSecondHalf, N = kSlotNone, B = 1; // B: a ballista in the slot
-constexpr int32_t kDaggers = -1;
+constexpr uint32_t kDaggers = ~0u;
 
 using Slots = std::array<uint8_t, kWeaponSlots>;
 
@@ -72,10 +73,15 @@ protected:
         c.sender = sender;
         ExecuteCommand(TestState(), c);
     }
+    template <CommandStruct C> static void Run(const C& order, int32_t sender = kHostSlot) {
+        CGameCommand c = ToCommand(order);
+        c.sender = sender;
+        ExecuteCommand(TestState(), c);
+    }
     // Command 9: weapons to the ship from the office, or back.
-    void ToShip(int32_t kind, int32_t count) { Run(kTransferOfficeWeapons, kind, kTown, ship, count); }
-    void ToOffice(int32_t kind, int32_t count) {
-        Run(kTransferOfficeWeapons, kind, static_cast<int32_t>(0x80000000u | kTown), ship, count);
+    void ToShip(uint32_t kind, int32_t count) { Run(cmd::TransferOfficeWeapons{kind, kTown, 0, ship, count}); }
+    void ToOffice(uint32_t kind, int32_t count) {
+        Run(cmd::TransferOfficeWeapons{kind, kTown, cmd::TransferOfficeWeapons::kToOffice, ship, count});
     }
 
     SessionReset session;
@@ -172,20 +178,22 @@ TEST_F(WeaponCommands, BadWeaponTransfersChangeNothing) {
     SlotOnePlays(1);
     const auto bytes = WorldBytes(TestState().world);
     const Slots slots = GetSlots();
+    using Order = cmd::TransferOfficeWeapons;
     const struct {
         const char* what;
-        int32_t a1, a2, a3, a4, sender;
+        Order order;
+        int32_t sender;
     } cases[] = {
-        {"negative count", kCatapult, kTown, ship, -2, 0},
-        {"negative count to office", kDaggers, static_cast<int32_t>(0x80000000u | kTown), ship, -2, 0},
-        {"town not the ship's", kDaggers, 2, ship, 2, 0},
-        {"no such town", kDaggers, 9, ship, 2, 0},
-        {"no such ship", kDaggers, kTown, 999, 2, 0},
-        {"negative ship", kDaggers, kTown, -1, 2, 0},
-        {"another player's ship", kCatapult, kTown, ship, 2, 1},
+        {"negative count", {kCatapult, kTown, 0, ship, -2}, 0},
+        {"negative count to office", {kDaggers, kTown, Order::kToOffice, ship, -2}, 0},
+        {"town not the ship's", {kDaggers, 2, 0, ship, 2}, 0},
+        {"no such town", {kDaggers, 9, 0, ship, 2}, 0},
+        {"no such ship", {kDaggers, kTown, 0, 999, 2}, 0},
+        {"negative ship", {kDaggers, kTown, 0, -1, 2}, 0},
+        {"another player's ship", {kCatapult, kTown, 0, ship, 2}, 1},
     };
     for (const auto& c : cases) {
-        Run(kTransferOfficeWeapons, c.a1, c.a2, c.a3, c.a4, c.sender);
+        Run(c.order, c.sender);
         EXPECT_EQ(WorldBytes(TestState().world), bytes) << c.what;
         EXPECT_EQ(GetSlots(), slots) << c.what;
         EXPECT_EQ(Ship().armedSailors, 10) << c.what;

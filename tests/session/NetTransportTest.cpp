@@ -10,6 +10,7 @@
 #include "kit/Lockstep.h"
 #include "kit/SmallGame.h"
 #include "platform/net/Network.h"
+#include "rules/ChurchCommands.h"
 #include "rules/GameCommand.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
@@ -350,8 +351,8 @@ TEST(NetTransport, HostAndTwoClientsKeepLockstepForThirtyDays) {
     for (int day = 0; day < 30; ++day) {
         SCOPED_TRACE(day);
         // Every slot gives to a town's fund; then the host lets a day pass.
-        for (int i = 0; i < 2; ++i) clients[i]->QueueCommand(CGameCommand(kFundProject, i + 1, day % 5, 100 + day));
-        host->QueueCommand(CGameCommand(kFundProject, 0, (day + 1) % 5, 50));
+        for (int i = 0; i < 2; ++i) clients[i]->QueueCommand(cmd::FundProject{i + 1, day % 5, 100 + day});
+        host->QueueCommand(cmd::FundProject{0, (day + 1) % 5, 50});
         // The clients' gifts are in the stream before the day's end.
         ASSERT_TRUE(PollUntil([&] { return clients[0]->OutgoingCount() == 0 && clients[1]->OutgoingCount() == 0; }, pump));
         const uint32_t now = host->State().world.tick;

@@ -3,6 +3,7 @@
 
 #include "kit/SmallGame.h"
 #include "kit/StateHash.h"
+#include "rules/ChurchCommands.h"
 #include "rules/GameCommand.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
@@ -28,7 +29,7 @@ struct Player {
 
 void PlayDay(CGameSession& session, const Player& player, int day) {
     const uint32_t now = session.State().world.tick;
-    session.QueueCommand(CGameCommand(kFundProject, 0, player.town, player.money + day));
+    session.QueueCommand(cmd::FundProject{0, player.town, player.money + day});
     session.QueueCommand(
         CGameCommand(kAdvanceTimeMsg, static_cast<int32_t>(now), static_cast<int32_t>(now + kTicksPerDay), 0, 0));
     session.ProcessCommands(0);
