@@ -4,6 +4,7 @@
 
 #include "rules/LetterCommands.h"
 
+#include "rules/PrinceCommands.h"
 #include "sim/GameState.h"
 #include "world/World.h"
 
@@ -57,7 +58,7 @@ std::optional<CGameCommand> BuildAnswer(const CLetterPool& pool, uint16_t letter
     case BRIEFSINN_MISSION_AUTOMATISCH:
         return C(kSetMissionVariable, l.HeaderU16(8), l.HeaderU8(10), answer, letter);
     case BRIEFSINN_FUERST_KREDIT_FRAGE:
-        return C(kAcceptContract, l.key, local, l.U8At(15), letter);
+        return ToCommand(cmd::AcceptContract{l.key, local, l.U8At(15), letter});
     case BRIEFSINN_KREDIT_PFAENDEN:
         return C(kSettleTownsmanLoan, l.U16At(10), letter, answer);
     default:
