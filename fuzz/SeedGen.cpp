@@ -9,11 +9,14 @@
 #include "platform/audio/AudioDecode.h"
 #include "platform/video/Video.h"
 #include "rules/AnswerCommands.h"
+#include "rules/BankCommands.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
 #include "rules/HappeningCommands.h"
 #include "rules/InformantNews.h"
+#include "rules/PrinceCommands.h"
 #include "rules/PrinceDealings.h"
+#include "rules/TavernCommands.h"
 #include "rules/TownWorks.h"
 #include "session/CommandBlock.h"
 #include "session/Compressor.h"
@@ -363,9 +366,9 @@ void GameSeeds() {
         C(kBribeCouncillor, 1, 1, 2000, home),
         C(kTownTreasury, 1, home, 1, 500),
         news.command,
-        C(kArmsDealerDeal, 80, 3, C::Pack8(home, 1, 0, 1), 0xFFFF),
-        C(kTavernPersonDone, 40, 1, home, 6),
-        C(kThiefDeal, 700, C::Pack16(2, home), C::Pack16(1, 2), 0),
+        ToCommand(cmd::ArmsDealerDeal{80, 3, home, 1, 0, 1, 0xFFFF}),
+        ToCommand(cmd::TavernPersonDone{40, 1, home, 6}),
+        ToCommand(cmd::ThiefDeal{700, 2, home, 1, 2}),
     };
     CCommandBlock tavern;
     for (C cmd : visits) {
@@ -381,14 +384,14 @@ void GameSeeds() {
     // city gate: a sale, a standing request, a contract accepted and
     // delivered, a present and a besieged town's answer.
     const C prince[] = {
-        C(kSellGoodsToPrince, 4, PrinceSalePrice(game, home, fuzz::kPrinceWants),
-          C::Pack8(fuzz::kPrinceWants, 1, home, 0)),
-        C(kAddRequest, 3, 30, C::Pack8(3, 1, home, 1)),
-        C(kAcceptContract, home, 1, (home + 1) % 5, 0),
-        C(kDeliverContract, home, 1, (home + 1) % 5,
-          static_cast<int32_t>((game.world.tick + 12000) / kTicksPerDay * kTicksPerDay)),
-        C(kGivePresent, home, 3125),
-        C(kAnswerSiege, 0, C::Pack8(home, 0, 1, 0)),
+        ToCommand(cmd::SellGoodsToPrince{4, PrinceSalePrice(game, home, fuzz::kPrinceWants), fuzz::kPrinceWants, 1,
+                                         home}),
+        ToCommand(cmd::AddRequest{3, 30, 3, 1, home, 1}),
+        ToCommand(cmd::AcceptContract{home, 1, (home + 1) % 5, 0}),
+        ToCommand(cmd::DeliverContract{home, 1, (home + 1) % 5,
+                                       (game.world.tick + 12000) / kTicksPerDay * kTicksPerDay}),
+        ToCommand(cmd::GivePresent{home, 3125}),
+        ToCommand(cmd::AnswerSiege{0, home, 0, 1}),
     };
     CCommandBlock dealings;
     for (C cmd : prince) {
@@ -404,9 +407,9 @@ void GameSeeds() {
     // 2, a bid, a land convoy, a building ordered and pulled down, a patrol
     // ship offered.
     const C business[] = {
-        C(kGrantLoan, 1200, 0, C::Pack8(0xE8, 0x03, 2, 0), C::Pack8(1, 2, home, 0xF1)),
-        C(kBidAtAuction, 1, 0, 500),
-        C(kSendLandConvoy, C::Pack8(home, 0, 1, 1), C::Pack16(10, 40), C::Pack8(0, 0, 3, 0)),
+        ToCommand(cmd::GrantLoan{1200, 0, 0, 0, 0, 1000, 2, 0, 1, 2, home, 0xF1}),
+        ToCommand(cmd::BidAtAuction{1, 0, 500}),
+        ToCommand(cmd::SendLandConvoy{home, 0, 1, 1, 10, 40, 0, 3, 0}),
         C(kOrderBuildingByKind, C::Pack8(1, home, 10, 10), C::Pack8(6, 32, 0, 0)),
         C(kDemolishBuilding, home, 1, 10, 10),
         C(kOfferPatrolShip, home, 0, 300),

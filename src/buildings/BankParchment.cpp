@@ -10,6 +10,7 @@
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "buildings/BuildingMenu.h"
 #include "common/Cp1252.h"
+#include "rules/BankCommands.h"
 #include "ships/ShipManager.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
@@ -273,7 +274,7 @@ void CBankParchment::UpdateTakeLoan() {
     }
     m_action.Enable(m_selected >= 0);
     if (m_selected < 0 || !m_action.WasClicked()) return;
-    Queue(m_terms[static_cast<size_t>(m_selected)].ToCommand());
+    Queue(cmd::GrantLoan::Of(m_terms[static_cast<size_t>(m_selected)]));
     ++m_debtCount;
     m_state = kLoanReceived;
     m_action.SetVisible(false);
@@ -295,7 +296,7 @@ void CBankParchment::UpdateRepayLoan() {
         m_repaid = -1;
     } else {
         m_repaid = total;
-        Queue(CGameCommand(kSettleLoan, static_cast<int32_t>(LocalMerchant()), debt.next));
+        Queue(cmd::SettleLoan{static_cast<int32_t>(LocalMerchant()), debt.next});
         m_loans.clear();
         m_selected = -1;
     }
@@ -351,7 +352,7 @@ void CBankParchment::UpdateChooseInterest() {
         return;
     }
     m_kept = m_chosen;
-    Queue(m_kept.ToCommand());
+    Queue(cmd::GrantLoan::Of(m_kept));
     ClearMenuPages();
     m_state = kGrantConfirmed;
     for (CKestrelButton* b : {&m_action, &m_minus, &m_plus}) b->SetVisible(false);
@@ -370,7 +371,7 @@ void CBankParchment::UpdateShares(bool buying) {
     const bool covered = chosen && (!buying || int64_t{chosen->price} <= Cash());
     m_action.Enable(covered);
     if (!covered || !m_action.WasClicked()) return;
-    Queue(chosen->ToCommand());
+    Queue(cmd::TradeShares::Of(*chosen));
     if (!buying) return;
     m_bought = *chosen;
     ClearMenuPages();

@@ -8,6 +8,7 @@
 #include "common/Cp1252.h"
 #include "parchments/FormattedText.h"
 #include "parchments/ParchmentPainter.h"
+#include "rules/BankCommands.h"
 #include "rules/LandWagons.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
@@ -155,11 +156,9 @@ std::vector<CGameCommand> CBarnParchment::ConvoyCommands(uint8_t from, uint8_t t
         if (amounts[i] == 0) continue;
         const bool tell = !told && (!robbed || lost[i] != 0);
         told = told || tell;
-        out.emplace_back(kSendLandConvoy, CGameCommand::Pack8(from, to, player, tell ? 1 : 0),
-                         CGameCommand::Pack16(amounts[i], static_cast<uint16_t>(out.empty() ? cost : 0)),
-                         CGameCommand::Pack8(static_cast<uint8_t>(lost[i]), static_cast<uint8_t>(lost[i] >> 8),
-                                             static_cast<uint8_t>(g), static_cast<uint8_t>(escort)),
-                         0);
+        out.push_back(ToCommand(cmd::SendLandConvoy{from, to, player, static_cast<uint8_t>(tell ? 1 : 0), amounts[i],
+                                                    static_cast<uint16_t>(out.empty() ? cost : 0), lost[i],
+                                                    static_cast<uint8_t>(g), static_cast<uint8_t>(escort)}));
     }
     return out;
 }

@@ -9,6 +9,7 @@
 #include "buildings/BuildingTexts.h"
 #include "buildings/GuildAuctionTexts.h"
 #include "common/Cp1252.h"
+#include "rules/BankCommands.h"
 #include "session/GameSession.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
@@ -103,8 +104,8 @@ bool CGuildParchment::UpdateAuctionSchedule() {
     }
     for (size_t i = 0; i < m_listing.size(); ++i) {
         if (!m_listing[i].WasClicked() || i >= m_auctions.size() || !m_listing[i].IsVisible()) continue;
-        Queue(CGameCommand(kJoinAuction, static_cast<int32_t>(LocalMerchant()),
-                           static_cast<int32_t>(m_auctions[i].event), m_registered[i] ? 0 : 1, 0));
+        Queue(cmd::JoinAuction{static_cast<int32_t>(LocalMerchant()), static_cast<int32_t>(m_auctions[i].event),
+                               m_registered[i] ? 0 : 1});
     }
 
     // The ships he may put up, read afresh.
@@ -138,7 +139,7 @@ bool CGuildParchment::UpdateAuctionSchedule() {
         RepaintShipBand();
     }
     if (m_consign.WasClicked() && std::find(m_ships.begin(), m_ships.end(), m_consignShip) != m_ships.end()) {
-        const CGameCommand consign(kAuctionShip, m_consignShip, 0, 0, 0);
+        const CGameCommand consign = ToCommand(cmd::AuctionShip{m_consignShip});
         // At one computer the auction is set at once, so that the next
         // player finds it; elsewhere every machine runs it in its turn.
         if (IsHotseat()) Session().IssueCommand(consign);
@@ -274,7 +275,7 @@ bool CGuildParchment::UpdateAuctionRoom() {
         m_bid.Enable(may);
         if (m_houseAuction && !office) m_bid.SetVisible(false);
         if (m_bid.WasClicked() && may && m_bid.IsVisible())
-            Queue(CGameCommand(kBidAtAuction, local, town->tailIndex, LiveBidAmount(*ev), 0));
+            Queue(cmd::BidAtAuction{local, town->tailIndex, LiveBidAmount(*ev)});
         return changed;
     }
 
@@ -320,7 +321,8 @@ bool CGuildParchment::UpdateAuctionRoom() {
     m_amountPlus.Enable(value < maximum);
     m_bid.SetVisible(!(m_houseAuction && !office));
     if (m_bid.WasClicked() && value > minimum && m_bid.IsVisible()) {
-        Session().IssueCommand(CGameCommand(kPlaceHotseatBid, value, town->tailIndex, article, local));
+        Session().IssueCommand(
+            ToCommand(cmd::PlaceHotseatBid{value, town->tailIndex, article, static_cast<uint8_t>(local)}));
         changed = true;
     }
     return changed;

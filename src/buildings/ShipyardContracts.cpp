@@ -12,6 +12,7 @@
 #include "common/Cp1252.h"
 #include "common/Goods.h"
 #include "parchments/DialogParchment.h"
+#include "rules/ShipyardCommands.h"
 #include "ships/ShipManager.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
@@ -146,7 +147,7 @@ void CShipyardParchment::OnOrderShip() {
     if (!m_orderPlaced && m_action.IsVisible() && m_action.WasClicked() && m_canAct && town) {
         // The day the yard starts is taken before the order joins its queue.
         m_yardFreeTick = YardFreeTick(State(), *town);
-        Queue(CGameCommand(kOrderShip, m_orderClass, static_cast<int32_t>(LocalMerchant()), GetTown(), 0));
+        Queue(cmd::OrderShip{static_cast<uint8_t>(m_orderClass), static_cast<uint8_t>(LocalMerchant()), GetTown()});
         m_orderPlaced = true;
         for (CKestrelButton* b : {&m_action, &m_next, &m_previous}) b->SetVisible(false);
         if (m_yardMenu) m_yardMenu->ClearPageButtons();
@@ -307,7 +308,7 @@ void CShipyardParchment::OnCancelContract() {
         // cancel.
         const bool stillThere = std::find(rows.begin(), rows.end(), m_selectedShip) != rows.end();
         if (m_dialog && m_dialog->GetResult() == CDialogParchment::kFirstAnswer && stillThere)
-            Queue(CGameCommand(kCancelShipOrder, static_cast<int32_t>(LocalMerchant()), GetTown(), m_selectedShip, 0));
+            Queue(cmd::CancelShipOrder{static_cast<int32_t>(LocalMerchant()), GetTown(), m_selectedShip});
         m_questionPending = false;
         m_selectedShip = -1;
         Repaint();

@@ -10,6 +10,7 @@
 #include "common/Cp1252.h"
 #include "common/Goods.h"
 #include "parchments/ShipCondition.h"
+#include "rules/ShipyardCommands.h"
 #include "ships/ShipManager.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
@@ -98,8 +99,8 @@ void CShipyardParchment::OnRepair() {
         const bool canPay = RepairCostColour() == kYardRepairInk;
         if (m_action.IsVisible() && m_action.WasClicked() && canPay && m_currentShip >= 0) {
             const CShip* s = state.ships.GetShip(static_cast<uint16_t>(m_currentShip));
-            if (s && m_isConvoy) Queue(CGameCommand(kRepairConvoy, s->convoy, 0, 0, 0));
-            else Queue(CGameCommand(kRepairShip, m_currentShip, 0, 0, 0));
+            if (s && m_isConvoy) Queue(cmd::RepairConvoy{s->convoy});
+            else Queue(cmd::RepairShip{m_currentShip});
             Repaint();
             // The next ship of the list takes the sent one's place at once.
             if (m_shipList.size() > 1) {

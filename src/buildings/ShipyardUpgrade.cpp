@@ -8,6 +8,7 @@
 #include "buildings/BuildingTexts.h"
 #include "common/Cp1252.h"
 #include "common/Goods.h"
+#include "rules/ShipyardCommands.h"
 #include "ships/ShipManager.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
@@ -123,7 +124,7 @@ void CShipyardParchment::OnUpgrade() {
     FillUpgradeData(steps);
 
     if (m_action.IsVisible() && m_action.WasClicked() && steps > 0 && m_canAct) {
-        Queue(CGameCommand(kUpgradeShip, m_currentShip, m_upgradeLevel, 0, 0));
+        Queue(cmd::UpgradeShip{m_currentShip, m_upgradeLevel});
         Repaint();
         m_upgradeOrdered = m_currentShip;
         if (m_shipList.size() == 1) {

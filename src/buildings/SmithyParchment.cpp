@@ -10,6 +10,7 @@
 #include "common/Goods.h"
 #include "parchments/FormattedText.h"
 #include "parchments/ParchmentPainter.h"
+#include "rules/TavernCommands.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
@@ -350,7 +351,8 @@ void CSmithyParchment::UpdateHandWeapons() {
         const size_t r = static_cast<size_t>(i);
         const int32_t price = Price(kHandWeaponsPage, i);
         if (m_buy[r].WasClicked())
-            Queue(CGameCommand(kArmsDealerDeal, price, 1, CGameCommand::Pack8(townIndex, player, uint8_t(i), 1), 0xFFFF));
+            Queue(cmd::ArmsDealerDeal{price, 1, static_cast<uint8_t>(townIndex), static_cast<uint8_t>(player),
+                                      uint8_t(i), 1, 0xFFFF});
         if (m_boxes[r].IsChecked() && i != m_priority) {
             if (m_priority < kHandRows) {
                 RepaintMark();

@@ -8,6 +8,7 @@
 #include "buildings/BuildingTexts.h"
 #include "common/Cp1252.h"
 #include "common/Goods.h"
+#include "rules/TavernCommands.h"
 #include "rules/TavernOffers.h"
 #include "ships/Ship.h"
 #include "ships/ShipManager.h"
@@ -181,8 +182,8 @@ void CTavernParchment::OnArmsDeal() {
             const int32_t pieces = m_arms.step < kArmsAllStep ? kArmsStepPieces[m_arms.step] : m_arms.stock[k];
             // A price or an amount of nothing buys nothing: no command.
             if (pieces > 0 && m_arms.purchase[k] > 0)
-                Queue(CGameCommand(kArmsDealerDeal, m_arms.purchase[k], pieces,
-                                   CGameCommand::Pack8(townByte, playerByte, weapon, 1), destination));
+                Queue(cmd::ArmsDealerDeal{m_arms.purchase[k], pieces, townByte, playerByte, weapon, 1,
+                                          static_cast<uint16_t>(destination)});
         }
         if (m_sell[k].WasClicked()) {
             const int32_t held = m_arms.held[k];
@@ -190,8 +191,8 @@ void CTavernParchment::OnArmsDeal() {
             if (m_arms.step > 0)
                 pieces = m_arms.step < kArmsAllStep ? std::min(held, kArmsStepPieces[m_arms.step]) : held;
             if (pieces > 0 && m_arms.sale[k] > 0)
-                Queue(CGameCommand(kArmsDealerDeal, m_arms.sale[k], pieces,
-                                   CGameCommand::Pack8(townByte, playerByte, weapon, 0), destination));
+                Queue(cmd::ArmsDealerDeal{m_arms.sale[k], pieces, townByte, playerByte, weapon, 0,
+                                          static_cast<uint16_t>(destination)});
         }
     }
 }

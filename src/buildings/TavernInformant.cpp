@@ -17,6 +17,7 @@
 #include "parchments/ParchmentBase.h"
 #include "parchments/ParchmentPainter.h"
 #include "rules/Tavern.h"
+#include "rules/TavernCommands.h"
 #include "rules/TavernShadyDeals.h"
 #include "ships/Captain.h"
 #include "ships/Ship.h"
@@ -332,7 +333,8 @@ void CTavernParchment::OnBuyInformation() {
     // The offer was made when the page opened; news whose price has moved
     // since, or bought where the merchant no longer is, would be refused
     // at every machine, so he is not paid.
-    const bool stands = m_informant.command.id != kBuyNews || IsInformantNewsOffer(state, m_informant.command);
+    const bool stands = m_informant.command.id != kBuyNews ||
+                        IsInformantNewsOffer(state, CommandAs<cmd::BuyNews>(m_informant.command));
     if (me && stands && me->cash >= m_informant.command.a3) {
         Queue(m_informant.command);
         m_bought = true;
@@ -455,8 +457,8 @@ void CTavernParchment::OnTravellerDeal() {
     if (int64_t{m_travellerDue} - int64_t{state.world.tick} <= kTravellerLeastTicks) {
         m_tooSlow = true;
     } else {
-        Queue(CGameCommand(kTravellerDeal, m_chosenShip | (int32_t{town->travellerFare} << 16),
-                           static_cast<int32_t>(m_travellerDue), GetTown() | (int32_t{town->travellerTown} << 8), 0));
+        Queue(cmd::TravellerDeal{static_cast<uint16_t>(m_chosenShip), town->travellerFare, m_travellerDue,
+                                 static_cast<uint8_t>(GetTown()), town->travellerTown});
     }
     Repaint();
     m_page = kTravellerReply;
@@ -572,8 +574,8 @@ void CTavernParchment::OnThiefDeal() {
     if (!me || row.price > me->cash) {
         m_refusal = static_cast<int>(int64_t{r} * kThiefRefusals / 32768);
     } else {
-        Queue(CGameCommand(kThiefDeal, row.price, r | (GetTown() << 16),
-                           static_cast<int32_t>(LocalMerchant()) | (int32_t{row.merchant} << 16), 0));
+        Queue(cmd::ThiefDeal{row.price, static_cast<uint16_t>(r), static_cast<uint16_t>(GetTown()),
+                             static_cast<uint16_t>(LocalMerchant()), row.merchant});
         m_bought = true;
     }
     if (CBuildingMenu* menu = TavernMenu()) menu->ClearPageButtons();
@@ -662,7 +664,7 @@ void CTavernParchment::OnPirateDeal() {
     if (!ship || (!everywhere && !near)) return;
     m_pirateRefused = !IsFitForPirates(*ship);
     if (!m_pirateRefused)
-        Queue(CGameCommand(kHirePirate, pirate, m_chosenShip, m_henchmen, everywhere ? kPirateEverywhere : GetTown()));
+        Queue(cmd::HirePirate{pirate, m_chosenShip, m_henchmen, everywhere ? kPirateEverywhere : GetTown()});
     Repaint();
     m_replyName = InformantShipName(*ship);
     m_replyClass = ship->shipClass;

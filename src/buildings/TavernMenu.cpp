@@ -5,6 +5,7 @@
 #include "common/Cp1252.h"
 #include "rules/MissionLetters.h"
 #include "rules/Tavern.h"
+#include "rules/TavernCommands.h"
 #include "session/GameSession.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
@@ -265,7 +266,7 @@ int32_t CTavernMenu::PersonValue(int page) const {
 }
 
 void CTavernMenu::QueuePersonCommand(int32_t value, int32_t merchant, int32_t page) const {
-    TheSession().QueueCommand(CGameCommand(kTavernPersonDone, value, merchant, m_town, page));
+    TheSession().QueueCommand(cmd::TavernPersonDone{value, merchant, m_town, page});
 }
 
 void CTavernMenu::ReleasePerson(int page) {

@@ -10,6 +10,7 @@
 #include "buildings/BuildingTexts.h"
 #include "common/Cp1252.h"
 #include "common/Goods.h"
+#include "rules/TavernCommands.h"
 #include "rules/TavernOffers.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
@@ -138,7 +139,7 @@ void CTavernParchment::OnDeliverSupplies() {
                          static_cast<CDrawable*>(&m_supplyMore)})
         c->SetVisible(false);
     m_supply.delivered = requested;
-    Queue(CGameCommand(kDeliverSupplies, player, 0, m_supply.event, requested));
+    Queue(cmd::DeliverSupplies{player, m_supply.event, requested});
     m_supply.complete = requested >= terms.remaining;
     m_page = kSupplyReply;
     Repaint();

@@ -10,6 +10,7 @@
 #include "buildings/BuildingTexts.h"
 #include "common/Cp1252.h"
 #include "common/Goods.h"
+#include "rules/TavernCommands.h"
 #include "rules/TavernOffers.h"
 #include "ships/Convoy.h"
 #include "ships/Ship.h"
@@ -131,7 +132,7 @@ void CTavernParchment::SendTraderDeal() {
     // The ship count names no ship: the goods go to the office.
     offer.destination = m_officeChosen || m_chosenShip < 0 ? State().ships.ShipCount()
                                                            : static_cast<uint16_t>(m_chosenShip);
-    Queue(TraderDealCommand(offer));
+    Queue(cmd::TraderDeal::Of(offer));
     m_trader.offer.reset();
 }
 

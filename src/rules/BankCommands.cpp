@@ -8,6 +8,7 @@
 // is negative. A refused command changes nothing, alike on every machine.
 #include "common/Goods.h"
 #include "rules/Auctions.h"
+#include "rules/BankCommands.h"
 #include "rules/BankDeals.h"
 #include "rules/CompanyShares.h"
 #include "rules/GameCommand.h"
@@ -31,7 +32,6 @@ namespace velmora {
 
 namespace {
 
-using Cmd = CGameCommand;
 using F = AuctionField;
 
 // A party of a loan: a merchant of the game, or nobody.
@@ -43,10 +43,10 @@ bool IsLoanParty(const CGameState& state, uint8_t byte) { return byte == loan::k
 // the interest level of the low nibble with the lender paying. Only the
 // parties, the town and that byte come from the packet; every other byte of
 // it changes nothing. False when the town has no such offer or request.
-bool BankFormTerms(const CGameState& state, const Cmd& cmd, LoanRecord& out, CRand& rand) {
-    const uint8_t lender = Cmd::Byte(cmd.a4, 0), debtor = Cmd::Byte(cmd.a4, 1);
-    const uint8_t code = Cmd::Byte(cmd.a4, 3);
-    const CTown* town = IsTown(state, Cmd::Byte(cmd.a4, 2)) ? state.world.GetTown(Cmd::Byte(cmd.a4, 2)) : nullptr;
+bool BankFormTerms(const CGameState& state, const cmd::GrantLoan& c, LoanRecord& out, CRand& rand) {
+    const uint8_t lender = c.lender, debtor = c.debtor;
+    const uint8_t code = c.slotCode;
+    const CTown* town = IsTown(state, c.town) ? state.world.GetTown(c.town) : nullptr;
     if (!town) return false;
     const int slot = code >> 4;
     if (lender == loan::kNobody) {
@@ -67,81 +67,71 @@ bool BankFormTerms(const CGameState& state, const Cmd& cmd, LoanRecord& out, CRa
 // Whether a 41 is one of the bank's forms, recomputed by the game: a
 // merchant lending to a citizen, or a player taking the town lender's
 // offer. The computer merchants' own borrowing keeps its path.
-bool IsBankForm(const CGameState& state, const Cmd& cmd) {
-    const uint8_t lender = Cmd::Byte(cmd.a4, 0), debtor = Cmd::Byte(cmd.a4, 1);
+bool IsBankForm(const CGameState& state, const cmd::GrantLoan& c) {
+    const uint8_t lender = c.lender, debtor = c.debtor;
     if (lender != loan::kNobody) return debtor == loan::kNobody;
     return IsMerchant(state, debtor) && state.world.GetMerchant(debtor)->IsHuman();
 }
 
-// The command 41 the game executes for recomputed terms.
-Cmd GrantCommandOf(const LoanRecord& r) {
-    return Cmd(kGrantLoan, static_cast<int32_t>(r.total), Cmd::Pack8(r.rate, r.rankOrRisk, r.firstName, r.familyName),
-               Cmd::Pack8(static_cast<uint8_t>(r.amount), static_cast<uint8_t>(r.amount >> 8), r.weeks, r.defaultMark),
-               Cmd::Pack8(r.lender, r.borrower, r.town, r.slotCode));
-}
-
-// 41: a1 repayment; a2 kept terms; a3 sum, weeks, default mark; a4 lender,
-// debtor, town, offer slot and interest class.
-bool CheckGrantLoan(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const uint8_t lender = Cmd::Byte(cmd.a4, 0), debtor = Cmd::Byte(cmd.a4, 1);
-    if (!IsTown(state, Cmd::Byte(cmd.a4, 2)) || cmd.a1 < 0 || cmd.a1 > kMaxCommandAmount ||
-        !IsLoanParty(state, lender) || !IsLoanParty(state, debtor) || lender == debtor)
+bool CheckGrantLoan(const CGameState& state, const cmd::GrantLoan& c, int32_t slot) {
+    const uint8_t lender = c.lender, debtor = c.debtor;
+    if (!IsTown(state, c.town) || c.repayment < 0 || c.repayment > kMaxCommandAmount || !IsLoanParty(state, lender) ||
+        !IsLoanParty(state, debtor) || lender == debtor)
         return false;
-    if (IsBankForm(state, cmd)) {
+    if (IsBankForm(state, c)) {
         const uint8_t acting = lender == loan::kNobody ? debtor : lender;
         LoanRecord terms;
         CRand priceOnly;
-        if (!SenderActsFor(state, slot, acting) || !BankFormTerms(state, cmd, terms, priceOnly)) return false;
+        if (!SenderActsFor(state, slot, acting) || !BankFormTerms(state, c, terms, priceOnly)) return false;
         return lender == loan::kNobody || state.world.GetMerchant(lender)->cash >= terms.amount;
     }
     // The computer merchants' own loans from the town's lender, and loans
     // between merchants, come only from the host's actors.
     if (slot != kHostSlot) return false;
-    return lender == loan::kNobody || state.world.GetMerchant(lender)->cash >= Cmd::Lo(cmd.a3);
+    return lender == loan::kNobody || state.world.GetMerchant(lender)->cash >= c.amount;
 }
 
-void RunGrantLoan(CGameState& state, const Cmd& cmd) {
-    if (!IsBankForm(state, cmd)) {
-        GrantLoan(state, cmd);
+void RunGrantLoan(CGameState& state, const cmd::GrantLoan& c) {
+    if (!IsBankForm(state, c)) {
+        GrantLoan(state, c);
         return;
     }
     // The game's own terms; the chance that a citizen defaults is drawn
     // here, from the game's generator, alike on every machine.
     LoanRecord terms;
-    if (BankFormTerms(state, cmd, terms, state.rand)) GrantLoan(state, GrantCommandOf(terms));
+    if (BankFormTerms(state, c, terms, state.rand)) GrantLoan(state, cmd::GrantLoan::Of(terms));
 }
 
 
-// 42: a1 the debtor, a2 the loan event.
-bool CheckSettleLoan(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    if (!IsMerchant(state, cmd.a1) || cmd.a2 < 0 || cmd.a2 >= state.events.Capacity()) return false;
-    const CEvent* ev = state.events.GetEvent(static_cast<uint32_t>(cmd.a2));
-    return ev && ev->type == EREIGNIS_KREDITE && ev->U8At(loan::kDebtor) == cmd.a1 &&
-           ev->I32At(loan::kRepayment) >= 0 && SenderActsFor(state, slot, static_cast<uint32_t>(cmd.a1));
+// 42.
+bool CheckSettleLoan(const CGameState& state, const cmd::SettleLoan& c, int32_t slot) {
+    if (!IsMerchant(state, c.debtor) || c.loan < 0 || c.loan >= state.events.Capacity()) return false;
+    const CEvent* ev = state.events.GetEvent(static_cast<uint32_t>(c.loan));
+    return ev && ev->type == EREIGNIS_KREDITE && ev->U8At(loan::kDebtor) == c.debtor &&
+           ev->I32At(loan::kRepayment) >= 0 && SenderActsFor(state, slot, static_cast<uint32_t>(c.debtor));
 }
 
-void RunSettleLoan(CGameState& state, const Cmd& cmd) {
-    SettleLoanEarly(state, static_cast<uint16_t>(cmd.a2), static_cast<uint16_t>(cmd.a1));
+void RunSettleLoan(CGameState& state, const cmd::SettleLoan& c) {
+    SettleLoanEarly(state, static_cast<uint16_t>(c.loan), static_cast<uint16_t>(c.debtor));
 }
 
-// 43: a1 company, count, seller, buyer; a2 the price the sender saw (the
-// trade pays the game's own).
-bool CheckTradeShares(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const uint8_t company = Cmd::Byte(cmd.a1, 0), count = Cmd::Byte(cmd.a1, 1);
-    const uint8_t seller = Cmd::Byte(cmd.a1, 2), buyer = Cmd::Byte(cmd.a1, 3);
-    if (!IsMerchant(state, company) || count == 0 || cmd.a2 < 0) return false;
+// 43: the trade pays the game's own price, not the one the sender saw.
+bool CheckTradeShares(const CGameState& state, const cmd::TradeShares& c, int32_t slot) {
+    const uint8_t company = c.company, count = c.count;
+    const uint8_t seller = c.seller, buyer = c.buyer;
+    if (!IsMerchant(state, company) || count == 0 || c.price < 0) return false;
     // One side is a merchant, the other the market.
     if (buyer != kShareMarket)
         return seller == kShareMarket && IsMerchant(state, buyer) && SenderActsFor(state, slot, buyer);
     return IsMerchant(state, seller) && SenderActsFor(state, slot, seller);
 }
 
-void RunTradeShares(CGameState& state, const Cmd& cmd) {
+void RunTradeShares(CGameState& state, const cmd::TradeShares& c) {
     ShareTrade t;
-    t.company = Cmd::Byte(cmd.a1, 0);
-    t.count = Cmd::Byte(cmd.a1, 1);
-    t.seller = Cmd::Byte(cmd.a1, 2);
-    t.buyer = Cmd::Byte(cmd.a1, 3);
+    t.company = c.company;
+    t.count = c.count;
+    t.seller = c.seller;
+    t.buyer = c.buyer;
     TradeShares(state, t);
 }
 
@@ -151,51 +141,50 @@ const CEvent* AuctionEvent(const CGameState& state, int64_t index) {
     return ev && (ev->type == EREIGNIS_VERSTEIGERUNG || ev->type == EREIGNIS_HAUS_VERSTEIGERUNG) ? ev : nullptr;
 }
 
-// 51: a1 the bidder, a2 the auction, a3 the bid.
-bool CheckBid(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CEvent* ev = AuctionEvent(state, cmd.a2);
-    if (!ev || !IsMerchant(state, cmd.a1) || !SenderActsFor(state, slot, static_cast<uint32_t>(cmd.a1))) return false;
+// 51.
+bool CheckBid(const CGameState& state, const cmd::BidAtAuction& c, int32_t slot) {
+    const CEvent* ev = AuctionEvent(state, c.auction);
+    if (!ev || !IsMerchant(state, c.bidder) || !SenderActsFor(state, slot, static_cast<uint32_t>(c.bidder)))
+        return false;
     const uint8_t stage = ev->U8At(F::kStage);
-    return stage >= 4 && stage <= 6 && ev->U8At(F::kBidder) != cmd.a1 && cmd.a3 > ev->U16At(F::kPrice) &&
-           cmd.a3 <= F::kPriceCap && state.world.GetMerchant(static_cast<uint16_t>(cmd.a1))->cash >= cmd.a3;
+    return stage >= 4 && stage <= 6 && ev->U8At(F::kBidder) != c.bidder && c.bid > ev->U16At(F::kPrice) &&
+           c.bid <= F::kPriceCap && state.world.GetMerchant(static_cast<uint16_t>(c.bidder))->cash >= c.bid;
 }
 
-void RunBid(CGameState& state, const Cmd& cmd) {
-    state.events.BidAtAuction(static_cast<uint16_t>(cmd.a2), static_cast<uint8_t>(cmd.a1), cmd.a3);
+void RunBid(CGameState& state, const cmd::BidAtAuction& c) {
+    state.events.BidAtAuction(static_cast<uint16_t>(c.auction), static_cast<uint8_t>(c.bidder), c.bid);
 }
 
-// 52: a1 a human merchant, a2 the auction, a3 whether he takes part.
-bool CheckJoinAuction(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    return AuctionEvent(state, cmd.a2) && IsMerchant(state, cmd.a1) &&
-           HumanVoterBit(state.world, static_cast<uint32_t>(cmd.a1)) != 0 &&
-           SenderActsFor(state, slot, static_cast<uint32_t>(cmd.a1));
+// 52.
+bool CheckJoinAuction(const CGameState& state, const cmd::JoinAuction& c, int32_t slot) {
+    return AuctionEvent(state, c.auction) && IsMerchant(state, c.merchant) &&
+           HumanVoterBit(state.world, static_cast<uint32_t>(c.merchant)) != 0 &&
+           SenderActsFor(state, slot, static_cast<uint32_t>(c.merchant));
 }
 
-void RunJoinAuction(CGameState& state, const Cmd& cmd) {
-    CEvent& ev = *state.events.GetEvent(static_cast<uint32_t>(cmd.a2));
-    const uint8_t bit = HumanVoterBit(state.world, static_cast<uint32_t>(cmd.a1));
+void RunJoinAuction(CGameState& state, const cmd::JoinAuction& c) {
+    CEvent& ev = *state.events.GetEvent(static_cast<uint32_t>(c.auction));
+    const uint8_t bit = HumanVoterBit(state.world, static_cast<uint32_t>(c.merchant));
     const uint8_t was = ev.U8At(F::kInterested);
-    ev.SetU8At(F::kInterested, static_cast<uint8_t>(cmd.a3 != 0 ? was | bit : was & ~bit));
+    ev.SetU8At(F::kInterested, static_cast<uint8_t>(c.joins != 0 ? was | bit : was & ~bit));
 }
 
-// 53: a1 the bidder's limit, a2 (low half) the auction, a3 (low half) the
-// article, a4 (byte 0) the bidder.
-bool CheckHotseatBid(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const uint8_t bidder = Cmd::Byte(cmd.a4, 0);
-    return cmd.a1 >= 0 && AuctionEvent(state, Cmd::Lo(cmd.a2)) && IsMerchant(state, bidder) &&
-           SenderActsFor(state, slot, bidder);
+// 53.
+bool CheckHotseatBid(const CGameState& state, const cmd::PlaceHotseatBid& c, int32_t slot) {
+    return c.limit >= 0 && AuctionEvent(state, c.auction) && IsMerchant(state, c.bidder) &&
+           SenderActsFor(state, slot, c.bidder);
 }
 
-void RunHotseatBid(CGameState& state, const Cmd& cmd) {
-    const uint16_t auction = Cmd::Lo(cmd.a2);
-    const uint8_t bidder = Cmd::Byte(cmd.a4, 0);
-    const uint16_t article = Cmd::Lo(cmd.a3);
+void RunHotseatBid(CGameState& state, const cmd::PlaceHotseatBid& c) {
+    const uint16_t auction = c.auction;
+    const uint8_t bidder = c.bidder;
+    const uint16_t article = c.article;
     const uint8_t town = state.events.GetEvent(auction)->U8At(F::kTown);
     uint32_t limit = 0;
     const uint16_t standing = FindHotseatBid(state, town, bidder, article, limit);
     CEvent* bid = standing != kNoEvent ? state.events.GetEvent(standing) : state.events.Schedule(state.world.tick + 1);
     if (!bid) return;
-    bid->SetU32At(8, static_cast<uint32_t>(cmd.a1) & 0x7FFFFFFFu);
+    bid->SetU32At(8, static_cast<uint32_t>(c.limit) & 0x7FFFFFFFu);
     if (standing != kNoEvent) return;
     bid->type = EREIGNIS_HOTSEATGEBOT;
     bid->SetU16At(12, auction);
@@ -204,41 +193,40 @@ void RunHotseatBid(CGameState& state, const Cmd& cmd) {
     bid->SetU8At(17, town);
 }
 
-// 54: a1 the ship.
-bool CheckAuctionShip(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CShip* ship = UsedShip(state, cmd.a1);
+// 54.
+bool CheckAuctionShip(const CGameState& state, const cmd::AuctionShip& c, int32_t slot) {
+    const CShip* ship = UsedShip(state, c.ship);
     if (!ship || ship->convoy != kNoIndex || ship->state > kShipEntering || !IsTown(state, ship->town) ||
         !IsMerchant(state, ship->owner) || !SenderActsFor(state, slot, ship->owner))
         return false;
     return (state.world.GetMerchant(ship->owner)->guildMask >> (ship->town & 31)) & 1u;
 }
 
-void RunAuctionShip(CGameState& state, const Cmd& cmd) { OfferShipForAuction(state, static_cast<uint16_t>(cmd.a1)); }
+void RunAuctionShip(CGameState& state, const cmd::AuctionShip& c) {
+    OfferShipForAuction(state, static_cast<uint16_t>(c.ship));
+}
 
-// 56, from the host: a1 the auction's tick, at least 40 days ahead and not
-// beyond the plan's two years; a2 the town.
+// 56, from the host: the auction's tick, at least 40 days ahead and not
+// beyond the plan's two years.
 constexpr uint32_t kAuctionNotice = 40 * kTicksPerDay;
 constexpr uint32_t kAuctionPlanHorizon = 2 * kTicksPerYear;
 
-bool CheckScheduleAuction(const CGameState& state, const Cmd& cmd, int32_t) {
+bool CheckScheduleAuction(const CGameState& state, const cmd::ScheduleAuction& c, int32_t) {
     const int64_t now = state.world.tick;
-    return IsTown(state, cmd.a2) && cmd.a1 >= now + kAuctionNotice && cmd.a1 <= now + kAuctionPlanHorizon;
+    return IsTown(state, c.town) && c.tick >= now + kAuctionNotice && c.tick <= now + kAuctionPlanHorizon;
 }
 
-void RunScheduleAuction(CGameState& state, const Cmd& cmd) {
-    CEvent* ev = state.events.Schedule(static_cast<uint32_t>(cmd.a1));
+void RunScheduleAuction(CGameState& state, const cmd::ScheduleAuction& c) {
+    CEvent* ev = state.events.Schedule(static_cast<uint32_t>(c.tick));
     if (!ev) return;
     ev->type = EREIGNIS_VERSTEIGERUNG;
     ev->params.fill(0);
     ev->SetU8At(F::kStage, 0);
-    ev->SetU8At(F::kTown, static_cast<uint8_t>(cmd.a2 % state.world.GetTownCount()));
+    ev->SetU8At(F::kTown, static_cast<uint8_t>(c.town % state.world.GetTownCount()));
     ev->SetU8At(F::kBidder, F::kNoBidder);
 }
 
-// 58: a1 from, to, merchant, first of a series; a2 amount and cost; a3
-// robbers' take, good, escort.
-//
-// A convoy is one command per good, all in one block; only the first
+// 58: a convoy is one command per good, all in one block; only the first
 // carries the cost. The cost must be a whole number of carts (one to ten,
 // enough for that command's own goods) at the escort's rate, within the
 // merchant's cash. The others carry no cost: they ride on the carts the
@@ -266,12 +254,12 @@ bool SeriesHasRoom(const CGameState& state, uint8_t from, uint8_t to, uint8_t me
     return loaded <= paid;
 }
 
-bool CheckSendLandConvoy(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const uint8_t from = Cmd::Byte(cmd.a1, 0), to = Cmd::Byte(cmd.a1, 1), merchant = Cmd::Byte(cmd.a1, 2);
-    const uint16_t amount = Cmd::Lo(cmd.a2), cost = Cmd::Hi(cmd.a2);
-    const uint8_t good = Cmd::Byte(cmd.a3, 2), escort = Cmd::Byte(cmd.a3, 3);
+bool CheckSendLandConvoy(const CGameState& state, const cmd::SendLandConvoy& c, int32_t slot) {
+    const uint8_t from = c.from, to = c.to, merchant = c.merchant;
+    const uint16_t amount = c.amount, cost = c.cost;
+    const uint8_t good = c.good, escort = c.escort;
     if (!IsTown(state, from) || !IsTown(state, to) || !IsMerchant(state, merchant) ||
-        !SenderActsFor(state, slot, merchant) || amount == 0 || Cmd::Lo(cmd.a3) > amount ||
+        !SenderActsFor(state, slot, merchant) || amount == 0 || c.lost > amount ||
         state.world.FindKontor(merchant, from) == nullptr || !IsValidGood(good) || escort >= landconvoy::kEscortLevels)
         return false;
     const int32_t barrels = landconvoy::Barrels(good, amount);
@@ -283,12 +271,12 @@ bool CheckSendLandConvoy(const CGameState& state, const Cmd& cmd, int32_t slot) 
            carts <= landconvoy::kMostCarts && cost <= state.world.GetMerchant(merchant)->cash;
 }
 
-void RunSendLandConvoy(CGameState& state, const Cmd& cmd) { SendLandConvoy(state, cmd); }
+void RunSendLandConvoy(CGameState& state, const cmd::SendLandConvoy& c) { SendLandConvoy(state, c); }
 
-// 60: a1 (byte 0) the town, a2 (low half) the building.
-bool CheckAuctionBuilding(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const uint8_t town = Cmd::Byte(cmd.a1, 0);
-    const uint16_t item = Cmd::Lo(cmd.a2);
+// 60.
+bool CheckAuctionBuilding(const CGameState& state, const cmd::AuctionBuilding& c, int32_t slot) {
+    const uint8_t town = c.town;
+    const uint16_t item = c.building;
     if (!IsTown(state, town)) return false;
     const CTownBuilding* b = state.world.GetTown(town)->GetBuilding(item);
     if (!b || b->kind == kKindFree || !IsMerchant(state, b->owner) || !SenderActsFor(state, slot, b->owner))
@@ -297,25 +285,34 @@ bool CheckAuctionBuilding(const CGameState& state, const Cmd& cmd, int32_t slot)
            !BuildingInHouseAuction(state, town, item);
 }
 
-void RunAuctionBuilding(CGameState& state, const Cmd& cmd) {
-    OfferHouseForAuction(state, Cmd::Byte(cmd.a1, 0), Cmd::Lo(cmd.a2));
+void RunAuctionBuilding(CGameState& state, const cmd::AuctionBuilding& c) {
+    OfferHouseForAuction(state, c.town, c.building);
 }
 
 constexpr CommandEntry kBankCommands[] = {
-    {kGrantLoan, CommandOrigin::Player, CheckGrantLoan, RunGrantLoan},
-    {kSettleLoan, CommandOrigin::Player, CheckSettleLoan, RunSettleLoan},
-    {kTradeShares, CommandOrigin::Player, CheckTradeShares, RunTradeShares},
-    {kBidAtAuction, CommandOrigin::Player, CheckBid, RunBid},
-    {kJoinAuction, CommandOrigin::Player, CheckJoinAuction, RunJoinAuction},
-    {kPlaceHotseatBid, CommandOrigin::Player, CheckHotseatBid, RunHotseatBid},
-    {kAuctionShip, CommandOrigin::Player, CheckAuctionShip, RunAuctionShip},
-    {kScheduleAuction, CommandOrigin::Host, CheckScheduleAuction, RunScheduleAuction},
-    {kSendLandConvoy, CommandOrigin::Player, CheckSendLandConvoy, RunSendLandConvoy},
-    {kAuctionBuilding, CommandOrigin::Player, CheckAuctionBuilding, RunAuctionBuilding},
+    Handles<cmd::GrantLoan, CheckGrantLoan, RunGrantLoan>(),
+    Handles<cmd::SettleLoan, CheckSettleLoan, RunSettleLoan>(),
+    Handles<cmd::TradeShares, CheckTradeShares, RunTradeShares>(),
+    Handles<cmd::BidAtAuction, CheckBid, RunBid>(),
+    Handles<cmd::JoinAuction, CheckJoinAuction, RunJoinAuction>(),
+    Handles<cmd::PlaceHotseatBid, CheckHotseatBid, RunHotseatBid>(),
+    Handles<cmd::AuctionShip, CheckAuctionShip, RunAuctionShip>(),
+    Handles<cmd::ScheduleAuction, CheckScheduleAuction, RunScheduleAuction>(CommandOrigin::Host),
+    Handles<cmd::SendLandConvoy, CheckSendLandConvoy, RunSendLandConvoy>(),
+    Handles<cmd::AuctionBuilding, CheckAuctionBuilding, RunAuctionBuilding>(),
 };
 
 } // namespace
 
 void RegisterBankCommands(CCommandTable& table) { table.Register(kBankCommands); }
+
+cmd::GrantLoan cmd::GrantLoan::Of(const LoanRecord& r) {
+    return {static_cast<int32_t>(r.total), r.rate, r.rankOrRisk, r.firstName, r.familyName, r.amount, r.weeks,
+            r.defaultMark, r.lender, r.borrower, r.town, r.slotCode};
+}
+
+cmd::TradeShares cmd::TradeShares::Of(const ShareTrade& lot) {
+    return {lot.company, lot.count, lot.seller, lot.buyer, static_cast<int32_t>(lot.price), lot.stake};
+}
 
 } // namespace velmora

@@ -9,8 +9,11 @@
 
 namespace velmora {
 
-class CGameCommand;
 class CGameState;
+namespace cmd {
+struct GrantLoan;
+struct SendLandConvoy;
+} // namespace cmd
 
 // The loan event's fields, as the loan's run reads them.
 namespace loan {
@@ -30,15 +33,13 @@ inline constexpr int kOfferSlots = 6;
 inline constexpr int kTopInterestClass = 4;
 } // namespace loan
 
-// Command 41, whose check passed: a1 the sum to repay; a2 four bytes of
-// terms kept in the event; a3 the sum paid out now (low half), the term in
-// weeks (byte 2) and the default mark (byte 3: a citizen who will not
-// repay); a4 the lender, the debtor,
-// the town and the offer slot (high nibble) with the interest class (low).
-// A lender who is a merchant must have the sum; he pays it, and the town
+// A loan granted, its check passed: the event keeps the sum to repay, the
+// four bytes of terms, the term, the default mark (a citizen who will not
+// repay), the parties and the town; the sum lent is paid out now and the
+// offer slot taken. A lender who is a merchant must have the sum; he pays it, and the town
 // esteems him the more the lower his interest. Nothing happens when the
 // queue is full.
-void GrantLoan(CGameState& state, const CGameCommand& cmd);
+void GrantLoan(CGameState& state, const cmd::GrantLoan& terms);
 
 // Command 42: the debtor pays the loan event off before its day; the
 // lender, when a merchant, receives it. Both party bytes become nobody, so
@@ -46,12 +47,9 @@ void GrantLoan(CGameState& state, const CGameCommand& cmd);
 // the record is no loan of that debtor.
 bool SettleLoanEarly(CGameState& state, uint16_t event, uint16_t debtor);
 
-// Command 58: a land convoy's wagon, scheduled for now and sent on its way
-// at once. a1 the towns from and to, the merchant and the first-of-series
-// flag; a2 the amount of the good (low half, not 0) and the cost (high); a3
-// the amount robbers take (low half, at most the amount), the good (byte 2)
-// and the escort (byte 3). A first-of-series wagon with nothing taken is
+// A land convoy's wagon, scheduled for now and sent on its way at once
+// (the amount not 0, what robbers take at most the amount). A first-of-series wagon with nothing taken is
 // not told of again while a wagon of the same town still waits at its gate.
-void SendLandConvoy(CGameState& state, const CGameCommand& cmd);
+void SendLandConvoy(CGameState& state, const cmd::SendLandConvoy& order);
 
 } // namespace velmora

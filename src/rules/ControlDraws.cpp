@@ -6,6 +6,7 @@
 #include "rules/HappeningCommands.h"
 
 #include "common/Goods.h"
+#include "rules/BankCommands.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "world/EventQueue.h"
@@ -121,7 +122,7 @@ void PlanShipAuctions(CGameState& state) {
         if (at >= end) break;
         uint32_t t = static_cast<uint32_t>(state.rand.Next()) % towns;
         while ((world.GetTown(t)->situation & kAuctionTownKinds) == 0) t = t == 0 ? towns - 1 : t - 1;
-        state.outbox.push_back(CGameCommand(kScheduleAuction, static_cast<int32_t>(at), static_cast<int32_t>(t)));
+        state.outbox.push_back(ToCommand(cmd::ScheduleAuction{static_cast<int32_t>(at), static_cast<int32_t>(t)}));
     }
 }
 

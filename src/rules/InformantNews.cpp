@@ -6,6 +6,7 @@
 #include "common/Goods.h"
 #include "rules/AldermanTasks.h"
 #include "rules/ControlEvent.h"
+#include "rules/TavernCommands.h"
 #include "ships/PirateNest.h"
 #include "ships/SeaNavigator.h"
 #include "ships/ShipManager.h"
@@ -239,7 +240,8 @@ void InformantPirateLines(const InformantNewsContext& news, std::vector<std::str
 }
 
 // When he knows nothing new: a word about a town of his region.
-void InformantSmallTalk(const InformantNewsContext& news, const CTown& here, CInformantOffer& offer, int drawn) {
+void InformantSmallTalk(const InformantNewsContext& news, const CTown& here, CInformantOffer& offer, cmd::BuyNews& buy,
+                        int drawn) {
     const CWorld& world = news.world;
     const uint32_t towns = world.GetTownCount();
     int n = (drawn & 3) + 1;
@@ -287,9 +289,9 @@ void InformantSmallTalk(const InformantNewsContext& news, const CTown& here, CIn
         break;
     }
     offer.text = InformantQuoted(line);
-    offer.command.a2 = static_cast<int32_t>(here.index);
-    offer.command.a3 = static_cast<int32_t>((uint32_t(topic) + subject + news.region) & 3) * kNewsLinePrice +
-                       kSmallTalkBasePrice;
+    buy.leavingTown = static_cast<int32_t>(here.index);
+    buy.price =
+        static_cast<int32_t>((uint32_t(topic) + subject + news.region) & 3) * kNewsLinePrice + kSmallTalkBasePrice;
 }
 
 // The reported region of the informant in the town's tavern, his numbers
@@ -312,8 +314,8 @@ void ComposeNews(const CGameState& state, uint32_t town, uint16_t merchant, CInf
     const CTown& here = *world.GetTown(town);
     const int32_t rank = InformantRank(*world.GetMerchant(merchant));
     const uint32_t region = InformantRegion(here, offer);
-    offer.command = CGameCommand(kBuyNews, merchant, static_cast<int32_t>(kInformantNone), kNewsBasePrice * (rank + 1),
-                                 static_cast<int32_t>(kInformantNone));
+    cmd::BuyNews buy{merchant, static_cast<int32_t>(kInformantNone), kNewsBasePrice * (rank + 1),
+                     static_cast<int32_t>(kInformantNone)};
     const InformantNewsContext news{state, world, region, merchant};
 
     std::vector<std::string> lines;
@@ -324,14 +326,15 @@ void ComposeNews(const CGameState& state, uint32_t town, uint16_t merchant, CInf
     }
     // Without news of a town's situation he has told what he knows, and
     // leaves the tavern once paid.
-    if (lines.empty()) offer.command.a2 = static_cast<int32_t>(town);
+    if (lines.empty()) buy.leavingTown = static_cast<int32_t>(town);
     std::string line;
     if (InformantScarcityLine(news, line)) lines.push_back(line);
     if (InformantSurplusLine(news, line)) lines.push_back(line);
     InformantPirateLines(news, lines);
 
     if (lines.empty()) {
-        InformantSmallTalk(news, here, offer, draw());
+        InformantSmallTalk(news, here, offer, buy, draw());
+        offer.command = ToCommand(buy);
         return;
     }
     std::string text;
@@ -340,7 +343,8 @@ void ComposeNews(const CGameState& state, uint32_t town, uint16_t merchant, CInf
         text += l;
     }
     offer.text = InformantQuoted(text);
-    offer.command.a3 += kNewsLinePrice * static_cast<int32_t>(lines.size());
+    buy.price += kNewsLinePrice * static_cast<int32_t>(lines.size());
+    offer.command = ToCommand(buy);
 }
 
 } // namespace
@@ -399,8 +403,9 @@ bool ComposeInformantNews(const CGameState& state, uint32_t town, CInformantOffe
             InformantRegion(*here, offer);
             const int32_t price = kMapPieceBasePrice * (InformantRank(*merchant) + 1) +
                                   kNewsLinePrice * static_cast<int32_t>(uint32_t(draw()) % kInformantMapPriceSteps);
-            offer.command = CGameCommand(kBuyMapFragment, static_cast<int32_t>(local), letter, price,
-                                         (int32_t{piece} << kInformantTownBits) + static_cast<int32_t>(town));
+            offer.command = ToCommand(cmd::BuyMapFragment{static_cast<int32_t>(local), letter, price,
+                                                          (int32_t{piece} << kInformantTownBits) +
+                                                              static_cast<int32_t>(town)});
             offer.text = InformantQuoted(std::string(kInformantMapLine));
             return true;
         }
@@ -417,17 +422,17 @@ bool ComposeNewsOffer(const CGameState& state, uint32_t town, uint16_t merchant,
     return true;
 }
 
-bool IsInformantNewsOffer(const CGameState& state, const CGameCommand& cmd) {
+bool IsInformantNewsOffer(const CGameState& state, const cmd::BuyNews& c) {
     const CWorld& world = state.world;
-    if (cmd.id != kBuyNews || cmd.a4 != static_cast<int32_t>(kInformantNone)) return false;
-    if (cmd.a1 < 0 || cmd.a1 >= int32_t{world.GetMerchantCount()}) return false;
-    const auto buyer = static_cast<uint16_t>(cmd.a1);
+    if (c.regionTown != static_cast<int32_t>(kInformantNone)) return false;
+    if (c.merchant < 0 || c.merchant >= int32_t{world.GetMerchantCount()}) return false;
+    const auto buyer = static_cast<uint16_t>(c.merchant);
     const CMerchant& m = *world.GetMerchant(buyer);
     // An informant who leaves once paid is named; one who stays is any
     // informant where the buyer is.
-    const bool leaves = cmd.a2 != static_cast<int32_t>(kInformantNone);
-    if (leaves && (cmd.a2 < 0 || static_cast<uint32_t>(cmd.a2) >= world.GetTownCount())) return false;
-    const uint32_t first = leaves ? static_cast<uint32_t>(cmd.a2) : 0;
+    const bool leaves = c.leavingTown != static_cast<int32_t>(kInformantNone);
+    if (leaves && (c.leavingTown < 0 || static_cast<uint32_t>(c.leavingTown) >= world.GetTownCount())) return false;
+    const uint32_t first = leaves ? static_cast<uint32_t>(c.leavingTown) : 0;
     const uint32_t last = leaves ? first + 1 : world.GetTownCount();
     for (uint32_t t = first; t < last; ++t) {
         const CTown& here = *world.GetTown(t);
@@ -441,7 +446,8 @@ bool IsInformantNewsOffer(const CGameState& state, const CGameCommand& cmd) {
                 drew = true;
                 return drawn;
             });
-            if (offer.command.a2 == cmd.a2 && offer.command.a3 == cmd.a3) return true;
+            const cmd::BuyNews asked = CommandAs<cmd::BuyNews>(offer.command);
+            if (asked.leavingTown == c.leavingTown && asked.price == c.price) return true;
             if (!drew) break;
         }
     }

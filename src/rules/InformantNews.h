@@ -19,6 +19,9 @@
 namespace velmora {
 
 class CGameState;
+namespace cmd {
+struct BuyNews;
+} // namespace cmd
 
 // What the informant offers.
 struct CInformantOffer {
@@ -54,12 +57,12 @@ bool ComposeInformantNews(const CGameState& state, uint32_t town, CInformantOffe
 bool ComposeNewsOffer(const CGameState& state, uint32_t town, uint16_t merchant, CInformantOffer& offer,
                       CLetterPool::DrawFn draw);
 
-// Whether `cmd` is news (command 76) that the informant in a tavern of a
+// Whether the command is news that the informant in a tavern of a
 // town where its buyer is (his home town, an office, a ship in port) sells
 // him now: the price he asks, the informant leaving or staying as he does,
 // no region told. The price follows the buyer's rank and what there is to
 // tell; small talk may cost what any subject the draw can pick costs.
-bool IsInformantNewsOffer(const CGameState& state, const CGameCommand& cmd);
+bool IsInformantNewsOffer(const CGameState& state, const cmd::BuyNews& news);
 
 // A text of the game with its printf-style placeholders filled: "%s" and
 // "%i" take the arguments in turn, "%$n$s" and "%$n$i" argument n (from 1).

@@ -1,7 +1,5 @@
 #include "rules/LoanTerms.h"
 
-#include "sim/GameCommand.h"
-
 namespace velmora {
 
 CLoanTerms::Bytes CLoanTerms::Pack() const {
@@ -38,12 +36,6 @@ CLoanTerms CLoanTerms::Unpack(const Bytes& b) {
     t.town = b[14];
     t.slotCode = b[15];
     return t;
-}
-
-CGameCommand CLoanTerms::ToCommand() const {
-    CGameCommand cmd(kGrantLoan);
-    cmd.SetArgBytes(Pack());
-    return cmd;
 }
 
 } // namespace velmora

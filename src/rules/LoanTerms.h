@@ -4,7 +4,8 @@
 // interest per mille, the counterpart's rank, first and family name, the
 // sum lent (u16), the term in weeks, the default mark, lender, debtor, town,
 // and the town's slot (high nibble) with the interest level (low nibble).
-// Packed byte by byte, little-endian, so that every machine reads the same.
+// The command is cmd::GrantLoan::Of(terms). Packed byte by byte,
+// little-endian, so that every machine reads the same.
 
 #include "rules/TownFinance.h"
 
@@ -13,8 +14,6 @@
 #include <cstdint>
 
 namespace velmora {
-
-class CGameCommand;
 
 class CLoanTerms : public LoanRecord {
 public:
@@ -30,9 +29,6 @@ public:
     int Slot() const { return slotCode >> 4; }
     int Level() const { return slotCode & 0x0F; }
     void SetLevel(int level) { slotCode = static_cast<uint8_t>((slotCode & 0xF0) | (level & 0x0F)); }
-
-    // Command 41 carrying the 16 bytes unchanged.
-    CGameCommand ToCommand() const;
 };
 
 } // namespace velmora

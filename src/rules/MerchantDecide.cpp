@@ -7,6 +7,7 @@
 
 #include "common/Goods.h"
 #include "common/NaturalLog.h"
+#include "rules/BankCommands.h"
 #include "rules/BuildingCommands.h"
 #include "rules/MerchantCommands.h"
 #include "rules/MerchantEstate.h"
@@ -98,8 +99,13 @@ int HousesUnderConstruction(const CTown& t, int houseClass) {
 }
 
 CGameCommand LoanCommand(const CMerchant& m, uint16_t merchant, uint16_t sum, int32_t repayment) {
-    return CGameCommand(kGrantLoan, repayment, 0, CGameCommand::Pack8(static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 8), kLoanWeeks, 0),
-                        CGameCommand::Pack8(kTownLender, static_cast<uint8_t>(merchant), m.homeTown, 0xF0));
+    return ToCommand(cmd::GrantLoan{.repayment = repayment,
+                                    .amount = sum,
+                                    .weeks = kLoanWeeks,
+                                    .lender = kTownLender,
+                                    .debtor = static_cast<uint8_t>(merchant),
+                                    .town = m.homeTown,
+                                    .slotCode = 0xF0});
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "rules/Founding.h"
 #include "rules/MerchantDay.h"
 #include "rules/Shipyard.h"
+#include "rules/ShipyardCommands.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "world/Business.h"
@@ -119,7 +120,8 @@ void OrderComputerShip(CGameState& state, uint16_t merchant) {
         const uint32_t t = (m.homeTown + k) % towns;
         CShipyardQuote quote;
         if (!GetShipBuildCost(state, *world.GetTown(t), quote, shipClass, merchant)) continue;
-        state.outbox.push_back(CGameCommand(kOrderShip, shipClass, merchant, static_cast<int32_t>(t), 1));
+        state.outbox.push_back(ToCommand(
+            cmd::OrderShip{static_cast<uint8_t>(shipClass), static_cast<uint8_t>(merchant), static_cast<int32_t>(t), 1}));
         return;
     }
 }

@@ -14,6 +14,7 @@
 #include "rules/ControlEvent.h"
 #include "rules/HappeningCommands.h"
 #include "rules/MissionScript.h"
+#include "rules/PrinceCommands.h"
 #include "rules/ShipLife.h"
 #include "rules/TownBuildings.h"
 #include "rules/TownSeasons.h"
@@ -603,7 +604,7 @@ void RunHostAction(CMissionRun& run, uint8_t op) {
         if (world.year >= kThirdSiegeKindYear) kind = static_cast<int32_t>(world.tick % 3);
         else if (world.year >= kFirstSiegeYear) kind = static_cast<int32_t>(world.tick % 2);
         const int32_t small = static_cast<int32_t>(static_cast<uint32_t>(world.GetTown(0)->population) % 256);
-        state.outbox.push_back(CGameCommand(kStartSiege, t, kind, small, 0));
+        state.outbox.push_back(ToCommand(cmd::StartSiege{t, kind, small, 0}));
         return;
     }
     case 231:

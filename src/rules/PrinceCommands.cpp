@@ -7,6 +7,7 @@
 
 #include "battles/TownGuard.h"
 #include "rules/GameCommand.h"
+#include "rules/PrinceCommands.h"
 #include "rules/PrinceDealings.h"
 #include "rules/TownGuardDay.h"
 #include "sim/GameState.h"
@@ -18,8 +19,6 @@
 namespace velmora {
 
 namespace {
-
-using C = CGameCommand;
 
 // The offer's goods: barrels of beer, tools and pitch, loads of timber and
 // grain, each in fives.
@@ -51,146 +50,145 @@ bool InFives(int v, int least, int most) { return v >= least && v <= most && v %
 // ---------------------------------------------------------------------------
 // 136: the town's present.
 
-bool CheckGivePresent(const CGameState& state, const C& cmd, int32_t slot) {
-    return MayorSpeaks(state, slot, cmd.a1) && SaneAmount(cmd.a2);
+bool CheckGivePresent(const CGameState& state, const cmd::GivePresent& c, int32_t slot) {
+    return MayorSpeaks(state, slot, c.town) && SaneAmount(c.amount);
 }
 
-void OnGivePresent(CGameState& state, const C& cmd) { GivePresent(state, static_cast<uint32_t>(cmd.a1), cmd.a2); }
+void OnGivePresent(CGameState& state, const cmd::GivePresent& c) {
+    GivePresent(state, static_cast<uint32_t>(c.town), c.amount);
+}
 
 // ---------------------------------------------------------------------------
 // 137: a merchant's sale; 138: his standing request.
 
 // The packet carries the price its sender saw at the gate; the sale runs
 // only at the emissary's own price for a good the prince wants.
-bool CheckSellGoodsToPrince(const CGameState& state, const C& cmd, int32_t slot) {
-    const uint8_t town = C::Byte(cmd.a3, 2);
-    if (!MerchantSpeaks(state, slot, C::Byte(cmd.a3, 1)) || !IsTown(state, town) || !SaneAmount(cmd.a1)) return false;
-    const int32_t price = PrinceSalePrice(state, town, C::Byte(cmd.a3, 0));
-    return price > 0 && cmd.a2 == price;
+bool CheckSellGoodsToPrince(const CGameState& state, const cmd::SellGoodsToPrince& c, int32_t slot) {
+    if (!MerchantSpeaks(state, slot, c.merchant) || !IsTown(state, c.town) || !SaneAmount(c.units)) return false;
+    const int32_t price = PrinceSalePrice(state, c.town, c.good);
+    return price > 0 && c.price == price;
 }
 
-void OnSellGoodsToPrince(CGameState& state, const C& cmd) {
-    SellGoodsToPrince(state, C::Byte(cmd.a3, 2), C::Byte(cmd.a3, 1), C::Byte(cmd.a3, 0), cmd.a1, cmd.a2);
+void OnSellGoodsToPrince(CGameState& state, const cmd::SellGoodsToPrince& c) {
+    SellGoodsToPrince(state, c.town, c.merchant, c.good, c.units, c.price);
 }
 
-bool CheckAddRequest(const CGameState& state, const C& cmd, int32_t slot) {
-    const int good = C::Byte(cmd.a3, 0);
+bool CheckAddRequest(const CGameState& state, const cmd::AddRequest& c, int32_t slot) {
+    const int good = c.good;
     if (!IsValidGood(good) || IsWeaponGood(good)) return false;
-    return MerchantSpeaks(state, slot, C::Byte(cmd.a3, 1)) && IsTown(state, C::Byte(cmd.a3, 2)) && cmd.a1 > 0 &&
-           cmd.a1 <= 0xFFFF && cmd.a2 >= 0 && cmd.a2 <= PrinceTopPrice(good, kRequestTopTenths);
+    return MerchantSpeaks(state, slot, c.merchant) && IsTown(state, c.town) && c.amount > 0 && c.amount <= 0xFFFF &&
+           c.price >= 0 && c.price <= PrinceTopPrice(good, kRequestTopTenths);
 }
 
-void OnAddRequest(CGameState& state, const C& cmd) {
+void OnAddRequest(CGameState& state, const cmd::AddRequest& c) {
     CPrinceRequest q;
-    q.good = C::Byte(cmd.a3, 0);
-    q.merchant = C::Byte(cmd.a3, 1);
-    q.deliveries = C::Byte(cmd.a3, 3) ? kSkipFirstServing : 0;
-    q.amount = static_cast<uint16_t>(cmd.a1);
-    q.price = static_cast<uint16_t>(cmd.a2);
-    state.world.GetTownGuard(C::Byte(cmd.a3, 2))->AddRequest(q);
+    q.good = c.good;
+    q.merchant = c.merchant;
+    q.deliveries = c.skipFirst ? kSkipFirstServing : 0;
+    q.amount = static_cast<uint16_t>(c.amount);
+    q.price = static_cast<uint16_t>(c.price);
+    state.world.GetTownGuard(c.town)->AddRequest(q);
 }
 
 // ---------------------------------------------------------------------------
 // 139..141: the supply contract. The offer is made at each machine for its
 // own merchant; its goods, towns and due day must be those of an offer.
 
-bool CheckAddContract(const CGameState& state, const C& cmd, int32_t slot) {
-    const uint8_t home = C::Byte(cmd.a2, 1), merchant = C::Byte(cmd.a2, 2), besieged = C::Byte(cmd.a2, 3);
-    if (!MerchantSpeaks(state, slot, merchant) || !IsTown(state, home) || !IsTown(state, besieged) || home == besieged)
+bool CheckAddContract(const CGameState& state, const cmd::AddContract& c, int32_t slot) {
+    if (!MerchantSpeaks(state, slot, c.merchant) || !IsTown(state, c.home) || !IsTown(state, c.besieged) ||
+        c.home == c.besieged)
         return false;
-    const CMerchant& m = *state.world.GetMerchant(merchant);
-    if (m.homeTown != home || m.GetHomeTownLevel() < kContractRank) return false;
-    if (PrinceRegionOf(state, home) != PrinceRegionOf(state, besieged)) return false;
-    if (state.world.GetTownGuard(home)->FindActiveContract(merchant)) return false;
-    if (!InFives(C::Byte(cmd.a1, 0), kOfferLeastLoads, kOfferMostLoads) ||
-        !InFives(C::Byte(cmd.a1, 1), kOfferLeastLoads, kOfferMostLoads) ||
-        !InFives(C::Byte(cmd.a1, 2), kOfferLeastBarrels, kOfferMostBarrels) ||
-        !InFives(C::Byte(cmd.a1, 3), kOfferLeastBarrels, kOfferMostBarrels) ||
-        !InFives(C::Byte(cmd.a2, 0), kOfferLeastBarrels, kOfferMostBarrels))
+    const CMerchant& m = *state.world.GetMerchant(c.merchant);
+    if (m.homeTown != c.home || m.GetHomeTownLevel() < kContractRank) return false;
+    if (PrinceRegionOf(state, c.home) != PrinceRegionOf(state, c.besieged)) return false;
+    if (state.world.GetTownGuard(c.home)->FindActiveContract(c.merchant)) return false;
+    if (!InFives(c.timber, kOfferLeastLoads, kOfferMostLoads) || !InFives(c.grain, kOfferLeastLoads, kOfferMostLoads) ||
+        !InFives(c.tools, kOfferLeastBarrels, kOfferMostBarrels) ||
+        !InFives(c.pitch, kOfferLeastBarrels, kOfferMostBarrels) ||
+        !InFives(c.beer, kOfferLeastBarrels, kOfferMostBarrels))
         return false;
-    const int64_t due = static_cast<uint32_t>(cmd.a3);
+    const int64_t due = c.dueTick;
     return due % kTicksPerDay == 0 && due > state.world.tick && due <= int64_t{state.world.tick} + kContractDueTicks;
 }
 
-void OnAddContract(CGameState& state, const C& cmd) {
+void OnAddContract(CGameState& state, const cmd::AddContract& c) {
     // Beer, tools, timber, pitch, grain.
-    const uint8_t goods[5] = {C::Byte(cmd.a2, 0), C::Byte(cmd.a1, 2), C::Byte(cmd.a1, 0), C::Byte(cmd.a1, 3),
-                              C::Byte(cmd.a1, 1)};
-    AddContract(state, C::Byte(cmd.a2, 1), C::Byte(cmd.a2, 2), C::Byte(cmd.a2, 3), goods, static_cast<uint32_t>(cmd.a3));
+    const uint8_t goods[5] = {c.beer, c.tools, c.timber, c.pitch, c.grain};
+    AddContract(state, c.home, c.merchant, c.besieged, goods, c.dueTick);
 }
 
-bool CheckAcceptContract(const CGameState& state, const C& cmd, int32_t slot) {
-    return IsTown(state, cmd.a1) && MerchantSpeaks(state, slot, cmd.a2) && cmd.a3 >= 0 && cmd.a3 <= 0xFF;
+bool CheckAcceptContract(const CGameState& state, const cmd::AcceptContract& c, int32_t slot) {
+    return IsTown(state, c.home) && MerchantSpeaks(state, slot, c.merchant) && c.besieged >= 0 && c.besieged <= 0xFF;
 }
 
-void OnAcceptContract(CGameState& state, const C& cmd) {
-    AcceptContract(state, static_cast<uint32_t>(cmd.a1), static_cast<uint16_t>(cmd.a2), static_cast<uint8_t>(cmd.a3),
-                   cmd.a4);
+void OnAcceptContract(CGameState& state, const cmd::AcceptContract& c) {
+    AcceptContract(state, static_cast<uint32_t>(c.home), static_cast<uint16_t>(c.merchant),
+                   static_cast<uint8_t>(c.besieged), c.letter);
 }
 
-bool CheckDeliverContract(const CGameState& state, const C& cmd, int32_t slot) {
-    if (!IsTown(state, cmd.a1) || !MerchantSpeaks(state, slot, cmd.a2) || cmd.a3 < 0 || cmd.a3 > 0xFF) return false;
+bool CheckDeliverContract(const CGameState& state, const cmd::DeliverContract& c, int32_t slot) {
+    if (!IsTown(state, c.home) || !MerchantSpeaks(state, slot, c.merchant) || c.besieged < 0 || c.besieged > 0xFF)
+        return false;
     // The city gate dates the settlement; a date outside its weeks, or not
     // at a day's start, is not one it sends.
-    const int64_t settle = static_cast<uint32_t>(cmd.a4);
+    const int64_t settle = c.settleTick;
     const int64_t now = state.world.tick;
     return settle % kTicksPerDay == 0 && settle >= now + kSettlementLeastTicks - kTicksPerDay &&
            settle <= now + kSettlementLeastTicks + kSettlementSpreadTicks;
 }
 
-void OnDeliverContract(CGameState& state, const C& cmd) {
-    DeliverContract(state, static_cast<uint32_t>(cmd.a1), static_cast<uint16_t>(cmd.a2), static_cast<uint8_t>(cmd.a3),
-                    static_cast<uint32_t>(cmd.a4));
+void OnDeliverContract(CGameState& state, const cmd::DeliverContract& c) {
+    DeliverContract(state, static_cast<uint32_t>(c.home), static_cast<uint16_t>(c.merchant),
+                    static_cast<uint8_t>(c.besieged), c.settleTick);
 }
 
 // ---------------------------------------------------------------------------
 // 142: the prince besieges the town (the host's decision).
 
-bool CheckStartSiege(const CGameState& state, const C& cmd, int32_t) {
-    return IsTown(state, cmd.a1) && cmd.a2 >= 0 && cmd.a2 < kArmyKinds && cmd.a3 >= 0 && cmd.a3 <= 0xFF;
+bool CheckStartSiege(const CGameState& state, const cmd::StartSiege& c, int32_t) {
+    return IsTown(state, c.town) && c.armyKind >= 0 && c.armyKind < kArmyKinds && c.strength >= 0 &&
+           c.strength <= 0xFF;
 }
 
-void OnStartSiege(CGameState& state, const C& cmd) {
-    StartSiege(state, static_cast<uint32_t>(cmd.a1), static_cast<uint8_t>(cmd.a2), static_cast<uint8_t>(cmd.a3),
-               cmd.a4 != 0);
+void OnStartSiege(CGameState& state, const cmd::StartSiege& c) {
+    StartSiege(state, static_cast<uint32_t>(c.town), static_cast<uint8_t>(c.armyKind), static_cast<uint8_t>(c.strength),
+               c.prince != 0);
 }
 
 // ---------------------------------------------------------------------------
 // 144: a besieged town's answer. A ransom is paid only by a town under
 // siege, and only from what its treasury holds.
 
-bool CheckAnswerSiege(const CGameState& state, const C& cmd, int32_t slot) {
-    const uint8_t town = C::Byte(cmd.a2, 0);
-    if (!MayorSpeaks(state, slot, town) || cmd.a1 < 0) return false;
-    if (cmd.a1 == 0) return true;
-    const CTown& t = *state.world.GetTown(town);
-    return (t.situation & TownSituation::kSiege) != 0 && cmd.a1 <= t.treasury;
+bool CheckAnswerSiege(const CGameState& state, const cmd::AnswerSiege& c, int32_t slot) {
+    if (!MayorSpeaks(state, slot, c.town) || c.ransom < 0) return false;
+    if (c.ransom == 0) return true;
+    const CTown& t = *state.world.GetTown(c.town);
+    return (t.situation & TownSituation::kSiege) != 0 && c.ransom <= t.treasury;
 }
 
-void OnAnswerSiege(CGameState& state, const C& cmd) {
-    const uint8_t town = C::Byte(cmd.a2, 0);
-    CTownGuard& guard = *state.world.GetTownGuard(town);
-    if (cmd.a1 != 0)
-        PayRansom(state, town, cmd.a1);
-    else if (C::Byte(cmd.a2, 1))
+void OnAnswerSiege(CGameState& state, const cmd::AnswerSiege& c) {
+    CTownGuard& guard = *state.world.GetTownGuard(c.town);
+    if (c.ransom != 0)
+        PayRansom(state, c.town, c.ransom);
+    else if (c.defend)
         guard.stance = 1;
-    else if (C::Byte(cmd.a2, 2))
+    else if (c.standDown)
         guard.stance = 0;
-    else if (C::Byte(cmd.a2, 3))
-        SurrenderTown(state, town);
+    else if (c.surrender)
+        SurrenderTown(state, c.town);
     else
-        OpenGate(state, town);
+        OpenGate(state, c.town);
 }
 
 constexpr CommandEntry kPrinceCommands[] = {
-    {kGivePresent, CommandOrigin::Player, CheckGivePresent, OnGivePresent},
-    {kSellGoodsToPrince, CommandOrigin::Player, CheckSellGoodsToPrince, OnSellGoodsToPrince},
-    {kAddRequest, CommandOrigin::Player, CheckAddRequest, OnAddRequest},
-    {kAddContract, CommandOrigin::Player, CheckAddContract, OnAddContract},
-    {kAcceptContract, CommandOrigin::Player, CheckAcceptContract, OnAcceptContract},
-    {kDeliverContract, CommandOrigin::Player, CheckDeliverContract, OnDeliverContract},
-    {kStartSiege, CommandOrigin::Host, CheckStartSiege, OnStartSiege},
-    {kAnswerSiege, CommandOrigin::Player, CheckAnswerSiege, OnAnswerSiege},
+    Handles<cmd::GivePresent, CheckGivePresent, OnGivePresent>(),
+    Handles<cmd::SellGoodsToPrince, CheckSellGoodsToPrince, OnSellGoodsToPrince>(),
+    Handles<cmd::AddRequest, CheckAddRequest, OnAddRequest>(),
+    Handles<cmd::AddContract, CheckAddContract, OnAddContract>(),
+    Handles<cmd::AcceptContract, CheckAcceptContract, OnAcceptContract>(),
+    Handles<cmd::DeliverContract, CheckDeliverContract, OnDeliverContract>(),
+    Handles<cmd::StartSiege, CheckStartSiege, OnStartSiege>(CommandOrigin::Host),
+    Handles<cmd::AnswerSiege, CheckAnswerSiege, OnAnswerSiege>(),
 };
 
 } // namespace

@@ -1,7 +1,5 @@
 #include "rules/ShareOffer.h"
 
-#include "sim/GameCommand.h"
-
 namespace velmora {
 
 namespace {
@@ -34,15 +32,6 @@ CShareOffer CShareOffer::Unpack(const Bytes& b) {
     o.price = ShareWordAt(b, 4);
     o.stake = ShareWordAt(b, 8);
     return o;
-}
-
-CGameCommand CShareOffer::ToCommand() const {
-    CGameCommand cmd(kTradeShares);
-    std::array<uint8_t, 16> args{};
-    const Bytes b = Pack();
-    for (size_t i = 0; i < kSize; ++i) args[i] = b[i];
-    cmd.SetArgBytes(args);
-    return cmd;
 }
 
 } // namespace velmora

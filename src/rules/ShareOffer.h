@@ -3,7 +3,8 @@
 // and as command 43 carries it between machines: the company's owner, the
 // percent in the lot, the seller and the buyer (255 the market), the price
 // (s32) and the percent of that company the local player holds (s32).
-// Packed byte by byte, little-endian; the trade itself prices the lot anew.
+// Packed byte by byte, little-endian; the command is
+// cmd::TradeShares::Of(lot), and the trade itself prices the lot anew.
 
 #include "rules/CompanyShares.h"
 
@@ -12,8 +13,6 @@
 #include <cstdint>
 
 namespace velmora {
-
-class CGameCommand;
 
 class CShareOffer : public ShareTrade {
 public:
@@ -26,9 +25,6 @@ public:
     Bytes Pack() const;
     static CShareOffer Unpack(const Bytes& bytes);
     bool operator==(const CShareOffer& o) const { return Pack() == o.Pack(); }
-
-    // Command 43 carrying the 12 bytes in a1..a3.
-    CGameCommand ToCommand() const;
 };
 
 } // namespace velmora

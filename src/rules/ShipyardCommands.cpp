@@ -5,6 +5,7 @@
 
 #include "rules/GameCommand.h"
 #include "rules/Shipyard.h"
+#include "rules/ShipyardCommands.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "world/Merchant.h"
@@ -20,20 +21,15 @@ namespace velmora {
 
 namespace {
 
-using Cmd = CGameCommand;
-
-// A name piece fills a1..a3.
-constexpr size_t kNamePieceChars = 12;
-
 // --- 3: a ship's repair -------------------------------------------------------
 
-bool CheckRepairShip(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CShip* s = UsedShip(state, cmd.a1);
+bool CheckRepairShip(const CGameState& state, const cmd::RepairShip& c, int32_t slot) {
+    const CShip* s = UsedShip(state, c.ship);
     return s && SenderActsFor(state, slot, s->owner);
 }
 
-void OnRepairShip(CGameState& state, const Cmd& cmd) {
-    const uint16_t index = static_cast<uint16_t>(cmd.a1);
+void OnRepairShip(CGameState& state, const cmd::RepairShip& c) {
+    const uint16_t index = static_cast<uint16_t>(c.ship);
     const CShip& s = *state.ships.GetShip(index);
     CTown* town = state.world.GetTown(s.town);
     if (!town || s.state >= kFirstShipStateOffQuay) return;
@@ -42,16 +38,16 @@ void OnRepairShip(CGameState& state, const Cmd& cmd) {
 
 // --- 29: a convoy's repair ----------------------------------------------------
 
-bool CheckRepairConvoy(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    if (cmd.a1 < 0 || cmd.a1 >= state.ships.ConvoyCount()) return false;
-    const CConvoy* c = state.ships.GetConvoy(static_cast<uint16_t>(cmd.a1));
-    return c && c->IsUsed() && SenderActsFor(state, slot, c->owner);
+bool CheckRepairConvoy(const CGameState& state, const cmd::RepairConvoy& c, int32_t slot) {
+    if (c.convoy < 0 || c.convoy >= state.ships.ConvoyCount()) return false;
+    const CConvoy* convoy = state.ships.GetConvoy(static_cast<uint16_t>(c.convoy));
+    return convoy && convoy->IsUsed() && SenderActsFor(state, slot, convoy->owner);
 }
 
 // The whole convoy goes to the yard; its first ship's owner pays without a
 // look at his purse, as the yard takes a convoy on trust.
-void OnRepairConvoy(CGameState& state, const Cmd& cmd) {
-    CConvoy& c = *state.ships.GetConvoy(static_cast<uint16_t>(cmd.a1));
+void OnRepairConvoy(CGameState& state, const cmd::RepairConvoy& command) {
+    CConvoy& c = *state.ships.GetConvoy(static_cast<uint16_t>(command.convoy));
     CTown* town = state.world.GetTown(c.town);
     const CShip* first = state.ships.GetShip(c.firstShip);
     CMerchant* payer = first ? state.world.GetMerchant(first->owner) : nullptr;
@@ -70,54 +66,65 @@ void OnRepairConvoy(CGameState& state, const Cmd& cmd) {
 
 // --- 10: a wreck off the fleet list ---------------------------------------------
 
-// a1 ship, a2 its owner. Only a wreck is taken off: the fleet list offers
-// nothing else, and a ship still afloat hangs in chains a deletion would cut.
-bool CheckRemoveShip(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CShip* s = UsedShip(state, cmd.a1);
-    return s && s->owner == cmd.a2 && s->state == kShipLost && SenderActsFor(state, slot, s->owner);
+// Only a wreck is taken off: the fleet list offers nothing else, and a ship
+// still afloat hangs in chains a deletion would cut.
+bool CheckRemoveShip(const CGameState& state, const cmd::RemoveShip& c, int32_t slot) {
+    const CShip* s = UsedShip(state, c.ship);
+    return s && s->owner == c.owner && s->state == kShipLost && SenderActsFor(state, slot, s->owner);
 }
 
-void OnRemoveShip(CGameState& state, const Cmd& cmd) {
-    state.ships.DeleteShip(state.world, state.seat.localMerchant, static_cast<uint16_t>(cmd.a1));
+void OnRemoveShip(CGameState& state, const cmd::RemoveShip& c) {
+    state.ships.DeleteShip(state.world, state.seat.localMerchant, static_cast<uint16_t>(c.ship));
 }
 
 // --- 12: an upgrade -------------------------------------------------------------
 
-bool CheckUpgradeShip(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CShip* s = UsedShip(state, cmd.a1);
-    return s && SaneAmount(cmd.a2) && SenderActsFor(state, slot, s->owner);
+bool CheckUpgradeShip(const CGameState& state, const cmd::UpgradeShip& c, int32_t slot) {
+    const CShip* s = UsedShip(state, c.ship);
+    return s && SaneAmount(c.levels) && SenderActsFor(state, slot, s->owner);
 }
 
-void OnUpgradeShip(CGameState& state, const Cmd& cmd) { StartUpgrade(state, static_cast<uint16_t>(cmd.a1), cmd.a2); }
+void OnUpgradeShip(CGameState& state, const cmd::UpgradeShip& c) {
+    StartUpgrade(state, static_cast<uint16_t>(c.ship), c.levels);
+}
 
 // --- 44: a new ship ---------------------------------------------------------------
 
-// a1.b0 class, a2.b0 merchant, a3 town, a4.b0 1: no look at the money. Only
-// the host's orders (a mission's gift of a ship) may waive the money.
-bool CheckOrderShip(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const uint8_t merchant = Cmd::Byte(cmd.a2, 0);
-    return IsTown(state, cmd.a3) && IsMerchant(state, merchant) && SenderActsFor(state, slot, merchant);
+// Only the host's orders (a mission's gift of a ship) may waive the money.
+bool CheckOrderShip(const CGameState& state, const cmd::OrderShip& c, int32_t slot) {
+    return IsTown(state, c.town) && IsMerchant(state, c.merchant) && SenderActsFor(state, slot, c.merchant);
 }
 
-void OnOrderShip(CGameState& state, const Cmd& cmd) {
-    const bool free = Cmd::Byte(cmd.a4, 0) == 1 && cmd.sender == kHostSlot;
-    OrderShip(state, *state.world.GetTown(static_cast<uint32_t>(cmd.a3)), Cmd::Byte(cmd.a2, 0), Cmd::Byte(cmd.a1, 0),
-              free);
+void OrderShipFrom(CGameState& state, const cmd::OrderShip& c, int32_t sender) {
+    const bool free = c.gift == 1 && sender == kHostSlot;
+    OrderShip(state, *state.world.GetTown(static_cast<uint32_t>(c.town)), c.merchant, c.shipClass, free);
+}
+
+// Without its sender an order pays.
+void OnOrderShip(CGameState& state, const cmd::OrderShip& c) { OrderShipFrom(state, c, -1); }
+
+// The struct's line, its execute handed the sender as well: the fields
+// leave him out, and only the host may waive the money.
+constexpr CommandEntry OrderShipEntry() {
+    CommandEntry entry = Handles<cmd::OrderShip, CheckOrderShip, OnOrderShip>();
+    entry.execute = [](CGameState& state, const CGameCommand& record) {
+        OrderShipFrom(state, CommandAs<cmd::OrderShip>(record), record.sender);
+    };
+    return entry;
 }
 
 // --- 45, 46: a ship's name ----------------------------------------------------------
 
-// a1..a3 twelve characters, a4 the ship.
-bool CheckNameShip(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CShip* s = UsedShip(state, cmd.a4);
+template <class C> bool CheckNameShip(const CGameState& state, const C& c, int32_t slot) {
+    const CShip* s = UsedShip(state, c.ship);
     return s && SenderActsFor(state, slot, s->owner);
 }
 
-void OnNameShip(CGameState& state, const Cmd& cmd) {
-    CShip& s = *state.ships.GetShip(static_cast<uint16_t>(cmd.a4));
-    const std::string piece = cmd.TextPiece(4, kNamePieceChars);
+template <class C> void OnNameShip(CGameState& state, const C& c) {
+    CShip& s = *state.ships.GetShip(static_cast<uint16_t>(c.ship));
+    const std::string& piece = c.piece;
     std::string text;
-    if (cmd.id == kNameShipFirst) {
+    if constexpr (C::kId == kNameShipFirst) {
         state.names.AddShipName(piece, &s.nameIndex);
         text = piece;
     } else {
@@ -136,27 +143,26 @@ void OnNameShip(CGameState& state, const Cmd& cmd) {
 
 // --- 47: a cancelled order --------------------------------------------------------
 
-// a1 merchant, a2 town, a3 the ship on the slipway.
-bool CheckCancelShipOrder(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CShip* s = UsedShip(state, cmd.a3);
-    return s && s->owner == cmd.a1 && IsMerchant(state, cmd.a1) && IsTown(state, cmd.a2) &&
-           SenderActsFor(state, slot, static_cast<uint32_t>(cmd.a1));
+bool CheckCancelShipOrder(const CGameState& state, const cmd::CancelShipOrder& c, int32_t slot) {
+    const CShip* s = UsedShip(state, c.ship);
+    return s && s->owner == c.merchant && IsMerchant(state, c.merchant) && IsTown(state, c.town) &&
+           SenderActsFor(state, slot, static_cast<uint32_t>(c.merchant));
 }
 
-void OnCancelShipOrder(CGameState& state, const Cmd& cmd) {
-    CancelShipOrder(state, *state.world.GetTown(static_cast<uint32_t>(cmd.a2)), static_cast<uint16_t>(cmd.a1),
-                    static_cast<uint16_t>(cmd.a3));
+void OnCancelShipOrder(CGameState& state, const cmd::CancelShipOrder& c) {
+    CancelShipOrder(state, *state.world.GetTown(static_cast<uint32_t>(c.town)), static_cast<uint16_t>(c.merchant),
+                    static_cast<uint16_t>(c.ship));
 }
 
 constexpr CommandEntry kShipyardCommands[] = {
-    {kRepairShip, CommandOrigin::Player, CheckRepairShip, OnRepairShip},
-    {kRemoveShip, CommandOrigin::Player, CheckRemoveShip, OnRemoveShip},
-    {kUpgradeShip, CommandOrigin::Player, CheckUpgradeShip, OnUpgradeShip},
-    {kRepairConvoy, CommandOrigin::Player, CheckRepairConvoy, OnRepairConvoy},
-    {kOrderShip, CommandOrigin::Player, CheckOrderShip, OnOrderShip},
-    {kNameShipFirst, CommandOrigin::Player, CheckNameShip, OnNameShip},
-    {kNameShipMore, CommandOrigin::Player, CheckNameShip, OnNameShip},
-    {kCancelShipOrder, CommandOrigin::Player, CheckCancelShipOrder, OnCancelShipOrder},
+    Handles<cmd::RepairShip, CheckRepairShip, OnRepairShip>(),
+    Handles<cmd::RemoveShip, CheckRemoveShip, OnRemoveShip>(),
+    Handles<cmd::UpgradeShip, CheckUpgradeShip, OnUpgradeShip>(),
+    Handles<cmd::RepairConvoy, CheckRepairConvoy, OnRepairConvoy>(),
+    OrderShipEntry(),
+    Handles<cmd::NameShipFirst, CheckNameShip<cmd::NameShipFirst>, OnNameShip<cmd::NameShipFirst>>(),
+    Handles<cmd::NameShipMore, CheckNameShip<cmd::NameShipMore>, OnNameShip<cmd::NameShipMore>>(),
+    Handles<cmd::CancelShipOrder, CheckCancelShipOrder, OnCancelShipOrder>(),
 };
 
 } // namespace
@@ -166,13 +172,13 @@ void RegisterShipyardCommands(CCommandTable& table) { table.Register(kShipyardCo
 std::vector<CGameCommand> ShipNameCommands(std::string_view name, uint16_t ship) {
     name = name.substr(0, kShipNameChars);
     std::vector<CGameCommand> out;
-    for (size_t at = 0;; at += kNamePieceChars) {
+    for (size_t at = 0;; at += cmd::kShipNamePieceChars) {
         // A fresh command: every byte after the piece's end is zero on every
         // machine that reads it.
-        CGameCommand cmd(at == 0 ? kNameShipFirst : kNameShipMore, 0, 0, 0, ship);
-        cmd.SetTextPiece(4, name.substr(std::min(at, name.size()), kNamePieceChars), kNamePieceChars);
-        out.push_back(cmd);
-        if (at + kNamePieceChars >= name.size()) break;
+        const cmd::ShipNamePiece piece{std::string(name.substr(std::min(at, name.size()), cmd::kShipNamePieceChars)),
+                                       ship};
+        out.push_back(at == 0 ? ToCommand(cmd::NameShipFirst{piece}) : ToCommand(cmd::NameShipMore{piece}));
+        if (at + cmd::kShipNamePieceChars >= name.size()) break;
     }
     return out;
 }

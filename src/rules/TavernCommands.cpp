@@ -12,6 +12,7 @@
 #include "rules/InformantNews.h"
 #include "rules/ShipLife.h"
 #include "rules/Tavern.h"
+#include "rules/TavernCommands.h"
 #include "rules/TavernDeals.h"
 #include "rules/TavernOffers.h"
 #include "rules/TavernShadyDeals.h"
@@ -38,8 +39,6 @@
 namespace velmora {
 
 namespace {
-
-using C = CGameCommand;
 
 // A tavern person's slot: 0 away, 255 free, otherwise the merchant he
 // talks to; a thief at work holds 1.
@@ -173,49 +172,49 @@ constexpr int32_t kMapPieceSpread = 100;
 
 // News is bought from an informant where the buyer is, at the price the
 // game asks him; only an informant who told no town's news leaves.
-bool CheckBuyNews(const CGameState& state, const C& cmd, int32_t slot) {
-    return TavernMerchantFor(state, slot, cmd.a1) && TavernMoney(cmd.a3) && IsInformantNewsOffer(state, cmd);
+bool CheckBuyNews(const CGameState& state, const cmd::BuyNews& c, int32_t slot) {
+    return TavernMerchantFor(state, slot, c.merchant) && TavernMoney(c.price) && IsInformantNewsOffer(state, c);
 }
 
-void OnBuyNews(CGameState& state, const C& cmd) {
+void OnBuyNews(CGameState& state, const cmd::BuyNews& c) {
     CWorld& world = state.world;
-    const auto merchant = static_cast<uint16_t>(cmd.a1);
+    const auto merchant = static_cast<uint16_t>(c.merchant);
     CMerchant& m = *world.GetMerchant(merchant);
-    AddSaturated(m.cash, -int64_t{cmd.a3});
-    AddSaturated(m.accounts[kAccOtherPayments], cmd.a3);
-    if (IsTown(state, cmd.a4)) {
-        const uint8_t region = state.townTable.Get(world.GetTown(static_cast<uint32_t>(cmd.a4))->tableId).region;
+    AddSaturated(m.cash, -int64_t{c.price});
+    AddSaturated(m.accounts[kAccOtherPayments], c.price);
+    if (IsTown(state, c.regionTown)) {
+        const uint8_t region = state.townTable.Get(world.GetTown(static_cast<uint32_t>(c.regionTown))->tableId).region;
         for (uint32_t t = 0; t < world.GetTownCount(); ++t)
             if (state.townTable.Get(world.GetTown(t)->tableId).region == region)
                 world.history.MarkTownVisited(world, t, merchant);
     }
-    if (IsTown(state, cmd.a2)) world.GetTown(static_cast<uint32_t>(cmd.a2))->informantTown = 255;
+    if (IsTown(state, c.leavingTown)) world.GetTown(static_cast<uint32_t>(c.leavingTown))->informantTown = 255;
 }
 
-bool CheckBuyMapFragment(const CGameState& state, const C& cmd, int32_t slot) {
-    if (!TavernMerchantFor(state, slot, cmd.a1) || !TavernMoney(cmd.a3) || !IsTown(state, cmd.a4 & 31)) return false;
-    const CMerchant& buyer = *state.world.GetMerchant(static_cast<uint16_t>(cmd.a1));
+bool CheckBuyMapFragment(const CGameState& state, const cmd::BuyMapFragment& c, int32_t slot) {
+    if (!TavernMerchantFor(state, slot, c.merchant) || !TavernMoney(c.price) || !IsTown(state, c.Town())) return false;
+    const CMerchant& buyer = *state.world.GetMerchant(static_cast<uint16_t>(c.merchant));
     const int32_t least = kMapPieceStep * (int32_t{buyer.GetHomeTownLevel()} + 1);
-    if (cmd.a3 < least || cmd.a3 > least + kMapPieceSpread) return false;
-    if (cmd.a2 < 0 || cmd.a2 >= state.letters.Capacity()) return false;
-    const CLetter* l = state.letters.GetLetter(static_cast<uint32_t>(cmd.a2));
+    if (c.price < least || c.price > least + kMapPieceSpread) return false;
+    if (c.letter < 0 || c.letter >= state.letters.Capacity()) return false;
+    const CLetter* l = state.letters.GetLetter(static_cast<uint32_t>(c.letter));
     if (!l || (l->type != BRIEFSINN_MISSIONSKARTENEU && l->type != BRIEFSINN_MISSIONSKARTE)) return false;
-    const std::vector<uint16_t> list = state.letters.ListOf(cmd.a1);
-    return std::find(list.begin(), list.end(), static_cast<uint16_t>(cmd.a2)) != list.end();
+    const std::vector<uint16_t> list = state.letters.ListOf(c.merchant);
+    return std::find(list.begin(), list.end(), static_cast<uint16_t>(c.letter)) != list.end();
 }
 
-void OnBuyMapFragment(CGameState& state, const C& cmd) {
-    if (!state.letters.AddMapFragment(static_cast<uint16_t>(cmd.a1), static_cast<uint16_t>(cmd.a2), cmd.a3,
-                                      static_cast<uint16_t>(static_cast<uint32_t>(cmd.a4) >> 5)))
+void OnBuyMapFragment(CGameState& state, const cmd::BuyMapFragment& c) {
+    if (!state.letters.AddMapFragment(static_cast<uint16_t>(c.merchant), static_cast<uint16_t>(c.letter), c.price,
+                                      c.Piece()))
         return;
-    state.world.GetTown(static_cast<uint32_t>(cmd.a4 & 31))->informantTown = 255;
+    state.world.GetTown(static_cast<uint32_t>(c.Town()))->informantTown = 255;
 }
 
 // ---------------------------------------------------------------------------
 // 77: the travelling trader's goods.
 
-bool CheckTraderDeal(const CGameState& state, const C& cmd, int32_t slot) {
-    const CTraderOffer deal = TraderOfferOfCommand(cmd);
+bool CheckTraderDeal(const CGameState& state, const cmd::TraderDeal& c, int32_t slot) {
+    const CTraderOffer deal = c.Offer();
     if (!TavernMerchantFor(state, slot, deal.buyer) || deal.good >= kFirstWeaponGood || !IsTown(state, deal.town))
         return false;
     // No goods, no price to divide; a negative price would pay the buyer.
@@ -231,39 +230,39 @@ bool CheckTraderDeal(const CGameState& state, const C& cmd, int32_t slot) {
     return state.world.FindKontor(deal.buyer, deal.town) != nullptr;
 }
 
-void OnTraderDeal(CGameState& state, const C& cmd) {
-    TraderDeal(state, C::Byte(cmd.a4, 1), C::Byte(cmd.a4, 0), C::Byte(cmd.a4, 2), C::Byte(cmd.a4, 3), cmd.a2,
-               C::Lo(cmd.a3), C::Hi(cmd.a3));
+void OnTraderDeal(CGameState& state, const cmd::TraderDeal& c) {
+    TraderDeal(state, c.buyer, c.seller, c.good, c.town, static_cast<int32_t>(c.price), c.units, c.destination);
 }
 
 // ---------------------------------------------------------------------------
 // 78: a pirate captain takes over one of the merchant's ships.
 
-bool CheckHirePirate(const CGameState& state, const C& cmd, int32_t slot) {
-    const CShip* s = UsedShip(state, cmd.a2);
-    if (!s || !TavernMerchantFor(state, slot, s->owner) || !IsTown(state, s->town) || !IsTown(state, cmd.a4))
+bool CheckHirePirate(const CGameState& state, const cmd::HirePirate& c, int32_t slot) {
+    const CShip* s = UsedShip(state, c.ship);
+    if (!s || !TavernMerchantFor(state, slot, s->owner) || !IsTown(state, s->town) || !IsTown(state, c.home))
         return false;
-    if (!TavernMoney(cmd.a3) || (s->state != kShipIdle && s->state != kShipWaiting) || s->captain != 0xFFFF)
+    if (!TavernMoney(c.henchmen) || (s->state != kShipIdle && s->state != kShipWaiting) || s->captain != 0xFFFF)
         return false;
     if (state.world.GetMerchant(s->owner)->computerFlags & kTavernUntouchable) return false;
     // The pirates will not sail a wreck.
     if (!IsFitForPirates(*s)) return false;
-    return InTavern(state, *state.world.GetTown(s->town), C::Lo(cmd.a1));
+    return InTavern(state, *state.world.GetTown(s->town), c.person);
 }
 
-void OnHirePirate(CGameState& state, const C& cmd) {
+void OnHirePirate(CGameState& state, const cmd::HirePirate& c) {
     CShipManager& ships = state.ships;
-    const auto index = static_cast<uint16_t>(cmd.a2);
+    const auto index = static_cast<uint16_t>(c.ship);
     CShip& s = *ships.GetShip(index);
     const uint8_t town = s.town;
-    const uint16_t person = C::Lo(cmd.a1);
+    const uint16_t person = c.person;
     if (!state.world.GetTown(town)->RemoveTavernPerson(ships, person)) return;
     s.captain = person;
     RaiseNotoriety(*state.world.GetMerchant(s.owner), kPirateNotoriety);
     TransferShip(state, index, 255, 0, 0, town);
-    s.crew = static_cast<uint16_t>(s.crew + std::min<int64_t>(int64_t{cmd.a3} + 1, std::max(s.GetHireableCrew(), 0)));
+    s.crew =
+        static_cast<uint16_t>(s.crew + std::min<int64_t>(int64_t{c.henchmen} + 1, std::max(s.GetHireableCrew(), 0)));
     s.RecountCargo();
-    s.SetPirateHomeTown(state.world, static_cast<uint32_t>(cmd.a4));
+    s.SetPirateHomeTown(state.world, static_cast<uint32_t>(c.home));
     // Every machine draws the same service from the tick.
     const uint32_t now = state.world.tick;
     CRandom random(now);
@@ -273,19 +272,18 @@ void OnHirePirate(CGameState& state, const C& cmd) {
 // ---------------------------------------------------------------------------
 // 79: the thief hired against another merchant's office.
 
-bool CheckThiefDeal(const CGameState& state, const C& cmd, int32_t slot) {
-    if (!IsTown(state, C::Hi(cmd.a2)) || !TavernMerchantFor(state, slot, C::Lo(cmd.a3)) || !TavernMoney(cmd.a1))
-        return false;
+bool CheckThiefDeal(const CGameState& state, const cmd::ThiefDeal& c, int32_t slot) {
+    if (!IsTown(state, c.town) || !TavernMerchantFor(state, slot, c.client) || !TavernMoney(c.price)) return false;
     // The thief's price follows the rival's company value; a rival who is
     // no merchant lets the handler send the thief away.
-    const CMerchant* rival = IsMerchant(state, C::Hi(cmd.a3)) ? state.world.GetMerchant(C::Hi(cmd.a3)) : nullptr;
-    return !rival || cmd.a1 >= ThiefPrice(rival->companyValue);
+    const CMerchant* rival = IsMerchant(state, c.victim) ? state.world.GetMerchant(c.victim) : nullptr;
+    return !rival || c.price >= ThiefPrice(rival->companyValue);
 }
 
-void OnThiefDeal(CGameState& state, const C& cmd) {
+void OnThiefDeal(CGameState& state, const cmd::ThiefDeal& c) {
     CWorld& world = state.world;
-    const uint8_t town = static_cast<uint8_t>(C::Hi(cmd.a2));
-    const uint16_t client = C::Lo(cmd.a3), victim = C::Hi(cmd.a3);
+    const uint8_t town = static_cast<uint8_t>(c.town);
+    const uint16_t client = c.client, victim = c.victim;
     CTown& t = *world.GetTown(town);
     const CMerchant* target = world.GetMerchant(victim);
     if (!target || (target->computerFlags & kTavernUntouchable)) {
@@ -298,22 +296,22 @@ void OnThiefDeal(CGameState& state, const C& cmd) {
         return;
     }
     CMerchant& m = *world.GetMerchant(client);
-    AddSaturated(m.cash, -int64_t{cmd.a1});
-    AddSaturated(m.accounts[kAccOtherPayments], cmd.a1);
+    AddSaturated(m.cash, -int64_t{c.price});
+    AddSaturated(m.accounts[kAccOtherPayments], c.price);
     t.thief = kThiefAtWork;
     RaiseNotoriety(m, kThiefNotoriety);
-    const uint32_t days = std::max<uint32_t>(C::Lo(cmd.a2) & 7, kBurglaryLeastDays);
+    const uint32_t days = std::max<uint32_t>(c.job & 7, kBurglaryLeastDays);
     const uint32_t due = ((world.tick + days * kTicksPerDay) & ~(kTicksPerDay - 1)) | kBurglaryTick;
     if (CEvent* ev = state.events.Schedule(due)) {
         ev->type = EREIGNIS_EINBRECHER;
         ev->params = {};
-        ev->SetU16At(8, C::Lo(cmd.a2));
+        ev->SetU16At(8, c.job);
         ev->SetU8At(10, static_cast<uint8_t>(client));
         ev->SetU8At(11, town);
         ev->SetU8At(12, static_cast<uint8_t>(victim));
     }
     RaiseNotoriety(m, kThiefNotoriety);
-    if (C::Byte(cmd.a4, 0) != 0)
+    if (c.reported != 0)
         ScheduleTavernAccusation(state, static_cast<uint8_t>(client), town, static_cast<uint8_t>(victim));
 }
 
@@ -333,25 +331,24 @@ int32_t LowestHandWeaponOffer(const CGameState& state, const CTown& town, uint8_
     return lowest;
 }
 
-bool CheckArmsDealerDeal(const CGameState& state, const C& cmd, int32_t slot) {
-    const uint8_t town = C::Byte(cmd.a3, 0), merchant = C::Byte(cmd.a3, 1), weapon = C::Byte(cmd.a3, 2);
+bool CheckArmsDealerDeal(const CGameState& state, const cmd::ArmsDealerDeal& c, int32_t slot) {
+    const uint8_t town = c.town, merchant = c.merchant, weapon = c.weapon;
     // No price or no pieces would divide by nothing or trade for free.
-    if (cmd.a1 < 1 || cmd.a1 > kMaxCommandAmount || !SaneAmount(cmd.a2)) return false;
+    if (c.price < 1 || c.price > kMaxCommandAmount || !SaneAmount(c.pieces)) return false;
     if (!IsTown(state, town) || !TavernMerchantFor(state, slot, merchant) || weapon >= kArmsWeapons) return false;
     // His prices for one piece bound every step's: more pieces cost more
     // a piece and fetch less.
     const CTown& t = *state.world.GetTown(town);
     const ArmsQuote onePiece = QuoteArms(t, 0, {});
-    const bool buys = C::Byte(cmd.a3, 3) != 0;
-    if (buys && cmd.a1 < LowestHandWeaponOffer(state, t, weapon, onePiece)) return false;
-    if (!buys && cmd.a1 > onePiece.sale[weapon]) return false;
-    const CShip* s = UsedShip(state, C::Lo(cmd.a4));
+    const bool buys = c.buys != 0;
+    if (buys && c.price < LowestHandWeaponOffer(state, t, weapon, onePiece)) return false;
+    if (!buys && c.price > onePiece.sale[weapon]) return false;
+    const CShip* s = UsedShip(state, c.ship);
     return !s || OwnShipAtQuay(*s, merchant, town);
 }
 
-void OnArmsDealerDeal(CGameState& state, const C& cmd) {
-    ArmsDealerDeal(state, cmd.a1, cmd.a2, C::Byte(cmd.a3, 0), C::Byte(cmd.a3, 1), C::Byte(cmd.a3, 2),
-                   C::Byte(cmd.a3, 3) != 0, C::Lo(cmd.a4));
+void OnArmsDealerDeal(CGameState& state, const cmd::ArmsDealerDeal& c) {
+    ArmsDealerDeal(state, c.price, c.pieces, c.town, c.merchant, c.weapon, c.buys != 0, c.ship);
 }
 
 // ---------------------------------------------------------------------------
@@ -367,19 +364,20 @@ const CEvent* OwnContract(const CGameState& state, int64_t index, int64_t mercha
     return pending ? ev : nullptr;
 }
 
-bool CheckDeliverSupplies(const CGameState& state, const C& cmd, int32_t slot) {
-    return TavernMerchantFor(state, slot, cmd.a1) && OwnContract(state, cmd.a3, cmd.a1) && SaneAmount(cmd.a4);
+bool CheckDeliverSupplies(const CGameState& state, const cmd::DeliverSupplies& c, int32_t slot) {
+    return TavernMerchantFor(state, slot, c.merchant) && OwnContract(state, c.contract, c.merchant) &&
+           SaneAmount(c.units);
 }
 
-void OnDeliverSupplies(CGameState& state, const C& cmd) {
+void OnDeliverSupplies(CGameState& state, const cmd::DeliverSupplies& c) {
     using namespace contract;
     CWorld& world = state.world;
-    const auto merchant = static_cast<uint16_t>(cmd.a1);
-    const auto index = static_cast<uint16_t>(cmd.a3);
+    const auto merchant = static_cast<uint16_t>(c.merchant);
+    const auto index = static_cast<uint16_t>(c.contract);
     CEvent& ev = *state.events.GetEvent(index);
     const uint8_t town = ev.U8At(kTown), good = ev.U8At(kGood);
     const int32_t unit = GoodTradeUnit(good);
-    const int32_t wanted = std::min<int32_t>(cmd.a4, ev.U16At(kMissing));
+    const int32_t wanted = std::min<int32_t>(c.units, ev.U16At(kMissing));
     int32_t left = wanted;
     CMerchant& m = *world.GetMerchant(merchant);
     state.ships.Ships().ForEachInChain(m.firstShip, &CShip::nextOfOwner, [&](uint16_t, CShip& s) {
@@ -422,14 +420,14 @@ void LeaveMissionContactSlots(CGameState&, uint8_t, uint16_t) {
     // TODO: take the merchant out of every mission slot his tavern-mission letters for the town name.
 }
 
-bool CheckTavernPersonDone(const CGameState& state, const C& cmd, int32_t slot) {
-    if (!IsTown(state, cmd.a3) || cmd.a4 < kPageTrader || cmd.a4 > kPageLeave) return false;
+bool CheckTavernPersonDone(const CGameState& state, const cmd::TavernPersonDone& c, int32_t slot) {
+    if (!IsTown(state, c.town) || c.page < kPageTrader || c.page > kPageLeave) return false;
     // Only the host lets a person go for nobody.
-    if (!IsMerchant(state, cmd.a2)) return slot == kHostSlot && cmd.a4 != kPageLeave;
-    if (!SenderActsFor(state, slot, static_cast<uint32_t>(cmd.a2))) return false;
-    if (cmd.a4 == kPageCaptain || cmd.a4 == kPagePirate) {
-        const CCaptain* p = state.ships.GetPerson(C::Lo(cmd.a1));
-        return p && !state.ships.IsPersonFree(C::Lo(cmd.a1));
+    if (!IsMerchant(state, c.merchant)) return slot == kHostSlot && c.page != kPageLeave;
+    if (!SenderActsFor(state, slot, static_cast<uint32_t>(c.merchant))) return false;
+    if (c.page == kPageCaptain || c.page == kPagePirate) {
+        const CCaptain* p = state.ships.GetPerson(c.Low());
+        return p && !state.ships.IsPersonFree(c.Low());
     }
     return true;
 }
@@ -444,14 +442,14 @@ uint8_t* PersonSlot(CTown& town, int32_t page) {
     }
 }
 
-void OnTavernPersonDone(CGameState& state, const C& cmd) {
+void OnTavernPersonDone(CGameState& state, const cmd::TavernPersonDone& c) {
     CWorld& world = state.world;
-    CTown& town = *world.GetTown(static_cast<uint32_t>(cmd.a3));
-    const int32_t page = cmd.a4;
-    const bool merchant = IsMerchant(state, cmd.a2);
-    const auto who = static_cast<uint8_t>(cmd.a2);
+    CTown& town = *world.GetTown(static_cast<uint32_t>(c.town));
+    const int32_t page = c.page;
+    const bool merchant = IsMerchant(state, c.merchant);
+    const auto who = static_cast<uint8_t>(c.merchant);
     bool taken = false;
-    uint32_t draw = static_cast<uint32_t>(cmd.a1);
+    uint32_t draw = c.Whole();
     if (uint8_t* s = PersonSlot(town, page)) {
         if (merchant && *s == kPersonFree) {
             *s = who;
@@ -460,16 +458,16 @@ void OnTavernPersonDone(CGameState& state, const C& cmd) {
             *s = kPersonFree;
         }
     } else if (page == kPageCaptain || page == kPagePirate) {
-        CCaptain& p = *state.ships.GetPerson(C::Lo(cmd.a1));
+        CCaptain& p = *state.ships.GetPerson(c.Low());
         if (merchant && p.reservedFor == kPersonFree) {
             p.reservedFor = who;
             taken = true;
         } else if (!merchant) {
             p.reservedFor = kPersonFree;
         }
-        draw = C::Hi(cmd.a1);
+        draw = c.High();
     } else if (page == kPageMission) {
-        TakeMissionContactSlot(state, C::Lo(cmd.a1), C::Hi(cmd.a1), merchant ? who : 0xFFFF);
+        TakeMissionContactSlot(state, c.Low(), c.High(), merchant ? who : 0xFFFF);
     } else if (page == kPageLeave) {
         for (uint8_t* s : {&town.trader, &town.traveller, &town.armsDealer, &town.thief})
             if (*s == who) *s = kPersonFree;
@@ -495,24 +493,23 @@ void OnTavernPersonDone(CGameState& state, const C& cmd) {
 // destination and the deadline are the traveller's own, as the town shows
 // him.
 
-bool CheckTravellerDeal(const CGameState& state, const C& cmd, int32_t slot) {
-    const uint8_t town = C::Byte(cmd.a3, 0);
+bool CheckTravellerDeal(const CGameState& state, const cmd::TravellerDeal& c, int32_t slot) {
+    const uint8_t town = c.town;
     if (!IsTown(state, town)) return false;
-    const CShip* s = UsedShip(state, C::Lo(cmd.a1));
+    const CShip* s = UsedShip(state, c.ship);
     // Only the host sends the traveller away without a ship.
     if (!s) return slot == kHostSlot;
     if (!TavernMerchantFor(state, slot, s->owner) || s->town != town) return false;
     const CTown& t = *state.world.GetTown(town);
     if (!IsTravellerAvailable(t, s->owner)) return false;
-    return C::Hi(cmd.a1) == t.travellerFare && C::Byte(cmd.a3, 1) == t.travellerTown &&
-           static_cast<uint32_t>(cmd.a2) == t.travellerTick;
+    return c.fare == t.travellerFare && c.destination == t.travellerTown && c.deadline == t.travellerTick;
 }
 
-void OnTravellerDeal(CGameState& state, const C& cmd) {
+void OnTravellerDeal(CGameState& state, const cmd::TravellerDeal& c) {
     CWorld& world = state.world;
-    const uint8_t town = C::Byte(cmd.a3, 0), to = C::Byte(cmd.a3, 1);
+    const uint8_t town = c.town, to = c.destination;
     CTown& t = *world.GetTown(town);
-    const uint16_t index = C::Lo(cmd.a1);
+    const uint16_t index = c.ship;
     CShip* s = state.ships.GetShip(index);
     const CTown* dest = world.GetTown(to);
     if (!UsedShip(state, index) || !dest) {
@@ -527,13 +524,12 @@ void OnTravellerDeal(CGameState& state, const C& cmd) {
         ev->SetU16At(traveller::kShip, index);
         ev->SetU8At(traveller::kFrom, town);
         ev->SetU8At(traveller::kTo, to);
-        ev->SetU16At(traveller::kFare, C::Hi(cmd.a1));
-        ev->SetU32At(traveller::kDeadline, static_cast<uint32_t>(cmd.a2));
+        ev->SetU16At(traveller::kFare, c.fare);
+        ev->SetU32At(traveller::kDeadline, c.deadline);
     }
     t.traveller = kPersonAway;
     state.letters.PostLetter(s->owner, CLetter::OfWords(kLetterTravellerStart, town,
-                                                        TavernLetterDate(world, static_cast<uint32_t>(cmd.a2)), to,
-                                                        C::Hi(cmd.a1), index));
+                                                        TavernLetterDate(world, c.deadline), to, c.fare, index));
     s->travellers = s->travellers >= kMostTravellers ? 0 : static_cast<uint8_t>(s->travellers + 1);
     s->SetChangedFlags(state.ships, kShipChangedCargo);
 }
@@ -545,30 +541,29 @@ void PutShipInMissionList(CGameState&, uint16_t, uint16_t, uint16_t) {
     // TODO: put the ship into the mission's ship list at the slot the letter held, when the slot exists.
 }
 
-bool CheckReplyTavernMission(const CGameState& state, const C& cmd, int32_t slot) {
-    const CShip* s = UsedShip(state, C::Lo(cmd.a1));
-    return s && TavernMerchantFor(state, slot, s->owner) && IsTown(state, C::Byte(cmd.a3, 0)) &&
-           IsTown(state, C::Byte(cmd.a3, 1));
+bool CheckReplyTavernMission(const CGameState& state, const cmd::ReplyTavernMission& c, int32_t slot) {
+    const CShip* s = UsedShip(state, c.ship);
+    return s && TavernMerchantFor(state, slot, s->owner) && IsTown(state, c.town) && IsTown(state, c.destination);
 }
 
-void OnReplyTavernMission(CGameState& state, const C& cmd) {
-    const uint16_t ship = C::Lo(cmd.a1), mission = C::Hi(cmd.a3);
+void OnReplyTavernMission(CGameState& state, const cmd::ReplyTavernMission& c) {
+    const uint16_t ship = c.ship, mission = c.mission;
     const uint8_t owner = state.ships.GetShip(ship)->owner;
-    const uint16_t slot = state.letters.TakeTravellerLetter(owner, C::Byte(cmd.a3, 0), mission);
+    const uint16_t slot = state.letters.TakeTravellerLetter(owner, c.town, mission);
     if (slot != 0xFFFF) PutShipInMissionList(state, mission, slot, ship);
 }
 
 constexpr CommandEntry kTavernCommands[] = {
-    {kBuyNews, CommandOrigin::Player, CheckBuyNews, OnBuyNews},
-    {kTraderDeal, CommandOrigin::Player, CheckTraderDeal, OnTraderDeal},
-    {kHirePirate, CommandOrigin::Player, CheckHirePirate, OnHirePirate},
-    {kThiefDeal, CommandOrigin::Player, CheckThiefDeal, OnThiefDeal},
-    {kArmsDealerDeal, CommandOrigin::Player, CheckArmsDealerDeal, OnArmsDealerDeal},
-    {kDeliverSupplies, CommandOrigin::Player, CheckDeliverSupplies, OnDeliverSupplies},
-    {kTavernPersonDone, CommandOrigin::Player, CheckTavernPersonDone, OnTavernPersonDone},
-    {kTravellerDeal, CommandOrigin::Player, CheckTravellerDeal, OnTravellerDeal},
-    {kReplyTavernMission, CommandOrigin::Player, CheckReplyTavernMission, OnReplyTavernMission},
-    {kBuyMapFragment, CommandOrigin::Player, CheckBuyMapFragment, OnBuyMapFragment},
+    Handles<cmd::BuyNews, CheckBuyNews, OnBuyNews>(),
+    Handles<cmd::TraderDeal, CheckTraderDeal, OnTraderDeal>(),
+    Handles<cmd::HirePirate, CheckHirePirate, OnHirePirate>(),
+    Handles<cmd::ThiefDeal, CheckThiefDeal, OnThiefDeal>(),
+    Handles<cmd::ArmsDealerDeal, CheckArmsDealerDeal, OnArmsDealerDeal>(),
+    Handles<cmd::DeliverSupplies, CheckDeliverSupplies, OnDeliverSupplies>(),
+    Handles<cmd::TavernPersonDone, CheckTavernPersonDone, OnTavernPersonDone>(),
+    Handles<cmd::TravellerDeal, CheckTravellerDeal, OnTravellerDeal>(),
+    Handles<cmd::ReplyTavernMission, CheckReplyTavernMission, OnReplyTavernMission>(),
+    Handles<cmd::BuyMapFragment, CheckBuyMapFragment, OnBuyMapFragment>(),
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "rules/TavernOffers.h"
 
+#include "rules/TavernCommands.h"
 #include "common/Goods.h"
 #include "ships/Convoy.h"
 #include "ships/Ship.h"
@@ -19,10 +20,6 @@ namespace {
 // A ship kept out of trade by its owner: the supply contact passes it by.
 constexpr uint8_t kOfferKeptOut = 1;
 
-void PutOfferBytes(std::array<uint8_t, 16>& out, size_t at, uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 uint32_t OfferBytesAt(const std::array<uint8_t, 16>& in, size_t at, int count) {
     uint32_t v = 0;
     for (int i = 0; i < count; ++i) v |= uint32_t{in[at + static_cast<size_t>(i)]} << (8 * i);
@@ -41,36 +38,21 @@ bool OfferShipAtQuay(const CShip& s, uint8_t town) { return s.IsUsed() && s.town
 
 bool IsSupplyShip(const CShip& ship, uint8_t town) { return OfferShipAtQuay(ship, town) && !(ship.autoFlags & kOfferKeptOut); }
 
-std::array<uint8_t, 16> TraderOfferBytes(const CTraderOffer& offer) {
-    std::array<uint8_t, 16> out{};
-    PutOfferBytes(out, 0, offer.tick, 4);
-    PutOfferBytes(out, 4, offer.price, 4);
-    PutOfferBytes(out, 8, offer.units, 2);
-    PutOfferBytes(out, 10, offer.destination, 2);
-    out[12] = offer.seller;
-    out[13] = offer.buyer;
-    out[14] = offer.good;
-    out[15] = offer.town;
-    return out;
+cmd::TraderDeal cmd::TraderDeal::Of(const CTraderOffer& offer) {
+    return {offer.tick,   offer.price, offer.units, offer.destination,
+            offer.seller, offer.buyer, offer.good,  offer.town};
 }
 
-CGameCommand TraderDealCommand(const CTraderOffer& offer) {
-    CGameCommand cmd(kTraderDeal, 0, 0, 0, 0);
-    cmd.SetArgBytes(TraderOfferBytes(offer));
-    return cmd;
-}
-
-CTraderOffer TraderOfferOfCommand(const CGameCommand& cmd) {
-    const std::array<uint8_t, 16> b = cmd.ArgBytes();
+CTraderOffer cmd::TraderDeal::Offer() const {
     CTraderOffer offer;
-    offer.tick = OfferBytesAt(b, 0, 4);
-    offer.price = OfferBytesAt(b, 4, 4);
-    offer.units = static_cast<uint16_t>(OfferBytesAt(b, 8, 2));
-    offer.destination = static_cast<uint16_t>(OfferBytesAt(b, 10, 2));
-    offer.seller = b[12];
-    offer.buyer = b[13];
-    offer.good = b[14];
-    offer.town = b[15];
+    offer.tick = tick;
+    offer.price = price;
+    offer.units = units;
+    offer.destination = destination;
+    offer.seller = seller;
+    offer.buyer = buyer;
+    offer.good = good;
+    offer.town = town;
     return offer;
 }
 

@@ -21,13 +21,8 @@ class CTown;
 
 // ---- The trader ----
 
-// The offer's 16 bytes, low byte first: tick, price, units, destination,
-// seller, buyer, good, town. Peers read them back in this order.
-std::array<uint8_t, 16> TraderOfferBytes(const CTraderOffer& offer);
-// The trader's deal as it travels: his offer's bytes in the four arguments.
-CGameCommand TraderDealCommand(const CTraderOffer& offer);
-// The offer a command carries.
-CTraderOffer TraderOfferOfCommand(const CGameCommand& cmd);
+// The trader's deal travels as cmd::TraderDeal::Of(offer), every field of
+// the offer in it.
 // The internal units of the good the offer brings.
 int32_t TraderOfferAmount(const CTraderOffer& offer);
 

@@ -4,6 +4,7 @@
 #include "rules/TownGuardDay.h"
 
 #include "battles/TownGuard.h"
+#include "rules/PrinceCommands.h"
 #include "common/Saturating.h"
 #include "sim/GameCommand.h"
 #include "ships/Captain.h"
@@ -101,7 +102,7 @@ void QueuePrinceSiege(CGameState& state, uint32_t town) {
     else if (year >= kMixedArmiesYear)
         kind = static_cast<uint8_t>(state.rand.Next() % 2);
     const uint8_t strength = static_cast<uint8_t>(state.rand.Next() % 256);
-    state.outbox.push_back(CGameCommand(kStartSiege, static_cast<int32_t>(town), kind, strength, 1));
+    state.outbox.push_back(ToCommand(cmd::StartSiege{static_cast<int32_t>(town), kind, strength, 1}));
 }
 
 // This machine's merchant may supply the prince's siege from his home town.
@@ -120,10 +121,9 @@ void OfferSupplyContract(CGameState& state, uint32_t besieged) {
     const uint8_t pitch = barrels();
     const uint8_t grain = loads();
     const uint32_t due = (state.world.tick + kContractDueTicks) / kTicksPerDay * kTicksPerDay;
-    state.outbox.push_back(CGameCommand(kAddContract, CGameCommand::Pack8(timber, grain, tools, pitch),
-                                        CGameCommand::Pack8(beer, static_cast<uint8_t>(home), static_cast<uint8_t>(local),
-                                                            static_cast<uint8_t>(besieged)),
-                                        static_cast<int32_t>(due)));
+    state.outbox.push_back(ToCommand(cmd::AddContract{timber, grain, tools, pitch, beer, static_cast<uint8_t>(home),
+                                                      static_cast<uint8_t>(local), static_cast<uint8_t>(besieged),
+                                                      due}));
 }
 
 int64_t ModOrZero(int64_t a, int64_t b) { return b == 0 ? 0 : a % b; }

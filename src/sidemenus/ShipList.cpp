@@ -14,6 +14,7 @@
 #include "parchments/ButtonTemplates.h"
 #include "parchments/DialogParchment.h"
 #include "session/GameSession.h"
+#include "rules/ShipyardCommands.h"
 #include "ships/ShipManager.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameCommand.h"
@@ -611,7 +612,7 @@ void CShipList::RowAction(int ownRow) {
         return;
     case kShipLost: {
         // The wreck goes by command; the list follows when it is deleted.
-        TheSession().QueueCommand(CGameCommand(kRemoveShip, index, ship->owner, 0, 0));
+        TheSession().QueueCommand(cmd::RemoveShip{index, ship->owner});
         if (!m_shipMenu) return;
         const std::span<const uint16_t> now = m_shipMenu->GetSelectedShips(nullptr, true);
         std::vector<uint16_t> rest = RemoveFromIndexArray(now, index);

@@ -11,6 +11,7 @@
 #include "gamescreen/DataSetGame.h"
 #include "kit/ConvoyKit.h"
 #include "gamescreen/GameWindows.h"
+#include "rules/BankCommands.h"
 #include "rules/BankDeals.h"
 #include "rules/CompanyShares.h"
 #include "rules/GameCommand.h"
@@ -394,11 +395,11 @@ TEST_F(BankParchmentTest, SharesAreBoughtWhenCoveredAndSoldWithoutLeavingThePage
     own.price = 5000;
     own.stake = 90;
     EXPECT_EQ(CShareOffer::Unpack(own.Pack()), own);
-    const CGameCommand cmd = own.ToCommand();
-    EXPECT_EQ(cmd.id, kTradeShares);
-    EXPECT_EQ(cmd.a1, CGameCommand::Pack8(own.company, 10, kShareMarket, own.buyer));
-    EXPECT_EQ(cmd.a2, 5000);
-    EXPECT_EQ(cmd.a3, 90);
+    const CGameCommand record = ToCommand(cmd::TradeShares::Of(own));
+    EXPECT_EQ(record.id, kTradeShares);
+    EXPECT_EQ(record.a1, CGameCommand::Pack8(own.company, 10, kShareMarket, own.buyer));
+    EXPECT_EQ(record.a2, 5000);
+    EXPECT_EQ(record.a3, 90);
 
     // Ten of his own shares lie on the market, all on offer: too dear at
     // first, then bought back.
@@ -425,8 +426,8 @@ TEST_F(BankParchmentTest, SharesAreBoughtWhenCoveredAndSoldWithoutLeavingThePage
     Act();
     std::vector<CGameCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].a1, lot.ToCommand().a1);
-    EXPECT_EQ(sent[0].a2, lot.ToCommand().a2);
+    EXPECT_EQ(sent[0].a1, ToCommand(cmd::TradeShares::Of(lot)).a1);
+    EXPECT_EQ(sent[0].a2, ToCommand(cmd::TradeShares::Of(lot)).a2);
     EXPECT_EQ(sent[0].a3, 90);
     EXPECT_EQ(window().GetState(), CBankParchment::kSharesBought);
     EXPECT_TRUE(Shows("Ahora posees todas las acciones.")) << AllTexts();

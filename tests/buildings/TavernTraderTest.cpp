@@ -15,6 +15,7 @@
 #include "kit/SmallGame.h"
 #include "rules/ConvoyMoves.h"
 #include "rules/GameCommand.h"
+#include "rules/TavernCommands.h"
 #include "rules/TavernOffers.h"
 #include "ships/Convoy.h"
 #include "ships/ShipManager.h"
@@ -89,7 +90,7 @@ protected:
         offer->buyer = static_cast<uint8_t>(player);
         offer->town = home;
         offer->destination = static_cast<uint16_t>(destination);
-        return TraderDealCommand(*offer);
+        return ToCommand(cmd::TraderDeal::Of(*offer));
     }
 };
 
@@ -196,7 +197,7 @@ TEST_F(TavernDealsTest, TheArrowsPassTheOfficeAndTheSecondClickSendsToTheChoice)
     EXPECT_TRUE(Shows("| al " + article + " ")) << Texts();
     EXPECT_TRUE(Shows(name + " .\"")) << Texts();
     ASSERT_TRUE(Execute(sent[0]));
-    EXPECT_EQ(State().ships.GetShip(chosen)->cargo[kGrain], TraderOfferAmount(TraderOfferOfCommand(sent[0])));
+    EXPECT_EQ(State().ships.GetShip(chosen)->cargo[kGrain], TraderOfferAmount(CommandAs<cmd::TraderDeal>(sent[0]).Offer()));
     (void)first;
     (void)second;
 }
@@ -233,7 +234,7 @@ TEST_F(TavernDealsTest, AConvoyTakesTheGoodsThroughItsLeadWhenAllIsThePlayers) {
     window().Update();
     const std::vector<CGameCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(TraderOfferOfCommand(sent[0]).destination, lead);
+    EXPECT_EQ(CommandAs<cmd::TraderDeal>(sent[0]).destination, lead);
     EXPECT_TRUE(Shows("al convoy " + std::string(State().ships.GetShip(lead)->name) + " .\"")) << Texts();
 }
 

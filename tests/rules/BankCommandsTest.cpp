@@ -14,6 +14,7 @@
 #include "kit/TestSession.h"
 #include "kit/StateHash.h"
 #include "rules/Auctions.h"
+#include "rules/BankCommands.h"
 #include "rules/BankDeals.h"
 #include "rules/GameCommand.h"
 #include "rules/LandWagons.h"
@@ -80,9 +81,8 @@ protected:
     // A loan from merchant to merchant in town 1: `sum` now, `repay` back
     // after `weeks`, offer slot and interest class in one byte.
     static Cmd Loan(int32_t repay, uint16_t sum, uint8_t weeks, uint16_t lender, uint16_t debtor, uint8_t slotClass) {
-        return Cmd(kGrantLoan, repay, Cmd::Pack8(0, 7, 8, 9), Cmd::Pack8(static_cast<uint8_t>(sum),
-                                                                         static_cast<uint8_t>(sum >> 8), weeks, 0),
-                   Cmd::Pack8(static_cast<uint8_t>(lender), static_cast<uint8_t>(debtor), kTown, slotClass));
+        return ToCommand(cmd::GrantLoan{repay, 0, 7, 8, 9, sum, weeks, 0, static_cast<uint8_t>(lender),
+                                        static_cast<uint8_t>(debtor), kTown, slotClass});
     }
 
     uint16_t OnlyPending(uint16_t type) const {
@@ -222,12 +222,12 @@ TEST_F(BankCommandsTest, ThePlayersLoansFromAndToTheTownKeepTheTownsTerms) {
 TEST_F(BankCommandsTest, ASettledLoanStaysSettled) {
     ASSERT_TRUE(Run(Loan(12000, 10000, 2, kLender, kDebtor, 0xF1), kHostSlot));
     const uint16_t i = OnlyPending(EREIGNIS_KREDITE);
-    EXPECT_FALSE(Run(Cmd(kSettleLoan, kDebtor, i), kLenderSlot)) << "only the debtor settles";
-    EXPECT_FALSE(Run(Cmd(kSettleLoan, kLender, i), kLenderSlot)) << "the lender is no debtor";
-    ASSERT_TRUE(Run(Cmd(kSettleLoan, kDebtor, i), kDebtorSlot));
+    EXPECT_FALSE(Run(ToCommand(cmd::SettleLoan{kDebtor, i}), kLenderSlot)) << "only the debtor settles";
+    EXPECT_FALSE(Run(ToCommand(cmd::SettleLoan{kLender, i}), kLenderSlot)) << "the lender is no debtor";
+    ASSERT_TRUE(Run(ToCommand(cmd::SettleLoan{kDebtor, i}), kDebtorSlot));
     EXPECT_EQ(M(kDebtor).cash, 200000 + 10000 - 12000);
     EXPECT_EQ(M(kLender).cash, 200000 - 10000 + 12000);
-    EXPECT_FALSE(Run(Cmd(kSettleLoan, kDebtor, i), kDebtorSlot)) << "settled twice";
+    EXPECT_FALSE(Run(ToCommand(cmd::SettleLoan{kDebtor, i}), kDebtorSlot)) << "settled twice";
 
     // On its day the loan finds nobody to charge.
     const uint32_t due = state.events.GetEvent(i)->dueTick;
@@ -273,7 +273,7 @@ TEST_F(BankCommandsTest, BidsMustTopThePriceFitItAndBeCovered) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Run(Cmd(kBidAtAuction, c.bidder, a, c.bid), c.slot), c.accepted);
+        EXPECT_EQ(Run(ToCommand(cmd::BidAtAuction{c.bidder, a, c.bid}), c.slot), c.accepted);
     }
     EXPECT_EQ(ev.U16At(F::kPrice), 65500);
     EXPECT_EQ(ev.U8At(F::kBidder), kDebtor);
@@ -282,9 +282,9 @@ TEST_F(BankCommandsTest, BidsMustTopThePriceFitItAndBeCovered) {
 
     M(kLender).cash = 1000;
     ev.SetU16At(F::kPrice, 500);
-    EXPECT_FALSE(Run(Cmd(kBidAtAuction, kLender, a, 1001), kLenderSlot)) << "not covered";
+    EXPECT_FALSE(Run(ToCommand(cmd::BidAtAuction{kLender, a, 1001}), kLenderSlot)) << "not covered";
     ev.SetU8At(F::kStage, 7);
-    EXPECT_FALSE(Run(Cmd(kBidAtAuction, kLender, a, 600), kLenderSlot)) << "knocked down already";
+    EXPECT_FALSE(Run(ToCommand(cmd::BidAtAuction{kLender, a, 600}), kLenderSlot)) << "knocked down already";
 }
 
 TEST_F(BankCommandsTest, HumansTakePartByTheirBits) {
@@ -293,18 +293,18 @@ TEST_F(BankCommandsTest, HumansTakePartByTheirBits) {
     M(2).computerFlags = 1;
     state.slotMerchant[3] = 5;
     const uint16_t a = OpenAuction();
-    ASSERT_TRUE(Run(Cmd(kJoinAuction, 5, a, 1), 3));
+    ASSERT_TRUE(Run(ToCommand(cmd::JoinAuction{5, a, 1}), 3));
     EXPECT_EQ(state.events.GetEvent(a)->U8At(F::kInterested), 4);
-    EXPECT_FALSE(Run(Cmd(kJoinAuction, 1, a, 1))) << "a computer merchant";
-    EXPECT_FALSE(Run(Cmd(kJoinAuction, 5, a, 1), kLenderSlot)) << "for another";
-    ASSERT_TRUE(Run(Cmd(kJoinAuction, 0, a, 1), kLenderSlot));
-    ASSERT_TRUE(Run(Cmd(kJoinAuction, 5, a, 0), 3));
+    EXPECT_FALSE(Run(ToCommand(cmd::JoinAuction{1, a, 1}))) << "a computer merchant";
+    EXPECT_FALSE(Run(ToCommand(cmd::JoinAuction{5, a, 1}), kLenderSlot)) << "for another";
+    ASSERT_TRUE(Run(ToCommand(cmd::JoinAuction{0, a, 1}), kLenderSlot));
+    ASSERT_TRUE(Run(ToCommand(cmd::JoinAuction{5, a, 0}), 3));
     EXPECT_EQ(state.events.GetEvent(a)->U8At(F::kInterested), 1);
 }
 
 TEST_F(BankCommandsTest, AStandingBidIsPlacedOnceAndThenChanged) {
     const uint16_t a = OpenAuction();
-    const Cmd bid(kPlaceHotseatBid, 3000, a, 7, Cmd::Pack8(kDebtor, 0, 0, 0));
+    const Cmd bid = ToCommand(cmd::PlaceHotseatBid{3000, a, 7, kDebtor});
     ASSERT_TRUE(Run(bid, kDebtorSlot));
     const uint16_t i = OnlyPending(EREIGNIS_HOTSEATGEBOT);
     ASSERT_NE(i, kNoEvent);
@@ -315,19 +315,19 @@ TEST_F(BankCommandsTest, AStandingBidIsPlacedOnceAndThenChanged) {
     EXPECT_EQ(ev.U16At(14), 7);
     EXPECT_EQ(ev.U8At(16), kDebtor);
     EXPECT_EQ(ev.U8At(17), kTown);
-    ASSERT_TRUE(Run(Cmd(kPlaceHotseatBid, 4000, a, 7, Cmd::Pack8(kDebtor, 0, 0, 0)), kDebtorSlot));
+    ASSERT_TRUE(Run(ToCommand(cmd::PlaceHotseatBid{4000, a, 7, kDebtor}), kDebtorSlot));
     EXPECT_EQ(OnlyPending(EREIGNIS_HOTSEATGEBOT), i);
     EXPECT_EQ(ev.U32At(8), 4000u);
-    EXPECT_FALSE(Run(Cmd(kPlaceHotseatBid, -4000, a, 7, Cmd::Pack8(kDebtor, 0, 0, 0)), kDebtorSlot));
-    EXPECT_FALSE(Run(Cmd(kPlaceHotseatBid, 4000, i, 7, Cmd::Pack8(kDebtor, 0, 0, 0)), kDebtorSlot)) << "no auction";
+    EXPECT_FALSE(Run(ToCommand(cmd::PlaceHotseatBid{-4000, a, 7, kDebtor}), kDebtorSlot));
+    EXPECT_FALSE(Run(ToCommand(cmd::PlaceHotseatBid{4000, i, 7, kDebtor}), kDebtorSlot)) << "no auction";
 }
 
 TEST_F(BankCommandsTest, AnAuctionIsPlannedFortyDaysAheadAtTheLeast) {
     const int32_t now = static_cast<int32_t>(state.world.tick);
-    EXPECT_FALSE(Run(Cmd(kScheduleAuction, now + 10239, kTown)));
-    EXPECT_FALSE(Run(Cmd(kScheduleAuction, now + 10240, kTown), kLenderSlot)) << "the host's alone";
-    EXPECT_FALSE(Run(Cmd(kScheduleAuction, now + 10240, 2)));
-    ASSERT_TRUE(Run(Cmd(kScheduleAuction, now + 10240, kTown)));
+    EXPECT_FALSE(Run(ToCommand(cmd::ScheduleAuction{now + 10239, kTown})));
+    EXPECT_FALSE(Run(ToCommand(cmd::ScheduleAuction{now + 10240, kTown}), kLenderSlot)) << "the host's alone";
+    EXPECT_FALSE(Run(ToCommand(cmd::ScheduleAuction{now + 10240, 2})));
+    ASSERT_TRUE(Run(ToCommand(cmd::ScheduleAuction{now + 10240, kTown})));
     const uint16_t i = OnlyPending(EREIGNIS_VERSTEIGERUNG);
     ASSERT_NE(i, kNoEvent);
     EXPECT_EQ(state.events.GetEvent(i)->dueTick, static_cast<uint32_t>(now + 10240));
@@ -339,16 +339,16 @@ TEST_F(BankCommandsTest, OnlyAGuildMembersShipInPortGoesToTheAuction) {
     const uint16_t ship = test::AddFleetShip(state, kLender, kTown, "Santa Ana", kShipIdle);
     ASSERT_NE(ship, kNoIndex);
     CShip& s = *state.ships.GetShip(ship);
-    EXPECT_FALSE(Run(Cmd(kAuctionShip, ship), kLenderSlot)) << "not of the guild";
+    EXPECT_FALSE(Run(ToCommand(cmd::AuctionShip{ship}), kLenderSlot)) << "not of the guild";
     M(kLender).guildMask |= 1u << kTown;
-    EXPECT_FALSE(Run(Cmd(kAuctionShip, ship), kDebtorSlot)) << "another's ship";
+    EXPECT_FALSE(Run(ToCommand(cmd::AuctionShip{ship}), kDebtorSlot)) << "another's ship";
     s.state = kShipToYard;
-    EXPECT_FALSE(Run(Cmd(kAuctionShip, ship), kLenderSlot)) << "in the yard";
+    EXPECT_FALSE(Run(ToCommand(cmd::AuctionShip{ship}), kLenderSlot)) << "in the yard";
     s.state = kShipEntering;
     s.convoy = 0;
-    EXPECT_FALSE(Run(Cmd(kAuctionShip, ship), kLenderSlot)) << "in a convoy";
+    EXPECT_FALSE(Run(ToCommand(cmd::AuctionShip{ship}), kLenderSlot)) << "in a convoy";
     s.convoy = kNoIndex;
-    ASSERT_TRUE(Run(Cmd(kAuctionShip, ship), kLenderSlot));
+    ASSERT_TRUE(Run(ToCommand(cmd::AuctionShip{ship}), kLenderSlot));
     EXPECT_EQ(s.state, kShipLaidUp);
     EXPECT_NE(OnlyPending(EREIGNIS_VERSTEIGERUNG), kNoEvent);
 }
@@ -362,8 +362,7 @@ TEST_F(BankCommandsTest, ALandConvoySetsOutAtOnceAndTellsOncePerSeries) {
     office.stock[3] = 100 * 200;
     // Two carts with a medium escort; the second wagon rides on them.
     const auto send = [&](uint16_t amount, uint16_t lost, uint16_t cost) {
-        return Cmd(kSendLandConvoy, Cmd::Pack8(0, kTown, kLender, 1), Cmd::Pack16(amount, cost),
-                   Cmd::Pack8(static_cast<uint8_t>(lost), static_cast<uint8_t>(lost >> 8), 3, 1));
+        return ToCommand(cmd::SendLandConvoy{0, kTown, kLender, 1, amount, cost, lost, 3, 1});
     };
     EXPECT_FALSE(Run(send(0, 0, 400), kLenderSlot)) << "nothing to carry";
     EXPECT_FALSE(Run(send(10, 11, 400), kLenderSlot)) << "more taken than carried";
@@ -402,8 +401,7 @@ TEST_F(BankCommandsTest, ALandConvoyPaysWholeCartsAtItsEscortsRate) {
     state.world.FindKontor(kLender, 0, true)->stock[0] = 20 * 2000;
     state.world.FindKontor(kLender, kTown, true);
     const auto send = [](uint8_t good, uint16_t amount, uint16_t cost, uint8_t escort, uint8_t to = kTown) {
-        return Cmd(kSendLandConvoy, Cmd::Pack8(0, to, kLender, 1), Cmd::Pack16(amount, cost),
-                   Cmd::Pack8(0, 0, good, escort));
+        return ToCommand(cmd::SendLandConvoy{0, to, kLender, 1, amount, cost, 0, good, escort});
     };
     struct Case {
         const char* what;
@@ -451,11 +449,11 @@ TEST_F(BankCommandsTest, HostAndClientFedTheSameCommandsStayAlike) {
     const int32_t now = static_cast<int32_t>(state.world.tick);
     std::vector<Cmd> sent = {
         Loan(11000, 10000, 1, kLender, kDebtor, 0x12),
-        Cmd(kScheduleAuction, now + 20000, kTown),
-        Cmd(kAuctionShip, ship),
-        Cmd(kSendLandConvoy, Cmd::Pack8(0, kTown, kLender, 1), Cmd::Pack16(10, 100), Cmd::Pack8(0, 0, 3, 0)),
-        Cmd(kSendLandConvoy, Cmd::Pack8(0, kTown, kLender, 0), Cmd::Pack16(1, 0), Cmd::Pack8(0, 0, 3, 0)),
-        Cmd(kBidAtAuction, kLender, 0xFFFF, 2000),
+        ToCommand(cmd::ScheduleAuction{now + 20000, kTown}),
+        ToCommand(cmd::AuctionShip{ship}),
+        ToCommand(cmd::SendLandConvoy{0, kTown, kLender, 1, 10, 100, 0, 3, 0}),
+        ToCommand(cmd::SendLandConvoy{0, kTown, kLender, 0, 1, 0, 0, 3, 0}),
+        ToCommand(cmd::BidAtAuction{kLender, 0xFFFF, 2000}),
     };
     std::vector<int32_t> ids;
     for (int day = 0; day < 9; ++day) {
@@ -464,8 +462,8 @@ TEST_F(BankCommandsTest, HostAndClientFedTheSameCommandsStayAlike) {
             ExecuteCommand(state, c);
             ExecuteCommand(client, c);
         }
-        sent = {Cmd(kSendLandConvoy, Cmd::Pack8(0, kTown, kLender, 1), Cmd::Pack16(2, 50), Cmd::Pack8(0, 0, 3, 0)),
-                Cmd(kSendLandConvoy, Cmd::Pack8(0, kTown, kLender, 0), Cmd::Pack16(1, 0), Cmd::Pack8(0, 0, 3, 0))};
+        sent = {ToCommand(cmd::SendLandConvoy{0, kTown, kLender, 1, 2, 50, 0, 3, 0}),
+                ToCommand(cmd::SendLandConvoy{0, kTown, kLender, 0, 1, 0, 0, 3, 0})};
         test::RunLockstepDay(state, client, ids);
         ASSERT_EQ(test::SharedGameHash(state), test::SharedGameHash(client)) << "day " << day;
     }
@@ -479,10 +477,10 @@ TEST(BankCommandsGame, LoansWagonsAndAuctionsSavedAndLoadedGoOnAlike) {
     world.GetMerchant(0)->cash = 500000;
     world.FindKontor(0, home, true)->stock[3] = 100 * 200;
     const int32_t now = static_cast<int32_t>(world.tick);
-    for (Cmd c : {Cmd(kGrantLoan, 11000, 0, Cmd::Pack8(0x10, 0x27, 1, 0), Cmd::Pack8(0, 1, home, 0xF2)),
-                  Cmd(kScheduleAuction, now + 20000, home),
-                  Cmd(kSendLandConvoy, Cmd::Pack8(home, (home + 1) % world.GetTownCount(), 0, 1), Cmd::Pack16(10, 50),
-                      Cmd::Pack8(0, 0, 3, 0))}) {
+    for (Cmd c : {ToCommand(cmd::GrantLoan{11000, 0, 0, 0, 0, 10000, 1, 0, 0, 1, home, 0xF2}),
+                  ToCommand(cmd::ScheduleAuction{now + 20000, home}),
+                  ToCommand(cmd::SendLandConvoy{home, static_cast<uint8_t>((home + 1) % world.GetTownCount()), 0, 1,
+                                                10, 50, 0, 3})}) {
         c.sender = kHostSlot;
         ASSERT_TRUE(GameCommandTable().Accepts(state, c)) << GameCommandName(c.id);
         ExecuteCommand(state, c);

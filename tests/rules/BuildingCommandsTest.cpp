@@ -10,6 +10,7 @@
 #include "kit/SmallGame.h"
 #include "kit/StateHash.h"
 #include "rules/Auctions.h"
+#include "rules/BankCommands.h"
 #include "rules/BuildingCommands.h"
 #include "rules/GameCommand.h"
 #include "rules/TownWorks.h"
@@ -172,8 +173,8 @@ TEST_F(BuildingCommands, AMerchantsBuildingIsPulledDown) {
 TEST_F(BuildingCommands, NothingIsPulledDownFromAnAuctionNorOutsideABesiegedWall) {
     const uint16_t item = PlaceOfficeBuilding(kPlayer, 6, 60, 30);
     state.world.GetMerchant(kPlayer)->guildMask |= 1;
-    ASSERT_TRUE(Run(Cmd(kAuctionBuilding, 0, item), kPlayerSlot));
-    EXPECT_FALSE(Run(Cmd(kAuctionBuilding, 0, item), kPlayerSlot)) << "in the auction already";
+    ASSERT_TRUE(Run(ToCommand(cmd::AuctionBuilding{0, item}), kPlayerSlot));
+    EXPECT_FALSE(Run(ToCommand(cmd::AuctionBuilding{0, item}), kPlayerSlot)) << "in the auction already";
     EXPECT_FALSE(Run(Cmd(kDemolishBuilding, 0, kPlayer, 60, 30), kPlayerSlot));
     WithdrawHouseFromAuction(state, 0, item);
 

@@ -4,6 +4,7 @@
 // byte, the records the game sent before the structs (taken from the old
 // packing of each group's command).
 #include "rules/AnswerCommands.h"
+#include "rules/BankCommands.h"
 #include "rules/BuildingCommands.h"
 #include "rules/ChurchCommands.h"
 #include "rules/GameCommand.h"
@@ -11,6 +12,9 @@
 #include "rules/LetterCommands.h"
 #include "rules/MerchantCommands.h"
 #include "rules/OfficeCommands.h"
+#include "rules/PrinceCommands.h"
+#include "rules/ShipyardCommands.h"
+#include "rules/TavernCommands.h"
 #include "rules/TownOfficeCommands.h"
 #include "rules/WeaponCommands.h"
 
@@ -110,6 +114,14 @@ TEST(CommandStructs, RecordsAreTheBytesTheGameSentBefore) {
         {"a warehouse placed in the town view", ToCommand(cmd::OrderBuildingByType{3, 5, 7, 9, 0x66, 0xE0}),
          "21 00 00 00 03 05 07 09 66 e0 00 00 00 00 00 00 00 00 00 00"},
         // group D rows
+        {"a prince's supply contract", ToCommand(cmd::AddContract{20, 25, 40, 45, 50, 1, 2, 3, 5376}),
+         "8b 00 00 00 14 19 28 2d 32 01 02 03 00 15 00 00 00 00 00 00"},
+        {"a ship's name", ToCommand(cmd::NameShipFirst{{"Adler", 7}}),
+         "2d 00 00 00 41 64 6c 65 72 00 00 00 00 00 00 00 07 00 00 00"},
+        {"a loan", ToCommand(cmd::GrantLoan{1200, 15, 2, 7, 9, 1000, 12, 0, 255, 1, 2, 0x31}),
+         "29 00 00 00 b0 04 00 00 0f 02 07 09 e8 03 0c 00 ff 01 02 31"},
+        {"a thief hired", ToCommand(cmd::ThiefDeal{900, 2, 5, 1, 3, 1}),
+         "4f 00 00 00 84 03 00 00 02 00 05 00 01 00 03 00 01 00 00 00"},
         // group E rows
         // group F rows
     };

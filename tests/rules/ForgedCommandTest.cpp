@@ -20,6 +20,7 @@
 #include "rules/AldermanTasks.h"
 #include "rules/AnswerCommands.h"
 #include "rules/AutoRoutes.h"
+#include "rules/BankCommands.h"
 #include "rules/BuildingCommands.h"
 #include "rules/ChurchCommands.h"
 #include "rules/CouncilSessions.h"
@@ -35,9 +36,12 @@
 #include "rules/MerchantOffers.h"
 #include "rules/OfficeCommands.h"
 #include "rules/OfficeFigures.h"
+#include "rules/PrinceCommands.h"
 #include "rules/PrinceDealings.h"
+#include "rules/TavernCommands.h"
 #include "rules/TavernOffers.h"
 #include "rules/Shipyard.h"
+#include "rules/ShipyardCommands.h"
 #include "rules/TownBuildings.h"
 #include "rules/TownWorks.h"
 #include "rules/WeaponCommands.h"
@@ -402,7 +406,7 @@ protected:
         offer->buyer = kMine;
         offer->town = kMyTown;
         offer->destination = mine2;
-        const Cmd traderDeal = TraderDealCommand(*offer);
+        const Cmd traderDeal = ToCommand(cmd::TraderDeal::Of(*offer));
         const int32_t offices = s.world.Kontors().Size();
         const int32_t myOffice = s.world.Kontors().IndexOf(s.world.FindKontor(kMine, kMyTown));
         const int32_t otherOffice = s.world.Kontors().IndexOf(s.world.FindKontor(kOther, kOtherTown));
@@ -504,15 +508,15 @@ protected:
                  target.posX = chaser.posX;
                  target.posY = chaser.posY;
              }},
-            {Cmd(kRepairShip, mine2), kSlot, {ship("ship", A(1))}},
-            {Cmd(kRemoveShip, wreck, kMine), kSlot, {ship("ship", A(1)), merchant(A(2))}},
-            {Cmd(kUpgradeShip, mine2, 1), kSlot, {ship("ship", A(1)), amount(A(2))}, yard},
+            {ToCommand(cmd::RepairShip{mine2}), kSlot, {ship("ship", A(1))}},
+            {ToCommand(cmd::RemoveShip{wreck, kMine}), kSlot, {ship("ship", A(1)), merchant(A(2))}},
+            {ToCommand(cmd::UpgradeShip{mine2, 1}), kSlot, {ship("ship", A(1)), amount(A(2))}, yard},
             {Cmd(kCreateConvoy, myEscort, 0, 2, kOtherTown), kSlot, {ship("ship", A(1)), town(A(4))}},
             {Cmd(kDissolveConvoy, myConvoy), kSlot, {convoy(A(1))}},
             {Cmd(kLeaveConvoy, mine), kSlot, {ship("ship", A(1))}},
             {Cmd(kJoinConvoy, mine, mine2), kSlot,
              {Part{"convoy's ship", A(1), Kind::Index, ships}, ship("ship", A(2))}},
-            {Cmd(kRepairConvoy, myConvoy), kSlot, {convoy(A(1))}},
+            {ToCommand(cmd::RepairConvoy{myConvoy}), kSlot, {convoy(A(1))}},
             {Cmd(kStartExpedition, 500, myConvoy, 20), kSlot,
              {magnitude(A(1)), convoy(Lo(2)), Part{"expedition", Hi(2), Kind::Index, 3}}},
             {Cmd(kSetExpeditionOrder, Cmd::Pack16(myConvoy, 1), Cmd::Pack16(300, 140), 3), kSlot,
@@ -522,10 +526,10 @@ protected:
              {convoy(A(1)), town(A(2)), Part{"days", A(3), Kind::Index, 256}},
              // The convoy lies in port with no day to sail set.
              [this](CGameState& st, Cmd&) { st.ships.GetConvoy(myConvoy)->state = kShipIdle; }},
-            {Cmd(kOrderShip, 0, kMine, kMyTown, 0), kSlot, {merchant(B(2, 0)), town(A(3))}, yard},
-            {Cmd(kNameShipFirst, Cmd::Pack8('K', 'o', 'g', 0), 0, 0, mine2), kSlot, {ship("ship", A(4))}},
-            {Cmd(kNameShipMore, Cmd::Pack8('g', 'e', 0, 0), 0, 0, mine2), kSlot, {ship("ship", A(4))}},
-            {Cmd(kCancelShipOrder, kMine, kMyTown, mine2), kSlot,
+            {ToCommand(cmd::OrderShip{0, kMine, kMyTown}), kSlot, {merchant(B(2, 0)), town(A(3))}, yard},
+            {ToCommand(cmd::NameShipFirst{{"Kog", mine2}}), kSlot, {ship("ship", A(4))}},
+            {ToCommand(cmd::NameShipMore{{"ge", mine2}}), kSlot, {ship("ship", A(4))}},
+            {ToCommand(cmd::CancelShipOrder{kMine, kMyTown, mine2}), kSlot,
              {merchant(A(1)), town(A(2)), ship("ship", A(3))},
              // A ship the player ordered at the yard, not begun yet.
              [yard](CGameState& st, Cmd& c) {
@@ -657,7 +661,7 @@ protected:
                  Cmd::Pack8(kMine, 0, 0, 0)),
              kSlot, {town(B(3, 0), kOtherTown), magnitude(A(2)), merchant(B(4, 0))}},
             // The informant in the player's town, at his own price.
-            {Cmd(kBuyNews, kMine, kMyTown, 100, kMyTown), kSlot, {merchant(A(1)), magnitude(A(3))},
+            {ToCommand(cmd::BuyNews{kMine, kMyTown, 100, kMyTown}), kSlot, {merchant(A(1)), magnitude(A(3))},
              [](CGameState& st, Cmd& c) {
                  st.world.GetTown(kMyTown)->informantTown = 1;
                  CInformantOffer news;
@@ -667,41 +671,42 @@ protected:
             {traderDeal, kSlot,
              {magnitude(A(2)), Part{"buyer", B(4, 1), Kind::Index, merchants, kOther},
               Part{"good", B(4, 2), Kind::Index, kFirstWeaponGood}, town(B(4, 3))}},
-            {Cmd(kHirePirate, tavernCaptain, mine2, 3, kOtherTown), kSlot,
+            {ToCommand(cmd::HirePirate{tavernCaptain, mine2, 3, kOtherTown}), kSlot,
              {Part{"person", Lo(1), Kind::Index, persons}, ship("ship", A(2)), magnitude(A(3)), town(A(4))}},
             // Against the other merchant's office in his town.
-            {Cmd(kThiefDeal, 65000, Cmd::Pack16(1, kOtherTown), Cmd::Pack16(kMine, kOther), 0), kSlot,
+            {ToCommand(cmd::ThiefDeal{65000, 1, kOtherTown, kMine, kOther}), kSlot,
              {magnitude(A(1)), town(Hi(2)), Part{"client", Lo(3), Kind::Index, merchants, kOther}},
              // A thief sits in that town's tavern, free to hire.
              [](CGameState& st, Cmd&) { st.world.GetTown(kOtherTown)->thief = 255; }},
-            {Cmd(kArmsDealerDeal, 50, 2, Cmd::Pack8(kMyTown, kMine, 0, 0), mine2), kSlot,
+            {ToCommand(cmd::ArmsDealerDeal{50, 2, kMyTown, kMine, 0, 0, mine2}), kSlot,
              {amount(A(1)), amount(A(2)), town(B(3, 0), kOtherTown), merchant(B(3, 1)),
               Part{"weapon", B(3, 2), Kind::Index, 4}}},
-            {Cmd(kTavernPersonDone, 500, kMine, kMyTown, 6), kSlot,
+            {ToCommand(cmd::TavernPersonDone{500, kMine, kMyTown, 6}), kSlot,
              {merchant(A(2)), town(A(3)), Part{"page", A(4), Kind::Index, 11}}},
             // The prince's dealings: the mayor's present and answer at the
             // city gate, a merchant's sale and request at no more than the
             // gate's prices, his contract's settlement within its weeks.
-            {Cmd(kGivePresent, kMyTown, 1000), kSlot, {town(A(1), kOtherTown), amount(A(2))}},
+            {ToCommand(cmd::GivePresent{kMyTown, 1000}), kSlot, {town(A(1), kOtherTown), amount(A(2))}},
             // The prince wants beer at the city gate, at his own price.
-            {Cmd(kSellGoodsToPrince, 5, 30, Cmd::Pack8(kBeer, kMine, kMyTown, 0)), kSlot,
+            {ToCommand(cmd::SellGoodsToPrince{5, 30, kBeer, kMine, kMyTown}), kSlot,
              {amount(A(1)), Part{"price", A(2), Kind::Index, 46}, Part{"good", B(3, 0), Kind::Index, kGoodsCount},
               merchant(B(3, 1)), town(B(3, 2))},
              [](CGameState& st, Cmd& c) {
                  st.world.GetTownGuard(kMyTown)->wantedGoods = {kBeer, kNoWantedGood, kNoWantedGood, kNoWantedGood};
-                 c.a2 = PrinceSalePrice(st, kMyTown, kBeer);
-                 ASSERT_GT(c.a2, 0);
+                 const int32_t price = PrinceSalePrice(st, kMyTown, kBeer);
+                 ASSERT_GT(price, 0);
+                 c = ToCommand(cmd::SellGoodsToPrince{5, price, kBeer, kMine, kMyTown});
              }},
-            {Cmd(kAddRequest, 5, 30, Cmd::Pack8(kBeer, kMine, kMyTown, 1)), kSlot,
+            {ToCommand(cmd::AddRequest{5, 30, kBeer, kMine, kMyTown, 1}), kSlot,
              {amount(A(1)), Part{"price", A(2), Kind::Index, 42}, Part{"good", B(3, 0), Kind::Index, kGoodsCount},
               merchant(B(3, 1)), town(B(3, 2))}},
-            {Cmd(kAcceptContract, kMyTown, kMine, kOtherTown, myLetter), kSlot, {town(A(1)), merchant(A(2))},
+            {ToCommand(cmd::AcceptContract{kMyTown, kMine, kOtherTown, myLetter}), kSlot, {town(A(1)), merchant(A(2))},
              contract(false)},
-            {Cmd(kDeliverContract, kMyTown, kMine, kOtherTown, static_cast<int32_t>((now + 11000) / 256 * 256)), kSlot,
+            {ToCommand(cmd::DeliverContract{kMyTown, kMine, kOtherTown, (now + 11000) / 256 * 256}), kSlot,
              {town(A(1)), merchant(A(2)),
               Part{"settlement", A(4), Kind::Index, static_cast<int32_t>(now / 256 * 256 + 10752 + 7168 + 512)}},
              contract(true)},
-            {Cmd(kStartSiege, kMyTown, 0, 100, 1), kHostSlot,
+            {ToCommand(cmd::StartSiege{kMyTown, 0, 100, 1}), kHostSlot,
              {town(A(1)), Part{"army kind", A(2), Kind::Index, 3}, Part{"strength", A(3), Kind::Index, 256}},
              // A walled town with three gates standing, its guard at ease.
              [](CGameState& st, Cmd&) {
@@ -721,12 +726,12 @@ protected:
                      t.defenceHead = item;
                  }
              }},
-            {Cmd(kAnswerSiege, 0, Cmd::Pack8(kMyTown, 1, 0, 0)), kSlot,
+            {ToCommand(cmd::AnswerSiege{0, kMyTown, 1}), kSlot,
              {Part{"ransom", A(1), Kind::Index, 1}, town(B(2, 0), kOtherTown)}},
-            {Cmd(kGrantLoan, 1200, 0, Cmd::Pack8(0xE8, 0x03, 2, 0), Cmd::Pack8(kMine, 255, kMyTown, 0x32)), kSlot,
+            {ToCommand(cmd::GrantLoan{1200, 0, 0, 0, 0, 1000, 2, 0, kMine, 255, kMyTown, 0x32}), kSlot,
              {magnitude(A(1)), merchant(B(4, 0)), town(B(4, 2))}},
-            {Cmd(kSettleLoan, kMine, myLoan), kSlot, {merchant(A(1)), Part{"loan", A(2), Kind::Index, events, otherLoan}}},
-            {Cmd(kTradeShares, Cmd::Pack8(kOther, 1, 255, kMine), 500), kSlot,
+            {ToCommand(cmd::SettleLoan{kMine, myLoan}), kSlot, {merchant(A(1)), Part{"loan", A(2), Kind::Index, events, otherLoan}}},
+            {ToCommand(cmd::TradeShares{kOther, 1, 255, kMine, 500}), kSlot,
              {Part{"company", B(1, 0), Kind::Index, merchants}, merchant(B(1, 3))},
              // Ten of the other merchant's shares on the market.
              [](CGameState& st, Cmd&) {
@@ -737,17 +742,16 @@ protected:
                  market.SetU8At(kShareCount, 10);
                  market.SetU8At(kShareAvailable, 10);
              }},
-            {Cmd(kBidAtAuction, kMine, auction, 500), kSlot,
+            {ToCommand(cmd::BidAtAuction{kMine, auction, 500}), kSlot,
              {merchant(A(1)), Part{"auction", A(2), Kind::Index, events}, amount(A(3))}},
-            {Cmd(kJoinAuction, kMine, auction, 1), kSlot, {merchant(A(1)), Part{"auction", A(2), Kind::Index, events}}},
-            {Cmd(kPlaceHotseatBid, 500, auction, 0, kMine), kSlot,
+            {ToCommand(cmd::JoinAuction{kMine, auction, 1}), kSlot, {merchant(A(1)), Part{"auction", A(2), Kind::Index, events}}},
+            {ToCommand(cmd::PlaceHotseatBid{500, auction, 0, kMine}), kSlot,
              {merchant(B(4, 0)), Part{"auction", Lo(2), Kind::Index, events}}},
-            {Cmd(kAuctionShip, mine2), kSlot, {ship("ship", A(1))}},
-            {Cmd(kSendLandConvoy, Cmd::Pack8(kMyTown, kOtherTown, kMine, 1), Cmd::Pack16(10, 50), Cmd::Pack8(0, 0, kBeer, 0)),
-             kSlot,
+            {ToCommand(cmd::AuctionShip{mine2}), kSlot, {ship("ship", A(1))}},
+            {ToCommand(cmd::SendLandConvoy{kMyTown, kOtherTown, kMine, 1, 10, 50, 0, kBeer, 0}), kSlot,
              {town(B(1, 0)), town(B(1, 1)), merchant(B(1, 2)), Part{"good", B(3, 2), Kind::Index, kGoodsCount},
               Part{"escort", B(3, 3), Kind::Index, 3}}},
-            {Cmd(kAuctionBuilding, kMyTown, myBuilding), kSlot,
+            {ToCommand(cmd::AuctionBuilding{kMyTown, myBuilding}), kSlot,
              {town(B(1, 0)), Part{"building", Lo(2), Kind::Index, buildings}}},
             {ToCommand(cmd::OrderBuildingByKind{kMine, kMyTown, 10, 10, 6, 32}), kSlot,
              {merchant(B(1, 0)), town(B(1, 1)), Part{"kind", B(2, 0), Kind::Index, 58}}},
@@ -913,15 +917,16 @@ protected:
                  c = ToCommand(fee);
              }},
             // A piece of the mission map the informant offers.
-            {Cmd(kBuyMapFragment, kMine, 0, 0, kMyTown | (1 << 5)), kSlot,
+            {ToCommand(cmd::BuyMapFragment{kMine, 0, 0, kMyTown | (1 << 5)}), kSlot,
              {merchant(A(1)), magnitude(A(3))},
              [](CGameState& st, Cmd& c) {
-                 c.a2 = LetterOf(st, BRIEFSINN_MISSIONSKARTENEU);
-                 c.a3 = 300 * (st.world.GetMerchant(kMine)->GetHomeTownLevel() + 1);
+                 c = ToCommand(cmd::BuyMapFragment{kMine, LetterOf(st, BRIEFSINN_MISSIONSKARTENEU),
+                                                   300 * (st.world.GetMerchant(kMine)->GetHomeTownLevel() + 1),
+                                                   kMyTown | (1 << 5)});
              }},
             // The prince's contract for the siege of a town of the player's
             // region, offered by the player in his home town.
-            {Cmd(kAddContract, Cmd::Pack8(20, 20, 40, 40), 0, 0), kSlot, {merchant(B(2, 2))},
+            {ToCommand(cmd::AddContract{20, 20, 40, 40}), kSlot, {merchant(B(2, 2))},
              [](CGameState& st, Cmd& c) {
                  CMerchant& m = *st.world.GetMerchant(kMine);
                  m.homeTown = kMyTown;
@@ -931,25 +936,24 @@ protected:
                  for (uint8_t t = 0; t < st.world.GetTownCount(); ++t)
                      if (t != kMyTown && st.townTable.Get(st.world.GetTown(t)->tableId).region == region) besieged = t;
                  ASSERT_NE(besieged, 255);
-                 c.a2 = Cmd::Pack8(40, kMyTown, kMine, besieged);
-                 c.a3 = static_cast<int32_t>((st.world.tick / kTicksPerDay + 20) * kTicksPerDay);
+                 c = ToCommand(cmd::AddContract{20, 20, 40, 40, 40, kMyTown, kMine, besieged,
+                                                (st.world.tick / kTicksPerDay + 20) * kTicksPerDay});
              }},
             // Beer brought for the supply contract the player took at the
             // town hall.
-            {Cmd(kDeliverSupplies, kMine, 0, 0, 4), kSlot,
+            {ToCommand(cmd::DeliverSupplies{kMine, 0, 4}), kSlot,
              {merchant(A(1)), Part{"contract", A(3), Kind::Index, events, myLoan}, amount(A(4))},
              [now](CGameState& st, Cmd& c) {
                  Cmd take(kAcceptDeliveryContract, Cmd::Pack8(kMyTown, kBeer, 0, 1),
                           static_cast<int32_t>((now + 5000) | 0xFF), Cmd::Pack16(4, 4), Cmd::Pack8(30, 0, kMine, 0));
                  take.sender = kSlot;
                  GameCommandTable().Execute(st, take);
-                 c.a3 = st.world.GetTown(kMyTown)->supplyEvents[0];
-                 ASSERT_NE(c.a3, kNoEvent);
+                 const uint16_t contract = st.world.GetTown(kMyTown)->supplyEvents[0];
+                 ASSERT_NE(contract, kNoEvent);
+                 c = ToCommand(cmd::DeliverSupplies{kMine, contract, 4});
              }},
             // A traveller in the tavern wants passage to the other town.
-            {Cmd(kTravellerDeal, Cmd::Pack16(mine2, 200), static_cast<int32_t>(now + 10 * kTicksPerDay),
-                 Cmd::Pack8(kMyTown, kOtherTown, 0, 0)),
-             kSlot, {ship("ship", Lo(1)), town(B(3, 0), kOtherTown)},
+            {ToCommand(cmd::TravellerDeal{mine2, 200, now + 10 * kTicksPerDay, kMyTown, kOtherTown}), kSlot, {ship("ship", Lo(1)), town(B(3, 0), kOtherTown)},
              [now](CGameState& st, Cmd&) {
                  CTown& t = *st.world.GetTown(kMyTown);
                  t.traveller = 255;
@@ -958,7 +962,7 @@ protected:
                  t.travellerTick = now + 10 * kTicksPerDay;
              }},
             // A mission's traveller waits for the player's ship.
-            {Cmd(kReplyTavernMission, mine2, 0, Cmd::Pack8(kMyTown, kOtherTown, 7, 0)), kSlot,
+            {ToCommand(cmd::ReplyTavernMission{mine2, kMyTown, kOtherTown, 7}), kSlot,
              {ship("ship", Lo(1)), town(B(3, 0)), town(B(3, 1))},
              [](CGameState& st, Cmd&) {
                  const uint16_t l = LetterOf(st, BRIEFSINN_MISSIONSREISENDER);
@@ -1017,7 +1021,7 @@ protected:
              [](CGameState& st, Cmd&) { st.world.GetTown(kMyTown)->grid.points[1] = GridPoint{4, 4}; }},
             {ToCommand(cmd::SupplyBuildingMaterials{kMyTown, 0, 10, 10, 10}), kHostSlot,
              {town(B(1, 0)), magnitude(A(2))}},
-            {Cmd(kScheduleAuction, static_cast<int32_t>(now + 20000), kMyTown), kHostSlot,
+            {ToCommand(cmd::ScheduleAuction{static_cast<int32_t>(now + 20000), kMyTown}), kHostSlot,
              {Part{"tick", A(1), Kind::Index, static_cast<int32_t>(now + 10239)}, town(A(2))}},
         };
     }
@@ -1230,7 +1234,7 @@ TEST_F(ForgedCommands, StopsFeesPricesAndSlotsAreTheGamesOwn) {
     const int32_t princePays = PrinceSalePrice(s, kMyTown, kBeer);
     ASSERT_GT(princePays, 0);
     auto sale = [](int good, int32_t price) {
-        return Cmd(kSellGoodsToPrince, 5, price, Cmd::Pack8(static_cast<uint8_t>(good), kMine, kMyTown, 0));
+        return ToCommand(cmd::SellGoodsToPrince{5, price, static_cast<uint8_t>(good), kMine, kMyTown});
     };
     const int32_t officeBeer = world.FindKontor(kMine, kMyTown)->stock[kBeer];
 

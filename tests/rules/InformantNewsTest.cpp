@@ -6,6 +6,7 @@
 #include "kit/DataFolder.h"
 #include "rules/GameCommand.h"
 #include "rules/InformantNews.h"
+#include "rules/TavernCommands.h"
 #include "ships/PirateNest.h"
 #include "ships/Ship.h"
 #include "ships/ShipManager.h"
@@ -399,9 +400,9 @@ TEST_F(InformantNews, MapPiecesOnEveryThirdDayAtTheRanksPrice) {
 
 TEST_F(InformantNews, EveryMachineHoldsTheBuyerToWhatTheInformantWhereHeIsAsks) {
     auto holds = [&](int32_t buyer, int32_t a2, int32_t price, int32_t a4 = kNone) {
-        const CGameCommand cmd(kBuyNews, buyer, a2, price, a4);
-        const bool offered = IsInformantNewsOffer(*state, cmd);
-        EXPECT_EQ(GameCommandTable().Accepts(*state, cmd), offered) << "the window and the check agree";
+        const cmd::BuyNews news{buyer, a2, price, a4};
+        const bool offered = IsInformantNewsOffer(*state, news);
+        EXPECT_EQ(GameCommandTable().Accepts(*state, ToCommand(news)), offered) << "the window and the check agree";
         return offered;
     };
     // News of a siege, and the informant stays.

@@ -4,6 +4,7 @@
 #include "common/ByteStream.h"
 #include "common/Cp1252.h"
 #include "rules/LetterCommands.h"
+#include "rules/PrinceCommands.h"
 #include "session/GameSession.h"
 #include "session/LetterAnswer.h"
 #include "ships/ShipManager.h"
@@ -371,7 +372,7 @@ TEST_F(LetterPoolTest, AnswersBecomeCommands) {
     CLetter prince = Letter(BRIEFSINN_FUERST_KREDIT_FRAGE, 1);
     prince.SetU8At(15, 4);
     uint16_t p = post(prince);
-    EXPECT_EQ(*BuildAnswer(pool, p, 0, 3, DrawZero), CGameCommand(kAcceptContract, 1, 3, 4, p))
+    EXPECT_EQ(*BuildAnswer(pool, p, 0, 3, DrawZero), ToCommand(cmd::AcceptContract{1, 3, 4, p}))
         << "the answering player's merchant goes with the command";
 
     CLetter loan = Letter(BRIEFSINN_KREDIT_PFAENDEN);

@@ -8,6 +8,7 @@
 #include "kit/TempDir.h"
 #include "rules/GameCommand.h"
 #include "rules/Shipyard.h"
+#include "rules/ShipyardCommands.h"
 #include "sim/GameState.h"
 #include "world/Kontor.h"
 #include "world/Letter.h"
@@ -66,9 +67,8 @@ protected:
     }
     // A name piece of up to twelve characters for ship `ship`.
     Cmd NamePiece(int32_t id, const std::string& piece, uint16_t ship) {
-        Cmd cmd(id, 0, 0, 0, ship);
-        cmd.SetTextPiece(4, piece, 12);
-        return cmd;
+        const cmd::ShipNamePiece named{piece, ship};
+        return id == kNameShipFirst ? ToCommand(cmd::NameShipFirst{named}) : ToCommand(cmd::NameShipMore{named});
     }
     std::string NameOf(uint16_t i) { return std::string(At(i).name, strnlen(At(i).name, sizeof At(i).name)); }
 
@@ -105,7 +105,7 @@ TEST_F(ShipyardCommands, RepairsOfAShipAndOfAConvoy) {
     const uint16_t whole = Ship(kHuman, 0);
     At(whole).state = kShipWaiting;
     Merchant(kHuman).cash = 100000;
-    Run(Cmd(kRepairShip, whole));
+    Run(ToCommand(cmd::RepairShip{whole}));
     EXPECT_EQ(At(whole).state, kShipIdle);
     EXPECT_EQ(Merchant(kHuman).cash, 100000);
     const CLetter* refused = state.letters.GetLetter(Merchant(kHuman).letterHead);
@@ -116,10 +116,10 @@ TEST_F(ShipyardCommands, RepairsOfAShipAndOfAConvoy) {
     // A damaged one goes to the yard; one at sea is not repaired.
     At(whole).hull -= 5000;
     At(whole).state = kShipAtSea;
-    Run(Cmd(kRepairShip, whole));
+    Run(ToCommand(cmd::RepairShip{whole}));
     EXPECT_EQ(At(whole).state, kShipAtSea);
     At(whole).state = kShipIdle;
-    Run(Cmd(kRepairShip, whole));
+    Run(ToCommand(cmd::RepairShip{whole}));
     EXPECT_EQ(At(whole).state, kShipToYard);
     EXPECT_LT(Merchant(kHuman).cash, 100000);
 
@@ -133,7 +133,7 @@ TEST_F(ShipyardCommands, RepairsOfAShipAndOfAConvoy) {
     Merchant(kComputer).cash = 10;
     const int32_t price = ShipRepairCost(*town, At(lead));
     state.ships.GetConvoy(ci)->state = kShipIdle;
-    Run(Cmd(kRepairConvoy, ci), kHostSlot);
+    Run(ToCommand(cmd::RepairConvoy{ci}), kHostSlot);
     EXPECT_EQ(state.ships.GetConvoy(ci)->state, kShipToYard);
     EXPECT_EQ(Merchant(kComputer).cash, 10 - price);
     EXPECT_EQ(Merchant(kComputer).accounts[kAccShipRepairs], price);
@@ -150,7 +150,7 @@ TEST_F(ShipyardCommands, AnUpgradeOfTwoLevelsFromLevelOneStopsAtTwo) {
     CShipyardQuote q;
     ASSERT_TRUE(GetShipUpgradeCost(state, *town, q, i, 2));
 
-    Run(Cmd(kUpgradeShip, i, 2));
+    Run(ToCommand(cmd::UpgradeShip{i, 2}));
     EXPECT_EQ(s.level, 2);
     EXPECT_EQ(s.maxHull, hull + 28000);
     EXPECT_EQ(s.capacity, capacity - 20000);
@@ -164,7 +164,7 @@ TEST_F(ShipyardCommands, AnUpgradeOfTwoLevelsFromLevelOneStopsAtTwo) {
     // At level 2 there is nothing more to do.
     s.state = kShipIdle;
     const int32_t cash = Merchant(kHuman).cash;
-    Run(Cmd(kUpgradeShip, i, 1));
+    Run(ToCommand(cmd::UpgradeShip{i, 1}));
     EXPECT_EQ(s.state, kShipIdle);
     EXPECT_EQ(Merchant(kHuman).cash, cash);
 }
@@ -173,7 +173,7 @@ TEST_F(ShipyardCommands, AnUpgradeOfTwoLevelsFromLevelOneStopsAtTwo) {
 // harbour and named by the two naming commands.
 TEST_F(ShipyardCommands, AnOrderedShipIsBuiltLaunchedAndNamed) {
     Merchant(kHuman).cash = 10000000;
-    Run(Cmd(kOrderShip, 0, kHuman, 0, 0));
+    Run(ToCommand(cmd::OrderShip{0, kHuman, 0, 0}));
     const uint16_t ordered = town->shipyardOrderHead;
     ASSERT_NE(ordered, 0xFFFF);
     int days = 0;
@@ -198,9 +198,9 @@ TEST_F(ShipyardCommands, OrderedRenamedCancelledAndAWreckRemoved) {
     m.cash = 5;
     // Without money a player's order is refused, free or not: only the host
     // may waive the price.
-    Run(Cmd(kOrderShip, 0, kHuman, 0, 1));
+    Run(ToCommand(cmd::OrderShip{0, kHuman, 0, 1}));
     EXPECT_EQ(town->shipyardOrderHead, 0xFFFF);
-    Run(Cmd(kOrderShip, 0, kHuman, 0, 1), kHostSlot);
+    Run(ToCommand(cmd::OrderShip{0, kHuman, 0, 1}), kHostSlot);
     const uint16_t ordered = town->shipyardOrderHead;
     ASSERT_NE(ordered, 0xFFFF);
     EXPECT_EQ(At(ordered).owner, kHuman);
@@ -210,18 +210,18 @@ TEST_F(ShipyardCommands, OrderedRenamedCancelledAndAWreckRemoved) {
     EXPECT_EQ(NameOf(ordered), "Adler");
 
     // The computer merchant cannot cancel the human's order; the human can.
-    Run(Cmd(kCancelShipOrder, kComputer, 0, ordered), kHostSlot);
+    Run(ToCommand(cmd::CancelShipOrder{kComputer, 0, ordered}), kHostSlot);
     EXPECT_TRUE(At(ordered).IsUsed());
-    Run(Cmd(kCancelShipOrder, kHuman, 0, ordered));
+    Run(ToCommand(cmd::CancelShipOrder{kHuman, 0, ordered}));
     EXPECT_FALSE(At(ordered).IsUsed());
     EXPECT_EQ(town->shipyardOrderHead, 0xFFFF);
 
     // Only a wreck leaves the fleet list.
     const uint16_t ship = Ship(kHuman, 0);
-    Run(Cmd(kRemoveShip, ship, kHuman));
+    Run(ToCommand(cmd::RemoveShip{ship, kHuman}));
     EXPECT_TRUE(At(ship).IsUsed());
     state.ships.RemoveFromPortList(ship);
     At(ship).state = kShipLost;
-    Run(Cmd(kRemoveShip, ship, kHuman));
+    Run(ToCommand(cmd::RemoveShip{ship, kHuman}));
     EXPECT_FALSE(At(ship).IsUsed());
 }

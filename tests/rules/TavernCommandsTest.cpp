@@ -12,6 +12,7 @@
 #include "rules/InformantNews.h"
 #include "rules/Travellers.h"
 #include "rules/TavernDeals.h"
+#include "rules/TavernCommands.h"
 #include "rules/TavernOffers.h"
 #include "rules/ConvoyMoves.h"
 #include "ships/Captain.h"
@@ -132,7 +133,7 @@ protected:
         return offer.command;
     }
     static Cmd Arms(int32_t price, int32_t pieces, bool buys, uint16_t ship) {
-        return Cmd(kArmsDealerDeal, price, pieces, Cmd::Pack8(kHere, kDealer, 0, buys ? 1 : 0), ship);
+        return ToCommand(cmd::ArmsDealerDeal{price, pieces, kHere, kDealer, 0, static_cast<uint8_t>(buys ? 1 : 0), ship});
     }
 
     CGameState state;
@@ -231,7 +232,7 @@ TEST_F(TavernCommands, AnArmsPurchaseBelowEveryOfferedPriceIsDropped) {
 
 TEST_F(TavernCommands, AHiredPirateServesHalfAYearToAYearTheSameOnEveryMachine) {
     auto hire = [](CGameState& s, uint16_t ship, uint16_t person) {
-        Cmd c(kHirePirate, person, ship, 5, kThere);
+        Cmd c = ToCommand(cmd::HirePirate{person, ship, 5, kThere});
         c.sender = kDealerSlot;
         ExecuteCommand(s, c);
     };
@@ -246,9 +247,9 @@ TEST_F(TavernCommands, AHiredPirateServesHalfAYearToAYearTheSameOnEveryMachine) 
     const uint16_t stranger = state.ships.AllocCaptain(state.world, true);
     twin.ships.AllocCaptain(twin.world, true);
 
-    ExpectRefused(Cmd(kHirePirate, pirate, ship, 5, kThere), kRivalSlot, "another's ship");
-    ExpectRefused(Cmd(kHirePirate, pirate, ship, -5, kThere), kDealerSlot, "negative sailors");
-    ExpectRefused(Cmd(kHirePirate, stranger, ship, 5, kThere), kDealerSlot,
+    ExpectRefused(ToCommand(cmd::HirePirate{pirate, ship, 5, kThere}), kRivalSlot, "another's ship");
+    ExpectRefused(ToCommand(cmd::HirePirate{pirate, ship, -5, kThere}), kDealerSlot, "negative sailors");
+    ExpectRefused(ToCommand(cmd::HirePirate{stranger, ship, 5, kThere}), kDealerSlot,
                   "a captain who is not in the tavern");
     hire(state, ship, pirate);
     hire(twin, twinShip, twinPirate);
@@ -288,15 +289,15 @@ TEST_F(TavernCommands, AThiefSentForOneDayBreaksInOnTheThirdAtTick250) {
 
     // No office of the victim: the thief goes, nothing is paid.
     T(kThere).thief = 255;
-    ASSERT_TRUE(Run(Cmd(kThiefDeal, 900, Cmd::Pack16(1, kThere), Cmd::Pack16(kDealer, kRivalMerchant), 0)));
+    ASSERT_TRUE(Run(ToCommand(cmd::ThiefDeal{900, 1, kThere, kDealer, kRivalMerchant, 0})));
     EXPECT_EQ(M(kDealer).cash, 100000 - 900);
     EXPECT_EQ(PendingOf(EREIGNIS_EINBRECHER).size(), 1u);
 }
 
 TEST_F(TavernCommands, TalksWithTheArmsDealerAreReportedAtMostOnceIn512Ticks) {
     auto talk = [&](uint16_t merchant, int32_t slot) {
-        EXPECT_TRUE(Run(Cmd(kTavernPersonDone, 5, merchant, kHere, 6), slot));
-        EXPECT_TRUE(Run(Cmd(kTavernPersonDone, 0, merchant, kHere, 10), slot));
+        EXPECT_TRUE(Run(ToCommand(cmd::TavernPersonDone{5, merchant, kHere, 6}), slot));
+        EXPECT_TRUE(Run(ToCommand(cmd::TavernPersonDone{0, merchant, kHere, 10}), slot));
     };
     T(kHere).armsDealer = 255;
     talk(kDealer, kDealerSlot);
@@ -310,13 +311,13 @@ TEST_F(TavernCommands, TalksWithTheArmsDealerAreReportedAtMostOnceIn512Ticks) {
     EXPECT_EQ(PendingOf(EREIGNIS_ANKLAGE).size(), 2u);
     // A draw of 102 and more goes unreported; the mayor is never reported.
     state.world.tick += 600;
-    EXPECT_TRUE(Run(Cmd(kTavernPersonDone, 102, kDealer, kHere, 6)));
+    EXPECT_TRUE(Run(ToCommand(cmd::TavernPersonDone{102, kDealer, kHere, 6})));
     T(kThere).mayor = kDealer;
     T(kThere).armsDealer = 255;
-    EXPECT_TRUE(Run(Cmd(kTavernPersonDone, 5, kDealer, kThere, 6)));
+    EXPECT_TRUE(Run(ToCommand(cmd::TavernPersonDone{5, kDealer, kThere, 6})));
     EXPECT_EQ(PendingOf(EREIGNIS_ANKLAGE).size(), 2u);
     // Only the host lets a person go for nobody.
-    ExpectRefused(Cmd(kTavernPersonDone, 0, 200, kHere, 6), kDealerSlot, "a slot freed by a client");
+    ExpectRefused(ToCommand(cmd::TavernPersonDone{0, 200, kHere, 6}), kDealerSlot, "a slot freed by a client");
 }
 
 TEST_F(TavernCommands, ATravellerForAClosedHarbourNeedsASmallShipAndTheCountWraps) {
@@ -328,8 +329,7 @@ TEST_F(TavernCommands, ATravellerForAClosedHarbourNeedsASmallShipAndTheCountWrap
     const uint16_t small = TavernTestShip(state, kDealer, kHere, 10000, 1);
     const uint16_t large = TavernTestShip(state, kDealer, kHere, 10000, 2);
     auto deal = [&](uint16_t ship, uint16_t fare) {
-        return Cmd(kTravellerDeal, Cmd::Pack16(ship, fare), static_cast<int32_t>(T(kHere).travellerTick),
-                   Cmd::Pack8(kHere, kThere, 0, 0), 0);
+        return ToCommand(cmd::TravellerDeal{ship, fare, T(kHere).travellerTick, kHere, kThere});
     };
     ExpectRefused(deal(large, 6000), kDealerSlot, "a fare of the player's own");
     ExpectRefused(deal(large, 600), kRivalSlot, "another's ship");
@@ -375,7 +375,7 @@ TEST_F(TavernCommands, TheTradersGoodsFillTheBuyersConvoyAtThePriceOfAUnit) {
     ASSERT_EQ(offer->seller, 2);
     ASSERT_EQ(offer->units, 10);
     offer->destination = lead;
-    const Cmd deal = TraderDealCommand(*offer);
+    const Cmd deal = ToCommand(cmd::TraderDeal::Of(*offer));
     ExpectRefused(deal, kRivalSlot, "a deal for another");
     ASSERT_TRUE(Run(deal));
     const int32_t unit = GoodTradeUnit(kGrainGood);
@@ -421,7 +421,7 @@ TEST_F(TavernCommands, ATraderDealTheTownNeverOfferedIsDropped) {
         CTraderOffer forged = *offer;
         forged.destination = mine;
         c.forge(forged);
-        ExpectRefused(TraderDealCommand(forged), kDealerSlot, c.what);
+        ExpectRefused(ToCommand(cmd::TraderDeal::Of(forged)), kDealerSlot, c.what);
     }
     // Fewer goods at the offer's price a unit, and the office by the ship
     // count, are deals the trader makes.
@@ -430,7 +430,7 @@ TEST_F(TavernCommands, ATraderDealTheTownNeverOfferedIsDropped) {
     part.price = (offer->price + 2) / 3;
     part.destination = state.ships.ShipCount();
     const int32_t cash = M(kDealer).cash;
-    ASSERT_TRUE(Run(TraderDealCommand(part)));
+    ASSERT_TRUE(Run(ToCommand(cmd::TraderDeal::Of(part))));
     EXPECT_EQ(state.world.FindKontor(kDealer, kHere)->stock[kGrainGood], 5 * GoodTradeUnit(kGrainGood));
     // The town sells: the merchant whose index is the town's is not paid
     // for it (here the buyer himself).
@@ -440,7 +440,7 @@ TEST_F(TavernCommands, ATraderDealTheTownNeverOfferedIsDropped) {
     T(kHere).stock[kGrainGood] = T(kHere).thresholds[kGrainGood][1] + 40000;
     CTraderOffer late = *offer;
     late.destination = mine;
-    ExpectRefused(TraderDealCommand(late), kDealerSlot, "a surplus sold meanwhile");
+    ExpectRefused(ToCommand(cmd::TraderDeal::Of(late)), kDealerSlot, "a surplus sold meanwhile");
 }
 
 // The offer travels as its 16 bytes, low byte first, in the four
@@ -455,17 +455,16 @@ TEST_F(TavernCommands, TheTradersOfferTravelsAsItsSixteenBytes) {
     o.buyer = 0x66;
     o.good = 0x07;
     o.town = 0x08;
-    const Cmd cmd = TraderDealCommand(o);
-    EXPECT_EQ(cmd.id, kTraderDeal);
-    EXPECT_EQ(cmd.a1, 0x01020304);
-    EXPECT_EQ(cmd.a2, 0x0A0B0C0D);
-    EXPECT_EQ(cmd.a3, 0x33441122);
-    EXPECT_EQ(cmd.a4, 0x08076655);
-    const std::array<uint8_t, 16> bytes = TraderOfferBytes(o);
-    EXPECT_EQ(bytes, (std::array<uint8_t, 16>{4, 3, 2, 1, 0x0D, 0x0C, 0x0B, 0x0A, 0x22, 0x11, 0x44, 0x33, 0x55, 0x66,
-                                              7, 8}));
-    const CTraderOffer back = TraderOfferOfCommand(cmd);
-    EXPECT_EQ(TraderOfferBytes(back), bytes);
+    const Cmd record = ToCommand(cmd::TraderDeal::Of(o));
+    EXPECT_EQ(record.id, kTraderDeal);
+    EXPECT_EQ(record.a1, 0x01020304);
+    EXPECT_EQ(record.a2, 0x0A0B0C0D);
+    EXPECT_EQ(record.a3, 0x33441122);
+    EXPECT_EQ(record.a4, 0x08076655);
+    EXPECT_EQ(record.ArgBytes(), (std::array<uint8_t, 16>{4, 3, 2, 1, 0x0D, 0x0C, 0x0B, 0x0A, 0x22, 0x11, 0x44, 0x33,
+                                                          0x55, 0x66, 7, 8}));
+    const CTraderOffer back = CommandAs<cmd::TraderDeal>(record).Offer();
+    EXPECT_EQ(ToCommand(cmd::TraderDeal::Of(back)), record);
 }
 
 // The ships that can take the trader's ten loads: a ship with the room, a
@@ -537,10 +536,10 @@ TEST_F(TavernCommands, AMapPieceIsBoughtOnlyForATownInPlay) {
     state.letters.PostLetter(kDealer, map);
     const uint16_t letter = M(kDealer).letterHead;
     T(kThere).informantTown = 3;
-    ExpectRefused(Cmd(kBuyMapFragment, kDealer, letter, 350, 4 * 32 + 7), kDealerSlot, "a town past the last");
-    ExpectRefused(Cmd(kBuyMapFragment, kDealer, letter, -500, 4 * 32 + kThere), kDealerSlot, "a negative price");
-    ExpectRefused(Cmd(kBuyMapFragment, kDealer, letter, 401, 4 * 32 + kThere), kDealerSlot, "a price he never asks");
-    ASSERT_TRUE(Run(Cmd(kBuyMapFragment, kDealer, letter, 350, 4 * 32 + kThere)));
+    ExpectRefused(ToCommand(cmd::BuyMapFragment{kDealer, letter, 350, 4 * 32 + 7}), kDealerSlot, "a town past the last");
+    ExpectRefused(ToCommand(cmd::BuyMapFragment{kDealer, letter, -500, 4 * 32 + kThere}), kDealerSlot, "a negative price");
+    ExpectRefused(ToCommand(cmd::BuyMapFragment{kDealer, letter, 401, 4 * 32 + kThere}), kDealerSlot, "a price he never asks");
+    ASSERT_TRUE(Run(ToCommand(cmd::BuyMapFragment{kDealer, letter, 350, 4 * 32 + kThere})));
     EXPECT_EQ(state.letters.GetLetter(letter)->type, BRIEFSINN_MISSIONSKARTE);
     EXPECT_EQ(state.letters.GetLetter(letter)->U16At(10) & 4, 4);
     EXPECT_EQ(M(kDealer).cash, 100000 - 350);
@@ -609,11 +608,11 @@ TEST_F(TavernCommands, HostAndClientFedTheSameDealsKeepOneGame) {
     const ArmsQuote dealer = QuoteArms(T(kHere), 0, {});
     const std::vector<Cmd> stream = {
         Arms(dealer.purchase[0], 12, true, ship),
-        Cmd(kTavernPersonDone, 17, kDealer, kHere, 6),
+        ToCommand(cmd::TavernPersonDone{17, kDealer, kHere, 6}),
         Arms(dealer.sale[0], 4, false, ship),
-        Cmd(kThiefDeal, 900, Cmd::Pack16(2, kHere), Cmd::Pack16(kDealer, kRivalMerchant), 0),
+        ToCommand(cmd::ThiefDeal{900, 2, kHere, kDealer, kRivalMerchant, 0}),
         NewsOffer(state, kHere),
-        Cmd(kTraderDeal, 0, 3000, Cmd::Pack16(2, ship), Cmd::Pack8(255, kDealer, kGrainGood, kHere)),
+        ToCommand(cmd::TraderDeal{0, 3000, 2, ship, 255, kDealer, kGrainGood, kHere}),
     };
     for (Cmd cmd : stream) {
         cmd.sender = kDealerSlot;
@@ -629,8 +628,8 @@ TEST_F(TavernCommands, ASavedGameWithABurglaryAndAPirateUnderWayPlaysOnAlike) {
     const uint16_t pirate = TavernGuest(kHere);
     state.world.FindKontor(kRivalMerchant, kHere, true)->stock[kGrainGood] = 3 * 2000;
     T(kHere).thief = 255;
-    ASSERT_TRUE(Run(Cmd(kThiefDeal, 500, Cmd::Pack16(1, kHere), Cmd::Pack16(kDealer, kRivalMerchant), 1)));
-    ASSERT_TRUE(Run(Cmd(kHirePirate, pirate, ship, 2, kThere)));
+    ASSERT_TRUE(Run(ToCommand(cmd::ThiefDeal{500, 1, kHere, kDealer, kRivalMerchant, 1})));
+    ASSERT_TRUE(Run(ToCommand(cmd::HirePirate{pirate, ship, 2, kThere})));
     auto loaded = test::ReloadedGame(state);
     ASSERT_NE(loaded, nullptr);
     for (uint32_t t = 0; t < 4 * kTicksPerDay; ++t) {

@@ -13,6 +13,7 @@
 #include "battles/TownGuard.h"
 #include "rules/ConvoyMoves.h"
 #include "rules/GameCommand.h"
+#include "rules/PrinceCommands.h"
 #include "rules/PrinceDealings.h"
 #include "rules/Tick.h"
 #include "rules/TownGuardDay.h"
@@ -173,7 +174,7 @@ TEST(TownGuard, ASiegeNeedsWallsAndThreeDefences) {
         // Wall pieces are no defence buildings of the count.
         AddTownItem(t, t.defenceHead, kKindWallPiece, kTownOwner);
         s->world.GetTownGuard(5)->stance = 0;
-        ExecuteCommand(*s, C(kStartSiege, 5, 1, 200, 1));
+        ExecuteCommand(*s, ToCommand(cmd::StartSiege{5, 1, 200, 1}));
         EXPECT_EQ(s->world.GetTownGuard(5)->stance, r.starts ? 2 : 0) << r.walls << " " << r.defences;
     }
     // A loophole still being built counts when the finished ones are few.
@@ -288,14 +289,14 @@ TEST(TownGuard, RaisesStopAtTheTopAndPresentsCount) {
                         {50000, 3125, 50000}};
     for (const Row& r : rows) {
         guard.goodwill = r.before;
-        ExecuteCommand(*s, C(kGivePresent, 1, r.present));
+        ExecuteCommand(*s, ToCommand(cmd::GivePresent{1, r.present}));
         EXPECT_EQ(guard.goodwill, r.after) << r.before << " " << r.present;
     }
     EXPECT_EQ(town.treasury, 1'000'000 - 3125 - 1 - 1 - 250000 - 3125);
     // A present above what the treasury holds gives what it holds.
     town.treasury = 3125;
     guard.goodwill = 1000;
-    ExecuteCommand(*s, C(kGivePresent, 1, 1'000'000));
+    ExecuteCommand(*s, ToCommand(cmd::GivePresent{1, 1'000'000}));
     EXPECT_EQ(town.treasury, 0);
     EXPECT_EQ(guard.goodwill, 1256);
     // A negative present, or one from a client who is not the mayor, is no
@@ -303,7 +304,7 @@ TEST(TownGuard, RaisesStopAtTheTopAndPresentsCount) {
     s->slotMerchant.fill(kNoSlotMerchant);
     s->slotMerchant[1] = 1;
     town.treasury = 5000;
-    for (C c : {From(C(kGivePresent, 1, -3125), 0), From(C(kGivePresent, 1, 3125), 1)})
+    for (C c : {From(ToCommand(cmd::GivePresent{1, -3125}), 0), From(ToCommand(cmd::GivePresent{1, 3125}), 1)})
         EXPECT_FALSE(GameCommandTable().Accepts(*s, c));
 }
 
@@ -368,15 +369,15 @@ TEST(TownGuard, SaleTakesTheOfficeFirstThenShipsInTown) {
         int32_t slot;
     };
     const Forged forged[] = {
-        {"a unit more", C(kSellGoodsToPrince, 10, price + 1, C::Pack8(kBeer, kHuman, 1, 0)), 1},
-        {"a unit less", C(kSellGoodsToPrince, 10, price - 1, C::Pack8(kBeer, kHuman, 1, 0)), 1},
-        {"the gate's top", C(kSellGoodsToPrince, 10, 45, C::Pack8(kBeer, kHuman, 1, 0)), 1},
-        {"nothing", C(kSellGoodsToPrince, 10, 0, C::Pack8(kBeer, kHuman, 1, 0)), 1},
-        {"a good not wanted", C(kSellGoodsToPrince, 10, price, C::Pack8(kTools, kHuman, 1, 0)), 1},
-        {"a weapon", C(kSellGoodsToPrince, 10, price, C::Pack8(kSwords, kHuman, 1, 0)), 1},
-        {"another town's gate", C(kSellGoodsToPrince, 10, price, C::Pack8(kBeer, kHuman, 2, 0)), 1},
-        {"another's goods", C(kSellGoodsToPrince, 10, price, C::Pack8(kBeer, kHuman, 1, 0)), 2},
-        {"no units", C(kSellGoodsToPrince, 0, price, C::Pack8(kBeer, kHuman, 1, 0)), 1},
+        {"a unit more", ToCommand(cmd::SellGoodsToPrince{10, price + 1, kBeer, kHuman, 1}), 1},
+        {"a unit less", ToCommand(cmd::SellGoodsToPrince{10, price - 1, kBeer, kHuman, 1}), 1},
+        {"the gate's top", ToCommand(cmd::SellGoodsToPrince{10, 45, kBeer, kHuman, 1}), 1},
+        {"nothing", ToCommand(cmd::SellGoodsToPrince{10, 0, kBeer, kHuman, 1}), 1},
+        {"a good not wanted", ToCommand(cmd::SellGoodsToPrince{10, price, kTools, kHuman, 1}), 1},
+        {"a weapon", ToCommand(cmd::SellGoodsToPrince{10, price, kSwords, kHuman, 1}), 1},
+        {"another town's gate", ToCommand(cmd::SellGoodsToPrince{10, price, kBeer, kHuman, 2}), 1},
+        {"another's goods", ToCommand(cmd::SellGoodsToPrince{10, price, kBeer, kHuman, 1}), 2},
+        {"no units", ToCommand(cmd::SellGoodsToPrince{0, price, kBeer, kHuman, 1}), 1},
     };
     for (const Forged& f : forged) {
         const uint64_t before = HashState(*s);
@@ -384,14 +385,15 @@ TEST(TownGuard, SaleTakesTheOfficeFirstThenShipsInTown) {
         EXPECT_EQ(HashState(*s), before) << f.what;
     }
 
-    ASSERT_TRUE(RunCommandFrom(*s, C(kSellGoodsToPrince, 10, price, C::Pack8(kBeer, kHuman, 1, 0)), 1));
+    ASSERT_TRUE(RunCommandFrom(*s, ToCommand(cmd::SellGoodsToPrince{10, price, kBeer, kHuman, 1}), 1));
     EXPECT_EQ(m.cash, 1000 + 10 * price);
     EXPECT_EQ(g.goodwill, 1000 + 10 * 512 / 25);
     EXPECT_EQ(office.stock[kBeer], 150) << "whole barrels only";
     EXPECT_EQ(s->ships.GetShip(ship)->cargo[kBeer], 3 * 200);
     EXPECT_EQ(s->ships.GetShip(away)->cargo[kBeer], 9 * 200) << "a ship in another town gives nothing";
     EXPECT_FALSE(GameCommandTable().Accepts(
-        *s, C(kAddRequest, 1, PrinceTopPrice(kBeer, kRequestTopTenths) + 1, C::Pack8(kBeer, kHuman, 1, 0))));
+        *s, ToCommand(cmd::AddRequest{1, static_cast<int32_t>(PrinceTopPrice(kBeer, kRequestTopTenths) + 1), kBeer,
+                                      kHuman, 1, 0})));
 }
 
 TEST(TownGuard, ARequestWithTheSkipFlagDeliversFromTheSecondServingSixTimes) {
@@ -401,8 +403,8 @@ TEST(TownGuard, ARequestWithTheSkipFlagDeliversFromTheSecondServingSixTimes) {
     office.stock[kBeer] = 100 * 200;
     CMerchant& m = *world.GetMerchant(kHuman);
     m.cash = 0;
-    ExecuteCommand(*s, C(kAddRequest, 5, 40, C::Pack8(kBeer, kHuman, 1, 1)));
-    ExecuteCommand(*s, C(kAddRequest, 7, 40, C::Pack8(kBeer, kHuman, 1, 0)));
+    ExecuteCommand(*s, ToCommand(cmd::AddRequest{5, 40, kBeer, kHuman, 1, 1}));
+    ExecuteCommand(*s, ToCommand(cmd::AddRequest{7, 40, kBeer, kHuman, 1, 0}));
     CTownGuard& g = *world.GetTownGuard(1);
     ASSERT_EQ(g.requests.size(), 1u) << "one request per merchant and town";
     g.goodwill = 1000;
@@ -416,7 +418,7 @@ TEST(TownGuard, ARequestWithTheSkipFlagDeliversFromTheSecondServingSixTimes) {
     EXPECT_EQ(m.cash, 6 * 5 * 40);
     EXPECT_EQ(g.goodwill, 1000 + 6 * (5 * 512 / 25));
     // A serving the office cannot meet costs goodwill.
-    ExecuteCommand(*s, C(kAddRequest, 500, 40, C::Pack8(kBeer, kHuman, 1, 0)));
+    ExecuteCommand(*s, ToCommand(cmd::AddRequest{500, 40, kBeer, kHuman, 1, 0}));
     ServeRequests(*s, 1);
     EXPECT_EQ(g.goodwill, 1000 + 6 * (5 * 512 / 25) - kGoodwillPenalty);
     EXPECT_EQ(g.requests.front().servingsLeft, 5);
@@ -494,28 +496,31 @@ TEST(TownGuard, AContractGoesFromOfferToSettlement) {
     m.townRank[0] = kContractRank;
     Walls(*world.GetTown(2), 3);
     // The prince besieges town 2 of the human's region: his machine offers.
-    ExecuteCommand(*s, C(kStartSiege, 2, 0, 90, 1));
+    ExecuteCommand(*s, ToCommand(cmd::StartSiege{2, 0, 90, 1}));
     ASSERT_EQ(s->outbox.size(), 1u);
     const C offer = s->outbox.front();
     s->outbox.clear();
     EXPECT_EQ(offer.id, kAddContract);
-    for (int b : {C::Byte(offer.a1, 2), C::Byte(offer.a1, 3), C::Byte(offer.a2, 0)}) {
+    const cmd::AddContract terms = CommandAs<cmd::AddContract>(offer);
+    for (int b : {terms.tools, terms.pitch, terms.beer}) {
         EXPECT_GE(b, 40);
         EXPECT_LE(b, 80);
         EXPECT_EQ(b % 5, 0);
     }
-    for (int l : {C::Byte(offer.a1, 0), C::Byte(offer.a1, 1)}) {
+    for (int l : {terms.timber, terms.grain}) {
         EXPECT_GE(l, 20);
         EXPECT_LE(l, 40);
     }
-    EXPECT_EQ(C::Byte(offer.a2, 1), 0);
-    EXPECT_EQ(C::Byte(offer.a2, 3), 2);
-    EXPECT_EQ(uint32_t(offer.a3), (world.tick + kContractDueTicks) / kTicksPerDay * kTicksPerDay);
+    EXPECT_EQ(terms.home, 0);
+    EXPECT_EQ(terms.besieged, 2);
+    EXPECT_EQ(terms.dueTick, (world.tick + kContractDueTicks) / kTicksPerDay * kTicksPerDay);
     // Forged offers: other goods, another home town, a far due day.
-    for (C bad : {C(kAddContract, offer.a1 + 1, offer.a2, offer.a3),
-                  C(kAddContract, offer.a1, C::Pack8(C::Byte(offer.a2, 0), 1, kHuman, 2), offer.a3),
-                  C(kAddContract, offer.a1, offer.a2, offer.a3 + int32_t(kTicksPerDay))})
-        EXPECT_FALSE(GameCommandTable().Accepts(*s, bad));
+    cmd::AddContract moreTimber = terms, otherHome = terms, later = terms;
+    ++moreTimber.timber;
+    otherHome.home = 1;
+    later.dueTick += kTicksPerDay;
+    for (const cmd::AddContract& bad : {moreTimber, otherHome, later})
+        EXPECT_FALSE(GameCommandTable().Accepts(*s, ToCommand(bad)));
 
     ExecuteCommand(*s, offer);
     CTownGuard& home = *world.GetTownGuard(0);
@@ -526,14 +531,14 @@ TEST(TownGuard, AContractGoesFromOfferToSettlement) {
     EXPECT_EQ(letters[0].U8At(15), 2);
     const uint16_t offerLetter = s->letters.ListOf(kHuman).front();
 
-    ExecuteCommand(*s, C(kAcceptContract, 0, kHuman, 2, offerLetter));
+    ExecuteCommand(*s, ToCommand(cmd::AcceptContract{0, kHuman, 2, offerLetter}));
     EXPECT_EQ(home.contracts[0].accepted, 1);
     EXPECT_EQ(s->letters.GetLetter(offerLetter)->U8At(15), 0xFE) << "the offer is answered";
     EXPECT_EQ(LettersOf(*s, kHuman).front().type, 101);
     // With a contract running, no second offer is made.
-    ExecuteCommand(*s, C(kStartSiege, 3, 0, 90, 1));
+    ExecuteCommand(*s, ToCommand(cmd::StartSiege{3, 0, 90, 1}));
     Walls(*world.GetTown(3), 3);
-    ExecuteCommand(*s, C(kStartSiege, 3, 0, 90, 1));
+    ExecuteCommand(*s, ToCommand(cmd::StartSiege{3, 0, 90, 1}));
     EXPECT_TRUE(s->outbox.empty());
 
     // Delivery needs every good in the office at home.
@@ -547,10 +552,10 @@ TEST(TownGuard, AContractGoesFromOfferToSettlement) {
     office.stock[kGrain] = c.grain * 2000 - 1;
     const uint32_t settle = (world.tick + 11000) / kTicksPerDay * kTicksPerDay;
     home.goodwill = 1000;
-    ExecuteCommand(*s, C(kDeliverContract, 0, kHuman, 2, int32_t(settle)));
+    ExecuteCommand(*s, ToCommand(cmd::DeliverContract{0, kHuman, 2, settle}));
     EXPECT_EQ(home.contracts[0].delivered, 0);
     office.stock[kGrain] += 1;
-    ExecuteCommand(*s, C(kDeliverContract, 0, kHuman, 2, int32_t(settle)));
+    ExecuteCommand(*s, ToCommand(cmd::DeliverContract{0, kHuman, 2, settle}));
     EXPECT_EQ(home.contracts[0].delivered, 1);
     EXPECT_EQ(home.contracts[0].dueTick, settle);
     EXPECT_EQ(office.stock[kBeer] + office.stock[kGrain] + office.stock[kPitch], 0);
@@ -805,7 +810,7 @@ std::unique_ptr<CGameState> ImpatientPrinces(int32_t slot) {
         }
     }
     s->world.GetTown(0)->mayor = kHuman;
-    ExecuteCommand(*s, C(kAddRequest, 2, 20, C::Pack8(kBeer, kHuman, 0, 1)));
+    ExecuteCommand(*s, ToCommand(cmd::AddRequest{2, 20, kBeer, kHuman, 0, 1}));
     s->world.FindKontor(kHuman, 0, true)->stock[kBeer] = 20 * 200;
     return s;
 }
