@@ -3,7 +3,12 @@
 // nothing the second time, and the records the structs make are, byte for
 // byte, the records the game sent before the structs (taken from the old
 // packing of each group's command).
+#include "rules/AutoRouteCommands.h"
+#include "rules/ConvoyCommands.h"
+#include "rules/CrewCommands.h"
 #include "rules/GameCommand.h"
+#include "rules/MarketCommands.h"
+#include "rules/SailCommands.h"
 #include "rules/TownOfficeCommands.h"
 
 #include "common/ByteStream.h"
@@ -86,6 +91,16 @@ TEST(CommandStructs, RecordsAreTheBytesTheGameSentBefore) {
         // group C rows
         // group D rows
         // group E rows
+        {"a captain hired", ToCommand(cmd::HireCaptain{7, 3, 2}),
+         "06 00 00 00 07 00 00 00 03 00 00 00 02 00 00 00 00 00 00 00"},
+        {"an expedition", ToCommand(cmd::StartExpedition{500, 2, 1, 30}),
+         "1e 00 00 00 f4 01 00 00 02 00 01 00 1e 00 00 00 00 00 00 00"},
+        {"goods to a ship from the office", ToCommand(cmd::TransferOfficeGoods{2000, 4, 5, 1, 1}),
+         "08 00 00 00 d0 07 00 00 04 00 05 00 01 00 01 00 00 00 00 00"},
+        {"a ship sent along its way-points", ToCommand(cmd::SailTo{3, -1}),
+         "0b 00 00 00 03 00 00 00 ff ff ff ff 00 00 00 00 00 00 00 00"},
+        {"a stop's order", ToCommand(cmd::SetStopOrder{12, 1, 5, 3, 40, -120}),
+         "69 00 00 00 0c 00 01 00 05 00 03 00 28 00 00 00 88 ff ff ff"},
         // group F rows
     };
     for (const Row& row : rows) EXPECT_EQ(Hex(row.record), row.bytes) << row.what;
