@@ -10,12 +10,15 @@
 #include "platform/video/Video.h"
 #include "rules/AnswerCommands.h"
 #include "rules/BankCommands.h"
+#include "rules/CrewCommands.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
 #include "rules/HappeningCommands.h"
 #include "rules/InformantNews.h"
+#include "rules/MarketCommands.h"
 #include "rules/PrinceCommands.h"
 #include "rules/PrinceDealings.h"
+#include "rules/SailCommands.h"
 #include "rules/TavernCommands.h"
 #include "rules/TownWorks.h"
 #include "session/CommandBlock.h"
@@ -429,11 +432,11 @@ void GameSeeds() {
     const CMerchant& first = *state.world.GetMerchant(0);
     const int32_t ship = 0, away = (first.homeTown + 1) % 5;
     const C plays[] = {
-        C(kBuyToShip, 4000, C::Pack16(2, static_cast<uint16_t>(ship)), C::Pack16(0, first.homeTown), 0),
-        C(kHireSailors, ship, 6),
-        C(kSailShip, ship, away, 0, 0),
+        ToCommand(cmd::BuyToShip{4000, 2, static_cast<uint16_t>(ship), 0, first.homeTown}),
+        ToCommand(cmd::HireSailors{ship, 6}),
+        ToCommand(cmd::SailShip{ship, away}),
         C(kOrderBuildingByType, C::Pack8(0, static_cast<uint8_t>(away), 0, 0), kKontorTypeCode),
-        C(kSellFromShip, 2000, C::Pack16(2, static_cast<uint16_t>(ship)), C::Pack16(0, static_cast<uint16_t>(away)), 0),
+        ToCommand(cmd::SellFromShip{2000, 2, static_cast<uint16_t>(ship), 0, static_cast<uint16_t>(away)}),
     };
     std::string script = "# DAY SLOT ID A1 A2 A3 A4\n";
     const int days[] = {1, 2, 3, 5, 30};

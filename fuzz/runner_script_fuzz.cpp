@@ -3,6 +3,7 @@
 // commands or session messages, no more lines than the text has, and reads
 // back the same from the lines written out again; one it refuses names a
 // line of the text and leaves the lines it was given alone.
+#include "rules/CrewCommands.h"
 #include "session/RunnerScript.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ bool Same(const RunnerScriptLine& a, const RunnerScriptLine& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const RunnerScriptLine kept{7, 3, CGameCommand(kHireSailors, 1, 2, 3, 4)};
+    const RunnerScriptLine kept{7, 3, ToCommand(cmd::HireSailors{1, 2})};
     std::vector<RunnerScriptLine> lines{kept};
     std::string why;
     const size_t textLines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;

@@ -8,6 +8,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "rules/ConvoyCommands.h"
 #include "ui/Session.h"
 #include "buildings/BuildingMenu.h"
 #include "common/Cp1252.h"
@@ -406,7 +407,7 @@ std::vector<CGameCommand> CExpeditionParchment::StartCommands(const CGameState& 
     const CConvoy* convoy = state.ships.GetConvoy(m_convoy);
     const int32_t carried = convoy ? convoy->purse : 0;
     const int32_t added = static_cast<int32_t>(std::max<int64_t>(int64_t{GetGold()} - carried, 0));
-    out.emplace_back(kStartExpedition, added, CGameCommand::Pack16(m_convoy, static_cast<uint16_t>(m_mode)), 0);
+    out.push_back(ToCommand(cmd::StartExpedition{added, m_convoy, static_cast<uint16_t>(m_mode)}));
     uint16_t number = 0;
     for (const Stop& s : m_stops) {
         if (s.x < 0) continue;
@@ -417,8 +418,8 @@ std::vector<CGameCommand> CExpeditionParchment::StartCommands(const CGameState& 
             at = ViewToChart(at, m_worldView);
             if (m_worldView && s.x < kWestEdge) at.x = kFarWestX;
         }
-        out.emplace_back(kSetExpeditionOrder, CGameCommand::Pack16(m_convoy, number++),
-                         CGameCommand::Pack16(static_cast<uint16_t>(at.x), static_cast<uint16_t>(at.y)), s.flags);
+        out.push_back(ToCommand(cmd::SetExpeditionOrder{m_convoy, number++, static_cast<uint16_t>(at.x),
+                                                        static_cast<uint16_t>(at.y), s.flags}));
     }
     return out;
 }

@@ -10,6 +10,7 @@
 #include "common/Cp1252.h"
 #include "common/Goods.h"
 #include "parchments/ShipCondition.h"
+#include "rules/SailCommands.h"
 #include "rules/ShipyardCommands.h"
 #include "ships/ShipManager.h"
 #include "sim/GameCommand.h"
@@ -154,7 +155,7 @@ void CShipyardParchment::OnStopRepairs() {
     const CGameState& state = State();
     m_action.Enable(m_selectedShip != -1);
     if (m_action.IsVisible() && m_action.WasClicked() && m_selectedShip >= 0) {
-        Queue(CGameCommand(kSailShip, m_selectedShip, GetTown(), 0, 0));
+        Queue(cmd::SailShip{m_selectedShip, static_cast<int32_t>(GetTown())});
         m_selectedShip = -1;
         Repaint();
     }

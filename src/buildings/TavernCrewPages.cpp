@@ -10,6 +10,7 @@
 #include "buildings/BuildingTexts.h"
 #include "common/Cp1252.h"
 #include "parchments/ShipCondition.h"
+#include "rules/CrewCommands.h"
 #include "ships/Captain.h"
 #include "ships/Ship.h"
 #include "ships/ShipManager.h"
@@ -210,7 +211,7 @@ void CTavernParchment::OnHireSailors() {
     m_remaining.SetText(CrewNumber(available - requested));
 
     if (m_action.WasClicked() && ship) {
-        Queue(CGameCommand(kHireSailors, m_chosenShip, GetRequested(), 0, 0));
+        Queue(cmd::HireSailors{m_chosenShip, GetRequested()});
         Repaint();
         m_amount.SetValue(0);
     }
@@ -286,7 +287,7 @@ void CTavernParchment::OnHireCaptain() {
     if (m_shipNext.WasClicked()) StepShip(true);
     const CShip* ship = ChosenShip();
     if (m_action.WasClicked() && ship) {
-        Queue(CGameCommand(kHireCaptain, captain, m_chosenShip, GetTown(), 0));
+        Queue(cmd::HireCaptain{static_cast<uint16_t>(captain), m_chosenShip, static_cast<int32_t>(GetTown())});
         Repaint();
         m_replyName = CrewShipName(*ship);
         m_replyClass = ship->shipClass;

@@ -11,6 +11,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "rules/SailCommands.h"
 #include "ui/Session.h"
 #include "gamescreen/GameScreen.h"
 #include "gamescreen/GameWindows.h"
@@ -616,7 +617,7 @@ bool CNavMap::ClickShips(Point3 chart, int type, bool townFound) {
             const bool may = tested->state == kShipPirate || (tested->state == kShipAtSea && own->hostile) ||
                              tested->hostile;
             if (!may || !hitsInSight(seen)) continue;
-            TheSession().QueueCommand(CGameCommand(kChaseShip, index, seen));
+            TheSession().QueueCommand(cmd::ChaseShip{index, seen});
             m_FlashShip = seen;
             return true;
         }
@@ -829,10 +830,10 @@ void CNavMap::UpdateRouteDrag() {
     if (ship && m_ViaX >= 0 && ship->path && ship->path->Count() > 0 && ship->state == kShipAtSea) {
         const ChartPoint last = ship->path->points.back();
         CGameSession& session = TheSession();
-        session.QueueCommand(CGameCommand(kSailTo, index, 0, ship->ChartX(), ship->ChartY()));
-        session.QueueCommand(CGameCommand(kSailTo, index, 1, m_ViaX, m_ViaY));
-        session.QueueCommand(CGameCommand(kSailTo, index, 2, last.x, last.y));
-        session.QueueCommand(CGameCommand(kSailTo, index, -1));
+        session.QueueCommand(cmd::SailTo{index, 0, ship->ChartX(), ship->ChartY()});
+        session.QueueCommand(cmd::SailTo{index, 1, m_ViaX, m_ViaY});
+        session.QueueCommand(cmd::SailTo{index, 2, last.x, last.y});
+        session.QueueCommand(cmd::SailTo{index, -1});
     }
     m_PreviewRoute.reset();
     m_ViaX = m_ViaY = -1;

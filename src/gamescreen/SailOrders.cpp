@@ -6,6 +6,8 @@
 #include "2DLib/RDXWnd.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/TextLayout.h"
+#include "rules/AutoRouteCommands.h"
+#include "rules/SailCommands.h"
 #include "ui/Session.h"
 #include "buildings/ExpeditionParchment.h"
 #include "gamescreen/GameWindows.h"
@@ -65,14 +67,14 @@ bool HullTooLow(const CGameState& state, const CShip& ship) {
     return static_cast<int64_t>(ship.hull) * 100 / ship.maxHull < kLeastHullPercent;
 }
 
-void QueueOrder(const CGameCommand& cmd) { TheSession().QueueCommand(cmd); }
+template <CommandStruct C> void QueueOrder(const C& order) { TheSession().QueueCommand(order); }
 
 // The sail command of an answered order: to the town the target names, to
 // the sea point, or along the stored way-points when there is no target.
 void SendShip(uint16_t ship, uint32_t town, int16_t x, int16_t y) {
-    if (x == -1 || y == -1) QueueOrder(CGameCommand(kSailTo, ship, kStartWaypoints));
-    else if (town < kNoTownHit) QueueOrder(CGameCommand(kSailShip, ship, static_cast<int32_t>(town)));
-    else QueueOrder(CGameCommand(kSailShip, ship, CNavMap::kNoTown, x, y));
+    if (x == -1 || y == -1) QueueOrder(cmd::SailTo{ship, kStartWaypoints});
+    else if (town < kNoTownHit) QueueOrder(cmd::SailShip{ship, static_cast<int32_t>(town)});
+    else QueueOrder(cmd::SailShip{ship, CNavMap::kNoTown, x, y});
 }
 
 // The town at a group's target, which then becomes the town's approach point.
@@ -431,7 +433,7 @@ void CSailOrders::OnOrderDialogClosed(int result) {
             uint16_t ship = group.ships.front();
             if (const CShip* s = state.ships.GetShip(ship))
                 if (const CConvoy* c = state.ships.GetConvoy(s->convoy)) ship = c->lead;
-            QueueOrder(CGameCommand(kSetRouteActive, ship, 1));
+            QueueOrder(cmd::SetRouteActive{ship, 1});
         }
     } else {
         // Questions whose ships are released and looked at again.
@@ -562,7 +564,7 @@ bool CNavMap::OrderSelectedShips(Point3 chart) {
                 notice.canClose = true;
                 FindWindow<CDialogParchment>()->Show(std::move(notice));
             }
-            for (uint16_t s : sel) TheSession().QueueCommand(CGameCommand(kSailTo, s, kDiscardWaypoints));
+            for (uint16_t s : sel) TheSession().QueueCommand(cmd::SailTo{s, kDiscardWaypoints});
             for (int i = 0; i < m_WaypointCount && i < kMaxWaypoints; ++i) {
                 const ChartPoint p = m_WaypointPos[static_cast<size_t>(i)];
                 InvalidateTwice(ToScreen(p.x - 11, p.y - 11, p.x + 11, p.y + 11));
@@ -588,7 +590,7 @@ bool CNavMap::OrderSelectedShips(Point3 chart) {
         for (uint16_t s : sel) {
             const CShip* ship = state.ships.GetShip(s);
             if (ship && IsLocal(state, *ship) && !SkippedState(*ship))
-                TheSession().QueueCommand(CGameCommand(kSailTo, s, m_WaypointCount, c.x, c.y));
+                TheSession().QueueCommand(cmd::SailTo{s, m_WaypointCount, c.x, c.y});
         }
         m_WaypointLabels[n] = std::to_string(m_WaypointCount + 1);
         ++m_WaypointCount;
@@ -634,8 +636,8 @@ bool CNavMap::OrderSelectedShips(Point3 chart) {
             continue;
         }
         if (convoy && !(convoy->flags & kConvoyOwnersOnly)) continue;
-        if (IsTown(state, town)) TheSession().QueueCommand(CGameCommand(kSailShip, s, static_cast<int32_t>(town)));
-        else TheSession().QueueCommand(CGameCommand(kSailShip, s, kNoTown, dest.x, dest.y));
+        if (IsTown(state, town)) TheSession().QueueCommand(cmd::SailShip{s, static_cast<int32_t>(town)});
+        else TheSession().QueueCommand(cmd::SailShip{s, kNoTown, dest.x, dest.y});
     }
     return true;
 }
@@ -679,7 +681,7 @@ void CNavMap::CommitWaypoints() {
             }
             if (leadSelected) continue;
             if (!convoy || (convoy->flags & kConvoyOwnersOnly))
-                TheSession().QueueCommand(CGameCommand(kSailTo, s, kStartWaypoints));
+                TheSession().QueueCommand(cmd::SailTo{s, kStartWaypoints});
         }
     }
     m_WaypointCount = 0;

@@ -7,6 +7,7 @@
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "common/Cp1252.h"
 #include "common/Goods.h"
+#include "rules/AutoRouteCommands.h"
 #include "ui/Session.h"
 #include "session/GameSession.h"
 #include "ships/RouteStops.h"
@@ -65,9 +66,8 @@ void CAutoTradeParchment::ShowPrice(int good, int32_t price) {
 }
 
 void CAutoTradeParchment::SendOrder(int good, int row, int32_t amount, int32_t price) {
-    TheSession().QueueCommand(CGameCommand(kSetStopOrder, CGameCommand::Pack16(static_cast<uint16_t>(m_stop), m_owner),
-                                           CGameCommand::Pack16(static_cast<uint16_t>(good), static_cast<uint16_t>(row)),
-                                           amount, price));
+    TheSession().QueueCommand(cmd::SetStopOrder{static_cast<uint16_t>(m_stop), m_owner, static_cast<uint16_t>(good),
+                                                static_cast<uint16_t>(row), amount, price});
 }
 
 // The good's order as its controls show it now.

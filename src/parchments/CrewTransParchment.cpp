@@ -7,6 +7,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/TextLayout.h"
+#include "rules/CrewCommands.h"
 #include "ui/Session.h"
 #include "common/Cp1252.h"
 #include "parchments/ButtonTemplates.h"
@@ -146,10 +147,6 @@ void CCrewTransParchment::PlaceButtons() {
     }
 }
 
-void CCrewTransParchment::Queue(int32_t id, int32_t a1, int32_t a2, int32_t a3) {
-    TheSession().QueueCommand(CGameCommand(id, a1, a2, a3, 0));
-}
-
 void CCrewTransParchment::Update() {
     if (!m_shown) return;
     if (m_close.WasClicked()) {
@@ -183,10 +180,10 @@ void CCrewTransParchment::Update() {
         const int32_t giver = toA ? m_b : m_a, taker = toA ? m_a : m_b;
         switch (i) {
         case kCaptainToA:
-        case kCaptainToB: Queue(kSwapCaptains, m_a, m_b, 0); break;
+        case kCaptainToB: TheSession().QueueCommand(cmd::SwapCaptains{m_a, m_b}); break;
         case kSailorToA:
-        case kSailorToB: Queue(kMoveSailors, giver, taker, 1); break;
-        default: Queue(kMoveWeapons, giver, taker, 1); break;
+        case kSailorToB: TheSession().QueueCommand(cmd::MoveSailors{giver, taker, 1}); break;
+        default: TheSession().QueueCommand(cmd::MoveWeapons{giver, taker, 1}); break;
         }
         break;
     }

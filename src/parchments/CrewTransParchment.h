@@ -70,7 +70,6 @@ public:
     CKestrelButton& GetButton(int which) { return m_buttons[static_cast<size_t>(which)]; }
 
 private:
-    void Queue(int32_t id, int32_t a1, int32_t a2, int32_t a3);
     void PlaceButtons();
     void RemoveControls() override;
     // The ship's side: its name, captain, skills, sailors and weapons,

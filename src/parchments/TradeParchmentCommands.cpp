@@ -10,6 +10,7 @@
 #include "common/Goods.h"
 #include "parchments/ParchmentBase.h"
 #include "parchments/TownInfoDialog.h"
+#include "rules/MarketCommands.h"
 #include "session/GameSession.h"
 #include "ships/Convoy.h"
 #include "ships/ShipManager.h"
@@ -42,6 +43,17 @@ constexpr int32_t kToOffice = 0;
 int32_t Pack(uint32_t low, uint32_t high) { return static_cast<int32_t>((low & 0xFFFF) | (high << 16)); }
 
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// A market trade of the partner ship or convoy, or goods between it and the
+// office: the layouts of a ship and a convoy are alike.
+template <class C> C PartnerTrade(int64_t amount, int32_t partner, int good, uint32_t merchant, int32_t town) {
+    return C{Clamp32(amount), static_cast<uint16_t>(good), static_cast<uint16_t>(partner), static_cast<uint16_t>(merchant),
+             static_cast<uint16_t>(town)};
+}
+template <class C> C OfficeTransfer(int64_t amount, int32_t partner, int good, uint32_t merchant, bool toShip) {
+    return C{Clamp32(amount), static_cast<uint16_t>(partner), static_cast<uint16_t>(good), static_cast<uint16_t>(merchant),
+             static_cast<uint8_t>(toShip ? kToShip : kToOffice)};
+}
 
 // A load good's amount in whole loads.
 int64_t WholeUnits(int good, int64_t amount) {
@@ -123,14 +135,23 @@ void CTradeParchment::HandleMarketRow(int good, bool buy) {
         if (toPartnerShips) a = std::min<int64_t>(a, FreeBarrels(m_rightCapacity, m_right));
         const int64_t amount = WholeUnits(good, a * kBarrel);
         if (amount <= 0) return;
-        const int32_t id = m_kind == kTownShip ? kBuyToShip : m_kind == kTownOffice ? kBuyToOffice : kConvoyTradeBuy;
-        Queue(id, Clamp32(amount), a2, a3);
+        if (m_kind == kTownShip)
+            Session().QueueCommand(PartnerTrade<cmd::BuyToShip>(amount, m_index, good, merchant, m_town));
+        else if (m_kind == kTownOffice)
+            Queue(kBuyToOffice, Clamp32(amount), a2, a3);
+        else
+            Session().QueueCommand(PartnerTrade<cmd::ConvoyTradeBuy>(amount, m_index, good, merchant, m_town));
         return;
     }
     const int64_t a = std::min<int64_t>(step < 0 ? m_right[g] : step, m_right[g]);
     if (a <= 0) return;
-    const int32_t id = m_kind == kTownShip ? kSellFromShip : m_kind == kTownOffice ? kSellFromOffice : kConvoyTradeSell;
-    Queue(id, Clamp32(a * GoodDisplayUnit(good)), a2, a3);
+    const int64_t sold = a * GoodDisplayUnit(good);
+    if (m_kind == kTownShip)
+        Session().QueueCommand(PartnerTrade<cmd::SellFromShip>(sold, m_index, good, merchant, m_town));
+    else if (m_kind == kTownOffice)
+        Queue(kSellFromOffice, Clamp32(sold), a2, a3);
+    else
+        Session().QueueCommand(PartnerTrade<cmd::ConvoyTradeSell>(sold, m_index, good, merchant, m_town));
 }
 
 bool CTradeParchment::HandleTransferRow(int good, bool toShip) {
@@ -147,9 +168,10 @@ bool CTradeParchment::HandleTransferRow(int good, bool toShip) {
     }
     const int64_t amount = WholeUnits(good, a * kBarrel);
     if (amount <= 0) return false;
-    const int32_t id = m_kind == kShipOffice ? kTransferOfficeGoods : kTransferConvoyGoods;
-    Queue(id, Clamp32(amount), Pack(static_cast<uint32_t>(m_index), static_cast<uint32_t>(good)),
-          Pack(LocalMerchant(), static_cast<uint32_t>(toShip ? kToShip : kToOffice)));
+    if (m_kind == kShipOffice)
+        Session().QueueCommand(OfficeTransfer<cmd::TransferOfficeGoods>(amount, m_index, good, LocalMerchant(), toShip));
+    else
+        Session().QueueCommand(OfficeTransfer<cmd::TransferConvoyGoods>(amount, m_index, good, LocalMerchant(), toShip));
     return true;
 }
 
@@ -167,8 +189,8 @@ bool CTradeParchment::HandleWeaponRow(int row, bool toShip) {
             a = std::min<int64_t>(step < 0 ? m_left[g] : step, m_left[g]);
         }
         if (a <= 0) return false;
-        Queue(kTransferOfficeGoods, Clamp32(a * kPieceUnits), Pack(static_cast<uint32_t>(m_index), static_cast<uint32_t>(good)),
-              Pack(LocalMerchant(), static_cast<uint32_t>(toShip ? kToShip : kToOffice)));
+        Session().QueueCommand(
+            OfficeTransfer<cmd::TransferOfficeGoods>(a * kPieceUnits, m_index, good, LocalMerchant(), toShip));
         return true;
     }
     const size_t i = static_cast<size_t>(row - kHandWeaponRows);

@@ -8,6 +8,7 @@
 // lead. A stop's price limit above 0 sells at no less, below 0 buys at no
 // more than its magnitude, and 0 moves goods between ship and office.
 
+#include "rules/AutoRouteCommands.h"
 #include "rules/AutoRoutes.h"
 #include "rules/GameCommand.h"
 #include "rules/ShipTick.h"
@@ -26,8 +27,6 @@
 namespace velmora {
 
 namespace {
-
-using Cmd = CGameCommand;
 
 // `autoFlags`: the route is sailed (bit 0) and its second bit.
 constexpr uint8_t kRouteBits = 0x3;
@@ -83,9 +82,8 @@ void SwitchOn(CShip& s) { s.autoFlags = static_cast<uint8_t>((s.autoFlags & ~kRo
 
 // --- 104: the route switched on or off ---------------------------------------------
 
-// a1 ship, a2 non-zero on.
-bool CheckSetRouteActive(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CShip* s = UsedShip(state, cmd.a1);
+bool CheckSetRouteActive(const CGameState& state, const cmd::SetRouteActive& order, int32_t slot) {
+    const CShip* s = UsedShip(state, order.ship);
     return s && SenderActsFor(state, slot, s->owner);
 }
 
@@ -170,14 +168,14 @@ void StartRoute(CGameState& state, uint16_t index) {
     }
 }
 
-void SetRouteActive(CGameState& state, const Cmd& cmd) {
+void SetRouteActive(CGameState& state, const cmd::SetRouteActive& order) {
     CShipManager& sm = state.ships;
-    uint16_t index = static_cast<uint16_t>(cmd.a1);
+    uint16_t index = static_cast<uint16_t>(order.ship);
     CShip* s = sm.GetShip(index);
     CConvoy* convoy = sm.GetConvoy(s->convoy);
     if (convoy && !convoy->IsUsed()) convoy = nullptr;
 
-    if (cmd.a2 == 0) {
+    if (order.on == 0) {
         if (convoy) {
             if (convoy->state == kShipIdle || convoy->state == kShipWaiting) convoy->destTown = static_cast<uint8_t>(convoy->town);
             const uint8_t owner = convoy->owner;
@@ -207,85 +205,82 @@ void SetRouteActive(CGameState& state, const Cmd& cmd) {
     StartRoute(state, index);
 }
 
-void OnSetRouteActive(CGameState& state, const Cmd& cmd) {
-    SetRouteActive(state, cmd);
-    GameView().RouteChanged(static_cast<uint16_t>(cmd.a1));
+void OnSetRouteActive(CGameState& state, const cmd::SetRouteActive& order) {
+    SetRouteActive(state, order);
+    GameView().RouteChanged(static_cast<uint16_t>(order.ship));
 }
 
 // --- 105: a stop's order for one good ------------------------------------------------
 
-// a1.lo stop, a1.hi owner, a2.lo good, a2.hi its place in the goods order,
-// a3 amount, a4 price limit. The stop must lie on a route of the sender's
-// own, whoever the packet names as owner; the owner named keeps the limit
-// as his next default, so he must be a merchant the sender plays.
-bool CheckSetStopOrder(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const uint16_t stop = Cmd::Lo(cmd.a1);
-    const uint16_t owner = Cmd::Hi(cmd.a1);
-    return IsUsedStop(state, stop) && IsValidGood(Cmd::Lo(cmd.a2)) && IsRouteMagnitude(cmd.a3) &&
-           IsRouteMagnitude(cmd.a4) && IsMerchant(state, owner) && SenderActsFor(state, slot, owner) &&
-           OnOwnRoute(state, slot, stop);
+// The stop must lie on a route of the sender's own, whoever the packet
+// names as owner; the owner named keeps the limit as his next default, so
+// he must be a merchant the sender plays.
+bool CheckSetStopOrder(const CGameState& state, const cmd::SetStopOrder& order, int32_t slot) {
+    return IsUsedStop(state, order.stop) && IsValidGood(order.good) && IsRouteMagnitude(order.amount) &&
+           IsRouteMagnitude(order.limit) && IsMerchant(state, order.owner) && SenderActsFor(state, slot, order.owner) &&
+           OnOwnRoute(state, slot, order.stop);
 }
 
-void OnSetStopOrder(CGameState& state, const Cmd& cmd) {
-    CRouteStop& stop = *state.ships.Routes().Get(Cmd::Lo(cmd.a1));
-    const int good = Cmd::Lo(cmd.a2);
+void OnSetStopOrder(CGameState& state, const cmd::SetStopOrder& order) {
+    CRouteStop& stop = *state.ships.Routes().Get(order.stop);
+    const int good = order.good;
     const size_t g = static_cast<size_t>(good);
-    stop.amount[g] = cmd.a3;
-    stop.limit[g] = cmd.a4;
+    stop.amount[g] = order.amount;
+    stop.limit[g] = order.limit;
     // The limit becomes the route editor's next default for the good.
-    if (CMerchant* owner = state.world.GetMerchant(Cmd::Hi(cmd.a1))) {
-        if (cmd.a4 > 0) owner->priceLimitsSecond[g][0] = static_cast<int16_t>(static_cast<uint16_t>(cmd.a4));
-        if (cmd.a4 < 0) owner->priceLimitsSecond[g][1] = static_cast<int16_t>(static_cast<uint16_t>(-int64_t{cmd.a4}));
+    if (CMerchant* owner = state.world.GetMerchant(order.owner)) {
+        if (order.limit > 0) owner->priceLimitsSecond[g][0] = static_cast<int16_t>(static_cast<uint16_t>(order.limit));
+        if (order.limit < 0)
+            owner->priceLimitsSecond[g][1] = static_cast<int16_t>(static_cast<uint16_t>(-int64_t{order.limit}));
     }
-    SetStopGoodPosition(stop, good, Cmd::Hi(cmd.a2));
+    SetStopGoodPosition(stop, good, order.position);
 }
 
 // --- 106: a stop added, moved to another town or deleted ---------------------------------
 
-// a1 stop, a2 non-zero: a new stop after it; a3 town; a4 the route's ship.
 // A stop is added only in a town of the game; "no town" deletes a stop but
 // adds none.
-bool CheckAddRouteStop(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    if (cmd.a2 != 0 && !IsTown(state, cmd.a3)) return false;
-    return IsUsedStop(state, cmd.a1) && OwnRouteStop(state, slot, cmd.a4, cmd.a1);
+bool CheckAddRouteStop(const CGameState& state, const cmd::AddRouteStop& order, int32_t slot) {
+    if (order.add != 0 && !IsTown(state, order.town)) return false;
+    return IsUsedStop(state, order.stop) && OwnRouteStop(state, slot, order.ship, order.stop);
 }
 
-void OnAddRouteStop(CGameState& state, const Cmd& cmd) {
+void OnAddRouteStop(CGameState& state, const cmd::AddRouteStop& order) {
     CShipManager& sm = state.ships;
     CRouteStops& routes = sm.Routes();
-    const auto at = static_cast<uint16_t>(cmd.a1);
-    if (cmd.a2 != 0) {
-        if (!IsTown(state, cmd.a3)) return;
+    const auto at = static_cast<uint16_t>(order.stop);
+    if (order.add != 0) {
+        if (!IsTown(state, order.town)) return;
         const uint16_t added = routes.Grow();
         if (added == kNoIndex) return;
         CRouteStop& fresh = *routes.Get(added);
         CRouteStop& stop = *routes.Get(at);
         fresh.next = stop.next;
         stop.next = added;
-        fresh.town = static_cast<uint8_t>(cmd.a3);
+        fresh.town = static_cast<uint8_t>(order.town);
         fresh.flags = 0;
         return;
     }
     CRouteStop& stop = *routes.Get(at);
-    if (!IsTown(state, cmd.a3)) {
+    if (!IsTown(state, order.town)) {
         // A deleted start stop hands its mark on.
         if (stop.next != at && (stop.flags & CRouteStop::kMarked) && routes.IsStop(stop.next))
             routes.Get(stop.next)->flags |= CRouteStop::kMarked;
         routes.RemoveStop(sm.Ships(), at);
         return;
     }
-    if (cmd.a3 == stop.town) return;
-    stop.town = static_cast<uint8_t>(cmd.a3);
+    if (order.town == stop.town) return;
+    stop.town = static_cast<uint8_t>(order.town);
     stop.flags &= CRouteStop::kMarked;
-    CShip* ship = UsedShip(state, cmd.a4) ? sm.GetShip(static_cast<uint16_t>(cmd.a4)) : nullptr;
+    CShip* ship = UsedShip(state, order.ship) ? sm.GetShip(static_cast<uint16_t>(order.ship)) : nullptr;
     if (ship && ship->routeStop == at) {
         ship->changeFlags |= kShipChangedState;
         ship->autoFlags &= static_cast<uint8_t>(~kRouteBits);
-        if (ship->state > kShipUnused11) ship->Halt(state.seat.localMerchant, static_cast<uint16_t>(cmd.a4));
+        if (ship->state > kShipUnused11) ship->Halt(state.seat.localMerchant, static_cast<uint16_t>(order.ship));
     }
     // Office moves need an office in the new town.
     const bool office = ship && state.world.GetMerchant(ship->owner) &&
-                        state.world.FindKontor(ship->owner, static_cast<uint16_t>(cmd.a3));
+                        state.world.FindKontor(ship->owner, static_cast<uint16_t>(order.town));
     if (office) return;
     for (int g = 0; g < kGoodsCount; ++g)
         if (stop.limit[static_cast<size_t>(g)] == 0) stop.amount[static_cast<size_t>(g)] = 0;
@@ -293,65 +288,63 @@ void OnAddRouteStop(CGameState& state, const Cmd& cmd) {
 
 // --- 107: a stop moved within the ring ------------------------------------------------------
 
-// a1 ship, a2 the stop to move, a3 the stop to put it after, a4 1: it
-// becomes the start stop. Both stops belong to the ring of the ship's
-// route; a stop to put it after that lies on no route deletes the moved
-// one, but one out of the pool or on another route is no place to go.
-bool CheckEditRouteStop(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CShip* s = UsedShip(state, cmd.a1);
-    if (!s || !SenderActsFor(state, slot, s->owner) || !IsUsedStop(state, cmd.a2)) return false;
-    if (cmd.a3 < 0 || !state.ships.Routes().IsStop(static_cast<uint32_t>(cmd.a3))) return false;
+// Both stops belong to the ring of the ship's route; a stop to put it
+// after that lies on no route deletes the moved one, but one out of the
+// pool or on another route is no place to go.
+bool CheckEditRouteStop(const CGameState& state, const cmd::EditRouteStop& order, int32_t slot) {
+    const CShip* s = UsedShip(state, order.ship);
+    if (!s || !SenderActsFor(state, slot, s->owner) || !IsUsedStop(state, order.moved)) return false;
+    if (order.after < 0 || !state.ships.Routes().IsStop(static_cast<uint32_t>(order.after))) return false;
     const CRouteStops& routes = state.ships.Routes();
-    const uint16_t head = state.ships.GetShip(RouteShip(state, static_cast<uint16_t>(cmd.a1)))->routeStop;
-    const auto moved = static_cast<uint16_t>(cmd.a2);
-    const auto after = static_cast<uint16_t>(cmd.a3);
+    const uint16_t head = state.ships.GetShip(RouteShip(state, static_cast<uint16_t>(order.ship)))->routeStop;
+    const auto moved = static_cast<uint16_t>(order.moved);
+    const auto after = static_cast<uint16_t>(order.after);
     return routes.IsStop(head) && routes.InRing(head, moved) &&
            (routes.InRing(head, after) || !OnAnyRoute(state, after));
 }
 
-void OnEditRouteStop(CGameState& state, const Cmd& cmd) {
+void OnEditRouteStop(CGameState& state, const cmd::EditRouteStop& order) {
     CShipManager& sm = state.ships;
-    const uint16_t index = RouteShip(state, static_cast<uint16_t>(cmd.a1));
+    const uint16_t index = RouteShip(state, static_cast<uint16_t>(order.ship));
     CShip& s = *sm.GetShip(index);
-    sm.Routes().MoveStop(sm.Ships(), s.routeStop, static_cast<uint16_t>(cmd.a2), static_cast<uint16_t>(cmd.a3),
-                         cmd.a4 == 1);
+    sm.Routes().MoveStop(sm.Ships(), s.routeStop, static_cast<uint16_t>(order.moved), static_cast<uint16_t>(order.after),
+                         order.start == 1);
     if (s.routeStop == kNoIndex) SwitchOff(s);
     GameView().RouteChanged(index);
 }
 
 // --- 108: a new route -------------------------------------------------------------------------
 
-// a1 ship, a2 town, a3 number of stops.
-bool CheckNewRoute(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CShip* s = UsedShip(state, cmd.a1);
-    return s && IsTown(state, cmd.a2) && cmd.a3 > 0 && cmd.a3 <= kMaxRouteStops &&
+bool CheckNewRoute(const CGameState& state, const cmd::NewRoute& order, int32_t slot) {
+    const CShip* s = UsedShip(state, order.ship);
+    return s && IsTown(state, order.town) && order.stops > 0 && order.stops <= kMaxRouteStops &&
            SenderActsFor(state, slot, s->owner);
 }
 
-void OnNewRoute(CGameState& state, const Cmd& cmd) {
-    MakeRoute(state, RouteShip(state, static_cast<uint16_t>(cmd.a1)), static_cast<uint8_t>(cmd.a2),
-              static_cast<uint16_t>(cmd.a3));
+void OnNewRoute(CGameState& state, const cmd::NewRoute& order) {
+    MakeRoute(state, RouteShip(state, static_cast<uint16_t>(order.ship)), static_cast<uint8_t>(order.town),
+              static_cast<uint16_t>(order.stops));
 }
 
 // --- 109: a stop's flags ------------------------------------------------------------------------
 
-// a1 stop, a2 flags; only on a route of the sender's own.
-bool CheckSetStopFlags(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    return IsUsedStop(state, cmd.a1) && OnOwnRoute(state, slot, static_cast<uint16_t>(cmd.a1));
+// Only on a route of the sender's own.
+bool CheckSetStopFlags(const CGameState& state, const cmd::SetStopFlags& order, int32_t slot) {
+    return IsUsedStop(state, order.stop) && OnOwnRoute(state, slot, static_cast<uint16_t>(order.stop));
 }
 
-void OnSetStopFlags(CGameState& state, const Cmd& cmd) {
-    CRouteStop& stop = *state.ships.Routes().Get(static_cast<uint16_t>(cmd.a1));
-    stop.flags = StopFlagsIn(state, stop.town, static_cast<uint8_t>(cmd.a2));
+void OnSetStopFlags(CGameState& state, const cmd::SetStopFlags& order) {
+    CRouteStop& stop = *state.ships.Routes().Get(static_cast<uint16_t>(order.stop));
+    stop.flags = StopFlagsIn(state, stop.town, order.flags);
 }
 
 constexpr CommandEntry kAutoRouteCommands[] = {
-    {kSetRouteActive, CommandOrigin::Player, CheckSetRouteActive, OnSetRouteActive},
-    {kSetStopOrder, CommandOrigin::Player, CheckSetStopOrder, OnSetStopOrder},
-    {kAddRouteStop, CommandOrigin::Player, CheckAddRouteStop, OnAddRouteStop},
-    {kEditRouteStop, CommandOrigin::Player, CheckEditRouteStop, OnEditRouteStop},
-    {kNewRoute, CommandOrigin::Player, CheckNewRoute, OnNewRoute},
-    {kSetStopFlags, CommandOrigin::Player, CheckSetStopFlags, OnSetStopFlags},
+    Handles<cmd::SetRouteActive, CheckSetRouteActive, OnSetRouteActive>(),
+    Handles<cmd::SetStopOrder, CheckSetStopOrder, OnSetStopOrder>(),
+    Handles<cmd::AddRouteStop, CheckAddRouteStop, OnAddRouteStop>(),
+    Handles<cmd::EditRouteStop, CheckEditRouteStop, OnEditRouteStop>(),
+    Handles<cmd::NewRoute, CheckNewRoute, OnNewRoute>(),
+    Handles<cmd::SetStopFlags, CheckSetStopFlags, OnSetStopFlags>(),
 };
 
 } // namespace

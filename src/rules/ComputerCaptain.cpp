@@ -7,6 +7,7 @@
 
 #include "rules/ComputerCaptain.h"
 
+#include "rules/ConvoyCommands.h"
 #include "rules/Expeditions.h"
 #include "rules/Tavern.h"
 #include "ships/ShipManager.h"
@@ -522,8 +523,7 @@ void QueueExpeditionOrders(CGameState& state, uint16_t convoy) {
     constexpr uint16_t kComputerExpeditionMode = 1;
     constexpr uint8_t kBuyBothGoods = 3;
     const uint8_t calm = static_cast<uint8_t>(20 + (state.rand.Next() & 31));
-    state.outbox.push_back(CGameCommand(kStartExpedition, 0, CGameCommand::Pack16(convoy, kComputerExpeditionMode),
-                                        CGameCommand::Pack8(calm, 0, 0, 0)));
+    state.outbox.push_back(ToCommand(cmd::StartExpedition{0, convoy, kComputerExpeditionMode, calm}));
     // The first stop is a known port; the others, coasts not seen yet.
     uint16_t used = 0;
     for (uint16_t k = 0; k < CConvoy::kExpeditionOrders; ++k) {
@@ -531,9 +531,8 @@ void QueueExpeditionOrders(CGameState& state, uint16_t convoy) {
         int32_t x = -1, y = -1;
         owner->discovery.PickTarget(state.expeditions, std::span<const CForeignPlace>(state.world.foreignPlaces.data(), kForeignPlacesInPlay), state.world.tick, &x, &y, k == 0, r);
         if (x < 0 || y < 0) continue;
-        state.outbox.push_back(CGameCommand(kSetExpeditionOrder, CGameCommand::Pack16(convoy, used),
-                                            CGameCommand::Pack16(static_cast<uint16_t>(x), static_cast<uint16_t>(y)),
-                                            CGameCommand::Pack8(kBuyBothGoods, 0, 0, 0)));
+        state.outbox.push_back(ToCommand(
+            cmd::SetExpeditionOrder{convoy, used, static_cast<uint16_t>(x), static_cast<uint16_t>(y), kBuyBothGoods}));
         ++used;
     }
 }

@@ -1,5 +1,6 @@
 #include "rules/ControlEvent.h"
 
+#include "rules/CrewCommands.h"
 #include "rules/EventDispatch.h"
 #include "rules/GameCommand.h"
 #include "rules/HappeningCommands.h"
@@ -63,7 +64,7 @@ void HumanCaptainDraws(CGameState& state, uint16_t ship, uint16_t person, bool o
         const uint64_t age = (now - c.birthTick) >> 13;
         const uint64_t weight = (age * static_cast<uint64_t>(state.rand.Next() & 1023)) & ~uint64_t{1023};
         if (weight > 602112 && budget > 0) {
-            state.outbox.push_back(CGameCommand(kCaptainLeaves, ship, person, 0, 0));
+            state.outbox.push_back(ToCommand(cmd::CaptainLeaves{ship, person}));
             --budget;
         }
     }
@@ -81,7 +82,8 @@ void HumanCaptainDraws(CGameState& state, uint16_t ship, uint16_t person, bool o
         tested = r < 682 ? 1 : 2;
     }
     if (c.skills[tested] < limit && budget > 0) {
-        state.outbox.push_back(CGameCommand(kTrainCaptain, ship, rise0, rise12, 0));
+        state.outbox.push_back(
+            ToCommand(cmd::TrainCaptain{ship, static_cast<uint8_t>(rise0), static_cast<uint8_t>(rise12)}));
         --budget;
     }
 }
@@ -130,7 +132,8 @@ void RunCaptainStep(CGameState& state, CEvent& control) {
             }
             // A computer merchant's captain learns on every machine alike.
             if (trains) {
-                const CGameCommand training(kTrainCaptain, ship, control::kTrainingRise, control::kTrainingRise, 0);
+                const CGameCommand training =
+                    ToCommand(cmd::TrainCaptain{ship, control::kTrainingRise, control::kTrainingRise});
                 ExecuteCommand(state, training);
             }
         }

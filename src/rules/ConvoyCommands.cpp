@@ -2,6 +2,7 @@
 // expedition off the chart's west edge with its orders (30, 31), and set to
 // leave for a town after some days (32).
 
+#include "rules/ConvoyCommands.h"
 #include "rules/ConvoyMoves.h"
 #include "rules/GameCommand.h"
 #include "rules/SailCommands.h"
@@ -16,8 +17,6 @@
 namespace velmora {
 
 namespace {
-
-using Cmd = CGameCommand;
 
 // Where an expedition leaves the chart, and the destination byte of its
 // sail order.
@@ -50,37 +49,39 @@ bool LeadMaySail(const CGameState& state, const CConvoy& c) {
 
 // --- 21: a new convoy --------------------------------------------------------
 
-// a1 ship; a2 non-zero: the convoy waits in its town; otherwise a3.b0 days
-// before it leaves for town a4.
-bool CheckCreateConvoy(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CShip* s = UsedShip(state, cmd.a1);
+// A convoy that waits in its town, or one that leaves for a town after
+// some days.
+bool CheckCreateConvoy(const CGameState& state, const cmd::CreateConvoy& c, int32_t slot) {
+    const CShip* s = UsedShip(state, c.ship);
     if (!s || !SenderActsFor(state, slot, s->owner)) return false;
-    return cmd.a2 != 0 || IsTown(state, cmd.a4);
+    return c.waits != 0 || IsTown(state, c.town);
 }
 
-void OnCreateConvoy(CGameState& state, const Cmd& cmd) {
-    state.ships.FormConvoy(state.world, static_cast<uint16_t>(cmd.a1), cmd.a2 != 0, Cmd::Byte(cmd.a3, 0),
-                           static_cast<uint8_t>(cmd.a4));
+void OnCreateConvoy(CGameState& state, const cmd::CreateConvoy& c) {
+    state.ships.FormConvoy(state.world, static_cast<uint16_t>(c.ship), c.waits != 0, c.days,
+                           static_cast<uint8_t>(c.town));
 }
 
 // --- 22: dissolving ----------------------------------------------------------
 
-bool CheckDissolveConvoy(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CConvoy* c = UsedConvoy(state, cmd.a1);
+bool CheckDissolveConvoy(const CGameState& state, const cmd::DissolveConvoy& order, int32_t slot) {
+    const CConvoy* c = UsedConvoy(state, order.convoy);
     return c && SenderActsFor(state, slot, c->owner);
 }
 
-void OnDissolveConvoy(CGameState& state, const Cmd& cmd) { DissolveConvoy(state, static_cast<uint16_t>(cmd.a1)); }
+void OnDissolveConvoy(CGameState& state, const cmd::DissolveConvoy& order) {
+    DissolveConvoy(state, static_cast<uint16_t>(order.convoy));
+}
 
 // --- 23: a ship leaves its convoy ----------------------------------------------
 
-bool CheckLeaveConvoy(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CShip* s = UsedShip(state, cmd.a1);
+bool CheckLeaveConvoy(const CGameState& state, const cmd::LeaveConvoy& order, int32_t slot) {
+    const CShip* s = UsedShip(state, order.ship);
     return s && UsedConvoy(state, s->convoy) && SenderActsFor(state, slot, s->owner);
 }
 
-void OnLeaveConvoy(CGameState& state, const Cmd& cmd) {
-    const uint16_t index = static_cast<uint16_t>(cmd.a1);
+void OnLeaveConvoy(CGameState& state, const cmd::LeaveConvoy& order) {
+    const uint16_t index = static_cast<uint16_t>(order.ship);
     const uint16_t ci = state.ships.GetShip(index)->convoy;
     CConvoy& c = *state.ships.GetConvoy(ci);
     // Without its lead the convoy breaks up.
@@ -94,77 +95,74 @@ void OnLeaveConvoy(CGameState& state, const Cmd& cmd) {
 
 // --- 24: a ship joins ----------------------------------------------------------
 
-// a1 a ship of the convoy, a2 the ship that joins: the sender plays the
-// joining ship's owner; whether the convoy takes it is the convoy's rule.
-bool CheckJoinConvoy(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CShip* member = UsedShip(state, cmd.a1);
-    const CShip* s = UsedShip(state, cmd.a2);
+// The sender plays the joining ship's owner; whether the convoy takes it
+// is the convoy's rule.
+bool CheckJoinConvoy(const CGameState& state, const cmd::JoinConvoy& order, int32_t slot) {
+    const CShip* member = UsedShip(state, order.member);
+    const CShip* s = UsedShip(state, order.ship);
     return member && s && UsedConvoy(state, member->convoy) && SenderActsFor(state, slot, s->owner);
 }
 
-void OnJoinConvoy(CGameState& state, const Cmd& cmd) {
-    JoinConvoy(state, static_cast<uint16_t>(cmd.a1), static_cast<uint16_t>(cmd.a2));
+void OnJoinConvoy(CGameState& state, const cmd::JoinConvoy& order) {
+    JoinConvoy(state, static_cast<uint16_t>(order.member), static_cast<uint16_t>(order.ship));
 }
 
 // --- 30: an expedition ---------------------------------------------------------
 
-// a1 the money taken along, a2.lo convoy, a2.hi expedition number, a3.b0
-// the expedition's mark.
-bool CheckStartExpedition(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    return cmd.a1 >= 0 && cmd.a1 <= kMaxCommandAmount && Cmd::Hi(cmd.a2) < kExpeditionNumbers &&
-           OwnLedConvoy(state, Cmd::Lo(cmd.a2), slot);
+bool CheckStartExpedition(const CGameState& state, const cmd::StartExpedition& order, int32_t slot) {
+    return order.money >= 0 && order.money <= kMaxCommandAmount && order.expedition < kExpeditionNumbers &&
+           OwnLedConvoy(state, order.convoy, slot);
 }
 
-void OnStartExpedition(CGameState& state, const Cmd& cmd) {
-    const uint16_t ci = Cmd::Lo(cmd.a2);
+void OnStartExpedition(CGameState& state, const cmd::StartExpedition& order) {
+    const uint16_t ci = order.convoy;
     if (!LeadMaySail(state, *state.ships.GetConvoy(ci))) return;
     SailShip(state, state.ships.GetConvoy(ci)->lead, kExpeditionDestination, kExpeditionX, kExpeditionY);
     CConvoy& c = *state.ships.GetConvoy(ci);
-    c.SetExpeditionNumber(Cmd::Hi(cmd.a2));
+    c.SetExpeditionNumber(order.expedition);
     for (int k = 0; k < CConvoy::kExpeditionOrders; ++k) c.SetExpeditionOrder(k, 0xFFFF, 0xFFFF, 0);
     // The money goes aboard, as much as he has.
     if (CMerchant* owner = state.world.GetMerchant(c.owner)) {
-        const int32_t money = std::min(cmd.a1, std::max(owner->cash, 0));
+        const int32_t money = std::min(order.money, std::max(owner->cash, 0));
         owner->AddCash(-money, -1);
         c.purse += money;
     }
     // The computer convoys hold back their own expeditions for at least the
     // days this one names; a shorter mark leaves a longer calm as it is.
-    state.world.expeditionCalmDays = std::max(state.world.expeditionCalmDays, Cmd::Byte(cmd.a3, 0));
+    state.world.expeditionCalmDays = std::max(state.world.expeditionCalmDays, order.calmDays);
 }
 
 // --- 31: an expedition's order ---------------------------------------------------
 
-// a1.lo convoy, a1.hi order 0..3, a2.lo and a2.hi the order's place, a3.b0
-// its byte.
-bool CheckSetExpeditionOrder(const CGameState& state, const Cmd& cmd, int32_t slot) {
+// Order 0..3 of the convoy's expedition.
+bool CheckSetExpeditionOrder(const CGameState& state, const cmd::SetExpeditionOrder& order, int32_t slot) {
     // The place lies on the expedition map, and the byte holds the two
     // trade switches.
-    if (Cmd::Lo(cmd.a2) >= CExpeditionTable::kMapWidth || Cmd::Hi(cmd.a2) >= CExpeditionTable::kMapHeight ||
-        cmd.a3 < 0 || cmd.a3 > kExpeditionOrderFlags)
+    if (order.x >= CExpeditionTable::kMapWidth || order.y >= CExpeditionTable::kMapHeight || order.flags < 0 ||
+        order.flags > kExpeditionOrderFlags)
         return false;
-    return Cmd::Hi(cmd.a1) < CConvoy::kExpeditionOrders && OwnLedConvoy(state, Cmd::Lo(cmd.a1), slot);
+    return order.order < CConvoy::kExpeditionOrders && OwnLedConvoy(state, order.convoy, slot);
 }
 
-void OnSetExpeditionOrder(CGameState& state, const Cmd& cmd) {
-    CConvoy& c = *state.ships.GetConvoy(Cmd::Lo(cmd.a1));
+void OnSetExpeditionOrder(CGameState& state, const cmd::SetExpeditionOrder& order) {
+    CConvoy& c = *state.ships.GetConvoy(order.convoy);
     if (!LeadMaySail(state, c)) return;
-    c.SetExpeditionOrder(Cmd::Hi(cmd.a1), Cmd::Lo(cmd.a2), Cmd::Hi(cmd.a2), Cmd::Byte(cmd.a3, 0));
+    c.SetExpeditionOrder(order.order, order.x, order.y, static_cast<uint8_t>(order.flags));
 }
 
 // --- 32: a timed departure -------------------------------------------------------
 
-// a1 convoy, a2 destination town, a3 days to wait.
-bool CheckScheduleConvoyDeparture(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CConvoy* c = UsedConvoy(state, cmd.a1);
-    return c && IsTown(state, cmd.a2) && cmd.a3 >= 0 && cmd.a3 <= 255 && SenderActsFor(state, slot, c->owner);
+bool CheckScheduleConvoyDeparture(const CGameState& state, const cmd::ScheduleConvoyDeparture& order, int32_t slot) {
+    const CConvoy* c = UsedConvoy(state, order.convoy);
+    return c && IsTown(state, order.town) && order.days >= 0 && order.days <= 255 &&
+           SenderActsFor(state, slot, c->owner);
 }
 
-void OnScheduleConvoyDeparture(CGameState& state, const Cmd& cmd) {
-    CConvoy& c = *state.ships.GetConvoy(static_cast<uint16_t>(cmd.a1));
-    if (c.destTown == cmd.a2 || c.state != kShipIdle || !IsTown(state, c.town)) return;
-    c.destTown = static_cast<uint8_t>(cmd.a2);
-    c.timer = static_cast<uint16_t>(cmd.a3 * kTicksPerDay);
+void OnScheduleConvoyDeparture(CGameState& state, const cmd::ScheduleConvoyDeparture& order) {
+    CConvoy& c = *state.ships.GetConvoy(static_cast<uint16_t>(order.convoy));
+    if (c.destTown == order.town || c.state != kShipIdle || !IsTown(state, c.town)) return;
+    c.destTown = static_cast<uint8_t>(order.town);
+    c.timer = static_cast<uint16_t>(order.days * kTicksPerDay);
     c.state = kShipWaiting;
     ForMembers(state.ships, c, [&](uint16_t, CShip& s) {
         s.changeFlags |= kDepartureMark;
@@ -174,13 +172,13 @@ void OnScheduleConvoyDeparture(CGameState& state, const Cmd& cmd) {
 }
 
 constexpr CommandEntry kConvoyCommands[] = {
-    {kCreateConvoy, CommandOrigin::Player, CheckCreateConvoy, OnCreateConvoy},
-    {kDissolveConvoy, CommandOrigin::Player, CheckDissolveConvoy, OnDissolveConvoy},
-    {kLeaveConvoy, CommandOrigin::Player, CheckLeaveConvoy, OnLeaveConvoy},
-    {kJoinConvoy, CommandOrigin::Player, CheckJoinConvoy, OnJoinConvoy},
-    {kStartExpedition, CommandOrigin::Player, CheckStartExpedition, OnStartExpedition},
-    {kSetExpeditionOrder, CommandOrigin::Player, CheckSetExpeditionOrder, OnSetExpeditionOrder},
-    {kScheduleConvoyDeparture, CommandOrigin::Player, CheckScheduleConvoyDeparture, OnScheduleConvoyDeparture},
+    Handles<cmd::CreateConvoy, CheckCreateConvoy, OnCreateConvoy>(),
+    Handles<cmd::DissolveConvoy, CheckDissolveConvoy, OnDissolveConvoy>(),
+    Handles<cmd::LeaveConvoy, CheckLeaveConvoy, OnLeaveConvoy>(),
+    Handles<cmd::JoinConvoy, CheckJoinConvoy, OnJoinConvoy>(),
+    Handles<cmd::StartExpedition, CheckStartExpedition, OnStartExpedition>(),
+    Handles<cmd::SetExpeditionOrder, CheckSetExpeditionOrder, OnSetExpeditionOrder>(),
+    Handles<cmd::ScheduleConvoyDeparture, CheckScheduleConvoyDeparture, OnScheduleConvoyDeparture>(),
 };
 
 } // namespace

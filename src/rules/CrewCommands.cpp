@@ -15,6 +15,7 @@
 
 #include "common/Goods.h"
 #include "rules/ConvoyMoves.h"
+#include "rules/CrewCommands.h"
 #include "world/Event.h"
 #include "world/EventQueue.h"
 #include "rules/GameCommand.h"
@@ -78,16 +79,16 @@ uint8_t LetterTown(const CGameState& state, const CShip& ship, const CMerchant& 
     return InHarbour(ship) && ship.town < state.world.GetTownCount() ? ship.town : owner.homeTown;
 }
 
-bool CheckHireSailors(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
-    const CShip* ship = OwnShip(state, slot, cmd.a1);
+bool CheckHireSailors(const CGameState& state, const cmd::HireSailors& c, int32_t slot) {
+    const CShip* ship = OwnShip(state, slot, c.ship);
     // Sailors sign on only in the harbour the ship lies in.
-    return ship && SaneAmount(cmd.a2) && state.world.GetTown(ship->town) && InHarbour(*ship);
+    return ship && SaneAmount(c.count) && state.world.GetTown(ship->town) && InHarbour(*ship);
 }
 
-void HireSailors(CGameState& state, const CGameCommand& cmd) {
-    CShip* ship = &ShipOf(state, cmd.a1);
+void HireSailors(CGameState& state, const cmd::HireSailors& c) {
+    CShip* ship = &ShipOf(state, c.ship);
     CTown* town = state.world.GetTown(ship->town);
-    int32_t n = std::min(cmd.a2, static_cast<int32_t>(ship->GetHireableCrew()));
+    int32_t n = std::min(c.count, static_cast<int32_t>(ship->GetHireableCrew()));
     CMerchant* owner = state.world.GetMerchant(ship->owner);
     if (owner) {
         n = std::min<int32_t>(n, owner->GetHireableSailors(state.world, ship->town));
@@ -111,20 +112,20 @@ void HireSailors(CGameState& state, const CGameCommand& cmd) {
     ship->RecountCargo();
 }
 
-bool CheckDismissSailors(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
-    const CShip* ship = OwnShip(state, slot, cmd.a1);
-    return ship && ship->crew != 0 && InHarbour(*ship) && SaneAmount(cmd.a2) && state.world.GetTown(ship->town);
+bool CheckDismissSailors(const CGameState& state, const cmd::DismissSailors& c, int32_t slot) {
+    const CShip* ship = OwnShip(state, slot, c.ship);
+    return ship && ship->crew != 0 && InHarbour(*ship) && SaneAmount(c.count) && state.world.GetTown(ship->town);
 }
 
-void DismissSailors(CGameState& state, const CGameCommand& cmd) {
-    CShip* ship = &ShipOf(state, cmd.a1);
+void DismissSailors(CGameState& state, const cmd::DismissSailors& c) {
+    CShip* ship = &ShipOf(state, c.ship);
     CTown* town = state.world.GetTown(ship->town);
     const int32_t crew = ship->crew;
-    const int32_t n = std::min<int32_t>(cmd.a2, crew);
+    const int32_t n = std::min<int32_t>(c.count, crew);
     town->citizens[3] += n;
     town->population += n;
     ship->crew = static_cast<uint16_t>(crew - n);
-    if (cmd.a2 > crew)
+    if (c.count > crew)
         ship->supplies = 0;
     else
         LowerMorale(*ship, n * kDismissalMorale / (crew + 1));
@@ -135,24 +136,23 @@ void DismissSailors(CGameState& state, const CGameCommand& cmd) {
 // A captain waiting in the tavern takes command of a ship lying in the town.
 // The tavern offers captains only to ships without one, and only those kept
 // for the owner or for anybody.
-bool CheckHireCaptain(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
-    const CShip* ship = OwnShip(state, slot, cmd.a2);
-    const CCaptain* captain = PersonInUse(state, CGameCommand::Lo(cmd.a1));
-    const CTown* town = cmd.a3 >= 0 ? state.world.GetTown(static_cast<uint32_t>(cmd.a3)) : nullptr;
-    if (!ship || !captain || !town || !InHarbour(*ship) || ship->town != cmd.a3 || ship->HasCaptain(state.ships))
+bool CheckHireCaptain(const CGameState& state, const cmd::HireCaptain& c, int32_t slot) {
+    const CShip* ship = OwnShip(state, slot, c.ship);
+    const CCaptain* captain = PersonInUse(state, c.person);
+    const CTown* town = c.town >= 0 ? state.world.GetTown(static_cast<uint32_t>(c.town)) : nullptr;
+    if (!ship || !captain || !town || !InHarbour(*ship) || ship->town != c.town || ship->HasCaptain(state.ships))
         return false;
     // He must still sit in that town's tavern: another player may have
     // hired him first.
-    const bool inTavern =
-        state.ships.Persons().InChain(town->tavernPersons, &CCaptain::next, CGameCommand::Lo(cmd.a1));
+    const bool inTavern = state.ships.Persons().InChain(town->tavernPersons, &CCaptain::next, c.person);
     return inTavern && (captain->reservedFor == 255 || captain->reservedFor == ship->owner);
 }
 
-void HireCaptain(CGameState& state, const CGameCommand& cmd) {
-    CShip* ship = &ShipOf(state, cmd.a2);
-    const uint16_t person = CGameCommand::Lo(cmd.a1);
+void HireCaptain(CGameState& state, const cmd::HireCaptain& c) {
+    CShip* ship = &ShipOf(state, c.ship);
+    const uint16_t person = c.person;
     CCaptain* captain = state.ships.GetPerson(person);
-    CTown* town = state.world.GetTown(static_cast<uint32_t>(cmd.a3));
+    CTown* town = state.world.GetTown(static_cast<uint32_t>(c.town));
     if (town->RemoveTavernPerson(state.ships, person)) {
         captain->next = ship->captain;
         ship->captain = person;
@@ -162,7 +162,7 @@ void HireCaptain(CGameState& state, const CGameCommand& cmd) {
             letter.type = BRIEFSINN_KAPITAEN;
             letter.key = ship->town;
             letter.SetU16At(8, person);
-            letter.SetU16At(10, static_cast<uint16_t>(cmd.a2));
+            letter.SetU16At(10, static_cast<uint16_t>(c.ship));
             letter.SetU16At(12, 0xFFFF);
             state.letters.PostLetter(ship->owner, letter);
         }
@@ -172,49 +172,53 @@ void HireCaptain(CGameState& state, const CGameCommand& cmd) {
 
 // The captain goes back to the tavern of the town the ship lies in. The crew
 // takes it ill, and so do the sailors of the town.
-bool CheckDismissCaptain(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
-    const CShip* ship = OwnShip(state, slot, cmd.a1);
+bool CheckDismissCaptain(const CGameState& state, const cmd::DismissCaptain& c, int32_t slot) {
+    const CShip* ship = OwnShip(state, slot, c.ship);
     return ship && PersonInUse(state, ship->captain) && InHarbour(*ship) && state.world.GetTown(ship->town);
 }
 
-void DismissCaptain(CGameState& state, const CGameCommand& cmd) {
-    CShip* ship = &ShipOf(state, cmd.a1);
+void DismissCaptain(CGameState& state, const cmd::DismissCaptain& c) {
+    CShip* ship = &ShipOf(state, c.ship);
     CTown* town = state.world.GetTown(ship->town);
     if (CMerchant* owner = state.world.GetMerchant(ship->owner)) owner->sailorRate = 0;
     town->ReturnToTavern(state.ships, ship->captain);
     LowerMorale(*ship, kDismissalMorale / (ship->crew + 1));
     ship->SetChangedFlags(state.ships, kShipChangedSupplies | kShipChangedCrew);
     CConvoy* convoy = state.ships.GetConvoy(ship->convoy);
-    if (convoy && convoy->IsUsed() && convoy->lead == static_cast<uint16_t>(cmd.a1))
+    if (convoy && convoy->IsUsed() && convoy->lead == static_cast<uint16_t>(c.ship))
         DissolveConvoy(state, ship->convoy);
 }
 
 // Two different ships, both played by the sender, lying at the quay of one
 // town: men, captains and weapons cross only from ship to ship in a harbour,
 // so a stale or forged command for a ship that sailed moves nothing.
-bool CheckTwoShips(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
-    const CShip* a = OwnShip(state, slot, cmd.a1);
-    const CShip* b = OwnShip(state, slot, cmd.a2);
+bool TwoShips(const CGameState& state, int32_t slot, int32_t first, int32_t second) {
+    const CShip* a = OwnShip(state, slot, first);
+    const CShip* b = OwnShip(state, slot, second);
     return a && b && a != b && InHarbour(*a) && InHarbour(*b) && a->town == b->town && state.world.GetTown(a->town);
 }
 
-void SwapCaptains(CGameState& state, const CGameCommand& cmd) {
-    CShip* a = &ShipOf(state, cmd.a1);
-    CShip* b = &ShipOf(state, cmd.a2);
+bool CheckSwapCaptains(const CGameState& state, const cmd::SwapCaptains& c, int32_t slot) {
+    return TwoShips(state, slot, c.ship, c.other);
+}
+
+void SwapCaptains(CGameState& state, const cmd::SwapCaptains& c) {
+    CShip* a = &ShipOf(state, c.ship);
+    CShip* b = &ShipOf(state, c.other);
     std::swap(a->captain, b->captain);
     a->SetChangedFlags(state.ships, kShipChangedCrew);
     b->SetChangedFlags(state.ships, kShipChangedCrew);
 }
 
 // Men or weapons moved between two ships of the sender.
-bool CheckMoveBetweenShips(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
-    return CheckTwoShips(state, cmd, slot) && SaneAmount(cmd.a3);
+template <class C> bool CheckMoveBetweenShips(const CGameState& state, const C& c, int32_t slot) {
+    return TwoShips(state, slot, c.from, c.to) && SaneAmount(c.count);
 }
 
-void MoveSailors(CGameState& state, const CGameCommand& cmd) {
-    CShip* from = &ShipOf(state, cmd.a1);
-    CShip* to = &ShipOf(state, cmd.a2);
-    const int32_t n = std::min({cmd.a3, static_cast<int32_t>(from->crew), static_cast<int32_t>(to->GetHireableCrew())});
+void MoveSailors(CGameState& state, const cmd::MoveSailors& c) {
+    CShip* from = &ShipOf(state, c.from);
+    CShip* to = &ShipOf(state, c.to);
+    const int32_t n = std::min({c.count, static_cast<int32_t>(from->crew), static_cast<int32_t>(to->GetHireableCrew())});
     if (n <= 0) return;
     from->crew = static_cast<uint16_t>(from->crew - n);
     to->crew = static_cast<uint16_t>(to->crew + n);
@@ -224,10 +228,10 @@ void MoveSailors(CGameState& state, const CGameCommand& cmd) {
     to->RecountCargo();
 }
 
-void MoveWeapons(CGameState& state, const CGameCommand& cmd) {
-    CShip* from = &ShipOf(state, cmd.a1);
-    CShip* to = &ShipOf(state, cmd.a2);
-    int32_t n = std::min<int32_t>(cmd.a3, from->armedSailors);
+void MoveWeapons(CGameState& state, const cmd::MoveWeapons& c) {
+    CShip* from = &ShipOf(state, c.from);
+    CShip* to = &ShipOf(state, c.to);
+    int32_t n = std::min<int32_t>(c.count, from->armedSailors);
     const int32_t room = std::max(to->RecountCargo(), 0);
     if (room < n * kHandWeaponSpace) n = room / kHandWeaponSpace;
     if (n <= 0) return;
@@ -239,16 +243,15 @@ void MoveWeapons(CGameState& state, const CGameCommand& cmd) {
     to->RecountCargo();
 }
 
-bool CheckTrainCaptain(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
-    const CShip* ship = OwnShip(state, slot, cmd.a1);
+bool CheckTrainCaptain(const CGameState& state, const cmd::TrainCaptain& c, int32_t slot) {
+    const CShip* ship = OwnShip(state, slot, c.ship);
     return ship && PersonInUse(state, ship->captain);
 }
 
-void TrainCaptain(CGameState& state, const CGameCommand& cmd) {
-    CShip* ship = &ShipOf(state, cmd.a1);
+void TrainCaptain(CGameState& state, const cmd::TrainCaptain& c) {
+    CShip* ship = &ShipOf(state, c.ship);
     CCaptain* captain = state.ships.GetPerson(ship->captain);
-    const uint8_t gains[3] = {CGameCommand::Byte(cmd.a2, 0), CGameCommand::Byte(cmd.a3, 0),
-                              CGameCommand::Byte(cmd.a3, 0)};
+    const uint8_t gains[3] = {c.firstRise, c.otherRise, c.otherRise};
     for (int k = 0; k < 3; ++k) {
         const uint8_t limit = kSkillLimits[(ship->captain >> (2 * k)) & 3];
         const int sum = captain->skills[k] + gains[k];
@@ -269,20 +272,20 @@ void TrainCaptain(CGameState& state, const CGameCommand& cmd) {
     }
 }
 
-bool CheckCaptainLeaves(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
-    return OwnShip(state, slot, cmd.a1) && cmd.a2 >= 0 && cmd.a2 <= 0xFFFF &&
-           PersonInUse(state, static_cast<uint16_t>(cmd.a2));
+bool CheckCaptainLeaves(const CGameState& state, const cmd::CaptainLeaves& c, int32_t slot) {
+    return OwnShip(state, slot, c.ship) && c.person >= 0 && c.person <= 0xFFFF &&
+           PersonInUse(state, static_cast<uint16_t>(c.person));
 }
 
-void CaptainLeaves(CGameState& state, const CGameCommand& cmd) {
-    CShip* ship = &ShipOf(state, cmd.a1);
-    const uint16_t person = static_cast<uint16_t>(cmd.a2);
+void CaptainLeaves(CGameState& state, const cmd::CaptainLeaves& c) {
+    CShip* ship = &ShipOf(state, c.ship);
+    const uint16_t person = static_cast<uint16_t>(c.person);
     CCaptain* captain = state.ships.GetPerson(person);
     CEvent* event = state.events.Schedule(state.world.tick + 1);
     if (!event) return;
     event->type = EREIGNIS_KAPITAEN_ABSCHIED;
     event->params.fill(0);
-    event->SetU32At(8, static_cast<uint32_t>(cmd.a1));
+    event->SetU32At(8, static_cast<uint32_t>(c.ship));
     event->SetU32At(12, person);
     captain->busy = 1;
     CMerchant* owner = state.world.GetMerchant(ship->owner);
@@ -300,15 +303,15 @@ void CaptainLeaves(CGameState& state, const CGameCommand& cmd) {
 
 // Training and leave-taking are drawn inside the tick.
 constexpr CommandEntry kCrewCommands[] = {
-    {kHireSailors, CommandOrigin::Player, CheckHireSailors, HireSailors},
-    {kDismissSailors, CommandOrigin::Player, CheckDismissSailors, DismissSailors},
-    {kHireCaptain, CommandOrigin::Player, CheckHireCaptain, HireCaptain},
-    {kDismissCaptain, CommandOrigin::Player, CheckDismissCaptain, DismissCaptain},
-    {kSwapCaptains, CommandOrigin::Player, CheckTwoShips, SwapCaptains},
-    {kMoveSailors, CommandOrigin::Player, CheckMoveBetweenShips, MoveSailors},
-    {kMoveWeapons, CommandOrigin::Player, CheckMoveBetweenShips, MoveWeapons},
-    {kTrainCaptain, CommandOrigin::Host, CheckTrainCaptain, TrainCaptain},
-    {kCaptainLeaves, CommandOrigin::Host, CheckCaptainLeaves, CaptainLeaves},
+    Handles<cmd::HireSailors, CheckHireSailors, HireSailors>(),
+    Handles<cmd::DismissSailors, CheckDismissSailors, DismissSailors>(),
+    Handles<cmd::HireCaptain, CheckHireCaptain, HireCaptain>(),
+    Handles<cmd::DismissCaptain, CheckDismissCaptain, DismissCaptain>(),
+    Handles<cmd::SwapCaptains, CheckSwapCaptains, SwapCaptains>(),
+    Handles<cmd::MoveSailors, CheckMoveBetweenShips<cmd::MoveSailors>, MoveSailors>(),
+    Handles<cmd::MoveWeapons, CheckMoveBetweenShips<cmd::MoveWeapons>, MoveWeapons>(),
+    Handles<cmd::TrainCaptain, CheckTrainCaptain, TrainCaptain>(CommandOrigin::Host),
+    Handles<cmd::CaptainLeaves, CheckCaptainLeaves, CaptainLeaves>(CommandOrigin::Host),
 };
 
 } // namespace

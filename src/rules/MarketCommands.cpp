@@ -10,6 +10,7 @@
 
 #include "common/Goods.h"
 #include "rules/GameCommand.h"
+#include "rules/MarketCommands.h"
 #include "sim/GameState.h"
 #include "ships/ShipManager.h"
 #include "world/Kontor.h"
@@ -21,9 +22,6 @@
 namespace velmora {
 
 namespace {
-
-
-using Cmd = CGameCommand;
 
 int32_t RoundToUnit(int64_t amount, int good) {
     const int32_t unit = GoodTradeUnit(good);
@@ -56,25 +54,25 @@ bool HasShipIn(const CGameState& state, const CConvoy& convoy, uint32_t merchant
 }
 
 // The ship of a trade with the town: in port in the given town.
-const CShip* TradingShip(const CGameState& state, const Cmd& cmd) {
-    const CShip* ship = ShipInPort(state, Cmd::Hi(cmd.a2));
-    const uint32_t town = Cmd::Hi(cmd.a3);
+template <class C> const CShip* TradingShip(const CGameState& state, const C& c) {
+    const CShip* ship = ShipInPort(state, c.ship);
+    const uint32_t town = c.town;
     return ship && town < state.world.GetTownCount() && ship->town == town ? ship : nullptr;
 }
 
 // 1: sell from a ship.
-bool CheckSellFromShip(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CShip* ship = TradingShip(state, cmd);
+bool CheckSellFromShip(const CGameState& state, const cmd::SellFromShip& c, int32_t slot) {
+    const CShip* ship = TradingShip(state, c);
     // A negative amount would turn a sale into a free purchase.
-    if (!ship || !IsValidGood(Cmd::Lo(cmd.a2)) || !SaneAmount(cmd.a1)) return false;
+    if (!ship || !IsValidGood(c.good) || !SaneAmount(c.amount)) return false;
     return SenderActsFor(state, slot, ship->owner) && !Boycotted(state.world.GetMerchant(ship->owner), ship->town);
 }
 
-void SellFromShip(CGameState& state, const Cmd& cmd) {
-    const int good = Cmd::Lo(cmd.a2);
-    const uint32_t town = Cmd::Hi(cmd.a3);
-    int32_t amount = cmd.a1;
-    CShip* ship = state.ships.GetShip(Cmd::Hi(cmd.a2));
+void SellFromShip(CGameState& state, const cmd::SellFromShip& c) {
+    const int good = c.good;
+    const uint32_t town = c.town;
+    int32_t amount = c.amount;
+    CShip* ship = state.ships.GetShip(c.ship);
     CMerchant* owner = state.world.GetMerchant(ship->owner);
     if (ship->cargo[good] < amount) {
         amount = std::max(ship->cargo[good], 0);
@@ -93,18 +91,18 @@ void SellFromShip(CGameState& state, const Cmd& cmd) {
 }
 
 // 2: buy onto a ship; only a merchant buys.
-bool CheckBuyToShip(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CShip* ship = TradingShip(state, cmd);
-    if (!ship || !IsValidGood(Cmd::Lo(cmd.a2)) || !SaneAmount(cmd.a1)) return false;
+bool CheckBuyToShip(const CGameState& state, const cmd::BuyToShip& c, int32_t slot) {
+    const CShip* ship = TradingShip(state, c);
+    if (!ship || !IsValidGood(c.good) || !SaneAmount(c.amount)) return false;
     const CMerchant* owner = state.world.GetMerchant(ship->owner);
     return owner && SenderActsFor(state, slot, ship->owner) && !Boycotted(owner, ship->town);
 }
 
-void BuyToShip(CGameState& state, const Cmd& cmd) {
-    const int good = Cmd::Lo(cmd.a2);
-    const uint32_t town = Cmd::Hi(cmd.a3);
-    int32_t amount = cmd.a1;
-    CShip* ship = state.ships.GetShip(Cmd::Hi(cmd.a2));
+void BuyToShip(CGameState& state, const cmd::BuyToShip& c) {
+    const int good = c.good;
+    const uint32_t town = c.town;
+    int32_t amount = c.amount;
+    CShip* ship = state.ships.GetShip(c.ship);
     CMerchant* owner = state.world.GetMerchant(ship->owner);
     CTown& t = *state.world.GetTown(town);
     const int32_t available = std::min(ship->RecountCargo(), t.stock[good]);
@@ -125,20 +123,20 @@ void BuyToShip(CGameState& state, const Cmd& cmd) {
 
 // 8: goods between a ship and the owner's office in its town; the amount's
 // sign is not read.
-bool CheckTransferOfficeGoods(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CShip* ship = ShipInPort(state, Cmd::Lo(cmd.a2));
-    if (!ship || !IsValidGood(Cmd::Hi(cmd.a2)) || ship->owner >= state.world.GetMerchantCount()) return false;
-    if (!SaneMagnitude(cmd.a1)) return false;
+bool CheckTransferOfficeGoods(const CGameState& state, const cmd::TransferOfficeGoods& c, int32_t slot) {
+    const CShip* ship = ShipInPort(state, c.ship);
+    if (!ship || !IsValidGood(c.good) || ship->owner >= state.world.GetMerchantCount()) return false;
+    if (!SaneMagnitude(c.amount)) return false;
     // Without an office in the town nothing moves.
     return SenderActsFor(state, slot, ship->owner) && state.world.FindKontor(ship->owner, ship->town);
 }
 
-void TransferOfficeGoods(CGameState& state, const Cmd& cmd) {
-    const int good = Cmd::Hi(cmd.a2);
-    const bool toShip = Cmd::Byte(cmd.a3, 2) != 0;
-    CShip* ship = state.ships.GetShip(Cmd::Lo(cmd.a2));
+void TransferOfficeGoods(CGameState& state, const cmd::TransferOfficeGoods& c) {
+    const int good = c.good;
+    const bool toShip = c.toShip != 0;
+    CShip* ship = state.ships.GetShip(c.ship);
     CKontor* office = state.world.FindKontor(ship->owner, ship->town, false);
-    int64_t amount = cmd.a1 < 0 ? -int64_t(cmd.a1) : cmd.a1;
+    int64_t amount = c.amount < 0 ? -int64_t(c.amount) : c.amount;
     if (toShip) {
         amount = std::min<int64_t>({amount, std::max(ship->RecountCargo(), 0), std::max(office->stock[good], 0)});
         ship->AddCargoAtPrice(state.ships, good, static_cast<int32_t>(amount), office->avgPrice[good]);
@@ -161,29 +159,29 @@ struct ConvoyTrade {
 };
 
 // The checks shared by 25 and 26.
-bool CheckConvoyTrade(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CConvoy* convoy = state.ships.GetConvoy(Cmd::Hi(cmd.a2));
-    const uint32_t merchant = Cmd::Lo(cmd.a3);
-    const uint32_t town = Cmd::Hi(cmd.a3);
+template <class C> bool CheckConvoyTrade(const CGameState& state, const C& c, int32_t slot) {
+    const CConvoy* convoy = state.ships.GetConvoy(c.convoy);
+    const uint32_t merchant = c.merchant;
+    const uint32_t town = c.town;
     if (!convoy || !convoy->IsUsed() || !state.world.GetMerchant(static_cast<uint16_t>(merchant))) return false;
-    if (!IsValidGood(Cmd::Lo(cmd.a2)) || town >= state.world.GetTownCount() || convoy->town != town) return false;
-    return SenderActsFor(state, slot, merchant) && SaneAmount(cmd.a1) && HasShipIn(state, *convoy, merchant);
+    if (!IsValidGood(c.good) || town >= state.world.GetTownCount() || convoy->town != town) return false;
+    return SenderActsFor(state, slot, merchant) && SaneAmount(c.amount) && HasShipIn(state, *convoy, merchant);
 }
 
-ConvoyTrade ConvoyTradeOf(CGameState& state, const Cmd& cmd) {
+template <class C> ConvoyTrade ConvoyTradeOf(CGameState& state, const C& c) {
     ConvoyTrade x;
-    x.good = Cmd::Lo(cmd.a2);
-    x.convoy = state.ships.GetConvoy(Cmd::Hi(cmd.a2));
-    x.merchantIndex = Cmd::Lo(cmd.a3);
-    x.town = Cmd::Hi(cmd.a3);
+    x.good = c.good;
+    x.convoy = state.ships.GetConvoy(c.convoy);
+    x.merchantIndex = c.merchant;
+    x.town = c.town;
     x.merchant = state.world.GetMerchant(static_cast<uint16_t>(x.merchantIndex));
     return x;
 }
 
 // 25: sell from a convoy.
-void ConvoySell(CGameState& state, const Cmd& cmd) {
-    const ConvoyTrade x = ConvoyTradeOf(state, cmd);
-    int32_t remainder = cmd.a1;
+void ConvoySell(CGameState& state, const cmd::ConvoyTradeSell& c) {
+    const ConvoyTrade x = ConvoyTradeOf(state, c);
+    int32_t remainder = c.amount;
     int32_t sum = 0;
     ForEachOwnShip(state, *x.convoy, x.merchantIndex, [&](CShip& s) {
         if (remainder <= 0) return false;
@@ -203,19 +201,19 @@ void ConvoySell(CGameState& state, const Cmd& cmd) {
 }
 
 // 26: buy onto a convoy; the buying stops at the ship where the money ran out.
-bool CheckConvoyBuy(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    return CheckConvoyTrade(state, cmd, slot) && state.world.GetMerchant(Cmd::Lo(cmd.a3))->cash >= 1;
+bool CheckConvoyBuy(const CGameState& state, const cmd::ConvoyTradeBuy& c, int32_t slot) {
+    return CheckConvoyTrade(state, c, slot) && state.world.GetMerchant(c.merchant)->cash >= 1;
 }
 
-void ConvoyBuy(CGameState& state, const Cmd& cmd) {
-    const ConvoyTrade x = ConvoyTradeOf(state, cmd);
+void ConvoyBuy(CGameState& state, const cmd::ConvoyTradeBuy& c) {
+    const ConvoyTrade x = ConvoyTradeOf(state, c);
     CTown& t = *state.world.GetTown(x.town);
     int64_t room = 0;
     ForEachOwnShip(state, *x.convoy, x.merchantIndex, [&](CShip& s) {
         room += std::max(s.RecountCargo(), 0);
         return true;
     });
-    int32_t remainder = static_cast<int32_t>(std::min<int64_t>({cmd.a1, room, std::max(t.stock[x.good], 0)}));
+    int32_t remainder = static_cast<int32_t>(std::min<int64_t>({c.amount, room, std::max(t.stock[x.good], 0)}));
     bool walking = true;
     ForEachOwnShip(state, *x.convoy, x.merchantIndex, [&](CShip& s) {
         if (!walking || remainder <= 0) return false;
@@ -249,22 +247,22 @@ void ConvoyBuy(CGameState& state, const Cmd& cmd) {
 
 // 27: goods between a convoy and the merchant's office in its town; the
 // amount's sign is not read.
-bool CheckTransferConvoyGoods(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CConvoy* convoy = state.ships.GetConvoy(Cmd::Lo(cmd.a2));
-    const uint32_t merchant = Cmd::Lo(cmd.a3);
-    if (!convoy || !convoy->IsUsed() || !IsValidGood(Cmd::Hi(cmd.a2)) || merchant >= state.world.GetMerchantCount())
+bool CheckTransferConvoyGoods(const CGameState& state, const cmd::TransferConvoyGoods& c, int32_t slot) {
+    const CConvoy* convoy = state.ships.GetConvoy(c.convoy);
+    const uint32_t merchant = c.merchant;
+    if (!convoy || !convoy->IsUsed() || !IsValidGood(c.good) || merchant >= state.world.GetMerchantCount())
         return false;
-    return SenderActsFor(state, slot, merchant) && SaneMagnitude(cmd.a1) && HasShipIn(state, *convoy, merchant) &&
+    return SenderActsFor(state, slot, merchant) && SaneMagnitude(c.amount) && HasShipIn(state, *convoy, merchant) &&
            state.world.FindKontor(static_cast<uint16_t>(merchant), convoy->town);
 }
 
-void TransferConvoyGoods(CGameState& state, const Cmd& cmd) {
-    CConvoy* convoy = state.ships.GetConvoy(Cmd::Lo(cmd.a2));
-    const int good = Cmd::Hi(cmd.a2);
-    const uint32_t merchant = Cmd::Lo(cmd.a3);
-    const bool toShips = Cmd::Byte(cmd.a3, 2) != 0;
+void TransferConvoyGoods(CGameState& state, const cmd::TransferConvoyGoods& c) {
+    CConvoy* convoy = state.ships.GetConvoy(c.convoy);
+    const int good = c.good;
+    const uint32_t merchant = c.merchant;
+    const bool toShips = c.toShips != 0;
     CKontor* office = state.world.FindKontor(static_cast<uint16_t>(merchant), convoy->town, false);
-    int64_t amount = cmd.a1 < 0 ? -int64_t(cmd.a1) : cmd.a1;
+    int64_t amount = c.amount < 0 ? -int64_t(c.amount) : c.amount;
     if (!toShips) {
         int64_t remainder = amount;
         ForEachOwnShip(state, *convoy, merchant, [&](CShip& s) {
@@ -304,12 +302,12 @@ void TransferConvoyGoods(CGameState& state, const Cmd& cmd) {
 }
 
 constexpr CommandEntry kMarketCommands[] = {
-    {kSellFromShip, CommandOrigin::Player, CheckSellFromShip, SellFromShip},
-    {kBuyToShip, CommandOrigin::Player, CheckBuyToShip, BuyToShip},
-    {kTransferOfficeGoods, CommandOrigin::Player, CheckTransferOfficeGoods, TransferOfficeGoods},
-    {kConvoyTradeSell, CommandOrigin::Player, CheckConvoyTrade, ConvoySell},
-    {kConvoyTradeBuy, CommandOrigin::Player, CheckConvoyBuy, ConvoyBuy},
-    {kTransferConvoyGoods, CommandOrigin::Player, CheckTransferConvoyGoods, TransferConvoyGoods},
+    Handles<cmd::SellFromShip, CheckSellFromShip, SellFromShip>(),
+    Handles<cmd::BuyToShip, CheckBuyToShip, BuyToShip>(),
+    Handles<cmd::TransferOfficeGoods, CheckTransferOfficeGoods, TransferOfficeGoods>(),
+    Handles<cmd::ConvoyTradeSell, CheckConvoyTrade<cmd::ConvoyTradeSell>, ConvoySell>(),
+    Handles<cmd::ConvoyTradeBuy, CheckConvoyBuy, ConvoyBuy>(),
+    Handles<cmd::TransferConvoyGoods, CheckTransferConvoyGoods, TransferConvoyGoods>(),
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // homecomings, defence, fire, dissolution, and the judgement of a pirate at
 // sea whether a victim is worth the fight.
 
+#include "rules/CrewCommands.h"
 #include "rules/PirateNests.h"
 
 #include "battles/BattleList.h"
@@ -512,7 +513,7 @@ void ReceiveConvoy(CGameState& state, int slot, uint16_t convoy) {
         if (s.hull < s.maxHull / 2) s.formerOwner = 255;
         if (s.level < 2) s.Upgrade(1);
         if (s.HasCaptain(sm) && leadCaptained && state.seat.IsHost())
-            state.outbox.push_back(CGameCommand(kTrainCaptain, lead, 50, 50, 0));
+            state.outbox.push_back(ToCommand(cmd::TrainCaptain{lead, 50, 50}));
     });
     sm.FreeConvoy(state.world, state.seat.localMerchant, convoy);
     // The strength saturates rather than wrapping back to a weak settlement.

@@ -26,8 +26,6 @@ namespace velmora {
 
 namespace {
 
-using Cmd = CGameCommand;
-
 // Harbour manoeuvres (leaving, entering) take this many ticks.
 constexpr uint16_t kHarbourTicks = 64;
 // The part of the chart a ship may be sent to.
@@ -208,45 +206,40 @@ namespace {
 
 // --- 0: one ship ----------------------------------------------------------
 
-// a1 ship, a2 town (or a sea point at or above the town count), a3 and a4
-// the sea point.
-bool CheckSailShip(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CShip* s = UsedShip(state, cmd.a1);
-    return s && SaneDestination(state, cmd.a2, cmd.a3, cmd.a4) && SenderActsFor(state, slot, s->owner);
+bool CheckSailShip(const CGameState& state, const cmd::SailShip& order, int32_t slot) {
+    const CShip* s = UsedShip(state, order.ship);
+    return s && SaneDestination(state, order.town, order.x, order.y) && SenderActsFor(state, slot, s->owner);
 }
 
-void OnSailShip(CGameState& state, const Cmd& cmd) {
-    SailShip(state, static_cast<uint16_t>(cmd.a1), cmd.a2, cmd.a3, cmd.a4);
+void OnSailShip(CGameState& state, const cmd::SailShip& order) {
+    SailShip(state, static_cast<uint16_t>(order.ship), order.town, order.x, order.y);
 }
 
 // --- 28: a convoy -----------------------------------------------------------
 
-// a1.lo convoy, a1.hi the least wait before it departs; a2..a4 as for 0.
-bool CheckSailConvoy(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CConvoy* c = state.ships.GetConvoy(Cmd::Lo(cmd.a1));
-    return c && c->IsUsed() && UsedShip(state, c->lead) && SaneDestination(state, cmd.a2, cmd.a3, cmd.a4) &&
+bool CheckSailConvoy(const CGameState& state, const cmd::SailConvoy& order, int32_t slot) {
+    const CConvoy* c = state.ships.GetConvoy(order.convoy);
+    return c && c->IsUsed() && UsedShip(state, c->lead) && SaneDestination(state, order.town, order.x, order.y) &&
            SenderActsFor(state, slot, c->owner);
 }
 
-void OnSailConvoy(CGameState& state, const Cmd& cmd) {
-    const uint16_t ci = Cmd::Lo(cmd.a1);
-    SailShip(state, state.ships.GetConvoy(ci)->lead, cmd.a2, cmd.a3, cmd.a4);
-    if (CConvoy* c = state.ships.GetConvoy(ci)) c->timer = std::max(c->timer, Cmd::Hi(cmd.a1));
+void OnSailConvoy(CGameState& state, const cmd::SailConvoy& order) {
+    const uint16_t ci = order.convoy;
+    SailShip(state, state.ships.GetConvoy(ci)->lead, order.town, order.x, order.y);
+    if (CConvoy* c = state.ships.GetConvoy(ci)) c->timer = std::max(c->timer, order.leastWait);
 }
 
 // --- 11: a route through way-points -----------------------------------------
 
 constexpr int32_t kExecuteRoute = -1;
 
-// a1 ship; a2 0 starts the list with (a3, a4), k > 0 sets or appends point
-// k, -1 sails the ship through the list.
-bool CheckSailTo(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CShip* s = UsedShip(state, cmd.a1);
+bool CheckSailTo(const CGameState& state, const cmd::SailTo& order, int32_t slot) {
+    const CShip* s = UsedShip(state, order.ship);
     const CMerchant* owner = s ? state.world.GetMerchant(s->owner) : nullptr;
-    if (!owner || cmd.a2 < kExecuteRoute) return false;
+    if (!owner || order.point < kExecuteRoute) return false;
     // Only a point that is kept must lie on the chart; a discard carries none.
-    const bool kept = cmd.a2 >= 0 && static_cast<size_t>(cmd.a2) <= owner->wayPoints.size();
-    if (kept && !OnChart(cmd.a3, cmd.a4)) return false;
+    const bool kept = order.point >= 0 && static_cast<size_t>(order.point) <= owner->wayPoints.size();
+    if (kept && !OnChart(order.x, order.y)) return false;
     return SenderActsFor(state, slot, s->owner);
 }
 
@@ -294,18 +287,18 @@ void SailThroughWayPoints(CGameState& state, uint16_t index) {
     s.arrivalTick = static_cast<int32_t>(world.tick + s.GetTravelTicks(s.path.get()));
 }
 
-void OnSailTo(CGameState& state, const Cmd& cmd) {
-    const uint16_t index = static_cast<uint16_t>(cmd.a1);
+void OnSailTo(CGameState& state, const cmd::SailTo& order) {
+    const uint16_t index = static_cast<uint16_t>(order.ship);
     CMerchant& owner = *state.world.GetMerchant(state.ships.GetShip(index)->owner);
     std::vector<std::array<int16_t, 2>>& list = owner.wayPoints;
-    const std::array<int16_t, 2> point{static_cast<int16_t>(cmd.a3), static_cast<int16_t>(cmd.a4)};
-    if (cmd.a2 == kExecuteRoute) {
+    const std::array<int16_t, 2> point{static_cast<int16_t>(order.x), static_cast<int16_t>(order.y)};
+    if (order.point == kExecuteRoute) {
         SailThroughWayPoints(state, index);
-    } else if (cmd.a2 == 0) {
+    } else if (order.point == 0) {
         list.assign(1, point);
-    } else if (static_cast<size_t>(cmd.a2) < list.size()) {
-        list[static_cast<size_t>(cmd.a2)] = point;
-    } else if (static_cast<size_t>(cmd.a2) == list.size()) {
+    } else if (static_cast<size_t>(order.point) < list.size()) {
+        list[static_cast<size_t>(order.point)] = point;
+    } else if (static_cast<size_t>(order.point) == list.size()) {
         // A route longer than any chart needs is cut: further points drop.
         if (list.size() < CMerchant::kMaxWayPoints) list.push_back(point);
     } else {
@@ -317,16 +310,16 @@ void OnSailTo(CGameState& state, const Cmd& cmd) {
 
 // --- 13: the pirate flag ----------------------------------------------------
 
-bool CheckSetPirateFlag(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CShip* s = UsedShip(state, cmd.a1);
-    return s && (cmd.a2 == 0 || cmd.a2 == 1) && SenderActsFor(state, slot, s->owner);
+bool CheckSetPirateFlag(const CGameState& state, const cmd::SetPirateFlag& order, int32_t slot) {
+    const CShip* s = UsedShip(state, order.ship);
+    return s && (order.pirate == 0 || order.pirate == 1) && SenderActsFor(state, slot, s->owner);
 }
 
-void OnSetPirateFlag(CGameState& state, const Cmd& cmd) {
+void OnSetPirateFlag(CGameState& state, const cmd::SetPirateFlag& order) {
     CShipManager& sm = state.ships;
-    const uint16_t index = static_cast<uint16_t>(cmd.a1);
+    const uint16_t index = static_cast<uint16_t>(order.ship);
     CShip& s = *sm.GetShip(index);
-    const bool pirate = cmd.a2 == 1;
+    const bool pirate = order.pirate == 1;
     if (CConvoy* c = sm.GetConvoy(s.convoy)) {
         c->changeFlags |= kPirateChanged;
         // Only the owner's own convoy at sea hoists the pirate flag.
@@ -350,15 +343,15 @@ void OnSetPirateFlag(CGameState& state, const Cmd& cmd) {
 
 // --- 14: the chase ----------------------------------------------------------
 
-bool CheckChaseShip(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const CShip* s = UsedShip(state, cmd.a1);
-    return s && UsedShip(state, cmd.a2) && cmd.a1 != cmd.a2 && SenderActsFor(state, slot, s->owner);
+bool CheckChaseShip(const CGameState& state, const cmd::ChaseShip& order, int32_t slot) {
+    const CShip* s = UsedShip(state, order.ship);
+    return s && UsedShip(state, order.target) && order.ship != order.target && SenderActsFor(state, slot, s->owner);
 }
 
-void OnChaseShip(CGameState& state, const Cmd& cmd) {
+void OnChaseShip(CGameState& state, const cmd::ChaseShip& order) {
     CShipManager& sm = state.ships;
-    CShip& s = *sm.GetShip(static_cast<uint16_t>(cmd.a1));
-    const CShip& target = *sm.GetShip(static_cast<uint16_t>(cmd.a2));
+    CShip& s = *sm.GetShip(static_cast<uint16_t>(order.ship));
+    const CShip& target = *sm.GetShip(static_cast<uint16_t>(order.target));
     if (s.state != kShipAtSea && s.state != kShipAtSeaHeld) return;
     const uint16_t t = target.state;
     const bool fair = s.hostile ? (t == kShipAtSea || t == kShipAtSeaHeld || t == kShipPirate)
@@ -368,15 +361,15 @@ void OnChaseShip(CGameState& state, const Cmd& cmd) {
     const int64_t dx = int64_t{s.ChartX()} - target.ChartX();
     const int64_t dy = int64_t{s.ChartY()} - target.ChartY();
     if (dx * dx + dy * dy > sm.contactRange2) return;
-    s.chaseTarget = static_cast<uint16_t>(cmd.a2);
+    s.chaseTarget = static_cast<uint16_t>(order.target);
 }
 
 constexpr CommandEntry kSailCommands[] = {
-    {kSailShip, CommandOrigin::Player, CheckSailShip, OnSailShip},
-    {kSailTo, CommandOrigin::Player, CheckSailTo, OnSailTo},
-    {kSetPirateFlag, CommandOrigin::Player, CheckSetPirateFlag, OnSetPirateFlag},
-    {kChaseShip, CommandOrigin::Player, CheckChaseShip, OnChaseShip},
-    {kSailConvoy, CommandOrigin::Player, CheckSailConvoy, OnSailConvoy},
+    Handles<cmd::SailShip, CheckSailShip, OnSailShip>(),
+    Handles<cmd::SailTo, CheckSailTo, OnSailTo>(),
+    Handles<cmd::SetPirateFlag, CheckSetPirateFlag, OnSetPirateFlag>(),
+    Handles<cmd::ChaseShip, CheckChaseShip, OnChaseShip>(),
+    Handles<cmd::SailConvoy, CheckSailConvoy, OnSailConvoy>(),
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // the walk holds, and the walk goes on from that link so that the next record
 // is not skipped. The same on every machine: no random draws, no clock.
 
+#include "rules/SailCommands.h"
 #include "rules/ShipTick.h"
 #include "rules/PirateNests.h"
 
@@ -311,7 +312,7 @@ void SailStep(CGameState& state, const SeaWalk& walk, CShip& s, uint16_t i, uint
     if (walk.flag32) EatSupplies(s);
     RouteRequest ask;
     const bool sailing = s.Move(walk.sea, i, walk.host ? &ask : nullptr);
-    if (ask.ship != kNoIndex) state.outbox.push_back(CGameCommand(kSailShip, ask.ship, ask.town, ask.x, ask.y));
+    if (ask.ship != kNoIndex) state.outbox.push_back(ToCommand(cmd::SailShip{ask.ship, ask.town, ask.x, ask.y}));
     if (!sailing) {
         ArriveAlone(state, i, prev);
         return;

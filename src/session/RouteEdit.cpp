@@ -6,6 +6,7 @@
 // the buffer, and what they ask is brought into the ranges the commands
 // take, so that the differences end once the commands have run.
 
+#include "rules/AutoRouteCommands.h"
 #include "session/GameSession.h"
 
 #include "rules/AutoRoutes.h"
@@ -85,7 +86,7 @@ void CGameSession::CommitRouteEdit() {
 
     if (!IsNetwork()) {
         state.ships.GetShip(routeShip)->autoFlags = 0;
-        IssueCommand(Cmd(kNewRoute, routeEditShip, stops.front().town, n));
+        IssueCommand(ToCommand(cmd::NewRoute{routeEditShip, stops.front().town, n}));
         // The new ring takes the stops in order; a ring that could not be
         // made keeps what it was.
         CRouteStops& routes = state.ships.Routes();
@@ -106,19 +107,19 @@ void CGameSession::CommitRouteEdit() {
 
     // Each command waits for room in the outgoing block; without it the
     // commit goes on in a later pass from the differences left then.
-    auto send = [&](const Cmd& cmd) {
+    auto send = [&](const auto& order) {
         if (OutgoingCount() >= CCommandBlock::kCapacity) return false;
-        QueueCommand(cmd);
+        QueueCommand(order);
         return true;
     };
     const CShip& ship = *state.ships.GetShip(routeShip);
-    if ((ship.autoFlags & kRouteOn) && !send(Cmd(kSetRouteActive, routeEditShip, 0))) return;
+    if ((ship.autoFlags & kRouteOn) && !send(cmd::SetRouteActive{routeEditShip, 0})) return;
 
     const CRouteStops& routes = state.ships.Routes();
     std::vector<uint16_t> ring = routes.IsRing(ship.routeStop) ? routes.Ring(ship.routeStop) : std::vector<uint16_t>{};
     if (static_cast<int32_t>(ring.size()) != n) {
         // A ring of the right length first; the stops follow once it stands.
-        send(Cmd(kNewRoute, routeEditShip, stops.front().town, n));
+        send(cmd::NewRoute{routeEditShip, stops.front().town, n});
         return;
     }
     // The differences are judged against the stop as the commands already
@@ -130,7 +131,7 @@ void CGameSession::CommitRouteEdit() {
         CRouteStop have = *routes.Get(ring[k]);
         const int32_t stop = ring[k];
         if (have.town != want.town) {
-            if (!send(Cmd(kAddRouteStop, stop, 0, want.town, routeEditShip))) return;
+            if (!send(cmd::AddRouteStop{stop, 0, want.town, routeEditShip})) return;
             // A stop moved to another town keeps only its start mark, and
             // its office moves only where the owner has an office.
             have.town = want.town;
@@ -139,13 +140,12 @@ void CGameSession::CommitRouteEdit() {
                 for (size_t g = 0; g < kGoodsCount; ++g)
                     if (have.limit[g] == 0) have.amount[g] = 0;
         }
-        if (have.flags != want.flags && !send(Cmd(kSetStopFlags, stop, want.flags))) return;
+        if (have.flags != want.flags && !send(cmd::SetStopFlags{stop, want.flags})) return;
         // Place by place, the good that stands there, with its order.
         for (uint16_t p = 0; p < kGoodsCount; ++p) {
             const uint8_t g = want.order[p];
             if (have.order[p] == g && have.limit[g] == want.limit[g] && have.amount[g] == want.amount[g]) continue;
-            if (!send(Cmd(kSetStopOrder, Cmd::Pack16(static_cast<uint16_t>(stop), owner), Cmd::Pack16(g, p),
-                          want.amount[g], want.limit[g])))
+            if (!send(cmd::SetStopOrder{static_cast<uint16_t>(stop), owner, g, p, want.amount[g], want.limit[g]}))
                 return;
             have.limit[g] = want.limit[g];
             have.amount[g] = want.amount[g];

@@ -3,6 +3,9 @@
 // and the sailing speed), the trade radios, forming, joining, leaving and
 // dissolving convoys, picking ships from the lists, and which rival ships
 // the player sees at all. Every order is a command queued with the session.
+#include "rules/ConvoyCommands.h"
+#include "rules/CrewCommands.h"
+#include "rules/SailCommands.h"
 #include "sidemenus/SideMenuShip.h"
 
 #include "2DLib/PackedTexture/PackedTexture.h"
@@ -250,15 +253,15 @@ void CSideMenu_Ship::UpdateCrewTab() {
         } else if (minus.IsEnabled() && minus.WasClicked()) {
             m_sailorsBox.SetValue(value - 1);
         } else if (dismiss.IsEnabled() && dismiss.WasClicked()) {
-            session.QueueCommand(CGameCommand(kDismissSailors, index, value, 0, 0));
+            session.QueueCommand(cmd::DismissSailors{index, value});
             m_sailorsBox.SetValue(0);
         } else if (captainButton.IsEnabled() && captainButton.WasClicked()) {
-            session.QueueCommand(CGameCommand(kDismissCaptain, index, 0, 0, 0));
+            session.QueueCommand(cmd::DismissCaptain{index});
         }
     }
     if (pirateButton.WasClicked()) {
         const bool becomePirate = ship->hostile == 0;
-        session.QueueCommand(CGameCommand(kSetPirateFlag, index, becomePirate ? 1 : 0, 0, 0));
+        session.QueueCommand(cmd::SetPirateFlag{index, becomePirate ? 1 : 0});
         // The caption names what the next click asks for.
         pirateButton.SetText(becomePirate ? "Civil" : "Pirata");
     }
@@ -472,7 +475,7 @@ void CSideMenu_Ship::CreateConvoy(bool isPublic, uint8_t town) {
     // Without a ship able to lead there is no convoy to form or join.
     const CShip* lead = leader >= 0 ? state.ships.GetShip(static_cast<uint16_t>(leader)) : nullptr;
     if (!lead) return;
-    session.QueueCommand(CGameCommand(kCreateConvoy, leader, isPublic ? 0 : 1, kPublicConvoyDays, town));
+    session.QueueCommand(cmd::CreateConvoy{leader, isPublic ? 0 : 1, kPublicConvoyDays, town});
     if (isPublic && FindWindow<CDialogParchment>()) {
         CParchmentDesc notice;
         notice.Init();
@@ -484,7 +487,7 @@ void CSideMenu_Ship::CreateConvoy(bool isPublic, uint8_t town) {
     }
     if (m_page != kFleetPage) return;
     for (uint16_t i : ships)
-        if (i != leader) session.QueueCommand(CGameCommand(kJoinConvoy, leader, i, 0, 0));
+        if (i != leader) session.QueueCommand(cmd::JoinConvoy{leader, i});
 }
 
 void CSideMenu_Ship::RequestJoinConvoy(uint16_t convoy) {
@@ -492,7 +495,7 @@ void CSideMenu_Ship::RequestJoinConvoy(uint16_t convoy) {
     const CConvoy* c = session.State().ships.GetConvoy(convoy);
     if (!c || !c->IsUsed()) return;
     for (uint16_t ship : GetSelectedShips(nullptr, false))
-        session.QueueCommand(CGameCommand(kJoinConvoy, c->lead, ship, 0, 0));
+        session.QueueCommand(cmd::JoinConvoy{c->lead, ship});
 }
 
 void CSideMenu_Ship::LeaveOrDissolveConvoy() {
@@ -530,8 +533,8 @@ void CSideMenu_Ship::LeaveOrDissolveConvoy() {
 void CSideMenu_Ship::OnConvoyQuestionAnswered(int result, uint32_t data) {
     if (result != CDialogParchment::kFirstAnswer) return;
     const int32_t index = static_cast<int32_t>(data >> 16);
-    const int32_t id = (data & 0xFFFF) == kDissolveQuestion ? kDissolveConvoy : kLeaveConvoy;
-    TheSession().QueueCommand(CGameCommand(id, index, 0, 0, 0));
+    if ((data & 0xFFFF) == kDissolveQuestion) TheSession().QueueCommand(cmd::DissolveConvoy{index});
+    else TheSession().QueueCommand(cmd::LeaveConvoy{index});
 }
 
 void CSideMenu_Ship::UpdateDepartureText() {

@@ -2,6 +2,7 @@
 // fleet and member lists, the goods rows, the crew and deck tabs and the
 // picture of a rival's ship; and the per-frame refresh that recomputes the
 // shown figures and redraws only what changed.
+#include "rules/AutoRouteCommands.h"
 #include "sidemenus/SideMenuShip.h"
 
 #include "2DLib/FrameClock.h"
@@ -806,7 +807,7 @@ void CSideMenu_Ship::ToggleRoute() {
     const CShip* route = state.ships.GetShip(routeIndex);
     InvalidateMenu();
     if (route->autoFlags & 0x01) {
-        session.QueueCommand(CGameCommand(kSetRouteActive, first, 0));
+        session.QueueCommand(cmd::SetRouteActive{first, 0});
         return;
     }
     // The chart's sailing checks show their own refusals; without a chart
@@ -814,7 +815,7 @@ void CSideMenu_Ship::ToggleRoute() {
     if (!m_sailCheck || !m_sailCheck(ship->town)) return;
     const CConvoy* convoy = state.ships.GetConvoy(ship->convoy);
     if (!ship->HasCaptain(state.ships) && !(convoy && convoy->IsUsed())) return;
-    session.QueueCommand(CGameCommand(kSetRouteActive, routeIndex, 1));
+    session.QueueCommand(cmd::SetRouteActive{routeIndex, 1});
 }
 
 void CSideMenu_Ship::OnRouteChanged(uint16_t ship) {

@@ -3,6 +3,7 @@
 // deletes and reorders stops, starts and stops the route, and keeps routes
 // in route files. Every change is a command; the tab reads the ring again
 // each frame.
+#include "rules/AutoRouteCommands.h"
 #include "sidemenus/SideMenuShip.h"
 
 #include "2DLib/Screen.h"
@@ -292,7 +293,7 @@ void CSideMenu_Ship::UpdateRouteTab() {
         case kRouteDock: flags = static_cast<uint8_t>((flags & 0xF7) | CRouteStop::kRepair); break;
         default: flags |= CRouteStop::kSkip; break;
         }
-        session.QueueCommand(CGameCommand(kSetStopFlags, stop, flags));
+        session.QueueCommand(cmd::SetStopFlags{stop, flags});
         break;
     }
     if (m_routeFileButton.WasClicked()) OpenRouteFileList();
@@ -359,10 +360,10 @@ void CSideMenu_Ship::ApplyRouteTown() {
         const bool addRow = m_routeEditRow < 0 || static_cast<size_t>(m_routeEditRow) >= rows.size();
         const uint16_t stop = addRow ? rows.back() : rows[static_cast<size_t>(m_routeEditRow)];
         if (valid || !addRow)
-            session.QueueCommand(CGameCommand(kAddRouteStop, stop, addRow ? 1 : 0, town, routeShip));
+            session.QueueCommand(cmd::AddRouteStop{stop, addRow ? 1 : 0, town, routeShip});
     } else if (valid) {
         m_routeToggle.Enable(true);
-        session.QueueCommand(CGameCommand(kNewRoute, routeShip, town, 1));
+        session.QueueCommand(cmd::NewRoute{routeShip, town, 1});
     }
     m_routeTownAnswer = 0;
     InvalidateListRows();
@@ -396,7 +397,7 @@ void CSideMenu_Ship::DropRouteStop() {
     PlaceRouteRows();
     const CGameState& state = TheSession().State();
     TheSession().QueueCommand(
-        CGameCommand(kEditRouteStop, RouteShip(state, FirstIndex()), moved, after, target < 0 ? 1 : 0));
+        cmd::EditRouteStop{RouteShip(state, FirstIndex()), moved, after, target < 0 ? 1 : 0});
 }
 
 void CSideMenu_Ship::UpdateRouteAnswers() {

@@ -4,15 +4,20 @@
 // byte, the records the game sent before the structs (taken from the old
 // packing of each group's command).
 #include "rules/AnswerCommands.h"
+#include "rules/AutoRouteCommands.h"
 #include "rules/BankCommands.h"
 #include "rules/BuildingCommands.h"
 #include "rules/ChurchCommands.h"
+#include "rules/ConvoyCommands.h"
+#include "rules/CrewCommands.h"
 #include "rules/GameCommand.h"
 #include "rules/HappeningCommands.h"
 #include "rules/LetterCommands.h"
+#include "rules/MarketCommands.h"
 #include "rules/MerchantCommands.h"
 #include "rules/OfficeCommands.h"
 #include "rules/PrinceCommands.h"
+#include "rules/SailCommands.h"
 #include "rules/ShipyardCommands.h"
 #include "rules/TavernCommands.h"
 #include "rules/TownOfficeCommands.h"
@@ -123,6 +128,16 @@ TEST(CommandStructs, RecordsAreTheBytesTheGameSentBefore) {
         {"a thief hired", ToCommand(cmd::ThiefDeal{900, 2, 5, 1, 3, 1}),
          "4f 00 00 00 84 03 00 00 02 00 05 00 01 00 03 00 01 00 00 00"},
         // group E rows
+        {"a captain hired", ToCommand(cmd::HireCaptain{7, 3, 2}),
+         "06 00 00 00 07 00 00 00 03 00 00 00 02 00 00 00 00 00 00 00"},
+        {"an expedition", ToCommand(cmd::StartExpedition{500, 2, 1, 30}),
+         "1e 00 00 00 f4 01 00 00 02 00 01 00 1e 00 00 00 00 00 00 00"},
+        {"goods to a ship from the office", ToCommand(cmd::TransferOfficeGoods{2000, 4, 5, 1, 1}),
+         "08 00 00 00 d0 07 00 00 04 00 05 00 01 00 01 00 00 00 00 00"},
+        {"a ship sent along its way-points", ToCommand(cmd::SailTo{3, -1}),
+         "0b 00 00 00 03 00 00 00 ff ff ff ff 00 00 00 00 00 00 00 00"},
+        {"a stop's order", ToCommand(cmd::SetStopOrder{12, 1, 5, 3, 40, -120}),
+         "69 00 00 00 0c 00 01 00 05 00 03 00 28 00 00 00 88 ff ff ff"},
         // group F rows
     };
     for (const Row& row : rows) EXPECT_EQ(Hex(row.record), row.bytes) << row.what;

@@ -19,18 +19,22 @@
 #include "kit/StateHash.h"
 #include "rules/AldermanTasks.h"
 #include "rules/AnswerCommands.h"
+#include "rules/AutoRouteCommands.h"
 #include "rules/AutoRoutes.h"
 #include "rules/BankCommands.h"
 #include "rules/BuildingCommands.h"
 #include "rules/ChurchCommands.h"
 #include "rules/CouncilSessions.h"
 #include "rules/CompanyShares.h"
+#include "rules/ConvoyCommands.h"
+#include "rules/CrewCommands.h"
 #include "rules/Elections.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
 #include "rules/HappeningCommands.h"
 #include "rules/InformantNews.h"
 #include "rules/LetterCommands.h"
+#include "rules/MarketCommands.h"
 #include "rules/MerchantCommands.h"
 #include "rules/MerchantEstate.h"
 #include "rules/MerchantOffers.h"
@@ -38,6 +42,7 @@
 #include "rules/OfficeFigures.h"
 #include "rules/PrinceCommands.h"
 #include "rules/PrinceDealings.h"
+#include "rules/SailCommands.h"
 #include "rules/TavernCommands.h"
 #include "rules/TavernOffers.h"
 #include "rules/Shipyard.h"
@@ -110,6 +115,15 @@ void Put(Cmd& cmd, Field f, int32_t value) {
     }
     const uint32_t mask = ((1u << f.width) - 1u) << f.shift;
     a = static_cast<int32_t>((static_cast<uint32_t>(a) & ~mask) | ((static_cast<uint32_t>(value) << f.shift) & mask));
+}
+
+// The record with the fields of its struct C changed by `change`.
+template <class C, class F> Cmd Retyped(const Cmd& record, F change) {
+    C c = CommandAs<C>(record);
+    change(c);
+    Cmd out = ToCommand(c);
+    out.sender = record.sender;
+    return out;
 }
 
 // What a field holds, and so how it is forged.
@@ -489,16 +503,16 @@ protected:
         };
 
         return {
-            {Cmd(kSailShip, stranded, kMyTown, 0, 0), kSlot, {Part{"ship", A(1), Kind::Index, ships, otherStranded}}},
-            {Cmd(kSailShip, mine2, 255, 500, 500), kSlot, {chartX(A(3)), chartY(A(4))}},
-            {Cmd(kSailConvoy, myConvoy, kOtherTown, 0, 0), kSlot, {convoy(Lo(1))}},
-            {Cmd(kSailTo, mine2, 0, 100, 100), kSlot, {ship("ship", A(1)), chartX(A(3)), chartY(A(4))}, {}, false},
+            {ToCommand(cmd::SailShip{stranded, kMyTown}), kSlot, {Part{"ship", A(1), Kind::Index, ships, otherStranded}}},
+            {ToCommand(cmd::SailShip{mine2, 255, 500, 500}), kSlot, {chartX(A(3)), chartY(A(4))}},
+            {ToCommand(cmd::SailConvoy{myConvoy, 0, kOtherTown}), kSlot, {convoy(Lo(1))}},
+            {ToCommand(cmd::SailTo{mine2, 0, 100, 100}), kSlot, {ship("ship", A(1)), chartX(A(3)), chartY(A(4))}, {}, false},
             // The way points laid out, sailed.
-            {Cmd(kSailTo, mine2, -1), kSlot, {ship("ship", A(1))},
+            {ToCommand(cmd::SailTo{mine2, -1}), kSlot, {ship("ship", A(1))},
              [](CGameState& st, Cmd&) { st.world.GetMerchant(kMine)->wayPoints.assign(1, {500, 500}); }},
-            {Cmd(kSetPirateFlag, stranded, 1), kSlot,
+            {ToCommand(cmd::SetPirateFlag{stranded, 1}), kSlot,
              {Part{"ship", A(1), Kind::Index, ships, otherStranded}, Part{"flag", A(2), Kind::Index, 2}}},
-            {Cmd(kChaseShip, stranded, otherStranded), kSlot,
+            {ToCommand(cmd::ChaseShip{stranded, otherStranded}), kSlot,
              {Part{"chaser", A(1), Kind::Index, ships, otherStranded}, Part{"target", A(2), Kind::Index, ships}},
              // The other merchant's ship flies the pirate flag beside his.
              [this](CGameState& st, Cmd&) {
@@ -511,18 +525,18 @@ protected:
             {ToCommand(cmd::RepairShip{mine2}), kSlot, {ship("ship", A(1))}},
             {ToCommand(cmd::RemoveShip{wreck, kMine}), kSlot, {ship("ship", A(1)), merchant(A(2))}},
             {ToCommand(cmd::UpgradeShip{mine2, 1}), kSlot, {ship("ship", A(1)), amount(A(2))}, yard},
-            {Cmd(kCreateConvoy, myEscort, 0, 2, kOtherTown), kSlot, {ship("ship", A(1)), town(A(4))}},
-            {Cmd(kDissolveConvoy, myConvoy), kSlot, {convoy(A(1))}},
-            {Cmd(kLeaveConvoy, mine), kSlot, {ship("ship", A(1))}},
-            {Cmd(kJoinConvoy, mine, mine2), kSlot,
+            {ToCommand(cmd::CreateConvoy{myEscort, 0, 2, kOtherTown}), kSlot, {ship("ship", A(1)), town(A(4))}},
+            {ToCommand(cmd::DissolveConvoy{myConvoy}), kSlot, {convoy(A(1))}},
+            {ToCommand(cmd::LeaveConvoy{mine}), kSlot, {ship("ship", A(1))}},
+            {ToCommand(cmd::JoinConvoy{mine, mine2}), kSlot,
              {Part{"convoy's ship", A(1), Kind::Index, ships}, ship("ship", A(2))}},
             {ToCommand(cmd::RepairConvoy{myConvoy}), kSlot, {convoy(A(1))}},
-            {Cmd(kStartExpedition, 500, myConvoy, 20), kSlot,
+            {ToCommand(cmd::StartExpedition{500, myConvoy, 0, 20}), kSlot,
              {magnitude(A(1)), convoy(Lo(2)), Part{"expedition", Hi(2), Kind::Index, 3}}},
-            {Cmd(kSetExpeditionOrder, Cmd::Pack16(myConvoy, 1), Cmd::Pack16(300, 140), 3), kSlot,
+            {ToCommand(cmd::SetExpeditionOrder{myConvoy, 1, 300, 140, 3}), kSlot,
              {convoy(Lo(1)), Part{"order", Hi(1), Kind::Index, 4}, Part{"map x", Lo(2), Kind::Index, 400},
               Part{"map y", Hi(2), Kind::Index, 150}, Part{"switches", A(3), Kind::Index, 4}}},
-            {Cmd(kScheduleConvoyDeparture, myConvoy, kOtherTown, 2), kSlot,
+            {ToCommand(cmd::ScheduleConvoyDeparture{myConvoy, kOtherTown, 2}), kSlot,
              {convoy(A(1)), town(A(2)), Part{"days", A(3), Kind::Index, 256}},
              // The convoy lies in port with no day to sail set.
              [this](CGameState& st, Cmd&) { st.ships.GetConvoy(myConvoy)->state = kShipIdle; }},
@@ -538,30 +552,30 @@ protected:
                  ASSERT_TRUE(OrderShip(st, *st.world.GetTown(kMyTown), kMine, 0, false, &ordered));
                  c.a3 = ordered;
              }},
-            {Cmd(kSellFromShip, 500, Cmd::Pack16(kBeer, mine2), Cmd::Pack16(kMine, kMyTown)), kSlot,
+            {ToCommand(cmd::SellFromShip{500, kBeer, mine2, kMine, kMyTown}), kSlot,
              {amount(A(1)), good, ship("ship", Hi(2)), town(Hi(3), kOtherTown)}},
-            {Cmd(kBuyToShip, 500, Cmd::Pack16(kBeer, mine2), Cmd::Pack16(kMine, kMyTown)), kSlot,
+            {ToCommand(cmd::BuyToShip{500, kBeer, mine2, kMine, kMyTown}), kSlot,
              {amount(A(1)), good, ship("ship", Hi(2)), town(Hi(3), kOtherTown)}},
-            {Cmd(kTransferOfficeGoods, 500, Cmd::Pack16(mine2, kBeer), Cmd::Pack8(0, 0, 1, 0)), kSlot,
+            {ToCommand(cmd::TransferOfficeGoods{500, mine2, kBeer, 0, 1}), kSlot,
              {magnitude(A(1)), ship("ship", Lo(2)), Part{"good", Hi(2), Kind::Index, kGoodsCount}}},
-            {Cmd(kConvoyTradeSell, 500, Cmd::Pack16(kBeer, myConvoy), Cmd::Pack16(kMine, kMyTown)), kSlot,
+            {ToCommand(cmd::ConvoyTradeSell{500, kBeer, myConvoy, kMine, kMyTown}), kSlot,
              {amount(A(1)), good, convoyHi, merchant(Lo(3)), town(Hi(3), kOtherTown)}},
-            {Cmd(kConvoyTradeBuy, 500, Cmd::Pack16(kBeer, myConvoy), Cmd::Pack16(kMine, kMyTown)), kSlot,
+            {ToCommand(cmd::ConvoyTradeBuy{500, kBeer, myConvoy, kMine, kMyTown}), kSlot,
              {amount(A(1)), good, convoyHi, merchant(Lo(3)), town(Hi(3), kOtherTown)}},
-            {Cmd(kTransferConvoyGoods, 500, Cmd::Pack16(myConvoy, kBeer), Cmd::Pack16(kMine, 1)), kSlot,
+            {ToCommand(cmd::TransferConvoyGoods{500, myConvoy, kBeer, kMine, 1}), kSlot,
              {magnitude(A(1)), convoyLo, Part{"good", Hi(2), Kind::Index, kGoodsCount}, merchant(Lo(3))}},
-            {Cmd(kHireSailors, mine2, 5), kSlot, {ship("ship", A(1)), amount(A(2))}},
-            {Cmd(kDismissSailors, mine2, 5), kSlot, {ship("ship", A(1)), amount(A(2))}},
-            {Cmd(kHireCaptain, tavernCaptain, mine2, kMyTown), kSlot,
+            {ToCommand(cmd::HireSailors{mine2, 5}), kSlot, {ship("ship", A(1)), amount(A(2))}},
+            {ToCommand(cmd::DismissSailors{mine2, 5}), kSlot, {ship("ship", A(1)), amount(A(2))}},
+            {ToCommand(cmd::HireCaptain{tavernCaptain, mine2, kMyTown}), kSlot,
              {Part{"person", Lo(1), Kind::Index, persons}, ship("ship", A(2)), town(A(3), kOtherTown)}},
-            {Cmd(kDismissCaptain, mine), kSlot, {ship("ship", A(1))}},
-            {Cmd(kSwapCaptains, mine, mine2), kSlot, {ship("first ship", A(1)), ship("second ship", A(2))}},
-            {Cmd(kMoveSailors, mine, mine2, 3), kSlot,
+            {ToCommand(cmd::DismissCaptain{mine}), kSlot, {ship("ship", A(1))}},
+            {ToCommand(cmd::SwapCaptains{mine, mine2}), kSlot, {ship("first ship", A(1)), ship("second ship", A(2))}},
+            {ToCommand(cmd::MoveSailors{mine, mine2, 3}), kSlot,
              {ship("from", A(1)), ship("to", A(2)), amount(A(3))}},
-            {Cmd(kMoveWeapons, mine, mine2, 2), kSlot,
+            {ToCommand(cmd::MoveWeapons{mine, mine2, 2}), kSlot,
              {ship("from", A(1)), ship("to", A(2)), amount(A(3))}},
-            {Cmd(kTrainCaptain, mine, 3, 3), kHostSlot, {ship("ship", A(1))}},
-            {Cmd(kCaptainLeaves, mine, myCaptain), kHostSlot,
+            {ToCommand(cmd::TrainCaptain{mine, 3, 3}), kHostSlot, {ship("ship", A(1))}},
+            {ToCommand(cmd::CaptainLeaves{mine, myCaptain}), kHostSlot,
              {ship("ship", A(1)), Part{"person", A(2), Kind::Index, persons}}},
             // Cutlasses from the office to the ship.
             {ToCommand(cmd::TransferOfficeWeapons{kWeaponKinds, kMyTown, 0, mine2, 2}), kSlot,
@@ -588,7 +602,7 @@ protected:
              {merchant(Lo(2)), town(Hi(2), kOtherTown), amount(A(1))}},
             {ToCommand(cmd::HireAdministrator{kMine, kMyTown, 0}), kSlot, {merchant(A(1)), town(A(2), kOtherTown)}},
             // A captained ship with a route of three stops set on it.
-            {Cmd(kSetRouteActive, myEscort, 1), kSlot, {ship("ship", A(1))},
+            {ToCommand(cmd::SetRouteActive{myEscort, 1}), kSlot, {ship("ship", A(1))},
              [this](CGameState& st, Cmd&) {
                  MakeRoute(st, myEscort, kMyTown, 3);
                  // Its first stop sells the beer aboard.
@@ -596,10 +610,10 @@ protected:
                  first.limit[kBeer] = 1;
                  first.amount[kBeer] = 2000;
              }},
-            {Cmd(kNewRoute, mine2, kMyTown, 3), kSlot, {ship("ship", A(1)), town(A(2)), amount(A(3))}},
             {ToCommand(cmd::MarkLetterRead{kMine, myLetter}), kSlot, {merchant(A(1)), letter}},
             {ToCommand(cmd::DeleteLetter{kMine, myLetter}), kSlot, {merchant(A(1)), letter}},
             {ToCommand(cmd::SetLetterSettings{kMine, {1, 2, 3}}), kSlot,
+            {ToCommand(cmd::NewRoute{mine2, kMyTown, 3}), kSlot, {ship("ship", A(1)), town(A(2)), amount(A(3))}},
              {merchant(Lo(1)), Part{"keeping choice", B(1, 2), Kind::Index, CLetterPool::kDoNotReceive + 1}}},
             // A letter kept past its time.
             {ToCommand(cmd::ApplyLetterSettings{kMine, 0}), kSlot, {merchant(A(1))},
@@ -814,19 +828,27 @@ protected:
                  c.a3 = RelocationCost(m);
              }},
             // The player's route of three stops in his town.
-            {Cmd(kSetStopOrder, 0, Cmd::Pack16(kBeer, 24), 2000, -300), kSlot, {},
-             [this](CGameState& st, Cmd& c) { c.a1 = Cmd::Pack16(MyRoute(st)[0], kMine); }},
-            {Cmd(kSetStopFlags, 0, CRouteStop::kSkip), kSlot, {},
-             [this](CGameState& st, Cmd& c) { c.a1 = MyRoute(st)[1]; }},
-            {Cmd(kEditRouteStop, mine2, 0, 0, 0), kSlot, {ship("ship", A(1))},
+            {ToCommand(cmd::SetStopOrder{0, kMine, kBeer, 24, 2000, -300}), kSlot, {},
+             [this](CGameState& st, Cmd& c) {
+                 c = Retyped<cmd::SetStopOrder>(c, [&](cmd::SetStopOrder& o) { o.stop = MyRoute(st)[0]; });
+             }},
+            {ToCommand(cmd::SetStopFlags{0, CRouteStop::kSkip}), kSlot, {},
+             [this](CGameState& st, Cmd& c) {
+                 c = Retyped<cmd::SetStopFlags>(c, [&](cmd::SetStopFlags& o) { o.stop = MyRoute(st)[1]; });
+             }},
+            {ToCommand(cmd::EditRouteStop{mine2, 0, 0, 0}), kSlot, {ship("ship", A(1))},
              [this](CGameState& st, Cmd& c) {
                  const std::vector<uint16_t> ring = MyRoute(st);
-                 c.a2 = ring[2];
-                 c.a3 = ring[0];
+                 c = Retyped<cmd::EditRouteStop>(c, [&](cmd::EditRouteStop& o) {
+                     o.moved = ring[2];
+                     o.after = ring[0];
+                 });
              }},
-            {Cmd(kAddRouteStop, 0, 1, kOtherTown, mine2), kSlot,
+            {ToCommand(cmd::AddRouteStop{0, 1, kOtherTown, mine2}), kSlot,
              {town(A(3)), Part{"ship", A(4), Kind::Index, ships, other2}},
-             [this](CGameState& st, Cmd& c) { c.a1 = MyRoute(st)[0]; }},
+             [this](CGameState& st, Cmd& c) {
+                 c = Retyped<cmd::AddRouteStop>(c, [&](cmd::AddRouteStop& o) { o.stop = MyRoute(st)[0]; });
+             }},
             // The orders of a battle the player steers: every actor of the
             // first group is masked, the player's own take them.
             // Guns in every place of his ship, loaded on both sides.
@@ -1172,7 +1194,7 @@ TEST_F(ForgedCommands, OnlyTheHostDeletesFromTheGlobalList) {
 TEST_F(ForgedCommands, ACaptainNoLongerInTheTavernIsNotHired) {
     // Another captain, in use but never in the tavern.
     const uint16_t elsewhere = State().ships.AllocCaptain(State().world, false);
-    Cmd c(kHireCaptain, elsewhere, mine2, kMyTown);
+    Cmd c = ToCommand(cmd::HireCaptain{elsewhere, mine2, kMyTown});
     c.sender = kSlot;
     ExpectRefused({"a captain who is not in the tavern", c, kSlot});
 }
@@ -1250,23 +1272,23 @@ TEST_F(ForgedCommands, StopsFeesPricesAndSlotsAreTheGamesOwn) {
          from(sale(kBeer, princePays), kSlot),
          [&] { return world.FindKontor(kMine, kMyTown)->stock[kBeer] == officeBeer - 5 * 200; }},
         {"stop flags",
-         {from(Cmd(kSetStopFlags, theirStop, CRouteStop::kSkip), kSlot),
-          from(Cmd(kSetStopFlags, myRing[1], CRouteStop::kSkip), kNobody)},
-         from(Cmd(kSetStopFlags, myRing[1], CRouteStop::kSkip), kSlot),
+         {from(ToCommand(cmd::SetStopFlags{theirStop, CRouteStop::kSkip}), kSlot),
+          from(ToCommand(cmd::SetStopFlags{myRing[1], CRouteStop::kSkip}), kNobody)},
+         from(ToCommand(cmd::SetStopFlags{myRing[1], CRouteStop::kSkip}), kSlot),
          [&] { return s.ships.Routes().Get(myRing[1])->flags == CRouteStop::kSkip; }},
         {"a stop's order",
-         {from(Cmd(kSetStopOrder, Cmd::Pack16(theirStop, kMine), Cmd::Pack16(kBeer, 24), 2000, -300), kSlot),
-          from(Cmd(kSetStopOrder, Cmd::Pack16(myRing[0], kOther), Cmd::Pack16(kBeer, 24), 2000, -300), kSlot),
-          from(Cmd(kSetStopOrder, Cmd::Pack16(myRing[0], 0x7777), Cmd::Pack16(kBeer, 24), 2000, -300), kHostSlot),
-          from(Cmd(kSetStopOrder, Cmd::Pack16(myRing[0], kMine), Cmd::Pack16(kBeer, 24), 2000, -300), kNobody)},
-         from(Cmd(kSetStopOrder, Cmd::Pack16(myRing[0], kMine), Cmd::Pack16(kBeer, 24), 2000, -300), kSlot),
+         {from(ToCommand(cmd::SetStopOrder{theirStop, kMine, kBeer, 24, 2000, -300}), kSlot),
+          from(ToCommand(cmd::SetStopOrder{myRing[0], kOther, kBeer, 24, 2000, -300}), kSlot),
+          from(ToCommand(cmd::SetStopOrder{myRing[0], 0x7777, kBeer, 24, 2000, -300}), kHostSlot),
+          from(ToCommand(cmd::SetStopOrder{myRing[0], kMine, kBeer, 24, 2000, -300}), kNobody)},
+         from(ToCommand(cmd::SetStopOrder{myRing[0], kMine, kBeer, 24, 2000, -300}), kSlot),
          [&] { return s.ships.Routes().Get(myRing[0])->amount[kBeer] == 2000; }},
         {"a stop moved in its ring",
-         {from(Cmd(kEditRouteStop, mine2, myRing[2], stops, 0), kSlot),
-          from(Cmd(kEditRouteStop, mine2, myRing[2], 0xFFFF, 0), kSlot),
-          from(Cmd(kEditRouteStop, mine2, myRing[2], theirStop, 0), kSlot),
-          from(Cmd(kEditRouteStop, mine2, theirStop, theirStop, 1), kSlot)},
-         from(Cmd(kEditRouteStop, mine2, myRing[2], myRing[0], 0), kSlot),
+         {from(ToCommand(cmd::EditRouteStop{mine2, myRing[2], stops, 0}), kSlot),
+          from(ToCommand(cmd::EditRouteStop{mine2, myRing[2], 0xFFFF, 0}), kSlot),
+          from(ToCommand(cmd::EditRouteStop{mine2, myRing[2], theirStop, 0}), kSlot),
+          from(ToCommand(cmd::EditRouteStop{mine2, theirStop, theirStop, 1}), kSlot)},
+         from(ToCommand(cmd::EditRouteStop{mine2, myRing[2], myRing[0], 0}), kSlot),
          [&] { return s.ships.Routes().Get(myRing[0])->next == myRing[2]; }},
         {"the guild joined",
          {from(ToCommand(cmd::GuildMembership{kMine, kMyTown, fee - 1}), kSlot),
