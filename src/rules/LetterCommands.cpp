@@ -72,7 +72,6 @@ std::optional<CGameCommand> BuildAnswer(const CLetterPool& pool, uint16_t letter
     case BRIEFSINN_MISSION_AUTOMATISCH:
         return ToCommand(cmd::SetMissionVariable{l.HeaderU16(8), l.HeaderU8(10), answer, letter});
     case BRIEFSINN_FUERST_KREDIT_FRAGE:
-        return CGameCommand(kAcceptContract, l.key, local, l.U8At(15), letter);
         return ToCommand(cmd::AcceptContract{l.key, local, l.U8At(15), letter});
     case BRIEFSINN_KREDIT_PFAENDEN:
         return ToCommand(cmd::SettleTownsmanLoan{l.U16At(10), letter, answer});
