@@ -613,8 +613,8 @@ protected:
             {ToCommand(cmd::MarkLetterRead{kMine, myLetter}), kSlot, {merchant(A(1)), letter}},
             {ToCommand(cmd::DeleteLetter{kMine, myLetter}), kSlot, {merchant(A(1)), letter}},
             {ToCommand(cmd::SetLetterSettings{kMine, {1, 2, 3}}), kSlot,
-            {ToCommand(cmd::NewRoute{mine2, kMyTown, 3}), kSlot, {ship("ship", A(1)), town(A(2)), amount(A(3))}},
              {merchant(Lo(1)), Part{"keeping choice", B(1, 2), Kind::Index, CLetterPool::kDoNotReceive + 1}}},
+            {ToCommand(cmd::NewRoute{mine2, kMyTown, 3}), kSlot, {ship("ship", A(1)), town(A(2)), amount(A(3))}},
             // A letter kept past its time.
             {ToCommand(cmd::ApplyLetterSettings{kMine, 0}), kSlot, {merchant(A(1))},
              [](CGameState& st, Cmd&) {
