@@ -32,6 +32,7 @@
 #include "rules/TavernOffers.h"
 #include "rules/Shipyard.h"
 #include "rules/TownBuildings.h"
+#include "rules/TownOfficeCommands.h"
 #include "rules/TownWorks.h"
 #include "session/GameSession.h"
 #include "ships/Captain.h"
@@ -79,18 +80,36 @@ constexpr int32_t kOfferKey = 3;
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 
-// A part of a command's arguments: argument 1..4, its bit offset and width.
+// A part of a command's arguments: argument 1..4, its bit offset and width;
+// or, made by In(), a member of the command's struct.
 struct Field {
-    int arg;
-    int shift;
-    int width;
+    int arg = 0;
+    int shift = 0;
+    int width = 0;
+    std::function<void(Cmd&, int32_t)> put = {};
 };
-constexpr Field A(int arg) { return {arg, 0, 32}; }
-constexpr Field Lo(int arg) { return {arg, 0, 16}; }
-constexpr Field Hi(int arg) { return {arg, 16, 16}; }
-constexpr Field B(int arg, int n) { return {arg, 8 * n, 8}; }
+Field A(int arg) { return {arg, 0, 32}; }
+Field Lo(int arg) { return {arg, 0, 16}; }
+Field Hi(int arg) { return {arg, 16, 16}; }
+Field B(int arg, int n) { return {arg, 8 * n, 8}; }
 
-void Put(Cmd& cmd, Field f, int32_t value) {
+// The member of command C's struct: forged by reading the record as C,
+// setting the member to the value cast to its type (a byte keeps the low 8
+// bits, as a narrow argument part does) and writing the record back, its id
+// and sender as they were.
+template <class C, class T> Field In(T C::*member) {
+    return {0, 0, 0, [member](Cmd& record, int32_t value) {
+                C fields = CommandAs<C>(record);
+                fields.*member = static_cast<T>(value);
+                record.SetArgBytes(ToCommand(fields).ArgBytes());
+            }};
+}
+
+void Put(Cmd& cmd, const Field& f, int32_t value) {
+    if (f.put) {
+        f.put(cmd, value);
+        return;
+    }
     int32_t& a = cmd.Arg(f.arg);
     if (f.width == 32) {
         a = value;
@@ -636,9 +655,12 @@ protected:
               Part{"slot", B(4, 2), Kind::Index, kMaxTowns}}},
             // The town hall, the bath house and the tavern.
             {Cmd(kTakeBath, kMine, static_cast<int32_t>(now)), kSlot, {merchant(A(1))}},
-            {Cmd(kAcceptDeliveryContract, Cmd::Pack8(kMyTown, kBeer, 0, 1), static_cast<int32_t>((now + 5000) | 0xFF),
-                 Cmd::Pack16(4, 4), Cmd::Pack8(30, 0, kMine, 0)),
-             kSlot, {town(B(1, 0)), Part{"good", B(1, 1), Kind::Index, kGoodsCount}, merchant(B(4, 2))}},
+            {ToCommand(cmd::AcceptDeliveryContract{kMyTown, kBeer, 0, 1, static_cast<int32_t>((now + 5000) | 0xFF), 4, 4,
+                                                   30, kMine, 0}),
+             kSlot,
+             {town(In(&cmd::AcceptDeliveryContract::town)),
+              Part{"good", In(&cmd::AcceptDeliveryContract::good), Kind::Index, kGoodsCount},
+              merchant(In(&cmd::AcceptDeliveryContract::merchant))}},
             {Cmd(kBribeCouncillor, 0, kMine, 80000, kMyTown), kSlot,
              {seat, merchant(A(2)), magnitude(A(3)), town(A(4))}},
             {Cmd(kWinCouncillor, 0, kMine, 0, kMyTown), kSlot, {seat, merchant(A(2)), town(A(4))}},
