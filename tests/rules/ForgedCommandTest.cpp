@@ -59,6 +59,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <algorithm>
 #include <vector>
 
@@ -96,10 +97,12 @@ Field B(int arg, int n) { return {arg, 8 * n, 8}; }
 // The member of command C's struct: forged by reading the record as C,
 // setting the member to the value cast to its type (a byte keeps the low 8
 // bits, as a narrow argument part does) and writing the record back, its id
-// and sender as they were.
-template <class C, class T> Field In(T C::*member) {
+// and sender as they were. A member of a base struct that several commands
+// share names its command: In<cmd::X>(&cmd::Base::member).
+template <class C = void, class T, class M> Field In(T M::*member) {
+    using Command = std::conditional_t<std::is_void_v<C>, M, C>;
     return {0, 0, 0, [member](Cmd& record, int32_t value) {
-                C fields = CommandAs<C>(record);
+                Command fields = CommandAs<Command>(record);
                 fields.*member = static_cast<T>(value);
                 record.SetArgBytes(ToCommand(fields).ArgBytes());
             }};
