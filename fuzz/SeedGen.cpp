@@ -20,6 +20,7 @@
 #include "rules/PrinceDealings.h"
 #include "rules/SailCommands.h"
 #include "rules/TavernCommands.h"
+#include "rules/TownOfficeCommands.h"
 #include "rules/TownWorks.h"
 #include "session/CommandBlock.h"
 #include "session/Compressor.h"
@@ -365,9 +366,9 @@ void GameSeeds() {
         std::exit(1);
     }
     const C visits[] = {
-        C(kTakeBath, 1, static_cast<int32_t>(game.world.tick)),
-        C(kBribeCouncillor, 1, 1, 2000, home),
-        C(kTownTreasury, 1, home, 1, 500),
+        ToCommand(cmd::TakeBath{1, static_cast<int32_t>(game.world.tick)}),
+        ToCommand(cmd::BribeCouncillor{{1, 1, 2000, home}}),
+        ToCommand(cmd::TownTreasury{1, home, 1, 500}),
         news.command,
         ToCommand(cmd::ArmsDealerDeal{80, 3, home, 1, 0, 1, 0xFFFF}),
         ToCommand(cmd::TavernPersonDone{40, 1, home, 6}),

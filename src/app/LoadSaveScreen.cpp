@@ -340,7 +340,7 @@ bool CLoadSaveScreen::StartLoadedGame(std::string_view name, uint8_t kind) {
     if (m_opener < kOpenerFree) return true;
 
     const uint16_t merchant = FreeSeatMerchant(state);
-    CGameCommand take(kChooseSlotMerchant, session.ownSlot, merchant);
+    CGameCommand take = ToCommand(cmd::ChooseSlotMerchant{session.ownSlot, merchant});
     take.sender = session.ownSlot;
     ExecuteCommand(state, take);
     session.QueueCommand(CGameCommand(kSetTimeParams, -1, -1, 0, -1));

@@ -234,7 +234,7 @@ private:
     void TakeSeat() {
         const int32_t slot = m_session.ownSlot;
         const uint16_t merchant = m_seats[static_cast<size_t>(slot)];
-        m_session.QueueCommand(CGameCommand(kChooseSlotMerchant, slot, merchant));
+        m_session.QueueCommand(cmd::ChooseSlotMerchant{slot, merchant});
         Say("slot " + std::to_string(slot) + " merchant " + std::to_string(merchant));
     }
     // One pass of the session loop, then what the days begun ask of this

@@ -24,6 +24,7 @@
 #include "sim/GameState.h"
 #include "world/GameSettings.h"
 #include "world/NameLists.h"
+#include "rules/PlayerCommands.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -663,25 +664,20 @@ void CNewGameScreen::FillSettings(CGameSettings& s) const {
 
 std::vector<CGameCommand> CNewGameScreen::NamePieces(int32_t id, uint32_t merchant, std::string_view name) {
     std::vector<CGameCommand> pieces;
-    std::array<uint8_t, 16> bytes{};
-    size_t used = 0, start = 0;
+    cmd::NamePiece piece{static_cast<uint16_t>(merchant), 0, {}};
     auto send = [&] {
-        CGameCommand piece(id, CGameCommand::Pack16(static_cast<uint16_t>(merchant), static_cast<uint16_t>(start)));
-        std::array<uint8_t, 16> args = piece.ArgBytes();
-        std::copy_n(bytes.begin(), kNamePiece, args.begin() + 4);
-        piece.SetArgBytes(args);
-        pieces.push_back(piece);
-        bytes.fill(0);
-        used = 0;
+        pieces.push_back(id == kAppendFirstName ? ToCommand(cmd::AppendFirstName{piece})
+                                                : ToCommand(cmd::AppendFamilyName{piece}));
+        piece.piece.clear();
     };
     // The first piece holds characters 0..11, each further one the next 11;
     // the zero after the last character travels too, alone if need be.
     for (size_t i = 0; i < name.size(); ++i) {
-        if (used == 0) start = i;
-        bytes[used++] = static_cast<uint8_t>(name[i]);
+        if (piece.piece.empty()) piece.offset = static_cast<uint16_t>(i);
+        piece.piece.push_back(name[i]);
         if (i > 0 && i % (kNamePiece - 1) == 0) send();
     }
-    if (used == 0) start = name.size();
+    if (piece.piece.empty()) piece.offset = static_cast<uint16_t>(name.size());
     send();
     return pieces;
 }
@@ -711,12 +707,10 @@ int CNewGameScreen::StartOnePlayerGame() {
     const auto birthDay = static_cast<uint8_t>(draw() % 365);
     const auto value = static_cast<uint16_t>(draw());
     // Slot 0: the machine of a game of one player.
-    host.QueueCommand(CGameCommand(
-        kCreatePlayerMerchant, 0,
-        CGameCommand::Pack8(static_cast<uint8_t>(c.difficulty), static_cast<uint8_t>(c.homeTown),
-                            static_cast<uint8_t>(c.details[6] - 1), static_cast<uint8_t>(3 - c.details[7])),
-        CGameCommand::Pack8(c.gender == 0 ? 1 : 0, birthDay, static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)),
-        CGameCommand::Pack8(static_cast<uint8_t>(c.details[1] - 1), 0, 0, 0)));
+    host.QueueCommand(ToCommand(cmd::CreatePlayerMerchant{
+        0, static_cast<uint8_t>(c.difficulty), static_cast<uint8_t>(c.homeTown), static_cast<uint8_t>(c.details[6] - 1),
+        static_cast<uint8_t>(3 - c.details[7]), static_cast<int8_t>(c.gender == 0 ? 1 : 0), birthDay, value,
+        static_cast<uint8_t>(c.details[1] - 1)}));
     host.SetRunning();
     const int speed = std::clamp(c.gameSpeed, 0, kSpeeds - 1);
     host.QueueCommand(CGameCommand(kSetTimeParams, static_cast<int32_t>(kSpeedSecondsPerDay[speed] * 1000 / 256), 2, 0, -1));

@@ -16,6 +16,7 @@
 #include "world/Random.h"
 #include "world/Town.h"
 #include "world/World.h"
+#include "rules/TownOfficeCommands.h"
 
 #include <algorithm>
 #include <string_view>
@@ -160,7 +161,7 @@ void CBathParchment::RecordBath() {
     if (!m_bathPending) return;
     m_bathPending = false;
     const uint32_t now = State().world.tick;
-    Queue(CGameCommand(kTakeBath, static_cast<int32_t>(LocalMerchant()), static_cast<int32_t>(now), 0, 0));
+    Queue(cmd::TakeBath{static_cast<int32_t>(LocalMerchant()), static_cast<int32_t>(now)});
     m_lastBath = static_cast<int32_t>(now);
 }
 
@@ -246,10 +247,10 @@ void CBathParchment::Bribe() {
     // The price is asked afresh at every offer; the game checks the sum again.
     const uint32_t price = GetCouncillorBribe(State().world, *town, local, m_councillor, InterfaceRand().Next());
     if (price <= static_cast<uint32_t>(amount)) {
-        Queue(CGameCommand(kBribeCouncillor, m_councillor, local, amount, town->index));
+        Queue(cmd::BribeCouncillor{{m_councillor, local, amount, town->index}});
         m_answer = uint64_t{static_cast<uint32_t>(amount)} >= uint64_t{price} * 3 / 2 ? kTakenGladly : kTaken;
     } else {
-        Queue(CGameCommand(kWinCouncillor, m_councillor, local, 0, town->index));
+        Queue(cmd::WinCouncillor{{m_councillor, local, 0, town->index}});
         m_talked[m_councillor] = 1;
         m_answer = kRefused;
     }

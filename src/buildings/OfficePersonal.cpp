@@ -16,6 +16,7 @@
 #include "world/Merchant.h"
 #include "world/NameLists.h"
 #include "world/World.h"
+#include "rules/TownOfficeCommands.h"
 
 #include <algorithm>
 #include <array>
@@ -209,7 +210,7 @@ bool COfficeParchment::UpdateRelocationPage() {
     if (!asks || !m_admin.WasClicked()) return changed;
     if (me->cash >= cost) {
         m_formerHome = me->homeTown;
-        Queue(CGameCommand(kMoveHome, static_cast<int32_t>(State().seat.localMerchant), m_town, cost));
+        Queue(ToCommand(cmd::MoveHome{static_cast<int32_t>(State().seat.localMerchant), m_town, cost}));
     }
     m_answered = true;
     m_admin.SetVisible(false);

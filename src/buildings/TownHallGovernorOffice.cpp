@@ -21,6 +21,7 @@
 #include "world/NameLists.h"
 #include "world/Town.h"
 #include "world/World.h"
+#include "rules/TownOfficeCommands.h"
 
 #include <algorithm>
 
@@ -410,7 +411,7 @@ void CTownHallParchment::RecommendMotion(uint8_t kind) {
     uint32_t meeting = state.world.tick + kOfficeMeetingDelay;
     // The council sits in the governor's town.
     state.events.FindFreeMeetingDay(meeting, state.world.aldermanTown);
-    Queue(CGameCommand(kLeagueVote, static_cast<int32_t>(meeting), m_officeList[m_selectedRow], kind, 0));
+    Queue(cmd::LeagueVote{static_cast<int32_t>(meeting), m_officeList[m_selectedRow], kind});
     m_hoverRow = kNoRow;
     m_lastDrawTick = 0;
     Repaint();

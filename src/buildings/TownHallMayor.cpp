@@ -30,6 +30,7 @@
 #include "world/NameLists.h"
 #include "world/Town.h"
 #include "world/World.h"
+#include "rules/TownOfficeCommands.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -441,7 +442,7 @@ void CTownHallParchment::UpdateCandidacy() {
         // The newly checked one wins; the one that stood before gives way.
         m_candidateFlag = static_cast<uint8_t>(1 - m_candidateFlag);
         (m_candidateFlag ? m_no : m_yes).SetChecked(false);
-        Queue(CGameCommand(kSetMayorCandidate, static_cast<int32_t>(LocalMerchant()), m_candidateFlag, 0, 0));
+        Queue(cmd::SetMayorCandidate{static_cast<int32_t>(LocalMerchant()), m_candidateFlag});
         Repaint();
     } else if (!yes && !no) {
         (m_candidateFlag ? m_yes : m_no).SetChecked(true);
@@ -491,8 +492,8 @@ void CTownHallParchment::SendProposal() {
     state.events.FindFreeMeetingDay(meeting, town->index);
     const int32_t amount = subject == kExtraTaxSubject ? value : 0;
     const uint8_t rate = subject == kTaxRateSubject ? static_cast<uint8_t>(value) : 0;
-    Queue(CGameCommand(kTaxProposal, static_cast<int32_t>(meeting), amount,
-                       CGameCommand::Pack8(town->index, subject, rate, 0), static_cast<int32_t>(LocalMerchant())));
+    Queue(cmd::TaxProposal{static_cast<int32_t>(meeting), amount, town->index, subject, rate, 0,
+                           static_cast<uint8_t>(LocalMerchant())});
     m_sentSubject = subject;
     m_sentAmount = value;
     TicksToDate(meeting, &m_decisionDay, &m_decisionMonth, &m_decisionYear);
@@ -861,15 +862,15 @@ void CTownHallParchment::UpdateConferenceRoom() {
     switch (m_voteMode) {
     case kGovernorVote:
         if (row >= 4) return;
-        Queue(CGameCommand(kAldermanElectionVote, local, row, 0, 0));
+        Queue(cmd::AldermanElectionVote{local, row});
         break;
     case kLeagueMotion:
         if (row >= 3) return;
-        Queue(CGameCommand(kAldermanElectionVote, local, row, 0, 0));
+        Queue(cmd::AldermanElectionVote{local, row});
         break;
     case kCouncilMotion:
         if (row >= 3) return;
-        Queue(CGameCommand(kCouncilVote, local, GetTown(), row, 0));
+        Queue(cmd::CouncilVote{local, GetTown(), row});
         break;
     default: return;
     }

@@ -17,6 +17,7 @@
 #include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/World.h"
+#include "rules/TownOfficeCommands.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -279,8 +280,8 @@ void CTownHallParchment::UpdateTreasury() {
             m_amountBox.ClearKeyFocus();
             const int32_t gold = std::max(m_amountBox.m_value, 0);
             if (gold != 0)
-                Queue(CGameCommand(kTownTreasury, static_cast<int32_t>(LocalMerchant()), town->index,
-                                   m_treasuryAction == kDonating ? 1 : 0, gold));
+                Queue(cmd::TownTreasury{static_cast<int32_t>(LocalMerchant()), town->index,
+                                        m_treasuryAction == kDonating ? 1 : 0, gold});
             m_treasuryAction = kMonthView;
         }
     }

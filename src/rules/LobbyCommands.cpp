@@ -9,6 +9,7 @@
 // and closes slots and hands out merchants (164, 166).
 
 #include "rules/GameCommand.h"
+#include "rules/LobbyCommands.h"
 #include "rules/PlayerCommands.h"
 #include "sim/GameState.h"
 #include "world/World.h"
@@ -19,12 +20,8 @@ namespace velmora {
 
 namespace {
 
-constexpr uint8_t kLobbyReadyBit = 0x80;
-constexpr uint8_t kLobbyTownBits = 0x7F;
 // The byte of 166 for a slot that plays no merchant.
 constexpr uint8_t kLobbyNoMerchantByte = 0xFF;
-constexpr size_t kLobbyChatTextOffset = 6;
-constexpr size_t kLobbyNameTextOffset = 8;
 // 164 of this kind: the host ends the game for everyone.
 constexpr int32_t kLobbyHostEndsGameKind = 1;
 
@@ -48,50 +45,48 @@ bool IsSendersLobbySlot(const CGameState& state, int32_t slot, int32_t sender) {
 }
 
 // 162: a piece of a slot's entry, its town, gender and readiness.
-bool CheckSetLobbySlotInfo(const CGameState& state, const CGameCommand& cmd, int32_t sender) {
-    return IsSendersLobbySlot(state, CGameCommand::Byte(cmd.a1, 0), sender);
+bool CheckSetLobbySlotInfo(const CGameState& state, const cmd::SetLobbySlotInfo& c, int32_t sender) {
+    return IsSendersLobbySlot(state, c.slot, sender);
 }
 
-void RunSetLobbySlotInfo(CGameState& state, const CGameCommand& cmd) {
+void RunSetLobbySlotInfo(CGameState& state, const cmd::SetLobbySlotInfo& c) {
     CLobbyTable& lobby = state.lobby;
-    const uint8_t s = CGameCommand::Byte(cmd.a1, 0);
+    const uint8_t s = c.slot;
     CLobbySlot& slot = lobby.slots[s];
-    const uint8_t townAndReady = CGameCommand::Byte(cmd.a1, 1);
-    slot.homeTown = townAndReady & kLobbyTownBits;
-    slot.male = CGameCommand::Byte(cmd.a1, 2) != 0;
-    slot.ready = (townAndReady & kLobbyReadyBit) != 0;
+    slot.homeTown = c.HomeTown();
+    slot.male = c.male != 0;
+    slot.ready = c.Ready();
     // The own player who took back his readiness may start again.
     if (s == state.seat.ownSlot && !slot.ready && slot.infoReceived) lobby.startEnabled = true;
     slot.infoReceived = true;
-    const size_t offset = CGameCommand::Byte(cmd.a1, 3);
+    const size_t offset = c.nameOffset;
     if (slot.name.size() > offset) slot.name.resize(offset);
-    AppendLobbyText(slot.name, cmd.TextPiece(kLobbyNameTextOffset, CLobbyTable::kNamePiece), CLobbyTable::kMaxName);
+    AppendLobbyText(slot.name, c.name, CLobbyTable::kMaxName);
 }
 
 // 163: a piece of a lobby chat line; a short piece ends the line.
-bool CheckAddChatLine(const CGameState& state, const CGameCommand& cmd, int32_t sender) {
-    return IsSendersLobbySlot(state, CGameCommand::Byte(cmd.a1, 0), sender);
+bool CheckAddChatLine(const CGameState& state, const cmd::AddChatLine& c, int32_t sender) {
+    return IsSendersLobbySlot(state, c.slot, sender);
 }
 
-void RunAddChatLine(CGameState& state, const CGameCommand& cmd) {
-    const uint8_t s = CGameCommand::Byte(cmd.a1, 0);
+void RunAddChatLine(CGameState& state, const cmd::AddChatLine& c) {
+    const uint8_t s = c.slot;
     std::string& line = state.lobby.slots[s].pendingChat;
-    const size_t from = size_t{CGameCommand::Byte(cmd.a1, 1)} * CLobbyTable::kChatPiece;
+    const size_t from = size_t{c.piece} * CLobbyTable::kChatPiece;
     if (line.size() > from) line.resize(from);
-    const std::string piece = cmd.TextPiece(kLobbyChatTextOffset, CLobbyTable::kChatPiece);
-    AppendLobbyText(line, piece, CLobbyTable::kMaxChatLine);
-    if (piece.size() < CLobbyTable::kChatPiece) state.lobby.AddChatLine(s);
+    AppendLobbyText(line, c.text, CLobbyTable::kMaxChatLine);
+    if (c.text.size() < CLobbyTable::kChatPiece) state.lobby.AddChatLine(s);
 }
 
 // 164: the host's mask of taken slots. Every machine applies the whole mask
 // (also the machine it cuts off), so the merchants' kind words stay alike.
-bool CheckSetLobbySlots(const CGameState& state, const CGameCommand& cmd, int32_t) {
-    return state.lobby.open && (static_cast<uint32_t>(cmd.a1) >> kSlotCount) == 0;
+bool CheckSetLobbySlots(const CGameState& state, const cmd::SetLobbySlots& c, int32_t) {
+    return state.lobby.open && (c.mask >> kSlotCount) == 0;
 }
 
-void RunSetLobbySlots(CGameState& state, const CGameCommand& cmd) {
+void RunSetLobbySlots(CGameState& state, const cmd::SetLobbySlots& c) {
     CLobbyTable& lobby = state.lobby;
-    const uint32_t mask = static_cast<uint32_t>(cmd.a1);
+    const uint32_t mask = c.mask;
     const int32_t own = state.seat.ownSlot;
     for (size_t s = 0; s < kSlotCount; ++s) {
         CLobbySlot& slot = lobby.slots[s];
@@ -109,7 +104,7 @@ void RunSetLobbySlots(CGameState& state, const CGameCommand& cmd) {
         }
         if (static_cast<int32_t>(s) == own) {
             lobby.sessionEnded = true;
-            lobby.statusPair = cmd.a2 == kLobbyHostEndsGameKind ? CLobbyTable::kHostEndedGame
+            lobby.statusPair = c.kind == kLobbyHostEndsGameKind ? CLobbyTable::kHostEndedGame
                                                            : CLobbyTable::kHostCutConnection;
         }
         if (slot.state == CLobbySlot::kTaken || slot.state == CLobbySlot::kHostOwn) {
@@ -119,17 +114,17 @@ void RunSetLobbySlots(CGameState& state, const CGameCommand& cmd) {
             ReleaseSlotMerchant(state, s);
         }
     }
-    if (cmd.a2 == kLobbyHostEndsGameKind && own == kHostSlot) lobby.hostEndsGame = true;
+    if (c.kind == kLobbyHostEndsGameKind && own == kHostSlot) lobby.hostEndsGame = true;
 }
 
 // 165: a player leaves his slot, which stays open for another.
-bool CheckResetLobbySlot(const CGameState& state, const CGameCommand& cmd, int32_t sender) {
-    return IsSendersLobbySlot(state, cmd.a1, sender);
+bool CheckResetLobbySlot(const CGameState& state, const cmd::ResetLobbySlot& c, int32_t sender) {
+    return IsSendersLobbySlot(state, c.slot, sender);
 }
 
-void RunResetLobbySlot(CGameState& state, const CGameCommand& cmd) {
-    const auto s = static_cast<size_t>(cmd.a1);
-    if (cmd.a1 == state.seat.ownSlot) state.lobby.sessionEnded = true;
+void RunResetLobbySlot(CGameState& state, const cmd::ResetLobbySlot& c) {
+    const auto s = static_cast<size_t>(c.slot);
+    if (c.slot == state.seat.ownSlot) state.lobby.sessionEnded = true;
     CLobbySlot& slot = state.lobby.slots[s];
     slot.state = CLobbySlot::kTaken;
     slot.ready = false;
@@ -139,23 +134,17 @@ void RunResetLobbySlot(CGameState& state, const CGameCommand& cmd) {
 }
 
 // 166: the host's merchant for every slot of a saved game, a byte each
-// (0xFF none): a1's bytes for slots 0..3, a2's for 4..7.
-uint8_t SlotMerchantByte(const CGameCommand& cmd, size_t slot) {
-    return CGameCommand::Byte(slot < 4 ? cmd.a1 : cmd.a2, static_cast<int>(slot & 3));
-}
-
-bool CheckSetSlotMerchants(const CGameState& state, const CGameCommand& cmd, int32_t) {
+// (0xFF none).
+bool CheckSetSlotMerchants(const CGameState& state, const cmd::SetSlotMerchants& c, int32_t) {
     if (!state.lobby.open) return false;
-    for (size_t s = 0; s < kSlotCount; ++s) {
-        const uint8_t b = SlotMerchantByte(cmd, s);
+    for (uint8_t b : c.merchants)
         if (b != kLobbyNoMerchantByte && !IsMerchant(state, b)) return false;
-    }
     return true;
 }
 
-void RunSetSlotMerchants(CGameState& state, const CGameCommand& cmd) {
+void RunSetSlotMerchants(CGameState& state, const cmd::SetSlotMerchants& c) {
     for (size_t s = 0; s < kSlotCount; ++s) {
-        const uint8_t b = SlotMerchantByte(cmd, s);
+        const uint8_t b = c.merchants[s];
         if (b == kLobbyNoMerchantByte) {
             state.slotMerchant[s] = kNoSlotMerchant;
             continue;
@@ -166,11 +155,11 @@ void RunSetSlotMerchants(CGameState& state, const CGameCommand& cmd) {
 }
 
 constexpr CommandEntry kLobbyCommands[] = {
-    {kSetLobbySlotInfo, CommandOrigin::Player, CheckSetLobbySlotInfo, RunSetLobbySlotInfo},
-    {kAddChatLine, CommandOrigin::Player, CheckAddChatLine, RunAddChatLine},
-    {kSetLobbySlots, CommandOrigin::Host, CheckSetLobbySlots, RunSetLobbySlots},
-    {kResetLobbySlot, CommandOrigin::Player, CheckResetLobbySlot, RunResetLobbySlot},
-    {kSetSlotMerchants, CommandOrigin::Host, CheckSetSlotMerchants, RunSetSlotMerchants},
+    Handles<cmd::SetLobbySlotInfo, CheckSetLobbySlotInfo, RunSetLobbySlotInfo>(),
+    Handles<cmd::AddChatLine, CheckAddChatLine, RunAddChatLine>(),
+    Handles<cmd::SetLobbySlots, CheckSetLobbySlots, RunSetLobbySlots>(CommandOrigin::Host),
+    Handles<cmd::ResetLobbySlot, CheckResetLobbySlot, RunResetLobbySlot>(),
+    Handles<cmd::SetSlotMerchants, CheckSetSlotMerchants, RunSetSlotMerchants>(CommandOrigin::Host),
 };
 
 } // namespace

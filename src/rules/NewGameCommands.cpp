@@ -125,44 +125,42 @@ std::vector<uint8_t> UsedFamilyNames(const CGameState& state, size_t least) {
 
 // --- 183 ---
 
-bool CheckNewGameStart(const CGameState&, const Cmd& cmd, int32_t) {
+bool CheckNewGameStart(const CGameState&, const cmd::NewGameStart& c, int32_t) {
     // Beyond year 12,000 the calendar's elections are re-dated on load.
-    return Cmd::Byte(cmd.a4, 0) < kPriceLevels && static_cast<uint32_t>(cmd.a1) < CEventQueue::kElectionRepairTick;
+    return c.priceLevel < kPriceLevels && c.startTick < CEventQueue::kElectionRepairTick;
 }
 
-void OnNewGameStart(CGameState& state, const Cmd& cmd) {
+void OnNewGameStart(CGameState& state, const cmd::NewGameStart& c) {
     state.letters.Clear();
     ClearRouteStops(state);
     state.statistics.Clear();
-    state.ships.Clear(Cmd::Lo(cmd.a2), Cmd::Hi(cmd.a2));
-    uint32_t start = static_cast<uint32_t>(cmd.a1);
+    state.ships.Clear(c.shipStart, c.shipSeed);
+    uint32_t start = c.startTick;
     if (start < kEarliestStart) start = (start & 0xFF) + kEarliestStart;
     state.world.Clear(start);
     // No slot plays a merchant of the new world until its 167: a slot left
     // from an earlier game would let its player act for whoever takes that
     // index now, and would refuse his own merchant.
     state.slotMerchant.fill(kNoSlotMerchant);
-    state.events.ScheduleInitialEvents(start, Cmd::Lo(cmd.a3));
-    state.prices.SetDifficulty(Cmd::Byte(cmd.a4, 0));
+    state.events.ScheduleInitialEvents(start, c.eventSeed);
+    state.prices.SetDifficulty(c.priceLevel);
 }
 
 // --- 176 ---
 
-bool CheckSetTownNames(const CGameState&, const Cmd& cmd, int32_t) {
-    const auto bytes = cmd.ArgBytes();
-    return bytes[13] < CNameLists::kTownEntries && bytes[14] <= CNameLists::kTownNameMax &&
-           bytes[15] <= kLastNameOffset;
+bool CheckSetTownNames(const CGameState&, const cmd::SetTownNames& c, int32_t) {
+    return c.entry < CNameLists::kTownEntries && c.length <= CNameLists::kTownNameMax && c.offset <= kLastNameOffset;
 }
 
-void OnSetTownNames(CGameState& state, const Cmd& cmd) {
-    const auto bytes = cmd.ArgBytes();
-    const uint8_t slot = bytes[13];
+void OnSetTownNames(CGameState& state, const cmd::SetTownNames& c) {
+    const uint8_t slot = c.entry;
     std::array<char, kTownNameBytes> name{};
     const std::string_view current = state.names.GetEntryName(slot);
     std::copy_n(current.begin(), std::min(current.size(), kTownNameBytes - 1), name.begin());
-    for (size_t c = 0, at = bytes[15]; c < kTownNamePiece && at < kTownNameBytes - 1; ++c, ++at) {
-        name[at] = static_cast<char>(bytes[c]);
-        if (bytes[c] == 0) break;
+    // The piece goes in at its offset; a piece shorter than 13 ends the name.
+    for (size_t i = 0, at = c.offset; i < kTownNamePiece && at < kTownNameBytes - 1; ++i, ++at) {
+        name[at] = i < c.piece.size() ? c.piece[i] : '\0';
+        if (i >= c.piece.size()) break;
     }
     name[kTownNameBytes - 1] = 0;
     state.names.SetTownName(slot, std::string_view(name.data()));
@@ -172,38 +170,37 @@ void OnSetTownNames(CGameState& state, const Cmd& cmd) {
 
 bool SaneCash(int32_t cash) { return cash >= 0 && cash <= kCashCap; }
 
-bool CheckCreateComputerMerchants(const CGameState& state, const Cmd& cmd, int32_t) {
+bool CheckCreateComputerMerchants(const CGameState& state, const cmd::CreateComputerMerchants& c, int32_t) {
     return SettingUp(state) && state.world.GetMerchantCount() == 0 && state.world.GetTownCount() > 0 &&
-           SaneCash(cmd.a2);
+           SaneCash(c.cash);
 }
 
-void OnCreateComputerMerchants(CGameState& state, const Cmd& cmd) {
-    const MerchantDraws r = DrawsOf(cmd.a3, cmd.a4);
+void OnCreateComputerMerchants(CGameState& state, const cmd::CreateComputerMerchants& c) {
+    const MerchantDraws r = c.Draws();
     std::vector<uint8_t> used(state.names.FamilyCount(), 0);
     MerchantSeeds seeds{r[2] * r[0], r[3] * r[1]};
     for (uint32_t t = 0; t < state.world.GetTownCount(); ++t)
-        CreateTownMerchant(state, static_cast<uint8_t>(t), seeds, r, Cmd::Hi(cmd.a1), cmd.a2, used);
+        CreateTownMerchant(state, static_cast<uint8_t>(t), seeds, r, c.largeShips, c.cash, used);
     RebuildSeaDistances(state, true);
     OpenInitialLandRoute(state);
 }
 
-bool CheckAddTownMerchant(const CGameState& state, const Cmd& cmd, int32_t) {
-    if (!IsTown(state, static_cast<uint32_t>(cmd.a1)) || !SaneCash(cmd.a2)) return false;
+bool CheckAddTownMerchant(const CGameState& state, const cmd::AddTownMerchant& c, int32_t) {
+    if (!IsTown(state, c.TownWord()) || !SaneCash(c.cash)) return false;
     // Only a town where no merchant keeps an office yet.
-    return state.world.GetTown(static_cast<uint32_t>(cmd.a1))->firstKontor >= state.world.GetKontorCapacity();
+    return state.world.GetTown(c.town)->firstKontor >= state.world.GetKontorCapacity();
 }
 
-void OnAddTownMerchant(CGameState& state, const Cmd& cmd) {
+void OnAddTownMerchant(CGameState& state, const cmd::AddTownMerchant& c) {
     std::vector<uint8_t> used = UsedFamilyNames(state, 0);
-    MerchantSeeds seeds{static_cast<uint32_t>(cmd.a3), static_cast<uint32_t>(cmd.a4)};
-    CreateTownMerchant(state, static_cast<uint8_t>(cmd.a1), seeds, DrawsOf(cmd.a3, cmd.a4), Cmd::Hi(cmd.a1), cmd.a2,
-                       used);
+    MerchantSeeds seeds{c.seedA, c.seedB};
+    CreateTownMerchant(state, static_cast<uint8_t>(c.town), seeds, c.Draws(), c.largeShips, c.cash, used);
 }
 
 // --- 179 ---
 
-bool CheckCreateExtraMerchants(const CGameState& state, const Cmd& cmd, int32_t) {
-    if (!SettingUp(state) || !SaneCash(cmd.a2)) return false;
+bool CheckCreateExtraMerchants(const CGameState& state, const cmd::CreateExtraMerchants& c, int32_t) {
+    if (!SettingUp(state) || !SaneCash(c.cash)) return false;
     // They live only in league towns, and at least one must exist.
     for (uint32_t t = 0; t < state.world.GetTownCount(); ++t)
         if (IsLeagueTown(*state.world.GetTown(t))) return true;
@@ -213,11 +210,11 @@ bool CheckCreateExtraMerchants(const CGameState& state, const Cmd& cmd, int32_t)
 // A trait byte from a ratio of two draws, in 64ths, capped at 255.
 uint8_t RatioTrait(uint32_t num, uint32_t den) { return static_cast<uint8_t>(std::min<uint32_t>(255, num * 64 / den)); }
 
-void OnCreateExtraMerchants(CGameState& state, const Cmd& cmd) {
+void OnCreateExtraMerchants(CGameState& state, const cmd::CreateExtraMerchants& c) {
     CWorld& world = state.world;
-    const MerchantDraws r = DrawsOf(cmd.a3, cmd.a4);
-    const int n = std::min<int>(Cmd::Lo(cmd.a1), kMaxExtraMerchants);
-    const uint16_t ships = Cmd::Hi(cmd.a1);
+    const MerchantDraws r = c.Draws();
+    const int n = std::min<int>(c.count, kMaxExtraMerchants);
+    const uint16_t ships = c.ships;
     const uint32_t towns = world.GetTownCount();
     const uint32_t families = std::max<uint32_t>(state.names.FamilyCount(), 1);
     const uint32_t firsts = std::max<uint32_t>(state.names.MaleCount(), 1);
@@ -250,7 +247,7 @@ void OnCreateExtraMerchants(CGameState& state, const Cmd& cmd) {
         a = (r[d & 3] + a) & 0xFFFF;
         FoundKontor(state, index, home);
         m->targetCapacity = kExtraFleetBudget;
-        m->cash = cmd.a2;
+        m->cash = c.cash;
         const bool large = TakesLargeShips(*world.GetTown(home));
         for (uint16_t k = 0; k < ships; ++k) GiveStartShip(state, index, home, home, k > 0 && large ? 2 : 0);
         MerchantDaily(state, index);
@@ -260,10 +257,10 @@ void OnCreateExtraMerchants(CGameState& state, const Cmd& cmd) {
 
 // --- 172 ---
 
-bool CheckSetGameRules(const CGameState& state, const Cmd&, int32_t) { return SettingUp(state); }
+bool CheckSetGameRules(const CGameState& state, const cmd::SetGameRules&, int32_t) { return SettingUp(state); }
 
-void OnSetGameRules(CGameState& state, const Cmd& cmd) {
-    const uint8_t choice = Cmd::Byte(cmd.a2, 0);
+void OnSetGameRules(CGameState& state, const cmd::SetGameRules& c) {
+    const uint8_t choice = c.seaReach;
     state.ships.SetSeaRanges(choice == 1 ? 0 : choice == 3 ? 2 : 1);
     RebuildSeaDistances(state, false);
     state.letters.Clear();
@@ -271,33 +268,33 @@ void OnSetGameRules(CGameState& state, const Cmd& cmd) {
     if (!e) return;
     e->type = EREIGNIS_ENDBEDINGUNG;
     e->params = {};
-    e->SetU16At(8, Cmd::Lo(cmd.a1));
-    e->SetU16At(10, Cmd::Hi(cmd.a1));
+    e->SetU16At(8, c.goal);
+    e->SetU16At(10, c.goalTarget);
 }
 
 // --- 126 ---
 
 // The town logic asks for next year's walk when its own ends: one walk at a
 // time, its four values drawn as the host draws them.
-bool CheckScheduleTownLogic(const CGameState& state, const Cmd& cmd, int32_t) {
+bool CheckScheduleTownLogic(const CGameState& state, const cmd::ScheduleTownLogic& c, int32_t) {
     if (SettingUp(state)) return true;
-    for (int j = 1; j <= 4; ++j)
-        if (cmd.Arg(j) < 0 || cmd.Arg(j) > CRand::kMax) return false;
+    for (int32_t v : c.draws)
+        if (v < 0 || v > CRand::kMax) return false;
     return !HasPendingTownLogic(state);
 }
 
-void OnScheduleTownLogic(CGameState& state, const Cmd& cmd) {
+void OnScheduleTownLogic(CGameState& state, const cmd::ScheduleTownLogic& c) {
     const CWorld& world = state.world;
     const uint32_t year = world.tick / kTicksPerYear + (world.dayOfYear < kTownLogicDay ? 0 : 1);
-    const uint32_t due = (year * kDaysPerYear + kTownLogicDay + (static_cast<uint32_t>(cmd.a1) & 15)) * kTicksPerDay +
-                         (static_cast<uint32_t>(cmd.a2) & 0xFF);
+    const uint32_t due = (year * kDaysPerYear + kTownLogicDay + (static_cast<uint32_t>(c.draws[0]) & 15)) * kTicksPerDay +
+                         (static_cast<uint32_t>(c.draws[1]) & 0xFF);
     std::array<uint8_t, kLogicTownBytes> towns;
     towns.fill(0xFF);
     size_t n = 0;
     for (uint32_t t = 0; t < world.GetTownCount() && n < towns.size(); ++t)
         if (!IsLeagueTown(*world.GetTown(t))) towns[n++] = static_cast<uint8_t>(t);
     for (int j = 0; j < 4; ++j) {
-        const uint8_t b = Cmd::Byte(cmd.Arg(j + 1), 0);
+        const uint8_t b = Cmd::Byte(c.draws[static_cast<size_t>(j)], 0);
         if (!(b & 1)) std::swap(towns[j], towns[j + 4]);
         if (!(b & 2)) std::swap(towns[2 * j], towns[2 * j + 1]);
         if (!(b & 4)) std::swap(towns[j], towns[7 - j]);
@@ -308,35 +305,31 @@ void OnScheduleTownLogic(CGameState& state, const Cmd& cmd) {
     e->params = {};
     for (size_t i = 0; i < towns.size(); ++i) e->SetU8At(8 + i, towns[i]);
     for (int j = 0; j < 4; ++j) {
-        e->SetU8At(16 + 2 * j, Cmd::Byte(cmd.Arg(j + 1), 0));
-        e->SetU8At(17 + 2 * j, Cmd::Byte(cmd.Arg(j + 1), 1));
+        e->SetU8At(16 + 2 * j, Cmd::Byte(c.draws[static_cast<size_t>(j)], 0));
+        e->SetU8At(17 + 2 * j, Cmd::Byte(c.draws[static_cast<size_t>(j)], 1));
     }
 }
 
 // --- 173 ---
 
-bool CheckSetupExpeditionTarget(const CGameState& state, const Cmd& cmd, int32_t) {
-    return SettingUp(state) && static_cast<uint32_t>(cmd.a4) < kForeignPlacesInPlay;
+bool CheckSetupExpeditionTarget(const CGameState& state, const cmd::SetupExpeditionTarget& c, int32_t) {
+    return SettingUp(state) && c.place < kForeignPlacesInPlay;
 }
 
-void OnSetupExpeditionTarget(CGameState& state, const Cmd& cmd) {
-    state.world.foreignPlaces[static_cast<size_t>(cmd.a4)].Init(Cmd::Byte(cmd.a1, 0), Cmd::Byte(cmd.a1, 1),
-                                                                 Cmd::Byte(cmd.a1, 2), Cmd::Byte(cmd.a1, 3));
+void OnSetupExpeditionTarget(CGameState& state, const cmd::SetupExpeditionTarget& c) {
+    state.world.foreignPlaces[c.place].Init(c.draws[0], c.draws[1], c.draws[2], c.draws[3]);
 }
 
 // --- 174 ---
 
-bool CheckAddTownWorkshop(const CGameState& state, const Cmd& cmd, int32_t) {
-    const uint8_t type = Cmd::Byte(cmd.a2, 0);
-    return IsTown(state, Cmd::Byte(cmd.a1, 0)) && type >= kWorkshopTypeFirst && type <= kWorkshopTypeLast &&
-           cmd.a3 >= 0;
+bool CheckAddTownWorkshop(const CGameState& state, const cmd::AddTownWorkshop& c, int32_t) {
+    return IsTown(state, c.town) && c.type >= kWorkshopTypeFirst && c.type <= kWorkshopTypeLast && c.capacity >= 0;
 }
 
-void OnAddTownWorkshop(CGameState& state, const Cmd& cmd) {
-    const uint8_t town = Cmd::Byte(cmd.a1, 0);
+void OnAddTownWorkshop(CGameState& state, const cmd::AddTownWorkshop& c) {
+    const uint8_t town = c.town;
     CTownWorkshop workshop;
-    workshop.Setup(static_cast<uint16_t>(std::min<int32_t>(cmd.a3, CTownWorkshop::kMaxRate)), town,
-                   Cmd::Byte(cmd.a2, 0));
+    workshop.Setup(static_cast<uint16_t>(std::min<int32_t>(c.capacity, CTownWorkshop::kMaxRate)), town, c.type);
     std::vector<CTownWorkshop>& list = state.world.GetTown(town)->workshops;
     list.insert(list.begin(), workshop);
 }
@@ -347,31 +340,32 @@ bool IsNestSlot(int32_t slot) { return static_cast<uint32_t>(slot) < CShipManage
 
 // 180 comes at a new game's set-up and from the host when a settlement was
 // destroyed; a slot of 5 or more (no slot free) does nothing.
-bool CheckCreatePirateNests(const CGameState&, const Cmd& cmd, int32_t) { return IsNestSlot(cmd.a1); }
+bool CheckCreatePirateNests(const CGameState&, const cmd::CreatePirateNests& c, int32_t) { return IsNestSlot(c.slot); }
 
-void OnCreatePirateNests(CGameState& state, const Cmd& cmd) {
-    SetupNest(state, cmd.a1, static_cast<uint32_t>(cmd.a3), static_cast<uint32_t>(cmd.a2) & 3,
-              static_cast<uint32_t>(cmd.a4));
+void OnCreatePirateNests(CGameState& state, const cmd::CreatePirateNests& c) {
+    SetupNest(state, c.slot, c.seed, c.level & 3, c.flags);
 }
 
-// 181: a1 the slot, a2 the strength (-1 the merchants' average), a3 the
-// most ships.
+// 181: the strength is at most a 16-bit figure, and a nest sends at most
+// 64 ships.
 constexpr int32_t kMaxLaunchStrength = 0xFFFF;
 constexpr int32_t kMaxLaunchShips = 64;
 
-bool CheckLaunchNestPirates(const CGameState& state, const Cmd& cmd, int32_t) {
-    return IsNestSlot(cmd.a1) && state.ships.NestExists(cmd.a1) && cmd.a2 >= -1 && cmd.a2 <= kMaxLaunchStrength &&
-           cmd.a3 >= 0 && cmd.a3 <= kMaxLaunchShips;
+bool CheckLaunchNestPirates(const CGameState& state, const cmd::LaunchNestPirates& c, int32_t) {
+    return IsNestSlot(c.slot) && state.ships.NestExists(c.slot) && c.strength >= -1 &&
+           c.strength <= kMaxLaunchStrength && c.ships >= 0 && c.ships <= kMaxLaunchShips;
 }
 
-void OnLaunchNestPirates(CGameState& state, const Cmd& cmd) { LaunchPirates(state, cmd.a1, cmd.a3, cmd.a2); }
+void OnLaunchNestPirates(CGameState& state, const cmd::LaunchNestPirates& c) {
+    LaunchPirates(state, c.slot, c.ships, c.strength);
+}
 
 // --- 192 ---
 
 // Once, when the players' merchants are in: the set-up ends with it.
-bool CheckLoadMissions(const CGameState& state, const Cmd&, int32_t) { return SettingUp(state); }
+bool CheckLoadMissions(const CGameState& state, const cmd::LoadMissions&, int32_t) { return SettingUp(state); }
 
-void OnLoadMissions(CGameState& state, const Cmd&) {
+void OnLoadMissions(CGameState& state, const cmd::LoadMissions&) {
     state.world.FinishSetup(state.settings.difficulty + 1);
     for (uint32_t t = state.world.GetTownCount(); t-- > 0;) InitGoodwill(state, t);
     state.missions.Clear();
@@ -379,23 +373,23 @@ void OnLoadMissions(CGameState& state, const Cmd&) {
 }
 
 constexpr CommandEntry kNewGameCommands[] = {
-    {kScheduleTownLogic, CommandOrigin::Host, CheckScheduleTownLogic, OnScheduleTownLogic},
-    {kSetGameRules, CommandOrigin::Host, CheckSetGameRules, OnSetGameRules},
-    {kSetupExpeditionTarget, CommandOrigin::Host, CheckSetupExpeditionTarget, OnSetupExpeditionTarget},
-    {kAddTownWorkshop, CommandOrigin::Host, CheckAddTownWorkshop, OnAddTownWorkshop},
-    {kSetTownNames, CommandOrigin::Host, CheckSetTownNames, OnSetTownNames},
-    {kCreateComputerMerchants, CommandOrigin::Host, CheckCreateComputerMerchants, OnCreateComputerMerchants},
-    {kAddTownMerchant, CommandOrigin::Host, CheckAddTownMerchant, OnAddTownMerchant},
-    {kCreateExtraMerchants, CommandOrigin::Host, CheckCreateExtraMerchants, OnCreateExtraMerchants},
-    {kCreatePirateNests, CommandOrigin::Host, CheckCreatePirateNests, OnCreatePirateNests},
-    {kLaunchNestPirates, CommandOrigin::Host, CheckLaunchNestPirates, OnLaunchNestPirates},
-    {kNewGameStart, CommandOrigin::Host, CheckNewGameStart, OnNewGameStart},
-    {kLoadMissions, CommandOrigin::Host, CheckLoadMissions, OnLoadMissions},
+    Handles<cmd::ScheduleTownLogic, CheckScheduleTownLogic, OnScheduleTownLogic>(CommandOrigin::Host),
+    Handles<cmd::SetGameRules, CheckSetGameRules, OnSetGameRules>(CommandOrigin::Host),
+    Handles<cmd::SetupExpeditionTarget, CheckSetupExpeditionTarget, OnSetupExpeditionTarget>(CommandOrigin::Host),
+    Handles<cmd::AddTownWorkshop, CheckAddTownWorkshop, OnAddTownWorkshop>(CommandOrigin::Host),
+    Handles<cmd::SetTownNames, CheckSetTownNames, OnSetTownNames>(CommandOrigin::Host),
+    Handles<cmd::CreateComputerMerchants, CheckCreateComputerMerchants, OnCreateComputerMerchants>(CommandOrigin::Host),
+    Handles<cmd::AddTownMerchant, CheckAddTownMerchant, OnAddTownMerchant>(CommandOrigin::Host),
+    Handles<cmd::CreateExtraMerchants, CheckCreateExtraMerchants, OnCreateExtraMerchants>(CommandOrigin::Host),
+    Handles<cmd::CreatePirateNests, CheckCreatePirateNests, OnCreatePirateNests>(CommandOrigin::Host),
+    Handles<cmd::LaunchNestPirates, CheckLaunchNestPirates, OnLaunchNestPirates>(CommandOrigin::Host),
+    Handles<cmd::NewGameStart, CheckNewGameStart, OnNewGameStart>(CommandOrigin::Host),
+    Handles<cmd::LoadMissions, CheckLoadMissions, OnLoadMissions>(CommandOrigin::Host),
 };
 
 } // namespace
 
-MerchantDraws DrawsOf(int32_t a3, int32_t a4) { return {Cmd::Lo(a3), Cmd::Hi(a3), Cmd::Lo(a4), Cmd::Hi(a4)}; }
+MerchantDraws DrawsOf(uint32_t seedA, uint32_t seedB) { return {seedA & 0xFFFF, seedA >> 16, seedB & 0xFFFF, seedB >> 16}; }
 
 uint16_t CreateTownMerchant(CGameState& state, uint8_t town, MerchantSeeds& seeds, const MerchantDraws& r,
                             uint16_t largeShips, int32_t cash, std::vector<uint8_t>& familyUsed) {

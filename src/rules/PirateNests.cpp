@@ -12,6 +12,7 @@
 #include "world/Event.h"
 #include "world/Letter.h"
 #include "world/Town.h"
+#include "rules/NewGameCommands.h"
 
 #include <algorithm>
 #include <array>
@@ -346,8 +347,7 @@ void NestDailyStep(CGameState& state, int slot) {
 
     if (!chosen || (own > 0 && !prize)) return;
     if (!state.seat.IsHost() || world.setupPhase) return;
-    state.outbox.push_back(CGameCommand(kLaunchNestPirates, slot, nest->level * 100 + 120,
-                                        prize ? 1 : nest->level + 1));
+    state.outbox.push_back(ToCommand(cmd::LaunchNestPirates{slot, nest->level * 100 + 120, prize ? 1 : nest->level + 1}));
 }
 
 // ---------------------------------------------------------------- launching
@@ -705,9 +705,9 @@ void AfterAttack(CGameState& state, int slot) {
 
     nest->abandoned = 1;
     if (state.seat.IsHost()) {
-        const int32_t r1 = state.rand.Next();
-        const int32_t r2 = state.rand.Next();
-        state.outbox.push_back(CGameCommand(kCreatePirateNests, FirstEmptySlot(sm), nest->level, r1, r2));
+        const auto seed = static_cast<uint32_t>(state.rand.Next());
+        const auto flags = static_cast<uint32_t>(state.rand.Next());
+        state.outbox.push_back(ToCommand(cmd::CreatePirateNests{FirstEmptySlot(sm), nest->level, seed, flags}));
     }
     ForgetSite(state.world, nest->site, false);
     nest->grid.reset();

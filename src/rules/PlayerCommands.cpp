@@ -59,10 +59,8 @@ void QueueNamePieces(CGameState& state, int32_t id, uint16_t merchant, std::stri
     for (size_t offset = 0; offset < bytes.size(); offset += kNamePiece) {
         const std::string_view piece = std::string_view(bytes).substr(offset, kNamePiece);
         if (piece.size() < 2) break;
-        CGameCommand cmd(kCmdNone, CGameCommand::Pack16(merchant, static_cast<uint16_t>(offset)));
-        cmd.id = id;
-        cmd.SetTextPiece(8, piece, kNamePiece);
-        state.outbox.push_back(cmd);
+        cmd::NamePiece c{merchant, static_cast<uint16_t>(offset), std::string(piece)};
+        state.outbox.push_back(id == kAppendFirstName ? ToCommand(cmd::AppendFirstName{c}) : ToCommand(cmd::AppendFamilyName{c}));
     }
 }
 
@@ -99,30 +97,29 @@ void BuildStartShip(CGameState& state, uint16_t merchant, uint8_t home, int ship
 }
 
 // A name piece: the merchant in a1's low half, up to 12 characters in a2..a4.
-bool CheckNamePiece(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
-    const uint16_t merchant = CGameCommand::Lo(cmd.a1);
-    return IsMerchant(state, merchant) && SenderActsFor(state, slot, merchant);
+template <class Piece> bool CheckNamePiece(const CGameState& state, const Piece& c, int32_t slot) {
+    return IsMerchant(state, c.merchant) && SenderActsFor(state, slot, c.merchant);
 }
 
-void RunAppendFirstName(CGameState& state, const CGameCommand& cmd) {
-    const CMerchant& m = *state.world.GetMerchant(CGameCommand::Lo(cmd.a1));
-    state.names.SetCustomName((m.isMale & 1) ? 0 : 1, m.firstNameIndex, cmd.TextPiece(8, kNamePiece));
+void RunAppendFirstName(CGameState& state, const cmd::AppendFirstName& c) {
+    const CMerchant& m = *state.world.GetMerchant(c.merchant);
+    state.names.SetCustomName((m.isMale & 1) ? 0 : 1, m.firstNameIndex, c.piece);
 }
 
-void RunAppendFamilyName(CGameState& state, const CGameCommand& cmd) {
-    const CMerchant& m = *state.world.GetMerchant(CGameCommand::Lo(cmd.a1));
-    state.names.SetCustomName(2, m.familyNameIndex, cmd.TextPiece(8, kNamePiece));
+void RunAppendFamilyName(CGameState& state, const cmd::AppendFamilyName& c) {
+    const CMerchant& m = *state.world.GetMerchant(c.merchant);
+    state.names.SetCustomName(2, m.familyNameIndex, c.piece);
 }
 
 // 182: human merchants and kind 1 only (bit 2 of the kind word clear).
-bool CheckRegisterCustomNames(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
-    if (!IsMerchant(state, cmd.a1)) return false;
-    if (state.world.GetMerchant(static_cast<uint16_t>(cmd.a1))->computerFlags & 0x4) return false;
-    return SenderActsFor(state, slot, static_cast<uint32_t>(cmd.a1));
+bool CheckRegisterCustomNames(const CGameState& state, const cmd::RegisterCustomNames& c, int32_t slot) {
+    if (!IsMerchant(state, c.merchant)) return false;
+    if (state.world.GetMerchant(static_cast<uint16_t>(c.merchant))->computerFlags & 0x4) return false;
+    return SenderActsFor(state, slot, static_cast<uint32_t>(c.merchant));
 }
 
-void RunRegisterCustomNames(CGameState& state, const CGameCommand& cmd) {
-    ReserveCustomNames(state, static_cast<uint16_t>(cmd.a1), static_cast<uint32_t>(cmd.a1) & 0xFF);
+void RunRegisterCustomNames(CGameState& state, const cmd::RegisterCustomNames& c) {
+    ReserveCustomNames(state, static_cast<uint16_t>(c.merchant), c.NameSlot());
 }
 
 // 167: the host may create any player's merchant (the hotseat lobby posts
@@ -132,41 +129,38 @@ void RunRegisterCustomNames(CGameState& state, const CGameCommand& cmd) {
 // a 167 would hand its slot a second merchant with money, an office and
 // ships. A slot gets one merchant, except the host's slot of a game at one
 // machine, where every player of the hotseat lobby is made from slot 0.
-bool CheckCreatePlayerMerchant(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
+bool CheckCreatePlayerMerchant(const CGameState& state, const cmd::CreatePlayerMerchant& c, int32_t slot) {
     if (state.world.setupPhase == 0 || state.world.GetTownCount() == 0) return false;
-    if (cmd.a1 < 0 || cmd.a1 >= kSlotCount || CGameCommand::Byte(cmd.a2, 2) >= 3) return false;
-    if (slot != kHostSlot && cmd.a1 != slot) return false;
-    const bool severalAtSlotZero = cmd.a1 == kHostSlot && !state.seat.IsNetwork();
-    return severalAtSlotZero || state.slotMerchant[static_cast<size_t>(cmd.a1)] == kNoSlotMerchant;
+    if (c.slot < 0 || c.slot >= kSlotCount || c.money >= 3) return false;
+    if (slot != kHostSlot && c.slot != slot) return false;
+    const bool severalAtSlotZero = c.slot == kHostSlot && !state.seat.IsNetwork();
+    return severalAtSlotZero || state.slotMerchant[static_cast<size_t>(c.slot)] == kNoSlotMerchant;
 }
 
 // At the machine whose player the new merchant is, the names its player
 // typed in the lobby follow him to every machine.
-void RunCreatePlayerMerchant(CGameState& state, const CGameCommand& cmd) {
-    const uint16_t merchant = CreatePlayerMerchant(state, cmd);
-    if (merchant == kNoIndex || cmd.a1 != state.seat.ownSlot || !state.seat.IsNetwork()) return;
+void RunCreatePlayerMerchant(CGameState& state, const cmd::CreatePlayerMerchant& c) {
+    const uint16_t merchant = CreatePlayerMerchant(state, c);
+    if (merchant == kNoIndex || c.slot != state.seat.ownSlot || !state.seat.IsNetwork()) return;
     QueueNamePieces(state, kAppendFirstName, merchant, state.lobby.ownFirstName);
     QueueNamePieces(state, kAppendFamilyName, merchant, state.lobby.ownFamilyName);
 }
 
 // 169 follows the world commands of a new game; in play it would draw from
 // the game's generator and answer with 167s that are refused.
-bool CheckStartPlayerMerchant(const CGameState& state, const CGameCommand& cmd, int32_t) {
-    return state.world.setupPhase != 0 && state.world.GetTownCount() > 0 && CGameCommand::Byte(cmd.a1, 0) < 3;
+bool CheckStartPlayerMerchant(const CGameState& state, const cmd::StartPlayerMerchant& c, int32_t) {
+    return state.world.setupPhase != 0 && state.world.GetTownCount() > 0 && c.money < 3;
 }
 
-void RunStartPlayerMerchant(CGameState& state, const CGameCommand& cmd) {
+void RunStartPlayerMerchant(CGameState& state, const cmd::StartPlayerMerchant& c) {
     const PlayerLobbyChoice lobby = LobbyChoice(state);
-    const uint8_t setting = CGameCommand::Byte(cmd.a3, 0);
+    const uint8_t setting = c.setting;
     const auto birthDay = static_cast<uint8_t>(state.rand.Next() % 365);
     const auto draw = static_cast<uint16_t>(state.rand.Next());
     state.world.startLevel = static_cast<uint8_t>(setting % 5);
-    CGameCommand create(kCreatePlayerMerchant, state.seat.ownSlot,
-                        CGameCommand::Pack8(setting, lobby.homeTown, CGameCommand::Byte(cmd.a1, 0),
-                                            CGameCommand::Byte(cmd.a2, 0)),
-                        CGameCommand::Pack16(static_cast<uint16_t>(lobby.male | (birthDay << 8)), draw),
-                        CGameCommand::Byte(cmd.a4, 0));
-    state.outbox.push_back(create);
+    state.outbox.push_back(ToCommand(cmd::CreatePlayerMerchant{state.seat.ownSlot, setting, lobby.homeTown, c.money,
+                                                               c.ships, static_cast<int8_t>(lobby.male), birthDay,
+                                                               draw, c.reputation}));
 }
 
 // 168: a merchant of a loaded game is taken by a slot's player. Only a
@@ -175,17 +169,17 @@ void RunStartPlayerMerchant(CGameState& state, const CGameCommand& cmd) {
 // machine directly), a client only for its own and only in the lobby: in
 // play a free seat is a player who left, whose merchant the computer runs,
 // and no client may take him over.
-bool CheckChooseSlotMerchant(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
-    if (cmd.a1 < 0 || cmd.a1 >= kSlotCount || !IsMerchant(state, cmd.a2)) return false;
-    const CMerchant& m = *state.world.GetMerchant(static_cast<uint16_t>(cmd.a2));
+bool CheckChooseSlotMerchant(const CGameState& state, const cmd::ChooseSlotMerchant& c, int32_t slot) {
+    if (c.slot < 0 || c.slot >= kSlotCount || !IsMerchant(state, c.merchant)) return false;
+    const CMerchant& m = *state.world.GetMerchant(static_cast<uint16_t>(c.merchant));
     if (!m.IsHuman() && !(m.computerFlags & kFreeSeat)) return false;
-    return slot == kHostSlot || (cmd.a1 == slot && state.lobby.open);
+    return slot == kHostSlot || (c.slot == slot && state.lobby.open);
 }
 
-void RunChooseSlotMerchant(CGameState& state, const CGameCommand& cmd) {
-    const auto merchant = static_cast<uint16_t>(cmd.a2);
+void RunChooseSlotMerchant(CGameState& state, const cmd::ChooseSlotMerchant& c) {
+    const auto merchant = static_cast<uint16_t>(c.merchant);
     state.world.GetMerchant(merchant)->computerFlags = 0;
-    const auto slot = static_cast<size_t>(cmd.a1);
+    const auto slot = static_cast<size_t>(c.slot);
     bool playedElsewhere = false;
     for (size_t s = 0; s < state.slotMerchant.size(); ++s)
         playedElsewhere = playedElsewhere || (s != slot && state.slotMerchant[s] == merchant);
@@ -196,16 +190,16 @@ void RunChooseSlotMerchant(CGameState& state, const CGameCommand& cmd) {
             previous->computerFlags |= kFreeSeat;
         state.slotMerchant[slot] = merchant;
     }
-    if (cmd.a1 == state.seat.ownSlot) state.seat.localMerchant = merchant;
+    if (c.slot == state.seat.ownSlot) state.seat.localMerchant = merchant;
 }
 
 constexpr CommandEntry kPlayerCommands[] = {
-    {kChooseSlotMerchant, CommandOrigin::Player, CheckChooseSlotMerchant, RunChooseSlotMerchant},
-    {kCreatePlayerMerchant, CommandOrigin::Player, CheckCreatePlayerMerchant, RunCreatePlayerMerchant},
-    {kStartPlayerMerchant, CommandOrigin::Host, CheckStartPlayerMerchant, RunStartPlayerMerchant},
-    {kAppendFirstName, CommandOrigin::Player, CheckNamePiece, RunAppendFirstName},
-    {kAppendFamilyName, CommandOrigin::Player, CheckNamePiece, RunAppendFamilyName},
-    {kRegisterCustomNames, CommandOrigin::Player, CheckRegisterCustomNames, RunRegisterCustomNames},
+    Handles<cmd::ChooseSlotMerchant, CheckChooseSlotMerchant, RunChooseSlotMerchant>(),
+    Handles<cmd::CreatePlayerMerchant, CheckCreatePlayerMerchant, RunCreatePlayerMerchant>(),
+    Handles<cmd::StartPlayerMerchant, CheckStartPlayerMerchant, RunStartPlayerMerchant>(CommandOrigin::Host),
+    Handles<cmd::AppendFirstName, CheckNamePiece<cmd::AppendFirstName>, RunAppendFirstName>(),
+    Handles<cmd::AppendFamilyName, CheckNamePiece<cmd::AppendFamilyName>, RunAppendFamilyName>(),
+    Handles<cmd::RegisterCustomNames, CheckRegisterCustomNames, RunRegisterCustomNames>(),
 };
 
 } // namespace
@@ -220,19 +214,19 @@ void ReserveCustomNames(CGameState& state, uint16_t merchant, uint32_t slot) {
     m->familyNameIndex = family;
 }
 
-uint16_t CreatePlayerMerchant(CGameState& state, const CGameCommand& cmd) {
+uint16_t CreatePlayerMerchant(CGameState& state, const cmd::CreatePlayerMerchant& c) {
     CWorld& world = state.world;
     const uint32_t towns = world.GetTownCount();
     if (towns == 0) return kNoIndex;
-    uint8_t home = CGameCommand::Byte(cmd.a2, 1);
+    uint8_t home = c.home;
     if (home >= towns) home = static_cast<uint8_t>(home % towns);
-    const uint8_t moneyIndex = CGameCommand::Byte(cmd.a2, 2);
+    const uint8_t moneyIndex = c.money;
     if (moneyIndex >= 3) return kNoIndex;
-    const uint8_t shipCount = CGameCommand::Byte(cmd.a2, 3);
-    const bool armedLast = CGameCommand::Byte(cmd.a2, 0) == 0;
-    const bool male = static_cast<int8_t>(CGameCommand::Byte(cmd.a3, 0)) > 0;
-    const uint8_t birthDay = CGameCommand::Byte(cmd.a3, 1);
-    const uint16_t draw = CGameCommand::Hi(cmd.a3);
+    const uint8_t shipCount = c.ships;
+    const bool armedLast = c.setting == 0;
+    const bool male = c.male > 0;
+    const uint8_t birthDay = c.birthDay;
+    const uint16_t draw = c.draw;
 
     const uint16_t merchant = AddMerchant(state, home, 0, static_cast<uint8_t>(draw),
                                           static_cast<uint8_t>(draw + birthDay));
@@ -245,14 +239,14 @@ uint16_t CreatePlayerMerchant(CGameState& state, const CGameCommand& cmd) {
     m->InitPerson(world.tick, kPlayerAge, merchant, true, male);
     const int32_t birthYear = static_cast<int32_t>(world.tick / kTicksPerYear) - static_cast<int32_t>(kPlayerAge);
     m->birthTick = static_cast<int32_t>((int64_t(birthYear) * kDaysPerYear + birthDay % kDaysPerYear) * kTicksPerDay);
-    m->repFactor = kHumanReputationFactor[CGameCommand::Byte(cmd.a4, 0) % 3];
+    m->repFactor = kHumanReputationFactor[c.reputation % 3];
     ArmMerchantEvent(state.events, merchant, world.tick + kMerchantEventDelay);
     ReserveCustomNames(state, merchant, (merchant - towns - kNameSlotsBelow) & 0xFF);
 
     // The slot's player plays him on every machine; at his own machine he is
     // the local player.
-    if (cmd.a1 >= 0 && cmd.a1 < kSlotCount) state.slotMerchant[static_cast<size_t>(cmd.a1)] = merchant;
-    if (cmd.a1 == state.seat.ownSlot) state.seat.localMerchant = merchant;
+    if (c.slot >= 0 && c.slot < kSlotCount) state.slotMerchant[static_cast<size_t>(c.slot)] = merchant;
+    if (c.slot == state.seat.ownSlot) state.seat.localMerchant = merchant;
 
     FoundKontor(state, merchant, home);
     for (int left = shipCount; left > 0; --left) {

@@ -14,6 +14,7 @@
 #include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/World.h"
+#include "rules/TownOfficeCommands.h"
 
 #include <algorithm>
 
@@ -98,7 +99,7 @@ void SettleMayor(CGameState& state, CEvent& ev, CTown& town, uint32_t& stages) {
     if (state.seat.IsHost()) {
         const uint16_t candidate = ChooseMayorCandidate(world);
         if (candidate != 0xFFFF)
-            state.outbox.push_back(CGameCommand(kAppointMayor, candidate, town.index, 0, kSettleMayorMarker));
+            state.outbox.push_back(ToCommand(cmd::AppointMayor{candidate, town.index, kSettleMayorMarker}));
     }
     ev.dueTick += kDevTwoWeeks;
 }

@@ -19,6 +19,7 @@
 #include "world/Town.h"
 #include "world/TownTable.h"
 #include "world/World.h"
+#include "rules/NewGameCommands.h"
 
 #include <array>
 
@@ -241,9 +242,9 @@ void StartTownAction(CGameState& state, const CEvent& logic, uint8_t town, Findi
 
 void QueueNextYearsLogic(CGameState& state) {
     if (!state.seat.IsHost()) return;
-    int32_t a[4];
-    for (int32_t& v : a) v = state.rand.Next();
-    state.outbox.push_back(CGameCommand(kScheduleTownLogic, a[0], a[1], a[2], a[3]));
+    cmd::ScheduleTownLogic logic;
+    for (int32_t& v : logic.draws) v = state.rand.Next();
+    state.outbox.push_back(ToCommand(logic));
 }
 
 // --- the action ---

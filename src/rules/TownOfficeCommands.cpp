@@ -129,11 +129,11 @@ uint8_t AddToVoteByte(uint8_t byte, int32_t votes) {
 // 57: the bath. The bath house's window sends the tick it was drawn at; the
 // merchant's spare person word keeps it.
 
-bool CheckTakeBath(const CGameState& state, const C& cmd, int32_t slot) {
-    return OfficeMerchantFor(state, slot, cmd.a1) && cmd.a2 >= 0 && static_cast<uint32_t>(cmd.a2) <= state.world.tick;
+bool CheckTakeBath(const CGameState& state, const cmd::TakeBath& c, int32_t slot) {
+    return OfficeMerchantFor(state, slot, c.merchant) && c.tick >= 0 && static_cast<uint32_t>(c.tick) <= state.world.tick;
 }
 
-void OnTakeBath(CGameState& state, const C& cmd) { OfficeMerchant(state, cmd.a1).personSpare = cmd.a2; }
+void OnTakeBath(CGameState& state, const cmd::TakeBath& c) { OfficeMerchant(state, c.merchant).personSpare = c.tick; }
 
 // ---------------------------------------------------------------------------
 // 61: a supply contract taken at the town hall. The event keeps the
@@ -201,27 +201,27 @@ void OnAcceptDeliveryContract(CGameState& state, const cmd::AcceptDeliveryContra
 // ---------------------------------------------------------------------------
 // 62: a new home.
 
-bool CheckMoveHome(const CGameState& state, const C& cmd, int32_t slot) {
-    if (!OfficeMerchantFor(state, slot, cmd.a1) || !IsTown(state, cmd.a2) || !OfficeMoney(cmd.a3)) return false;
-    const CMerchant& m = *state.world.GetMerchant(static_cast<uint16_t>(cmd.a1));
-    const CTown& to = *state.world.GetTown(static_cast<uint32_t>(cmd.a2));
+bool CheckMoveHome(const CGameState& state, const cmd::MoveHome& c, int32_t slot) {
+    if (!OfficeMerchantFor(state, slot, c.merchant) || !IsTown(state, c.town) || !OfficeMoney(c.cost)) return false;
+    const CMerchant& m = *state.world.GetMerchant(static_cast<uint16_t>(c.merchant));
+    const CTown& to = *state.world.GetTown(static_cast<uint32_t>(c.town));
     // The price is the game's, not the sender's: a cost that differs from
     // the one the records give is refused on every machine alike.
-    return cmd.a3 == RelocationCost(m) && m.homeTown != cmd.a2 && (m.computerFlags & kOfficeUntouchable) == 0 && (to.situation & kOfficeResidentTown);
+    return c.cost == RelocationCost(m) && m.homeTown != c.town && (m.computerFlags & kOfficeUntouchable) == 0 && (to.situation & kOfficeResidentTown);
 }
 
-void OnMoveHome(CGameState& state, const C& cmd) {
-    MoveHome(state, static_cast<uint16_t>(cmd.a1), static_cast<uint8_t>(cmd.a2), cmd.a3);
+void OnMoveHome(CGameState& state, const cmd::MoveHome& c) {
+    MoveHome(state, static_cast<uint16_t>(c.merchant), static_cast<uint8_t>(c.town), c.cost);
 }
 
 // ---------------------------------------------------------------------------
 // 63: a human merchant's vote in the alderman's election or at the diet,
 // once, with his rank's weight and the council seats that favour him.
 
-bool CheckAldermanElectionVote(const CGameState& state, const C& cmd, int32_t slot) {
-    if (!OfficeMerchantFor(state, slot, cmd.a1) || cmd.a2 < 0 || cmd.a2 >= kOfficeSeats) return false;
+bool CheckAldermanElectionVote(const CGameState& state, const cmd::AldermanElectionVote& c, int32_t slot) {
+    if (!OfficeMerchantFor(state, slot, c.merchant) || c.choice < 0 || c.choice >= kOfficeSeats) return false;
     const CWorld& world = state.world;
-    const auto voter = static_cast<uint32_t>(cmd.a1);
+    const auto voter = static_cast<uint32_t>(c.merchant);
     if (!IsLeagueVoter(world, voter)) return false;
     const CEvent* vote = state.events.GetEvent(state.events.FindLeagueVoteToday(world.tick));
     if (!vote) return false;
@@ -229,14 +229,14 @@ bool CheckAldermanElectionVote(const CGameState& state, const C& cmd, int32_t sl
     return (vote->U8At(mask) & HumanVoterBit(world, voter)) != 0;
 }
 
-void OnAldermanElectionVote(CGameState& state, const C& cmd) {
+void OnAldermanElectionVote(CGameState& state, const cmd::AldermanElectionVote& c) {
     const CWorld& world = state.world;
-    const auto voter = static_cast<uint32_t>(cmd.a1);
+    const auto voter = static_cast<uint32_t>(c.merchant);
     CEvent& vote = *state.events.GetEvent(state.events.FindLeagueVoteToday(world.tick));
     const int32_t weight = LeagueVotesOf(world, voter);
     const int32_t seats = CouncilSeatsOf(world, voter);
     const uint8_t bit = HumanVoterBit(world, voter);
-    const auto choice = static_cast<size_t>(cmd.a2);
+    const auto choice = static_cast<size_t>(c.choice);
     if (vote.type == EREIGNIS_AELDERMANNWAHL) {
         vote.SetU8At(aldermanvote::kVoterMask, static_cast<uint8_t>(vote.U8At(aldermanvote::kVoterMask) & ~bit));
         // A vote never divides by an empty count of seats.
@@ -260,57 +260,59 @@ void OnAldermanElectionVote(CGameState& state, const C& cmd) {
 // ---------------------------------------------------------------------------
 // 66 and 67: a councillor bought or talked round.
 
-bool CheckCouncillor(const CGameState& state, const C& cmd, int32_t slot) {
-    return cmd.a1 >= 0 && cmd.a1 < kOfficeSeats && OfficeMerchantFor(state, slot, cmd.a2) && IsTown(state, cmd.a4);
+template <class Seat> bool CheckCouncillor(const CGameState& state, const Seat& c, int32_t slot) {
+    return c.seat >= 0 && c.seat < kOfficeSeats && OfficeMerchantFor(state, slot, c.merchant) && IsTown(state, c.town);
 }
 
 // The sum is the sender's to choose, but never less than the councillor's
 // lowest price (his whim at its least, doubled for a seat already won) and
 // never more than the merchant holds.
-bool CheckBribeCouncillor(const CGameState& state, const C& cmd, int32_t slot) {
-    if (!CheckCouncillor(state, cmd, slot) || !OfficeMoney(cmd.a3)) return false;
+bool CheckBribeCouncillor(const CGameState& state, const cmd::BribeCouncillor& c, int32_t slot) {
+    if (!CheckCouncillor(state, c, slot) || !OfficeMoney(c.amount)) return false;
     const CWorld& world = state.world;
-    const auto merchant = static_cast<uint16_t>(cmd.a2);
-    const uint32_t lowest = GetCouncillorBribe(world, *world.GetTown(static_cast<uint32_t>(cmd.a4)), merchant,
-                                               static_cast<uint8_t>(cmd.a1), 0);
-    return lowest != kNoBribe && static_cast<uint32_t>(cmd.a3) >= lowest &&
-           cmd.a3 <= world.GetMerchant(merchant)->cash;
+    const auto merchant = static_cast<uint16_t>(c.merchant);
+    const uint32_t lowest = GetCouncillorBribe(world, *world.GetTown(static_cast<uint32_t>(c.town)), merchant,
+                                               static_cast<uint8_t>(c.seat), 0);
+    return lowest != kNoBribe && static_cast<uint32_t>(c.amount) >= lowest &&
+           c.amount <= world.GetMerchant(merchant)->cash;
 }
 
-void OnBribeCouncillor(CGameState& state, const C& cmd) {
-    BribeCouncillor(state, static_cast<uint8_t>(cmd.a1), static_cast<uint16_t>(cmd.a2), cmd.a3,
-                    static_cast<uint8_t>(cmd.a4));
+void OnBribeCouncillor(CGameState& state, const cmd::BribeCouncillor& c) {
+    BribeCouncillor(state, static_cast<uint8_t>(c.seat), static_cast<uint16_t>(c.merchant), c.amount,
+                    static_cast<uint8_t>(c.town));
 }
 
-void OnWinCouncillor(CGameState& state, const C& cmd) {
-    const auto merchant = static_cast<uint16_t>(cmd.a2);
-    CTown& town = OfficeTown(state, cmd.a4);
+void OnWinCouncillor(CGameState& state, const cmd::WinCouncillor& c) {
+    const auto merchant = static_cast<uint16_t>(c.merchant);
+    CTown& town = OfficeTown(state, c.town);
     OfficeMerchant(state, merchant).LoseTownTrust(town.index);
     // A councillor another merchant has won stays with him.
-    uint8_t& mark = town.councilMarks[static_cast<size_t>(cmd.a1)];
+    uint8_t& mark = town.councilMarks[static_cast<size_t>(c.seat)];
     if (mark >= state.world.GetMerchantCount() || mark == merchant) mark = static_cast<uint8_t>(merchant);
 }
 
 // ---------------------------------------------------------------------------
 // 69 and 70: the mayor's candidacy and appointment.
 
-bool CheckSetMayorCandidate(const CGameState& state, const C& cmd, int32_t slot) {
-    return OfficeMerchantFor(state, slot, cmd.a1);
+bool CheckSetMayorCandidate(const CGameState& state, const cmd::SetMayorCandidate& c, int32_t slot) {
+    return OfficeMerchantFor(state, slot, c.merchant);
 }
 
-void OnSetMayorCandidate(CGameState& state, const C& cmd) { OfficeMerchant(state, cmd.a1).SetMayorCandidate(cmd.a2); }
+void OnSetMayorCandidate(CGameState& state, const cmd::SetMayorCandidate& c) {
+    OfficeMerchant(state, c.merchant).SetMayorCandidate(c.standing);
+}
 
-bool CheckAppointMayor(const CGameState& state, const C& cmd, int32_t slot) {
-    if (!OfficeMerchantFor(state, slot, cmd.a1) || !IsTown(state, cmd.a2)) return false;
-    if (state.world.GetTown(static_cast<uint32_t>(cmd.a2))->mayor != kOfficeNobody) return false;
+bool CheckAppointMayor(const CGameState& state, const cmd::AppointMayor& c, int32_t slot) {
+    if (!OfficeMerchantFor(state, slot, c.merchant) || !IsTown(state, c.town)) return false;
+    if (state.world.GetTown(static_cast<uint32_t>(c.town))->mayor != kOfficeNobody) return false;
     // The simulation's own appointment of a new town's mayor asks for no
     // rank; only the host's actors may send it that way.
-    if (slot == kHostSlot && cmd.a4 == kSettleMayorMarker) return true;
-    return state.world.GetMerchant(static_cast<uint16_t>(cmd.a1))->GetHomeTownLevel() >= kOfficeMayorRank;
+    if (slot == kHostSlot && c.marker == kSettleMayorMarker) return true;
+    return state.world.GetMerchant(static_cast<uint16_t>(c.merchant))->GetHomeTownLevel() >= kOfficeMayorRank;
 }
 
-void OnAppointMayor(CGameState& state, const C& cmd) {
-    AppointMayor(state, static_cast<uint16_t>(cmd.a1), static_cast<uint8_t>(cmd.a2));
+void OnAppointMayor(CGameState& state, const cmd::AppointMayor& c) {
+    AppointMayor(state, static_cast<uint16_t>(c.merchant), static_cast<uint8_t>(c.town));
 }
 
 // ---------------------------------------------------------------------------
@@ -318,27 +320,27 @@ void OnAppointMayor(CGameState& state, const C& cmd) {
 // holds; he takes no more than it holds, and nothing while an army lies
 // before the town.
 
-bool CheckTownTreasury(const CGameState& state, const C& cmd, int32_t slot) {
-    if (!OfficeMerchantFor(state, slot, cmd.a1) || !IsTown(state, cmd.a2) || !OfficeMoney(cmd.a4)) return false;
-    if (cmd.a3 != 0 && cmd.a3 != 1) return false;
-    const auto town = static_cast<uint32_t>(cmd.a2);
+bool CheckTownTreasury(const CGameState& state, const cmd::TownTreasury& c, int32_t slot) {
+    if (!OfficeMerchantFor(state, slot, c.merchant) || !IsTown(state, c.town) || !OfficeMoney(c.amount)) return false;
+    if (c.paying != 0 && c.paying != 1) return false;
+    const auto town = static_cast<uint32_t>(c.town);
     const CTown& t = *state.world.GetTown(town);
-    if (t.mayor != cmd.a1) return false;
-    if (cmd.a3 == 1) return cmd.a4 <= state.world.GetMerchant(static_cast<uint16_t>(cmd.a1))->cash;
+    if (t.mayor != c.merchant) return false;
+    if (c.paying == 1) return c.amount <= state.world.GetMerchant(static_cast<uint16_t>(c.merchant))->cash;
     const CTownGuard* guard = state.world.GetTownGuard(town);
-    return cmd.a4 <= t.treasury && !(guard && guard->IsSiegeActive());
+    return c.amount <= t.treasury && !(guard && guard->IsSiegeActive());
 }
 
-void OnTownTreasury(CGameState& state, const C& cmd) {
-    CMerchant& m = OfficeMerchant(state, cmd.a1);
-    CTown& town = OfficeTown(state, cmd.a2);
+void OnTownTreasury(CGameState& state, const cmd::TownTreasury& c) {
+    CMerchant& m = OfficeMerchant(state, c.merchant);
+    CTown& town = OfficeTown(state, c.town);
     const uint32_t now = state.world.tick;
-    if (cmd.a3 != 0) {
-        town.AddIncome(cmd.a4, kOfficePaidIn, now);
-        OfficePay(m, cmd.a4);
+    if (c.paying != 0) {
+        town.AddIncome(c.amount, kOfficePaidIn, now);
+        OfficePay(m, c.amount);
         return;
     }
-    const int32_t amount = std::clamp(cmd.a4, 0, std::max(town.treasury, 0));
+    const int32_t amount = std::clamp(c.amount, 0, std::max(town.treasury, 0));
     town.AddIncome(amount, kOfficeTakenOut, now);
     AddSaturated(m.cash, amount);
     AddSaturated(m.accounts[kAccOtherIncome], amount);
@@ -348,14 +350,12 @@ void OnTownTreasury(CGameState& state, const C& cmd) {
 // 72: a proposal on the town's taxes, levy, walls or guards: the council
 // votes on it in session; a town without one decides at once.
 
-uint8_t Proposer(const C& cmd) { return C::Byte(cmd.a4, 0); }
-
-bool CheckTaxProposal(const CGameState& state, const C& cmd, int32_t slot) {
-    const uint8_t town = C::Byte(cmd.a3, 0);
-    if (!IsTown(state, town) || !OfficePlannedTick(state, cmd.a1) || !OfficeMoney(cmd.a2)) return false;
+bool CheckTaxProposal(const CGameState& state, const cmd::TaxProposal& c, int32_t slot) {
+    const uint8_t town = c.town;
+    if (!IsTown(state, town) || !OfficePlannedTick(state, c.tick) || !OfficeMoney(c.amount)) return false;
     // No town taxes above a fifth, nor levies more than the hall's box takes.
-    if (C::Byte(cmd.a3, 2) > kOfficeMostTaxRate || cmd.a2 > kOfficeMostExtraTax) return false;
-    const uint8_t by = Proposer(cmd);
+    if (c.rate > kOfficeMostTaxRate || c.amount > kOfficeMostExtraTax) return false;
+    const uint8_t by = c.proposer;
     // The town's own proposals come from the host's actors.
     if (by == kTownOwner) return slot == kHostSlot;
     if (!OfficeMerchantFor(state, slot, by)) return false;
@@ -366,59 +366,59 @@ bool CheckTaxProposal(const CGameState& state, const C& cmd, int32_t slot) {
     return state.world.GetMerchant(by)->townRank[town] >= kOfficeCouncillorRank;
 }
 
-void OnTaxProposal(CGameState& state, const C& cmd) {
-    const uint8_t town = C::Byte(cmd.a3, 0), kind = C::Byte(cmd.a3, 1);
+void OnTaxProposal(CGameState& state, const cmd::TaxProposal& c) {
+    const uint8_t town = c.town, kind = c.kind;
     CTown& t = OfficeTown(state, town);
     if (FlagByte(t) < kOfficeCouncilFrom) {
         if (kind == kOfficeLevyKind) {
             if (CEvent* ev = state.events.Schedule(state.world.tick + 1)) {
                 ev->type = EREIGNIS_BESONDERESTEUER;
                 ev->params = {};
-                ev->SetI32At(speciallevy::kAmount, cmd.a2);
+                ev->SetI32At(speciallevy::kAmount, c.amount);
                 ev->SetU8At(speciallevy::kTown, town);
             }
         } else if (kind == kOfficeTaxKind) {
-            t.SetTaxRate(C::Byte(cmd.a3, 2));
+            t.SetTaxRate(c.rate);
         }
         return;
     }
-    uint32_t tick = static_cast<uint32_t>(cmd.a1);
+    uint32_t tick = static_cast<uint32_t>(c.tick);
     state.events.FindFreeMeetingDay(tick, town);
     CEvent* ev = state.events.Schedule(tick);
     if (!ev) return;
     ev->type = EREIGNIS_STADTRATSSITZUNG;
     ev->params = {};
-    ev->SetI32At(councilvote::kAmount, cmd.a2);
+    ev->SetI32At(councilvote::kAmount, c.amount);
     ev->SetU8At(councilvote::kTown, town);
     ev->SetU8At(councilvote::kSubject, kind);
-    ev->SetU8At(councilvote::kProposedRate, C::Byte(cmd.a3, 2));
-    ev->SetU8At(councilvote::kWallPressing, C::Byte(cmd.a3, 3));
-    ev->SetU8At(councilvote::kProposer, Proposer(cmd));
+    ev->SetU8At(councilvote::kProposedRate, c.rate);
+    ev->SetU8At(councilvote::kWallPressing, c.wallPressing);
+    ev->SetU8At(councilvote::kProposer, c.proposer);
 }
 
 // ---------------------------------------------------------------------------
 // 73: a human merchant's vote in today's council session, once.
 
-bool CheckCouncilVote(const CGameState& state, const C& cmd, int32_t slot) {
-    if (!OfficeMerchantFor(state, slot, cmd.a1) || !IsTown(state, cmd.a2)) return false;
+bool CheckCouncilVote(const CGameState& state, const cmd::CouncilVote& c, int32_t slot) {
+    if (!OfficeMerchantFor(state, slot, c.merchant) || !IsTown(state, c.town)) return false;
     uint16_t index = kNoEvent;
     bool pending = false;
-    state.events.FindCouncilSessionToday(index, pending, static_cast<uint8_t>(cmd.a2), static_cast<uint32_t>(cmd.a1),
+    state.events.FindCouncilSessionToday(index, pending, static_cast<uint8_t>(c.town), static_cast<uint32_t>(c.merchant),
                                          state.world, state.world.tick);
     return index != kNoEvent && pending;
 }
 
-void OnCouncilVote(CGameState& state, const C& cmd) {
-    const auto merchant = static_cast<uint32_t>(cmd.a1);
-    const auto town = static_cast<uint8_t>(cmd.a2);
+void OnCouncilVote(CGameState& state, const cmd::CouncilVote& c) {
+    const auto merchant = static_cast<uint32_t>(c.merchant);
+    const auto town = static_cast<uint8_t>(c.town);
     uint16_t index = kNoEvent;
     bool pending = false;
     state.events.FindCouncilSessionToday(index, pending, town, merchant, state.world, state.world.tick);
     CEvent& session = *state.events.GetEvent(index);
     const uint8_t rank = state.world.GetMerchant(static_cast<uint16_t>(merchant))->townRank[town];
     const int32_t weight = rank < 5 ? 1 : rank < 7 ? 2 : 3;
-    const size_t own = cmd.a3 == 0 ? councilvote::kYes : cmd.a3 == 1 ? councilvote::kNo : councilvote::kAbstentions;
-    const size_t councillors = cmd.a3 == 0 ? councilvote::kYesToCome : cmd.a3 == 1 ? councilvote::kNoToCome : councilvote::kAbstentions;
+    const size_t own = c.choice == 0 ? councilvote::kYes : c.choice == 1 ? councilvote::kNo : councilvote::kAbstentions;
+    const size_t councillors = c.choice == 0 ? councilvote::kYesToCome : c.choice == 1 ? councilvote::kNoToCome : councilvote::kAbstentions;
     session.SetU8At(own, AddToVoteByte(session.U8At(own), weight));
     session.SetU8At(councilvote::kVoterMask,
                     static_cast<uint8_t>(session.U8At(councilvote::kVoterMask) & ~HumanVoterBit(state.world, merchant)));
@@ -439,19 +439,20 @@ const CEvent* OpenGrievance(const CGameState& state, int32_t index) {
     return pending ? ev : nullptr;
 }
 
-bool CheckLeagueVote(const CGameState& state, const C& cmd, int32_t slot) {
-    if (!OpenGrievance(state, cmd.a2) || !OfficePlannedTick(state, cmd.a1)) return false;
-    if (C::Byte(cmd.a3, 0) > kOfficeDropReason || (cmd.a3 & ~0xFF) != 0) return false;
+bool CheckLeagueVote(const CGameState& state, const cmd::LeagueVote& c, int32_t slot) {
+    if (!OpenGrievance(state, c.grievance) || !OfficePlannedTick(state, c.tick)) return false;
+    // The motion is one byte; nothing may stand above it.
+    if (c.motion < 0 || c.motion > kOfficeDropReason) return false;
     const uint8_t alderman = state.world.aldermanMerchant;
     // Without an alderman only the league itself (the host) decides.
     if (!IsMerchant(state, alderman)) return slot == kHostSlot;
     return SenderActsFor(state, slot, alderman);
 }
 
-void OnLeagueVote(CGameState& state, const C& cmd) {
+void OnLeagueVote(CGameState& state, const cmd::LeagueVote& c) {
     CWorld& world = state.world;
-    CEvent& reason = *state.events.GetEvent(static_cast<uint32_t>(cmd.a2));
-    const uint8_t choice = C::Byte(cmd.a3, 0);
+    CEvent& reason = *state.events.GetEvent(static_cast<uint32_t>(c.grievance));
+    const auto choice = static_cast<uint8_t>(c.motion);
     CMerchant* alderman = world.GetMerchant(world.aldermanMerchant);
     if (choice == kOfficeDropReason) {
         const uint8_t kind = reason.U8At(grievance::kKind);
@@ -462,7 +463,7 @@ void OnLeagueVote(CGameState& state, const C& cmd) {
         return;
     }
     const uint32_t soonest = world.tick + kOfficeDietNotice;
-    const uint32_t due = std::max(static_cast<uint32_t>(cmd.a1), soonest) & ~(kTicksPerDay - 1);
+    const uint32_t due = std::max(static_cast<uint32_t>(c.tick), soonest) & ~(kTicksPerDay - 1);
     const uint8_t seat = world.aldermanTown;
     if (CEvent* ev = state.events.Schedule(due)) {
         ev->type = EREIGNIS_HANSETAG;
@@ -497,18 +498,18 @@ void OnLeagueVote(CGameState& state, const C& cmd) {
 }
 
 constexpr CommandEntry kTownOfficeCommands[] = {
-    {kTakeBath, CommandOrigin::Player, CheckTakeBath, OnTakeBath},
+    Handles<cmd::TakeBath, CheckTakeBath, OnTakeBath>(),
     Handles<cmd::AcceptDeliveryContract, CheckAcceptDeliveryContract, OnAcceptDeliveryContract>(),
-    {kMoveHome, CommandOrigin::Player, CheckMoveHome, OnMoveHome},
-    {kAldermanElectionVote, CommandOrigin::Player, CheckAldermanElectionVote, OnAldermanElectionVote},
-    {kBribeCouncillor, CommandOrigin::Player, CheckBribeCouncillor, OnBribeCouncillor},
-    {kWinCouncillor, CommandOrigin::Player, CheckCouncillor, OnWinCouncillor},
-    {kSetMayorCandidate, CommandOrigin::Player, CheckSetMayorCandidate, OnSetMayorCandidate},
-    {kAppointMayor, CommandOrigin::Player, CheckAppointMayor, OnAppointMayor},
-    {kTownTreasury, CommandOrigin::Player, CheckTownTreasury, OnTownTreasury},
-    {kTaxProposal, CommandOrigin::Player, CheckTaxProposal, OnTaxProposal},
-    {kCouncilVote, CommandOrigin::Player, CheckCouncilVote, OnCouncilVote},
-    {kLeagueVote, CommandOrigin::Player, CheckLeagueVote, OnLeagueVote},
+    Handles<cmd::MoveHome, CheckMoveHome, OnMoveHome>(),
+    Handles<cmd::AldermanElectionVote, CheckAldermanElectionVote, OnAldermanElectionVote>(),
+    Handles<cmd::BribeCouncillor, CheckBribeCouncillor, OnBribeCouncillor>(),
+    Handles<cmd::WinCouncillor, CheckCouncillor<cmd::WinCouncillor>, OnWinCouncillor>(),
+    Handles<cmd::SetMayorCandidate, CheckSetMayorCandidate, OnSetMayorCandidate>(),
+    Handles<cmd::AppointMayor, CheckAppointMayor, OnAppointMayor>(),
+    Handles<cmd::TownTreasury, CheckTownTreasury, OnTownTreasury>(),
+    Handles<cmd::TaxProposal, CheckTaxProposal, OnTaxProposal>(),
+    Handles<cmd::CouncilVote, CheckCouncilVote, OnCouncilVote>(),
+    Handles<cmd::LeagueVote, CheckLeagueVote, OnLeagueVote>(),
 };
 
 } // namespace

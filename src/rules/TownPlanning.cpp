@@ -12,6 +12,7 @@
 #include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/World.h"
+#include "rules/TownOfficeCommands.h"
 
 #include <algorithm>
 
@@ -113,9 +114,8 @@ int32_t Scaled(int32_t citizens, int32_t percent) {
 // Command 72 from the town, with no proposer.
 void QueueProposal(CGameState& state, const CTown& town, uint32_t due, uint8_t subject, uint8_t first,
                    uint8_t second) {
-    state.outbox.push_back(CGameCommand(kTaxProposal, static_cast<int32_t>(due), 0,
-                                        CGameCommand::Pack8(town.index, subject, first, second),
-                                        CGameCommand::Pack8(kTownOwner, 0, 0, 0)));
+    state.outbox.push_back(ToCommand(cmd::TaxProposal{static_cast<int32_t>(due), 0, town.index, subject, first, second,
+                                                      kTownOwner}));
 }
 
 // Who supplies the materials of the town's wall: a merchant mayor, else the

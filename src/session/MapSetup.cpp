@@ -13,6 +13,7 @@
 #include "world/Random.h"
 #include "world/TownTable.h"
 #include "world/World.h"
+#include "rules/NewGameCommands.h"
 
 #include <algorithm>
 
@@ -245,9 +246,11 @@ void CMapSetup::Issue(CGameSession& session, const CGameSettings& s) const {
 
     // 183: the new game, the random words its set-up draws from, the price level.
     {
-        int32_t a2 = TwoRand16(rand);
-        int32_t a3 = TwoRand16(rand);
-        session.IssueCommand(CGameCommand(kNewGameStart, static_cast<int32_t>(startTick), a2, a3, s.tradeDifficulty));
+        const auto ships = static_cast<uint32_t>(TwoRand16(rand));
+        const auto events = static_cast<uint32_t>(TwoRand16(rand));
+        session.IssueCommand(ToCommand(cmd::NewGameStart{startTick, static_cast<uint16_t>(ships),
+                                                         static_cast<uint16_t>(ships >> 16), static_cast<uint16_t>(events),
+                                                         static_cast<uint16_t>(events >> 16), s.tradeDifficulty}));
     }
     // 175: the towns, the last entry first.
     for (int i = n - 1; i >= 0; --i) {
@@ -261,30 +264,26 @@ void CMapSetup::Issue(CGameSession& session, const CGameSettings& s) const {
         const std::string& name = names[slot];
         if (name.empty() || name == state.names.GetEntryName(slot)) continue;
         for (size_t offset = 0; offset < name.size(); offset += kNamePiece) {
-            CGameCommand piece(kSetTownNames);
-            std::array<uint8_t, 16> bytes{};
-            for (size_t c = 0; c < kNamePiece && offset + c < name.size(); ++c)
-                bytes[c] = static_cast<uint8_t>(name[offset + c]);
-            bytes[13] = static_cast<uint8_t>(slot);
-            bytes[14] = static_cast<uint8_t>(name.size());
-            bytes[15] = static_cast<uint8_t>(offset);
-            piece.SetArgBytes(bytes);
-            session.IssueCommand(piece);
+            session.IssueCommand(ToCommand(cmd::SetTownNames{name.substr(offset, kNamePiece), static_cast<uint8_t>(slot),
+                                                             static_cast<uint8_t>(name.size()),
+                                                             static_cast<uint8_t>(offset)}));
         }
     }
     // 177: the computer merchants.
     {
-        int32_t a3 = TwoRand16(rand);
-        int32_t a4 = TwoRand16(rand);
-        session.IssueCommand(CGameCommand(kCreateComputerMerchants, CGameCommand::Pack16(0, s.shipLevel), 750000, a3, a4));
+        const auto seedA = static_cast<uint32_t>(TwoRand16(rand));
+        const auto seedB = static_cast<uint32_t>(TwoRand16(rand));
+        session.IssueCommand(
+            ToCommand(cmd::CreateComputerMerchants{static_cast<uint16_t>(s.shipLevel), 750000, seedA, seedB}));
     }
     // 172: the goal and its target.
-    session.IssueCommand(CGameCommand(kSetGameRules, CGameCommand::Pack16(s.goal, s.goalTarget), 2));
+    session.IssueCommand(
+        ToCommand(cmd::SetGameRules{static_cast<uint16_t>(s.goal), static_cast<uint16_t>(s.goalTarget), 2}));
     // 126: the town-logic event.
     {
-        int32_t a[4];
-        for (int32_t& v : a) v = rand.Next();
-        session.IssueCommand(CGameCommand(kScheduleTownLogic, a[0], a[1], a[2], a[3]));
+        cmd::ScheduleTownLogic logic;
+        for (int32_t& v : logic.draws) v = rand.Next();
+        session.IssueCommand(ToCommand(logic));
     }
     // 173: two expedition targets in each of the six regions of the far map...
     for (int g = 0; g < 6; ++g) {
@@ -297,9 +296,8 @@ void CMapSetup::Issue(CGameSession& session, const CGameSettings& s) const {
             uint8_t b6 = static_cast<uint8_t>(rand.Next() % 3);
             uint8_t b7 = static_cast<uint8_t>(rand.Next() % 3);
             if (b7 == b6) b7 = b7 == 0 ? 2 : static_cast<uint8_t>(b7 - 1);
-            session.IssueCommand(CGameCommand(kSetupExpeditionTarget,
-                                              CGameCommand::Pack8(static_cast<uint8_t>(entry), b5, b6, b7), 0, 0,
-                                              2 * g + j));
+            session.IssueCommand(ToCommand(cmd::SetupExpeditionTarget{
+                {static_cast<uint8_t>(entry), b5, b6, b7}, static_cast<uint32_t>(2 * g + j)}));
         }
     }
     // ...and three more among entries 30..49, all different.
@@ -310,24 +308,25 @@ void CMapSetup::Issue(CGameSession& session, const CGameSettings& s) const {
             auto used = [&](int v) { return std::find(drawn, drawn + j, v) != drawn + j; };
             while (used(entry)) entry = entry == 49 ? 30 : entry + 1;
             drawn[j] = entry;
-            session.IssueCommand(CGameCommand(kSetupExpeditionTarget,
-                                              CGameCommand::Pack8(static_cast<uint8_t>(entry), 2, 0, 1), 0, 0, 12 + j));
+            session.IssueCommand(ToCommand(cmd::SetupExpeditionTarget{{static_cast<uint8_t>(entry), 2, 0, 1},
+                                                                      static_cast<uint32_t>(12 + j)}));
         }
     }
     // 180: the pirate settlements, more with more pirate activity.
     const int nests = std::min(2 * s.pirateActivity + 1, 5);
     for (int i = nests - 1; i >= 0; --i) {
-        int32_t a3 = Rand16(rand);
-        int32_t a4 = rand.Next();
-        session.IssueCommand(CGameCommand(kCreatePirateNests, i, s.pirateActivity, a3, a4));
+        const uint32_t seed = Rand16(rand);
+        const auto flags = static_cast<uint32_t>(rand.Next());
+        session.IssueCommand(
+            ToCommand(cmd::CreatePirateNests{i, static_cast<uint32_t>(s.pirateActivity), seed, flags}));
     }
     // 179: the merchants beyond the towns' own.
     {
-        int32_t a3 = TwoRand16(rand);
-        int32_t a4 = TwoRand16(rand);
-        session.IssueCommand(CGameCommand(kCreateExtraMerchants,
-                                          CGameCommand::Pack16(s.computerMerchants, static_cast<uint16_t>(3 - s.shipLevel)),
-                                          10000, a3, a4));
+        const auto seedA = static_cast<uint32_t>(TwoRand16(rand));
+        const auto seedB = static_cast<uint32_t>(TwoRand16(rand));
+        session.IssueCommand(ToCommand(cmd::CreateExtraMerchants{static_cast<uint16_t>(s.computerMerchants),
+                                                                 static_cast<uint16_t>(3 - s.shipLevel), 10000, seedA,
+                                                                 seedB}));
     }
     // 196: the world runs 70 days, and a week more for every five years after
     // 1300, before play begins; it always travels in the stream.

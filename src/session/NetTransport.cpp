@@ -7,6 +7,7 @@
 #include "sim/GameView.h"
 #include "world/GameSettings.h"
 #include "world/World.h"
+#include "rules/LobbyCommands.h"
 
 #include <chrono>
 #include <cstdio>
@@ -552,8 +553,8 @@ void CNetTransport::CloseLostSlot(uint32_t slot) {
     c.state = kSlotOpen;
     const uint32_t mask = m_lobbyMask.load();
     std::lock_guard<std::mutex> lock(m_session.outgoingMutex);
-    CGameCommand notices[3] = {CGameCommand(kSetLobbySlots, static_cast<int32_t>(mask & ~(1u << slot))),
-                               CGameCommand(kSetLobbySlots, static_cast<int32_t>(mask | (1u << slot))),
+    CGameCommand notices[3] = {ToCommand(cmd::SetLobbySlots{mask & ~(1u << slot), 0}),
+                               ToCommand(cmd::SetLobbySlots{mask | (1u << slot), 0}),
                                CGameCommand(kPlayerDisconnected, static_cast<int32_t>(slot))};
     for (CGameCommand& n : notices) {
         n.sender = kHostSlot;

@@ -4,18 +4,12 @@
 #include "session/GameSession.h"
 #include "session/Transport.h"
 #include "sim/GameState.h"
+#include "rules/LobbyCommands.h"
+#include "rules/PlayerCommands.h"
 
 #include <algorithm>
 
 namespace velmora {
-
-namespace {
-
-constexpr size_t kChatPieceTextOffset = 6;
-constexpr size_t kEntryNameTextOffset = 8;
-constexpr uint8_t kEntryReadyBit = 0x80;
-
-} // namespace
 
 void CGameSession::OpenLobby(int players) {
     CLobbyTable& lobby = State().lobby;
@@ -36,21 +30,22 @@ std::vector<CGameCommand> CGameSession::LobbyPlayerInfo(const CGameState& state,
     const CLobbyTable& lobby = state.lobby;
     const int32_t own = state.seat.ownSlot;
     if (!lobby.open || own < 0 || own >= kSlotCount) return out;
-    if (own == kHostSlot) out.emplace_back(kSetLobbySlots, lobby.SlotMask(), 0);
+    if (own == kHostSlot) out.push_back(ToCommand(cmd::SetLobbySlots{static_cast<uint32_t>(lobby.SlotMask()), 0}));
     const auto slot = static_cast<size_t>(own);
     if (lobby.loadedGame && state.slotMerchant[slot] != kNoSlotMerchant)
-        out.emplace_back(kChooseSlotMerchant, own, state.slotMerchant[slot]);
+        out.push_back(ToCommand(cmd::ChooseSlotMerchant{own, state.slotMerchant[slot]}));
     // Pieces from offset 0 while the offset is not past the name, so that a
     // name whose length is a multiple of 12 (an empty one too) ends with a
     // piece without characters.
     const CLobbySlot& entry = lobby.slots[slot];
     const std::string_view name = std::string_view(entry.name).substr(0, CLobbyTable::kMaxName);
-    const uint8_t townAndReady = static_cast<uint8_t>((entry.homeTown & 0x7F) | (entry.ready ? kEntryReadyBit : 0));
+    const auto townAndReady =
+        static_cast<uint8_t>((entry.homeTown & 0x7F) | (entry.ready ? cmd::SetLobbySlotInfo::kReadyBit : 0));
     for (size_t offset = 0; offset <= name.size(); offset += CLobbyTable::kNamePiece) {
-        CGameCommand piece(kSetLobbySlotInfo, CGameCommand::Pack8(static_cast<uint8_t>(own), townAndReady,
-                                                                  entry.male ? 1 : 0, static_cast<uint8_t>(offset)));
-        piece.SetTextPiece(kEntryNameTextOffset, name.substr(offset), CLobbyTable::kNamePiece);
-        out.push_back(piece);
+        out.push_back(ToCommand(cmd::SetLobbySlotInfo{static_cast<uint8_t>(own), townAndReady,
+                                                      static_cast<uint8_t>(entry.male ? 1 : 0),
+                                                      static_cast<uint8_t>(offset),
+                                                      std::string(name.substr(offset, CLobbyTable::kNamePiece))}));
     }
     return out;
 }
@@ -64,10 +59,8 @@ void CGameSession::SendChat(std::string_view text, uint32_t slot) {
     for (size_t piece = 0;; ++piece) {
         const size_t from = piece * CLobbyTable::kChatPiece;
         const std::string_view part = text.substr(std::min(from, text.size()));
-        CGameCommand cmd(kAddChatLine, CGameCommand::Pack8(static_cast<uint8_t>(sender), static_cast<uint8_t>(piece),
-                                                           0, 0));
-        cmd.SetTextPiece(kChatPieceTextOffset, part, CLobbyTable::kChatPiece);
-        QueueCommand(cmd);
+        QueueCommand(cmd::AddChatLine{static_cast<uint8_t>(sender), static_cast<uint8_t>(piece),
+                                      std::string(part.substr(0, CLobbyTable::kChatPiece))});
         if (part.size() < CLobbyTable::kChatPiece) break;
     }
 }

@@ -8,6 +8,7 @@
 #include "sim/GameState.h"
 #include "world/PriceModel.h"
 #include "world/Random.h"
+#include "rules/PlayerCommands.h"
 
 namespace velmora {
 
@@ -56,8 +57,8 @@ void CGameSession::StartNewGame(uint32_t seed) {
     mapSetup->Issue(*this, state.settings);
     mapSetup.reset();
     if (IsNetwork())
-        QueueCommand(CGameCommand(kStartPlayerMerchant, state.settings.startWealth, 3 - state.settings.shipLevel,
-                                  state.settings.difficulty, 0));
+        QueueCommand(cmd::StartPlayerMerchant{state.settings.startWealth, static_cast<uint8_t>(3 - state.settings.shipLevel),
+                                              state.settings.difficulty, 0});
 }
 
 void CGameSession::ApplyGameSettings() {

@@ -13,9 +13,12 @@
 #include "rules/GameCommand.h"
 #include "rules/HappeningCommands.h"
 #include "rules/LetterCommands.h"
+#include "rules/LobbyCommands.h"
 #include "rules/MarketCommands.h"
 #include "rules/MerchantCommands.h"
+#include "rules/NewGameCommands.h"
 #include "rules/OfficeCommands.h"
+#include "rules/PlayerCommands.h"
 #include "rules/PrinceCommands.h"
 #include "rules/SailCommands.h"
 #include "rules/ShipyardCommands.h"
@@ -106,6 +109,12 @@ TEST(CommandStructs, RecordsAreTheBytesTheGameSentBefore) {
         // group B rows
         {"a supply contract", ToCommand(cmd::AcceptDeliveryContract{1, 3, 0, 1, 5375, 4, 4, 30, 1, 0}),
          "3d 00 00 00 01 03 00 01 ff 14 00 00 04 00 04 00 1e 00 01 00"},
+        {"a new game's start", ToCommand(cmd::NewGameStart{4672000, 7, 300, 99, 0xBEEF, 1}),
+         "b7 00 00 00 00 4a 47 00 07 00 2c 01 63 00 ef be 01 00 00 00"},
+        {"a lobby slot's entry", ToCommand(cmd::SetLobbySlotInfo{3, 0x85, 1, 12, "Hanna"}),
+         "a2 00 00 00 03 85 01 0c 48 61 6e 6e 61 00 00 00 00 00 00 00"},
+        {"a player's merchant", ToCommand(cmd::CreatePlayerMerchant{2, 0, 4, 1, 3, 1, 200, 0x1234, 2}),
+         "a7 00 00 00 02 00 00 00 00 04 01 03 01 c8 34 12 02 00 00 00"},
         // group C rows
         {"food for the poor", ToCommand(cmd::DonateGoods{1, 2, 20, 3, 4, 5, 6, 7}),
          "30 00 00 00 01 02 14 00 03 00 04 00 05 00 06 00 07 00 00 00"},

@@ -48,6 +48,7 @@
 #include "rules/Shipyard.h"
 #include "rules/ShipyardCommands.h"
 #include "rules/TownBuildings.h"
+#include "rules/TownOfficeCommands.h"
 #include "rules/TownWorks.h"
 #include "rules/WeaponCommands.h"
 #include "session/GameSession.h"
@@ -75,6 +76,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <algorithm>
 #include <vector>
 
@@ -96,18 +98,38 @@ constexpr int32_t kOfferKey = 3;
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 
-// A part of a command's arguments: argument 1..4, its bit offset and width.
+// A part of a command's arguments: argument 1..4, its bit offset and width;
+// or, made by In(), a member of the command's struct.
 struct Field {
-    int arg;
-    int shift;
-    int width;
+    int arg = 0;
+    int shift = 0;
+    int width = 0;
+    std::function<void(Cmd&, int32_t)> put = {};
 };
-constexpr Field A(int arg) { return {arg, 0, 32}; }
-constexpr Field Lo(int arg) { return {arg, 0, 16}; }
-constexpr Field Hi(int arg) { return {arg, 16, 16}; }
-constexpr Field B(int arg, int n) { return {arg, 8 * n, 8}; }
+Field A(int arg) { return {arg, 0, 32}; }
+Field Lo(int arg) { return {arg, 0, 16}; }
+Field Hi(int arg) { return {arg, 16, 16}; }
+Field B(int arg, int n) { return {arg, 8 * n, 8}; }
 
-void Put(Cmd& cmd, Field f, int32_t value) {
+// The member of command C's struct: forged by reading the record as C,
+// setting the member to the value cast to its type (a byte keeps the low 8
+// bits, as a narrow argument part does) and writing the record back, its id
+// and sender as they were. A member of a base struct that several commands
+// share names its command: In<cmd::X>(&cmd::Base::member).
+template <class C = void, class T, class M> Field In(T M::*member) {
+    using Command = std::conditional_t<std::is_void_v<C>, M, C>;
+    return {0, 0, 0, [member](Cmd& record, int32_t value) {
+                Command fields = CommandAs<Command>(record);
+                fields.*member = static_cast<T>(value);
+                record.SetArgBytes(ToCommand(fields).ArgBytes());
+            }};
+}
+
+void Put(Cmd& cmd, const Field& f, int32_t value) {
+    if (f.put) {
+        f.put(cmd, value);
+        return;
+    }
     int32_t& a = cmd.Arg(f.arg);
     if (f.width == 32) {
         a = value;
@@ -436,7 +458,6 @@ protected:
         const Part convoyHi{"convoy", Hi(2), Kind::Index, convoys, otherConvoy};
         const Part convoyLo{"convoy", Lo(2), Kind::Index, convoys, otherConvoy};
         const Part letter{"letter", A(2), Kind::Index, letters, otherLetter};
-        const Part seat{"seat", A(1), Kind::Index, 4};
         // What the town pays for two pieces of item 0 today.
         const int32_t festivalPrice = FestivalCost(s.world.GetTown(kMyTown)->population);
         const int32_t arsenalPrice = 2 * (s.world.GetTown(kMyTown)->GetWeaponPrice(0, s.world.dayOfYear) / 2);
@@ -661,19 +682,29 @@ protected:
              {Part{"table entry", B(4, 0), Kind::Index, kTownTableSize},
               Part{"slot", B(4, 2), Kind::Index, kMaxTowns}}},
             // The town hall, the bath house and the tavern.
-            {Cmd(kTakeBath, kMine, static_cast<int32_t>(now)), kSlot, {merchant(A(1))}},
-            {Cmd(kAcceptDeliveryContract, Cmd::Pack8(kMyTown, kBeer, 0, 1), static_cast<int32_t>((now + 5000) | 0xFF),
-                 Cmd::Pack16(4, 4), Cmd::Pack8(30, 0, kMine, 0)),
-             kSlot, {town(B(1, 0)), Part{"good", B(1, 1), Kind::Index, kGoodsCount}, merchant(B(4, 2))}},
-            {Cmd(kBribeCouncillor, 0, kMine, 80000, kMyTown), kSlot,
-             {seat, merchant(A(2)), magnitude(A(3)), town(A(4))}},
-            {Cmd(kWinCouncillor, 0, kMine, 0, kMyTown), kSlot, {seat, merchant(A(2)), town(A(4))}},
-            {Cmd(kSetMayorCandidate, kMine, 0), kSlot, {merchant(A(1))}},
-            {Cmd(kTownTreasury, kMine, kMyTown, 1, 500), kSlot,
-             {merchant(A(1)), town(A(2), kOtherTown), magnitude(A(4))}},
-            {Cmd(kTaxProposal, static_cast<int32_t>(now + 512), 1000, Cmd::Pack8(kMyTown, 3, 5, 0),
-                 Cmd::Pack8(kMine, 0, 0, 0)),
-             kSlot, {town(B(3, 0), kOtherTown), magnitude(A(2)), merchant(B(4, 0))}},
+            {ToCommand(cmd::TakeBath{kMine, static_cast<int32_t>(now)}), kSlot, {merchant(In(&cmd::TakeBath::merchant))}},
+            {ToCommand(cmd::AcceptDeliveryContract{kMyTown, kBeer, 0, 1, static_cast<int32_t>((now + 5000) | 0xFF), 4, 4,
+                                                   30, kMine, 0}),
+             kSlot,
+             {town(In(&cmd::AcceptDeliveryContract::town)),
+              Part{"good", In(&cmd::AcceptDeliveryContract::good), Kind::Index, kGoodsCount},
+              merchant(In(&cmd::AcceptDeliveryContract::merchant))}},
+            {ToCommand(cmd::BribeCouncillor{{0, kMine, 80000, kMyTown}}), kSlot,
+             {Part{"seat", In<cmd::BribeCouncillor>(&cmd::Councillor::seat), Kind::Index, 4},
+              merchant(In<cmd::BribeCouncillor>(&cmd::Councillor::merchant)),
+              magnitude(In<cmd::BribeCouncillor>(&cmd::Councillor::amount)),
+              town(In<cmd::BribeCouncillor>(&cmd::Councillor::town))}},
+            {ToCommand(cmd::WinCouncillor{{0, kMine, 0, kMyTown}}), kSlot,
+             {Part{"seat", In<cmd::WinCouncillor>(&cmd::Councillor::seat), Kind::Index, 4},
+              merchant(In<cmd::WinCouncillor>(&cmd::Councillor::merchant)),
+              town(In<cmd::WinCouncillor>(&cmd::Councillor::town))}},
+            {ToCommand(cmd::SetMayorCandidate{kMine, 0}), kSlot, {merchant(In(&cmd::SetMayorCandidate::merchant))}},
+            {ToCommand(cmd::TownTreasury{kMine, kMyTown, 1, 500}), kSlot,
+             {merchant(In(&cmd::TownTreasury::merchant)), town(In(&cmd::TownTreasury::town), kOtherTown),
+              magnitude(In(&cmd::TownTreasury::amount))}},
+            {ToCommand(cmd::TaxProposal{static_cast<int32_t>(now + 512), 1000, kMyTown, 3, 5, 0, kMine}), kSlot,
+             {town(In(&cmd::TaxProposal::town), kOtherTown), magnitude(In(&cmd::TaxProposal::amount)),
+              merchant(In(&cmd::TaxProposal::proposer))}},
             // The informant in the player's town, at his own price.
             {ToCommand(cmd::BuyNews{kMine, kMyTown, 100, kMyTown}), kSlot, {merchant(A(1)), magnitude(A(3))},
              [](CGameState& st, Cmd& c) {
@@ -820,12 +851,13 @@ protected:
                  c.a3 = GuildFee(*st.world.GetTown(kOtherTown), kOtherTown, *st.world.GetMerchant(kMine));
              }},
             // A new home in a league town.
-            {Cmd(kMoveHome, kMine, kOtherTown, 0), kSlot, {merchant(A(1)), town(A(2))},
+            {ToCommand(cmd::MoveHome{kMine, kOtherTown, 0}), kSlot,
+             {merchant(In(&cmd::MoveHome::merchant)), town(In(&cmd::MoveHome::town))},
              [](CGameState& st, Cmd& c) {
                  st.world.GetTown(kOtherTown)->situation |= TownSituation::kLeagueTown;
                  CMerchant& m = *st.world.GetMerchant(kMine);
                  if (m.homeTown == kOtherTown) m.homeTown = kMyTown;
-                 c.a3 = RelocationCost(m);
+                 c = ToCommand(cmd::MoveHome{kMine, kOtherTown, RelocationCost(m)});
              }},
             // The player's route of three stops in his town.
             {ToCommand(cmd::SetStopOrder{0, kMine, kBeer, 24, 2000, -300}), kSlot, {},
@@ -910,21 +942,23 @@ protected:
                  c.a1 = Cmd::Pack16(LandRouteTask(st, kMine), 2);
              }},
             // The other town has no mayor; the player ranks high enough at home.
-            {Cmd(kAppointMayor, kMine, kOtherTown), kSlot, {merchant(A(1)), town(A(2), kMyTown)},
+            {ToCommand(cmd::AppointMayor{kMine, kOtherTown, 0}), kSlot,
+             {merchant(In(&cmd::AppointMayor::merchant)), town(In(&cmd::AppointMayor::town), kMyTown)},
              [](CGameState& st, Cmd&) {
                  st.world.GetTown(kOtherTown)->mayor = 255;
                  CMerchant& m = *st.world.GetMerchant(kMine);
                  m.townRank[m.homeTown] = 5;
              }},
             // The player is alderman; a grievance waits for his word.
-            {Cmd(kLeagueVote, static_cast<int32_t>(now + 10 * kTicksPerDay), 0, 0), kSlot,
-             {Part{"grievance", A(2), Kind::Index, events, myLoan}},
-             [](CGameState& st, Cmd& c) {
+            {ToCommand(cmd::LeagueVote{static_cast<int32_t>(now + 10 * kTicksPerDay), 0, 0}), kSlot,
+             {Part{"grievance", In(&cmd::LeagueVote::grievance), Kind::Index, events, myLoan},
+              Part{"motion", In(&cmd::LeagueVote::motion), Kind::Index, diet::kNoMotion + 1}},
+             [now](CGameState& st, Cmd& c) {
                  st.world.aldermanMerchant = kMine;
                  const uint16_t i = PendingEvent(st, EREIGNIS_HANSETAGGRUND);
                  st.events.GetEvent(i)->SetU32At(grievance::kStart, st.world.tick);
                  st.events.GetEvent(i)->SetU8At(grievance::kAccused, kOtherTown);
-                 c.a2 = i;
+                 c = ToCommand(cmd::LeagueVote{static_cast<int32_t>(now + 10 * kTicksPerDay), i, 0});
              }},
             // The marriage broker's letter, answered with his fee.
             {ToCommand(cmd::PayBroker{.merchant = kMine, .town = kMyTown, .inTime = 1}), kSlot,
@@ -966,8 +1000,8 @@ protected:
             {ToCommand(cmd::DeliverSupplies{kMine, 0, 4}), kSlot,
              {merchant(A(1)), Part{"contract", A(3), Kind::Index, events, myLoan}, amount(A(4))},
              [now](CGameState& st, Cmd& c) {
-                 Cmd take(kAcceptDeliveryContract, Cmd::Pack8(kMyTown, kBeer, 0, 1),
-                          static_cast<int32_t>((now + 5000) | 0xFF), Cmd::Pack16(4, 4), Cmd::Pack8(30, 0, kMine, 0));
+                 Cmd take = ToCommand(cmd::AcceptDeliveryContract{
+                     kMyTown, kBeer, 0, 1, static_cast<int32_t>((now + 5000) | 0xFF), 4, 4, 30, kMine, 0});
                  take.sender = kSlot;
                  GameCommandTable().Execute(st, take);
                  const uint16_t contract = st.world.GetTown(kMyTown)->supplyEvents[0];
@@ -1021,8 +1055,9 @@ protected:
              }},
             // The league elects its alderman today; the player ranks high
             // enough at home to vote.
-            {Cmd(kAldermanElectionVote, kMine, 1), kSlot,
-             {merchant(A(1)), Part{"choice", A(2), Kind::Index, 4}},
+            {ToCommand(cmd::AldermanElectionVote{kMine, 1}), kSlot,
+             {merchant(In(&cmd::AldermanElectionVote::merchant)),
+              Part{"choice", In(&cmd::AldermanElectionVote::choice), Kind::Index, 4}},
              [](CGameState& st, Cmd&) {
                  CMerchant& m = *st.world.GetMerchant(kMine);
                  m.townRank[m.homeTown] = 6;
@@ -1032,7 +1067,8 @@ protected:
                  vote.SetU8At(aldermanvote::kSeatsHeld, 1);
              }},
             // The player's town council sits today.
-            {Cmd(kCouncilVote, kMine, kMyTown, 0), kSlot, {merchant(A(1)), town(A(2), kOtherTown)},
+            {ToCommand(cmd::CouncilVote{kMine, kMyTown, 0}), kSlot,
+             {merchant(In(&cmd::CouncilVote::merchant)), town(In(&cmd::CouncilVote::town), kOtherTown)},
              [](CGameState& st, Cmd&) {
                  CEvent& session = *st.events.GetEvent(VoteToday(st, EREIGNIS_STADTRATSSITZUNG));
                  session.SetU8At(councilvote::kTown, kMyTown);
