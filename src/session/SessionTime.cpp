@@ -4,6 +4,7 @@
 // machine can run ahead of the host.
 
 #include "platform/base/ProfileIni.h"
+#include "rules/BattleCommands.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
 #include "world/GameSettings.h"
@@ -29,7 +30,7 @@ void QueueBattleClock(CGameSession& session, uint32_t clock) {
     const BattleClockTime time{session.timeMode, session.severalPlayersMode != 0, session.msPerTick,
                                session.fastMsPerTick};
     if (const uint32_t steps = session.State().battles.SendTimeStep(clock, time); steps > 0)
-        session.QueueCommand(CGameCommand(kBattleTimeStep, static_cast<int32_t>(steps)));
+        session.QueueCommand(cmd::BattleTimeStep{static_cast<int32_t>(steps)});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // nothing the second time, and the records the structs make are, byte for
 // byte, the records the game sent before the structs (taken from the old
 // packing of each group's command).
+#include "rules/BattleCommands.h"
 #include "rules/GameCommand.h"
 #include "rules/TownOfficeCommands.h"
 
@@ -87,6 +88,14 @@ TEST(CommandStructs, RecordsAreTheBytesTheGameSentBefore) {
         // group D rows
         // group E rows
         // group F rows
+        {"a battle order", ToCommand(cmd::OrderMove{2, 1, 300, -20, 0x80000001, 5}),
+         "95 00 00 00 02 01 2c 01 ec ff 00 00 01 00 00 80 05 00 00 00"},
+        {"a sea battle's question", ToCommand(cmd::BattleDecision{1, 3, 1}),
+         "96 00 00 00 01 00 00 00 03 00 00 00 01 00 00 00 00 00 00 00"},
+        {"a ship taken", ToCommand(cmd::CaptureShip{12, 300}),
+         "91 00 00 00 0c 00 00 00 2c 01 00 00 00 00 00 00 00 00 00 00"},
+        {"the battle clock", ToCommand(cmd::BattleTimeStep{28}),
+         "94 00 00 00 1c 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
     };
     for (const Row& row : rows) EXPECT_EQ(Hex(row.record), row.bytes) << row.what;
 }
