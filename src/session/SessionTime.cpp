@@ -6,6 +6,7 @@
 #include "platform/base/ProfileIni.h"
 #include "rules/BattleCommands.h"
 #include "session/GameSession.h"
+#include "session/SaveSlots.h"
 #include "sim/GameState.h"
 #include "world/GameSettings.h"
 #include "world/World.h"
@@ -82,9 +83,7 @@ void CGameSession::ScheduleTime(uint32_t clock) {
 
 void CGameSession::AutosaveCheck(uint32_t clock) {
     if (nextAutosave < clock && OutgoingCount() < kBlockCapacity && IsRunning() && timeMode != kTimeSlow) {
-        CGameCommand save(kSaveGameMsg, -1);
-        save.SetTextPiece(8, "AUTO", 12);
-        QueueCommand(save);
+        QueueCommand(cmd::SaveGameMsg{-1, "AUTO"});
         nextAutosave = clock + GetAutosaveInterval();
     }
 }

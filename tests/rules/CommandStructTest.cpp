@@ -6,6 +6,7 @@
 #include "rules/BattleCommands.h"
 #include "rules/GameCommand.h"
 #include "rules/TownOfficeCommands.h"
+#include "session/SaveSlots.h"
 
 #include "common/ByteStream.h"
 
@@ -96,6 +97,8 @@ TEST(CommandStructs, RecordsAreTheBytesTheGameSentBefore) {
          "91 00 00 00 0c 00 00 00 2c 01 00 00 00 00 00 00 00 00 00 00"},
         {"the battle clock", ToCommand(cmd::BattleTimeStep{28}),
          "94 00 00 00 1c 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+        {"a save", ToCommand(cmd::SaveGameMsg{0, "Partida uno"}),
+         "c2 00 00 00 00 00 00 00 50 61 72 74 69 64 61 20 75 6e 6f 00"},
     };
     for (const Row& row : rows) EXPECT_EQ(Hex(row.record), row.bytes) << row.what;
 }
