@@ -10,6 +10,7 @@
 #include "platform/video/Video.h"
 #include "rules/AnswerCommands.h"
 #include "rules/BankCommands.h"
+#include "rules/BattleCommands.h"
 #include "rules/CrewCommands.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
@@ -268,8 +269,8 @@ void GameSeeds() {
         }
         game.battles.openSlots = 1;
         StartSeaBattle(game, sides[0], sides[1]);
-        ExecuteCommand(game, CGameCommand(kBattleDecision, 0, 0, 1));
-        ExecuteCommand(game, CGameCommand(kBattleTimeStep, 32));
+        ExecuteCommand(game, ToCommand(cmd::BattleDecision{0, 0, 1}));
+        ExecuteCommand(game, ToCommand(cmd::BattleTimeStep{32}));
         ByteWriter battleImage;
         fight.SaveGameState(game, battleImage);
         Write("savegame_fuzz", "sea_battle", battleImage.Data());

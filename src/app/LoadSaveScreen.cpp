@@ -288,9 +288,7 @@ bool CLoadSaveScreen::SaveEntry(int row) {
             return false;
     }
     CGameSession& session = TheSession();
-    CGameCommand save(kSaveGameMsg, session.ownSlot);
-    save.SetTextPiece(8, name, kMaxSaveName);
-    session.QueueCommand(save);
+    session.QueueCommand(cmd::SaveGameMsg{session.ownSlot, name});
     return true;
 }
 
@@ -339,10 +337,11 @@ bool CLoadSaveScreen::StartLoadedGame(std::string_view name, uint8_t kind) {
     session.modeFlags |= kSessionRunning;
     if (m_opener < kOpenerFree) return true;
 
+    // The seat is taken before the game screen is built, which shows the
+    // game of the merchant this machine plays: a game hosted without the
+    // network runs the command at once.
     const uint16_t merchant = FreeSeatMerchant(state);
-    CGameCommand take = ToCommand(cmd::ChooseSlotMerchant{session.ownSlot, merchant});
-    take.sender = session.ownSlot;
-    ExecuteCommand(state, take);
+    session.IssueCommand(ToCommand(cmd::ChooseSlotMerchant{session.ownSlot, merchant}));
     session.QueueCommand(CGameCommand(kSetTimeParams, -1, -1, 0, -1));
 
     if (g_GameScreen) {

@@ -8,6 +8,7 @@
 #include "battles/Direction.h"
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
+#include "rules/BattleCommands.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "world/Random.h"
@@ -77,12 +78,16 @@ std::vector<OrderMasks> MaskSelection(const CSeaBattle& battle, uint32_t merchan
     return groups;
 }
 
-// One command per group with ordered ships, while there is room.
-template <class Make> void QueueGroups(BattleOrders& orders, const std::vector<OrderMasks>& groups, Make&& make) {
+// One command per group with ordered ships, while there is room: the
+// order with the group and its masks filled in.
+template <class C> void QueueGroups(BattleOrders& orders, const std::vector<OrderMasks>& groups, C order) {
     for (size_t g = 0; g < groups.size(); ++g)
-        if (groups[g].high | groups[g].low)
-            orders.Queue(make(static_cast<uint8_t>(g), static_cast<int32_t>(groups[g].high),
-                              static_cast<int32_t>(groups[g].low)));
+        if (groups[g].high | groups[g].low) {
+            order.group = static_cast<uint8_t>(g);
+            order.high = groups[g].high;
+            order.low = groups[g].low;
+            orders.Queue(order);
+        }
 }
 
 constexpr auto kEveryActor = [](const CShipActor&) { return true; };
@@ -98,10 +103,8 @@ void CSeaBattle::OrderAttackActor(const CShipActor& aimed, BattleOrders& orders)
     if (selection.empty()) return;
     const auto groups =
         MaskSelection(*this, orders.localMerchant, [](const CShipActor& a) { return !(a.flags & kActorGrappled); });
-    const uint32_t target = aim->slot;
-    QueueGroups(orders, groups, [&](uint8_t g, int32_t high, int32_t low) {
-        return CGameCommand(kOrderAttack, OrderBytes(battleIndex, g, target, target >> 8), high, low);
-    });
+    QueueGroups(orders, groups,
+                cmd::OrderAttack{.battle = static_cast<uint8_t>(battleIndex), .target = static_cast<int16_t>(aim->slot)});
 }
 
 void CSeaBattle::OrderMove(int32_t x, int32_t y, bool send, BattleOrders& orders) {
@@ -115,46 +118,37 @@ void CSeaBattle::OrderMove(int32_t x, int32_t y, bool send, BattleOrders& orders
     moveOrderPending = send ? 1 : 0;
     if (!send) return;
     const auto groups = MaskSelection(*this, orders.localMerchant, kEveryActor);
-    const uint32_t goalX = static_cast<uint32_t>(x), goalY = static_cast<uint32_t>(y) & 0xFFFF;
-    QueueGroups(orders, groups, [&](uint8_t g, int32_t high, int32_t low) {
-        return CGameCommand(kOrderMove, OrderBytes(battleIndex, g, goalX, goalX >> 8), static_cast<int32_t>(goalY), high,
-                            low);
-    });
+    QueueGroups(orders, groups,
+                cmd::OrderMove{.battle = static_cast<uint8_t>(battleIndex),
+                               .x = static_cast<int16_t>(x),
+                               .y = static_cast<int16_t>(y)});
 }
 
 void CSeaBattle::OrderBoard(uint8_t board, uint8_t capture, BattleOrders& orders) {
     if (selection.empty()) return;
     const uint8_t value = board != 0 || capture != 0 ? 1 : 0;
     QueueGroups(orders, MaskSelection(*this, orders.localMerchant, kEveryActor),
-                [&](uint8_t g, int32_t high, int32_t low) {
-                    return CGameCommand(kOrderBoard, OrderBytes(battleIndex, value, capture, g), high, low);
-                });
+                cmd::OrderBoard{.battle = static_cast<uint8_t>(battleIndex), .board = value, .capture = capture});
 }
 
 void CSeaBattle::OrderSails(uint8_t level, BattleOrders& orders) {
     if (selection.empty()) return;
     level = std::min(level, kHighestOrderedSails);
     QueueGroups(orders, MaskSelection(*this, orders.localMerchant, kEveryActor),
-                [&](uint8_t g, int32_t high, int32_t low) {
-                    return CGameCommand(kOrderSails, OrderBytes(battleIndex, level, g), high, low);
-                });
+                cmd::OrderSails{.battle = static_cast<uint8_t>(battleIndex), .level = level});
     GameView().ShowBattleSails(level);
 }
 
 void CSeaBattle::OrderStrike(BattleOrders& orders) {
     if (selection.empty()) return;
     QueueGroups(orders, MaskSelection(*this, orders.localMerchant, kEveryActor),
-                [&](uint8_t g, int32_t high, int32_t low) {
-                    return CGameCommand(kOrderStrike, OrderBytes(battleIndex, g), high, low);
-                });
+                cmd::OrderStrike{.battle = static_cast<uint8_t>(battleIndex)});
 }
 
 void CSeaBattle::OrderFlee(uint8_t on, BattleOrders& orders) {
     if (selection.empty()) return;
     QueueGroups(orders, MaskSelection(*this, orders.localMerchant, kEveryActor),
-                [&](uint8_t g, int32_t high, int32_t low) {
-                    return CGameCommand(kOrderFlee, OrderBytes(battleIndex, on ? 1 : 0, g), high, low);
-                });
+                cmd::OrderFlee{.battle = static_cast<uint8_t>(battleIndex), .flee = static_cast<uint8_t>(on ? 1 : 0)});
 }
 
 void CSeaBattle::OrderBroadsides(BattleOrders& orders) {
@@ -162,9 +156,7 @@ void CSeaBattle::OrderBroadsides(BattleOrders& orders) {
     // The force byte: fire now, whatever the reload says.
     constexpr uint8_t kFireNow = 1;
     QueueGroups(orders, MaskSelection(*this, orders.localMerchant, kEveryActor),
-                [&](uint8_t g, int32_t high, int32_t low) {
-                    return CGameCommand(kFireBroadsides, OrderBytes(battleIndex, kFireNow, g), high, low);
-                });
+                cmd::FireBroadsides{.battle = static_cast<uint8_t>(battleIndex), .force = kFireNow});
 }
 
 // --- What may be ordered ---
@@ -244,7 +236,7 @@ void CSeaBattle::ReleaseEnemy(uint8_t merchant) {
 // --- Taking and giving up the command ---
 
 void CSeaBattle::TakeCommand(BattleOrders& orders) {
-    orders.commands.push_back(CGameCommand(kBattleDecision, battleIndex, static_cast<int32_t>(orders.localMerchant), 0));
+    orders.commands.push_back(ToCommand(cmd::BattleDecision{battleIndex, static_cast<int32_t>(orders.localMerchant), 0}));
     list.shownBattle = static_cast<uint8_t>(battleIndex);
     IGameView& view = GameView();
     view.ShowBattleArea(areaWidth, areaHeight);
@@ -261,7 +253,7 @@ void CSeaBattle::ReleaseCommand(BattleOrders& orders, bool showChart) {
         list.parchmentBusy = 0;
     }
     list.shownBattle = CSeaBattleList::kNoBattle;
-    orders.commands.push_back(CGameCommand(kBattleDecision, battleIndex, static_cast<int32_t>(orders.localMerchant), 1));
+    orders.commands.push_back(ToCommand(cmd::BattleDecision{battleIndex, static_cast<int32_t>(orders.localMerchant), 1}));
     for (uint16_t slot = 0; slot < actors.size(); ++slot) {
         CShipActor* a = Actor(slot);
         if (!a) continue;
@@ -340,7 +332,7 @@ void CSeaBattle::UpdatePlayerControl(const CGameState& state, BattleOrders& orde
         OrderFlee(anySelected([](const CShipActor& a) { return !(a.flags & kActorFleeing); }) ? 1 : 0, orders);
     if (pressed(BattleKey::End)) {
         if (GetOrderButtonStates(local) & kEndBattleShown) {
-            orders.Queue(CGameCommand(kEndBattle, battleIndex, static_cast<int32_t>(local)));
+            orders.Queue(cmd::EndBattle{battleIndex, static_cast<uint8_t>(local)});
         } else if (const CShipActor* first = selection.empty() ? nullptr : Actor(selection[0]);
                    first && CanStrike(first->participant)) {
             OrderStrike(orders);

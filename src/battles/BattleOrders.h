@@ -3,8 +3,10 @@
 // screens never change a battle: every order is a command naming the
 // battle, a group of 64 actor slots and two 32-bit masks of the ordered
 // actors of that group, which every machine carries out at the same place
-// of the same batch. The battle builds them here; the screen queues them.
+// of the same batch (their structs in rules/BattleCommands.h). The battle
+// builds them here; the screen queues them.
 
+#include "sim/CommandFields.h"
 #include "sim/GameCommand.h"
 
 #include <cstdint>
@@ -55,12 +57,7 @@ struct BattleOrders {
     void Queue(const CGameCommand& cmd) {
         if (HasRoom()) commands.push_back(cmd);
     }
+    template <CommandStruct C> void Queue(const C& order) { Queue(ToCommand(order)); }
 };
-
-// A command's first argument from its four bytes, low byte first.
-constexpr int32_t OrderBytes(uint32_t b0, uint32_t b1, uint32_t b2 = 0, uint32_t b3 = 0) {
-    return static_cast<int32_t>((b0 & 0xFF) | (b1 & 0xFF) << 8 | (b2 & 0xFF) << 16 | (b3 & 0xFF) << 24);
-}
-constexpr uint8_t ArgByte(int32_t arg, int index) { return static_cast<uint8_t>(static_cast<uint32_t>(arg) >> (8 * index)); }
 
 } // namespace velmora

@@ -10,6 +10,7 @@
 #include "battles/BattleList.h"
 #include "battles/BattleOrders.h"
 #include "battles/SeaBattle.h"
+#include "rules/BattleCommands.h"
 #include "session/GameSession.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
@@ -47,7 +48,7 @@ void CGameScreen::HandleBattleOrderButtons() {
     else if (m_Buttons[kSurrenderBtn].WasClicked())
         battle->OrderStrike(orders);
     else if (m_Buttons[kEndBattleBtn].WasClicked())
-        orders.Queue(CGameCommand(kEndBattle, battle->battleIndex, static_cast<int32_t>(orders.localMerchant)));
+        orders.Queue(cmd::EndBattle{battle->battleIndex, static_cast<uint8_t>(orders.localMerchant)});
     else if (m_Buttons[kFleeBtn].WasClicked())
         battle->OrderFlee(static_cast<uint8_t>(pressed(kFleeBtn)), orders);
     session.QueueBattleOrders(orders);

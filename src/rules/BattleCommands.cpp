@@ -19,12 +19,12 @@ constexpr int32_t kSlowTimeMode = 2;
 
 bool MayAskForSpeed(const CGameState& state, bool force) { return force || state.seat.IsHost(); }
 
-bool CheckBattleTimeStep(const CGameState&, const CGameCommand& cmd, int32_t) {
-    return cmd.a1 >= 0 && static_cast<uint32_t>(cmd.a1) <= kMaxBattleSteps;
+bool CheckBattleTimeStep(const CGameState&, const cmd::BattleTimeStep& c, int32_t) {
+    return c.steps >= 0 && static_cast<uint32_t>(c.steps) <= kMaxBattleSteps;
 }
 
-void OnBattleTimeStep(CGameState& state, const CGameCommand& cmd) {
-    const auto steps = static_cast<uint16_t>(cmd.a1);
+void OnBattleTimeStep(CGameState& state, const cmd::BattleTimeStep& c) {
+    const auto steps = static_cast<uint16_t>(c.steps);
     CSeaBattleList& battles = state.battles;
     // A battle may end and delete itself inside its step; the walk goes on
     // with the next slot, up to the count as it stands then.
@@ -38,7 +38,7 @@ void OnBattleTimeStep(CGameState& state, const CGameCommand& cmd) {
 }
 
 constexpr CommandEntry kBattleCommands[] = {
-    {kBattleTimeStep, CommandOrigin::Host, CheckBattleTimeStep, OnBattleTimeStep},
+    Handles<cmd::BattleTimeStep, CheckBattleTimeStep, OnBattleTimeStep>(CommandOrigin::Host),
 };
 
 } // namespace

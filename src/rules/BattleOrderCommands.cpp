@@ -10,6 +10,7 @@
 #include "battles/BattleOrders.h"
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
+#include "rules/BattleCommands.h"
 #include "rules/GameCommand.h"
 #include "sim/GameState.h"
 #include "world/Merchant.h"
@@ -20,47 +21,6 @@
 namespace velmora {
 
 namespace {
-
-// The fields of an order command: its battle, its group of slots, the two
-// masks, and the one or two values it carries.
-struct OrderFields {
-    uint8_t battle = 0;
-    uint8_t group = 0;
-    uint32_t high = 0, low = 0;
-};
-
-// Where each order keeps its group and masks (byte of a1; argument of the
-// high mask, the low mask follows it).
-struct OrderLayout {
-    int32_t id;
-    int groupByte;
-    int highArg;
-};
-constexpr OrderLayout kOrderLayouts[] = {
-    {kFireBroadsides, 2, 2}, {kOrderAttack, 1, 2}, {kOrderMove, 1, 3}, {kOrderBoard, 3, 2},
-    {kOrderSails, 2, 2},     {kOrderStrike, 1, 2}, {kOrderFlee, 2, 2},
-};
-
-int32_t OrderArg(const CGameCommand& cmd, int n) {
-    switch (n) {
-    case 1: return cmd.a1;
-    case 2: return cmd.a2;
-    case 3: return cmd.a3;
-    default: return cmd.a4;
-    }
-}
-
-OrderFields FieldsOf(const CGameCommand& cmd) {
-    OrderFields f;
-    f.battle = ArgByte(cmd.a1, 0);
-    for (const OrderLayout& l : kOrderLayouts)
-        if (l.id == cmd.id) {
-            f.group = ArgByte(cmd.a1, l.groupByte);
-            f.high = static_cast<uint32_t>(OrderArg(cmd, l.highArg));
-            f.low = static_cast<uint32_t>(OrderArg(cmd, l.highArg + 1));
-        }
-    return f;
-}
 
 CSeaBattle* OrderedBattle(const CGameState& state, uint8_t index) {
     return index < CSeaBattleList::kNoBattle ? state.battles.Battle(index) : nullptr;
@@ -78,88 +38,93 @@ bool SenderSteers(const CGameState& state, int32_t slot, uint32_t merchant) {
 }
 
 // Calls `order(actor)` for each masked actor the sender steers.
-template <class Order> void ForEachOrdered(CGameState& state, const CGameCommand& cmd, Order&& order) {
-    const OrderFields f = FieldsOf(cmd);
-    CSeaBattle* battle = OrderedBattle(state, f.battle);
+template <class C, class Order> void ForEachOrdered(CGameState& state, const C& c, int32_t sender, Order&& order) {
+    CSeaBattle* battle = OrderedBattle(state, c.battle);
     if (!battle) return;
-    const uint32_t first = uint32_t{f.group} * kOrderGroupSlots;
+    const uint32_t first = uint32_t{c.group} * kOrderGroupSlots;
     for (uint32_t i = 0; i < kOrderGroupSlots; ++i) {
-        const uint32_t mask = i < kOrderMaskSlots ? f.low : f.high;
+        const uint32_t mask = i < kOrderMaskSlots ? c.low : c.high;
         if (!((mask >> (i % kOrderMaskSlots)) & 1u) || first + i >= battle->actors.size()) continue;
         CShipActor* actor = battle->Actor(static_cast<uint16_t>(first + i));
         if (!actor || actor->participant >= battle->participantCount) continue;
-        if (!SenderSteers(state, cmd.sender, battle->participantMerchant[actor->participant])) continue;
+        if (!SenderSteers(state, sender, battle->participantMerchant[actor->participant])) continue;
         order(*battle, *actor);
     }
 }
 
-bool CheckOrder(const CGameState& state, const CGameCommand& cmd, int32_t) {
-    return OrderedBattle(state, ArgByte(cmd.a1, 0)) != nullptr;
+// An order's execute skips the actors its sender does not steer, so it
+// reads the sender beside the struct's fields.
+template <CommandStruct C> using SentExecute = void (*)(CGameState& state, const C& command, int32_t sender);
+template <CommandStruct C> void NoExecute(CGameState&, const C&) {}
+template <CommandStruct C, TypedCheck<C> Check, SentExecute<C> Execute> constexpr CommandEntry HandlesOrder() {
+    CommandEntry entry = Handles<C, Check, NoExecute<C>>();
+    entry.execute = [](CGameState& state, const CGameCommand& record) {
+        Execute(state, CommandAs<C>(record), record.sender);
+    };
+    return entry;
 }
 
-bool CheckSails(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
-    return CheckOrder(state, cmd, slot) && ArgByte(cmd.a1, 1) <= kHighestOrderedSails;
+template <class C> bool CheckOrder(const CGameState& state, const C& c, int32_t) {
+    return OrderedBattle(state, c.battle) != nullptr;
+}
+
+bool CheckSails(const CGameState& state, const cmd::OrderSails& c, int32_t slot) {
+    return CheckOrder(state, c, slot) && c.level <= kHighestOrderedSails;
 }
 
 // The target is an actor of the battle, or in an attack on a town one of
 // its four guns (-2 - g).
-bool CheckAttack(const CGameState& state, const CGameCommand& cmd, int32_t) {
-    const CSeaBattle* battle = OrderedBattle(state, ArgByte(cmd.a1, 0));
+bool CheckAttack(const CGameState& state, const cmd::OrderAttack& c, int32_t) {
+    const CSeaBattle* battle = OrderedBattle(state, c.battle);
     if (!battle) return false;
-    const int16_t target = static_cast<int16_t>(static_cast<uint32_t>(cmd.a1) >> 16);
     constexpr int16_t kLastGun = -5;
-    if (target < 0) return battle->IsHarbourAttack() && target <= -2 && target >= kLastGun;
-    return battle->Actor(static_cast<uint16_t>(target)) != nullptr;
+    if (c.target < 0) return battle->IsHarbourAttack() && c.target <= -2 && c.target >= kLastGun;
+    return battle->Actor(static_cast<uint16_t>(c.target)) != nullptr;
 }
 
-void OnFireBroadsides(CGameState& state, const CGameCommand& cmd) {
-    const bool force = ArgByte(cmd.a1, 1) != 0;
-    ForEachOrdered(state, cmd, [&](CSeaBattle&, CShipActor& a) { a.FireBroadsides(state, force); });
+void OnFireBroadsides(CGameState& state, const cmd::FireBroadsides& c, int32_t sender) {
+    const bool force = c.force != 0;
+    ForEachOrdered(state, c, sender, [&](CSeaBattle&, CShipActor& a) { a.FireBroadsides(state, force); });
 }
 
-void OnOrderAttack(CGameState& state, const CGameCommand& cmd) {
-    const int16_t target = static_cast<int16_t>(static_cast<uint32_t>(cmd.a1) >> 16);
-    ForEachOrdered(state, cmd, [&](CSeaBattle&, CShipActor& a) {
-        if (!(a.flags & kActorGrappled)) a.target = target;
+void OnOrderAttack(CGameState& state, const cmd::OrderAttack& c, int32_t sender) {
+    ForEachOrdered(state, c, sender, [&](CSeaBattle&, CShipActor& a) {
+        if (!(a.flags & kActorGrappled)) a.target = c.target;
         a.flags &= ~kActorFleeing;
     });
 }
 
-void OnOrderMove(CGameState& state, const CGameCommand& cmd) {
-    const int16_t x = static_cast<int16_t>(static_cast<uint32_t>(cmd.a1) >> 16);
-    const int16_t y = static_cast<int16_t>(cmd.a2);
-    ForEachOrdered(state, cmd, [&](CSeaBattle&, CShipActor& a) {
-        a.motion.SetGoal(x, y);
+void OnOrderMove(CGameState& state, const cmd::OrderMove& c, int32_t sender) {
+    ForEachOrdered(state, c, sender, [&](CSeaBattle&, CShipActor& a) {
+        a.motion.SetGoal(c.x, c.y);
         if (!(a.flags & kActorGrappled)) a.target = CShipActor::kNoTarget;
         a.flags &= ~kActorFleeing;
     });
 }
 
-void OnOrderBoard(CGameState& state, const CGameCommand& cmd) {
-    const uint8_t board = ArgByte(cmd.a1, 1);
-    const bool capture = ArgByte(cmd.a1, 2) != 0;
-    ForEachOrdered(state, cmd, [&](CSeaBattle&, CShipActor& a) {
-        if (board) a.flags &= ~kActorFleeing;
-        a.boardOrder = board;
+void OnOrderBoard(CGameState& state, const cmd::OrderBoard& c, int32_t sender) {
+    const bool capture = c.capture != 0;
+    ForEachOrdered(state, c, sender, [&](CSeaBattle&, CShipActor& a) {
+        if (c.board) a.flags &= ~kActorFleeing;
+        a.boardOrder = c.board;
         a.flags = static_cast<uint8_t>(capture ? a.flags | kActorCaptureOrder : a.flags & ~kActorCaptureOrder);
     });
 }
 
-void OnOrderSails(CGameState& state, const CGameCommand& cmd) {
-    const uint8_t level = ArgByte(cmd.a1, 1);
-    ForEachOrdered(state, cmd, [&](CSeaBattle&, CShipActor& a) { a.orderedSails = level; });
+void OnOrderSails(CGameState& state, const cmd::OrderSails& c, int32_t sender) {
+    ForEachOrdered(state, c, sender, [&](CSeaBattle&, CShipActor& a) { a.orderedSails = c.level; });
 }
 
-void OnOrderStrike(CGameState& state, const CGameCommand& cmd) {
-    ForEachOrdered(state, cmd, [&](CSeaBattle&, CShipActor& a) {
+void OnOrderStrike(CGameState& state, const cmd::OrderStrike& c, int32_t sender) {
+    ForEachOrdered(state, c, sender, [&](CSeaBattle&, CShipActor& a) {
         a.boardOrder = 0;
         a.flags = static_cast<uint8_t>((a.flags & ~(kActorFleeing | kActorCaptureOrder)) | kActorStruck);
     });
 }
 
-void OnOrderFlee(CGameState& state, const CGameCommand& cmd) {
-    const bool on = ArgByte(cmd.a1, 1) != 0;
-    ForEachOrdered(state, cmd, [&](CSeaBattle&, CShipActor& a) {
+void OnOrderFlee(CGameState& state, const cmd::OrderFlee& c, int32_t sender) {
+    const bool on = c.flee != 0;
+    ForEachOrdered(state, c, sender, [&](CSeaBattle&, CShipActor& a) {
         if (on) {
             a.flags = static_cast<uint8_t>((a.flags | kActorFleeing) & ~kActorCaptureOrder);
             a.boardOrder = 0;
@@ -171,29 +136,28 @@ void OnOrderFlee(CGameState& state, const CGameCommand& cmd) {
 
 // Only a participant the sender plays ends a battle, and only while no
 // enemy of his still fights or holds one of his ships grappled.
-bool CheckEndBattle(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
-    if (cmd.a1 < 0 || cmd.a1 >= CSeaBattleList::kNoBattle) return false;
-    const CSeaBattle* battle = OrderedBattle(state, static_cast<uint8_t>(cmd.a1));
+bool CheckEndBattle(const CGameState& state, const cmd::EndBattle& c, int32_t slot) {
+    if (c.battle < 0 || c.battle >= CSeaBattleList::kNoBattle) return false;
+    const CSeaBattle* battle = OrderedBattle(state, static_cast<uint8_t>(c.battle));
     if (!battle || battle->finished) return false;
-    const uint8_t merchant = ArgByte(cmd.a2, 0);
     bool participant = false;
-    for (uint8_t p = 0; p < battle->participantCount; ++p) participant |= battle->participantMerchant[p] == merchant;
-    return participant && SenderSteers(state, slot, merchant) && battle->MayEndBattle(merchant);
+    for (uint8_t p = 0; p < battle->participantCount; ++p) participant |= battle->participantMerchant[p] == c.merchant;
+    return participant && SenderSteers(state, slot, c.merchant) && battle->MayEndBattle(c.merchant);
 }
 
-void OnEndBattle(CGameState& state, const CGameCommand& cmd) {
-    OrderedBattle(state, static_cast<uint8_t>(cmd.a1))->ReleaseEnemy(ArgByte(cmd.a2, 0));
+void OnEndBattle(CGameState& state, const cmd::EndBattle& c) {
+    OrderedBattle(state, static_cast<uint8_t>(c.battle))->ReleaseEnemy(c.merchant);
 }
 
 constexpr CommandEntry kBattleOrderCommands[] = {
-    {kFireBroadsides, CommandOrigin::Player, CheckOrder, OnFireBroadsides},
-    {kOrderAttack, CommandOrigin::Player, CheckAttack, OnOrderAttack},
-    {kOrderMove, CommandOrigin::Player, CheckOrder, OnOrderMove},
-    {kOrderBoard, CommandOrigin::Player, CheckOrder, OnOrderBoard},
-    {kOrderSails, CommandOrigin::Player, CheckSails, OnOrderSails},
-    {kOrderStrike, CommandOrigin::Player, CheckOrder, OnOrderStrike},
-    {kOrderFlee, CommandOrigin::Player, CheckOrder, OnOrderFlee},
-    {kEndBattle, CommandOrigin::Player, CheckEndBattle, OnEndBattle},
+    HandlesOrder<cmd::FireBroadsides, CheckOrder<cmd::FireBroadsides>, OnFireBroadsides>(),
+    HandlesOrder<cmd::OrderAttack, CheckAttack, OnOrderAttack>(),
+    HandlesOrder<cmd::OrderMove, CheckOrder<cmd::OrderMove>, OnOrderMove>(),
+    HandlesOrder<cmd::OrderBoard, CheckOrder<cmd::OrderBoard>, OnOrderBoard>(),
+    HandlesOrder<cmd::OrderSails, CheckSails, OnOrderSails>(),
+    HandlesOrder<cmd::OrderStrike, CheckOrder<cmd::OrderStrike>, OnOrderStrike>(),
+    HandlesOrder<cmd::OrderFlee, CheckOrder<cmd::OrderFlee>, OnOrderFlee>(),
+    Handles<cmd::EndBattle, CheckEndBattle, OnEndBattle>(),
 };
 
 } // namespace

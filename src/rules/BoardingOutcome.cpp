@@ -6,6 +6,7 @@
 #include "battles/BattleList.h"
 #include "battles/ShipActor.h"
 #include "common/Cp1252.h"
+#include "rules/BattleCommands.h"
 #include "rules/GameCommand.h"
 #include "rules/PirateNests.h"
 #include "rules/ShipBattleRules.h"
@@ -243,7 +244,7 @@ void CSeaBattle::EndBoarding(CGameState& state, uint16_t winnerSlot, uint16_t lo
     l->flags &= static_cast<uint8_t>(~(kActorStruck | kActorFleeing));
     const bool firstOfSide = firstShipOfSide[loserSide] == loserShip;
     const uint16_t nextOfSide = ls->next;
-    CGameCommand take(kCaptureShip, winnerShip, loserShip);
+    CGameCommand take = ToCommand(cmd::CaptureShip{winnerShip, loserShip});
     take.sender = kHostSlot;
     ExecuteCommand(state, take);
     if (firstOfSide) firstShipOfSide[loserSide] = nextOfSide;

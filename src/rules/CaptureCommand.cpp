@@ -6,6 +6,7 @@
 // sponsor's share) takes it on.
 
 #include "rules/AldermanTasks.h"
+#include "rules/BattleCommands.h"
 #include "rules/EventDispatch.h"
 #include "rules/GameCommand.h"
 #include "rules/PirateNests.h"
@@ -47,8 +48,8 @@ constexpr uint8_t kHuntSucceeded = 1;
 // Change marks of a ship under new hands.
 constexpr uint16_t kNewHandsMarks = kShipChangedHands | kShipChangedHarbour | kShipChangedState;
 
-bool CheckCaptureShip(const CGameState& state, const CGameCommand& cmd, int32_t) {
-    return UsedShip(state, cmd.a1) && UsedShip(state, cmd.a2) && cmd.a1 != cmd.a2;
+bool CheckCaptureShip(const CGameState& state, const cmd::CaptureShip& c, int32_t) {
+    return UsedShip(state, c.winner) && UsedShip(state, c.taken) && c.winner != c.taken;
 }
 
 // The captains of a ship, its first and the persons chained behind it (a
@@ -88,10 +89,10 @@ void SplitPrizeCrews(CShip& winner, CShip& taken) {
     winner.crew = static_cast<uint16_t>(std::min<int64_t>(total - share, 0xFFFF));
 }
 
-void OnCaptureShip(CGameState& state, const CGameCommand& cmd) {
+void OnCaptureShip(CGameState& state, const cmd::CaptureShip& capture) {
     CShipManager& sm = state.ships;
     CWorld& world = state.world;
-    const auto winnerIndex = static_cast<uint16_t>(cmd.a1), takenIndex = static_cast<uint16_t>(cmd.a2);
+    const auto winnerIndex = static_cast<uint16_t>(capture.winner), takenIndex = static_cast<uint16_t>(capture.taken);
     CShip& w = *sm.GetShip(winnerIndex);
     CShip& t = *sm.GetShip(takenIndex);
     sm.DetachShipLinks(takenIndex);
@@ -217,8 +218,8 @@ void OnCaptureShip(CGameState& state, const CGameCommand& cmd) {
                     letter.SetU8At(10, oldMerchant->firstNameIndex);
                     letter.SetU8At(11, oldMerchant->familyNameIndex);
                 } else {
-                    letter.SetU8At(10, static_cast<uint8_t>(cmd.a1 & 63));
-                    letter.SetU8At(11, static_cast<uint8_t>(cmd.a2 & 63));
+                    letter.SetU8At(10, static_cast<uint8_t>(capture.winner & 63));
+                    letter.SetU8At(11, static_cast<uint8_t>(capture.taken & 63));
                 }
                 letter.SetU16At(12, static_cast<uint16_t>(share));
                 letter.SetU16At(14, static_cast<uint16_t>(lead->nameIndex * 4 + (t.shipClass & 3)));
@@ -247,7 +248,7 @@ void OnCaptureShip(CGameState& state, const CGameCommand& cmd) {
 }
 
 constexpr CommandEntry kCaptureCommands[] = {
-    {kCaptureShip, CommandOrigin::Host, CheckCaptureShip, OnCaptureShip},
+    Handles<cmd::CaptureShip, CheckCaptureShip, OnCaptureShip>(CommandOrigin::Host),
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "rules/Encounters.h"
 
 #include "rules/AldermanTasks.h"
+#include "rules/BattleCommands.h"
 #include "rules/EventDispatch.h"
 #include "rules/ShipTick.h"
 #include "ships/ShipManager.h"
@@ -137,7 +138,7 @@ void CountWitnesses(CGameState& state, uint8_t slot, const CShip& a, uint16_t at
                                       count += convoySize(s);
                                   }
                               });
-    if (count > 0) state.outbox.push_back(CGameCommand(kBattleWitnesses, slot, count));
+    if (count > 0) state.outbox.push_back(ToCommand(cmd::BattleWitnesses{slot, count}));
 }
 
 // A pirate sunk by a merchant: his reward, and with a captain aboard the

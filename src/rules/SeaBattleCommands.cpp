@@ -4,6 +4,7 @@
 
 #include "battles/BattleList.h"
 #include "battles/SeaBattle.h"
+#include "rules/BattleCommands.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
 #include "ships/ShipManager.h"
@@ -37,48 +38,48 @@ const CSeaBattle* RunningBattle(const CGameState& state, int32_t slot) {
     return battle && battle->participantCount > 0 && !battle->finished ? battle : nullptr;
 }
 
-bool CheckAttackShip(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
-    if (!IsOnOpenSea(state, cmd.a1) || !IsOnOpenSea(state, cmd.a2) || cmd.a1 == cmd.a2) return false;
-    const uint8_t attacker = state.ships.GetShip(static_cast<uint16_t>(cmd.a1))->owner;
-    const uint8_t target = state.ships.GetShip(static_cast<uint16_t>(cmd.a2))->owner;
+bool CheckAttackShip(const CGameState& state, const cmd::AttackShip& c, int32_t slot) {
+    if (!IsOnOpenSea(state, c.attacker) || !IsOnOpenSea(state, c.target) || c.attacker == c.target) return false;
+    const uint8_t attacker = state.ships.GetShip(static_cast<uint16_t>(c.attacker))->owner;
+    const uint8_t target = state.ships.GetShip(static_cast<uint16_t>(c.target))->owner;
     return attacker != target && attacker < state.world.GetMerchantCount() && SenderActsFor(state, slot, attacker);
 }
 
-void OnAttackShip(CGameState& state, const CGameCommand& cmd) {
-    StartSeaBattle(state, static_cast<uint16_t>(cmd.a1), static_cast<uint16_t>(cmd.a2));
+void OnAttackShip(CGameState& state, const cmd::AttackShip& c) {
+    StartSeaBattle(state, static_cast<uint16_t>(c.attacker), static_cast<uint16_t>(c.target));
 }
 
 // Only a participant's merchant answers for himself, and only while the
 // battle runs: a finished battle's first countdown is its closing one.
-bool CheckBattleDecision(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
-    const CSeaBattle* battle = RunningBattle(state, cmd.a1);
-    if (!battle || cmd.a2 < 0 || cmd.a2 >= state.world.GetMerchantCount()) return false;
+bool CheckBattleDecision(const CGameState& state, const cmd::BattleDecision& c, int32_t slot) {
+    const CSeaBattle* battle = RunningBattle(state, c.battle);
+    if (!battle || c.merchant < 0 || c.merchant >= state.world.GetMerchantCount()) return false;
     bool participant = false;
-    for (uint8_t p = 0; p < battle->participantCount; ++p) participant |= battle->participantMerchant[p] == cmd.a2;
-    return participant && SenderActsFor(state, slot, static_cast<uint32_t>(cmd.a2));
+    for (uint8_t p = 0; p < battle->participantCount; ++p) participant |= battle->participantMerchant[p] == c.merchant;
+    return participant && SenderActsFor(state, slot, static_cast<uint32_t>(c.merchant));
 }
 
-void OnBattleDecision(CGameState& state, const CGameCommand& cmd) {
-    CSeaBattle* battle = state.battles.Battle(static_cast<uint8_t>(cmd.a1));
-    battle->OnCommandDecision(state, static_cast<uint16_t>(cmd.a2), cmd.a3 != 0);
+void OnBattleDecision(CGameState& state, const cmd::BattleDecision& c) {
+    CSeaBattle* battle = state.battles.Battle(static_cast<uint8_t>(c.battle));
+    battle->OnCommandDecision(state, static_cast<uint16_t>(c.merchant), c.automatic != 0);
 }
 
 // Each machine counts the ships of its own player that saw the attack; no
 // count can pass the ships there are.
-bool CheckBattleWitnesses(const CGameState& state, const CGameCommand& cmd, int32_t slot) {
-    if (!RunningBattle(state, cmd.a1) || cmd.a2 < 1 || cmd.a2 > state.ships.ShipCount()) return false;
+bool CheckBattleWitnesses(const CGameState& state, const cmd::BattleWitnesses& c, int32_t slot) {
+    if (!RunningBattle(state, c.battle) || c.ships < 1 || c.ships > state.ships.ShipCount()) return false;
     if (slot == kHostSlot) return true;
     return slot > 0 && slot < kSlotCount && state.slotMerchant[static_cast<size_t>(slot)] != kNoSlotMerchant;
 }
 
-void OnBattleWitnesses(CGameState& state, const CGameCommand& cmd) {
-    state.battles.Battle(static_cast<uint8_t>(cmd.a1))->AddWitnesses(static_cast<uint32_t>(cmd.a2));
+void OnBattleWitnesses(CGameState& state, const cmd::BattleWitnesses& c) {
+    state.battles.Battle(static_cast<uint8_t>(c.battle))->AddWitnesses(static_cast<uint32_t>(c.ships));
 }
 
 constexpr CommandEntry kSeaBattleCommands[] = {
-    {kBattleDecision, CommandOrigin::Player, CheckBattleDecision, OnBattleDecision},
-    {kAttackShip, CommandOrigin::Player, CheckAttackShip, OnAttackShip},
-    {kBattleWitnesses, CommandOrigin::Player, CheckBattleWitnesses, OnBattleWitnesses},
+    Handles<cmd::BattleDecision, CheckBattleDecision, OnBattleDecision>(),
+    Handles<cmd::AttackShip, CheckAttackShip, OnAttackShip>(),
+    Handles<cmd::BattleWitnesses, CheckBattleWitnesses, OnBattleWitnesses>(),
 };
 
 } // namespace

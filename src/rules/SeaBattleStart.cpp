@@ -322,7 +322,7 @@ bool CSeaBattle::Start(CGameState& state, uint16_t attackerShip, uint16_t target
             messageShown = 1;
             list.parchmentBusy = 1;
         } else {
-            state.outbox.push_back(CGameCommand(kBattleDecision, battleIndex, participantMerchant[p], 1));
+            state.outbox.push_back(ToCommand(cmd::BattleDecision{battleIndex, participantMerchant[p], 1}));
             questionCountdown[p] = kNeverAsked;
         }
     }

@@ -83,7 +83,8 @@ void CSeaBattle::Step(CGameState& state, uint16_t incoming) {
             const uint16_t left = asked >= 0 ? questionCountdown[static_cast<size_t>(asked)] : 0;
             if (left != 0 && left != kNeverAsked && !view.TextParchmentVisible()) {
                 const bool steer = view.TextParchmentResult() == kSteerAnswer;
-                state.outbox.push_back(CGameCommand(kBattleDecision, battleIndex, static_cast<int32_t>(local), steer ? 0 : 1));
+                state.outbox.push_back(
+                    ToCommand(cmd::BattleDecision{battleIndex, static_cast<int32_t>(local), steer ? 0 : 1}));
                 if (steer) list.shownBattle = static_cast<uint8_t>(battleIndex);
                 list.parchmentBusy = 0;
                 messageShown = 0;
@@ -125,7 +126,7 @@ void CSeaBattle::Step(CGameState& state, uint16_t incoming) {
             attended = true;
             // A person who does not watch his battle hands it to the computer.
             if (participantMerchant[p] == local && list.shownBattle != battleIndex)
-                state.outbox.push_back(CGameCommand(kBattleDecision, battleIndex, static_cast<int32_t>(local), 1));
+                state.outbox.push_back(ToCommand(cmd::BattleDecision{battleIndex, static_cast<int32_t>(local), 1}));
         }
         if (attended) {
             n = std::min(n, kMaxAttendedSteps);

@@ -6,6 +6,7 @@
 #include "rules/Tick.h"
 #include "session/MapSetup.h"
 #include "session/NetTransport.h"
+#include "session/SaveSlots.h"
 #include "session/Transport.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
@@ -37,11 +38,7 @@ std::string MerchantName(const CGameState& state, uint32_t merchant) {
 }
 
 // "AUTO" and "NETZWERK" travel as save names in bytes 8..19 of message 194.
-CGameCommand SaveRequest(const char* name) {
-    CGameCommand save(kSaveGameMsg, -1);
-    save.SetTextPiece(8, name, 12);
-    return save;
-}
+CGameCommand SaveRequest(const char* name) { return ToCommand(cmd::SaveGameMsg{-1, name}); }
 
 // The world's ticks of one time step, up to `target`. A step scheduled under
 // another time mode is stale (the player has changed speed since): it runs

@@ -230,17 +230,18 @@ bool CGameSession::LoadGameState(CGameState& state, ByteReader& r, bool missionF
 
 // --- Saving ---
 
-bool CGameSession::SaveGame(const CGameCommand& cmd, std::string* error) {
-    if (cmd.a1 < 0) {
+bool CGameSession::SaveGame(const CGameCommand& record, std::string* error) {
+    const cmd::SaveGameMsg request = CommandAs<cmd::SaveGameMsg>(record);
+    if (request.slot < 0) {
         if (!automaticSaves) return true;
-    } else if (!saveOnEveryMachine && cmd.a1 != ownSlot) {
+    } else if (!saveOnEveryMachine && request.slot != ownSlot) {
         return true;
     }
     // Letters that expired are dropped by the letter pool's own day, never by
     // a save: a save runs on some machines only, and must not change the game.
     // The name may come from another machine: one outside the name set is
     // refused whole, never bent into another file's name.
-    const std::string name = cmd.TextPiece(8, kSaveNameLength);
+    const std::string& name = request.name;
     if (!IsSaveName(name)) {
         Refuse(error, "The save is refused: its name must have 1 to 12 letters, digits, blanks, '-' or '+'.");
         return false;

@@ -5,6 +5,7 @@
 // `IsSaveName`, so that nothing he enters reaches outside the save folders.
 
 #include "common/Cp1252.h"
+#include "sim/CommandFields.h"
 
 #include <cstdint>
 #include <ctime>
@@ -23,6 +24,19 @@ inline constexpr size_t kMaxSaveName = 12;
 // A name of at most 12 characters, all of them from the name characters
 // (no separators, dots or control characters), and not blanks alone.
 bool IsSaveName(std::string_view name);
+
+namespace cmd {
+// The session's message to save the game under `name` (CP1252): from the
+// save screen with its machine's slot, from the session's own saves ("AUTO",
+// "NETZWERK") with slot -1.
+struct SaveGameMsg {
+    static constexpr GameCommandId kId = kSaveGameMsg;
+    int32_t slot = 0;
+    std::string name;
+    void Fields(CCommandBytes& f) { f(slot).Text(name, kMaxSaveName); }
+    bool operator==(const SaveGameMsg&) const = default;
+};
+} // namespace cmd
 
 struct SaveSlot {
     std::string name;  // CP1252, at most 12 characters

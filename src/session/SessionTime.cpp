@@ -4,7 +4,9 @@
 // machine can run ahead of the host.
 
 #include "platform/base/ProfileIni.h"
+#include "rules/BattleCommands.h"
 #include "session/GameSession.h"
+#include "session/SaveSlots.h"
 #include "sim/GameState.h"
 #include "world/GameSettings.h"
 #include "world/World.h"
@@ -29,7 +31,7 @@ void QueueBattleClock(CGameSession& session, uint32_t clock) {
     const BattleClockTime time{session.timeMode, session.severalPlayersMode != 0, session.msPerTick,
                                session.fastMsPerTick};
     if (const uint32_t steps = session.State().battles.SendTimeStep(clock, time); steps > 0)
-        session.QueueCommand(CGameCommand(kBattleTimeStep, static_cast<int32_t>(steps)));
+        session.QueueCommand(cmd::BattleTimeStep{static_cast<int32_t>(steps)});
 }
 
 } // namespace
@@ -81,9 +83,7 @@ void CGameSession::ScheduleTime(uint32_t clock) {
 
 void CGameSession::AutosaveCheck(uint32_t clock) {
     if (nextAutosave < clock && OutgoingCount() < kBlockCapacity && IsRunning() && timeMode != kTimeSlow) {
-        CGameCommand save(kSaveGameMsg, -1);
-        save.SetTextPiece(8, "AUTO", 12);
-        QueueCommand(save);
+        QueueCommand(cmd::SaveGameMsg{-1, "AUTO"});
         nextAutosave = clock + GetAutosaveInterval();
     }
 }

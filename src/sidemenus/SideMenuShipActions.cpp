@@ -20,6 +20,7 @@
 #include "parchments/ButtonTemplates.h"
 #include "parchments/DialogParchment.h"
 #include "parchments/TradeParchment.h"
+#include "rules/BattleCommands.h"
 #include "session/GameSession.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
@@ -46,14 +47,12 @@ constexpr uint32_t kTicksPerYearOfService = 93440;
 constexpr std::string_view kMonthAbbreviations[12] = {"ene.", "feb.", "mar.", "abr.", "may.", "jun.",
                                                       "jul.", "ago.", "sep.", "oct.", "nov.", "dic."};
 
-// The first three arguments of a battle order: the battle, the order's
-// byte, the actor's block of 64; then the actor's bit in the upper or the
-// lower mask of its block.
-CGameCommand BattleOrder(int32_t id, uint8_t battle, uint8_t value, uint16_t actor) {
-    const uint32_t bit = 1u << (actor & 31);
-    const int32_t a1 = static_cast<int32_t>(uint32_t{battle} | uint32_t{value} << 8 | uint32_t(actor >> 6) << 16);
-    const bool upper = (actor & 0x20) != 0;
-    return CGameCommand(id, a1, static_cast<int32_t>(upper ? bit : 0u), static_cast<int32_t>(upper ? 0u : bit), 0);
+// A battle order to one actor: its block of 64, and its bit in the upper or
+// the lower mask of the block.
+template <class Order> Order ToActor(Order order, uint16_t actor) {
+    order.group = static_cast<uint8_t>(actor >> 6);
+    ((actor & 0x20) != 0 ? order.high : order.low) = 1u << (actor & 31);
+    return order;
 }
 
 // The radio standing for a trade window's kind.
@@ -290,7 +289,7 @@ void CSideMenu_Ship::OrderSpeedCell(uint8_t cell) {
     // The cell already ordered is not ordered again.
     if (!actor || cell >= kSpeedCells || cell == m_orderedCell) return;
     const uint8_t battle = TheSession().State().battles.shownBattle;
-    TheSession().QueueCommand(BattleOrder(kOrderSails, battle, cell, actor->slot));
+    TheSession().QueueCommand(ToActor(cmd::OrderSails{.battle = battle, .level = cell}, actor->slot));
     m_orderedCell = cell;
     m_hoveredCell = kNoCell;
     RefreshSpeedStrip();
@@ -320,7 +319,8 @@ void CSideMenu_Ship::UpdateDeckTab() {
     // The guns fire while one side is loaded and the ship has any.
     m_fireButton.Enable(actor && (actor->portReload == 0 || actor->starboardReload == 0) && ship->strength != 0);
     if (m_fireButton.IsEnabled() && m_fireButton.WasClicked())
-        TheSession().QueueCommand(BattleOrder(kFireBroadsides, state.battles.shownBattle, 1, actor->slot));
+        TheSession().QueueCommand(
+            ToActor(cmd::FireBroadsides{.battle = state.battles.shownBattle, .force = 1}, actor->slot));
     if (actor) {
         const uint8_t current = std::min<uint8_t>(actor->motion.sails, kSpeedCells - 1);
         if (current != m_currentCell) {

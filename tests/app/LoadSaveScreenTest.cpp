@@ -198,9 +198,8 @@ TEST_F(LoadSaveScreen, SavingAsksBeforeOverwritingAndQueuesTheSaveMessage) {
     ASSERT_EQ(queued.size(), 2u);
     EXPECT_EQ(box.asked.size(), 2u);
     for (const CGameCommand& c : queued) EXPECT_EQ(c.id, kSaveGameMsg);
-    EXPECT_EQ(queued[0].a1, 0);
-    EXPECT_EQ(queued[0].TextPiece(8, 12), "hansa");
-    EXPECT_EQ(queued[1].TextPiece(8, 12), "Doce letras1");
+    EXPECT_EQ(CommandAs<cmd::SaveGameMsg>(queued[0]), (cmd::SaveGameMsg{0, "hansa"}));
+    EXPECT_EQ(CommandAs<cmd::SaveGameMsg>(queued[1]).name, "Doce letras1");
 }
 
 // A name typed over an existing save (in other letters' case) is that save:
@@ -240,18 +239,14 @@ TEST_F(LoadSaveScreen, SaveNamesOutsideTheNameSetAreRefusedOnBothPaths) {
         screen.OnFrame();
         EXPECT_EQ(Click(screen.GetActionButton()), kScreenContinue);
         EXPECT_TRUE(Queued().empty());
-        CGameCommand fromThere(kSaveGameMsg, 2);
-        fromThere.SetTextPiece(8, name, 12);
         std::string error;
-        EXPECT_FALSE(session.SaveGame(fromThere, &error));
+        EXPECT_FALSE(session.SaveGame(ToCommand(cmd::SaveGameMsg{2, name}), &error));
         EXPECT_NE(error.find("refused"), std::string::npos);
     }
     EXPECT_FALSE(fs::exists(ResolvePath("Save/Ein"))) << "nothing was written";
     // A name of the set from there is saved as it is.
-    CGameCommand good(kSaveGameMsg, 2);
-    good.SetTextPiece(8, "Año+Ñ-z"_cp, 12);
     std::string error;
-    EXPECT_FALSE(session.SaveGame(good, &error));
+    EXPECT_FALSE(session.SaveGame(ToCommand(cmd::SaveGameMsg{2, std::string("Año+Ñ-z"_cp)}), &error));
     EXPECT_TRUE(error.empty()) << error;
     EXPECT_EQ(ListSaves(CGameSession::kLoadSingle).size(), 1u);
 }
@@ -347,9 +342,7 @@ TEST_F(LoadSaveScreen, AGameSavedThroughTheSessionLoadsToTheSameState) {
 
     // Saved again, the loaded game writes the very bytes it was read from,
     // the part loads a captain's sales left in the holds included.
-    CGameCommand again(kSaveGameMsg, 0);
-    again.SetTextPiece(8, "Partida dos", 12);
-    session.QueueCommand(again);
+    session.QueueCommand(cmd::SaveGameMsg{0, "Partida dos"});
     session.ProcessCommands(0);
     std::vector<uint8_t> resaved;
     {
@@ -362,9 +355,7 @@ TEST_F(LoadSaveScreen, AGameSavedThroughTheSessionLoadsToTheSameState) {
     for (uint16_t i = 20; i < session.State().world.GetMerchantCount(); ++i)
         session.State().world.GetMerchant(i)->computerFlags = 1;
     session.ProcessCommands(0);
-    CGameCommand save(kSaveGameMsg, 0);
-    save.SetTextPiece(8, "Sin sitio", 12);
-    session.QueueCommand(save);
+    session.QueueCommand(cmd::SaveGameMsg{0, "Sin sitio"});
     session.ProcessCommands(0);
     const uint64_t before = test::HashState(session.State());
     EXPECT_FALSE(screen.StartLoadedGame("Sin sitio", CGameSession::kLoadSingle));
@@ -393,9 +384,7 @@ TEST_F(LoadSaveScreen, LoadingInsideARunningGameTwiceShowsTheHomeTown) {
     g_GameScreen->ShowTown(home, false, false, true, true);
     ASSERT_NE(FindWindow<CLightningView>(), nullptr);
     for (int i = 0; i < 3; ++i) g_GameScreen->OnFrame();
-    CGameCommand save(kSaveGameMsg, 0);
-    save.SetTextPiece(8, "En juego", 12);
-    session.QueueCommand(save);
+    session.QueueCommand(cmd::SaveGameMsg{0, "En juego"});
     session.ProcessCommands(0);
     ASSERT_TRUE(fs::exists(ResolvePath("save/ein/En juego.vlm")));
 

@@ -10,6 +10,7 @@
 #include "kit/CommandRun.h"
 #include "kit/ConvoyKit.h"
 #include "kit/StateHash.h"
+#include "rules/BattleCommands.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
 #include "sim/GameState.h"
@@ -185,7 +186,7 @@ uint64_t SteeredBattleHash() {
     for (int step = 0; step < 60; ++step) {
         if (step == 20) k.RunAll(o.commands);
         if (step == 40) k.RunAll(k.Frame(b, {BattleKey::Broadside, BattleKey::Flee}));
-        ExecuteCommand(k.state, CGameCommand(kBattleTimeStep, 5));
+        ExecuteCommand(k.state, ToCommand(cmd::BattleTimeStep{5}));
         k.state.outbox.clear();
     }
     return test::HashState(k.state);
@@ -205,7 +206,7 @@ TEST_F(BattleControlTest, SeventyShipsInAHundredAreOrderedByTwoCommands) {
     ASSERT_EQ(o.commands.size(), 2u);
     for (size_t g = 0; g < 2; ++g) {
         EXPECT_EQ(o.commands[g].id, kOrderSails);
-        EXPECT_EQ(ArgByte(o.commands[g].a1, 2), g) << "group";
+        EXPECT_EQ(CommandAs<cmd::OrderSails>(o.commands[g]).group, g) << "group";
     }
     RunAll(o.commands);
     for (uint16_t s : mine) EXPECT_EQ(ActorOf(b, s).orderedSails, 2) << s;
@@ -253,13 +254,13 @@ TEST_F(BattleControlTest, KeysToggleBoardingAndStepTheSails) {
     // Full sails stay full; furled sails stay furled.
     std::vector<CGameCommand> up = Frame(b, {BattleKey::SailsUp});
     ASSERT_EQ(up.size(), 1u);
-    EXPECT_EQ(ArgByte(up[0].a1, 1), 4);
+    EXPECT_EQ(CommandAs<cmd::OrderSails>(up[0]).level, 4);
     for (CShipActor* a : actors()) a->orderedSails = 0;
     std::vector<CGameCommand> down = Frame(b, {BattleKey::SailsDown});
     ASSERT_EQ(down.size(), 1u);
-    EXPECT_EQ(ArgByte(down[0].a1, 1), 0);
+    EXPECT_EQ(CommandAs<cmd::OrderSails>(down[0]).level, 0);
     actors()[1]->orderedSails = 3;
-    EXPECT_EQ(ArgByte(Frame(b, {BattleKey::SailsUp})[0].a1, 1), 4) << "from the highest of the selection";
+    EXPECT_EQ(CommandAs<cmd::OrderSails>(Frame(b, {BattleKey::SailsUp})[0]).level, 4) << "from the highest of the selection";
 
     // The attacker's End does nothing while the enemy fights: he may
     // neither end the battle nor strike.
@@ -268,7 +269,7 @@ TEST_F(BattleControlTest, KeysToggleBoardingAndStepTheSails) {
     const std::vector<CGameCommand> fire = Frame(b, {BattleKey::Broadside});
     ASSERT_EQ(fire.size(), 1u);
     EXPECT_EQ(fire[0].id, kFireBroadsides);
-    EXPECT_EQ(ArgByte(fire[0].a1, 1), 1) << "at once";
+    EXPECT_EQ(CommandAs<cmd::FireBroadsides>(fire[0]).force, 1) << "at once";
 }
 
 TEST_F(BattleControlTest, EndSendsTheEndOnceTheEnemyNoLongerFights) {
@@ -280,7 +281,7 @@ TEST_F(BattleControlTest, EndSendsTheEndOnceTheEnemyNoLongerFights) {
     ActorOf(b, theirs[1]).flags |= kActorFleeing;
     const std::vector<CGameCommand> end = Frame(b, {BattleKey::End});
     ASSERT_EQ(end.size(), 1u);
-    EXPECT_EQ(end[0], CGameCommand(kEndBattle, 0, kPerson));
+    EXPECT_EQ(end[0], ToCommand(cmd::EndBattle{0, kPerson}));
 
     // Another machine's player cannot end it for him, and the host cannot
     // while the enemy fights.
@@ -302,34 +303,35 @@ TEST_F(BattleControlTest, OrdersReachOnlyTheSendersShipsInTheMaskedGroup) {
     ASSERT_EQ(ownerOf0, kPerson);
     ASSERT_EQ(ownerOf64, kTrader) << "slots 40..79 are the trader's";
     // Group 1's masks name slots 64.. (low) and 96.. (high).
-    EXPECT_TRUE(test::RunCommandFrom(state, CGameCommand(kOrderSails, OrderBytes(0, 1, 1), 1, 1), kHostSlot));
+    constexpr uint32_t kAll = ~0u;
+    EXPECT_TRUE(test::RunCommandFrom(state, ToCommand(cmd::OrderSails{0, 1, 1, 1, 1}), kHostSlot));
     EXPECT_EQ(b.Actor(slot64)->orderedSails, 4) << "the host does not steer a computer's ships";
     // Slot 1 plays the person: his ships in group 0 follow, the enemy's not.
     state.slotMerchant[1] = kPerson;
-    EXPECT_TRUE(test::RunCommandFrom(state, CGameCommand(kOrderStrike, OrderBytes(0, 0), -1, -1), 1));
+    EXPECT_TRUE(test::RunCommandFrom(state, ToCommand(cmd::OrderStrike{0, 0, kAll, kAll}), 1));
     for (uint16_t s = 0; s < 64; ++s) {
         const bool own = b.participantMerchant[b.Actor(s)->participant] == kPerson;
         EXPECT_EQ((b.Actor(s)->flags & kActorStruck) != 0, own) << s;
     }
     // ... and the host no longer steers a person another machine plays.
-    EXPECT_TRUE(test::RunCommandFrom(state, CGameCommand(kOrderFlee, OrderBytes(0, 1, 0), 0, 1), kHostSlot));
+    EXPECT_TRUE(test::RunCommandFrom(state, ToCommand(cmd::OrderFlee{0, 1, 0, 0, 1}), kHostSlot));
     EXPECT_FALSE(b.Actor(0)->flags & kActorFleeing);
-    EXPECT_TRUE(test::RunCommandFrom(state, CGameCommand(kOrderFlee, OrderBytes(0, 1, 0), 0, 1), 1));
+    EXPECT_TRUE(test::RunCommandFrom(state, ToCommand(cmd::OrderFlee{0, 1, 0, 0, 1}), 1));
     EXPECT_TRUE(b.Actor(0)->flags & kActorFleeing);
 
     // Refused: battle 255, an empty slot, a target that is no actor, a sail
     // level above full.
     const std::vector<CGameCommand> refused = {
-        CGameCommand(kOrderStrike, OrderBytes(255, 0), -1, -1),
-        CGameCommand(kOrderStrike, OrderBytes(3, 0), -1, -1),
-        CGameCommand(kOrderAttack, OrderBytes(0, 0, 200, 0), -1, -1),
-        CGameCommand(kOrderAttack, OrderBytes(0, 0, 0xFE, 0xFF), -1, -1),
-        CGameCommand(kOrderSails, OrderBytes(0, 5, 0), -1, -1),
-        CGameCommand(kEndBattle, 255, kPerson),
+        ToCommand(cmd::OrderStrike{255, 0, kAll, kAll}),
+        ToCommand(cmd::OrderStrike{3, 0, kAll, kAll}),
+        ToCommand(cmd::OrderAttack{0, 0, 200, kAll, kAll}),
+        ToCommand(cmd::OrderAttack{0, 0, -2, kAll, kAll}),
+        ToCommand(cmd::OrderSails{0, 5, 0, kAll, kAll}),
+        ToCommand(cmd::EndBattle{255, kPerson}),
     };
     for (const CGameCommand& c : refused) EXPECT_FALSE(test::RunCommandFrom(state, c, 1)) << GameCommandName(c.id);
     // Mask bits beyond the actors are skipped.
-    EXPECT_TRUE(test::RunCommandFrom(state, CGameCommand(kOrderSails, OrderBytes(0, 1, 3), -1, -1), 1));
+    EXPECT_TRUE(test::RunCommandFrom(state, ToCommand(cmd::OrderSails{0, 1, 3, kAll, kAll}), 1));
 }
 
 TEST_F(BattleControlTest, AttackAndMoveOrdersSetTargetsGoalsAndArrows) {
@@ -363,7 +365,7 @@ TEST_F(BattleControlTest, AttackAndMoveOrdersSetTargetsGoalsAndArrows) {
     EXPECT_EQ(ActorOf(b, mine[0]).motion.goalY, 3400);
     EXPECT_EQ(ActorOf(b, mine[0]).target, CShipActor::kNoTarget);
     state.outbox.clear();
-    ExecuteCommand(state, CGameCommand(kBattleTimeStep, 1));
+    ExecuteCommand(state, ToCommand(cmd::BattleTimeStep{1}));
     const auto repeated = std::count_if(state.outbox.begin(), state.outbox.end(),
                                         [](const CGameCommand& c) { return c.id == kOrderMove; });
     EXPECT_EQ(repeated, 1);
@@ -435,7 +437,7 @@ TEST_F(BattleControlTest, TakingAndGivingUpTheCommand) {
     BattleOrders take = Orders();
     b.TakeCommand(take);
     ASSERT_EQ(take.commands.size(), 1u);
-    EXPECT_EQ(take.commands[0], CGameCommand(kBattleDecision, 0, kPerson, 0));
+    EXPECT_EQ(take.commands[0], ToCommand(cmd::BattleDecision{0, kPerson, 0}));
     EXPECT_EQ(state.battles.shownBattle, 0);
     EXPECT_EQ(view.area, std::make_pair(b.areaWidth, b.areaHeight));
     EXPECT_TRUE(view.tooltipHidden);
@@ -454,7 +456,7 @@ TEST_F(BattleControlTest, TakingAndGivingUpTheCommand) {
     BattleOrders release = Orders();
     state.battles.ReleaseShownBattle(release);
     ASSERT_EQ(release.commands.size(), 1u);
-    EXPECT_EQ(release.commands[0], CGameCommand(kBattleDecision, 0, kPerson, 1));
+    EXPECT_EQ(release.commands[0], ToCommand(cmd::BattleDecision{0, kPerson, 1}));
     EXPECT_EQ(state.battles.shownBattle, CSeaBattleList::kNoBattle);
     EXPECT_EQ(view.released, sprites + CSeaBattle::kSeaEffects);
     EXPECT_TRUE(view.chartShown);
@@ -496,7 +498,7 @@ TEST_F(BattleControlTest, TheInformationParchmentHandsOverTheCommand) {
             continue;
         }
         ASSERT_EQ(o.commands.size(), 1u);
-        EXPECT_EQ(o.commands[0], CGameCommand(kBattleDecision, 0, kPerson, 0));
+        EXPECT_EQ(o.commands[0], ToCommand(cmd::BattleDecision{0, kPerson, 0}));
         EXPECT_EQ(k.state.battles.shownBattle, 0);
         EXPECT_EQ(k.view.effects.size(), size_t{CSeaBattle::kSeaEffects});
         // Once only: the next frame takes nothing more.
@@ -525,8 +527,8 @@ TEST_F(BattleControlTest, TakingAnotherBattleHandsTheShownOneBack) {
     BattleOrders o = Orders();
     state.battles.TakeOfferedCommand(o);
     ASSERT_EQ(o.commands.size(), 2u);
-    EXPECT_EQ(o.commands[0], CGameCommand(kBattleDecision, first.battleIndex, kPerson, 1));
-    EXPECT_EQ(o.commands[1], CGameCommand(kBattleDecision, 1, kPerson, 0));
+    EXPECT_EQ(o.commands[0], ToCommand(cmd::BattleDecision{first.battleIndex, kPerson, 1}));
+    EXPECT_EQ(o.commands[1], ToCommand(cmd::BattleDecision{1, kPerson, 0}));
     EXPECT_EQ(state.battles.shownBattle, 1);
     // The battle he steers already offers no button.
     state.battles.ShowBattleInfo(state.ships, kPerson, false, 1);

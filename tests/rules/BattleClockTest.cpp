@@ -45,7 +45,7 @@ template <class Battle> CSeaBattle& Open(CGameState& state, bool started) {
     return battle;
 }
 
-CGameCommand Steps(int32_t n) { return CGameCommand(kBattleTimeStep, n); }
+CGameCommand Steps(int32_t n) { return ToCommand(cmd::BattleTimeStep{n}); }
 
 class BattleClock : public ::testing::Test {
 protected:

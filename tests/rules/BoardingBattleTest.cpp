@@ -9,6 +9,7 @@
 #include "battles/ShipActor.h"
 #include "kit/Reload.h"
 #include "kit/StateHash.h"
+#include "rules/BattleCommands.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
 #include "ships/ShipManager.h"
@@ -71,7 +72,7 @@ struct BoardingFight {
     }
     CSeaBattle* Battle() const { return state->battles.Battle(0); }
     CShip& S(uint16_t i) const { return *state->ships.GetShip(i); }
-    void Steps(int32_t n) const { ExecuteCommand(*state, CGameCommand(kBattleTimeStep, n)); }
+    void Steps(int32_t n) const { ExecuteCommand(*state, ToCommand(cmd::BattleTimeStep{n})); }
 };
 
 // The trader's strong crew, steered by its person, is ordered to capture
@@ -160,10 +161,10 @@ TEST(BoardingBattleTest, AnAttackSavedInTheMiddleOfTheFightEndsAsItWould) {
     BoardingFight f;
     f.attacker = f.AtSea(kFightPerson, 1000, 1000, 40, 0, 2000);
     f.victim = f.AtSea(kFightOpponent, 990, 1000, 40, 0, 2000);
-    CGameCommand attack(kAttackShip, f.attacker, f.victim);
+    CGameCommand attack = ToCommand(cmd::AttackShip{f.attacker, f.victim});
     ExecuteCommand(*f.state, attack);
     ASSERT_NE(f.Battle(), nullptr);
-    ExecuteCommand(*f.state, CGameCommand(kBattleDecision, 0, kFightPerson, 0));
+    ExecuteCommand(*f.state, ToCommand(cmd::BattleDecision{0, kFightPerson, 0}));
     ASSERT_EQ(f.Battle()->automatic[0], 0) << "the person steers";
     f.Battle()->Actor(0)->orderedSails = 1;
     RunFightUntil(f, [&] { return f.Battle()->Actor(0)->sailCooldown > 30; });

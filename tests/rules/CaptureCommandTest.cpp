@@ -5,6 +5,7 @@
 
 #include "kit/CommandRun.h"
 #include "kit/ConvoyKit.h"
+#include "rules/BattleCommands.h"
 #include "rules/GameCommand.h"
 #include "ships/Captain.h"
 #include "ships/ShipManager.h"
@@ -57,7 +58,7 @@ protected:
         return p;
     }
     CShip& S(uint16_t i) { return *state.ships.GetShip(i); }
-    void Capture(uint16_t winner, uint16_t taken) { ExecuteCommand(state, CGameCommand(kCaptureShip, winner, taken)); }
+    void Capture(uint16_t winner, uint16_t taken) { ExecuteCommand(state, ToCommand(cmd::CaptureShip{winner, taken})); }
     std::vector<const CLetter*> LettersOf(int merchant, uint8_t type) {
         std::vector<const CLetter*> out;
         for (uint16_t i : state.letters.ListOf(merchant))
@@ -82,12 +83,12 @@ TEST_F(CaptureCommandTest, ShipsOfOneOwnerOnlyShareTheirCrews) {
 
 TEST_F(CaptureCommandTest, OnlyTheHostSendsIt) {
     const uint16_t winner = Ship(kPrizeWinner, 1, 20), taken = Ship(kPrizePirates, 1, 5);
-    EXPECT_FALSE(test::RunCommandFrom(state, CGameCommand(kCaptureShip, winner, taken), 1));
+    EXPECT_FALSE(test::RunCommandFrom(state, ToCommand(cmd::CaptureShip{winner, taken}), 1));
     EXPECT_EQ(S(taken).owner, kPrizePirates);
-    for (const CGameCommand& forged : {CGameCommand(kCaptureShip, winner, winner), CGameCommand(kCaptureShip, winner, 9999),
-                                       CGameCommand(kCaptureShip, -1, taken)})
+    for (const CGameCommand& forged : {ToCommand(cmd::CaptureShip{winner, winner}), ToCommand(cmd::CaptureShip{winner, 9999}),
+                                       ToCommand(cmd::CaptureShip{-1, taken})})
         EXPECT_FALSE(test::RunCommandFrom(state, forged, kHostSlot));
-    EXPECT_TRUE(test::RunCommandFrom(state, CGameCommand(kCaptureShip, winner, taken), kHostSlot));
+    EXPECT_TRUE(test::RunCommandFrom(state, ToCommand(cmd::CaptureShip{winner, taken}), kHostSlot));
     EXPECT_EQ(S(taken).owner, kPrizeWinner);
 }
 

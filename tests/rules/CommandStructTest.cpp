@@ -6,6 +6,7 @@
 #include "rules/AnswerCommands.h"
 #include "rules/AutoRouteCommands.h"
 #include "rules/BankCommands.h"
+#include "rules/BattleCommands.h"
 #include "rules/BuildingCommands.h"
 #include "rules/ChurchCommands.h"
 #include "rules/ConvoyCommands.h"
@@ -25,6 +26,7 @@
 #include "rules/TavernCommands.h"
 #include "rules/TownOfficeCommands.h"
 #include "rules/WeaponCommands.h"
+#include "session/SaveSlots.h"
 
 #include "common/ByteStream.h"
 
@@ -148,6 +150,16 @@ TEST(CommandStructs, RecordsAreTheBytesTheGameSentBefore) {
         {"a stop's order", ToCommand(cmd::SetStopOrder{12, 1, 5, 3, 40, -120}),
          "69 00 00 00 0c 00 01 00 05 00 03 00 28 00 00 00 88 ff ff ff"},
         // group F rows
+        {"a battle order", ToCommand(cmd::OrderMove{2, 1, 300, -20, 0x80000001, 5}),
+         "95 00 00 00 02 01 2c 01 ec ff 00 00 01 00 00 80 05 00 00 00"},
+        {"a sea battle's question", ToCommand(cmd::BattleDecision{1, 3, 1}),
+         "96 00 00 00 01 00 00 00 03 00 00 00 01 00 00 00 00 00 00 00"},
+        {"a ship taken", ToCommand(cmd::CaptureShip{12, 300}),
+         "91 00 00 00 0c 00 00 00 2c 01 00 00 00 00 00 00 00 00 00 00"},
+        {"the battle clock", ToCommand(cmd::BattleTimeStep{28}),
+         "94 00 00 00 1c 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+        {"a save", ToCommand(cmd::SaveGameMsg{0, "Partida uno"}),
+         "c2 00 00 00 00 00 00 00 50 61 72 74 69 64 61 20 75 6e 6f 00"},
     };
     for (const Row& row : rows) EXPECT_EQ(Hex(row.record), row.bytes) << row.what;
 }

@@ -22,6 +22,7 @@
 #include "rules/AutoRouteCommands.h"
 #include "rules/AutoRoutes.h"
 #include "rules/BankCommands.h"
+#include "rules/BattleCommands.h"
 #include "rules/BuildingCommands.h"
 #include "rules/ChurchCommands.h"
 #include "rules/CouncilSessions.h"
@@ -97,6 +98,8 @@ constexpr int kTraderWine = 7; // a good the tavern's trader deals in
 constexpr int32_t kOfferKey = 3;
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+// Both masks of a battle order full: every actor of its group.
+constexpr uint32_t kAllActors = ~0u;
 
 // A part of a command's arguments: argument 1..4, its bit offset and width;
 // or, made by In(), a member of the command's struct.
@@ -663,19 +666,19 @@ protected:
              {Part{"thaw tick", A(4), Kind::Index, static_cast<int32_t>(now)}}},
             {ToCommand(cmd::AddTraveller{kMyTown, kOtherTown, now + 3000, 100}), kHostSlot, {town(A(1)), town(A(2))}},
             {ToCommand(cmd::LevySiegeTax{.base = 1000, .town = kMyTown}), kHostSlot, {town(B(4, 0))}},
-            {Cmd(kBattleTimeStep, 28), kHostSlot, {Part{"steps", A(1), Kind::Index, 21601}},
+            {ToCommand(cmd::BattleTimeStep{28}), kHostSlot, {Part{"steps", A(1), Kind::Index, 21601}},
              // A battle at sea whose question both sides have answered.
              [this](CGameState& st, Cmd&) {
                  CSeaBattle& b = *st.battles.Battle(BattleAtSea(st));
                  b.questionCountdown[0] = b.questionCountdown[1] = 0;
              }},
-            {Cmd(kBattleDecision, 0, kMine, 1), kSlot,
+            {ToCommand(cmd::BattleDecision{0, kMine, 1}), kSlot,
              {Part{"battle", A(1), Kind::Index, CSeaBattleList::kMaxBattles}, merchant(A(2))}},
-            {Cmd(kAttackShip, mySea, otherSea), kSlot,
+            {ToCommand(cmd::AttackShip{mySea, otherSea}), kSlot,
              {ship("attacker", A(1)), Part{"target", A(2), Kind::Index, ships, mySea}},
              // Room for a battle beside the one under way.
              [](CGameState& st, Cmd&) { st.battles.openSlots = 8; }},
-            {Cmd(kBattleWitnesses, 0, 2), kSlot,
+            {ToCommand(cmd::BattleWitnesses{0, 2}), kSlot,
              {Part{"battle", A(1), Kind::Index, CSeaBattleList::kMaxBattles},
               Part{"count", A(2), Kind::Index, ships + 1}}},
             {Cmd(kFoundTown, 0x20, 0x3, 0, Cmd::Pack8(5, 5, static_cast<uint8_t>(towns), 0)), kHostSlot,
@@ -884,29 +887,29 @@ protected:
             // The orders of a battle the player steers: every actor of the
             // first group is masked, the player's own take them.
             // Guns in every place of his ship, loaded on both sides.
-            {Cmd(kFireBroadsides, Cmd::Pack8(0, 1, 0, 0), -1, -1), kSlot, {battle(B(1, 0))},
+            {ToCommand(cmd::FireBroadsides{0, 1, 0, kAllActors, kAllActors}), kSlot, {battle(B(1, 0))},
              [this](CGameState& st, Cmd& c) {
                  std::fill(std::begin(st.ships.GetShip(mySea)->weapons), std::end(st.ships.GetShip(mySea)->weapons),
                            uint8_t{0});
                  const uint8_t b = BattleAtSea(st);
                  CShipActor& own = *st.battles.Battle(b)->Actor(ActorOf(*st.battles.Battle(b), kMine));
                  own.portReload = own.starboardReload = 0;
-                 c.a1 = Cmd::Pack8(b, 1, 0, 0);
+                 c = ToCommand(cmd::FireBroadsides{b, 1, 0, kAllActors, kAllActors});
              }},
-            {Cmd(kOrderAttack, 0, -1, -1), kSlot, {battle(B(1, 0))},
+            {ToCommand(cmd::OrderAttack{0, 0, 0, kAllActors, kAllActors}), kSlot, {battle(B(1, 0))},
              [this](CGameState& st, Cmd& c) {
                  const uint8_t b = BattleAtSea(st);
                  const uint16_t enemy = ActorOf(*st.battles.Battle(b), kOther);
-                 c.a1 = Cmd::Pack16(Cmd::Pack8(b, 0, 0, 0) & 0xFFFF, enemy);
+                 c = ToCommand(cmd::OrderAttack{b, 0, static_cast<int16_t>(enemy), kAllActors, kAllActors});
              }},
-            {Cmd(kOrderMove, Cmd::Pack16(0, 300), 200, -1, -1), kSlot, {battle(B(1, 0))}, steer(0)},
-            {Cmd(kOrderBoard, Cmd::Pack8(0, 1, 1, 0), -1, -1), kSlot, {battle(B(1, 0))}, steer(0)},
-            {Cmd(kOrderSails, Cmd::Pack8(0, 1, 0, 0), -1, -1), kSlot,
+            {ToCommand(cmd::OrderMove{0, 0, 300, 200, kAllActors, kAllActors}), kSlot, {battle(B(1, 0))}, steer(0)},
+            {ToCommand(cmd::OrderBoard{0, 1, 1, 0, kAllActors, kAllActors}), kSlot, {battle(B(1, 0))}, steer(0)},
+            {ToCommand(cmd::OrderSails{0, 1, 0, kAllActors, kAllActors}), kSlot,
              {battle(B(1, 0)), Part{"sails", B(1, 1), Kind::Index, kHighestOrderedSails + 1}}, steer(0)},
-            {Cmd(kOrderStrike, 0, -1, -1), kSlot, {battle(B(1, 0))}, steer(0)},
-            {Cmd(kOrderFlee, Cmd::Pack8(0, 1, 0, 0), -1, -1), kSlot, {battle(B(1, 0))}, steer(0)},
+            {ToCommand(cmd::OrderStrike{0, 0, kAllActors, kAllActors}), kSlot, {battle(B(1, 0))}, steer(0)},
+            {ToCommand(cmd::OrderFlee{0, 1, 0, kAllActors, kAllActors}), kSlot, {battle(B(1, 0))}, steer(0)},
             // The enemy flees: the player may end the battle.
-            {Cmd(kEndBattle, 0, kMine), kSlot,
+            {ToCommand(cmd::EndBattle{0, kMine}), kSlot,
              {Part{"battle", A(1), Kind::Index, CSeaBattleList::kMaxBattles}, merchant(B(2, 0))},
              [this](CGameState& st, Cmd& c) {
                  const uint8_t b = BattleAtSea(st);
@@ -914,7 +917,7 @@ protected:
                  for (uint16_t i = 0; i < battle.actors.size(); ++i)
                      if (CShipActor* a = battle.Actor(i); a && battle.participantMerchant[a->participant] != kMine)
                          a->flags |= kActorFleeing;
-                 c.a1 = b;
+                 c = ToCommand(cmd::EndBattle{b, kMine});
              }},
             // A townsman's unpaid loan of the player's: he forgives it.
             {ToCommand(cmd::SettleTownsmanLoan{0, -1, 1}), kSlot, {Part{"loan", A(1), Kind::Index, events, otherLoan}},

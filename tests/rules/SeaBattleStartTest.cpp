@@ -10,6 +10,7 @@
 #include "common/Cp1252.h"
 #include "kit/CommandRun.h"
 #include "kit/ConvoyKit.h"
+#include "rules/BattleCommands.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
 #include "rules/LeagueActions.h"
@@ -365,7 +366,7 @@ TEST_F(SeaBattleStartTest, WhoSteersTheShips) {
         EXPECT_EQ(view.questions, 0);
         EXPECT_EQ(Battle().questionCountdown[0], 0xFFFF);
         ASSERT_FALSE(state.outbox.empty());
-        EXPECT_EQ(state.outbox.back(), CGameCommand(kBattleDecision, 0, kHuman, 1));
+        EXPECT_EQ(state.outbox.back(), ToCommand(cmd::BattleDecision{0, kHuman, 1}));
     }
 }
 
@@ -435,12 +436,12 @@ TEST_F(SeaBattleStartTest, WitnessesRaiseTheChanceOfAReport) {
     S(a).hostile = 1;
     ASSERT_TRUE(StartSeaBattle(state, a, t));
     EXPECT_EQ(Battle().WitnessChance(), 0);
-    EXPECT_TRUE(test::RunCommandFrom(state, CGameCommand(kBattleWitnesses, 0, 3), kHostSlot));
+    EXPECT_TRUE(test::RunCommandFrom(state, ToCommand(cmd::BattleWitnesses{0, 3}), kHostSlot));
     EXPECT_EQ(Battle().WitnessChance(), 142);
     EXPECT_EQ(Battle().OffenceLevel(), 2);
     // No battle there, or none at all.
-    EXPECT_FALSE(test::RunCommandFrom(state, CGameCommand(kBattleWitnesses, 255, 3), kHostSlot));
-    EXPECT_FALSE(test::RunCommandFrom(state, CGameCommand(kBattleWitnesses, 1, 3), kHostSlot));
+    EXPECT_FALSE(test::RunCommandFrom(state, ToCommand(cmd::BattleWitnesses{255, 3}), kHostSlot));
+    EXPECT_FALSE(test::RunCommandFrom(state, ToCommand(cmd::BattleWitnesses{1, 3}), kHostSlot));
     EXPECT_EQ(Battle().WitnessChance(), 142);
 
     // Pirates on both sides: nobody reports anything.
@@ -448,7 +449,7 @@ TEST_F(SeaBattleStartTest, WitnessesRaiseTheChanceOfAReport) {
     S(p).hostile = S(q).hostile = 1;
     ASSERT_TRUE(StartSeaBattle(state, p, q));
     EXPECT_EQ(Battle(1).pirateBits, 3);
-    EXPECT_TRUE(test::RunCommandFrom(state, CGameCommand(kBattleWitnesses, 1, 3), kHostSlot));
+    EXPECT_TRUE(test::RunCommandFrom(state, ToCommand(cmd::BattleWitnesses{1, 3}), kHostSlot));
     EXPECT_EQ(Battle(1).WitnessChance(), 0);
 
     // The offence only ever rises.
@@ -477,12 +478,12 @@ TEST_F(SeaBattleStartTest, TheAnswerBeginsTheBattle) {
         state.slotMerchant[1] = kSecondHuman;
 
         // Nobody else answers for him, and a stranger has nothing to say.
-        EXPECT_FALSE(test::RunCommandFrom(state, CGameCommand(kBattleDecision, 0, kHuman, k.automatic), 1));
-        EXPECT_FALSE(test::RunCommandFrom(state, CGameCommand(kBattleDecision, 0, kRival, k.automatic), kHostSlot));
-        EXPECT_FALSE(test::RunCommandFrom(state, CGameCommand(kBattleDecision, 1, kHuman, k.automatic), kHostSlot));
+        EXPECT_FALSE(test::RunCommandFrom(state, ToCommand(cmd::BattleDecision{0, kHuman, k.automatic}), 1));
+        EXPECT_FALSE(test::RunCommandFrom(state, ToCommand(cmd::BattleDecision{0, kRival, k.automatic}), kHostSlot));
+        EXPECT_FALSE(test::RunCommandFrom(state, ToCommand(cmd::BattleDecision{1, kHuman, k.automatic}), kHostSlot));
         EXPECT_EQ(Battle().questionCountdown[0], 250);
 
-        EXPECT_TRUE(test::RunCommandFrom(state, CGameCommand(kBattleDecision, 0, kHuman, k.automatic), kHostSlot));
+        EXPECT_TRUE(test::RunCommandFrom(state, ToCommand(cmd::BattleDecision{0, kHuman, k.automatic}), kHostSlot));
         const CSeaBattle& b = Battle();
         EXPECT_EQ(b.questionCountdown[0], 0);
         EXPECT_EQ(b.automatic[0], k.automatic);
@@ -529,10 +530,10 @@ TEST_F(SeaBattleStartTest, AnAttackNeedsTwoShipsAtSeaAndTheAttackersPlayer) {
         {"a slot playing nobody", mine, theirs, 2},
     };
     for (const Case& k : refused)
-        EXPECT_FALSE(test::RunCommandFrom(state, CGameCommand(kAttackShip, k.attacker, k.target), k.slot)) << k.what;
+        EXPECT_FALSE(test::RunCommandFrom(state, ToCommand(cmd::AttackShip{k.attacker, k.target}), k.slot)) << k.what;
     EXPECT_TRUE(state.battles.IsIdle());
 
-    EXPECT_TRUE(test::RunCommandFrom(state, CGameCommand(kAttackShip, mine, theirs), 1));
+    EXPECT_TRUE(test::RunCommandFrom(state, ToCommand(cmd::AttackShip{mine, theirs}), 1));
     ASSERT_NE(state.battles.Battle(0), nullptr);
     EXPECT_EQ(S(mine).state, kShipInBattle);
     EXPECT_EQ(state.ships.CountChainsHolding(state.world, mine), 1);

@@ -9,6 +9,7 @@
 #include "common/ByteStream.h"
 #include "kit/CommandRun.h"
 #include "kit/ConvoyKit.h"
+#include "rules/BattleCommands.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
 #include "sim/GameState.h"
@@ -88,7 +89,7 @@ protected:
             if (c.id == kBattleDecision) out.push_back(c);
         return out;
     }
-    void Steps(int32_t n) { ExecuteCommand(state, CGameCommand(kBattleTimeStep, n)); }
+    void Steps(int32_t n) { ExecuteCommand(state, ToCommand(cmd::BattleTimeStep{n})); }
 
     // Two computer merchants' convoys; the attacker may play the pirate.
     void ComputersFight(bool pirate = false) {
@@ -139,7 +140,7 @@ TEST_F(SeaBattleStepTest, AttendedBattlesRunFiveStepsUnattendedOneInSixteen) {
     state.outbox.clear();
     Steps(1);
     ASSERT_EQ(Decisions().size(), 1u);
-    EXPECT_EQ(Decisions()[0], CGameCommand(kBattleDecision, 0, kPerson, 1));
+    EXPECT_EQ(Decisions()[0], ToCommand(cmd::BattleDecision{0, kPerson, 1}));
     // The step counter runs over one second of 25 steps.
     b.stepCounter = 24;
     Steps(1);
@@ -164,7 +165,7 @@ TEST_F(SeaBattleStepTest, AQuestionNobodyAnswersClosesAfterTwoHundredFiftySteps)
     Steps(0);
     ASSERT_EQ(Decisions().size(), 1u);
     const CGameCommand answer = Decisions()[0];
-    EXPECT_EQ(answer, CGameCommand(kBattleDecision, 0, kPerson, 1));
+    EXPECT_EQ(answer, ToCommand(cmd::BattleDecision{0, kPerson, 1}));
     EXPECT_EQ(state.battles.parchmentBusy, 0);
     state.outbox.clear();
     EXPECT_TRUE(test::RunCommandFrom(state, answer, kHostSlot));

@@ -7,6 +7,7 @@
 #include "kit/SmallGame.h"
 #include "kit/TempDir.h"
 #include "platform/base/FilePath.h"
+#include "rules/BattleCommands.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "world/NameLists.h"
@@ -171,7 +172,7 @@ TEST_F(Session, TheBattleClockSendsItsStepsAfterTheTimeStep) {
     TestSession().ScheduleTime(100100);
     const std::vector<CGameCommand> out = Outgoing();
     ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0], CGameCommand(kBattleTimeStep, 28));
+    EXPECT_EQ(out[0], ToCommand(cmd::BattleTimeStep{28}));
     // None while that one is on its way, nor while time stands.
     TestSession().ScheduleTime(100300);
     TestState().battles.clockReady = 1;
@@ -182,7 +183,7 @@ TEST_F(Session, TheBattleClockSendsItsStepsAfterTheTimeStep) {
     TestSession().severalPlayersMode = 1;
     TestSession().ScheduleTime(102000);
     ASSERT_EQ(Outgoing().size(), 2u);
-    EXPECT_EQ(Outgoing()[1], CGameCommand(kBattleTimeStep, 2));
+    EXPECT_EQ(Outgoing()[1], ToCommand(cmd::BattleTimeStep{2}));
     TestSession().severalPlayersMode = 0;
 }
 

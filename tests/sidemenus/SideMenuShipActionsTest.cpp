@@ -15,6 +15,7 @@
 #include "kit/SmallGame.h"
 #include "kit/TempDir.h"
 #include "parchments/ParchmentKit.h"
+#include "rules/BattleCommands.h"
 #include "rules/ConvoyMoves.h"
 #include "session/GameSession.h"
 #include "sim/GameCommand.h"
@@ -44,6 +45,7 @@ struct SentOrder {
     int32_t id, a1, a2, a3, a4;
     bool operator==(const SentOrder&) const = default;
 };
+SentOrder Sent(const CGameCommand& c) { return {c.id, c.a1, c.a2, c.a3, c.a4}; }
 
 class SideMenuShipActionsTest : public ::testing::Test {
 protected:
@@ -102,7 +104,7 @@ protected:
     }
     static std::vector<SentOrder> Taken() {
         std::vector<SentOrder> out;
-        for (const CGameCommand& c : TheSession().outgoing.Commands()) out.push_back({c.id, c.a1, c.a2, c.a3, c.a4});
+        for (const CGameCommand& c : TheSession().outgoing.Commands()) out.push_back(Sent(c));
         TheSession().outgoing.Reset();
         return out;
     }
@@ -176,7 +178,7 @@ TEST_F(SideMenuShipActionsTest, DeckOrdersNameTheBattleAndTheActorsBit) {
     // upper mask for ids with 0x20, else in the lower.
     struct Case {
         uint16_t id;
-        int32_t block;
+        uint8_t block;
         uint32_t upper, lower;
     } cases[] = {{5, 0, 0, 1u << 5}, {37, 0, 1u << 5, 0}, {70, 1, 0, 1u << 6}, {101, 1, 1u << 5, 0}};
     for (const Case& c : cases) {
@@ -188,11 +190,9 @@ TEST_F(SideMenuShipActionsTest, DeckOrdersNameTheBattleAndTheActorsBit) {
         Taken();
         ASSERT_TRUE(menu.GetFireButton().IsEnabled());
         Click(menu.GetFireButton());
-        const int32_t fire = slot | 1 << 8 | c.block << 16;
-        EXPECT_EQ(Taken(), (std::vector<SentOrder>{{kFireBroadsides, fire, int32_t(c.upper), int32_t(c.lower), 0}}));
+        EXPECT_EQ(Taken(), (std::vector<SentOrder>{Sent(ToCommand(cmd::FireBroadsides{slot, 1, c.block, c.upper, c.lower}))}));
         menu.OrderSpeedCell(2);
-        const int32_t sails = slot | 2 << 8 | c.block << 16;
-        EXPECT_EQ(Taken(), (std::vector<SentOrder>{{kOrderSails, sails, int32_t(c.upper), int32_t(c.lower), 0}}));
+        EXPECT_EQ(Taken(), (std::vector<SentOrder>{Sent(ToCommand(cmd::OrderSails{slot, 2, c.block, c.upper, c.lower}))}));
         EXPECT_EQ(menu.GetOrderedCell(), 2);
         // The cell already ordered is not ordered again.
         menu.OrderSpeedCell(2);

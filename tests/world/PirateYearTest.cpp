@@ -7,6 +7,7 @@
 #include "battles/SeaBattle.h"
 #include "kit/ChartState.h"
 #include "kit/StateHash.h"
+#include "rules/BattleCommands.h"
 #include "rules/GameCommand.h"
 #include "rules/PiratesAtSea.h"
 #include "rules/Tick.h"
@@ -51,7 +52,7 @@ void RunPirateDays(CGameState& state, uint32_t days, int* battleTicks) {
         SailIdleShipsOn(state);
         for (uint32_t t = 0; t < kTicksPerDay; ++t) {
             AdvanceTime(state, state.world.tick + 1);
-            ExecuteCommand(state, CGameCommand(kBattleTimeStep, kBattleStepsPerTick));
+            ExecuteCommand(state, ToCommand(cmd::BattleTimeStep{kBattleStepsPerTick}));
             // The person's answer whether he steers goes round as it would
             // (the computer steers for him); the speed requests go nowhere.
             std::vector<CGameCommand> sent;
