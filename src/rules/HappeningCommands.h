@@ -215,7 +215,8 @@ struct ScheduleLeagueReason {
     uint8_t standing = 0;
     uint8_t rank = 0;
     void Fields(CCommandBytes& f) {
-        f(dueTick, accusedTown, kind, detailA, detailB, motion, speakerFirst, speakerFamily, speakerTown, standing, rank);
+        f(dueTick, accusedTown, kind, detailA, detailB);
+        f(motion, speakerFirst, speakerFamily, speakerTown, standing, rank);
     }
     bool operator==(const ScheduleLeagueReason&) const = default;
 };

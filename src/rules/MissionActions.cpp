@@ -137,8 +137,8 @@ int32_t FireSize(const CTown& town) {
 
 void QueueFire(CGameState& state, uint8_t t, const CTown& town, BurnCell at) {
     const uint16_t size = static_cast<uint16_t>(std::clamp(FireSize(town), 0, 0xFFFF));
-    state.outbox.push_back(ToCommand(
-        cmd::StartFire{.startTick = state.world.tick + kFireDelay, .limit = size, .row = at.row, .col = at.col, .town = t}));
+    state.outbox.push_back(ToCommand(cmd::StartFire{
+        .startTick = state.world.tick + kFireDelay, .limit = size, .row = at.row, .col = at.col, .town = t}));
 }
 
 // ---------------------------------------------------------------------------

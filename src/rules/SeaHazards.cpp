@@ -81,18 +81,18 @@ void HoldBackAtHazard(CShipManager& sm, CShip& s) {
 // 120: a1 kind (low byte), a2 lifetime (low 16 bits), a3 and a4 the chart
 // position. Sent by the host's weather; a value outside its field is no
 // hazard of this game.
-bool CheckStartWeather(const CGameState&, const Cmd& cmd, int32_t) {
-    return cmd.a1 >= 0 && cmd.a1 <= 0xFF && cmd.a2 >= 0 && cmd.a2 <= 0xFFFF && cmd.a3 >= 0 && cmd.a3 <= 0x7FFF &&
-           cmd.a4 >= 0 && cmd.a4 <= 0x7FFF;
+bool CheckStartWeather(const CGameState&, const cmd::StartWeather& c, int32_t) {
+    return c.kind >= 0 && c.kind <= 0xFF && c.lifetime >= 0 && c.lifetime <= 0xFFFF && c.x >= 0 && c.x <= 0x7FFF &&
+           c.y >= 0 && c.y <= 0x7FFF;
 }
 
-void OnStartWeather(CGameState& state, const Cmd& cmd) {
-    state.ships.AddHazard(state.world, state.townTable, static_cast<uint8_t>(cmd.a1), static_cast<uint16_t>(cmd.a2),
-                          static_cast<uint16_t>(cmd.a3), static_cast<uint16_t>(cmd.a4));
+void OnStartWeather(CGameState& state, const cmd::StartWeather& c) {
+    state.ships.AddHazard(state.world, state.townTable, static_cast<uint8_t>(c.kind), static_cast<uint16_t>(c.lifetime),
+                          static_cast<uint16_t>(c.x), static_cast<uint16_t>(c.y));
 }
 
 constexpr CommandEntry kSeaHazardCommands[] = {
-    {kStartWeather, CommandOrigin::Host, CheckStartWeather, OnStartWeather},
+    Handles<cmd::StartWeather, CheckStartWeather, OnStartWeather>(CommandOrigin::Host),
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "rules/Weather.h"
 
 #include "rules/EventDispatch.h"
+#include "rules/SeaHazards.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
@@ -91,7 +92,7 @@ int32_t HazardLifetime(CGameState& state) {
 }
 
 void QueueHazard(CGameState& state, uint8_t kind, int32_t lifetime, int32_t x, int32_t y) {
-    state.outbox.push_back(CGameCommand(kStartWeather, kind, lifetime, x, y));
+    state.outbox.push_back(ToCommand(cmd::StartWeather{kind, lifetime, x, y}));
 }
 
 // At the two fast speeds the ice countdown lasts as long on the clock as

@@ -22,6 +22,7 @@
 #include "rules/PlayerCommands.h"
 #include "rules/PrinceCommands.h"
 #include "rules/SailCommands.h"
+#include "rules/SeaHazards.h"
 #include "rules/ShipyardCommands.h"
 #include "rules/TavernCommands.h"
 #include "rules/TownOfficeCommands.h"
@@ -108,6 +109,8 @@ TEST(CommandStructs, RecordsAreTheBytesTheGameSentBefore) {
          "72 00 00 00 f4 01 07 00 11 11 22 22 33 44 02 01 03 05 06 01"},
         {"letter settings", ToCommand(cmd::SetLetterSettings{1, {2, 3, 4, 1}, 0x3f}),
          "70 00 00 00 01 00 02 03 04 01 00 00 00 00 3f 00 00 00 00 00"},
+        {"a storm", ToCommand(cmd::StartWeather{2, 4000, 1000, 500}),
+         "78 00 00 00 02 00 00 00 a0 0f 00 00 e8 03 00 00 f4 01 00 00"},
         // group B rows
         {"a supply contract", ToCommand(cmd::AcceptDeliveryContract{1, 3, 0, 1, 5375, 4, 4, 30, 1, 0}),
          "3d 00 00 00 01 03 00 01 ff 14 00 00 04 00 04 00 1e 00 01 00"},

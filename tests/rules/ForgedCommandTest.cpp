@@ -1034,7 +1034,8 @@ protected:
               Part{"letter", A(4), Kind::Index, letters, otherLetter}},
              [](CGameState& st, Cmd& c) {
                  const uint16_t mission = PendingEvent(st, EREIGNIS_MISSION);
-                 c = ToCommand(cmd::SetMissionVariable{mission, 0, 7, MissionLetter(st, BRIEFSINN_MISSION_OEFFENTLICH, mission, 0)});
+                 const uint16_t answered = MissionLetter(st, BRIEFSINN_MISSION_OEFFENTLICH, mission, 0);
+                 c = ToCommand(cmd::SetMissionVariable{mission, 0, 7, answered});
              }},
             // A mission offered in the tavern, taken up.
             {ToCommand(cmd::AcceptMission{0, 0, 1, 7, kMine}), kSlot,

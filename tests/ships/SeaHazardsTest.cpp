@@ -56,7 +56,7 @@ protected:
         Ship(member).convoy = c;
     }
     void Place(int kind, int lifetime, int x = kHazardX, int y = kHazardY) {
-        Cmd c(kStartWeather, kind, lifetime, x, y);
+        Cmd c = ToCommand(cmd::StartWeather{kind, lifetime, x, y});
         c.sender = kHostSlot;
         ExecuteCommand(sea.state, c);
     }

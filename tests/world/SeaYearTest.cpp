@@ -11,6 +11,7 @@
 #include "kit/TestSession.h"
 #include "rules/GameCommand.h"
 #include "rules/PiratesAtSea.h"
+#include "rules/SeaHazards.h"
 #include "rules/Tick.h"
 #include "session/GameSession.h"
 #include "ships/SeaNavigator.h"
@@ -97,8 +98,8 @@ void PlayDays(CGameState& state, int from, int to, uint16_t routeShip) {
         if (d % 23 == 5) {
             const TownTableEntry& a = state.townTable.Get(state.world.townTableIndex[0]);
             const TownTableEntry& b = state.townTable.Get(state.world.townTableIndex[1]);
-            Run(state, Cmd(kStartWeather, d % 3, 4000 + 20 * d, (a.approachX + b.approachX) / 2,
-                           (a.approachY + b.approachY) / 2));
+            Run(state, ToCommand(cmd::StartWeather{d % 3, 4000 + 20 * d, (a.approachX + b.approachX) / 2,
+                                                   (a.approachY + b.approachY) / 2}));
         }
         if (d % 41 == 20) SpawnPirate(state, routeShip, d);
     }
