@@ -8,6 +8,7 @@
 #include "kit/SmallGame.h"
 #include "platform/audio/AudioDecode.h"
 #include "platform/video/Video.h"
+#include "rules/BuildingCommands.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
 #include "rules/InformantNews.h"
@@ -406,9 +407,9 @@ void GameSeeds() {
         C(kGrantLoan, 1200, 0, C::Pack8(0xE8, 0x03, 2, 0), C::Pack8(1, 2, home, 0xF1)),
         C(kBidAtAuction, 1, 0, 500),
         C(kSendLandConvoy, C::Pack8(home, 0, 1, 1), C::Pack16(10, 40), C::Pack8(0, 0, 3, 0)),
-        C(kOrderBuildingByKind, C::Pack8(1, home, 10, 10), C::Pack8(6, 32, 0, 0)),
-        C(kDemolishBuilding, home, 1, 10, 10),
-        C(kOfferPatrolShip, home, 0, 300),
+        ToCommand(cmd::OrderBuildingByKind{1, home, 10, 10, 6, 32}),
+        ToCommand(cmd::DemolishBuilding{home, 1, 10, 10}),
+        ToCommand(cmd::OfferPatrolShip{home, 0, 300}),
     };
     CCommandBlock businessBlock;
     for (C cmd : business) {
@@ -428,7 +429,7 @@ void GameSeeds() {
         C(kBuyToShip, 4000, C::Pack16(2, static_cast<uint16_t>(ship)), C::Pack16(0, first.homeTown), 0),
         C(kHireSailors, ship, 6),
         C(kSailShip, ship, away, 0, 0),
-        C(kOrderBuildingByType, C::Pack8(0, static_cast<uint8_t>(away), 0, 0), kKontorTypeCode),
+        ToCommand(cmd::OrderBuildingByType{0, static_cast<uint8_t>(away), 0, 0, kKontorTypeCode, 0}),
         C(kSellFromShip, 2000, C::Pack16(2, static_cast<uint16_t>(ship)), C::Pack16(0, static_cast<uint16_t>(away)), 0),
     };
     std::string script = "# DAY SLOT ID A1 A2 A3 A4\n";

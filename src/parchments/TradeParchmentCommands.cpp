@@ -10,6 +10,8 @@
 #include "common/Goods.h"
 #include "parchments/ParchmentBase.h"
 #include "parchments/TownInfoDialog.h"
+#include "rules/OfficeCommands.h"
+#include "rules/WeaponCommands.h"
 #include "session/GameSession.h"
 #include "ships/Convoy.h"
 #include "ships/ShipManager.h"
@@ -31,9 +33,6 @@ namespace {
 constexpr int32_t kBarrel = kBarrelUnits;
 // A load good moves in whole loads: ten barrels.
 constexpr int32_t kBarrelsPerLoad = kLoadUnits / kBarrelUnits;
-// Command 9's second argument: the town, and this bit for a ship's weapons
-// going to the office.
-constexpr uint32_t kToOfficeBit = 0x80000000u;
 constexpr int32_t kDaggers = -1;
 // Directions of commands 8 and 27.
 constexpr int32_t kToShip = 1;
@@ -42,6 +41,13 @@ constexpr int32_t kToOffice = 0;
 int32_t Pack(uint32_t low, uint32_t high) { return static_cast<int32_t>((low & 0xFFFF) | (high << 16)); }
 
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// An office's trade with the market: the window's index is the office's
+// merchant, and the merchant goes once more beside the town.
+template <class C> C OfficeTrade(int32_t amount, int good, int32_t index, uint32_t merchant, int32_t town) {
+    return C{amount, static_cast<uint16_t>(good), static_cast<uint16_t>(index), static_cast<uint16_t>(merchant),
+             static_cast<uint16_t>(town)};
+}
 
 // A load good's amount in whole loads.
 int64_t WholeUnits(int good, int64_t amount) {
@@ -123,13 +129,22 @@ void CTradeParchment::HandleMarketRow(int good, bool buy) {
         if (toPartnerShips) a = std::min<int64_t>(a, FreeBarrels(m_rightCapacity, m_right));
         const int64_t amount = WholeUnits(good, a * kBarrel);
         if (amount <= 0) return;
-        const int32_t id = m_kind == kTownShip ? kBuyToShip : m_kind == kTownOffice ? kBuyToOffice : kConvoyTradeBuy;
+        if (m_kind == kTownOffice) {
+            Session().QueueCommand(OfficeTrade<cmd::BuyToOffice>(Clamp32(amount), good, m_index, merchant, m_town));
+            return;
+        }
+        const int32_t id = m_kind == kTownShip ? kBuyToShip : kConvoyTradeBuy;
         Queue(id, Clamp32(amount), a2, a3);
         return;
     }
     const int64_t a = std::min<int64_t>(step < 0 ? m_right[g] : step, m_right[g]);
     if (a <= 0) return;
-    const int32_t id = m_kind == kTownShip ? kSellFromShip : m_kind == kTownOffice ? kSellFromOffice : kConvoyTradeSell;
+    if (m_kind == kTownOffice) {
+        Session().QueueCommand(
+            OfficeTrade<cmd::SellFromOffice>(Clamp32(a * GoodDisplayUnit(good)), good, m_index, merchant, m_town));
+        return;
+    }
+    const int32_t id = m_kind == kTownShip ? kSellFromShip : kConvoyTradeSell;
     Queue(id, Clamp32(a * GoodDisplayUnit(good)), a2, a3);
 }
 
@@ -179,7 +194,9 @@ bool CTradeParchment::HandleWeaponRow(int row, bool toShip) {
     if (a <= 0) return false;
     // The room is the command's to check: weapons take slots, not barrels.
     const uint32_t town = static_cast<uint32_t>(m_town) & 0xFF;
-    Queue(kTransferOfficeWeapons, type, static_cast<int32_t>(toShip ? town : town | kToOfficeBit), m_index, a);
+    Session().QueueCommand(cmd::TransferOfficeWeapons{static_cast<uint32_t>(type), static_cast<uint8_t>(town),
+                                                      toShip ? uint8_t{0} : cmd::TransferOfficeWeapons::kToOffice,
+                                                      m_index, a});
     return true;
 }
 
