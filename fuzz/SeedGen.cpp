@@ -11,6 +11,7 @@
 #include "rules/AnswerCommands.h"
 #include "rules/BankCommands.h"
 #include "rules/BattleCommands.h"
+#include "rules/BuildingCommands.h"
 #include "rules/CrewCommands.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
@@ -415,9 +416,9 @@ void GameSeeds() {
         ToCommand(cmd::GrantLoan{1200, 0, 0, 0, 0, 1000, 2, 0, 1, 2, home, 0xF1}),
         ToCommand(cmd::BidAtAuction{1, 0, 500}),
         ToCommand(cmd::SendLandConvoy{home, 0, 1, 1, 10, 40, 0, 3, 0}),
-        C(kOrderBuildingByKind, C::Pack8(1, home, 10, 10), C::Pack8(6, 32, 0, 0)),
-        C(kDemolishBuilding, home, 1, 10, 10),
-        C(kOfferPatrolShip, home, 0, 300),
+        ToCommand(cmd::OrderBuildingByKind{1, home, 10, 10, 6, 32}),
+        ToCommand(cmd::DemolishBuilding{home, 1, 10, 10}),
+        ToCommand(cmd::OfferPatrolShip{home, 0, 300}),
     };
     CCommandBlock businessBlock;
     for (C cmd : business) {
@@ -437,8 +438,8 @@ void GameSeeds() {
         ToCommand(cmd::BuyToShip{4000, 2, static_cast<uint16_t>(ship), 0, first.homeTown}),
         ToCommand(cmd::HireSailors{ship, 6}),
         ToCommand(cmd::SailShip{ship, away}),
-        C(kOrderBuildingByType, C::Pack8(0, static_cast<uint8_t>(away), 0, 0), kKontorTypeCode),
         ToCommand(cmd::SellFromShip{2000, 2, static_cast<uint16_t>(ship), 0, static_cast<uint16_t>(away)}),
+        ToCommand(cmd::OrderBuildingByType{0, static_cast<uint8_t>(away), 0, 0, kKontorTypeCode, 0}),
     };
     std::string script = "# DAY SLOT ID A1 A2 A3 A4\n";
     const int days[] = {1, 2, 3, 5, 30};

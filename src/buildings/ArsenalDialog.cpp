@@ -9,6 +9,7 @@
 #include "common/Cp1252.h"
 #include "parchments/ButtonTemplates.h"
 #include "parchments/ParchmentPainter.h"
+#include "rules/BuildingCommands.h"
 #include "session/GameSession.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
@@ -222,7 +223,7 @@ void CArsenalDialog::Form(const CTown& town) {
         if (units >= town.guardLimit) m_status = kCouncilRefuses;
     }
     if (m_status == kNone) {
-        TheSession().QueueCommand(CGameCommand(kFormGuardUnit, m_selected, town.index));
+        TheSession().QueueCommand(cmd::FormGuardUnit{m_selected, town.index});
         if (CouncilLimits(town)) m_status = kCouncilMaximum;
     }
     Repaint();
@@ -230,7 +231,7 @@ void CArsenalDialog::Form(const CTown& town) {
 
 void CArsenalDialog::Dismiss(const CTown& town) {
     m_status = CouncilLimits(town) ? kCouncilMaximum : kNone;
-    TheSession().QueueCommand(CGameCommand(kDisbandGuardUnit, m_selected, town.index));
+    TheSession().QueueCommand(cmd::DisbandGuardUnit{m_selected, town.index});
     Repaint();
 }
 

@@ -11,6 +11,7 @@
 #include "common/Cp1252.h"
 #include "parchments/ButtonTemplates.h"
 #include "parchments/ParchmentPainter.h"
+#include "rules/MerchantCommands.h"
 #include "rules/MerchantEstate.h"
 #include "session/GameSession.h"
 #include "sim/GameCommand.h"
@@ -411,7 +412,7 @@ bool CGuildParchment::UpdateJoin() {
         return false;
     }
     if (!m_join.IsEnabled() || !m_join.WasClicked()) return false;
-    Queue(CGameCommand(kGuildMembership, static_cast<int32_t>(LocalMerchant()), GetTown(), m_fee));
+    Queue(cmd::GuildMembership{static_cast<int32_t>(LocalMerchant()), GetTown(), m_fee});
     SetPage(kWelcomePage);
     return true;
 }

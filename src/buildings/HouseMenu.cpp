@@ -6,7 +6,9 @@
 #include "common/Cp1252.h"
 #include "parchments/ButtonTemplates.h"
 #include "parchments/DialogParchment.h"
+#include "rules/BuildingCommands.h"
 #include "rules/MerchantEstate.h"
+#include "rules/OfficeCommands.h"
 #include "rules/TownWorks.h"
 #include "session/GameSession.h"
 #include "sim/GameCommand.h"
@@ -241,8 +243,12 @@ void CHouseMenu::PostDecision(const BuildingDecision& decision, int result) {
     if (result != kHouseAnswerYes) return;
     // The town's records name the cell by row then column: the view's
     // column is the record's row.
-    TheSession().QueueCommand(CGameCommand(decision.auction ? kSellBuilding : kDemolishBuilding, decision.town,
-                                           decision.owner, decision.tile.row, decision.tile.col));
+    if (decision.auction)
+        TheSession().QueueCommand(
+            cmd::SellBuilding{decision.town, decision.owner, decision.tile.row, decision.tile.col});
+    else
+        TheSession().QueueCommand(
+            cmd::DemolishBuilding{decision.town, decision.owner, decision.tile.row, decision.tile.col});
     Toggle(nullptr, nullptr);
 }
 
@@ -402,9 +408,9 @@ void CHouseMenu::Update() {
     const int rentClass = RentClass();
     const uint16_t player = LocalPlayer();
     if (m_rentDown.WasClicked() && m_rentLevel > 0)
-        TheSession().QueueCommand(CGameCommand(kSetHouseRent, player, m_town, m_rentLevel - 1, rentClass));
+        TheSession().QueueCommand(cmd::SetHouseRent{player, m_town, m_rentLevel - 1, rentClass});
     if (m_rentUp.WasClicked() && m_rentLevel < kMaxRentLevel)
-        TheSession().QueueCommand(CGameCommand(kSetHouseRent, player, m_town, m_rentLevel + 1, rentClass));
+        TheSession().QueueCommand(cmd::SetHouseRent{player, m_town, m_rentLevel + 1, rentClass});
     m_rentDown.Enable(m_rentLevel > 0);
     m_rentUp.Enable(m_rentLevel < kMaxRentLevel);
 }

@@ -12,6 +12,7 @@
 #include "parchments/ButtonTemplates.h"
 #include "parchments/FormattedText.h"
 #include "parchments/ParchmentPainter.h"
+#include "rules/OfficeCommands.h"
 #include "ships/ShipManager.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
@@ -171,7 +172,7 @@ void COfficeParchment::SendOrder(int r, const CKontor& office) {
     const int32_t amount = std::clamp(row.amount.m_value, 0, kMaxOrderValue);
     const int32_t price = std::clamp(row.price.m_value, 0, kMaxOrderValue);
     const int32_t limit = row.mode == kBuyOrder ? -price : row.mode == kSellOrder ? price : 0;
-    Queue(CGameCommand(kSetOfficeOrder, amount * GoodTradeUnit(r), limit, State().world.GetKontorIndex(&office), r));
+    Queue(cmd::SetOfficeOrder{amount * GoodTradeUnit(r), limit, State().world.GetKontorIndex(&office), r});
     row.sentAmount = amount;
     row.sentPrice = price;
 }
@@ -238,8 +239,8 @@ bool COfficeParchment::UpdateAutoTradePage(const CKontor& office) {
         } else if (row.reserve.WasClicked()) {
             row.marked = !row.marked;
             row.mark.SetVisible(row.marked);
-            Queue(CGameCommand(kSetOfficeGoodSwitch, r, static_cast<int32_t>(State().seat.localMerchant), m_town,
-                               row.marked ? 1 : 0));
+            Queue(cmd::SetOfficeGoodSwitch{r, static_cast<int32_t>(State().seat.localMerchant), m_town,
+                                           row.marked ? 1 : 0});
             return true;
         } else {
             continue;

@@ -22,6 +22,7 @@
 #include "parchments/FormattedText.h"
 #include "parchments/ParchmentPainter.h"
 #include "platform/base/System.h"
+#include "rules/OfficeCommands.h"
 #include "rules/OfficeFigures.h"
 #include "session/GameSession.h"
 #include "ships/ShipManager.h"
@@ -518,11 +519,11 @@ bool COfficeParchment::UpdateBalancePage(const CKontor& office) {
             const int32_t index = state.world.GetKontorIndex(&office);
             for (int r = 0; r < kRows; ++r) {
                 m_rows[static_cast<size_t>(r)].amount.SetValue(0);
-                Queue(CGameCommand(kSetOfficeOrder, 0, 0, index, r));
+                Queue(cmd::SetOfficeOrder{0, 0, index, r});
             }
-            Queue(CGameCommand(kHireAdministrator, me, m_town, 1));
+            Queue(cmd::HireAdministrator{me, m_town, 1});
         } else {
-            Queue(CGameCommand(kHireAdministrator, me, m_town, 0));
+            Queue(cmd::HireAdministrator{me, m_town, 0});
         }
         changed = true;
     } else if (!m_cancel.WasClicked()) {
@@ -687,10 +688,10 @@ bool COfficeParchment::UpdateWarehousePage(const CKontor& office) {
     const CGameState& state = State();
     const uint16_t me = static_cast<uint16_t>(state.seat.localMerchant);
     if (m_guardDown.WasClicked() && now.guards > 0) {
-        Queue(CGameCommand(kSetOfficeGuards, me, m_town, now.guards - 1));
+        Queue(cmd::SetOfficeGuards{me, m_town, static_cast<uint8_t>(now.guards - 1)});
         changed = true;
     } else if (m_guardUp.WasClicked() && now.guards < now.maxGuards) {
-        Queue(CGameCommand(kSetOfficeGuards, me, m_town, now.guards + 1));
+        Queue(cmd::SetOfficeGuards{me, m_town, static_cast<uint8_t>(now.guards + 1)});
         changed = true;
     }
     m_guardDown.Enable(now.guards > 0);

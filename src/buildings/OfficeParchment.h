@@ -164,6 +164,7 @@ private:
     const CKontor* Office() const;
     const CMerchant* Me() const;
     void Queue(const CGameCommand& cmd) const;
+    template <CommandStruct C> void Queue(const C& command) const { Queue(ToCommand(command)); }
     void AddControl(CDrawable& control) const;
     void RemoveControl(CDrawable& control) const;
     void SetVeil(int line) const;

@@ -11,6 +11,7 @@
 #include "parchments/FormattedText.h"
 #include "parchments/ParchmentPainter.h"
 #include "rules/TavernCommands.h"
+#include "rules/WeaponCommands.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
@@ -329,8 +330,9 @@ void CSmithyParchment::UpdateShipWeapons() {
     for (int k = 0; k < kShipRows; ++k) {
         const size_t r = static_cast<size_t>(k);
         const int32_t price = Price(kShipWeaponsPage, k);
-        if (m_buy[r].WasClicked()) Queue(CGameCommand(kSmithyTrade, player, k, price, townIndex));
-        if (m_sell[r].WasClicked()) Queue(CGameCommand(kSmithyTrade, player, k, price / 2, townIndex + 256));
+        if (m_buy[r].WasClicked()) Queue(cmd::SmithyTrade{player, static_cast<uint32_t>(k), price, townIndex});
+        if (m_sell[r].WasClicked())
+            Queue(cmd::SmithyTrade{player, static_cast<uint32_t>(k), price / 2, townIndex + cmd::SmithyTrade::kSells});
         ReadCounts(kShipWeaponsPage, k, *town, *office, true);
         SetCaption(m_buy[r], price, kShipWeaponsPage, k);
         SetCaption(m_sell[r], price / 2, kShipWeaponsPage, k);
@@ -362,7 +364,7 @@ void CSmithyParchment::UpdateHandWeapons() {
             PlaceMark(i);
             m_mark.SetVisible(mayor);
             RepaintMark();
-            Queue(CGameCommand(kSetSmithyPriority, townIndex, kFirstHandWeaponGood + i));
+            Queue(cmd::SetSmithyPriority{townIndex, kFirstHandWeaponGood + i});
         }
         ReadCounts(kHandWeaponsPage, i, *town, *office, true);
         SetCaption(m_buy[r], price, kHandWeaponsPage, i);
@@ -372,7 +374,7 @@ void CSmithyParchment::UpdateHandWeapons() {
         m_priority = kNoPriority;
         m_mark.SetVisible(false);
         RepaintMark();
-        Queue(CGameCommand(kSetSmithyPriority, townIndex, kClearPriority));
+        Queue(cmd::SetSmithyPriority{townIndex, kClearPriority});
     }
 }
 

@@ -14,6 +14,7 @@
 #include "common/Goods.h"
 #include "parchments/ParchmentPainter.h"
 #include "parchments/ShipCondition.h"
+#include "rules/BuildingCommands.h"
 #include "rules/Shipyard.h"
 #include "rules/TownOfficeCommands.h"
 #include "rules/SpiceAndRequests.h"
@@ -446,7 +447,7 @@ void CTownHallParchment::DrawPatrolCandidates(Point3 at, int y, int width) {
 void CTownHallParchment::UpdatePatrolShip() {
     if (m_action.WasClicked() && m_patrolState != kNothingToOffer && GetTown() >= 0 &&
         std::find(m_candidateShips.begin(), m_candidateShips.end(), m_selectedShip) != m_candidateShips.end()) {
-        Queue(CGameCommand(kOfferPatrolShip, GetTown(), m_selectedShip, m_patrolPay, 0));
+        Queue(cmd::OfferPatrolShip{GetTown(), m_selectedShip, m_patrolPay});
         Repaint();
         m_shownPatrolShip = kPatrolShipSent;
         m_lastDrawTick = 0;

@@ -7,6 +7,7 @@
 #include "parchments/ButtonTemplates.h"
 #include "parchments/ParchmentBase.h"
 #include "parchments/ParchmentPainter.h"
+#include "rules/OfficeCommands.h"
 #include "rules/TownBuildings.h"
 #include "session/GameSession.h"
 #include "sim/GameCommand.h"
@@ -190,7 +191,7 @@ void CWorkshopMenu::OnClosed() {
 void CWorkshopMenu::SendRate() {
     const int rate = std::clamp(m_rateBox.m_value, 0, kMaxRate);
     m_sentRate = rate;
-    TheSession().QueueCommand(CGameCommand(kSetBusinessProductivity, m_info.owner, m_town, m_info.kind, rate));
+    TheSession().QueueCommand(cmd::SetBusinessProductivity{m_info.owner, m_town, m_info.kind, rate});
 }
 
 void CWorkshopMenu::Update() {

@@ -188,7 +188,6 @@ private:
     void HandleMarketRow(int row, bool buy);
     bool HandleTransferRow(int row, bool toLeft);
     bool HandleWeaponRow(int row, bool toShip);
-    void Queue(int32_t id, int32_t a1, int32_t a2, int32_t a3, int32_t a4 = 0);
     void SetRowCaptions();
     void PlaceControls();
     void DrawRows(Point3 at, bool weapons);

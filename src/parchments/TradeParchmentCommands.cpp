@@ -11,6 +11,8 @@
 #include "parchments/ParchmentBase.h"
 #include "parchments/TownInfoDialog.h"
 #include "rules/MarketCommands.h"
+#include "rules/OfficeCommands.h"
+#include "rules/WeaponCommands.h"
 #include "session/GameSession.h"
 #include "ships/Convoy.h"
 #include "ships/ShipManager.h"
@@ -32,15 +34,10 @@ namespace {
 constexpr int32_t kBarrel = kBarrelUnits;
 // A load good moves in whole loads: ten barrels.
 constexpr int32_t kBarrelsPerLoad = kLoadUnits / kBarrelUnits;
-// Command 9's second argument: the town, and this bit for a ship's weapons
-// going to the office.
-constexpr uint32_t kToOfficeBit = 0x80000000u;
 constexpr int32_t kDaggers = -1;
 // Directions of commands 8 and 27.
 constexpr int32_t kToShip = 1;
 constexpr int32_t kToOffice = 0;
-
-int32_t Pack(uint32_t low, uint32_t high) { return static_cast<int32_t>((low & 0xFFFF) | (high << 16)); }
 
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
@@ -55,6 +52,13 @@ template <class C> C OfficeTransfer(int64_t amount, int32_t partner, int good, u
              static_cast<uint8_t>(toShip ? kToShip : kToOffice)};
 }
 
+// An office's trade with the market: the window's index is the office's
+// merchant, and the merchant goes once more beside the town.
+template <class C> C OfficeTrade(int32_t amount, int good, int32_t index, uint32_t merchant, int32_t town) {
+    return C{amount, static_cast<uint16_t>(good), static_cast<uint16_t>(index), static_cast<uint16_t>(merchant),
+             static_cast<uint16_t>(town)};
+}
+
 // A load good's amount in whole loads.
 int64_t WholeUnits(int good, int64_t amount) {
     return IsLoadGood(good) ? amount / kLoadUnits * kLoadUnits : amount;
@@ -63,10 +67,6 @@ int64_t WholeUnits(int good, int64_t amount) {
 } // namespace
 
 int32_t CTradeParchment::Step() const { return m_quantity < kMaxQuantity ? kSteps[static_cast<size_t>(m_quantity)] : -1; }
-
-void CTradeParchment::Queue(int32_t id, int32_t a1, int32_t a2, int32_t a3, int32_t a4) {
-    Session().QueueCommand(CGameCommand(id, a1, a2, a3, a4));
-}
 
 bool CTradeParchment::HandleQuantity() {
     int chosen = -1;
@@ -126,8 +126,6 @@ void CTradeParchment::HandleMarketRow(int good, bool buy) {
     const size_t g = static_cast<size_t>(good);
     const int32_t step = Step();
     const uint32_t merchant = LocalMerchant();
-    const int32_t a2 = Pack(static_cast<uint32_t>(good), static_cast<uint32_t>(m_index));
-    const int32_t a3 = Pack(merchant, static_cast<uint32_t>(m_town));
     const bool toPartnerShips = m_kind == kTownShip || m_kind == kTownConvoy;
     if (buy) {
         int64_t a = std::min<int64_t>(step < 0 ? m_left[g] : step, m_left[g]);
@@ -138,7 +136,7 @@ void CTradeParchment::HandleMarketRow(int good, bool buy) {
         if (m_kind == kTownShip)
             Session().QueueCommand(PartnerTrade<cmd::BuyToShip>(amount, m_index, good, merchant, m_town));
         else if (m_kind == kTownOffice)
-            Queue(kBuyToOffice, Clamp32(amount), a2, a3);
+            Session().QueueCommand(OfficeTrade<cmd::BuyToOffice>(Clamp32(amount), good, m_index, merchant, m_town));
         else
             Session().QueueCommand(PartnerTrade<cmd::ConvoyTradeBuy>(amount, m_index, good, merchant, m_town));
         return;
@@ -149,7 +147,7 @@ void CTradeParchment::HandleMarketRow(int good, bool buy) {
     if (m_kind == kTownShip)
         Session().QueueCommand(PartnerTrade<cmd::SellFromShip>(sold, m_index, good, merchant, m_town));
     else if (m_kind == kTownOffice)
-        Queue(kSellFromOffice, Clamp32(sold), a2, a3);
+        Session().QueueCommand(OfficeTrade<cmd::SellFromOffice>(Clamp32(sold), good, m_index, merchant, m_town));
     else
         Session().QueueCommand(PartnerTrade<cmd::ConvoyTradeSell>(sold, m_index, good, merchant, m_town));
 }
@@ -201,7 +199,9 @@ bool CTradeParchment::HandleWeaponRow(int row, bool toShip) {
     if (a <= 0) return false;
     // The room is the command's to check: weapons take slots, not barrels.
     const uint32_t town = static_cast<uint32_t>(m_town) & 0xFF;
-    Queue(kTransferOfficeWeapons, type, static_cast<int32_t>(toShip ? town : town | kToOfficeBit), m_index, a);
+    Session().QueueCommand(cmd::TransferOfficeWeapons{static_cast<uint32_t>(type), static_cast<uint8_t>(town),
+                                                      toShip ? uint8_t{0} : cmd::TransferOfficeWeapons::kToOffice,
+                                                      m_index, a});
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "ui/Session.h"
 #include "common/Cp1252.h"
 #include "parchments/ParchmentBase.h"
+#include "rules/BuildingCommands.h"
 #include "rules/TownDefences.h"
 #include "session/GameSession.h"
 #include "sim/GameCommand.h"
@@ -476,9 +477,8 @@ void CSideMenu_Build::QueueWell() {
     uint8_t row = 0, col = 0;
     // A town whose ground has no plot for a well gets no order.
     if (!town || !town->PickWellSite(&row, &col)) return;
-    TheSession().QueueCommand(CGameCommand(kOrderBuildingByKind,
-                                           CGameCommand::Pack8(static_cast<uint8_t>(LocalMerchant()), town->index, row, col),
-                                           CGameCommand::Pack8(static_cast<uint8_t>(kWellKind), 0, 0, 0)));
+    TheSession().QueueCommand(cmd::OrderBuildingByKind{static_cast<uint8_t>(LocalMerchant()), town->index, row, col,
+                                                       static_cast<uint8_t>(kWellKind), 0});
 }
 
 bool CSideMenu_Build::DetailClicked() {
@@ -490,12 +490,12 @@ bool CSideMenu_Build::DetailClicked() {
     if (m_actions[kWallButton].WasClicked()) {
         // The piece may have gone to the builders since the button showed.
         if (town && town->wallPlanHead < town->Capacity())
-            TheSession().QueueCommand(CGameCommand(kExtendWalls, LocalMerchant(), town->index,
-                                                   m_selectedKind != kWallKind ? 1 : 0));
+            TheSession().QueueCommand(cmd::ExtendWalls{static_cast<int32_t>(LocalMerchant()), town->index,
+                                                       m_selectedKind != kWallKind ? 1 : 0});
         return false;
     }
     if (m_actions[kStreetButton].WasClicked()) {
-        if (town) TheSession().QueueCommand(CGameCommand(kStartTownProject, town->index, LocalMerchant()));
+        if (town) TheSession().QueueCommand(cmd::StartTownProject{town->index, static_cast<int32_t>(LocalMerchant())});
         return false;
     }
     if (m_actions[kWellButton].WasClicked()) {

@@ -4,6 +4,7 @@
 #include "world/BuildingKinds.h"
 
 #include "ui/Session.h"
+#include "rules/BuildingCommands.h"
 #include "session/GameSession.h"
 #include "townview/BuildingObjects.h"
 
@@ -57,10 +58,9 @@ void CLightningView::ConfirmPlacement() {
     const int32_t col = m_LeftCol + m_PlacementTile.col - m_GridOriginX, row = m_TopRow + m_PlacementTile.row - m_GridOriginY;
     // A tile beyond what a byte names would wrap onto another one.
     if (col < 0 || row < 0 || col > kLastOrderTile || row > kLastOrderTile) return;
-    const uint32_t where = (LocalPlayer() & 0xFF) | (uint32_t(m_Town) & 0xFF) << 8 | uint32_t(col) << 16 |
-                           uint32_t(row) << 24;
-    const uint32_t what = uint32_t(obj->GetType()) | uint32_t(OrderFacing(*obj)) << 8;
-    TheSession().QueueCommand(CGameCommand(kOrderBuildingByType, int32_t(where), int32_t(what)));
+    TheSession().QueueCommand(cmd::OrderBuildingByType{
+        static_cast<uint8_t>(LocalPlayer()), static_cast<uint8_t>(m_Town), static_cast<uint8_t>(col),
+        static_cast<uint8_t>(row), static_cast<uint8_t>(obj->GetType()), static_cast<uint8_t>(OrderFacing(*obj))});
 }
 
 void CLightningView::SetPlacementTest(PlacementTest test, SiteMapSource sites) {

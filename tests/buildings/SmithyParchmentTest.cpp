@@ -14,6 +14,7 @@
 #include "gamescreen/GameWindows.h"
 #include "parchments/ParchmentKit.h"
 #include "rules/GameCommand.h"
+#include "rules/WeaponCommands.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
@@ -145,8 +146,8 @@ TEST_F(SmithyParchmentTest, ShipWeaponsTradeAtTheMastersPriceAndHalfOfIt) {
     w.Update();
     const std::vector<CGameCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0], CGameCommand(kSmithyTrade, player, 4, 1793, home));
-    EXPECT_EQ(sent[1], CGameCommand(kSmithyTrade, player, 6, 50, home + 256));
+    EXPECT_EQ(sent[0], ToCommand(cmd::SmithyTrade{player, 4, 1793, home}));
+    EXPECT_EQ(sent[1], ToCommand(cmd::SmithyTrade{player, 6, 50, home + cmd::SmithyTrade::kSells}));
     for (CGameCommand c : sent) {
         c.sender = kHostSlot;
         ExecuteCommand(State(), c);

@@ -8,6 +8,7 @@
 #include "app/HeadlessRunner.h"
 #include "kit/DataFolder.h"
 #include "kit/TempDir.h"
+#include "rules/BuildingCommands.h"
 #include "rules/GameCommand.h"
 #include "rules/TownWorks.h"
 #include "session/GameSession.h"
@@ -195,9 +196,9 @@ const SharedGame& FortyTownGame() {
                    << ScriptLine(2, slot, CGameCommand(kHireSailors, ship, 6))
                    << ScriptLine(3, slot, CGameCommand(kSailShip, ship, away, 0, 0))
                    << ScriptLine(5, slot,
-                                 CGameCommand(kOrderBuildingByType,
-                                              CGameCommand::Pack8(static_cast<uint8_t>(merchant), static_cast<uint8_t>(away), 0, 0),
-                                              kKontorTypeCode))
+                                 ToCommand(cmd::OrderBuildingByType{static_cast<uint8_t>(merchant),
+                                                                    static_cast<uint8_t>(away), 0, 0,
+                                                                    kKontorTypeCode, 0}))
                    << ScriptLine(30, slot, CGameCommand(kSellFromShip, 2000, CGameCommand::Pack16(good, ship),
                                                         CGameCommand::Pack16(0, away), 0));
         }

@@ -10,6 +10,7 @@
 #include "kit/TempDir.h"
 #include "parchments/ParchmentKit.h"
 #include "parchments/TradeParchment.h"
+#include "rules/WeaponCommands.h"
 #include "session/GameSession.h"
 #include "ships/ShipManager.h"
 #include "sim/GameCommand.h"
@@ -256,12 +257,11 @@ TEST_F(TradeParchmentTest, WeaponsMoveInPiecesAndShipWeaponsByType) {
         bool toShip;
         CGameCommand expected;
     };
-    const uint32_t town = kTown;
     const Case cases[] = {
         {0, true, {kTransferOfficeGoods, 50, Pack(ship, 20), Pack(kPlayer, 1)}},
         {1, false, {kTransferOfficeGoods, 30, Pack(ship, 21), Pack(kPlayer, 0)}},
-        {4, true, {kTransferOfficeWeapons, -1, static_cast<int32_t>(town), ship, 5}},
-        {6, false, {kTransferOfficeWeapons, 1, static_cast<int32_t>(town | 0x80000000u), ship, 2}},
+        {4, true, ToCommand(cmd::TransferOfficeWeapons{~0u, kTown, 0, ship, 5})},
+        {6, false, ToCommand(cmd::TransferOfficeWeapons{1, kTown, cmd::TransferOfficeWeapons::kToOffice, ship, 2})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);

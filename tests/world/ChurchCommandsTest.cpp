@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "WorldFixture.h"
+#include "rules/ChurchCommands.h"
 #include "rules/GameCommand.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
@@ -47,15 +48,16 @@ protected:
     CShip& Ship(int i) { return *TestState().ships.GetShip(ships[i]); }
     CMerchant& M() { return *TestState().world.GetMerchant(1); }
     CTown& T(uint32_t i) { return *TestState().world.GetTown(i); }
-    void Run(int32_t id, int32_t a1, int32_t a2, int32_t a3, int32_t a4 = 0, int32_t sender = 0) {
-        CGameCommand cmd(id, a1, a2, a3, a4);
+    void Run(CGameCommand cmd, int32_t sender = 0) {
         cmd.sender = sender;
         table.Execute(TestState(), cmd);
     }
-    // Command 48 for merchant 1 with amounts grain, beer, fish, meat, wine.
+    void Run(int32_t id, int32_t a1, int32_t a2, int32_t a3, int32_t a4 = 0, int32_t sender = 0) {
+        Run(CGameCommand(id, a1, a2, a3, a4), sender);
+    }
+    // Command 48 for merchant 1 with amounts of grain, beer and wine.
     void Give(uint8_t town, uint8_t weight, uint16_t grain, uint16_t beer, uint16_t wine, int32_t sender = 0) {
-        Run(kDonateGoods, CGameCommand::Pack8(1, town, weight, 0), CGameCommand::Pack16(grain, beer), 0,
-            CGameCommand::Pack16(wine, 0), sender);
+        Run(ToCommand(cmd::DonateGoods{1, town, weight, grain, beer, 0, 0, wine}), sender);
     }
 
     SessionReset session;
@@ -115,7 +117,7 @@ TEST_F(ChurchCommands, ChecksComeFirst) {
     office->stock[kGrain] = 4000;
     Give(2, 20, 1, 0, 0);    // no such town
     Give(0, 20, 1, 0, 0, 1); // a client that does not play merchant 1
-    Run(kDonateGoods, CGameCommand::Pack8(9, 0, 20, 0), 1, 0); // no such merchant
+    Run(ToCommand(cmd::DonateGoods{.merchant = 9, .weight = 20, .grain = 1})); // no such merchant
     EXPECT_EQ(office->stock[kGrain], 4000);
 
     const int32_t cash = M().cash;

@@ -8,6 +8,7 @@
 #include "world/TownTable.h"
 #include "WorldFixture.h"
 #include "rules/GameCommand.h"
+#include "rules/MerchantCommands.h"
 #include "session/ShipGroups.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
@@ -86,16 +87,9 @@ TEST_F(MerchantCommands, BadOrForeignPacketsChangeNothing) {
     InstallGameCommandHandlers(table);
     TestSession().localMerchant = 0;
     auto packet = [](uint8_t merchantByte, uint8_t groupByte, std::vector<uint16_t> ships, int32_t sender = 0) {
-        std::array<uint8_t, 16> b{};
-        b[0] = merchantByte;
-        b[1] = groupByte;
-        for (size_t i = 0; i < 7; ++i) {
-            uint16_t s = i < ships.size() ? ships[i] : 0xFFFF;
-            b[2 + 2 * i] = static_cast<uint8_t>(s);
-            b[3 + 2 * i] = static_cast<uint8_t>(s >> 8);
-        }
-        CGameCommand c(kSetShipGroup);
-        c.SetArgBytes(b);
+        cmd::SetShipGroup piece{.merchantByte = merchantByte, .groupByte = groupByte};
+        for (size_t i = 0; i < piece.ships.size(); ++i) piece.ships[i] = i < ships.size() ? ships[i] : 0xFFFF;
+        CGameCommand c = ToCommand(piece);
         c.sender = sender;
         return c;
     };
