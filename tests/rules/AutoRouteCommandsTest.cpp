@@ -5,6 +5,7 @@
 
 #include "../world/WorldFixture.h"
 #include "kit/TestSession.h"
+#include "rules/AutoRouteCommands.h"
 #include "rules/AutoRoutes.h"
 #include "rules/GameCommand.h"
 #include "ships/ShipManager.h"
@@ -114,9 +115,8 @@ TEST_F(AutoRouteCommands, AStopsGoodsOrderMovesAndIsRepairedIntoAPermutation) {
         Order order = Identity();
         for (auto [p, g] : c.set) order[static_cast<size_t>(p)] = g;
         Stop(s).order = order;
-        Run(Cmd(kSetStopOrder, Cmd::Pack16(s, kMerchant), Cmd::Pack16(static_cast<uint16_t>(c.good),
-                                                                      static_cast<uint16_t>(c.place)),
-                4000, -250));
+        Run(ToCommand(cmd::SetStopOrder{s, kMerchant, static_cast<uint16_t>(c.good), static_cast<uint16_t>(c.place),
+                                        4000, -250}));
         Order expect = Identity();
         for (auto [p, g] : c.expect) expect[static_cast<size_t>(p)] = g;
         EXPECT_EQ(Stop(s).order, expect);
@@ -127,7 +127,7 @@ TEST_F(AutoRouteCommands, AStopsGoodsOrderMovesAndIsRepairedIntoAPermutation) {
     EXPECT_EQ(TestState().world.GetMerchant(kMerchant)->priceLimitsSecond[0][1], 250);
     // An owner who is no merchant could keep no default: the order is refused.
     const int32_t limit = Stop(s).limit[1];
-    Run(Cmd(kSetStopOrder, Cmd::Pack16(s, 0x7777), Cmd::Pack16(1, 24), 2000, 900));
+    Run(ToCommand(cmd::SetStopOrder{s, 0x7777, 1, 24, 2000, 900}));
     EXPECT_EQ(Stop(s).limit[1], limit);
 }
 
@@ -147,7 +147,7 @@ TEST_F(AutoRouteCommands, AStopOrderTakesAsMuchAsPossibleButNothingBeyond) {
         SCOPED_TRACE(testing::Message() << c.amount << " at " << c.limit);
         Stop(s).amount[3] = 1234;
         Stop(s).limit[3] = 55;
-        Run(Cmd(kSetStopOrder, Cmd::Pack16(s, kMerchant), Cmd::Pack16(3, 3), c.amount, c.limit));
+        Run(ToCommand(cmd::SetStopOrder{s, kMerchant, 3, 3, c.amount, c.limit}));
         EXPECT_EQ(Stop(s).amount[3], c.stored ? c.amount : 1234);
         EXPECT_EQ(Stop(s).limit[3], c.stored ? c.limit : 55);
     }

@@ -2,6 +2,7 @@
 // a timed departure, and an expedition with its orders.
 
 #include "../ships/SeaWorld.h"
+#include "rules/ConvoyCommands.h"
 #include "rules/GameCommand.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
@@ -111,7 +112,7 @@ TEST_F(ConvoyCommands, AnExpeditionTakesAtMostTheMerchantsCash) {
     Run(Cmd(kCreateConvoy, lead, 1, 0, 0));
     const uint16_t ci = Ship(lead).convoy;
     sea.Merchant(human).cash = 3000;
-    Run(Cmd(kStartExpedition, 5000, Cmd::Pack16(ci, 2), 25));
+    Run(ToCommand(cmd::StartExpedition{5000, ci, 2, 25}));
     const CConvoy& c = *sm().GetConvoy(ci);
     EXPECT_EQ(sea.Merchant(human).cash, 0);
     EXPECT_EQ(c.purse, 3000);
@@ -125,19 +126,19 @@ TEST_F(ConvoyCommands, AnExpeditionTakesAtMostTheMerchantsCash) {
     for (const auto& [mark, calm] : {std::pair{25, 25}, std::pair{12, 25}}) {
         const uint16_t next = InPort(other);
         Run(Cmd(kCreateConvoy, next, 1, 0, 0));
-        Run(Cmd(kStartExpedition, 0, Cmd::Pack16(Ship(next).convoy, 0), mark));
+        Run(ToCommand(cmd::StartExpedition{0, Ship(next).convoy, 0, static_cast<uint8_t>(mark)}));
         EXPECT_EQ(Ship(next).state, kShipLeaving);
         EXPECT_EQ(world.expeditionCalmDays, calm) << mark;
     }
 
     // A place off the expedition map, or switches past the two trade
     // switches, is no order.
-    for (const Cmd& off : {Cmd(kSetExpeditionOrder, Cmd::Pack16(ci, 3), Cmd::Pack16(400, 20), 3),
-                           Cmd(kSetExpeditionOrder, Cmd::Pack16(ci, 3), Cmd::Pack16(399, 150), 3),
-                           Cmd(kSetExpeditionOrder, Cmd::Pack16(ci, 3), Cmd::Pack16(399, 149), 4)})
-        Run(off);
+    for (const cmd::SetExpeditionOrder& off : {cmd::SetExpeditionOrder{ci, 3, 400, 20, 3},
+                                               cmd::SetExpeditionOrder{ci, 3, 399, 150, 3},
+                                               cmd::SetExpeditionOrder{ci, 3, 399, 149, 4}})
+        Run(ToCommand(off));
     EXPECT_EQ(c.OrderWord(12), 0xFFFF);
-    Run(Cmd(kSetExpeditionOrder, Cmd::Pack16(ci, 3), Cmd::Pack16(399, 149), 3));
+    Run(ToCommand(cmd::SetExpeditionOrder{ci, 3, 399, 149, 3}));
     EXPECT_EQ(c.OrderWord(12), 399);
     EXPECT_EQ(c.OrderWord(14), 149);
     EXPECT_EQ(c.orders[19], 3);

@@ -7,6 +7,7 @@
 #include "../ships/SeaWorld.h"
 #include "rules/ConvoyMoves.h"
 #include "rules/GameCommand.h"
+#include "rules/SailCommands.h"
 #include "rules/ShipTick.h"
 #include "session/GameSession.h"
 #include "ships/ShipManager.h"
@@ -204,7 +205,7 @@ TEST_F(SailOrder, ConvoysSailThroughTheirLeadAndEndTheirExpedition) {
     sea.Merchant(human).cash = 100;
     c.purse = 5000;
     c.SetExpeditionNumber(1);
-    Run(Cmd(kSailConvoy, Cmd::Pack16(ci, 300), 1, 0, 0));
+    Run(ToCommand(cmd::SailConvoy{ci, 300, 1}));
     EXPECT_EQ(sea.Merchant(human).cash, 5100);
     EXPECT_EQ(c.purse, 0);
     EXPECT_EQ(c.ExpeditionNumber(), CConvoy::kNoExpedition);
