@@ -5,6 +5,7 @@
 #include "platform/base/DataFiles.h"
 #include "platform/base/FilePath.h"
 #include "rules/GameCommand.h"
+#include "rules/SyncCheck.h"
 #include "session/Compressor.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
@@ -333,7 +334,7 @@ void CMapSetup::Issue(CGameSession& session, const CGameSettings& s) const {
     const uint32_t lead = s.startYear > 1300 ? kTicksPerWeek * static_cast<uint32_t>((s.startYear - 1300) / 5) : 0;
     session.QueueCommand(CGameCommand(kAdvanceTimeMsg, static_cast<int32_t>(startTick),
                                       static_cast<int32_t>(startTick + 70 * kTicksPerDay + lead), 0));
-    if (session.IsNetwork()) session.QueueCommand(CGameCommand(kRequestSyncCheck, 0, 0));
+    if (session.IsNetwork()) session.QueueCommand(cmd::RequestSyncCheck{});
 }
 
 // --- Received from the host ---

@@ -24,6 +24,7 @@
 #include "rules/SailCommands.h"
 #include "rules/SeaHazards.h"
 #include "rules/ShipyardCommands.h"
+#include "rules/SyncCheck.h"
 #include "rules/TavernCommands.h"
 #include "rules/TownOfficeCommands.h"
 #include "rules/WeaponCommands.h"
@@ -103,6 +104,8 @@ TEST(CommandStructs, RecordsAreTheBytesTheGameSentBefore) {
     };
     const Row rows[] = {
         // group A rows
+        {"a sync check with totals", ToCommand(cmd::RequestSyncCheck{4, 1}),
+         "b8 00 00 00 04 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00"},
         {"a plague", ToCommand(cmd::StartPlague{{50, 51, 52, 53}, 0x12345, 0, 99, 40, 2}),
          "7c 00 00 00 32 33 34 35 45 23 01 00 00 00 63 00 28 00 02 00"},
         {"the broker's fee", ToCommand(cmd::PayBroker{500, 7, 0x1111, 0x2222, 0x4433, 2, 1, 3, 5, 6, 1}),
