@@ -10,6 +10,7 @@
 #include "buildings/BuildingTexts.h"
 #include "common/Cp1252.h"
 #include "common/Goods.h"
+#include "rules/AldermanTaskCommands.h"
 #include "rules/AldermanTasks.h"
 #include "rules/CouncilSessions.h"
 #include "rules/Elections.h"
@@ -449,8 +450,7 @@ void CTownHallParchment::UpdateGovernorOffice() {
             ChooseTask(next ? (m_selectedRow + 1) % m_rowCount : (m_selectedRow + m_rowCount - 1) % m_rowCount);
         if (m_action.WasClicked()) {
             if (m_selectedRow < m_rowCount) {
-                Queue(CGameCommand(kAcceptAldermanTask, static_cast<int32_t>(LocalMerchant()),
-                                   m_officeList[m_selectedRow], 0, 0));
+                Queue(cmd::AcceptAldermanTask{static_cast<int32_t>(LocalMerchant()), m_officeList[m_selectedRow]});
                 m_lastDrawTick = 0;
                 Repaint();
             } else if (governor) {

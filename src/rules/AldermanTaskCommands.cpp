@@ -6,6 +6,8 @@
 // command changes nothing, alike on every machine. What a delivery counts
 // is what was found in the holder's office and ships, never what the packet
 // claims.
+#include "rules/AldermanTaskCommands.h"
+
 #include "rules/AldermanTasks.h"
 #include "rules/GameCommand.h"
 #include "sim/GameState.h"
@@ -19,7 +21,6 @@ namespace velmora {
 
 namespace {
 
-using Cmd = CGameCommand;
 using namespace task;
 
 // Ships that hand over goods: lying in the town (not at sea, not in the
@@ -38,30 +39,29 @@ const CEvent* PendingTask(const CGameState& state, int64_t index) {
     return nullptr;
 }
 
-// 75: a1 merchant, a2 the task record. Only an open task (nobody holds it,
-// not over) goes to a candidate who holds no other.
-bool CheckAcceptAldermanTask(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    if (!IsMerchant(state, cmd.a1) || !SenderActsFor(state, slot, static_cast<uint32_t>(cmd.a1))) return false;
-    const CEvent* ev = PendingTask(state, cmd.a2);
+// 75: only an open task (nobody holds it, not over) goes to a candidate who
+// holds no other.
+bool CheckAcceptAldermanTask(const CGameState& state, const cmd::AcceptAldermanTask& c, int32_t slot) {
+    if (!IsMerchant(state, c.merchant) || !SenderActsFor(state, slot, static_cast<uint32_t>(c.merchant))) return false;
+    const CEvent* ev = PendingTask(state, c.task);
     if (!ev || ev->U8At(kHolder) < state.world.GetMerchantCount() || ev->U8At(kKind) >= kOver) return false;
-    const CMerchant* m = state.world.GetMerchant(static_cast<uint16_t>(cmd.a1));
+    const CMerchant* m = state.world.GetMerchant(static_cast<uint16_t>(c.merchant));
     return m->aldermanCandidate > 0 &&
-           state.events.FindAldermanTask(state.world, static_cast<uint32_t>(cmd.a1)) == kNoEvent;
+           state.events.FindAldermanTask(state.world, static_cast<uint32_t>(c.merchant)) == kNoEvent;
 }
 
-void AcceptAldermanTask(CGameState& state, const Cmd& cmd) {
-    const auto index = static_cast<uint16_t>(cmd.a2);
-    state.events.GetEvent(index)->SetU8At(kHolder, static_cast<uint8_t>(cmd.a1));
+void AcceptAldermanTask(CGameState& state, const cmd::AcceptAldermanTask& c) {
+    const auto index = static_cast<uint16_t>(c.task);
+    state.events.GetEvent(index)->SetU8At(kHolder, static_cast<uint8_t>(c.merchant));
     StartAldermanTask(state, index);
 }
 
-// 59: a1 low half the task record, high half the loads or barrels; a2
-// bytes town, merchant, material (a slot 0..3 or a good number).
-bool CheckDeliverTaskGoods(const CGameState& state, const Cmd& cmd, int32_t slot) {
-    const uint8_t town = Cmd::Byte(cmd.a2, 0), merchant = Cmd::Byte(cmd.a2, 1);
+// 59: the material is a counter slot 0..3 or a good number.
+bool CheckDeliverTaskGoods(const CGameState& state, const cmd::DeliverTaskGoods& c, int32_t slot) {
+    const uint8_t town = c.town, merchant = c.merchant;
     if (!IsTown(state, town) || !IsMerchant(state, merchant) || !SenderActsFor(state, slot, merchant)) return false;
-    if (Cmd::Hi(cmd.a1) == 0 || cmd.a3 != 0 || cmd.a4 != 0) return false;
-    const CEvent* ev = PendingTask(state, Cmd::Lo(cmd.a1));
+    if (c.units == 0 || c.blankA != 0 || c.blankB != 0) return false;
+    const CEvent* ev = PendingTask(state, c.task);
     return ev && ev->U8At(kKind) == kLandRoute && ev->U8At(kHolder) == merchant &&
            (ev->U8At(16) == town || ev->U8At(17) == town) && ev->U8At(18) != 0;
 }
@@ -75,16 +75,15 @@ int MaterialSlot(uint8_t material) {
     return 3;
 }
 
-void DeliverTaskGoods(CGameState& state, const Cmd& cmd) {
-    const uint8_t town = Cmd::Byte(cmd.a2, 0), merchant = Cmd::Byte(cmd.a2, 1);
-    CEvent& ev = *state.events.GetEvent(Cmd::Lo(cmd.a1));
-    const int slot = MaterialSlot(Cmd::Byte(cmd.a2, 2));
+void DeliverTaskGoods(CGameState& state, const cmd::DeliverTaskGoods& c) {
+    const uint8_t town = c.town, merchant = c.merchant;
+    CEvent& ev = *state.events.GetEvent(c.task);
+    const int slot = MaterialSlot(c.material);
     const int good = kLandRouteGoods[slot];
     const int32_t unit = GoodTradeUnit(good);
     // A counter holds at most 1023 units; the holder keeps what it could
     // not count rather than losing it.
-    const int32_t wanted =
-        std::min<int32_t>(Cmd::Hi(cmd.a1), kMaterialCounterMax - TaskMaterialCounter(ev, slot));
+    const int32_t wanted = std::min<int32_t>(c.units, kMaterialCounterMax - TaskMaterialCounter(ev, slot));
     if (wanted <= 0) return;
     int32_t taken = 0;
     if (CKontor* office = state.world.FindKontor(merchant, town, false))
@@ -107,8 +106,8 @@ void DeliverTaskGoods(CGameState& state, const Cmd& cmd) {
 }
 
 constexpr CommandEntry kAldermanTaskCommands[] = {
-    {kDeliverTaskGoods, CommandOrigin::Player, CheckDeliverTaskGoods, DeliverTaskGoods},
-    {kAcceptAldermanTask, CommandOrigin::Player, CheckAcceptAldermanTask, AcceptAldermanTask},
+    Handles<cmd::DeliverTaskGoods, CheckDeliverTaskGoods, DeliverTaskGoods>(),
+    Handles<cmd::AcceptAldermanTask, CheckAcceptAldermanTask, AcceptAldermanTask>(),
 };
 
 } // namespace

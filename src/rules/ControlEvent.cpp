@@ -6,6 +6,7 @@
 #include "rules/HappeningCommands.h"
 #include "rules/MerchantDay.h"
 #include "rules/OfficeCommands.h"
+#include "rules/SyncCheck.h"
 #include "rules/Tick.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
@@ -288,7 +289,7 @@ bool OnControl(CGameState& state, uint16_t, CEvent& ev) {
     if (phase == 1) DrawFire(state);
     if (world.dayOfYear < 10) PlanShipAuctions(state);
     if (setup) return true;
-    if (state.seat.IsNetwork()) state.outbox.push_back(CGameCommand(kRequestSyncCheck, 0, 0));
+    if (state.seat.IsNetwork()) state.outbox.push_back(ToCommand(cmd::RequestSyncCheck{}));
     DrawLeagueGrievance(state);
     DrawOfficeTheft(state);
     DrawChildren(state);

@@ -47,7 +47,10 @@ struct TaskRecord {
         ev.SetU8At(kHolder, kNobody);
     }
     CGameCommand Command() const {
-        return CGameCommand(kAddAldermanTask, ev.I32At(8), ev.I32At(12), ev.I32At(16), ev.I32At(20));
+        cmd::AddAldermanTask c{ev.U32At(kDeadline), ev.U8At(kKind), ev.U8At(kHolder), ev.U8At(kOffers),
+                               ev.U8At(kStarted)};
+        for (size_t i = 0; i < c.subject.size(); ++i) c.subject[i] = ev.U8At(16 + i);
+        return ToCommand(c);
     }
 };
 
@@ -193,7 +196,7 @@ std::vector<CGameCommand> ProposeAldermanTasks(const CGameState& state) {
     const CWorld& world = state.world;
     const CShipManager& sm = state.ships;
     std::vector<CGameCommand> out;
-    out.push_back(CGameCommand(kCheckAldermanTasks, 0));
+    out.push_back(ToCommand(cmd::CheckAldermanTasks{}));
 
     uint32_t mask = 0;
     uint8_t entry = 0;
@@ -290,23 +293,18 @@ std::vector<CGameCommand> ProposeAldermanTasks(const CGameState& state) {
 
 namespace {
 
-// 133: the four words are the task record's bytes 8..23. A task arrives
+// 133: the command is the task record's bytes 8..23. A task arrives
 // offered to nobody.
-CEvent RecordOf(const CGameCommand& cmd) {
+CEvent RecordOf(const cmd::AddAldermanTask& c) {
     CEvent ev;
-    ev.SetI32At(8, cmd.a1);
-    ev.SetI32At(12, cmd.a2);
-    ev.SetI32At(16, cmd.a3);
-    ev.SetI32At(20, cmd.a4);
+    ev.params = ToCommand(c).ArgBytes();
     return ev;
 }
 
-bool CheckAddAldermanTask(const CGameState&, const CGameCommand& cmd, int32_t) {
-    return RecordOf(cmd).U8At(kKind) < kOver;
-}
+bool CheckAddAldermanTask(const CGameState&, const cmd::AddAldermanTask& c, int32_t) { return c.kind < kOver; }
 
-void OnAddAldermanTask(CGameState& state, const CGameCommand& cmd) {
-    CEvent rec = RecordOf(cmd);
+void OnAddAldermanTask(CGameState& state, const cmd::AddAldermanTask& c) {
+    CEvent rec = RecordOf(c);
     rec.SetU8At(kHolder, kNobody);
     rec.SetU8At(kOffers, 0);
     rec.SetU8At(kStarted, 0);
@@ -322,11 +320,11 @@ void OnAddAldermanTask(CGameState& state, const CGameCommand& cmd) {
 }
 
 // 134 carries nothing.
-bool CheckCheckAldermanTasks(const CGameState&, const CGameCommand& cmd, int32_t) {
-    return cmd.a1 == 0 && cmd.a2 == 0 && cmd.a3 == 0 && cmd.a4 == 0;
+bool CheckCheckAldermanTasks(const CGameState&, const cmd::CheckAldermanTasks& c, int32_t) {
+    return c.blank == std::array<uint32_t, 4>{};
 }
 
-void OnCheckAldermanTasks(CGameState& state, const CGameCommand&) {
+void OnCheckAldermanTasks(CGameState& state, const cmd::CheckAldermanTasks&) {
     for (uint16_t i : state.events.PendingIndices()) {
         CEvent& e = *state.events.GetEvent(i);
         if (e.type != EREIGNIS_ELDERMANNAUFGABE || e.U8At(kHolder) < state.world.GetMerchantCount() ||
@@ -337,8 +335,8 @@ void OnCheckAldermanTasks(CGameState& state, const CGameCommand&) {
 }
 
 constexpr CommandEntry kLeagueTaskCommands[] = {
-    {kAddAldermanTask, CommandOrigin::Host, CheckAddAldermanTask, OnAddAldermanTask},
-    {kCheckAldermanTasks, CommandOrigin::Host, CheckCheckAldermanTasks, OnCheckAldermanTasks},
+    Handles<cmd::AddAldermanTask, CheckAddAldermanTask, OnAddAldermanTask>(CommandOrigin::Host),
+    Handles<cmd::CheckAldermanTasks, CheckCheckAldermanTasks, OnCheckAldermanTasks>(CommandOrigin::Host),
 };
 
 } // namespace

@@ -117,19 +117,19 @@ void QueueSyncMerchantReports(CGameState& state) {
 
 // A known report kind, the totals asked for or not; the notice carries
 // nothing.
-bool CheckSyncRequest(const CGameState&, const CGameCommand& cmd, int32_t) {
-    return cmd.a1 >= 0 && cmd.a1 <= kSyncNoReport && (cmd.a2 == 0 || cmd.a2 == 1);
+bool CheckSyncRequest(const CGameState&, const cmd::RequestSyncCheck& c, int32_t) {
+    return c.report >= 0 && c.report <= kSyncNoReport && (c.totals == 0 || c.totals == 1);
 }
-bool CheckSyncFailure(const CGameState&, const CGameCommand& cmd, int32_t) {
-    return cmd.a1 == 0 && cmd.a2 == 0 && cmd.a3 == 0 && cmd.a4 == 0;
+bool CheckSyncFailure(const CGameState&, const cmd::ReportSyncFailure& c, int32_t) {
+    return c.blank == std::array<uint32_t, 4>{};
 }
 
 // Built where it runs: the reports go to the host through the stream. Only
 // the clients send the per-ship and per-town reports, for the host's
 // figures are the reference.
-void RequestSyncCheck(CGameState& state, const CGameCommand& cmd) {
+void RequestSyncCheck(CGameState& state, const cmd::RequestSyncCheck& c) {
     const bool client = state.seat.ownSlot != kHostSlot;
-    switch (cmd.a1) {
+    switch (c.report) {
     case kSyncShipsReport:
         if (client) QueueSyncShipReports(state);
         return;
@@ -145,17 +145,17 @@ void RequestSyncCheck(CGameState& state, const CGameCommand& cmd) {
     case kSyncNoReport:
         return;
     default: // 0
-        if (cmd.a2 == 1) QueueSyncTotalsReport(state);
+        if (c.totals == 1) QueueSyncTotalsReport(state);
         state.outbox.push_back(SyncReportOf(state));
         return;
     }
 }
 
-void ReportSyncFailure(CGameState&, const CGameCommand&) { GameView().ShowSyncFailure(SyncFailureText()); }
+void ReportSyncFailure(CGameState&, const cmd::ReportSyncFailure&) { GameView().ShowSyncFailure(SyncFailureText()); }
 
 constexpr CommandEntry kSyncCheckCommands[] = {
-    {kRequestSyncCheck, CommandOrigin::Host, CheckSyncRequest, RequestSyncCheck},
-    {kReportSyncFailure, CommandOrigin::Host, CheckSyncFailure, ReportSyncFailure},
+    Handles<cmd::RequestSyncCheck, CheckSyncRequest, RequestSyncCheck>(CommandOrigin::Host),
+    Handles<cmd::ReportSyncFailure, CheckSyncFailure, ReportSyncFailure>(CommandOrigin::Host),
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 // at this machine or what its windows show, and add as wrapping unsigned
 // 32-bit sums, so equal worlds give equal reports on every machine.
 
+#include "sim/CommandFields.h"
 #include "sim/GameCommand.h"
 
 #include <array>
@@ -33,3 +34,26 @@ CGameCommand SyncReportOf(const CGameState& state);
 std::string SyncFailureText();
 
 } // namespace velmora
+
+namespace velmora::cmd {
+
+// 184: the checksums (report 0, with the totals when `totals` is 1), one of
+// the detail reports 1..4, or none (5).
+struct RequestSyncCheck {
+    static constexpr GameCommandId kId = kRequestSyncCheck;
+    int32_t report = 0;
+    int32_t totals = 0;
+    void Fields(CCommandBytes& f) { f(report, totals); }
+    bool operator==(const RequestSyncCheck&) const = default;
+};
+
+// 189: the worlds drifted apart. It carries nothing; its four words are
+// named only so that a record with any of them set is refused.
+struct ReportSyncFailure {
+    static constexpr GameCommandId kId = kReportSyncFailure;
+    std::array<uint32_t, 4> blank{};
+    void Fields(CCommandBytes& f) { f(blank[0], blank[1], blank[2], blank[3]); }
+    bool operator==(const ReportSyncFailure&) const = default;
+};
+
+} // namespace velmora::cmd

@@ -351,25 +351,19 @@ uint16_t FoundTown(CGameState& state, uint32_t flags, uint32_t full, uint32_t pa
 
 namespace {
 
-// 175: a1 the situation bits, a2 and a3 the trade masks, a4 the bytes table
-// entry, layout, slot and set-up flag. While a new game's map is built its
+// 175: while a new game's map is built its
 // towns take their slots in any order, and a slot may be founded again; in
 // play a town in play keeps its slot and a new town takes the next free one,
 // so that no empty, unfounded town ever stands between the towns in play.
-bool CheckFoundTown(const CGameState& state, const CGameCommand& cmd, int32_t) {
-    const uint8_t entry = CGameCommand::Byte(cmd.a4, 0);
-    const uint8_t slot = CGameCommand::Byte(cmd.a4, 2);
-    if (entry >= kTownTableSize || slot >= kMaxTowns) return false;
-    return state.world.setupPhase != 0 || uint32_t{slot} == state.world.GetTownCount();
+bool CheckFoundTown(const CGameState& state, const cmd::FoundTown& c, int32_t) {
+    if (c.tableEntry >= kTownTableSize || c.slot >= kMaxTowns) return false;
+    return state.world.setupPhase != 0 || uint32_t{c.slot} == state.world.GetTownCount();
 }
 
-void OnFoundTown(CGameState& state, const CGameCommand& cmd) {
-    FoundTown(state, static_cast<uint32_t>(cmd.a1), static_cast<uint32_t>(cmd.a2), static_cast<uint32_t>(cmd.a3),
-              static_cast<uint32_t>(cmd.a4));
-}
+void OnFoundTown(CGameState& state, const cmd::FoundTown& c) { FoundTown(state, c.flags, c.full, c.partial, c.Entry()); }
 
 constexpr CommandEntry kTownFoundingCommands[] = {
-    {kFoundTown, CommandOrigin::Host, CheckFoundTown, OnFoundTown},
+    Handles<cmd::FoundTown, CheckFoundTown, OnFoundTown>(CommandOrigin::Host),
 };
 
 } // namespace

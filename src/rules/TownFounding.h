@@ -2,6 +2,8 @@
 // Towns coming into the world: each town of a new game's map, and a town
 // founded during play, with its trades, people, stock and first buildings.
 
+#include "sim/CommandFields.h"
+
 #include <cstdint>
 
 namespace velmora {
@@ -26,3 +28,26 @@ uint16_t FoundTown(CGameState& state, uint32_t flags, uint32_t full, uint32_t pa
 void SetupFromMap(CGameState& state, CTown& town, bool newGame, uint32_t full, uint32_t partial);
 
 } // namespace velmora
+
+namespace velmora::cmd {
+
+// A town founded: its situation bits, the two trade masks, and the bytes
+// of the entry FoundTown takes (table entry, layout, slot, set-up flag).
+struct FoundTown {
+    static constexpr GameCommandId kId = kFoundTown;
+    uint32_t flags = 0;
+    uint32_t full = 0;
+    uint32_t partial = 0;
+    uint8_t tableEntry = 0;
+    uint8_t layout = 0;
+    uint8_t slot = 0;
+    uint8_t setup = 0;
+    // The four bytes as FoundTown's packed entry.
+    uint32_t Entry() const {
+        return uint32_t{tableEntry} | uint32_t{layout} << 8 | uint32_t{slot} << 16 | uint32_t{setup} << 24;
+    }
+    void Fields(CCommandBytes& f) { f(flags, full, partial, tableEntry, layout, slot, setup); }
+    bool operator==(const FoundTown&) const = default;
+};
+
+} // namespace velmora::cmd

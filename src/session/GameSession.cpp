@@ -3,6 +3,7 @@
 #include "common/Cp1252.h"
 #include "platform/base/ProfileIni.h"
 #include "rules/Encounters.h"
+#include "rules/SyncCheck.h"
 #include "rules/Tick.h"
 #include "session/MapSetup.h"
 #include "session/NetTransport.h"
@@ -431,7 +432,7 @@ void CGameSession::SyncReport(CGameCommand& cmd) {
     // The machines disagree: later reports of this tick count as older.
     syncRecord.a2 += 256;
     if (IsRunning()) QueueIfRoom(SaveRequest("NETZWERK"));
-    QueueIfRoom(CGameCommand(kReportSyncFailure, 0, 0, 0, 0));
+    QueueIfRoom(ToCommand(cmd::ReportSyncFailure{}));
 }
 
 } // namespace velmora

@@ -5,6 +5,8 @@
 #include "platform/base/DataFiles.h"
 #include "platform/base/FilePath.h"
 #include "rules/GameCommand.h"
+#include "rules/SyncCheck.h"
+#include "rules/TownFounding.h"
 #include "session/Compressor.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
@@ -255,9 +257,9 @@ void CMapSetup::Issue(CGameSession& session, const CGameSettings& s) const {
     // 175: the towns, the last entry first.
     for (int i = n - 1; i >= 0; --i) {
         uint8_t f = static_cast<uint8_t>(flags[i] | kInPlay | ((flags[i] & kHomeTown) ? kHumanHome : 0));
-        int32_t reduced = static_cast<int32_t>(reducedTrades[i] | (static_cast<uint32_t>(rand.Next()) << 22));
-        session.IssueCommand(CGameCommand(kFoundTown, f, static_cast<int32_t>(fullTrades[i]), reduced,
-                                          CGameCommand::Pack8(townIndex[i], secondIndex[i], static_cast<uint8_t>(i), 1)));
+        const uint32_t reduced = reducedTrades[i] | (static_cast<uint32_t>(rand.Next()) << 22);
+        session.IssueCommand(ToCommand(cmd::FoundTown{f, fullTrades[i], reduced, townIndex[i], secondIndex[i],
+                                                      static_cast<uint8_t>(i), 1}));
     }
     // 176: names that differ from the town table's, in pieces of 13.
     for (int slot = 0; slot < kMaxEntries; ++slot) {
@@ -333,7 +335,7 @@ void CMapSetup::Issue(CGameSession& session, const CGameSettings& s) const {
     const uint32_t lead = s.startYear > 1300 ? kTicksPerWeek * static_cast<uint32_t>((s.startYear - 1300) / 5) : 0;
     session.QueueCommand(CGameCommand(kAdvanceTimeMsg, static_cast<int32_t>(startTick),
                                       static_cast<int32_t>(startTick + 70 * kTicksPerDay + lead), 0));
-    if (session.IsNetwork()) session.QueueCommand(CGameCommand(kRequestSyncCheck, 0, 0));
+    if (session.IsNetwork()) session.QueueCommand(cmd::RequestSyncCheck{});
 }
 
 // --- Received from the host ---

@@ -11,6 +11,7 @@
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "kit/CommandRun.h"
 #include "kit/GraphicsLibrary.h"
+#include "rules/AldermanTaskCommands.h"
 #include "rules/AldermanTasks.h"
 #include "rules/CouncilSessions.h"
 #include "rules/Elections.h"
@@ -306,7 +307,7 @@ TEST_F(TownHallTreasuryTest, TheChosenKindOfTaskStaysChosenAndIsTakenByCommand) 
 
     me->aldermanCandidate = 1;
     Click(window().GetActionButton());
-    EXPECT_EQ(OneCommandTheGameTakes(), CGameCommand(kAcceptAldermanTask, player, nest, 0, 0));
+    EXPECT_EQ(OneCommandTheGameTakes(), ToCommand(cmd::AcceptAldermanTask{player, nest}));
     // Now he holds it: the board tells him what to do by when.
     Frame();
     EXPECT_TRUE(Shows("encontrar el escondite del pirata")) << AllTexts();

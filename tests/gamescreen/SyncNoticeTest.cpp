@@ -7,6 +7,7 @@
 #include "gamescreen/GameWindows.h"
 #include "parchments/DialogParchment.h"
 #include "rules/GameCommand.h"
+#include "rules/SyncCheck.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
 #include "ui/WindowRegistry.h"
@@ -28,7 +29,7 @@ TEST_F(SyncNoticeTest, TheNoticeReplacesAnOpenQuestion) {
     question.callback = [&heard](int result) { heard = result; };
     ASSERT_TRUE(FindWindow<CDialogParchment>()->Show(std::move(question)));
 
-    ExecuteCommand(TheSession().State(), CGameCommand(kReportSyncFailure, 0, 0, 0, 0));
+    ExecuteCommand(TheSession().State(), ToCommand(cmd::ReportSyncFailure{}));
     EXPECT_EQ(heard, CDialogParchment::kClosed) << "the question was closed without an answer";
     ASSERT_TRUE(FindWindow<CDialogParchment>()->IsShown());
     EXPECT_FALSE(FindWindow<CDialogParchment>()->GetCallback()) << "the notice calls nobody back";

@@ -3,6 +3,7 @@
 // town's growth target, an attack on a settlement the battles cannot take
 // yet, and the league's drawing of tasks and the world's land routes.
 
+#include "rules/AldermanTaskCommands.h"
 #include "rules/AldermanTasks.h"
 #include "rules/EventDispatch.h"
 #include "rules/GameCommand.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 using namespace velmora;
@@ -281,7 +283,7 @@ TEST_F(AldermanTasks, OnlyACandidateWithoutATaskTakesAnOpenOne) {
     const uint16_t over = Task(task::kOver);
     CMerchant& m = *state.world.GetMerchant(0);
     auto take = [](uint16_t rec, int32_t merchant, int32_t slot) {
-        Cmd c(kAcceptAldermanTask, merchant, rec);
+        Cmd c = ToCommand(cmd::AcceptAldermanTask{merchant, rec});
         c.sender = slot;
         return c;
     };
@@ -309,7 +311,6 @@ TEST_F(AldermanTasks, OnlyACandidateWithoutATaskTakesAnOpenOne) {
 }
 
 TEST_F(AldermanTasks, MaterialsComeFromTheOfficeThenTheShipsInTown) {
-    using Cmd = CGameCommand;
     constexpr int kTimber = 11, kHemp = 17;
     const uint16_t i = Task(task::kLandRoute, 0);
     Ev(i).SetU8At(16, 3);
@@ -333,7 +334,7 @@ TEST_F(AldermanTasks, MaterialsComeFromTheOfficeThenTheShipsInTown) {
     const uint16_t away = ship(4, kShipAtSea);
     const uint16_t here = ship(4, kShipIdle);
     auto deliver = [](uint16_t rec, uint8_t town, uint8_t merchant, uint8_t material, uint16_t units) {
-        return Cmd(kDeliverTaskGoods, Cmd::Pack16(rec, units), Cmd::Pack8(town, merchant, material, 0));
+        return ToCommand(cmd::DeliverTaskGoods{rec, units, town, merchant, material});
     };
     ExecuteCommand(state, deliver(i, 4, 0, kTimber, 7));
     EXPECT_EQ(TaskMaterialCounter(Ev(i), 0), 7);
@@ -368,7 +369,7 @@ TEST_F(AldermanTasks, TwentySixTownsGetNoFoundingTask) {
         GenerateLeagueTasks(s);
         int founding = 0;
         for (const CGameCommand& cmd : s.outbox)
-            founding += cmd.id == kAddAldermanTask && CGameCommand::Byte(cmd.a2, 0) == task::kFound;
+            founding += cmd.id == kAddAldermanTask && CommandAs<cmd::AddAldermanTask>(cmd).kind == task::kFound;
         EXPECT_EQ(founding, towns == 25 ? 1 : 0) << towns;
         EXPECT_EQ(s.outbox.front().id, kCheckAldermanTasks);
     }
@@ -387,13 +388,15 @@ TEST_F(AldermanTasks, EqualPopulationGapsGiveTheLaterLandRoute) {
     s.world.GetTown(4)->population = 6000;
     s.world.GetTown(13)->population = 4000;
     GenerateLeagueTasks(s);
-    const CGameCommand* route = nullptr;
+    std::optional<cmd::AddAldermanTask> route;
     for (const CGameCommand& cmd : s.outbox)
-        if (cmd.id == kAddAldermanTask && CGameCommand::Byte(cmd.a2, 0) == task::kLandRoute) route = &cmd;
+        if (cmd.id == kAddAldermanTask && CommandAs<cmd::AddAldermanTask>(cmd).kind == task::kLandRoute)
+            route = CommandAs<cmd::AddAldermanTask>(cmd);
     ASSERT_TRUE(route);
-    EXPECT_EQ(CGameCommand::Byte(route->a3, 0), 11);
-    EXPECT_EQ(CGameCommand::Byte(route->a3, 1), 13);
-    EXPECT_EQ(CGameCommand::Byte(route->a3, 2), 30);
+    // The two towns and the days of the route.
+    EXPECT_EQ(route->subject[0], 11);
+    EXPECT_EQ(route->subject[1], 13);
+    EXPECT_EQ(route->subject[2], 30);
 }
 
 TEST_F(AldermanTasks, AFoundingSiteTakenByASettlementEndsTheOffer) {
@@ -403,15 +406,16 @@ TEST_F(AldermanTasks, AFoundingSiteTakenByASettlementEndsTheOffer) {
     CPirateNest& n = state.ships.MakeNest(2);
     n.site = 12;
     EXPECT_FALSE(IsTaskEventValid(state, i));
-    ExecuteCommand(state, CGameCommand(kCheckAldermanTasks, 0));
+    ExecuteCommand(state, ToCommand(cmd::CheckAldermanTasks{}));
     EXPECT_EQ(Ev(i).U8At(task::kKind), task::kOver);
     // An offer already made is not made twice.
     const size_t before = state.events.PendingCount();
-    CEvent rec;
-    rec.params = Ev(i).params;
-    rec.SetU8At(task::kKind, task::kFound);
-    rec.SetU8At(20, 30);
-    const CGameCommand add(kAddAldermanTask, rec.I32At(8), rec.I32At(12), rec.I32At(16), rec.I32At(20));
+    CGameCommand record(kAddAldermanTask);
+    record.SetArgBytes(Ev(i).params);
+    cmd::AddAldermanTask offer = CommandAs<cmd::AddAldermanTask>(record);
+    offer.kind = task::kFound;
+    offer.subject[4] = 30; // the table entry, the record's byte 20
+    const CGameCommand add = ToCommand(offer);
     ExecuteCommand(state, add);
     ExecuteCommand(state, add);
     EXPECT_EQ(state.events.PendingCount(), before + 1);

@@ -3,6 +3,7 @@
 // nothing the second time, and the records the structs make are, byte for
 // byte, the records the game sent before the structs (taken from the old
 // packing of each group's command).
+#include "rules/AldermanTaskCommands.h"
 #include "rules/AnswerCommands.h"
 #include "rules/AutoRouteCommands.h"
 #include "rules/BankCommands.h"
@@ -13,6 +14,7 @@
 #include "rules/CrewCommands.h"
 #include "rules/GameCommand.h"
 #include "rules/HappeningCommands.h"
+#include "rules/LeagueTasks.h"
 #include "rules/LetterCommands.h"
 #include "rules/LobbyCommands.h"
 #include "rules/MarketCommands.h"
@@ -24,7 +26,9 @@
 #include "rules/SailCommands.h"
 #include "rules/SeaHazards.h"
 #include "rules/ShipyardCommands.h"
+#include "rules/SyncCheck.h"
 #include "rules/TavernCommands.h"
+#include "rules/TownFounding.h"
 #include "rules/TownOfficeCommands.h"
 #include "rules/WeaponCommands.h"
 #include "session/SaveSlots.h"
@@ -103,6 +107,15 @@ TEST(CommandStructs, RecordsAreTheBytesTheGameSentBefore) {
     };
     const Row rows[] = {
         // group A rows
+        {"a sync check with totals", ToCommand(cmd::RequestSyncCheck{4, 1}),
+         "b8 00 00 00 04 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00"},
+        {"a land route's task drawn",
+         ToCommand(cmd::AddAldermanTask{0x123456, 1, 0xFF, 0, 0, {11, 13, 30, 0, 0, 0, 0, 0}}),
+         "85 00 00 00 56 34 12 00 01 ff 00 00 0b 0d 1e 00 00 00 00 00"},
+        {"timber for a land route", ToCommand(cmd::DeliverTaskGoods{37, 7, 4, 2, 11}),
+         "3b 00 00 00 25 00 07 00 04 02 0b 00 00 00 00 00 00 00 00 00"},
+        {"a town of the new map", ToCommand(cmd::FoundTown{0x61, 0x00012345, 0x8000F00F, 9, 3, 2, 1}),
+         "af 00 00 00 61 00 00 00 45 23 01 00 0f f0 00 80 09 03 02 01"},
         {"a plague", ToCommand(cmd::StartPlague{{50, 51, 52, 53}, 0x12345, 0, 99, 40, 2}),
          "7c 00 00 00 32 33 34 35 45 23 01 00 00 00 63 00 28 00 02 00"},
         {"the broker's fee", ToCommand(cmd::PayBroker{500, 7, 0x1111, 0x2222, 0x4433, 2, 1, 3, 5, 6, 1}),

@@ -6,6 +6,7 @@
 #include "rules/ControlEvent.h"
 #include "rules/EventDispatch.h"
 #include "rules/GameCommand.h"
+#include "rules/SyncCheck.h"
 #include "ships/ShipManager.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
@@ -467,7 +468,7 @@ TEST(ControlEvent, TheCaptainStepTrainsOneGroupAndKeepsToTheBlock) {
     // 25 of the human's captains are in group 0.
     for (int k = 0; k < 200; ++k) CaptainedShip(*state, 0, 1000);
     // Commands already waiting take room from the captain step.
-    state->outbox.assign(30, CGameCommand(kRequestSyncCheck, 0, 0));
+    state->outbox.assign(30, ToCommand(cmd::RequestSyncCheck{}));
     state->rand.Seed(5);
     CEvent control;
     control.SetU32At(control::kCaptainRun, 17);

@@ -17,6 +17,7 @@
 #include "battles/TownGuard.h"
 #include "kit/SmallGame.h"
 #include "kit/StateHash.h"
+#include "rules/AldermanTaskCommands.h"
 #include "rules/AldermanTasks.h"
 #include "rules/AnswerCommands.h"
 #include "rules/AutoRouteCommands.h"
@@ -49,6 +50,7 @@
 #include "rules/Shipyard.h"
 #include "rules/ShipyardCommands.h"
 #include "rules/TownBuildings.h"
+#include "rules/TownFounding.h"
 #include "rules/TownOfficeCommands.h"
 #include "rules/TownWorks.h"
 #include "rules/WeaponCommands.h"
@@ -681,9 +683,9 @@ protected:
             {ToCommand(cmd::BattleWitnesses{0, 2}), kSlot,
              {Part{"battle", A(1), Kind::Index, CSeaBattleList::kMaxBattles},
               Part{"count", A(2), Kind::Index, ships + 1}}},
-            {Cmd(kFoundTown, 0x20, 0x3, 0, Cmd::Pack8(5, 5, static_cast<uint8_t>(towns), 0)), kHostSlot,
-             {Part{"table entry", B(4, 0), Kind::Index, kTownTableSize},
-              Part{"slot", B(4, 2), Kind::Index, kMaxTowns}}},
+            {ToCommand(cmd::FoundTown{0x20, 0x3, 0, 5, 5, static_cast<uint8_t>(towns), 0}), kHostSlot,
+             {Part{"table entry", In(&cmd::FoundTown::tableEntry), Kind::Index, kTownTableSize},
+              Part{"slot", In(&cmd::FoundTown::slot), Kind::Index, kMaxTowns}}},
             // The town hall, the bath house and the tavern.
             {ToCommand(cmd::TakeBath{kMine, static_cast<int32_t>(now)}), kSlot, {merchant(In(&cmd::TakeBath::merchant))}},
             {ToCommand(cmd::AcceptDeliveryContract{kMyTown, kBeer, 0, 1, static_cast<int32_t>((now + 5000) | 0xFF), 4, 4,
@@ -931,18 +933,20 @@ protected:
                  c.a1 = i;
              }},
             // The league's open task, for a candidate to the alderman's office.
-            {Cmd(kAcceptAldermanTask, kMine, 0), kSlot,
-             {merchant(A(1)), Part{"task", A(2), Kind::Index, events, myLoan}},
+            {ToCommand(cmd::AcceptAldermanTask{kMine, 0}), kSlot,
+             {merchant(In(&cmd::AcceptAldermanTask::merchant)),
+              Part{"task", In(&cmd::AcceptAldermanTask::task), Kind::Index, events, myLoan}},
              [](CGameState& st, Cmd& c) {
                  st.world.GetMerchant(kMine)->aldermanCandidate = 1;
-                 c.a2 = LandRouteTask(st, task::kNobody);
+                 c = ToCommand(cmd::AcceptAldermanTask{kMine, LandRouteTask(st, task::kNobody)});
              }},
             // Timber for the land route the player took on, from his office.
-            {Cmd(kDeliverTaskGoods, 0, Cmd::Pack8(kMyTown, kMine, 11, 0)), kSlot,
-             {town(B(2, 0)), merchant(B(2, 1)), Part{"task", Lo(1), Kind::Index, events, myLoan}},
+            {ToCommand(cmd::DeliverTaskGoods{0, 0, kMyTown, kMine, 11}), kSlot,
+             {town(In(&cmd::DeliverTaskGoods::town)), merchant(In(&cmd::DeliverTaskGoods::merchant)),
+              Part{"task", In(&cmd::DeliverTaskGoods::task), Kind::Index, events, myLoan}},
              [](CGameState& st, Cmd& c) {
                  st.world.FindKontor(kMine, kMyTown, false)->stock[11] = 10000;
-                 c.a1 = Cmd::Pack16(LandRouteTask(st, kMine), 2);
+                 c = ToCommand(cmd::DeliverTaskGoods{LandRouteTask(st, kMine), 2, kMyTown, kMine, 11});
              }},
             // The other town has no mayor; the player ranks high enough at home.
             {ToCommand(cmd::AppointMayor{kMine, kOtherTown, 0}), kSlot,
@@ -1269,7 +1273,7 @@ TEST_F(ForgedCommands, StopsFeesPricesAndSlotsAreTheGamesOwn) {
     const int32_t weaponsBefore = world.FindKontor(kMine, kMyTown)->weaponStock[0];
 
     const auto towns = static_cast<uint8_t>(world.GetTownCount());
-    auto found = [](uint8_t slot) { return Cmd(kFoundTown, 0x20, 0x3, 0, Cmd::Pack8(5, 5, slot, 0)); };
+    auto found = [](uint8_t slot) { return ToCommand(cmd::FoundTown{0x20, 0x3, 0, 5, 5, slot, 0}); };
     auto from = [](Cmd c, int32_t slot) {
         c.sender = slot;
         return c;

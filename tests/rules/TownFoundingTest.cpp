@@ -244,8 +244,7 @@ TEST_F(TownFounding, BadEntriesFoundNothingAndAMissingLayoutFallsBack) {
     EXPECT_EQ(FoundTown(*state, kInPlay, 0, 0, Entry(3, 1, 40, true)), kNoTownFounded);
     EXPECT_EQ(FoundTown(*state, kInPlay, 0, 0, Entry(40, 1, 3, true)), kNoTownFounded);
     EXPECT_EQ(state->world.GetTownCount(), 0u);
-    Cmd cmd(kFoundTown, kInPlay, 0, 0, static_cast<int32_t>(Entry(3, 1, 45, true)));
-    EXPECT_FALSE(GameCommandTable().Accepts(*state, cmd));
+    EXPECT_FALSE(GameCommandTable().Accepts(*state, ToCommand(cmd::FoundTown{kInPlay, 0, 0, 3, 1, 45, 1})));
 
     CTownGrid fallback;
     ASSERT_TRUE(fallback.LoadTow(0));
@@ -257,11 +256,13 @@ TEST_F(TownFounding, BadEntriesFoundNothingAndAMissingLayoutFallsBack) {
 
 TEST_F(TownFounding, OnlyANewGameRefoundsATownInPlay) {
     Found(2, 2, kInPlay, 0, 0);
-    Cmd cmd(kFoundTown, kInPlay, 0, 0, static_cast<int32_t>(Entry(1, 1, 1, true)));
-    EXPECT_TRUE(GameCommandTable().Accepts(*state, cmd)) << "a slot of the new game's map";
+    cmd::FoundTown found{kInPlay, 0, 0, 1, 1, 1, 1};
+    EXPECT_TRUE(GameCommandTable().Accepts(*state, ToCommand(found))) << "a slot of the new game's map";
     state->world.FinishSetup(0);
-    EXPECT_FALSE(GameCommandTable().Accepts(*state, cmd)) << "a town in play keeps its slot";
-    cmd.a4 = static_cast<int32_t>(Entry(1, 1, 3, false));
+    EXPECT_FALSE(GameCommandTable().Accepts(*state, ToCommand(found))) << "a town in play keeps its slot";
+    found.slot = 3;
+    found.setup = 0;
+    Cmd cmd = ToCommand(found);
     EXPECT_TRUE(GameCommandTable().Accepts(*state, cmd)) << "a new slot";
     cmd.sender = 1;
     EXPECT_FALSE(GameCommandTable().Accepts(*state, cmd)) << "only the host founds towns";

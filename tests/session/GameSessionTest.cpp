@@ -8,6 +8,7 @@
 #include "kit/TempDir.h"
 #include "platform/base/FilePath.h"
 #include "rules/BattleCommands.h"
+#include "rules/SyncCheck.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "world/NameLists.h"
@@ -325,7 +326,7 @@ TEST_F(Session, SyncReportMismatchSavesAndReportsOnce) {
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].id, kSaveGameMsg);
     EXPECT_EQ(out[0].TextPiece(8, 12), "NETZWERK");
-    EXPECT_EQ(out[1], CGameCommand(kReportSyncFailure, 0, 0, 0, 0));
+    EXPECT_EQ(out[1], ToCommand(cmd::ReportSyncFailure{}));
     Run(CGameCommand(kSyncReport, 99, 0x00050100, 13, 14));
     EXPECT_EQ(Outgoing().size(), 2u) << "later reports of that tick are ignored";
     // After the low 16 bits of the tick wrap, reports still count as newer.

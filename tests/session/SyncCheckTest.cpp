@@ -179,12 +179,12 @@ TEST_F(SyncCheck, EachReportKindQueuesItsCommandsWhereItRuns) {
         SCOPED_TRACE(testing::Message() << "a1 " << c.a1 << " slot " << c.ownSlot);
         session.ownSlot = c.ownSlot;
         state().outbox.clear();
-        ExecuteCommand(state(), CGameCommand(kRequestSyncCheck, c.a1, c.a2));
+        ExecuteCommand(state(), ToCommand(cmd::RequestSyncCheck{c.a1, c.a2}));
         EXPECT_EQ(OutboxIds(state()), std::vector<int32_t>(c.count, c.id));
     }
     session.ownSlot = 0;
     state().outbox.clear();
-    ExecuteCommand(state(), CGameCommand(kRequestSyncCheck, 0, 1));
+    ExecuteCommand(state(), ToCommand(cmd::RequestSyncCheck{0, 1}));
     EXPECT_EQ(OutboxIds(state()), (std::vector<int32_t>{kSyncDetailTotals, kSyncReport}));
     EXPECT_EQ(state().outbox[0].a1, static_cast<int32_t>(state().world.tick));
     EXPECT_EQ(state().outbox[1], SyncReportOf(state()));
@@ -234,18 +234,18 @@ TEST_F(SyncCheck, DetailReportsChangeNothingAndOnlyTheHostRequestsACheck) {
             test::RunCommandFrom(state(), CGameCommand(id, 1, 2, 3, 4), slot);
             EXPECT_EQ(test::HashState(state()), before) << id;
         }
-    EXPECT_FALSE(test::RunCommandFrom(state(), CGameCommand(kRequestSyncCheck, 0, 0), 1));
-    EXPECT_FALSE(test::RunCommandFrom(state(), CGameCommand(kReportSyncFailure), 3));
+    EXPECT_FALSE(test::RunCommandFrom(state(), ToCommand(cmd::RequestSyncCheck{}), 1));
+    EXPECT_FALSE(test::RunCommandFrom(state(), ToCommand(cmd::ReportSyncFailure{}), 3));
     // Kinds and arguments outside the check's are refused whole.
-    EXPECT_FALSE(test::RunCommandFrom(state(), CGameCommand(kRequestSyncCheck, 6, 0), 0));
-    EXPECT_FALSE(test::RunCommandFrom(state(), CGameCommand(kRequestSyncCheck, 0, 2), 0));
-    EXPECT_FALSE(test::RunCommandFrom(state(), CGameCommand(kReportSyncFailure, 1), 0));
+    EXPECT_FALSE(test::RunCommandFrom(state(), ToCommand(cmd::RequestSyncCheck{6, 0}), 0));
+    EXPECT_FALSE(test::RunCommandFrom(state(), ToCommand(cmd::RequestSyncCheck{0, 2}), 0));
+    EXPECT_FALSE(test::RunCommandFrom(state(), ToCommand(cmd::ReportSyncFailure{{1}}), 0));
     EXPECT_TRUE(state().outbox.empty());
 }
 
 TEST_F(SyncCheck, TheFailureNoticeNamesTheSavedGame) {
     SyncRecordingView view;
-    ExecuteCommand(state(), CGameCommand(kReportSyncFailure, 0, 0, 0, 0));
+    ExecuteCommand(state(), ToCommand(cmd::ReportSyncFailure{}));
     ASSERT_EQ(view.Failures().size(), 1u);
     const std::string text = view.Failures()[0];
     EXPECT_EQ(text, SyncFailureText());
@@ -275,7 +275,7 @@ TEST(SyncCheckOverNetwork, ADriftedClientMakesEveryMachineSaveAndShowTheNoticeOn
     size_t rounds = 0;
     auto check = [&] {
         ++rounds;
-        host.QueueCommand(CGameCommand(kRequestSyncCheck, 0, 0));
+        host.QueueCommand(cmd::RequestSyncCheck{});
         host.QueueCommand(CGameCommand(kRequestPlayerList, 0));
         return game.Until([&] { return view.NewsContaining(", ID: 1, ") == rounds; });
     };
