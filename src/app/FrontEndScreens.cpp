@@ -17,11 +17,6 @@ namespace velmora {
 
 namespace {
 
-bool Valid(FrontEndScreen which) {
-    const int i = static_cast<int>(which);
-    return i >= 0 && i < kFrontEndScreenCount;
-}
-
 // The screens the program has, known before the main menu first loads.
 std::array<FrontEndScreenKind, kFrontEndScreenCount> BuiltInKinds() {
     std::array<FrontEndScreenKind, kFrontEndScreenCount> kinds;
@@ -47,7 +42,7 @@ std::array<FrontEndScreenKind, kFrontEndScreenCount>& Kinds() {
 } // namespace
 
 void RegisterFrontEndScreen(FrontEndScreen which, FrontEndScreenKind kind) {
-    if (Valid(which)) Kinds()[static_cast<size_t>(which)] = std::move(kind);
+    if (IsFrontEndScreen(which)) Kinds()[static_cast<size_t>(which)] = std::move(kind);
 }
 
 void ClearFrontEndScreenKinds() {
@@ -55,7 +50,7 @@ void ClearFrontEndScreenKinds() {
 }
 
 const FrontEndScreenKind* GetFrontEndScreenKind(FrontEndScreen which) {
-    if (!Valid(which)) return nullptr;
+    if (!IsFrontEndScreen(which)) return nullptr;
     const FrontEndScreenKind& k = Kinds()[static_cast<size_t>(which)];
     return k.create ? &k : nullptr;
 }

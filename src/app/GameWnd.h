@@ -38,7 +38,6 @@ public:
     int Run() override;
 
     const CommandLine& GetCommandLine() const { return ProgramCommandLine(); }
-    int GetNetworkMode() const { return ProgramCommandLine().networkMode; }
     CMainMenuScreen& GetMainMenu() { return m_mainMenu; }
 
 private:

@@ -236,7 +236,7 @@ void CBuildingMenu::OnClosed() {
     CleanUpClosed();
     // The building's scenes end with its picture.
     if (auto* panel = FindWindow<CInteriorPanel>(); panel && GetInteriorSet() >= 0 && panel->GetCurrentSet() == GetInteriorSet())
-        FindWindow<CInteriorPanel>()->StopAllAnimations();
+        panel->StopAllAnimations();
     CMenuBase::OnClosed();
 }
 

@@ -80,7 +80,7 @@ void CBuildingParchment::Open() {
     if (screen && screen->IndexOfChild(&m_close) < 0) screen->AddChild(&m_close);
     m_town = -1;
     if (auto* view = FindWindow<CLightningView>(); view && view->GetTown() >= 0)
-        m_town = FindWindow<CLightningView>()->GetTown() & kBuildingParchmentViewTownBits;
+        m_town = view->GetTown() & kBuildingParchmentViewTownBits;
     m_page = kNoPage;
     m_shownDay = State().world.tick / kTicksPerDay;
     SetVisible(true);

@@ -338,7 +338,7 @@ void CGuildParchment::DrawHousePicture(uint8_t town, uint16_t item, int x, int y
     const CTown* t = State().world.GetTown(town);
     const CTownBuilding* b = t ? t->GetBuilding(item & AuctionField::kItemMask) : nullptr;
     if (auto* view = FindWindow<CLightningView>(); b && view && view->ShowsTown(town))
-        FindWindow<CLightningView>()->DrawBuildingPicture(b->row, b->col, x, y);
+        view->DrawBuildingPicture(b->row, b->col, x, y);
 }
 
 void CGuildParchment::DrawAuctionRoom(Point3 at) {

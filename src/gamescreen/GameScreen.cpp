@@ -562,7 +562,7 @@ bool CGameScreen::Init(const std::string& script, unsigned section) {
     // The home town was shown above before the game's view could hand it
     // the town's buildings.
     if (auto* view = FindWindow<CLightningView>(); view && view->GetTown() >= 0)
-        m_View->TownBuildingChanged(static_cast<uint8_t>(FindWindow<CLightningView>()->GetTown()), 0);
+        m_View->TownBuildingChanged(static_cast<uint8_t>(view->GetTown()), 0);
     m_Running = true;
     return true;
 }

@@ -60,7 +60,7 @@ void CGameScreen::HandOverToFastForward() {
 
 void CGameScreen::RedrawAfterFastForward() {
     if (auto* chart = FindWindow<CNavMap>(); chart && chart->IsVisible()) {
-        FindWindow<CNavMap>()->Invalidate();
+        chart->Invalidate();
         return;
     }
     if (auto* lightningView = FindWindow<CLightningView>()) lightningView->ShowTown(static_cast<uint16_t>(lightningView->GetTown()), false, false, false, false);

@@ -77,7 +77,7 @@ void CloseTradeWindow() {
 
 void CloseConvoyQuestion(const void* menu) {
     if (auto* dialog = FindWindow<CDialogParchment>(); dialog && dialog->IsShown() && dialog->GetAsker() == menu)
-        FindWindow<CDialogParchment>()->Close();
+        dialog->Close();
 }
 
 // The template a text button takes for its caption in the font.

@@ -400,7 +400,7 @@ void CSideMenu_Ship::LeaveTradeMode() {
         m_goodsRows = -1;
     }
     if (auto* trade = FindWindow<CTradeParchment>(); trade && trade->IsShown() && trade->GetKind() != CTradeParchment::kTownOffice)
-        FindWindow<CTradeParchment>()->Close();
+        trade->Close();
     m_tradeMode = -1;
     for (CKestrelButton& radio : m_tradeRadios) radio.SetChecked(false);
     ShowTabControls(false);

@@ -15,19 +15,14 @@ namespace {
 
 std::array<CScreen*, kFrontEndScreenCount> s_screens{};
 
-bool Valid(FrontEndScreen which) {
-    const int i = static_cast<int>(which);
-    return i >= 0 && i < kFrontEndScreenCount;
-}
-
 } // namespace
 
 CScreen* GetFrontEndScreen(FrontEndScreen which) {
-    return Valid(which) ? s_screens[static_cast<size_t>(which)] : nullptr;
+    return IsFrontEndScreen(which) ? s_screens[static_cast<size_t>(which)] : nullptr;
 }
 
 void SetFrontEndScreen(FrontEndScreen which, CScreen* screen) {
-    if (Valid(which)) s_screens[static_cast<size_t>(which)] = screen;
+    if (IsFrontEndScreen(which)) s_screens[static_cast<size_t>(which)] = screen;
 }
 
 void SetOptionsGameSpeed(int speed) {

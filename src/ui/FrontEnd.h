@@ -34,6 +34,10 @@ enum class FrontEndScreen : int {
     MessageBox,
 };
 inline constexpr int kFrontEndScreenCount = 11;
+// Whether a value names one of the screens (a stored or cast value may not).
+inline constexpr bool IsFrontEndScreen(FrontEndScreen which) {
+    return static_cast<int>(which) >= 0 && static_cast<int>(which) < kFrontEndScreenCount;
+}
 
 struct FrontEndScreenKind {
     std::function<std::unique_ptr<CScreen>()> create;
