@@ -21,7 +21,7 @@ inline void MakeFullGame(CGameSession& session) {
     session.Reset();
     session.OpenLocalGame(kSessionSingle | kSessionRunning);
     session.ResetGameState();
-    CGameState& game = session.State();
+    CGameState& game = session.MutableState();
     CWorld& world = game.world;
     world.Clear(1345 * kTicksPerYear + 59 * kTicksPerDay);
     for (int t = 0; t < 40; ++t) world.AppendTown(static_cast<uint8_t>(t), static_cast<uint8_t>(t), game.names);
@@ -59,7 +59,7 @@ inline std::vector<uint8_t> FullGameImage() {
     CGameSession session;
     MakeFullGame(session);
     ByteWriter w;
-    session.SaveGameState(session.State(), w);
+    session.SaveGameState(session.MutableState(), w);
     return w.Take();
 }
 

@@ -21,7 +21,7 @@ void BM_SaveImage(benchmark::State& state) {
     MakeFullGame(session);
     for (auto _ : state) {
         ByteWriter w;
-        session.SaveGameState(session.State(), w);
+        session.SaveGameState(session.MutableState(), w);
         CCompressor c;
         auto block = c.Compress(w.Data());
         benchmark::DoNotOptimize(block.data());
@@ -34,7 +34,7 @@ void BM_LoadImage(benchmark::State& state) {
     CGameSession session;
     MakeFullGame(session);
     ByteWriter w;
-    session.SaveGameState(session.State(), w);
+    session.SaveGameState(session.MutableState(), w);
     CCompressor c;
     const std::vector<uint8_t> block = c.Compress(w.Data());
     for (auto _ : state) {
@@ -42,7 +42,7 @@ void BM_LoadImage(benchmark::State& state) {
         c.Decompress(block, raw);
         session.ResetGameState();
         ByteReader r(raw);
-        bool ok = session.LoadGameState(session.State(), r, false, nullptr);
+        bool ok = session.LoadGameState(session.MutableState(), r, false, nullptr);
         benchmark::DoNotOptimize(ok);
         state.SetBytesProcessed(state.bytes_processed() + static_cast<int64_t>(raw.size()));
     }
@@ -54,24 +54,24 @@ BENCHMARK(BM_LoadImage)->Unit(benchmark::kMillisecond);
 // player's save and load do, on a chart that has built its routes before.
 void BM_SaveAndLoadWithRoutes(benchmark::State& state) {
     CGameSession session;
-    if (!bench::LoadSeaData(session.State())) {
+    if (!bench::LoadSeaData(session.MutableState())) {
         state.SkipWithError("the data set was not found (run from the build folder)");
         return;
     }
     MakeFullGame(session);
-    CGameState& game = session.State();
+    CGameState& game = session.MutableState();
     bench::SendFullGameShipsOut(game);
     int64_t bytes = 0;
     for (auto _ : state) {
         ByteWriter w;
-        session.SaveGameState(session.State(), w);
+        session.SaveGameState(session.MutableState(), w);
         CCompressor c;
         const std::vector<uint8_t> block = c.Compress(w.Data());
         std::vector<uint8_t> raw;
         c.Decompress(block, raw);
         session.ResetGameState();
         ByteReader r(raw);
-        bool ok = session.LoadGameState(session.State(), r, false, nullptr);
+        bool ok = session.LoadGameState(session.MutableState(), r, false, nullptr);
         benchmark::DoNotOptimize(ok);
         bytes += static_cast<int64_t>(raw.size());
     }

@@ -41,7 +41,7 @@ void BM_StartNewGame(benchmark::State& state) {
         state.PauseTiming();
         auto session = std::make_unique<CGameSession>();
         session->HostGame(1, false, "Sola", false);
-        CGameState& game = session->State();
+        CGameState& game = session->MutableState();
         game.townTable = tables.townTable;
         game.names = tables.names;
         game.navigator = tables.navigator;
@@ -70,7 +70,7 @@ BENCHMARK(BM_StartNewGame)->Unit(benchmark::kMillisecond)->UseRealTime();
 // its own.
 std::string WriteFullWorldSave(const CGameState& tables) {
     CGameSession session;
-    CGameState& game = session.State();
+    CGameState& game = session.MutableState();
     game.townTable = tables.townTable;
     game.navigator = tables.navigator;
     bench::MakeFullGame(session);
@@ -99,7 +99,7 @@ void BM_FirstLoad(benchmark::State& state) {
         // The program as it stands after start-up: tables and chart read.
         auto session = std::make_unique<CGameSession>();
         session->Reset();
-        CGameState& running = session->State();
+        CGameState& running = session->MutableState();
         running.townTable = tables.townTable;
         running.names = tables.names;
         running.navigator = tables.navigator;

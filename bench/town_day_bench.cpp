@@ -25,7 +25,7 @@ void BM_FortyTownDays(benchmark::State& state) {
     CGameSession session;
     session.Reset();
     session.OpenLocalGame(kSessionSingle);
-    CGameState& game = session.State();
+    CGameState& game = session.MutableState();
     const int days = static_cast<int>(state.range(0));
     int64_t run = 0;
     for (auto _ : state) {

@@ -95,14 +95,14 @@ void BM_SessionYear(benchmark::State& state) {
     CGameSession session;
     session.Reset();
     session.OpenLocalGame(kSessionSingle);
-    if (!bench::LoadSeaData(session.State())) {
+    if (!bench::LoadSeaData(session.MutableState())) {
         state.SkipWithError("the data set was not found (run from the build folder)");
         return;
     }
     int64_t ticks = 0, shipTicks = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        CGameState& game = session.State();
+        CGameState& game = session.MutableState();
         test::MakeFullWorld(game, SizeOf(state));
         SeaSample sea;
         state.ResumeTiming();

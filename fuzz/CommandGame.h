@@ -53,9 +53,9 @@ inline void OpenTavernAndGate(CGameState& state) {
 
 inline void MakeCommandGame(CGameSession& session) {
     test::MakeSmallGame(session);
-    GiveEveryoneARoute(session.State());
-    OpenTavernAndGate(session.State());
-    SeatPlayers(session.State());
+    GiveEveryoneARoute(session.MutableState());
+    OpenTavernAndGate(session.MutableState());
+    SeatPlayers(session.MutableState());
 }
 
 } // namespace velmora::fuzz

@@ -231,7 +231,7 @@ void TextSeeds() {
 void GameSeeds() {
     CGameSession session;
     test::MakeSmallGame(session);
-    CGameState& state = session.State();
+    CGameState& state = session.MutableState();
     CNameLists& names = state.names;
     const std::string added = "Santa Fuzz";
     uint16_t index = 0;
@@ -257,7 +257,7 @@ void GameSeeds() {
     {
         CGameSession fight;
         test::MakeSmallGame(fight);
-        CGameState& game = fight.State();
+        CGameState& game = fight.MutableState();
         uint16_t sides[2] = {0xFFFF, 0xFFFF};
         for (uint8_t m = 0; m < 2; ++m) {
             sides[m] = test::AddFleetShip(game, m, 1, m == 0 ? "Alba" : "Lobo", kShipIdle);
@@ -282,7 +282,7 @@ void GameSeeds() {
     {
         CGameSession routed;
         test::MakeSmallGame(routed);
-        CGameState& game = routed.State();
+        CGameState& game = routed.MutableState();
         const uint16_t ship = test::AddFleetShip(game, 0, 0, "Buena Ruta", kShipIdle);
         const uint16_t first = test::GiveShipRoute(game, ship, {0, 2, 4});
         const fs::path here = fs::current_path();

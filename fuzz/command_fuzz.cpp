@@ -48,7 +48,7 @@ struct Game {
     Game() {
         fuzz::MakeCommandGame(session);
         ByteWriter w;
-        session.SaveGameState(session.State(), w);
+        session.SaveGameState(session.MutableState(), w);
         image = w.Data();
     }
 };
@@ -407,7 +407,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const CGameCommand& cmd : block.Commands()) any |= table.Accepts(game->session.State(), cmd);
     if (!any) return 0;
     scratch->ResetGameState();
-    CGameState& state = scratch->State();
+    CGameState& state = scratch->MutableState();
     ByteReader r(game->image);
     std::string error;
     if (!scratch->LoadGameState(state, r, false, &error)) std::abort();

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         cmd.Read(r);
         cmd.id = kIds[data[at] % 10];
         cmd.sender = (data[at] >> 4) & 7;
-        CGameState& state = session.State();
+        CGameState& state = session.MutableState();
         if (cmd.id <= kLoadMissions) {
             const bool accepted = GameCommandTable().Accepts(state, cmd);
             const uint64_t before = test::SharedGameHash(state);

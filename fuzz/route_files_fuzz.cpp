@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CGameSession session;
     static uint16_t ship = 0xFFFF;
     static uint64_t before = 0;
-    CGameState& state = session.State();
+    CGameState& state = session.MutableState();
     if (ship == 0xFFFF) {
         test::MakeSmallGame(session);
         ship = test::AddFleetShip(state, 0, 0, "Buena Ruta", kShipIdle);

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     static CGameSession session;
     session.ResetGameState();
-    CGameState& state = session.State();
+    CGameState& state = session.MutableState();
     ByteReader r(data, size);
     std::string error;
     if (session.LoadGameState(state, r, false, &error)) {

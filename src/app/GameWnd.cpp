@@ -145,7 +145,7 @@ bool CGameWnd::Init(std::string_view commandLine) {
     std::srand(now);
     g_GameScreen = CreateGameScreen();
     g_ScreenList.SetGameScreen(g_GameScreen.get());
-    TheSession().State().settings = CGameSettings{};
+    TheSession().ResetSettings();
     SortGoodsDisplayOrder();
     g_ScriptCache.EnableCache(true);
     return true;
@@ -163,8 +163,8 @@ bool CGameWnd::Shutdown() {
     g_ResourceTable.Clear();
     g_ScreenList.SetGameScreen(nullptr);
     g_GameScreen.reset();
-    TheSession().State().settings = CGameSettings{};
-    TheSession().State().navigator.Clear();
+    TheSession().ResetSettings();
+    TheSession().FreeSeaChart();
     if (g_SoundManager) {
         g_SoundManager->Shutdown();
         delete g_SoundManager;
@@ -248,7 +248,7 @@ bool CGameWnd::RunPass() {
     ApplyOptions();
     m_mainMenu.Leave();
 
-    CGameSettings& s = TheSession().State().settings;
+    CGameSettings& s = TheSession().EditSettings();
     const CGameOptions& o = g_GameOptions;
     s.resolution = static_cast<uint8_t>(o.resolution);
     s.colourDepth = static_cast<uint8_t>(o.colourDepth);

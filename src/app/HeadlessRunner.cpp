@@ -51,7 +51,7 @@ int RunSimulation(std::span<const std::string_view> args, std::FILE* out, std::F
 
     // A day per time step, as a fast game runs: the session loop executes
     // what the previous day queued, then the day's ticks.
-    CGameState& state = session.State();
+    const CGameState& state = session.State();
     for (uint32_t d = 0; d < days; ++d) {
         const uint32_t now = state.world.tick;
         session.QueueCommand(

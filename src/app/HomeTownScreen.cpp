@@ -154,8 +154,8 @@ void CHomeTownScreen::Prepare(bool network) {
     // A map setup holds at most forty towns, one button each.
     m_townCount = setup ? std::clamp<int>(setup->count, 0, kTowns) : 0;
     for (CKestrelButton& town : m_towns) town.SetVisible(false);
-    CTownTable& table = TheSession().State().townTable;
-    if (!table.IsLoaded()) table.LoadAll();
+    TheSession().LoadTownTable();
+    const CTownTable& table = TheSession().State().townTable;
     for (int i = 0; i < m_townCount; ++i) {
         const TownTableEntry& site = table.Get(setup->townIndex[static_cast<size_t>(i)] % kTowns);
         CKestrelButton& town = m_towns[static_cast<size_t>(i)];

@@ -63,7 +63,7 @@ std::string Pick(const std::string_view (&names)[N], int index) {
 
 CLoadSaveScreen* s_loadSave = nullptr;
 
-CGameSettings& Settings() { return TheSession().State().settings; }
+CGameSettings& Settings() { return TheSession().EditSettings(); }
 
 // The front-end message box: its answer, -3 for the first button. Without
 // the box (a front end that never made it) the question counts as declined
@@ -326,9 +326,9 @@ bool CLoadSaveScreen::StartLoadedGame(std::string_view name, uint8_t kind) {
     if (!session.LoadGame(name, 0, keepImage, kind, GetGameClock(), &why,
                           m_opener >= kOpenerFree ? HasFreeSeat : nullptr))
         return false;
-    CGameState& state = session.State();
-    state.settings.gameType = kind;
-    keepOptions(state.settings);
+    session.EditSettings().gameType = kind;
+    keepOptions(session.EditSettings());
+    const CGameState& state = session.State();
 
     int humans = 0;
     for (uint16_t i = kFirstPlayerMerchant; i < state.world.GetMerchantCount(); ++i)

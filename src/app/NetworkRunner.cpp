@@ -128,10 +128,7 @@ public:
         m_session.OpenLocalGame(kSessionSingle);
         // The chart and the tables come with the program, as the joining
         // players read them.
-        CGameState& tables = m_session.State();
-        if (!tables.townTable.IsLoaded()) tables.townTable.LoadAll();
-        if (!tables.navigator.IsLoaded()) tables.navigator.Load();
-        if (!tables.expeditions.IsLoaded()) tables.expeditions.Load();
+        m_session.LoadChartTables();
         std::string error;
         // The file stays in memory for the players who join.
         if (!m_session.LoadGameFile(save, 0, true, false, 0, &error)) return Refuse(error);

@@ -56,7 +56,7 @@ std::string Pick(const std::string_view (&texts)[N], int i) {
     return i >= 0 && static_cast<size_t>(i) < N ? std::string(texts[i]) : std::string();
 }
 
-CGameSettings& Settings() { return TheSession().State().settings; }
+CGameSettings& Settings() { return TheSession().EditSettings(); }
 const CMapSetup* MapSetup() { return TheSession().mapSetup.get(); }
 const CNameLists* TownNames() { return &TheSession().State().names; }
 
@@ -74,8 +74,7 @@ bool LoadPlayableMap(std::string_view name) {
     }
     // The towns the setup leaves unnamed are called by the town table's
     // names, read once for the whole run.
-    CNameLists& names = session.State().names;
-    if (!names.IsLoaded()) names.Load();
+    session.LoadNameLists();
     if (HasHomeTown(*session.mapSetup)) return true;
     session.mapSetup.reset();
     return false;
@@ -92,10 +91,7 @@ CNewGameScreen* s_newGame = nullptr;
 class CProgramHost final : public INewGameHost {
 public:
     void LoadChart() override {
-        CGameState& state = TheSession().State();
-        if (!state.townTable.IsLoaded()) state.townTable.LoadAll();
-        if (!state.navigator.IsLoaded()) state.navigator.Load();
-        if (!state.expeditions.IsLoaded()) state.expeditions.Load();
+        TheSession().LoadChartTables();
     }
     int HostGame(int players, bool network, std::string_view name, bool severalPlayers) override {
         return TheSession().HostGame(players, network, name, severalPlayers);

@@ -78,7 +78,7 @@ std::string_view Label(const std::string_view (&labels)[N], int index) {
     return index >= 0 && static_cast<size_t>(index) < N ? labels[index] : std::string_view();
 }
 
-CGameSettings& Settings() { return TheSession().State().settings; }
+CGameSettings& Settings() { return TheSession().EditSettings(); }
 
 // A game runs while the session does.
 bool GameRuns() { return TheSession().IsRunning(); }

@@ -110,7 +110,7 @@ void CFastForwardScreen::HandleMouseEvent(Point3 /*point*/, int type) {
 
 void CFastForwardScreen::Update() {
     CGameSession& session = TheSession();
-    session.State().ships.ResetChangeFlags();
+    session.ClearShipChangeFlags();
     session.ProcessCommands(GetGameClock());
     CScreen::Update();
 }

@@ -49,7 +49,7 @@ struct ScreenSection {
 };
 
 // The game's missions and their scripts go with the game.
-void FreeMissionLibrary() { TheSession().State().missions.Clear(); }
+void FreeMissionLibrary() { TheSession().FreeMissionLibrary(); }
 
 void FreeMusicTables() {
     // TODO: frees the sea-music and region-music tables of the background music.
@@ -270,7 +270,7 @@ public:
     void ShowOwnBattle() override {
         CGameSession& session = TheSession();
         // Only the list's own view changes: which battle the town view shows.
-        session.State().battles.ShowOwnBattle(session.localMerchant, session.severalPlayersMode != 0);
+        session.ShownBattles().ShowOwnBattle(session.localMerchant, session.severalPlayersMode != 0);
     }
     void ShowTurnParchment(std::string_view text) override {
         if (!FindWindow<CDialogParchment>()) return;
@@ -602,7 +602,7 @@ void CGameScreen::ResetState() {
     m_LastTick = 0;
     // A loaded game is a new state object: the town view reads that one.
     if (FindWindow<CLightningView>()) {
-        CGameState& state = TheSession().State();
+        const CGameState& state = TheSession().State();
         FindWindow<CLightningView>()->SetGameState(&state);
         FindWindow<CLightningView>()->SetWorld(&state.world);
     }

@@ -22,7 +22,7 @@ namespace {
 
 // The battle the local person watches, or none.
 CSeaBattle* ShownSeaBattle() {
-    CSeaBattleList& battles = TheSession().State().battles;
+    CSeaBattleList& battles = TheSession().ShownBattles();
     return battles.Battle(battles.shownBattle);
 }
 
@@ -34,7 +34,7 @@ void CGameScreen::HandleBattleOrderButtons() {
     // person steers that battle from now on.
     {
         BattleOrders taken = session.NewBattleOrders();
-        session.State().battles.TakeOfferedCommand(taken);
+        session.ShownBattles().TakeOfferedCommand(taken);
         session.QueueBattleOrders(taken);
     }
     CSeaBattle* battle = ShownSeaBattle();

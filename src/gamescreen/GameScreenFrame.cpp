@@ -108,7 +108,7 @@ void CGameScreen::Update() {
     HandleBattleOrderButtons();
     // The marks of what changed are the views' of this frame; then
     // the game advances.
-    session.State().ships.ResetChangeFlags();
+    session.ClearShipChangeFlags();
     session.ProcessCommands(GetGameClock());
     // Selections and the view switches; the first that fires acts.
     const bool backwards = SelectBackwards();
@@ -264,7 +264,7 @@ int CGameScreen::HandOverToOptions() {
         m_Buttons[kOptionsBtn].SetState(kStateNeutral);
         return kScreenLeave;
     }
-    CGameSettings& settings = TheSession().State().settings;
+    CGameSettings& settings = TheSession().EditSettings();
     const CDisplayConfig mode = ModeOf(settings.resolution, settings.colourDepth);
     if (SwitchDisplay(mode)) {
         LayoutFrame();

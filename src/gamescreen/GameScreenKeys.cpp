@@ -156,7 +156,7 @@ bool TownViewVisible() { return FindWindow<CLightningView>() && FindWindow<CLigh
 
 bool Backwards() { return (SDL_GetModState() & (KMOD_SHIFT | KMOD_CAPS)) != 0; }
 
-CMerchant* LocalMerchant(CGameState& state) {
+const CMerchant* LocalMerchant(const CGameState& state) {
     return state.world.GetMerchant(static_cast<uint16_t>(state.seat.localMerchant));
 }
 
@@ -285,7 +285,7 @@ int CGameScreen::OnRightButtonUp(int flags, int x, int y) {
 namespace {
 
 // Steps through the local merchant's fleet for the next ship of a walk.
-uint16_t NextOfWalk(CGameState& state, Cycle walk, bool backwards, uint8_t town, bool leaders) {
+uint16_t NextOfWalk(const CGameState& state, Cycle walk, bool backwards, uint8_t town, bool leaders) {
     const CShipManager& sm = state.ships;
     const CMerchant* m = LocalMerchant(state);
     if (!m) return 0xFFFF;
@@ -332,7 +332,7 @@ uint16_t NextOfWalk(CGameState& state, Cycle walk, bool backwards, uint8_t town,
 }
 
 void SelectFromWalk(Cycle walk, bool backwards, uint8_t town, bool leaders) {
-    CGameState& state = TheSession().State();
+    const CGameState& state = TheSession().State();
     const uint16_t ship = NextOfWalk(state, walk, backwards, town, leaders);
     if (ship == 0xFFFF || !FindWindow<CSideMenu_Ship>()) return;
     const bool atSea = walk == Cycle::SailingShips || walk == Cycle::SailingConvoys;
@@ -363,10 +363,10 @@ void CGameScreen::SelectNextSailingConvoy(bool backwards) {
 void CGameScreen::StoreShipGroup(int group) {
     if (!FindWindow<CSideMenu_Ship>()) return;
     CGameSession& session = TheSession();
-    CGameState& state = session.State();
+    const CGameState& state = session.State();
     uint8_t kind = 0;
     const std::span<const uint16_t> ships = FindWindow<CSideMenu_Ship>()->GetSelectedShips(&kind, false);
-    CMerchant* m = LocalMerchant(state);
+    const CMerchant* m = LocalMerchant(state);
     if (ships.empty() || !m) return;
     const bool convoy = (kind & ShipSelection::kConvoy) != 0;
     // In a network game the numbered groups change on every machine alike,
@@ -375,11 +375,11 @@ void CGameScreen::StoreShipGroup(int group) {
         QueueShipGroup(session, static_cast<uint16_t>(state.seat.localMerchant), group, convoy, true, ships);
         return;
     }
-    m->SetShipGroup(state.world, state.ships, group, ships, convoy);
+    session.SetLocalShipGroup(group, ships, convoy);
 }
 
 void CGameScreen::SelectShipGroup(int group) {
-    CGameState& state = TheSession().State();
+    const CGameState& state = TheSession().State();
     const CMerchant* m = LocalMerchant(state);
     if (!m || !FindWindow<CSideMenu_Ship>()) return;
     bool convoy = false;

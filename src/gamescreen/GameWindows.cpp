@@ -79,7 +79,7 @@ void LoadMapsAndListWindows();
 
 void CreateOtherFirstGroupWindows() {
     CreateMapsAndListWindows();
-    CGameState& state = TheSession().State();
+    const CGameState& state = TheSession().State();
     CLightningView& view = Windows().Make<CLightningView>(WindowId::LightningView);
     view.SetGameState(&state);
     view.SetWorld(&state.world);

@@ -78,8 +78,7 @@ void ShowBattle(int32_t battle) {
     // Only the list's own view of the battles changes: the information
     // parchment it shows here.
     CGameSession& session = TheSession();
-    CGameState& state = session.State();
-    state.battles.ShowBattleInfo(state.ships, session.localMerchant, session.severalPlayersMode != 0,
+    session.ShownBattles().ShowBattleInfo(session.State().ships, session.localMerchant, session.severalPlayersMode != 0,
                                  static_cast<uint8_t>(std::clamp<int32_t>(battle, 0, CSeaBattleList::kNoBattle)));
 }
 

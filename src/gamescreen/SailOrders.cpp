@@ -41,7 +41,7 @@ constexpr int kLeastHullPercent = 20;
 // A town number past every town: no town.
 constexpr uint32_t kNoTownHit = kMaxTowns;
 
-CGameState& State() { return TheSession().State(); }
+const CGameState& State() { return TheSession().State(); }
 std::span<const uint16_t> Selection() { return GameView().GetSelectedShips(nullptr, false); }
 
 uint32_t Situation(const CGameState& state, uint32_t town) {
@@ -534,7 +534,7 @@ void CNavMap::MarkDestination(ChartPoint at) {
 }
 
 bool CNavMap::OrderSelectedShips(Point3 chart) {
-    CGameState& state = TheSession().State();
+    const CGameState& state = TheSession().State();
     ChartPoint c{static_cast<int16_t>(chart.x), static_cast<int16_t>(chart.y)};
     bool seaOK = state.navigator.IsPassable(c.x - kNavOriginX, c.y - kNavOriginY);
     const std::vector<uint16_t> sel(Selection().begin(), Selection().end());

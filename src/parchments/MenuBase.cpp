@@ -271,9 +271,7 @@ void CMenuBase::RestoreShipSelection() {
         if (GroupSelector()) GroupSelector()(kRememberedGroup);
         return;
     }
-    CGameState& state = TheSession().State();
-    if (CMerchant* merchant = state.world.GetMerchant(static_cast<uint16_t>(state.seat.localMerchant)))
-        merchant->SetShipGroup(state.world, state.ships, kRememberedGroup, {}, false);
+    TheSession().SetLocalShipGroup(kRememberedGroup, {}, false);
 }
 
 void CMenuBase::CloseImmediately() {

@@ -107,7 +107,7 @@ CTradeParchment::~CTradeParchment() {
 }
 
 CGameSession& CTradeParchment::Session() const { return m_session ? *m_session : TheSession(); }
-CGameState& CTradeParchment::State() const { return Session().State(); }
+const CGameState& CTradeParchment::State() const { return Session().State(); }
 uint32_t CTradeParchment::LocalMerchant() const { return Session().localMerchant; }
 
 bool CTradeParchment::Load(std::string file, int section) {

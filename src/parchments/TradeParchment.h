@@ -160,7 +160,7 @@ private:
     };
 
     CGameSession& Session() const;
-    CGameState& State() const;
+    const CGameState& State() const;
     uint32_t LocalMerchant() const;
     // The ship of kinds 0, 1 and 5, the convoy's lead ship of kinds 3 and 4.
     const CShip* PartnerShip() const;
@@ -242,6 +242,6 @@ inline constexpr uint16_t kNoConvoy = 0xFFFF;
 // The trade action for the first selected ship, or for a convoy (`convoy`
 // not kNoConvoy) led from it: closes the parchments and opens the game's
 // trade window or town information dialog in the ship's town.
-TradeOpening OpenTradeForSelection(CGameState& state, uint16_t ship, uint16_t convoy = kNoConvoy);
+TradeOpening OpenTradeForSelection(const CGameState& state, uint16_t ship, uint16_t convoy = kNoConvoy);
 
 } // namespace velmora

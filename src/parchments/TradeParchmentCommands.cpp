@@ -275,7 +275,7 @@ void CTradeParchment::CheckTransferRoom() {
     if (a * GoodDisplayUnit(m_hoverRow) > free) m_noRoom = kLeftFull;
 }
 
-TradeOpening OpenTradeForSelection(CGameState& state, uint16_t ship, uint16_t convoy) {
+TradeOpening OpenTradeForSelection(const CGameState& state, uint16_t ship, uint16_t convoy) {
     TradeOpening result;
     CParchmentBase::CloseAll(false);
     const CShip* first = state.ships.GetShip(ship);

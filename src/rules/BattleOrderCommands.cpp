@@ -52,18 +52,6 @@ template <class C, class Order> void ForEachOrdered(CGameState& state, const C& 
     }
 }
 
-// An order's execute skips the actors its sender does not steer, so it
-// reads the sender beside the struct's fields.
-template <CommandStruct C> using SentExecute = void (*)(CGameState& state, const C& command, int32_t sender);
-template <CommandStruct C> void NoExecute(CGameState&, const C&) {}
-template <CommandStruct C, TypedCheck<C> Check, SentExecute<C> Execute> constexpr CommandEntry HandlesOrder() {
-    CommandEntry entry = Handles<C, Check, NoExecute<C>>();
-    entry.execute = [](CGameState& state, const CGameCommand& record) {
-        Execute(state, CommandAs<C>(record), record.sender);
-    };
-    return entry;
-}
-
 template <class C> bool CheckOrder(const CGameState& state, const C& c, int32_t) {
     return OrderedBattle(state, c.battle) != nullptr;
 }
@@ -150,13 +138,13 @@ void OnEndBattle(CGameState& state, const cmd::EndBattle& c) {
 }
 
 constexpr CommandEntry kBattleOrderCommands[] = {
-    HandlesOrder<cmd::FireBroadsides, CheckOrder<cmd::FireBroadsides>, OnFireBroadsides>(),
-    HandlesOrder<cmd::OrderAttack, CheckAttack, OnOrderAttack>(),
-    HandlesOrder<cmd::OrderMove, CheckOrder<cmd::OrderMove>, OnOrderMove>(),
-    HandlesOrder<cmd::OrderBoard, CheckOrder<cmd::OrderBoard>, OnOrderBoard>(),
-    HandlesOrder<cmd::OrderSails, CheckSails, OnOrderSails>(),
-    HandlesOrder<cmd::OrderStrike, CheckOrder<cmd::OrderStrike>, OnOrderStrike>(),
-    HandlesOrder<cmd::OrderFlee, CheckOrder<cmd::OrderFlee>, OnOrderFlee>(),
+    Handles<cmd::FireBroadsides, CheckOrder<cmd::FireBroadsides>, OnFireBroadsides>(),
+    Handles<cmd::OrderAttack, CheckAttack, OnOrderAttack>(),
+    Handles<cmd::OrderMove, CheckOrder<cmd::OrderMove>, OnOrderMove>(),
+    Handles<cmd::OrderBoard, CheckOrder<cmd::OrderBoard>, OnOrderBoard>(),
+    Handles<cmd::OrderSails, CheckSails, OnOrderSails>(),
+    Handles<cmd::OrderStrike, CheckOrder<cmd::OrderStrike>, OnOrderStrike>(),
+    Handles<cmd::OrderFlee, CheckOrder<cmd::OrderFlee>, OnOrderFlee>(),
     Handles<cmd::EndBattle, CheckEndBattle, OnEndBattle>(),
 };
 

@@ -11,6 +11,7 @@
 #include "sim/GameCommand.h"
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -52,15 +53,27 @@ struct CommandEntry {
 
 template <CommandStruct C> using TypedCheck = bool (*)(const CGameState& state, const C& command, int32_t slot);
 template <CommandStruct C> using TypedExecute = void (*)(CGameState& state, const C& command);
+// An execute that reads the sender beside the fields: the record carries
+// him outside its 16 argument bytes (only the host may give a ship, and a
+// battle's order holds for the side its sender commands).
+template <CommandStruct C> using SentExecute = void (*)(CGameState& state, const C& command, int32_t sender);
+template <class F, class C>
+concept ExecuteOf = std::same_as<F, TypedExecute<C>> || std::same_as<F, SentExecute<C>>;
 
 // The table line of command C: its check and its execute read C's fields.
-template <CommandStruct C, TypedCheck<C> Check, TypedExecute<C> Execute>
+template <CommandStruct C, TypedCheck<C> Check, auto Execute>
+    requires ExecuteOf<decltype(Execute), C>
 constexpr CommandEntry Handles(CommandOrigin origin = CommandOrigin::Player) {
     return {C::kId, origin,
             [](const CGameState& state, const CGameCommand& record, int32_t slot) {
                 return Check(state, CommandAs<C>(record), slot);
             },
-            [](CGameState& state, const CGameCommand& record) { Execute(state, CommandAs<C>(record)); },
+            [](CGameState& state, const CGameCommand& record) {
+                if constexpr (std::same_as<decltype(Execute), SentExecute<C>>)
+                    Execute(state, CommandAs<C>(record), record.sender);
+                else
+                    Execute(state, CommandAs<C>(record));
+            },
             [](const CGameCommand& record) {
                 if (!FieldsFit<C>()) return CGameCommand();
                 CGameCommand out = ToCommand(CommandAs<C>(record));

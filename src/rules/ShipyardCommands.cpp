@@ -95,22 +95,10 @@ bool CheckOrderShip(const CGameState& state, const cmd::OrderShip& c, int32_t sl
     return IsTown(state, c.town) && IsMerchant(state, c.merchant) && SenderActsFor(state, slot, c.merchant);
 }
 
-void OrderShipFrom(CGameState& state, const cmd::OrderShip& c, int32_t sender) {
+// Only the host may give a ship without its money.
+void OnOrderShip(CGameState& state, const cmd::OrderShip& c, int32_t sender) {
     const bool free = c.gift == 1 && sender == kHostSlot;
     OrderShip(state, *state.world.GetTown(static_cast<uint32_t>(c.town)), c.merchant, c.shipClass, free);
-}
-
-// Without its sender an order pays.
-void OnOrderShip(CGameState& state, const cmd::OrderShip& c) { OrderShipFrom(state, c, -1); }
-
-// The struct's line, its execute handed the sender as well: the fields
-// leave him out, and only the host may waive the money.
-constexpr CommandEntry OrderShipEntry() {
-    CommandEntry entry = Handles<cmd::OrderShip, CheckOrderShip, OnOrderShip>();
-    entry.execute = [](CGameState& state, const CGameCommand& record) {
-        OrderShipFrom(state, CommandAs<cmd::OrderShip>(record), record.sender);
-    };
-    return entry;
 }
 
 // --- 45, 46: a ship's name ----------------------------------------------------------
@@ -159,7 +147,7 @@ constexpr CommandEntry kShipyardCommands[] = {
     Handles<cmd::RemoveShip, CheckRemoveShip, OnRemoveShip>(),
     Handles<cmd::UpgradeShip, CheckUpgradeShip, OnUpgradeShip>(),
     Handles<cmd::RepairConvoy, CheckRepairConvoy, OnRepairConvoy>(),
-    OrderShipEntry(),
+    Handles<cmd::OrderShip, CheckOrderShip, OnOrderShip>(),
     Handles<cmd::NameShipFirst, CheckNameShip<cmd::NameShipFirst>, OnNameShip<cmd::NameShipFirst>>(),
     Handles<cmd::NameShipMore, CheckNameShip<cmd::NameShipMore>, OnNameShip<cmd::NameShipMore>>(),
     Handles<cmd::CancelShipOrder, CheckCancelShipOrder, OnCancelShipOrder>(),

@@ -197,7 +197,7 @@ void CGameSession::IssueCommand(const CGameCommand& cmd) {
 }
 
 void CGameSession::RunGameCommand(CGameCommand& cmd) {
-    CGameState& state = State();
+    CGameState& state = MutableState();
     const uint16_t merchantsBefore = state.world.GetMerchantCount();
     ExecuteCommand(state, cmd);
     for (const CGameCommand& queued : state.outbox) QueueCommand(queued);
@@ -292,9 +292,9 @@ void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {
         break;
     case kAdvanceTimeMsg: {
         inTimeStep = 1;
-        RunTimeStep(*this, State(), static_cast<uint32_t>(cmd.a2), static_cast<uint32_t>(cmd.a3));
+        RunTimeStep(*this, MutableState(), static_cast<uint32_t>(cmd.a2), static_cast<uint32_t>(cmd.a3));
         inTimeStep = 0;
-        UpdateContacts(State());
+        UpdateContacts(MutableState());
         GameView().AfterTimeStep();
         if (severalPlayersMode) {
             uint32_t remembered = localMerchant;
@@ -308,7 +308,7 @@ void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {
         if (IsHost() && static_cast<uint32_t>(cmd.a1) < kSlotCount) Transport().TransferAck(static_cast<uint32_t>(cmd.a1));
         break;
     case kGameReady:
-        State().lobby.Close();
+        MutableState().lobby.Close();
         Transport().StopAcceptingPlayers();
         if (IsNetwork()) Transport().LobbyStartGame();
         modeFlags |= kSessionRunning;
@@ -362,8 +362,8 @@ void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {
         if (cmd.a2 >= 0 && cmd.a2 <= 2) {
             // The lobby shows the refusal's message pair and leaves.
             constexpr int kRefusalPair[3] = {36, 33, 32};
-            State().lobby.sessionEnded = true;
-            State().lobby.statusPair = kRefusalPair[cmd.a2];
+            MutableState().lobby.sessionEnded = true;
+            MutableState().lobby.statusPair = kRefusalPair[cmd.a2];
         }
         switch (cmd.a2) {
         case 0:

@@ -30,6 +30,7 @@ struct BattleOrders;
 struct CGameSettings;
 class CGameState;
 class CMapSetup;
+class CSeaBattleList;
 class CNetTransport;
 class ITransport;
 
@@ -87,8 +88,40 @@ public:
     // The running game's state. Everything the session does to the game goes
     // through it. A load replaces it whole: references taken before a load
     // do not survive it.
-    CGameState& State() { return *m_state; }
     const CGameState& State() const { return *m_state; }
+    // The simulation's own hold on the state: the session's loop, the rules
+    // and the drivers that run a game without screens. The screens change
+    // the game only through commands and the named calls below.
+    CGameState& MutableState() { return *m_state; }
+
+    // --- What a screen changes without a command ---
+    // Each is this machine's own: no other machine reads it, so it needs no
+    // place in the command stream.
+    // The options and the new game's choices, edited before a game starts
+    // and sent to the joining players with the lobby's setup.
+    CGameSettings& EditSettings();
+    // The tables the front end reads before there is a game: the towns'
+    // sites, the sea chart's paths and the expeditions' places.
+    void LoadChartTables();
+    // The town table alone, for the home town's choice.
+    void LoadTownTable();
+    // The names the new game gives the towns its map leaves unnamed.
+    void LoadNameLists();
+    // What the program frees when it ends or the game screen goes: the
+    // settings, the chart's paths and the missions' library.
+    void ResetSettings();
+    void FreeSeaChart();
+    void FreeMissionLibrary();
+    // The screens have drawn what changed on the ships; the marks go.
+    void ClearShipChangeFlags();
+    // The local player's ship group: the menu's remembered group, and the
+    // numbered groups outside a network game (there they change through a
+    // command on every machine).
+    void SetLocalShipGroup(int group, std::span<const uint16_t> ships, bool convoy);
+    // The battle shown on this machine: its selection, its course arrows and
+    // whose orders it shows. Screens reach it only here until the battle's
+    // view side leaves the records.
+    CSeaBattleList& ShownBattles();
 
     // --- State read by the whole game ---
     uint32_t modeFlags = 0;

@@ -163,7 +163,7 @@ bool CGameSession::IsFreeNotification(const CPendingNotification& n) const {
 
 void CGameSession::InterruptForEvent(uint16_t merchant, int8_t mode, uint16_t x, uint16_t yOrTown, uint8_t newsType,
                                      uint16_t subject) {
-    CGameState& state = State();
+    CGameState& state = MutableState();
     if (severalPlayersMode) {
         if (mode == 1) return;
         if (timeRuns) localMerchant = merchant;
@@ -235,7 +235,7 @@ void CGameSession::InterruptForEvent(uint16_t merchant, int8_t mode, uint16_t x,
 
 bool CGameSession::ShowNextPendingNotification() {
     if (!severalPlayersMode) return false;
-    CGameState& state = State();
+    CGameState& state = MutableState();
     if (localMerchant < kNoMerchant) {
         state.events.StampTurnReminder(static_cast<uint16_t>(localMerchant), state.world.tick);
         for (CPendingNotification& n : pending)
@@ -281,7 +281,7 @@ void CGameSession::GiveTurn(uint16_t merchant, uint16_t x, uint16_t yOrTown) {
     localMerchant = merchant;
     IGameView& view = GameView();
     if (!view.HasChartAndTownView()) return;
-    CGameState& state = State();
+    CGameState& state = MutableState();
     const bool atSea = x != 0 || yOrTown >= state.world.GetTownCount();
     view.AfterTimeStep();
     for (int i = 0; i < kTickerLines; ++i) view.RemoveLastTickerLine();
@@ -301,7 +301,7 @@ void CGameSession::GiveTurn(uint16_t merchant, uint16_t x, uint16_t yOrTown) {
 }
 
 void CGameSession::ScheduleHotseatTurns() {
-    CGameState& state = State();
+    CGameState& state = MutableState();
     state.events.RemoveAllOfType(EREIGNIS_HOTSEATSPIELER);
     for (uint16_t i = 0; i < state.world.GetMerchantCount(); ++i) {
         if (!state.world.GetMerchant(i)->IsHuman()) continue;

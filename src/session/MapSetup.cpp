@@ -243,7 +243,7 @@ void CMapSetup::Issue(CGameSession& session, const CGameSettings& s) const {
     const int n = std::clamp<int32_t>(count, 0, kMaxEntries);
     const uint32_t startYear = static_cast<uint32_t>(std::max(s.startYear, 1250));
     const uint32_t startTick = (startYear * kDaysPerYear + 59) * kTicksPerDay;
-    CGameState& state = session.State();
+    CGameState& state = session.MutableState();
     CRand& rand = state.rand;
 
     // 183: the new game, the random words its set-up draws from, the price level.

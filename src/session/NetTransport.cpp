@@ -263,7 +263,7 @@ void CNetTransport::ServeGameThread(uint32_t clock) {
         std::lock_guard<std::mutex> lock(m_mutex);
         players.swap(m_playersForMatcher);
     }
-    for (int n : players) m_session.State().lobby.matcherTexts.push_back("ACT" + std::to_string(n));
+    for (int n : players) m_session.MutableState().lobby.matcherTexts.push_back("ACT" + std::to_string(n));
     if (m_ownSlot.load() == 0) {
         // What a joining player receives is taken from the game thread's
         // records here, never read by the worker while the game runs.
@@ -824,7 +824,7 @@ void CNetTransport::TakeReceivedGame() {
         CGameSettings received = m_session.State().settings;
         received.Read(settings->data(), settings->size());
         received.Clamp();
-        m_session.State().settings = received;
+        m_session.MutableState().settings = received;
     }
     if (gameArrived) {
         std::string why;
@@ -837,11 +837,11 @@ void CNetTransport::TakeReceivedGame() {
             m_networkOn.store(false);
             return;
         }
-        m_session.State().lobby.loadedGame = true;
+        m_session.MutableState().lobby.loadedGame = true;
     }
     if (statisticsArrived) {
         m_session.LoadReceivedStatistics(statistics);
-        m_session.State().lobby.setupReceived = true;
+        m_session.MutableState().lobby.setupReceived = true;
     }
 }
 
@@ -1069,7 +1069,7 @@ void CNetTransport::ShowChatPiece(const CGameCommand& cmd) {
     line.clear();
 }
 
-void CNetTransport::MapSetupReceived() { m_session.State().lobby.mapReceived = true; }
+void CNetTransport::MapSetupReceived() { m_session.MutableState().lobby.mapReceived = true; }
 
 void CNetTransport::ReportDropped(std::string message) {
     std::lock_guard<std::mutex> lock(m_mutex);

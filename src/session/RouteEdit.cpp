@@ -66,7 +66,7 @@ bool LargeShips(const CGameState& state, uint16_t ship) {
 
 void CGameSession::CommitRouteEdit() {
     if (!routeEdit) return;
-    CGameState& state = State();
+    CGameState& state = MutableState();
     const CShip* picked = state.ships.GetShip(routeEditShip);
     if (!picked || !picked->IsUsed()) {
         routeEdit.reset();

@@ -246,7 +246,7 @@ bool CGameSession::SaveGame(const CGameCommand& record, std::string* error) {
         Refuse(error, "The save is refused: its name must have 1 to 12 letters, digits, blanks, '-' or '+'.");
         return false;
     }
-    CGameState& state = State();
+    CGameState& state = MutableState();
     const std::string folder = SaveFolder(state.settings.gameType);
     if (!MakeDirectories(ResolvePath(folder))) return Refuse(error, "The folder " + folder + " cannot be made.");
 
@@ -262,7 +262,7 @@ bool CGameSession::SaveGame(const CGameCommand& record, std::string* error) {
 }
 
 void CGameSession::WriteLastWon() {
-    CGameState& state = State();
+    CGameState& state = MutableState();
     const CMerchant* m = state.world.GetMerchant(static_cast<uint16_t>(localMerchant));
     if (!m) return;
     ByteWriter w;
@@ -314,12 +314,12 @@ void CGameSession::EndCommandTraffic() {
 void CGameSession::ResetGameState() {
     ResetSeatAndSpeeds();
     EndCommandTraffic();
-    ClearGame(State());
+    ClearGame(MutableState());
     // No slot plays a merchant of the game that ended: in the next game the
     // same index is another merchant, or none, and a peer of that slot would
     // act for him. A load keeps the column (it is the session's, not the
     // save's); a reset is the end of the session's game.
-    State().slotMerchant.fill(kNoSlotMerchant);
+    MutableState().slotMerchant.fill(kNoSlotMerchant);
 }
 
 std::unique_ptr<CGameState> CGameSession::StateForLoad() {
@@ -351,7 +351,7 @@ bool CGameSession::LoadGameFile(const std::string& path, uint32_t expectedTick, 
     std::vector<uint8_t> raw, file;
     if (!ReadBlockFile(path, kMaxImageSize, raw, keepCopies ? &file : nullptr, error)) return false;
     if (!AdoptGameImage(raw, expectedTick, missionFlag, true, error, accept)) return false;
-    CGameState& state = State();
+    CGameState& state = MutableState();
     if (keepCopies) saveImage = std::move(file);
 
     GameView().GameLoaded();
@@ -432,7 +432,7 @@ bool CGameSession::AdoptGameImage(std::span<const uint8_t> raw, uint32_t expecte
 bool CGameSession::LoadReceivedGame(std::span<const uint8_t> file, std::string* error) {
     // The chart and the tables come with the program; a client that joined
     // from the lobby may not have read them yet.
-    CGameState& running = State();
+    CGameState& running = MutableState();
     if (!running.townTable.IsLoaded()) running.townTable.LoadAll();
     if (!running.navigator.IsLoaded()) running.navigator.Load();
     if (!running.expeditions.IsLoaded()) running.expeditions.Load();
@@ -442,13 +442,13 @@ bool CGameSession::LoadReceivedGame(std::span<const uint8_t> file, std::string* 
     if (!compressor.Decompress(file, raw, kMaxImageSize, &why))
         return Refuse(error, "The game received from the host is damaged: " + why);
     if (!AdoptGameImage(raw, 0, false, false, error, nullptr)) return false;
-    State().statistics.Clear();
+    MutableState().statistics.Clear();
     GameView().GameLoaded();
     return true;
 }
 
 void CGameSession::LoadReceivedStatistics(std::span<const uint8_t> file) {
-    CStatistics& statistics = State().statistics;
+    CStatistics& statistics = MutableState().statistics;
     statistics.Clear();
     if (file.empty()) return;
     std::vector<uint8_t> raw;

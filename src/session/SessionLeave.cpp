@@ -41,7 +41,7 @@ void CGameSession::AnnounceLeave() {
     if (!IsNetwork()) return;
     // Giving up the command of a watched battle queues its own order first.
     BattleOrders orders = NewBattleOrders();
-    State().battles.ReleaseShownBattle(orders);
+    MutableState().battles.ReleaseShownBattle(orders);
     QueueBattleOrders(orders);
     QueueCommand(CGameCommand(kPlayerLeft, ownSlot, static_cast<int32_t>(localMerchant), 0));
     // The network thread takes the block within a pass or two; the player
@@ -70,7 +70,7 @@ std::vector<std::string> CGameSession::LeaveLines(const CGameState& state, uint3
 }
 
 void CGameSession::AnnouncePlayerLeft(uint32_t slot, uint32_t merchant) {
-    CGameState& state = State();
+    CGameState& state = MutableState();
     CMerchant* m = merchant < state.world.GetMerchantCount() ? state.world.GetMerchant(static_cast<uint16_t>(merchant))
                                                              : nullptr;
     if (!m) return;

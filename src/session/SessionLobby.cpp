@@ -12,7 +12,7 @@
 namespace velmora {
 
 void CGameSession::OpenLobby(int players) {
-    CLobbyTable& lobby = State().lobby;
+    CLobbyTable& lobby = MutableState().lobby;
     lobby.ClearSlots(players);
     lobby.open = true;
     lobby.loadedGame = !saveImage.empty();
@@ -66,7 +66,7 @@ void CGameSession::SendChat(std::string_view text, uint32_t slot) {
 }
 
 void CGameSession::AfterLobbyCommand() {
-    CLobbyTable& lobby = State().lobby;
+    CLobbyTable& lobby = MutableState().lobby;
     if (lobby.hostEndsGame) {
         lobby.hostEndsGame = false;
         for (uint32_t s = 1; s < static_cast<uint32_t>(kSlotCount); ++s) Transport().DropSlot(s);

@@ -52,7 +52,7 @@ bool CGameSession::LoadMapSetup(std::string_view name, std::string* error) {
 
 void CGameSession::StartNewGame(uint32_t seed) {
     if (ownSlot != 0 || !mapSetup) return;
-    CGameState& state = State();
+    CGameState& state = MutableState();
     state.rand.Seed(seed);
     mapSetup->Issue(*this, state.settings);
     mapSetup.reset();
@@ -62,7 +62,7 @@ void CGameSession::StartNewGame(uint32_t seed) {
 }
 
 void CGameSession::ApplyGameSettings() {
-    CGameState& state = State();
+    CGameState& state = MutableState();
     state.prices.SetDifficulty(state.settings.tradeDifficulty);
     ApplyReputationDifficulty(state);
     ApplyPirateActivity(state);

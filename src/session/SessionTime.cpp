@@ -30,7 +30,7 @@ constexpr int kSpeedToggle = 4;
 void QueueBattleClock(CGameSession& session, uint32_t clock) {
     const BattleClockTime time{session.timeMode, session.severalPlayersMode != 0, session.msPerTick,
                                session.fastMsPerTick};
-    if (const uint32_t steps = session.State().battles.SendTimeStep(clock, time); steps > 0)
+    if (const uint32_t steps = session.MutableState().battles.SendTimeStep(clock, time); steps > 0)
         session.QueueCommand(cmd::BattleTimeStep{static_cast<int32_t>(steps)});
 }
 
@@ -103,7 +103,7 @@ void CGameSession::SetTimeParams(const CGameCommand& cmd, uint32_t clock) {
         // executed message, so that every machine changes it at the same
         // point of the game; a length of no speed level leaves it.
         for (int32_t speed = 0; speed < CGameSettings::kSpeedCount; ++speed)
-            if (kSpeedMsPerTick[speed] == ms) State().settings.gameSpeed = speed;
+            if (kSpeedMsPerTick[speed] == ms) MutableState().settings.gameSpeed = speed;
     }
     if (cmd.a2 != -1) fastMsPerTick = static_cast<uint32_t>(cmd.a2);
     if (cmd.a3 != -1 && static_cast<uint32_t>(cmd.a3) != timeMode) {

@@ -23,7 +23,7 @@ CGameCommand FromPacket(const ShipGroupPacket& p) {
 } // namespace
 
 void SendShipGroup(CGameSession& session, uint16_t merchant, int group, std::span<const uint16_t> ships, bool flag) {
-    CGameState& state = session.State();
+    const CGameState& state = session.State();
     const CMerchant* m = state.world.GetMerchant(merchant);
     if (!m || !IsGroup(group)) return;
     std::vector<uint16_t> own;
@@ -33,7 +33,7 @@ void SendShipGroup(CGameSession& session, uint16_t merchant, int group, std::spa
 }
 
 void SendShipGroupAppend(CGameSession& session, uint16_t merchant, int group, std::span<const uint16_t> ships) {
-    CGameState& state = session.State();
+    const CGameState& state = session.State();
     const CMerchant* m = state.world.GetMerchant(merchant);
     if (!m || !IsGroup(group)) return;
     std::vector<uint16_t> own;

@@ -272,6 +272,10 @@ template <typename Fn>
 void ForMembers(CShipManager& sm, const CConvoy& c, Fn fn) {
     sm.Ships().ForEachInChain(c.firstShip, &CShip::next, fn);
 }
+template <typename Fn>
+void ForMembers(const CShipManager& sm, const CConvoy& c, Fn fn) {
+    sm.Ships().ForEachInChain(c.firstShip, &CShip::next, fn);
+}
 
 
 } // namespace velmora

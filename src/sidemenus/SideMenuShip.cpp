@@ -406,14 +406,13 @@ void CSideMenu_Ship::ShowDeckTab() {
 }
 
 bool CSideMenu_Ship::RefreshConvoyMembers(bool force) {
-    CGameState& state = TheSession().State();
-    CShipManager& sm = state.ships;
-    CConvoy* c = sm.GetConvoy(m_convoy);
+    const CShipManager& sm = TheSession().State().ships;
+    const CConvoy* c = sm.GetConvoy(m_convoy);
     if (c && !force && c->changeFlags == 0) return true;
     std::vector<uint16_t> members;
     m_localCapacity = 0;
     if (c && c->IsUsed())
-        ForMembers(sm, *c, [&](uint16_t i, CShip& s) {
+        ForMembers(sm, *c, [&](uint16_t i, const CShip& s) {
             if (s.state >= kFirstGoneState) return;
             members.push_back(i);
             if (IsLocal(s)) m_localCapacity += s.capacity;

@@ -108,7 +108,7 @@ void OrderAttackDefence(const IsoTile&) {
 // The selected ships of the shown battle attack the clicked ship.
 void OrderAttackShip(uint16_t ship) {
     CGameSession& session = TheSession();
-    CSeaBattleList& battles = session.State().battles;
+    CSeaBattleList& battles = session.ShownBattles();
     CSeaBattle* battle = battles.Battle(battles.shownBattle);
     const CShipActor* aim = battle ? battle->FindActorByShip(ship) : nullptr;
     if (!aim) return;

@@ -290,6 +290,11 @@ std::vector<int32_t>* CEventQueue::MissionVariables(uint16_t index) {
     return &m_attach[index].variables;
 }
 
+const std::vector<int32_t>* CEventQueue::MissionVariables(uint16_t index) const {
+    if (index >= m_pool.Size() || !m_attach[index].hasVariables) return nullptr;
+    return &m_attach[index].variables;
+}
+
 void CEventQueue::SetMissionVariables(uint16_t index, std::vector<int32_t> variables) {
     if (index >= m_pool.Size()) return;
     Attachment& a = m_attach[index];

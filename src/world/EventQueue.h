@@ -173,6 +173,7 @@ public:
     // --- Data attached to records ---
     // A mission event's variables (null when it has none).
     std::vector<int32_t>* MissionVariables(uint16_t index);
+    const std::vector<int32_t>* MissionVariables(uint16_t index) const;
     // Gives a mission event its variables (count at offset 18 follows).
     void SetMissionVariables(uint16_t index, std::vector<int32_t> variables);
     // A war fleet's results, newest first (null when it has no list).

@@ -48,7 +48,7 @@ class HomeTownScreen : public test::ScreenFixture {
 protected:
     void SetUp() override {
         ScreenFixture::SetUp();
-        CTownTable& table = TheSession().State().townTable;
+        CTownTable& table = TheSession().MutableState().townTable;
         ASSERT_TRUE(table.LoadAll());
         // A home town at the lower right, an office town at the upper left,
         // a trading post in the middle.

@@ -39,7 +39,7 @@ using LoadSaveLayout = test::ScreenFixture;
 TEST_F(LoadSaveLayout, TheNameBoxAndTheCaptionsStayInsideTheirFrames) {
     CLoadSaveScreen screen;
     ASSERT_TRUE(screen.Load("./scripts/options.ini", 0));
-    TheSession().State().settings.gameType = CGameSettings::kSinglePlayer;
+    TheSession().MutableState().settings.gameType = CGameSettings::kSinglePlayer;
     g_ScreenList.AddScreen(&screen);
     screen.Prepare(CLoadSaveScreen::kSaveMode, false, 0);
     screen.Invalidate();

@@ -165,7 +165,7 @@ TEST_F(LoadSaveScreen, ListsTheChosenKindNewestFirst) {
 
 TEST_F(LoadSaveScreen, SavingAsksBeforeOverwritingAndQueuesTheSaveMessage) {
     TheSession().ownSlot = 0;
-    TheSession().State().settings.gameType = CGameSettings::kSinglePlayer;
+    TheSession().MutableState().settings.gameType = CGameSettings::kSinglePlayer;
     Touch("save/ein/hansa.vlm", 1700000000);
     screen.Prepare(CLoadSaveScreen::kSaveMode, false, 0);
     EXPECT_EQ(screen.GetNameField().GetText(), "hansa") << "the newest save's name";
@@ -207,7 +207,7 @@ TEST_F(LoadSaveScreen, SavingAsksBeforeOverwritingAndQueuesTheSaveMessage) {
 // its own name.
 TEST_F(LoadSaveScreen, TheOverwriteQuestionShowsTheSaveOnce) {
     TheSession().ownSlot = 0;
-    TheSession().State().settings.gameType = CGameSettings::kSinglePlayer;
+    TheSession().MutableState().settings.gameType = CGameSettings::kSinglePlayer;
     Touch("save/ein/hansa.vlm", 1700000000);
     Touch("save/ein/otra.vlm", 1600000000);
     screen.Prepare(CLoadSaveScreen::kSaveMode, false, 0);
@@ -229,7 +229,7 @@ TEST_F(LoadSaveScreen, SaveNamesOutsideTheNameSetAreRefusedOnBothPaths) {
     CGameSession& session = TheSession();
     session.ownSlot = 0;
     session.saveOnEveryMachine = 1;
-    session.State().settings.gameType = CGameSettings::kSinglePlayer;
+    session.MutableState().settings.gameType = CGameSettings::kSinglePlayer;
     const std::string refused[] = {"../../x", "a/b", "a\\b", "a.b", "..", "C:x", "x_y", "a*b",
                                    std::string("a\tb"), "\x7F", "\xD7", "   "};
     for (const std::string& name : refused) {
@@ -337,7 +337,7 @@ TEST_F(LoadSaveScreen, AGameSavedThroughTheSessionLoadsToTheSameState) {
     // The state hash it had when saved; the session's rand is no part of a
     // save, and every machine that loads seeds it from the day.
     EXPECT_EQ(session.State().rand.State(), tick);
-    session.State().rand = rand;
+    session.MutableState().rand = rand;
     EXPECT_EQ(test::HashState(session.State()), hash);
 
     // Saved again, the loaded game writes the very bytes it was read from,
@@ -353,7 +353,7 @@ TEST_F(LoadSaveScreen, AGameSavedThroughTheSessionLoadsToTheSameState) {
 
     // A save in which no player's seat is free is refused like a damaged one.
     for (uint16_t i = 20; i < session.State().world.GetMerchantCount(); ++i)
-        session.State().world.GetMerchant(i)->computerFlags = 1;
+        session.MutableState().world.GetMerchant(i)->computerFlags = 1;
     session.ProcessCommands(0);
     session.QueueCommand(cmd::SaveGameMsg{0, "Sin sitio"});
     session.ProcessCommands(0);
@@ -460,7 +460,7 @@ TEST_F(LoadSaveScreen, AnEmptyBoardSaysThereAreNoSaves) {
     g_ScreenList.AddScreen(&screen);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.type));
-        TheSession().State().settings.gameType = c.type;
+        TheSession().MutableState().settings.gameType = c.type;
         screen.Prepare(c.mode, false, 0);
         ASSERT_TRUE(screen.GetEntries().empty());
         screen.Invalidate();

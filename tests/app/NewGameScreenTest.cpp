@@ -214,7 +214,7 @@ TEST_F(NewGameScreen, TheGoalKeepsItsYearsWhileItPassesThePopulation) {
 }
 
 TEST_F(NewGameScreen, TheSpeedsRunFromMuyLentaToMuyRapida) {
-    TheSession().State().settings.gameSpeed = 0;
+    TheSession().MutableState().settings.gameSpeed = 0;
     screen.Prepare(CNewGameScreen::kSinglePlayerMode);
     EXPECT_EQ(Speed(), "Lenta");
     Click(screen.GetArrow(CNewGameScreen::kSlower));
@@ -337,7 +337,7 @@ TEST_F(NewGameScreen, JugarSetsTheGameUpInOrder) {
     screen.Choices().details = {1, 2, 1, 1, 1, 1, 2, 1};
     screen.Choices().difficulty = 3;
     screen.Choices().gender = 1;
-    TheSession().State().settings.gameSpeed = 0;
+    TheSession().MutableState().settings.gameSpeed = 0;
     screen.SetFirstName("Bartholomeus");
     screen.Prepare(CNewGameScreen::kSinglePlayerMode);
     const int home = screen.Choices().homeTown;

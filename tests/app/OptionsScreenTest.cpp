@@ -233,7 +233,7 @@ TEST_F(OptionsScreen, DrawsTheBoardTheRowsAndTheFilledPartOfEachSlider) {
 }
 
 TEST_F(OptionsScreen, TheSpeedArrowsRunFromMuyLentaToMuyRapida) {
-    TheSession().State().settings.gameSpeed = 0;
+    TheSession().MutableState().settings.gameSpeed = 0;
     screen.Prepare();
     CKestrelButton& left = screen.GetArrow(COptionsScreen::kSpeedRow, false);
     CKestrelButton& right = screen.GetArrow(COptionsScreen::kSpeedRow, true);

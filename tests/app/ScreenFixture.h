@@ -69,14 +69,14 @@ protected:
             fs::create_symlink(fs::path(VELMORA_DATA_DIR) / "maps/Standard24.gmf", "maps/Standard24.gmf");
         CGameSession& session = TheSession();
         ASSERT_EQ(session.HostGame(1, false, "Sola", false), 1);
-        CGameState& state = session.State();
+        CGameState& state = session.MutableState();
         ASSERT_TRUE(state.townTable.LoadAll());
         state.names.Load();
         ASSERT_TRUE(session.LoadMapSetup("Standard24"));
         session.StartNewGame(77);
         session.IssueCommand(CGameCommand(kCreatePlayerMerchant, 0, CGameCommand::Pack8(0, 4, 0, 2), 1, 0));
         session.ProcessCommands(0);
-        CGameSettings& s = session.State().settings;
+        CGameSettings& s = session.MutableState().settings;
         s.gameType = CGameSettings::kSinglePlayer;
         s.resolution = static_cast<uint8_t>(g_GameOptions.resolution);
         s.colourDepth = static_cast<uint8_t>(g_GameOptions.colourDepth);

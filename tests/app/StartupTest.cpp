@@ -74,7 +74,7 @@ TEST_F(Startup, EachFailingStepReportsAndExitsWithOne) {
 
 TEST_F(Startup, ComesUpWithItsRecordsAndShutsDown) {
     velmora::test::TempDir dir(true);
-    TheSession().State().settings.startYear = 1390;  // left over from an earlier game
+    TheSession().MutableState().settings.startYear = 1390;  // left over from an earlier game
     LinkDataSet(dir.Path());
     ASSERT_TRUE(theMainWindow.Init("/norescheck /nointro")) << theApp.GetErrorText();
     EXPECT_TRUE(fs::is_directory("save"));

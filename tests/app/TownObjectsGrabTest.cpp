@@ -120,7 +120,7 @@ std::optional<HomeTown> BuildHomeTown(std::string& why) {
     if (home < 0) return why = "no home town on the map", std::nullopt;
     auto session = std::make_unique<CGameSession>();
     if (session->HostGame(1, false, "Sola", false) != 1) return why = "no game hosted", std::nullopt;
-    CGameState& state = session->State();
+    CGameState& state = session->MutableState();
     if (!state.townTable.LoadAll()) return why = "no town table", std::nullopt;
     state.names.Load();
     if (!session->LoadMapSetup("Standard24")) return why = "no standard map", std::nullopt;

@@ -54,7 +54,7 @@ protected:
     }
 
     CArsenalDialog& dialog() { return *FindWindow<CArsenalDialog>(); }
-    CGameState& State() { return TheSession().State(); }
+    CGameState& State() { return TheSession().MutableState(); }
 
     std::vector<CGameCommand> Sent() {
         CGameSession& s = TheSession();

@@ -65,7 +65,7 @@ protected:
     }
 
     CBankParchment& window() { return *FindWindow<CBankParchment>(); }
-    CGameState& State() { return TheSession().State(); }
+    CGameState& State() { return TheSession().MutableState(); }
 
     void OpenOn(int page) {
         if (!window().IsShown()) window().Open();

@@ -183,7 +183,7 @@ protected:
     }
 
     Barn& window() { return *FindWindow<CBarnParchment>(); }
-    CGameState& State() { return TheSession().State(); }
+    CGameState& State() { return TheSession().MutableState(); }
 
     void OpenOn(int page) {
         if (!window().IsShown()) window().Open();

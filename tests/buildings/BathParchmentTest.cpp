@@ -49,7 +49,7 @@ protected:
     }
 
     CBathParchment& window() { return *FindWindow<CBathParchment>(); }
-    CGameState& State() { return TheSession().State(); }
+    CGameState& State() { return TheSession().MutableState(); }
     uint32_t Now() { return State().world.tick; }
 
     static void Click(CKestrelButton& b) {

@@ -114,7 +114,7 @@ protected:
     void Put(const std::string& rel, const std::vector<uint8_t>& bytes) {
         dir.Write(rel, std::string(bytes.begin(), bytes.end()));
     }
-    CGameState& State() { return TheSession().State(); }
+    CGameState& State() { return TheSession().MutableState(); }
 
     // A menu made as the game screen makes it, driving `window`.
     void Make(CBuildingMenu& menu, CBuildingParchment& window) {

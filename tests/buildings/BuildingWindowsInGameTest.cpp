@@ -118,7 +118,7 @@ TEST_F(BuildingWindowsInGame, TheHomeMarketHallShowsItsInsideAndItsGoods) {
     ASSERT_NE(FindWindow<CMarketHallParchment>(), nullptr);
     ASSERT_NE(FindWindow<CInteriorPanel>(), nullptr);
     // The home market holds a few loads of every good.
-    CGameState& state = TheSession().State();
+    CGameState& state = TheSession().MutableState();
     CTown& home = *state.world.GetTown(uint32_t(FindWindow<CLightningView>()->GetTown()));
     home.buildingFlags |= TownBuildings::kMarketOpen;
     for (int g = 0; g < kTradeGoodsCount; ++g) home.stock[size_t(g)] = (g % 7 + 1) * GoodTradeUnit(g);
@@ -218,7 +218,7 @@ TEST_F(BuildingWindowsInGame, TheHomeLenderLendsThePlayerMoney) {
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     ASSERT_NE(FindWindow<CBankMenu>(), nullptr);
     ASSERT_NE(FindWindow<CBankParchment>(), nullptr);
-    CGameState& state = TheSession().State();
+    CGameState& state = TheSession().MutableState();
     CMerchant& me = *state.world.GetMerchant(uint16_t(state.seat.localMerchant));
     me.companyValue = 1'000'000;
     me.penaltyWeeks = 0;
@@ -275,7 +275,7 @@ TEST_F(BuildingWindowsInGame, TheBathHouseShowsACouncillorToBribe) {
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     ASSERT_NE(FindWindow<CBathMenu>(), nullptr);
     ASSERT_NE(FindWindow<CBathParchment>(), nullptr);
-    CGameState& state = TheSession().State();
+    CGameState& state = TheSession().MutableState();
     state.world.GetMerchant(uint16_t(state.seat.localMerchant))->cash = 50000;
     FindWindow<CBathMenu>()->SetMask(FindWindow<CLightningView>()->GetTown(), 0x1F);
     state.world.GetTown(uint32_t(FindWindow<CLightningView>()->GetTown()))->councilMarks.fill(255);
@@ -322,7 +322,7 @@ TEST_F(BuildingWindowsInGame, TheArsenalShowsTheMayorHisGuard) {
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     ASSERT_NE(FindWindow<CArsenalDialog>(), nullptr);
-    CGameState& state = TheSession().State();
+    CGameState& state = TheSession().MutableState();
     CTown& home = *state.world.GetTown(uint32_t(FindWindow<CLightningView>()->GetTown()));
     home.mayor = uint8_t(state.seat.localMerchant);
     home.guards = {3, 2, 0, 1};
@@ -358,7 +358,7 @@ TEST_F(BuildingWindowsInGame, TheHallShowsItsNoticesAndThePatrolShip) {
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     ASSERT_NE(FindWindow<CTownHallParchment>(), nullptr);
     ASSERT_NE(FindWindow<CTownHallMenu>(), nullptr);
-    CGameState& state = TheSession().State();
+    CGameState& state = TheSession().MutableState();
     const uint8_t home = static_cast<uint8_t>(FindWindow<CLightningView>()->GetTown());
     for (TownRequest& r : state.world.townRequests) r.Clear();
     // 12 barrels of beer at 32 each, due in ten days.

@@ -97,7 +97,7 @@ TEST_F(ExpeditionFestivalInGame, TheExpeditionCornerOpensTheWindowOnTheChart) {
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     ASSERT_NE(FindWindow<CNavMap>(), nullptr);
     ASSERT_NE(FindWindow<CExpeditionParchment>(), nullptr);
-    CGameState& state = TheSession().State();
+    CGameState& state = TheSession().MutableState();
     const uint8_t player = static_cast<uint8_t>(state.seat.localMerchant);
     CMerchant& me = *state.world.GetMerchant(player);
     me.cash = 20000;
@@ -150,7 +150,7 @@ TEST_F(ExpeditionFestivalInGame, TheFestivalPlaceOpensItsProposal) {
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     ASSERT_NE(FindWindow<CFestivalDialog>(), nullptr);
-    CGameState& state = TheSession().State();
+    CGameState& state = TheSession().MutableState();
     const uint16_t player = static_cast<uint16_t>(state.seat.localMerchant);
     const uint8_t town = static_cast<uint8_t>(FindWindow<CLightningView>()->GetTown());
     state.world.FindKontor(player, town, true);

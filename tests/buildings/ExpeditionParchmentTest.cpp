@@ -68,7 +68,7 @@ protected:
     }
 
     Window& window() { return *FindWindow<CExpeditionParchment>(); }
-    CGameState& State() { return TheSession().State(); }
+    CGameState& State() { return TheSession().MutableState(); }
     static void Click(CKestrelButton& b) {
         b.OnMouseEnter(0);
         b.HandleMouseEvent({}, kMouseLeftDown);

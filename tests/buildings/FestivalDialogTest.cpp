@@ -44,7 +44,7 @@ protected:
         test::DataSetGameFixture::TearDown();
     }
     CFestivalDialog& dialog() { return *FindWindow<CFestivalDialog>(); }
-    CGameState& State() { return TheSession().State(); }
+    CGameState& State() { return TheSession().MutableState(); }
     static void Click(CKestrelButton& b) {
         b.OnMouseEnter(0);
         b.HandleMouseEvent({}, kMouseLeftDown);

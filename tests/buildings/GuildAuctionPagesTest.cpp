@@ -309,7 +309,7 @@ TEST_F(GuildAuctionPagesTest, AuctionsRunAlikeWhetherOrNotTheRoomIsWatched) {
     // The second machine: the same small game, made in a session of its own.
     auto machine = std::make_unique<CGameSession>();
     test::MakeSmallGame(*machine);
-    CGameState* unwatched = &machine->State();
+    CGameState* unwatched = &machine->MutableState();
     for (uint32_t m = 0; m < unwatched->world.GetMerchantCount(); ++m)
         unwatched->world.GetMerchant(static_cast<uint16_t>(m))->guildMask = state.world.GetMerchant(static_cast<uint16_t>(m))->guildMask;
     unwatched->world.GetMerchant(player)->cash = me->cash;

@@ -59,7 +59,7 @@ protected:
     }
 
     CGuildParchment& window() { return *FindWindow<CGuildParchment>(); }
-    CGameState& State() { return TheSession().State(); }
+    CGameState& State() { return TheSession().MutableState(); }
 
     void OpenOn(int page) {
         window().Open();

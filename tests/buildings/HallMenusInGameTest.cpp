@@ -48,7 +48,7 @@ protected:
             if (((p >> 16) & 0xFF) < 60 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60) ++n;
         return n;
     }
-    CTown& Home() { return *TheSession().State().world.GetTown(uint32_t(FindWindow<CLightningView>()->GetTown())); }
+    CTown& Home() { return *TheSession().MutableState().world.GetTown(uint32_t(FindWindow<CLightningView>()->GetTown())); }
 };
 
 TEST_F(HallMenusInGame, TheTavernMenuShowsThePersonsThereOverTheTavern) {
@@ -60,7 +60,7 @@ TEST_F(HallMenusInGame, TheTavernMenuShowsThePersonsThereOverTheTavern) {
     CTown& home = Home();
     home.informantTown = 2;
     home.traveller = 255;
-    home.AddTavernCaptain(TheSession().State().world, TheSession().State().ships, false);
+    home.AddTavernCaptain(TheSession().MutableState().world, TheSession().MutableState().ships, false);
     FindWindow<CTavernMenu>()->PrepareOpen();
     FindWindow<CTavernMenu>()->ToggleSelf(nullptr);
     ASSERT_TRUE(FramesUntil([] { return FindWindow<CTavernMenu>()->GetSlideState() == CMenuBase::kOpen; }));
@@ -118,7 +118,7 @@ TEST_F(HallMenusInGame, TheShipyardMenuSaysWhenTheYardIsFreeAndWhatItBuilds) {
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     ASSERT_NE(FindWindow<CShipyardMenu>(), nullptr);
-    CGameState& state = TheSession().State();
+    CGameState& state = TheSession().MutableState();
     CTown& home = Home();
     home.buildingFlags |= TownBuildings::kShipOnSlipway | TownBuildings::kMarketOpen;
     home.situation &= ~TownSituation::kNoLargeShips;

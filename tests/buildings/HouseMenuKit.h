@@ -56,7 +56,7 @@ protected:
         DataSetGameFixture::TearDown();
     }
 
-    CGameState& State() { return TheSession().State(); }
+    CGameState& State() { return TheSession().MutableState(); }
     CTown& Town() { return *State().world.GetTown(home); }
 
     // A building of `owner` (255 the town) at a free cell inside the walls,

@@ -178,7 +178,7 @@ protected:
     }
 
     COfficeParchment& window() { return *FindWindow<COfficeParchment>(); }
-    CGameState& State() { return TheSession().State(); }
+    CGameState& State() { return TheSession().MutableState(); }
 
     void OpenOn(int page) {
         window().Open();

@@ -39,7 +39,7 @@ class RivalOfficeInGame : public test::DataSetGameFixture {
 protected:
     void SetUp() override {
         test::DataSetGameFixture::SetUp();
-        CGameState& state = TheSession().State();
+        CGameState& state = TheSession().MutableState();
         // Merchants 1 and 2 are computer traders, 3 a second player; all
         // three keep an office in the player's home town.
         home = uint8_t(state.world.GetMerchant(0)->homeTown);
@@ -54,7 +54,7 @@ protected:
         // One trader lives in the town: his row shows the house.
         state.world.GetMerchant(2)->homeTown = home;
     }
-    CGameState& State() { return TheSession().State(); }
+    CGameState& State() { return TheSession().MutableState(); }
     CMerchant& Me() { return *State().world.GetMerchant(0); }
     Rival& Dialog() { return *FindWindow<CRivalOfficeParchment>(); }
 

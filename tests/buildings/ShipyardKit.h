@@ -43,7 +43,7 @@ protected:
         test::DataSetGameFixture::SetUp();
         ASSERT_TRUE(screen.Init());
         ASSERT_NE(FindWindow<CShipyardParchment>(), nullptr);
-        CGameState& state = TheSession().State();
+        CGameState& state = TheSession().MutableState();
         player = static_cast<uint16_t>(state.seat.localMerchant);
         me = state.world.GetMerchant(player);
         ASSERT_NE(me, nullptr);
@@ -64,7 +64,7 @@ protected:
     }
 
     CShipyardParchment& window() { return *FindWindow<CShipyardParchment>(); }
-    CGameState& State() { return TheSession().State(); }
+    CGameState& State() { return TheSession().MutableState(); }
 
     void OpenOn(int page) {
         window().Open();

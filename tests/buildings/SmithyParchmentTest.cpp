@@ -64,7 +64,7 @@ protected:
     }
 
     CSmithyParchment& window() { return *FindWindow<CSmithyParchment>(); }
-    CGameState& State() { return TheSession().State(); }
+    CGameState& State() { return TheSession().MutableState(); }
 
     void OpenOn(int page) {
         if (!window().IsShown()) window().Open();

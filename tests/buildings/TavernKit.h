@@ -53,7 +53,7 @@ protected:
     }
 
     CTavernParchment& window() { return *FindWindow<CTavernParchment>(); }
-    CGameState& State() { return TheSession().State(); }
+    CGameState& State() { return TheSession().MutableState(); }
     CMerchant& Me() { return *me; }
     CTown& Home() { return *town; }
 

@@ -49,7 +49,7 @@ protected:
     }
 
     CTownHallParchment& window() { return *FindWindow<CTownHallParchment>(); }
-    CGameState& State() { return TheSession().State(); }
+    CGameState& State() { return TheSession().MutableState(); }
 
     void OpenOn(int page) {
         window().OpenOnPage(page);

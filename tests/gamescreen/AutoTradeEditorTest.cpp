@@ -74,7 +74,7 @@ protected:
     }
 
     static P& editor() { return *FindWindow<CAutoTradeParchment>(); }
-    static CGameState& State() { return TheSession().State(); }
+    static CGameState& State() { return TheSession().MutableState(); }
     CShip& Ship() { return *State().ships.GetShip(ship); }
     CRouteStop& Stop(uint16_t s) { return *State().ships.Routes().Get(s); }
 

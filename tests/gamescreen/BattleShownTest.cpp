@@ -41,7 +41,7 @@ protected:
         DataSetGameFixture::TearDown();
         g_ScreenList.SetGameScreen(nullptr);
     }
-    CGameState& State() { return TheSession().State(); }
+    CGameState& State() { return TheSession().MutableState(); }
     uint16_t ShipOf(uint8_t owner, int x) {
         const uint16_t i = test::ShipAtSea(State(), owner, x, 1000);
         CShip& s = *State().ships.GetShip(i);

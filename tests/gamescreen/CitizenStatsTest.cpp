@@ -36,7 +36,7 @@ TEST(CitizenMoods, EachMoodHasItsWord) {
 
 class CitizenStatsInGame : public test::DataSetGameFixture {
 protected:
-    CTown& Town(int t) { return *TheSession().State().world.GetTown(uint32_t(t)); }
+    CTown& Town(int t) { return *TheSession().MutableState().world.GetTown(uint32_t(t)); }
     // A town whose three classes are content and housed, the mood steady.
     void Settle(CTown& t) {
         t.citizens = {100, 300, 900, 40};
@@ -50,7 +50,7 @@ protected:
 // below twice its supply score is rising (the town's day moves it up), one
 // above it falling, one at it steady.
 TEST_F(CitizenStatsInGame, HousingAndTrendFollowTheTownsDay) {
-    CGameState& state = TheSession().State();
+    CGameState& state = TheSession().MutableState();
     CTown& t = Town(0);
     Settle(t);
     t.housingSpace[2] = 1000;
@@ -78,7 +78,7 @@ TEST_F(CitizenStatsInGame, HousingAndTrendFollowTheTownsDay) {
 }
 
 TEST_F(CitizenStatsInGame, TheInhabitantsButtonShowsTheTownInView) {
-    CGameState& state = TheSession().State();
+    CGameState& state = TheSession().MutableState();
     for (int i = 0; i < 5; ++i) Settle(Town(i));
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);

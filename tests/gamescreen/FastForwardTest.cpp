@@ -25,7 +25,7 @@ constexpr int kVkF12 = kVkF1 + 11;
 class FastForwardTest : public GameScreenFixture {
 protected:
     CFastForwardScreen& Fast() { return *FindWindow<CFastForwardScreen>(); }
-    CGameState& State() { return Session().State(); }
+    CGameState& State() { return Session().MutableState(); }
     uint8_t Local() { return static_cast<uint8_t>(State().seat.localMerchant); }
     uint16_t ShipAt(uint8_t owner, int x, int y, uint8_t shipClass = 0, uint8_t heading = 0,
                     uint16_t shipState = kShipAtSea) {

@@ -46,7 +46,7 @@ protected:
         std::memset(g_KeyState, 0, sizeof g_KeyState);
         DataSetGameFixture::TearDown();
     }
-    static CGameState& State() { return TheSession().State(); }
+    static CGameState& State() { return TheSession().MutableState(); }
     static CShipList& List() { return *FindWindow<CShipList>(); }
     static CShip& Ship(uint16_t i) { return *State().ships.GetShip(i); }
 

@@ -188,8 +188,8 @@ TEST_F(FrameTest, PiecesAndButtonsSitWhereTheSizeSaysAndOtherWidthsTakeAFittingL
 class ChoosingOptions : public CScreen {
 public:
     int OnFrame() override {
-        TheSession().State().settings.resolution = resolution;
-        TheSession().State().settings.colourDepth = 0;
+        TheSession().MutableState().settings.resolution = resolution;
+        TheSession().MutableState().settings.colourDepth = 0;
         return kScreenBack;
     }
     int resolution = 0;
@@ -263,7 +263,7 @@ TEST_F(FrameTest, ButtonStatesFollowTheViewMode) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Start(c.gameType);
-        CWorld& world = Session().State().world;
+        CWorld& world = Session().MutableState().world;
         world.GetTown(2)->situation = 0;
         world.GetTown(2)->mayor = 0xFF;
         world.GetTown(3)->situation = 0x40;
@@ -291,7 +291,7 @@ TEST_F(FrameTest, ButtonStatesFollowTheViewMode) {
 
 TEST_F(FrameTest, TownModeKeepsItsTownAndReadsItsLine) {
     Start(CGameSettings::kHotseat);
-    CGameState& state = Session().State();
+    CGameState& state = Session().MutableState();
     screen.SetTownView(130);
     EXPECT_EQ(screen.GetViewMode(), CGameScreen::kTownMode);
     EXPECT_EQ(screen.GetShownTown(), 2);
@@ -322,8 +322,8 @@ TEST_F(FrameTest, TownModeKeepsItsTownAndReadsItsLine) {
 TEST_F(FrameTest, ShipCountsFollowTheShipManagerInChartMode) {
     Start();
     screen.SetSeaChartView();
-    Session().State().ships.localInPort = 3;
-    Session().State().ships.localAtSea = 12;
+    Session().MutableState().ships.localInPort = 3;
+    Session().MutableState().ships.localAtSea = 12;
     screen.OnFrame();
     EXPECT_EQ(screen.GetShipsInPortText(), "3");
 }
@@ -342,7 +342,7 @@ TEST(TopBarText, MoneyAndDate) {
 
 TEST_F(FrameTest, TheCounterRollsToTheCashInStepsAndCatchesUpAfterSlowFrames) {
     StartFramed();
-    CGameState& state = Session().State();
+    CGameState& state = Session().MutableState();
     CMerchant& local = *state.world.GetMerchant(static_cast<uint16_t>(state.seat.localMerchant));
     auto roll = [&](int32_t from, int32_t to, const std::vector<uint32_t>& gaps) {
         local.cash = from;
@@ -381,7 +381,7 @@ TEST_F(FrameTest, TheCounterRollsToTheCashInStepsAndCatchesUpAfterSlowFrames) {
 // further rise while it rises lets it play on.
 TEST_F(FrameTest, TheBagRisesAndFallsWithTheCashAndPlaysOn) {
     StartFramed();
-    CGameState& state = Session().State();
+    CGameState& state = Session().MutableState();
     CMerchant& local = *state.world.GetMerchant(static_cast<uint16_t>(state.seat.localMerchant));
     CAnimButton& bag = *screen.GetMoneyAnim();
     local.cash = 0;
@@ -410,7 +410,7 @@ TEST_F(FrameTest, TheBagRisesAndFallsWithTheCashAndPlaysOn) {
 
 TEST_F(FrameTest, TheDateLineAndTheDialFollowTheTick) {
     StartFramed();
-    CWorld& world = Session().State().world;
+    CWorld& world = Session().MutableState().world;
     world.tick = 10 * kTicksPerDay + 100;
     world.day = 11;
     world.month = 2;

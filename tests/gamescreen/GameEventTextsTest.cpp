@@ -27,9 +27,9 @@ protected:
         std::filesystem::current_path(VELMORA_DATA_DIR);
         // The name lists are read once a run: here from the data set,
         // whatever folder an earlier test read them from.
-        TheSession().State().names.Clear();
+        TheSession().MutableState().names.Clear();
         test::MakeSmallGame(TheSession());
-        CWorld& world = TheSession().State().world;
+        CWorld& world = TheSession().MutableState().world;
         // Merchant 0, a man, is played here; merchant 1, a woman, elsewhere.
         CMerchant& him = *world.GetMerchant(0);
         him.isMale = 1;

@@ -55,7 +55,7 @@ protected:
         g_FrameClock.frameTime = FrameTimerNow() - g_FrameClock.pauseOffset;
     }
     CFrameClock m_clock;
-    CGameState& State() { return TheSession().State(); }
+    CGameState& State() { return TheSession().MutableState(); }
     CEventVideoWindow& Window() { return *FindWindow<CEventVideoWindow>(); }
     uint8_t Home() { return State().world.GetMerchant(0)->homeTown; }
     std::string TownName(uint32_t t) { return std::string(State().names.GetTownName(t)); }

@@ -88,7 +88,7 @@ TEST_F(GameScreenDataTest, AGameRunsTwoHundredFramesAndShowsANotice) {
 TEST_F(GameScreenDataTest, ButtonZeroShowsTheShipInPortOnTheShipMenu) {
     ASSERT_TRUE(screen.Init());
     ASSERT_NE(FindWindow<CSideMenu_Ship>(), nullptr);
-    CGameState& state = TheSession().State();
+    CGameState& state = TheSession().MutableState();
     // The local player's ship in his home town carries honey.
     CMerchant& me = *state.world.GetMerchant(static_cast<uint16_t>(state.seat.localMerchant));
     const uint8_t home = me.homeTown < state.world.GetTownCount() ? me.homeTown : 0;
@@ -264,7 +264,7 @@ TEST_F(GameScreenDataTest, TheChartsTopBarReplacesEveryTextOfTheTowns) {
 // beside it once the tooltip's delay has run out.
 TEST_F(GameScreenDataTest, RestingThePointerOnAHouseShowsItsName) {
     EXPECT_EQ(LoadResString(30042), "Casa de madera");
-    TheSession().State().settings.tooltips = 1;
+    TheSession().MutableState().settings.tooltips = 1;
     ASSERT_TRUE(screen.Init());
     ASSERT_NE(FindWindow<CLightningView>(), nullptr);
     CLightningView& view = *FindWindow<CLightningView>();

@@ -84,7 +84,7 @@ protected:
         if (!g_ResourceTable.FindByID(500)) {
             ASSERT_TRUE(g_ResourceTable.LoadTexture("scripts/screengame.ini", 500));
         }
-        TheSession().State().settings.gameType = gameType;
+        TheSession().MutableState().settings.gameType = gameType;
         ASSERT_TRUE(screen.Init());
         screen.SetTextMetrics(&metrics);
         screen.SetViewWidth(kViewWidth);

@@ -150,7 +150,7 @@ TEST_F(GameScreenTest, TheNewsIconStandsForTheMessagesButtonUntilItsTimeOrAClick
 TEST_F(GameScreenTest, UpdateClearsTheChangeMarksAndRunsTheSessionLoopOnce) {
     Start();
     Session().timeRuns = 0;
-    CShipManager& ships = Session().State().ships;
+    CShipManager& ships = Session().MutableState().ships;
     ASSERT_GT(ships.ShipCount(), 0);
     for (uint16_t i = 0; i < ships.ShipCount(); ++i) ships.GetShip(i)->changeFlags = 0xFFFF;
     // A pass takes at most 52 commands: 60 leave 8 after one pass.
@@ -167,7 +167,7 @@ TEST_F(GameScreenTest, FramesWhileTimeStandsStillLeaveTheSavedGameAsItWas) {
     Session().timeRuns = 0;
     auto save = [] {
         ByteWriter w;
-        Session().SaveGameState(Session().State(), w);
+        Session().SaveGameState(Session().MutableState(), w);
         return w.Take();
     };
     const std::vector<uint8_t> before = save();
@@ -294,7 +294,7 @@ TEST_F(GameScreenTest, ALetterToTheLocalMerchantReachesTheNoticeTicker) {
     } restore{previousSound, sound};
 
     Start();
-    CGameState& state = Session().State();
+    CGameState& state = Session().MutableState();
     state.world.GetMerchant(0)->letterNotify = 0xFF;
     // A personal letter, which every merchant receives by default.
     CLetter letter;
@@ -335,7 +335,7 @@ TEST_F(GameScreenTest, NoticesOfTheModelStopFastTimeThroughTheSession) {
 
     Start(CGameSettings::kHotseat);
     session.severalPlayersMode = 1;
-    session.State().world.GetMerchant(1)->computerFlags = 0;
+    session.MutableState().world.GetMerchant(1)->computerFlags = 0;
     session.localMerchant = 0;
     GameView().InterruptForEvent(1, 0, 0, 0, 16, 0xFFFF);
     EXPECT_EQ(session.pending[0].merchant, 1);
@@ -352,7 +352,7 @@ TEST_F(GameScreenTest, NoticesOfTheModelStopFastTimeThroughTheSession) {
 TEST_F(GameScreenTest, TheLocalAldermansElectionRecordsTheWonGame) {
     Start();
     Session().localMerchant = 0;
-    CGameState& state = Session().State();
+    CGameState& state = Session().MutableState();
     const uint32_t due = (state.world.tick & ~0xFFu) + 256 + 252;
     CEvent* ev = state.events.Schedule(due);
     ASSERT_NE(ev, nullptr);

@@ -33,7 +33,7 @@ namespace {
 
 class ModelOnScreenTest : public test::DataSetGameFixture {
 protected:
-    CGameState& State() { return TheSession().State(); }
+    CGameState& State() { return TheSession().MutableState(); }
     uint16_t Local() { return static_cast<uint16_t>(State().seat.localMerchant); }
     uint8_t Home() { return State().world.GetMerchant(Local())->homeTown; }
     void Start(bool videos) {

@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_data.Open(kScreenW, kScreenH));
         test::MakeSmallGame(TheSession());
-        ASSERT_TRUE(TheSession().State().townTable.LoadAll("./scripts/StadtDaten.ini"));
+        ASSERT_TRUE(TheSession().MutableState().townTable.LoadAll("./scripts/StadtDaten.ini"));
     }
     void TearDown() override {
         test::EndSmallGame(TheSession());
@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(NavMapPixelTest, CoastsHomeTownAndTheShipLyingAtHome) {
-    CGameState& state = TheSession().State();
+    CGameState& state = TheSession().MutableState();
     CNavMap chart;
     chart.SetPos(0, kTop);
     chart.SetSize(kScreenW, kScreenH - kTop, 0);
@@ -119,7 +119,7 @@ TEST_F(NavMapPixelTest, AShipShortOfSailorsShowsTheCrewNotice) {
         }
         std::vector<uint16_t> ships;
     } view;
-    CGameState& state = TheSession().State();
+    CGameState& state = TheSession().MutableState();
     const uint16_t ship = test::AddFleetShip(state, static_cast<uint8_t>(state.seat.localMerchant), 0, "Pobre",
                                              kShipIdle, 0);
     state.ships.GetShip(ship)->crew = 1;

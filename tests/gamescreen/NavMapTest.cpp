@@ -53,7 +53,7 @@ protected:
     }
     // The local merchant's two ships, both his, the first at sea at (x, y).
     static CShip& OwnShipAtSea(int x, int y) {
-        CGameState& state = Session().State();
+        CGameState& state = Session().MutableState();
         CMerchant& m = *state.world.GetMerchant(0);
         m.firstShip = 0;
         CShip& a = *state.ships.GetShip(0);
@@ -68,7 +68,7 @@ protected:
         return a;
     }
     static TownTableEntry& Entry(uint32_t town) {
-        CGameState& state = Session().State();
+        CGameState& state = Session().MutableState();
         return state.townTable.Edit(state.world.townTableIndex[town]);
     }
 };
@@ -172,7 +172,7 @@ TEST_F(NavMapTest, AFrameAfterAPauseScrollsAtMost128PixelsAndKeysBeatEdges) {
 }
 
 TEST_F(NavMapTest, ClicksOnTownsShowTheTownOnlyWhereThePlayerIs) {
-    CGameState& state = Session().State();
+    CGameState& state = Session().MutableState();
     OwnShipAtSea(500, 500);
     CShip& inPort = *state.ships.GetShip(1);
     inPort.state = kShipIdle;
@@ -199,7 +199,7 @@ TEST_F(NavMapTest, ClicksOnTownsShowTheTownOnlyWhereThePlayerIs) {
 }
 
 TEST_F(NavMapTest, HarbourLabelsHoldTheOwnShipsLyingThere) {
-    CGameState& state = Session().State();
+    CGameState& state = Session().MutableState();
     OwnShipAtSea(500, 500);
     CShip& inPort = *state.ships.GetShip(1);
     inPort.state = kShipIdle;
@@ -237,7 +237,7 @@ TEST_F(NavMapTest, ADragShorterThan20PixelsIsStillAClick) {
 }
 
 TEST_F(NavMapTest, OwnerTintsAndStatusIcons) {
-    CGameState& state = Session().State();
+    CGameState& state = Session().MutableState();
     CShip ship;
     const struct {
         uint8_t owner;
@@ -364,7 +364,7 @@ public:
 };
 
 TEST_F(NavMapTest, DraggingARoutePointSendsTheShipThroughIt) {
-    CGameState& state = Session().State();
+    CGameState& state = Session().MutableState();
     // Open water everywhere.
     std::vector<uint8_t> sea(640 * 472, 0);
     ASSERT_TRUE(state.navigator.SetData(640, 472, sea, {{0, 0}}, {NavMatrixEntry{}}));
@@ -408,7 +408,7 @@ TEST_F(NavMapTest, DraggingARoutePointSendsTheShipThroughIt) {
 }
 
 TEST_F(NavMapTest, ARightClickOnAShipInSightAttacksOnlyWhatMayBeAttacked) {
-    CGameState& state = Session().State();
+    CGameState& state = Session().MutableState();
     CShip& own = OwnShipAtSea(500, 500);
     CShip& seen = *state.ships.GetShip(1);
     seen.owner = 1;
@@ -459,7 +459,7 @@ TEST_F(NavMapTest, ARightClickOnAShipInSightAttacksOnlyWhatMayBeAttacked) {
 TEST_F(NavMapTest, TheGameFreesAndGrowsRouteSlotsAndKeepsOfficeMarks) {
     Start();
     ASSERT_NE(FindWindow<CNavMap>(), nullptr);
-    CGameState& state = Session().State();
+    CGameState& state = Session().MutableState();
     // The chart is made hidden, with the local player's office towns marked.
     EXPECT_FALSE(FindWindow<CNavMap>()->IsVisible());
     EXPECT_TRUE(FindWindow<CNavMap>()->IsOfficeTown(0));
@@ -517,7 +517,7 @@ TEST_F(NavMapTest, ShipsOutOfSightStayAWhileWhereOthersSailApart) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.gameType) << " " << c.timeMode);
         Start(c.gameType);
-        CGameState& state = Session().State();
+        CGameState& state = Session().MutableState();
         CShip& ship = OwnShipAtSea(500, 500);
         ship.town = 255;
         ship.destTown = 2;

@@ -59,7 +59,7 @@ namespace {
 
 class RunningGameTest : public test::DataSetGameFixture {
 protected:
-    CGameState& State() { return TheSession().State(); }
+    CGameState& State() { return TheSession().MutableState(); }
     uint16_t Local() { return static_cast<uint16_t>(State().seat.localMerchant); }
     uint8_t Home() { return State().world.GetMerchant(Local())->homeTown; }
     // A town of the game that is not the local player's home.
@@ -541,7 +541,7 @@ class GameEndTest : public test::GameScreenFixture {};
 TEST_F(GameEndTest, TheEndOfTheGameFreesItsMissions) {
     Start();
     dir.Write("scripts/missions_spa.ini", "[GroupEinzel]\nInclude=5 7\n");
-    Session().State().missions.ReadGroup("Einzel", false);
+    Session().MutableState().missions.ReadGroup("Einzel", false);
     ASSERT_EQ(Session().State().missions.Count(), 2u);
     screen.EndGame();
     EXPECT_EQ(Session().State().missions.Count(), 0u);

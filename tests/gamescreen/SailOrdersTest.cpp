@@ -81,7 +81,7 @@ protected:
     }
     // Towns in a row on the chart, water west of x 1200; nothing queued.
     static void PrepareWorld() {
-        CGameState& state = Session().State();
+        CGameState& state = Session().MutableState();
         ASSERT_EQ(state.seat.localMerchant, 0u);
         for (uint32_t t = 0; t < state.world.GetTownCount(); ++t) {
             TownTableEntry& e = state.townTable.Edit(state.world.townTableIndex[t]);
@@ -106,7 +106,7 @@ protected:
         GameScreenFixture::TearDown();
     }
 
-    static CGameState& State() { return Session().State(); }
+    static CGameState& State() { return Session().MutableState(); }
     static CShip& Ship(uint16_t i) { return *State().ships.GetShip(i); }
     // A sound ship of the local player, its crew in good spirits.
     static uint16_t Own(uint8_t town, const char* name, uint8_t cls = 0) {

@@ -47,7 +47,7 @@ protected:
         town.buildingFlags |= TownBuildings::kMarketOpen | TownBuildings::kMarketHall | TownBuildings::kQuay;
         g_FrameClock.gameClock = 100000;
     }
-    static CGameState& State() { return TheSession().State(); }
+    static CGameState& State() { return TheSession().MutableState(); }
     static CShip& Ship(uint16_t i) { return *State().ships.GetShip(i); }
     uint16_t AddShip(uint8_t owner, const char* name) {
         return test::AddFleetShip(State(), owner, home, name, kShipIdle, 1);

@@ -35,7 +35,7 @@ protected:
         ASSERT_NE(FindWindow<CShipNameDialog>(), nullptr);
         TheSession().outgoing.SetCount(0);
     }
-    static CGameState& State() { return TheSession().State(); }
+    static CGameState& State() { return TheSession().MutableState(); }
     static CShipNameDialog& Dialog() { return *FindWindow<CShipNameDialog>(); }
     static uint16_t Add(const char* name, uint16_t shipState = kShipIdle, uint8_t cls = 0, uint8_t owner = 0) {
         return test::AddFleetShip(State(), owner, 1, name, shipState, cls);

@@ -36,7 +36,7 @@ protected:
         std::memset(g_KeyState, 0, sizeof g_KeyState);
         GameScreenFixture::TearDown();
     }
-    static CGameState& State() { return Session().State(); }
+    static CGameState& State() { return Session().MutableState(); }
     static CSideMenu_Ship& Menu() { return *FindWindow<CSideMenu_Ship>(); }
 
     uint16_t AddShip(uint8_t owner, uint8_t town, const char* name, uint16_t state = kShipIdle) {

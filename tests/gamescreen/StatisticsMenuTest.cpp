@@ -66,7 +66,7 @@ TEST(StatisticsValueAxis, TheStepIsTheFirstTallerThanOneAndAHalfLines) {
 
 class StatisticsInGame : public test::DataSetGameFixture {
 protected:
-    CGameState& State() { return TheSession().State(); }
+    CGameState& State() { return TheSession().MutableState(); }
     CTown& Town(int t) { return *State().world.GetTown(uint32_t(t)); }
     // Days of history: `fill` sets the day's figures, then the day's
     // sample is taken and the calendar moves on.

@@ -29,7 +29,7 @@ TEST_F(SyncNoticeTest, TheNoticeReplacesAnOpenQuestion) {
     question.callback = [&heard](int result) { heard = result; };
     ASSERT_TRUE(FindWindow<CDialogParchment>()->Show(std::move(question)));
 
-    ExecuteCommand(TheSession().State(), ToCommand(cmd::ReportSyncFailure{}));
+    ExecuteCommand(TheSession().MutableState(), ToCommand(cmd::ReportSyncFailure{}));
     EXPECT_EQ(heard, CDialogParchment::kClosed) << "the question was closed without an answer";
     ASSERT_TRUE(FindWindow<CDialogParchment>()->IsShown());
     EXPECT_FALSE(FindWindow<CDialogParchment>()->GetCallback()) << "the notice calls nobody back";

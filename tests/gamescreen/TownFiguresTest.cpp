@@ -22,7 +22,7 @@ protected:
         test::TestWalker::Variants().Release();
         DataSetGameFixture::TearDown();
     }
-    CGameState& State() { return TheSession().State(); }
+    CGameState& State() { return TheSession().MutableState(); }
 };
 
 TEST_F(TownFiguresTest, AThousandFramesOfWalkingFiguresLeaveTheGameAsItWas) {

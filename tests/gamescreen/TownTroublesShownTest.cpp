@@ -43,7 +43,7 @@ protected:
         DataSetGameFixture::TearDown();
         g_ScreenList.SetGameScreen(nullptr);
     }
-    CGameState& State() { return TheSession().State(); }
+    CGameState& State() { return TheSession().MutableState(); }
     uint8_t Home() {
         return State().world.GetMerchant(static_cast<uint16_t>(State().seat.localMerchant))->homeTown;
     }

@@ -33,7 +33,7 @@ protected:
                                        "ColumnSize = 50 20 20 20 20 20\n");
         ASSERT_NE(FindWindow<CTradeParchment>(), nullptr);
         FindWindow<CTradeParchment>()->Load("./scripts/trade.ini", 0);
-        CGameState& state = Session().State();
+        CGameState& state = Session().MutableState();
         const uint16_t player = static_cast<uint16_t>(state.seat.localMerchant);
         merchant = state.world.GetMerchant(player);
         merchant->cash = 50000;
@@ -58,7 +58,7 @@ protected:
 TEST_F(TradeEndToEndTest, AClickBuysGrainAndTheNextPassShowsCargoAndCash) {
     ASSERT_NO_FATAL_FAILURE(SetUpMarket());
     CTradeParchment& window = *FindWindow<CTradeParchment>();
-    CGameState& state = Session().State();
+    CGameState& state = Session().MutableState();
     CMerchant& merchant = *this->merchant;
     CShip* s = shipRecord;
     const uint16_t ship = shipIndex;

@@ -77,7 +77,7 @@ void MakeSmallGame(CGameSession& session) {
     session.Reset();
     session.OpenLocalGame(kSessionSingle | kSessionRunning);
     session.ResetGameState();
-    CGameState& state = session.State();
+    CGameState& state = session.MutableState();
     CWorld& world = state.world;
     state.settings = CGameSettings{};
     state.settings.gameType = CGameSettings::kSinglePlayer;
@@ -104,14 +104,14 @@ void MakeSmallGame(CGameSession& session) {
 void EndSmallGame(CGameSession& session) {
     session.ResetGameState();
     session.Reset();
-    session.State().world.Clear(0);
-    session.State().statistics.Clear();
+    session.MutableState().world.Clear(0);
+    session.MutableState().statistics.Clear();
 }
 
 bool PlaySessionWeek(CGameSession& session, const std::function<void(int frame)>& beforeFrame) {
-    CWorld& world = session.State().world;
+    CWorld& world = session.MutableState().world;
     world.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
-    for (int t = 0; t < 4; ++t) world.AppendTown(static_cast<uint8_t>(t), 0, session.State().names);
+    for (int t = 0; t < 4; ++t) world.AppendTown(static_cast<uint8_t>(t), 0, session.MutableState().names);
     for (int m = 0; m < 3; ++m) world.AddMerchant(static_cast<uint8_t>(m), m == 0 ? 0 : 1, 1, 2);
     world.FinishSetup(1);
     session.QueueCommand(CGameCommand(kSetTimeParams, 234, 25, int32_t(kTimeFast), 1));

@@ -10,6 +10,6 @@ CGameSession& TestSession() {
     return session;
 }
 
-CGameState& TestState() { return TestSession().State(); }
+CGameState& TestState() { return TestSession().MutableState(); }
 
 } // namespace velmora

@@ -160,7 +160,7 @@ const SharedGame& FortyTownGame() {
         auto session = std::make_unique<CGameSession>();
         session->modeFlags = kSessionHotseat;
         session->ownSlot = 0;
-        CGameState& state = session->State();
+        CGameState& state = session->MutableState();
         {
             test::InDataFolder data;
             state.townTable.LoadAll();

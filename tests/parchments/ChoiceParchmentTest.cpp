@@ -56,7 +56,7 @@ protected:
         list.SetMetrics(&metrics);
 
         // Merchants 0 to 2, one family name starting with an accented letter.
-        CGameState& state = TheSession().State();
+        CGameState& state = TheSession().MutableState();
         const char* families[] = {"Zorro", "Álvarez", "Aranda"};
         for (int m = 0; m < 3; ++m) {
             state.world.AddMerchant(0, 0, 1, 2);

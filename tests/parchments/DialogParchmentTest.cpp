@@ -107,7 +107,7 @@ protected:
 
         // Two merchants with names of their own, three towns (table rows 7,
         // 8 and 9).
-        CGameState& state = TheSession().State();
+        CGameState& state = TheSession().MutableState();
         for (int t = 7; t < 10; ++t) state.world.AppendTown(static_cast<uint8_t>(t), 0, state.names);
         for (int m = 0; m < 2; ++m) {
             state.world.AddMerchant(0, 0, 1, 2);

@@ -59,7 +59,7 @@ protected:
 
         session.OpenLocalGame(kSessionSingle | kSessionRunning);
         session.localMerchant = kPlayer;
-        CGameState& state = session.State();
+        CGameState& state = session.MutableState();
         for (uint8_t t = 0; t < 2; ++t) state.world.AppendTown(t, 0, state.names);
         for (int m = 0; m < 2; ++m) state.world.AddMerchant(0, m == 0 ? 0 : 1, 1, 2);
         state.world.GetMerchant(kPlayer)->cash = 1000000;
@@ -84,8 +84,8 @@ protected:
         std::memset(g_KeyState, 0, sizeof g_KeyState);
     }
 
-    CTown& Town() { return *session.State().world.GetTown(kTown); }
-    CShip& Ship() { return *session.State().ships.GetShip(ship); }
+    CTown& Town() { return *session.MutableState().world.GetTown(kTown); }
+    CShip& Ship() { return *session.MutableState().ships.GetShip(ship); }
     // The ship's capacity leaves `barrels` of room over its cargo.
     void SetRoom(int32_t barrels) {
         CShip& s = Ship();
@@ -278,7 +278,7 @@ TEST_F(TradeParchmentTest, WeaponsMoveInPiecesAndShipWeaponsByType) {
 }
 
 TEST_F(TradeParchmentTest, AConvoyTradesWithThePlayersShipsInIt) {
-    CGameState& state = session.State();
+    CGameState& state = session.MutableState();
     CShipManager& ships = state.ships;
     uint16_t second = 0, foreign = 0;
     ASSERT_NE(ships.AllocShip(state.world, state.townTable, &second, kTown, ShipKind::InPort), nullptr);
@@ -351,7 +351,7 @@ TEST_F(TradeParchmentTest, AClosedMarketOrABoycottDisablesBuyingAndSelling) {
     EXPECT_TRUE(Click(window.GetSecondButton(kBeer)).empty());
 
     Town().buildingFlags |= TownBuildings::kMarketOpen;
-    session.State().world.GetMerchant(kPlayer)->banMask = 1u << kTown;
+    session.MutableState().world.GetMerchant(kPlayer)->banMask = 1u << kTown;
     window.Update();
     EXPECT_FALSE(window.GetSecondButton(kBeer).IsEnabled());
     EXPECT_TRUE(Click(window.GetSecondButton(kBeer)).empty());
@@ -438,7 +438,7 @@ TEST_F(TradeParchmentTest, TheHoveredPriceFitsTheHoldAndFadesAfterwards) {
     Hover(2, kGrain);
     window.Update();
     EXPECT_EQ(window.GetNoRoom(), CTradeParchment::kRightFull);
-    session.State().world.GetMerchant(kPlayer)->cash = 1;
+    session.MutableState().world.GetMerchant(kPlayer)->cash = 1;
     Hover(2, kBeer);
     window.Update();
     EXPECT_TRUE(window.IsTooExpensive());
@@ -474,7 +474,7 @@ TEST_F(TradeParchmentTest, ATransferThatDoesNotFitTurnsTheShipRed) {
 TEST_F(TradeParchmentTest, TheWindowDoesNotDecideTheTrade) {
     // More than the cash buys: the window asks, the handler cuts, and the
     // next frame shows what really happened.
-    session.State().world.GetMerchant(kPlayer)->cash = 100;
+    session.MutableState().world.GetMerchant(kPlayer)->cash = 100;
     SetRoom(30);
     Open(CTradeParchment::kTownShip, ship);
     Step(2);

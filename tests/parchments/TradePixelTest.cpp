@@ -66,7 +66,7 @@ TEST_F(TradePixelTest, TheMarketWindowShowsItsSheetTitleAmountsAndPictures) {
     ASSERT_EQ(window.GetRowCount(), 20);
     ASSERT_EQ(window.GetChart().GetColumnCount(), CTradeParchment::kColumns);
 
-    CGameState& state = session.State();
+    CGameState& state = session.MutableState();
     session.localMerchant = 0;
     state.world.AppendTown(0, 0, state.names);
     state.world.AddMerchant(0, 0, 1, 2);

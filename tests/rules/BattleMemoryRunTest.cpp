@@ -24,7 +24,7 @@ namespace {
 std::unique_ptr<CGameSession> GameAfterFights() {
     auto session = std::make_unique<CGameSession>();
     test::MakeSmallGame(*session);
-    CSeaBattleList& battles = session->State().battles;
+    CSeaBattleList& battles = session->MutableState().battles;
     battles.AddEncounter(0, 1, 255);
     battles.AddEncounter(1, 0, 255);
     battles.AddEncounter(1, 3, 40);
@@ -40,12 +40,12 @@ TEST(BattleMemoryRun, TwoRunsGiveOneGameAndTheMemoryEmpties) {
     auto first = GameAfterFights();
     auto second = GameAfterFights();
     ASSERT_EQ(first->State().battles.EncounterRowCount(), 100u);
-    PlayTicks(first->State(), 100);
-    PlayTicks(second->State(), 100);
+    PlayTicks(first->MutableState(), 100);
+    PlayTicks(second->MutableState(), 100);
     EXPECT_EQ(test::HashState(first->State()), test::HashState(second->State()));
     EXPECT_EQ(first->State().battles.EncounterRow(2)->size(), 0u); // 90 ticks are over
     EXPECT_EQ(first->State().battles.EncounterRow(0)->at(0).counter, 155);
-    PlayTicks(first->State(), 200);
+    PlayTicks(first->MutableState(), 200);
     EXPECT_EQ(first->State().battles.EncounterRowCount(), 0u) << "every fight forgotten";
     test::EndSmallGame(*first);
     test::EndSmallGame(*second);
@@ -53,7 +53,7 @@ TEST(BattleMemoryRun, TwoRunsGiveOneGameAndTheMemoryEmpties) {
 
 TEST(BattleMemoryRun, AGameSavedWithItsMemoryPlaysOn) {
     auto session = GameAfterFights();
-    CGameState& state = session->State();
+    CGameState& state = session->MutableState();
     PlayTicks(state, 30);
     auto loaded = test::ReloadedGame(state);
     ASSERT_NE(loaded, nullptr);

@@ -321,7 +321,7 @@ protected:
         battle.questionCountdown[0] = battle.questionCountdown[1] = CSeaBattle::kQuestionSteps;
     }
 
-    CGameState& State() { return session->State(); }
+    CGameState& State() { return session->MutableState(); }
 
     // A sea battle under way between the player's ship and the other
     // merchant's on the open sea; its index.

@@ -273,7 +273,7 @@ TEST_F(TownFounding, TheStandardMapBuildsTheSameWorldTwice) {
     for (auto& image : images) {
         auto session = std::make_unique<CGameSession>();
         session->ownSlot = 0;
-        CGameState& s = session->State();
+        CGameState& s = session->MutableState();
         ASSERT_TRUE(s.townTable.LoadAll());
         CGameSettings settings;
         settings.startYear = 1380;

@@ -86,7 +86,7 @@ SavedFiles FortyTownFiles() {
     maker.Reset();
     maker.OpenLocalGame(kSessionSingle | kSessionRunning);
     maker.ResetGameState();
-    CGameState& game = maker.State();
+    CGameState& game = maker.MutableState();
     game.world.Clear(1345 * kTicksPerYear + 59 * kTicksPerDay);
     for (int t = 0; t < 40; ++t) game.world.AppendTown(static_cast<uint8_t>(t), static_cast<uint8_t>(t), game.names);
     for (int m = 0; m < 45; ++m) {
@@ -337,8 +337,8 @@ TEST(GameTransferOverSockets, ANewGamesMapAndSettingsReachTheJoiningPlayer) {
         map.reducedTrades[e] = 3u << (i % 17);
     }
     map.names[5] = "Puerto de las Cuarenta Velas";
-    host->State().settings.startYear = 1380;
-    host->State().settings.gameSpeed = 4;
+    host->MutableState().settings.startYear = 1380;
+    host->MutableState().settings.gameSpeed = 4;
     // The lobby's frame hands the map and the settings to the network.
     host->ProcessCommands(0);
     auto client = Joiner(*host);

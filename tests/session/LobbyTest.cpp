@@ -41,9 +41,9 @@ std::vector<CGameCommand> QueuedLobbyCommands(CGameSession& session) {
 std::unique_ptr<CGameSession> LobbyMachine(int32_t own, int players = 8) {
     auto session = std::make_unique<CGameSession>();
     test::MakeSmallGame(*session);
-    session->State().outbox.clear();
+    session->MutableState().outbox.clear();
     // A fifth merchant, a computer's, for the seats a host hands out.
-    session->State().world.AddMerchant(4, 1, 2, 3);
+    session->MutableState().world.AddMerchant(4, 1, 2, 3);
     session->ownSlot = own;
     session->modeFlags = kSessionNetwork;
     session->OpenLobby(players);
@@ -100,7 +100,7 @@ TEST(LobbyCommands, NamesAndChatTravelInPiecesAndArriveWhole) {
     } names[] = {{thirty, {0, 12, 24}}, {"Jacob Fugger", {0, 12}}, {"", {0}}};
     for (const Case& c : names) {
         SCOPED_TRACE(c.name);
-        CLobbySlot& mine = sender->State().lobby.slots[1];
+        CLobbySlot& mine = sender->MutableState().lobby.slots[1];
         mine.name = c.name;
         mine.homeTown = 3;
         mine.ready = true;
@@ -113,7 +113,7 @@ TEST(LobbyCommands, NamesAndChatTravelInPiecesAndArriveWhole) {
         }
         std::vector<CGameCommand> sent = pieces;
         for (CGameCommand& p : sent) p.sender = 1;
-        RunLobbyCommands(other->State(), sent);
+        RunLobbyCommands(other->MutableState(), sent);
         const CLobbySlot& seen = other->State().lobby.slots[1];
         EXPECT_EQ(seen.name, c.name);
         EXPECT_EQ(seen.homeTown, 3);
@@ -136,7 +136,7 @@ TEST(LobbyCommands, NamesAndChatTravelInPiecesAndArriveWhole) {
         ASSERT_EQ(sent.size(), c.pieces);
         const uint32_t before = other->State().lobby.chatLinesAdded;
         for (size_t i = 0; i < sent.size(); ++i) {
-            ExecuteCommand(other->State(), sent[i]);
+            ExecuteCommand(other->MutableState(), sent[i]);
             EXPECT_EQ(other->State().lobby.chatLinesAdded, before + (i + 1 == sent.size() ? 1 : 0));
         }
         EXPECT_EQ(other->State().lobby.chat.back().text, c.text);
@@ -146,7 +146,7 @@ TEST(LobbyCommands, NamesAndChatTravelInPiecesAndArriveWhole) {
 
 TEST(LobbyCommands, TextsFromAnotherMachineAreBounded) {
     auto machine = LobbyMachine(0);
-    CGameState& state = machine->State();
+    CGameState& state = machine->MutableState();
     // A peer's pieces far beyond any name or line: the name keeps 47
     // characters, the chat line 255, and backslashes stay characters.
     for (int offset = 0; offset < 250; offset += 12) {
@@ -241,7 +241,7 @@ TEST(LobbyCommands, SlotChangesOneTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto machine = LobbyMachine(c.own, 4);
-        CGameState& state = machine->State();
+        CGameState& state = machine->MutableState();
         SeatSavedGamePlayers(state);
         const auto table = state.lobby.slots;
         EXPECT_EQ(test::RunCommandFrom(state, c.cmd, c.sender), c.accepted);
@@ -253,9 +253,9 @@ TEST(LobbyCommands, SlotChangesOneTable) {
     }
     // Outside the lobby the slot commands change nothing.
     auto closed = LobbyMachine(1);
-    closed->State().lobby.Close();
-    EXPECT_FALSE(test::RunCommandFrom(closed->State(), CGameCommand(kSetLobbySlots, 1, 0), kHostSlot));
-    EXPECT_FALSE(test::RunCommandFrom(closed->State(), CGameCommand(kResetLobbySlot, 1), 1));
+    closed->MutableState().lobby.Close();
+    EXPECT_FALSE(test::RunCommandFrom(closed->MutableState(), CGameCommand(kSetLobbySlots, 1, 0), kHostSlot));
+    EXPECT_FALSE(test::RunCommandFrom(closed->MutableState(), CGameCommand(kResetLobbySlot, 1), 1));
 }
 
 namespace {
@@ -400,7 +400,7 @@ TEST(LobbyCommands, EveryPlayerCommandIsTakenHonestAndRefusedForged) {
                   int32_t sender, bool accepted) {
         SCOPED_TRACE(name);
         auto machine = LobbyMachine(kHostSlot, 4);
-        CGameState& state = machine->State();
+        CGameState& state = machine->MutableState();
         if (phase == P::NewGameSetup) BeginNewGameSetup(state);
         else SeatSavedGamePlayers(state);
         if (phase == P::InPlay) state.lobby.Close();
@@ -436,14 +436,14 @@ TEST(LobbyCommands, ANewGameAndTheMenuFreeTheSeatsOfTheLastGame) {
     // session: a new world's merchant of that index is nobody's, and the
     // slot's own 167 must find the slot free.
     auto machine = LobbyMachine(kHostSlot, 4);
-    CGameState& state = machine->State();
+    CGameState& state = machine->MutableState();
     SeatSavedGamePlayers(state);
     state.slotMerchant[kHostSlot] = 0;
     ASSERT_TRUE(test::RunCommandFrom(state, CGameCommand(kNewGameStart, 1300 * kTicksPerYear, 0, 0, 0), kHostSlot));
     for (uint16_t m : state.slotMerchant) EXPECT_EQ(m, kNoSlotMerchant);
 
     auto left = LobbyMachine(kHostSlot, 4);
-    SeatSavedGamePlayers(left->State());
+    SeatSavedGamePlayers(left->MutableState());
     left->ResetGameState();
     for (uint16_t m : left->State().slotMerchant) EXPECT_EQ(m, kNoSlotMerchant);
 
@@ -451,7 +451,7 @@ TEST(LobbyCommands, ANewGameAndTheMenuFreeTheSeatsOfTheLastGame) {
     // the next game, started at the same machine, has four, and slot 3's
     // peer no longer acts for merchant 1, who is someone else now.
     auto next = LobbyMachine(kHostSlot);
-    RunLobbyCommands(next->State(), {CGameCommand(kSetSlotMerchants, CGameCommand::Pack8(0xFF, 0xFF, 4, 1), -1)});
+    RunLobbyCommands(next->MutableState(), {CGameCommand(kSetSlotMerchants, CGameCommand::Pack8(0xFF, 0xFF, 4, 1), -1)});
     ASSERT_EQ(next->State().slotMerchant[3], 1);
     test::MakeSmallGame(*next);
     ASSERT_EQ(next->State().world.GetMerchantCount(), 4u);
@@ -484,7 +484,7 @@ TEST(LobbyCommands, TheHostEndingTheGameDropsEverySlotAndLeavesTheNetwork) {
 
 TEST(LobbyCommands, AJoinedPlayersMerchantTakesTheLobbyChoicesAndNames) {
     auto client = LobbyMachine(2);
-    CGameState& state = client->State();
+    CGameState& state = client->MutableState();
     BeginNewGameSetup(state);
     CLobbySlot& own = state.lobby.slots[2];
     own.homeTown = 3;

@@ -320,7 +320,7 @@ TEST(NetTransport, HostAndTwoClientsKeepLockstepForThirtyDays) {
     // so none of them belongs to the network game.
     auto makeGame = [](CGameSession& s) {
         test::MakeSmallGame(s);
-        s.State().outbox.clear();
+        s.MutableState().outbox.clear();
     };
     auto host = std::make_unique<CGameSession>();
     makeGame(*host);
@@ -339,8 +339,8 @@ TEST(NetTransport, HostAndTwoClientsKeepLockstepForThirtyDays) {
     EXPECT_EQ(clients[1]->ownSlot, 2);
     CGameSession* all[3] = {host.get(), clients[0].get(), clients[1].get()};
     for (CGameSession* s : all) {
-        s->State().slotMerchant[1] = 1;
-        s->State().slotMerchant[2] = 2;
+        s->MutableState().slotMerchant[1] = 1;
+        s->MutableState().slotMerchant[2] = 2;
     }
     const int32_t cashBefore = host->State().world.GetMerchant(1)->cash;
     uint32_t clock = 0;
@@ -516,7 +516,7 @@ TEST(NetTransport, DamagedAndForgedPacketsAreDroppedNamingTheSlot) {
     test::MakeSmallGame(*host);
     // What the towns planned while the game was made is not the network
     // game's: the lobby commands that the login brings would send it.
-    host->State().outbox.clear();
+    host->MutableState().outbox.clear();
     host->Network().gamePort = 0;
     host->Network().searchPort = FreeSearchPort();
     ASSERT_EQ(host->HostGame(3, true, "Prueba", false), 1);

@@ -40,7 +40,7 @@ protected:
         auto session = std::make_unique<CGameSession>();
         session->modeFlags = kSessionSingle;
         session->ownSlot = 0;
-        CGameState& state = session->State();
+        CGameState& state = session->MutableState();
         EXPECT_TRUE(state.townTable.LoadAll());
         state.names.Load();
         EXPECT_TRUE(session->LoadMapSetup("Standard24"));
@@ -81,13 +81,13 @@ TEST_F(NewGameStart, TheStandardMapBuildsTheSameWorldFromOneSeed) {
     EXPECT_TRUE(renamed);
 
     ByteWriter imageA, imageB;
-    a->SaveGameState(a->State(), imageA);
-    b->SaveGameState(b->State(), imageB);
+    a->SaveGameState(a->MutableState(), imageA);
+    b->SaveGameState(b->MutableState(), imageB);
     EXPECT_EQ(imageA.Data(), imageB.Data());
 
     const uint32_t month = world.tick + 30 * kTicksPerDay;
-    AdvanceTime(a->State(), month);
-    AdvanceTime(b->State(), month);
+    AdvanceTime(a->MutableState(), month);
+    AdvanceTime(b->MutableState(), month);
     EXPECT_EQ(HashState(a->State()), HashState(b->State()));
 }
 
@@ -97,7 +97,7 @@ TEST_F(NewGameStart, TheStandardMapBuildsTheSameWorldFromOneSeed) {
 TEST_F(NewGameStart, AHostedGameOfOnePlayerRunsWithHisMerchantAtHome) {
     auto session = std::make_unique<CGameSession>();
     ASSERT_EQ(session->HostGame(1, false, "Sola", false), 1);
-    CGameState& state = session->State();
+    CGameState& state = session->MutableState();
     ASSERT_TRUE(state.townTable.LoadAll());
     state.names.Load();
     ASSERT_TRUE(session->LoadMapSetup("Standard24"));

@@ -150,7 +150,7 @@ TEST(RouteFiles, ARefusedFileLeavesTheRunningGameAndTheRouteEditAsTheyWere) {
     TempDir dir(true);
     CGameSession session;
     MakeSmallGame(session);
-    CGameState& state = session.State();
+    CGameState& state = session.MutableState();
     const uint16_t ship = AddFleetShip(state, 0, 0, "Buena Ruta", kShipIdle);
     const uint16_t first = GiveShipRoute(state, ship, {0, 2, 4});
     ASSERT_NE(first, 0xFFFF);

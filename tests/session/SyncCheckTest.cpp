@@ -102,7 +102,7 @@ struct LoopbackGame {
             clients.push_back(std::move(c));
         }
         for (CGameSession* s : All())
-            for (int slot = 0; slot <= clientCount; ++slot) s->State().slotMerchant[slot] = static_cast<uint16_t>(slot);
+            for (int slot = 0; slot <= clientCount; ++slot) s->MutableState().slotMerchant[slot] = static_cast<uint16_t>(slot);
         for (size_t i = 0; i < clients.size(); ++i) clients[i]->localMerchant = static_cast<uint32_t>(i + 1);
     }
     ~LoopbackGame() {
@@ -110,7 +110,7 @@ struct LoopbackGame {
     }
     static void Make(CGameSession& s) {
         test::MakeSmallGame(s);
-        s.State().outbox.clear();
+        s.MutableState().outbox.clear();
     }
     std::vector<CGameSession*> All() {
         std::vector<CGameSession*> all{host.get()};
@@ -147,7 +147,7 @@ protected:
         state().outbox.clear();
     }
     void TearDown() override { test::EndSmallGame(session); }
-    CGameState& state() { return session.State(); }
+    CGameState& state() { return session.MutableState(); }
     // Ships in use and merchants of the small game.
     size_t ShipsInUse() {
         size_t n = 0;
@@ -265,7 +265,7 @@ TEST(SyncCheckOverNetwork, ADriftedClientMakesEveryMachineSaveAndShowTheNoticeOn
     host.modeFlags |= kSessionRunning;
     // Each machine saves into the folder of its own game type, so the two
     // saves of this one process are told apart.
-    host.State().settings.gameType = CGameSettings::kLanGame;
+    host.MutableState().settings.gameType = CGameSettings::kLanGame;
     const std::string hostSave = dir.File(CGameSession::SavePath(CGameSession::SaveFolder(CGameSettings::kLanGame), "NETZWERK", ".vlm"));
     const std::string clientSave = dir.File(CGameSession::SavePath(CGameSession::SaveFolder(CGameSettings::kSinglePlayer), "NETZWERK", ".vlm"));
 
@@ -288,7 +288,7 @@ TEST(SyncCheckOverNetwork, ADriftedClientMakesEveryMachineSaveAndShowTheNoticeOn
     EXPECT_EQ(host.syncRecord, SyncReportOf(host.State())) << "the reports became the reference";
     EXPECT_TRUE(view.Failures().empty());
 
-    client.State().world.GetTown(2)->stock[5] += 40;
+    client.MutableState().world.GetTown(2)->stock[5] += 40;
     EXPECT_NE(SyncChecksums(host.State()), SyncChecksums(client.State()));
     ASSERT_TRUE(check());
     ASSERT_TRUE(game.Until([&] {
@@ -310,7 +310,7 @@ TEST(LeavingAGame, AClientsLeaveHandsItsMerchantToTheComputerEverywhere) {
     LoopbackGame game(2);
     CGameSession& leaving = *game.clients[0];
     // Merchant 1 is a player's.
-    for (CGameSession* s : game.All()) s->State().world.GetMerchant(1)->computerFlags = 0;
+    for (CGameSession* s : game.All()) s->MutableState().world.GetMerchant(1)->computerFlags = 0;
 
     leaving.AnnounceLeave();
     ASSERT_TRUE(game.Until([&] { return !leaving.IsNetwork(); }));
@@ -333,7 +333,7 @@ TEST(LeavingAGame, OnlyTheSlotsOwnMerchantLeavesAndTheHostsLeaveEndsTheGame) {
     SyncRecordingView view;
     CGameSession session;
     test::MakeSmallGame(session);
-    CGameState& state = session.State();
+    CGameState& state = session.MutableState();
     for (uint16_t m = 0; m < 3; ++m) {
         state.world.GetMerchant(m)->computerFlags = 0;
         state.slotMerchant[m] = m;

@@ -66,7 +66,7 @@ protected:
         State().world.year = 1302;
     }
     void TearDown() override { test::EndSmallGame(TheSession()); }
-    static CGameState& State() { return TheSession().State(); }
+    static CGameState& State() { return TheSession().MutableState(); }
     static std::string Town(int t) { return std::string(State().names.GetTownName(static_cast<uint32_t>(t))); }
 };
 
@@ -138,7 +138,7 @@ protected:
         g_FrameClock.gameClock = 100000;
         Sent();
     }
-    static CGameState& State() { return TheSession().State(); }
+    static CGameState& State() { return TheSession().MutableState(); }
     static std::vector<CGameCommand> Sent() {
         CGameSession& session = TheSession();
         std::vector<CGameCommand> out(session.outgoing.Commands().begin(), session.outgoing.Commands().end());

@@ -41,7 +41,7 @@ protected:
         State().world.tick = kNow;
     }
     void TearDown() override { test::EndSmallGame(TheSession()); }
-    static CGameState& State() { return TheSession().State(); }
+    static CGameState& State() { return TheSession().MutableState(); }
 
     // Words of the small game, as the texts must show them.
     static std::string Town(int t) { return std::string(State().names.GetTownName(static_cast<uint32_t>(t))); }

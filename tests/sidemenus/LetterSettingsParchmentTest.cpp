@@ -82,7 +82,7 @@ protected:
         m_files.reset();
         DataSetGameFixture::TearDown();
     }
-    static CGameState& State() { return TheSession().State(); }
+    static CGameState& State() { return TheSession().MutableState(); }
     static CLetterSettingsParchment& Page() { return FindWindow<CSideMenu_Infos>()->GetSettingsPage(); }
     static std::vector<Cmd> Sent() {
         CGameSession& session = TheSession();

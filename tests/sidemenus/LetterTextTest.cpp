@@ -74,7 +74,7 @@ protected:
         local = State().seat.localMerchant;
     }
     void TearDown() override { test::EndSmallGame(TheSession()); }
-    static CGameState& State() { return TheSession().State(); }
+    static CGameState& State() { return TheSession().MutableState(); }
 
     // A letter of the type for the local merchant, of the 5th of April 1402.
     uint16_t Post(uint8_t type, uint8_t key, std::string_view text = {}) {

@@ -193,7 +193,7 @@ TEST_F(MenuBaseTest, ClosingKeepsOrEmptiesTheRememberedShips) {
     CGameSession& session = TheSession();
     test::MakeSmallGame(session);
     ASSERT_FALSE(HasFatalFailure());
-    CGameState& state = session.State();
+    CGameState& state = session.MutableState();
     // The local merchant owns the game's first ship.
     uint16_t first = 0;
     while (first < 1000 && !(state.ships.GetShip(first) && state.ships.GetShip(first)->IsUsed())) ++first;

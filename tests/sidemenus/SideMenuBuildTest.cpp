@@ -58,7 +58,7 @@ protected:
         Open();
         Sent();
     }
-    static CGameState& State() { return TheSession().State(); }
+    static CGameState& State() { return TheSession().MutableState(); }
     static CSideMenu_Build& Menu() { return *FindWindow<CSideMenu_Build>(); }
     static CTown& Town(uint8_t t) { return *State().world.GetTown(t); }
     CMerchant& Local() { return *State().world.GetMerchant(local); }

@@ -51,7 +51,7 @@ protected:
         g_KeyState[kVkDelete] = 0;
         DataSetGameFixture::TearDown();
     }
-    static CGameState& State() { return TheSession().State(); }
+    static CGameState& State() { return TheSession().MutableState(); }
     static CSideMenu_Infos& Menu() { return *FindWindow<CSideMenu_Infos>(); }
 
     // A letter for the local merchant dated day.month.1401 (month from 1),

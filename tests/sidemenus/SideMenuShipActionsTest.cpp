@@ -73,7 +73,7 @@ protected:
         g_ScriptCache.Clear();
         g_KeyState[kVkControl] = 0;
     }
-    static CGameState& State() { return TheSession().State(); }
+    static CGameState& State() { return TheSession().MutableState(); }
     static CShip& Ship(uint16_t i) { return *State().ships.GetShip(i); }
 
     uint16_t AddShip(uint8_t owner, const char* name, uint8_t town = 0) {

@@ -62,7 +62,7 @@ protected:
         test::DataSetGameFixture::TearDown();
     }
     static M& menu() { return *FindWindow<CSideMenu_Ship>(); }
-    static CGameState& State() { return TheSession().State(); }
+    static CGameState& State() { return TheSession().MutableState(); }
     CShip& Ship() { return *State().ships.GetShip(ship); }
     static CRouteStop& Stop(uint16_t s) { return *State().ships.Routes().Get(s); }
 

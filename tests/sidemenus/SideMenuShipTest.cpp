@@ -74,7 +74,7 @@ protected:
         g_ResourceTable.Clear();
         g_ScriptCache.Clear();
     }
-    static CGameState& State() { return TheSession().State(); }
+    static CGameState& State() { return TheSession().MutableState(); }
 
     // A ship of `owner` lying in town 0, in his fleet.
     uint16_t AddShip(uint8_t owner, const char* name) {

@@ -95,7 +95,7 @@ TEST(ViewClicks, ControlTakesShipsOutOrAddsOwnOnes) {
 TEST(ViewClicks, WaterOrdersOnlyShipsBoundElsewhere) {
     CGameSession& session = TestSession();
     test::MakeSmallGame(session);
-    CGameState& state = session.State();
+    CGameState& state = session.MutableState();
     const uint16_t a = test::AddFleetShip(state, 0, 1, "Ana", kShipIdle);
     const uint16_t b = test::AddFleetShip(state, 0, 1, "Berta", kShipIdle);
     state.ships.GetShip(a)->destTown = 1;
@@ -119,7 +119,7 @@ TEST(ViewClicks, AStreetClickDropsTheShipSelectionUnlessControlIsHeld) {
     // The ship menu's game.
     CGameSession& session = TheSession();
     test::MakeSmallGame(session);
-    CGameState& state = session.State();
+    CGameState& state = session.MutableState();
     const uint16_t ship = test::AddFleetShip(state, uint8_t(state.seat.localMerchant), 0, "Ana", kShipIdle);
     CSideMenu_Ship menu;
     CSideMenu_Ship* const was = FindWindow<CSideMenu_Ship>();

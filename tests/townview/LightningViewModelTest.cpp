@@ -80,7 +80,7 @@ TEST_F(ViewModelTest, OnlyTheShownTownTakesTheSimulationsObjects) {
 }
 
 TEST_F(ViewModelTest, AFoundedOfficeOfThePlayerStandsAtTheTownsOfficePlace) {
-    CGameState& state = Session().State();
+    CGameState& state = Session().MutableState();
     CTown* town = state.world.GetTown(0);
     ASSERT_NE(town, nullptr);
     town->grid.viewPoint = GridPoint{5, 9};

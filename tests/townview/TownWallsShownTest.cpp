@@ -76,7 +76,7 @@ protected:
         if (home < 0) return nullptr;
         session = std::make_unique<CGameSession>();
         if (session->HostGame(1, false, "Sola", false) != 1) return nullptr;
-        CGameState& state = session->State();
+        CGameState& state = session->MutableState();
         if (!state.townTable.LoadAll()) return nullptr;
         state.names.Load();
         if (!session->LoadMapSetup("Standard24")) return nullptr;

@@ -80,10 +80,10 @@ struct SessionReset {
         TestSession().OpenLocalGame(kSessionSingle);
         // Steps called straight from a test leave their commands waiting:
         // the session only sends them on after a tick or a command it runs.
-        TestSession().State().outbox.clear();
+        TestSession().MutableState().outbox.clear();
     }
     ~SessionReset() {
-        TestSession().State().outbox.clear();
+        TestSession().MutableState().outbox.clear();
         TestSession().Reset();
     }
 };

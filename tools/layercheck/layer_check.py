@@ -2,7 +2,8 @@
 """Reads the #include lines under src/ and fails on one against the folder
 order: the simulation never includes the screens or the engine; each screen
 folder includes only the folders below it; the engine holds no game records;
-the platform layers include only each other.
+the platform layers include only each other. The screens also never name the
+session's writable state or run a command themselves: they queue it.
 
     tools/layercheck/layer_check.py [SOURCE_ROOT]
 
@@ -43,6 +44,11 @@ ALLOWED["platform"] = set()
 EXCEPTIONS = {}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+# What a screen never names: it reads the game through the session's const
+# state and changes it by queuing a command or through the session's named
+# calls for what stays on this machine.
+SCREEN_FORBIDDEN = re.compile(r"\b(MutableState|ExecuteCommand)\b")
+SCREEN_FOLDERS = {folder for level in SCREEN_LEVELS for folder in level}
 
 
 def check(root):
@@ -59,6 +65,9 @@ def check(root):
                 continue
             with open(path, encoding="utf-8", errors="replace") as f:
                 for number, line in enumerate(f, 1):
+                    code = line.split("//", 1)[0]
+                    if top in SCREEN_FOLDERS and (word := SCREEN_FORBIDDEN.search(code)):
+                        faults.append(f"src/{rel}:{number}: a screen may not call {word.group(1)}")
                     m = INCLUDE.match(line)
                     if not m:
                         continue
@@ -80,7 +89,7 @@ def main():
     for fault in faults:
         print(fault)
     if faults:
-        print(f"layer check: {len(faults)} include(s) against the folder order", file=sys.stderr)
+        print(f"layer check: {len(faults)} line(s) against the folder order", file=sys.stderr)
         return 1
     return 0
 
