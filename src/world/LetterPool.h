@@ -61,8 +61,7 @@ public:
     // Target: a merchant index, or kToEveryMerchant, kToGlobalList,
     // kToOfficeHolders (every merchant with an office in the letter's town,
     // the key). Types of 134 and above and unknown targets are ignored. The
-    // bell and the ticker follow this machine's seat at the running game
-    // (rules/LetterPost.cpp).
+    // bell and the ticker follow this machine's seat at the running game.
     void PostLetter(int target, const CLetter& letter);
 
     // --- Lists ---
