@@ -6,8 +6,6 @@
 
 namespace velmora {
 
-void CGameCommand::Execute(CGameState& state) { ExecuteCommand(state, *this); }
-
 // ---------------------------------------------------------------------------
 // The command table.
 

@@ -301,9 +301,6 @@ public:
     void Write(ByteWriter& w) const;
     // Reads the 20-byte record; the sender is left as it is.
     bool Read(ByteReader& r);
-
-    // Executes the command on this machine's copy of the game.
-    void Execute(CGameState& state);
 };
 
 } // namespace velmora
