@@ -15,6 +15,7 @@
 #include "rules/GameCommand.h"
 #include "rules/MerchantEstate.h"
 #include "rules/TownBuildings.h"
+#include "rules/TownDay.h"
 #include "rules/TownDefences.h"
 #include "rules/TownWorks.h"
 #include "ships/ShipManager.h"
@@ -202,7 +203,7 @@ void RunDisbandGuard(CGameState& state, const cmd::DisbandGuardUnit& c) {
 }
 
 void RunFormGuard(CGameState& state, const cmd::FormGuardUnit& c) {
-    state.world.GetTown(static_cast<uint32_t>(c.town))->HireGuard(state.world, static_cast<uint32_t>(c.kind));
+    HireGuard(state.world, *state.world.GetTown(static_cast<uint32_t>(c.town)), static_cast<uint32_t>(c.kind));
 }
 
 // 68: the weekly pay is the town's, not the sender's: one that differs from

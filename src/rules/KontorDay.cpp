@@ -31,90 +31,91 @@ constexpr uint8_t kLetterWarehouseFire = 117;
 
 } // namespace
 
-void CKontor::DailyUpdate(CGameState& state) {
-    CMerchant* m = state.world.GetMerchant(owner);
-    CTown* t = state.world.GetTown(town);
+void KontorDailyUpdate(CGameState& state, CKontor& office) {
+    CMerchant* m = state.world.GetMerchant(office.owner);
+    CTown* t = state.world.GetTown(office.town);
     if (!m || !t) return;
-    consumedToday.fill(0);
-    producedToday.fill(0);
-    m->producingTypes[town] = 0;
+    office.consumedToday.fill(0);
+    office.producedToday.fill(0);
+    m->producingTypes[office.town] = 0;
 
     for (int c = 0; c < 3; ++c) {
-        const int32_t rent = Rent(c, rentLevel[c], residents[c]);
+        const int32_t rent = CKontor::Rent(c, office.rentLevel[c], office.residents[c]);
         AddSaturated(m->accounts[kAccRentsReceived], rent);
         AddSaturated(m->accounts[kAccRentsReceivedStat], rent);
-        AddSaturated(weekBooks[kBookRents][0], rent);
+        AddSaturated(office.weekBooks[CKontor::kBookRents][0], rent);
     }
 
     const uint32_t day = state.world.tick / kTicksPerDay;
     for (int g = 0; g < kGoodsCount; ++g) {
         const size_t at = (static_cast<size_t>(g) * 8 + (day & 7)) * 2;
-        marketReserve[at] = marketReserve[at + 1] = 0;
+        office.marketReserve[at] = office.marketReserve[at + 1] = 0;
     }
 
-    workerCount = 0;
-    workplaceCount = static_cast<uint16_t>(capacity / 200 + 2);
+    office.workerCount = 0;
+    office.workplaceCount = static_cast<uint16_t>(office.capacity / 200 + 2);
 
-    state.world.Businesses().ForEachInChain(firstBusiness, &CBusiness::next, [&](uint16_t, CBusiness& b) {
-        b.town = town;
-        b.Produce(*this, *t, day, &m->producingTypes[town]);
-        b.PayWages(*m, *this, *t);
+    state.world.Businesses().ForEachInChain(office.firstBusiness, &CBusiness::next, [&](uint16_t, CBusiness& b) {
+        b.town = office.town;
+        b.Produce(office, *t, day, &m->producingTypes[office.town]);
+        b.PayWages(*m, office, *t);
     });
 
-    if (HasAdministrator(state.ships)) {
-        const int32_t staff = GetStaffCost(state.ships);
+    if (office.HasAdministrator(state.ships)) {
+        const int32_t staff = office.GetStaffCost(state.ships);
         m->accounts[kAccRunningCosts] += staff;
         m->accounts[kAccRunningCostsStat] += staff;
-        ++workerCount;
-        weekBooks[kBookStaff][0] += staff;
+        ++office.workerCount;
+        office.weekBooks[CKontor::kBookStaff][0] += staff;
     }
-    const int32_t guardPay = guards * kGuardPay;
+    const int32_t guardPay = office.guards * CKontor::kGuardPay;
     m->accounts[kAccRunningCosts] += guardPay;
     m->accounts[kAccRunningCostsStat] += guardPay;
-    workerCount = static_cast<uint16_t>(workerCount + guards);
-    weekBooks[kBookWages][0] += guardPay;
+    office.workerCount = static_cast<uint16_t>(office.workerCount + office.guards);
+    office.weekBooks[CKontor::kBookWages][0] += guardPay;
 
-    if (flags & kComputerTrading) {
+    if (office.flags & CKontor::kComputerTrading) {
         if (m->IsComputer())
-            ComputerOfficeTrade(state, *m, *t);
+            ComputerOfficeTrade(state, office, *m, *t);
         else
-            flags &= static_cast<uint16_t>(~kComputerTrading);
+            office.flags &= static_cast<uint16_t>(~CKontor::kComputerTrading);
     } else {
-        if (flags & kBuyRawMaterials) BuyToMinimum(state, *m, *t);
-        if (flags & kTradeByLimits) AdministratorTrade(state, *m, *t);
+        if (office.flags & CKontor::kBuyRawMaterials) BuyToMinimum(state, office, *m, *t);
+        if (office.flags & CKontor::kTradeByLimits) AdministratorTrade(state, office, *m, *t);
     }
 
-    int64_t load = extraLoad;
-    for (int32_t s : stock) load += s;
-    const int64_t over = load - int64_t(capacity) * kLoadUnits;
+    int64_t load = office.extraLoad;
+    for (int32_t s : office.stock) load += s;
+    const int64_t over = load - int64_t(office.capacity) * kLoadUnits;
     if (over > 0) {
         const auto fee = static_cast<int32_t>((over + kLoadUnits - 1) / kLoadUnits);
         m->accounts[kAccOverflowFeesStat] += fee;
         m->accounts[kAccRentsPaid] += fee;
     }
 
-    if (buildDays != 0) {
-        --buildDays;
+    if (office.buildDays != 0) {
+        --office.buildDays;
         // The town view shows the office rising (its owner's, in this town).
-        GameView().OfficeConstructionProgress(owner, town, kBuildDays - std::min<uint16_t>(buildDays, kBuildDays));
-        if (buildDays == 0) {
+        GameView().OfficeConstructionProgress(office.owner, office.town,
+                                              CKontor::kBuildDays - std::min<uint16_t>(office.buildDays, CKontor::kBuildDays));
+        if (office.buildDays == 0) {
             CLetter letter;
             letter.type = kLetterOfficeBuilt;
-            letter.key = town;
-            state.letters.PostLetter(owner, letter);
-            capacity = static_cast<uint16_t>(capacity + kFoundingLoads);
-            capacityBuilding = static_cast<uint16_t>(std::max(capacityBuilding - kFoundingLoads, 0));
+            letter.key = office.town;
+            state.letters.PostLetter(office.owner, letter);
+            office.capacity = static_cast<uint16_t>(office.capacity + CKontor::kFoundingLoads);
+            office.capacityBuilding = static_cast<uint16_t>(std::max(office.capacityBuilding - CKontor::kFoundingLoads, 0));
         }
     }
 }
 
-void CKontor::AdministratorTrade(CGameState& state, CMerchant& m, CTown& t) {
+void AdministratorTrade(CGameState& state, CKontor& office, CMerchant& m, CTown& t) {
     int32_t discount = 100;
-    if (HasAdministrator(state.ships)) discount = 100 - 2 * (state.ships.GetPerson(administrator)->kind / 43);
+    if (office.HasAdministrator(state.ships)) discount = 100 - 2 * (state.ships.GetPerson(office.administrator)->kind / 43);
     for (int g = kGoodsCount - 1; g >= 0; --g) {
-        const int32_t limit = priceLimit[g];
+        const int32_t limit = office.priceLimit[g];
         if (limit > 0) {
-            const int32_t surplus = stock[g] - minStock[g];
+            const int32_t surplus = office.stock[g] - office.minStock[g];
             if (surplus <= 0) continue;
             const MarketGood market = CPriceModel::MarketOf(t, g);
             int64_t amount = int64_t(state.prices.GetSellStockLimit(g, market, limit)) - t.stock[g];
@@ -123,12 +124,12 @@ void CKontor::AdministratorTrade(CGameState& state, CMerchant& m, CTown& t) {
             const auto n = static_cast<int32_t>(amount);
             const int32_t revenue = state.prices.GetSaleRevenue(g, market, n);
             t.stock[g] += n;
-            stock[g] -= n;
+            office.stock[g] -= n;
             m.cash += revenue;
-            weekBooks[kBookTrade][0] -= revenue;
-            m.RecordSaleToTown(state.world, town, g, revenue, n, true);
+            office.weekBooks[CKontor::kBookTrade][0] -= revenue;
+            m.RecordSaleToTown(state.world, office.town, g, revenue, n, true);
         } else if (limit < 0) {
-            const int32_t shortfall = minStock[g] - stock[g];
+            const int32_t shortfall = office.minStock[g] - office.stock[g];
             if (shortfall <= 0) continue;
             const MarketGood market = CPriceModel::MarketOf(t, g);
             const int64_t floor = state.prices.GetBuyStockLimit(g, market, -limit, 0);
@@ -141,43 +142,43 @@ void CKontor::AdministratorTrade(CGameState& state, CMerchant& m, CTown& t) {
             if (m.cash < cost) continue;
             const auto c = static_cast<int32_t>(cost);
             t.stock[g] -= n;
-            AddGoodsForCost(g, n, c);
-            weekBooks[kBookTrade][0] += c;
+            office.AddGoodsForCost(g, n, c);
+            office.weekBooks[CKontor::kBookTrade][0] += c;
             m.cash -= c;
-            m.RecordPurchaseFromTown(state.world, town, g, c, n, true);
+            m.RecordPurchaseFromTown(state.world, office.town, g, c, n, true);
         }
     }
 }
 
-void CKontor::BuyToMinimum(CGameState& state, CMerchant& m, CTown& t) {
+void BuyToMinimum(CGameState& state, CKontor& office, CMerchant& m, CTown& t) {
     for (int g = kGoodsCount - 1; g >= 0; --g) {
-        const int32_t need = consumedToday[g] - stock[g];
+        const int32_t need = office.consumedToday[g] - office.stock[g];
         if (need <= 0) continue;
         const int32_t cost = state.prices.GetPurchaseCost(g, CPriceModel::MarketOf(t, g), need);
         // Only while the town's price is at most 30 % above the base price.
         if (static_cast<float>(need) * kGoodBasePrice[g] * 1.3f < static_cast<float>(cost)) continue;
         if (m.cash < cost) continue;
-        weekBooks[kBookTrade][0] += cost;
+        office.weekBooks[CKontor::kBookTrade][0] += cost;
         m.cash -= cost;
-        m.RecordPurchaseFromTown(state.world, town, g, cost, need, true);
-        TakeFromTown(t, g, std::min(need, std::max(t.stock[g], 0)));
+        m.RecordPurchaseFromTown(state.world, office.town, g, cost, need, true);
+        office.TakeFromTown(t, g, std::min(need, std::max(t.stock[g], 0)));
     }
 }
 
-void CKontor::ComputerOfficeTrade(CGameState& state, CMerchant& m, CTown& t) {
+void ComputerOfficeTrade(CGameState& state, CKontor& office, CMerchant& m, CTown& t) {
     for (int g = 0; g < kTradeGoodsCount; ++g) {
         const auto& th = t.thresholds[g];
-        if (stock[g] < minStock[g]) {
-            int32_t buy = minStock[g] - stock[g];
+        if (office.stock[g] < office.minStock[g]) {
+            int32_t buy = office.minStock[g] - office.stock[g];
             buy = std::min(buy, t.stock[g] - th[0]);
             if (buy <= 0) continue;
             const int32_t cost = state.prices.GetPurchaseCost(g, CPriceModel::MarketOf(t, g), buy);
-            weekBooks[kBookTrade][0] += cost;
+            office.weekBooks[CKontor::kBookTrade][0] += cost;
             m.cash -= cost; // a computer office buys whatever its cash says
-            m.RecordPurchaseFromTown(state.world, town, g, cost, buy, true);
-            TakeFromTown(t, g, buy);
+            m.RecordPurchaseFromTown(state.world, office.town, g, cost, buy, true);
+            office.TakeFromTown(t, g, buy);
         } else {
-            const int32_t surplus = stock[g] - minStock[g];
+            const int32_t surplus = office.stock[g] - office.minStock[g];
             if (surplus <= 0) continue;
             const int32_t atMarket = std::clamp(th[1] - t.stock[g], 0, surplus);
             int64_t revenue = atMarket > 0 ? state.prices.GetSaleRevenue(g, CPriceModel::MarketOf(t, g), atMarket) : 0;
@@ -185,26 +186,26 @@ void CKontor::ComputerOfficeTrade(CGameState& state, CMerchant& m, CTown& t) {
             // What the market cannot hold beyond its top threshold is lost.
             t.stock[g] = static_cast<int32_t>(
                 std::min<int64_t>(int64_t(t.stock[g]) + surplus, std::max(th[3], t.stock[g])));
-            stock[g] -= surplus;
+            office.stock[g] -= surplus;
             const auto rev = static_cast<int32_t>(std::min<int64_t>(revenue, INT32_MAX));
             m.cash += rev;
-            m.RecordSaleToTown(state.world, town, g, rev, surplus, true);
+            m.RecordSaleToTown(state.world, office.town, g, rev, surplus, true);
         }
     }
 }
 
-void CKontor::TakeGoods(CGameState& state, int good, int32_t* amount) {
+void TakeGoods(CGameState& state, CKontor& office, int good, int32_t* amount) {
     if (!IsValidGood(good) || *amount <= 0) return;
     // An office short of the good first asks the owner's ships lying in the
     // town for all of it; an office that holds enough gives it alone.
-    if (stock[good] < *amount) {
+    if (office.stock[good] < *amount) {
         // Weapons stay aboard in barrels here, like the barrel goods.
         const int32_t unit = GoodTradeUnit(good);
-        const CMerchant* m = state.world.GetMerchant(owner);
+        const CMerchant* m = state.world.GetMerchant(office.owner);
         const uint16_t first = m ? m->firstShip : kNoIndex;
         state.ships.Ships().ForEachInChain(first, &CShip::nextOfOwner, [&](uint16_t, CShip& ship) {
             if (*amount <= 0) return Walk::Stop;
-            if (!ship.IsUsed() || ship.town != town || ship.state >= kFirstShipStateOffQuay) return Walk::Next;
+            if (!ship.IsUsed() || ship.town != office.town || ship.state >= kFirstShipStateOffQuay) return Walk::Next;
             const int32_t taken = std::min(std::max(ship.cargo[good], 0), *amount);
             if (taken <= 0) return Walk::Next;
             ship.cargo[good] -= taken;
@@ -215,8 +216,8 @@ void CKontor::TakeGoods(CGameState& state, int good, int32_t* amount) {
             return Walk::Next;
         });
     }
-    const int32_t fromStore = std::min(*amount, std::max(stock[good], 0));
-    stock[good] -= fromStore;
+    const int32_t fromStore = std::min(*amount, std::max(office.stock[good], 0));
+    office.stock[good] -= fromStore;
     *amount -= fromStore;
 }
 

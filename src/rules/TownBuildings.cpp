@@ -4,6 +4,8 @@
 
 #include "common/Goods.h"
 #include "rules/GameCommand.h"
+#include "rules/KontorDay.h"
+#include "rules/TownDay.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
@@ -240,7 +242,7 @@ bool FinishForTown(CGameState& state, CTown& town, uint16_t item, bool setup) {
     } else if (k < kBuildingKindCount && k != kKindOffice && k != kKindStreet && !IsBusiness(k) &&
                (setup || k == kKindWeaponsMaster || k >= kKindCathedral || IsHouse(k))) {
         PushFront(town, town.publicHead, item);
-        if (IsHouse(k) && !setup) town.UpdateHousing(state.world);
+        if (IsHouse(k) && !setup) UpdateHousing(state.world, town);
         return true;
     }
     town.FreeBuilding(item);
@@ -557,7 +559,7 @@ bool StartBuilding(CGameState& state, CTown& town, uint8_t owner, uint8_t row, u
         CKontor* office = state.world.FindKontor(owner, town.index, false);
         for (int i = 0; i < kBuildMaterials; ++i) {
             const int good = kBuildMaterialGoods[static_cast<size_t>(i)];
-            if (office) office->TakeGoods(state, good, &amount[i]);
+            if (office) TakeGoods(state, *office, good, &amount[i]);
             else TakeFromShips(state, m, town.index, good, amount[i]);
         }
         i64 price = MoneyPart(town, kind);
@@ -620,7 +622,7 @@ void BuildStreet(CGameState& state, CTown& town, uint16_t owner) {
         m.accounts[kAccBuildingCosts] += q.total;
         for (int i = 0; i < kBuildMaterials; ++i) {
             int32_t wanted = (q.need[i] - q.shortfall[i]) * MaterialUnit(i);
-            office->TakeGoods(state, kBuildMaterialGoods[static_cast<size_t>(i)], &wanted);
+            TakeGoods(state, *office, kBuildMaterialGoods[static_cast<size_t>(i)], &wanted);
         }
     } else {
         town.treasury -= q.total;

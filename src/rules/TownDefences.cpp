@@ -2,6 +2,7 @@
 
 #include "rules/BuildingCommands.h"
 #include "rules/GameCommand.h"
+#include "rules/KontorDay.h"
 #include "rules/TownBuildings.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
@@ -125,7 +126,7 @@ i64 SupplyFromOffice(CGameState& state, const CTown& town, uint8_t merchant, Mat
         if (amount[i] <= 0) continue;
         const int good = kBuildMaterialGoods[static_cast<size_t>(i)];
         const int32_t wanted = amount[i];
-        office->TakeGoods(state, good, &amount[i]);
+        TakeGoods(state, *office, good, &amount[i]);
         const int32_t taken = wanted - std::max(amount[i], 0);
         payment += static_cast<int32_t>(GoodBasePrice(good) * static_cast<float>(taken));
     }

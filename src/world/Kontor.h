@@ -22,8 +22,6 @@ class CWorld;
 class CShipManager;
 class CPriceModel;
 class CJobRequestList;
-class CGameState;
-class CMerchant;
 struct BuildingInfo;
 
 // Goods 0..7 that a festival's guests eat and drink, per guest (grain, meat,
@@ -118,16 +116,6 @@ public:
     // Counts the buildings of each kind and sets the businesses' workplaces;
     // returns the workers of the office's iron works.
     uint16_t RecountBusinesses(CWorld& world, CJobRequestList& jobRequests);
-    // The office's day and its trading with the town (rules/KontorDay.cpp).
-    void DailyUpdate(CGameState& state);
-    void AdministratorTrade(CGameState& state, CMerchant& ownerRecord, CTown& t);
-    void BuyToMinimum(CGameState& state, CMerchant& ownerRecord, CTown& t);
-    void ComputerOfficeTrade(CGameState& state, CMerchant& ownerRecord, CTown& t);
-    // Takes goods for a purchase or a transfer. A store that holds enough
-    // gives alone; a store short of it lets the owner's ships lying in the
-    // town give first, then gives what it has. `amount` gets what could not
-    // be found (rules/KontorDay.cpp).
-    void TakeGoods(CGameState& state, int good, int32_t* amount);
     void AddDailyTaxes(CWorld& world);
     void WeeklyRollover(CWorld& world);
     bool HasAdministrator(const CShipManager& ships) const;

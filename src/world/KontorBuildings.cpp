@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kProductionKinds = 21;
 constexpr uint8_t kWarehouseKind = 30;
-constexpr std::array<uint16_t, 3> kHouseRoom = {80, 140, 280};
 // Farms whose neighbouring buildings of the same kind share a picture.
 constexpr std::array<uint8_t, 6> kFieldKinds = {4, 9, 10, 15, 16, 20};
 

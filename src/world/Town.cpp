@@ -5,6 +5,8 @@
 #include "world/TownTable.h"
 #include "world/World.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -122,6 +124,8 @@ int32_t CTown::GetHandWeaponPrice(unsigned weapon, uint32_t day) const {
     const uint32_t dayStep = (3u * (day + uint32_t{index})) % 5u;
     return static_cast<int32_t>(dayStep) + kHandWeaponBasePrices[weapon];
 }
+
+int CTown::GetShipyardLevel() const { return static_cast<int>(std::min<uint32_t>(shipyardQuality / 420000 + 2, 5)); }
 
 uint8_t CTown::GetLandTradePartner(const uint8_t* tableIds, uint32_t townCount) const {
     if (!(buildingFlags & TownBuildings::kLandRouteOpen)) return 255;

@@ -30,14 +30,20 @@ namespace velmora {
 class CWorld;
 class CShipManager;
 class CNameLists;
-class CJobRequestList;
-struct CGameSettings;
 
 inline constexpr uint16_t kNoBuilding = 0xFFFF;
 inline constexpr uint8_t kTownOwner = 255; // a building or post that belongs to the town
 inline constexpr int kPopulationClasses = 4; // rich, middle, poor, beggars
 inline constexpr int kLedgerKinds = 11;
 inline constexpr int kGuardKinds = 4;
+// The room one house gives its class: rich, middle, poor.
+inline constexpr std::array<uint16_t, 3> kHouseRoom = {80, 140, 280};
+// What each good weighs in a class's satisfaction (rich, middle, poor) and
+// in the town's shortage.
+inline constexpr int32_t kGoodNeedWeight[3][kGoodsCount] = {
+    {2, 5, 2, 2, 2, 3, 3, 5, 5, 3, 3, 3, 2, 2, 2, 0, 0, 0, 3, 0, 0, 0, 0, 0},
+    {4, 4, 6, 6, 2, 2, 0, 2, 4, 2, 4, 4, 2, 2, 6, 0, 0, 0, 2, 0, 0, 0, 0, 0},
+    {8, 4, 6, 6, 4, 0, 0, 0, 0, 0, 4, 6, 0, 4, 4, 0, 0, 0, 4, 0, 0, 0, 0, 0}};
 // The weapons master's price of one piece: a ship weapon costs its kind's
 // number of steps, raised by 0 to 12 as the day and the town go; a dagger
 // costs the same everywhere. He takes a piece back for half its price.
@@ -300,6 +306,17 @@ public:
         }
         return kNoBuilding;
     }
+    // Walks a building list from `head` the same way, handing `fn` (item,
+    // building) each item; `fn` may change the building but not its link.
+    template <typename F> void ForEachInList(uint16_t head, F fn) {
+        size_t steps = 0;
+        for (uint16_t i = head; i < Capacity() && steps++ <= Capacity();) {
+            CTownBuilding& b = buildings[i];
+            const uint16_t next = b.next;
+            fn(i, b);
+            i = next;
+        }
+    }
     // Takes an item from the free chain, growing the array by 128 items when
     // the chain is empty; kNoBuilding when the array cannot grow further.
     uint16_t AllocBuildingItem();
@@ -457,38 +474,32 @@ public:
     // output is shared out over the towns of the world (`townCount`).
     void AddTownWorkshop(uint8_t trade, uint32_t townCount);
 
-    // ---- The town's day (rules/TownDay.cpp, run by `TownDay`) ----
+    // ---- The town's own steps of its day (TownDaily.cpp) ----
+    // The day runs in `TownDay` (rules/TownDay.h), which calls these between
+    // the steps that reach other records.
     // The population's daily use of the goods; true when a famine began.
     bool ConsumeGoods();
     // The scarcest good among those the town's own units make (31 none).
     uint16_t FindScarceLocalGood() const;
     // The good the population lacks most, as `situation` bits 17..22.
     uint32_t FindShortage() const;
-    // Lays off `a` workers (waiting ones first, then the largest units and
-    // the offices' businesses); returns how many went.
-    int32_t LayOffWorkers(CWorld& world, int32_t a);
     // The figures of the houses of one owner's list; sets each finished
     // house's kind to its stage. `tenants` are the owner's three counts.
     void UpdateHouseStages(uint16_t head, std::array<uint16_t, 3>& tenants);
-    // The steps of the day, in the order the day runs them.
-    void RunHiredShip(CWorld& world, CShipManager& ships);
-    void KeepWorkforce(CWorld& world);
+    // Steps of the day, in the order the day runs them.
     void SmoothOutflow();
     void MarkStock();
     void PlanMines(int32_t ironWorkers);
-    void UpdateSatisfaction(CWorld& world, const CShipManager& ships, const CGameSettings& settings);
-    void HireBeggars(CWorld& world, const CJobRequestList& jobRequests, uint16_t dayOfYear);
-    void MoveClasses(CWorld& world);
-    void UpdateHousing(CWorld& world);
-    void UpdateBeggars(const CWorld& world);
     void SpoilSurplus();
     void BoundTreasury(uint16_t dayOfYear);
-    // The shipyard's level 2..5.
+    // The shipyard's level 2..5 (Town.cpp).
     int GetShipyardLevel() const;
-    // Guards of kind 0..3: hiring (1 when one was ordered) and dismissing.
-    uint8_t HireGuard(CWorld& world, uint32_t kind);
-    // The same at the given wall stage.
-    uint8_t HireGuard(CWorld& world, uint32_t kind, uint8_t wallStage);
+
+    // ---- Hiring and dismissing guards (TownGuards.cpp) ----
+    // Orders a guard of kind 0..3 at the given wall stage, armed from
+    // `armoury` (the town's stock, or a human mayor's office's); 1 when one
+    // was ordered. `HireGuard` of rules/TownDay.h picks the armoury.
+    uint8_t HireGuard(uint32_t kind, uint8_t wallStage, std::array<int32_t, kGoodsCount>& armoury);
     void DismissGuard(uint32_t kind);
 
     // ---- Save block ----

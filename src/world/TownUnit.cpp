@@ -298,21 +298,23 @@ void CTownUnit::GuardUpkeep(CTown& town, CWorld& world, uint32_t day) {
     }
     town.AddIncome(Saturate32(cost), kGuardCostKind, world.tick);
 
-    // A human mayor keeps the guard himself.
+    // A human mayor keeps the guard himself; without one the town arms its
+    // guards from its own market.
     if (HumanMayor(town, world)) return;
+    auto hire = [&](uint32_t kind) { town.HireGuard(kind, town.GetWallStage(), town.stock); };
     if (town.situation & 0xF10) {
-        for (uint32_t k = 0; k < kGuardKinds; ++k) town.HireGuard(world, k);
+        for (uint32_t k = 0; k < kGuardKinds; ++k) hire(k);
         return;
     }
     const int32_t watch = town.population / 80;
     const int32_t watchNow = standing[0] + ordered[0];
-    if (watchNow < watch) town.HireGuard(world, 0);
+    if (watchNow < watch) hire(0);
     else if (watchNow > watch && watch > 0) town.DismissGuard(0);
     int32_t wallGuards = 0;
     for (int k = 1; k < kGuardKinds; ++k) wallGuards += standing[k] + ordered[k];
     const int32_t wanted = town.wallStrength / 5;
     if (wallGuards < wanted) {
-        town.HireGuard(world, 1 + (world.dayOfYear & 1));
+        hire(1 + (world.dayOfYear & 1));
     } else if (wallGuards > wanted) {
         for (uint32_t k = 1; k < kGuardKinds; ++k) {
             if (standing[k] + ordered[k] > 0) {

@@ -30,6 +30,7 @@
 #include "rules/BuildingFires.h"
 #include "rules/ConvoyMoves.h"
 #include "rules/EventDispatch.h"
+#include "rules/KontorDay.h"
 #include "session/GameSession.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
@@ -292,8 +293,8 @@ TEST_F(RunningGameTest, BuildingReportsReachTheObjectsOfTheShownTown) {
     ASSERT_TRUE(GameView().ShowsTown(Home()));
     ASSERT_EQ(office->owner, state.seat.localMerchant);
     office->buildDays = 10;
-    office->DailyUpdate(state);
-    office->DailyUpdate(state);
+    KontorDailyUpdate(state, *office);
+    KontorDailyUpdate(state, *office);
     EXPECT_EQ(reported->reports,
               (std::vector<std::array<int, 3>>{{CKontor::kBuildDays - 9, CKontor::kBuildDays, 0},
                                                {CKontor::kBuildDays - 8, CKontor::kBuildDays, 0}}));

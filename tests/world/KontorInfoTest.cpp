@@ -264,9 +264,9 @@ TEST_F(KontorInfo, TheViewSeesTheOfficeRise) {
     ProgressView view;
     IGameView* previous = SetGameView(&view);
     office->buildDays = 2;
-    office->DailyUpdate(TestState());
-    office->DailyUpdate(TestState());
-    office->DailyUpdate(TestState()); // finished: nothing more to show
+    KontorDailyUpdate(TestState(), *office);
+    KontorDailyUpdate(TestState(), *office);
+    KontorDailyUpdate(TestState(), *office); // finished: nothing more to show
     SetGameView(previous);
     EXPECT_EQ(view.days, (std::vector<int>{39, 40}));
 }

@@ -254,7 +254,7 @@ TEST_F(KontorDay, StorageOverflowCostsOnePerStartedLoad) {
         office->stock.fill(0);
         office->stock[11] = c.stock;
         m.accounts.fill(0);
-        office->DailyUpdate(TestState());
+        KontorDailyUpdate(TestState(), *office);
         EXPECT_EQ(m.accounts[kAccRentsPaid], c.fee) << c.stock;
         EXPECT_EQ(m.accounts[kAccOverflowFeesStat], c.fee) << c.stock;
     }
@@ -268,7 +268,7 @@ TEST_F(KontorDay, RentsGuardsAndConstruction) {
     office->buildDays = 1;
     office->capacity = 0;
     office->capacityBuilding = 50;
-    office->DailyUpdate(TestState());
+    KontorDailyUpdate(TestState(), *office);
     EXPECT_EQ(m.accounts[kAccRentsReceived], 0);
     EXPECT_EQ(m.accounts[kAccRunningCosts], 30);
     EXPECT_EQ(office->workerCount, 3);
@@ -276,7 +276,7 @@ TEST_F(KontorDay, RentsGuardsAndConstruction) {
     EXPECT_EQ(office->capacity, 50);
     EXPECT_EQ(office->capacityBuilding, 0);
     office->rentLevel = {2, 2, 2, 2};
-    office->DailyUpdate(TestState());
+    KontorDailyUpdate(TestState(), *office);
     EXPECT_EQ(m.accounts[kAccRentsReceived], CKontor::Rent(0, 2, 80));
     EXPECT_EQ(office->weekBooks[CKontor::kBookRents][0], CKontor::Rent(0, 2, 80));
 }
@@ -307,7 +307,7 @@ TEST_F(KontorDay, BusinessesProduceIntoTheOffice) {
     b.workers = 30;
     b.efficiency = 1024;
     office->firstBusiness = bi;
-    office->DailyUpdate(TestState());
+    KontorDailyUpdate(TestState(), *office);
     EXPECT_EQ(office->stock[11], 4000);
     EXPECT_EQ(office->producedToday[11], 4000);
     EXPECT_EQ(m.accounts[kAccRunningCosts], 30 * 8 / 3);
@@ -326,7 +326,7 @@ TEST_F(KontorDay, ComputerOfficeTradesTowardItsTargets) {
     k->stock[9] = 5000; // skins to sell; the town has none
     k->flags = CKontor::kComputerTrading;
     const int32_t cash = m.cash;
-    k->ComputerOfficeTrade(TestState(), m, t);
+    ComputerOfficeTrade(TestState(), *k, m, t);
     EXPECT_EQ(k->stock[3], 400);
     EXPECT_EQ(t.stock[3], 1100);
     EXPECT_EQ(k->stock[9], 0);
@@ -413,7 +413,7 @@ TEST_F(KontorDay, TakeGoodsAsksTheShipsOnlyWhenTheStoreIsShort) {
         TestState().world.GetMerchant(0)->firstShip = s;
         office->stock[c.good] = c.store;
         int32_t amount = c.wanted;
-        office->TakeGoods(TestState(), c.good, &amount);
+        TakeGoods(TestState(), *office, c.good, &amount);
         EXPECT_EQ(amount, c.missing);
         EXPECT_EQ(ship->cargo[c.good], c.shipAfter);
         EXPECT_EQ(office->stock[c.good], c.storeAfter);
@@ -448,7 +448,7 @@ TEST_F(KontorDay, FireAndFinishedOfficeSendLetters) {
     EXPECT_EQ(fire->U8At(15), 7);
 
     office->buildDays = 1;
-    office->DailyUpdate(TestState());
+    KontorDailyUpdate(TestState(), *office);
     const CLetter* built = TestState().letters.GetLetter(m.letterHead);
     ASSERT_NE(built, nullptr);
     EXPECT_EQ(built->type, 96);

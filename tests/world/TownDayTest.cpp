@@ -100,12 +100,12 @@ TEST_F(TownDay, FamineIsAnnouncedOnceAndEndsBelowTenDays) {
 TEST_F(TownDay, ATownWithoutATownHallKeepsToFourHundred) {
     town->buildingFlags &= ~TownBuildings::kTownHall;
     town->citizens = {40, 100, 200, 300};
-    town->UpdateBeggars(TestState().world);
+    UpdateBeggars(TestState().world, *town);
     EXPECT_EQ(town->population, 400);
     EXPECT_EQ(town->citizens[3], 60);
     // The beggars alone cannot make room: one always stays.
     town->citizens = {100, 150, 300, 50};
-    town->UpdateBeggars(TestState().world);
+    UpdateBeggars(TestState().world, *town);
     EXPECT_EQ(town->citizens[3], 1);
     EXPECT_EQ(town->population, 551);
 }
@@ -130,7 +130,7 @@ TEST_F(TownDay, BeggarsAreHiredOnlyForVacanciesAndRoom) {
         town->housingSpace[2] = static_cast<uint16_t>(500 + c.room);
         town->production[4].workers = 10;
         if (c.request) TestState().jobRequests.Push(4, c.request);
-        town->HireBeggars(TestState().world, TestState().jobRequests, 0);
+        HireBeggars(TestState().world, TestState().jobRequests, *town, 0);
         EXPECT_EQ(town->production[4].workers, 10 + c.expectHired) << c.what;
         EXPECT_EQ(town->citizens[3], 100 - 4 * c.expectHired) << c.what;
         EXPECT_EQ(town->citizens[2], 500 + 4 * c.expectHired) << c.what;
@@ -165,7 +165,7 @@ TEST_F(TownDay, DearRentDrivesFourTenantsOutADay) {
     office->residents[2] = 100;
     // Exactly the office's tenants are poor, so nobody moves in or out.
     t.citizens[2] = 96;
-    t.UpdateHousing(TestState().world);
+    UpdateHousing(TestState().world, t);
     EXPECT_EQ(office->residents[2], 96);
     EXPECT_EQ(office->houseCapacity[2], 280);
     EXPECT_EQ(t.housingSpace[2], 560);
@@ -265,7 +265,7 @@ TEST_F(TownDay, SatisfactionSurvivesEmptyCountsAndAnUnknownNeedsLevel) {
         TestState().settings.populationDemand = c.level;
         c.set(*town);
         town->satisfaction = {0, 0, 0, 0};
-        town->UpdateSatisfaction(TestState().world, TestState().ships, TestState().settings);
+        UpdateSatisfaction(TestState().world, TestState().ships, TestState().settings, *town);
         for (int k = 0; k < 3; ++k) {
             EXPECT_GE(town->satisfaction[k], -2) << c.what;
             EXPECT_LE(town->satisfaction[k], 3) << c.what;
@@ -275,7 +275,7 @@ TEST_F(TownDay, SatisfactionSurvivesEmptyCountsAndAnUnknownNeedsLevel) {
     TestState().settings.populationDemand = 3;
     town->satisfaction = {-40, -40, -40, 0};
     for (int g = 0; g < kGoodsCount; ++g) town->stock[g] = 100000000;
-    town->UpdateSatisfaction(TestState().world, TestState().ships, TestState().settings);
+    UpdateSatisfaction(TestState().world, TestState().ships, TestState().settings, *town);
     EXPECT_EQ(town->satisfaction[0], -39);
 }
 
@@ -290,16 +290,16 @@ TEST_F(TownDay, TheHiredShipIsPaidWeeklyUntilTheTreasuryFails) {
     CMerchant& owner = *TestState().world.GetMerchant(1);
     const int32_t cash = owner.cash;
     TestState().world.tick = (TestState().world.tick / kTicksPerWeek + 1) * kTicksPerWeek; // a weekly day
-    town->RunHiredShip(TestState().world, TestState().ships);
+    RunHiredShip(TestState().world, TestState().ships, *town);
     EXPECT_EQ(owner.cash, cash + 700);
     EXPECT_EQ(owner.accounts[kAccOtherReceipts], 700);
     EXPECT_EQ(town->ledger[7], 700);
     EXPECT_EQ(town->treasury, 300);
     TestState().world.tick += kTicksPerDay; // not a weekly day
-    town->RunHiredShip(TestState().world, TestState().ships);
+    RunHiredShip(TestState().world, TestState().ships, *town);
     EXPECT_EQ(town->treasury, 300);
     TestState().world.tick += 6 * kTicksPerDay;
-    town->RunHiredShip(TestState().world, TestState().ships);
+    RunHiredShip(TestState().world, TestState().ships, *town);
     EXPECT_EQ(town->hiredShip, 0xFFFF);
     EXPECT_EQ(ship.state, 3);
     EXPECT_EQ(owner.cash, cash + 700);

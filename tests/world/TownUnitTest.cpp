@@ -3,6 +3,7 @@
 #include "TownDayKit.h"
 #include "WorldFixture.h"
 #include "kit/TestSession.h"
+#include "rules/TownDay.h"
 
 #include <gtest/gtest.h>
 
@@ -258,7 +259,7 @@ TEST_F(TownUnits, HiringAGuardNeedsWallsBeggarsAndWeapons) {
         town->guards = {c.standing, 0, 0, 0};
         town->guardsOrdered = {};
         town->production[0].workers = 0;
-        EXPECT_EQ(town->HireGuard(TestState().world, c.kind, c.stage), c.hired) << c.what;
+        EXPECT_EQ(HireGuard(TestState().world, *town, c.kind, c.stage), c.hired) << c.what;
         EXPECT_EQ(town->guardsOrdered[0], c.hired) << c.what;
         EXPECT_EQ(town->production[0].workers, 5 * c.hired) << c.what;
         EXPECT_EQ(town->citizens[3], c.beggars - 20 * c.hired) << c.what;
@@ -268,15 +269,15 @@ TEST_F(TownUnits, HiringAGuardNeedsWallsBeggarsAndWeapons) {
     SetUp();
     town->citizens[3] = 100;
     town->stock[20] = 60;
-    EXPECT_EQ(town->HireGuard(TestState().world, 0), 0);
+    EXPECT_EQ(HireGuard(TestState().world, *town, 0), 0);
 
     // A human mayor arms the guard from his own office.
     SetUp();
     town->mayor = 0;
     town->stock[20] = 1000;
-    EXPECT_EQ(town->HireGuard(TestState().world, 0, 0), 0);
+    EXPECT_EQ(HireGuard(TestState().world, *town, 0, 0), 0);
     TestState().world.FindKontor(0, 0, true)->stock[20] = 50;
-    EXPECT_EQ(town->HireGuard(TestState().world, 0, 0), 1);
+    EXPECT_EQ(HireGuard(TestState().world, *town, 0, 0), 1);
     EXPECT_EQ(TestState().world.FindKontor(0, 0, false)->stock[20], 0);
     EXPECT_EQ(town->stock[20], 1000);
 
