@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Reads the #include lines under src/ and fails on one against the folder
-order: the simulation never includes the screens or the engine; each screen
-folder includes only the folders below it; the engine holds no game records;
-the platform layers include only each other. The screens also never name the
-session's writable state or run a command themselves: they queue it.
+order: the simulation never includes the screens or the engine; the records
+include only the shared helpers, each other, the view seam and the base
+platform layer; each screen folder includes only the folders below it; the
+engine holds no game records; the platform layers include only each other.
+The screens also never name the session's writable state or run a command
+themselves: they queue it.
 
     tools/layercheck/layer_check.py [SOURCE_ROOT]
 
@@ -39,6 +41,19 @@ for folder in SIMULATION:
     ALLOWED[folder] = set(SIMULATION) | {"platform"}
 ALLOWED["platform"] = set()
 
+# The records: a record's fields, its save block and its own arithmetic.
+# They include only src/common, each other, the view seam through which the
+# simulation tells the screens what happened, and the base platform layer
+# (files, INI profiles) the tables they load are read through. Whatever
+# crosses records lives in src/rules and is handed the records it works on.
+RECORDS = {"world", "ships", "battles"}
+# The record folders held to that rule. The battles still keep their view
+# side and call into the rules; they join the list once those have left.
+RECORD_FOLDERS = {"world", "ships"}
+RECORD_INCLUDES = {"common"} | RECORDS
+RECORD_SEAM = {"sim/GameView.h"}
+RECORD_PLATFORM = "platform/base/"
+
 # Includes still allowed against the order, as "file: include" with the
 # reason beside each. Keep it empty.
 EXCEPTIONS = {}
@@ -49,6 +64,13 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 # calls for what stays on this machine.
 SCREEN_FORBIDDEN = re.compile(r"\b(MutableState|ExecuteCommand)\b")
 SCREEN_FOLDERS = {folder for level in SCREEN_LEVELS for folder in level}
+
+
+def record_may_include(included, target):
+    if target not in ALLOWED:
+        return True  # not one of ours (a library header)
+    return (target in RECORD_INCLUDES or included in RECORD_SEAM
+            or included.startswith(RECORD_PLATFORM))
 
 
 def check(root):
@@ -73,6 +95,10 @@ def check(root):
                         continue
                     included = m.group(1)
                     target = included.split("/")[0] if "/" in included else top
+                    if top in RECORD_FOLDERS and not record_may_include(included, target):
+                        if not EXCEPTIONS.get(f"{rel}: {included}"):
+                            faults.append(f"src/{rel}:{number}: a record in {top} may not include {included}")
+                        continue
                     if target == top or target in ALLOWED[top]:
                         continue
                     if target not in ALLOWED:
