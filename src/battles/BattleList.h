@@ -22,7 +22,6 @@ namespace velmora {
 struct BattleOrders;
 class ByteReader;
 class ByteWriter;
-class CGameState;
 class CNameLists;
 class CSeaBattle;
 class CShipManager;
@@ -93,11 +92,6 @@ public:
     // The same for an attack on a town or a pirate settlement, which is
     // never fought yet: no slot is given.
     uint8_t NewHarbourAttack();
-    // The attacker's side meets the victim's side (each named by its lead)
-    // in the slot's battle; a void battle is freed once it has started, so
-    // that no caller ever holds a deleted battle. False when none runs.
-    bool Start(CGameState& state, uint8_t slot, uint16_t attackerLead, uint16_t victimLead, uint8_t followUp = 0,
-               uint8_t unarmedOnly = 0);
     // The convoy of the lead ship attacks the harbour of a town or a pirate
     // settlement (254 - slot) in the slot's battle.
     void StartHarbourAttack(uint8_t slot, uint16_t lead, uint8_t target);
@@ -120,11 +114,6 @@ public:
     // Takes the slot's battle out of the list (its slot free, the used count
     // lowered) and hands it over.
     std::unique_ptr<CSeaBattle> TakeBattle(uint8_t slot);
-    // The end of the slot's battle: its slot freed, and a battle that ran
-    // out its closing countdown starts its follow-up or hands its convoys
-    // back to the ships, with the accusation of a pirate. A battle may end
-    // itself this way from inside its step, and is gone afterwards.
-    void EndBattle(CGameState& state, uint8_t slot);
 
     CSeaBattle* Battle(uint8_t slot) const { return slot < kMaxBattles ? m_battles[slot].get() : nullptr; }
     // One more than the highest slot taken; walks over the battles stop here.

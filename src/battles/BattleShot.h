@@ -11,7 +11,6 @@
 
 namespace velmora {
 
-class CGameState;
 class CSeaBattle;
 
 class CBattleShot {
@@ -45,9 +44,6 @@ public:
     // One step of flight. A ball that reached its aim lands and is removed
     // (the shown battle sees it splash).
     void Fly();
-    // The ball hits the actor in the slot on the hull edges `edges` (as the
-    // battle's `BallHitsHull` gives them) and is removed (rules/BattleShotHit.cpp).
-    void HitShip(CGameState& state, uint16_t actorSlot, int edges);
     // Frees the slot and the contact box and lets the sprite go.
     void Remove();
     // Display only, every frame of the shown battle: the ball's sprite on
@@ -109,5 +105,12 @@ public:
 private:
     int16_t BoxHalf() const;
 };
+
+// The balls' part of a battle's save block: after the actors, one 31-byte
+// record per slot in use, in slot order. The loader reads the balls of the
+// slots whose bits the block set; false on a record that ran short.
+bool SaveBattleShots(const CSeaBattle& battle, ByteWriter& w);
+bool LoadBattleShots(CSeaBattle& battle, ByteReader& r, uint32_t version);
+size_t BattleShotsSaveSize(const CSeaBattle& battle);
 
 } // namespace velmora

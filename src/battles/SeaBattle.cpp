@@ -85,6 +85,13 @@ void CSeaBattle::UpdateWind() {
     if (changed && list.shownBattle == battleIndex) SetSeaEffectDrift();
 }
 
+void CSeaBattle::ShowPendingMessage() {
+    GameView().ShowBattleMessage(messageText);
+    messagePending = 0;
+    messageShown = 1;
+    list.parchmentBusy = 1;
+}
+
 std::string CSeaBattle::GetPirateName(const CNameLists& names) const {
     if (pirateFirstName == kNoName && pirateFamilyName == kNoName) return "Pirata desconocido";
     return "Pirata " + std::string(names.GetFirstName(pirateFirstName)) + " " +

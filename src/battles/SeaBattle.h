@@ -22,6 +22,7 @@ class ByteReader;
 class ByteWriter;
 class CNameLists;
 class CSeaBattleList;
+class CShipManager;
 
 // A reef or rock of the area: its tile, and its size, which also shapes its
 // solid part. An empty place has column -1.
@@ -92,37 +93,27 @@ public:
     CSeaBattle(CSeaBattleList& list, uint8_t index);
     ~CSeaBattle() override;
 
-    // The battle's operations in their fixed order (the scene's contact
-    // report comes first).
+    // The battle's block of the save game; an attack on a town saves a
+    // block of its own.
     virtual size_t GetSaveSize() const;
     virtual void Save(ByteWriter& w) const;
     // Reads the block into a fresh battle; false on a damaged block (counts
     // beyond the bytes, links beyond the actors, a side list that misses
     // or repeats an actor, a ship beyond `shipCount`).
     virtual bool Load(ByteReader& r, uint32_t version, uint32_t shipCount);
-    virtual void Step(CGameState& state, uint16_t steps);
-    virtual void Begin(CGameState& state, bool show);
-    virtual void Finish(CGameState& state, uint8_t winner);
     // Once a frame while this machine shows the battle: the course arrows,
     // the selection, the sprites and the keys; key orders go into `orders`.
     virtual void UpdatePlayerControl(const CGameState& state, BattleOrders& orders);
     // The local person takes over his ships in this battle.
     virtual void TakeCommand(BattleOrders& orders);
     virtual bool IsHarbourAttack() const { return false; }
-    virtual void PlaceShips(CGameState& state);
-
-    // The attacker's ship (side 0) meets the target ship (side 1); a
-    // follow-up battle of another, or one against the unarmed ships only.
-    // False for a void battle (a ship in state 21, or pirates on both
-    // sides): it is finished at once, and its list frees it once this
-    // returns; the caller never touches it again.
-    bool Start(CGameState& state, uint16_t attackerShip, uint16_t targetShip, uint8_t followUp, uint8_t unarmedOnly);
+    // The starting rows: side 0 comes in from where its first ship met the
+    // other, each side strongest first, the unarmed behind the fighting line.
+    void PlaceShips(const CShipManager& ships);
     // The reefs and rocks of the area, clear of every ship's vicinity.
     void GenerateObstacles();
     // One draw of the battle's own generator.
     uint32_t NextRandom();
-    // Whether participant p is played by a person.
-    bool IsParticipantHuman(const CGameState& state, uint8_t p) const;
     // "Pirata" and the pirate captain's names, or "Pirata desconocido".
     std::string GetPirateName(const CNameLists& names) const;
     // Adds a chance in per mille that the deed is reported; chances combine
@@ -135,8 +126,6 @@ public:
     uint8_t OffenceLevel() const { return static_cast<uint8_t>(witness >> 10); }
     // The wind's drift of one step.
     void UpdateWind();
-    // A participant's merchant decided whether he steers (command 150).
-    void OnCommandDecision(CGameState& state, uint16_t merchant, bool automatic);
     // The reefs and rocks into the town view, for the shown battle.
     void ShowObstacles() const;
     // The drifting wave sprites of the shown battle.
@@ -191,23 +180,15 @@ public:
     // The battle's block: its fields listed once for the writer, the
     // reader and the size counter.
     template <class Archive> bool ReadWrite(Archive& ar, uint32_t shipCount);
-    // What a loaded battle takes from the loaded ships: its actors' boxes
-    // and armament, an old block's pirate name, and the rows and obstacles
-    // of a battle saved before it began.
-    void AfterLoad(CGameState& state);
+    // Blocks before this version hold no pirate name: a loaded battle finds
+    // it among the loaded ships.
+    static constexpr uint32_t kVersionPirateName = 74;
     // The pirate captain's names: the lead of the pirates' side.
-    void FindPirateName(const CGameState& state);
+    void FindPirateName(const CShipManager& ships);
     // The hull and vicinity boxes of an actor at a world point.
     void PlaceActorBoxes(uint16_t slot, int64_t x, int64_t y, uint8_t shipClass);
-    // One battle step; false when the battle was settled in it.
-    bool BattleStep(CGameState& state);
     // The battle's message on the shared parchment, which was waiting.
     void ShowPendingMessage();
-    // Whether a ship of either side is this machine's player's (at one
-    // computer, any person's): the chart then marks the battle.
-    bool IsWatchedHere(const CGameState& state) const;
-    // Whether a participant is this machine's merchant.
-    bool IsLocal(const CGameState& state, uint8_t p) const;
     // The solid box and the halo of a reef or rock (by their box kinds).
     void AddObstacleBoxes(uint8_t solidKind, uint8_t haloKind, uint16_t index, const BattleObstacle& obstacle);
 
@@ -220,26 +201,21 @@ public:
     // side's first participant; 0 when the side has none).
     uint8_t HeadParticipant(uint8_t side) const;
 
-    // --- Contacts, collisions and boarding (rules/BattleContacts.cpp,
-    // rules/ShipBoarding.cpp, rules/BoardingOutcome.cpp) ---
-    // Box a overlaps box b: hull collisions, the start of a boarding, ball
-    // hits, reefs and rocks; the courses to avoid are marked apart, at the
-    // start of each step (`MarkCoursesToAvoid`). The battle takes its pairs
-    // in its own order (`UpdateBattleContacts`) and leaves the scene's
-    // two-box report as it is, in view beside this one.
-    void OnContact(CGameState& state, uint16_t a, uint16_t b);
-    using CShipScene::OnContact;
+    // --- The geometry of contacts (SeaBattleContacts.cpp) ---
+    // What a contact does (collisions, boardings, ball hits, reefs and
+    // rocks) is the rules' step of the battle; these are the battle's own
+    // arithmetic it is made of, on the hulls of the ships as they lie.
     // The hulls of actors a and b (a's slot lower) push each other apart;
     // true when they touch.
-    bool CollideHulls(CGameState& state, uint16_t a, uint16_t b);
+    bool CollideHulls(const CShipManager& ships, uint16_t a, uint16_t b);
     // Whether the two outlines cross, and the mean of the crossings.
-    bool HullsIntersect(const CGameState& state, uint16_t a, uint16_t b, HullPoint* contact) const;
+    bool HullsIntersect(const CShipManager& ships, uint16_t a, uint16_t b, HullPoint* contact) const;
     // Where the segment from `from` to `to` first enters the actor's outline
     // and the edge it crosses (-1 and `to` when it crosses none).
-    HullPoint HullEntryPoint(const CGameState& state, uint16_t actor, HullPoint from, HullPoint to, int* edge) const;
+    HullPoint HullEntryPoint(const CShipManager& ships, uint16_t actor, HullPoint from, HullPoint to, int* edge) const;
     // Whether the actor touches the solid part of the reef or rock of the
     // box, and the outward direction of the edge it lies behind.
-    bool HitsObstacle(const CGameState& state, uint16_t box, uint16_t actor, uint8_t* direction) const;
+    bool HitsObstacle(const CShipManager& ships, uint16_t box, uint16_t actor, uint8_t* direction) const;
     // Whether the actor's centre lies strictly inside the circle of the box.
     static bool InsideHalo(const BoxBounds& box, const CShipActor& actor);
     // Raises the actor's blocked courses toward the box's centre.
@@ -247,12 +223,7 @@ public:
                               int32_t strength);
     // Which hull edges the ball's track of this step crosses: 1 port or
     // stern, 2 a bow edge, 3 starboard or several; 0 none.
-    int BallHitsHull(const CGameState& state, uint16_t ball, uint16_t actor) const;
-    // Enemy hulls a and b (a's slot lower) touch: they are lashed together
-    // when one of them wants to board.
-    void Grapple(CGameState& state, uint16_t a, uint16_t b);
-    // The boarding fight is decided: the winner takes or plunders the loser.
-    void EndBoarding(CGameState& state, uint16_t winner, uint16_t loser);
+    int BallHitsHull(const CShipManager& ships, uint16_t ball, uint16_t actor) const;
 
     // --- Shots, draws and offences of the fight ---
     // The first free shot slot; the slots grow by 32 (new ones free) when

@@ -70,6 +70,15 @@ bool CShipActor::IsStrongerThan(const CShipActor& other, const CShipManager& shi
     return GetFirePower(ships) > other.GetFirePower(ships);
 }
 
+uint32_t CShipActor::GetTargetWeight(const CShipManager& ships) const {
+    const CShip* s = ships.GetShip(static_cast<uint16_t>(std::min<uint32_t>(motion.ship, 0xFFFF)));
+    if (!s) return 0;
+    if ((flags & kActorPlundered) && s->load <= 0) return 0;
+    if (s->strength == 0) return 1;
+    const int64_t weight = s->hull > 0 ? int64_t{s->strength} * 65536 / s->hull : int64_t{s->strength} * 65536;
+    return static_cast<uint32_t>(std::clamp<int64_t>(weight, 0, UINT32_MAX));
+}
+
 void CShipActor::Save(ByteWriter& w) const { SaveFields(*this, w, kSaveVersion); }
 
 bool CShipActor::Load(ByteReader& r, uint32_t version, uint32_t shipCount) {

@@ -2,8 +2,8 @@
 // A ship taking part in a scene: a sea battle, an attack on a town or the
 // harbour traffic of the shown town. It mirrors one ship record and adds
 // what only the fight needs: its motion, target, flags, reload countdowns
-// and the state of its sprite. Its conduct, choice of target and firing are
-// its three virtual operations.
+// and the state of its sprite. Its conduct, choice of target and firing
+// change ships and post letters: they are the rules' steps of the battle.
 
 #include "battles/ShipMotion.h"
 #include "common/Archive.h"
@@ -12,8 +12,6 @@
 
 namespace velmora {
 
-class CGameState;
-class CSeaBattle;
 class CShip;
 class CShipManager;
 class CShipScene;
@@ -59,45 +57,12 @@ public:
     CShipActor(const CShipActor&) = delete;
     CShipActor& operator=(const CShipActor&) = delete;
 
-    // The three operations of the fight, in their fixed order: one battle
-    // step of conduct, the choice of an enemy, the broadsides. They change
-    // ships and post letters, so they take the game state; an actor of a
-    // scene that is no battle does nothing.
-    virtual void Step(CGameState& state, uint8_t windDirection);
-    virtual void ChooseTarget(CGameState& state);
-    virtual void FireBroadsides(CGameState& state, bool force);
-
-    // --- Gunnery ---
-    // Fires the weapons of one side (0 port, 1 starboard) at the aim point,
-    // within the broadside's arc and the range the wind allows.
-    void FireBroadside(CGameState& state, uint8_t side, int32_t aimX, int32_t aimY);
-    // One ball of a broadside's gun k of n with the weapon's power at the
-    // range.
-    void FireShot(CGameState& state, int32_t aimX, int32_t aimY, int32_t power, uint8_t side, int32_t gunIndex,
-                  int32_t gunCount, bool firearm);
-    // The damage of one side's broadside at a distance, for unattended
-    // battles; the weapons it counted and which of them were firearms.
-    int32_t GetVolleyStrength(CGameState& state, uint8_t side, int32_t distance, int32_t* count = nullptr,
-                              uint32_t* firearms = nullptr);
     // How much an enemy wants this ship as its target: strong and damaged
     // ships most, a plundered empty one not at all.
     uint32_t GetTargetWeight(const CShipManager& ships) const;
-    // A hit: hull points, a crew loss (kDerivedCrewLoss: from the damage)
-    // and which hull sides were struck (0 none, 1 port or stern, 2 a bow
-    // edge, 3 starboard or several). Returns kHitNothing, kHitWeapon or
-    // kHitSunk.
-    int TakeDamage(CGameState& state, int32_t hullDamage, int32_t crewLoss, int weaponMode);
+    // A hit's crew loss taken from the damage, and what a hit did.
     static constexpr int32_t kDerivedCrewLoss = -1;
     static constexpr int kHitNothing = 0, kHitWeapon = 1, kHitSunk = 2;
-
-    // --- Boarding ---
-    // Whether this ship lays itself alongside `other` to board it (with
-    // `chase`, also whether it is worth the chase); whether it would take
-    // it rather than plunder it (`strict`: the rules alone decide).
-    bool WantsToBoard(CGameState& state, const CShipActor& other, bool chase) const;
-    bool CanCapture(CGameState& state, const CShipActor& other, bool strict) const;
-    // One bout of the boarding fight with the target, run by the lower slot.
-    void BoardingBout(CGameState& state);
 
     // The ship's strength in the fight: its guns by its hull, with its
     // captain's fighting skill and the crew's morale.
@@ -180,15 +145,6 @@ public:
         motion.ReadWrite(ar);
     }
 
-private:
-    // The conduct's parts: a computer captain's choice to flee or strike,
-    // the chase of the target and the broadside laid against it, and the
-    // run for the area's edge.
-    void DecideFlight(CGameState& state, CSeaBattle& battle, const CShip& ship);
-    void Pursue(CGameState& state, CSeaBattle& battle, const CShipActor& aim, uint8_t windDirection);
-    void Flee(CGameState& state, CSeaBattle& battle, uint8_t windDirection);
-
-public:
     // Save versions from which the record holds a field.
     static constexpr uint32_t kVersionBoardOrder = 34;
     static constexpr uint32_t kVersionStartValues = 36;

@@ -2,6 +2,7 @@
 // place of the same batch and advances every started battle by its steps.
 // Only the host's time scheduler sends it.
 
+#include "rules/SeaBattleRules.h"
 #include "rules/BattleCommands.h"
 
 #include "battles/BattleList.h"
@@ -29,7 +30,7 @@ void OnBattleTimeStep(CGameState& state, const cmd::BattleTimeStep& c) {
     // A battle may end and delete itself inside its step; the walk goes on
     // with the next slot, up to the count as it stands then.
     for (uint8_t i = 0; i < battles.UsedCount(); ++i)
-        if (CSeaBattle* battle = battles.Battle(i); battle && battle->IsStarted()) battle->Step(state, steps);
+        if (CSeaBattle* battle = battles.Battle(i); battle && battle->IsStarted()) StepBattle(state, *battle, steps);
     if (state.seat.timeMode == CSeat::kTimeSlow)
         ResumeSpeed(state, false);
     else

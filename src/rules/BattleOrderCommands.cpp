@@ -72,7 +72,7 @@ bool CheckAttack(const CGameState& state, const cmd::OrderAttack& c, int32_t) {
 
 void OnFireBroadsides(CGameState& state, const cmd::FireBroadsides& c, int32_t sender) {
     const bool force = c.force != 0;
-    ForEachOrdered(state, c, sender, [&](CSeaBattle&, CShipActor& a) { a.FireBroadsides(state, force); });
+    ForEachOrdered(state, c, sender, [&](CSeaBattle&, CShipActor& a) { FireBroadsides(state, a, force); });
 }
 
 void OnOrderAttack(CGameState& state, const cmd::OrderAttack& c, int32_t sender) {

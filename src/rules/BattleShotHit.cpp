@@ -39,14 +39,14 @@ void ScatterHitDebris(int32_t x, int32_t y, int32_t damage) {
 
 } // namespace
 
-void CBattleShot::HitShip(CGameState& state, uint16_t actorSlot, int edges) {
-    CSeaBattle* owner = battle;
+void ShotHitsShip(CGameState& state, CBattleShot& shot, uint16_t actorSlot, int edges) {
+    CSeaBattle* owner = shot.battle;
     if (!owner) return;
     CShipActor* hit = owner->Actor(actorSlot);
     if (!hit) return;
     bool pirateShooter = false;
-    if (shooter != kNoShooter) {
-        if (const CShipActor* gun = owner->Actor(shooter)) {
+    if (shot.shooter != CBattleShot::kNoShooter) {
+        if (const CShipActor* gun = owner->Actor(shot.shooter)) {
             const uint8_t side = SideOfActor(*owner, *gun);
             uint8_t& volleys = owner->volleyCounters[side];
             if (hit->flags & kActorStruck) volleys = kStruckVolley;
@@ -55,15 +55,15 @@ void CBattleShot::HitShip(CGameState& state, uint16_t actorSlot, int edges) {
             if (pirateShooter) owner->RaiseOffenceLevel(kBroadsideOffence);
         }
         // One broadside counts once: its other balls still do damage.
-        const uint16_t firedBy = shooter;
+        const uint16_t firedBy = shot.shooter;
         for (uint16_t s = 0; s < owner->shots.size(); ++s)
-            if (owner->ShotInFlight(s) && owner->shots[s].shooter == firedBy) owner->shots[s].shooter = kNoShooter;
-        shooter = kNoShooter;
+            if (owner->ShotInFlight(s) && owner->shots[s].shooter == firedBy) owner->shots[s].shooter = CBattleShot::kNoShooter;
+        shot.shooter = CBattleShot::kNoShooter;
     }
-    const int result = hit->TakeDamage(state, damage, CShipActor::kDerivedCrewLoss, edges);
+    const int result = TakeDamage(state, *hit, shot.damage, CShipActor::kDerivedCrewLoss, edges);
     if (result == CShipActor::kHitSunk && pirateShooter) owner->RaiseOffenceLevel(kSinkingOffence);
     if (owner->IsShown()) {
-        const int32_t viewX = WorldX(), viewY = WorldY() * kBattleViewYNum / kBattleViewYDen;
+        const int32_t viewX = shot.WorldX(), viewY = shot.WorldY() * kBattleViewYNum / kBattleViewYDen;
         const int32_t shipX = hit->motion.WorldX(), shipY = hit->motion.WorldY() * kBattleViewYNum / kBattleViewYDen;
         const uint32_t sound = result == CShipActor::kHitSunk    ? kSinkingHitSound
                                : result == CShipActor::kHitWeapon ? kWeaponHitSound
@@ -73,9 +73,9 @@ void CBattleShot::HitShip(CGameState& state, uint16_t actorSlot, int edges) {
         // own frame.
         if (result != CShipActor::kHitSunk)
             GameView().BattleMuzzleFlash(shipX, shipY, result == CShipActor::kHitWeapon ? kWeaponHitFrame : kHitFrame, 0);
-        ScatterHitDebris(shipX, shipY, damage);
+        ScatterHitDebris(shipX, shipY, shot.damage);
     }
-    Remove();
+    shot.Remove();
 }
 
 } // namespace velmora

@@ -178,16 +178,16 @@ int64_t PaySponsorForPlunder(CGameState& state, const CSeaBattle& battle, uint8_
 
 } // namespace
 
-void CSeaBattle::EndBoarding(CGameState& state, uint16_t winnerSlot, uint16_t loserSlot) {
-    CShipActor* w = Actor(winnerSlot);
-    CShipActor* l = Actor(loserSlot);
+void EndBoarding(CGameState& state, CSeaBattle& battle, uint16_t winnerSlot, uint16_t loserSlot) {
+    CShipActor* w = battle.Actor(winnerSlot);
+    CShipActor* l = battle.Actor(loserSlot);
     CShip* ws = w ? OutcomeShip(state, *w) : nullptr;
     CShip* ls = l ? OutcomeShip(state, *l) : nullptr;
     if (!w || !l || !ws || !ls || w == l) return;
     CShipManager& sm = state.ships;
     CWorld& world = state.world;
     const uint16_t winnerShip = static_cast<uint16_t>(w->motion.ship), loserShip = static_cast<uint16_t>(l->motion.ship);
-    const bool capture = w->CanCapture(state, *l, true);
+    const bool capture = CanCapture(state, *w, *l, true);
 
     // A pirate captain taken: the news for everyone, and the kill for the
     // winner's owner.
@@ -203,17 +203,17 @@ void CSeaBattle::EndBoarding(CGameState& state, uint16_t winnerSlot, uint16_t lo
 
     w->orderedSails = 0;
     l->orderedSails = 0;
-    lastLeavingKind = kLeavingTaken;
-    lastLeavingActor = loserSlot;
+    battle.lastLeavingKind = kLeavingTaken;
+    battle.lastLeavingActor = loserSlot;
 
     // The local player's message, while he steers his ships.
-    const std::string text = BoardingMessage(state, *this, *w, *ws, *l, *ls, capture);
+    const std::string text = BoardingMessage(state, battle, *w, *ws, *l, *ls, capture);
     if (!text.empty())
-        for (uint8_t p = 0; p < participantCount; ++p) {
-            if (participantMerchant[p] != state.seat.localMerchant || automatic[p]) continue;
-            messageText = text;
-            if (!list.parchmentBusy) ShowPendingMessage();
-            else messagePending = 1;
+        for (uint8_t p = 0; p < battle.participantCount; ++p) {
+            if (battle.participantMerchant[p] != state.seat.localMerchant || battle.automatic[p]) continue;
+            battle.messageText = text;
+            if (!battle.list.parchmentBusy) battle.ShowPendingMessage();
+            else battle.messagePending = 1;
             break;
         }
 
@@ -224,47 +224,47 @@ void CSeaBattle::EndBoarding(CGameState& state, uint16_t winnerSlot, uint16_t lo
         a->motion.goalX = CShipMotion::kNoGoal;
     }
 
-    const uint8_t winnerSide = SideOfActor(*this, *w);
-    const bool onlyPirates = pirateBits == winnerSide + 1;
+    const uint8_t winnerSide = SideOfActor(battle, *w);
+    const bool onlyPirates = battle.pirateBits == winnerSide + 1;
     if (!capture) {
         l->flags |= kActorStruck | kActorPlundered;
         const int64_t value = Plunder(state, *ws, *ls);
-        const int64_t share = PaySponsorForPlunder(state, *this, winnerSide, *ls, winnerShip, loserShip, value);
+        const int64_t share = PaySponsorForPlunder(state, battle, winnerSide, *ls, winnerShip, loserShip, value);
         const int nest = ws->GetNestIndex(sm);
         if ((share > 0 ? share : value) >= kReinforcingBooty && nest < CShipManager::kNestSlots && sm.NestExists(nest))
             ReinforceNest(state, nest);
-        if (onlyPirates) RaiseOffenceLevel(kPlunderOffence);
+        if (onlyPirates) battle.RaiseOffenceLevel(kPlunderOffence);
         return;
     }
 
     // The prize changes sides: its crew is gone, the winner's men sail it.
     ls->crew = 0;
-    const uint8_t loserSide = SideOfActor(*this, *l);
+    const uint8_t loserSide = SideOfActor(battle, *l);
     l->participant = w->participant;
     l->flags &= static_cast<uint8_t>(~(kActorStruck | kActorFleeing));
-    const bool firstOfSide = firstShipOfSide[loserSide] == loserShip;
+    const bool firstOfSide = battle.firstShipOfSide[loserSide] == loserShip;
     const uint16_t nextOfSide = ls->next;
     CGameCommand take = ToCommand(cmd::CaptureShip{winnerShip, loserShip});
     take.sender = kHostSlot;
     ExecuteCommand(state, take);
-    if (firstOfSide) firstShipOfSide[loserSide] = nextOfSide;
+    if (firstOfSide) battle.firstShipOfSide[loserSide] = nextOfSide;
     if (loserSide != winnerSide) {
         // Out of its side's list, in behind the winner.
-        const uint16_t before = previousLinks[loserSlot], after = nextLinks[loserSlot];
-        if (before != kNone) nextLinks[before] = after;
-        else if (loserSide == 0) listHead = after;
-        else side1Head = after;
-        if (after != kNone) previousLinks[after] = before;
-        const uint16_t behind = nextLinks[winnerSlot];
-        nextLinks[winnerSlot] = loserSlot;
-        previousLinks[loserSlot] = winnerSlot;
-        nextLinks[loserSlot] = behind;
-        if (behind != kNone) previousLinks[behind] = loserSlot;
-        if (sideCount[loserSide] > 0) --sideCount[loserSide];
-        ++sideCount[winnerSide];
+        const uint16_t before = battle.previousLinks[loserSlot], after = battle.nextLinks[loserSlot];
+        if (before != CSeaBattle::kNone) battle.nextLinks[before] = after;
+        else if (loserSide == 0) battle.listHead = after;
+        else battle.side1Head = after;
+        if (after != CSeaBattle::kNone) battle.previousLinks[after] = before;
+        const uint16_t behind = battle.nextLinks[winnerSlot];
+        battle.nextLinks[winnerSlot] = loserSlot;
+        battle.previousLinks[loserSlot] = winnerSlot;
+        battle.nextLinks[loserSlot] = behind;
+        if (behind != CSeaBattle::kNone) battle.previousLinks[behind] = loserSlot;
+        if (battle.sideCount[loserSide] > 0) --battle.sideCount[loserSide];
+        ++battle.sideCount[winnerSide];
     }
     if (CShip* prize = sm.GetShip(loserShip)) sm.ReleaseCaptain(prize->captain);
-    if (onlyPirates) RaiseOffenceLevel(IsHarbourAttack() ? kTownPrizeOffence : kPrizeOffence);
+    if (onlyPirates) battle.RaiseOffenceLevel(battle.IsHarbourAttack() ? kTownPrizeOffence : kPrizeOffence);
 }
 
 } // namespace velmora

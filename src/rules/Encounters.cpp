@@ -3,6 +3,7 @@
 // are this machine's own (the local player's ships); nothing the model
 // decides reads them, so they may differ between machines.
 
+#include "rules/SeaBattleRules.h"
 #include "rules/Encounters.h"
 
 #include "rules/AldermanTasks.h"
@@ -399,7 +400,7 @@ bool StartSeaBattle(CGameState& state, uint16_t attacker, uint16_t victim) {
     TakeIntoBattle(state, victim);
     sm.DetachShipLinks(attacker);
     sm.DetachShipLinks(victim);
-    state.battles.Start(state, slot, attacker, victim);
+    StartBattle(state, state.battles, slot, attacker, victim);
     return true;
 }
 
@@ -439,7 +440,7 @@ bool StartBlockadeBattle(CGameState& state, uint16_t ship) {
             c->state = kShipInBattle;
         }
     }
-    state.battles.Start(state, slot, ship, sm.GetConvoy(fleet)->lead);
+    StartBattle(state, state.battles, slot, ship, sm.GetConvoy(fleet)->lead);
     return true;
 }
 
@@ -506,7 +507,7 @@ bool PirateAttack(CGameState& state, uint16_t pirateConvoy) {
     }
     sm.DetachShipLinks(pl);
     sm.DetachShipLinks(victimLead);
-    state.battles.Start(state, slot, pl, victimLead);
+    StartBattle(state, state.battles, slot, pl, victimLead);
     return true;
 }
 

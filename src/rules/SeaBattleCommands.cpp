@@ -4,6 +4,7 @@
 
 #include "battles/BattleList.h"
 #include "battles/SeaBattle.h"
+#include "rules/SeaBattleRules.h"
 #include "rules/BattleCommands.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
@@ -61,7 +62,7 @@ bool CheckBattleDecision(const CGameState& state, const cmd::BattleDecision& c, 
 
 void OnBattleDecision(CGameState& state, const cmd::BattleDecision& c) {
     CSeaBattle* battle = state.battles.Battle(static_cast<uint8_t>(c.battle));
-    battle->OnCommandDecision(state, static_cast<uint16_t>(c.merchant), c.automatic != 0);
+    OnBattleDecision(state, *battle, static_cast<uint16_t>(c.merchant), c.automatic != 0);
 }
 
 // Each machine counts the ships of its own player that saw the attack; no

@@ -7,6 +7,7 @@
 #include "battles/BattleList.h"
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
+#include "rules/SeaBattleRules.h"
 #include "rules/BattleCommands.h"
 #include "rules/BattleContacts.h"
 #include "rules/BattleReport.h"
@@ -55,105 +56,98 @@ const CShip* ActorShip(const CGameState& state, const CShipActor& actor) {
 
 } // namespace
 
-void CSeaBattle::ShowPendingMessage() {
-    GameView().ShowBattleMessage(messageText);
-    messagePending = 0;
-    messageShown = 1;
-    list.parchmentBusy = 1;
-}
-
-void CSeaBattle::Step(CGameState& state, uint16_t incoming) {
+void StepBattle(CGameState& state, CSeaBattle& battle, uint16_t incoming) {
     IGameView& view = GameView();
     const uint32_t local = state.seat.localMerchant;
     uint32_t n = incoming;
-    if (!finished) {
-        if (markerPending) {
-            markerPending = IsWatchedHere(state) ? 1 : 0;
-            if (markerPending && view.HasChartAndTownView()) {
-                view.AddBattleMarker(battleIndex, ChartX(), ChartY());
-                markerPending = 0;
+    if (!battle.finished) {
+        if (battle.markerPending) {
+            battle.markerPending = IsBattleWatchedHere(state, battle) ? 1 : 0;
+            if (battle.markerPending && view.HasChartAndTownView()) {
+                view.AddBattleMarker(battle.battleIndex, battle.ChartX(), battle.ChartY());
+                battle.markerPending = 0;
             }
         }
-        if (!messagePending) {
+        if (!battle.messagePending) {
             // The question closed, by its button or by running out: the
             // answer goes out until it comes back as command 150.
             int asked = -1;
-            for (uint8_t p = 0; p < participantCount; ++p)
-                if (participantMerchant[p] == local) asked = p;
-            const uint16_t left = asked >= 0 ? questionCountdown[static_cast<size_t>(asked)] : 0;
-            if (left != 0 && left != kNeverAsked && !view.TextParchmentVisible()) {
+            for (uint8_t p = 0; p < battle.participantCount; ++p)
+                if (battle.participantMerchant[p] == local) asked = p;
+            const uint16_t left = asked >= 0 ? battle.questionCountdown[static_cast<size_t>(asked)] : 0;
+            if (left != 0 && left != CSeaBattle::kNeverAsked && !view.TextParchmentVisible()) {
                 const bool steer = view.TextParchmentResult() == kSteerAnswer;
                 state.outbox.push_back(
-                    ToCommand(cmd::BattleDecision{battleIndex, static_cast<int32_t>(local), steer ? 0 : 1}));
-                if (steer) list.shownBattle = static_cast<uint8_t>(battleIndex);
-                list.parchmentBusy = 0;
-                messageShown = 0;
+                    ToCommand(cmd::BattleDecision{battle.battleIndex, static_cast<int32_t>(local), steer ? 0 : 1}));
+                if (steer) battle.list.shownBattle = static_cast<uint8_t>(battle.battleIndex);
+                battle.list.parchmentBusy = 0;
+                battle.messageShown = 0;
             }
-        } else if (!list.parchmentBusy) {
-            ShowPendingMessage();
+        } else if (!battle.list.parchmentBusy) {
+            battle.ShowPendingMessage();
         }
     }
     if (n == 0) return;
-    if (messageShown && !view.TextParchmentVisible()) {
-        messageShown = 0;
-        list.parchmentBusy = 0;
+    if (battle.messageShown && !view.TextParchmentVisible()) {
+        battle.messageShown = 0;
+        battle.list.parchmentBusy = 0;
     }
-    if (!finished) {
-        if (!messagePending) {
+    if (!battle.finished) {
+        if (!battle.messagePending) {
             bool asking = false;
-            for (uint8_t p = 0; p < participantCount; ++p) asking |= questionCountdown[p] != 0;
+            for (uint8_t p = 0; p < battle.participantCount; ++p) asking |= battle.questionCountdown[p] != 0;
             if (asking) {
                 // Deciding: only the person's own countdown runs, here.
                 n = std::min(n, kMaxAttendedSteps);
-                for (uint8_t p = 0; p < participantCount; ++p) {
-                    uint16_t& left = questionCountdown[p];
-                    if (participantMerchant[p] != local || automatic[p] || left == 0 || left == kNeverAsked) continue;
+                for (uint8_t p = 0; p < battle.participantCount; ++p) {
+                    uint16_t& left = battle.questionCountdown[p];
+                    if (battle.participantMerchant[p] != local || battle.automatic[p] || left == 0 || left == CSeaBattle::kNeverAsked) continue;
                     if (n < left) {
                         left = static_cast<uint16_t>(left - n);
                     } else {
-                        left = kTimedOut;
+                        left = CSeaBattle::kTimedOut;
                         if (view.TextParchmentVisible()) view.CloseTextParchment();
                     }
                 }
                 return;
             }
-        } else if (!list.parchmentBusy) {
-            ShowPendingMessage();
+        } else if (!battle.list.parchmentBusy) {
+            battle.ShowPendingMessage();
         }
         bool attended = false;
-        for (uint8_t p = 0; p < participantCount; ++p) {
-            if (automatic[p]) continue;
+        for (uint8_t p = 0; p < battle.participantCount; ++p) {
+            if (battle.automatic[p]) continue;
             attended = true;
             // A person who does not watch his battle hands it to the computer.
-            if (participantMerchant[p] == local && list.shownBattle != battleIndex)
-                state.outbox.push_back(ToCommand(cmd::BattleDecision{battleIndex, static_cast<int32_t>(local), 1}));
+            if (battle.participantMerchant[p] == local && battle.list.shownBattle != battle.battleIndex)
+                state.outbox.push_back(ToCommand(cmd::BattleDecision{battle.battleIndex, static_cast<int32_t>(local), 1}));
         }
         if (attended) {
             n = std::min(n, kMaxAttendedSteps);
-            unattended = 0;
+            battle.unattended = 0;
         } else {
             if (state.seat.severalPlayers) n = kSeveralPlayersSteps;
-            unattended = 1;
-            n += stepRemainder;
-            stepRemainder = static_cast<uint8_t>(n % kUnattendedScale);
+            battle.unattended = 1;
+            n += battle.stepRemainder;
+            battle.stepRemainder = static_cast<uint8_t>(n % kUnattendedScale);
             n /= kUnattendedScale;
         }
     } else {
-        if (messagePending && !list.parchmentBusy) ShowPendingMessage();
-        if (questionCountdown[0] <= n) {
-            questionCountdown[0] = 0;
+        if (battle.messagePending && !battle.list.parchmentBusy) battle.ShowPendingMessage();
+        if (battle.questionCountdown[0] <= n) {
+            battle.questionCountdown[0] = 0;
             // The battle ends here and is freed: nothing of it may be touched
             // after this call.
-            list.EndBattle(state, static_cast<uint8_t>(battleIndex));
+            EndBattle(state, battle.list, static_cast<uint8_t>(battle.battleIndex));
             return;
         }
-        questionCountdown[0] = static_cast<uint16_t>(questionCountdown[0] - n);
+        battle.questionCountdown[0] = static_cast<uint16_t>(battle.questionCountdown[0] - n);
     }
     for (uint32_t i = 0; i < n; ++i)
-        if (!BattleStep(state)) return;
+        if (!RunBattleStep(state, battle)) return;
 }
 
-bool CSeaBattle::IsWatchedHere(const CGameState& state) const {
+bool IsBattleWatchedHere(const CGameState& state, const CSeaBattle& battle) {
     const CShipManager& sm = state.ships;
     for (uint8_t side = 0; side < 2; ++side) {
         bool watched = false;
@@ -161,23 +155,23 @@ bool CSeaBattle::IsWatchedHere(const CGameState& state) const {
             const CMerchant* m = state.world.GetMerchant(s.owner);
             watched |= s.owner == state.seat.localMerchant || (state.seat.severalPlayers && m && !m->IsComputer());
         };
-        if (sm.GetConvoy(convoy[side])) {
-            if (firstShipOfSide[side] < sm.ShipCount())
-                sm.Ships().ForEachInChain(static_cast<uint16_t>(firstShipOfSide[side]), &CShip::next, look);
-        } else if (firstShipOfSide[side] < sm.ShipCount()) {
-            look(0, *sm.GetShip(static_cast<uint16_t>(firstShipOfSide[side])));
+        if (sm.GetConvoy(battle.convoy[side])) {
+            if (battle.firstShipOfSide[side] < sm.ShipCount())
+                sm.Ships().ForEachInChain(static_cast<uint16_t>(battle.firstShipOfSide[side]), &CShip::next, look);
+        } else if (battle.firstShipOfSide[side] < sm.ShipCount()) {
+            look(0, *sm.GetShip(static_cast<uint16_t>(battle.firstShipOfSide[side])));
         }
         if (watched) return true;
     }
     return false;
 }
 
-bool CSeaBattle::BattleStep(CGameState& state) {
+bool RunBattleStep(CGameState& state, CSeaBattle& battle) {
     const CShipManager& sm = state.ships;
-    auto walk = [this](uint8_t side, auto&& fn) {
-        for (uint16_t i = side == 0 ? listHead : side1Head, walked = 0; i < actors.size() && walked < actorCount;
-             i = nextLinks[i], ++walked)
-            if (CShipActor* a = Actor(i)) fn(*a);
+    auto walk = [&battle](uint8_t side, auto&& fn) {
+        for (uint16_t i = side == 0 ? battle.listHead : battle.side1Head, walked = 0; i < battle.actors.size() && walked < battle.actorCount;
+             i = battle.nextLinks[i], ++walked)
+            if (CShipActor* a = battle.Actor(i)) fn(*a);
     };
     // What each side adds up to, and where it stands.
     for (uint8_t side = 0; side < 2; ++side) {
@@ -201,24 +195,24 @@ bool CSeaBattle::BattleStep(CGameState& state) {
             sumY += a.motion.WorldY();
             ++count;
         });
-        sideTotals[side] = totals;
-        sideCentreX[side] = count ? static_cast<int32_t>(sumX / count) : kAreaCentreX;
-        sideCentreY[side] = count ? static_cast<int32_t>(sumY / count) : kAreaCentreY;
+        battle.sideTotals[side] = totals;
+        battle.sideCentreX[side] = count ? static_cast<int32_t>(sumX / count) : CSeaBattle::kAreaCentreX;
+        battle.sideCentreY[side] = count ? static_cast<int32_t>(sumY / count) : CSeaBattle::kAreaCentreY;
     }
-    stepCounter = static_cast<uint8_t>(stepCounter + 1);
-    if (uint32_t{stepCounter} * kBattleStepMs > kStepsPerSecond - 1) stepCounter = 0;
+    battle.stepCounter = static_cast<uint8_t>(battle.stepCounter + 1);
+    if (uint32_t{battle.stepCounter} * kBattleStepMs > kStepsPerSecond - 1) battle.stepCounter = 0;
 
-    if (finished && (questionCountdown[0] == 0 || questionCountdown[0] > kDecidedMark)) {
+    if (battle.finished && (battle.questionCountdown[0] == 0 || battle.questionCountdown[0] > kDecidedMark)) {
         bool side1Fights = false;
         walk(1, [&](CShipActor& a) {
             const CShip* s = ActorShip(state, a);
             side1Fights |= !(a.flags & kActorNotFighting) && s && s->crew > 0;
         });
-        Finish(state, side1Fights ? 1 : 0);
+        FinishBattle(state, battle, side1Fights ? 1 : 0);
         return false;
     }
-    UpdateWind();
-    MarkCoursesToAvoid(state, *this);
+    battle.UpdateWind();
+    MarkCoursesToAvoid(state, battle);
 
     // Each side's verdicts, taken as its ships move.
     bool allStruck[2] = {true, true}, allBeaten[2] = {true, true}, room[2] = {false, false}, booty[2] = {false, false};
@@ -237,56 +231,56 @@ bool CSeaBattle::BattleStep(CGameState& state) {
                     booty[side] = true;
                 }
             }
-            StepShipActor(state, *this, a);
+            StepShipActor(state, battle, a);
         });
-    FlyBattleShots(state, *this);
+    FlyBattleShots(state, battle);
 
     // Plundering goes on while the plundered still carry booty and their
     // enemies have room for it.
     const bool beaten0 = allBeaten[0] && !(booty[0] && room[1]);
     const bool beaten1 = allBeaten[1] && !(booty[1] && room[0]);
     auto sailAway = [&](uint8_t side) {
-        if (IsHarbourAttack() || finished) return;
+        if (battle.IsHarbourAttack() || battle.finished) return;
         walk(side, [&](CShipActor& a) {
             if (a.flags & (kActorOutOfFight | kActorGrappled)) return;
             a.flags |= kActorGone;
-            lastLeavingKind = 0;
-            lastLeavingActor = a.slot;
+            battle.lastLeavingKind = 0;
+            battle.lastLeavingActor = a.slot;
         });
     };
     if (beaten0 || beaten1) {
-        if (!finished) questionCountdown[0] = kTimedOut;
-        finished = 1;
-    } else if (allStruck[0] && !room[1] && automatic[1]) {
+        if (!battle.finished) battle.questionCountdown[0] = CSeaBattle::kTimedOut;
+        battle.finished = 1;
+    } else if (allStruck[0] && !room[1] && battle.automatic[1]) {
         // Struck ships nobody can take home sail away.
-        sailAway(participantMerchant[0] == participantMerchant[1] ? 1 : 0);
-        finished = 0;
-    } else if (allStruck[1] && !room[0] && automatic[0]) {
+        sailAway(battle.participantMerchant[0] == battle.participantMerchant[1] ? 1 : 0);
+        battle.finished = 0;
+    } else if (allStruck[1] && !room[0] && battle.automatic[0]) {
         sailAway(1);
-        finished = 0;
+        battle.finished = 0;
     } else {
-        finished = 0;
+        battle.finished = 0;
     }
-    UpdateBattleContacts(state, *this);
-    if (moveOrderPending && !selection.empty()) RepeatMoveOrder(state, *this);
+    UpdateBattleContacts(state, battle);
+    if (battle.moveOrderPending && !battle.selection.empty()) RepeatMoveOrder(state, battle);
     return true;
 }
 
-void CSeaBattle::Finish(CGameState& state, uint8_t winningSide) {
-    if (questionCountdown[0] != 0 && questionCountdown[0] < kDecidedMark) return;
+void FinishBattle(CGameState& state, CSeaBattle& battle, uint8_t winningSide) {
+    if (battle.questionCountdown[0] != 0 && battle.questionCountdown[0] < kDecidedMark) return;
     const CShipManager& sm = state.ships;
     // A beaten convoy's escorts of other merchants may be attacked next,
     // the larger the likelier.
-    uint16_t next = kNoShip;
-    if (winningSide == 0 && !followUp && sm.GetConvoy(convoy[1]) && firstShipOfSide[1] < sm.ShipCount()) {
-        auto escort = [&](const CShip& s) { return s.owner != participantMerchant[0] && s.owner != participantMerchant[1]; };
+    uint16_t next = CSeaBattle::kNoShip;
+    if (winningSide == 0 && !battle.followUp && sm.GetConvoy(battle.convoy[1]) && battle.firstShipOfSide[1] < sm.ShipCount()) {
+        auto escort = [&](const CShip& s) { return s.owner != battle.participantMerchant[0] && s.owner != battle.participantMerchant[1]; };
         uint64_t sum = 0;
-        sm.Ships().ForEachInChain(static_cast<uint16_t>(firstShipOfSide[1]), &CShip::next, [&](uint16_t, const CShip& s) {
+        sm.Ships().ForEachInChain(static_cast<uint16_t>(battle.firstShipOfSide[1]), &CShip::next, [&](uint16_t, const CShip& s) {
             if (escort(s)) sum += static_cast<uint64_t>(std::max(s.capacity, 0));
         });
         if (sum >= 1) {
-            int64_t r = static_cast<int64_t>(NextRandom() % sum) + 1;
-            sm.Ships().ForEachInChain(static_cast<uint16_t>(firstShipOfSide[1]), &CShip::next,
+            int64_t r = static_cast<int64_t>(battle.NextRandom() % sum) + 1;
+            sm.Ships().ForEachInChain(static_cast<uint16_t>(battle.firstShipOfSide[1]), &CShip::next,
                                       [&](uint16_t i, const CShip& s) {
                                           if (!escort(s)) return Walk::Next;
                                           r -= std::max(s.capacity, 0);
@@ -299,38 +293,38 @@ void CSeaBattle::Finish(CGameState& state, uint8_t winningSide) {
     // Each ship's fate; the victim's losses make a report of the deed the
     // likelier.
     for (uint8_t side = 0; side < 2; ++side)
-        for (uint16_t i = side == 0 ? listHead : side1Head, walked = 0; i < actors.size() && walked < actorCount;
-             i = nextLinks[i], ++walked) {
-            const CShipActor* a = Actor(i);
+        for (uint16_t i = side == 0 ? battle.listHead : battle.side1Head, walked = 0; i < battle.actors.size() && walked < battle.actorCount;
+             i = battle.nextLinks[i], ++walked) {
+            const CShipActor* a = battle.Actor(i);
             const CShip* s = a ? ActorShip(state, *a) : nullptr;
             if (!s || s->maxHull <= 0) continue;
             uint16_t weight = kWeightKept;
             if (a->flags & kActorSinking) weight = kWeightSunk;
             else if (a->participant != a->participantAtStart) weight = kWeightCaptured;
-            const uint8_t startSide = SideOf(std::min<uint8_t>(a->participantAtStart, kParticipants - 1));
-            if ((pirateBits == 2 && startSide == 0) || (pirateBits == 1 && startSide == 1)) AddWitnessChance(weight);
+            const uint8_t startSide = battle.SideOf(std::min<uint8_t>(a->participantAtStart, CSeaBattle::kParticipants - 1));
+            if ((battle.pirateBits == 2 && startSide == 0) || (battle.pirateBits == 1 && startSide == 1)) battle.AddWitnessChance(weight);
         }
-    ReportBattle(state, *this, winningSide);
-    winner = winningSide;
-    followUpShip = next;
-    finished = 1;
-    questionCountdown[0] = unattended ? 1 : kClosingSteps;
+    ReportBattle(state, battle, winningSide);
+    battle.winner = winningSide;
+    battle.followUpShip = next;
+    battle.finished = 1;
+    battle.questionCountdown[0] = battle.unattended ? 1 : kClosingSteps;
 }
 
-void CSeaBattleList::EndBattle(CGameState& state, uint8_t slot) {
-    std::unique_ptr<CSeaBattle> battle = TakeBattle(slot);
+void EndBattle(CGameState& state, CSeaBattleList& list, uint8_t slot) {
+    std::unique_ptr<CSeaBattle> battle = list.TakeBattle(slot);
     if (!battle) return;
     CSeaBattle& b = *battle;
     IGameView& view = GameView();
-    if (b.messageShown) parchmentBusy = 0;
+    if (b.messageShown) list.parchmentBusy = 0;
     bool attended = false;
     for (uint8_t p = 0; p < b.participantCount; ++p) attended |= !b.automatic[p];
     if (attended) ResumeSpeed(state, false);
     if (view.HasChartAndTownView()) {
         view.RemoveBattleMarker(b.battleIndex);
-        if (shownBattle == slot) view.SetSeaChartView();
+        if (list.shownBattle == slot) view.SetSeaChartView();
     }
-    if (shownBattle == slot) shownBattle = kNoBattle;
+    if (list.shownBattle == slot) list.shownBattle = CSeaBattleList::kNoBattle;
     if (!b.finished || b.questionCountdown[0] != 0) return;
 
     CShipManager& sm = state.ships;
@@ -339,17 +333,17 @@ void CSeaBattleList::EndBattle(CGameState& state, uint8_t slot) {
         // The escorts are attacked next: this battle's convoys are settled
         // when that one ends.
         const CShipActor* lead = b.Actor(b.listHead);
-        const uint8_t next = NewSeaBattle();
-        if (lead && next != kNoBattle) {
+        const uint8_t next = list.NewSeaBattle();
+        if (lead && next != CSeaBattleList::kNoBattle) {
             const bool unarmed = followUpTarget->owner == b.participantMerchant[1];
-            if (Start(state, next, static_cast<uint16_t>(lead->motion.ship), b.followUpShip, 1, unarmed ? 1 : 0))
-                Battle(next)->witness = b.witness;
+            if (StartBattle(state, list, next, static_cast<uint16_t>(lead->motion.ship), b.followUpShip, 1, unarmed ? 1 : 0))
+                list.Battle(next)->witness = b.witness;
             return;
         }
-        if (next != kNoBattle) DeleteBattle(next);
+        if (next != CSeaBattleList::kNoBattle) list.DeleteBattle(next);
     }
     const bool both = sm.GetConvoy(b.convoy[0]) && sm.GetConvoy(b.convoy[1]);
-    if (both) RememberEncounter(sm, b.convoy[0], b.convoy[1]);
+    if (both) list.RememberEncounter(sm, b.convoy[0], b.convoy[1]);
     // A merchant who played the pirate may be reported and accused.
     for (uint8_t pirate = 0; pirate < 2; ++pirate) {
         if (b.pirateBits != (pirate == 0 ? 1 : 2)) continue;

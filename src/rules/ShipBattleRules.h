@@ -11,6 +11,7 @@
 
 namespace velmora {
 
+class CBattleShot;
 class CCaptain;
 class CGameState;
 class CShip;
@@ -95,5 +96,44 @@ bool ChasesToBoard(CGameState& state, const CShipActor& actor, const CShipActor&
 void RefreshActorBoxes(CSeaBattle& battle, const CShipActor& actor, const CShip* ship);
 // A ship left the fight for good: its two boxes are taken away.
 void RemoveActorBoxes(CSeaBattle& battle, uint16_t slot);
+
+// --- A ship's part in the fight (ShipConduct.cpp, ShipGunnery.cpp,
+// ShipBoarding.cpp) ---
+// The actor's operations in their fixed order: one battle step of conduct,
+// the choice of an enemy, the broadsides. They change ships and post
+// letters; an actor of a scene that is no battle does nothing.
+void ActorStep(CGameState& state, CShipActor& actor, uint8_t windDirection);
+void ChooseTarget(CGameState& state, CShipActor& actor);
+void FireBroadsides(CGameState& state, CShipActor& actor, bool force);
+// Fires the weapons of one side (0 port, 1 starboard) at the aim point,
+// within the broadside's arc and the range the wind allows.
+void FireBroadside(CGameState& state, CShipActor& actor, uint8_t side, int32_t aimX, int32_t aimY);
+// One ball of a broadside's gun k of n with the weapon's power at the range.
+void FireShot(CGameState& state, CShipActor& actor, int32_t aimX, int32_t aimY, int32_t power, uint8_t side,
+              int32_t gunIndex, int32_t gunCount, bool firearm);
+// The damage of one side's broadside at a distance, for unattended battles;
+// the weapons it counted and which of them were firearms.
+int32_t GetVolleyStrength(CGameState& state, CShipActor& actor, uint8_t side, int32_t distance,
+                          int32_t* count = nullptr, uint32_t* firearms = nullptr);
+// A hit: hull points, a crew loss (kDerivedCrewLoss: from the damage) and
+// which hull sides were struck (0 none, 1 port or stern, 2 a bow edge, 3
+// starboard or several). Returns kHitNothing, kHitWeapon or kHitSunk.
+int TakeDamage(CGameState& state, CShipActor& actor, int32_t hullDamage, int32_t crewLoss, int weaponMode);
+// Whether the actor lays itself alongside `other` to board it (with `chase`,
+// also whether it is worth the chase); whether it would take it rather than
+// plunder it (`strict`: the rules alone decide).
+bool WantsToBoard(CGameState& state, const CShipActor& actor, const CShipActor& other, bool chase);
+bool CanCapture(CGameState& state, const CShipActor& actor, const CShipActor& other, bool strict);
+// One bout of the boarding fight with the actor's target, run by the lower
+// slot.
+void BoardingBout(CGameState& state, CShipActor& actor);
+// Enemy hulls a and b (a's slot lower) touch: they are lashed together when
+// one of them wants to board.
+void GrappleShips(CGameState& state, CSeaBattle& battle, uint16_t a, uint16_t b);
+// The boarding fight is decided: the winner takes or plunders the loser.
+void EndBoarding(CGameState& state, CSeaBattle& battle, uint16_t winner, uint16_t loser);
+// The ball hits the actor in the slot on the hull edges `edges` (as the
+// battle's `BallHitsHull` gives them) and is removed.
+void ShotHitsShip(CGameState& state, CBattleShot& shot, uint16_t actorSlot, int edges);
 
 } // namespace velmora

@@ -78,15 +78,15 @@ BoardingCrew CrewInBout(const CGameState& state, const CShip& s) {
 
 } // namespace
 
-bool CShipActor::WantsToBoard(CGameState& state, const CShipActor& other, bool chase) const {
-    const CSeaBattle* battle = BattleOf(*this);
-    const CShip* own = BoardingShip(state, *this);
+bool WantsToBoard(CGameState& state, const CShipActor& actor, const CShipActor& other, bool chase) {
+    const CSeaBattle* battle = BattleOf(actor);
+    const CShip* own = BoardingShip(state, actor);
     const CShip* theirs = BoardingShip(state, other);
-    if (!battle || !own || !theirs || (flags & kActorStruck)) return false;
-    if (SteeredByPerson(*battle, *this))
-        return (target == static_cast<int16_t>(other.slot) || target == kNoTarget) && boardOrder != 0;
+    if (!battle || !own || !theirs || (actor.flags & kActorStruck)) return false;
+    if (SteeredByPerson(*battle, actor))
+        return (actor.target == static_cast<int16_t>(other.slot) || actor.target == CShipActor::kNoTarget) && actor.boardOrder != 0;
     const bool struck = (other.flags & kActorStruck) != 0;
-    if (!CanCapture(state, other, false)) {
+    if (!CanCapture(state, actor, other, false)) {
         // Only booty is worth it: none from a ship a mission keeps, none
         // without room for a load.
         if (theirs->autoFlags & kShipMissionMark) return false;
@@ -96,13 +96,13 @@ bool CShipActor::WantsToBoard(CGameState& state, const CShipActor& other, bool c
     const bool outnumbers = 2 * int64_t{theirs->crew} < BoardingStrength(*own);
     if (!chase || struck) return outnumbers;
     const int64_t theirSpeed = CSeaBattleList::GetShipSpeed(state.ships, static_cast<uint16_t>(other.motion.ship));
-    const int64_t ownSpeed = CSeaBattleList::GetShipSpeed(state.ships, static_cast<uint16_t>(motion.ship));
+    const int64_t ownSpeed = CSeaBattleList::GetShipSpeed(state.ships, static_cast<uint16_t>(actor.motion.ship));
     return outnumbers && theirSpeed * 20 < ownSpeed * 19 && !(other.flags & kActorGrappled);
 }
 
-bool CShipActor::CanCapture(CGameState& state, const CShipActor& other, bool strict) const {
-    const CSeaBattle* battle = BattleOf(*this);
-    const CShip* own = BoardingShip(state, *this);
+bool CanCapture(CGameState& state, const CShipActor& actor, const CShipActor& other, bool strict) {
+    const CSeaBattle* battle = BattleOf(actor);
+    const CShip* own = BoardingShip(state, actor);
     const CShip* theirs = BoardingShip(state, other);
     if (!battle || !own || !theirs) return false;
     const uint8_t otherSide = SideOfActor(*battle, other);
@@ -110,15 +110,15 @@ bool CShipActor::CanCapture(CGameState& state, const CShipActor& other, bool str
     // The attackers' ships, a town's attackers and pirates are always taken
     // once beaten.
     if (strict && (otherSide == 0 || battle->IsHarbourAttack() || otherPirate)) return true;
-    if (SteeredByPerson(*battle, *this)) return (flags & kActorCaptureOrder) != 0;
+    if (SteeredByPerson(*battle, actor)) return (actor.flags & kActorCaptureOrder) != 0;
     if (BoardingStrength(*own) < 2 * int64_t{theirs->crew}) return false;
     if (otherSide == 0 || battle->IsHarbourAttack() || otherPirate) return true;
-    if ((other.flags & kActorPlundered) || BoardingParticipantMerchant(*battle, *this) != CSeaBattle::kPirate) return false;
+    if ((other.flags & kActorPlundered) || BoardingParticipantMerchant(*battle, actor) != CSeaBattle::kPirate) return false;
     // A pirate takes a merchant's ship that fought back; one that barely did
     // he mostly only plunders, by a rule every machine draws alike.
     if (otherSide == 1 && BoardingParticipantMerchant(*battle, other) < state.world.GetMerchantCount()) {
         const uint8_t volleys = battle->volleyCounters[1];
-        const uint64_t mark = (uint64_t{slot} + other.slot + motion.ship + other.motion.ship) % 11;
+        const uint64_t mark = (uint64_t{actor.slot} + other.slot + actor.motion.ship + other.motion.ship) % 11;
         if (volleys < 2) return false;
         if (volleys == 2) return mark < 3;
         if (volleys < kAlwaysTakenVolleys) return mark < 6;
@@ -127,14 +127,14 @@ bool CShipActor::CanCapture(CGameState& state, const CShipActor& other, bool str
     return true;
 }
 
-void CShipActor::BoardingBout(CGameState& state) {
-    CSeaBattle* battle = BattleOf(*this);
-    if (!battle || target < 0) return;
-    CShipActor* partner = battle->Actor(static_cast<uint16_t>(target));
-    CShip* qs = BoardingShip(state, *this);
+void BoardingBout(CGameState& state, CShipActor& actor) {
+    CSeaBattle* battle = BattleOf(actor);
+    if (!battle || actor.target < 0) return;
+    CShipActor* partner = battle->Actor(static_cast<uint16_t>(actor.target));
+    CShip* qs = BoardingShip(state, actor);
     CShip* rs = partner ? BoardingShip(state, *partner) : nullptr;
     if (!partner || !qs || !rs) return;
-    CShipActor& q = *this;
+    CShipActor& q = actor;
     CShipActor& r = *partner;
     if (q.boardingNoise == 0 && battle->IsShown())
         GameView().PlayBattleSound(kBoardingSound, q.motion.WorldX(), q.motion.WorldY() * kBattleViewYNum / kBattleViewYDen);
@@ -144,15 +144,15 @@ void CShipActor::BoardingBout(CGameState& state) {
     // A crew that struck is taken at once when it may not be captured, or
     // else the fight flares up again.
     if (q.flags & kActorStruck) {
-        if (!r.CanCapture(state, q, true)) {
-            battle->EndBoarding(state, r.slot, q.slot);
+        if (!CanCapture(state, r, q, true)) {
+            EndBoarding(state, *battle, r.slot, q.slot);
             return;
         }
         battle->volleyCounters[SideOfActor(*battle, r)] = kStruckVolley;
     }
     if (r.flags & kActorStruck) {
-        if (!q.CanCapture(state, r, true)) {
-            battle->EndBoarding(state, q.slot, r.slot);
+        if (!CanCapture(state, q, r, true)) {
+            EndBoarding(state, *battle, q.slot, r.slot);
             return;
         }
         battle->volleyCounters[SideOfActor(*battle, q)] = kStruckVolley;
@@ -179,14 +179,14 @@ void CShipActor::BoardingBout(CGameState& state) {
     if (lostR >= cr.men) {
         rs->crew = 1;
         rs->SetChangedFlags(state.ships, kShipChangedCrew);
-        battle->EndBoarding(state, q.slot, r.slot);
+        EndBoarding(state, *battle, q.slot, r.slot);
         return;
     }
     const int64_t lostQ = losses(cr, cq, q, *qs);
     if (lostQ >= cq.men) {
         qs->crew = 1;
         qs->SetChangedFlags(state.ships, kShipChangedCrew);
-        battle->EndBoarding(state, r.slot, q.slot);
+        EndBoarding(state, *battle, r.slot, q.slot);
         return;
     }
     for (auto [ship, lost] : {std::pair{qs, lostQ}, std::pair{rs, lostR}}) {
@@ -202,16 +202,16 @@ void CShipActor::BoardingBout(CGameState& state) {
     else if (mayStrike(r) && cr.strength * 3 < cq.men * 2) r.flags |= kActorStruck;
 }
 
-void CSeaBattle::Grapple(CGameState& state, uint16_t a, uint16_t b) {
-    CShipActor* A = Actor(a);
-    CShipActor* B = Actor(b);
+void GrappleShips(CGameState& state, CSeaBattle& battle, uint16_t a, uint16_t b) {
+    CShipActor* A = battle.Actor(a);
+    CShipActor* B = battle.Actor(b);
     if (!A || !B || a >= b) return;
-    if (!CollideHulls(state, a, b) && !(((A->flags | B->flags) & kActorStruck) && unattended)) return;
-    if (finished) return;
+    if (!battle.CollideHulls(state.ships, a, b) && !(((A->flags | B->flags) & kActorStruck) && battle.unattended)) return;
+    if (battle.finished) return;
     auto mayGrapple = [&](const CShipActor& self, const CShipActor& other) {
-        if (!self.WantsToBoard(state, other, false)) return false;
+        if (!WantsToBoard(state, self, other, false)) return false;
         const CShip* s = BoardingShip(state, other);
-        return self.CanCapture(state, other, false) || (s && s->load > 0) || !(other.flags & kActorPlundered);
+        return CanCapture(state, self, other, false) || (s && s->load > 0) || !(other.flags & kActorPlundered);
     };
     if (!mayGrapple(*A, *B) && !mayGrapple(*B, *A)) return;
     A->flags |= kActorGrappled;

@@ -113,145 +113,156 @@ void RemoveActorBoxes(CSeaBattle& battle, uint16_t slot) {
 }
 
 bool ChasesToBoard(CGameState& state, const CShipActor& actor, const CShipActor& other) {
-    return actor.target == static_cast<int16_t>(other.slot) && actor.WantsToBoard(state, other, true);
+    return actor.target == static_cast<int16_t>(other.slot) && WantsToBoard(state, actor, other, true);
 }
 
-void CShipActor::Step(CGameState& state, uint8_t windDirection) {
-    CSeaBattle* battlePtr = BattleOf(*this);
-    CShip* s = ActorShip(state, *this);
+namespace {
+
+// The conduct's parts: a computer captain's choice to flee or strike, the
+// chase of the target and the broadside laid against it, and the run for
+// the area's edge.
+void DecideFlight(CGameState& state, CShipActor& actor, CSeaBattle& battle, const CShip& s);
+void Pursue(CGameState& state, CShipActor& actor, CSeaBattle& battle, const CShipActor& aim, uint8_t windDirection);
+void Flee(CGameState& state, CShipActor& actor, CSeaBattle& battle, uint8_t windDirection);
+
+} // namespace
+
+void ActorStep(CGameState& state, CShipActor& actor, uint8_t windDirection) {
+    CSeaBattle* battlePtr = BattleOf(actor);
+    CShip* s = ActorShip(state, actor);
     if (!battlePtr || !s) return;
     CSeaBattle& battle = *battlePtr;
     CShipManager& ships = state.ships;
     const uint8_t wind = battle.windStrength;
     const bool unattended = battle.unattended != 0;
-    const bool automatic = battle.automatic[participant] != 0;
-    const uint8_t side = SideOfActor(battle, *this);
+    const bool automatic = battle.automatic[actor.participant] != 0;
+    const uint8_t side = SideOfActor(battle, actor);
     const uint8_t enemySide = side ^ 1;
 
-    auto move = [&](bool careful) { motion.Move(ships, unattended, windDirection, wind, careful); };
+    auto move = [&](bool careful) { actor.motion.Move(ships, unattended, windDirection, wind, careful); };
     // A sail change the move made inside the cooldown is taken back.
     auto moveWithSailRule = [&](bool careful) {
-        const uint8_t before = motion.sails;
+        const uint8_t before = actor.motion.sails;
         move(careful);
-        if (motion.sails == before) return;
-        if (sailCooldown > 0) motion.sails = before;
-        else sailCooldown = kActorSailCooldown;
+        if (actor.motion.sails == before) return;
+        if (actor.sailCooldown > 0) actor.motion.sails = before;
+        else actor.sailCooldown = kActorSailCooldown;
     };
     auto reefSails = [&] {
-        if (motion.sails > 0 && sailCooldown == 0) {
-            --motion.sails;
-            sailCooldown = kActorSailCooldown;
+        if (actor.motion.sails > 0 && actor.sailCooldown == 0) {
+            --actor.motion.sails;
+            actor.sailCooldown = kActorSailCooldown;
         }
     };
     auto finishStep = [&] {
-        RefreshActorBoxes(battle, *this, s);
-        motion.blockedCourses.fill(0);
+        RefreshActorBoxes(battle, actor, s);
+        actor.motion.blockedCourses.fill(0);
     };
 
     // A sinking ship swings round and drifts to a stop.
-    if (flags & kActorSinking) {
-        const int g = (motion.Direction() + 16) & 31;
-        if (g >= 8 && g <= 15) motion.heading = static_cast<uint16_t>(motion.heading - 256);
-        else if (g >= 16) motion.heading = static_cast<uint16_t>(motion.heading + 256);
-        if (motion.speed != 0) {
+    if (actor.flags & kActorSinking) {
+        const int g = (actor.motion.Direction() + 16) & 31;
+        if (g >= 8 && g <= 15) actor.motion.heading = static_cast<uint16_t>(actor.motion.heading - 256);
+        else if (g >= 16) actor.motion.heading = static_cast<uint16_t>(actor.motion.heading + 256);
+        if (actor.motion.speed != 0) {
             const int32_t slowing = unattended ? CShipMotion::kUnattendedSpeedChange : CShipMotion::kSpeedChange;
-            if (motion.speed <= slowing) {
-                motion.speed = 0;
+            if (actor.motion.speed <= slowing) {
+                actor.motion.speed = 0;
                 return;
             }
-            motion.speed -= slowing;
-            motion.goalX = CShipMotion::kNoGoal;
-            const uint8_t sails = motion.sails;
-            motion.sails = 0;
+            actor.motion.speed -= slowing;
+            actor.motion.goalX = CShipMotion::kNoGoal;
+            const uint8_t sails = actor.motion.sails;
+            actor.motion.sails = 0;
             move(false);
-            motion.sails = sails;
+            actor.motion.sails = sails;
         }
     }
-    if (flags & kActorOutOfFight) return;
-    if (sailCooldown > 0) --sailCooldown;
+    if (actor.flags & kActorOutOfFight) return;
+    if (actor.sailCooldown > 0) --actor.sailCooldown;
 
     // Across the edge the ship has left the fight.
-    const int32_t wx = motion.WorldX(), wy = motion.WorldY();
+    const int32_t wx = actor.motion.WorldX(), wy = actor.motion.WorldY();
     if (wx < kLeaveBand || wy < kLeaveBand || wx > CShipMotion::kLargeAreaWidth - kLeaveBand ||
         wy > CShipMotion::kLargeAreaHeight - kLeaveBand) {
-        flags |= kActorGone;
+        actor.flags |= kActorGone;
         battle.lastLeavingKind = 0;
-        battle.lastLeavingActor = slot;
-        if (sprite != 0) GameView().ReleaseBattleSprite(sprite);
-        sprite = 0;
-        RemoveActorBoxes(battle, slot);
+        battle.lastLeavingActor = actor.slot;
+        if (actor.sprite != 0) GameView().ReleaseBattleSprite(actor.sprite);
+        actor.sprite = 0;
+        RemoveActorBoxes(battle, actor.slot);
         return;
     }
 
-    for (uint8_t* countdown : {&portReload, &starboardReload, &retargetCountdown}) {
+    for (uint8_t* countdown : {&actor.portReload, &actor.starboardReload, &actor.retargetCountdown}) {
         if (*countdown > 0) --*countdown;
         if (unattended) *countdown = *countdown > 15 ? static_cast<uint8_t>(*countdown - 15) : 0;
     }
-    if ((flags & kActorStruck) && battle.volleyCounters[enemySide] == kStruckVolley) flags &= ~kActorStruck;
+    if ((actor.flags & kActorStruck) && battle.volleyCounters[enemySide] == kStruckVolley) actor.flags &= ~kActorStruck;
 
     // Lashed to an enemy: the boarding fight, the hulls side by side.
-    if (flags & kActorGrappled) {
-        CShipActor* partner = target >= 0 ? battle.Actor(static_cast<uint16_t>(target)) : nullptr;
+    if (actor.flags & kActorGrappled) {
+        CShipActor* partner = actor.target >= 0 ? battle.Actor(static_cast<uint16_t>(actor.target)) : nullptr;
         if (partner && !(partner->flags & kActorOutOfFight)) {
-            if (slot < partner->slot) BoardingBout(state);
-            partner = target >= 0 ? battle.Actor(static_cast<uint16_t>(target)) : nullptr;
+            if (actor.slot < partner->slot) BoardingBout(state, actor);
+            partner = actor.target >= 0 ? battle.Actor(static_cast<uint16_t>(actor.target)) : nullptr;
             if (partner) {
                 reefSails();
-                const uint8_t fromPartner = DirectionFromVector(motion.WorldX() - partner->motion.WorldX(),
-                                                                motion.WorldY() - partner->motion.WorldY());
-                const int u = (motion.Direction() - fromPartner) & 255;
+                const uint8_t fromPartner = DirectionFromVector(actor.motion.WorldX() - partner->motion.WorldX(),
+                                                                actor.motion.WorldY() - partner->motion.WorldY());
+                const int u = (actor.motion.Direction() - fromPartner) & 255;
                 if ((u >= 1 && u <= 71) || (u >= 129 && u <= 183))
-                    motion.heading = static_cast<uint16_t>(motion.heading + kAlongsideTurn);
+                    actor.motion.heading = static_cast<uint16_t>(actor.motion.heading + kAlongsideTurn);
                 else if ((u >= 73 && u <= 127) || u >= 185)
-                    motion.heading = static_cast<uint16_t>(motion.heading - kAlongsideTurn);
-                motion.speed -= motion.speed / 16;
+                    actor.motion.heading = static_cast<uint16_t>(actor.motion.heading - kAlongsideTurn);
+                actor.motion.speed -= actor.motion.speed / 16;
             }
-            motion.goalX = CShipMotion::kNoGoal;
+            actor.motion.goalX = CShipMotion::kNoGoal;
             move(false);
             finishStep();
             return;
         }
-        target = kNoTarget;
-        flags &= ~kActorGrappled;
+        actor.target = CShipActor::kNoTarget;
+        actor.flags &= ~kActorGrappled;
     }
 
     // Struck, or without hands: the ship takes in sail and drifts.
-    if ((flags & kActorStruck) || s->crew == 0) {
+    if ((actor.flags & kActorStruck) || s->crew == 0) {
         reefSails();
-        motion.goalX = CShipMotion::kNoGoal;
+        actor.motion.goalX = CShipMotion::kNoGoal;
         move(false);
         finishStep();
         return;
     }
 
     // A person's ship without a target sails as he ordered.
-    if (!battle.finished && !automatic && target < 0 && !(flags & kActorFleeing)) {
-        if (motion.orderedHeading != CShipMotion::kNoHeading) {
-            const uint8_t ordered = static_cast<uint8_t>(motion.orderedHeading);
-            if (motion.Direction() == ordered) {
-                motion.goalX = CShipMotion::kNoGoal;
+    if (!battle.finished && !automatic && actor.target < 0 && !(actor.flags & kActorFleeing)) {
+        if (actor.motion.orderedHeading != CShipMotion::kNoHeading) {
+            const uint8_t ordered = static_cast<uint8_t>(actor.motion.orderedHeading);
+            if (actor.motion.Direction() == ordered) {
+                actor.motion.goalX = CShipMotion::kNoGoal;
             } else {
-                motion.goalX = ConductBoxBound(motion.WorldX() + (SineOf(ordered) >> kOrderLookShift));
-                motion.goalY = ConductBoxBound(motion.WorldY() - (CosineOf(ordered) >> kOrderLookShift));
+                actor.motion.goalX = ConductBoxBound(actor.motion.WorldX() + (SineOf(ordered) >> kOrderLookShift));
+                actor.motion.goalY = ConductBoxBound(actor.motion.WorldY() - (CosineOf(ordered) >> kOrderLookShift));
             }
         }
-        if (sailCooldown == 0 && motion.sails != orderedSails) {
-            motion.sails = static_cast<uint8_t>(motion.sails < orderedSails ? motion.sails + 1 : motion.sails - 1);
-            sailCooldown = kActorSailCooldown;
+        if (actor.sailCooldown == 0 && actor.motion.sails != actor.orderedSails) {
+            actor.motion.sails = static_cast<uint8_t>(actor.motion.sails < actor.orderedSails ? actor.motion.sails + 1 : actor.motion.sails - 1);
+            actor.sailCooldown = kActorSailCooldown;
         }
         move(false);
         finishStep();
         return;
     }
 
-    if (automatic && retargetCountdown == 0) DecideFlight(state, battle, *s);
+    if (automatic && actor.retargetCountdown == 0) DecideFlight(state, actor, battle, *s);
 
-    CShipActor* aim = target >= 0 ? battle.Actor(static_cast<uint16_t>(target)) : nullptr;
-    if (!(flags & kActorFleeing)) {
+    CShipActor* aim = actor.target >= 0 ? battle.Actor(static_cast<uint16_t>(actor.target)) : nullptr;
+    if (!(actor.flags & kActorFleeing)) {
         if (!aim) {
-            target = kNoTarget;
-            motion.goalX = CShipMotion::kNoGoal;
-            if (automatic) ChooseTarget(state);
+            actor.target = CShipActor::kNoTarget;
+            actor.motion.goalX = CShipMotion::kNoGoal;
+            if (automatic) ChooseTarget(state, actor);
             moveWithSailRule(automatic);
             finishStep();
             return;
@@ -261,7 +272,7 @@ void CShipActor::Step(CGameState& state, uint8_t windDirection) {
         if (!drop && automatic) {
             if (SideOfActor(battle, *aim) == side) {
                 drop = true;
-            } else if ((aim->flags & kActorStruck) && !CanCapture(state, *aim, false) &&
+            } else if ((aim->flags & kActorStruck) && !CanCapture(state, actor, *aim, false) &&
                        aim->GetTargetWeight(ships) == 0) {
                 drop = true;
             } else if (aim->flags & kActorGrappled) {
@@ -271,31 +282,33 @@ void CShipActor::Step(CGameState& state, uint8_t windDirection) {
             }
         }
         if (drop) {
-            motion.goalX = CShipMotion::kNoGoal;
+            actor.motion.goalX = CShipMotion::kNoGoal;
             if (automatic) {
-                target = kNoTarget;
-                ChooseTarget(state);
+                actor.target = CShipActor::kNoTarget;
+                ChooseTarget(state, actor);
             } else {
-                target = kNoTarget;
-                orderedSails = motion.sails;
-                motion.orderedHeading = motion.Direction();
+                actor.target = CShipActor::kNoTarget;
+                actor.orderedSails = actor.motion.sails;
+                actor.motion.orderedHeading = actor.motion.Direction();
             }
             moveWithSailRule(automatic || battle.finished);
             finishStep();
             return;
         }
-        Pursue(state, battle, *aim, windDirection);
+        Pursue(state, actor, battle, *aim, windDirection);
     } else {
-        Flee(state, battle, windDirection);
+        Flee(state, actor, battle, windDirection);
     }
 
-    RefreshActorBoxes(battle, *this, s);
-    motion.blockedCourses.fill(0);
-    if (target >= 0 || automatic) FireBroadsides(state, false);
+    RefreshActorBoxes(battle, actor, s);
+    actor.motion.blockedCourses.fill(0);
+    if (actor.target >= 0 || automatic) FireBroadsides(state, actor, false);
 }
 
-void CShipActor::DecideFlight(CGameState& state, CSeaBattle& battle, const CShip& s) {
-    const uint8_t side = SideOfActor(battle, *this);
+namespace {
+
+void DecideFlight(CGameState& state, CShipActor& actor, CSeaBattle& battle, const CShip& s) {
+    const uint8_t side = SideOfActor(battle, actor);
     const uint8_t enemy = side ^ 1;
     const BattleSideTotals& other = battle.sideTotals[enemy];
     const int64_t k = battle.fleeFactor[side];
@@ -307,20 +320,20 @@ void CShipActor::DecideFlight(CGameState& state, CSeaBattle& battle, const CShip
     const int64_t S0 = battle.sideTotals[0].firePower, S1 = battle.sideTotals[1].firePower;
     const int64_t C0 = battle.sideTotals[0].largestCrew, C1 = battle.sideTotals[1].largestCrew;
     const int64_t B0 = battle.sideTotals[0].largestBoarding, B1 = battle.sideTotals[1].largestBoarding;
-    const uint16_t merchant = battle.participantMerchant[participant];
+    const uint16_t merchant = battle.participantMerchant[actor.participant];
 
     auto setFleeing = [&](bool flee, uint8_t ownerSide) {
         if (flee) {
-            flags |= kActorFleeing;
+            actor.flags |= kActorFleeing;
             return;
         }
         // A war fleet keeps the ships it took from the enemy running.
         if (BattleSideMerchant(battle, side) == CSeaBattle::kWarFleet && s.owner == BattleSideMerchant(battle, ownerSide)) return;
-        flags &= ~kActorFleeing;
+        actor.flags &= ~kActorFleeing;
     };
 
     if (side == 0) {
-        if (merchant == CSeaBattle::kPirate || (hull >= hullAtStart && !battle.side0Fleeing)) return;
+        if (merchant == CSeaBattle::kPirate || (hull >= actor.hullAtStart && !battle.side0Fleeing)) return;
         const bool flee = (S0 * k * 2 < S1 && B0 * k < C1 * 2) || S0 * k * 4 < S1 || B0 * k * 3 < C1 ||
                           hull < limit || (s.strength == 0 && s.crew < C1 * 2);
         if (flee) battle.side0Fleeing = 1;
@@ -338,34 +351,34 @@ void CShipActor::DecideFlight(CGameState& state, CSeaBattle& battle, const CShip
         });
         const bool noSurrender =
             battle.IsHarbourAttack() || battle.volleyCounters[1] > kSurrenderVolleys || !anyStanding;
-        const int64_t speed = CSeaBattleList::GetShipSpeed(state.ships, static_cast<uint16_t>(motion.ship));
-        if (merchant == CSeaBattle::kPirate || speed * 10 > int64_t{other.largestSpeed} * 9 || hull >= hullAtStart ||
+        const int64_t speed = CSeaBattleList::GetShipSpeed(state.ships, static_cast<uint16_t>(actor.motion.ship));
+        if (merchant == CSeaBattle::kPirate || speed * 10 > int64_t{other.largestSpeed} * 9 || hull >= actor.hullAtStart ||
             battle.volleyCounters[0] == kStruckVolley || battle.volleyCounters[1] > 0 || noSurrender)
-            flags |= kActorFleeing;
+            actor.flags |= kActorFleeing;
         else
-            flags |= kActorStruck;
+            actor.flags |= kActorStruck;
         return;
     }
     const bool flee = (S1 * k * 2 < S0 && B1 * k < C0 * 2) || hull < limit || (s.strength == 0 && s.crew < C0 * 2);
     setFleeing(flee, 0);
 }
 
-void CShipActor::Pursue(CGameState& state, CSeaBattle& battle, const CShipActor& aim, uint8_t windDirection) {
+void Pursue(CGameState& state, CShipActor& actor, CSeaBattle& battle, const CShipActor& aim, uint8_t windDirection) {
     CShipManager& ships = state.ships;
     const bool unattended = battle.unattended != 0;
     const uint8_t wind = battle.windStrength;
-    const bool enemy = SideOfActor(battle, aim) != SideOfActor(battle, *this);
-    const bool boarding = enemy && ChasesToBoard(state, *this, aim);
-    motion.goalX = static_cast<int16_t>(aim.motion.WorldX());
-    motion.goalY = static_cast<int16_t>(aim.motion.WorldY());
-    const PredictedOffset p = PredictOffset(*this, aim, unattended);
+    const bool enemy = SideOfActor(battle, aim) != SideOfActor(battle, actor);
+    const bool boarding = enemy && ChasesToBoard(state, actor, aim);
+    actor.motion.goalX = static_cast<int16_t>(aim.motion.WorldX());
+    actor.motion.goalY = static_cast<int16_t>(aim.motion.WorldY());
+    const PredictedOffset p = PredictOffset(actor, aim, unattended);
     const int64_t d2 = p.Distance2();
 
     if (enemy) {
         // The edges are no place to fight: courses toward a near one are
         // shunned, unless the ship chases its prize that way.
-        const int64_t x = motion.WorldX(), y = motion.WorldY();
-        auto& blocked = motion.blockedCourses;
+        const int64_t x = actor.motion.WorldX(), y = actor.motion.WorldY();
+        auto& blocked = actor.motion.blockedCourses;
         if (x < kBattleEdgeMargin && !(boarding && p.dx <= 0)) RaiseBlocked(blocked, 128, 255, kBattleEdgeMargin - x);
         if (y < kBattleEdgeMargin && !(boarding && p.dy <= 0)) {
             RaiseBlocked(blocked, 192, 255, kBattleEdgeMargin - y);
@@ -377,52 +390,52 @@ void CShipActor::Pursue(CGameState& state, CSeaBattle& battle, const CShipActor&
         if (y > south && !(boarding && p.dy >= 0)) RaiseBlocked(blocked, 64, 191, y - south);
     }
 
-    const int64_t nearRange = closeRange ? kCloseNearRange : kBroadsideNearRange;
-    const int64_t farRange = closeRange ? kCloseFarRange : kBroadsideFarRange;
+    const int64_t nearRange = actor.closeRange ? kCloseNearRange : kBroadsideNearRange;
+    const int64_t farRange = actor.closeRange ? kCloseFarRange : kBroadsideFarRange;
     if (d2 < nearRange * nearRange) {
         if (!enemy) {
             // Station kept beside a friend.
-            if (motion.sails > 0 && sailCooldown == 0) {
-                --motion.sails;
-                sailCooldown = kActorSailCooldown;
+            if (actor.motion.sails > 0 && actor.sailCooldown == 0) {
+                --actor.motion.sails;
+                actor.sailCooldown = kActorSailCooldown;
             }
-            motion.goalX = CShipMotion::kNoGoal;
+            actor.motion.goalX = CShipMotion::kNoGoal;
         } else {
-            flags |= kActorInRange;
+            actor.flags |= kActorInRange;
         }
     }
-    if (d2 < farRange * farRange && (flags & kActorInRange) && !boarding) {
+    if (d2 < farRange * farRange && (actor.flags & kActorInRange) && !boarding) {
         // Broadside on: square to the line of fire, on the hand nearer the
         // heading and clear of what blocks.
-        motion.goalX = CShipMotion::kNoGoal;
-        const auto& blocked = motion.blockedCourses;
+        actor.motion.goalX = CShipMotion::kNoGoal;
+        const auto& blocked = actor.motion.blockedCourses;
         uint8_t a = DirectionFromVector(static_cast<int32_t>(p.dy), static_cast<int32_t>(-p.dx));
-        const uint8_t heading = motion.Direction();
+        const uint8_t heading = actor.motion.Direction();
         if (((heading - a + 64) & 255) > 128) a = static_cast<uint8_t>(a + 128);
         if (blocked[a] > 128 && blocked[static_cast<uint8_t>(a + 128)] < blocked[a]) a = static_cast<uint8_t>(a + 128);
         if (blocked[a] > 0)
             a = LeastBlockedCourse(blocked, a,
                                    static_cast<uint8_t>(a + static_cast<int8_t>(static_cast<uint8_t>(heading - a)) / 2));
-        if (std::abs(int{a} - int{heading}) > 1) motion.TurnToward(ships, unattended, a);
-        if (motion.sails < CShipMotion::kFullSails && sailCooldown == 0) {
-            ++motion.sails;
-            sailCooldown = kActorSailCooldown;
+        if (std::abs(int{a} - int{heading}) > 1) actor.motion.TurnToward(ships, unattended, a);
+        if (actor.motion.sails < CShipMotion::kFullSails && actor.sailCooldown == 0) {
+            ++actor.motion.sails;
+            actor.sailCooldown = kActorSailCooldown;
         }
-        motion.Move(ships, unattended, windDirection, wind, false);
+        actor.motion.Move(ships, unattended, windDirection, wind, false);
         return;
     }
-    flags &= ~kActorInRange;
-    const uint8_t before = motion.sails;
-    motion.Move(ships, unattended, windDirection, wind, true);
-    if (motion.sails != before) {
-        if (sailCooldown > 0) motion.sails = before;
-        else sailCooldown = kActorSailCooldown;
+    actor.flags &= ~kActorInRange;
+    const uint8_t before = actor.motion.sails;
+    actor.motion.Move(ships, unattended, windDirection, wind, true);
+    if (actor.motion.sails != before) {
+        if (actor.sailCooldown > 0) actor.motion.sails = before;
+        else actor.sailCooldown = kActorSailCooldown;
     }
 }
 
-void CShipActor::Flee(CGameState& state, CSeaBattle& battle, uint8_t windDirection) {
-    const uint8_t enemy = SideOfActor(battle, *this) ^ 1;
-    const int64_t x = motion.WorldX(), y = motion.WorldY();
+void Flee(CGameState& state, CShipActor& actor, CSeaBattle& battle, uint8_t windDirection) {
+    const uint8_t enemy = SideOfActor(battle, actor) ^ 1;
+    const int64_t x = actor.motion.WorldX(), y = actor.motion.WorldY();
     const int64_t width = CShipMotion::kLargeAreaWidth, height = CShipMotion::kLargeAreaHeight;
     const bool nearEdge =
         x < kBattleEdgeMargin || y < kBattleEdgeMargin || x > width - kBattleEdgeMargin || y > height - kBattleEdgeMargin;
@@ -440,14 +453,16 @@ void CShipActor::Flee(CGameState& state, CSeaBattle& battle, uint8_t windDirecti
             gy = edgeY;
         }
     }
-    motion.goalX = ConductBoxBound(gx);
-    motion.goalY = ConductBoxBound(gy);
-    const uint8_t before = motion.sails;
-    motion.Move(state.ships, battle.unattended != 0, windDirection, battle.windStrength, true);
-    if (motion.sails != before) {
-        if (sailCooldown > 0) motion.sails = before;
-        else sailCooldown = kActorSailCooldown;
+    actor.motion.goalX = ConductBoxBound(gx);
+    actor.motion.goalY = ConductBoxBound(gy);
+    const uint8_t before = actor.motion.sails;
+    actor.motion.Move(state.ships, battle.unattended != 0, windDirection, battle.windStrength, true);
+    if (actor.motion.sails != before) {
+        if (actor.sailCooldown > 0) actor.motion.sails = before;
+        else actor.sailCooldown = kActorSailCooldown;
     }
 }
+
+} // namespace
 
 } // namespace velmora

@@ -112,41 +112,32 @@ int64_t AdjustForCaptainAndMorale(const CGameState& state, const CShip& ship, in
     return value;
 }
 
-uint32_t CShipActor::GetTargetWeight(const CShipManager& ships) const {
-    const CShip* s = ships.GetShip(static_cast<uint16_t>(std::min<uint32_t>(motion.ship, 0xFFFF)));
-    if (!s) return 0;
-    if ((flags & kActorPlundered) && s->load <= 0) return 0;
-    if (s->strength == 0) return 1;
-    const int64_t weight = s->hull > 0 ? int64_t{s->strength} * 65536 / s->hull : int64_t{s->strength} * 65536;
-    return static_cast<uint32_t>(std::clamp<int64_t>(weight, 0, UINT32_MAX));
-}
-
-void CShipActor::ChooseTarget(CGameState& state) {
-    CSeaBattle* battle = BattleOf(*this);
-    if (!battle || retargetCountdown > 0) return;
-    const uint8_t enemy = SideOfActor(*battle, *this) ^ 1;
+void ChooseTarget(CGameState& state, CShipActor& actor) {
+    CSeaBattle* battle = BattleOf(actor);
+    if (!battle || actor.retargetCountdown > 0) return;
+    const uint8_t enemy = SideOfActor(*battle, actor) ^ 1;
     uint64_t sum = 0;
     ForEachOfSide(*battle, enemy, [&](CShipActor& a) {
         if (!(a.flags & kActorOutOfFight)) sum += a.GetTargetWeight(state.ships);
     });
     // Without weights no draw is made: the first ship still afloat is taken.
     int64_t r = sum > 0 ? static_cast<int64_t>(battle->NextRandom() % sum) + 1 : 0;
-    target = kNoTarget;
+    actor.target = CShipActor::kNoTarget;
     bool chosen = false;
     ForEachOfSide(*battle, enemy, [&](CShipActor& a) {
         if (chosen || (a.flags & kActorOutOfFight)) return;
         r -= a.GetTargetWeight(state.ships);
         if (r < 1) {
-            target = static_cast<int16_t>(a.slot);
+            actor.target = static_cast<int16_t>(a.slot);
             chosen = true;
         }
     });
 }
 
-int32_t CShipActor::GetVolleyStrength(CGameState& state, uint8_t side, int32_t distance, int32_t* count,
+int32_t GetVolleyStrength(CGameState& state, CShipActor& actor, uint8_t side, int32_t distance, int32_t* count,
                                       uint32_t* firearms) {
-    CSeaBattle* battle = BattleOf(*this);
-    const CShip* s = state.ships.GetShip(static_cast<uint16_t>(std::min<uint32_t>(motion.ship, 0xFFFF)));
+    CSeaBattle* battle = BattleOf(actor);
+    const CShip* s = state.ships.GetShip(static_cast<uint16_t>(std::min<uint32_t>(actor.motion.ship, 0xFFFF)));
     int64_t sum = 0;
     int32_t n = 0;
     uint32_t bits = 0;
@@ -173,11 +164,11 @@ int32_t CShipActor::GetVolleyStrength(CGameState& state, uint8_t side, int32_t d
     return GunneryI32(std::max<int64_t>(damage, 1));
 }
 
-void CShipActor::FireShot(CGameState& state, int32_t aimX, int32_t aimY, int32_t power, uint8_t side,
+void FireShot(CGameState& state, CShipActor& actor, int32_t aimX, int32_t aimY, int32_t power, uint8_t side,
                           int32_t gunIndex, int32_t gunCount, bool firearm) {
     (void)side;
-    CSeaBattle* battle = BattleOf(*this);
-    const CShip* s = state.ships.GetShip(static_cast<uint16_t>(std::min<uint32_t>(motion.ship, 0xFFFF)));
+    CSeaBattle* battle = BattleOf(actor);
+    const CShip* s = state.ships.GetShip(static_cast<uint16_t>(std::min<uint32_t>(actor.motion.ship, 0xFFFF)));
     if (!battle || !s) return;
     const int64_t p = AdjustForCaptainAndMorale(state, *s, DamageFromPower(power));
     const int64_t damage = std::max<int64_t>(p * (battle->NextRandom() % 31 + 85) / 100, 1);
@@ -185,7 +176,7 @@ void CShipActor::FireShot(CGameState& state, int32_t aimX, int32_t aimY, int32_t
     // Each gun fires from its own place along the side, square to the line
     // of fire; an aim on the ship itself gives the line no side to measure
     // from, and the guns fire from the ship's centre.
-    int64_t startX = motion.WorldX(), startY = motion.WorldY();
+    int64_t startX = actor.motion.WorldX(), startY = actor.motion.WorldY();
     int64_t targetX = aimX, targetY = aimY;
     const int64_t lineX = targetX - startX, lineY = targetY - startY;
     const int64_t distance = DistanceRoot(lineX * lineX + lineY * lineY);
@@ -202,19 +193,19 @@ void CShipActor::FireShot(CGameState& state, int32_t aimX, int32_t aimY, int32_t
     if (shotSlot == CSeaBattle::kNoShot) return;
     battle->shots[shotSlot].Launch(*battle, shotSlot, static_cast<int16_t>(std::clamp<int64_t>(targetX, INT16_MIN, INT16_MAX)),
                                    static_cast<int16_t>(std::clamp<int64_t>(targetY, INT16_MIN, INT16_MAX)),
-                                   GunneryI32(startX), GunneryI32(startY), GunneryI32(damage), 1, firearm, slot,
+                                   GunneryI32(startX), GunneryI32(startY), GunneryI32(damage), 1, firearm, actor.slot,
                                    CBattleShot::kShipLaunchHeight);
 }
 
-void CShipActor::FireBroadside(CGameState& state, uint8_t side, int32_t aimX, int32_t aimY) {
-    CSeaBattle* battle = BattleOf(*this);
-    const CShip* s = state.ships.GetShip(static_cast<uint16_t>(std::min<uint32_t>(motion.ship, 0xFFFF)));
+void FireBroadside(CGameState& state, CShipActor& actor, uint8_t side, int32_t aimX, int32_t aimY) {
+    CSeaBattle* battle = BattleOf(actor);
+    const CShip* s = state.ships.GetShip(static_cast<uint16_t>(std::min<uint32_t>(actor.motion.ship, 0xFFFF)));
     if (!battle || !s) return;
     side &= 1;
-    const int64_t fromX = motion.WorldX(), fromY = motion.WorldY();
+    const int64_t fromX = actor.motion.WorldX(), fromY = actor.motion.WorldY();
     int64_t dx = int64_t{aimX} - fromX, dy = int64_t{aimY} - fromY;
     int64_t h = DistanceRoot(dx * dx + dy * dy);
-    const uint8_t heading = motion.Direction();
+    const uint8_t heading = actor.motion.Direction();
     const uint8_t bearing = DirectionFromVector(GunneryI32(dx), GunneryI32(dy));
     // Outside the broadside's arc the guns lay to its nearer edge.
     const uint8_t beam = static_cast<uint8_t>(side == 0 ? heading - 64 : heading + 64);
@@ -246,30 +237,30 @@ void CShipActor::FireBroadside(CGameState& state, uint8_t side, int32_t aimX, in
         const uint8_t type = weapons[slotIndex];
         if (type >= kWeaponTypes) return;
         const int32_t gun = side == 0 ? k : n - 1 - k;
-        FireShot(state, targetX, targetY, static_cast<int32_t>(WeaponPowerAt(type, h)), side, gun, n, type > 3);
+        FireShot(state, actor, targetX, targetY, static_cast<int32_t>(WeaponPowerAt(type, h)), side, gun, n, type > 3);
         ++k;
     });
     if (battle->IsShown())
-        GameView().PlayBattleSound(kBroadsideSound, motion.WorldX(), motion.WorldY() * kBattleViewYNum / kBattleViewYDen);
-    (side == 0 ? portReload : starboardReload) = kBroadsideReload;
+        GameView().PlayBattleSound(kBroadsideSound, actor.motion.WorldX(), actor.motion.WorldY() * kBattleViewYNum / kBattleViewYDen);
+    (side == 0 ? actor.portReload : actor.starboardReload) = kBroadsideReload;
 }
 
-void CShipActor::FireBroadsides(CGameState& state, bool force) {
-    CSeaBattle* battle = BattleOf(*this);
-    const CShip* s = state.ships.GetShip(static_cast<uint16_t>(std::min<uint32_t>(motion.ship, 0xFFFF)));
+void FireBroadsides(CGameState& state, CShipActor& actor, bool force) {
+    CSeaBattle* battle = BattleOf(actor);
+    const CShip* s = state.ships.GetShip(static_cast<uint16_t>(std::min<uint32_t>(actor.motion.ship, 0xFFFF)));
     if (!battle || !s || s->strength == 0) return;
-    if (flags & (kActorOutOfFight | kActorGrappled | kActorStruck)) return;
-    if (portReload > 0 && starboardReload > 0) return;
+    if (actor.flags & (kActorOutOfFight | kActorGrappled | kActorStruck)) return;
+    if (actor.portReload > 0 && actor.starboardReload > 0) return;
     const bool unattended = battle->unattended != 0;
-    const uint8_t ownSide = SideOfActor(*battle, *this);
-    const uint8_t heading = motion.Direction();
+    const uint8_t ownSide = SideOfActor(*battle, actor);
+    const uint8_t heading = actor.motion.Direction();
 
     // No broadside is fired across a friend nearer than the enemy.
     constexpr int64_t kFar = std::numeric_limits<int64_t>::max();
     int64_t friendNear[2] = {kFar, kFar}; // port, starboard
     ForEachOfSide(*battle, ownSide, [&](CShipActor& other) {
-        if (&other == this || (other.flags & kActorOutOfFight)) return;
-        const PredictedOffset p = PredictOffset(*this, other, unattended);
+        if (&other == &actor || (other.flags & kActorOutOfFight)) return;
+        const PredictedOffset p = PredictOffset(actor, other, unattended);
         const int64_t d2 = p.Distance2();
         const int u = static_cast<uint8_t>(DirectionFromVector(GunneryI32(p.dx), GunneryI32(p.dy)) - heading);
         const int64_t spread = d2 <= 1368 ? 55 : 2000 / std::max<int64_t>(1, DistanceRoot(d2));
@@ -283,7 +274,7 @@ void CShipActor::FireBroadsides(CGameState& state, bool force) {
         PredictedOffset offset;
     } aim[2]; // port, starboard
     int64_t best[2] = {friendNear[0], friendNear[1]};
-    const bool isAutomatic = battle->automatic[participant] != 0;
+    const bool isAutomatic = battle->automatic[actor.participant] != 0;
     const uint8_t enemySide = ownSide ^ 1;
     ForEachOfSide(*battle, enemySide, [&](CShipActor& other) {
         if (other.flags & kActorOutOfFight) return;
@@ -296,12 +287,12 @@ void CShipActor::FireBroadsides(CGameState& state, bool force) {
                     const CShip* ps = partner ? state.ships.GetShip(static_cast<uint16_t>(std::min<uint32_t>(partner->motion.ship, 0xFFFF))) : nullptr;
                     if (os && ps && int64_t{os->crew} * 2 < ps->crew) return;
                 }
-            } else if (target != static_cast<int16_t>(other.slot)) {
+            } else if (actor.target != static_cast<int16_t>(other.slot)) {
                 return;
             }
-            if (ChasesToBoard(state, *this, other)) return;
+            if (ChasesToBoard(state, actor, other)) return;
         }
-        const PredictedOffset p = PredictOffset(*this, other, unattended);
+        const PredictedOffset p = PredictOffset(actor, other, unattended);
         const int64_t d2 = p.Distance2();
         const int u = static_cast<uint8_t>(DirectionFromVector(GunneryI32(p.dx), GunneryI32(p.dy)) - heading);
         const int64_t spread = d2 <= 99 ? 55 : 500 / std::max<int64_t>(1, DistanceRoot(d2));
@@ -317,78 +308,78 @@ void CShipActor::FireBroadsides(CGameState& state, bool force) {
         // A forced broadside: the nearest enemy on either hand, unfiltered.
         ForEachOfSide(*battle, enemySide, [&](CShipActor& other) {
             if (other.flags & kActorOutOfFight) return;
-            const PredictedOffset p = PredictOffset(*this, other, unattended);
+            const PredictedOffset p = PredictOffset(actor, other, unattended);
             const int64_t d2 = p.Distance2();
             const uint8_t u = static_cast<uint8_t>(DirectionFromVector(GunneryI32(p.dx), GunneryI32(p.dy)) - heading);
             const int side = u >= 128 ? 0 : 1;
             if (d2 >= friendNear[side] || (aim[side].actor && d2 >= aim[side].d2)) return;
             aim[side] = {&other, d2, p};
         });
-        const bool portReady = portReload == 0 && aim[0].actor;
-        if (portReady && (!aim[1].actor || starboardReload > 0 || aim[1].d2 > aim[0].d2)) aim[1] = {};
-        else if (starboardReload == 0 && aim[1].actor) aim[0] = {};
+        const bool portReady = actor.portReload == 0 && aim[0].actor;
+        if (portReady && (!aim[1].actor || actor.starboardReload > 0 || aim[1].d2 > aim[0].d2)) aim[1] = {};
+        else if (actor.starboardReload == 0 && aim[1].actor) aim[0] = {};
         else return;
     }
 
     for (uint8_t side = 0; side < 2; ++side) {
         CShipActor* enemy = aim[side].actor;
-        uint8_t& reload = side == 0 ? portReload : starboardReload;
+        uint8_t& reload = side == 0 ? actor.portReload : actor.starboardReload;
         if (!enemy || reload > 0) continue;
         if (unattended) {
             const bool struck = (enemy->flags & kActorStruck) != 0;
-            const int32_t damage = GetVolleyStrength(state, side, GunneryI32(DistanceRoot(aim[side].d2)));
-            const int result = enemy->TakeDamage(state, damage, kDerivedCrewLoss, 3);
+            const int32_t damage = GetVolleyStrength(state, actor, side, GunneryI32(DistanceRoot(aim[side].d2)));
+            const int result = TakeDamage(state, *enemy, damage, CShipActor::kDerivedCrewLoss, 3);
             reload = kBroadsideReload;
             uint8_t& volleys = battle->volleyCounters[ownSide];
             if (volleys != kStruckVolley) volleys = static_cast<uint8_t>(std::min<int>(volleys + 1, kMostVolleys));
             if (struck) volleys = kStruckVolley;
             if (battle->pirateBits == ownSide + 1)
-                battle->RaiseOffenceLevel(result == kHitSunk ? kSinkingOffence : kBroadsideOffence);
+                battle->RaiseOffenceLevel(result == CShipActor::kHitSunk ? kSinkingOffence : kBroadsideOffence);
         } else {
-            FireBroadside(state, side, GunneryI32(motion.WorldX() + aim[side].offset.dx),
-                          GunneryI32(motion.WorldY() + aim[side].offset.dy));
+            FireBroadside(state, actor, side, GunneryI32(actor.motion.WorldX() + aim[side].offset.dx),
+                          GunneryI32(actor.motion.WorldY() + aim[side].offset.dy));
         }
     }
 }
 
-int CShipActor::TakeDamage(CGameState& state, int32_t hullDamage, int32_t crewLoss, int weaponMode) {
-    CSeaBattle* battle = BattleOf(*this);
-    CShip* s = state.ships.GetShip(static_cast<uint16_t>(std::min<uint32_t>(motion.ship, 0xFFFF)));
-    if (!battle || !s || battle->finished) return kHitNothing;
+int TakeDamage(CGameState& state, CShipActor& actor, int32_t hullDamage, int32_t crewLoss, int weaponMode) {
+    CSeaBattle* battle = BattleOf(actor);
+    CShip* s = state.ships.GetShip(static_cast<uint16_t>(std::min<uint32_t>(actor.motion.ship, 0xFFFF)));
+    if (!battle || !s || battle->finished) return CShipActor::kHitNothing;
     CShipManager& ships = state.ships;
 
     int64_t loss = crewLoss;
-    if (crewLoss == kDerivedCrewLoss) {
+    if (crewLoss == CShipActor::kDerivedCrewLoss) {
         loss = 0;
         if (hullDamage > 0) {
             // The crew falls with the share of the hull shot away; the
             // fraction of a man is carried to the next hit.
             const int64_t perHull = std::max<int64_t>(s->maxHull / 16, 1);
             const int64_t x = (int64_t{battle->NextRandom() & 1024} + 3072) * hullDamage * (int64_t{s->crew} + 1) /
-                                  perHull + crewLossFraction;
-            crewLossFraction = static_cast<uint16_t>(x & 0xFFFF);
+                                  perHull + actor.crewLossFraction;
+            actor.crewLossFraction = static_cast<uint16_t>(x & 0xFFFF);
             loss = x >> 16;
         }
     }
 
-    const bool inFight = !(flags & kActorOutOfFight);
-    int result = kHitNothing;
+    const bool inFight = !(actor.flags & kActorOutOfFight);
+    int result = CShipActor::kHitNothing;
     if (inFight && hullDamage > 0) {
         s->SetChangedFlags(ships, kShipChangedHull);
         if (hullDamage < s->hull) {
             s->hull -= hullDamage;
         } else {
-            const uint8_t enemy = SideOfActor(*battle, *this) ^ 1;
+            const uint8_t enemy = SideOfActor(*battle, actor) ^ 1;
             const uint16_t opponent = battle->participantMerchant[battle->HeadParticipant(enemy)];
             if (s->owner == CSeaBattle::kPirate && s->HasCaptain(ships) && !ships.IsPersonFree(s->captain) &&
                 opponent != CSeaBattle::kPirate)
                 PostPirateBeaten(state, opponent, *ships.GetPerson(s->captain));
             s->hull = 0;
-            flags = kActorSinking;
+            actor.flags = kActorSinking;
             battle->lastLeavingKind = 1;
-            battle->lastLeavingActor = slot;
-            RemoveActorBoxes(*battle, slot);
-            return kHitSunk;
+            battle->lastLeavingActor = actor.slot;
+            RemoveActorBoxes(*battle, actor.slot);
+            return CShipActor::kHitSunk;
         }
         if (weaponMode != 0 && battle->NextRandom() % kWeaponLossOdds < static_cast<uint32_t>(hullDamage)) {
             const int sideRow = weaponMode == 3 ? static_cast<int>(battle->NextRandom() & 1) + 1 : 3 - weaponMode;
@@ -403,7 +394,7 @@ int CShipActor::TakeDamage(CGameState& state, int32_t hullDamage, int32_t crewLo
                 });
                 s->SetChangedFlags(ships, kShipChangedWeapons);
                 s->RecountCargo();
-                result = kHitWeapon;
+                result = CShipActor::kHitWeapon;
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "battles/SeaBattle.h"
 #include "common/Hash.h"
 #include "common/Refusal.h"
+#include "rules/SeaBattleRules.h"
 #include "world/Statistics.h"
 #include "world/EventQueue.h"
 #include "world/LetterPool.h"
@@ -79,7 +80,7 @@ bool BattlesLoad(CGameState& state, ByteReader& r, uint32_t version, std::string
     if (!state.battles.Load(r, version, state.ships.ShipCount(), error)) return false;
     // The loaded battles go on where they were, without showing themselves.
     for (uint8_t i = 0; i < state.battles.UsedCount(); ++i)
-        if (CSeaBattle* battle = state.battles.Battle(i)) battle->Begin(state, false);
+        if (CSeaBattle* battle = state.battles.Battle(i)) BeginBattle(state, *battle, false);
     return true;
 }
 

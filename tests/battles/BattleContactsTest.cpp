@@ -60,7 +60,7 @@ TEST_F(BattleContactsTest, BallTracksStrikeHullEdgesBySide) {
     };
     for (const Case& c : cases) {
         CBattleShot& b = Ball(0, c.startX, c.startY, c.aimX, c.aimY);
-        EXPECT_EQ(battle->BallHitsHull(state, 0, a.slot), c.bits) << c.what;
+        EXPECT_EQ(battle->BallHitsHull(state.ships, 0, a.slot), c.bits) << c.what;
         b.Remove();
     }
 }
@@ -73,19 +73,19 @@ TEST_F(BattleContactsTest, ABroadsideCountsOneVolleyAndEveryBallDamages) {
     const CShip& hit = S(static_cast<uint16_t>(target.motion.ship));
     for (uint16_t slot = 0; slot < 3; ++slot) Ball(slot, 1000, 1000 + slot, 1300, 1000, gun.slot);
 
-    battle->shots[0].HitShip(state, target.slot, 3);
+    ShotHitsShip(state, battle->shots[0], target.slot, 3);
     EXPECT_EQ(battle->volleyCounters[0], 1);
     EXPECT_FALSE(battle->ShotInFlight(0));
     EXPECT_EQ(battle->shots[1].shooter, CBattleShot::kNoShooter);
     EXPECT_EQ(battle->shots[2].shooter, CBattleShot::kNoShooter);
     const int32_t afterFirst = hit.hull;
     EXPECT_EQ(afterFirst, 20000 - 150);
-    battle->shots[1].HitShip(state, target.slot, 3);
+    ShotHitsShip(state, battle->shots[1], target.slot, 3);
     EXPECT_EQ(battle->volleyCounters[0], 1);
     EXPECT_EQ(hit.hull, afterFirst - 150);
 
     target.flags |= kActorStruck;
-    Ball(3, 1000, 1000, 1300, 1000, gun.slot).HitShip(state, target.slot, 3);
+    ShotHitsShip(state, Ball(3, 1000, 1000, 1300, 1000, gun.slot), target.slot, 3);
     EXPECT_EQ(battle->volleyCounters[0], kStruckVolley);
 }
 
@@ -98,7 +98,7 @@ TEST_F(BattleContactsTest, ShipsCloserThanTenUnitsPartByElevenLessTheirDistance)
         sides.clear();
         CShipActor& a = Place(0, NewShip(kPerson, 0), 1000, 1000, 0);
         CShipActor& b = Place(0, NewShip(kPerson, 0), 1000 + d, 1000, 0);
-        EXPECT_TRUE(battle->CollideHulls(state, a.slot, b.slot));
+        EXPECT_TRUE(battle->CollideHulls(state.ships, a.slot, b.slot));
         EXPECT_EQ(a.motion.WorldX(), 1000 - (11 - d));
         EXPECT_EQ(b.motion.WorldX(), 1000 + d + (11 - d));
         EXPECT_EQ(a.motion.WorldY(), 1000);
@@ -110,12 +110,12 @@ TEST_F(BattleContactsTest, ShipsCloserThanTenUnitsPartByElevenLessTheirDistance)
 TEST_F(BattleContactsTest, ShipsOnOneSpotFallThroughToTheirOutlines) {
     CShipActor& a = Place(0, NewShip(kPerson, 0), 1000, 1000, 0);
     CShipActor& b = Place(0, NewShip(kPerson, 0), 1000, 1000, 0);
-    EXPECT_FALSE(battle->CollideHulls(state, a.slot, b.slot));
+    EXPECT_FALSE(battle->CollideHulls(state.ships, a.slot, b.slot));
     EXPECT_EQ(a.motion.WorldX(), 1000);
     b.motion.heading = 64 * 256;
     HullPoint contact;
-    ASSERT_TRUE(battle->HullsIntersect(state, a.slot, b.slot, &contact));
-    EXPECT_TRUE(battle->CollideHulls(state, a.slot, b.slot));
+    ASSERT_TRUE(battle->HullsIntersect(state.ships, a.slot, b.slot, &contact));
+    EXPECT_TRUE(battle->CollideHulls(state.ships, a.slot, b.slot));
     EXPECT_LT(std::abs(a.motion.WorldX() - b.motion.WorldX()), 11) << "not parted by the distance rule";
 }
 
@@ -141,20 +141,20 @@ TEST_F(BattleContactsTest, AReefHolesPushesOutAndSlowsAShipInItsBand) {
     ASSERT_NE(reef, CShipScene::kNone);
     CShipActor& a = Place(1, NewShip(kComputer, 0), 3430, 1660, 0);
     uint8_t direction = 0;
-    ASSERT_TRUE(battle->HitsObstacle(state, reef, a.slot, &direction));
+    ASSERT_TRUE(battle->HitsObstacle(state.ships, reef, a.slot, &direction));
     EXPECT_EQ(direction, DirectionFromVector(13, 11)) << "straight away from the reef's centre";
 
     a.motion.speed = 1024 * 200;
     const int32_t before = DistanceTo(a, 3417, 1649);
     battle->PlaceActorBoxes(a.slot, a.motion.WorldX(), a.motion.WorldY(), 0);
-    battle->OnContact(state, battle->hullBoxes[a.slot], reef);
+    OnBattleContact(state, *battle, battle->hullBoxes[a.slot], reef);
     EXPECT_EQ(S(static_cast<uint16_t>(a.motion.ship)).hull, 20000 - 200);
     EXPECT_EQ(a.motion.speed, 1024 * 200 - 1024 * 200 / 64);
     EXPECT_GT(DistanceTo(a, 3417, 1649), before);
 
     // Far from the solid part nothing is reported.
     CShipActor& far = Place(1, NewShip(kComputer, 0), 3000, 3000, 0);
-    EXPECT_FALSE(battle->HitsObstacle(state, reef, far.slot, &direction));
+    EXPECT_FALSE(battle->HitsObstacle(state.ships, reef, far.slot, &direction));
 }
 
 TEST_F(BattleContactsTest, ARockSlowsAShipByASixtyFourthOrASixteenthUnattended) {
@@ -164,7 +164,7 @@ TEST_F(BattleContactsTest, ARockSlowsAShipByASixtyFourthOrASixteenthUnattended) 
         CShipActor& a = Place(1, NewShip(kComputer, 0), 3430, 1660, 0);
         a.motion.speed = 64000;
         battle->PlaceActorBoxes(a.slot, a.motion.WorldX(), a.motion.WorldY(), 0);
-        battle->OnContact(state, battle->hullBoxes[a.slot], rock);
+        OnBattleContact(state, *battle, battle->hullBoxes[a.slot], rock);
         EXPECT_EQ(a.motion.speed, idle ? 60000 : 63000);
         EXPECT_EQ(S(static_cast<uint16_t>(a.motion.ship)).hull, 20000) << "a rock does no damage";
     }

@@ -164,7 +164,8 @@ public:
     uint64_t BattleHash() {
         ByteWriter w;
         for (const auto& a : battle->actors) a->Save(w);
-        SaveBattleShots(*battle, w);
+        for (uint16_t slot = 0; slot < battle->shots.size(); ++slot)
+            if (battle->ShotInFlight(slot)) battle->shots[slot].Save(w);
         w.U32(battle->randomState);
         w.U8(battle->volleyCounters[0]);
         w.U8(battle->volleyCounters[1]);

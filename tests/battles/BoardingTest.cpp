@@ -4,6 +4,7 @@
 // and his sponsor's share.
 
 #include "battles/BattleFixture.h"
+#include "rules/ShipBattleRules.h"
 #include "ships/Captain.h"
 #include "world/Letter.h"
 #include "world/LetterPool.h"
@@ -28,7 +29,7 @@ protected:
     CShip& ShipOf(const CShipActor* a) { return S(static_cast<uint16_t>(a->motion.ship)); }
     // Bouts until the fight is decided (at most `limit`).
     void FightOut(int limit = 500) {
-        for (int i = 0; i < limit && (q->flags & kActorGrappled); ++i) q->BoardingBout(state);
+        for (int i = 0; i < limit && (q->flags & kActorGrappled); ++i) BoardingBout(state, *q);
     }
     CShipActor* q = nullptr;
     CShipActor* r = nullptr;
@@ -48,7 +49,7 @@ TEST_F(BoardingTest, NoBoutWhileEitherShipCarriesMoreThanTwoSails) {
         q->motion.sails = c.sails0;
         r->motion.sails = c.sails1;
         const uint32_t draws = battle->randomState;
-        q->BoardingBout(state);
+        BoardingBout(state, *q);
         EXPECT_EQ(battle->randomState != draws, c.fought) << int{c.sails0} << "/" << int{c.sails1};
         if (!c.fought) {
             EXPECT_EQ(ShipOf(r).crew, 40);
@@ -81,7 +82,7 @@ TEST_F(BoardingTest, APlunderWithoutRoomMovesNothingButMarksTheLoser) {
     winner.capacity = 0;
     loser.cargo[23] = 50;
     loser.armedSailors = 10;
-    battle->EndBoarding(state, q->slot, r->slot);
+    EndBoarding(state, *battle, q->slot, r->slot);
     EXPECT_EQ(loser.cargo[23], 50);
     EXPECT_EQ(loser.armedSailors, 10);
     EXPECT_EQ(winner.cargo[23], 0);
@@ -101,7 +102,7 @@ TEST_F(BoardingTest, PlunderTakesWeaponsFirstThenTheDearestGoodsInWholeUnits) {
     loser.cargo[23] = 25;
     loser.cargo[6] = 450;
     loser.cargo[0] = 5000;
-    battle->EndBoarding(state, q->slot, r->slot);
+    EndBoarding(state, *battle, q->slot, r->slot);
     EXPECT_EQ(winner.armedSailors, 30);
     EXPECT_EQ(loser.armedSailors, 0);
     EXPECT_EQ(winner.cargo[23], 20);
@@ -137,7 +138,7 @@ TEST_F(BoardingTest, APirateTakesAMerchantsShipByTheVolleysItFired) {
         ASSERT_EQ((base + victim.motion.ship) % 11, c.mark);
         for (uint8_t volleys = 0; volleys < 5; ++volleys) {
             battle->volleyCounters[1] = volleys;
-            EXPECT_EQ(pirate.CanCapture(state, victim, true), c.taken[volleys])
+            EXPECT_EQ(CanCapture(state, pirate, victim, true), c.taken[volleys])
                 << "mark " << c.mark << ", volleys " << int{volleys};
         }
     }
@@ -163,7 +164,7 @@ TEST_F(BoardingTest, APiratesSponsorGetsHisShareOfThePlunderUpToSixtyThousand) {
     const int32_t cash = sponsor.cash;
     const int16_t fame = sponsor.notoriety;
 
-    battle->EndBoarding(state, q->slot, r->slot);
+    EndBoarding(state, *battle, q->slot, r->slot);
     ASSERT_TRUE(r->flags & kActorPlundered) << "a merchant's ship that never fired is plundered";
     EXPECT_EQ(pirate.cargo[23], 20000);
     EXPECT_EQ(sponsor.cash - cash, 60000);

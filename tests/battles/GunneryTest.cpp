@@ -55,7 +55,7 @@ TEST_F(GunneryTest, VolleyStrengthByWeaponAndRange) {
         CShipActor& a = Place(0, ship, 3000, 3000, 0);
         const uint32_t draw = NextDraw(battle->randomState);
         int32_t count = 0;
-        const int32_t damage = a.GetVolleyStrength(state, c.side, c.distance, &count);
+        const int32_t damage = GetVolleyStrength(state, a, c.side, c.distance, &count);
         const int64_t p = c.power / 64 * 2800 / 100;
         EXPECT_EQ(damage, std::max<int64_t>(1, p * (draw % 31 + 85) / 100));
         EXPECT_GE(count, 1);
@@ -64,7 +64,7 @@ TEST_F(GunneryTest, VolleyStrengthByWeaponAndRange) {
     const uint16_t bare = NewShip(kComputer, 0, {{2, 5}});
     CShipActor& a = Place(0, bare, 3000, 3000, 0);
     const uint32_t before = battle->randomState;
-    EXPECT_EQ(a.GetVolleyStrength(state, 0, 100), 0);
+    EXPECT_EQ(GetVolleyStrength(state, a, 0, 100), 0);
     EXPECT_EQ(battle->randomState, before);
 }
 
@@ -98,14 +98,14 @@ TEST_F(GunneryTest, CaptainAndMoraleAdjustTheDamageByTheSettingsDifficulty) {
 TEST_F(GunneryTest, ShotsOfSpentWeaponsStillDoOneAndAnAimOnTheShipFiresNothing) {
     const uint16_t ship = NewShip(kComputer, 0, {{0, 4}});
     CShipActor& a = Place(0, ship, 3000, 3000, 0);
-    a.FireShot(state, 2000, 3000, 0, 0, 0, 1, true);
+    FireShot(state, a, 2000, 3000, 0, 0, 0, 1, true);
     ASSERT_EQ(BallsInFlight(), 1);
     EXPECT_EQ(battle->shots[0].damage, 1);
     EXPECT_EQ(battle->shots[0].shooter, 0);
 
     // The aim on the ship's own position: no side to lay the guns along and
     // no line to fly; nothing is fired and nothing divides by zero.
-    a.FireShot(state, 3000, 3000, 5000, 0, 1, 4, true);
+    FireShot(state, a, 3000, 3000, 5000, 0, 1, 4, true);
     EXPECT_EQ(BallsInFlight(), 1);
 }
 
@@ -130,7 +130,7 @@ TEST_F(GunneryTest, ABroadsideFliesWithinItsArcAndTheRangeTheWindAllows) {
         std::fill(battle->shotBitmap.begin(), battle->shotBitmap.end(), 0u);
         battle->windDirection = c.wind;
         a.portReload = 0;
-        a.FireBroadside(state, 0, c.aimX, c.aimY);
+        FireBroadside(state, a, 0, c.aimX, c.aimY);
         ASSERT_EQ(BallsInFlight(), 1);
         const CBattleShot& ball = battle->shots[0];
         const int32_t dx = ball.targetX - 3000, dy = ball.targetY - 3000;
@@ -145,14 +145,14 @@ TEST_F(GunneryTest, APortArmedShipNeverFiresStarboardYetAnUnattendedVolleyCounts
     const uint16_t foe = NewShip(kPerson, 0);
     CShipActor& a = Place(0, own, 3000, 3000, 0);
     Place(1, foe, 3300, 3000, 0); // on the starboard beam
-    a.FireBroadsides(state, false);
+    FireBroadsides(state, a, false);
     EXPECT_EQ(a.starboardReload, 0);
     EXPECT_EQ(a.portReload, 0);
     EXPECT_EQ(BallsInFlight(), 0);
 
     // On the port beam both guns fire, one ball each, 8 units apart.
     A(1).motion.Init(2700, 3000, 0);
-    a.FireBroadsides(state, false);
+    FireBroadsides(state, a, false);
     EXPECT_EQ(a.portReload, 150);
     ASSERT_EQ(BallsInFlight(), 2);
     EXPECT_EQ(std::abs(battle->shots[0].y - battle->shots[1].y) >> 16, 8);
@@ -162,7 +162,7 @@ TEST_F(GunneryTest, APortArmedShipNeverFiresStarboardYetAnUnattendedVolleyCounts
     battle->unattended = 1;
     A(1).motion.Init(3300, 3000, 0);
     const int32_t hull = S(foe).hull;
-    a.FireBroadsides(state, false);
+    FireBroadsides(state, a, false);
     EXPECT_EQ(a.starboardReload, 150);
     EXPECT_EQ(battle->volleyCounters[0], 1);
     EXPECT_EQ(S(foe).hull, hull);
@@ -175,7 +175,7 @@ TEST_F(GunneryTest, UnattendedVolleysDamageAtOnceAndCountStruckTargets) {
     battle->pirateBits = 1; // side 0 is the only pirate side
     CShipActor& a = Place(0, own, 3000, 3000, 0);
     CShipActor& f = Place(1, foe, 2800, 3000, 0);
-    a.FireBroadsides(state, false);
+    FireBroadsides(state, a, false);
     EXPECT_LT(S(foe).hull, 20000);
     EXPECT_EQ(a.portReload, 150);
     EXPECT_EQ(battle->volleyCounters[0], 1);
@@ -184,9 +184,9 @@ TEST_F(GunneryTest, UnattendedVolleysDamageAtOnceAndCountStruckTargets) {
     // volley on it marks the side.
     f.flags |= kActorStruck;
     a.portReload = 0;
-    a.FireBroadsides(state, false);
+    FireBroadsides(state, a, false);
     EXPECT_EQ(a.portReload, 0);
-    a.FireBroadsides(state, true);
+    FireBroadsides(state, a, true);
     EXPECT_EQ(a.portReload, 150);
     EXPECT_EQ(battle->volleyCounters[0], 255);
 }
@@ -205,7 +205,7 @@ TEST_F(GunneryTest, AHitOfExactlyTheHullSinksAndLeavesOnlyTheSinkingFlag) {
         sides.clear();
         CShipActor& a = Place(1, ship, 3000, 3000, 0);
         a.flags = kActorFleeing | kActorGrappled | kActorInRange;
-        EXPECT_EQ(a.TakeDamage(state, c.damage, 0, 0), c.result);
+        EXPECT_EQ(TakeDamage(state, a, c.damage, 0, 0), c.result);
         EXPECT_EQ(S(ship).hull, c.hull);
         EXPECT_EQ(a.flags, c.flags);
         EXPECT_EQ(S(ship).changeFlags & kShipChangedHull, kShipChangedHull);
@@ -213,19 +213,19 @@ TEST_F(GunneryTest, AHitOfExactlyTheHullSinksAndLeavesOnlyTheSinkingFlag) {
     EXPECT_EQ(battle->lastLeavingKind, 1);
     // A finished battle takes no more hits.
     battle->finished = 1;
-    EXPECT_EQ(A(0).TakeDamage(state, 10, 5, 3), CShipActor::kHitNothing);
+    EXPECT_EQ(TakeDamage(state, A(0), 10, 5, 3), CShipActor::kHitNothing);
     EXPECT_EQ(S(static_cast<uint16_t>(A(0).motion.ship)).crew, 30);
 }
 
 TEST_F(GunneryTest, SmallHitsAccumulateTheirCrewLossUntilASailorFalls) {
     const uint16_t ship = NewShip(kComputer, 0, {}, 10, 16000);
     CShipActor& a = Place(0, ship, 3000, 3000, 0);
-    a.TakeDamage(state, 1, CShipActor::kDerivedCrewLoss, 0);
+    TakeDamage(state, a, 1, CShipActor::kDerivedCrewLoss, 0);
     EXPECT_EQ(S(ship).crew, 10);
     EXPECT_GT(a.crewLossFraction, 0);
     int hits = 1;
     while (S(ship).crew == 10 && hits < 4000) {
-        a.TakeDamage(state, 1, CShipActor::kDerivedCrewLoss, 0);
+        TakeDamage(state, a, 1, CShipActor::kDerivedCrewLoss, 0);
         ++hits;
     }
     // 11 men × 3072..4096 / 1000 hull per sixteenth: a man every 1,456 to
@@ -243,7 +243,7 @@ TEST_F(GunneryTest, AHeavyHitOnALargeCrewCountsInSixtyFourBits) {
     const uint16_t captain = state.ships.AllocCaptain(state.world, false);
     S(ship).captain = captain;
     CShipActor& a = Place(0, ship, 3000, 3000, 0);
-    a.TakeDamage(state, 100000, CShipActor::kDerivedCrewLoss, 0);
+    TakeDamage(state, a, 100000, CShipActor::kDerivedCrewLoss, 0);
     EXPECT_EQ(S(ship).crew, 0);
     EXPECT_EQ(S(ship).captain, 0xFFFF);
     EXPECT_TRUE(state.ships.IsPersonFree(captain));
@@ -267,7 +267,7 @@ TEST_F(GunneryTest, AWeaponIsLostOnTheSideTheHitStruck) {
         battle->actors.clear();
         sides.clear();
         CShipActor& a = Place(0, ship, 3000, 3000, 0);
-        EXPECT_EQ(a.TakeDamage(state, 28000, 0, c.mode), c.result);
+        EXPECT_EQ(TakeDamage(state, a, 28000, 0, c.mode), c.result);
         for (int slot : {0, 2, 3}) {
             const bool gone = std::find(c.emptied.begin(), c.emptied.end(), slot) != c.emptied.end();
             EXPECT_EQ(S(ship).weapons[slot] == kSlotEmpty, gone) << slot;
@@ -287,13 +287,13 @@ TEST_F(GunneryTest, AComputerCaptainChoosesByWeightAndTakesTheFirstAfloatWhenNon
     EXPECT_EQ(A(2).GetTargetWeight(state.ships), 196608u);
 
     // Not before the captain has looked round.
-    a.ChooseTarget(state);
+    ChooseTarget(state, a);
     EXPECT_EQ(a.target, -1);
     a.retargetCountdown = 0;
     for (uint32_t seed : {1u, 2u, 77u, 1000u, 0xDEADBEEFu}) {
         battle->randomState = seed;
         const int64_t r = NextDraw(seed) % 262144 + 1;
-        a.ChooseTarget(state);
+        ChooseTarget(state, a);
         EXPECT_EQ(a.target, r <= 65536 ? 1 : 2) << seed;
     }
 
@@ -303,11 +303,11 @@ TEST_F(GunneryTest, AComputerCaptainChoosesByWeightAndTakesTheFirstAfloatWhenNon
     A(2).flags = kActorPlundered;
     S(strong).load = 0;
     const uint32_t before = battle->randomState;
-    a.ChooseTarget(state);
+    ChooseTarget(state, a);
     EXPECT_EQ(a.target, 2);
     EXPECT_EQ(battle->randomState, before);
     A(2).flags = kActorGone;
-    a.ChooseTarget(state);
+    ChooseTarget(state, a);
     EXPECT_EQ(a.target, -1);
 }
 
@@ -324,7 +324,7 @@ TEST_F(GunneryTest, APirateSunkByAMerchantMakesThePirateNews) {
     CShipActor& p = Place(1, pirate, 3300, 3000, 0);
     const CMerchant& m = *state.world.GetMerchant(kPerson);
 
-    EXPECT_EQ(p.TakeDamage(state, 3000, 0, 0), CShipActor::kHitSunk);
+    EXPECT_EQ(TakeDamage(state, p, 3000, 0, 0), CShipActor::kHitSunk);
     const std::vector<uint16_t> news = state.letters.ListOf(kToGlobalList);
     ASSERT_EQ(news.size(), 1u);
     const CLetter& letter = *state.letters.GetLetter(news[0]);
@@ -338,10 +338,10 @@ TEST_F(GunneryTest, APirateSunkByAMerchantMakesThePirateNews) {
     EXPECT_EQ(letter.U8At(15), 0);
 
     // A merchant's ship sunk, or a pirate without a captain: no news.
-    EXPECT_EQ(A(0).TakeDamage(state, 20000, 0, 0), CShipActor::kHitSunk);
+    EXPECT_EQ(TakeDamage(state, A(0), 20000, 0, 0), CShipActor::kHitSunk);
     const uint16_t nameless = NewShip(kPirateOwner, 0, {}, 30, 3000);
     CShipActor& n = Place(1, nameless, 3600, 3000, 0);
-    EXPECT_EQ(n.TakeDamage(state, 3000, 0, 0), CShipActor::kHitSunk);
+    EXPECT_EQ(TakeDamage(state, n, 3000, 0, 0), CShipActor::kHitSunk);
     EXPECT_EQ(state.letters.ListOf(kToGlobalList).size(), 1u);
 }
 
@@ -352,12 +352,12 @@ TEST_F(GunneryTest, NoBroadsideIsFiredAcrossANearerFriend) {
     CShipActor& a = Place(0, own, 3000, 3000, 0);
     Place(0, mate, 2850, 3000, 0);
     Place(1, foe, 2700, 3000, 0);
-    a.FireBroadsides(state, false);
+    FireBroadsides(state, a, false);
     EXPECT_EQ(a.portReload, 0);
     EXPECT_EQ(BallsInFlight(), 0);
     // With the friend out of the line of fire the broadside goes.
     A(1).motion.Init(3000, 3400, 0);
-    a.FireBroadsides(state, false);
+    FireBroadsides(state, a, false);
     EXPECT_EQ(a.portReload, 150);
     EXPECT_EQ(BallsInFlight(), 1);
 }

@@ -13,6 +13,7 @@
 #include "parchments/DialogParchment.h"
 #include "sidemenus/SideMenuShip.h"
 #include "rules/Encounters.h"
+#include "rules/SeaBattleRules.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
 #include "townview/LightningView.h"
@@ -67,7 +68,7 @@ TEST_F(BattleShownTest, TheInformationButtonBringsTheBattleIntoTheTownView) {
     ASSERT_TRUE(StartSeaBattle(state, mine, theirs));
     CSeaBattle& battle = *state.battles.Battle(0);
     // He let the computer fight for him; the question is gone.
-    battle.OnCommandDecision(state, me, true);
+    OnBattleDecision(state, battle, me, true);
     if (FindWindow<CDialogParchment>()->IsShown()) FindWindow<CDialogParchment>()->Close();
     state.battles.parchmentBusy = 0;
     ASSERT_EQ(state.battles.shownBattle, CSeaBattleList::kNoBattle);

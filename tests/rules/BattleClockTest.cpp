@@ -6,11 +6,11 @@
 #include "battles/SeaBattle.h"
 #include "rules/BattleCommands.h"
 #include "rules/GameCommand.h"
+#include "rules/SeaBattleRules.h"
 #include "sim/GameState.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -18,31 +18,30 @@ using namespace velmora;
 
 namespace {
 
-// Which battle stepped by how much, in order.
-std::vector<std::pair<uint16_t, uint16_t>> g_stepped;
-
-class CountingBattle : public CSeaBattle {
-public:
-    using CSeaBattle::CSeaBattle;
-    void Step(CGameState&, uint16_t steps) override { g_stepped.emplace_back(battleIndex, steps); }
-};
-
-// A battle that ends in its first step and deletes itself.
-class EndingBattle : public CSeaBattle {
-public:
-    using CSeaBattle::CSeaBattle;
-    void Step(CGameState&, uint16_t steps) override {
-        g_stepped.emplace_back(battleIndex, steps);
-        list.DeleteBattle(static_cast<uint8_t>(battleIndex));
-    }
-};
-
-template <class Battle> CSeaBattle& Open(CGameState& state, bool started) {
-    const uint8_t slot =
-        state.battles.Open([](CSeaBattleList& l, uint8_t s) -> std::unique_ptr<CSeaBattle> { return std::make_unique<Battle>(l, s); });
+// Real battles without ships: a started one takes the clock's steps (fewer
+// than 16 leave a remainder and no battle step) and drops its chart marker
+// even for no steps; a finished one whose closing countdown runs out ends
+// and frees its slot inside the step.
+CSeaBattle& Open(CGameState& state, bool started, bool ending = false) {
+    const uint8_t slot = state.battles.NewSeaBattle();
     CSeaBattle& battle = *state.battles.Battle(slot);
+    battle.markerPending = 1;
     if (started) battle.questionCountdown[0] = 0;
+    if (ending) {
+        battle.finished = 1;
+        battle.questionCountdown[0] = 1;
+    }
     return battle;
+}
+
+// Which battles stepped by how much, in slot order: the remainder each
+// kept, for the battles still there and started.
+std::vector<std::pair<uint16_t, uint16_t>> Stepped(const CGameState& state) {
+    std::vector<std::pair<uint16_t, uint16_t>> out;
+    for (uint8_t i = 0; i < state.battles.UsedCount(); ++i)
+        if (const CSeaBattle* b = state.battles.Battle(i); b && b->IsStarted() && b->stepRemainder != 0)
+            out.emplace_back(i, b->stepRemainder);
+    return out;
 }
 
 CGameCommand Steps(int32_t n) { return ToCommand(cmd::BattleTimeStep{n}); }
@@ -50,7 +49,6 @@ CGameCommand Steps(int32_t n) { return ToCommand(cmd::BattleTimeStep{n}); }
 class BattleClock : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_stepped.clear();
         state.seat.ownSlot = 0;
         state.battles.openSlots = CSeaBattleList::kMaxBattles;
     }
@@ -60,27 +58,29 @@ protected:
 } // namespace
 
 TEST_F(BattleClock, StepsStartedBattlesAndGoesOnPastOneThatEnds) {
-    Open<CountingBattle>(state, true);
-    Open<EndingBattle>(state, true);
-    Open<CountingBattle>(state, false); // idle: never stepped
-    Open<CountingBattle>(state, true);
-    Open<EndingBattle>(state, true); // the top one
+    Open(state, true);
+    Open(state, true, true);
+    CSeaBattle& idle = Open(state, false); // never stepped
+    Open(state, true);
+    Open(state, true, true); // the top one
     state.battles.clockReady = 0;
+    // No steps still run every started battle's step: the markers go.
+    ExecuteCommand(state, Steps(0));
+    for (uint8_t i : {0, 3}) EXPECT_EQ(state.battles.Battle(i)->markerPending, 0) << int{i};
+    EXPECT_EQ(idle.markerPending, 1);
+    EXPECT_EQ(state.battles.UsedCount(), 5);
+
     ExecuteCommand(state, Steps(7));
-    const std::vector<std::pair<uint16_t, uint16_t>> want = {{0, 7}, {1, 7}, {3, 7}, {4, 7}};
-    EXPECT_EQ(g_stepped, want);
+    const std::vector<std::pair<uint16_t, uint16_t>> want = {{0, 7}, {3, 7}};
+    EXPECT_EQ(Stepped(state), want);
+    EXPECT_EQ(idle.stepRemainder, 0);
     EXPECT_EQ(state.battles.Battle(1), nullptr);
     EXPECT_EQ(state.battles.UsedCount(), 4);
     EXPECT_EQ(state.battles.clockReady, 1);
-
-    // No steps still run every started battle's step.
-    g_stepped.clear();
-    ExecuteCommand(state, Steps(0));
-    EXPECT_EQ(g_stepped, (std::vector<std::pair<uint16_t, uint16_t>>{{0, 0}, {3, 0}}));
 }
 
 TEST_F(BattleClock, StepsOnlyFromTheHostAndWithinTheCap) {
-    Open<CountingBattle>(state, true);
+    Open(state, true);
     for (int32_t n : {-1, 21601, 0xFFFF}) {
         EXPECT_FALSE(GameCommandTable().Accepts(state, Steps(n))) << n;
         ExecuteCommand(state, Steps(n));
@@ -88,9 +88,10 @@ TEST_F(BattleClock, StepsOnlyFromTheHostAndWithinTheCap) {
     CGameCommand fromClient = Steps(5);
     fromClient.sender = 1;
     ExecuteCommand(state, fromClient);
-    EXPECT_TRUE(g_stepped.empty());
-    ExecuteCommand(state, Steps(21600));
-    EXPECT_EQ(g_stepped, (std::vector<std::pair<uint16_t, uint16_t>>{{0, 21600}}));
+    EXPECT_TRUE(Stepped(state).empty());
+    EXPECT_TRUE(GameCommandTable().Accepts(state, Steps(21600)));
+    ExecuteCommand(state, Steps(15));
+    EXPECT_EQ(Stepped(state), (std::vector<std::pair<uint16_t, uint16_t>>{{0, 15}}));
 }
 
 TEST_F(BattleClock, AsksForSlowTimeWhileAPersonSteers) {
@@ -116,8 +117,9 @@ TEST_F(BattleClock, AsksForSlowTimeWhileAPersonSteers) {
         game.seat.ownSlot = c.ownSlot;
         game.seat.timeMode = c.timeMode;
         game.battles.openSlots = 1;
-        if (c.attended >= 0) Open<CountingBattle>(game, true).unattended = c.attended ? 0 : 1;
-        ExecuteCommand(game, Steps(3));
+        if (c.attended >= 0) Open(game, true).unattended = c.attended ? 0 : 1;
+        // No steps: the battle is asked nothing and keeps who steers it.
+        ExecuteCommand(game, Steps(0));
         if (c.askedMode < 0) {
             EXPECT_TRUE(game.outbox.empty());
         } else {
@@ -130,7 +132,7 @@ TEST_F(BattleClock, AsksForSlowTimeWhileAPersonSteers) {
     CGameState client;
     client.seat.ownSlot = 1;
     client.battles.openSlots = 1;
-    Open<CountingBattle>(client, true);
+    Open(client, true);
     SlowForWatchedBattle(client, true);
     ResumeSpeed(client, true);
     ASSERT_EQ(client.outbox.size(), 1u);

@@ -10,6 +10,7 @@
 #include "kit/ConvoyKit.h"
 #include "rules/BattleReport.h"
 #include "rules/Encounters.h"
+#include "rules/SeaBattleRules.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "world/Letter.h"
@@ -138,7 +139,7 @@ TEST_F(BattleReportTest, TheComputerSteeredPersonReadsTheWholeReport) {
     S(dora).hull = 10000;
     // Lines follow the convoys' chains, the lead last.
     b.unattended = 1;
-    b.Finish(state, 0);
+    FinishBattle(state, b, 0);
 
     const auto reports = Letters(kPerson, BRIEFSINN_SEESCHLACHTTEXT);
     ASSERT_EQ(reports.size(), 1u);
@@ -164,7 +165,7 @@ TEST_F(BattleReportTest, EscortOwnersReadTheirSideAndFollowUpsOnlyTheirParticipa
     const uint16_t victim = Ship(kSecondPerson, "Carla"), escort = Ship(kEscortOwner, "Eva");
     CSeaBattle& b = Fight({attacker}, {victim, escort});
     ActorOf(b, victim).flags |= kActorSinking;
-    b.Finish(state, 0);
+    FinishBattle(state, b, 0);
     for (uint8_t reader : {kSecondPerson, kEscortOwner}) {
         const auto reports = Letters(reader, BRIEFSINN_SEESCHLACHTTEXT);
         ASSERT_EQ(reports.size(), 1u) << int(reader);
@@ -176,7 +177,7 @@ TEST_F(BattleReportTest, EscortOwnersReadTheirSideAndFollowUpsOnlyTheirParticipa
     const uint16_t v2 = k.Ship(kSecondPerson, "Carla"), e2 = k.Ship(kEscortOwner, "Eva");
     CSeaBattle& follow = k.Fight({a2}, {v2, e2});
     follow.followUp = 1;
-    follow.Finish(k.state, 0);
+    FinishBattle(k.state, follow, 0);
     EXPECT_EQ(k.Letters(kSecondPerson, BRIEFSINN_SEESCHLACHTTEXT).size(), 1u);
     EXPECT_TRUE(k.Letters(kEscortOwner, BRIEFSINN_SEESCHLACHTTEXT).empty());
 }
@@ -237,7 +238,7 @@ TEST_F(BattleReportTest, ThePersonWhoSteeredReadsHowTheBattleEnded) {
         k.state.seat.localMerchant = kPerson;
         b.lastLeavingKind = c.kind;
         b.lastLeavingActor = k.ActorOf(b, c.leaverIsAttacker == c.personAttacks ? mine : theirs).slot;
-        b.Finish(k.state, c.winner);
+        FinishBattle(k.state, b, c.winner);
         if (c.text.empty()) {
             EXPECT_TRUE(k.view.messages.empty());
             continue;
@@ -268,7 +269,7 @@ TEST_F(BattleReportTest, PiratesAreNamedOnlyWhenTheirCaptainIsKnownAndMessagesWa
 
     // Another battle's message is on the parchment: this one waits.
     state.battles.parchmentBusy = 1;
-    b.Finish(state, 0);
+    FinishBattle(state, b, 0);
     EXPECT_TRUE(view.messages.empty());
     EXPECT_EQ(b.messagePending, 1);
 }
@@ -304,7 +305,7 @@ TEST_F(BattleReportTest, APiratesSuccessGoesIntoTheChronicleOnEveryMachine) {
         k.state.battles.lastEventPictureTick = k.state.world.tick - c.lastPictureDaysAgo * kDay;
         if (c.localLoser) k.state.seat.localMerchant = loser;
         const uint32_t before = k.state.battles.lastEventPictureTick;
-        b.Finish(k.state, 0);
+        FinishBattle(k.state, b, 0);
         const auto chronicle = k.Letters(kToGlobalList, BRIEFSINN_SEESCHLACHTINFO);
         if (c.loss < 0) {
             EXPECT_TRUE(chronicle.empty());

@@ -12,6 +12,7 @@
 #include "kit/ConvoyKit.h"
 #include "rules/BattleCommands.h"
 #include "rules/Encounters.h"
+#include "rules/SeaBattleRules.h"
 #include "rules/GameCommand.h"
 #include "rules/LeagueActions.h"
 #include "sim/GameState.h"
@@ -300,7 +301,7 @@ TEST_F(SeaBattleStartTest, VoidBattlesAreFreedAfterTheirStart) {
     const uint16_t a = AtSea(kComputer, 1000, 1000, 100), t = AtSea(kRival, 1010, 1000, 100);
     const uint8_t slot = state.battles.NewSeaBattle();
     S(t).state = kShipHazard;
-    EXPECT_FALSE(state.battles.Start(state, slot, a, t));
+    EXPECT_FALSE(StartBattle(state, state.battles, slot, a, t));
     EXPECT_EQ(state.battles.Battle(slot), nullptr);
     EXPECT_TRUE(state.battles.IsIdle());
 }
@@ -383,7 +384,7 @@ TEST_F(SeaBattleStartTest, WarFleetsAndBlockadesAreTheComputers) {
     const uint16_t pirate = AtSea(255, 990, 1000, 100);
     S(pirate).state = kShipPirate;
     const uint8_t slot = state.battles.NewSeaBattle();
-    ASSERT_TRUE(state.battles.Start(state, slot, f0, pirate));
+    ASSERT_TRUE(StartBattle(state, state.battles, slot, f0, pirate));
     const CSeaBattle& b = Battle(slot);
     EXPECT_EQ(b.participantMerchant[0], CSeaBattle::kWarFleet);
     EXPECT_EQ(b.automatic[0], 1);
@@ -397,7 +398,7 @@ TEST_F(SeaBattleStartTest, WarFleetsAndBlockadesAreTheComputers) {
     const uint16_t blockade = ConvoyOf({b0});
     state.ships.GetConvoy(blockade)->state = kShipHoldingOff2;
     const uint8_t second = state.battles.NewSeaBattle();
-    ASSERT_TRUE(state.battles.Start(state, second, raider, b0));
+    ASSERT_TRUE(StartBattle(state, state.battles, second, raider, b0));
     EXPECT_EQ(Battle(second).participantMerchant[1], CSeaBattle::kWarFleet);
     EXPECT_EQ(Battle(second).automatic[1], 1);
     EXPECT_EQ(Battle(second).fleeFactor[1], 1);

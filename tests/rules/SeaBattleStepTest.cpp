@@ -11,6 +11,7 @@
 #include "kit/ConvoyKit.h"
 #include "rules/BattleCommands.h"
 #include "rules/Encounters.h"
+#include "rules/SeaBattleRules.h"
 #include "rules/GameCommand.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
@@ -247,13 +248,13 @@ TEST_F(SeaBattleStepTest, TheLargerEscortIsTheLikelierFollowUp) {
         }
         b.randomState = seed;
         b.questionCountdown[0] = 0;
-        b.Finish(state, 0);
+        FinishBattle(state, b, 0);
         EXPECT_EQ(b.followUpShip, k.pick == 0 ? e0 : e1);
         EXPECT_EQ(b.questionCountdown[0], 1);
         // A follow-up battle looks for no further one.
         b.followUp = 1;
         b.questionCountdown[0] = 0;
-        b.Finish(state, 0);
+        FinishBattle(state, b, 0);
         EXPECT_EQ(b.followUpShip, 0xFFFF);
     }
 }
@@ -265,7 +266,7 @@ TEST_F(SeaBattleStepTest, APirateWhoSankTwoShipsMayBeAccused) {
     for (uint16_t i = b.side1Head; i != 0xFFFF; i = b.nextLinks[i]) b.Actor(i)->flags |= kActorSinking;
     b.RaiseOffenceLevel(7);
     b.questionCountdown[0] = 0;
-    b.Finish(state, 0);
+    FinishBattle(state, b, 0);
     EXPECT_EQ(b.WitnessChance(), 190);
     // A draw below the chance accuses him, with the next draw and the
     // offence.
@@ -357,7 +358,7 @@ TEST_F(SeaBattleStepTest, BattlesComeBackIntoTheFirstSlots) {
         if (i != 3 && i != 7) state.battles.DeleteBattle(i);
     for (uint8_t slot : {3, 7}) {
         const uint16_t a = AtSea(kTrader, 1000 + slot, 1000, 100), t = AtSea(kOpponent, 990, 1000, 100);
-        state.battles.Battle(slot)->Start(state, a, t, 0, 0);
+        StartSeaBattle(state, *state.battles.Battle(slot), a, t, 0, 0);
     }
     const std::vector<uint8_t> image = SavedList();
     CSeaBattleList loaded;
@@ -379,7 +380,7 @@ TEST_F(SeaBattleStepTest, ABattleSavedWhileDecidingIsPlacedOnLoading) {
     ASSERT_TRUE(other.battles.Load(r, kSaveVersion, state.ships.ShipCount(), nullptr));
     CSeaBattle& loaded = *other.battles.Battle(0);
     EXPECT_EQ(loaded.questionCountdown[0], 0);
-    loaded.Begin(state, false);
+    BeginBattle(state, loaded, false);
     EXPECT_NE(loaded.Actor(0)->motion.x, 0);
     int rocks = 0;
     for (const BattleObstacle& o : loaded.rocks) rocks += o.column != -1;

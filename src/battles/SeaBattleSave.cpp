@@ -4,15 +4,15 @@
 // left, every link against the actors, and the side lists must hold each
 // actor once, so a damaged block fails the load rather than the game.
 
-#include "battles/BattleList.h"
 #include "battles/SeaBattle.h"
+
+#include "battles/BattleList.h"
 #include "battles/ShipActor.h"
 #include "common/Archive.h"
 #include "common/ByteStream.h"
-#include "rules/BattleShotsRun.h"
-#include "ships/ShipManager.h"
-#include "sim/GameState.h"
 #include "world/WorldLimits.h"
+
+#include <algorithm>
 
 #include <memory>
 #include <type_traits>
@@ -29,7 +29,6 @@ constexpr uint32_t kVersionFollowUpShip = 40;
 constexpr uint32_t kVersionFinished = 42;
 constexpr uint32_t kVersionWind = 49;
 constexpr uint32_t kVersionAllObstacles = 71;
-constexpr uint32_t kVersionPirateName = 74;
 constexpr uint32_t kVersionVolleys = 87;
 constexpr uint32_t kVersionWideLinks = 92;
 constexpr uint32_t kVersionWitness = 93;
@@ -45,6 +44,26 @@ constexpr uint8_t kOldWindStrength = 5;
 constexpr uint16_t kMaxBitmapWords = 0x0800;
 
 } // namespace
+
+bool SaveBattleShots(const CSeaBattle& battle, ByteWriter& w) {
+    for (uint16_t slot = 0; slot < battle.shots.size(); ++slot)
+        if (battle.ShotInFlight(slot)) battle.shots[slot].Save(w);
+    return true;
+}
+
+bool LoadBattleShots(CSeaBattle& battle, ByteReader& r, uint32_t version) {
+    battle.shotSlotCount = static_cast<uint16_t>(std::min<size_t>(battle.shotSlotCount, battle.shotBitmap.size() * 32u));
+    battle.shots.assign(battle.shotSlotCount, CBattleShot{});
+    for (uint16_t slot = 0; slot < battle.shotSlotCount; ++slot)
+        if (battle.ShotInFlight(slot) && !battle.shots[slot].Load(r, version, battle, slot)) return false;
+    return true;
+}
+
+size_t BattleShotsSaveSize(const CSeaBattle& battle) {
+    size_t n = 0;
+    for (uint16_t slot = 0; slot < battle.shots.size(); ++slot) n += battle.ShotInFlight(slot);
+    return n * CBattleShot::kSaveSize;
+}
 
 template <class Archive> bool CSeaBattle::ReadWrite(Archive& ar, uint32_t shipCount) {
     constexpr bool reading = Archive::kReading;
@@ -255,30 +274,6 @@ void CSeaBattle::Save(ByteWriter& w) const {
 bool CSeaBattle::Load(ByteReader& r, uint32_t version, uint32_t shipCount) {
     ReadArchive ar(r, version);
     return ReadWrite(ar, shipCount) && ar.Ok();
-}
-
-void CSeaBattle::AfterLoad(CGameState& state) {
-    const uint32_t version = loadedVersion;
-    loadedVersion = 0;
-    const CShipManager& sm = state.ships;
-    if (version < kVersionPirateName) FindPirateName(state);
-    bool placed = false;
-    for (uint16_t i = 0; i < actors.size(); ++i) {
-        CShipActor* a = Actor(i);
-        if (!a) continue;
-        const CShip* s = a->motion.ship < sm.ShipCount() ? sm.GetShip(static_cast<uint16_t>(a->motion.ship)) : nullptr;
-        if (s) a->closeRange = HasCloseRangeArmament(s->weapons) ? 1 : 0;
-        placed |= a->motion.x != 0 || a->motion.y != 0;
-        PlaceActorBoxes(i, a->motion.WorldX(), a->motion.WorldY(), s ? s->shipClass : 0);
-    }
-    // A battle saved while a person was still deciding was never placed:
-    // its ships would all leave the area at once from (0, 0).
-    if (placed || finished || actorCount == 0) return;
-    PlaceShips(state);
-    bool obstacles = false;
-    for (const auto* table : {&reefs, &rocks})
-        for (const BattleObstacle& o : *table) obstacles |= o.column != -1;
-    if (!obstacles) GenerateObstacles();
 }
 
 } // namespace velmora
