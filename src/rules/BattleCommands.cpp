@@ -2,8 +2,8 @@
 // place of the same batch and advances every started battle by its steps.
 // Only the host's time scheduler sends it.
 
-#include "rules/SeaBattleRules.h"
 #include "rules/BattleCommands.h"
+#include "rules/SeaBattleRules.h"
 
 #include "battles/BattleList.h"
 #include "battles/SeaBattle.h"

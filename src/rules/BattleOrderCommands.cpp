@@ -12,6 +12,7 @@
 #include "battles/ShipActor.h"
 #include "rules/BattleCommands.h"
 #include "rules/GameCommand.h"
+#include "rules/ShipBattleRules.h"
 #include "sim/GameState.h"
 #include "world/Merchant.h"
 #include "world/World.h"

@@ -1,5 +1,7 @@
 #include "rules/BattleShotsRun.h"
 
+#include "rules/ShipBattleRules.h"
+
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
 #include "sim/GameState.h"

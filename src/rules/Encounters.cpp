@@ -3,8 +3,8 @@
 // are this machine's own (the local player's ships); nothing the model
 // decides reads them, so they may differ between machines.
 
-#include "rules/SeaBattleRules.h"
 #include "rules/Encounters.h"
+#include "rules/SeaBattleRules.h"
 
 #include "rules/AldermanTasks.h"
 #include "rules/BattleCommands.h"

@@ -4,10 +4,10 @@
 
 #include "battles/BattleList.h"
 #include "battles/SeaBattle.h"
-#include "rules/SeaBattleRules.h"
 #include "rules/BattleCommands.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
+#include "rules/SeaBattleRules.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "world/World.h"
