@@ -340,7 +340,7 @@ void CSeaBattle::Begin(CGameState& state, bool show) {
     for (uint8_t p = 0; p < participantCount; ++p) {
         if (!IsLocal(state, p) || automatic[p]) continue;
         GameView().ShowBattleArea(areaWidth, areaHeight);
-        CreateSeaEffects();
+        GameView().CreateBattleWaves(battleIndex);
         list.shownBattle = static_cast<uint8_t>(battleIndex);
     }
     GenerateObstacles();
@@ -418,7 +418,7 @@ void CSeaBattle::PlaceShips(CGameState& state) {
 
 void CSeaBattle::OnCommandDecision(CGameState& state, uint16_t merchant, bool isAutomatic) {
     if (merchant == state.seat.localMerchant) {
-        moveOrderPending = 0;
+        GameView().DropMoveOrder(battleIndex);
         if (isAutomatic && list.shownBattle == battleIndex) list.shownBattle = CSeaBattleList::kNoBattle;
         if (!isAutomatic) list.shownBattle = static_cast<uint8_t>(battleIndex);
     }

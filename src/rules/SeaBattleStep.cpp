@@ -268,7 +268,7 @@ bool CSeaBattle::BattleStep(CGameState& state) {
         finished = 0;
     }
     UpdateBattleContacts(state, *this);
-    if (moveOrderPending && !selection.empty()) RepeatMoveOrder(state, *this);
+    RepeatMoveOrder(state, *this);
     return true;
 }
 
