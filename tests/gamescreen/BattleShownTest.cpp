@@ -208,6 +208,15 @@ TEST_F(BattleShownTest, AClickSailsTheSelectedShipAndSpaceFiresItsBroadsides) {
     ASSERT_TRUE(FramesUntil([&] { return session.OutgoingCount() > 0 || g_KeyState[kVkSpace] == 0; }, 1));
     EXPECT_TRUE(sent(ToCommand(cmd::FireBroadsides{.battle = 0, .force = 1, .group = 0, .high = 0, .low = 1u << slot})));
     std::memset(g_KeyState, 0, sizeof g_KeyState);
+
+    // The computer steers again once his town is shown, and the game its
+    // own speed.
+    view.ShowTown(State().world.GetMerchant(static_cast<uint16_t>(State().seat.localMerchant))->homeTown, false, false,
+                  true, true);
+    EXPECT_TRUE(FramesUntil([&] {
+        const CSeaBattle* b = State().battles.Battle(0);
+        return !b || b->automatic[0] == 1;
+    }));
 }
 
 } // namespace
