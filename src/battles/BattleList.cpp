@@ -83,41 +83,6 @@ bool CSeaBattleList::AnyAttended() const {
 
 // --- This machine's view ---
 
-void CSeaBattleList::ShowOwnBattle(uint32_t merchant, bool severalPlayers) {
-    if (shownBattle != kNoBattle) return;
-    for (uint8_t i = 0; i < kMaxBattles; ++i) {
-        const CSeaBattle* battle = m_battles[i].get();
-        if (!battle) continue;
-        for (uint8_t p = 0; p < battle->participantCount; ++p)
-            if (!battle->automatic[p] && (severalPlayers || battle->participantMerchant[p] == merchant))
-                shownBattle = i;
-    }
-    const CSeaBattle* shown = Battle(shownBattle);
-    if (!shown) return;
-    // A town attack shows its harbour (its place is the town attack's);
-    // a sea battle its open sea.
-    if (!shown->IsHarbourAttack()) GameView().ShowBattleArea(shown->areaWidth, shown->areaHeight);
-}
-
-void CSeaBattleList::ReleaseShownBattle(BattleOrders& orders) {
-    if (CSeaBattle* shown = Battle(shownBattle)) shown->ReleaseCommand(orders);
-}
-
-void CSeaBattleList::TakeOfferedCommand(BattleOrders& orders) {
-    Tick(false);
-    const uint8_t slot = commandTaken;
-    commandTaken = kNoBattle;
-    CSeaBattle* battle = Battle(slot);
-    if (!battle || battle->finished) return;
-    bool takesPart = false;
-    for (uint8_t p = 0; p < battle->participantCount; ++p) takesPart |= battle->participantMerchant[p] == orders.localMerchant;
-    if (!takesPart) return;
-    if (shownBattle == slot) return;
-    // Only one battle is steered from here at a time.
-    if (CSeaBattle* shown = Battle(shownBattle)) shown->ReleaseCommand(orders, false);
-    battle->TakeCommand(orders);
-}
-
 std::string CSeaBattleList::BattleInfoText(const CShipManager& ships, uint32_t localMerchant, uint8_t slot) const {
     const CSeaBattle* battle = Battle(slot);
     if (!battle) return {};

@@ -19,7 +19,6 @@
 
 namespace velmora {
 
-struct BattleOrders;
 class ByteReader;
 class ByteWriter;
 class CNameLists;
@@ -115,7 +114,9 @@ public:
     // lowered) and hands it over.
     std::unique_ptr<CSeaBattle> TakeBattle(uint8_t slot);
 
-    CSeaBattle* Battle(uint8_t slot) const { return slot < kMaxBattles ? m_battles[slot].get() : nullptr; }
+    // The screens read a battle; the battle's steps change it.
+    const CSeaBattle* Battle(uint8_t slot) const { return slot < kMaxBattles ? m_battles[slot].get() : nullptr; }
+    CSeaBattle* Battle(uint8_t slot) { return slot < kMaxBattles ? m_battles[slot].get() : nullptr; }
     // One more than the highest slot taken; walks over the battles stop here.
     uint8_t UsedCount() const { return m_usedCount; }
     // No battle is running.
@@ -140,18 +141,9 @@ public:
     uint8_t commandTaken = kNoBattle;
     // The information parchment's button that hands over the command.
     static constexpr int kTakeCommandResult = 10;
+    // How many battles this list has made: each battle's serial.
+    uint32_t battlesMade = 0;
 
-    // Puts a battle the merchant steers himself, or must still decide about,
-    // into the town view (in several-players mode any person's).
-    void ShowOwnBattle(uint32_t merchant, bool severalPlayers);
-    // The local player stops steering the shown battle; the command that
-    // hands it to the computer goes into `orders`.
-    void ReleaseShownBattle(BattleOrders& orders);
-    // The local person took the command from the information parchment:
-    // the battle he chose becomes the shown one, steered by him (command
-    // 150 into `orders`); one shown before is handed back first. Nothing
-    // when the battle ended meanwhile.
-    void TakeOfferedCommand(BattleOrders& orders);
     // The information parchment about the slot's battle, for the chart.
     void ShowBattleInfo(const CShipManager& ships, uint32_t localMerchant, bool severalPlayers, uint8_t slot);
     // The text of that parchment, for the local merchant.

@@ -13,8 +13,8 @@ namespace velmora {
 
 CSeaBattle::CSeaBattle(CSeaBattleList& owner, uint8_t index) : list(owner), battleIndex(index) {
     questionCountdown[0] = kNeverAsked;
-    courseArrows[0].x = -1;
     messageBusy = &owner.parchmentBusy;
+    serial = ++owner.battlesMade;
 }
 
 CSeaBattle::~CSeaBattle() = default;
@@ -82,7 +82,8 @@ void CSeaBattle::UpdateWind() {
             changed = true;
         }
     }
-    if (changed && list.shownBattle == battleIndex) SetSeaEffectDrift();
+    // The shown battle's waves drift with the wind as it now blows.
+    if (changed && list.shownBattle == battleIndex) GameView().BattleWindChanged(battleIndex);
 }
 
 void CSeaBattle::ShowPendingMessage() {
@@ -194,13 +195,6 @@ void CSeaBattle::GenerateObstacles() {
     const uint32_t rockDraw = NextRandom() % 25 + NextRandom() % 25 + NextRandom() % 25;
     const int rockCount = rockDraw < 36 ? 48 - static_cast<int>(rockDraw) : static_cast<int>(rockDraw) - 24;
     place(rocks, rockCount, kRockSizes, 3, true);
-}
-
-void CSeaBattle::ShowObstacles() const {
-    for (const BattleObstacle& o : reefs)
-        if (o.column != -1) GameView().AddBattleReef(o.column, o.row, o.width, o.height);
-    for (const BattleObstacle& o : rocks)
-        if (o.column != -1) GameView().AddBattleRock(o.column, o.row, o.width, o.height);
 }
 
 } // namespace velmora

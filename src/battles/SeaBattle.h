@@ -5,7 +5,6 @@
 // question put to each person whether he steers his ships himself. It lives
 // in a slot of the battle list; only the battle clock's steps change it.
 
-#include "battles/BattleOrders.h"
 #include "battles/BattleShot.h"
 #include "battles/HullOutline.h"
 #include "battles/ShipScene.h"
@@ -46,8 +45,6 @@ class CSeaBattle : public CShipScene {
 public:
     static constexpr int kParticipants = 255;
     static constexpr int kObstacles = 64;
-    static constexpr int kSeaEffects = 224;
-    static constexpr int kCourseArrows = 256;
     // A question countdown never started: the battle is idle and not stepped.
     static constexpr uint16_t kNeverAsked = 0xFFFF;
     static constexpr uint16_t kTimedOut = 0xFFFE;
@@ -101,11 +98,6 @@ public:
     // beyond the bytes, links beyond the actors, a side list that misses
     // or repeats an actor, a ship beyond `shipCount`).
     virtual bool Load(ByteReader& r, uint32_t version, uint32_t shipCount);
-    // Once a frame while this machine shows the battle: the course arrows,
-    // the selection, the sprites and the keys; key orders go into `orders`.
-    virtual void UpdatePlayerControl(const CGameState& state, BattleOrders& orders);
-    // The local person takes over his ships in this battle.
-    virtual void TakeCommand(BattleOrders& orders);
     virtual bool IsHarbourAttack() const { return false; }
     // The starting rows: side 0 comes in from where its first ship met the
     // other, each side strongest first, the unarmed behind the fighting line.
@@ -126,53 +118,17 @@ public:
     uint8_t OffenceLevel() const { return static_cast<uint8_t>(witness >> 10); }
     // The wind's drift of one step.
     void UpdateWind();
-    // The reefs and rocks into the town view, for the shown battle.
-    void ShowObstacles() const;
-    // The drifting wave sprites of the shown battle.
-    void CreateSeaEffects();
-    // A wave sprite's drift (x, y per frame) in the wind of a direction and
-    // strength.
-    struct SeaDrift {
-        int32_t x = 0, y = 0;
-    };
-    static SeaDrift SeaEffectDrift(uint8_t direction, uint8_t strength);
-    // The wave sprites drift with the wind as it now blows.
-    void SetSeaEffectDrift();
-    // --- A person steers his ships (BattleControl.cpp) ---
-    // The local person stops watching the battle; the computer steers again.
-    // Without `showChart` the screens stay as they are (the town view is
-    // changing to a town of its own accord).
-    void ReleaseCommand(BattleOrders& orders, bool showChart = true);
-    // The orders for the selected ships of the local merchant: attack the
-    // ship of a sprite, sail to a point of the view (sent only with `send`),
-    // board (for plunder, for capture or not at all), set the sails, strike
-    // the flag, flee or stop fleeing.
-    void OrderAttack(uint32_t spriteId, BattleOrders& orders);
-    void OrderAttackActor(const CShipActor& aim, BattleOrders& orders);
-    void OrderMove(int32_t x, int32_t y, bool send, BattleOrders& orders);
-    void OrderBoard(uint8_t board, uint8_t capture, BattleOrders& orders);
-    void OrderSails(uint8_t level, BattleOrders& orders);
-    void OrderStrike(BattleOrders& orders);
-    void OrderFlee(uint8_t on, BattleOrders& orders);
-    // The selected ships fire their broadsides at once.
-    void OrderBroadsides(BattleOrders& orders);
+    // --- What a person may order (SeaBattleOrders.cpp) ---
     // Command 160: the enemy of the merchant's side sails away.
     void ReleaseEnemy(uint8_t merchant);
-    // The battle buttons' order word for the local merchant.
-    uint16_t GetOrderButtonStates(uint32_t localMerchant) const;
     // Whether ships of the participant may strike their flag now.
     bool CanStrike(uint8_t participant) const;
     // Whether the battle may be ended by the merchant: no enemy of his is
     // grappled or still fights.
     bool MayEndBattle(uint32_t merchant) const;
-    CShipActor* FindActorByIsoShip(uint32_t spriteId) const;
     // The ships of the merchant still in the fight (not gone, not sunk), in
     // the order of the sides' lists.
     std::vector<uint16_t> ShipsOf(uint32_t merchant) const;
-    // The wave sprites, in two passes of the town view's drawing.
-    void DrawSeaEffects();
-    // The ships the selection was built from.
-    std::vector<uint16_t> selectedShips;
 
     // The battle's chart position: the integer halves of its midpoint.
     int32_t ChartX() const { return midpointX >> 16; }
@@ -257,7 +213,6 @@ public:
     // The number of shot slots and of the bitmap's words that mark them.
     uint16_t shotSlotCount = 0;
     uint16_t shotBitmapWords = 0;
-    std::vector<uint16_t> selection;
     uint8_t windDirection = 0;
     uint8_t windStrength = 0;
     std::array<BattleObstacle, kObstacles> rocks{};
@@ -281,12 +236,6 @@ public:
     uint8_t pirateBits = 0;
     int32_t midpointX = 0, midpointY = 0; // 16.16 chart position
     uint32_t randomState = 0;
-    struct CourseArrow {
-        int32_t x = 0, y = 0;
-    };
-    std::array<CourseArrow, kCourseArrows> courseArrows{};
-    uint8_t moveOrderPending = 0;
-    uint32_t selectionSource = 0;
     uint8_t followUp = 0;
     uint8_t messagePending = 0;
     uint8_t messageShown = 0;
@@ -294,8 +243,6 @@ public:
     uint8_t winner = 0;
     uint8_t stepRemainder = 0;
     std::string messageText;
-    // The drifting wave sprites of the shown battle, 0 none.
-    std::array<uint32_t, kSeaEffects> seaEffects{};
     uint8_t pirateFirstName = kNoName;
     uint8_t pirateFamilyName = kNoName;
     uint8_t markerPending = 0;
@@ -303,6 +250,10 @@ public:
     // The version of the block the battle was loaded from, until it took
     // what it needs from the loaded ships; 0 for a battle of this game.
     uint32_t loadedVersion = 0;
+    // Which battle this is among those this machine made, never saved: the
+    // screens keep their view of a battle under it, so that a new battle in
+    // the slot of an ended one starts afresh.
+    uint32_t serial = 0;
 };
 
 } // namespace velmora

@@ -7,6 +7,8 @@
 #include "2DLib/ScriptCache.h"
 #include "2DLib/SoundManager.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
+#include "battles/BattleList.h"
+#include "battles/SeaBattle.h"
 #include "ui/FrontEnd.h"
 #include "ui/Session.h"
 #include "buildings/GuildParchment.h"
@@ -36,6 +38,12 @@ namespace velmora {
 namespace {
 
 CGameScreen* g_TheGameScreen = nullptr;
+
+// A running battle of the game, as the screens read it.
+const CSeaBattle* BattleOf(uint16_t battle) {
+    return battle < CSeaBattleList::kMaxBattles ? TheSession().State().battles.Battle(static_cast<uint8_t>(battle))
+                                                : nullptr;
+}
 
 // A site the town lays out shows as built 0 of this much.
 constexpr int32_t kSiteWork = 100;
@@ -270,7 +278,35 @@ public:
     void ShowOwnBattle() override {
         CGameSession& session = TheSession();
         // Only the list's own view changes: which battle the town view shows.
-        session.ShownBattles().ShowOwnBattle(session.localMerchant, session.severalPlayersMode != 0);
+        CBattleControl::ShowOwnBattle(session.State(), session.localMerchant, session.severalPlayersMode != 0);
+    }
+    // The battle's view side, which the town view keeps.
+    void CreateBattleWaves(uint16_t battle) override {
+        if (const CSeaBattle* b = BattleOf(battle); b && FindWindow<CLightningView>())
+            FindWindow<CLightningView>()->BattleControl().CreateSeaEffects(*b);
+    }
+    void BattleWindChanged(uint16_t battle) override {
+        if (const CSeaBattle* b = BattleOf(battle); b && FindWindow<CLightningView>())
+            FindWindow<CLightningView>()->BattleControl().SetSeaEffectDrift(*b);
+    }
+    void RepeatMoveOrder(uint16_t battle, uint32_t waiting, std::vector<CGameCommand>& commands) override {
+        const CSeaBattle* b = BattleOf(battle);
+        if (!b || !FindWindow<CLightningView>()) return;
+        BattleOrders orders;
+        orders.localMerchant = TheSession().State().seat.localMerchant;
+        orders.waiting = waiting;
+        FindWindow<CLightningView>()->BattleControl().RepeatMoveOrder(*b, orders);
+        commands.insert(commands.end(), orders.commands.begin(), orders.commands.end());
+    }
+    void DropMoveOrder(uint16_t battle) override {
+        if (const CSeaBattle* b = BattleOf(battle); b && FindWindow<CLightningView>())
+            FindWindow<CLightningView>()->BattleControl().DropMoveOrder(*b);
+    }
+    void ReleaseShownBattle() override {
+        if (!FindWindow<CLightningView>()) return;
+        BattleOrders orders = CBattleControl::NewOrders();
+        FindWindow<CLightningView>()->BattleControl().ReleaseShownBattle(TheSession().State(), orders);
+        CBattleControl::Send(orders);
     }
     void ShowTurnParchment(std::string_view text) override {
         if (!FindWindow<CDialogParchment>()) return;

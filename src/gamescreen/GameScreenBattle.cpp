@@ -8,12 +8,13 @@
 #include "ui/Session.h"
 #include "gamescreen/GameWindows.h"
 #include "battles/BattleList.h"
-#include "battles/BattleOrders.h"
 #include "battles/SeaBattle.h"
 #include "rules/BattleCommands.h"
 #include "session/GameSession.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
+#include "townview/BattleControl.h"
+#include "townview/LightningView.h"
 #include "ui/WindowRegistry.h"
 
 namespace velmora {
@@ -21,43 +22,47 @@ namespace velmora {
 namespace {
 
 // The battle the local person watches, or none.
-CSeaBattle* ShownSeaBattle() {
-    CSeaBattleList& battles = TheSession().ShownBattles();
+const CSeaBattle* ShownSeaBattle() {
+    const CSeaBattleList& battles = TheSession().State().battles;
     return battles.Battle(battles.shownBattle);
 }
 
 } // namespace
 
 void CGameScreen::HandleBattleOrderButtons() {
-    CGameSession& session = TheSession();
+    CLightningView* lightningView = FindWindow<CLightningView>();
+    if (!lightningView) return;
+    CBattleControl& control = lightningView->BattleControl();
     // The information parchment about his battle closed on its button: the
     // person steers that battle from now on.
     {
-        BattleOrders taken = session.NewBattleOrders();
-        session.ShownBattles().TakeOfferedCommand(taken);
-        session.QueueBattleOrders(taken);
+        BattleOrders taken = CBattleControl::NewOrders();
+        control.TakeOfferedCommand(TheSession().State(), taken);
+        CBattleControl::Send(taken);
     }
-    CSeaBattle* battle = ShownSeaBattle();
+    const CSeaBattle* battle = ShownSeaBattle();
     if (!battle) return;
-    BattleOrders orders = session.NewBattleOrders();
+    BattleOrders orders = CBattleControl::NewOrders();
     auto pressed = [&](int b) { return m_Buttons[static_cast<size_t>(b)].IsChecked() ? 1 : 0; };
     if (m_Buttons[kCaptureBtn].WasClicked())
-        battle->OrderBoard(0, static_cast<uint8_t>(pressed(kCaptureBtn)), orders);
+        control.OrderBoard(*battle, 0, static_cast<uint8_t>(pressed(kCaptureBtn)), orders);
     else if (m_Buttons[kPlunderBtn].WasClicked())
-        battle->OrderBoard(static_cast<uint8_t>(pressed(kPlunderBtn)), 0, orders);
+        control.OrderBoard(*battle, static_cast<uint8_t>(pressed(kPlunderBtn)), 0, orders);
     else if (m_Buttons[kSurrenderBtn].WasClicked())
-        battle->OrderStrike(orders);
+        control.OrderStrike(*battle, orders);
     else if (m_Buttons[kEndBattleBtn].WasClicked())
         orders.Queue(cmd::EndBattle{battle->battleIndex, static_cast<uint8_t>(orders.localMerchant)});
     else if (m_Buttons[kFleeBtn].WasClicked())
-        battle->OrderFlee(static_cast<uint8_t>(pressed(kFleeBtn)), orders);
-    session.QueueBattleOrders(orders);
+        control.OrderFlee(*battle, static_cast<uint8_t>(pressed(kFleeBtn)), orders);
+    CBattleControl::Send(orders);
 }
 
 void CGameScreen::UpdateBattleButtons() {
     const CSeaBattle* battle = ShownSeaBattle();
-    if (!battle || m_ViewMode != kBattleMode) return;
-    const uint16_t word = battle->GetOrderButtonStates(TheSession().State().seat.localMerchant);
+    CLightningView* lightningView = FindWindow<CLightningView>();
+    if (!battle || !lightningView || m_ViewMode != kBattleMode) return;
+    const uint16_t word =
+        lightningView->BattleControl().GetOrderButtonStates(*battle, TheSession().State().seat.localMerchant);
     auto show = [&](int b, uint16_t enabled, uint16_t pressedBit) {
         CKestrelButton& button = m_Buttons[static_cast<size_t>(b)];
         button.Enable((word & enabled) != 0);

@@ -77,9 +77,7 @@ void OpenTrade(int partnerKind, uint32_t merchant, uint32_t town) {
 void ShowBattle(int32_t battle) {
     // Only the list's own view of the battles changes: the information
     // parchment it shows here.
-    CGameSession& session = TheSession();
-    session.ShownBattles().ShowBattleInfo(session.State().ships, session.localMerchant, session.severalPlayersMode != 0,
-                                 static_cast<uint8_t>(std::clamp<int32_t>(battle, 0, CSeaBattleList::kNoBattle)));
+    TheSession().ShowBattleInfo(static_cast<uint8_t>(std::clamp<int32_t>(battle, 0, CSeaBattleList::kNoBattle)));
 }
 
 void ShowTownInView(uint32_t town) {

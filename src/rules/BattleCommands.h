@@ -21,9 +21,16 @@ void SlowForWatchedBattle(CGameState& state, bool force);
 // battle is unattended, or none runs.
 void ResumeSpeed(CGameState& state, bool force);
 
-// The local person's move order goes out again for his selected ships, as
-// long as it is pending at this machine (BattleOrderCommands.cpp).
-void RepeatMoveOrder(CGameState& state, CSeaBattle& battle);
+// After a step of the battle: the local person's move order goes out again
+// for his selected ships, as long as it is pending at this machine
+// (BattleOrderCommands.cpp).
+void RepeatMoveOrder(CGameState& state, const CSeaBattle& battle);
+
+// One order command covers this many actor slots, in two masks of 32.
+inline constexpr uint32_t kOrderGroupSlots = 64;
+inline constexpr uint32_t kOrderMaskSlots = 32;
+// The highest sail level a ship can be ordered to.
+inline constexpr uint8_t kHighestOrderedSails = 4;
 
 } // namespace velmora
 

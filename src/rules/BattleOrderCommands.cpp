@@ -7,13 +7,13 @@
 // order another's ships.
 
 #include "battles/BattleList.h"
-#include "battles/BattleOrders.h"
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
 #include "rules/BattleCommands.h"
 #include "rules/GameCommand.h"
 #include "rules/ShipBattleRules.h"
 #include "sim/GameState.h"
+#include "sim/GameView.h"
 #include "world/Merchant.h"
 #include "world/World.h"
 
@@ -23,7 +23,10 @@ namespace velmora {
 
 namespace {
 
-CSeaBattle* OrderedBattle(const CGameState& state, uint8_t index) {
+const CSeaBattle* OrderedBattle(const CGameState& state, uint8_t index) {
+    return index < CSeaBattleList::kNoBattle ? state.battles.Battle(index) : nullptr;
+}
+CSeaBattle* OrderedBattle(CGameState& state, uint8_t index) {
     return index < CSeaBattleList::kNoBattle ? state.battles.Battle(index) : nullptr;
 }
 
@@ -151,14 +154,13 @@ constexpr CommandEntry kBattleOrderCommands[] = {
 
 } // namespace
 
-void RepeatMoveOrder(CGameState& state, CSeaBattle& battle) {
-    // Only the machine of the person who gave the order holds it pending.
-    BattleOrders orders;
-    orders.localMerchant = state.seat.localMerchant;
-    orders.waiting = state.seat.outgoingWaiting + static_cast<uint32_t>(state.outbox.size());
-    const CSeaBattle::CourseArrow point = battle.courseArrows[CSeaBattle::kCourseArrows - 1];
-    battle.OrderMove(point.x, (point.y * 34 + 11) / 22, true, orders);
-    state.outbox.insert(state.outbox.end(), orders.commands.begin(), orders.commands.end());
+void RepeatMoveOrder(CGameState& state, const CSeaBattle& battle) {
+    // Only the machine of the person who gave the order holds it pending:
+    // its screens keep the order and build its commands again.
+    std::vector<CGameCommand> orders;
+    GameView().RepeatMoveOrder(battle.battleIndex, state.seat.outgoingWaiting + static_cast<uint32_t>(state.outbox.size()),
+                               orders);
+    state.outbox.insert(state.outbox.end(), orders.begin(), orders.end());
 }
 
 void RegisterBattleOrderCommands(CCommandTable& table) { table.Register(kBattleOrderCommands); }

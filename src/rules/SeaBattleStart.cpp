@@ -337,7 +337,7 @@ void BeginBattle(CGameState& state, CSeaBattle& battle, bool show) {
     for (uint8_t p = 0; p < battle.participantCount; ++p) {
         if (!IsLocalParticipant(state, battle, p) || battle.automatic[p]) continue;
         GameView().ShowBattleArea(battle.areaWidth, battle.areaHeight);
-        battle.CreateSeaEffects();
+        GameView().CreateBattleWaves(battle.battleIndex);
         battle.list.shownBattle = static_cast<uint8_t>(battle.battleIndex);
     }
     battle.GenerateObstacles();
@@ -345,7 +345,7 @@ void BeginBattle(CGameState& state, CSeaBattle& battle, bool show) {
 
 void OnBattleDecision(CGameState& state, CSeaBattle& battle, uint16_t merchant, bool isAutomatic) {
     if (merchant == state.seat.localMerchant) {
-        battle.moveOrderPending = 0;
+        GameView().DropMoveOrder(battle.battleIndex);
         if (isAutomatic && battle.list.shownBattle == battle.battleIndex) battle.list.shownBattle = CSeaBattleList::kNoBattle;
         if (!isAutomatic) battle.list.shownBattle = static_cast<uint8_t>(battle.battleIndex);
     }

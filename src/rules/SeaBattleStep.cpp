@@ -262,7 +262,7 @@ bool RunBattleStep(CGameState& state, CSeaBattle& battle) {
         battle.finished = 0;
     }
     UpdateBattleContacts(state, battle);
-    if (battle.moveOrderPending && !battle.selection.empty()) RepeatMoveOrder(state, battle);
+    RepeatMoveOrder(state, battle);
     return true;
 }
 

@@ -26,7 +26,6 @@
 
 namespace velmora {
 
-struct BattleOrders;
 struct CGameSettings;
 class CGameState;
 class CMapSetup;
@@ -118,10 +117,20 @@ public:
     // numbered groups outside a network game (there they change through a
     // command on every machine).
     void SetLocalShipGroup(int group, std::span<const uint16_t> ships, bool convoy);
-    // The battle shown on this machine: its selection, its course arrows and
-    // whose orders it shows. Screens reach it only here until the battle's
-    // view side leaves the records.
-    CSeaBattleList& ShownBattles();
+    // What the battles keep of this machine's view, which the screens'
+    // battle control changes (LocalChanges.cpp): the battle the town view
+    // shows (kNoBattle none); the battle the information parchment handed
+    // the local person once it closed on its button, taken once (kNoBattle
+    // none); that parchment about a battle of the chart; the sprites of the
+    // shown battle's ships and balls, each frame and when the view leaves
+    // it; and the battle's message on the shared parchment closed as it
+    // leaves the view.
+    void ShowBattle(uint8_t battle);
+    uint8_t TakeOfferedBattle();
+    void ShowBattleInfo(uint8_t battle);
+    void UpdateBattleSprites(uint8_t battle);
+    void ReleaseBattleSprites(uint8_t battle);
+    void ReleaseBattleView(uint8_t battle);
 
     // --- State read by the whole game ---
     uint32_t modeFlags = 0;
@@ -178,12 +187,6 @@ public:
     int HostGame(int playerCount, bool network, std::string_view gameName, bool severalPlayers);
     static constexpr int kHostFailed = 500;
     CHostInfo hostInfo;
-
-    // --- The orders of a watched sea battle (SessionLeave.cpp) ---
-    // An empty frame of orders for the local merchant, knowing how many
-    // commands already wait to be sent.
-    BattleOrders NewBattleOrders();
-    void QueueBattleOrders(const BattleOrders& orders);
 
     // --- Leaving a network game (SessionLeave.cpp) ---
     // This machine's player leaves: message 199 with his slot and merchant,

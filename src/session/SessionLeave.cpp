@@ -4,7 +4,6 @@
 
 #include "session/GameSession.h"
 
-#include "battles/BattleOrders.h"
 #include "common/Cp1252.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
@@ -26,23 +25,10 @@ constexpr std::string_view kLeaveTitles[8] = {"mercader"_cp, "maestro mercader"_
 
 } // namespace
 
-BattleOrders CGameSession::NewBattleOrders() {
-    BattleOrders orders;
-    orders.localMerchant = State().seat.localMerchant;
-    orders.waiting = OutgoingCount();
-    return orders;
-}
-
-void CGameSession::QueueBattleOrders(const BattleOrders& orders) {
-    for (const CGameCommand& cmd : orders.commands) QueueCommand(cmd);
-}
-
 void CGameSession::AnnounceLeave() {
     if (!IsNetwork()) return;
     // Giving up the command of a watched battle queues its own order first.
-    BattleOrders orders = NewBattleOrders();
-    MutableState().battles.ReleaseShownBattle(orders);
-    QueueBattleOrders(orders);
+    GameView().ReleaseShownBattle();
     QueueCommand(CGameCommand(kPlayerLeft, ownSlot, static_cast<int32_t>(localMerchant), 0));
     // The network thread takes the block within a pass or two; the player
     // does not wait longer than that for a machine that cannot send.

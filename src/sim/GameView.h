@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
+
+class CGameCommand;
 
 // A piece of a wall ring as the town view previews it: its cell, its kind
 // (54 a wall piece, 55 and 56 gates) and its piece code.
@@ -268,6 +271,17 @@ public:
                                     uint8_t /*direction*/) {
         return 0;
     }
+    // The view the screens keep of a battle: a battle shown from its start
+    // gets its waves; the shown battle's wind changed; after a step of a
+    // battle, the local person's move order still pending goes out again
+    // (its commands appended to `orders`, `waiting` commands already
+    // queued); his decision whether he steers drops it; and the shown
+    // battle goes back to the computer when he leaves the game.
+    virtual void CreateBattleWaves(uint16_t /*battle*/) {}
+    virtual void BattleWindChanged(uint16_t /*battle*/) {}
+    virtual void RepeatMoveOrder(uint16_t /*battle*/, uint32_t /*waiting*/, std::vector<CGameCommand>& /*orders*/) {}
+    virtual void DropMoveOrder(uint16_t /*battle*/) {}
+    virtual void ReleaseShownBattle() {}
 
     // A town was founded during play: the sea chart grows its per-town
     // marks and the sea overview map lists the new town.

@@ -13,6 +13,7 @@
 #include "platform/audio/Ail.h"
 #include "parchments/TownStatusIcon.h"
 #include "platform/rdxcore/RdxApi.h"
+#include "townview/BattleControl.h"
 #include "townview/BattleSpriteSet.h"
 #include "townview/CreatureArray.h"
 #include "townview/IsoObjectTable.h"
@@ -217,6 +218,9 @@ public:
     // places them; drawn over the battle's sea, emptied when the view
     // leaves it. Smoke rises only while the view draws its details.
     CBattleSpriteSet& BattleSprites() { return m_BattleSprites; }
+    // The local person's steering of the shown battle: its selection,
+    // course arrows, keys and waves, his orders sent as commands.
+    CBattleControl& BattleControl() { return m_BattleControl; }
     bool BattleSmokeShown() const { return m_DrawDetails != 0; }
     // One wave of the shown battle in a drawing pass, where the view shows it.
     void DrawBattleWave(uint32_t wave, int pass) const {
@@ -806,6 +810,7 @@ private:
     uint8_t m_WaterEnabled = 1;
     uint8_t m_BattleOrderDrag = 0;
     CBattleSpriteSet m_BattleSprites;
+    CBattleControl m_BattleControl;
     int32_t m_GridOriginX = 0, m_GridOriginY = 0;
     std::unique_ptr<CRenderBuffer> m_RenderBuffer;
     Rect m_PrevDragRect{}, m_DragRect{};

@@ -6,51 +6,44 @@
 #include "townview/LightningView.h"
 
 #include "2DLib/FrameClock.h"
-#include "ui/Session.h"
 #include "battles/BattleList.h"
-#include "battles/BattleOrders.h"
 #include "battles/SeaBattle.h"
-#include "session/GameSession.h"
 #include "sim/GameState.h"
 
 namespace velmora {
 
 namespace {
 
-// The battle's own view side (selection, arrows, sprites) changes with the
-// view; its simulation only through the commands.
-CSeaBattle* ViewedBattle(const CGameState* state) {
+const CSeaBattle* ViewedBattle(const CGameState* state) {
     return state ? state->battles.Battle(state->battles.shownBattle) : nullptr;
 }
 
 } // namespace
 
 void CLightningView::UpdateShownBattle() {
-    CSeaBattle* battle = ViewedBattle(m_State);
+    const CSeaBattle* battle = ViewedBattle(m_State);
     if (!battle) return;
-    CGameSession& session = TheSession();
-    BattleOrders orders = session.NewBattleOrders();
-    battle->UpdatePlayerControl(*m_State, orders);
-    session.QueueBattleOrders(orders);
+    BattleOrders orders = CBattleControl::NewOrders();
+    m_BattleControl.Update(*m_State, *battle, orders);
+    CBattleControl::Send(orders);
     // Everything on the battle's sea moves: the whole view is drawn anew.
     m_BattleSprites.Step(GetGameClock());
     InvalidateView();
 }
 
 void CLightningView::DrawShownBattle() {
-    CSeaBattle* battle = ViewedBattle(m_State);
+    const CSeaBattle* battle = ViewedBattle(m_State);
     if (!battle) return;
-    battle->DrawSeaEffects();
+    m_BattleControl.DrawSeaEffects(*battle);
     m_BattleSprites.Draw(m_ScrollX, m_ScrollY, GetX(), GetY(), GetGameClock());
 }
 
 void CLightningView::OrderBattleMove(int32_t x, int32_t y, int send) {
-    CSeaBattle* battle = ViewedBattle(m_State);
+    const CSeaBattle* battle = ViewedBattle(m_State);
     if (!battle) return;
-    CGameSession& session = TheSession();
-    BattleOrders orders = session.NewBattleOrders();
-    battle->OrderMove(x, y, send != 0, orders);
-    session.QueueBattleOrders(orders);
+    BattleOrders orders = CBattleControl::NewOrders();
+    m_BattleControl.OrderMove(*battle, x, y, send != 0, orders);
+    CBattleControl::Send(orders);
 }
 
 void CLightningView::ShowBattleShipsInMenu() {
@@ -68,12 +61,11 @@ void CLightningView::RefreshShownBattle() {
     // The view leaves the battle's sea for a town or for the chart: the
     // computer steers the person's ships again, and the view goes where it
     // was going.
-    CSeaBattle* battle = ViewedBattle(m_State);
+    const CSeaBattle* battle = ViewedBattle(m_State);
     if (!battle) return;
-    CGameSession& session = TheSession();
-    BattleOrders orders = session.NewBattleOrders();
-    battle->ReleaseCommand(orders, false);
-    session.QueueBattleOrders(orders);
+    BattleOrders orders = CBattleControl::NewOrders();
+    m_BattleControl.ReleaseCommand(*battle, orders, false);
+    CBattleControl::Send(orders);
     m_BattleSprites.Clear();
 }
 

@@ -18,10 +18,9 @@
 #include "parchments/TownInfoDialog.h"
 #include "parchments/TradeParchment.h"
 #include "parchments/MenuBase.h"
-#include "ui/Session.h"
+#include "battles/BattleList.h"
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
-#include "session/GameSession.h"
 #include "sim/GameState.h"
 #include "townview/StdObj.h"
 #include "ui/WindowRegistry.h"
@@ -106,15 +105,13 @@ void OrderAttackDefence(const IsoTile&) {
     // TODO: the shown battle's ships attack the harbour defence and its marker shows.
 }
 // The selected ships of the shown battle attack the clicked ship.
-void OrderAttackShip(uint16_t ship) {
-    CGameSession& session = TheSession();
-    CSeaBattleList& battles = session.ShownBattles();
-    CSeaBattle* battle = battles.Battle(battles.shownBattle);
+void OrderAttackShip(CBattleControl& control, const CGameState& state, uint16_t ship) {
+    const CSeaBattle* battle = state.battles.Battle(state.battles.shownBattle);
     const CShipActor* aim = battle ? battle->FindActorByShip(ship) : nullptr;
     if (!aim) return;
-    BattleOrders orders = session.NewBattleOrders();
-    battle->OrderAttackActor(*aim, orders);
-    session.QueueBattleOrders(orders);
+    BattleOrders orders = CBattleControl::NewOrders();
+    control.OrderAttackActor(*battle, *aim, orders);
+    CBattleControl::Send(orders);
 }
 
 void CloseShipSelection(ITownViewListener* shipMenu) {
@@ -365,7 +362,7 @@ void CLightningView::ClickShipFigure(uint16_t ship, int type) {
             const std::span<const uint16_t> current = menu->GetSelectedShips();
             if (current.size() == 1) OpenCrewExchange(current[0], ship);
         } else if (IsBattleShown()) {
-            OrderAttackShip(ship);
+            OrderAttackShip(m_BattleControl, *m_State, ship);
             PlaySelectSound();
         }
     }

@@ -129,7 +129,6 @@ TEST_F(BattleListTest, ANewBattleIsIdle) {
     EXPECT_EQ(b.side1Head, 0xFFFF);
     EXPECT_EQ(b.areaWidth, 8704u);
     EXPECT_EQ(b.areaHeight, 4972u);
-    EXPECT_EQ(b.courseArrows[0].x, -1);
     EXPECT_EQ(b.lastLeavingKind, 255);
     EXPECT_EQ(b.witness, 2048);
     EXPECT_EQ(b.rocks[63].column, -1);

@@ -5,17 +5,20 @@
 // hands the battle back to the computer.
 #include "gamescreen/DataSetGame.h"
 
+#include "2DLib/RDXWnd.h"
 #include "battles/BattleList.h"
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
 #include "gamescreen/GameWindows.h"
 #include "kit/ConvoyKit.h"
 #include "parchments/DialogParchment.h"
+#include "rules/BattleCommands.h"
 #include "rules/Encounters.h"
 #include "rules/SeaBattleRules.h"
 #include "session/GameSession.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameState.h"
+#include "townview/BattleControl.h"
 #include "townview/LightningView.h"
 #include "ui/WindowRegistry.h"
 #include "world/Merchant.h"
@@ -23,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -50,6 +55,26 @@ protected:
         s.captain = 0xFFFF;
         test::ConvoyOfShips(State().ships, {i}, kShipAtSea);
         return i;
+    }
+    // A fight of the local person's against a computer trader, which he
+    // takes in hand from the chart's information parchment ("Dirigir
+    // manualmente"); his ship comes back in `mine`.
+    CSeaBattle& TakenFight(uint16_t* mine) {
+        CGameState& state = State();
+        const uint8_t me = static_cast<uint8_t>(state.seat.localMerchant);
+        uint8_t computer = 0;
+        while (computer < state.world.GetMerchantCount() && !state.world.GetMerchant(computer)->IsComputer()) ++computer;
+        EXPECT_LT(computer, state.world.GetMerchantCount());
+        *mine = ShipOf(me, 1000);
+        EXPECT_TRUE(StartSeaBattle(state, *mine, ShipOf(computer, 990)));
+        CSeaBattle& battle = *state.battles.Battle(0);
+        battle.OnCommandDecision(state, me, true);
+        if (FindWindow<CDialogParchment>()->IsShown()) FindWindow<CDialogParchment>()->Close();
+        state.battles.parchmentBusy = 0;
+        state.battles.ShowBattleInfo(state.ships, me, false, 0);
+        FindWindow<CDialogParchment>()->CloseWithResult(CDialogParchment::kFirstAnswer);
+        EXPECT_TRUE(FramesUntil([&] { return battle.automatic[0] == 0; })) << "the command reached the battle";
+        return battle;
     }
     // Frames until the test holds, at most `frames`.
     template <class Test> bool FramesUntil(Test&& test, int frames = 20) {
@@ -85,7 +110,7 @@ TEST_F(BattleShownTest, TheInformationButtonBringsTheBattleIntoTheTownView) {
     // The waves and one ship figure per actor, where the battle has it.
     EXPECT_TRUE(FramesUntil([&] { return battle.Actor(0) && battle.Actor(0)->sprite != 0; }));
     const CBattleSpriteSet& sprites = FindWindow<CLightningView>()->BattleSprites();
-    EXPECT_GE(sprites.LiveCount(), size_t{CSeaBattle::kSeaEffects} + battle.actorCount);
+    EXPECT_GE(sprites.LiveCount(), size_t{CBattleControl::kSeaEffects} + battle.actorCount);
     for (uint16_t slot = 0; slot < battle.actors.size(); ++slot) {
         const CShipActor* a = battle.Actor(slot);
         ASSERT_NE(a, nullptr);
@@ -101,10 +126,11 @@ TEST_F(BattleShownTest, TheInformationButtonBringsTheBattleIntoTheTownView) {
     ASSERT_NE(FindWindow<CSideMenu_Ship>(), nullptr);
     const std::span<const uint16_t> listed = FindWindow<CSideMenu_Ship>()->GetSelectedShips(nullptr, true);
     ASSERT_EQ(std::vector<uint16_t>(listed.begin(), listed.end()), std::vector<uint16_t>{mine});
-    ASSERT_TRUE(FramesUntil([&] { return !battle.selection.empty(); }));
-    BattleOrders sails = TheSession().NewBattleOrders();
+    CBattleControl& control = FindWindow<CLightningView>()->BattleControl();
+    ASSERT_TRUE(FramesUntil([&] { return !control.Selection(battle).empty(); }));
+    BattleOrders sails = CBattleControl::NewOrders();
     const uint8_t level = battle.FindActorByShip(mine)->motion.sails > 2 ? 1 : 3;
-    battle.OrderSails(level, sails);
+    control.OrderSails(battle, level, sails);
     EXPECT_EQ(sails.commands.size(), 1u);
     EXPECT_EQ(FindWindow<CSideMenu_Ship>()->GetOrderedCell(), level);
 
@@ -139,6 +165,59 @@ TEST_F(BattleShownTest, TheInformationButtonBringsTheBattleIntoTheTownView) {
         const CSeaBattle* b = state.battles.Battle(0);
         return !b || b->automatic[0] == 1;
     })) << "the computer steers again";
+}
+
+// Taken in hand, his ship selected: a right click on the sea sends it there,
+// and Space fires its broadsides, each as the one command the battle reads.
+TEST_F(BattleShownTest, AClickSailsTheSelectedShipAndSpaceFiresItsBroadsides) {
+    uint16_t mine = 0;
+    const CSeaBattle& battle = TakenFight(&mine);
+    CLightningView& view = *FindWindow<CLightningView>();
+    const CBattleControl& control = view.BattleControl();
+    ASSERT_TRUE(FramesUntil([&] { return !control.Selection(battle).empty(); })) << "the ship menu selects his ship";
+    const uint16_t slot = battle.FindActorByShip(mine)->slot;
+    ASSERT_LT(slot, 32);
+    CGameSession& session = TheSession();
+    auto sent = [&](const CGameCommand& expected) {
+        for (uint16_t i = 0; i < session.OutgoingCount(); ++i) {
+            CGameCommand c = expected;
+            c.sender = session.outgoing[i].sender;
+            if (session.outgoing[i] == c) return true;
+        }
+        return false;
+    };
+
+    // The view's point in the battle's square coordinates.
+    const Point3 at{view.GetX() + 100, view.GetY() + 80, 0};
+    const TileShape& shape = view.GetTileShape();
+    const int32_t x = view.GetScrollX() + std::min(at.x, view.GetWidth() - 1);
+    const auto y = int32_t(uint32_t(view.GetScrollY() - view.GetY() + std::max(at.y, view.GetY())) *
+                           uint32_t(shape.tileW) / uint32_t(shape.tileH + 1));
+    session.outgoing.Reset();
+    view.HandleMouseEvent(at, kMouseRightDown);
+    view.HandleMouseEvent(at, kMouseRightUp);
+    ASSERT_EQ(session.OutgoingCount(), 1) << "the release only shows the arrows";
+    EXPECT_TRUE(sent(ToCommand(cmd::OrderMove{.battle = 0,
+                                              .x = static_cast<int16_t>(x),
+                                              .y = static_cast<int16_t>(y),
+                                              .high = 0,
+                                              .low = 1u << slot})));
+
+    session.outgoing.Reset();
+    std::memset(g_KeyState, 0, sizeof g_KeyState);
+    g_KeyState[kVkSpace] = kKeyPressed;
+    ASSERT_TRUE(FramesUntil([&] { return session.OutgoingCount() > 0 || g_KeyState[kVkSpace] == 0; }, 1));
+    EXPECT_TRUE(sent(ToCommand(cmd::FireBroadsides{.battle = 0, .force = 1, .group = 0, .high = 0, .low = 1u << slot})));
+    std::memset(g_KeyState, 0, sizeof g_KeyState);
+
+    // The computer steers again once his town is shown, and the game its
+    // own speed.
+    view.ShowTown(State().world.GetMerchant(static_cast<uint16_t>(State().seat.localMerchant))->homeTown, false, false,
+                  true, true);
+    EXPECT_TRUE(FramesUntil([&] {
+        const CSeaBattle* b = State().battles.Battle(0);
+        return !b || b->automatic[0] == 1;
+    }));
 }
 
 } // namespace

@@ -218,9 +218,9 @@ TEST_F(ShowPlaceTest, ASettlementShowsItsStandingBuildingsOnItsOwnGroundPlan) {
 // the battle back to the computer (command 150, automatic), and the view
 // goes to the town rather than to the chart.
 TEST_F(ShowPlaceTest, ATownShownInsteadOfASteeredBattleHandsItBack) {
-    // The view sends through the program's session.
+    // The view sends through the program's session, and shows its game.
     CGameSession& session = TheSession();
-    CGameState& state = TestState();
+    CGameState& state = session.MutableState();
     const int openSlots = state.battles.openSlots;
     state.battles.openSlots = 1;
     const uint8_t slot = state.battles.NewSeaBattle();

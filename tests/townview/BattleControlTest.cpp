@@ -3,8 +3,9 @@
 // battle (only for ships the sender plays), the battle buttons' word,
 // taking and giving up the command, and the drifting waves.
 
+#include "townview/BattleControl.h"
+
 #include "battles/BattleList.h"
-#include "battles/BattleOrders.h"
 #include "battles/SeaBattle.h"
 #include "battles/ShipActor.h"
 #include "kit/CommandRun.h"
@@ -13,10 +14,12 @@
 #include "rules/BattleCommands.h"
 #include "rules/Encounters.h"
 #include "rules/GameCommand.h"
+#include "session/GameSession.h"
 #include "sim/GameState.h"
 #include "sim/GameView.h"
 #include "world/Merchant.h"
 #include "world/WorldLimits.h"
+#include "ui/Session.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +66,25 @@ public:
         return parchmentShown = true;
     }
     bool TextParchmentVisible() const override { return parchmentShown; }
+    // What the battle's steps tell the control, as the game screen passes it on.
+    void CreateBattleWaves(uint16_t battle) override {
+        if (const CSeaBattle* b = Battle(battle)) control->CreateSeaEffects(*b);
+    }
+    void RepeatMoveOrder(uint16_t battle, uint32_t waiting, std::vector<CGameCommand>& commands) override {
+        const CSeaBattle* b = Battle(battle);
+        if (!b) return;
+        BattleOrders orders{TheSession().State().seat.localMerchant, waiting, {}};
+        control->RepeatMoveOrder(*b, orders);
+        commands.insert(commands.end(), orders.commands.begin(), orders.commands.end());
+    }
+    void DropMoveOrder(uint16_t battle) override {
+        if (const CSeaBattle* b = Battle(battle)) control->DropMoveOrder(*b);
+    }
+    const CSeaBattle* Battle(uint16_t battle) const {
+        return control && battle < CSeaBattleList::kMaxBattles
+                   ? TheSession().State().battles.Battle(static_cast<uint8_t>(battle))
+                   : nullptr;
+    }
     int TextParchmentResult() const override { return parchmentResult; }
     void CloseTextParchment() override { parchmentShown = false; }
 
@@ -79,16 +101,20 @@ public:
     std::string infoButton;
     bool parchmentShown = false;
     int parchmentResult = 0;
+    CBattleControl* control = nullptr;
 };
 
 constexpr uint8_t kPerson = 0, kTrader = 1, kOtherPerson = 2;
 
-// A person and a computer trader at sea, and the view installed for as long
-// as the kit lives.
+// A person and a computer trader at sea in the program's session, which the
+// control reads and changes through its named calls, and the view installed
+// for as long as the kit lives.
 class ControlKit {
 public:
-    ControlKit() {
+    ControlKit() : state(TheSession().MutableState()) {
+        view.control = &control;
         previous = SetGameView(&view);
+        TheSession().ResetGameState();
         state.world.Clear(1300 * kTicksPerYear);
         state.world.AppendTown(0, 0, state.names);
         for (int i = 0; i < 3; ++i) state.world.AddMerchant(0, 1, 3, 4);
@@ -100,7 +126,10 @@ public:
         state.seat.localMerchant = 0xFFFF;
         state.slotMerchant.fill(kNoSlotMerchant);
     }
-    ~ControlKit() { SetGameView(previous); }
+    ~ControlKit() {
+        TheSession().ResetGameState();
+        SetGameView(previous);
+    }
     ControlKit(const ControlKit&) = delete;
     ControlKit& operator=(const ControlKit&) = delete;
 
@@ -154,20 +183,21 @@ public:
         return o;
     }
     // One frame of the shown battle with the keys pressed in it.
-    std::vector<CGameCommand> Frame(CSeaBattle& b, std::initializer_list<BattleKey> keys = {}) {
+    std::vector<CGameCommand> Frame(const CSeaBattle& b, std::initializer_list<BattleKey> keys = {}) {
         view.keys.assign(keys.begin(), keys.end());
         BattleOrders o = Orders();
-        b.UpdatePlayerControl(state, o);
+        control.Update(state, b, o);
         return o.commands;
     }
     void RunAll(const std::vector<CGameCommand>& commands, int32_t slot = kHostSlot) {
         for (const CGameCommand& c : commands) test::RunCommandFrom(state, c, slot);
     }
-    CShipActor& ActorOf(CSeaBattle& b, uint16_t ship) { return *b.FindActorByShip(ship); }
+    CShipActor& ActorOf(const CSeaBattle& b, uint16_t ship) { return *b.FindActorByShip(ship); }
 
     ControlView view;
     IGameView* previous = nullptr;
-    CGameState state;
+    CGameState& state;
+    CBattleControl control;
     std::vector<uint16_t> mine, theirs;
 };
 
@@ -180,9 +210,9 @@ uint64_t SteeredBattleHash() {
     k.view.selected = k.mine;
     k.Frame(b);
     BattleOrders o = k.Orders();
-    b.OrderSails(2, o);
-    b.OrderMove(2000, 5000, true, o);
-    b.OrderBoard(1, 0, o);
+    k.control.OrderSails(b, 2, o);
+    k.control.OrderMove(b, 2000, 5000, true, o);
+    k.control.OrderBoard(b, 1, 0, o);
     for (int step = 0; step < 60; ++step) {
         if (step == 20) k.RunAll(o.commands);
         if (step == 40) k.RunAll(k.Frame(b, {BattleKey::Broadside, BattleKey::Flee}));
@@ -199,10 +229,10 @@ TEST_F(BattleControlTest, SeventyShipsInAHundredAreOrderedByTwoCommands) {
     view.selected = mine;
     view.selected.push_back(theirs[0]);
     Frame(b);
-    ASSERT_EQ(b.selection.size(), 71u);
+    ASSERT_EQ(control.Selection(b).size(), 71u);
 
     BattleOrders o = Orders();
-    b.OrderSails(2, o);
+    control.OrderSails(b, 2, o);
     ASSERT_EQ(o.commands.size(), 2u);
     for (size_t g = 0; g < 2; ++g) {
         EXPECT_EQ(o.commands[g].id, kOrderSails);
@@ -215,15 +245,15 @@ TEST_F(BattleControlTest, SeventyShipsInAHundredAreOrderedByTwoCommands) {
     // Orders wait in the outgoing block behind 26 commands: the frame's
     // orders are dropped, not kept.
     BattleOrders nearlyFull = Orders(25), full = Orders(26);
-    b.OrderFlee(1, nearlyFull);
-    b.OrderFlee(1, full);
+    control.OrderFlee(b, 1, nearlyFull);
+    control.OrderFlee(b, 1, full);
     EXPECT_EQ(nearlyFull.commands.size(), 1u);
     EXPECT_TRUE(full.commands.empty());
     // Without a selection nothing goes out.
     view.selected.clear();
     Frame(b);
     BattleOrders none = Orders();
-    b.OrderStrike(none);
+    control.OrderStrike(b, none);
     EXPECT_TRUE(none.commands.empty());
 }
 
@@ -342,23 +372,23 @@ TEST_F(BattleControlTest, AttackAndMoveOrdersSetTargetsGoalsAndArrows) {
     ActorOf(b, mine[1]).flags |= kActorGrappled;
     ActorOf(b, mine[1]).target = CShipActor::kNoTarget;
     BattleOrders o = Orders();
-    b.OrderAttack(enemy.sprite, o);
+    control.OrderAttack(b, enemy.sprite, o);
     ASSERT_EQ(o.commands.size(), 1u);
     RunAll(o.commands);
     EXPECT_EQ(ActorOf(b, mine[0]).target, static_cast<int16_t>(enemy.slot));
     EXPECT_EQ(ActorOf(b, mine[1]).target, CShipActor::kNoTarget) << "a grappled ship keeps its fight";
     BattleOrders unknown = Orders();
-    b.OrderAttack(1, unknown);
+    control.OrderAttack(b, 1, unknown);
     EXPECT_TRUE(unknown.commands.empty()) << "no ship has that sprite";
 
     // Dragging shows arrows only; the click sends, and every battle step
     // sends it again while it is pending.
     BattleOrders drag = Orders();
-    b.OrderMove(3400, 3400, false, drag);
+    control.OrderMove(b, 3400, 3400, false, drag);
     EXPECT_TRUE(drag.commands.empty());
-    EXPECT_EQ(b.courseArrows[255].y, 3400 * 22 / 34);
+    EXPECT_EQ(control.Arrow(b, 255).y, 3400 * 22 / 34);
     BattleOrders click = Orders();
-    b.OrderMove(3400, 3400, true, click);
+    control.OrderMove(b, 3400, 3400, true, click);
     ASSERT_EQ(click.commands.size(), 1u);
     RunAll(click.commands);
     EXPECT_EQ(ActorOf(b, mine[0]).motion.goalX, 3400);
@@ -402,7 +432,7 @@ TEST_F(BattleControlTest, TheButtonWordFollowsTheSelection) {
         a.boardOrder = k.boardA;
         c.flags = k.flagsC;
         c.boardOrder = k.boardC;
-        EXPECT_EQ(b.GetOrderButtonStates(kPerson), k.word);
+        EXPECT_EQ(control.GetOrderButtonStates(b, kPerson), k.word);
     }
     a.flags = c.flags = 0;
     a.boardOrder = c.boardOrder = 0;
@@ -410,9 +440,9 @@ TEST_F(BattleControlTest, TheButtonWordFollowsTheSelection) {
     // struck; another player's selection shows nothing.
     b.pirateBits = 1;
     ActorOf(b, theirs[0]).flags |= kActorStruck;
-    EXPECT_EQ(b.GetOrderButtonStates(kPerson),
+    EXPECT_EQ(control.GetOrderButtonStates(b, kPerson),
               kEndBattleShown | kFleeEnabled | kCaptureEnabled | kPlunderEnabled);
-    EXPECT_EQ(b.GetOrderButtonStates(kOtherPerson), 0);
+    EXPECT_EQ(control.GetOrderButtonStates(b, kOtherPerson), 0);
 }
 
 TEST_F(BattleControlTest, TheVictimMayStrikeUntilTheAttackerFiredFourVolleys) {
@@ -435,13 +465,13 @@ TEST_F(BattleControlTest, TakingAndGivingUpTheCommand) {
     CSeaBattle& b = Fight(2, 2);
     state.battles.shownBattle = CSeaBattleList::kNoBattle;
     BattleOrders take = Orders();
-    b.TakeCommand(take);
+    control.TakeCommand(b, take);
     ASSERT_EQ(take.commands.size(), 1u);
     EXPECT_EQ(take.commands[0], ToCommand(cmd::BattleDecision{0, kPerson, 0}));
     EXPECT_EQ(state.battles.shownBattle, 0);
     EXPECT_EQ(view.area, std::make_pair(b.areaWidth, b.areaHeight));
     EXPECT_TRUE(view.tooltipHidden);
-    ASSERT_EQ(view.effects.size(), size_t{CSeaBattle::kSeaEffects});
+    ASSERT_EQ(view.effects.size(), size_t{CBattleControl::kSeaEffects});
     EXPECT_EQ(view.effects[0].w, 8904u);
     // Every wave lies in the middle half of its cell of a 16-column grid.
     for (size_t i = 0; i < view.effects.size(); ++i) {
@@ -454,11 +484,11 @@ TEST_F(BattleControlTest, TakingAndGivingUpTheCommand) {
     const int sprites = static_cast<int>(b.actors.size());
 
     BattleOrders release = Orders();
-    state.battles.ReleaseShownBattle(release);
+    control.ReleaseShownBattle(state, release);
     ASSERT_EQ(release.commands.size(), 1u);
     EXPECT_EQ(release.commands[0], ToCommand(cmd::BattleDecision{0, kPerson, 1}));
     EXPECT_EQ(state.battles.shownBattle, CSeaBattleList::kNoBattle);
-    EXPECT_EQ(view.released, sprites + CSeaBattle::kSeaEffects);
+    EXPECT_EQ(view.released, sprites + CBattleControl::kSeaEffects);
     EXPECT_TRUE(view.chartShown);
     for (uint16_t s = 0; s < b.actors.size(); ++s) EXPECT_EQ(b.Actor(s)->sprite, 0u);
 }
@@ -490,7 +520,7 @@ TEST_F(BattleControlTest, TheInformationParchmentHandsOverTheCommand) {
         k.view.parchmentResult = c.result;
         if (c.endsMeanwhile) k.state.battles.DeleteBattle(0);
         BattleOrders o = k.Orders();
-        k.state.battles.TakeOfferedCommand(o);
+        k.control.TakeOfferedCommand(k.state, o);
         EXPECT_EQ(k.state.battles.infoOpen, 0);
         if (!c.takes) {
             EXPECT_TRUE(o.commands.empty());
@@ -500,10 +530,10 @@ TEST_F(BattleControlTest, TheInformationParchmentHandsOverTheCommand) {
         ASSERT_EQ(o.commands.size(), 1u);
         EXPECT_EQ(o.commands[0], ToCommand(cmd::BattleDecision{0, kPerson, 0}));
         EXPECT_EQ(k.state.battles.shownBattle, 0);
-        EXPECT_EQ(k.view.effects.size(), size_t{CSeaBattle::kSeaEffects});
+        EXPECT_EQ(k.view.effects.size(), size_t{CBattleControl::kSeaEffects});
         // Once only: the next frame takes nothing more.
         BattleOrders again = k.Orders();
-        k.state.battles.TakeOfferedCommand(again);
+        k.control.TakeOfferedCommand(k.state, again);
         EXPECT_TRUE(again.commands.empty());
         // Every machine hands his ships to him.
         k.RunAll(o.commands);
@@ -513,7 +543,7 @@ TEST_F(BattleControlTest, TheInformationParchmentHandsOverTheCommand) {
 }
 
 TEST_F(BattleControlTest, TakingAnotherBattleHandsTheShownOneBack) {
-    CSeaBattle& first = Fight(1, 1);
+    const CSeaBattle& first = Fight(1, 1);
     // A second fight of his, watched by the computer.
     const std::vector<uint16_t> more = Ships(kPerson, 1), others = Ships(kTrader, 1);
     Convoy(state.ships, more);
@@ -525,7 +555,7 @@ TEST_F(BattleControlTest, TakingAnotherBattleHandsTheShownOneBack) {
     view.parchmentShown = false;
     view.parchmentResult = CSeaBattleList::kTakeCommandResult;
     BattleOrders o = Orders();
-    state.battles.TakeOfferedCommand(o);
+    control.TakeOfferedCommand(state, o);
     ASSERT_EQ(o.commands.size(), 2u);
     EXPECT_EQ(o.commands[0], ToCommand(cmd::BattleDecision{first.battleIndex, kPerson, 1}));
     EXPECT_EQ(o.commands[1], ToCommand(cmd::BattleDecision{1, kPerson, 0}));
@@ -547,7 +577,7 @@ TEST_F(BattleControlTest, WavesDriftWithTheWind) {
         {128, 10, 0, 349},
     };
     for (const Case& k : cases) {
-        const CSeaBattle::SeaDrift d = CSeaBattle::SeaEffectDrift(k.direction, k.strength);
+        const CBattleControl::SeaDrift d = CBattleControl::SeaEffectDrift(k.direction, k.strength);
         EXPECT_EQ(d.x, k.x) << int(k.direction);
         EXPECT_EQ(d.y, k.y) << int(k.direction);
     }
@@ -557,7 +587,7 @@ TEST_F(BattleControlTest, WavesDriftWithTheWind) {
         using CSeaBattle::CSeaBattle;
         bool IsHarbourAttack() const override { return true; }
     } harbour(state.battles, 9);
-    harbour.CreateSeaEffects();
+    control.CreateSeaEffects(harbour);
     ASSERT_EQ(view.effects.size(), 56u);
     EXPECT_EQ(view.effects[0].w, 4552u);
     EXPECT_EQ(view.effects[0].h, 4042u);
