@@ -68,7 +68,7 @@ protected:
         *mine = ShipOf(me, 1000);
         EXPECT_TRUE(StartSeaBattle(state, *mine, ShipOf(computer, 990)));
         CSeaBattle& battle = *state.battles.Battle(0);
-        battle.OnCommandDecision(state, me, true);
+        OnBattleDecision(state, battle, me, true);
         if (FindWindow<CDialogParchment>()->IsShown()) FindWindow<CDialogParchment>()->Close();
         state.battles.parchmentBusy = 0;
         state.battles.ShowBattleInfo(state.ships, me, false, 0);

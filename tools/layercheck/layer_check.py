@@ -47,9 +47,6 @@ ALLOWED["platform"] = set()
 # (files, INI profiles) the tables they load are read through. Whatever
 # crosses records lives in src/rules and is handed the records it works on.
 RECORDS = {"world", "ships", "battles"}
-# The record folders held to that rule. The battles still keep their view
-# side and call into the rules; they join the list once those have left.
-RECORD_FOLDERS = {"world", "ships"}
 RECORD_INCLUDES = {"common"} | RECORDS
 RECORD_SEAM = {"sim/GameView.h"}
 RECORD_PLATFORM = "platform/base/"
@@ -95,7 +92,7 @@ def check(root):
                         continue
                     included = m.group(1)
                     target = included.split("/")[0] if "/" in included else top
-                    if top in RECORD_FOLDERS and not record_may_include(included, target):
+                    if top in RECORDS and not record_may_include(included, target):
                         if not EXCEPTIONS.get(f"{rel}: {included}"):
                             faults.append(f"src/{rel}:{number}: a record in {top} may not include {included}")
                         continue
