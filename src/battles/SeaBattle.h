@@ -16,7 +16,9 @@
 
 namespace velmora {
 
-class CGameState;
+// The town view shows the battle area's y scaled by 22 / 34.
+inline constexpr int32_t kBattleViewYNum = 22, kBattleViewYDen = 34;
+
 class ByteReader;
 class ByteWriter;
 class CNameLists;

@@ -21,8 +21,6 @@ namespace {
 
 // Sound of a collision.
 constexpr uint32_t kCollisionSound = 60060;
-// The town view shows the area's y scaled by 22 / 34.
-constexpr int32_t kHullViewYNum = 22, kHullViewYDen = 34;
 // Ships closer than this are simply moved apart, to one unit beyond it.
 constexpr int64_t kPartDistance = 10;
 // Inset of a reef's or rock's solid corners from its box.
@@ -242,7 +240,7 @@ bool CSeaBattle::CollideHulls(const CShipManager& ships, uint16_t a, uint16_t b)
     }
     HullPoint c;
     if (!HullsIntersect(ships, a, b, &c)) return false;
-    if (IsShown()) GameView().PlayBattleSound(kCollisionSound, c.x, c.y * kHullViewYNum / kHullViewYDen);
+    if (IsShown()) GameView().PlayBattleSound(kCollisionSound, c.x, c.y * kBattleViewYNum / kBattleViewYDen);
 
     // Each ship is struck where the line from the other's centre to the
     // contact enters its outline; the entry points are found before either

@@ -30,8 +30,6 @@ inline constexpr uint8_t kStruckVolley = 255;
 // Offence levels of a pirate's broadside, and of one that sank its target.
 inline constexpr uint8_t kBroadsideOffence = 9;
 inline constexpr uint8_t kSinkingOffence = 11;
-// The town view shows the area's y scaled by 22 / 34.
-inline constexpr int32_t kBattleViewYNum = 22, kBattleViewYDen = 34;
 // Bit of a ship's `autoFlags` that mission scripts set on a ship they keep:
 // a computer captain that cannot take such a ship does not board it.
 inline constexpr uint8_t kShipMissionMark = 0x40;
