@@ -126,9 +126,6 @@ public:
     int Host(uint32_t port, uint32_t players, const std::string& save, uint32_t days) {
         m_session.Reset();
         m_session.OpenLocalGame(kSessionSingle);
-        // The chart and the tables come with the program, as the joining
-        // players read them.
-        m_session.LoadChartTables();
         std::string error;
         // The file stays in memory for the players who join.
         if (!m_session.LoadGameFile(save, 0, true, false, 0, &error)) return Refuse(error);

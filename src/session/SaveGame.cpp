@@ -323,11 +323,16 @@ void CGameSession::ResetGameState() {
 }
 
 std::unique_ptr<CGameState> CGameSession::StateForLoad() {
+    // The chart and the tables come with the program, not with a save, and
+    // every load reads them here if the program has not yet: the title
+    // screen's load, the headless runner and a client that joined from the
+    // lobby come before any new game read them. A game loaded without them
+    // has no sea routes and no town sites, and plays another world.
+    LoadChartTables();
     const CGameState& running = State();
     std::unique_ptr<CGameState> state = NewState();
-    // The chart and the tables come with the program, not with a save; the
-    // settings header is read over the settings in force. The price model's
-    // difficulty and the rand are set by the load itself.
+    // The settings header is read over the settings in force. The price
+    // model's difficulty and the rand are set by the load itself.
     state->navigator = running.navigator;
     state->expeditions = running.expeditions;
     state->townTable = running.townTable;
@@ -430,12 +435,6 @@ bool CGameSession::AdoptGameImage(std::span<const uint8_t> raw, uint32_t expecte
 }
 
 bool CGameSession::LoadReceivedGame(std::span<const uint8_t> file, std::string* error) {
-    // The chart and the tables come with the program; a client that joined
-    // from the lobby may not have read them yet.
-    CGameState& running = MutableState();
-    if (!running.townTable.IsLoaded()) running.townTable.LoadAll();
-    if (!running.navigator.IsLoaded()) running.navigator.Load();
-    if (!running.expeditions.IsLoaded()) running.expeditions.Load();
     std::vector<uint8_t> raw;
     CCompressor compressor;
     std::string why;

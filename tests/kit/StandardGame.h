@@ -1,0 +1,58 @@
+#pragma once
+// A one-player game on the standard map, started as the new-game screen
+// starts it, and days run as the headless runner runs them: for the tests
+// that save, load and play a whole world.
+
+#include "rules/GameCommand.h"
+#include "rules/Tick.h"
+#include "session/GameSession.h"
+#include "sim/GameCommand.h"
+#include "sim/GameState.h"
+#include "world/GameSettings.h"
+#include "world/World.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace velmora::test {
+
+// The working folder must hold the data set (its scripts, chart and maps).
+// The program's tables are read first, as the new-game screen reads them;
+// then the host's commands build the map's world and the player's merchant
+// lives in `home`. False, with a failure, when the game did not start.
+inline bool StartStandardGame(CGameSession& session, uint32_t seed, uint8_t home = 4) {
+    session.Reset();
+    if (session.HostGame(1, false, "Estandar", false) != 1) {
+        ADD_FAILURE() << "the game could not be hosted";
+        return false;
+    }
+    session.LoadNameLists();
+    session.LoadChartTables();
+    if (!session.LoadMapSetup("Standard24")) {
+        ADD_FAILURE() << "no standard map in the working folder";
+        return false;
+    }
+    // A game of one player, saved among the one-player games.
+    session.EditSettings().gameType = CGameSettings::kSinglePlayer;
+    session.StartNewGame(seed);
+    session.IssueCommand(CGameCommand(kCreatePlayerMerchant, 0, CGameCommand::Pack8(0, home, 0, 3), 1, 0));
+    for (int i = 0; i < 100 && (i == 0 || session.OutgoingCount() > 0); ++i) session.ProcessCommands(0);
+    if (!session.IsRunning() || session.localMerchant >= session.State().world.GetMerchantCount()) {
+        ADD_FAILURE() << "the player's merchant was not made";
+        return false;
+    }
+    return true;
+}
+
+// A day per time step, as `velmora --simulate` and a fast game run them:
+// the session loop executes what the previous day queued, then the day.
+inline void RunSessionDays(CGameSession& session, uint32_t days) {
+    for (uint32_t d = 0; d < days; ++d) {
+        const int32_t now = static_cast<int32_t>(session.State().world.tick);
+        session.QueueCommand(CGameCommand(kAdvanceTimeMsg, now, now + int32_t(kTicksPerDay), 0, 0));
+        session.ProcessCommands(0);
+    }
+}
+
+} // namespace velmora::test
