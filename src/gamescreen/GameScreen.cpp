@@ -13,6 +13,7 @@
 #include "ui/Session.h"
 #include "buildings/GuildParchment.h"
 #include "buildings/TownHallParchment.h"
+#include "common/Cp1252.h"
 #include "gamescreen/EventVideoWindow.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
@@ -47,6 +48,12 @@ const CSeaBattle* BattleOf(uint16_t battle) {
 
 // A site the town lays out shows as built 0 of this much.
 constexpr int32_t kSiteWork = 100;
+
+// Why a route the player switched on does not start.
+constexpr std::string_view kRouteWithoutWork =
+    "El barco no puede empezar la ruta comercial: no tiene nada que hacer en ninguna de sus paradas. "
+    "Indique con \"Mercancías\" qué debe comprar o vender en cada ciudad; para vender en la primera parada, "
+    "el barco ha de llevar la mercancía."_cp;
 
 // The section of the screen script every key of the game screen is read
 // from; a missing key reads 0.
@@ -393,6 +400,12 @@ public:
     }
     void RouteChanged(uint16_t ship) override {
         if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>()) sideMenuShip->OnRouteChanged(ship);
+    }
+    void RouteCannotStart(uint16_t ship) override {
+        const CGameState& state = TheSession().State();
+        const CShip* s = state.ships.GetShip(ship);
+        if (!s || s->owner != state.seat.localMerchant) return;
+        ShowTextParchment(std::string(kRouteWithoutWork));
     }
     void OnShipRemoved(uint16_t ship, int reason) override {
         if (auto* sideMenuShip = FindWindow<CSideMenu_Ship>()) sideMenuShip->OnShipRemoved(ship, reason);

@@ -330,9 +330,17 @@ void CAutoTradeParchment::AdvanceAction(int good, RouteGoodAction action) {
     // The merchant's last limits, kept as he sent them; a record without
     // them starts from the lowest price.
     auto remembered = [&](int side) -> int32_t {
-        const int32_t limit = merchant ? static_cast<uint16_t>(merchant->priceLimitsSecond[i][static_cast<size_t>(side)]) : 0;
+        int32_t limit = merchant ? static_cast<uint16_t>(merchant->priceLimitsSecond[i][static_cast<size_t>(side)]) : 0;
+        // A record that remembers nothing (a cleared one) starts from the
+        // good's base price of one trading unit, as a new merchant does,
+        // not from a price of 1 that takes hundreds of clicks to leave.
+        if (limit == 0) limit = static_cast<int32_t>(kGoodBasePrice[i] * static_cast<float>(GoodTradeUnit(good)));
         return std::clamp<int32_t>(limit, 1, kMaxPrice);
     };
+    // An amount of 0 is the stop's "no trade": a good that starts trading
+    // with an empty box would be stored as nothing and show "---" when the
+    // stop is opened again. It starts at "Máx." instead.
+    if (action == NoTrade && next != NoTrade && CurrentAmount(good) == 0) ShowMax(good);
     int32_t amount = CurrentAmount(good), price = 0;
     switch (next) {
     case NoTrade:

@@ -110,7 +110,10 @@ void StartRoute(CGameState& state, uint16_t index) {
     }
     s.ClearGoodMarks();
     if (!found) {
+        // The route stays off; its owner learns why, or he would only see a
+        // ship lying in port.
         s.routeStop = first;
+        GameView().RouteCannotStart(index);
         return;
     }
     const uint8_t target = sm.Routes().Get(s.routeStop)->town;

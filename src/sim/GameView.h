@@ -66,6 +66,10 @@ public:
     // A ship's automatic route was started, stopped or reordered: the ship
     // side menu redraws its route rows when it shows the ship or its convoy.
     virtual void RouteChanged(uint16_t /*ship*/) {}
+    // The ship was to start its route but has work at none of its stops (no
+    // good to buy, to sell from its hold or to move to or from an office):
+    // its owner is told why it stays in port.
+    virtual void RouteCannotStart(uint16_t /*ship*/) {}
     // Opens the messages side menu on the local player's first unread letter.
     virtual void ShowFirstUnread() {}
 

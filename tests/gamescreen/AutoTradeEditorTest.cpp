@@ -9,12 +9,16 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "common/Cp1252.h"
+#include "common/Goods.h"
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
 #include "kit/CommandRun.h"
 #include "kit/SmallGame.h"
+#include "kit/Reload.h"
 #include "kit/TempDir.h"
+#include "parchments/DialogParchment.h"
 #include "parchments/ParchmentKit.h"
+#include "rules/AutoRouteCommands.h"
 #include "rules/AutoRoutes.h"
 #include "ships/RouteStops.h"
 #include "ships/ShipManager.h"
@@ -348,6 +352,66 @@ TEST_F(AutoTradeEditorTest, ActionsCycleByTheOfficeAndTheAllGoodsButtonSendsEver
     EXPECT_EQ(editor().GetAction(kBeer), AnStadt);
     EXPECT_EQ(Sent(), (std::vector<Order>{At(kBeer, editor().GetRowOfGood(kBeer), 400, 77)}));
     EXPECT_TRUE(editor().GetPriceBox(kBeer).IsVisible());
+}
+
+// A newcomer's first route: pelts set to "Venta" at the first of two stops
+// go out as a sale of as much as the hold has, from the merchant's sell
+// limit; the stop keeps it through closing and reopening the editor and
+// through a save and load. Switched on with no pelts aboard the route has
+// no work, stays off and tells the player why.
+TEST_F(AutoTradeEditorTest, AnOrderSetInTheEditorStaysAndARouteWithoutWorkSaysWhy) {
+    constexpr int kPelts = 9;
+    CMerchant& me = *State().world.GetMerchant(player);
+    me.priceLimitsSecond[kPelts] = {0, 0}; // a record that remembers no limit
+    const auto sellFrom = static_cast<int32_t>(kGoodBasePrice[kPelts] * static_cast<float>(GoodTradeUnit(kPelts)));
+    ASSERT_TRUE(test::RunCommandFrom(State(), ToCommand(cmd::AddRouteStop{stop, 1, kPlainTown, ship}), 0));
+    ASSERT_NO_FATAL_FAILURE(Open(stop));
+    ASSERT_EQ(editor().GetAction(kPelts), NoTrade);
+    Click(editor().GetActionButton(kPelts, NoTrade));
+    Click(editor().GetActionButton(kPelts, VonStadt));
+    ASSERT_EQ(editor().GetAction(kPelts), AnStadt);
+    EXPECT_EQ(editor().GetAmountBox(kPelts).GetText(), std::string("Máx."_cp));
+    EXPECT_EQ(editor().GetPriceBox(kPelts).m_value, sellFrom);
+    const std::vector<Order> sent = Sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), At(kPelts, editor().GetRowOfGood(kPelts), kRouteAmountMax, sellFrom));
+    for (const Order& o : sent)
+        ASSERT_TRUE(test::RunCommandFrom(
+            State(),
+            ToCommand(cmd::SetStopOrder{static_cast<uint16_t>(o.stop), static_cast<uint16_t>(o.merchant),
+                                        static_cast<uint16_t>(o.good), static_cast<uint16_t>(o.row), o.amount, o.price}),
+            0));
+
+    Click(editor().GetCloseButton());
+    ASSERT_EQ(editor().GetStop(), -1);
+    ASSERT_NO_FATAL_FAILURE(Open(stop));
+    EXPECT_EQ(editor().GetAction(kPelts), AnStadt) << "the order survives closing the editor";
+    EXPECT_EQ(editor().GetAmountBox(kPelts).GetText(), std::string("Máx."_cp));
+    EXPECT_EQ(editor().GetPriceBox(kPelts).m_value, sellFrom);
+    editor().Close();
+    // The stop as a load reads it back from the save.
+    CGameState loaded;
+    loaded.names = State().names;
+    const std::vector<uint8_t> saved = test::SavedGameImage(State());
+    ByteReader reader(saved);
+    std::string error;
+    ASSERT_TRUE(TestSession().LoadGameState(loaded, reader, false, &error)) << error;
+    EXPECT_EQ(loaded.ships.Routes().Get(stop)->amount[kPelts], kRouteAmountMax);
+    EXPECT_EQ(loaded.ships.Routes().Get(stop)->limit[kPelts], sellFrom);
+
+    // Nothing to sell and nothing to buy anywhere: the route stays off, and
+    // the player reads why instead of watching a ship lie in port.
+    std::fill(std::begin(Ship().cargo), std::end(Ship().cargo), 0);
+    Ship().RecountCargo();
+    ASSERT_TRUE(test::RunCommandFrom(State(), ToCommand(cmd::SetRouteActive{ship, 1}), 0));
+    EXPECT_EQ(Ship().autoFlags & 1, 0);
+    CDialogParchment& text = *FindWindow<CDialogParchment>();
+    ASSERT_TRUE(text.IsShown());
+    std::string shown;
+    for (const TextLine& line : text.GetLayout().GetLines())
+        for (const TextRun& run : line.runs) shown += run.text + " ";
+    EXPECT_NE(shown.find("ruta comercial"), std::string::npos) << shown;
+
 }
 
 TEST_F(AutoTradeEditorTest, AScriptWithoutATableOrWithAnotherShapeIsRefusedWithAMessage) {
