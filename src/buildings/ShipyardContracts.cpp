@@ -93,9 +93,13 @@ std::vector<uint16_t> CShipyardParchment::ContractChain(const CGameState& state,
     return chain;
 }
 
-uint32_t CShipyardParchment::YardFreeTick(const CGameState& state, const CTown& town) {
-    if (ContractChain(state, town).empty()) return state.world.tick;
-    return GetShipyardWaitDays(state, town, kNoShip);
+CShipyardParchment::ContractDays CShipyardParchment::NewContractDays(const CGameState& state, const CTown& town,
+                                                                     int shipClass, int32_t buildDays) {
+    ContractDays d;
+    d.launch = GetNewShipLaunchTick(state, town, shipClass);
+    const uint32_t before = 256u * static_cast<uint32_t>(std::max(buildDays - 1, 0));
+    d.start = d.launch >= before ? d.launch - before : 0;
+    return d;
 }
 
 // ---- Page 1: a new ship ------------------------------------------------------------
@@ -145,8 +149,8 @@ void CShipyardParchment::OnOrderShip() {
     AdvanceFade();
     if (!m_orderPlaced) m_action.Enable(m_canAct);
     if (!m_orderPlaced && m_action.IsVisible() && m_action.WasClicked() && m_canAct && town) {
-        // The day the yard starts is taken before the order joins its queue.
-        m_yardFreeTick = YardFreeTick(State(), *town);
+        // The days are taken before the order joins the yard's queue.
+        m_contract = NewContractDays(State(), *town, m_orderClass, m_quote.days);
         Queue(cmd::OrderShip{static_cast<uint8_t>(m_orderClass), static_cast<uint8_t>(LocalMerchant()), GetTown()});
         m_orderPlaced = true;
         for (CKestrelButton* b : {&m_action, &m_next, &m_previous}) b->SetVisible(false);
@@ -156,11 +160,9 @@ void CShipyardParchment::OnOrderShip() {
     if (repaint) Repaint();
 }
 
-std::string CShipyardParchment::StartDateText() const { return ShortDateText(m_yardFreeTick); }
+std::string CShipyardParchment::StartDateText() const { return ShortDateText(m_contract.start); }
 
-std::string CShipyardParchment::EndDateText() const {
-    return ShortDateText(m_yardFreeTick + 256u * static_cast<uint32_t>(std::max(m_data.days, 0)));
-}
+std::string CShipyardParchment::EndDateText() const { return ShortDateText(m_contract.launch); }
 
 bool CShipyardParchment::IsMaterialShort(int material) const {
     const size_t m = static_cast<size_t>(material);

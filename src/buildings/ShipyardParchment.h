@@ -130,9 +130,13 @@ public:
     // The town's contract chain: every merchant's ships on the slipways,
     // in building order.
     static std::vector<uint16_t> ContractChain(const CGameState& state, const CTown& town);
-    // The tick on which the yard starts a contract ordered now: when its
-    // queue is done, today when it is idle.
-    static uint32_t YardFreeTick(const CGameState& state, const CTown& town);
+    // The days a contract of the class ordered now is promised for: the
+    // first day the yard works on it and the day it is launched, both from
+    // the yard's own reckoning of its order list (GetNewShipLaunchTick).
+    struct ContractDays {
+        uint32_t start = 0, launch = 0;
+    };
+    static ContractDays NewContractDays(const CGameState& state, const CTown& town, int shipClass, int32_t buildDays);
 
     // A ship's name as its record holds it.
     static std::string ShipName(const CShip& ship);
@@ -142,7 +146,8 @@ public:
     bool CanAct() const { return m_canAct; }
     bool IsOrderPlaced() const { return m_orderPlaced; }
     bool IsQuestionPending() const { return m_questionPending; }
-    uint32_t GetYardFreeTick() const { return m_yardFreeTick; }
+    uint32_t GetYardFreeTick() const { return m_contract.start; }
+    uint32_t GetLaunchTick() const { return m_contract.launch; }
     const ShipData& GetShipData() const { return m_data; }
     const CShipyardQuote& GetQuote() const { return m_quote; }
     const std::vector<uint16_t>& GetRows() const { return m_rows; }
@@ -288,7 +293,7 @@ private:
     int m_hoverRow = -1;
     int m_selectedShip = -1;
     uint16_t m_lastYardValue = 0;
-    uint32_t m_yardFreeTick = 0;
+    ContractDays m_contract;
     bool m_canAct = false;
     bool m_orderPlaced = false;
     bool m_questionPending = false;

@@ -109,9 +109,42 @@ int32_t TakeUnits(int32_t& stock, int32_t units, int32_t unit) {
     return taken;
 }
 
-// The tick of the day the town's own step runs at has passed.
+// Whether the town's own step of today, which gives the yard its day's
+// work, has run: the state is read after a tick's steps, so the step's own
+// tick counts as run.
 bool TownStepDone(const CGameState& state, const CTown& town) {
-    return AdjustForTownStep(state.world, town.index, 1) == 1;
+    const int stepTick = town.index < kSlotsPerDay ? 8 * town.index + kPhaseTownLow
+                                                   : 8 * (town.index - kSlotsPerDay) + kPhaseTownHigh;
+    return int(state.world.tick & 0xFF) >= stepTick;
+}
+
+// The yard's day's work at its present workforce (one man's when the quay
+// has none, so that a date can still be given).
+i64 YardWorkPerDay(const CTown& town) { return i64(100) * std::max<int32_t>(QuayWorkers(town), 1); }
+
+// Days of the yard's work a ship of `missing` hull points still needs: the
+// day's work goes to it alone and what is left of it on the launch day is
+// lost, so every ship takes whole days, at least one.
+i64 BuildDays(i64 missing, i64 perDay) { return std::max<i64>((std::max<i64>(missing, 0) + perDay - 1) / perDay, 1); }
+
+// The tick of the day on which the yard launches the ship `stop` of its
+// order list (kNoShip: the last one), and then `newHull` hull points of a
+// ship ordered behind them, working as its daily step does (ShipyardWork):
+// the first ship of the list takes the whole day's work and is launched on
+// the day its hull is whole. The town's step of today counts when it is
+// still to come. Nothing to build: today.
+uint32_t LaunchTick(const CGameState& state, const CTown& town, uint16_t stop, i64 newHull) {
+    const i64 perDay = YardWorkPerDay(town);
+    i64 days = 0;
+    state.ships.Ships().ForEachInChain(town.shipyardOrderHead, &CShip::next, [&](uint16_t i, const CShip& s) {
+        days += BuildDays(i64(s.maxHull) - s.hull, perDay);
+        return i == stop ? Walk::Stop : Walk::Next;
+    });
+    if (newHull > 0) days += BuildDays(newHull, perDay);
+    if (days == 0) return state.world.tick & ~uint32_t{0xFF};
+    const i64 firstDay = TownStepDone(state, town) ? 1 : 0;
+    const i64 at = i64(state.world.tick & ~uint32_t{0xFF}) + (firstDay + days - 1) * kTicksPerDay;
+    return static_cast<uint32_t>(std::clamp<i64>(at, 0, UINT32_MAX));
 }
 
 } // namespace
@@ -218,8 +251,8 @@ bool GetShipBuildCost(const CGameState& state, const CTown& town, CShipyardQuote
         BuyShortfall(state, town, out, i);
     }
     out.capacityLoads = NewShipCapacityLoads(town, shipClass);
-    // Without quay workers the estimate counts one.
-    out.days = out.capacityLoads * 28 / std::max<int32_t>(QuayWorkers(town), 1) + 28;
+    // The yard's days of work at its present workforce, as it will spend them.
+    out.days = static_cast<int32_t>(BuildDays(i64(out.capacityLoads) * kHullPerLoad, YardWorkPerDay(town)));
     const int32_t c = out.capacityLoads;
     const int32_t w = c < 21 ? 450 : c < 31 ? 420 : c < 41 ? 390 : c < 51 ? 360 : c < 61 ? 330 : 300;
     const i64 price = i64(2) * w + e.money + static_cast<i64>(town.shipyardRate) + out.materialsCost;
@@ -410,19 +443,11 @@ void AddToRepairList(CGameState& state, CTown& town, uint16_t ship) {
 }
 
 uint32_t GetShipyardWaitDays(const CGameState& state, const CTown& town, uint16_t ship) {
-    i64 ticks = 0, work = 0;
-    state.ships.Ships().ForEachInChain(town.shipyardOrderHead, &CShip::next, [&](uint16_t i, const CShip& s) {
-        // A ship the yard has barely begun still has its four weeks of
-        // fitting ahead of it, less what was done.
-        if (s.hull < 28) ticks += 7168 - 256 * i64(s.hull);
-        work += std::max<i64>(i64(s.maxHull) - s.hull, 0);
-        return i == ship ? Walk::Stop : Walk::Next;
-    });
-    const i64 perDay = i64(100) * std::max<int32_t>(QuayWorkers(town), 1);
-    const i64 p = TownStepDone(state, town) ? 0 : 1;
-    const i64 dayStart = state.world.tick & ~uint32_t{0xFF};
-    const i64 at = ticks + dayStart + ((work + perDay - 1) / perDay - p) * 256;
-    return static_cast<uint32_t>(std::clamp<i64>(at, 0, UINT32_MAX));
+    return LaunchTick(state, town, ship, 0);
+}
+
+uint32_t GetNewShipLaunchTick(const CGameState& state, const CTown& town, int shipClass) {
+    return LaunchTick(state, town, kNoIndex, i64(NewShipCapacityLoads(town, shipClass)) * kHullPerLoad);
 }
 
 bool GetShipUpgradeCost(const CGameState& state, const CTown& town, CShipyardQuote& out, uint16_t ship,

@@ -96,8 +96,14 @@ void CancelShipOrder(CGameState& state, CTown& town, uint16_t merchant, uint16_t
 bool RepairShips(CGameState& state, CTown& town, uint16_t ship);
 // Appends the ship to the town's repair list unless it is in it.
 void AddToRepairList(CGameState& state, CTown& town, uint16_t ship);
-// The tick at which the yard will have built the order list up to the ship.
+// The tick of the day the yard launches the ship of its order list
+// (kNoShip: the last), reckoned as the yard's daily work builds them at its
+// present workforce; now when nothing is being built. The contract, the
+// yard's menu and the launch agree on this day while the workforce holds.
 uint32_t GetShipyardWaitDays(const CGameState& state, const CTown& town, uint16_t ship);
+// The launch day of a new ship of the class ordered now, behind the order
+// list, reckoned alike.
+uint32_t GetNewShipLaunchTick(const CGameState& state, const CTown& town, int shipClass);
 // Puts a ship lying idle in its town into the yard for `levels` upgrade
 // levels (at most to level 2): the owner pays the quote, the materials come
 // from the market for what the quote bought and from his office and ships

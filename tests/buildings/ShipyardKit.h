@@ -18,6 +18,7 @@
 #include "parchments/DialogParchment.h"
 #include "parchments/ParchmentPainter.h"
 #include "rules/Shipyard.h"
+#include "rules/Tick.h"
 #include "sim/GameState.h"
 #include "ships/ShipManager.h"
 #include "sim/GameCommand.h"
@@ -135,6 +136,27 @@ protected:
                 }
             }
         return false;
+    }
+    // A click on the town's shipyard (its hall raised on free ground where
+    // the small game's town has none) unrolls the menu; its "Construcción"
+    // button shows the order page, settled.
+    void OpenOrderPageFromTown() {
+        IsoTile yard{};
+        for (int32_t c = 4; c < 60 && !FindShipyard(yard); c += 3)
+            for (int32_t r = 4; r < 60 && !FindWindow<CLightningView>()->PlaceObject(c, r, 1, 0, 255); r += 3) {}
+        ASSERT_TRUE(FindShipyard(yard));
+        auto click = &YardViewClicks::OnClickObject;
+        (FindWindow<CLightningView>()->*click)(Point3{}, yard, true, kMouseLeftUp);
+        ASSERT_NE(FindWindow<CShipyardMenu>(), nullptr);
+        ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardParchment>()->IsShown(); }));
+        // Opened from the town view, for no ship: no page is chosen yet. The
+        // window opens as the menu starts to unroll; its buttons take clicks
+        // once it has.
+        EXPECT_EQ(FindWindow<CShipyardParchment>()->GetPage(), CShipyardParchment::kNoPage);
+        ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardMenu>()->GetSlideState() == CMenuBase::kOpen; }));
+        Click(FindWindow<CShipyardMenu>()->GetPageButton(CShipyardParchment::kOrderPage));
+        ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardParchment>()->GetPage() == CShipyardParchment::kOrderPage; }));
+        ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardParchment>()->GetPreviousSelection() == -1; }));
     }
     // Frames of the game screen, 20 ms of clock each, until `done`.
     bool RunUntil(const std::function<bool()>& done) {

@@ -86,11 +86,14 @@ TEST_F(ShipyardParchmentTest, ExecuteQueuesTheOrderAndDatesItFromTheYardsQueue) 
     EXPECT_TRUE(window().IsOrderPlaced());
     EXPECT_FALSE(window().GetActionButton().IsVisible());
     EXPECT_FALSE(window().GetNextButton().IsVisible());
-    // The yard was idle: the work starts today.
+    // The yard was idle: the work starts with its next day's work and ends
+    // after the quote's days, on the day the yard reckons for the new ship.
     const uint32_t today = State().world.tick;
-    EXPECT_EQ(window().GetYardFreeTick(), today);
-    EXPECT_EQ(window().StartDateText(), ShortDateText(today));
-    EXPECT_EQ(window().EndDateText(), ShortDateText(today + 256u * uint32_t(window().GetShipData().days)));
+    const uint32_t launch = window().GetLaunchTick();
+    EXPECT_LE(window().GetYardFreeTick(), today + 256u);
+    EXPECT_EQ(window().StartDateText(), ShortDateText(window().GetYardFreeTick()));
+    EXPECT_EQ(launch - window().GetYardFreeTick(), 256u * uint32_t(window().GetShipData().days - 1));
+    EXPECT_EQ(window().EndDateText(), ShortDateText(launch));
 
     // Behind two contracts it starts when they are finished.
     Order(player);
@@ -101,10 +104,11 @@ TEST_F(ShipyardParchmentTest, ExecuteQueuesTheOrderAndDatesItFromTheYardsQueue) 
     Click(window().GetActionButton());
     window().Update();
     ASSERT_EQ(Sent().size(), 1u);
+    // Behind them: the day after the second is launched.
     const uint32_t free = GetShipyardWaitDays(State(), *town, second);
-    EXPECT_EQ(window().GetYardFreeTick(), free);
+    EXPECT_EQ(window().GetYardFreeTick(), free + 256u);
     EXPECT_GT(free, today);
-    EXPECT_EQ(window().StartDateText(), ShortDateText(free));
+    EXPECT_EQ(window().StartDateText(), ShortDateText(free + 256u));
 }
 
 TEST_F(ShipyardParchmentTest, TheContractListShowsEveryMerchantsOrdersInChainOrder) {
@@ -341,24 +345,7 @@ TEST_F(ShipyardParchmentTest, WithoutAChartFileTheYardStaysClosedAndSaysWhy) {
 }
 
 TEST_F(ShipyardOnScreenTest, TheHomeTownsShipyardOpensOnItsMenuAndTakesAnOrder) {
-    IsoTile yard{};
-    // The small game's towns hold few buildings: the yard's hall is raised
-    // on free ground where the town has none.
-    for (int32_t c = 4; c < 60 && !FindShipyard(yard); c += 3)
-        for (int32_t r = 4; r < 60 && !FindWindow<CLightningView>()->PlaceObject(c, r, 1, 0, 255); r += 3) {}
-    ASSERT_TRUE(FindShipyard(yard));
-    auto click = &YardViewClicks::OnClickObject;
-    (FindWindow<CLightningView>()->*click)(Point3{}, yard, true, kMouseLeftUp);
-    ASSERT_NE(FindWindow<CShipyardMenu>(), nullptr);
-    ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardParchment>()->IsShown(); }));
-    // Opened from the town view, for no ship: no page is chosen yet. The
-    // window opens as the menu starts to unroll; its buttons take clicks
-    // once it has.
-    EXPECT_EQ(FindWindow<CShipyardParchment>()->GetPage(), CShipyardParchment::kNoPage);
-    ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardMenu>()->GetSlideState() == CMenuBase::kOpen; }));
-    Click(FindWindow<CShipyardMenu>()->GetPageButton(CShipyardParchment::kOrderPage));
-    ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardParchment>()->GetPage() == CShipyardParchment::kOrderPage; }));
-    ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardParchment>()->GetPreviousSelection() == -1; }));
+    ASSERT_NO_FATAL_FAILURE(OpenOrderPageFromTown());
 
     CShipyardParchment& w = window();
     const std::vector<uint32_t> pixels = FramePixels(w.GetX(), w.GetY(), w.GetWidth(), w.GetHeight());
@@ -383,7 +370,7 @@ TEST_F(ShipyardOnScreenTest, TheHomeTownsShipyardOpensOnItsMenuAndTakesAnOrder) 
     }
     // The whole sheet as recorded: picture, icons and table, over the
     // yard's inside that its menu hangs behind it.
-    EXPECT_EQ(Grab(pixels), 0xdcee62c0ee538c76ull) << std::hex << Grab(pixels);
+    EXPECT_EQ(Grab(pixels), 0x91c56a4ba63b4628ull) << std::hex << Grab(pixels);
 
     // The order goes out with the next session pass and shows on page 2.
     Click(w.GetActionButton());
@@ -401,6 +388,60 @@ TEST_F(ShipyardOnScreenTest, TheHomeTownsShipyardOpensOnItsMenuAndTakesAnOrder) 
     Click(w.GetCloseButton());
     ASSERT_TRUE(RunUntil([] { return !FindWindow<CShipyardParchment>()->IsShown(); }));
     ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardMenu>()->GetSlideState() == CMenuBase::kClosed; }));
+}
+
+// A goleta ordered through the yard's menu and window, behind a rival's
+// contract the yard has begun, is promised one day by the contract and by
+// the menu; the yard's daily work launches her on that day, and the rival's
+// ship on the day the menu gave it. The yard has settled at the men the
+// town keeps for it, so the day's work is the one the promise counts on.
+TEST_F(ShipyardOnScreenTest, AnOrderedShipIsLaunchedOnTheDayTheContractAndTheMenuPromised) {
+    town->production[1].workers = 40;
+    town->shipyardRate = 12.0f;
+    AdvanceTime(State(), State().world.tick + 8 * kTicksPerDay);
+    const int32_t settled = town->production[1].workers;
+    Restock();
+    const uint16_t rivals = Order(1, 0);
+    State().ships.GetShip(rivals)->hull = 1234;
+    ASSERT_NO_FATAL_FAILURE(OpenOrderPageFromTown());
+    CShipyardParchment& w = window();
+    CShipyardMenu& menu = *FindWindow<CShipyardMenu>();
+    ASSERT_EQ(w.GetOrderClass(), 0);
+    Click(w.GetActionButton());
+    ASSERT_TRUE(RunUntil([&] { return w.IsOrderPlaced(); }));
+    const std::string promised = w.EndDateText();
+    const uint32_t promisedDay = w.GetLaunchTick() / kTicksPerDay;
+    ASSERT_TRUE(RunUntil([&] { return CShipyardParchment::ContractChain(State(), *town).size() == 2; }));
+    const uint16_t mine = CShipyardParchment::ContractChain(State(), *town)[1];
+    ASSERT_EQ(State().ships.GetShip(mine)->owner, player);
+    // The menu: the yard is free the day she is launched; it is finishing
+    // the rival's ship first.
+    ASSERT_TRUE(RunUntil([&] { return menu.GetFreeTick() / kTicksPerDay == promisedDay; })) << promised;
+    EXPECT_EQ(menu.GetShipUnderConstruction(), rivals);
+    const uint32_t rivalsDay = menu.GetFinishTick() / kTicksPerDay;
+    EXPECT_LT(rivalsDay, promisedDay);
+    EXPECT_EQ(ShortDateText(w.GetLaunchTick()), promised);
+
+    // The game's days run, a frame after each for the menu to follow.
+    std::vector<uint32_t> menuFinish;
+    auto launchedOn = [&](uint16_t ship) -> int64_t {
+        const CShip* s = State().ships.GetShip(ship);
+        const auto chain = CShipyardParchment::ContractChain(State(), *town);
+        if (!s || std::find(chain.begin(), chain.end(), ship) != chain.end()) return -1;
+        return s->builtTick / kTicksPerDay;
+    };
+    for (int day = 0; day < 60 && launchedOn(mine) < 0; ++day) {
+        AdvanceTime(State(), State().world.tick + kTicksPerDay);
+        EXPECT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        if (menu.GetShipUnderConstruction() == mine) menuFinish.push_back(menu.GetFinishTick() / kTicksPerDay);
+    }
+    EXPECT_EQ(town->production[1].workers, settled);
+    EXPECT_EQ(launchedOn(rivals), int64_t(rivalsDay));
+    ASSERT_EQ(launchedOn(mine), int64_t(promisedDay)) << promised;
+    EXPECT_EQ(ShortDateText(State().ships.GetShip(mine)->builtTick), promised);
+    // While she was on the slipway the menu's "Finalización" gave her day.
+    ASSERT_FALSE(menuFinish.empty());
+    for (uint32_t d : menuFinish) EXPECT_EQ(d, promisedDay);
 }
 
 } // namespace

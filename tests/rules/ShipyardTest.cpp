@@ -146,7 +146,8 @@ TEST_F(ShipyardTest, BuildQuoteBuysWhatIsMissingFromTheTown) {
     // 15 loads: 2 x 450 + 7650 + 12 (the rate truncated), nothing bought.
     EXPECT_EQ(q.capacityLoads, 15);
     EXPECT_EQ(q.price, 8562);
-    EXPECT_EQ(q.days, 15 * 28 / 5 + 28);
+    // 15 loads are 42,000 hull points: 84 days of 5 men's work.
+    EXPECT_EQ(q.days, 42000 / 500);
     EXPECT_EQ(q.materialsCost, 0);
 
     // Without the office's pitch the town sells 20 barrels of it.
@@ -163,11 +164,11 @@ TEST_F(ShipyardTest, BuildQuoteBuysWhatIsMissingFromTheTown) {
     EXPECT_FALSE(q.possible);
     EXPECT_EQ(q.bought[4], 5);
 
-    // No quay workers: a fixed estimate, no division by zero.
+    // No quay workers: the estimate counts one man, no division by zero.
     town->stock[15] = 30 * 200;
     town->production[1].workers = 0;
     GetShipBuildCost(state, *town, q, 0, 0);
-    EXPECT_EQ(q.days, 15 * 28 + 28);
+    EXPECT_EQ(q.days, 42000 / 100);
     // No shipyard building, no quote.
     town->buildingFlags &= ~TownBuildings::kShipOnSlipway;
     EXPECT_FALSE(GetShipBuildCost(state, *town, q, 0, 0));
@@ -297,21 +298,44 @@ TEST_F(ShipyardTest, UpgradeQuoteStopsAtLevelTwoAndIncludesTheRepair) {
     EXPECT_FALSE(GetShipUpgradeCost(state, *town, q, i, 1));
 }
 
-TEST_F(ShipyardTest, WaitDaysCountTheOrdersAheadAndGuardAnEmptyQuay) {
+// The yard's day's work goes to the first ship alone and what it leaves on
+// a launch day is lost, so each ship takes whole days: 11 men (1,100 a day)
+// need 39 days for 41,970 points and 39 for 42,000, 78 in all where the
+// points together would take 77. The launch comes with the town's step.
+TEST_F(ShipyardTest, WaitDaysCountWholeDaysPerShipFromTheTownsStep) {
     for (int g : kShipyardMaterialGoods) town->stock[g] = 100 * GoodTradeUnit(g);
     uint16_t a = 0xFFFF, b = 0xFFFF;
     ASSERT_TRUE(OrderShip(state, *town, 1, 0, true, &a));
     ASSERT_TRUE(OrderShip(state, *town, 1, 0, true, &b));
-    state.ships.GetShip(a)->hull = 30; // past the first fitting
-    state.world.tick = kStart + 100;   // the town's step of today has run
-    town->production[1].workers = 10;
-    const int64_t work = 2 * 42000 - 30;
-    const int64_t expected = 7168 + kStart + (work + 999) / 1000 * 256;
-    EXPECT_EQ(GetShipyardWaitDays(state, *town, b), expected);
-    // Only the first ship: its own work.
-    EXPECT_EQ(GetShipyardWaitDays(state, *town, a), kStart + (42000 - 30 + 999) / 1000 * 256);
+    state.ships.GetShip(a)->hull = 30;
+    town->production[1].workers = 11;
+    struct Case {
+        uint32_t tick;
+        uint32_t firstWorkDay; // days after kStart
+    };
+    // Town 0 steps at tick 7 of the day: up to 6 today's step is to come.
+    for (const Case c : {Case{kStart + 6, 0}, Case{kStart + 7, 1}, Case{kStart + 100, 1}}) {
+        state.world.tick = c.tick;
+        EXPECT_EQ(GetShipyardWaitDays(state, *town, a), kStart + (c.firstWorkDay + 38) * 256) << c.tick;
+        EXPECT_EQ(GetShipyardWaitDays(state, *town, b), kStart + (c.firstWorkDay + 77) * 256) << c.tick;
+        EXPECT_EQ(GetShipyardWaitDays(state, *town, kNoIndex), GetShipyardWaitDays(state, *town, b));
+        // A third goleta ordered now would follow 39 days later.
+        EXPECT_EQ(GetNewShipLaunchTick(state, *town, 0), kStart + (c.firstWorkDay + 116) * 256) << c.tick;
+    }
+    // The days run: each ship is launched on its day.
+    state.world.tick = kStart + 100;
+    const uint32_t dayA = GetShipyardWaitDays(state, *town, a) / 256, dayB = GetShipyardWaitDays(state, *town, b) / 256;
+    for (uint32_t day = kStart / 256 + 1; day <= dayB; ++day) {
+        state.world.tick = day * 256 + 7;
+        ShipyardWork(state, *town, 1100);
+        EXPECT_EQ(town->shipyardOrderHead != a, day >= dayA) << day;
+    }
+    EXPECT_EQ(town->shipyardOrderHead, kNoIndex);
+    EXPECT_EQ(state.ships.GetShip(b)->builtTick / 256, dayB);
+    // An empty yard is free today; an empty quay is counted as one man.
+    EXPECT_EQ(GetShipyardWaitDays(state, *town, kNoIndex), state.world.tick & ~0xFFu);
     town->production[1].workers = 0;
-    EXPECT_GT(GetShipyardWaitDays(state, *town, b), expected);
+    EXPECT_EQ(GetNewShipLaunchTick(state, *town, 0), (state.world.tick & ~0xFFu) + 420 * 256);
 }
 
 } // namespace
