@@ -371,6 +371,25 @@ TEST_F(MissionAnswers, TheBackRoomSeatsOneMerchantAtTheContactUntilHeLeavesOrTak
     EXPECT_EQ(Vars(), (std::vector<int32_t>{kPlayer, 4, -1}));
 }
 
+TEST_F(MissionAnswers, AShipAnsweringAContactJoinsTheMissionInTheSlotItsLetterNamed) {
+    const uint16_t ship = test::AddFleetShip(state, kPlayer, 0, "Ana", kShipIdle);
+    auto contact = [&](uint16_t slot) {
+        CLetter l;
+        l.type = BRIEFSINN_MISSIONSREISENDER;
+        l.key = 0;
+        l.SetU16At(8, mission);
+        l.SetU16At(12, slot);
+        Post(kPlayer, l);
+    };
+    contact(3);
+    ASSERT_TRUE(Run(cmd::ReplyTavernMission{ship, 0, 1, mission}, kPlayersClient));
+    EXPECT_EQ(Vars(), (std::vector<int32_t>{-1, -1, -1})) << "a slot past the mission's";
+    contact(2);
+    ASSERT_TRUE(Run(cmd::ReplyTavernMission{ship, 0, 1, mission}, kPlayersClient));
+    EXPECT_EQ(Vars(), (std::vector<int32_t>{-1, -1, ship}));
+    EXPECT_TRUE(LettersOfType(kPlayer, BRIEFSINN_MISSIONSREISENDER).empty());
+}
+
 // ---------------------------------------------------------------------------
 // A townsman's unpaid loan
 
