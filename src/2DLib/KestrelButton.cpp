@@ -29,6 +29,7 @@ void CKestrelButton::Reset() {
     m_motion.reset();
     m_texts[0].clear();
     m_texts[1].clear();
+    m_toolTipText.clear();
     m_latch = false;
     m_pressPending = false;
     m_armed = false;
@@ -302,4 +303,15 @@ void CKestrelButton::CopyTo(CKestrelButton& other) const {
     other.m_nextFire = 0;
     other.m_repeatCount = 0;
 }
+void CKestrelButton::SetToolTipText(const std::string& text) {
+    if (text == m_toolTipText) return;
+    m_toolTipText = text;
+    SetToolTipChanged(true);
+}
+
+std::string CKestrelButton::GetToolTipText(int state) {
+    if (!m_toolTipText.empty() && state >= 0 && state < 4) return m_toolTipText;
+    return CDrawable::GetToolTipText(state);
+}
+
 } // namespace velmora

@@ -49,6 +49,11 @@ public:
 
     void SetText(const std::string& text);
     int SetText(int textNumber);
+    // A tooltip in words rather than by text number (a name the game
+    // composes); while set it stands for every state.
+    void SetToolTipText(const std::string& text);
+    using CDrawable::GetToolTipText;
+    std::string GetToolTipText(int state) override;
     const std::string& GetText() const { return m_texts[0]; }
     void SetType(int type);
     int GetType() const { return m_type; }
@@ -92,6 +97,7 @@ protected:
     std::array<std::unique_ptr<C2DAnimation>, 4> m_pictures;
     mutable std::unique_ptr<C2DMotion> m_motion;
     std::string m_texts[2];
+    std::string m_toolTipText;
     int m_alignment = 3;
     int m_font = 0;
     int m_type = kNormal;

@@ -12,6 +12,7 @@
 #include "2DLib/ScrollList.h"
 #include "buildings/BuildingParchment.h"
 #include "parchments/FormattedText.h"
+#include "rules/BankDeals.h"
 #include "rules/LoanTerms.h"
 #include "rules/ShareOffer.h"
 #include "world/Event.h"
@@ -45,7 +46,7 @@ public:
         kGrantConfirmed = 10,
     };
     // The town's lender grants no loan to one who owes three already.
-    static constexpr int kMostDebts = 3;
+    static constexpr int kMostDebts = loan::kMostDebts;
     // Offer codes of the town's lender beside a count of offers.
     static constexpr int kBadPayer = -1;
     static constexpr int kDebtsTooHigh = -2;

@@ -199,7 +199,9 @@ bool CTavernMenu::IsLetterForPlayer(uint16_t letter) const {
     const CEvent* ev = state.events.GetEvent(eventIndex);
     if (!ev || ev->type != EREIGNIS_MISSION) return false;
     const std::vector<int32_t>* vars = TavernMissionVariables(eventIndex);
-    const uint8_t slot = l->HeaderU8(mission::kHeadAnswerVar);
+    // The contact's slot is the letter's recipient variable (its answer
+    // variable holds the answers still open, not a merchant).
+    const uint8_t slot = l->HeaderU8(mission::kHeadRecipient);
     if (!vars || slot >= vars->size()) return false;
     const int32_t holder = (*vars)[slot];
     // Open when nobody took it up, or the player himself did.
@@ -259,7 +261,7 @@ int32_t CTavernMenu::PersonValue(int page) const {
     case kPirate: return (r << 16) + (town ? town->FindTavernPirate(state.ships, player) : 0xFFFF);
     case kBackRoom: {
         const CLetter* l = state.letters.GetLetter(m_letter);
-        return l ? static_cast<int32_t>(l->HeaderU16(mission::kHeadEvent) | (uint32_t{l->HeaderU8(mission::kHeadAnswerVar)} << 16)) : 0;
+        return l ? static_cast<int32_t>(l->HeaderU16(mission::kHeadEvent) | (uint32_t{l->HeaderU8(mission::kHeadRecipient)} << 16)) : 0;
     }
     default: return 0;
     }

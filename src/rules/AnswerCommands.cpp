@@ -244,8 +244,9 @@ void OnAcceptMission(CGameState& state, const cmd::AcceptMission& c) {
     if (!vars) return;
     const size_t who = c.takerVariable, answer = c.answerVariable;
     if (who < vars->size()) {
-        // Somebody else took the mission first.
-        if (IsAnswerMerchant(state, (*vars)[who])) return;
+        // Somebody else took the mission first; his own seat at the
+        // contact's table (the back room's reservation) is no hindrance.
+        if (IsAnswerMerchant(state, (*vars)[who]) && (*vars)[who] != c.merchant) return;
         (*vars)[who] = c.merchant;
     }
     if (answer < vars->size()) (*vars)[answer] = c.value;

@@ -83,7 +83,11 @@ bool CheckGrantLoan(const CGameState& state, const cmd::GrantLoan& c, int32_t sl
         LoanRecord terms;
         CRand priceOnly;
         if (!SenderActsFor(state, slot, acting) || !BankFormTerms(state, c, terms, priceOnly)) return false;
-        return lender == loan::kNobody || state.world.GetMerchant(lender)->cash >= terms.amount;
+        // A player who owes as many debts as the lender allows is told to
+        // repay one first; a packet does not get him another.
+        if (lender == loan::kNobody)
+            return state.events.ListDebtsOf(debtor).size() < static_cast<size_t>(loan::kMostDebts);
+        return state.world.GetMerchant(lender)->cash >= terms.amount;
     }
     // The computer merchants' own loans from the town's lender, and loans
     // between merchants, come only from the host's actors.

@@ -31,6 +31,9 @@ inline constexpr uint8_t kNobody = 255;
 inline constexpr int kOfferSlots = 6;
 // The highest interest class; the lender's standing grows less the higher it is.
 inline constexpr int kTopInterestClass = 4;
+// The town's lender lends to a player who owes fewer debts than this; the
+// bank window and the command refuse the next one alike.
+inline constexpr int kMostDebts = 3;
 } // namespace loan
 
 // A loan granted, its check passed: the event keeps the sum to repay, the

@@ -337,6 +337,8 @@ void BeginBattle(CGameState& state, CSeaBattle& battle, bool show) {
     for (uint8_t p = 0; p < battle.participantCount; ++p) {
         if (!IsLocalParticipant(state, battle, p) || battle.automatic[p]) continue;
         GameView().ShowBattleArea(battle.areaWidth, battle.areaHeight);
+        // A tooltip of the chart would stand over the battle's sea.
+        GameView().HideToolTip();
         GameView().CreateBattleWaves(battle.battleIndex);
         battle.list.shownBattle = static_cast<uint8_t>(battle.battleIndex);
     }

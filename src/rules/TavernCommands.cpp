@@ -10,6 +10,7 @@
 #include "common/Saturating.h"
 #include "rules/GameCommand.h"
 #include "rules/InformantNews.h"
+#include "rules/MissionLetters.h"
 #include "rules/ShipLife.h"
 #include "rules/Tavern.h"
 #include "rules/TavernCommands.h"
@@ -412,12 +413,56 @@ void OnDeliverSupplies(CGameState& state, const cmd::DeliverSupplies& c) {
 // ---------------------------------------------------------------------------
 // 82: the end of a talk with a tavern person.
 
-void TakeMissionContactSlot(CGameState&, uint16_t, uint16_t, uint16_t) {
-    // TODO: give the merchant the mission's free contact slot, or free the slot for no merchant.
+// A mission's contact slots are its variables: a slot holds the merchant
+// who sits with the contact or took the mission up, or a value that is no
+// merchant while the contact waits for anyone.
+constexpr int32_t kFreeContactSlot = -1;
+
+std::vector<int32_t>* MissionSlots(CGameState& state, uint16_t mission) {
+    const CEvent* ev = state.events.GetEvent(mission);
+    return ev && ev->type == EREIGNIS_MISSION ? state.events.MissionVariables(mission) : nullptr;
 }
 
-void LeaveMissionContactSlots(CGameState&, uint8_t, uint16_t) {
-    // TODO: take the merchant out of every mission slot his tavern-mission letters for the town name.
+bool HoldsMerchant(const CGameState& state, int32_t value) {
+    return value >= 0 && static_cast<uint32_t>(value) < state.world.GetMerchantCount();
+}
+
+// Whether the merchant still holds a back-room letter of the mission that
+// points to the slot (in the town, or in any town for 0xFFFF). Answering
+// the contact takes the letter, so a slot whose holder still has it is a
+// seat at the table, not a mission taken up.
+bool HoldsContactLetter(const CGameState& state, uint16_t merchant, uint16_t mission, uint16_t slot,
+                        uint16_t town = 0xFFFF) {
+    for (uint16_t i : state.letters.ListOf(merchant)) {
+        const CLetter* l = state.letters.GetLetter(i);
+        if (l && l->type == BRIEFSINN_MISSION_KNEIPENTYP && (town == 0xFFFF || l->key == town) &&
+            l->HeaderU16(mission::kHeadEvent) == mission && l->HeaderU8(mission::kHeadRecipient) == slot)
+            return true;
+    }
+    return false;
+}
+
+void TakeMissionContactSlot(CGameState& state, uint16_t mission, uint16_t slot, uint16_t merchant) {
+    std::vector<int32_t>* vars = MissionSlots(state, mission);
+    if (!vars || slot >= vars->size()) return;
+    int32_t& held = (*vars)[slot];
+    if (HoldsMerchant(state, merchant)) {
+        if (!HoldsMerchant(state, held)) held = merchant;
+        return;
+    }
+    if (HoldsMerchant(state, held) &&
+        HoldsContactLetter(state, static_cast<uint16_t>(held), mission, slot))
+        held = kFreeContactSlot;
+}
+
+void LeaveMissionContactSlots(CGameState& state, uint8_t town, uint16_t merchant) {
+    for (uint16_t i : state.letters.ListOf(merchant)) {
+        const CLetter* l = state.letters.GetLetter(i);
+        if (!l || l->type != BRIEFSINN_MISSION_KNEIPENTYP || l->key != town) continue;
+        std::vector<int32_t>* vars = MissionSlots(state, l->HeaderU16(mission::kHeadEvent));
+        const uint8_t slot = l->HeaderU8(mission::kHeadRecipient);
+        if (vars && slot < vars->size() && (*vars)[slot] == merchant) (*vars)[slot] = kFreeContactSlot;
+    }
 }
 
 bool CheckTavernPersonDone(const CGameState& state, const cmd::TavernPersonDone& c, int32_t slot) {
@@ -429,6 +474,10 @@ bool CheckTavernPersonDone(const CGameState& state, const cmd::TavernPersonDone&
         const CCaptain* p = state.ships.GetPerson(c.Low());
         return p && !state.ships.IsPersonFree(c.Low());
     }
+    // Only a letter of his own seats him at a mission's contact.
+    if (c.page == kPageMission)
+        return HoldsContactLetter(state, static_cast<uint16_t>(c.merchant), c.Low(), c.High(),
+                                  static_cast<uint16_t>(c.town));
     return true;
 }
 
@@ -537,8 +586,9 @@ void OnTravellerDeal(CGameState& state, const cmd::TravellerDeal& c) {
 // ---------------------------------------------------------------------------
 // 84: the merchant answers a mission's contact with a ship.
 
-void PutShipInMissionList(CGameState&, uint16_t, uint16_t, uint16_t) {
-    // TODO: put the ship into the mission's ship list at the slot the letter held, when the slot exists.
+void PutShipInMissionList(CGameState& state, uint16_t mission, uint16_t slot, uint16_t ship) {
+    std::vector<int32_t>* vars = MissionSlots(state, mission);
+    if (vars && slot < vars->size()) (*vars)[slot] = ship;
 }
 
 bool CheckReplyTavernMission(const CGameState& state, const cmd::ReplyTavernMission& c, int32_t slot) {

@@ -261,6 +261,7 @@ void CSideMenu_Build::BuildList() {
             if (town->wallPlanHead < town->Capacity()) {
                 add(kWallKind);
                 m_actions[kWallButton].SetText("Construir muralla");
+                m_actions[kWallButton].SetToolTipText("Construir muralla");
             }
             break;
         default:
@@ -272,7 +273,10 @@ void CSideMenu_Build::BuildList() {
     for (int i = 0; i < kKindButtons; ++i) {
         const auto at = static_cast<size_t>(i);
         m_kinds[at] = at < kinds.size() ? kinds[at] : kNoKind;
-        if (at < kinds.size()) m_kindButtons[at].SetText(captions[at]);
+        if (at < kinds.size()) {
+            m_kindButtons[at].SetText(captions[at]);
+            m_kindButtons[at].SetToolTipText(captions[at]);
+        }
     }
 }
 

@@ -224,11 +224,9 @@ public:
     uint8_t GetRankValue() const;
     // His rank 0..7 in his home town (0 without one).
     uint8_t GetHomeTownLevel() const { return homeTown < townRank.size() ? townRank[homeTown] : 0; }
-    // Whether he holds the governor's office of the league's seat.
-    bool HoldsGovernorOffice() const {
-        // TODO: read the merchant's governor-office flag.
-        return false;
-    }
+    // Whether the governor's office of the league's seat is open to him: a
+    // candidate for the office takes the league's tasks there.
+    bool HoldsGovernorOffice() const { return aldermanCandidate != 0; }
     // House picture level 0..4 from the rank in the home town.
     int GetHouseLevel() const;
     bool IsEligibleForOffice() const;

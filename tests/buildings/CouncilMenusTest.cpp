@@ -131,6 +131,14 @@ TEST_F(CouncilMenusTest, TheCoffersFollowTheMayorAndTheGovernorsOfficeShowsOnlyI
     ASSERT_NO_FATAL_FAILURE(OpenFromTown(hall));
     EXPECT_TRUE(hall.GetButton(CTownHallMenu::kGovernorOffice).IsVisible());
     EXPECT_TRUE(hall.GetButton(CTownHallMenu::kGovernorOffice).IsEnabled());
+    // Another holds the office: it is open to a candidate for it, who may
+    // take the league's tasks there, and to nobody else.
+    State().world.aldermanMerchant = 2;
+    for (const uint8_t candidate : {0, 1, 4}) {
+        Me().aldermanCandidate = candidate;
+        Frame(hall);
+        EXPECT_EQ(hall.GetButton(CTownHallMenu::kGovernorOffice).IsEnabled(), candidate != 0) << int{candidate};
+    }
     // Notices: none until the league posts one for a town.
     EXPECT_FALSE(hall.GetButton(CTownHallMenu::kNotices).IsEnabled());
     State().world.townRequests[4].bytes[0] = 2;

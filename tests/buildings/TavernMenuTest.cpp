@@ -75,18 +75,21 @@ protected:
         Frame(menu);
     }
     // A mission waiting in the town's back room: its event, whose variable
-    // 2 holds who took it up, and the letter that offers it to the player.
+    // 2 holds who took it up and variable 1 the one answer still open, and
+    // the letter that offers it to the player.
     uint16_t MissionLetter(int32_t holder) {
         CGameState& s = State();
         const uint16_t ev = s.events.ScheduleIndex(s.world.tick + 100 * kTicksPerDay);
         s.events.GetEvent(ev)->type = EREIGNIS_MISSION;
-        s.events.SetMissionVariables(ev, {0, 0, holder});
+        s.events.SetMissionVariables(ev, {0, 1, holder});
         std::array<uint8_t, CLetter::kMissionHeaderSize> header{};
         const uint32_t until = s.world.tick + 50 * kTicksPerDay;
         for (size_t k = 0; k < 4; ++k) header[mission::kHeadOffer + k] = uint8_t(until >> (8 * k));
         header[mission::kHeadEvent] = uint8_t(ev);
         header[mission::kHeadEvent + 1] = uint8_t(ev >> 8);
-        header[mission::kHeadAnswerVar] = 2;
+        header[mission::kHeadAnswerVar] = 1;
+        header[mission::kHeadAnswers] = 1;
+        header[mission::kHeadRecipient] = 2;
         CLetter letter;
         letter.type = BRIEFSINN_MISSION_KNEIPENTYP;
         letter.key = 0;

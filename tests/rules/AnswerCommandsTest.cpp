@@ -15,6 +15,7 @@
 #include "rules/AnswerCommands.h"
 #include "rules/GameCommand.h"
 #include "rules/LetterCommands.h"
+#include "rules/TavernCommands.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "world/EventQueue.h"
@@ -334,6 +335,59 @@ TEST_F(MissionAnswers, ATavernMissionIsTakenOnceAndOnlyWithItsLetter) {
     ASSERT_TRUE(Run(cmd::AcceptMission{mission, 1, 0, 8, kPlayer}));
     EXPECT_EQ(Vars(), (std::vector<int32_t>{kRival, 4, -1}));
     EXPECT_TRUE(LettersOfType(kPlayer, BRIEFSINN_MISSION_KNEIPENTYP).empty());
+}
+
+TEST_F(MissionAnswers, TheBackRoomSeatsOneMerchantAtTheContactUntilHeLeavesOrTakesTheMission) {
+    // The tavern's talks: the back room, and leaving the tavern.
+    constexpr int32_t kBackRoomPage = 9, kLeaveTavernPage = 10;
+    // Both are offered the contact; its slot is variable 0, the answer 1.
+    PostMission(kRival, BRIEFSINN_MISSION_KNEIPENTYP, 1);
+    PostMission(kPlayer, BRIEFSINN_MISSION_KNEIPENTYP, 1);
+    const int32_t contact = mission; // slot 0 in the high half
+    const int32_t nobody = static_cast<int32_t>(World().GetMerchantCount());
+    auto talk = [&](int32_t merchant, int32_t page) { return cmd::TavernPersonDone{contact, merchant, 0, page}; };
+
+    ASSERT_TRUE(Run(talk(kPlayer, kBackRoomPage), kPlayersClient));
+    EXPECT_EQ(Vars()[0], kPlayer) << "he sits with the contact";
+    ASSERT_TRUE(Run(talk(kRival, kBackRoomPage), kClientSlot));
+    EXPECT_EQ(Vars()[0], kPlayer) << "the seat is taken";
+    EXPECT_FALSE(Run(cmd::TavernPersonDone{contact | (2 << 16), kRival, 0, kBackRoomPage}, kClientSlot))
+        << "a slot no letter of his names";
+
+    // Leaving the tavern, or the contact let go, frees the seat.
+    ASSERT_TRUE(Run(talk(kPlayer, kLeaveTavernPage), kPlayersClient));
+    EXPECT_EQ(Vars()[0], -1);
+    ASSERT_TRUE(Run(talk(kRival, kBackRoomPage), kClientSlot));
+    EXPECT_EQ(Vars()[0], kRival);
+    ASSERT_TRUE(Run(talk(nobody, kBackRoomPage)));
+    EXPECT_EQ(Vars()[0], -1);
+
+    // Seated, he takes the mission up; a late letting-go keeps it his.
+    ASSERT_TRUE(Run(talk(kPlayer, kBackRoomPage), kPlayersClient));
+    ASSERT_TRUE(Run(cmd::AcceptMission{mission, 1, 0, 4, kPlayer}, kPlayersClient));
+    EXPECT_EQ(Vars(), (std::vector<int32_t>{kPlayer, 4, -1}));
+    ASSERT_TRUE(Run(talk(nobody, kBackRoomPage)));
+    ASSERT_TRUE(Run(talk(kPlayer, kLeaveTavernPage), kPlayersClient));
+    EXPECT_EQ(Vars(), (std::vector<int32_t>{kPlayer, 4, -1}));
+}
+
+TEST_F(MissionAnswers, AShipAnsweringAContactJoinsTheMissionInTheSlotItsLetterNamed) {
+    const uint16_t ship = test::AddFleetShip(state, kPlayer, 0, "Ana", kShipIdle);
+    auto contact = [&](uint16_t slot) {
+        CLetter l;
+        l.type = BRIEFSINN_MISSIONSREISENDER;
+        l.key = 0;
+        l.SetU16At(8, mission);
+        l.SetU16At(12, slot);
+        Post(kPlayer, l);
+    };
+    contact(3);
+    ASSERT_TRUE(Run(cmd::ReplyTavernMission{ship, 0, 1, mission}, kPlayersClient));
+    EXPECT_EQ(Vars(), (std::vector<int32_t>{-1, -1, -1})) << "a slot past the mission's";
+    contact(2);
+    ASSERT_TRUE(Run(cmd::ReplyTavernMission{ship, 0, 1, mission}, kPlayersClient));
+    EXPECT_EQ(Vars(), (std::vector<int32_t>{-1, -1, ship}));
+    EXPECT_TRUE(LettersOfType(kPlayer, BRIEFSINN_MISSIONSREISENDER).empty());
 }
 
 // ---------------------------------------------------------------------------

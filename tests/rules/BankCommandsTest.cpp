@@ -219,6 +219,28 @@ TEST_F(BankCommandsTest, ThePlayersLoansFromAndToTheTownKeepTheTownsTerms) {
     EXPECT_FALSE(Run(Loan(3000, 3000, 5, kLender, loan::kNobody, 0x52), kLenderSlot)) << "granted once";
 }
 
+TEST_F(BankCommandsTest, TheTownsLenderRefusesAFourthDebtAsHisWindowDoes) {
+    // Three debts to the other merchant; the town's lender offers in slot 0.
+    M(kDebtor).companyValue = 1000000;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Run(Loan(1200, 1000, 2, kLender, kDebtor, 0xF0), kHostSlot));
+    ASSERT_EQ(state.events.ListDebtsOf(kDebtor).size(), 3u);
+    T(kTown).creditOffers[0].bytes = {0, 0, 0, 4, 0x40, 0x1F};
+    const Cmd fromTheTown = Loan(1, 8000, 4, loan::kNobody, kDebtor, 0x02);
+    const int32_t cash = M(kDebtor).cash;
+    EXPECT_FALSE(Run(fromTheTown, kDebtorSlot)) << "a fourth debt";
+    EXPECT_EQ(M(kDebtor).cash, cash);
+
+    // One repaid, the lender lends again.
+    const std::vector<uint16_t> pending = state.events.PendingIndices();
+    uint16_t first = kNoEvent;
+    for (uint16_t i : pending)
+        if (state.events.GetEvent(i)->type == EREIGNIS_KREDITE) first = i;
+    ASSERT_NE(first, kNoEvent);
+    ASSERT_TRUE(Run(ToCommand(cmd::SettleLoan{kDebtor, first}), kDebtorSlot));
+    EXPECT_TRUE(Run(fromTheTown, kDebtorSlot)) << "the third debt";
+    EXPECT_EQ(state.events.ListDebtsOf(kDebtor).size(), 3u);
+}
+
 TEST_F(BankCommandsTest, ASettledLoanStaysSettled) {
     ASSERT_TRUE(Run(Loan(12000, 10000, 2, kLender, kDebtor, 0xF1), kHostSlot));
     const uint16_t i = OnlyPending(EREIGNIS_KREDITE);

@@ -49,6 +49,7 @@ public:
     bool HasChartAndTownView() const override { return true; }
     void AddBattleMarker(uint16_t, int32_t, int32_t) override { ++markers; }
     void ShowBattleArea(uint32_t, uint32_t) override { ++areas; }
+    void HideToolTip() override { ++tooltipsHidden; }
     void AddBattleReef(int, int, uint16_t, uint16_t) override { ++reefs; }
     void AddBattleRock(int, int, uint16_t, uint16_t) override { ++rocks; }
 
@@ -59,7 +60,7 @@ public:
     };
     std::vector<Interrupt> interrupts;
     std::string question, button;
-    int questions = 0, markers = 0, areas = 0, reefs = 0, rocks = 0;
+    int questions = 0, markers = 0, areas = 0, reefs = 0, rocks = 0, tooltipsHidden = 0;
 };
 
 constexpr uint8_t kHuman = 0, kComputer = 1, kRival = 2, kSecondHuman = 3;
@@ -496,13 +497,14 @@ TEST_F(SeaBattleStartTest, TheAnswerBeginsTheBattle) {
         EXPECT_GE(CountPlaced(b.rocks), 12);
         if (k.automatic) {
             EXPECT_EQ(state.battles.shownBattle, CSeaBattleList::kNoBattle);
-            EXPECT_EQ(view.areas, 0);
+            EXPECT_EQ(view.areas + view.tooltipsHidden, 0);
             continue;
         }
         // His ships hold their course and wait for his orders; his sea is
         // shown with its reefs and rocks.
         EXPECT_EQ(state.battles.shownBattle, 0);
         EXPECT_EQ(view.areas, 1);
+        EXPECT_EQ(view.tooltipsHidden, 1) << "the chart's tooltip goes";
         EXPECT_EQ(view.rocks, CountPlaced(b.rocks));
         EXPECT_EQ(view.reefs, CountPlaced(b.reefs));
         for (uint16_t i = 0; i < b.sideCount[0]; ++i) {

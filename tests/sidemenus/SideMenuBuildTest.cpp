@@ -164,6 +164,7 @@ TEST_F(SideMenuBuildTest, TheListsFollowTheMerchantsStandingInTheTown) {
         }
         if (c.kinds == std::vector<int32_t>{0}) {
             EXPECT_EQ(Menu().GetKindButton(0).GetText(), "Oficina comercial");
+            EXPECT_EQ(Menu().GetKindButton(0).GetToolTipText(), "Oficina comercial");
         }
         Menu().Update();
         if (!c.mayor && !(c.flags & TownBuildings::kMarketOpen) && !c.kind) {
@@ -178,6 +179,12 @@ TEST_F(SideMenuBuildTest, TheListsFollowTheMerchantsStandingInTheTown) {
     EXPECT_EQ(List(3), (std::vector<int32_t>{5, 8, 9, 10, 11, 14, 15, 16}));
     EXPECT_EQ(List(4), (std::vector<int32_t>{4, 6, 7, 12, 13, 17, 18, 19}));
     EXPECT_EQ(List(7), List(4)) << "a category past the last is the workshops";
+    // Each building button names its building under the pointer as well.
+    for (int i = 0; i < CSideMenu_Build::kKindButtons; ++i) {
+        CKestrelButton& b = Menu().GetKindButton(i);
+        EXPECT_FALSE(b.GetText().empty()) << i;
+        for (int state = 0; state < 4; ++state) EXPECT_EQ(b.GetToolTipText(state), b.GetText()) << i;
+    }
 }
 
 TEST_F(SideMenuBuildTest, GunsFollowTheDefencesAndWaitInASiege) {
