@@ -13,15 +13,15 @@ namespace velmora {
 
 CGameSettings& CGameSession::EditSettings() { return m_state->settings; }
 
-void CGameSession::LoadChartTables() {
-    CGameState& state = *m_state;
-    if (!state.townTable.IsLoaded()) state.townTable.LoadAll();
-    if (!state.navigator.IsLoaded()) state.navigator.Load();
-    if (!state.expeditions.IsLoaded()) state.expeditions.Load();
-}
-
 void CGameSession::LoadTownTable() {
     if (!m_state->townTable.IsLoaded()) m_state->townTable.LoadAll();
+}
+
+void CGameSession::LoadChartTables() {
+    LoadTownTable();
+    CGameState& state = *m_state;
+    if (!state.navigator.IsLoaded()) state.navigator.Load();
+    if (!state.expeditions.IsLoaded()) state.expeditions.Load();
 }
 
 void CGameSession::LoadNameLists() {

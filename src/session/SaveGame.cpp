@@ -262,7 +262,7 @@ bool CGameSession::SaveGame(const CGameCommand& record, std::string* error) {
 }
 
 void CGameSession::WriteLastWon() {
-    CGameState& state = MutableState();
+    const CGameState& state = State();
     const CMerchant* m = state.world.GetMerchant(static_cast<uint16_t>(localMerchant));
     if (!m) return;
     ByteWriter w;
