@@ -111,8 +111,12 @@ void RunGrantLoan(CGameState& state, const cmd::GrantLoan& c) {
 bool CheckSettleLoan(const CGameState& state, const cmd::SettleLoan& c, int32_t slot) {
     if (!IsMerchant(state, c.debtor) || c.loan < 0 || c.loan >= state.events.Capacity()) return false;
     const CEvent* ev = state.events.GetEvent(static_cast<uint32_t>(c.loan));
+    // He pays what he has, as the lender's window lets him: a debt paid off
+    // with money he lacks would leave him the loan and nothing to collect.
     return ev && ev->type == EREIGNIS_KREDITE && ev->U8At(loan::kDebtor) == c.debtor &&
-           ev->I32At(loan::kRepayment) >= 0 && SenderActsFor(state, slot, static_cast<uint32_t>(c.debtor));
+           ev->I32At(loan::kRepayment) >= 0 &&
+           state.world.GetMerchant(static_cast<uint16_t>(c.debtor))->cash >= ev->I32At(loan::kRepayment) &&
+           SenderActsFor(state, slot, static_cast<uint32_t>(c.debtor));
 }
 
 void RunSettleLoan(CGameState& state, const cmd::SettleLoan& c) {

@@ -57,8 +57,16 @@ void GrantLoan(CGameState& state, const cmd::GrantLoan& c) {
         LenderSlot& taken = slot < 3 ? town->creditOffers[slot] : town->borrowerRequests[slot - 3u];
         taken.bytes[4] = taken.bytes[5] = 0;
     }
-    if (to) AddSaturated(to->cash, sum);
-    if (from) from->LendMoney(townIndex, interestClass, sum);
+    // The books show the loan: what the debtor receives is his other
+    // income, what a merchant lends out his other payments.
+    if (to) {
+        AddSaturated(to->cash, sum);
+        AddSaturated(to->accounts[kAccOtherIncome], sum);
+    }
+    if (from) {
+        from->LendMoney(townIndex, interestClass, sum);
+        AddSaturated(from->accounts[kAccOtherPayments], sum);
+    }
 }
 
 bool SettleLoanEarly(CGameState& state, uint16_t event, uint16_t debtor) {
@@ -69,9 +77,14 @@ bool SettleLoanEarly(CGameState& state, uint16_t event, uint16_t debtor) {
     const int64_t owed = ev->I32At(loan::kRepayment);
     CMerchant& payer = *state.world.GetMerchant(debtor);
     AddSaturated(payer.cash, -owed);
+    // A loan still in its term is booked as paid now; a debt whose
+    // collection began was booked when it fell due, and a levy when the
+    // town charged it.
+    if (ev->U8At(loan::kWeeks) != 0) AddSaturated(payer.accounts[kAccOtherPayments], owed);
     ev->SetU8At(loan::kDebtor, loan::kNobody);
     if (CMerchant* lender = LoanParty(state, ev->U8At(loan::kLender))) {
         AddSaturated(lender->cash, owed);
+        AddSaturated(lender->accounts[kAccOtherIncome], owed);
         ev->SetU8At(loan::kLender, loan::kNobody);
     }
     return true;

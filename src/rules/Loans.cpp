@@ -1,5 +1,6 @@
 #include "rules/Loans.h"
 
+#include "common/Saturating.h"
 #include "rules/EventDispatch.h"
 #include "rules/MerchantDecide.h"
 #include "sim/GameState.h"
@@ -56,8 +57,8 @@ bool GiveNotice(CGameState& state, uint16_t index, CEvent& ev, CMerchant* credit
     } else if (ev.U8At(kKind) == 0) {
         // Money put out with nobody comes back whole.
         if (creditor->IsHuman()) state.letters.PostLetter(ev.U8At(kCreditor), DueLetter(BRIEFSINN_RUECKZAHLUNG, ev));
-        creditor->cash = static_cast<int32_t>(
-            std::clamp<int64_t>(int64_t{creditor->cash} + amount, INT32_MIN, INT32_MAX));
+        AddSaturated(creditor->cash, amount);
+        AddSaturated(creditor->accounts[kAccOtherIncome], amount);
         return false;
     } else if (creditor->IsHuman()) {
         // A citizen's loan: the lender decides whether to have it seized.
@@ -82,15 +83,20 @@ bool Collect(CGameState& state, CEvent& ev, CMerchant* creditor, CMerchant* debt
     const uint8_t debtorIndex = ev.U8At(kDebtor);
     const int64_t amount = std::min<uint32_t>(ev.U32At(kAmount), INT32_MAX);
     int32_t rest = static_cast<int32_t>(amount);
+    // A loan's repayment is the debtor's payment from the day it falls due,
+    // as a levy is from the day the town charges it: booked once, in full,
+    // when its collection begins, however long the rest stays owed.
+    if (ev.U8At(kWeeks) != 0) AddSaturated(debtor->accounts[kAccOtherPayments], amount);
     ev.SetU8At(kWeeks, 0);
     const uint8_t town = ev.U8At(kTown);
     SeizeForDebt(state, debtorIndex, rest, town);
     // Less than a tenth found where the loan was made: his home town pays.
     if (town != debtor->homeTown && int64_t{rest} * 10 > amount * 9)
         SeizeForDebt(state, debtorIndex, rest, debtor->homeTown);
-    if (creditor)
-        creditor->cash = static_cast<int32_t>(
-            std::clamp<int64_t>(int64_t{creditor->cash} + amount - rest, INT32_MIN, INT32_MAX));
+    if (creditor) {
+        AddSaturated(creditor->cash, amount - rest);
+        AddSaturated(creditor->accounts[kAccOtherIncome], amount - rest);
+    }
     if (rest <= 0) return false;
     // Nobody waits for what a computer merchant cannot pay the town.
     if (!creditor && debtor->IsComputer()) return false;

@@ -8,6 +8,7 @@
 #include "2DLib/TextLayout.h"
 #include "buildings/BankMenu.h"
 #include "common/Cp1252.h"
+#include "common/Goods.h"
 #include "gamescreen/DataSetGame.h"
 #include "kit/ConvoyKit.h"
 #include "gamescreen/GameWindows.h"
@@ -15,6 +16,10 @@
 #include "rules/BankDeals.h"
 #include "rules/CompanyShares.h"
 #include "rules/GameCommand.h"
+#include "rules/Tick.h"
+#include "parchments/StatisticsParchment.h"
+#include "sidemenus/LetterText.h"
+#include "sidemenus/SideMenuStatistik.h"
 #include "ships/ShipManager.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
@@ -22,8 +27,11 @@
 #include "world/Event.h"
 #include "world/EventQueue.h"
 #include "world/Kontor.h"
+#include "world/Letter.h"
+#include "world/LetterPool.h"
 #include "world/Merchant.h"
 #include "world/NameLists.h"
+#include "world/PriceModel.h"
 #include "world/Town.h"
 #include "world/World.h"
 
@@ -220,6 +228,88 @@ TEST_F(BankParchmentTest, TheThirdLoanCarriesTheOfferAndRaisesTheCash) {
     EXPECT_EQ(State().events.ListDebtsOf(player).size(), 3u);
     const CLoanTerms::Bytes packed = offer.Pack();
     EXPECT_EQ(CLoanTerms::Unpack(packed).Pack(), packed);
+}
+
+// A month of a player in debt: a two-week loan taken at the lender's
+// window, his cash run below nothing, goods left in his office. On the
+// loan's day he is told to repay within ten days; ten days on the lender
+// seizes his office's goods and tells him so; and the statistics' balance
+// shows the loan among his other income and its repayment among his other
+// expenses.
+TEST_F(BankParchmentTest, ALoanFallsDueIsSeizedAndStandsInTheBalance) {
+    town->creditOffers[0].bytes[3] = 2;
+    ASSERT_NO_FATAL_FAILURE(OpenOn(CBankParchment::kTakeLoan));
+    PressRow(0);
+    const CLoanTerms offer = window().GetTerms()[0];
+    Act();
+    const std::vector<CGameCommand> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_TRUE(Execute(sent[0]));
+    window().Close();
+    const std::vector<CEvent> debts = State().events.ListDebtsOf(player);
+    ASSERT_EQ(debts.size(), 1u);
+    const int32_t repayment = debts[0].I32At(loan::kRepayment);
+    const uint32_t due = debts[0].dueTick;
+
+    me->cash = -8444;
+    // Goods the town's market takes (the small game's town opens it), worth
+    // more than the debt.
+    town->buildingFlags |= TownBuildings::kMarketOpen;
+    int good = 0;
+    int32_t lot = 0;
+    for (; good < kGoodsCount; ++good) {
+        lot = 40 * GoodTradeUnit(good);
+        if (State().prices.GetSaleRevenue(State().world, good, home, lot) > repayment) break;
+    }
+    ASSERT_LT(good, kGoodsCount);
+    CKontor& office = *State().world.FindKontor(player, home, true);
+    office.stock[static_cast<size_t>(good)] = lot;
+
+    // The letters of the month, each with the day it came.
+    constexpr uint8_t kSeizureLetter = 19;
+    std::vector<std::pair<uint32_t, uint16_t>> letters;
+    const uint32_t start = State().world.tick;
+    for (int day = 0; day < 30; ++day) {
+        const std::vector<uint16_t> before = State().letters.ListOf(player);
+        AdvanceTime(State(), State().world.tick + kTicksPerDay);
+        for (uint16_t l : State().letters.ListOf(player))
+            if (std::find(before.begin(), before.end(), l) == before.end()) {
+                const uint8_t type = State().letters.GetLetter(l)->type;
+                if (type == BRIEFSINN_SCHULDENREPAY || type == kSeizureLetter)
+                    letters.emplace_back((State().world.tick - start) / kTicksPerDay, l);
+            }
+    }
+    const uint32_t dueDay = (due - start + kTicksPerDay - 1) / kTicksPerDay;
+    ASSERT_EQ(letters.size(), 2u) << "a notice and a seizure";
+    const auto body = [&](uint16_t l) {
+        LetterComposition c;
+        EXPECT_TRUE(ComposeLetter(State(), l, c));
+        return c.body;
+    };
+    EXPECT_EQ(letters[0].first, dueDay);
+    EXPECT_EQ(State().letters.GetLetter(letters[0].second)->type, BRIEFSINN_SCHULDENREPAY);
+    EXPECT_NE(body(letters[0].second).find("vence hoy.\nTienes que devolverlo en los próximos 10 días."_cp),
+              std::string::npos)
+        << body(letters[0].second);
+    EXPECT_EQ(letters[1].first, dueDay + 10);
+    EXPECT_EQ(State().letters.GetLetter(letters[1].second)->type, kSeizureLetter);
+    EXPECT_NE(body(letters[1].second)
+                  .find("se va a proceder al embargo en la ciudad de " + std::string(State().names.GetTownName(home))),
+              std::string::npos)
+        << body(letters[1].second);
+    EXPECT_EQ(body(letters[1].second).find("no ha sido cancelada"), std::string::npos) << "settled";
+    EXPECT_EQ(office.stock[static_cast<size_t>(good)], 0) << "sold to the town for the debt";
+    EXPECT_TRUE(State().events.ListDebtsOf(player).empty()) << "the goods paid it";
+
+    CStatisticsParchment& balance = FindWindow<CSideMenu_Statistik>()->GetWindow();
+    balance.Open();
+    const auto& rows = balance.GetBalanceRows();
+    ASSERT_EQ(rows.size(), size_t(CStatisticsParchment::kBalanceRows));
+    EXPECT_EQ(rows[10].label, "Varios");
+    EXPECT_EQ(rows[10].value, std::to_string(offer.amount)) << "the loan received";
+    EXPECT_EQ(rows[18].label, "Varios");
+    EXPECT_EQ(rows[18].value, std::to_string(repayment)) << "its repayment";
+    balance.Close();
 }
 
 TEST_F(BankParchmentTest, ADebtIsRepaidFromWhereThePlayerStands) {

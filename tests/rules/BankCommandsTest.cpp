@@ -31,6 +31,7 @@
 #include "world/World.h"
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -241,14 +242,28 @@ TEST_F(BankCommandsTest, TheTownsLenderRefusesAFourthDebtAsHisWindowDoes) {
     EXPECT_EQ(state.events.ListDebtsOf(kDebtor).size(), 3u);
 }
 
+// The books: what each side receives is his other income, what he pays
+// out his other payments, as the statistics' balance reads them.
 TEST_F(BankCommandsTest, ASettledLoanStaysSettled) {
+    const auto books = [&](uint16_t m) {
+        return std::pair{M(m).accounts[kAccOtherIncome], M(m).accounts[kAccOtherPayments]};
+    };
     ASSERT_TRUE(Run(Loan(12000, 10000, 2, kLender, kDebtor, 0xF1), kHostSlot));
+    EXPECT_EQ(books(kDebtor), std::pair(10000, 0)) << "the loan received";
+    EXPECT_EQ(books(kLender), std::pair(0, 10000)) << "the loan lent out";
     const uint16_t i = OnlyPending(EREIGNIS_KREDITE);
     EXPECT_FALSE(Run(ToCommand(cmd::SettleLoan{kDebtor, i}), kLenderSlot)) << "only the debtor settles";
     EXPECT_FALSE(Run(ToCommand(cmd::SettleLoan{kLender, i}), kLenderSlot)) << "the lender is no debtor";
+    // Short of the sum he is refused, as the lender's window refuses him:
+    // a debt paid with money he lacks would escape its collection.
+    M(kDebtor).cash = 11999;
+    EXPECT_FALSE(Run(ToCommand(cmd::SettleLoan{kDebtor, i}), kDebtorSlot)) << "short of the sum";
+    M(kDebtor).cash = 210000;
     ASSERT_TRUE(Run(ToCommand(cmd::SettleLoan{kDebtor, i}), kDebtorSlot));
     EXPECT_EQ(M(kDebtor).cash, 200000 + 10000 - 12000);
     EXPECT_EQ(M(kLender).cash, 200000 - 10000 + 12000);
+    EXPECT_EQ(books(kDebtor), std::pair(10000, 12000)) << "the repayment";
+    EXPECT_EQ(books(kLender), std::pair(12000, 10000));
     EXPECT_FALSE(Run(ToCommand(cmd::SettleLoan{kDebtor, i}), kDebtorSlot)) << "settled twice";
 
     // On its day the loan finds nobody to charge.
@@ -269,6 +284,8 @@ TEST_F(BankCommandsTest, ALoanBetweenMerchantsIsRepaidOnItsDay) {
     EXPECT_EQ(M(kLender).cash, 201000);
     EXPECT_EQ(M(kDebtor).cash, 199000);
     EXPECT_EQ(OnlyPending(EREIGNIS_KREDITE), kNoEvent);
+    EXPECT_EQ(M(kDebtor).accounts[kAccOtherPayments], 11000) << "the repayment collected";
+    EXPECT_EQ(M(kLender).accounts[kAccOtherIncome], 11000);
 }
 
 // ---------------------------------------------------------------------------
