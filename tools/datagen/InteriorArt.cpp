@@ -361,7 +361,7 @@ Image InteriorRoom(int set) {
         }
         // Barrels lying on their rack, their ends and taps towards the room.
         for (int k = 0; k < 3; ++k) {
-            const float cx = 226.0f + k * 0.0f, cy = 150.0f + k * 46.0f;
+            const float cx = 226.0f, cy = 150.0f + k * 46.0f;
             img.Disc(cx, cy, 21.0f, Rgba{60, 56, 52, 255});
             img.Disc(cx, cy, 18.0f, Rgba{132, 88, 46, 255});
             for (int r = -12; r <= 12; r += 8) img.Line(cx - 15, cy + r, cx + 15, cy + r, 1.0f, Rgba{100, 64, 32, 255});
