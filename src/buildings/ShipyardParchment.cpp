@@ -463,6 +463,9 @@ void CShipyardParchment::Draw(RenderTarget, Point3 origin) {
     if (!IsShown() || !IsVisible()) return;
     const Point3 at{GetX() + origin.x, GetY() + origin.y, 0};
     if (!ParchmentPainter().IsInClip(Rect{at.x, at.y, at.x + GetWidth(), at.y + GetHeight()})) return;
+    // Until a page is chosen the yard's inside shows, with its workers; a
+    // sheet without a page would hang there empty.
+    if (m_page == kNoPage) return;
     DrawPaper(at);
     switch (m_page) {
     case kOrderPage:

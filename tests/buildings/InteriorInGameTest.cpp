@@ -82,6 +82,39 @@ TEST_F(InteriorInGame, TheTavernHangsOnItsChainsInItsFrame) {
     EXPECT_NE(px(x + 212, y + 200), test::kSea);
 }
 
+// The menus start scenes by their number in the set: the tavern's fourteen
+// (its keeper, guests, hearth and smoke), the shipyard's five as it opens
+// and the lender's counting and writing. A number the set lacks plays
+// nothing, and the room stands still.
+TEST_F(InteriorInGame, EverySceneTheMenusStartPlaysInItsRoom) {
+    ASSERT_TRUE(screen.Init());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    ASSERT_NE(FindWindow<CInteriorPanel>(), nullptr);
+    CInteriorPanel& panel = *FindWindow<CInteriorPanel>();
+    panel.SetDetailLevel(3);
+    struct Room {
+        int set, scenes;
+        const char* grab;
+    };
+    for (const Room& room : {Room{kTavernSet, 14, "interior_tavern_scenes.png"}, Room{2, 5, "interior_shipyard.png"},
+                             Room{4, 2, "interior_lender.png"}}) {
+        SCOPED_TRACE(room.set);
+        panel.Open();
+        panel.SelectSet(room.set);
+        for (int a = 0; a < room.scenes; ++a) {
+            panel.StartAnimation(a, false);
+            EXPECT_TRUE(panel.IsAnimationRunning(a)) << a;
+        }
+        for (int i = 0; i < 10; ++i) {
+            g_FrameClock.gameClock += 100;
+            ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        }
+        Grab(room.grab);
+        panel.StopAllAnimations();
+        panel.Close();
+    }
+}
+
 TEST_F(InteriorInGame, ThePriestStandsBetweenHisBars) {
     ASSERT_TRUE(screen.Init());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);

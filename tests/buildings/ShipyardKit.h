@@ -154,6 +154,11 @@ protected:
         // once it has.
         EXPECT_EQ(FindWindow<CShipyardParchment>()->GetPage(), CShipyardParchment::kNoPage);
         ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardMenu>()->GetSlideState() == CMenuBase::kOpen; }));
+        // Until then the yard's inside shows where the window will write:
+        // the harbour's sky through the shed's gate, not an empty sheet.
+        const CShipyardParchment& yardWindow = *FindWindow<CShipyardParchment>();
+        const uint32_t gate = FramePixels(yardWindow.GetX() + 212, yardWindow.GetY() + 80, 1, 1)[0];
+        EXPECT_GT(int(gate & 0xFF), int(gate >> 16 & 0xFF) + 20) << std::hex << gate;
         Click(FindWindow<CShipyardMenu>()->GetPageButton(CShipyardParchment::kOrderPage));
         ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardParchment>()->GetPage() == CShipyardParchment::kOrderPage; }));
         ASSERT_TRUE(RunUntil([] { return FindWindow<CShipyardParchment>()->GetPreviousSelection() == -1; }));

@@ -130,22 +130,6 @@ void Sack(Image& img, float x, float y, float size, Rgba cloth) {
     img.Disc(x, y - size * 1.85f, size * 0.25f, datagen::Scale(cloth, 0.8f));
 }
 
-// A beam balance on its post; `tilt` leans the beam (pixels at its ends).
-void Scales(Image& img, float x, float y, float tilt) {
-    const Rgba brass{184, 150, 70, 255}, dark{90, 70, 30, 255};
-    img.Fill(static_cast<int>(x) - 3, static_cast<int>(y) - 60, 6, 60, dark);
-    img.Fill(static_cast<int>(x) - 16, static_cast<int>(y) - 4, 32, 6, dark);
-    img.Line(x - 40.0f, y - 60.0f + tilt, x + 40.0f, y - 60.0f - tilt, 3.0f, brass);
-    for (int side : {-1, 1}) {
-        const float ex = x + side * 40.0f, ey = y - 60.0f - side * tilt;
-        img.Line(ex, ey, ex - 12.0f, ey + 26.0f, 1.0f, brass);
-        img.Line(ex, ey, ex + 12.0f, ey + 26.0f, 1.0f, brass);
-        img.Polygon({{ex - 14.0f, ey + 26.0f}, {ex + 14.0f, ey + 26.0f}, {ex + 8.0f, ey + 32.0f}, {ex - 8.0f, ey + 32.0f}},
-                    brass);
-    }
-    img.Disc(x, y - 60.0f, 4.0f, brass);
-}
-
 Image MarketHall() {
     Image img(kW, kH, Rgba{40, 30, 24, 255});
     Vaults(img);
@@ -168,7 +152,7 @@ Image MarketHall() {
         for (int hoop : {426, 446, 466}) img.Fill(static_cast<int>(bx) - 20, hoop, 40, 3, Rgba{60, 56, 52, 255});
         img.Bevel(static_cast<int>(bx) - 20, 420, 40, 56, 3, 0.25f, 0.35f);
     }
-    Scales(img, 212.0f, 440.0f, 0.0f);
+    datagen::BeamScales(img, 212.0f, 440.0f, 0.0f);
     return img;
 }
 
@@ -239,7 +223,7 @@ Image SceneFrames(int scene) {
         case 0: {
             const float tilt = (f - 1) * 6.0f;
             Image big(kW, kH);
-            Scales(big, 212.0f, 440.0f, tilt);
+            datagen::BeamScales(big, 212.0f, 440.0f, tilt);
             for (int y = 0; y < s.h; ++y)
                 for (int x = 0; x < s.w; ++x) frame.Set(x, y, big.Get(s.x + x, s.y + y));
             break;

@@ -35,5 +35,9 @@ Image InteriorPaper();
 // texture) and two side bars.
 Image SceneLevelBars(std::vector<std::string>& frames);
 Image SceneSideBars(std::vector<std::string>& frames);
+// A beam balance on its post standing at (x, y); `tilt` leans the beam
+// (pixels at its ends). The market hall weighs on it, the lender on his
+// desk.
+void BeamScales(Image& img, float x, float y, float tilt);
 
 } // namespace datagen
