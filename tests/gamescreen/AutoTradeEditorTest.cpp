@@ -419,6 +419,73 @@ TEST_F(AutoTradeEditorTest, AnOrderSetInTheEditorStaysAndARouteWithoutWorkSaysWh
 
 }
 
+// The amounts and prices a player sets must be readable: each box lies in
+// its own cell, its text within the box and left of the unit symbol, and
+// every plus and minus button within its column, where it covers neither a
+// box nor the "mín."/"máx." label beside it.
+TEST_F(AutoTradeEditorTest, EveryAmountAndPriceIsDrawnInsideItsOwnBox) {
+    CRouteStop& st = Stop(stop);
+    st.amount.fill(0);
+    st.limit.fill(0);
+    st.amount[kGrain] = kRouteAmountMax; // "Máx.", bought at no more than 10,000
+    st.limit[kGrain] = -10000;
+    st.amount[1] = 3 * kLoadUnits;       // three loads sold at no less than 77
+    st.limit[1] = 77;
+    st.amount[kBeer] = 20 * kBarrelUnits;
+    st.limit[kBeer] = 250;
+    ASSERT_NO_FATAL_FAILURE(Open(stop));
+    test::RecordingPainter painter;
+    editor().Draw(0, Point3{});
+    const std::vector<uint32_t> frame = FramePixels(0, 0, screenWidth, screenHeight);
+    auto inside = [](const Rect& in, int left, int top, int right, int bottom) {
+        return left >= in.left && top >= in.top && right <= in.right && bottom <= in.bottom;
+    };
+
+    for (int g : {kGrain, 1, kBeer}) {
+        const int row = editor().GetRowOfGood(g);
+        SCOPED_TRACE(GoodName(g));
+        Rect amountCell, priceCell;
+        ASSERT_TRUE(editor().GetChart().GetCellRect(3, row, amountCell));
+        ASSERT_TRUE(editor().GetChart().GetCellRect(8, row, priceCell));
+        // The unit symbol painted in the amount's cell.
+        int symbolLeft = amountCell.right;
+        for (const test::PaintedPicture& pic : painter.pictures)
+            if (pic.dy >= amountCell.top && pic.dy < amountCell.bottom && pic.dx >= amountCell.left &&
+                pic.dx < amountCell.right)
+                symbolLeft = pic.dx;
+        ASSERT_LT(symbolLeft, amountCell.right) << "no unit symbol";
+
+        for (auto [box, cell, right] : {std::tuple{&editor().GetAmountBox(g), amountCell, symbolLeft},
+                                        std::tuple{&editor().GetPriceBox(g), priceCell, priceCell.right}}) {
+            const int left = box->GetX(), top = box->GetY();
+            EXPECT_TRUE(inside(cell, left, top, left + box->GetWidth(), top + box->GetHeight()))
+                << box->GetText() << " box " << left << "," << top << " " << box->GetWidth() << "x" << box->GetHeight();
+            EXPECT_LE(left + box->GetWidth(), right) << box->GetText() << ": the box runs under the unit symbol";
+            // Where its alignment puts the text, measured in its font.
+            const int w = GetFont(box->GetFont()).GetTextWidth(box->GetText());
+            const int a = box->GetTextAnchor().x;
+            const int from = box->GetHAlign() == 1 ? a : box->GetHAlign() == 2 ? a - w : a - w / 2;
+            EXPECT_GE(from, 0) << box->GetText();
+            EXPECT_LE(from + w, box->GetWidth()) << box->GetText();
+            // And the frame shows dark strokes of it there.
+            int ink = 0;
+            for (int y = top; y < top + box->GetHeight(); ++y)
+                for (int x = left; x < left + box->GetWidth(); ++x) {
+                    const uint32_t p = frame[static_cast<size_t>(y * screenWidth + x)];
+                    ink += ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) < 150;
+                }
+            EXPECT_GE(ink, 10) << box->GetText() << ": nothing readable in the box";
+        }
+        for (auto [button, column] : {std::pair{&editor().GetAmountMinus(g), 2}, std::pair{&editor().GetAmountPlus(g), 5},
+                                      std::pair{&editor().GetPriceMinus(g), 7}, std::pair{&editor().GetPricePlus(g), 9}}) {
+            Rect cell;
+            ASSERT_TRUE(editor().GetChart().GetCellRect(column, row, cell));
+            EXPECT_GE(button->GetX(), cell.left) << column;
+            EXPECT_LE(button->GetX() + button->GetWidth(), cell.right) << column << ": the button covers the next column";
+        }
+    }
+}
+
 TEST_F(AutoTradeEditorTest, AScriptWithoutATableOrWithAnotherShapeIsRefusedWithAMessage) {
     test::TempDir dir;
     dir.Write("chart.ini", "[Chart3]\r\nColumns = 10\r\nRows = 12\r\nRowHeight = 20\r\n");
