@@ -47,13 +47,21 @@ constexpr std::string_view kAutoTradeSource = "./scripts/buttons.ini";
 // crashes on a `_cp` literal there.
 constexpr std::string_view kAutoTradeTitle = "Ruta comercial automática"_cp;
 
-// The template of a plus or minus button for a column of that width.
-int AutoTradeStepTemplate(int width) {
-    if (width <= 16) return 0;
-    if (width <= 32) return 1;
-    if (width <= 48) return 2;
-    if (width <= 96) return 3;
-    return 4;
+// The shared templates a plus or minus button may take, narrowest first.
+constexpr int kAutoTradeStepTemplates = 5;
+
+// The template of a plus or minus button for a column of that width: the
+// widest that fits in it, else the narrowest. Fixed width bands would hand
+// a column a template wider than itself whenever the shared templates are
+// wider than the bands, and the button would cover its neighbours' boxes.
+int AutoTradeStepTemplate(CButtonTemplates& templates, int width) {
+    int chosen = 0, widest = -1;
+    for (int t = 0; t < kAutoTradeStepTemplates; ++t)
+        if (const int w = templates.Get(t).GetWidth(); w <= width && w > widest) {
+            chosen = t;
+            widest = w;
+        }
+    return chosen;
 }
 
 } // namespace
@@ -119,10 +127,10 @@ bool CAutoTradeParchment::Load(std::string file, int section) {
     for (int a = 0; a < NoTrade; ++a) first.action[static_cast<size_t>(a)].Load(chartFile, actionSections[a]);
     templates.Get(2).CopyTo(first.action[NoTrade]);
     first.action[NoTrade].SetText("---");
-    templates.Get(AutoTradeStepTemplate(m_chart.GetColumnWidth(kAmountMinusColumn))).CopyTo(first.amountMinus);
-    templates.Get(AutoTradeStepTemplate(m_chart.GetColumnWidth(kAmountPlusColumn))).CopyTo(first.amountPlus);
-    templates.Get(AutoTradeStepTemplate(m_chart.GetColumnWidth(kPriceMinusColumn))).CopyTo(first.priceMinus);
-    templates.Get(AutoTradeStepTemplate(m_chart.GetColumnWidth(kPricePlusColumn))).CopyTo(first.pricePlus);
+    templates.Get(AutoTradeStepTemplate(templates, m_chart.GetColumnWidth(kAmountMinusColumn))).CopyTo(first.amountMinus);
+    templates.Get(AutoTradeStepTemplate(templates, m_chart.GetColumnWidth(kAmountPlusColumn))).CopyTo(first.amountPlus);
+    templates.Get(AutoTradeStepTemplate(templates, m_chart.GetColumnWidth(kPriceMinusColumn))).CopyTo(first.priceMinus);
+    templates.Get(AutoTradeStepTemplate(templates, m_chart.GetColumnWidth(kPricePlusColumn))).CopyTo(first.pricePlus);
     for (int g = 0; g < kRows; ++g) {
         GoodControls& c = m_goods[static_cast<size_t>(g)];
         if (g > 0) {

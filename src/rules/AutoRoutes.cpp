@@ -113,9 +113,13 @@ void AutoRouteStep(CGameState& state, uint16_t index) {
             SwitchRouteOff(s, index, s.town, code);
             return;
         }
-        // The ring from this stop round to it again: the first stop with
-        // work is the next goal, this one included.
-        for (uint32_t steps = routes.Capacity(); steps > 0; --steps) {
+        // The next goal is the first stop with work after this one, round
+        // the ring. This stop, just traded, comes last: a purchase the
+        // market could not fill leaves "work" here while the hold has room,
+        // and taken first it kept the ship in port until its hold was full.
+        // A one-stop route still trades here again while it has work.
+        if (const uint16_t after = routes.Get(at)->next; IsRouteStopInUse(routes, after)) s.routeStop = after;
+        for (uint32_t steps = routes.Capacity() + 1u; steps > 0; --steps) {
             if (HasWorkAtStop(state, index)) {
                 const uint8_t target = routes.Get(s.routeStop)->town;
                 s.destTown = target;
@@ -123,7 +127,7 @@ void AutoRouteStep(CGameState& state, uint16_t index) {
                 return;
             }
             const uint16_t next = routes.Get(s.routeStop)->next;
-            if (next == at || !IsRouteStopInUse(routes, next)) break;
+            if (s.routeStop == at || !IsRouteStopInUse(routes, next)) break;
             s.routeStop = next;
         }
         s.routeStop = at;
@@ -202,16 +206,22 @@ void AutoRouteDepart(CGameState& state, uint16_t convoy) {
         members([&](uint16_t m, CShip&) { work = work || HasWorkAt(state, m, stop); });
         return work;
     };
-    // The first stop from this one round the ring that a ship has work at.
-    auto nextStop = [&]() -> bool {
+    // The first stop round the ring that a ship has work at, from this one,
+    // or, once the convoy has traded here, from the next with this one last
+    // (as for a single ship: a purchase the market could not fill must not
+    // hold the convoy in port until its holds are full).
+    auto nextStop = [&](bool tradedHere) -> bool {
         if (!lead.GetSailStatus(state.world, sm)) {
             SwitchRouteOff(lead, leadIndex, lead.town, kStopConvoyCannotSail);
             return false;
         }
+        if (const uint16_t after = routes.Get(at)->next; tradedHere && IsRouteStopInUse(routes, after))
+            lead.routeStop = after;
+        const uint16_t start = lead.routeStop;
         for (uint32_t steps = routes.Capacity(); steps > 0; --steps) {
             if (someMemberWorksAt(lead.routeStop)) return true;
             const uint16_t next = routes.Get(lead.routeStop)->next;
-            if (next == at || !IsRouteStopInUse(routes, next)) break;
+            if (next == start || !IsRouteStopInUse(routes, next)) break;
             lead.routeStop = next;
         }
         lead.routeStop = at;
@@ -256,7 +266,7 @@ void AutoRouteDepart(CGameState& state, uint16_t convoy) {
         if (stop.flags & CRouteStop::kMarked)
             PostRouteReport(state, owner, lead.town, static_cast<uint16_t>(lead.nameIndex | 0x8000), lead.captain,
                             static_cast<int32_t>(std::clamp<int64_t>(takings, INT32_MIN, INT32_MAX)));
-        if (!nextStop()) return;
+        if (!nextStop(true)) return;
         const uint8_t target = routes.Get(lead.routeStop)->town;
         c->state = kShipWaiting;
         lead.state = kShipWaiting;
@@ -269,7 +279,7 @@ void AutoRouteDepart(CGameState& state, uint16_t convoy) {
         SwitchRouteOff(lead, leadIndex, lead.town, kStopConvoyCannotSail);
         return;
     }
-    if (!someMemberWorksAt(at) && !nextStop()) return;
+    if (!someMemberWorksAt(at) && !nextStop(false)) return;
     lead.state = kShipWaiting;
     lead.timer = 1;
     lead.destTown = lead.tradeTown = routes.Get(lead.routeStop)->town;

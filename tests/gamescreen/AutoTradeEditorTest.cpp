@@ -20,6 +20,9 @@
 #include "parchments/ParchmentKit.h"
 #include "rules/AutoRouteCommands.h"
 #include "rules/AutoRoutes.h"
+#include "rules/CrewCommands.h"
+#include "rules/Tick.h"
+#include "sidemenus/SideMenuShip.h"
 #include "ships/RouteStops.h"
 #include "ships/ShipManager.h"
 #include "sim/GameCommand.h"
@@ -33,7 +36,9 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace velmora {
@@ -414,6 +419,73 @@ TEST_F(AutoTradeEditorTest, AnOrderSetInTheEditorStaysAndARouteWithoutWorkSaysWh
 
 }
 
+// The amounts and prices a player sets must be readable: each box lies in
+// its own cell, its text within the box and left of the unit symbol, and
+// every plus and minus button within its column, where it covers neither a
+// box nor the "mín."/"máx." label beside it.
+TEST_F(AutoTradeEditorTest, EveryAmountAndPriceIsDrawnInsideItsOwnBox) {
+    CRouteStop& st = Stop(stop);
+    st.amount.fill(0);
+    st.limit.fill(0);
+    st.amount[kGrain] = kRouteAmountMax; // "Máx.", bought at no more than 10,000
+    st.limit[kGrain] = -10000;
+    st.amount[1] = 3 * kLoadUnits;       // three loads sold at no less than 77
+    st.limit[1] = 77;
+    st.amount[kBeer] = 20 * kBarrelUnits;
+    st.limit[kBeer] = 250;
+    ASSERT_NO_FATAL_FAILURE(Open(stop));
+    test::RecordingPainter painter;
+    editor().Draw(0, Point3{});
+    const std::vector<uint32_t> frame = FramePixels(0, 0, screenWidth, screenHeight);
+    auto inside = [](const Rect& in, int left, int top, int right, int bottom) {
+        return left >= in.left && top >= in.top && right <= in.right && bottom <= in.bottom;
+    };
+
+    for (int g : {kGrain, 1, kBeer}) {
+        const int row = editor().GetRowOfGood(g);
+        SCOPED_TRACE(GoodName(g));
+        Rect amountCell, priceCell;
+        ASSERT_TRUE(editor().GetChart().GetCellRect(3, row, amountCell));
+        ASSERT_TRUE(editor().GetChart().GetCellRect(8, row, priceCell));
+        // The unit symbol painted in the amount's cell.
+        int symbolLeft = amountCell.right;
+        for (const test::PaintedPicture& pic : painter.pictures)
+            if (pic.dy >= amountCell.top && pic.dy < amountCell.bottom && pic.dx >= amountCell.left &&
+                pic.dx < amountCell.right)
+                symbolLeft = pic.dx;
+        ASSERT_LT(symbolLeft, amountCell.right) << "no unit symbol";
+
+        for (auto [box, cell, right] : {std::tuple{&editor().GetAmountBox(g), amountCell, symbolLeft},
+                                        std::tuple{&editor().GetPriceBox(g), priceCell, priceCell.right}}) {
+            const int left = box->GetX(), top = box->GetY();
+            EXPECT_TRUE(inside(cell, left, top, left + box->GetWidth(), top + box->GetHeight()))
+                << box->GetText() << " box " << left << "," << top << " " << box->GetWidth() << "x" << box->GetHeight();
+            EXPECT_LE(left + box->GetWidth(), right) << box->GetText() << ": the box runs under the unit symbol";
+            // Where its alignment puts the text, measured in its font.
+            const int w = GetFont(box->GetFont()).GetTextWidth(box->GetText());
+            const int a = box->GetTextAnchor().x;
+            const int from = box->GetHAlign() == 1 ? a : box->GetHAlign() == 2 ? a - w : a - w / 2;
+            EXPECT_GE(from, 0) << box->GetText();
+            EXPECT_LE(from + w, box->GetWidth()) << box->GetText();
+            // And the frame shows dark strokes of it there.
+            int ink = 0;
+            for (int y = top; y < top + box->GetHeight(); ++y)
+                for (int x = left; x < left + box->GetWidth(); ++x) {
+                    const uint32_t p = frame[static_cast<size_t>(y * screenWidth + x)];
+                    ink += ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) < 150;
+                }
+            EXPECT_GE(ink, 10) << box->GetText() << ": nothing readable in the box";
+        }
+        for (auto [button, column] : {std::pair{&editor().GetAmountMinus(g), 2}, std::pair{&editor().GetAmountPlus(g), 5},
+                                      std::pair{&editor().GetPriceMinus(g), 7}, std::pair{&editor().GetPricePlus(g), 9}}) {
+            Rect cell;
+            ASSERT_TRUE(editor().GetChart().GetCellRect(column, row, cell));
+            EXPECT_GE(button->GetX(), cell.left) << column;
+            EXPECT_LE(button->GetX() + button->GetWidth(), cell.right) << column << ": the button covers the next column";
+        }
+    }
+}
+
 TEST_F(AutoTradeEditorTest, AScriptWithoutATableOrWithAnotherShapeIsRefusedWithAMessage) {
     test::TempDir dir;
     dir.Write("chart.ini", "[Chart3]\r\nColumns = 10\r\nRows = 12\r\nRowHeight = 20\r\n");
@@ -428,6 +500,138 @@ TEST_F(AutoTradeEditorTest, AScriptWithoutATableOrWithAnotherShapeIsRefusedWithA
     EXPECT_NE(boxes.texts[1].find("20 rows"), std::string::npos);
     editor.Open(stop, ship, 0);
     EXPECT_EQ(editor.GetStop(), -1) << "an editor that did not load does not open";
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The standard map's game under the null video, with the game screen: a
+// newcomer's first route, played as he plays it, through the ship menu, the
+// route editor and the session's days.
+class AutoRouteMonthTest : public test::DataSetGameFixture {
+protected:
+    AutoRouteMonthTest() {
+        standardGame = true;
+        standardHome = kLuebeck;
+    }
+    static constexpr uint8_t kLuebeck = 14, kAalborg = 17;
+    static constexpr int kPelts = 9;
+    static CGameState& State() { return TheSession().MutableState(); }
+    static CSideMenu_Ship& Menu() { return *FindWindow<CSideMenu_Ship>(); }
+    static P& Editor() { return *FindWindow<CAutoTradeParchment>(); }
+    // A frame of the windows, then the commands they queued run.
+    static void Frame() {
+        g_FrameClock.gameClock += 20;
+        Menu().Update();
+        Editor().Update();
+        TheSession().ProcessCommands(0);
+    }
+    static void Press(CKestrelButton& b) {
+        Click(b);
+        Frame();
+    }
+    // The town list opened on a row's handle answers with the town.
+    static void ChooseTown(int row, uint8_t town) {
+        Press(Menu().GetRouteHandle(row));
+        CChoiceParchment& list = Menu().GetRouteChoice();
+        ASSERT_TRUE(list.IsShown());
+        const std::vector<uint8_t>& items = list.GetRequest().items;
+        const auto at = std::find(items.begin(), items.end(), town);
+        ASSERT_NE(at, items.end());
+        list.ChooseRow(static_cast<int>(at - items.begin()));
+        Frame();
+        Frame();
+    }
+    // The good's action button clicked until it shows the action.
+    static void SetAction(int good, RouteGoodAction want) {
+        for (int i = 0; i < kRouteGoodActions && Editor().GetAction(good) != want; ++i)
+            Press(Editor().GetActionButton(good, Editor().GetAction(good)));
+        ASSERT_EQ(Editor().GetAction(good), want);
+        for (int i = 0; i < 4; ++i) Frame();
+    }
+};
+
+// Pelts bought at Aalborg and sold at Lübeck: the ship sails between the two
+// for a month, buying at one and selling at the other. Aalborg's market
+// cannot fill a whole hold, so its purchase still has "work" after each
+// visit; the ship must sail on to Lübeck all the same, not lie at Aalborg
+// until its hold is full.
+TEST_F(AutoRouteMonthTest, AShipSetOnARouteInTheEditorSailsBothStopsAndTradesForAMonth) {
+    ASSERT_TRUE(screen.Init());
+    const uint16_t player = static_cast<uint16_t>(State().seat.localMerchant);
+    ASSERT_EQ(State().names.GetTownName(kAalborg), "Aalborg");
+    ASSERT_EQ(State().names.GetTownName(kLuebeck), std::string_view("Lübeck"_cp));
+    uint16_t ship = kNoIndex;
+    for (uint16_t i = 0; i < State().ships.Ships().Size() && ship == kNoIndex; ++i)
+        if (const CShip* s = State().ships.GetShip(i); s && s->IsUsed() && s->owner == player) ship = i;
+    ASSERT_NE(ship, kNoIndex);
+    const CShip& s = *State().ships.GetShip(ship);
+    ASSERT_EQ(s.town, kLuebeck);
+
+    // The tavern's captain takes the ship, as the tavern's page hires him.
+    const uint16_t captain = State().world.GetTown(kLuebeck)->FindTavernCaptain(State().ships, player);
+    TheSession().QueueCommand(cmd::HireCaptain{captain, ship, kLuebeck});
+    TheSession().ProcessCommands(0);
+    ASSERT_TRUE(s.HasCaptain(State().ships));
+
+    // Ship menu, route tab, Aalborg and Lübeck.
+    Menu().ShowSelection(ShipSelection{{ship}, 0});
+    for (int i = 0; i < 200 && Menu().GetSlideState() != CMenuBase::kOpen; ++i) Frame();
+    Press(Menu().GetPageButton(CSideMenu_Ship::kRouteBtn));
+    ASSERT_EQ(Menu().GetTab(), CSideMenu_Ship::kRouteTab);
+    ASSERT_NO_FATAL_FAILURE(ChooseTown(0, kAalborg));
+    ASSERT_NO_FATAL_FAILURE(ChooseTown(1, kLuebeck));
+    ASSERT_EQ(Menu().GetRouteCount(), 2);
+
+    // "Mercancías" on each stop: pelts bought at Aalborg for no more than
+    // a price typed into its box, sold at Lübeck for no less than another.
+    for (const auto& [row, action, price] : {std::tuple{0, VonStadt, 1500}, std::tuple{1, AnStadt, 300}}) {
+        Press(Menu().GetRouteGoodsButton(row));
+        ASSERT_GE(Editor().GetStop(), 0) << row;
+        ASSERT_NO_FATAL_FAILURE(SetAction(kPelts, action));
+        Editor().GetPriceBox(kPelts).SetValue(price);
+        Frame();
+        Press(Editor().GetCloseButton());
+        Frame();
+    }
+    const std::vector<uint16_t> ring = State().ships.Routes().Ring(s.routeStop);
+    ASSERT_EQ(ring.size(), 2u);
+    EXPECT_EQ(State().ships.Routes().Get(ring[0])->limit[kPelts], -1500);
+    EXPECT_EQ(State().ships.Routes().Get(ring[1])->limit[kPelts], 300);
+
+    // "Ruta comercial": the mark shows and the ship sets out.
+    Press(Menu().GetRouteToggle());
+    Frame();
+    EXPECT_TRUE(s.autoFlags & 1);
+    EXPECT_TRUE(Menu().IsRouteRunningShown());
+
+    // A month in eighths of a day: the ports it lay in, one entry a visit,
+    // and the pelts it bought and sold in each town.
+    const int32_t cashBefore = State().world.GetMerchant(player)->cash;
+    std::vector<uint8_t> ports;
+    std::map<uint8_t, int> bought, sold;
+    int32_t pelts = s.cargo[kPelts];
+    for (int step = 0; step < 31 * 8; ++step) {
+        const int32_t now = static_cast<int32_t>(State().world.tick);
+        TheSession().QueueCommand(CGameCommand(kAdvanceTimeMsg, now, now + int32_t(kTicksPerDay / 8), 0, 0));
+        TheSession().ProcessCommands(0);
+        if (s.town == CRouteStop::kNoTown) continue;
+        if (ports.empty() || ports.back() != s.town) ports.push_back(s.town);
+        if (s.cargo[kPelts] > pelts) bought[s.town] += s.cargo[kPelts] - pelts;
+        if (s.cargo[kPelts] < pelts) sold[s.town] += pelts - s.cargo[kPelts];
+        pelts = s.cargo[kPelts];
+    }
+    ASSERT_GE(ports.size(), 4u) << "the ship sails between its stops";
+    for (size_t k = 1; k < ports.size(); ++k) EXPECT_EQ(ports[k], ports[k - 1] == kAalborg ? kLuebeck : kAalborg) << k;
+    EXPECT_EQ(ports[1], kAalborg) << "from Lübeck to the first stop with work";
+    EXPECT_GE(bought[kAalborg], 2 * GoodTradeUnit(kPelts));
+    EXPECT_GE(sold[kLuebeck], 2 * GoodTradeUnit(kPelts));
+    EXPECT_EQ(bought.size() + sold.size(), 2u) << "pelts bought only at Aalborg, sold only at Lübeck";
+    EXPECT_NE(State().world.GetMerchant(player)->cash, cashBefore);
+    EXPECT_TRUE(s.autoFlags & 1) << "the route still runs";
 }
 
 } // namespace

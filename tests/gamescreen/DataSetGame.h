@@ -1,6 +1,7 @@
 #pragma once
 // The game screen on the generated data set: the program's fonts and
-// scripts, the display at 800 x 600 and a small one-player game.
+// scripts, the display at 800 x 600 and a small one-player game, or the
+// standard map's game for the tests whose ships must sail the chart.
 
 #include "2DLib/RDXFont.h"
 #include "2DLib/ResourceTable.h"
@@ -14,6 +15,7 @@
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
 #include "kit/SmallGame.h"
+#include "kit/StandardGame.h"
 #include "session/GameSession.h"
 #include "townview/LightningView.h"
 
@@ -49,7 +51,10 @@ protected:
         m_pointer = {g_MouseX, g_MouseY};
         g_MouseX = screenWidth / 2;
         g_MouseY = screenHeight / 2;
-        MakeSmallGame(TheSession());
+        if (standardGame)
+            ASSERT_TRUE(StartStandardGame(TheSession(), 1345, standardHome));
+        else
+            MakeSmallGame(TheSession());
     }
     void TearDown() override {
         // The options kind a test registered goes, so that no later test
@@ -104,6 +109,10 @@ protected:
 
     // A fixture that needs a larger screen sets these in its constructor.
     int screenWidth = 800, screenHeight = 600;
+    // A fixture whose ships sail between towns plays the standard map, with
+    // its sea chart, instead of the small game.
+    bool standardGame = false;
+    uint8_t standardHome = 4;  // the player's home town there
     std::filesystem::path m_old;
     CDisplayConfig m_display;
     std::pair<int32_t, int32_t> m_screenSize, m_pointer;

@@ -77,6 +77,22 @@ protected:
         Stop().amount[static_cast<size_t>(good)] = amount;
     }
     void Trade(CKontor* office = nullptr) { TradeAtStop(TestState(), ship, office); }
+    // The ship leads a convoy of itself and `second`, idle in port.
+    uint16_t MakeConvoy(uint16_t second) {
+        CShipManager& sm = TestState().ships;
+        sm.RemoveFromPortList(ship);
+        sm.RemoveFromPortList(second);
+        uint16_t none = kNoIndex;
+        const uint16_t convoy = sm.NewConvoy(none, ship);
+        Ship().next = second;
+        sm.GetShip(second)->convoy = convoy;
+        sm.GetShip(second)->next = kNoIndex;
+        CConvoy& c = *sm.GetConvoy(convoy);
+        c.UpdateTotals(sm);
+        c.town = kTown;
+        c.state = kShipIdle;
+        return convoy;
+    }
     static int32_t Revenue(int good, int32_t n) { return TestState().prices.GetSaleRevenue(World(), good, kTown, n); }
     static int32_t Cost(int good, int32_t n) { return TestState().prices.GetPurchaseCost(World(), good, kTown, n); }
 
@@ -316,17 +332,8 @@ TEST_F(RouteTrade, ATurnedAwayShipSailsForWorkElseHomeElseTheNearestOpenLeagueTo
 TEST_F(RouteTrade, AConvoyTradesWithEveryShipOfTheOwnerAndSharesTheStopsOrders) {
     const uint16_t second = NewShipInPort(kMerchant, kTown);
     CShipManager& sm = TestState().ships;
-    sm.RemoveFromPortList(ship);
-    sm.RemoveFromPortList(second);
-    uint16_t none = kNoIndex;
-    const uint16_t convoy = sm.NewConvoy(none, ship);
-    Ship().next = second;
-    sm.GetShip(second)->convoy = convoy;
-    sm.GetShip(second)->next = kNoIndex;
+    const uint16_t convoy = MakeConvoy(second);
     CConvoy& c = *sm.GetConvoy(convoy);
-    c.UpdateTotals(sm);
-    c.town = kTown;
-    c.state = kShipIdle;
     // Six loads to sell between them, four at most: the lead sells its
     // three, the second one only one.
     Ship().cargo[kGrain] = 6000;
@@ -357,4 +364,41 @@ TEST_F(RouteTrade, AConvoyTradesWithEveryShipOfTheOwnerAndSharesTheStopsOrders) 
     EXPECT_FALSE(Ship().autoFlags & 3);
     ASSERT_EQ(interrupts.size(), 1u);
     EXPECT_EQ(interrupts[0].second, 37);
+}
+
+// Furs bought here and sold at the next stop: the market here has too few to
+// fill the holds, so the purchase still has "work" after trading. The ship,
+// or the convoy, sails on to sell all the same; before, it lay here until its
+// holds were full.
+TEST_F(RouteTrade, AfterTradingTheShipSailsOnThoughItsPurchaseWasNotFilled) {
+    constexpr uint8_t kOther = 2;
+    const uint16_t first = Ship().routeStop;
+    Cmd add(kAddRouteStop, first, 1, kOther, ship);
+    add.sender = kHostSlot;
+    ExecuteCommand(TestState(), add);
+    const uint16_t sale = TestState().ships.Routes().Get(first)->next;
+    ASSERT_NE(sale, first);
+    TestState().ships.Routes().Get(sale)->limit[kFurs] = 1;
+    TestState().ships.Routes().Get(sale)->amount[kFurs] = kRouteAmountMax;
+    Order(kFurs, -100000, kRouteAmountMax);
+
+    for (const bool convoy : {false, true}) {
+        SCOPED_TRACE(convoy ? "a convoy" : "a ship");
+        Town().stock[kFurs] = 2000;
+        Ship().cargo[kFurs] = 0;
+        Ship().RecountLoad();
+        Ship().routeStop = first;
+        Ship().destTown = kTown;
+        if (convoy) {
+            const uint16_t c = MakeConvoy(NewShipInPort(kMerchant, kTown));
+            AutoRouteDepart(TestState(), c);
+        } else {
+            AutoRouteStep(TestState(), ship);
+        }
+        EXPECT_GT(Ship().cargo[kFurs], 0) << "the ship bought what the market had";
+        EXPECT_EQ(Ship().routeStop, sale);
+        EXPECT_EQ(Ship().destTown, kOther);
+        EXPECT_TRUE(Ship().autoFlags & 1);
+        EXPECT_TRUE(interrupts.empty());
+    }
 }

@@ -1,7 +1,7 @@
 // The automatic-route editor's settings:
-// - "scripts/parchment.ini": section "Autotradeparchment0" and the two
-//   legend pictures (town trade, office trade) taken from the trade
-//   window's market and office pictures.
+// - "scripts/parchment.ini": section "Autotradeparchment0", the amount and
+//   price boxes ("TextBox0") and the two legend pictures (town trade,
+//   office trade) taken from the trade window's market and office pictures.
 // - "scripts/autotrade.ini": the editor's table (20 goods rows of 10
 //   columns), the goods' drag handle and the four action buttons on the
 //   shared leather plaque.
@@ -32,6 +32,9 @@ constexpr int kAutoTradeLegendHeight = 24;
 constexpr int kAutoTradePlaqueAnim = 20;
 constexpr int kAutoTradePlaqueWidth = 64;
 constexpr int kAutoTradeRowHeight = 22;
+// The amount and price boxes; the amount's column holds its box and the
+// 16-pixel unit symbol.
+constexpr int kAutoTradeBoxWidth = 34;
 
 std::string AutoTradeActionButton(int id, const char* caption) {
     const std::string n = std::to_string(kAutoTradePlaqueAnim), s = kAutoTradeButtonScript;
@@ -51,7 +54,7 @@ bool GenerateAutoTradeArt(datagen::DataGenContext& ctx) {
     ini += "[Chart" + std::to_string(kAutoTradeChartId) +
            "]\r\nColumns = 10\r\nRows = 20\r\nFontID = 1\r\nRowHeight = " + std::to_string(kAutoTradeRowHeight) +
            "\r\nRowSpacing = 0\r\nHeadFontID = 1\r\nHeadHeight = 18\r\nPos = 0 0\r\n"
-           "ColumnSize = 96 64 32 40 16 32 28 32 40 32\r\nColumnSpacing = 2 4 1 1 1 4 2 1 1 0\r\n\r\n";
+           "ColumnSize = 96 64 32 52 16 32 28 32 40 32\r\nColumnSpacing = 2 4 1 1 1 4 2 1 1 0\r\n\r\n";
     ini += "[Button" + std::to_string(kAutoTradeDragId) + "]\r\nSize = 96 " + std::to_string(kAutoTradeRowHeight) +
            "\r\nMotion = -1\r\nNeutral = -1\r\nHover = -1\r\nPressed = -1\r\nDisable = -1\r\nFontID = 1\r\n"
            "Align = left\r\nTextOffs = 2 3\r\nTextCL = 0xFF006700\r\nTextHL = 0xFF0020CC\r\nTextDI = 0xFF006700\r\n\r\n";
@@ -72,6 +75,13 @@ bool GenerateAutoTradeArt(datagen::DataGenContext& ctx) {
                  "\r\nLegende2ID = " + std::to_string(kAutoTradeOfficeLegend) +
                  "\r\nOffsetX = 16\r\nOffsetY = 44\r\nFontID = 1\r\nChartFile = " + kAutoTradeChartScript +
                  "\r\nClose2DPos = 0 540 0\r\nPrevCityPos = 28 540 0\r\n\r\n";
+    // The amount and price boxes (text box 0 of the parchment script): wide
+    // enough for "Máx." and "10000" in the table's font, right-aligned, so
+    // that the amount stands left of the unit symbol at its column's edge.
+    parchment += "[TextBox0]\r\nSize = " + std::to_string(kAutoTradeBoxWidth) + " " +
+                 std::to_string(kAutoTradeRowHeight) +
+                 "\r\nBackground = 0x40FFF8E0\r\nFont = 1\r\nTextColor = 0xFF000000\r\n"
+                 "TextHLColor = 0xFF000000\r\nHAlign = right\r\nDecoration = 0 0 0 0\r\n\r\n";
     parchment += datagen::PictureSection(kAutoTradeTownLegend, kAutoTradeMarketPicture, 0, kAutoTradeLegendWidth,
                                          kAutoTradeLegendHeight, kAutoTradeButtonScript, 1);
     parchment += datagen::PictureSection(kAutoTradeOfficeLegend, kAutoTradeOfficePicture, 0, kAutoTradeLegendWidth,
