@@ -627,9 +627,25 @@ void CScreen::AddWheelTarget(IWheelTarget* target) {
         m_wheelTargets.push_back(target);
 }
 
+int CScreen::ToolTipChildAt(Point3 point) const {
+    // A greyed control takes no click, but its tooltip is how the player
+    // learns what it is and why it is greyed: the topmost child there
+    // speaks, enabled or greyed with words to say.
+    Point3 pos;
+    GetPos3(pos);
+    for (int i = GetChildCount() - 1; i >= 0; --i) {
+        const ChildEntry& e = m_children[size_t(i)];
+        if (!e.drawable) continue;
+        Point3 local{point.x - pos.x - e.pos.x, point.y - pos.y - e.pos.y, 0};
+        if (!e.drawable->HitTest(local)) continue;
+        if (e.drawable->IsEnabled() || !e.drawable->GetToolTipText().empty()) return i;
+    }
+    return -1;
+}
+
 bool CScreen::UpdateToolTip(bool show) {
     const bool was = m_toolTipShown;
-    const int child = ChildAt(m_mousePos);
+    const int child = ToolTipChildAt(m_mousePos);
     std::string text;
     if (CDrawable* d = GetChild(child)) text = d->GetToolTipText();
     const bool showing = show && !m_toolTipHide && child >= 0 && !text.empty();
