@@ -1,6 +1,7 @@
 #include "2DLib/Screen.h"
 
 #include "2DLib/FrameClock.h"
+#include "2DLib/KestrelButton.h"
 #include "2DLib/RDXWnd.h"
 #include "2DLib/RDXFont.h"
 #include "2DLib/ResourceTable.h"
@@ -628,9 +629,9 @@ void CScreen::AddWheelTarget(IWheelTarget* target) {
 }
 
 int CScreen::ToolTipChildAt(Point3 point) const {
-    // A greyed control takes no click, but its tooltip is how the player
+    // A greyed button takes no click, but its tooltip is how the player
     // learns what it is and why it is greyed: the topmost child there
-    // speaks, enabled or greyed with words to say.
+    // speaks, an enabled one or a greyed button with words to say.
     Point3 pos;
     GetPos3(pos);
     for (int i = GetChildCount() - 1; i >= 0; --i) {
@@ -638,7 +639,8 @@ int CScreen::ToolTipChildAt(Point3 point) const {
         if (!e.drawable) continue;
         Point3 local{point.x - pos.x - e.pos.x, point.y - pos.y - e.pos.y, 0};
         if (!e.drawable->HitTest(local)) continue;
-        if (e.drawable->IsEnabled() || !e.drawable->GetToolTipText().empty()) return i;
+        if (e.drawable->IsEnabled()) return i;
+        if (dynamic_cast<CKestrelButton*>(e.drawable) && !e.drawable->GetToolTipText().empty()) return i;
     }
     return -1;
 }

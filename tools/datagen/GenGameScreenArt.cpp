@@ -272,9 +272,10 @@ bool GenerateGameScreenArt(datagen::DataGenContext& ctx) {
     // The game screen lays its buttons out for the size in force; a place
     // given here would be added to the laid-out one and push them off it.
     // Each button names its tooltip in the program's text table; 0 where the
-    // game screen words it itself.
+    // game screen words it itself, and for the citizens' and houses' pictures
+    // beside the town's numbers, which the numbers explain.
     static constexpr int kToolTips[kButtons] = {20004, 20005, 20006, 20007, 20001, 20000, 20003,
-                                                20008, 20002, 0,     0,     20027, 20024, 20025,
+                                                20008, 20002, 0,     0,     20027, 0,     0,
                                                 20048, 20049, 20050, 20051, 20052, 0};
     for (int b = 0; b < kButtons; ++b) {
         const int anim = kButtonAnim + 4 * b;
