@@ -1,6 +1,7 @@
 #include "2DLib/Screen.h"
 
 #include "2DLib/FrameClock.h"
+#include "2DLib/KestrelButton.h"
 #include "2DLib/RDXWnd.h"
 #include "2DLib/RDXFont.h"
 #include "2DLib/ResourceTable.h"
@@ -627,9 +628,26 @@ void CScreen::AddWheelTarget(IWheelTarget* target) {
         m_wheelTargets.push_back(target);
 }
 
+int CScreen::ToolTipChildAt(Point3 point) const {
+    // A greyed button takes no click, but its tooltip is how the player
+    // learns what it is and why it is greyed: the topmost child there
+    // speaks, an enabled one or a greyed button with words to say.
+    Point3 pos;
+    GetPos3(pos);
+    for (int i = GetChildCount() - 1; i >= 0; --i) {
+        const ChildEntry& e = m_children[size_t(i)];
+        if (!e.drawable) continue;
+        Point3 local{point.x - pos.x - e.pos.x, point.y - pos.y - e.pos.y, 0};
+        if (!e.drawable->HitTest(local)) continue;
+        if (e.drawable->IsEnabled()) return i;
+        if (dynamic_cast<CKestrelButton*>(e.drawable) && !e.drawable->GetToolTipText().empty()) return i;
+    }
+    return -1;
+}
+
 bool CScreen::UpdateToolTip(bool show) {
     const bool was = m_toolTipShown;
-    const int child = ChildAt(m_mousePos);
+    const int child = ToolTipChildAt(m_mousePos);
     std::string text;
     if (CDrawable* d = GetChild(child)) text = d->GetToolTipText();
     const bool showing = show && !m_toolTipHide && child >= 0 && !text.empty();

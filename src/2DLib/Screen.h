@@ -101,6 +101,9 @@ public:
     int GetDraggedIndex() const { return m_dragged; }
     void SetHoverChild(int index, bool keep);
     int ChildAt(Point3 point) const;
+    // The child whose tooltip shows at a point: the enabled one ChildAt
+    // finds, else a greyed one lying there.
+    int ToolTipChildAt(Point3 point) const;
     int BeginDrag(int index, Point3 press);
     Point3 GetMousePos() const { return m_mousePos; }
 
@@ -112,6 +115,7 @@ public:
 
     bool UpdateToolTip(bool show);
     bool IsToolTipShown() const { return m_toolTipShown; }
+    const std::string& GetShownToolTipText() const { return m_toolTipText; }
     void EnableToolTips(bool enable);
     Rect GetToolTipRect() const;
     void AddWheelTarget(IWheelTarget* target);

@@ -552,6 +552,11 @@ bool CGameScreen::Init(const std::string& script, unsigned section) {
     // Buttons, news icon and the map frame.
     m_NewsIcon.Load(script, ini.Int("NewsAnimID"));
     for (size_t i = 0; i < m_Buttons.size(); ++i) m_Buttons[i].Load(script, ini.Int(kButtonKeys[i]));
+    // The text table has no words for the two view switches nor for
+    // breaking off a battle; the keys that do the same are named with them.
+    m_Buttons[kLeaveTownBtn].SetToolTipText("Salir a la carta marina (F8)");
+    m_Buttons[kSeaTownBtn].SetToolTipText("Carta marina o ciudad (F5)");
+    m_Buttons[kEndBattleBtn].SetToolTipText("Abandonar la batalla");
     for (size_t i = 0; i < m_MapFrame.size(); ++i) m_MapFrame[i].Load(script, ini.Int(kMapFrameKeys[i]));
     m_Buttons[kCitizensBtn].Enable(true);
     m_Buttons[kHousesBtn].Enable(true);

@@ -214,6 +214,9 @@ void CTownInfoDialog::OpenFor(int place, bool pirate) {
     CScreen* screen = g_ScreenList.GetTopScreen();
     if (screen) screen->AddChild(this);
     CParchmentBase::Open();
+    // Closing resets the button: every opening loads it afresh, or only the
+    // first town shown would offer a way to close it.
+    m_close.Load(CButtonTemplates::kScript, CButtonTemplates::kClose);
     m_close.SetPos(GetX() + GetWidth() - kCloseInset, GetY() + GetHeight() - kCloseInset, 0);
     m_close.SetVisible(true);
     if (screen) screen->AddChild(&m_close);

@@ -624,6 +624,7 @@ void CSideMenu_Ship::EnablePageButtons() {
         button.SetVisible(shown);
     };
     const CShip* first = FirstShip();
+    m_pageButtons[kRouteBtn].SetToolTipText({});
     switch (m_page) {
     case kFleetPage: {
         // A convoy forms from own ships lying free in the first ship's town.
@@ -658,7 +659,11 @@ void CSideMenu_Ship::EnablePageButtons() {
             set(kFormConvoyBtn, first && first->state <= kShipWaiting, true);
             set(kLeaveConvoyBtn, false, true);
             set(kShowConvoyBtn, false, false);
-            set(kRouteBtn, first && first->HasCaptain(state.ships), true);
+            const bool captain = first && first->HasCaptain(state.ships);
+            set(kRouteBtn, captain, true);
+            // A greyed route tab says why: a ship sails a route only under
+            // a captain.
+            if (!captain) m_pageButtons[kRouteBtn].SetToolTipText(std::string(kRouteNeedsCaptain));
         }
         break;
     }

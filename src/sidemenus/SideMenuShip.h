@@ -8,6 +8,7 @@
 // The menu never changes the game: its orders are queued as commands.
 
 #include "2DLib/KestrelButton.h"
+#include "common/Cp1252.h"
 #include "2DLib/ListValue.h"
 #include "2DLib/NumericEditBox.h"
 #include "2DLib/ScrollList.h"
@@ -24,6 +25,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -138,6 +140,9 @@ public:
     static constexpr uint8_t kSelectable = 0;
     static constexpr uint8_t kLockedByBattle = 2;
     static constexpr uint8_t kOtherConvoy = 8;
+    // The greyed route tab's tooltip on a ship without a captain.
+    static constexpr std::string_view kRouteNeedsCaptain =
+        "Rutas automáticas: el barco necesita un capitán (contrátelo en la taberna)"_cp;
 
     static constexpr const char* kSectionFormat = "SideMenuShip%u";
 

@@ -2,6 +2,7 @@
 // chart, and the way out west that expeditions take is open sea joined to
 // the Channel, on the navigation grid the ships sail by.
 #include "ships/SeaNavigator.h"
+#include "world/TownTable.h"
 
 #include <gtest/gtest.h>
 
@@ -78,4 +79,43 @@ TEST_F(GeneratedChart, TheWayOutWestIsOpenSeaJoinedToTheChannel) {
         }
     }
     EXPECT_TRUE(joined);
+}
+
+// Every town's harbour, where the chart draws the ships lying in port, and
+// its approach point lie on water that ships reach from the open sea; a
+// harbour inland puts the ships on land, over a neighbour's name.
+TEST_F(GeneratedChart, EveryHarbourAndApproachLiesOnWaterJoinedToTheSea) {
+    CSeaNavigator nav;
+    std::string error;
+    ASSERT_TRUE(nav.Load(&error)) << error;
+    CTownTable table;
+    ASSERT_TRUE(table.LoadAll());
+    std::vector<uint8_t> sea(static_cast<size_t>(nav.Width()) * nav.Height(), 0);
+    std::queue<NavCell> queue;
+    const NavCell start = ChartToCell(ChartPoint{118, 1600});
+    ASSERT_TRUE(nav.IsWater(start.x, start.y));
+    queue.push(start);
+    sea[static_cast<size_t>(start.y) * nav.Width() + start.x] = 1;
+    while (!queue.empty()) {
+        const NavCell c = queue.front();
+        queue.pop();
+        for (const NavCell d : {NavCell{1, 0}, NavCell{-1, 0}, NavCell{0, 1}, NavCell{0, -1}}) {
+            const NavCell n{c.x + d.x, c.y + d.y};
+            if (!nav.IsWater(n.x, n.y)) continue;
+            uint8_t& s = sea[static_cast<size_t>(n.y) * nav.Width() + n.x];
+            if (s) continue;
+            s = 1;
+            queue.push(n);
+        }
+    }
+    auto onSea = [&](int x, int y) {
+        const NavCell c = ChartToCell(ChartPoint{static_cast<int16_t>(x), static_cast<int16_t>(y)});
+        return nav.IsWater(c.x, c.y) && sea[static_cast<size_t>(c.y) * nav.Width() + c.x] != 0;
+    };
+    for (uint32_t t = 0; t < static_cast<uint32_t>(kTownTableSize); ++t) {
+        const TownTableEntry& e = table.Get(t);
+        EXPECT_TRUE(onSea(e.landShipX, e.landShipY)) << "harbour of town " << t << " at " << e.landShipX << ", "
+                                                     << e.landShipY;
+        EXPECT_TRUE(onSea(e.approachX, e.approachY)) << "approach of town " << t;
+    }
 }

@@ -271,6 +271,12 @@ bool GenerateGameScreenArt(datagen::DataGenContext& ctx) {
 
     // The game screen lays its buttons out for the size in force; a place
     // given here would be added to the laid-out one and push them off it.
+    // Each button names its tooltip in the program's text table; 0 where the
+    // game screen words it itself, and for the citizens' and houses' pictures
+    // beside the town's numbers, which the numbers explain.
+    static constexpr int kToolTips[kButtons] = {20004, 20005, 20006, 20007, 20001, 20000, 20003,
+                                                20008, 20002, 0,     0,     20027, 0,     0,
+                                                20048, 20049, 20050, 20051, 20052, 0};
     for (int b = 0; b < kButtons; ++b) {
         const int anim = kButtonAnim + 4 * b;
         const bool check = b >= 15 && b <= 18;
@@ -278,7 +284,8 @@ bool GenerateGameScreenArt(datagen::DataGenContext& ctx) {
                "\r\nNFile = ./scripts/screengame.ini\r\nHover = " + std::to_string(anim + 1) +
                "\r\nHFile = ./scripts/screengame.ini\r\nPressed = " + std::to_string(anim + 2) +
                "\r\nPFile = ./scripts/screengame.ini\r\nDisable = " + std::to_string(anim + 3) +
-               "\r\nDFile = ./scripts/screengame.ini\r\n" + (check ? "Type = check\r\n" : "") + "\r\n";
+               "\r\nDFile = ./scripts/screengame.ini\r\n" + (check ? "Type = check\r\n" : "") +
+               (kToolTips[b] ? "ToolTip = " + std::to_string(kToolTips[b]) + "\r\n" : std::string()) + "\r\n";
         for (int look = 0; look < kLooks; ++look) ini += Anim(anim + look, kButtonTex, 4 * b + look, 1);
     }
     ini += Anim(kNewsAnim, kNewsTex, 0, 2);

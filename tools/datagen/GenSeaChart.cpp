@@ -30,15 +30,12 @@ namespace {
 using velmora::NavCell;
 using velmora::NavMatrixEntry;
 
-constexpr int kGridW = 640;
-constexpr int kGridH = 472;
+constexpr int kGridW = datagen::kNavGridW;
+constexpr int kGridH = datagen::kNavGridH;
 constexpr uint8_t kLand = 1;
 constexpr uint8_t kWater = 0;
 
-std::vector<uint8_t> DrawGrid() {
-    return datagen::RasterLand(kGridW, kGridH, [](int cx) { return double(velmora::CellToChart(cx, velmora::kNavOriginX)); },
-                               [](int cy) { return double(velmora::CellToChart(cy, velmora::kNavOriginY)); });
-}
+std::vector<uint8_t> DrawGrid() { return datagen::NavLandGrid(); }
 
 // The approach point of a town site, in chart pixels.
 velmora::ChartPoint Approach(const datagen::TownSite& s) {

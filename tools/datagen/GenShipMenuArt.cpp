@@ -397,6 +397,9 @@ bool GenerateShipMenuArt(datagen::DataGenContext& ctx) {
 
     // The page buttons (sections 10 to 17) and their looks.
     ini += "[TIMER1]\r\nCount = 1\r\nTimes = 1000\r\n\r\n";
+    // Their tooltips in the program's text table: goods, crew, deck, form,
+    // leave and show convoy, route; the fire button shows none.
+    static constexpr int kToolTips[kPageButtons] = {20028, 20029, 20030, 20031, 20032, 20034, 20033, 0};
     for (int b = 0; b < kPageButtons; ++b) {
         const int anim = 100 + 3 * b;
         for (int look = 0; look < 3; ++look) ini += Anim(anim + look, kPageButtonsId, 3 * b + look, kBtnW, kBtnH);
@@ -405,7 +408,8 @@ bool GenerateShipMenuArt(datagen::DataGenContext& ctx) {
                std::to_string(kBtnH) + "\r\nMotion = -1\r\nNeutral = " + n + "\r\nNFile = " + f +
                "\r\nHover = " + std::to_string(anim + 1) + "\r\nHFile = " + f + "\r\nPressed = " +
                std::to_string(anim + 2) + "\r\nPFile = " + f + "\r\nDisable = " + n + "\r\nDFile = " + f +
-               "\r\nTextCL = 0xFF000000\r\n\r\n";
+               "\r\nTextCL = 0xFF000000\r\n" +
+               (kToolTips[b] ? "ToolTip = " + std::to_string(kToolTips[b]) + "\r\n" : std::string()) + "\r\n";
     }
     // The charts: the ship list, the goods, the route stops.
     ini += "[Chart40]\r\nPos = 12 128\r\nColumns = 3\r\nColumnSize = 80 56 40\r\nColumnSpacing = 4 4 0\r\n"

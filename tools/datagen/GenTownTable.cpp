@@ -1,12 +1,15 @@
 // "scripts/StadtDaten.ini": the chart positions, approach points, rivers,
 // regions, sea sides and music of the forty town sites (TownSites.h).
 #include "DataGen.h"
+#include "SeaCoasts.h"
 #include "TownSites.h"
 
+#include "ships/SeaNavigator.h"
 #include "world/TownTable.h"
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,7 +29,30 @@ void Key(std::string& out, const char* key, const std::string& value) {
     out += "\r\n";
 }
 
+// Where the ships lying in a town's harbour are drawn: half way out from the
+// town to its approach point, or, where that is land (a town up a river, a
+// coast the chart squeezes), the first point on the way out that lies on
+// water joined to the sea. Ships in port must never stand on land, nor over
+// a neighbour's name.
+velmora::ChartPoint HarbourPoint(const std::vector<uint8_t>& seaWater, int x, int y, int ax, int ay) {
+    auto onSea = [&](int px, int py) {
+        const velmora::NavCell c =
+            velmora::ChartToCell(velmora::ChartPoint{static_cast<int16_t>(px), static_cast<int16_t>(py)});
+        return c.x >= 0 && c.y >= 0 && c.x < datagen::kNavGridW && c.y < datagen::kNavGridH &&
+               seaWater[static_cast<size_t>(c.y) * datagen::kNavGridW + c.x] != 0;
+    };
+    const int hx = (x + ax) / 2, hy = (y + ay) / 2;
+    if (onSea(hx, hy)) return {static_cast<int16_t>(hx), static_cast<int16_t>(hy)};
+    constexpr int kSteps = 256;
+    for (int i = kSteps / 2; i <= kSteps; ++i) {
+        const int px = x + (ax - x) * i / kSteps, py = y + (ay - y) * i / kSteps;
+        if (onSea(px, py)) return {static_cast<int16_t>(px), static_cast<int16_t>(py)};
+    }
+    return {static_cast<int16_t>(ax), static_cast<int16_t>(ay)};
+}
+
 bool GenerateTownTable(datagen::DataGenContext& ctx) {
+    const std::vector<uint8_t> seaWater = datagen::SeaJoinedWater(datagen::NavLandGrid());
     std::string ini =
         "; The forty town sites of the sea chart. Positions are chart pixels.\r\n"
         "; Written by the data generator from tools/datagen/TownSites.h.\r\n";
@@ -48,9 +74,9 @@ bool GenerateTownTable(datagen::DataGenContext& ctx) {
         Key(ini, "StadtSymbolYPos", symY);
         Key(ini, "EreignisSymbolXPos", symX + 2);
         Key(ini, "EreignisSymbolYPos", symY - 20);
-        // Ships lying in the harbour are drawn half way out to the approach.
-        Key(ini, "SchiffAufLandXPos", (x + ax) / 2);
-        Key(ini, "SchiffAufLandYPos", (y + ay) / 2);
+        const velmora::ChartPoint harbour = HarbourPoint(seaWater, x, y, ax, ay);
+        Key(ini, "SchiffAufLandXPos", harbour.x);
+        Key(ini, "SchiffAufLandYPos", harbour.y);
         Key(ini, "SituationDerStadtAmFluss", s.river ? static_cast<long>(s.sea) + 1 : 0L);
         Key(ini, "LandwegNach", partner);
         Key(ini, "AmFluss", s.river ? 1L : 0L);

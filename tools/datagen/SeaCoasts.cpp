@@ -1,7 +1,10 @@
 // The coastlines of the sea chart (see SeaCoasts.h).
 #include "SeaCoasts.h"
 
+#include "ships/SeaNavigator.h"
+
 #include <algorithm>
+#include <queue>
 #include <utility>
 
 namespace datagen {
@@ -186,6 +189,39 @@ std::vector<uint8_t> RasterLand(int width, int height, const std::function<doubl
     for (const Lake& lake : kWeatherLakes) fill(ToChart(LakeOutline(lake)), kCoastWater);
     fill(kWesternOpening, kCoastWater);
     return grid;
+}
+
+std::vector<uint8_t> NavLandGrid() {
+    return RasterLand(kNavGridW, kNavGridH, [](int cx) { return double(velmora::CellToChart(cx, velmora::kNavOriginX)); },
+                      [](int cy) { return double(velmora::CellToChart(cy, velmora::kNavOriginY)); });
+}
+
+std::vector<uint8_t> SeaJoinedWater(const std::vector<uint8_t>& landGrid) {
+    std::vector<uint8_t> joined(landGrid.size(), 0);
+    auto water = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < kNavGridW && y < kNavGridH &&
+               landGrid[static_cast<size_t>(y) * kNavGridW + x] == kCoastWater;
+    };
+    const velmora::NavCell start = velmora::ChartToCell(
+        velmora::ChartPoint{static_cast<int16_t>(kExpeditionReturnX), static_cast<int16_t>(kExpeditionReturnY)});
+    if (!water(start.x, start.y)) return joined;
+    std::queue<velmora::NavCell> open;
+    open.push(start);
+    joined[static_cast<size_t>(start.y) * kNavGridW + start.x] = 1;
+    while (!open.empty()) {
+        const velmora::NavCell c = open.front();
+        open.pop();
+        for (const velmora::NavCell d : {velmora::NavCell{1, 0}, velmora::NavCell{-1, 0}, velmora::NavCell{0, 1},
+                                         velmora::NavCell{0, -1}}) {
+            const int x = c.x + d.x, y = c.y + d.y;
+            if (!water(x, y)) continue;
+            uint8_t& seen = joined[static_cast<size_t>(y) * kNavGridW + x];
+            if (seen) continue;
+            seen = 1;
+            open.push({x, y});
+        }
+    }
+    return joined;
 }
 
 } // namespace datagen

@@ -22,6 +22,12 @@ double CoastPxY(double lat);
 std::vector<uint8_t> RasterLand(int width, int height, const std::function<double(int)>& xAt,
                                 const std::function<double(int)>& yAt);
 
+// The navigation grid's size in cells, and land or water at each of its
+// cells as the ships' navigation sees them.
+inline constexpr int kNavGridW = 640;
+inline constexpr int kNavGridH = 472;
+std::vector<uint8_t> NavLandGrid();
+
 // The way out west to the ocean that expeditions take: open water over the
 // western end of the Channel, where a returning expedition comes back in.
 struct ChartBox {
@@ -30,5 +36,9 @@ struct ChartBox {
 inline constexpr ChartBox kExpeditionBox{68, 1483, 118, 1736};
 inline constexpr int kExpeditionReturnX = 118;
 inline constexpr int kExpeditionReturnY = 1600;
+
+// The navigation cells of water joined to the open sea (the expedition's
+// return point) by water, 1 each; land and landlocked water 0.
+std::vector<uint8_t> SeaJoinedWater(const std::vector<uint8_t>& landGrid);
 
 } // namespace datagen
