@@ -40,6 +40,8 @@ void CGameSession::ScheduleTime(uint32_t clock) {
     if (severalPlayersMode) {
         if (OutgoingCount() < kBlockCapacity) QueueBattleClock(*this, clock);
         if (!timeRuns) return;
+        // The save goes before the day it would otherwise follow (see below).
+        AutosaveCheck(clock);
         // A whole day per step; an interruption ends the day's advance early
         // by changing the time mode the step was posted under.
         if (!timeOutstanding && OutgoingCount() < kBlockCapacity) {
@@ -48,11 +50,17 @@ void CGameSession::ScheduleTime(uint32_t clock) {
                                       static_cast<int32_t>(now + kTicksPerDay), 1, 0));
             timeOutstanding = 1;
         }
-        AutosaveCheck(clock);
         return;
     }
     if (!timeRuns) return;
     {
+        // The automatic save is queued before this pass's time step, never
+        // right behind it: the commands a step's ticks queue (a lender's
+        // offer, a festival, a fire, a building order) run only in the next
+        // pass, and a save between the step and them would leave them out
+        // of the file for good. Queued here, it follows the commands of the
+        // steps already run and saves a game that a load plays on exactly.
+        AutosaveCheck(clock);
         if (!timeOutstanding) {
             const uint32_t elapsed = clock > lastScheduledTime ? clock - lastScheduledTime : 0;
             uint32_t tickMs = msPerTick, cap = kMaxTicksNormal;
@@ -76,7 +84,6 @@ void CGameSession::ScheduleTime(uint32_t clock) {
                 timeOutstanding = 1;
             }
         }
-        AutosaveCheck(clock);
     }
     if (OutgoingCount() < kBlockCapacity) QueueBattleClock(*this, clock);
 }

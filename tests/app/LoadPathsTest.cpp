@@ -122,4 +122,52 @@ TEST_F(LoadPaths, EveryLoadBuildsTheSavedGameAndPlaysTheSameYear) {
     EXPECT_EQ(text(err), "");
 }
 
+TEST_F(LoadPaths, AGameSavedAutomaticallyPlaysOnAsTheGameThatWasNeverSaved) {
+    // A month and more of the standard game, with time and autosaves run by
+    // the session's own scheduler from here on.
+    CGameSession game;
+    ASSERT_TRUE(StartStandardGame(game, 1345));
+    RunSessionDays(game, 40);
+    ASSERT_GT(game.OutgoingCount(), 0) << "the last day queued commands that have not run yet";
+    const uint16_t player = static_cast<uint16_t>(game.localMerchant);
+    StartHostDrawsAfresh(game);
+    const uint32_t before = game.State().world.tick;
+    // One pass of the loop that is due both to advance time and to save.
+    game.lastScheduledTime = 0;
+    game.nextAutosave = 500;
+    game.ProcessCommands(1000);
+    const uint32_t after = game.State().world.tick;
+    ASSERT_GT(after, before) << "the pass advanced time";
+    ASSERT_TRUE(std::filesystem::exists("Save/Ein/AUTO.vlm"));
+
+    // The save loaded as the load screen loads it: the player takes his
+    // seat and time runs again.
+    CGameSession loaded;
+    loaded.Reset();
+    loaded.OpenLocalGame(kSessionSingle);
+    std::string error;
+    ASSERT_TRUE(loaded.LoadGame("AUTO", 0, false, CGameSession::kLoadSingle, 0, &error)) << error;
+    EXPECT_EQ(loaded.State().world.tick, before) << "the save came before the pass's time step";
+    loaded.QueueCommand(cmd::ChooseSlotMerchant{0, player});
+    loaded.QueueCommand(CGameCommand(kSetTimeParams, -1, -1, -1, -1));
+    loaded.ProcessCommands(0);
+    ASSERT_EQ(loaded.localMerchant, player);
+    // Saved again, the game gives the file's bytes back.
+    CGameCommand save(kSaveGameMsg, loaded.ownSlot);
+    save.SetTextPiece(8, "AUTO otra", 12);
+    ASSERT_FALSE(loaded.SaveGame(save, &error)) << error;
+    EXPECT_EQ(FileBytes("Save/Ein/AUTO otra.vlm"), FileBytes("Save/Ein/AUTO.vlm"));
+    // The loop's pass once more, as the running game ran it after its save:
+    // the same time step and the same battle clock.
+    loaded.ProcessCommands(0);
+    loaded.lastScheduledTime = 0;
+    loaded.ProcessCommands(1000);
+    ASSERT_EQ(loaded.State().world.tick, after);
+    EXPECT_EQ(HashGameState(loaded.State()), HashGameState(game.State())) << "after the pass";
+    // A year on, the loaded game is still the game that was never saved.
+    RunSessionDays(game, kYear);
+    RunSessionDays(loaded, kYear);
+    EXPECT_EQ(HashGameState(loaded.State()), HashGameState(game.State()));
+}
+
 } // namespace

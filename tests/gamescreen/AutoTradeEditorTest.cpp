@@ -401,6 +401,7 @@ TEST_F(AutoTradeEditorTest, AnOrderSetInTheEditorStaysAndARouteWithoutWorkSaysWh
     ByteReader reader(saved);
     std::string error;
     ASSERT_TRUE(TestSession().LoadGameState(loaded, reader, false, &error)) << error;
+    EXPECT_EQ(test::SavedGameImage(loaded), saved) << "saved again, the loaded game gives the bytes it read";
     EXPECT_EQ(loaded.ships.Routes().Get(stop)->amount[kPelts], kRouteAmountMax);
     EXPECT_EQ(loaded.ships.Routes().Get(stop)->limit[kPelts], sellFrom);
 

@@ -32,6 +32,10 @@ uint16_t AddFleetShip(CGameState& st, uint8_t owner, uint8_t town, const char* n
     CMerchant& m = *st.world.GetMerchant(owner);
     s->nextOfOwner = m.firstShip;
     m.firstShip = index;
+    // Named as the naming commands name a ship: through the name lists, so
+    // that its name index gives its name back (a load matches the two and
+    // would otherwise rename it, and save other bytes than it read).
+    st.names.AddShipName(name, &s->nameIndex);
     std::strncpy(s->name, name, sizeof s->name - 1);
     s->shipClass = shipClass;
     s->capacity = 20000;

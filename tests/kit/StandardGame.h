@@ -55,4 +55,17 @@ inline void RunSessionDays(CGameSession& session, uint32_t days) {
     }
 }
 
+// What a load starts afresh, given to a running game so that it can be
+// compared with the same game saved and loaded at this tick. No save keeps
+// the host's own draws: the session's generator (a load seeds it from the
+// tick), the money lenders' walk over the towns and the festival draw (a
+// load arms it anew at the next draw).
+inline void StartHostDrawsAfresh(CGameSession& session) {
+    CGameState& state = session.MutableState();
+    state.rand.Seed(state.world.tick);
+    state.lenderCursor = 0;
+    state.world.festivalTown = 0xFF;
+    state.world.festivalDueTick = 0;
+}
+
 } // namespace velmora::test
