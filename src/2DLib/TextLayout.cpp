@@ -47,6 +47,14 @@ int ClampFont(int font) { return std::clamp(font, 0, kFontCount - 1); }
 
 } // namespace
 
+std::string FitTextWidth(ITextMetrics& metrics, int font, std::string text, int width) {
+    if (metrics.TextWidth(font, text) <= width) return text;
+    const std::string ellipsis(1, '\x85');  // CP1252's horizontal ellipsis
+    while (!text.empty() && metrics.TextWidth(font, text + ellipsis) > width) text.pop_back();
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text.empty() ? text : text + ellipsis;
+}
+
 ITextMetrics& DefaultTextMetrics() { return s_fontMetrics; }
 
 void SetMarkupSymbols(int money, int load, int barrel) {

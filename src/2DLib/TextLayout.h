@@ -53,6 +53,11 @@ public:
 };
 ITextMetrics& DefaultTextMetrics();
 
+// The text as it fits `width` pixels in global font `font`: whole when it
+// fits, else cut at a letter and ended by an ellipsis, so that the player
+// sees there is more.
+std::string FitTextWidth(ITextMetrics& metrics, int font, std::string text, int width);
+
 // The textures of "\C", "\L" and "\B" (resources 16014, 16031 and 16030),
 // set once their texture list is loaded; 0 shows nothing.
 inline constexpr int kMoneySymbolId = 16014;

@@ -5,6 +5,7 @@
 #include "buildings/ShipyardParchment.h"
 #include "common/Cp1252.h"
 #include "parchments/ParchmentPainter.h"
+#include "2DLib/TextLayout.h"
 #include "rules/Shipyard.h"
 #include "sim/GameState.h"
 #include "townview/InteriorPanel.h"
@@ -12,9 +13,11 @@
 #include "world/Town.h"
 #include "world/World.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -30,6 +33,24 @@ constexpr int kYardLineFont = 1;
 constexpr int kYardHeadingFont = 0;
 constexpr int kYardFreeTop = 36, kYardHeadingTop = 54, kYardShipTop = 70, kYardFinishTop = 86, kYardIdleTop = 60;
 constexpr uint32_t kYardInk = 0xFF000000;
+
+// A line wider than the room breaks at its last blank that fits, the rest
+// on the next line; a single word too wide stays whole.
+std::vector<std::string> BreakLine(int font, const std::string& text, int room) {
+    ITextMetrics& metrics = DefaultTextMetrics();
+    std::vector<std::string> lines;
+    std::string rest = text;
+    while (metrics.TextWidth(font, rest) > room) {
+        size_t cut = rest.rfind(' ');
+        while (cut != std::string::npos && cut > 0 && metrics.TextWidth(font, rest.substr(0, cut)) > room)
+            cut = rest.rfind(' ', cut - 1);
+        if (cut == std::string::npos || cut == 0) break;
+        lines.push_back(rest.substr(0, cut));
+        rest = rest.substr(cut + 1);
+    }
+    lines.push_back(rest);
+    return lines;
+}
 
 std::string YardDate(uint32_t tick) {
     uint8_t day = 0, month = 0;
@@ -62,7 +83,12 @@ void CShipyardMenu::StartOpeningAnimations() {
 
 void CShipyardMenu::PlaceButtons() {
     const int h = ButtonHeight();
-    PlaceColumn(GetOrigin().y + 6 * m_headingHeight, h + h / 4 - 2);
+    // The column starts below the slipway's lines even when the free date
+    // takes two, so that a long date never runs into the first button and
+    // the buttons do not move when the date changes.
+    const int line = DefaultTextMetrics().FontHeight(kYardLineFont);
+    const int statusBottom = kYardFinishTop + 2 * line + h / 4;
+    PlaceColumn(GetOrigin().y + std::max(6 * int{m_headingHeight}, statusBottom), h + h / 4 - 2);
 }
 
 bool CShipyardMenu::PrepareOpen() {
@@ -163,12 +189,21 @@ void CShipyardMenu::DrawStatus(Point3 menu) {
     IParchmentPainter& painter = ParchmentPainter();
     const int x = menu.x + kTextLeft;
     if (State().ships.GetShip(m_building)) {
-        painter.Text(kYardLineFont, kYardLeftAligned, x, menu.y + kYardFreeTop,
-                     std::string("El astillero estará libre el"_cp) + " " + m_freeDate + ".", kYardInk);
-        painter.Text(kYardHeadingFont, kYardLeftAligned, x, menu.y + kYardHeadingTop, "En construcción"_cp, kYardInk);
-        painter.Text(kYardLineFont, kYardLeftAligned, x, menu.y + kYardShipTop, ConstructionLine(), kYardInk);
-        painter.Text(kYardLineFont, kYardLeftAligned, x, menu.y + kYardFinishTop,
-                     std::string("Finalización el"_cp) + " " + m_finishDate, kYardInk);
+        // The lines keep their places while they fit the panel; one that is
+        // wider goes on over the next line and pushes the rest down by it.
+        const int room = GetWidth() - 2 * kTextLeft;
+        const int line = DefaultTextMetrics().FontHeight(kYardLineFont);
+        int below = 0;
+        auto put = [&](int font, int top, const std::string& text) {
+            const std::vector<std::string> lines = BreakLine(font, text, room);
+            for (size_t i = 0; i < lines.size(); ++i)
+                painter.Text(font, kYardLeftAligned, x, menu.y + top + below + int(i) * line, lines[i], kYardInk);
+            below += int(lines.size() - 1) * line;
+        };
+        put(kYardLineFont, kYardFreeTop, std::string("El astillero estará libre el"_cp) + " " + m_freeDate + ".");
+        put(kYardHeadingFont, kYardHeadingTop, std::string("En construcción"_cp));
+        put(kYardLineFont, kYardShipTop, ConstructionLine());
+        put(kYardLineFont, kYardFinishTop, std::string("Finalización el"_cp) + " " + m_finishDate);
     } else if (BuildsShips()) {
         painter.Text(kYardLineFont, kYardCentred, menu.x + GetWidth() / 2, menu.y + kYardIdleTop,
                      "El astillero está libre."_cp, kYardInk);

@@ -162,31 +162,42 @@ void CStatisticsParchment::DrawValueAxis(Point3 p) {
     const double scale = m_scale > 0 ? m_scale : 1.0;
     const double step = ValueStep(unit, scale, 1.5 * small);
     const double stepPixels = step * scale;
+    int topLabel = static_cast<int>(bottom);
     for (int k = 1; stepPixels > 0 && bottom - k * stepPixels > top; ++k) {
         const float y = static_cast<float>(bottom - k * stepPixels);
         ChartLine(kGridColour, left, y, left + static_cast<float>(m_chartWidth), y);
         char text[32];
         std::snprintf(text, sizeof text, "%.0f%s", std::floor(k * step / unit), kind == kGold ? "m" : "");
-        painter.Text(m_fontSmall, kChartAlignRight, labelX, static_cast<int>(y) - small / 2, text, kCaptionText);
+        topLabel = static_cast<int>(y) - small / 2;
+        painter.Text(m_fontSmall, kChartAlignRight, labelX, topLabel, text, kCaptionText);
     }
     if (kind == kShifted || kind == kRatio) {
         // Where the zero line lies: the last line of the balance pages.
         const size_t newest = static_cast<size_t>(std::max(m_points - 1, 0));
         const float zero = m_series.empty() ? 0.0f : m_series.back().points[newest];
         const int zeroY = static_cast<int>(bottom - zero) - small / 2;
+        // A word at an edge gives way to the zero line's word when the zero
+        // line lies at that edge: they would print over each other.
+        const bool roomAbove = zeroY >= static_cast<int>(top) + small;
+        const bool roomBelow = zeroY + small <= static_cast<int>(bottom) - small;
         if (m_page == 1 || m_page == 2) {
             painter.Text(m_fontSmall, kChartAlignRight, labelX, zeroY, "Mín."_cp, kCaptionText);
-            painter.Text(m_fontSmall, kChartAlignRight, labelX, static_cast<int>(top), "Máx."_cp, kCaptionText);
+            if (roomAbove)
+                painter.Text(m_fontSmall, kChartAlignRight, labelX, static_cast<int>(top), "Máx."_cp, kCaptionText);
         } else if (m_page == 3) {
-            painter.Text(m_fontSmall, kChartAlignRight, labelX, static_cast<int>(top), "Exp.", kCaptionText);
+            if (roomAbove) painter.Text(m_fontSmall, kChartAlignRight, labelX, static_cast<int>(top), "Exp.", kCaptionText);
             painter.Text(m_fontSmall, kChartAlignRight, labelX, zeroY, "0", kCaptionText);
-            painter.Text(m_fontSmall, kChartAlignRight, labelX, static_cast<int>(bottom) - small, "Imp.", kCaptionText);
+            if (roomBelow)
+                painter.Text(m_fontSmall, kChartAlignRight, labelX, static_cast<int>(bottom) - small, "Imp.", kCaptionText);
         }
         return;
     }
     painter.Text(m_fontSmall, kChartAlignRight, labelX, static_cast<int>(bottom) - small / 2, "0", kCaptionText);
+    // The caption heads the axis: it rises above a value that stands near
+    // the top rather than print over it.
     if (caption)
-        painter.Text(m_fontSmall, kChartAlignRight, labelX, static_cast<int>(top) - small / 2, caption, kCaptionText);
+        painter.Text(m_fontSmall, kChartAlignRight, labelX, std::min(static_cast<int>(top) - small / 2, topLabel - small),
+                     caption, kCaptionText);
 }
 
 void CStatisticsParchment::DrawInfoLines(Point3 p) {

@@ -28,12 +28,6 @@ constexpr int kLettersCentreMode = 3;
 // The pointer chooses rows only this far inside the text columns.
 constexpr int kLetterRowPointerInset = 10;
 
-// A long title (a mission's own) is cut where the town begins.
-std::string FittedLetterTitle(ITextMetrics& metrics, int font, std::string title, int width) {
-    while (!title.empty() && metrics.TextWidth(font, title) > width) title.pop_back();
-    return title;
-}
-
 } // namespace
 
 void CSideMenu_Infos::Draw(RenderTarget frame, Point3 origin) {
@@ -78,9 +72,10 @@ void CSideMenu_Infos::Draw(RenderTarget frame, Point3 origin) {
                     }
                     painter.Text(m_fontG, kLettersLeftMode, p.x + m_dateX, y, row.date, colour);
                     const int titleFont = row.unread ? m_fontU : m_fontG;
+                    // A long title (a mission's own) is cut where the town begins.
                     painter.Text(
                         titleFont, kLettersLeftMode, p.x + m_titleX, y,
-                        FittedLetterTitle(metrics, titleFont, LetterListTitle(*letter), titleRight - p.x - m_titleX),
+                        FitTextWidth(metrics, titleFont, LetterListTitle(*letter), titleRight - p.x - m_titleX),
                         colour);
                 }
                 y += m_lineHeight;

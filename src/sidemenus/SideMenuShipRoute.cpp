@@ -14,6 +14,7 @@
 #include "parchments/ButtonTemplates.h"
 #include "parchments/ParchmentBase.h"
 #include "parchments/ParchmentPainter.h"
+#include "2DLib/TextLayout.h"
 #include "platform/base/System.h"
 #include "rules/AutoRoutes.h"
 #include "ui/Session.h"
@@ -469,7 +470,11 @@ void CSideMenu_Ship::DrawRouteTab() {
     IParchmentPainter& painter = ParchmentPainter();
     const Point3 c = m_routeChart.GetPosition();
     painter.Text(kRouteTextFont, kRouteAlignLeft, p.x + c.x + 4, p.y + c.y, "Ruta comercial", kRouteBlack);
-    painter.Text(kRouteTextFont, kRouteAlignLeft, p.x + c.x + 4 + kRouteActiveX, p.y + c.y, "Activa", kRouteBlack);
+    // "Activa" keeps its place while it fits; on a narrow menu it stands
+    // against the menu's right edge, as far in as "Ruta comercial" is.
+    const int activeWidth = DefaultTextMetrics().TextWidth(kRouteTextFont, "Activa");
+    const int activeX = std::min(p.x + c.x + 4 + kRouteActiveX, p.x + GetWidth() - 4 - activeWidth);
+    painter.Text(kRouteTextFont, kRouteAlignLeft, activeX, p.y + c.y, "Activa", kRouteBlack);
     if (m_routeRunningShown)
         DrawPic(kAutoTradePic, 0, p.x + c.x + kRouteToggleOffset - PicWidth(kAutoTradePic) - 2, p.y + c.y - 2);
     const CShip* ship = FirstShip() ? state.ships.GetShip(RouteShip(state, FirstIndex())) : nullptr;

@@ -3,6 +3,7 @@
 // left-aligned captions stand inside their plaques, off the bevel.
 #include "app/ScreenFixture.h"
 #include "app/LoadSaveScreen.h"
+#include "kit/DrawnTexts.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "sim/GameState.h"
@@ -70,6 +71,23 @@ TEST_F(LoadSaveLayout, TheNameBoxAndTheCaptionsStayInsideTheirFrames) {
             }
         EXPECT_LT(firstInk, button->GetWidth()) << "no caption";
         EXPECT_GE(firstInk, 4) << "the caption touches the plaque's edge";
+    }
+    g_ScreenList.RemoveScreen(&screen);
+}
+
+// Both boards' words, as drawn, stay on the board and clear of each other.
+TEST_F(LoadSaveLayout, TheBoardsWordsStayOnItAndApart) {
+    CLoadSaveScreen screen;
+    ASSERT_TRUE(screen.Load("./scripts/options.ini", 0));
+    TheSession().MutableState().settings.gameType = CGameSettings::kSinglePlayer;
+    g_ScreenList.AddScreen(&screen);
+    for (int mode : {CLoadSaveScreen::kSaveMode, CLoadSaveScreen::kLoadMode}) {
+        screen.Prepare(mode, false, 0);
+        screen.Invalidate();
+        test::DrawnTextRecorder recorder;
+        g_ScreenList.RunFrame();
+        EXPECT_EQ(test::TextsThatDoNotFit(recorder.texts, test::AreaOf(screen)), "") << mode;
+        EXPECT_EQ(test::TextsThatOverlap(recorder.texts), "") << mode;
     }
     g_ScreenList.RemoveScreen(&screen);
 }

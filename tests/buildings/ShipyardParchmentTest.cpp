@@ -4,6 +4,7 @@
 // click it turns into a command is read back from the session's outgoing
 // block.
 #include "buildings/ShipyardKit.h"
+#include "kit/DrawnTexts.h"
 #include "ui/WindowRegistry.h"
 
 #include <algorithm>
@@ -443,6 +444,40 @@ TEST_F(ShipyardOnScreenTest, AnOrderedShipIsLaunchedOnTheDayTheContractAndTheMen
     ASSERT_FALSE(menuFinish.empty());
     for (uint32_t d : menuFinish) EXPECT_EQ(d, promisedDay);
 }
+
+// The menu's lines while a ship is on the slipway, at the game's smallest
+// and largest screens: each stays on the menu's panel and none runs into
+// another or into a button's caption.
+class ShipyardMenuFit : public ShipyardOnScreenTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    ShipyardMenuFit() {
+        screenWidth = GetParam().first;
+        screenHeight = GetParam().second;
+    }
+};
+
+TEST_P(ShipyardMenuFit, TheMenusSlipwayLinesFitItsPanel) {
+    const uint16_t rivals = Order(1, 0);
+    ASSERT_NO_FATAL_FAILURE(OpenOrderPageFromTown());
+    CShipyardMenu& menu = *FindWindow<CShipyardMenu>();
+    ASSERT_TRUE(RunUntil([&] { return menu.GetShipUnderConstruction() == rivals; }));
+    test::DrawnTextRecorder recorder;
+    menu.Draw(kRdxBackBuffer, Point3{});
+    bool dated = false;
+    for (const DrawnText& t : recorder.texts) dated = dated || t.text.find("libre el") != std::string::npos;
+    EXPECT_TRUE(dated);
+    EXPECT_EQ(test::TextsThatDoNotFit(recorder.texts, test::AreaOf(menu)), "");
+    EXPECT_EQ(test::TextsThatOverlap(recorder.texts), "");
+    for (int b = 0; b < CShipyardMenu::kPageButtons; ++b) {
+        if (!menu.GetPageButton(b).IsVisible()) continue;
+        EXPECT_EQ(test::TextsOver(recorder.texts, menu.GetPageButton(b)), "") << b;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenSizes, ShipyardMenuFit, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 } // namespace
 } // namespace velmora

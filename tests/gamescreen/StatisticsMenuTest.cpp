@@ -8,6 +8,7 @@
 #include "common/Cp1252.h"
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
+#include "kit/DrawnTexts.h"
 #include "parchments/GoodsDisplayOrder.h"
 #include "parchments/ParchmentKit.h"
 #include "parchments/StatisticsParchment.h"
@@ -590,6 +591,47 @@ TEST_F(StatisticsInGame, TheSupplyPageStepsThroughTheOfficeTowns) {
     const Painting painter = Paint();
     for (const test::PaintedText& p : painter.texts) EXPECT_NE(p.text, "P") << "the new office needs nothing";
 }
+
+// Every page of the window after a month of play, at the game's smallest
+// and largest screens: each text lies inside the window, none prints over
+// another (the axis title over the top value, a date over its value), and
+// the balance's dates carry their year.
+class StatisticsFit : public StatisticsInGame, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    StatisticsFit() {
+        screenWidth = GetParam().first;
+        screenHeight = GetParam().second;
+    }
+};
+
+TEST_P(StatisticsFit, EveryPagesTextsFitAndTheDatesHaveTheirYear) {
+    CGameState& state = State();
+    CMerchant& me = *state.world.GetMerchant(uint16_t(state.seat.localMerchant));
+    RunDays(40, [&](int day) {
+        GrowingTowns(day);
+        me.companyValue = 12345 * day;
+    });
+    ASSERT_TRUE(screen.Init());
+    Frame();
+    OpenMenu();
+    for (int page = 0; page < Window::kPageCount; ++page) {
+        SCOPED_TRACE(page);
+        ShowPage(page);
+        Frame();
+        test::DrawnTextRecorder recorder;
+        Win().Draw(kRdxBackBuffer, Point3{});
+        EXPECT_EQ(test::TextsThatDoNotFit(recorder.texts, test::AreaOf(Win())), "");
+        EXPECT_EQ(test::TextsThatOverlap(recorder.texts), "");
+    }
+    ShowPage(Window::kBalancePage);
+    const std::string year = " de " + std::to_string(state.world.year);
+    EXPECT_NE(Win().GetBalanceEnd().find(year), std::string::npos) << Win().GetBalanceEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenSizes, StatisticsFit, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 } // namespace
 } // namespace velmora

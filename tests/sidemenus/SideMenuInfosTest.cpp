@@ -11,6 +11,7 @@
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
 #include "kit/CommandRun.h"
+#include "kit/DrawnTexts.h"
 #include "parchments/DialogParchment.h"
 #include "parchments/ParchmentKit.h"
 #include "sidemenus/LetterText.h"
@@ -431,6 +432,41 @@ TEST_F(SideMenuInfosTest, TheMenuShowsItsRowsAndTheChosenOne) {
     std::filesystem::create_directories(folder);
     EXPECT_NE(rdx_GrabScreen(0, (folder / "letters.png").c_str()), 0);
     g_ScreenList.SetGameScreen(nullptr);
+}
+
+// Unread letters stand in the list in the read ones' font, whole where
+// the read ones are whole; a title too long for its column says it was cut
+// with an ellipsis, and every text stays on the menu.
+TEST_F(SideMenuInfosTest, UnreadTitlesAreWholeAndACutTitleSaysSo) {
+    const std::string due(LetterListTitle(CLetter::OfWords(BRIEFSINN_SCHULDENREPAY, 0, 0, 0)));
+    ASSERT_EQ(due, "Vencimiento");
+    Post(BRIEFSINN_SCHULDENREPAY, 1, 7, 3);
+    std::vector<DrawnText> shown;
+    for (int category = 0; category < 5; ++category) {
+        ASSERT_NO_FATAL_FAILURE(Open(category));
+        test::DrawnTextRecorder recorder;
+        Menu().Draw(kRdxBackBuffer, Point3{});
+        EXPECT_EQ(test::TextsThatDoNotFit(recorder.texts, test::AreaOf(Menu())), "") << category;
+        for (const DrawnText& t : recorder.texts)
+            if (t.text == due) shown = recorder.texts;
+        CMenuBase::Toggle(&Menu(), nullptr);
+        Settle();
+    }
+    ASSERT_FALSE(shown.empty()) << "the letter is listed under one kind";
+    int titleFont = -1, dateFont = -1;
+    for (const DrawnText& t : shown) {
+        if (t.text == due) titleFont = t.font;
+        if (t.text == "07.03.1401") dateFont = t.font;
+    }
+    EXPECT_EQ(titleFont, dateFont);
+
+    // Cut titles: the same fitting as the list's, on a narrow column.
+    ITextMetrics& metrics = DefaultTextMetrics();
+    const std::string cut = FitTextWidth(metrics, 1, "Contrato de transporte a Copenhague", 60);
+    EXPECT_LE(metrics.TextWidth(1, cut), 60);
+    ASSERT_FALSE(cut.empty());
+    EXPECT_EQ(cut.back(), '\x85') << cut;
+    EXPECT_EQ(FitTextWidth(metrics, 1, due, 500), due);
 }
 
 } // namespace

@@ -24,6 +24,8 @@
 #include "world/Town.h"
 #include "world/World.h"
 
+#include "kit/DrawnTexts.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -338,6 +340,49 @@ TEST_F(RouteTabTest, ARouteSavedFromOneShipAndLoadedOnAnotherGivesItTheSameRing)
     EXPECT_FALSE(TheSession().routeEdit);
     EXPECT_EQ(boxes.texts.size(), 1u);
 }
+
+// The route and crew tabs at the game's smallest and largest screens: the
+// words of the tab stay on the menu and clear of each other, and each
+// button's caption stays on its button and the button on the menu.
+class ShipTabsFit : public RouteTabTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    ShipTabsFit() {
+        screenWidth = GetParam().first;
+        screenHeight = GetParam().second;
+    }
+    std::string Misfits(std::initializer_list<CKestrelButton*> buttons) {
+        test::DrawnTextRecorder recorder;
+        rdx_SetRenderDest(kRdxBackBuffer);
+        rdx_SetClipRect(0, 0, screenWidth, screenHeight);
+        menu().Draw(kRdxBackBuffer, Point3{});
+        std::string out = test::TextsThatDoNotFit(recorder.texts, test::AreaOf(menu())) +
+                          test::TextsThatOverlap(recorder.texts);
+        for (CKestrelButton* b : buttons) {
+            if (!b->IsVisible()) continue;
+            test::DrawnTextRecorder caption;
+            b->Draw(kRdxBackBuffer, Point3{});
+            out += test::TextsThatDoNotFit(caption.texts, test::AreaOf(*b));
+            if (!test::Inside(test::AreaOf(*b), test::AreaOf(menu())))
+                out += "  a button " + test::Describe(test::AreaOf(*b)) + " leaves the menu\n";
+        }
+        return out;
+    }
+};
+
+TEST_P(ShipTabsFit, TheRouteAndCrewTabsWordsFit) {
+    Ship().crew = 20;
+    EXPECT_EQ(Misfits({&menu().GetRouteToggle(), &menu().GetRouteFileButton()}), "");
+    Click(menu().GetPageButton(M::kCrewBtn));
+    ASSERT_EQ(menu().GetTab(), M::kCrewTab);
+    EXPECT_EQ(Misfits({&menu().GetCrewButton(M::kMinusBtn), &menu().GetCrewButton(M::kPlusBtn),
+                       &menu().GetCrewButton(M::kDismissBtn), &menu().GetCrewButton(M::kCaptainBtn)}),
+              "");
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenSizes, ShipTabsFit, ::testing::Values(std::pair{1024, 768}, std::pair{1920, 1080}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 } // namespace
 } // namespace velmora

@@ -134,10 +134,13 @@ bool GenerateLetterMenuArt(datagen::DataGenContext& ctx) {
     ini += "[VQSCROLLBAR" + std::to_string(kScrollbarId) +
            "]\r\nUpButtonID = 16060\r\nDownButtonID = 16061\r\nScrollButtonID = 16062\r\n"
            "Files = ./scripts/parchment.ini\r\nBackgroundTexID = 16070\r\n\r\n";
+    // Unread titles are set in the read titles' font: the list tells them
+    // apart by their colour, and a larger face cut short words the column
+    // holds in the smaller one.
     ini += "[SIDEMENU_INFOS]\r\nBtnFile = ./scripts/sidemenu.ini\r\nPrmFile = ./scripts/parchment.ini\r\n"
            "firstButtonID = " +
            std::to_string(kFirstButtonId) + "\r\nScrollbarID = " + std::to_string(kScrollbarId) +
-           "\r\nInfoGFont = 1\r\nInfoUFont = 2\r\nParchmentID = " + std::to_string(kSettingsSection) + "\r\n\r\n";
+           "\r\nInfoGFont = 1\r\nInfoUFont = 1\r\nParchmentID = " + std::to_string(kSettingsSection) + "\r\n\r\n";
     ctx.AddToFile("scripts/sidemenu.ini", ini);
     ctx.AddToFile("scripts/parchment.ini", "; The letter settings page.\r\n[Parchment" +
                                                std::to_string(kSettingsSection) +

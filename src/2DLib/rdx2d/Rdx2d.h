@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -80,6 +81,26 @@ int rdx_DrawText(int x, int y, const char* text);
 int rdx_DrawText_Rect(int x, int y, const RdxRect* clip, const char* text);
 // Width in pixels of the text in the current font.
 int rdx_StrLen(const char* text);
+
+// Where a line of text went: its box as the layout measures it (the
+// measured width, the font's line height from the top the caller gave), the
+// clip that cuts it (the rectangle of rdx_DrawText_Rect or the render
+// target's clip rectangle; none when nothing clips), the colour it was drawn
+// in and the global font it was set in (-1 for another face). Windows are
+// laid out by these measures, so a box outside its window is text the player
+// sees cut or running off.
+struct DrawnText {
+    RdxRect box{0, 0, 0, 0};
+    bool clipped = false;
+    RdxRect clip{0, 0, 0, 0};
+    int font = -1;
+    uint32_t colour = 0;
+    int dest = 0;
+    std::string text;
+};
+// Every text drawn from now on is appended to `sink` (not owned) as well as
+// drawn; null stops it. Returns the previous sink.
+std::vector<DrawnText>* RecordDrawnTexts(std::vector<DrawnText>* sink);
 
 // --- Drawing helpers ----------------------------------------------------
 // A line in the constant colour, both ends included; axis-parallel lines are

@@ -53,7 +53,42 @@ bool StartX(const char16_t* text, int x, int y, int& out) {
     }
 }
 
+std::vector<DrawnText>* g_drawnTexts = nullptr;
+
+int GlobalFontOfFace(int face) {
+    if (face == 0) return -1;
+    for (int i = 0; i < kGlobalFontCount; ++i)
+        if (g_globalFaces[size_t(i)] == face) return i;
+    return -1;
+}
+
+void Record(const char* text, const char16_t* wide, int x, int y, int line, const RdxRect* clip) {
+    if (!g_drawnTexts) return;
+    DrawnText t;
+    t.font = GlobalFontOfFace(g_currentFace);
+    const int height = t.font >= 0 ? g_globalHeights[size_t(t.font)] : 0;
+    const int width = MeasuredWidth(wide, x, line);
+    t.box = {x, y, x + width, y + height};
+    if (clip) {
+        t.clipped = true;
+        t.clip = *clip;
+    } else if (rdx_Get2dClippingMode() & kRdxClipRect) {
+        t.clipped = rdx_GetClipRect_r(&t.clip) != 0;
+    }
+    t.colour = rdx_GetConstantColor();
+    t.dest = rdx_SetRenderDest(0);
+    rdx_SetRenderDest(t.dest);
+    t.text = text ? text : "";
+    g_drawnTexts->push_back(std::move(t));
+}
+
 } // namespace
+
+std::vector<DrawnText>* RecordDrawnTexts(std::vector<DrawnText>* sink) {
+    std::vector<DrawnText>* previous = g_drawnTexts;
+    g_drawnTexts = sink;
+    return previous;
+}
 
 void SetGlobalFontFace(int index, int face, int lineHeight) {
     if (index < 0 || index >= kGlobalFontCount) return;
@@ -92,6 +127,7 @@ int rdx_DrawText(int x, int y, const char* text) {
     const int line = y + g_lineOffset;
     int start = 0;
     if (!StartX(wide, x, line, start)) return 0;
+    Record(text, wide, start, y, line, nullptr);
     return rdx_DrawTrueTypeTextUnicode(g_currentFace, start, line, wide, nullptr, kRdxTextDraw);
 }
 
@@ -100,6 +136,7 @@ int rdx_DrawText_Rect(int x, int y, const RdxRect* clip, const char* text) {
     const int line = y + g_lineOffset;
     int start = 0;
     if (!StartX(wide, x, line, start)) return 0;
+    Record(text, wide, start, y, line, clip);
     return rdx_ClipTrueTypeTextUnicode(g_currentFace, start, line, wide, clip, kRdxTextDraw);
 }
 
