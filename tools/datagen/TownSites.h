@@ -45,10 +45,12 @@ struct TownSite {
     // The town type the standard map's trade draw reads (0..4, a column of the
     // draw's quota table), kept apart from the region, which also picks the
     // town's art, music and regional events. The first 24 sites lie in regions
-    // 0..2 only, and the draw gives full grain to type 3 alone, meat to types
-    // 2 and 3; so the standard towns are spread over all five types, about as
-    // many of each as the table's columns provide for, with the grain towns on
-    // the southern Baltic shore.
+    // 0..2 only, and the draw grows grain at the full level in type 3 towns
+    // alone, at the reduced level in types 2 and 4; so the standard towns are
+    // spread over all five types, about as many of each as the table's
+    // columns provide for (5, 8, 5, 3, 3), and with the generator's seed the
+    // five grain towns are Stettin, Rostock (full), Stralsund, Greifswald and
+    // Lübeck, on the southern Baltic shore where a player looks for grain.
     uint8_t tradeType;
     bool river;        // lies up a river; ships are kept on land there
     SeaSide sea;
@@ -67,11 +69,11 @@ inline const std::array<TownSite, 40> kTownSites = {{
     {"Kampen", 5.92, 52.56, 5.60, 52.70, 0, 0, true, kNorthWest, 'l'},
     {"Groninga", 6.57, 53.22, 6.50, 53.45, 0, 0, false, kNorth, 'r'},
     {"Scarborough", -0.40, 54.28, -0.10, 54.28, 0, 1, false, kEast, 'r'},
-    {"Aberdeen", -2.10, 57.15, -1.80, 57.15, 0, 4, false, kEast, 'l'},
+    {"Aberdeen", -2.10, 57.15, -1.80, 57.15, 0, 1, false, kEast, 'l'},
     {"Emden", 7.20, 53.37, 6.90, 53.60, 1, 1, true, kNorthWest, 'l'},
     {"Stettin", 14.55, 53.43, 14.30, 54.00, 2, 3, true, kNorth, 'l'},
     {"Kolberg", 15.58, 54.18, 15.55, 54.30, 2, 3, false, kNorth, 'l'},
-    {"Stralsund", 13.09, 54.31, 13.20, 54.45, 2, 3, false, kNorthEast, 'r'},
+    {"Stralsund", 13.09, 54.31, 13.20, 54.45, 2, 4, false, kNorthEast, 'r'},
     {"Hamburgo", 9.99, 53.55, 8.85, 54.05, 1, 1, true, kNorthWest, 'l'},
     {"Greifswald", 13.38, 54.10, 13.60, 54.20, 2, 2, true, kNorthEast, 'l'},
     {"Lübeck", 10.69, 53.87, 10.95, 54.05, 2, 2, true, kNorthEast, 'r'},
@@ -80,7 +82,7 @@ inline const std::array<TownSite, 40> kTownSites = {{
     {"Aalborg", 9.92, 57.05, 10.45, 57.00, 1, 2, false, kEast, 'r'},
     {"Bergen", 5.32, 60.39, 4.90, 60.40, 1, 4, false, kWest, 'l'},
     {"Stavanger", 5.73, 58.97, 5.45, 58.95, 1, 4, false, kWest, 'l'},
-    {"Oslo", 10.75, 59.91, 10.60, 59.50, 1, 2, false, kSouth, 'l'},
+    {"Oslo", 10.75, 59.91, 10.60, 59.50, 1, 1, false, kSouth, 'l'},
     {"Wismar", 11.46, 53.89, 11.45, 54.05, 2, 2, false, kNorth, 'l'},
     {"Rostock", 12.14, 54.09, 12.10, 54.25, 2, 3, true, kNorth, 'l'},
     {"Copenhague", 12.57, 55.68, 12.75, 55.70, 2, 2, false, kEast, 'r'},
