@@ -61,3 +61,23 @@ TEST(GeneratedMaps, TheStandardWorldMakesEveryGoodAndGrowsGrainInSeveralTowns) {
     EXPECT_GE(fullGrainTowns, 2);
     EXPECT_GE(grainTowns, 4);
 }
+
+// Beggars are the only hands a merchant's business can hire, and they come
+// to a town only while the beggars' own contentment is above zero, a value
+// the daily step never moves. A world whose towns started with it at zero
+// kept eight beggars a town for good, and the merchants' farms stood empty.
+TEST(GeneratedMaps, TheStandardWorldsTownsDrawTheHandsItsBusinessesHire) {
+    test::InDataFolder folder;
+    CGameSession session;
+    ASSERT_TRUE(test::StartStandardGame(session, 1345));
+    test::RunSessionDays(session, 30);
+    const CWorld& world = session.State().world;
+    int32_t beggars = 0;
+    for (uint32_t t = 0; t < world.GetTownCount(); ++t) {
+        EXPECT_GT(world.GetTown(t)->satisfaction[3], 0) << "town " << t;
+        beggars += world.GetTown(t)->citizens[3];
+    }
+    // Eight a town is where the pool rests when none may come.
+    constexpr int32_t kFloorPerTown = 8;
+    EXPECT_GT(beggars, 5 * kFloorPerTown * int32_t(world.GetTownCount()) / 4);
+}
