@@ -30,6 +30,7 @@ constexpr uint16_t kFullLevel = 1024;
 constexpr uint16_t kReducedLevel = 768;
 // A trade above this level runs workshops in a new town.
 constexpr uint16_t kWorkingLevel = 400;
+constexpr int16_t kFoundedSatisfaction = 50;
 constexpr uint8_t kFishery = 5;
 constexpr uint32_t kSpecialTradeBit = 1u << 17;
 constexpr uint32_t kWorkshopBits[3] = {1u << 18, 1u << 19, 1u << 20};
@@ -278,6 +279,12 @@ void SetupFromMap(CGameState& state, CTown& town, bool newGame, uint32_t full, u
         town.goodsReserve[g] = town.stockMark[g] = town.netOutflow[g] = 1;
         town.thresholds[g] = {1, 2, 3, 4};
     }
+    // The four classes start content. The beggars' value is never moved
+    // by the daily step again: it alone decides whether beggars come to
+    // the town, and they are the only hands the merchants' businesses
+    // hire. Left at zero, a town kept eight beggars for good and a farm
+    // put up by a merchant never got its workers.
+    town.satisfaction.fill(kFoundedSatisfaction);
     for (int t = 0; t < kTownUnitCount; ++t) {
         CTownUnit& u = town.production[t];
         u.type = static_cast<uint8_t>(t);

@@ -1,9 +1,15 @@
-// The generated standard map loads and can start a game.
+// The generated standard map loads, can start a game, and gives the world
+// the trades it lives on.
+#include "kit/DataFolder.h"
+#include "kit/StandardGame.h"
 #include "session/MapSetup.h"
+#include "world/Town.h"
+#include "world/TownUnit.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <algorithm>
+#include <iterator>
 
 using namespace velmora;
 
@@ -21,4 +27,57 @@ TEST(GeneratedMaps, TheStandardMapOffersHomeTownsAndTrades) {
         EXPECT_EQ(map.townIndex[i], i);
         EXPECT_NE(map.fullTrades[i] | map.reducedTrades[i], 0u) << "town " << i << " has a trade";
     }
+}
+
+// The towns of a game started on the standard map between them make every
+// good the map's draw can hand out (all but pottery, which it never gives),
+// and grain grows in several towns, at the full level in more than one: a
+// world of some 24,000 people eats far more bread than two reduced farms give.
+TEST(GeneratedMaps, TheStandardWorldMakesEveryGoodAndGrowsGrainInSeveralTowns) {
+    test::InDataFolder folder;
+    CGameSession session;
+    ASSERT_TRUE(test::StartStandardGame(session, 1345));
+    const CWorld& world = session.State().world;
+    ASSERT_EQ(world.GetTownCount(), 24u);
+
+    constexpr int kGrain = 0, kPottery = 18;
+    constexpr uint16_t kFullLevel = 1024;
+    const auto unitOf = [](int good) {
+        return static_cast<int>(std::find(kTypeGood.begin(), kTypeGood.end(), good) - kTypeGood.begin());
+    };
+    for (int unit = 4; unit < kTownUnitCount; ++unit) {
+        if (kTypeGood[unit] == kPottery) continue;
+        int makers = 0;
+        for (uint32_t t = 0; t < world.GetTownCount(); ++t)
+            if (world.GetTown(t)->production[unit].typeEfficiency > 0) ++makers;
+        EXPECT_GE(makers, 1) << "no town makes good " << int(kTypeGood[unit]);
+    }
+    int grainTowns = 0, fullGrainTowns = 0;
+    for (uint32_t t = 0; t < world.GetTownCount(); ++t) {
+        const uint16_t level = world.GetTown(t)->production[unitOf(kGrain)].typeEfficiency;
+        grainTowns += level > 0;
+        fullGrainTowns += level >= kFullLevel;
+    }
+    EXPECT_GE(fullGrainTowns, 2);
+    EXPECT_GE(grainTowns, 4);
+}
+
+// Beggars are the only hands a merchant's business can hire, and they come
+// to a town only while the beggars' own contentment is above zero, a value
+// the daily step never moves. A world whose towns started with it at zero
+// kept eight beggars a town for good, and the merchants' farms stood empty.
+TEST(GeneratedMaps, TheStandardWorldsTownsDrawTheHandsItsBusinessesHire) {
+    test::InDataFolder folder;
+    CGameSession session;
+    ASSERT_TRUE(test::StartStandardGame(session, 1345));
+    test::RunSessionDays(session, 30);
+    const CWorld& world = session.State().world;
+    int32_t beggars = 0;
+    for (uint32_t t = 0; t < world.GetTownCount(); ++t) {
+        EXPECT_GT(world.GetTown(t)->satisfaction[3], 0) << "town " << t;
+        beggars += world.GetTown(t)->citizens[3];
+    }
+    // Eight a town is where the pool rests when none may come.
+    constexpr int32_t kFloorPerTown = 8;
+    EXPECT_GT(beggars, 5 * kFloorPerTown * int32_t(world.GetTownCount()) / 4);
 }

@@ -1,6 +1,10 @@
 // "maps/Standard24.gmf": the standard map of a new game: the first 24 town
 // sites with a distribution of trades drawn once, from a fixed seed, by the
 // game's own random distribution (so the quotas of the town types hold).
+// The draw reads each site's trade type, not the town table's region: the
+// standard towns all lie in the three western regions, and drawn by region
+// the world would have no full grain farm and only two reduced ones, far
+// too little bread for its people.
 #include "DataGen.h"
 #include "TownSites.h"
 
@@ -18,7 +22,7 @@ bool GenerateMaps(datagen::DataGenContext& ctx) {
     velmora::CMapSetup map;
     velmora::CGameState state;
     state.rand.Seed(kStandardSeed);
-    map.GenerateRandom(state, kStandardTowns, [](uint8_t entry) { return datagen::kTownSites[entry % 40].region; });
+    map.GenerateRandom(state, kStandardTowns, [](uint8_t entry) { return datagen::kTownSites[entry % 40].tradeType; });
     velmora::CCompressor compressor;
     return ctx.WriteBinary("maps/Standard24.gmf", compressor.Compress(map.SaveRaw()));
 }
