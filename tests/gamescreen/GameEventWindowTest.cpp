@@ -24,6 +24,7 @@
 #include "world/NameLists.h"
 #include "world/World.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <string>
@@ -422,6 +423,19 @@ TEST_F(EventWindowOverChartTest, ClosingLeavesNothingOfItsFrameOnTheChart) {
     int stale = 0;
     for (size_t i = 0; i < whole.size(); ++i) stale += after[i] != whole[i] && after[i] == shown[i];
     EXPECT_EQ(stale, 0) << "pixels of the closed window stay on the chart";
+
+    // The top bar's texts (money, date, the ship counts) are written in
+    // black again, not in what the window last drew with.
+    for (const Rect& r : screen.TopBarTextRects()) {
+        if (r.Width() < 3) continue;
+        int darkest = 3 * 255;
+        for (int py = r.top; py < r.bottom; ++py)
+            for (int px = r.left; px < r.right; ++px) {
+                const uint32_t p = test::PixelAt(px, py);
+                darkest = std::min(darkest, int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF));
+            }
+        EXPECT_LT(darkest, 40) << "a dim text at " << r.left << "," << r.top;
+    }
 }
 
 } // namespace
