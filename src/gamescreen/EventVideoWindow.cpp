@@ -387,6 +387,10 @@ void CEventVideoWindow::Update() {
 
 void CEventVideoWindow::Close() {
     if (!IsOpen() && !IsVisible()) return;
+    // The frame reaches a border's width past the window's size, as Open
+    // marks it; the parchment's own close marks only the size, and the chart
+    // redraws only what is marked, so the frame's outer lines stayed on it.
+    g_ScreenList.InvalidateRect(Rect{GetX(), GetY(), GetX() + kWidth + kEventBorder, GetY() + kHeight + kEventBorder});
     CParchmentBase::Close();
     RemoveEventChild(this);
     SetVisible(false);

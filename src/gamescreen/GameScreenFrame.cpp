@@ -37,6 +37,7 @@ constexpr int kVkF6 = kVkF1 + 5;
 constexpr int kVkF7 = kVkF1 + 6;
 constexpr int kVkF8 = kVkF1 + 7;
 constexpr int kVkF12 = kVkF1 + 11;
+constexpr uint32_t kTopBarTextColour = 0xFF000000u;
 
 void ClearKeyTable() { std::memset(g_KeyState, 0, sizeof g_KeyState); }
 
@@ -213,8 +214,12 @@ void CGameScreen::Draw(RenderTarget frame, Point3 origin) {
     }
     rdx_Set2dClippingMode(clipMode | kRdxClipRegion);
     CParchmentBase::ExcludeAllFromClip();
+    // The bar's font writes in the constant colour: black, whatever the
+    // windows drew with last (an event window left the texts dim).
+    const uint32_t oldColour = rdx_SetConstantColor(kTopBarTextColour);
     DrawTopBar(frame);
     DrawTickers(frame);
+    rdx_SetConstantColor(oldColour);
     rdx_Set2dClippingMode(clipMode);
     rdx_SetActiveClipper(previousClipper);
     rdx_FreeClipper(clipper);

@@ -487,6 +487,70 @@ TEST_F(AutoTradeEditorTest, EveryAmountAndPriceIsDrawnInsideItsOwnBox) {
     }
 }
 
+// Frames drawn one after another over the program's redraw region: each
+// row is drawn as a whole frame would draw it, whatever was clicked or
+// pointed at since.
+class AutoTradeEditorRedrawTest : public AutoTradeEditorTest {
+protected:
+    AutoTradeEditorRedrawTest() { redrawRegion = true; }
+    // The table's pixels after the next frame, and after a frame drawn whole.
+    std::pair<std::vector<uint32_t>, std::vector<uint32_t>> NextAndWhole(const Rect& r, const std::string& name) {
+        auto pixels = [&r] {
+            std::vector<uint32_t> out;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) out.push_back(test::PixelAt(x, y));
+            return out;
+        };
+        EXPECT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        std::vector<uint32_t> next = pixels();
+        Grab(name + "_next.png");
+        g_DisplayConfig.forceRedraw = 1;
+        EXPECT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        g_DisplayConfig.forceRedraw = 0;
+        Grab(name + "_whole.png");
+        return {next, pixels()};
+    }
+};
+
+TEST_F(AutoTradeEditorRedrawTest, ARowAndTheOneBelowAreRedrawnAsAWholeFrameDrawsThem) {
+    CRouteStop& st = Stop(stop);
+    st.amount.fill(0);
+    st.limit.fill(0);
+    st.amount[kBeer] = 20 * kBarrelUnits;
+    st.limit[kBeer] = 250;
+    ASSERT_NO_FATAL_FAILURE(Open(stop));
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    // The clicked row and the one below it (the top bar's money, which
+    // changes by the clock, shows at the parchment's edge higher up).
+    const int row = editor().GetRowOfGood(kBeer);
+    Rect clicked, below;
+    ASSERT_TRUE(editor().GetChart().GetCellRect(0, row, clicked));
+    ASSERT_TRUE(editor().GetChart().GetCellRect(0, row + 1, below));
+    const Rect table = editor().GetChart().GetRect();
+    const Rect rows{table.left, clicked.top, table.right, below.bottom};
+    struct Step {
+        const char* what;
+        CDrawable* control;
+    };
+    for (const Step& step : {Step{"amount plus", &editor().GetAmountPlus(kBeer)},
+                             Step{"price minus", &editor().GetPriceMinus(kBeer)},
+                             Step{"action", &editor().GetActionButton(kBeer, editor().GetAction(kBeer))},
+                             Step{"name", &editor().GetHandle(kBeer)}}) {
+        SCOPED_TRACE(step.what);
+        // The pointer goes to the control, as a player's does, and clicks.
+        g_MouseX = step.control->GetX() + step.control->GetWidth() / 2;
+        g_MouseY = step.control->GetY() + step.control->GetHeight() / 2;
+        ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+        test::DataSetGameFixture::Click(*step.control);
+        Frame();
+        Sent();
+        const auto [next, whole] = NextAndWhole(rows, std::string("route_editor_") + step.what);
+        int wrong = 0;
+        for (size_t i = 0; i < whole.size(); ++i) wrong += next[i] != whole[i];
+        EXPECT_EQ(wrong, 0) << "pixels of rows " << row << " and " << row + 1 << " differ from a whole frame";
+    }
+}
+
 TEST_F(AutoTradeEditorTest, AScriptWithoutATableOrWithAnotherShapeIsRefusedWithAMessage) {
     test::TempDir dir;
     dir.Write("chart.ini", "[Chart3]\r\nColumns = 10\r\nRows = 12\r\nRowHeight = 20\r\n");

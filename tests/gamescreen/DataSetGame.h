@@ -8,6 +8,7 @@
 #include "2DLib/ScreenList.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
+#include "2DLib/rdx2d/GraphicsStartup.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "ui/FrontEnd.h"
 #include "ui/Session.h"
@@ -51,6 +52,15 @@ protected:
         m_pointer = {g_MouseX, g_MouseY};
         g_MouseX = screenWidth / 2;
         g_MouseY = screenHeight / 2;
+        if (redrawRegion) {
+            // As the program's window does: a frame draws only what was
+            // marked since the last one, the first frame everything.
+            m_oldClipper = GetScreenClipper();
+            m_clipper = rdx_GetRectClipper();
+            SetScreenClipper(m_clipper);
+            rdx_SetActiveClipper(m_clipper);
+            rdx_AddClipRect_4i(0, 0, screenWidth, screenHeight);
+        }
         if (standardGame)
             ASSERT_TRUE(StartStandardGame(TheSession(), 1345, standardHome));
         else
@@ -67,6 +77,12 @@ protected:
         g_ResourceTable.Clear();
         g_ScriptCache.Clear();
         EndSmallGame(TheSession());
+        if (m_clipper) {
+            SetScreenClipper(m_oldClipper);
+            rdx_SetActiveClipper(m_oldClipper);
+            rdx_FreeRectClipper(m_clipper);
+            m_clipper = 0;
+        }
         g_DisplayConfig = m_display;
         g_ScreenWidth = m_screenSize.first;
         g_ScreenHeight = m_screenSize.second;
@@ -113,6 +129,11 @@ protected:
     // its sea chart, instead of the small game.
     bool standardGame = false;
     uint8_t standardHome = 4;  // the player's home town there
+    // A fixture that looks at frames drawn one after another redraws, as
+    // the program does, only the region marked for redraw; else every
+    // frame draws what its drawables choose to.
+    bool redrawRegion = false;
+    int m_clipper = 0, m_oldClipper = 0;
     std::filesystem::path m_old;
     CDisplayConfig m_display;
     std::pair<int32_t, int32_t> m_screenSize, m_pointer;

@@ -24,6 +24,7 @@
 #include "world/NameLists.h"
 #include "world/World.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <string>
@@ -372,6 +373,69 @@ TEST_F(EventWindowTest, AFireShowsItsStillHeadingAndFrameOverTheTownView) {
     for (int py = headingTop; py < headingTop + 20; ++py)
         for (int px = x + 30; px < x + CEventVideoWindow::kWidth - 30; ++px) dark += (at(px, py) & 0xFFFFFF) < 0x303030;
     EXPECT_GT(dark, 20) << "the heading is written";
+}
+
+// The chart draws only what was marked for redraw, so whatever the window
+// covered must be marked when it closes, its frame's outer edge included.
+class EventWindowOverChartTest : public EventWindowTest {
+protected:
+    EventWindowOverChartTest() {
+        standardGame = true;
+        redrawRegion = true;
+    }
+    // The pixels of a rectangle as the last frame left them.
+    static std::vector<uint32_t> Pixels(const Rect& r) {
+        std::vector<uint32_t> out;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) out.push_back(test::PixelAt(x, y));
+        return out;
+    }
+};
+
+TEST_F(EventWindowOverChartTest, ClosingLeavesNothingOfItsFrameOnTheChart) {
+    Start();
+    UseFireFilm("");
+    GameView().ShowChartAt(1200, 1400);
+    screen.SetSeaChartView();
+    ASSERT_TRUE(GameView().SeaChartVisible());
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    Show(eventtype::kFire, Home(), 0, "", "");
+    ASSERT_TRUE(Window().IsVisible());
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    const int x = Window().GetX(), y = Window().GetY();
+    // The window's area and the few pixels its frame reaches past it.
+    const Rect area{x, y, x + CEventVideoWindow::kWidth + 3, y + CEventVideoWindow::kHeight + 3};
+    const std::vector<uint32_t> shown = Pixels(area);
+    Click(Window().GetCloseButton());
+    Window().Update();
+    ASSERT_FALSE(Window().IsVisible());
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    Grab("event_closed_over_chart.png");
+    const std::vector<uint32_t> after = Pixels(area);
+    // The same moment drawn whole.
+    g_DisplayConfig.forceRedraw = 1;
+    ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
+    g_DisplayConfig.forceRedraw = 0;
+    Grab("event_closed_over_chart_whole.png");
+    const std::vector<uint32_t> whole = Pixels(area);
+    // Where the two differ and the window's pixel stays, the window was
+    // left behind (ships and weather may move between the two frames).
+    int stale = 0;
+    for (size_t i = 0; i < whole.size(); ++i) stale += after[i] != whole[i] && after[i] == shown[i];
+    EXPECT_EQ(stale, 0) << "pixels of the closed window stay on the chart";
+
+    // The top bar's texts (money, date, the ship counts) are written in
+    // black again, not in what the window last drew with.
+    for (const Rect& r : screen.TopBarTextRects()) {
+        if (r.Width() < 3) continue;
+        int darkest = 3 * 255;
+        for (int py = r.top; py < r.bottom; ++py)
+            for (int px = r.left; px < r.right; ++px) {
+                const uint32_t p = test::PixelAt(px, py);
+                darkest = std::min(darkest, int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF));
+            }
+        EXPECT_LT(darkest, 40) << "a dim text at " << r.left << "," << r.top;
+    }
 }
 
 } // namespace
