@@ -372,7 +372,8 @@ private:
     // The session's part of emptying a game: no local merchant, no turns,
     // the slowest speed, no sync report.
     void ResetSeatAndSpeeds();
-    // Ends the network session and drops every command in flight.
+    // Ends the network session and drops every command in flight, the
+    // state's unsent outbox among them.
     void EndCommandTraffic();
     // A save image read whole into a new state that replaces the running
     // one; `endTraffic` ends the network session (a load from the disk).

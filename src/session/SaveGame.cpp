@@ -308,6 +308,9 @@ void CGameSession::EndCommandTraffic() {
     {
         std::lock_guard<std::mutex> lock(batchMutex);
         incoming.SetCount(0);
+        // What the game's own ticks queued and no pass has sent yet is the
+        // ended game's too: left here, the next game would run it.
+        MutableState().outbox.clear();
     }
 }
 

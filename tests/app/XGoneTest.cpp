@@ -21,8 +21,9 @@ TEST_P(XGone, TheProgramEndsCleanlyWhenTheServerGoes) {
     XCloseDisplay(m_dpy);
     m_dpy = nullptr;
     m_server.Stop();
-    // The program notices the lost connection at its next look at the server.
-    const std::optional<int> status = m_program.Wait(20000);
+    // The program notices the lost connection at its next look at the server;
+    // a loaded machine with the sanitizers may take long over a game's frame.
+    const std::optional<int> status = m_program.Wait(60000);
     ASSERT_TRUE(status) << "the program kept running; " << Log();
     const std::string log = Log();
     EXPECT_EQ(log.find("AddressSanitizer"), std::string::npos) << log;

@@ -17,6 +17,7 @@
 #include "kit/MessageBoxes.h"
 #include "kit/SmallGame.h"
 #include "kit/StandardGame.h"
+#include "kit/SteadyFrontEnd.h"
 #include "session/GameSession.h"
 #include "townview/LightningView.h"
 
@@ -33,6 +34,9 @@ namespace velmora::test {
 // program's fonts, over a small one-player game.
 class DataSetGameFixture : public ::testing::Test {
 protected:
+    // First, so that they are given back last, after the screen has gone.
+    KeptFrontEnd m_keptFrontEnd;
+    SteadyFrames m_steadyFrames;
     void SetUp() override {
         m_old = std::filesystem::current_path();
         std::filesystem::current_path(VELMORA_DATA_DIR);
@@ -67,10 +71,6 @@ protected:
             MakeSmallGame(TheSession());
     }
     void TearDown() override {
-        // The options kind a test registered goes, so that no later test
-        // prepares a screen of its own as the options.
-        SetFrontEndScreen(FrontEndScreen::Options, nullptr);
-        ClearFrontEndScreenKinds();
         screen.EndGame();
         g_ScreenList.Clear();
         ReleaseGlobalFonts();

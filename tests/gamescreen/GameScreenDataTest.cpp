@@ -33,11 +33,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
 namespace velmora {
@@ -105,10 +103,8 @@ TEST_F(GameScreenDataTest, ButtonZeroShowsTheShipInPortOnTheShipMenu) {
     s->cargo[5] = 4000;
     s->RecountCargo();
     screen.SelectNextShipInPort(false);
-    for (int frame = 0; frame < 400 && FindWindow<CSideMenu_Ship>()->GetSlideState() != CMenuBase::kOpen; ++frame) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int frame = 0; frame < 400 && FindWindow<CSideMenu_Ship>()->GetSlideState() != CMenuBase::kOpen; ++frame)
         ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
-    }
     ASSERT_EQ(FindWindow<CSideMenu_Ship>()->GetSlideState(), CMenuBase::kOpen);
     const auto selected = FindWindow<CSideMenu_Ship>()->GetSelectedShips(nullptr, false);
     ASSERT_EQ(selected.size(), 1u);
@@ -282,9 +278,9 @@ TEST_F(GameScreenDataTest, RestingThePointerOnAHouseShowsItsName) {
     EXPECT_EQ(view.GetToolTipText(), LoadResString(id));
     ASSERT_FALSE(view.GetToolTipText().empty()) << "no name for building type " << id - 30000;
     g_ScreenList.OnMouseMove(0, g_MouseX, g_MouseY);
-    // The frames take their own time: the delay runs out within a few seconds.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!screen.IsToolTipShown() && std::chrono::steady_clock::now() < until)
+    // Frames of the fixture's steady length: the delay runs out within a few
+    // dozen, however busy the machine.
+    for (int frame = 0; frame < 500 && !screen.IsToolTipShown(); ++frame)
         ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     EXPECT_TRUE(screen.IsToolTipShown()) << "over a building of type " << id - 30000;
     const Rect tip = screen.GetToolTipRect();

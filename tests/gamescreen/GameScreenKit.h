@@ -13,6 +13,7 @@
 #include "kit/GraphicsLibrary.h"
 #include "kit/MessageBoxes.h"
 #include "kit/SmallGame.h"
+#include "kit/SteadyFrontEnd.h"
 #include "kit/TempDir.h"
 #include "kit/TgaFile.h"
 #include "session/GameSession.h"
@@ -56,6 +57,9 @@ inline std::string FullScreenSection() {
 class GameScreenFixture : public ::testing::Test {
 protected:
     static constexpr int kViewWidth = 56;
+    // First, so that they are given back last, after the screen has gone.
+    KeptFrontEnd m_keptFrontEnd;
+    SteadyFrames m_steadyFrames;
 
     void SetUp() override {
         ASSERT_TRUE(OpenTestScreen(800, 600));

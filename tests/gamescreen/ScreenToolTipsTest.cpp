@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -39,8 +38,9 @@ protected:
         g_MouseX = entry.x + control.GetX() + control.GetWidth() / 2;
         g_MouseY = entry.y + control.GetY() + control.GetHeight() / 2;
         g_ScreenList.OnMouseMove(0, g_MouseX, g_MouseY);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!screen.IsToolTipShown() && std::chrono::steady_clock::now() < until)
+        // Frames of the fixture's steady length: the delay runs out within
+        // a few dozen, however busy the machine.
+        for (int frame = 0; frame < 500 && !screen.IsToolTipShown(); ++frame)
             EXPECT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
         return screen.IsToolTipShown() ? screen.GetShownToolTipText() : std::string();
     }

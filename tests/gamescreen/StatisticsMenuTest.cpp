@@ -25,11 +25,9 @@
 #include "world/World.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 
 namespace velmora {
 namespace {
@@ -89,19 +87,14 @@ protected:
     void OpenMenu() {
         ASSERT_NE(screen.GetMoneyAnim(), nullptr);
         Click(*screen.GetMoneyAnim());
-        for (int frame = 0; frame < 400 && Menu().GetSlideState() != CMenuBase::kOpen; ++frame) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int frame = 0; frame < 400 && Menu().GetSlideState() != CMenuBase::kOpen; ++frame)
             ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
-        }
         ASSERT_EQ(Menu().GetSlideState(), CMenuBase::kOpen);
         ASSERT_TRUE(Win().IsShown());
     }
     void Frame() { ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue); }
     void WaitClosed() {
-        for (int frame = 0; frame < 400 && Menu().GetSlideState() != CMenuBase::kClosed; ++frame) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            Frame();
-        }
+        for (int frame = 0; frame < 400 && Menu().GetSlideState() != CMenuBase::kClosed; ++frame) Frame();
         ASSERT_EQ(Menu().GetSlideState(), CMenuBase::kClosed);
     }
     // Shows a page through the menu's buttons.

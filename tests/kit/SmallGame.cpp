@@ -85,6 +85,9 @@ void MakeSmallGame(CGameSession& session) {
     CWorld& world = state.world;
     state.settings = CGameSettings{};
     state.settings.gameType = CGameSettings::kSinglePlayer;
+    // The rand as a fresh session has it: a game made in a session that
+    // played before starts where one made in a new session starts.
+    state.rand = CRand{};
     world.Clear(1300 * kTicksPerYear + 59 * kTicksPerDay);
     for (int t = 0; t < 5; ++t) world.AppendTown(static_cast<uint8_t>(t), 1, state.names);
     for (int m = 0; m < 4; ++m) world.AddMerchant(static_cast<uint8_t>(m), m == 0 ? 0 : 1, 2, 3);

@@ -62,3 +62,21 @@ TEST(TwoGames, SideBySideEachEndsAsItsOwnRunAlone) {
     EXPECT_EQ(HashState(a->State()), firstAlone);
     EXPECT_EQ(HashState(b->State()), secondAlone);
 }
+
+// Two games one after the other in one session: the second plays as it
+// would in a fresh session. The first game's days left commands in the
+// state's outbox that no pass had sent yet; they are that game's, and its
+// end takes them along.
+TEST(TwoGames, TheNextGameOfASessionEndsAsItsOwnRunAlone) {
+    const Player player{1, 300};
+    const uint64_t alone = PlayAlone(player);
+
+    auto session = std::make_unique<CGameSession>();
+    MakeSmallGame(*session);
+    ASSERT_FALSE(session->State().outbox.empty()) << "the first game's days must leave commands to send";
+    EndSmallGame(*session);
+    EXPECT_TRUE(session->State().outbox.empty());
+    MakeSmallGame(*session);
+    for (int day = 0; day < kDays; ++day) PlayDay(*session, player, day);
+    EXPECT_EQ(HashState(session->State()), alone);
+}

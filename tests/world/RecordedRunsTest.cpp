@@ -93,7 +93,7 @@ struct RecordedRun {
 TEST(RecordedRuns, FixedGamesGiveTheirRecordedHashes) {
     const RecordedRun runs[] = {
         {"forty towns, sixty days", FortyTowns, 0xde591706332a0747ull},
-        {"a session week", SessionWeek, 0xc63674b42f241a2cull},
+        {"a session week", SessionWeek, 0xd9eb2d083b52ab1dull},
         {"a small game's save image", SaveImage, 0xb52da8cb414a52a8ull},
     };
     for (const RecordedRun& r : runs) {
