@@ -549,6 +549,38 @@ TEST_F(StatisticsInGame, TheChoiceListsLeaveOutTheOtherSlots) {
     EXPECT_FALSE(Win().OpenChoice(0)) << "the company's lines have no list";
 }
 
+// The menu's page captions, the chosen one among them, the rivals' names
+// in their inks and the period captions all read on their buttons (a
+// button that cannot be used is dimmed on purpose).
+TEST_F(StatisticsInGame, EveryButtonsCaptionReadsOnItsPlaque) {
+    RunDays(3);
+    ASSERT_TRUE(screen.Init());
+    Frame();
+    OpenMenu();
+    ShowPage(16);
+    std::vector<CKestrelButton*> buttons;
+    for (int i = 0; i < 7; ++i) buttons.push_back(&Menu().GetPageButton(i));
+    for (int i = 0; i < 4; ++i) {
+        buttons.push_back(&Win().GetComparisonButton(i));
+        buttons.push_back(&Win().GetPeriodButton(i));
+    }
+    ASSERT_TRUE(Menu().GetPageButton(0).IsChecked());
+    test::DrawnTextRecorder recorder;
+    g_ScreenList.InvalidateRect({0, 0, screenWidth, screenHeight});
+    Frame();
+    bool chosen = false, rival = false;
+    for (const DrawnText& t : recorder.texts)
+        for (CKestrelButton* b : buttons)
+            if (b->IsVisible() && b->IsEnabled() && t.box.right > t.box.left &&
+                test::Inside(t.box, test::AreaOf(*b))) {
+                chosen |= b == &Menu().GetPageButton(0);
+                rival |= b == &Win().GetComparisonButton(1);
+                EXPECT_GE(test::ContrastUnder(t), 4.5) << "\"" << t.text << "\" " << std::hex << t.colour;
+            }
+    EXPECT_TRUE(chosen) << "the chosen page's caption was not drawn";
+    EXPECT_TRUE(rival) << "no rival's name was drawn";
+}
+
 // The rivals' info lines average through 64ths and 8ths in whole numbers.
 TEST_F(StatisticsInGame, TheRivalsAveragesAreWholeNumbers) {
     CGameState& state = State();
