@@ -4,7 +4,7 @@
 //   towns' seals (a ship, a key or a tower on a shield in the town's
 //   colours, pressed in wax) and the decorated initials (a capital on a
 //   coloured ground with vine work, one picture a letter);
-// - "scripts/buttons.ini": the five text buttons (light leather plaques for
+// - "scripts/buttons.ini": the five text buttons (light pewter plaques for
 //   captions of five widths) and the close button (a wax disc with a cross);
 // - "scripts/options.ini": the message box's panel (animation 49, a wide
 //   parchment darkened with age, framed in oak) and its button (button 4),
@@ -66,10 +66,10 @@ constexpr Rgba kGold{214, 172, 84, 255};
 constexpr Rgba kGoldLight{250, 226, 150, 255};
 constexpr Rgba kOak{122, 80, 42, 255};
 constexpr Rgba kOakDark{66, 40, 20, 255};
-// The text buttons' face: light tawed leather, so that the dark captions
-// the windows give their buttons (black, and deep blue when lit or chosen)
-// read on every look.
-constexpr Rgba kTawed{236, 218, 182, 255};
+// The text buttons' face: light pewter, so that the dark captions the
+// windows give their buttons (black, and deep blue when lit or chosen)
+// read on every look, and a button stands apart from the paper under it.
+constexpr Rgba kPewter{206, 212, 214, 255};
 constexpr Rgba kSepia{74, 50, 30, 255};
 constexpr Rgba kSepiaLight{120, 86, 52, 255};
 constexpr Rgba kVine{64, 118, 52, 255};
@@ -279,7 +279,7 @@ bool GenerateSealArt(datagen::DataGenContext& ctx) {
     for (size_t t = 0; t < kButtonWidths.size(); ++t)
         for (int look = 0; look < kLooks; ++look) {
             const int y = (static_cast<int>(t) * kLooks + look) * kButtonHeight;
-            Plaque(textButtons, 0, y, kButtonWidths[t], kButtonHeight, kTawed, look, 950 + static_cast<uint32_t>(t),
+            Plaque(textButtons, 0, y, kButtonWidths[t], kButtonHeight, kPewter, look, 950 + static_cast<uint32_t>(t),
                    1.06f, 0.9f);
             textFrames.push_back(Rect(0, y, kButtonWidths[t], kButtonHeight));
         }
