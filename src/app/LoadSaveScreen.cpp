@@ -6,6 +6,7 @@
 #include "2DLib/ResourceTable.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/SoundManager.h"
+#include "2DLib/TextLayout.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "ui/FrontEnd.h"
@@ -46,6 +47,9 @@ constexpr uint16_t kFirstPlayerMerchant = 20;
 constexpr int kTownSymbolHalf = 11;
 constexpr std::string_view kFailCaption = "No se puede cargar la partida.";
 constexpr std::string_view kFailText = "El fichero está dañado."_cp;
+constexpr std::string_view kFullNameNote = "Máximo 12 letras"_cp;
+// Air between a list name and the date column.
+constexpr int kColumnGap = 6;
 
 constexpr std::string_view kDifficulties[] = {"Mercader", "Maestro mercader", "Patrono", "Consejero", "Prohombre"};
 constexpr std::string_view kGoals[] = {"Ninguno",          "Consejero", "Alcalde",          "Gobernador",
@@ -275,6 +279,12 @@ Rect CLoadSaveScreen::ListArea() const {
     return {kListLeft, top, kListRight, top + VisibleRows() * m_rowHeight};
 }
 
+Rect CLoadSaveScreen::FullNameNoteArea() const {
+    const int h = GetFont(kListFont).GetHeight();
+    const int left = m_name.GetOffsetX(), top = m_name.GetOffsetY() - h - 6;
+    return {left, top, left + m_name.GetWidth(), top + h};
+}
+
 // --- Saving and deleting ------------------------------------------------------
 
 bool CLoadSaveScreen::SaveEntry(int row) {
@@ -422,6 +432,12 @@ int CLoadSaveScreen::OnFrame() {
         m_kinds[static_cast<size_t>(m_list)].SetChecked(true);
     } else {
         m_action.Enable(!(m_nameValue.GetText().empty() && m_selected == -1));
+        // A save carries twelve letters: the field takes no more and says so.
+        const bool full = m_name.IsVisible() && m_nameValue.GetText().size() >= kMaxSaveName;
+        if (full != m_nameFull) {
+            m_nameFull = full;
+            g_ScreenList.InvalidateRect(FullNameNoteArea());
+        }
     }
     m_listMoved = m_scroll.Update();
     if (m_back.WasClicked()) {
@@ -609,6 +625,11 @@ void CLoadSaveScreen::Draw(RenderTarget frame, Point3 origin) {
         else
             font.DrawText(frame, at.x + 206, at.y + first.GetOffsetY() - half, "Partida varios jugadores", 3);
     }
+    if (!load && m_nameFull) {
+        rdx_SetConstantColor(kWhite);
+        const Rect note = FullNameNoteArea();
+        font.DrawText(frame, at.x + note.left, at.y + note.top, kFullNameNote, 1);
+    }
     const Rect area = ListArea();
     const Rect areaOnScreen{at.x + area.left, at.y + area.top, at.x + area.right + kDateColumn, at.y + area.bottom};
     const int count = static_cast<int>(m_entries.size());
@@ -616,7 +637,9 @@ void CLoadSaveScreen::Draw(RenderTarget frame, Point3 origin) {
     for (int row = m_scroll.GetFirstRow(); row < count && y < area.bottom; ++row, y += m_rowHeight) {
         rdx_SetConstantColor(row == m_selected ? kChosen : row == m_hovered ? kLit : kWhite);
         const SaveSlot& e = m_entries[static_cast<size_t>(row)];
-        font.DrawTextRect(frame, at.x + area.left, at.y + y, areaOnScreen, e.name, 1);
+        // A name too wide for its column is cut with a sign, off the date.
+        const std::string name = FitTextWidth(DefaultTextMetrics(), kListFont, e.name, kNameColumn - kColumnGap);
+        font.DrawTextRect(frame, at.x + area.left, at.y + y, areaOnScreen, name, 1);
         font.DrawTextRect(frame, at.x + area.left + kNameColumn, at.y + y, areaOnScreen, e.date, 1);
     }
     const uint8_t type = Settings().gameType;

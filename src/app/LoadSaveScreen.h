@@ -103,6 +103,8 @@ private:
 
     int VisibleRows() const { return m_mode == kSaveMode ? m_saveRows : m_loadRows; }
     Rect ListArea() const;
+    // Where the name field says that it is full, above the field.
+    Rect FullNameNoteArea() const;
     void InvalidateRow(int row);
     void RefreshScrollbar();
     void ActOnAction();
@@ -126,7 +128,7 @@ private:
     int m_lobbyValue = -1;
     std::vector<SaveSlot> m_entries;
     int m_hovered = -1, m_selected = -1, m_loadRequest = -1;
-    bool m_saved = false, m_listMoved = false, m_nameHadFocus = false;
+    bool m_saved = false, m_listMoved = false, m_nameHadFocus = false, m_nameFull = false;
     CGameSettings m_header;
     int m_rowHeight = 1, m_loadRows = 1, m_saveRows = 1;
 };

@@ -132,8 +132,11 @@ public:
     // --- the pure parts, open to tests ---
     static AxisKind KindOf(int page);
     // The range of a balance period seen on a date: "4 semanas" from 30
-    // days back to yesterday, the others whole months before this one.
-    static void BalanceRange(int period, StatisticsDate today, StatisticsDate& start, StatisticsDate& end);
+    // days back to yesterday, the others whole months before this one. A
+    // game younger than the period has only `taken` samples of it (days or
+    // months): the range then starts at the first of them.
+    static void BalanceRange(int period, StatisticsDate today, StatisticsDate& start, StatisticsDate& end,
+                             int taken = -1);
     // The value step of the value axis: unit x 1, 2, 5, 10, 20, 50 ..., the
     // first taller than `minPixels` at `scale` pixels per value.
     static double ValueStep(double unit, double scale, double minPixels);

@@ -47,6 +47,16 @@ std::string TableDate(const StatisticsDate& d) {
 // that accented capitals follow every plain letter.
 bool PopulationNameBefore(std::string_view a, std::string_view b) { return CListValue::CompareText(a, b) < 0; }
 
+// A new history fills every slot but the first with a copy of the first
+// whose company value is 0; such a slot was never taken. The first slot
+// stays as it was until the ring comes round, and by then none is left.
+bool NeverTaken(const CMerchantSample* ring, uint32_t slot) {
+    if (slot == 0 || ring[slot].companyValue != 0) return false;
+    CMerchantSample copy = ring[slot];
+    copy.companyValue = ring[0].companyValue;
+    return copy == ring[0] && ring[0].companyValue != 0;
+}
+
 } // namespace
 
 // --- the population ---
@@ -127,7 +137,7 @@ void CStatisticsParchment::DrawPopulation(Point3 p) {
 // --- the balance ---
 
 void CStatisticsParchment::BalanceRange(int period, StatisticsDate today, StatisticsDate& start,
-                                        StatisticsDate& end) {
+                                        StatisticsDate& end, int taken) {
     today.month = std::clamp(today.month, 0, 11);
     if (period <= 0) {
         end = today;
@@ -137,7 +147,7 @@ void CStatisticsParchment::BalanceRange(int period, StatisticsDate today, Statis
             end.day = kTableMonthDays[end.month];
         }
         start = today;
-        start.day -= kBalanceDays;
+        start.day -= taken > 0 ? std::min(taken, kBalanceDays) : kBalanceDays;
         while (start.day < 1) {
             start.month = (start.month + 11) % 12;
             if (start.month == 11) --start.year;
@@ -145,7 +155,8 @@ void CStatisticsParchment::BalanceRange(int period, StatisticsDate today, Statis
         }
         return;
     }
-    const int months = kBalanceMonths[std::min(period, 3)];
+    const int span = kBalanceMonths[std::min(period, 3)];
+    const int months = taken > 0 ? std::min(taken, span) : span;
     end.month = (today.month + 11) % 12;
     end.year = today.year - (today.month == 0 ? 1 : 0);
     end.day = kTableMonthDays[end.month];
@@ -157,8 +168,36 @@ void CStatisticsParchment::BalanceRange(int period, StatisticsDate today, Statis
 
 void CStatisticsParchment::BuildBalance(const CGameState& state) {
     StatisticsDate today{state.world.day, state.world.month % 12, state.world.year};
+    const int me = LocalMerchant();
+    const CMerchantHistory* h = me >= 0 ? state.statistics.FindMerchantHistory(static_cast<uint16_t>(me)) : nullptr;
+    // The samples of the period, oldest first; in a young game the period
+    // reaches back before the first sample, and the slots never taken
+    // neither count nor give the starting value.
+    std::vector<const CMerchantSample*> period;
+    bool young = false;
+    if (h) {
+        if (m_balancePeriod == 0) {
+            for (uint32_t i = 3; i <= CMerchantHistory::kDaily; ++i) {
+                const uint32_t slot = (h->dailyIndex + i) % CMerchantHistory::kDaily;
+                if (NeverTaken(h->daily.data(), slot)) young = true;
+                else period.push_back(&h->daily[slot]);
+            }
+        } else {
+            const uint32_t n = static_cast<uint32_t>(kBalanceMonths[std::min(m_balancePeriod, 3)]);
+            constexpr uint32_t kRing = CMerchantHistory::kMonthly;
+            for (uint32_t i = n; i-- > 0;) {
+                const uint32_t slot = (h->monthlyIndex + 2 * kRing - i) % kRing;
+                if (NeverTaken(h->monthly.data(), slot)) young = true;
+                else period.push_back(&h->monthly[slot]);
+            }
+        }
+    }
     StatisticsDate from, to;
-    BalanceRange(m_balancePeriod, today, from, to);
+    // The first slot is taken when the history begins and the second on
+    // the same day, so a young history covers one day (month) less than
+    // it has samples.
+    const int taken = young ? std::max(static_cast<int>(period.size()) - 1, 1) : -1;
+    BalanceRange(m_balancePeriod, today, from, to, taken);
     m_balanceStart = TableDate(from);
     m_balanceEnd = TableDate(to);
     char range[128];
@@ -166,19 +205,7 @@ void CStatisticsParchment::BuildBalance(const CGameState& state) {
                   std::string(kTableMonthNames[static_cast<size_t>(from.month)]).c_str(), from.year, to.day,
                   std::string(kTableMonthNames[static_cast<size_t>(to.month)]).c_str(), to.year);
     m_title = range;
-    const int me = LocalMerchant();
-    const CMerchantHistory* h = me >= 0 ? state.statistics.FindMerchantHistory(static_cast<uint16_t>(me)) : nullptr;
     if (!h) return;
-    // The samples of the period, oldest first.
-    std::vector<const CMerchantSample*> period;
-    if (m_balancePeriod == 0) {
-        for (uint32_t i = 3; i <= CMerchantHistory::kDaily; ++i)
-            period.push_back(&h->daily[(h->dailyIndex + i) % CMerchantHistory::kDaily]);
-    } else {
-        const uint32_t n = static_cast<uint32_t>(kBalanceMonths[std::min(m_balancePeriod, 3)]);
-        constexpr uint32_t kRing = CMerchantHistory::kMonthly;
-        for (uint32_t i = n; i-- > 0;) period.push_back(&h->monthly[(h->monthlyIndex + 2 * kRing - i) % kRing]);
-    }
     int64_t building = 0, ships = 0, rent = 0, autoIn = 0, bonuses = 0, otherIn = 0;
     int64_t wages = 0, repairs = 0, taxes = 0, autoOut = 0, otherOut = 0;
     double sold = 0, bought = 0;

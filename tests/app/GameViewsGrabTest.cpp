@@ -75,8 +75,8 @@ TEST_F(GameViews, TheHomeTownShowsAndF5ShowsTheChart) {
 }
 
 // "Cargar partida" from the menu opens the load screen: its white title, the
-// parchment of the details and the dark board of the saves, which says that
-// there are none yet.
+// dark vellum of the details and the dark board of the saves, which says
+// that there are none yet.
 TEST_F(GameViews, LoadFromTheMenuShowsTheSavesBoard) {
     ASSERT_TRUE(Start()) << "no menu; " << Log();
     auto loadShown = [](const Grab& g) {
@@ -89,7 +89,14 @@ TEST_F(GameViews, LoadFromTheMenuShowsTheSavesBoard) {
     Click(240, 312);
     std::optional<Grab> g = Await(loadShown);
     ASSERT_TRUE(g) << "no load screen; " << Log();
-    EXPECT_GT(g->At(200, 200)[0], 170) << "no details parchment";
+    {
+        // The vellum is a dark, grey-brown sheet: neither black nor the
+        // red-brown oak round it.
+        const uint8_t* vellum = g->At(200, 200);
+        EXPECT_GT(vellum[0], 30) << "no details sheet";
+        EXPECT_LT(vellum[0], 110) << "no details sheet";
+        EXPECT_GT(2 * vellum[2], vellum[0]) << "no details sheet";
+    }
     int board = 0, text = 0;
     for (int y = 160; y < 500; y += 2)
         for (int x = 430; x < 740; x += 2) {

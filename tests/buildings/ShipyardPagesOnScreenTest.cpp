@@ -63,7 +63,7 @@ TEST_F(ShipyardPagesOnScreenTest, TheConvoysRepairAndTheRenamePageAsRecorded) {
     ASSERT_TRUE(window().IsConvoyShown());
     // Picture, convoy caption, icons with their figures and the cost line.
     const uint64_t repair = GrabWindow("shipyard_repair.png");
-    EXPECT_EQ(repair, 0xc9e1aec4ba6c9d01ull) << std::hex << repair;
+    EXPECT_EQ(repair, 0xf1197f445e26b7a7ull) << std::hex << repair;
 
     ASSERT_NO_FATAL_FAILURE(ShowPage(CShipyardParchment::kRenamePage));
     // Picture, its figures, and the box with the ship's name and its label;
@@ -72,7 +72,7 @@ TEST_F(ShipyardPagesOnScreenTest, TheConvoysRepairAndTheRenamePageAsRecorded) {
     EXPECT_TRUE(window().GetNameBox().HasKeyFocus());
     window().GetNameBox().ClearKeyFocus();
     const uint64_t rename = GrabWindow("shipyard_rename.png");
-    EXPECT_EQ(rename, 0x1a24c323f7020040ull) << std::hex << rename;
+    EXPECT_EQ(rename, 0x26b225f8bf51c746ull) << std::hex << rename;
 }
 
 TEST_F(ShipyardPagesOnScreenTest, ARepairSentFromPageZeroTurnsUpOnPageThree) {

@@ -371,7 +371,7 @@ TEST_F(ShipyardOnScreenTest, TheHomeTownsShipyardOpensOnItsMenuAndTakesAnOrder) 
     }
     // The whole sheet as recorded: picture, icons and table, over the
     // yard's inside that its menu hangs behind it.
-    EXPECT_EQ(Grab(pixels), 0x72bf39cfeab11b28ull) << std::hex << Grab(pixels);
+    EXPECT_EQ(Grab(pixels), 0x6d3e289a25523feeull) << std::hex << Grab(pixels);
 
     // The order goes out with the next session pass and shows on page 2.
     Click(w.GetActionButton());

@@ -38,6 +38,7 @@ TEST(StatisticsBalanceRange, PeriodsEndBeforeTodayAndReachBack) {
     const struct {
         int period;
         StatisticsDate today, start, end;
+        int taken = -1;  // samples a young game has of the period
     } cases[] = {
         {0, {1, 0, 1350}, {2, 11, 1349}, {31, 11, 1349}},  // "4 semanas" on 1 January
         {0, {15, 4, 1350}, {15, 3, 1350}, {14, 4, 1350}},
@@ -45,10 +46,13 @@ TEST(StatisticsBalanceRange, PeriodsEndBeforeTodayAndReachBack) {
         {1, {15, 4, 1350}, {1, 1, 1350}, {30, 3, 1350}},   // "3 meses" on 15 May
         {2, {10, 1, 1350}, {1, 7, 1349}, {31, 0, 1350}},
         {3, {1, 0, 1350}, {1, 0, 1349}, {31, 11, 1349}},
+        {0, {15, 4, 1350}, {5, 4, 1350}, {14, 4, 1350}, 10},  // a game begun on 5 May
+        {0, {3, 2, 1350}, {28, 1, 1350}, {2, 2, 1350}, 3},
+        {3, {10, 1, 1350}, {1, 11, 1349}, {31, 0, 1350}, 2},  // begun in December
     };
     for (const auto& c : cases) {
         StatisticsDate start, end;
-        Window::BalanceRange(c.period, c.today, start, end);
+        Window::BalanceRange(c.period, c.today, start, end, c.taken);
         EXPECT_EQ(start, c.start) << c.period << " on " << c.today.day << "." << c.today.month + 1;
         EXPECT_EQ(end, c.end) << c.period << " on " << c.today.day << "." << c.today.month + 1;
     }
@@ -287,6 +291,39 @@ TEST_F(StatisticsInGame, TheBalanceSumsThePeriodAndIsGrabbed) {
     Grab("statistics-population.png");
 }
 
+// Ten days into a game the "4 semanas" balance holds those ten days: it
+// starts on the first day with the company's first value, and the slots
+// the history has not yet taken add nothing.
+TEST_F(StatisticsInGame, AYoungGamesBalanceStartsOnItsFirstDay) {
+    CGameState& state = State();
+    CMerchant& me = *state.world.GetMerchant(uint16_t(state.seat.localMerchant));
+    // The history begins with these days, as in a game just begun.
+    state.statistics.Clear();
+    const StatisticsDate first{state.world.day, state.world.month % 12, state.world.year};
+    RunDays(10, [&](int day) {
+        me.accounts[kAccOwnSales] = 100;
+        me.companyValue = 5000 + 1000 * day;
+    });
+    ASSERT_TRUE(screen.Init());
+    Frame();
+    OpenMenu();
+    const auto& rows = Win().GetBalanceRows();
+    ASSERT_EQ(rows.size(), size_t(Window::kBalanceRows));
+    EXPECT_EQ(rows[1].value, "14000");
+    EXPECT_EQ(rows[2].value, "5000") << "the value on the first day, not a slot never taken";
+    EXPECT_EQ(rows[7].value, "1000") << "ten days of sales of 100";
+    const std::string firstDay = "el " + std::to_string(first.day) + " de ";
+    EXPECT_EQ(Win().GetBalanceStart().rfind(firstDay, 0), 0u) << Win().GetBalanceStart();
+    EXPECT_NE(Win().GetBalanceStart().find(std::to_string(first.year)), std::string::npos);
+    EXPECT_EQ(rows[0].label.rfind("Balance desde " + firstDay, 0), 0u) << rows[0].label;
+
+    // "12 meses" in the first month: the one month on record.
+    Click(Win().GetBalanceButton(3));
+    Frame();
+    ASSERT_EQ(Win().GetBalancePeriod(), 3);
+    EXPECT_NE(Win().GetBalanceRows()[2].value, "0");
+}
+
 TEST_F(StatisticsInGame, ThePopulationTableSortsAccentedNamesLast) {
     CGameState& state = State();
     const char* names[5] = {"Brema", "Zwolle", "\xC1rhus", "Danzig", "Colonia"};
@@ -503,6 +540,38 @@ TEST_F(StatisticsInGame, TheChoiceListsLeaveOutTheOtherSlots) {
     Win().GetChoice().Close();
     ShowPage(12);
     EXPECT_FALSE(Win().OpenChoice(0)) << "the company's lines have no list";
+}
+
+// The menu's page captions, the chosen one among them, the rivals' names
+// in their inks and the period captions all read on their buttons (a
+// button that cannot be used is dimmed on purpose).
+TEST_F(StatisticsInGame, EveryButtonsCaptionReadsOnItsPlaque) {
+    RunDays(3);
+    ASSERT_TRUE(screen.Init());
+    Frame();
+    OpenMenu();
+    ShowPage(16);
+    std::vector<CKestrelButton*> buttons;
+    for (int i = 0; i < 7; ++i) buttons.push_back(&Menu().GetPageButton(i));
+    for (int i = 0; i < 4; ++i) {
+        buttons.push_back(&Win().GetComparisonButton(i));
+        buttons.push_back(&Win().GetPeriodButton(i));
+    }
+    ASSERT_TRUE(Menu().GetPageButton(0).IsChecked());
+    test::DrawnTextRecorder recorder;
+    g_ScreenList.InvalidateRect({0, 0, screenWidth, screenHeight});
+    Frame();
+    bool chosen = false, rival = false;
+    for (const DrawnText& t : recorder.texts)
+        for (CKestrelButton* b : buttons)
+            if (b->IsVisible() && b->IsEnabled() && t.box.right > t.box.left &&
+                test::Inside(t.box, test::AreaOf(*b))) {
+                chosen |= b == &Menu().GetPageButton(0);
+                rival |= b == &Win().GetComparisonButton(1);
+                EXPECT_GE(test::ContrastUnder(t), 4.5) << "\"" << t.text << "\" " << std::hex << t.colour;
+            }
+    EXPECT_TRUE(chosen) << "the chosen page's caption was not drawn";
+    EXPECT_TRUE(rival) << "no rival's name was drawn";
 }
 
 // The rivals' info lines average through 64ths and 8ths in whole numbers.

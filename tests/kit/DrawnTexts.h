@@ -1,12 +1,15 @@
 #pragma once
 // The texts a window draws, boxed by the layout's own measure, and the
 // ones a player would see cut or running off: a box that leaves the
-// window's area, or one its clip rectangle cuts.
+// window's area, or one its clip rectangle cuts; and how a text's ink
+// reads on the pixels under it.
 
 #include "2DLib/Drawable.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,6 +77,55 @@ inline std::string TextsThatOverlap(const std::vector<DrawnText>& texts) {
                   << "\n";
         }
     return o.str();
+}
+
+// How a colour reads against another: the ratio of their lightnesses
+// (1 the same, 21 black on white); 4.5 is the least for small print.
+inline double Contrast(uint32_t a, uint32_t b) {
+    auto light = [](uint32_t c) {
+        auto channel = [](uint32_t v) {
+            const double s = double(v & 0xFF) / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c >> 16) + 0.7152 * channel(c >> 8) + 0.0722 * channel(c);
+    };
+    const double la = light(a), lb = light(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The back buffer's pixel as 0xRRGGBB, at either depth.
+inline uint32_t BackBufferRgb(int x, int y) {
+    RdxLockInfo info{};
+    const auto* base = static_cast<const uint8_t*>(rdx_LockTexture(kRdxBackBufferTexture, &info, kRdxLockRead));
+    uint32_t rgb = 0;
+    if (base && x >= 0 && y >= 0 && x < info.width && y < info.height) {
+        const uint8_t* p = base + size_t(y) * size_t(info.pitch) + size_t(x) * size_t(info.bitsPerPixel / 8);
+        if (info.bitsPerPixel == 32) {
+            rgb = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        } else if (info.bitsPerPixel == 16) {
+            const uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8;
+            rgb = (v >> 11) << 19 | ((v >> 5) & 63) << 10 | (v & 31) << 3;
+        }
+    }
+    rdx_UnlockTexture(kRdxBackBufferTexture);
+    return rgb;
+}
+
+// How a drawn text reads on what lies under it: its ink against the mean
+// of the pixels in its box that are not the ink or its soft edge.
+inline double ContrastUnder(const DrawnText& t) {
+    const uint32_t ink = t.colour & 0xFFFFFF;
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = t.box.top; y < t.box.bottom; ++y)
+        for (int x = t.box.left; x < t.box.right; ++x) {
+            const uint32_t p = BackBufferRgb(x, y);
+            if (Contrast(p, ink) < 2.0) continue;
+            r += (p >> 16) & 0xFF, g += (p >> 8) & 0xFF, b += p & 0xFF, ++n;
+        }
+    if (n == 0) return 1.0;
+    const uint32_t paper = uint32_t(r / n) << 16 | uint32_t(g / n) << 8 | uint32_t(b / n);
+    return Contrast(paper, ink);
 }
 
 inline RdxRect AreaOf(const CDrawable& window) {

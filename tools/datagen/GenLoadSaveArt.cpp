@@ -1,6 +1,7 @@
 // The sections of "scripts/options.ini" for the map choice and the load and
-// save screens: a dark oak board with a parchment sheet at the left (the
-// details of a map or save) and a darker list pane at the right, one board
+// save screens: a dark oak board with a sheet of dark, smoked vellum at the
+// left (the details of a map or save, written in white) and a darker list
+// pane at the right, one board
 // for loading and one for saving (whose list starts lower, under the name
 // field), the "Iniciando partida..." plate, the name field's frame, the
 // check buttons of the game kinds and the name field itself. Also a second
@@ -46,6 +47,8 @@ constexpr int kNoticeW = 800, kNoticeH = 100;
 constexpr Rgba kOak{74, 48, 28};
 constexpr Rgba kOakDark{40, 25, 14};
 constexpr Rgba kParchment{214, 190, 140};
+// The details are written in white: their sheet is dark enough to read it.
+constexpr Rgba kVellum{64, 52, 42};
 constexpr Rgba kPane{28, 22, 18, 255};
 constexpr Rgba kBrass{196, 156, 72};
 
@@ -53,17 +56,21 @@ constexpr Rgba kBrass{196, 156, 72};
 constexpr int kIslandTowns = 16;
 constexpr uint32_t kIslandSeed = 7321;
 
-Image Board(int listTop) {
+// The load board's sheet ends above the caption of the game kinds, which
+// stands over their buttons; the save board has no such caption and its
+// details start lower, so its sheet runs on.
+Image Board(int listTop, int sheetBottom) {
     Image img(kWidth, kHeight, kOak);
     img.VerticalGradient(0, 0, kWidth, kHeight, Scale(kOak, 1.1f), kOakDark);
     img.Noise(0, 0, kWidth, kHeight, 0.12f, 3, 3700);
     // The grain of the boards.
     for (int y = 0; y < kHeight; y += 75) img.Line(0, float(y), float(kWidth), float(y), 2.0f, Scale(kOakDark, 0.8f));
-    // The parchment sheet of the details.
-    img.Fill(24, 32, 358, 416, Scale(kOakDark, 0.6f));
-    img.VerticalGradient(30, 38, 346, 404, kParchment, Scale(kParchment, 0.8f));
-    img.Noise(30, 38, 346, 404, 0.08f, 2, 3701);
-    img.Bevel(30, 38, 346, 404, 2, 1.2f, 0.7f);
+    // The sheet of the details.
+    const int sheet = sheetBottom - 44;
+    img.Fill(24, 32, 358, sheet + 12, Scale(kOakDark, 0.6f));
+    img.VerticalGradient(30, 38, 346, sheet, kVellum, Scale(kVellum, 0.8f));
+    img.Noise(30, 38, 346, sheet, 0.08f, 2, 3701);
+    img.Bevel(30, 38, 346, sheet, 2, 1.4f, 0.7f);
     // The list pane, framed in brass.
     img.Fill(420, listTop - 8, 330, 502 - listTop + 16, Scale(kBrass, 0.7f));
     img.Fill(424, listTop - 4, 322, 502 - listTop + 8, kPane);
@@ -77,8 +84,8 @@ std::string Picture(int id, int texture, int frame, int w, int h) {
 
 bool GenerateLoadSaveArt(datagen::DataGenContext& ctx) {
     Image boards(kWidth, 2 * kHeight);
-    boards.Draw(Board(138), 0, 0);
-    boards.Draw(Board(178), 0, kHeight);
+    boards.Draw(Board(138, 420), 0, 0);
+    boards.Draw(Board(178, 448), 0, kHeight);
     // The save board's name field sits above its list, round the name box
     // (209 x 24 at 487, 138) with a margin of 7 and 6 pixels.
     boards.Fill(480, kHeight + 132, 223, 36, Scale(kOakDark, 0.7f));

@@ -4,7 +4,7 @@
 //   towns' seals (a ship, a key or a tower on a shield in the town's
 //   colours, pressed in wax) and the decorated initials (a capital on a
 //   coloured ground with vine work, one picture a letter);
-// - "scripts/buttons.ini": the five text buttons (leather plaques for
+// - "scripts/buttons.ini": the five text buttons (light pewter plaques for
 //   captions of five widths) and the close button (a wax disc with a cross);
 // - "scripts/options.ini": the message box's panel (animation 49, a wide
 //   parchment darkened with age, framed in oak) and its button (button 4),
@@ -66,7 +66,10 @@ constexpr Rgba kGold{214, 172, 84, 255};
 constexpr Rgba kGoldLight{250, 226, 150, 255};
 constexpr Rgba kOak{122, 80, 42, 255};
 constexpr Rgba kOakDark{66, 40, 20, 255};
-constexpr Rgba kLeather{96, 42, 28, 255};
+// The text buttons' face: light pewter, so that the dark captions the
+// windows give their buttons (black, and deep blue when lit or chosen)
+// read on every look, and a button stands apart from the paper under it.
+constexpr Rgba kPewter{206, 212, 214, 255};
 constexpr Rgba kSepia{74, 50, 30, 255};
 constexpr Rgba kSepiaLight{120, 86, 52, 255};
 constexpr Rgba kVine{64, 118, 52, 255};
@@ -207,9 +210,11 @@ Image Initial(FT_Face face, char letter, uint32_t seed) {
 // --- Buttons --------------------------------------------------------------------
 
 // A leather plaque with a gilded border; the hover look is lighter, the
-// pressed one darker and sunk.
-void Plaque(Image& img, int ox, int oy, int w, int h, Rgba leather, int look, uint32_t seed) {
-    const float k = look == 1 ? 1.25f : look == 2 ? 0.8f : 1.0f;
+// pressed one darker and sunk. `lit` and `sunk` are the brightness of
+// those looks.
+void Plaque(Image& img, int ox, int oy, int w, int h, Rgba leather, int look, uint32_t seed, float lit = 1.25f,
+            float sunk = 0.8f) {
+    const float k = look == 1 ? lit : look == 2 ? sunk : 1.0f;
     img.Fill(ox, oy, w, h, Scale(kGold, k));
     img.Fill(ox + 2, oy + 2, w - 4, h - 4, Scale(leather, k));
     img.Noise(ox + 2, oy + 2, w - 4, h - 4, 0.1f, 3, seed);
@@ -274,7 +279,8 @@ bool GenerateSealArt(datagen::DataGenContext& ctx) {
     for (size_t t = 0; t < kButtonWidths.size(); ++t)
         for (int look = 0; look < kLooks; ++look) {
             const int y = (static_cast<int>(t) * kLooks + look) * kButtonHeight;
-            Plaque(textButtons, 0, y, kButtonWidths[t], kButtonHeight, kLeather, look, 950 + static_cast<uint32_t>(t));
+            Plaque(textButtons, 0, y, kButtonWidths[t], kButtonHeight, kPewter, look, 950 + static_cast<uint32_t>(t),
+                   1.06f, 0.9f);
             textFrames.push_back(Rect(0, y, kButtonWidths[t], kButtonHeight));
         }
     Image close(kLooks * kCloseSize, kCloseSize);
@@ -338,7 +344,7 @@ bool GenerateSealArt(datagen::DataGenContext& ctx) {
     std::string buttons = "; The buttons the game's windows copy theirs from: five text buttons for\r\n"
                           "; captions up to 16, 32, 48, 96 pixels and wider, and the close button.\r\n"
                           "[TIMER1]\r\nCount = 1\r\nTimes = 1000\r\n\r\n";
-    const std::string caption = "FontID = 1\r\nAlign = center\r\nTextCL = 0xFFF0E0B8\r\nTextHL = 0xFFFFFFFF\r\n"
+    const std::string caption = "FontID = 1\r\nAlign = center\r\nTextCL = 0xFF2E1E10\r\nTextHL = 0xFF0020CC\r\n"
                                 "TextDI = 0xFF8C7C64\r\n";
     for (size_t t = 0; t < kButtonWidths.size(); ++t) {
         const int anim = 10 * static_cast<int>(t);

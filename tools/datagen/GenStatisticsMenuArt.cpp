@@ -36,8 +36,9 @@ constexpr int kFirstLookAnim = 800;
 constexpr int kTimerId = 38;
 // The map button's section of the parchment script.
 constexpr int kMapButtonSection = 13;
-// The window's line inks: blue, crimson, green and ochre.
-constexpr const char* kInks[4] = {"0x2040C0", "0xB01830", "0x208838", "0xC08810"};
+// The window's line inks: blue, crimson, green and umber, deep enough that
+// a rival's name in his ink reads on the light buttons.
+constexpr const char* kInks[4] = {"0x2040C0", "0x9A1028", "0x145A22", "0x704404"};
 
 void House(Image& img, float cx, float cy, Rgba roof) {
     img.Polygon({{cx - 5, cy}, {cx + 5, cy}, {cx + 5, cy + 7}, {cx - 5, cy + 7}}, kWall);
