@@ -116,7 +116,9 @@ bool CTownTable::LoadAll(const std::string& file) {
     bool all = true;
     for (int n = 0; n < kTownTableSize; ++n)
         if (!LoadFrom(static_cast<uint8_t>(n), content)) all = false;
-    m_loaded = true;
+    // A table whose file was not there holds only defaults: it is not
+    // taken as read, so the next call, from the data folder, reads it.
+    m_loaded = !content.empty();
     return all;
 }
 

@@ -43,6 +43,18 @@ TEST(TownWorld, FortyTownsFromTheTableSaveAndLoadEqual) {
     }
 }
 
+// Read from a folder without the data, the table keeps its defaults but
+// does not count as read: the game reads it again where the data is, and
+// does not lay out a world on forty empty sites.
+TEST(TownWorld, ATableWhoseFileIsMissingIsReadAgainFromTheData) {
+    CTownTable table;
+    EXPECT_FALSE(table.LoadAll("no such folder/StadtDaten.ini"));
+    EXPECT_FALSE(table.IsLoaded());
+    ASSERT_TRUE(table.LoadAll(std::string(VELMORA_DATA_DIR) + "/scripts/StadtDaten.ini"));
+    EXPECT_TRUE(table.IsLoaded());
+    EXPECT_NE(table.Get(0).symbolX, 0);
+}
+
 TEST(TownWorld, LoadCopiesTableNumbersAndRecomputesOldThresholds) {
     CWorld world;
     test::MakeWorld(world, 3, 1);
