@@ -194,7 +194,7 @@ bool CEventVideoWindow::Open(bool force) {
     SetPos(left + (width - kWidth) / 2, top + (height - kHeight) / 2, kDepth);
     CParchmentBase::Open();
     SetVisible(true);
-    g_ScreenList.InvalidateRect(Rect{GetX(), GetY(), GetX() + kWidth + kEventBorder, GetY() + kHeight + kEventBorder});
+    g_ScreenList.InvalidateRect(FrameArea());
     SharedButtonTemplates().Get(kCloseTemplate).CopyTo(m_CloseButton);
     AddEventChild(&m_CloseButton);
     m_CloseButton.SetPos(GetX() + kWidth - m_CloseButton.GetWidth() - kEventCloseInset,
@@ -253,7 +253,7 @@ void CEventVideoWindow::ShowEvent(int type, uint16_t first, uint16_t second, std
     if (m_Play) StartVideo(m_Type);
     if (g_SoundManager && !GetEventSound(m_Type).empty())
         g_SoundManager->PlayInterruptStream(GetEventSound(m_Type).c_str(), static_cast<uint8_t>(m_Volume));
-    g_ScreenList.InvalidateRect(Rect{GetX(), GetY(), GetX() + kWidth + kEventBorder, GetY() + kHeight + kEventBorder});
+    g_ScreenList.InvalidateRect(FrameArea());
 }
 
 void CEventVideoWindow::PlayEndFilm() {
@@ -387,10 +387,9 @@ void CEventVideoWindow::Update() {
 
 void CEventVideoWindow::Close() {
     if (!IsOpen() && !IsVisible()) return;
-    // The frame reaches a border's width past the window's size, as Open
-    // marks it; the parchment's own close marks only the size, and the chart
+    // The parchment's own close marks only the window's size, and the chart
     // redraws only what is marked, so the frame's outer lines stayed on it.
-    g_ScreenList.InvalidateRect(Rect{GetX(), GetY(), GetX() + kWidth + kEventBorder, GetY() + kHeight + kEventBorder});
+    g_ScreenList.InvalidateRect(FrameArea());
     CParchmentBase::Close();
     RemoveEventChild(this);
     SetVisible(false);
@@ -440,6 +439,10 @@ int CEventVideoWindow::PictureHeight() const {
     FrameRect r;
     if (!m_Play && EventPieceFrame(g_ResourceTable.FindByID(m_LoadedStill), 0, handle, r)) return r.height;
     return kDefaultPictureHeight;
+}
+
+Rect CEventVideoWindow::FrameArea() const {
+    return Rect{GetX(), GetY(), GetX() + kWidth + kEventBorder, GetY() + kHeight + kEventBorder};
 }
 
 Rect CEventVideoWindow::GetPictureRect() const {

@@ -116,6 +116,8 @@ public:
     CKestrelButton& GetCloseButton() { return m_CloseButton; }
 
 private:
+    // The window with its frame, which reaches a border's width past its size.
+    Rect FrameArea() const;
     struct QueuedEvent {
         int type;
         uint16_t first, second;
