@@ -123,7 +123,7 @@ class Runner {
 public:
     Runner(std::FILE* out, std::FILE* err) : m_out(out), m_err(err), m_view(m_session, out) {}
 
-    int Host(uint32_t port, uint32_t players, const std::string& save, uint32_t days) {
+    int Host(uint32_t port, uint32_t searchPort, uint32_t players, const std::string& save, uint32_t days) {
         m_session.Reset();
         m_session.OpenLocalGame(kSessionSingle);
         std::string error;
@@ -134,10 +134,12 @@ public:
             return Refuse("The saved game has " + std::to_string(m_seats.size()) + " seats for " +
                           std::to_string(players) + " players.");
         m_session.Network().gamePort = static_cast<uint16_t>(port);
-        m_session.Network().searchPort = 0;
+        m_session.Network().searchPort = static_cast<uint16_t>(searchPort);
         if (m_session.HostGame(static_cast<int>(players), true, "Velmora", false) != 1)
-            return Refuse("The game cannot be hosted on port " + std::to_string(port) + ".");
+            return Refuse("The game cannot be hosted on port " + std::to_string(port) + " with searches on port " +
+                          std::to_string(searchPort) + ".");
         Say("port " + std::to_string(m_session.Network().GamePort()));
+        Say("search port " + std::to_string(m_session.Network().SearchPort()));
         TakeSeat();
         // Every player has his seat and the whole game: the files stay in
         // memory, for the transfer, until the game starts.
@@ -187,7 +189,9 @@ public:
             return kRunnerJoinFailed;
         }
         if (const int joined = m_session.JoinGame(address, port); joined != 0) {
-            Say("join failed: " + std::to_string(joined));
+            // Nobody listens there: no game, or one that has begun and
+            // takes no more players.
+            Say("join failed: " + std::to_string(joined) + (joined == 4 ? " (no game takes players there)" : ""));
             return kRunnerJoinFailed;
         }
         // The host sends its game; the stream waits behind it.
@@ -218,6 +222,14 @@ private:
         return kRunnerRefused;
     }
     int Lost() {
+        // A host that turned this machine away said why, in the game's own
+        // words, before it closed the connection.
+        const std::string caption = m_session.Network().LastJoinRefusal();
+        if (!caption.empty()) {
+            const std::string text = m_session.Network().LastJoinRefusalText();
+            Say("join refused: " + caption + (text.empty() ? "" : " " + text));
+            return kRunnerJoinRefused;
+        }
         Say("connection lost");
         return kRunnerHostLost;
     }
@@ -270,17 +282,26 @@ private:
 };
 
 constexpr const char* kRunnerUsage =
-    "Usage: velmora --simulate --host PORT --players N SAVE DAYS [SCRIPT], or velmora --simulate --join "
-    "ADDR:PORT DAYS [SCRIPT].";
+    "Usage: velmora --simulate --host PORT --players N [--search-port P] SAVE DAYS [SCRIPT], or velmora "
+    "--simulate --join ADDR:PORT DAYS [SCRIPT]. Exit codes: 0 done, 1 bad argument or file, 2 join failed, "
+    "3 host lost, 4 turned away by the host.";
 
 } // namespace
 
-int RunNetworkSimulation(std::span<const std::string_view> args, std::FILE* out, std::FILE* err) {
+int RunNetworkSimulation(std::span<const std::string_view> given, std::FILE* out, std::FILE* err) {
     auto refuse = [err](const std::string& text) {
         std::fprintf(err, "velmora --simulate: %s\n", text.c_str());
         return kRunnerRefused;
     };
+    std::vector<std::string_view> args(given.begin(), given.end());
     const bool host = !args.empty() && args[0] == kHostSwitch;
+    // The host answers searches on the game's search port unless told.
+    uint32_t searchPort = kNetSearchPort;
+    if (host && args.size() > 5 && args[4] == kSearchPortSwitch) {
+        if (!ReadRunnerNumber(args[5], 0xFFFF, searchPort))
+            return refuse("The search port must be a number from 0 to 65535.");
+        args.erase(args.begin() + 4, args.begin() + 6);
+    }
     const size_t fixed = host ? 6 : 3;
     if (args.size() < fixed || args.size() > fixed + 1 || (host && args[2] != "--players")) return refuse(kRunnerUsage);
     uint32_t days = 0;
@@ -296,7 +317,7 @@ int RunNetworkSimulation(std::span<const std::string_view> args, std::FILE* out,
         if (!ReadRunnerNumber(args[1], 0xFFFF, port)) return refuse("The port must be a number from 0 to 65535.");
         if (!ReadRunnerNumber(args[3], kSlotCount, players) || players < 1)
             return refuse("The players must be a number from 1 to 8.");
-        return runner->Host(port, players, std::string(args[4]), days);
+        return runner->Host(port, searchPort, players, std::string(args[4]), days);
     }
     uint32_t address = 0, port = 0;
     if (!ReadRunnerAddress(args[1], address, port)) return refuse("The host must be given as ADDR:PORT, as 127.0.0.1:18576.");

@@ -13,9 +13,14 @@
 // the machine of slot SLOT queues the command. ID 199 makes that player
 // leave the game.
 //
-// Output lines: "port P" (the host, once it listens), "slot S merchant M",
-// "day D HASH" (D counted from the save's day, HASH 16 hex digits),
-// "news: TEXT" and, on a client whose host is gone, "connection lost".
+// The host answers LAN searches on the game's search port, or on the one
+// given with "--search-port P" after the players (0: any free port).
+//
+// Output lines: "port P" and "search port P" (the host, once it listens),
+// "slot S merchant M", "day D HASH" (D counted from the save's day, HASH 16
+// hex digits), "news: TEXT", on a client whose host is gone "connection
+// lost", and on one the host turned away "join refused: " with the host's
+// reason in the game's words.
 
 #include <cstdint>
 #include <cstdio>
@@ -26,13 +31,16 @@ namespace velmora {
 
 inline constexpr std::string_view kHostSwitch = "--host";
 inline constexpr std::string_view kJoinSwitch = "--join";
+inline constexpr std::string_view kSearchPortSwitch = "--search-port";
 
 // Exit codes: a good run (a player who left by choice too), a bad argument
-// or file, a join that failed, the host lost.
+// or file, a join that failed, the host lost, turned away by the host (a
+// full game, another version, a wrong password).
 inline constexpr int kRunnerDone = 0;
 inline constexpr int kRunnerRefused = 1;
 inline constexpr int kRunnerJoinFailed = 2;
 inline constexpr int kRunnerHostLost = 3;
+inline constexpr int kRunnerJoinRefused = 4;
 
 // Runs the network runner with the arguments after "--simulate".
 int RunNetworkSimulation(std::span<const std::string_view> args, std::FILE* out, std::FILE* err);

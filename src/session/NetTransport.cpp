@@ -39,6 +39,21 @@ constexpr size_t kInfoName = 104;
 constexpr size_t kRefusalsKept = 64;
 // How long the game thread waits for the worker during a join.
 constexpr int kJoinWaitMs = 15000;
+// A joining client sends its login at once: a connection that has not
+// delivered it within this time is closed and its slot opened again.
+constexpr auto kLoginLimit = std::chrono::seconds(5);
+// A player too many is told why once his first packet arrived, or after
+// this time, whichever comes first.
+constexpr auto kExtraPlayerWait = std::chrono::seconds(2);
+// What a client may send. Its machine sends at most one packet of at most
+// 52 commands a pass of its network thread, which rests 10 ms between
+// passes: so one packet every 10 ms (or every pass of the host's thread,
+// when that is faster), with a burst for a machine that was held up. A client that sends more than that sends more than the game can
+// take, and is dropped. The host reads a bounded share of each connection a
+// pass, so one flooding client never starves the others.
+constexpr auto kPacketInterval = std::chrono::milliseconds(10);
+constexpr uint32_t kPacketBurst = 256;
+constexpr int kPacketsPerPass = 16;
 
 void SleepBriefly(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -221,6 +236,7 @@ int CNetTransport::StartClient() {
     m_refusals.clear();
     m_joinError.store(0);
     m_joinRefusal.clear();
+    m_joinRefusalText.clear();
     m_networkOn.store(true);
     m_sessionOpen = true;
     StartThread();
@@ -378,6 +394,8 @@ void CNetTransport::AcceptNewClients() {
             c.transferOffset = 0;
             c.window = kFullWindow;
             c.state = kSlotLoggingIn;
+            m_acceptedAt[openSlot] = std::chrono::steady_clock::now();
+            m_packetBudget[openSlot] = kPacketBurst;
             if (openSlot != 0) m_playersForMatcher.push_back(++players);
         }
     }
@@ -386,13 +404,22 @@ void CNetTransport::AcceptNewClients() {
 
 // A player who found every slot taken waits on slot 0 for his first packet
 // and then hears why he cannot join: the refusal, addressed to slot 1, ends
-// his session.
+// his session. Waiting lets his login arrive before the close (an unread
+// login would turn the close into a reset that may swallow the refusal);
+// but a connection that is lost, or stays silent, is not waited for, so the
+// next player too many is turned away in his turn.
 void CNetTransport::RefuseExtraClient() {
     Network_Connect& c = m_connections[0];
     if (c.state == kSlotLoggingIn) {
         std::array<uint8_t, kNetMaxMessage> buffer{};
         uint32_t size = 0;
-        if (Network_ReceiveMessage(m_com, buffer.data(), buffer.size(), c, &size) == kNetOk) c.state = kSlotActive;
+        const int result = Network_ReceiveMessage(m_com, buffer.data(), buffer.size(), c, &size);
+        if (result == kNetLost || result == kNetClosed || result == kNetOversized) {
+            ReopenSlot(0, "a player too many was lost before he was turned away");
+            return;
+        }
+        if (result == kNetOk || std::chrono::steady_clock::now() - m_acceptedAt[0] > kExtraPlayerWait)
+            c.state = kSlotActive;
         return;
     }
     if (c.state != kSlotActive) return;
@@ -413,6 +440,19 @@ void CNetTransport::RefuseExtraClient() {
     c.sequence = 0;
     c.transferOffset = 0;
     c.window = kFullWindow;
+}
+
+void CNetTransport::ReopenSlot(uint32_t slot, const char* why) {
+    Network_Connect& c = m_connections[slot];
+    Network_CloseConnect(c);
+    c.peer = 0;
+    c.sequence = 0;
+    c.transferOffset = 0;
+    c.window = kFullWindow;
+    c.state = kSlotOpen;
+    char line[160];
+    std::snprintf(line, sizeof line, "slot %u: %s; the connection is closed", slot, why);
+    Refuse(line);
 }
 
 bool CNetTransport::ReadClientPacket(std::span<const uint8_t> bytes, int32_t slot, CCommandBlock& packet,
@@ -480,19 +520,69 @@ CNetTransport::LoginVerdict CNetTransport::JudgeLogin(const CCommandBlock& packe
 
 void CNetTransport::HostReceive() {
     if (m_connections.size() != kSlotMax) return;
-    std::array<uint8_t, kNetMaxMessage> buffer{};
+    // Every client's budget grows by a packet each pass (a pass that sends
+    // the game to a joiner does not rest, and his acknowledgements keep pace
+    // with it) and by one for each interval passed.
+    const auto now = std::chrono::steady_clock::now();
+    if (m_budgetClock == std::chrono::steady_clock::time_point{}) m_budgetClock = now;
+    const auto intervals = (now - m_budgetClock) / kPacketInterval;
+    m_budgetClock += intervals * kPacketInterval;
+    const uint32_t credit = 1 + static_cast<uint32_t>(std::min<int64_t>(intervals, kPacketBurst));
+    for (uint32_t& budget : m_packetBudget) budget = std::min(kPacketBurst, budget + credit);
     for (uint32_t s = 1; s < kSlotMax; ++s) {
-        Network_Connect& c = m_connections[s];
-        if (c.state <= kSlotOpen) continue;
-        uint32_t size = 0;
-        const int result = Network_ReceiveMessage(m_com, buffer.data(), buffer.size(), c, &size);
-        char line[160];
-        if (result == kNetOversized) {
-            std::snprintf(line, sizeof line, "slot %u: a message of %u bytes was refused", s, size);
-            Refuse(line);
+        if (m_connections[s].state <= kSlotOpen) continue;
+        if (m_connections[s].state == kSlotLoggingIn && now - m_acceptedAt[s] > kLoginLimit) {
+            ReopenSlot(s, "no login arrived in time");
             continue;
         }
-        if (result != kNetOk) continue;
+        ReceiveFrom(s);
+    }
+    // The host's own commands follow its clients'.
+    std::lock_guard<std::mutex> lock(m_session.outgoingMutex);
+    if (!m_mergeRing.Push(m_session.outgoing)) return;
+    m_session.outgoing.PullFromOverflow();
+}
+
+void CNetTransport::ReceiveFrom(uint32_t s) {
+    Network_Connect& c = m_connections[s];
+    std::array<uint8_t, kNetMaxMessage> buffer{};
+    char line[192];
+    for (int n = 0; n < kPacketsPerPass && c.state > kSlotOpen; ++n) {
+        uint32_t size = 0;
+        const int result = Network_ReceiveMessage(m_com, buffer.data(), buffer.size(), c, &size);
+        if (result == kNetOversized || ((result == kNetLost || result == kNetClosed) && c.state == kSlotLoggingIn)) {
+            // A frame longer than any message leaves the rest of the
+            // connection unreadable: it is lost, as if its machine died.
+            if (result == kNetOversized)
+                std::snprintf(line, sizeof line, "a message of %u bytes, more than any message may have", size);
+            else
+                std::snprintf(line, sizeof line, "the connection was lost before the login");
+            if (c.state == kSlotLoggingIn) {
+                ReopenSlot(s, line);
+            } else {
+                char full[256];
+                std::snprintf(full, sizeof full, "slot %u: %s; the player is dropped", s, line);
+                Refuse(full);
+                CloseLostSlot(s);
+            }
+            return;
+        }
+        // A lost player's slot is closed by the next broadcast to it.
+        if (result != kNetOk) return;
+        if (m_packetBudget[s] == 0) {
+            if (c.state == kSlotLoggingIn) {
+                ReopenSlot(s, "more packets than a joining player sends");
+            } else {
+                std::snprintf(line, sizeof line,
+                              "slot %u: more packets than a player's machine sends (one each %d ms); the player is "
+                              "dropped",
+                              s, static_cast<int>(kPacketInterval.count()));
+                Refuse(line);
+                CloseLostSlot(s);
+            }
+            return;
+        }
+        --m_packetBudget[s];
         CCommandBlock packet;
         std::string why;
         if (!ReadClientPacket({buffer.data(), size}, static_cast<int32_t>(s), packet, &why)) {
@@ -500,49 +590,51 @@ void CNetTransport::HostReceive() {
             Refuse(line);
             continue;
         }
-        m_reportedTicks[s] = packet.m_word2;
-        if (c.state == kSlotLoggingIn) {
-            const LoginVerdict verdict = JudgeLogin(packet, m_password);
-            if (!verdict.accepted) {
-                // The refused player hears why in the stream; then every
-                // machine drops his slot, and the host opens it again.
-                packet.Reset();
-                packet.Append(CGameCommand(kJoinRefused, static_cast<int32_t>(s), verdict.reason));
-                packet.Append(CGameCommand(kPlayerLeft, static_cast<int32_t>(s), 0xFFFF, 1));
-                packet.StampSender(kHostSlot);
-                c.state = kSlotActive;
-                std::snprintf(line, sizeof line, "slot %u: login refused (reason %d)", s, verdict.reason);
-                Refuse(line);
-                if (!m_mergeRing.Push(packet)) CloseLostSlot(s);
-                continue;
-            }
-            if (!m_session.saveImage.empty()) {
-                c.state = kSlotSendingSave;
-            } else if (m_mapForJoiners) {
-                const int sent = SendMapSetup(c, s);
-                c.state = sent == kNetOk ? kSlotSendingSettings
-                          : (sent == kNetLost || sent == kNetClosed) ? kSlotOpen
-                                                                       : kSlotLoggingIn;
-            } else {
-                // A player joining a game both already hold takes part at
-                // once: an accepted connection never falls back to open,
-                // where the next accept would reuse its record.
-                c.state = kSlotActive;
-            }
-        }
-        std::vector<std::string> dropped;
-        FilterClientCommands(packet, static_cast<int32_t>(s), &dropped);
-        for (std::string& d : dropped) Refuse(std::move(d));
-        if (!m_mergeRing.Push(packet)) {
-            std::snprintf(line, sizeof line, "slot %u: the merge ring is full; the slot is closed", s);
+        MergeClientPacket(s, packet);
+    }
+}
+
+void CNetTransport::MergeClientPacket(uint32_t s, CCommandBlock& packet) {
+    Network_Connect& c = m_connections[s];
+    char line[160];
+    m_reportedTicks[s] = packet.m_word2;
+    if (c.state == kSlotLoggingIn) {
+        const LoginVerdict verdict = JudgeLogin(packet, m_password);
+        if (!verdict.accepted) {
+            // The refused player hears why in the stream; then every
+            // machine drops his slot, and the host opens it again.
+            packet.Reset();
+            packet.Append(CGameCommand(kJoinRefused, static_cast<int32_t>(s), verdict.reason));
+            packet.Append(CGameCommand(kPlayerLeft, static_cast<int32_t>(s), 0xFFFF, 1));
+            packet.StampSender(kHostSlot);
+            c.state = kSlotActive;
+            std::snprintf(line, sizeof line, "slot %u: login refused (reason %d)", s, verdict.reason);
             Refuse(line);
-            CloseLostSlot(s);
+            if (!m_mergeRing.Push(packet)) CloseLostSlot(s);
+            return;
+        }
+        if (!m_session.saveImage.empty()) {
+            c.state = kSlotSendingSave;
+        } else if (m_mapForJoiners) {
+            const int sent = SendMapSetup(c, s);
+            c.state = sent == kNetOk ? kSlotSendingSettings
+                      : (sent == kNetLost || sent == kNetClosed) ? kSlotOpen
+                                                                   : kSlotLoggingIn;
+        } else {
+            // A player joining a game both already hold takes part at
+            // once: an accepted connection never falls back to open,
+            // where the next accept would reuse its record.
+            c.state = kSlotActive;
         }
     }
-    // The host's own commands follow its clients'.
-    std::lock_guard<std::mutex> lock(m_session.outgoingMutex);
-    if (!m_mergeRing.Push(m_session.outgoing)) return;
-    m_session.outgoing.PullFromOverflow();
+    std::vector<std::string> dropped;
+    FilterClientCommands(packet, static_cast<int32_t>(s), &dropped);
+    for (std::string& d : dropped) Refuse(std::move(d));
+    if (!m_mergeRing.Push(packet)) {
+        std::snprintf(line, sizeof line, "slot %u: the merge ring is full; the slot is closed", s);
+        Refuse(line);
+        CloseLostSlot(s);
+    }
 }
 
 void CNetTransport::CloseLostSlot(uint32_t slot) {
@@ -676,6 +768,11 @@ uint16_t CNetTransport::GamePort() {
     return Network_GetGamePort(m_com);
 }
 
+uint16_t CNetTransport::SearchPort() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return Network_GetSearchPort(m_com);
+}
+
 uint32_t CNetTransport::ReportedTick(uint32_t slot) {
     std::lock_guard<std::mutex> lock(m_mutex);
     return slot < m_reportedTicks.size() ? m_reportedTicks[slot] : 0;
@@ -736,11 +833,17 @@ void CNetTransport::AppendLogin(CCommandBlock& block, std::string_view password,
     block.Append(version);
 }
 
-void CNetTransport::ShowJoinRefused(std::string_view caption, std::string_view /*text*/) {
-    // The lobby shows the refusal from its table; the caption is kept for
-    // what reads the transport.
+void CNetTransport::ShowJoinRefused(std::string_view caption, std::string_view text) {
+    // The lobby shows the refusal from its table; the caption and its text
+    // are kept for what reads the transport.
     std::lock_guard<std::mutex> lock(m_mutex);
     m_joinRefusal.assign(caption);
+    m_joinRefusalText.assign(text);
+}
+
+std::string CNetTransport::LastJoinRefusalText() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_joinRefusalText;
 }
 
 std::string CNetTransport::LastJoinRefusal() {
@@ -946,9 +1049,11 @@ bool CNetTransport::ClientReceive() {
     } else if (result == kNetLost) {
         m_networkOn.store(false);
     } else if (result == kNetOversized) {
-        char line[96];
-        std::snprintf(line, sizeof line, "host: a message of %u bytes was refused", size);
+        // Nothing after such a frame can be read: the host is lost.
+        char line[128];
+        std::snprintf(line, sizeof line, "host: a message of %u bytes; the connection is lost", size);
         Refuse(line);
+        m_networkOn.store(false);
     }
     if (!TransferHoldsStream()) DrainReceiveRing();
     return work;

@@ -26,6 +26,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -102,10 +103,14 @@ public:
     // The caption of the last refusal the host sent this machine (CP1252;
     // empty for none).
     std::string LastJoinRefusal();
+    // The text under that caption (CP1252; may be empty).
+    std::string LastJoinRefusalText();
 
     // --- What the lobby and tests read ---
-    // The port the host listens on (the chosen one when 0 was asked for).
+    // The port the host listens on (the chosen one when 0 was asked for),
+    // and the one it answers searches on.
     uint16_t GamePort();
+    uint16_t SearchPort();
     uint32_t SlotState(uint32_t slot);
     // The world tick a client's last packet carried (0 before any): how far
     // that machine has run the stream.
@@ -157,6 +162,15 @@ private:
     bool HostSend();
     void BroadcastTo(uint32_t slot, const CCommandBlock& packet);
     void CloseLostSlot(uint32_t slot);
+    // Closes a connection that never became a player (a login that failed
+    // to arrive, a lost or broken one) and opens its slot again; nothing
+    // goes into the stream, for no machine knew of it.
+    void ReopenSlot(uint32_t slot, const char* why);
+    // Receives what one client's connection holds, within this pass's share.
+    void ReceiveFrom(uint32_t slot);
+    // Takes a client's whole packet into the merge ring (a first one judged
+    // as the login).
+    void MergeClientPacket(uint32_t slot, CCommandBlock& packet);
     void RecountSlots();
     // Client steps.
     void ConnectToHost();
@@ -199,6 +213,7 @@ private:
     std::deque<std::string> m_refusals;
     std::vector<int> m_playersForMatcher;
     std::string m_joinRefusal;
+    std::string m_joinRefusalText;
 
     std::thread m_thread;
     std::atomic<bool> m_threadAlive{false};
@@ -234,6 +249,13 @@ private:
     std::array<std::string, 8> m_chatLines;
     // Per client slot, the world tick of its last packet (under m_mutex).
     std::array<uint32_t, 8> m_reportedTicks{};
+    // Per slot (0 the one that turns players away), when its connection was
+    // accepted: a login must arrive within a few seconds.
+    std::array<std::chrono::steady_clock::time_point, 8> m_acceptedAt{};
+    // Per client slot, the packets it may still send before it sends more
+    // than the game takes; refilled with the time, up to a burst.
+    std::array<uint32_t, 8> m_packetBudget{};
+    std::chrono::steady_clock::time_point m_budgetClock{};
 };
 
 } // namespace velmora

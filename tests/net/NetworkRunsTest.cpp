@@ -6,13 +6,18 @@
 // run ends within its time limit (what still runs then is killed).
 
 #include "app/HeadlessRunner.h"
+#include "app/NetworkRunner.h"
+#include "common/ByteStream.h"
 #include "kit/DataFolder.h"
 #include "kit/TempDir.h"
 #include "rules/BuildingCommands.h"
 #include "rules/GameCommand.h"
+#include "rules/PlayerCommands.h"
 #include "rules/TownWorks.h"
+#include "session/CommandBlock.h"
 #include "session/GameSession.h"
 #include "session/MapSetup.h"
+#include "session/NetTransport.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
 #include "world/GameSettings.h"
@@ -21,17 +26,24 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -217,28 +229,44 @@ const SharedGame& FortyTownGame() {
     return game;
 }
 
+// How a network run differs from the plain one: lines added to the
+// script, or none of the script at all (the players then issue no command,
+// so that a run under attack can be held against a run without it), what
+// happens once the host listens and before its players start, and how many
+// player processes join (all but the host's by default).
+struct RunOptions {
+    std::string extraScript;
+    bool script = true;
+    std::function<void(uint16_t port, const RunnerProcess& host)> beforeJoin;
+    int joiners = -1;
+};
+
 // A host and its players as processes, run in the data set's folder.
 class NetworkRun {
 public:
-    NetworkRun(int players, uint32_t days, const std::string& extraScript = {}) : m_end(Clock::now() + kRunLimit) {
+    NetworkRun(int players, uint32_t days, const RunOptions& options = {}) : m_end(Clock::now() + kRunLimit) {
         const SharedGame& game = FortyTownGame();
         std::string script = game.script;
-        if (!extraScript.empty()) {
-            m_dir.Write("extra.txt", ReadText(game.script) + extraScript);
+        if (!options.extraScript.empty()) {
+            m_dir.Write("extra.txt", ReadText(game.script) + options.extraScript);
             script = m_dir.File("extra.txt");
         }
         test::InDataFolder data;
         const std::string dayText = std::to_string(days);
-        host = std::make_unique<RunnerProcess>(
-            std::vector<std::string>{"--host", "0", "--players", std::to_string(players), game.save, dayText, script},
-            m_dir.File("host.out"));
+        std::vector<std::string> hostArgs = {"--host", "0", "--players", std::to_string(players), "--search-port", "0",
+                                             game.save, dayText};
+        if (options.script) hostArgs.push_back(script);
+        host = std::make_unique<RunnerProcess>(hostArgs, m_dir.File("host.out"));
         uint32_t port = 0;
         EXPECT_TRUE(PollUntil([&] { return std::sscanf(host->Output().c_str(), "port %u", &port) == 1 || !host->Running(); }, m_end))
             << host->Errors();
-        for (int i = 1; i < players; ++i)
-            clients.push_back(std::make_unique<RunnerProcess>(
-                std::vector<std::string>{"--join", "127.0.0.1:" + std::to_string(port), dayText, script},
-                m_dir.File("client" + std::to_string(i) + ".out")));
+        gamePort = static_cast<uint16_t>(port);
+        if (options.beforeJoin) options.beforeJoin(gamePort, *host);
+        for (int i = 1; i < (options.joiners < 0 ? players : options.joiners + 1); ++i) {
+            std::vector<std::string> args = {"--join", "127.0.0.1:" + std::to_string(port), dayText};
+            if (options.script) args.push_back(script);
+            clients.push_back(std::make_unique<RunnerProcess>(args, m_dir.File("client" + std::to_string(i) + ".out")));
+        }
     }
     // The player process of a slot (the slots go by the order of joining);
     // null when no process took it.
@@ -258,13 +286,135 @@ public:
             m_end);
     }
     Clock::time_point End() const { return m_end; }
+    // Another player process joining the host, its output beside the others.
+    std::unique_ptr<RunnerProcess> Joiner(const std::string& name, uint32_t days) {
+        return std::make_unique<RunnerProcess>(
+            std::vector<std::string>{"--join", "127.0.0.1:" + std::to_string(gamePort), std::to_string(days)},
+            m_dir.File(name + ".out"));
+    }
 
+    uint16_t gamePort = 0;
     std::unique_ptr<RunnerProcess> host;
     std::vector<std::unique_ptr<RunnerProcess>> clients;
 
 private:
     test::TempDir m_dir;
     Clock::time_point m_end;
+};
+
+// A plain TCP connection to the host on 127.0.0.1; -1 when none was made.
+int ConnectTo(uint16_t port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+// Connects, sends the bytes and closes.
+void SendAndClose(uint16_t port, const std::vector<uint8_t>& bytes) {
+    const int fd = ConnectTo(port);
+    ASSERT_GE(fd, 0);
+    if (!bytes.empty()) ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    ::close(fd);
+}
+
+// The merchant the host's slot 0 plays ("slot 0 merchant M"); the seats of
+// the save follow it, one a slot.
+int HostMerchant(const RunnerProcess& host) {
+    std::istringstream lines(host.Output());
+    for (std::string line; std::getline(lines, line);) {
+        int merchant = -1;
+        if (std::sscanf(line.c_str(), "slot 0 merchant %d", &merchant) == 1) return merchant;
+    }
+    return -1;
+}
+
+// A client made by hand that speaks the protocol as a player's machine
+// does: it logs in and takes its slot's seat in its first packet, answers
+// the pieces of the game with acknowledgements and tells the host it is
+// never behind; it reads and forgets the stream. Asked to, it floods the host with packets of one
+// keep-alive each, and notes when the host closed the connection.
+class HandMadeClient {
+public:
+    HandMadeClient(uint16_t port, int32_t slot, int32_t merchant)
+        : m_thread([this, port, slot, merchant] { Run(port, slot, merchant); }) {}
+    ~HandMadeClient() {
+        m_stop = true;
+        m_thread.join();
+    }
+    HandMadeClient(const HandMadeClient&) = delete;
+    HandMadeClient& operator=(const HandMadeClient&) = delete;
+
+    void Flood(int packets) { m_flood = packets; }
+    bool Lost() const { return m_lost; }
+    // The packets of the flood the connection took before it was closed.
+    int Flooded() const { return m_flooded; }
+
+private:
+    void Run(uint16_t port, int32_t slot, int32_t merchant) {
+        NetworkCom* com = nullptr;
+        Network_InitializeCom(1, 1, 1, &com);
+        Network_Connect link;
+        auto send = [&](CCommandBlock& block) {
+            // It never runs behind, so the host never waits for it.
+            block.m_word2 = 0x7FFFFFFF;
+            block.m_slot = CCommandBlock::kNoSlot;
+            ByteWriter w;
+            block.WritePacket(w);
+            for (int i = 0; i < 5000 && !m_stop; ++i) {
+                uint32_t size = 0;
+                const int r = Network_SendMessage(com, w.Data().data(), w.Size(), link, &size);
+                if (r == kNetOk) return true;
+                if (r == kNetLost || r == kNetClosed) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return false;
+        };
+        CCommandBlock login;
+        CNetTransport::AppendLogin(login, {}, 0);
+        login.Append(ToCommand(cmd::ChooseSlotMerchant{slot, merchant}));
+        m_lost = Network_JoinServer(com, link, INADDR_LOOPBACK, port) != kNetOk || !send(login);
+        std::vector<uint8_t> buffer(kNetMaxMessage);
+        int pieces = 0;
+        while (!m_stop && !m_lost) {
+            if (const int packets = m_flood.exchange(0); packets > 0) {
+                for (int i = 0; i < packets && !m_lost; ++i) {
+                    CCommandBlock one;
+                    one.Append(CGameCommand(kLobbyKeepAlive));
+                    m_lost = !send(one);
+                    m_flooded += !m_lost;
+                }
+                continue;
+            }
+            uint32_t size = 0;
+            const int r = Network_ReceiveMessage(com, buffer.data(), buffer.size(), link, &size);
+            if (r == kNetLost || r == kNetOversized) m_lost = true;
+            if (r != kNetOk) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            CCommandBlock reply;
+            if (size >= CCommandBlock::kHeaderSize && (buffer[14] | buffer[15] << 8) >= CCommandBlock::kFirstTransferKind) {
+                // Every other piece, so the window of four never runs dry.
+                if (++pieces % 2 == 0) reply.Append(CGameCommand(kTransferAck, slot));
+            }
+            if (!reply.Empty()) m_lost = !send(reply);
+        }
+        Network_CloseConnect(link);
+        Network_ShutdownCom(com);
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_lost{false};
+    std::atomic<int> m_flood{0};
+    std::atomic<int> m_flooded{0};
+    std::thread m_thread;
 };
 
 // Every process's days agree with the host's, and it saw all it should.
@@ -305,7 +455,9 @@ TEST(NetworkRuns, AHostAndOneClientPlayAYearInLockstep) {
 TEST(NetworkRuns, EightMachinesKeepLockstepThroughALeaveAndAKilledPlayer) {
     // Slot 5 leaves by choice on day 30; slot 3's process is killed after
     // day 60.
-    NetworkRun run(kSeats, kSeasonDays, "30 5 199 0 0 0 0\n");
+    RunOptions leave;
+    leave.extraScript = "30 5 199 0 0 0 0\n";
+    NetworkRun run(kSeats, kSeasonDays, leave);
     RunnerProcess* leaving = run.OfSlot(5);
     RunnerProcess* killed = run.OfSlot(3);
     ASSERT_TRUE(leaving && killed);
@@ -376,4 +528,133 @@ TEST(NetworkRuns, BadArgumentsAndAnAbsentHostEndTheRunWithTheirCodes) {
         EXPECT_EQ(run.Code(), cases[i].code);
         EXPECT_NE((run.Errors() + run.Output()).find(cases[i].says), std::string::npos) << run.Errors() << run.Output();
     }
+}
+
+// Before the real player joins: a connection that never logs in holds the
+// one seat, so a player too many is turned away and hears why; then a
+// connect-and-close, 200 connections of random bytes and one whose frame
+// claims 0xFFFFFFF0 bytes. The held seat is freed after the login time, the
+// real player joins, and the game runs as it runs without any of them.
+TEST(NetworkRuns, JunkConnectionsAndAPlayerTooManyLeaveTheGameAsItWas) {
+    constexpr uint32_t kDays = 20;
+    // The players issue no command: a run's hashes then depend on nothing
+    // but the stream of days.
+    RunOptions quiet;
+    quiet.script = false;
+    NetworkRun clean(2, kDays, quiet);
+    ASSERT_TRUE(clean.AllEnded()) << clean.host->Output();
+    test::TempDir dir;
+    std::unique_ptr<RunnerProcess> extra;
+    const std::vector<uint8_t> hugeFrame = {0xF0, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8};
+    RunOptions attacked = quiet;
+    attacked.beforeJoin = [&](uint16_t port, const RunnerProcess& host) {
+        auto hostSaid = [&](const char* what) {
+            return PollUntil([&] { return host.Errors().find(what) != std::string::npos; },
+                             Clock::now() + std::chrono::seconds(30));
+        };
+        const int silent = ConnectTo(port);
+        ASSERT_GE(silent, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        extra = std::make_unique<RunnerProcess>(
+            std::vector<std::string>{"--join", "127.0.0.1:" + std::to_string(port), "5"}, dir.File("extra.out"));
+        ASSERT_TRUE(PollUntil([&] { return !extra->Running(); }, Clock::now() + std::chrono::seconds(30)));
+        // While the seat is held, the junk meets the slot that turns
+        // players away; then the seat's own slot meets some.
+        SendAndClose(port, {});
+        std::mt19937 random(160);
+        for (int i = 0; i < 200; ++i) {
+            std::vector<uint8_t> bytes(1 + random() % 3000);
+            for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+            SendAndClose(port, bytes);
+        }
+        SendAndClose(port, hugeFrame);
+        ASSERT_TRUE(hostSaid("slot 1: no login arrived in time"));
+        SendAndClose(port, {});
+        ASSERT_TRUE(hostSaid("slot 1: the connection was lost before the login"));
+        SendAndClose(port, hugeFrame);
+        ASSERT_TRUE(hostSaid("slot 1: a message of 4294967280 bytes"));
+        ::close(silent);
+    };
+    NetworkRun run(2, kDays, attacked);
+    ASSERT_TRUE(run.AllEnded()) << run.host->Output() << run.host->Errors();
+    EXPECT_EQ(extra->Code(), kRunnerJoinRefused) << extra->Output() << extra->Errors();
+    EXPECT_EQ(extra->LinesContaining("join refused: No hay m"), 1u) << extra->Output();
+    EXPECT_EQ(extra->LinesContaining("puestos libres"), 1u) << extra->Output();
+    EXPECT_EQ(run.host->Code(), 0) << run.host->Errors();
+    EXPECT_EQ(run.clients[0]->Code(), 0) << run.clients[0]->Errors();
+    EXPECT_EQ(run.host->Days(), clean.host->Days()) << "the junk changed the game";
+    ExpectSameDays(*run.host, *run.clients[0], kDays, "the client");
+}
+
+// A seated player's machine that floods the host with 10,000 packets is
+// dropped with a message, as a lost player is; the host and the other
+// player play on to the last day in lockstep.
+TEST(NetworkRuns, APlayerWhoFloodsTheHostIsDroppedAndTheOthersPlayOn) {
+    constexpr uint32_t kDays = 40;
+    RunOptions oneJoiner;
+    oneJoiner.joiners = 1;
+    NetworkRun run(3, kDays, oneJoiner);
+    ASSERT_EQ(run.OfSlot(1), run.clients[0].get());
+    const int seat0 = HostMerchant(*run.host);
+    ASSERT_GE(seat0, 0);
+    HandMadeClient flooder(run.gamePort, 2, seat0 + 2);
+    ASSERT_TRUE(PollUntil([&] { return run.clients[0]->Days().count(10) || !run.clients[0]->Running(); }, run.End()))
+        << run.host->Output() << run.host->Errors();
+    flooder.Flood(10000);
+    ASSERT_TRUE(run.AllEnded()) << run.host->Output() << run.host->Errors();
+    EXPECT_TRUE(flooder.Lost());
+    EXPECT_LT(flooder.Flooded(), 10000);
+    EXPECT_EQ(run.host->Code(), 0) << run.host->Errors();
+    EXPECT_EQ(run.clients[0]->Code(), 0) << run.clients[0]->Errors();
+    EXPECT_NE(run.host->Errors().find("slot 2: more packets than a player's machine sends"), std::string::npos)
+        << run.host->Errors();
+    EXPECT_EQ(run.host->LinesContaining("Se ha desconectado el jugador 2"), 1u);
+    EXPECT_EQ(run.host->Days().size(), kDays);
+    ExpectSameDays(*run.host, *run.clients[0], kDays, "the other player");
+}
+
+// The host answers LAN searches on the game's search port unless told, and
+// says which; one source asking many times in a second hears only a few
+// answers, so that forged searches cannot turn it against a third machine.
+TEST(NetworkRuns, TheHostAnswersASearcherOnlyAFewTimesASecond) {
+    test::TempDir dir;
+    const SharedGame& game = FortyTownGame();
+    auto searchPortOf = [](RunnerProcess& host) {
+        uint32_t port = 0;
+        PollUntil(
+            [&] {
+                const std::string out = host.Output();
+                const size_t at = out.find("search port ");
+                return (at != std::string::npos && std::sscanf(out.c_str() + at, "search port %u", &port) == 1) ||
+                       !host.Running();
+            },
+            Clock::now() + std::chrono::seconds(60));
+        return port;
+    };
+    RunnerProcess usual({"--host", "0", "--players", "2", game.save, "1"}, dir.File("usual.out"));
+    EXPECT_EQ(searchPortOf(usual), kNetSearchPort) << usual.Errors();
+    usual.Kill();
+    RunnerProcess host({"--host", "0", "--players", "2", "--search-port", "0", game.save, "1"}, dir.File("host.out"));
+    const uint32_t port = searchPortOf(host);
+    ASSERT_NE(port, 0u) << host.Errors();
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 50; ++i)
+        ::sendto(fd, "VLMQ", 4, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    int answers = 0;
+    const auto end = Clock::now() + std::chrono::milliseconds(700);
+    std::array<uint8_t, 256> answer{};
+    while (Clock::now() < end) {
+        if (::recv(fd, answer.data(), answer.size(), MSG_DONTWAIT) == static_cast<ssize_t>(kNetLanAnswerSize))
+            ++answers;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::close(fd);
+    EXPECT_GE(answers, 1) << "a search is answered";
+    EXPECT_LE(answers, kNetAnswersPerSecond) << "but not every question of one source";
 }

@@ -569,7 +569,13 @@ TEST(NetTransport, DamagedAndForgedPacketsAreDroppedNamingTheSlot) {
         frame[0] = 2000 & 0xFF;
         frame[1] = 2000 >> 8;
         ASSERT_EQ(::send(fd, frame.data(), frame.size(), 0), static_cast<ssize_t>(frame.size()));
-        ASSERT_TRUE(PollUntil([&] { return HasRefusal(host->Network(), "slot 2: a message of 2000 bytes was refused"); }));
+        // Nothing after it can be read: the connection is closed and the
+        // slot, which never held a player, is open again.
+        ASSERT_TRUE(PollUntil([&] {
+            return HasRefusal(host->Network(), "slot 2: a message of 2000 bytes, more than any message may have; the "
+                                               "connection is closed");
+        }));
+        EXPECT_EQ(host->Network().SlotState(2), CNetTransport::kSlotOpen);
         ::close(fd);
     }
     for (int i = 0; i < 5; ++i) host->ProcessCommands(0);

@@ -71,7 +71,7 @@ struct NetworkCom {
 struct NetLinkAccess {
     static int& Fd(NetLink& l) { return l.m_fd; }
     static std::vector<uint8_t>& Received(NetLink& l) { return l.m_received; }
-    static size_t& Skip(NetLink& l) { return l.m_skip; }
+    static bool& Broken(NetLink& l) { return l.m_broken; }
     static std::vector<uint8_t>& Unsent(NetLink& l) { return l.m_unsent; }
     static size_t& UnsentLimit(NetLink& l) { return l.m_unsentLimit; }
 };
@@ -84,12 +84,12 @@ NetLink& NetLink::operator=(NetLink&& other) noexcept {
         m_fd = other.m_fd;
         other.m_fd = -1;
         m_received = std::move(other.m_received);
-        m_skip = other.m_skip;
+        m_broken = other.m_broken;
         m_unsent = std::move(other.m_unsent);
         m_unsentLimit = other.m_unsentLimit;
         other.m_received.clear();
         other.m_unsent.clear();
-        other.m_skip = 0;
+        other.m_broken = false;
     }
     return *this;
 }
@@ -99,7 +99,7 @@ void NetLink::Close() {
     m_fd = -1;
     m_received.clear();
     m_unsent.clear();
-    m_skip = 0;
+    m_broken = false;
 }
 
 namespace {
@@ -131,7 +131,7 @@ int OpenListener(NetworkCom& com) {
     int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a = Ipv4(INADDR_ANY, com.gamePort);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 8) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 32) != 0) {
         ::close(fd);
         return -1;
     }
@@ -140,11 +140,46 @@ int OpenListener(NetworkCom& com) {
     return fd;
 }
 
-// The answerer: every question that reaches the search port gets the
-// published bytes back, until the game is no longer announced.
+// Who was answered lately: an answer is 27 times the size of its question,
+// and a question's source can be forged, so each address is answered at most
+// kNetAnswersPerSecond times a second. The table is small and fixed: when it
+// is full, an address whose second is over makes room, and when none is
+// over, the question waits for the next second unanswered.
+class AnswerBudget {
+public:
+    bool Allow(uint32_t address, std::chrono::steady_clock::time_point now) {
+        Entry* free = nullptr;
+        for (Entry& e : m_entries) {
+            const bool over = now - e.since >= std::chrono::seconds(1);
+            if (e.count > 0 && e.address == address) {
+                if (over) e = {address, now, 0};
+                if (e.count >= kNetAnswersPerSecond) return false;
+                ++e.count;
+                return true;
+            }
+            if (!free && (e.count == 0 || over)) free = &e;
+        }
+        if (!free) return false;
+        *free = {address, now, 1};
+        return true;
+    }
+
+private:
+    struct Entry {
+        uint32_t address = 0;
+        std::chrono::steady_clock::time_point since{};
+        int count = 0;
+    };
+    std::array<Entry, 64> m_entries{};
+};
+
+// The answerer: a question that reaches the search port gets the published
+// bytes back, within the budget of its source, until the game is no longer
+// announced.
 void AnswerSearches(NetworkCom* com) {
     std::array<uint8_t, 64> question{};
     std::array<uint8_t, kNetLanAnswerSize> answer{};
+    AnswerBudget budget;
     while (!com->stopAnswering.load()) {
         pollfd p{com->answerFd, POLLIN, 0};
         if (::poll(&p, 1, kAnswerPollMs) <= 0) continue;
@@ -154,6 +189,7 @@ void AnswerSearches(NetworkCom* com) {
                                reinterpret_cast<sockaddr*>(&from), &len);
         if (n != static_cast<ssize_t>(sizeof kLanQueryMark) || std::memcmp(question.data(), kLanQueryMark, 4) != 0)
             continue;
+        if (!budget.Allow(ntohl(from.sin_addr.s_addr), std::chrono::steady_clock::now())) continue;
         {
             std::lock_guard<std::mutex> lock(com->mutex);
             std::memcpy(answer.data(), kLanAnswerMark, 4);
@@ -229,6 +265,14 @@ int Network_UpdateInfoBlock(NetworkCom* com, const uint8_t* published, size_t si
 }
 
 uint16_t Network_GetGamePort(NetworkCom* com) { return com ? com->gamePort : 0; }
+
+uint16_t Network_GetSearchPort(NetworkCom* com) {
+    if (!com || com->answerFd < 0) return 0;
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    if (::getsockname(com->answerFd, reinterpret_cast<sockaddr*>(&a), &len) != 0) return 0;
+    return ntohs(a.sin_port);
+}
 
 int Network_StartRequestListening(NetworkCom* com) {
     if (!com) return kNetFailed;
@@ -320,7 +364,7 @@ int Network_ReceiveMessage(NetworkCom*, uint8_t* buffer, size_t capacity, Networ
     if (!link.Open()) return kNetLost;
     if (!FlushUnsent(link)) return kNetLost;
     std::vector<uint8_t>& got = NetLinkAccess::Received(link);
-    size_t& skip = NetLinkAccess::Skip(link);
+    if (NetLinkAccess::Broken(link)) return kNetLost;
     bool closed = false;
     // Read only while less than two frames wait, so a flood costs the
     // receiver no memory.
@@ -332,20 +376,14 @@ int Network_ReceiveMessage(NetworkCom*, uint8_t* buffer, size_t capacity, Networ
         else if (n == 0 || !WouldBlock(errno))
             closed = true;
     }
-    if (skip > 0) {
-        size_t drop = std::min(skip, got.size());
-        got.erase(got.begin(), got.begin() + static_cast<ptrdiff_t>(drop));
-        skip -= drop;
-        if (skip > 0) return closed ? kNetLost : kNetAgain;
-    }
     if (got.size() >= kFrameHeader) {
         uint32_t length = ReadLe32(got.data());
         if (length > kNetMaxMessage || length > capacity) {
-            got.erase(got.begin(), got.begin() + kFrameHeader);
-            skip = length;
-            size_t drop = std::min(skip, got.size());
-            got.erase(got.begin(), got.begin() + static_cast<ptrdiff_t>(drop));
-            skip -= drop;
+            // Skipping the claimed bytes would keep the link open while
+            // whatever the peer sends next vanishes unread: the link is
+            // broken instead, and the caller closes it.
+            got.clear();
+            NetLinkAccess::Broken(link) = true;
             if (size) *size = length;
             return kNetOversized;
         }

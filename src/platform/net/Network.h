@@ -21,13 +21,18 @@ inline constexpr int kNetLost = 800;
 inline constexpr int kNetClosed = 999;
 // Nothing arrived, or a send could not be queued now: try again later.
 inline constexpr int kNetAgain = 0;
-// A received frame was longer than any message may be; it was skipped.
+// A received frame claimed more bytes than any message may have. What
+// follows it cannot be told apart from a next frame, so the connection is
+// read no further: every later receive answers lost, and the caller closes
+// it as lost.
 inline constexpr int kNetOversized = 2;
 // The call could not be carried out (no socket, bad arguments).
 inline constexpr int kNetFailed = 3;
 
 inline constexpr uint16_t kNetGamePort = 18576;
 inline constexpr uint16_t kNetSearchPort = 18579;
+// Answers to one address in a second; a real search asks once.
+inline constexpr int kNetAnswersPerSecond = 4;
 // The longest message: the 16-byte packet header and 52 commands.
 inline constexpr size_t kNetMaxMessage = 1056;
 // A host publishes 100 bytes; a found game is the library's 20-byte entry
@@ -64,8 +69,8 @@ private:
     int m_fd = -1;
     // Received bytes not yet handed out as a message.
     std::vector<uint8_t> m_received;
-    // Bytes of a refused oversized frame still to be thrown away.
-    size_t m_skip = 0;
+    // An oversized frame arrived: nothing more is read from this link.
+    bool m_broken = false;
     // Framed bytes the socket has not taken yet.
     std::vector<uint8_t> m_unsent;
     size_t m_unsentLimit = 4096;
@@ -89,12 +94,15 @@ int Network_InitializeCom(uint8_t a, uint8_t b, uint8_t c, NetworkCom** com);
 void Network_ShutdownCom(NetworkCom* com);
 
 // Announces a game: listens for players on `gamePort` (0: any free port,
-// see Network_GetGamePort) and answers searches on `searchPort` with the
-// published bytes.
+// see Network_GetGamePort) and answers searches on `searchPort` (0: any free
+// port, see Network_GetSearchPort) with the published bytes. One source is
+// answered at most kNetAnswersPerSecond times a second, so a forged search
+// cannot turn the answerer against a third machine.
 int Network_StartGame(NetworkCom* com, const uint8_t* published, size_t size, uint16_t gamePort,
                       uint16_t searchPort);
 int Network_UpdateInfoBlock(NetworkCom* com, const uint8_t* published, size_t size);
 uint16_t Network_GetGamePort(NetworkCom* com);
+uint16_t Network_GetSearchPort(NetworkCom* com);
 // Join requests are accepted, or no longer: the listening socket is opened
 // again or closed, so that a late player's connect is refused outright.
 int Network_StartRequestListening(NetworkCom* com);
@@ -116,7 +124,7 @@ void Network_ConnectSettings(Network_Connect& record, int sendBuffer, int receiv
 int Network_SendMessage(NetworkCom* com, const uint8_t* buffer, size_t size, Network_Connect& record,
                         uint32_t* sizeWord);
 // Receives at most one whole message into the buffer; `*size` gets its
-// length (for a refused oversized frame, the length it claimed).
+// length (for an oversized frame, the length it claimed; see kNetOversized).
 int Network_ReceiveMessage(NetworkCom* com, uint8_t* buffer, size_t capacity, Network_Connect& record,
                            uint32_t* size);
 void Network_CloseConnect(Network_Connect& record);
