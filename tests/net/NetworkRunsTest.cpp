@@ -37,6 +37,7 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -335,15 +336,17 @@ int HostMerchant(const RunnerProcess& host) {
     return -1;
 }
 
-// A client made by hand that speaks the protocol as a player's machine
-// does: it logs in and takes its slot's seat in its first packet, answers
-// the pieces of the game with acknowledgements and tells the host it is
-// never behind; it reads and forgets the stream. Asked to, it floods the host with packets of one
-// keep-alive each, and notes when the host closed the connection.
+// A client made by hand on a plain socket that speaks the protocol as a
+// player's machine does: it logs in, takes its slot's seat (the seats of
+// the save follow the host's, one a slot) once the host named the slot,
+// answers the pieces of the game with acknowledgements and tells
+// the host it is never behind; it reads and forgets the stream. Asked to,
+// it floods the host with packets of one keep-alive each, or sends a frame
+// whose length field claims 0xFFFFFFF0 bytes; it notes when the host closed
+// the connection.
 class HandMadeClient {
 public:
-    HandMadeClient(uint16_t port, int32_t slot, int32_t merchant)
-        : m_thread([this, port, slot, merchant] { Run(port, slot, merchant); }) {}
+    HandMadeClient(uint16_t port, int32_t hostSeat) : m_thread([this, port, hostSeat] { Run(port, hostSeat); }) {}
     ~HandMadeClient() {
         m_stop = true;
         m_thread.join();
@@ -352,35 +355,37 @@ public:
     HandMadeClient& operator=(const HandMadeClient&) = delete;
 
     void Flood(int packets) { m_flood = packets; }
+    void SendHugeFrame() { m_huge = true; }
     bool Lost() const { return m_lost; }
-    // The packets of the flood the connection took before it was closed.
-    int Flooded() const { return m_flooded; }
+    // The slot the host gave it, 0 before.
+    int Slot() const { return m_slot; }
 
 private:
-    void Run(uint16_t port, int32_t slot, int32_t merchant) {
-        NetworkCom* com = nullptr;
-        Network_InitializeCom(1, 1, 1, &com);
-        Network_Connect link;
+    void Run(uint16_t port, int32_t hostSeat) {
+        const int fd = ConnectTo(port);
+        auto sendBytes = [&](const std::vector<uint8_t>& bytes) {
+            for (size_t at = 0; at < bytes.size() && !m_stop;) {
+                const ssize_t n = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+                if (n <= 0) return false;
+                at += static_cast<size_t>(n);
+            }
+            return true;
+        };
         auto send = [&](CCommandBlock& block) {
-            // It never runs behind, so the host never waits for it.
             block.m_word2 = 0x7FFFFFFF;
             block.m_slot = CCommandBlock::kNoSlot;
             ByteWriter w;
             block.WritePacket(w);
-            for (int i = 0; i < 5000 && !m_stop; ++i) {
-                uint32_t size = 0;
-                const int r = Network_SendMessage(com, w.Data().data(), w.Size(), link, &size);
-                if (r == kNetOk) return true;
-                if (r == kNetLost || r == kNetClosed) break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            return false;
+            const uint32_t size = static_cast<uint32_t>(w.Size());
+            std::vector<uint8_t> frame = {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8), 0, 0};
+            frame.insert(frame.end(), w.Data().begin(), w.Data().end());
+            return sendBytes(frame);
         };
         CCommandBlock login;
         CNetTransport::AppendLogin(login, {}, 0);
-        login.Append(ToCommand(cmd::ChooseSlotMerchant{slot, merchant}));
-        m_lost = Network_JoinServer(com, link, INADDR_LOOPBACK, port) != kNetOk || !send(login);
-        std::vector<uint8_t> buffer(kNetMaxMessage);
+        m_lost = fd < 0 || !send(login);
+        std::vector<uint8_t> got;
+        std::array<uint8_t, 4096> chunk{};
         int pieces = 0;
         while (!m_stop && !m_lost) {
             if (const int packets = m_flood.exchange(0); packets > 0) {
@@ -388,32 +393,46 @@ private:
                     CCommandBlock one;
                     one.Append(CGameCommand(kLobbyKeepAlive));
                     m_lost = !send(one);
-                    m_flooded += !m_lost;
                 }
-                continue;
             }
-            uint32_t size = 0;
-            const int r = Network_ReceiveMessage(com, buffer.data(), buffer.size(), link, &size);
-            if (r == kNetLost || r == kNetOversized) m_lost = true;
-            if (r != kNetOk) {
+            if (m_huge.exchange(false)) m_lost = !sendBytes({0xF0, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8});
+            const ssize_t n = ::recv(fd, chunk.data(), chunk.size(), MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) m_lost = true;
+            if (n <= 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 continue;
             }
-            CCommandBlock reply;
-            if (size >= CCommandBlock::kHeaderSize && (buffer[14] | buffer[15] << 8) >= CCommandBlock::kFirstTransferKind) {
+            got.insert(got.end(), chunk.begin(), chunk.begin() + n);
+            // Whole frames: a 4-byte length and the message.
+            while (got.size() >= 4) {
+                const size_t length = got[0] | got[1] << 8 | got[2] << 16 | static_cast<size_t>(got[3]) << 24;
+                if (got.size() < 4 + length) break;
+                const bool piece = length >= CCommandBlock::kHeaderSize &&
+                                   (got[4 + 14] | got[4 + 15] << 8) >= CCommandBlock::kFirstTransferKind;
+                const int32_t slot = length >= CCommandBlock::kHeaderSize ? (got[4 + 12] | got[4 + 13] << 8) : 0;
+                if (m_slot == 0 && slot > 0 && slot < kSeats) {
+                    m_slot = slot;
+                    CCommandBlock seat;
+                    seat.Append(ToCommand(cmd::ChooseSlotMerchant{slot, hostSeat + slot}));
+                    m_lost = !send(seat);
+                }
+                got.erase(got.begin(), got.begin() + static_cast<ptrdiff_t>(4 + length));
                 // Every other piece, so the window of four never runs dry.
-                if (++pieces % 2 == 0) reply.Append(CGameCommand(kTransferAck, slot));
+                if (piece && ++pieces % 2 == 0) {
+                    CCommandBlock ack;
+                    ack.Append(CGameCommand(kTransferAck, m_slot.load()));
+                    m_lost = !send(ack);
+                }
             }
-            if (!reply.Empty()) m_lost = !send(reply);
         }
-        Network_CloseConnect(link);
-        Network_ShutdownCom(com);
+        if (fd >= 0) ::close(fd);
     }
 
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_lost{false};
     std::atomic<int> m_flood{0};
-    std::atomic<int> m_flooded{0};
+    std::atomic<bool> m_huge{false};
+    std::atomic<int> m_slot{0};
     std::thread m_thread;
 };
 
@@ -586,29 +605,40 @@ TEST(NetworkRuns, JunkConnectionsAndAPlayerTooManyLeaveTheGameAsItWas) {
     ExpectSameDays(*run.host, *run.clients[0], kDays, "the client");
 }
 
-// A seated player's machine that floods the host with 10,000 packets is
-// dropped with a message, as a lost player is; the host and the other
-// player play on to the last day in lockstep.
-TEST(NetworkRuns, APlayerWhoFloodsTheHostIsDroppedAndTheOthersPlayOn) {
+// Two seated players' machines misbehave: one floods the host with 10,000
+// packets, the other sends a frame whose length field claims 0xFFFFFFF0
+// bytes. Each is dropped with a message, as a lost player is, and every
+// machine hears of it; the host and the other player play on to the last
+// day in lockstep.
+TEST(NetworkRuns, PlayersWhoFloodOrBreakTheirFramesAreDroppedAndTheOthersPlayOn) {
     constexpr uint32_t kDays = 40;
     RunOptions oneJoiner;
     oneJoiner.joiners = 1;
-    NetworkRun run(3, kDays, oneJoiner);
+    NetworkRun run(4, kDays, oneJoiner);
     ASSERT_EQ(run.OfSlot(1), run.clients[0].get());
     const int seat0 = HostMerchant(*run.host);
     ASSERT_GE(seat0, 0);
-    HandMadeClient flooder(run.gamePort, 2, seat0 + 2);
+    HandMadeClient flooder(run.gamePort, seat0);
+    HandMadeClient breaker(run.gamePort, seat0);
     ASSERT_TRUE(PollUntil([&] { return run.clients[0]->Days().count(10) || !run.clients[0]->Running(); }, run.End()))
         << run.host->Output() << run.host->Errors();
     flooder.Flood(10000);
+    breaker.SendHugeFrame();
     ASSERT_TRUE(run.AllEnded()) << run.host->Output() << run.host->Errors();
     EXPECT_TRUE(flooder.Lost());
-    EXPECT_LT(flooder.Flooded(), 10000);
+    EXPECT_TRUE(breaker.Lost());
+    ASSERT_EQ(flooder.Slot() + breaker.Slot(), 5);
+    const std::string floodSlot = std::to_string(flooder.Slot()), breakSlot = std::to_string(breaker.Slot());
     EXPECT_EQ(run.host->Code(), 0) << run.host->Errors();
     EXPECT_EQ(run.clients[0]->Code(), 0) << run.clients[0]->Errors();
-    EXPECT_NE(run.host->Errors().find("slot 2: more packets than a player's machine sends"), std::string::npos)
-        << run.host->Errors();
-    EXPECT_EQ(run.host->LinesContaining("Se ha desconectado el jugador 2"), 1u);
+    const std::string said = run.host->Errors();
+    EXPECT_NE(said.find("slot " + floodSlot + ": more packets than a player's machine sends"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("slot " + breakSlot + ": a message of 4294967280 bytes"), std::string::npos) << said;
+    for (const RunnerProcess* machine : {run.host.get(), run.clients[0].get()}) {
+        EXPECT_EQ(machine->LinesContaining("Se ha desconectado el jugador 2"), 1u);
+        EXPECT_EQ(machine->LinesContaining("Se ha desconectado el jugador 3"), 1u);
+    }
     EXPECT_EQ(run.host->Days().size(), kDays);
     ExpectSameDays(*run.host, *run.clients[0], kDays, "the other player");
 }

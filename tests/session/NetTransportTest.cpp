@@ -182,9 +182,9 @@ bool HasRefusal(CNetTransport& t, std::string_view text) {
 
 // --- The network library ---
 
-TEST(NetworkLibrary, MessagesArriveWholeInOrderAndAnOversizedFrameIsSkipped) {
-    // Bytes a peer sends in one frame longer than a message may be, then a
-    // sound one: the long one is refused, the next arrives whole.
+TEST(NetworkLibrary, MessagesArriveWholeInOrderAndAnOversizedOneIsNotSent) {
+    // A message longer than any may be is refused by its sender; the sound
+    // ones arrive whole and in order.
     NetworkCom* com = nullptr;
     ASSERT_EQ(Network_InitializeCom(1, 1, 1, &com), kNetOk);
     ASSERT_EQ(Network_StartGame(com, std::vector<uint8_t>(100).data(), 100, 0, FreeSearchPort()), kNetOk);
