@@ -11,6 +11,8 @@
 #include "world/Merchant.h"
 #include "world/World.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cinttypes>
 #include <memory>
@@ -105,9 +107,18 @@ public:
         std::fflush(m_out);
         m_newDays.push_back(day - m_firstDay);
     }
+    // The notice of a lost synchronisation, on one line.
+    void ShowSyncFailure(std::string_view text) override {
+        std::string line(text);
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        std::fprintf(m_out, "sync failure: %s\n", line.c_str());
+        std::fflush(m_out);
+    }
     // The days begun since the last call.
     std::vector<uint32_t> TakeNewDays() { return std::exchange(m_newDays, {}); }
     uint32_t Day() const { return m_lastDay - m_firstDay; }
+    // The run's day of a world tick.
+    uint32_t DayOf(uint32_t tick) const { return tick / kTicksPerDay - m_firstDay; }
 
 private:
     CGameSession& m_session;
@@ -119,9 +130,32 @@ private:
     std::vector<uint32_t> m_newDays;
 };
 
+// The script's lines enter the stream in turns that the host gives, at a
+// place the script fixes: after a day's time step, slot by slot in slot
+// order, each slot's lines of the day and then its word that its turn is
+// over. The host gives a turn only once nothing of its own is on the way, so
+// a run of the same save and script puts every line at the same place of
+// the stream, however fast each machine is. Turns travel as keep-alives
+// (message 207, which changes nothing): a1 the day, a2 the slot, a3 the kind.
+enum RunnerTurnWord : int32_t {
+    kDayWord = 0,   // a client's word of a day begun
+    kTurnGiven = 1, // the host gives slot a2 its turn of day a1
+    kTurnOver = 2,  // slot a2 has queued its lines of day a1
+    kHostProbe = 3, // the host's own mark: all it queued before has run
+};
+// The host looks so many times at most for a moment when nothing of its own
+// is on the way; a game that never rests ends the run.
+constexpr int kRunnerProbeTries = 1000;
+
 class Runner {
 public:
-    Runner(std::FILE* out, std::FILE* err) : m_out(out), m_err(err), m_view(m_session, out) {}
+    Runner(std::FILE* out, std::FILE* err) : m_out(out), m_err(err), m_view(m_session, out) {
+        m_session.onKeepAlive = [this](const CGameCommand& c) { HearKeepAlive(c); };
+        m_session.onSyncVerdict = [this](uint32_t tick, int32_t slot, bool agreed) {
+            Say("sync day " + std::to_string(m_view.DayOf(tick)) + " slot " + std::to_string(slot) +
+                (agreed ? " agrees" : " differs"));
+        };
+    }
 
     int Host(uint32_t port, uint32_t searchPort, uint32_t players, const std::string& save, uint32_t days) {
         m_session.Reset();
@@ -153,7 +187,9 @@ public:
         if (!PassUntil(seated, kRunnerJoinWait)) return Refuse("The players did not all join in time.");
         m_session.QueueCommand(CGameCommand(kGameReady));
         m_view.StartCounting();
+        m_playing = true;
         for (uint32_t d = 0; d < days; ++d) {
+            if (!GiveTurns(d, players)) return Refuse("A player's turn of day " + std::to_string(d) + " did not end.");
             const CGameState& state = m_session.State();
             const uint32_t now = state.world.tick;
             const uint32_t target = (now / kTicksPerDay + 1) * kTicksPerDay;
@@ -203,6 +239,7 @@ public:
             return Refuse("The game has no seat for slot " + std::to_string(m_session.ownSlot) + ".");
         TakeSeat();
         m_view.StartCounting();
+        m_playing = true;
         while (m_view.Day() < days) {
             Pass();
             if (m_left) return kRunnerDone;
@@ -243,22 +280,76 @@ private:
         m_session.QueueCommand(cmd::ChooseSlotMerchant{slot, merchant});
         Say("slot " + std::to_string(slot) + " merchant " + std::to_string(merchant));
     }
-    // One pass of the session loop, then what the days begun ask of this
-    // machine: its script's commands, and on a client a word to the host of
-    // how far it has run.
+    bool HasLines(uint32_t day, int32_t slot) const {
+        return std::any_of(script.begin(), script.end(),
+                           [&](const RunnerScriptLine& l) { return l.day == day && l.slot == slot; });
+    }
+    // This machine's lines of the day.
+    void QueueOwnLines(uint32_t day) {
+        for (const RunnerScriptLine& line : script) {
+            if (line.day != day || line.slot != m_session.ownSlot || m_left) continue;
+            if (line.cmd.id == kPlayerLeft) {
+                m_session.AnnounceLeave();
+                m_left = true;
+            } else {
+                m_session.QueueCommand(line.cmd);
+            }
+        }
+    }
+    void HearKeepAlive(const CGameCommand& c) {
+        const int32_t slot = c.sender;
+        if (c.a3 == kHostProbe && slot == kHostSlot) m_heardProbe = static_cast<uint32_t>(c.a1);
+        if (c.a3 == kTurnGiven && slot == kHostSlot && c.a2 == m_session.ownSlot)
+            m_turnsDue.push_back(static_cast<uint32_t>(c.a1));
+        if (c.a3 == kTurnOver && slot > 0 && slot < kSlotCount && c.a2 == slot)
+            m_turnsOver[static_cast<size_t>(slot)] = static_cast<int64_t>(static_cast<uint32_t>(c.a1));
+    }
+    bool SlotPlays(uint32_t slot) { return m_session.Network().SlotState(slot) == CNetTransport::kSlotActive; }
+    // The host: waits until everything it queued has run and nothing more
+    // was queued meanwhile, so that what it queues next follows it all.
+    bool Settle() {
+        for (int i = 0; i < kRunnerProbeTries; ++i) {
+            const uint32_t probe = ++m_probes;
+            m_session.QueueCommand(CGameCommand(kLobbyKeepAlive, static_cast<int32_t>(probe), 0, kHostProbe));
+            const uint64_t queued = m_session.queuedTotal;
+            if (!PassUntil([&] { return m_heardProbe == probe; }, kRunnerStepWait)) return false;
+            if (m_session.queuedTotal == queued) return true;
+        }
+        return false;
+    }
+    // The host: the turns of a day, for the slots that have lines in it.
+    bool GiveTurns(uint32_t day, uint32_t players) {
+        bool turns = false;
+        for (uint32_t s = 0; s < players; ++s) {
+            const int32_t slot = static_cast<int32_t>(s);
+            if (!HasLines(day, slot) || (s > 0 && !SlotPlays(s))) continue;
+            if (!Settle()) return false;
+            turns = true;
+            if (s == 0) {
+                QueueOwnLines(day);
+                continue;
+            }
+            m_session.QueueCommand(CGameCommand(kLobbyKeepAlive, static_cast<int32_t>(day), slot, kTurnGiven));
+            if (!PassUntil([&] { return m_turnsOver[s] == int64_t{day} || !SlotPlays(s); }, kRunnerStepWait))
+                return false;
+        }
+        // The next time step follows what the lines queued in their turn.
+        return !turns || Settle();
+    }
+    // One pass of the session loop, then what this machine owes the others:
+    // on a client, a word to the host of each day begun (how far it has run)
+    // and the lines of each turn the host gave it.
     void Pass() {
         m_clock += kRunnerPassMs;
         m_session.ProcessCommands(m_clock);
-        for (uint32_t day : m_view.TakeNewDays()) {
-            if (m_session.ownSlot > 0) m_session.QueueCommand(CGameCommand(kLobbyKeepAlive, static_cast<int32_t>(day)));
-            for (const RunnerScriptLine& line : script) {
-                if (line.day != day || line.slot != m_session.ownSlot || m_left) continue;
-                if (line.cmd.id == kPlayerLeft) {
-                    m_session.AnnounceLeave();
-                    m_left = true;
-                } else {
-                    m_session.QueueCommand(line.cmd);
-                }
+        for (uint32_t day : m_view.TakeNewDays())
+            if (m_session.ownSlot > 0)
+                m_session.QueueCommand(CGameCommand(kLobbyKeepAlive, static_cast<int32_t>(day), 0, kDayWord));
+        if (m_playing && m_session.ownSlot > 0) {
+            for (uint32_t day : std::exchange(m_turnsDue, {})) {
+                QueueOwnLines(day);
+                m_session.QueueCommand(CGameCommand(kLobbyKeepAlive, static_cast<int32_t>(day), m_session.ownSlot,
+                                                    kTurnOver));
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -279,6 +370,16 @@ private:
     std::vector<uint16_t> m_seats;
     uint32_t m_clock = 0;
     bool m_left = false;
+    // Set once the game runs: turns are played from then on.
+    bool m_playing = false;
+    std::vector<uint32_t> m_turnsDue;
+    std::array<int64_t, kSlotCount> m_turnsOver = [] {
+        std::array<int64_t, kSlotCount> a{};
+        a.fill(-1);
+        return a;
+    }();
+    uint32_t m_probes = 0;
+    uint32_t m_heardProbe = 0;
 };
 
 constexpr const char* kRunnerUsage =

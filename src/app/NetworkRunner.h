@@ -9,18 +9,22 @@
 // lockstep print the same hashes. Nothing graphical starts.
 //
 // A script line is "DAY SLOT ID A1 A2 A3 A4" (whole numbers, '#' starts a
-// comment): at the start of day DAY (1 is the first day the run reaches)
-// the machine of slot SLOT queues the command. ID 199 makes that player
-// leave the game.
+// comment): at the start of day DAY (0 is the save's day, as the game
+// starts; lines of the last day are not played) the machine of slot SLOT
+// queues the command. The lines of a day enter the stream in turns, slot by
+// slot, at the same place on every run, so that the hashes of a scripted run
+// can serve as a reference. ID 199 makes that player leave the game.
 //
 // The host answers LAN searches on the game's search port, or on the one
 // given with "--search-port P" after the players (0: any free port).
 //
 // Output lines: "port P" and "search port P" (the host, once it listens),
 // "slot S merchant M", "day D HASH" (D counted from the save's day, HASH 16
-// hex digits), "news: TEXT", on a client whose host is gone "connection
-// lost", and on one the host turned away "join refused: " with the host's
-// reason in the game's words.
+// hex digits), "news: TEXT", on the host "sync day D slot S agrees" (or
+// "differs") for each player's report of the sync check, "sync failure: TEXT"
+// for the notice that the machines drifted apart, on a client whose host is
+// gone "connection lost", and on one the host turned away "join refused: "
+// with the host's reason in the game's words.
 
 #include <cstdint>
 #include <cstdio>

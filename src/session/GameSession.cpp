@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 namespace velmora {
 
@@ -45,10 +46,19 @@ CGameCommand SaveRequest(const char* name) { return ToCommand(cmd::SaveGameMsg{-
 // another time mode is stale (the player has changed speed since): it runs
 // nothing, not even the cash cap. The commands a tick queued go out right
 // after it.
+//
+// The host's own draws of a tick leave room in the outgoing block by how
+// many commands wait in it. In a network game the network thread empties
+// the block whenever it runs, so what it holds depends on the machine's
+// speed; there the commands this step queued stand for it, so that the same
+// stream makes the same draws on every run.
 void RunTimeStep(CGameSession& session, CGameState& state, uint32_t target, uint32_t mode) {
+    const uint64_t stepStart = session.queuedTotal;
     while (state.world.tick < target) {
         if (mode != 0 && mode != session.timeMode) return;
-        session.outgoingWaiting = session.OutgoingCount();
+        session.outgoingWaiting =
+            session.IsNetwork() ? static_cast<uint32_t>(std::min<uint64_t>(session.queuedTotal - stepStart, UINT32_MAX))
+                                : session.OutgoingCount();
         AdvanceTick(state);
         for (const CGameCommand& cmd : state.outbox) session.QueueCommand(cmd);
         state.outbox.clear();
@@ -106,6 +116,8 @@ void CGameSession::Reset() {
     timeOutstanding = 0;
     nextAutosave = 0xFFFFFFFFu;
     syncRecord = CGameCommand();
+    syncWaiting.fill(CGameCommand());
+    syncReported.fill(false);
     pending.fill(CPendingNotification{});
     mapSetup.reset();
 }
@@ -167,6 +179,7 @@ void CGameSession::OpenLocalGame(uint32_t flags) {
 void CGameSession::QueueCommand(const CGameCommand& cmd) {
     CGameCommand copy = cmd;
     copy.sender = ownSlot;
+    ++queuedTotal;
     if (!IsNetwork()) {
         std::lock_guard<std::mutex> lock(outgoingMutex);
         outgoing.Append(copy);
@@ -397,38 +410,65 @@ void CGameSession::HandleMessage(CGameCommand& cmd, uint32_t clock) {
         char line[64];
         std::snprintf(line, sizeof line, "Se ha desconectado el jugador %d", cmd.a1);
         GameView().AddNews(line);
+        HandOverLostPlayer(static_cast<uint32_t>(cmd.a1));
         break;
     }
     case kSyncReport:
         if (IsHost()) SyncReport(cmd);
         break;
-    default: // 206 login pieces (judged by the transport), 207 keep-alive
+    case kLobbyKeepAlive:
+        if (onKeepAlive) onKeepAlive(cmd);
+        break;
+    default: // 206 login pieces (judged by the transport)
         break;
     }
 }
 
+// The host's own report is the reference of its check; a client's report is
+// compared with the reference of the same tick, once per slot and check. A
+// client's report may reach the stream before the host's (the host's own
+// commands follow its clients'), so it waits for it, one per slot. Reports of
+// older ticks, and of ticks the host never reported, compare nothing: what a
+// client sends decides nothing but its own slot's verdict.
 void CGameSession::SyncReport(CGameCommand& cmd) {
-    // A check without a reference takes the first report as it: compared
-    // with a reference of zeros, every report of a tick whose low half is
-    // 0x8000 or more would count as older, and no report would ever be
-    // compared.
-    if (syncRecord.id != kSyncReport) {
-        syncRecord = CGameCommand(kSyncReport, cmd.a1, cmd.a2, cmd.a3, cmd.a4);
-        return;
-    }
+    const int32_t slot = cmd.sender;
+    if (slot < 0 || slot >= kSlotCount) return;
+    const CGameCommand report(kSyncReport, cmd.a1, cmd.a2, cmd.a3, cmd.a4);
     // Ticks are compared in 16 bits as serial numbers, so the check keeps
     // working after the low half of the world tick wraps (every 256 days).
+    const bool referenced = syncRecord.id == kSyncReport;
     const int16_t age = static_cast<int16_t>(CGameCommand::Lo(cmd.a2) - CGameCommand::Lo(syncRecord.a2));
-    if (age > 0) {
-        syncRecord.a1 = cmd.a1;
-        syncRecord.a2 = cmd.a2;
-        syncRecord.a3 = cmd.a3;
-        syncRecord.a4 = cmd.a4;
+    if (slot == kHostSlot) {
+        if (referenced && age < 0) return;
+        syncRecord = report;
+        syncReported.fill(false);
+        for (int32_t s = 1; s < kSlotCount; ++s) {
+            const CGameCommand waiting = std::exchange(syncWaiting[static_cast<size_t>(s)], CGameCommand());
+            if (waiting.id == kSyncReport) CompareSyncReport(waiting, s);
+        }
         return;
     }
-    if (age < 0) return;
-    if (cmd.a1 == syncRecord.a1 && cmd.a2 == syncRecord.a2 && cmd.a3 == syncRecord.a3 && cmd.a4 == syncRecord.a4)
+    if (referenced && age < 0) return;
+    if (!referenced || age > 0 || syncReported[static_cast<size_t>(slot)]) {
+        syncWaiting[static_cast<size_t>(slot)] = report;
         return;
+    }
+    CompareSyncReport(report, slot);
+}
+
+void CGameSession::CompareSyncReport(const CGameCommand& report, int32_t slot) {
+    const uint16_t tick = CGameCommand::Lo(report.a2);
+    // Of another tick than the reference's (or of a check already found
+    // apart, whose reference moved on by 256).
+    if (tick != CGameCommand::Lo(syncRecord.a2)) return;
+    syncReported[static_cast<size_t>(slot)] = true;
+    // The world tick of the check: the newest tick with these low 16 bits.
+    const uint32_t now = State().world.tick;
+    const uint32_t checkTick = now - ((now - tick) & 0xFFFFu);
+    const bool agreed = report.a1 == syncRecord.a1 && report.a2 == syncRecord.a2 && report.a3 == syncRecord.a3 &&
+                        report.a4 == syncRecord.a4;
+    if (onSyncVerdict) onSyncVerdict(checkTick, slot, agreed);
+    if (agreed) return;
     // The machines disagree: later reports of this tick count as older.
     syncRecord.a2 += 256;
     if (IsRunning()) QueueIfRoom(SaveRequest("NETZWERK"));

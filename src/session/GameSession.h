@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -161,8 +162,23 @@ public:
     uint32_t lastClock = 0;
     // While set, the build menu prices its order again every frame.
     uint8_t buildMenuRefresh = 0;
-    // On the host, the reference report of the sync check (message 212).
+    // On the host, the reference report of the sync check (message 212): the
+    // host's own, for its world is the one every client is held to.
     CGameCommand syncRecord;
+    // On the host, per slot: a client's report that came before the host's
+    // own report of its check (id -1 when none), and whether the slot's
+    // report of the current check was compared. A slot's report is compared
+    // once per check; the transport's slot names it, never a field.
+    std::array<CGameCommand, kSlotCount> syncWaiting{};
+    std::array<bool, kSlotCount> syncReported{};
+    // What the headless runner hears of the stream (empty elsewhere): the
+    // host's verdict on each client report, with the world tick of its check,
+    // and every keep-alive (message 207) with its sender.
+    std::function<void(uint32_t tick, int32_t slot, bool agreed)> onSyncVerdict;
+    std::function<void(const CGameCommand&)> onKeepAlive;
+    // Commands this machine queued since it started, so that a caller can
+    // tell that nothing was queued between two moments.
+    uint64_t queuedTotal = 0;
 
     bool IsHost() const { return ownSlot == 0; }
     bool IsNetwork() const { return (modeFlags & (kSessionNetwork | kSessionNetworkAlt)) != 0; }
@@ -201,6 +217,9 @@ public:
     // the line that the game has ended. Empty for no merchant.
     static std::vector<std::string> LeaveLines(const CGameState& state, uint32_t slot, uint32_t merchant);
     static constexpr uint16_t kLeftPlayerComputerFlags = 0x8001;
+    // Message 211 on every machine: the lost player's merchant goes to the
+    // computer as if he had left, so that nobody's merchant stands idle.
+    void HandOverLostPlayer(uint32_t slot);
     static constexpr uint32_t kLeaveSendWaitMs = 500;
 
     // --- The network ---
@@ -389,6 +408,7 @@ private:
     void SetTimeParams(const CGameCommand& cmd, uint32_t clock);
     void StepSpeed(CGameCommand& cmd);
     void SyncReport(CGameCommand& cmd);
+    void CompareSyncReport(const CGameCommand& report, int32_t slot);
     void AutosaveCheck(uint32_t clock);
     void QueueIfRoom(const CGameCommand& cmd);
     // Runs one game command of the batch and sends on what it queued; a new

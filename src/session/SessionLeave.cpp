@@ -1,6 +1,7 @@
 // Leaving a network game: the leaving player's machine sends message 199,
 // and every machine, on executing it, hands his merchant to the computer and
-// tells its player who left.
+// tells its player who left. A player whose connection was lost (message
+// 211) is handed over the same way.
 
 #include "session/GameSession.h"
 
@@ -66,6 +67,17 @@ void CGameSession::AnnouncePlayerLeft(uint32_t slot, uint32_t merchant) {
     m->computerFlags = kLeftPlayerComputerFlags;
     if (slot < kSlotCount && state.slotMerchant[slot] == merchant) state.slotMerchant[slot] = kNoSlotMerchant;
     for (const std::string& line : LeaveLines(state, slot, merchant)) GameView().AddNews(line);
+}
+
+void CGameSession::HandOverLostPlayer(uint32_t slot) {
+    CGameState& state = MutableState();
+    if (slot >= kSlotCount) return;
+    // In the lobby the slot's merchant was released by the slot mask that
+    // came before; in a game the slot still names him on every machine.
+    CMerchant* m = state.world.GetMerchant(state.slotMerchant[slot]);
+    if (!m) return;
+    m->computerFlags = kLeftPlayerComputerFlags;
+    state.slotMerchant[slot] = kNoSlotMerchant;
 }
 
 } // namespace velmora

@@ -3,7 +3,9 @@
 // 127.0.0.1, each playing its own slot's script. Every process must print the
 // same hash at every day's start; processes that die or leave are noticed by
 // the others. The host listens on a free port it names itself, and every
-// run ends within its time limit (what still runs then is killed).
+// run ends within its time limit (what still runs then is killed). Each run
+// plays in a folder of its own beside the data set, so that what a run saves
+// stays there.
 
 #include "app/HeadlessRunner.h"
 #include "app/NetworkRunner.h"
@@ -22,6 +24,7 @@
 #include "sim/GameState.h"
 #include "world/GameSettings.h"
 #include "world/Merchant.h"
+#include "world/Town.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +42,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -191,8 +195,12 @@ const SharedGame& FortyTownGame() {
                                                                         static_cast<uint16_t>(slot * 977)),
                                                    0));
             }
+            // The set-up ends as a game's start ends it, so that the world's
+            // happenings run (the control event's sync check among them).
+            session->IssueCommand(CGameCommand(kLoadMissions));
             for (int i = 0; i < 2000 && session->OutgoingCount() > 0; ++i) session->ProcessCommands(0);
         }
+        EXPECT_EQ(state.world.setupPhase, 0);
         EXPECT_EQ(state.world.GetTownCount(), 40u);
         std::ostringstream script;
         const uint16_t first = static_cast<uint16_t>(state.world.GetMerchantCount() - kSeats);
@@ -230,6 +238,63 @@ const SharedGame& FortyTownGame() {
     return game;
 }
 
+// A folder to play in: the data set's files, linked, and a save folder of
+// its own. The working folder while it lives.
+class PlayFolder {
+public:
+    PlayFolder() {
+        for (const auto& entry : std::filesystem::directory_iterator(VELMORA_DATA_DIR)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "save" || name == "Save") continue;
+            std::filesystem::create_directory_symlink(entry.path(), m_dir.Path() / name);
+        }
+        std::filesystem::create_directory(m_dir.Path() / "save");
+        std::filesystem::current_path(m_dir.Path());
+    }
+    ~PlayFolder() { std::filesystem::current_path(m_old); }
+    PlayFolder(const PlayFolder&) = delete;
+    PlayFolder& operator=(const PlayFolder&) = delete;
+
+    const test::TempDir& Dir() const { return m_dir; }
+    // The saved games of that name below the folder.
+    std::vector<std::filesystem::path> Saves(const std::string& name) const {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_dir.Path() / "save"))
+            if (entry.path().filename() == name + ".vlm") found.push_back(entry.path());
+        return found;
+    }
+
+private:
+    std::filesystem::path m_old = std::filesystem::current_path();
+    test::TempDir m_dir;
+};
+
+// Processes that keep every core busy while they live.
+class BusyLoad {
+public:
+    explicit BusyLoad(int count) {
+        for (int i = 0; i < count; ++i) {
+            std::string sh = "/bin/sh", c = "-c", loop = "while :; do :; done";
+            char* argv[] = {sh.data(), c.data(), loop.data(), nullptr};
+            pid_t pid = -1;
+            if (posix_spawn(&pid, sh.c_str(), nullptr, nullptr, argv, environ) == 0) m_pids.push_back(pid);
+        }
+    }
+    ~BusyLoad() {
+        for (pid_t pid : m_pids) {
+            ::kill(pid, SIGKILL);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+        }
+    }
+    BusyLoad(const BusyLoad&) = delete;
+    BusyLoad& operator=(const BusyLoad&) = delete;
+    size_t Count() const { return m_pids.size(); }
+
+private:
+    std::vector<pid_t> m_pids;
+};
+
 // How a network run differs from the plain one: lines added to the
 // script, or none of the script at all (the players then issue no command,
 // so that a run under attack can be held against a run without it), what
@@ -242,31 +307,33 @@ struct RunOptions {
     int joiners = -1;
 };
 
-// A host and its players as processes, run in the data set's folder.
+
+// A host and its players as processes, in a play folder of their own.
 class NetworkRun {
 public:
     NetworkRun(int players, uint32_t days, const RunOptions& options = {}) : m_end(Clock::now() + kRunLimit) {
         const SharedGame& game = FortyTownGame();
-        std::string script = game.script;
-        if (!options.extraScript.empty()) {
-            m_dir.Write("extra.txt", ReadText(game.script) + options.extraScript);
-            script = m_dir.File("extra.txt");
+        std::vector<std::string> scriptArg;
+        if (options.script) scriptArg.push_back(game.script);
+        if (options.script && !options.extraScript.empty()) {
+            m_folder.Dir().Write("extra.txt", ReadText(game.script) + options.extraScript);
+            scriptArg = {m_folder.Dir().File("extra.txt")};
         }
-        test::InDataFolder data;
         const std::string dayText = std::to_string(days);
-        std::vector<std::string> hostArgs = {"--host", "0", "--players", std::to_string(players), "--search-port", "0",
-                                             game.save, dayText};
-        if (options.script) hostArgs.push_back(script);
-        host = std::make_unique<RunnerProcess>(hostArgs, m_dir.File("host.out"));
-        uint32_t port = 0;
+        std::vector<std::string> hostArgs{"--host", "0", "--players", std::to_string(players), "--search-port", "0",
+                                          game.save, dayText};
+        hostArgs.insert(hostArgs.end(), scriptArg.begin(), scriptArg.end());
+        host = std::make_unique<RunnerProcess>(hostArgs, m_folder.Dir().File("host.out"));
         EXPECT_TRUE(PollUntil([&] { return std::sscanf(host->Output().c_str(), "port %u", &port) == 1 || !host->Running(); }, m_end))
             << host->Errors();
         gamePort = static_cast<uint16_t>(port);
         if (options.beforeJoin) options.beforeJoin(gamePort, *host);
-        for (int i = 1; i < (options.joiners < 0 ? players : options.joiners + 1); ++i) {
-            std::vector<std::string> args = {"--join", "127.0.0.1:" + std::to_string(port), dayText};
-            if (options.script) args.push_back(script);
-            clients.push_back(std::make_unique<RunnerProcess>(args, m_dir.File("client" + std::to_string(i) + ".out")));
+        const int processes = options.joiners < 0 ? players - 1 : options.joiners;
+        for (int i = 1; i <= processes; ++i) {
+            std::vector<std::string> args{"--join", "127.0.0.1:" + std::to_string(port), dayText};
+            args.insert(args.end(), scriptArg.begin(), scriptArg.end());
+            clients.push_back(
+                std::make_unique<RunnerProcess>(args, m_folder.Dir().File("client" + std::to_string(i) + ".out")));
         }
     }
     // The player process of a slot (the slots go by the order of joining);
@@ -291,16 +358,20 @@ public:
     std::unique_ptr<RunnerProcess> Joiner(const std::string& name, uint32_t days) {
         return std::make_unique<RunnerProcess>(
             std::vector<std::string>{"--join", "127.0.0.1:" + std::to_string(gamePort), std::to_string(days)},
-            m_dir.File(name + ".out"));
+            m_folder.Dir().File(name + ".out"));
     }
+    const PlayFolder& Folder() const { return m_folder; }
 
+private:
+    // First, so that the processes end before their folder goes.
+    PlayFolder m_folder;
+    Clock::time_point m_end;
+
+public:
+    uint32_t port = 0;
     uint16_t gamePort = 0;
     std::unique_ptr<RunnerProcess> host;
     std::vector<std::unique_ptr<RunnerProcess>> clients;
-
-private:
-    test::TempDir m_dir;
-    Clock::time_point m_end;
 };
 
 // A plain TCP connection to the host on 127.0.0.1; -1 when none was made.
@@ -436,6 +507,81 @@ private:
     std::thread m_thread;
 };
 
+// A player of a run in this process, at the next free slot: it takes the
+// seat the runner's players take (the save's player merchants in order),
+// tells the host of each day begun, as they do, and lets the test reach into
+// its world. It saves nothing, so that the host's saves alone are in the
+// play folder.
+class PlayerHere {
+public:
+    explicit PlayerHere(uint32_t port) {
+        session.Reset();
+        EXPECT_EQ(session.StartClient(), 1);
+        EXPECT_EQ(session.JoinGame(0x7F000001, port), 0);
+        session.automaticSaves = 0;
+    }
+    ~PlayerHere() {
+        if (session.IsNetwork()) {
+            session.AnnounceLeave();
+            Until([&] { return !session.IsNetwork(); }, Clock::now() + std::chrono::seconds(10));
+        }
+    }
+    PlayerHere(const PlayerHere&) = delete;
+    PlayerHere& operator=(const PlayerHere&) = delete;
+
+    // Joined, with the game, in its seat.
+    bool Seat(Clock::time_point end) {
+        if (!Until([&] { return session.State().lobby.loadedGame || !session.IsNetwork(); }, end)) return false;
+        const CWorld& world = session.State().world;
+        std::vector<uint16_t> seats;
+        for (uint16_t m = 0; m < world.GetMerchantCount(); ++m)
+            if (world.GetMerchant(m)->IsHuman() || (world.GetMerchant(m)->computerFlags & kFreeSeat)) seats.push_back(m);
+        const int32_t slot = session.ownSlot;
+        if (slot < 1 || static_cast<size_t>(slot) >= seats.size()) return false;
+        session.QueueCommand(cmd::ChooseSlotMerchant{slot, seats[static_cast<size_t>(slot)]});
+        m_lastDay = world.tick / kTicksPerDay;
+        return true;
+    }
+    uint32_t Day() const { return session.State().world.tick / kTicksPerDay; }
+    // One pass; the host hears of each day begun.
+    void Pass() {
+        m_clock += 16;
+        session.ProcessCommands(m_clock);
+        if (Day() > m_lastDay && session.IsNetwork()) {
+            m_lastDay = Day();
+            session.QueueCommand(CGameCommand(kLobbyKeepAlive, static_cast<int32_t>(m_lastDay)));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    template <typename Done> bool Until(Done done, Clock::time_point end) {
+        while (!done()) {
+            if (Clock::now() > end) return false;
+            Pass();
+        }
+        return true;
+    }
+
+    CGameSession session;
+
+private:
+    uint32_t m_clock = 0;
+    uint32_t m_lastDay = 0;
+};
+
+// The host's sync check lines: day and verdict, in the order printed.
+std::vector<std::pair<uint32_t, std::string>> SyncChecks(const RunnerProcess& host) {
+    std::vector<std::pair<uint32_t, std::string>> checks;
+    std::istringstream lines(host.Output());
+    for (std::string line; std::getline(lines, line);) {
+        uint32_t day = 0;
+        int slot = 0;
+        char verdict[16] = {};
+        if (std::sscanf(line.c_str(), "sync day %u slot %d %15s", &day, &slot, verdict) == 3)
+            checks.emplace_back(day, verdict);
+    }
+    return checks;
+}
+
 // Every process's days agree with the host's, and it saw all it should.
 // A host killed in the middle of a day may leave days its players printed
 // and it did not: the host sends a day's turn before it plays the day, so its
@@ -466,6 +612,73 @@ TEST(NetworkRuns, AHostAndOneClientPlayAYearInLockstep) {
     EXPECT_EQ(run.host->LinesContaining("Fallo"), 0u);
     // The client left at the end, and the host heard it.
     EXPECT_EQ(run.host->LinesContaining(" ha abandonado la partida."), 1u);
+    // The sync check ran every ten days, and the player's reports agreed.
+    const auto checks = SyncChecks(*run.host);
+    ASSERT_GE(checks.size(), kYearDays / 10 - 1);
+    for (size_t i = 0; i < checks.size(); ++i) {
+        EXPECT_EQ(checks[i].second, "agrees") << "day " << checks[i].first;
+        if (i > 0) {
+            EXPECT_EQ(checks[i].first, checks[i - 1].first + 10);
+        }
+    }
+}
+
+// The same save and script give the same hash every day, however busy the
+// machine is: the script's lines enter the stream where the script puts
+// them, not where the clock happens to.
+TEST(NetworkRuns, AScriptedRunGivesTheSameHashesOnABusyMachine) {
+    constexpr uint32_t kDays = 40;
+    std::map<uint32_t, std::string> reference;
+    {
+        NetworkRun run(3, kDays);
+        ASSERT_TRUE(run.AllEnded()) << run.host->Output();
+        for (auto& c : run.clients) ExpectSameDays(*run.host, *c, kDays, "a client");
+        reference = run.host->Days();
+        ASSERT_EQ(reference.size(), kDays);
+    }
+    BusyLoad load(2);
+    ASSERT_EQ(load.Count(), 2u);
+    NetworkRun run(3, kDays);
+    ASSERT_TRUE(run.AllEnded()) << run.host->Output();
+    const auto days = run.host->Days();
+    ASSERT_EQ(days.size(), kDays);
+    for (const auto& [day, hash] : reference) ASSERT_EQ(days.at(day), hash) << "the runs parted on day " << day;
+}
+
+// A player's world drifts (a town's stock changes on his machine only): the
+// host's next check finds it, names the day, saves the game for a restart
+// and tells every player.
+TEST(NetworkRuns, ADriftedPlayerIsFoundAtTheNextCheckAndTheHostSaves) {
+    constexpr uint32_t kDays = 60;
+    constexpr uint32_t kDriftDay = 25;
+    RunOptions playerHere;
+    playerHere.script = false;
+    playerHere.joiners = 0;
+    NetworkRun run(2, kDays, playerHere);
+    PlayerHere player(run.port);
+    ASSERT_TRUE(player.Seat(run.End()));
+    const uint32_t first = player.Day();
+    ASSERT_TRUE(player.Until([&] { return player.Day() >= first + kDriftDay || !player.session.IsNetwork(); },
+                             run.End()));
+    ASSERT_TRUE(player.session.IsNetwork());
+    player.session.MutableState().world.GetTown(2)->stock[5] += 40;
+    ASSERT_TRUE(player.Until([&] { return run.host->LinesContaining("sync failure") > 0 || !run.host->Running(); },
+                             run.End()))
+        << run.host->Output();
+
+    const auto checks = SyncChecks(*run.host);
+    ASSERT_GE(checks.size(), 2u) << run.host->Output();
+    const auto differs = std::find_if(checks.begin(), checks.end(), [](const auto& c) { return c.second != "agrees"; });
+    ASSERT_NE(differs, checks.end());
+    ASSERT_NE(differs, checks.begin());
+    EXPECT_EQ(differs->second, "differs");
+    // The first check after the drift found it.
+    EXPECT_GE(differs->first, kDriftDay);
+    EXPECT_EQ(differs->first, std::prev(differs)->first + 10);
+    EXPECT_EQ(run.host->LinesContaining("sync day " + std::to_string(differs->first) + " slot 1 differs"), 1u);
+    EXPECT_EQ(run.host->LinesContaining("sync failure:"), 1u) << run.host->Output();
+    EXPECT_EQ(run.host->LinesContaining("\\c\\f0_Fallo en la red"), 1u);
+    EXPECT_EQ(run.Folder().Saves("NETZWERK").size(), 1u) << "the host saved the game to restart from";
 }
 
 // Eight machines play a season: the year's run of two machines above covers

@@ -317,25 +317,31 @@ TEST_F(Session, AutosaveIntervalFromTheScriptsFile) {
 TEST_F(Session, SyncReportMismatchSavesAndReportsOnce) {
     Run(CGameCommand(kGameReady));
     TestSession().outgoing.Reset();
-    Run(CGameCommand(kSyncReport, 11, 0x00050100, 13, 14));
-    EXPECT_EQ(TestSession().syncRecord.a1, 11) << "a newer report becomes the reference";
-    Run(CGameCommand(kSyncReport, 11, 0x00050100, 13, 14));
+    // A report as the slot's machine sent it.
+    auto from = [](int32_t slot, const CGameCommand& report) {
+        CGameCommand c = report;
+        c.sender = slot;
+        return c;
+    };
+    Run(from(0, CGameCommand(kSyncReport, 11, 0x00050100, 13, 14)));
+    EXPECT_EQ(TestSession().syncRecord.a1, 11) << "the host's newer report becomes the reference";
+    Run(from(1, CGameCommand(kSyncReport, 11, 0x00050100, 13, 14)));
     EXPECT_TRUE(Outgoing().empty()) << "a matching report changes nothing";
-    Run(CGameCommand(kSyncReport, 12, 0x00050100, 13, 14));
+    Run(from(2, CGameCommand(kSyncReport, 12, 0x00050100, 13, 14)));
     auto out = Outgoing();
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0].id, kSaveGameMsg);
     EXPECT_EQ(out[0].TextPiece(8, 12), "NETZWERK");
     EXPECT_EQ(out[1], ToCommand(cmd::ReportSyncFailure{}));
-    Run(CGameCommand(kSyncReport, 99, 0x00050100, 13, 14));
+    Run(from(3, CGameCommand(kSyncReport, 99, 0x00050100, 13, 14)));
     EXPECT_EQ(Outgoing().size(), 2u) << "later reports of that tick are ignored";
     // After the low 16 bits of the tick wrap, reports still count as newer.
     TestSession().syncRecord.a2 = 0xFFF0;
-    Run(CGameCommand(kSyncReport, 1, 0x00010010, 3, 4));
+    Run(from(0, CGameCommand(kSyncReport, 1, 0x00010010, 3, 4)));
     EXPECT_EQ(TestSession().syncRecord.a2, 0x00010010);
     // Clients ignore reports.
     TestSession().ownSlot = 2;
-    Run(CGameCommand(kSyncReport, 5, 0x00020000, 3, 4));
+    Run(from(0, CGameCommand(kSyncReport, 5, 0x00020000, 3, 4)));
     EXPECT_EQ(TestSession().syncRecord.a1, 1);
 }
 

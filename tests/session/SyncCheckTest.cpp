@@ -305,6 +305,81 @@ TEST(SyncCheckOverNetwork, ADriftedClientMakesEveryMachineSaveAndShowTheNoticeOn
     EXPECT_FALSE(std::filesystem::exists(clientSave));
 }
 
+// The host holds every client to its own report of a check; a report counts
+// only for the slot the transport names, once a check, and never moves the
+// reference.
+TEST_F(SyncCheck, TheHostsReportIsTheReferenceAndEachSlotReportsOncePerCheck) {
+    session.ownSlot = kHostSlot;
+    session.modeFlags |= kSessionRunning;
+    struct Verdict {
+        uint32_t tick;
+        int32_t slot;
+        bool agreed;
+        bool operator==(const Verdict&) const = default;
+    };
+    std::vector<Verdict> verdicts;
+    session.onSyncVerdict = [&](uint32_t tick, int32_t slot, bool agreed) { verdicts.push_back({tick, slot, agreed}); };
+    const uint32_t now = state().world.tick;
+    auto report = [&](int32_t sender, int32_t tickDelta, int32_t stockDelta) {
+        CGameCommand r = SyncReportOf(state());
+        r.a1 += stockDelta;
+        r.a2 = static_cast<int32_t>((static_cast<uint32_t>(r.a2) & 0xFFFF0000u) | ((now + tickDelta) & 0xFFFFu));
+        r.sender = sender;
+        session.HandleMessage(r, 0);
+    };
+    // A client's report before the host's waits for it.
+    report(2, 0, 0);
+    EXPECT_TRUE(verdicts.empty());
+    report(0, 0, 0);
+    EXPECT_EQ(verdicts, (std::vector<Verdict>{{now, 2, true}}));
+    // A report of a tick to come is no reference; the true one still agrees.
+    report(3, 40, 7);
+    report(3, 0, 0);
+    // The same slot again in this check, now with other values: not compared.
+    report(2, 0, 9);
+    EXPECT_EQ(verdicts, (std::vector<Verdict>{{now, 2, true}, {now, 3, true}}));
+    EXPECT_EQ(session.OutgoingCount(), 0);
+    // A slot that differs: one save for the restart and one notice, then
+    // the check's later reports are ignored.
+    report(4, 0, 1);
+    report(5, 0, 1);
+    EXPECT_EQ(verdicts.back(), (Verdict{now, 4, false}));
+    EXPECT_EQ(verdicts.size(), 3u);
+    EXPECT_EQ(session.OutgoingCount(), 2);
+    CCommandBlock sent;
+    sent.TakeFrom(session.outgoing);
+    EXPECT_EQ(sent.Commands()[0].id, kSaveGameMsg);
+    EXPECT_EQ(sent.Commands()[1].id, kReportSyncFailure);
+    // Reports from outside the slots count for nobody.
+    report(8, 0, 0);
+    report(-1, 0, 0);
+    EXPECT_EQ(verdicts.size(), 3u);
+}
+
+// A player whose program dies leaves his merchant to the computer on every
+// machine that plays on, as one who left by choice.
+TEST(LeavingAGame, ALostPlayersMerchantGoesToTheComputerEverywhere) {
+    SyncRecordingView view;
+    LoopbackGame game(2);
+    CGameSession& lost = *game.clients[0];
+    // The game runs: the lobby, where a lost slot's merchant is only freed
+    // for another player, is closed.
+    for (CGameSession* s : game.All()) {
+        s->MutableState().world.GetMerchant(1)->computerFlags = 0;
+        s->MutableState().lobby.Close();
+    }
+    // The connection ends without a word.
+    lost.Transport().EndNetworkSession();
+    ASSERT_TRUE(game.Until([&] { return view.NewsContaining("Se ha desconectado el jugador 1") == 2; }));
+    ASSERT_TRUE(game.Settled());
+    for (CGameSession* s : {game.host.get(), game.clients[1].get()}) {
+        EXPECT_EQ(s->State().world.GetMerchant(1)->computerFlags, CGameSession::kLeftPlayerComputerFlags);
+        EXPECT_EQ(s->State().slotMerchant[1], kNoSlotMerchant);
+        EXPECT_EQ(s->State().world.GetMerchant(2)->computerFlags, game.host->State().world.GetMerchant(2)->computerFlags);
+    }
+    EXPECT_EQ(test::SharedGameHash(game.clients[1]->State()), test::SharedGameHash(game.host->State()));
+}
+
 TEST(LeavingAGame, AClientsLeaveHandsItsMerchantToTheComputerEverywhere) {
     SyncRecordingView view;
     LoopbackGame game(2);
