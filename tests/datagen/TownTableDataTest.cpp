@@ -37,20 +37,23 @@ std::vector<std::string> TownNames() {
 
 } // namespace
 
-// A town's name stays readable: it lies over no other town's symbol or
-// event icons and under no harbour label with its ships (the name's glyphs
+// A town's name stays readable: it lies over no other town's symbol, event
+// icons or name and under no harbour label with its ships (the name's glyphs
 // are taken at nine pixels, as wide as the chart's widest average).
 TEST(TownTableData, NamesLieClearOfSymbolsIconsAndHarbourLabels) {
     CTownTable table;
     ASSERT_TRUE(table.LoadAll(std::string(VELMORA_DATA_DIR) + "/scripts/StadtDaten.ini"));
     const std::vector<std::string> names = TownNames();
     ASSERT_EQ(names.size(), size_t(kTownTableSize));
-    for (int i = 0; i < kTownTableSize; ++i) {
+    auto nameBox = [&](int i) {
         const TownTableEntry& e = table.Get(i);
-        SCOPED_TRACE(names[size_t(i)]);
         const int width = 9 * int(names[size_t(i)].size());
         const int left = e.nameAlign == 'r' ? e.nameX - width : e.nameAlign == 'c' ? e.nameX - width / 2 : e.nameX;
-        const Box name{left, e.nameY, left + width, e.nameY + 16};
+        return Box{left, e.nameY, left + width, e.nameY + 16};
+    };
+    for (int i = 0; i < kTownTableSize; ++i) {
+        SCOPED_TRACE(names[size_t(i)]);
+        const Box name = nameBox(i);
         for (int j = 0; j < kTownTableSize; ++j) {
             const TownTableEntry& o = table.Get(j);
             const Box label{o.landShipX, o.landShipY, o.landShipX + 55, o.landShipY + 25};
@@ -60,6 +63,7 @@ TEST(TownTableData, NamesLieClearOfSymbolsIconsAndHarbourLabels) {
             const Box icons{o.eventX, o.eventY, o.eventX + 38, o.eventY + 18};
             EXPECT_FALSE(name.Meets(symbol)) << "over the symbol of " << names[size_t(j)];
             EXPECT_FALSE(name.Meets(icons)) << "over the event icons of " << names[size_t(j)];
+            EXPECT_FALSE(name.Meets(nameBox(j))) << "over the name of " << names[size_t(j)];
         }
     }
 }

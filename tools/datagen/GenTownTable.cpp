@@ -85,8 +85,8 @@ bool GenerateTownTable(datagen::DataGenContext& ctx) {
         "; The forty town sites of the sea chart. Positions are chart pixels.\r\n"
         "; Written by the data generator from tools/datagen/TownSites.h.\r\n";
     // A name stands beside its symbol on the side the site asks for, unless
-    // something else the chart draws lies there: another town's symbol or
-    // event icons, or a harbour label (its own too). Then the other side,
+    // something else the chart draws lies there: another town's symbol,
+    // event icons or name, or a harbour label (its own too). Then the other side,
     // and further places round the symbol; where every place is taken, the
     // least covered one.
     const size_t count = datagen::kTownSites.size();
@@ -139,6 +139,9 @@ bool GenerateTownTable(datagen::DataGenContext& ctx) {
             }
             if (cover == 0) break;
         }
+        // The names placed later keep clear of this one.
+        obstacles.push_back(NameBox(best, width));
+        owner.push_back(count);
         return best;
     };
     for (size_t n = 0; n < datagen::kTownSites.size(); ++n) {
