@@ -410,6 +410,16 @@ void CLoadSaveScreen::ActOnAction() {
 }
 
 int CLoadSaveScreen::OnFrame() {
+    const int result = Step();
+    // The edit boxes share one mark that a box has the keys, and the game's
+    // views take no keys and no clicks while it stands: a name box left
+    // focused when the screen goes would leave the loaded or saved game
+    // deaf.
+    if (result != kScreenContinue && m_name.HasKeyFocus()) m_name.ClearKeyFocus();
+    return result;
+}
+
+int CLoadSaveScreen::Step() {
     m_nameHadFocus = CKestrelEditBox::s_hasFocus && GetFocusChild() == &m_name;
     if (g_KeyState[kVkEscape] & (kKeyPressed | kKeyHeld)) {
         g_KeyState[kVkEscape] = 0;
@@ -554,7 +564,8 @@ void CLoadSaveScreen::HandleMouseEvent(Point3 point, int code) {
         m_selected = m_hovered;
         m_delete.SetVisible(true);
         m_nameValue.SetText(m_entries[static_cast<size_t>(m_selected)].name);
-        m_name.SetKeyFocus();
+        // The name box is there to type in only when saving.
+        if (m_mode == kSaveMode) m_name.SetKeyFocus();
         TheSession().ReadSaveHeader(m_entries[static_cast<size_t>(m_selected)].name, m_header, CurrentKind());
     } else if (m_mode == kLoadMode) {
         m_loadRequest = m_hovered;

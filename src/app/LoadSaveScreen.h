@@ -94,6 +94,9 @@ public:
     static std::vector<std::pair<std::string, std::string>> DetailRows(const CGameSettings& header);
 
 private:
+    // One frame of the screen; OnFrame lets go of the name box's key focus
+    // whenever the screen ends.
+    int Step();
     // The save list starts under its name field.
     static constexpr int kNameFieldHeight = 40;
     static constexpr int kLoadTop = frontend::kListTop;

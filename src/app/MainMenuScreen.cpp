@@ -10,6 +10,10 @@
 #include "2DLib/TextLayout.h"
 #include "2DLib/rdx2d/DisplayConfig.h"
 #include "2DLib/rdx2d/Rdx2d.h"
+#include "common/Cp1252.h"
+#include "parchments/MessageParchment.h"
+
+#include <string_view>
 
 namespace velmora {
 
@@ -29,6 +33,22 @@ constexpr const char* kHomeTownScript = "./scripts/Stadtauswahl.ini";
 constexpr FrontEndScreen kEntryScreens[CMainMenuScreen::kQuit] = {
     FrontEndScreen::Tutorial, FrontEndScreen::Campaign, FrontEndScreen::NewGame, FrontEndScreen::Lobby,
     FrontEndScreen::LoadSave, FrontEndScreen::Options,  FrontEndScreen::Credits};
+
+// The entries' names as the menu's picture writes them, for the notice of
+// an entry whose screen the program does not have.
+constexpr std::string_view kEntryNames[CMainMenuScreen::kQuit] = {
+    "Tutorial"_cp, "Campañas"_cp, "Nueva partida"_cp, "Multijugador"_cp,
+    "Cargar partida"_cp, "Opciones"_cp, "Créditos"_cp};
+
+// A click that opened nothing would look like a menu that does not answer:
+// the player is told that the entry is not there yet.
+void SayNotAvailable(int entry) {
+    auto* box = dynamic_cast<CMessageParchment*>(GetFrontEndScreen(FrontEndScreen::MessageBox));
+    if (!box) return;
+    box->Setup(std::string(kEntryNames[entry]), std::string("aún no está disponible."_cp),
+               CMessageParchment::kOneButton);
+    box->RunModal();
+}
 
 } // namespace
 
@@ -248,8 +268,12 @@ int CMainMenuScreen::RunEntry(int entry) {
         m_chosen = false;
         return kScreenContinue;
     };
-    // An entry whose screen the program does not have yet opens nothing.
-    if (!screen) return backToMenu();
+    // An entry whose screen the program does not have yet opens nothing
+    // but a notice that says so.
+    if (!screen) {
+        SayNotAvailable(entry);
+        return backToMenu();
+    }
 
     g_ScreenList.AddScreen(screen);
     screen->Enable(false);

@@ -575,6 +575,17 @@ void CNewGameScreen::AfterMap() {
 }
 
 int CNewGameScreen::OnFrame() {
+    const int result = Step();
+    // The edit boxes share one mark that a box has the keys, and the game's
+    // views take no keys and no clicks while it stands: a name box left
+    // focused when the settings go would leave the next game deaf.
+    if (result != kScreenContinue)
+        for (CKestrelEditBox* box : {&m_firstNameBox, &m_familyNameBox})
+            if (box->HasKeyFocus()) box->ClearKeyFocus();
+    return result;
+}
+
+int CNewGameScreen::Step() {
     if (!s_goalTargetSaved) {
         s_savedGoalTarget = m_choices.goalTarget;
         s_goalTargetSaved = true;

@@ -181,6 +181,9 @@ public:
     int StartOnePlayerGame();
 
 private:
+    // One frame of the screen; OnFrame lets go of the name boxes' key focus
+    // whenever the screen ends.
+    int Step();
     void BuildControls(const std::string& file);
     void PlaceControls();
     void OnArrow(int arrow);

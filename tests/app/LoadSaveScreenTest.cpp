@@ -14,6 +14,7 @@
 #include "kit/StateHash.h"
 #include "parchments/MessageParchment.h"
 #include "platform/base/FilePath.h"
+#include "2DLib/KestrelEditBox.h"
 #include "2DLib/ScreenList.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 #include "rules/GameCommand.h"
@@ -403,6 +404,48 @@ TEST_F(LoadSaveScreen, LoadingInsideARunningGameTwiceShowsTheHomeTown) {
             g_GameScreen->OnFrame();
         }
         EXPECT_TRUE(session.IsRunning());
+    }
+}
+
+// The edit boxes share one mark that a box takes the keys, and the game's
+// chart and town view take no input while it stands. Whichever way the
+// screen ends, saving under a typed name, loading a row by a double click,
+// the back button or Escape, the mark goes with it.
+TEST_F(LoadSaveScreen, NoWayOfLeavingKeepsTheKeysInTheNameBox) {
+    StartOnePlayerGame();
+    CGameSession& session = TheSession();
+    screen.Prepare(CLoadSaveScreen::kSaveMode, false, 0);
+    ASSERT_TRUE(CKestrelEditBox::s_hasFocus) << "saving starts in the name box";
+    screen.GetNameField().SetText("Marca");
+    EXPECT_EQ(Click(screen.GetActionButton()), kScreenLeave);
+    session.ProcessCommands(0);
+    EXPECT_FALSE(CKestrelEditBox::s_hasFocus) << "after saving";
+    ASSERT_TRUE(fs::exists(ResolvePath("save/ein/Marca.vlm")));
+
+    screen.Prepare(CLoadSaveScreen::kLoadMode, false, 0);
+    ClickRow(0, 900000);
+    EXPECT_FALSE(CKestrelEditBox::s_hasFocus) << "a row chosen for loading has no name to type";
+    ClickRow(0, 900100);
+    EXPECT_EQ(screen.OnFrame(), kScreenLeave);
+    EXPECT_FALSE(CKestrelEditBox::s_hasFocus) << "after loading";
+
+    const struct {
+        const char* way;
+        std::function<int()> leave;
+    } ways[] = {
+        {"back", [&] { return Click(screen.GetBackButton()); }},
+        {"Escape",
+         [&] {
+             g_KeyState[kVkEscape] = kKeyPressed;
+             return screen.OnFrame();
+         }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        screen.Prepare(CLoadSaveScreen::kSaveMode, false, 0);
+        ASSERT_TRUE(CKestrelEditBox::s_hasFocus);
+        EXPECT_EQ(w.leave(), kScreenBack);
+        EXPECT_FALSE(CKestrelEditBox::s_hasFocus);
     }
 }
 

@@ -15,6 +15,8 @@
 #include "app/GameWnd.h"
 #include "app/MainMenuScreen.h"
 #include "app/VelmoraApp.h"
+#include "common/Cp1252.h"
+#include "parchments/MessageParchment.h"
 #include "ui/Session.h"
 #include "kit/TempDir.h"
 #include "platform/base/System.h"
@@ -258,6 +260,59 @@ TEST_F(MainMenu, EntriesRunTheirScreensAndComeBack) {
     menu.Deactivate();
     menu.Release();
     EXPECT_EQ(GetFrontEndScreen(FrontEndScreen::Credits), nullptr);
+}
+
+// An entry whose screen the program does not have tells the player so in
+// the message box and stays on the menu; an entry with a screen runs it
+// without a word.
+TEST_F(MainMenu, EntriesWithoutAScreenSaySoAndStay) {
+    struct NoticeBox : CMessageParchment {
+        std::vector<std::string> shown;
+        int RunModal() override {
+            shown.push_back(GetLine(0) + " " + GetLine(1) + (GetMode() == kOneButton ? " [OK]" : " [?]"));
+            return kScreenLeave;
+        }
+    } box;
+    FrontEndScreenKind credits;
+    credits.create = [] { return std::make_unique<FakeScreen>(); };
+    RegisterFrontEndScreen(FrontEndScreen::Credits, credits);
+    CountingMenu menu;
+    ASSERT_TRUE(menu.Load("./scripts/options.ini", 0));
+    SetFrontEndScreen(FrontEndScreen::MessageBox, &box);
+    menu.Enter();
+    auto choose = [&](int entry) {
+        menu.HandleMouseEvent(EntryPoint(entry), kMouseLeftDown);
+        menu.HandleMouseEvent(EntryPoint(entry), kMouseLeftUp);
+        return menu.OnFrame();
+    };
+    const struct {
+        int entry;
+        const char* notice; // none: the entry's screen runs
+    } cases[] = {
+        {CMainMenuScreen::kTutorial, "Tutorial aún no está disponible. [OK]"},
+        {CMainMenuScreen::kCampaign, "Campañas aún no está disponible. [OK]"},
+        {CMainMenuScreen::kNetworkGame, "Multijugador aún no está disponible. [OK]"},
+        {CMainMenuScreen::kCredits, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        box.shown.clear();
+        EXPECT_EQ(choose(c.entry), kScreenContinue);
+        EXPECT_EQ(box.shown, c.notice ? std::vector<std::string>{std::string(velmora::Utf8ToCp1252(c.notice))}
+                                      : std::vector<std::string>{});
+        EXPECT_TRUE(g_ScreenList.Contains(&menu));
+        EXPECT_EQ(menu.GetSelected(), CMainMenuScreen::kNoEntry);
+        EXPECT_FALSE(menu.IsChosen());
+    }
+    // Without the credits' screen their entry says so too.
+    SetFrontEndScreen(FrontEndScreen::Credits, nullptr);
+    box.shown.clear();
+    EXPECT_EQ(choose(CMainMenuScreen::kCredits), kScreenContinue);
+    EXPECT_EQ(box.shown, std::vector<std::string>{std::string(velmora::Utf8ToCp1252("Créditos aún no está disponible. [OK]"))});
+    SetFrontEndScreen(FrontEndScreen::MessageBox, nullptr);
+    menu.Leave();
+    menu.Deactivate();
+    menu.Release();
 }
 
 TEST_F(MainMenu, DrawsTheLitEntryAndItsFade) {

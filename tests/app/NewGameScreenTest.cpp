@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,29 @@ TEST_F(NewGameScreen, EscapeInANameBoxOnlyUndoesTheEdit) {
     EXPECT_FALSE(std::filesystem::exists("VQ.CFG"));
     screen.OnKeyDown(kVkEscape, 0, 0);
     EXPECT_EQ(screen.OnFrame(), kScreenBack);
+}
+
+// A name box still typed in when the settings end would keep the edit
+// boxes' shared mark that a box has the keys, and the game's chart and town
+// view take no input while it stands: "Jugar" and the back button take the
+// mark with them (Escape in a box lets go of the box first).
+TEST_F(NewGameScreen, NoWayOfLeavingKeepsTheKeysInANameBox) {
+    const struct {
+        const char* way;
+        int result;
+        std::function<int()> leave;
+    } ways[] = {
+        {"Jugar", kScreenLeave, [&] { return Click(screen.GetOkButton()); }},
+        {"back", kScreenBack, [&] { return Click(screen.GetBackButton()); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        screen.Prepare(CNewGameScreen::kSinglePlayerMode);
+        screen.SetFocusChild(&screen.GetFamilyNameBox());
+        ASSERT_TRUE(CKestrelEditBox::s_hasFocus);
+        EXPECT_EQ(w.leave(), w.result);
+        EXPECT_FALSE(CKestrelEditBox::s_hasFocus);
+    }
 }
 
 // Keys as the window hands them on: each key's message carries the

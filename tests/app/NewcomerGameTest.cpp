@@ -23,34 +23,6 @@ namespace {
 
 using NewcomerOnX = ProgramOnX;
 
-// The options' title: white letters at the top right.
-bool OptionsShown(const Grab& g) {
-    int white = 0;
-    for (int y = 14; y < 60; ++y)
-        for (int x = 580; x < 760; ++x)
-            if (g.At(x, y)[0] > 230 && g.At(x, y)[1] > 230 && g.At(x, y)[2] > 230) ++white;
-    return white > 200;
-}
-
-// The saves' dark board of the load and save screen.
-bool SavesBoardShown(const Grab& g) {
-    int dark = 0;
-    for (int y = 200; y < 480; y += 4)
-        for (int x = 440; x < 730; x += 4)
-            if (g.At(x, y)[0] + g.At(x, y)[1] + g.At(x, y)[2] < 120) ++dark;
-    return dark > 70 * 72 * 8 / 10;
-}
-
-// A file of that name anywhere below the folder.
-std::optional<fs::path> FindFile(const fs::path& folder, const std::string& name) {
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        if (it->path().filename() == name) return it->path();
-    return std::nullopt;
-}
-bool HasFile(const fs::path& folder, const std::string& name) { return FindFile(folder, name).has_value(); }
-
 // The market's window over the town view: its parchment fills the middle.
 constexpr int kTradeLeft = 180, kTradeTop = 100, kTradeRight = 600, kTradeBottom = 520;
 bool Parchment(const uint8_t* p) { return p[0] > 180 && p[1] > 150 && p[2] > 100 && p[0] > p[2] + 30; }

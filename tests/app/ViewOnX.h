@@ -6,6 +6,9 @@
 #include "app/XGrab.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
 
 namespace velmora::test::xgrab {
 
@@ -43,5 +46,33 @@ inline int ShiftMatch(const Grab& before, const Grab& after, int dx, int dy) {
         }
     return all ? same * 100 / all : 0;
 }
+
+// The options' title: white letters at the top right.
+inline bool OptionsShown(const Grab& g) {
+    int white = 0;
+    for (int y = 14; y < 60; ++y)
+        for (int x = 580; x < 760; ++x)
+            if (g.At(x, y)[0] > 230 && g.At(x, y)[1] > 230 && g.At(x, y)[2] > 230) ++white;
+    return white > 200;
+}
+
+// The saves' dark board of the load and save screen.
+inline bool SavesBoardShown(const Grab& g) {
+    int dark = 0;
+    for (int y = 200; y < 480; y += 4)
+        for (int x = 440; x < 730; x += 4)
+            if (g.At(x, y)[0] + g.At(x, y)[1] + g.At(x, y)[2] < 120) ++dark;
+    return dark > 70 * 72 * 8 / 10;
+}
+
+// A file of that name anywhere below the folder.
+inline std::optional<fs::path> FindFile(const fs::path& folder, const std::string& name) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->path().filename() == name) return it->path();
+    return std::nullopt;
+}
+inline bool HasFile(const fs::path& folder, const std::string& name) { return FindFile(folder, name).has_value(); }
 
 } // namespace velmora::test::xgrab
