@@ -1,6 +1,7 @@
 #include "buildings/HouseMenu.h"
 
 #include "2DLib/ScreenList.h"
+#include "2DLib/TextLayout.h"
 #include "ui/Session.h"
 #include "buildings/BuildingTexts.h"
 #include "common/Cp1252.h"
@@ -119,6 +120,19 @@ std::vector<std::string> CHouseMenu::ConstructionLines(int32_t s) {
     else if (s == -1) lines.emplace_back("\\c\\f1_La construcción empezará pronto."_cp);
     else if (s > -1000) lines.push_back(HousePrintf("\\c\\f1_Este edificio será el %i. en ser construido."_cp.data(), -s));
     return lines;
+}
+
+int CHouseMenu::PlaceConstructionLines(std::vector<MenuLine>& lines, int32_t status, int x, int y, int width) {
+    for (std::string& text : ConstructionLines(status)) {
+        CTextLayout layout;
+        layout.BreakLines(text, width);
+        int height = 0;
+        for (const TextLine& line : layout.GetLines()) height += line.height;
+        const int last = layout.GetLineCount() > 0 ? layout.GetLines().back().height : 0;
+        lines.push_back(MenuLine{std::move(text), x, y, width});
+        y += std::max(kLineStep, height + kLineStep - last);
+    }
+    return y;
 }
 
 std::string CHouseMenu::OwnerLine(const CGameState& state, uint8_t owner) {
@@ -429,7 +443,7 @@ std::vector<MenuLine> CHouseMenu::ComposeStatus() const {
     };
     if (m_underConstruction) {
         add(OwnerLine(state, m_owner), kTextInset, wide);
-        for (std::string& line : ConstructionLines(m_status)) add(std::move(line), 2 * kTextInset, narrow);
+        PlaceConstructionLines(lines, m_status, 2 * kTextInset, y, narrow);
         return lines;
     }
     const int size = (m_kind - kFirstHouseKind) % kHouseKindsPerClass + 1;

@@ -119,6 +119,10 @@ public:
     // What a building's construction status says: that it is being built or
     // waits for builders, then how long or where it stands in the queue.
     static std::vector<std::string> ConstructionLines(int32_t status);
+    // Those lines placed from `y` down in a column `width` wide, each under
+    // the last as far as that one wraps (a menu is narrow: the builders'
+    // waiting line takes three rows); gives where the next line goes.
+    static int PlaceConstructionLines(std::vector<MenuLine>& lines, int32_t status, int x, int y, int width);
     // "<title> <first name> <family name>" of a merchant owner, or that the
     // town owns the building.
     static std::string OwnerLine(const CGameState& state, uint8_t owner);

@@ -27,6 +27,7 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velmora {
 
@@ -159,6 +160,9 @@ bool CTavernParchment::Load(std::string file, int) {
     m_storage.SetValue(&m_supplyCells[1]);
     m_chart.Load(file, static_cast<unsigned>(std::max(s.chart, 0)));
     LoadListBar();
+    // Without its section a loop stays empty and its page shows the figure alone.
+    m_informantAnim.Load(file, kInformantAnimSection);
+    m_captainAnim.Load(file, kCaptainAnimSection);
     SetSize(kWidth, kHeight, 0);
     SetVisible(false);
     m_loaded = true;
@@ -292,6 +296,8 @@ void CTavernParchment::Open() {
     m_chosenShip = -1;
     m_shipList.clear();
     m_replyName.clear();
+    m_informantAnim.SetPos(centre + kInformantAnimX, kInformantAnimY);
+    m_captainAnim.SetPos(centre + kCaptainAnimX, kCaptainAnimY);
 
     // The visit's own draws: they stay for the whole visit.
     CRand& draw = InterfaceRand();
@@ -408,8 +414,29 @@ void CTavernParchment::PrepareVisitOffers() {
     PrepareInformantVisit();
 }
 
+const C2DAnimation* CTavernParchment::SideAnimation() const {
+    switch (m_page) {
+    case kCaptainPage:
+    case kCaptainReply: return &m_captainAnim;
+    case kInformantPage:
+    case kInformantReply: return &m_informantAnim;
+    default: return nullptr;
+    }
+}
+
+C2DAnimation* CTavernParchment::PageLoop() {
+    return const_cast<C2DAnimation*>(std::as_const(*this).SideAnimation());
+}
+
 void CTavernParchment::RunSideAnimations() {
-    // TODO: the captain's and the informant's pages run their small animations beside the figure.
+    C2DAnimation* loop = PageLoop();
+    if (!loop || loop->GetSequenceCount() == 0) return;
+    if (!loop->IsRunning()) loop->Start(true, true);
+    // Its picture changes on the clock, not with the page: its own place
+    // is drawn again each frame.
+    Point3 size;
+    loop->GetSize3(size);
+    RepaintPart(loop->GetX(), loop->GetY(), loop->GetX() + size.x, loop->GetY() + size.y);
 }
 
 void CTavernParchment::UpdateLaterPage() {
@@ -556,7 +583,7 @@ std::vector<CTavernParchment::Line> CTavernParchment::PageLines() const {
     return lines;
 }
 
-void CTavernParchment::Draw(RenderTarget, Point3 origin) {
+void CTavernParchment::Draw(RenderTarget frame, Point3 origin) {
     if (!IsShown() || !IsVisible()) return;
     const Point3 at{GetX() + origin.x, GetY() + origin.y, 0};
     IParchmentPainter& painter = ParchmentPainter();
@@ -566,6 +593,7 @@ void CTavernParchment::Draw(RenderTarget, Point3 origin) {
     if (m_page >= 0 && m_page < kPages) {
         DrawPaper(at);
         DrawPortrait(at);
+        if (C2DAnimation* loop = PageLoop(); loop && loop->IsRunning()) loop->Draw(frame, at);
         if (auto* interiorAnimation = FindWindow<CInteriorAnimation>()) interiorAnimation->DrawDecorations(*this);
         for (const Line& line : PageLines()) {
             if (line.icon != 0) DrawPicture(line.icon, line.iconFrame, line.x + origin.x, line.y + origin.y);

@@ -14,6 +14,7 @@
 // from the screens' own generator, never the session's: paging through the
 // tavern on one machine must not shift the game on the others.
 
+#include "2DLib/2DAnimation.h"
 #include "2DLib/KestrelButton.h"
 #include "2DLib/KestrelTextBox.h"
 #include "2DLib/ListValue.h"
@@ -83,6 +84,12 @@ public:
     // from the window's top.
     static constexpr int kPortraitTop = 55;
     static constexpr int kShipArrowsTop = 380;
+    // The small loops beside the figure: their sections of the window's file
+    // and where they stand, from the paper's centre and top.
+    static constexpr int kInformantAnimSection = 6;
+    static constexpr int kCaptainAnimSection = 11;
+    static constexpr int kInformantAnimX = 65, kInformantAnimY = 65;
+    static constexpr int kCaptainAnimX = 61, kCaptainAnimY = 117;
     static constexpr int kArmsArrowsTop = 300;
     static constexpr int kAmountTop = 290;
     static constexpr int kTextLeft = 70;
@@ -233,6 +240,9 @@ public:
     // The portrait drawn and the hole left in it (window pixels; empty when
     // drawn whole).
     int GetShownPortrait() const { return PortraitOf(m_page); }
+    // The loop of the page's person beside the figure (the captain's or the
+    // informant's), or null on the other pages.
+    const C2DAnimation* SideAnimation() const;
     Rect PortraitHole() const;
 
     CKestrelButton& GetActionButton() { return m_action; }
@@ -273,6 +283,7 @@ private:
     void PrepareVisitOffers();
     void OfferNextLetter();
     void RunSideAnimations();
+    C2DAnimation* PageLoop();
     // The pages of the other persons, built with their deals.
     void UpdateLaterPage();
     void DrawLaterPage(std::vector<Line>& lines) const;
@@ -347,6 +358,7 @@ private:
     std::array<CListValue, 6> m_cells;
     std::array<CListValue, 2> m_supplyCells;
     CParchmentChart m_chart;
+    C2DAnimation m_informantAnim, m_captainAnim;
 
     std::vector<uint16_t> m_shipList;
     int m_chosenShip = -1;

@@ -146,7 +146,7 @@ std::vector<MenuLine> CWarehouseMenu::ComposeStatus() const {
     const bool mine = OwnedByPlayer();
     if (m_status != 0) {
         if (!mine) add(CHouseMenu::OwnerLine(state, m_owner), inset, wide);
-        for (std::string& line : CHouseMenu::ConstructionLines(m_status)) add(std::move(line), 2 * inset, w - 4 * inset);
+        CHouseMenu::PlaceConstructionLines(lines, m_status, 2 * inset, y, w - 4 * inset);
         return lines;
     }
     if (!mine) add(CHouseMenu::OwnerLine(state, m_owner), inset, wide);

@@ -264,7 +264,7 @@ std::vector<MenuLine> CWorkshopMenu::ComposeStatus() const {
         townOwned ? std::string("\\c\\f1_Este edificio pertenece a la ciudad.") : CHouseMenu::OwnerLine(state, info.owner);
     if (info.construction != 0) {
         add(owner, inset, wide);
-        for (std::string& line : CHouseMenu::ConstructionLines(info.construction)) add(std::move(line), 2 * inset, w - 4 * inset);
+        CHouseMenu::PlaceConstructionLines(lines, info.construction, 2 * inset, y, w - 4 * inset);
         return lines;
     }
     const std::string count = WorkshopPrintf("\\c\\f1_Explotaciones de este tipo: %i", int{info.count});

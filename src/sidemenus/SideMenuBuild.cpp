@@ -169,10 +169,14 @@ void CSideMenu_Build::OnMoved() {
     for (int k = 0; k < kKindButtons; ++k)
         m_kindButtons[static_cast<size_t>(k)].SetPos(x0, pos.y + m_listTop + (k + 1) * step, pos.z);
     CKestrelButton& back = m_actions[kBackButton];
-    const int backY = pos.y + GetHeight() - 2 * back.GetHeight();
+    // The menu's picture is taller than a small screen: the order button
+    // and the back button under it rise until both lie on the screen.
+    int actionStep = 5 * back.GetHeight() / 4;
+    int top = pos.y + GetHeight() - 2 * back.GetHeight() - actionStep;
+    FitColumnOnScreen(2, back.GetHeight(), pos.y + m_listTop, top, actionStep);
+    const int backY = top + actionStep;
     back.SetPos(x0, backY, pos.z);
-    for (int a = kStreetButton; a < kBackButton; ++a)
-        m_actions[static_cast<size_t>(a)].SetPos(x0, backY - 5 * back.GetHeight() / 4, pos.z);
+    for (int a = kStreetButton; a < kBackButton; ++a) m_actions[static_cast<size_t>(a)].SetPos(x0, top, pos.z);
 }
 
 // --- the lists ---

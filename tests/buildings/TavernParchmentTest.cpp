@@ -397,6 +397,59 @@ TEST_F(TavernOnScreenTest, TheCaptainsPageShowsPortraitFigureAndShip) {
     EXPECT_LT(int(corner >> 16 & 0xFF) + int(corner >> 8 & 0xFF) + int(corner & 0xFF), 450) << std::hex << corner;
 }
 
+// The captain's pipe smokes and the informant's lamp flickers beside the
+// figure: each loop runs on its person's pages, in its place, and what the
+// player sees there changes from frame to frame.
+TEST_F(TavernOnScreenTest, TheCaptainsAndTheInformantsLoopsRunBesideTheFigure) {
+    town->AddTavernCaptain(State().world, State().ships, false);
+    Ship("Leviatan", 3, false);
+    Home().informantTown = 3;
+    g_GameOptions.details = 3;
+    struct Case {
+        int page;
+        int x, y;
+    };
+    const int centre = CTavernParchment::kWidth / 2;
+    for (const Case c : {Case{Page::kCaptainPage, centre + CTavernParchment::kCaptainAnimX, CTavernParchment::kCaptainAnimY},
+                         Case{Page::kInformantPage, centre + CTavernParchment::kInformantAnimX,
+                              CTavernParchment::kInformantAnimY}}) {
+        SCOPED_TRACE(c.page);
+        window().OpenOnPage(c.page);
+        const C2DAnimation* loop = window().SideAnimation();
+        ASSERT_NE(loop, nullptr);
+        ASSERT_GT(loop->GetSequenceCount(), 1) << "no loop in the data set";
+        ASSERT_TRUE(RunFramesUntil([&] { return loop->IsRunning(); }));
+        EXPECT_EQ(loop->GetX(), c.x);
+        EXPECT_EQ(loop->GetY(), c.y);
+        Point3 size;
+        loop->GetSize3(size);
+        ASSERT_GT(size.x, 0);
+        std::vector<int> shown;
+        std::vector<std::vector<uint32_t>> pictures;
+        for (int frame = 0; frame < 24; ++frame) {
+            g_FrameClock.gameClock += 40;
+            window().Update();
+            pictures.push_back(FramePixels(window().GetX() + c.x, window().GetY() + c.y, size.x, size.y));
+            shown.push_back(loop->GetLastDrawn());
+        }
+        std::vector<int> kinds = shown;
+        std::sort(kinds.begin(), kinds.end());
+        kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
+        EXPECT_EQ(static_cast<int>(kinds.size()), loop->GetSequenceCount()) << "not every picture of the loop shows";
+        EXPECT_GE(kinds.front(), 0) << "the loop is not drawn";
+        int changes = 0;
+        for (size_t i = 1; i < pictures.size(); ++i) changes += pictures[i] != pictures[i - 1];
+        EXPECT_GE(changes, 4) << "the loop's place stands still on the screen";
+        const std::filesystem::path folder = std::filesystem::path(VELMORA_TEST_OUTPUT_DIR) / "buildings";
+        std::filesystem::create_directories(folder);
+        rdx_GrabScreen(0, (folder / ("tavern_loop_" + std::to_string(c.page) + ".png")).c_str());
+        window().Close();
+    }
+    // The other persons have no loop.
+    window().OpenOnPage(Page::kSailorsPage);
+    EXPECT_EQ(window().SideAnimation(), nullptr);
+}
+
 TEST_F(TavernOnScreenTest, FiveSailorsHiredJoinTheShipInTheNextPass) {
     const uint16_t ship = Ship("Gaviota");
     me->tavernSailors[home] = 20;

@@ -7,6 +7,7 @@
 #include "buildings/HouseMenuKit.h"
 
 #include "common/Goods.h"
+#include "kit/DrawnTexts.h"
 #include "ui/WindowRegistry.h"
 #include "world/Business.h"
 
@@ -121,6 +122,27 @@ TEST_F(WorkshopMenuTest, AShortGoodIsRedAndMarkedAndAnotherOwnersWorkshopHasNoSt
     const std::string shown = Shown(menu());
     EXPECT_NE(shown.find("Este edificio pertenece a la ciudad."), std::string::npos) << shown;
     EXPECT_NE(shown.find("Explotaciones de este tipo:"), std::string::npos) << shown;
+}
+
+// A site of the player's: the builders' lines stand one under another in
+// the narrow menu, however far each wraps, waiting for builders or with
+// days to go.
+TEST_F(WorkshopMenuTest, TheConstructionLinesStandOneUnderAnother) {
+    for (const int32_t builders : {0, 1}) {
+        SCOPED_TRACE(builders);
+        Town().production[kBuildersUnit].workers = builders;
+        const BuildingTile site = Lay(static_cast<uint8_t>(player), kWorkshopTestBrewery, 20);
+        ASSERT_NO_FATAL_FAILURE(Open(site));
+        ASSERT_NE(menu().GetInfo().construction, 0);
+        EXPECT_EQ(menu().GetInfo().construction < 0, builders == 0);
+        test::DrawnTextRecorder recorder;
+        rdx_SetRenderDest(kRdxBackBuffer);
+        rdx_SetClipRect(0, 0, screenWidth, screenHeight);
+        menu().Draw(kRdxBackBuffer, Point3{});
+        ASSERT_GE(recorder.texts.size(), 3u);
+        EXPECT_EQ(test::TextsThatOverlap(recorder.texts), "");
+        EXPECT_EQ(test::TextsThatDoNotFit(recorder.texts, test::AreaOf(menu())), "");
+    }
 }
 
 TEST_F(WorkshopMenuTest, TheMenuGoesWhenItsBuildingIsPulledDown) {

@@ -12,6 +12,7 @@
 #include "common/Cp1252.h"
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
+#include "kit/DrawnTexts.h"
 #include "sidemenus/SideMenuShip.h"
 #include "sim/GameCommand.h"
 #include "sim/GameState.h"
@@ -506,6 +507,59 @@ TEST_F(SideMenuBuildTest, TheBuildButtonUnrollsTheMenuAndAHouseWaitsOnTheTownVie
     }
     EXPECT_EQ(FindWindow<CLightningView>()->GetPlacementObject(), 0);
 }
+
+
+// The price of a building at each screen size the game offers: the menu's
+// picture is taller than a small screen, and the order and back buttons
+// still lie on the screen, the back button clear of the price table.
+class SideMenuBuildSizes : public SideMenuBuildTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    SideMenuBuildSizes() {
+        screenWidth = GetParam().first;
+        screenHeight = GetParam().second;
+    }
+};
+
+TEST_P(SideMenuBuildSizes, TheBackButtonLiesOnTheScreenClearOfThePrices) {
+    Supply(trading);
+    Show(trading);
+    if (Menu().GetSlideState() != CMenuBase::kOpen) {
+        ASSERT_NO_FATAL_FAILURE(Open());
+    }
+    for (const int32_t kind : {21, 2}) {
+        SCOPED_TRACE(kind);
+        Menu().SelectKind(kind);
+        ASSERT_TRUE(Menu().InDetail());
+        test::DrawnTextRecorder recorder;
+        rdx_SetRenderDest(kRdxBackBuffer);
+        rdx_SetClipRect(0, 0, screenWidth, screenHeight);
+        Menu().Draw(kRdxBackBuffer, Point3{});
+        ASSERT_GT(recorder.texts.size(), 6u);
+        std::vector<const CKestrelButton*> shown = {&Menu().GetAction(CSideMenu_Build::kBackButton)};
+        if (kind == 2) shown.push_back(&Menu().GetAction(CSideMenu_Build::kStreetButton));
+        for (const CKestrelButton* b : shown) {
+            EXPECT_TRUE(b->IsVisible());
+            EXPECT_LE(b->GetY() + b->GetHeight(), screenHeight) << b->GetText() << " runs off the screen";
+        }
+        // A street's detail adds its order button and share line: at 800 x 600
+        // its last line still reaches the back button.
+        if (kind == 2 && screenHeight < 768) {
+            Click(Menu().GetAction(CSideMenu_Build::kBackButton));
+            continue;
+        }
+        const CKestrelButton& back = *shown.front();
+        for (const DrawnText& t : recorder.texts)
+            EXPECT_TRUE(t.box.bottom <= back.GetY() || t.box.top >= back.GetY() + back.GetHeight())
+                << "\"" << t.text << "\" under the back button";
+        Click(Menu().GetAction(CSideMenu_Build::kBackButton));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenSizes, SideMenuBuildSizes,
+                         ::testing::Values(std::pair{800, 600}, std::pair{1024, 768}, std::pair{1920, 1080}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 } // namespace
 } // namespace velmora

@@ -6,7 +6,11 @@
 //   traveller), each a smoky tavern corner with its person standing where
 //   the animated figure plays, so that the portrait reads whole when the
 //   figures are off; and 31015, the captain's three skill icons (compass,
-//   sabre, purse);
+//   sabre, purse); 31016, the informant's lamp flickering, and 31017, the
+//   smoke curling from the pipe the captain laid on the shelf, four frames
+//   each;
+// - "ANIM6" and "ANIM11": those two loops, which run on the informant's
+//   and the captain's pages beside the figure;
 // - section "Kneipeparchment": the action button's and the quantity row's
 //   places, the icons of the ship block and the captain, and the number of
 //   its table ("Chart1", the arms dealer's columns);
@@ -31,6 +35,16 @@ constexpr int kPortraitH = 160;
 constexpr int kSkillsId = 31015;
 constexpr int kSkillIcon = 16;
 constexpr int kTavernChart = 1;
+// The two small loops beside the figure: four frames each, a new one every
+// 180 ms, in the sections the window reads them from.
+constexpr int kLampId = 31016;
+constexpr int kPipeId = 31017;
+constexpr int kLoopFrames = 4;
+constexpr int kLoopStepMs = 180;
+constexpr int kLampW = 40, kLampH = 48;
+constexpr int kPipeW = 48, kPipeH = 40;
+constexpr int kInformantSection = 6;
+constexpr int kCaptainSection = 11;
 // The shipyard's icons, shared by the building windows.
 constexpr int kGoodsIcon = 32003;
 constexpr int kCrewIcon = 32020;
@@ -130,6 +144,65 @@ Image SkillIcons() {
     return img;
 }
 
+// The informant's lamp: its iron cage stays, the flame and its glow sway.
+Image LampFrames() {
+    Image img(kLoopFrames * kLampW, kLampH);
+    const Rgba iron{46, 38, 32, 255};
+    for (int f = 0; f < kLoopFrames; ++f) {
+        const float ox = static_cast<float>(f * kLampW), cx = ox + kLampW / 2.0f;
+        const float sway = std::sin(f * 1.5708f) * 2.0f, tall = 9.0f + (f % 2 == 0 ? 2.0f : 0.0f);
+        for (int y = 0; y < kLampH; ++y)
+            for (int x = f * kLampW; x < (f + 1) * kLampW; ++x) {
+                const float d = std::hypot(x + 0.5f - cx - sway * 0.5f, y + 0.5f - 26.0f);
+                const float a = 0.55f * (1.0f - d / (16.0f + f % 2 * 2.0f));
+                if (a > 0.0f) img.Set(x, y, Rgba{255, 196, 96, static_cast<uint8_t>(a * 255.0f)});
+            }
+        img.Line(cx, 2, cx, 12, 1.2f, iron);
+        img.Fill(static_cast<int>(cx) - 7, 12, 14, 2, iron);
+        img.Fill(static_cast<int>(cx) - 7, 38, 14, 3, iron);
+        img.Line(cx - 7, 13, cx - 7, 38, 1.2f, iron);
+        img.Line(cx + 7, 13, cx + 7, 38, 1.2f, iron);
+        img.Polygon({{cx - 3.5f, 34}, {cx + 3.5f, 34}, {cx + sway, 34 - tall}}, Rgba{255, 170, 60, 255});
+        img.Polygon({{cx - 1.5f, 34}, {cx + 1.5f, 34}, {cx + sway * 0.6f, 34 - tall * 0.6f}}, Rgba{255, 240, 170, 255});
+    }
+    return img;
+}
+
+// The captain's clay pipe on a small shelf and its smoke, which drifts
+// up and to the side a little further each frame.
+Image PipeFrames() {
+    Image img(kLoopFrames * kPipeW, kPipeH);
+    const Rgba clay{226, 214, 190, 255};
+    for (int f = 0; f < kLoopFrames; ++f) {
+        const float ox = static_cast<float>(f * kPipeW);
+        // The little shelf it rests on, with a bracket under it.
+        img.Fill(f * kPipeW + 2, kPipeH - 4, kPipeW - 4, 3, Rgba{120, 84, 46, 255});
+        img.Fill(f * kPipeW + 2, kPipeH - 1, kPipeW - 4, 1, Rgba{60, 38, 20, 255});
+        img.Line(ox + 8, kPipeH - 5.0f, ox + 30, kPipeH - 8.0f, 2.0f, clay);
+        img.Disc(ox + 33, kPipeH - 9.0f, 3.5f, clay);
+        img.Disc(ox + 33, kPipeH - 10.5f, 1.6f, Rgba{200, 90, 40, 255});
+        for (int puff = 0; puff < 4; ++puff) {
+            const float rise = static_cast<float>((puff * 8 + f * 2) % 32);
+            const float px = ox + 33 + std::sin((rise + f) * 0.35f) * 4.0f + rise * 0.2f;
+            const float py = kPipeH - 14.0f - rise;
+            const uint8_t alpha = static_cast<uint8_t>(150.0f * (1.0f - rise / 32.0f));
+            img.Disc(px, py, 2.5f + rise * 0.08f, Rgba{200, 196, 190, alpha});
+        }
+    }
+    return img;
+}
+
+std::string LoopSection(int section, int texture, int w, int h) {
+    std::string s = "[ANIM" + std::to_string(section) + "]\r\nCount = " + std::to_string(kLoopFrames) + "\r\n";
+    for (int f = 0; f < kLoopFrames; ++f)
+        s += "FrameCount" + std::to_string(f) + " = 1\r\nFrame" + std::to_string(f) + " = " + std::to_string(texture) +
+             " " + std::to_string(f) + " 0 0 0 " + std::to_string(w) + " " + std::to_string(h) + " 0\r\n";
+    s += "TimerCount = 1\r\nTimers = " + std::string(kTavernScript) + "\r\nTimerIDs = " + std::to_string(texture) +
+         "\r\n\r\n[TIMER" + std::to_string(texture) + "]\r\nCount = " + std::to_string(kLoopFrames) + "\r\nTimes =";
+    for (int f = 1; f <= kLoopFrames; ++f) s += " " + std::to_string(f * kLoopStepMs);
+    return s + "\r\n\r\n";
+}
+
 std::string FrameRect(int x, int y, int w, int h) {
     return std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h);
 }
@@ -152,6 +225,22 @@ bool GenerateTavernArt(datagen::DataGenContext& ctx) {
                                          FrameRect(2 * kSkillIcon, 0, kSkillIcon, kSkillIcon)},
                                         true);
     ++count;
+    struct Loop {
+        int id;
+        const char* file;
+        Image frames;
+        int w, h;
+    };
+    const Loop loops[] = {{kLampId, "textures/buildings/tavern_lamp.png", LampFrames(), kLampW, kLampH},
+                          {kPipeId, "textures/buildings/tavern_pipe.png", PipeFrames(), kPipeW, kPipeH}};
+    for (const Loop& loop : loops) {
+        if (!datagen::WritePng(ctx, loop.file, loop.frames)) return false;
+        std::vector<std::string> frames;
+        for (int f = 0; f < kLoopFrames; ++f) frames.push_back(FrameRect(f * loop.w, 0, loop.w, loop.h));
+        ids += " " + std::to_string(loop.id);
+        textures += datagen::TextureSection(loop.id, loop.file, frames, true);
+        ++count;
+    }
     std::string ini = "; The tavern window: its persons' portraits, the captain's skills and its settings.\r\n";
     ini += "[TEXLIST" + std::to_string(kTavernList) + "]\r\nCount = " + std::to_string(count) + "\r\nIDs = " + ids +
            "\r\nFiles = " + kTavernScript + "\r\n\r\n" + textures;
@@ -165,6 +254,8 @@ bool GenerateTavernArt(datagen::DataGenContext& ctx) {
     ini += "[Chart" + std::to_string(kTavernChart) +
            "]\r\nColumns = 5\r\nRows = 4\r\nFontID = 1\r\nRowHeight = 22\r\nRowSpacing = 4\r\nHeadFontID = 0\r\n"
            "HeadHeight = 20\r\nPos = 0 0\r\nColumnSize = 92 50 66 66 60\r\nColumnSpacing = 4 4 4 4 4\r\n\r\n";
+    ini += LoopSection(kInformantSection, kLampId, kLampW, kLampH);
+    ini += LoopSection(kCaptainSection, kPipeId, kPipeW, kPipeH);
     ctx.AddToFile("scripts/BuildingParchment.ini", ini);
     return true;
 }
