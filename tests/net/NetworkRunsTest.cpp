@@ -825,7 +825,9 @@ TEST(NetworkRuns, JunkConnectionsAndAPlayerTooManyLeaveTheGameAsItWas) {
 // day in lockstep.
 TEST(NetworkRuns, PlayersWhoFloodOrBreakTheirFramesAreDroppedAndTheOthersPlayOn) {
     constexpr uint32_t kDays = 40;
+    // The hand-made machines cannot play a script's turns, so none is played.
     RunOptions oneJoiner;
+    oneJoiner.script = false;
     oneJoiner.joiners = 1;
     NetworkRun run(4, kDays, oneJoiner);
     ASSERT_EQ(run.OfSlot(1), run.clients[0].get());
