@@ -16,6 +16,7 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -33,6 +34,20 @@ constexpr float kLateTallLetterAspect = 0.75f;
 constexpr float kCaravanLetterAspect = 0.875f;
 // A goods slot of a theft or fire report holds (good << 8 | amount) below this.
 constexpr uint32_t kNoGoodsSlot = 6144;
+
+// What a torn treasure map is for, under its picture: how many of its nine
+// pieces he holds and how the treasure is found.
+std::string MapPiecesText(uint16_t mask) {
+    const int held = std::popcount(static_cast<unsigned>(mask & 0x1FF));
+    std::string out = "\n\n\\lEste mapa rasgado marca el lugar donde se esconde un tesoro. ";
+    if (held >= 9) out += "Ya tienes sus nueve fragmentos. ";
+    else
+        out += F("Tienes %u de sus nueve fragmentos; los que faltan irán llegando, y algún informador de las "
+                 "tabernas puede vendértelos. "_cp,
+                 {static_cast<uint32_t>(held)});
+    out += "Cuando uno de tus barcos llegue al lugar señalado, encontrará el tesoro."_cp;
+    return out;
+}
 
 // The texts a mission letter carries: title, text, then one caption per
 // answer, each ending with a zero byte.
@@ -574,6 +589,7 @@ bool AppendLateLetterBody(const CGameState& state, uint16_t index, const CLetter
         if (l.type == 110) c.request.sealTown = l.key;
         c.mapPicture = c.makeMapPicture ? c.makeMapPicture(l) : 0;
         out += F("\n\n\\c\\h%u_", {c.mapPicture});
+        if (l.type == BRIEFSINN_MISSIONSKARTE) out += MapPiecesText(l.U16At(10));
         return true;
     }
     case 72:

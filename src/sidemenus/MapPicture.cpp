@@ -57,6 +57,11 @@ void ClearPicture(const RdxLockInfo& picture, int left, int top, int w, int h) {
         for (int j = left; j < left + w && j < picture.width; ++j) PictureRow(picture, i)[j] = 0;
 }
 
+void SolidPicture(const RdxLockInfo& picture, int left, int top, int w, int h) {
+    for (int i = top; i < top + h && i < picture.height; ++i)
+        for (int j = left; j < left + w && j < picture.width; ++j) PictureRow(picture, i)[j] |= 0xFF000000u;
+}
+
 } // namespace
 
 MapExcerpt PlaceMapExcerpt(int x, int y, int w, int h) {
@@ -114,8 +119,11 @@ int CreateMapPicture(const CLetter& letter, int chartTexture, const CResourceTab
     if (!havePiece) w = h = kMapPieceFallbackSide;
     const int width = kMapPieceGrid * w, height = kMapPieceGrid * h;
 
+    // Drawn with its alpha: a piece not yet held is cleared to nothing, so
+    // the letter's paper shows there, never a black block.
     const int picture = rdx_CreateMemoryTexture(width, height, kRdxFormatArgb32);
     if (picture == 0) return 0;
+    rdx_ChangeTextureFlags(picture, rdx_ChangeTextureFlags(picture, 0) | kRdxFlagAlpha);
     RdxLockInfo out{};
     if (!rdx_LockTexture(picture, &out, kLockReadWrite)) return picture;
     const MapExcerpt at = PlaceMapExcerpt(x, y, w, h);
@@ -141,10 +149,14 @@ int CreateMapPicture(const CLetter& letter, int chartTexture, const CResourceTab
                            frame.height);
     }
 
-    // The pieces he does not hold are cut away, a marker on them too.
+    // The pieces he does not hold are cut away, a marker on them too; the
+    // ones he holds are solid whatever the chart's colours carry on top.
     if (rdx_LockTexture(picture, &out, kLockReadWrite)) {
-        for (int bit = 0; bit < kMapPieceGrid * kMapPieceGrid; ++bit)
-            if (!(mask & (1u << bit))) ClearPicture(out, (bit % kMapPieceGrid) * w, (bit / kMapPieceGrid) * h, w, h);
+        for (int bit = 0; bit < kMapPieceGrid * kMapPieceGrid; ++bit) {
+            const int left = (bit % kMapPieceGrid) * w, top = (bit / kMapPieceGrid) * h;
+            if (mask & (1u << bit)) SolidPicture(out, left, top, w, h);
+            else ClearPicture(out, left, top, w, h);
+        }
         rdx_UnlockTexture(picture);
     }
     rdx_Set2dClippingMode(oldClip);

@@ -287,5 +287,39 @@ TEST_F(LetterShownTest, AMapLettersPictureLivesWhileItIsShown) {
     EXPECT_EQ(FindWindow<CSideMenu_Infos>()->GetPictureTexture(), 0);
 }
 
+// A torn map with its top row of pieces: the pieces held show on the
+// letter's paper, the missing ones leave the paper bare instead of a black
+// block, and the text under it says what the map leads to.
+TEST_F(LetterShownTest, AMapLetterShowsThePiecesHeldAndSaysWhatTheMapIsFor) {
+    g_ScreenList.SetGameScreen(&screen);
+    Show(CLetter::OfWords(BRIEFSINN_MISSIONSKARTE, 1, 0, 0x007, 600, 500));
+    ASSERT_TRUE(FindWindow<CDialogParchment>()->IsShown());
+    const int picture = FindWindow<CSideMenu_Infos>()->GetPictureTexture();
+    ASSERT_NE(picture, 0);
+    const std::vector<int> pictures = LaidOutPictures();
+    EXPECT_NE(std::find(pictures.begin(), pictures.end(), picture), pictures.end());
+    std::string text;
+    for (const TextLine& line : FindWindow<CDialogParchment>()->GetLayout().GetLines())
+        for (const TextRun& run : line.runs) text += run.text + " ";
+    EXPECT_NE(text.find("tesoro"), std::string::npos) << text;
+    EXPECT_NE(text.find("Tienes 3 de sus nueve"), std::string::npos) << text;
+
+    const CDialogParchment& window = *FindWindow<CDialogParchment>();
+    const int w = window.GetWidth();
+    const std::vector<uint32_t> pixels = ShownPixels("map-letter.png");
+    // A row of the window with a long run of black: the cut-away pieces.
+    int blackRows = 0;
+    for (size_t row = 0; row + 1 < pixels.size() / static_cast<size_t>(w); ++row) {
+        int run = 0, longest = 0;
+        for (int x = 0; x < w; ++x) {
+            run = (pixels[row * static_cast<size_t>(w) + static_cast<size_t>(x)] & 0xFFFFFF) == 0 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (longest >= 60) ++blackRows;
+    }
+    EXPECT_EQ(blackRows, 0) << "the pieces not held leave the paper bare";
+    g_ScreenList.SetGameScreen(nullptr);
+}
+
 } // namespace
 } // namespace velmora

@@ -24,6 +24,7 @@
 #include "world/World.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -560,6 +561,117 @@ INSTANTIATE_TEST_SUITE_P(ScreenSizes, SideMenuBuildSizes,
                          [](const auto& info) {
                              return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
                          });
+
+// The standard map's home town as a new game lays it out, the build menu
+// and the town view together: where a merchant with an office may put each
+// kind of house, and a house placed by a click that goes up.
+class SideMenuBuildHomeTownTest : public test::DataSetGameFixture {
+protected:
+    SideMenuBuildHomeTownTest() { standardGame = true; }
+    void SetUp() override {
+        DataSetGameFixture::SetUp();
+        ASSERT_TRUE(screen.Init());
+        g_FrameClock.gameClock = 100000;
+        home = static_cast<uint8_t>(View().GetTown());
+        local = static_cast<uint16_t>(State().seat.localMerchant);
+        ASSERT_NE(State().world.FindKontor(local, home), nullptr) << "he trades from home";
+    }
+    static CGameState& State() { return TheSession().MutableState(); }
+    static CSideMenu_Build& Menu() { return *FindWindow<CSideMenu_Build>(); }
+    static CLightningView& View() { return *FindWindow<CLightningView>(); }
+    const CTown& Town() const { return *State().world.GetTown(home); }
+    uint16_t local = 0;
+    uint8_t home = 0;
+};
+
+TEST_F(SideMenuBuildHomeTownTest, EveryHouseKindHasPlotsAndAHousePlacedByAClickGoesUp) {
+    const CTownGrid& g = Town().grid;
+    ASSERT_GT(g.rows, 0);
+    // Money for any house, and the materials in the market.
+    State().world.GetMerchant(local)->cash = 100000000;
+    for (int good : kBuildMaterialGoods) State().world.GetTown(home)->stock[static_cast<size_t>(good)] = 10000000;
+    auto sitesOf = [&](int32_t kind) {
+        Menu().SelectKind(kind);
+        std::vector<std::pair<int, int>> sites;
+        const std::vector<uint8_t> map = Menu().GetBuildingInfo(home);
+        EXPECT_EQ(map.size(), g.cells.size());
+        for (int c = 0; c < g.cols; ++c)
+            for (int r = 0; r < g.rows; ++r)
+                if (map[static_cast<size_t>(c) * static_cast<size_t>(g.rows) + static_cast<size_t>(r)] &&
+                    Menu().CanPlaceAt(home, r, c))
+                    sites.emplace_back(r, c);
+        return sites;
+    };
+    for (int32_t kind : {21, 24, 27, 30}) {
+        SCOPED_TRACE(kind);
+        // Room for a good many houses, not the odd plot the town's own
+        // houses left over.
+        EXPECT_GE(sitesOf(kind).size(), 20u) << "the town's new ground keeps plots for a merchant's house";
+        EXPECT_TRUE(Menu().StatusLines().empty()) << "nothing stands in the way";
+    }
+
+    // A wooden house: the ghost follows the pointer to a plot, and a click
+    // there sends the order.
+    const std::vector<std::pair<int, int>> sites = sitesOf(27);
+    ASSERT_FALSE(sites.empty());
+    ASSERT_NE(View().GetPlacementObject(), 0) << "the house follows the pointer";
+    const auto [row, col] = sites[sites.size() / 2];
+    // The grid's rows run along the map's columns.
+    const int32_t mapCol = row + View().GetGridOriginX(), mapRow = col + View().GetGridOriginY();
+    View().CenterOnTile(mapCol, mapRow);
+    const IsoTile rel{mapCol - View().GetLeftCol(), mapRow - View().GetTopRow()};
+    int32_t at[2] = {};
+    View().TileToScreen(&rel, at);
+    // The point whose tile is the plot, near the tile's anchor.
+    std::optional<Point3> point;
+    for (int dy = -16; dy <= 16 && !point; ++dy)
+        for (int dx = -32; dx <= 32 && !point; ++dx) {
+            IsoTile tile;
+            if (View().ScreenToRelTile(at[0] + dx, at[1] + dy, &tile) && tile == rel)
+                point = Point3{at[0] + dx, at[1] + dy, 0};
+        }
+    ASSERT_TRUE(point.has_value());
+    TheSession().outgoing.Reset();
+    View().OnMouse(*point, kMouseMove);
+    View().OnMouse(*point, kMouseLeftUp);
+    ASSERT_EQ(TheSession().outgoing.Count(), 1) << "the click orders the house";
+    EXPECT_EQ(TheSession().outgoing[0].id, kOrderBuildingByType);
+
+    const int64_t cash = State().world.GetMerchant(local)->cash;
+    TheSession().ProcessCommands(0);
+    auto house = [&]() -> const CTownBuilding* {
+        for (const CTownBuilding& b : Town().buildings)
+            if (b.row == row && b.col == col && b.kind >= 27 && b.kind <= 29) return &b;
+        return nullptr;
+    };
+    ASSERT_NE(house(), nullptr) << "the house stands on its plot";
+    EXPECT_EQ(house()->owner, local);
+    EXPECT_GT(house()->workLeft, 0) << "it is being built";
+    EXPECT_LT(State().world.GetMerchant(local)->cash, cash) << "he paid for it";
+    const uint8_t work = house()->workLeft;
+    test::RunSessionDays(TheSession(), 2);
+    ASSERT_NE(house(), nullptr);
+    EXPECT_LT(house()->workLeft, work) << "it rises day by day";
+    test::RunSessionDays(TheSession(), 60);
+    ASSERT_NE(house(), nullptr);
+    EXPECT_EQ(house()->workLeft, 0) << "and is finished";
+}
+
+// A town whose ground inside the walls is built over shows no plot; the
+// menu says why instead of leaving the ghost grey on every tile.
+TEST_F(SideMenuBuildHomeTownTest, ATownWithNoPlotLeftSaysTheWallsMustGrowFirst) {
+    State().world.GetMerchant(local)->cash = 100000000;
+    for (int good : kBuildMaterialGoods) State().world.GetTown(home)->stock[static_cast<size_t>(good)] = 10000000;
+    CTownGrid& g = State().world.GetTown(home)->grid;
+    for (uint8_t& cell : g.cells)
+        if (cell & grid::kFree) cell = static_cast<uint8_t>(cell & ~grid::kSiteBits);
+    for (int32_t kind : {21, 27, 30, 4}) {
+        SCOPED_TRACE(kind);
+        Menu().SelectKind(kind);
+        EXPECT_EQ(Menu().StatusLines(), (std::vector<std::string>{"No se puede construir este edificio hasta que",
+                                                                  "se hayan ampliado las murallas de la ciudad"}));
+    }
+}
 
 } // namespace
 } // namespace velmora

@@ -6,9 +6,9 @@
 // Each town lies on a coast at the bottom of its grid (some on a river too),
 // with a market square in the middle, streets from the entry to the market
 // and down to the harbour, four planned wall rings around the core, one
-// further out than the other, each with a gate by the main street, house
-// plots inside the inner ring, and free ground with its site bits everywhere
-// else.
+// further out than the other, each with a gate by the main street, open
+// ground for houses inside the inner ring with a few plots for wells, and
+// free ground with its site bits everywhere else.
 #include "DataGen.h"
 #include "TownLayouts.h"
 
@@ -55,7 +55,7 @@ CTownGrid MakeTown(uint32_t layout) {
     CTownGrid g;
     // Wide and deep enough for the outermost wall ring to clear the river on
     // the east and the harbour street below.
-    const int rows = 60 + rnd.Next(8), cols = 100;
+    const int rows = 64 + rnd.Next(8), cols = 104;
     g.Resize(rows, cols);
     for (auto& c : g.cells) c = grid::kFree;
 
@@ -113,8 +113,10 @@ CTownGrid MakeTown(uint32_t layout) {
     // leaves. A town lays them out one after the other as it grows; the
     // anchors are the rings' top corners.
     // Three rows apart: closer rings would let one ring's walk step over
-    // onto the next.
-    constexpr int kRingSteps[4] = {11, 14, 17, 20};
+    // onto the next. The inner ring, which stands from the start, holds the
+    // public buildings and the houses of a new town's people with ground
+    // to spare for the merchants' houses; a smaller one was full at once.
+    constexpr int kRingSteps[4] = {13, 16, 19, 22};
     for (unsigned ring = 0; ring < 4; ++ring) {
         const int k = kRingSteps[ring];
         const GridPoint top = Point(cr - k, cc), right = Point(cr, cc + 2 * k), bottom = Point(cr + k, cc),
@@ -140,8 +142,10 @@ CTownGrid MakeTown(uint32_t layout) {
     const uint8_t fixedCodes[] = {20, 21, 22, 23, 24, 25, 26, 27, 29, 14};
     for (size_t i = 0; i < sizeof fixedCodes; ++i) {
         // Clear of the walls' footprints, which reach two cells to the left
-        // of the ring.
-        int r = cr - 6 + static_cast<int>(i % 5) * 3, c = (i < 5) ? cc - 8 : cc + 12;
+        // of the ring: the top site of the east column lies where the inner
+        // ring's east side passes six rows above the market.
+        const int east = cc + 2 * (k - 6) - 4;
+        int r = cr - 6 + static_cast<int>(i % 5) * 3, c = (i < 5) ? cc - 8 : east;
         PlaceSite(g, r, c, fixedCodes[i]);
     }
     for (int c = 8; c < cols - 8; c += 14) {
@@ -179,13 +183,24 @@ CTownGrid MakeTown(uint32_t layout) {
     g.spare2[2] = static_cast<uint8_t>(cr + 6);
     g.spare2[3] = static_cast<uint8_t>(cc + 10);
 
-    // House plots and a few houses inside the ring, clear of the streets.
-    for (int r = cr - k + 3; r <= cr + k - 3; ++r)
-        for (int c = cc - 2 * k + 6; c <= cc + 2 * k - 6; ++c) {
-            if (!IsFree(g, r, c) || rnd.Next(4) != 0) continue;
-            if (std::abs(r - cr) <= 4 && std::abs(c - cc) <= 10) continue;
-            g.SetCell(r, c, rnd.Next(3) == 0 ? static_cast<uint8_t>(128 + rnd.Next(4)) : grid::kHousePlot);
-        }
+    // The ground inside the inner ring stays open: the town's houses and
+    // the merchants' go up there on whole footprints, and each joins its
+    // own street to the main one. Plots scattered cell by cell would leave
+    // no footprint whole. Only a few plots are kept, in threes, where the
+    // town digs its wells: a plot with the pair to its right, the cell
+    // beside it and the one diagonally across by the column's parity.
+    auto wellPlot = [&](int r, int c) {
+        c &= ~1;  // an even column: the cell across lies a row up
+        const GridPoint cells[3] = {Point(r, c), Point(r, c + 1), Point(r - 1, c + 1)};
+        for (const GridPoint& p : cells)
+            if (!IsFree(g, p.row, p.col)) return;
+        for (const GridPoint& p : cells) g.SetCell(p.row, p.col, grid::kHousePlot);
+    };
+    for (int side : {-1, 1}) {
+        wellPlot(cr - k + 4, cc + side * 6);
+        wellPlot(cr + k - 3, cc + side * 6);
+        wellPlot(cr, cc + side * (2 * k - 7));
+    }
 
     // Site bits wherever a footprint of a class fits on free ground.
     for (int r = 0; r < rows; ++r)
