@@ -127,9 +127,10 @@ void BM_SessionYear(benchmark::State& state) {
 
 // The cost of events that wait: the full world's year with so many more
 // events in the queue, all due a week after the year ends, so that none of
-// them runs and every one of them waits the whole year. A quarter are loans
-// between the merchants, which the merchants' days count. Argument: the
-// waiting events; compare each line with waiting=0.
+// them runs and every one of them waits the whole year. A quarter are loans,
+// which every merchant's day looks at; they are owed by nobody to nobody, so
+// that the world's year is the same whatever waits (the label's hash shows
+// it). Argument: the waiting events; compare each line with waiting=0.
 void BM_WaitingYear(benchmark::State& state) {
     auto game = std::make_unique<CGameState>();
     if (!bench::LoadSeaData(*game)) {
@@ -143,7 +144,6 @@ void BM_WaitingYear(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         test::MakeFullWorld(*game, test::FullWorldSize{40, 300, 0});
-        const uint32_t merchants = game->world.GetMerchantCount();
         const uint32_t after = game->world.tick + kTicksPerYear + kTicksPerDay;
         for (int k = 0; k < waiting; ++k) {
             const uint32_t spread = (static_cast<uint32_t>(k) * 2654435761u >> 12) % (7 * kTicksPerDay);
@@ -153,8 +153,8 @@ void BM_WaitingYear(benchmark::State& state) {
             e->params = {};
             e->SetI32At(8, 1000 + k);
             e->SetU32At(12, static_cast<uint32_t>(k));
-            e->SetU8At(16, static_cast<uint8_t>(static_cast<uint32_t>(k) % merchants));
-            e->SetU8At(17, static_cast<uint8_t>(static_cast<uint32_t>(k / 4 + 1) % merchants));
+            e->SetU8At(16, 255);
+            e->SetU8At(17, 255);
         }
         state.ResumeTiming();
         for (uint32_t day = 0; day < kDaysPerYear; ++day) {
