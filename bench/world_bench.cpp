@@ -125,6 +125,48 @@ void BM_SessionYear(benchmark::State& state) {
     state.SetLabel(HashText(session.State()));
 }
 
+// The cost of events that wait: the full world's year with so many more
+// events in the queue, all due a week after the year ends, so that none of
+// them runs and every one of them waits the whole year. A quarter are loans,
+// which every merchant's day looks at; they are owed by nobody to nobody, so
+// that the world's year is the same whatever waits (the label's hash shows
+// it). Argument: the waiting events; compare each line with waiting=0.
+void BM_WaitingYear(benchmark::State& state) {
+    auto game = std::make_unique<CGameState>();
+    if (!bench::LoadSeaData(*game)) {
+        state.SkipWithError("the data set was not found (run from the build folder)");
+        return;
+    }
+    static constexpr uint16_t kTypes[] = {EREIGNIS_KREDITE, EREIGNIS_GEBURTSTAG, EREIGNIS_REISENDER,
+                                          EREIGNIS_LIEFERUNG};
+    const int waiting = static_cast<int>(state.range(0));
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        test::MakeFullWorld(*game, test::FullWorldSize{40, 300, 0});
+        const uint32_t after = game->world.tick + kTicksPerYear + kTicksPerDay;
+        for (int k = 0; k < waiting; ++k) {
+            const uint32_t spread = (static_cast<uint32_t>(k) * 2654435761u >> 12) % (7 * kTicksPerDay);
+            CEvent* e = game->events.Schedule(after + spread);
+            if (!e) break;
+            e->type = kTypes[k % 4];
+            e->params = {};
+            e->SetI32At(8, 1000 + k);
+            e->SetU32At(12, static_cast<uint32_t>(k));
+            e->SetU8At(16, 255);
+            e->SetU8At(17, 255);
+        }
+        state.ResumeTiming();
+        for (uint32_t day = 0; day < kDaysPerYear; ++day) {
+            test::SailIdleShipsOn(*game);
+            AdvanceTime(*game, game->world.tick + kTicksPerDay);
+        }
+        ticks += kTicksPerYear;
+    }
+    Report(state, ticks, 0);
+    state.SetLabel(HashText(*game));
+}
+
 // ships, towns, waiting events
 void Sizes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"ships", "towns", "waiting"});
@@ -134,6 +176,8 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_WorldYear)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_WaitingYear)->ArgName("waiting")->Arg(0)->Arg(1600)->Arg(6400)->Unit(benchmark::kMillisecond)
+    ->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SessionYear)->Args({300, 40, 400})->Args({300, 20, 400})->ArgNames({"ships", "towns", "waiting"})
     ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

@@ -162,6 +162,9 @@ void DispatchEvents(CGameState& state, uint32_t now) { DispatchEvents(state, Gam
 
 void DispatchEvents(CGameState& state, const CEventHandlerTable& handlers, uint32_t now) {
     CEventQueue& queue = state.events;
+    // Between ticks nobody holds a record to write: the loan book may forget
+    // which records were handed out.
+    queue.SettleLoanBook();
     if (!queue.HeadDueBy(now)) return;
     queue.SetDispatching(true);
     uint32_t missionReruns = 0;

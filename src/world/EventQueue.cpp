@@ -25,6 +25,12 @@ uint16_t CEventQueue::ScheduleIndex(uint32_t dueTick) {
         m_attach.resize(m_pool.Size());
         m_order.Fit(m_pool.Size());
     }
+    if (m_loans.pending.size() < m_pool.Size()) {
+        m_loans.shares.resize(m_pool.Size());
+        m_loans.pending.resize(m_pool.Size());
+        m_loans.marked.resize(m_pool.Size());
+    }
+    SetPending(i, true);
     Rec(i).dueTick = dueTick;
     if (m_ordered) {
         PlaceNew(i);
@@ -133,7 +139,12 @@ void CEventQueue::DropOrder() {
     m_ordered = false;
 }
 
-CEvent* CEventQueue::GetEvent(uint32_t index) { return m_pool.Get(index); }
+CEvent* CEventQueue::GetEvent(uint32_t index) {
+    // The caller may change a loan through the pointer: the loan book counts
+    // the record again before its totals are next read.
+    if (index < m_pool.Size()) MarkWritten(static_cast<uint16_t>(index));
+    return m_pool.Get(index);
+}
 
 const CEvent* CEventQueue::GetEvent(uint32_t index) const { return m_pool.Get(index); }
 
@@ -151,6 +162,7 @@ void CEventQueue::FreeHeadRecord() {
     m_head = e.next;
     e.type = kFreeEventType;
     m_pool.Free(i);
+    SetPending(i, false);
     if (!m_ordered) return;
     // The record after it leaves the tree to head the list.
     if (m_head >= m_pool.Size() ? !m_order.Empty() : m_order.First() != m_head) {
@@ -199,6 +211,7 @@ void CEventQueue::RemoveAllOfType(uint16_t type) {
         DropAttachments(i);
         e.type = kFreeEventType;
         m_pool.Free(i);
+        SetPending(i, false);
     });
 }
 
@@ -215,6 +228,7 @@ bool CEventQueue::RemoveMission(uint16_t missionNumber) {
     DropAttachments(found);
     e.type = kFreeEventType;
     m_pool.Free(found);
+    SetPending(found, false);
     RebuildOrder();
     return true;
 }
@@ -332,6 +346,7 @@ void CEventQueue::Clear() {
     m_dispatching = 0;
     m_order.Clear();
     m_ordered = true;
+    RebuildLoanBook();
 }
 
 // ---------------------------------------------------------------------------

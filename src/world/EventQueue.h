@@ -123,8 +123,15 @@ public:
 
     // --- Loans and council meetings (EventQueueLoans.cpp) ---
     // What the loan events say of a merchant: `debts` the amounts he owes,
-    // `net` the amounts owed to him minus `debts`.
+    // `net` the amounts owed to him minus `debts`. The totals are kept per
+    // merchant as records change (see the loan book below), so a long queue
+    // costs no walk per call; `SumLoansByWalk` is the walk they stand for.
     void SumLoans(uint16_t merchant, int32_t& net, int32_t& debts) const;
+    void SumLoansByWalk(uint16_t merchant, int32_t& net, int32_t& debts) const;
+    // Brings the loan book up to date with every record written since the
+    // last call and forgets which those were. The dispatcher calls it at the
+    // start of each tick, when no caller still holds a record to write.
+    void SettleLoanBook();
     // Copies of the pending loan events he owes (or is owed), in run order,
     // each copy's `next` replaced by the record's own index.
     std::vector<CEvent> ListDebtsOf(uint16_t merchant) const;
@@ -238,6 +245,36 @@ private:
     EventOrder m_order;
     std::vector<EventOrder::Entry> m_rebuild; // RebuildOrder's scratch
     bool m_ordered = true;
+
+    // The loan book: each merchant's loan totals, kept from the records'
+    // loan fields so that the merchant's day needs no walk of the queue.
+    // Nothing of it is saved: a load or a clear counts it anew from the
+    // list. A record may be written through any pointer handed out, so every
+    // record handed out writable is marked, and the marked records are
+    // counted again before the totals are read; the marks stay until
+    // `SettleLoanBook`, as a caller may still write through its pointer
+    // after a read.
+    struct LoanShare {
+        int32_t amount = 0;
+        uint8_t creditor = 0;
+        uint8_t debtor = 0;
+        bool counted = false;
+    };
+    struct LoanBook {
+        std::array<int64_t, 256> owed{};
+        std::array<int64_t, 256> claims{};
+        std::vector<LoanShare> shares;  // per slot: what the totals hold of it
+        std::vector<uint8_t> pending;   // per slot: in the time list
+        std::vector<uint8_t> marked;    // per slot: handed out writable
+        std::vector<uint16_t> markedList;
+    };
+    void MarkWritten(uint16_t index) const;
+    void SetPending(uint16_t index, bool pending);
+    void RecountLoanShare(uint16_t index) const;
+    void RefreshLoanBook() const;
+    void RebuildLoanBook();
+    // Mutable: reading the totals first counts the marked records again.
+    mutable LoanBook m_loans;
 };
 
 

@@ -37,7 +37,7 @@ int32_t Clamped(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 
 
 } // namespace
 
-void CEventQueue::SumLoans(uint16_t merchant, int32_t& net, int32_t& debts) const {
+void CEventQueue::SumLoansByWalk(uint16_t merchant, int32_t& net, int32_t& debts) const {
     int64_t owed = 0, claims = 0;
     WalkPending([&](uint16_t, const CEvent& e) {
         if (e.type != EREIGNIS_KREDITE) return false;
@@ -48,6 +48,66 @@ void CEventQueue::SumLoans(uint16_t merchant, int32_t& net, int32_t& debts) cons
     });
     debts = Clamped(owed);
     net = Clamped(claims - owed);
+}
+
+void CEventQueue::SumLoans(uint16_t merchant, int32_t& net, int32_t& debts) const {
+    RefreshLoanBook();
+    // The loan fields hold a merchant in one byte: no record names a higher one.
+    const int64_t owed = merchant < m_loans.owed.size() ? m_loans.owed[merchant] : 0;
+    const int64_t claims = merchant < m_loans.claims.size() ? m_loans.claims[merchant] : 0;
+    debts = Clamped(owed);
+    net = Clamped(claims - owed);
+}
+
+void CEventQueue::MarkWritten(uint16_t index) const {
+    if (index >= m_loans.marked.size() || m_loans.marked[index]) return;
+    m_loans.marked[index] = 1;
+    m_loans.markedList.push_back(index);
+}
+
+void CEventQueue::SetPending(uint16_t index, bool pending) {
+    if (index >= m_loans.pending.size()) return;
+    m_loans.pending[index] = pending ? 1 : 0;
+    MarkWritten(index);
+}
+
+void CEventQueue::RecountLoanShare(uint16_t index) const {
+    LoanShare& share = m_loans.shares[index];
+    if (share.counted) {
+        m_loans.owed[share.debtor] -= share.amount;
+        m_loans.claims[share.creditor] -= share.amount;
+    }
+    const CEvent& e = Rec(index);
+    share.counted = m_loans.pending[index] && e.type == EREIGNIS_KREDITE;
+    if (!share.counted) return;
+    share.amount = e.I32At(kLoanAmount);
+    share.debtor = e.U8At(kLoanDebtor);
+    share.creditor = e.U8At(kLoanCreditor);
+    m_loans.owed[share.debtor] += share.amount;
+    m_loans.claims[share.creditor] += share.amount;
+}
+
+void CEventQueue::RefreshLoanBook() const {
+    for (uint16_t i : m_loans.markedList) RecountLoanShare(i);
+}
+
+void CEventQueue::SettleLoanBook() {
+    RefreshLoanBook();
+    for (uint16_t i : m_loans.markedList) m_loans.marked[i] = 0;
+    m_loans.markedList.clear();
+}
+
+void CEventQueue::RebuildLoanBook() {
+    const size_t size = m_pool.Size();
+    m_loans = LoanBook{};
+    m_loans.shares.resize(size);
+    m_loans.pending.resize(size);
+    m_loans.marked.resize(size);
+    WalkPending([&](uint16_t i, const CEvent&) {
+        m_loans.pending[i] = 1;
+        RecountLoanShare(i);
+        return false;
+    });
 }
 
 std::vector<CEvent> CEventQueue::ListDebtsOf(uint16_t merchant) const { return ListLoans(*this, kLoanDebtor, merchant); }

@@ -106,6 +106,7 @@ bool CEventQueue::Load(ByteReader& r, uint32_t version, std::string* error, cons
     GameView().AuctionStateReset();
     RepairElections();
     RebuildOrder();
+    RebuildLoanBook();
     return true;
 }
 

@@ -2,6 +2,9 @@
 // ten days, levies the town forgives a computer merchant, and what the
 // queue tells of a merchant's debts and claims.
 
+#include "common/ByteStream.h"
+#include "rules/BankCommands.h"
+#include "rules/BankDeals.h"
 #include "rules/EventDispatch.h"
 #include "rules/MerchantDay.h"
 #include "sim/GameState.h"
@@ -13,8 +16,11 @@
 #include "world/Merchant.h"
 #include "world/Town.h"
 #include "world/World.h"
+#include "world/WorldLimits.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace velmora;
 
@@ -203,3 +209,88 @@ TEST_F(Loans, QueueSumsDebtsAndClaims) {
 }
 
 } // namespace
+
+// The merchant's day reads the loan totals the queue keeps as records
+// change; they must be what a walk of the queue finds, day after day, while
+// loans are granted, settled early, repaid, collected and levied, and after
+// the queue was saved and loaded.
+TEST_F(Loans, KeptTotalsEqualTheWalkThroughAYear) {
+    const uint8_t parties[] = {0, 1, 255};
+    auto expectTotalsOfWalk = [&](const char* when, uint32_t day) {
+        for (uint16_t m : {0, 1, 2, 255, 300}) {
+            int32_t net = 0, debts = 0, walkNet = 0, walkDebts = 0;
+            state.events.SumLoans(m, net, debts);
+            state.events.SumLoansByWalk(m, walkNet, walkDebts);
+            EXPECT_EQ(debts, walkDebts) << when << " day " << day << " merchant " << m;
+            EXPECT_EQ(net, walkNet) << when << " day " << day << " merchant " << m;
+        }
+    };
+    uint32_t seed = 12345;
+    auto draw = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    uint32_t granted = 0, settled = 0, peak = 0;
+    const uint32_t first = state.world.tick;
+    for (uint32_t day = 0; day < 365; ++day) {
+        // Loans between the two merchants and the town, most of them paid
+        // back from what the debtor holds, some left to collection.
+        for (int k = 0; k < 3; ++k) {
+            const uint8_t lender = parties[draw(3)];
+            const uint8_t debtor = parties[(lender == 255 ? draw(2) : (lender + 1 + draw(2)) % 3)];
+            cmd::GrantLoan terms;
+            terms.amount = static_cast<uint16_t>(500 + draw(20000));
+            terms.repayment = terms.amount + static_cast<int32_t>(draw(3000));
+            terms.rate = static_cast<uint8_t>(draw(2));
+            terms.weeks = static_cast<uint8_t>(draw(7));
+            terms.lender = lender;
+            terms.debtor = debtor;
+            terms.town = static_cast<uint8_t>(draw(2));
+            terms.slotCode = 0xF0;
+            if (CMerchant* from = state.world.GetMerchant(lender)) from->cash += terms.amount;
+            GrantLoan(state, terms);
+            ++granted;
+        }
+        if (day % 4 == 0) {
+            const uint16_t debtor = static_cast<uint16_t>(draw(2));
+            const std::vector<CEvent> debts = state.events.ListDebtsOf(debtor);
+            if (!debts.empty() && SettleLoanEarly(state, debts[draw(debts.size())].next, debtor)) ++settled;
+        }
+        // Some days the debtors hold nothing, so what falls due is collected
+        // or levied.
+        for (uint16_t m = 0; m < 2; ++m) state.world.GetMerchant(m)->cash = draw(3) == 0 ? 0 : 20000;
+        expectTotalsOfWalk("before the day", day);
+        for (uint32_t t = 1; t <= kDay; ++t) RunTo(first + day * kDay + t);
+        expectTotalsOfWalk("after the day", day);
+        peak = std::max<uint32_t>(peak, static_cast<uint32_t>(state.events.PendingCount()));
+        if (day == 180) {
+            ByteWriter w;
+            state.events.Save(w);
+            const std::vector<uint8_t> image = w.Take();
+            ByteReader r(image);
+            std::string error;
+            ASSERT_TRUE(state.events.Load(r, kSaveVersion, &error)) << error;
+            expectTotalsOfWalk("after a load", day);
+            ByteWriter again;
+            state.events.Save(again);
+            EXPECT_EQ(again.Take(), image) << "the totals are no part of the save";
+        }
+    }
+    EXPECT_EQ(granted, 3u * 365u);
+    EXPECT_GT(settled, 20u);
+    EXPECT_GT(peak, 20u) << "loans waited side by side";
+
+    // A record written through a pointer taken before the totals were read
+    // is counted again at the next read, until the next tick's dispatch.
+    const uint16_t loan = AddLoan(state.world.tick + 40 * kDay, 1000, 1, 0, 1);
+    CEvent* held = state.events.GetEvent(loan);
+    expectTotalsOfWalk("a new loan", 365);
+    held->SetI32At(loan::kRepayment, 2500);
+    held->SetU8At(loan::kDebtor, 2);
+    expectTotalsOfWalk("a held record written", 365);
+    state.events.RemoveAllOfType(EREIGNIS_KREDITE);
+    expectTotalsOfWalk("every loan removed", 365);
+    int32_t net = 0, debts = 0;
+    state.events.SumLoans(0, net, debts);
+    EXPECT_EQ(debts, 0);
+}
