@@ -6,7 +6,8 @@
 // staple goods, the day's flows of every good in the whole world, the
 // merchants' offices and trades, the computer merchants' ships (at sea and
 // in port), cash and companies' value. Towns named (by the start of their
-// name, by their number, or "*" for all) are charted one by one too.
+// name, by their number, or "*" for all) are charted one by one too, with
+// the grain and beer that reached them from outside over the year.
 //
 // CHART_UNIT=n charts the making of the good of town unit n in every town.
 // CHART_TYPES=ddd... draws the standard map's trades again, as the data
@@ -65,11 +66,39 @@ bool Start(CGameSession& session, uint32_t seed) {
     return session.IsRunning();
 }
 
-void RunDays(CGameSession& session, uint32_t days) {
+// What reached each town's market of grain and beer from outside over the
+// year charted: the day's rise of the stock beyond what the town made that
+// day, and the days it came on. The town eats on the same day, so this is
+// the least that came, not all of it; but a town that makes none of a good
+// and never sees it rise is one no ship and no wagon serves with it.
+struct Arrivals {
+    int64_t grain = 0, beer = 0;
+    int grainDays = 0, famineDays = 0;
+};
+
+void RunDays(CGameSession& session, uint32_t days, std::vector<Arrivals>& arrivals) {
+    const CWorld& w = session.State().world;
+    arrivals.assign(w.GetTownCount(), Arrivals{});
     for (uint32_t d = 0; d < days; ++d) {
+        std::vector<int32_t> grain(w.GetTownCount()), beer(w.GetTownCount());
+        for (uint32_t t = 0; t < w.GetTownCount(); ++t) {
+            grain[t] = w.GetTown(t)->stock[kGrain];
+            beer[t] = w.GetTown(t)->stock[kBeer];
+        }
         const int32_t now = static_cast<int32_t>(session.State().world.tick);
         session.QueueCommand(CGameCommand(kAdvanceTimeMsg, now, now + int32_t(kTicksPerDay), 0, 0));
         session.ProcessCommands(0);
+        for (uint32_t t = 0; t < w.GetTownCount(); ++t) {
+            const CTown& town = *w.GetTown(t);
+            const int64_t g = int64_t(town.stock[kGrain]) - grain[t] - town.producedToday[kGrain];
+            const int64_t b = int64_t(town.stock[kBeer]) - beer[t] - town.producedToday[kBeer];
+            if (g > 0) {
+                arrivals[t].grain += g;
+                ++arrivals[t].grainDays;
+            }
+            if (b > 0) arrivals[t].beer += b;
+            if (town.situation & TownSituation::kFamine) ++arrivals[t].famineDays;
+        }
     }
 }
 
@@ -86,7 +115,7 @@ bool AtSea(const CGameState& s, const CShip& ship) {
 // Goods as the player counts them: loads or barrels.
 double Shown(int good, int64_t units) { return double(units) / GoodDisplayUnit(good); }
 
-void Chart(const CGameState& s, int year, const std::vector<std::string>& towns) {
+void Chart(const CGameState& s, int year, const std::vector<std::string>& towns, const std::vector<Arrivals>& arrivals) {
     const CWorld& w = s.world;
     int64_t people = 0, stock[kGoodsCount] = {};
     int emptyGrain = 0;
@@ -158,6 +187,10 @@ void Chart(const CGameState& s, int year, const std::vector<std::string>& towns)
                     Shown(kBeer, town->stock[kBeer]), Shown(kFish, town->stock[kFish]),
                     Shown(kWood, town->stock[kWood]), town->famineDays, town->producedToday[kGrain],
                     town->consumedToday[kGrain], town->producedToday[kBeer], town->consumedToday[kBeer]);
+        if (t < arrivals.size())
+            std::printf("        over the year: grain came %.0f (on %d days)  beer came %.0f  days of famine %d\n",
+                        Shown(kGrain, arrivals[t].grain), arrivals[t].grainDays, Shown(kBeer, arrivals[t].beer),
+                        arrivals[t].famineDays);
     }
     std::fflush(stdout);
 }
@@ -204,11 +237,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     const char* unit = std::getenv("CHART_UNIT");
-    Chart(session.State(), 0, towns);
+    std::vector<Arrivals> arrivals;
+    Chart(session.State(), 0, towns, arrivals);
     if (unit) ChartGood(session.State(), std::atoi(unit));
     for (int y = 1; y <= years; ++y) {
-        RunDays(session, 365);
-        Chart(session.State(), y, towns);
+        RunDays(session, 365, arrivals);
+        Chart(session.State(), y, towns, arrivals);
         if (unit) ChartGood(session.State(), std::atoi(unit));
     }
     return 0;
