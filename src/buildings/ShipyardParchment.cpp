@@ -319,6 +319,13 @@ void CShipyardParchment::AdvanceFade() {
     if (uint64_t(t) * 255 / kFadeMs > 255) m_previousSelection = -1;
 }
 
+RdxRect CShipyardParchment::PictureFrame() const {
+    int fw = 0, fh = 0;
+    PictureSize(m_settings.shipPictures, 0, fw, fh);
+    const int left = GetX() + GetWidth() / 2 - fw / 2, top = GetY() + kPictureTop;
+    return RdxRect{left + kPictureBorder, top + kPictureBorder, left + fw - kPictureBorder, top + fh - kPictureBorder};
+}
+
 void CShipyardParchment::DrawShipPicture(int from, int to, bool byShip) {
     const int pictures = m_settings.shipPictures;
     int fw = 0, fh = 0;
@@ -352,6 +359,16 @@ void CShipyardParchment::DrawShipPicture(int from, int to, bool byShip) {
     describe(to, toClass, toConvoy, toName);
     const int fadeOut = std::max(0, 255 - FadeInAlpha(t));
     const int hullX = centre - fw / 2 + kHullLeft, hullY = top + kHullTop;
+    // The ship's name stands on the foot of the picture, inside its border;
+    // a name too long for it ends in an ellipsis rather than running over
+    // the frame, where a repaint of the picture would not wipe it.
+    const RdxRect inside = PictureFrame();
+    ITextMetrics& metrics = DefaultTextMetrics();
+    const int nameY = inside.bottom - metrics.FontHeight(kYardFrameRowFont);
+    auto drawName = [&](const std::string& name, uint32_t colour) {
+        painter.Text(kYardFrameRowFont, kYardFrameAlignCentre, centre, nameY,
+                     FitTextWidth(metrics, kYardFrameRowFont, name, inside.right - inside.left), colour);
+    };
 
     if (fromClass >= 0) {
         if (fromClass != 0) DrawPicture(pictures, fromClass + 2, hullX, hullY, toClass != 0 ? kOpaqueWhite : ShipyardAlpha(fadeOut));
@@ -363,7 +380,7 @@ void CShipyardParchment::DrawShipPicture(int from, int to, bool byShip) {
         }
         if (!old.empty())
             painter.Text(kYardFrameCaptionFontNumber, kYardFrameAlignCentre, left + kCaptionX, top + kCaptionY, old, ShipyardAlpha(fadeOut, 0));
-        if (byShip) painter.Text(kYardFrameRowFont, kYardFrameAlignCentre, left + kNameX, top + kNameY, fromName, ShipyardAlpha(fadeOut, 0));
+        if (byShip) drawName(fromName, ShipyardAlpha(fadeOut, 0));
     }
     const int a = fromClass < 0 ? 255 : FadeInAlpha(t);
     if (toClass > 0) DrawPicture(pictures, toClass + 2, hullX, hullY, ShipyardAlpha(a));
@@ -373,7 +390,7 @@ void CShipyardParchment::DrawShipPicture(int from, int to, bool byShip) {
             name = m_nameValue.GetText();
             m_nameSent = false;
         }
-        painter.Text(kYardFrameRowFont, kYardFrameAlignCentre, left + kNameX, top + kNameY, name, ShipyardAlpha(a, 0));
+        drawName(name, ShipyardAlpha(a, 0));
     }
     if (toClass < 0) return;
     std::string caption;

@@ -10,6 +10,7 @@
 #include "2DLib/KestrelEditBox.h"
 #include "2DLib/ListValue.h"
 #include "2DLib/ScrollList.h"
+#include "2DLib/rdx2d/Rdx2d.h"
 #include "buildings/BuildingParchment.h"
 #include "parchments/FormattedText.h"
 #include "parchments/ParchmentChart.h"
@@ -56,8 +57,8 @@ public:
     static constexpr int kHullTop = 74;
     static constexpr int kCaptionX = 310;
     static constexpr int kCaptionY = 65;
-    static constexpr int kNameX = 320;
-    static constexpr int kNameY = 162;
+    // The carved border round the ship picture.
+    static constexpr int kPictureBorder = 6;
     // The ship classes' speed in knots and crew.
     static constexpr std::array<int, kShipClassCount> kClassKnots = {6, 6, 5, 5};
     static constexpr std::array<int, kShipClassCount> kClassCrew = {5, 8, 10, 12};
@@ -190,6 +191,9 @@ public:
     CKestrelButton& GetPlusButton() { return m_plus; }
     CScrollList& GetScrollList() { return m_list; }
     CKestrelEditBox& GetNameBox() { return m_nameBox; }
+    // The inside of the ship picture's carved border, on the screen: the
+    // ship's name stays within it.
+    RdxRect PictureFrame() const;
     CParchmentChart& GetChart() { return m_chart; }
 
 private:

@@ -309,7 +309,9 @@ bool CDialogParchment::Show(CParchmentDesc request) {
         if (screen) screen->AddChild(b.get());
         xb += b->GetWidth();
     }
-    m_close.SetPos(x + width - closeW - closeSpace / 4, yb, 0);
+    // The paper starts right of the left roller, for the close button as
+    // for the answers; from the window's edge it sat on the last answer.
+    m_close.SetPos(x + rw + width - closeW - closeSpace / 4, yb, 0);
     m_close.SetOffset(0, 0);
     if (screen) screen->AddChild(&m_close);
 

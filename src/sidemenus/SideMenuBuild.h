@@ -156,6 +156,9 @@ private:
     bool DetailClicked();
     void QueueWell();
     void DrawDetails(int left, int top, int right);
+    // The table's headings below the line at y; gives the y of the first
+    // material line.
+    int DrawTableHeadings(int textX, int edge, int y) const;
     void DrawSymbol(int id, int x, int y) const;
     // Whether the town's grid changed since the menu last looked (the menu
     // keeps its own copy: the record is the game's).

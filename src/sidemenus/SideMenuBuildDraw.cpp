@@ -18,6 +18,7 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace velmora {
@@ -30,6 +31,9 @@ constexpr int kBuildCentreMode = 3;
 constexpr int kBuildTextFont = 1;
 // Numbers stand this far left of the picture after them.
 constexpr int kBuildNumberGap = 4;
+// The least room between two headings, or a name and its number, that
+// still reads as a gap between words.
+constexpr int kBuildHeadingGap = 6;
 // The tools are counted in barrels, the other materials in loads.
 constexpr int kBuildToolsMaterial = 2;
 
@@ -135,6 +139,34 @@ void CSideMenu_Build::Draw(RenderTarget frame, Point3 origin) {
     });
 }
 
+int CSideMenu_Build::DrawTableHeadings(int textX, int edge, int y) const {
+    // The number columns are narrower than their headings: each heading is
+    // right-aligned over its column, and where one would run into the next
+    // the headings take two rows, every other one a row lower, so each
+    // reads whole. The upper row takes the blank line above the table, so
+    // the table ends where it would and clears the buttons below it on a
+    // small screen. y is the line after the duration.
+    ITextMetrics& metrics = DefaultTextMetrics();
+    const std::array<std::string, 4> headings = {"Material", "Requerido", std::string("Almacén"_cp), "Comprar"};
+    std::array<int, 4> rights{};
+    std::array<int, 4> lefts{};
+    for (size_t i = 0; i < headings.size(); ++i) {
+        const int width = metrics.TextWidth(kBuildTextFont, headings[i]);
+        rights[i] = i == 0 ? textX + width : edge - static_cast<int>(3 - i) * m_columnWidth;
+        lefts[i] = rights[i] - width;
+    }
+    bool crowded = false;
+    for (size_t i = 1; i < headings.size(); ++i) crowded |= lefts[i] - rights[i - 1] < kBuildHeadingGap;
+    if (!crowded) y += m_lineHeight;
+    IParchmentPainter& painter = ParchmentPainter();
+    for (size_t i = 0; i < headings.size(); ++i) {
+        const int row = crowded && i % 2 == 1 ? y + m_lineHeight : y;
+        painter.Text(kBuildTextFont, i == 0 ? kBuildLeftMode : kBuildRightMode, i == 0 ? textX : rights[i], row,
+                     headings[i], kInk);
+    }
+    return y + (crowded ? 2 : 1) * m_lineHeight;
+}
+
 void CSideMenu_Build::DrawDetails(int left, int top, int right) {
     IParchmentPainter& painter = ParchmentPainter();
     ITextMetrics& metrics = DefaultTextMetrics();
@@ -158,19 +190,17 @@ void CSideMenu_Build::DrawDetails(int left, int top, int right) {
     y += m_lineHeight;
     painter.Text(kBuildTextFont, kBuildLeftMode, textX, y, std::string("Duración de la obra:"_cp), kInk);
     painter.Text(kBuildTextFont, kBuildRightMode, edge, y, m_duration, kInk);
-    y += 2 * m_lineHeight;
-
-    painter.Text(kBuildTextFont, kBuildLeftMode, textX, y, "Material", kInk);
-    painter.Text(kBuildTextFont, kBuildRightMode, edge, y, "Comprar", kInk);
-    painter.Text(kBuildTextFont, kBuildRightMode, edge - m_columnWidth, y, std::string("Almacén"_cp), kInk);
-    painter.Text(kBuildTextFont, kBuildRightMode, edge - 2 * m_columnWidth, y, "Requerido", kInk);
-    y += m_lineHeight;
+    y = DrawTableHeadings(textX, edge, y + m_lineHeight);
     for (int i = 0; i < kBuildMaterials; ++i) {
         const auto at = static_cast<size_t>(i);
         const auto& texts = m_materialTexts[at];
         if (texts[0].empty()) continue;
         const int symbol = i == kBuildToolsMaterial ? kBarrelSymbolId : kLoadSymbolId;
-        painter.Text(kBuildTextFont, kBuildLeftMode, textX, y, GoodName(kBuildMaterialGoods[at]),
+        // A long name ends in an ellipsis before it reaches its first number.
+        const int nameRoom = column1 - kBuildNumberGap - metrics.TextWidth(kBuildTextFont, texts[0]) -
+                             kBuildHeadingGap - textX;
+        painter.Text(kBuildTextFont, kBuildLeftMode, textX, y,
+                     FitTextWidth(metrics, kBuildTextFont, std::string(GoodName(kBuildMaterialGoods[at])), nameRoom),
                      m_short[at] ? kShortInk : kInk);
         painter.Text(kBuildTextFont, kBuildRightMode, column1 - kBuildNumberGap, y, texts[0], kInk);
         DrawSymbol(symbol, column1, y);

@@ -5,6 +5,7 @@
 #include "buildings/ShipyardKit.h"
 
 #include "kit/ConvoyKit.h"
+#include "kit/DrawnTexts.h"
 #include "kit/Reload.h"
 #include "kit/SmallGame.h"
 #include "rules/Tick.h"
@@ -63,7 +64,7 @@ TEST_F(ShipyardPagesOnScreenTest, TheConvoysRepairAndTheRenamePageAsRecorded) {
     ASSERT_TRUE(window().IsConvoyShown());
     // Picture, convoy caption, icons with their figures and the cost line.
     const uint64_t repair = GrabWindow("shipyard_repair.png");
-    EXPECT_EQ(repair, 0xf1197f445e26b7a7ull) << std::hex << repair;
+    EXPECT_EQ(repair, 0xfabc97ef48555e31ull) << std::hex << repair;
 
     ASSERT_NO_FATAL_FAILURE(ShowPage(CShipyardParchment::kRenamePage));
     // Picture, its figures, and the box with the ship's name and its label;
@@ -72,7 +73,7 @@ TEST_F(ShipyardPagesOnScreenTest, TheConvoysRepairAndTheRenamePageAsRecorded) {
     EXPECT_TRUE(window().GetNameBox().HasKeyFocus());
     window().GetNameBox().ClearKeyFocus();
     const uint64_t rename = GrabWindow("shipyard_rename.png");
-    EXPECT_EQ(rename, 0x26b225f8bf51c746ull) << std::hex << rename;
+    EXPECT_EQ(rename, 0x2b90d998b4f17f10ull) << std::hex << rename;
 }
 
 TEST_F(ShipyardPagesOnScreenTest, ARepairSentFromPageZeroTurnsUpOnPageThree) {
@@ -111,6 +112,36 @@ TEST_F(ShipyardPagesOnScreenTest, ANewNameOutlastsASaveAndALoad) {
     std::string error;
     ASSERT_TRUE(TestSession().LoadGameState(*loaded, r, false, &error)) << error;
     EXPECT_EQ(CShipyardParchment::ShipName(*loaded->ships.GetShip(ship)), name);
+}
+
+// A long name given to a ship with a short one, and the short one again:
+// the picture's name stays inside its frame, and once its fade is over the
+// page looks as it does opened afresh on the ship, no letter of the name
+// before left behind.
+TEST_F(ShipyardPagesOnScreenTest, ARenamedShipsLabelStaysInItsFrameAndLeavesNoLetterBehind) {
+    const uint16_t ship = Ship("Duna", 100, 0);
+    ASSERT_NO_FATAL_FAILURE(ShowPage(CShipyardParchment::kRenamePage));
+    window().GetNameBox().ClearKeyFocus();
+    const uint64_t fresh = GrabWindow("shipyard_rename_short.png");
+    for (const std::string& name : {std::string("La Estrella del Mar Báltico"_cp), std::string("Duna")}) {
+        SCOPED_TRACE(name);
+        window().GetNameBox().SetText(name);
+        ASSERT_TRUE(RunUntil([&] { return window().GetActionButton().IsEnabled(); }));
+        test::DrawnTextRecorder recorder;
+        Click(window().GetActionButton());
+        ASSERT_TRUE(RunUntil([&] { return CShipyardParchment::ShipName(*State().ships.GetShip(ship)) == name; }));
+        ASSERT_TRUE(RunUntil([&] { return window().GetPreviousSelection() == -1; }));
+        const RdxRect frame = window().PictureFrame();
+        const RdxRect box = test::AreaOf(window().GetNameBox());
+        // The picture's name, whole or cut short; the box shows it too.
+        for (const DrawnText& t : recorder.texts)
+            if (t.text.compare(0, 4, name, 0, 4) == 0 && !test::Inside(t.box, box)) {
+                EXPECT_TRUE(test::Inside(t.box, frame))
+                    << "\"" << t.text << "\" " << test::Describe(t.box) << " leaves " << test::Describe(frame);
+            }
+    }
+    window().GetNameBox().ClearKeyFocus();
+    EXPECT_EQ(GrabWindow("shipyard_rename_back.png"), fresh);
 }
 
 } // namespace

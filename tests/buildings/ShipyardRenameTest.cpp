@@ -183,7 +183,7 @@ TEST_F(ShipyardRenameTest, ChangeNameWaitsForANewNameAndThePictureShowsItAtOnce)
     window().DrawShipPicture(-1, ship, true);
     SetParchmentPainter(old);
     const auto at = std::find_if(recorder.texts.begin(), recorder.texts.end(), [&](const YardTextRecorder::Drawn& d) {
-        return d.x == window().GetX() + CShipyardParchment::kNameX && d.y == window().GetY() + CShipyardParchment::kNameY;
+        return d.x == window().GetX() + window().GetWidth() / 2 && d.y < window().PictureFrame().bottom;
     });
     ASSERT_NE(at, recorder.texts.end());
     EXPECT_EQ(at->text, "Estela");

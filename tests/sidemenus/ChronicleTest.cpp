@@ -16,8 +16,10 @@
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
 #include "gamescreen/NavMap.h"
+#include "kit/DrawnTexts.h"
 #include "kit/SmallGame.h"
 #include "sidemenus/LetterJoin.h"
+#include "sidemenus/LetterText.h"
 #include "parchments/DialogParchment.h"
 #include "session/GameSession.h"
 #include "sidemenus/SideMenuInfos.h"
@@ -38,6 +40,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -320,6 +323,47 @@ TEST_F(LetterShownTest, AMapLetterShowsThePiecesHeldAndSaysWhatTheMapIsFor) {
     EXPECT_EQ(blackRows, 0) << "the pieces not held leave the paper bare";
     g_ScreenList.SetGameScreen(nullptr);
 }
+
+// An official question on the scroll at each screen size the game offers:
+// the close button stands on the paper clear of both answers (the rollers
+// left of the paper push the answers right, and the close button with them).
+class LetterShownSizes : public LetterShownTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    LetterShownSizes() {
+        screenWidth = GetParam().first;
+        screenHeight = GetParam().second;
+    }
+};
+
+TEST_P(LetterShownSizes, TheCloseButtonOfAScrollKeepsClearOfItsAnswers) {
+    CDialogParchment& text = *FindWindow<CDialogParchment>();
+    CParchmentDesc question;
+    question.Init();
+    question.aspect = kLetterAspect;
+    question.text = std::string("En Boston falta carne. Los ciudadanos pasan hambre. ¿Nos ayudaréis?"_cp);
+    question.style = CDialogBG::kScroll;
+    question.captions = {std::string("Lo llevaré"_cp), "No puedo ayudaros"};
+    text.Show(std::move(question));
+    ASSERT_EQ(text.GetStyle(), CDialogBG::kScroll);
+    ASSERT_EQ(text.GetButtonCount(), 2);
+    const RdxRect close = test::AreaOf(text.GetCloseButton());
+    EXPECT_TRUE(test::Inside(close, test::AreaOf(text))) << test::Describe(close);
+    for (int i = 0; i < text.GetButtonCount(); ++i) {
+        const RdxRect answer = test::AreaOf(text.GetButton(i));
+        EXPECT_TRUE(close.left >= answer.right || close.right <= answer.left || close.top >= answer.bottom ||
+                    close.bottom <= answer.top)
+            << text.GetButton(i).GetText() << " " << test::Describe(answer) << " under the close button "
+            << test::Describe(close);
+    }
+    Grab(("scroll_question_" + std::to_string(screenWidth) + ".png").c_str());
+    text.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenSizes, LetterShownSizes,
+                         ::testing::Values(std::pair{800, 600}, std::pair{1024, 768}, std::pair{1920, 1080}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 } // namespace
 } // namespace velmora

@@ -23,6 +23,7 @@
 #include "world/Town.h"
 #include "world/World.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -554,6 +555,35 @@ TEST_P(SideMenuBuildSizes, TheBackButtonLiesOnTheScreenClearOfThePrices) {
                 << "\"" << t.text << "\" under the back button";
         Click(Menu().GetAction(CSideMenu_Build::kBackButton));
     }
+}
+
+// The price table of a house that takes every material, some of them in
+// the office: each heading, name and number reads whole, apart from its
+// neighbours and inside the menu, however narrow the menu is for the
+// table's three number columns.
+TEST_P(SideMenuBuildSizes, ThePriceTableReadsWholeInsideTheMenu) {
+    Supply(trading);
+    CKontor* office = State().world.FindKontor(local, trading, true);
+    ASSERT_NE(office, nullptr);
+    for (int good : kBuildMaterialGoods) office->stock[static_cast<size_t>(good)] = 1;
+    Show(trading);
+    if (Menu().GetSlideState() != CMenuBase::kOpen) {
+        ASSERT_NO_FATAL_FAILURE(Open());
+    }
+    Menu().SelectKind(21);
+    ASSERT_TRUE(Menu().InDetail());
+    test::DrawnTextRecorder recorder;
+    rdx_SetRenderDest(kRdxBackBuffer);
+    rdx_SetClipRect(0, 0, screenWidth, screenHeight);
+    Menu().Draw(kRdxBackBuffer, Point3{});
+    std::vector<std::string> drawn;
+    for (const DrawnText& t : recorder.texts) drawn.push_back(t.text);
+    for (const char* heading : {"Material", "Requerido", "Comprar"})
+        EXPECT_NE(std::find(drawn.begin(), drawn.end(), heading), drawn.end()) << heading;
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::string("Almacén"_cp)), drawn.end());
+    EXPECT_EQ(test::TextsThatOverlap(recorder.texts), "");
+    EXPECT_EQ(test::TextsThatDoNotFit(recorder.texts, test::AreaOf(Menu())), "");
+    Click(Menu().GetAction(CSideMenu_Build::kBackButton));
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenSizes, SideMenuBuildSizes,
