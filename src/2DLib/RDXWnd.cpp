@@ -19,6 +19,9 @@ uint8_t g_KeyState[256] = {};
 namespace {
 
 CRDXWnd* s_mainWindow = nullptr;
+// Where the pointer was last put back onto the picture's edge from a black
+// bar beside it.
+int s_edgeX = 0, s_edgeY = 0;
 volatile std::sig_atomic_t s_quitSignal = 0;
 
 bool NullVideo() {
@@ -292,11 +295,24 @@ int CRDXWnd::KeyToChar(int, int) const { return m_current ? static_cast<uint8_t>
 void CRDXWnd::OnMouseMove(const WindowMessage& m) {
     // Events arrive in the picture's own pixels (the renderer scales the
     // window to the screen size), so the client point is the screen point.
+    // A point beyond the picture lies in the black bars of a full screen
+    // whose shape differs from the picture's. The clamp below warps the
+    // system pointer from there onto the picture's edge, and the warp comes
+    // back as a move of its own, rounded through the window's scale: that
+    // move leaves the pointer where the player put it, in the bar.
     if (g_ScreenWidth != 0 && g_ScreenHeight != 0) {
+        const bool beyond = m.x < 0 || m.y < 0 || m.x >= g_ScreenWidth || m.y >= g_ScreenHeight;
+        const bool warpedBack =
+            g_MouseOutsidePicture && std::abs(m.x - s_edgeX) <= 1 && std::abs(m.y - s_edgeY) <= 1;
         g_MouseX = m.x;
         g_MouseY = m.y;
+        g_MouseOutsidePicture = beyond || warpedBack;
     }
     ClampMouseToConfine();
+    if (g_MouseOutsidePicture) {
+        s_edgeX = g_MouseX;
+        s_edgeY = g_MouseY;
+    }
     if (!m_captured && g_MouseX >= 0 && g_MouseY >= 0 && g_MouseX < g_ScreenWidth && g_MouseY < g_ScreenHeight) {
         if (m_fullScreen && m_window) SDL_SetWindowGrab(m_window, SDL_TRUE);
         m_captured = true;

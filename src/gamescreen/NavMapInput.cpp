@@ -276,7 +276,9 @@ void CNavMap::ScrollByInput(uint32_t now) {
         if (key == kVkUp) up = stepY;
         if (key == kVkDown) down = stepY;
     }
-    if (!keyed) {
+    // A pointer in the black bars beside the picture is clamped onto its
+    // edge; it rests there, it does not push against the edge.
+    if (!keyed && !g_MouseOutsidePicture) {
         if (g_MouseX >= g_ScreenWidth - 1) right = stepX;
         if (g_MouseX <= 1) left = stepX;
         if (g_MouseY <= 1) up = stepY;

@@ -134,17 +134,19 @@ void CLightningView::UpdateScrolling(uint32_t now) {
     bool up = QueryKey(kVkUp), right = QueryKey(kVkRight), down = QueryKey(kVkDown), left = QueryKey(kVkLeft);
     if (up && down) up = down = false;
     if (left && right) left = right = false;
-    if (!up && !down && !left && !right) {
+    // A pointer in the black bars beside the picture sits clamped on its
+    // edge, but the player put it away from the town, not against the edge.
+    if (!up && !down && !left && !right && !g_MouseOutsidePicture) {
         up = g_MouseY <= 1;
         left = g_MouseX <= 1;
         down = g_MouseY >= g_ScreenHeight - 1;
         right = g_MouseX >= g_ScreenWidth - 1;
-        if (!up && !down && !left && !right) {
-            // Resting owes no scrolling: the next hold moves on its first
-            // frame and then at the steady pace.
-            m_NextScrollTime = now;
-            return;
-        }
+    }
+    if (!up && !down && !left && !right) {
+        // Resting owes no scrolling: the next hold moves on its first
+        // frame and then at the steady pace.
+        m_NextScrollTime = now;
+        return;
     }
     for (uint32_t i = 0; i < steps + 1; ++i) {
         if (up) ScrollStep(kDirUp);

@@ -171,6 +171,47 @@ TEST_F(NavMapTest, AFrameAfterAPauseScrollsAtMost128PixelsAndKeysBeatEdges) {
     g_ScreenHeight = height;
 }
 
+// On a full screen of another shape the picture lies between black bars; a
+// pointer put there is clamped onto the picture's edge by the main window
+// and rests, while the picture's own edge scrolls the chart.
+TEST_F(NavMapTest, APointerInTheBlackBarsRestsWhereTheChartEdgeScrolls) {
+    auto chart = LoadedChart();
+    const int32_t width = g_ScreenWidth, height = g_ScreenHeight;
+    g_ScreenWidth = 800;
+    g_ScreenHeight = 600;
+    ClampMouseToScreen();
+    CRDXWnd window;
+    const struct {
+        const char* what;
+        int x, y, dx, dy;
+    } cases[] = {
+        {"the bar on the left", -60, 300, 0, 0},
+        {"the bar on the right", 860, 300, 0, 0},
+        {"the bar above", 300, -20, 0, 0},
+        {"the bar below", 300, 620, 0, 0},
+        {"the picture's left edge", 0, 300, -120, 0},
+        {"the picture's right edge", 799, 300, 120, 0},
+        {"the picture's top edge", 300, 0, 0, -90},
+        {"the picture's bottom edge", 300, 599, 0, 90},
+    };
+    for (const auto& c : cases) {
+        chart->CenterOn(1200, 900);
+        WindowMessage move;
+        move.message = WM_MOUSEMOVE;
+        move.x = c.x;
+        move.y = c.y;
+        window.Dispatch(move);
+        // 75 ms: 120 pixels across or 90 down.
+        chart->SetLastUpdateTime(0);
+        chart->ScrollByInput(75);
+        EXPECT_EQ(chart->GetScrollX() - 900, c.dx) << c.what;
+        EXPECT_EQ(chart->GetScrollY() - 700, c.dy) << c.what;
+    }
+    g_ScreenWidth = width;
+    g_ScreenHeight = height;
+    ClampMouseToScreen();
+}
+
 TEST_F(NavMapTest, ClicksOnTownsShowTheTownOnlyWhereThePlayerIs) {
     CGameState& state = Session().MutableState();
     OwnShipAtSea(500, 500);

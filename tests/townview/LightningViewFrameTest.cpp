@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -52,13 +53,16 @@ protected:
     }
     void TearDown() override {
         std::memset(g_KeyState, 0, sizeof g_KeyState);
+        g_MouseOutsidePicture = false;
         view.Reset();
         g_ScriptCache.Clear();
     }
     void At(uint32_t ms) { g_FrameClock.gameClock = ms; }
+    // A pointer inside the picture, put there without the main window.
     void MouseAt(int x, int y) {
         g_MouseX = x;
         g_MouseY = y;
+        g_MouseOutsidePicture = false;
     }
     // Places the view and takes that place as drawn.
     void PlaceAt(int32_t col, int32_t row) {
@@ -106,6 +110,128 @@ TEST_F(ViewFrameTest, KeysAndTheScreenEdgesScrollInWholeStepsCaughtUpAtMostFiveA
         EXPECT_EQ(view.GetTopRow() - 30, c.dRow) << c.what;
         std::memset(g_KeyState, 0, sizeof g_KeyState);
         now += c.after + 1000;
+    }
+}
+
+// A full screen of another shape than the picture shows it between black
+// bars. A pointer there arrives beyond the picture; the main window clamps
+// it onto the picture's edge and warps the system pointer there, which
+// comes back as a move of its own. The player put the pointer aside, so it
+// rests; only a pointer on the picture's own edge scrolls.
+TEST_F(ViewFrameTest, APointerInTheBlackBarsRestsWhereThePictureEdgeScrolls) {
+    CRDXWnd window;
+    ClampMouseToScreen();
+    auto moveTo = [&window](int x, int y) {
+        WindowMessage m;
+        m.message = WM_MOUSEMOVE;
+        m.x = x;
+        m.y = y;
+        window.PostMessage(m);
+        EXPECT_TRUE(window.PumpMessages());
+    };
+    int warps = 0;
+    const PointerWarp before = SetPointerWarp([&window, &warps](int32_t x, int32_t y) {
+        ++warps;
+        WindowMessage m;
+        m.message = WM_MOUSEMOVE;
+        m.x = x;
+        m.y = y;
+        window.PostMessage(m);
+    });
+    struct Case {
+        const char* what;
+        int x, y;
+        int32_t dCol, dRow;
+    };
+    const Case cases[] = {
+        {"the bar on the left", -40, 300, 0, 0},
+        {"the bar on the right", kScreenW + 40, 300, 0, 0},
+        {"the bar above", 300, -30, 0, 0},
+        {"the bar below", 300, kScreenH + 30, 0, 0},
+        {"the corner beyond the bottom right", kScreenW + 5, kScreenH + 5, 0, 0},
+        {"the picture's left edge", 0, 300, -2, 0},
+        {"the picture's right edge", kScreenW - 1, 300, 2, 0},
+        {"the picture's top edge", 300, 0, 0, -4},
+        {"the picture's bottom edge", 300, kScreenH - 1, 0, 4},
+    };
+    uint32_t now = 1000;
+    for (const Case& c : cases) {
+        PlaceAt(20, 30);
+        moveTo(300, 300);
+        At(now);
+        view.Update();
+        moveTo(c.x, c.y);
+        At(now + 16);
+        view.Update();
+        EXPECT_EQ(view.GetLeftCol() - 20, c.dCol) << c.what;
+        EXPECT_EQ(view.GetTopRow() - 30, c.dRow) << c.what;
+        now += 1000;
+    }
+    EXPECT_EQ(warps, 5) << "each move into a bar puts the pointer back on the picture";
+    // The arrow keys still scroll with the pointer aside in a bar.
+    PlaceAt(20, 30);
+    moveTo(-40, 300);
+    At(now);
+    view.Update();
+    g_KeyState[kVkRight] = kKeyPressed | kKeyHeld;
+    At(now + 16);
+    view.Update();
+    EXPECT_EQ(view.GetLeftCol() - 20, 2);
+    SetPointerWarp(before);
+}
+
+// Arrow keys through the main window, frames every 16 ms: a tap moves two
+// tiles, and a hold two more each 50 ms step for as long as it lasts,
+// whether the pointer rests in the picture or aside in a black bar. Nothing
+// after the release takes the hold back.
+TEST_F(ViewFrameTest, ArrowKeysThroughTheWindowScrollAsLongAsTheyAreHeld) {
+    CRDXWnd window;
+    ClampMouseToScreen();
+    auto send = [&window](uint32_t message, int key, int x = 0, int y = 0) {
+        WindowMessage m;
+        m.message = message;
+        m.key = key;
+        m.x = x;
+        m.y = y;
+        window.PostMessage(m);
+        EXPECT_TRUE(window.PumpMessages());
+    };
+    struct Case {
+        const char* what;
+        int mouseX;
+        uint32_t holdMs;  // 0: down and up between two frames
+        int32_t dCol;
+    };
+    const Case cases[] = {
+        {"a tap", 300, 0, 2},
+        {"a hold of 150 ms", 300, 150, 6},
+        {"a hold of 450 ms", 300, 450, 18},
+        {"a hold of 700 ms", 300, 700, 28},
+        {"a tap, the pointer in the bar", -40, 0, 2},
+        {"a hold of 150 ms, the pointer in the bar", -40, 150, 6},
+        {"a hold of 700 ms, the pointer in the bar", -40, 700, 28},
+    };
+    uint32_t now = 5000;
+    for (const Case& c : cases) {
+        PlaceAt(10, 30);
+        send(WM_MOUSEMOVE, 0, c.mouseX, 300);
+        At(now);
+        view.Update();
+        send(WM_KEYDOWN, kVkRight);
+        if (c.holdMs == 0) send(WM_KEYUP, kVkRight);
+        uint32_t t = 16;
+        for (; t <= std::max<uint32_t>(c.holdMs, 16); t += 16) {
+            At(now + t);
+            view.Update();
+        }
+        if (c.holdMs != 0) send(WM_KEYUP, kVkRight);
+        for (const uint32_t end = t + 400; t <= end; t += 16) {
+            At(now + t);
+            view.Update();
+        }
+        EXPECT_EQ(view.GetLeftCol() - 10, c.dCol) << c.what;
+        EXPECT_EQ(view.GetTopRow(), 30) << c.what;
+        now += 10000;
     }
 }
 

@@ -17,6 +17,7 @@ int32_t g_ScreenWidth = 0;
 int32_t g_ScreenHeight = 0;
 int32_t g_MouseX = 0;
 int32_t g_MouseY = 0;
+bool g_MouseOutsidePicture = false;
 ScreenRect g_MouseConfine;
 
 namespace {

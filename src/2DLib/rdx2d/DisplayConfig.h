@@ -56,6 +56,11 @@ extern int32_t g_ScreenWidth;
 extern int32_t g_ScreenHeight;
 extern int32_t g_MouseX;  // client pixels, written by the main window
 extern int32_t g_MouseY;
+// The pointer last moved outside the picture: into the black bars a full
+// screen keeps beside a picture of another shape. The stored position is
+// then clamped to the picture's edge, but the player has left the picture,
+// so nothing that watches the screen edges takes it for a push there.
+extern bool g_MouseOutsidePicture;
 extern ScreenRect g_MouseConfine;
 
 // Moves the system pointer to a client point of the main window. The main
