@@ -300,6 +300,12 @@ bool CNavMap::EndDrag() {
         m_RouteDragging = 0;
         UpdateRouteDrag();
     }
+    // The screen took the press away: its release will not come here, and a
+    // press still held would make the next click a drag from the old place.
+    if (m_SelRectLeft >= 0) InvalidateChart();
+    m_SelRectLeft = m_SelRectTop = m_SelRectRight = m_SelRectBottom = -1;
+    m_LeftHeld = 0;
+    m_DragMoved = 0;
     return true;
 }
 
