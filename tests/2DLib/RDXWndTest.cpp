@@ -241,8 +241,11 @@ TEST(ScaledWindow, ThePicturesEdgeIsReachedFromTheWindowsLastPixel) {
         std::vector<std::array<int, 4>> moves;  // window x, y; picture x, y
     };
     const std::vector<Case> cases = {
-        {"a 720-line display", 960, 720, {{0, 0, 0, 0}, {480, 360, 512, 384}, {958, 718, 1021, 765}, {959, 719, 1023, 767},
-                                          {959, 0, 1023, 0}, {0, 719, 0, 767}}},
+        {"a 720-line display",
+         960,
+         720,
+         {{0, 0, 0, 0}, {480, 360, 512, 384}, {958, 718, 1021, 765}, {959, 719, 1023, 767}, {959, 0, 1023, 0},
+          {0, 719, 0, 767}}},
         {"half the size", 512, 384, {{510, 382, 1020, 764}, {511, 383, 1023, 767}}},
         {"a larger display", 1280, 960, {{640, 480, 512, 384}, {1278, 958, 1022, 766}, {1279, 959, 1023, 767}}},
     };
