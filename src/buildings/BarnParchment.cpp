@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <numeric>
 
 namespace velmora {
 
@@ -40,11 +39,6 @@ constexpr std::array<int, 5> kBarnEscortLines = {288, 324, 360, 396, 432};
 constexpr std::array<int, CBarnParchment::kSteps> kBarnStepStyles = {1, 1, 1, 2};
 constexpr std::array<std::string_view, CBarnParchment::kSteps> kBarnStepCaptions = {"1", "5", "50", "Máx."_cp};
 constexpr std::array<std::string_view, 3> kBarnEscortWords = {"\\c\\f1_bajo", "\\c\\f1_medio", "\\c\\f1_alto"};
-
-// A unit of the good at its base price, rounded: what robbers weigh.
-int32_t BarnUnitValue(int good) {
-    return static_cast<int32_t>(std::lround(static_cast<double>(GoodTradeUnit(good)) * GoodBasePrice(good)));
-}
 
 std::string BarnFormat(const char* format, auto... args) {
     char text[512];
@@ -93,72 +87,28 @@ void CBarnParchment::ReleaseControls() {
 // ---- The rules of the convoy ------------------------------------------------
 
 int CBarnParchment::RecommendedEscort(int32_t goodsValue, int cartLoad) {
-    if (goodsValue <= kLowEscortValue * cartLoad) return 0;
-    if (goodsValue <= kMediumEscortValue * cartLoad) return 1;
-    return 2;
+    return landconvoy::RecommendedEscort(goodsValue, cartLoad);
 }
 
 int32_t CBarnParchment::CartsFor(int cartLoad) { return landconvoy::CartsFor(cartLoad); }
 
-int32_t CBarnParchment::Cost(int cartLoad, int escort) {
-    const size_t level = static_cast<size_t>(std::clamp(escort, 0, landconvoy::kEscortLevels - 1));
-    return CartsFor(cartLoad) * landconvoy::kCartRates[level];
-}
-
-bool CBarnParchment::IsRobbed(int draw, int chosen, int recommended) {
-    return chosen < recommended && (draw & 3) < recommended - chosen;
-}
-
-std::array<uint16_t, CBarnParchment::kRows> CBarnParchment::RobberyLosses(const std::array<uint8_t, kRows>& amounts,
-                                                                          uint32_t valueToLose) {
-    std::array<uint16_t, kRows> lost{};
-    std::array<int, kRows> order{};
-    std::iota(order.begin(), order.end(), 0);
-    // The dearest goods by their price of a load; equal ones keep good order.
-    std::stable_sort(order.begin(), order.end(), [](int a, int b) {
-        return std::lround(kGoodBasePrice[a] * 2000.0f) > std::lround(kGoodBasePrice[b] * 2000.0f);
-    });
-    uint32_t left = valueToLose;
-    for (int g : order) {
-        const size_t i = static_cast<size_t>(g);
-        const uint32_t v = static_cast<uint32_t>(BarnUnitValue(g));
-        // A unit worth nothing is not worth taking; the robbers go on.
-        if (v == 0 || amounts[i] == 0) continue;
-        const uint32_t take = std::min<uint32_t>((left + v - 1) / v, amounts[i]);
-        lost[i] = static_cast<uint16_t>(take);
-        if (left <= take * v) break;
-        left -= take * v;
-    }
-    return lost;
-}
+int32_t CBarnParchment::Cost(int cartLoad, int escort) { return landconvoy::Cost(cartLoad, escort); }
 
 std::vector<CGameCommand> CBarnParchment::ConvoyCommands(uint8_t from, uint8_t to, uint8_t player,
-                                                         const std::array<uint8_t, kRows>& amounts, int escort,
-                                                         int recommended, CRand& draw) {
+                                                         const std::array<uint8_t, kRows>& amounts, int escort) {
     int32_t cartLoad = 0;
     for (int g = 0; g < kRows; ++g) cartLoad += landconvoy::Barrels(g, amounts[static_cast<size_t>(g)]);
     const int32_t cost = Cost(cartLoad, escort);
-    std::array<uint16_t, kRows> lost{};
-    bool robbed = false;
-    if (escort < recommended) {
-        // Drawn before anything is queued, whether or not it robs.
-        robbed = IsRobbed(draw.Next(), escort, recommended);
-        if (robbed) {
-            const int d = recommended - escort;
-            const uint32_t value = 4u * static_cast<uint32_t>(Cost(cartLoad, recommended) - cost) / static_cast<uint32_t>(d);
-            lost = RobberyLosses(amounts, value);
-        }
-    }
+    // The first command tells the owner and pays the carts; whether robbers
+    // strike, and which wagon then tells of it, the game decides.
     std::vector<CGameCommand> out;
-    bool told = false;
     for (int g = 0; g < kRows; ++g) {
         const size_t i = static_cast<size_t>(g);
         if (amounts[i] == 0) continue;
-        const bool tell = !told && (!robbed || lost[i] != 0);
-        told = told || tell;
-        out.push_back(ToCommand(cmd::SendLandConvoy{from, to, player, static_cast<uint8_t>(tell ? 1 : 0), amounts[i],
-                                                    static_cast<uint16_t>(out.empty() ? cost : 0), lost[i],
-                                                    static_cast<uint8_t>(g), static_cast<uint8_t>(escort)}));
+        const bool first = out.empty();
+        out.push_back(ToCommand(cmd::SendLandConvoy{from, to, player, static_cast<uint8_t>(first ? 1 : 0), amounts[i],
+                                                    static_cast<uint16_t>(first ? cost : 0), 0, static_cast<uint8_t>(g),
+                                                    static_cast<uint8_t>(escort)}));
     }
     return out;
 }
@@ -445,9 +395,8 @@ void CBarnParchment::UpdateEscortPage() {
 }
 
 void CBarnParchment::SendLandConvoy() {
-    const std::vector<CGameCommand> commands =
-        ConvoyCommands(static_cast<uint8_t>(GetTown()), m_partner, static_cast<uint8_t>(LocalMerchant()), m_amounts,
-                       m_escort, m_recommended, InterfaceRand());
+    const std::vector<CGameCommand> commands = ConvoyCommands(
+        static_cast<uint8_t>(GetTown()), m_partner, static_cast<uint8_t>(LocalMerchant()), m_amounts, m_escort);
     for (const CGameCommand& c : commands) Queue(c);
     m_amounts.fill(0);
     m_runningLoad = 0;

@@ -3,10 +3,11 @@
 // land convoy from his office in this town for his office in the town at
 // the other end of the land route. Page 0 picks goods and amounts, page 1
 // the escort, shows carts and cost and sends the convoy. A weaker escort
-// than the goods' value asks for risks part of them; the robbery is drawn
-// here when the convoy is sent and travels in its commands, one command 58
-// per good, the first carrying the cost. The window changes nothing
-// itself: the wagons are events of the game once the commands have run.
+// than the goods' value asks for risks part of them; the game draws the
+// robbery when the convoy sets out, from the goods it loaded. The convoy
+// leaves as one command 58 per good, the first carrying the cost. The
+// window changes nothing itself: the wagons are events of the game once the
+// commands have run.
 
 #include "2DLib/KestrelButton.h"
 #include "2DLib/ListValue.h"
@@ -22,7 +23,6 @@
 namespace velmora {
 
 class CKontor;
-class CRand;
 class CTown;
 
 class CBarnParchment : public CBuildingParchment {
@@ -53,9 +53,6 @@ public:
     static constexpr int kCartScene = 0;
     static constexpr uint32_t kAmbientPause = 8000;
     static constexpr uint32_t kAmbientSpread = 5000;
-    // The escort recommended for the goods' value per cart load.
-    static constexpr int32_t kLowEscortValue = 100;
-    static constexpr int32_t kMediumEscortValue = 400;
     static constexpr uint32_t kInk = 0xFF000000;
     static constexpr uint32_t kWarningRed = 0xFFFF0000;
 
@@ -80,16 +77,9 @@ public:
     static int RecommendedEscort(int32_t goodsValue, int cartLoad);
     static int32_t CartsFor(int cartLoad);
     static int32_t Cost(int cartLoad, int escort);
-    // Whether a convoy is robbed for a draw of the interface generator.
-    static bool IsRobbed(int draw, int chosen, int recommended);
-    // The whole units of each good robbers take of the convoy for a value
-    // to lose: the dearest goods first, whole units, never more than
-    // loaded; a good whose unit is worth nothing loses nothing.
-    static std::array<uint16_t, kRows> RobberyLosses(const std::array<uint8_t, kRows>& amounts, uint32_t valueToLose);
     // The commands that send a convoy, one per loaded good in good order.
     static std::vector<CGameCommand> ConvoyCommands(uint8_t from, uint8_t to, uint8_t player,
-                                                    const std::array<uint8_t, kRows>& amounts, int escort,
-                                                    int recommended, CRand& draw);
+                                                    const std::array<uint8_t, kRows>& amounts, int escort);
 
     // ---- What the window shows, for its menu and the tests ----
     uint8_t GetPartner() const { return m_partner; }

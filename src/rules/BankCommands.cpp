@@ -267,7 +267,7 @@ bool CheckSendLandConvoy(const CGameState& state, const cmd::SendLandConvoy& c, 
     const uint16_t amount = c.amount, cost = c.cost;
     const uint8_t good = c.good, escort = c.escort;
     if (!IsTown(state, from) || !IsTown(state, to) || !IsMerchant(state, merchant) ||
-        !SenderActsFor(state, slot, merchant) || amount == 0 || c.lost > amount ||
+        !SenderActsFor(state, slot, merchant) || amount == 0 ||
         state.world.FindKontor(merchant, from) == nullptr || !IsValidGood(good) || escort >= landconvoy::kEscortLevels)
         return false;
     const int32_t barrels = landconvoy::Barrels(good, amount);

@@ -123,7 +123,9 @@ struct ScheduleAuction {
 
 // A land convoy's wagon for one good: the towns from and to, the merchant,
 // whether it is the first of its series, the amount and the cost (only the
-// first of a series pays), what robbers take, the good and the escort.
+// first of a series pays), the good and the escort. `unread` keeps the
+// record's layout where the sender once put what robbers take: the game
+// draws that itself, and the window sends 0.
 struct SendLandConvoy {
     static constexpr GameCommandId kId = kSendLandConvoy;
     uint8_t from = 0;
@@ -132,10 +134,10 @@ struct SendLandConvoy {
     uint8_t first = 0;
     uint16_t amount = 0;
     uint16_t cost = 0;
-    uint16_t lost = 0;
+    uint16_t unread = 0;
     uint8_t good = 0;
     uint8_t escort = 0;
-    void Fields(CCommandBytes& f) { f(from, to, merchant, first, amount, cost, lost, good, escort); }
+    void Fields(CCommandBytes& f) { f(from, to, merchant, first, amount, cost, unread, good, escort); }
     bool operator==(const SendLandConvoy&) const = default;
 };
 

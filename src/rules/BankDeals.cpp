@@ -93,7 +93,6 @@ bool SettleLoanEarly(CGameState& state, uint16_t event, uint16_t debtor) {
 void SendLandConvoy(CGameState& state, const cmd::SendLandConvoy& c) {
     const uint16_t amount = c.amount;
     if (amount == 0) return;
-    const uint16_t lost = c.lost;
     const bool first = c.first != 0;
     const uint32_t now = state.world.tick;
     CEvent* ev = state.events.Schedule(now);
@@ -102,9 +101,9 @@ void SendLandConvoy(CGameState& state, const cmd::SendLandConvoy& c) {
     ev->SetU8At(wagon::kOrigin, c.from);
     ev->SetU8At(wagon::kDestination, c.to);
     ev->SetU8At(wagon::kOwner, c.merchant);
-    // Twice the share robbers take, in the bits above the owner's notice.
-    const uint32_t share = std::min<uint32_t>(uint32_t{lost} * 200u / amount, 0xFEu);
-    ev->SetU8At(wagon::kNotice, static_cast<uint8_t>((share & 0xFEu) | (first ? wagon::kTold : 0u)));
+    // No share for robbers yet: the game draws it when the convoy reaches
+    // the gate, whatever the command says.
+    ev->SetU8At(wagon::kNotice, first ? wagon::kTold : 0u);
     ev->SetU32At(wagon::kPrice, 0);
     ev->SetU16At(wagon::kCost, c.cost);
     ev->SetU16At(wagon::kAmount, amount);
@@ -115,7 +114,7 @@ void SendLandConvoy(CGameState& state, const cmd::SendLandConvoy& c) {
 
     // One notice for a series: a wagon of the town still at its gate told
     // the owner already.
-    if (first && lost == 0) {
+    if (first) {
         const uint8_t origin = c.from;
         bool waiting = false;
         state.events.WalkPending([&](uint16_t, const CEvent& e) {

@@ -51,8 +51,9 @@ void GrantLoan(CGameState& state, const cmd::GrantLoan& terms);
 bool SettleLoanEarly(CGameState& state, uint16_t event, uint16_t debtor);
 
 // A land convoy's wagon, scheduled for now and sent on its way at once
-// (the amount not 0, what robbers take at most the amount). A first-of-series wagon with nothing taken is
-// not told of again while a wagon of the same town still waits at its gate.
+// (the amount not 0). A first-of-series wagon is not told of again while a
+// wagon of the same town still waits at its gate. What robbers take is the
+// game's draw at the gate (rules/LandWagons.cpp), never the command's.
 void SendLandConvoy(CGameState& state, const cmd::SendLandConvoy& order);
 
 } // namespace velmora

@@ -10,12 +10,16 @@
 #include "world/Letter.h"
 #include "world/LetterPool.h"
 #include "world/Merchant.h"
+#include "world/Random.h"
 #include "world/Town.h"
 #include "world/TownTable.h"
 #include "world/World.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <numeric>
+#include <vector>
 
 namespace velmora {
 
@@ -90,6 +94,110 @@ bool LoadWagon(CGameState& state, uint16_t index, CEvent& ev) {
     return true;
 }
 
+// The tick a wagon at the gate was loaded: every step there adds one to
+// both its due tick and its countdown.
+uint32_t WagonLoadedAt(const CEvent& e) { return e.dueTick - 1u - e.U8At(wagon::kCountdown); }
+
+bool OnSameRoad(const CEvent& e, const CEvent& ev) {
+    return e.type == EREIGNIS_GEBURTSTAG && e.U8At(wagon::kOwner) == ev.U8At(wagon::kOwner) &&
+           e.U8At(wagon::kOrigin) == ev.U8At(wagon::kOrigin) &&
+           e.U8At(wagon::kDestination) == ev.U8At(wagon::kDestination);
+}
+
+// The draw for a convoy that left the office at `loaded`. Every machine
+// draws the same from the tick and the road, and nothing the sender puts in
+// his commands moves it.
+uint32_t ConvoyDraw(uint32_t loaded, const CEvent& ev) {
+    const uint32_t road = ev.U8At(wagon::kOwner) | uint32_t{ev.U8At(wagon::kOrigin)} << 8 |
+                          uint32_t{ev.U8At(wagon::kDestination)} << 16;
+    CRandom draw(loaded * 2654435761u ^ road);
+    draw.Next();
+    // The low bits of one step follow the seed too closely.
+    return draw.Next() >> 16;
+}
+
+// Robbers wait for a whole convoy: every wagon one merchant loaded for one
+// road in one tick, the goods of one send. The first of them to take its
+// first step at the gate decides for all, from their goods as loaded and
+// the escort their carts were paid for: whether they are robbed, what each
+// loses (its share, taken on arrival), and which wagon tells the owner: the
+// first of the series that loses something, in good order.
+void LieInWaitForConvoy(CGameState& state, CEvent& ev) {
+    const uint32_t loaded = WagonLoadedAt(ev);
+    std::vector<uint16_t> series;
+    bool decided = false;
+    state.events.WalkPending([&](uint16_t i, const CEvent& e) {
+        if (!OnSameRoad(e, ev) || e.U8At(wagon::kStage) != wagon::kAtGate || WagonLoadedAt(e) != loaded) return false;
+        // A wagon of the series past its first step: the draw was made.
+        decided = e.U8At(wagon::kCountdown) != 0;
+        if (!decided) series.push_back(i);
+        return decided;
+    });
+    if (decided || series.empty()) return;
+
+    landconvoy::GoodAmounts goods{};
+    int paid = landconvoy::kEscortLevels, any = landconvoy::kEscortLevels;
+    for (uint16_t i : series) {
+        const CEvent& e = *state.events.GetEvent(i);
+        const int good = e.U8At(wagon::kGood);
+        const int escort = std::min<int>(e.U8At(wagon::kEscort), landconvoy::kEscortLevels - 1);
+        any = std::min(any, escort);
+        // The escort is what the carts were paid for; a wagon riding on
+        // them brings none of its own.
+        if (e.U16At(wagon::kCost) != 0) paid = std::min(paid, escort);
+        if (IsValidGood(good)) {
+            uint16_t& sum = goods[static_cast<size_t>(good)];
+            sum = static_cast<uint16_t>(std::min<uint32_t>(uint32_t{sum} + e.U16At(wagon::kAmount), 0xFFFF));
+        }
+    }
+    const int chosen = paid < landconvoy::kEscortLevels ? paid : any;
+    int32_t cartLoad = 0;
+    int64_t value = 0;
+    for (int g = 0; g < kGoodsCount; ++g) {
+        const uint16_t n = goods[static_cast<size_t>(g)];
+        cartLoad += landconvoy::Barrels(g, n);
+        value += std::llround(static_cast<double>(n) * GoodTradeUnit(g) * kGoodBasePrice[static_cast<size_t>(g)]);
+    }
+    if (cartLoad == 0) return;
+    const int recommended = landconvoy::RecommendedEscort(value, cartLoad);
+    if (!landconvoy::IsRobbed(ConvoyDraw(loaded, ev), chosen, recommended)) return;
+
+    const int d = recommended - chosen;
+    const uint32_t toLose = 4u *
+                            static_cast<uint32_t>(landconvoy::Cost(cartLoad, recommended) -
+                                                  landconvoy::Cost(cartLoad, chosen)) /
+                            static_cast<uint32_t>(d);
+    landconvoy::GoodAmounts lost = landconvoy::RobberyLosses(goods, toLose);
+    std::stable_sort(series.begin(), series.end(), [&](uint16_t a, uint16_t b) {
+        return state.events.GetEvent(a)->U8At(wagon::kGood) < state.events.GetEvent(b)->U8At(wagon::kGood);
+    });
+    uint16_t teller = kNoEvent;
+    for (uint16_t i : series) {
+        CEvent& e = *state.events.GetEvent(i);
+        const int good = e.U8At(wagon::kGood);
+        const uint32_t amount = e.U16At(wagon::kAmount);
+        if (!IsValidGood(good) || amount == 0) continue;
+        uint16_t& left = lost[static_cast<size_t>(good)];
+        const uint32_t take = std::min<uint32_t>(left, amount);
+        left = static_cast<uint16_t>(left - take);
+        // Twice the share in percent, in the bits above the owner's notice.
+        const uint32_t share = std::min<uint32_t>(take * 200u / amount, 0xFEu) & 0xFEu;
+        e.SetU8At(wagon::kNotice, static_cast<uint8_t>(share | (e.U8At(wagon::kNotice) & wagon::kTold)));
+        if (share != 0 && teller == kNoEvent) teller = i;
+    }
+    // The owner hears of the convoy through the wagon that was robbed.
+    const uint8_t origin = ev.U8At(wagon::kOrigin);
+    for (uint16_t i : series) {
+        CEvent& e = *state.events.GetEvent(i);
+        const bool tells = i == teller;
+        if (tells == WagonOwnerTold(e)) continue;
+        if (!tells) LetWagonCarriageGo(e, i, origin);
+        e.SetU8At(wagon::kNotice, static_cast<uint8_t>(tells ? e.U8At(wagon::kNotice) | wagon::kTold
+                                                              : e.U8At(wagon::kNotice) & ~wagon::kTold));
+        if (tells) ShowWagonCarriage(e, i, origin);
+    }
+}
+
 bool WagonAtGate(CGameState& state, uint16_t index, CEvent& ev) {
     const uint8_t origin = ev.U8At(wagon::kOrigin);
     if (TownClosedToWagons(state, origin)) {
@@ -101,6 +209,7 @@ bool WagonAtGate(CGameState& state, uint16_t index, CEvent& ev) {
         // The carriage sets the countdown to 255 when it reaches the gate;
         // without one the wagon leaves after 256 ticks.
         const uint8_t was = ev.U8At(wagon::kCountdown);
+        if (was == 0) LieInWaitForConvoy(state, ev);
         ev.SetU8At(wagon::kCountdown, static_cast<uint8_t>(was + 1));
         if (was == 255) {
             ev.SetU8At(wagon::kStage, wagon::kOnRoad);
@@ -191,6 +300,49 @@ bool UnloadWagon(CGameState& state, uint16_t index, CEvent& ev) {
 int32_t landconvoy::Barrels(int good, int32_t amount) {
     if (!IsValidGood(good) || amount <= 0) return 0;
     return static_cast<int32_t>(int64_t{amount} * GoodTradeUnit(good) / kBarrelUnits);
+}
+
+int32_t landconvoy::Cost(int32_t cartLoad, int escort) {
+    const size_t level = static_cast<size_t>(std::clamp(escort, 0, kEscortLevels - 1));
+    return CartsFor(cartLoad) * kCartRates[level];
+}
+
+int landconvoy::RecommendedEscort(int64_t goodsValue, int32_t cartLoad) {
+    if (goodsValue <= int64_t{kLowEscortValue} * cartLoad) return 0;
+    if (goodsValue <= int64_t{kMediumEscortValue} * cartLoad) return 1;
+    return 2;
+}
+
+int32_t landconvoy::UnitValue(int good) {
+    return IsValidGood(good)
+               ? static_cast<int32_t>(std::lround(static_cast<double>(GoodTradeUnit(good)) * GoodBasePrice(good)))
+               : 0;
+}
+
+bool landconvoy::IsRobbed(uint32_t draw, int chosen, int recommended) {
+    return chosen < recommended && static_cast<int>(draw & 3u) < recommended - chosen;
+}
+
+landconvoy::GoodAmounts landconvoy::RobberyLosses(const GoodAmounts& amounts, uint32_t valueToLose) {
+    GoodAmounts lost{};
+    std::array<int, kGoodsCount> order{};
+    std::iota(order.begin(), order.end(), 0);
+    // The dearest goods by their price of a load; equal ones keep good order.
+    std::stable_sort(order.begin(), order.end(), [](int a, int b) {
+        return std::lround(kGoodBasePrice[size_t(a)] * 2000.0f) > std::lround(kGoodBasePrice[size_t(b)] * 2000.0f);
+    });
+    uint32_t left = valueToLose;
+    for (int g : order) {
+        const size_t i = static_cast<size_t>(g);
+        const uint32_t v = static_cast<uint32_t>(UnitValue(g));
+        // A unit worth nothing is not worth taking; the robbers go on.
+        if (v == 0 || amounts[i] == 0) continue;
+        const uint32_t take = std::min<uint32_t>((left + v - 1) / v, amounts[i]);
+        lost[i] = static_cast<uint16_t>(take);
+        if (left <= take * v) break;
+        left -= take * v;
+    }
+    return lost;
 }
 
 uint32_t WagonTravelTicks(const CGameState& state, uint8_t from, uint8_t to) {

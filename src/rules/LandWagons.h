@@ -4,6 +4,8 @@
 // office, waits at the town gate, travels the road, may be robbed or turned
 // back by a closed town, enters the town and unloads.
 
+#include "common/Goods.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -71,6 +73,24 @@ inline constexpr int32_t kBarrelUnits = 200;
 int32_t Barrels(int good, int32_t amount);
 // Carts for a cart load in barrels, rounded up.
 inline constexpr int32_t CartsFor(int32_t barrels) { return (barrels + kBarrelsPerCart - 1) / kBarrelsPerCart; }
+// What the convoy costs: its carts at the escort's rate.
+int32_t Cost(int32_t cartLoad, int escort);
+
+// The escort the goods' value asks for, per barrel of the cart load: low up
+// to 100, medium up to 400, high above.
+inline constexpr int32_t kLowEscortValue = 100;
+inline constexpr int32_t kMediumEscortValue = 400;
+int RecommendedEscort(int64_t goodsValue, int32_t cartLoad);
+// A unit of the good at its base price, rounded: what robbers weigh.
+int32_t UnitValue(int good);
+// Whether robbers strike for a draw (its two low bits): one time in four
+// for every escort level missing, never with the escort asked for.
+bool IsRobbed(uint32_t draw, int chosen, int recommended);
+// The whole units of each good robbers take for a value to lose: the
+// dearest goods first, whole units, never more than loaded; a good whose
+// unit is worth nothing loses nothing.
+using GoodAmounts = std::array<uint16_t, kGoodsCount>;
+GoodAmounts RobberyLosses(const GoodAmounts& amounts, uint32_t valueToLose);
 } // namespace landconvoy
 
 // Letters of a wagon's journey.

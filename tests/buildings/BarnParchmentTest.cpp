@@ -1,5 +1,5 @@
 // The stables' window: the convoy's rules (carts, costs, the escort the
-// goods ask for, the robbers' draw and take), and the window itself in a
+// goods ask for, the commands that send it), and the window itself in a
 // one-player game on the generated data set, where towns 3 and 4 are joined
 // by a land route and the player keeps an office in both. The convoys the
 // window sends are run through the game's own handlers and become wagons.
@@ -20,7 +20,6 @@
 #include "world/EventQueue.h"
 #include "world/Kontor.h"
 #include "world/Merchant.h"
-#include "world/Random.h"
 #include "world/Town.h"
 #include "world/World.h"
 
@@ -55,84 +54,28 @@ TEST(BarnConvoyRules, CartsRoundUpAndEachCostsItsEscortsRate) {
     EXPECT_EQ(Barn::RecommendedEscort(4001, 10), 2);
 }
 
-TEST(BarnConvoyRules, RobbersStrikeOneTimeInFourPerMissingLevel) {
-    for (int draw = 0; draw < 8; ++draw) {
-        EXPECT_FALSE(Barn::IsRobbed(draw, 1, 1)) << "the escort asked for";
-        EXPECT_FALSE(Barn::IsRobbed(draw, 2, 1)) << "a stronger one";
-        EXPECT_EQ(Barn::IsRobbed(draw, 1, 2), (draw & 3) == 0) << draw;
-        EXPECT_EQ(Barn::IsRobbed(draw, 0, 2), (draw & 3) < 2) << draw;
-    }
-}
-
-TEST(BarnConvoyRules, RobbersTakeTheDearestGoodsFirstInWholeUnits) {
-    // A barrel of pelts is worth 676, of spices 280, a load of grain 110.
-    std::array<uint8_t, Barn::kRows> amounts{};
-    amounts[kPelts] = 2;
-    amounts[kSpices] = 5;
-    amounts[kGrain] = 4;
-    struct Case {
-        uint32_t value;
-        uint16_t pelts, spices, grain;
-    };
-    for (const Case c : {Case{0, 0, 0, 0}, Case{500, 1, 0, 0}, Case{1000, 2, 0, 0}, Case{2000, 2, 3, 0},
-                         Case{2900, 2, 5, 2}, Case{1000000, 2, 5, 4}}) {
-        const std::array<uint16_t, Barn::kRows> lost = Barn::RobberyLosses(amounts, c.value);
-        EXPECT_EQ(lost[kPelts], c.pelts) << c.value;
-        EXPECT_EQ(lost[kSpices], c.spices) << c.value;
-        EXPECT_EQ(lost[kGrain], c.grain) << c.value;
-        for (int g = 0; g < Barn::kRows; ++g) EXPECT_LE(lost[size_t(g)], amounts[size_t(g)]) << c.value;
-    }
-}
-
-// A seed of the interface generator whose first draw has these low bits.
-uint32_t SeedDrawing(int lowBits) {
-    for (uint32_t seed = 1;; ++seed) {
-        CRand r;
-        r.Seed(seed);
-        if ((r.Next() & 3) == lowBits) return seed;
-    }
-}
-
-TEST(BarnConvoyRules, OneCommandPerGoodTheCostInTheFirstTheNoticeOnce) {
+TEST(BarnConvoyRules, OneCommandPerGoodTheCostAndTheNoticeInTheFirstNoLossDrawn) {
     std::array<uint8_t, Barn::kRows> amounts{};
     amounts[kGrain] = 3;
     amounts[kBeer] = 5;
     amounts[kPelts] = 2;
-    CRand draw;
-    draw.Seed(SeedDrawing(0));
-    const uint32_t before = draw.State();
-    // 3 loads and 7 barrels: 37 barrels, four carts, medium escort asked for.
-    std::vector<CGameCommand> safe = Barn::ConvoyCommands(3, 4, 0, amounts, 1, 1, draw);
-    EXPECT_EQ(draw.State(), before) << "no draw with the escort asked for";
-    ASSERT_EQ(safe.size(), 3u);
-    const int goods[3] = {kGrain, kBeer, kPelts};
-    for (size_t i = 0; i < safe.size(); ++i) {
-        const CGameCommand& c = safe[i];
-        EXPECT_EQ(c.id, kSendLandConvoy);
-        EXPECT_EQ(c.a1, CGameCommand::Pack8(3, 4, 0, i == 0 ? 1 : 0)) << i;
-        EXPECT_EQ(c.a2, CGameCommand::Pack16(amounts[size_t(goods[i])], i == 0 ? 4 * 200 : 0)) << i;
-        EXPECT_EQ(c.a3, CGameCommand::Pack8(0, 0, uint8_t(goods[i]), 1)) << i;
-        EXPECT_EQ(c.a4, 0);
-    }
-    // A low escort where the high one is asked for: robbed on this draw;
-    // 4 x (3200 - 200) / 2 = 6000 to lose, more than all the goods are
-    // worth: the pelts, the beer and the grain, every unit of them.
-    std::vector<CGameCommand> robbed = Barn::ConvoyCommands(3, 4, 0, amounts, 0, 2, draw);
-    ASSERT_EQ(robbed.size(), 3u);
-    int told = 0;
-    for (const CGameCommand& c : robbed) {
-        told += CGameCommand::Byte(c.a1, 3);
-        if (CGameCommand::Byte(c.a1, 3)) {
-            EXPECT_NE(CGameCommand::Lo(c.a3), 0) << "the notice goes with a loss";
+    // 3 loads and 7 barrels: 37 barrels, four carts. The escort asked for
+    // or a weaker one: the window sends the same, and no loss; the game
+    // draws the robbers when the convoy sets out.
+    for (const int escort : {1, 0}) {
+        const std::vector<CGameCommand> sent = Barn::ConvoyCommands(3, 4, 0, amounts, escort);
+        ASSERT_EQ(sent.size(), 3u);
+        const int goods[3] = {kGrain, kBeer, kPelts};
+        for (size_t i = 0; i < sent.size(); ++i) {
+            const CGameCommand& c = sent[i];
+            EXPECT_EQ(c.id, kSendLandConvoy);
+            EXPECT_EQ(c.a1, CGameCommand::Pack8(3, 4, 0, i == 0 ? 1 : 0)) << i;
+            EXPECT_EQ(c.a2, CGameCommand::Pack16(amounts[size_t(goods[i])], i == 0 ? 4 * Barn::Cost(10, escort) : 0))
+                << i;
+            EXPECT_EQ(c.a3, CGameCommand::Pack8(0, 0, uint8_t(goods[i]), uint8_t(escort))) << i;
+            EXPECT_EQ(c.a4, 0);
         }
-        EXPECT_LE(CGameCommand::Lo(c.a3), CGameCommand::Lo(c.a2));
     }
-    EXPECT_EQ(told, 1);
-    EXPECT_EQ(CGameCommand::Lo(robbed[2].a3), 2) << "the pelts";
-    EXPECT_EQ(CGameCommand::Lo(robbed[1].a3), 5) << "the beer";
-    EXPECT_EQ(CGameCommand::Lo(robbed[0].a3), 3) << "the grain";
-    EXPECT_EQ(CGameCommand::Hi(robbed[0].a2), 4 * 50);
-    EXPECT_EQ(CGameCommand::Byte(robbed[0].a1, 3), 1) << "the grain lost some too";
 }
 
 // ---- The window in a game -----------------------------------------------------

@@ -16,6 +16,7 @@
 #include "rules/Auctions.h"
 #include "rules/BankCommands.h"
 #include "rules/BankDeals.h"
+#include "rules/EventDispatch.h"
 #include "rules/GameCommand.h"
 #include "rules/LandWagons.h"
 #include "rules/Tick.h"
@@ -30,6 +31,7 @@
 #include "world/Town.h"
 #include "world/World.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <string>
@@ -404,14 +406,14 @@ TEST_F(BankCommandsTest, ALandConvoySetsOutAtOnceAndTellsOncePerSeries) {
         return ToCommand(cmd::SendLandConvoy{0, kTown, kLender, 1, amount, cost, lost, 3, 1});
     };
     EXPECT_FALSE(Run(send(0, 0, 400), kLenderSlot)) << "nothing to carry";
-    EXPECT_FALSE(Run(send(10, 11, 400), kLenderSlot)) << "more taken than carried";
     EXPECT_FALSE(Run(send(10, 0, 400), kDebtorSlot)) << "another's wagon";
-    ASSERT_TRUE(Run(send(10, 5, 400), kLenderSlot));
+    // What the sender says robbers take is not read.
+    ASSERT_TRUE(Run(send(10, 11, 400), kLenderSlot));
     const uint16_t i = OnlyPending(EREIGNIS_GEBURTSTAG);
     ASSERT_NE(i, kNoEvent);
     const CEvent& ev = *state.events.GetEvent(i);
     EXPECT_EQ(ev.U8At(wagon::kStage), wagon::kAtGate) << "loaded in the same pass";
-    EXPECT_EQ(ev.U8At(wagon::kNotice), 100 | wagon::kTold);
+    EXPECT_EQ(ev.U8At(wagon::kNotice), wagon::kTold);
     EXPECT_EQ(ev.U16At(wagon::kAmount), 10);
     EXPECT_EQ(ev.U16At(wagon::kCost), 400);
     EXPECT_EQ(ev.U8At(wagon::kGood), 3);
@@ -470,6 +472,130 @@ TEST_F(BankCommandsTest, ALandConvoyPaysWholeCartsAtItsEscortsRate) {
         state.world.FindKontor(kLender, 0, true)->stock[0] = 20 * 2000;
         EXPECT_EQ(Run(c.cmd, kLenderSlot), c.accepted) << c.what;
     }
+}
+
+// Robbers on the road: the game draws them for each convoy when it reaches
+// the gate, from the goods it loaded and the escort its carts were paid
+// for. A convoy of ten barrels of pelts (676 a barrel) asks for the high
+// escort; each convoy leaves on a tick of its own.
+constexpr uint8_t kGrain = 0, kPelts = 9;
+
+cmd::SendLandConvoy Pelts(uint8_t escort, uint16_t unread = 0) {
+    return {0, kTown, kLender, 1, 10, static_cast<uint16_t>(landconvoy::kCartRates[escort]), unread, kPelts, escort};
+}
+
+// Sends one convoy from the lender's office in town 0 ten ticks on (the
+// convoy before it no longer fresh at the gate, so that each tells its
+// owner) and runs that tick and the next, its first at the gate; its wagons.
+std::vector<uint16_t> SendConvoyAndWait(CGameState& state, const std::vector<cmd::SendLandConvoy>& wagons) {
+    CKontor& office = *state.world.FindKontor(kLender, 0, true);
+    state.world.FindKontor(kLender, kTown, true);
+    office.stock[kPelts] = 100 * 200;
+    office.stock[kGrain] = 10 * 2000;
+    state.world.GetMerchant(kLender)->cash = 200000;
+    for (int t = 0; t < 10; ++t) {
+        ++state.world.tick;
+        DispatchEvents(state, state.world.tick);
+    }
+    std::vector<uint16_t> sent;
+    for (const cmd::SendLandConvoy& w : wagons) {
+        EXPECT_TRUE(test::RunCommandFrom(state, ToCommand(w), kLenderSlot));
+        uint16_t newest = kNoEvent;
+        for (uint16_t i : state.events.PendingIndices()) {
+            const CEvent& e = *state.events.GetEvent(i);
+            if (e.type == EREIGNIS_GEBURTSTAG && e.U8At(wagon::kStage) == wagon::kAtGate &&
+                e.dueTick == state.world.tick + 1 && std::find(sent.begin(), sent.end(), i) == sent.end())
+                newest = i;
+        }
+        sent.push_back(newest);
+    }
+    ++state.world.tick;
+    DispatchEvents(state, state.world.tick);
+    return sent;
+}
+
+class LandConvoyRobbers : public BankCommandsTest {
+protected:
+    // The robbers' share of a wagon, twice the percentage.
+    uint8_t Share(uint16_t w) const { return state.events.GetEvent(w)->U8At(wagon::kNotice) & 0xFE; }
+    bool Told(uint16_t w) const { return (state.events.GetEvent(w)->U8At(wagon::kNotice) & wagon::kTold) != 0; }
+    std::vector<uint16_t> SendAndWait(const std::vector<cmd::SendLandConvoy>& wagons) {
+        return SendConvoyAndWait(state, wagons);
+    }
+};
+
+TEST_F(LandConvoyRobbers, StrikeOneConvoyInFourPerMissingEscortLevelWhateverTheSenderSays) {
+    // The share robbers take when they strike: 4 x (800 - 50) / 2 = 1500 to
+    // lose at the low escort, three barrels of ten; 4 x (800 - 200) = 2400
+    // at the medium one, four barrels.
+    struct Case {
+        uint8_t escort;
+        double odds;
+        uint8_t share;
+    };
+    constexpr int kConvoys = 400;
+    for (const Case c : {Case{0, 0.5, 60}, Case{1, 0.25, 80}, Case{2, 0.0, 0}}) {
+        int robbed = 0;
+        for (int n = 0; n < kConvoys; ++n) {
+            // The sender claims nothing lost, or everything: neither counts.
+            const uint16_t w = SendAndWait({Pelts(c.escort, n % 2 ? 10 : 0)}).front();
+            ASSERT_NE(w, kNoEvent);
+            if (Share(w) == 0) continue;
+            ++robbed;
+            EXPECT_EQ(Share(w), c.share) << "escort " << int(c.escort);
+        }
+        EXPECT_NEAR(robbed / double(kConvoys), c.odds, 0.07) << "escort " << int(c.escort);
+    }
+}
+
+TEST_F(LandConvoyRobbers, TheSendersShareMovesNothingAndTwoRunsGiveOneHash) {
+    test::TempDir otherDir{true};
+    CGameState other;
+    MakeBankWorld(other, otherDir);
+    std::vector<uint64_t> hashes[2];
+    for (int n = 0; n < 40; ++n) {
+        SendAndWait({Pelts(0, 0)});
+        SendConvoyAndWait(other, {Pelts(0, static_cast<uint16_t>(n % 11))});
+        hashes[0].push_back(test::SharedGameHash(state));
+        hashes[1].push_back(test::SharedGameHash(other));
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
+    // The convoys reach the other town with what the robbers left.
+    for (int day = 0; day < 4; ++day)
+        for (uint32_t t = 0; t < kTicksPerDay; ++t)
+            for (CGameState* s : {&state, &other}) {
+                ++s->world.tick;
+                DispatchEvents(*s, s->world.tick);
+            }
+    const int32_t arrived = state.world.FindKontor(kLender, kTown, false)->stock[kPelts];
+    EXPECT_EQ(other.world.FindKontor(kLender, kTown, false)->stock[kPelts], arrived);
+    EXPECT_LT(arrived, 40 * 10 * 200) << "some convoys were robbed";
+    EXPECT_GE(arrived, 40 * 7 * 200) << "none lost more than its share";
+    EXPECT_EQ(test::SharedGameHash(state), test::SharedGameHash(other));
+}
+
+// Grain first, then pelts, at the low escort where the medium one is asked
+// for: 4 x (800 - 200) = 2400 to lose, four barrels of pelts; the grain
+// goes free. The owner hears of the convoy through the robbed wagon.
+TEST_F(LandConvoyRobbers, ARobbedConvoyTellsItsOwnerThroughTheWagonThatLostGoods) {
+    bool seenRobbed = false, seenSpared = false;
+    for (int n = 0; n < 64 && !(seenRobbed && seenSpared); ++n) {
+        const std::vector<uint16_t> w = SendAndWait({cmd::SendLandConvoy{0, kTown, kLender, 1, 3, 200, 0, kGrain, 0},
+                                                     cmd::SendLandConvoy{0, kTown, kLender, 0, 10, 0, 0, kPelts, 0}});
+        ASSERT_EQ(w.size(), 2u);
+        EXPECT_EQ(Share(w[0]), 0) << "the grain";
+        if (Share(w[1]) != 0) {
+            seenRobbed = true;
+            EXPECT_EQ(Share(w[1]), 80) << "four barrels of pelts";
+            EXPECT_FALSE(Told(w[0]));
+            EXPECT_TRUE(Told(w[1]));
+        } else {
+            seenSpared = true;
+            EXPECT_TRUE(Told(w[0]));
+            EXPECT_FALSE(Told(w[1]));
+        }
+    }
+    EXPECT_TRUE(seenRobbed && seenSpared);
 }
 
 // ---------------------------------------------------------------------------

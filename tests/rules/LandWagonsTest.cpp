@@ -290,4 +290,36 @@ TEST_F(LandWagons, WithoutAnOfficeAtTheEndTheCargoIsLostSilently) {
     EXPECT_EQ(view.calls.back(), "release 2/" + std::to_string(w));
 }
 
+// ---- The robbers' rules -------------------------------------------------------
+
+TEST(LandConvoyRules, RobbersStrikeOneTimeInFourPerMissingLevel) {
+    for (uint32_t draw = 0; draw < 8; ++draw) {
+        EXPECT_FALSE(landconvoy::IsRobbed(draw, 1, 1)) << "the escort asked for";
+        EXPECT_FALSE(landconvoy::IsRobbed(draw, 2, 1)) << "a stronger one";
+        EXPECT_EQ(landconvoy::IsRobbed(draw, 1, 2), (draw & 3) == 0) << draw;
+        EXPECT_EQ(landconvoy::IsRobbed(draw, 0, 2), (draw & 3) < 2) << draw;
+    }
+}
+
+TEST(LandConvoyRules, RobbersTakeTheDearestGoodsFirstInWholeUnits) {
+    constexpr int kSpices = 6, kPelts = 9;
+    // A barrel of pelts is worth 676, of spices 280, a load of grain 110.
+    landconvoy::GoodAmounts amounts{};
+    amounts[kPelts] = 2;
+    amounts[kSpices] = 5;
+    amounts[kGrain] = 4;
+    struct Case {
+        uint32_t value;
+        uint16_t pelts, spices, grain;
+    };
+    for (const Case c : {Case{0, 0, 0, 0}, Case{500, 1, 0, 0}, Case{1000, 2, 0, 0}, Case{2000, 2, 3, 0},
+                         Case{2900, 2, 5, 2}, Case{1000000, 2, 5, 4}}) {
+        const landconvoy::GoodAmounts lost = landconvoy::RobberyLosses(amounts, c.value);
+        EXPECT_EQ(lost[kPelts], c.pelts) << c.value;
+        EXPECT_EQ(lost[kSpices], c.spices) << c.value;
+        EXPECT_EQ(lost[kGrain], c.grain) << c.value;
+        for (size_t g = 0; g < lost.size(); ++g) EXPECT_LE(lost[g], amounts[g]) << c.value;
+    }
+}
+
 } // namespace
