@@ -186,6 +186,7 @@ void LieInWaitForConvoy(CGameState& state, CEvent& ev) {
         if (share != 0 && teller == kNoEvent) teller = i;
     }
     // The owner hears of the convoy through the wagon that was robbed.
+    if (teller == kNoEvent) return;
     const uint8_t origin = ev.U8At(wagon::kOrigin);
     for (uint16_t i : series) {
         CEvent& e = *state.events.GetEvent(i);
