@@ -218,15 +218,21 @@ public:
         return kRunnerDone;
     }
 
-    int Join(uint32_t address, uint32_t port, uint32_t days) {
+    int Join(uint32_t address, uint32_t port, uint32_t searchPort, uint32_t days) {
         m_session.Reset();
+        m_session.Network().searchPort = static_cast<uint16_t>(searchPort);
         if (m_session.StartClient() != 1) {
             Say("join failed: the network cannot be opened");
             return kRunnerJoinFailed;
         }
         if (const int joined = m_session.JoinGame(address, port); joined != 0) {
-            // Nobody listens there: no game, or one that has begun and
-            // takes no more players.
+            // Nobody listens there: no game, or one that has begun, for a
+            // host stops listening when its game starts. The one that has
+            // begun still answers a search.
+            if (joined == 4 && m_session.Network().GameAnswersAt(address, port)) {
+                Say("join refused: the game has already started");
+                return kRunnerJoinRefused;
+            }
             Say("join failed: " + std::to_string(joined) + (joined == 4 ? " (no game takes players there)" : ""));
             return kRunnerJoinFailed;
         }
@@ -384,8 +390,9 @@ private:
 
 constexpr const char* kRunnerUsage =
     "Usage: velmora --simulate --host PORT --players N [--search-port P] SAVE DAYS [SCRIPT], or velmora "
-    "--simulate --join ADDR:PORT DAYS [SCRIPT]. Exit codes: 0 done, 1 bad argument or file, 2 join failed, "
-    "3 host lost, 4 turned away by the host.";
+    "--simulate --join ADDR:PORT [--search-port P] DAYS [SCRIPT]. Exit codes: 0 done, 1 bad argument or file, "
+    "2 join failed, 3 host lost, 4 turned away by the host (a full or started game, another version, a wrong "
+    "password).";
 
 } // namespace
 
@@ -396,12 +403,16 @@ int RunNetworkSimulation(std::span<const std::string_view> given, std::FILE* out
     };
     std::vector<std::string_view> args(given.begin(), given.end());
     const bool host = !args.empty() && args[0] == kHostSwitch;
-    // The host answers searches on the game's search port unless told.
+    // The host answers searches on the game's search port unless told; a
+    // player asks there when the host takes no connection.
     uint32_t searchPort = kNetSearchPort;
-    if (host && args.size() > 5 && args[4] == kSearchPortSwitch) {
-        if (!ReadRunnerNumber(args[5], 0xFFFF, searchPort))
-            return refuse("The search port must be a number from 0 to 65535.");
-        args.erase(args.begin() + 4, args.begin() + 6);
+    const size_t switchAt = host ? 4 : 2;
+    if (args.size() > switchAt + 1 && args[switchAt] == kSearchPortSwitch) {
+        if (!ReadRunnerNumber(args[switchAt + 1], 0xFFFF, searchPort) || (!host && searchPort == 0))
+            return refuse(host ? "The search port must be a number from 0 to 65535."
+                               : "The search port must be a number from 1 to 65535.");
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(switchAt),
+                   args.begin() + static_cast<std::ptrdiff_t>(switchAt + 2));
     }
     const size_t fixed = host ? 6 : 3;
     if (args.size() < fixed || args.size() > fixed + 1 || (host && args[2] != "--players")) return refuse(kRunnerUsage);
@@ -422,7 +433,7 @@ int RunNetworkSimulation(std::span<const std::string_view> given, std::FILE* out
     }
     uint32_t address = 0, port = 0;
     if (!ReadRunnerAddress(args[1], address, port)) return refuse("The host must be given as ADDR:PORT, as 127.0.0.1:18576.");
-    return runner->Join(address, port, days);
+    return runner->Join(address, port, searchPort, days);
 }
 
 } // namespace velmora

@@ -16,7 +16,10 @@
 // can serve as a reference. ID 199 makes that player leave the game.
 //
 // The host answers LAN searches on the game's search port, or on the one
-// given with "--search-port P" after the players (0: any free port).
+// given with "--search-port P" after the players (0: any free port). A
+// player whose host takes no connection asks that port (or the one given
+// with "--search-port P" after ADDR:PORT) whether the game is there: a host
+// stops taking players when its game starts, but answers searches on.
 //
 // Output lines: "port P" and "search port P" (the host, once it listens),
 // "slot S merchant M", "day D HASH" (D counted from the save's day, HASH 16
@@ -24,7 +27,9 @@
 // "differs") for each player's report of the sync check, "sync failure: TEXT"
 // for the notice that the machines drifted apart, on a client whose host is
 // gone "connection lost", and on one the host turned away "join refused: "
-// with the host's reason in the game's words.
+// with the host's reason in the game's words, or "join refused: the game
+// has already started" when the host answers searches but takes no
+// connection.
 
 #include <cstdint>
 #include <cstdio>
@@ -39,7 +44,7 @@ inline constexpr std::string_view kSearchPortSwitch = "--search-port";
 
 // Exit codes: a good run (a player who left by choice too), a bad argument
 // or file, a join that failed, the host lost, turned away by the host (a
-// full game, another version, a wrong password).
+// full or started game, another version, a wrong password).
 inline constexpr int kRunnerDone = 0;
 inline constexpr int kRunnerRefused = 1;
 inline constexpr int kRunnerJoinFailed = 2;

@@ -58,6 +58,8 @@ constexpr int kPacketsPerPass = 16;
 void SleepBriefly(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+// Where a found-game entry's header holds the host's game port.
+constexpr size_t kEntryPort = 10;
 void Put16(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
@@ -1130,6 +1132,19 @@ void CNetTransport::SearchPass() {
         m_found.push_back(entry);
     }
     m_foundCount = static_cast<int32_t>(m_found.size());
+}
+
+bool CNetTransport::GameAnswersAt(uint32_t address, uint32_t port) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_com || !m_networkOn.load() || m_ownSlot.load() != -1) return false;
+    std::vector<uint8_t> entries(kNetEntrySize * kNetMaxFoundGames);
+    int32_t count = 0;
+    if (Network_AskHostForGames(m_com, address, entries.data(), entries.size(), &count, searchPort) != kNetOk)
+        return false;
+    // Only that host was asked: its answers name the game by its port.
+    for (int32_t i = 0; i < count && i < static_cast<int32_t>(kNetMaxFoundGames); ++i)
+        if (Get16(entries.data() + static_cast<size_t>(i) * kNetEntrySize + kEntryPort) == port) return true;
+    return false;
 }
 
 int CNetTransport::SearchLanGames() {

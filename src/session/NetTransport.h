@@ -119,6 +119,12 @@ public:
     std::array<uint8_t, kNetPublishedSize> PublishedBlock();
     // The games of the last search, each a 120-byte entry.
     std::vector<std::array<uint8_t, kNetEntrySize>> FoundGames();
+    // Asks the host at `address` (first number in the most significant
+    // byte) on the search port, while this machine is neither joined nor
+    // joining, whether its game on `port` answers. A host that answers
+    // searches but took no connection has begun its game: it takes players
+    // only before.
+    bool GameAnswersAt(uint32_t address, uint32_t port);
     // The messages of refused packets and logins, the newest last (at most
     // the last 64).
     std::vector<std::string> Refusals();

@@ -354,10 +354,21 @@ public:
             m_end);
     }
     Clock::time_point End() const { return m_end; }
-    // Another player process joining the host, its output beside the others.
+    // Another player process joining the host, its output beside the others;
+    // it asks the host's search port when the host takes no connection.
     std::unique_ptr<RunnerProcess> Joiner(const std::string& name, uint32_t days) {
+        uint32_t searchPort = 0;
+        PollUntil(
+            [&] {
+                const std::string out = host->Output();
+                const size_t at = out.find("search port ");
+                return (at != std::string::npos && std::sscanf(out.c_str() + at, "search port %u", &searchPort) == 1) ||
+                       !host->Running();
+            },
+            m_end);
         return std::make_unique<RunnerProcess>(
-            std::vector<std::string>{"--join", "127.0.0.1:" + std::to_string(gamePort), std::to_string(days)},
+            std::vector<std::string>{"--join", "127.0.0.1:" + std::to_string(gamePort), "--search-port",
+                                     std::to_string(searchPort), std::to_string(days)},
             m_folder.Dir().File(name + ".out"));
     }
     const PlayFolder& Folder() const { return m_folder; }
@@ -749,7 +760,9 @@ TEST(NetworkRuns, BadArgumentsAndAnAbsentHostEndTheRunWithTheirCodes) {
         {{"--join", "127.0.0.1:1", "-3"}, 1, "number of days"},
         {{"--join", "127.0.0.1:1", "3", dir.File("bad.txt")}, 1, "Line 1 of the script"},
         {{"--join", "127.0.0.1:1", "3", dir.File("wide.txt")}, 1, "beyond 32 bits"},
+        {{"--join", "127.0.0.1:1", "--search-port", "0", "3"}, 1, "The search port must be"},
         {{"--join", "127.0.0.1:1", "3"}, 2, "join failed"},
+        {{"--join", "127.0.0.1:1", "--search-port", "1", "3"}, 2, "join failed: 4 (no game takes players there)"},
     };
     const auto end = Clock::now() + std::chrono::minutes(2);
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -815,6 +828,24 @@ TEST(NetworkRuns, JunkConnectionsAndAPlayerTooManyLeaveTheGameAsItWas) {
     EXPECT_EQ(run.host->Code(), 0) << run.host->Errors();
     EXPECT_EQ(run.clients[0]->Code(), 0) << run.clients[0]->Errors();
     EXPECT_EQ(run.host->Days(), clean.host->Days()) << "the junk changed the game";
+    ExpectSameDays(*run.host, *run.clients[0], kDays, "the client");
+}
+
+// A player too late: the host stopped taking players when its game began,
+// so his connection is not taken, but the host still answers his search
+// and he hears that the game has already started.
+TEST(NetworkRuns, APlayerTooLateHearsTheGameHasAlreadyStarted) {
+    constexpr uint32_t kDays = 60;
+    RunOptions quiet;
+    quiet.script = false;
+    NetworkRun run(2, kDays, quiet);
+    ASSERT_TRUE(PollUntil([&] { return run.host->Days().count(3) || !run.host->Running(); }, run.End()));
+    const std::unique_ptr<RunnerProcess> late = run.Joiner("late", 5);
+    ASSERT_TRUE(PollUntil([&] { return !late->Running(); }, run.End()));
+    EXPECT_EQ(late->Code(), kRunnerJoinRefused) << late->Output() << late->Errors();
+    EXPECT_EQ(late->LinesContaining("join refused: the game has already started"), 1u) << late->Output();
+    ASSERT_TRUE(run.AllEnded());
+    EXPECT_EQ(run.host->Code(), 0) << run.host->Errors();
     ExpectSameDays(*run.host, *run.clients[0], kDays, "the client");
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <ifaddrs.h>
+#include <initializer_list>
 #include <mutex>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -442,18 +443,20 @@ bool Network_ReadLanAnswer(std::span<const uint8_t> answer, uint32_t address, ui
     return true;
 }
 
-int Network_SearchForLanGames(NetworkCom* com, uint8_t* buffer, size_t size, int32_t* count, uint16_t port) {
-    if (!com || !buffer || !count) return kNetFailed;
+namespace {
+
+// Asks the addresses for games on `port` and fills the buffer with the
+// entries of the answers that arrive within the search's window; a game
+// answering twice (over two ways) counts once.
+int AskForGames(std::initializer_list<uint32_t> addresses, uint8_t* buffer, size_t size, int32_t* count,
+                uint16_t port) {
     *count = 0;
-    com->found = buffer;
-    com->foundCount = 0;
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return kNetFailed;
     int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
-    // The local network, and this machine (where a second game may run).
     bool asked = false;
-    for (uint32_t to : {uint32_t(INADDR_BROADCAST), uint32_t(0x7FFFFFFF)}) {
+    for (uint32_t to : addresses) {
         sockaddr_in a = Ipv4(to, port);
         asked |= ::sendto(fd, kLanQueryMark, sizeof kLanQueryMark, 0, reinterpret_cast<sockaddr*>(&a), sizeof a) ==
                  static_cast<ssize_t>(sizeof kLanQueryMark);
@@ -485,8 +488,25 @@ int Network_SearchForLanGames(NetworkCom* com, uint8_t* buffer, size_t size, int
         ++*count;
     }
     ::close(fd);
-    com->foundCount = *count;
     return kNetOk;
+}
+
+} // namespace
+
+int Network_SearchForLanGames(NetworkCom* com, uint8_t* buffer, size_t size, int32_t* count, uint16_t port) {
+    if (!com || !buffer || !count) return kNetFailed;
+    com->found = buffer;
+    com->foundCount = 0;
+    // The local network, and this machine (where a second game may run).
+    const int result = AskForGames({uint32_t(INADDR_BROADCAST), uint32_t(0x7FFFFFFF)}, buffer, size, count, port);
+    com->foundCount = *count;
+    return result;
+}
+
+int Network_AskHostForGames(NetworkCom* com, uint32_t address, uint8_t* buffer, size_t size, int32_t* count,
+                            uint16_t port) {
+    if (!com || !buffer || !count) return kNetFailed;
+    return AskForGames({address}, buffer, size, count, port);
 }
 
 int Network_GetInfoBlock(NetworkCom* com, int32_t index, const uint8_t** block) {

@@ -135,6 +135,11 @@ uint32_t Network_GetIPAddress(NetworkCom* com);
 // the buffer with up to 50 entries of 120 bytes; waits a fraction of a
 // second for answers. A game answering twice (over two ways) counts once.
 int Network_SearchForLanGames(NetworkCom* com, uint8_t* buffer, size_t size, int32_t* count, uint16_t port);
+// Asks one host (address first number in the most significant byte) for
+// its games on `port`, as a search asks the local network; the entries go
+// to the buffer alone, not to the found games of the last search.
+int Network_AskHostForGames(NetworkCom* com, uint32_t address, uint8_t* buffer, size_t size, int32_t* count,
+                            uint16_t port);
 // The published bytes of found game `index` of the last search.
 int Network_GetInfoBlock(NetworkCom* com, int32_t index, const uint8_t** block);
 
