@@ -9,6 +9,8 @@
 // game state); BM_SessionYear through the session's fast-forward steps of
 // 256 ticks, as a game at full speed runs; with 20 towns the merchants
 // outnumber the towns and the host draws the world's happenings too.
+// BM_LateGameYear measures a year of a real game on the standard map after
+// it has run on for years (see there).
 // Arguments: ships, towns, waiting events. Run from the build folder (the data set in ./data) or set
 // VELMORA_DATA_DIR. Each line is labelled with the hash of the state after
 // the year, so that a change made for speed shows it left the results alone.
