@@ -574,9 +574,9 @@ protected:
                                "[ListBox7]\nSize = 300 80\nScroll = true\nScrollWidth = -20\n"
                                "[Button9]\nMotion = 99\n"
                                "[ComboBox4]\nSize = 200 80\nListFile = lists.ini\nListID = 5\nButtonID = 15020\n"
-                               "Background = 15020\nFontID = 9\nTextColor = 0xFF2E1C10\n"
+                               "Background = 15020\nFontID = 1\nTextColor = 0xFF2E1C10\n"
                                "[ComboBox5]\nSize = 200 80\nListFile = \"lists.ini\"\nListID = 5\nBtnFile = lists.ini\n"
-                               "ButtonID = 9\nBackground = 15020\n"
+                               "ButtonID = 9\nBackground = 15020\nFontID = 9\n"
                                "[ComboBox6]\nSize = 200 80\nListFile = lists.ini\nListID = 5\nButtonID = 15020\n"
                                "Background = 99\n");
     }
@@ -865,7 +865,7 @@ TEST_F(ListControlsTest, ComboBoxItemsAndLook) {
     ASSERT_TRUE(combo.Load("lists.ini", 4));
     EXPECT_TRUE(combo.IsVisible());
     EXPECT_FALSE(combo.IsOpen());
-    EXPECT_EQ(combo.GetFontIndex(), 5);
+    EXPECT_EQ(combo.GetFontIndex(), 1);
     EXPECT_EQ(combo.GetTextColor(), 0xFF2E1C10u);
     EXPECT_EQ(combo.GetItem(0), nullptr);
     EXPECT_EQ(combo.GetItem(3), nullptr);
@@ -984,6 +984,9 @@ TEST_F(ListControlsTest, ComboBoxWithAPartMissingStaysHidden) {
         EXPECT_TRUE(combo.Load("lists.ini", c.section));
         EXPECT_EQ(combo.IsVisible(), c.visible) << c.section;
         EXPECT_FALSE(combo.IsOpen());
+        if (c.section == 5) {
+            EXPECT_EQ(combo.GetFontIndex(), 5) << "font 9 is the last of the six";
+        }
     }
     CKestrelComboBox standard;
     ASSERT_TRUE(standard.Load("", -1));

@@ -229,7 +229,7 @@ std::string WidgetSections() {
     ini += "[ListBox0]\r\nFGColor = 0xFF2E1C10\r\nHLColor = 0xFFB03A1E\r\nBGColor = 0x80000000\r\n"
            "HeaderFont = 1\r\nHeaderHeight = 20\r\nScroll = true\r\nSize = 220 120\r\nScrollWidth = 14\r\n"
            "ListType = 1\r\nBarFGColor = 0xFF8A5A2C\r\nBarHLColor = 0xFFD6AC54\r\n\r\n"
-           "[ListBox1]\r\nFGColor = 0xFFE8D6AC\r\nHLColor = 0xFFFFE9A0\r\nHeaderFont = 1\r\nHeaderHeight = 20\r\n"
+           "[ListBox1]\r\nFGColor = 0xFFE8D6AC\r\nHLColor = 0xFFFFC83C\r\nHeaderFont = 1\r\nHeaderHeight = 20\r\n"
            "Scroll = true\r\nSize = 160 80\r\nScrollWidth = 12\r\nBarFGColor = 0xFFD6AC54\r\n"
            "BarHLColor = 0xFFF8E096\r\n\r\n";
     ini += "[Button15020]\r\nSize = 20 20\r\nNeutral = 15021\r\nHover = 15022\r\nPressed = 15023\r\n"
