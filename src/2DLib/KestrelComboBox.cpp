@@ -2,24 +2,13 @@
 
 #include "2DLib/RDXFont.h"
 #include "2DLib/ScriptCache.h"
+#include "2DLib/ScriptText.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace velmora {
-
-namespace {
-// A file value in double quotes stands for the quoted name.
-std::string UnquotedFile(std::string value) {
-    if (value.find('"') == std::string::npos) return value;
-    std::vector<char> text(value.begin(), value.end());
-    text.push_back('\0');
-    const char* word = SplitToken(text.data(), " \t", true);
-    return word ? std::string(word) : std::string();
-}
-} // namespace
 
 CKestrelComboBox::CKestrelComboBox() : CDrawable("CKestrelComboBox") { Reset(); }
 
@@ -54,8 +43,10 @@ bool CKestrelComboBox::Load(std::string file, int section) {
     // its list, button or picture cannot be used.
     bool visible = true;
     auto part = [&](const char* fileKey, const char* idKey) {
-        return std::make_pair(UnquotedFile(g_ScriptCache.GetString(name, fileKey, kDefaultScriptFile, file)),
-                              g_ScriptCache.GetInt(name, idKey, 0, file));
+        // A file value in double quotes stands for the quoted name.
+        std::string partFile = g_ScriptCache.GetString(name, fileKey, kDefaultScriptFile, file);
+        if (partFile.find('"') != std::string::npos) partFile = FirstWord(partFile);
+        return std::make_pair(partFile, g_ScriptCache.GetInt(name, idKey, 0, file));
     };
     const auto [listFile, listId] = part("ListFile", "ListID");
     const auto [buttonFile, buttonId] = part("BtnFile", "ButtonID");

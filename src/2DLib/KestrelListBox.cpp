@@ -130,7 +130,7 @@ bool CKestrelListBox::Load(std::string file, int section) {
     m_headerType = IsHeaderType(headerType) ? headerType : 0;
     m_listType = IsCellType(listType) ? listType : 0;
 
-    g_ScriptCache.GetInt(name, "ColorCount", 2, file); // always two colours
+    // Two line colours whatever "ColorCount" says.
     m_lineColors[0] = color("Color0", 0xB2000000);
     m_lineColors[1] = color("Color1", 0xB2000000);
     m_lineCount = std::max(0, g_ScriptCache.GetInt(name, "ColorLines", 0, file));

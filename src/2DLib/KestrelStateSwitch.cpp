@@ -2,22 +2,12 @@
 
 #include "2DLib/RDXWnd.h"
 #include "2DLib/ScriptCache.h"
+#include "2DLib/ScriptText.h"
 #include "2DLib/rdx2d/Rdx2d.h"
 
 #include <cstdio>
-#include <vector>
 
 namespace velmora {
-
-namespace {
-std::string UnquotedPictureFile(std::string value) {
-    if (value.find('"') == std::string::npos) return value;
-    std::vector<char> text(value.begin(), value.end());
-    text.push_back('\0');
-    const char* word = SplitToken(text.data(), " \t", true);
-    return word ? std::string(word) : std::string();
-}
-} // namespace
 
 CKestrelStateSwitch::CKestrelStateSwitch() : CDrawable("CKestrelStateSwitch") { Reset(); }
 
@@ -51,7 +41,9 @@ bool CKestrelStateSwitch::Load(std::string file, int section) {
         std::snprintf(key, sizeof key, "ID%d", i);
         const int id = g_ScriptCache.GetInt(name, key, 0, file);
         std::snprintf(key, sizeof key, "File%d", i);
-        AddPicture(UnquotedPictureFile(g_ScriptCache.GetString(name, key, kDefaultScriptFile, file)), id);
+        std::string pictureFile = g_ScriptCache.GetString(name, key, kDefaultScriptFile, file);
+        if (pictureFile.find('"') != std::string::npos) pictureFile = FirstWord(pictureFile);
+        AddPicture(pictureFile, id);
     }
 
     LoadSounds(file, name);

@@ -136,6 +136,14 @@ TEST(WidgetsGrabTest, ListComboAndSwitchOnTheNullVideo) {
     rdx_SetRenderDest(kRdxBackBuffer);
     rdx_SetClipRect(0, 0, kWidth, kHeight);
     screen.Draw(kRdxBackBuffer);
+    // A switch loaded from the script has its pictures but no state yet:
+    // it shows nothing where it stands.
+    CKestrelStateSwitch bare;
+    ASSERT_TRUE(bare.Load("", 0));
+    ASSERT_EQ(bare.GetPictureCount(), 3);
+    bare.Draw(kRdxBackBuffer, Point3{kDialAt.x + 60, kDialAt.y, 0});
+    for (int y = kDialAt.y; y < kDialAt.y + 24; ++y)
+        for (int x = kDialAt.x + 60; x < kDialAt.x + 84; ++x) ASSERT_EQ(test::PixelAt(x, y), 0xFF1E3C64u) << x << "," << y;
     test::ExpectLikeGoldenIn("2DLib", test::BackBufferPicture(0, 0, kWidth, kHeight), kGolden);
 }
 
