@@ -10,6 +10,7 @@ struct Point3 {
     int32_t x = 0, y = 0, z = 0;
     friend bool operator==(const Point3&, const Point3&) = default;
     Point3 operator+(const Point3& o) const { return {x + o.x, y + o.y, z + o.z}; }
+    Point3 operator-(const Point3& o) const { return {x - o.x, y - o.y, z - o.z}; }
 };
 
 struct Rect {

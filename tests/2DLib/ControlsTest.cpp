@@ -1,19 +1,26 @@
 #include "2DLib/FrameClock.h"
 #include "2DLib/KestrelButton.h"
+#include "2DLib/KestrelComboBox.h"
 #include "2DLib/KestrelEditBox.h"
+#include "2DLib/KestrelListBox.h"
+#include "2DLib/KestrelStateSwitch.h"
 #include "2DLib/KestrelTextBox.h"
 #include "2DLib/NumericEditBox.h"
 #include "2DLib/RDXFont.h"
+#include "2DLib/RDXWnd.h"
 #include "2DLib/ResStrings.h"
 #include "2DLib/ScriptCache.h"
 #include "2DLib/TextButton.h"
+#include "kit/DrawnTexts.h"
 #include "kit/GraphicsLibrary.h"
 #include "kit/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -550,6 +557,519 @@ TEST_F(NumericEditBoxTest, SetValueKeepsTheLimits) {
     EXPECT_EQ(box.m_value, -1);
     EXPECT_EQ(box.m_maximum, 0);
     EXPECT_FALSE(box.m_changed);
+}
+
+// --- List box, combo box, state switch ------------------------------------------------
+
+// Lists of rows ten pixels high: 4 and 6 hold eight rows, 5 has a scroll
+// bar, 6 rows of no height, 7 a scroll bar of a damaged width.
+class ListControlsTest : public ControlsTest {
+protected:
+    void SetUp() override {
+        ControlsTest::SetUp();
+        dir.Write("lists.ini", "[ListBox4]\nHeaderHeight = 10\nSize = 300 80\nFGColor = 0xFF101010\nHLColor = 0xFFE0E0E0\n"
+                               "[ListBox5]\nHeaderHeight = 10\nSize = 200 80\nScroll = yes\nScrollWidth = 12\n"
+                               "FGColor = 0xFF101010\nHLColor = 0xFFE0E0E0\n"
+                               "[ListBox6]\nHeaderHeight = 0\nSize = 100 50\n"
+                               "[ListBox7]\nSize = 300 80\nScroll = true\nScrollWidth = -20\n"
+                               "[Button9]\nMotion = 99\n"
+                               "[ComboBox4]\nSize = 200 80\nListFile = lists.ini\nListID = 5\nButtonID = 15020\n"
+                               "Background = 15020\nFontID = 1\nTextColor = 0xFF2E1C10\n"
+                               "[ComboBox5]\nSize = 200 80\nListFile = \"lists.ini\"\nListID = 5\nBtnFile = lists.ini\n"
+                               "ButtonID = 9\nBackground = 15020\nFontID = 9\n"
+                               "[ComboBox6]\nSize = 200 80\nListFile = lists.ini\nListID = 5\nButtonID = 15020\n"
+                               "Background = 99\n");
+    }
+
+public:
+    CListValue* Value(const std::string& text, int number = 0) {
+        CListValue& v = values.emplace_back();
+        v.SetText(text);
+        v.SetInt(number);
+        return &v;
+    }
+    // A loaded list of one column and rows "r0", "r1", ... numbered alike.
+    void Fill(CKestrelListBox& list, int section, int rows) {
+        ASSERT_TRUE(list.Load("lists.ini", section));
+        list.AddColumn(nullptr, -1, -1);
+        for (int r = 0; r < rows; ++r) list.AddRow(Value("r" + std::to_string(r), r));
+    }
+    static std::vector<std::string> Texts(const CKestrelListBox& list, int column = 0) {
+        std::vector<std::string> out;
+        for (int r = 0; r < list.GetRowCount(); ++r) out.push_back(list.GetCellText(r, column));
+        return out;
+    }
+    // A press and a release at a point.
+    template <class T>
+    static void Click(T& control, int x, int y) {
+        control.HandleMouseEvent(Point3{x, y, 0}, kMouseLeftDown);
+        control.HandleMouseEvent(Point3{x, y, 0}, kMouseLeftUp);
+    }
+    std::deque<CListValue> values;
+};
+
+TEST_F(ListControlsTest, ListBoxCases) {
+    using Words = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        int rows;
+        std::function<void(CKestrelListBox&, ListControlsTest&)> check;
+    } cases[] = {
+        {"selecting past either end takes the nearest row", 3,
+         [](CKestrelListBox& l, ListControlsTest&) {
+             l.SelectRow(5);
+             EXPECT_EQ(l.GetSelectedRow(), 2);
+             EXPECT_EQ(l.GetRowTextColor(2), 0xFFE0E0E0u);
+             l.SelectRow(-3);
+             EXPECT_EQ(l.GetSelectedRow(), 0);
+             EXPECT_EQ(l.GetRowTextColor(2), 0xFF101010u) << "the old row gets its colour back";
+         }},
+        {"column 0 removes the row, another column only the cell", 3,
+         [](CKestrelListBox& l, ListControlsTest& t) {
+             l.AddColumn(nullptr, -1, 100);
+             for (int r = 0; r < 3; ++r) ASSERT_EQ(l.SetCell(r, 1, t.Value("c" + std::to_string(r))), r);
+             EXPECT_TRUE(l.RemoveRow(1, 0));
+             EXPECT_EQ(Texts(l), (Words{"r0", "r2"}));
+             EXPECT_EQ(l.GetCellText(1, 1), "c2");
+             EXPECT_TRUE(l.RemoveRow(0, 1));
+             EXPECT_EQ(l.GetRowCount(), 2);
+             EXPECT_EQ(l.GetCell(0, 1), nullptr);
+             EXPECT_EQ(l.GetCellText(0, 0), "r0");
+         }},
+        {"sorting from row 2 keeps rows 0 and 1 and selects row 0", 0,
+         [](CKestrelListBox& l, ListControlsTest& t) {
+             for (const char* w : {"e", "d", "c", "b", "a"}) l.AddRow(t.Value(w));
+             l.SelectRow(3);
+             EXPECT_EQ(l.Sort(0, CKestrelListBox::CompareText, 2), 3);
+             EXPECT_EQ(Texts(l), (Words{"e", "d", "a", "b", "c"}));
+             EXPECT_EQ(l.GetSelectedRow(), 0);
+             EXPECT_EQ(l.GetRowTextColor(0), 0xFFE0E0E0u);
+             EXPECT_EQ(l.GetRowTextColor(3), 0xFF101010u) << "the highlight went with its row";
+             EXPECT_EQ(l.Sort(0, CKestrelListBox::CompareTextDescending, 5), 0);
+             EXPECT_EQ(l.Sort(0, CKestrelListBox::CompareIDDescending), 5);
+         }},
+        {"twenty rows, eight fit: scrolled to 15 shows 12 to 19", 20,
+         [](CKestrelListBox& l, ListControlsTest&) {
+             EXPECT_EQ(l.RowsThatFit(), 8);
+             l.ScrollTo(15);
+             EXPECT_EQ(l.GetFirstVisibleRow(), 12);
+             EXPECT_EQ(l.GetLastVisibleRow(), 19);
+             EXPECT_TRUE(l.TakeScrolled());
+             EXPECT_FALSE(l.TakeScrolled());
+             EXPECT_FALSE(l.GetCell(11, 0)->IsVisible());
+             EXPECT_TRUE(l.GetCell(12, 0)->IsVisible());
+             EXPECT_EQ(l.GetCell(12, 0)->GetY(), 0);
+             EXPECT_EQ(l.GetCell(19, 0)->GetY(), 70);
+         }},
+        {"cell colours are refused while the selection shows", 3,
+         [](CKestrelListBox& l, ListControlsTest&) {
+             EXPECT_FALSE(l.SetCellTextColor(1, 0, 0xFF00FF00));
+             EXPECT_EQ(l.GetRowTextColor(1), 0xFF101010u);
+             EXPECT_TRUE(l.ShowSelection(false));
+             EXPECT_TRUE(l.SetCellTextColor(1, 0, 0xFF00FF00));
+             EXPECT_EQ(l.GetRowTextColor(1), 0xFF00FF00u);
+         }},
+        {"a wider column takes its room from the others alike", 0,
+         [](CKestrelListBox& l, ListControlsTest&) {
+             l.AddColumn(nullptr, -1, 100);
+             l.AddColumn(nullptr, -1, 100);
+             l.SetSize3(Point3{300, 80, 0});
+             ASSERT_EQ(l.GetColumnWidth(0), 100);
+             EXPECT_EQ(l.SetColumn(0, nullptr, -1, 200), 0);
+             EXPECT_EQ(l.GetColumnWidth(0), 200);
+             EXPECT_EQ(l.GetColumnWidth(1), 50);
+             EXPECT_EQ(l.GetColumnWidth(2), 50);
+             l.AddRow(nullptr);
+             l.SetCell(0, 2, nullptr);
+             EXPECT_EQ(l.GetCell(0, 2)->GetX(), 250);
+             EXPECT_EQ(l.GetCell(0, 2)->GetWidth(), 49);
+         }},
+        {"cell frames: top line on the first row shown, bottom on the last", 20,
+         [](CKestrelListBox& l, ListControlsTest& t) {
+             ASSERT_TRUE(l.SetListType(1));
+             EXPECT_EQ(l.GetCell(0, 0)->GetDecoration(), 0x0121u);
+             EXPECT_EQ(l.GetCell(3, 0)->GetDecoration(), 0x0021u);
+             EXPECT_EQ(l.GetCell(7, 0)->GetDecoration(), 0x2021u);
+             l.ScrollTo(15);
+             EXPECT_EQ(l.GetCell(12, 0)->GetDecoration(), 0x0121u);
+             EXPECT_EQ(l.GetCell(19, 0)->GetDecoration(), 0x2021u);
+             ASSERT_TRUE(l.SetListType(2));
+             EXPECT_EQ(l.GetCell(12, 0)->GetDecoration(), 0x0111u);
+             ASSERT_TRUE(l.SetListType(127));
+             EXPECT_EQ(l.GetCell(14, 0)->GetDecoration(), 0x2121u);
+             EXPECT_FALSE(l.SetListType(3));
+             EXPECT_EQ(l.GetListType(), 127);
+             EXPECT_EQ(l.SetCell(0, 0, t.Value("x"), 3), -1);
+             EXPECT_EQ(l.SetCellValue(4, 0, nullptr, 3), -1);
+             EXPECT_EQ(l.GetRowCount(), 20);
+             EXPECT_EQ(l.GetCell(14, 0)->GetDecoration(), 0x2121u);
+         }},
+        {"bad rows, columns and types are refused, never read", 3,
+         [](CKestrelListBox& l, ListControlsTest& t) {
+             EXPECT_EQ(l.SetCell(3, 1, t.Value("x")), -1);
+             EXPECT_EQ(l.SetCell(-1, 0, t.Value("x")), -1);
+             EXPECT_EQ(l.SetCell(0, 4, t.Value("x")), -1);
+             EXPECT_EQ(l.SetCell(9, 0, t.Value("r3")), 3) << "column 0 past the end appends";
+             EXPECT_EQ(l.SetCellValue(9, 0, nullptr), -1);
+             EXPECT_EQ(l.SetColumn(4, nullptr, -1, 10), -1);
+             EXPECT_FALSE(l.RemoveColumn(4, true));
+             EXPECT_FALSE(l.RemoveRow(4, 0));
+             EXPECT_FALSE(l.RemoveRow(0, 4));
+             EXPECT_FALSE(l.SetRowTextColor(4, 0xFF00FF00));
+             EXPECT_EQ(l.GetCellBackgroundColor(9, 9), CKestrelListBox::kNoColor);
+             EXPECT_EQ(l.GetCellID(9, 0), 0u);
+             EXPECT_EQ(l.Sort(3, CKestrelListBox::CompareText), 0);
+             EXPECT_EQ(l.Sort(0, nullptr), 0);
+             EXPECT_FALSE(l.SetHeaderType(2));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKestrelListBox list;
+        Fill(list, 4, c.rows);
+        c.check(list, *this);
+    }
+}
+
+TEST_F(ListControlsTest, ListBoxLoadsDefaultsForAMissingSection) {
+    CKestrelListBox list;
+    EXPECT_TRUE(list.Load("lists.ini", 40));
+    EXPECT_EQ(list.GetTag(), 40);
+    EXPECT_TRUE(list.IsVisible());
+    EXPECT_EQ(list.GetTextColor(), 2u);
+    EXPECT_EQ(list.GetHighlightColor(), 1u);
+    EXPECT_EQ(list.GetRowHeight(), 10);
+    EXPECT_FALSE(list.IsScrollBarShown());
+    EXPECT_EQ(list.GetWidth(), 0);
+    EXPECT_EQ(list.GetLineColor(0), 0xB2000000u);
+
+    CKestrelListBox standard;
+    ASSERT_TRUE(standard.Load("", -1)); // ListBox0 of the standard script
+    EXPECT_TRUE(standard.IsScrollBarShown());
+    EXPECT_GT(standard.GetWidth(), 0);
+    EXPECT_EQ(standard.GetListType(), 1);
+}
+
+TEST_F(ListControlsTest, ListBoxArithmeticWithoutDivisionByZero) {
+    // Rows of no height: none fits, nothing scrolls past the rows.
+    CKestrelListBox flat;
+    Fill(flat, 6, 3);
+    EXPECT_EQ(flat.RowsThatFit(), 0);
+    flat.ScrollTo(2);
+    EXPECT_EQ(flat.GetFirstVisibleRow(), 2);
+    EXPECT_FALSE(flat.GetCell(2, 0)->IsVisible());
+
+    // Sizing a list without columns.
+    CKestrelListBox empty;
+    ASSERT_TRUE(empty.Load("lists.ini", 4));
+    EXPECT_TRUE(empty.SetSize3(Point3{120, 40, 0}));
+    EXPECT_EQ(empty.GetColumnCount(), 0);
+
+    // One column and a damaged scroll bar width: no other column to take
+    // the deficit from.
+    CKestrelListBox lone;
+    ASSERT_TRUE(lone.Load("lists.ini", 7));
+    EXPECT_EQ(lone.AddColumn(nullptr, -1, -1), 0);
+    EXPECT_EQ(lone.GetColumnWidth(0), 320);
+
+    // The removed column spanned the whole width: the rest share it.
+    CKestrelListBox spread;
+    Fill(spread, 4, 2);
+    ASSERT_EQ(spread.GetColumnWidth(0), 300);
+    spread.AddColumn(nullptr, -1, 0);
+    ASSERT_TRUE(spread.RemoveColumn(0, true));
+    EXPECT_EQ(spread.GetColumnWidth(0), 300);
+    EXPECT_EQ(spread.GetRowCount(), 2);
+}
+
+TEST_F(ListControlsTest, ClearedListTouchesNoMissingRow) {
+    CKestrelListBox list;
+    Fill(list, 4, 3);
+    list.SelectRow(1);
+    list.Clear();
+    EXPECT_EQ(list.GetSelectedRow(), 0) << "row 0 counts as selected";
+    EXPECT_EQ(list.GetRowCount(), 0);
+    EXPECT_EQ(list.GetColumnCount(), 0);
+    EXPECT_FALSE(list.SetRowTextColor(0, 0xFF00FF00));
+    EXPECT_EQ(list.GetRowTextColor(0), 0xFF101010u);
+    list.SelectRow(4);
+    list.ShowSelection(false);
+    list.ShowSelection(true);
+    g_KeyState[kVkDown] = kKeyPressed;
+    list.OnKeyDown(kVkDown, 1, 0);
+    list.HandleMouseEvent(Point3{5, 5, 0}, kMouseLeftUp);
+    // Rows come back and the list works as before.
+    list.AddColumn(nullptr, -1, -1);
+    list.AddRow(Value("a"));
+    list.AddRow(Value("b"));
+    list.SelectRow(1);
+    EXPECT_EQ(list.GetRowTextColor(1), 0xFFE0E0E0u);
+    EXPECT_EQ(list.GetRowTextColor(0), 0xFF101010u);
+}
+
+TEST_F(ListControlsTest, SortKeepsTheOrderOfEqualRows) {
+    CKestrelListBox list;
+    Fill(list, 4, 40);
+    list.AddColumn(nullptr, -1, 100);
+    for (int r = 0; r < 40; ++r) list.SetCell(r, 1, Value(r % 3 == 0 ? "x" : "y", r % 3 == 0 ? 1 : 2));
+    ASSERT_EQ(list.Sort(1, CKestrelListBox::CompareText), 40);
+    std::vector<std::string> expected;
+    for (int pass : {0, 1})
+        for (int r = 0; r < 40; ++r)
+            if ((r % 3 == 0) == (pass == 0)) expected.push_back("r" + std::to_string(r));
+    EXPECT_EQ(Texts(list), expected);
+    ASSERT_EQ(list.Sort(1, CKestrelListBox::CompareIDDescending), 40);
+    EXPECT_EQ(list.GetCellText(0, 0), "r1");
+    EXPECT_EQ(list.GetCellText(39, 0), "r39");
+}
+
+TEST_F(ListControlsTest, ListBoxMouseAndKeys) {
+    CKestrelListBox list;
+    Fill(list, 5, 20);
+    ASSERT_TRUE(list.IsScrollBarShown());
+
+    // A click on a cell selects its row, and says so once.
+    Click(list, 20, 35);
+    EXPECT_EQ(list.GetSelectedRow(), 3);
+    EXPECT_TRUE(list.TakeSelectionChanged());
+    EXPECT_FALSE(list.TakeSelectionChanged());
+
+    // Dragging the thumb moves the rows; the selection stays.
+    const Point3 bar = list.GetScrollBar().GetThumbPos();
+    const int x = 200 - 12 - 1 + 6;
+    list.HandleMouseEvent(Point3{x, bar.y + 5, 0}, kMouseLeftDown);
+    list.HandleMouseEvent(Point3{x, bar.y + 45, 0}, kMouseLeftDown);
+    list.HandleMouseEvent(Point3{x - 40, bar.y + 65, 0}, kMouseLeftDown); // off the bar, still held
+    list.HandleMouseEvent(Point3{x - 40, bar.y + 65, 0}, kMouseLeftUp);
+    EXPECT_GT(list.GetFirstVisibleRow(), 0);
+    EXPECT_EQ(list.GetFirstVisibleRow(), list.GetScrollPosition());
+    EXPECT_TRUE(list.TakeScrolled());
+    EXPECT_FALSE(list.TakeSelectionChanged()) << "a drag selects nothing";
+    EXPECT_EQ(list.GetSelectedRow(), 3);
+    EXPECT_FALSE(list.IsDraggingBar());
+
+    // Down and Up move the selection and take the key's mark.
+    g_KeyState[kVkDown] = kKeyPressed;
+    list.OnKeyDown(kVkDown, 1, 0);
+    EXPECT_EQ(list.GetSelectedRow(), 4);
+    EXPECT_EQ(g_KeyState[kVkDown], 0);
+    g_KeyState[kVkUp] = kKeyPressed;
+    list.OnKeyDown(kVkUp, 1, 0);
+    list.OnKeyDown(kVkUp, 1, 0);
+    EXPECT_EQ(list.GetSelectedRow(), 3);
+    EXPECT_TRUE(list.TakeSelectionChanged());
+}
+
+TEST_F(ListControlsTest, ComboBoxItemsAndLook) {
+    CKestrelComboBox combo;
+    ASSERT_TRUE(combo.Load("lists.ini", 4));
+    EXPECT_TRUE(combo.IsVisible());
+    EXPECT_FALSE(combo.IsOpen());
+    EXPECT_EQ(combo.GetFontIndex(), 1);
+    EXPECT_EQ(combo.GetTextColor(), 0xFF2E1C10u);
+    EXPECT_EQ(combo.GetItem(0), nullptr);
+    EXPECT_EQ(combo.GetItem(3), nullptr);
+
+    for (const char* w : {"L\xFC" "beck", "Bergen", "Visby"}) {
+        CListValue v;
+        v.SetText(w);
+        combo.AddItem(v);
+    }
+    ASSERT_NE(combo.GetItem(7), nullptr);
+    EXPECT_EQ(combo.GetItem(7)->GetText(), "Visby");
+    EXPECT_EQ(combo.GetItem(-1), nullptr);
+    EXPECT_EQ(combo.FindItem("Bergen"), 1);
+    EXPECT_EQ(combo.FindItem("Riga"), -1);
+    EXPECT_EQ(combo.GetRowCount(), 3);
+    EXPECT_EQ(combo.SelectItem(3), -1);
+    EXPECT_EQ(combo.SelectItem(1), 1);
+    EXPECT_EQ(combo.GetChosenItem(), 1);
+    EXPECT_EQ(combo.GetSelectedRow(), 1);
+    CListValue riga;
+    riga.SetText("Riga");
+    EXPECT_EQ(combo.SetItem(3, riga), -1);
+    EXPECT_EQ(combo.InsertItem(0, riga), 0);
+    EXPECT_EQ(combo.GetChosenItem(), 2) << "the chosen item stays Bergen";
+    EXPECT_EQ(combo.GetSelectedRow(), 2);
+
+    // Closed, the box shows the chosen item in its font and colour.
+    rdx_SetRenderDest(kRdxBackBuffer);
+    {
+        test::DrawnTextRecorder drawn;
+        combo.Draw(kRdxBackBuffer);
+        ASSERT_EQ(drawn.texts.size(), 1u);
+        EXPECT_EQ(drawn.texts[0].text, "Bergen");
+        EXPECT_EQ(drawn.texts[0].colour, 0xFF2E1C10u);
+    }
+
+    // The button on its side, the list under the picture; both follow.
+    auto buttonAt = [&combo] {
+        Point3 p;
+        combo.GetButton().GetPos3(p);
+        return p;
+    };
+    EXPECT_EQ(buttonAt(), (Point3{138, 2, 0}));
+    combo.SetButtonLeft(true);
+    EXPECT_EQ(buttonAt(), (Point3{2, 2, 0}));
+    Point3 listPos;
+    combo.GetList().GetPos3(listPos);
+    EXPECT_EQ(listPos.y, 24);
+    combo.GetList().SetPos3(Point3{5, 30, 0});
+    combo.GetList().SetSize3(Point3{90, 40, 0});
+    Point3 framePos, frameSize;
+    combo.GetList().GetFrame().GetPos3(framePos);
+    combo.GetList().GetFrame().GetSize3(frameSize);
+    EXPECT_EQ(framePos, (Point3{5, 30, 0}));
+    EXPECT_EQ(frameSize, (Point3{90, 40, 0}));
+
+    combo.ClearItems();
+    EXPECT_EQ(combo.GetItemCount(), 0);
+    EXPECT_EQ(combo.GetChosenItem(), -1);
+    EXPECT_EQ(combo.GetItem(0), nullptr);
+}
+
+TEST_F(ListControlsTest, ComboBoxOpensChoosesAndCloses) {
+    CKestrelComboBox combo;
+    ASSERT_TRUE(combo.Load("lists.ini", 4));
+    for (int i = 0; i < 12; ++i) {
+        CListValue v;
+        v.SetText("Item " + std::to_string(i));
+        combo.AddItem(v);
+    }
+    combo.SetKeyFocus();
+    const int buttonX = 140, buttonY = 5;
+
+    // A release on the button while the box is dragged opens nothing.
+    combo.SetDragging(true);
+    Click(combo, buttonX, buttonY);
+    EXPECT_FALSE(combo.IsOpen());
+    combo.SetDragging(false);
+
+    Click(combo, buttonX, buttonY);
+    ASSERT_TRUE(combo.IsOpen());
+    EXPECT_EQ(combo.GetHeight(), 24 + 80);
+
+    // The list's scroll bar scrolls without closing the list.
+    const int barX = 200 - 12 - 1 + 6, listTop = 24;
+    Click(combo, barX, listTop + 70);
+    EXPECT_TRUE(combo.IsOpen());
+    EXPECT_GT(combo.GetList().GetFirstVisibleRow(), 0);
+
+    // Choosing a row closes the list and shows that row's item.
+    const int first = combo.GetList().GetFirstVisibleRow();
+    Click(combo, 40, listTop + 2 * 10 + 5);
+    EXPECT_FALSE(combo.IsOpen());
+    EXPECT_EQ(combo.GetChosenItem(), first + 2);
+    EXPECT_EQ(combo.GetSelectedRow(), first + 2);
+    rdx_SetRenderDest(kRdxBackBuffer);
+    test::DrawnTextRecorder drawn;
+    combo.Draw(kRdxBackBuffer);
+    ASSERT_EQ(drawn.texts.size(), 1u);
+    EXPECT_EQ(drawn.texts[0].text, "Item " + std::to_string(first + 2));
+
+    // Losing the focus closes an open list.
+    Click(combo, buttonX, buttonY);
+    ASSERT_TRUE(combo.IsOpen());
+    combo.ClearKeyFocus();
+    EXPECT_FALSE(combo.IsOpen());
+}
+
+TEST_F(ListControlsTest, ComboBoxWithAPartMissingStaysHidden) {
+    struct Case {
+        int section;
+        bool visible;
+    } cases[] = {{4, true}, {5, false}, {6, false}};
+    for (const Case& c : cases) {
+        CKestrelComboBox combo;
+        EXPECT_TRUE(combo.Load("lists.ini", c.section));
+        EXPECT_EQ(combo.IsVisible(), c.visible) << c.section;
+        EXPECT_FALSE(combo.IsOpen());
+        if (c.section == 5) {
+            EXPECT_EQ(combo.GetFontIndex(), 5) << "font 9 is the last of the six";
+        }
+    }
+    CKestrelComboBox standard;
+    ASSERT_TRUE(standard.Load("", -1));
+    EXPECT_TRUE(standard.IsVisible());
+}
+
+TEST_F(ListControlsTest, StateSwitchSteps) {
+    CKestrelStateSwitch sw;
+    ASSERT_TRUE(sw.Load("", -1)); // State0: three dial pictures, no states
+    EXPECT_EQ(sw.GetPictureCount(), 3);
+    EXPECT_EQ(sw.GetStateCount(), 0);
+    EXPECT_EQ(sw.GetValue(), 0);
+    sw.HandleMouseEvent(Point3{}, kMouseLeftUp);
+    EXPECT_EQ(sw.GetCurrentState(), -1) << "no state to step to";
+
+    EXPECT_EQ(sw.AddState(15030, 0), -1);
+    EXPECT_EQ(sw.AddState(15030, 10), 0);
+    EXPECT_EQ(sw.AddState(15031, 20), 1);
+    EXPECT_EQ(sw.AddState(15032, 30), 2);
+    EXPECT_EQ(sw.AddState(99, 40), 3);
+    EXPECT_EQ(sw.GetStatePicture(3), -1);
+    EXPECT_EQ(sw.RemoveState(40), 3);
+    EXPECT_FALSE(sw.SetCurrentState(3));
+    EXPECT_TRUE(sw.SetCurrentState(2));
+    EXPECT_EQ(sw.GetValue(), 30);
+
+    struct Step {
+        int event;
+        bool focus;
+        int state;
+    } steps[] = {{kMouseLeftUp, false, 2}, {kMouseRightUp, false, 2}, {kMouseLeftUp, true, 0},
+                 {kMouseRightUp, true, 2}, {kMouseRightUp, true, 1},  {kMouseLeftDown, true, 1}};
+    for (const Step& s : steps) {
+        if (s.focus) sw.SetKeyFocus();
+        else sw.ClearKeyFocus();
+        sw.HandleMouseEvent(Point3{}, s.event);
+        EXPECT_EQ(sw.GetCurrentState(), s.state) << s.event << " focus " << s.focus;
+    }
+    g_KeyState[kVkSpace] = kKeyPressed;
+    sw.OnKeyDown(kVkSpace, 1, 0);
+    EXPECT_EQ(sw.GetCurrentState(), 2);
+    EXPECT_EQ(g_KeyState[kVkSpace], 0);
+    sw.OnKeyDown(kVkSpace, 1, 0);
+    EXPECT_EQ(sw.GetCurrentState(), 2) << "the mark was taken";
+
+    // Removing a picture: its states show none, later ones keep theirs.
+    EXPECT_EQ(sw.RemovePicture(15031), 1);
+    EXPECT_EQ(sw.RemovePicture(15031), -1);
+    EXPECT_EQ(sw.GetStatePicture(0), 0);
+    EXPECT_EQ(sw.GetStatePicture(1), -1);
+    EXPECT_EQ(sw.GetStatePicture(2), 1);
+    EXPECT_EQ(sw.GetPicture(1)->GetTag(), 15032);
+}
+
+TEST_F(ListControlsTest, StateSwitchSetUpFromARecord) {
+    const std::string files[] = {"./scripts/default.ini", "./scripts/default.ini", "./scripts/default.ini"};
+    const int sections[] = {0, 1, 15032};
+    int records[3] = {};
+    const void* states[] = {&records[0], &records[1], &records[2]};
+    StateSwitchSetup setup;
+    setup.tag = 7;
+    setup.size = {24, 24, 0};
+    setup.offset = {10, 12, 0};
+    setup.frameWord = 0x2121;
+    setup.count = 3;
+    setup.files = files;
+    setup.sections = sections;
+    setup.states = states;
+    CKestrelStateSwitch sw;
+    sw.Setup(setup);
+    EXPECT_EQ(sw.GetTag(), 7);
+    EXPECT_EQ(sw.GetOffsetX(), 10);
+    EXPECT_EQ(sw.GetFrameWord(), 0x2121);
+    ASSERT_EQ(sw.GetStateCount(), 3) << "the first entry, index 0, does not stop the set-up";
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(sw.FindState(i + 1), i) << "values count from 1";
+    EXPECT_EQ(sw.GetPictureCount(), 3);
+    EXPECT_EQ(sw.GetPicture(1), nullptr) << "ANIM1 is no picture of the standard script";
+    EXPECT_TRUE(sw.IsVisible());
+
+    setup.states = {};
+    sw.Setup(setup);
+    EXPECT_EQ(sw.GetStateCount(), 0) << "a missing list counts as no entries";
+    EXPECT_EQ(sw.GetPictureCount(), 0);
 }
 
 } // namespace

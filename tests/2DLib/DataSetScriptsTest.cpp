@@ -136,6 +136,15 @@ const std::vector<Required> kRequired = {
     // The controls that name no section of their own.
     {"./scripts/default.ini", "Button0", "Size", Kind::Ints2},
     {"./scripts/default.ini", "Button0", "Hover", Kind::Int},
+    // The standard list box, combo box (with its list, button and field)
+    // and state switch.
+    {"./scripts/default.ini", "ListBox0", "Size", Kind::Ints2},
+    {"./scripts/default.ini", "ComboBox0", "ButtonID", Kind::Int},
+    {"./scripts/default.ini", "ListBox1", "HeaderHeight", Kind::Int},
+    {"./scripts/default.ini", "Button15020", "Neutral", Kind::Int},
+    {"./scripts/default.ini", "ANIM15020", "TimerCount", Kind::Int},
+    {"./scripts/default.ini", "State0", "Count", Kind::Int},
+    {"./scripts/default.ini", "ANIM15032", "TimerCount", Kind::Int},
     {"./scripts/default.ini", "ANIM15011", "TimerCount", Kind::Int},
     {"./scripts/default.ini", "ANIM15012", "TimerCount", Kind::Int},
     {"./scripts/default.ini", "ANIM15013", "TimerCount", Kind::Int},

@@ -2,8 +2,10 @@
 // "scripts/default.ini": the two pointers (a quill-feathered arrow and a
 // turning hourglass), the parchment and wood fills of the list controls, the
 // default button plank, the standard timer and the still motion that every
-// button without one of its own uses, and the "Invalid.tga" that a texture
-// section without a file falls back on.
+// button without one of its own uses, the "Invalid.tga" that a texture
+// section without a file falls back on, and the standard list box, combo box
+// (a parchment field with a wooden drop button) and state switch (a brass
+// dial whose needle points at one of three marks).
 #include "DataGen.h"
 #include "Image.h"
 
@@ -12,7 +14,9 @@
 
 namespace {
 
+using datagen::Frame;
 using datagen::Image;
+using datagen::PictureSection;
 using datagen::Rgba;
 using datagen::TextureSection;
 using datagen::WritePng;
@@ -138,6 +142,104 @@ Image MakeButton() {
     return img;
 }
 
+// The widgets' pictures in one texture: the combo box's field on top, under
+// it the drop button's four looks and the dial's three positions.
+constexpr int kFieldWidth = 160;
+constexpr int kFieldHeight = 24;
+constexpr int kDropSize = 20;
+constexpr int kDialSize = 24;
+constexpr int kDialX = 4 * kDropSize;
+
+void DrawField(Image& img) {
+    img.Fill(0, 0, kFieldWidth, kFieldHeight, kParchment);
+    img.Noise(0, 0, kFieldWidth, kFieldHeight, 0.06f, 5, 23);
+    img.Bevel(1, 1, kFieldWidth - 2, kFieldHeight - 2, 1, 0.7f, 1.2f);
+    for (int x = 0; x < kFieldWidth; ++x) {
+        img.Set(x, 0, kInk);
+        img.Set(x, kFieldHeight - 1, kInk);
+    }
+    for (int y = 0; y < kFieldHeight; ++y) {
+        img.Set(0, y, kInk);
+        img.Set(kFieldWidth - 1, y, kInk);
+    }
+}
+
+void DrawDropButton(Image& img, int ox, float brightness, bool sunk, bool gilded, bool grey) {
+    const int oy = kFieldHeight;
+    Image face = MakeWood(kDropSize, kDropSize, 41);
+    for (int y = 0; y < kDropSize; ++y)
+        for (int x = 0; x < kDropSize; ++x) {
+            Rgba c = datagen::Scale(face.Get(x, y), brightness);
+            if (grey) {
+                auto l = static_cast<uint8_t>((c.r * 3 + c.g * 5 + c.b * 2) / 10);
+                c = {l, l, l, 255};
+            }
+            face.Set(x, y, c);
+        }
+    if (sunk) face.Bevel(0, 0, kDropSize, kDropSize, 2, 0.55f, 1.25f);
+    else face.Bevel(0, 0, kDropSize, kDropSize, 2, 1.35f, 0.55f);
+    const float shift = sunk ? 1.0f : 0.0f;
+    const Rgba arrow = grey ? Rgba{170, 170, 170, 255} : gilded ? kGoldLight : kGold;
+    face.Polygon({{5 + shift, 7 + shift}, {15 + shift, 7 + shift}, {10 + shift, 14 + shift}}, kInk);
+    face.Polygon({{6.5f + shift, 8 + shift}, {13.5f + shift, 8 + shift}, {10 + shift, 12.6f + shift}}, arrow);
+    img.Draw(face, ox, oy);
+}
+
+void DrawDial(Image& img, int ox, int position) {
+    const int oy = kFieldHeight;
+    const float cx = static_cast<float>(ox) + kDialSize / 2.0f, cy = static_cast<float>(oy) + kDialSize / 2.0f;
+    img.Disc(cx, cy, 11.0f, kInk);
+    img.Disc(cx, cy, 9.6f, kGold);
+    img.Disc(cx - 1.2f, cy - 1.2f, 6.5f, kGoldLight);
+    img.Disc(cx, cy, 6.0f, kGold);
+    // Marks at the three positions: left, up, right of the top half.
+    constexpr float kAngles[3] = {-2.5f, -1.5708f, -0.64f};
+    for (float a : kAngles)
+        img.Line(cx + 7.5f * std::cos(a), cy + 7.5f * std::sin(a), cx + 9.5f * std::cos(a), cy + 9.5f * std::sin(a),
+                 1.2f, kInk);
+    const float a = kAngles[position];
+    img.Line(cx, cy, cx + 8.0f * std::cos(a), cy + 8.0f * std::sin(a), 1.8f, kInk);
+    img.Disc(cx, cy, 1.8f, kInk);
+}
+
+Image MakeWidgets() {
+    Image img(kFieldWidth, kFieldHeight + kDialSize);
+    DrawField(img);
+    DrawDropButton(img, 0, 1.0f, false, false, false);
+    DrawDropButton(img, kDropSize, 1.2f, false, true, false);
+    DrawDropButton(img, 2 * kDropSize, 0.8f, true, false, false);
+    DrawDropButton(img, 3 * kDropSize, 0.9f, false, false, true);
+    for (int p = 0; p < 3; ++p) DrawDial(img, kDialX + p * kDialSize, p);
+    return img;
+}
+
+// The sections of the standard list box, combo box and state switch.
+std::string WidgetSections() {
+    std::vector<std::string> frames = {Frame(0, 0, kFieldWidth, kFieldHeight)};
+    for (int look = 0; look < 4; ++look) frames.push_back(Frame(look * kDropSize, kFieldHeight, kDropSize, kDropSize));
+    for (int p = 0; p < 3; ++p) frames.push_back(Frame(kDialX + p * kDialSize, kFieldHeight, kDialSize, kDialSize));
+    std::string ini = TextureSection(15004, "textures/interface/widgets.png", frames, true);
+    const std::string script = "./scripts/default.ini";
+    ini += PictureSection(15020, 15004, 0, kFieldWidth, kFieldHeight, script, 0);
+    for (int look = 0; look < 4; ++look)
+        ini += PictureSection(15021 + look, 15004, 1 + look, kDropSize, kDropSize, script, 0);
+    for (int p = 0; p < 3; ++p) ini += PictureSection(15030 + p, 15004, 5 + p, kDialSize, kDialSize, script, 0);
+    // A list of ink on parchment with a red selection, framed cells and a
+    // wooden scroll bar; the combo box's list is parchment text on wood.
+    ini += "[ListBox0]\r\nFGColor = 0xFF2E1C10\r\nHLColor = 0xFFB03A1E\r\nBGColor = 0x80000000\r\n"
+           "HeaderFont = 1\r\nHeaderHeight = 20\r\nScroll = true\r\nSize = 220 120\r\nScrollWidth = 14\r\n"
+           "ListType = 1\r\nBarFGColor = 0xFF8A5A2C\r\nBarHLColor = 0xFFD6AC54\r\n\r\n"
+           "[ListBox1]\r\nFGColor = 0xFFE8D6AC\r\nHLColor = 0xFFFFC83C\r\nHeaderFont = 1\r\nHeaderHeight = 20\r\n"
+           "Scroll = true\r\nSize = 160 80\r\nScrollWidth = 12\r\nBarFGColor = 0xFFD6AC54\r\n"
+           "BarHLColor = 0xFFF8E096\r\n\r\n";
+    ini += "[Button15020]\r\nSize = 20 20\r\nNeutral = 15021\r\nHover = 15022\r\nPressed = 15023\r\n"
+           "Disable = 15024\r\n\r\n";
+    ini += "[ComboBox0]\r\nSize = 160 80\r\nListID = 1\r\nButtonID = 15020\r\nBackground = 15020\r\n"
+           "TextOffs = 0 0\r\nFontID = 1\r\nTextColor = 0xFF2E1C10\r\n\r\n";
+    ini += "[State0]\r\nSize = 24 24\r\nCount = 3\r\nID0 = 15030\r\nID1 = 15031\r\nID2 = 15032\r\n\r\n";
+    return ini;
+}
+
 Image MakeInvalid() {
     // A texture that could not be found shows as a loud checkerboard.
     Image img(16, 16);
@@ -152,6 +254,7 @@ bool GenerateInterfaceArt(datagen::DataGenContext& ctx) {
               WritePng(ctx, "textures/interface/parchment.png", MakeParchment()) &&
               WritePng(ctx, "textures/interface/wood.png", MakeWood(64, 64, 5)) &&
               WritePng(ctx, "textures/interface/button.png", MakeButton()) &&
+              WritePng(ctx, "textures/interface/widgets.png", MakeWidgets()) &&
               ctx.WriteBinary("Invalid.tga", MakeInvalid().ToTga());
     if (!ok) return false;
 
@@ -160,7 +263,7 @@ bool GenerateInterfaceArt(datagen::DataGenContext& ctx) {
 
     std::string ini =
         "; Standard resources: pointers, list fills, the default button.\r\n"
-        "[TEXLIST15000]\r\nCount = 4\r\nIDs = 15000 15001 15002 15003\r\nFiles = ./scripts/default.ini\r\n\r\n";
+        "[TEXLIST15000]\r\nCount = 5\r\nIDs = 15000 15001 15002 15003 15004\r\nFiles = ./scripts/default.ini\r\n\r\n";
     ini += TextureSection(15000, "textures/interface/pointers.png", pointerFrames, true);
     ini += TextureSection(15001, "textures/interface/parchment.png", {"0 0 64 64"}, false);
     ini += TextureSection(15002, "textures/interface/wood.png", {"0 0 64 64"}, false);
@@ -193,6 +296,7 @@ bool GenerateInterfaceArt(datagen::DataGenContext& ctx) {
            "[TextBox0]\r\nSize = 200 24\r\nDecoration = 2 2 1 1\r\nBackground = 0xC0201408\r\n"
            "TextColor = 0xFFE8D6AC\r\nTextHLColor = 0xFFFFFFFF\r\nFont = 1\r\nHAlign = left\r\nVAlign = vcenter\r\n"
            "CursorCol = 0xFFF8E096\r\n\r\n";
+    ini += WidgetSections();
     ctx.AddToFile("scripts/default.ini", ini);
     return true;
 }

@@ -1,0 +1,253 @@
+// The list box, the combo box and the state switch of the standard script
+// on one screen, worked by the player's clicks and keys through the screen,
+// drawn with the data set's art and compared with the kept picture: on the
+// null video, and in a real window on a virtual X server driven by the X
+// server's own pointer and keyboard.
+#include "2DLib/KestrelComboBox.h"
+#include "2DLib/KestrelListBox.h"
+#include "2DLib/KestrelStateSwitch.h"
+#include "2DLib/RDXFont.h"
+#include "2DLib/RDXWnd.h"
+#include "2DLib/ResourceTable.h"
+#include "2DLib/Screen.h"
+#include "2DLib/ScriptCache.h"
+#include "2DLib/rdx2d/DisplayConfig.h"
+#include "2DLib/rdx2d/GraphicsStartup.h"
+#include "kit/DataSetScreen.h"
+#include "kit/GoldenGrab.h"
+
+#if VELMORA_HAVE_XTEST
+#include "kit/TempDir.h"
+#include "kit/VirtualX.h"
+
+#include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#endif
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+
+namespace velmora {
+namespace {
+
+constexpr int kWidth = 420;
+constexpr int kHeight = 200;
+constexpr Point3 kListAt{10, 10, 0};
+constexpr Point3 kComboAt{240, 10, 0};
+constexpr Point3 kDialAt{250, 150, 0};
+constexpr const char* kGolden = "widgets.png";
+
+// Where the player clicks, in the order he does.
+constexpr Point3 kListRow2{kListAt.x + 40, kListAt.y + 2 * 20 + 8, 0};
+constexpr Point3 kDial{kDialAt.x + 12, kDialAt.y + 12, 0};
+constexpr Point3 kComboButton{kComboAt.x + 145, kComboAt.y + 10, 0};
+// Where the pointer rests at the end: on nothing.
+constexpr Point3 kAside{kWidth - 20, kHeight - 10, 0};
+
+class WidgetsScreen : public CScreen {
+public:
+    WidgetsScreen() : CScreen("WidgetsScreen") {}
+
+    bool Build() {
+        SetSize(kWidth, kHeight, 0);
+        SetVisible(true);
+        if (!list.Load("", 0) || !combo.Load("", 0) || !dial.Load("", 0)) return false;
+        list.AddColumn(nullptr, -1, 130);
+        list.AddColumn(nullptr, -1, -1);
+        const char* towns[] = {"L\xFC" "beck", "Hamburg", "Bergen", "Visby", "Riga", "Danzig", "Stockholm", "Br\xFC" "gge"};
+        for (int i = 0; i < 8; ++i) {
+            const int row = list.AddRow(Value(towns[i]));
+            list.SetCell(row, 1, Value(std::to_string(1200 + 370 * i)), -1, CKestrelTextBox::kRight | 0x60000);
+        }
+        for (const char* good : {"Grano", "Cerveza", "Pescado", "Sal", "Miel", "Lana", "Pa\xF1" "o"}) {
+            CListValue v;
+            v.SetText(good);
+            combo.AddItem(v);
+        }
+        combo.SelectItem(1);
+        for (int p = 0; p < 3; ++p) dial.AddState(15030 + p, 10 * (p + 1));
+        dial.SetCurrentState(0);
+        AddChildAt(&list, kListAt);
+        AddChildAt(&combo, kComboAt);
+        AddChildAt(&dial, kDialAt);
+        return true;
+    }
+    using CScreen::Draw;
+    void Draw(RenderTarget frame, Point3 origin) override {
+        const int old = rdx_SetRenderDest(frame);
+        rdx_SetConstantColor(0xFF1E3C64);
+        rdx_FillSolidRect(origin.x, origin.y, kWidth, kHeight);
+        rdx_SetRenderDest(old);
+        CScreen::Draw(frame, origin);
+    }
+    // What the player has done, as the test expects it.
+    void ExpectWorked() {
+        EXPECT_EQ(list.GetSelectedRow(), 3) << "row 2 clicked, then Down";
+        EXPECT_EQ(dial.GetCurrentState(), 2) << "a click and Space";
+        EXPECT_TRUE(combo.IsOpen());
+        EXPECT_EQ(combo.GetSelectedRow(), 1);
+    }
+
+    CKestrelListBox list;
+    CKestrelComboBox combo;
+    CKestrelStateSwitch dial;
+
+private:
+    CListValue* Value(const std::string& text) {
+        CListValue& v = m_values.emplace_back();
+        v.SetText(text);
+        return &v;
+    }
+    std::deque<CListValue> m_values;
+};
+
+TEST(WidgetsGrabTest, ListComboAndSwitchOnTheNullVideo) {
+    test::DataSetScreen data;
+    ASSERT_TRUE(data.Open(kWidth, kHeight));
+    ASSERT_TRUE(g_ResourceTable.LoadTexList("./scripts/default.ini", 15000));
+    WidgetsScreen screen;
+    ASSERT_TRUE(screen.Build());
+
+    // The messages the main window hands the screen for the player's input.
+    auto click = [&screen](Point3 p) {
+        screen.OnMouseMove(0, p.x, p.y);
+        screen.OnLButtonDown(1, p.x, p.y);
+        screen.OnLButtonUp(0, p.x, p.y);
+    };
+    auto press = [&screen](int key) {
+        g_KeyState[key] = kKeyPressed | kKeyHeld;
+        screen.OnKeyDown(key, 1, 0);
+        g_KeyState[key] = 0;
+    };
+    click(kListRow2);
+    EXPECT_TRUE(screen.list.TakeSelectionChanged());
+    press(kVkDown);
+    click(kDial);
+    press(kVkSpace);
+    click(kComboButton);
+    screen.OnMouseMove(0, kAside.x, kAside.y);
+    screen.ExpectWorked();
+
+    rdx_SetRenderDest(kRdxBackBuffer);
+    rdx_SetClipRect(0, 0, kWidth, kHeight);
+    screen.Draw(kRdxBackBuffer);
+    // A switch loaded from the script has its pictures but no state yet:
+    // it shows nothing where it stands.
+    CKestrelStateSwitch bare;
+    ASSERT_TRUE(bare.Load("", 0));
+    ASSERT_EQ(bare.GetPictureCount(), 3);
+    bare.Draw(kRdxBackBuffer, Point3{kDialAt.x + 60, kDialAt.y, 0});
+    for (int y = kDialAt.y; y < kDialAt.y + 24; ++y)
+        for (int x = kDialAt.x + 60; x < kDialAt.x + 84; ++x) ASSERT_EQ(test::PixelAt(x, y), 0xFF1E3C64u) << x << "," << y;
+    test::ExpectLikeGoldenIn("2DLib", test::BackBufferPicture(0, 0, kWidth, kHeight), kGolden);
+}
+
+#if VELMORA_HAVE_XTEST
+// The same screen in a real window on `display`, the player's input sent
+// through the X server, the frames run by the screen list; the window's
+// grab goes to `grabFile`. 0 on success, else the step that failed.
+int RunWidgetsOnX(const std::string& display, const std::string& grabFile) {
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    unsetenv("RDX_VIDEO");
+    std::filesystem::current_path(VELMORA_DATA_DIR);
+    g_ScreenWidth = g_ScreenHeight = 0;
+    CDisplayConfig config;
+    config.width = 640, config.height = 480, config.colorDepth = 32;
+    if (!test::BindTestGraphicsLibrary() || !rdx_InitHardware()) return 1;
+    CRDXWnd window;
+    if (!window.Create(config, 640, 480, "Velmora - Marvantia") || !window.GetSDLWindow()) return 2;
+    if (!SwitchScreenMode(window.GetSDLWindow(), config)) return 3;
+    g_ScriptCache.Clear();
+    g_ResourceTable.Clear();
+    if (!LoadGlobalFonts()) return 4;
+    if (!g_ResourceTable.LoadTexList("./scripts/default.ini", 15000)) return 5;
+    Display* dpy = XOpenDisplay(display.c_str());
+    if (!dpy) return 6;
+
+    class Driven : public WidgetsScreen {
+    public:
+        Driven(Display* dpy, SDL_Window* window) : m_dpy(dpy), m_window(window) {}
+        int OnFrame() override {
+            // A step every few frames, so that each reaches the window
+            // before the next is sent.
+            constexpr int kPace = 3;
+            const int step = m_frame / kPace;
+            if (m_frame++ % kPace == 0 && step < static_cast<int>(m_steps.size())) {
+                m_steps[static_cast<size_t>(step)]();
+                XSync(m_dpy, False);
+            }
+            return m_frame < kPace * static_cast<int>(m_steps.size()) + 10 ? kScreenContinue : kScreenBack;
+        }
+
+    private:
+        void Move(Point3 p) {
+            int x = 0, y = 0;
+            SDL_GetWindowPosition(m_window, &x, &y);
+            XTestFakeMotionEvent(m_dpy, -1, x + p.x, y + p.y, CurrentTime);
+        }
+        void Button(bool down) { XTestFakeButtonEvent(m_dpy, 1, down ? True : False, CurrentTime); }
+        void Key(KeySym key, bool down) {
+            XTestFakeKeyEvent(m_dpy, XKeysymToKeycode(m_dpy, key), down ? True : False, CurrentTime);
+        }
+        Display* m_dpy;
+        SDL_Window* m_window;
+        int m_frame = 0;
+        const std::vector<std::function<void()>> m_steps = {
+            [] {}, [this] { Move(kListRow2); }, [this] { Button(true); }, [this] { Button(false); },
+            [this] { Key(XK_Down, true); }, [this] { Key(XK_Down, false); }, [this] { Move(kDial); },
+            [this] { Button(true); }, [this] { Button(false); }, [this] { Key(XK_space, true); },
+            [this] { Key(XK_space, false); }, [this] { Move(kComboButton); }, [this] { Button(true); },
+            [this] { Button(false); }, [this] { Move(kAside); }};
+    } screen(dpy, window.GetSDLWindow());
+    if (!screen.Build()) return 7;
+    SetScreenClipper(rdx_GetRectClipper());
+    g_DisplayConfig.forceRedraw = 1;
+    if (screen.RunModal() != kScreenBack) return 8;
+    if (screen.list.GetSelectedRow() != 3) return 9;
+    if (screen.dial.GetCurrentState() != 2) return 10;
+    if (!screen.combo.IsOpen()) return 11;
+    if (rdx_GrabScreen(2, grabFile.c_str()) != 1) return 12;
+    XCloseDisplay(dpy);
+    ReleaseGlobalFonts();
+    window.Destroy();
+    return 0;
+}
+
+TEST(WidgetsGrabTest, ListComboAndSwitchInAWindowOnX) {
+    test::xgrab::Child server;
+    std::string why;
+    const std::string display = test::xgrab::StartXvfb(server, why, 120);
+    if (display.empty()) GTEST_SKIP() << "no virtual X server: " << why;
+    test::TempDir dir;
+    const std::string grabFile = dir.File("widgets.png");
+    // In a process of its own: the window system's libraries keep memory
+    // until the process ends, and SDL's video starts and stops there.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(RunWidgetsOnX(display, grabFile));
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "failed at step " << WEXITSTATUS(status) << " of RunWidgetsOnX";
+    test::GoldenPicture grab;
+    ASSERT_TRUE(test::ReadGoldenPng(grabFile, grab));
+    ASSERT_GE(grab.width, kWidth);
+    ASSERT_GE(grab.height, kHeight);
+    test::GoldenPicture part;
+    part.width = kWidth;
+    part.height = kHeight;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            part.pixels.push_back(grab.pixels[static_cast<size_t>(y) * static_cast<size_t>(grab.width) + static_cast<size_t>(x)]);
+    test::ExpectLikeGoldenIn("2DLib", part, kGolden);
+}
+#endif
+
+} // namespace
+} // namespace velmora
