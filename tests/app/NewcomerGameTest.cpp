@@ -26,7 +26,7 @@ using namespace velmora::test::xgrab;
 
 namespace {
 
-using NewcomerOnX = ProgramOnX;
+using NewcomerOnX = OrdersOnChart;
 
 // The market's window as the screen shows it, and where its buttons lie by
 // the data set's layout: its sheet's size, the quantity buttons' row, the
@@ -98,8 +98,6 @@ private:
 };
 
 bool TradeShown(const Grab& g) { return MarketOnScreen::Find(g).has_value(); }
-// An event window's closing button.
-constexpr int kEventCloseX = 466, kEventCloseY = 508;
 
 } // namespace
 
@@ -145,23 +143,10 @@ TEST_F(NewcomerOnX, TypeANameBuySailSaveLoadInsideTheGameAndCancelTheOptions) {
     ASSERT_TRUE(chosen) << "the chart went; " << Log();
     const std::optional<std::pair<int, int>> target = NearestTownOnChart(*sites, *home);
     ASSERT_TRUE(target) << "no other town on the chart around the home town";
-    std::optional<Grab> route;
-    for (int click = 0; click < 2 && !route; ++click) {
-        Click(target->first, target->second, 3);
-        route = Await([&](const Grab& g) { return NewRoutePixels(*chosen, g) > 20; }, 15);
-    }
-    ASSERT_TRUE(route) << "no route drawn to the town right-clicked; " << Log();
-    // The home town's button on the chart shows the town again. The days
-    // pass meanwhile: an event window (a pirate's deed) may stand over the
-    // chart and take the clicks until its button closes it.
-    const int homeX = sites->home.symbolX + kTownSymbol / 2 + home->dx;
-    const int homeY = sites->home.symbolY + kTownSymbol / 2 + home->dy;
-    std::optional<Grab> town;
-    for (int tries = 0; tries < 3 && !town; ++tries) {
-        Click(homeX, homeY);
-        town = Await(TownShown, 10);
-        if (!town) Click(kEventCloseX, kEventCloseY);
-    }
+    ASSERT_TRUE(SailTo(*target, *chosen)) << "no route drawn to the town right-clicked; " << Log();
+    // The home town's button on the chart shows the town again, past any
+    // event window that came meanwhile.
+    const std::optional<Grab> town = ShowHomeTown(*sites, *home);
     ASSERT_TRUE(town) << "the home town's button did not show the town; " << Log();
 
     // Escape shows the options; "Guardar partida" the saves; a new name.
