@@ -70,6 +70,10 @@ void ReopenTutorial() {
     // TODO: opens the tutorial window again so that it places itself on the new screen.
 }
 
+// The letters, the market and every window that stands over the town
+// view centre themselves on its area, which moves and grows with the frame.
+void GiveParchmentsTheView() { CDialogParchment::SetViewArea(CGameScreen::TownViewArea()); }
+
 // The shared text parchment places its request again in the new view.
 void ReshowSharedText() {
     if (auto* dialog = FindWindow<CDialogParchment>(); dialog && dialog->IsVisible()) dialog->Reshow();
@@ -122,6 +126,7 @@ void CGameScreen::LayoutFrame() {
     m_ViewWidth = viewWidth;
     SizeTownView(viewWidth, viewHeight);
     SizeSeaChart(viewWidth, viewHeight);
+    GiveParchmentsTheView();
     const int panelX = vertical.GetOffsetX() + vertical.GetWidth();
     PlaceTownMap(panelX, topRight.GetHeight());
 

@@ -1,8 +1,10 @@
 // What the X tests read of the sea chart in the real program: where the
 // chart, the ship menu and a notice show, the home town's button and its
-// harbour label, and the routes the chart draws.
+// harbour label, and the routes the chart draws; and the orders a player
+// gives there: a ship sent to a town, the home town shown again.
 #pragma once
 
+#include "app/ViewOnX.h"
 #include "app/XGrab.h"
 #include "session/MapSetup.h"
 #include "world/TownTable.h"
@@ -163,5 +165,41 @@ inline std::optional<std::pair<int, int>> NearestTownOnChart(const HomeSites& si
     }
     return target;
 }
+
+// The program on a virtual X server, taking a player's orders on its chart.
+class OrdersOnChart : public ProgramOnX {
+protected:
+    // An event window's closing button: a letter that came with the days
+    // may stand over the chart and take the clicks.
+    static constexpr int kEventCloseX = 466, kEventCloseY = 508;
+
+    // A right click on the town sends the chosen ship there, and the chart
+    // draws its route over what `chosen` showed; a click the busy program
+    // let pass is given once more. The grab with the route, or none.
+    std::optional<Grab> SailTo(std::pair<int, int> town, const Grab& chosen) {
+        std::optional<Grab> route;
+        for (int click = 0; click < 2 && !route; ++click) {
+            Click(town.first, town.second, 3);
+            route = Await([&](const Grab& g) { return NewRoutePixels(chosen, g) > 20; }, 15);
+        }
+        return route;
+    }
+
+    // A click on the home town's button shows the town again. The days pass
+    // meanwhile: an event window (a pirate's deed) may stand over the chart
+    // and take the clicks until its button closes it. The grab of the town,
+    // or none.
+    std::optional<Grab> ShowHomeTown(const HomeSites& sites, const HomeOnChart& home) {
+        const int x = sites.home.symbolX + kTownSymbol / 2 + home.dx;
+        const int y = sites.home.symbolY + kTownSymbol / 2 + home.dy;
+        std::optional<Grab> town;
+        for (int tries = 0; tries < 3 && !town; ++tries) {
+            Click(x, y);
+            town = Await(TownShown, 10);
+            if (!town) Click(kEventCloseX, kEventCloseY);
+        }
+        return town;
+    }
+};
 
 } // namespace velmora::test::xgrab

@@ -16,15 +16,11 @@ using namespace velmora::test::xgrab;
 
 namespace {
 
-// An event window's closing button: a letter that came with the days may
-// stand over the chart and take the clicks.
-constexpr int kEventCloseX = 466, kEventCloseY = 508;
-
-class LoadedChart : public ProgramOnX {
+class LoadedChart : public OrdersOnChart {
 protected:
     void SetUp() override {
         m_serverSeconds = 420;
-        ProgramOnX::SetUp();
+        OrdersOnChart::SetUp();
     }
 
     // "Cargar partida" from the options or the title shows the saves; a
@@ -55,20 +51,8 @@ protected:
         ASSERT_TRUE(chosen) << "the harbour label chose no ship; " << Log();
         const std::optional<std::pair<int, int>> target = NearestTownOnChart(*sites, *home);
         ASSERT_TRUE(target) << "no other town on the chart around the home town";
-        std::optional<Grab> route;
-        for (int click = 0; click < 2 && !route; ++click) {
-            Click(target->first, target->second, 3);
-            route = Await([&](const Grab& g) { return NewRoutePixels(*chosen, g) > 20; }, 15);
-        }
-        EXPECT_TRUE(route) << "the right click sent no ship; " << Log();
-        const int homeX = sites->home.symbolX + kTownSymbol / 2 + home->dx;
-        const int homeY = sites->home.symbolY + kTownSymbol / 2 + home->dy;
-        std::optional<Grab> town;
-        for (int tries = 0; tries < 3 && !town; ++tries) {
-            Click(homeX, homeY);
-            town = Await(TownShown, 10);
-            if (!town) Click(kEventCloseX, kEventCloseY);
-        }
+        EXPECT_TRUE(SailTo(*target, *chosen)) << "the right click sent no ship; " << Log();
+        const std::optional<Grab> town = ShowHomeTown(*sites, *home);
         EXPECT_TRUE(town) << "a click on the home town did not show it; " << Log();
     }
 };

@@ -10,28 +10,94 @@
 #include "app/ChartOnX.h"
 #include "app/ViewOnX.h"
 #include "kit/TestSession.h"
+#include "platform/base/ProfileIni.h"
 #include "session/GameSession.h"
 #include "sim/GameState.h"
 #include "world/Merchant.h"
 
+#include <cstdlib>
+#include <initializer_list>
+#include <sstream>
 #include <string>
+#include <utility>
 
 using namespace velmora;
 using namespace velmora::test::xgrab;
 
 namespace {
 
-using NewcomerOnX = ProgramOnX;
+using NewcomerOnX = OrdersOnChart;
 
-// The market's window over the town view: its parchment fills the middle.
-constexpr int kTradeLeft = 180, kTradeTop = 100, kTradeRight = 600, kTradeBottom = 520;
-bool Parchment(const uint8_t* p) { return p[0] > 180 && p[1] > 150 && p[2] > 100 && p[0] > p[2] + 30; }
-bool TradeShown(const Grab& g) { return Share(g, kTradeLeft, kTradeTop, kTradeRight, kTradeBottom, Parchment) > 40; }
-// The window's "5" and its buy column, one row per good.
-constexpr int kFiveX = 258, kFiveY = 536, kBuyX = 384, kFirstRowY = 107, kRowStep = 21;
-constexpr int kTradeCloseX = 612, kTradeCloseY = 537;
-// An event window's closing button.
-constexpr int kEventCloseX = 466, kEventCloseY = 508;
+// The market's window as the screen shows it, and where its buttons lie by
+// the data set's layout: its sheet's size, the quantity buttons' row, the
+// goods table's cells and the close button, all from the window's corner.
+class MarketOnScreen {
+public:
+    // The window's corner from the paper found over the view: the sheet is
+    // centred on the paper, whose torn edge the search leaves out.
+    static std::optional<MarketOnScreen> Find(const Grab& g) {
+        const std::optional<ScreenBox> paper = ParchmentOverView(g);
+        const MarketOnScreen market;
+        if (!paper || market.m_sheet[0] <= 0 || std::abs(paper->Width() - market.m_sheet[0]) > 24 ||
+            std::abs(paper->Height() - market.m_sheet[1]) > 24)
+            return std::nullopt;
+        MarketOnScreen found = market;
+        found.m_x = (paper->left + paper->right - market.m_sheet[0]) / 2;
+        found.m_y = (paper->top + paper->bottom - market.m_sheet[1]) / 2;
+        return found;
+    }
+    // The "5" of the quantities: the second button of their row.
+    std::pair<int, int> Five() const {
+        return {m_x + m_quantity[0] + m_button[0] + m_spacing + m_button[0] / 2, m_y + m_quantity[1] + m_button[1] / 2};
+    }
+    // The buy button of a good's row: the table's third column.
+    std::pair<int, int> Buy(int row) const {
+        const int x = m_chart[0] + m_columns[0] + m_columns[1] + 2 * m_columnSpacing + m_columns[2] / 2;
+        const int y = m_chart[1] + m_head + row * (m_row + m_rowSpacing) + m_row / 2;
+        return {m_x + x, m_y + y};
+    }
+    std::pair<int, int> Close() const {
+        return {m_x + m_close[0] + m_closeSize[0] / 2, m_y + m_close[1] + m_closeSize[1] / 2};
+    }
+
+private:
+    MarketOnScreen() {
+        const std::string script = std::string(VELMORA_DATA_DIR) + "/scripts/parchment.ini";
+        const std::string buttons = std::string(VELMORA_DATA_DIR) + "/scripts/buttons.ini";
+        auto numbers = [](const std::string& text, std::initializer_list<int*> out) {
+            std::istringstream in(text);
+            for (int* n : out) in >> *n;
+        };
+        auto key = [&](const std::string& section, const char* name) {
+            return GetPrivateProfileString(section, name, "", script);
+        };
+        const std::string window = "Tradeparchment0";
+        int ignored = 0;
+        numbers(GetPrivateProfileString("TEX" + key(window, "PaperTexID"), "OffsetNSize0", "", script),
+                {&ignored, &ignored, &m_sheet[0], &m_sheet[1]});
+        numbers(key(window, "Quantity2DPos"), {&m_quantity[0], &m_quantity[1]});
+        numbers(key(window, "Chart2DPos"), {&m_chart[0], &m_chart[1]});
+        numbers(key(window, "Close2DPos"), {&m_close[0], &m_close[1]});
+        m_spacing = GetPrivateProfileInt(window, "QuantitySpacing", 0, script);
+        const std::string chart = "Chart" + key(window, "ChartID");
+        m_head = GetPrivateProfileInt(chart, "HeadHeight", 0, script);
+        m_row = GetPrivateProfileInt(chart, "RowHeight", 0, script);
+        m_rowSpacing = GetPrivateProfileInt(chart, "RowSpacing", 0, script);
+        numbers(key(chart, "ColumnSize"), {&m_columns[0], &m_columns[1], &m_columns[2]});
+        m_columnSpacing = GetPrivateProfileInt(chart, "ColumnSpacing", 0, script);
+        // The quantities copy the shared button of 48-pixel captions, the
+        // close button the shared close button.
+        numbers(GetPrivateProfileString("Button1", "Size", "", buttons), {&m_button[0], &m_button[1]});
+        numbers(GetPrivateProfileString("Button5", "Size", "", buttons), {&m_closeSize[0], &m_closeSize[1]});
+    }
+
+    int m_x = 0, m_y = 0;
+    int m_sheet[2] = {}, m_quantity[2] = {}, m_chart[2] = {}, m_close[2] = {}, m_button[2] = {}, m_closeSize[2] = {};
+    int m_columns[3] = {};
+    int m_spacing = 0, m_head = 0, m_row = 0, m_rowSpacing = 0, m_columnSpacing = 0;
+};
+
+bool TradeShown(const Grab& g) { return MarketOnScreen::Find(g).has_value(); }
 
 } // namespace
 
@@ -55,10 +121,12 @@ TEST_F(NewcomerOnX, TypeANameBuySailSaveLoadInsideTheGameAndCancelTheOptions) {
     // for it; five loads of each of a few goods, then the window closed.
     Press(XK_Tab);
     Press(XK_h);
-    ASSERT_TRUE(Await(TradeShown, 20)) << "no market window; " << Log();
-    Click(kFiveX, kFiveY);
-    for (int row : {3, 4, 11, 19}) Click(kBuyX, kFirstRowY + row * kRowStep);
-    Click(kTradeCloseX, kTradeCloseY);
+    const std::optional<Grab> trade = Await(TradeShown, 20);
+    ASSERT_TRUE(trade) << "no market window; " << Log();
+    const MarketOnScreen market = *MarketOnScreen::Find(*trade);
+    Click(market.Five().first, market.Five().second);
+    for (int row : {3, 4, 11, 19}) Click(market.Buy(row).first, market.Buy(row).second);
+    Click(market.Close().first, market.Close().second);
     ASSERT_TRUE(Await(TownShown, 20)) << "the market window did not close; " << Log();
 
     // On the chart, the ship sails for the nearest other town.
@@ -75,23 +143,10 @@ TEST_F(NewcomerOnX, TypeANameBuySailSaveLoadInsideTheGameAndCancelTheOptions) {
     ASSERT_TRUE(chosen) << "the chart went; " << Log();
     const std::optional<std::pair<int, int>> target = NearestTownOnChart(*sites, *home);
     ASSERT_TRUE(target) << "no other town on the chart around the home town";
-    std::optional<Grab> route;
-    for (int click = 0; click < 2 && !route; ++click) {
-        Click(target->first, target->second, 3);
-        route = Await([&](const Grab& g) { return NewRoutePixels(*chosen, g) > 20; }, 15);
-    }
-    ASSERT_TRUE(route) << "no route drawn to the town right-clicked; " << Log();
-    // The home town's button on the chart shows the town again. The days
-    // pass meanwhile: an event window (a pirate's deed) may stand over the
-    // chart and take the clicks until its button closes it.
-    const int homeX = sites->home.symbolX + kTownSymbol / 2 + home->dx;
-    const int homeY = sites->home.symbolY + kTownSymbol / 2 + home->dy;
-    std::optional<Grab> town;
-    for (int tries = 0; tries < 3 && !town; ++tries) {
-        Click(homeX, homeY);
-        town = Await(TownShown, 10);
-        if (!town) Click(kEventCloseX, kEventCloseY);
-    }
+    ASSERT_TRUE(SailTo(*target, *chosen)) << "no route drawn to the town right-clicked; " << Log();
+    // The home town's button on the chart shows the town again, past any
+    // event window that came meanwhile.
+    const std::optional<Grab> town = ShowHomeTown(*sites, *home);
     ASSERT_TRUE(town) << "the home town's button did not show the town; " << Log();
 
     // Escape shows the options; "Guardar partida" the saves; a new name.

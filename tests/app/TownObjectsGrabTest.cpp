@@ -264,19 +264,16 @@ TEST_F(TownObjectsOnX, TheInformationBoardOpensTheTownInformation) {
             if (!Grass(m_grab->At(px, py))) sx += px, sy += py, ++n;
     ASSERT_GT(n, 20) << "no board drawn above its tile at " << x << ", " << y;
     const Grab before = *m_grab;
-    auto parchment = [](const uint8_t* p) { return p[0] > 150 && p[0] > p[2] + 30 && p[1] > p[2]; };
-    auto parchmentShare = [&](const Grab& g) {
-        int hits = 0, all = 0;
-        for (int py = 250; py < 400; py += 3)
-            for (int px = 180; px < 380; px += 3, ++all) hits += parchment(g.At(px, py));
-        return hits * 100 / all;
-    };
+    ASSERT_FALSE(ParchmentOverView(before)) << "a parchment stands over the town before the click";
     Move(int(sx / n), int(sy / n));
     Click(int(sx / n), int(sy / n));
-    std::optional<Grab> shown = Await([&](const Grab& g) { return parchmentShare(g) > 60; }, 15);
-    ASSERT_TRUE(shown) << "no town information after a click at " << sx / n << ", " << sy / n
-                       << " (parchment share before " << parchmentShare(before) << "); " << Log();
-    EXPECT_LT(parchmentShare(before), 30);
+    std::optional<Grab> shown = Await([](const Grab& g) { return ParchmentOverView(g).has_value(); }, 15);
+    ASSERT_TRUE(shown) << "no town information after a click at " << sx / n << ", " << sy / n << "; " << Log();
+    // Centred on the view below the top bar and left of the side menus,
+    // not on the whole screen.
+    const ScreenBox info = *ParchmentOverView(*shown);
+    EXPECT_NEAR(info.left + info.right, kViewLeft + kViewRight, 24);
+    EXPECT_NEAR(info.top + info.bottom, kViewTop + kViewBottom, 24);
     EXPECT_TRUE(m_program.Running()) << Log();
 }
 

@@ -5,10 +5,13 @@
 
 #include "app/XGrab.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace velmora::test::xgrab {
 
@@ -45,6 +48,60 @@ inline int ShiftMatch(const Grab& before, const Grab& after, int dx, int dy) {
             if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) < 24) ++same;
         }
     return all ? same * 100 / all : 0;
+}
+
+// The light paper of a parchment window.
+inline bool ParchmentPaper(const uint8_t* p) { return p[0] > 180 && p[1] > 150 && p[2] > 100 && p[0] > p[2] + 30; }
+
+// A rectangle of the screen, right and bottom outside it.
+struct ScreenBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
+
+// The parchment window that stands over the view, as the screen shows it:
+// the longest run of rows left of the side menus that are largely paper
+// (the window's ruled lines may cross a few), and the median of those rows'
+// first and last paper; none when no window a player could read (200 x 150
+// at least) shows. Its edges lie within a few pixels of the window's, inside
+// its burnt border. The whole height is searched: a window centred on the
+// view may reach over the view's edge.
+inline std::optional<ScreenBox> ParchmentOverView(const Grab& g) {
+    constexpr int kLeastWidth = 200, kLeastHeight = 150, kRuledRows = 4, kStretch = 4;
+    int top = 0, bottom = 0;
+    for (int y = 0, start = -1, gap = 0; y <= g.height; ++y) {
+        int paper = 0;
+        for (int x = kViewLeft; y < g.height && x < kViewRight; ++x) paper += ParchmentPaper(g.At(x, y));
+        if (paper >= kLeastWidth * 3 / 4) {
+            if (start < 0) start = y;
+            gap = 0;
+            if (y + 1 - start > bottom - top) top = start, bottom = y + 1;
+        } else if (start >= 0 && ++gap > kRuledRows) {
+            start = -1;
+        }
+    }
+    if (bottom - top < kLeastHeight) return std::nullopt;
+    // A row's paper starts where a few pixels in a row are paper: a stray
+    // light pixel of the town is no edge.
+    auto stretch = [&](int x, int y, int step) {
+        for (int i = 0; i < kStretch; ++i)
+            if (!ParchmentPaper(g.At(x + i * step, y))) return false;
+        return true;
+    };
+    std::vector<int> lefts, rights;
+    for (int y = top; y < bottom; ++y) {
+        int left = kViewLeft, right = kViewRight - 1;
+        while (left < kViewRight - kStretch && !stretch(left, y, 1)) ++left;
+        while (right >= kViewLeft + kStretch && !stretch(right, y, -1)) --right;
+        if (left < right) lefts.push_back(left), rights.push_back(right + 1);
+    }
+    if (lefts.empty()) return std::nullopt;
+    std::nth_element(lefts.begin(), lefts.begin() + lefts.size() / 2, lefts.end());
+    std::nth_element(rights.begin(), rights.begin() + rights.size() / 2, rights.end());
+    const ScreenBox box{lefts[lefts.size() / 2], top, rights[rights.size() / 2], bottom};
+    if (box.Width() < kLeastWidth) return std::nullopt;
+    return box;
 }
 
 // The options' title: white letters at the top right.

@@ -33,7 +33,9 @@ constexpr int kShipId = 16046;
 constexpr int kChartSection = 20;
 
 constexpr int kPaperWidth = 500;
-constexpr int kPaperHeight = 580;
+// With its shadow the window fits the town view of the smallest screen
+// (560 x 560), over which it stands centred.
+constexpr int kPaperHeight = 550;
 constexpr int kSymbol = 16;
 constexpr int kPictureWidth = 64;
 constexpr int kPictureHeight = 48;
@@ -41,9 +43,9 @@ constexpr int kPictureHeight = 48;
 // The table: six columns (good, left amount, two buttons, right amount,
 // average price) of 20 rows under a heading row.
 constexpr int kChartX = 36;
-constexpr int kChartY = 70;
-constexpr int kHeadHeight = 22;
-constexpr int kRowHeight = 20;
+constexpr int kChartY = 60;
+constexpr int kHeadHeight = 20;
+constexpr int kRowHeight = 19;
 constexpr int kRowSpacing = 1;
 constexpr int kRows = 20;
 constexpr int kColumnWidths[6] = {100, 56, 48, 48, 56, 64};
@@ -258,13 +260,13 @@ bool GenerateTradeArt(datagen::DataGenContext& ctx) {
            std::to_string(kRowSpacing) + "\r\nHeadFontID = 1\r\nHeadHeight = " + std::to_string(kHeadHeight) +
            "\r\nPos = 0 0\r\nColumnSize = " + sizes + "\r\nColumnSpacing = " + spacings + "\r\n\r\n";
     const int chartBottom = kChartY + kHeadHeight + kRows * (kRowHeight + kRowSpacing);
-    const int quantityY = chartBottom + 8;
+    const int quantityY = chartBottom + 6;
     ini += "[Tradeparchment0]\r\nPaperTexID = " + std::to_string(kPaperId) + "\r\nFassTexID = " +
            std::to_string(kBarrelId) + "\r\nLastTexID = " + std::to_string(kLoadId) + "\r\nMoneyTexID = " +
            std::to_string(kMoneyId) + "\r\nKontorTexID = " + std::to_string(kOfficeId) + "\r\nMarktTexID = " +
            std::to_string(kMarketId) + "\r\nSchiffTexID = " + std::to_string(kShipId) + "\r\nChartID = " +
            std::to_string(kChartSection) + "\r\nChartFile = ./scripts/parchment.ini\r\nTitleYPos = 22\r\nInfoYPos = " +
-           std::to_string(quantityY + 34) + "\r\nInfoXOffs = 16\r\nQuantitySpacing = 6\r\nChart2DPos = " +
+           std::to_string(quantityY + 26) + "\r\nInfoXOffs = 16\r\nQuantitySpacing = 6\r\nChart2DPos = " +
            std::to_string(kChartX) + " " + std::to_string(kChartY) + " 0\r\nQuantity2DPos = " +
            std::to_string(kChartX) + " " + std::to_string(quantityY) + " 0\r\nPrice2DPos = " +
            std::to_string(kPaperWidth - 100) + " " + std::to_string(quantityY + 4) + " 0\r\nClose2DPos = " +
