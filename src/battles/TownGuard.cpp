@@ -35,6 +35,7 @@ void CTownGuard::Clear() {
     wantLevels.fill(0);
     requests.clear();
     contracts.clear();
+    army.reset();
 }
 
 // ---- Goodwill ----
@@ -169,16 +170,15 @@ bool CTownGuard::Load(ByteReader& r, uint32_t version, std::string* error) {
         if (error) *error = why;
         return false;
     };
-    if (version < kVersionGuardRecord)
-        return fail("The saved game is too old: its towns hold besieging armies, which this game cannot load yet.");
     CTownGuard loaded;
     loaded.town = town;
-    if (!LoadFields(loaded, r, version)) return fail("A saved town guard is damaged.");
-    if (loaded.m_savedArmy != 0) {
+    if (!LoadFields(loaded, r, version)) {
         r.Fail();
-        return fail("The saved game has a town under siege, which this game cannot load yet.");
+        return fail(loaded.army ? "A saved town guard's besieging army is damaged."
+                                : "A saved town guard is damaged.");
     }
     if (loaded.town != town) return fail("A saved town guard belongs to another town.");
+    if (loaded.army) loaded.army->town = town;
     *this = std::move(loaded);
     return true;
 }

@@ -12,6 +12,7 @@
 // set above it (a town without human residents starts there) is never
 // raised, only lowered day by day.
 
+#include "battles/Fuerst.h"
 #include "common/Archive.h"
 #include "common/ByteStream.h"
 #include "common/Goods.h"
@@ -20,6 +21,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,25 +122,27 @@ public:
     // First to last; the contracts in order of due tick.
     std::vector<CPrinceRequest> requests;
     std::vector<CSupplyContract> contracts;
+    // The army before the town; none once it has marched off.
+    std::optional<CFuerst> army;
 
     // No wanted goods, no requests or contracts, no army.
     void Clear();
 
     // ---- The besieging army ----
-    // The army arrives with its own record; until then no town has one.
-    bool HasArmy() const { return false; }
-    bool IsSiegeActive() const { return false; }
-    int32_t GetArmyStrength() const { return 0; }
-    // The army's two leave counters; both 0 while it besieges and talks.
-    uint16_t GetArmyLeaveCounter(int) const {
-        // TODO: read the besieging army's leave counters from its record.
-        return 0;
+    bool HasArmy() const { return army.has_value(); }
+    bool IsSiegeActive() const { return army && army->IsActive(); }
+    // The pitch, in 1/256 units, the defence would spend in a tick.
+    int32_t GetArmyStrength() const {
+        return army ? static_cast<int32_t>(army->GetAssaultValue() + army->GetGateValue()) : 0;
     }
-    // The prince's own army, or barbarians.
-    bool IsPrinceArmy() const {
-        // TODO: read the besieging army's prince flag from its record.
-        return false;
+    // The army's leave counters: 0 its withdrawal, 1 its holding of the
+    // town; both 0 while it besieges and talks.
+    uint16_t GetArmyLeaveCounter(int which) const {
+        if (!army) return 0;
+        return which == 0 ? army->withdrawalCountdown : army->holdingCountdown;
     }
+    // The prince's own army, or plunderers.
+    bool IsPrinceArmy() const { return army && army->princeArmy != 0; }
     // The town whose notice the town hall shows; kNoNoticeTown when none.
     static constexpr uint8_t kNoNoticeTown = 0xFF;
     uint8_t GetNoticeTown() const {
@@ -196,10 +200,12 @@ public:
     // ---- Save record ----
     // Last plunder, town, goodwill, stance, countdown, the wanted goods with
     // their levels, the requests and the contracts each after a count byte,
-    // then the army's byte. Reading fails on a list that runs past the
-    // image, a bad good or town, contracts out of due order, and an army
-    // (which this game cannot load yet). Saves of version 86 and below hold
-    // only an army per town and are refused likewise.
+    // then the army's byte and, when it is 1, the army's block. Reading
+    // fails on a list or an army that runs past the image, a bad good or
+    // town, contracts out of due order and a damaged army. Saves of version
+    // 86 and below hold only an army per town, which carries the guard's
+    // last plunder, goodwill and stance. The army's tiles, wall pieces and
+    // guns are worked out again from the town (rules/SiegeArmy.h).
     template <class Archive> void ReadWrite(Archive& ar);
     size_t GetSaveSize() const { return FieldsSize(*this, kSaveVersion); }
     void Save(ByteWriter& w) const { SaveFields(*this, w, kSaveVersion); }
@@ -213,8 +219,6 @@ public:
 
 private:
     bool ContractsInOrder() const;
-    // The army byte a load found (an army cannot be loaded yet).
-    uint8_t m_savedArmy = 0;
 };
 
 // The contract goods as a letter lists them: beer, tools, timber, pitch and
@@ -222,7 +226,12 @@ private:
 std::string FormatGoodsAmountList(int beer, int tools, int timber, int pitch, int grain);
 
 template <class Archive> void CTownGuard::ReadWrite(Archive& ar) {
-    if (ar.version < kVersionGuardRecord) return ar.Fail();
+    if (ar.version < kVersionGuardRecord) {
+        // Old saves kept an army for every town and the guard's figures in it.
+        if constexpr (Archive::kReading) army.emplace();
+        if (army) army->ReadWrite(ar, lastPlunder, goodwill, stance);
+        return;
+    }
     ar.U32(lastPlunder);
     ar.U8(town);
     ar.U16(goodwill);
@@ -246,10 +255,19 @@ template <class Archive> void CTownGuard::ReadWrite(Archive& ar) {
         contracts.assign(m, CSupplyContract{});
     }
     for (CSupplyContract& c : contracts) c.ReadWrite(ar);
-    uint8_t army = HasArmy() ? 1 : 0;
-    ar.U8(army);
+    uint8_t hasArmy = HasArmy() ? 1 : 0;
+    ar.U8(hasArmy);
     if constexpr (Archive::kReading) {
-        m_savedArmy = army;
+        if (!ar.Ok() || hasArmy > 1) return ar.Fail();
+        if (hasArmy) army.emplace();
+    }
+    if (army) {
+        uint32_t oldPlunder = 0;
+        uint16_t oldGoodwill = 0;
+        uint8_t oldStance = 0;
+        army->ReadWrite(ar, oldPlunder, oldGoodwill, oldStance);
+    }
+    if constexpr (Archive::kReading) {
         for (const CPrinceRequest& q : requests)
             if (q.good >= kTradeGoodsCount) return ar.Fail();
         for (const CSupplyContract& c : contracts)

@@ -86,7 +86,7 @@ std::string EventBody(std::string_view text) { return std::string(kEventBodyMark
 // A prince's army lies before the town (else plunderers besiege it).
 bool EventPrinceBesieges(const CGameState& state, uint32_t town) {
     const CTownGuard* guard = state.world.GetTownGuard(town);
-    return guard && guard->HasArmy();
+    return guard && guard->IsPrinceArmy();
 }
 
 } // namespace

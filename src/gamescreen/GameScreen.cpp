@@ -370,6 +370,20 @@ public:
     void RefreshTownHall() override {
         if (auto* townHallParchment = FindWindow<CTownHallParchment>()) townHallParchment->Refresh();
     }
+    // A besieging army in the town view.
+    void SiegeStarted(uint8_t /*town*/) override {
+        // TODO: the town view sets up the army's camp, road guards and figures when it shows the town.
+    }
+    void SiegeTargetChanged(uint8_t /*town*/, SiegeTarget /*target*/, uint32_t /*building*/,
+                            bool /*campShown*/) override {
+        // TODO: the army's figures walk toward the new target and its camp shows or hides.
+    }
+    void SiegeGunLost(uint8_t /*town*/) override {
+        // TODO: the smoke and flames of the lost gate gun go from the town view.
+    }
+    void SiegeArmyTicked(uint8_t /*town*/) override {
+        // TODO: the town view's siege clock, the gate guns' fire and the health bars follow the army.
+    }
     // The auctions, the discoveries and the trading posts' contracts: the
     // guild's window, while it exists, repaints and reads them again.
     void AddAuctionLine(uint8_t buyer, uint16_t article, int32_t price, uint8_t town, uint8_t kind) override {

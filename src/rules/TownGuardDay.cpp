@@ -5,6 +5,8 @@
 
 #include "battles/TownGuard.h"
 #include "rules/PrinceCommands.h"
+#include "rules/SiegeArmy.h"
+#include "sim/GameView.h"
 #include "common/Saturating.h"
 #include "sim/GameCommand.h"
 #include "ships/Captain.h"
@@ -48,6 +50,8 @@ constexpr uint16_t kTributeGoodwill = 8192;
 constexpr uint32_t kPlunderWithoutConvoy = 0xFFFF;
 constexpr int32_t kLootRoomWithoutShips = 20000;
 constexpr int16_t kNotorietyPerPlunder = 65;
+// The letter of a siege's end.
+constexpr uint8_t kSiegeEndLetter = 56;
 
 uint32_t PopulationTimesTick(const CTown& town, uint32_t tick) {
     return static_cast<uint32_t>(town.population) * tick;
@@ -135,26 +139,63 @@ void PayMerchant(CMerchant& m, int64_t amount, int account) {
 
 } // namespace
 
-// ---- The army's side, which comes with its own record ----
+// ---- The army's side ----
 
-void StartSiegeArmy(CGameState&, uint32_t, uint8_t, uint8_t, bool) {
-    // TODO: create the town's army, give it the town and start it with the kind, strength and prince flag.
+void StartSiegeArmy(CGameState& state, uint32_t town, uint8_t armyKind, uint8_t strength, bool prince) {
+    CTownGuard& guard = *state.world.GetTownGuard(town);
+    if (!guard.army) {
+        guard.army.emplace();
+        guard.army->town = static_cast<uint8_t>(town);
+    }
+    StartArmy(state, *guard.army, armyKind, strength, prince);
 }
 
-void TickSiegeArmy(CGameState&, uint32_t) {
-    // TODO: step the army and delete it once it has withdrawn.
+void TickSiegeArmy(CGameState& state, uint32_t town) {
+    CTownGuard& guard = *state.world.GetTownGuard(town);
+    if (!guard.army) return;
+    TickArmyRecord(state, *guard.army);
+    if (!guard.army->IsActive() && guard.army->withdrawalCountdown == 0) guard.army.reset();
 }
 
-void WithdrawSiegeArmy(CGameState&, uint32_t) {
-    // TODO: start the army's withdrawal after a ransom and post its letter 56.
+void WithdrawSiegeArmy(CGameState& state, uint32_t town) {
+    CTownGuard& guard = *state.world.GetTownGuard(town);
+    if (!guard.army) return;
+    CFuerst& a = *guard.army;
+    a.withdrawalCountdown = static_cast<uint16_t>(2 * a.withdrawalLength);
+    a.approachCountdown = 0;
+    a.breachOpen = 1;
+    a.townTaken = 1;
+    state.world.GetTown(town)->situation &= ~TownSituation::kSiege;
+    GameView().SiegeTargetChanged(a.town, SiegeTarget::kEntry, 0, true);
+    // Bought off: the letter names no money and the buildings burnt so far.
+    state.letters.PostLetter(kToGlobalList,
+                             CLetter::OfWords(kSiegeEndLetter, a.town,
+                                              static_cast<uint16_t>(state.world.tick / kTicksPerDay - a.startDay + 1),
+                                              0xFFFF, 0xFFFF, a.BurnedSoFar()));
 }
 
-void TakeSurrenderedTown(CGameState&, uint32_t) {
-    // TODO: the army stops burning and holds the surrendered town.
+void TakeSurrenderedTown(CGameState& state, uint32_t town) {
+    CTownGuard& guard = *state.world.GetTownGuard(town);
+    if (!guard.army) return;
+    CFuerst& a = *guard.army;
+    if (a.withdrawalCountdown != 0 || a.holdingCountdown != 0) return;
+    a.approachCountdown = 0;
+    // Nothing more burns: the count keeps what burnt already.
+    if (a.burnCursor != army::kNoBurnLeft) a.burnCount = a.burnCursor;
+    a.burnCursor = army::kNoBurnLeft;
+    a.holdingCountdown = a.holdingLength;
+    a.townTaken = 1;
+    a.breachOpen = 1;
+    GameView().SiegeTargetChanged(a.town, SiegeTarget::kGathering, 0, true);
 }
 
-void EnterOpenedGate(CGameState&, uint32_t) {
-    // TODO: the army marches in through the opened gate.
+void EnterOpenedGate(CGameState& state, uint32_t town) {
+    CTownGuard& guard = *state.world.GetTownGuard(town);
+    if (!guard.army) return;
+    CFuerst& a = *guard.army;
+    if (a.approachCountdown != 0 || a.withdrawalCountdown != 0 || a.holdingCountdown != 0 || a.breachOpen) return;
+    a.breachOpen = 1;
+    GameView().SiegeTargetChanged(a.town, SiegeTarget::kAssembly, 0, true);
 }
 
 // ---- The day ----

@@ -70,9 +70,10 @@ void StartSiege(CGameState& state, uint32_t town, uint8_t armyKind, uint8_t stre
 // plunder or when there was nothing to take.
 bool Plunder(CGameState& state, uint32_t town, int32_t* money, int32_t* offices, uint16_t convoy);
 
-// The besieging army's side of a siege, which arrives with the army's own
-// record: its start, its tick, and its answers to a ransom, a surrender and
-// an opened gate.
+// The besieging army's side of a siege: its start (the army made when the
+// town has none), its tick (the army deleted once it has marched off), and
+// its answers to a ransom (with the letter of the siege's end), a surrender
+// and an opened gate. Nothing for a town without an army.
 void StartSiegeArmy(CGameState& state, uint32_t town, uint8_t armyKind, uint8_t strength, bool prince);
 void TickSiegeArmy(CGameState& state, uint32_t town);
 void WithdrawSiegeArmy(CGameState& state, uint32_t town);

@@ -4,6 +4,7 @@
 #include "common/Hash.h"
 #include "common/Refusal.h"
 #include "rules/SeaBattleRules.h"
+#include "rules/SiegeArmy.h"
 #include "world/Statistics.h"
 #include "world/EventQueue.h"
 #include "world/LetterPool.h"
@@ -34,6 +35,8 @@ bool WorldLoad(CGameState& state, ByteReader& r, uint32_t version, std::string* 
     // The ships' town paths, read next, are the routes between the loaded
     // world's towns, not the running game's (the chart keeps them all).
     state.navigator.BuildTownRoutes(state.world, state.townTable);
+    // The armies before the towns find their wall pieces and guns again.
+    RestoreLoadedArmies(state);
     return true;
 }
 

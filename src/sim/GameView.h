@@ -20,6 +20,12 @@ struct WallPreviewPiece {
     uint8_t row, col, kind, code;
 };
 
+// Where a besieging army's figures walk next: the outlying building it
+// burns, the first passage tile of the breach, the assembly tile before the
+// breach, the gathering tile inside a taken town, the tile where its road
+// enters the map, or nowhere new (only the camp changes).
+enum class SiegeTarget : uint8_t { kBurn, kPassage, kAssembly, kGathering, kEntry, kNone };
+
 class IGameView {
 public:
     virtual ~IGameView() = default;
@@ -294,6 +300,18 @@ public:
     // The league's tasks moved on: the town hall's window, while it shows,
     // paints itself again.
     virtual void RefreshTownHall() {}
+
+    // A besieging army, told whatever the town view shows; the view reads
+    // the army from the game and never writes it. The siege of the town
+    // began; the army's figures head for a new target (`building` the item
+    // to burn for `SiegeTarget::kBurn`) with the camp shown or hidden; the
+    // gate gun under fire was lost (its smoke and flames go); the army's
+    // tick ran (the view's clock, the guns' fire and the health bars follow).
+    virtual void SiegeStarted(uint8_t /*town*/) {}
+    virtual void SiegeTargetChanged(uint8_t /*town*/, SiegeTarget /*target*/, uint32_t /*building*/,
+                                    bool /*campShown*/) {}
+    virtual void SiegeGunLost(uint8_t /*town*/) {}
+    virtual void SiegeArmyTicked(uint8_t /*town*/) {}
 };
 
 // The installed view; never null (a do-nothing view until one is installed).

@@ -2,6 +2,7 @@
 // heading and body for a man played here and a woman elsewhere, from a small
 // game on the generated data set's names.
 #include "common/Cp1252.h"
+#include "battles/TownGuard.h"
 #include "gamescreen/EventTexts.h"
 #include "kit/SmallGame.h"
 #include "session/GameSession.h"
@@ -390,6 +391,19 @@ TEST_F(EventTextsTest, EveryTypeReadsAsWritten) {
         EXPECT_EQ(w.news, r.news);
         EXPECT_EQ(w.heading, r.heading);
         EXPECT_EQ(w.body, r.body);
+    }
+}
+
+// The siege's picture says whose army lies before the town: the prince's
+// own, or plunderers.
+TEST_F(EventTextsTest, TheSiegeNamesThePrincesArmyOrPlunderers) {
+    CTownGuard& guard = *TheSession().MutableState().world.GetTownGuard(1);
+    guard.army.emplace();
+    for (uint8_t prince : {1, 0}) {
+        guard.army->princeArmy = prince;
+        EXPECT_EQ(Words(21, 1, 0x0003).body,
+                  prince ? "\\c\\f1_El ejército del Príncipe ha levantado su campamento frente a las puertas de la ciudad."_cp
+                         : "\\c\\f1_Saqueadores asedian la ciudad."_cp);
     }
 }
 

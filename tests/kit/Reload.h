@@ -30,8 +30,9 @@ inline std::vector<uint8_t> SavedGameImage(CGameState& state) {
 inline std::unique_ptr<CGameState> ReloadedGame(CGameState& state, std::unique_ptr<CGameState> into = nullptr) {
     if (!into) into = std::make_unique<CGameState>();
     // A load keeps the name lists read at start-up (the town names in the
-    // image are only a copy), as the game's own load does.
+    // image are only a copy) and the town table, as the game's own load does.
     into->names = state.names;
+    into->townTable = state.townTable;
     into->seat.ownSlot = state.seat.ownSlot;
     into->seat.localMerchant = state.seat.localMerchant;
     into->seat.modeFlags = state.seat.modeFlags;

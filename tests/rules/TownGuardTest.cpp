@@ -763,7 +763,7 @@ TEST(TownGuard, TheRecordSavesAndLoadsAndRefusesDamage) {
         {"a weapon requested", 18, kSwords, "damaged"},
         {"a contract for no town", 18 + 16 + 1 + 6, 77, "damaged"},
         {"contracts out of order", 18 + 16 + 1 + 15, 0x10, "damaged"},
-        {"an army", bytes.size() - 1, 1, "siege"},
+        {"an army byte with no army after it", bytes.size() - 1, 1, "army is damaged"},
         {"another town's record", 4, 6, "another town"},
     };
     for (const Damage& d : damages) {
@@ -776,12 +776,12 @@ TEST(TownGuard, TheRecordSavesAndLoadsAndRefusesDamage) {
         EXPECT_FALSE(into.Load(br, kSaveVersion, &error)) << d.what;
         EXPECT_NE(error.find(d.message), std::string::npos) << d.what << ": " << error;
     }
-    // An old save holds only armies.
+    // An old save holds only an army, which these bytes are too few for.
     CTownGuard old;
     ByteReader br(bytes);
     std::string error;
     EXPECT_FALSE(old.Load(br, 86, &error));
-    EXPECT_NE(error.find("too old"), std::string::npos);
+    EXPECT_NE(error.find("army is damaged"), std::string::npos);
 }
 
 TEST(TownGuard, EveryTownsGuardHasItsDay) {
