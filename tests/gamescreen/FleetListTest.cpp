@@ -9,6 +9,7 @@
 #include "common/Cp1252.h"
 #include "gamescreen/GameWindows.h"
 #include "kit/ConvoyKit.h"
+#include "kit/DrawnTexts.h"
 #include "parchments/DialogParchment.h"
 #include "parchments/ParchmentKit.h"
 #include "ships/ShipManager.h"
@@ -441,6 +442,24 @@ TEST_F(FleetListTest, F6ShowsTheFleetWithIconsMoneyAndTheSortButton) {
     EXPECT_TRUE(pictureOf(20112));
     EXPECT_TRUE(List().GetSortButton().IsVisible());
     EXPECT_EQ(List().GetSortButton().GetText(), "Nombre");
+    // The row buttons, the column switch and the sort button say what they
+    // do in an ink that reads on their plaques.
+    {
+        test::DrawnTextRecorder recorder;
+        g_ScreenList.InvalidateRect({0, 0, screenWidth, screenHeight});
+        FramePixels(0, 0, 1, 1);
+        std::vector<CKestrelButton*> buttons{&List().GetSortButton(), &List().GetChangeButton(0)};
+        for (int r = 0; r < List().GetRowButtonCount(); ++r)
+            if (CKestrelButton* b = List().GetRowButton(r)) buttons.push_back(b);
+        for (CKestrelButton* b : buttons) {
+            if (!b->IsVisible()) continue;
+            const auto caption = std::find_if(recorder.texts.begin(), recorder.texts.end(), [&](const DrawnText& t) {
+                return t.text == b->GetText() && t.box.right > t.box.left && test::Inside(t.box, test::AreaOf(*b));
+            });
+            ASSERT_NE(caption, recorder.texts.end()) << "\"" << b->GetText() << "\" was not drawn on its button";
+            EXPECT_GE(test::ContrastUnder(*caption), 4.5) << "\"" << caption->text << "\" " << std::hex << caption->colour;
+        }
+    }
     // F6 again leaves the shown list as it is.
     g_KeyState[kVkF1 + 5] = kKeyPressed;
     FramePixels(0, 0, 1, 1);

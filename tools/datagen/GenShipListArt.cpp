@@ -1,7 +1,8 @@
 // The fleet list's settings in "scripts/parchment.ini": its table, its row
 // and column buttons and where they stand. Its icons are the ship side
 // menu's (list 20000, loaded while a game runs); its buttons wear the shared
-// text buttons' looks of "scripts/buttons.ini" with captions of their own.
+// text buttons' looks of "scripts/buttons.ini" with captions of their own, in
+// the shared buttons' dark ink: the plaques are pale.
 #include "DataGen.h"
 #include "ShipMenuArt.h"
 
@@ -30,7 +31,7 @@ std::string ShipListButton(int id, int looks, int width, const char* caption) {
            std::to_string(kShipListButtonHeight) + "\r\nMotion = -1\r\nNeutral = " + n + "\r\nNFile = " + kShipListButtonScript +
            "\r\nHover = " + std::to_string(looks + 1) + "\r\nHFile = " + kShipListButtonScript + "\r\nPressed = " +
            std::to_string(looks + 2) + "\r\nPFile = " + kShipListButtonScript + "\r\nDisable = " + n + "\r\nDFile = " +
-           kShipListButtonScript + "\r\nFontID = 1\r\nAlign = center\r\nTextCL = 0xFFF0E0B8\r\nTextHL = 0xFFFFFFFF\r\n"
+           kShipListButtonScript + "\r\nFontID = 1\r\nAlign = center\r\nTextCL = 0xFF2E1E10\r\nTextHL = 0xFF0020CC\r\n"
            "TextDI = 0xFF8C7C64\r\nText = " + caption + "\r\n\r\n";
 }
 
