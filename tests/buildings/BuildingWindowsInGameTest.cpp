@@ -26,6 +26,7 @@
 #include "buildings/WellDialog.h"
 #include "gamescreen/DataSetGame.h"
 #include "gamescreen/GameWindows.h"
+#include "kit/DrawnTexts.h"
 #include "kit/SmallGame.h"
 #include "ships/ShipManager.h"
 #include "sim/GameState.h"
@@ -37,6 +38,7 @@
 #include "world/World.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iterator>
 #include <functional>
@@ -403,6 +405,37 @@ TEST_F(BuildingWindowsInGame, TheHallShowsItsNoticesAndThePatrolShip) {
     Grab("townhall-patrol.png");
     EXPECT_EQ(w.GetCandidateShips(), std::vector<uint16_t>{candidate});
     EXPECT_GT(Ink(patrol), 300);
+    // The mayor's page is written over the hall's inside, under the cover:
+    // the ground under each of its lines is even, with no table edge,
+    // candle or clerk of the room striking through the words.
+    w.SetPage(CTownHallParchment::kMayorPage);
+    ASSERT_EQ(w.GetPage(), CTownHallParchment::kMayorPage);
+    // The lines below the cover's line (the caption has its own banner).
+    const int written = w.GetY() + FindWindow<CInteriorPanel>()->GetCoverOffset();
+    std::vector<DrawnText> lines;
+    {
+        test::DrawnTextRecorder recorder;
+        FramePixels(0, 0, 1, 1);
+        for (const DrawnText& t : recorder.texts)
+            if (t.box.right > t.box.left && t.box.top >= written && test::Inside(t.box, test::AreaOf(w)))
+                lines.push_back(t);
+    }
+    Grab("townhall-mayor.png");
+    ASSERT_FALSE(lines.empty()) << "the page names the town's mayor";
+    w.SetVisible(false);
+    const auto ground = FramePixels(w.GetX(), w.GetY(), w.GetWidth(), w.GetHeight());
+    w.SetVisible(true);
+    for (const DrawnText& t : lines) {
+        double sum = 0, squares = 0, n = 0;
+        for (int y = t.box.top; y < t.box.bottom; ++y)
+            for (int x = t.box.left; x < t.box.right; ++x) {
+                const uint32_t p = ground[size_t((y - w.GetY()) * w.GetWidth() + (x - w.GetX()))];
+                const double light = (((p >> 16) & 0xFF) * 299 + ((p >> 8) & 0xFF) * 587 + (p & 0xFF) * 114) / 1000.0;
+                sum += light, squares += light * light, ++n;
+            }
+        const double mean = sum / n;
+        EXPECT_LT(std::sqrt(squares / n - mean * mean), 5.0) << "under \"" << t.text << "\" " << test::Describe(t.box);
+    }
     FindWindow<CLightningView>()->ClickAt(*hall, kMouseLeftUp);
     EXPECT_TRUE(FramesUntil([&] { return menu.GetSlideState() == CMenuBase::kClosed; }));
     EXPECT_FALSE(w.IsShown()) << "a second click closes the hall";
