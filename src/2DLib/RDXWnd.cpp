@@ -45,6 +45,26 @@ bool IsTypingKey(int sdlKey) { return sdlKey >= 0x20 && sdlKey < SDLK_SCANCODE_M
 
 bool IsMouseMessage(uint32_t m) { return m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK; }
 
+// On a display smaller than the picture the window shows it scaled down,
+// and the renderer turns a window pixel into the picture's by rounding
+// down: the window's last column and row come as the picture's
+// second-to-last, so the picture's own edge, where the views start to
+// scroll, could never be reached. The window's last pixel is the picture's
+// last. A larger window reaches the edge as it is, and the black bars of a
+// full screen lie beyond it.
+void ReachPictureEdge(SDL_Window* window, int& x, int& y) {
+    SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
+    if (!renderer || g_ScreenWidth <= 1 || g_ScreenHeight <= 1) return;
+    int logicalW = 0, logicalH = 0, w = 0, h = 0;
+    SDL_RenderGetLogicalSize(renderer, &logicalW, &logicalH);
+    SDL_GetWindowSize(window, &w, &h);
+    if (logicalW <= 0 || logicalH <= 0 || w <= 0 || h <= 0) return;
+    float lastX = 0, lastY = 0;
+    SDL_RenderWindowToLogical(renderer, w - 1, h - 1, &lastX, &lastY);
+    if (x >= 0 && x == int(lastX) && x < g_ScreenWidth - 1) x = g_ScreenWidth - 1;
+    if (y >= 0 && y == int(lastY) && y < g_ScreenHeight - 1) y = g_ScreenHeight - 1;
+}
+
 } // namespace
 
 bool QueryKey(int virtualKey) {
@@ -224,6 +244,7 @@ void CRDXWnd::Translate(const SDL_Event& e) {
         m.message = WM_MOUSEMOVE;
         m.x = e.motion.x;
         m.y = e.motion.y;
+        ReachPictureEdge(m_window, m.x, m.y);
         m.flags = ButtonFlags(e.motion.state);
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -237,6 +258,7 @@ void CRDXWnd::Translate(const SDL_Event& e) {
             return;
         m.x = e.button.x;
         m.y = e.button.y;
+        ReachPictureEdge(m_window, m.x, m.y);
         m.flags = ButtonFlags(SDL_GetMouseState(nullptr, nullptr));
         break;
     }

@@ -213,10 +213,12 @@ void CScreen::SetHoverChild(int index, bool keep) {
         if (CDrawable* old = GetChild(m_hover); old && old->IsMouseOver()) old->OnMouseLeave(keep);
         CDrawable* next = GetChild(index);
         if (next && next->IsEnabled()) {
-            if (!next->IsMouseOver()) {
-                next->OnMouseEnter(0);
-                m_hover = index;
-            }
+            // A child still marked as under the pointer is hovered all the
+            // same (it only hears no second enter): kept off the hover, it
+            // would never have a mouse event again, and the one that just
+            // left would go on taking them.
+            if (!next->IsMouseOver()) next->OnMouseEnter(0);
+            m_hover = index;
         } else {
             m_hover = -1;
         }
@@ -465,6 +467,14 @@ bool CScreen::StartDrag(int child, Point3 press) {
 void CScreen::EndDrag(int, Point3) { BeginDrag(-1, {}); }
 
 void CScreen::ClearInputState() {
+    // The children let go before the screen forgets them: the hovered one
+    // hears that the pointer left, the focused one that its buttons went up
+    // (no release reaches it, so nothing is clicked) and a dragged one that
+    // the drag is over. Forgotten unheard, a child stays marked as under the
+    // pointer or pressed, and the next press is taken for a drag.
+    if (CDrawable* h = GetChild(m_hover); h && h->IsMouseOver()) h->OnMouseLeave(false);
+    if (CDrawable* f = GetChild(m_focus); f && f->GetMouseButtons() != 0) f->OnMouseButtonUp(0);
+    if (m_dragged >= 0) BeginDrag(-1, {});
     m_buttonDown = m_rightHeld = m_leftHeld = false;
     m_dragged = m_focus = m_hover = m_under = -1;
     m_dragActive = false;

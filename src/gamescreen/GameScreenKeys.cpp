@@ -266,10 +266,9 @@ void CGameScreen::OnLeftButtonUp(int flags, int x, int y) {
             // A parchment that must be answered keeps the release to itself.
             if (CDrawable* f = GetFocusChild()) f->OnMouseButtonUp(~kMouseButtonLeft);
             UpdateToolTip(false);
-            // The child under the pointer hears that the pointer left: one
-            // still marked as under it is never taken as hovered again, and
-            // the chart would take no click once the parchment is answered.
-            SetHoverChild(-1, false);
+            // The focused child lets go of the press it will not see end
+            // (the chart would take the next click for a drag); clearing the
+            // input state tells the child under the pointer that it left.
             SetFocusChild(nullptr);
             ClearInputState();
             CParchmentBase::PlayRefusedSound();

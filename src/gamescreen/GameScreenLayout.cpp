@@ -70,11 +70,8 @@ void ReopenTutorial() {
     // TODO: opens the tutorial window again so that it places itself on the new screen.
 }
 
-// The shared text parchment sizes and centres its letters within the town
-// view, so it learns the view's area at each layout; a request it shows is
-// placed again in the new view.
+// The shared text parchment places its request again in the new view.
 void ReshowSharedText() {
-    CDialogParchment::SetViewArea(CGameScreen::TownViewArea());
     if (auto* dialog = FindWindow<CDialogParchment>(); dialog && dialog->IsVisible()) dialog->Reshow();
 }
 

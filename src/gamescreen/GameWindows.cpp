@@ -115,7 +115,7 @@ void LoadOtherFirstGroupWindows() {
 }
 
 void CreateMapsAndListWindows() {
-    // TODO: makes the two maps, the other parchments and the fast-forward screen.
+    // TODO: makes the town map, the sea overview map and the other parchments.
     // The route editor: one for the game, opened from the ship menu's route tab.
     Windows().Make<CAutoTradeParchment>(WindowId::AutoTradeParchment).Load(CParchmentBase::kScript, 0);
     // The fleet list; it selects through the ship menu once that is made.

@@ -434,8 +434,12 @@ void CNetTransport::RefuseExtraClient() {
     uint32_t size = 0;
     Network_SendMessage(m_com, w.Data().data(), w.Size(), c, &size);
     Refuse("slot 0: a player too many was turned away");
-    Network_CloseConnect(c);
+    CloseLink(c);
     c.state = kSlotOpen;
+}
+
+void CNetTransport::CloseLink(Network_Connect& c) {
+    Network_CloseConnect(c);
     c.peer = 0;
     c.sequence = 0;
     c.transferOffset = 0;
@@ -444,11 +448,7 @@ void CNetTransport::RefuseExtraClient() {
 
 void CNetTransport::ReopenSlot(uint32_t slot, const char* why) {
     Network_Connect& c = m_connections[slot];
-    Network_CloseConnect(c);
-    c.peer = 0;
-    c.sequence = 0;
-    c.transferOffset = 0;
-    c.window = kFullWindow;
+    CloseLink(c);
     c.state = kSlotOpen;
     char line[160];
     std::snprintf(line, sizeof line, "slot %u: %s; the connection is closed", slot, why);
@@ -727,13 +727,7 @@ void CNetTransport::DropSlot(uint32_t slot) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_ownSlot.load() != 0 || m_connections.size() != kSlotMax || slot < 1 || slot >= kSlotMax) return;
     Network_Connect& c = m_connections[slot];
-    if (c.peer != 0) {
-        Network_CloseConnect(c);
-        c.peer = 0;
-        c.sequence = 0;
-        c.transferOffset = 0;
-        c.window = kFullWindow;
-    }
+    if (c.peer != 0) CloseLink(c);
     c.state = kSlotClosed;
     RecountSlots();
 }

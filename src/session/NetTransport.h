@@ -166,6 +166,9 @@ private:
     // to arrive, a lost or broken one) and opens its slot again; nothing
     // goes into the stream, for no machine knew of it.
     void ReopenSlot(uint32_t slot, const char* why);
+    // Closes a slot's link and forgets its peer and its transfer, so that the
+    // slot can take another connection.
+    static void CloseLink(Network_Connect& c);
     // Receives what one client's connection holds, within this pass's share.
     void ReceiveFrom(uint32_t slot);
     // Takes a client's whole packet into the merge ring (a first one judged

@@ -92,9 +92,6 @@ public:
     // The sites of the selected kind on the town's grid (rows x cols bytes,
     // column-major, non-zero a site); empty for a town not in play.
     std::vector<uint8_t> GetBuildingInfo(int32_t town) const;
-    // Whether a kind is put down by the player on a plot of the ground:
-    // the houses, the warehouse and the workshops and farms.
-    static bool PlacedOnGround(int32_t kind) { return kind == 4 || (kind >= 6 && kind <= 30); }
 
     // Fills the building buttons for the category.
     void BuildList();

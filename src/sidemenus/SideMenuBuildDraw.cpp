@@ -94,15 +94,6 @@ std::vector<std::string> CSideMenu_Build::StatusLines() const {
     if (!m_money) return {std::string("¡No tienes dinero suficiente!"_cp)};
     const CTown* town = ShownTown();
     if (!town) return {};
-    // A house or a business with no free plot left in the town could only
-    // be shown grey on every tile: the ground comes with the next ring of
-    // the walls, so the player is told as for any building that waits on
-    // the walls.
-    if (PlacedOnGround(m_selectedKind)) {
-        const std::vector<uint8_t> sites = GetBuildingInfo(town->index);
-        if (std::none_of(sites.begin(), sites.end(), [](uint8_t s) { return s != 0; }))
-            return {"No se puede construir este edificio hasta que", "se hayan ampliado las murallas de la ciudad"};
-    }
     if (m_selectedKind == kWellKind)
         return {std::string("Dotación de pozos"_cp), std::to_string(WellShare(town->wells, town->population)) + "%"};
     if (m_selectedKind == kStreetKind)

@@ -17,6 +17,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -180,6 +183,84 @@ int RunRealWindow(const std::string& display) {
     if (std::string(magic + 1, 3) != "PNG") return 6;
     if (velmora::test::PixelAt(320, 240, kRdxScreen) != 0xFF8B5A2Bu) return 7;
     return 0;
+}
+
+// The picture of 1024 x 768 in a window of the given size, as the program
+// makes it, on SDL's invisible driver. Each point is a pointer move in the
+// window's own pixels; 0 when each came out as the picture's point asked
+// for, else the number of the first that did not (100 + n: the window).
+int RunScaledWindow(int windowWidth, int windowHeight, const std::vector<std::array<int, 4>>& moves) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    unsetenv("RDX_VIDEO");
+    velmora::test::TempDir dir(true);
+    g_ScreenWidth = g_ScreenHeight = 0;
+    CDisplayConfig config;
+    config.width = 1024, config.height = 768, config.colorDepth = 32;
+    // A graphics library the tests before started without video starts anew.
+    if (!velmora::test::BindTestGraphicsLibrary() || !rdx_ShotDown() || !rdx_InitHardware()) return 101;
+    CRDXWnd window;
+    if (!window.Create(config, 1024, 768, "Velmora") || !window.GetSDLWindow()) return 102;
+    if (!SwitchScreenMode(window.GetSDLWindow(), config) || g_ScreenWidth != 1024) return 103;
+    // The display holds less (or more) than the picture: the window is
+    // fitted to it and the picture scaled into the window.
+    SDL_SetWindowSize(window.GetSDLWindow(), windowWidth, windowHeight);
+    SDL_PumpEvents();
+    window.PumpMessages();
+    float scale = 0;
+    SDL_Renderer* renderer = SDL_GetRenderer(window.GetSDLWindow());
+    if (renderer) SDL_RenderGetScale(renderer, &scale, nullptr);
+    if (std::abs(scale - float(windowHeight) / 768.0f) > 1e-4f) return 105;
+    g_MouseConfine = {0, 0, 1024, 768};
+    int failed = 0;
+    for (size_t i = 0; i < moves.size() && !failed; ++i) {
+        const auto [wx, wy, px, py] = moves[i];
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(window.GetSDLWindow());
+        e.motion.x = wx;
+        e.motion.y = wy;
+        if (SDL_PushEvent(&e) != 1) return 104;
+        window.PumpMessages();
+        if (g_MouseX != px || g_MouseY != py || g_MouseOutsidePicture) {
+            std::fprintf(stderr, "window %dx%d: %d,%d came as %d,%d%s\n", windowWidth, windowHeight, wx, wy, g_MouseX,
+                         g_MouseY, g_MouseOutsidePicture ? " outside the picture" : "");
+            failed = int(i) + 1;
+        }
+    }
+    window.Destroy();
+    rdx_ShotDown();
+    return failed;
+}
+
+// The picture's last column and row are reached from the window's last
+// ones, however the window scales it; the edge scroll starts there.
+TEST(ScaledWindow, ThePicturesEdgeIsReachedFromTheWindowsLastPixel) {
+    struct Case {
+        const char* what;
+        int width, height;
+        std::vector<std::array<int, 4>> moves;  // window x, y; picture x, y
+    };
+    const std::vector<Case> cases = {
+        {"a 720-line display",
+         960,
+         720,
+         {{0, 0, 0, 0}, {480, 360, 512, 384}, {958, 718, 1021, 765}, {959, 719, 1023, 767}, {959, 0, 1023, 0},
+          {0, 719, 0, 767}}},
+        {"half the size", 512, 384, {{510, 382, 1020, 764}, {511, 383, 1023, 767}}},
+        {"a larger display", 1280, 960, {{640, 480, 512, 384}, {1278, 958, 1022, 766}, {1279, 959, 1023, 767}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // In a process of its own: SDL's video and the graphics library are
+        // started and stopped there, away from the other tests' screen.
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) _exit(RunScaledWindow(c.width, c.height, c.moves));
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the move that went wrong (from 1), or 100 + the step of the window";
+    }
 }
 
 // A real window on an X server of its own: frames run and a grab is a PNG.

@@ -65,6 +65,9 @@ public:
         return result;
     }
     void HandleMouseEvent(Point3, int code) override { own.push_back(code); }
+    // What a screen does when it takes the mouse away from its children (a
+    // refused click, a screen coming or going).
+    using CScreen::ClearInputState;
     int frames = 0;
     int result = kScreenContinue;
     bool removeSelf = false;
@@ -159,6 +162,86 @@ TEST_F(ScreenFixture, HoverPressAndReleaseFollowTheMouse) {
     EXPECT_EQ(screen.GetFocusChild(), nullptr);
     EXPECT_FALSE(a.HasKeyFocus());
     EXPECT_TRUE(disabled.events.empty());
+    screen.Deactivate();
+}
+
+// A screen that forgets its input lets its children go: each hears that the
+// pointer left, that its buttons are up and that its drag is over, and takes
+// the mouse again as soon as the pointer comes back to it.
+TEST_F(ScreenFixture, ForgottenInputLetsTheChildrenGoAndTheyTakeTheMouseAgain) {
+    struct Case {
+        const char* what;
+        bool drag;  // the press has become a drag
+    };
+    for (const Case& c : {Case{"a press", false}, Case{"a drag", true}}) {
+        SCOPED_TRACE(c.what);
+        TestScreen screen;
+        FakeChild a, b;
+        a.SetDraggable(true);
+        screen.AddChildAt(&a, {10, 10, 0});
+        screen.AddChildAt(&b, {100, 10, 0});
+        screen.Activate();
+        g_MouseX = g_MouseY = 15;
+        screen.OnMouseMove(0, 15, 15);
+        screen.OnLButtonDown(MK_LBUTTON, 15, 15);
+        if (c.drag) {
+            g_MouseX = 40;
+            screen.OnMouseMove(MK_LBUTTON, 40, 15);
+            ASSERT_TRUE(a.IsDragging());
+            g_MouseX = 15;
+            screen.OnMouseMove(MK_LBUTTON, 15, 15);
+        }
+        ASSERT_EQ(screen.GetHoverChild(), &a);
+        ASSERT_NE(a.GetMouseButtons(), 0);
+
+        screen.ClearInputState();
+        EXPECT_EQ(screen.GetHoverChild(), nullptr);
+        EXPECT_EQ(screen.GetFocusChild(), nullptr);
+        EXPECT_FALSE(a.IsMouseOver());
+        EXPECT_EQ(a.GetMouseButtons(), 0);
+        EXPECT_EQ(a.GetState(), kStateNeutral);
+        EXPECT_FALSE(a.IsDragging());
+        // No release reached it: nothing was clicked.
+        for (const FakeChild::Event& e : a.events) EXPECT_NE(e.code, kMouseLeftUp);
+
+        // The pointer still rests on it: the next move hovers it again, and
+        // a click there is its own.
+        a.events.clear();
+        screen.OnMouseMove(0, 16, 16);
+        EXPECT_EQ(screen.GetHoverChild(), &a);
+        EXPECT_EQ(a.GetState(), kStateHover);
+        screen.OnLButtonDown(MK_LBUTTON, 16, 16);
+        EXPECT_EQ(a.GetState(), kStatePressed);
+        screen.OnLButtonUp(0, 16, 16);
+        std::vector<int> codes;
+        for (const FakeChild::Event& e : a.events) codes.push_back(e.code);
+        EXPECT_EQ(codes, (std::vector<int>{kMouseMove, kMouseLeftDown, kMouseLeftUp})) << "a click of its own";
+        EXPECT_TRUE(b.events.empty());
+        screen.Deactivate();
+    }
+}
+
+// A child some caller left marked as under the pointer is still taken as
+// hovered when the pointer comes to it; the child the pointer left takes
+// no more of its moves.
+TEST_F(ScreenFixture, AChildLeftMarkedAsUnderThePointerIsHoveredWhenThePointerComes) {
+    TestScreen screen;
+    FakeChild a, b;
+    screen.AddChildAt(&a, {10, 10, 0});
+    screen.AddChildAt(&b, {100, 10, 0});
+    screen.Activate();
+    screen.OnMouseMove(0, 105, 15);
+    ASSERT_EQ(screen.GetHoverChild(), &b);
+    a.OnMouseEnter(0);
+    b.events.clear();
+    screen.OnMouseMove(0, 15, 15);
+    EXPECT_EQ(screen.GetHoverChild(), &a);
+    EXPECT_FALSE(b.IsMouseOver());
+    EXPECT_TRUE(b.events.empty()) << "the move over the other child went to the one left";
+    ASSERT_FALSE(a.events.empty());
+    EXPECT_EQ(a.events.back().x, 5);
+    screen.OnLButtonDown(MK_LBUTTON, 15, 15);
+    EXPECT_EQ(screen.GetFocusChild(), &a);
     screen.Deactivate();
 }
 

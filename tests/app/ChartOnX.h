@@ -143,4 +143,25 @@ inline bool OnChart(int x, int y, int margin) {
     return x > kChartLeft + margin && x < kChartRight - margin && y > kChartTop + margin && y < kChartBottom - margin;
 }
 
+// The screen point of the other town nearest the home town whose button
+// lies well inside the chart, far enough for the route drawn there to be
+// seen (a neighbour across the bay gives a route of a few pixels); none when
+// no town does.
+inline std::optional<std::pair<int, int>> NearestTownOnChart(const HomeSites& sites, const HomeOnChart& home) {
+    constexpr long kMinDistance = 80;
+    std::optional<std::pair<int, int>> target;
+    long best = 0;
+    for (const TownTableEntry& e : sites.others) {
+        const int x = e.symbolX + kTownSymbol / 2 + home.dx, y = e.symbolY + kTownSymbol / 2 + home.dy;
+        const long d = long(e.symbolX - sites.home.symbolX) * (e.symbolX - sites.home.symbolX) +
+                       long(e.symbolY - sites.home.symbolY) * (e.symbolY - sites.home.symbolY);
+        if (d < kMinDistance * kMinDistance) continue;
+        if (OnChart(x, y, 40) && (!target || d < best)) {
+            target = std::pair<int, int>{x, y};
+            best = d;
+        }
+    }
+    return target;
+}
+
 } // namespace velmora::test::xgrab

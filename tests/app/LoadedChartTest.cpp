@@ -53,17 +53,7 @@ protected:
             return ChartShown(g) && Changed(*chart, g, kMenuLeft, kMenuTop, kMenuRight, kMenuBottom) > 20;
         });
         ASSERT_TRUE(chosen) << "the harbour label chose no ship; " << Log();
-        std::optional<std::pair<int, int>> target;
-        long best = 0;
-        for (const TownTableEntry& e : sites->others) {
-            const int x = e.symbolX + kTownSymbol / 2 + home->dx, y = e.symbolY + kTownSymbol / 2 + home->dy;
-            const long d = long(e.symbolX - sites->home.symbolX) * (e.symbolX - sites->home.symbolX) +
-                           long(e.symbolY - sites->home.symbolY) * (e.symbolY - sites->home.symbolY);
-            if (OnChart(x, y, 40) && (!target || d < best)) {
-                target = std::pair<int, int>{x, y};
-                best = d;
-            }
-        }
+        const std::optional<std::pair<int, int>> target = NearestTownOnChart(*sites, *home);
         ASSERT_TRUE(target) << "no other town on the chart around the home town";
         std::optional<Grab> route;
         for (int click = 0; click < 2 && !route; ++click) {

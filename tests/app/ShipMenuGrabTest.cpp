@@ -74,17 +74,7 @@ TEST_F(ShipMenuOnChart, TheSelectedShipSailsForTheTownRightClicked) {
     ASSERT_TRUE(SelectTheShipAtHome(*sites, home, selected)) << m_why;
 
     // The nearest other town whose button lies well inside the chart.
-    std::optional<std::pair<int, int>> target;
-    long best = 0;
-    for (const TownTableEntry& e : sites->others) {
-        const int x = e.symbolX + kTownSymbol / 2 + home.dx, y = e.symbolY + kTownSymbol / 2 + home.dy;
-        const long d = long(e.symbolX - sites->home.symbolX) * (e.symbolX - sites->home.symbolX) +
-                       long(e.symbolY - sites->home.symbolY) * (e.symbolY - sites->home.symbolY);
-        if (OnChart(x, y, 40) && (!target || d < best)) {
-            target = std::pair<int, int>{x, y};
-            best = d;
-        }
-    }
+    const std::optional<std::pair<int, int>> target = NearestTownOnChart(*sites, home);
     ASSERT_TRUE(target) << "no other town on the chart around the home town";
 
     // A refused order shows its notice at once; an order that goes out is

@@ -118,6 +118,21 @@ protected:
         std::filesystem::create_directories(folder);
         rdx_GrabScreen(0, (folder / name).c_str());
     }
+    // The game screen made as the program makes it: built while the front
+    // end shows 800 x 600, then laid out and sized for the game's mode. At
+    // another size a screen built there would sit centred as its script's
+    // 800 x 600, which no player sees.
+    bool InitAtScreenSize() {
+        g_ScreenWidth = 800;
+        g_ScreenHeight = 600;
+        const bool built = screen.Init();
+        g_ScreenWidth = screenWidth;
+        g_ScreenHeight = screenHeight;
+        screen.LoadAccelerators();
+        screen.SetSize(screenWidth, screenHeight, 0);
+        screen.Invalidate();
+        return built;
+    }
     // The view's pixels after such a frame.
     std::vector<uint32_t> Frame(const CLightningView& view) {
         return FramePixels(view.GetX(), view.GetY(), view.GetWidth(), view.GetHeight());

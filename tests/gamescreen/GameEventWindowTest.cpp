@@ -64,7 +64,7 @@ protected:
     void Start(uint8_t gameType = CGameSettings::kSinglePlayer, bool videos = true) {
         State().settings.gameType = gameType;
         State().settings.videos = videos ? 1 : 0;
-        ASSERT_TRUE(screen.Init());
+        ASSERT_TRUE(InitAtScreenSize());
         ASSERT_NE(FindWindow<CEventVideoWindow>(), nullptr);
         Drain();
     }
@@ -390,9 +390,26 @@ protected:
             for (int x = r.left; x < r.right; ++x) out.push_back(test::PixelAt(x, y));
         return out;
     }
+    void CloseOverTheChart();
 };
 
-TEST_F(EventWindowOverChartTest, ClosingLeavesNothingOfItsFrameOnTheChart) {
+// The same on the largest screen, where the chart's pieces lie otherwise
+// around the window.
+class EventWindowOverWideChartTest : public EventWindowOverChartTest {
+protected:
+    EventWindowOverWideChartTest() {
+        screenWidth = 1920;
+        screenHeight = 1080;
+    }
+};
+
+TEST_F(EventWindowOverChartTest, ClosingLeavesNothingOfItsFrameOnTheChart) { CloseOverTheChart(); }
+
+TEST_F(EventWindowOverWideChartTest, ClosingLeavesNothingOfItsFrameOnTheChart) { CloseOverTheChart(); }
+
+// Opens the window over the chart, closes it, and compares the frame after
+// with the same moment drawn whole.
+void EventWindowOverChartTest::CloseOverTheChart() {
     Start();
     UseFireFilm("");
     GameView().ShowChartAt(1200, 1400);
@@ -410,13 +427,13 @@ TEST_F(EventWindowOverChartTest, ClosingLeavesNothingOfItsFrameOnTheChart) {
     Window().Update();
     ASSERT_FALSE(Window().IsVisible());
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
-    Grab("event_closed_over_chart.png");
+    Grab("event_closed_over_chart_" + std::to_string(screenWidth) + ".png");
     const std::vector<uint32_t> after = Pixels(area);
     // The same moment drawn whole.
     g_DisplayConfig.forceRedraw = 1;
     ASSERT_EQ(g_ScreenList.RunFrame(), kScreenContinue);
     g_DisplayConfig.forceRedraw = 0;
-    Grab("event_closed_over_chart_whole.png");
+    Grab("event_closed_over_chart_whole_" + std::to_string(screenWidth) + ".png");
     const std::vector<uint32_t> whole = Pixels(area);
     // Where the two differ and the window's pixel stays, the window was
     // left behind (ships and weather may move between the two frames).

@@ -687,21 +687,5 @@ TEST_F(SideMenuBuildHomeTownTest, EveryHouseKindHasPlotsAndAHousePlacedByAClickG
     EXPECT_EQ(house()->workLeft, 0) << "and is finished";
 }
 
-// A town whose ground inside the walls is built over shows no plot; the
-// menu says why instead of leaving the ghost grey on every tile.
-TEST_F(SideMenuBuildHomeTownTest, ATownWithNoPlotLeftSaysTheWallsMustGrowFirst) {
-    State().world.GetMerchant(local)->cash = 100000000;
-    for (int good : kBuildMaterialGoods) State().world.GetTown(home)->stock[static_cast<size_t>(good)] = 10000000;
-    CTownGrid& g = State().world.GetTown(home)->grid;
-    for (uint8_t& cell : g.cells)
-        if (cell & grid::kFree) cell = static_cast<uint8_t>(cell & ~grid::kSiteBits);
-    for (int32_t kind : {21, 27, 30, 4}) {
-        SCOPED_TRACE(kind);
-        Menu().SelectKind(kind);
-        EXPECT_EQ(Menu().StatusLines(), (std::vector<std::string>{"No se puede construir este edificio hasta que",
-                                                                  "se hayan ampliado las murallas de la ciudad"}));
-    }
-}
-
 } // namespace
 } // namespace velmora
