@@ -182,6 +182,7 @@ void CMarketHallParchment::Draw(RenderTarget frame, Point3 origin) {
     if (m_page < 0 || m_page >= kPages) return;
     const int previous = frame ? rdx_SetRenderDest(frame) : 0;
     const uint32_t colour = rdx_GetConstantColor();
+    DrawLedger(Rect{x + kLedgerLeft, y + kLedgerTop, x + kLedgerRight, y + LedgerBottom(m_page)});
     for (int g = 0; g < kRows; ++g)
         painter.Text(kHallRowFont, kHallAlignRight, x + kNameRight, y + kRowsTop + g * kRowStep, GoodName(g), kHallInk);
     DrawPage(x, y);

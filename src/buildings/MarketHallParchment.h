@@ -36,6 +36,15 @@ public:
     // so that its line ends inside the parchment.
     static constexpr int NoteTop() { return kRowsTop + (kRows - 1) * kRowStep + kNoteGap; }
     static constexpr int kSymbolGap = 2;
+    // The ledger sheet the table is written on: from the longest good's
+    // name to the last column's symbol, from the headings to the last row,
+    // or to the consumption page's note.
+    static constexpr int kLedgerLeft = 16;
+    static constexpr int kLedgerRight = 368;
+    static constexpr int kLedgerTop = kHeadingTop - 6;
+    static constexpr int LedgerBottom(int page) {
+        return page == 2 ? NoteTop() + 26 : kRowsTop + kRows * kRowStep + 6;
+    }
     static constexpr int kDaysInWeek = 7;
 
     // The figures of one page, a row per good.
