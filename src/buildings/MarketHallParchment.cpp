@@ -227,8 +227,9 @@ void CMarketHallParchment::DrawPage(int x, int y) const {
     }
     if (m_page == 2) {
         CFormattedText note;
-        note.Draw("\\c\\f0_Sólo se tienen en cuenta las fábricas de la ciudad."_cp, x + kNoteLeft, y + NoteTop(),
-                  GetWidth() - 2 * kNoteLeft, kHallNoteLineHeight, kHallInk);
+        // One line across the ledger, so that it ends inside the window.
+        note.Draw("\\c\\f0_Sólo se tienen en cuenta las fábricas de la ciudad."_cp, x + kLedgerLeft + kNoteInset,
+                  y + NoteTop(), kLedgerRight - kLedgerLeft - 2 * kNoteInset, kHallNoteLineHeight, kHallInk);
     }
 }
 

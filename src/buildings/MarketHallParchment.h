@@ -30,7 +30,6 @@ public:
     static constexpr int kRowStep = 20;
     // A changed figure repaints the table from here rightward.
     static constexpr int kFiguresLeft = 60;
-    static constexpr int kNoteLeft = 65;
     static constexpr int kNoteGap = 30;
     // The consumption page's note stands that gap below the last row's top,
     // so that its line ends inside the parchment.
@@ -42,6 +41,8 @@ public:
     static constexpr int kLedgerLeft = 16;
     static constexpr int kLedgerRight = 368;
     static constexpr int kLedgerTop = kHeadingTop - 6;
+    // The consumption page's note keeps this far inside the ledger's sides.
+    static constexpr int kNoteInset = 4;
     static constexpr int LedgerBottom(int page) {
         return page == 2 ? NoteTop() + 26 : kRowsTop + kRows * kRowStep + 6;
     }
