@@ -680,6 +680,22 @@ TEST_F(SideMenuBuildHomeTownTest, EveryHouseKindHasPlotsAndAHousePlacedByAClickG
         EXPECT_TRUE(Menu().StatusLines().empty()) << "nothing stands in the way";
     }
 
+    // A workshop may stand inside the walls as well as outside them (a
+    // besieged town takes businesses only inside): the new town keeps
+    // workshop sites within its first ring.
+    for (int32_t kind : {6, 13, 20}) {
+        SCOPED_TRACE(kind);
+        Menu().SelectKind(kind);
+        const std::vector<uint8_t> map = Menu().GetBuildingInfo(home);
+        int inside = 0;
+        for (int c = 0; c < g.cols; ++c)
+            for (int r = 0; r < g.rows; ++r)
+                if (map[static_cast<size_t>(c) * static_cast<size_t>(g.rows) + static_cast<size_t>(r)] &&
+                    (g.Cell(r, c) & 0x80) != 0)
+                    ++inside;
+        EXPECT_GT(inside, 0) << "workshop sites inside the walls";
+    }
+
     // A wooden house: the ghost follows the pointer to a plot, and a click
     // there sends the order.
     const std::vector<std::pair<int, int>> sites = sitesOf(27);
